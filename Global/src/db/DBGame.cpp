@@ -1,0 +1,3 @@
+#include "Global/src/db/DBGame.h"
+
+cDBGame* cDBGame::mDBGameInstance = nullptr;

@@ -1,0 +1,3 @@
+#include "Global/src/fe/FEManager.h"
+
+cFEManager* pFEManager = nullptr;

@@ -1,0 +1,118 @@
+#include "host/ee/ee.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+eeConfig gConfig;
+bool gInitialised = false;
+std::thread::id gMainThread;
+std::chrono::steady_clock::time_point gStart;
+
+// Virtual time is kept in whole fields plus cycles so that it never drifts.
+unsigned int gFieldCount = 0;
+std::atomic<bool> gWarningsQuiet{false};
+long gPasses = 0;
+
+double fieldSeconds() { return 1.0 / eeFieldRate(); }
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - gStart).count();
+}
+
+} // namespace
+
+void eeInit(const eeConfig& config)
+{
+    gConfig = config;
+    gInitialised = true;
+    gMainThread = std::this_thread::get_id();
+    gStart = std::chrono::steady_clock::now();
+    gFieldCount = 0;
+    gPasses = 0;
+}
+
+const eeConfig& eeGetConfig() { return gConfig; }
+
+double eeFieldRate() { return gConfig.pal ? 50.0 : 60000.0 / 1001.0; }
+
+double eeConsoleSeconds()
+{
+    if (gConfig.headless)
+        return gFieldCount * fieldSeconds();
+    return wallSeconds();
+}
+
+unsigned int eeGetCycleCount()
+{
+    // Taken modulo 2^32 like the hardware register.
+    double cycles = eeConsoleSeconds() * EE_CYCLES_PER_SECOND;
+    return static_cast<unsigned int>(static_cast<uint64_t>(cycles) & 0xFFFFFFFFu);
+}
+
+unsigned int eeWaitVBlank()
+{
+    if (gConfig.headless) {
+        ++gFieldCount;
+        return gFieldCount;
+    }
+    // Sleep to the start of the next field of the real-time field clock.
+    double now = wallSeconds();
+    unsigned int next = static_cast<unsigned int>(now / fieldSeconds()) + 1;
+    double target = next * fieldSeconds();
+    std::this_thread::sleep_for(std::chrono::duration<double>(target - now));
+    gFieldCount = next;
+    return gFieldCount;
+}
+
+unsigned int eeGetVBlankCount()
+{
+    if (gConfig.headless)
+        return gFieldCount;
+    return static_cast<unsigned int>(wallSeconds() / fieldSeconds());
+}
+
+double eeRealSeconds() { return wallSeconds(); }
+
+bool eeIsMainThread() { return !gInitialised || std::this_thread::get_id() == gMainThread; }
+
+bool eeMainLoopShouldExit()
+{
+    ++gPasses;
+    return gConfig.frameLimit >= 0 && gPasses >= gConfig.frameLimit;
+}
+
+long eeMainLoopPasses() { return gPasses; }
+
+void eeFatal(const char* message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "krexpro: %s\n", message);
+    std::fflush(stderr);
+    std::_Exit(70);
+}
+
+void eeWarn(const char* message)
+{
+    if (gWarningsQuiet)
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "krexpro: %s\n", message ? message : "");
+    std::fflush(stderr);
+}
+
+void eeSetWarningsQuiet(bool quiet) { gWarningsQuiet = quiet; }
+
+long DoMonitorSyscall(long call, long, long)
+{
+    if (call == 1 && gConfig.hostLink)
+        return 0x66665544;
+    return 0;
+}
+
+bool eeHasDebugMemory() { return false; }

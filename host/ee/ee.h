@@ -1,0 +1,63 @@
+// The Emotion Engine's kernel services as the game sees them: the CPU cycle
+// counter, the vertical-blank source, the main thread and the memory the
+// program is given. Headless runs use virtual time so that they repeat
+// exactly and run as fast as the CPU allows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct eeConfig {
+    bool headless = false;     // no window; virtual time, one field per frame
+    bool pal = false;          // 50 Hz fields instead of 59.94 Hz
+    int heapMegabytes = 64;    // size of the block handed to memory pool 0
+    bool hostLink = false;     // development kit with a host link (not offered: --host-dir
+                               // reads through the I/O processor's host device)
+    long frameLimit = -1;      // main-loop passes before the program ends; -1 = none
+};
+
+// Called once by the program's entry (or a test's main) before anything else.
+void eeInit(const eeConfig& config);
+const eeConfig& eeGetConfig();
+
+// The CPU cycle counter: 300 MHz, 32 bits, wraps about every 14.3 s.
+constexpr unsigned int EE_CYCLES_PER_SECOND = 300000000u;
+unsigned int eeGetCycleCount();
+
+// The vertical blank. eeWaitVBlank blocks until the next field starts (in
+// virtual time it advances the clock to it at once) and returns the number
+// of fields since start-up.
+double eeFieldRate();
+unsigned int eeWaitVBlank();
+unsigned int eeGetVBlankCount();
+// Seconds of the host's wall clock since eeInit; for reports only, never for
+// anything the game computes.
+double eeRealSeconds();
+// Seconds of console time (the cycle counter's time, without its wrap).
+double eeConsoleSeconds();
+
+// True on the thread that called eeInit: the one main thread of the game.
+bool eeIsMainThread();
+
+// The main loop asks this after every pass: true once the frame limit is
+// reached or the user closed the program.
+bool eeMainLoopShouldExit();
+long eeMainLoopPasses();
+
+// Stops the program at once with a message on the error stream. Used for the
+// console's unrecoverable conditions (memory exhausted, fatal disc error).
+[[noreturn]] void eeFatal(const char* message);
+
+// A warning the program survives (a damaged file refused, a missing module):
+// "krexpro: <message>" on the error stream. Tests that feed damaged data on
+// purpose silence it.
+void eeWarn(const char* message);
+void eeSetWarningsQuiet(bool quiet);
+
+// The development monitor's system call: 0 services the host link, 1 probes
+// for a development kit (answers 0x66665544 with a host link).
+long DoMonitorSyscall(long call, long a, long b);
+
+// Whether the console has the 128 MB of a debug console. Ours is a retail
+// console with 32 MB.
+bool eeHasDebugMemory();

@@ -1,0 +1,4 @@
+#include "psx2/src/dunmarnet/NetPadManager.h"
+
+bool cNetPadManager::m_bSendingEvents = false;
+bool cNetPadManager::m_bConnected = false;
