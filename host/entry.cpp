@@ -4,16 +4,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <strings.h>
+#include <system_error>
+#include <vector>
 
 #include "Global/src/main/main.h"
 #include "bWare/inc/bEntryPoint.h"
+#include "host/cdvd/cdvd.h"
 #include "host/ee/ee.h"
+#include "host/iop/iop.h"
 
 namespace {
 
 const char* kUsage =
     "usage: krexpro [options]\n"
+    "  --disc IMAGE     run from this ISO-9660 disc image (default: testdisc.iso beside the program)\n"
+    "  --host-dir DIR   run from the files in DIR/KREXPRO instead of a disc\n"
     "  --headless       run without a window, in virtual time (one field per frame)\n"
     "  --frames N       stop after N frames and print the frame count and times\n"
     "  --heap-mb N      memory handed to the game's allocator, in MB (8-1023, default 64)\n"
@@ -42,9 +50,19 @@ bool parseLong(const char* text, long lo, long hi, long* out)
     return true;
 }
 
-eeConfig parseCommandLine(int argc, char** argv)
-{
+// A disc that cannot be used stops the program before the game starts.
+constexpr int kExitNoDisc = 3;
+
+struct Options {
     eeConfig config;
+    std::string disc;
+    std::string hostDirectory;
+};
+
+Options parseCommandLine(int argc, char** argv)
+{
+    Options options;
+    eeConfig& config = options.config;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -55,6 +73,14 @@ eeConfig parseCommandLine(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
+        } else if (arg == "--disc") {
+            options.disc = value("--disc");
+            if (options.disc.empty())
+                usageError("option %s needs a file name", "--disc");
+        } else if (arg == "--host-dir") {
+            options.hostDirectory = value("--host-dir");
+            if (options.hostDirectory.empty())
+                usageError("option %s needs a folder name", "--host-dir");
         } else if (arg == "--headless") {
             config.headless = true;
         } else if (arg == "--pal") {
@@ -76,15 +102,77 @@ eeConfig parseCommandLine(int argc, char** argv)
             usageError("unknown option '%s'", argv[i]);
         }
     }
-    return config;
+    if (!options.disc.empty() && !options.hostDirectory.empty())
+        usageError("%s: choose either a disc or a host folder", "--disc and --host-dir");
+    return options;
+}
+
+[[noreturn]] void discError(const std::string& message)
+{
+    std::fprintf(stderr, "krexpro: %s\n", message.c_str());
+    std::exit(kExitNoDisc);
+}
+
+std::string testDiscPath()
+{
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        discError("cannot find the program's own folder to look for the test disc: " + ec.message());
+    return (program.parent_path() / "testdisc.iso").string();
+}
+
+// The host folder must hold the data root, as a copy of the disc would.
+void useHostDirectory(const std::string& directory)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(directory, ec))
+        discError("host folder " + directory + ": no such folder");
+    bool hasRoot = false;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.size() == 7 && strcasecmp(name.c_str(), "KREXPRO") == 0 && it->is_directory(kind))
+            hasRoot = true;
+    }
+    if (ec)
+        discError("host folder " + directory + ": " + ec.message());
+    if (!hasRoot)
+        discError("host folder " + directory + " holds no KREXPRO folder");
+    iopSetHostDirectory(directory.c_str());
+}
+
+// Puts the disc in the drive, or (with --host-dir) leaves the drive empty and
+// serves the files through the I/O processor's host device.
+void insertDisc(const Options& options)
+{
+    if (!options.hostDirectory.empty()) {
+        useHostDirectory(options.hostDirectory);
+        return;
+    }
+    bool testDisc = options.disc.empty();
+    std::string path = testDisc ? testDiscPath() : options.disc;
+    char error[512];
+    if (!cdvdInsertImage(path.c_str(), error, sizeof error)) {
+        std::string message = error;
+        if (testDisc)
+            message += " (the test disc is made by building the target testdisc; "
+                       "or name a disc with --disc IMAGE or a folder with --host-dir DIR)";
+        discError(message);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    eeConfig config = parseCommandLine(argc, argv);
-    eeInit(config);
+    Options options = parseCommandLine(argc, argv);
+    // The development kit's host link is not offered: a host folder is read
+    // through the I/O processor's host device, like a retail console would.
+    options.config.hostLink = false;
+    eeInit(options.config);
+    insertDisc(options);
     bEntryPoint();
 
     char programName[] = "krexpro";

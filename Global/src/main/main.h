@@ -13,4 +13,7 @@ void mainINIT();
 void bMonitorService();
 void fpsUpdate();
 
+void ServiceFileSystem(tTask* task, float time, float dt);
+
 extern tTask* pEventManagerTask;
+extern tTask* pServiceFileSystemTask;

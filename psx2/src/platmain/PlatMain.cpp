@@ -1,12 +1,32 @@
 #include "psx2/src/platmain/PlatMain.h"
 
 #include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bFile.h"
+#include "bWare/inc/bPlatformFile.h"
+#include "bWare/inc/bPrintf.h"
 #include "host/ee/ee.h"
 #include "host/gs/gs.h"
 
 tTask* TimingTask = nullptr;
 tTask* EndFrameTask = nullptr;
 unsigned int ticktock = 0;
+
+const char* sIrxModules[11] = {
+    "SIO2MAN.IRX", "MTAPMAN.IRX", "PADMAN.IRX", "LIBSD.IRX", "SDRDRV.IRX", "MCMAN.IRX",
+    "MCSERV.IRX", "DEV9.IRX", "USBD.IRX", "USBKB.IRX", "STREAM.IRX",
+};
+
+void platReboot()
+{
+    char folder[256];
+    bSNPrintf(folder, sizeof folder, "%s%s", bGetFilePathRoot(), "IRX\\");
+    bRebootPS2(folder, "IOPRP280.IMG", const_cast<char**>(sIrxModules), 11);
+}
+
+void platStartUp()
+{
+    bFileInit();
+}
 
 void TimingTASK(tTask*, float, float)
 {

@@ -3,7 +3,12 @@
 
 class tTask;
 
+void platReboot();
+void platStartUp();
 void mainStartUp();
+
+// The I/O processor's modules, in load order.
+extern const char* sIrxModules[11];
 
 void TimingTASK(tTask* task, float time, float dt);
 void EndFrameTASK(tTask* task, float time, float dt);

@@ -1,0 +1,8 @@
+// What the I/O processor's parts share among themselves.
+#pragma once
+
+// Whether the name ("cdrom:..." or "host:...") is a file the processor could
+// open for reading.
+bool iopFileExists(const char* name);
+// Closes every descriptor, dropping operations still executing.
+void iopCloseAllFiles();

@@ -1,0 +1,71 @@
+// Textures of the render library. A texture loaded from an asset file keeps
+// its pixels in the loaded data (it does not own them); the texture manager
+// fills in the video-memory fields as it places and uploads the texture.
+#pragma once
+
+#include <cstdint>
+
+#include "psx2/dadi/inc/DadiAtom.h"
+
+class bPNode;
+struct tVramGap;
+
+// The 16-byte texture header, stored in asset files exactly as held in
+// memory: all fields signed 16-bit. Pixels follow it, then the palette of
+// indexed formats.
+struct DadiTextureData {
+    int16_t vramOver64;    // base in 256-byte blocks; -1 when not placed
+    int16_t widthOver64;   // buffer width in units of 64 pixels
+    int16_t pixelFormat;   // bits 0-5 the storage mode, bits 12-15 extra mip-map levels
+    int16_t width;
+    int16_t height;
+    int16_t log2width;
+    int16_t log2height;
+    int16_t sizeOver64;    // size in 256-byte blocks
+
+    // Bits per pixel of the storage mode; 0 for any other value (a header
+    // with mip-map bits set counts as another value).
+    int BitsPerPixel() const;
+    // width x height x bits / 8 bytes; 0 for a header with a negative side.
+    int PixelArraySize() const;
+    // 64 for 4-bit formats, 1024 for 8-bit formats, else 0.
+    int ClutSize() const;
+    int TextureSize() const { return PixelArraySize() + ClutSize(); }
+};
+static_assert(sizeof(DadiTextureData) == 16, "the texture header is 16 bytes");
+
+enum {
+    PSMCT32 = 0, PSMCT24 = 1, PSMCT16 = 2, PSMCT16S = 10, PSMT8 = 19, PSMT4 = 20, PSMT8H = 27,
+    PSMT4HL = 36, PSMT4HH = 44, PSMZ32 = 48, PSMZ24 = 49, PSMZ16 = 50, PSMZ16S = 58,
+};
+
+class DadiTexture : public DadiAtom {
+public:
+    DadiTextureData data;
+    // Per level (base and up to six mip-maps): blocks needed, block offset.
+    int16_t BlockInfo[7][2];
+    void* pTexels;            // pixels in main memory, palette right after
+    uint64_t TEX0;
+    int16_t nTotalBlocksRequired;
+    int16_t nStartBlock;
+    int16_t nClutStartBlock;
+    int16_t nClutStartOffset;
+    bPNode* pAllocationNode;
+    tVramGap* pPrevGap;
+    tVramGap* pNextGap;
+    DadiTexture* PseudoMipMap;
+    DadiTexture* PrevTex;
+    DadiTexture* NextCachedTex;
+    uint32_t isInCore : 1;
+    uint32_t isInVram : 1;
+    uint32_t isReady : 1;
+    uint32_t isAlloc : 1;     // the texture owns pTexels and frees it
+    uint32_t isSemiPerm : 1;
+    uint32_t isCached : 1;
+
+    DadiTexture(const DadiTextureData* header, void* pixels, bool owns);
+    ~DadiTexture() override;
+
+private:
+    void ResetBookkeeping();
+};

@@ -1,0 +1,119 @@
+// The I/O processor's reboot and modules: a module loads only when its file
+// is where the console would load it from, and loading starts the built-in
+// module of that name.
+#include "tests/host/HostTestSupport.h"
+#include "tools/mkdisc/mkdisc.h"
+
+namespace {
+
+int gTestStarts = 0;
+int StartTestModule() { return ++gTestStarts, 0; }
+int FailingStart() { return -77; }
+
+class SifTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        gTestStarts = 0;
+        iopRegisterModule("TESTMOD.IRX", StartTestModule);
+        iopRegisterModule("MISSING.IRX", StartTestModule);
+        iopRegisterModule("FAILING.IRX", FailingStart);
+        InsertImage(MakeImage({{"KREXPRO/IRX/IOPRP280.IMG", Pattern(32, 1)},
+                               {"KREXPRO/IRX/TESTMOD.IRX", Pattern(32, 2)},
+                               {"KREXPRO/IRX/FAILING.IRX", Pattern(32, 3)},
+                               {"KREXPRO/IRX/UNKNOWN.IRX", Pattern(32, 4)},
+                               {"KREXPRO/A.BIN", Pattern(32, 5)}}));
+        eeSetWarningsQuiet(true);
+    }
+};
+
+TEST_F(SifTest, RebootNeedsItsImageAndTakesAPollToFinish)
+{
+    sceSifInitRpc(0);
+    EXPECT_EQ(sceSifRebootIop("cdrom:\\KREXPRO\\IRX\\NOPE.IMG"), 0);
+    EXPECT_EQ(sceSifRebootIop(nullptr), 0);
+    EXPECT_EQ(sceSifSyncIop(), 1) << "a refused reboot leaves the processor running";
+
+    ASSERT_GE(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\TESTMOD.IRX", 0, nullptr), 0);
+    int fd = sceOpen("cdrom:\\KREXPRO\\A.BIN;1", SCE_RDONLY);
+    ASSERT_GE(fd, 0);
+
+    EXPECT_EQ(sceSifRebootIop("cdrom:\\KREXPRO\\IRX\\IOPRP280.IMG"), 1);
+    EXPECT_EQ(sceSifSyncIop(), 0);
+    EXPECT_EQ(sceSifSyncIop(), 1);
+    EXPECT_EQ(sceSifSyncIop(), 1);
+    // The processor's memory was cleared: its modules and files are gone.
+    EXPECT_FALSE(iopIsModuleLoaded("TESTMOD.IRX"));
+    char byte;
+    EXPECT_EQ(sceRead(fd, &byte, 1), IOP_EBADF);
+}
+
+TEST_F(SifTest, LoadingStartsTheBuiltInModuleOfThatName)
+{
+    int id = sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\TESTMOD.IRX;1", 0, nullptr);
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(gTestStarts, 1);
+    EXPECT_TRUE(iopIsModuleLoaded("testmod.irx"));
+    int second = sceSifLoadModule("cdrom:\\krexpro\\irx\\testmod.irx", 0, nullptr);
+    EXPECT_GE(second, 0);
+    EXPECT_NE(second, id);
+    EXPECT_EQ(gTestStarts, 2);
+}
+
+TEST_F(SifTest, ModulesThatCannotLoad)
+{
+    // The file is missing: the registered start never runs.
+    EXPECT_EQ(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\MISSING.IRX", 0, nullptr), IOP_ENOENT);
+    EXPECT_EQ(gTestStarts, 0);
+    EXPECT_FALSE(iopIsModuleLoaded("MISSING.IRX"));
+    // The file is there but nothing of that name is built in.
+    EXPECT_EQ(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\UNKNOWN.IRX", 0, nullptr), IOP_ENOEXEC);
+    // The module's start refuses.
+    EXPECT_EQ(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\FAILING.IRX", 0, nullptr), -77);
+    EXPECT_FALSE(iopIsModuleLoaded("FAILING.IRX"));
+    EXPECT_EQ(sceSifLoadModule(nullptr, 0, nullptr), IOP_ENOENT);
+    // Without a disc nothing is found.
+    cdvdEjectImage();
+    EXPECT_EQ(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\TESTMOD.IRX", 0, nullptr), IOP_ENOENT);
+    EXPECT_EQ(gTestStarts, 0);
+}
+
+TEST_F(SifTest, RegisteringAgainReplacesTheStart)
+{
+    iopRegisterModule("testmod.irx", FailingStart);
+    EXPECT_EQ(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\TESTMOD.IRX", 0, nullptr), -77);
+    iopRegisterModule("TESTMOD.IRX", StartTestModule);
+    EXPECT_GE(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\TESTMOD.IRX", 0, nullptr), 0);
+    EXPECT_EQ(gTestStarts, 1);
+}
+
+// The module folder the test disc carries loads from the disc and from a
+// copy of it in a host folder.
+TEST_F(SifTest, TheSystemFilesLoadFromDiscAndHostFolder)
+{
+    DiscBuilder disc;
+    AddSystemFiles(disc);
+    Bytes image;
+    std::string error;
+    ASSERT_TRUE(disc.BuildImage(&image, &error)) << error;
+    InsertImage(image);
+    EXPECT_EQ(sceSifRebootIop("cdrom:\\KREXPRO\\IRX\\IOPRP280.IMG"), 1);
+    for (const char* module : kSystemModuleNames) {
+        SCOPED_TRACE(module);
+        EXPECT_GE(sceSifLoadModule((std::string("cdrom:\\KREXPRO\\IRX\\") + module).c_str(), 0, nullptr), 0);
+        EXPECT_TRUE(iopIsModuleLoaded(module));
+    }
+    cdvdEjectImage();
+
+    ScratchFolder folder("sif_host");
+    ASSERT_TRUE(disc.WriteTree(folder.path.string(), &error)) << error;
+    iopSetHostDirectory(folder.path.c_str());
+    EXPECT_EQ(sceSifRebootIop("host:KREXPRO\\IRX\\IOPRP280.IMG"), 1);
+    sceSifSyncIop();
+    for (const char* module : kSystemModuleNames) {
+        SCOPED_TRACE(module);
+        EXPECT_GE(sceSifLoadModule((std::string("host:KREXPRO\\IRX\\") + module).c_str(), 0, nullptr), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// The I/O processor's replacement image and module files. The program runs
+// its modules built in, so the files only have to be where the console would
+// load them from; each carries a header that names it as ours.
+#include <string>
+
+#include "tools/mkdisc/mkdisc.h"
+
+const char* const kSystemModuleNames[11] = {
+    "SIO2MAN.IRX", "MTAPMAN.IRX", "PADMAN.IRX", "LIBSD.IRX", "SDRDRV.IRX", "MCMAN.IRX",
+    "MCSERV.IRX",  "DEV9.IRX",    "USBD.IRX",   "USBKB.IRX", "STREAM.IRX",
+};
+
+namespace {
+
+Bytes systemFile(const std::string& name, const std::string& what)
+{
+    Bytes b;
+    PutString(b, kSystemFileMagic);
+    PutString(b, name);
+    PutString(b, what);
+    PutAlign(b, 16);
+    return b;
+}
+
+} // namespace
+
+void AddSystemFiles(DiscBuilder& disc)
+{
+    std::string folder = std::string(kSystemFolder) + "/";
+    disc.AddLoose(folder + kSystemImageName,
+                  systemFile(kSystemImageName, "I/O processor replacement image (modules are built in)"));
+    for (const char* module : kSystemModuleNames)
+        disc.AddLoose(folder + module, systemFile(module, "I/O processor module (built in)"));
+}

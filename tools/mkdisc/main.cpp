@@ -1,0 +1,39 @@
+// mkdisc OUT: builds the test disc. Writes the folder OUT/KREXPRO/... (which
+// --host-dir OUT runs from) and the image OUT.iso (which --disc runs from).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bWare/inc/bEntryPoint.h"
+#include "host/ee/ee.h"
+#include "tools/mkdisc/mkdisc.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || !argv[1][0]) {
+        std::fprintf(stderr, "usage: mkdisc OUT\n  writes OUT/KREXPRO/... and OUT.iso\n");
+        return 2;
+    }
+    // The writers share the game's own code (hashes, encoders), which wants
+    // its memory pool like the game.
+    eeConfig config;
+    config.headless = true;
+    eeInit(config);
+    bEntryPoint();
+
+    std::string out = argv[1];
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+
+    DiscBuilder disc;
+    AddSystemFiles(disc);
+    AddArchiveSamples(disc);
+    AddChunkSamples(disc);
+
+    std::string error;
+    if (!disc.WriteTree(out, &error) || !disc.WriteImage(out + ".iso", &error)) {
+        std::fprintf(stderr, "mkdisc: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
