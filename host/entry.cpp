@@ -15,6 +15,8 @@
 #include "host/cdvd/cdvd.h"
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
+#include "host/iop/pad/PadHost.h"
+#include "host/video/Video.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ const char* kUsage =
     "  --frames N       stop after N frames and print the frame count and times\n"
     "  --heap-mb N      memory handed to the game's allocator, in MB (8-1023, default 64)\n"
     "  --pal            50 Hz fields instead of 59.94 Hz\n"
+    "  --pads SCRIPT    play the pads from a pad script (README, \"Pads\")\n"
+    "  --screenshot FRAME:FILE.png\n"
+    "                   write the picture shown at the end of frame FRAME (from 1) as a PNG;\n"
+    "                   may be given more than once\n"
     "  --help           show this text\n";
 
 [[noreturn]] void usageError(const char* fmt, const char* arg)
@@ -57,6 +63,8 @@ struct Options {
     eeConfig config;
     std::string disc;
     std::string hostDirectory;
+    std::vector<VideoScreenshot> screenshots;
+    std::string padScript;
 };
 
 Options parseCommandLine(int argc, char** argv)
@@ -98,6 +106,17 @@ Options parseCommandLine(int argc, char** argv)
             if (!parseLong(text, 8, 1023, &mb))
                 usageError("bad heap size '%s' (8 to 1023 MB)", text);
             config.heapMegabytes = static_cast<int>(mb);
+        } else if (arg == "--screenshot") {
+            const char* text = value("--screenshot");
+            VideoScreenshot shot;
+            std::string error;
+            if (!videoParseScreenshot(text, &shot, &error))
+                usageError(("bad screenshot '%s': " + error).c_str(), text);
+            options.screenshots.push_back(shot);
+        } else if (arg == "--pads") {
+            options.padScript = value("--pads");
+            if (options.padScript.empty())
+                usageError("option %s needs a file name", "--pads");
         } else {
             usageError("unknown option '%s'", argv[i]);
         }
@@ -172,12 +191,20 @@ int main(int argc, char** argv)
     // through the I/O processor's host device, like a retail console would.
     options.config.hostLink = false;
     eeInit(options.config);
+    // A script that cannot be played is a usage error (exit 2); its frames
+    // count from here.
+    if (!options.padScript.empty())
+        padHostUseScript(options.padScript.c_str());
     insertDisc(options);
+    videoInit(options.config.headless, options.screenshots);
+    if (videoWindowOpen())
+        padHostStartWindowInput();
     bEntryPoint();
 
     char programName[] = "krexpro";
     char* gameArgv[] = {programName, nullptr};
     GameMain(1, gameArgv);
+    videoShutdown();
 
     std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time\n",
                 eeMainLoopPasses(), eeConsoleSeconds(), eeRealSeconds());

@@ -354,7 +354,9 @@ void* bInitPlatformMemory()
         eeFatal(message);
     }
     int bytes = megabytes << 20;
-    void* block = std::aligned_alloc(LARGEST_ALIGNMENT, static_cast<std::size_t>(bytes));
+    // The console's main memory: the host hands it over so that its DMA
+    // channels can read display lists built anywhere in it.
+    void* block = eeAllocateMainMemory(static_cast<std::size_t>(bytes));
     if (!block) {
         char message[120];
         std::snprintf(message, sizeof message, "the system could not give the game %d MB of memory", megabytes);

@@ -1,5 +1,7 @@
 #include "host/ee/ee.h"
 
+#include "host/dma/Dma.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +19,8 @@ std::chrono::steady_clock::time_point gStart;
 unsigned int gFieldCount = 0;
 std::atomic<bool> gWarningsQuiet{false};
 long gPasses = 0;
+std::atomic<bool> gExitRequested{false};
+void (*gMainLoopHook)(long passes) = nullptr;
 
 double fieldSeconds() { return 1.0 / eeFieldRate(); }
 
@@ -35,6 +39,7 @@ void eeInit(const eeConfig& config)
     gStart = std::chrono::steady_clock::now();
     gFieldCount = 0;
     gPasses = 0;
+    gExitRequested = false;
 }
 
 const eeConfig& eeGetConfig() { return gConfig; }
@@ -84,8 +89,14 @@ bool eeIsMainThread() { return !gInitialised || std::this_thread::get_id() == gM
 bool eeMainLoopShouldExit()
 {
     ++gPasses;
-    return gConfig.frameLimit >= 0 && gPasses >= gConfig.frameLimit;
+    if (gMainLoopHook)
+        gMainLoopHook(gPasses);
+    return gExitRequested || (gConfig.frameLimit >= 0 && gPasses >= gConfig.frameLimit);
 }
+
+void eeRequestExit() { gExitRequested = true; }
+
+void eeSetMainLoopHook(void (*hook)(long passes)) { gMainLoopHook = hook; }
 
 long eeMainLoopPasses() { return gPasses; }
 
@@ -116,3 +127,11 @@ long DoMonitorSyscall(long call, long, long)
 }
 
 bool eeHasDebugMemory() { return false; }
+
+void* eeAllocateMainMemory(size_t bytes)
+{
+    void* block = std::aligned_alloc(128, (bytes + 127) & ~static_cast<size_t>(127));
+    if (block)
+        dmaRegisterMemory(block, bytes, "main memory");
+    return block;
+}

@@ -43,6 +43,11 @@ bool eeIsMainThread();
 // reached or the user closed the program.
 bool eeMainLoopShouldExit();
 long eeMainLoopPasses();
+// Makes eeMainLoopShouldExit answer true from now on (the window was closed).
+void eeRequestExit();
+// Called by eeMainLoopShouldExit after every pass with the passes done so
+// far (the video output takes its screenshots there); null for none.
+void eeSetMainLoopHook(void (*hook)(long passes));
 
 // Stops the program at once with a message on the error stream. Used for the
 // console's unrecoverable conditions (memory exhausted, fatal disc error).
@@ -57,6 +62,10 @@ void eeSetWarningsQuiet(bool quiet);
 // The development monitor's system call: 0 services the host link, 1 probes
 // for a development kit (answers 0x66665544 with a host link).
 long DoMonitorSyscall(long call, long a, long b);
+
+// The block of main memory the game's allocator manages (128-byte aligned,
+// readable by the DMA channels); null when the host cannot spare it.
+void* eeAllocateMainMemory(size_t bytes);
 
 // Whether the console has the 128 MB of a debug console. Ours is a retail
 // console with 32 MB.

@@ -1,8 +1,12 @@
 #include "host/gs/gs.h"
 
 #include "host/ee/ee.h"
+#include "host/video/Video.h"
 
 int sceGsSyncV(int)
 {
-    return static_cast<int>(eeWaitVBlank() & 1u);
+    unsigned int field = eeWaitVBlank();
+    // The TV shows the new field: present what the display circuits select.
+    videoOnVBlank();
+    return static_cast<int>(field & 1u);
 }

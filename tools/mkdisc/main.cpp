@@ -6,12 +6,15 @@
 
 #include "bWare/inc/bEntryPoint.h"
 #include "host/ee/ee.h"
+#include "tools/mkdisc/League.h"
 #include "tools/mkdisc/mkdisc.h"
 
 int main(int argc, char** argv)
 {
+    bool dumpLeague = argc == 2 && std::strcmp(argv[1], "--dump-league") == 0;
     if (argc != 2 || !argv[1][0]) {
-        std::fprintf(stderr, "usage: mkdisc OUT\n  writes OUT/KREXPRO/... and OUT.iso\n");
+        std::fprintf(stderr, "usage: mkdisc OUT\n  writes OUT/KREXPRO/... and OUT.iso\n"
+                             "       mkdisc --dump-league\n  prints the test disc's league\n");
         return 2;
     }
     // The writers share the game's own code (hashes, encoders), which wants
@@ -20,6 +23,10 @@ int main(int argc, char** argv)
     config.headless = true;
     eeInit(config);
     bEntryPoint();
+    if (dumpLeague) {
+        DumpLeague(MakeLeague(), stdout);
+        return 0;
+    }
 
     std::string out = argv[1];
     while (out.size() > 1 && out.back() == '/')
@@ -29,6 +36,7 @@ int main(int argc, char** argv)
     AddSystemFiles(disc);
     AddArchiveSamples(disc);
     AddChunkSamples(disc);
+    AddLeague(disc);
 
     std::string error;
     if (!disc.WriteTree(out, &error) || !disc.WriteImage(out + ".iso", &error)) {

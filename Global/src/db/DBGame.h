@@ -1,10 +1,13 @@
-// The database of the match being played or about to be played. The match
-// settings record below is stored whole in the settings save, so its layout
-// is a file format: fixed-width fields at fixed offsets.
+// The database of the match being played or about to be played: its teams,
+// live data, settings and statistics. The settings records and the team match
+// totals are stored in the saves, so their layouts are file formats:
+// fixed-width fields at fixed offsets.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "Global/src/db/DBSummary.h"
 
 // The jukebox part of the settings: which of the tunes play.
 struct tJukeboxSaveSettings {
@@ -178,14 +181,449 @@ static_assert(offsetof(tGameSettings, userName) == 928, "settings layout");
 static_assert(offsetof(tGameSettings, password) == 960, "settings layout");
 static_assert(offsetof(tGameSettings, cheatMask) == 992, "settings layout");
 
-// The one match database. The settings are what the core reads; the match's
-// other records (teams, rosters, live data, statistics) are completed with
-// the database itself.
+// The settings records as the settings save stores them, little-endian:
+// 996 and 896 bytes. The password travels as it lies in the record; the save
+// protects it.
+void ReadGameSettings(const uint8_t* in, tGameSettings* out);
+void WriteGameSettings(const tGameSettings& in, uint8_t* out);
+
+// Brings a settings record read from a save back into the ranges the game
+// indexes with: song count, pad actions, volumes and the tuning block's
+// bounds. Each repair is reported against the file; returns false when
+// something had to be repaired.
+bool CheckGameSettings(tGameSettings* s, const char* fileName);
+
+// Sides of a match.
+enum eSIDES : int {
+    eHOME = 0,
+    eAWAY = 1,
+    eSIDES_TOTAL = 2,
+    eNO_SIDES = 3,
+};
+
+enum eGAME_TYPE : int {
+    eREGULAR_GAME = 0,
+    eDUNMAR_CUP_GAME = 1,
+    eVELMONT_CUP_GAME = 2,
+    eFRANCHISE_CUP_GAME = 3,
+    eALLSTAR_GAME = 4,
+};
+
+// Which players of a roster a count or a sort takes.
+enum ePlayerType : int {
+    eGOALIE_TYPE = 0,
+    ePLAYER_TYPE = 1,  // skaters
+    eALL_TYPE = 2,
+};
+
+// Arcade winnings multiplier of a match.
+enum eFE_WINNINGS : int {
+    eTIMES_0 = 0,
+    eTIMES_1 = 1,
+    eTIMES_2 = 2,
+    eTIMES_3 = 3,
+    eTIMES_4 = 4,
+};
+
+enum eUSER_INDEXES : int {
+    eUSER_1 = 0,
+    eUSER_2 = 1,
+    eUSER_3 = 2,
+    eUSER_4 = 3,
+    eUSER_5 = 4,
+    eUSER_6 = 5,
+    eUSER_7 = 6,
+    eUSER_8 = 7,
+    eUSER_NONE = 9,
+};
+
+// The story mode's hero equipment: twenty items, then the markers.
+enum eHERO_ITEM : int {
+    eHEROITEM_COUNT = 20,
+    eHEROITEM_INVALID = 21,
+};
+
+enum eSTAR_PLAYER_REASON : int {
+    eGAMESTAR_DEFAULT = 0,
+    eGAMESTAR_OT_GOAL = 1,
+    eGAMESTAR_SCORED_LATE = 2,
+    eGAMESTAR_ASSISTED_WINNER = 3,
+    eGAMESTAR_HAT_TRICK = 4,
+    eGAMESTAR_GOAL_FIGHT = 5,
+    eGAMESTAR_GOAL_HITS = 6,
+    eGAMESTAR_ASSISTS = 7,
+    eGAMESTAR_FIGHT_WIN = 8,
+    eGAMESTAR_SHUTOUT = 9,
+    eGAMESTAR_GOALIE_WIN = 10,
+    eGAMESTAR_GOALIE_LOSS = 11,
+    eGAMESTAR_MANY_SHOTS = 12,
+    eGAMESTAR_MANY_GOALS = 13,
+    eGAMESTAR_OFFENSIVE_STAR = 14,
+    eGAMESTAR_SKATER_LOSS = 15,
+    eGAMESTAR_DEFENSIVE = 16,
+    eGAMESTAR_PP_GOALS = 17,
+    eGAMESTAR_MORE_GOALS_THAN_MARGIN = 18,
+    eGAMESTAR_MAX = 19,
+};
+
+// A player named by roster slot and team (or side).
+struct tPlayerRelation {
+    uint32_t rosterIndex;
+    uint32_t teamIndex;
+};
+
+struct tStarPlayer {
+    tPlayerRelation relation;  // teamIndex is the side here
+    eSTAR_PLAYER_REASON reason;
+};
+
+// Roster slots of one side on the ice and on the bench; slots 0 and 1 are
+// the goalie slots.
+struct tOnIce {
+    int32_t skaters[5];
+    int32_t bench[5];
+    int32_t goalie;
+};
+
+// Match figures of one user slot (one per pad).
+struct tUserGameStats {
+    uint32_t userIndex;  // user profile, 255 = none
+    char name[10];
+    uint16_t goals;
+    uint16_t assists;
+    uint16_t winningStreak;
+    uint16_t losingStreak;
+    uint16_t oneTimerGoals;
+    uint16_t oneTimersAttempted;
+    uint16_t passesAttempted;
+    uint16_t passesSucceeded;
+    uint16_t shots;
+    uint16_t hitsReceived;
+    uint16_t hitsAttempted;
+    uint16_t hitsSucceeded;
+    uint16_t wins;
+    uint16_t penalties;
+    uint16_t fightsWon;
+    uint16_t fightsLost;
+    uint16_t faceoffsAttempted;
+    uint16_t faceoffsSucceeded;
+    uint16_t breakaways;
+    uint16_t breakawayGoals;
+    uint16_t shotsAgainst;
+    uint16_t goalsAgainst;
+    uint16_t breakAwayShotsAgainst;
+    uint16_t breakAwayGoalsAgainst;
+    float timeOfPossesion;  // seconds
+    float timeOnIce;        // seconds
+    uint16_t ppGoals;
+    uint16_t ppAssists;
+    uint16_t shGoals;
+    uint16_t shAssists;
+    uint16_t plusMinus;
+    uint16_t triviaPoints;
+    uint16_t onFireGoal;
+    uint16_t steals;
+    uint16_t penaltyMinutes;
+    uint16_t deke;
+    uint16_t krex;
+    uint16_t guardPuck;
+    uint16_t blockPasses;
+    uint16_t blockShots;
+    uint32_t postsHit;
+};
+
+// Match figures of one roster slot.
+struct tPlayerGameStats {
+    uint8_t goals;
+    uint8_t assists;
+    uint8_t gameStar;
+    uint8_t onFireGoals;
+    uint8_t shots;
+    uint8_t steals;
+    uint8_t passesAttempted;
+    uint8_t passesSucceeded;
+    float fFatiguePercent;  // 0 to 100
+    uint8_t nHitsToFall;
+    uint8_t penaltyMinutes;
+    float timeOfPossesion;  // seconds
+    float timeOnIce;        // fraction of the match length
+    uint16_t hits;
+    uint16_t hitsReceived;
+    uint8_t fightsWon;
+    uint8_t fightsLost;
+    uint8_t injured;
+    uint8_t penalties;
+    uint8_t ppGoals;
+    uint8_t ppAssists;
+    uint8_t shGoals;
+    uint8_t shAssists;
+    uint8_t gwg;
+    uint8_t gwgOT;
+    uint8_t gtg;
+    uint8_t postsHit;
+    union {
+        struct {
+            uint16_t oneTimers;
+            uint8_t oneTimerGoals;
+            uint8_t blockPasses;
+            uint16_t faceoffsTaken;
+            uint8_t faceoffsWon;
+            uint8_t blockShots;
+            int16_t plusMinus;
+            uint8_t breakaways;
+            uint8_t breakAwayGoals;
+        } p;  // skaters
+        struct {
+            uint16_t shotsAgainst;
+            uint16_t goalsAgainst;
+            uint16_t breakAwayShotsAgainst;
+            uint16_t breakAwayGoalsAgainst;
+            uint8_t wins;
+            uint8_t losses;
+            uint8_t shutout;
+            uint8_t ties;
+        } g;  // goalies
+    } u;
+
+    // Goals against per second of ice time; 0 without ice time.
+    float gaa() const;
+    // Ice time in seconds of the match length the settings give.
+    float calcTimeOnIce() const;
+};
+static_assert(sizeof(tPlayerGameStats::u) == 12, "the per-kind figures share 12 bytes");
+
+// Match totals of one side. It is stored inside every played game of the
+// season schedules, so the layout is part of the save formats.
+struct tTeamGameStats {
+    uint8_t shots;
+    uint8_t goals;
+    uint8_t assists;
+    uint8_t dummy;
+    uint8_t oneTimerGoals;
+    uint8_t oneTimers;
+    uint8_t faceoffsAttempted;
+    uint8_t faceoffsSucceeded;
+    uint16_t passesAttempted;
+    uint16_t passesSucceeded;
+    uint8_t hits;
+    uint8_t steals;
+    uint8_t pims;
+    uint8_t goalsAgainst;
+    uint8_t ppGoals;
+    uint8_t ppChances;
+    uint8_t shGoals;
+    uint8_t shChances;
+    float possessionTime;  // seconds
+    uint8_t breakawayAttempts;
+    uint8_t breakawayGoals;
+    uint8_t fightsWon;
+    uint8_t fightsTotal;
+};
+static_assert(sizeof(tTeamGameStats) == 28, "team match totals are 28 bytes");
+static_assert(offsetof(tTeamGameStats, passesAttempted) == 8, "team match totals layout");
+static_assert(offsetof(tTeamGameStats, hits) == 12, "team match totals layout");
+static_assert(offsetof(tTeamGameStats, possessionTime) == 20, "team match totals layout");
+static_assert(offsetof(tTeamGameStats, fightsTotal) == 27, "team match totals layout");
+
+// 28 bytes little-endian from/to a save image.
+void ReadTeamGameStats(const uint8_t* in, tTeamGameStats* out);
+void WriteTeamGameStats(const tTeamGameStats& in, uint8_t* out);
+
+struct tTeamPeriodStats {
+    uint16_t shots;
+    uint16_t hits;
+    uint16_t goals;
+    float lastShotTime;  // game-clock counter at the side's last shot
+};
+
+// The settings kept across matches.
+struct tUnlockableStatus {
+    uint32_t unlockBits[10];
+    uint8_t tracker[256];
+};
+struct tGlobalSettings {
+    tUnlockableStatus unlockables;
+    uint32_t gamesPlayedAsTeam[75];
+    uint32_t gamesWonAsTeam[75];
+};
+static_assert(sizeof(tGlobalSettings) == 896, "global settings are 896 bytes");
+
+void ReadGlobalSettings(const uint8_t* in, tGlobalSettings* out);
+void WriteGlobalSettings(const tGlobalSettings& in, uint8_t* out);
+
+// The live data of the match.
+struct tGameData {
+    int32_t period;  // 1 to 3, 4 and above for overtime
+    int32_t score[2];
+    float fighterHealth[2];
+    float fighterEnergy[2];
+    int32_t padSides[8];  // 0 home, 1 away, 3 none
+    int32_t initialPadSides[8];
+    int32_t padLockedSlot[8];  // 255 = none
+    int32_t padLocked[8];
+    int32_t playerLocked[8];
+    int32_t usersActive;  // bit i: user slot i takes part
+    float turbo[8];       // 0 to 100
+    uint8_t onFire[8];
+    eFE_WINNINGS winningFactor;
+    eUSER_INDEXES slotsOccupiedByUser[2][6];
+    uint32_t slotsOccupiedByPad[2][6];
+    uint32_t gameWinnings;
+    uint32_t cupWinnings;
+    uint32_t winningsLevel;
+    uint8_t injured[2][23];
+    eGAME_TYPE gameType;
+    uint32_t possibleWinner;  // side that can win the cup here, 2 = either
+    uint32_t tieBreaker;
+};
+
+// The game's pad button bits of the eight mappable buttons (cross, square,
+// triangle, circle, L1, R1, L2, R2).
+extern const uint32_t gButtonMapping[8];
+// The default button layout of every pad.
+extern const tFEPad gPadMappingArray;
+
+// Defaults, lower bounds, upper bounds and steps of the tuning block.
+extern const tAdvancedSettings gDefaultAdvancedSettings;
+extern const tAdvancedSettings gMinSettings;
+extern const tAdvancedSettings gMaxSettings;
+extern const tAdvancedSettings gSettingGradient;
+
+// Rule tuning of the match, written by the referee presets.
+extern float g_fInfractionAmountInterference;
+extern float g_fInfractionAmountPassInterference;
+extern float g_fInfractionAmountLoosePuckInterference;
+extern float g_fInfracitonAmountCheckFromBehind;
+extern float g_fInfractionMeterLossPerSecond;
+extern float g_fCleanCheckTime;
+extern int g_nOffsides;
+extern int g_nIcing;
+extern int g_nTwoLinePass;
+
+struct tFEPlayer;
+struct tFETeam;
+struct tFERoster;
+struct tFEImpactPlayer;
+class tEventHandlerNode;
+
+// The one match database: the two teams of the match with private copies of
+// their records, who is on the ice, the live data, the settings and every
+// statistics counter of the match.
 class cDBGame {
 public:
     static cDBGame* mDBGameInstance;
 
-    tGameSettings* mGameSettings = nullptr;  // current settings
+    static constexpr int NUM_USERS = 8;
+    static constexpr int NUM_ROSTER_SLOTS = 23;
+    static constexpr int NUM_TEAM_IMPACT_PLAYERS = 75;
+    static constexpr uint32_t EMPTY_UID = 0xFFFF;
 
+    tUserGameStats* mUsersGameStats = nullptr;
+    tPlayerGameStats* mPlayerGameStats[2] = {};
+    tTeamGameStats* mTeamsGameStats = nullptr;
+    tPlayerGameStats* mPlayerPeriodStats[2] = {};
+    tTeamPeriodStats mTeamsCurPeriodStats[2] = {};
+    tTeamPeriodStats mTeamsPeriodsStats[2][4] = {};  // periods 1 to 3, then all overtime
+    uint32_t mGoalsStreak[2] = {};
+    uint8_t mPadSides[8] = {};
+    uint32_t mGameTeams[2] = {};
+    uint32_t mJerseys[2] = {};
+    uint32_t mExhibitionTeams[2] = {};
+    tOnIce mOnIce[2] = {};
+    tGameData* mGameData = nullptr;
+    tGameSettings* mGameSettings = nullptr;
+    tGameSettings* mBackupGameSettings = nullptr;
+    tGlobalSettings* mGlobalSettings = nullptr;
+    eHERO_ITEM mHeroItems[2][23] = {};
+    uint8_t mImpactPlayer[2][23] = {};
+    uint8_t mTimeOutAvailable[2] = {};
+    tFEPlayer* mPlayers[2] = {};
+    tFETeam* mTeams = nullptr;
+    tFERoster* mRosters = nullptr;
+    // Allocated like the other records rather than held inline, so that this
+    // header does not need the helpers' record layout.
+    tFEImpactPlayer* mTeamImpactPlayers = nullptr;
+    tStarPlayer mStarPlayer = {};
+    cDBSummary mSummary;
+    uint8_t mStoryCompletedAlready = 0;
+    tEventHandlerNode* mStatsEventHandler = nullptr;
+    uint32_t mMemUsage = 0;
+
+    cDBGame();
+    ~cDBGame();
+    cDBGame(const cDBGame&) = delete;
+    cDBGame& operator=(const cDBGame&) = delete;
+
+    // Settings.
     tGameSettings* GetGameSettings() { return mGameSettings; }
+    tAdvancedSettings* GetAdvancedSettings() { return &mGameSettings->advanced; }
+    tGlobalSettings* GetGlobalSettings() { return mGlobalSettings; }
+    tGameData* GetGameData() { return mGameData; }
+    void GetSettings(tGameSettings* out) const;
+    void PutSettings(const tGameSettings* in);
+    void Backup();
+    void Restore(bool all);
+    void SetLoginSettings(const char* userName, const char* password);
+    bool SetDefaultGameSettings(bool resetJukebox);
+    void InitSoundSettings();
+    void InitJukeBox();
+    void InitGameData();
+    void ConfigureGamePads();
+    void UpdateSound() {}
+
+    // Queries and small updates.
+    tUserGameStats* GetUserGameStats(int slot) { return &mUsersGameStats[slot]; }
+    char* GetGameUserName(int slot) { return mUsersGameStats[slot].name; }
+    tPlayerGameStats* GetPlayerGameStats(int side, int rosterSlot) { return &mPlayerGameStats[side][rosterSlot]; }
+    tPlayerGameStats* GetPlayerPeriodStats(int side, int rosterSlot) { return &mPlayerPeriodStats[side][rosterSlot]; }
+    tTeamGameStats* GetTeamGameStats() { return mTeamsGameStats; }
+    tTeamGameStats* GetTeamGameStats(int side) { return &mTeamsGameStats[side]; }
+    tTeamPeriodStats* GetTeamPeriodStats(int side) { return &mTeamsCurPeriodStats[side]; }
+    tTeamPeriodStats* GetTeamPeriodStats(int side, int period);
+    tFERoster* GetRoster(int side);
+    tFETeam* GetTeam(int side);
+    tFEPlayer* GetPlayer(int side, int rosterSlot);
+    tFEImpactPlayer* GetTeamImpactPlayer() { return mTeamImpactPlayers; }
+    tFEImpactPlayer* GetTeamImpactPlayer(unsigned teamIndex);
+    int GetPlayerCount(int side, ePlayerType type) const;
+    unsigned GetDeke(int side) const;
+    unsigned GetCheck(int side) const;
+    bool IsPlayerInjured(int side, int rosterSlot) const { return mGameData->injured[side][rosterSlot] != 0; }
+    int IsUserActive(int slot) const;
+    void ActivateUser(int slot) { mGameData->usersActive |= 1 << slot; }
+    void DeactivateUser(int slot) { mGameData->usersActive &= ~(1 << slot); }
+    int DidUserWin(int slot) const;
+    bool IsDunmarCupWon(bool unused = false) const;
+    bool IsVelmontCupWon(bool unused = false) const;
+    bool IsFranchiseCupWon() const;
+    void SetGameType(eGAME_TYPE type, unsigned possibleWinner);
+    void ResetAllLockStates();
+    void ResetUserTurbo();
+    void ResetFantasyTeam(int side);
+
+    // Match set-up.
+    void SetTeamIndex(eSIDES side, unsigned teamIndex);
+    void RandomizeTeams();
+    void BackupExhibitionTeams();
+    void RestoreExhibitionTeams();
+    void CopyGamePlayers(eSIDES side);
+    void SetDefaultLine(eSIDES side);
+    void SetDefaultOnIcePlayers();
+    void SetBenchPlayers(eSIDES side);
+    void InitGame();
+    void ResetGameData();
+
+private:
+    // Every record the store allocates lies in this one block, so that the
+    // store frees exactly what it made even when a caller points a record
+    // member elsewhere.
+    uint8_t* mRecordBlock = nullptr;
+
+    void ApplyRefereePreset(unsigned refereeType, bool withCheckFromBehind);
+    // The pad manager's vibration switch of a pad; on when there are no pads
+    // yet, as a new pad starts with vibration allowed.
+    static bool PadForceFeedbackOn(int pad);
 };
+
+// The live data of the current match.
+extern tGameData* pGameData;

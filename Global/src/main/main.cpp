@@ -1,8 +1,10 @@
 #include "Global/src/main/main.h"
 
 #include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBManager.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/inventory/Inventory.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bEntryPoint.h"
@@ -13,10 +15,12 @@
 #include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bTask.h"
 #include "host/ee/ee.h"
+#include "psx2/src/demo/PSX2DemoParameters.h"
 #include "psx2/src/platmain/PlatMain.h"
 
 tTask* pEventManagerTask = nullptr;
 tTask* pServiceFileSystemTask = nullptr;
+tTask* pGlobalPadManagerTask = nullptr;
 
 void ServiceFileSystem(tTask*, float, float)
 {
@@ -57,16 +61,21 @@ void mainINIT()
     // manager must exist first.
     bNEW(tEventManager)();
     bNEW(tTaskManager)(nTS_FRONTEND);
+    bNEW(tGlobalPadManager)();
+    pGlobalPadManagerTask = pTaskManager->CreateTask(tGlobalPadManager::Update, "Update Pads", 3, -1);
     pEventManagerTask = pTaskManager->CreateTask(tEventManager::SendAllPostedEvents,
                                                  "Send all Posted Events", 52, -1);
     pServiceFileSystemTask = pTaskManager->CreateTask(ServiceFileSystem, "Service File System", 1, -1);
+
+    bNEW(cDBManager)();
 
     mainStartUp();
     tClockManager::Initialize();
 }
 
-int GameMain(int, char**)
+int GameMain(int argc, char** argv)
 {
+    DemoParams.Init(argc, argv);
     // Every data file is named relative to this root.
     bSetFilePathRoot("KREXPRO\\");
     mainINIT();

@@ -17,3 +17,4 @@ void ServiceFileSystem(tTask* task, float time, float dt);
 
 extern tTask* pEventManagerTask;
 extern tTask* pServiceFileSystemTask;
+extern tTask* pGlobalPadManagerTask;

@@ -4,11 +4,13 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bPlatformFile.h"
 #include "bWare/inc/bPrintf.h"
+#include "psx2/src/pad/PlatPad.h"
 #include "host/ee/ee.h"
 #include "host/gs/gs.h"
 
 tTask* TimingTask = nullptr;
 tTask* EndFrameTask = nullptr;
+tTask* HardwarePadTask = nullptr;
 unsigned int ticktock = 0;
 
 const char* sIrxModules[11] = {
@@ -26,6 +28,7 @@ void platReboot()
 void platStartUp()
 {
     bFileInit();
+    PadInit();
 }
 
 void TimingTASK(tTask*, float, float)
@@ -42,5 +45,6 @@ void EndFrameTASK(tTask*, float, float)
 void mainStartUp()
 {
     EndFrameTask = pTaskManager->CreateTask(EndFrameTASK, "EndFrame", 54, -1);
+    HardwarePadTask = pTaskManager->CreateTask(PadUpdate, "HardwarePads", 3, -1);
     TimingTask = pTaskManager->CreateTask(TimingTASK, "PSXTimer", 0, -1);
 }

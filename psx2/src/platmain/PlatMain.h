@@ -15,5 +15,6 @@ void EndFrameTASK(tTask* task, float time, float dt);
 
 extern tTask* TimingTask;
 extern tTask* EndFrameTask;
+extern tTask* HardwarePadTask;
 // The cycle counter read at the start of each frame.
 extern unsigned int ticktock;

@@ -1,0 +1,150 @@
+#include "Global/src/db/DBLines.h"
+
+#include <cstring>
+
+#include "Global/src/db/DBLittleEndian.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/db/DBRosters.h"
+#include "bWare/inc/bMemory.h"
+
+cDBLines* cDBLines::mDBLinesInstance = nullptr;
+
+void ReadFELine(const uint8_t* in, tFELine* out)
+{
+    cDBByteReader r(in);
+    for (uint16_t& uid : out->players)
+        uid = r.U16();
+    out->goalie = r.U16();
+}
+
+void WriteFELine(const tFELine& in, uint8_t* out)
+{
+    cDBByteWriter w(out);
+    for (uint16_t uid : in.players)
+        w.U16(uid);
+    w.U16(in.goalie);
+}
+
+cDBLines::cDBLines(const char* name) : cDB(name, 0, true)
+{
+    mDBLinesInstance = this;
+    mDefaultLineCount = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_LINE_SIZE : 0;
+    int bytes = static_cast<int>(GetTableSize() * sizeof(tFELine));
+    mLineDB = static_cast<tFELine*>(bMalloc(bytes, 0x10));
+    mBackupLineDB = static_cast<tFELine*>(bMalloc(bytes, 0x10));
+    bMemSet(mLineDB, 0xFF, bytes);
+    bMemSet(mBackupLineDB, 0xFF, bytes);
+    cDBMemUsage::mMemUsage += 2 * bytes;
+    for (uint32_t i = 0; i < mDefaultLineCount; ++i)
+        ReadFELine(mDBFile + i * FE_LINE_SIZE, &mLineDB[i]);
+    for (uint32_t i = 0; i < mDefaultLineCount; ++i)
+        SetDefaultLine(i);
+    FreeDBFile();
+}
+
+cDBLines::~cDBLines()
+{
+    bFree(mLineDB);
+    bFree(mBackupLineDB);
+    if (mDBLinesInstance == this)
+        mDBLinesInstance = nullptr;
+}
+
+int cDBLines::CreateLine(tFELine*)
+{
+    // The line stays empty until SetDefaultLine fills it from the roster.
+    if (mCustomLineCount < DB_CUSTOM_TEAMS)
+        ++mCustomLineCount;
+    return static_cast<int>(mCustomLineCount);
+}
+
+void cDBLines::DeleteLine(unsigned customSlot)
+{
+    if (customSlot >= mCustomLineCount)
+        return;
+    uint32_t base = mDefaultLineCount;
+    for (uint32_t k = customSlot; k + 1 < mCustomLineCount; ++k)
+        mLineDB[base + k] = mLineDB[base + k + 1];
+    --mCustomLineCount;
+    std::memset(&mLineDB[base + mCustomLineCount], 0xFF, sizeof(tFELine));
+}
+
+bool cDBLines::BestPlayer(const tFEPlayer* a, const tFEPlayer* b)
+{
+    const unsigned av[] = {a->overall, a->shooting[0], a->speed[0], a->checking[0], a->aggressive[0], a->passing[0]};
+    const unsigned bv[] = {b->overall, b->shooting[0], b->speed[0], b->checking[0], b->aggressive[0], b->passing[0]};
+    for (int k = 0; k < 6; ++k)
+        if (av[k] != bv[k])
+            return av[k] < bv[k];
+    return false;
+}
+
+void cDBLines::SortBestPlayers(unsigned team, unsigned short order[NUM_SKATER_SLOTS])
+{
+    for (int i = 0; i < NUM_SKATER_SLOTS; ++i)
+        order[i] = static_cast<unsigned short>(FE_ROSTER_GOALIE_SLOTS + i);
+    cDBRosters* rosters = cDBRosters::mDBRostersInstance;
+    cDBPlayers* players = cDBPlayers::mDBPlayersInstance;
+    if (!rosters || !players || static_cast<int>(team) >= rosters->GetTableSize())
+        return;
+    const tFERoster* roster = rosters->GetRoster(team);
+    for (int i = 0; i < NUM_SKATER_SLOTS - 1; ++i) {
+        for (int j = i + 1; j < NUM_SKATER_SLOTS; ++j) {
+            const tFEPlayer* a = players->GetPlayer(roster->players[order[i]]);
+            const tFEPlayer* b = players->GetPlayer(roster->players[order[j]]);
+            if (a && b && BestPlayer(a, b)) {
+                unsigned short t = order[i];
+                order[i] = order[j];
+                order[j] = t;
+            }
+        }
+    }
+}
+
+void cDBLines::SetDefaultLine(unsigned team)
+{
+    cDBRosters* rosters = cDBRosters::mDBRostersInstance;
+    cDBPlayers* players = cDBPlayers::mDBPlayersInstance;
+    if (team >= GetTableSize() || !rosters || !players || static_cast<int>(team) >= rosters->GetTableSize())
+        return;
+    tFELine& line = mLineDB[team];
+    const tFERoster* roster = rosters->GetRoster(team);
+    unsigned short order[NUM_SKATER_SLOTS];
+    SortBestPlayers(team, order);
+
+    for (uint16_t& entry : line.players) {
+        if (entry != DB_EMPTY_UID)
+            continue;
+        for (unsigned short slot : order) {
+            const tFEPlayer* p = players->GetPlayer(roster->players[slot]);
+            if (!p)
+                continue;
+            bool taken = false;
+            for (uint16_t other : line.players)
+                taken = taken || other == p->uid;
+            if (!taken) {
+                entry = p->uid;
+                break;
+            }
+        }
+    }
+    if (line.goalie == DB_EMPTY_UID) {
+        if (const tFEPlayer* g = players->GetPlayer(roster->players[0]))
+            line.goalie = g->uid;
+    }
+}
+
+void cDBLines::ClearLines()
+{
+    std::memset(mLineDB, 0xFF, (mDefaultLineCount + DB_CUSTOM_TEAMS) * sizeof(tFELine));
+}
+
+void cDBLines::BackupLines()
+{
+    std::memcpy(mBackupLineDB, mLineDB, (mDefaultLineCount + DB_CUSTOM_TEAMS) * sizeof(tFELine));
+}
+
+void cDBLines::RestoreLines()
+{
+    std::memcpy(mLineDB, mBackupLineDB, (mDefaultLineCount + DB_CUSTOM_TEAMS) * sizeof(tFELine));
+}

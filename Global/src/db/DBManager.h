@@ -1,0 +1,109 @@
+// The game database: the table stores, their shared base and the one owner
+// that builds them all at start-up.
+#pragma once
+
+#include <cstdint>
+
+// Results of the table stores' operations.
+enum : uint32_t {
+    DB_OK = 0x80000000u,
+    DB_PLAYER_TABLE_FULL = 0x80000001u,
+    DB_TEAM_TABLE_FULL = 0x80000002u,
+    DB_ROSTER_TABLE_FULL = 0x80000003u,
+    DB_ROSTER_SLOTS_FULL = 0x80000004u,
+};
+
+// Marks an empty entry wherever a player uid or a player-table index is kept.
+constexpr uint32_t DB_EMPTY_UID = 0xFFFF;
+
+// Every per-team table keeps its default teams first, then 16 custom teams,
+// then 16 teams created inside a season.
+constexpr int DB_CUSTOM_TEAMS = 16;
+constexpr int DB_SEASON_TEAMS = 16;
+constexpr int DB_SPARE_TEAMS = DB_CUSTOM_TEAMS + DB_SEASON_TEAMS;
+// The first default teams are the league's.
+constexpr int DB_LEAGUE_TEAMS = 30;
+
+// Informational: bytes of every table the stores allocate.
+struct cDBMemUsage {
+    static int mMemUsage;
+};
+
+// The base of every table store: the loaded image of its headerless file,
+// with zero-filled room behind it for the records the users create.
+class cDB {
+public:
+    uint8_t* mDBFile = nullptr;   // null when the store freed it or has no file
+    int32_t mFileLength = 0;      // 0 when the file is missing
+    int32_t mExtraAllocation = 0;
+    uint8_t mAllocateHigh = 0;    // image from the low end (flags 0x18), for images freed after conversion
+
+    cDB() {}
+    // A missing file is not an error: the store starts with no default records.
+    cDB(const char* name, int extra, bool allocateHigh);
+    virtual ~cDB();
+    cDB(const cDB&) = delete;
+    cDB& operator=(const cDB&) = delete;
+
+    // Loads the file again into a fresh block and returns it (also in
+    // mDBFile); the previous image is the caller's to free.
+    uint8_t* LoadDBFile(const char* name);
+    // Frees the current image.
+    void FreeDBFile();
+};
+
+// The shared default random stream of the base library (the stores draw
+// portraits and equipment from it).
+extern unsigned int bDefaultSeed;
+
+struct tMemCardData {
+    uint8_t autoSavingEnabled;
+    uint32_t memCardID;
+};
+
+class cDBPlayers;
+class cDBRosters;
+class cDBTeams;
+class cDBLines;
+class cDBLineups;
+class cDBSchedule;
+class cDBUsers;
+class cDBRecords;
+class cDBEquipment;
+class cDBStory;
+class cDBGame;
+
+// Owns every table store; made once at start-up and never destroyed.
+class cDBManager {
+public:
+    uint32_t mCreateTKBTeam = 0;
+    uint32_t mEditTeam = 0;
+    uint32_t mEditCustomTeamIndex = 0;
+    uint32_t mEditCustomPlayerIndex = 0;
+    tMemCardData mMemCardData = {};
+    int32_t mChampionshipTeamIndex = 0;
+    uint32_t mBackup = 0;
+    uint32_t mOnlineBackupCount = 0;
+    cDBPlayers* mDBPlayers = nullptr;
+    cDBRosters* mDBRosters = nullptr;
+    cDBTeams* mDBTeams = nullptr;
+    cDBLines* mDBLines = nullptr;
+    cDBLineups* mDBLineups = nullptr;
+    cDBSchedule* mDBSchedule = nullptr;
+    cDBUsers* mDBUsers = nullptr;
+    cDBRecords* mDBRecords = nullptr;
+    cDBEquipment* mDBEquipment = nullptr;
+    cDBStory* mDBStory = nullptr;
+    cDBGame* mDBGame = nullptr;
+
+    cDBManager();
+    cDBManager(const cDBManager&) = delete;
+    cDBManager& operator=(const cDBManager&) = delete;
+};
+
+extern cDBManager* pDBManager;
+
+struct tAdvancedSettings;
+// The tuning in force; start-up copies the defaults into it.
+extern tAdvancedSettings gCurrentAdvancedSettings;
+

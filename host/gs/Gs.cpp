@@ -1,0 +1,819 @@
+#include "host/gs/Gs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/ee/ee.h"
+#include "host/gs/GsRaster.h"
+
+namespace {
+
+enum GifFlag { GIF_PACKED = 0, GIF_REGLIST = 1, GIF_IMAGE = 2, GIF_DISABLE = 3 };
+
+enum TransferDirection { TRX_HOST_TO_LOCAL = 0, TRX_LOCAL_TO_HOST = 1, TRX_LOCAL_TO_LOCAL = 2, TRX_NONE = 3 };
+
+// Where the GIF stands on one path: between tags, or inside a tag with pos
+// of total data units done (quadwords for PACKED and IMAGE, 64-bit words for
+// REGLIST).
+struct GifPathState {
+    bool inTag = false;
+    int flg = 0;
+    uint32_t nreg = 0;
+    uint64_t descriptors = 0;
+    uint64_t total = 0;
+    uint64_t pos = 0;
+    bool eop = false;
+    bool packetEnded = false;
+};
+
+// A host/local transfer in progress: the rectangle of the buffer it covers
+// and how far it has got.
+struct Transfer {
+    int direction = TRX_NONE;
+    int psm = 0;
+    uint32_t bp = 0, bw = 0, x0 = 0, y0 = 0, w = 0, h = 0;
+    uint32_t x = 0, y = 0;
+    bool done = false;            // every pixel written or read
+    GsRowAddress row{};
+    // A 24-bit pixel may straddle two pieces of data.
+    uint8_t partial[3] = {};
+    int partialBytes = 0;
+};
+
+constexpr uint32_t kOneFloatBits = 0x3F800000u;
+
+// Register values after a reset (and before the first one).
+constexpr GsRegs initialRegisters()
+{
+    GsRegs regs{};
+    regs.r[GS_PRMODECONT] = 1;
+    regs.r[GS_RGBAQ] = static_cast<uint64_t>(kOneFloatBits) << 32;
+    return regs;
+}
+
+struct GsMachine {
+    GsRegs regs = initialRegisters();
+    GsVertex queue[3]{};
+    int queued = 0;
+    uint32_t packedQ = kOneFloatBits;   // Q of the last PACKED ST, for the next PACKED RGBAQ
+    GifPathState paths[4];
+    Transfer transfer;
+    uint64_t csrEvents = 0;
+    GsPrimitiveObserver observer = nullptr;
+};
+
+GsMachine gs;
+
+constexpr uint64_t kTex2Fields = (0x3Full << 20) | (0x7FFFFFFull << 37);   // PSM, CBP, CPSM, CSM, CSA, CLD
+
+float floatFromBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+void resetRegisters()
+{
+    gs.regs = initialRegisters();
+    gs.queued = 0;
+    gs.packedQ = kOneFloatBits;
+    for (GifPathState& p : gs.paths)
+        p = GifPathState{};
+    gs.transfer = Transfer{};
+    gs.csrEvents = 0;
+    gsRasterReset();
+}
+
+// ---- vertex queue and drawing kick ----
+
+int verticesPerPrimitive(int type)
+{
+    switch (type) {
+    case GS_POINT: return 1;
+    case GS_LINE: case GS_LINESTRIP: case GS_SPRITE: return 2;
+    case GS_TRIANGLE: case GS_TRISTRIP: case GS_TRIFAN: return 3;
+    default: return 0;
+    }
+}
+
+int drawnType(int type)
+{
+    switch (type) {
+    case GS_LINESTRIP: return GS_LINE;
+    case GS_TRISTRIP: case GS_TRIFAN: return GS_TRIANGLE;
+    default: return type;
+    }
+}
+
+GsVertex latchVertex(uint64_t xyz, bool withFog)
+{
+    const uint64_t* r = gs.regs.r;
+    GsVertex v{};
+    v.x = static_cast<uint16_t>(xyz);
+    v.y = static_cast<uint16_t>(xyz >> 16);
+    if (withFog) {
+        v.z = static_cast<uint32_t>(xyz >> 32) & 0xFFFFFF;
+        v.fog = static_cast<uint8_t>(xyz >> 56);
+    } else {
+        v.z = static_cast<uint32_t>(xyz >> 32);
+        v.fog = static_cast<uint8_t>(r[GS_FOG] >> 56);
+    }
+    uint64_t rgbaq = r[GS_RGBAQ];
+    v.r = static_cast<uint8_t>(rgbaq);
+    v.g = static_cast<uint8_t>(rgbaq >> 8);
+    v.b = static_cast<uint8_t>(rgbaq >> 16);
+    v.a = static_cast<uint8_t>(rgbaq >> 24);
+    v.q = floatFromBits(static_cast<uint32_t>(rgbaq >> 32));
+    v.s = floatFromBits(static_cast<uint32_t>(r[GS_ST]));
+    v.t = floatFromBits(static_cast<uint32_t>(r[GS_ST] >> 32));
+    v.u = static_cast<uint16_t>(r[GS_UV] & 0x3FFF);
+    v.v = static_cast<uint16_t>((r[GS_UV] >> 16) & 0x3FFF);
+    return v;
+}
+
+// A vertex joins the queue; once the primitive has all its vertices it is
+// drawn (unless the position came through XYZ3/XYZF3) and the queue keeps
+// what the next one shares: a strip its last two, a fan its first and last.
+void addVertex(uint64_t xyz, bool withFog, bool kick)
+{
+    int type = static_cast<int>(gs.regs.r[GS_PRIM] & 7);
+    int needed = verticesPerPrimitive(type);
+    if (needed == 0)
+        return;
+    gs.queue[gs.queued++] = latchVertex(xyz, withFog);
+    if (gs.queued < needed)
+        return;
+    if (kick) {
+        uint64_t prim = gs.regs.r[GS_PRIM];
+        uint64_t attributes = (gs.regs.r[GS_PRMODECONT] & 1) ? prim : gs.regs.r[GS_PRMODE];
+        uint64_t primAttributes = (prim & 7) | (attributes & 0x7F8);
+        if (gs.observer)
+            gs.observer(gs.regs, primAttributes, drawnType(type), gs.queue);
+        gsDrawPrimitive(gs.regs, primAttributes, drawnType(type), gs.queue);
+    }
+    switch (type) {
+    case GS_LINESTRIP:
+        gs.queue[0] = gs.queue[1];
+        gs.queued = 1;
+        break;
+    case GS_TRISTRIP:
+        gs.queue[0] = gs.queue[1];
+        gs.queue[1] = gs.queue[2];
+        gs.queued = 2;
+        break;
+    case GS_TRIFAN:
+        gs.queue[1] = gs.queue[2];
+        gs.queued = 2;
+        break;
+    default:
+        gs.queued = 0;
+        break;
+    }
+}
+
+// ---- transfers ----
+
+void transferSetRow()
+{
+    Transfer& t = gs.transfer;
+    t.row = gsRowAddress(t.psm, t.bp, t.bw, (t.y0 + t.y) & 2047);
+}
+
+void transferAdvance()
+{
+    Transfer& t = gs.transfer;
+    if (++t.x < t.w)
+        return;
+    t.x = 0;
+    if (++t.y < t.h) {
+        transferSetRow();
+        return;
+    }
+    t.done = true;
+    // A read stays pending until the host has taken its last bytes.
+    if (t.direction != TRX_LOCAL_TO_HOST)
+        t.direction = TRX_NONE;
+}
+
+void transferPut(uint32_t value)
+{
+    Transfer& t = gs.transfer;
+    uint32_t a = t.row.at((t.x0 + t.x) & 2047);
+    switch (t.psm) {
+    case GS_PSMCT32: case GS_PSMZ32: gsStoreWord(a, value); break;
+    case GS_PSMCT24: case GS_PSMZ24: gsStoreWord(a, (gsLoadWord(a) & 0xFF000000u) | (value & 0xFFFFFF)); break;
+    case GS_PSMT8H: gsStoreWord(a, (gsLoadWord(a) & 0x00FFFFFFu) | (value << 24)); break;
+    case GS_PSMT4HL: gsStoreWord(a, (gsLoadWord(a) & 0xF0FFFFFFu) | ((value & 0xF) << 24)); break;
+    case GS_PSMT4HH: gsStoreWord(a, (gsLoadWord(a) & 0x0FFFFFFFu) | (value << 28)); break;
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: gsStoreHalf(a, value); break;
+    case GS_PSMT8: gsStoreByte(a, value); break;
+    case GS_PSMT4: gsStoreNibble(a, value); break;
+    default: break;
+    }
+    transferAdvance();
+}
+
+uint32_t transferGet()
+{
+    Transfer& t = gs.transfer;
+    uint32_t a = t.row.at((t.x0 + t.x) & 2047);
+    uint32_t value;
+    switch (gsAddressUnit(t.psm)) {
+    case GS_UNIT_HALF: value = gsLoadHalf(a); break;
+    case GS_UNIT_BYTE: value = gsLoadByte(a); break;
+    case GS_UNIT_NIBBLE: value = gsLoadNibble(a); break;
+    default:
+        value = gsLoadWord(a);
+        if (t.psm == GS_PSMT8H) value >>= 24;
+        else if (t.psm == GS_PSMT4HL) value = (value >> 24) & 0xF;
+        else if (t.psm == GS_PSMT4HH) value >>= 28;
+        break;
+    }
+    transferAdvance();
+    return value;
+}
+
+// Host-to-local data, packed as the format's pixels back to back (4-bit
+// pixels low nibble first); whatever follows the last pixel is dropped.
+void transferWrite(const uint8_t* data, size_t bytes)
+{
+    Transfer& t = gs.transfer;
+    int bits = gsBitsPerPixel(t.psm);
+    for (size_t i = 0; i < bytes && t.direction == TRX_HOST_TO_LOCAL; ) {
+        switch (bits) {
+        case 32: {
+            uint32_t v;
+            if (bytes - i < 4)
+                return;
+            std::memcpy(&v, data + i, 4);
+            i += 4;
+            transferPut(v);
+            break;
+        }
+        case 24:
+            t.partial[t.partialBytes++] = data[i++];
+            if (t.partialBytes == 3) {
+                t.partialBytes = 0;
+                transferPut(t.partial[0] | (t.partial[1] << 8) | (t.partial[2] << 16));
+            }
+            break;
+        case 16:
+            if (bytes - i < 2)
+                return;
+            transferPut(data[i] | (data[i + 1] << 8));
+            i += 2;
+            break;
+        case 8:
+            transferPut(data[i++]);
+            break;
+        case 4:
+            transferPut(data[i] & 0xF);
+            if (t.direction == TRX_HOST_TO_LOCAL)
+                transferPut(data[i] >> 4);
+            ++i;
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+void startTransfer(int direction)
+{
+    const uint64_t* r = gs.regs.r;
+    uint64_t bitblt = r[GS_BITBLTBUF], pos = r[GS_TRXPOS], reg = r[GS_TRXREG];
+    Transfer& t = gs.transfer;
+    t = Transfer{};
+    t.w = static_cast<uint32_t>(reg & 0xFFF);
+    t.h = static_cast<uint32_t>((reg >> 32) & 0xFFF);
+    if (direction == TRX_NONE || t.w == 0 || t.h == 0)
+        return;
+    if (direction == TRX_LOCAL_TO_LOCAL) {
+        int spsm = static_cast<int>((bitblt >> 24) & 0x3F), dpsm = static_cast<int>((bitblt >> 56) & 0x3F);
+        uint32_t sbp = bitblt & 0x3FFF, sbw = (bitblt >> 16) & 0x3F;
+        uint32_t dbp = (bitblt >> 32) & 0x3FFF, dbw = (bitblt >> 48) & 0x3F;
+        uint32_t sx = pos & 0x7FF, sy = (pos >> 16) & 0x7FF, dx = (pos >> 32) & 0x7FF, dy = (pos >> 48) & 0x7FF;
+        // The order only matters when the rectangles overlap: bit 0 of DIR
+        // runs the rows bottom to top, bit 1 the pixels right to left.
+        int dir = static_cast<int>((pos >> 59) & 3);
+        for (uint32_t j = 0; j < t.h; ++j) {
+            uint32_t yy = (dir & 1) ? t.h - 1 - j : j;
+            for (uint32_t i = 0; i < t.w; ++i) {
+                uint32_t xx = (dir & 2) ? t.w - 1 - i : i;
+                uint32_t v = gsReadPixel(spsm, sbp, sbw, (sx + xx) & 2047, (sy + yy) & 2047);
+                gsWritePixel(dpsm, dbp, dbw, (dx + xx) & 2047, (dy + yy) & 2047, v);
+            }
+        }
+        return;
+    }
+    if (direction == TRX_HOST_TO_LOCAL) {
+        t.bp = (bitblt >> 32) & 0x3FFF;
+        t.bw = (bitblt >> 48) & 0x3F;
+        t.psm = static_cast<int>((bitblt >> 56) & 0x3F);
+        t.x0 = (pos >> 32) & 0x7FF;
+        t.y0 = (pos >> 48) & 0x7FF;
+    } else {
+        t.bp = bitblt & 0x3FFF;
+        t.bw = (bitblt >> 16) & 0x3F;
+        t.psm = static_cast<int>((bitblt >> 24) & 0x3F);
+        t.x0 = pos & 0x7FF;
+        t.y0 = (pos >> 16) & 0x7FF;
+    }
+    if (!gsIsValidPsm(t.psm))
+        return;
+    t.direction = direction;
+    transferSetRow();
+}
+
+// ---- GIF ----
+
+void writeTex0(int context, uint64_t value)
+{
+    gs.regs.r[GS_TEX0_1 + context] = value;
+    gsTex0Written(gs.regs, context, value);
+}
+
+void writePacked(int descriptor, const uint64_t* q)
+{
+    uint64_t lo = q[0], hi = q[1];
+    switch (descriptor) {
+    case GS_PRIM:
+        gsWriteRegister(GS_PRIM, lo & 0x7FF);
+        break;
+    case GS_RGBAQ:
+        gs.regs.r[GS_RGBAQ] = (lo & 0xFF) | ((lo >> 32) & 0xFF) << 8 | (hi & 0xFF) << 16 | ((hi >> 32) & 0xFF) << 24 |
+                              static_cast<uint64_t>(gs.packedQ) << 32;
+        break;
+    case GS_ST:
+        gs.regs.r[GS_ST] = lo;
+        gs.packedQ = static_cast<uint32_t>(hi);
+        break;
+    case GS_UV:
+        gs.regs.r[GS_UV] = (lo & 0x3FFF) | ((lo >> 32) & 0x3FFF) << 16;
+        break;
+    case GS_XYZF2: case GS_XYZF3: {
+        uint64_t value = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16 | ((hi >> 4) & 0xFFFFFF) << 32 |
+                         ((hi >> 36) & 0xFF) << 56;
+        bool noKick = descriptor == GS_XYZF3 || ((hi >> 47) & 1);
+        gsWriteRegister(noKick ? GS_XYZF3 : GS_XYZF2, value);
+        break;
+    }
+    case GS_XYZ2: case GS_XYZ3: {
+        uint64_t value = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16 | (hi & 0xFFFFFFFFu) << 32;
+        bool noKick = descriptor == GS_XYZ3 || ((hi >> 47) & 1);
+        gsWriteRegister(noKick ? GS_XYZ3 : GS_XYZ2, value);
+        break;
+    }
+    case GS_FOG:
+        gs.regs.r[GS_FOG] = ((hi >> 36) & 0xFF) << 56;
+        break;
+    case GS_AD:
+        gsWriteRegister(static_cast<int>(hi & 0xFF), lo);
+        break;
+    case GS_NOP:
+        break;
+    case GS_TEX0_1: case GS_TEX0_2: case GS_CLAMP_1: case GS_CLAMP_2:
+        gsWriteRegister(descriptor, lo);
+        break;
+    default:
+        // The one descriptor left (0x0B) has no register behind it.
+        break;
+    }
+}
+
+void startTag(GifPathState& p, const uint64_t* q)
+{
+    uint64_t tag = q[0];
+    uint64_t nloop = tag & 0x7FFF;
+    p.eop = (tag >> 15) & 1;
+    p.flg = static_cast<int>((tag >> 58) & 3);
+    p.nreg = static_cast<uint32_t>(tag >> 60);
+    if (p.nreg == 0)
+        p.nreg = 16;
+    p.descriptors = q[1];
+    p.pos = 0;
+    if (p.flg == GIF_PACKED) {
+        gs.packedQ = kOneFloatBits;
+        if ((tag >> 46) & 1)
+            gsWriteRegister(GS_PRIM, (tag >> 47) & 0x7FF);
+        p.total = nloop * p.nreg;
+    } else if (p.flg == GIF_REGLIST) {
+        p.total = nloop * p.nreg;
+    } else {
+        p.total = nloop;
+    }
+    p.inTag = p.total != 0;
+    if (!p.inTag && p.eop)
+        p.packetEnded = true;
+}
+
+int descriptorAt(const GifPathState& p, uint64_t index)
+{
+    return static_cast<int>((p.descriptors >> ((index % p.nreg) * 4)) & 0xF);
+}
+
+// Consumes data quadwords of the current tag; returns how many were used.
+int feedTag(GifPathState& p, const uint64_t* q, int qwc)
+{
+    int used = 0;
+    switch (p.flg) {
+    case GIF_PACKED:
+        while (used < qwc && p.pos < p.total) {
+            writePacked(descriptorAt(p, p.pos), q + 2 * used);
+            ++p.pos;
+            ++used;
+        }
+        break;
+    case GIF_REGLIST:
+        while (used < qwc && p.pos < p.total) {
+            for (int half = 0; half < 2 && p.pos < p.total; ++half, ++p.pos) {
+                int d = descriptorAt(p, p.pos);
+                // A+D and NOP have no meaning in a register list.
+                if (d != GS_AD && d != GS_NOP)
+                    gsWriteRegister(d, q[2 * used + half]);
+            }
+            ++used;
+        }
+        break;
+    default: {
+        uint64_t n = p.total - p.pos;
+        if (n > static_cast<uint64_t>(qwc))
+            n = static_cast<uint64_t>(qwc);
+        if (gs.transfer.direction == TRX_HOST_TO_LOCAL)
+            transferWrite(reinterpret_cast<const uint8_t*>(q), static_cast<size_t>(n) * 16);
+        p.pos += n;
+        used = static_cast<int>(n);
+        break;
+    }
+    }
+    if (p.pos == p.total) {
+        p.inTag = false;
+        if (p.eop)
+            p.packetEnded = true;
+    }
+    return used;
+}
+
+void reportRunaway(GifPathState& p, int path)
+{
+    uint64_t missing = p.total - p.pos;
+    if (p.flg == GIF_REGLIST)
+        missing = (missing + 1) / 2;
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "GS: GIF tag on path %d runs past the end of its packet (%llu quadwords missing); "
+                  "the rest of the packet is dropped", path, static_cast<unsigned long long>(missing));
+    eeWarn(message);
+    p = GifPathState{};
+}
+
+bool validPath(int path) { return path >= GS_PATH1 && path <= GS_PATH3; }
+
+// ---- display ----
+
+struct Circuit {
+    bool enabled;
+    int psm;
+    uint32_t bp, bw, dbx, dby;
+    int dx, dy, magh, magv, dw, dh;   // dw, dh in TV units, inclusive size (DW + 1, DH + 1)
+};
+
+Circuit readCircuit(bool enabled, uint64_t dispfb, uint64_t display)
+{
+    Circuit c{};
+    c.enabled = enabled;
+    c.bp = static_cast<uint32_t>(dispfb & 0x1FF) * 32;
+    c.bw = static_cast<uint32_t>((dispfb >> 9) & 0x3F);
+    c.psm = static_cast<int>((dispfb >> 15) & 0x1F);
+    c.dbx = static_cast<uint32_t>((dispfb >> 32) & 0x7FF);
+    c.dby = static_cast<uint32_t>((dispfb >> 43) & 0x7FF);
+    c.dx = static_cast<int>(display & 0xFFF);
+    c.dy = static_cast<int>((display >> 12) & 0x7FF);
+    c.magh = static_cast<int>((display >> 23) & 0xF) + 1;
+    c.magv = static_cast<int>((display >> 27) & 0x3) + 1;
+    c.dw = static_cast<int>((display >> 32) & 0xFFF) + 1;
+    c.dh = static_cast<int>((display >> 44) & 0x7FF) + 1;
+    return c;
+}
+
+// A displayed pixel as 0x00BBGGRR plus its alpha (0-255) in the top byte.
+uint32_t displayPixel(const Circuit& c, const GsRowAddress& row, uint32_t x)
+{
+    uint32_t a = row.at(x);
+    switch (c.psm) {
+    case GS_PSMCT16: case GS_PSMCT16S: {
+        uint32_t p = gsLoadHalf(a);
+        uint32_t rgb = ((p & 0x1F) << 3) | (((p >> 5) & 0x1F) << 11) | (((p >> 10) & 0x1F) << 19);
+        return rgb | ((p & 0x8000) ? 0xFF000000u : 0);
+    }
+    case GS_PSMCT24:
+        return gsLoadWord(a) & 0xFFFFFF;
+    default:
+        return gsLoadWord(a);
+    }
+}
+
+uint32_t mix(uint32_t top, uint32_t bottom, uint32_t alpha)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+        out |= ((t * alpha + b * (255 - alpha) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- interface ----
+
+void gsReset()
+{
+    resetRegisters();
+    gsClearLocalMemory();
+    gs.observer = nullptr;
+}
+
+void gsSetPrimitiveObserver(GsPrimitiveObserver observer) { gs.observer = observer; }
+
+const GsRegs& gsRegisters() { return gs.regs; }
+
+void gsWriteRegister(int address, uint64_t value)
+{
+    if (address < 0 || address >= GS_NUM_REGISTERS)
+        return;
+    switch (address) {
+    case GS_PRIM:
+        gs.regs.r[GS_PRIM] = value & 0x7FF;
+        gs.queued = 0;
+        break;
+    case GS_XYZ2: case GS_XYZF2: case GS_XYZ3: case GS_XYZF3:
+        gs.regs.r[address] = value;
+        addVertex(value, address == GS_XYZF2 || address == GS_XYZF3, address == GS_XYZ2 || address == GS_XYZF2);
+        break;
+    case GS_TEX0_1: case GS_TEX0_2:
+        writeTex0(address - GS_TEX0_1, value);
+        break;
+    case GS_TEX2_1: case GS_TEX2_2: {
+        // TEX2 rewrites the format and CLUT fields of its context's TEX0.
+        int context = address - GS_TEX2_1;
+        gs.regs.r[address] = value;
+        writeTex0(context, (gs.regs.r[GS_TEX0_1 + context] & ~kTex2Fields) | (value & kTex2Fields));
+        break;
+    }
+    case GS_TRXDIR:
+        gs.regs.r[GS_TRXDIR] = value;
+        startTransfer(static_cast<int>(value & 3));
+        break;
+    case GS_HWREG:
+        gs.regs.r[GS_HWREG] = value;
+        if (gs.transfer.direction == TRX_HOST_TO_LOCAL)
+            transferWrite(reinterpret_cast<const uint8_t*>(&value), 8);
+        break;
+    case GS_SIGNAL: {
+        gs.regs.r[GS_SIGNAL] = value;
+        uint64_t mask = value >> 32, id = value & 0xFFFFFFFFu;
+        uint64_t& siglbl = gs.regs.priv[GS_SIGLBLID];
+        siglbl = (siglbl & ~mask) | (id & mask);
+        gs.csrEvents |= GS_CSR_SIGNAL;
+        break;
+    }
+    case GS_FINISH:
+        gs.regs.r[GS_FINISH] = value;
+        gs.csrEvents |= GS_CSR_FINISH;
+        break;
+    case GS_LABEL: {
+        gs.regs.r[GS_LABEL] = value;
+        uint64_t mask = (value >> 32) << 32, id = value << 32;
+        uint64_t& siglbl = gs.regs.priv[GS_SIGLBLID];
+        siglbl = (siglbl & ~mask) | (id & mask);
+        break;
+    }
+    default:
+        gs.regs.r[address] = value;
+        break;
+    }
+}
+
+bool gsGifTransfer(const void* qwords, int qwc, int path)
+{
+    if (!validPath(path) || qwc <= 0 || !qwords)
+        return true;
+    GifPathState& p = gs.paths[path];
+    const uint64_t* q = static_cast<const uint64_t*>(qwords);
+    bool wholePacket = path == GS_PATH1;
+    if (wholePacket)
+        p.packetEnded = false;
+    int i = 0;
+    while (i < qwc) {
+        if (p.inTag) {
+            i += feedTag(p, q + 2 * i, qwc - i);
+            continue;
+        }
+        // A kick ends with its packet; the GIF reads nothing after the EOP tag.
+        if (wholePacket && p.packetEnded)
+            break;
+        startTag(p, q + 2 * i);
+        ++i;
+    }
+    if (wholePacket && p.inTag) {
+        reportRunaway(p, path);
+        return false;
+    }
+    return true;
+}
+
+bool gsGifEndOfList(int path)
+{
+    if (!validPath(path))
+        return true;
+    GifPathState& p = gs.paths[path];
+    if (!p.inTag) {
+        p = GifPathState{};
+        return true;
+    }
+    reportRunaway(p, path);
+    return false;
+}
+
+bool gsGifPathBusy(int path) { return validPath(path) && gs.paths[path].inTag; }
+
+int gsReadTransferData(void* out, int qwc)
+{
+    Transfer& t = gs.transfer;
+    if (t.direction != TRX_LOCAL_TO_HOST || qwc <= 0)
+        return 0;
+    uint8_t* bytes = static_cast<uint8_t*>(out);
+    size_t capacity = static_cast<size_t>(qwc) * 16, n = 0;
+    int bits = gsBitsPerPixel(t.psm);
+    // A 24-bit pixel cut by the end of the caller's buffer leaves its last
+    // bytes for the next read.
+    while (n < capacity && t.partialBytes > 0) {
+        bytes[n++] = t.partial[0];
+        t.partial[0] = t.partial[1];
+        t.partial[1] = t.partial[2];
+        --t.partialBytes;
+    }
+    while (n < capacity && !t.done) {
+        uint32_t v = transferGet();
+        switch (bits) {
+        case 32:
+            std::memcpy(bytes + n, &v, 4);
+            n += 4;
+            break;
+        case 24:
+            for (int k = 0; k < 3; ++k) {
+                uint8_t b = static_cast<uint8_t>(v >> (8 * k));
+                if (n < capacity)
+                    bytes[n++] = b;
+                else
+                    t.partial[t.partialBytes++] = b;
+            }
+            break;
+        case 16:
+            bytes[n++] = static_cast<uint8_t>(v);
+            bytes[n++] = static_cast<uint8_t>(v >> 8);
+            break;
+        case 8:
+            bytes[n++] = static_cast<uint8_t>(v);
+            break;
+        default: {
+            uint32_t high = t.done ? 0 : transferGet();
+            bytes[n++] = static_cast<uint8_t>(v | (high << 4));
+            break;
+        }
+        }
+    }
+    if (t.done && t.partialBytes == 0)
+        t.direction = TRX_NONE;
+    size_t given = (n + 15) / 16;
+    std::memset(bytes + n, 0, given * 16 - n);
+    return static_cast<int>(given);
+}
+
+void gsWritePrivileged(int reg, uint64_t value)
+{
+    if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
+        return;
+    if (reg == GS_CSR) {
+        if (value & GS_CSR_RESET)
+            resetRegisters();   // everything but local memory
+        gs.csrEvents &= ~(value & 0x1F);
+        return;
+    }
+    gs.regs.priv[reg] = value;
+}
+
+uint64_t gsReadPrivileged(int reg)
+{
+    if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
+        return 0;
+    if (reg == GS_CSR) {
+        uint64_t field = (eeGetVBlankCount() & 1) ? GS_CSR_FIELD : 0;
+        return gs.csrEvents | GS_CSR_FIFO_EMPTY | field;
+    }
+    return gs.regs.priv[reg];
+}
+
+bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
+{
+    const uint64_t* priv = gs.regs.priv;
+    uint64_t pmode = priv[GS_PMODE];
+    Circuit circuits[2] = {
+        readCircuit(pmode & 1, priv[GS_DISPFB1], priv[GS_DISPLAY1]),
+        readCircuit((pmode >> 1) & 1, priv[GS_DISPFB2], priv[GS_DISPLAY2]),
+    };
+    const Circuit* first = circuits[0].enabled ? &circuits[0] : circuits[1].enabled ? &circuits[1] : nullptr;
+    if (!first)
+        return false;
+    // The picture covers every enabled circuit's rectangle on the TV, in
+    // pixels of the first enabled circuit.
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    for (const Circuit& c : circuits) {
+        if (!c.enabled)
+            continue;
+        left = std::min(left, c.dx);
+        top = std::min(top, c.dy);
+        right = std::max(right, c.dx + c.dw);
+        bottom = std::max(bottom, c.dy + c.dh);
+    }
+    int width = (right - left) / first->magh, height = (bottom - top) / first->magv;
+    if (width <= 0 || height <= 0)
+        return false;
+
+    bool alphaFixed = (pmode >> 5) & 1;
+    bool blendWithBackground = (pmode >> 7) & 1;
+    uint32_t fixedAlpha = static_cast<uint32_t>((pmode >> 8) & 0xFF);
+    uint32_t background = static_cast<uint32_t>(priv[GS_BGCOLOR] & 0xFFFFFF);
+    bool useLower = circuits[1].enabled && !blendWithBackground;
+
+    // Which frame-buffer column each picture column reads, per circuit (-1: outside).
+    std::vector<int> columns[2];
+    for (int k = 0; k < 2; ++k) {
+        const Circuit& c = circuits[k];
+        if (!c.enabled)
+            continue;
+        columns[k].resize(static_cast<size_t>(width));
+        for (int px = 0; px < width; ++px) {
+            int tx = left + px * first->magh - c.dx;
+            columns[k][px] = (tx >= 0 && tx < c.dw) ? static_cast<int>((c.dbx + tx / c.magh) & 2047) : -1;
+        }
+    }
+
+    rgba->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int py = 0; py < height; ++py) {
+        int ty = top + py * first->magv;
+        GsRowAddress rows[2];
+        bool inRow[2] = {false, false};
+        for (int k = 0; k < 2; ++k) {
+            const Circuit& c = circuits[k];
+            int cy = ty - c.dy;
+            if (!c.enabled || cy < 0 || cy >= c.dh)
+                continue;
+            inRow[k] = true;
+            rows[k] = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
+        }
+        uint32_t* out = rgba->data() + static_cast<size_t>(py) * width;
+        for (int px = 0; px < width; ++px) {
+            uint32_t lower = background;
+            if (useLower && inRow[1] && columns[1][px] >= 0)
+                lower = displayPixel(circuits[1], rows[1], static_cast<uint32_t>(columns[1][px])) & 0xFFFFFF;
+            uint32_t colour = lower;
+            if (inRow[0] && columns[0][px] >= 0) {
+                uint32_t upper = displayPixel(circuits[0], rows[0], static_cast<uint32_t>(columns[0][px]));
+                uint32_t alpha = alphaFixed ? fixedAlpha : upper >> 24;
+                colour = mix(upper, lower, alpha);
+            }
+            out[px] = colour | 0xFF000000u;
+        }
+    }
+    *w = width;
+    *h = height;
+    return true;
+}
+
+uint64_t gsHashPicture(const uint32_t* rgba, int w, int h)
+{
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](uint32_t v) {
+        hash ^= v;
+        hash *= 1099511628211ull;
+    };
+    add(static_cast<uint32_t>(w));
+    add(static_cast<uint32_t>(h));
+    size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    for (size_t i = 0; i < n; ++i)
+        add(rgba[i]);
+    return hash;
+}
+
+uint64_t gsHashDisplay()
+{
+    std::vector<uint32_t> picture;
+    int w = 0, h = 0;
+    if (!gsReadDisplay(&picture, &w, &h))
+        return 0;
+    return gsHashPicture(picture.data(), w, h);
+}

@@ -1,0 +1,88 @@
+// The Graphics Synthesizer as the rest of the console sees it: general
+// registers written through the GIF (or directly), the GIF's tag decoding
+// for its three paths, image transfers between the host and local memory,
+// the privileged registers and what the display circuits show.
+//
+// Everything runs synchronously on the caller's thread: a drawing kick draws
+// at once, a transfer completes as its data arrives, FINISH is reported as
+// soon as it is written.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/gs/GsMemory.h"
+#include "host/gs/GsState.h"
+
+// The GIF's three ways in.
+enum GsGifPath { GS_PATH1 = 1, GS_PATH2 = 2, GS_PATH3 = 3 };
+
+// CSR bits the host models.
+constexpr uint64_t GS_CSR_SIGNAL = 1u << 0;
+constexpr uint64_t GS_CSR_FINISH = 1u << 1;
+constexpr uint64_t GS_CSR_HSINT = 1u << 2;
+constexpr uint64_t GS_CSR_VSINT = 1u << 3;
+constexpr uint64_t GS_CSR_EDWINT = 1u << 4;
+constexpr uint64_t GS_CSR_FLUSH = 1u << 8;
+constexpr uint64_t GS_CSR_RESET = 1u << 9;
+constexpr uint64_t GS_CSR_FIELD = 1u << 13;
+constexpr uint64_t GS_CSR_FIFO_EMPTY = 1u << 14;
+
+// Power-on state: registers, GIF paths, transfers and local memory cleared.
+void gsReset();
+
+// One general register write (address as in GsRegister). Position writes
+// (XYZ2/XYZF2) add a vertex and draw when a primitive is complete; XYZ3 and
+// XYZF3 add a vertex without drawing; PRIM restarts the vertex queue; TRXDIR
+// starts a transfer; HWREG carries 64 bits of host-to-local image data.
+void gsWriteRegister(int address, uint64_t value);
+
+// Sees every primitive the drawing kick hands to the rasteriser, just before
+// it is drawn (tools and tests); null for none. gsReset removes it.
+typedef void (*GsPrimitiveObserver)(const GsRegs& regs, uint64_t primAttributes, int primType,
+                                    const GsVertex* vertices);
+void gsSetPrimitiveObserver(GsPrimitiveObserver observer);
+
+// Feeds qwc quadwords to the GIF on a path. PATH1 (a VU1 XGKICK) hands one
+// whole packet: a tag whose data runs past the end of it is reported
+// (eeWarn), the rest dropped, and false returned. PATH2 (VIF1 DIRECT) and
+// PATH3 (the GIF channel) hand pieces of a stream in which a tag's data may
+// follow in the next piece (an image tag and its texels often come apart);
+// the feeder calls gsGifEndOfList when its list ends.
+bool gsGifTransfer(const void* qwords, int qwc, int path);
+
+// The list feeding a path has ended: a tag still waiting for data is
+// reported once and dropped; returns false then.
+bool gsGifEndOfList(int path);
+
+// True while a path is inside a tag (waiting for data).
+bool gsGifPathBusy(int path);
+
+// Local-to-host transfer: copies up to qwc quadwords of the pending transfer's
+// data to out (the last quadword zero-padded) and returns how many were
+// given; 0 when no local-to-host transfer is pending.
+int gsReadTransferData(void* out, int qwc);
+
+// Privileged registers (GsPrivilegedRegister). Writing CSR clears the event
+// bits written as 1 and resets the GS (registers, not memory) on RESET;
+// SIGLBLID is also written by SIGNAL and LABEL. Reading CSR gives the event
+// bits, a FIFO that is always empty and the field of the vertical blank count.
+void gsWritePrivileged(int reg, uint64_t value);
+uint64_t gsReadPrivileged(int reg);
+
+const GsRegs& gsRegisters();
+
+// The picture the display circuits put on the TV, as RGBA8888 words (red in
+// the low byte, alpha 0xFF): PMODE's enabled read circuits over the
+// background colour, each reading its DISPFB buffer at DBX/DBY over its
+// DISPLAY rectangle; the size is DW / MAGH by DH / MAGV in pixels of the
+// first enabled circuit (512 x 448 or 512 x 512 as the game sets it up).
+// The picture is in frame-buffer lines whatever SMODE2 says: an interlaced
+// screen shows it in two fields. False when no circuit is enabled or the
+// rectangle is empty.
+bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h);
+
+// 64-bit hash of a picture (FNV-1a over the size and the pixels).
+uint64_t gsHashPicture(const uint32_t* rgba, int w, int h);
+// Hash of what gsReadDisplay returns now (0 when it returns false).
+uint64_t gsHashDisplay();

@@ -1,0 +1,181 @@
+#include "host/gs/GsMemory.h"
+
+#include <cstring>
+
+alignas(64) uint8_t gsMemoryBytes[GS_LOCAL_MEMORY_BYTES];
+
+void gsClearLocalMemory() { std::memset(gsMemoryBytes, 0, sizeof(gsMemoryBytes)); }
+
+namespace {
+
+// A column is 2 rows of 8 words; the words of a row are interleaved with
+// the other row's in pairs.
+constexpr uint8_t kColumnWord[2][8] = {
+    {0, 1, 4, 5, 8, 9, 12, 13},
+    {2, 3, 6, 7, 10, 11, 14, 15},
+};
+
+// 8-bit and 4-bit columns: 4 rows, the word of a pixel follows the 32-bit
+// column order, with the word half shifted by 4 on the second row pair of
+// even columns and the first row pair of odd ones; row pair and x / 8 pick
+// the byte or nibble within the word.
+constexpr uint32_t indexedColumnWord(uint32_t x, uint32_t y)
+{
+    uint32_t column = (y >> 2) & 3;
+    uint32_t shift = (((y >> 1) & 1) ^ (column & 1)) * 4;
+    return kColumnWord[y & 1][(x & 7) ^ shift];
+}
+
+constexpr GsPageTables buildTables()
+{
+    GsPageTables t{};
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            uint32_t inBlock = ((y >> 1) & 3) * 16 + kColumnWord[y & 1][x & 7];
+            t.ct32[y][x] = static_cast<uint16_t>(gsBlockOrder32[y >> 3][x >> 3] * 64 + inBlock);
+            t.z32[y][x] = static_cast<uint16_t>(gsBlockOrder32Z[y >> 3][x >> 3] * 64 + inBlock);
+        }
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            // Pixels 0-7 of a column row take the low halves of its words, 8-15 the high.
+            uint32_t inBlock = ((y >> 1) & 3) * 32 + kColumnWord[y & 1][x & 7] * 2 + ((x >> 3) & 1);
+            uint32_t by = y >> 3, bx = x >> 4;
+            t.ct16[y][x] = static_cast<uint16_t>(gsBlockOrder16[by][bx] * 128 + inBlock);
+            t.ct16s[y][x] = static_cast<uint16_t>(gsBlockOrder16S[by][bx] * 128 + inBlock);
+            t.z16[y][x] = static_cast<uint16_t>(gsBlockOrder16Z[by][bx] * 128 + inBlock);
+            t.z16s[y][x] = static_cast<uint16_t>(gsBlockOrder16SZ[by][bx] * 128 + inBlock);
+        }
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 128; ++x) {
+            uint32_t byte = ((y >> 1) & 1) + 2 * ((x >> 3) & 1);
+            uint32_t inBlock = ((y >> 2) & 3) * 64 + indexedColumnWord(x, y) * 4 + byte;
+            t.t8[y][x] = static_cast<uint16_t>(gsBlockOrder32[y >> 4][x >> 4] * 256 + inBlock);
+        }
+    for (uint32_t y = 0; y < 128; ++y)
+        for (uint32_t x = 0; x < 128; ++x) {
+            uint32_t nibble = ((y >> 1) & 1) + 2 * ((x >> 3) & 3);
+            uint32_t inBlock = ((y >> 2) & 3) * 128 + indexedColumnWord(x, y) * 8 + nibble;
+            t.t4[y][x] = static_cast<uint16_t>(gsBlockOrder16[y >> 4][x >> 5] * 512 + inBlock);
+        }
+    return t;
+}
+
+} // namespace
+
+constinit const GsPageTables gsPageTables = buildTables();
+
+int gsBitsPerPixel(int psm)
+{
+    switch (psm) {
+    case GS_PSMCT32: case GS_PSMZ32: return 32;
+    case GS_PSMCT24: case GS_PSMZ24: return 24;
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: return 16;
+    case GS_PSMT8: case GS_PSMT8H: return 8;
+    case GS_PSMT4: case GS_PSMT4HL: case GS_PSMT4HH: return 4;
+    default: return 0;
+    }
+}
+
+bool gsIsValidPsm(int psm) { return gsBitsPerPixel(psm) != 0; }
+
+GsAddressUnit gsAddressUnit(int psm)
+{
+    switch (psm) {
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: return GS_UNIT_HALF;
+    case GS_PSMT8: return GS_UNIT_BYTE;
+    case GS_PSMT4: return GS_UNIT_NIBBLE;
+    default: return GS_UNIT_WORD;
+    }
+}
+
+GsRowAddress gsRowAddress(int psm, uint32_t bp, uint32_t bw, uint32_t y)
+{
+    GsRowAddress r{};
+    switch (psm) {
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: {
+        const uint16_t (*table)[64] = psm == GS_PSMCT16 ? gsPageTables.ct16
+                                    : psm == GS_PSMCT16S ? gsPageTables.ct16s
+                                    : psm == GS_PSMZ16 ? gsPageTables.z16 : gsPageTables.z16s;
+        r.offsets = table[y & 63];
+        r.base = bp * 128 + (y >> 6) * bw * 4096;
+        r.pageUnits = 4096;
+        r.xShift = 6;
+        r.mask = GS_HALF_MASK;
+        break;
+    }
+    case GS_PSMT8:
+        r.offsets = gsPageTables.t8[y & 63];
+        r.base = bp * 256 + (y >> 6) * gsPagesPerRow8(bw) * 8192;
+        r.pageUnits = 8192;
+        r.xShift = 7;
+        r.mask = GS_BYTE_MASK;
+        break;
+    case GS_PSMT4:
+        r.offsets = gsPageTables.t4[y & 127];
+        r.base = bp * 512 + (y >> 7) * gsPagesPerRow8(bw) * 16384;
+        r.pageUnits = 16384;
+        r.xShift = 7;
+        r.mask = GS_NIBBLE_MASK;
+        break;
+    default: {
+        bool z = psm == GS_PSMZ32 || psm == GS_PSMZ24;
+        r.offsets = (z ? gsPageTables.z32 : gsPageTables.ct32)[y & 31];
+        r.base = bp * 64 + (y >> 5) * bw * 2048;
+        r.pageUnits = 2048;
+        r.xShift = 6;
+        r.mask = GS_WORD_MASK;
+        break;
+    }
+    }
+    r.xMask = (1u << r.xShift) - 1;
+    return r;
+}
+
+uint32_t gsReadPixel(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y)
+{
+    switch (psm) {
+    case GS_PSMCT32: return gsLoadWord(gsAddressCT32(bp, bw, x, y));
+    case GS_PSMCT24: return gsLoadWord(gsAddressCT32(bp, bw, x, y)) & 0xFFFFFF;
+    case GS_PSMT8H: return gsLoadWord(gsAddressCT32(bp, bw, x, y)) >> 24;
+    case GS_PSMT4HL: return (gsLoadWord(gsAddressCT32(bp, bw, x, y)) >> 24) & 0xF;
+    case GS_PSMT4HH: return gsLoadWord(gsAddressCT32(bp, bw, x, y)) >> 28;
+    case GS_PSMZ32: return gsLoadWord(gsAddressZ32(bp, bw, x, y));
+    case GS_PSMZ24: return gsLoadWord(gsAddressZ32(bp, bw, x, y)) & 0xFFFFFF;
+    case GS_PSMCT16: return gsLoadHalf(gsAddressCT16(bp, bw, x, y));
+    case GS_PSMCT16S: return gsLoadHalf(gsAddressCT16S(bp, bw, x, y));
+    case GS_PSMZ16: return gsLoadHalf(gsAddressZ16(bp, bw, x, y));
+    case GS_PSMZ16S: return gsLoadHalf(gsAddressZ16S(bp, bw, x, y));
+    case GS_PSMT8: return gsLoadByte(gsAddressT8(bp, bw, x, y));
+    case GS_PSMT4: return gsLoadNibble(gsAddressT4(bp, bw, x, y));
+    default: return 0;
+    }
+}
+
+namespace {
+
+void storeWordBits(uint32_t address, uint32_t value, uint32_t keep)
+{
+    gsStoreWord(address, (gsLoadWord(address) & keep) | (value & ~keep));
+}
+
+} // namespace
+
+void gsWritePixel(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y, uint32_t value)
+{
+    switch (psm) {
+    case GS_PSMCT32: gsStoreWord(gsAddressCT32(bp, bw, x, y), value); break;
+    case GS_PSMCT24: storeWordBits(gsAddressCT32(bp, bw, x, y), value, 0xFF000000u); break;
+    case GS_PSMT8H: storeWordBits(gsAddressCT32(bp, bw, x, y), value << 24, 0x00FFFFFFu); break;
+    case GS_PSMT4HL: storeWordBits(gsAddressCT32(bp, bw, x, y), value << 24, 0xF0FFFFFFu); break;
+    case GS_PSMT4HH: storeWordBits(gsAddressCT32(bp, bw, x, y), value << 28, 0x0FFFFFFFu); break;
+    case GS_PSMZ32: gsStoreWord(gsAddressZ32(bp, bw, x, y), value); break;
+    case GS_PSMZ24: storeWordBits(gsAddressZ32(bp, bw, x, y), value, 0xFF000000u); break;
+    case GS_PSMCT16: gsStoreHalf(gsAddressCT16(bp, bw, x, y), value); break;
+    case GS_PSMCT16S: gsStoreHalf(gsAddressCT16S(bp, bw, x, y), value); break;
+    case GS_PSMZ16: gsStoreHalf(gsAddressZ16(bp, bw, x, y), value); break;
+    case GS_PSMZ16S: gsStoreHalf(gsAddressZ16S(bp, bw, x, y), value); break;
+    case GS_PSMT8: gsStoreByte(gsAddressT8(bp, bw, x, y), value); break;
+    case GS_PSMT4: gsStoreNibble(gsAddressT4(bp, bw, x, y), value); break;
+    default: break;
+    }
+}

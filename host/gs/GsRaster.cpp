@@ -1,0 +1,1775 @@
+#include "host/gs/GsRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/gs/GsMemory.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Register fields
+
+inline uint32_t field(uint64_t value, int lo, int count)
+{
+    return static_cast<uint32_t>((value >> lo) & ((uint64_t{1} << count) - 1));
+}
+
+enum { ZTST_NEVER, ZTST_ALWAYS, ZTST_GEQUAL, ZTST_GREATER };
+enum { ATST_NEVER, ATST_ALWAYS, ATST_LESS, ATST_LEQUAL, ATST_EQUAL, ATST_GEQUAL, ATST_GREATER, ATST_NOTEQUAL };
+enum { AFAIL_KEEP, AFAIL_FB_ONLY, AFAIL_ZB_ONLY, AFAIL_RGB_ONLY };
+enum { TFX_MODULATE, TFX_DECAL, TFX_HIGHLIGHT, TFX_HIGHLIGHT2 };
+enum { WRAP_REPEAT, WRAP_CLAMP, WRAP_REGION_CLAMP, WRAP_REGION_REPEAT };
+enum { BLEND_CS = 0, BLEND_CD = 1, BLEND_ZERO = 2 };
+enum { BLEND_AS = 0, BLEND_AD = 1, BLEND_FIX = 2 };
+
+bool isIndexed(int psm)
+{
+    return psm == GS_PSMT8 || psm == GS_PSMT4 || psm == GS_PSMT8H || psm == GS_PSMT4HL || psm == GS_PSMT4HH;
+}
+
+bool isFourBit(int psm) { return psm == GS_PSMT4 || psm == GS_PSMT4HL || psm == GS_PSMT4HH; }
+
+// ---------------------------------------------------------------------------
+// Addressing of a whole buffer (textures and CLUTs are read at any (x, y)).
+
+struct Surface {
+    const uint16_t* table;   // page offsets, rows of (1 << xShift)
+    uint32_t base;           // buffer start in the format's unit
+    uint32_t pagesPerRow;
+    uint32_t pageUnits;
+    uint32_t xShift, yShift; // page size in pixels, log2
+    uint32_t mask;
+
+    uint32_t at(uint32_t x, uint32_t y) const
+    {
+        uint32_t page = (y >> yShift) * pagesPerRow + (x >> xShift);
+        uint32_t inPage = table[((y & ((1u << yShift) - 1)) << xShift) | (x & ((1u << xShift) - 1))];
+        return (base + page * pageUnits + inPage) & mask;
+    }
+};
+
+Surface makeSurface(int psm, uint32_t bp, uint32_t bw)
+{
+    Surface s{};
+    switch (psm) {
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S:
+        s.table = psm == GS_PSMCT16 ? &gsPageTables.ct16[0][0]
+                : psm == GS_PSMCT16S ? &gsPageTables.ct16s[0][0]
+                : psm == GS_PSMZ16 ? &gsPageTables.z16[0][0] : &gsPageTables.z16s[0][0];
+        s.base = bp * 128;
+        s.pagesPerRow = bw;
+        s.pageUnits = 4096;
+        s.xShift = 6;
+        s.yShift = 6;
+        s.mask = GS_HALF_MASK;
+        break;
+    case GS_PSMT8:
+        s.table = &gsPageTables.t8[0][0];
+        s.base = bp * 256;
+        s.pagesPerRow = gsPagesPerRow8(bw);
+        s.pageUnits = 8192;
+        s.xShift = 7;
+        s.yShift = 6;
+        s.mask = GS_BYTE_MASK;
+        break;
+    case GS_PSMT4:
+        s.table = &gsPageTables.t4[0][0];
+        s.base = bp * 512;
+        s.pagesPerRow = gsPagesPerRow8(bw);
+        s.pageUnits = 16384;
+        s.xShift = 7;
+        s.yShift = 7;
+        s.mask = GS_NIBBLE_MASK;
+        break;
+    default:
+        s.table = (psm == GS_PSMZ32 || psm == GS_PSMZ24) ? &gsPageTables.z32[0][0] : &gsPageTables.ct32[0][0];
+        s.base = bp * 64;
+        s.pagesPerRow = bw;
+        s.pageUnits = 2048;
+        s.xShift = 6;
+        s.yShift = 5;
+        s.mask = GS_WORD_MASK;
+        break;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Colour conversions. Colours travel as 0xAABBGGRR words, as PSMCT32 stores
+// them.
+
+inline uint32_t packRGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+
+// 5-bit channels widen by a plain shift: the hardware does not replicate the
+// high bits into the low ones.
+inline uint32_t rgb16to32(uint32_t c)
+{
+    return ((c & 0x1F) << 3) | ((c & 0x3E0) << 6) | ((c & 0x7C00) << 9);
+}
+
+// TEXA: 24- and 16-bit texels get their alpha from TA0/TA1; with AEM a
+// black texel (R = G = B = 0) is transparent whatever its alpha bit says.
+struct Texa {
+    uint32_t ta0, ta1;
+    bool aem;
+};
+
+inline uint32_t expand24(uint32_t c, const Texa& t)
+{
+    c &= 0xFFFFFF;
+    uint32_t a = (t.aem && c == 0) ? 0 : t.ta0;
+    return c | (a << 24);
+}
+
+inline uint32_t expand16(uint32_t c, const Texa& t)
+{
+    uint32_t rgb = rgb16to32(c);
+    uint32_t a = (t.aem && (c & 0x7FFF) == 0) ? 0 : ((c & 0x8000) ? t.ta1 : t.ta0);
+    return rgb | (a << 24);
+}
+
+inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// ---------------------------------------------------------------------------
+// The CLUT buffer: 512 halves. A 32-bit entry i keeps its low half at i and
+// its high half at i + 256, which is why a 16-bit CLUT can address 512
+// entries and a 32-bit one 256.
+
+uint16_t gClut[512];
+uint32_t gCbp0, gCbp1;
+uint32_t gClutVersion = 1;
+
+// Entries of a 16 x 16 CLUT are stored with bits 3 and 4 of the index
+// swapped: the 8 x 2 block pairs of a 4-bit CLUT come first.
+inline uint32_t clutPosition8(uint32_t i) { return (i & 0xE7) | ((i & 8) << 1) | ((i & 16) >> 1); }
+
+void loadClut(const GsRegs& regs, uint64_t tex0)
+{
+    int psm = static_cast<int>(field(tex0, 20, 6));
+    uint32_t cbp = field(tex0, 37, 14);
+    int cpsm = static_cast<int>(field(tex0, 51, 4));
+    bool csm2 = field(tex0, 55, 1) != 0;
+    uint32_t csa = field(tex0, 56, 5);
+    bool clut32 = cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24;
+    if (!clut32 && cpsm != GS_PSMCT16 && cpsm != GS_PSMCT16S)
+        cpsm = GS_PSMCT16;
+
+    uint32_t entries = isFourBit(psm) ? 16 : 256;
+    uint64_t texclut = regs.r[GS_TEXCLUT];
+    Surface surf = makeSurface(cpsm, cbp, csm2 ? field(texclut, 0, 6) : 1);
+    uint32_t cou = field(texclut, 6, 6) * 16, cov = field(texclut, 12, 10);
+    for (uint32_t i = 0; i < entries; ++i) {
+        uint32_t x, y;
+        if (csm2) {
+            x = cou + i;
+            y = cov;
+        } else if (entries == 256) {
+            x = clutPosition8(i) & 15;
+            y = clutPosition8(i) >> 4;
+        } else {
+            x = i & 7;
+            y = i >> 3;
+        }
+        uint32_t a = surf.at(x & 2047, y & 2047);
+        if (clut32) {
+            uint32_t c = gsLoadWord(a);
+            uint32_t e = (csa * 16 + i) & 255;
+            gClut[e] = static_cast<uint16_t>(c);
+            gClut[e + 256] = static_cast<uint16_t>(c >> 16);
+        } else {
+            gClut[(csa * 16 + i) & 511] = static_cast<uint16_t>(gsLoadHalf(a));
+        }
+    }
+    ++gClutVersion;
+}
+
+// The texture's palette as RGBA words, rebuilt only when the CLUT buffer,
+// the offset or TEXA changed.
+uint32_t gPalette[256];
+uint64_t gPaletteKey;
+
+const uint32_t* palette(int psm, int cpsm, uint32_t csa, const Texa& texa)
+{
+    bool clut32 = cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24;
+    uint32_t entries = isFourBit(psm) ? 16 : 256;
+    uint64_t key = (uint64_t{gClutVersion} << 32) | (uint64_t{entries == 16} << 31) | (uint64_t{clut32} << 30) |
+                   (uint64_t{csa} << 24) | (uint64_t{texa.aem} << 16) | (texa.ta1 << 8) | texa.ta0;
+    if (key == gPaletteKey)
+        return gPalette;
+    gPaletteKey = key;
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (clut32) {
+            uint32_t e = (csa * 16 + i) & 255;
+            gPalette[i] = gClut[e] | (uint32_t{gClut[e + 256]} << 16);
+        } else {
+            gPalette[i] = expand16(gClut[(csa * 16 + i) & 511], texa);
+        }
+    }
+    return gPalette;
+}
+
+// ---------------------------------------------------------------------------
+// Decoded drawing state
+
+enum TexelKind { KIND_CT32, KIND_CT24, KIND_CT16, KIND_T8, KIND_T4, KIND_T8H, KIND_T4HL, KIND_T4HH };
+
+struct TexState {
+    Surface surf;
+    int kind;
+    int psm;
+    uint32_t widthMask, heightMask;
+    int wms, wmt;
+    int minu, maxu, minv, maxv;
+    int tfx;
+    bool tcc;
+    bool magLinear, minLinear;
+    bool lcm;
+    int lodL;
+    float lodK;
+    float scaleU, scaleV;   // 16 x size: S/Q and T/Q to 1/16 texels
+    Texa texa;
+    const uint32_t* pal;
+};
+
+struct DrawState {
+    // frame
+    int fpsm;
+    int fbBits;             // 32, 24 or 16
+    uint32_t fbp, fbw;      // blocks, 64-pixel units
+    uint32_t fbmsk;         // in the frame format's own bits
+    uint32_t alphaBits;     // the alpha bits of the frame format
+    bool fbRead;
+    // depth
+    int zpsm;
+    int zBits;
+    uint32_t zbp;
+    uint32_t zMax;
+    bool zRead;             // depth test that needs the buffer
+    bool zWrite;
+    int ztst;
+    bool zNever;
+    // pixel tests
+    bool ate;
+    int atst, aref, afail;
+    bool date;
+    uint32_t datm;
+    // blending
+    bool abe, pabe, colclamp;
+    int ba, bb, bc, bd;
+    int fix;
+    uint32_t fba;
+    bool dither;
+    int dimx[4][4];
+    // rest
+    int scx0, scx1, scy0, scy1;
+    int fogR, fogG, fogB;
+    bool fge, tme, fst, iip;
+    int scanmsk;
+    int ofx, ofy;
+    TexState tex;
+};
+
+uint32_t frameMask16(uint32_t m)
+{
+    return ((m >> 3) & 0x1F) | ((m >> 6) & 0x3E0) | ((m >> 9) & 0x7C00) | ((m >> 16) & 0x8000);
+}
+
+int texelKind(int psm)
+{
+    switch (psm) {
+    case GS_PSMCT24: case GS_PSMZ24: return KIND_CT24;
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: return KIND_CT16;
+    case GS_PSMT8: return KIND_T8;
+    case GS_PSMT4: return KIND_T4;
+    case GS_PSMT8H: return KIND_T8H;
+    case GS_PSMT4HL: return KIND_T4HL;
+    case GS_PSMT4HH: return KIND_T4HH;
+    default: return KIND_CT32;
+    }
+}
+
+void decodeTexture(const GsRegs& regs, int ctx, TexState& t)
+{
+    uint64_t tex0 = regs.r[GS_TEX0_1 + ctx];
+    uint64_t clamp = regs.r[GS_CLAMP_1 + ctx];
+    uint64_t tex1 = regs.r[GS_TEX1_1 + ctx];
+    uint64_t texa = regs.r[GS_TEXA];
+
+    t.psm = static_cast<int>(field(tex0, 20, 6));
+    if (!gsIsValidPsm(t.psm))
+        t.psm = GS_PSMCT32;
+    t.kind = texelKind(t.psm);
+    t.surf = makeSurface(t.psm, field(tex0, 0, 14), field(tex0, 14, 6));
+    // Sizes above 1024 do not exist; the field's larger values read as 1024.
+    uint32_t tw = std::min<uint32_t>(field(tex0, 26, 4), 10), th = std::min<uint32_t>(field(tex0, 30, 4), 10);
+    t.widthMask = (1u << tw) - 1;
+    t.heightMask = (1u << th) - 1;
+    t.scaleU = static_cast<float>(16u << tw);
+    t.scaleV = static_cast<float>(16u << th);
+    t.tcc = field(tex0, 34, 1) != 0;
+    t.tfx = static_cast<int>(field(tex0, 35, 2));
+
+    t.wms = static_cast<int>(field(clamp, 0, 2));
+    t.wmt = static_cast<int>(field(clamp, 2, 2));
+    t.minu = static_cast<int>(field(clamp, 4, 10));
+    t.maxu = static_cast<int>(field(clamp, 14, 10));
+    t.minv = static_cast<int>(field(clamp, 24, 10));
+    t.maxv = static_cast<int>(field(clamp, 34, 10));
+
+    t.lcm = field(tex1, 0, 1) != 0;
+    t.magLinear = field(tex1, 5, 1) != 0;
+    uint32_t mmin = field(tex1, 6, 3);
+    // Only level 0 is sampled: the mip-map filters keep their in-level part.
+    t.minLinear = mmin == 1 || mmin == 4 || mmin == 5;
+    t.lodL = static_cast<int>(field(tex1, 19, 2));
+    int k = static_cast<int>(field(tex1, 32, 12));
+    if (k & 0x800)
+        k -= 0x1000;
+    t.lodK = static_cast<float>(k) / 16.0f;
+
+    t.texa.ta0 = field(texa, 0, 8);
+    t.texa.aem = field(texa, 15, 1) != 0;
+    t.texa.ta1 = field(texa, 32, 8);
+
+    t.pal = nullptr;
+    if (isIndexed(t.psm))
+        t.pal = palette(t.psm, static_cast<int>(field(tex0, 51, 4)), field(tex0, 56, 5), t.texa);
+}
+
+void decodeState(const GsRegs& regs, uint64_t prim, DrawState& d)
+{
+    int ctx = static_cast<int>(field(prim, 9, 1));
+    d.iip = field(prim, 3, 1) != 0;
+    d.tme = field(prim, 4, 1) != 0;
+    d.fge = field(prim, 5, 1) != 0;
+    d.abe = field(prim, 6, 1) != 0;
+    d.fst = field(prim, 8, 1) != 0;
+
+    uint64_t frame = regs.r[GS_FRAME_1 + ctx];
+    uint64_t zbuf = regs.r[GS_ZBUF_1 + ctx];
+    uint64_t test = regs.r[GS_TEST_1 + ctx];
+    uint64_t alpha = regs.r[GS_ALPHA_1 + ctx];
+    uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx];
+    uint64_t xyoffset = regs.r[GS_XYOFFSET_1 + ctx];
+
+    d.fpsm = static_cast<int>(field(frame, 24, 6));
+    if (!gsIsValidPsm(d.fpsm) || gsBitsPerPixel(d.fpsm) < 16)
+        d.fpsm = GS_PSMCT32;
+    d.fbBits = gsBitsPerPixel(d.fpsm);
+    d.fbp = field(frame, 0, 9) * 32;
+    d.fbw = field(frame, 16, 6);
+    uint32_t fbmsk = field(frame, 32, 32);
+    if (d.fbBits == 16) {
+        d.fbmsk = frameMask16(fbmsk);
+        d.alphaBits = 0x8000;
+    } else if (d.fbBits == 24) {
+        d.fbmsk = fbmsk | 0xFF000000u;   // the top byte is not the frame's
+        d.alphaBits = 0xFF000000u;
+    } else {
+        d.fbmsk = fbmsk;
+        d.alphaBits = 0xFF000000u;
+    }
+
+    d.zpsm = 0x30 | static_cast<int>(field(zbuf, 24, 4));
+    if (!gsIsValidPsm(d.zpsm))
+        d.zpsm = GS_PSMZ32;
+    d.zBits = gsBitsPerPixel(d.zpsm);
+    d.zMax = d.zBits == 32 ? 0xFFFFFFFFu : d.zBits == 24 ? 0xFFFFFFu : 0xFFFFu;
+    d.zbp = field(zbuf, 0, 9) * 32;
+    bool zmsk = field(zbuf, 32, 1) != 0;
+
+    d.ate = field(test, 0, 1) != 0;
+    d.atst = static_cast<int>(field(test, 1, 3));
+    d.aref = static_cast<int>(field(test, 4, 8));
+    d.afail = static_cast<int>(field(test, 12, 2));
+    d.date = field(test, 14, 1) != 0 && d.fbBits != 24;
+    d.datm = field(test, 15, 1);
+    bool zte = field(test, 16, 1) != 0;
+    d.ztst = zte ? static_cast<int>(field(test, 17, 2)) : ZTST_ALWAYS;
+    d.zNever = d.ztst == ZTST_NEVER;
+    d.zRead = d.ztst == ZTST_GEQUAL || d.ztst == ZTST_GREATER;
+    d.zWrite = !zmsk;
+    if (d.ate && d.atst == ATST_ALWAYS)
+        d.ate = false;
+
+    d.ba = static_cast<int>(field(alpha, 0, 2));
+    d.bb = static_cast<int>(field(alpha, 2, 2));
+    d.bc = static_cast<int>(field(alpha, 4, 2));
+    d.bd = static_cast<int>(field(alpha, 6, 2));
+    d.fix = static_cast<int>(field(alpha, 32, 8));
+    d.pabe = field(regs.r[GS_PABE], 0, 1) != 0;
+    d.colclamp = field(regs.r[GS_COLCLAMP], 0, 1) != 0;
+    d.fba = field(regs.r[GS_FBA_1 + ctx], 0, 1) ? 0x80 : 0;
+    d.dither = field(regs.r[GS_DTHE], 0, 1) != 0 && d.fbBits == 16;
+    uint64_t dimx = regs.r[GS_DIMX];
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            int v = static_cast<int>(field(dimx, y * 16 + x * 4, 3));
+            d.dimx[y][x] = v >= 4 ? v - 8 : v;
+        }
+
+    d.fbRead = d.abe || d.date || d.fbmsk != 0 || (d.ate && d.afail == AFAIL_RGB_ONLY);
+
+    d.scx0 = static_cast<int>(field(scissor, 0, 11));
+    d.scx1 = static_cast<int>(field(scissor, 16, 11));
+    d.scy0 = static_cast<int>(field(scissor, 32, 11));
+    d.scy1 = static_cast<int>(field(scissor, 48, 11));
+    d.ofx = static_cast<int>(field(xyoffset, 0, 16));
+    d.ofy = static_cast<int>(field(xyoffset, 32, 16));
+
+    uint64_t fogcol = regs.r[GS_FOGCOL];
+    d.fogR = static_cast<int>(field(fogcol, 0, 8));
+    d.fogG = static_cast<int>(field(fogcol, 8, 8));
+    d.fogB = static_cast<int>(field(fogcol, 16, 8));
+    d.scanmsk = static_cast<int>(field(regs.r[GS_SCANMSK], 0, 2));
+
+    if (d.tme)
+        decodeTexture(regs, ctx, d.tex);
+}
+
+// ---------------------------------------------------------------------------
+// Interpolation. Attributes are planes over window space evaluated in double
+// at each span start, then stepped in fixed point (colour and fog 16.16, Z
+// with 16 fraction bits, U/V 16.16 in 1/16 texels) or as start + i * step in
+// single precision (S, T, Q) along the span.
+
+enum { A_R, A_G, A_B, A_A, A_F, A_Z, A_S, A_T, A_Q, A_U, A_V, A_COUNT };
+
+struct Vtx {
+    int x, y;             // window coordinates, 12.4
+    double a[A_COUNT];
+};
+
+struct Planes {
+    double x0, y0;        // reference point, 12.4 units
+    double v0[A_COUNT];   // value at the reference
+    double gx[A_COUNT];   // change per 1/16 pixel
+    double gy[A_COUNT];
+};
+
+struct SpanValues {
+    int32_t r, g, b, a, f;
+    int64_t z;
+    float s, t, q;
+    int32_t u, v;
+};
+
+struct SpanSteps {
+    int32_t r, g, b, a, f;
+    int64_t z;
+    float s, t, q;
+    int32_t u, v;
+};
+
+// floor() for the finite, range-limited values used here, without the
+// library call (this runs for every span).
+inline int64_t floorToInt(double v)
+{
+    int64_t i = static_cast<int64_t>(v);
+    return static_cast<double>(i) > v ? i - 1 : i;
+}
+
+inline int32_t toFixed(double v, double lo, double hi)
+{
+    v = std::min(std::max(v, lo), hi);
+    return static_cast<int32_t>(floorToInt(v * 65536.0));
+}
+
+inline int32_t stepFixed(double perPixel, double limit)
+{
+    perPixel = std::min(std::max(perPixel, -limit), limit);
+    return static_cast<int32_t>(std::llround(perPixel * 65536.0));
+}
+
+// Which attributes a state uses; the others are left at zero.
+enum { NEED_COLOUR = 1, NEED_FOG = 2, NEED_Z = 4, NEED_STQ = 8, NEED_UV = 16 };
+
+SpanValues evaluate(const Planes& p, int px, int py, unsigned needs)
+{
+    const double dx = 16.0 * px - p.x0, dy = 16.0 * py - p.y0;
+    auto at = [&](int i) { return p.v0[i] + p.gx[i] * dx + p.gy[i] * dy; };
+    SpanValues s{};
+    if (needs & NEED_COLOUR) {
+        s.r = toFixed(at(A_R), -256.0, 512.0);
+        s.g = toFixed(at(A_G), -256.0, 512.0);
+        s.b = toFixed(at(A_B), -256.0, 512.0);
+        s.a = toFixed(at(A_A), -256.0, 512.0);
+    }
+    if (needs & NEED_FOG)
+        s.f = toFixed(at(A_F), -256.0, 512.0);
+    if (needs & NEED_Z) {
+        double z = std::min(std::max(at(A_Z), 0.0), 4294967295.0);
+        s.z = floorToInt(z * 65536.0);
+    }
+    if (needs & NEED_STQ) {
+        s.s = static_cast<float>(at(A_S));
+        s.t = static_cast<float>(at(A_T));
+        s.q = static_cast<float>(at(A_Q));
+    }
+    if (needs & NEED_UV) {
+        s.u = toFixed(at(A_U), -32768.0, 32767.0);
+        s.v = toFixed(at(A_V), -32768.0, 32767.0);
+    }
+    return s;
+}
+
+SpanSteps stepsOf(const Planes& p)
+{
+    SpanSteps s;
+    s.r = stepFixed(p.gx[A_R] * 16.0, 1024.0);
+    s.g = stepFixed(p.gx[A_G] * 16.0, 1024.0);
+    s.b = stepFixed(p.gx[A_B] * 16.0, 1024.0);
+    s.a = stepFixed(p.gx[A_A] * 16.0, 1024.0);
+    s.f = stepFixed(p.gx[A_F] * 16.0, 1024.0);
+    double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
+    s.z = std::llround(dz * 65536.0);
+    s.s = static_cast<float>(p.gx[A_S] * 16.0);
+    s.t = static_cast<float>(p.gx[A_T] * 16.0);
+    s.q = static_cast<float>(p.gx[A_Q] * 16.0);
+    s.u = stepFixed(p.gx[A_U] * 16.0, 32767.0);
+    s.v = stepFixed(p.gx[A_V] * 16.0, 32767.0);
+    return s;
+}
+
+// Fixed-point interpolants step with wrapping arithmetic: absurd gradients
+// from garbage vertices must not be undefined behaviour, and both pixel loops
+// wrap the same way.
+inline int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t wrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+
+// ---------------------------------------------------------------------------
+// Texture sampling
+
+inline int wrapCoord(int c, int mode, uint32_t sizeMask, int lo, int hi)
+{
+    switch (mode) {
+    case WRAP_REPEAT: return c & static_cast<int>(sizeMask);
+    case WRAP_CLAMP: return c < 0 ? 0 : (c > static_cast<int>(sizeMask) ? static_cast<int>(sizeMask) : c);
+    case WRAP_REGION_CLAMP: return c < lo ? lo : (c > hi ? hi : c);
+    default: return (c & lo) | hi;
+    }
+}
+
+inline uint32_t fetch(const TexState& t, int kind, uint32_t u, uint32_t v)
+{
+    uint32_t a = t.surf.at(u, v);
+    switch (kind) {
+    case KIND_CT32: return gsLoadWord(a);
+    case KIND_CT24: return expand24(gsLoadWord(a), t.texa);
+    case KIND_CT16: return expand16(gsLoadHalf(a), t.texa);
+    case KIND_T8: return t.pal[gsLoadByte(a)];
+    case KIND_T4: return t.pal[gsLoadNibble(a)];
+    case KIND_T8H: return t.pal[gsLoadWord(a) >> 24];
+    case KIND_T4HL: return t.pal[(gsLoadWord(a) >> 24) & 15];
+    default: return t.pal[gsLoadWord(a) >> 28];
+    }
+}
+
+// Spreads RGBA into four 16-bit lanes so that all channels are weighted by
+// one multiplication.
+inline uint64_t spread(uint32_t c) { return (c & 0x00FF00FFu) | (uint64_t{c & 0xFF00FF00u} << 24); }
+inline uint32_t unspread(uint64_t x) { return static_cast<uint32_t>(x & 0x00FF00FFu) | static_cast<uint32_t>((x >> 24) & 0xFF00FF00u); }
+
+// Bilinear weights have 4 fraction bits, the precision of U and V.
+inline uint32_t bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fu, uint32_t fv)
+{
+    uint64_t top = spread(c00) * (16 - fu) + spread(c10) * fu;
+    uint64_t bottom = spread(c01) * (16 - fu) + spread(c11) * fu;
+    uint64_t mixed = top * (16 - fv) + bottom * fv;
+    return unspread((mixed >> 8) & 0x00FF00FF00FF00FFull);
+}
+
+// u16, v16: texel coordinates in 1/16 texels. Texel centres lie at +8.
+template <int KIND>
+inline uint32_t sample(const TexState& t, int u16, int v16, bool linear)
+{
+    int kind = KIND < 0 ? t.kind : KIND;
+    if (!linear) {
+        uint32_t u = static_cast<uint32_t>(wrapCoord(u16 >> 4, t.wms, t.widthMask, t.minu, t.maxu));
+        uint32_t v = static_cast<uint32_t>(wrapCoord(v16 >> 4, t.wmt, t.heightMask, t.minv, t.maxv));
+        return fetch(t, kind, u & 2047, v & 2047);
+    }
+    int uu = u16 - 8, vv = v16 - 8;
+    uint32_t fu = uu & 15, fv = vv & 15;
+    uint32_t u0 = static_cast<uint32_t>(wrapCoord(uu >> 4, t.wms, t.widthMask, t.minu, t.maxu)) & 2047;
+    uint32_t u1 = static_cast<uint32_t>(wrapCoord((uu >> 4) + 1, t.wms, t.widthMask, t.minu, t.maxu)) & 2047;
+    uint32_t v0 = static_cast<uint32_t>(wrapCoord(vv >> 4, t.wmt, t.heightMask, t.minv, t.maxv)) & 2047;
+    uint32_t v1 = static_cast<uint32_t>(wrapCoord((vv >> 4) + 1, t.wmt, t.heightMask, t.minv, t.maxv)) & 2047;
+    return bilerp(fetch(t, kind, u0, v0), fetch(t, kind, u1, v0), fetch(t, kind, u0, v1), fetch(t, kind, u1, v1), fu, fv);
+}
+
+// Float texture coordinate to 1/16 texels, floor, saturated well outside any
+// texture so that Q = 0 or huge S/T cannot overflow.
+inline int texel16(float c)
+{
+    if (!(c > -1048576.0f))
+        return -1048576;
+    if (!(c < 1048576.0f))
+        return 1048576;
+    int i = static_cast<int>(c);
+    return (static_cast<float>(i) > c) ? i - 1 : i;
+}
+
+// LOD decides between the magnification and the minification filter.
+inline bool linearAt(const TexState& t, float q)
+{
+    float lod = t.lodK;
+    if (!t.lcm) {
+        float aq = std::fabs(q);
+        float l2 = aq > 0.0f ? -std::log2(aq) : 64.0f;
+        lod += l2 * static_cast<float>(1 << t.lodL);
+    }
+    return lod > 0.0f ? t.minLinear : t.magLinear;
+}
+
+// ---------------------------------------------------------------------------
+// The span loop: one row of pixels with the whole pixel pipeline.
+
+enum TexPath { TEX_NONE, TEX_CT32, TEX_T8, TEX_ANY };
+enum FilterPath { FILTER_NEAREST, FILTER_LINEAR, FILTER_LOD };
+
+inline bool alphaPasses(int atst, int a, int ref)
+{
+    switch (atst) {
+    case ATST_NEVER: return false;
+    case ATST_ALWAYS: return true;
+    case ATST_LESS: return a < ref;
+    case ATST_LEQUAL: return a <= ref;
+    case ATST_EQUAL: return a == ref;
+    case ATST_GEQUAL: return a >= ref;
+    case ATST_GREATER: return a > ref;
+    default: return a != ref;
+    }
+}
+
+inline int blendChannel(const DrawState& d, int cs, int cd, int c)
+{
+    int a = d.ba == BLEND_CS ? cs : (d.ba == BLEND_CD ? cd : 0);
+    int b = d.bb == BLEND_CS ? cs : (d.bb == BLEND_CD ? cd : 0);
+    int dd = d.bd == BLEND_CS ? cs : (d.bd == BLEND_CD ? cd : 0);
+    return (((a - b) * c) >> 7) + dd;
+}
+
+template <bool FB32, int TEX, int FILTER, bool PERSP>
+void drawSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const SpanSteps& st)
+{
+    constexpr int KIND = TEX == TEX_CT32 ? KIND_CT32 : (TEX == TEX_T8 ? KIND_T8 : -1);
+    const TexState& t = d.tex;
+    GsRowAddress fr = gsRowAddress(d.fpsm, d.fbp, d.fbw, static_cast<uint32_t>(y));
+    GsRowAddress zr = gsRowAddress(d.zpsm, d.zbp, d.fbw, static_cast<uint32_t>(y));
+    const int* dither = d.dimx[y & 3];
+    const float s0 = v.s, t0 = v.t, q0 = v.q;
+
+    for (int x = x0, i = 0; x < x1; ++x, ++i, v.r = wrapAdd(v.r, st.r), v.g = wrapAdd(v.g, st.g), v.b = wrapAdd(v.b, st.b),
+             v.a = wrapAdd(v.a, st.a), v.f = wrapAdd(v.f, st.f), v.z += st.z, v.u = wrapAdd(v.u, st.u), v.v = wrapAdd(v.v, st.v)) {
+        // Depth test first: a pixel that fails it changes nothing.
+        int64_t zf = v.z >> 16;
+        uint32_t z = zf < 0 ? 0 : (zf > d.zMax ? d.zMax : static_cast<uint32_t>(zf));
+        uint32_t za = 0;
+        if (d.zRead || d.zWrite)
+            za = zr.at(static_cast<uint32_t>(x));
+        if (d.zRead) {
+            uint32_t old = d.zBits == 16 ? gsLoadHalf(za) : (gsLoadWord(za) & d.zMax);
+            if (d.ztst == ZTST_GEQUAL ? z < old : z <= old)
+                continue;
+        }
+
+        int r = clamp255(v.r >> 16), g = clamp255(v.g >> 16), b = clamp255(v.b >> 16), a = clamp255(v.a >> 16);
+
+        if constexpr (TEX != TEX_NONE) {
+            int u16, v16;
+            float q = 1.0f;
+            if constexpr (PERSP) {
+                float fi = static_cast<float>(i);
+                float s = s0 + st.s * fi, tt = t0 + st.t * fi;
+                q = q0 + st.q * fi;
+                u16 = texel16(s / q * t.scaleU);
+                v16 = texel16(tt / q * t.scaleV);
+            } else {
+                u16 = v.u >> 16;
+                v16 = v.v >> 16;
+            }
+            bool linear = FILTER == FILTER_LINEAR || (FILTER == FILTER_LOD && linearAt(t, q));
+            uint32_t c = sample<KIND>(t, u16, v16, linear);
+            int tr = static_cast<int>(c & 0xFF), tg = static_cast<int>((c >> 8) & 0xFF);
+            int tb = static_cast<int>((c >> 16) & 0xFF), ta = static_cast<int>(c >> 24);
+            switch (t.tfx) {
+            case TFX_MODULATE:
+                r = std::min((r * tr) >> 7, 255);
+                g = std::min((g * tg) >> 7, 255);
+                b = std::min((b * tb) >> 7, 255);
+                if (t.tcc)
+                    a = std::min((a * ta) >> 7, 255);
+                break;
+            case TFX_DECAL:
+                r = tr;
+                g = tg;
+                b = tb;
+                if (t.tcc)
+                    a = ta;
+                break;
+            case TFX_HIGHLIGHT:
+            case TFX_HIGHLIGHT2:
+                r = std::min(((r * tr) >> 7) + a, 255);
+                g = std::min(((g * tg) >> 7) + a, 255);
+                b = std::min(((b * tb) >> 7) + a, 255);
+                if (t.tcc)
+                    a = t.tfx == TFX_HIGHLIGHT ? std::min(ta + a, 255) : ta;
+                break;
+            }
+        }
+
+        if (d.fge) {
+            int f = clamp255(v.f >> 16);
+            r = (f * r + (255 - f) * d.fogR) >> 8;
+            g = (f * g + (255 - f) * d.fogG) >> 8;
+            b = (f * b + (255 - f) * d.fogB) >> 8;
+        }
+
+        bool fbWrite = true, zWrite = d.zWrite, alphaWrite = true;
+        if (d.ate && !alphaPasses(d.atst, a, d.aref)) {
+            switch (d.afail) {
+            case AFAIL_KEEP: continue;
+            case AFAIL_FB_ONLY: zWrite = false; break;
+            case AFAIL_ZB_ONLY: fbWrite = false; break;
+            default: zWrite = false; alphaWrite = false; break;
+            }
+        }
+
+        uint32_t fa = fr.at(static_cast<uint32_t>(x));
+        uint32_t old = 0;
+        if (d.fbRead)
+            old = (FB32 || d.fbBits != 16) ? gsLoadWord(fa) : gsLoadHalf(fa);
+        if (d.date && ((old & (FB32 || d.fbBits == 32 ? 0x80000000u : 0x8000u)) != 0) != (d.datm != 0))
+            continue;
+
+        if (fbWrite) {
+            if (d.abe && (!d.pabe || (a & 0x80))) {
+                int cr, cg, cb, ad;
+                if (FB32 || d.fbBits != 16) {
+                    cr = static_cast<int>(old & 0xFF);
+                    cg = static_cast<int>((old >> 8) & 0xFF);
+                    cb = static_cast<int>((old >> 16) & 0xFF);
+                    ad = (FB32 || d.fbBits == 32) ? static_cast<int>(old >> 24) : 0x80;
+                } else {
+                    cr = static_cast<int>((old & 0x1F) << 3);
+                    cg = static_cast<int>(((old >> 5) & 0x1F) << 3);
+                    cb = static_cast<int>(((old >> 10) & 0x1F) << 3);
+                    ad = (old & 0x8000) ? 0x80 : 0;
+                }
+                int c = d.bc == BLEND_AS ? a : (d.bc == BLEND_AD ? ad : d.fix);
+                r = blendChannel(d, r, cr, c);
+                g = blendChannel(d, g, cg, c);
+                b = blendChannel(d, b, cb, c);
+            }
+            if (!FB32 && d.dither) {
+                int dm = dither[x & 3];
+                r += dm;
+                g += dm;
+                b += dm;
+            }
+            if (d.colclamp) {
+                r = clamp255(r);
+                g = clamp255(g);
+                b = clamp255(b);
+            } else {
+                r &= 0xFF;
+                g &= 0xFF;
+                b &= 0xFF;
+            }
+            uint32_t outA = static_cast<uint32_t>(a) | d.fba;
+            uint32_t keep = d.fbmsk | (alphaWrite ? 0 : d.alphaBits);
+            if (FB32 || d.fbBits != 16) {
+                uint32_t out = packRGBA(static_cast<uint32_t>(r), static_cast<uint32_t>(g), static_cast<uint32_t>(b), outA & 0xFF);
+                gsStoreWord(fa, (out & ~keep) | (old & keep));
+            } else {
+                uint32_t out = (static_cast<uint32_t>(r) >> 3) | ((static_cast<uint32_t>(g) >> 3) << 5) |
+                               ((static_cast<uint32_t>(b) >> 3) << 10) | (((outA >> 7) & 1) << 15);
+                gsStoreHalf(fa, (out & ~keep) | (old & keep));
+            }
+        }
+
+        if (zWrite) {
+            if (d.zBits == 16)
+                gsStoreHalf(za, z);
+            else if (d.zBits == 24)
+                gsStoreWord(za, (gsLoadWord(za) & 0xFF000000u) | z);
+            else
+                gsStoreWord(za, z);
+        }
+    }
+}
+
+typedef void (*SpanFunction)(const DrawState&, int, int, int, SpanValues, const SpanSteps&);
+
+template <bool FB32, int TEX, int FILTER>
+SpanFunction pickPersp(bool persp)
+{
+    return persp ? drawSpan<FB32, TEX, FILTER, true> : drawSpan<FB32, TEX, FILTER, false>;
+}
+
+template <bool FB32, int TEX>
+SpanFunction pickFilter(int filter, bool persp)
+{
+    switch (filter) {
+    case FILTER_NEAREST: return pickPersp<FB32, TEX, FILTER_NEAREST>(persp);
+    case FILTER_LINEAR: return pickPersp<FB32, TEX, FILTER_LINEAR>(persp);
+    default: return pickPersp<FB32, TEX, FILTER_LOD>(persp);
+    }
+}
+
+template <bool FB32>
+SpanFunction pickTexture(const DrawState& d)
+{
+    if (!d.tme)
+        return drawSpan<FB32, TEX_NONE, FILTER_NEAREST, false>;
+    const TexState& t = d.tex;
+    int filter = t.magLinear == t.minLinear ? (t.magLinear ? FILTER_LINEAR : FILTER_NEAREST) : FILTER_LOD;
+    if (t.kind == KIND_CT32)
+        return pickFilter<FB32, TEX_CT32>(filter, !d.fst);
+    if (t.kind == KIND_T8)
+        return pickFilter<FB32, TEX_T8>(filter, !d.fst);
+    return pickFilter<FB32, TEX_ANY>(filter, !d.fst);
+}
+
+// ---------------------------------------------------------------------------
+// The fast span: the state most of a frame is drawn with (32-bit frame
+// without a mask, any depth format, no alpha test, destination alpha test or
+// fog, untextured or PSMCT32/PSMT8 textures with one filter) in groups of four
+// pixels. Depth and texel addressing stay scalar; colour interpolation,
+// texture coordinates, the texture function and blending run four pixels at
+// a time. Every operation is the one the general loop above performs, so
+// both draw the same bits (a test holds them to it).
+
+#if defined(__SSE2__)
+
+enum ZKind { ZK_NONE, ZK_32, ZK_24, ZK_16 };
+
+// Pixels ahead of the current group whose frame and depth columns are
+// fetched early.
+constexpr uint32_t PREFETCH_DISTANCE = 32;
+
+inline __m128i broadcastAlpha(__m128i p) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF); }
+
+// mask ? a : b, lane by lane.
+inline __m128i select16(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+
+// Channels in 16.16 (four pixels each) to two vectors of RGBA in 16-bit
+// lanes (pixels 0-1 and 2-3), clamped to 0-255.
+inline void channelsToPixels(__m128i r, __m128i g, __m128i b, __m128i a, __m128i* lo, __m128i* hi)
+{
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+    __m128i rg = _mm_packs_epi32(_mm_srai_epi32(r, 16), _mm_srai_epi32(g, 16));
+    __m128i ba = _mm_packs_epi32(_mm_srai_epi32(b, 16), _mm_srai_epi32(a, 16));
+    rg = _mm_min_epi16(_mm_max_epi16(rg, zero), c255);
+    ba = _mm_min_epi16(_mm_max_epi16(ba, zero), c255);
+    __m128i rb = _mm_unpacklo_epi16(rg, ba), ga = _mm_unpackhi_epi16(rg, ba);
+    *lo = _mm_unpacklo_epi16(rb, ga);
+    *hi = _mm_unpackhi_epi16(rb, ga);
+}
+
+// Float texture coordinate to 1/16 texels exactly as texel16() does.
+inline __m128i texel16x4(__m128 c)
+{
+    c = _mm_min_ps(_mm_max_ps(c, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
+    __m128i i = _mm_cvttps_epi32(c);
+    __m128 above = _mm_cmpgt_ps(_mm_cvtepi32_ps(i), c);
+    return _mm_add_epi32(i, _mm_castps_si128(above));
+}
+
+struct FastColour {
+    int tfx;
+    bool tme, tcc, abe, pabe, colclamp;
+    bool standard;   // (Cs - Cd) * As + Cd, the blend nearly everything uses
+    // Blend operands chosen by masks: A = Cs & aCs | Cd & aCd, and so on.
+    __m128i aCs, aCd, bCs, bCd, dCs, dCd, cAs, cAd, cFix;
+    __m128i fba;
+};
+
+inline __m128i laneIf(bool on) { return on ? _mm_set1_epi32(-1) : _mm_setzero_si128(); }
+
+// Built when the state is decoded, for the spans drawn with it.
+FastColour gFastColour;
+
+FastColour fastColour(const DrawState& d, bool tme)
+{
+    FastColour f;
+    f.tfx = d.tex.tfx;
+    f.tme = tme;
+    f.tcc = d.tex.tcc;
+    f.abe = d.abe;
+    f.pabe = d.pabe;
+    f.colclamp = d.colclamp;
+    f.standard = d.ba == BLEND_CS && d.bb == BLEND_CD && d.bc == BLEND_AS && d.bd == BLEND_CD;
+    f.aCs = laneIf(d.ba == BLEND_CS);
+    f.aCd = laneIf(d.ba == BLEND_CD);
+    f.bCs = laneIf(d.bb == BLEND_CS);
+    f.bCd = laneIf(d.bb == BLEND_CD);
+    f.dCs = laneIf(d.bd == BLEND_CS);
+    f.dCd = laneIf(d.bd == BLEND_CD);
+    f.cAs = laneIf(d.bc == BLEND_AS);
+    f.cAd = laneIf(d.bc == BLEND_AD);
+    f.cFix = d.bc != BLEND_AS && d.bc != BLEND_AD ? _mm_set1_epi16(static_cast<short>(d.fix)) : _mm_setzero_si128();
+    f.fba = _mm_set1_epi32(static_cast<int>(d.fba << 24));
+    return f;
+}
+
+inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
+{
+    return _mm_or_si128(_mm_and_si128(x, mx), _mm_and_si128(y, my));
+}
+
+// Two pixels (RGBA 16-bit lanes): vertex colour cf, texel ct, frame cd.
+__attribute__((always_inline)) inline __m128i shadePair(const FastColour& f, __m128i cf, __m128i ct, __m128i cd)
+{
+    const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i c255 = _mm_set1_epi16(255);
+    __m128i cs = cf;
+    if (f.tme) {
+        switch (f.tfx) {
+        case TFX_MODULATE: {
+            __m128i m = _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(cf, ct), 7), c255);
+            cs = f.tcc ? m : select16(rgb, m, cf);
+            break;
+        }
+        case TFX_DECAL:
+            cs = f.tcc ? ct : select16(rgb, ct, cf);
+            break;
+        default: {
+            __m128i af = broadcastAlpha(cf);
+            __m128i m = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(cf, ct), 7), af), c255);
+            __m128i alpha = !f.tcc ? cf : (f.tfx == TFX_HIGHLIGHT ? _mm_min_epi16(_mm_add_epi16(ct, af), c255) : ct);
+            cs = select16(rgb, m, alpha);
+            break;
+        }
+        }
+    }
+    if (!f.abe)
+        return cs;
+    __m128i as = broadcastAlpha(cs);
+    // (A - B) * C >> 7 as the high half of ((A - B) << 7) * (C << 2): both
+    // fit 16 bits and the product's floor matches the arithmetic shift.
+    __m128i v;
+    if (f.standard) {
+        v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(cs, cd), 7), _mm_slli_epi16(as, 2)), cd);
+    } else {
+        __m128i c = _mm_or_si128(either(as, f.cAs, broadcastAlpha(cd), f.cAd), f.cFix);
+        __m128i diff = _mm_sub_epi16(either(cs, f.aCs, cd, f.aCd), either(cs, f.bCs, cd, f.bCd));
+        v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(diff, 7), _mm_slli_epi16(c, 2)), either(cs, f.dCs, cd, f.dCd));
+    }
+    if (!f.colclamp)
+        v = _mm_and_si128(v, _mm_set1_epi16(0xFF));   // packing saturates what is left
+    if (f.pabe)
+        v = select16(_mm_cmpeq_epi16(_mm_and_si128(as, _mm_set1_epi16(0x80)), _mm_setzero_si128()), cs, v);
+    return select16(rgb, v, cs);
+}
+
+// Texture coordinates wrapped four at a time, exactly as wrapCoord().
+struct FastWrap {
+    int mode;
+    __m128i size, lo, hi;
+};
+
+FastWrap fastWrap(int mode, uint32_t sizeMask, int lo, int hi)
+{
+    return {mode, _mm_set1_epi32(static_cast<int>(sizeMask)), _mm_set1_epi32(lo), _mm_set1_epi32(hi)};
+}
+
+inline __m128i wrap4(const FastWrap& w, __m128i c)
+{
+    __m128i r;
+    switch (w.mode) {
+    case WRAP_REPEAT:
+        r = _mm_and_si128(c, w.size);
+        break;
+    case WRAP_CLAMP: {
+        __m128i under = _mm_cmpgt_epi32(_mm_setzero_si128(), c), over = _mm_cmpgt_epi32(c, w.size);
+        r = _mm_andnot_si128(under, select16(over, w.size, c));
+        break;
+    }
+    case WRAP_REGION_CLAMP: {
+        __m128i under = _mm_cmpgt_epi32(w.lo, c), over = _mm_cmpgt_epi32(c, w.hi);
+        r = select16(under, w.lo, select16(over, w.hi, c));
+        break;
+    }
+    default:
+        r = _mm_or_si128(_mm_and_si128(c, w.lo), w.hi);
+        break;
+    }
+    return _mm_and_si128(r, _mm_set1_epi32(2047));
+}
+
+// Texel addresses split in two parts computed four at a time: the start of
+// the texel's page (plus the buffer base) and its index into the page table.
+template <int KIND>
+struct TexelParts {
+    static constexpr uint32_t xShift = KIND == KIND_T8 ? 7 : 6, yShift = KIND == KIND_T8 ? 6 : 5;
+    static constexpr uint32_t pageShift = KIND == KIND_T8 ? 13 : 11;
+    __m128i pageU, indexU;   // per u: page column, index bits
+    __m128i pageV, indexV;   // per v: page row start, index bits
+
+    void setU(__m128i u)
+    {
+        pageU = _mm_srli_epi32(u, xShift);
+        indexU = _mm_and_si128(u, _mm_set1_epi32((1 << xShift) - 1));
+    }
+    void setV(__m128i v, __m128i pagesPerRow, __m128i base)
+    {
+        pageV = _mm_add_epi32(base, _mm_slli_epi32(_mm_mullo_epi16(_mm_srli_epi32(v, yShift), pagesPerRow), pageShift));
+        indexV = _mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32((1 << yShift) - 1)), xShift);
+    }
+};
+
+// The four texels at (u, v) of parts pu and pv.
+template <int KIND>
+__attribute__((always_inline)) inline void fetch4(const TexState& t, const TexelParts<KIND>& pu, const TexelParts<KIND>& pv,
+                                                  uint32_t* out)
+{
+    constexpr uint32_t pageShift = TexelParts<KIND>::pageShift;
+    __m128i at = _mm_add_epi32(pv.pageV, _mm_slli_epi32(pu.pageU, pageShift));
+    __m128i in = _mm_or_si128(pv.indexV, pu.indexU);
+    alignas(16) uint32_t a[4], i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), at);
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), in);
+    if constexpr (KIND == KIND_T8) {
+        const uint16_t* table = &gsPageTables.t8[0][0];
+        const uint8_t* bytes = gsLocalMemory();
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            out[k] = t.pal[bytes[(a[k] + table[i[k]]) & GS_BYTE_MASK]];
+    } else {
+        const uint16_t* table = &gsPageTables.ct32[0][0];
+        const GsWord* words = gsMemoryWords();
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            out[k] = words[(a[k] + table[i[k]]) & GS_WORD_MASK];
+    }
+}
+
+// Per-pixel weights (4 lanes of 32 bits) spread over each pixel's four
+// 16-bit channel lanes: pixels 0-1 and 2-3.
+inline void spreadWeights(__m128i w, __m128i* lo, __m128i* hi)
+{
+    __m128i h = _mm_packs_epi32(w, w);
+    h = _mm_unpacklo_epi16(h, h);
+    *lo = _mm_unpacklo_epi32(h, h);
+    *hi = _mm_unpackhi_epi32(h, h);
+}
+
+// The bilinear mix of four texel vectors (16-bit lanes), as bilerp() does it.
+inline __m128i mixTexels(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fu, __m128i fv)
+{
+    const __m128i sixteen = _mm_set1_epi16(16);
+    __m128i gu = _mm_sub_epi16(sixteen, fu), gv = _mm_sub_epi16(sixteen, fv);
+    __m128i top = _mm_add_epi16(_mm_mullo_epi16(c00, gu), _mm_mullo_epi16(c10, fu));
+    __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(c01, gu), _mm_mullo_epi16(c11, fu));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gv), _mm_mullo_epi16(bottom, fv)), 8);
+}
+
+inline __m128i lanesOf(const uint32_t* v)
+{
+    return _mm_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
+}
+
+// Lane masks for the 16 combinations of four live pixels.
+struct LaneMasks {
+    __m128i m[16];
+    LaneMasks()
+    {
+        for (int i = 0; i < 16; ++i)
+            m[i] = _mm_setr_epi32(i & 1 ? -1 : 0, i & 2 ? -1 : 0, i & 4 ? -1 : 0, i & 8 ? -1 : 0);
+    }
+};
+const LaneMasks kLaneMasks;
+
+// Four pixels aligned to 4 of a 32-bit row sit at words +0, +1, +4 and +5 of
+// the first one's address, in both the colour and the depth layouts.
+inline __m128i loadQuad32(const GsWord* p)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4)));
+}
+
+inline void storeQuad32(GsWord* p, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 4), _mm_unpackhi_epi64(v, v));
+}
+
+// One row of a buffer with the page geometry known at compile time: pages
+// 64 pixels wide, PAGE_UNITS units each.
+template <uint32_t PAGE_UNITS, uint32_t MASK>
+struct FastRow {
+    const uint16_t* offsets;
+    uint32_t base;
+    uint32_t at(uint32_t x) const { return (base + (x >> 6) * PAGE_UNITS + offsets[x & 63]) & MASK; }
+};
+
+template <int ZK, int TEX, bool LINEAR, bool PERSP>
+void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const SpanSteps& st)
+{
+    constexpr int KIND = TEX == TEX_T8 ? KIND_T8 : KIND_CT32;
+    const TexState& t = d.tex;
+    const uint32_t uy = static_cast<uint32_t>(y);
+    const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
+    // In 16-bit layouts four aligned pixels are halves +0, +2, +8 and +10 of
+    // the first, the odd half of a word for the right half of a block.
+    const FastRow<2048, GS_WORD_MASK> zr32{
+        gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const FastRow<4096, GS_HALF_MASK> zr16{
+        d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
+    const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
+    const FastColour& f = gFastColour;
+    const FastWrap wu = fastWrap(t.wms, t.widthMask, t.minu, t.maxu), wv = fastWrap(t.wmt, t.heightMask, t.minv, t.maxv);
+    const __m128i pagesPerRow = _mm_set1_epi32(static_cast<int>(t.surf.pagesPerRow));
+    const __m128i texBase = _mm_set1_epi32(static_cast<int>(t.surf.base));
+    GsWord* const words = gsMemoryWords();
+    GsHalf* const halves = gsMemoryHalves();
+
+    // Groups start at a multiple of 4; lane k of a group is pixel x + k and
+    // takes the value the general loop gives it, start + (x + k - x0) steps.
+    const int xs = x0 & ~3;
+    const int lead = x0 - xs;
+    auto lanes = [lead](int32_t start, int32_t step) {
+        return _mm_setr_epi32(wrapAdd(start, wrapMul(-lead, step)), wrapAdd(start, wrapMul(1 - lead, step)),
+                              wrapAdd(start, wrapMul(2 - lead, step)), wrapAdd(start, wrapMul(3 - lead, step)));
+    };
+    __m128i r = lanes(v.r, st.r), g = lanes(v.g, st.g), b = lanes(v.b, st.b), a = lanes(v.a, st.a);
+    const __m128i r4 = _mm_set1_epi32(wrapMul(4, st.r)), g4 = _mm_set1_epi32(wrapMul(4, st.g));
+    const __m128i b4 = _mm_set1_epi32(wrapMul(4, st.b)), a4 = _mm_set1_epi32(wrapMul(4, st.a));
+    const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
+    __m128i uu = lanes(v.u, st.u), vv = lanes(v.v, st.v);
+    const __m128i u4 = _mm_set1_epi32(wrapMul(4, st.u)), v4 = _mm_set1_epi32(wrapMul(4, st.v));
+    const float fl = static_cast<float>(lead);
+    __m128 index = _mm_setr_ps(-fl, 1.0f - fl, 2.0f - fl, 3.0f - fl);
+    const __m128 s0 = _mm_set1_ps(v.s), t0 = _mm_set1_ps(v.t), q0 = _mm_set1_ps(v.q);
+    const __m128 ds = _mm_set1_ps(st.s), dt = _mm_set1_ps(st.t), dq = _mm_set1_ps(st.q);
+    const __m128 scaleU = _mm_set1_ps(t.scaleU), scaleV = _mm_set1_ps(t.scaleV);
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+
+    // Depth in two 64-bit lanes per vector. Z is linear along the span, so
+    // when its two ends are within the format's range every pixel between is
+    // and the clamp can be skipped.
+    int64_t z = v.z - lead * st.z;
+    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
+    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
+    __m128i z01 = _mm_set_epi64x(z + st.z, z), z23 = _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z);
+    const __m128i z4 = _mm_set1_epi64x(4 * st.z);
+
+    __m128i cfLo, cfHi;
+    channelsToPixels(r, g, b, a, &cfLo, &cfHi);
+
+    for (int x = xs; x < x1; x += 4, z += 4 * st.z) {
+        const uint32_t ux = static_cast<uint32_t>(x);
+        // The swizzle hides the access pattern from the hardware prefetcher:
+        // ask for the colour and depth columns of the pixels further on.
+        if ((x & 7) == 0) {
+            __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
+            if (ZK == ZK_16)
+                __builtin_prefetch(halves + zr16.at(ux + PREFETCH_DISTANCE), 1);
+            else if (ZK != ZK_NONE)
+                __builtin_prefetch(words + zr32.at(ux + PREFETCH_DISTANCE), 1);
+        }
+        unsigned live = 0xF;
+        if (x < x0)
+            live &= 0xFu << (x0 - x);
+        if (x + 4 > x1)
+            live &= (1u << (x1 - x)) - 1;
+
+        // Depth.
+        __m128i zNew;
+        if (zInRange) {
+            zNew = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(z01, 16)),
+                                                   _mm_castsi128_ps(_mm_srli_epi64(z23, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
+        } else {
+            uint32_t zv[4];
+            for (int k = 0; k < 4; ++k) {
+                int64_t zf = (z + k * st.z) >> 16;
+                zv[k] = zf < 0 ? 0 : (zf > d.zMax ? d.zMax : static_cast<uint32_t>(zf));
+            }
+            zNew = lanesOf(zv);
+        }
+        z01 = _mm_add_epi64(z01, z4);
+        z23 = _mm_add_epi64(z23, z4);
+        __m128i zRaw = _mm_setzero_si128(), zOld = _mm_setzero_si128();
+        uint32_t za = 0;
+        bool zOdd = false;
+        if (ZK == ZK_16) {
+            za = zr16.at(ux);
+            const GsHalf* p = halves + (za & ~1u);
+            zOdd = (za & 1) != 0;
+            zRaw = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+            zOld = zOdd ? _mm_srli_epi32(zRaw, 16) : _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFF));
+        } else if (ZK != ZK_NONE) {
+            za = zr32.at(ux);
+            zRaw = loadQuad32(words + za);
+            zOld = ZK == ZK_24 ? _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFFFF)) : zRaw;
+        }
+        if (ZK != ZK_NONE && zRead) {
+            __m128i newS = _mm_xor_si128(zNew, sign), oldS = _mm_xor_si128(zOld, sign);
+            __m128i pass = greater ? _mm_cmpgt_epi32(newS, oldS) : _mm_xor_si128(_mm_cmpgt_epi32(oldS, newS), _mm_set1_epi32(-1));
+            live &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(pass)));
+        }
+
+        if (live) {
+            if (gouraud)
+                channelsToPixels(r, g, b, a, &cfLo, &cfHi);
+            __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
+            if constexpr (TEX != TEX_NONE) {
+                __m128i tu, tv;
+                if constexpr (PERSP) {
+                    __m128 q = _mm_add_ps(q0, _mm_mul_ps(dq, index));
+                    __m128 s = _mm_add_ps(s0, _mm_mul_ps(ds, index));
+                    __m128 tt = _mm_add_ps(t0, _mm_mul_ps(dt, index));
+                    tu = texel16x4(_mm_mul_ps(_mm_div_ps(s, q), scaleU));
+                    tv = texel16x4(_mm_mul_ps(_mm_div_ps(tt, q), scaleV));
+                } else {
+                    tu = _mm_srai_epi32(uu, 16);
+                    tv = _mm_srai_epi32(vv, 16);
+                }
+                const __m128i zero = _mm_setzero_si128();
+                if constexpr (LINEAR) {
+                    tu = _mm_sub_epi32(tu, _mm_set1_epi32(8));
+                    tv = _mm_sub_epi32(tv, _mm_set1_epi32(8));
+                    __m128i iu = _mm_srai_epi32(tu, 4), iv = _mm_srai_epi32(tv, 4);
+                    const __m128i one = _mm_set1_epi32(1);
+                    TexelParts<KIND> u0, u1, v0, v1;
+                    u0.setU(wrap4(wu, iu));
+                    u1.setU(wrap4(wu, _mm_add_epi32(iu, one)));
+                    v0.setV(wrap4(wv, iv), pagesPerRow, texBase);
+                    v1.setV(wrap4(wv, _mm_add_epi32(iv, one)), pagesPerRow, texBase);
+                    uint32_t c00[4], c10[4], c01[4], c11[4];
+                    fetch4<KIND>(t, u0, v0, c00);
+                    fetch4<KIND>(t, u1, v0, c10);
+                    fetch4<KIND>(t, u0, v1, c01);
+                    fetch4<KIND>(t, u1, v1, c11);
+                    __m128i fuLo, fuHi, fvLo, fvHi;
+                    spreadWeights(_mm_and_si128(tu, _mm_set1_epi32(15)), &fuLo, &fuHi);
+                    spreadWeights(_mm_and_si128(tv, _mm_set1_epi32(15)), &fvLo, &fvHi);
+                    __m128i q00 = lanesOf(c00), q10 = lanesOf(c10), q01 = lanesOf(c01), q11 = lanesOf(c11);
+                    ctLo = mixTexels(_mm_unpacklo_epi8(q00, zero), _mm_unpacklo_epi8(q10, zero), _mm_unpacklo_epi8(q01, zero),
+                                     _mm_unpacklo_epi8(q11, zero), fuLo, fvLo);
+                    ctHi = mixTexels(_mm_unpackhi_epi8(q00, zero), _mm_unpackhi_epi8(q10, zero), _mm_unpackhi_epi8(q01, zero),
+                                     _mm_unpackhi_epi8(q11, zero), fuHi, fvHi);
+                } else {
+                    TexelParts<KIND> pu, pv;
+                    pu.setU(wrap4(wu, _mm_srai_epi32(tu, 4)));
+                    pv.setV(wrap4(wv, _mm_srai_epi32(tv, 4)), pagesPerRow, texBase);
+                    uint32_t texel[4];
+                    fetch4<KIND>(t, pu, pv, texel);
+                    __m128i tx = lanesOf(texel);
+                    ctLo = _mm_unpacklo_epi8(tx, zero);
+                    ctHi = _mm_unpackhi_epi8(tx, zero);
+                }
+            }
+
+            GsWord* fp = words + fr.at(ux);
+            const __m128i old = loadQuad32(fp);
+            const __m128i zero = _mm_setzero_si128();
+            __m128i lo = shadePair(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero));
+            __m128i hi = shadePair(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero));
+            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), f.fba);
+            const __m128i mask = kLaneMasks.m[live];
+            storeQuad32(fp, select16(mask, out, old));
+
+            if (ZK != ZK_NONE && zWrite) {
+                if (ZK == ZK_16) {
+                    __m128i keep = zOdd ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+                    __m128i put = zOdd ? _mm_slli_epi32(zNew, 16) : _mm_and_si128(zNew, _mm_set1_epi32(0xFFFF));
+                    __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(zRaw, keep), put), zRaw);
+                    GsHalf* p = halves + (za & ~1u);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(merged, merged));
+                } else if (ZK == ZK_24) {
+                    __m128i put = _mm_or_si128(_mm_and_si128(zRaw, _mm_set1_epi32(static_cast<int>(0xFF000000u))), zNew);
+                    storeQuad32(words + za, select16(mask, put, zRaw));
+                } else {
+                    storeQuad32(words + za, select16(mask, zNew, zRaw));
+                }
+            }
+        }
+
+        if (gouraud) {
+            r = _mm_add_epi32(r, r4);
+            g = _mm_add_epi32(g, g4);
+            b = _mm_add_epi32(b, b4);
+            a = _mm_add_epi32(a, a4);
+        }
+        if constexpr (TEX != TEX_NONE) {
+            if constexpr (PERSP) {
+                index = _mm_add_ps(index, _mm_set1_ps(4.0f));
+            } else {
+                uu = _mm_add_epi32(uu, u4);
+                vv = _mm_add_epi32(vv, v4);
+            }
+        }
+    }
+}
+
+template <int ZK, int TEX, bool LINEAR>
+SpanFunction pickFastPersp(bool persp)
+{
+    return persp ? fastSpan<ZK, TEX, LINEAR, true> : fastSpan<ZK, TEX, LINEAR, false>;
+}
+
+template <int ZK>
+SpanFunction pickFastTexture(const DrawState& d)
+{
+    if (!d.tme)
+        return fastSpan<ZK, TEX_NONE, false, false>;
+    bool linear = d.tex.magLinear;
+    bool persp = !d.fst;
+    if (d.tex.kind == KIND_T8)
+        return linear ? pickFastPersp<ZK, TEX_T8, true>(persp) : pickFastPersp<ZK, TEX_T8, false>(persp);
+    return linear ? pickFastPersp<ZK, TEX_CT32, true>(persp) : pickFastPersp<ZK, TEX_CT32, false>(persp);
+}
+
+// Words of local memory a buffer may touch: whole pages from its base down
+// to the row that holds `height` lines, plus `extraPages` for coordinates
+// that run past the buffer's width.
+struct WordRange {
+    uint64_t begin, end;
+    bool overlaps(const WordRange& o) const { return begin < o.end && o.begin < end; }
+};
+
+WordRange bufferRange(uint32_t bp, uint32_t pagesPerRow, uint32_t pageHeight, uint32_t height, uint32_t extraPages = 0)
+{
+    uint64_t rows = (height + pageHeight - 1) / pageHeight;
+    uint64_t pages = rows * std::max<uint32_t>(pagesPerRow, 1) + extraPages;
+    return {uint64_t{bp} * 64, uint64_t{bp} * 64 + pages * 2048};
+}
+
+bool fastEligible(const DrawState& d)
+{
+    if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.ate || d.date || d.fge)
+        return false;
+    // The fast loop reads four pixels' depth and colour before writing them;
+    // a buffer drawn into while it is read (a depth buffer sharing the frame,
+    // a texture inside it) needs the pixel-by-pixel order of the general one.
+    uint32_t height = static_cast<uint32_t>(d.scy1) + 1;
+    WordRange frame = bufferRange(d.fbp, d.fbw, 32, height);
+    if ((d.zRead || d.zWrite) && frame.overlaps(bufferRange(d.zbp, d.fbw, d.zBits == 16 ? 64 : 32, height)))
+        return false;
+    if (!d.tme)
+        return true;
+    const TexState& t = d.tex;
+    // The fast fetch knows the PSMCT32 and PSMT8 layouts only (a PSMZ32
+    // texture reads like PSMCT32 but is laid out differently).
+    if (t.psm != GS_PSMCT32 && t.psm != GS_PSMT8)
+        return false;
+    if (t.magLinear != t.minLinear)
+        return false;
+    bool regions = t.wmt >= WRAP_REGION_CLAMP;
+    uint32_t texHeight = regions ? 1024 : t.heightMask + 1;
+    uint32_t pageHeight = t.kind == KIND_T8 ? 64 : 32;
+    // A texture wider than its buffer width reaches up to 1024 / 64 pages on.
+    return !frame.overlaps(bufferRange(t.surf.base / (t.kind == KIND_T8 ? 256 : 64), t.surf.pagesPerRow, pageHeight,
+                                       texHeight, 16));
+}
+
+SpanFunction pickFast(const DrawState& d)
+{
+    if (!d.zRead && !d.zWrite)
+        return pickFastTexture<ZK_NONE>(d);
+    switch (d.zBits) {
+    case 32: return pickFastTexture<ZK_32>(d);
+    case 24: return pickFastTexture<ZK_24>(d);
+    default: return pickFastTexture<ZK_16>(d);
+    }
+}
+
+#endif
+
+bool gGenericOnly = false;
+GsRasterStats gStats;
+
+bool isFast(const DrawState& d)
+{
+#if defined(__SSE2__)
+    return !gGenericOnly && fastEligible(d);
+#else
+    (void)d;
+    return false;
+#endif
+}
+
+SpanFunction pickSpan(const DrawState& d)
+{
+#if defined(__SSE2__)
+    if (!gGenericOnly && fastEligible(d))
+        return pickFast(d);
+#endif
+    return d.fbBits == 32 ? pickTexture<true>(d) : pickTexture<false>(d);
+}
+
+// ---------------------------------------------------------------------------
+// Primitive set-up
+
+inline int64_t floorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+struct Drawer {
+    const DrawState* d;
+    SpanFunction span;
+    unsigned needs;
+    Planes planes;
+    SpanSteps steps;
+
+    bool rowVisible(int y) const
+    {
+        if (d->scanmsk == 2)
+            return (y & 1) == 0;
+        if (d->scanmsk == 3)
+            return (y & 1) != 0;
+        return true;
+    }
+
+    // x1 exclusive; clipped to the scissor here.
+    void run(int y, int x0, int x1)
+    {
+        if (y < d->scy0 || y > d->scy1 || !rowVisible(y))
+            return;
+        x0 = std::max(x0, d->scx0);
+        x1 = std::min(x1, d->scx1 + 1);
+        if (x0 >= x1)
+            return;
+        span(*d, y, x0, x1, evaluate(planes, x0, y, needs), steps);
+    }
+};
+
+Vtx convert(const DrawState& d, const GsVertex& v)
+{
+    Vtx o;
+    o.x = static_cast<int>(v.x) - d.ofx;
+    o.y = static_cast<int>(v.y) - d.ofy;
+    o.a[A_R] = v.r;
+    o.a[A_G] = v.g;
+    o.a[A_B] = v.b;
+    o.a[A_A] = v.a;
+    o.a[A_F] = v.fog;
+    o.a[A_Z] = static_cast<double>(std::min<uint32_t>(v.z, d.zMax));
+    o.a[A_S] = v.s;
+    o.a[A_T] = v.t;
+    o.a[A_Q] = v.q;
+    o.a[A_U] = v.u;
+    o.a[A_V] = v.v;
+    return o;
+}
+
+void flatPlanes(Planes& p, const Vtx& ref, const Vtx& values)
+{
+    p.x0 = ref.x;
+    p.y0 = ref.y;
+    for (int i = 0; i < A_COUNT; ++i) {
+        p.v0[i] = values.a[i];
+        p.gx[i] = 0.0;
+        p.gy[i] = 0.0;
+    }
+}
+
+// Colour (and fog) of the last vertex for flat shading.
+void flatColour(Planes& p, const Vtx& last)
+{
+    for (int i : {A_R, A_G, A_B, A_A}) {
+        p.v0[i] = last.a[i];
+        p.gx[i] = 0.0;
+        p.gy[i] = 0.0;
+    }
+}
+
+void drawPoint(Drawer& dr, const Vtx& v)
+{
+    flatPlanes(dr.planes, v, v);
+    dr.steps = stepsOf(dr.planes);
+    int px = static_cast<int>(floorDiv(v.x + 8, 16)), py = static_cast<int>(floorDiv(v.y + 8, 16));
+    dr.run(py, px, px + 1);
+}
+
+void drawLine(Drawer& dr, const Vtx& a, const Vtx& b, bool gouraud)
+{
+    int64_t dx = b.x - a.x, dy = b.y - a.y;
+    if (dx == 0 && dy == 0)
+        return;
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    Planes& p = dr.planes;
+    p.x0 = a.x;
+    p.y0 = a.y;
+    double len = static_cast<double>(xMajor ? dx : dy);
+    for (int i = 0; i < A_COUNT; ++i) {
+        p.v0[i] = a.a[i];
+        double g = (b.a[i] - a.a[i]) / len;
+        p.gx[i] = xMajor ? g : 0.0;
+        p.gy[i] = xMajor ? 0.0 : g;
+    }
+    if (!gouraud)
+        flatColour(p, b);
+    dr.steps = stepsOf(p);
+
+    // Major coordinate from the start vertex towards the end one, the end
+    // itself left out.
+    int64_t m0 = xMajor ? a.x : a.y, m1 = xMajor ? b.x : b.y;
+    int64_t n0 = xMajor ? a.y : a.x;
+    int64_t dm = m1 - m0, dn = xMajor ? dy : dx;
+    int64_t first, last;
+    if (dm > 0) {
+        first = ceilDiv(m0, 16);
+        last = ceilDiv(m1, 16) - 1;
+    } else {
+        first = floorDiv(m1, 16) + 1;
+        last = floorDiv(m0, 16);
+    }
+    for (int64_t m = first; m <= last; ++m) {
+        // Minor coordinate at the sample, rounded to nearest.
+        int64_t num = n0 * dm + (16 * m - m0) * dn;   // minor * dm
+        int64_t den = dm;
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        int64_t n = floorDiv(num + 8 * den, 16 * den);
+        int px = static_cast<int>(xMajor ? m : n), py = static_cast<int>(xMajor ? n : m);
+        dr.run(py, px, px + 1);
+    }
+}
+
+struct Edge {
+    int64_t x0, y0, dx, dy;
+    // First pixel at or right of the edge on sample row y (12.4).
+    int64_t pixelAt(int64_t y) const { return ceilDiv(x0 * dy + (y - y0) * dx, 16 * dy); }
+};
+
+void drawTriangle(Drawer& dr, const Vtx& v0, const Vtx& v1, const Vtx& v2, bool gouraud)
+{
+    int64_t dx1 = v1.x - v0.x, dy1 = v1.y - v0.y, dx2 = v2.x - v0.x, dy2 = v2.y - v0.y;
+    int64_t area = dx1 * dy2 - dx2 * dy1;
+    if (area == 0)
+        return;
+
+    Planes& p = dr.planes;
+    p.x0 = v0.x;
+    p.y0 = v0.y;
+    double inv = 1.0 / static_cast<double>(area);
+    for (int i = 0; i < A_COUNT; ++i) {
+        double d1 = v1.a[i] - v0.a[i], d2 = v2.a[i] - v0.a[i];
+        p.v0[i] = v0.a[i];
+        p.gx[i] = (d1 * static_cast<double>(dy2) - d2 * static_cast<double>(dy1)) * inv;
+        p.gy[i] = (d2 * static_cast<double>(dx1) - d1 * static_cast<double>(dx2)) * inv;
+    }
+    if (!gouraud)
+        flatColour(p, v2);
+    dr.steps = stepsOf(p);
+
+    const Vtx* s[3] = {&v0, &v1, &v2};
+    std::sort(s, s + 3, [](const Vtx* a, const Vtx* b) { return a->y < b->y; });
+    const Vtx &top = *s[0], &mid = *s[1], &bottom = *s[2];
+    Edge longEdge{top.x, top.y, bottom.x - top.x, bottom.y - top.y};
+    Edge upper{top.x, top.y, mid.x - top.x, mid.y - top.y};
+    Edge lower{mid.x, mid.y, bottom.x - mid.x, bottom.y - mid.y};
+    int64_t cross = static_cast<int64_t>(mid.x - top.x) * (bottom.y - top.y) -
+                    static_cast<int64_t>(mid.y - top.y) * (bottom.x - top.x);
+    bool midOnLeft = cross < 0;
+
+    int64_t yFirst = std::max<int64_t>(ceilDiv(top.y, 16), dr.d->scy0);
+    int64_t yEnd = std::min<int64_t>(ceilDiv(bottom.y, 16), int64_t{dr.d->scy1} + 1);
+    for (int64_t py = yFirst; py < yEnd; ++py) {
+        int64_t y = py * 16;
+        const Edge& shortEdge = y < mid.y ? upper : lower;
+        int64_t xl, xr;
+        if (midOnLeft) {
+            xl = shortEdge.pixelAt(y);
+            xr = longEdge.pixelAt(y);
+        } else {
+            xl = longEdge.pixelAt(y);
+            xr = shortEdge.pixelAt(y);
+        }
+        xl = std::max<int64_t>(xl, -1);
+        xr = std::min<int64_t>(xr, 4096);
+        if (xl < xr)
+            dr.run(static_cast<int>(py), static_cast<int>(xl), static_cast<int>(xr));
+    }
+}
+
+void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
+{
+    if (a.x == b.x || a.y == b.y)
+        return;
+    Planes& p = dr.planes;
+    p.x0 = a.x;
+    p.y0 = a.y;
+    for (int i = 0; i < A_COUNT; ++i) {
+        p.v0[i] = b.a[i];
+        p.gx[i] = 0.0;
+        p.gy[i] = 0.0;
+    }
+    // Texture coordinates run from one corner to the other; Q is the last
+    // vertex's, like colour, Z and fog.
+    double w = static_cast<double>(b.x - a.x), h = static_cast<double>(b.y - a.y);
+    for (int i : {A_S, A_U}) {
+        p.v0[i] = a.a[i];
+        p.gx[i] = (b.a[i] - a.a[i]) / w;
+    }
+    for (int i : {A_T, A_V}) {
+        p.v0[i] = a.a[i];
+        p.gy[i] = (b.a[i] - a.a[i]) / h;
+    }
+    dr.steps = stepsOf(p);
+
+    int64_t x0 = ceilDiv(std::min(a.x, b.x), 16), x1 = ceilDiv(std::max(a.x, b.x), 16);
+    int64_t y0 = ceilDiv(std::min(a.y, b.y), 16), y1 = ceilDiv(std::max(a.y, b.y), 16);
+    y0 = std::max<int64_t>(y0, dr.d->scy0);
+    y1 = std::min<int64_t>(y1, int64_t{dr.d->scy1} + 1);
+    x0 = std::max<int64_t>(x0, -1);
+    x1 = std::min<int64_t>(x1, 4096);
+    for (int64_t y = y0; y < y1; ++y)
+        dr.run(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
+}
+
+// The decoded state is kept while the registers it comes from stay the same,
+// so the thousands of small triangles of a model share one decode.
+constexpr int kStateRegisters[] = {
+    GS_TEX0_1, GS_TEX0_2, GS_CLAMP_1, GS_CLAMP_2, GS_TEX1_1, GS_TEX1_2, GS_XYOFFSET_1, GS_XYOFFSET_2,
+    GS_SCANMSK, GS_TEXA, GS_FOGCOL, GS_SCISSOR_1, GS_SCISSOR_2, GS_ALPHA_1, GS_ALPHA_2, GS_DIMX, GS_DTHE,
+    GS_COLCLAMP, GS_TEST_1, GS_TEST_2, GS_PABE, GS_FBA_1, GS_FBA_2, GS_FRAME_1, GS_FRAME_2, GS_ZBUF_1, GS_ZBUF_2,
+};
+constexpr int kStateCount = sizeof(kStateRegisters) / sizeof(kStateRegisters[0]);
+
+struct StateCache {
+    bool valid = false;
+    bool fast = false;
+    uint64_t prim = 0;
+    uint32_t clutVersion = 0;
+    uint64_t regs[kStateCount] = {};
+    DrawState state{};
+    SpanFunction span = nullptr;
+};
+StateCache gCache;
+
+const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
+{
+    prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
+    bool same = gCache.valid && gCache.prim == prim && gCache.clutVersion == gClutVersion;
+    for (int i = 0; same && i < kStateCount; ++i)
+        same = gCache.regs[i] == regs.r[kStateRegisters[i]];
+    if (!same) {
+        gCache.valid = true;
+        gCache.prim = prim;
+        gCache.clutVersion = gClutVersion;
+        for (int i = 0; i < kStateCount; ++i)
+            gCache.regs[i] = regs.r[kStateRegisters[i]];
+        decodeState(regs, prim, gCache.state);
+        gCache.span = pickSpan(gCache.state);
+        gCache.fast = isFast(gCache.state);
+#if defined(__SSE2__)
+        if (gCache.fast)
+            gFastColour = fastColour(gCache.state, gCache.state.tme);
+#endif
+    }
+    *span = gCache.span;
+    return gCache.state;
+}
+
+} // namespace
+
+void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
+{
+    SpanFunction span;
+    const DrawState& d = stateFor(regs, primAttributes, &span);
+    if (d.zNever)
+        return;
+    if (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP)
+        return;
+
+    ++(gCache.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
+    Drawer dr;
+    dr.d = &d;
+    dr.span = span;
+    dr.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
+               (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+    switch (primType) {
+    case GS_POINT:
+        drawPoint(dr, convert(d, vertices[0]));
+        break;
+    case GS_LINE:
+    case GS_LINESTRIP:
+        drawLine(dr, convert(d, vertices[0]), convert(d, vertices[1]), d.iip);
+        break;
+    case GS_TRIANGLE:
+    case GS_TRISTRIP:
+    case GS_TRIFAN:
+        drawTriangle(dr, convert(d, vertices[0]), convert(d, vertices[1]), convert(d, vertices[2]), d.iip);
+        break;
+    case GS_SPRITE:
+        drawSprite(dr, convert(d, vertices[0]), convert(d, vertices[1]));
+        break;
+    default:
+        break;
+    }
+}
+
+void gsTex0Written(const GsRegs& regs, int context, uint64_t tex0)
+{
+    (void)context;   // CBP0/CBP1 and the CLUT buffer are shared by both contexts
+    int psm = static_cast<int>(field(tex0, 20, 6));
+    if (!isIndexed(psm))
+        return;
+    uint32_t cbp = field(tex0, 37, 14);
+    switch (field(tex0, 61, 3)) {
+    case 1:
+        loadClut(regs, tex0);
+        break;
+    case 2:
+        loadClut(regs, tex0);
+        gCbp0 = cbp;
+        break;
+    case 3:
+        loadClut(regs, tex0);
+        gCbp1 = cbp;
+        break;
+    case 4:
+        if (cbp != gCbp0) {
+            loadClut(regs, tex0);
+            gCbp0 = cbp;
+        }
+        break;
+    case 5:
+        if (cbp != gCbp1) {
+            loadClut(regs, tex0);
+            gCbp1 = cbp;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+GsRasterStats gsRasterStats() { return gStats; }
+
+void gsRasterUseGeneralPath(bool on)
+{
+    gGenericOnly = on;
+    gCache.valid = false;
+}
+
+void gsRasterReset()
+{
+    std::memset(gClut, 0, sizeof(gClut));
+    gCbp0 = 0;
+    gCbp1 = 0;
+    ++gClutVersion;
+    gPaletteKey = 0;
+    gCache.valid = false;
+}
+
+const uint16_t* gsClutBuffer() { return gClut; }

@@ -1,0 +1,75 @@
+// The Graphics Synthesizer's drawing engine: turns one primitive (point,
+// line, triangle or sprite) into pixels of local memory, with the state of
+// the register file at the drawing kick.
+//
+// Rasterisation rules (all integer, so every run draws the same pixels):
+// - Vertex positions are 12.4 fixed point; XYOFFSET of the primitive's
+//   context is subtracted first, giving window coordinates.
+// - Pixel (px, py) is sampled at the window point (px, py) exactly (its
+//   top-left corner in 12.4 terms: 16*px, 16*py).
+// - Triangles cover a pixel when its sample point lies inside; a sample on
+//   an edge belongs to the triangle only if the edge is a top or a left edge
+//   (rows: ytop <= y < ybottom; within a row: xleft <= x < xright). Two
+//   triangles sharing an edge therefore never both draw, nor both miss, a
+//   pixel on it.
+// - Sprites cover ceil(x0) <= x < ceil(x1), ceil(y0) <= y < ceil(y1), with
+//   the corners sorted; texture coordinates follow their own vertex.
+// - Lines walk the major axis: every pixel whose major coordinate lies in
+//   [start, end) (the end vertex is left for the next segment of a strip);
+//   the minor coordinate is the line's value there, rounded to nearest
+//   (halves go down/right).
+// - Points draw the pixel nearest to the vertex (halves go down/right).
+// - Attributes (colour, Z, fog, S/T/Q, U/V) are interpolated linearly in
+//   window space at the sample point; flat shading and sprites take the
+//   colour of the last vertex, sprites also its Z, fog and Q.
+// - Texel centres lie at +0.5 texel: nearest sampling takes floor(U), the
+//   bilinear filter mixes the four texels around U - 0.5 with 1/16 weights.
+//   S/T/Q give U = S / Q * width (perspective), UV gives U directly.
+// - Texturing samples mip level 0 only; TEX1's LOD (K, or log2(1/Q) << L
+//   plus K) still chooses the filter: LOD > 0 minifies, otherwise magnifies.
+//   Antialiasing (AA1) is not drawn: an antialiased primitive is drawn as a
+//   plain one.
+// - TEST with ZTE = 0 draws as if the depth test were ALWAYS (ZMSK still
+//   decides whether Z is written); a 24-bit frame has no alpha to test, so
+//   DATE does nothing there and blending reads its Ad as 0x80.
+//
+// Most primitives take a fast pixel loop (32-bit frame without a mask, no
+// alpha test, destination alpha test or fog, untextured or PSMCT32/PSMT8
+// textures) that works on four pixels at a time; everything else takes the
+// general loop. Both give the same bits.
+#pragma once
+
+#include <cstdint>
+
+#include "host/gs/GsState.h"
+
+// Draws one primitive. primAttributes is a PRIM-format value whose bits 3-10
+// (IIP, TME, FGE, ABE, AA1, FST, CTXT, FIX) apply (PRIM or PRMODE, as
+// PRMODECONT selects); primType is the GsPrimType (strips and fans arrive
+// already broken into GS_LINE and GS_TRIANGLE). vertices holds 1 (point),
+// 2 (line, sprite) or 3 (triangle) vertices in kick order.
+void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices);
+
+// Called by the register writer after every write of TEX0_1/TEX0_2 (and of
+// TEX2_1/TEX2_2, with the TEX0 value the merge produced): loads the CLUT
+// buffer from local memory as the value's CLD field asks. regs must already
+// hold the current TEXCLUT.
+void gsTex0Written(const GsRegs& regs, int context, uint64_t tex0);
+
+// Clears the CLUT buffer and the CBP0/CBP1 load registers (GS reset).
+void gsRasterReset();
+
+// Draws everything through the general pixel pipeline instead of the fast
+// one the common state takes; both give the same pixels, which tests check.
+void gsRasterUseGeneralPath(bool on);
+
+// Primitives drawn so far by each pipeline.
+struct GsRasterStats {
+    uint64_t fastPrimitives = 0;
+    uint64_t generalPrimitives = 0;
+};
+GsRasterStats gsRasterStats();
+
+// Read-only view of the CLUT buffer: 512 16-bit halves; a 32-bit entry i
+// (0-255) keeps its low half at [i] and its high half at [i + 256].
+const uint16_t* gsClutBuffer();

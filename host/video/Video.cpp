@@ -1,0 +1,255 @@
+#include "host/video/Video.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/dma/DmaInternal.h"
+#include "host/ee/ee.h"
+#include "host/gs/Gs.h"
+#include "host/video/Png.h"
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+};
+
+Window gWindow;
+std::vector<VideoScreenshot> gScreenshots;
+std::vector<uint32_t> gPicture;
+
+// What the TV shows now: the display readout, or black at the game's size
+// when no read circuit is on.
+void readPicture(std::vector<uint32_t>* rgba, int* w, int* h)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(dmaMachineMutex());
+        if (gsReadDisplay(rgba, w, h))
+            return;
+    }
+    *w = 512;
+    *h = eeGetConfig().pal ? 512 : 448;
+    rgba->assign(static_cast<size_t>(*w) * static_cast<size_t>(*h), 0xFF000000u);
+}
+
+void closeWindow()
+{
+    if (gWindow.texture)
+        SDL_DestroyTexture(gWindow.texture);
+    if (gWindow.renderer)
+        SDL_DestroyRenderer(gWindow.renderer);
+    if (gWindow.window) {
+        SDL_DestroyWindow(gWindow.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    gWindow = Window{};
+}
+
+// SDL falls back to drivers that draw nowhere when there is no display;
+// those count only when asked for by name.
+bool displayAvailable()
+{
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (requested && *requested)
+        return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool drawsNowhere(const char* driver)
+{
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (requested && *requested)
+        return false;
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+void openWindow()
+{
+    if (!displayAvailable()) {
+        eeWarn("no display; running without a window");
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        char message[300];
+        std::snprintf(message, sizeof message, "no display (%s); running without a window", SDL_GetError());
+        eeWarn(message);
+        return;
+    }
+    if (drawsNowhere(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        eeWarn("no display; running without a window");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    gWindow.window = SDL_CreateWindow("krexpro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (gWindow.window)
+        gWindow.renderer = SDL_CreateRenderer(gWindow.window, -1, 0);
+    if (!gWindow.renderer) {
+        char message[300];
+        std::snprintf(message, sizeof message, "cannot open a window (%s); running without one", SDL_GetError());
+        eeWarn(message);
+        closeWindow();
+    }
+}
+
+void present()
+{
+    int w = 0, h = 0;
+    readPicture(&gPicture, &w, &h);
+    if (!gWindow.texture || gWindow.textureWidth != w || gWindow.textureHeight != h) {
+        if (gWindow.texture)
+            SDL_DestroyTexture(gWindow.texture);
+        // Red in the low byte of each word: ABGR8888 as SDL names packed formats.
+        gWindow.texture =
+            SDL_CreateTexture(gWindow.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        gWindow.textureWidth = w;
+        gWindow.textureHeight = h;
+        if (!gWindow.texture)
+            return;
+        SDL_SetTextureBlendMode(gWindow.texture, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(gWindow.texture, nullptr, gPicture.data(), w * 4);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(gWindow.renderer, &outputWidth, &outputHeight);
+    SDL_Rect target;
+    videoLetterbox(outputWidth, outputHeight, &target.x, &target.y, &target.w, &target.h);
+    SDL_SetRenderDrawColor(gWindow.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(gWindow.renderer);
+    SDL_RenderCopy(gWindow.renderer, gWindow.texture, nullptr, &target);
+    SDL_RenderPresent(gWindow.renderer);
+}
+
+std::vector<VideoEventListener> gListeners;
+
+// The window owns SDL's event queue: it takes every event once per blank,
+// acts on closing, and shows each event to the listeners (input code).
+void handleWindowEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            eeRequestExit();
+        for (VideoEventListener listener : gListeners)
+            listener(&event);
+    }
+}
+
+void frameEndHook(long passes) { videoOnFrameEnd(passes); }
+
+} // namespace
+
+bool videoParseScreenshot(const char* text, VideoScreenshot* shot, std::string* error)
+{
+    const char* colon = text ? std::strchr(text, ':') : nullptr;
+    if (!colon || colon == text) {
+        *error = "expected FRAME:FILE.png";
+        return false;
+    }
+    for (const char* p = text; p < colon; ++p) {
+        if (*p < '0' || *p > '9') {
+            *error = "the frame must be a whole number";
+            return false;
+        }
+    }
+    errno = 0;
+    char* end = nullptr;
+    long frame = std::strtol(text, &end, 10);
+    if (errno != 0 || end != colon || frame < 1 || frame > 1000000000L) {
+        *error = "the frame must be a number from 1 to 1000000000";
+        return false;
+    }
+    std::string path = colon + 1;
+    if (path.size() < 5 || path.compare(path.size() - 4, 4, ".png") != 0) {
+        *error = "the file name must end in .png";
+        return false;
+    }
+    shot->frame = frame;
+    shot->path = path;
+    return true;
+}
+
+void videoInit(bool headless, const std::vector<VideoScreenshot>& screenshots)
+{
+    gScreenshots = screenshots;
+    eeSetMainLoopHook(frameEndHook);
+    if (!headless && !gWindow.window)
+        openWindow();
+}
+
+void videoShutdown()
+{
+    eeSetMainLoopHook(nullptr);
+    gScreenshots.clear();
+    closeWindow();
+}
+
+bool videoWindowOpen() { return gWindow.window != nullptr; }
+
+void videoLetterbox(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h)
+{
+    if (windowWidth * 3 > windowHeight * 4) {
+        *h = windowHeight;
+        *w = windowHeight * 4 / 3;
+    } else {
+        *w = windowWidth;
+        *h = windowWidth * 3 / 4;
+    }
+    *x = (windowWidth - *w) / 2;
+    *y = (windowHeight - *h) / 2;
+}
+
+void videoAddEventListener(VideoEventListener listener)
+{
+    if (listener && std::find(gListeners.begin(), gListeners.end(), listener) == gListeners.end())
+        gListeners.push_back(listener);
+}
+
+void videoOnVBlank()
+{
+    if (!gWindow.window || !eeIsMainThread())
+        return;
+    handleWindowEvents();
+    if (gWindow.window)
+        present();
+}
+
+void videoOnFrameEnd(long passes)
+{
+    for (const VideoScreenshot& shot : gScreenshots) {
+        if (shot.frame != passes)
+            continue;
+        if (!videoWriteScreenshot(shot.path.c_str())) {
+            std::string message = "cannot write the screenshot " + shot.path;
+            eeWarn(message.c_str());
+        }
+    }
+}
+
+uint64_t videoFrameHash()
+{
+    std::vector<uint32_t> picture;
+    int w = 0, h = 0;
+    readPicture(&picture, &w, &h);
+    return gsHashPicture(picture.data(), w, h);
+}
+
+bool videoWriteScreenshot(const char* path)
+{
+    std::vector<uint32_t> picture;
+    int w = 0, h = 0;
+    readPicture(&picture, &w, &h);
+    return pngWriteRGBA(path, picture.data(), w, h);
+}

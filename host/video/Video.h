@@ -1,0 +1,53 @@
+// The TV: what the GS's display circuits show, in a window or as PNG files.
+//
+// With a display and without --headless the picture is presented in an SDL2
+// window after every vertical blank, scaled to the largest 4:3 rectangle the
+// window holds (letterboxed); closing the window ends the main loop.
+// Headless, SDL is never touched. Screenshots are taken in any mode: the
+// picture on screen when main-loop pass FRAME (counted from 1) ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct VideoScreenshot {
+    long frame = 0;
+    std::string path;
+};
+
+// Parses the value of --screenshot, "FRAME:FILE.png" (FRAME a whole number
+// from 1; FILE not empty and ending in ".png"). On failure returns false
+// with the reason in *error.
+bool videoParseScreenshot(const char* text, VideoScreenshot* shot, std::string* error);
+
+// Starts the video output: the window unless headless (or no display is
+// available), and the screenshots to take. Call once, after eeInit.
+void videoInit(bool headless, const std::vector<VideoScreenshot>& screenshots);
+// Closes the window; screenshots not reached are forgotten.
+void videoShutdown();
+bool videoWindowOpen();
+// Where the picture goes in a window of the given size: the largest 4:3
+// rectangle, centred (bars left and right, or above and below).
+void videoLetterbox(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h);
+// Input code that needs SDL's events (device hot-plug, text) sees each one
+// here, as a const SDL_Event*; the window takes them from SDL's queue once
+// per vertical blank.
+using VideoEventListener = void (*)(const void* sdlEvent);
+void videoAddEventListener(VideoEventListener listener);
+
+// The vertical blank: presents the displayed picture in the window and
+// handles the window's events. Called on the main thread; does nothing
+// headless.
+void videoOnVBlank();
+// The end of main-loop pass `passes` (1 for the first): takes the
+// screenshots due at that frame.
+void videoOnFrameEnd(long passes);
+
+// Hash of the picture on screen now (the GS display readout); the same
+// picture always gives the same value.
+uint64_t videoFrameHash();
+
+// Writes the picture on screen now as a PNG. With no display circuit
+// enabled the TV shows black: a black picture of the game's full size.
+bool videoWriteScreenshot(const char* path);

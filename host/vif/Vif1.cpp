@@ -1,0 +1,478 @@
+#include "host/vif/Vif1.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/dma/DmaInternal.h"
+#include "host/dma/GifPath.h"
+#include "host/vu1/Vu1.h"
+
+namespace {
+
+enum class Stage {
+    Command,    // the next word is a VIF code
+    Align,      // padding before MPG or DIRECT data
+    Mask,       // STMASK's word
+    Row,        // STROW's four words
+    Column,     // STCOL's four words
+    Microcode,  // MPG data
+    Direct,     // DIRECT/DIRECTHL data (quadwords)
+    Unpack,     // UNPACK data
+};
+
+// Largest data of one command that is gathered before it runs: an UNPACK of
+// 256 V4-32 vectors, or an MPG of 256 doublewords.
+constexpr size_t kMaxGather = 1024;
+
+struct Vif1Unit {
+    Vif1Registers regs;
+    Stage stage = Stage::Command;
+    uint32_t code = 0;
+    size_t wordsLeft = 0;      // Align: padding; Mask/Row/Column/Microcode/Unpack: data words
+    Stage afterAlign = Stage::Command;
+    size_t directQuadwords = 0;
+    uint32_t gather[kMaxGather];
+    size_t gathered = 0;
+    uint32_t partialQuadword[4];
+    size_t partialWords = 0;
+};
+
+Vif1Unit gVif;
+
+// Bits of one element (all components) of an UNPACK format.
+unsigned elementBits(unsigned format)
+{
+    if (format == VIF_V4_5)
+        return 16;
+    unsigned components = (format >> 2) + 1;
+    unsigned componentBits = 32u >> (format & 3u);
+    return components * componentBits;
+}
+
+size_t unpackVectors(uint32_t code)
+{
+    size_t num = (code >> 16) & 0xFFu;
+    return num ? num : 256;
+}
+
+// Elements an UNPACK reads: every vector in skipping mode, the first CL of
+// each WL in filling mode.
+size_t unpackElements(uint32_t code, const Vif1Registers& regs)
+{
+    size_t num = unpackVectors(code);
+    if (regs.wl <= regs.cl)
+        return num;
+    return regs.cl * (num / regs.wl) + std::min<size_t>(num % regs.wl, regs.cl);
+}
+
+size_t unpackWords(uint32_t code, const Vif1Registers& regs)
+{
+    size_t bits = unpackElements(code, regs) * elementBits((code >> 24) & 0xFu);
+    return (bits + 31) / 32;
+}
+
+int32_t signExtend(uint32_t value, unsigned bits)
+{
+    uint32_t sign = 1u << (bits - 1);
+    return static_cast<int32_t>((value ^ sign) - sign);
+}
+
+// Component c of element k, widened to 32 bits.
+uint32_t readComponent(const uint8_t* data, unsigned format, size_t k, unsigned c, bool isUnsigned)
+{
+    unsigned components = (format >> 2) + 1;
+    unsigned bytes = 4u >> (format & 3u);
+    const uint8_t* p = data + (k * components + c) * bytes;
+    switch (bytes) {
+    case 4: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case 2: {
+        uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+        return isUnsigned ? v : static_cast<uint32_t>(signExtend(v, 16));
+    }
+    default:
+        return isUnsigned ? p[0] : static_cast<uint32_t>(signExtend(p[0], 8));
+    }
+}
+
+void readElement(const uint8_t* data, unsigned format, size_t k, bool isUnsigned, uint32_t out[4])
+{
+    if (format == VIF_V4_5) {
+        uint32_t v = static_cast<uint32_t>(data[k * 2]) | static_cast<uint32_t>(data[k * 2 + 1]) << 8;
+        out[0] = (v & 0x1Fu) << 3;
+        out[1] = ((v >> 5) & 0x1Fu) << 3;
+        out[2] = ((v >> 10) & 0x1Fu) << 3;
+        out[3] = ((v >> 15) & 1u) << 7;
+        return;
+    }
+    unsigned vn = format >> 2;
+    if (vn == 0) {
+        uint32_t v = readComponent(data, format, k, 0, isUnsigned);
+        out[0] = out[1] = out[2] = out[3] = v;
+        return;
+    }
+    for (unsigned c = 0; c < 4; ++c)
+        out[c] = c <= vn ? readComponent(data, format, k, c, isUnsigned) : 0;
+}
+
+void runUnpack(uint32_t code, const uint32_t* words)
+{
+    Vif1Registers& regs = gVif.regs;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(words);
+    unsigned format = (code >> 24) & 0xFu;
+    bool masked = (code >> 24) & 0x10u;
+    bool isUnsigned = code & 0x4000u;
+    uint32_t address = code & 0x3FFu;
+    if (code & 0x8000u)
+        address += regs.tops;
+    size_t num = unpackVectors(code);
+    bool filling = regs.cl < regs.wl;
+
+    // Vertex and matrix data: 32-bit vectors with no mask, no addition and
+    // no filling are plain copies.
+    unsigned vn = format >> 2;
+    if (!masked && regs.mode == 0 && !filling && (format & 3u) == 0 && vn > 0) {
+        size_t stride = (vn + 1) * 4;
+        for (size_t i = 0; i < num; ++i) {
+            uint32_t cycle = static_cast<uint32_t>(i % regs.wl);
+            uint32_t* target = vu1Word(address + static_cast<uint32_t>(i / regs.wl) * regs.cl + cycle);
+            std::memcpy(target, data + i * stride, stride);
+            if (vn < 3)
+                std::memset(target + vn + 1, 0, (3 - vn) * 4);
+        }
+        return;
+    }
+
+    size_t element = 0;
+    for (size_t i = 0; i < num; ++i) {
+        uint32_t cycle = static_cast<uint32_t>(i % regs.wl);
+        uint32_t maskRow = std::min<uint32_t>(cycle, 3);
+        uint32_t vuAddress = filling ? address + static_cast<uint32_t>(i)
+                                     : address + static_cast<uint32_t>(i / regs.wl) * regs.cl + cycle;
+        bool hasData = !filling || cycle < regs.cl;
+        uint32_t input[4] = {};
+        if (hasData)
+            readElement(data, format, element++, isUnsigned, input);
+
+        uint32_t* target = vu1Word(vuAddress);
+        for (unsigned c = 0; c < 4; ++c) {
+            unsigned select = masked ? (regs.mask >> (2 * (maskRow * 4 + c))) & 3u : 0u;
+            if (!hasData && select == 0)
+                select = 1;
+            switch (select) {
+            case 0: {
+                uint32_t value = input[c];
+                if (regs.mode == 1) {
+                    value += regs.row[c];
+                } else if (regs.mode == 2) {
+                    value += regs.row[c];
+                    regs.row[c] = value;
+                }
+                target[c] = value;
+                break;
+            }
+            case 1:
+                target[c] = regs.row[c];
+                break;
+            case 2:
+                target[c] = regs.col[maskRow];
+                break;
+            default: // write-protected
+                break;
+            }
+        }
+    }
+}
+
+// VU1 starts: TOP and ITOP are taken from TOPS and ITOPS, then the double
+// buffer flips so the next batch of data lands in the other half.
+bool startVu1(uint32_t command, uint32_t entry)
+{
+    Vif1Registers& regs = gVif.regs;
+    regs.top = regs.tops;
+    regs.itop = regs.itops;
+    regs.dbf ^= 1u;
+    regs.tops = regs.dbf ? (regs.base + regs.offset) & 0x3FFu : regs.base;
+    if (command == VIF_MSCNT)
+        return vu1Continue(regs.top, regs.itop);
+    return vu1Run(entry, regs.top, regs.itop);
+}
+
+void clearCommand()
+{
+    gVif.stage = Stage::Command;
+    gVif.wordsLeft = 0;
+    gVif.directQuadwords = 0;
+    gVif.gathered = 0;
+    gVif.partialWords = 0;
+}
+
+bool fault(const char* what, uint32_t code)
+{
+    dmaFault("VIF1: %s (code %08x); the rest of the list was dropped", what, code);
+    clearCommand();
+    return false;
+}
+
+// Begins the data stage of a command that has data; words already in hand
+// are consumed by the caller's loop.
+void expectData(Stage stage, size_t words)
+{
+    gVif.stage = stage;
+    gVif.wordsLeft = words;
+    gVif.gathered = 0;
+}
+
+size_t mpgWords(uint32_t code)
+{
+    uint32_t num = (code >> 16) & 0xFFu;
+    return (num ? num : 256) * 2;
+}
+
+// MPG and DIRECT data begin after the padding.
+void enterAlignedData(Stage stage)
+{
+    gVif.stage = stage;
+    gVif.gathered = 0;
+    gVif.partialWords = 0;
+    if (stage == Stage::Microcode)
+        gVif.wordsLeft = mpgWords(gVif.code);
+}
+
+// Data that must start on a boundary of `alignment` words; `position` is
+// where the word after the command sits in its quadword.
+void expectAligned(Stage stage, unsigned position, unsigned alignment)
+{
+    unsigned padding = (alignment - (position % alignment)) % alignment;
+    gVif.afterAlign = stage;
+    if (padding == 0) {
+        enterAlignedData(stage);
+        return;
+    }
+    gVif.stage = Stage::Align;
+    gVif.wordsLeft = padding;
+}
+
+// Decodes a command. `position` is the word position of the word after it.
+bool beginCommand(uint32_t code, unsigned position)
+{
+    Vif1Registers& regs = gVif.regs;
+    gVif.code = code;
+    regs.code = code;
+    uint32_t command = (code >> 24) & 0x7Fu;
+    uint32_t immediate = code & 0xFFFFu;
+
+    if ((command & 0x60u) == VIF_UNPACK) {
+        if ((command & 0xFu) == 0x3 || (command & 0xFu) == 0x7 || (command & 0xFu) == 0xB)
+            return fault("UNPACK with an invalid format", code);
+        if (regs.wl == 0)
+            return fault("UNPACK with a write length of 0 (STCYCL)", code);
+        size_t words = unpackWords(code, regs);
+        if (words == 0) {
+            runUnpack(code, nullptr);
+            return true;
+        }
+        expectData(Stage::Unpack, words);
+        return true;
+    }
+    switch (command) {
+    case VIF_NOP:
+    case VIF_FLUSHE:
+    case VIF_FLUSH:
+    case VIF_FLUSHA:
+        return true;
+    case VIF_STCYCL:
+        regs.cl = immediate & 0xFFu;
+        regs.wl = (immediate >> 8) & 0xFFu;
+        return true;
+    case VIF_OFFSET:
+        regs.offset = immediate & 0x3FFu;
+        regs.dbf = 0;
+        regs.tops = regs.base;
+        return true;
+    case VIF_BASE:
+        regs.base = immediate & 0x3FFu;
+        return true;
+    case VIF_ITOP:
+        regs.itops = immediate & 0x3FFu;
+        return true;
+    case VIF_STMOD:
+        regs.mode = immediate & 3u;
+        if (regs.mode == 3)
+            return fault("STMOD with the undefined mode 3", code);
+        return true;
+    case VIF_MSKPATH3:
+        regs.maskPath3 = (immediate & 0x8000u) != 0;
+        return true;
+    case VIF_MARK:
+        regs.mark = immediate;
+        return true;
+    case VIF_MSCAL:
+    case VIF_MSCALF:
+    case VIF_MSCNT:
+        // VU1 reports a start without a program itself.
+        if (!startVu1(command, immediate)) {
+            clearCommand();
+            return false;
+        }
+        return true;
+    case VIF_STMASK:
+        expectData(Stage::Mask, 1);
+        return true;
+    case VIF_STROW:
+        expectData(Stage::Row, 4);
+        return true;
+    case VIF_STCOL:
+        expectData(Stage::Column, 4);
+        return true;
+    case VIF_MPG:
+        // The microcode starts on a 64-bit boundary of the stream.
+        expectAligned(Stage::Microcode, position, 2);
+        return true;
+    case VIF_DIRECT:
+    case VIF_DIRECTHL:
+        // GIF data starts on a quadword boundary of the stream.
+        gVif.directQuadwords = immediate ? immediate : 65536;
+        expectAligned(Stage::Direct, position, 4);
+        return true;
+    default:
+        return fault("unknown command", code);
+    }
+}
+
+// Runs a command whose data is complete in `data`.
+bool finishData(Stage stage, const uint32_t* data)
+{
+    Vif1Registers& regs = gVif.regs;
+    switch (stage) {
+    case Stage::Mask:
+        regs.mask = data[0];
+        break;
+    case Stage::Row:
+        std::memcpy(regs.row, data, 16);
+        break;
+    case Stage::Column:
+        std::memcpy(regs.col, data, 16);
+        break;
+    case Stage::Microcode:
+        // VU1 reports microcode it cannot load itself.
+        if (!vu1LoadMicrocode(gVif.code & 0xFFFFu, data, mpgWords(gVif.code) / 2)) {
+            clearCommand();
+            return false;
+        }
+        break;
+    case Stage::Unpack:
+        runUnpack(gVif.code, data);
+        break;
+    default:
+        break;
+    }
+    gVif.stage = Stage::Command;
+    gVif.gathered = 0;
+    return true;
+}
+
+} // namespace
+
+bool vif1Feed(const uint32_t* words, size_t count, unsigned position)
+{
+    size_t i = 0;
+    while (i < count) {
+        unsigned pos = static_cast<unsigned>((position + i) & 3u);
+        switch (gVif.stage) {
+        case Stage::Command: {
+            uint32_t code = words[i++];
+            if (!beginCommand(code, (pos + 1) & 3u))
+                return false;
+            break;
+        }
+        case Stage::Align: {
+            size_t skip = std::min(gVif.wordsLeft, count - i);
+            i += skip;
+            gVif.wordsLeft -= skip;
+            if (gVif.wordsLeft == 0)
+                enterAlignedData(gVif.afterAlign);
+            break;
+        }
+        case Stage::Direct: {
+            // Whole quadwords go to the GIF straight from the stream; a
+            // quadword cut by the end of a feed is completed first.
+            size_t available = count - i;
+            if (gVif.partialWords > 0 || available < 4) {
+                size_t take = std::min<size_t>(4 - gVif.partialWords, available);
+                std::memcpy(gVif.partialQuadword + gVif.partialWords, words + i, take * 4);
+                gVif.partialWords += take;
+                i += take;
+                if (gVif.partialWords == 4) {
+                    gifPathSend(GIF_PATH2, gVif.partialQuadword, 1);
+                    gVif.partialWords = 0;
+                    if (--gVif.directQuadwords == 0)
+                        gVif.stage = Stage::Command;
+                }
+                break;
+            }
+            size_t quadwords = std::min(available / 4, gVif.directQuadwords);
+            gifPathSend(GIF_PATH2, words + i, quadwords);
+            i += quadwords * 4;
+            gVif.directQuadwords -= quadwords;
+            if (gVif.directQuadwords == 0)
+                gVif.stage = Stage::Command;
+            break;
+        }
+        default: {
+            // Data of MPG, UNPACK, STMASK, STROW and STCOL: run in place when
+            // all of it is here, else gather it.
+            size_t available = count - i;
+            Stage stage = gVif.stage;
+            if (gVif.gathered == 0 && available >= gVif.wordsLeft) {
+                size_t used = gVif.wordsLeft;
+                if (!finishData(stage, words + i))
+                    return false;
+                i += used;
+                break;
+            }
+            size_t take = std::min(available, gVif.wordsLeft);
+            std::memcpy(gVif.gather + gVif.gathered, words + i, take * 4);
+            gVif.gathered += take;
+            gVif.wordsLeft -= take;
+            i += take;
+            if (gVif.wordsLeft == 0 && !finishData(stage, gVif.gather))
+                return false;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+bool vif1EndTransfer(const char* transfer)
+{
+    bool ok = true;
+    if (gVif.stage != Stage::Command) {
+        dmaFault("%s: VIF1 command %08x still waits for data at the end of the list; it was dropped", transfer,
+                 gVif.code);
+        clearCommand();
+        ok = false;
+    }
+    if (!gifPathEndTransfer(GIF_PATH2, transfer))
+        ok = false;
+    return ok;
+}
+
+void vif1Abort()
+{
+    clearCommand();
+    gifPathDrop(GIF_PATH2);
+}
+
+void vif1Reset()
+{
+    clearCommand();
+    gifPathDrop(GIF_PATH2);
+    gVif.regs = Vif1Registers{};
+}
+
+const Vif1Registers& vif1Registers() { return gVif.regs; }

@@ -1,0 +1,60 @@
+#include <cstdint>
+
+#include "host/vu1/Vu1Programs.h"
+
+namespace {
+
+// FTOI4: to 12.4 fixed point, truncating as the vector unit does.
+// Out-of-range values saturate as the hardware's conversion does.
+uint32_t toFixed4(float value)
+{
+    float scaled = value * 16.0f;
+    if (!(scaled > -2147483648.0f))
+        return 0x80000000u;
+    if (scaled >= 2147483520.0f)
+        return 0x7FFFFFFFu;
+    return static_cast<uint32_t>(static_cast<int32_t>(scaled));
+}
+
+// FTOI0 of a depth, kept within the 32 bits of the Z register.
+uint32_t toDepth(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967040.0f)
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(value);
+}
+
+} // namespace
+
+void vu1TestTriangles(uint32_t)
+{
+    uint32_t top = vu1Top();
+    uint32_t count = vu1Word(top)[0] & 0x7FFFu;
+    uint32_t out = top + 1 + 2 * count;
+
+    // PACKED, end of packet, PRIM given: triangles with Gouraud shading.
+    constexpr uint64_t kPrim = 3 | 1 << 3;
+    uint64_t tagLow = count | 1ull << 15 | 1ull << 46 | kPrim << 47 | 2ull << 60;
+    uint64_t tagHigh = 0x51; // RGBAQ, then XYZ2
+    uint32_t* tag = vu1Word(out);
+    tag[0] = static_cast<uint32_t>(tagLow);
+    tag[1] = static_cast<uint32_t>(tagLow >> 32);
+    tag[2] = static_cast<uint32_t>(tagHigh);
+    tag[3] = 0;
+
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t* colour = vu1Word(top + 1 + 2 * i);
+        const float* position = vu1Float(top + 2 + 2 * i);
+        uint32_t* rgbaq = vu1Word(out + 1 + 2 * i);
+        for (int c = 0; c < 4; ++c)
+            rgbaq[c] = colour[c] & 0xFFu;
+        uint32_t* xyz = vu1Word(out + 2 + 2 * i);
+        xyz[0] = toFixed4(position[0]) & 0xFFFFu;
+        xyz[1] = toFixed4(position[1]) & 0xFFFFu;
+        xyz[2] = toDepth(position[2]);
+        xyz[3] = 0;
+    }
+    vu1Kick(out);
+}

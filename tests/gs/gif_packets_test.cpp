@@ -1,0 +1,231 @@
+// GIF tag decoding: PACKED, REGLIST and IMAGE data into GS registers, and
+// tags that run past the end of their packet.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gif_builder.h"
+#include "host/ee/ee.h"
+#include "host/gs/Gs.h"
+
+using namespace gstest;
+
+namespace {
+
+class GsGif : public testing::Test {
+protected:
+    void SetUp() override { gsReset(); }
+    void TearDown() override { gsReset(); }
+    static uint64_t reg(int address) { return gsRegisters().r[address]; }
+};
+
+size_t countOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+uint64_t descriptors(std::initializer_list<int> list)
+{
+    uint64_t d = 0;
+    int shift = 0;
+    for (int r : list) {
+        d |= uint64_t(r) << shift;
+        shift += 4;
+    }
+    return d;
+}
+
+TEST_F(GsGif, PackedDescriptorsFillTheirRegisters)
+{
+    GifPacket p;
+    p.tag(1, true, FLG_PACKED, 9,
+          descriptors({GS_ST, GS_RGBAQ, GS_UV, GS_XYZF3, GS_XYZ3, GS_FOG, GS_TEX0_2, GS_CLAMP_2, GS_NOP}));
+    p.words32(uint32_t(floatBits(1.5f)), uint32_t(floatBits(2.5f)), uint32_t(floatBits(0.25f)), 0xFFFFFFFF);
+    p.words32(0x111, 0x222, 0x333, 0x4044);            // only the low byte of each counts
+    p.words32(0xFFFF1234, 0xC0000567, 7, 7);           // 14 bits each
+    p.words32(0x18000, 0x17000, 0x1234560 | 0xF0000000, 0xAB0 | 0x8000);   // ADC set, XYZF3 anyway
+    p.words32(0x0010, 0x0020, 0xDEADBEEF, 0);
+    p.words32(0, 0, 0, 0x5C0);
+    p.qword(0x0000000123456789ull, 0xFFFF);
+    p.qword(0x5, 0xFFFF);
+    p.qword(0x1111, 0x2222);
+    EXPECT_TRUE(p.send());
+
+    EXPECT_EQ(reg(GS_ST), floatBits(1.5f) | floatBits(2.5f) << 32);
+    EXPECT_EQ(reg(GS_RGBAQ), 0x44332211ull | floatBits(0.25f) << 32);   // Q from the ST quadword
+    EXPECT_EQ(reg(GS_UV), 0x1234ull | 0x0567ull << 16);
+    EXPECT_EQ(reg(GS_XYZF3), 0x8000ull | 0x7000ull << 16 | 0x123456ull << 32 | 0xABull << 56);
+    EXPECT_EQ(reg(GS_XYZ3), 0x10ull | 0x20ull << 16 | 0xDEADBEEFull << 32);
+    EXPECT_EQ(reg(GS_FOG), 0x5Cull << 56);
+    EXPECT_EQ(reg(GS_TEX0_2), 0x0000000123456789ull);
+    EXPECT_EQ(reg(GS_CLAMP_2), 0x5ull);
+    EXPECT_FALSE(gsGifPathBusy(GS_PATH2));
+}
+
+// The Q that a PACKED RGBAQ takes is the last PACKED ST's, and 1.0 again
+// at every new tag; an RGBAQ written whole (A+D) keeps its own Q.
+TEST_F(GsGif, PackedQLatch)
+{
+    GifPacket p;
+    p.tag(1, false, FLG_PACKED, 2, descriptors({GS_ST, GS_RGBAQ}))
+        .words32(0, 0, uint32_t(floatBits(4.0f)), 0)
+        .words32(1, 2, 3, 4);
+    p.send();
+    EXPECT_EQ(reg(GS_RGBAQ) >> 32, floatBits(4.0f));
+    GifPacket q;
+    q.tag(1, false, FLG_PACKED, 1, descriptors({GS_RGBAQ})).words32(1, 2, 3, 4);
+    q.send();
+    EXPECT_EQ(reg(GS_RGBAQ) >> 32, floatBits(1.0f));
+    GifPacket ad;
+    ad.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_RGBAQ, 0x3F000000ull << 32 | 0x80808080u);
+    ad.send();
+    EXPECT_EQ(reg(GS_RGBAQ), 0x3F000000ull << 32 | 0x80808080u);
+}
+
+TEST_F(GsGif, AddressPlusDataAndPrimField)
+{
+    GifPacket p;
+    p.tag(3, true, FLG_PACKED, 1, descriptors({GS_AD}), true, 0x15C)
+        .ad(GS_ALPHA_1, 0x44)
+        .ad(GS_TEST_1, 0x517FB)
+        .ad(GS_SCISSOR_1, 0x01FF000001FF0000ull);
+    EXPECT_TRUE(p.send(GS_PATH3));
+    EXPECT_EQ(reg(GS_PRIM), 0x15Cu);
+    EXPECT_EQ(reg(GS_ALPHA_1), 0x44u);
+    EXPECT_EQ(reg(GS_TEST_1), 0x517FBu);
+    EXPECT_EQ(reg(GS_SCISSOR_1), 0x01FF000001FF0000ull);
+    // The PRIM field only counts in PACKED mode.
+    GifPacket r;
+    r.tag(1, true, FLG_REGLIST, 1, descriptors({GS_CLAMP_1}), true, 0x006).qword(0x5, 0);
+    r.send(GS_PATH3);
+    EXPECT_EQ(reg(GS_PRIM), 0x15Cu);
+    EXPECT_EQ(reg(GS_CLAMP_1), 0x5u);
+}
+
+// A register list: NREG 64-bit words per loop, packed two to a quadword,
+// the odd last word padding.
+TEST_F(GsGif, RegisterList)
+{
+    GifPacket p;
+    p.tag(3, true, FLG_REGLIST, 3, descriptors({GS_CLAMP_1, GS_FOG, GS_UV}))
+        .qword(0x10, 0x11)
+        .qword(0x12, 0x20)
+        .qword(0x21, 0x22)
+        .qword(0x30, 0x31)
+        .qword(0x32, 0x99);   // padding
+    p.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_DTHE, 1);
+    EXPECT_TRUE(p.send());
+    EXPECT_EQ(reg(GS_CLAMP_1), 0x30u);
+    EXPECT_EQ(reg(GS_FOG), 0x31u);
+    EXPECT_EQ(reg(GS_UV), 0x32u);
+    EXPECT_EQ(reg(GS_DTHE), 1u);   // the next tag starts after the padding
+}
+
+// NREG 0 means 16 registers.
+TEST_F(GsGif, SixteenRegisters)
+{
+    GifPacket p;
+    p.tag(1, true, FLG_REGLIST, 0, 0x9898989898989898ull);
+    for (int i = 0; i < 8; ++i)
+        p.qword(100 + 2 * i, 101 + 2 * i);
+    EXPECT_TRUE(p.send());
+    EXPECT_EQ(reg(GS_CLAMP_1), 114u);
+    EXPECT_EQ(reg(GS_CLAMP_2), 115u);
+    EXPECT_FALSE(gsGifPathBusy(GS_PATH2));
+}
+
+TEST_F(GsGif, EmptyTagsAndEndOfPacket)
+{
+    GifPacket p;
+    p.tag(0, false, FLG_PACKED, 1, descriptors({GS_AD}));
+    p.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_ALPHA_1, 7);
+    p.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_ALPHA_1, 8);
+    // A kick ends at its end-of-packet tag: what follows is not read.
+    EXPECT_TRUE(p.send(GS_PATH1));
+    EXPECT_EQ(reg(GS_ALPHA_1), 7u);
+    // The other paths read on.
+    gsWriteRegister(GS_ALPHA_1, 0);
+    EXPECT_TRUE(p.send(GS_PATH3));
+    EXPECT_EQ(reg(GS_ALPHA_1), 8u);
+}
+
+struct Runaway {
+    const char* name;
+    int flg;
+    int path;
+    int nloop;
+    int dataQwords;
+};
+
+// A tag claiming more data than its packet has is reported once, what it
+// had is written, and the path starts afresh.
+TEST_F(GsGif, TagRunningPastItsPacket)
+{
+    const Runaway cases[] = {
+        {"packed kick", FLG_PACKED, GS_PATH1, 5, 2},
+        {"reglist kick", FLG_REGLIST, GS_PATH1, 6, 1},
+        {"packed list", FLG_PACKED, GS_PATH2, 4, 3},
+        {"image list", FLG_IMAGE, GS_PATH3, 9, 2},
+    };
+    for (const Runaway& c : cases) {
+        SCOPED_TRACE(c.name);
+        gsReset();
+        GifPacket p;
+        p.tag(uint32_t(c.nloop), true, c.flg, 1, c.flg == FLG_PACKED ? descriptors({GS_AD}) : uint64_t(GS_CLAMP_1));
+        for (int i = 0; i < c.dataQwords; ++i)
+            p.qword(uint64_t(0x40 + i), c.flg == FLG_PACKED ? uint64_t(GS_ALPHA_1) : uint64_t(0x60 + i));
+        testing::internal::CaptureStderr();
+        bool sent = p.send(c.path);
+        bool ended = gsGifEndOfList(c.path);
+        bool endedAgain = gsGifEndOfList(c.path);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countOf(err, "runs past the end of its packet"), 1u) << err;
+        EXPECT_EQ(sent, c.path != GS_PATH1);
+        EXPECT_EQ(ended, c.path == GS_PATH1);
+        EXPECT_TRUE(endedAgain);
+        EXPECT_FALSE(gsGifPathBusy(c.path));
+        if (c.flg == FLG_PACKED) {
+            EXPECT_EQ(reg(GS_ALPHA_1), uint64_t(0x40 + c.dataQwords - 1));
+        } else if (c.flg == FLG_REGLIST) {
+            EXPECT_EQ(reg(GS_CLAMP_1), 0x60u);
+        }
+        // The next packet is read from its tag.
+        GifPacket next;
+        next.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_FBA_1, 1);
+        EXPECT_TRUE(next.send(c.path));
+        EXPECT_TRUE(gsGifEndOfList(c.path));
+        EXPECT_EQ(reg(GS_FBA_1), 1u);
+    }
+}
+
+TEST_F(GsGif, CompleteListsAreQuiet)
+{
+    GifPacket p;
+    p.tag(2, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_ALPHA_1, 1).ad(GS_ALPHA_2, 2);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(p.send(GS_PATH1));
+    EXPECT_TRUE(p.send(GS_PATH2));
+    EXPECT_TRUE(gsGifEndOfList(GS_PATH2));
+    EXPECT_TRUE(gsGifEndOfList(GS_PATH3));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(GsGif, BadArgumentsAreIgnored)
+{
+    GifPacket p;
+    p.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_ALPHA_1, 9);
+    EXPECT_TRUE(gsGifTransfer(p.words.data(), p.qwc(), 0));
+    EXPECT_TRUE(gsGifTransfer(p.words.data(), p.qwc(), 4));
+    EXPECT_TRUE(gsGifTransfer(nullptr, 3, GS_PATH2));
+    EXPECT_TRUE(gsGifTransfer(p.words.data(), 0, GS_PATH2));
+    EXPECT_EQ(reg(GS_ALPHA_1), 0u);
+    gsWriteRegister(-1, 5);
+    gsWriteRegister(GS_NUM_REGISTERS, 5);
+    gsWritePrivileged(GS_NUM_PRIVILEGED, 5);
+    EXPECT_EQ(gsReadPrivileged(-3), 0u);
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+// PNG files, the --screenshot option, screenshots taken at the end of a
+// main-loop pass, and the hash of the displayed picture.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/ee/ee.h"
+#include "host/gs/Gs.h"
+#include "host/video/Png.h"
+#include "host/video/Video.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        path_ = fs::temp_directory_path() / ("krexpro_video_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+TEST(Png, RoundTripKeepsEveryByte)
+{
+    TempDir dir;
+    const int w = 7, h = 5;
+    std::vector<uint32_t> image(w * h);
+    for (int i = 0; i < w * h; ++i)
+        image[i] = uint32_t(i * 0x01030507u) ^ uint32_t(i << 24);
+    std::string path = dir.file("round.png");
+    ASSERT_TRUE(pngWriteRGBA(path.c_str(), image.data(), w, h));
+    std::vector<uint32_t> back;
+    int rw = 0, rh = 0;
+    ASSERT_TRUE(pngReadRGBA(path.c_str(), &back, &rw, &rh));
+    EXPECT_EQ(rw, w);
+    EXPECT_EQ(rh, h);
+    EXPECT_EQ(back, image);
+}
+
+// Writes a PNG in another colour type with libpng directly.
+void writeRaw(const std::string& path, int w, int h, int colorType, int depth, const std::vector<uint8_t>& rows,
+              const std::vector<png_color>& palette = {})
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty())
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    png_write_info(png, info);
+    size_t stride = rows.size() / size_t(h);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<uint8_t*>(rows.data()) + size_t(y) * stride);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+}
+
+TEST(Png, OtherColourTypesReadAsOpaqueRgba)
+{
+    TempDir dir;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+
+    writeRaw(dir.file("grey.png"), 2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x10, 0xF0});
+    ASSERT_TRUE(pngReadRGBA(dir.file("grey.png").c_str(), &px, &w, &h));
+    EXPECT_EQ(px, (std::vector<uint32_t>{0xFF101010u, 0xFFF0F0F0u}));
+
+    writeRaw(dir.file("rgb.png"), 1, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
+    ASSERT_TRUE(pngReadRGBA(dir.file("rgb.png").c_str(), &px, &w, &h));
+    EXPECT_EQ(px, (std::vector<uint32_t>{0xFF030201u, 0xFF060504u}));
+
+    writeRaw(dir.file("palette.png"), 2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {{9, 8, 7}, {0x40, 0x50, 0x60}});
+    ASSERT_TRUE(pngReadRGBA(dir.file("palette.png").c_str(), &px, &w, &h));
+    EXPECT_EQ(px, (std::vector<uint32_t>{0xFF605040u, 0xFF070809u}));
+}
+
+TEST(Png, MissingOrDamagedFilesAreRefused)
+{
+    TempDir dir;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_FALSE(pngReadRGBA(dir.file("none.png").c_str(), &px, &w, &h));
+
+    std::string notPng = dir.file("text.png");
+    FILE* f = fopen(notPng.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("not a picture at all", f);
+    fclose(f);
+    EXPECT_FALSE(pngReadRGBA(notPng.c_str(), &px, &w, &h));
+
+    // A real PNG cut in half.
+    std::vector<uint32_t> image(64 * 64, 0x12345678u);
+    std::string whole = dir.file("whole.png");
+    ASSERT_TRUE(pngWriteRGBA(whole.c_str(), image.data(), 64, 64));
+    fs::resize_file(whole, fs::file_size(whole) / 2);
+    EXPECT_FALSE(pngReadRGBA(whole.c_str(), &px, &w, &h));
+
+    EXPECT_FALSE(pngWriteRGBA(dir.file("no/such/dir.png").c_str(), image.data(), 64, 64));
+    EXPECT_FALSE(pngWriteRGBA(dir.file("empty.png").c_str(), image.data(), 0, 64));
+}
+
+struct OptionCase {
+    const char* text;
+    bool ok;
+    long frame;
+    const char* path;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class ScreenshotOptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ScreenshotOptionTest, Parses)
+{
+    const OptionCase& c = GetParam();
+    VideoScreenshot shot;
+    std::string error;
+    EXPECT_EQ(videoParseScreenshot(c.text, &shot, &error), c.ok) << c.text;
+    if (c.ok) {
+        EXPECT_EQ(shot.frame, c.frame);
+        EXPECT_EQ(shot.path, c.path);
+    } else {
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ScreenshotOptionTest,
+    ::testing::Values(OptionCase{"1:a.png", true, 1, "a.png"}, OptionCase{"120:out/frame.png", true, 120, "out/frame.png"},
+                      OptionCase{"5:c:/x.png", true, 5, "c:/x.png"}, OptionCase{"0:a.png", false, 0, ""},
+                      OptionCase{"-3:a.png", false, 0, ""}, OptionCase{"x:a.png", false, 0, ""},
+                      OptionCase{"3a:a.png", false, 0, ""}, OptionCase{":a.png", false, 0, ""},
+                      OptionCase{"3:", false, 0, ""}, OptionCase{"3:.png", false, 0, ""},
+                      OptionCase{"3:a.jpg", false, 0, ""}, OptionCase{"3", false, 0, ""},
+                      OptionCase{"99999999999999999999:a.png", false, 0, ""}, OptionCase{"", false, 0, ""}));
+
+TEST(Video, LetterboxIsTheLargestCentredFourByThree)
+{
+    struct Case {
+        int windowW, windowH, x, y, w, h;
+    };
+    const Case cases[] = {
+        {640, 480, 0, 0, 640, 480},      // exactly 4:3
+        {1920, 1080, 240, 0, 1440, 1080}, // wide: bars left and right
+        {600, 800, 0, 175, 600, 450},     // tall: bars above and below
+        {641, 480, 0, 0, 640, 480},       // one column spare, split as evenly as it goes
+        {1, 1, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        int x = -1, y = -1, w = -1, h = -1;
+        videoLetterbox(c.windowW, c.windowH, &x, &y, &w, &h);
+        EXPECT_EQ(x, c.x) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(y, c.y) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(w, c.w) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(h, c.h) << c.windowW << "x" << c.windowH;
+    }
+}
+
+// A 16 x 8 picture uploaded to the frame buffer and shown by circuit 1.
+void showPicture(uint32_t seed)
+{
+    gsReset();
+    const int w = 16, h = 8;
+    std::vector<uint32_t> pixels(w * h);
+    for (int i = 0; i < w * h; ++i)
+        pixels[i] = (uint32_t(i) * 0x00010203u + seed) | 0x80000000u;
+    gsWriteRegister(GS_BITBLTBUF, uint64_t(1) << 48);
+    gsWriteRegister(GS_TRXPOS, 0);
+    gsWriteRegister(GS_TRXREG, uint64_t(w) | uint64_t(h) << 32);
+    gsWriteRegister(GS_TRXDIR, 0);
+    for (int i = 0; i < w * h; i += 2)
+        gsWriteRegister(GS_HWREG, uint64_t(pixels[i]) | uint64_t(pixels[i + 1]) << 32);
+    gsWritePrivileged(GS_PMODE, 1 | 1 << 5 | 0xFF << 8);
+    gsWritePrivileged(GS_DISPFB1, 1 << 9);
+    gsWritePrivileged(GS_DISPLAY1, uint64_t(w - 1) << 32 | uint64_t(h - 1) << 44);
+}
+
+TEST(Video, ScreenshotIsTakenWhenItsPassEnds)
+{
+    TempDir dir;
+    showPicture(0x10);
+    std::string second = dir.file("second.png"), third = dir.file("third.png");
+    long before = eeMainLoopPasses();
+    videoInit(true, {{before + 2, second}, {before + 3, third}, {before + 3, dir.file("again.png")}});
+    EXPECT_FALSE(videoWindowOpen()) << "headless: no window";
+
+    eeMainLoopShouldExit();
+    EXPECT_FALSE(fs::exists(second));
+    eeMainLoopShouldExit();
+    EXPECT_TRUE(fs::exists(second));
+    EXPECT_FALSE(fs::exists(third));
+    showPicture(0x20);
+    eeMainLoopShouldExit();
+    EXPECT_TRUE(fs::exists(third));
+    EXPECT_TRUE(fs::exists(dir.file("again.png")));
+    videoShutdown();
+
+    std::vector<uint32_t> a, b;
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngReadRGBA(second.c_str(), &a, &w, &h));
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 8);
+    ASSERT_TRUE(pngReadRGBA(third.c_str(), &b, &w, &h));
+    EXPECT_NE(a, b) << "each file holds the picture of its own frame";
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(gsReadDisplay(&shown, &w, &h));
+    EXPECT_EQ(b, shown);
+    EXPECT_EQ(b[1], ((0x00010203u + 0x20) & 0xFFFFFF) | 0xFF000000u);
+}
+
+TEST(Video, FrameHashFollowsThePicture)
+{
+    showPicture(1);
+    uint64_t first = videoFrameHash();
+    EXPECT_EQ(videoFrameHash(), first) << "the same picture gives the same hash";
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(gsReadDisplay(&shown, &w, &h));
+    EXPECT_EQ(first, gsHashPicture(shown.data(), w, h));
+    showPicture(2);
+    EXPECT_NE(videoFrameHash(), first);
+    showPicture(1);
+    EXPECT_EQ(videoFrameHash(), first);
+}
+
+TEST(Video, NothingDisplayedIsABlackScreenOfTheGamesSize)
+{
+    TempDir dir;
+    gsReset();
+    std::string path = dir.file("black.png");
+    ASSERT_TRUE(videoWriteScreenshot(path.c_str()));
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngReadRGBA(path.c_str(), &px, &w, &h));
+    EXPECT_EQ(w, 512);
+    EXPECT_EQ(h, eeGetConfig().pal ? 512 : 448);
+    for (uint32_t p : px)
+        ASSERT_EQ(p, 0xFF000000u);
+}
+
+TEST(Video, UnwritableScreenshotIsReported)
+{
+    showPicture(3);
+    long before = eeMainLoopPasses();
+    videoInit(true, {{before + 1, "/nonexistent-dir/x.png"}});
+    ::testing::internal::CaptureStderr();
+    eeMainLoopShouldExit();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    videoShutdown();
+    EXPECT_NE(err.find("cannot write the screenshot /nonexistent-dir/x.png"), std::string::npos) << err;
+}
+
+} // namespace
+
+namespace {
+
+int gEventsSeen = 0;
+void countEvent(const void* event)
+{
+    if (static_cast<const SDL_Event*>(event)->type == SDL_USEREVENT)
+        ++gEventsSeen;
+}
+
+// The window path, with SDL's display-less video driver: a window opens,
+// the picture is presented at each blank, events reach listeners, and
+// closing the window ends the main loop.
+TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    showPicture(5);
+    videoInit(false, {});
+    if (!videoWindowOpen())
+        GTEST_SKIP() << "SDL could not open even a display-less window here";
+    videoAddEventListener(countEvent);
+    videoAddEventListener(countEvent); // once only
+    videoOnVBlank();
+    EXPECT_FALSE(eeMainLoopShouldExit());
+
+    SDL_Event user{};
+    user.type = SDL_USEREVENT;
+    SDL_PushEvent(&user);
+    videoOnVBlank();
+    EXPECT_EQ(gEventsSeen, 1);
+    EXPECT_FALSE(eeMainLoopShouldExit());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    videoOnVBlank();
+    EXPECT_TRUE(eeMainLoopShouldExit());
+    EXPECT_TRUE(eeMainLoopShouldExit()) << "and stays ended";
+    videoShutdown();
+    EXPECT_FALSE(videoWindowOpen());
+
+    // Back to the state the other tests expect.
+    eeConfig config = eeGetConfig();
+    eeInit(config);
+}
+
+} // namespace
