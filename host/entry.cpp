@@ -16,6 +16,7 @@
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "host/iop/pad/PadHost.h"
+#include "host/usbkb/UsbKbHost.h"
 #include "host/video/Video.h"
 
 namespace {
@@ -29,6 +30,7 @@ const char* kUsage =
     "  --heap-mb N      memory handed to the game's allocator, in MB (8-1023, default 64)\n"
     "  --pal            50 Hz fields instead of 59.94 Hz\n"
     "  --pads SCRIPT    play the pads from a pad script (README, \"Pads\")\n"
+    "  --keys SCRIPT    type on the USB keyboards from a key script (README, \"USB keyboards\")\n"
     "  --screenshot FRAME:FILE.png\n"
     "                   write the picture shown at the end of frame FRAME (from 1) as a PNG;\n"
     "                   may be given more than once\n"
@@ -65,6 +67,7 @@ struct Options {
     std::string hostDirectory;
     std::vector<VideoScreenshot> screenshots;
     std::string padScript;
+    std::string keyScript;
 };
 
 Options parseCommandLine(int argc, char** argv)
@@ -117,6 +120,10 @@ Options parseCommandLine(int argc, char** argv)
             options.padScript = value("--pads");
             if (options.padScript.empty())
                 usageError("option %s needs a file name", "--pads");
+        } else if (arg == "--keys") {
+            options.keyScript = value("--keys");
+            if (options.keyScript.empty())
+                usageError("option %s needs a file name", "--keys");
         } else {
             usageError("unknown option '%s'", argv[i]);
         }
@@ -195,10 +202,14 @@ int main(int argc, char** argv)
     // count from here.
     if (!options.padScript.empty())
         padHostUseScript(options.padScript.c_str());
+    if (!options.keyScript.empty())
+        usbkbHostUseScript(options.keyScript.c_str());
     insertDisc(options);
     videoInit(options.config.headless, options.screenshots);
-    if (videoWindowOpen())
+    if (videoWindowOpen()) {
         padHostStartWindowInput();
+        usbkbHostStartWindowInput();
+    }
     bEntryPoint();
 
     char programName[] = "krexpro";
@@ -206,7 +217,7 @@ int main(int argc, char** argv)
     GameMain(1, gameArgv);
     videoShutdown();
 
-    std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time\n",
-                eeMainLoopPasses(), eeConsoleSeconds(), eeRealSeconds());
+    std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",
+                eeMainLoopPasses(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "host/ee/ee.h"
 
 #include "host/dma/Dma.h"
+#include "host/ee/eeKernel.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,7 @@ std::chrono::steady_clock::time_point gStart;
 unsigned int gFieldCount = 0;
 std::atomic<bool> gWarningsQuiet{false};
 long gPasses = 0;
+unsigned int gFieldAtPassStart = 0;
 std::atomic<bool> gExitRequested{false};
 void (*gMainLoopHook)(long passes) = nullptr;
 
@@ -39,6 +41,7 @@ void eeInit(const eeConfig& config)
     gStart = std::chrono::steady_clock::now();
     gFieldCount = 0;
     gPasses = 0;
+    gFieldAtPassStart = 0;
     gExitRequested = false;
 }
 
@@ -89,6 +92,13 @@ bool eeIsMainThread() { return !gInitialised || std::this_thread::get_id() == gM
 bool eeMainLoopShouldExit()
 {
     ++gPasses;
+    // Headless, every pass of the main loop lasts at least one field, even
+    // one that did not wait for the blank; the blank's handlers run before
+    // the picture is taken.
+    if (gConfig.headless && gFieldCount == gFieldAtPassStart)
+        ++gFieldCount;
+    gFieldAtPassStart = gFieldCount;
+    eeDeliverVBlanks();
     if (gMainLoopHook)
         gMainLoopHook(gPasses);
     return gExitRequested || (gConfig.frameLimit >= 0 && gPasses >= gConfig.frameLimit);

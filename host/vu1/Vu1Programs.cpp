@@ -3,4 +3,5 @@
 void vu1ForEachBuiltinProgram(void (*add)(const char* name, Vu1Program program))
 {
     add(VU1_TEST_TRIANGLES, vu1TestTriangles);
+    add(VU1_LOADING_ANIMATION, vu1LoadingAnimation);
 }

@@ -17,3 +17,19 @@ void vu1ForEachBuiltinProgram(void (*add)(const char* name, Vu1Program program))
 // TOP + 1 + 2N, and kicks it.
 void vu1TestTriangles(uint32_t entry);
 constexpr const char* VU1_TEST_TRIANGLES = "TestTriangles";
+
+// "loadanim_VU1_code": the loading animation, started once per vertical
+// blank. Input at VU address 0 (absolute, so the blank handler can start it
+// whatever TOP is):
+//   0: word 0 the blank count (advanced by the program), word 1 the number
+//      of frames, word 2 blanks per frame (at least 1)
+//   1: x0, y0, x1, y1 as floats in the GS's drawing space
+//   2: FRAME_1 for the buffer on screen (words 0-1), TEST_1 (words 2-3)
+//   3: the background's TEX0 (words 0-1), its width and height in texels
+//   4 + n: frame n's TEX0 (words 0-1), its width and height in texels
+// The program draws the background, then the current frame alpha-blended
+// over it, into the buffer on screen; its GIF packet goes at VU1_LOADANIM_OUT.
+void vu1LoadingAnimation(uint32_t entry);
+constexpr const char* VU1_LOADING_ANIMATION = "loadanim_VU1_code";
+constexpr uint32_t VU1_LOADANIM_MAX_FRAMES = 15;
+constexpr uint32_t VU1_LOADANIM_OUT = 32;

@@ -16,6 +16,7 @@
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "tools/mkdisc/IsoWriter.h"
+#include "tests/files/FileTestSupport.h"
 
 namespace archivetest {
 
@@ -53,50 +54,14 @@ inline Bytes Patterned(size_t size, uint32_t seed)
 // Files named from the data root, e.g. "fe/test.cmn".
 using ArchiveFiles = std::vector<std::pair<std::string, Bytes>>;
 
-class ArchiveDiscTest : public ::testing::Test {
+class ArchiveDiscTest : public filetest::FileSystemTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override
-    {
-        Reset();
-        eeSetWarningsQuiet(false);
-    }
-
-    static void Reset()
-    {
-        bFileSystemResetForTests();
-        cdvdEjectImage();
-        iopSetHostDirectory(nullptr);
-        iopReset();
-        bSetFilePathRoot("KREXPRO\\");
-        bFileRoundRobin = 0;
-    }
-
     // Inserts a disc holding the files under "KREXPRO" and starts the file
     // system on it.
-    void UseDisc(const ArchiveFiles& files)
-    {
-        std::vector<std::pair<std::string, Bytes>> disc;
-        for (const auto& [path, data] : files)
-            disc.emplace_back("KREXPRO/" + path, data);
-        Bytes image;
-        std::string error;
-        ASSERT_TRUE(BuildIsoImage(disc, &image, &error)) << error;
-        char message[200];
-        ASSERT_TRUE(cdvdInsertImageMemory(image.data(), static_cast<long>(image.size()), message, sizeof message))
-            << message;
-        bFileInit();
-        ASSERT_EQ(bIsThereACDInTheDrive(), 1);
-    }
+    void UseDisc(const ArchiveFiles& files) { UseDataRootDisc(files); }
 
     // Runs the queue until it and the chunked reads are done.
-    static void Drain()
-    {
-        for (int i = 0; i < 100000 && !(AsyncEntryList.IsEmpty() && AsyncChunkPriList.IsEmpty()); ++i)
-            bServiceFileSystem();
-        ASSERT_TRUE(AsyncEntryList.IsEmpty());
-        ASSERT_TRUE(AsyncChunkPriList.IsEmpty());
-    }
+    static void Drain() { DrainAll(); }
 };
 
 // Little-endian words for hand-made files.

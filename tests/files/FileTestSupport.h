@@ -82,12 +82,30 @@ protected:
         ASSERT_EQ(bIsThereACDInTheDrive(), 1);
     }
 
+    // The same with every file placed under the data root "KREXPRO".
+    void UseDataRootDisc(const DiscFiles& files)
+    {
+        DiscFiles disc;
+        for (const auto& [path, data] : files)
+            disc.emplace_back("KREXPRO/" + path, data);
+        UseDisc(disc);
+    }
+
     // Runs the queue until it is empty.
     static void Drain()
     {
         for (int i = 0; i < 100000 && !AsyncEntryList.IsEmpty(); ++i)
             bServiceFileSystem();
         ASSERT_TRUE(AsyncEntryList.IsEmpty());
+    }
+
+    // Runs the queue until it and the chunked background reads are done.
+    static void DrainAll()
+    {
+        for (int i = 0; i < 100000 && !(AsyncEntryList.IsEmpty() && AsyncChunkPriList.IsEmpty()); ++i)
+            bServiceFileSystem();
+        ASSERT_TRUE(AsyncEntryList.IsEmpty());
+        ASSERT_TRUE(AsyncChunkPriList.IsEmpty());
     }
 
     static Bytes ReadAll(bFile* file)

@@ -10,6 +10,7 @@
 
 #include "FileTestSupport.h"
 #include "bWare/inc/bStrings.h"
+#include "tools/mkdisc/mkdisc.h"
 
 namespace {
 
@@ -19,20 +20,20 @@ using filetest::FileSystemTest;
 const char* kModules[] = {"SIO2MAN.IRX", "MTAPMAN.IRX", "PADMAN.IRX", "LIBSD.IRX", "SDRDRV.IRX", "MCMAN.IRX",
                           "MCSERV.IRX",  "DEV9.IRX",    "USBD.IRX",   "USBKB.IRX", "STREAM.IRX"};
 
-// Files packed in the archive: everything under KREXPRO but the module
-// folder and the archive with its directory.
+// Files packed in the archive: every file the builder does not keep loose,
+// as the disc tree beside the build holds it.
 std::vector<std::pair<std::string, Bytes>> PackedFiles()
 {
+    DiscBuilder builder;
+    AddTestDiscFiles(builder);
     std::vector<std::pair<std::string, Bytes>> files;
     fs::path root = fs::path(KREXPRO_TEST_DISC_DIR) / "KREXPRO";
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file())
+    for (const DiscBuilder::File& file : builder.Files()) {
+        if (file.loose)
             continue;
-        std::string relative = fs::relative(entry.path(), root).generic_string();
-        if (relative.rfind("IRX/", 0) == 0 || relative == "DIR.BIN" || relative == "DATA.BIN")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        files.emplace_back(relative, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        std::ifstream in(root / file.path, std::ios::binary);
+        EXPECT_TRUE(in.good()) << file.path;
+        files.emplace_back(file.path, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
     return files;
 }

@@ -22,6 +22,7 @@
 #include "host/iop/iop.h"
 #include "tools/mkdisc/IsoWriter.h"
 #include "InventoryTouch.h"
+#include "tests/files/FileTestSupport.h"
 
 namespace invtest {
 
@@ -119,11 +120,11 @@ private:
 };
 
 // A fresh inventory with the standard loaders and a fresh file system.
-class InventoryTest : public ::testing::Test {
+class InventoryTest : public filetest::FileSystemTest {
 protected:
     void SetUp() override
     {
-        ResetFiles();
+        FileSystemTest::SetUp();
         inventory = new MasterInventory;
         inventory->InstallStandardLoadHandlers();
         gAsyncLoads = 0;
@@ -133,18 +134,7 @@ protected:
     {
         delete inventory;
         gAsyncLoads = 0;
-        ResetFiles();
-        eeSetWarningsQuiet(false);
-    }
-
-    static void ResetFiles()
-    {
-        bFileSystemResetForTests();
-        cdvdEjectImage();
-        iopSetHostDirectory(nullptr);
-        iopReset();
-        bSetFilePathRoot("KREXPRO\\");
-        bFileRoundRobin = 0;
+        FileSystemTest::TearDown();
     }
 
     // Loads the bytes as a file into the named group.
@@ -186,28 +176,7 @@ protected:
 
     // Inserts a disc holding the files under "KREXPRO" and starts the file
     // system on it (found by walking the disc).
-    void UseDisc(const std::vector<std::pair<std::string, Bytes>>& files)
-    {
-        std::vector<std::pair<std::string, Bytes>> disc;
-        for (const auto& [path, data] : files)
-            disc.emplace_back("KREXPRO/" + path, data);
-        Bytes image;
-        std::string error;
-        ASSERT_TRUE(BuildIsoImage(disc, &image, &error)) << error;
-        char message[200];
-        ASSERT_TRUE(cdvdInsertImageMemory(image.data(), static_cast<long>(image.size()), message, sizeof message))
-            << message;
-        bFileInit();
-        ASSERT_EQ(bIsThereACDInTheDrive(), 1);
-    }
-
-    // Runs the file queue until it is empty.
-    static void Drain()
-    {
-        for (int i = 0; i < 100000 && !(AsyncEntryList.IsEmpty() && AsyncChunkPriList.IsEmpty()); ++i)
-            bServiceFileSystem();
-        ASSERT_TRUE(AsyncEntryList.IsEmpty());
-    }
+    void UseDisc(const std::vector<std::pair<std::string, Bytes>>& files) { UseDataRootDisc(files); }
 
     Inventory* Group(const char* name = "test") { return inventory->FindInventory(name); }
 

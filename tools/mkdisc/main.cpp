@@ -33,10 +33,7 @@ int main(int argc, char** argv)
         out.pop_back();
 
     DiscBuilder disc;
-    AddSystemFiles(disc);
-    AddArchiveSamples(disc);
-    AddChunkSamples(disc);
-    AddLeague(disc);
+    AddTestDiscFiles(disc);
 
     std::string error;
     if (!disc.WriteTree(out, &error) || !disc.WriteImage(out + ".iso", &error)) {

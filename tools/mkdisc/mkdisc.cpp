@@ -1,5 +1,7 @@
 #include "tools/mkdisc/mkdisc.h"
 
+#include "tools/mkdisc/League.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -230,4 +232,14 @@ void PutAlign(Bytes& b, size_t alignment)
 {
     if (alignment > 1 && b.size() % alignment)
         b.resize(b.size() + alignment - b.size() % alignment, 0);
+}
+
+void AddTestDiscFiles(DiscBuilder& disc)
+{
+    AddSystemFiles(disc);
+    AddArchiveSamples(disc);
+    AddChunkSamples(disc);
+    AddOverlayFiles(disc);
+    AddTextureSamples(disc);
+    AddLeague(disc);
 }

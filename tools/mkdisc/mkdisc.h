@@ -59,6 +59,10 @@ private:
 void AddSystemFiles(DiscBuilder& disc);     // module folder and images
 void AddArchiveSamples(DiscBuilder& disc);  // ".cmn" archives, both LZ formats
 void AddChunkSamples(DiscBuilder& disc);    // chunked asset files
+void AddOverlayFiles(DiscBuilder& disc);    // the four overlay files, loose beside the archive
+void AddTextureSamples(DiscBuilder& disc);  // splash, glow and loading-animation textures
+// Every file of the test disc.
+void AddTestDiscFiles(DiscBuilder& disc);
 
 // The module files AddSystemFiles writes, in load order, and the header that
 // lets a reader recognise one of ours.

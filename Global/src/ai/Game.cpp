@@ -4,3 +4,22 @@ tPlaySubState tGame::ePlaySubState = PSS_SETUP_PLAYER_INTRO;
 tGameClock* tGame::pGameClock = nullptr;
 
 tGame* pTheGame = nullptr;
+
+#include <new>
+
+#include "bWare/inc/bMemory.h"
+
+tGame* CreateGame()
+{
+    pTheGame = bNEW(tGame)();
+    return pTheGame;
+}
+
+void DestroyGame()
+{
+    if (pTheGame == nullptr)
+        return;
+    pTheGame->~tGame();
+    bFree(pTheGame);
+    pTheGame = nullptr;
+}

@@ -41,3 +41,8 @@ public:
 
 // The current match; null outside a match.
 extern tGame* pTheGame;
+
+// Makes the match object into pTheGame and returns it.
+tGame* CreateGame();
+// Destroys the match object and clears pTheGame.
+void DestroyGame();

@@ -2,6 +2,8 @@
 // render, sound and database code read where the program stands from it.
 #pragma once
 
+class tTask;
+
 // Where the program is; a set of bits.
 enum eFE_CONTEXT : int {
     eFE_FRONT_END = 1,
@@ -28,13 +30,45 @@ enum eFE_AREAS : int {
     eFE_TOTAL_MODE = 11,
 };
 
+// Where the front end's state machine stands.
+enum eFE_STATE : int {
+    eFES_BOOT = 0,          // the boot screens start the initial data load
+    eFES_INITIAL_LOAD = 1,  // the boot screens wait for it
+    eFES_FRONT_END = 2,     // the menus
+    eFES_IN_GAME = 3,       // a match (or a hockey-school lesson) is set up
+};
+
 class cFEManager {
 public:
-    eFE_CONTEXT mContext = eFE_FRONT_END;
-    eFE_AREAS mFEArea = eFE_NO_AREA;
+    // A bare record of where the program stands: the boot state, no task.
+    cFEManager() = default;
+    cFEManager(const cFEManager&) = delete;
+    cFEManager& operator=(const cFEManager&) = delete;
+
+    // The resident front-end owner of the running program: stores itself in
+    // pFEManager and creates the task "FE StateMachine" that drives the boot,
+    // the menus and the matches.
+    static cFEManager* Create();
 
     bool IsDemoMode() const { return (mContext & eFE_DEMO_MODE) != 0; }
+
+    // The body of the task "FE StateMachine".
+    static void StateMachine(tTask* task, float time, float dt);
+    void Update(float dt);
+
+    // Sets a match up (gameINIT) and moves the scheduler in game; leaving
+    // tears it down (gameDESTROY) and returns to the menus.
+    void EnterGame();
+    void LeaveGame();
+
+    eFE_CONTEXT mContext = eFE_FRONT_END;
+    eFE_AREAS mFEArea = eFE_NO_AREA;
+    eFE_STATE mState = eFES_BOOT;
+    tTask* mpStateMachineTask = nullptr;
 };
 
 // Null until the front end exists.
 extern cFEManager* pFEManager;
+
+// Names a front-end state for the logs and the end-of-run summary.
+const char* FEStateName(eFE_STATE state);

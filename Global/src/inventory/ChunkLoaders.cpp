@@ -861,6 +861,34 @@ bool BCHUNK_CROWD_SEAT_Loader(MasterInventory& master, bChunk* chunk)
     return true;
 }
 
+// What is wrong with a texture header for the bytes that follow it, or null.
+// The texture manager and the upload packets trust these fields, so a header
+// that does not describe its own data is refused here.
+static const char* CheckTextureHeader(const DadiTextureData& header, uint64_t bytes)
+{
+    constexpr int MAX_SIDE_LOG2 = 10;   // the GS samples at most 1024 x 1024
+    constexpr int MAX_MIP_LEVELS = 6;
+    const int storageMode = header.pixelFormat & 0x3F;
+    const int bits = DadiBitsPerPixel(storageMode);
+    if (bits == 0 || (header.pixelFormat & 0x0FC0) != 0)
+        return "the texture's pixel format is not one of the storage modes";
+    if (((header.pixelFormat >> 12) & 15) > MAX_MIP_LEVELS)
+        return "the texture has too many mip-map levels";
+    const auto sideFits = [](int size, int log2) {
+        return size >= 1 && log2 >= 0 && log2 <= MAX_SIDE_LOG2 && size <= (1 << log2) &&
+               (log2 == 0 || size > (1 << (log2 - 1)));
+    };
+    if (!sideFits(header.width, header.log2width) || !sideFits(header.height, header.log2height))
+        return "the texture's sizes and their logarithms disagree";
+    if (header.widthOver64 < 0 || header.widthOver64 > 63)
+        return "the texture's buffer width is out of range";
+    DadiTextureData base = header;
+    base.pixelFormat = static_cast<int16_t>(storageMode);
+    if (uint64_t(base.TextureSize()) > bytes)
+        return "the texture's pixels run past the chunk";
+    return nullptr;
+}
+
 bool BCHUNK_VORK_PS2_TEXTURE_Loader(MasterInventory& master, bChunk* chunk)
 {
     Inventory* group = master.GetActiveInventory();
@@ -878,8 +906,8 @@ bool BCHUNK_VORK_PS2_TEXTURE_Loader(MasterInventory& master, bChunk* chunk)
     if (!chunk->Read(headerAt, &header))
         return Refuse(chunk, "the texture header is cut short");
     const uint64_t pixelBytes = chunk->GetSize() - pixelsAt;
-    if (uint64_t(header.TextureSize()) > pixelBytes)
-        return Refuse(chunk, "the texture's pixels run past the chunk");
+    if (const char* fault = CheckTextureHeader(header, pixelBytes))
+        return Refuse(chunk, fault);
 
     LowerCaseNoExtension(name);
     void* pixels = master.KeepData(chunk->GetData() + pixelsAt, pixelBytes, 4);

@@ -1,10 +1,38 @@
 #include "Global/src/main/main.h"
 
+#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/FightManager.h"
+#include "Global/src/ai/Game.h"
+#include "Global/src/animation/Animator.h"
+#include "Global/src/arenascript/StadiumAnimations.h"
+#include "Global/src/camera/CameraManager.h"
 #include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
+#include "Global/src/debug/TextBox.h"
+#include "Global/src/debug/Tweaker.h"
+#include "Global/src/effects/EffectDirector.h"
+#include "Global/src/effects/EffectManager.h"
+#include "Global/src/effects/EffectSystem.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/gRender/RenderGame.h"
+#include "Global/src/gRender/SprayManager.h"
 #include "Global/src/inventory/Inventory.h"
+#include "Global/src/jumbotron/JumboTron.h"
+#include "Global/src/lights/LightManager.h"
+#include "Global/src/monitor/GameMonitor.h"
+#include "Global/src/nis/AnimaticLoader.h"
+#include "Global/src/nis/NisScripter.h"
+#include "Global/src/nis/evmatchers/EventMatcherSystem.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/replay/ARDirector.h"
+#include "Global/src/replay/AutoReplayManager.h"
+#include "Global/src/replay/HighlightManager.h"
+#include "Global/src/replay/LockedReplayManager.h"
+#include "Global/src/replay/ReplayBuffer.h"
+#include "Global/src/replay/ReplayInterface.h"
+#include "Global/src/sound/Sound.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bEntryPoint.h"
@@ -16,11 +44,55 @@
 #include "bWare/inc/bTask.h"
 #include "host/ee/ee.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
+#include "psx2/src/platmain/Overlay.h"
 #include "psx2/src/platmain/PlatMain.h"
+#include "psx2/src/texture/tTextureManager.h"
 
 tTask* pEventManagerTask = nullptr;
 tTask* pServiceFileSystemTask = nullptr;
 tTask* pGlobalPadManagerTask = nullptr;
+tTask* pSoundUpdateTask = nullptr;
+void* pReplayProfiler = nullptr;
+
+namespace {
+
+const char* gTrace[MAX_TRACE_STEPS];
+int gTraceCount = 0;
+
+// A match object is deleted only if it exists, and its pointer is cleared
+// either way: nothing may reach a match manager between matches.
+template <class T>
+void DeleteAndClear(T*& object)
+{
+    if (object == nullptr)
+        return;
+    T* doomed = object;
+    object = nullptr;
+    delete doomed;
+}
+
+}  // namespace
+
+void mainTraceStep(const char* step)
+{
+    if (gTraceCount < MAX_TRACE_STEPS)
+        gTrace[gTraceCount++] = step;
+}
+
+int mainTraceCount()
+{
+    return gTraceCount;
+}
+
+const char* mainTraceAt(int index)
+{
+    return index >= 0 && index < gTraceCount ? gTrace[index] : nullptr;
+}
+
+void mainTraceClear()
+{
+    gTraceCount = 0;
+}
 
 void ServiceFileSystem(tTask*, float, float)
 {
@@ -37,13 +109,17 @@ void fpsUpdate() {}
 
 void mainINIT()
 {
+    mainTraceStep("platReboot");
     platReboot();
+    mainTraceStep("bWareInit");
     bWareInit();
+    mainTraceStep("bInitTasks");
     bInitTasks(100);
     bFileRoundRobin = 0;
 
     // With a disc whose archive is there, its directory file lists every
     // packed file; otherwise files are found through the disc's own tree.
+    mainTraceStep("bLoadDirectoryFile");
     if (bIsThereACDInTheDrive()) {
         char directoryName[256];
         char archiveName[256];
@@ -53,24 +129,170 @@ void mainINIT()
             bLoadDirectoryFile(directoryName, archiveName);
     }
 
+    mainTraceStep("bPListInit");
     bPListInit(5120);
+    mainTraceStep("tTextureManager");
+    bNEW(tTextureManager)();
+    mainTraceStep("InstallStandardLoadHandlers");
     theInventory.InstallStandardLoadHandlers();
+    mainTraceStep("platStartUp");
     platStartUp();
 
     // The task manager registers its own event handler, so the event
     // manager must exist first.
+    mainTraceStep("tEventManager");
     bNEW(tEventManager)();
+    mainTraceStep("tTaskManager");
     bNEW(tTaskManager)(nTS_FRONTEND);
+    mainTraceStep("tGlobalPadManager");
     bNEW(tGlobalPadManager)();
+    mainTraceStep("resident bus tasks");
     pGlobalPadManagerTask = pTaskManager->CreateTask(tGlobalPadManager::Update, "Update Pads", 3, -1);
     pEventManagerTask = pTaskManager->CreateTask(tEventManager::SendAllPostedEvents,
                                                  "Send all Posted Events", 52, -1);
     pServiceFileSystemTask = pTaskManager->CreateTask(ServiceFileSystem, "Service File System", 1, -1);
 
-    bNEW(cDBManager)();
+    mainTraceStep("debug managers");
+    pTextBoxFactory = bNEW(cTextBoxFactory)();
+    pTweaker = bNEW(cTweaker)();
+    pReplayProfiler = bMalloc(1, 0x10);
 
+    mainTraceStep("cReplayBuffer");
+    pNewReplayBuffer = bNEW(cReplayBuffer)();
+    pNewReplayBuffer->InitBuffer(nReplayBufferSize);
+    mainTraceStep("cLockedReplayManager");
+    pReplayLocker = bNEW(cLockedReplayManager)();
+    pReplayLocker->Init();
+
+    mainTraceStep("tSound");
+    bNEW(tSound)();
+    mainTraceStep("cDBManager");
+    bNEW(cDBManager)();
+    mainTraceStep("tReplayInterface");
+    bNEW(tReplayInterface)();
+    mainTraceStep("cFEManager");
+    cFEManager::Create();
+    mainTraceStep("tLightManager");
+    bNEW(tLightManager)();
+    mainTraceStep("tEffectDirector");
+    bNEW(tEffectDirector)();
+
+    mainTraceStep("mainStartUp");
     mainStartUp();
+    mainTraceStep("tClockManager::Initialize");
     tClockManager::Initialize();
+    mainTraceStep("Update Sound");
+    pSoundUpdateTask = pTaskManager->CreateTask(tSound::Update, "Update Sound", 35, -1);
+    mainTraceStep("tJumboTron::Initialize");
+    tJumboTron::Initialize();
+    mainTraceStep("tSound::Initialize");
+    pSound->Initialize();
+}
+
+void gameINIT()
+{
+    pPadManager->DisableDemoExit();
+    LoadInGameOverlays();
+    bMarkMemory();
+    AnimatorEnsureGameplayAnimsLoaded();
+    HumanHelper::InitializeGameElements();
+    RenderGameINIT();
+    if (pFEManager->mFEArea != eFE_TUTORIAL)
+        AnimaticLoader::Initialize();
+
+    DeleteAndClear(pEffectManager);
+    pEffectManager = bNEW(tEffectManager)(2, 0, 0);
+    gEffectsSystem.Effects_UnLoadRegion(0);
+    char effectsFile[] = "Stadii\\Global.sfx";
+    gEffectsSystem.Effects_LoadRegion(effectsFile);
+
+    bNEW(tSprayManager)();
+    CreateGame();
+    pNewReplayBuffer->ResetRecordingState();
+
+    bNEW(tFightManager)();
+    bNEW(tGameMonitor)();
+    bNEW(tNisScripter)();
+    bNEW(cAutoReplayManager)();
+    pAutoReplayManager->Init();
+    bNEW(cEventMatcherSystem)();
+    pEventMatcher->Init();
+    bNEW(cARDirector)();
+    bNEW(cHighlightManager)();
+    pHighlightManager->Init(8);
+
+    pCameraManager->Init();
+    gAnimController.SetupAnimList("anims", true);
+    if (cDBGame::mDBGameInstance != nullptr)
+        cDBGame::mDBGameInstance->InitGame();
+}
+
+void gameDESTROY()
+{
+    pPadManager->DisableDemoExit();
+    if (pLightManager != nullptr)
+        pLightManager->DumpInventory();
+    gEffectsSystem.Effects_UnLoadRegion(0);
+
+    DeleteAndClear(pEffectManager);
+    DeleteAndClear(pSprayManager);
+    DeleteAndClear(pFightManager);
+    DeleteAndClear(pGameMonitor);
+    DeleteAndClear(pAutoReplayManager);
+    DeleteAndClear(pEventMatcher);
+    DeleteAndClear(pARDirector);
+    DeleteAndClear(pHighlightManager);
+
+    StadiumAnimationsManager_Delete();
+    pSound->CleanupAfterGame();
+    DestroyGame();
+    DeleteAndClear(pScripter);
+    if (pFEManager->mFEArea != eFE_TUTORIAL)
+        AnimaticLoader::Shutdown();
+
+    pCameraManager->Shutdown();
+    RenderGameDESTROY();
+    pNewReplayBuffer->ResetRecordingState();
+    pCameraManager->FrontEndHack();
+    bBlockUntilAllFilesClosed();
+    pReplay->ExitReplay();
+
+    // The pads are rebuilt after every match: the match's pad objects go,
+    // and remapped action tables start again from the defaults.
+    DeleteAndClear(pPadManager);
+    bCheckMarkedMemory();
+    UnloadInGameOverlays();
+    bNEW(tGlobalPadManager)();
+}
+
+void GlobalInitialLoad()
+{
+    LoadAIScripts();
+}
+
+const char* GameStateSummary()
+{
+    static char summary[96];
+    const char* state = "none";
+    if (pTaskManager != nullptr) {
+        switch (pTaskManager->GetState()) {
+        case nTS_FRONTEND: state = "FRONTEND"; break;
+        case nTS_INGAME: state = "INGAME"; break;
+        case nTS_LIMBO: state = "LIMBO"; break;
+        case nTS_USERPAUSE: state = "USERPAUSE"; break;
+        case nTS_USERREPLAY: state = "USERREPLAY"; break;
+        case nTS_AUTOREPLAY: state = "AUTOREPLAY"; break;
+        case nTS_DEBUG: state = "DEBUG"; break;
+        case nTS_VIEWER: state = "VIEWER"; break;
+        case nTS_INTERMISSION: state = "INTERMISSION"; break;
+        case nTS_MOVIEPLAYER: state = "MOVIEPLAYER"; break;
+        case nTS_CD_ERROR: state = "CD_ERROR"; break;
+        default: state = "unknown"; break;
+        }
+    }
+    const char* front = pFEManager != nullptr ? FEStateName(pFEManager->mState) : "none";
+    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s", state, front);
+    return summary;
 }
 
 int GameMain(int argc, char** argv)

@@ -1,5 +1,6 @@
 // The spine of the program: start-up in a fixed order, then the endless
-// main loop that runs every task once per frame.
+// main loop that runs every task once per frame; and the set-up and
+// tear-down of everything that lives for one match.
 #pragma once
 
 class tTask;
@@ -10,6 +11,12 @@ class tTask;
 int GameMain(int argc, char** argv);
 
 void mainINIT();
+// Match set-up and tear-down; they always come in pairs.
+void gameINIT();
+void gameDESTROY();
+// The computer players' playbooks and scripts, loaded by the boot screens.
+void GlobalInitialLoad();
+
 void bMonitorService();
 void fpsUpdate();
 
@@ -18,3 +25,18 @@ void ServiceFileSystem(tTask* task, float time, float dt);
 extern tTask* pEventManagerTask;
 extern tTask* pServiceFileSystemTask;
 extern tTask* pGlobalPadManagerTask;
+extern tTask* pSoundUpdateTask;
+// One byte; the replay profiler is not part of the shipped program.
+extern void* pReplayProfiler;
+
+// The start-up steps in the order they ran, for the start-up log and for
+// checking that order.
+constexpr int MAX_TRACE_STEPS = 96;
+void mainTraceStep(const char* step);
+int mainTraceCount();
+const char* mainTraceAt(int index);
+void mainTraceClear();
+
+// What the program is doing right now, in a few words: the scheduler's
+// state and the front end's.
+const char* GameStateSummary();

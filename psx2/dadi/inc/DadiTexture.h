@@ -39,6 +39,10 @@ enum {
     PSMT4HL = 36, PSMT4HH = 44, PSMZ32 = 48, PSMZ24 = 49, PSMZ16 = 50, PSMZ16S = 58,
 };
 
+// Bits per pixel of a storage mode code (bits 0-5 of pixelFormat); 0 for a
+// code that is none.
+int DadiBitsPerPixel(int storageMode);
+
 class DadiTexture : public DadiAtom {
 public:
     DadiTextureData data;
@@ -64,7 +68,19 @@ public:
     uint32_t isCached : 1;
 
     DadiTexture(const DadiTextureData* header, void* pixels, bool owns);
+    // Over loaded data: the pixels follow the 16-byte header.
+    explicit DadiTexture(DadiTextureData* header);
+    // No pixels yet; only the video-memory base of the header is set.
+    DadiTexture();
     ~DadiTexture() override;
+
+    void SetTextureInfo(const DadiTextureData* header, void* pixels, bool owns);
+
+    uint8_t* GetClut() const;
+    void CopyClut(const DadiTexture* from);
+    void Clear();
+    uint32_t ColourAt(int x, int y) const;
+    int CopyRegion(DadiTexture* dest, int destX, int destY, int srcX, int srcY, int width, int height) const;
 
 private:
     void ResetBookkeeping();

@@ -1,10 +1,13 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 
-#include "bWare/inc/bMemory.h"
+#include <cstring>
 
-int DadiTextureData::BitsPerPixel() const
+#include "bWare/inc/bMemory.h"
+#include "psx2/src/texture/tTextureManager.h"
+
+int DadiBitsPerPixel(int storageMode)
 {
-    switch (pixelFormat) {
+    switch (storageMode) {
     case PSMCT32:
     case PSMZ32:
         return 32;
@@ -26,6 +29,11 @@ int DadiTextureData::BitsPerPixel() const
     default:
         return 0;
     }
+}
+
+int DadiTextureData::BitsPerPixel() const
+{
+    return DadiBitsPerPixel(pixelFormat);
 }
 
 int DadiTextureData::PixelArraySize() const
@@ -61,6 +69,25 @@ DadiTexture::DadiTexture(const DadiTextureData* header, void* pixels, bool owns)
     ResetBookkeeping();
 }
 
+DadiTexture::DadiTexture(DadiTextureData* header)
+    : DadiTexture(header, reinterpret_cast<uint8_t*>(header) + sizeof(DadiTextureData), false)
+{
+}
+
+DadiTexture::DadiTexture()
+{
+    std::memset(&data, 0, sizeof data);
+    data.vramOver64 = -1;
+    pTexels = nullptr;
+    isInCore = 0;
+    isInVram = 0;
+    isReady = 1;
+    isAlloc = 0;
+    isSemiPerm = 0;
+    isCached = 0;
+    ResetBookkeeping();
+}
+
 void DadiTexture::ResetBookkeeping()
 {
     TEX0 = 0;
@@ -77,4 +104,182 @@ DadiTexture::~DadiTexture()
 {
     if (isAlloc)
         bFree(pTexels);
+    // No cache entry may outlive its texture: the cache chain links it.
+    if (isCached && pTextureManager)
+        pTextureManager->FlushTextureCache(false);
+}
+
+void DadiTexture::SetTextureInfo(const DadiTextureData* header, void* pixels, bool owns)
+{
+    data = *header;
+    pTexels = pixels;
+    isAlloc = owns ? 1 : 0;
+    isInCore = 1;
+}
+
+uint8_t* DadiTexture::GetClut() const
+{
+    return static_cast<uint8_t*>(pTexels) + data.PixelArraySize();
+}
+
+void DadiTexture::CopyClut(const DadiTexture* from)
+{
+    std::memcpy(GetClut(), from->GetClut(), data.ClutSize());
+}
+
+void DadiTexture::Clear()
+{
+    uint8_t fill = 0;
+    if (data.pixelFormat == PSMT8) {
+        // The first transparent palette entry, so a cleared picture shows nothing.
+        const uint8_t* clut = GetClut();
+        for (int i = 0; i < 256; ++i) {
+            uint32_t colour;
+            std::memcpy(&colour, clut + 4 * i, 4);
+            if (colour <= 0x00FFFFFFu) {
+                fill = static_cast<uint8_t>(i);
+                break;
+            }
+        }
+    }
+    std::memset(pTexels, fill, data.PixelArraySize());
+}
+
+namespace {
+
+uint32_t LoadWord(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint32_t LoadHalf(const uint8_t* p)
+{
+    return p[0] | uint32_t(p[1]) << 8;
+}
+
+uint32_t Expand5(uint32_t v)
+{
+    return (v & 31) * 255 / 31;
+}
+
+// The console keeps 256-entry palettes in blocks of eight entries whose
+// second and third groups are swapped, so bits 3 and 4 of an index trade places.
+int SwizzleIndex(int i)
+{
+    return (i & 0xE7) | ((i & 8) << 1) | ((i & 16) >> 1);
+}
+
+// One axis of a region copy: a negative coordinate counts from the far edge
+// and walks backwards, which mirrors the copy.
+struct Walk {
+    int start;
+    int step;
+};
+
+Walk AxisWalk(int c, int size)
+{
+    if (c >= 0)
+        return {c, 1};
+    while (c < 1)
+        c += size;
+    return {c - 1, -1};
+}
+
+bool Before(int c, int end, int step)
+{
+    return step > 0 ? c < end : c > end;
+}
+
+}  // namespace
+
+uint32_t DadiTexture::ColourAt(int x, int y) const
+{
+    const int w = data.width, h = data.height;
+    if (w <= 0 || h <= 0 || !pTexels)
+        return 0;
+    x %= w;
+    y %= h;
+    const int n = x + y * w;
+    const uint8_t* pixels = static_cast<const uint8_t*>(pTexels);
+    const uint8_t* clut = GetClut();
+    switch (data.BitsPerPixel()) {
+    case 32:
+        return LoadWord(pixels + 4 * n);
+    case 24: {
+        const uint8_t* p = pixels + 3 * n;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    case 16: {
+        uint32_t v = LoadHalf(pixels + 2 * n);
+        return Expand5(v) | Expand5(v >> 5) << 8 | Expand5(v >> 10) << 16 | ((v & 0x8000) ? 0xFF000000u : 0);
+    }
+    case 8:
+        return LoadWord(clut + 4 * SwizzleIndex(pixels[n]));
+    case 4: {
+        uint8_t pair = pixels[n / 2];
+        int index = (x & 1) ? pair >> 4 : pair & 15;
+        return LoadWord(clut + 4 * index);
+    }
+    default:
+        return 0;
+    }
+}
+
+int DadiTexture::CopyRegion(DadiTexture* dest, int destX, int destY, int srcX, int srcY, int width,
+                            int height) const
+{
+    const int bits = data.BitsPerPixel();
+    const Walk sx = AxisWalk(srcX, data.width), sy = AxisWalk(srcY, data.height);
+    const Walk dx = AxisWalk(destX, dest->data.width), dy = AxisWalk(destY, dest->data.height);
+    const int endX = sx.start + width * sx.step, endY = sy.start + height * sy.step;
+    const uint8_t* src = static_cast<const uint8_t*>(pTexels);
+    uint8_t* dst = static_cast<uint8_t*>(dest->pTexels);
+    const uint8_t* clut = GetClut();
+    const int64_t srcRowBytes = int64_t(data.width) * bits / 8;
+    const int64_t dstRowBytes = int64_t(dest->data.width) * bits / 8;
+    // 4-bit pixels go a byte (two pixels) at a time.
+    const int colStep = bits == 4 ? 2 : 1;
+
+    for (int r = sy.start, dr = dy.start; Before(r, endY, sy.step); r += sy.step, dr += dy.step) {
+        const uint8_t* srow = src + r * srcRowBytes;
+        uint8_t* drow = dst + dr * dstRowBytes;
+        for (int c = sx.start, dc = dx.start; Before(c, endX, sx.step);
+             c += colStep * sx.step, dc += colStep * dx.step) {
+            switch (bits) {
+            case 32: {
+                uint32_t v = LoadWord(srow + 4 * c);
+                if (v & 0x7F000000u)
+                    std::memcpy(drow + 4 * dc, &v, 4);
+                break;
+            }
+            case 24:
+                std::memcpy(drow + 3 * dc, srow + 3 * c, 3);
+                break;
+            case 16:
+                if (srow[2 * c + 1] & 0x80)
+                    std::memcpy(drow + 2 * dc, srow + 2 * c, 2);
+                break;
+            case 8:
+                if (clut[4 * srow[c] + 3])
+                    drow[dc] = srow[c];
+                break;
+            case 4: {
+                // Each nibble is judged by its own palette entry, so a
+                // transparent half never overwrites its neighbour's pixel.
+                uint8_t pair = srow[c / 2];
+                uint8_t& out = drow[dc / 2];
+                if (clut[4 * (pair & 15) + 3])
+                    out = static_cast<uint8_t>((out & 0xF0) | (pair & 0x0F));
+                if (clut[4 * (pair >> 4) + 3])
+                    out = static_cast<uint8_t>((out & 0x0F) | (pair & 0xF0));
+                break;
+            }
+            default:
+                return 1;
+            }
+        }
+    }
+    return 1;
 }

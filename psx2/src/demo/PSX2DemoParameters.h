@@ -5,10 +5,13 @@
 
 class PSX2DemoParameters : public DemoParameters {
 public:
+    // Defaults first; the launch arguments count only when all five are there.
     void Init(int argc, char** argv) override;
-    // Hands control back to the demo disc's menu program: here, the run ends.
+    // Ends the demo-disc run: the screen goes black and control goes back to
+    // the program that launched this one (here: the run ends).
     void Fini() override;
     bool IsStandAloneDemo() override { return false; }
 };
 
+// Constructed before main, destroyed at exit.
 extern PSX2DemoParameters DemoParams;

@@ -1,22 +1,76 @@
 #include "psx2/src/platmain/PlatMain.h"
 
+#include "Global/src/camera/CameraManager.h"
+#include "Global/src/fe/FERender.h"
+#include "Global/src/gRender/RenderGame.h"
+#include "Global/src/gRender/ScreenEffects.h"
+#include "Global/src/gRender/View.h"
+#include "Global/src/human/ReferenceHead.h"
+#include "Global/src/inventory/Inventory.h"
+#include "Global/src/jerseys/ItemLoader.h"
+#include "Global/src/main/main.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bDebug.h"
 #include "bWare/inc/bFile.h"
+#include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPlatformFile.h"
 #include "bWare/inc/bPrintf.h"
-#include "psx2/src/pad/PlatPad.h"
 #include "host/ee/ee.h"
 #include "host/gs/gs.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/humanPSX/HumanPSX.h"
+#include "psx2/src/pad/PlatPad.h"
+#include "psx2/src/platDB/MC.h"
+#include "psx2/src/platUtil/USBKeyboardManager.h"
+#include "psx2/src/platmain/Overlay.h"
+#include "psx2/src/render/DMAC.h"
+#include "psx2/src/render/VUdb.h"
+#include "psx2/src/stadium/Stadium.h"
+#include "psx2/src/texture/tTextureManager.h"
 
-tTask* TimingTask = nullptr;
+tTask* BeginFrameTask = nullptr;
 tTask* EndFrameTask = nullptr;
+tTask* DrawShadowTask = nullptr;
+tTask* DrawStadiumTask = nullptr;
+tTask* DrawPlayerTask = nullptr;
+tTask* MiscStadiumTask = nullptr;
+tTask* DrawCrowdTask = nullptr;
+tTask* DrawPostRenderTask = nullptr;
+tTask* TwoDeeFXTask = nullptr;
+tTask* rememberTask = nullptr;
+tTask* DrawTransTask = nullptr;
+tTask* DrawRestTransTask = nullptr;
 tTask* HardwarePadTask = nullptr;
+tTask* LetterBoxTask = nullptr;
+tTask* DepthOfFieldTask = nullptr;
+tTask* FrameCounterTask = nullptr;
+tTask* TimingTask = nullptr;
+tTask* parallelTask = nullptr;
+tTask* NonparallelTask = nullptr;
+tTask* DrawStadiumReflectionTask = nullptr;
+tTask* UpdateUSBKeyboardTask = nullptr;
+
+unsigned int gulNumFileRequests = 0;
 unsigned int ticktock = 0;
+unsigned char Zeroes[576];
+DadiTexture* pPuckShadowTexture = nullptr;
+DadiTexture* pPuckGlowTexture = nullptr;
+postRender* pPostR = nullptr;
+int TweakDumpTextures = 0;
+
+const char* const szInitialTextureFile = "textures.ps2";
 
 const char* sIrxModules[11] = {
     "SIO2MAN.IRX", "MTAPMAN.IRX", "PADMAN.IRX", "LIBSD.IRX", "SDRDRV.IRX", "MCMAN.IRX",
     "MCSERV.IRX", "DEV9.IRX", "USBD.IRX", "USBKB.IRX", "STREAM.IRX",
 };
+
+namespace {
+
+// The assertion callback stays silent in the shipped program.
+void PSX2AssertCallback(const char*, const char*, int) {}
+
+}  // namespace
 
 void platReboot()
 {
@@ -27,24 +81,270 @@ void platReboot()
 
 void platStartUp()
 {
+    mainTraceStep("bFileInit");
     bFileInit();
+    mainTraceStep("PSX2AssertCallback");
+    bSetAssertCallback(PSX2AssertCallback);
+    bMemSet(Zeroes, 0, sizeof Zeroes);
+    mainTraceStep("LoadFECodeOverlay");
+    LoadFECodeOverlay();
+    mainTraceStep("PadInit");
     PadInit();
+    mainTraceStep("cMC::MCInit");
+    cMC::MCInit();
+    mainTraceStep("USBKeyboardManager::Initialize");
+    kbManager.Initialize();
+    mainTraceStep("cFERender::FERenderInit");
+    cFERender::FERenderInit();
+    mainTraceStep("SetDB");
+    SetDB(0, 512);
 }
+
+void mainStartUp()
+{
+    mainTraceStep("cView");
+    pViewONE = bNEW(cView)();
+    pViewONE->Setup();
+    pViewONE->SetBackgroundColour(0x80000000u);
+
+    mainTraceStep("resident tasks");
+    BeginFrameTask = pTaskManager->CreateTask(BeginFrameTASK, "BeginFrame", 13, TASK_MASK_ALL);
+    EndFrameTask = pTaskManager->CreateTask(EndFrameTASK, "EndFrame", 54, TASK_MASK_ALL);
+    DrawShadowTask = pTaskManager->CreateTask(DrawShadowTASK, "Render Shadow", 39, TASK_MASK_SHADOW);
+    DrawStadiumTask = pTaskManager->CreateTask(DrawStadiumTASK, "Build Solid Stadium", 16, TASK_MASK_ARENA);
+    DrawPlayerTask = pTaskManager->CreateTask(DrawPlayerTASK, "Build Players", 31, TASK_MASK_ARENA);
+    MiscStadiumTask = pTaskManager->CreateTask(MiscStadiumTASK, "Misc Stadium", 13, TASK_MASK_ARENA);
+    DrawCrowdTask = pTaskManager->CreateTask(DrawCrowdTASK, "Render Crowd", 15, TASK_MASK_ARENA);
+    DrawPostRenderTask = pTaskManager->CreateTask(DrawPostRenderTASK, "Build post render", 38, TASK_MASK_ARENA);
+    TwoDeeFXTask = pTaskManager->CreateTask(TwoDeeFXTASK, "2D FX", 46, TASK_MASK_ARENA);
+    rememberTask = pTaskManager->CreateTask(rememberTASK, "remember", 40, TASK_MASK_REMEMBER);
+    DrawTransTask = pTaskManager->CreateTask(DrawTransparentTASK, "Build Trans Stadium", 34, TASK_MASK_ARENA);
+    DrawRestTransTask = pTaskManager->CreateTask(DrawRestTransparentTASK, "Render Misc Trans", 36, TASK_MASK_ARENA);
+    HardwarePadTask = pTaskManager->CreateTask(PadUpdateTASK, "HardwarePads", 3, TASK_MASK_ALL);
+    LetterBoxTask = pTaskManager->CreateTask(LetterBoxTASK, "LetterBox Render", 49, TASK_MASK_LETTERBOX);
+    DepthOfFieldTask = pTaskManager->CreateTask(DepthOfFieldTASK, "DOF Render", 44, TASK_MASK_SHADOW);
+    FrameCounterTask = pTaskManager->CreateTask(FrameCounterTASK, "FrameCountTask", 50, TASK_MASK_FRAMECOUNT);
+    TimingTask = pTaskManager->CreateTask(TimingTASK, "PSXTimer", 0, TASK_MASK_ALL);
+    parallelTask = pTaskManager->CreateTask(parallelTASK, "PSXparallel", 14, TASK_MASK_ALL);
+    NonparallelTask = pTaskManager->CreateTask(NonparallelTASK, "NON parallel", 41, TASK_MASK_NONPARALLEL);
+    DrawStadiumReflectionTask =
+        pTaskManager->CreateTask(DrawStadiumReflectionTASK, "StadReflect", 16, TASK_MASK_REFLECTION);
+    UpdateUSBKeyboardTask = pTaskManager->CreateTask(UpdateUSBKeyboardTASK, "Update Keyboard", 4, TASK_MASK_ALL);
+
+    mainTraceStep("tCameraManager");
+    bNEW(tCameraManager)();
+    pCameraManager->RegisterView(pViewONE->GetRenderView());
+
+    mainTraceStep("LoadReferenceHead");
+    if (!LoadReferenceHead("Heads/reference.phead"))
+        eeFatal("cannot read the reference head \"Heads/reference.phead\"");
+
+    mainTraceStep("head loaders");
+    unsigned int defaultItem = JerseyLoader::GetHash("default");
+    faceGeoLoader.Init("Heads/Heads.pck", 19);
+    faceGeoLoader.DefaultHashValue = defaultItem;
+    faceTextureLoader.Init("Heads\\Faces.pck", 23);
+    faceTextureLoader.DefaultHashValue = defaultItem;
+    maskTextureLoader.Init("Heads\\Masks.pck", 4);
+    maskTextureLoader.DefaultHashValue = 0;
+
+    mainTraceStep("WaitForDataTransfer");
+    WaitForDataTransfer();
+    mainTraceStep("SetUpStadiumEvents");
+    SetUpStadiumEvents();
+    mainTraceStep("SetUpVUdb");
+    SetUpVUdb();
+    SetDB(0, 512);
+    mainTraceStep("cDunmarNetInterface::Initialize");
+    cDunmarNetInterface::Initialize();
+}
+
+// ---------------------------------------------------------------------------
+// The resident tasks
 
 void TimingTASK(tTask*, float, float)
 {
     ticktock = eeGetCycleCount();
 }
 
+void PadUpdateTASK(tTask* task, float time, float dt)
+{
+    PadUpdate(task, time, dt);
+}
+
+void UpdateUSBKeyboardTASK(tTask* task, float time, float dt)
+{
+    USBKeyboardManager::Update(task, time, dt);
+}
+
+// Runs while the loading animation shows too: the arena's lights and
+// cameras must be ready the moment it ends.
+void MiscStadiumTASK(tTask*, float, float dt)
+{
+    RunStadiumNonEvents(dt);
+}
+
+void BeginFrameTASK(tTask*, float, float)
+{
+    pViewONE->BeginView();
+    pTextureManager->StartFrame();
+}
+
+// Hands the display list built during the previous frame to VU1 and starts
+// a new one.
+void parallelTASK(tTask*, float, float)
+{
+    RenderVUdb();
+}
+
+void DrawCrowdTASK(tTask*, float, float dt)
+{
+    if (loadingBarON)
+        return;
+    CrowdHandler::CrowdDraw(dt);
+}
+
+void DrawStadiumReflectionTASK(tTask*, float, float dt)
+{
+    if (loadingBarON)
+        return;
+    StadiumDrawReflectedGeometry(dt);
+}
+
+void DrawStadiumTASK(tTask*, float, float dt)
+{
+    if (loadingBarON)
+        return;
+    UpdateIcePlanes(dt);
+    StadiumDraw(dt);
+}
+
+void DrawPlayerTASK(tTask*, float, float)
+{
+    if (loadingBarON)
+        return;
+    RenderTweak::SetOptionsForThisFrame();
+    Human.Draw();
+}
+
+void DrawTransparentTASK(tTask*, float, float)
+{
+    if (loadingBarON)
+        return;
+    TranparencyDraw();
+}
+
+void DrawRestTransparentTASK(tTask*, float, float dt)
+{
+    if (loadingBarON)
+        return;
+    TransparencyRestDraw(dt);
+}
+
+void DrawPostRenderTASK(tTask*, float, float)
+{
+    if (loadingBarON)
+        return;
+    GlassDraw();
+}
+
+void DrawShadowTASK(tTask*, float, float)
+{
+    if (loadingBarON)
+        return;
+    ShadowDraw();
+}
+
+void rememberTASK(tTask*, float, float) {}
+
+void NonparallelTASK(tTask*, float, float dt)
+{
+    if (loadingBarON)
+        return;
+    NonParallel(dt);
+}
+
+void DepthOfFieldTASK(tTask*, float, float dt)
+{
+    if (loadingBarON)
+        return;
+    FlareHandler::Render();
+    g_depthOfField.Update(dt);
+    Effect2D::UpdateCapture(dt);
+}
+
+void TwoDeeFXTASK(tTask*, float, float dt)
+{
+    if (loadingBarON)
+        return;
+    Effect2D::Update(dt);
+}
+
+void LetterBoxTASK(tTask*, float, float dt)
+{
+    if (loadingBarON)
+        return;
+    g_letterBox.Update(dt);
+}
+
+void FrameCounterTASK(tTask*, float, float) {}
+
 // Ends the frame: the wait for the vertical blank paces the main loop.
 void EndFrameTASK(tTask*, float, float)
 {
+    pTextureManager->EndFrame();
+    pViewONE->EndView();
     sceGsSyncV(0);
+    if (TweakDumpTextures) {
+        pTextureManager->PrintAllVRAM();
+        TweakDumpTextures = 0;
+    }
 }
 
-void mainStartUp()
+// ---------------------------------------------------------------------------
+// The initial data load
+
+void PlatStartInitialLoad()
 {
-    EndFrameTask = pTaskManager->CreateTask(EndFrameTASK, "EndFrame", 54, -1);
-    HardwarePadTask = pTaskManager->CreateTask(PadUpdate, "HardwarePads", 3, -1);
-    TimingTask = pTaskManager->CreateTask(TimingTASK, "PSXTimer", 0, -1);
+    ++gulNumFileRequests;
+    theInventory.LoadFileAsync(szInitialTextureFile, "textures", PlatLoadCompleteCB, PlatLoadFailureCB, 0, 0x40);
+    Human.BeginFileLoad();
+    pCameraManager->BeginLoadingCameraAnimations();
+    RenderSetupBegin();
+}
+
+void PlatLoadCompleteCB(unsigned int)
+{
+    --gulNumFileRequests;
+}
+
+// Without its textures the game cannot draw a single screen, and the boot
+// screen would wait for them for ever: stop with the file's name instead.
+void PlatLoadFailureCB(unsigned int)
+{
+    char message[160];
+    bSNPrintf(message, sizeof message, "the initial data load failed: cannot load \"%s\"", szInitialTextureFile);
+    eeFatal(message);
+}
+
+int PlatInitialDataLoaded()
+{
+    if (gulNumFileRequests != 0)
+        return 1;
+    if (Human.FileLoadStatus())
+        return 1;
+    if (pCameraManager->StatusCameraAnimationLoading())
+        return 1;
+    return RenderSetupStatus();
+}
+
+void PlatFinishInitialLoad()
+{
+    pPuckShadowTexture = tTextureManager::GetTexture("glow");
+    pPuckGlowTexture = nullptr;
+    Human.FinishFileLoad();
+    jerseyLoader.Startup();
+    pCameraManager->FinishLoadingCameraAnimations();
+    RenderSetupEnd();
+    ResetVU1code();
 }

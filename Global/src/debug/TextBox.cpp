@@ -1,0 +1,3 @@
+#include "Global/src/debug/TextBox.h"
+
+cTextBoxFactory* pTextBoxFactory = nullptr;

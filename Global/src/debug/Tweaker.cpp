@@ -1,0 +1,3 @@
+#include "Global/src/debug/Tweaker.h"
+
+cTweaker* pTweaker = nullptr;

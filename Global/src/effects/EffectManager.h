@@ -1,0 +1,16 @@
+// The match's particle effects, in pools of large, medium and small systems.
+#pragma once
+
+class tEffectManager {
+public:
+    tEffectManager(unsigned int large, unsigned int medium, unsigned int small);
+    virtual ~tEffectManager();
+    tEffectManager(const tEffectManager&) = delete;
+    tEffectManager& operator=(const tEffectManager&) = delete;
+
+    unsigned int m_nLarge;
+    unsigned int m_nMedium;
+    unsigned int m_nSmall;
+};
+
+extern tEffectManager* pEffectManager;

@@ -1,0 +1,35 @@
+#include "Global/src/effects/EffectSystem.h"
+
+#include "bWare/inc/bPrintf.h"
+
+EffectSystem gEffectsSystem;
+
+int EffectSystem::Effects_LoadRegion(char* path)
+{
+    for (int n = 0; n < NUM_REGIONS; ++n) {
+        if (m_abUsed[n])
+            continue;
+        m_abUsed[n] = true;
+        bSNPrintf(m_aszPath[n], PATH_SIZE, "%s", path);
+        return n + 1;
+    }
+    return -1;
+}
+
+void EffectSystem::Effects_UnLoadRegion(int region)
+{
+    for (int n = 0; n < NUM_REGIONS; ++n) {
+        if (region == 0 || region == n + 1) {
+            m_abUsed[n] = false;
+            m_aszPath[n][0] = '\0';
+        }
+    }
+}
+
+int EffectSystem::NumLoadedRegions() const
+{
+    int count = 0;
+    for (bool used : m_abUsed)
+        count += used ? 1 : 0;
+    return count;
+}

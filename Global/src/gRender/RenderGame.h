@@ -1,0 +1,29 @@
+// The per-match render state and the render set-up of the initial load.
+#pragma once
+
+// The per-frame full-geometry switch set by the render options.
+extern int fullgeom;
+
+// Ice scratches, the arena the front end chose, the player renderer's game
+// elements.
+void RenderGameINIT();
+void RenderGameDESTROY();
+bool RenderGameIsSetUp();
+
+// The animation set-up of the initial load: begin, poll (nonzero while
+// busy), finish.
+void RenderSetupBegin();
+int RenderSetupStatus();
+void RenderSetupEnd();
+
+class HumanHelper {
+public:
+    // Clears the home and away jersey-texture entries.
+    static void InitializeGameElements();
+};
+
+class RenderTweak {
+public:
+    // This frame's detail options from the settings and the active camera.
+    static void SetOptionsForThisFrame();
+};

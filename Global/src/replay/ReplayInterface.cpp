@@ -1,0 +1,29 @@
+#include "Global/src/replay/ReplayInterface.h"
+
+#include "Global/src/eventman/EventManager.h"
+#include "bWare/inc/bMemory.h"
+
+tReplayInterface* pReplay = nullptr;
+tPropReplayHandler* pPropReplayHandler = nullptr;
+
+tReplayInterface::tReplayInterface()
+{
+    pReplay = this;
+    if (pPropReplayHandler == nullptr)
+        pPropReplayHandler = bNEW(tPropReplayHandler)();
+    m_pEventHandler = pEventManager->AddEventHandler(EventHandler, 0, ED_AI | ED_AIR, 1);
+}
+
+int tReplayInterface::EventHandler(tEvent* event)
+{
+    // A helmet flying off must be seen in the replay even between the
+    // prop handler's usual packets.
+    if (event->m_type == ET_HELMET_KNOCKED_OFF && pPropReplayHandler != nullptr)
+        pPropReplayHandler->nForceStorePacket = 2;
+    return 0;
+}
+
+void tReplayInterface::ExitReplay()
+{
+    m_bInReplay = 0;
+}

@@ -1,0 +1,29 @@
+// The replay system's front door: its packet handlers, event handler and
+// the way out of playback.
+#pragma once
+
+class tEvent;
+class tEventHandlerNode;
+
+class tPropReplayHandler {
+public:
+    // While above 0, prop packets are stored every frame.
+    int nForceStorePacket = 0;
+};
+
+class tReplayInterface {
+public:
+    tReplayInterface();
+    tReplayInterface(const tReplayInterface&) = delete;
+    tReplayInterface& operator=(const tReplayInterface&) = delete;
+
+    static int EventHandler(tEvent* event);
+    // Leaves replay playback; every handler returns to live play.
+    void ExitReplay();
+
+    tEventHandlerNode* m_pEventHandler = nullptr;
+    int m_bInReplay = 0;
+};
+
+extern tReplayInterface* pReplay;
+extern tPropReplayHandler* pPropReplayHandler;

@@ -1,0 +1,31 @@
+// The game's sound: effects, crowd, music and commentary over the sound
+// library.
+#pragma once
+
+class tEvent;
+class tEventHandlerNode;
+class tTask;
+
+class tSound {
+public:
+    // Sets the sound path and starts the sound library and its streams.
+    tSound();
+    tSound(const tSound&) = delete;
+    tSound& operator=(const tSound&) = delete;
+
+    // The event handler, the music manager, the saved settings and the sound
+    // clock; needs the clock manager.
+    void Initialize();
+    // Stops music, commentary, announcers and crowd and unloads the arena's
+    // sound regions.
+    void CleanupAfterGame();
+    static void Update(tTask* task, float time, float dt);
+    static int EventHandler(tEvent* event);
+
+    const char* m_szSoundPath = nullptr;
+    bool m_bInitialized = false;
+    int m_nArenaRegionsLoaded = 0;
+    tEventHandlerNode* m_pEventHandler = nullptr;
+};
+
+extern tSound* pSound;

@@ -1,0 +1,27 @@
+#include "psx2/src/humanPSX/HumanPSX.h"
+
+tHumanPSX Human;
+
+void tHumanPSX::BeginFileLoad()
+{
+    m_nOutstandingLoads = 1;
+}
+
+bool tHumanPSX::FileLoadStatus()
+{
+    // The player assets arrive one frame after they were asked for.
+    bool outstanding = m_nOutstandingLoads > 0;
+    if (outstanding)
+        --m_nOutstandingLoads;
+    return outstanding;
+}
+
+void tHumanPSX::FinishFileLoad()
+{
+    m_bLoaded = true;
+}
+
+void tHumanPSX::Draw()
+{
+    ++m_nDraws;
+}

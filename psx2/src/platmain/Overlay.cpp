@@ -1,0 +1,241 @@
+#include "psx2/src/platmain/Overlay.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "bWare/inc/bFile.h"
+#include "bWare/inc/bMemory.h"
+#include "bWare/inc/bPlatformFile.h"
+#include "bWare/inc/bPrintf.h"
+#include "host/ee/ee.h"
+#include "host/iop/iop.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/platmain/OverlayStatic.h"
+
+const char* szFEOverlayFilename = "FEOVR.BIN";
+const char* szGameOverlayFilename = "GAMEOVR.BIN";
+const char* szNetOverlayFilename = "NETOVR.BIN";
+const char* szAloneOverlayFilename = "ALONEOVR.BIN";
+
+namespace {
+
+// The two regions lie outside every pool; the pool overlays' arrays inside
+// them are lent to pool 0 only while a match runs.
+alignas(128) unsigned char sOverlaySlot1[OVERLAY_SLOT1_SIZE];
+alignas(128) unsigned char sOverlaySlot2[OVERLAY_SLOT2_SIZE];
+
+const int kSlotSizes[2] = {OVERLAY_SLOT1_SIZE, OVERLAY_SLOT2_SIZE};
+
+int sLoadCounts[eOVERLAY_COUNT];
+bool sGamePoolLent = false;
+bool sStandalonePoolLent = false;
+
+// The arrays begin right after the pool overlays' 256-byte images.
+unsigned char* GameOverlayMemPool() { return OverlaySlots[0] + POOL_OVERLAY_IMAGE_SIZE; }
+unsigned char* OverlayMemory() { return OverlaySlots[1] + POOL_OVERLAY_IMAGE_SIZE; }
+
+uint32_t ReadWord(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+int SlotSize(const void* slot)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (slot == OverlaySlots[i])
+            return kSlotSizes[i];
+    }
+    return -1;
+}
+
+// Which overlay a path names, by its file name; -1 for none of the four.
+int OverlayOfPath(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':')
+            name = p + 1;
+    }
+    const char* names[eOVERLAY_COUNT] = {szFEOverlayFilename, szGameOverlayFilename, szNetOverlayFilename,
+                                         szAloneOverlayFilename};
+    for (int i = 0; i < eOVERLAY_COUNT; ++i) {
+        size_t n = std::strlen(names[i]);
+        if (std::strncmp(name, names[i], n) == 0 && (name[n] == '\0' || name[n] == ';'))
+            return i;
+    }
+    return -1;
+}
+
+void Refuse(const char* path, const char* what)
+{
+    bReportDataError(path, what);
+}
+
+// The path of an overlay: device prefix, data root, file name.
+void OverlayPath(char* out, int size, const char* fileName)
+{
+    bSNPrintf(out, size, "%s%s%s", bGetIOPFileSystemPrefix(), bGetFilePathRoot(), fileName);
+}
+
+void LoadOverlayFile(const char* fileName, unsigned char* slot)
+{
+    char path[256];
+    OverlayPath(path, sizeof path, fileName);
+    // The callers carry on either way: the overlays' code is resident, so
+    // the memory budget and the state hold even without the file.
+    dmLoadOverlay(path, slot);
+}
+
+bool OnlineInterfaceRunning() { return cDunmarNetInterface::m_bRunning; }
+
+} // namespace
+
+unsigned char* OverlaySlots[2] = {sOverlaySlot1, sOverlaySlot2};
+int NetOverlayState = 0;
+
+int dmLoadOverlay(const char* path, void* slot)
+{
+    int slotSize = SlotSize(slot);
+    if (slotSize < 0) {
+        char message[320];
+        bSNPrintf(message, sizeof message, "overlay %s not loaded: the address is not an overlay slot", path);
+        eeWarn(message);
+        return 0;
+    }
+    int fd = sceOpen(path, SCE_RDONLY);
+    int size = 0;
+    if (fd >= 0) {
+        size = sceLseek(fd, 0, SCE_SEEK_END);
+        sceLseek(fd, 0, SCE_SEEK_SET);
+        // Checked before the read, so that a file too large for its slot
+        // never writes past it.
+        if (size > slotSize) {
+            sceClose(fd);
+            Refuse(path, "the overlay is larger than its slot");
+            return 0;
+        }
+        if (size > 0)
+            size = sceRead(fd, slot, size);
+        sceClose(fd);
+    }
+    if (size < 1) {
+        char message[320];
+        bSNPrintf(message, sizeof message, "overlay %s could not be read", path);
+        eeWarn(message);
+        return 0;
+    }
+
+    const unsigned char* image = static_cast<const unsigned char*>(slot);
+    if (size < OVERLAY_HEADER_SIZE) {
+        Refuse(path, "the overlay is shorter than its 64-byte header");
+        return 0;
+    }
+    uint32_t zeroSize = ReadWord(image + OVERLAY_HEADER_ZERO_SIZE);
+    uint32_t ctorsStart = ReadWord(image + OVERLAY_HEADER_CTORS_START);
+    uint32_t ctorsEnd = ReadWord(image + OVERLAY_HEADER_CTORS_END);
+    if (static_cast<uint64_t>(size) + zeroSize > static_cast<uint64_t>(slotSize)) {
+        Refuse(path, "the overlay's image and zero area are larger than its slot");
+        return 0;
+    }
+    // The table lies in the overlay's own data: it holds whole 32-bit
+    // entries and cannot be longer than the code and data after the header.
+    if (ctorsStart < ctorsEnd &&
+        ((ctorsEnd - ctorsStart) % 4 != 0 || ctorsEnd - ctorsStart > static_cast<uint32_t>(size - OVERLAY_HEADER_SIZE))) {
+        Refuse(path, "the overlay's static-constructor table does not fit its image");
+        return 0;
+    }
+
+    if (zeroSize != 0)
+        std::memset(static_cast<unsigned char*>(slot) + size, 0, zeroSize);
+
+    // The table's entries are console addresses of code that is resident
+    // here; the resident static data of this overlay restarts instead.
+    int overlay = OverlayOfPath(path);
+    if (overlay >= 0) {
+        ++sLoadCounts[overlay];
+        RunOverlayConstructors(static_cast<eOverlay>(overlay));
+    }
+    return 1;
+}
+
+void LoadFECodeOverlay()
+{
+    LoadOverlayFile(szFEOverlayFilename, OverlaySlots[0]);
+}
+
+void LoadInGameOverlays()
+{
+    LoadOverlayFile(szGameOverlayFilename, OverlaySlots[0]);
+    GameOverlayMemPoolAddMemory();
+    // Online, the network stack keeps slot 2 through the match.
+    if (OnlineInterfaceRunning())
+        return;
+    if (NetOverlayState != 1) {
+        LoadOverlayFile(szAloneOverlayFilename, OverlaySlots[1]);
+        NetOverlayState = 1;
+    }
+    StandaloneAddMemory();
+}
+
+void UnloadInGameOverlays()
+{
+    GameOverlayMemPoolRemoveMemory();
+    LoadOverlayFile(szFEOverlayFilename, OverlaySlots[0]);
+    // The stand-alone overlay stays in slot 2, so the next offline match
+    // only lends its array again.
+    if (!OnlineInterfaceRunning())
+        StandaloneRemoveMemory();
+}
+
+void LoadNetOverlay()
+{
+    if (NetOverlayState == 2)
+        return;
+    LoadOverlayFile(szNetOverlayFilename, OverlaySlots[1]);
+    NetOverlayState = 2;
+}
+
+int GetNetOverlayState() { return NetOverlayState; }
+
+void GameOverlayMemPoolAddMemory()
+{
+    bAddMemory(GameOverlayMemPool(), GAME_OVERLAY_MEM_POOL_SIZE, 0);
+    sGamePoolLent = true;
+}
+
+void GameOverlayMemPoolRemoveMemory()
+{
+    bRemoveMemory(GameOverlayMemPool(), GAME_OVERLAY_MEM_POOL_SIZE, 0);
+    sGamePoolLent = false;
+}
+
+void StandaloneAddMemory()
+{
+    bAddMemory(OverlayMemory(), STANDALONE_OVERLAY_MEMORY_SIZE, 0);
+    sStandalonePoolLent = true;
+}
+
+void StandaloneRemoveMemory()
+{
+    bRemoveMemory(OverlayMemory(), STANDALONE_OVERLAY_MEMORY_SIZE, 0);
+    sStandalonePoolLent = false;
+}
+
+int OverlayLoadCount(int overlay)
+{
+    return overlay >= 0 && overlay < eOVERLAY_COUNT ? sLoadCounts[overlay] : 0;
+}
+
+void OverlayResetForTests()
+{
+    if (sGamePoolLent)
+        GameOverlayMemPoolRemoveMemory();
+    if (sStandalonePoolLent)
+        StandaloneRemoveMemory();
+    std::memset(sOverlaySlot1, 0, sizeof sOverlaySlot1);
+    std::memset(sOverlaySlot2, 0, sizeof sOverlaySlot2);
+    for (int& count : sLoadCounts)
+        count = 0;
+    NetOverlayState = 0;
+}

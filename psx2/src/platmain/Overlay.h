@@ -1,0 +1,68 @@
+// The overlay slots: two fixed regions of memory shared by four overlay
+// files. Slot 1 holds the front-end screens while the menus run and the
+// in-game memory pool during a match; slot 2 holds the network stack while
+// online play is up, or the stand-alone pool for offline matches.
+//
+// The code of every overlay stays resident in this program. Loading an
+// overlay still reads its file into the slot and checks its header, lends
+// and withdraws the pools' memory at the same moments, and gives the
+// overlay's static data its fresh start (OverlayStatic.h); addresses read
+// from a file are never called.
+#pragma once
+
+// Slot sizes in bytes.
+constexpr int OVERLAY_SLOT1_SIZE = 2826496;
+constexpr int OVERLAY_SLOT2_SIZE = 497792;
+
+// The file header the loader reads: three little-endian words of 64 bytes.
+constexpr int OVERLAY_HEADER_SIZE = 64;
+constexpr int OVERLAY_HEADER_ZERO_SIZE = 20;     // bytes to clear after the image
+constexpr int OVERLAY_HEADER_CTORS_START = 24;   // first static-constructor entry
+constexpr int OVERLAY_HEADER_CTORS_END = 28;     // just past the last entry
+
+// The pool overlays: a 256-byte image followed by the array they lend.
+constexpr int POOL_OVERLAY_IMAGE_SIZE = 256;
+constexpr int GAME_OVERLAY_MEM_POOL_SIZE = 2826240;
+constexpr int STANDALONE_OVERLAY_MEMORY_SIZE = 491520;
+
+extern const char* szFEOverlayFilename;
+extern const char* szGameOverlayFilename;
+extern const char* szNetOverlayFilename;
+extern const char* szAloneOverlayFilename;
+
+// The slot table: slot 1 and slot 2 base addresses.
+extern unsigned char* OverlaySlots[2];
+
+// What slot 2 holds: 0 nothing, 1 the stand-alone pool overlay, 2 the
+// network overlay. Never set back to 0.
+extern int NetOverlayState;
+
+// Loads one overlay file into the slot at `slot`: 1 on success; 0 when the
+// file could not be read, or when it is refused (not one of the slots, an
+// image plus zero area larger than the slot, a header that does not fit the
+// file).
+int dmLoadOverlay(const char* path, void* slot);
+
+void LoadFECodeOverlay();
+// Match set-up: the in-game pool replaces the front end in slot 1 and is
+// lent to pool 0; offline, the stand-alone pool's memory is lent too.
+void LoadInGameOverlays();
+// Match tear-down: the pools' memory is withdrawn and the front end comes
+// back into slot 1 with its static data fresh.
+void UnloadInGameOverlays();
+void LoadNetOverlay();
+int GetNetOverlayState();
+
+// The pool overlays' functions: they lend their array to pool 0 and take it
+// back. Every block carved from it must be free by the time of the remove.
+void GameOverlayMemPoolAddMemory();
+void GameOverlayMemPoolRemoveMemory();
+void StandaloneAddMemory();
+void StandaloneRemoveMemory();
+
+// How many times each overlay file has been read (tests, reports); indexes
+// as eOverlay in OverlayStatic.h.
+int OverlayLoadCount(int overlay);
+// Tests: both slots empty, NetOverlayState 0, counts cleared. Memory still
+// lent is withdrawn first.
+void OverlayResetForTests();

@@ -1,0 +1,188 @@
+// The boot splash and the loading animation drawn through the whole graphics
+// path from the test disc's textures, compared with golden pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Global/src/inventory/Inventory.h"
+#include "bWare/inc/bFile.h"
+#include "host/cdvd/cdvd.h"
+#include "host/dma/Dma.h"
+#include "host/ee/ee.h"
+#include "host/ee/eeKernel.h"
+#include "host/gs/Gs.h"
+#include "host/iop/iop.h"
+#include "host/video/Png.h"
+#include "psx2/dadi/inc/DadiDevice.h"
+#include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/src/render/VUdb.h"
+#include "psx2/src/texture/tTextureManager.h"
+
+namespace {
+
+struct Picture {
+    std::vector<uint32_t> rgba;
+    int w = 0, h = 0;
+    uint32_t at(int x, int y) const { return rgba[static_cast<size_t>(y) * w + x]; }
+};
+
+Picture screen()
+{
+    Picture p;
+    EXPECT_TRUE(gsReadDisplay(&p.rgba, &p.w, &p.h));
+    return p;
+}
+
+int channelDifference(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        worst = d > worst ? d : worst;
+    }
+    return worst;
+}
+
+// The golden may differ by 2 per channel anywhere (rounding in the blend)
+// and by more at no more than 0.1% of the pixels (edges of the quads).
+void expectMatchesGolden(const Picture& p, const char* name)
+{
+    std::string path = std::string(KREXPRO_TEST_DATA_DIR) + "/golden/" + name;
+    if (std::getenv("KREXPRO_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(pngWriteRGBA(path.c_str(), p.rgba.data(), p.w, p.h));
+        return;
+    }
+    Picture g;
+    ASSERT_TRUE(pngReadRGBA(path.c_str(), &g.rgba, &g.w, &g.h)) << path;
+    ASSERT_EQ(g.w, p.w);
+    ASSERT_EQ(g.h, p.h);
+    size_t off = 0;
+    for (size_t i = 0; i < p.rgba.size(); ++i)
+        if (channelDifference(p.rgba[i], g.rgba[i]) > 2)
+            ++off;
+    EXPECT_LE(off, p.rgba.size() / 1000) << name;
+}
+
+bool isBlack(uint32_t c) { return (c & 0xFFFFFF) == 0; }
+
+class SplashTest : public ::testing::Test {
+protected:
+    tTextureManager* manager = nullptr;
+
+    void SetUp() override
+    {
+        bFileSystemResetForTests();
+        cdvdEjectImage();
+        iopReset();
+        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
+        bSetFilePathRoot("KREXPRO\\");
+        bFileInit();
+        if (theInventory.loadCallbackList.IsEmpty())
+            theInventory.InstallStandardLoadHandlers();
+        manager = new tTextureManager;
+        gsReset();
+        IAMPAL = 0;
+        loadingBarON = 0;
+        DadiDevice::m_RefreshBuffer = 1;
+    }
+    void TearDown() override
+    {
+        LoadBarEnd();
+        theInventory.FlushAllInventories();
+        delete manager;
+        pTextureManager = nullptr;
+        bFileSystemResetForTests();
+        iopSetHostDirectory(nullptr);
+        iopReset();
+        IAMPAL = 1;
+    }
+};
+
+struct SplashCase {
+    int pal;
+    int height;
+    int top, bottom;   // the quad's first and last lines
+    const char* golden;
+};
+
+TEST_F(SplashTest, BootShowsTheSplashFadedIn)
+{
+    // The quad is 256 pixels wide and 292.57 lines high about the screen's
+    // centre: x 128-383 on both standards.
+    const SplashCase cases[] = {
+        {0, 448, 78, 369, "splash_ntsc.png"},
+        {1, 512, 110, 401, "splash_pal.png"},
+    };
+    for (const SplashCase& c : cases) {
+        gsReset();
+        IAMPAL = c.pal;
+        unsigned fields = eeGetVBlankCount();
+        _DADI_INIT init{};
+        DadiDevice::argxInit(&init);
+        // Three blank frames and fifteen splash frames, each a field.
+        EXPECT_EQ(eeGetVBlankCount() - fields, 18u);
+        EXPECT_EQ(theInventory.FindInventory("loadyInv"), nullptr);
+        EXPECT_EQ(manager->FreeBlocks(), tTextureManager::PERM_END - tTextureManager::PERM_START);
+        EXPECT_EQ(dmaFaultCount(), 0u);
+
+        Picture p = screen();
+        ASSERT_EQ(p.w, 512);
+        ASSERT_EQ(p.h, c.height);
+        const int middle = (c.top + c.bottom) / 2;
+        EXPECT_TRUE(isBlack(p.at(10, 10)));
+        EXPECT_TRUE(isBlack(p.at(500, c.height - 8)));
+        EXPECT_TRUE(isBlack(p.at(127, middle)));
+        EXPECT_TRUE(isBlack(p.at(384, middle)));
+        EXPECT_TRUE(isBlack(p.at(256, c.top - 2)));
+        EXPECT_TRUE(isBlack(p.at(256, c.bottom + 2)));
+        int lit = 0, probes = 0;
+        for (int y = c.top + 2; y < c.bottom - 1; y += 8)
+            for (int x = 130; x < 382; x += 8, ++probes)
+                lit += !isBlack(p.at(x, y));
+        EXPECT_EQ(lit, probes);
+        expectMatchesGolden(p, c.golden);
+    }
+}
+
+TEST_F(SplashTest, LoadingAnimationAdvancesOncePerBlank)
+{
+    _DADI_INIT init{};
+    DadiDevice::argxInit(&init);
+    ASSERT_EQ(theInventory.LoadFile("textures.ps2", "textures", 0), 1);
+    LoadingDISPLAY(192, 160, 64, 64, 1);
+    ASSERT_EQ(loadingBarON, 1);
+    ASSERT_NE(baseImage, nullptr);
+    EXPECT_TRUE(baseImage->isInVram);
+    EXPECT_EQ(baseImage->pTexels, nullptr);
+
+    // Frame ends during the animation neither wait nor flip; each blank
+    // draws the next frame of the puck.
+    std::vector<uint64_t> hashes;
+    for (int blank = 0; blank < 31; ++blank) {
+        DadiDevice::BeginFrame(0);
+        DadiDevice::m_RefreshBuffer = 0;
+        DadiDevice::EndFrame(0);
+        eeWaitVBlank();
+        eeDeliverVBlanks();
+        hashes.push_back(gsHashDisplay());
+        if (blank == 4)
+            expectMatchesGolden(screen(), "loading_ntsc.png");
+    }
+    for (int i = 0; i + 1 < 15; ++i)
+        EXPECT_NE(hashes[i], hashes[i + 1]) << i;
+    for (int i = 0; i + 15 < 31; ++i)
+        EXPECT_EQ(hashes[i], hashes[i + 15]) << i;
+    EXPECT_EQ(dmaFaultCount(), 0u);
+
+    // The screen refreshed again: the next frame end ends the animation and
+    // gives back its video memory.
+    DadiDevice::m_RefreshBuffer = 1;
+    DadiDevice::EndFrame(0);
+    EXPECT_EQ(loadingBarON, 0);
+    EXPECT_EQ(baseImage, nullptr);
+    EXPECT_EQ(manager->FreeBlocks(), tTextureManager::PERM_END - tTextureManager::PERM_START);
+}
+
+} // namespace
