@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "host/ee/HostText.h"
 #include "host/ee/ee.h"
 #include "host/usbkb/UsbKbHost.h"
 #include "host/usbkb/UsbKbScript.h"
@@ -239,35 +239,18 @@ bool usbkbHostLoadScriptText(const std::string& text, const char* name, std::str
 
 bool usbkbHostLoadScript(const char* path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = std::string(path) + ": cannot open the key script";
-        return false;
-    }
-    constexpr std::streamsize kMaxScript = 16 << 20;
+    // A script is a few lines per second of play; anything this big is not one.
     std::string text;
-    char chunk[65536];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(file.gcount()));
-        if (static_cast<std::streamsize>(text.size()) > kMaxScript) {
-            *error = std::string(path) + ": the key script is larger than 16 MB";
-            return false;
-        }
-    }
-    if (file.bad()) {
-        *error = std::string(path) + ": cannot read the key script";
+    if (!hostReadTextFile(path, "key script", size_t{16} << 20, &text, error))
         return false;
-    }
     return usbkbHostLoadScriptText(text, path, error);
 }
 
 void usbkbHostUseScript(const char* path)
 {
     std::string error;
-    if (usbkbHostLoadScript(path, &error))
-        return;
-    std::fprintf(stderr, "krexpro: %s\n", error.c_str());
-    std::exit(2);
+    if (!usbkbHostLoadScript(path, &error))
+        hostUsageFailure(error);
 }
 
 bool usbkbHostTextEntryActive()

@@ -67,6 +67,9 @@ protected:
     }
     void TearDown() override
     {
+        // Video memory is given back while the textures placed in it still
+        // exist; the manager's records point at them.
+        manager->FreeAllVRAM();
         for (DadiTexture* t : textures)
             delete t;
         textures.clear();

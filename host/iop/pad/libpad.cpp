@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "host/ee/HostText.h"
 #include "host/ee/ee.h"
 #include "host/iop/pad/PadHost.h"
 #include "host/iop/pad/PadInternal.h"
@@ -251,36 +251,18 @@ bool padHostLoadScriptText(const std::string& text, const char* name, std::strin
 
 bool padHostLoadScript(const char* path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = std::string(path) + ": cannot open the pad script";
-        return false;
-    }
-    // A script is a few lines per pad and second; anything this big is not one.
-    constexpr std::streamsize kMaxScript = 64 << 20;
+    // A script is a few lines per second of play; anything this big is not one.
     std::string text;
-    char chunk[65536];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(file.gcount()));
-        if (static_cast<std::streamsize>(text.size()) > kMaxScript) {
-            *error = std::string(path) + ": the pad script is larger than 64 MB";
-            return false;
-        }
-    }
-    if (file.bad()) {
-        *error = std::string(path) + ": cannot read the pad script";
+    if (!hostReadTextFile(path, "pad script", size_t{64} << 20, &text, error))
         return false;
-    }
     return padHostLoadScriptText(text, path, error);
 }
 
 void padHostUseScript(const char* path)
 {
     std::string error;
-    if (padHostLoadScript(path, &error))
-        return;
-    std::fprintf(stderr, "krexpro: %s\n", error.c_str());
-    std::exit(2);
+    if (!padHostLoadScript(path, &error))
+        hostUsageFailure(error);
 }
 
 bool padHostStartWindowInput()
