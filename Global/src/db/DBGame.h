@@ -504,6 +504,7 @@ struct tFEPlayer;
 struct tFETeam;
 struct tFERoster;
 struct tFEImpactPlayer;
+struct tStoryTaskTracker;
 class tEventHandlerNode;
 
 // The one match database: the two teams of the match with private copies of
@@ -545,6 +546,9 @@ public:
     tFEImpactPlayer* mTeamImpactPlayers = nullptr;
     tStarPlayer mStarPlayer = {};
     cDBSummary mSummary;
+    // The story tracker's record includes this header, so the store holds it
+    // in its record block like the impact players.
+    tStoryTaskTracker* mTaskTracker = nullptr;
     uint8_t mStoryCompletedAlready = 0;
     tEventHandlerNode* mStatsEventHandler = nullptr;
     uint32_t mMemUsage = 0;
@@ -593,6 +597,10 @@ public:
     void ActivateUser(int slot) { mGameData->usersActive |= 1 << slot; }
     void DeactivateUser(int slot) { mGameData->usersActive &= ~(1 << slot); }
     int DidUserWin(int slot) const;
+    // Jerseys the team can wear: those of the team whose logo it carries,
+    // with that team's heritage jerseys when asked. A team carrying a custom
+    // logo has its two own sets.
+    unsigned GetJerseyCount(unsigned teamIndex, bool withHeritage) const;
     bool IsDunmarCupWon(bool unused = false) const;
     bool IsVelmontCupWon(bool unused = false) const;
     bool IsFranchiseCupWon() const;

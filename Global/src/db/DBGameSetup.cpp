@@ -12,7 +12,11 @@
 #include "Global/src/db/DBSeasonTypes.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/jerseys/HeritageJerseyMananger.h"
 #include "bWare/inc/bMemory.h"
+
+#include <iterator>
+#include <new>
 
 namespace {
 // Each record starts 16-byte aligned inside the store's block.
@@ -55,6 +59,7 @@ cDBGame::cDBGame()
         Aligned(sizeof(tGameSettings)),
         Aligned(sizeof(tGameSettings)),
         Aligned(sizeof(tGlobalSettings)),
+        Aligned(sizeof(tStoryTaskTracker)),
     };
     uint32_t bytes = 0;
     for (uint32_t size : sizes)
@@ -72,6 +77,8 @@ cDBGame::cDBGame()
     mTeamImpactPlayers = reinterpret_cast<tFEImpactPlayer*>(take());
     for (int team = 0; team < NUM_TEAM_IMPACT_PLAYERS; ++team)
         mTeamImpactPlayers[team].ResetTeamImpactPlayers();
+    // The tracker's record is the last of the block; it starts without tasks.
+    mTaskTracker = new (mRecordBlock + bytes - sizes[std::size(sizes) - 1]) tStoryTaskTracker;
     mDBGameInstance = this;
 
     for (int pad = 0; pad < 8; ++pad)
@@ -158,6 +165,24 @@ int cDBGame::GetPlayerCount(int side, ePlayerType type) const
         if (type == eALL_TYPE || (type == eGOALIE_TYPE) == goalie)
             ++count;
     }
+    return count;
+}
+
+unsigned cDBGame::GetJerseyCount(unsigned teamIndex, bool withHeritage) const
+{
+    cDBTeams* teams = cDBTeams::mDBTeamssInstance;
+    const tFETeam* team = teams != nullptr ? teams->GetTeam(static_cast<int>(teamIndex)) : nullptr;
+    if (team == nullptr)
+        return 0;
+    unsigned logoTeam = team->teamLogoIndex;
+    if (logoTeam >= 30)
+        return 2;
+    const tFETeam* logo = teams->GetTeam(static_cast<int>(logoTeam));
+    if (logo == nullptr)
+        return 0;
+    unsigned count = logo->numUniforms;
+    if (withHeritage)
+        count += HeritageJerseyMananger::GetHeritageJerseyCount(logoTeam);
     return count;
 }
 
