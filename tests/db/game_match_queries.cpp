@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Global/src/db/DBGame.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/db/DBSeasonTypes.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/jerseys/HeritageJerseyMananger.h"
@@ -167,3 +168,44 @@ TEST(GameTaskTracker, StoreHoldsAnEmptyTracker)
 }
 
 }  // namespace
+
+// The home side's team decides the arena; pick-up-and-play has three arenas
+// of its own, one per kind.
+TEST(GameArena, HomeTeamChoosesTheArena)
+{
+    cFEManager fe;
+    cFEManager* saved = pFEManager;
+    uint32_t savedMode = gDebugPickupAndPlayMode;
+    pFEManager = &fe;
+    cDBGame game;
+    cDBGame* savedGame = cDBGame::mDBGameInstance;
+    cDBGame::mDBGameInstance = &game;
+    game.mTeams[eHOME].stadiumIndex = 12;
+    game.mTeams[eAWAY].stadiumIndex = 40;
+
+    struct Case {
+        eFE_AREAS area;
+        uint32_t mode;
+        eSIDES side;
+        unsigned arena;
+    };
+    const Case cases[] = {
+        {eFE_ARCADE, 0, eHOME, 12},           // the home team's own arena
+        {eFE_ARCADE, 0, eAWAY, 7},            // the away side leaves the arena alone
+        {eFE_PICKUP_AND_PLAY, 0, eHOME, 81},
+        {eFE_PICKUP_AND_PLAY, 1, eHOME, 82},
+        {eFE_PICKUP_AND_PLAY, 2, eHOME, 83},
+        {eFE_PICKUP_AND_PLAY, 3, eHOME, 7},   // another kind leaves it alone
+    };
+    for (const Case& c : cases) {
+        fe.mFEArea = c.area;
+        fe.mArenaIndex = 7;
+        gDebugPickupAndPlayMode = c.mode;
+        game.SetTeamIndex(c.side, 3);
+        EXPECT_EQ(fe.mArenaIndex, c.arena) << "area " << c.area << " kind " << c.mode << " side " << c.side;
+    }
+
+    cDBGame::mDBGameInstance = savedGame;
+    gDebugPickupAndPlayMode = savedMode;
+    pFEManager = saved;
+}

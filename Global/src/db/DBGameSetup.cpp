@@ -205,24 +205,37 @@ void cDBGame::ResetFantasyTeam(int side)
 void cDBGame::SetTeamIndex(eSIDES side, unsigned teamIndex)
 {
     mGameTeams[side] = teamIndex;
-    if (!TablesReady())
+    if (TablesReady()) {
+        SetDefaultLine(side);
+        CopyGamePlayers(side);
+        mRosters[side] = *cDBRosters::mDBRostersInstance->GetRoster(teamIndex);
+        const tFETeam* team = cDBTeams::mDBTeamssInstance != nullptr
+                                  ? cDBTeams::mDBTeamssInstance->GetTeam(static_cast<int>(teamIndex))
+                                  : nullptr;
+        if (team != nullptr)
+            mTeams[side] = *team;
+        else
+            bMemSet(&mTeams[side], 0, sizeof(tFETeam));
+    }
+
+    // The home side decides where the match is played; pick-up-and-play has
+    // three arenas of its own.
+    if (pFEManager == nullptr || side != eHOME)
         return;
-    SetDefaultLine(side);
-    CopyGamePlayers(side);
-    mRosters[side] = *cDBRosters::mDBRostersInstance->GetRoster(teamIndex);
-    const tFETeam* team = cDBTeams::mDBTeamssInstance != nullptr
-                              ? cDBTeams::mDBTeamssInstance->GetTeam(static_cast<int>(teamIndex))
-                              : nullptr;
-    if (team != nullptr)
-        mTeams[side] = *team;
-    else
-        bMemSet(&mTeams[side], 0, sizeof(tFETeam));
+    if (pFEManager->mFEArea == eFE_PICKUP_AND_PLAY) {
+        if (gDebugPickupAndPlayMode <= 2)
+            pFEManager->SetArenaIndex(81 + gDebugPickupAndPlayMode);
+    } else {
+        pFEManager->SetArenaIndex();
+    }
 }
 
 void cDBGame::RandomizeTeams()
 {
     SetTeamIndex(eHOME, 17);
     SetTeamIndex(eAWAY, 0);
+    if (pFEManager != nullptr)
+        pFEManager->SetArenaIndex();
     mExhibitionTeams[eHOME] = mGameTeams[eHOME];
     mExhibitionTeams[eAWAY] = mGameTeams[eAWAY];
 }

@@ -1,11 +1,21 @@
 #include "Global/src/fe/FEManager.h"
 
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBTeams.h"
 #include "Global/src/main/main.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMemory.h"
 #include "psx2/src/platmain/PlatMain.h"
 
 cFEManager* pFEManager = nullptr;
+uint32_t gDebugPickupAndPlayMode = 0;
+
+void cFEManager::SetArenaIndex()
+{
+    cDBGame* game = cDBGame::mDBGameInstance;
+    if (game && game->mTeams)
+        mArenaIndex = game->mTeams[eHOME].stadiumIndex;
+}
 
 cFEManager* cFEManager::Create()
 {

@@ -2,6 +2,8 @@
 // render, sound and database code read where the program stands from it.
 #pragma once
 
+#include <cstdint>
+
 class tTask;
 
 // Where the program is; a set of bits.
@@ -61,14 +63,23 @@ public:
     void EnterGame();
     void LeaveGame();
 
+    // The arena of the coming match: the home team's own, or one set by the
+    // menus.
+    void SetArenaIndex();
+    void SetArenaIndex(unsigned arena) { mArenaIndex = arena; }
+
     eFE_CONTEXT mContext = eFE_FRONT_END;
     eFE_AREAS mFEArea = eFE_NO_AREA;
     eFE_STATE mState = eFES_BOOT;
+    unsigned mArenaIndex = 0;
     tTask* mpStateMachineTask = nullptr;
 };
 
 // Null until the front end exists.
 extern cFEManager* pFEManager;
+
+// The pick-up-and-play kind (0, 1 or 2) the main menu chose.
+extern uint32_t gDebugPickupAndPlayMode;
 
 // Names a front-end state for the logs and the end-of-run summary.
 const char* FEStateName(eFE_STATE state);
