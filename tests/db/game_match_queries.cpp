@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "Global/src/ai/Player.h"
+#include "Global/src/ai/Team.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/db/DBSeasonTypes.h"
@@ -208,4 +210,56 @@ TEST(GameArena, HomeTeamChoosesTheArena)
     cDBGame::mDBGameInstance = savedGame;
     gDebugPickupAndPlayMode = savedMode;
     pFEManager = saved;
+}
+
+// Strength on the ice: a team that has pulled its goalie counts one player
+// less; outside a match there are no teams and nothing is empty.
+TEST(GameOnIce, EmptyNetStrengthAndTwoManAdvantage)
+{
+    tPlayer skater;
+    skater.m_ePosition = 1;
+    tPlayer goalie;
+    goalie.m_ePosition = ePOSITION_GOALIE;
+    auto line = [&](tTeam& team, int skaters, bool withGoalie) {
+        team = tTeam();
+        for (int i = 0; i < skaters; ++i)
+            team.m_aNowPlaying[i] = &skater;
+        team.m_nNumOnIceSkaters = skaters;
+        team.m_nNumOnIcePlayers = skaters;
+        if (withGoalie)
+            team.m_aNowPlaying[team.m_nNumOnIcePlayers++] = &goalie;
+    };
+    cDBGame game;
+    EXPECT_FALSE(game.IsEmptyNet(eHOME));
+    EXPECT_EQ(game.GetTeamStrength(eHOME), 0);
+
+    tTeam home, away;
+    pHome = &home;
+    pAway = &away;
+    struct Case {
+        int homeSkaters;
+        bool homeGoalie;
+        int awaySkaters;
+        bool awayGoalie;
+        bool homeEmpty;
+        int homeStrength;
+        bool homeTwoUp;
+    };
+    const Case cases[] = {
+        {5, true, 5, true, false, 0, false},
+        {5, true, 4, true, false, 1, false},   // power play
+        {3, true, 5, true, false, 2, false},   // short-handed
+        {5, true, 3, true, false, 1, true},    // two men up
+        {6, false, 5, true, true, 2, false},   // goalie pulled for a sixth skater: counts as five
+        {5, false, 5, true, true, 2, false},   // an empty net without the extra skater
+        {5, true, 6, false, false, 1, false},  // the other side pulled its goalie
+    };
+    for (const Case& c : cases) {
+        line(home, c.homeSkaters, c.homeGoalie);
+        line(away, c.awaySkaters, c.awayGoalie);
+        EXPECT_EQ(game.IsEmptyNet(eHOME), c.homeEmpty) << c.homeSkaters << " v " << c.awaySkaters;
+        EXPECT_EQ(game.GetTeamStrength(eHOME), c.homeStrength) << c.homeSkaters << " v " << c.awaySkaters;
+        EXPECT_EQ(game.IsTwoManAdvantage(eHOME), c.homeTwoUp) << c.homeSkaters << " v " << c.awaySkaters;
+    }
+    pHome = pAway = nullptr;
 }

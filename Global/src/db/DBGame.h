@@ -601,6 +601,13 @@ public:
     // with that team's heritage jerseys when asked. A team carrying a custom
     // logo has its two own sets.
     unsigned GetJerseyCount(unsigned teamIndex, bool withHeritage) const;
+
+    // Who is on the ice (outside a match: nobody). The strength compares the
+    // sides' players on the ice, a team without its goalie counting one less:
+    // 1 more, 2 fewer, 0 equal.
+    bool IsEmptyNet(int side) const;
+    int GetTeamStrength(int side) const;
+    bool IsTwoManAdvantage(int side) const;
     bool IsDunmarCupWon(bool unused = false) const;
     bool IsVelmontCupWon(bool unused = false) const;
     bool IsFranchiseCupWon() const;

@@ -4,6 +4,8 @@
 // clearing of the live data between matches.
 #include "Global/src/db/DBGame.h"
 
+#include "Global/src/ai/Team.h"
+
 #include "Global/src/db/DBFEHelpers.h"
 #include "Global/src/db/DBLines.h"
 #include "Global/src/db/DBManager.h"
@@ -459,4 +461,49 @@ bool cDBGame::IsFranchiseCupWon() const
     if (story == nullptr)
         return false;
     return mGameData->score[storySide] > mGameData->score[storySide ^ 1] && story->teamStats.wins == 9;
+}
+
+namespace {
+
+const tTeam* TeamOfSide(int side)
+{
+    if (side == eHOME)
+        return pHome;
+    if (side == eAWAY)
+        return pAway;
+    return nullptr;
+}
+
+// Players on the ice, one less for a team that has pulled its goalie.
+int PlayersOnIce(const tTeam* team)
+{
+    if (team == nullptr)
+        return 0;
+    return team->GetGoalie() != nullptr ? team->m_nNumOnIcePlayers : team->m_nNumOnIcePlayers - 1;
+}
+
+} // namespace
+
+bool cDBGame::IsEmptyNet(int side) const
+{
+    const tTeam* team = TeamOfSide(side);
+    return team != nullptr && team->GetGoalie() == nullptr;
+}
+
+int cDBGame::GetTeamStrength(int side) const
+{
+    int ours = PlayersOnIce(TeamOfSide(side));
+    int theirs = PlayersOnIce(TeamOfSide(side == eHOME ? eAWAY : eHOME));
+    if (ours > theirs)
+        return 1;
+    if (ours < theirs)
+        return 2;
+    return 0;
+}
+
+bool cDBGame::IsTwoManAdvantage(int side) const
+{
+    int ours = PlayersOnIce(TeamOfSide(side));
+    int theirs = PlayersOnIce(TeamOfSide(side == eHOME ? eAWAY : eHOME));
+    return ours == theirs + 2;
 }
