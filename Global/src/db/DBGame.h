@@ -333,6 +333,34 @@ struct tUserGameStats {
 };
 
 // Match figures of one roster slot.
+
+// The statistics that depend on the player's position, shared by a match's
+// and a season's player records.
+union tPositionStats {
+    struct {
+        uint16_t oneTimers;
+        uint8_t oneTimerGoals;
+        uint8_t blockPasses;
+        uint16_t faceoffsTaken;
+        uint8_t faceoffsWon;
+        uint8_t blockShots;
+        int16_t plusMinus;
+        uint8_t breakaways;
+        uint8_t breakAwayGoals;
+    } p;  // skaters
+    struct {
+        uint16_t shotsAgainst;
+        uint16_t goalsAgainst;
+        uint16_t breakAwayShotsAgainst;
+        uint16_t breakAwayGoalsAgainst;
+        uint8_t wins;
+        uint8_t losses;
+        uint8_t shutout;
+        uint8_t ties;
+    } g;  // goalies
+};
+static_assert(sizeof(tPositionStats) == 12, "position statistics are 12 bytes");
+
 struct tPlayerGameStats {
     uint8_t goals;
     uint8_t assists;
@@ -361,29 +389,7 @@ struct tPlayerGameStats {
     uint8_t gwgOT;
     uint8_t gtg;
     uint8_t postsHit;
-    union {
-        struct {
-            uint16_t oneTimers;
-            uint8_t oneTimerGoals;
-            uint8_t blockPasses;
-            uint16_t faceoffsTaken;
-            uint8_t faceoffsWon;
-            uint8_t blockShots;
-            int16_t plusMinus;
-            uint8_t breakaways;
-            uint8_t breakAwayGoals;
-        } p;  // skaters
-        struct {
-            uint16_t shotsAgainst;
-            uint16_t goalsAgainst;
-            uint16_t breakAwayShotsAgainst;
-            uint16_t breakAwayGoalsAgainst;
-            uint8_t wins;
-            uint8_t losses;
-            uint8_t shutout;
-            uint8_t ties;
-        } g;  // goalies
-    } u;
+    tPositionStats u;
 
     // Goals against per second of ice time; 0 without ice time.
     float gaa() const;

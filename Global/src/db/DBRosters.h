@@ -49,29 +49,7 @@ struct tPlayerTotalStats {
     uint8_t gtg;
     uint8_t postsHit;
     uint16_t penaltyMinutes;
-    union {
-        struct {
-            uint16_t oneTimers;
-            uint8_t oneTimerGoals;
-            uint8_t blockPasses;
-            uint16_t faceoffsTaken;
-            uint8_t faceoffsWon;
-            uint8_t blockShots;
-            int16_t plusMinus;
-            uint8_t breakaways;
-            uint8_t breakAwayGoals;
-        } p;  // skaters
-        struct {
-            uint16_t shotsAgainst;
-            uint16_t goalsAgainst;
-            uint16_t breakAwayShotsAgainst;
-            uint16_t breakAwayGoalsAgainst;
-            uint8_t wins;
-            uint8_t losses;
-            uint8_t shutout;
-            uint8_t ties;
-        } g;  // goalies
-    } u;
+    tPositionStats u;
 
     // Goals against per second played; 0 without time played.
     float gaa() const;
