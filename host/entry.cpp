@@ -25,6 +25,8 @@ const char* kUsage =
     "usage: krexpro [options]\n"
     "  --disc IMAGE     run from this ISO-9660 disc image (default: testdisc.iso beside the program)\n"
     "  --host-dir DIR   run from the files in DIR/KREXPRO instead of a disc\n"
+    "  --user-dir DIR   keep the memory cards and the installation's key in DIR\n"
+    "                   (default: $XDG_DATA_HOME/krexpro or ~/.local/share/krexpro)\n"
     "  --headless       run without a window, in virtual time (one field per frame)\n"
     "  --frames N       stop after N frames and print the frame count and times\n"
     "  --heap-mb N      memory handed to the game's allocator, in MB (8-1023, default 64)\n"
@@ -32,9 +34,11 @@ const char* kUsage =
     "  --pads SCRIPT    play the pads from a pad script (README, \"Pads\")\n"
     "  --keys SCRIPT    type on the USB keyboards from a key script (README, \"USB keyboards\")\n"
     "  --screenshot FRAME:FILE.png\n"
-    "                   write the picture shown at the end of frame FRAME (from 1) as a PNG;\n"
+    "                   write the picture on screen at vertical blank FRAME (from 1) as a PNG;\n"
     "                   may be given more than once\n"
-    "  --help           show this text\n";
+    "  --help           show this text\n"
+    "  -- ARGUMENTS     what follows goes to the game as its launch arguments (a demo disc's\n"
+    "                   five: language, aspect, play mode, inactivity and play time-outs)\n";
 
 [[noreturn]] void usageError(const char* fmt, const char* arg)
 {
@@ -65,9 +69,12 @@ struct Options {
     eeConfig config;
     std::string disc;
     std::string hostDirectory;
+    std::string userDirectory;
     std::vector<VideoScreenshot> screenshots;
     std::string padScript;
     std::string keyScript;
+    // What follows "--": the game's own launch arguments.
+    std::vector<std::string> gameArguments;
 };
 
 Options parseCommandLine(int argc, char** argv)
@@ -81,6 +88,10 @@ Options parseCommandLine(int argc, char** argv)
                 usageError("option %s needs a value", name);
             return argv[++i];
         };
+        if (arg == "--") {
+            options.gameArguments.assign(argv + i + 1, argv + argc);
+            break;
+        }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -92,6 +103,10 @@ Options parseCommandLine(int argc, char** argv)
             options.hostDirectory = value("--host-dir");
             if (options.hostDirectory.empty())
                 usageError("option %s needs a folder name", "--host-dir");
+        } else if (arg == "--user-dir") {
+            options.userDirectory = value("--user-dir");
+            if (options.userDirectory.empty())
+                usageError("option %s needs a folder name", "--user-dir");
         } else if (arg == "--headless") {
             config.headless = true;
         } else if (arg == "--pal") {
@@ -197,6 +212,8 @@ int main(int argc, char** argv)
     // The development kit's host link is not offered: a host folder is read
     // through the I/O processor's host device, like a retail console would.
     options.config.hostLink = false;
+    if (!options.userDirectory.empty())
+        options.config.userDirectory = options.userDirectory.c_str();
     eeInit(options.config);
     // A script that cannot be played is a usage error (exit 2); its frames
     // count from here.
@@ -213,8 +230,11 @@ int main(int argc, char** argv)
     bEntryPoint();
 
     char programName[] = "krexpro";
-    char* gameArgv[] = {programName, nullptr};
-    GameMain(1, gameArgv);
+    std::vector<char*> gameArgv = {programName};
+    for (std::string& argument : options.gameArguments)
+        gameArgv.push_back(argument.data());
+    gameArgv.push_back(nullptr);
+    GameMain(static_cast<int>(gameArgv.size()) - 1, gameArgv.data());
     videoShutdown();
 
     std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",

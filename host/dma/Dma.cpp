@@ -470,3 +470,10 @@ void dmaReset()
     gifPathReset();
     dmaResetFaults();
 }
+
+int sceDmaReset(int mode)
+{
+    if (mode)
+        dmaReset();
+    return 0;
+}

@@ -107,6 +107,9 @@ void dmaWaitChannel(int channel);
 // Clears every channel, the VIF1, VU1 and GIF path state (not the GS) and
 // the fault counters. Registered memory stays registered.
 void dmaReset();
+// The library call the game's start-up makes: mode 1 resets the controller
+// and every channel (dmaReset); 0 leaves them.
+int sceDmaReset(int mode);
 
 // Malformed transfers seen since the last reset (each was reported once).
 unsigned dmaFaultCount();

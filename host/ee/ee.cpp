@@ -7,11 +7,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 namespace {
 
 eeConfig gConfig;
+std::string gUserDirectory;
+bool gUserDirectoryMade = false;
 bool gInitialised = false;
 std::thread::id gMainThread;
 std::chrono::steady_clock::time_point gStart;
@@ -22,7 +26,6 @@ std::atomic<bool> gWarningsQuiet{false};
 long gPasses = 0;
 unsigned int gFieldAtPassStart = 0;
 std::atomic<bool> gExitRequested{false};
-void (*gMainLoopHook)(long passes) = nullptr;
 
 double fieldSeconds() { return 1.0 / eeFieldRate(); }
 
@@ -36,6 +39,9 @@ double wallSeconds()
 void eeInit(const eeConfig& config)
 {
     gConfig = config;
+    gUserDirectory = config.userDirectory ? config.userDirectory : "";
+    gConfig.userDirectory = nullptr;
+    gUserDirectoryMade = false;
     gInitialised = true;
     gMainThread = std::this_thread::get_id();
     gStart = std::chrono::steady_clock::now();
@@ -46,6 +52,33 @@ void eeInit(const eeConfig& config)
 }
 
 const eeConfig& eeGetConfig() { return gConfig; }
+
+const char* eeUserDirectory()
+{
+    if (gUserDirectoryMade)
+        return gUserDirectory.c_str();
+    if (gUserDirectory.empty()) {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (data && data[0] == '/')
+            gUserDirectory = std::string(data) + "/krexpro";
+        else if (home && home[0] == '/')
+            gUserDirectory = std::string(home) + "/.local/share/krexpro";
+        else
+            return nullptr;
+    }
+    std::error_code ec;
+    bool created = std::filesystem::create_directories(gUserDirectory, ec);
+    if (ec || !std::filesystem::is_directory(gUserDirectory, ec))
+        return nullptr;
+    // Only a folder we make ourselves is narrowed to the user; an existing
+    // folder keeps the permissions its owner gave it.
+    if (created)
+        std::filesystem::permissions(gUserDirectory, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+    gUserDirectoryMade = true;
+    return gUserDirectory.c_str();
+}
 
 double eeFieldRate() { return gConfig.pal ? 50.0 : 60000.0 / 1001.0; }
 
@@ -99,14 +132,10 @@ bool eeMainLoopShouldExit()
         ++gFieldCount;
     gFieldAtPassStart = gFieldCount;
     eeDeliverVBlanks();
-    if (gMainLoopHook)
-        gMainLoopHook(gPasses);
     return gExitRequested || (gConfig.frameLimit >= 0 && gPasses >= gConfig.frameLimit);
 }
 
 void eeRequestExit() { gExitRequested = true; }
-
-void eeSetMainLoopHook(void (*hook)(long passes)) { gMainLoopHook = hook; }
 
 long eeMainLoopPasses() { return gPasses; }
 

@@ -14,6 +14,7 @@ struct eeConfig {
     bool hostLink = false;     // development kit with a host link (not offered: --host-dir
                                // reads through the I/O processor's host device)
     long frameLimit = -1;      // main-loop passes before the program ends; -1 = none
+    const char* userDirectory = nullptr; // --user-dir; null = the default (see eeUserDirectory)
 };
 
 // Called once by the program's entry (or a test's main) before anything else.
@@ -36,6 +37,12 @@ double eeRealSeconds();
 // Seconds of console time (the cycle counter's time, without its wrap).
 double eeConsoleSeconds();
 
+// The folder that holds what the user keeps between runs (the memory cards,
+// the installation's own key): --user-dir, else $XDG_DATA_HOME/krexpro, else
+// $HOME/.local/share/krexpro. Created on first use (mode 0700); null when it
+// cannot be made.
+const char* eeUserDirectory();
+
 // True on the thread that called eeInit: the one main thread of the game.
 bool eeIsMainThread();
 
@@ -45,9 +52,6 @@ bool eeMainLoopShouldExit();
 long eeMainLoopPasses();
 // Makes eeMainLoopShouldExit answer true from now on (the window was closed).
 void eeRequestExit();
-// Called by eeMainLoopShouldExit after every pass with the passes done so
-// far (the video output takes its screenshots there); null for none.
-void eeSetMainLoopHook(void (*hook)(long passes));
 
 // Stops the program at once with a message on the error stream. Used for the
 // console's unrecoverable conditions (memory exhausted, fatal disc error).

@@ -147,7 +147,21 @@ void handleWindowEvents()
     }
 }
 
-void frameEndHook(long passes) { videoOnFrameEnd(passes); }
+// The last vertical blank whose screenshots were taken.
+unsigned int gScreenshotField = 0;
+
+void takeScreenshotsUpTo(unsigned int field)
+{
+    for (const VideoScreenshot& shot : gScreenshots) {
+        if (shot.frame <= static_cast<long>(gScreenshotField) || shot.frame > static_cast<long>(field))
+            continue;
+        if (!videoWriteScreenshot(shot.path.c_str())) {
+            std::string message = "cannot write the screenshot " + shot.path;
+            eeWarn(message.c_str());
+        }
+    }
+    gScreenshotField = field;
+}
 
 } // namespace
 
@@ -184,14 +198,13 @@ bool videoParseScreenshot(const char* text, VideoScreenshot* shot, std::string* 
 void videoInit(bool headless, const std::vector<VideoScreenshot>& screenshots)
 {
     gScreenshots = screenshots;
-    eeSetMainLoopHook(frameEndHook);
+    gScreenshotField = eeGetVBlankCount();
     if (!headless && !gWindow.window)
         openWindow();
 }
 
 void videoShutdown()
 {
-    eeSetMainLoopHook(nullptr);
     gScreenshots.clear();
     closeWindow();
 }
@@ -219,23 +232,15 @@ void videoAddEventListener(VideoEventListener listener)
 
 void videoOnVBlank()
 {
-    if (!gWindow.window || !eeIsMainThread())
+    if (!eeIsMainThread())
+        return;
+    if (!gScreenshots.empty())
+        takeScreenshotsUpTo(eeGetVBlankCount());
+    if (!gWindow.window)
         return;
     handleWindowEvents();
     if (gWindow.window)
         present();
-}
-
-void videoOnFrameEnd(long passes)
-{
-    for (const VideoScreenshot& shot : gScreenshots) {
-        if (shot.frame != passes)
-            continue;
-        if (!videoWriteScreenshot(shot.path.c_str())) {
-            std::string message = "cannot write the screenshot " + shot.path;
-            eeWarn(message.c_str());
-        }
-    }
 }
 
 uint64_t videoFrameHash()

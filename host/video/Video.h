@@ -4,7 +4,9 @@
 // window after every vertical blank, scaled to the largest 4:3 rectangle the
 // window holds (letterboxed); closing the window ends the main loop.
 // Headless, SDL is never touched. Screenshots are taken in any mode: the
-// picture on screen when main-loop pass FRAME (counted from 1) ends.
+// picture on screen at vertical blank FRAME (counted from 1 at start-up), so
+// that the boot splash and the loading animation, which run outside the
+// main loop's passes, can be caught too.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +38,10 @@ void videoLetterbox(int windowWidth, int windowHeight, int* x, int* y, int* w, i
 using VideoEventListener = void (*)(const void* sdlEvent);
 void videoAddEventListener(VideoEventListener listener);
 
-// The vertical blank: presents the displayed picture in the window and
-// handles the window's events. Called on the main thread; does nothing
-// headless.
+// The vertical blank: takes the screenshots due by now, presents the
+// displayed picture in the window and handles the window's events. Called on
+// the main thread.
 void videoOnVBlank();
-// The end of main-loop pass `passes` (1 for the first): takes the
-// screenshots due at that frame.
-void videoOnFrameEnd(long passes);
 
 // Hash of the picture on screen now (the GS display readout); the same
 // picture always gives the same value.

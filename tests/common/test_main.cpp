@@ -5,13 +5,24 @@
 #include "bWare/inc/bEntryPoint.h"
 #include "host/ee/ee.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 int main(int argc, char** argv)
 {
     eeConfig config;
     config.headless = true;
     config.heapMegabytes = 64;
+    // Memory cards and keys of a test run never touch the user's own folder.
+    char userDirectory[] = "/tmp/krexpro-test-XXXXXX";
+    if (mkdtemp(userDirectory))
+        config.userDirectory = userDirectory;
     eeInit(config);
     bEntryPoint();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    if (config.userDirectory)
+        std::filesystem::remove_all(config.userDirectory, ec);
+    return result;
 }

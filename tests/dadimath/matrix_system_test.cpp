@@ -144,11 +144,11 @@ TEST_F(MatrixSystemTest, ProjectionOfTheNumericCase) {
     EXPECT_FLOAT_EQ(Screen(1, 0, 10).x, 2048.0f + 43.75f);
     EXPECT_FLOAT_EQ(Screen(0, 1, 10).y, 2048.0f + 500.0f * 0.93333334f / 10.0f);
 
-    EXPECT_EQ(dev_scrz, 500.0f);
-    EXPECT_EQ(dev_nearz, 0.5f);
-    EXPECT_EQ(dev_farz, 2300.0f);
-    EXPECT_EQ(dev_nearb, 64511.0f);
-    EXPECT_EQ(dev_farb, 0.0f);
+    EXPECT_EQ(DadiDevice::dev_scrz, 500.0f);
+    EXPECT_EQ(DadiDevice::dev_nearz, 0.5f);
+    EXPECT_EQ(DadiDevice::dev_farz, 2300.0f);
+    EXPECT_EQ(DadiDevice::dev_nearb, 64511.0f);
+    EXPECT_EQ(DadiDevice::dev_farb, 0.0f);
 }
 
 TEST_F(MatrixSystemTest, FrustumPlanesAreUnitAndMeetTheScreenEdges) {

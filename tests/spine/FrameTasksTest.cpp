@@ -10,6 +10,7 @@
 #include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/gRender/View.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/platmain/PlatMain.h"
 #include "psx2/src/stadium/Stadium.h"
@@ -137,11 +138,14 @@ TEST(FrameTasks, LoadingBarRestsTheDrawingTasks)
     struct Counts { tStadiumCounts stadium; int players, letterBox, depth; };
     auto snapshot = [] { return Counts{gStadiumCounts, Human.m_nDraws, g_letterBox.m_nUpdates, g_depthOfField.m_nUpdates}; };
 
+    // The front end freezes the screen while it loads; otherwise the frame's
+    // end would stop the animation at once.
+    DadiDevice::m_RefreshBuffer = 0;
     loadingBarON = 1;
     Counts before = snapshot();
     RunFrames(2);
     Counts during = snapshot();
-    loadingBarON = 0;
+    EXPECT_EQ(loadingBarON, 1) << "a frozen screen keeps the animation running";
     EXPECT_EQ(during.stadium.nonEvents, before.stadium.nonEvents + 2);
     EXPECT_EQ(during.stadium.draw, before.stadium.draw);
     EXPECT_EQ(during.stadium.crowd, before.stadium.crowd);
@@ -152,6 +156,12 @@ TEST(FrameTasks, LoadingBarRestsTheDrawingTasks)
     EXPECT_EQ(during.players, before.players);
     EXPECT_EQ(during.letterBox, before.letterBox);
     EXPECT_EQ(during.depth, before.depth);
+
+    DadiDevice::m_RefreshBuffer = 1;
+    RunFrames(1);
+    EXPECT_EQ(loadingBarON, 0) << "with the screen refreshing again, the frame's end stops the animation";
+    EXPECT_EQ(snapshot().stadium.draw, during.stadium.draw) << "that frame still skipped the drawing";
+    during = snapshot();
 
     RunFrames(1);
     Counts after = snapshot();

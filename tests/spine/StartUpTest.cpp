@@ -33,8 +33,8 @@ TEST(StartUp, RunsEveryStepInOrder)
     const std::vector<std::string> expected = {
         "platReboot", "bWareInit", "bInitTasks", "bLoadDirectoryFile", "bPListInit",
         "tTextureManager", "InstallStandardLoadHandlers",
-        "platStartUp", "bFileInit", "PSX2AssertCallback", "LoadFECodeOverlay", "PadInit", "cMC::MCInit",
-        "USBKeyboardManager::Initialize",
+        "platStartUp", "bFileInit", "sceDmaReset", "PSX2AssertCallback", "LoadFECodeOverlay", "PadInit", "cMC::MCInit",
+        "USBKeyboardManager::Initialize", "DADI::Startup",
         "cFERender::FERenderInit", "SetDB",
         "tEventManager", "tTaskManager", "tGlobalPadManager", "resident bus tasks", "debug managers",
         "cReplayBuffer", "cLockedReplayManager",

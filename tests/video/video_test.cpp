@@ -1,5 +1,5 @@
 // PNG files, the --screenshot option, screenshots taken at the end of a
-// main-loop pass, and the hash of the displayed picture.
+// vertical blank, and the hash of the displayed picture.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -194,12 +194,12 @@ void showPicture(uint32_t seed)
     gsWritePrivileged(GS_DISPLAY1, uint64_t(w - 1) << 32 | uint64_t(h - 1) << 44);
 }
 
-TEST(Video, ScreenshotIsTakenWhenItsPassEnds)
+TEST(Video, ScreenshotIsTakenAtItsVerticalBlank)
 {
     TempDir dir;
     showPicture(0x10);
     std::string second = dir.file("second.png"), third = dir.file("third.png");
-    long before = eeMainLoopPasses();
+    long before = static_cast<long>(eeGetVBlankCount());
     videoInit(true, {{before + 2, second}, {before + 3, third}, {before + 3, dir.file("again.png")}});
     EXPECT_FALSE(videoWindowOpen()) << "headless: no window";
 
@@ -260,7 +260,7 @@ TEST(Video, NothingDisplayedIsABlackScreenOfTheGamesSize)
 TEST(Video, UnwritableScreenshotIsReported)
 {
     showPicture(3);
-    long before = eeMainLoopPasses();
+    long before = static_cast<long>(eeGetVBlankCount());
     videoInit(true, {{before + 1, "/nonexistent-dir/x.png"}});
     ::testing::internal::CaptureStderr();
     eeMainLoopShouldExit();

@@ -9,6 +9,7 @@
 #include "host/ee/ee.h"
 #include "host/iop/pad/PadHost.h"
 #include "host/iop/pad/PadInternal.h"
+#include "host/usbkb/UsbKbHost.h"
 #include "host/video/Video.h"
 
 namespace {
@@ -171,7 +172,9 @@ void padSdlPoll()
     PadHostInput pad0;
     if (gControllerSystem && gControllers[0])
         pad0 = readController(gControllers[0]);
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    // Letters typed into a text field belong to the USB keyboard, not to
+    // pad 0.
+    const Uint8* keys = usbkbHostTextEntryActive() ? nullptr : SDL_GetKeyboardState(nullptr);
     if (keys) {
         for (const KeyButton& k : kKeys) {
             if (keys[k.key])

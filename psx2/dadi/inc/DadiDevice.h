@@ -103,6 +103,16 @@ public:
     static int resY;
     static bool m_bSkipNextFrame;
     static int m_RefreshBuffer;
+    // The projection as the matrix system last built it: distance to the
+    // projection plane, the near and far view depths and the depth-buffer
+    // values they map to.
+    static float dev_scrz;
+    static float dev_nearz;
+    static float dev_farz;
+    static float dev_nearb;
+    static float dev_farb;
+    // The channel immediate packets go out on: the GIF channel from start-up.
+    static int nDmaChannel;
 
     ~DadiDevice() override {}
 

@@ -94,17 +94,6 @@ extern float gModelXRatio;    // parallel projection scales of the front-end mod
 extern float gModelYRatio;
 extern int zmult;             // depth scale of immediate packets, in sixteenths
 
-// The display device's projection, as the last arBuildProjectionMatrix set
-// it: distance to the projection plane, the near and far view depths and the
-// depth-buffer values they map to.
-extern float dev_scrz;
-extern float dev_nearz;
-extern float dev_farz;
-extern float dev_nearb;
-extern float dev_farb;
-// The DMA channel immediate packets go out on: the GIF channel.
-extern int nDmaChannel;
-
 // The view-to-screen matrix, with the screen centre at (2048, 2048), and the
 // file-local frustum projection of fov (the horizontal field of view). Also
 // records scrz, nearz, farz, nearb and farb in the display device.

@@ -22,8 +22,9 @@
 
 int IAMPAL = 1;
 int oIAMPAL = 1;
-float fAspectRatio = 0.75f;
-float fAspectRatioOld = 0.75f;
+// Until the device starts up the projection assumes 0.875.
+float fAspectRatio = 0.875f;
+float fAspectRatioOld = 0.875f;
 tDisplayDesc displayDesc = {};
 fsAABuff aaBuff = {};
 fsAABuff* pAAbuff = &aaBuff;
@@ -47,6 +48,12 @@ int DadiDevice::resX = 512;
 int DadiDevice::resY = 512;
 bool DadiDevice::m_bSkipNextFrame = false;
 int DadiDevice::m_RefreshBuffer = 1;
+float DadiDevice::dev_scrz = 500.0f;
+float DadiDevice::dev_nearz = 1.0f;
+float DadiDevice::dev_farz = 65535.0f;
+float DadiDevice::dev_nearb = 65535.0f;
+float DadiDevice::dev_farb = 0.0f;
+int DadiDevice::nDmaChannel = DMA_GIF;
 
 namespace {
 
@@ -212,6 +219,7 @@ int DadiDevice::argxInit(_DADI_INIT*)
     FlipReady = 0;
 
     dmaReset();
+    nDmaChannel = DMA_GIF;
     gsWritePrivileged(GS_CSR, GS_CSR_RESET);
     SetupFS_AA_buffer(pAAbuff, resX, resY);
     PutDispBuffer(&pAAbuff->disp0);

@@ -103,12 +103,6 @@ float GlobAspectY = 0.93333334f;
 float gModelXRatio = 0.89f;
 float gModelYRatio = 1.12f;
 int zmult = 16;
-float dev_scrz = 500.0f;
-float dev_nearz = 1.0f;
-float dev_farz = 65535.0f;
-float dev_nearb = 65535.0f;
-float dev_farb = 0.0f;
-int nDmaChannel = DMA_GIF;
 
 void DadiMatrixSystem::SetTransform(_ARESTRANSFORMSTATETYPE type, bMatrix4x4& m) {
     switch (type) {
@@ -285,18 +279,18 @@ void arBuildProjectionMatrix(bMatrix4x4& m, unsigned short fov, float aspect, fl
                                0.0f, 0.0f, (farz + nearz) / (farz - nearz), 1.0f,
                                0.0f, 0.0f, farz * nearz / (nearz - farz), 0.0f);
 
-    dev_scrz = scrz;
-    dev_nearz = nearz;
-    dev_farz = farz;
-    dev_nearb = nearb;
-    dev_farb = farb;
+    DadiDevice::dev_scrz = scrz;
+    DadiDevice::dev_nearz = nearz;
+    DadiDevice::dev_farz = farz;
+    DadiDevice::dev_nearb = nearb;
+    DadiDevice::dev_farb = farb;
 }
 
 void arBuildClipMatrix(bMatrix4x4& m, float width, float height, unsigned short fov, float nearW) {
     float t = HalfFovTangent(fov);
     float n = nearW / (2.0f * t);
-    float farz = dev_farz;
-    float scrz = dev_scrz;
+    float farz = DadiDevice::dev_farz;
+    float scrz = DadiDevice::dev_scrz;
     SetRows(m, 2.0f * scrz * fAspectRatio / width, 0.0f, 0.0f, 0.0f,
                0.0f, 2.0f * scrz / height, 0.0f, 0.0f,
                0.0f, 0.0f, (farz + n) / (farz - n), 1.0f,
@@ -384,5 +378,5 @@ void arEndPacket(_DATA16* start, _DATA16* end) {
 }
 
 void arSendPacket(_DATA16* start) {
-    DMAC::SendChain(nDmaChannel, start, 5, true);
+    DMAC::SendChain(DadiDevice::nDmaChannel, start, 5, true);
 }

@@ -16,7 +16,9 @@
 #include "bWare/inc/bPlatformFile.h"
 #include "bWare/inc/bPrintf.h"
 #include "host/ee/ee.h"
-#include "host/gs/gs.h"
+#include "host/dma/Dma.h"
+#include "psx2/dadi/inc/Dadi.h"
+#include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/pad/PlatPad.h"
@@ -83,6 +85,8 @@ void platStartUp()
 {
     mainTraceStep("bFileInit");
     bFileInit();
+    mainTraceStep("sceDmaReset");
+    sceDmaReset(1);
     mainTraceStep("PSX2AssertCallback");
     bSetAssertCallback(PSX2AssertCallback);
     bMemSet(Zeroes, 0, sizeof Zeroes);
@@ -94,6 +98,11 @@ void platStartUp()
     cMC::MCInit();
     mainTraceStep("USBKeyboardManager::Initialize");
     kbManager.Initialize();
+    mainTraceStep("DADI::Startup");
+    // The console reports its own video standard; here the user chooses it.
+    IAMPAL = eeGetConfig().pal ? 1 : 0;
+    static _DADI_INIT init = {0, 1, 2, 1, 640, 224, 0};
+    DADI::Startup(&init);
     mainTraceStep("cFERender::FERenderInit");
     cFERender::FERenderInit();
     mainTraceStep("SetDB");
@@ -186,6 +195,7 @@ void MiscStadiumTASK(tTask*, float, float dt)
 
 void BeginFrameTASK(tTask*, float, float)
 {
+    DadiDevice::BeginFrame(0);
     pViewONE->BeginView();
     pTextureManager->StartFrame();
 }
@@ -289,12 +299,13 @@ void LetterBoxTASK(tTask*, float, float dt)
 
 void FrameCounterTASK(tTask*, float, float) {}
 
-// Ends the frame: the wait for the vertical blank paces the main loop.
+// Ends the frame: the flip and the wait for the vertical blank pace the
+// main loop.
 void EndFrameTASK(tTask*, float, float)
 {
     pTextureManager->EndFrame();
     pViewONE->EndView();
-    sceGsSyncV(0);
+    DadiDevice::EndFrame(0);
     if (TweakDumpTextures) {
         pTextureManager->PrintAllVRAM();
         TweakDumpTextures = 0;
@@ -346,5 +357,8 @@ void PlatFinishInitialLoad()
     jerseyLoader.Startup();
     pCameraManager->FinishLoadingCameraAnimations();
     RenderSetupEnd();
+    LoadBarEnd();
+    // From now on the head of every display list clears the screen.
+    SetRefreshScreen(true);
     ResetVU1code();
 }
