@@ -199,6 +199,8 @@ TEST(Video, ScreenshotIsTakenAtItsVerticalBlank)
     TempDir dir;
     showPicture(0x10);
     std::string second = dir.file("second.png"), third = dir.file("third.png");
+    // The kernel starts counting delivered blanks at its first pass.
+    eeMainLoopShouldExit();
     long before = static_cast<long>(eeGetVBlankCount());
     videoInit(true, {{before + 2, second}, {before + 3, third}, {before + 3, dir.file("again.png")}});
     EXPECT_FALSE(videoWindowOpen()) << "headless: no window";
@@ -260,6 +262,8 @@ TEST(Video, NothingDisplayedIsABlackScreenOfTheGamesSize)
 TEST(Video, UnwritableScreenshotIsReported)
 {
     showPicture(3);
+    // The kernel starts counting delivered blanks at its first pass.
+    eeMainLoopShouldExit();
     long before = static_cast<long>(eeGetVBlankCount());
     videoInit(true, {{before + 1, "/nonexistent-dir/x.png"}});
     ::testing::internal::CaptureStderr();
