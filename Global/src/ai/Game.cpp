@@ -7,7 +7,18 @@ tGame* pTheGame = nullptr;
 
 #include <new>
 
+#include "Global/src/physics/PhysicsEngine.h"
 #include "bWare/inc/bMemory.h"
+
+tGame::tGame()
+{
+    tPhysicsEngine::Initialize();
+}
+
+tGame::~tGame()
+{
+    tPhysicsEngine::Shutdown();
+}
 
 tGame* CreateGame()
 {

@@ -1,0 +1,42 @@
+// One touching feature pair of two physics bodies: filled by the pair
+// detection functions, answered by the pair response functions, and thrown
+// away at the end of the interval in which it was found.
+#pragma once
+
+#include "bWare/inc/bList.h"
+#include "bWare/inc/bVector.h"
+
+class tBasePhysicsObject;
+
+enum eCollisionState {
+    ecs_Free = 0,
+    ecs_Penetrating = 1,
+    ecs_Colliding = 2,
+    ecs_RestingContact = 3,
+    ecs_SeparatingPenetration = 4,
+    ecs_SeparatingContact = 5,
+};
+
+class tCollisionContact : public bTNode<tCollisionContact> {
+public:
+    tBasePhysicsObject* o1 = nullptr;  // the row body of the pair tables
+    tBasePhysicsObject* o2 = nullptr;
+    bVector4 v4Normal;
+    bVector4 v4Location;
+    bVector4 v4TangentialVelocity;
+    float rNormalSpeed = 0.0f;       // negative while approaching
+    float rPenetrationDepth = 0.0f;  // negative when the bodies overlap
+    float rIntraFrameTime = 0.0f;    // the detection functions store rT1
+    unsigned nFeatureIndex1 = 0;
+    unsigned nFeatureIndex2 = 0;
+    int nExtraInfo = 0;
+    int nResponseCount = 0;
+    eCollisionState ContactType = ecs_Free;
+    unsigned char bRealPenetration = 0;
+
+    tCollisionContact()
+        : v4Normal(0.0f, 0.0f, 0.0f, 0.0f), v4Location(0.0f, 0.0f, 0.0f, 0.0f),
+          v4TangentialVelocity(0.0f, 0.0f, 0.0f, 0.0f)
+    {
+    }
+};
