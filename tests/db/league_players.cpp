@@ -18,6 +18,7 @@
 #include "Global/src/db/DBSeasonTypes.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/db/DBUsers.h"
+#include "tests/common/DBManagerTeardown.h"
 #include "tests/files/FileTestSupport.h"
 #include "tools/mkdisc/League.h"
 
@@ -124,19 +125,7 @@ protected:
     // again so that no instance outlives it.
     void TearDown() override
     {
-        delete manager->mDBGame;
-        delete manager->mDBStory;
-        delete manager->mDBEquipment;
-        delete manager->mDBRecords;
-        delete manager->mDBUsers;
-        delete manager->mDBSchedule;
-        delete manager->mDBLineups;
-        delete manager->mDBLines;
-        delete manager->mDBTeams;
-        delete manager->mDBRosters;
-        delete manager->mDBPlayers;
-        delete manager;
-        pDBManager = nullptr;
+        DeleteDBManagerForTest(manager);
         filetest::FileSystemTest::TearDown();
     }
     cDBManager* manager = nullptr;

@@ -18,6 +18,7 @@
 #include "Global/src/db/DBUsers.h"
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
+#include "tests/common/DBManagerTeardown.h"
 #include "tests/files/FileTestSupport.h"
 
 namespace {
@@ -37,19 +38,7 @@ protected:
     {
         // The manager lives for the whole program; a test takes its stores
         // down again, last made first.
-        delete manager->mDBGame;
-        delete manager->mDBStory;
-        delete manager->mDBEquipment;
-        delete manager->mDBRecords;
-        delete manager->mDBUsers;
-        delete manager->mDBSchedule;
-        delete manager->mDBLineups;
-        delete manager->mDBLines;
-        delete manager->mDBTeams;
-        delete manager->mDBRosters;
-        delete manager->mDBPlayers;
-        pDBManager = nullptr;
-        delete manager;
+        DeleteDBManagerForTest(manager);
         filetest::FileSystemTest::TearDown();
     }
 

@@ -31,4 +31,8 @@ void AddSystemFiles(DiscBuilder& disc)
                   systemFile(kSystemImageName, "I/O processor replacement image (modules are built in)"));
     for (const char* module : kSystemModuleNames)
         disc.AddLoose(folder + module, systemFile(module, "I/O processor module (built in)"));
+    // The memory card's save icon goes onto the card as it is; the host's
+    // card folders are never browsed by a console menu, so ours only names
+    // itself.
+    disc.Add("tkbkrex.ico", systemFile("tkbkrex.ico", "memory-card save icon"));
 }

@@ -31,8 +31,30 @@ enum tPlaySubState {
     PSS_TUTORIAL_END = 19,
 };
 
+// The match's general play state; live play is the normal one.
+enum tGamePlayState {
+    GPS_NORMAL = 0,
+};
+
+// Why play stopped; only the reasons the database tests are named.
+enum tFaceoffReason {
+    FR_SHOOTOUT_GAME_OVER = 7,
+    FR_GAME_OVER = 9,
+};
+
 class tGame {
 public:
+    // The match brings the physics up with it and takes it down when it ends.
+    tGame();
+    ~tGame();
+
+    // True while the puck is live: normal play, in play or in a shootout.
+    static bool PlayOn()
+    {
+        return eGamePlayState == GPS_NORMAL && (ePlaySubState == PSS_GAME_PLAY || ePlaySubState == PSS_SHOOTOUT);
+    }
+
+    inline static tGamePlayState eGamePlayState = GPS_NORMAL;
     // Class-wide: there is never more than one match, and code that has no
     // match object at hand still asks what the play is doing.
     static tPlaySubState ePlaySubState;

@@ -3,7 +3,8 @@
 // class; the database reads who is on the ice.
 #pragma once
 
-class tPlayer;
+#include "Global/src/ai/Player.h"
+#include "Global/src/clock/Clock.h"
 
 class tTeam {
 public:
@@ -18,6 +19,21 @@ public:
     // The goalie on the ice: the last player on the ice when the team has
     // more players than skaters there and that player is a goalie.
     tPlayer* GetGoalie() const;
+
+    // The ice-time clocks of the players on the ice stop while play is
+    // paused, so that a pause adds no ice time.
+    void StopTimeOnIceClocks()
+    {
+        for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+            if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_pTimeOnIceClock != nullptr)
+                m_aNowPlaying[i]->m_pTimeOnIceClock->Stop();
+    }
+    void StartTimeOnIceClocks()
+    {
+        for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+            if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_pTimeOnIceClock != nullptr)
+                m_aNowPlaying[i]->m_pTimeOnIceClock->Start();
+    }
 };
 
 // The two sides of the match; null outside a match.

@@ -511,7 +511,24 @@ struct tFETeam;
 struct tFERoster;
 struct tFEImpactPlayer;
 struct tStoryTaskTracker;
+class tEvent;
 class tEventHandlerNode;
+class tEventManager;
+
+// Keeps the statistics handler on the event bus for as long as the store
+// lives: the bus must not call into a store that is gone, and a second store
+// must not count every event twice.
+class cDBStatsRegistration {
+public:
+    explicit cDBStatsRegistration(tEventHandlerNode** node);
+    ~cDBStatsRegistration();
+    cDBStatsRegistration(const cDBStatsRegistration&) = delete;
+    cDBStatsRegistration& operator=(const cDBStatsRegistration&) = delete;
+
+private:
+    tEventHandlerNode** mNode;
+    tEventManager* mManager;  // the bus the handler was registered with
+};
 
 // The one match database: the two teams of the match with private copies of
 // their records, who is on the ice, the live data, the settings and every
@@ -557,6 +574,8 @@ public:
     tStoryTaskTracker* mTaskTracker = nullptr;
     uint8_t mStoryCompletedAlready = 0;
     tEventHandlerNode* mStatsEventHandler = nullptr;
+    // Registers the handler above while the store is made.
+    cDBStatsRegistration mStatsRegistration{&mStatsEventHandler};
     uint32_t mMemUsage = 0;
 
     cDBGame();
@@ -621,6 +640,40 @@ public:
     void ResetAllLockStates();
     void ResetUserTurbo();
     void ResetFantasyTeam(int side);
+
+    // Live statistics: the permanent handler of the statistics destination,
+    // registered when the store is made. Always returns 0.
+    static int StatsEventHandler(tEvent* e);
+
+    // End of match, run in this order at the final whistle: the game-winning
+    // and game-tying goals with the goalies' wins, losses, ties and shutouts;
+    // the player of the game (also asked on demand: each call marks its pick
+    // and overwrites mStarPlayer); the impact players of a season or playoff.
+    void SetEndOfGameStats();
+    tPlayerRelation PickPlayerOfTheGame();
+    void PickImpactPlayers();
+    float GetPlayerScore(tFEPlayer* player, tPlayerGameStats* s);
+    // The score argument is not used.
+    eSTAR_PLAYER_REASON GetPlayerReason(tFEPlayer* player, tPlayerGameStats* s, float score);
+
+    // Fatigue of a side's roster slots, advanced by the team every frame of
+    // play and reset at each period start.
+    void UpdateFatigue(eSIDES side, float dt);
+    void ResetFatigue(eSIDES side);
+    // Records a hit on a player; true when the hit makes him fall.
+    bool WillHitFatigue(eSIDES side, unsigned rosterSlot, char strength);
+    // Hits left before the player is at the bottom level.
+    int GetHitsToFullFatigue(eSIDES side, unsigned rosterSlot);
+
+    // Post-game updates. UpdateUserRecords runs at the final whistle after
+    // the awards; PostGameStatsUpdates when the player leaves the finished
+    // match, by front-end area.
+    void UpdateUserRecords();
+    void PostGameStatsUpdates();
+    void PostGameSeasonStats();
+    void PostGamePlayoffStats();
+    void PostGameFranchiseStats();
+    void PostGameTourneyStats();
 
     // Match set-up.
     void SetTeamIndex(eSIDES side, unsigned teamIndex);

@@ -12,6 +12,7 @@
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBSeasonTypes.h"
+#include "Global/src/db/DBSort.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/jerseys/HeritageJerseyMananger.h"
@@ -344,30 +345,12 @@ void cDBGame::SetBenchPlayers(eSIDES side)
         n = 1;
     }
 
-    // The team's skaters by overall rating, best first, in the order the
-    // statistics sort gives them: an exchange sort over the roster slots.
-    int order[NUM_ROSTER_SLOTS];
-    int count = 0;
-    cDBPlayers* players = cDBPlayers::mDBPlayersInstance;
-    for (int slot = 0; slot < NUM_ROSTER_SLOTS; ++slot) {
-        const tFEPlayer* player = players->GetPlayer(roster->players[slot]);
-        if (player != nullptr && player->position != 0)
-            order[count++] = slot;
-    }
-    for (int i = 0; i + 1 < count; ++i) {
-        for (int j = i + 1; j < count; ++j) {
-            tFEPlayer* a = players->GetPlayer(roster->players[order[i]]);
-            tFEPlayer* b = players->GetPlayer(roster->players[order[j]]);
-            if (GetAttribute(a, eFE_OVERALL, 0) < GetAttribute(b, eFE_OVERALL, 0)) {
-                int t = order[i];
-                order[i] = order[j];
-                order[j] = t;
-            }
-        }
-    }
-
+    // The team's skaters by overall rating, best first.
+    cDBSort* sort = cDBSort::Acquire();
+    sort->Sort(team, ePLAYER_TYPE, eSORT_ATTRIBUTE_OVERALL, eSEASON_LEAGUE);
+    int count = static_cast<int>(sort->mCount);
     for (int k = 0; k < count && n < 5; ++k) {
-        int slot = order[k];
+        int slot = static_cast<int>(sort->GetRosterIndex(static_cast<unsigned>(k), eDESCENDANT));
         bool onLine = false;
         for (int j = 0; j < 5; ++j)
             onLine = onLine || onIce.skaters[j] == slot;
@@ -379,6 +362,7 @@ void cDBGame::SetBenchPlayers(eSIDES side)
         if (mGameData->injured[side][slot] == 0 || k >= count - 2)
             ++n;
     }
+    cDBSort::Release();
 }
 
 void cDBGame::InitGame()

@@ -72,6 +72,14 @@ class cDBRecords;
 class cDBEquipment;
 class cDBStory;
 class cDBGame;
+struct tFEPlayer;
+struct tFEGameFile;
+struct tFESettingsFile;
+struct tFESeasonFile;
+struct tFETourneyFile;
+struct tFEFranchiseFile;
+struct tFETeamFile;
+enum eFILE_TYPE : uint32_t;  // DBSaveImages.h
 
 // Owns every table store; made once at start-up and never destroyed.
 class cDBManager {
@@ -98,6 +106,35 @@ public:
 
     cDBManager();
     cDBManager(const cDBManager&) = delete;
+
+    // Save images (DBSaveImages.h). Every Set operation checks the checksum
+    // and the image's counts and indexes before it changes anything, and
+    // returns false when it refuses the image.
+    unsigned CheckSum(void* image, unsigned size);  // card bytes
+    bool VerifyCheckSum(void* image, eFILE_TYPE type);  // card bytes of the type's size
+    void GetGameFile(tFEGameFile* f, bool fromBackup);
+    bool SetGameFile(unsigned unused, tFEGameFile* f);
+    bool SetGameSettingsData(tFESettingsFile* s, bool unused);
+    void GetSeasonData(tFESeasonFile* f, char* name);
+    bool SetSeasonData(tFESeasonFile* f);
+    void GetTourneyData(tFETourneyFile* f, char* name);
+    bool SetTourneyData(tFETourneyFile* f);
+    // The franchise image of the first five custom teams with their players.
+    void GetFranchiseData(tFEFranchiseFile* f);
+    bool SetFranchiseData(tFEFranchiseFile* f);
+    void GetCustomTeamsData(int team, tFETeamFile* f, tFEPlayer* players);
+    void SetCustomTeamsData(tFETeamFile* f, bool season, tFEPlayer* players);
+    // The card's side: fills size bytes (the type's image size) from the
+    // database, or applies card bytes to it. name is the season or
+    // tournament save's name. False for a wrong size, a wrong checksum or
+    // an image that fails its checks; then nothing has changed.
+    bool GetSaveImage(eFILE_TYPE type, uint8_t* image, unsigned size, const char* name, bool fromBackup);
+    bool SetSaveImage(eFILE_TYPE type, const uint8_t* image, unsigned size);
+
+    void BackupMode();
+    void RestoreMode();
+    void EnterOnlineMode();
+    void ExitOnlineMode();
     cDBManager& operator=(const cDBManager&) = delete;
 };
 

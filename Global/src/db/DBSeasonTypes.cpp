@@ -464,3 +464,10 @@ void cDBStory::UpdateTeamTotalStats(unsigned index, const tFEGame* game)
     int side = index + defaults == game->homeTeam ? 0 : 1;
     mStory[index].teamStats.AddGame(game, side, nullptr);
 }
+
+void cDBStory::ProcessGameResults(tFEStory* story, unsigned, tGameData*)
+{
+    // What the game earned is worked out afresh after every game.
+    if (story)
+        story->flags = 0;
+}

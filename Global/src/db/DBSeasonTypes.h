@@ -250,4 +250,7 @@ public:
     // The record's last game has been played.
     bool IsStoryCompleted(unsigned index) const;
     void UpdateTeamTotalStats(unsigned index, const tFEGame* game);
+    // Applies a finished franchise game to its record (equipment level, hero
+    // items); the story franchise code gives the rules.
+    virtual void ProcessGameResults(tFEStory* story, unsigned index, tGameData* data);
 };

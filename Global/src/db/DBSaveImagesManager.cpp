@@ -1,0 +1,815 @@
+// cDBManager's save operations: filling each image from the live database
+// and rebuilding the database from a loaded one, the custom-team image that
+// travels inside the others, and the mode backups that let a season, a
+// bracket or an online session change the league and give it back.
+#include <cstring>
+
+#include "Global/src/db/DBLittleEndian.h"
+#include "Global/src/db/DBLines.h"
+#include "Global/src/db/DBSaveImages.h"
+#include "bWare/inc/bMemory.h"
+#include "host/ee/ee.h"
+
+namespace {
+
+// Uids from these up are season copies of players.
+constexpr unsigned SEASON_COPY_UID_LAST = 0xFFFE;
+
+// A scratch copy of an image type, from pool 0 rather than the stack (the
+// season image is 360 KB).
+template <class T>
+class cScratch {
+public:
+    cScratch() : p(static_cast<T*>(bMalloc(sizeof(T), 0x10))) { bMemSet(p, 0, sizeof(T)); }
+    ~cScratch() { bFree(p); }
+    cScratch(const cScratch&) = delete;
+    cScratch& operator=(const cScratch&) = delete;
+    T* operator->() { return p; }
+    T& operator*() { return *p; }
+    T* get() { return p; }
+
+private:
+    T* p;
+};
+
+unsigned ToUid(cDBPlayers* players, unsigned index)
+{
+    if (index == DB_EMPTY_UID)
+        return DB_EMPTY_UID;
+    tFEPlayer* p = players->GetPlayer(static_cast<int>(index));
+    return p ? p->uid : DB_EMPTY_UID;
+}
+
+unsigned ToIndex(cDBPlayers* players, unsigned uid)
+{
+    if (uid == DB_EMPTY_UID)
+        return DB_EMPTY_UID;
+    return players->GetPlayerIndex(static_cast<int>(uid));
+}
+
+void RosterToUids(cDBPlayers* players, tFERoster* r)
+{
+    for (uint16_t& p : r->players)
+        p = static_cast<uint16_t>(ToUid(players, p));
+}
+
+void RosterToIndexes(cDBPlayers* players, tFERoster* r)
+{
+    for (uint16_t& p : r->players)
+        p = static_cast<uint16_t>(ToIndex(players, p));
+}
+
+template <class F>
+void ForUsedTradePlayers(tFERosterStats* s, F f)
+{
+    for (tFETradeSummary& t : s->trades) {
+        if (t.fromTeam == 0xFF)
+            continue;
+        for (uint16_t& p : t.fromPlayers)
+            p = static_cast<uint16_t>(f(p));
+        for (uint16_t& p : t.toPlayers)
+            p = static_cast<uint16_t>(f(p));
+    }
+}
+
+// A roster index loaded from a save that does not name a live player leaves
+// its slot empty, as the game never keeps a dangling index in a roster.
+void DropDeadIndexes(cDBPlayers* players, tFERoster* r)
+{
+    for (uint16_t& p : r->players) {
+        if (p != DB_EMPTY_UID && !players->GetPlayer(p))
+            p = DB_EMPTY_UID;
+    }
+}
+
+void CopyName(char* to, size_t size, const char* from)
+{
+    std::memset(to, 0, size);
+    if (!from)
+        return;
+    size_t n = 0;
+    while (n + 1 < size && from[n])
+        ++n;
+    std::memcpy(to, from, n);
+}
+
+void TerminateTeam(tFETeam* t)
+{
+    t->city[sizeof t->city - 1] = 0;
+    t->name[sizeof t->name - 1] = 0;
+    t->fullName[sizeof t->fullName - 1] = 0;
+    t->abbr[sizeof t->abbr - 1] = 0;
+    t->stadium[sizeof t->stadium - 1] = 0;
+    t->hometown[sizeof t->hometown - 1] = 0;
+}
+
+}  // namespace
+
+void RemapLineup(tFELineup* l, unsigned short oldUids[], unsigned short newUids[], int n)
+{
+    auto remap = [&](uint16_t& uid) {
+        for (int k = 0; k < n; ++k) {
+            if (uid == oldUids[k]) {
+                uid = newUids[k];
+                return;
+            }
+        }
+    };
+    for (tFEDefenseLine& d : l->defense)
+        for (uint16_t& s : d.skaters)
+            remap(s);
+    for (tFEForwardLine& f : l->forwards)
+        for (uint16_t& s : f.skaters)
+            remap(s);
+    remap(l->goalie);
+}
+
+unsigned cDBManager::CheckSum(void* image, unsigned size)
+{
+    return SaveImageCheckSum(static_cast<const uint8_t*>(image), size);
+}
+
+bool cDBManager::VerifyCheckSum(void* image, eFILE_TYPE type)
+{
+    unsigned size = GetSaveImageSize(type);
+    if (!image || size == 0)
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(image);
+    return SaveImageCheckSum(bytes, size) == cDBByteReader(bytes).U32();
+}
+
+// ---- Settings image --------------------------------------------------------
+
+void cDBManager::GetGameFile(tFEGameFile* f, bool fromBackup)
+{
+    tFESettingsFile& s = f->settings;
+    s.autoSave = mMemCardData.autoSavingEnabled;
+    int users = mDBUsers->GetDatabase(s.users, SETTINGS_FILE_USERS);
+    // Past the last user the entries are cleared whole, so that a profile
+    // deleted since the last save does not linger on the card.
+    for (int i = users; i < SETTINGS_FILE_USERS; ++i)
+        std::memset(&s.users[i], 0, sizeof(tFEUser));
+    mDBRecords->GetDatabase(s.records);
+    mDBGame->GetSettings(&s.settings);
+    uint8_t stored[STORED_PASSWORD_SIZE];
+    ProtectPassword(s.settings.password, stored);
+    std::memcpy(s.settings.password, stored, STORED_PASSWORD_SIZE);
+    s.checkSum = ImageCheckSum(s);
+
+    f->globalSettings = *mDBGame->GetGlobalSettings();
+    // The backups hold the league as it was before a season, a bracket or an
+    // online session changed it; without one of those the live tables are
+    // that league.
+    bool backedUp = fromBackup && (mBackup > 0 || mOnlineBackupCount > 0);
+    const tFERoster* rosters = backedUp ? mDBRosters->mBackupRosterDB : mDBRosters->mRosterDB;
+    const tFELineup* lineups = backedUp ? mDBLineups->mBackupLineupDB : mDBLineups->mLineupDB;
+    for (int t = 0; t < DB_LEAGUE_TEAMS; ++t) {
+        f->tkbRosters[t] = rosters[t];
+        f->tkbLineups[t] = lineups[t];
+    }
+    f->checkSum = ImageCheckSum(*f);
+}
+
+namespace {
+
+// Applies a settings record that has passed its checks.
+void ApplySettings(cDBManager* m, const tFESettingsFile& s)
+{
+    int n = 0;
+    while (n < SETTINGS_FILE_USERS && s.users[n].name[0] != 0)
+        ++n;
+    m->mDBUsers->EmptyDatabase();
+    m->mDBUsers->PutDatabase(s.users, n);
+    m->mDBRecords->PutDatabase(s.records);
+
+    cScratch<tGameSettings> settings;
+    *settings = s.settings;
+    char plain[STORED_PASSWORD_SIZE];
+    if (!UnprotectPassword(reinterpret_cast<const uint8_t*>(s.settings.password), plain))
+        eeWarn("the saved online password was not written by this installation; it is left empty");
+    std::memcpy(settings->password, plain, STORED_PASSWORD_SIZE);
+    settings->userName[sizeof settings->userName - 1] = 0;
+    std::memset(plain, 0, sizeof plain);
+    CheckGameSettings(settings.get(), "settings save");
+    m->mDBGame->PutSettings(settings.get());
+    m->mDBGame->UpdateSound();
+    std::memset(settings->password, 0, STORED_PASSWORD_SIZE);
+}
+
+}  // namespace
+
+bool cDBManager::SetGameSettingsData(tFESettingsFile* s, bool)
+{
+    if (!s || ImageCheckSum(*s) != s->checkSum || !ValidateSettingsFile(*s))
+        return false;
+    ApplySettings(this, *s);
+    return true;
+}
+
+bool cDBManager::SetGameFile(unsigned, tFEGameFile* f)
+{
+    if (!f || ImageCheckSum(*f) != f->checkSum)
+        return false;
+    // A settings record whose own checksum fails would leave the profiles
+    // as they were while the league below it is taken: the image is refused
+    // whole instead.
+    if (ImageCheckSum(f->settings) != f->settings.checkSum) {
+        eeWarn("settings save refused: the settings record's own checksum is wrong");
+        return false;
+    }
+    if (!ValidateGameFile(*f))
+        return false;
+    ApplySettings(this, f->settings);
+    *mDBGame->GetGlobalSettings() = f->globalSettings;
+    for (int t = 0; t < DB_LEAGUE_TEAMS; ++t) {
+        tFERoster r = f->tkbRosters[t];
+        DropDeadIndexes(mDBPlayers, &r);
+        mDBRosters->mRosterDB[t] = r;
+        mDBLineups->mLineupDB[t] = f->tkbLineups[t];
+    }
+    mDBUsers->SetPrimaryUser(0, false);
+    return true;
+}
+
+// ---- Custom-team image -----------------------------------------------------
+
+void cDBManager::GetCustomTeamsData(int team, tFETeamFile* f, tFEPlayer* players)
+{
+    tFETeam* t = mDBTeams->GetTeam(team);
+    if (!t) {
+        f->checkSum = 0;
+        return;
+    }
+    int k = team - static_cast<int>(mDBTeams->mDefaultTeamCount);
+    const tFERoster& roster = *mDBRosters->GetRoster(static_cast<unsigned>(team));
+    if (players) {
+        for (int i = 0; i < FE_ROSTER_SLOTS; ++i) {
+            tFEPlayer* p = roster.players[i] == DB_EMPTY_UID ? nullptr : mDBPlayers->GetPlayer(roster.players[i]);
+            if (p)
+                players[i] = *p;
+            else
+                std::memset(&players[i], 0, sizeof(tFEPlayer));
+        }
+    }
+    f->team = *t;
+    f->lineup = *mDBLineups->GetLineup(static_cast<unsigned>(team));
+    // Only the custom slots have a hockey bag and a story; a season team's
+    // image carries empty ones.
+    const tFEHockeyBag* bag = k >= 0 ? mDBEquipment->GetHockeyBag(static_cast<unsigned>(k)) : nullptr;
+    const tFEStory* story = k >= 0 ? mDBStory->GetStory(static_cast<unsigned>(k)) : nullptr;
+    if (bag)
+        f->hockeyBag = *bag;
+    else
+        std::memset(&f->hockeyBag, 0, sizeof f->hockeyBag);
+    if (story)
+        f->story = *story;
+    else
+        std::memset(static_cast<void*>(&f->story), 0, sizeof f->story);
+    f->padding[0] = f->padding[1] = 0;
+    f->roster = roster;
+    std::memcpy(f->stats.jerseys, roster.jerseys, sizeof f->stats.jerseys);
+    const tFERosterStats& stats = *mDBRosters->GetRosterStats(static_cast<unsigned>(team));
+    for (int i = 0; i < FE_ROSTER_ENTRIES; ++i)
+        f->stats.franchise[i] = stats.season[i];
+    f->stats.captainIndex = roster.captainIndex;
+    f->checkSum = ImageCheckSum(*f);
+}
+
+void cDBManager::SetCustomTeamsData(tFETeamFile* f, bool season, tFEPlayer* players)
+{
+    if (!f || ImageCheckSum(*f) != f->checkSum || !ValidateTeamFile(*f, players != nullptr))
+        return;
+    for (int i = 0; players && i < FE_ROSTER_SLOTS; ++i) {
+        if (players[i].uid != 0 && !ValidateSavedPlayer(players[i]))
+            return;
+    }
+    uint32_t count = season ? mDBTeams->mSeasonCustomTeamCount : mDBTeams->mCustomTeamCount;
+    if (count >= static_cast<uint32_t>(season ? DB_SEASON_TEAMS : DB_CUSTOM_TEAMS))
+        return;
+    unsigned n = mDBTeams->mDefaultTeamCount + (season ? DB_CUSTOM_TEAMS : 0) + count;
+
+    cScratch<tFERosterStats> stats;
+    std::memset(stats->trades, 0xFF, sizeof stats->trades);
+    tFELineup lineup = f->lineup;
+    tFETeam team = f->team;
+    TerminateTeam(&team);
+    cScratch<tFEStory> story;
+    *story = f->story;
+    tFEHockeyBag bag = f->hockeyBag;
+    mDBSchedule->ReindexFranchiseSchedule(&story->schedule, n);
+
+    tFERoster roster = f->roster;
+    unsigned short oldUids[FE_ROSTER_SLOTS];
+    unsigned short newUids[FE_ROSTER_SLOTS];
+    int moved = 0;
+    if (players) {
+        for (uint16_t& p : roster.players)
+            p = DB_EMPTY_UID;
+        for (int i = 0; i < FE_ROSTER_SLOTS; ++i) {
+            if (players[i].uid == 0)
+                continue;
+            tFEPlayer copy = players[i];
+            int index = mDBPlayers->CreatePlayer(&copy, false);
+            if (index == static_cast<int>(DB_PLAYER_TABLE_FULL))
+                continue;
+            roster.players[i] = static_cast<uint16_t>(index);
+            oldUids[moved] = players[i].uid;
+            newUids[moved] = copy.uid;
+            ++moved;
+        }
+    } else {
+        DropDeadIndexes(mDBPlayers, &roster);
+    }
+    std::memcpy(roster.jerseys, f->stats.jerseys, sizeof roster.jerseys);
+    for (int i = 0; i < FE_ROSTER_ENTRIES; ++i)
+        stats->season[i] = f->stats.franchise[i];
+    roster.captainIndex = f->stats.captainIndex;
+
+    if (season)
+        mDBTeams->LoadSeasonTeam(&team, &roster, stats.get(), &lineup);
+    else
+        mDBTeams->LoadTeam(&team, &roster, stats.get(), story.get(), &bag, &lineup);
+    if (players && moved > 0)
+        RemapLineup(mDBLineups->GetLineup(n), oldUids, newUids, moved);
+    if (season)
+        mDBTeams->CalcOneTeamAttributes(static_cast<int>(n));
+}
+
+// ---- Franchise image -------------------------------------------------------
+
+void cDBManager::GetFranchiseData(tFEFranchiseFile* f)
+{
+    bMemSet(f, 0, sizeof *f);
+    for (int n = 0; n < FRANCHISE_TEAMS; ++n)
+        GetCustomTeamsData(static_cast<int>(mDBTeams->mDefaultTeamCount) + n, &f->customTeams[n],
+                           &f->customTeamPlayers[FE_ROSTER_SLOTS * n]);
+    f->checkSum = ImageCheckSum(*f);
+}
+
+bool cDBManager::SetFranchiseData(tFEFranchiseFile* f)
+{
+    if (!f || ImageCheckSum(*f) != f->checkSum || !ValidateFranchiseFile(*f))
+        return false;
+    // The loaded teams replace the custom teams there are. Each goes with
+    // its roster's created players, line, line-up, story and bag, so that no
+    // table keeps rows of a team that is gone.
+    while (mDBTeams->mCustomTeamCount > 0) {
+        mDBTeams->DeleteTeam(0);
+        mDBRosters->DeleteRoster(0);
+        mDBLines->DeleteLine(0);
+        mDBLineups->DeleteLineup(0);
+        mDBStory->DeleteStory(0);
+    }
+    for (int n = 0; n < FRANCHISE_TEAMS; ++n) {
+        if (f->customTeams[n].checkSum != 0)
+            SetCustomTeamsData(&f->customTeams[n], false, &f->customTeamPlayers[FE_ROSTER_SLOTS * n]);
+    }
+    return true;
+}
+
+// ---- Season and tournament images ------------------------------------------
+
+namespace {
+
+void DeleteSeasonTeamsOnly(cDBManager* m)
+{
+    while (m->mDBTeams->mSeasonCustomTeamCount > 0) {
+        m->mDBTeams->DeleteSeasonTeam(0);
+        m->mDBRosters->DeleteSeasonRoster(0);
+        m->mDBLineups->DeleteSeasonLineup(0);
+    }
+}
+
+unsigned CollectSeasonCopies(cDBPlayers* players, tFEPlayer* out, unsigned max)
+{
+    unsigned n = 0;
+    for (int i = players->mDefaultPlayerCount; i < players->GetTableSize() && n < max; ++i) {
+        unsigned uid = players->mPlayerDB[i].uid;
+        if (uid >= SEASON_COPY_PLAYER_UID && uid <= SEASON_COPY_UID_LAST)
+            out[n++] = players->mPlayerDB[i];
+    }
+    return n;
+}
+
+// Players from a season or tournament image keep their saved uids. A uid
+// already in the table (a season still running) is not loaded twice.
+void LoadSavedPlayers(cDBPlayers* players, const tFEPlayer* list, unsigned count, bool seasonCreated)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        if (players->GetPlayerIndex(list[i].uid) != DB_EMPTY_UID)
+            continue;
+        tFEPlayer copy = list[i];
+        if (seasonCreated)
+            players->LoadSeasonCreatedPlayer(&copy);
+        else
+            players->LoadSeasonPlayer(&copy);
+    }
+}
+
+bool TeamInTables(cDBManager* m, unsigned team)
+{
+    return team < m->mDBTeams->GetTableSize() && static_cast<int>(team) < m->mDBRosters->GetTableSize() &&
+           team < m->mDBLineups->GetTableSize();
+}
+
+void SaveTeamRows(cDBManager* m, unsigned team, tFERoster* roster, tFERosterStats* stats, tFELineup* lineup)
+{
+    if (!TeamInTables(m, team))
+        return;
+    *roster = *m->mDBRosters->GetRoster(team);
+    RosterToUids(m->mDBPlayers, roster);
+    *stats = *m->mDBRosters->GetRosterStats(team);
+    ForUsedTradePlayers(stats, [&](unsigned p) { return ToUid(m->mDBPlayers, p); });
+    if (lineup)
+        *lineup = *m->mDBLineups->GetLineup(team);
+}
+
+void LoadTeamRows(cDBManager* m, unsigned team, const tFERoster& roster, const tFERosterStats& stats,
+                  const tFELineup* lineup)
+{
+    if (!TeamInTables(m, team))
+        return;
+    tFERoster* r = m->mDBRosters->GetRoster(team);
+    *r = roster;
+    RosterToIndexes(m->mDBPlayers, r);
+    tFERosterStats* s = m->mDBRosters->GetRosterStats(team);
+    *s = stats;
+    ForUsedTradePlayers(s, [&](unsigned p) { return ToIndex(m->mDBPlayers, p); });
+    if (lineup)
+        *m->mDBLineups->GetLineup(team) = *lineup;
+}
+
+void CopyImpactPlayersOut(cDBGame* game, tFEImpactPlayer* out)
+{
+    const tFEImpactPlayer* in = game->GetTeamImpactPlayer();
+    for (int i = 0; i < cDBGame::NUM_TEAM_IMPACT_PLAYERS; ++i)
+        out[i] = in[i];
+}
+
+void CopyImpactPlayersIn(cDBGame* game, const tFEImpactPlayer* in)
+{
+    tFEImpactPlayer* out = game->GetTeamImpactPlayer();
+    for (int i = 0; i < cDBGame::NUM_TEAM_IMPACT_PLAYERS; ++i)
+        out[i] = in[i];
+}
+
+}  // namespace
+
+void cDBManager::GetSeasonData(tFESeasonFile* f, char* name)
+{
+    cScratch<tSeasonSaveState> ss;
+    cScratch<tBracketSaveState> bs;
+    eTourneyType type = eTourney_ROUND_ROBIN;
+    bool s = gDBSeasonModesLink && gDBSeasonModesLink->GetSeason(ss.get());
+    bool p = gDBSeasonModesLink && gDBSeasonModesLink->HasBracket(&type) && type == eTourney_PLAYOFF;
+    if (!s && !p)
+        return;
+    if (p)
+        gDBSeasonModesLink->GetBracket(bs.get());
+
+    CopyName(f->name, sizeof f->name, name);
+    if (s) {
+        f->seasonOver = 0;
+        f->userTeams = ss->userTeams;
+    } else {
+        f->playoffOnly = 1;
+    }
+    if (p) {
+        f->seasonOver = 1;
+        f->userTeams = bs->userTeams;
+    }
+    if (s) {
+        std::memcpy(f->seasonTeams, ss->teams, sizeof f->seasonTeams);
+        std::memcpy(f->seasonTeamStats, ss->teamStats, sizeof f->seasonTeamStats);
+        std::memcpy(f->seasonConferences, ss->conferences, sizeof f->seasonConferences);
+        std::memcpy(f->divisions, ss->divisions, sizeof f->divisions);
+        CopyImpactPlayersOut(mDBGame, f->impactPlayers);
+        f->schedule = mDBSchedule->mData;
+        f->playoffLength = ss->playoffLength;
+        f->tradeDeadline = ss->tradeDeadline;
+        f->tradeLogic = ss->tradeLogic;
+    }
+    if (p) {
+        std::memcpy(f->playoffTeams, bs->teams, sizeof bs->teams);
+        std::memcpy(f->playoffTeamStats, bs->teamStats, sizeof bs->teamStats);
+        std::memcpy(f->playoffConferences, bs->conferences, sizeof f->playoffConferences);
+        std::memcpy(static_cast<void*>(f->matchups), bs->matchups, sizeof f->matchups);
+        f->playoffLength = static_cast<uint8_t>(bs->bestOfGamesCount);
+        f->round = static_cast<uint8_t>(bs->currentRound);
+        CopyImpactPlayersOut(mDBGame, f->impactPlayers);
+    }
+
+    const uint32_t* teams = s ? ss->teams : bs->teams;
+    int teamCount = s ? SEASON_FILE_TEAMS : BRACKET_TEAMS;
+    for (int n = 0; n < teamCount; ++n)
+        SaveTeamRows(this, teams[n], &f->rosters[n], &f->rosterStats[n], &f->lineups[n]);
+
+    f->numCustomTeamPlayers =
+        static_cast<uint16_t>(CollectSeasonCopies(mDBPlayers, f->customTeamPlayers, SEASON_FILE_COPIED_PLAYERS));
+    for (int k = 0; k < DB_SEASON_TEAMS; ++k) {
+        f->customTeams[k].checkSum = 0;
+        GetCustomTeamsData(static_cast<int>(mDBTeams->mDefaultTeamCount) + DB_CUSTOM_TEAMS + k, &f->customTeams[k],
+                           nullptr);
+    }
+
+    std::memcpy(static_cast<void*>(f->freeAgents), mDBRosters->mFreeAgentDB, sizeof f->freeAgents);
+    int agents = mDBRosters->mFreeAgentCount;
+    if (agents > cDBRosters::NUM_FREE_AGENTS)
+        agents = cDBRosters::NUM_FREE_AGENTS;
+    f->freeAgentsCount = static_cast<uint16_t>(agents < 0 ? 0 : agents);
+    for (int i = 0; i < f->freeAgentsCount; ++i)
+        f->freeAgents[i].player = static_cast<uint16_t>(ToUid(mDBPlayers, f->freeAgents[i].player));
+
+    std::memset(static_cast<void*>(f->customPlayers), 0, sizeof f->customPlayers);
+    int created = 0;
+    for (int i = 0; i < mDBPlayers->mSeasonCreatedPlayerCount && created < cDBPlayers::MAX_SEASON_CREATED_PLAYERS;
+         ++i) {
+        tFEPlayer* pl = mDBPlayers->GetSeasonCreatedPlayer(i);
+        if (pl)
+            f->customPlayers[created++] = *pl;
+    }
+    f->customPlayersCount = static_cast<uint16_t>(created);
+    f->checkSum = ImageCheckSum(*f);
+}
+
+bool cDBManager::SetSeasonData(tFESeasonFile* f)
+{
+    if (!f || ImageCheckSum(*f) != f->checkSum || !ValidateSeasonFile(*f))
+        return false;
+    if (!gDBSeasonModesLink) {
+        eeWarn("season save refused: the season modes are not available");
+        return false;
+    }
+    cDBSeasonModesLink* link = gDBSeasonModesLink;
+    if (!f->playoffOnly) {
+        cScratch<tSeasonSaveState> ss;
+        std::memcpy(ss->teams, f->seasonTeams, sizeof ss->teams);
+        std::memcpy(ss->teamStats, f->seasonTeamStats, sizeof ss->teamStats);
+        std::memcpy(ss->conferences, f->seasonConferences, sizeof ss->conferences);
+        std::memcpy(ss->divisions, f->divisions, sizeof ss->divisions);
+        ss->userTeams = f->userTeams;
+        ss->playoffLength = f->playoffLength;
+        ss->tradeDeadline = f->tradeDeadline ? 1 : 0;
+        ss->tradeLogic = f->tradeLogic ? 1 : 0;
+        link->PutSeason(*ss);
+        CopyImpactPlayersIn(mDBGame, f->impactPlayers);
+        mDBSchedule->mData = f->schedule;
+    }
+    // The image's playoff part is only read (and only checked) when it says
+    // the playoffs run; a bracket that exists without them is left alone.
+    if (f->seasonOver || f->playoffOnly) {
+        cScratch<tBracketSaveState> bs;
+        std::memcpy(bs->teams, f->playoffTeams, sizeof bs->teams);
+        bs->userTeams = f->userTeams;
+        std::memcpy(bs->teamStats, f->playoffTeamStats, sizeof bs->teamStats);
+        std::memcpy(bs->conferences, f->playoffConferences, sizeof bs->conferences);
+        std::memcpy(static_cast<void*>(bs->matchups), f->matchups, sizeof bs->matchups);
+        bs->bestOfGamesCount = f->playoffLength;
+        bs->currentRound = f->round;
+        link->PutBracket(eTourney_PLAYOFF, *bs);
+        CopyImpactPlayersIn(mDBGame, f->impactPlayers);
+    }
+
+    LoadSavedPlayers(mDBPlayers, f->customTeamPlayers, f->numCustomTeamPlayers, false);
+    LoadSavedPlayers(mDBPlayers, f->customPlayers, f->customPlayersCount, true);
+    DeleteSeasonTeamsOnly(this);
+    for (tFETeamFile& t : f->customTeams) {
+        if (t.checkSum != 0)
+            SetCustomTeamsData(&t, true, nullptr);
+    }
+
+    const uint32_t* teams = f->playoffOnly ? f->playoffTeams : f->seasonTeams;
+    int teamCount = f->playoffOnly ? BRACKET_TEAMS : SEASON_FILE_TEAMS;
+    for (int n = 0; n < teamCount; ++n)
+        LoadTeamRows(this, teams[n], f->rosters[n], f->rosterStats[n], &f->lineups[n]);
+
+    struct tAgents {
+        tFEFreeAgent list[cDBRosters::NUM_FREE_AGENTS];
+    };
+    cScratch<tAgents> agents;
+    for (int i = 0; i < f->freeAgentsCount; ++i) {
+        agents->list[i] = f->freeAgents[i];
+        agents->list[i].player = static_cast<uint16_t>(ToIndex(mDBPlayers, f->freeAgents[i].player));
+    }
+    mDBRosters->SetFreeAgent(agents->list, f->freeAgentsCount);
+    if (!f->playoffOnly)
+        link->CalcSeasonTeamAttributes();
+    return true;
+}
+
+void cDBManager::GetTourneyData(tFETourneyFile* f, char* name)
+{
+    eTourneyType type = eTourney_PLAYOFF;
+    if (!gDBSeasonModesLink || !gDBSeasonModesLink->HasBracket(&type) || type != eTourney_ROUND_ROBIN)
+        return;
+    cScratch<tBracketSaveState> bs;
+    gDBSeasonModesLink->GetBracket(bs.get());
+    CopyName(f->name, sizeof f->name, name);
+    f->userTeams = bs->userTeams;
+    std::memcpy(f->tourneyTeams, bs->teams, sizeof f->tourneyTeams);
+    std::memcpy(f->tourneyTeamStats, bs->teamStats, sizeof f->tourneyTeamStats);
+    std::memcpy(f->tourneyConferences, bs->conferences, sizeof f->tourneyConferences);
+    std::memcpy(f->tourneyGroups, bs->groups, sizeof f->tourneyGroups);
+    std::memcpy(static_cast<void*>(f->matchups), bs->matchups, sizeof f->matchups);
+    f->tourneyLength = static_cast<uint16_t>(bs->bestOfGamesCount);
+    f->round = static_cast<uint16_t>(bs->currentRound);
+    for (int n = 0; n < BRACKET_TEAMS; ++n) {
+        unsigned team = bs->teams[n];
+        if (!TeamInTables(this, team))
+            continue;
+        f->rosters[n] = *mDBRosters->GetRoster(team);
+        RosterToUids(mDBPlayers, &f->rosters[n]);
+        // The trade entries go as they are: a tournament has no trades.
+        f->rosterStats[n] = *mDBRosters->GetRosterStats(team);
+    }
+    f->numCustomTeamPlayers =
+        static_cast<uint16_t>(CollectSeasonCopies(mDBPlayers, f->customTeamPlayers, SEASON_FILE_COPIED_PLAYERS));
+    for (int k = 0; k < DB_SEASON_TEAMS; ++k)
+        GetCustomTeamsData(static_cast<int>(mDBTeams->mDefaultTeamCount) + DB_CUSTOM_TEAMS + k, &f->customTeams[k],
+                           nullptr);
+    f->checkSum = ImageCheckSum(*f);
+}
+
+bool cDBManager::SetTourneyData(tFETourneyFile* f)
+{
+    if (!f || ImageCheckSum(*f) != f->checkSum || !ValidateTourneyFile(*f))
+        return false;
+    if (!gDBSeasonModesLink) {
+        eeWarn("tournament save refused: the season modes are not available");
+        return false;
+    }
+    cScratch<tBracketSaveState> bs;
+    bs->userTeams = f->userTeams;
+    std::memcpy(bs->teams, f->tourneyTeams, sizeof bs->teams);
+    std::memcpy(bs->teamStats, f->tourneyTeamStats, sizeof bs->teamStats);
+    std::memcpy(bs->conferences, f->tourneyConferences, sizeof bs->conferences);
+    std::memcpy(bs->groups, f->tourneyGroups, sizeof bs->groups);
+    std::memcpy(static_cast<void*>(bs->matchups), f->matchups, sizeof bs->matchups);
+    bs->bestOfGamesCount = f->tourneyLength;
+    bs->currentRound = f->round;
+    gDBSeasonModesLink->PutBracket(eTourney_ROUND_ROBIN, *bs);
+
+    LoadSavedPlayers(mDBPlayers, f->customTeamPlayers, f->numCustomTeamPlayers, false);
+    DeleteSeasonTeamsOnly(this);
+    for (tFETeamFile& t : f->customTeams) {
+        if (t.checkSum != 0)
+            SetCustomTeamsData(&t, true, nullptr);
+    }
+    for (int n = 0; n < BRACKET_TEAMS; ++n) {
+        unsigned team = f->tourneyTeams[n];
+        if (!TeamInTables(this, team))
+            continue;
+        tFERoster* r = mDBRosters->GetRoster(team);
+        *r = f->rosters[n];
+        RosterToIndexes(mDBPlayers, r);
+        *mDBRosters->GetRosterStats(team) = f->rosterStats[n];
+    }
+    return true;
+}
+
+// ---- Card bytes ------------------------------------------------------------
+
+namespace {
+
+template <class T>
+bool FillImage(uint8_t* image, unsigned size, void (*write)(const T&, uint8_t*), T* f)
+{
+    if (size != sizeof(T))
+        return false;
+    write(*f, image);
+    return true;
+}
+
+}  // namespace
+
+bool cDBManager::GetSaveImage(eFILE_TYPE type, uint8_t* image, unsigned size, const char* name, bool fromBackup)
+{
+    if (!image || size != GetSaveImageSize(type))
+        return false;
+    char saveName[64];
+    CopyName(saveName, sizeof saveName, name);
+    switch (type) {
+    case eSETTINGS_FILE: {
+        cScratch<tFEGameFile> f;
+        GetGameFile(f.get(), fromBackup);
+        return FillImage(image, size, WriteGameFile, f.get());
+    }
+    case eSEASON_FILE: {
+        cScratch<tFESeasonFile> f;
+        GetSeasonData(f.get(), saveName);
+        if (f->checkSum == 0 && f->name[0] == 0)
+            return false;  // no season and no playoffs: nothing to save
+        return FillImage(image, size, WriteSeasonFile, f.get());
+    }
+    case eTOURNEY_FILE: {
+        cScratch<tFETourneyFile> f;
+        GetTourneyData(f.get(), saveName);
+        if (f->checkSum == 0 && f->name[0] == 0)
+            return false;
+        return FillImage(image, size, WriteTourneyFile, f.get());
+    }
+    case eFRANCHISE_FILE: {
+        cScratch<tFEFranchiseFile> f;
+        GetFranchiseData(f.get());
+        return FillImage(image, size, WriteFranchiseFile, f.get());
+    }
+    default:
+        return false;
+    }
+}
+
+bool cDBManager::SetSaveImage(eFILE_TYPE type, const uint8_t* image, unsigned size)
+{
+    if (!image || GetSaveImageSize(type) == 0 || size != GetSaveImageSize(type))
+        return false;
+    if (!VerifyCheckSum(const_cast<uint8_t*>(image), type))
+        return false;
+    switch (type) {
+    case eSETTINGS_FILE: {
+        cScratch<tFEGameFile> f;
+        ReadGameFile(image, f.get());
+        return SetGameFile(0, f.get());
+    }
+    case eSEASON_FILE: {
+        cScratch<tFESeasonFile> f;
+        ReadSeasonFile(image, f.get());
+        return SetSeasonData(f.get());
+    }
+    case eTOURNEY_FILE: {
+        cScratch<tFETourneyFile> f;
+        ReadTourneyFile(image, f.get());
+        return SetTourneyData(f.get());
+    }
+    case eFRANCHISE_FILE: {
+        cScratch<tFEFranchiseFile> f;
+        ReadFranchiseFile(image, f.get());
+        return SetFranchiseData(f.get());
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Mode backups ----------------------------------------------------------
+
+void cDBManager::BackupMode()
+{
+    if (mBackup == 0) {
+        mDBTeams->BackupCustomTeams();
+        mDBRosters->BackupRoster();
+        mDBLines->BackupLines();
+        mDBLineups->BackupLineups();
+        mDBPlayers->BackupPlayers();
+        mDBEquipment->BackupHockeyBags();
+        mDBGame->Backup();
+        mDBRosters->ClearStats();
+    }
+    ++mBackup;
+}
+
+void cDBManager::RestoreMode()
+{
+    if (mBackup == 0)
+        return;
+    if (--mBackup != 0)
+        return;
+    mDBPlayers->ResetSeasonCreatedPlayers();
+    DeleteSeasonTeamsOnly(this);
+    mDBPlayers->DeleteSeasonPlayers();
+    mDBTeams->RestoreCustomTeams();
+    mDBRosters->RestoreRoster();
+    mDBLines->RestoreLines();
+    mDBLineups->RestoreLineups();
+    mDBGame->InitSoundSettings();
+    mDBTeams->CalcAllTeamsAttributes();
+}
+
+void cDBManager::EnterOnlineMode()
+{
+    if (mOnlineBackupCount == 0) {
+        mDBGame->Backup();
+        mDBGame->SetDefaultGameSettings(false);
+        mDBGame->ResetGameData();
+        mDBRosters->BackupRoster();
+        mDBRosters->BackupFreeAgent();
+        mDBRosters->ReloadDatabase();
+        mDBLineups->BackupLineups();
+        mDBLineups->ReloadLineups();
+        mDBUsers->BackupUsers();
+        mDBUsers->EmptyDatabase();
+    }
+    ++mOnlineBackupCount;
+}
+
+void cDBManager::ExitOnlineMode()
+{
+    if (mOnlineBackupCount == 0)
+        return;
+    if (--mOnlineBackupCount != 0)
+        return;
+    mDBGame->Restore(true);
+    mDBRosters->RestoreRoster();
+    mDBRosters->RestoreFreeAgent();
+    mDBLineups->RestoreLineups();
+    mDBUsers->RestoreUsers();
+}

@@ -1,0 +1,138 @@
+// The season modes' stores as the database sees them: the running season,
+// the bracket of a playoff or tournament, the match simulator and the
+// fantasy draft. The database records played games into them and the
+// statistics sort lists their teams and figures; the season modes derive
+// them and give the operations only they can answer.
+#pragma once
+
+#include <cstdint>
+
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBSaveImages.h"
+#include "Global/src/db/DBSeasonTypes.h"
+
+// The trades the computer clubs may make on one day of a season.
+constexpr uint32_t MAX_TRADE_PER_DAY = 2;
+
+// The running season: its 30 teams with their totals and the computer
+// clubs' trading. The season modes derive the store that runs it.
+class cDBSeason {
+public:
+    static constexpr unsigned NUM_TEAMS = 30;
+    static cDBSeason* mDBSeasonInstance;
+
+    uint32_t mTeams[NUM_TEAMS] = {};  // team-table indexes; a game's team bytes index this list
+    tTeamTotalStats mTeamStats[NUM_TEAMS] = {};
+    uint8_t mAITrading = 0;
+    uint32_t mTradePerDay = MAX_TRADE_PER_DAY;
+    uint32_t mMaxTradePerDay = MAX_TRADE_PER_DAY;
+
+    cDBSeason();
+    virtual ~cDBSeason();
+    cDBSeason(const cDBSeason&) = delete;
+    cDBSeason& operator=(const cDBSeason&) = delete;
+
+    // Null for a team that does not play the season.
+    tTeamTotalStats* GetTeamTotalStats(unsigned team);
+    // Adds a played schedule game to both teams' totals.
+    void UpdateTeamTotalStats(const tFEGame* game);
+    // At most one trade attempt among the computer clubs.
+    virtual void ExecuteAITrades() = 0;
+};
+
+// The bracket of a playoff or a tournament: the data the database records
+// played games into, and the operations each kind of bracket defines.
+class cDBDataTree {
+public:
+    static constexpr unsigned MAX_TEAMS = 16;
+    static constexpr unsigned NUM_MATCHUPS = PLAYOFF_MATCHUPS;
+    static cDBDataTree* mDBDataTreeInstance;
+    static eTourneyType mType;
+
+    uint32_t mTeamCount = MAX_TEAMS;
+    uint32_t mBestOfGamesCount = 7;
+    uint32_t mCurrentRound = 0;
+    uint32_t mInitialRound = 1;
+    uint32_t mTeams[MAX_TEAMS] = {};  // team-table indexes; a game's team bytes index this list
+    uint32_t mUserTeams = 0;          // bit i: the team of bracket index i is a user's
+    uint32_t mConferences[2][8] = {};
+    uint32_t mGroups[4][4] = {};
+    tPlayoffMatchup mMatchups[NUM_MATCHUPS] = {};
+    tTeamTotalStats mTeamStats[MAX_TEAMS] = {};
+
+    cDBDataTree(eTourneyType type, unsigned bestOf, unsigned teamCount);
+    virtual ~cDBDataTree();
+    cDBDataTree(const cDBDataTree&) = delete;
+    cDBDataTree& operator=(const cDBDataTree&) = delete;
+
+    // Bracket index of a team-table index; -1 when it is not in the bracket.
+    int GetBracketIndex(unsigned team) const;
+    // Null when the matchup is not set or n is past its games.
+    tFEGame* GetGame(unsigned matchup, unsigned n);
+    bool IsUserTeam(unsigned team) const;
+    tTeamTotalStats* GetTeamTotalStats(unsigned team);
+    // Games in a series of the current round.
+    unsigned GetGamesCount() const;
+    // The open series the team plays, else the last one it played; 0 when none.
+    unsigned GetTeamMatchupIndex(unsigned team) const;
+    // Adds a played game to both teams' totals.
+    void UpdateTeamTotalStats(const tFEGame* game);
+    // Every game number of the round, then the next matchups.
+    void SimulateRound(unsigned round, bool withUsers);
+
+    virtual int MatchupWinner(unsigned matchup) = 0;
+    virtual void SetMatchups() = 0;
+    virtual bool AreUserMatchupsDone(unsigned round) = 0;
+    virtual bool IsMatchupInRound(unsigned matchup) = 0;
+    virtual bool IsUserTeamDone(unsigned team) = 0;
+    virtual void SimulateRoundGame(unsigned round, unsigned game, bool withUsers) = 0;
+    virtual void SetRound1() = 0;
+    virtual void SetRound2() = 0;
+    virtual void SetRound3() = 0;
+    virtual void SetRound4() = 0;
+};
+
+// The league's playoffs: a series is found by its first game alone.
+class cDBPlayoff : public cDBDataTree {
+public:
+    cDBPlayoff(unsigned bestOf, unsigned teamCount) : cDBDataTree(eTourney_PLAYOFF, bestOf, teamCount) {}
+    unsigned GetTeamMatchupIndex(unsigned team) const;
+};
+
+// The match simulator's figures that the statistics sort lists.
+class cDBSimulator {
+public:
+    static cDBSimulator* mDBSimulatorInstance;
+
+    tFEGame* mGame = nullptr;
+    tFEGame mSimulatedGame = {};  // its team bytes index the season's or the bracket's list
+    uint32_t mHomeTeam = 0;
+    uint32_t mAwayTeam = 0;
+    tFEPlayer* mPlayers[2][23] = {};
+    uint32_t mRosterIndex[2][23] = {};
+    tPlayerGameStats mPlayerStats[2][23] = {};
+
+    cDBSimulator();
+    virtual ~cDBSimulator();
+    cDBSimulator(const cDBSimulator&) = delete;
+    cDBSimulator& operator=(const cDBSimulator&) = delete;
+
+    // The statistics of a player (player-table index) in a side's line-up;
+    // null when he is not in it.
+    tPlayerGameStats* GetPlayerStats(eSIDES side, unsigned short player);
+};
+
+// The fantasy draft's pool of player-table indexes.
+class cDBDraft {
+public:
+    static constexpr unsigned MAX_PLAYERS = 1702;
+    static cDBDraft* mDBDraftInstance;
+
+    uint32_t mPlayerCount = 0;
+    uint16_t mPlayers[MAX_PLAYERS] = {};
+
+    cDBDraft();
+    virtual ~cDBDraft();
+    cDBDraft(const cDBDraft&) = delete;
+    cDBDraft& operator=(const cDBDraft&) = delete;
+};

@@ -1,0 +1,138 @@
+#include "host/ee/InstallKey.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "host/ee/ee.h"
+
+namespace {
+
+std::mutex gKeyMutex;
+bool gKeyLoaded = false;
+uint8_t gKey[EE_INSTALL_KEY_SIZE];
+
+const char* const KEY_FILE_NAME = "install.key";
+
+bool fillRandom(uint8_t* out, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = getrandom(out + done, n - done, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        ssize_t put = write(fd, data + done, n - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Reads an existing key file. A file of another size, or one that others
+// may read, is not trusted: a key anyone can read protects nothing.
+bool readKey(const std::string& path, uint8_t* out)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == EE_INSTALL_KEY_SIZE &&
+              (st.st_mode & 077) == 0;
+    size_t done = 0;
+    while (ok && done < EE_INSTALL_KEY_SIZE) {
+        ssize_t got = read(fd, out + done, EE_INSTALL_KEY_SIZE - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(got);
+    }
+    close(fd);
+    if (!ok)
+        eeWarn("the installation key file is damaged or readable by others; secrets are not saved");
+    return ok;
+}
+
+// Makes the key under a private temporary name and links it into place, so
+// that two programs starting at once agree on one key: the loser of the race
+// reads the winner's.
+bool createKey(const std::string& dir, const std::string& path, uint8_t* out)
+{
+    uint8_t fresh[EE_INSTALL_KEY_SIZE];
+    if (!fillRandom(fresh, sizeof fresh))
+        return false;
+    std::string temp = dir + "/." + KEY_FILE_NAME + "." + std::to_string(getpid());
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, fresh, sizeof fresh) && fsync(fd) == 0;
+    close(fd);
+    if (ok && link(temp.c_str(), path.c_str()) != 0)
+        ok = false;
+    unlink(temp.c_str());
+    std::memset(fresh, 0, sizeof fresh);
+    if (!ok)
+        return readKey(path, out);
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return readKey(path, out);
+}
+
+}  // namespace
+
+bool eeGetInstallKey(uint8_t out[EE_INSTALL_KEY_SIZE])
+{
+    std::lock_guard<std::mutex> lock(gKeyMutex);
+    if (!gKeyLoaded) {
+        const char* dir = eeUserDirectory();
+        if (dir) {
+            std::string path = std::string(dir) + "/" + KEY_FILE_NAME;
+            struct stat st;
+            if (lstat(path.c_str(), &st) == 0)
+                gKeyLoaded = readKey(path, gKey);
+            else
+                gKeyLoaded = createKey(dir, path, gKey);
+        }
+    }
+    if (!gKeyLoaded) {
+        std::memset(out, 0, EE_INSTALL_KEY_SIZE);
+        return false;
+    }
+    std::memcpy(out, gKey, EE_INSTALL_KEY_SIZE);
+    return true;
+}
+
+void eeForgetInstallKey()
+{
+    std::lock_guard<std::mutex> lock(gKeyMutex);
+    std::memset(gKey, 0, sizeof gKey);
+    gKeyLoaded = false;
+}

@@ -1,0 +1,905 @@
+// The memory cards: each a folder of the user's data directory. Operations
+// finish after a few polls, as they do when the I/O processor carries them
+// out, and take effect when they finish. A file opened for writing is built
+// in a temporary file beside the card's folder and moved over the old file
+// (after fsync) when it is closed, so a card pulled out, a crash or a power
+// cut leaves either the whole old file or the whole new one.
+#include "host/iop/mc/libmc.h"
+#include "host/iop/mc/McHost.h"
+
+#include "host/ee/ee.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPorts = 2;
+constexpr int kSlots = 4;
+constexpr int kMaxDescriptors = 3;
+// Polls (sceMcSync mode 1) an operation takes: it is running at the first
+// ones and finished at the last.
+constexpr int kPollsPerOperation = 3;
+// Room a folder's own entries take.
+constexpr int kFolderKilobytes = 2;
+
+struct Card {
+    bool present = false;
+    bool changed = false;    // inserted since the last card-info query
+    int type = sceMcTypePS2;
+    long filled = 0;         // kilobytes taken by mcHostFillCard
+    bool pullOutDuringWrite = false;
+    unsigned generation = 0; // rises at every removal, so old descriptors die
+};
+
+struct Descriptor {
+    bool used = false;
+    int port = 0, slot = 0;
+    unsigned generation = 0;
+    bool folder = false;
+    bool writable = false;
+    bool failed = false;  // a write failed: the close keeps the old file
+    std::string target;   // the file on the card
+    std::string temp;     // the replacement being built (writable only)
+    int hostFd = -1;
+    long position = 0;
+};
+
+struct Pending {
+    bool active = false;
+    int cmd = 0;
+    int polls = 0;
+    std::function<int()> finish;
+};
+
+bool gInitialised = false;
+bool gStateReady = false;
+Card gCards[kPorts][kSlots];
+bool gMultitap[kPorts] = {};
+Descriptor gDescriptors[kMaxDescriptors];
+Pending gPending;
+unsigned gTempCounter = 0;
+
+bool ValidPosition(int port, int slot)
+{
+    return port >= 0 && port < kPorts && slot >= 0 && slot < kSlots;
+}
+
+std::string MemcardRoot()
+{
+    const char* user = eeUserDirectory();
+    if (!user)
+        return std::string();
+    return std::string(user) + "/memcards";
+}
+
+std::string CardFolder(int port, int slot)
+{
+    std::string root = MemcardRoot();
+    if (root.empty())
+        return root;
+    return root + "/port" + std::to_string(port) + "-slot" + std::to_string(slot);
+}
+
+std::string UnformattedMarker(int port, int slot)
+{
+    std::string folder = CardFolder(port, slot);
+    return folder.empty() ? folder : folder + ".unformatted";
+}
+
+bool IsFormatted(int port, int slot)
+{
+    std::error_code ec;
+    return !fs::exists(UnformattedMarker(port, slot), ec);
+}
+
+void EmptyFolder(const std::string& folder)
+{
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+}
+
+void CloseDescriptor(Descriptor& d)
+{
+    if (d.hostFd >= 0)
+        ::close(d.hostFd);
+    if (!d.temp.empty())
+        ::unlink(d.temp.c_str());
+    d = Descriptor();
+}
+
+void DropCardDescriptors(int port, int slot)
+{
+    for (Descriptor& d : gDescriptors)
+        if (d.used && d.port == port && d.slot == slot)
+            CloseDescriptor(d);
+}
+
+void RemoveStaleReplacements();
+
+void EnsureState()
+{
+    if (gStateReady)
+        return;
+    gStateReady = true;
+    RemoveStaleReplacements();
+    for (int port = 0; port < kPorts; ++port)
+        for (int slot = 0; slot < kSlots; ++slot) {
+            Card& card = gCards[port][slot];
+            card = Card();
+            std::string folder = CardFolder(port, slot);
+            std::error_code ec;
+            if (folder.empty())
+                continue;
+            bool exists = fs::is_directory(folder, ec);
+            if (port == 0 && slot == 0 && !exists) {
+                fs::create_directories(folder, ec);
+                exists = fs::is_directory(folder, ec);
+            }
+            card.present = exists;
+            card.changed = exists;
+        }
+}
+
+// The card is there and answers; false gives sceMcResNoCard.
+bool Reachable(int port, int slot, unsigned generation)
+{
+    if (!ValidPosition(port, slot))
+        return false;
+    if (slot > 0 && !gMultitap[port])
+        return false;
+    const Card& card = gCards[port][slot];
+    return card.present && card.generation == generation;
+}
+
+long Kilobytes(long bytes)
+{
+    return (bytes + 1023) / 1024;
+}
+
+long FileKilobytes(long bytes)
+{
+    return std::max(1L, Kilobytes(bytes));
+}
+
+long UsedKilobytes(const std::string& folder)
+{
+    long used = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_directory(ec))
+            used += kFolderKilobytes;
+        else if (it->is_regular_file(ec))
+            used += FileKilobytes(static_cast<long>(it->file_size(ec)));
+    }
+    return used;
+}
+
+int FreeKilobytes(int port, int slot)
+{
+    if (!IsFormatted(port, slot))
+        return 0;
+    long free = MC_CARD_KILOBYTES - UsedKilobytes(CardFolder(port, slot)) - gCards[port][slot].filled;
+    return static_cast<int>(std::max(0L, free));
+}
+
+bool ValidComponent(const std::string& part)
+{
+    if (part.empty() || part.size() > MC_MAX_NAME || part[0] == '.')
+        return false;
+    for (unsigned char c : part)
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == ':')
+            return false;
+    return true;
+}
+
+// Splits a card path into its folder and file; false for names the card
+// cannot hold or that would leave it.
+bool SplitPath(const char* name, std::vector<std::string>& parts)
+{
+    parts.clear();
+    if (!name)
+        return false;
+    std::string path(name);
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        std::string part = path.substr(pos, next - pos);
+        if (!part.empty())
+            parts.push_back(part);
+        pos = next + 1;
+    }
+    if (parts.empty() || parts.size() > 2)
+        return false;
+    for (const std::string& part : parts)
+        if (!ValidComponent(part))
+            return false;
+    return true;
+}
+
+std::string HostPath(int port, int slot, const std::vector<std::string>& parts)
+{
+    std::string path = CardFolder(port, slot);
+    for (const std::string& part : parts)
+        path += "/" + part;
+    return path;
+}
+
+int Start(int cmd, std::function<int()> finish)
+{
+    if (!gInitialised || gPending.active)
+        return -1;
+    EnsureState();
+    gPending.active = true;
+    gPending.cmd = cmd;
+    gPending.polls = 0;
+    gPending.finish = std::move(finish);
+    return 0;
+}
+
+Descriptor* FindDescriptor(int fd)
+{
+    if (fd < 0 || fd >= kMaxDescriptors || !gDescriptors[fd].used)
+        return nullptr;
+    return &gDescriptors[fd];
+}
+
+bool CopyFile(const std::string& from, int toFd)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    char buffer[16384];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (::write(toFd, buffer, static_cast<size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    return ok;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+int FinishOpen(int port, int slot, unsigned generation, std::vector<std::string> parts, bool validName, int mode)
+{
+    if (!Reachable(port, slot, generation))
+        return sceMcResNoCard;
+    if (gCards[port][slot].type != sceMcTypePS2)
+        return sceMcResDeniedPermit;
+    if (!IsFormatted(port, slot))
+        return sceMcResNoFormat;
+    if (!validName)
+        return sceMcResDeniedPermit;
+    int fd = -1;
+    for (int i = 0; i < kMaxDescriptors; ++i)
+        if (!gDescriptors[i].used) {
+            fd = i;
+            break;
+        }
+    if (fd < 0)
+        return sceMcResUpLimitHandle;
+
+    bool writable = (mode & 3) == SCE_MC_WRONLY || (mode & 3) == SCE_MC_RDWR;
+    std::string path = HostPath(port, slot, parts);
+    std::error_code ec;
+    Descriptor d;
+    d.used = true;
+    d.port = port;
+    d.slot = slot;
+    d.generation = generation;
+    d.target = path;
+    d.writable = writable;
+    if (fs::is_directory(path, ec)) {
+        if (writable || parts.size() != 1)
+            return sceMcResDeniedPermit;
+        d.folder = true;
+        gDescriptors[fd] = d;
+        return fd;
+    }
+    if (parts.size() != 2)
+        return sceMcResNoEntry;
+    bool exists = fs::is_regular_file(path, ec);
+    if (!exists) {
+        if (!(mode & SCE_MC_CREAT) || !writable)
+            return sceMcResNoEntry;
+        if (!fs::is_directory(HostPath(port, slot, {parts[0]}), ec))
+            return sceMcResNoEntry;
+        if (FreeKilobytes(port, slot) < 1)
+            return sceMcResFullDevice;
+    }
+    if (!writable) {
+        d.hostFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (d.hostFd < 0)
+            return sceMcResNoEntry;
+        gDescriptors[fd] = d;
+        return fd;
+    }
+    // The replacement starts as a copy of the old file, so that writing part
+    // of a file keeps the rest, as on the card itself.
+    d.temp = MemcardRoot() + "/.write-" + std::to_string(::getpid()) + "-" + std::to_string(++gTempCounter);
+    d.hostFd = ::open(d.temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (d.hostFd < 0)
+        return sceMcResDeniedPermit;
+    if (exists && !CopyFile(path, d.hostFd)) {
+        CloseDescriptor(d);
+        return sceMcResDeniedPermit;
+    }
+    gDescriptors[fd] = d;
+    return fd;
+}
+
+int FinishClose(int fd)
+{
+    Descriptor* d = FindDescriptor(fd);
+    if (!d)
+        return sceMcResNoEntry;
+    if (!Reachable(d->port, d->slot, d->generation)) {
+        CloseDescriptor(*d);
+        return sceMcResNoCard;
+    }
+    if (!d->writable || d->failed) {
+        CloseDescriptor(*d);
+        return sceMcResSucceed;
+    }
+    bool ok = ::fsync(d->hostFd) == 0;
+    ok = ::close(d->hostFd) == 0 && ok;
+    d->hostFd = -1;
+    if (ok)
+        ok = ::rename(d->temp.c_str(), d->target.c_str()) == 0;
+    if (ok) {
+        d->temp.clear();
+        SyncFolder(fs::path(d->target).parent_path().string());
+    }
+    CloseDescriptor(*d);
+    return ok ? sceMcResSucceed : sceMcResDeniedPermit;
+}
+
+int FinishRead(int fd, void* buffer, int size)
+{
+    Descriptor* d = FindDescriptor(fd);
+    if (!d)
+        return sceMcResNoEntry;
+    if (!Reachable(d->port, d->slot, d->generation))
+        return sceMcResNoCard;
+    if (d->folder || !buffer || size < 0)
+        return sceMcResDeniedPermit;
+    ssize_t n = ::pread(d->hostFd, buffer, static_cast<size_t>(size), d->position);
+    if (n < 0)
+        return sceMcResDeniedPermit;
+    d->position += n;
+    return static_cast<int>(n);
+}
+
+int FinishWrite(int fd, const void* buffer, int size)
+{
+    Descriptor* d = FindDescriptor(fd);
+    if (!d)
+        return sceMcResNoEntry;
+    if (!Reachable(d->port, d->slot, d->generation))
+        return sceMcResNoCard;
+    if (!d->writable)
+        return sceMcResDeniedPermit;
+    if (!buffer || size < 0)
+        return sceMcResDeniedPermit;
+    Card& card = gCards[d->port][d->slot];
+
+    struct stat now = {};
+    ::fstat(d->hostFd, &now);
+    long newSize = std::max<long>(now.st_size, d->position + size);
+    std::error_code ec;
+    long oldSize = fs::is_regular_file(d->target, ec) ? static_cast<long>(fs::file_size(d->target, ec)) : 0;
+    long oldKilobytes = fs::is_regular_file(d->target, ec) ? FileKilobytes(oldSize) : 0;
+    if (FileKilobytes(newSize) - oldKilobytes > FreeKilobytes(d->port, d->slot)) {
+        d->failed = true;
+        return sceMcResFullDevice;
+    }
+
+    if (card.pullOutDuringWrite) {
+        card.pullOutDuringWrite = false;
+        ssize_t ignored = ::pwrite(d->hostFd, buffer, static_cast<size_t>(size / 2), d->position);
+        (void)ignored;
+        mcHostRemoveCard(d->port, d->slot);
+        return sceMcResNoCard;
+    }
+    ssize_t n = ::pwrite(d->hostFd, buffer, static_cast<size_t>(size), d->position);
+    if (n != size) {
+        d->failed = true;
+        return sceMcResFullDevice;
+    }
+    d->position += n;
+    return static_cast<int>(n);
+}
+
+void FillDate(sceMcStDateTime& out, const fs::path& path)
+{
+    struct stat st = {};
+    out = sceMcStDateTime();
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    struct tm t = {};
+    gmtime_r(&st.st_mtime, &t);
+    out.Sec = static_cast<uint8_t>(t.tm_sec);
+    out.Min = static_cast<uint8_t>(t.tm_min);
+    out.Hour = static_cast<uint8_t>(t.tm_hour);
+    out.Day = static_cast<uint8_t>(t.tm_mday);
+    out.Month = static_cast<uint8_t>(t.tm_mon + 1);
+    out.Year = static_cast<uint16_t>(t.tm_year + 1900);
+}
+
+bool Matches(const char* pattern, const char* name)
+{
+    if (*pattern == 0)
+        return *name == 0;
+    if (*pattern == '*') {
+        for (const char* n = name;; ++n) {
+            if (Matches(pattern + 1, n))
+                return true;
+            if (*n == 0)
+                return false;
+        }
+    }
+    if (*name == 0)
+        return false;
+    if (*pattern == '?' || *pattern == *name)
+        return Matches(pattern + 1, name + 1);
+    return false;
+}
+
+void FillEntry(sceMcTblGetDir& entry, const std::string& name, const fs::path& path, bool folder)
+{
+    entry = sceMcTblGetDir();
+    FillDate(entry._Create, path);
+    entry._Modify = entry._Create;
+    std::error_code ec;
+    entry.FileSizeByte = folder ? 0 : static_cast<uint32_t>(fs::file_size(path, ec));
+    entry.AttrFile = sceMcFileAttrReadable | sceMcFileAttrWriteable | sceMcFileAttrExecutable | sceMcFileAttrExists |
+                     sceMcFileAttrClosed | (folder ? sceMcFileAttrSubdir : sceMcFileAttrFile);
+    std::snprintf(reinterpret_cast<char*>(entry.EntryName), sizeof entry.EntryName, "%s", name.c_str());
+}
+
+int FinishGetDir(int port, int slot, unsigned generation, std::string name, int maxEntries, sceMcTblGetDir* table)
+{
+    if (!Reachable(port, slot, generation))
+        return sceMcResNoCard;
+    if (gCards[port][slot].type != sceMcTypePS2)
+        return sceMcResDeniedPermit;
+    if (!IsFormatted(port, slot))
+        return sceMcResNoFormat;
+    size_t cut = name.find_last_of('/');
+    std::string folderPart = cut == std::string::npos ? std::string() : name.substr(0, cut);
+    std::string pattern = cut == std::string::npos ? name : name.substr(cut + 1);
+    std::vector<std::string> parts;
+    if (!folderPart.empty() && folderPart != "/") {
+        if (!SplitPath(folderPart.c_str(), parts) || parts.size() != 1)
+            return sceMcResNoEntry;
+    }
+    if (pattern.empty() || pattern.size() > MC_MAX_NAME)
+        return sceMcResNoEntry;
+    std::string folder = HostPath(port, slot, parts);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return sceMcResNoEntry;
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::string entryName = entry.path().filename().string();
+        if (ValidComponent(entryName) && Matches(pattern.c_str(), entryName.c_str()))
+            names.push_back(entryName);
+    }
+    std::sort(names.begin(), names.end());
+    bool wildcard = pattern.find_first_of("*?") != std::string::npos;
+    int count = 0;
+    auto put = [&](const std::string& entryName, const fs::path& path, bool isFolder) {
+        if (count < maxEntries && table)
+            FillEntry(table[count++], entryName, path, isFolder);
+    };
+    // A folder's own "." and ".." are entries of it on the card.
+    if (wildcard && !parts.empty()) {
+        put(".", folder, true);
+        put("..", folder, true);
+    }
+    for (const std::string& entryName : names) {
+        fs::path path = fs::path(folder) / entryName;
+        put(entryName, path, fs::is_directory(path, ec));
+    }
+    return count;
+}
+
+int FinishMkdir(int port, int slot, unsigned generation, std::vector<std::string> parts, bool validName)
+{
+    if (!Reachable(port, slot, generation))
+        return sceMcResNoCard;
+    if (!IsFormatted(port, slot))
+        return sceMcResNoFormat;
+    if (!validName || parts.size() != 1)
+        return sceMcResDeniedPermit;
+    std::string path = HostPath(port, slot, parts);
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return sceMcResNoEntry;
+    if (FreeKilobytes(port, slot) < kFolderKilobytes)
+        return sceMcResFullDevice;
+    if (!fs::create_directory(path, ec))
+        return sceMcResDeniedPermit;
+    SyncFolder(CardFolder(port, slot));
+    return sceMcResSucceed;
+}
+
+int FinishDelete(int port, int slot, unsigned generation, std::vector<std::string> parts, bool validName)
+{
+    if (!Reachable(port, slot, generation))
+        return sceMcResNoCard;
+    if (!IsFormatted(port, slot))
+        return sceMcResNoFormat;
+    if (!validName)
+        return sceMcResDeniedPermit;
+    std::string path = HostPath(port, slot, parts);
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return sceMcResNoEntry;
+    if (fs::is_directory(path, ec) && !fs::is_empty(path, ec))
+        return sceMcResNotEmpty;
+    for (const Descriptor& d : gDescriptors)
+        if (d.used && d.target == path)
+            return sceMcResDeniedPermit;
+    if (!fs::remove(path, ec))
+        return sceMcResDeniedPermit;
+    SyncFolder(fs::path(path).parent_path().string());
+    return sceMcResSucceed;
+}
+
+int FinishFormat(int port, int slot, unsigned generation, bool formatted)
+{
+    if (!Reachable(port, slot, generation))
+        return sceMcResNoCard;
+    if (gCards[port][slot].type != sceMcTypePS2)
+        return sceMcResDeniedPermit;
+    DropCardDescriptors(port, slot);
+    EmptyFolder(CardFolder(port, slot));
+    std::error_code ec;
+    if (formatted) {
+        fs::remove(UnformattedMarker(port, slot), ec);
+    } else {
+        FILE* marker = std::fopen(UnformattedMarker(port, slot).c_str(), "wb");
+        if (marker)
+            std::fclose(marker);
+    }
+    return sceMcResSucceed;
+}
+
+// Replacements left by a program that died while writing: the cards still
+// hold the old files, so these are only litter.
+void RemoveStaleReplacements()
+{
+    std::string root = MemcardRoot();
+    if (root.empty())
+        return;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root, ec)) {
+        std::string name = entry.path().filename().string();
+        int pid = 0;
+        if (std::sscanf(name.c_str(), ".write-%d-", &pid) != 1 || pid <= 0)
+            continue;
+        if (pid == ::getpid() || ::kill(pid, 0) == 0)
+            continue;
+        fs::remove(entry.path(), ec);
+    }
+}
+
+unsigned Generation(int port, int slot)
+{
+    return ValidPosition(port, slot) ? gCards[port][slot].generation : 0;
+}
+
+} // namespace
+
+// The cards' folders are not touched until the first card call, so that a
+// run that never saves leaves the user's folder alone.
+int sceMcInit()
+{
+    gInitialised = true;
+    return 0;
+}
+
+int sceMcGetInfo(int port, int slot, int* type, int* free, int* format)
+{
+    if (!ValidPosition(port, slot))
+        return -1;
+    EnsureState();
+    return Start(sceMcFuncNoCardInfo, [=]() {
+        if (type)
+            *type = sceMcTypeNoCard;
+        if (free)
+            *free = 0;
+        if (format)
+            *format = 0;
+        if (!Reachable(port, slot, gCards[port][slot].generation))
+            return static_cast<int>(sceMcResNoCard);
+        Card& card = gCards[port][slot];
+        if (type)
+            *type = card.type;
+        if (card.type != sceMcTypePS2)
+            return static_cast<int>(sceMcResSucceed);
+        bool formatted = IsFormatted(port, slot);
+        if (format)
+            *format = formatted ? 1 : 0;
+        if (free)
+            *free = FreeKilobytes(port, slot);
+        bool changed = card.changed;
+        card.changed = false;
+        if (!formatted)
+            return static_cast<int>(sceMcResNoFormat);
+        return static_cast<int>(changed ? sceMcResChangedCard : sceMcResSucceed);
+    });
+}
+
+int sceMcOpen(int port, int slot, const char* name, int mode)
+{
+    if (!ValidPosition(port, slot) || !name)
+        return -1;
+    EnsureState();
+    std::vector<std::string> parts;
+    bool valid = SplitPath(name, parts);
+    unsigned generation = Generation(port, slot);
+    return Start(sceMcFuncNoOpen, [=]() { return FinishOpen(port, slot, generation, parts, valid, mode); });
+}
+
+int sceMcClose(int fd)
+{
+    if (!FindDescriptor(fd))
+        return -1;
+    return Start(sceMcFuncNoClose, [=]() { return FinishClose(fd); });
+}
+
+int sceMcRead(int fd, void* buffer, int size)
+{
+    if (!FindDescriptor(fd))
+        return -1;
+    return Start(sceMcFuncNoRead, [=]() { return FinishRead(fd, buffer, size); });
+}
+
+int sceMcWrite(int fd, const void* buffer, int size)
+{
+    if (!FindDescriptor(fd))
+        return -1;
+    return Start(sceMcFuncNoWrite, [=]() { return FinishWrite(fd, buffer, size); });
+}
+
+int sceMcMkdir(int port, int slot, const char* name)
+{
+    if (!ValidPosition(port, slot) || !name)
+        return -1;
+    EnsureState();
+    std::vector<std::string> parts;
+    bool valid = SplitPath(name, parts);
+    unsigned generation = Generation(port, slot);
+    return Start(sceMcFuncNoMkdir, [=]() { return FinishMkdir(port, slot, generation, parts, valid); });
+}
+
+int sceMcGetDir(int port, int slot, const char* name, unsigned mode, int maxEntries, sceMcTblGetDir* table)
+{
+    (void)mode;
+    if (!ValidPosition(port, slot) || !name || maxEntries < 0)
+        return -1;
+    EnsureState();
+    std::string pattern(name);
+    unsigned generation = Generation(port, slot);
+    return Start(sceMcFuncNoGetDir,
+                 [=]() { return FinishGetDir(port, slot, generation, pattern, maxEntries, table); });
+}
+
+int sceMcDelete(int port, int slot, const char* name)
+{
+    if (!ValidPosition(port, slot) || !name)
+        return -1;
+    EnsureState();
+    std::vector<std::string> parts;
+    bool valid = SplitPath(name, parts);
+    unsigned generation = Generation(port, slot);
+    return Start(sceMcFuncNoDelete, [=]() { return FinishDelete(port, slot, generation, parts, valid); });
+}
+
+int sceMcFormat(int port, int slot)
+{
+    if (!ValidPosition(port, slot))
+        return -1;
+    EnsureState();
+    unsigned generation = Generation(port, slot);
+    return Start(sceMcFuncNoFormat, [=]() { return FinishFormat(port, slot, generation, true); });
+}
+
+int sceMcUnformat(int port, int slot)
+{
+    if (!ValidPosition(port, slot))
+        return -1;
+    EnsureState();
+    unsigned generation = Generation(port, slot);
+    return Start(sceMcFuncNoUnformat, [=]() { return FinishFormat(port, slot, generation, false); });
+}
+
+int sceMcGetSlotMax(int port)
+{
+    if (port < 0 || port >= kPorts)
+        return -1;
+    return gMultitap[port] ? kSlots : 1;
+}
+
+int sceMcSync(int mode, int* cmd, int* result)
+{
+    if (!gPending.active)
+        return sceMcExecIdle;
+    if (mode != 0 && ++gPending.polls < kPollsPerOperation)
+        return sceMcExecRun;
+    // The operation takes effect now; it may find the card gone.
+    Pending done = std::move(gPending);
+    gPending = Pending();
+    int r = done.finish();
+    if (cmd)
+        *cmd = done.cmd;
+    if (result)
+        *result = r;
+    return sceMcExecFinish;
+}
+
+// Host controls.
+
+void mcHostReset(bool wipe)
+{
+    for (Descriptor& d : gDescriptors)
+        if (d.used)
+            CloseDescriptor(d);
+    gPending = Pending();
+    gMultitap[0] = gMultitap[1] = false;
+    if (wipe) {
+        std::string root = MemcardRoot();
+        std::error_code ec;
+        if (!root.empty())
+            fs::remove_all(root, ec);
+    }
+    gStateReady = false;
+    EnsureState();
+}
+
+void mcHostSetMultitap(int port, bool connected)
+{
+    if (port >= 0 && port < kPorts)
+        gMultitap[port] = connected;
+}
+
+bool mcHostMultitap(int port)
+{
+    return port >= 0 && port < kPorts && gMultitap[port];
+}
+
+void mcHostInsertCard(int port, int slot)
+{
+    if (!ValidPosition(port, slot))
+        return;
+    EnsureState();
+    Card& card = gCards[port][slot];
+    std::string folder = CardFolder(port, slot);
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        fs::create_directories(folder, ec);
+    if (card.present)
+        mcHostRemoveCard(port, slot);
+    card.present = !folder.empty();
+    card.changed = true;
+    card.type = sceMcTypePS2;
+}
+
+void mcHostInsertBlankCard(int port, int slot, bool formatted)
+{
+    if (!ValidPosition(port, slot))
+        return;
+    EnsureState();
+    mcHostRemoveCard(port, slot);
+    std::string folder = CardFolder(port, slot);
+    if (folder.empty())
+        return;
+    EmptyFolder(folder);
+    std::error_code ec;
+    if (formatted) {
+        fs::remove(UnformattedMarker(port, slot), ec);
+    } else {
+        FILE* marker = std::fopen(UnformattedMarker(port, slot).c_str(), "wb");
+        if (marker)
+            std::fclose(marker);
+    }
+    gCards[port][slot].filled = 0;
+    mcHostInsertCard(port, slot);
+}
+
+void mcHostInsertForeignCard(int port, int slot, int type)
+{
+    if (!ValidPosition(port, slot))
+        return;
+    mcHostInsertCard(port, slot);
+    gCards[port][slot].type = type;
+}
+
+void mcHostRemoveCard(int port, int slot)
+{
+    if (!ValidPosition(port, slot))
+        return;
+    EnsureState();
+    DropCardDescriptors(port, slot);
+    Card& card = gCards[port][slot];
+    card.present = false;
+    card.changed = false;
+    card.pullOutDuringWrite = false;
+    ++card.generation;
+}
+
+bool mcHostCardPresent(int port, int slot)
+{
+    EnsureState();
+    return ValidPosition(port, slot) && gCards[port][slot].present;
+}
+
+void mcHostFillCard(int port, int slot, int freeKilobytes)
+{
+    if (!ValidPosition(port, slot))
+        return;
+    EnsureState();
+    Card& card = gCards[port][slot];
+    card.filled = 0;
+    if (freeKilobytes >= 0)
+        card.filled = std::max(0, FreeKilobytes(port, slot) - freeKilobytes);
+}
+
+void mcHostPullOutDuringWrite(int port, int slot)
+{
+    if (!ValidPosition(port, slot))
+        return;
+    EnsureState();
+    gCards[port][slot].pullOutDuringWrite = true;
+}
+
+int mcHostOpenDescriptors()
+{
+    int n = 0;
+    for (const Descriptor& d : gDescriptors)
+        n += d.used ? 1 : 0;
+    return n;
+}
+
+std::string mcHostCardFolder(int port, int slot)
+{
+    return ValidPosition(port, slot) ? CardFolder(port, slot) : std::string();
+}
