@@ -242,4 +242,5 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddOverlayFiles(disc);
     AddTextureSamples(disc);
     AddLeague(disc);
+    AddAnimationFiles(disc);
 }

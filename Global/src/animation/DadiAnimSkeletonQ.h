@@ -13,6 +13,7 @@
 
 #include "bWare/inc/bVector.h"
 #include "psx2/dadi/inc/DadiAtom.h"
+#include "psx2/dadi/inc/DadiQuaternion.h"
 
 struct DadiInterval {
     float start = 0.0f;
@@ -38,6 +39,15 @@ struct cSkeletonJointListCQ {
     int16_t ri, rj, rk;
 };
 static_assert(sizeof(cSkeletonJointListCQ) == 6, "a rotation key is 6 bytes");
+
+// A decoded rotation.
+struct cSkeletonJointListQ {
+    arQUATERNION q;
+};
+
+// Decodes a compressed key: 12-bit two's complement components with 11
+// fractional bits, so each lies in [-1, 1).
+void BuildQuaternion(arQUATERNION* out, const cSkeletonJointListCQ* key);
 
 // One translation key.
 struct cSkeletonJointListT {
@@ -92,7 +102,39 @@ public:
     // Keys held by the root tracks.
     uint32_t NumRootRotationKeys = 0;
     uint32_t NumRootTranslationKeys = 0;
+
+    // The joint's rotation at the current frame (StreamCounter for a streamed
+    // animation, else ObjectCurrentFrame). Always returns &cSJLQ, which the
+    // next call overwrites. A joint without keys gives the identity.
+    cSkeletonJointListQ* GetJointDataQ(unsigned joint);
+    // The same for translation keys (linear per axis); a joint without keys
+    // gives the origin. Always returns &cSJLT.
+    cSkeletonJointListT* GetJointDataT(unsigned joint);
+    // The root's planar translation and heading at frame f. The heading turns
+    // the shorter way round between keys. Without a track the result is 0.
+    void GetRootTranslation(bVector2* out, float f);
+    void GetRootRotation(unsigned short* out, float f);
+    // Copies value, param1 and param2 of the keys of every channel with this
+    // id whose frame lies in (from, to] (or [0, to] when from is 0), in
+    // channel and key order, at most max of them; returns how many. Any of
+    // the arrays may be null when the caller does not want it.
+    int GetChannelValue(unsigned id, float from, float to, int* values, int* params1, int* params2, int max);
+    // Advances a streamed animation's key position; true when it stepped
+    // into the next block. At the end of a block whose successor has not
+    // been delivered (Locked) the animation holds.
+    bool UpdateStreamCounter(float dt);
+
+    // True when every track holds a key for every whole frame that sampling
+    // can reach: 0 to the end of the Interval (a block of KeysPerChunk keys
+    // for a streamed animation), or a single key for a constant joint, and
+    // every listed key pointer is present. Sampling is safe either way (it
+    // never reads past a track); this tells a loader the data is whole.
+    bool KeysCoverInterval() const;
 };
+
+// The shared results of the joint samplers.
+extern cSkeletonJointListQ cSJLQ;
+extern cSkeletonJointListT cSJLT;
 
 // The animation record as stored: the payload of the animation chunk's first
 // sub-chunk. Its address fields are the console's and mean nothing here.

@@ -190,8 +190,12 @@ Inventory* MasterInventory::ActivateInventory(const char* name)
     return group;
 }
 
+void (*pInventoryUnloadHook)(Inventory* group) = nullptr;
+
 void MasterInventory::DeleteInventory(Inventory* group)
 {
+    if (pInventoryUnloadHook)
+        pInventoryUnloadHook(group);
     group->Remove();
     if (sectorOwner == group) {
         numSectorVerts = numSectorFaces = 0;

@@ -242,6 +242,10 @@ private:
 
 extern MasterInventory theInventory;
 
+// Called with a group just before it is freed, so that code keeping pointers
+// to the group's objects (the animation records) can let go of them.
+extern void (*pInventoryUnloadHook)(Inventory* group);
+
 // Lower-cases ASCII capitals in place and cuts the name at its first '.'.
 void LowerCaseNoExtension(char* name);
 

@@ -26,6 +26,13 @@ public:
 
 class DadiGeometry;
 
+// Node flags read by the tree walk.
+enum : uint32_t {
+    TREENODE_PUSH = 0x10,       // save the running matrix before this node
+    TREENODE_POP = 0x20,        // restore it after this node
+    TREENODE_TRANSFORM = 0x40,  // the node has a local matrix to apply
+};
+
 class cTreeNodeES : public cTreeNode {
 public:
     uint32_t NodeNumGeo = 0;
@@ -38,6 +45,11 @@ public:
     bMatrix4x4* SaveJointMatrix = nullptr;
     uint32_t NumVertIndexList = 0;
     uint32_t* pVertIndexList = nullptr;
+
+    // Allocates the vertex index list and the geometry list when the node
+    // has none yet and the count is not zero. The lists are never freed by
+    // the node: they live as long as the program.
+    void Init(unsigned numVertIndices, unsigned numGeometries);
 };
 
 class DadiTreeES : public DadiTree {
@@ -57,7 +69,33 @@ public:
 
     // Bytes behind pVertListTRANSF.
     uint32_t VertListTRANSFSize = 0;
+
+    // Concatenates the node hierarchy from the matrix system's current
+    // stack matrix and writes one matrix per node into out (NumNodes of
+    // them). Nothing happens when out is null.
+    void Update(bMatrix4x4* out);
 };
+
+// Per-joint body scaling set by the drawable: bScale 0 none, 1 this joint's
+// output only, any other value the joint and its descendants.
+struct tJointScale {
+    bVector3 vScale;
+    int bScale;
+};
+// Null, or one entry per node of the tree being updated.
+extern tJointScale* pHackJointScale;
+
+namespace vus {
+// Push depth of the tree walk; five save slots (depths 0-4).
+extern int StackDepth;
+}
+
+// Row-vector matrix operations of the skeleton code: out = a x b (out may
+// be a or b), and rotations by a 16-bit angle about Z and X.
+void bMultMatrices(bMatrix4x4* out, const bMatrix4x4* a, const bMatrix4x4* b);
+void bBuildMatrixRotZ(bMatrix4x4* m, unsigned short angle);
+void bBuildMatrixRotX(bMatrix4x4* m, unsigned short angle);
+void bIdentityMatrix(bMatrix4x4* m);
 
 // The tree record as stored (the first 72 bytes of the tree chunk's first
 // sub-chunk). Its address fields are the console's and mean nothing here.
