@@ -72,7 +72,8 @@ void MatchScript::OnIce(int side, std::vector<int> skaters, int goalie)
             onIce.skaters[i] = skaters[i];
     }
     onIce.goalie = goalie;
-    if (goalie >= 0) {
+    // With six skaters out the goalie keeps his slot but has no place on the ice.
+    if (goalie >= 0 && team.m_nNumOnIcePlayers < tTeam::MAX_ON_ICE) {
         tPlayer& g = players[side][5];
         g.m_ePosition = ePOSITION_GOALIE;
         g.nRosterNumber = goalie;
