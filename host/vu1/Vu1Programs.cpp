@@ -4,4 +4,8 @@ void vu1ForEachBuiltinProgram(void (*add)(const char* name, Vu1Program program))
 {
     add(VU1_TEST_TRIANGLES, vu1TestTriangles);
     add(VU1_LOADING_ANIMATION, vu1LoadingAnimation);
+    add(VU1_SOLID_PROGRAM, vu1Solid);
+    add(VU1_SOLIDAMB_PROGRAM, vu1SolidAmbient);
+    add(VU1_SOLIDENV_PROGRAM, vu1SolidEnvironment);
+    add(VU1_SOLIDLIT_PROGRAM, vu1SolidLit);
 }

@@ -33,3 +33,20 @@ void vu1LoadingAnimation(uint32_t entry);
 constexpr const char* VU1_LOADING_ANIMATION = "loadanim_VU1_code";
 constexpr uint32_t VU1_LOADANIM_MAX_FRAMES = 15;
 constexpr uint32_t VU1_LOADANIM_OUT = 32;
+
+// "solid_VU1_code": unlit solid geometry, the layout of psx2/src/render/
+// VUpacket.h. Each vertex's three quadwords are rewritten in place as ST,
+// RGBAQ and XYZF2 and the strip kicked from the output tag; a triangle with
+// a vertex outside the clip matrix's unit cube is not drawn.
+void vu1Solid(uint32_t entry);
+constexpr const char* VU1_SOLID_PROGRAM = "solid_VU1_code";
+
+// "solidamb_VU1_code", "solidenv_VU1_code", "solidlit_VU1_code": the same
+// layout with lights (see Vu1Rigid.cpp): the vertex colour from the normal
+// slot, texture coordinates from an environment map, directional lights.
+void vu1SolidAmbient(uint32_t entry);
+void vu1SolidEnvironment(uint32_t entry);
+void vu1SolidLit(uint32_t entry);
+constexpr const char* VU1_SOLIDAMB_PROGRAM = "solidamb_VU1_code";
+constexpr const char* VU1_SOLIDENV_PROGRAM = "solidenv_VU1_code";
+constexpr const char* VU1_SOLIDLIT_PROGRAM = "solidlit_VU1_code";

@@ -19,51 +19,9 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "tests/common/Golden.h"
 
 namespace {
-
-struct Picture {
-    std::vector<uint32_t> rgba;
-    int w = 0, h = 0;
-    uint32_t at(int x, int y) const { return rgba[static_cast<size_t>(y) * w + x]; }
-};
-
-Picture screen()
-{
-    Picture p;
-    EXPECT_TRUE(gsReadDisplay(&p.rgba, &p.w, &p.h));
-    return p;
-}
-
-int channelDifference(uint32_t a, uint32_t b)
-{
-    int worst = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        worst = d > worst ? d : worst;
-    }
-    return worst;
-}
-
-// The golden may differ by 2 per channel anywhere (rounding in the blend)
-// and by more at no more than 0.1% of the pixels (edges of the quads).
-void expectMatchesGolden(const Picture& p, const char* name)
-{
-    std::string path = std::string(KREXPRO_TEST_DATA_DIR) + "/golden/" + name;
-    if (std::getenv("KREXPRO_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(pngWriteRGBA(path.c_str(), p.rgba.data(), p.w, p.h));
-        return;
-    }
-    Picture g;
-    ASSERT_TRUE(pngReadRGBA(path.c_str(), &g.rgba, &g.w, &g.h)) << path;
-    ASSERT_EQ(g.w, p.w);
-    ASSERT_EQ(g.h, p.h);
-    size_t off = 0;
-    for (size_t i = 0; i < p.rgba.size(); ++i)
-        if (channelDifference(p.rgba[i], g.rgba[i]) > 2)
-            ++off;
-    EXPECT_LE(off, p.rgba.size() / 1000) << name;
-}
 
 bool isBlack(uint32_t c) { return (c & 0xFFFFFF) == 0; }
 
@@ -127,7 +85,7 @@ TEST_F(SplashTest, BootShowsTheSplashFadedIn)
         EXPECT_EQ(manager->FreeBlocks(), tTextureManager::PERM_END - tTextureManager::PERM_START);
         EXPECT_EQ(dmaFaultCount(), 0u);
 
-        Picture p = screen();
+        GoldenPicture p = GoldenScreen();
         ASSERT_EQ(p.w, 512);
         ASSERT_EQ(p.h, c.height);
         const int middle = (c.top + c.bottom) / 2;
@@ -142,7 +100,7 @@ TEST_F(SplashTest, BootShowsTheSplashFadedIn)
             for (int x = 130; x < 382; x += 8, ++probes)
                 lit += !isBlack(p.at(x, y));
         EXPECT_EQ(lit, probes);
-        expectMatchesGolden(p, c.golden);
+        ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, c.golden);
     }
 }
 
@@ -168,7 +126,7 @@ TEST_F(SplashTest, LoadingAnimationAdvancesOncePerBlank)
         eeDeliverVBlanks();
         hashes.push_back(gsHashDisplay());
         if (blank == 4)
-            expectMatchesGolden(screen(), "loading_ntsc.png");
+            ExpectMatchesGolden(GoldenScreen(), KREXPRO_TEST_DATA_DIR, "loading_ntsc.png");
     }
     for (int i = 0; i + 1 < 15; ++i)
         EXPECT_NE(hashes[i], hashes[i + 1]) << i;

@@ -87,7 +87,7 @@ TEST_F(TextureLoadTest, SceneTexturesHoldGlowAndFifteenPuckFrames)
 {
     ASSERT_EQ(Load(SceneTexturesFile(), "textures"), 1);
     Inventory* group = Group("textures");
-    ASSERT_EQ(group->textures.CountElements(), 16);
+    ASSERT_EQ(group->textures.CountElements(), 25);
     DadiTexture* glow = group->FindTexture("glow");
     ASSERT_NE(glow, nullptr);
     EXPECT_GT(glow->ColourAt(16, 16) >> 24, 0x70u);   // brightest at the centre
@@ -126,7 +126,7 @@ TEST_F(TextureLoadTest, TestDiscTexturesFitVideoMemoryTogether)
             EXPECT_EQ(t->nTotalBlocksRequired, stored) << t->name;
             ++placed;
         }
-    EXPECT_EQ(placed, 17);
+    EXPECT_EQ(placed, 26);
     manager.FreeAllVRAM();
 }
 

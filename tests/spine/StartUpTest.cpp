@@ -39,7 +39,7 @@ TEST(StartUp, RunsEveryStepInOrder)
         "tEventManager", "tTaskManager", "tGlobalPadManager", "resident bus tasks", "debug managers",
         "cReplayBuffer", "cLockedReplayManager",
         "tSound", "cDBManager", "tReplayInterface", "cFEManager", "tLightManager", "tEffectDirector",
-        "mainStartUp", "cView", "resident tasks", "tCameraManager", "LoadReferenceHead", "head loaders",
+        "mainStartUp", "cView", "postRender", "resident tasks", "tCameraManager", "LoadReferenceHead", "head loaders",
         "WaitForDataTransfer", "SetUpStadiumEvents", "SetUpVUdb", "cDunmarNetInterface::Initialize",
         "tClockManager::Initialize", "Update Sound", "tJumboTron::Initialize", "tSound::Initialize",
     };

@@ -1,12 +1,13 @@
 // The textures the boot sequence and the scene draw before any arena loads:
 // the splash "loading_tex" (fe/loading_tex.ps2), and in textures.ps2 the
-// light pool "glow" and the fifteen frames of the loading animation, a puck
-// turning, "apuck01" to "apuck15".
+// light pool "glow", the fifteen frames of the loading animation, a puck
+// turning, "apuck01" to "apuck15", and the rigid models' textures.
 #include <cmath>
 #include <cstdio>
 
 #include "psx2/src/texture/tTextureManager.h"
 #include "tools/mkdisc/ChunkWriter.h"
+#include "tools/mkdisc/ModelFiles.h"
 #include "tools/mkdisc/TextureSamples.h"
 
 namespace {
@@ -156,6 +157,7 @@ Bytes SceneTexturesFile()
         std::snprintf(name, sizeof name, "apuck%02d", frame);
         WritePS2Texture(w, name, SampleTextureHeader(PSMCT32, 64, 64), PuckFramePixels(frame - 1));
     }
+    WriteModelTextures(w);
     return w.Finish();
 }
 

@@ -241,6 +241,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddChunkSamples(disc);
     AddOverlayFiles(disc);
     AddTextureSamples(disc);
-    AddLeague(disc);
+    AddModelFiles(disc);
     AddAnimationFiles(disc);
+    AddLeague(disc);
 }

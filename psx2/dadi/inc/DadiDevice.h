@@ -9,6 +9,7 @@
 #include "psx2/dadi/inc/DadiAtom.h"
 
 class DadiTexture;
+class DadiView;
 
 struct _DADI_INIT {
     int32_t Mode;
@@ -113,6 +114,8 @@ public:
     static float dev_farb;
     // The channel immediate packets go out on: the GIF channel from start-up.
     static int nDmaChannel;
+    // The view being drawn: its camera is where lighting looks from.
+    static DadiView* pView;
 
     ~DadiDevice() override {}
 

@@ -54,6 +54,7 @@ float DadiDevice::dev_farz = 65535.0f;
 float DadiDevice::dev_nearb = 65535.0f;
 float DadiDevice::dev_farb = 0.0f;
 int DadiDevice::nDmaChannel = DMA_GIF;
+DadiView* DadiDevice::pView = nullptr;
 
 namespace {
 

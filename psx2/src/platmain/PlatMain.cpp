@@ -12,6 +12,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bFile.h"
+#include "bWare/inc/bMatrix.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPlatformFile.h"
 #include "bWare/inc/bPrintf.h"
@@ -19,6 +20,7 @@
 #include "host/dma/Dma.h"
 #include "psx2/dadi/inc/Dadi.h"
 #include "psx2/dadi/inc/DadiDevice.h"
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/pad/PlatPad.h"
@@ -26,6 +28,7 @@
 #include "psx2/src/platUtil/USBKeyboardManager.h"
 #include "psx2/src/platmain/Overlay.h"
 #include "psx2/src/render/DMAC.h"
+#include "psx2/src/render/PostRender.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
@@ -68,6 +71,15 @@ const char* sIrxModules[11] = {
 };
 
 namespace {
+
+const bMatrix4x4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Each draw routine starts from world space.
+void DrawFromWorldSpace()
+{
+    bMatrix4x4 identity = kIdentity;
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, identity);
+}
 
 // The assertion callback stays silent in the shipped program.
 void PSX2AssertCallback(const char*, const char*, int) {}
@@ -115,6 +127,8 @@ void mainStartUp()
     pViewONE = bNEW(cView)();
     pViewONE->Setup();
     pViewONE->SetBackgroundColour(0x80000000u);
+    mainTraceStep("postRender");
+    pPostR = bNEW(postRender)();
 
     mainTraceStep("resident tasks");
     BeginFrameTask = pTaskManager->CreateTask(BeginFrameTASK, "BeginFrame", 13, TASK_MASK_ALL);
@@ -211,6 +225,7 @@ void DrawCrowdTASK(tTask*, float, float dt)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
     CrowdHandler::CrowdDraw(dt);
 }
 
@@ -218,6 +233,7 @@ void DrawStadiumReflectionTASK(tTask*, float, float dt)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
     StadiumDrawReflectedGeometry(dt);
 }
 
@@ -225,6 +241,7 @@ void DrawStadiumTASK(tTask*, float, float dt)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
     UpdateIcePlanes(dt);
     StadiumDraw(dt);
 }
@@ -233,6 +250,7 @@ void DrawPlayerTASK(tTask*, float, float)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
     RenderTweak::SetOptionsForThisFrame();
     Human.Draw();
 }
@@ -241,6 +259,7 @@ void DrawTransparentTASK(tTask*, float, float)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
     TranparencyDraw();
 }
 
@@ -248,6 +267,7 @@ void DrawRestTransparentTASK(tTask*, float, float dt)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
     TransparencyRestDraw(dt);
 }
 
@@ -255,6 +275,11 @@ void DrawPostRenderTASK(tTask*, float, float)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
+    if (pPostR) {
+        bMatrix4x4 camera = kIdentity;
+        pPostR->drawAll(camera);
+    }
     GlassDraw();
 }
 
@@ -262,6 +287,7 @@ void DrawShadowTASK(tTask*, float, float)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
     ShadowDraw();
 }
 
@@ -278,7 +304,28 @@ void DepthOfFieldTASK(tTask*, float, float dt)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
+    pTextureManager->FlushTextureCache(true);
+    // Blend (source - destination) x source alpha + destination; alpha test
+    // at 0x7F or more with failing pixels kept out of the depth buffer; depth
+    // test greater or equal.
+    pTextureManager->SendGSad_auto(0x42, 0x44);
+    pTextureManager->SendGSad_auto(0x47, 0x517FB);
     FlareHandler::Render();
+    if (pPostR) {
+        const bMatrix4x4& w = DadiMatrixSystem::arW2V;
+        bMatrix4 worldToView, viewToWorld;
+        worldToView.v0 = bVector4(w.m11, w.m12, w.m13, w.m14);
+        worldToView.v1 = bVector4(w.m21, w.m22, w.m23, w.m24);
+        worldToView.v2 = bVector4(w.m31, w.m32, w.m33, w.m34);
+        worldToView.v3 = bVector4(w.m41, w.m42, w.m43, w.m44);
+        bInvertMatrix(&viewToWorld, &worldToView);
+        const bMatrix4& v = viewToWorld;
+        bMatrix4x4 camera = {v.v0.x, v.v0.y, v.v0.z, v.v0.w, v.v1.x, v.v1.y, v.v1.z, v.v1.w,
+                             v.v2.x, v.v2.y, v.v2.z, v.v2.w, v.v3.x, v.v3.y, v.v3.z, v.v3.w};
+        pPostR->drawAll(camera);
+        pPostR->EndFrame();
+    }
     g_depthOfField.Update(dt);
     Effect2D::UpdateCapture(dt);
 }
@@ -287,7 +334,9 @@ void TwoDeeFXTASK(tTask*, float, float dt)
 {
     if (loadingBarON)
         return;
+    DrawFromWorldSpace();
     Effect2D::Update(dt);
+    pTextureManager->SendGSadinline(0x42, 0x44);
 }
 
 void LetterBoxTASK(tTask*, float, float dt)

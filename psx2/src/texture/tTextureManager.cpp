@@ -10,6 +10,7 @@
 #include "bWare/inc/bStrings.h"
 #include "bWare/inc/bSlotPool.h"
 #include "host/dma/Dma.h"
+#include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/DMAC.h"
 #include "host/ee/ee.h"
 
@@ -592,6 +593,11 @@ void tTextureManager::SendGSadinline(int reg, uint64_t value)
     PutQuad(DmaQuad(DMA_TAG_CNT, 2, nullptr), uint64_t(VIF_DIRECT | 2) << 32 | VIF_FLUSH);
     PutQuad(0x1000000000008001ull, GIF_REG_AD);
     PutQuad(value, static_cast<uint64_t>(reg));
+}
+
+void tTextureManager::SendGSad_auto(int reg, uint64_t value)
+{
+    SendGSad(reg, value, underSJC != 0);
 }
 
 void tTextureManager::SendGSad(int reg, uint64_t value, bool inList)

@@ -85,6 +85,8 @@ public:
     // Single GS register writes.
     void SendGSadinline(int reg, uint64_t value);
     void SendGSad(int reg, uint64_t value, bool inList);
+    // Into the display list while parallel rendering is on, at once otherwise.
+    void SendGSad_auto(int reg, uint64_t value);
     void SetTextureEnv(DadiTexture* texture, bool inList, int lodK);
     void SetTextureEnvFast(DadiTexture* texture, bool inList, int lodK, bool useStoredTex0, bool waitFirst);
 
