@@ -7,16 +7,23 @@ tGame* pTheGame = nullptr;
 
 #include <new>
 
+#include "Global/src/phobject/CollisionEngine.h"
+#include "Global/src/phobject/PhysicsIce.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "bWare/inc/bMemory.h"
 
 tGame::tGame()
 {
     tPhysicsEngine::Initialize();
+    tCollisionEngine::Initialize();
+    tCollisionEngine::gRinkType = RinkType_Default;
+    InitStaticPhysicsObjects();
 }
 
 tGame::~tGame()
 {
+    CleanupStaticPhysicsObjects();
+    tCollisionEngine::Shutdown();
     tPhysicsEngine::Shutdown();
 }
 

@@ -44,7 +44,8 @@ enum tFaceoffReason {
 
 class tGame {
 public:
-    // The match brings the physics up with it and takes it down when it ends.
+    // The match brings the physics, the collision engine and the ice and
+    // boards up with it and takes them down when it ends.
     tGame();
     ~tGame();
 
