@@ -1,7 +1,9 @@
-// The rigid-model programs with lighting: "solidamb_VU1_code" (ambient: the
-// normal slot holds the vertex colour), "solidlit_VU1_code" (directional
-// lights) and "solidenv_VU1_code" (environment map: texture coordinates from
-// the eye direction reflected about the normal). Input relative to TOP:
+// The rigid-model programs: "solid_VU1_code" (unlit: rigid models drawn
+// plainly and the post-render batches; the normal slot is skipped),
+// "solidamb_VU1_code" (ambient: the normal slot holds the vertex colour),
+// "solidlit_VU1_code" (directional lights) and "solidenv_VU1_code"
+// (environment map: texture coordinates from the eye direction reflected
+// about the normal). Input relative to TOP:
 //   0-3    clip matrix, 4-7 object matrix, 8-11 world-to-screen matrix
 //   12-14  light directions, one per row (world space, towards the light);
 //          the environment program reads row 0 as the direction to the eye
@@ -34,7 +36,7 @@ constexpr uint32_t kGifTag = 0x28;
 constexpr uint32_t kFirstVertex = 0x29;
 constexpr uint32_t kNoDrawing = 0x8000u;
 
-enum class Lighting { Ambient, Directional, Environment };
+enum class Lighting { Unlit, Ambient, Directional, Environment };
 
 struct Matrix {
     float m[4][4];
@@ -137,7 +139,10 @@ void RunRigid(Lighting lighting)
         float s = Float(u), t = Float(v), qIn = Float(w);
         float rgb[3];
         const float* slotFloats = reinterpret_cast<const float*>(slot);
-        if (lighting == Lighting::Ambient) {
+        if (lighting == Lighting::Unlit) {
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = base[c];
+        } else if (lighting == Lighting::Ambient) {
             for (int c = 0; c < 3; ++c)
                 rgb[c] = slotFloats[c] * ambMul[c];
         } else {
@@ -187,6 +192,7 @@ void RunRigid(Lighting lighting)
 
 } // namespace
 
+void vu1Solid(uint32_t) { RunRigid(Lighting::Unlit); }
 void vu1SolidAmbient(uint32_t) { RunRigid(Lighting::Ambient); }
 void vu1SolidLit(uint32_t) { RunRigid(Lighting::Directional); }
 void vu1SolidEnvironment(uint32_t) { RunRigid(Lighting::Environment); }
