@@ -29,6 +29,7 @@
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/common/Golden.h"
+#include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/ModelFiles.h"
 
 namespace {
@@ -266,14 +267,7 @@ protected:
         // Started before the disc is there: no splash.
         _DADI_INIT init{};
         DadiDevice::argxInit(&init);
-        bFileSystemResetForTests();
-        cdvdEjectImage();
-        iopReset();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bSetFilePathRoot("KREXPRO\\");
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
+        StartOnTestDiscTree();
         manager = new tTextureManager;
         ParallelRenderOn();
         ResetVU1code();

@@ -20,6 +20,7 @@
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/common/Golden.h"
+#include "tests/common/TestDiscTree.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ protected:
 
     void SetUp() override
     {
-        bFileSystemResetForTests();
-        cdvdEjectImage();
-        iopReset();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bSetFilePathRoot("KREXPRO\\");
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
+        StartOnTestDiscTree();
         manager = new tTextureManager;
         gsReset();
         IAMPAL = 0;

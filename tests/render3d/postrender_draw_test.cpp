@@ -25,6 +25,7 @@
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/common/Golden.h"
+#include "tests/common/TestDiscTree.h"
 
 namespace {
 
@@ -120,14 +121,7 @@ protected:
 
     void SetUp() override
     {
-        bFileSystemResetForTests();
-        cdvdEjectImage();
-        iopReset();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bSetFilePathRoot("KREXPRO\\");
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
+        StartOnTestDiscTree();
         manager = new tTextureManager;
         gsReset();
         IAMPAL = 0;
