@@ -5,6 +5,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/phobject/CollisionResponse.h"
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/phobject/PropCollision.h"
 #include "Global/src/phobject/PuckCollision.h"
 
 unsigned char tCollisionEngine::AvailableIDs[MAX_BIPED_IDS];
@@ -14,10 +15,9 @@ tRinkType tCollisionEngine::gRinkType = RinkType_Default;
 
 namespace {
 
-// The pairs this game answers so far: everything the puck and the look-ahead
-// puck meet. The people's pairs and the props against ice, boards and nets
-// join the table with their bodies; until then their cells stay null and the
-// core skips them.
+// The pairs this game answers so far: everything the puck, the look-ahead
+// puck and the loose props meet. The people's pairs join the table with
+// their bodies; until then their cells stay null and the core skips them.
 struct tPairEntry {
     eObjectID a, b;
     tDetectionFunction detect;
@@ -25,10 +25,13 @@ struct tPairEntry {
 };
 
 const tPairEntry PairTable[] = {
+    {oidBoards, oidProp, CT_BoardsProp, CR_BoardsProp},
     {oidBoards, oidPuck, CT_BoardsPuck, CR_BoardsPuck},
     {oidBoards, oidVirtualPuck, CT_BoardsVirtualPuck, CR_BoardsVirtualPuck},
+    {oidIceSurface, oidProp, CT_IceProp, CR_IceProp},
     {oidIceSurface, oidPuck, CT_IcePuck, CR_IcePuck},
     {oidIceSurface, oidVirtualPuck, CT_IceVirtualPuck, CR_IceVirtualPuck},
+    {oidNet, oidProp, CT_NetProp, CR_NetProp},
     {oidNet, oidPuck, CT_NetPuck, CR_NetPuck},
     {oidProp, oidPuck, CT_PropPuck, CR_PropPuck},
 };

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "Global/src/animation/Animator.h"
+#include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/physics/CollisionContact.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/physics/ps2math.h"
 #include "bWare/inc/bMemory.h"
 
+const int tPhysicsProp::JointID[ebp_NumProps] = {eBJI_R_Hand, eBJI_L_Hand, eBJI_R_Prop, eBJI_Head, eBJI_Head};
 const float tPhysicsProp::rRadii[ebp_NumProps] = {0.05f, 0.05f, 0.7f, 0.12f, 0.075f};
 const float tPhysicsProp::rMasses[ebp_NumProps] = {0.5f, 0.5f, 2.0f, 1.0f, 1.0f};
 const float tPhysicsProp::tkPropLinearDrag[ebp_NumProps] = {0.684f, 0.684f, 1.0f, 0.684f, 0.84f};
@@ -48,7 +51,50 @@ const tSphereSet kSpheres[ebp_NumProps] = {
     {2, {{0, 0, -0.15f, 1}, {0, 0, 0.15f, 1}, {0, 0, 0, 1}}, {0.075f, 0.075f, 0}},
 };
 
+// A goalie's mask sits forward and low on the head and wraps the jaw.
+const tSphereSet kGoalieMaskSpheres = {
+    2, {{0.007f, -0.056f, -0.001f, 1}, {-0.005f, -0.133f, -0.118f, 1}, {0, 0, 0, 1}}, {0.133f, 0.084f, 0}};
+
+static_assert(tPhysicsProp::MAX_COLLISION_SPHERES == 3, "the sphere tables hold three entries");
+
 }  // namespace
+
+tPhysicsProp::tPhysicsProp(tPhysicsBiped* person, ePropType type)
+    : tPhysicsProp(person, *person->WorldMatrix, person->Current().b.v4Velocity, type)
+{
+}
+
+tPhysicsProp::tPhysicsProp(tDrawableBiped* person, const bMatrix4x4& personWorld, const bVector4& personVelocity,
+                           ePropType type)
+    : tDrawableProp(person, type)
+{
+    PrePhysicsFunction = PrePhysicsTask;
+    PostPhysicsFunction = PostPhysicsTask;
+    nJointID = JointID[type];
+    SetMass(rMasses[type]);
+    SetInertiaTensor(type);
+
+    // The joint's world matrix in the pose the animator wrote last.
+    bMatrix4x4 joint;
+    Mult(joint, person->PhysicsMatrixBuffers[person->nJointBufferIndexT1][nJointID], personWorld);
+    tMatrix3x3 R;
+    bVector3 translation;
+    DecomposeMatrix(R, v3ScaleComponents, translation, joint);
+    fExtraScale = 1.0f;
+
+    bVector4 com;
+    Mult(com, v4CentreOfMassOffset[type], joint);
+    Teleport(bVector3(com.x, com.y, com.z));
+    tQuaternion q;
+    MatrixToQuaternion(q, R);
+    Teleport(q);
+    bVector4 launch;
+    Mult(launch, v4LaunchVelocity[type], R);
+    SetVelocityVector(bVector3(launch.x + personVelocity.x, launch.y + personVelocity.y, launch.z + personVelocity.z));
+    // The helmet's spin is the same whichever way the head faced.
+    SetAngularVelocity(v3LaunchAngularVelocity[type]);
+    Launch();
+}
 
 tPhysicsProp::tPhysicsProp(const tMatrix3x3& orientation, const bVector4& position, ePropType type)
     : tDrawableProp(nullptr, type)
@@ -72,6 +118,11 @@ tPhysicsProp::tPhysicsProp(const tMatrix3x3& orientation, const bVector4& positi
     SetVelocityVector(bVector3(v.x, v.y, v.z));
     SetAngularVelocity(v3LaunchAngularVelocity[type]);
 
+    Launch();
+}
+
+void tPhysicsProp::Launch()
+{
     UserForceFunction = ForceFunction;
     id = oidProp;
     tPhysicsEngine::AddObject(this, false, false);
@@ -113,7 +164,10 @@ void tPhysicsProp::SetInertiaTensor(ePropType type)
 
 void tPhysicsProp::InitCollisionSpheres()
 {
-    const tSphereSet& set = kSpheres[PropID];
+    // Only a helmet asks who wore it; a prop made without a person (the
+    // water bottle, or a helmet in a test) takes the skater's shape.
+    const bool mask = PropID == ebp_Helmet && pBiped && pBiped->ObjectType == GOALIE;
+    const tSphereSet& set = mask ? kGoalieMaskSpheres : kSpheres[PropID];
     uNumCollisionSpheres = set.n;
     const int bytes = static_cast<int>(set.n * sizeof(bVector4));
     pv4ObjectSpaceCollisionSpheres = static_cast<bVector4*>(bMalloc(bytes, 0x10));

@@ -1,13 +1,26 @@
-// A loose piece of equipment as a free rigid body: so far the net's water
-// bottle, which stands on the roof until the puck knocks it flying, then
-// tumbles under gravity and drag and settles.
+// A loose piece of equipment as a free rigid body: a glove, stick or helmet
+// knocked off a person, launched from the joint that held it, or the net's
+// water bottle, which stands on the roof until the puck knocks it flying.
+// Either tumbles under gravity and drag and settles; a loose helmet also
+// grows slowly while it lies on the ice, so that it stays easy to see.
 #pragma once
 
 #include "Global/src/physics/RigidBody.h"
 #include "Global/src/phobject/PhysicsDrawables.h"
 
+class tPhysicsBiped;
+
 class tPhysicsProp : public tDrawableProp, public tRigidBody {
 public:
+    static constexpr unsigned MAX_COLLISION_SPHERES = 3;
+
+    // Knocks the piece off the person, from the joint that holds it in his
+    // latest pose.
+    tPhysicsProp(tPhysicsBiped* person, ePropType type);
+    // The same from the pieces of the person the launch reads: his drawable
+    // (pose, kind), his world matrix and his current velocity.
+    tPhysicsProp(tDrawableBiped* person, const bMatrix4x4& personWorld, const bVector4& personVelocity,
+                 ePropType type);
     // A free prop with no person.
     tPhysicsProp(const tMatrix3x3& orientation, const bVector4& position, ePropType type);
     ~tPhysicsProp() override;
@@ -37,6 +50,12 @@ public:
     unsigned uNumCollisionSpheres = 0;
     int nJointID = -1;
     unsigned char bSleepingFlag = 0;
+    // The box each sphere shows the netting's box tree. The box cache keys
+    // its records by box address, so a sphere keeps the same box for the
+    // prop's whole life.
+    tAABB aSphereBoxes[MAX_COLLISION_SPHERES]{};
+
+    static const int JointID[ebp_NumProps];
 
     static const float rRadii[ebp_NumProps];
     static const float rMasses[ebp_NumProps];
@@ -47,4 +66,8 @@ public:
     static bVector4 v4CentreOfMassOffset[ebp_NumProps];
     static bVector4 v4LaunchVelocity[ebp_NumProps];
     static bVector3 v3LaunchAngularVelocity[ebp_NumProps];
+
+private:
+    // Common to every constructor once the body is placed and moving.
+    void Launch();
 };
