@@ -134,33 +134,33 @@ struct AnimSpec {
     }
 };
 
-inline DadiAnimSkeletonQ* BuildAnimation(const char* group, const AnimSpec& spec)
+inline DadiAnimSkeletonQ* BuildAnimation(const char* group, const AnimSpec& shape)
 {
     theInventory.ActivateInventory(group);
     DadiAnimSkeletonQ* a = new DadiAnimSkeletonQ;
-    a->AnimName = GroupString(spec.name);
-    a->ID = bStringHash(spec.name);
+    a->AnimName = GroupString(shape.name);
+    a->ID = bStringHash(shape.name);
     a->Interval.start = 0.0f;
-    a->Interval.end = static_cast<float>(spec.frames - 1);
+    a->Interval.end = static_cast<float>(shape.frames - 1);
     a->NumJoints = kJoints;
     a->NumRotKeys = GroupArray<uint32_t>(kJoints);
     a->NumTransKeys = GroupArray<uint32_t>(kJoints);
     a->pSkeletonJointDataCQ = GroupArray<cSkeletonJointListCQ*>(kJoints);
     a->pSkeletonJointDataT = GroupArray<cSkeletonJointListT*>(kJoints);
     for (int n = 0; n < kJoints; ++n) {
-        const std::vector<Quat>& keys = spec.perFrame[n];
+        const std::vector<Quat>& keys = shape.perFrame[n];
         uint32_t count = keys.empty() ? 1u : static_cast<uint32_t>(keys.size());
         a->NumRotKeys[n] = count;
         cSkeletonJointListCQ* list = GroupArray<cSkeletonJointListCQ>(count);
         for (uint32_t f = 0; f < count; ++f)
-            list[f] = Encode(keys.empty() ? spec.constant[n] : keys[f]);
+            list[f] = Encode(keys.empty() ? shape.constant[n] : keys[f]);
         a->pSkeletonJointDataCQ[n] = list;
     }
     // Only the root carries translation keys here.
-    a->NumTransKeys[0] = static_cast<uint32_t>(spec.frames);
-    cSkeletonJointListT* t = GroupArray<cSkeletonJointListT>(spec.frames);
-    for (int f = 0; f < spec.frames; ++f)
-        t[f].t = bVector3{spec.rootStep * static_cast<float>(f), 0.0f, 1.0f};
+    a->NumTransKeys[0] = static_cast<uint32_t>(shape.frames);
+    cSkeletonJointListT* t = GroupArray<cSkeletonJointListT>(shape.frames);
+    for (int f = 0; f < shape.frames; ++f)
+        t[f].t = bVector3{shape.rootStep * static_cast<float>(f), 0.0f, 1.0f};
     a->pSkeletonJointDataT[0] = t;
     theInventory.GetActiveInventory()->animations.AddTail(a);
     return a;
