@@ -160,7 +160,11 @@ TEST_F(EventsTest, PuckSoundsByType)
         EXPECT_EQ(sfx.played[i].roster, -1) << i;
         EXPECT_EQ(sfx.played[i].side, -1) << i;
         EXPECT_FLOAT_EQ(sfx.played[i].y, 2.0f) << i;
-        if (cases[i].type != ET_PUCKHITGLASS && cases[i].type != ET_PUCKHITICE) {
+        if (cases[i].type == ET_PUCKHITWATERBOTTLE) {
+            const tBasePhysicsObject* bottle = nullptr;
+            std::memcpy(&bottle, posted[i]->d.EightBytes, sizeof(bottle));
+            EXPECT_EQ(bottle, &boards) << "the event names the bottle that was hit";
+        } else if (cases[i].type != ET_PUCKHITGLASS && cases[i].type != ET_PUCKHITICE) {
             EXPECT_EQ(posted[i]->d.TwoLongs[0], cases[i].extra) << i;
         }
     }

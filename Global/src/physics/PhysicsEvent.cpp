@@ -134,10 +134,14 @@ void tPhysicsEventSystem::ProcessEvents()
         case ET_PUCKHITICE:
             PlaySound(ET_SE_PUCKHITICE, pe.v3Location, volume);
             break;
-        case ET_PUCKHITWATERBOTTLE:
-            SetPayload(ev, pe.nExtraInfo);
+        case ET_PUCKHITWATERBOTTLE: {
+            // The bottle itself, as the net's own report of a knocked bottle
+            // carries it: its address fits the eight-byte payload.
+            const tBasePhysicsObject* bottle = pe.o1;
+            std::memcpy(ev->d.EightBytes, &bottle, sizeof(bottle));
             PlaySound(ET_SE_PUCKHITWATERBOTTLE, pe.v3Location, 0);
             break;
+        }
         case ET_PROPHITPLAYER:
         case ET_PROPHITBOARDS:
             SetPayload(ev, pe.nExtraInfo);
