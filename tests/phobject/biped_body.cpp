@@ -1,6 +1,7 @@
 // A person's physics body: registration, velocities, impulses, heading,
 // the goalie's net radius, contact events and knocked-off equipment.
 #include <cmath>
+#include <vector>
 
 #include "Global/src/ai/Puck.h"
 #include "Global/src/phobject/PhysicsBiped.h"
@@ -418,4 +419,58 @@ TEST_F(BipedBody, CarriedPuckIntegratesWithItsCarrier)
 
     tPhysicsBiped::CarriedPuckBody = nullptr;
     gCarried = nullptr;
+}
+
+TEST_F(BipedBody, PhysicsEventsNameThePersonAndTheJointHit)
+{
+    tPhysicsBiped goalie(GOALIE);
+    goalie.nRosterNumber = 1;
+    goalie.nTeamType = 1;
+    tPhysicsBiped skater(SKATER);
+    skater.nRosterNumber = 12;
+    tPhysicsBiped nobody(REFEREE);
+    tPhysicsPuck puck;
+
+    struct Case {
+        tPhysicsBiped* person;
+        int sphere;
+        int id;
+        int joint;
+    };
+    const Case cases[] = {
+        {&goalie, 5, 257, GoalieSphereList[5].nJointIndex},
+        {&goalie, 60, 257, GoalieSphereList[60].nJointIndex},
+        {&goalie, 61, 257, tPhysicsEventSystem::eBJI_R_Prop},  // the stick reports the stick hand
+        {&skater, 16, 12, PlayerSphereList[16].nJointIndex},
+        {&skater, 40, 12, tPhysicsEventSystem::eBJI_R_Prop},
+        {&nobody, 0, -1, PlayerSphereList[0].nJointIndex},
+    };
+    for (const Case& c : cases) {
+        tPhysicsEvent* e = tPhysicsEventSystem::GetEvent();
+        ASSERT_NE(e, nullptr);
+        e->nEventType = ET_PUCKHITPLAYER;
+        e->o1 = c.person;
+        e->o2 = &puck;
+        e->v3Location = bVector3(0.0f, 0.0f, 0.0f);
+        e->rIntensity = 2.0f;
+        e->nExtraInfo = c.sphere;
+    }
+    tPhysicsEvent* hit = tPhysicsEventSystem::GetEvent();
+    ASSERT_NE(hit, nullptr);
+    *hit = tPhysicsEvent{ET_PERSONHITPERSON, &skater, &goalie, bVector3(0.0f, 0.0f, 0.0f), 30.0f, 0};
+    tPhysicsEventSystem::ProcessEvents();
+
+    std::vector<const tEvent*> posted;
+    for (const tEvent* e = tEventManager::PostedEventList.GetHead(); e != tEventManager::PostedEventList.EndOfList();
+         e = e->GetNext())
+        posted.insert(posted.begin(), e);
+    ASSERT_EQ(posted.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(posted[i]->m_type, ET_PUCKHITPLAYER);
+        EXPECT_EQ(posted[i]->Players[0], cases[i].id);
+        EXPECT_EQ(posted[i]->d.TwoLongs[0], cases[i].joint);
+    }
+    EXPECT_EQ(posted.back()->Players[0], 12);
+    EXPECT_EQ(posted.back()->Players[1], 257);
 }

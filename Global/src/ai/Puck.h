@@ -26,6 +26,7 @@ public:
     tReleaseType m_eReleaseType = RT_NONE;
     tClock* m_pPossessionClock = nullptr;  // counts while the current owner holds the puck
     tPlayer* pOwner = nullptr;             // the player holding the puck, or null
+    tPlayer* m_pPassTarget = nullptr;      // the player a pass is aimed at, or null
 };
 
 // The match's puck; null when there is none.

@@ -38,6 +38,11 @@ public:
     uint8_t bHandedness = 0;             // non-zero: drawn mirrored
     uint8_t bIsBenchGuy = 0;
     uint8_t bTrackObjectOfInterest = 0;  // the head follows mHeadMatrix
+    // Who the person is: the roster slot on his side (-1 for nobody's, such
+    // as a body not yet given a person) and the side's team type. Events
+    // name him as nRosterNumber + 256 x nTeamType.
+    int16_t nRosterNumber = -1;
+    int nTeamType = 0;
     bMatrix4x4 mHeadMatrix{};
     // The animator writes buffer nJointBufferIndexT1; the other one keeps the
     // previous pose.

@@ -7,11 +7,13 @@
 #include "Global/src/phobject/PhysicsProp.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/physics/CollisionContact.h"
+#include "Global/src/physics/PhysicsEvent.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bMemory.h"
 
 tPhysicsPuck* (*tPhysicsBiped::CarriedPuckBody)(tPuck* puck) = nullptr;
+tPhysicsBiped* (*tPhysicsBiped::PlayerBody)(const tPlayer* player) = nullptr;
 
 namespace {
 
@@ -42,6 +44,42 @@ bVector4 RowTimesMatrix(const bVector4& v, const bMatrix4x4& m)
 
 }  // namespace
 
+namespace {
+
+// The physics events name people through these; a body that is not a person
+// answers as nobody.
+const tPhysicsBiped* PersonOf(const tBasePhysicsObject* body)
+{
+    if (body == nullptr || body->id != oidBiped)
+        return nullptr;
+    return tPhysicsBiped::FromBody(const_cast<tBasePhysicsObject*>(body));
+}
+
+int PersonIdOfBody(const tBasePhysicsObject* body)
+{
+    const tPhysicsBiped* person = PersonOf(body);
+    if (person == nullptr || person->nRosterNumber < 0)
+        return -1;
+    return person->nRosterNumber + 256 * person->nTeamType;
+}
+
+bool IsGoalieBody(const tBasePhysicsObject* body)
+{
+    const tPhysicsBiped* person = PersonOf(body);
+    return person != nullptr && person->ObjectType == GOALIE;
+}
+
+int SphereJointOfBody(const tBasePhysicsObject* body, int sphere)
+{
+    const tPhysicsBiped* person = PersonOf(body);
+    const int count = person ? person->nNumBodyCollisionSpheres + person->nNumStickCollisionSpheres + 1 : 0;
+    if (person == nullptr || person->CollisionSphereList == nullptr || sphere < 0 || sphere >= count)
+        return tPhysicsEventSystem::eBJI_R_Prop;
+    return person->CollisionSphereList[sphere].nJointIndex;
+}
+
+} // namespace
+
 tPhysicsBiped::tPhysicsBiped(eObjectType type)
     : tDynamicPhysicsObject(oidBiped, 4, eit_Euler)
 {
@@ -58,6 +96,10 @@ tPhysicsBiped::tPhysicsBiped(eObjectType type)
     SetOrientationT0(0);
     SetOrientationT1(0);
     m_bSpheresOrientationAndPositionDirty = 1;
+
+    tPhysicsEventSystem::PersonQueries.PersonId = PersonIdOfBody;
+    tPhysicsEventSystem::PersonQueries.IsGoalie = IsGoalieBody;
+    tPhysicsEventSystem::PersonQueries.SphereJoint = SphereJointOfBody;
 
     InitCollisionSpheres();
     if (ObjectType == GOALIE) {

@@ -11,6 +11,7 @@
 #include "Global/src/physics/PhysicsObject.h"
 
 class tPuck;
+class tPlayer;
 class tPhysicsPuck;
 class tPhysicsProp;
 class tCollisionContact;
@@ -100,6 +101,14 @@ public:
     // How a carried puck's physics body is found; null until the match's
     // puck is a physics puck.
     static tPhysicsPuck* (*CarriedPuckBody)(tPuck* puck);
+    // The body of a player (the puck's carrier, a pass's target); null until
+    // the match's players are people with bodies.
+    static tPhysicsBiped* (*PlayerBody)(const tPlayer* player);
+    // True when `player` is this person.
+    bool IsPlayer(const tPlayer* player) const
+    {
+        return player != nullptr && PlayerBody != nullptr && PlayerBody(player) == this;
+    }
 
     unsigned char bCanCollideWithPuck = 1;
     unsigned char bCanCollideWithBipeds = 1;
