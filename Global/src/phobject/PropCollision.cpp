@@ -51,6 +51,19 @@ bool NeedsRebuild(const tCollisionContact* contact)
     return !contact || contact->nResponseCount == 0;
 }
 
+// A sleeping prop lies still on the ice or against the boards; an awake
+// one has the spheres of the call placed at the end of the interval.
+bool AwakeSpheresAtT1(tPhysicsProp* prop, const tCollisionContact* contact, unsigned& first, unsigned& last)
+{
+    if (prop->bNoIntegrate && prop->bSleepingFlag)
+        return false;
+    if (!SphereRange(prop, contact, first, last))
+        return false;
+    if (NeedsRebuild(contact))
+        prop->BuildCollisionSpheresT1(first, last);
+    return true;
+}
+
 // A penetration wins over everything; otherwise the last sphere speaks.
 void Merge(eCollisionState& result, eCollisionState s)
 {
@@ -126,13 +139,9 @@ void NettingLeaf(tPhysicsNet* net, tPhysicsProp* prop, const tAABBTreeElement& n
 eCollisionState CT_IceProp(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
     tPhysicsProp* prop = tPhysicsProp::FromBody(o2);
-    if (prop->bNoIntegrate && prop->bSleepingFlag)
-        return ecs_Free;
     unsigned first = 0, last = 0;
-    if (!SphereRange(prop, contact, first, last))
+    if (!AwakeSpheresAtT1(prop, contact, first, last))
         return ecs_Free;
-    if (NeedsRebuild(contact))
-        prop->BuildCollisionSpheresT1(first, last);
 
     eCollisionState result = ecs_Free;
     for (unsigned i = first; i <= last; ++i) {
@@ -162,13 +171,9 @@ eCollisionState CT_IceProp(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tColl
 eCollisionState CT_BoardsProp(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
     tPhysicsProp* prop = tPhysicsProp::FromBody(o2);
-    if (prop->bNoIntegrate && prop->bSleepingFlag)
-        return ecs_Free;
     unsigned first = 0, last = 0;
-    if (!SphereRange(prop, contact, first, last))
+    if (!AwakeSpheresAtT1(prop, contact, first, last))
         return ecs_Free;
-    if (NeedsRebuild(contact))
-        prop->BuildCollisionSpheresT1(first, last);
 
     eCollisionState result = ecs_Free;
     for (unsigned i = first; i <= last; ++i) {
