@@ -30,13 +30,15 @@ public:
     explicit tKindOnly(eObjectID kind) : tBasePhysicsObject(kind) {}
 };
 
-TEST_F(CollisionEngineTest, PuckPairsAreFilledAndOthersStayNull)
+TEST_F(CollisionEngineTest, GamePairsAreFilledAndOthersStayNull)
 {
     const int n = tBaseCollisionEngine::nNumObjectTypes;
     ASSERT_EQ(n, 13);
     const eObjectID filled[][2] = {
         {oidBoards, oidPuck},   {oidBoards, oidVirtualPuck}, {oidIceSurface, oidPuck},
         {oidIceSurface, oidVirtualPuck}, {oidNet, oidPuck}, {oidProp, oidPuck},
+        {oidBiped, oidBiped}, {oidBiped, oidBoards}, {oidBiped, oidNet}, {oidBiped, oidProp}, {oidBiped, oidPuck},
+        {oidBoards, oidProp}, {oidIceSurface, oidProp}, {oidNet, oidProp},
     };
     for (const auto& p : filled) {
         EXPECT_NE(tBaseCollisionEngine::DetectionFunctionTable[p[0] * n + p[1]], nullptr) << p[0] << "," << p[1];
@@ -45,6 +47,7 @@ TEST_F(CollisionEngineTest, PuckPairsAreFilledAndOthersStayNull)
     const eObjectID empty[][2] = {
         {oidPuck, oidPuck}, {oidIceSurface, oidBoards}, {oidPuck, oidVirtualPuck}, {oidNet, oidNet},
         {oidArrow, oidArrow}, {oidBoards, oidArrow},     {oidParticle, oidPuck},  {oidPuck, oidBoards},
+        {oidBiped, oidIceSurface}, {oidBiped, oidVirtualPuck}, {oidPuck, oidBiped}, {oidProp, oidProp},
     };
     for (const auto& p : empty) {
         EXPECT_EQ(tBaseCollisionEngine::DetectionFunctionTable[p[0] * n + p[1]], nullptr) << p[0] << "," << p[1];

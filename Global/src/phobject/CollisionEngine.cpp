@@ -4,6 +4,8 @@
 
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/phobject/CollisionResponse.h"
+#include "Global/src/phobject/PersonCollision.h"
+#include "Global/src/phobject/PersonResponse.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/phobject/PropCollision.h"
 #include "Global/src/phobject/PuckCollision.h"
@@ -15,9 +17,9 @@ tRinkType tCollisionEngine::gRinkType = RinkType_Default;
 
 namespace {
 
-// The pairs this game answers so far: everything the puck, the look-ahead
-// puck and the loose props meet. The people's pairs join the table with
-// their bodies; until then their cells stay null and the core skips them.
+// The pairs this game answers, the smaller id first. Every other cell stays
+// null and the core never tests it: people do not touch the ice (they skate
+// on it), and two pucks, two props or two nets never meet.
 struct tPairEntry {
     eObjectID a, b;
     tDetectionFunction detect;
@@ -25,6 +27,11 @@ struct tPairEntry {
 };
 
 const tPairEntry PairTable[] = {
+    {oidBiped, oidBiped, CT_BipedBiped, CR_BipedBiped},
+    {oidBiped, oidBoards, CT_BipedBoards, CR_BipedBoards},
+    {oidBiped, oidNet, CT_BipedNet, CR_BipedNet},
+    {oidBiped, oidProp, CT_BipedProp, CR_BipedProp},
+    {oidBiped, oidPuck, CT_BipedPuck, CR_BipedPuck},
     {oidBoards, oidProp, CT_BoardsProp, CR_BoardsProp},
     {oidBoards, oidPuck, CT_BoardsPuck, CR_BoardsPuck},
     {oidBoards, oidVirtualPuck, CT_BoardsVirtualPuck, CR_BoardsVirtualPuck},
