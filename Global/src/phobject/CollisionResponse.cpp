@@ -48,7 +48,6 @@ constexpr float kStuckOnNetSpeed = 1.0f;
 constexpr float kRoofNormalTolerance = 0.01f;
 constexpr float kRoofPushOff = 0.707f;
 
-
 inline float Dot3(const bVector4& a, const bVector4& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -69,21 +68,6 @@ inline bVector3 To3(const bVector4& v)
     return bVector3(v.x, v.y, v.z);
 }
 
-tPhysicsPuck* PuckOf(tBasePhysicsObject* o)
-{
-    return static_cast<tPhysicsPuck*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
-tVirtualPuck* VirtualPuckOf(tBasePhysicsObject* o)
-{
-    return static_cast<tVirtualPuck*>(static_cast<tParticle*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
-tPhysicsNet* NetOf(tBasePhysicsObject* o)
-{
-    return static_cast<tPhysicsNet*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
 // The push of a contact's location, x, y and z only.
 void MoveLocation(tCollisionContact* c, const bVector4& d)
 {
@@ -101,20 +85,6 @@ float EffectiveInverseInertia(tRigidBody* body, const tCollisionContact* c)
     bVector4 w;
     Mult(w, st.IWorldInv, Cross3(r, n));
     return Dot3(n, Cross3(w, r));
-}
-
-void Report(int type, tBasePhysicsObject* o1, tBasePhysicsObject* o2, const bVector4& location, float intensity,
-            int extra)
-{
-    tPhysicsEvent* e = tPhysicsEventSystem::GetEvent();
-    if (!e)
-        return;
-    e->nEventType = type;
-    e->o1 = o1;
-    e->o2 = o2;
-    e->v3Location = To3(location);
-    e->rIntensity = intensity;
-    e->nExtraInfo = extra;
 }
 
 void WakeProp(tPhysicsProp* prop)
@@ -223,7 +193,7 @@ float ApplyCollisionImpulse(tRigidBody* a, tRigidBody* b, const tCollisionContac
 
 void CR_IcePuck(tCollisionContact* c, bool)
 {
-    tPhysicsPuck* puck = PuckOf(c->o2);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(c->o2);
     const float depth = c->rPenetrationDepth;
     const bVector4& n = c->v4Normal;
     if (depth < 0.0f) {
@@ -244,7 +214,7 @@ void CR_IcePuck(tCollisionContact* c, bool)
         if (c->nResponseCount == 0) {
             Answered(puck, c);
             if (jn > kReportImpulse)
-                Report(ET_PUCKHITICE, c->o1, c->o2, c->v4Location, jn, 0);
+                tPhysicsEventSystem::Report(ET_PUCKHITICE, c->o1, c->o2, To3(c->v4Location), jn, 0);
         }
     }
     // A puck on its rim keeps rolling; flat or sliding, its tumble dies.
@@ -254,7 +224,7 @@ void CR_IcePuck(tCollisionContact* c, bool)
 
 void CR_IceVirtualPuck(tCollisionContact* c, bool)
 {
-    tVirtualPuck* vp = VirtualPuckOf(c->o2);
+    tVirtualPuck* vp = tVirtualPuck::FromBody(c->o2);
     const float depth = c->rPenetrationDepth;
     const bVector4& n = c->v4Normal;
     vp->TradePotentialEnergyForKinetic(depth, rPuckGravity);
@@ -280,7 +250,7 @@ void CR_IceVirtualPuck(tCollisionContact* c, bool)
 
 void CR_BoardsPuck(tCollisionContact* c, bool)
 {
-    tPhysicsPuck* puck = PuckOf(c->o2);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(c->o2);
     puck->bSetRollingOrFlatMode = 1;
     const bVector4 push = Scale(c->v4Normal, -c->rPenetrationDepth);
     puck->AdjustPositionVector(push);
@@ -297,14 +267,14 @@ void CR_BoardsPuck(tCollisionContact* c, bool)
     if (c->nResponseCount != 0)
         return;
     if (jn > kReportImpulse)
-        Report(c->v4Location.z <= kBoardsHeight ? ET_PUCKHITBOARDS : ET_PUCKHITGLASS, c->o1, c->o2, c->v4Location,
-               jn, 0);
+        tPhysicsEventSystem::Report(c->v4Location.z <= kBoardsHeight ? ET_PUCKHITBOARDS : ET_PUCKHITGLASS, c->o1,
+                                    c->o2, To3(c->v4Location), jn, 0);
     Answered(puck, c);
 }
 
 void CR_BoardsVirtualPuck(tCollisionContact* c, bool)
 {
-    tVirtualPuck* vp = VirtualPuckOf(c->o2);
+    tVirtualPuck* vp = tVirtualPuck::FromBody(c->o2);
     const bVector4& n = c->v4Normal;
     const float depth = c->rPenetrationDepth;
     tParticleState& st = vp->Trial();
@@ -317,8 +287,8 @@ void CR_BoardsVirtualPuck(tCollisionContact* c, bool)
 
 void CR_NetPuck(tCollisionContact* c, bool)
 {
-    tPhysicsNet* net = NetOf(c->o1);
-    tPhysicsPuck* puck = PuckOf(c->o2);
+    tPhysicsNet* net = tPhysicsNet::FromBody(c->o1);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(c->o2);
 
     if (c->nFeatureIndex2 == 3) {
         puck->bGoalPending = 1;
@@ -384,13 +354,14 @@ void CR_NetPuck(tCollisionContact* c, bool)
             net->WaterBottleHitByPuck(jn, normal);
         }
     }
-    Report(material == NM_NetMesh ? ET_PUCKHITNET : ET_PUCKHITPOST, nullptr, nullptr, c->v4Location, jn, material);
+    tPhysicsEventSystem::Report(material == NM_NetMesh ? ET_PUCKHITNET : ET_PUCKHITPOST, nullptr, nullptr,
+                                To3(c->v4Location), jn, material);
 }
 
 void CR_PropPuck(tCollisionContact* c, bool)
 {
     tPhysicsProp* prop = tPhysicsProp::FromBody(c->o1);
-    tPhysicsPuck* puck = PuckOf(c->o2);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(c->o2);
     WakeProp(prop);
     const bVector4& n = c->v4Normal;
     const float depth = c->rPenetrationDepth;
@@ -405,7 +376,7 @@ void CR_PropPuck(tCollisionContact* c, bool)
     // the word names the kind. Location and strength are set so that a
     // recycled record never carries an earlier hit's values.
     if (prop->PropID == ebp_WaterBottle)
-        Report(ET_PUCKHITWATERBOTTLE, c->o1, c->o2, c->v4Location, jn, prop->PropID);
+        tPhysicsEventSystem::Report(ET_PUCKHITWATERBOTTLE, c->o1, c->o2, To3(c->v4Location), jn, prop->PropID);
     Answered(puck, c);
     Answered(prop, c);
 }
@@ -468,7 +439,7 @@ void CR_BoardsProp(tCollisionContact* c, bool)
 
 void CR_NetProp(tCollisionContact* c, bool)
 {
-    tPhysicsNet* net = NetOf(c->o1);
+    tPhysicsNet* net = tPhysicsNet::FromBody(c->o1);
     tPhysicsProp* prop = tPhysicsProp::FromBody(c->o2);
     c->rNormalSpeed = std::min(c->rNormalSpeed, kMinFrameApproachSpeed);
     bVector4& n = c->v4Normal;

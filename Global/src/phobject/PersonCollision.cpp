@@ -88,31 +88,6 @@ bVector4 Direction(const bVector3& d, float len)
     return bVector4(d.x / len, d.y / len, d.z / len, 0.0f);
 }
 
-tPhysicsPuck* AsPuck(tBasePhysicsObject* o)
-{
-    return static_cast<tPhysicsPuck*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
-tPhysicsNet* AsNet(tBasePhysicsObject* o)
-{
-    return static_cast<tPhysicsNet*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
-// A refresh call still reports the state it found in the contact.
-eCollisionState Free(tCollisionContact* contact)
-{
-    if (contact)
-        contact->ContactType = ecs_Free;
-    return ecs_Free;
-}
-
-// A penetration wins; otherwise the last sphere or point that spoke.
-void Merge(eCollisionState& result, eCollisionState s)
-{
-    if (result != ecs_Penetrating)
-        result = s;
-}
-
 float PuckRadiusFactor(const tPhysicsBiped* person)
 {
     if (person->ObjectType == GOALIE)
@@ -352,17 +327,17 @@ bool SphereSphereSweep(float rA, const bVector3& A0, const bVector3& A1, float r
 eCollisionState CT_BipedPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
     tPhysicsBiped* person = tPhysicsBiped::FromBody(o1);
-    tPhysicsPuck* puck = AsPuck(o2);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(o2);
 
     // Cheap gates before any sphere is built. A coach never touches the
     // puck, and a carrier's own spheres would only fight his carrying.
     if (puck->bBeingSqueezed || person->ObjectType == COACH || person->IsPlayer(puck->pOwner))
-        return Free(contact);
+        return FreeContact(contact);
     const bool carried = puck->pOwner != nullptr;
     const bool jointFlag = person->bCanCollideWithPuckJointSphere != 0;
     const bool goalie = person->ObjectType == GOALIE;
     if (!((!carried && person->bCanCollideWithPuck) || jointFlag || (goalie && carried)))
-        return Free(contact);
+        return FreeContact(contact);
 
     const float rp = PuckRadiusFactor(person) * tDrawablePuck::rRadius;
     const int B = person->nNumBodyCollisionSpheres;
@@ -372,10 +347,10 @@ eCollisionState CT_BipedPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCo
     if (contact) {
         const int i = static_cast<int>(contact->nFeatureIndex1);
         if (i < 0 || i > joint || (i == joint && !jointFlag))
-            return Free(contact);
+            return FreeContact(contact);
         person->BuildCollisionSphere(i);
         if (!PuckAgainstSphere(person, puck, i, rp, i == joint, contact))
-            return Free(contact);
+            return FreeContact(contact);
         return contact->ContactType;
     }
 
@@ -395,7 +370,7 @@ eCollisionState CT_BipedPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCo
     eCollisionState result = ecs_Free;
     for (int i = first; i <= last; ++i) {
         if (const tCollisionContact* c = PuckAgainstSphere(person, puck, i, rp, i == joint, nullptr))
-            Merge(result, c->ContactType);
+            MergeContactState(result, c->ContactType);
     }
     return result;
 }
@@ -403,22 +378,22 @@ eCollisionState CT_BipedPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCo
 eCollisionState CT_BipedNet(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
     tPhysicsBiped* person = tPhysicsBiped::FromBody(o1);
-    tPhysicsNet* net = AsNet(o2);
+    tPhysicsNet* net = tPhysicsNet::FromBody(o2);
     // Referees and coaches have this switch cleared so that they can walk
     // through the nets; it has no other reader, so the test honours it.
     if (!person->bCanCollideWithNet)
-        return Free(contact);
+        return FreeContact(contact);
 
     if (contact) {
         const int k = static_cast<int>(contact->nFeatureIndex1);
         if (k < 0 || k > 2 || !PersonAgainstNetPoint(person, net, k, contact))
-            return Free(contact);
+            return FreeContact(contact);
         return contact->ContactType;
     }
     eCollisionState result = ecs_Free;
     for (int k = 0; k < 3; ++k) {
         if (const tCollisionContact* c = PersonAgainstNetPoint(person, net, k, nullptr))
-            Merge(result, c->ContactType);
+            MergeContactState(result, c->ContactType);
     }
     return result;
 }
@@ -432,15 +407,15 @@ eCollisionState CT_BipedBoards(tBasePhysicsObject* o1, tBasePhysicsObject* o2, t
     if (contact) {
         const int i = static_cast<int>(contact->nFeatureIndex1);
         if (i < 0 || i > B + S)
-            return Free(contact);
+            return FreeContact(contact);
         person->BuildCollisionSphere(i);
         if (!SphereAgainstBoards(person, o2, i, contact))
-            return Free(contact);
+            return FreeContact(contact);
         return contact->ContactType;
     }
 
     if (!person->bCanCollideWithBoards)
-        return Free(contact);
+        return FreeContact(contact);
     // One test at the pelvis before the spheres are built: most of the time
     // nobody is near the boards.
     const bVector3 pelvis = person->GetJointCentre(eBJI_Pelvis);
@@ -456,7 +431,7 @@ eCollisionState CT_BipedBoards(tBasePhysicsObject* o1, tBasePhysicsObject* o2, t
     // The body spheres and the stick's first sphere, the one at the hand.
     for (int i = 0; i <= B; ++i) {
         if (const tCollisionContact* c = SphereAgainstBoards(person, o2, i, nullptr))
-            Merge(result, c->ContactType);
+            MergeContactState(result, c->ContactType);
     }
     return result;
 }
@@ -471,7 +446,7 @@ eCollisionState CT_BipedBiped(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tC
     if (!a->bCanCollideWithBipeds || !b->bCanCollideWithBipeds ||
         !tCollisionEngine::BipedsMayCollide(a->nCollisionEngineUniqueID, b->nCollisionEngineUniqueID) ||
         !tCollisionEngine::BipedsMayCollide(b->nCollisionEngineUniqueID, a->nCollisionEngineUniqueID))
-        return Free(contact);
+        return FreeContact(contact);
 
     const bVector3 a0 = Xyz(a->Current().a.v4Position);
     const bVector3 a1 = Xyz(a->Trial().a.v4Position);
@@ -479,13 +454,13 @@ eCollisionState CT_BipedBiped(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tC
     const bVector3 b1 = Xyz(b->Trial().a.v4Position);
     const bVector3 apart = Sub(b1, a1);
     if (Dot3(apart, apart) > PERSON_TEST_DISTANCE_SQ)
-        return Free(contact);
+        return FreeContact(contact);
 
     float t1 = -1.0f;
     float t2 = -1.0f;
     SphereSphereSweep(PERSON_RADIUS, a0, a1, PERSON_RADIUS, b0, b1, t1, t2);
     if (!(t1 >= 0.0f && t1 < 1.0f))
-        return Free(contact);
+        return FreeContact(contact);
 
     tCollisionContact* c = contact ? contact : tBaseCollisionEngine::AllocateCollisionContact(o1, o2);
     if (t2 > 0.0f && t2 < 1.0f) {
@@ -524,5 +499,5 @@ eCollisionState CT_BipedBiped(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tC
 
 eCollisionState CT_BipedProp(tBasePhysicsObject*, tBasePhysicsObject*, tCollisionContact* contact)
 {
-    return Free(contact);
+    return FreeContact(contact);
 }

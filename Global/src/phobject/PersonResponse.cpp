@@ -85,11 +85,6 @@ constexpr float kFastApproachSpeed = -1.0f;
 constexpr float kPropApproachLimit = -0.1f;
 constexpr float kPropImpulseFactor = 1.01f;
 
-tPhysicsPuck* PuckOf(tBasePhysicsObject* o)
-{
-    return static_cast<tPhysicsPuck*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
 inline bVector4 Scale(const bVector4& v, float s)
 {
     return bVector4(v.x * s, v.y * s, v.z * s, v.w * s);
@@ -105,20 +100,6 @@ void MoveLocation(tCollisionContact* c, const bVector4& d)
     c->v4Location.x += d.x;
     c->v4Location.y += d.y;
     c->v4Location.z += d.z;
-}
-
-void Report(int type, tBasePhysicsObject* o1, tBasePhysicsObject* o2, const bVector3& location, float intensity,
-            int extra)
-{
-    tPhysicsEvent* e = tPhysicsEventSystem::GetEvent();
-    if (!e)
-        return;
-    e->nEventType = type;
-    e->o1 = o1;
-    e->o2 = o2;
-    e->v3Location = location;
-    e->rIntensity = intensity;
-    e->nExtraInfo = extra;
 }
 
 bool IsFinite(const bVector3& v)
@@ -205,7 +186,7 @@ float Rebound(tPhysicsBiped* person, const tCollisionContact* c)
 void CR_BipedPuck(tCollisionContact* c, bool)
 {
     tPhysicsBiped* person = tPhysicsBiped::FromBody(c->o1);
-    tPhysicsPuck* puck = PuckOf(c->o2);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(c->o2);
     if (puck->bBeingSqueezed)
         return;
 
@@ -232,7 +213,7 @@ void CR_BipedPuck(tCollisionContact* c, bool)
     puck->RebuildWorldMatrix(puck->nTrialState);
     puck->StoreReplayPacket(c->rIntraFrameTime);
     if (jn > kReportImpulse && std::isfinite(jn))
-        Report(ET_PUCKHITPLAYER, c->o1, c->o2, To3(puck->Trial().v4Position), jn,
+        tPhysicsEventSystem::Report(ET_PUCKHITPLAYER, c->o1, c->o2, To3(puck->Trial().v4Position), jn,
                static_cast<int>(c->nFeatureIndex1));
 }
 
@@ -249,7 +230,7 @@ void CR_BipedBoards(tCollisionContact* c, bool)
     person->AdjustPositionVector(Scale(c->v4Normal, kSlack - c->rPenetrationDepth));
     const float jn = Rebound(person, c);
     if (c->nResponseCount == 0 && jn > kBoardsReportImpulse)
-        Report(ET_PLAYERHITBOARDS, c->o1, c->o2, To3(c->v4Location), jn, 0);
+        tPhysicsEventSystem::Report(ET_PLAYERHITBOARDS, c->o1, c->o2, To3(c->v4Location), jn, 0);
 }
 
 void CR_BipedBiped(tCollisionContact* c, bool)
@@ -291,7 +272,7 @@ void CR_BipedBiped(tCollisionContact* c, bool)
         hit = false;
     }
     if (hit)
-        Report(ET_PERSONHITPERSON, c->o1, c->o2, To3(c->v4Location), jn, 0);
+        tPhysicsEventSystem::Report(ET_PERSONHITPERSON, c->o1, c->o2, To3(c->v4Location), jn, 0);
     if (!(jn > 0.0f))
         return;
 
@@ -331,7 +312,7 @@ void CR_BipedProp(tCollisionContact* c, bool)
     // The prop itself travels in o2 (an address does not fit the word); the
     // word names its kind.
     if (jn > kReportImpulse)
-        Report(ET_PROPHITPLAYER, c->o1, c->o2, To3(c->v4Location), jn, prop->PropID);
+        tPhysicsEventSystem::Report(ET_PROPHITPLAYER, c->o1, c->o2, To3(c->v4Location), jn, prop->PropID);
     prop->bSleepingFlag = 0;
     prop->bNoIntegrate = 0;
     prop->RebuildWorldMatrix(prop->nTrialState);

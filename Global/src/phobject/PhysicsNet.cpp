@@ -56,11 +56,6 @@ constexpr float kNetRadiusOfInfluence = 1.5f;
 constexpr float kBottomBarHeight = 0.05f;
 constexpr float kBackBarHeight = 1.1192f;
 
-tPhysicsNet* AsNet(tBasePhysicsObject* object)
-{
-    return static_cast<tPhysicsNet*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(object)));
-}
-
 void SetRows(tMatrix3x3& m, const bVector3& a, const bVector3& b, const bVector3& c)
 {
     m.m11 = a.x, m.m12 = a.y, m.m13 = a.z, m.pad1 = 0.0f;
@@ -239,7 +234,7 @@ bVector2& tPhysicsNet::GetVelocityVector2()
 
 void tPhysicsNet::PrePhysicsTask(tBasePhysicsObject* object, float dt)
 {
-    tPhysicsNet* net = AsNet(object);
+    tPhysicsNet* net = tPhysicsNet::FromBody(object);
     net->rRadiusOfInfluence = kNetRadiusOfInfluence + dt * net->Current().rSpeed;
     for (tNetMesh* mesh : net->pNetMeshes)
         if (mesh)
@@ -248,7 +243,7 @@ void tPhysicsNet::PrePhysicsTask(tBasePhysicsObject* object, float dt)
 
 void tPhysicsNet::PostPhysicsTask(tBasePhysicsObject* object)
 {
-    tPhysicsNet* net = AsNet(object);
+    tPhysicsNet* net = tPhysicsNet::FromBody(object);
     if (net->bNoIntegrate)
         return;
     const tRigidBodyState& st = net->Current();

@@ -37,6 +37,11 @@ extern bVector4 tkWBImpactPoint;
 
 class tPhysicsNet : public tRigidBody, public tDrawableNet {
 public:
+    // The collision functions get the physics part.
+    static tPhysicsNet* FromBody(tBasePhysicsObject* body)
+    {
+        return static_cast<tPhysicsNet*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(body)));
+    }
     static constexpr int NUM_OUTLINE_POINTS = 17;
     static constexpr int NUM_TREE_QUADS = 95;
     static constexpr int NUM_TREE_ELEMENTS = 189;

@@ -43,11 +43,6 @@ float Length3(const bVector4& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-tPhysicsPuck* AsPuck(tBasePhysicsObject* object)
-{
-    return static_cast<tPhysicsPuck*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(object)));
-}
-
 }  // namespace
 
 tPhysicsPuck::tPhysicsPuck()
@@ -85,7 +80,7 @@ tPhysicsPuck::~tPhysicsPuck()
 
 void tPhysicsPuck::PrePhysicsTask(tBasePhysicsObject* object, float dt)
 {
-    tPhysicsPuck* puck = AsPuck(object);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(object);
     puck->bStuckOnTopOfNet = 0;
     puck->bIsPuckHungUpOnNet = 0;
     puck->bBeingSqueezed = 0;
@@ -114,7 +109,7 @@ void tPhysicsPuck::PrePhysicsTask(tBasePhysicsObject* object, float dt)
 
 void tPhysicsPuck::PuckForceFunction(tDynamicPhysicsObject& object, int state)
 {
-    tPhysicsPuck& puck = *AsPuck(&object);
+    tPhysicsPuck& puck = *tPhysicsPuck::FromBody(&object);
     tRigidBodyState& st = puck.SV[state];
     const unsigned F = puck.nRestingContactFlag;
     float fx = 0.0f, fy = 0.0f, fz = 0.0f;
@@ -136,14 +131,14 @@ void tPhysicsPuck::PuckForceFunction(tDynamicPhysicsObject& object, int state)
 
 void tPhysicsPuck::PuckForceFunction2(tDynamicPhysicsObject& object, int state)
 {
-    tPhysicsPuck& puck = *AsPuck(&object);
+    tPhysicsPuck& puck = *tPhysicsPuck::FromBody(&object);
     puck.SV[state].v4Force = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
     puck.SV[state].v4Torque = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void tPhysicsPuck::PostPhysicsTask(tBasePhysicsObject* object)
 {
-    tPhysicsPuck* puck = AsPuck(object);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(object);
     tRigidBodyState& cur = puck->Current();
     if (puck->bSendPuckOverGlassEvent) {
         puck->bSendPuckOverGlassEvent = 0;

@@ -32,6 +32,11 @@ struct tPuckCarrierQueries {
 
 class tPhysicsPuck : public tRigidBody, public tDrawablePuck {
 public:
+    // The collision functions get the physics part.
+    static tPhysicsPuck* FromBody(tBasePhysicsObject* body)
+    {
+        return static_cast<tPhysicsPuck*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(body)));
+    }
     tPhysicsPuck();
     ~tPhysicsPuck() override;
 

@@ -23,11 +23,6 @@ float Dot(const bVector4& a, const bVector4& b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-tPhysicsNet* AsNet(tBasePhysicsObject* o)
-{
-    return static_cast<tPhysicsNet*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
 // The spheres a call looks at: all of them in a test call, the contact's own
 // in a refresh call. False when there is nothing to look at.
 bool SphereRange(const tPhysicsProp* prop, const tCollisionContact* contact, unsigned& first, unsigned& last)
@@ -62,13 +57,6 @@ bool AwakeSpheresAtT1(tPhysicsProp* prop, const tCollisionContact* contact, unsi
     if (NeedsRebuild(contact))
         prop->BuildCollisionSpheresT1(first, last);
     return true;
-}
-
-// A penetration wins over everything; otherwise the last sphere speaks.
-void Merge(eCollisionState& result, eCollisionState s)
-{
-    if (result != ecs_Penetrating)
-        result = s;
 }
 
 float SphereRadius(const tPhysicsProp* prop, unsigned i)
@@ -163,7 +151,7 @@ eCollisionState CT_IceProp(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tColl
         c->v4Location = lowest;
         c->rIntraFrameTime = tPhysicsEngine::rT1;
         c->ContactType = IceState(depth, v.z, prop->uNumCollisionSpheres, c);
-        Merge(result, c->ContactType);
+        MergeContactState(result, c->ContactType);
     }
     return result;
 }
@@ -204,14 +192,14 @@ eCollisionState CT_BoardsProp(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tC
         c->v4Location = location;
         c->ContactType = ecs_Colliding;
         c->rIntraFrameTime = tPhysicsEngine::rT1;
-        Merge(result, ecs_Colliding);
+        MergeContactState(result, ecs_Colliding);
     }
     return result;
 }
 
 eCollisionState CT_NetProp(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
-    tPhysicsNet* net = AsNet(o1);
+    tPhysicsNet* net = tPhysicsNet::FromBody(o1);
     tPhysicsProp* prop = tPhysicsProp::FromBody(o2);
     // The bottle standing on the roof is part of the net until knocked off.
     if (prop->bNoIntegrate)
@@ -267,7 +255,7 @@ eCollisionState CT_NetProp(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tColl
                 c->nExtraInfo = 0;
             }
             NettingLeaf(net, prop, node, info, c1, c);
-            Merge(result, c->ContactType);
+            MergeContactState(result, c->ContactType);
         }
     }
     return result;

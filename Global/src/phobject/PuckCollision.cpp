@@ -69,29 +69,6 @@ bVector3 Xyz(const bVector4& v)
     return bVector3(v.x, v.y, v.z);
 }
 
-tPhysicsPuck* AsPuck(tBasePhysicsObject* o)
-{
-    return static_cast<tPhysicsPuck*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
-tVirtualPuck* AsVirtualPuck(tBasePhysicsObject* o)
-{
-    return static_cast<tVirtualPuck*>(static_cast<tParticle*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
-tPhysicsNet* AsNet(tBasePhysicsObject* o)
-{
-    return static_cast<tPhysicsNet*>(static_cast<tRigidBody*>(static_cast<tDynamicPhysicsObject*>(o)));
-}
-
-// A refresh call still reports the state it found in the contact.
-eCollisionState Free(tCollisionContact* contact)
-{
-    if (contact)
-        contact->ContactType = ecs_Free;
-    return ecs_Free;
-}
-
 const tAABB* BoxOf(const tOBB& box)
 {
     // Centre and half-extents lead the oriented box in the same layout as an
@@ -273,10 +250,10 @@ tPuckCollisionQueries PuckCollisionQueries = {StandardGlassHeight, MatchPuckOutO
 
 eCollisionState CT_IcePuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
-    tPhysicsPuck* puck = AsPuck(o2);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(o2);
     const tIceSurface* surface = static_cast<const tIceSurface*>(o1);
     if (puck->pOwner || puck->Trial().v4Position.z > tDrawablePuck::rRadius || !puck->bCanCollideWithIce)
-        return Free(contact);
+        return FreeContact(contact);
     tCollisionContact* c = contact;
     const eCollisionState r = tBaseCollisionEngine::TestCylinderPlane(&c, *puck, puck->cylinder, surface->plane);
     if (c) {
@@ -291,12 +268,12 @@ eCollisionState CT_IcePuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tColl
 
 eCollisionState CT_IceVirtualPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
-    tVirtualPuck* vpuck = AsVirtualPuck(o2);
+    tVirtualPuck* vpuck = tVirtualPuck::FromBody(o2);
     const tParticleState& s = vpuck->Trial();
     const float depth = s.a.v4Position.z - tDrawablePuck::rHalfHeight;
     const bVector4& v = s.b.v4Velocity;
     if (!(depth < 0.0f && v.z < 0.0f))
-        return Free(contact);
+        return FreeContact(contact);
     const eCollisionState state = (depth <= -0.005f || v.z <= COLLIDING_SPEED) ? ecs_Colliding : ecs_RestingContact;
     tCollisionContact* c = contact ? contact : tBaseCollisionEngine::AllocateCollisionContact(o1, o2);
     c->rPenetrationDepth = depth;
@@ -312,19 +289,19 @@ eCollisionState CT_IceVirtualPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2
 
 eCollisionState CT_BoardsVirtualPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
-    tVirtualPuck* vpuck = AsVirtualPuck(o2);
+    tVirtualPuck* vpuck = tVirtualPuck::FromBody(o2);
     const tParticleState& s = vpuck->Trial();
     const bVector3 p = Xyz(s.a.v4Position);
     const float r = tDrawablePuck::rRadius;
     const int zone = tCollisionEngine::CalculateCollisionZone(p, r);
     if (zone == 4)
-        return Free(contact);
+        return FreeContact(contact);
     bVector3 n(0.0f, 0.0f, 0.0f);
     const float clearance = tCollisionEngine::CalculateBoardContactInformation(n, p, zone, r);
     const bVector4 n4(n.x, n.y, n.z, 0.0f);
     const float vn = Dot(n4, s.b.v4Velocity);
     if (!(clearance < 0.0f && vn < 0.0f))
-        return Free(contact);
+        return FreeContact(contact);
     tCollisionContact* c = contact ? contact : tBaseCollisionEngine::AllocateCollisionContact(o1, o2);
     c->v4Normal = n4;
     c->rNormalSpeed = vn < MIN_BOARD_APPROACH ? vn : MIN_BOARD_APPROACH;
@@ -337,9 +314,9 @@ eCollisionState CT_BoardsVirtualPuck(tBasePhysicsObject* o1, tBasePhysicsObject*
 
 eCollisionState CT_BoardsPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
-    tPhysicsPuck* puck = AsPuck(o2);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(o2);
     if (!puck->bCanCollideWithBoards)
-        return Free(contact);
+        return FreeContact(contact);
     const tRigidBodyState& s = puck->Trial();
     const bVector4& p1 = s.v4Position;
     const bVector4& u1 = s.v4Velocity;
@@ -347,18 +324,18 @@ eCollisionState CT_BoardsPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tC
     const bVector3 p = Xyz(p1);
     const int zone = tCollisionEngine::CalculateCollisionZoneForPuck(p, r);
     if (zone == 4)
-        return Free(contact);
+        return FreeContact(contact);
     bVector3 n3(0.0f, 0.0f, 0.0f);
     const float clearance = tCollisionEngine::CalculateBoardContactInformationForPuck(n3, p, zone, r);
     if (!(clearance < 0.0f))
-        return Free(contact);
+        return FreeContact(contact);
     if (PuckCollisionQueries.PuckOutOfPlay && PuckCollisionQueries.PuckOutOfPlay() && PuckCollisionQueries.GlassHeight &&
         p1.z > PuckCollisionQueries.GlassHeight(p)) {
         // Over the glass: the boards ignore the puck until it is dropped back
         // into play.
         puck->bSendPuckOverGlassEvent = 1;
         puck->bCanCollideWithBoards = 0;
-        return Free(contact);
+        return FreeContact(contact);
     }
     const bVector4 n(n3.x, n3.y, n3.z, 0.0f);
     tCollisionContact* c = contact ? contact : tBaseCollisionEngine::AllocateCollisionContact(o1, o2);
@@ -380,10 +357,10 @@ eCollisionState CT_BoardsPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tC
 
 eCollisionState CT_NetPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
-    tPhysicsNet* net = AsNet(o1);
-    tPhysicsPuck* puck = AsPuck(o2);
+    tPhysicsNet* net = tPhysicsNet::FromBody(o1);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(o2);
     if (puck->bBeingSqueezed)
-        return Free(contact);
+        return FreeContact(contact);
     const bool test = contact == nullptr;
     const bVector4 p0 = puck->Current().v4Position;
     const bVector4 p1 = puck->Trial().v4Position;
@@ -407,7 +384,7 @@ eCollisionState CT_NetPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tColl
         default:
             break;
         }
-        return refreshed ? contact->ContactType : Free(contact);
+        return refreshed ? contact->ContactType : FreeContact(contact);
     }
 
     // A penetration wins; otherwise the last feature that made a contact.
@@ -436,19 +413,19 @@ eCollisionState CT_NetPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tColl
 eCollisionState CT_PropPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
     tPhysicsProp* prop = tPhysicsProp::FromBody(o1);
-    tPhysicsPuck* puck = AsPuck(o2);
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(o2);
     if (puck->pOwner)
-        return Free(contact);
+        return FreeContact(contact);
     if (prop->uNumCollisionSpheres == 0 || !prop->prCollisionSphereRadii || !prop->pv4WorldSpaceCollisionSpheresT0 ||
         !prop->pv4WorldSpaceCollisionSpheresT1)
-        return Free(contact);
+        return FreeContact(contact);
     const bool test = contact == nullptr;
     unsigned first = 0;
     unsigned last = prop->uNumCollisionSpheres - 1;
     if (!test) {
         first = last = contact->nFeatureIndex1;
         if (first >= prop->uNumCollisionSpheres)
-            return Free(contact);
+            return FreeContact(contact);
     }
     if (test || contact->nResponseCount == 0) {
         prop->BuildCollisionSpheres(first, last);

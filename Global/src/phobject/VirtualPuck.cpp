@@ -10,11 +10,6 @@ namespace {
 constexpr float kPuckMass = 0.454f;
 constexpr unsigned kRestingBit = 1u << ecs_RestingContact;
 
-tVirtualPuck* AsVirtualPuck(tBasePhysicsObject* object)
-{
-    return static_cast<tVirtualPuck*>(static_cast<tParticle*>(static_cast<tDynamicPhysicsObject*>(object)));
-}
-
 void PlaceInWorldMatrix(bMatrix4x4& m, const bVector4& p)
 {
     m = bMatrix4x4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p.x, p.y, p.z, 1};
@@ -50,13 +45,13 @@ tVirtualPuck::~tVirtualPuck()
 
 void tVirtualPuck::PrePhysicsTask(tBasePhysicsObject* object, float dt)
 {
-    tVirtualPuck* vp = AsVirtualPuck(object);
+    tVirtualPuck* vp = tVirtualPuck::FromBody(object);
     vp->rRadiusOfInfluence = rRadius + dt * vp->Current().rSpeed;
 }
 
 void tVirtualPuck::PostPhysicsTask(tBasePhysicsObject* object)
 {
-    tVirtualPuck* vp = AsVirtualPuck(object);
+    tVirtualPuck* vp = tVirtualPuck::FromBody(object);
     const bVector4& p = vp->Current().a.v4Position;
     vp->WorldMatrix.m41 = p.x;
     vp->WorldMatrix.m42 = p.y;
@@ -65,7 +60,7 @@ void tVirtualPuck::PostPhysicsTask(tBasePhysicsObject* object)
 
 void tVirtualPuck::VirtualPuckForceFunction(tDynamicPhysicsObject& object, int state)
 {
-    tVirtualPuck& vp = *AsVirtualPuck(&object);
+    tVirtualPuck& vp = *tVirtualPuck::FromBody(&object);
     tParticleState& st = vp.SV[state];
     if (vp.nRestingContactFlag & kRestingBit) {
         // The ice carries the puck: the vertical force is left as it was.

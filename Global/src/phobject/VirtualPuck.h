@@ -11,6 +11,11 @@ class tPhysicsPuck;
 
 class tVirtualPuck : public tParticle, public tDrawablePuck {
 public:
+    // The collision functions get the physics part.
+    static tVirtualPuck* FromBody(tBasePhysicsObject* body)
+    {
+        return static_cast<tVirtualPuck*>(static_cast<tParticle*>(static_cast<tDynamicPhysicsObject*>(body)));
+    }
     explicit tVirtualPuck(tPhysicsPuck* real);
     ~tVirtualPuck() override;
 

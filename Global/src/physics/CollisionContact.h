@@ -40,3 +40,22 @@ public:
     {
     }
 };
+
+// What a detection function returns when a pair does not touch: a refresh
+// call also marks its contact free, so the contact always holds what the
+// call returned.
+inline eCollisionState FreeContact(tCollisionContact* contact)
+{
+    if (contact)
+        contact->ContactType = ecs_Free;
+    return ecs_Free;
+}
+
+// The answer of a detection function that looks at several spheres or
+// points: a penetration wins (the step must be cut), otherwise the last one
+// that spoke.
+inline void MergeContactState(eCollisionState& result, eCollisionState state)
+{
+    if (result != ecs_Penetrating)
+        result = state;
+}

@@ -103,6 +103,20 @@ tPhysicsEvent* tPhysicsEventSystem::GetEvent()
     return &pEvents[nCurrEventIndex++];
 }
 
+void tPhysicsEventSystem::Report(int type, tBasePhysicsObject* o1, tBasePhysicsObject* o2, const bVector3& location,
+                                 float intensity, int extraInfo)
+{
+    tPhysicsEvent* e = GetEvent();
+    if (!e)
+        return;
+    e->nEventType = type;
+    e->o1 = o1;
+    e->o2 = o2;
+    e->v3Location = location;
+    e->rIntensity = intensity;
+    e->nExtraInfo = extraInfo;
+}
+
 void tPhysicsEventSystem::ProcessEvents()
 {
     for (int i = 0; i < nCurrEventIndex && pEventManager; ++i) {

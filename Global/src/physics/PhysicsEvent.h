@@ -43,6 +43,10 @@ public:
     // The next free record, or null once nMaxEvents - 1 have been handed out
     // this frame. Records are not cleared.
     static tPhysicsEvent* GetEvent();
+    // Fills the next free record; when the pool is used up the report is
+    // dropped, and nothing else happens.
+    static void Report(int type, tBasePhysicsObject* o1, tBasePhysicsObject* o2, const bVector3& location,
+                       float intensity, int extraInfo);
     // Posts one game event per record handed out, plays the puck sounds, and
     // frees every record for the next frame.
     static void ProcessEvents();
