@@ -119,6 +119,14 @@ void vu1Kick(uint32_t address)
     gifPathEndTransfer(GIF_PATH1, "VU1 XGKICK");
 }
 
+void vu1KickBuffer(const void* packet, size_t quadwords)
+{
+    if (quadwords == 0)
+        return;
+    gifPathSend(GIF_PATH1, packet, quadwords);
+    gifPathEndTransfer(GIF_PATH1, "VU1 XGKICK");
+}
+
 bool vu1RegisterProgram(const char* name, Vu1Program program)
 {
     std::lock_guard<std::mutex> lock(registryMutex());

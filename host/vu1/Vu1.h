@@ -30,6 +30,10 @@ uint32_t vu1Itop();
 // end-of-packet set, wrapping at the end of memory) on PATH1. A packet with
 // no end within the whole memory is reported and not sent.
 void vu1Kick(uint32_t address);
+// XGKICK of a packet a program built outside data memory (the clipped
+// triangles of host/vu1/Vu1Clip.h): `quadwords` quadwords of whole GIF tags,
+// the last with end-of-packet, sent on PATH1 like a kick from data memory.
+void vu1KickBuffer(const void* packet, size_t quadwords);
 // The entry MSCNT continues at; defaults to the entry last started.
 void vu1SetContinueEntry(uint32_t entry);
 

@@ -8,4 +8,6 @@ void vu1ForEachBuiltinProgram(void (*add)(const char* name, Vu1Program program))
     add(VU1_SOLIDAMB_PROGRAM, vu1SolidAmbient);
     add(VU1_SOLIDENV_PROGRAM, vu1SolidEnvironment);
     add(VU1_SOLIDLIT_PROGRAM, vu1SolidLit);
+    add(VU1_STADIUM_PROGRAM, vu1Stadium);
+    add(VU1_STADIUM_FAST_PROGRAM, vu1StadiumFast);
 }

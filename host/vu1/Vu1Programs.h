@@ -36,8 +36,10 @@ constexpr uint32_t VU1_LOADANIM_OUT = 32;
 
 // "solid_VU1_code": unlit solid geometry, the layout of psx2/src/render/
 // VUpacket.h. Each vertex's three quadwords are rewritten in place as ST,
-// RGBAQ and XYZF2 and the strip kicked from the output tag; a triangle with
-// a vertex outside the clip matrix's unit cube is not drawn.
+// RGBAQ and XYZF2 and the strip kicked from the output tag. The strip draws
+// the triangles wholly inside the clip matrix's unit cube; a triangle that
+// crosses the cube is clipped to it and its inside part sent as extra
+// triangles after the strip (Vu1Clip.h).
 void vu1Solid(uint32_t entry);
 constexpr const char* VU1_SOLID_PROGRAM = "solid_VU1_code";
 
@@ -50,3 +52,12 @@ void vu1SolidLit(uint32_t entry);
 constexpr const char* VU1_SOLIDAMB_PROGRAM = "solidamb_VU1_code";
 constexpr const char* VU1_SOLIDENV_PROGRAM = "solidenv_VU1_code";
 constexpr const char* VU1_SOLIDLIT_PROGRAM = "solidlit_VU1_code";
+
+// "stad_VU1_code" and "stad_VU1_code2": arena strips (see Vu1Stadium.cpp),
+// the first with view-space matrices, the second with combined ones. Each
+// vertex's three quadwords become ST, RGBAQ and XYZ2 and the strip is kicked
+// from 0x28.
+void vu1Stadium(uint32_t entry);
+void vu1StadiumFast(uint32_t entry);
+constexpr const char* VU1_STADIUM_PROGRAM = "stad_VU1_code";
+constexpr const char* VU1_STADIUM_FAST_PROGRAM = "stad_VU1_code2";

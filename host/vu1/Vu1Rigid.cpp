@@ -16,12 +16,17 @@
 //          the vertex draws no triangle)
 // Colours are 128 for full intensity, as the GS modulates textures.
 // Each vertex is rewritten in place as ST, RGBAQ and XYZF2 and the strip is
-// kicked from 0x28. A triangle is drawn only when all three of its vertices
-// lie inside the clip matrix's unit cube; the GS's scissor does the rest.
+// kicked from 0x28. The strip draws a triangle only when all three of its
+// vertices lie inside the clip matrix's unit cube. A triangle wholly beyond
+// one face of the cube is dropped; one that crosses the cube (a model seen
+// from close up, cut by the near face) is clipped to it (Vu1Clip.h) and the
+// part inside drawn as extra triangles: a triangle-list packet built on the
+// host, not in data memory (the polygons of a whole packet need not fit the
+// free half of the double buffer), kicked after the strip.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
+#include "host/vu1/Vu1Vertex.h"
 #include "host/vu1/Vu1Programs.h"
 
 namespace {
@@ -34,67 +39,12 @@ constexpr uint32_t kColours = 15;
 constexpr uint32_t kAmbMul = 0x25;
 constexpr uint32_t kGifTag = 0x28;
 constexpr uint32_t kFirstVertex = 0x29;
-constexpr uint32_t kNoDrawing = 0x8000u;
 
 enum class Lighting { Unlit, Ambient, Directional, Environment };
 
-struct Matrix {
-    float m[4][4];
-};
-
-Matrix ReadMatrix(uint32_t address)
-{
-    Matrix out;
-    for (uint32_t r = 0; r < 4; ++r)
-        std::memcpy(out.m[r], vu1Float(address + r), 16);
-    return out;
-}
-
-void Transform(float out[4], const float in[4], const Matrix& m)
-{
-    for (int c = 0; c < 4; ++c)
-        out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + in[3] * m.m[3][c];
-}
-
-bool InsideClip(const float c[4])
-{
-    return c[3] > 0.0f && std::fabs(c[0]) <= c[3] && std::fabs(c[1]) <= c[3] && std::fabs(c[2]) <= c[3];
-}
-
-uint32_t ToFixed4(float value)
-{
-    float scaled = value * 16.0f;
-    if (!(scaled > -2147483648.0f))
-        return 0x80000000u;
-    if (scaled >= 2147483520.0f)
-        return 0x7FFFFFFFu;
-    return static_cast<uint32_t>(static_cast<int32_t>(scaled));
-}
-
-uint32_t Bits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float Float(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-uint32_t Channel(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    return v >= 255.0f ? 255u : static_cast<uint32_t>(v);
-}
-
 // The normal turned into world space by the object matrix and made unit
 // length (the matrix may scale).
-void WorldNormal(float out[3], const float n[3], const Matrix& object)
+void WorldNormal(float out[3], const float n[3], const Vu1Matrix& object)
 {
     for (int c = 0; c < 3; ++c)
         out[c] = n[0] * object.m[0][c] + n[1] * object.m[1][c] + n[2] * object.m[2][c];
@@ -107,13 +57,24 @@ void WorldNormal(float out[3], const float n[3], const Matrix& object)
 void RunRigid(Lighting lighting)
 {
     const uint32_t top = vu1Top();
-    const Matrix clip = ReadMatrix(top + kClip);
-    const Matrix object = ReadMatrix(top + kObject);
-    const Matrix screen = ReadMatrix(top + kScreen);
-    const Matrix lights = ReadMatrix(top + kLights);   // rows 0-2 used
-    const Matrix colours = ReadMatrix(top + kColours);
+    const Vu1Matrix clip = vu1ReadMatrix(top + kClip);
+    const Vu1Matrix object = vu1ReadMatrix(top + kObject);
+    const Vu1Matrix screen = vu1ReadMatrix(top + kScreen);
+    const Vu1Matrix lights = vu1ReadMatrix(top + kLights);   // rows 0-2 used
+    const Vu1Matrix colours = vu1ReadMatrix(top + kColours);
     const float* ambMul = vu1Float(top + kAmbMul);
-    const uint32_t count = vu1Word(top + kGifTag)[0] & 0x7FFFu;
+    const uint32_t* tag = vu1Word(top + kGifTag);
+    const uint32_t count = tag[0] & 0x7FFFu;
+    // Triangles that cross the cube are only met close up: the list is
+    // filled (and kicked after the strip) only then.
+    Vu1TriangleList clipped(tag[0] | static_cast<uint64_t>(tag[1]) << 32, tag[2] | static_cast<uint64_t>(tag[3]) << 32);
+    // Clipped corners are written as ST, RGBAQ, XYZF2, the registers the
+    // CPU's tags always name; a strip with any other list is left as it is.
+    const bool canClip = clipped.registers() == 3 && tag[2] == 0x412u && tag[3] == 0;
+
+    // The last three vertices as the clipper takes them, and their outcodes.
+    Vu1ClipVertex recent[3];
+    uint32_t outcode[3] = {0, 0, 0};
 
     bool inside[2] = {true, true};
     for (uint32_t i = 0; i < count; ++i) {
@@ -123,21 +84,29 @@ void RunRigid(Lighting lighting)
 
         const float* position = reinterpret_cast<const float*>(xyz);
         const float local[4] = {position[0], position[1], position[2], 1.0f};
-        const bool noDrawing = (xyz[3] & kNoDrawing) != 0;
-        float world[4], projected[4], clipped[4];
-        Transform(world, local, object);
-        Transform(projected, world, screen);
-        Transform(clipped, world, clip);
-        const bool in = InsideClip(clipped);
+        const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
+        Vu1ClipVertex& vertex = recent[i % 3];
+        float* v = vertex.attr;
+        float world[4];
+        vu1Transform(world, local, object);
+        vu1Transform(v + VU1_SCREEN_X, world, screen);
+        vu1Transform(vertex.clip, world, clip);
+        const uint32_t code = vu1ClipOutcode(vertex.clip);
+        const bool in = code == 0;
         const bool draws = !noDrawing && in && inside[0] && inside[1];
         inside[1] = inside[0];
         inside[0] = in;
+        outcode[i % 3] = code;
 
-        const uint32_t u = stq[0], v = stq[1], w = stq[2], a = stq[3];
-        float base[3] = {static_cast<float>(u & 0xFFu), static_cast<float>(v & 0xFFu),
+        const uint32_t u = stq[0], w = stq[2], a = stq[3];
+        const uint32_t t = stq[1];
+        float base[3] = {static_cast<float>(u & 0xFFu), static_cast<float>(t & 0xFFu),
                          static_cast<float>(w & 0xFFu)};
-        float s = Float(u), t = Float(v), qIn = Float(w);
-        float rgb[3];
+        v[VU1_S] = vu1BitsFloat(u);
+        v[VU1_T] = vu1BitsFloat(t);
+        v[VU1_Q] = vu1BitsFloat(w);
+        v[VU1_ALPHA] = static_cast<float>(a & 0xFFu);
+        float* rgb = v + VU1_RED;
         const float* slotFloats = reinterpret_cast<const float*>(slot);
         if (lighting == Lighting::Unlit) {
             for (int c = 0; c < 3; ++c)
@@ -164,30 +133,24 @@ void RunRigid(Lighting lighting)
                 const float* e = lights.m[0];
                 const float ne = n[0] * e[0] + n[1] * e[1] + n[2] * e[2];
                 const float r[3] = {2.0f * ne * n[0] - e[0], 2.0f * ne * n[1] - e[1], 2.0f * ne * n[2] - e[2]};
-                s = 0.5f + 0.5f * r[0];
-                t = 0.5f - 0.5f * r[2];
-                qIn = 1.0f;
+                v[VU1_S] = 0.5f + 0.5f * r[0];
+                v[VU1_T] = 0.5f - 0.5f * r[2];
+                v[VU1_Q] = 1.0f;
                 for (int c = 0; c < 3; ++c)
                     rgb[c] = base[c];
             }
         }
 
-        const float q = projected[3] != 0.0f ? 1.0f / projected[3] : 0.0f;
-        slot[0] = Channel(rgb[0]);
-        slot[1] = Channel(rgb[1]);
-        slot[2] = Channel(rgb[2]);
-        slot[3] = a & 0xFFu;
-        stq[0] = Bits(s * q);
-        stq[1] = Bits(t * q);
-        stq[2] = Bits(qIn * q);
-        stq[3] = 0;
-        const float depth = projected[2] * q;
-        xyz[0] = ToFixed4(projected[0] * q) & 0xFFFFu;
-        xyz[1] = ToFixed4(projected[1] * q) & 0xFFFFu;
-        xyz[2] = depth > 0.0f ? ToFixed4(depth) & 0x0FFFFFF0u : 0u;
-        xyz[3] = draws ? 0u : kNoDrawing;
+        vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);
+
+        // The triangle this vertex ends: drawn by the strip when wholly
+        // inside, dropped when wholly beyond one face, else clipped.
+        if (i >= 2 && !noDrawing && canClip &&
+            vu1ClipClassify(outcode[0], outcode[1], outcode[2]) == Vu1ClipClass::Crossing)
+            vu1DrawClipped(recent[(i + 1) % 3], recent[(i + 2) % 3], vertex, clipped, Vu1Depth::Fog24);
     }
     vu1Kick(top + kGifTag);
+    clipped.kick();
 }
 
 } // namespace

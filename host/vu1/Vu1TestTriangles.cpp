@@ -1,32 +1,7 @@
 #include <cstdint>
 
 #include "host/vu1/Vu1Programs.h"
-
-namespace {
-
-// FTOI4: to 12.4 fixed point, truncating as the vector unit does.
-// Out-of-range values saturate as the hardware's conversion does.
-uint32_t toFixed4(float value)
-{
-    float scaled = value * 16.0f;
-    if (!(scaled > -2147483648.0f))
-        return 0x80000000u;
-    if (scaled >= 2147483520.0f)
-        return 0x7FFFFFFFu;
-    return static_cast<uint32_t>(static_cast<int32_t>(scaled));
-}
-
-// FTOI0 of a depth, kept within the 32 bits of the Z register.
-uint32_t toDepth(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 4294967040.0f)
-        return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(value);
-}
-
-} // namespace
+#include "host/vu1/Vu1Vertex.h"
 
 void vu1TestTriangles(uint32_t)
 {
@@ -51,9 +26,9 @@ void vu1TestTriangles(uint32_t)
         for (int c = 0; c < 4; ++c)
             rgbaq[c] = colour[c] & 0xFFu;
         uint32_t* xyz = vu1Word(out + 2 + 2 * i);
-        xyz[0] = toFixed4(position[0]) & 0xFFFFu;
-        xyz[1] = toFixed4(position[1]) & 0xFFFFu;
-        xyz[2] = toDepth(position[2]);
+        xyz[0] = vu1ToFixed4(position[0]) & 0xFFFFu;
+        xyz[1] = vu1ToFixed4(position[1]) & 0xFFFFu;
+        xyz[2] = vu1ToDepth(position[2]);
         xyz[3] = 0;
     }
     vu1Kick(out);

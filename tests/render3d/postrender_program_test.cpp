@@ -10,24 +10,11 @@
 #include "host/gs/Gs.h"
 #include "host/vu1/Vu1.h"
 #include "host/vu1/Vu1Programs.h"
+#include "host/vu1/Vu1Vertex.h"
 
 namespace {
 
 constexpr uint32_t kTop = 512;   // the second half of the double buffer
-
-uint32_t Bits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float Float(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 void WriteMatrix(uint32_t address, const float (&m)[4][4])
 {
@@ -73,14 +60,14 @@ protected:
         for (size_t i = 0; i < vertices.size(); ++i) {
             const Vertex& v = vertices[i];
             uint32_t* stq = vu1Word(kTop + 0x29 + 3 * static_cast<uint32_t>(i));
-            stq[0] = (Bits(v.u) & ~0xFFu) | v.r;
-            stq[1] = (Bits(v.v) & ~0xFFu) | v.g;
-            stq[2] = (Bits(1.0f) & ~0xFFu) | v.b;
+            stq[0] = (vu1FloatBits(v.u) & ~0xFFu) | v.r;
+            stq[1] = (vu1FloatBits(v.v) & ~0xFFu) | v.g;
+            stq[2] = (vu1FloatBits(1.0f) & ~0xFFu) | v.b;
             stq[3] = v.a;
             uint32_t* xyz = vu1Word(kTop + 0x2B + 3 * static_cast<uint32_t>(i));
-            xyz[0] = Bits(v.x);
-            xyz[1] = Bits(v.y);
-            xyz[2] = Bits(v.z);
+            xyz[0] = vu1FloatBits(v.x);
+            xyz[1] = vu1FloatBits(v.y);
+            xyz[2] = vu1FloatBits(v.z);
             xyz[3] = v.noDrawing ? 0x8000u : 0u;
         }
         ASSERT_TRUE(vu1Run(0, kTop, 0));
@@ -102,9 +89,9 @@ TEST_F(SolidProgram, VerticesBecomeScreenPositionsColoursAndPerspectiveCoordinat
     EXPECT_EQ(Xyz(0)[0], static_cast<uint32_t>((6.0f + 8192.0f) * q * 16.0f));
     EXPECT_EQ(Xyz(0)[1], static_cast<uint32_t>((6.0f + 8192.0f) * q * 16.0f));
     EXPECT_EQ(Xyz(0)[2], 1000u * 16u);
-    EXPECT_NEAR(Float(St(0)[0]), 0.5f * q, 1e-4f);
-    EXPECT_NEAR(Float(St(0)[1]), 0.25f * q, 1e-4f);
-    EXPECT_NEAR(Float(St(0)[2]), q, 1e-4f);
+    EXPECT_NEAR(vu1BitsFloat(St(0)[0]), 0.5f * q, 1e-4f);
+    EXPECT_NEAR(vu1BitsFloat(St(0)[1]), 0.25f * q, 1e-4f);
+    EXPECT_NEAR(vu1BitsFloat(St(0)[2]), q, 1e-4f);
     const uint32_t colours[3][4] = {{10, 20, 30, 128}, {40, 50, 60, 64}, {255, 0, 7, 255}};
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 4; ++c)

@@ -1,6 +1,8 @@
 #include "Global/src/gRender/RenderGame.h"
 
 #include "Global/src/animation/Animator.h"
+#include "psx2/dadi/inc/DadiRigidModelProps.h"
+#include "psx2/src/stadium/StadiumStrips.h"
 
 int fullgeom = 1;
 
@@ -11,6 +13,9 @@ bool gRenderGameSetUp = false;
 void RenderGameINIT()
 {
     gRenderGameSetUp = true;
+    // The goal nets send their strips through the arena's strip senders.
+    renderNetStripFull = renderSimpleStripF;
+    renderNetStripFast = renderSimpleStripFFProp;
 }
 
 void RenderGameDESTROY()

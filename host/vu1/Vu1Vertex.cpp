@@ -1,0 +1,100 @@
+#include "host/vu1/Vu1Vertex.h"
+
+#include "host/vu1/Vu1.h"
+
+Vu1Matrix vu1ReadMatrix(uint32_t address)
+{
+    Vu1Matrix out;
+    for (uint32_t r = 0; r < 4; ++r)
+        std::memcpy(out.m[r], vu1Float(address + r), 16);
+    return out;
+}
+
+uint32_t vu1ToFixed4(float value)
+{
+    const float scaled = value * 16.0f;
+    if (!(scaled > -2147483648.0f))
+        return 0x80000000u;
+    if (scaled >= 2147483520.0f)
+        return 0x7FFFFFFFu;
+    return static_cast<uint32_t>(static_cast<int32_t>(scaled));
+}
+
+uint32_t vu1ToDepth(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967040.0f)
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(value);
+}
+
+uint32_t vu1Channel(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
+}
+
+namespace {
+
+// A screen coordinate of a clipped corner in 12.4 fixed point. The outer
+// clip cube spans the whole 4096-pixel drawing space, so a corner cut on its
+// right or bottom face lands on 4096.0, one past the last position the
+// 16-bit field holds: keep it (and any rounding below 0) in range rather
+// than let it wrap to the other side.
+uint32_t ClippedFixed4(float value)
+{
+    const float scaled = value * 16.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    return scaled >= 65535.0f ? 0xFFFFu : static_cast<uint32_t>(scaled);
+}
+
+} // namespace
+
+void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const float* v, bool draws, bool clipped,
+                    Vu1Depth depth)
+{
+    const float q = v[VU1_SCREEN_W] != 0.0f ? 1.0f / v[VU1_SCREEN_W] : 0.0f;
+    stq[0] = vu1FloatBits(v[VU1_S] * q);
+    stq[1] = vu1FloatBits(v[VU1_T] * q);
+    stq[2] = vu1FloatBits(v[VU1_Q] * q);
+    stq[3] = 0;
+    rgba[0] = vu1Channel(v[VU1_RED]);
+    rgba[1] = vu1Channel(v[VU1_GREEN]);
+    rgba[2] = vu1Channel(v[VU1_BLUE]);
+    rgba[3] = vu1Channel(v[VU1_ALPHA]);
+    if (clipped) {
+        xyz[0] = ClippedFixed4(v[VU1_SCREEN_X] * q);
+        xyz[1] = ClippedFixed4(v[VU1_SCREEN_Y] * q);
+    } else {
+        xyz[0] = vu1ToFixed4(v[VU1_SCREEN_X] * q) & 0xFFFFu;
+        xyz[1] = vu1ToFixed4(v[VU1_SCREEN_Y] * q) & 0xFFFFu;
+    }
+    const float z = v[VU1_SCREEN_Z] * q;
+    if (depth == Vu1Depth::Full32)
+        xyz[2] = vu1ToDepth(z);
+    else
+        xyz[2] = z > 0.0f ? vu1ToFixed4(z) & 0x0FFFFFF0u : 0u;
+    xyz[3] = draws ? 0u : VU1_NO_DRAWING;
+}
+
+void vu1DrawClipped(const Vu1ClipVertex& a, const Vu1ClipVertex& b, const Vu1ClipVertex& c, Vu1TriangleList& list,
+                    Vu1Depth depth)
+{
+    Vu1ClipVertex polygon[VU1_CLIP_MAX_POLYGON];
+    const int corners = vu1ClipTriangle(a, b, c, VU1_ATTRIBUTES, polygon);
+    for (int i = 0; i < corners; ++i)
+        if (!(polygon[i].attr[VU1_SCREEN_W] > 0.0f))
+            return;   // a screen matrix that disagrees with the clip matrix
+    const int nreg = list.registers();
+    for (int k = 1; k + 1 < corners; ++k) {
+        uint32_t* out = list.triangle();
+        const int fan[3] = {0, k, k + 1};
+        for (int i = 0; i < 3; ++i) {
+            uint32_t* vertex = out + 4 * nreg * i;
+            vu1WriteVertex(vertex, vertex + 4, vertex + 8, polygon[fan[i]].attr, true, true, depth);
+        }
+    }
+}
