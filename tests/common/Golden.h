@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/gs/Gs.h"
+#include "host/gs/GsMemory.h"
 #include "host/video/Png.h"
 
 struct GoldenPicture {
@@ -22,6 +23,24 @@ inline GoldenPicture GoldenScreen()
 {
     GoldenPicture p;
     EXPECT_TRUE(gsReadDisplay(&p.rgba, &p.w, &p.h));
+    return p;
+}
+
+// The buffer the GS is drawing into (FRAME_1), `w` x `h` from its corner,
+// opaque: what a display list drew before the frame is shown.
+inline GoldenPicture GoldenDrawBuffer(int w = 512, int h = 448)
+{
+    const uint64_t frame = gsRegisters().r[GS_FRAME_1];
+    const uint32_t block = static_cast<uint32_t>(frame & 0x1FF) * 32;
+    const uint32_t width = static_cast<uint32_t>(frame >> 16 & 0x3F);
+    GoldenPicture p;
+    p.w = w;
+    p.h = h;
+    p.rgba.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.rgba[static_cast<size_t>(y) * w + x] =
+                gsReadPixel(GS_PSMCT32, block, width, static_cast<uint32_t>(x), static_cast<uint32_t>(y)) | 0xFF000000u;
     return p;
 }
 

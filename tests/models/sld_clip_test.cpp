@@ -19,6 +19,7 @@
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "tests/common/Golden.h"
 #include "tools/mkdisc/ModelFiles.h"
 
 namespace {
@@ -135,15 +136,10 @@ protected:
         EXPECT_EQ(RenderVUdb(), 1);
         WaitForDataTransfer();
         EXPECT_EQ(dmaFaultCount(), 0u);
-        const uint64_t frame = gsRegisters().r[GS_FRAME_1];
-        const uint32_t block = static_cast<uint32_t>(frame & 0x1FF) * 32;
-        const uint32_t width = static_cast<uint32_t>(frame >> 16 & 0x3F);
-        std::vector<bool> drawn(static_cast<size_t>(kWidth) * kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                drawn[static_cast<size_t>(y) * kWidth + x] =
-                    (gsReadPixel(GS_PSMCT32, block, width, static_cast<uint32_t>(x), static_cast<uint32_t>(y)) &
-                     0xFFFFFF) != 0;
+        const GoldenPicture picture = GoldenDrawBuffer(kWidth, kHeight);
+        std::vector<bool> drawn(picture.rgba.size());
+        for (size_t i = 0; i < drawn.size(); ++i)
+            drawn[i] = (picture.rgba[i] & 0xFFFFFF) != 0;
         DadiDevice::argxEndFrame(0);
         DadiDevice::BeginFrame(0);
         return drawn;

@@ -311,18 +311,7 @@ protected:
         EXPECT_EQ(RenderVUdb(), 1);
         WaitForDataTransfer();
         EXPECT_EQ(dmaFaultCount(), 0u);
-        const uint64_t frame = gsRegisters().r[GS_FRAME_1];
-        const uint32_t block = static_cast<uint32_t>(frame & 0x1FF) * 32;
-        const uint32_t width = static_cast<uint32_t>(frame >> 16 & 0x3F);
-        GoldenPicture p;
-        p.w = 512;
-        p.h = 448;
-        p.rgba.resize(static_cast<size_t>(p.w) * p.h);
-        for (int y = 0; y < p.h; ++y)
-            for (int x = 0; x < p.w; ++x)
-                p.rgba[static_cast<size_t>(y) * p.w + x] =
-                    gsReadPixel(GS_PSMCT32, block, width, static_cast<uint32_t>(x), static_cast<uint32_t>(y)) |
-                    0xFF000000u;
+        const GoldenPicture p = GoldenDrawBuffer();
         DadiDevice::argxEndFrame(0);
         DadiDevice::BeginFrame(0);
         return p;

@@ -68,14 +68,6 @@ inline bVector3 To3(const bVector4& v)
     return bVector3(v.x, v.y, v.z);
 }
 
-// The push of a contact's location, x, y and z only.
-void MoveLocation(tCollisionContact* c, const bVector4& d)
-{
-    c->v4Location.x += d.x;
-    c->v4Location.y += d.y;
-    c->v4Location.z += d.z;
-}
-
 float EffectiveInverseInertia(tRigidBody* body, const tCollisionContact* c)
 {
     const tRigidBodyState& st = body->State(body->nTrialState);
@@ -200,7 +192,7 @@ void CR_IcePuck(tCollisionContact* c, bool)
         puck->TradePotentialEnergyForKinetic(depth, rPuckGravity);
         const bVector4 push = Scale(n, -depth);
         puck->AdjustPositionVector(push);
-        MoveLocation(c, push);
+        c->MoveLocation(push);
     }
     puck->nRestingContactFlag |= 1u << c->ContactType;
     tRigidBodyState& st = puck->Trial();
@@ -232,7 +224,7 @@ void CR_IceVirtualPuck(tCollisionContact* c, bool)
     st.a.v4Position.x -= depth * n.x;
     st.a.v4Position.y -= depth * n.y;
     st.a.v4Position.z -= depth * n.z;
-    MoveLocation(c, Scale(n, -depth));
+    c->MoveLocation(Scale(n, -depth));
     vp->nRestingContactFlag |= 1u << c->ContactType;
     if (c->ContactType == ecs_RestingContact) {
         st.b.v4Velocity.z = 0.0f;
@@ -254,7 +246,7 @@ void CR_BoardsPuck(tCollisionContact* c, bool)
     puck->bSetRollingOrFlatMode = 1;
     const bVector4 push = Scale(c->v4Normal, -c->rPenetrationDepth);
     puck->AdjustPositionVector(push);
-    MoveLocation(c, push);
+    c->MoveLocation(push);
     if (puck->pOwner)
         return;
     float jn = 0.0f;
@@ -338,7 +330,7 @@ void CR_NetPuck(tCollisionContact* c, bool)
         const float mu = netting ? tkNetPuckFriction : tkGoalPostPuckFriction;
         c->rNormalSpeed = std::min(c->rNormalSpeed, kMinFrameApproachSpeed);
         puck->AdjustPositionVector(Scale(n, kSlack - c->rPenetrationDepth));
-        MoveLocation(c, Scale(n, -tDrawablePuck::rRadius));
+        c->MoveLocation(Scale(n, -tDrawablePuck::rRadius));
         bVector4 J;
         jn = CalculateCollisionImpulse(puck, c, e, mu, J);
         puck->AddWorldSpaceImpulse(To3(c->v4Location), To3(J), puck->nTrialState);
@@ -388,7 +380,7 @@ void CR_IceProp(tCollisionContact* c, bool)
     prop->TradePotentialEnergyForKinetic(depth, rPuckGravity);
     const bVector4 push = Scale(c->v4Normal, kSlack - depth);
     prop->AdjustPositionVector(push);
-    MoveLocation(c, push);
+    c->MoveLocation(push);
     WakeProp(prop);
     tRigidBodyState& st = prop->Trial();
     if (c->ContactType == ecs_RestingContact) {
@@ -429,7 +421,7 @@ void CR_BoardsProp(tCollisionContact* c, bool)
     tPhysicsProp* prop = tPhysicsProp::FromBody(c->o2);
     const bVector4 push = Scale(c->v4Normal, kSlack - c->rPenetrationDepth);
     prop->AdjustPositionVector(push);
-    MoveLocation(c, push);
+    c->MoveLocation(push);
     ApplyCollisionImpulse(prop, c, tkBoardsPropCoefficientOfRestitution);
     if (c->nResponseCount != 0)
         return;
@@ -449,7 +441,7 @@ void CR_NetProp(tCollisionContact* c, bool)
     }
     const bVector4 push = Scale(n, kSlack - c->rPenetrationDepth);
     prop->AdjustPositionVector(push);
-    MoveLocation(c, push);
+    c->MoveLocation(push);
     ApplyCollisionImpulse(prop, c, kNetPropRestitution);
     if (c->nResponseCount != 0)
         return;

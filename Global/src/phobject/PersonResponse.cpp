@@ -95,13 +95,6 @@ inline bVector3 To3(const bVector4& v)
     return bVector3(v.x, v.y, v.z);
 }
 
-void MoveLocation(tCollisionContact* c, const bVector4& d)
-{
-    c->v4Location.x += d.x;
-    c->v4Location.y += d.y;
-    c->v4Location.z += d.z;
-}
-
 bool IsFinite(const bVector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -197,7 +190,7 @@ void CR_BipedPuck(tCollisionContact* c, bool)
     if (c->nFeatureIndex1 != puckJoint) {
         const bVector4 push = Scale(c->v4Normal, kSlack - c->rPenetrationDepth);
         puck->AdjustPositionVector(push);
-        MoveLocation(c, push);
+        c->MoveLocation(push);
     }
     if (c->ContactType == ecs_SeparatingPenetration)
         return;

@@ -39,6 +39,15 @@ public:
           v4TangentialVelocity(0.0f, 0.0f, 0.0f, 0.0f)
     {
     }
+
+    // A response that pushes a body moves the point of contact with it (x,
+    // y and z; the location's w stays 1).
+    void MoveLocation(const bVector4& d)
+    {
+        v4Location.x += d.x;
+        v4Location.y += d.y;
+        v4Location.z += d.z;
+    }
 };
 
 // What a detection function returns when a pair does not touch: a refresh
