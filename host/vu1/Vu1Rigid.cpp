@@ -65,18 +65,9 @@ void RunRigid(Lighting lighting)
     const float* ambMul = vu1Float(top + kAmbMul);
     const uint32_t* tag = vu1Word(top + kGifTag);
     const uint32_t count = tag[0] & 0x7FFFu;
-    // Triangles that cross the cube are only met close up: the list is
-    // filled (and kicked after the strip) only then.
-    Vu1TriangleList clipped(tag[0] | static_cast<uint64_t>(tag[1]) << 32, tag[2] | static_cast<uint64_t>(tag[3]) << 32);
-    // Clipped corners are written as ST, RGBAQ, XYZF2, the registers the
-    // CPU's tags always name; a strip with any other list is left as it is.
-    const bool canClip = clipped.registers() == 3 && tag[2] == 0x412u && tag[3] == 0;
-
-    // The last three vertices as the clipper takes them, and their outcodes.
-    Vu1ClipVertex recent[3];
-    uint32_t outcode[3] = {0, 0, 0};
-
-    bool inside[2] = {true, true};
+    // Triangles that cross the cube are only met close up: the clipped list
+    // is filled (and sent after the strip) only then.
+    Vu1StripClipper clipper(tag, true, Vu1Depth::Fog24);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t* stq = vu1Word(top + kFirstVertex + 3 * i);
         uint32_t* slot = vu1Word(top + kFirstVertex + 3 * i + 1);
@@ -85,19 +76,12 @@ void RunRigid(Lighting lighting)
         const float* position = reinterpret_cast<const float*>(xyz);
         const float local[4] = {position[0], position[1], position[2], 1.0f};
         const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
-        Vu1ClipVertex& vertex = recent[i % 3];
+        Vu1ClipVertex& vertex = clipper.Next();
         float* v = vertex.attr;
         float world[4];
         vu1Transform(world, local, object);
         vu1Transform(v + VU1_SCREEN_X, world, screen);
         vu1Transform(vertex.clip, world, clip);
-        const uint32_t code = vu1ClipOutcode(vertex.clip);
-        const bool in = code == 0;
-        const bool draws = !noDrawing && in && inside[0] && inside[1];
-        inside[1] = inside[0];
-        inside[0] = in;
-        outcode[i % 3] = code;
-
         const uint32_t u = stq[0], w = stq[2], a = stq[3];
         const uint32_t t = stq[1];
         float base[3] = {static_cast<float>(u & 0xFFu), static_cast<float>(t & 0xFFu),
@@ -141,16 +125,11 @@ void RunRigid(Lighting lighting)
             }
         }
 
+        const bool draws = clipper.Close(noDrawing);
         vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);
-
-        // The triangle this vertex ends: drawn by the strip when wholly
-        // inside, dropped when wholly beyond one face, else clipped.
-        if (i >= 2 && !noDrawing && canClip &&
-            vu1ClipClassify(outcode[0], outcode[1], outcode[2]) == Vu1ClipClass::Crossing)
-            vu1DrawClipped(recent[(i + 1) % 3], recent[(i + 2) % 3], vertex, clipped, Vu1Depth::Fog24);
     }
     vu1Kick(top + kGifTag);
-    clipped.kick();
+    clipper.Kick();
 }
 
 } // namespace

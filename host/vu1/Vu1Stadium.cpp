@@ -42,16 +42,7 @@ void RunStadium(bool full)
     const Vu1Matrix viewToScreen = vu1ReadMatrix(top + kViewToScreen);
     const Vu1Matrix clipMatrix = vu1ReadMatrix(top + kClip);
     const uint32_t count = vu1Word(top + kStripTag)[0] & 0x7FFFu;
-    const uint32_t* split = vu1Word(top + kSplitTag);
-    Vu1TriangleList clipped(split[0] | static_cast<uint64_t>(split[1]) << 32,
-                            split[2] | static_cast<uint64_t>(split[3]) << 32);
-    // The clipped triangles are written in ST, RGBAQ, XYZ2 order.
-    const bool canClip = full && clipped.registers() == 3 && split[2] == 0x412u && split[3] == 0;
-
-    // The last three vertices as the clipper takes them, and their outcodes.
-    Vu1ClipVertex recent[3];
-    uint32_t outcode[3] = {0, 0, 0};
-    bool inside[2] = {true, true};
+    Vu1StripClipper clipper(vu1Word(top + kSplitTag), full, Vu1Depth::Full32);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t* stq = vu1Word(top + kFirstVertex + 3 * i);
         uint32_t* rgba = vu1Word(top + kFirstVertex + 3 * i + 1);
@@ -59,7 +50,7 @@ void RunStadium(bool full)
 
         const float local[4] = {vu1BitsFloat(xyz[0]), vu1BitsFloat(xyz[1]), vu1BitsFloat(xyz[2]), 1.0f};
         const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
-        Vu1ClipVertex& vertex = recent[i % 3];
+        Vu1ClipVertex& vertex = clipper.Next();
         float* v = vertex.attr;
         if (full) {
             float view[4];
@@ -70,13 +61,6 @@ void RunStadium(bool full)
             vu1Transform(v + VU1_SCREEN_X, local, first);
             vu1Transform(vertex.clip, local, clipMatrix);
         }
-        const uint32_t code = vu1ClipOutcode(vertex.clip);
-        const bool in = code == 0;
-        const bool draws = !noDrawing && in && inside[0] && inside[1];
-        inside[1] = inside[0];
-        inside[0] = in;
-        outcode[i % 3] = code;
-
         v[VU1_S] = vu1BitsFloat(stq[0]);
         v[VU1_T] = vu1BitsFloat(stq[1]);
         v[VU1_Q] = vu1BitsFloat(stq[2]);
@@ -84,16 +68,11 @@ void RunStadium(bool full)
         v[VU1_GREEN] = vu1BitsFloat(rgba[1]);
         v[VU1_BLUE] = vu1BitsFloat(rgba[2]);
         v[VU1_ALPHA] = static_cast<float>(rgba[3] & 0xFFu);
+        const bool draws = clipper.Close(noDrawing);
         vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
-
-        // The triangle this vertex ends: drawn by the strip when wholly
-        // inside, dropped when wholly beyond one face, else clipped.
-        if (i >= 2 && !noDrawing && canClip &&
-            vu1ClipClassify(outcode[0], outcode[1], outcode[2]) == Vu1ClipClass::Crossing)
-            vu1DrawClipped(recent[(i + 1) % 3], recent[(i + 2) % 3], vertex, clipped, Vu1Depth::Full32);
     }
     vu1Kick(top + kStripTag);
-    clipped.kick();
+    clipper.Kick();
 }
 
 } // namespace

@@ -98,3 +98,34 @@ void vu1DrawClipped(const Vu1ClipVertex& a, const Vu1ClipVertex& b, const Vu1Cli
         }
     }
 }
+
+Vu1StripClipper::Vu1StripClipper(const uint32_t* tag, bool clip, Vu1Depth depth)
+    : list_(tag[0] | static_cast<uint64_t>(tag[1]) << 32, tag[2] | static_cast<uint64_t>(tag[3]) << 32),
+      // Clipped corners are written as ST, RGBAQ and XYZ, the registers the
+      // CPU's tags always name; a strip with any other list is left alone.
+      clip_(clip && list_.registers() == 3 && tag[2] == 0x412u && tag[3] == 0), depth_(depth)
+{
+}
+
+Vu1ClipVertex& Vu1StripClipper::Next()
+{
+    return recent_[count_ % 3];
+}
+
+bool Vu1StripClipper::Close(bool noDrawing)
+{
+    const uint32_t i = count_++;
+    Vu1ClipVertex& vertex = recent_[i % 3];
+    const uint32_t code = vu1ClipOutcode(vertex.clip);
+    const bool in = code == 0;
+    const bool draws = !noDrawing && in && inside_[0] && inside_[1];
+    inside_[1] = inside_[0];
+    inside_[0] = in;
+    outcode_[i % 3] = code;
+    // The triangle this vertex ends: drawn by the strip when wholly inside,
+    // dropped when wholly beyond one face, else clipped.
+    if (i >= 2 && !noDrawing && clip_ &&
+        vu1ClipClassify(outcode_[0], outcode_[1], outcode_[2]) == Vu1ClipClass::Crossing)
+        vu1DrawClipped(recent_[(i + 1) % 3], recent_[(i + 2) % 3], vertex, list_, depth_);
+    return draws;
+}

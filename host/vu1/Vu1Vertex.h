@@ -70,3 +70,33 @@ void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const float* v
 // triangle list (ST, RGBAQ and XYZ registers).
 void vu1DrawClipped(const Vu1ClipVertex& a, const Vu1ClipVertex& b, const Vu1ClipVertex& c, Vu1TriangleList& list,
                     Vu1Depth depth);
+
+// Follows a strip through a program: the vertices' clip-space positions and
+// attributes, which triangle each vertex ends, whether the strip draws it
+// (all three corners inside the clip cube) and, for one that crosses the
+// cube, its inside part added to a triangle list sent after the strip.
+class Vu1StripClipper {
+public:
+    // The triangle list's tag is the strip's own (or the program's split
+    // tag); `clip` false drops crossing triangles instead.
+    Vu1StripClipper(const uint32_t* tag, bool clip, Vu1Depth depth);
+
+    // The record for the next vertex, to be filled with its clip-space
+    // position and its attributes.
+    Vu1ClipVertex& Next();
+    // Once the record is filled: whether the strip draws the triangle this
+    // vertex ends (never for a vertex that closes none); a crossing one is
+    // clipped into the list.
+    bool Close(bool noDrawing);
+    // Sends the clipped triangles, if any.
+    void Kick() { list_.kick(); }
+
+private:
+    Vu1TriangleList list_;
+    bool clip_;
+    Vu1Depth depth_;
+    Vu1ClipVertex recent_[3];
+    uint32_t outcode_[3] = {0, 0, 0};
+    bool inside_[2] = {true, true};
+    uint32_t count_ = 0;
+};
