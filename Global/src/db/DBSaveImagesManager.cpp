@@ -103,6 +103,15 @@ void TerminateTeam(tFETeam* t)
     t->hometown[sizeof t->hometown - 1] = 0;
 }
 
+// Every per-team table keeps a team's rows at the team's index, each table
+// sized by its own file; a damaged file shorter than the teams file leaves
+// the later teams without rows in it.
+bool TeamInTables(cDBManager* m, unsigned team)
+{
+    return team < m->mDBTeams->GetTableSize() && static_cast<int>(team) < m->mDBRosters->GetTableSize() &&
+           team < m->mDBLineups->GetTableSize();
+}
+
 }  // namespace
 
 void RemapLineup(tFELineup* l, unsigned short oldUids[], unsigned short newUids[], int n)
@@ -162,10 +171,12 @@ void cDBManager::GetGameFile(tFEGameFile* f, bool fromBackup)
     // that league.
     bool backedUp = fromBackup && (mBackup > 0 || mOnlineBackupCount > 0);
     const tFERoster* rosters = backedUp ? mDBRosters->mBackupRosterDB : mDBRosters->mRosterDB;
-    const tFELineup* lineups = backedUp ? mDBLineups->mBackupLineupDB : mDBLineups->mLineupDB;
     for (int t = 0; t < DB_LEAGUE_TEAMS; ++t) {
+        // The line-up backup holds only the file's line-ups: with a file
+        // shorter than the league, the teams past it have none but the live one.
+        bool lineupBackedUp = backedUp && static_cast<uint32_t>(t) < mDBLineups->mDefaultLineupCount;
         f->tkbRosters[t] = rosters[t];
-        f->tkbLineups[t] = lineups[t];
+        f->tkbLineups[t] = lineupBackedUp ? mDBLineups->mBackupLineupDB[t] : mDBLineups->mLineupDB[t];
     }
     f->checkSum = ImageCheckSum(*f);
 }
@@ -236,7 +247,7 @@ bool cDBManager::SetGameFile(unsigned, tFEGameFile* f)
 void cDBManager::GetCustomTeamsData(int team, tFETeamFile* f, tFEPlayer* players)
 {
     tFETeam* t = mDBTeams->GetTeam(team);
-    if (!t) {
+    if (!t || !TeamInTables(this, static_cast<unsigned>(team))) {
         f->checkSum = 0;
         return;
     }
@@ -329,8 +340,9 @@ void cDBManager::SetCustomTeamsData(tFETeamFile* f, bool season, tFEPlayer* play
         mDBTeams->LoadSeasonTeam(&team, &roster, stats.get(), &lineup);
     else
         mDBTeams->LoadTeam(&team, &roster, stats.get(), story.get(), &bag, &lineup);
-    if (players && moved > 0)
-        RemapLineup(mDBLineups->GetLineup(n), oldUids, newUids, moved);
+    tFELineup* loaded = mDBLineups->GetLineup(n);
+    if (players && moved > 0 && loaded)
+        RemapLineup(loaded, oldUids, newUids, moved);
     if (season)
         mDBTeams->CalcOneTeamAttributes(static_cast<int>(n));
 }
@@ -404,12 +416,6 @@ void LoadSavedPlayers(cDBPlayers* players, const tFEPlayer* list, unsigned count
         else
             players->LoadSeasonPlayer(&copy);
     }
-}
-
-bool TeamInTables(cDBManager* m, unsigned team)
-{
-    return team < m->mDBTeams->GetTableSize() && static_cast<int>(team) < m->mDBRosters->GetTableSize() &&
-           team < m->mDBLineups->GetTableSize();
 }
 
 void SaveTeamRows(cDBManager* m, unsigned team, tFERoster* roster, tFERosterStats* stats, tFELineup* lineup)

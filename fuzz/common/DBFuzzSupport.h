@@ -1,0 +1,182 @@
+// The database of the test disc's league, built the way start-up builds it,
+// for the fuzz targets of the save images and the database tables; with a
+// stand-in for the season modes that keeps the state the images carry.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Global/src/db/DBManager.h"
+#include "Global/src/db/DBSaveImages.h"
+#include "bWare/inc/bFile.h"
+#include "host/cdvd/cdvd.h"
+#include "host/ee/ee.h"
+#include "host/iop/iop.h"
+#include "tests/common/DBManagerTeardown.h"
+
+namespace dbfuzz {
+
+class FakeSeasonModes : public cDBSeasonModesLink {
+public:
+    bool season = false;
+    bool bracket = false;
+    eTourneyType bracketType = eTourney_PLAYOFF;
+    tSeasonSaveState seasonState = {};
+    tBracketSaveState bracketState = {};
+    int calcCalls = 0;
+
+    bool GetSeason(tSeasonSaveState* out) override
+    {
+        if (season)
+            *out = seasonState;
+        return season;
+    }
+    void PutSeason(const tSeasonSaveState& in) override
+    {
+        if (!season) {
+            season = true;
+            pDBManager->BackupMode();
+        }
+        seasonState = in;
+    }
+    void CalcSeasonTeamAttributes() override { ++calcCalls; }
+    bool HasBracket(eTourneyType* type) override
+    {
+        *type = bracketType;
+        return bracket;
+    }
+    void GetBracket(tBracketSaveState* out) override { *out = bracketState; }
+    void PutBracket(eTourneyType type, const tBracketSaveState& in) override
+    {
+        if (!bracket) {
+            bracket = true;
+            bracketType = type;
+            pDBManager->BackupMode();
+        }
+        bracketState = in;
+    }
+};
+
+// The test disc's folder: $KREXPRO_TEST_DISC_DIR, or "testdisc" in the build
+// folder the program lies one level below (build/fuzz/<program>).
+inline std::string TestDiscDir()
+{
+    if (const char* dir = std::getenv("KREXPRO_TEST_DISC_DIR"))
+        return dir;
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    std::filesystem::path dir = exe.parent_path().parent_path() / "testdisc";
+    if (ec || !std::filesystem::is_directory(dir / "KREXPRO" / "FE", ec))
+        eeFatal("the test disc folder (build/testdisc) was not found; build the testdisc target or set "
+                "KREXPRO_TEST_DISC_DIR");
+    return dir.string();
+}
+
+// A fresh file system reading the game's files from a host folder.
+inline void UseHostFolder(const std::string& dir)
+{
+    bFileSystemResetForTests();
+    cdvdEjectImage();
+    iopSetHostDirectory(nullptr);
+    iopReset();
+    bSetFilePathRoot("KREXPRO\\");
+    bFileRoundRobin = 0;
+    iopSetHostDirectory(dir.c_str());
+    bFileInit();
+}
+
+// Keeps the installation key of a fuzzing run out of the user's own folder.
+inline void UseScratchUserFolder(const char* name)
+{
+    static std::string folder;
+    folder = (std::filesystem::temp_directory_path() / name).string();
+    eeConfig config = eeGetConfig();
+    config.userDirectory = folder.c_str();
+    eeInit(config);
+}
+
+// Hands every part of the database a save image can change to add(p, n):
+// every table, every count, the season modes' state.
+template <class F>
+void ForEachPart(cDBManager* m, FakeSeasonModes& modes, F add)
+{
+    cDBPlayers* pl = m->mDBPlayers;
+    add(pl->mPlayerDB, sizeof(tFEPlayer) * static_cast<size_t>(pl->GetTableSize()));
+    add(&pl->mCustomPlayerCount, sizeof pl->mCustomPlayerCount);
+    add(pl->mSeasonCreatedPlayers, sizeof pl->mSeasonCreatedPlayers);
+    add(&pl->mSeasonCreatedPlayerCount, sizeof pl->mSeasonCreatedPlayerCount);
+    cDBRosters* r = m->mDBRosters;
+    add(r->mRosterDB, sizeof(tFERoster) * static_cast<size_t>(r->GetTableSize()));
+    add(r->mRosterStatsDB, sizeof(tFERosterStats) * static_cast<size_t>(r->GetTableSize()));
+    add(r->mFreeAgentDB, sizeof(tFEFreeAgent) * cDBRosters::NUM_FREE_AGENTS);
+    add(&r->mCustomRosterCount, sizeof r->mCustomRosterCount);
+    add(&r->mSeasonCustomRosterCount, sizeof r->mSeasonCustomRosterCount);
+    add(&r->mFreeAgentCount, sizeof r->mFreeAgentCount);
+    add(&r->mCreatedFreeAgentCount, sizeof r->mCreatedFreeAgentCount);
+    cDBTeams* t = m->mDBTeams;
+    add(t->mTeamDB, sizeof(tFETeam) * t->GetTableSize());
+    add(&t->mCustomTeamCount, sizeof t->mCustomTeamCount);
+    add(&t->mSeasonCustomTeamCount, sizeof t->mSeasonCustomTeamCount);
+    add(m->mDBLines->mLineDB, sizeof(tFELine) * m->mDBLines->GetTableSize());
+    add(&m->mDBLines->mCustomLineCount, sizeof m->mDBLines->mCustomLineCount);
+    cDBLineups* lu = m->mDBLineups;
+    add(lu->mLineupDB, sizeof(tFELineup) * lu->GetTableSize());
+    add(&lu->mCustomLineupCount, sizeof lu->mCustomLineupCount);
+    add(&lu->mCustomSeasonLineupCount, sizeof lu->mCustomSeasonLineupCount);
+    add(m->mDBUsers->mUserDB, sizeof m->mDBUsers->mUserDB);
+    add(&m->mDBUsers->mUserCount, sizeof m->mDBUsers->mUserCount);
+    add(&m->mDBUsers->mPrimaryUserIndex, sizeof m->mDBUsers->mPrimaryUserIndex);
+    add(m->mDBRecords->mRecords, sizeof m->mDBRecords->mRecords);
+    add(m->mDBEquipment->mHockeyBags, sizeof m->mDBEquipment->mHockeyBags);
+    add(&m->mDBSchedule->mData, sizeof m->mDBSchedule->mData);
+    add(m->mDBStory->mStory, sizeof m->mDBStory->mStory);
+    add(&m->mDBStory->mFranchiseCount, sizeof m->mDBStory->mFranchiseCount);
+    add(m->mDBGame->GetGameSettings(), sizeof(tGameSettings));
+    add(m->mDBGame->GetGlobalSettings(), sizeof(tGlobalSettings));
+    add(m->mDBGame->GetTeamImpactPlayer(), sizeof(tFEImpactPlayer) * cDBGame::NUM_TEAM_IMPACT_PLAYERS);
+    add(&m->mBackup, sizeof m->mBackup);
+    add(&m->mOnlineBackupCount, sizeof m->mOnlineBackupCount);
+    add(&modes.season, sizeof modes.season);
+    add(&modes.bracket, sizeof modes.bracket);
+    add(&modes.bracketType, sizeof modes.bracketType);
+    add(&modes.seasonState, sizeof modes.seasonState);
+    add(&modes.bracketState, sizeof modes.bracketState);
+    add(&modes.calcCalls, sizeof modes.calcCalls);
+}
+
+// Those parts as one comparable blob.
+inline std::vector<uint8_t> Snapshot(cDBManager* m, FakeSeasonModes& modes)
+{
+    std::vector<uint8_t> s;
+    ForEachPart(m, modes, [&](const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        s.insert(s.end(), b, b + n);
+    });
+    return s;
+}
+
+// Puts a snapshot of the same database back.
+inline void Restore(cDBManager* m, FakeSeasonModes& modes, const std::vector<uint8_t>& s)
+{
+    size_t at = 0;
+    ForEachPart(m, modes, [&](void* p, size_t n) {
+        if (at + n > s.size())
+            eeFatal("a snapshot of another database");
+        std::memcpy(p, s.data() + at, n);
+        at += n;
+    });
+}
+
+// Sets word 0 of a card image to the checksum of the rest.
+inline void SealImage(uint8_t* image, unsigned size)
+{
+    uint32_t sum = SaveImageCheckSum(image, size);
+    for (int i = 0; i < 4; ++i)
+        image[i] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
+}  // namespace dbfuzz
