@@ -220,14 +220,20 @@ bool StartsWithMagic(const void* p, uint64_t size)
 
 } // namespace
 
-geomSOLID* loadSOLIDFromBuffer(void* block, int size, int flags, eSLD_LIGHT_MODE mode, const char* fileName)
+namespace {
+
+// One block: its objects in file order, or null. *damaged tells a block that
+// was refused (and reported) from one that holds no objects.
+geomSOLID* ReadBlock(void* block, int size, int flags, eSLD_LIGHT_MODE mode, const char* fileName, bool* damaged)
 {
+    *damaged = false;
     if (size < 0)
         size = 0;
     Reader in(static_cast<const uint8_t*>(block), static_cast<uint64_t>(size));
     SLDBlockHeader header;
     if (!in.Read(&header) || header.magic != SLD_MAGIC)
         return nullptr;
+    *damaged = true;
     // Every object takes at least its header.
     if (header.numObjects > in.Left() / sizeof(SLDObjectHeader))
         return Refuse(nullptr, fileName, "a model block's object count runs past the block");
@@ -256,7 +262,16 @@ geomSOLID* loadSOLIDFromBuffer(void* block, int size, int flags, eSLD_LIGHT_MODE
                              reinterpret_cast<const char*>(nameTable) + t * uint64_t(SLD_NAME_BYTES),
                              SLD_NAME_BYTES);
     }
+    *damaged = false;
     return first;
+}
+
+} // namespace
+
+geomSOLID* loadSOLIDFromBuffer(void* block, int size, int flags, eSLD_LIGHT_MODE mode, const char* fileName)
+{
+    bool damaged;
+    return ReadBlock(block, size, flags, mode, fileName, &damaged);
 }
 
 geomSOLID* loadSOLIDSFromBuffer(void* buffer, int size, eSLD_LIGHT_MODE mode, const char* fileName)
@@ -274,10 +289,12 @@ geomSOLID* loadSOLIDSFromBuffer(void* buffer, int size, eSLD_LIGHT_MODE mode, co
         std::memcpy(&header, data, sizeof header);
         if (header.blockSize < sizeof header || header.blockSize > left)
             return Refuse(first, fileName, "a model block's size runs past the file");
-        geomSOLID* chain = loadSOLIDFromBuffer(const_cast<uint8_t*>(data), static_cast<int>(header.blockSize),
-                                               kSolidMemoryFlags, mode, fileName);
-        if (!chain && header.numObjects) {
-            // Already reported by the block's reader.
+        bool damaged;
+        geomSOLID* chain = ReadBlock(const_cast<uint8_t*>(data), static_cast<int>(header.blockSize),
+                                     kSolidMemoryFlags, mode, fileName, &damaged);
+        if (damaged) {
+            // Already reported by the block's reader; a damaged block refuses
+            // the whole file, even one that holds no objects.
             removeSOLID(first);
             return nullptr;
         }
