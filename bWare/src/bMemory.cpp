@@ -8,6 +8,21 @@
 #include <cstring>
 #include <mutex>
 
+// Under AddressSanitizer the pools tell it which of their bytes are not the
+// caller's (free memory, alignment padding, the slack after a block), so a
+// read past a table's end or of freed memory is reported like one on the
+// system heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define KREXPRO_POOL_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KREXPRO_POOL_POISONING 1
+#endif
+#endif
+#ifdef KREXPRO_POOL_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 MemoryPool MemoryPools[1];
 int MemoryInitialized = 0;
 
@@ -26,6 +41,30 @@ constexpr int MAX_HEAP_MEGABYTES = 1024;
 std::mutex sMemoryLock;
 
 void* sPlatformBlock = nullptr;
+
+// Bytes that no caller may touch.
+void Poison(void* p, long size)
+{
+#ifdef KREXPRO_POOL_POISONING
+    if (size > 0)
+        ASAN_POISON_MEMORY_REGION(p, static_cast<size_t>(size));
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+
+// Bytes handed to a caller, or a record the pool itself reads and writes.
+void Unpoison(void* p, long size)
+{
+#ifdef KREXPRO_POOL_POISONING
+    if (size > 0)
+        ASAN_UNPOISON_MEMORY_REGION(p, static_cast<size_t>(size));
+#else
+    (void)p;
+    (void)size;
+#endif
+}
 
 int AlignmentFor(int flags)
 {
@@ -56,8 +95,12 @@ bool PoolIsOpen(const MemoryPool* pool)
     return pool->FreeBlockList.HeadNode.IsLinked();
 }
 
+// The record is the one part of a free block the pool reads; the rest of
+// it is nobody's.
 FreeBlock* WriteFreeBlock(void* where, int size)
 {
+    Unpoison(where, static_cast<long>(sizeof(FreeBlock)));
+    Poison(static_cast<char*>(where) + sizeof(FreeBlock), size - static_cast<long>(sizeof(FreeBlock)));
     FreeBlock* block = new (where) FreeBlock;
     block->Size = size;
     block->MagicNumber = FreeBlock::FREE_BLOCK_MAGIC;
@@ -67,6 +110,17 @@ FreeBlock* WriteFreeBlock(void* where, int size)
 AllocationHeader* HeaderOf(void* p)
 {
     return reinterpret_cast<AllocationHeader*>(static_cast<char*>(p) - HEADER_SIZE);
+}
+
+// The header of a block about to be freed. A block freed twice has its
+// header inside free memory; it is read all the same, so that the pool's own
+// checks name the mistake.
+AllocationHeader* HeaderToRead(const MemoryPool* pool, void* p)
+{
+    AllocationHeader* header = HeaderOf(p);
+    if (pool->Owns(header))
+        Unpoison(header, HEADER_SIZE);
+    return header;
 }
 
 void* MallocLocked(MemoryPool* pool, int size, int flags)
@@ -92,7 +146,10 @@ void* MallocLocked(MemoryPool* pool, int size, int flags)
     header->Unused[0] = header->Unused[1] = header->Unused[2] = 0;
     header->SizeAndPool = static_cast<unsigned int>(rawSize) |
                           (static_cast<unsigned int>(flags & BMALLOC_POOL_MASK & 3) << 30);
-    return block + padding + HEADER_SIZE;
+    char* user = block + padding + HEADER_SIZE;
+    Poison(block, padding);
+    Poison(user + size, block + rawSize - (user + size));
+    return user;
 }
 
 [[noreturn]] void BadFree(const void* p)
@@ -104,7 +161,7 @@ void* MallocLocked(MemoryPool* pool, int size, int flags)
 
 void FreeLocked(MemoryPool* pool, void* p)
 {
-    const AllocationHeader* header = HeaderOf(p);
+    const AllocationHeader* header = HeaderToRead(pool, p);
     int padding = header->FrontPadding;
     int size = header->Size();
     char* block = static_cast<char*>(p) - HEADER_SIZE - padding;
@@ -172,12 +229,14 @@ void* MemoryPool::AllocateMemory(int size, int lowEnd, int* actual)
         int remaining = found->Size;
         if (remaining == 0)
             found->Remove();
+        Unpoison(base + remaining, size);
         return base + remaining;
     }
 
     if (found->Size > size)
         WriteFreeBlock(base + size, found->Size - size)->AddAfter(found);
     found->Remove();
+    Unpoison(base, size);
     return base;
 }
 
@@ -211,10 +270,12 @@ void MemoryPool::AddFreeMemory(void* block, int size)
     if (next && start + size == reinterpret_cast<char*>(next)) {
         freed->Size += next->Size;
         next->Remove();
+        Poison(next, static_cast<long>(sizeof(FreeBlock)));
     }
     if (prev && reinterpret_cast<char*>(prev) + prev->Size == start) {
         prev->Size += freed->Size;
         freed->Remove();
+        Poison(freed, static_cast<long>(sizeof(FreeBlock)));
     }
 }
 
@@ -243,6 +304,7 @@ bool MemoryPool::RemoveMemory(void* p, int size)
         block->Size = static_cast<int>(before);
         if (before == 0)
             block->Remove();
+        Unpoison(start, size);
         return true;
     }
     return false;
@@ -402,7 +464,7 @@ void bFree(void* p)
     if (!p)
         return;
     std::lock_guard<std::mutex> lock(sMemoryLock);
-    int number = HeaderOf(p)->PoolNum();
+    int number = HeaderToRead(&MemoryPools[0], p)->PoolNum();
     if (number >= NUM_MEMORY_POOLS)
         BadFree(p);
     FreeLocked(&MemoryPools[number], p);
@@ -421,6 +483,8 @@ void* bRealloc(void* p, int size, const char* name, int line, int flags)
     void* fresh = bMalloc(size, name, line, flags);
     const AllocationHeader* header = HeaderOf(p);
     int oldUsable = header->Size() - header->FrontPadding - HEADER_SIZE;
+    // The old block's size as asked for is not kept: its slack comes along.
+    Unpoison(p, oldUsable);
     bMemCpy(fresh, p, size < oldUsable ? size : oldUsable);
     bFree(p);
     return fresh;

@@ -12,7 +12,23 @@
 
 #include "bWare/inc/bMemory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// Under the address sanitizer the pool marks a block's slack and free memory
+// as nobody's; a test that looks at them on purpose says so first.
+void LookInside(void* p, int bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(p, static_cast<size_t>(bytes));
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
 
 constexpr int GRAIN = MemoryPool::GRAIN;
 constexpr int MIN_BLOCK = MemoryPool::MIN_BLOCK;
@@ -438,6 +454,7 @@ TEST(PoolZero, ReallocCopiesTheSmallerOfTheNewSizeAndTheOldUsableSize)
         SCOPED_TRACE(testing::Message() << c.oldSize << " -> " << c.newSize);
         unsigned char* old = static_cast<unsigned char*>(bMalloc(c.oldSize, BMALLOC_LOW_END));
         const int oldUsable = HeaderOf(old)->Size() - HeaderOf(old)->FrontPadding - 8;
+        LookInside(old, oldUsable);
         std::memset(old, 0xAB, static_cast<size_t>(oldUsable));
 
         // bMalloc depends only on the free list, so the block bRealloc takes
@@ -446,9 +463,11 @@ TEST(PoolZero, ReallocCopiesTheSmallerOfTheNewSizeAndTheOldUsableSize)
         // its release wrote) must survive beyond the copied bytes.
         unsigned char* probe = static_cast<unsigned char*>(bMalloc(c.newSize, 0));
         const int probeUsable = HeaderOf(probe)->Size() - HeaderOf(probe)->FrontPadding - 8;
+        LookInside(probe, probeUsable);
         std::memset(probe, 0x5A, static_cast<size_t>(probeUsable));
         bFree(probe);
         static unsigned char before[1024];
+        LookInside(probe, c.newSize);
         std::memcpy(before, probe, static_cast<size_t>(c.newSize));
 
         unsigned char* fresh = static_cast<unsigned char*>(bRealloc(old, c.newSize, "test", 1, 0));
@@ -646,3 +665,22 @@ TEST(MemCopy, FillsWithTheLowByteOnEveryPath)
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(PoolZeroDeathTest, TheSanitizerSeesPastABlockAndIntoFreedMemory)
+{
+    EXPECT_DEATH(
+        {
+            volatile char* p = static_cast<char*>(bMalloc(40, 0));
+            (void)p[40];
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            volatile char* p = static_cast<char*>(bMalloc(40, 0));
+            bFree(const_cast<char*>(p));
+            (void)p[0];
+        },
+        "use-after-poison");
+}
+#endif

@@ -225,7 +225,8 @@ TEST_F(SaveVerifyTest, VerifyCheckSumChecksTheTypesSize)
         unsigned size = GetSaveImageSize(type);
         std::fill(image.begin(), image.end(), 0);
         image[size - 1] = 0x80;  // the type's last byte counts...
-        image[size] = 0x01;      // ...the byte past it does not (when there is one)
+        if (size < image.size())
+            image[size] = 0x01;  // ...the byte past it does not (when there is one)
         uint32_t sum = SaveImageCheckSum(image.data(), size);
         std::memcpy(image.data(), &sum, 4);
         EXPECT_TRUE(manager->VerifyCheckSum(image.data(), static_cast<eFILE_TYPE>(type))) << type;
