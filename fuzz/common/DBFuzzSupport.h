@@ -17,49 +17,11 @@
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "tests/common/DBManagerTeardown.h"
+#include "tests/db/FakeSeasonModes.h"
 
 namespace dbfuzz {
 
-class FakeSeasonModes : public cDBSeasonModesLink {
-public:
-    bool season = false;
-    bool bracket = false;
-    eTourneyType bracketType = eTourney_PLAYOFF;
-    tSeasonSaveState seasonState = {};
-    tBracketSaveState bracketState = {};
-    int calcCalls = 0;
-
-    bool GetSeason(tSeasonSaveState* out) override
-    {
-        if (season)
-            *out = seasonState;
-        return season;
-    }
-    void PutSeason(const tSeasonSaveState& in) override
-    {
-        if (!season) {
-            season = true;
-            pDBManager->BackupMode();
-        }
-        seasonState = in;
-    }
-    void CalcSeasonTeamAttributes() override { ++calcCalls; }
-    bool HasBracket(eTourneyType* type) override
-    {
-        *type = bracketType;
-        return bracket;
-    }
-    void GetBracket(tBracketSaveState* out) override { *out = bracketState; }
-    void PutBracket(eTourneyType type, const tBracketSaveState& in) override
-    {
-        if (!bracket) {
-            bracket = true;
-            bracketType = type;
-            pDBManager->BackupMode();
-        }
-        bracketState = in;
-    }
-};
+using dbtest::FakeSeasonModes;
 
 // The test disc's folder: $KREXPRO_TEST_DISC_DIR, or "testdisc" in the build
 // folder the program lies one level below (build/fuzz/<program>).

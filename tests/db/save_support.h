@@ -15,52 +15,12 @@
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "tests/common/DBManagerTeardown.h"
+#include "tests/db/FakeSeasonModes.h"
 #include "tests/files/FileTestSupport.h"
 
 namespace savetest {
 
-class FakeSeasonModes : public cDBSeasonModesLink {
-public:
-    bool season = false;
-    bool bracket = false;
-    eTourneyType bracketType = eTourney_PLAYOFF;
-    unsigned createdSeries = 0;  // series length the bracket was made with
-    tSeasonSaveState seasonState = {};
-    tBracketSaveState bracketState = {};
-    int calcCalls = 0;
-
-    bool GetSeason(tSeasonSaveState* out) override
-    {
-        if (season)
-            *out = seasonState;
-        return season;
-    }
-    void PutSeason(const tSeasonSaveState& in) override
-    {
-        if (!season) {
-            season = true;
-            pDBManager->BackupMode();
-        }
-        seasonState = in;
-    }
-    void CalcSeasonTeamAttributes() override { ++calcCalls; }
-    bool HasBracket(eTourneyType* type) override
-    {
-        *type = bracketType;
-        return bracket;
-    }
-    void GetBracket(tBracketSaveState* out) override { *out = bracketState; }
-    void PutBracket(eTourneyType type, const tBracketSaveState& in) override
-    {
-        if (!bracket) {
-            bracket = true;
-            bracketType = type;
-            createdSeries = 7;
-            pDBManager->BackupMode();
-        }
-        bracketState = in;
-    }
-};
+using dbtest::FakeSeasonModes;
 
 class SaveTest : public filetest::FileSystemTest {
 protected:
