@@ -10,6 +10,7 @@
 #include "host/vu1/Vu1.h"
 #include "host/vu1/Vu1Programs.h"
 #include "host/vu1/Vu1Vertex.h"
+#include "tests/vu1/RigidInputs.h"
 
 namespace {
 
@@ -22,25 +23,9 @@ void Drop(const void*, int, int) {}
 // strip runs along x at depth `depth` with its far side 4 deeper.
 void Upload(float depth)
 {
-    const float n = 1.0f, f = 1000.0f;
-    const float clip[4][4] = {
-        {0.1f, 0, 0, 0}, {0, 0.1f, 0, 0}, {0, 0, (f + n) / (f - n), 1}, {0, 0, -2 * f * n / (f - n), 0}};
-    const float object[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const float screen[4][4] = {{200, 0, 0, 0}, {0, 200, 0, 0}, {2048, 2048, 1000, 1}, {0, 0, 0, 0}};
     const float lights[7][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 1, 1, 0},
                                 {1, 1, 1, 0},  {1, 1, 1, 0}, {0.5f, 0.5f, 0.5f, 0}};
-    for (uint32_t r = 0; r < 4; ++r) {
-        std::memcpy(vu1Float(kTop + r), clip[r], 16);
-        std::memcpy(vu1Float(kTop + 4 + r), object[r], 16);
-        std::memcpy(vu1Float(kTop + 8 + r), screen[r], 16);
-    }
-    for (uint32_t r = 0; r < 7; ++r)
-        std::memcpy(vu1Float(kTop + 12 + r), lights[r], 16);
-    const float one[4] = {1, 1, 1, 1};
-    std::memcpy(vu1Float(kTop + 0x25), one, 16);
-    const uint64_t low = kVertices | 1ull << 15 | 1ull << 46 | 0x5Cull << 47 | 3ull << 60;
-    uint32_t* tag = vu1Word(kTop + 0x28);
-    tag[0] = static_cast<uint32_t>(low), tag[1] = static_cast<uint32_t>(low >> 32), tag[2] = 0x412, tag[3] = 0;
+    UploadRigidInputs(kTop, 200.0f, lights, kVertices, 0x5C);
     for (int i = 0; i < kVertices; ++i) {
         const uint32_t at = kTop + 0x29 + 3 * static_cast<uint32_t>(i);
         uint32_t* stq = vu1Word(at);

@@ -11,6 +11,7 @@
 #include "host/vu1/Vu1Clip.h"
 #include "host/vu1/Vu1Programs.h"
 #include "host/vu1/Vu1Vertex.h"
+#include "tests/vu1/RigidInputs.h"
 #include "tests/dma/dma_support.h"
 
 using namespace dmatest;
@@ -371,25 +372,9 @@ protected:
     {
         Vu1ProgramBlock block = vu1MakeProgramBlock(program);
         ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
-        const float n = 1.0f, f = 1000.0f;
-        const float clip[4][4] = {
-            {0.1f, 0, 0, 0}, {0, 0.1f, 0, 0}, {0, 0, (f + n) / (f - n), 1}, {0, 0, -2 * f * n / (f - n), 0}};
-        const float object[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-        const float screen[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {2048, 2048, 1000, 1}, {0, 0, 0, 0}};
         const float lights[7][4] = {{0, 0, -1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 0},
                                     {0, 0, 0, 0},  {0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0}};
-        for (uint32_t r = 0; r < 4; ++r) {
-            std::memcpy(vu1Float(kTop + r), clip[r], 16);
-            std::memcpy(vu1Float(kTop + 4 + r), object[r], 16);
-            std::memcpy(vu1Float(kTop + 8 + r), screen[r], 16);
-        }
-        for (uint32_t r = 0; r < 7; ++r)
-            std::memcpy(vu1Float(kTop + 12 + r), lights[r], 16);
-        const float one[4] = {1, 1, 1, 1};
-        std::memcpy(vu1Float(kTop + 0x25), one, 16);
-        const uint64_t low = vertices.size() | 1ull << 15 | 1ull << 46 | prim << 47 | 3ull << 60;
-        uint32_t* tag = vu1Word(kTop + 0x28);
-        tag[0] = static_cast<uint32_t>(low), tag[1] = static_cast<uint32_t>(low >> 32), tag[2] = 0x412, tag[3] = 0;
+        UploadRigidInputs(kTop, 2.0f, lights, vertices.size(), prim);
         for (size_t i = 0; i < vertices.size(); ++i) {
             const Vertex& v = vertices[i];
             const uint32_t at = kTop + 0x29 + 3 * static_cast<uint32_t>(i);

@@ -25,17 +25,6 @@ constexpr uint64_t kRegClamp_1 = 0x08;
 constexpr uint64_t kRegTexFlush = 0x3F;
 constexpr uint64_t kClampBoth = 5;
 
-constexpr uint32_t kStcyclContinuous = 4u << 8 | 4u;
-constexpr uint32_t kStcyclEveryThird = 1u << 8 | 3u;
-
-constexpr uint32_t kAddrMatrices = 0;
-constexpr uint32_t kAddrAmbMul = 0x25;
-constexpr uint32_t kAddrGifTag = 0x28;
-constexpr uint32_t kAddrStq = 0x29;
-constexpr uint32_t kAddrNormal = 0x2A;
-constexpr uint32_t kAddrXyzw = 0x2B;
-constexpr uint64_t kOutputRegisters = 0x412;   // ST, RGBAQ, XYZF2
-
 // The environment pass's colour stream: one entry per vertex of a packet.
 constexpr int kEnvColours = 64;
 
@@ -43,13 +32,6 @@ constexpr bMatrix4x4 kIdentity = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f
                                   0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
 SLDVector* gEnvColours = nullptr;
-
-uint64_t VifPair(uint32_t low, uint32_t high) { return uint64_t(low) | uint64_t(high) << 32; }
-
-uint64_t OutputGifTag(int count, uint64_t prim)
-{
-    return static_cast<uint64_t>(count & 0x7FFF) | 1ull << 15 | 1ull << 46 | (prim & 0x7FF) << 47 | 3ull << 60;
-}
 
 // Writes the CNT block of a model packet (registers, constants, output tag)
 // at p; returns the quadword after it.
@@ -59,7 +41,7 @@ uint64_t* WriteHead(uint64_t* p, int count, unsigned long tex0, int clamp, bool 
     uint64_t* tag = p;
     p += 2;
     if (tex0) {
-        p[-1] = VifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, 4));
+        p[-1] = VuVifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, 4));
         p[0] = 3 | 1ull << 15 | 1ull << 60;
         p[1] = 0xE;   // A+D
         p[2] = 0;
@@ -70,20 +52,20 @@ uint64_t* WriteHead(uint64_t* p, int count, unsigned long tex0, int clamp, bool 
         p[7] = kRegClamp_1;
         p += 8;
     } else {
-        p[-1] = VifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
+        p[-1] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
     }
     if (index == 0 || index == 1) {
         const int constants = lit ? 19 : 12;
         if (lit) {
-            p[0] = VifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
-            p[1] = VifPair(vifCode(VIF_STCYCL, 0, kStcyclContinuous), vifUnpack(VIF_V4_32, 1, kAddrAmbMul, false, true));
+            p[0] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
+            p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS), vifUnpack(VIF_V4_32, 1, VU_ADDR_AMBMUL, false, true));
             const float amb[4] = {ambMUL[0], ambMUL[1], ambMUL[2], ambMUL[0]};
             std::memcpy(p + 2, amb, 16);
             p += 4;
         }
-        p[0] = VifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
-        p[1] = VifPair(vifCode(VIF_STCYCL, 0, kStcyclContinuous),
-                       vifUnpack(VIF_V4_32, static_cast<uint32_t>(constants), kAddrMatrices, false, true));
+        p[0] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
+        p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS),
+                       vifUnpack(VIF_V4_32, static_cast<uint32_t>(constants), VU_ADDR_MATRICES, false, true));
         std::memcpy(p + 2, clip, 64);
         std::memcpy(p + 10, m, 64);
         std::memcpy(p + 18, ctm, 64);
@@ -93,10 +75,10 @@ uint64_t* WriteHead(uint64_t* p, int count, unsigned long tex0, int clamp, bool 
         }
         p += 2 + 2 * constants;
     }
-    p[0] = VifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
-    p[1] = VifPair(vifCode(VIF_STCYCL, 0, kStcyclContinuous), vifUnpack(VIF_V4_32, 1, kAddrGifTag, false, true));
-    p[2] = OutputGifTag(count, VU_PRIM_TEXTURED);
-    p[3] = kOutputRegisters;
+    p[0] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
+    p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS), vifUnpack(VIF_V4_32, 1, VU_ADDR_GIFTAG, false, true));
+    p[2] = VuOutputGifTag(count, VU_PRIM_TEXTURED);
+    p[3] = VU_OUTPUT_REGISTERS;
     p += 4;
     tag[0] = dmaTag(DMA_TAG_CNT, static_cast<uint32_t>((p - tag) / 2 - 1), 0);
     return p;
@@ -105,7 +87,7 @@ uint64_t* WriteHead(uint64_t* p, int count, unsigned long tex0, int clamp, bool 
 uint64_t* WriteStream(uint64_t* p, DmaTagId id, const void* data, int count, uint32_t address)
 {
     p[0] = dmaTag(id, static_cast<uint32_t>(count), dmaAddress(data));
-    p[1] = VifPair(vifCode(VIF_STCYCL, 0, kStcyclEveryThird),
+    p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_EVERY_THIRD),
                    vifUnpack(VIF_V4_32, static_cast<uint32_t>(count), address, false, true));
     return p + 2;
 }
@@ -176,11 +158,11 @@ void MakeVUpacketlitinplace(void* xyzw, void* stq, void* normals, int count, uns
     if (!VUdbRoom(VU_LIT_PACKET_QUADWORDS))
         return;
     uint64_t* p = WriteHead(CURdbP, count, tex0, clamp, true, ctm, m, clip, index);
-    p = WriteStream(p, DMA_TAG_REFS, stq, count, kAddrStq);
-    p = WriteStream(p, DMA_TAG_REFS, normals, count, kAddrNormal);
-    p = WriteStream(p, DMA_TAG_REFS, xyzw, count, kAddrXyzw);
+    p = WriteStream(p, DMA_TAG_REFS, stq, count, VU_ADDR_STQ);
+    p = WriteStream(p, DMA_TAG_REFS, normals, count, VU_ADDR_NORMAL);
+    p = WriteStream(p, DMA_TAG_REFS, xyzw, count, VU_ADDR_XYZW);
     p[0] = dmaTag(DMA_TAG_CNT, 0, 0);
-    p[1] = VifPair(vifCode(VIF_STCYCL, 0, kStcyclContinuous), vifCode(VIF_MSCAL, 0, 0));
+    p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS), vifCode(VIF_MSCAL, 0, 0));
     CURdbP = p + 2;
 }
 
@@ -194,10 +176,10 @@ void MakeVUpacket(void* xyzw, void* stq, int count, unsigned long tex0, float (*
     uint64_t* head = reinterpret_cast<uint64_t*>(start);
     (void)index;
     uint64_t* p = WriteHead(head, count, tex0, 0, false, ctm, m, clip, 0);
-    p = WriteStream(p, DMA_TAG_REF, stq, count, kAddrStq);
-    p = WriteStream(p, DMA_TAG_REF, xyzw, count, kAddrXyzw);
+    p = WriteStream(p, DMA_TAG_REF, stq, count, VU_ADDR_STQ);
+    p = WriteStream(p, DMA_TAG_REF, xyzw, count, VU_ADDR_XYZW);
     p[0] = dmaTag(DMA_TAG_END, 0, 0);
-    p[1] = VifPair(vifCode(VIF_STCYCL, 0, kStcyclContinuous), vifCode(VIF_MSCAL, 0, 0));
+    p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS), vifCode(VIF_MSCAL, 0, 0));
     DMAC::SyncVif1Dma();
     DMAC::SendChain(1, head, DMAC::CHCR_CHAIN_TTE, true);
 }

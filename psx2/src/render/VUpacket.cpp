@@ -19,24 +19,6 @@ constexpr uint64_t kRegTexFlush = 0x3F;
 constexpr uint64_t kRegAlpha_1 = 0x42;
 constexpr uint64_t kRegTest_1 = 0x47;
 
-constexpr uint32_t kStcyclContinuous = 4u << 8 | 4u;
-// One quadword written, then two skipped: the streams interleave per vertex.
-constexpr uint32_t kStcyclEveryThird = 1u << 8 | 3u;
-
-constexpr uint32_t kAddrMatrices = 0;
-constexpr uint32_t kAddrGifTag = 0x28;
-constexpr uint32_t kAddrStq = 0x29;
-constexpr uint32_t kAddrXyzw = 0x2B;
-
-uint64_t vifPair(uint32_t low, uint32_t high) { return static_cast<uint64_t>(low) | static_cast<uint64_t>(high) << 32; }
-
-uint64_t OutputGifTagLow(int count, uint64_t prim)
-{
-    // PACKED, end of packet, PRIM given, three registers.
-    return static_cast<uint64_t>(count & 0x7FFF) | 1ull << 15 | 1ull << 46 | (prim & 0x7FF) << 47 | 3ull << 60;
-}
-constexpr uint64_t kOutputRegisters = 0x412;   // ST, RGBAQ, XYZF2
-
 } // namespace
 
 void MakeVUpacketAlphainplace(void* xyzw, void* stq, int count, unsigned long tex0, unsigned long alpha,
@@ -69,8 +51,8 @@ void MakeVUpacketAlphainplace(void* xyzw, void* stq, int count, unsigned long te
 
     uint64_t* p = CURdbP;
     p[0] = dmaTag(DMA_TAG_CNT, static_cast<uint32_t>(cntQuadwords), 0);
-    p[1] = nRegs ? vifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, static_cast<uint32_t>(1 + nRegs)))
-                 : vifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
+    p[1] = nRegs ? VuVifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, static_cast<uint32_t>(1 + nRegs)))
+                 : VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
     p += 2;
     if (nRegs) {
         p[0] = static_cast<uint64_t>(nRegs) | 1ull << 15 | 1ull << 60;
@@ -82,27 +64,27 @@ void MakeVUpacketAlphainplace(void* xyzw, void* stq, int count, unsigned long te
         }
     }
     if (matrices) {
-        p[0] = vifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
-        p[1] = vifPair(vifCode(VIF_STCYCL, 0, kStcyclContinuous), vifUnpack(VIF_V4_32, 12, kAddrMatrices, false, true));
+        p[0] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
+        p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS), vifUnpack(VIF_V4_32, 12, VU_ADDR_MATRICES, false, true));
         std::memcpy(p + 2, clip, 64);
         std::memcpy(p + 10, m, 64);
         std::memcpy(p + 18, ctm, 64);
         p += 26;
     }
-    p[0] = vifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
-    p[1] = vifPair(vifCode(VIF_STCYCL, 0, kStcyclContinuous), vifUnpack(VIF_V4_32, 1, kAddrGifTag, false, true));
-    p[2] = OutputGifTagLow(count, prim);
-    p[3] = kOutputRegisters;
+    p[0] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
+    p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS), vifUnpack(VIF_V4_32, 1, VU_ADDR_GIFTAG, false, true));
+    p[2] = VuOutputGifTag(count, prim);
+    p[3] = VU_OUTPUT_REGISTERS;
     p += 4;
 
     p[0] = dmaTag(DMA_TAG_REFS, static_cast<uint32_t>(count), dmaAddress(stq));
-    p[1] = vifPair(vifCode(VIF_STCYCL, 0, kStcyclEveryThird),
-                   vifUnpack(VIF_V4_32, static_cast<uint32_t>(count), kAddrStq, false, true));
+    p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_EVERY_THIRD),
+                   vifUnpack(VIF_V4_32, static_cast<uint32_t>(count), VU_ADDR_STQ, false, true));
     p[2] = dmaTag(DMA_TAG_REFS, static_cast<uint32_t>(count), dmaAddress(xyzw));
-    p[3] = vifPair(vifCode(VIF_STCYCL, 0, kStcyclEveryThird),
-                   vifUnpack(VIF_V4_32, static_cast<uint32_t>(count), kAddrXyzw, false, true));
+    p[3] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_EVERY_THIRD),
+                   vifUnpack(VIF_V4_32, static_cast<uint32_t>(count), VU_ADDR_XYZW, false, true));
     p[4] = dmaTag(DMA_TAG_CNT, 0, 0);
-    p[5] = vifPair(vifCode(VIF_STCYCL, 0, kStcyclContinuous), vifCode(VIF_MSCAL, 0, 0));
+    p[5] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS), vifCode(VIF_MSCAL, 0, 0));
     CURdbP = p + 6;
 }
 

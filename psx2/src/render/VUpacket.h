@@ -18,6 +18,33 @@
 
 #include "bWare/inc/bVector.h"
 
+// Where the programs read their input, in quadwords from the half's base.
+constexpr uint32_t VU_ADDR_MATRICES = 0;
+constexpr uint32_t VU_ADDR_AMBMUL = 0x25;
+constexpr uint32_t VU_ADDR_GIFTAG = 0x28;
+constexpr uint32_t VU_ADDR_STQ = 0x29;
+constexpr uint32_t VU_ADDR_NORMAL = 0x2A;
+constexpr uint32_t VU_ADDR_XYZW = 0x2B;
+// The output tag's registers: ST, RGBAQ, XYZF2.
+constexpr uint64_t VU_OUTPUT_REGISTERS = 0x412;
+// STCYCL for a block written straight through, and for one vertex stream
+// of three interleaved ones (one quadword written, two skipped).
+constexpr uint32_t VU_STCYCL_CONTINUOUS = 4u << 8 | 4u;
+constexpr uint32_t VU_STCYCL_EVERY_THIRD = 1u << 8 | 3u;
+
+// Two VIF codes as one 64-bit word, the first in the low half.
+inline uint64_t VuVifPair(uint32_t low, uint32_t high)
+{
+    return static_cast<uint64_t>(low) | static_cast<uint64_t>(high) << 32;
+}
+
+// The output GIF tag's low word: PACKED, end of packet, PRIM given, three
+// registers.
+inline uint64_t VuOutputGifTag(int count, uint64_t prim)
+{
+    return static_cast<uint64_t>(count & 0x7FFF) | 1ull << 15 | 1ull << 46 | (prim & 0x7FF) << 47 | 3ull << 60;
+}
+
 // A cluster is sent in packets of at most this many vertices; consecutive
 // packets share VU_CHUNK_OVERLAP vertices so that the strip carries on.
 constexpr int VU_CHUNK_VERTS = 62;

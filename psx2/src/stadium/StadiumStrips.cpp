@@ -16,8 +16,6 @@ namespace {
 constexpr int kVertexQuadwords = 3;
 constexpr int kOverlap = 2;
 
-uint64_t vifPair(uint32_t low, uint32_t high) { return static_cast<uint64_t>(low) | static_cast<uint64_t>(high) << 32; }
-
 // The matrices of the current batch, one set per form: a batch of the fast
 // form must not pick up the view-space matrices of the full one.
 struct tStripBatch {
@@ -58,21 +56,21 @@ void EmitPacket(const tStripBatch& batch, int program, const uint8_t* vertices, 
     p[0] = dmaTag(DMA_TAG_CNT, 12, 0);
     // The strip block carries no STCYCL of its own: the matrices set the
     // plain cycle for both.
-    p[1] = vifPair(vifCode(VIF_STCYCL, 0, 0x0101), vifUnpack(VIF_V4_32, 12, STRIP_VU_MATRICES, false, true));
+    p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, 0x0101), vifUnpack(VIF_V4_32, 12, STRIP_VU_MATRICES, false, true));
     std::memcpy(p + 2, batch.m, sizeof batch.m);
     p += 2 + 2 * 12;
 
     const uint32_t quadwords = static_cast<uint32_t>(kVertexQuadwords * count);
     p[0] = dmaTag(DMA_TAG_CNT, 2, 0);
-    p[1] = vifPair(vifCode(VIF_NOP, 0, 0), vifUnpack(VIF_V4_32, 2, STRIP_VU_SPLIT_TAG, false, true));
+    p[1] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifUnpack(VIF_V4_32, 2, STRIP_VU_SPLIT_TAG, false, true));
     p[2] = flat ? STRIP_SPLIT_TAG_FLAT : STRIP_SPLIT_TAG;
     p[3] = STRIP_REGISTERS;
     p[4] = (flat ? STRIP_TAG_FLAT : STRIP_TAG) + static_cast<uint64_t>(count);
     p[5] = STRIP_REGISTERS;
     p[6] = dmaTag(DMA_TAG_REFS, quadwords, dmaAddress(vertices));
-    p[7] = vifPair(vifCode(VIF_NOP, 0, 0), vifUnpack(VIF_V4_32, quadwords, STRIP_VU_VERTICES, false, true));
+    p[7] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifUnpack(VIF_V4_32, quadwords, STRIP_VU_VERTICES, false, true));
     p[8] = dmaTag(DMA_TAG_CNT, 0, 0);
-    p[9] = vifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_MSCAL, 0, 0));
+    p[9] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_MSCAL, 0, 0));
     CURdbP = p + 10;
 }
 
