@@ -49,7 +49,7 @@ bPNode* bPTList::MakeNode(void* object)
 {
     bPNode* node = bPNode::Malloc();
     if (!node)
-        eeFatal("out of memory: no pointer node left in the \"bPNode SlotPool\"");
+        eeFatalMemory("out of memory: no pointer node left in the \"bPNode SlotPool\"");
     node->Object = object;
     return node;
 }

@@ -422,7 +422,7 @@ void* bInitPlatformMemory()
     if (!block) {
         char message[120];
         std::snprintf(message, sizeof message, "the system could not give the game %d MB of memory", megabytes);
-        eeFatal(message);
+        eeFatalMemory(message);
     }
 
     std::lock_guard<std::mutex> lock(sMemoryLock);
@@ -454,7 +454,7 @@ void* bMalloc(int size, const char*, int, int flags)
         std::snprintf(message, sizeof message,
                       "out of memory: bMalloc could not find %d bytes (flags 0x%x; largest free block %d bytes)",
                       size, static_cast<unsigned>(flags), pool->LargestFreeBlock());
-        eeFatal(message);
+        eeFatalMemory(message);
     }
     return p;
 }

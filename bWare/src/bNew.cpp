@@ -29,7 +29,7 @@ int FlagsForAlignment(std::size_t alignment)
 {
     char message[120];
     std::snprintf(message, sizeof message, "out of memory: operator new could not find %zu bytes", size);
-    eeFatal(message);
+    eeFatalMemory(message);
 }
 
 void* SystemNew(std::size_t size, std::size_t alignment)

@@ -404,7 +404,7 @@ int bRebootPS2(const char* folder, const char* image, char** modules, int count)
         if (++tries == MAX_REBOOT_TRIES) {
             char message[MAX_PATH_TEXT + 80];
             bSNPrintf(message, sizeof message, "cannot reboot the I/O processor with %s (is the disc complete?)", path);
-            eeFatal(message);
+            eeFatalDisc(message);
         }
     }
     long polls = 0;
@@ -616,7 +616,7 @@ void DefaultFatalCDErrorFunction(int errorCode)
     char message[BFILE_MAX_NAME + 160];
     bSNPrintf(message, sizeof message, "fatal disc error %d (0x%x) while reading %s (disc type 0x%02x): the disc cannot be read",
               errorCode, static_cast<unsigned int>(errorCode), name, static_cast<unsigned int>(type));
-    eeFatal(message);
+    eeFatalDisc(message);
 }
 
 int AsyncRealCDRead(bFile* file, AsyncEntry* entry)

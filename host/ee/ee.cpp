@@ -139,13 +139,19 @@ void eeRequestExit() { gExitRequested = true; }
 
 long eeMainLoopPasses() { return gPasses; }
 
-void eeFatal(const char* message)
+namespace {
+[[noreturn]] void fatalExit(const char* message, int code)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "krexpro: %s\n", message);
+    std::fprintf(stderr, "krexpro: %s\n", message ? message : "");
     std::fflush(stderr);
-    std::_Exit(70);
+    std::_Exit(code);
 }
+}  // namespace
+
+void eeFatal(const char* message) { fatalExit(message, EE_EXIT_INTERNAL); }
+void eeFatalDisc(const char* message) { fatalExit(message, EE_EXIT_DISC); }
+void eeFatalMemory(const char* message) { fatalExit(message, EE_EXIT_MEMORY); }
 
 void eeWarn(const char* message)
 {

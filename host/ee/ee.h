@@ -53,9 +53,17 @@ long eeMainLoopPasses();
 // Makes eeMainLoopShouldExit answer true from now on (the window was closed).
 void eeRequestExit();
 
-// Stops the program at once with a message on the error stream. Used for the
-// console's unrecoverable conditions (memory exhausted, fatal disc error).
+// Stops the program at once with "krexpro: <message>" on the error stream.
+// The exit code tells a script why: eeFatalDisc for a disc that is missing,
+// unreadable or damaged (the message names the file and what is wrong),
+// eeFatalMemory when the game's memory runs out, eeFatal for everything else
+// (a fault of the program itself).
+constexpr int EE_EXIT_DISC = 3;
+constexpr int EE_EXIT_MEMORY = 4;
+constexpr int EE_EXIT_INTERNAL = 70;
 [[noreturn]] void eeFatal(const char* message);
+[[noreturn]] void eeFatalDisc(const char* message);
+[[noreturn]] void eeFatalMemory(const char* message);
 
 // A warning the program survives (a damaged file refused, a missing module):
 // "krexpro: <message>" on the error stream. Tests that feed damaged data on

@@ -47,7 +47,7 @@ void AnimatorLoadFailureCB(unsigned)
 {
     char message[128];
     bSNPrintf(message, sizeof message, "the animation set-up failed: cannot load \"%s\"", kPackageFile);
-    eeFatal(message);
+    eeFatalDisc(message);
 }
 
 bool ListHolds(bPTList& list, const void* object)

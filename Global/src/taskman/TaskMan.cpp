@@ -108,7 +108,7 @@ tTaskManager::tTaskManager(int initialState)
     nFrameCounter = 0;
     TaskSlotPool = bNewSlotPool(sizeof(tTask), INITIAL_TASK_SLOTS, "taskman", 0x10);
     if (!TaskSlotPool)
-        eeFatal("out of memory for the task slots");
+        eeFatalMemory("out of memory for the task slots");
 }
 
 tTaskManager::~tTaskManager()
@@ -155,7 +155,7 @@ tTask* tTaskManager::CreateTask(tTaskFunction func, const char* name, int priori
 {
     void* slot = bOMalloc(TaskSlotPool);
     if (!slot)
-        eeFatal("out of memory for a task");
+        eeFatalMemory("out of memory for a task");
     tTask* task = new (slot) tTask;
 
     int length = 0;

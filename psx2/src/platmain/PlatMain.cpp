@@ -160,7 +160,7 @@ void mainStartUp()
 
     mainTraceStep("LoadReferenceHead");
     if (!LoadReferenceHead("Heads/reference.phead"))
-        eeFatal("cannot read the reference head \"Heads/reference.phead\"");
+        eeFatalDisc("cannot read the reference head \"Heads/reference.phead\"");
 
     mainTraceStep("head loaders");
     unsigned int defaultItem = JerseyLoader::GetHash("default");
@@ -384,7 +384,7 @@ void PlatLoadFailureCB(unsigned int)
 {
     char message[160];
     bSNPrintf(message, sizeof message, "the initial data load failed: cannot load \"%s\"", szInitialTextureFile);
-    eeFatal(message);
+    eeFatalDisc(message);
 }
 
 int PlatInitialDataLoaded()

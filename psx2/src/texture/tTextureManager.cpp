@@ -158,7 +158,7 @@ tVramGap* tTextureManager::NewGap(int start, int end, bNode* prev, bNode* next)
 {
     void* slot = bOMalloc(poolVramGap);
     if (!slot)
-        eeFatal("tTextureManager: out of memory for video-memory gaps");
+        eeFatalMemory("tTextureManager: out of memory for video-memory gaps");
     tVramGap* gap = new (slot) tVramGap;
     gap->pPrev = prev;
     gap->pNext = next;
@@ -249,7 +249,7 @@ bool tTextureManager::AllocateSpace(DadiTexture* texture)
 
     bPNode* node = bPNode::Malloc();
     if (!node)
-        eeFatal("tTextureManager: out of memory for allocation nodes");
+        eeFatalMemory("tTextureManager: out of memory for allocation nodes");
     node->Object = texture;
     bNode* above = gap->pNext;
     node->AddBefore(above);
@@ -722,7 +722,7 @@ DadiTexture* tTextureManager::CreateEmptyBackTexture()
     constexpr int TEXEL_BYTES = 0x10400;
     void* texels = bMalloc(TEXEL_BYTES, "texture", 0, 0x20);
     if (!texels)
-        eeFatal("tTextureManager: out of memory for the empty back texture");
+        eeFatalMemory("tTextureManager: out of memory for the empty back texture");
     std::memset(texels, 0, TEXEL_BYTES);
     DadiTextureData header{};
     header.vramOver64 = -1;
@@ -754,7 +754,7 @@ DadiTexture* tTextureManager::MakeMipMapTexture(DadiTexture* texture, int level,
     if (!mip) {
         void* texels = bMalloc(header.TextureSize(), 0x10);
         if (!texels)
-            eeFatal("tTextureManager: out of memory for a mip-map");
+            eeFatalMemory("tTextureManager: out of memory for a mip-map");
         mip = new DadiTexture(&header, texels, true);
         mip->PrevTex = texture;
         texture->PseudoMipMap = mip;
