@@ -2,7 +2,48 @@
 // resident render tasks call them. Each draw routine starts from world space.
 #pragma once
 
+#include <cstdint>
+
 class tEvent;
+class DadiTexture;
+
+// A loaded strip-geometry file: the arena's is StadiumGEOMETRY. Material i
+// draws with texList[i], whose TEX0 word the drawing packets copy from
+// tex0List[i]; its name is nameList[i], 40 characters with no terminator
+// when all 40 are used.
+struct geoStripStruct {
+    int numStrips;
+    int numMaterials;
+    int howmany;               // 32-bit words of strip data
+    float* dataf;
+    DadiTexture** texList;
+    uint64_t* tex0List;
+    char (*nameList)[40];
+    char invName[30];          // the inventory holding the file's textures
+    int numVerts;
+};
+
+extern geoStripStruct StadiumGEOMETRY;
+
+// The arena's textures that no material names (arena scripts, the video
+// board), kept in video memory: names of up to 30 characters, the textures
+// and their TEX0 words.
+constexpr int MAX_OTHER_TEXTURES = 200;
+extern char Othernames[MAX_OTHER_TEXTURES][30];
+extern DadiTexture* OthersInVRAM[MAX_OTHER_TEXTURES];
+extern uint64_t OthersPTEX[MAX_OTHER_TEXTURES];
+extern int numOthers;
+
+// The arena material texture of that name, ignoring case; null when none.
+DadiTexture* FindStadiumTexture(const char* name);
+// The arena's other texture of that name, ignoring case; null when none.
+DadiTexture* FindOtherTexture(const char* name);
+// Appends a texture to the other textures under `name` (longer names are
+// cut at 30 characters) with its current TEX0 word. False when all are
+// taken or there is no texture or name.
+bool AddOtherTexture(const char* name, DadiTexture* texture);
+// Forgets the other textures (their owner frees them).
+void ClearOtherTextures();
 
 void RunStadiumNonEvents(float dt);
 // Registers the arena's event handler (renderer destination).

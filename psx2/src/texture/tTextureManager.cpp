@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/fe/resources/ResMan.h"
 #include "Global/src/inventory/Inventory.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
@@ -12,6 +13,7 @@
 #include "host/dma/Dma.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/DMAC.h"
+#include "psx2/src/stadium/Stadium.h"
 #include "host/ee/ee.h"
 
 tTextureManager* pTextureManager = nullptr;
@@ -696,7 +698,13 @@ DadiTexture* tTextureManager::GetTexture(const char* name)
     if (Inventory* group = theInventory.FindInventory("textures"))
         if (DadiTexture* t = group->FindTexture(name))
             return t;
-    return theInventory.FindTexture(bStringHash(name));
+    if (DadiTexture* t = theInventory.FindTexture(bStringHash(name)))
+        return t;
+    if (DadiTexture* t = FindFeTexture(name))
+        return t;
+    if (DadiTexture* t = FindStadiumTexture(name))
+        return t;
+    return FindOtherTexture(name);
 }
 
 void tTextureManager::SetPaletteAlphaFind(DadiTexture* texture, int alpha, uint32_t colour, uint32_t match)

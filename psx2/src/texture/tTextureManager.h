@@ -97,7 +97,9 @@ public:
     bool ListBound() const { return mListWrite != nullptr; }
 
     // The texture of that name: the inventory "textures" first, then any
-    // group by the name's hash; null when there is none.
+    // group by the name's hash, then the front end's textures, then the
+    // arena's material textures and its other textures; null when there is
+    // none.
     static DadiTexture* GetTexture(const char* name);
     // A reduced copy of an 8-bit indexed texture (every 2 x level-th texel),
     // linked as its PseudoMipMap; refresh rebuilds an existing one.
