@@ -49,6 +49,8 @@ public:
     bMatrix4x4 PhysicsMatrixBuffers[2][NUM_BIPED_JOINTS]{};
     int nJointBufferIndexT0 = 0;
     int nJointBufferIndexT1 = 1;
+    unsigned uDrawAttributes = 0;      // what is drawn with the person, indicators included
+    unsigned short aArrowAngle = 0;    // heading of his pointer to an off-screen arrow
 };
 
 // The pending second stage of a split update.

@@ -1,9 +1,10 @@
 #include "Global/src/phobject/PhysicsArrow.h"
 
+#include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "bWare/inc/bMath.h"
-
-tArrowQueries tArrow::Queries;
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
+#include "psx2/dadi/inc/DadiRigidModelProps.h"
 
 namespace {
 
@@ -101,11 +102,20 @@ void tArrow::ArrowForceFunction(tDynamicPhysicsObject& object, int state)
     s.v4Torque = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+tPhysicsBiped* tArrow::PlayerDrawable() const
+{
+    if (!pPlayer || !tPhysicsBiped::PlayerBody)
+        return nullptr;
+    return tPhysicsBiped::PlayerBody(pPlayer);
+}
+
 void tArrow::PrePhysicsTask(tBasePhysicsObject* object, float)
 {
     tArrow* arrow = AsArrow(object);
-    if (!arrow->bIsActive && arrow->pPlayer && Queries.ClearPlayerDrawBits)
-        Queries.ClearPlayerDrawBits(arrow->pPlayer, INDICATOR_DRAW_BITS);
+    if (arrow->bIsActive)
+        return;
+    if (tPhysicsBiped* drawable = arrow->PlayerDrawable())
+        drawable->uDrawAttributes &= ~INDICATOR_DRAW_BITS;
 }
 
 void tArrow::PostPhysicsTask(tBasePhysicsObject* object)
@@ -130,19 +140,25 @@ void tArrow::Draw()
 {
     if (!bIsActive)
         return;
+    // With the model transform the identity the clip test sees the arrow's
+    // world position as the camera does.
+    bMatrix4x4 identity;
+    SetIdentity(identity);
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, identity);
+    DadiMatrixSystem::RebuildCTM(0);
     const bVector4& p = Current().v4Position;
-    const bVector3 position(p.x, p.y, p.z);
-    if (Queries.IsInViewClipVolume && Queries.IsInViewClipVolume(position)) {
+    bVector3 position(p.x, p.y, p.z);
+    tPhysicsBiped* drawable = PlayerDrawable();
+    if (!DadiMatrixSystem::IsLocalClipped(&position, nullptr)) {
         bArrowOnScreen = 1;
-        if (pPlayer && Queries.ClearPlayerDrawBits)
-            Queries.ClearPlayerDrawBits(pPlayer, INDICATOR_DRAW_BITS);
-        if (Queries.DrawArrowModel)
-            Queries.DrawArrowModel(WorldMatrix);
+        if (drawable)
+            drawable->uDrawAttributes &= ~INDICATOR_DRAW_BITS;
+        DrawArrow(WorldMatrix);
         return;
     }
     bArrowOnScreen = 0;
-    bVector3 playerPosition;
-    if (pPlayer && Queries.GetPlayerPosition && Queries.GetPlayerPosition(pPlayer, playerPosition) &&
-        Queries.SetPlayerArrowAngle)
-        Queries.SetPlayerArrowAngle(pPlayer, bATan(p.x - playerPosition.x, p.y - playerPosition.y));
+    if (!drawable)
+        return;
+    const bVector4& at = drawable->Current().a.v4Position;
+    drawable->aArrowAngle = bATan(p.x - at.x, p.y - at.y);
 }

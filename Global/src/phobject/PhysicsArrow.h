@@ -7,21 +7,8 @@
 #include "Global/src/physics/RigidBody.h"
 
 class tPlayer;
+class tPhysicsBiped;
 class DadiTexture;
-
-// What the arrow asks of the players and the renderer. The hockey school's
-// wiring points these at the player drawable and the view; while a hook is
-// null the arrow does without it (nothing is drawn, no indicator is turned).
-struct tArrowQueries {
-    // Clears bits of the player drawable's draw attributes.
-    void (*ClearPlayerDrawBits)(tPlayer* player, unsigned bits) = nullptr;
-    void (*SetPlayerArrowAngle)(tPlayer* player, unsigned short angle) = nullptr;
-    // The current slot of the player's biped body.
-    bool (*GetPlayerPosition)(const tPlayer* player, bVector3& position) = nullptr;
-    // The view's local clip test for a point.
-    bool (*IsInViewClipVolume)(const bVector3& position) = nullptr;
-    void (*DrawArrowModel)(const bMatrix4x4& world) = nullptr;
-};
 
 class tArrow : public tRigidBody {
 public:
@@ -40,6 +27,8 @@ public:
     void Draw();
 
     tRigidBodyState& Current() { return SV[nCurrState]; }
+    // The player's drawable (his body, while he has one), or null.
+    tPhysicsBiped* PlayerDrawable() const;
 
     unsigned short aXRotation = 0;
     unsigned short aYRotation = 0;
@@ -51,6 +40,4 @@ public:
     tPlayer* pPlayer = nullptr;
     DadiTexture* pTexture = nullptr;
     bMatrix4x4 WorldMatrix;
-
-    static tArrowQueries Queries;
 };
