@@ -1,7 +1,5 @@
 #include "host/ee/HostText.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 bool hostReadTextFile(const char* path, const char* what, size_t maxBytes, std::string* text,
@@ -29,8 +27,7 @@ bool hostReadTextFile(const char* path, const char* what, size_t maxBytes, std::
     return true;
 }
 
-void hostUsageFailure(const std::string& message)
+std::string hostScriptErrorMessage(const char* name, const HostScriptError& error)
 {
-    std::fprintf(stderr, "krexpro: %s\n", message.c_str());
-    std::exit(2);
+    return std::string(name) + " line " + std::to_string(error.line) + ": " + error.reason;
 }

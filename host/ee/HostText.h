@@ -11,5 +11,14 @@
 bool hostReadTextFile(const char* path, const char* what, size_t maxBytes, std::string* text,
                       std::string* error);
 
-// Stops the program with exit code 2 (a usage error) and the message.
-[[noreturn]] void hostUsageFailure(const std::string& message);
+// A script line that cannot be played: its number, counted from 1, and why.
+// The reason is always one of the parser's own fixed texts and never quotes
+// the line: a key script may hold a password, and a line's bytes are not
+// fit to be written to a terminal.
+struct HostScriptError {
+    int line = 0;
+    const char* reason = "";
+};
+
+// "NAME line N: reason".
+std::string hostScriptErrorMessage(const char* name, const HostScriptError& error);

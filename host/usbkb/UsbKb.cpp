@@ -215,8 +215,11 @@ UsbKbHostSettings usbkbHostSettings(int kb)
 bool usbkbHostLoadScriptText(const std::string& text, const char* name, std::string* error)
 {
     std::vector<UsbKbScriptLine> lines;
-    if (!usbkbScriptParse(text, name, &lines, error))
+    HostScriptError bad;
+    if (!usbkbScriptParse(text, &lines, &bad)) {
+        *error = hostScriptErrorMessage(name, bad);
         return false;
+    }
     // Keyboards whose first line is not "plug" are there from frame 0.
     bool seen[SCE_USBKB_MAX_KEYBOARDS] = {};
     std::vector<int> fromStart;
@@ -244,13 +247,6 @@ bool usbkbHostLoadScript(const char* path, std::string* error)
     if (!hostReadTextFile(path, "key script", size_t{16} << 20, &text, error))
         return false;
     return usbkbHostLoadScriptText(text, path, error);
-}
-
-void usbkbHostUseScript(const char* path)
-{
-    std::string error;
-    if (!usbkbHostLoadScript(path, &error))
-        hostUsageFailure(error);
 }
 
 bool usbkbHostTextEntryActive()

@@ -32,9 +32,6 @@ UsbKbHostSettings usbkbHostSettings(int kb);
 // script may hold a password).
 bool usbkbHostLoadScript(const char* path, std::string* error);
 bool usbkbHostLoadScriptText(const std::string& text, const char* name, std::string* error);
-// For the command line's --keys: loads the script or stops the program with
-// the error and exit status 2.
-void usbkbHostUseScript(const char* path);
 
 // In a window: keyboard 0 is the host's keyboard, typed through SDL2's text
 // input. Call once the window is open.

@@ -53,8 +53,7 @@ std::string nextWord(const std::string& line, size_t* pos)
 
 } // namespace
 
-bool usbkbScriptParse(const std::string& text, const char* name, std::vector<UsbKbScriptLine>* lines,
-                      std::string* error)
+bool usbkbScriptParse(const std::string& text, std::vector<UsbKbScriptLine>* lines, HostScriptError* error)
 {
     std::vector<UsbKbScriptLine> out;
     long lastFrame = 0;
@@ -62,7 +61,8 @@ bool usbkbScriptParse(const std::string& text, const char* name, std::vector<Usb
     size_t at = 0;
     // Reasons never quote the line: a "type" line may hold a password.
     auto fail = [&](const char* reason) {
-        *error = std::string(name) + " line " + std::to_string(number) + ": " + reason;
+        error->line = number;
+        error->reason = reason;
         return false;
     };
     while (at < text.size()) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/ee/HostText.h"
+
 struct UsbKbScriptKey {
     char character = 0;         // 0: no character
     unsigned char usage = 0;
@@ -28,7 +30,6 @@ struct UsbKbScriptLine {
     std::vector<UsbKbScriptKey> keys;
 };
 
-// Parses a whole script; on an error returns false with "NAME line N: reason"
-// in *error.
-bool usbkbScriptParse(const std::string& text, const char* name, std::vector<UsbKbScriptLine>* lines,
-                      std::string* error);
+// Parses a whole script; on an error returns false with the line and the
+// reason in *error.
+bool usbkbScriptParse(const std::string& text, std::vector<UsbKbScriptLine>* lines, HostScriptError* error);

@@ -103,49 +103,59 @@ TEST_F(PadScriptTest, LoadsFromAFile)
 
 struct BadCase {
     std::string text;
-    const char* expect;  // must appear in the error
+    int line;
+    const char* reason;  // must appear in the reason
+    const char* word;    // the offending text, which the error never quotes
 };
 
-// Test names show the line under test, not the bytes of the case.
+// Test names show the reason under test, not the bytes of the case.
 void PrintTo(const BadCase& c, std::ostream* os)
 {
-    *os << c.expect;
+    *os << c.reason;
 }
 
 class PadScriptErrorTest : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(PadScriptErrorTest, RefusedNamingTheLine)
+TEST_P(PadScriptErrorTest, RefusedNamingTheLineWithoutQuotingIt)
 {
+    const BadCase& c = GetParam();
     std::vector<PadScriptLine> lines;
-    std::string error;
-    EXPECT_FALSE(padScriptParse(GetParam().text, "bad.pads", &lines, &error));
-    EXPECT_NE(error.find(GetParam().expect), std::string::npos) << error;
-    EXPECT_EQ(error.rfind("bad.pads line ", 0), 0u) << error;
+    HostScriptError error;
+    EXPECT_FALSE(padScriptParse(c.text, &lines, &error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_NE(std::string(error.reason).find(c.reason), std::string::npos) << error.reason;
+
+    std::string message;
+    EXPECT_FALSE(padHostLoadScriptText(c.text, "bad.pads", &message));
+    EXPECT_EQ(message.rfind("bad.pads line " + std::to_string(c.line) + ": ", 0), 0u) << message;
+    EXPECT_EQ(message.find(c.word), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PadScriptErrorTest,
-    ::testing::Values(BadCase{"0 0 -\n0 0 jump\n", "line 2: unknown button 'jump'"},
-                      BadCase{"# c\n\n0 8 -\n", "line 3: bad pad '8'"},
-                      BadCase{"x 0 -\n", "line 1: bad frame 'x'"},
-                      BadCase{"-1 0 -\n", "line 1: bad frame '-1'"},
-                      BadCase{"99999999999 0 -\n", "line 1: bad frame"},
-                      BadCase{"10 0 -\n5 0 -\n", "line 2: frame 5 comes before frame 10"},
-                      BadCase{"0 0\n", "line 1: expected FRAME PAD"},
-                      BadCase{"0 0 cross 1 2\n", "line 1: give all four stick values"},
-                      BadCase{"0 0 cross 1 2 3 256\n", "line 1: bad stick value '256'"},
-                      BadCase{"0 0 cross++up\n", "line 1: empty button name"},
-                      BadCase{"0 0 unplug now\n", "line 1: unexpected 'now'"},
-                      BadCase{"0 0 plug joystick\n", "line 1: unknown controller kind 'joystick'"},
-                      BadCase{std::string("0 0 -\n0 0 cr\0ss\n", 16), "line 2: not a text line"}));
+    ::testing::Values(BadCase{"0 0 -\n0 0 jump\n", 2, "unknown button", "jump"},
+                      BadCase{"# c\n\n0 8 -\n", 3, "the pad must be 0 to 7", " 8"},
+                      BadCase{"x 0 -\n", 1, "the frame must be a whole number", "x 0"},
+                      BadCase{"-1 0 -\n", 1, "the frame must be a whole number", "-1"},
+                      BadCase{"99999999999 0 -\n", 1, "the frame must be a whole number", "99999999999"},
+                      BadCase{"10 0 -\n5 0 -\n", 2, "frames never go back", "5 0"},
+                      BadCase{"0 0\n", 1, "expected FRAME PAD", "0 0"},
+                      BadCase{"0 0 cross 1 2\n", 1, "give all four stick values", "cross"},
+                      BadCase{"0 0 cross 1 2 3 256\n", 1, "a stick value must be", "256"},
+                      BadCase{"0 0 cross++up\n", 1, "empty button name", "cross"},
+                      BadCase{"0 0 unplug now\n", 1, "unplug takes nothing more", "now"},
+                      BadCase{"0 0 plug digital now\n", 1, "plug takes nothing more", "now"},
+                      BadCase{"0 0 plug joystick\n", 1, "unknown controller kind", "joystick"},
+                      // Bytes that would drive a terminal never reach the message.
+                      BadCase{"0 0 \x1b[2J\n", 1, "unknown button", "\x1b"},
+                      BadCase{std::string("0 0 -\n0 0 cr\0ss\n", 16), 2, "not a text line", "cr"}));
 
 TEST(PadScriptParse, CommentsBlankLinesAndCase)
 {
     std::vector<PadScriptLine> lines;
-    std::string error;
-    ASSERT_TRUE(padScriptParse("\n  # nothing\n5\t3  L1+R2+Select 1 2 3 4 # trailing\n6 3 UNPLUG\n", "ok", &lines,
-                               &error))
-        << error;
+    HostScriptError error;
+    ASSERT_TRUE(padScriptParse("\n  # nothing\n5\t3  L1+R2+Select 1 2 3 4 # trailing\n6 3 UNPLUG\n", &lines, &error))
+        << error.reason;
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].frame, 5);
     EXPECT_EQ(lines[0].pad, 3);
@@ -160,14 +170,17 @@ TEST(PadScriptParse, CommentsBlankLinesAndCase)
     EXPECT_EQ(lines[1].what, PadScriptLine::UNPLUG);
 }
 
-TEST(PadScriptDeath, CommandLineScriptThatIsWrongExitsWithTwo)
+TEST(PadScriptFile, ErrorNamesTheFileAndTheLine)
 {
     std::string path = ::testing::TempDir() + "pads_bad.txt";
     {
         std::ofstream out(path);
         out << "0 0 -\n1 0 triangel\n";
     }
-    EXPECT_EXIT(padHostUseScript(path.c_str()), ::testing::ExitedWithCode(2), "line 2: unknown button 'triangel'");
+    std::string error;
+    EXPECT_FALSE(padHostLoadScript(path.c_str(), &error));
+    EXPECT_EQ(error.rfind(path + " line 2: unknown button", 0), 0u) << error;
+    EXPECT_EQ(error.find("triangel"), std::string::npos) << error;
     std::remove(path.c_str());
 }
 

@@ -44,39 +44,43 @@ TEST_F(UsbKbScriptTest, BadLinesAreRefusedWithTheirNumber)
 {
     const struct {
         const char* text;
+        int line;
         const char* reason;
     } cases[] = {
-        {"x 0 plug", "line 1: the frame must be a whole number"},
-        {"0 0 plug\n\n# note\n5 32 plug", "line 4: the keyboard must be 0 to 31"},
-        {"5 0 plug\n4 0 unplug", "line 2: frames never go back"},
-        {"0 0 plug now", "line 1: plug and unplug take nothing more"},
-        {"0 0 key f1", "line 1: unknown key name"},
-        {"0 0 key", "line 1: key needs at least one key name"},
-        {"0 0 type", "line 1: type needs a text"},
-        {"0 0 type \xC3\xA9t\xC3\xA9", "line 1: type takes printable ASCII characters only"},
-        {"0 0 jump", "line 1: expected plug, unplug, type or key"},
+        {"x 0 plug", 1, "the frame must be a whole number"},
+        {"0 0 plug\n\n# note\n5 32 plug", 4, "the keyboard must be 0 to 31"},
+        {"5 0 plug\n4 0 unplug", 2, "frames never go back"},
+        {"0 0 plug now", 1, "plug and unplug take nothing more"},
+        {"0 0 key f1", 1, "unknown key name"},
+        {"0 0 key", 1, "key needs at least one key name"},
+        {"0 0 type", 1, "type needs a text"},
+        {"0 0 type \xC3\xA9t\xC3\xA9", 1, "type takes printable ASCII characters only"},
+        {"0 0 jump", 1, "expected plug, unplug, type or key"},
     };
     for (const auto& c : cases) {
         std::vector<UsbKbScriptLine> lines;
-        std::string error;
-        EXPECT_FALSE(usbkbScriptParse(c.text, "keys.txt", &lines, &error)) << c.text;
-        EXPECT_NE(error.find(std::string("keys.txt ") + c.reason), std::string::npos) << error;
+        HostScriptError error;
+        EXPECT_FALSE(usbkbScriptParse(c.text, &lines, &error)) << c.text;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_EQ(std::string(error.reason).rfind(c.reason, 0), 0u) << error.reason;
+        std::string message;
+        EXPECT_FALSE(usbkbHostLoadScriptText(c.text, "keys.txt", &message));
+        EXPECT_EQ(message.rfind("keys.txt line " + std::to_string(c.line) + ": " + c.reason, 0), 0u) << message;
     }
 }
 
 TEST_F(UsbKbScriptTest, ErrorsNeverQuoteTypedText)
 {
-    std::vector<UsbKbScriptLine> lines;
     std::string error;
-    ASSERT_FALSE(usbkbScriptParse("0 0 type MyPassw0rd\n0 99 type MyPassw0rd", "keys.txt", &lines, &error));
+    ASSERT_FALSE(usbkbHostLoadScriptText("0 0 type MyPassw0rd\n0 99 type MyPassw0rd", "keys.txt", &error));
     EXPECT_EQ(error.find("MyPassw0rd"), std::string::npos) << error;
 }
 
 TEST_F(UsbKbScriptTest, TextIsTakenAsItStands)
 {
     std::vector<UsbKbScriptLine> lines;
-    std::string error;
-    ASSERT_TRUE(usbkbScriptParse("3 2 type  a #b\r\n4 2 key Enter escape\n", "k", &lines, &error)) << error;
+    HostScriptError error;
+    ASSERT_TRUE(usbkbScriptParse("3 2 type  a #b\r\n4 2 key Enter escape\n", &lines, &error)) << error.reason;
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].frame, 3);
     EXPECT_EQ(lines[0].kb, 2);

@@ -69,12 +69,10 @@ bool padHostIsPressureMode(int pad);
 
 // Pad scripts (format in PadScript.h). Loading one replaces any other,
 // plugs its pads and counts its frames from the current vertical blank.
-// On failure nothing changes and *error says which line is wrong.
+// On failure nothing changes and *error names the file and the line (never
+// the text of a line).
 bool padHostLoadScript(const char* path, std::string* error);
 bool padHostLoadScriptText(const std::string& text, const char* name, std::string* error);
-// For the command line's --pads: loads the script, or stops the program with
-// the error and exit status 2 (a usage error).
-void padHostUseScript(const char* path);
 
 // In a window: SDL2 game controllers (hardware pads 0 to 7 in the order they
 // are attached) and the keyboard for pad 0. Call once the window is open;

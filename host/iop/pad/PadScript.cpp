@@ -54,7 +54,8 @@ bool parseNumber(const std::string& word, long lo, long hi, long* out)
     return true;
 }
 
-bool parseButtons(const std::string& word, uint16_t* buttons, std::string* reason)
+// Button names joined with "+", or "-" for none.
+bool parseButtons(const std::string& word, uint16_t* buttons, const char** reason)
 {
     *buttons = 0;
     if (word == "-")
@@ -69,7 +70,9 @@ bool parseButtons(const std::string& word, uint16_t* buttons, std::string* reaso
                 found = &b;
         }
         if (!found) {
-            *reason = name.empty() ? "empty button name in '" + word + "'" : "unknown button '" + name + "'";
+            *reason = name.empty() ? "empty button name (buttons are joined with a single +)"
+                                   : "unknown button (up down left right cross circle square triangle l1 r1 l2 r2 "
+                                     "l3 r3 start select, or - for none)";
             return false;
         }
         *buttons = static_cast<uint16_t>(*buttons | found->mask);
@@ -93,19 +96,19 @@ bool parseKind(const std::string& word, ePadHostKind* kind)
 }
 
 // One line that holds something; false with the reason when it is wrong.
-bool parseLine(const std::vector<std::string>& words, PadScriptLine* out, std::string* reason)
+bool parseLine(const std::vector<std::string>& words, PadScriptLine* out, const char** reason)
 {
     if (words.size() < 3) {
         *reason = "expected FRAME PAD BUTTONS [LX LY RX RY], FRAME PAD plug [KIND] or FRAME PAD unplug";
         return false;
     }
     if (!parseNumber(words[0], 0, kMaxFrame, &out->frame)) {
-        *reason = "bad frame '" + words[0] + "' (a whole number from 0 to 1000000000)";
+        *reason = "the frame must be a whole number from 0 to 1000000000";
         return false;
     }
     long pad = 0;
     if (!parseNumber(words[1], 0, PADHOST_NUM_PADS - 1, &pad)) {
-        *reason = "bad pad '" + words[1] + "' (0 to 7)";
+        *reason = "the pad must be 0 to 7";
         return false;
     }
     out->pad = static_cast<int>(pad);
@@ -113,7 +116,7 @@ bool parseLine(const std::vector<std::string>& words, PadScriptLine* out, std::s
     const std::string& what = words[2];
     if (strcasecmp(what.c_str(), "unplug") == 0) {
         if (words.size() != 3) {
-            *reason = "unexpected '" + words[3] + "' after unplug";
+            *reason = "unplug takes nothing more";
             return false;
         }
         out->what = PadScriptLine::UNPLUG;
@@ -122,11 +125,11 @@ bool parseLine(const std::vector<std::string>& words, PadScriptLine* out, std::s
     if (strcasecmp(what.c_str(), "plug") == 0) {
         out->what = PadScriptLine::PLUG;
         if (words.size() > 4) {
-            *reason = "unexpected '" + words[4] + "' after the controller kind";
+            *reason = "plug takes nothing more than the controller kind";
             return false;
         }
         if (words.size() == 4 && !parseKind(words[3], &out->kind)) {
-            *reason = "unknown controller kind '" + words[3] + "' (dualshock2, dualshock or digital)";
+            *reason = "unknown controller kind (dualshock2, dualshock or digital)";
             return false;
         }
         return true;
@@ -143,7 +146,7 @@ bool parseLine(const std::vector<std::string>& words, PadScriptLine* out, std::s
         long v[4];
         for (int i = 0; i < 4; ++i) {
             if (!parseNumber(words[3 + i], 0, 255, &v[i])) {
-                *reason = "bad stick value '" + words[3 + i] + "' (0 to 255)";
+                *reason = "a stick value must be a whole number from 0 to 255";
                 return false;
             }
         }
@@ -158,23 +161,25 @@ bool parseLine(const std::vector<std::string>& words, PadScriptLine* out, std::s
 
 } // namespace
 
-bool padScriptParse(const std::string& text, const char* name, std::vector<PadScriptLine>* lines,
-                    std::string* error)
+bool padScriptParse(const std::string& text, std::vector<PadScriptLine>* lines, HostScriptError* error)
 {
     std::vector<PadScriptLine> result;
     long lastFrame = 0;
     int lineNumber = 0;
     size_t pos = 0;
+    auto fail = [&](const char* reason) {
+        error->line = lineNumber;
+        error->reason = reason;
+        return false;
+    };
     while (pos < text.size()) {
         size_t newline = text.find('\n', pos);
         std::string line = text.substr(pos, newline == std::string::npos ? std::string::npos : newline - pos);
         pos = newline == std::string::npos ? text.size() : newline + 1;
         ++lineNumber;
 
-        if (line.find('\0') != std::string::npos) {
-            *error = std::string(name) + " line " + std::to_string(lineNumber) + ": not a text line";
-            return false;
-        }
+        if (line.find('\0') != std::string::npos)
+            return fail("not a text line");
         size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.erase(hash);
@@ -184,17 +189,11 @@ bool padScriptParse(const std::string& text, const char* name, std::vector<PadSc
 
         PadScriptLine parsed;
         parsed.lineNumber = lineNumber;
-        std::string reason;
-        if (!parseLine(words, &parsed, &reason)) {
-            *error = std::string(name) + " line " + std::to_string(lineNumber) + ": " + reason;
-            return false;
-        }
-        if (parsed.frame < lastFrame) {
-            *error = std::string(name) + " line " + std::to_string(lineNumber) + ": frame " +
-                     std::to_string(parsed.frame) + " comes before frame " + std::to_string(lastFrame) +
-                     " of an earlier line";
-            return false;
-        }
+        const char* reason = "";
+        if (!parseLine(words, &parsed, &reason))
+            return fail(reason);
+        if (parsed.frame < lastFrame)
+            return fail("frames never go back");
         lastFrame = parsed.frame;
         result.push_back(parsed);
     }

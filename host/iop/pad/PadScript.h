@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ee/HostText.h"
 #include "host/iop/pad/PadHost.h"
 
 struct PadScriptLine {
@@ -37,7 +38,6 @@ struct PadScriptLine {
     int lineNumber = 0;
 };
 
-// Parses a whole script; on an error returns false with
-// "NAME line N: reason" in *error.
-bool padScriptParse(const std::string& text, const char* name, std::vector<PadScriptLine>* lines,
-                    std::string* error);
+// Parses a whole script; on an error returns false with the line and the
+// reason in *error.
+bool padScriptParse(const std::string& text, std::vector<PadScriptLine>* lines, HostScriptError* error);

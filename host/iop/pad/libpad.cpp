@@ -230,8 +230,11 @@ bool padHostIsPressureMode(int pad) { return padHostIsPlugged(pad) && gPads[pad]
 bool padHostLoadScriptText(const std::string& text, const char* name, std::string* error)
 {
     std::vector<PadScriptLine> lines;
-    if (!padScriptParse(text, name, &lines, error))
+    HostScriptError bad;
+    if (!padScriptParse(text, &lines, &bad)) {
+        *error = hostScriptErrorMessage(name, bad);
         return false;
+    }
     bool named[PADHOST_NUM_PADS] = {};
     for (const PadScriptLine& line : lines)
         named[line.pad] = true;
@@ -256,13 +259,6 @@ bool padHostLoadScript(const char* path, std::string* error)
     if (!hostReadTextFile(path, "pad script", size_t{64} << 20, &text, error))
         return false;
     return padHostLoadScriptText(text, path, error);
-}
-
-void padHostUseScript(const char* path)
-{
-    std::string error;
-    if (!padHostLoadScript(path, &error))
-        hostUsageFailure(error);
 }
 
 bool padHostStartWindowInput()
