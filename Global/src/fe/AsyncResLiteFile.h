@@ -7,6 +7,11 @@
 // for a destination that is still being filled replaces the item going into
 // it, so a screen that changes its mind quickly (a list scrolled past several
 // logos) does not wait for items it no longer wants.
+//
+// A callback runs once its request is gone and, for a compressed item, once
+// the next waiting compressed item has started reading: it may ask for more
+// items (into its own destination too), give a waiting destination another
+// item, or delete the file.
 #pragma once
 
 #include <cstdint>
