@@ -1,12 +1,14 @@
 // The database tables read at start-up: one of the league's files replaced
-// by arbitrary bytes, the whole database built from them the way start-up
-// builds it, every roster's players read back, the images of the card made
-// from the result and loaded again, and a season's backup given back. The other files are the test disc's.
+// by arbitrary bytes and read by its own store, the way start-up reads it,
+// over the test disc's players, rosters and teams for the stores that look
+// players and rosters up. Whatever the bytes, every record the store keeps
+// must hold what its checks promise.
 //
 // Byte 0 of the input picks the file (modulo the eight below); the rest is
 // its content.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,21 +17,37 @@
 #include <string>
 #include <vector>
 
+#include "Global/src/db/DBEquipment.h"
+#include "Global/src/db/DBLines.h"
+#include "Global/src/db/DBLineups.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/db/DBRosters.h"
+#include "Global/src/db/DBSeasonTypes.h"
+#include "Global/src/db/DBTeams.h"
 #include "fuzz/common/DBFuzzSupport.h"
 
 namespace {
 
-const char* const kFiles[] = {"PLAYERS.DB", "ROSTERS.DB", "TEAMS.DB", "LINES.DB",
-                              "LINEUPS.DB", "SCHEDULE.DB", "EQUIP.DB", "STORY.DB"};
-constexpr int kFileCount = sizeof kFiles / sizeof kFiles[0];
+enum eTable { PLAYERS, ROSTERS, TEAMS, LINES, LINEUPS, SCHEDULE, EQUIP, STORY, TABLE_COUNT };
+const char* const kFiles[TABLE_COUNT] = {"PLAYERS.DB", "ROSTERS.DB", "TEAMS.DB", "LINES.DB",
+                                         "LINEUPS.DB", "SCHEDULE.DB", "EQUIP.DB", "STORY.DB"};
+const char* const kNames[TABLE_COUNT] = {"fe\\players.db", "fe\\rosters.db",  "fe\\teams.db", "fe\\lines.db",
+                                         "fe\\lineups.db", "fe\\schedule.db", "fe\\equip.db", "fe\\story.db"};
 
 // Keeps the reads of everything the tables hold from being optimised away.
 volatile uint32_t gTouched;
 
+void Fail(const char* what)
+{
+    eeSetWarningsQuiet(false);
+    eeWarn(what);
+    std::abort();
+}
+
 // A folder of its own standing in for the disc, removed when the program ends.
 struct tFolder {
     std::filesystem::path root;
-    std::vector<uint8_t> originals[kFileCount];
+    std::vector<uint8_t> originals[TABLE_COUNT];
 
     tFolder()
     {
@@ -39,7 +57,7 @@ struct tFolder {
         std::filesystem::path fe = root / "KREXPRO" / "FE";
         std::filesystem::create_directories(fe);
         std::filesystem::path disc = std::filesystem::path(dbfuzz::TestDiscDir()) / "KREXPRO" / "FE";
-        for (int i = 0; i < kFileCount; ++i) {
+        for (int i = 0; i < TABLE_COUNT; ++i) {
             std::ifstream in(disc / kFiles[i], std::ios::binary);
             originals[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             Put(i, originals[i].data(), originals[i].size());
@@ -57,7 +75,15 @@ struct tFolder {
     }
 };
 
+// The test disc's stores the others look players and rosters up in.
+struct tBase {
+    cDBPlayers* players = nullptr;
+    cDBRosters* rosters = nullptr;
+    cDBTeams* teams = nullptr;
+};
+
 tFolder* gFolder;
+tBase gBase;
 
 void Start()
 {
@@ -65,39 +91,154 @@ void Start()
     dbfuzz::UseScratchUserFolder("krexpro-fuzz-dbtables");
     static tFolder folder;
     gFolder = &folder;
+    dbfuzz::UseHostFolder(gFolder->root.string());
+    gBase.players = new cDBPlayers(kNames[PLAYERS]);
+    gBase.rosters = new cDBRosters(kNames[ROSTERS], gBase.players);
+    gBase.teams = new cDBTeams(kNames[TEAMS], gBase.players, gBase.rosters);
 }
 
-uint32_t TouchTables(cDBManager* m)
+// The base stores are the instances again once a fuzzed one is gone.
+void ReinstateBase()
 {
+    cDBPlayers::mDBPlayersInstance = gBase.players;
+    cDBRosters::mDBRostersInstance = gBase.rosters;
+    cDBTeams::mDBTeamssInstance = gBase.teams;
+}
+
+template <size_t N>
+bool Terminated(const char (&text)[N])
+{
+    return std::memchr(text, 0, N) != nullptr;
+}
+
+void CheckFileState(const cDB& store, size_t size, int maxRecords, int recordSize)
+{
+    const bool tooLarge = static_cast<size_t>(maxRecords) * static_cast<size_t>(recordSize) <
+                          size - size % static_cast<size_t>(recordSize);
+    if (tooLarge != (store.mFileState == eDB_FILE_TOO_LARGE))
+        Fail("a file larger than its format allows was taken, or one within it refused");
+    if (tooLarge && store.mFileLength != 0)
+        Fail("a refused file kept its length");
+}
+
+void CheckPlayers(size_t size)
+{
+    cDBPlayers players(kNames[PLAYERS]);
+    CheckFileState(players, size, static_cast<int>(CREATED_PLAYER_UID), FE_PLAYER_SIZE);
     uint32_t sum = 0;
-    for (unsigned team = 0; team < m->mDBTeams->GetTableSize(); ++team) {
-        const tFETeam* t = m->mDBTeams->GetTeam(static_cast<int>(team));
-        if (t)
-            sum += t->id + t->division;
-        if (static_cast<int>(team) < m->mDBRosters->GetTableSize()) {
-            const tFERoster* r = m->mDBRosters->GetRoster(team);
-            for (uint16_t index : r->players) {
-                const tFEPlayer* p = m->mDBPlayers->GetPlayer(index);
-                if (p)
-                    sum += p->uid + p->overall + p->position;
-            }
-        }
-        if (const tFELineup* l = m->mDBLineups->GetLineup(team))
-            sum += l->goalie;
-        if (const tFELine* l = m->mDBLines->GetLine(team))
-            sum += l->players[0] + l->goalie;
+    for (int i = 0; i < players.mDefaultPlayerCount; ++i) {
+        const tFEPlayer& p = players.mPlayerDB[i];
+        if (p.uid == DB_EMPTY_UID)
+            continue;
+        if (p.uid >= CREATED_PLAYER_UID || p.position >= ePOSITION_COUNT)
+            Fail("a player record with a uid or position out of range was kept");
+        if (p.playStyle >= (p.IsGoalie() ? NUM_GOALIE_STYLES : NUM_PLAYER_STYLES))
+            Fail("a player's play style is out of range");
+        if (!Terminated(p.lastName) || !Terminated(p.firstName))
+            Fail("a player's name runs past its field");
+        if (players.GetPlayer(static_cast<int>(players.GetPlayerIndex(p.uid))) == nullptr)
+            Fail("a kept player cannot be found by his uid");
+        sum += p.overall;
     }
-    return sum;
+    for (int slot = 0; slot < cDBPlayers::NUM_CREATED_PLAYERS; ++slot)
+        if (players.mPlayerDB[players.mDefaultPlayerCount + slot].uid != DB_EMPTY_UID)
+            Fail("a created player's slot is not empty");
+    gTouched = sum;
 }
 
-// Saves the image of that type and loads it again; neither may fail on a
-// database that start-up built.
-void RoundTrip(cDBManager* m, eFILE_TYPE type)
+void CheckRosters(size_t size)
 {
-    std::vector<uint8_t> image(GetSaveImageSize(type));
-    if (!m->GetSaveImage(type, image.data(), static_cast<unsigned>(image.size()), "fuzz", false))
-        return;
-    m->SetSaveImage(type, image.data(), static_cast<unsigned>(image.size()));
+    cDBRosters rosters(kNames[ROSTERS], gBase.players);
+    CheckFileState(rosters, size, DB_MAX_DEFAULT_TEAMS, 80);
+    uint32_t sum = 0;
+    for (int team = 0; team < rosters.GetTableSize(); ++team) {
+        const tFERoster& r = *rosters.GetRoster(static_cast<unsigned>(team));
+        for (uint16_t index : r.players) {
+            if (index == DB_EMPTY_UID)
+                continue;
+            const tFEPlayer* p = gBase.players->GetPlayer(index);
+            if (!p)
+                Fail("a roster names a player outside the player table");
+            sum += p->uid;
+        }
+    }
+    gTouched = sum;
+}
+
+void CheckTeams(size_t size)
+{
+    cDBTeams teams(kNames[TEAMS], gBase.players, gBase.rosters);
+    CheckFileState(teams, size, DB_MAX_DEFAULT_TEAMS, FE_TEAM_SIZE);
+    if (teams.mDefaultTeamCount > static_cast<uint32_t>(HOME_STADIUM_REMAP_SIZE))
+        Fail("more default teams than arenas were kept");
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < teams.mDefaultTeamCount; ++i) {
+        const tFETeam& t = *teams.GetTeam(static_cast<int>(i));
+        if (t.division >= NUM_DIVISIONS)
+            Fail("a team's division is out of range");
+        if (!Terminated(t.city) || !Terminated(t.name) || !Terminated(t.fullName) || !Terminated(t.abbr) ||
+            !Terminated(t.stadium) || !Terminated(t.hometown))
+            Fail("a team's name runs past its field");
+        sum += static_cast<uint32_t>(t.overall) + t.stadiumIndex;
+    }
+    gTouched = sum;
+}
+
+void CheckLines(size_t size)
+{
+    cDBLines lines(kNames[LINES]);
+    CheckFileState(lines, size, DB_MAX_DEFAULT_TEAMS, FE_LINE_SIZE);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < lines.GetTableSize(); ++i)
+        if (const tFELine* l = lines.GetLine(i))
+            sum += l->players[0] + l->goalie;
+    gTouched = sum;
+}
+
+void CheckLineups(size_t size)
+{
+    cDBLineups lineups(kNames[LINEUPS]);
+    CheckFileState(lineups, size, DB_MAX_DEFAULT_TEAMS, FE_LINEUP_SIZE);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < lineups.GetTableSize(); ++i)
+        if (const tFELineup* l = lineups.GetLineup(i))
+            sum += l->goalie;
+    gTouched = sum;
+}
+
+void CheckSchedule()
+{
+    cDBSchedule schedule(kNames[SCHEDULE]);
+    uint32_t sum = 0;
+    for (unsigned n = 0; n < schedule.GetGameCount(); ++n) {
+        const tFEGame* g = schedule.GetGame(n);
+        if (!g)
+            Fail("a counted game of the schedule cannot be had");
+        sum += g->homeTeam + g->awayTeam;
+    }
+    gTouched = sum;
+}
+
+void CheckEquipment(size_t size)
+{
+    cDBEquipment equipment(kNames[EQUIP]);
+    CheckFileState(equipment, size, cDBEquipment::NO_EQUIPMENT, FE_EQUIPMENT_SIZE);
+    if (equipment.TakenEntries() > equipment.mDefaultEquipmentCount)
+        Fail("more equipment entries counted than the file holds");
+    for (const auto& kind : equipment.mLevel0EquipmentIndex)
+        for (uint8_t index : kind)
+            if (index != cDBEquipment::NO_EQUIPMENT && index >= equipment.mDefaultEquipmentCount)
+                Fail("a basic item names an entry outside the file");
+    gTouched = equipment.TakenEntries();
+}
+
+void CheckStory()
+{
+    cDBStory stories(kNames[STORY]);
+    uint32_t sum = 0;
+    for (unsigned k = 0; k < cDBStory::MAX_STORIES; ++k)
+        sum += stories.GetStory(k)->schedule.mDefaultGamesCount;
+    gTouched = sum;
 }
 
 }  // namespace
@@ -106,39 +247,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = (Start(), true);
     (void)started;
-    if (size < 1 || size > (1u << 20))
+    // A little past the largest file the formats allow.
+    if (size < 1 || size > (1u << 22))
         return 0;
-    const int file = data[0] % kFileCount;
-    gFolder->Put(file, data + 1, size - 1);
+    const int file = data[0] % TABLE_COUNT;
+    const size_t fileSize = size - 1;
+    gFolder->Put(file, data + 1, fileSize);
 
-    dbfuzz::UseHostFolder(gFolder->root.string());
-    dbfuzz::FakeSeasonModes modes;
-    gDBSeasonModesLink = &modes;
-    cDBManager* manager = new cDBManager;
-    gTouched = TouchTables(manager);
-    // A custom team made the way create-a-team makes one, so that the custom
-    // rows of every table are in use.
-    if (const tFETeam* first = manager->mDBTeams->GetTeam(0)) {
-        tFETeam team = *first;
-        manager->mDBTeams->CreateTeam(&team);
+    switch (file) {
+    case PLAYERS:
+        CheckPlayers(fileSize);
+        break;
+    case ROSTERS:
+        CheckRosters(fileSize);
+        break;
+    case TEAMS:
+        CheckTeams(fileSize);
+        break;
+    case LINES:
+        CheckLines(fileSize);
+        break;
+    case LINEUPS:
+        CheckLineups(fileSize);
+        break;
+    case SCHEDULE:
+        CheckSchedule();
+        break;
+    case EQUIP:
+        CheckEquipment(fileSize);
+        break;
+    default:
+        CheckStory();
+        break;
     }
-    RoundTrip(manager, eSETTINGS_FILE);
-    RoundTrip(manager, eFRANCHISE_FILE);
-    // A season over the first 30 teams, saved and loaded.
-    modes.season = true;
-    for (int n = 0; n < SEASON_FILE_TEAMS; ++n)
-        modes.seasonState.teams[n] = static_cast<uint32_t>(n);
-    modes.seasonState.playoffLength = 7;
-    RoundTrip(manager, eSEASON_FILE);
-    gTouched = TouchTables(manager);
-    // The settings as a season saves them (from the backup), then the league
-    // given back.
-    std::vector<uint8_t> settings(FE_GAME_FILE_SIZE);
-    manager->GetSaveImage(eSETTINGS_FILE, settings.data(), FE_GAME_FILE_SIZE, "fuzz", true);
-    manager->RestoreMode();
-    gTouched = TouchTables(manager);
-    gDBSeasonModesLink = nullptr;
-    DeleteDBManagerForTest(manager);
+    ReinstateBase();
     // The stores add their bytes to this count and never take them off (the
     // game builds its database once); thousands of builds would overflow it.
     cDBMemUsage::mMemUsage = 0;

@@ -25,7 +25,6 @@ namespace {
 
 struct tState {
     cDBManager* manager = nullptr;
-    dbfuzz::FakeSeasonModes* modes = nullptr;
     std::vector<uint8_t> pristine;  // the snapshot of a freshly built database
 };
 
@@ -36,10 +35,8 @@ void Start()
     eeSetWarningsQuiet(true);
     dbfuzz::UseScratchUserFolder("krexpro-fuzz-saveimage");
     dbfuzz::UseHostFolder(dbfuzz::TestDiscDir());
-    gState.modes = new dbfuzz::FakeSeasonModes;
     gState.manager = new cDBManager;
-    gDBSeasonModesLink = gState.modes;
-    gState.pristine = dbfuzz::Snapshot(gState.manager, *gState.modes);
+    gState.pristine = dbfuzz::Snapshot(gState.manager);
 }
 
 void Fail(const char* what)
@@ -151,11 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FixUp(type, image);
     }
 
-    const std::vector<uint8_t> before = dbfuzz::Snapshot(gState.manager, *gState.modes);
+    const std::vector<uint8_t> before = dbfuzz::Snapshot(gState.manager);
     const bool taken = gState.manager->SetSaveImage(type, image, static_cast<unsigned>(length));
     std::free(image);
     if (!taken) {
-        if (dbfuzz::Snapshot(gState.manager, *gState.modes) != before)
+        if (dbfuzz::Snapshot(gState.manager) != before)
             Fail("a refused image changed the database");
         return 0;
     }
@@ -163,6 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("an image of the wrong size was taken");
     CheckRoundTrip(type, imageSize);
     // Back to the league as built, for the next input.
-    dbfuzz::Restore(gState.manager, *gState.modes, gState.pristine);
+    dbfuzz::Restore(gState.manager, gState.pristine);
     return 0;
 }

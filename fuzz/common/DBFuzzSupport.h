@@ -1,6 +1,6 @@
 // The database of the test disc's league, built the way start-up builds it,
-// for the fuzz targets of the save images and the database tables; with a
-// stand-in for the season modes that keeps the state the images carry.
+// for the fuzz targets of the save images and the database tables, with the
+// season modes' stores that a load makes.
 #pragma once
 
 #include <cstdint>
@@ -62,9 +62,10 @@ inline void UseScratchUserFolder(const char* name)
 }
 
 // Hands every part of the database a save image can change to add(p, n):
-// every table, every count, the season modes' state.
+// every table, every count, which season-mode stores run and their saved
+// fields.
 template <class F>
-void ForEachPart(cDBManager* m, FakeSeasonModes& modes, F add)
+void ForEachPart(cDBManager* m, F add)
 {
     cDBPlayers* pl = m->mDBPlayers;
     add(pl->mPlayerDB, sizeof(tFEPlayer) * static_cast<size_t>(pl->GetTableSize()));
@@ -102,30 +103,50 @@ void ForEachPart(cDBManager* m, FakeSeasonModes& modes, F add)
     add(m->mDBGame->GetTeamImpactPlayer(), sizeof(tFEImpactPlayer) * cDBGame::NUM_TEAM_IMPACT_PLAYERS);
     add(&m->mBackup, sizeof m->mBackup);
     add(&m->mOnlineBackupCount, sizeof m->mOnlineBackupCount);
-    add(&modes.season, sizeof modes.season);
-    add(&modes.bracket, sizeof modes.bracket);
-    add(&modes.bracketType, sizeof modes.bracketType);
-    add(&modes.seasonState, sizeof modes.seasonState);
-    add(&modes.bracketState, sizeof modes.bracketState);
-    add(&modes.calcCalls, sizeof modes.calcCalls);
+    add(&cDBSeason::mDBSeasonInstance, sizeof cDBSeason::mDBSeasonInstance);
+    add(&cDBDataTree::mDBDataTreeInstance, sizeof cDBDataTree::mDBDataTreeInstance);
+    add(&cDBDataTree::mType, sizeof cDBDataTree::mType);
+    if (cDBSeason* s = cDBSeason::mDBSeasonInstance) {
+        add(s->mTeams, sizeof s->mTeams);
+        add(&s->mUserTeams, sizeof s->mUserTeams);
+        add(s->mConferences, sizeof s->mConferences);
+        add(s->mDivisions, sizeof s->mDivisions);
+        add(s->mTeamStats, sizeof s->mTeamStats);
+        add(&s->mPlayoffLength, sizeof s->mPlayoffLength);
+        add(&s->mTradeLogic, sizeof s->mTradeLogic);
+        add(&s->mTradeDeadline, sizeof s->mTradeDeadline);
+    }
+    if (cDBDataTree* b = cDBDataTree::mDBDataTreeInstance) {
+        add(&b->mTeamCount, sizeof b->mTeamCount);
+        add(&b->mBestOfGamesCount, sizeof b->mBestOfGamesCount);
+        add(&b->mCurrentRound, sizeof b->mCurrentRound);
+        add(b->mTeams, sizeof b->mTeams);
+        add(&b->mUserTeams, sizeof b->mUserTeams);
+        add(b->mConferences, sizeof b->mConferences);
+        add(b->mGroups, sizeof b->mGroups);
+        add(b->mMatchups, sizeof b->mMatchups);
+        add(b->mTeamStats, sizeof b->mTeamStats);
+    }
 }
 
 // Those parts as one comparable blob.
-inline std::vector<uint8_t> Snapshot(cDBManager* m, FakeSeasonModes& modes)
+inline std::vector<uint8_t> Snapshot(cDBManager* m)
 {
     std::vector<uint8_t> s;
-    ForEachPart(m, modes, [&](const void* p, size_t n) {
+    ForEachPart(m, [&](const void* p, size_t n) {
         const uint8_t* b = static_cast<const uint8_t*>(p);
         s.insert(s.end(), b, b + n);
     });
     return s;
 }
 
-// Puts a snapshot of the same database back.
-inline void Restore(cDBManager* m, FakeSeasonModes& modes, const std::vector<uint8_t>& s)
+// Puts a snapshot of the same database, taken while no season mode ran,
+// back: the modes a load started end first.
+inline void Restore(cDBManager* m, const std::vector<uint8_t>& s)
 {
+    FakeSeasonModes::EndAll();
     size_t at = 0;
-    ForEachPart(m, modes, [&](void* p, size_t n) {
+    ForEachPart(m, [&](void* p, size_t n) {
         if (at + n > s.size())
             eeFatal("a snapshot of another database");
         std::memcpy(p, s.data() + at, n);

@@ -1,52 +1,80 @@
-// A stand-in for the season modes that keeps the season and bracket state
-// the save images carry, for the save tests and the save-image fuzz targets.
+// The season modes' stores as the save tests and the save-image fuzz targets
+// drive them: the season and the two kinds of bracket themselves (the save
+// images need none of their rules), started and ended the way the modes do,
+// and their saved fields as comparable bytes.
 #pragma once
 
-#include "Global/src/db/DBManager.h"
-#include "Global/src/db/DBSaveImages.h"
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Global/src/db/DBSeasonModes.h"
 
 namespace dbtest {
 
-class FakeSeasonModes : public cDBSeasonModesLink {
+class FakeSeasonModes {
 public:
-    bool season = false;
-    bool bracket = false;
-    eTourneyType bracketType = eTourney_PLAYOFF;
-    unsigned createdSeries = 0;  // series length the bracket was made with
-    tSeasonSaveState seasonState = {};
-    tBracketSaveState bracketState = {};
-    int calcCalls = 0;
+    FakeSeasonModes() = default;
+    FakeSeasonModes(const FakeSeasonModes&) = delete;
+    FakeSeasonModes& operator=(const FakeSeasonModes&) = delete;
+    ~FakeSeasonModes() { EndAll(); }
 
-    bool GetSeason(tSeasonSaveState* out) override
+    static cDBSeason* Season() { return cDBSeason::mDBSeasonInstance; }
+    // The bracket that runs, when it is of that kind.
+    static cDBDataTree* Bracket(eTourneyType type)
     {
-        if (season)
-            *out = seasonState;
-        return season;
+        cDBDataTree* b = cDBDataTree::mDBDataTreeInstance;
+        return b && cDBDataTree::mType == type ? b : nullptr;
     }
-    void PutSeason(const tSeasonSaveState& in) override
+    static cDBDataTree* AnyBracket() { return cDBDataTree::mDBDataTreeInstance; }
+
+    // Each enters the database's backup mode, as the modes' own stores do.
+    static cDBSeason* StartSeason() { return new cDBSeason; }
+    static cDBDataTree* StartPlayoff() { return new cDBPlayoff(7, 16); }
+    static cDBDataTree* StartTourney() { return new cDBTourney(7, 16); }
+
+    // The modes end: the bracket, then the season, each leaving backup mode.
+    static void EndAll()
     {
-        if (!season) {
-            season = true;
-            pDBManager->BackupMode();
-        }
-        seasonState = in;
+        delete cDBDataTree::mDBDataTreeInstance;
+        delete cDBSeason::mDBSeasonInstance;
     }
-    void CalcSeasonTeamAttributes() override { ++calcCalls; }
-    bool HasBracket(eTourneyType* type) override
+
+    // The fields a season image carries of the season.
+    static std::vector<uint8_t> SavedFields(const cDBSeason* s)
     {
-        *type = bracketType;
-        return bracket;
+        std::vector<uint8_t> v;
+        Add(v, s->mTeams);
+        Add(v, s->mUserTeams);
+        Add(v, s->mConferences);
+        Add(v, s->mDivisions);
+        Add(v, s->mTeamStats);
+        Add(v, s->mPlayoffLength);
+        Add(v, s->mTradeLogic);
+        Add(v, s->mTradeDeadline);
+        return v;
     }
-    void GetBracket(tBracketSaveState* out) override { *out = bracketState; }
-    void PutBracket(eTourneyType type, const tBracketSaveState& in) override
+    // The fields a season or tournament image carries of a bracket.
+    static std::vector<uint8_t> SavedFields(const cDBDataTree* b)
     {
-        if (!bracket) {
-            bracket = true;
-            bracketType = type;
-            createdSeries = 7;
-            pDBManager->BackupMode();
-        }
-        bracketState = in;
+        std::vector<uint8_t> v;
+        Add(v, b->mTeams);
+        Add(v, b->mUserTeams);
+        Add(v, b->mTeamStats);
+        Add(v, b->mConferences);
+        Add(v, b->mGroups);
+        Add(v, b->mMatchups);
+        Add(v, b->mBestOfGamesCount);
+        Add(v, b->mCurrentRound);
+        return v;
+    }
+
+private:
+    template <class T>
+    static void Add(std::vector<uint8_t>& v, const T& field)
+    {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&field);
+        v.insert(v.end(), p, p + sizeof field);
     }
 };
 

@@ -57,9 +57,9 @@ public:
     FakePlayoff() : FakeBracket<cDBPlayoff>(7u, 16u) {}
 };
 
-class FakeTourney : public FakeBracket<cDBDataTree> {
+class FakeTourney : public FakeBracket<cDBTourney> {
 public:
-    FakeTourney() : FakeBracket<cDBDataTree>(eTourney_ROUND_ROBIN, 7u, 16u) {}
+    FakeTourney() : FakeBracket<cDBTourney>(7u, 16u) {}
 };
 
 }  // namespace dbtest

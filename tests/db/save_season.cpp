@@ -12,6 +12,7 @@
 
 namespace {
 
+using dbtest::FakeSeasonModes;
 using savetest::Zeroed;
 
 class SaveSeasonTest : public savetest::SaveTest {
@@ -71,18 +72,20 @@ protected:
     // free agent, a trade, and a team created for the season.
     void PlayASeason()
     {
-        manager->BackupMode();  // as the season's constructor does
-        modes.season = true;
+        cDBSeason* season = modes.StartSeason();
+        ASSERT_EQ(manager->mBackup, 1u);
         for (int n = 0; n < 30; ++n) {
-            modes.seasonState.teams[n] = static_cast<uint32_t>(n);
-            modes.seasonState.teamStats[n].wins = static_cast<uint8_t>(n);
-            modes.seasonState.conferences[n / 15][n % 15] = static_cast<uint32_t>(29 - n);
-            modes.seasonState.divisions[n / 5][n % 5] = static_cast<uint32_t>(n);
+            season->mTeams[n] = static_cast<uint32_t>(n);
+            season->mTeamStats[n].wins = static_cast<uint8_t>(n);
+            season->mConferences[n / 15][n % 15] = static_cast<uint32_t>(29 - n);
+            season->mDivisions[n / 5][n % 5] = static_cast<uint32_t>(n);
         }
-        modes.seasonState.userTeams = 0x5;
-        modes.seasonState.playoffLength = 5;
-        modes.seasonState.tradeDeadline = 1;
-        modes.seasonState.tradeLogic = 1;
+        season->mUserTeams = 0x5;
+        season->mPlayoffLength = 5;
+        // Both switches away from a new season's, so that the load is seen
+        // to set them.
+        season->mTradeDeadline = 0;
+        season->mTradeLogic = 0;
 
         tFERoster* r2 = R()->GetRoster(2);
         tFEPlayer copy = *P()->GetPlayer(r2->players[5]);
@@ -138,11 +141,8 @@ protected:
     // teams go.
     void EndSeason()
     {
-        modes.season = false;
-        modes.bracket = false;
-        modes.seasonState = {};
-        modes.bracketState = {};
-        manager->RestoreMode();
+        modes.EndAll();
+        ASSERT_EQ(manager->mBackup, 0u);
         std::memset(manager->mDBGame->GetTeamImpactPlayer(), 0, sizeof(tFEImpactPlayer) * 75);
         std::memset(static_cast<void*>(&manager->mDBSchedule->mData), 0, sizeof(tScheduleData));
     }
@@ -167,7 +167,7 @@ TEST_F(SaveSeasonTest, SeasonRoundTripGivesTheLeagueBack)
     std::vector<uint32_t> league = League(identity, 30);
     std::vector<uint32_t> agents = FreeAgents();
     std::vector<std::string> created = SeasonCreated();
-    tSeasonSaveState state = modes.seasonState;
+    std::vector<uint8_t> state = FakeSeasonModes::SavedFields(modes.Season());
     std::vector<uint8_t> saved = SaveSeason("Season one");
     ASSERT_TRUE(manager->VerifyCheckSum(saved.data(), eSEASON_FILE));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[4])), "Season one");
@@ -175,7 +175,10 @@ TEST_F(SaveSeasonTest, SeasonRoundTripGivesTheLeagueBack)
     EndSeason();
     ASSERT_NE(League(identity, 30), league);
     ASSERT_EQ(manager->mDBTeams->mSeasonCustomTeamCount, 0u);
-    ASSERT_EQ(manager->mBackup, 0u);
+    ASSERT_EQ(FakeSeasonModes::Season(), nullptr);
+    // A season team rated by hand: the load rates the season's teams again.
+    const int8_t rated = manager->mDBTeams->GetTeam(12)->overall;
+    manager->mDBTeams->GetTeam(12)->overall = static_cast<int8_t>(rated ^ 0x55);
     // Someone else takes the first spare slot, so the season's players land
     // elsewhere this time.
     for (const char* name : {"Other", "Another"}) {
@@ -184,11 +187,12 @@ TEST_F(SaveSeasonTest, SeasonRoundTripGivesTheLeagueBack)
     }
 
     ASSERT_TRUE(manager->SetSaveImage(eSEASON_FILE, saved.data(), FE_SEASON_FILE_SIZE));
-    EXPECT_TRUE(modes.season);
-    EXPECT_FALSE(modes.bracket);
+    ASSERT_NE(FakeSeasonModes::Season(), nullptr);
+    EXPECT_EQ(FakeSeasonModes::AnyBracket(), nullptr);
+    // The season that the load made runs in backup mode.
     EXPECT_EQ(manager->mBackup, 1u);
-    EXPECT_EQ(std::memcmp(&modes.seasonState, &state, sizeof state), 0);
-    EXPECT_EQ(modes.calcCalls, 1);
+    EXPECT_EQ(FakeSeasonModes::SavedFields(FakeSeasonModes::Season()), state);
+    EXPECT_EQ(manager->mDBTeams->GetTeam(12)->overall, rated);
     EXPECT_EQ(League(identity, 30), league);
     EXPECT_EQ(FreeAgents(), agents);
     EXPECT_EQ(SeasonCreated(), created);
@@ -202,46 +206,91 @@ TEST_F(SaveSeasonTest, SeasonRoundTripGivesTheLeagueBack)
     EXPECT_EQ(manager->mDBSchedule->mData.mGamesDB[1].homeScore, 4u);
 
     // Saved again, the loaded season gives the same image.
-    modes.season = true;
     EXPECT_EQ(SaveSeason("Season one"), saved);
+    // Loaded over the season that runs, it is taken by that season.
+    cDBSeason* running = FakeSeasonModes::Season();
+    ASSERT_TRUE(manager->SetSaveImage(eSEASON_FILE, saved.data(), FE_SEASON_FILE_SIZE));
+    EXPECT_EQ(FakeSeasonModes::Season(), running);
+    EXPECT_EQ(manager->mBackup, 1u);
+    // The season ends: the league is the one from before it.
+    modes.EndAll();
+    EXPECT_EQ(manager->mBackup, 0u);
+    EXPECT_EQ(manager->mDBTeams->mSeasonCustomTeamCount, 0u);
 }
 
 TEST_F(SaveSeasonTest, PlayoffsOnlyMakeABracketAndNoSeason)
 {
-    modes.bracket = true;
-    modes.bracketType = eTourney_PLAYOFF;
-    manager->BackupMode();
+    cDBDataTree* playoff = modes.StartPlayoff();
+    ASSERT_EQ(manager->mBackup, 1u);
     for (int n = 0; n < 16; ++n) {
-        modes.bracketState.teams[n] = static_cast<uint32_t>(29 - n);
-        modes.bracketState.teamStats[n].goals = static_cast<uint16_t>(n * 2);
-        modes.bracketState.conferences[n / 8][n % 8] = static_cast<uint32_t>(n);
+        playoff->mTeams[n] = static_cast<uint32_t>(29 - n);
+        playoff->mTeamStats[n].goals = static_cast<uint16_t>(n * 2);
+        playoff->mConferences[n / 8][n % 8] = static_cast<uint32_t>(n);
     }
-    modes.bracketState.userTeams = 0x8001;
-    modes.bracketState.matchups[3].matchupSet = 1;
-    modes.bracketState.matchups[3].games[0].homeTeam = 29;
-    modes.bracketState.matchups[3].games[0].awayTeam = 14;
-    modes.bracketState.bestOfGamesCount = 7;
-    modes.bracketState.currentRound = 1;
+    playoff->mUserTeams = 0x8001;
+    playoff->mMatchups[3].matchupSet = 1;
+    playoff->mMatchups[3].games[0].homeTeam = 29;
+    playoff->mMatchups[3].games[0].awayTeam = 14;
+    playoff->mBestOfGamesCount = 5;
+    playoff->mCurrentRound = 1;
     std::swap(R()->GetRoster(29)->players[3], R()->GetRoster(29)->players[4]);
-    std::vector<uint32_t> league = League(modes.bracketState.teams, 16);
-    tBracketSaveState state = modes.bracketState;
+    std::vector<uint32_t> league = League(playoff->mTeams, 16);
+    std::vector<uint32_t> teams(playoff->mTeams, playoff->mTeams + 16);
+    std::vector<uint8_t> state = FakeSeasonModes::SavedFields(playoff);
     std::vector<uint8_t> saved = SaveSeason("Cup run");
     tFESeasonFile* f = new tFESeasonFile;
     ReadSeasonFile(saved.data(), f);
     EXPECT_EQ(f->playoffOnly, 1);
     EXPECT_EQ(f->seasonOver, 1);
     EXPECT_EQ(f->userTeams, 0x8001u);
+    EXPECT_EQ(f->playoffLength, 5);
     delete f;
 
     EndSeason();
+    // A bracket team rated by hand stays so: ratings are only recomputed
+    // for a season.
+    manager->mDBTeams->GetTeam(29)->overall = 3;
     ASSERT_TRUE(manager->SetSaveImage(eSEASON_FILE, saved.data(), FE_SEASON_FILE_SIZE));
-    EXPECT_FALSE(modes.season);
-    ASSERT_TRUE(modes.bracket);
-    EXPECT_EQ(modes.bracketType, eTourney_PLAYOFF);
-    EXPECT_EQ(modes.createdSeries, 7u);
-    EXPECT_EQ(std::memcmp(&modes.bracketState, &state, sizeof state), 0);
-    EXPECT_EQ(League(modes.bracketState.teams, 16), league);
-    EXPECT_EQ(modes.calcCalls, 0);
+    EXPECT_EQ(FakeSeasonModes::Season(), nullptr);
+    cDBDataTree* loaded = FakeSeasonModes::Bracket(eTourney_PLAYOFF);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(dynamic_cast<cDBPlayoff*>(loaded), nullptr);
+    EXPECT_EQ(loaded->mTeamCount, 16u);
+    EXPECT_EQ(manager->mBackup, 1u);
+    EXPECT_EQ(FakeSeasonModes::SavedFields(loaded), state);
+    EXPECT_EQ(League(teams.data(), 16), league);
+    EXPECT_EQ(manager->mDBTeams->GetTeam(29)->overall, 3);
+}
+
+TEST_F(SaveSeasonTest, ASeasonInItsPlayoffsGivesBackBoth)
+{
+    cDBSeason* season = modes.StartSeason();
+    season->mUserTeams = 0x10;
+    cDBDataTree* playoff = modes.StartPlayoff();
+    ASSERT_EQ(manager->mBackup, 2u);
+    for (int n = 0; n < 16; ++n)
+        playoff->mTeams[n] = static_cast<uint32_t>(n + 3);
+    playoff->mUserTeams = 0x2;
+    playoff->mCurrentRound = 2;
+    playoff->mMatchups[6].matchupSet = 1;
+    std::vector<uint8_t> seasonState = FakeSeasonModes::SavedFields(season);
+    std::vector<uint8_t> playoffState = FakeSeasonModes::SavedFields(playoff);
+    std::vector<uint8_t> saved = SaveSeason("Spring");
+    auto f = Zeroed<tFESeasonFile>();
+    ReadSeasonFile(saved.data(), f.get());
+    EXPECT_EQ(f->seasonOver, 1);
+    EXPECT_EQ(f->playoffOnly, 0);
+    // The bracket's users stand for the season's in the image.
+    EXPECT_EQ(f->userTeams, 0x2u);
+
+    EndSeason();
+    ASSERT_TRUE(manager->SetSaveImage(eSEASON_FILE, saved.data(), FE_SEASON_FILE_SIZE));
+    ASSERT_NE(FakeSeasonModes::Season(), nullptr);
+    ASSERT_NE(FakeSeasonModes::Bracket(eTourney_PLAYOFF), nullptr);
+    EXPECT_EQ(manager->mBackup, 2u);
+    seasonState[sizeof season->mTeams] = 0x2;  // mUserTeams, low byte
+    EXPECT_EQ(FakeSeasonModes::SavedFields(FakeSeasonModes::Season()), seasonState);
+    EXPECT_EQ(FakeSeasonModes::SavedFields(FakeSeasonModes::Bracket(eTourney_PLAYOFF)), playoffState);
 }
 
 TEST_F(SaveSeasonTest, WithoutSeasonOrBracketTheImageIsLeftAlone)
@@ -261,7 +310,7 @@ TEST_F(SaveSeasonTest, WithoutSeasonOrBracketTheImageIsLeftAlone)
 
 TEST_F(SaveSeasonTest, LongNamesAreCutInsideTheField)
 {
-    modes.season = true;
+    modes.StartSeason();
     std::string name(200, 'n');
     std::vector<uint8_t> b = SaveSeason(name.c_str());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[4])), std::string(63, 'n'));
@@ -322,7 +371,8 @@ TEST_F(SaveSeasonTest, ImpossibleCountsAndIndexesAreRefusedWithNothingChanged)
         std::vector<uint8_t> bytes(FE_SEASON_FILE_SIZE);
         WriteSeasonFile(*bad, bytes.data());
         EXPECT_FALSE(manager->SetSaveImage(eSEASON_FILE, bytes.data(), FE_SEASON_FILE_SIZE)) << c.what;
-        EXPECT_FALSE(modes.season) << c.what;
+        EXPECT_EQ(FakeSeasonModes::Season(), nullptr) << c.what;
+        EXPECT_EQ(FakeSeasonModes::AnyBracket(), nullptr) << c.what;
         EXPECT_EQ(manager->mBackup, 0u) << c.what;
         EXPECT_EQ(P()->mCustomPlayerCount, players) << c.what;
         EXPECT_EQ(League(identity, 30), league) << c.what;
@@ -333,35 +383,23 @@ TEST_F(SaveSeasonTest, ImpossibleCountsAndIndexesAreRefusedWithNothingChanged)
         EXPECT_FALSE(manager->SetSaveImage(eSEASON_FILE, bad.data(), FE_SEASON_FILE_SIZE)) << at;
     }
     EXPECT_FALSE(manager->SetSaveImage(eSEASON_FILE, saved.data(), FE_SEASON_FILE_SIZE - 1));
-    EXPECT_FALSE(modes.season);
+    EXPECT_EQ(FakeSeasonModes::Season(), nullptr);
     // The undamaged image still loads.
     EXPECT_TRUE(manager->SetSaveImage(eSEASON_FILE, saved.data(), FE_SEASON_FILE_SIZE));
 }
 
-TEST_F(SaveSeasonTest, WithoutTheSeasonModesASeasonCannotLoad)
-{
-    modes.season = true;
-    std::vector<uint8_t> saved = SaveSeason("S");
-    gDBSeasonModesLink = nullptr;
-    int players = P()->mCustomPlayerCount;
-    EXPECT_FALSE(manager->SetSaveImage(eSEASON_FILE, saved.data(), FE_SEASON_FILE_SIZE));
-    EXPECT_EQ(P()->mCustomPlayerCount, players);
-}
-
 TEST_F(SaveSeasonTest, TournamentRoundTrip)
 {
-    manager->BackupMode();
-    modes.bracket = true;
-    modes.bracketType = eTourney_ROUND_ROBIN;
+    cDBDataTree* tourney = modes.StartTourney();
     for (int n = 0; n < 16; ++n) {
-        modes.bracketState.teams[n] = static_cast<uint32_t>(n * 2);
-        modes.bracketState.teamStats[n].wins = static_cast<uint8_t>(n);
-        modes.bracketState.conferences[n / 8][n % 8] = static_cast<uint32_t>(15 - n);
-        modes.bracketState.groups[n / 4][n % 4] = static_cast<uint32_t>(n);
+        tourney->mTeams[n] = static_cast<uint32_t>(n * 2);
+        tourney->mTeamStats[n].wins = static_cast<uint8_t>(n);
+        tourney->mConferences[n / 8][n % 8] = static_cast<uint32_t>(15 - n);
+        tourney->mGroups[n / 4][n % 4] = static_cast<uint32_t>(n);
     }
-    modes.bracketState.bestOfGamesCount = 3;
-    modes.bracketState.currentRound = 2;
-    modes.bracketState.userTeams = 2;
+    tourney->mBestOfGamesCount = 3;
+    tourney->mCurrentRound = 2;
+    tourney->mUserTeams = 2;
     tFERoster* r = R()->GetRoster(4);
     tFEPlayer copy = *P()->GetPlayer(r->players[7]);
     copy.checking[0] = 1;
@@ -369,11 +407,12 @@ TEST_F(SaveSeasonTest, TournamentRoundTrip)
     ASSERT_GE(copyIndex, 0);
     r->players[7] = static_cast<uint16_t>(copyIndex);
     R()->GetRosterStats(4)->playoff[7].assists = 9;
-    tBracketSaveState state = modes.bracketState;
+    std::vector<uint8_t> state = FakeSeasonModes::SavedFields(tourney);
+    std::vector<uint32_t> teams(tourney->mTeams, tourney->mTeams + 16);
 
     std::vector<uint32_t> league;
     for (int n = 0; n < 16; ++n) {
-        unsigned t = state.teams[n];
+        unsigned t = teams[n];
         for (uint16_t p : R()->GetRoster(t)->players)
             league.push_back(Uid(p));
         league.push_back(R()->GetRosterStats(t)->playoff[7].assists);
@@ -385,12 +424,15 @@ TEST_F(SaveSeasonTest, TournamentRoundTrip)
     ASSERT_GE(P()->CreatePlayer(&other, false), 0);
 
     ASSERT_TRUE(manager->SetSaveImage(eTOURNEY_FILE, saved.data(), FE_TOURNEY_FILE_SIZE));
-    ASSERT_TRUE(modes.bracket);
-    EXPECT_EQ(modes.bracketType, eTourney_ROUND_ROBIN);
-    EXPECT_EQ(std::memcmp(&modes.bracketState, &state, sizeof state), 0);
+    cDBDataTree* loaded = FakeSeasonModes::Bracket(eTourney_ROUND_ROBIN);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(dynamic_cast<cDBTourney*>(loaded), nullptr);
+    EXPECT_EQ(FakeSeasonModes::Season(), nullptr);
+    EXPECT_EQ(manager->mBackup, 1u);
+    EXPECT_EQ(FakeSeasonModes::SavedFields(loaded), state);
     std::vector<uint32_t> back;
     for (int n = 0; n < 16; ++n) {
-        unsigned t = state.teams[n];
+        unsigned t = teams[n];
         for (uint16_t p : R()->GetRoster(t)->players)
             back.push_back(Uid(p));
         back.push_back(R()->GetRosterStats(t)->playoff[7].assists);
@@ -433,7 +475,8 @@ TEST_F(SaveSeasonTest, TournamentRoundTrip)
         std::vector<uint8_t> bytes(FE_TOURNEY_FILE_SIZE);
         WriteTourneyFile(*bad, bytes.data());
         EXPECT_FALSE(manager->SetSaveImage(eTOURNEY_FILE, bytes.data(), FE_TOURNEY_FILE_SIZE)) << c.what;
-        EXPECT_FALSE(modes.bracket) << c.what;
+        EXPECT_EQ(FakeSeasonModes::AnyBracket(), nullptr) << c.what;
+        EXPECT_EQ(manager->mBackup, 0u) << c.what;
         EXPECT_EQ(P()->mCustomPlayerCount, players) << c.what;
     }
 }

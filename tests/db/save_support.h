@@ -1,6 +1,6 @@
 // The database of the test disc's league, built the way start-up builds it,
-// for the save image tests; with a stand-in for the season modes that keeps
-// the season and bracket state the images carry.
+// for the save image tests; the season modes' stores a test starts are ended
+// before the database goes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,11 +31,10 @@ protected:
         iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
         bFileInit();
         manager = new cDBManager;
-        gDBSeasonModesLink = &modes;
     }
     void TearDown() override
     {
-        gDBSeasonModesLink = nullptr;
+        modes.EndAll();
         DeleteDBManagerForTest(manager);
         eeSetWarningsQuiet(false);
         filetest::FileSystemTest::TearDown();

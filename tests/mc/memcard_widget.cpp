@@ -17,6 +17,7 @@
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRecords.h"
 #include "Global/src/db/DBRosters.h"
+#include "Global/src/db/DBSeasonModes.h"
 #include "Global/src/db/DBSeasonTypes.h"
 #include "Global/src/db/DBTeams.h"
 
@@ -36,40 +37,22 @@ void RecordMessage(void* object, unsigned message, unsigned, unsigned answerCoun
     m->answers.push_back(answerCount);
 }
 
-// A season that runs while the test holds it: what the season modes would
-// hand the save images.
-class cFakeSeason : public cDBSeasonModesLink {
+// A season that runs while the test holds it, set up as the season screens
+// would set it up.
+class cFakeSeason : public cDBSeason {
 public:
     cFakeSeason()
     {
-        state = tSeasonSaveState();
         for (int i = 0; i < SEASON_FILE_TEAMS; ++i) {
-            state.teams[i] = static_cast<uint32_t>(i);
-            state.conferences[i / 15][i % 15] = static_cast<uint32_t>(i);
-            state.divisions[i / 5][i % 5] = static_cast<uint32_t>(i);
+            mTeams[i] = static_cast<uint32_t>(i);
+            mConferences[i / 15][i % 15] = static_cast<uint32_t>(i);
+            mDivisions[i / 5][i % 5] = static_cast<uint32_t>(i);
         }
-        state.userTeams = 3;
-        state.playoffLength = 7;
-        state.tradeDeadline = 1;  // a switch in the save
-        state.tradeLogic = 1;
+        mUserTeams = 3;
+        mPlayoffLength = 7;
+        mTradeDeadline = 1;
+        mTradeLogic = 1;
     }
-    bool GetSeason(tSeasonSaveState* out) override
-    {
-        *out = state;
-        return true;
-    }
-    void PutSeason(const tSeasonSaveState& in) override
-    {
-        state = in;
-        ++puts;
-    }
-    void CalcSeasonTeamAttributes() override {}
-    bool HasBracket(eTourneyType*) override { return false; }
-    void GetBracket(tBracketSaveState*) override {}
-    void PutBracket(eTourneyType, const tBracketSaveState&) override {}
-
-    tSeasonSaveState state;
-    int puts = 0;
 };
 
 void CountFreeSpace(void* object)
@@ -351,10 +334,6 @@ TEST_F(MemCardWidgetTest, CardsAreChangedAmongThosePresent)
 TEST_F(MemCardWidgetTest, ASeasonIsSavedUnderASafeNameAndFoundByTheListing)
 {
     cFakeSeason season;
-    gDBSeasonModesLink = &season;
-    struct tUnlink {
-        ~tUnlink() { gDBSeasonModesLink = nullptr; }
-    } unlink;
     const Bytes saved = DatabaseImage(eSEASON_FILE);
     messages.seen.clear();
     ASSERT_TRUE(widget->SaveKrexFile(eSEASON_FILE, "My/../Season", nullptr));
@@ -374,10 +353,13 @@ TEST_F(MemCardWidgetTest, ASeasonIsSavedUnderASafeNameAndFoundByTheListing)
     widget->mDBFile.GetFileName(name, 0);
     EXPECT_STREQ(name, "My____Season.d");
 
-    season.state.userTeams = 9;
+    season.mUserTeams = 9;
     EXPECT_EQ(Load(eSEASON_FILE, name), MEMCARD_MSG_LOAD_DONE);
     EXPECT_TRUE(widget->ApplyLoadedImage());
-    EXPECT_EQ(season.puts, 1);
+    // The running season takes the load.
+    EXPECT_EQ(cDBSeason::mDBSeasonInstance, &season);
+    EXPECT_EQ(season.mUserTeams, 3u);
+    EXPECT_EQ(manager->mBackup, 1u);
     EXPECT_EQ(DatabaseImage(eSEASON_FILE), saved);
 }
 

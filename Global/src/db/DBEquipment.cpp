@@ -75,7 +75,18 @@ void terminate(char (&text)[N])
 
 } // namespace
 
-cDBEquipment::cDBEquipment(const char* name) : cDB(name, 0, false)
+// Equipment indexes are kept in bytes, with NO_EQUIPMENT marking none.
+uint32_t cDBEquipment::TakenEntries() const
+{
+    uint32_t n = 0;
+    for (const auto& kind : mEquipmentCount)
+        for (const auto& type : kind)
+            for (uint32_t count : type)
+                n += count;
+    return n;
+}
+
+cDBEquipment::cDBEquipment(const char* name) : cDB(name, 0, false, FE_EQUIPMENT_SIZE, NO_EQUIPMENT)
 {
     mDBEquipmentInstance = this;
     mDefaultEquipmentCount = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_EQUIPMENT_SIZE : 0;

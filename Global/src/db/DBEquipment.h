@@ -79,6 +79,8 @@ public:
     void DeleteEquipment(unsigned customSlot);
     void BackupHockeyBags();
     void SetHockeyBag(unsigned customSlot, const tFEHockeyBag* bag);
+    // The entries that passed their checks and count in the bags.
+    uint32_t TakenEntries() const;
 
 private:
     // The entries a bag can count.

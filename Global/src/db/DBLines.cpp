@@ -25,7 +25,7 @@ void WriteFELine(const tFELine& in, uint8_t* out)
     w.U16(in.goalie);
 }
 
-cDBLines::cDBLines(const char* name) : cDB(name, 0, true)
+cDBLines::cDBLines(const char* name) : cDB(name, 0, true, FE_LINE_SIZE, DB_MAX_DEFAULT_TEAMS)
 {
     mDBLinesInstance = this;
     mDefaultLineCount = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_LINE_SIZE : 0;

@@ -59,7 +59,7 @@ bool isForward(const tFEPlayer* p) { return p->position == eCENTER || p->positio
 
 } // namespace
 
-cDBLineups::cDBLineups(const char* name) : cDB(name, 0, true)
+cDBLineups::cDBLineups(const char* name) : cDB(name, 0, true, FE_LINEUP_SIZE, DB_MAX_DEFAULT_TEAMS)
 {
     mspInstance = this;
     bSNPrintf(mFileName, sizeof mFileName, "%s", name ? name : "");

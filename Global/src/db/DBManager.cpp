@@ -14,6 +14,8 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bMemory.h"
+#include "bWare/inc/bPrintf.h"
+#include "host/ee/ee.h"
 
 int cDBMemUsage::mMemUsage = 0;
 unsigned int bDefaultSeed = 0x12345678u;
@@ -23,16 +25,33 @@ tAdvancedSettings gCurrentAdvancedSettings;
 namespace {
 
 // Opens, allocates length + extra zeroed bytes, reads the whole file into the
-// start of the block and closes it. A file that does not open reads as empty.
-uint8_t* LoadImage(const char* name, int extra, bool lowEnd, int32_t* length)
+// start of the block and closes it. A file that does not open, or that holds
+// more records than the format allows, reads as empty.
+uint8_t* LoadImage(cDB* store, const char* name, int32_t* length)
 {
     bFile* file = bOpen(name);
     int size = file ? bFileSize(file) : 0;
     if (size < 0)
         size = 0;
+    store->mFileState = file ? eDB_FILE_READ : eDB_FILE_MISSING;
+    const int recordSize = store->mRecordSize;
+    if (file && recordSize > 0 && store->mMaxRecords > 0 && size / recordSize > store->mMaxRecords) {
+        char what[128];
+        bSNPrintf(what, sizeof what, "%d bytes: more than the %d records of %d bytes its format allows; refused", size,
+                  store->mMaxRecords, recordSize);
+        bReportDataError(name, what);
+        store->mFileState = eDB_FILE_TOO_LARGE;
+        size = 0;
+    } else if (recordSize > 0 && size % recordSize != 0) {
+        char what[128];
+        bSNPrintf(what, sizeof what, "its size is not a multiple of %d bytes; the partial record at the end is ignored",
+                  recordSize);
+        bReportDataError(name, what);
+    }
     *length = size;
+    const int extra = store->mExtraAllocation;
     int total = size + extra;
-    uint8_t* image = static_cast<uint8_t*>(bMalloc(total > 0 ? total : 1, lowEnd ? 0x18 : 0x10));
+    uint8_t* image = static_cast<uint8_t*>(bMalloc(total > 0 ? total : 1, store->mAllocateHigh ? 0x18 : 0x10));
     bMemSet(image, 0, total);
     cDBMemUsage::mMemUsage += total;
     if (file) {
@@ -43,19 +62,60 @@ uint8_t* LoadImage(const char* name, int extra, bool lowEnd, int32_t* length)
     return image;
 }
 
+// The game cannot run without its league: a table file that is missing,
+// empty, too large or of which no record could be taken stops it.
+void RequireTable(const cDB* store, const char* name, unsigned taken)
+{
+    const char* what = nullptr;
+    if (store->mFileState == eDB_FILE_MISSING)
+        what = "the file is missing";
+    else if (store->mFileState == eDB_FILE_TOO_LARGE)
+        what = "the file is larger than its format allows";
+    else if (store->mFileLength == 0)
+        what = "the file is empty";
+    else if (taken == 0)
+        what = "no record of the file could be taken";
+    if (!what)
+        return;
+    char message[160];
+    bSNPrintf(message, sizeof message, "%s: %s; the game cannot run without its league tables", name, what);
+    eeFatalDisc(message);
+}
+
+unsigned TakenPlayers(const cDBPlayers* players)
+{
+    unsigned n = 0;
+    for (int i = 0; i < players->mDefaultPlayerCount; ++i)
+        n += players->mPlayerDB[i].uid != DB_EMPTY_UID;
+    return n;
+}
+
+unsigned FilledRosters(const cDBRosters* rosters)
+{
+    unsigned n = 0;
+    for (int team = 0; team < rosters->mDefaultRosterCount; ++team) {
+        const tFERoster& r = rosters->mRosterDB[team];
+        bool any = false;
+        for (uint16_t p : r.players)
+            any = any || p != DB_EMPTY_UID;
+        n += any;
+    }
+    return n;
+}
+
 }  // namespace
 
-cDB::cDB(const char* name, int extra, bool allocateHigh)
-    : mExtraAllocation(extra), mAllocateHigh(allocateHigh ? 1 : 0)
+cDB::cDB(const char* name, int extra, bool allocateHigh, int recordSize, int maxRecords)
+    : mExtraAllocation(extra), mAllocateHigh(allocateHigh ? 1 : 0), mRecordSize(recordSize), mMaxRecords(maxRecords)
 {
-    mDBFile = LoadImage(name, mExtraAllocation, mAllocateHigh != 0, &mFileLength);
+    mDBFile = LoadImage(this, name, &mFileLength);
 }
 
 cDB::~cDB() { FreeDBFile(); }
 
 uint8_t* cDB::LoadDBFile(const char* name)
 {
-    mDBFile = LoadImage(name, mExtraAllocation, mAllocateHigh != 0, &mFileLength);
+    mDBFile = LoadImage(this, name, &mFileLength);
     return mDBFile;
 }
 
@@ -87,6 +147,13 @@ cDBManager::cDBManager()
     mDBGame = bNEW(cDBGame)();
     // Once the line-ups exist the team ratings are recomputed from them.
     mDBTeams->CalcAllTeamsAttributes();
+
+    RequireTable(mDBPlayers, "fe\\players.db", TakenPlayers(mDBPlayers));
+    RequireTable(mDBRosters, "fe\\rosters.db", FilledRosters(mDBRosters));
+    RequireTable(mDBTeams, "fe\\teams.db", mDBTeams->mDefaultTeamCount);
+    RequireTable(mDBLines, "fe\\lines.db", mDBLines->mDefaultLineCount);
+    RequireTable(mDBLineups, "fe\\lineups.db", mDBLineups->mDefaultLineupCount);
+    RequireTable(mDBEquipment, "fe\\equip.db", mDBEquipment->TakenEntries());
 
     gCurrentAdvancedSettings = gDefaultAdvancedSettings;
     mMemCardData.autoSavingEnabled = 0;

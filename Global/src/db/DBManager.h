@@ -29,18 +29,35 @@ struct cDBMemUsage {
     static int mMemUsage;
 };
 
+// What became of a store's file.
+enum eDBFileState : uint8_t {
+    eDB_FILE_READ = 0,
+    eDB_FILE_MISSING = 1,
+    eDB_FILE_TOO_LARGE = 2,  // refused unread: more records than the format can index
+};
+
+// Team indexes travel in bytes with 255 marking none, so no per-team file
+// holds more default teams than leave room for the spare ones.
+constexpr int DB_MAX_DEFAULT_TEAMS = 255 - DB_SPARE_TEAMS;
+
 // The base of every table store: the loaded image of its headerless file,
 // with zero-filled room behind it for the records the users create.
 class cDB {
 public:
     uint8_t* mDBFile = nullptr;   // null when the store freed it or has no file
-    int32_t mFileLength = 0;      // 0 when the file is missing
+    int32_t mFileLength = 0;      // 0 when the file is missing or refused
     int32_t mExtraAllocation = 0;
     uint8_t mAllocateHigh = 0;    // image from the low end (flags 0x18), for images freed after conversion
+    uint8_t mFileState = eDB_FILE_MISSING;
+    int32_t mRecordSize = 0;      // 0: the file is not checked against a record size
+    int32_t mMaxRecords = 0;      // records the format allows; 0: no limit
 
     cDB() {}
-    // A missing file is not an error: the store starts with no default records.
-    cDB(const char* name, int extra, bool allocateHigh);
+    // A missing file is not an error for the store: it starts with no
+    // default records (the manager decides which files the game needs). A
+    // file of more than maxRecords records is refused before it is
+    // allocated, and a partial record at its end is reported.
+    cDB(const char* name, int extra, bool allocateHigh, int recordSize = 0, int maxRecords = 0);
     virtual ~cDB();
     cDB(const cDB&) = delete;
     cDB& operator=(const cDB&) = delete;

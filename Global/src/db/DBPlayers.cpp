@@ -163,7 +163,10 @@ void WriteFEPlayer(const tFEPlayer& in, uint8_t* out)
     w.Bytes(in.packedJoint, 28);
 }
 
-cDBPlayers::cDBPlayers(const char* name) : cDB(name, NUM_CREATED_PLAYERS * FE_PLAYER_SIZE, false)
+// Default players keep uids below the created players' ranges, so there
+// cannot be more of them than uids there.
+cDBPlayers::cDBPlayers(const char* name)
+    : cDB(name, NUM_CREATED_PLAYERS * FE_PLAYER_SIZE, false, FE_PLAYER_SIZE, static_cast<int>(CREATED_PLAYER_UID))
 {
     mDBPlayersInstance = this;
     mDefaultPlayerCount = mFileLength / FE_PLAYER_SIZE;

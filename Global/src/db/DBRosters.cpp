@@ -224,7 +224,8 @@ float tPlayerTotalStats::gaa() const
     return static_cast<float>(u.g.goalsAgainst) / secondsPlayed;
 }
 
-cDBRosters::cDBRosters(const char* name, cDBPlayers* players) : cDB(name, 0, true), mDBPlayer(players)
+cDBRosters::cDBRosters(const char* name, cDBPlayers* players)
+    : cDB(name, 0, true, kRosterFileRecordSize, DB_MAX_DEFAULT_TEAMS), mDBPlayer(players)
 {
     mDBRostersInstance = this;
     mDefaultRosterCount = mFileLength / kRosterFileRecordSize;
@@ -291,10 +292,13 @@ void cDBRosters::BuildDefaultRosters(const uint8_t* image, int records)
         int goalies = 0;
         int skaters = 0;
         bool overflow = false;
+        int unknown = 0;
         for (uint16_t uid : record.uids) {
             unsigned index = mDBPlayer->GetPlayerIndex(uid);
-            if (index == DB_EMPTY_UID)
+            if (index == DB_EMPTY_UID) {
+                unknown += uid != DB_EMPTY_UID;
                 continue;
+            }
             tFEPlayer* p = mDBPlayer->GetPlayer(static_cast<int>(index));
             if (p->IsGoalie()) {
                 // Goalies past the two goalie slots run on into the skater
@@ -311,6 +315,11 @@ void cDBRosters::BuildDefaultRosters(const uint8_t* image, int records)
         if (overflow) {
             char what[80];
             bSNPrintf(what, sizeof what, "roster record %d: goalies beyond the roster's slots dropped", n);
+            bReportDataError(kRostersFile, what);
+        }
+        if (unknown > 0) {
+            char what[96];
+            bSNPrintf(what, sizeof what, "roster record %d: %d player uids not in the player table dropped", n, unknown);
             bReportDataError(kRostersFile, what);
         }
     }

@@ -5,8 +5,6 @@
 #include "Global/src/db/DBLittleEndian.h"
 #include "bWare/inc/bMemory.h"
 
-cDBSeasonModesLink* gDBSeasonModesLink = nullptr;
-
 unsigned GetSaveImageSize(unsigned type)
 {
     switch (type) {

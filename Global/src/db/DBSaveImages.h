@@ -209,53 +209,11 @@ void ProtectPassword(const char plain[STORED_PASSWORD_SIZE], uint8_t stored[STOR
 // installation wrote.
 bool UnprotectPassword(const uint8_t stored[STORED_PASSWORD_SIZE], char plain[STORED_PASSWORD_SIZE]);
 
-// What the season and tournament images hold of the season modes' objects.
-// The season modes register a link while they can answer; without one there
-// is no season and no bracket, and season and tournament images cannot load.
+// The kind of the bracket that runs (cDBDataTree::mType, DBSeasonModes.h).
 enum eTourneyType : uint32_t {
     eTourney_ROUND_ROBIN = 0,
     eTourney_PLAYOFF = 1,
 };
-
-struct tSeasonSaveState {
-    uint32_t teams[SEASON_FILE_TEAMS];
-    tTeamTotalStats teamStats[SEASON_FILE_TEAMS];
-    uint32_t conferences[2][15];
-    uint32_t divisions[NUM_DIVISIONS][5];
-    uint32_t userTeams;
-    uint8_t playoffLength;
-    uint8_t tradeDeadline;
-    uint8_t tradeLogic;  // 0 or 1
-};
-
-struct tBracketSaveState {
-    uint32_t teams[BRACKET_TEAMS];
-    uint32_t userTeams;
-    tTeamTotalStats teamStats[BRACKET_TEAMS];
-    uint32_t conferences[2][8];  // bracket indexes
-    uint32_t groups[4][4];       // bracket indexes; tournament only
-    tPlayoffMatchup matchups[PLAYOFF_MATCHUPS];
-    uint32_t bestOfGamesCount;
-    uint32_t currentRound;
-};
-
-class cDBSeasonModesLink {
-public:
-    virtual ~cDBSeasonModesLink() {}
-    // False when no season runs.
-    virtual bool GetSeason(tSeasonSaveState* out) = 0;
-    // Creates the season when none runs (which enters backup mode), then
-    // takes the state.
-    virtual void PutSeason(const tSeasonSaveState& in) = 0;
-    virtual void CalcSeasonTeamAttributes() = 0;
-    // Whether a bracket exists, and of which type.
-    virtual bool HasBracket(eTourneyType* type) = 0;
-    virtual void GetBracket(tBracketSaveState* out) = 0;
-    // Creates a bracket of that type (7 games a series, 16 teams) when none
-    // exists, then takes the state.
-    virtual void PutBracket(eTourneyType type, const tBracketSaveState& in) = 0;
-};
-extern cDBSeasonModesLink* gDBSeasonModesLink;
 
 // Checks beyond the checksum: every count within its array, every index
 // within its table, every name terminated. False (with a warning naming the

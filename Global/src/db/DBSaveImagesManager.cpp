@@ -7,6 +7,7 @@
 #include "Global/src/db/DBLittleEndian.h"
 #include "Global/src/db/DBLines.h"
 #include "Global/src/db/DBSaveImages.h"
+#include "Global/src/db/DBSeasonModes.h"
 #include "bWare/inc/bMemory.h"
 #include "host/ee/ee.h"
 
@@ -459,57 +460,58 @@ void CopyImpactPlayersIn(cDBGame* game, const tFEImpactPlayer* in)
         out[i] = in[i];
 }
 
+// The bracket that runs, when it is of that kind.
+cDBDataTree* Bracket(eTourneyType type)
+{
+    cDBDataTree* b = cDBDataTree::mDBDataTreeInstance;
+    return b && cDBDataTree::mType == type ? b : nullptr;
+}
+
 }  // namespace
 
 void cDBManager::GetSeasonData(tFESeasonFile* f, char* name)
 {
-    cScratch<tSeasonSaveState> ss;
-    cScratch<tBracketSaveState> bs;
-    eTourneyType type = eTourney_ROUND_ROBIN;
-    bool s = gDBSeasonModesLink && gDBSeasonModesLink->GetSeason(ss.get());
-    bool p = gDBSeasonModesLink && gDBSeasonModesLink->HasBracket(&type) && type == eTourney_PLAYOFF;
+    cDBSeason* s = cDBSeason::mDBSeasonInstance;
+    cDBDataTree* p = Bracket(eTourney_PLAYOFF);
     if (!s && !p)
         return;
-    if (p)
-        gDBSeasonModesLink->GetBracket(bs.get());
 
     CopyName(f->name, sizeof f->name, name);
     if (s) {
         f->seasonOver = 0;
-        f->userTeams = ss->userTeams;
+        f->userTeams = s->mUserTeams;
     } else {
         f->playoffOnly = 1;
     }
     if (p) {
         f->seasonOver = 1;
-        f->userTeams = bs->userTeams;
+        f->userTeams = p->mUserTeams;
     }
     if (s) {
-        std::memcpy(f->seasonTeams, ss->teams, sizeof f->seasonTeams);
-        std::memcpy(f->seasonTeamStats, ss->teamStats, sizeof f->seasonTeamStats);
-        std::memcpy(f->seasonConferences, ss->conferences, sizeof f->seasonConferences);
-        std::memcpy(f->divisions, ss->divisions, sizeof f->divisions);
+        std::memcpy(f->seasonTeams, s->mTeams, sizeof f->seasonTeams);
+        std::memcpy(static_cast<void*>(f->seasonTeamStats), s->mTeamStats, sizeof f->seasonTeamStats);
+        std::memcpy(f->seasonConferences, s->mConferences, sizeof f->seasonConferences);
+        std::memcpy(f->divisions, s->mDivisions, sizeof f->divisions);
         CopyImpactPlayersOut(mDBGame, f->impactPlayers);
         f->schedule = mDBSchedule->mData;
-        f->playoffLength = ss->playoffLength;
-        f->tradeDeadline = ss->tradeDeadline;
-        f->tradeLogic = ss->tradeLogic;
+        f->playoffLength = static_cast<uint8_t>(s->mPlayoffLength);
+        f->tradeDeadline = s->mTradeDeadline;
+        f->tradeLogic = s->mTradeLogic;
     }
     if (p) {
-        std::memcpy(f->playoffTeams, bs->teams, sizeof bs->teams);
-        std::memcpy(f->playoffTeamStats, bs->teamStats, sizeof bs->teamStats);
-        std::memcpy(f->playoffConferences, bs->conferences, sizeof f->playoffConferences);
-        std::memcpy(static_cast<void*>(f->matchups), bs->matchups, sizeof f->matchups);
-        f->playoffLength = static_cast<uint8_t>(bs->bestOfGamesCount);
-        f->round = static_cast<uint8_t>(bs->currentRound);
+        std::memcpy(f->playoffTeams, p->mTeams, sizeof p->mTeams);
+        std::memcpy(static_cast<void*>(f->playoffTeamStats), p->mTeamStats, sizeof p->mTeamStats);
+        std::memcpy(f->playoffConferences, p->mConferences, sizeof f->playoffConferences);
+        std::memcpy(static_cast<void*>(f->matchups), p->mMatchups, sizeof f->matchups);
+        f->playoffLength = static_cast<uint8_t>(p->mBestOfGamesCount);
+        f->round = static_cast<uint8_t>(p->mCurrentRound);
         CopyImpactPlayersOut(mDBGame, f->impactPlayers);
     }
 
-    const uint32_t* teams = s ? ss->teams : bs->teams;
+    const uint32_t* teams = s ? s->mTeams : p->mTeams;
     int teamCount = s ? SEASON_FILE_TEAMS : BRACKET_TEAMS;
     for (int n = 0; n < teamCount; ++n)
         SaveTeamRows(this, teams[n], &f->rosters[n], &f->rosterStats[n], &f->lineups[n]);
-
     f->numCustomTeamPlayers =
         static_cast<uint16_t>(CollectSeasonCopies(mDBPlayers, f->customTeamPlayers, SEASON_FILE_COPIED_PLAYERS));
     for (int k = 0; k < DB_SEASON_TEAMS; ++k) {
@@ -542,40 +544,36 @@ bool cDBManager::SetSeasonData(tFESeasonFile* f)
 {
     if (!f || ImageCheckSum(*f) != f->checkSum || !ValidateSeasonFile(*f))
         return false;
-    if (!gDBSeasonModesLink) {
-        eeWarn("season save refused: the season modes are not available");
-        return false;
-    }
-    cDBSeasonModesLink* link = gDBSeasonModesLink;
+    cDBSeason* s = nullptr;
     if (!f->playoffOnly) {
-        cScratch<tSeasonSaveState> ss;
-        std::memcpy(ss->teams, f->seasonTeams, sizeof ss->teams);
-        std::memcpy(ss->teamStats, f->seasonTeamStats, sizeof ss->teamStats);
-        std::memcpy(ss->conferences, f->seasonConferences, sizeof ss->conferences);
-        std::memcpy(ss->divisions, f->divisions, sizeof ss->divisions);
-        ss->userTeams = f->userTeams;
-        ss->playoffLength = f->playoffLength;
-        ss->tradeDeadline = f->tradeDeadline ? 1 : 0;
-        ss->tradeLogic = f->tradeLogic ? 1 : 0;
-        link->PutSeason(*ss);
+        // A new season enters backup mode before anything of the league changes.
+        s = cDBSeason::mDBSeasonInstance ? cDBSeason::mDBSeasonInstance : new cDBSeason;
+        std::memcpy(s->mTeams, f->seasonTeams, sizeof s->mTeams);
+        std::memcpy(static_cast<void*>(s->mTeamStats), f->seasonTeamStats, sizeof s->mTeamStats);
+        std::memcpy(s->mConferences, f->seasonConferences, sizeof s->mConferences);
+        std::memcpy(s->mDivisions, f->divisions, sizeof s->mDivisions);
+        s->mUserTeams = f->userTeams;
+        s->mPlayoffLength = f->playoffLength;
+        s->mTradeDeadline = f->tradeDeadline ? 1 : 0;
+        s->mTradeLogic = f->tradeLogic ? 1 : 0;
         CopyImpactPlayersIn(mDBGame, f->impactPlayers);
         mDBSchedule->mData = f->schedule;
     }
     // The image's playoff part is only read (and only checked) when it says
     // the playoffs run; a bracket that exists without them is left alone.
     if (f->seasonOver || f->playoffOnly) {
-        cScratch<tBracketSaveState> bs;
-        std::memcpy(bs->teams, f->playoffTeams, sizeof bs->teams);
-        bs->userTeams = f->userTeams;
-        std::memcpy(bs->teamStats, f->playoffTeamStats, sizeof bs->teamStats);
-        std::memcpy(bs->conferences, f->playoffConferences, sizeof bs->conferences);
-        std::memcpy(static_cast<void*>(bs->matchups), f->matchups, sizeof bs->matchups);
-        bs->bestOfGamesCount = f->playoffLength;
-        bs->currentRound = f->round;
-        link->PutBracket(eTourney_PLAYOFF, *bs);
+        cDBDataTree* p = Bracket(eTourney_PLAYOFF);
+        if (!p)
+            p = new cDBPlayoff(7, BRACKET_TEAMS);
+        std::memcpy(p->mTeams, f->playoffTeams, sizeof p->mTeams);
+        p->mUserTeams = f->userTeams;
+        std::memcpy(static_cast<void*>(p->mTeamStats), f->playoffTeamStats, sizeof p->mTeamStats);
+        std::memcpy(p->mConferences, f->playoffConferences, sizeof p->mConferences);
+        std::memcpy(static_cast<void*>(p->mMatchups), f->matchups, sizeof p->mMatchups);
+        p->mBestOfGamesCount = f->playoffLength;
+        p->mCurrentRound = f->round;
         CopyImpactPlayersIn(mDBGame, f->impactPlayers);
     }
-
     LoadSavedPlayers(mDBPlayers, f->customTeamPlayers, f->numCustomTeamPlayers, false);
     LoadSavedPlayers(mDBPlayers, f->customPlayers, f->customPlayersCount, true);
     DeleteSeasonTeamsOnly(this);
@@ -598,29 +596,27 @@ bool cDBManager::SetSeasonData(tFESeasonFile* f)
         agents->list[i].player = static_cast<uint16_t>(ToIndex(mDBPlayers, f->freeAgents[i].player));
     }
     mDBRosters->SetFreeAgent(agents->list, f->freeAgentsCount);
-    if (!f->playoffOnly)
-        link->CalcSeasonTeamAttributes();
+    if (s)
+        s->CalcTeamAttributes();
     return true;
 }
 
 void cDBManager::GetTourneyData(tFETourneyFile* f, char* name)
 {
-    eTourneyType type = eTourney_PLAYOFF;
-    if (!gDBSeasonModesLink || !gDBSeasonModesLink->HasBracket(&type) || type != eTourney_ROUND_ROBIN)
+    cDBDataTree* b = Bracket(eTourney_ROUND_ROBIN);
+    if (!b)
         return;
-    cScratch<tBracketSaveState> bs;
-    gDBSeasonModesLink->GetBracket(bs.get());
     CopyName(f->name, sizeof f->name, name);
-    f->userTeams = bs->userTeams;
-    std::memcpy(f->tourneyTeams, bs->teams, sizeof f->tourneyTeams);
-    std::memcpy(f->tourneyTeamStats, bs->teamStats, sizeof f->tourneyTeamStats);
-    std::memcpy(f->tourneyConferences, bs->conferences, sizeof f->tourneyConferences);
-    std::memcpy(f->tourneyGroups, bs->groups, sizeof f->tourneyGroups);
-    std::memcpy(static_cast<void*>(f->matchups), bs->matchups, sizeof f->matchups);
-    f->tourneyLength = static_cast<uint16_t>(bs->bestOfGamesCount);
-    f->round = static_cast<uint16_t>(bs->currentRound);
+    f->userTeams = b->mUserTeams;
+    std::memcpy(f->tourneyTeams, b->mTeams, sizeof f->tourneyTeams);
+    std::memcpy(static_cast<void*>(f->tourneyTeamStats), b->mTeamStats, sizeof f->tourneyTeamStats);
+    std::memcpy(f->tourneyConferences, b->mConferences, sizeof f->tourneyConferences);
+    std::memcpy(f->tourneyGroups, b->mGroups, sizeof f->tourneyGroups);
+    std::memcpy(static_cast<void*>(f->matchups), b->mMatchups, sizeof f->matchups);
+    f->tourneyLength = static_cast<uint16_t>(b->mBestOfGamesCount);
+    f->round = static_cast<uint16_t>(b->mCurrentRound);
     for (int n = 0; n < BRACKET_TEAMS; ++n) {
-        unsigned team = bs->teams[n];
+        unsigned team = b->mTeams[n];
         if (!TeamInTables(this, team))
             continue;
         f->rosters[n] = *mDBRosters->GetRoster(team);
@@ -640,20 +636,17 @@ bool cDBManager::SetTourneyData(tFETourneyFile* f)
 {
     if (!f || ImageCheckSum(*f) != f->checkSum || !ValidateTourneyFile(*f))
         return false;
-    if (!gDBSeasonModesLink) {
-        eeWarn("tournament save refused: the season modes are not available");
-        return false;
-    }
-    cScratch<tBracketSaveState> bs;
-    bs->userTeams = f->userTeams;
-    std::memcpy(bs->teams, f->tourneyTeams, sizeof bs->teams);
-    std::memcpy(bs->teamStats, f->tourneyTeamStats, sizeof bs->teamStats);
-    std::memcpy(bs->conferences, f->tourneyConferences, sizeof bs->conferences);
-    std::memcpy(bs->groups, f->tourneyGroups, sizeof bs->groups);
-    std::memcpy(static_cast<void*>(bs->matchups), f->matchups, sizeof bs->matchups);
-    bs->bestOfGamesCount = f->tourneyLength;
-    bs->currentRound = f->round;
-    gDBSeasonModesLink->PutBracket(eTourney_ROUND_ROBIN, *bs);
+    cDBDataTree* b = Bracket(eTourney_ROUND_ROBIN);
+    if (!b)
+        b = new cDBTourney(7, BRACKET_TEAMS);
+    b->mUserTeams = f->userTeams;
+    std::memcpy(b->mTeams, f->tourneyTeams, sizeof b->mTeams);
+    std::memcpy(static_cast<void*>(b->mTeamStats), f->tourneyTeamStats, sizeof b->mTeamStats);
+    std::memcpy(b->mConferences, f->tourneyConferences, sizeof b->mConferences);
+    std::memcpy(b->mGroups, f->tourneyGroups, sizeof b->mGroups);
+    std::memcpy(static_cast<void*>(b->mMatchups), f->matchups, sizeof b->mMatchups);
+    b->mBestOfGamesCount = f->tourneyLength;
+    b->mCurrentRound = f->round;
 
     LoadSavedPlayers(mDBPlayers, f->customTeamPlayers, f->numCustomTeamPlayers, false);
     DeleteSeasonTeamsOnly(this);

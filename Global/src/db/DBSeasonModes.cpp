@@ -2,23 +2,54 @@
 // their registration, the look-ups and the recording of a played game.
 #include "Global/src/db/DBSeasonModes.h"
 
+#include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBPlayers.h"
+#include "Global/src/db/DBTeams.h"
 
 namespace {
 constexpr unsigned kMatchupGames = PLAYOFF_MATCHUP_GAMES;
+
+// A mode changes the league's rosters, statistics and players; the backup
+// lets them come back as they were when the mode ends. Stores built on
+// their own (without the manager) have nothing to back up.
+void EnterMode()
+{
+    if (pDBManager)
+        pDBManager->BackupMode();
 }
+
+void LeaveMode()
+{
+    if (pDBManager)
+        pDBManager->RestoreMode();
+}
+}  // namespace
 
 cDBSeason* cDBSeason::mDBSeasonInstance = nullptr;
 
 cDBSeason::cDBSeason()
 {
     mDBSeasonInstance = this;
+    EnterMode();
+    for (unsigned n = 0; n < NUM_TEAMS; ++n)
+        mTeams[n] = n;
 }
 
 cDBSeason::~cDBSeason()
 {
     if (mDBSeasonInstance == this)
         mDBSeasonInstance = nullptr;
+    LeaveMode();
+}
+
+void cDBSeason::CalcTeamAttributes()
+{
+    cDBTeams* teams = cDBTeams::mDBTeamssInstance;
+    if (!teams)
+        return;
+    for (uint32_t team : mTeams)
+        if (team < teams->GetTableSize())
+            teams->CalcOneTeamAttributes(static_cast<int>(team));
 }
 
 tTeamTotalStats* cDBSeason::GetTeamTotalStats(unsigned team)
@@ -48,6 +79,7 @@ cDBDataTree::cDBDataTree(eTourneyType type, unsigned bestOf, unsigned teamCount)
 {
     mType = type;
     mDBDataTreeInstance = this;
+    EnterMode();
     mInitialRound = teamCount == 16 ? 1 : teamCount == 8 ? 2 : teamCount == 4 ? 3 : (teamCount ? 16 / teamCount : 1);
     for (tPlayoffMatchup& m : mMatchups)
         for (tFEGame& g : m.games)
@@ -56,6 +88,7 @@ cDBDataTree::cDBDataTree(eTourneyType type, unsigned bestOf, unsigned teamCount)
 
 cDBDataTree::~cDBDataTree()
 {
+    LeaveMode();
     if (mDBDataTreeInstance == this)
         mDBDataTreeInstance = nullptr;
 }

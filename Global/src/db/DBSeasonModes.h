@@ -14,19 +14,28 @@
 // The trades the computer clubs may make on one day of a season.
 constexpr uint32_t MAX_TRADE_PER_DAY = 2;
 
-// The running season: its 30 teams with their totals and the computer
-// clubs' trading. The season modes derive the store that runs it.
+// The running season: its 30 teams with their totals, conferences and
+// divisions, and the computer clubs' trading. While one exists the database
+// runs in backup mode, so that the league comes back as it was when the
+// season ends. The season modes derive the store that plays it out.
 class cDBSeason {
 public:
     static constexpr unsigned NUM_TEAMS = 30;
     static cDBSeason* mDBSeasonInstance;
 
     uint32_t mTeams[NUM_TEAMS] = {};  // team-table indexes; a game's team bytes index this list
+    uint32_t mUserTeams = 0;          // bit n: the team of slot n is a user's
+    uint32_t mConferences[2][15] = {};
+    uint32_t mDivisions[NUM_DIVISIONS][5] = {};
     tTeamTotalStats mTeamStats[NUM_TEAMS] = {};
+    uint32_t mPlayoffLength = 7;
+    uint8_t mTradeLogic = 1;
+    uint8_t mTradeDeadline = 1;
     uint8_t mAITrading = 0;
     uint32_t mTradePerDay = MAX_TRADE_PER_DAY;
     uint32_t mMaxTradePerDay = MAX_TRADE_PER_DAY;
 
+    // Slot n holds team n until the season is set up.
     cDBSeason();
     virtual ~cDBSeason();
     cDBSeason(const cDBSeason&) = delete;
@@ -36,8 +45,11 @@ public:
     tTeamTotalStats* GetTeamTotalStats(unsigned team);
     // Adds a played schedule game to both teams' totals.
     void UpdateTeamTotalStats(const tFEGame* game);
-    // At most one trade attempt among the computer clubs.
-    virtual void ExecuteAITrades() = 0;
+    // Rates the season's 30 teams again from their rosters and line-ups.
+    void CalcTeamAttributes();
+    // At most one trade attempt among the computer clubs. Without the season
+    // modes' trade logic no trade is made.
+    virtual void ExecuteAITrades() {}
 };
 
 // The bracket of a playoff or a tournament: the data the database records
@@ -60,6 +72,7 @@ public:
     tPlayoffMatchup mMatchups[NUM_MATCHUPS] = {};
     tTeamTotalStats mTeamStats[MAX_TEAMS] = {};
 
+    // Enters the database's backup mode for as long as the bracket exists.
     cDBDataTree(eTourneyType type, unsigned bestOf, unsigned teamCount);
     virtual ~cDBDataTree();
     cDBDataTree(const cDBDataTree&) = delete;
@@ -92,12 +105,36 @@ public:
     virtual void SetRound4() = 0;
 };
 
+// The two kinds of bracket. Until the season modes give them their rules a
+// bracket keeps the state it is given: no matchup is decided, no round is
+// built and nothing is simulated.
+#define DB_BRACKET_KEEPS_ITS_STATE                                  \
+    int MatchupWinner(unsigned) override { return -1; }             \
+    void SetMatchups() override {}                                  \
+    bool AreUserMatchupsDone(unsigned) override { return false; }   \
+    bool IsMatchupInRound(unsigned) override { return false; }      \
+    bool IsUserTeamDone(unsigned) override { return false; }        \
+    void SimulateRoundGame(unsigned, unsigned, bool) override {}    \
+    void SetRound1() override {}                                    \
+    void SetRound2() override {}                                    \
+    void SetRound3() override {}                                    \
+    void SetRound4() override {}
+
 // The league's playoffs: a series is found by its first game alone.
 class cDBPlayoff : public cDBDataTree {
 public:
     cDBPlayoff(unsigned bestOf, unsigned teamCount) : cDBDataTree(eTourney_PLAYOFF, bestOf, teamCount) {}
     unsigned GetTeamMatchupIndex(unsigned team) const;
+    DB_BRACKET_KEEPS_ITS_STATE
 };
+
+// The tournament: four groups of four, then knockout series.
+class cDBTourney : public cDBDataTree {
+public:
+    cDBTourney(unsigned bestOf, unsigned teamCount) : cDBDataTree(eTourney_ROUND_ROBIN, bestOf, teamCount) {}
+    DB_BRACKET_KEEPS_ITS_STATE
+};
+#undef DB_BRACKET_KEEPS_ITS_STATE
 
 // The match simulator's figures that the statistics sort lists.
 class cDBSimulator {

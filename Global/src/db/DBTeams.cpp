@@ -115,7 +115,7 @@ bool terminate(char (&text)[N])
 } // namespace
 
 cDBTeams::cDBTeams(const char* name, cDBPlayers* players, cDBRosters* rosters)
-    : cDB(name, DB_SPARE_TEAMS * FE_TEAM_SIZE, false), mDBPlayer(players), mDBRoster(rosters)
+    : cDB(name, DB_SPARE_TEAMS * FE_TEAM_SIZE, false, FE_TEAM_SIZE, DB_MAX_DEFAULT_TEAMS), mDBPlayer(players), mDBRoster(rosters)
 {
     mDBTeamssInstance = this;
     uint32_t count = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_TEAM_SIZE : 0;
