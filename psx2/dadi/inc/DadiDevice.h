@@ -144,9 +144,9 @@ void LoadingDISPLAY(int x, int y, int width, int height, int step);
 void LoadBarEnd();
 
 // 2-D drawing at once, in the GS drawing space (screen centre at 2048, 2048).
-// corners: x, y, depth of the four vertices of a triangle strip; uv: their
-// texture coordinates; colours packed alpha 24-31, red 16-23, green 8-15,
-// blue 0-7.
+// corners: x, y, depth of the quad's four corners in order round it (drawn
+// as a triangle strip through corners 0, 1, 3, 2); uv: their texture
+// coordinates; colours packed alpha 24-31, red 16-23, green 8-15, blue 0-7.
 void arDrawRectangle2D(const float corners[4][3], const float uv[4][2], uint32_t colour);
 void arDrawTriangle2DNoTex(const float a[3], const float b[3], const float c[3], uint32_t colour);
 void arDrawTriangle2DNoTex(const float a[3], const float b[3], const float c[3], uint32_t colourA,

@@ -195,8 +195,8 @@ void showSplash()
         // 448-line screen.
         const float top = 2048.0f - 146.28571f, bottom = 2048.0f + 146.28571f;
         const float corners[4][3] = {{1920.0f, top, 4095.0f}, {2176.0f, top, 4095.0f},
-                                     {1920.0f, bottom, 4095.0f}, {2176.0f, bottom, 4095.0f}};
-        const float uv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+                                     {2176.0f, bottom, 4095.0f}, {1920.0f, bottom, 4095.0f}};
+        const float uv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
         for (int frame = 0; frame < SPLASH_FRAMES; ++frame) {
             frameStartSteps();
             uint32_t alpha = static_cast<uint32_t>(SplashAlpha(frame));
@@ -360,7 +360,10 @@ void arDrawRectangle2D(const float corners[4][3], const float uv[4][2], uint32_t
     q[2] = 4 | 1ull << 15 | 1ull << 46 | kPrim << 47 | 3ull << 60;
     q[3] = 0x512;
     uint32_t* w = reinterpret_cast<uint32_t*>(q + 4);
-    for (int v = 0; v < 4; ++v) {
+    // The corners go round the quad; the strip takes them 0, 1, 3, 2.
+    static constexpr int kStripOrder[4] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; ++i) {
+        const int v = kStripOrder[i];
         float s = uv[v][0], t = uv[v][1], one = 1.0f;
         std::memcpy(&w[0], &s, 4);
         std::memcpy(&w[1], &t, 4);

@@ -72,6 +72,36 @@ extern bMatrix4x4 FinalClip;
 void MakeVUpacketAlphainplace(void* xyzw, void* stq, int count, unsigned long tex0, unsigned long alpha,
                               unsigned long test, float (*ctm)[4], float (*m)[4], float (*clip)[4], int index);
 
+// 2-D drawing into the display list being written: each call appends one
+// DIRECT GIF packet at CURdbP (dropped and counted when the list is full).
+// Points are in the GS drawing space (screen centre at 2048, 2048); colours
+// are packed 0xAARRGGBB. The quads take their four corners in strip order.
+
+// An untextured, Gouraud, alpha-blended triangle strip of `count` points in
+// one colour. The whole point goes to 12.4 fixed point, depth included.
+void StripInplace(bVector3* points, int count, unsigned int colour);
+// A textured quad (texture coordinates s, t, q) as a 4-point strip; the
+// depth register gets z itself.
+void TexRectSTQinplace(bVector3* p0, bVector3* p1, bVector3* p2, bVector3* p3, bVector3* stq0, bVector3* stq1,
+                       bVector3* stq2, bVector3* stq3, unsigned int colour);
+// The same for front-end coordinates laid out 640 pixels wide: x 1728-2368
+// lands on the screen's 1792-2304.
+void TexRectSTQinplaceFE(bVector3* p0, bVector3* p1, bVector3* p2, bVector3* p3, bVector3* stq0, bVector3* stq1,
+                         bVector3* stq2, bVector3* stq3, unsigned int colour);
+// A quad already in register form (points as XYZ2 words, texture
+// coordinates as ST words with Q, the colour as four RGBA words), copied as
+// it is; the padding word of each point and texture vector is sent as 0.
+void TexRectSTQinplace2(bVector3* p0, bVector3* p1, bVector3* p2, bVector3* p3, bVector3* stq0, bVector3* stq1,
+                        bVector3* stq2, bVector3* stq3, bVector4* colour);
+
+// Front-end drawing that works in both rendering modes: into the display
+// list while parallel rendering is on (with the front-end x mapping), else
+// at once through the display device. The rectangle's corners go round the
+// quad; in the immediate mode q is not used (the device draws with Q = 1).
+void DualModeDrawRectWithTex(bVector3* p0, bVector3* p1, bVector3* p2, bVector3* p3, bVector3* stq0, bVector3* stq1,
+                             bVector3* stq2, bVector3* stq3, unsigned int colour);
+void DualModeDrawTriNoTex(bVector3& a, bVector3& b, bVector3& c, unsigned int colour);
+
 // Quick distances: the largest absolute difference plus a share of the others.
 float qdist3d(float x0, float y0, float z0, float x1, float y1, float z1);
 float qdist(float x0, float y0, float x1, float y1);
