@@ -28,14 +28,15 @@ const char* kUsage =
     "  --user-dir DIR   keep the memory cards and the installation's key in DIR\n"
     "                   (default: $XDG_DATA_HOME/krexpro or ~/.local/share/krexpro)\n"
     "  --headless       run without a window, in virtual time (one field per frame)\n"
-    "  --frames N       stop after N frames and print the frame count and times\n"
+    "  --frames N       stop after N frames (1 or more) and print the frame count and times\n"
     "  --heap-mb N      memory handed to the game's allocator, in MB (8-1023, default 64)\n"
     "  --pal            50 Hz fields instead of 59.94 Hz\n"
     "  --pads SCRIPT    play the pads from a pad script (README, \"Pads\")\n"
     "  --keys SCRIPT    type on the USB keyboards from a key script (README, \"USB keyboards\")\n"
     "  --screenshot FRAME:FILE.png\n"
     "                   write the picture on screen at vertical blank FRAME (from 1) as a PNG;\n"
-    "                   may be given more than once\n"
+    "                   may be given more than once; with --frames N, FRAME is at most N;\n"
+    "                   a picture that cannot be written fails the run (exit 2)\n"
     "  --help           show this text\n"
     "  -- ARGUMENTS     what follows goes to the game as its launch arguments (a demo disc's\n"
     "                   five: language, aspect, play mode, inactivity and play time-outs)\n";
@@ -114,8 +115,9 @@ Options parseCommandLine(int argc, char** argv)
         } else if (arg == "--frames") {
             const char* text = value("--frames");
             long frames = 0;
-            if (!parseLong(text, 0, 1000000000L, &frames))
-                usageError("bad frame count '%s'", text);
+            // A run of no frames would show and check nothing.
+            if (!parseLong(text, 1, 1000000000L, &frames))
+                usageError("bad frame count '%s' (1 to 1000000000)", text);
             config.frameLimit = frames;
         } else if (arg == "--heap-mb") {
             const char* text = value("--heap-mb");
@@ -128,8 +130,8 @@ Options parseCommandLine(int argc, char** argv)
             const char* text = value("--screenshot");
             VideoScreenshot shot;
             std::string error;
-            if (!videoParseScreenshot(text, &shot, &error))
-                usageError(("bad screenshot '%s': " + error).c_str(), text);
+            if (!videoParseScreenshot(text, &shot, &error) || !videoCheckScreenshotPath(shot.path, &error))
+                usageError("%s", ("bad screenshot '" + std::string(text) + "': " + error).c_str());
             options.screenshots.push_back(shot);
         } else if (arg == "--pads") {
             options.padScript = value("--pads");
@@ -145,6 +147,16 @@ Options parseCommandLine(int argc, char** argv)
     }
     if (!options.disc.empty() && !options.hostDirectory.empty())
         usageError("%s: choose either a disc or a host folder", "--disc and --host-dir");
+    // Headless, every frame lasts at least one vertical blank, so a
+    // screenshot at a blank up to the frame count is always taken; one past
+    // it might never be.
+    for (const VideoScreenshot& shot : options.screenshots) {
+        if (config.frameLimit >= 0 && shot.frame > config.frameLimit) {
+            std::string what = "screenshot " + shot.path + ": its vertical blank " + std::to_string(shot.frame) +
+                               " lies past --frames " + std::to_string(config.frameLimit);
+            usageError("%s", what.c_str());
+        }
+    }
     return options;
 }
 
@@ -238,9 +250,12 @@ int main(int argc, char** argv)
         gameArgv.push_back(argument.data());
     gameArgv.push_back(nullptr);
     GameMain(static_cast<int>(gameArgv.size()) - 1, gameArgv.data());
+    // A screenshot asked for and not written fails the run, after the
+    // summary: the rest of the run's output still counts.
+    int screenshotsMissing = videoFinishScreenshots();
     videoShutdown();
 
     std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",
                 eeMainLoopPasses(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
-    return 0;
+    return screenshotsMissing == 0 ? 0 : EE_EXIT_USAGE;
 }

@@ -50,8 +50,15 @@ int bCheckIfDiskInDrive();
 int bIsThereACDInTheDrive();
 const char* bGetIOPFileSystemPrefix();
 // Reboots the I/O processor with folder + image and loads the modules from
-// the same folder in order. 0 when every module loaded.
+// the same folder in order. 0 when every module loaded; the modules after
+// a failed one are still loaded.
 int bRebootPS2(const char* folder, const char* image, char** modules, int count);
+// After a bRebootPS2 that returned non-zero: the first module that failed
+// and why ("<path>: <cause>"), and whether the cause is the disc (the file
+// is missing or unreadable) rather than the module's own start. Empty and
+// false after a reboot that loaded everything.
+const char* bRebootFailure();
+bool bRebootFailureIsDisc();
 void InitializePlatformCD();
 
 // Loads "DIR.BIN" as the directory of the archive "DATA.BIN".

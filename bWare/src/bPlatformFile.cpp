@@ -51,6 +51,33 @@ sceCdRChain ChainTags[4];
 // The file whose disc read is in progress, named by the fatal hook.
 const bFile* CDReadFile = nullptr;
 
+// The first module that the last reboot failed to load, and why.
+char RebootFailure[MAX_PATH_TEXT + 96];
+bool RebootFailureIsDisc = false;
+
+// What a failed module load's error says to a user; true when the disc is
+// to blame.
+bool DescribeModuleError(int error, char* out, int size, const char* path)
+{
+    switch (error) {
+    case IOP_ENOENT:
+        bSNPrintf(out, size, "%s: the module file is not on the disc", path);
+        return true;
+    case IOP_EIO:
+        bSNPrintf(out, size, "%s: the module file cannot be read", path);
+        return true;
+    case IOP_EISDIR:
+        bSNPrintf(out, size, "%s: a folder stands where the module file should be", path);
+        return true;
+    case IOP_ENOEXEC:
+        bSNPrintf(out, size, "%s: no module of that name is built into this program", path);
+        return false;
+    default:
+        bSNPrintf(out, size, "%s: the module did not start (error %d)", path, error);
+        return false;
+    }
+}
+
 uint32_t ReadU32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -400,17 +427,22 @@ int bRebootPS2(const char* folder, const char* image, char** modules, int count)
     char path[MAX_PATH_TEXT];
     bSNPrintf(path, sizeof path, "%s%s%s", bGetIOPFileSystemPrefix(), folder, image);
     int tries = 0;
+    // The reboot is refused only when its image file cannot be found.
     while (!sceSifRebootIop(path)) {
         if (++tries == MAX_REBOOT_TRIES) {
             char message[MAX_PATH_TEXT + 80];
-            bSNPrintf(message, sizeof message, "cannot reboot the I/O processor with %s (is the disc complete?)", path);
+            bSNPrintf(message, sizeof message, "cannot reboot the I/O processor: its image %s is not on the disc",
+                      path);
             eeFatalDisc(message);
         }
     }
     long polls = 0;
     while (!sceSifSyncIop()) {
-        if (++polls == MAX_SYNC_POLLS)
-            eeFatal("the I/O processor did not come back after its reboot");
+        if (++polls == MAX_SYNC_POLLS) {
+            char message[MAX_PATH_TEXT + 80];
+            bSNPrintf(message, sizeof message, "the I/O processor did not come back after its reboot with %s", path);
+            eeFatal(message);
+        }
     }
 
     sceSifInitRpc(0);
@@ -418,14 +450,24 @@ int bRebootPS2(const char* folder, const char* image, char** modules, int count)
         CheckDisc();
 
     int failed = 0;
+    RebootFailure[0] = 0;
+    RebootFailureIsDisc = false;
     for (int i = 0; i < count; ++i) {
         bSNPrintf(path, sizeof path, "%s%s%s", bGetIOPFileSystemPrefix(), folder, modules[i]);
-        if (sceSifLoadModule(path, 0, nullptr) < 0)
-            failed = 1;
+        int result = sceSifLoadModule(path, 0, nullptr);
+        if (result >= 0)
+            continue;
+        if (!failed)
+            RebootFailureIsDisc = DescribeModuleError(result, RebootFailure, sizeof RebootFailure, path);
+        failed = 1;
     }
     IOPHasBeenRebooted = 1;
     return failed;
 }
+
+const char* bRebootFailure() { return RebootFailure; }
+
+bool bRebootFailureIsDisc() { return RebootFailureIsDisc; }
 
 void InitializePlatformCD()
 {
@@ -809,6 +851,8 @@ void bPlatformFileResetForTests()
     ThereIsADiscInTheDVD = 0;
     IOPHasBeenRebooted = 0;
     DontBeUsingTheRealCD = 0;
+    RebootFailure[0] = 0;
+    RebootFailureIsDisc = false;
     CurrentFad = 0;
     TotalDeltaFad = 0;
     NumReadChainTags = 0;

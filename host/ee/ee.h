@@ -58,6 +58,7 @@ void eeRequestExit();
 // unreadable or damaged (the message names the file and what is wrong),
 // eeFatalMemory when the game's memory runs out, eeFatal for everything else
 // (a fault of the program itself).
+constexpr int EE_EXIT_USAGE = 2;  // a bad command line or script, or an output it names
 constexpr int EE_EXIT_DISC = 3;
 constexpr int EE_EXIT_MEMORY = 4;
 constexpr int EE_EXIT_INTERNAL = 70;

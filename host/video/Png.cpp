@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -23,13 +24,18 @@ void quietWarning(png_structp, png_const_charp) {}
 
 } // namespace
 
-bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h)
+bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h, std::string* error)
 {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    why = "the picture could not be encoded";
     if (!path || !rgba || w <= 0 || h <= 0)
         return false;
     FileCloser file{fopen(path, "wb")};
-    if (!file.f)
+    if (!file.f) {
+        why = std::strerror(errno);
         return false;
+    }
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png)
@@ -52,8 +58,12 @@ bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h)
     std::vector<png_bytep> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; y++) rows[size_t(y)] = bytes.data() + size_t(y) * size_t(w) * 4;
 
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        // libpng stops at a write that failed: a full disk, for one.
+        if (errno != 0)
+            why = std::strerror(errno);
         return false;
     }
     png_init_io(png, file.f);
@@ -63,7 +73,19 @@ bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h)
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return fflush(file.f) == 0 && !ferror(file.f);
+    FILE* f = file.f;
+    file.f = nullptr;
+    // A full disk shows only when the last bytes leave the buffer.
+    bool written = !ferror(f) && fflush(f) == 0;
+    if (!written)
+        why = std::strerror(errno);
+    if (fclose(f) != 0 && written) {
+        why = std::strerror(errno);
+        written = false;
+    }
+    if (written)
+        why.clear();
+    return written;
 }
 
 bool pngReadRGBA(const char* path, std::vector<uint32_t>* rgba, int* w, int* h)

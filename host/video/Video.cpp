@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "host/dma/DmaInternal.h"
 #include "host/ee/ee.h"
@@ -25,6 +28,8 @@ struct Window {
 
 Window gWindow;
 std::vector<VideoScreenshot> gScreenshots;
+// Per screenshot: 0 not yet due, 1 written, -1 its write failed.
+std::vector<int> gScreenshotState;
 std::vector<uint32_t> gPicture;
 
 // What the TV shows now: the display readout, or black at the game's size
@@ -152,13 +157,18 @@ unsigned int gScreenshotField = 0;
 
 void takeScreenshotsUpTo(unsigned int field)
 {
-    for (const VideoScreenshot& shot : gScreenshots) {
+    for (size_t i = 0; i < gScreenshots.size(); ++i) {
+        const VideoScreenshot& shot = gScreenshots[i];
         if (shot.frame <= static_cast<long>(gScreenshotField) || shot.frame > static_cast<long>(field))
             continue;
-        if (!videoWriteScreenshot(shot.path.c_str())) {
-            std::string message = "cannot write the screenshot " + shot.path;
-            eeWarn(message.c_str());
+        std::string error;
+        if (videoWriteScreenshot(shot.path.c_str(), &error)) {
+            gScreenshotState[i] = 1;
+            continue;
         }
+        gScreenshotState[i] = -1;
+        std::string message = "cannot write the screenshot " + shot.path + ": " + error;
+        eeWarn(message.c_str());
     }
     gScreenshotField = field;
 }
@@ -195,17 +205,63 @@ bool videoParseScreenshot(const char* text, VideoScreenshot* shot, std::string* 
     return true;
 }
 
+bool videoCheckScreenshotPath(const std::string& path, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path file(path);
+    fs::path folder = file.parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (!fs::is_directory(folder, ec)) {
+        *error = "the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (fs::is_directory(file, ec)) {
+        *error = "it names a folder";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        *error = "the folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (fs::exists(file, ec) && access(file.c_str(), W_OK) != 0) {
+        *error = std::string("the file cannot be overwritten (") + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
 void videoInit(bool headless, const std::vector<VideoScreenshot>& screenshots)
 {
     gScreenshots = screenshots;
+    gScreenshotState.assign(screenshots.size(), 0);
     gScreenshotField = eeGetVBlankCount();
     if (!headless && !gWindow.window)
         openWindow();
 }
 
+int videoFinishScreenshots()
+{
+    int missing = 0;
+    for (size_t i = 0; i < gScreenshots.size(); ++i) {
+        if (gScreenshotState[i] == 1)
+            continue;
+        ++missing;
+        if (gScreenshotState[i] < 0)
+            continue;  // named when its write failed
+        std::string message = "the screenshot " + gScreenshots[i].path + " was not taken: the run ended at vertical blank " +
+                              std::to_string(gScreenshotField) + ", before its vertical blank " +
+                              std::to_string(gScreenshots[i].frame);
+        eeWarn(message.c_str());
+    }
+    return missing;
+}
+
 void videoShutdown()
 {
     gScreenshots.clear();
+    gScreenshotState.clear();
     closeWindow();
 }
 
@@ -251,10 +307,10 @@ uint64_t videoFrameHash()
     return gsHashPicture(picture.data(), w, h);
 }
 
-bool videoWriteScreenshot(const char* path)
+bool videoWriteScreenshot(const char* path, std::string* error)
 {
     std::vector<uint32_t> picture;
     int w = 0, h = 0;
     readPicture(&picture, &w, &h);
-    return pngWriteRGBA(path, picture.data(), w, h);
+    return pngWriteRGBA(path, picture.data(), w, h, error);
 }

@@ -23,9 +23,19 @@ struct VideoScreenshot {
 // with the reason in *error.
 bool videoParseScreenshot(const char* text, VideoScreenshot* shot, std::string* error);
 
+// Whether a screenshot can be written where it is asked for: its folder
+// exists and may be written, and the name is not a folder. Checked when the
+// options are read, so that a run is not wasted on a picture that cannot be
+// kept. On failure returns false with the reason in *error.
+bool videoCheckScreenshotPath(const std::string& path, std::string* error);
+
 // Starts the video output: the window unless headless (or no display is
 // available), and the screenshots to take. Call once, after eeInit.
 void videoInit(bool headless, const std::vector<VideoScreenshot>& screenshots);
+// At the end of a run: names (as a warning) every screenshot that was not
+// written, because its write failed or the run ended before its vertical
+// blank, and returns how many there were; 0 when every one was written.
+int videoFinishScreenshots();
 // Closes the window; screenshots not reached are forgotten.
 void videoShutdown();
 bool videoWindowOpen();
@@ -48,5 +58,6 @@ void videoOnVBlank();
 uint64_t videoFrameHash();
 
 // Writes the picture on screen now as a PNG. With no display circuit
-// enabled the TV shows black: a black picture of the game's full size.
-bool videoWriteScreenshot(const char* path);
+// enabled the TV shows black: a black picture of the game's full size. On
+// failure the reason goes to *error when error is not null.
+bool videoWriteScreenshot(const char* path, std::string* error = nullptr);

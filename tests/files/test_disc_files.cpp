@@ -410,6 +410,56 @@ TEST_F(DiscFilesTest, HandMadeFolderSectorWithARecordRunningOffItsSector)
     EXPECT_EQ(bFindDirectoryEntry("KREXPRO\\B.BIN", &fad, &size), 0);
 }
 
+// The walk names a file as the game does: the version (";" and whatever
+// follows it) is cut, and with it the '.' that a name without an extension
+// carries; a name without a version is kept whole. Cutting a fixed two
+// characters instead would lose letters of such names.
+TEST_F(DiscFilesTest, FileNamesLoseTheirVersionWhateverItsLength)
+{
+    Bytes image = filetest::MakeImage({{"KREXPRO/A.BIN", kSmall}});
+    uint32_t rootExtent = U32(image, kPvd + 158);
+    uint32_t rootSize = U32(image, kPvd + 166);
+    size_t krexpro = FindRecord(image, rootExtent, rootSize, "KREXPRO");
+    uint32_t folder = U32(image, krexpro + 2);
+    uint32_t a = U32(image, FindRecord(image, folder, U32(image, krexpro + 10), "A.BIN;1") + 2);
+
+    struct Case {
+        const char* record;  // the name as the disc holds it
+        const char* found;   // the name the game finds it by
+        const char* lost;    // a name it must not be found by
+        int size;
+    };
+    const Case cases[] = {
+        {"A.BIN;1", "A.BIN", "A.BIN;1", 11},
+        {"NOEXT.;1", "NOEXT", "NOEXT.", 12},
+        {"NOVER.BIN", "NOVER.BIN", "NOVER.B", 13},
+        {"LONG.BIN;12", "LONG.BIN", "LONG.BIN;", 14},
+        {"X.;1", "X", "X.", 15},
+    };
+    Bytes sector;
+    for (const Bytes& r : {FolderRecord(std::string(1, '\0'), folder, 2048, true),
+                           FolderRecord(std::string(1, '\1'), rootExtent, rootSize, true)})
+        sector.insert(sector.end(), r.begin(), r.end());
+    for (const Case& c : cases) {
+        Bytes r = FolderRecord(c.record, a, static_cast<uint32_t>(c.size), false);
+        sector.insert(sector.end(), r.begin(), r.end());
+    }
+    sector.resize(2048, 0);
+    std::memcpy(&image[static_cast<size_t>(folder) * 2048], sector.data(), 2048);
+    SetU32(image, krexpro + 10, 2048);
+    filetest::InsertImage(image);
+    bFileInit();
+    LoadDirectory(1, 0);
+
+    for (const Case& c : cases) {
+        int fad = 0;
+        int size = 0;
+        EXPECT_EQ(bFindDirectoryEntry((std::string("KREXPRO\\") + c.found).c_str(), &fad, &size), 1) << c.record;
+        EXPECT_EQ(size, c.size) << c.record;
+        EXPECT_EQ(bFindDirectoryEntry((std::string("KREXPRO\\") + c.lost).c_str(), &fad, &size), 0) << c.record;
+    }
+}
+
 TEST_F(DiscFilesTest, FolderThatPointsBackIsWalkedOnce)
 {
     Bytes image = filetest::MakeImage({{"KREXPRO/SUB/A.BIN", kSmall}, {"KREXPRO/B.BIN", kSmall}});

@@ -252,3 +252,50 @@ TEST_F(InventoryTest, SynchronousLoadFileAsyncCallsBackAtOnce)
     EXPECT_EQ(inventory->GetActiveInventory(), Group("other"));
     EXPECT_EQ(inventory->inventoryLoader.NumRequests(), 0);
 }
+
+// A file whose size the memory cannot hold is refused by name before
+// anything is allocated for it (the allocator would otherwise stop the
+// program as if the game had run out of memory), and the caller can say why
+// a load failed.
+TEST_F(InventoryTest, FileTooLargeForMemoryIsRefusedBeforeItIsAllocated)
+{
+    UseDisc({{"a.bin", Material(1)}});
+    EXPECT_EQ(inventory->LoadFile("missing.bin", "group", 0x10), 0);
+    EXPECT_STREQ(inventory->LastLoadFailure(), "it is not on the disc, or cannot be opened");
+
+    const Bytes small = Material(2);
+    struct Case {
+        unsigned flags;
+        unsigned allocation;  // the flags the image would be allocated with
+        int64_t beyond;       // bytes over the largest block free for them
+        const char* failure;
+    };
+    const Case cases[] = {
+        {0x10, 0x50, 1, "bytes of memory free for it"},
+        {0x40, 0x40, -100, "bytes of memory free for it"},  // the 128 bytes of head room tip it over
+        {0xFFFFFFFFu, 0x58, 1, "bytes of memory free for it"},
+    };
+    for (const Case& c : cases) {
+        const int64_t size = bLargestMalloc(static_cast<int>(c.allocation)) + c.beyond;
+        SCOPED_TRACE(size);
+        inventory->ActivateInventory("big");
+        // Operator new draws on the same pool, so the count is taken right
+        // around the load alone.
+        ErrorStream errors;
+        int free = bCountFreeMemory(0);
+        int loaded = inventory->LoadFromMemory(small.data(), static_cast<int>(size), "huge.bin", c.flags);
+        int freeAfter = bCountFreeMemory(0);
+        EXPECT_EQ(loaded, 0);
+        std::string report = errors.Text();
+        EXPECT_NE(report.find("huge.bin"), std::string::npos) << report;
+        EXPECT_NE(report.find(c.failure), std::string::npos) << report;
+        EXPECT_NE(std::string(inventory->LastLoadFailure()).find(c.failure), std::string::npos);
+        EXPECT_EQ(freeAfter, free) << "nothing was allocated for the file";
+        EXPECT_TRUE(Group("big")->invmemory.IsEmpty());
+    }
+    ErrorStream errors;
+    EXPECT_EQ(inventory->LoadFromMemory(small.data(), -1, "negative.bin", 0x10), 0);
+    EXPECT_NE(errors.Text().find("negative.bin: its size (-1 bytes) is not one a chunk file can have"), std::string::npos);
+    // A file that fits still loads.
+    EXPECT_EQ(inventory->LoadFromMemory(small.data(), static_cast<int>(small.size()), "fits.bin", 0x10), 1);
+}

@@ -320,18 +320,43 @@ TEST_F(OverlayTest, OnlineMatchLeavesSlotTwoAlone)
     EXPECT_EQ(sNetState, 3);
 }
 
-TEST_F(OverlayTest, MissingFilesKeepTheMemoryBudget)
+// The program's own overlay loads cannot carry on without their file: each
+// stops the program as a damaged disc (exit 3), naming the file and what is
+// wrong with it.
+TEST_F(OverlayTest, MissingOrDamagedOverlayFileStopsTheProgram)
 {
-    WarmUp();
-    for (const char* name : {"FEOVR.BIN", "GAMEOVR.BIN", "NETOVR.BIN", "ALONEOVR.BIN"})
-        std::filesystem::remove(folder / "KREXPRO" / name);
-    eeSetWarningsQuiet(true);
+    struct Case {
+        const char* file;
+        Bytes bytes;  // with write = false: no file at all
+        bool write;
+        void (*load)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {"FEOVR.BIN", {}, false, LoadFECodeOverlay, "FEOVR.BIN: the file is not on the disc"},
+        {"FEOVR.BIN", {}, true, LoadFECodeOverlay, "FEOVR.BIN: the file is empty"},
+        {"GAMEOVR.BIN", Bytes(40, 1), true, LoadInGameOverlays, "GAMEOVR.BIN: the overlay is shorter than its 64-byte header"},
+        {"ALONEOVR.BIN", OverlayBytes(256, OVERLAY_SLOT2_SIZE), true, LoadInGameOverlays,
+         "ALONEOVR.BIN: the overlay's image and zero area are larger than its slot"},
+        {"NETOVR.BIN", OverlayBytes(OVERLAY_SLOT2_SIZE + 64, 0), true, LoadNetOverlay,
+         "NETOVR.BIN: the overlay is larger than its slot"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteAllOverlays();
+        std::filesystem::remove(folder / "KREXPRO" / c.file);
+        if (c.write)
+            Write(c.file, c.bytes);
+        EXPECT_EXIT(c.load(), ::testing::ExitedWithCode(EE_EXIT_DISC),
+                    std::string("cannot load the overlay .*") + c.message);
+    }
+    // A whole set loads without a word.
+    WriteAllOverlays();
     LoadFECodeOverlay();
     LoadInGameOverlays();
-    EXPECT_EQ(LentBytes(), GAME_OVERLAY_MEM_POOL_SIZE + STANDALONE_OVERLAY_MEMORY_SIZE);
-    EXPECT_EQ(GetNetOverlayState(), 1);
     UnloadInGameOverlays();
-    EXPECT_EQ(LentBytes(), 0);
+    EXPECT_EQ(OverlayLoadCount(eOVERLAY_FE), 2);
 }
 
 TEST_F(OverlayTest, TestDiscOverlaysLoad)

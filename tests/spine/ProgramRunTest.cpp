@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cctype>
+#include <fstream>
 
 namespace {
 
@@ -83,4 +84,143 @@ TEST(ProgramRun, MissingBootTexturesStopTheProgramNamingTheFile)
     EXPECT_NE(run.output.find("textures.ps2"), std::string::npos) << run.output;
     // It stopped during the boot, never reaching the summary.
     EXPECT_EQ(run.output.find(" frames, "), std::string::npos) << run.output;
+}
+
+namespace {
+
+// A copy of the test disc's folder with one file damaged as the case says,
+// removed with the object.
+class DamagedDisc {
+public:
+    explicit DamagedDisc(const std::string& tag)
+        : folder_(fs::temp_directory_path() / ("spine_damaged_" + tag + "_" + std::to_string(::getpid())))
+    {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy(fs::path(KREXPRO_TEST_DISC_DIR) / "KREXPRO", folder_ / "KREXPRO", fs::copy_options::recursive);
+    }
+    ~DamagedDisc() { fs::remove_all(folder_); }
+    const fs::path& folder() const { return folder_; }
+    // The file at the path below KREXPRO, whatever the case of its name.
+    fs::path File(const std::string& relative) const
+    {
+        fs::path at = folder_ / "KREXPRO";
+        std::string rest = relative;
+        while (!rest.empty()) {
+            size_t slash = rest.find('/');
+            std::string part = rest.substr(0, slash);
+            rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+            for (const auto& entry : fs::directory_iterator(at)) {
+                if (Lower(entry.path().filename().string()) == Lower(part)) {
+                    at = entry.path();
+                    break;
+                }
+            }
+        }
+        return at;
+    }
+
+private:
+    static std::string Lower(std::string s)
+    {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+    fs::path folder_;
+};
+
+}  // namespace
+
+// Every way a run can end, by its exit code: 2 for a command line the
+// program refuses, 3 for a disc that is missing or damaged (also when the
+// damage shows only after start-up), each with a message naming the cause.
+TEST(ProgramRun, ExitCodesTellWhyTheRunEnded)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--headless --frames 2 --bogus", 2, "unknown option '--bogus'"},
+        {"--headless --frames 0", 2, "bad frame count '0'"},
+        {"--headless --frames 5 --screenshot 6:shot.png", 2, "its vertical blank 6 lies past --frames 5"},
+        {"--headless --frames 5 --screenshot 2:/nonexistent-folder/shot.png", 2,
+         "the folder /nonexistent-folder does not exist"},
+        {"--headless --frames 5 --disc /nonexistent-folder/game.iso", 3, "/nonexistent-folder/game.iso"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = RunProgram(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find(" frames, "), std::string::npos) << "no run at all: " << run.output;
+    }
+}
+
+TEST(ProgramRun, DiscDamageFoundAfterStartUpEndsWithExitThreeNamingTheFile)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    ASSERT_TRUE(fs::is_directory(fs::path(KREXPRO_TEST_DISC_DIR) / "KREXPRO"));
+    enum Damage { Remove, Empty, Garbage };
+    struct Case {
+        const char* file;
+        Damage damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"IRX/PADMAN.IRX", Remove, "PADMAN.IRX: the module file is not on the disc"},
+        {"IRX/IOPRP280.IMG", Remove, "IOPRP280.IMG is not on the disc"},
+        {"FEOVR.BIN", Empty, "FEOVR.BIN: the file is empty"},
+        {"textures.ps2", Empty, "\"textures.ps2\" holds no usable texture"},
+        {"textures.ps2", Garbage, "\"textures.ps2\" holds no usable texture"},
+        {"anims.pck", Empty, "\"anims.pck\" holds no usable animation"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        DamagedDisc disc(std::to_string(index++));
+        fs::path file = disc.File(c.file);
+        ASSERT_TRUE(fs::exists(file)) << file;
+        if (c.damage == Remove) {
+            fs::remove(file);
+        } else {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            if (c.damage == Garbage)
+                out << std::string(4096, '\xA5');
+        }
+        RunResult run = RunProgram("--headless --frames 30 --host-dir '" + disc.folder().string() + "'");
+        EXPECT_EQ(run.exitCode, 3) << c.file << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.file << "\n" << run.output;
+        EXPECT_EQ(run.output.find(" frames, "), std::string::npos) << c.file << "\n" << run.output;
+    }
+}
+
+// A screenshot whose file cannot be written fails the run (exit 2) once it
+// is over, naming the file and the cause; the run itself still ends with
+// its summary.
+TEST(ProgramRun, ScreenshotThatCannotBeWrittenFailsTheRun)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    ASSERT_TRUE(fs::exists("/dev/full"));
+    fs::path folder = fs::temp_directory_path() / ("spine_shots_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // Opens like any file and refuses every byte, as a full disk does.
+    fs::create_symlink("/dev/full", folder / "full.png");
+    std::string good = (folder / "good.png").string();
+    RunResult run = RunProgram("--headless --frames 3 --screenshot '2:" + good + "' --screenshot '3:" +
+                               (folder / "full.png").string() + "'");
+    bool goodWritten = fs::exists(good) && fs::file_size(good) > 0;
+    fs::remove_all(folder);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("cannot write the screenshot " + (folder / "full.png").string() +
+                              ": No space left on device"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("krexpro: 3 frames, "), std::string::npos) << run.output;
+    EXPECT_TRUE(goodWritten) << "the other screenshot is still taken";
+
+    run = RunProgram("--headless --frames 3 --screenshot '3:" + good + "'");
+    EXPECT_EQ(run.exitCode, 2) << "the folder is gone now: " << run.output;
 }

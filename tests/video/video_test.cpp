@@ -270,7 +270,64 @@ TEST(Video, UnwritableScreenshotIsReported)
     eeMainLoopShouldExit();
     std::string err = ::testing::internal::GetCapturedStderr();
     videoShutdown();
-    EXPECT_NE(err.find("cannot write the screenshot /nonexistent-dir/x.png"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot write the screenshot /nonexistent-dir/x.png: No such file or directory"),
+              std::string::npos)
+        << err;
+}
+
+// At the end of a run every screenshot asked for is accounted for: written,
+// failed (named when it failed) or never reached (named now).
+TEST(Video, ScreenshotsNotWrittenAreCountedAtTheEnd)
+{
+    TempDir dir;
+    showPicture(4);
+    eeMainLoopShouldExit();
+    long before = static_cast<long>(eeGetVBlankCount());
+    std::string written = dir.file("written.png"), late = dir.file("late.png");
+    videoInit(true, {{before + 1, written}, {before + 1, dir.file("gone/failed.png")}, {before + 9, late}});
+    ::testing::internal::CaptureStderr();
+    eeMainLoopShouldExit();
+    int missing = videoFinishScreenshots();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    videoShutdown();
+    EXPECT_EQ(missing, 2);
+    EXPECT_TRUE(fs::exists(written));
+    EXPECT_NE(err.find("cannot write the screenshot " + dir.file("gone/failed.png")), std::string::npos) << err;
+    EXPECT_NE(err.find("the screenshot " + late + " was not taken: the run ended at vertical blank " +
+                       std::to_string(before + 1) + ", before its vertical blank " + std::to_string(before + 9)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("written.png"), std::string::npos) << err;
+
+    videoInit(true, {{before + 2, dir.file("second.png")}});
+    eeMainLoopShouldExit();
+    EXPECT_EQ(videoFinishScreenshots(), 0);
+    videoShutdown();
+}
+
+TEST(Video, ScreenshotPathIsCheckedBeforeTheRun)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("folder.png"));
+    struct Case {
+        std::string path;
+        const char* error;  // null: accepted
+    };
+    const Case cases[] = {
+        {dir.file("new.png"), nullptr},
+        {"relative.png", nullptr},
+        {dir.file("missing/x.png"), "does not exist"},
+        {dir.file("folder.png"), "it names a folder"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        bool ok = videoCheckScreenshotPath(c.path, &error);
+        EXPECT_EQ(ok, c.error == nullptr) << c.path << ": " << error;
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
+        }
+        EXPECT_FALSE(fs::exists(c.path) && fs::is_regular_file(c.path)) << "the check writes nothing";
+    }
 }
 
 } // namespace

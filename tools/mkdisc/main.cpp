@@ -9,12 +9,28 @@
 #include "tools/mkdisc/League.h"
 #include "tools/mkdisc/mkdisc.h"
 
+namespace {
+
+const char kUsage[] = "usage: mkdisc OUT\n  writes OUT/KREXPRO/... and OUT.iso\n"
+                      "       mkdisc --dump-league\n  prints the test disc's league\n"
+                      "       mkdisc --help\n  shows this text\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    bool dumpLeague = argc == 2 && std::strcmp(argv[1], "--dump-league") == 0;
-    if (argc != 2 || !argv[1][0]) {
-        std::fprintf(stderr, "usage: mkdisc OUT\n  writes OUT/KREXPRO/... and OUT.iso\n"
-                             "       mkdisc --dump-league\n  prints the test disc's league\n");
+    const char* arg = argc == 2 ? argv[1] : "";
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    bool dumpLeague = std::strcmp(arg, "--dump-league") == 0;
+    // Anything else that looks like an option is one we do not know: never
+    // a folder to write into.
+    if (argc != 2 || !arg[0] || (arg[0] == '-' && !dumpLeague)) {
+        if (argc == 2 && arg[0] == '-')
+            std::fprintf(stderr, "mkdisc: unknown option '%s'\n", arg);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     // The writers share the game's own code (hashes, encoders), which wants

@@ -45,8 +45,24 @@ int gNumQueued = 0;
 // would wait for the package for ever: stop with the file's name instead.
 void AnimatorLoadFailureCB(unsigned)
 {
-    char message[128];
-    bSNPrintf(message, sizeof message, "the animation set-up failed: cannot load \"%s\"", kPackageFile);
+    char message[320];
+    bSNPrintf(message, sizeof message, "the animation set-up failed: cannot load \"%s\": %s", kPackageFile,
+              theInventory.LastLoadFailure());
+    eeFatalDisc(message);
+}
+
+// A package that loads but holds no animation (empty, or every animation
+// refused as damaged) leaves nobody to pose, as a missing one would.
+void CheckPackageHoldsAnimations()
+{
+    Inventory* package = theInventory.FindInventory(kPackageInventory);
+    if (package != nullptr && !package->animations.IsEmpty())
+        return;
+    char message[200];
+    bSNPrintf(message, sizeof message,
+              "the animation set-up failed: \"%s\" holds no usable animation (it is empty, or every animation "
+              "in it was refused as damaged)",
+              kPackageFile);
     eeFatalDisc(message);
 }
 
@@ -200,6 +216,7 @@ bool AnimatorSetupStatus()
 
 void AnimatorFinishSetup()
 {
+    CheckPackageHoldsAnimations();
     gAnimController.SetupAnimList(kPackageInventory, true);
 
     // Binding a tree to the driver gives it the animation's format as its

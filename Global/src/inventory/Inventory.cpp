@@ -5,6 +5,7 @@
 
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
+#include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/PolySkel.h"
 
@@ -249,13 +250,43 @@ int MasterInventory::LoadFile(const char* file, const char* inventoryName, unsig
     return LoadFile(file, flags);
 }
 
+void MasterInventory::NoteFailure(const char* what)
+{
+    bStrNCpy(mLastFailure, what, sizeof mLastFailure - 1);
+    mLastFailure[sizeof mLastFailure - 1] = 0;
+}
+
+const char* MasterInventory::CheckLoadSize(int64_t size, unsigned flags, const char* fileName)
+{
+    const unsigned allocation = (flags == DISCARD_POLICY ? DISCARD_ALLOCATION_FLAGS : flags) | 0x40;
+    const int64_t headRoom = InventoryHeadRoom(flags);
+    char what[160];
+    if (size < 0 || size > INT_MAX - headRoom) {
+        bSNPrintf(what, sizeof what, "its size (%lld bytes) is not one a chunk file can have",
+                  static_cast<long long>(size));
+    } else {
+        // A size that the memory cannot hold would stop the program in the
+        // allocator as if the game had run out of memory; the file is at fault.
+        int64_t largest = bLargestMalloc(static_cast<int>(allocation));
+        if (size + headRoom <= largest)
+            return nullptr;
+        bSNPrintf(what, sizeof what, "its %lld bytes are more than the %lld bytes of memory free for it",
+                  static_cast<long long>(size), static_cast<long long>(largest));
+    }
+    bReportDataError(fileName, what);
+    NoteFailure(what);
+    return mLastFailure;
+}
+
 int MasterInventory::LoadFile(const char* file, unsigned flags)
 {
     if (inventories.IsEmpty())
         return LoadFile(file, "Default", 0x10);
     bFile* handle = bOpen(file);
-    if (!handle)
+    if (!handle) {
+        NoteFailure("it is not on the disc, or cannot be opened");
         return 0;
+    }
     return LoadImage(handle, nullptr, bFileSize(handle), file, flags);
 }
 
@@ -270,13 +301,12 @@ int MasterInventory::LoadImage(bFile* file, const void* bytes, int size, const c
 {
     const bool discard = flags == DISCARD_POLICY;
     const int headRoom = InventoryHeadRoom(flags);
-    if (discard)
-        flags = DISCARD_ALLOCATION_FLAGS;
-    if (size < 0 || size > INT_MAX - headRoom) {
-        bReportDataError(fileName, "the file's size cannot be loaded");
+    if (CheckLoadSize(size, flags, fileName)) {
         bClose(file);
         return 0;
     }
+    if (discard)
+        flags = DISCARD_ALLOCATION_FLAGS;
 
     Inventory* group = GetActiveInventory();
     uint8_t* buffer = static_cast<uint8_t*>(bMalloc(size + headRoom, static_cast<int>(flags | 0x40)));
@@ -409,8 +439,9 @@ void CAsyncInventoryLoader::StartNewRequest()
         bFile* file = bOpen(request->acName);
         int size = file ? bFileSize(file) : -1;
         const int headRoom = InventoryHeadRoom(request->ulMemory);
-        if (file && (size < 0 || size > INT_MAX - headRoom)) {
-            bReportDataError(request->acName, "the file's size cannot be loaded");
+        if (!file) {
+            mpMaster->NoteFailure("it is not on the disc, or cannot be opened");
+        } else if (mpMaster->CheckLoadSize(size, request->ulMemory, request->acName)) {
             bClose(file);
             file = nullptr;
         }
@@ -473,6 +504,7 @@ void CAsyncInventoryLoader::HandleFileParsing(SInventoryRequest* request)
             request->pLoaderSuccessCallback(request->ulParam);
     } else {
         // The group was flushed while its file was on the way.
+        master.NoteFailure("its inventory was let go while it loaded");
         if (request->pLoaderFailureCallback)
             request->pLoaderFailureCallback(request->ulParam);
     }

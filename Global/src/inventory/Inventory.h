@@ -184,7 +184,8 @@ public:
     // group is moved to the end. Either way it becomes the active group.
     Inventory* ActivateInventory(const char* name);
 
-    // 1 when the file loaded, 0 when it does not open. flags: allocation
+    // 1 when the file loaded, 0 when it does not open or is too large to
+    // load (refused before anything is allocated for it). flags: allocation
     // flags of the image (0x20 / 0x40 choose 64 / 128 bytes of head room), or
     // -1 for the discard policy.
     int LoadFile(const char* file, const char* inventoryName, unsigned flags);
@@ -195,6 +196,9 @@ public:
     int LoadFromMemory(const void* bytes, int size, const char* fileName, unsigned flags);
     void LoadFileAsync(const char* file, const char* inventoryName, InventoryLoadCallback success,
                        InventoryLoadCallback failure, unsigned param, unsigned flags);
+    // Why the last load that failed did so, for the message of a caller
+    // that cannot go on without the file ("it is not on the disc", ...).
+    const char* LastLoadFailure() const { return mLastFailure; }
     void FlushInventory(const char* name);
     // Every group, for tests and a tidy shut-down.
     void FlushAllInventories();
@@ -235,7 +239,13 @@ private:
     bool IsInList(const Inventory* group);
     void DeleteInventory(Inventory* group);
 
+    // Null when the file's size can be loaded with these flags, else why
+    // not (also kept as the last failure).
+    const char* CheckLoadSize(int64_t size, unsigned flags, const char* fileName);
+    void NoteFailure(const char* what);
+
     bool mDiscardImage = false;
+    char mLastFailure[160] = "";
     Inventory* sectorOwner = nullptr;
     Inventory* namedGeoOwner = nullptr;
 };

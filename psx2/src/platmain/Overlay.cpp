@@ -67,84 +67,47 @@ int OverlayOfPath(const char* path)
     return -1;
 }
 
-void Refuse(const char* path, const char* what)
-{
-    bReportDataError(path, what);
-}
-
 // The path of an overlay: device prefix, data root, file name.
 void OverlayPath(char* out, int size, const char* fileName)
 {
     bSNPrintf(out, size, "%s%s%s", bGetIOPFileSystemPrefix(), bGetFilePathRoot(), fileName);
 }
 
-void LoadOverlayFile(const char* fileName, unsigned char* slot)
-{
-    char path[256];
-    OverlayPath(path, sizeof path, fileName);
-    // The callers carry on either way: the overlays' code is resident, so
-    // the memory budget and the state hold even without the file.
-    dmLoadOverlay(path, slot);
-}
-
-bool OnlineInterfaceRunning() { return cDunmarNetInterface::m_bRunning; }
-
-} // namespace
-
-unsigned char* OverlaySlots[2] = {sOverlaySlot1, sOverlaySlot2};
-int NetOverlayState = 0;
-
-int dmLoadOverlay(const char* path, void* slot)
+// Loads an overlay file into its slot; null when it loaded, else what is
+// wrong with it. Every size is checked before the read, so that a file too
+// large for its slot never writes past it.
+const char* LoadOverlayImage(const char* path, void* slot)
 {
     int slotSize = SlotSize(slot);
-    if (slotSize < 0) {
-        char message[320];
-        bSNPrintf(message, sizeof message, "overlay %s not loaded: the address is not an overlay slot", path);
-        eeWarn(message);
-        return 0;
-    }
+    if (slotSize < 0)
+        return "the address is not an overlay slot";
     int fd = sceOpen(path, SCE_RDONLY);
-    int size = 0;
-    if (fd >= 0) {
-        size = sceLseek(fd, 0, SCE_SEEK_END);
-        sceLseek(fd, 0, SCE_SEEK_SET);
-        // Checked before the read, so that a file too large for its slot
-        // never writes past it.
-        if (size > slotSize) {
-            sceClose(fd);
-            Refuse(path, "the overlay is larger than its slot");
-            return 0;
-        }
-        if (size > 0)
-            size = sceRead(fd, slot, size);
+    if (fd < 0)
+        return fd == IOP_ENOENT ? "the file is not on the disc" : "the file cannot be opened";
+    int size = sceLseek(fd, 0, SCE_SEEK_END);
+    sceLseek(fd, 0, SCE_SEEK_SET);
+    if (size > slotSize) {
         sceClose(fd);
+        return "the overlay is larger than its slot";
     }
-    if (size < 1) {
-        char message[320];
-        bSNPrintf(message, sizeof message, "overlay %s could not be read", path);
-        eeWarn(message);
-        return 0;
-    }
+    int got = size > 0 ? sceRead(fd, slot, size) : size;
+    sceClose(fd);
+    if (size < 0 || got != size)
+        return "the file cannot be read";
+    if (size < OVERLAY_HEADER_SIZE)
+        return size == 0 ? "the file is empty" : "the overlay is shorter than its 64-byte header";
 
     const unsigned char* image = static_cast<const unsigned char*>(slot);
-    if (size < OVERLAY_HEADER_SIZE) {
-        Refuse(path, "the overlay is shorter than its 64-byte header");
-        return 0;
-    }
     uint32_t zeroSize = ReadWord(image + OVERLAY_HEADER_ZERO_SIZE);
     uint32_t ctorsStart = ReadWord(image + OVERLAY_HEADER_CTORS_START);
     uint32_t ctorsEnd = ReadWord(image + OVERLAY_HEADER_CTORS_END);
-    if (static_cast<uint64_t>(size) + zeroSize > static_cast<uint64_t>(slotSize)) {
-        Refuse(path, "the overlay's image and zero area are larger than its slot");
-        return 0;
-    }
+    if (static_cast<uint64_t>(size) + zeroSize > static_cast<uint64_t>(slotSize))
+        return "the overlay's image and zero area are larger than its slot";
     // The table lies in the overlay's own data: it holds whole 32-bit
     // entries and cannot be longer than the code and data after the header.
     if (ctorsStart < ctorsEnd &&
-        ((ctorsEnd - ctorsStart) % 4 != 0 || ctorsEnd - ctorsStart > static_cast<uint32_t>(size - OVERLAY_HEADER_SIZE))) {
-        Refuse(path, "the overlay's static-constructor table does not fit its image");
-        return 0;
-    }
+        ((ctorsEnd - ctorsStart) % 4 != 0 || ctorsEnd - ctorsStart > static_cast<uint32_t>(size - OVERLAY_HEADER_SIZE)))
+        return "the overlay's static-constructor table does not fit its image";
 
     if (zeroSize != 0)
         std::memset(static_cast<unsigned char*>(slot) + size, 0, zeroSize);
@@ -156,7 +119,40 @@ int dmLoadOverlay(const char* path, void* slot)
         ++sLoadCounts[overlay];
         RunOverlayConstructors(static_cast<eOverlay>(overlay));
     }
-    return 1;
+    return nullptr;
+}
+
+// The overlays' code is resident, but a disc whose overlay file is missing
+// or damaged is not a whole disc: the program stops, naming the file and
+// the fault, rather than run on a disc that will fail elsewhere.
+void LoadOverlayFile(const char* fileName, unsigned char* slot)
+{
+    char path[256];
+    OverlayPath(path, sizeof path, fileName);
+    const char* what = LoadOverlayImage(path, slot);
+    if (what == nullptr)
+        return;
+    char message[400];
+    bSNPrintf(message, sizeof message, "cannot load the overlay %s: %s", path, what);
+    eeFatalDisc(message);
+}
+
+bool OnlineInterfaceRunning() { return cDunmarNetInterface::m_bRunning; }
+
+} // namespace
+
+unsigned char* OverlaySlots[2] = {sOverlaySlot1, sOverlaySlot2};
+int NetOverlayState = 0;
+
+int dmLoadOverlay(const char* path, void* slot)
+{
+    const char* what = LoadOverlayImage(path, slot);
+    if (what == nullptr)
+        return 1;
+    char message[400];
+    bSNPrintf(message, sizeof message, "overlay %s not loaded: %s", path, what);
+    eeWarn(message);
+    return 0;
 }
 
 void LoadFECodeOverlay()

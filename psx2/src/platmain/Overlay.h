@@ -40,9 +40,11 @@ extern int NetOverlayState;
 // Loads one overlay file into the slot at `slot`: 1 on success; 0 when the
 // file could not be read, or when it is refused (not one of the slots, an
 // image plus zero area larger than the slot, a header that does not fit the
-// file).
+// file), with a warning naming the file and the fault.
 int dmLoadOverlay(const char* path, void* slot);
 
+// The loads of the program's own overlay files below stop it (exit 3,
+// naming the file and the fault) when a file is missing or refused.
 void LoadFECodeOverlay();
 // Match set-up: the in-game pool replaces the front end in slot 1 and is
 // lent to pool 0; offline, the stand-alone pool's memory is lent too.

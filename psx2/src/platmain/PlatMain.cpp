@@ -74,6 +74,8 @@ namespace {
 
 const bMatrix4x4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+const char kReferenceHeadFile[] = "Heads/reference.phead";
+
 // Each draw routine starts from world space.
 void DrawFromWorldSpace()
 {
@@ -90,7 +92,15 @@ void platReboot()
 {
     char folder[256];
     bSNPrintf(folder, sizeof folder, "%s%s", bGetFilePathRoot(), "IRX\\");
-    bRebootPS2(folder, "IOPRP280.IMG", const_cast<char**>(sIrxModules), 11);
+    if (bRebootPS2(folder, "IOPRP280.IMG", const_cast<char**>(sIrxModules), 11) == 0)
+        return;
+    // Without its modules the I/O processor has no pads, cards or sound to
+    // offer; a game started without them would fail later, and less clearly.
+    char message[600];
+    bSNPrintf(message, sizeof message, "the I/O processor's modules cannot be loaded: %s", bRebootFailure());
+    if (bRebootFailureIsDisc())
+        eeFatalDisc(message);
+    eeFatal(message);
 }
 
 void platStartUp()
@@ -159,8 +169,12 @@ void mainStartUp()
     pCameraManager->RegisterView(pViewONE->GetRenderView());
 
     mainTraceStep("LoadReferenceHead");
-    if (!LoadReferenceHead("Heads/reference.phead"))
-        eeFatalDisc("cannot read the reference head \"Heads/reference.phead\"");
+    if (!LoadReferenceHead(kReferenceHeadFile)) {
+        char message[200];
+        bSNPrintf(message, sizeof message, "cannot load the reference head \"%s\": %s", kReferenceHeadFile,
+                  bFileExists(kReferenceHeadFile) ? "the file is damaged" : "it is not on the disc");
+        eeFatalDisc(message);
+    }
 
     mainTraceStep("head loaders");
     unsigned int defaultItem = JerseyLoader::GetHash("default");
@@ -373,8 +387,19 @@ void PlatStartInitialLoad()
     RenderSetupBegin();
 }
 
+// A file that loads but gives no texture (empty, or every texture refused
+// as damaged) leaves the game as unable to draw as a missing one.
 void PlatLoadCompleteCB(unsigned int)
 {
+    Inventory* textures = theInventory.FindInventory("textures");
+    if (textures == nullptr || textures->textures.IsEmpty()) {
+        char message[200];
+        bSNPrintf(message, sizeof message,
+                  "the initial data load failed: \"%s\" holds no usable texture (it is empty, or every "
+                  "texture in it was refused as damaged)",
+                  szInitialTextureFile);
+        eeFatalDisc(message);
+    }
     --gulNumFileRequests;
 }
 
@@ -382,8 +407,9 @@ void PlatLoadCompleteCB(unsigned int)
 // screen would wait for them for ever: stop with the file's name instead.
 void PlatLoadFailureCB(unsigned int)
 {
-    char message[160];
-    bSNPrintf(message, sizeof message, "the initial data load failed: cannot load \"%s\"", szInitialTextureFile);
+    char message[320];
+    bSNPrintf(message, sizeof message, "the initial data load failed: cannot load \"%s\": %s", szInitialTextureFile,
+              theInventory.LastLoadFailure());
     eeFatalDisc(message);
 }
 
