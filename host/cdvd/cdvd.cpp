@@ -21,6 +21,7 @@ namespace {
 constexpr uint64_t kSector = CDVD_SECTOR_SIZE;
 constexpr uint64_t kVolumeDescriptorSector = 16;
 constexpr size_t kMaxSearchName = 1024;
+constexpr size_t kMaxDamageReports = 32;
 // 2004-01-01 00:00:00 UTC: the headless clock's start, so that headless runs
 // see the same dates every time.
 constexpr time_t kHeadlessClockStart = 1072915200;
@@ -33,6 +34,9 @@ struct Image {
     uint64_t size = 0;
     uint32_t rootLsn = 0;
     uint32_t rootSize = 0;
+    std::string label;  // "disc image PATH", for messages
+    // Image offsets of the damaged directory records already reported.
+    mutable std::vector<uint64_t> reportedDamage;
 
     bool Read(uint64_t offset, void* buffer, uint64_t bytes) const
     {
@@ -66,6 +70,8 @@ struct Image {
         memory.shrink_to_fit();
         size = 0;
         rootLsn = rootSize = 0;
+        label.clear();
+        reportedDamage.clear();
     }
 };
 
@@ -158,6 +164,7 @@ bool insert(Image& image, const std::string& label, char* error, int errorSize)
         image.Close();
         return false;
     }
+    image.label = label;
     Drive& d = drive();
     std::lock_guard<std::mutex> guard(d.lock);
     if (d.busy) {
@@ -190,9 +197,31 @@ struct Found {
     std::string name;  // as recorded, without its version
 };
 
+// Says once per image where a damaged directory record lies, so that a search
+// repeated for every file does not repeat the warning; a disc damaged all
+// over is not listed record by record.
+void reportDamagedRecord(const Image& image, uint64_t offset, const char* what)
+{
+    auto& reported = image.reportedDamage;
+    if (reported.size() > kMaxDamageReports ||
+        std::find(reported.begin(), reported.end(), offset) != reported.end())
+        return;
+    reported.push_back(offset);
+    if (reported.size() > kMaxDamageReports) {
+        std::string message = image.label + ": more damaged directory records are skipped without a word";
+        eeWarn(message.c_str());
+        return;
+    }
+    std::string message = image.label + ": damaged directory record at byte " + std::to_string(offset) + " (" +
+                          what + "): skipped";
+    eeWarn(message.c_str());
+}
+
 // Looks one name up in one directory. Every record is checked against the
-// directory and the image before it is believed: a damaged directory finds
-// nothing.
+// directory and the image before it is believed. A damaged record is
+// skipped and the search goes on with the rest of the folder: a record whose
+// own length cannot be trusted takes the rest of its sector with it, as
+// records never cross a sector's end.
 bool findInDirectory(const Image& image, uint32_t lsn, uint32_t size, const std::string& want,
                      bool wantDirectory, Found* out)
 {
@@ -202,25 +231,31 @@ bool findInDirectory(const Image& image, uint32_t lsn, uint32_t size, const std:
     uint8_t sector[kSector];
     uint64_t sectors = (size + kSector - 1) / kSector;
     for (uint64_t s = 0; s < sectors; ++s) {
+        uint64_t sectorStart = start + s * kSector;
         uint64_t inSector = std::min<uint64_t>(kSector, size - s * kSector);
         // The last sector may be partial in the image but not in the
         // directory's size; read only what the image holds.
-        uint64_t available = std::min<uint64_t>(kSector, image.size - (start + s * kSector));
+        uint64_t available = std::min<uint64_t>(kSector, image.size - sectorStart);
         std::memset(sector, 0, sizeof sector);
-        if (!image.Read(start + s * kSector, sector, available))
+        if (!image.Read(sectorStart, sector, available))
             return false;
         uint64_t p = 0;
         while (p < inSector) {
             unsigned length = sector[p];
             if (length == 0)
                 break;  // the rest of this sector is padding
-            if (length < 34 || p + length > inSector)
-                return false;
+            if (length < 34 || p + length > inSector) {
+                reportDamagedRecord(image, sectorStart + p, "its length runs out of the sector");
+                break;
+            }
             const uint8_t* rec = sector + p;
+            uint64_t recordOffset = sectorStart + p;
             unsigned nameLength = rec[32];
-            if (33u + nameLength > length)
-                return false;
             p += length;
+            if (nameLength == 0 || 33u + nameLength > length) {
+                reportDamagedRecord(image, recordOffset, "its name runs out of the record");
+                continue;
+            }
             if (nameLength == 1 && rec[33] <= 1)
                 continue;  // "." and ".."
             bool isDirectory = (rec[25] & 2) != 0;
@@ -232,8 +267,11 @@ bool findInDirectory(const Image& image, uint32_t lsn, uint32_t size, const std:
             uint32_t extent = le32(rec + 2);
             uint32_t bytes = le32(rec + 10);
             if (static_cast<uint64_t>(extent) * kSector > image.size ||
-                bytes > image.size - static_cast<uint64_t>(extent) * kSector)
-                return false;
+                bytes > image.size - static_cast<uint64_t>(extent) * kSector) {
+                std::string what = "the extent of " + name + " lies outside the image";
+                reportDamagedRecord(image, recordOffset, what.c_str());
+                continue;
+            }
             out->lsn = extent;
             out->size = bytes;
             out->name.assign(reinterpret_cast<const char*>(rec + 33), nameLength);
@@ -473,15 +511,18 @@ bool cdvdInsertImage(const char* path, char* error, int errorSize)
         return false;
     }
     std::string label = std::string("disc image ") + path;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a FIFO named as the disc cannot hold
+    // the program at the open; only a regular file is then kept. A device
+    // is refused too: a terminal or a stream never ends a read.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         setError(error, errorSize, label + ": " + std::strerror(errno));
         return false;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        setError(error, errorSize, label + ": not a file");
+        setError(error, errorSize, label + ": not a regular file");
         return false;
     }
     off_t end = ::lseek(fd, 0, SEEK_END);

@@ -1,8 +1,10 @@
 // The disc drive: which images it takes, the file search, and reads that
 // complete asynchronously the way the console's drive does.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
+#include "tests/host/FifoSupport.h"
 #include "tests/host/HostTestSupport.h"
 
 namespace {
@@ -87,7 +89,7 @@ TEST_F(CdvdTest, ImageFilesFromTheHost)
     };
     const Case cases[] = {
         {(folder.path / "missing.iso").string(), "No such file"},
-        {folder.path.string(), "not a file"},
+        {folder.path.string(), "not a regular file"},
         {(folder.path / "damaged.iso").string(), "too small"},
     };
     for (const Case& c : cases) {
@@ -96,6 +98,44 @@ TEST_F(CdvdTest, ImageFilesFromTheHost)
         EXPECT_NE(std::strstr(error, c.path.c_str()), nullptr) << error;  // names the file
         EXPECT_NE(std::strstr(error, c.reason), nullptr) << error;
         EXPECT_FALSE(cdvdHasImage());
+    }
+}
+
+TEST_F(CdvdTest, ADiscThatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    ScratchFolder folder("cdvd_kinds");
+    folder.Write("disc.iso", SmallDisc());
+    const std::string fifo = (folder.path / "disc.fifo").string();
+    ASSERT_TRUE(hosttest::MakeFifo(fifo));
+    const std::string linkToFifo = (folder.path / "fifo.iso").string();
+    std::filesystem::create_symlink(fifo, linkToFifo);
+    const std::string linkToDisc = (folder.path / "link.iso").string();
+    std::filesystem::create_symlink(folder.path / "disc.iso", linkToDisc);
+
+    struct Case {
+        std::string path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {fifo, false},
+        {linkToFifo, false},
+        {"/dev/null", false},  // a device
+        {folder.path.string(), false},
+        {linkToDisc, true},    // a link to an image is the image
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char error[512] = "";
+        bool taken = false;
+        EXPECT_TRUE(hosttest::ReturnsWithoutWaitingOn(
+            fifo, [&] { taken = cdvdInsertImage(c.path.c_str(), error, sizeof error); }));
+        EXPECT_EQ(taken, c.taken) << error;
+        EXPECT_EQ(cdvdHasImage(), c.taken);
+        if (!c.taken) {
+            EXPECT_NE(std::strstr(error, c.path.c_str()), nullptr) << error;
+            EXPECT_NE(std::strstr(error, "not a regular file"), nullptr) << error;
+        }
+        cdvdEjectImage();
     }
 }
 
@@ -184,6 +224,91 @@ TEST_F(CdvdTest, SearchFindsEntriesInEveryDirectorySector)
         ASSERT_TRUE(cdvdReadImageBytes(uint64_t(file.lsn) * kSector, got.data(), file.size));
         got.resize(file.size);
         EXPECT_EQ(got, Pattern(10 + i, 100 + i));
+    }
+}
+
+// Where the record of a name lies in the image: the folder is one of the
+// root's, the name as recorded with its version.
+size_t RecordOffset(const Bytes& image, const std::string& folder, const std::string& name)
+{
+    auto le32 = [&](size_t at) {
+        return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
+               uint32_t(image[at + 3]) << 24;
+    };
+    auto find = [&](size_t extentAt, const std::string& wanted) -> size_t {
+        size_t start = size_t(le32(extentAt + 2)) * kSector;
+        size_t size = le32(extentAt + 10);
+        for (size_t p = start; p < start + size;) {
+            unsigned length = image[p];
+            if (length == 0) {
+                p = (p / kSector + 1) * kSector;
+                continue;
+            }
+            if (std::string(reinterpret_cast<const char*>(&image[p + 33]), image[p + 32]) == wanted)
+                return p;
+            p += length;
+        }
+        return 0;
+    };
+    size_t folderRecord = find(kPvd + 156, folder);
+    EXPECT_NE(folderRecord, 0u) << folder;
+    size_t record = folderRecord ? find(folderRecord, name) : 0;
+    EXPECT_NE(record, 0u) << name;
+    return record;
+}
+
+TEST_F(CdvdTest, ADamagedRecordIsSkippedAndTheFolderSearchedOn)
+{
+    // Names numbered so that the folder's order is theirs; the folder runs
+    // over four sectors, so FILE100 lies in a later sector than FILE001.
+    std::vector<std::pair<std::string, Bytes>> files;
+    char name[32];
+    for (int i = 0; i < 150; ++i) {
+        std::snprintf(name, sizeof name, "MANY/FILE%03d.DAT", i);
+        files.push_back({name, Pattern(10 + i, 200 + i)});
+    }
+    const Bytes good = MakeImage(files);
+    const size_t damaged = RecordOffset(good, "MANY", "FILE001.DAT;1");
+    ASSERT_LT(damaged % kSector + 2 * 46, kSector);  // FILE002 shares FILE001's sector
+    ASSERT_NE(damaged, 0u);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* wanted;    // found all the same, with its own size
+        unsigned wantedSize;
+        const char* lost;      // the damaged record's own name, no longer found
+    };
+    const Case cases[] = {
+        {"a name longer than its record", [&](Bytes& b) { b[damaged + 32] = 250; }, "FILE002.DAT", 12,
+         "FILE001.DAT"},
+        {"a record shorter than its fixed part: the rest of its sector goes with it",
+         [&](Bytes& b) { b[damaged] = 20; }, "FILE100.DAT", 110, "FILE001.DAT"},
+        {"the wanted name with an extent outside the image, before the real record",
+         [&](Bytes& b) {
+             b[damaged + 33 + 6] = '2';  // FILE001 -> FILE002
+             PutLE32(b, damaged + 2, 0x00FFFFFF);
+         },
+         "FILE002.DAT", 12, "FILE001.DAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes image = good;
+        c.damage(image);
+        InsertImage(image);
+        testing::internal::CaptureStderr();
+        sceCdlFILE file;
+        ASSERT_EQ(sceCdSearchFile(&file, (std::string("\\MANY\\") + c.wanted + ";1").c_str()), 1);
+        EXPECT_EQ(file.size, c.wantedSize);
+        EXPECT_EQ(sceCdSearchFile(&file, (std::string("\\MANY\\") + c.lost + ";1").c_str()), 0);
+        EXPECT_EQ(sceCdSearchFile(&file, "\\MANY\\FILE149.DAT;1"), 1);
+        std::string warnings = testing::internal::GetCapturedStderr();
+        // Said once, with the offset of the record, however often the folder
+        // is searched.
+        const std::string said = "damaged directory record at byte " + std::to_string(damaged);
+        size_t first = warnings.find(said);
+        EXPECT_NE(first, std::string::npos) << warnings;
+        EXPECT_EQ(warnings.find(said, first + 1), std::string::npos) << warnings;
+        cdvdEjectImage();
     }
 }
 
