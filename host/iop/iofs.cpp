@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/cdvd/cdvd.h"
+#include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "host/iop/iopInternal.h"
 
@@ -167,6 +168,17 @@ int resolveHostPath(const fs::path& root, std::string name, bool mayCreate, fs::
     return 0;
 }
 
+bool isSpecialFile(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
+
+// The host folder stands in for a disc, which holds only files and folders.
+// Anything else found there (a FIFO, a device, a socket) would hold a read
+// for ever or never end it: it stops the program as a damaged disc does.
+[[noreturn]] void refuseSpecialFile(const fs::path& path)
+{
+    std::string message = "host folder: " + path.string() + " is not a regular file";
+    eeFatalDisc(message.c_str());
+}
+
 Descriptor* lookup(FileSystem& f, int fd)
 {
     int index = fd - kFirstDescriptor;
@@ -285,18 +297,32 @@ int openHost(const fs::path& root, const std::string& rest, int flags, Descripto
         mode |= O_TRUNC;
     if (flags & SCE_APPEND)
         mode |= O_APPEND;
+    // A special file is refused before it is opened: opening a device can
+    // have effects of its own.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && isSpecialFile(info.st_mode))
+        refuseSpecialFile(path);
     // The path is canonical, so its last part is a symbolic link only when
     // the link leads nowhere yet; creating through it could land outside.
-    int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The open does not wait, so a FIFO put in place since the check above
+    // cannot hold it; the kind is checked again on what was opened.
+    int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) {
         if (errno == ELOOP)
             return IOP_EACCES;
+        if (errno == ENXIO)  // a FIFO without a reader, or a socket
+            refuseSpecialFile(path);
         return errno == ENOENT ? IOP_ENOENT : (errno == EISDIR ? IOP_EISDIR : IOP_EIO);
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
         ::close(fd);
-        return S_ISDIR(info.st_mode) ? IOP_EISDIR : IOP_EIO;
+        return IOP_EIO;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (!S_ISDIR(info.st_mode))
+            refuseSpecialFile(path);
+        return IOP_EISDIR;
     }
     d->device = Device::Host;
     d->hostFd = fd;
@@ -460,8 +486,12 @@ bool iopFileExists(const char* name)
     fs::path path;
     if (resolveHostPath(f.hostRoot, rest, false, &path) < 0)
         return false;
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    if (isSpecialFile(info.st_mode))
+        refuseSpecialFile(path);
+    return S_ISREG(info.st_mode);
 }
 
 void iopCloseAllFiles()

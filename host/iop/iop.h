@@ -53,7 +53,10 @@ enum { SCE_FS_EXECUTING = 0x0001 };
 // Names: "cdrom:\\KREXPRO\\FILE.BIN;1" (the leading '\' and the ";1" are
 // optional, '/' is taken for '\', case does not matter), read only; or
 // "host:KREXPRO\\FILE.BIN" in the host folder, each part of the path matched
-// in any case. Writing needs SCE_WRONLY or SCE_RDWR and a host name.
+// in any case. Writing needs SCE_WRONLY or SCE_RDWR and a host name. A host
+// name that leads to something neither a file nor a folder (a FIFO, a
+// device, a socket) stops the program as a damaged disc does (eeFatalDisc),
+// naming it; it is never opened in a way that could wait.
 int sceOpen(const char* name, int flags);      // descriptor >= 0, or negative error
 int sceClose(int fd);
 int sceRead(int fd, void* buffer, int bytes);  // bytes read, or negative (0 at once with SCE_NOWAIT)

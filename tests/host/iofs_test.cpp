@@ -2,6 +2,8 @@
 // confinement, and descriptors that work without waiting.
 #include <cstring>
 
+#include "host/iop/iopInternal.h"
+#include "tests/host/FifoSupport.h"
 #include "tests/host/HostTestSupport.h"
 
 namespace {
@@ -117,6 +119,39 @@ TEST_F(HostFolderTest, MissingFilesFoldersAndDevices)
     EXPECT_EQ(sceOpen("host:KREXPRO\\FE\\Players.DB", SCE_RDONLY), IOP_ENOENT);
     iopSetHostDirectory((scratch.path / "no such folder").c_str());
     EXPECT_EQ(sceOpen("host:KREXPRO\\FE\\Players.DB", SCE_RDONLY), IOP_ENOENT);
+}
+
+// The host folder stands in for a disc: a FIFO in it is a damaged disc, and
+// whatever way the game comes to it, the program stops with the disc's exit
+// code and the file's name instead of waiting for a writer that never comes.
+TEST_F(HostFolderTest, AFifoInTheFolderStopsTheProgramWithoutWaiting)
+{
+    const std::string fifo = (host / "KREXPRO/FE/PIPE.BIN").string();
+    ASSERT_TRUE(hosttest::MakeFifo(fifo));
+    fs::create_symlink("PIPE.BIN", host / "KREXPRO/FE/LINK.BIN");
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"read", [] { sceOpen("host:KREXPRO\\FE\\PIPE.BIN", SCE_RDONLY); }},
+        {"read in another case", [] { sceOpen("host:krexpro\\fe\\pipe.bin", SCE_RDONLY); }},
+        {"read without waiting", [] { sceOpen("host:KREXPRO\\FE\\PIPE.BIN", SCE_RDONLY | SCE_NOWAIT); }},
+        {"write", [] { sceOpen("host:KREXPRO\\FE\\PIPE.BIN", SCE_WRONLY | SCE_CREAT | SCE_TRUNC); }},
+        {"through a link inside the folder", [] { sceOpen("host:KREXPRO\\FE\\LINK.BIN", SCE_RDONLY); }},
+        {"asked whether it exists", [] { iopFileExists("host:KREXPRO\\FE\\PIPE.BIN"); }},
+        {"loaded as a module", [] { sceSifLoadModule("host:KREXPRO\\FE\\PIPE.BIN", 0, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(hosttest::ReturnsWithoutWaitingOn(fifo, c.call), testing::ExitedWithCode(EE_EXIT_DISC),
+                    "krexpro: host folder: .*/KREXPRO/FE/PIPE\\.BIN is not a regular file");
+    }
+    // Ordinary files beside it are untouched by it.
+    int fd = sceOpen("host:KREXPRO\\FE\\Players.DB", SCE_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadAll(fd, 1000), players);
+    sceClose(fd);
 }
 
 TEST_F(HostFolderTest, WritesCreateTruncateAndAppend)
