@@ -51,16 +51,30 @@ bool writeAll(int fd, const uint8_t* data, size_t n)
     return true;
 }
 
-// Reads an existing key file. A file of another size, or one that others
-// may read, is not trusted: a key anyone can read protects nothing.
+void refuseKey(const std::string& path, const std::string& why)
+{
+    std::string message = "the installation key " + path + " " + why + "; secrets are not saved";
+    eeWarn(message.c_str());
+}
+
+// Reads an existing key file. Only a regular file of the key's size that
+// others cannot read is trusted: a key anyone can read protects nothing.
+// The open does not wait, so a FIFO in the key's place cannot hold the
+// program.
 bool readKey(const std::string& path, uint8_t* out)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        refuseKey(path, errno == ELOOP ? "is a symbolic link" : std::string("cannot be read: ") + std::strerror(errno));
         return false;
+    }
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == EE_INSTALL_KEY_SIZE &&
-              (st.st_mode & 077) == 0;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        refuseKey(path, "is not a regular file");
+        return false;
+    }
+    bool ok = st.st_size == EE_INSTALL_KEY_SIZE && (st.st_mode & 077) == 0;
     size_t done = 0;
     while (ok && done < EE_INSTALL_KEY_SIZE) {
         ssize_t got = read(fd, out + done, EE_INSTALL_KEY_SIZE - done);
@@ -73,7 +87,7 @@ bool readKey(const std::string& path, uint8_t* out)
     }
     close(fd);
     if (!ok)
-        eeWarn("the installation key file is damaged or readable by others; secrets are not saved");
+        refuseKey(path, "is damaged or readable by others");
     return ok;
 }
 
