@@ -3,6 +3,7 @@
 #include "tests/mc/McTestSupport.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace mctest;
 
@@ -155,6 +156,58 @@ TEST_F(CardLayerTest, AFailedWriteIsClosedAndItsErrorOutlivesTheClose)
     EXPECT_EQ(mc().MCSync(0), eMC_INSUFFICIENT_FREE_SPACE);
     EXPECT_EQ(mcHostOpenDescriptors(), 0);
     EXPECT_EQ(ReadHostFile(mcHostCardFolder(0, 0) + "/SAVE/FILE"), oldData);
+}
+
+// Nobody above the layer closes a file whose read or write failed: the save
+// steps end the operation at the first error. The layer closes it itself, so
+// that failures, however many, never use up the library's descriptors.
+TEST_F(CardLayerTest, AFailedReadOrWriteClosesItsFileAndNoneLeaks)
+{
+    Bytes data = filetest::Pattern(600, 16);
+    MakeFile("/SAVE", "/SAVE/FILE", data);
+    struct Case {
+        const char* what;
+        std::function<eMC_ERRORS()> fail;
+        eMC_ERRORS error;
+    };
+    Bytes buffer(5000, 0);
+    const Case cases[] = {
+        {"a write to a file opened for reading",
+         [&] {
+             EXPECT_EQ(Run(mc().MCOpen(0, 0, "/SAVE/FILE", SCE_MC_RDONLY)), eMC_OK);
+             return Run(mc().MCWrite(0, 0, "/SAVE/FILE", buffer.data(), 100));
+         },
+         eMC_FILE_HANDLER_NOT_OPEN_FOR_WRITE},
+        {"a read of a folder",
+         [&] {
+             EXPECT_EQ(Run(mc().MCOpen(0, 0, "/SAVE", SCE_MC_RDONLY)), eMC_OK);
+             return Run(mc().MCRead(0, 0, "/SAVE", buffer.data(), 100));
+         },
+         eMC_FILE_HANDLER_NOT_OPEN_FOR_WRITE},
+        {"a write to a full card",
+         [&] {
+             EXPECT_EQ(Run(mc().MCOpen(0, 0, "/SAVE/FILE", SCE_MC_CREAT | SCE_MC_RDWR)), eMC_OK);
+             mcHostFillCard(0, 0, 0);
+             eMC_ERRORS e = Run(mc().MCWrite(0, 0, "/SAVE/FILE", buffer.data(), 5000));
+             mcHostFillCard(0, 0, -1);
+             return e;
+         },
+         eMC_INSUFFICIENT_FREE_SPACE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // More failures than the library has descriptors.
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(c.fail(), c.error);
+            EXPECT_EQ(mc().mCurrentExecFunc, sceMcFuncNoClose);
+            EXPECT_EQ(mc().MCSync(0), c.error);
+            EXPECT_EQ(mcHostOpenDescriptors(), 0);
+        }
+    }
+    EXPECT_EQ(ReadHostFile(mcHostCardFolder(0, 0) + "/SAVE/FILE"), data);
+    Bytes next = filetest::Pattern(700, 17);
+    MakeFile("/SAVE", "/SAVE/FILE", next);
+    EXPECT_EQ(ReadHostFile(mcHostCardFolder(0, 0) + "/SAVE/FILE"), next);
 }
 
 TEST_F(CardLayerTest, ADeleteLeavesTheErrorAsItWas)

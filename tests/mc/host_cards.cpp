@@ -3,7 +3,13 @@
 // controls that pull cards out, fill them and plug in multitaps.
 #include "tests/mc/McTestSupport.h"
 
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
+
+#include "tests/host/FifoSupport.h"
 
 using namespace mctest;
 
@@ -220,6 +226,178 @@ TEST_F(HostCardTest, CardsKeepTheirContentsAcrossAReset)
     EXPECT_TRUE(mcHostCardPresent(0, 0));
     EXPECT_FALSE(mcHostCardPresent(1, 0));
     EXPECT_EQ(ReadHostFile(mcHostCardFolder(0, 0) + "/SAVE/A"), filetest::Pattern(10, 9));
+}
+
+TEST_F(HostCardTest, TheCloseAfterAFailedWriteReportsTheFailure)
+{
+    ASSERT_EQ(Finish(sceMcMkdir(0, 0, "/SAVE")), 0);
+    Bytes oldData = filetest::Pattern(900, 20);
+    ASSERT_EQ(WriteFile(0, 0, "/SAVE/GAME.db", oldData), 0);
+    int fd = Finish(sceMcOpen(0, 0, "/SAVE/GAME.db", SCE_MC_CREAT | SCE_MC_RDWR));
+    ASSERT_GE(fd, 0);
+    mcHostFillCard(0, 0, 0);
+    Bytes big = filetest::Pattern(5000, 21);
+    EXPECT_EQ(Finish(sceMcWrite(fd, big.data(), 5000)), sceMcResFullDevice);
+    // The new file never arrived: the close says so, not "done".
+    EXPECT_EQ(Finish(sceMcClose(fd)), sceMcResFullDevice);
+    EXPECT_EQ(ReadHostFile(mcHostCardFolder(0, 0) + "/SAVE/GAME.db"), oldData);
+    EXPECT_EQ(mcHostOpenDescriptors(), 0);
+    EXPECT_EQ(ReplacementsLeft(), 0);
+    // A file opened after it is written and closed as usual.
+    mcHostFillCard(0, 0, -1);
+    EXPECT_EQ(WriteFile(0, 0, "/SAVE/GAME.db", big), 0);
+    EXPECT_EQ(ReadHostFile(mcHostCardFolder(0, 0) + "/SAVE/GAME.db"), big);
+}
+
+TEST_F(HostCardTest, AFolderFlushThatFailsFailsTheCall)
+{
+    ASSERT_EQ(Finish(sceMcMkdir(0, 0, "/SAVE")), 0);
+    ASSERT_EQ(WriteFile(0, 0, "/SAVE/OLD", filetest::Pattern(10, 22)), 0);
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"the close that moves a written file into place",
+         [] { return WriteFile(0, 0, "/SAVE/NEW", filetest::Pattern(100, 23)); }},
+        {"making a folder", [] { return Finish(sceMcMkdir(0, 0, "/OTHER")); }},
+        {"deleting a file", [] { return Finish(sceMcDelete(0, 0, "/SAVE/OLD")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mcHostFailFolderFlushes(1);
+        EXPECT_LT(c.call(), 0);
+        EXPECT_EQ(mcHostOpenDescriptors(), 0);
+        EXPECT_EQ(ReplacementsLeft(), 0);
+    }
+    // One failure each: the next calls succeed.
+    EXPECT_EQ(WriteFile(0, 0, "/SAVE/NEXT", filetest::Pattern(100, 24)), 0);
+    EXPECT_EQ(Finish(sceMcMkdir(0, 0, "/THIRD")), 0);
+}
+
+TEST_F(HostCardTest, LeftoverReplacementsGoWhateverProcessIdTheirNamesHold)
+{
+    std::filesystem::path root = std::filesystem::path(mcHostCardFolder(0, 0)).parent_path();
+    // Names of earlier programs, one of them with this very process's id
+    // and one with the id of a process that runs (1 always does); and one
+    // that a running program still writes, which it holds locked.
+    const std::string stale[] = {".write-" + std::to_string(::getpid()) + "-1", ".write-1-1",
+                                 ".write-0123456789abcdef"};
+    for (const std::string& name : stale)
+        WriteHostFile((root / name).string(), filetest::Pattern(50, 25));
+    const std::string busy = (root / ".write-fedcba9876543210").string();
+    WriteHostFile(busy, filetest::Pattern(50, 26));
+    int holder = ::open(busy.c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    mcHostReset(false);
+    EXPECT_EQ(ReplacementsLeft(), 1);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(HostFileExists((root / name).string())) << name;
+    EXPECT_TRUE(HostFileExists(busy));
+
+    // Once its writer is gone, it is litter like the others.
+    ::close(holder);
+    mcHostReset(false);
+    EXPECT_EQ(ReplacementsLeft(), 0);
+}
+
+TEST_F(HostCardTest, ABusyReplacementIsNotTakenForALeftover)
+{
+    ASSERT_EQ(Finish(sceMcMkdir(0, 0, "/SAVE")), 0);
+    int fd = Finish(sceMcOpen(0, 0, "/SAVE/GAME.db", SCE_MC_CREAT | SCE_MC_RDWR));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ReplacementsLeft(), 1);
+    // Another program starting now would find the replacement locked, and
+    // leave it.
+    std::filesystem::path root = std::filesystem::path(mcHostCardFolder(0, 0)).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        if (entry.path().filename().string().rfind(".write-", 0) != 0)
+            continue;
+        int other = ::open(entry.path().c_str(), O_RDONLY);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << entry.path();
+        ::close(other);
+    }
+    Bytes data = filetest::Pattern(700, 27);
+    EXPECT_EQ(Finish(sceMcWrite(fd, data.data(), 700)), 700);
+    EXPECT_EQ(Finish(sceMcClose(fd)), 0);
+    EXPECT_EQ(ReadHostFile(mcHostCardFolder(0, 0) + "/SAVE/GAME.db"), data);
+    EXPECT_EQ(ReplacementsLeft(), 0);
+}
+
+// A card holds folders and files only. Links and FIFOs put in a card's
+// folder are refused by name: nothing is read or written through them,
+// nothing waits on them, and listings leave them out.
+TEST_F(HostCardTest, LinksAndFifosOnACardAreRefused)
+{
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Finish(sceMcMkdir(0, 0, "/SAVE")), 0);
+    ASSERT_EQ(WriteFile(0, 0, "/SAVE/REAL", filetest::Pattern(30, 28)), 0);
+    fs::path card = mcHostCardFolder(0, 0);
+    fs::path outside = card.parent_path().parent_path() / "outside";
+    fs::create_directories(outside);
+    const Bytes secret = filetest::Pattern(40, 29);
+    WriteHostFile((outside / "secret").string(), secret);
+    fs::create_symlink(outside / "secret", card / "SAVE/LINK");
+    fs::create_directory_symlink(outside, card / "LINKDIR");
+    const std::string fifo = (card / "SAVE/PIPE").string();
+    ASSERT_TRUE(hosttest::MakeFifo(fifo));
+
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+        const char* named;  // the entry the warning names
+    };
+    const Case cases[] = {
+        {"reading a link", [] { return Finish(sceMcOpen(0, 0, "/SAVE/LINK", SCE_MC_RDONLY)); }, "SAVE/LINK"},
+        {"writing a link", [] { return Finish(sceMcOpen(0, 0, "/SAVE/LINK", SCE_MC_CREAT | SCE_MC_RDWR)); },
+         "SAVE/LINK"},
+        {"reading a FIFO", [] { return Finish(sceMcOpen(0, 0, "/SAVE/PIPE", SCE_MC_RDONLY)); }, "SAVE/PIPE"},
+        {"writing a FIFO", [] { return Finish(sceMcOpen(0, 0, "/SAVE/PIPE", SCE_MC_CREAT | SCE_MC_RDWR)); },
+         "SAVE/PIPE"},
+        {"a file in a linked folder", [] { return Finish(sceMcOpen(0, 0, "/LINKDIR/secret", SCE_MC_RDONLY)); },
+         "LINKDIR"},
+        {"a new file in a linked folder",
+         [] { return Finish(sceMcOpen(0, 0, "/LINKDIR/new", SCE_MC_CREAT | SCE_MC_RDWR)); }, "LINKDIR"},
+        {"opening a linked folder", [] { return Finish(sceMcOpen(0, 0, "/LINKDIR", SCE_MC_RDONLY)); }, "LINKDIR"},
+        {"listing a linked folder",
+         [] {
+             sceMcTblGetDir table[18];
+             return Finish(sceMcGetDir(0, 0, "/LINKDIR/*", 0, 18, table));
+         },
+         "LINKDIR"},
+        {"deleting a link", [] { return Finish(sceMcDelete(0, 0, "/SAVE/LINK")); }, "SAVE/LINK"},
+        {"deleting through a linked folder", [] { return Finish(sceMcDelete(0, 0, "/LINKDIR/secret")); },
+         "LINKDIR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int r = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(hosttest::ReturnsWithoutWaitingOn(fifo, [&] { r = c.call(); }));
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_LT(r, 0);
+        if (r >= 0 && r < 3)
+            Finish(sceMcClose(r));
+        EXPECT_NE(said.find((card / c.named).string() + " is neither a file nor a folder"), std::string::npos)
+            << said;
+        EXPECT_EQ(mcHostOpenDescriptors(), 0);
+    }
+    // The listing holds the real file alone.
+    sceMcTblGetDir table[18];
+    testing::internal::CaptureStderr();
+    int n = Finish(sceMcGetDir(0, 0, "/SAVE/*", 0, 18, table));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(n, 3);
+    EXPECT_STREQ(reinterpret_cast<char*>(table[2].EntryName), "REAL");
+    // Nothing behind the links changed, and the links are still there.
+    EXPECT_EQ(ReadHostFile((outside / "secret").string()), secret);
+    EXPECT_FALSE(fs::exists(outside / "new"));
+    EXPECT_TRUE(fs::is_symlink(card / "SAVE/LINK"));
+    EXPECT_EQ(ReplacementsLeft(), 0);
+    fs::remove_all(outside);
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 
 // Back to the start-up state: drops the running operation, closes every
 // descriptor (a file being written keeps its previous contents), unplugs
-// the multitaps and forgets fills and pull-outs. Card contents stay; with
-// wipe, every card's folder is emptied first (tests start from blank cards).
+// the multitaps and forgets fills, pull-outs and flush failures; removes
+// the replacements that programs no longer running left behind. Card
+// contents stay; with wipe, every card's folder is emptied first (tests
+// start from blank cards).
 void mcHostReset(bool wipe = false);
 
 void mcHostSetMultitap(int port, bool connected);
@@ -38,6 +40,9 @@ void mcHostFillCard(int port, int slot, int freeKilobytes);
 // The next write to a file of this card puts half its bytes down and then
 // the card is pulled out: the write fails as with no card.
 void mcHostPullOutDuringWrite(int port, int slot);
+// The next count flushes of a card's folder (the step that makes a new,
+// replaced or removed entry survive a power cut) fail, as on a failing disk.
+void mcHostFailFolderFlushes(int count);
 // Descriptors open at the moment (tests check that nothing leaks).
 int mcHostOpenDescriptors();
 // The host folder that holds the card's contents.

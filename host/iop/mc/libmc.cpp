@@ -4,14 +4,18 @@
 // in a temporary file beside the card's folder and moved over the old file
 // (after fsync) when it is closed, so a card pulled out, a crash or a power
 // cut leaves either the whole old file or the whole new one.
+//
+// A card holds only folders and files: a symbolic link, a FIFO or a device
+// found in a card's folder is refused by name and never opened, so a card
+// cannot lead out of itself or hold the program at an open.
 #include "host/iop/mc/libmc.h"
 #include "host/iop/mc/McHost.h"
 
 #include "host/ee/ee.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +40,11 @@ constexpr int kMaxDescriptors = 3;
 constexpr int kPollsPerOperation = 3;
 // Room a folder's own entries take.
 constexpr int kFolderKilobytes = 2;
+// Replacements being built are named this prefix and a random token, and
+// are locked while their writer lives: the lock, not the name, tells a
+// leftover from a file another running program is still writing, so a
+// process id used again cannot confuse the two.
+constexpr char kReplacementPrefix[] = ".write-";
 
 struct Card {
     bool present = false;
@@ -52,7 +61,7 @@ struct Descriptor {
     unsigned generation = 0;
     bool folder = false;
     bool writable = false;
-    bool failed = false;  // a write failed: the close keeps the old file
+    int failure = 0;      // the result of a failed write: the close keeps the old file and reports it
     std::string target;   // the file on the card
     std::string temp;     // the replacement being built (writable only)
     int hostFd = -1;
@@ -72,7 +81,7 @@ Card gCards[kPorts][kSlots];
 bool gMultitap[kPorts] = {};
 Descriptor gDescriptors[kMaxDescriptors];
 Pending gPending;
-unsigned gTempCounter = 0;
+int gFolderFlushFailures = 0;
 
 bool ValidPosition(int port, int slot)
 {
@@ -114,13 +123,54 @@ void EmptyFolder(const std::string& folder)
     fs::create_directories(folder, ec);
 }
 
+// The replacement goes before its descriptor closes, while its lock still
+// keeps other programs' clean-up away from it.
 void CloseDescriptor(Descriptor& d)
 {
-    if (d.hostFd >= 0)
-        ::close(d.hostFd);
     if (!d.temp.empty())
         ::unlink(d.temp.c_str());
+    if (d.hostFd >= 0)
+        ::close(d.hostFd);
     d = Descriptor();
+}
+
+enum class EntryKind { Missing, File, Folder, Other };
+
+// What a card's entry is, without following a link.
+EntryKind KindOf(const std::string& path, struct stat* info = nullptr)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return EntryKind::Missing;
+    if (info)
+        *info = st;
+    if (S_ISREG(st.st_mode))
+        return EntryKind::File;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+void ReportForeignEntry(const std::string& path)
+{
+    std::string message =
+        "memory card: " + path + " is neither a file nor a folder (a link, FIFO or device): refused";
+    eeWarn(message.c_str());
+}
+
+// Opens a card's file for reading: never through a link, never waiting on a
+// FIFO, and only a regular file is kept.
+int OpenCardFile(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void DropCardDescriptors(int port, int slot)
@@ -183,9 +233,10 @@ long UsedKilobytes(const std::string& folder)
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        if (it->is_directory(ec))
+        fs::file_type type = it->symlink_status(ec).type();
+        if (type == fs::file_type::directory)
             used += kFolderKilobytes;
-        else if (it->is_regular_file(ec))
+        else if (type == fs::file_type::regular)
             used += FileKilobytes(static_cast<long>(it->file_size(ec)));
     }
     return used;
@@ -264,7 +315,7 @@ Descriptor* FindDescriptor(int fd)
 
 bool CopyFile(const std::string& from, int toFd)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = OpenCardFile(from);
     if (in < 0)
         return false;
     char buffer[16384];
@@ -286,13 +337,43 @@ bool CopyFile(const std::string& from, int toFd)
     return ok;
 }
 
-void SyncFolder(const std::string& folder)
+// Makes a folder's changed entries (a rename, a new or removed entry)
+// durable; false when the disk could not confirm it.
+bool SyncFolder(const std::string& folder)
 {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (gFolderFlushFailures > 0) {
+        --gFolderFlushFailures;
+        return false;
     }
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+// A replacement of its own: the prefix and a random token, created
+// exclusively and locked for as long as it is open.
+int CreateReplacement(std::string* path)
+{
+    uint8_t token[8];
+    if (::getrandom(token, sizeof token, 0) != static_cast<ssize_t>(sizeof token))
+        return -1;
+    char name[sizeof kReplacementPrefix + 2 * sizeof token];
+    int n = std::snprintf(name, sizeof name, "%s", kReplacementPrefix);
+    for (uint8_t byte : token)
+        n += std::snprintf(name + n, sizeof name - static_cast<size_t>(n), "%02x", byte);
+    *path = MemcardRoot() + "/" + name;
+    int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::unlink(path->c_str());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 int FinishOpen(int port, int slot, unsigned generation, std::vector<std::string> parts, bool validName, int mode)
@@ -316,7 +397,13 @@ int FinishOpen(int port, int slot, unsigned generation, std::vector<std::string>
 
     bool writable = (mode & 3) == SCE_MC_WRONLY || (mode & 3) == SCE_MC_RDWR;
     std::string path = HostPath(port, slot, parts);
-    std::error_code ec;
+    std::string folderPath = HostPath(port, slot, {parts[0]});
+    EntryKind folderKind = KindOf(folderPath);
+    EntryKind kind = parts.size() == 1 ? folderKind : KindOf(path);
+    if (folderKind == EntryKind::Other || kind == EntryKind::Other) {
+        ReportForeignEntry(folderKind == EntryKind::Other ? folderPath : path);
+        return sceMcResDeniedPermit;
+    }
     Descriptor d;
     d.used = true;
     d.port = port;
@@ -324,7 +411,7 @@ int FinishOpen(int port, int slot, unsigned generation, std::vector<std::string>
     d.generation = generation;
     d.target = path;
     d.writable = writable;
-    if (fs::is_directory(path, ec)) {
+    if (kind == EntryKind::Folder) {
         if (writable || parts.size() != 1)
             return sceMcResDeniedPermit;
         d.folder = true;
@@ -333,17 +420,17 @@ int FinishOpen(int port, int slot, unsigned generation, std::vector<std::string>
     }
     if (parts.size() != 2)
         return sceMcResNoEntry;
-    bool exists = fs::is_regular_file(path, ec);
+    bool exists = kind == EntryKind::File;
     if (!exists) {
         if (!(mode & SCE_MC_CREAT) || !writable)
             return sceMcResNoEntry;
-        if (!fs::is_directory(HostPath(port, slot, {parts[0]}), ec))
+        if (folderKind != EntryKind::Folder)
             return sceMcResNoEntry;
         if (FreeKilobytes(port, slot) < 1)
             return sceMcResFullDevice;
     }
     if (!writable) {
-        d.hostFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        d.hostFd = OpenCardFile(path);
         if (d.hostFd < 0)
             return sceMcResNoEntry;
         gDescriptors[fd] = d;
@@ -351,10 +438,11 @@ int FinishOpen(int port, int slot, unsigned generation, std::vector<std::string>
     }
     // The replacement starts as a copy of the old file, so that writing part
     // of a file keeps the rest, as on the card itself.
-    d.temp = MemcardRoot() + "/.write-" + std::to_string(::getpid()) + "-" + std::to_string(++gTempCounter);
-    d.hostFd = ::open(d.temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (d.hostFd < 0)
+    d.hostFd = CreateReplacement(&d.temp);
+    if (d.hostFd < 0) {
+        d.temp.clear();
         return sceMcResDeniedPermit;
+    }
     if (exists && !CopyFile(path, d.hostFd)) {
         CloseDescriptor(d);
         return sceMcResDeniedPermit;
@@ -372,19 +460,28 @@ int FinishClose(int fd)
         CloseDescriptor(*d);
         return sceMcResNoCard;
     }
-    if (!d->writable || d->failed) {
+    if (!d->writable) {
         CloseDescriptor(*d);
         return sceMcResSucceed;
     }
+    // The card still holds the old file; the close says the new one never
+    // arrived.
+    if (d->failure != 0) {
+        int failure = d->failure;
+        CloseDescriptor(*d);
+        return failure;
+    }
+    // The replacement is moved into place while it is still open and
+    // locked; the folder's flush makes the move itself survive a power cut.
     bool ok = ::fsync(d->hostFd) == 0;
+    if (ok)
+        ok = ::rename(d->temp.c_str(), d->target.c_str()) == 0;
+    if (ok)
+        d->temp.clear();
     ok = ::close(d->hostFd) == 0 && ok;
     d->hostFd = -1;
     if (ok)
-        ok = ::rename(d->temp.c_str(), d->target.c_str()) == 0;
-    if (ok) {
-        d->temp.clear();
-        SyncFolder(fs::path(d->target).parent_path().string());
-    }
+        ok = SyncFolder(fs::path(d->target).parent_path().string());
     CloseDescriptor(*d);
     return ok ? sceMcResSucceed : sceMcResDeniedPermit;
 }
@@ -421,11 +518,10 @@ int FinishWrite(int fd, const void* buffer, int size)
     struct stat now = {};
     ::fstat(d->hostFd, &now);
     long newSize = std::max<long>(now.st_size, d->position + size);
-    std::error_code ec;
-    long oldSize = fs::is_regular_file(d->target, ec) ? static_cast<long>(fs::file_size(d->target, ec)) : 0;
-    long oldKilobytes = fs::is_regular_file(d->target, ec) ? FileKilobytes(oldSize) : 0;
+    struct stat old = {};
+    long oldKilobytes = KindOf(d->target, &old) == EntryKind::File ? FileKilobytes(static_cast<long>(old.st_size)) : 0;
     if (FileKilobytes(newSize) - oldKilobytes > FreeKilobytes(d->port, d->slot)) {
-        d->failed = true;
+        d->failure = sceMcResFullDevice;
         return sceMcResFullDevice;
     }
 
@@ -438,7 +534,7 @@ int FinishWrite(int fd, const void* buffer, int size)
     }
     ssize_t n = ::pwrite(d->hostFd, buffer, static_cast<size_t>(size), d->position);
     if (n != size) {
-        d->failed = true;
+        d->failure = sceMcResFullDevice;
         return sceMcResFullDevice;
     }
     d->position += n;
@@ -511,15 +607,27 @@ int FinishGetDir(int port, int slot, unsigned generation, std::string name, int 
     if (pattern.empty() || pattern.size() > MC_MAX_NAME)
         return sceMcResNoEntry;
     std::string folder = HostPath(port, slot, parts);
+    // The card's own folder is where the user keeps the card, perhaps
+    // through a link of their own; only what lies inside it is checked.
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
+    EntryKind folderKind = !parts.empty() ? KindOf(folder)
+                           : fs::is_directory(folder, ec) ? EntryKind::Folder
+                                                          : EntryKind::Missing;
+    if (folderKind == EntryKind::Other)
+        ReportForeignEntry(folder);
+    if (folderKind != EntryKind::Folder)
         return sceMcResNoEntry;
 
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::string entryName = entry.path().filename().string();
-        if (ValidComponent(entryName) && Matches(pattern.c_str(), entryName.c_str()))
-            names.push_back(entryName);
+        if (!ValidComponent(entryName) || !Matches(pattern.c_str(), entryName.c_str()))
+            continue;
+        if (KindOf(entry.path().string()) == EntryKind::Other) {
+            ReportForeignEntry(entry.path().string());
+            continue;
+        }
+        names.push_back(entryName);
     }
     std::sort(names.begin(), names.end());
     bool wildcard = pattern.find_first_of("*?") != std::string::npos;
@@ -535,7 +643,7 @@ int FinishGetDir(int port, int slot, unsigned generation, std::string name, int 
     }
     for (const std::string& entryName : names) {
         fs::path path = fs::path(folder) / entryName;
-        put(entryName, path, fs::is_directory(path, ec));
+        put(entryName, path, KindOf(path.string()) == EntryKind::Folder);
     }
     return count;
 }
@@ -549,15 +657,14 @@ int FinishMkdir(int port, int slot, unsigned generation, std::vector<std::string
     if (!validName || parts.size() != 1)
         return sceMcResDeniedPermit;
     std::string path = HostPath(port, slot, parts);
-    std::error_code ec;
-    if (fs::exists(path, ec))
+    if (KindOf(path) != EntryKind::Missing)
         return sceMcResNoEntry;
     if (FreeKilobytes(port, slot) < kFolderKilobytes)
         return sceMcResFullDevice;
+    std::error_code ec;
     if (!fs::create_directory(path, ec))
         return sceMcResDeniedPermit;
-    SyncFolder(CardFolder(port, slot));
-    return sceMcResSucceed;
+    return SyncFolder(CardFolder(port, slot)) ? sceMcResSucceed : sceMcResDeniedPermit;
 }
 
 int FinishDelete(int port, int slot, unsigned generation, std::vector<std::string> parts, bool validName)
@@ -569,18 +676,24 @@ int FinishDelete(int port, int slot, unsigned generation, std::vector<std::strin
     if (!validName)
         return sceMcResDeniedPermit;
     std::string path = HostPath(port, slot, parts);
-    std::error_code ec;
-    if (!fs::exists(path, ec))
+    EntryKind kind = KindOf(path);
+    if (kind == EntryKind::Missing)
         return sceMcResNoEntry;
-    if (fs::is_directory(path, ec) && !fs::is_empty(path, ec))
+    std::string folderPath = HostPath(port, slot, {parts[0]});
+    bool foreignFolder = parts.size() == 2 && KindOf(folderPath) != EntryKind::Folder;
+    if (kind == EntryKind::Other || foreignFolder) {
+        ReportForeignEntry(foreignFolder ? folderPath : path);
+        return sceMcResDeniedPermit;
+    }
+    std::error_code ec;
+    if (kind == EntryKind::Folder && !fs::is_empty(path, ec))
         return sceMcResNotEmpty;
     for (const Descriptor& d : gDescriptors)
         if (d.used && d.target == path)
             return sceMcResDeniedPermit;
     if (!fs::remove(path, ec))
         return sceMcResDeniedPermit;
-    SyncFolder(fs::path(path).parent_path().string());
-    return sceMcResSucceed;
+    return SyncFolder(fs::path(path).parent_path().string()) ? sceMcResSucceed : sceMcResDeniedPermit;
 }
 
 int FinishFormat(int port, int slot, unsigned generation, bool formatted)
@@ -603,7 +716,8 @@ int FinishFormat(int port, int slot, unsigned generation, bool formatted)
 }
 
 // Replacements left by a program that died while writing: the cards still
-// hold the old files, so these are only litter.
+// hold the old files, so these are only litter. One that another running
+// program holds locked is still being written and stays.
 void RemoveStaleReplacements()
 {
     std::string root = MemcardRoot();
@@ -612,12 +726,19 @@ void RemoveStaleReplacements()
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(root, ec)) {
         std::string name = entry.path().filename().string();
-        int pid = 0;
-        if (std::sscanf(name.c_str(), ".write-%d-", &pid) != 1 || pid <= 0)
+        if (name.rfind(kReplacementPrefix, 0) != 0)
             continue;
-        if (pid == ::getpid() || ::kill(pid, 0) == 0)
+        std::string path = entry.path().string();
+        if (KindOf(path) != EntryKind::File) {
+            ReportForeignEntry(path);
             continue;
-        fs::remove(entry.path(), ec);
+        }
+        int fd = OpenCardFile(path);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
     }
 }
 
@@ -784,6 +905,7 @@ void mcHostReset(bool wipe)
         if (d.used)
             CloseDescriptor(d);
     gPending = Pending();
+    gFolderFlushFailures = 0;
     gMultitap[0] = gMultitap[1] = false;
     if (wipe) {
         std::string root = MemcardRoot();
@@ -881,6 +1003,11 @@ void mcHostFillCard(int port, int slot, int freeKilobytes)
     card.filled = 0;
     if (freeKilobytes >= 0)
         card.filled = std::max(0, FreeKilobytes(port, slot) - freeKilobytes);
+}
+
+void mcHostFailFolderFlushes(int count)
+{
+    gFolderFlushFailures = std::max(0, count);
 }
 
 void mcHostPullOutDuringWrite(int port, int slot)

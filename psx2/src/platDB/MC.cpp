@@ -142,7 +142,10 @@ eMC_ERRORS cMC::MCSync(int mode)
 void cMC::HandleResult(int func, int r)
 {
     // A read or write that failed with the card still in place leaves its
-    // file open; it is closed here and the failure outlives the close.
+    // file open, and nobody above closes it: the save steps end the
+    // operation at the first error. Left open, every failure would cost one
+    // of the library's few descriptors until no file could be opened at
+    // all; so it is closed here, and the failure outlives the close.
     bool closeOnFailure = false;
     eMC_ERRORS errorBehindClose = eMC_OK;
     switch (func) {
@@ -220,8 +223,11 @@ void cMC::HandleResult(int func, int r)
             mLastError = eMC_FILE_HANDLER_NOT_OPEN;
         else
             mLastError = eMC_NO_CARD;
+        // The read or write behind this close failed: that failure is the
+        // news, whatever the close says of the file it never finished,
+        // unless the card itself went away since.
         if (mPendingError != eMC_OK) {
-            if (mLastError != eMC_NO_CARD)
+            if (r >= kNoCardBelow)
                 mLastError = mPendingError;
             mPendingError = eMC_OK;
         }
