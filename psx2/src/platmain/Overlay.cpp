@@ -94,23 +94,12 @@ const char* LoadOverlayImage(const char* path, void* slot)
     sceClose(fd);
     if (size < 0 || got != size)
         return "the file cannot be read";
-    if (size < OVERLAY_HEADER_SIZE)
-        return size == 0 ? "the file is empty" : "the overlay is shorter than its 64-byte header";
+    tOverlayHeader header;
+    if (const char* what = dmCheckOverlayImage(static_cast<const unsigned char*>(slot), size, slotSize, &header))
+        return what;
 
-    const unsigned char* image = static_cast<const unsigned char*>(slot);
-    uint32_t zeroSize = ReadWord(image + OVERLAY_HEADER_ZERO_SIZE);
-    uint32_t ctorsStart = ReadWord(image + OVERLAY_HEADER_CTORS_START);
-    uint32_t ctorsEnd = ReadWord(image + OVERLAY_HEADER_CTORS_END);
-    if (static_cast<uint64_t>(size) + zeroSize > static_cast<uint64_t>(slotSize))
-        return "the overlay's image and zero area are larger than its slot";
-    // The table lies in the overlay's own data: it holds whole 32-bit
-    // entries and cannot be longer than the code and data after the header.
-    if (ctorsStart < ctorsEnd &&
-        ((ctorsEnd - ctorsStart) % 4 != 0 || ctorsEnd - ctorsStart > static_cast<uint32_t>(size - OVERLAY_HEADER_SIZE)))
-        return "the overlay's static-constructor table does not fit its image";
-
-    if (zeroSize != 0)
-        std::memset(static_cast<unsigned char*>(slot) + size, 0, zeroSize);
+    if (header.zeroSize != 0)
+        std::memset(static_cast<unsigned char*>(slot) + size, 0, header.zeroSize);
 
     // The table's entries are console addresses of code that is resident
     // here; the resident static data of this overlay restarts instead.
@@ -143,6 +132,26 @@ bool OnlineInterfaceRunning() { return cDunmarNetInterface::m_bRunning; }
 
 unsigned char* OverlaySlots[2] = {sOverlaySlot1, sOverlaySlot2};
 int NetOverlayState = 0;
+
+const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSize, tOverlayHeader* header)
+{
+    if (size < OVERLAY_HEADER_SIZE)
+        return size == 0 ? "the file is empty" : "the overlay is shorter than its 64-byte header";
+    if (size > slotSize)
+        return "the overlay is larger than its slot";
+    header->zeroSize = ReadWord(image + OVERLAY_HEADER_ZERO_SIZE);
+    header->ctorsStart = ReadWord(image + OVERLAY_HEADER_CTORS_START);
+    header->ctorsEnd = ReadWord(image + OVERLAY_HEADER_CTORS_END);
+    if (static_cast<uint64_t>(size) + header->zeroSize > static_cast<uint64_t>(slotSize))
+        return "the overlay's image and zero area are larger than its slot";
+    // The table lies in the overlay's own data: it holds whole 32-bit
+    // entries and cannot be longer than the code and data after the header.
+    uint32_t tableBytes = header->ctorsEnd - header->ctorsStart;
+    if (header->ctorsStart < header->ctorsEnd &&
+        (tableBytes % 4 != 0 || tableBytes > static_cast<uint32_t>(size - OVERLAY_HEADER_SIZE)))
+        return "the overlay's static-constructor table does not fit its image";
+    return nullptr;
+}
 
 int dmLoadOverlay(const char* path, void* slot)
 {

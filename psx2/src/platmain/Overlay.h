@@ -10,6 +10,8 @@
 // from a file are never called.
 #pragma once
 
+#include <cstdint>
+
 // Slot sizes in bytes.
 constexpr int OVERLAY_SLOT1_SIZE = 2826496;
 constexpr int OVERLAY_SLOT2_SIZE = 497792;
@@ -42,6 +44,18 @@ extern int NetOverlayState;
 // image plus zero area larger than the slot, a header that does not fit the
 // file), with a warning naming the file and the fault.
 int dmLoadOverlay(const char* path, void* slot);
+
+// The three header words the loader reads.
+struct tOverlayHeader {
+    uint32_t zeroSize;
+    uint32_t ctorsStart;
+    uint32_t ctorsEnd;
+};
+
+// The check of an overlay image of `size` bytes read for a slot of
+// `slotSize` bytes: null when it is an overlay that fits, with its header
+// words in *header; else what is wrong with it.
+const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSize, tOverlayHeader* header);
 
 // The loads of the program's own overlay files below stop it (exit 3,
 // naming the file and the fault) when a file is missing or refused.
