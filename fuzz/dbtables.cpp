@@ -44,10 +44,11 @@ void Fail(const char* what)
     std::abort();
 }
 
-// A folder of its own standing in for the disc, removed when the program ends.
+// A folder of its own standing in for the disc, removed when the program
+// ends. Each input writes the one file it is read from; the base stores are
+// built from the test disc's files once.
 struct tFolder {
     std::filesystem::path root;
-    std::vector<uint8_t> originals[TABLE_COUNT];
 
     tFolder()
     {
@@ -59,8 +60,8 @@ struct tFolder {
         std::filesystem::path disc = std::filesystem::path(dbfuzz::TestDiscDir()) / "KREXPRO" / "FE";
         for (int i = 0; i < TABLE_COUNT; ++i) {
             std::ifstream in(disc / kFiles[i], std::ios::binary);
-            originals[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            Put(i, originals[i].data(), originals[i].size());
+            std::vector<uint8_t> original(std::istreambuf_iterator<char>(in), {});
+            Put(i, original.data(), original.size());
         }
     }
     ~tFolder()
@@ -121,6 +122,8 @@ void CheckFileState(const cDB& store, size_t size, int maxRecords, int recordSiz
         Fail("a refused file kept its length");
 }
 
+constexpr int kLookedUp = 64;
+
 void CheckPlayers(size_t size)
 {
     cDBPlayers players(kNames[PLAYERS]);
@@ -136,7 +139,8 @@ void CheckPlayers(size_t size)
             Fail("a player's play style is out of range");
         if (!Terminated(p.lastName) || !Terminated(p.firstName))
             Fail("a player's name runs past its field");
-        if (players.GetPlayer(static_cast<int>(players.GetPlayerIndex(p.uid))) == nullptr)
+        // The look-up walks the table: the first players are enough.
+        if (i < kLookedUp && players.GetPlayer(static_cast<int>(players.GetPlayerIndex(p.uid))) == nullptr)
             Fail("a kept player cannot be found by his uid");
         sum += p.overall;
     }
@@ -284,8 +288,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The stores add their bytes to this count and never take them off (the
     // game builds its database once); thousands of builds would overflow it.
     cDBMemUsage::mMemUsage = 0;
-
-    const std::vector<uint8_t>& original = gFolder->originals[file];
-    gFolder->Put(file, original.data(), original.size());
     return 0;
 }

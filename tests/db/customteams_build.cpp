@@ -251,7 +251,7 @@ TEST_F(CustomTeamsTest, ACreatedTeamGetsItsCaptainLineAndLineUp)
     std::vector<int> positions = {eGOALIE, eGOALIE, eCENTER, eWING, eWING, eDEFENSE, eDEFENSE, eCENTER};
     for (size_t slot = 0; slot < positions.size(); ++slot) {
         Put(team, static_cast<int>(slot), positions[slot], 60 + static_cast<int>(slot));
-        rosters->GetRoster(team)->jerseys[slot] = 9;  // all the same: renumbered
+        rosters->GetRoster(team)->jerseys[slot] = 51;  // all the same: renumbered
     }
     tFEPlayer before = *InSlot(team, 2);
 
@@ -263,6 +263,11 @@ TEST_F(CustomTeamsTest, ACreatedTeamGetsItsCaptainLineAndLineUp)
     for (int i = 0; i < 8; ++i)
         for (int j = i + 1; j < 8; ++j)
             EXPECT_NE(roster->jerseys[i], roster->jerseys[j]) << i << " " << j;
+    // From 51 the new numbers are looked for downward, two at a time.
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_LE(roster->jerseys[i], 51) << i;
+        EXPECT_EQ(roster->jerseys[i] % 2, 1) << i;
+    }
 
     const tFELine* line = lines->GetLine(team);
     const tFELineup* lineup = lineups->GetLineup(team);

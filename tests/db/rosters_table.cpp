@@ -276,6 +276,12 @@ TEST_F(RostersTest, JerseyConflictsRenumberTheWeakerPlayer)
     EXPECT_EQ(rosters->GetRoster(2)->jerseys[3], 9);
     EXPECT_EQ(rosters->PickNewJerseyNumber(0, 50), 56);
     EXPECT_EQ(rosters->PickNewJerseyNumber(0, 99), 97);
+    // Below 51 the search goes up, from 51 on it goes down.
+    const struct {
+        unsigned char from, next;
+    } steps[] = {{49, 51}, {50, 52}, {51, 49}, {52, 50}};
+    for (const auto& s : steps)
+        EXPECT_EQ(rosters->PickNewJerseyNumber(2, s.from), s.next) << int(s.from);
     // Numbers wrap round the byte.
     EXPECT_EQ(rosters->PickNewJerseyNumber(2, 1), 3);
     rosters->GetRoster(2)->jerseys[5] = 3;

@@ -130,8 +130,9 @@ TEST(TeamTotals, LastTenComesFromTheLatestPlayedGamesOfTheSchedule)
     unsigned n = 0;
     auto add = [&](tFEGame g) { schedule.mData.mGamesDB[n++] = g; };
     add(Game(5, 6, 1, 0));          // oldest: beyond the last ten
-    for (int i = 0; i < 6; ++i)
-        add(Game(5, 7, 3, 1));      // 6 wins
+    for (int i = 0; i < 5; ++i)
+        add(Game(5, 7, 3, 1));      // 5 wins
+    add(Game(5, 7, 1, 2, true));    // overtime loss as the home side
     add(Game(8, 9, 0, 9));          // not the team's
     add(Game(6, 5, 4, 2, true));    // overtime loss as the away side
     add(Game(5, 6, 1, 2));          // loss
@@ -146,8 +147,10 @@ TEST(TeamTotals, LastTenComesFromTheLatestPlayedGamesOfTheSchedule)
     t.last10Games.losses = 50;
     tFEGame latest = schedule.mData.mGamesDB[n - 1];
     t.AddGame(&latest, 1, &schedule);
-    EXPECT_EQ(t.last10Games.wins, 7);
-    EXPECT_EQ(t.last10Games.OTlosses, 1);
+    // Two overtime losses against one in regulation, so that the two
+    // tallies cannot stand in for each other.
+    EXPECT_EQ(t.last10Games.wins, 6);
+    EXPECT_EQ(t.last10Games.OTlosses, 2);
     EXPECT_EQ(t.last10Games.losses, 1);
     EXPECT_EQ(t.last10Games.ties, 1);
 }

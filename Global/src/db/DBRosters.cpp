@@ -285,6 +285,16 @@ cDBRosters::~cDBRosters()
 
 void cDBRosters::BuildDefaultRosters(const uint8_t* image, int records)
 {
+    // Every uid of the file is looked up: one pass over the players gives
+    // each uid the first slot that holds it, as GetPlayerIndex finds it, so
+    // that the file costs its length and not its length times the players.
+    constexpr int kUids = 0x10000;
+    uint16_t* slotOf = static_cast<uint16_t*>(bMalloc(kUids * sizeof(uint16_t), 0x18));
+    bMemSet(slotOf, 0xFF, kUids * sizeof(uint16_t));
+    for (int i = mDBPlayer->GetTableSize(); i-- > 0;)
+        slotOf[mDBPlayer->mPlayerDB[i].uid] = static_cast<uint16_t>(i);
+    slotOf[DB_EMPTY_UID] = DB_EMPTY_UID;
+
     for (int n = 0; n < records; ++n) {
         tFERosterFileRecord record;
         ReadFERosterFileRecord(image + n * kRosterFileRecordSize, &record);
@@ -294,7 +304,7 @@ void cDBRosters::BuildDefaultRosters(const uint8_t* image, int records)
         bool overflow = false;
         int unknown = 0;
         for (uint16_t uid : record.uids) {
-            unsigned index = mDBPlayer->GetPlayerIndex(uid);
+            unsigned index = slotOf[uid];
             if (index == DB_EMPTY_UID) {
                 unknown += uid != DB_EMPTY_UID;
                 continue;
@@ -323,6 +333,7 @@ void cDBRosters::BuildDefaultRosters(const uint8_t* image, int records)
             bReportDataError(kRostersFile, what);
         }
     }
+    bFree(slotOf);
     for (int team = 0; team < records; ++team) {
         tFERoster* roster = &mRosterDB[team];
         for (int slot = 0; slot < FE_ROSTER_SLOTS; ++slot) {

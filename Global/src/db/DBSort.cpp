@@ -409,7 +409,7 @@ constexpr tSortKey kNone = {eLIST_NONE, nullptr};
         PTOTAL(L, MostPlayerTotalPPPoints), PTOTAL(L, MostPlayerTotalSHGoals), PTOTAL(L, MostPlayerTotalSHAssists),   \
         PTOTAL(L, MostPlayerTotalSHPoints), PTOTAL(L, MostPlayerTotalPostsHit)
 
-const tSortKey kSortKeys[eSORT_COUNT] = {
+const tSortKey kSortKeys[] = {
     PLAYER_KEYS(eLIST_TEAM_ROSTER),
     {eLIST_LEAGUE_TEAM_NAMES, On<tFETeam, TeamName>},
     PLAYER_KEYS(eLIST_LEAGUE_PLAYERS),
@@ -495,8 +495,9 @@ const tSortKey kSortKeys[eSORT_COUNT] = {
 #undef TOTAL_KEYS_TO_TIES
 #undef TOTAL_KEYS_FROM_WIN_PCTG
 
-// Every key has its entry: a short table would leave the last keys zero,
-// which reads as "sorts nothing" and hides the slip.
+// Every key has its entry: the table is sized by its entries, so a short or
+// long one fails here rather than leaving the last keys zero, which would
+// read as "sorts nothing" and hide the slip.
 static_assert(sizeof(kSortKeys) / sizeof(kSortKeys[0]) == eSORT_COUNT, "one entry per key");
 
 bool PlayerFits(const tFEPlayer* p, ePlayerType type)
