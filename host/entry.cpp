@@ -227,14 +227,14 @@ int main(int argc, char** argv)
     if (!options.userDirectory.empty())
         options.config.userDirectory = options.userDirectory.c_str();
     eeInit(options.config);
-    // A script that cannot be played is a usage error (exit 2); the message
+    // A script that cannot be played is a usage error; the message
     // names the file and the line, never the line's text. Its frames count
     // from here.
     std::string scriptError;
     if ((!options.padScript.empty() && !padHostLoadScript(options.padScript.c_str(), &scriptError)) ||
         (!options.keyScript.empty() && !usbkbHostLoadScript(options.keyScript.c_str(), &scriptError))) {
         std::fprintf(stderr, "krexpro: %s\n", scriptError.c_str());
-        return 2;
+        return EE_EXIT_USAGE;
     }
     insertDisc(options);
     videoInit(options.config.headless, options.screenshots);
