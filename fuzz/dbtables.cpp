@@ -157,7 +157,8 @@ void CheckRosters(size_t size)
     uint32_t sum = 0;
     for (int team = 0; team < rosters.GetTableSize(); ++team) {
         const tFERoster& r = *rosters.GetRoster(static_cast<unsigned>(team));
-        for (uint16_t index : r.players) {
+        for (int slot = 0; slot < FE_ROSTER_SLOTS; ++slot) {
+            const uint16_t index = r.players[slot];
             if (index == DB_EMPTY_UID)
                 continue;
             const tFEPlayer* p = gBase.players->GetPlayer(index);

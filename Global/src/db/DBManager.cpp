@@ -96,8 +96,8 @@ unsigned FilledRosters(const cDBRosters* rosters)
     for (int team = 0; team < rosters->mDefaultRosterCount; ++team) {
         const tFERoster& r = rosters->mRosterDB[team];
         bool any = false;
-        for (uint16_t p : r.players)
-            any = any || p != DB_EMPTY_UID;
+        for (int slot = 0; slot < FE_ROSTER_SLOTS; ++slot)
+            any = any || r.players[slot] != DB_EMPTY_UID;
         n += any;
     }
     return n;
