@@ -5,22 +5,17 @@
 // keyboards and keys, and reads back the same when written out again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/common/ScriptFuzzSupport.h"
 #include "host/usbkb/UsbKbHost.h"
 #include "host/usbkb/UsbKbScript.h"
 #include "host/usbkb/libusbkb.h"
 
 namespace {
 
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "keyscript: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void Broken(const char* what) { scriptfuzz::Broken("keyscript", what); }
 
 // The named keys as the script format lists them, for writing a script out.
 const struct {
@@ -31,22 +26,6 @@ const struct {
     {"enter", 10, 0x28}, {"escape", 0, 0x29}, {"backspace", 8, 0x2A}, {"tab", 9, 0x2B}, {"space", ' ', 0x2C},
     {"right", 0, 0x4F},  {"left", 0, 0x50},   {"down", 0, 0x51},      {"up", 0, 0x52},
 };
-
-int CountLines(const std::string& text)
-{
-    int lines = 0;
-    for (char c : text)
-        lines += c == '\n';
-    return lines + (!text.empty() && text.back() != '\n');
-}
-
-size_t LineStart(const std::string& text, int line)
-{
-    size_t at = 0;
-    for (int n = 1; n < line; ++n)
-        at = text.find('\n', at) + 1;
-    return at;
-}
 
 bool Typeable(const UsbKbScriptKey& key)
 {
@@ -104,20 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<UsbKbScriptLine> lines;
     HostScriptError error;
     if (!usbkbScriptParse(text, &lines, &error)) {
-        if (error.line < 1 || error.line > CountLines(text))
-            Broken("the error names no line of the script");
-        if (error.reason == nullptr || error.reason[0] == '\0')
-            Broken("an error without a reason");
-        if (error.reason >= text.data() && error.reason <= text.data() + text.size())
-            Broken("the reason is taken from the script");
-        for (const char* p = error.reason; *p; ++p) {
-            if (*p < 0x20 || *p > 0x7E)
-                Broken("a reason that is not printable text");
-        }
-        std::vector<UsbKbScriptLine> before;
-        HostScriptError none;
-        if (!usbkbScriptParse(text.substr(0, LineStart(text, error.line)), &before, &none))
-            Broken("the lines before the bad one are refused on their own");
+        scriptfuzz::CheckRefusal("keyscript", text, error, [](const std::string& prefix) {
+            std::vector<UsbKbScriptLine> before;
+            HostScriptError none;
+            return usbkbScriptParse(prefix, &before, &none);
+        });
         return 0;
     }
 

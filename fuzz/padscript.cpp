@@ -5,42 +5,22 @@
 // again in the plain form.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fuzz/common/ScriptFuzzSupport.h"
 #include "host/iop/pad/PadScript.h"
 
 namespace {
 
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "padscript: %s\n", what);
-    std::abort();
-}
+using scriptfuzz::CountLines;
+
+[[noreturn]] void Broken(const char* what) { scriptfuzz::Broken("padscript", what); }
 
 const char* const kButtonNames[16] = {"l2",     "r2", "l1", "r1",    "triangle", "circle", "cross", "square",
                                       "select", "l3", "r3", "start", "up",       "right",  "down",  "left"};
 const char* const kKindNames[3] = {"dualshock2", "dualshock", "digital"};
-
-int CountLines(const std::string& text)
-{
-    int lines = 0;
-    for (char c : text)
-        lines += c == '\n';
-    return lines + (!text.empty() && text.back() != '\n');
-}
-
-// The offset where line `line` (from 1) begins.
-size_t LineStart(const std::string& text, int line)
-{
-    size_t at = 0;
-    for (int n = 1; n < line; ++n)
-        at = text.find('\n', at) + 1;
-    return at;
-}
 
 std::string Write(const std::vector<PadScriptLine>& lines)
 {
@@ -91,20 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<PadScriptLine> lines;
     HostScriptError error;
     if (!padScriptParse(text, &lines, &error)) {
-        if (error.line < 1 || error.line > CountLines(text))
-            Broken("the error names no line of the script");
-        if (error.reason == nullptr || error.reason[0] == '\0')
-            Broken("an error without a reason");
-        if (error.reason >= text.data() && error.reason <= text.data() + text.size())
-            Broken("the reason is taken from the script");
-        for (const char* p = error.reason; *p; ++p) {
-            if (*p < 0x20 || *p > 0x7E)
-                Broken("a reason that is not printable text");
-        }
-        std::vector<PadScriptLine> before;
-        HostScriptError none;
-        if (!padScriptParse(text.substr(0, LineStart(text, error.line)), &before, &none))
-            Broken("the lines before the bad one are refused on their own");
+        scriptfuzz::CheckRefusal("padscript", text, error, [](const std::string& prefix) {
+            std::vector<PadScriptLine> before;
+            HostScriptError none;
+            return padScriptParse(prefix, &before, &none);
+        });
         return 0;
     }
 
