@@ -214,6 +214,33 @@ TEST_F(CreatedPlayersTest, LoadedSeasonPlayersKeepTheirSavedUid)
     EXPECT_EQ(players->GetSeasonCreatedPlayerIndex(0), index);
 }
 
+// A saved uid of 0xFFFF is the empty-slot mark: kept, it would leave a
+// counted player in a slot that reads as free, to be overwritten by the next
+// player made. Such a player keeps the uid his slot gives him.
+TEST_F(CreatedPlayersTest, ALoadedPlayerSavedAsEmptyKeepsTheUidOfHisSlot)
+{
+    const struct {
+        const char* what;
+        int (cDBPlayers::*load)(tFEPlayer*);
+        unsigned uidBase;
+    } loaders[] = {
+        {"season copy", &cDBPlayers::LoadSeasonPlayer, SEASON_COPY_PLAYER_UID},
+        {"season-created", &cDBPlayers::LoadSeasonCreatedPlayer, SEASON_CREATED_PLAYER_UID},
+    };
+    for (const auto& l : loaders) {
+        tFEPlayer p = MakePlayer(0xFFFF, eWING);
+        int index = (players.get()->*l.load)(&p);
+        ASSERT_GE(index, 0) << l.what;
+        const tFEPlayer* stored = players->GetPlayer(index);
+        ASSERT_NE(stored, nullptr) << l.what;
+        EXPECT_EQ(stored->uid, l.uidBase + static_cast<unsigned>(index - players->mDefaultPlayerCount)) << l.what;
+        EXPECT_EQ(players->GetPlayerIndex(stored->uid), static_cast<unsigned>(index)) << l.what;
+        // The next player made takes another slot.
+        tFEPlayer next = MakePlayer(7, eCENTER);
+        EXPECT_NE(players->CreatePlayer(&next, false), index) << l.what;
+    }
+}
+
 TEST_F(CreatedPlayersTest, AtMostTwentySeasonCreatedPlayers)
 {
     tFEPlayer p = MakePlayer(7, eWING);

@@ -330,6 +330,8 @@ TEST_F(FileSysTest, FormatOnlyAnUnformattedCardAndUnformatEmptiesOne)
     EXPECT_EQ(Operate(eFILE_SYS_UNFORMAT), eMC_NOT_FORMATTED);
     SettleDevices(*fs);
     EXPECT_FALSE(fs->IsDeviceFormatted(0));
+    // The icon files went with the rest: the next save must count and write them.
+    EXPECT_FALSE(fs->mbValidSharedFiles[0][0]);
     EXPECT_FALSE(HostFileExists(SaveFolder() + "/KREXPRO.db"));
     EXPECT_EQ(Save(eSETTINGS_FILE, "KREXPRO.db", image), eMC_NOT_FORMATTED);
 
@@ -337,6 +339,7 @@ TEST_F(FileSysTest, FormatOnlyAnUnformattedCardAndUnformatEmptiesOne)
     SettleDevices(*fs);
     EXPECT_TRUE(fs->IsDeviceFormatted(0));
     EXPECT_EQ(Save(eSETTINGS_FILE, "KREXPRO.db", image), eMC_OK);
+    EXPECT_TRUE(HostFileExists(SaveFolder() + "/icon.sys"));
 }
 
 TEST_F(FileSysTest, SavingWithoutACardReportsNoCard)

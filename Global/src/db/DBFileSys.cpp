@@ -410,6 +410,9 @@ int cDBFileSys::Service(int, int)
             mNextState = eFILE_SYS_VERIFY;
             break;
         case eFILE_SYS_VERIFY:
+            // A verify follows a format or an unformat: either way the card
+            // holds no icon files now, and the next save must count and
+            // write them again.
             mbValidSharedFiles[mPort][mSlot] = 0;
             mMCObject->MCGetInfo(mPort, mSlot);
             mMCLastError = mMCObject->mLastError;

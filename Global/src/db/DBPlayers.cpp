@@ -48,6 +48,9 @@ float gGoalieToughnessWeighting = 1.0f;
 namespace {
 
 // Players whom the commentary calls by another recorded name, by uid.
+// The shipped game's list has 348 such pairs, which belong to its speech
+// data and are not known to us: only these three are. Every player not
+// listed keeps his uid as his spoken-name id.
 struct tNicknamePair {
     uint16_t uid;
     uint16_t nicknameID;
