@@ -14,16 +14,11 @@
 
 namespace {
 
-class BenchSeason : public cDBSeason {
-public:
-    void ExecuteAITrades() override {}
-};
-
 // 30 full rosters with ratings spread over the scale.
 struct League {
     std::unique_ptr<cDBPlayers> players = std::make_unique<cDBPlayers>("fe\\no_players_here.db");
     std::unique_ptr<cDBRosters> rosters = std::make_unique<cDBRosters>("fe\\no_rosters_here.db", players.get());
-    BenchSeason season;
+    cDBSeason season;
     std::vector<unsigned short> ids;
 
     League()
