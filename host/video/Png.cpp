@@ -22,6 +22,35 @@ struct FileCloser {
 void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void quietWarning(png_structp, png_const_charp) {}
 
+// Encodes the rows into f: 0 when done, else the errno of the write that
+// failed (a full disk, for one), or -1 when libpng gave up for another
+// reason. Nothing with a destructor lives across libpng's longjmp.
+int encodePng(FILE* f, png_bytep* rows, int w, int h)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    if (!png)
+        return -1;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return -1;
+    }
+    errno = 0;
+    if (setjmp(png_jmpbuf(png))) {
+        int failed = errno != 0 ? errno : -1;
+        png_destroy_write_struct(&png, &info);
+        return failed;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return 0;
+}
+
 } // namespace
 
 bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h, std::string* error)
@@ -37,16 +66,6 @@ bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h, std::str
         return false;
     }
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    // Rows are built before setjmp so nothing with a destructor lives across
-    // the longjmp boundary inside libpng.
     std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4);
     for (size_t i = 0; i < size_t(w) * size_t(h); i++) {
         uint32_t p = rgba[i];
@@ -58,21 +77,12 @@ bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h, std::str
     std::vector<png_bytep> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; y++) rows[size_t(y)] = bytes.data() + size_t(y) * size_t(w) * 4;
 
-    errno = 0;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        // libpng stops at a write that failed: a full disk, for one.
-        if (errno != 0)
-            why = std::strerror(errno);
+    int failed = encodePng(file.f, rows.data(), w, h);
+    if (failed != 0) {
+        if (failed > 0)
+            why = std::strerror(failed);
         return false;
     }
-    png_init_io(png, file.f);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     FILE* f = file.f;
     file.f = nullptr;
     // A full disk shows only when the last bytes leave the buffer.

@@ -27,6 +27,7 @@
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/stadium/StadiumStrips.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "tests/common/DisplayListStart.h"
 #include "tests/common/Golden.h"
 
 namespace {
@@ -133,12 +134,7 @@ protected:
 
     void SetUp() override
     {
-        IAMPAL = 0;
-        _DADI_INIT init{};
-        DadiDevice::argxInit(&init);
-        ParallelRenderOn();
-        ResetVU1code();
-        dmaReset();
+        StartBuildingDisplayLists();
         StripEnable = 1;
         SetCamera(camera, bVector3(3.0f, -20.0f, 6.0f), bVector3(0.0f, 0.0f, 1.0f));
         bMatrix4x4 world = Translation(0, 0, 0);
@@ -403,17 +399,9 @@ protected:
 
     void SetUp() override
     {
-        IAMPAL = 0;
-        loadingBarON = 0;
-        nFrameDelayCount = 0;
-        DadiDevice::m_RefreshBuffer = 1;
         gsReset();
-        _DADI_INIT init{};
-        DadiDevice::argxInit(&init);
         manager = new tTextureManager;
-        ParallelRenderOn();
-        ResetVU1code();
-        dmaReset();
+        StartBuildingDisplayLists();
         StripEnable = 1;
         // Every list clears its buffer to a dim blue: each picture stands
         // alone, and holes in the netting show.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Global/src/db/DBGame.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/inventory/Inventory.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
@@ -19,8 +21,6 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"
 #include "psx2/dadi/inc/DadiRigidModelProps.h"
-#include "Global/src/db/DBGame.h"
-#include "Global/src/fe/FEManager.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/render/DMAC.h"
@@ -28,6 +28,7 @@
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "tests/common/DisplayListStart.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/ModelFiles.h"
@@ -134,14 +135,7 @@ class ModelPackets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IAMPAL = 0;
-        loadingBarON = 0;
-        DadiDevice::m_RefreshBuffer = 1;
-        _DADI_INIT init{};
-        DadiDevice::argxInit(&init);
-        ParallelRenderOn();
-        ResetVU1code();
-        dmaReset();
+        StartBuildingDisplayLists();
         bMatrix4x4 identity = Placement(0, 0, 0);
         DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, identity);
     }

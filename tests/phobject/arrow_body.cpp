@@ -19,6 +19,7 @@
 #include "psx2/dadi/inc/DadiRigidModelProps.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
+#include "tests/common/DisplayListStart.h"
 #include "tools/mkdisc/ModelFiles.h"
 
 namespace {
@@ -51,14 +52,7 @@ protected:
     void SetUp() override
     {
         ArrowTest::SetUp();
-        IAMPAL = 0;
-        loadingBarON = 0;
-        DadiDevice::m_RefreshBuffer = 1;
-        _DADI_INIT init{};
-        DadiDevice::argxInit(&init);
-        ParallelRenderOn();
-        ResetVU1code();
-        dmaReset();
+        StartBuildingDisplayLists();
         camera = new Dadi2PointCamera;
         bVector3 position(0.0f, -20.0f, 5.0f), target(0.0f, 0.0f, 1.0f);
         camera->SetPosition(&position);

@@ -20,6 +20,7 @@
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "tests/common/DisplayListStart.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
 
@@ -116,15 +117,7 @@ protected:
         StartOnTestDiscTree();
         manager = new tTextureManager;
         gsReset();
-        IAMPAL = 0;
-        loadingBarON = 0;
-        nFrameDelayCount = 0;
-        DadiDevice::m_RefreshBuffer = 1;
-        _DADI_INIT init{};
-        DadiDevice::argxInit(&init);
-        ParallelRenderOn();
-        ResetVU1code();
-        dmaReset();
+        StartBuildingDisplayLists();
     }
     void TearDown() override
     {

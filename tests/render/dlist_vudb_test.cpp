@@ -14,6 +14,7 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
+#include "tests/common/DisplayListStart.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ class DisplayLists : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IAMPAL = 0;
-        loadingBarON = 0;
-        DadiDevice::m_RefreshBuffer = 1;
-        nFrameDelayCount = 0;
-        _DADI_INIT init{};
-        DadiDevice::argxInit(&init);
-        ParallelRenderOn();
-        ResetVU1code();
-        dmaReset();
+        StartBuildingDisplayLists();
     }
     void TearDown() override
     {
