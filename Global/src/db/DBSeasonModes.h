@@ -72,8 +72,8 @@ public:
     tPlayoffMatchup mMatchups[NUM_MATCHUPS] = {};
     tTeamTotalStats mTeamStats[MAX_TEAMS] = {};
 
-    // Enters the database's backup mode for as long as the bracket exists.
-    cDBDataTree(eTourneyType type, unsigned bestOf, unsigned teamCount);
+    // A bracket keeps the database in its backup mode for as long as it
+    // exists (the constructor enters it).
     virtual ~cDBDataTree();
     cDBDataTree(const cDBDataTree&) = delete;
     cDBDataTree& operator=(const cDBDataTree&) = delete;
@@ -93,48 +93,37 @@ public:
     // Every game number of the round, then the next matchups.
     void SimulateRound(unsigned round, bool withUsers);
 
-    virtual int MatchupWinner(unsigned matchup) = 0;
-    virtual void SetMatchups() = 0;
-    virtual bool AreUserMatchupsDone(unsigned round) = 0;
-    virtual bool IsMatchupInRound(unsigned matchup) = 0;
-    virtual bool IsUserTeamDone(unsigned team) = 0;
-    virtual void SimulateRoundGame(unsigned round, unsigned game, bool withUsers) = 0;
-    virtual void SetRound1() = 0;
-    virtual void SetRound2() = 0;
-    virtual void SetRound3() = 0;
-    virtual void SetRound4() = 0;
-};
+    // The rules of each kind of bracket. Until the season modes give them, a
+    // bracket keeps the state it is given: no matchup is decided, no round is
+    // built and nothing is simulated.
+    virtual int MatchupWinner(unsigned) { return -1; }
+    virtual void SetMatchups() {}
+    virtual bool AreUserMatchupsDone(unsigned) { return false; }
+    virtual bool IsMatchupInRound(unsigned) { return false; }
+    virtual bool IsUserTeamDone(unsigned) { return false; }
+    virtual void SimulateRoundGame(unsigned, unsigned, bool) {}
+    virtual void SetRound1() {}
+    virtual void SetRound2() {}
+    virtual void SetRound3() {}
+    virtual void SetRound4() {}
 
-// The two kinds of bracket. Until the season modes give them their rules a
-// bracket keeps the state it is given: no matchup is decided, no round is
-// built and nothing is simulated.
-#define DB_BRACKET_KEEPS_ITS_STATE                                  \
-    int MatchupWinner(unsigned) override { return -1; }             \
-    void SetMatchups() override {}                                  \
-    bool AreUserMatchupsDone(unsigned) override { return false; }   \
-    bool IsMatchupInRound(unsigned) override { return false; }      \
-    bool IsUserTeamDone(unsigned) override { return false; }        \
-    void SimulateRoundGame(unsigned, unsigned, bool) override {}    \
-    void SetRound1() override {}                                    \
-    void SetRound2() override {}                                    \
-    void SetRound3() override {}                                    \
-    void SetRound4() override {}
+protected:
+    // Only as a playoff or a tournament.
+    cDBDataTree(eTourneyType type, unsigned bestOf, unsigned teamCount);
+};
 
 // The league's playoffs: a series is found by its first game alone.
 class cDBPlayoff : public cDBDataTree {
 public:
     cDBPlayoff(unsigned bestOf, unsigned teamCount) : cDBDataTree(eTourney_PLAYOFF, bestOf, teamCount) {}
     unsigned GetTeamMatchupIndex(unsigned team) const;
-    DB_BRACKET_KEEPS_ITS_STATE
 };
 
 // The tournament: four groups of four, then knockout series.
 class cDBTourney : public cDBDataTree {
 public:
     cDBTourney(unsigned bestOf, unsigned teamCount) : cDBDataTree(eTourney_ROUND_ROBIN, bestOf, teamCount) {}
-    DB_BRACKET_KEEPS_ITS_STATE
 };
-#undef DB_BRACKET_KEEPS_ITS_STATE
 
 // The match simulator's figures that the statistics sort lists.
 class cDBSimulator {
