@@ -18,3 +18,12 @@ inline void StartOnTestDiscTree()
     if (theInventory.loadCallbackList.IsEmpty())
         theInventory.InstallStandardLoadHandlers();
 }
+
+// Leaves the test disc's tree: the file system and the I/O processor start
+// over with no host folder.
+inline void LeaveTestDiscTree()
+{
+    bFileSystemResetForTests();
+    iopSetHostDirectory(nullptr);
+    iopReset();
+}

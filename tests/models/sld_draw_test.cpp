@@ -292,9 +292,7 @@ protected:
         theInventory.FlushAllInventories();
         delete manager;
         pTextureManager = nullptr;
-        bFileSystemResetForTests();
-        iopSetHostDirectory(nullptr);
-        iopReset();
+        LeaveTestDiscTree();
         IAMPAL = 1;
     }
 

@@ -126,9 +126,7 @@ protected:
         theInventory.FlushAllInventories();
         delete manager;
         pTextureManager = nullptr;
-        bFileSystemResetForTests();
-        iopSetHostDirectory(nullptr);
-        iopReset();
+        LeaveTestDiscTree();
         IAMPAL = 1;
     }
 
