@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cctype>
@@ -157,6 +158,24 @@ TEST(ProgramRun, ExitCodesTellWhyTheRunEnded)
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_EQ(run.output.find(" frames, "), std::string::npos) << "no run at all: " << run.output;
     }
+}
+
+// A disc that is not a regular file would hold the program at its open for
+// ever (a FIFO waits for a writer); it is refused by name at once.
+TEST(ProgramRun, ADiscThatIsNotARegularFileIsRefused)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    fs::path folder = fs::temp_directory_path() / ("krexpro-fifo-disc-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::path fifo = folder / "game.iso";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& disc : {fifo.string(), std::string("/dev/null"), folder.string()}) {
+        RunResult run = RunProgram("--headless --frames 5 --disc '" + disc + "'");
+        EXPECT_EQ(run.exitCode, 3) << disc << "\n" << run.output;
+        EXPECT_NE(run.output.find(disc), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(" frames, "), std::string::npos) << "no run at all: " << run.output;
+    }
+    fs::remove_all(folder);
 }
 
 TEST(ProgramRun, DiscDamageFoundAfterStartUpEndsWithExitThreeNamingTheFile)
