@@ -2,10 +2,12 @@
 // the way out of playback.
 #pragma once
 
+#include "Global/src/replay/ReplayBuffer.h"
+
 class tEvent;
 class tEventHandlerNode;
 
-class tPropReplayHandler {
+class tPropReplayHandler : public tReplayPacketHandler {
 public:
     // While above 0, prop packets are stored every frame.
     int nForceStorePacket = 0;
