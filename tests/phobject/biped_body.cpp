@@ -352,7 +352,7 @@ TEST_F(BipedBody, PostPhysicsMakesEachLoosePropOnceAndAttachTakesItBack)
     EXPECT_EQ(b.bDetectBipedStickCollisions, 0);
     EXPECT_EQ(b.bDetachProp[ebp_Stick], 0);
     ASSERT_NE(b.pProps[ebp_Stick], nullptr);
-    tPhysicsProp* stick = b.pProps[ebp_Stick];
+    tDrawableProp* stick = b.pProps[ebp_Stick];
     EXPECT_EQ(stick->PropID, ebp_Stick);
     for (int t = 0; t < ebp_NumProps; ++t) {
         if (t != ebp_Stick) {
@@ -428,6 +428,7 @@ TEST_F(BipedBody, PhysicsEventsNameThePersonAndTheJointHit)
     goalie.nTeamType = 1;
     tPhysicsBiped skater(SKATER);
     skater.nRosterNumber = 12;
+    skater.nTeamType = 0;
     tPhysicsBiped nobody(REFEREE);
     tPhysicsPuck puck;
 

@@ -32,6 +32,7 @@ TEST_F(PersonScene, TwoSkatersCollideAlongTheBoardsOverALoosePuck)
     PoseStanding(a, 1.0f);
     PoseStanding(b, -1.0f);
     a->nRosterNumber = 3;
+    a->nTeamType = 0;
     b->nRosterNumber = 5;
     b->nTeamType = 1;
     for (tBipedState& s : a->SV)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Global/src/animation/Animation.h"
+#include "Global/src/gRender/DrawableBiped.h"
 #include "bWare/inc/bVector.h"
 #include "psx2/dadi/inc/DadiAnimDriver.h"
 
@@ -16,42 +17,6 @@ class DadiTreeES;
 class Inventory;
 class tEvent;
 class tEventHandlerNode;
-
-enum eObjectType : int {
-    GOALIE = 0,
-    SKATER = 1,
-    REFEREE = 2,
-    COACH = 3,
-    MASCOT = 4,
-    MORPHEUS = 5,
-    BENCH = 6,
-};
-
-constexpr int NUM_BIPED_JOINTS = 33;
-constexpr int NUM_BIPED_ANIMATIONS = 4;
-
-// The drawable half of a person, as far as the animator reads and writes it.
-class tDrawableBiped {
-public:
-    tAnimation* pAnimations[NUM_BIPED_ANIMATIONS] = {};  // newest first
-    eObjectType ObjectType = SKATER;
-    uint8_t bHandedness = 0;             // non-zero: drawn mirrored
-    uint8_t bIsBenchGuy = 0;
-    uint8_t bTrackObjectOfInterest = 0;  // the head follows mHeadMatrix
-    // Who the person is: the roster slot on his side (-1 for nobody's, such
-    // as a body not yet given a person) and the side's team type. Events
-    // name him as nRosterNumber + 256 x nTeamType.
-    int16_t nRosterNumber = -1;
-    int nTeamType = 0;
-    bMatrix4x4 mHeadMatrix{};
-    // The animator writes buffer nJointBufferIndexT1; the other one keeps the
-    // previous pose.
-    bMatrix4x4 PhysicsMatrixBuffers[2][NUM_BIPED_JOINTS]{};
-    int nJointBufferIndexT0 = 0;
-    int nJointBufferIndexT1 = 1;
-    unsigned uDrawAttributes = 0;      // what is drawn with the person, indicators included
-    unsigned short aArrowAngle = 0;    // heading of his pointer to an off-screen arrow
-};
 
 // The pending second stage of a split update.
 struct _UpdateTOKEN {

@@ -4,45 +4,8 @@
 // one puck joint sphere; the collision tests rely on those index ranges.
 #pragma once
 
+#include "Global/src/gRender/DrawableBiped.h"
 #include "bWare/inc/bVector.h"
-
-// The joints of a person's skeleton, in the order of the skeleton trees.
-enum eBipedJointIndex : int {
-    eBJI_Bip01 = 0,
-    eBJI_Pelvis = 1,
-    eBJI_Spine = 2,
-    eBJI_L_Thigh = 3,
-    eBJI_L_Calf = 4,
-    eBJI_L_Foot = 5,
-    eBJI_R_Thigh = 6,
-    eBJI_R_Calf = 7,
-    eBJI_R_Foot = 8,
-    eBJI_Spine1 = 9,
-    eBJI_Spine2 = 10,
-    eBJI_Neck = 11,
-    eBJI_Head = 12,
-    eBJI_Head_Prop = 13,
-    eBJI_L_Clavicle = 14,
-    eBJI_L_UpperArm = 15,
-    eBJI_L_Forearm = 16,
-    eBJI_L_Hand = 17,
-    eBJI_L_Finger0 = 18,
-    eBJI_L_Finger01 = 19,
-    eBJI_L_Finger1 = 20,
-    eBJI_L_Finger11 = 21,
-    eBJI_L_Prop = 22,
-    eBJI_R_Clavicle = 23,
-    eBJI_R_UpperArm = 24,
-    eBJI_R_Forearm = 25,
-    eBJI_R_Hand = 26,
-    eBJI_R_Finger0 = 27,
-    eBJI_R_Finger01 = 28,
-    eBJI_R_Finger1 = 29,
-    eBJI_R_Finger11 = 30,
-    eBJI_R_Prop = 31,
-    eBJI_Puck = 32,
-    eBJI_NumJoints = 33,
-};
 
 class tHeirarchicalSphere {
 public:

@@ -58,7 +58,7 @@ const tPhysicsBiped* PersonOf(const tBasePhysicsObject* body)
 int PersonIdOfBody(const tBasePhysicsObject* body)
 {
     const tPhysicsBiped* person = PersonOf(body);
-    if (person == nullptr || person->nRosterNumber < 0)
+    if (person == nullptr || person->nRosterNumber < 0 || person->nTeamType < 0)
         return -1;
     return person->nRosterNumber + 256 * person->nTeamType;
 }
@@ -81,9 +81,8 @@ int SphereJointOfBody(const tBasePhysicsObject* body, int sphere)
 } // namespace
 
 tPhysicsBiped::tPhysicsBiped(eObjectType type)
-    : tDynamicPhysicsObject(oidBiped, 4, eit_Euler)
+    : tDynamicPhysicsObject(oidBiped, 4, eit_Euler), tDrawableBiped(type)
 {
-    ObjectType = type;
 
     AttachToIntegrator(static_cast<int>(sizeof(tBipedState)), reinterpret_cast<unsigned long*>(SV));
     // A person has two slots only; nothing ever uses the spare one.
@@ -473,44 +472,4 @@ void tPhysicsBiped::CalculateDerrivatives(int)
 void tPhysicsBiped::CalculateDerrivedQuantities(int state)
 {
     SV[state].fSpeed = PlanarLength(SV[state].b.v4Velocity);
-}
-
-void tPhysicsBiped::Animate()
-{
-    const int t = nJointBufferIndexT0;
-    nJointBufferIndexT0 = nJointBufferIndexT1;
-    nJointBufferIndexT1 = t;
-    nObjectSpaceCollisionSpheresValid[nJointBufferIndexT1] = 0;
-    AnimatorUpdate(this);
-}
-
-void tPhysicsBiped::RebuildWorldMatrix(bVector4& position, unsigned short heading)
-{
-    position.w = 1.0f;
-    const float s = rScaleFactor;
-    const float c = bCos(heading);
-    const float n = bSin(heading);
-    bMatrix4x4& m = *WorldMatrix;
-    m.m11 = s * c;
-    m.m12 = s * n;
-    m.m13 = 0.0f;
-    m.m14 = 0.0f;
-    m.m21 = -s * n;
-    m.m22 = s * c;
-    m.m23 = 0.0f;
-    m.m24 = 0.0f;
-    m.m31 = 0.0f;
-    m.m32 = 0.0f;
-    m.m33 = s;
-    m.m34 = 0.0f;
-    m.m41 = position.x;
-    m.m42 = position.y;
-    m.m43 = position.z;
-    m.m44 = 1.0f;
-}
-
-bVector3 tPhysicsBiped::GetJointCentre(eBipedJointIndex joint) const
-{
-    const bMatrix4x4& j = JointMatrixBuffers[nJointBufferIndexT1][joint];
-    return bVector3(j.m41 + WorldMatrix->m41, j.m42 + WorldMatrix->m42, j.m43 + WorldMatrix->m43);
 }

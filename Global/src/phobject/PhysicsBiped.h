@@ -83,21 +83,6 @@ public:
     tBipedState& Current() { return SV[nCurrState]; }
     tBipedState& Trial() { return SV[nTrialState]; }
 
-    // The person's drawable half: these belong with tDrawableBiped and are
-    // kept here until it carries them.
-    void Animate();
-    void RebuildWorldMatrix(bVector4& position, unsigned short heading);
-    bVector3 GetJointCentre(eBipedJointIndex joint) const;
-    bMatrix4x4 (&JointMatrixBuffers)[2][NUM_BIPED_JOINTS] = PhysicsMatrixBuffers;
-    unsigned short aTheta = 0;    // heading at T0, drawn
-    unsigned short aAITheta = 0;  // heading at T1, the target
-    bMatrix4x4 WorldMatrixBuffers[2]{};
-    bMatrix4x4* WorldMatrix = &WorldMatrixBuffers[0];
-    unsigned char nObjectSpaceCollisionSpheresValid[2] = {0, 0};
-    unsigned char bFantasyHead = 0;
-    float rScaleFactor = 1.0f;
-    tPhysicsProp* pProps[ebp_NumProps] = {};
-
     // How a carried puck's physics body is found; null until the match's
     // puck is a physics puck.
     static tPhysicsPuck* (*CarriedPuckBody)(tPuck* puck);
