@@ -378,7 +378,7 @@ TEST_F(PersonBodyResponse, APersonNudgesALooseProp)
         prop.Trial() = prop.Current();
         prop.bSleepingFlag = 1;
         prop.bNoIntegrate = 1;
-        const int packets = prop.nReplayPackets;
+        const int packets = recorder.CountFor(prop.uReplayUID);
         const float z = prop.Trial().v4Position.z;
         tCollisionContact c = Contact(&skater, &prop, n, k.vn, -0.01f, k.answers);
         CR_BipedProp(&c, false);
@@ -388,7 +388,7 @@ TEST_F(PersonBodyResponse, APersonNudgesALooseProp)
         EXPECT_EQ(prop.bSleepingFlag, k.woken ? 0 : 1);
         EXPECT_EQ(prop.bNoIntegrate, k.woken ? 0 : 1);
         // 0.3 s gathered is past the prop recorder's quarter second.
-        EXPECT_EQ(prop.nReplayPackets, packets + (k.woken ? 1 : 0));
+        EXPECT_EQ(recorder.CountFor(prop.uReplayUID), packets + (k.woken ? 1 : 0));
         ASSERT_EQ(Reported(ET_PROPHITPLAYER), k.reported ? 1 : 0);
         if (k.reported) {
             const tPhysicsEvent& ev = tPhysicsEventSystem::pEvents[0];

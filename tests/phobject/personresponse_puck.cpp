@@ -242,7 +242,7 @@ TEST_F(PersonPuckResponse, AHardHitIsReportedOnTheFirstAnswerOnly)
     for (int answer = 0; answer < 2; ++answer) {
         SCOPED_TRACE(answer);
         tPhysicsEventSystem::nCurrEventIndex = 0;
-        const int packets = puck->nReplayPackets;
+        const int packets = recorder.CountFor(puck->uReplayUID);
         Place(bVector3(0.0f, 20.0f, 0.5f), bVector3(0.0f, 25.0f, 0.0f));
         tCollisionContact c = Contact(&goalie, 21, bVector4(0, -1, 0, 0), 0.0f);
         c.nResponseCount = answer;
@@ -254,12 +254,13 @@ TEST_F(PersonPuckResponse, AHardHitIsReportedOnTheFirstAnswerOnly)
             // Off the goalie's chest: restitution 0.1 halved.
             EXPECT_NEAR(tPhysicsEventSystem::pEvents[0].rIntensity, 1.05f * 25.0f * puck->rMass, 1e-4f);
             EXPECT_EQ(tPhysicsEventSystem::pEvents[0].nExtraInfo, 21);
-            EXPECT_EQ(puck->nReplayPackets, packets + 1);
-            EXPECT_EQ(puck->rLastPacketTime, 0.25f);
+            EXPECT_EQ(recorder.CountFor(puck->uReplayUID), packets + 1);
+            ASSERT_NE(recorder.LastFor(puck->uReplayUID), nullptr);
+            EXPECT_EQ(recorder.LastFor(puck->uReplayUID)->time, 0.25f);
             EXPECT_EQ(puck->WorldMatrix.m42, puck->Trial().v4Position.y);
         } else {
             EXPECT_EQ(tPhysicsEventSystem::nCurrEventIndex, 0);
-            EXPECT_EQ(puck->nReplayPackets, packets);
+            EXPECT_EQ(recorder.CountFor(puck->uReplayUID), packets);
         }
     }
 }
@@ -285,7 +286,7 @@ TEST_F(PersonPuckResponse, PuckIsPushedOutExceptFromThePuckJoint)
     const float depth = -0.02f;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const int packets = puck->nReplayPackets;
+        const int packets = recorder.CountFor(puck->uReplayUID);
         Place(bVector3(2.0f, 2.0f, 0.5f), bVector3(-3.0f, -4.0f, 0.0f));
         tCollisionContact c = Contact(&skater, k.sphere, n, depth, k.type);
         const float push = 0.0001f - depth;
@@ -302,7 +303,7 @@ TEST_F(PersonPuckResponse, PuckIsPushedOutExceptFromThePuckJoint)
             EXPECT_EQ(v.x, -3.0f);
             EXPECT_EQ(v.y, -4.0f);
         }
-        EXPECT_EQ(puck->nReplayPackets, packets + (k.answered ? 1 : 0));
+        EXPECT_EQ(recorder.CountFor(puck->uReplayUID), packets + (k.answered ? 1 : 0));
     }
 }
 
@@ -310,14 +311,14 @@ TEST_F(PersonPuckResponse, ASqueezedPuckIsLeftAlone)
 {
     CatchingBiped skater(SKATER);
     puck->bBeingSqueezed = 1;
-    const int packets = puck->nReplayPackets;
+    const int packets = recorder.CountFor(puck->uReplayUID);
     Place(bVector3(0.0f, 0.0f, 0.5f), bVector3(10.0f, 0.0f, 0.0f));
     tCollisionContact c = Contact(&skater, 3, bVector4(-1, 0, 0, 0), -0.05f);
     CR_BipedPuck(&c, false);
     EXPECT_EQ(puck->Trial().v4Position.x, 0.0f);
     EXPECT_EQ(puck->Trial().v4Velocity.x, 10.0f);
     EXPECT_EQ(skater.calls, 0);
-    EXPECT_EQ(puck->nReplayPackets, packets);
+    EXPECT_EQ(recorder.CountFor(puck->uReplayUID), packets);
     EXPECT_EQ(tPhysicsEventSystem::nCurrEventIndex, 0);
 }
 

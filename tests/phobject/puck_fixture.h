@@ -13,6 +13,7 @@
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/physics/PhysicsEvent.h"
+#include "tests/common/ReplayRecorder.h"
 
 class RinkFixture : public ::testing::Test {
 protected:
@@ -39,6 +40,9 @@ protected:
             pEventManager = nullptr;
         }
     }
+    // Every packet the bodies store while the test runs.
+    tReplayRecorder recorder;
+
     static void Run(int frames, float dt = 1.0f / 60.0f)
     {
         for (int i = 0; i < frames; ++i)

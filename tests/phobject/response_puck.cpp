@@ -69,7 +69,7 @@ TEST_F(ResponseTest, IcePuckBouncesRestsAndReports)
     EXPECT_TRUE(puck->nRestingContactFlag & (1u << ecs_Colliding));
     EXPECT_TRUE(puck->bSetRollingOrFlatMode);
     EXPECT_EQ(Reported(ET_PUCKHITICE), 0);
-    EXPECT_EQ(puck->nReplayPackets, 1);
+    EXPECT_EQ(recorder.CountFor(puck->uReplayUID), 1);
 
     // A hard landing is reported with the impulse as its strength.
     Place(bVector4(0, 0, 0.01f, 1), bVector4(0, 0, -3.0f, 0));

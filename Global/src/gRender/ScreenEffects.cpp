@@ -2,11 +2,66 @@
 
 tDepthOfField g_depthOfField;
 tLetterBoxPSX2 g_letterBox;
+TransitionHandler Transit;
 
-void Effect2D::Update(float) {}
+void Effect2D::Update(float dt)
+{
+    Transit.Update(dt);
+}
 void Effect2D::UpdateCapture(float) {}
 void FlareHandler::Render() {}
 void TransitionHandler::PostSyncCaptureFrame() {}
+
+void TransitionHandler::StartTransition(Transition_Style style, float length)
+{
+    if (style != TS_None && style == m_tStyle)
+        return;
+    m_tStyle = style;
+    m_bFrameBufferCaptured = false;
+    if (style == TS_None) {
+        m_bSignalCaptureToOSB = false;
+        m_bInTransition = false;
+        return;
+    }
+    m_bInTransition = true;
+    m_bSignalCaptureToOSB = true;
+    m_fLength = length;
+    m_fElapsed = 0.0f;
+}
+
+bool TransitionHandler::WouldStartTransition(Transition_Style style) const
+{
+    return !m_bInTransition || m_tStyle != style;
+}
+
+void TransitionHandler::Update(float dt)
+{
+    if (!m_bInTransition)
+        return;
+    m_fElapsed += dt;
+    if (m_fElapsed <= m_fLength)
+        return;
+    m_tStyle = TS_None;
+    m_bFrameBufferCaptured = false;
+    m_bSignalCaptureToOSB = false;
+    m_bInTransition = false;
+}
+
+void StartGlobalTransition(int kind)
+{
+    switch (kind) {
+    case 0:
+    case 2:
+    case 3:
+        Transit.StartTransition(TS_Fade, 0.5f);
+        break;
+    case 1:
+        Transit.StartTransition(TS_Fade, 0.25f);
+        break;
+    default:
+        break;
+    }
+}
 
 void tDepthOfField::Update(float)
 {

@@ -27,10 +27,51 @@ public:
     int m_nUpdates = 0;
 };
 
+enum Transition_Style {
+    TS_Fade = 0,
+    TS_Logo = 1,
+    TS_ZoomIn = 2,
+    TS_ZoomInSpin = 3,
+    TS_ZoomOut = 4,
+    TS_ZoomOutSpin = 5,
+    TS_StencilIrisIn = 6,
+    TS_StencilIrisOut = 7,
+    TS_StencilLeftRight = 8,
+    TS_StencilRadial = 9,
+    TS_NumTransitions = 10,
+    TS_VerticalSplitScreen = 11,
+    TS_LoadingIndicator = 12,
+    TS_None = 13,
+};
+
+// Cuts between scenes: the last frame before the cut is frozen and faded
+// out over the new scene. The frame grab and its drawing are not built yet;
+// the transition's timing is.
 class TransitionHandler {
 public:
+    // A running transition of the same style is not restarted; TS_None
+    // stops the running one.
+    void StartTransition(Transition_Style style, float length);
+    // True when nothing runs or the running transition has another style.
+    bool WouldStartTransition(Transition_Style style) const;
+    // Advances the running transition; past its length it ends.
+    void Update(float dt);
     static void PostSyncCaptureFrame();
+
+    bool m_bInTransition = false;
+    Transition_Style m_tStyle = TS_None;
+    float m_fElapsed = 0.0f;
+    float m_fLength = 0.0f;
+    bool m_bSignalCaptureToOSB = false;
+    bool m_bSignalPostSyncCapture = false;
+    bool m_bFrameBufferCaptured = false;
 };
+
+extern TransitionHandler Transit;
+
+// The match's cut to another scene: kinds 0, 2 and 3 fade over 0.5 s, kind
+// 1 over 0.25 s; any other kind starts nothing.
+void StartGlobalTransition(int kind);
 
 extern tDepthOfField g_depthOfField;
 extern tLetterBoxPSX2 g_letterBox;

@@ -6,7 +6,8 @@
 
 #include "Global/src/physics/CollisionContact.h"
 #include "Global/src/physics/RigidBody.h"
-#include "Global/src/phobject/PhysicsDrawables.h"
+#include "Global/src/gRender/DrawableNet.h"
+#include "Global/src/gRender/DrawableProp.h"
 
 // An oriented box: world centre, half-extents, rows of its orientation.
 struct tOBB {

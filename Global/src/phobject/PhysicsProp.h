@@ -6,7 +6,8 @@
 #pragma once
 
 #include "Global/src/physics/RigidBody.h"
-#include "Global/src/phobject/PhysicsDrawables.h"
+#include "Global/src/gRender/DrawableProp.h"
+#include "Global/src/physics/AABBTree.h"
 
 class tPhysicsBiped;
 

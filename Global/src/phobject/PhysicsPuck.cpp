@@ -14,7 +14,6 @@ float tkPuckFriction = 0.15f;
 float rPuckGravity = 9.8f;
 float g_fAngularVelocityDampeningCoefficient = -0.002f;
 float g_fMaxAngularSpeed = 300.0f;
-float rOfficialPuckRadius = 0.0378f;
 int gAllowGoals = 1;
 
 tPuckCarrierQueries tPhysicsPuck::CarrierQueries;

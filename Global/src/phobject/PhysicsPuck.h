@@ -7,7 +7,7 @@
 #include "Global/src/physics/AABBTree.h"
 #include "Global/src/physics/CollisionTests.h"
 #include "Global/src/physics/RigidBody.h"
-#include "Global/src/phobject/PhysicsDrawables.h"
+#include "Global/src/gRender/DrawablePuck.h"
 
 class tPhysicsNet;
 class tPhysicsBiped;
@@ -17,7 +17,6 @@ extern float tkPuckFriction;
 extern float rPuckGravity;
 extern float g_fAngularVelocityDampeningCoefficient;
 extern float g_fMaxAngularSpeed;
-extern float rOfficialPuckRadius;
 extern int gAllowGoals;
 
 // The carrier's side of carrying, answered by the biped body: its puck

@@ -5,7 +5,7 @@
 
 #include "Global/src/physics/Particle.h"
 #include "Global/src/physics/PhysicsEngine.h"
-#include "Global/src/phobject/PhysicsDrawables.h"
+#include "Global/src/gRender/DrawablePuck.h"
 
 class tPhysicsPuck;
 
