@@ -9,6 +9,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "animator_support.h"
+#include "psx2/src/humanPSX/HumanPSX.h"
 
 namespace {
 
@@ -412,20 +413,20 @@ TEST_F(AnimatorPoseTest, DrawingQueueSkipsThePauseAndTheBench)
     AnimatorRender(player);
     AnimatorRender(bench);
     AnimatorRenderEnd();
-    EXPECT_EQ(NumQueuedForDrawing(), 1);
-    EXPECT_EQ(QueuedForDrawing(0), player);
+    EXPECT_EQ(Human.num2draw, 1);
+    EXPECT_EQ(Human.hDrawList[0], player);
 
     bRenderBenchGuys = 1;
     AnimatorRenderStart();
     AnimatorRender(player);
     AnimatorRender(bench);
-    EXPECT_EQ(NumQueuedForDrawing(), 2);
+    EXPECT_EQ(Human.num2draw, 2);
     bRenderBenchGuys = 0;
 
     tasks->SetState(nTS_USERPAUSE, 0);
     AnimatorRenderStart();
     AnimatorRender(player);
-    EXPECT_EQ(NumQueuedForDrawing(), 0);
+    EXPECT_EQ(Human.num2draw, 0);
 
     delete tasks;
     pTaskManager = nullptr;

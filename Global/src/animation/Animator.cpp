@@ -37,10 +37,6 @@ constexpr unsigned kPackageLoadFlags = 16;
 constexpr unsigned kPeopleTreeNodes = NUM_BIPED_JOINTS;
 constexpr uint32_t kPeopleNodeFlags = 0x40 | 0x80 | 0x100;
 
-constexpr int kMaxQueuedBipeds = 64;
-tDrawableBiped* gDrawQueue[kMaxQueuedBipeds];
-int gNumQueued = 0;
-
 // Without its animations nobody on the ice can be posed, and the load screen
 // would wait for the package for ever: stop with the file's name instead.
 void AnimatorLoadFailureCB(unsigned)
@@ -332,7 +328,6 @@ void AnimatorUpdateEnd(tDrawableBiped*) {}
 
 void AnimatorRenderStart()
 {
-    gNumQueued = 0;
     Human.DrawStart();
 }
 
@@ -349,23 +344,7 @@ void AnimatorRender(tDrawableBiped* biped)
         return;
     if (biped->bIsBenchGuy && bRenderBenchGuys == 0)
         return;
-    QueueForDrawing(biped);
-}
-
-void QueueForDrawing(tDrawableBiped* biped)
-{
-    if (gNumQueued < kMaxQueuedBipeds)
-        gDrawQueue[gNumQueued++] = biped;
-}
-
-int NumQueuedForDrawing()
-{
-    return gNumQueued;
-}
-
-tDrawableBiped* QueuedForDrawing(int index)
-{
-    return index >= 0 && index < gNumQueued ? gDrawQueue[index] : nullptr;
+    Human.QueueForDrawing(biped);
 }
 
 // ---------------------------------------------------------------------------

@@ -59,12 +59,6 @@ void AnimatorRenderStart();
 void AnimatorRenderEnd();
 void AnimatorRender(tDrawableBiped* biped);
 
-// Queues a person for this frame's people drawing.
-void QueueForDrawing(tDrawableBiped* biped);
-// The people queued since the last AnimatorRenderStart.
-int NumQueuedForDrawing();
-tDrawableBiped* QueuedForDrawing(int index);
-
 // A group is about to be freed: the trees and the driver let go of what it
 // held.
 void AnimatorForgetInventory(Inventory* group);

@@ -231,11 +231,38 @@ public:
     static tAnimation* spAnimationFutureBuffer;
 
 private:
+    // The skeleton update reads the head turn and the joint scales through
+    // the animation layer's globals.
+    void HandHeadAndScalesToSkeleton();
+    // JointMatrixBuffers[T1] = PhysicsMatrixBuffers[T1] turned by heading
+    // and scaled by rScaleFactor.
+    void OrientJoints(unsigned short heading);
+    void PackDrawableUID();
+
     // The four records the slots were given at construction. A look-ahead
     // query points the slots elsewhere for a while; only these are ours to
     // free.
     tAnimation* m_pOwnAnimations = nullptr;
 };
+
+// The spheres that decide whether a body is in view: one per joint that
+// reaches farthest out.
+struct tHumanClipSphere {
+    eBipedJointIndex joint;
+    float radius;
+};
+constexpr int NUM_HUMAN_CLIP_SPHERES = 8;
+extern const tHumanClipSphere HumanClipSpheres[NUM_HUMAN_CLIP_SPHERES];
+
+extern float fHeadTrackDuration;
+extern float fHeadTrackCoeffSpin;
+extern float fHeadTrackCoeffTilt;
+extern float fHeadForwardSpin;
+extern float fHeadForwardTilt;
+extern int g_nHeadSpinMax;
+extern float TimeToExpress;
+extern const float morphyMin[NUM_FACE_SHAPES];
+extern const float morphyMax[NUM_FACE_SHAPES];
 
 namespace AnimationFutureBuffer {
 // Four shared records for look-ahead poses.

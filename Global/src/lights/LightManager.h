@@ -1,6 +1,8 @@
 // The arena's lights and light maps.
 #pragma once
 
+#include "bWare/inc/bVector.h"
+
 class tEvent;
 class tEventHandlerNode;
 class tTask;
@@ -19,6 +21,12 @@ public:
     static void Update(tTask* task, float time, float dt);
     static void Draw(tTask* task, float time, float dt);
     static int EventHandler(tEvent* event);
+
+    // out = the point relative to m's translation, in m's axes (the first
+    // three rows), less offset when one is given.
+    static void Localize(bVector3& out, bVector3& point, bMatrix4x4& m, bVector3* offset);
+    // A zero vector has no direction: it becomes (0, 0, 1).
+    static void vScaleTo(bVector3& v, float length);
 
     tEventHandlerNode* m_pEventHandler = nullptr;
     tTask* m_pUpdateTask = nullptr;

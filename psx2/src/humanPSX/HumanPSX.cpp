@@ -25,3 +25,15 @@ void tHumanPSX::Draw()
 {
     ++m_nDraws;
 }
+
+void tHumanPSX::DrawStart()
+{
+    num2draw = 0;
+}
+
+void tHumanPSX::QueueForDrawing(tDrawableBiped* biped)
+{
+    // The detail tables hold one frame's worth of people.
+    if (num2draw < MAX_BIPEDS_TO_DRAW)
+        hDrawList[num2draw++] = biped;
+}
