@@ -571,6 +571,7 @@ void tDrawableBiped::Draw()
     AnimatorRender(this);
     if (PendingState() != nTS_INGAME)
         return;
+    StoreReplayPacket(tPhysicsEngine::rT0);
     for (tDrawableProp* prop : pProps)
         if (prop != nullptr && prop->bVisible)
             prop->StoreReplayPacket(tPhysicsEngine::rT0);
