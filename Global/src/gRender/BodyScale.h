@@ -11,14 +11,16 @@
 
 #include <cstdint>
 
+#include "Global/src/db/DBPlayers.h"
 #include "bWare/inc/bVector.h"
 
 class tDrawableBiped;
 
 constexpr int NUM_BODY_SLIDERS = 28;
 constexpr int NUM_FANTASY_HEAD_SCALES = 32;
-// Player uids from here up are created players, whose sliders apply.
-constexpr unsigned FIRST_CREATED_PLAYER_UID = 16384;
+// Created players, whose sliders and face shapes apply, are the uids from the
+// first created slot up; stock players lie below.
+constexpr unsigned FIRST_CREATED_PLAYER_UID = CREATED_PLAYER_UID;
 
 extern float rAverageHeight;            // centimetres drawn at scale 1
 extern float rAverageWeight;            // pounds that go with that height

@@ -8,6 +8,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/gRender/BodyScale.h"
+#include "Global/src/human/FacialAnim.h"
 #include "Global/src/lights/LightManager.h"
 #include "Global/src/lights/Point.h"
 #include "Global/src/phobject/PhysicsDrawables.h"
