@@ -60,6 +60,9 @@ TEST(BipedPacket, StoredBytesMatchTheTable)
     ASSERT_EQ(recorder.packets.size(), 1u);
     EXPECT_EQ(recorder.packets[0].data, kBipedPacket);
     EXPECT_EQ(recorder.packets[0].ordinal, biped.uReplayUID);
+    // The biped registered its type by tag: asking again gives the same slot.
+    EXPECT_EQ(recorder.packets[0].type, static_cast<unsigned>(recorder.RegisterType("Biped", nullptr)));
+    EXPECT_NE(recorder.packets[0].type, recorder.uFrameStartUID);
 
     tBipedReplayPacket p;
     ASSERT_TRUE(DecodeBipedPacket(kBipedPacket.data(), 40, p));

@@ -186,8 +186,12 @@ tDrawableBiped::tDrawableBiped(eObjectType type) : ObjectType(type)
         pJointScale[j].bScale = 0;
     }
 
-    if (pNewReplayBuffer != nullptr)
+    if (pNewReplayBuffer != nullptr) {
+        const int type = pNewReplayBuffer->RegisterType("Biped", pBipedReplayHandler);
+        if (type >= 0)
+            uReplayTypeUID = static_cast<uint32_t>(type);
         uReplayUID = pNewReplayBuffer->RegisterObject();
+    }
 
     pMorphNormalized = new float[NUM_BIPED_MORPHS]();
     pHeadSpin = NewSeeker();
