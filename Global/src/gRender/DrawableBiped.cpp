@@ -186,12 +186,7 @@ tDrawableBiped::tDrawableBiped(eObjectType type) : ObjectType(type)
         pJointScale[j].bScale = 0;
     }
 
-    if (pNewReplayBuffer != nullptr) {
-        const int type = pNewReplayBuffer->RegisterType("Biped", pBipedReplayHandler);
-        if (type >= 0)
-            uReplayTypeUID = static_cast<uint32_t>(type);
-        uReplayUID = pNewReplayBuffer->RegisterObject();
-    }
+    RegisterReplayObject("Biped", pBipedReplayHandler, &uReplayTypeUID, &uReplayUID);
 
     pMorphNormalized = new float[NUM_BIPED_MORPHS]();
     pHeadSpin = NewSeeker();

@@ -59,9 +59,7 @@ void tDrawableBiped::StoreReplayPacket(float dt)
     if (fTimeSinceReplayStored < BipedReplayInterval(*this))
         return;
     fTimeSinceReplayStored = 0.0f;
-    if (pNewReplayBuffer == nullptr)
-        return;
-    uint8_t* out = pNewReplayBuffer->OpenPacket(uReplayTypeUID, uReplayUID, dt);
+    uint8_t* out = OpenReplayPacket(uReplayTypeUID, uReplayUID, dt);
     if (out == nullptr)
         return;
     const int position = StoreReplayPositionPacket(out, dt);

@@ -59,12 +59,8 @@ tDrawableNet::tDrawableNet(int whichEnd) : nWhichEndOfIce(whichEnd)
 {
     SetIdentityMatrix(WorldMatrix);
     NetOpening = tCollisionFace4{};
-    if (pNewReplayBuffer != nullptr && !DrawableInReplay()) {
-        const int t = pNewReplayBuffer->RegisterType("Net", pNetReplayHandler);
-        if (t >= 0)
-            uReplayTypeUID = static_cast<uint32_t>(t);
-        uReplayUID = pNewReplayBuffer->RegisterObject();
-    }
+    if (!DrawableInReplay())
+        RegisterReplayObject("Net", pNetReplayHandler, &uReplayTypeUID, &uReplayUID);
 }
 
 tDrawableNet::~tDrawableNet() {}
@@ -103,9 +99,7 @@ void tDrawableNet::StoreReplayPacket(float dt)
     if (fTimeSinceReplayStored < kNetPacketInterval)
         return;
     fTimeSinceReplayStored = 0.0f;
-    if (pNewReplayBuffer == nullptr)
-        return;
-    uint8_t* out = pNewReplayBuffer->OpenPacket(uReplayTypeUID, uReplayUID, dt);
+    uint8_t* out = OpenReplayPacket(uReplayTypeUID, uReplayUID, dt);
     if (out == nullptr)
         return;
     pNewReplayBuffer->ClosePacket(EncodeNetPacket(MakeNetPacket(*this), out));

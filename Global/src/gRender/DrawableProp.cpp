@@ -25,12 +25,8 @@ tDrawableProp::tDrawableProp()
 tDrawableProp::tDrawableProp(tDrawableBiped* owner, ePropType type) : pBiped(owner), PropID(type)
 {
     SetIdentityMatrix(WorldMatrix);
-    if (pNewReplayBuffer != nullptr && !DrawableInReplay()) {
-        const int t = pNewReplayBuffer->RegisterType("Prop", pPropReplayHandler);
-        if (t >= 0)
-            uReplayTypeUID = static_cast<uint32_t>(t);
-        uReplayUID = pNewReplayBuffer->RegisterObject();
-    }
+    if (!DrawableInReplay())
+        RegisterReplayObject("Prop", pPropReplayHandler, &uReplayTypeUID, &uReplayUID);
 }
 
 tDrawableProp::~tDrawableProp() {}
@@ -51,9 +47,7 @@ void tDrawableProp::StoreReplayPacket(float dt)
     if (fTimeSinceReplayStored < kPropPacketInterval && !forced)
         return;
     fTimeSinceReplayStored = 0.0f;
-    if (pNewReplayBuffer == nullptr)
-        return;
-    uint8_t* out = pNewReplayBuffer->OpenPacket(uReplayTypeUID, uReplayUID, dt);
+    uint8_t* out = OpenReplayPacket(uReplayTypeUID, uReplayUID, dt);
     if (out == nullptr)
         return;
     pNewReplayBuffer->ClosePacket(EncodePropPacket(MakePropPacket(*this), out));

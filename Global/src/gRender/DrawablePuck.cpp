@@ -49,12 +49,7 @@ tDrawablePuck::tDrawablePuck()
     v3RenderScale = v3Scale;
     if (spGamePuck == nullptr)
         spGamePuck = this;
-    if (pNewReplayBuffer != nullptr) {
-        const int type = pNewReplayBuffer->RegisterType("Puck", pPuckReplayHandler);
-        if (type >= 0)
-            uReplayTypeUID = static_cast<uint32_t>(type);
-        uReplayUID = pNewReplayBuffer->RegisterObject();
-    }
+    RegisterReplayObject("Puck", pPuckReplayHandler, &uReplayTypeUID, &uReplayUID);
 }
 
 tDrawablePuck::~tDrawablePuck()
@@ -130,9 +125,9 @@ void tDrawablePuck::DrawEffects()
 
 void tDrawablePuck::StoreReplayPacket(float dt)
 {
-    if (bIsVirtualPuck || pNewReplayBuffer == nullptr)
+    if (bIsVirtualPuck)
         return;
-    uint8_t* out = pNewReplayBuffer->OpenPacket(uReplayTypeUID, uReplayUID, dt);
+    uint8_t* out = OpenReplayPacket(uReplayTypeUID, uReplayUID, dt);
     if (out == nullptr)
         return;
     pNewReplayBuffer->ClosePacket(EncodePuckPacket(MakePuckPacket(*this), out));

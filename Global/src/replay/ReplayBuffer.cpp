@@ -84,6 +84,21 @@ unsigned int cReplayBuffer::RegisterObject()
     return uCurrentOrdinalUID++;
 }
 
+void RegisterReplayObject(const char* tag, tReplayPacketHandler* handler, uint32_t* type, uint32_t* ordinal)
+{
+    if (pNewReplayBuffer == nullptr)
+        return;
+    const int t = pNewReplayBuffer->RegisterType(tag, handler);
+    if (t >= 0)
+        *type = static_cast<uint32_t>(t);
+    *ordinal = pNewReplayBuffer->RegisterObject();
+}
+
+unsigned char* OpenReplayPacket(unsigned int type, unsigned int ordinal, float time)
+{
+    return pNewReplayBuffer != nullptr ? pNewReplayBuffer->OpenPacket(type, ordinal, time) : nullptr;
+}
+
 unsigned char* cReplayBuffer::OpenPacket(unsigned int, unsigned int, float)
 {
     return nullptr;

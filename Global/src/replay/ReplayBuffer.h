@@ -127,6 +127,14 @@ public:
 
 extern cReplayBuffer* pNewReplayBuffer;
 
+// A recorded object's registration with the buffer, when there is one: its
+// packet type by tag (kept in *type when the table takes it) and an object
+// ordinal of its own in *ordinal.
+void RegisterReplayObject(const char* tag, tReplayPacketHandler* handler, uint32_t* type, uint32_t* ordinal);
+// Opens a packet in the buffer, when there is one; null means nothing is
+// recorded now.
+unsigned char* OpenReplayPacket(unsigned int type, unsigned int ordinal, float time);
+
 // The playback handlers of the drawables' packets; null until the replay
 // front makes them (a type may be registered without its handler).
 extern tReplayPacketHandler* pBipedReplayHandler;
