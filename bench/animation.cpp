@@ -2,6 +2,12 @@
 // playing two animations with the newer one blending in, posed through the
 // animator into their joint buffers. The animations key every joint on every
 // frame, so every sample decodes and interpolates.
+//
+// Then a match's whole pose pass as the drawables run it: 12 skaters, 2
+// goalies and the referee posed from the test disc's animation package and
+// skeleton trees, each scaled by his record, tracking the puck with his head
+// and turned into world orientation; and the drawable's own share alone
+// (scaling, the big-head rule, head tracking, the oriented joint matrices).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,8 +17,17 @@
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/Animator.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
+#include "Global/src/animation/animlist.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/eventman/EventManager.h"
+#include "Global/src/gRender/BodyScale.h"
+#include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/inventory/Inventory.h"
+#include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bFile.h"
 #include "bWare/inc/bStrings.h"
+#include "host/iop/iop.h"
 #include "psx2/dadi/inc/DadiAnimDriver.h"
 #include "psx2/dadi/inc/DadiTreeES.h"
 
@@ -193,5 +208,193 @@ void BM_PoseFourteenBipedsInTwoStages(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PoseFourteenBipedsInTwoStages)->Unit(benchmark::kMicrosecond);
+
+constexpr int kOnIce = 15;
+
+// The people of a match on the test disc's package and trees: created
+// players of assorted sizes and body sliders (so every joint has a scale
+// record), goalies 0 and 1, the referee last and unbound. Every one blends
+// two animations and follows the puck with his head.
+struct Match {
+    tEventManager* events = nullptr;
+    tTaskManager* tasks = nullptr;
+    cDBGame* game = nullptr;
+    tFEPlayer records[kOnIce - 1];
+    tDrawableBiped* people[kOnIce] = {};
+    bool loaded = false;
+
+    Match()
+    {
+        bSetFilePathRoot("KREXPRO\\");
+        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
+        bFileInit();
+        if (theInventory.loadCallbackList.IsEmpty())
+            theInventory.InstallStandardLoadHandlers();
+        if (theInventory.LoadFile("player\\player.ptr", "player", 0) != 1 ||
+            theInventory.LoadFile("player\\goalie.ptr", "goalie", 0) != 1)
+            return;
+        events = new tEventManager();
+        tasks = new tTaskManager(nTS_INGAME);
+        AnimatorBeginSetup();
+        if (AnimatorSetupStatus())
+            return;
+        AnimatorFinishSetup();
+        game = new cDBGame;
+        // One human-controlled skater a side wears a big head.
+        game->GetAdvancedSettings()->bigHeadPlayer = 1;
+
+        const eAnimIndex skaterRows[][2] = {{ANM_SKATE, ANM_STAND},       {ANM_STOP_FORWARD, ANM_SKATE_WP},
+                                            {ANM_TURN_L, ANM_SKATE},       {ANM_WRISTSHOT_1200, ANM_SKATE_WP},
+                                            {ANM_PASS1200, ANM_SKATE},     {ANM_SKATEBACKWARDS, ANM_STAND}};
+        const eAnimIndex goalieRows[2] = {ANM_RDYRDY_SAVE_HIGH_GLOVE_NEAR, ANM_RDY_IDLE};
+        for (int i = 0; i < kOnIce; ++i) {
+            const eObjectType kind = i < 2 ? GOALIE : i == kOnIce - 1 ? REFEREE : SKATER;
+            tDrawableBiped* b = new tDrawableBiped(kind);
+            people[i] = b;
+            if (kind != REFEREE) {
+                tFEPlayer& r = records[i];
+                std::memset(&r, 0, sizeof r);
+                r.uid = static_cast<uint16_t>(CREATED_PLAYER_UID + i);
+                r.heightCm = static_cast<uint8_t>(175 + 2 * i);
+                r.weightLbs = static_cast<uint16_t>(180 + 3 * i);
+                r.headID = 255;
+                r.leftRight = static_cast<uint8_t>(i & 1);
+                for (int k = 0; k < NUM_BODY_SLIDERS; ++k)
+                    r.packedJoint[k] = static_cast<uint8_t>(static_cast<int8_t>((i * 37 + k * 11) % 200 - 100));
+                b->SetRosterEntry(i & 1, i / 2, &r);
+            }
+            if (i == 2 || i == 3)
+                b->uDrawAttributes |= 1u << (i - 2);
+            for (int k = 0; k < 2; ++k) {
+                tAnimation& a = *b->pAnimations[k];
+                a.bActive = 1;
+                a.pAnimInfo = gAnimController.pAnimList[kind == GOALIE ? goalieRows[k] : skaterRows[i % 6][k]];
+                a.pAASQActive = a.pAnimInfo->pAASQ;
+                a.fTvalue = 0.07f * static_cast<float>(i);
+                a.fBlendRiser = 0.5f;
+            }
+            b->aAITheta = b->aTheta = static_cast<unsigned short>(4369 * i);
+            bVector4 at(static_cast<float>(i) - 7.0f, static_cast<float>(i % 5) * 3.0f - 6.0f, 0.0f, 1.0f);
+            b->RebuildWorldMatrix(at, b->aTheta);
+            b->SetObjectOfInterest(bVector3(5.0f, 2.0f, 0.1f), 0x6000);
+            b->Animate();
+        }
+        loaded = true;
+    }
+
+    ~Match()
+    {
+        for (tDrawableBiped* p : people)
+            delete p;
+        delete game;
+        KillAnimatorUpdateToken();
+        delete tasks;
+        pTaskManager = nullptr;
+        delete events;
+        pAnimatorEventHandlerNode = nullptr;
+        theInventory.FlushInventory("anims");
+        theInventory.FlushInventory("player");
+        theInventory.FlushInventory("goalie");
+    }
+
+    void Advance()
+    {
+        for (tDrawableBiped* p : people)
+            for (int k = 0; k < 2; ++k)
+                p->pAnimations[k]->UpdateT(1.0f / 60.0f);
+    }
+};
+
+// One frame of the pose pass: every person's full Animate.
+void BM_AnimateFifteenOnTheIce(benchmark::State& state)
+{
+    Match match;
+    if (!match.loaded) {
+        state.SkipWithError("the test disc's package or trees did not load");
+        return;
+    }
+    for (auto _ : state) {
+        match.Advance();
+        for (tDrawableBiped* p : match.people)
+            p->Animate();
+        benchmark::DoNotOptimize(match.people[kOnIce - 1]->JointMatrixBuffers[0][kJoints - 1]);
+    }
+}
+BENCHMARK(BM_AnimateFifteenOnTheIce)->Unit(benchmark::kMicrosecond);
+
+// The skeleton update alone for the same people: what Animate costs beyond
+// it is the drawable's share.
+void BM_SkeletonUpdateFifteenOnTheIce(benchmark::State& state)
+{
+    Match match;
+    if (!match.loaded) {
+        state.SkipWithError("the test disc's package or trees did not load");
+        return;
+    }
+    for (auto _ : state) {
+        match.Advance();
+        for (tDrawableBiped* p : match.people) {
+            pHackJointScale = p->pJointScale;
+            AnimatorUpdate(p);
+        }
+        pHackJointScale = nullptr;
+        benchmark::DoNotOptimize(match.people[kOnIce - 1]->PhysicsMatrixBuffers[0][kJoints - 1]);
+    }
+}
+BENCHMARK(BM_SkeletonUpdateFifteenOnTheIce)->Unit(benchmark::kMicrosecond);
+
+// Body scales from the records, and the big head on and off again.
+void BM_ScaleFifteen(benchmark::State& state)
+{
+    Match match;
+    if (!match.loaded) {
+        state.SkipWithError("the test disc's package or trees did not load");
+        return;
+    }
+    for (auto _ : state) {
+        for (tDrawableBiped* p : match.people) {
+            p->CalcScaleFactors();
+            const bVector3 head = ApplyBigHeadRule(p);
+            RestoreHeadScale(p, head);
+        }
+        benchmark::DoNotOptimize(match.people[kOnIce - 2]->pJointScale[eBJI_Head]);
+    }
+}
+BENCHMARK(BM_ScaleFifteen)->Unit(benchmark::kMicrosecond);
+
+// Head tracking of the puck: the neck and head frames, the point taken into
+// them, the constraint and the seekers' ease.
+void BM_HeadTrackFifteen(benchmark::State& state)
+{
+    Match match;
+    if (!match.loaded) {
+        state.SkipWithError("the test disc's package or trees did not load");
+        return;
+    }
+    for (auto _ : state) {
+        for (tDrawableBiped* p : match.people)
+            p->HeadTrackUpdate(1.0f / 60.0f);
+        benchmark::DoNotOptimize(match.people[kOnIce - 1]->aHeadSpin);
+    }
+}
+BENCHMARK(BM_HeadTrackFifteen)->Unit(benchmark::kMicrosecond);
+
+// The 33 joint matrices turned by the heading and scaled into world
+// orientation (the same product Animate's last step makes, through the
+// public form that uses the world matrix's turn).
+void BM_OrientJointsFifteen(benchmark::State& state)
+{
+    Match match;
+    if (!match.loaded) {
+        state.SkipWithError("the test disc's package or trees did not load");
+        return;
+    }
+    for (auto _ : state) {
+        for (tDrawableBiped* p : match.people)
+            p->AnimateFinish();
+        benchmark::DoNotOptimize(match.people[kOnIce - 1]->JointMatrixBuffers[0][kJoints - 1]);
+    }
+}
+BENCHMARK(BM_OrientJointsFifteen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,68 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
-#include "Global/src/animation/Animator.h"
-#include "Global/src/eventman/EventManager.h"
-#include "Global/src/gRender/DrawableBiped.h"
-#include "Global/src/inventory/Inventory.h"
+#include "Global/src/db/DBPlayers.h"
 #include "Global/src/lights/Point.h"
-#include "Global/src/taskman/TaskMan.h"
-#include "bWare/inc/bFile.h"
 #include "bWare/inc/bMath.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
-#include <cstring>
-#include "psx2/dadi/inc/DadiTreeES.h"
-#include "tests/files/FileTestSupport.h"
+#include "tests/gRender/BipedPoseFixture.h"
 
 namespace {
 
 // People posed from the test disc's animation package and skeleton trees.
-class DrawableBipedTest : public filetest::FileSystemTest {
-protected:
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        ASSERT_EQ(theInventory.LoadFile("player\\player.ptr", "player", 0), 1);
-        ASSERT_EQ(theInventory.LoadFile("player\\goalie.ptr", "goalie", 0), 1);
-        events = new tEventManager();
-        tasks = new tTaskManager(nTS_INGAME);
-        AnimatorBeginSetup();
-        ASSERT_FALSE(AnimatorSetupStatus());
-        AnimatorFinishSetup();
-    }
-
-    void TearDown() override
-    {
-        KillAnimatorUpdateToken();
-        delete tasks;
-        pTaskManager = nullptr;
-        delete events;
-        pAnimatorEventHandlerNode = nullptr;
-        theInventory.FlushInventory("anims");
-        theInventory.FlushInventory("player");
-        theInventory.FlushInventory("goalie");
-        FileSystemTest::TearDown();
-    }
-
-    static void Play(tDrawableBiped& b, eAnimIndex row, float t)
-    {
-        tAnimation& slot = *b.pAnimations[0];
-        slot.bActive = 1;
-        slot.pAnimInfo = gAnimController.pAnimList[row];
-        slot.pAASQActive = slot.pAnimInfo->pAASQ;
-        slot.fTvalue = t;
-        slot.fBlendRiser = 1.0f;
-    }
-
-    tEventManager* events = nullptr;
-    tTaskManager* tasks = nullptr;
-};
+using DrawableBipedTest = BipedPoseTest;
 
 bool Near(const bMatrix4x4& a, const bMatrix4x4& b, float eps = 1e-5f)
 {
@@ -151,6 +102,37 @@ TEST_F(DrawableBipedTest, LeftHandersAreMirrorImagesGoaliesNever)
     EXPECT_NEAR(r.x, l.x, 2e-3f);
     EXPECT_NEAR(r.y, -l.y, 2e-3f);
     EXPECT_NEAR(r.z, l.z, 2e-3f);
+
+    // Bound to a left-handed shooter's record, a skater is drawn mirrored
+    // and a goalie is not: he poses exactly as a right-handed goalie.
+    tFEPlayer shooter[2];
+    std::memset(shooter, 0, sizeof shooter);
+    for (int hand = 0; hand < 2; ++hand) {
+        shooter[hand].uid = 100;
+        shooter[hand].heightCm = 185;
+        shooter[hand].weightLbs = 200;
+        shooter[hand].headID = 255;
+        shooter[hand].leftRight = static_cast<uint8_t>(hand);
+    }
+    tDrawableBiped skater(SKATER), goalie(GOALIE), rightGoalie(GOALIE);
+    skater.SetRosterEntry(0, 4, &shooter[1]);
+    goalie.SetRosterEntry(0, 0, &shooter[1]);
+    rightGoalie.SetRosterEntry(0, 0, &shooter[0]);
+    EXPECT_EQ(skater.bHandedness, 1);
+    EXPECT_EQ(goalie.bHandedness, 0);
+    // A goalie made left-handed by hand is mirrored, so the pose shows it.
+    tDrawableBiped mirroredGoalie(GOALIE);
+    mirroredGoalie.bHandedness = 1;
+    for (tDrawableBiped* b : {&goalie, &rightGoalie, &mirroredGoalie}) {
+        Play(*b, ANM_SKATE_WP, 0.4f);
+        b->Animate();
+    }
+    auto pose = [](const tDrawableBiped& b, int j) -> const bMatrix4x4& {
+        return b.JointMatrixBuffers[b.nJointBufferIndexT1][j];
+    };
+    ASSERT_FALSE(Near(pose(mirroredGoalie, eBJI_R_Hand), pose(rightGoalie, eBJI_R_Hand), 1e-3f));
+    for (int j = 0; j < NUM_BIPED_JOINTS; ++j)
+        EXPECT_TRUE(Same(pose(goalie, j), pose(rightGoalie, j))) << "joint " << j;
 }
 
 // A head seeker runs its 0.2 s ease: part-way after one frame, there after
