@@ -288,7 +288,7 @@ void tDrawableBiped::BlendQuats(float t, bool store)
         cTreeNodeES& node = tree->pNodeList[n];
         arQUATERNION current = node.ROTQ;
         QuaternionSphericalLinearInterpolate(&node.ROTQ, &gStoredPose[n].rot, &current, t);
-        if (!JointHasTranslationData(n))
+        if (!JointHasTranslationData(static_cast<int>(node.ID)))
             continue;
         const bVector3& a = gStoredPose[n].trans;
         const bVector3& b = node.TRANS;
