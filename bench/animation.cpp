@@ -305,14 +305,20 @@ struct Match {
     }
 };
 
+// False, with the reason, when the test disc's files did not load.
+bool Loaded(benchmark::State& state, const Match& match)
+{
+    if (!match.loaded)
+        state.SkipWithError("the test disc's package or trees did not load");
+    return match.loaded;
+}
+
 // One frame of the pose pass: every person's full Animate.
 void BM_AnimateFifteenOnTheIce(benchmark::State& state)
 {
     Match match;
-    if (!match.loaded) {
-        state.SkipWithError("the test disc's package or trees did not load");
+    if (!Loaded(state, match))
         return;
-    }
     for (auto _ : state) {
         match.Advance();
         for (tDrawableBiped* p : match.people)
@@ -327,10 +333,8 @@ BENCHMARK(BM_AnimateFifteenOnTheIce)->Unit(benchmark::kMicrosecond);
 void BM_SkeletonUpdateFifteenOnTheIce(benchmark::State& state)
 {
     Match match;
-    if (!match.loaded) {
-        state.SkipWithError("the test disc's package or trees did not load");
+    if (!Loaded(state, match))
         return;
-    }
     for (auto _ : state) {
         match.Advance();
         for (tDrawableBiped* p : match.people) {
@@ -347,10 +351,8 @@ BENCHMARK(BM_SkeletonUpdateFifteenOnTheIce)->Unit(benchmark::kMicrosecond);
 void BM_ScaleFifteen(benchmark::State& state)
 {
     Match match;
-    if (!match.loaded) {
-        state.SkipWithError("the test disc's package or trees did not load");
+    if (!Loaded(state, match))
         return;
-    }
     for (auto _ : state) {
         for (tDrawableBiped* p : match.people) {
             p->CalcScaleFactors();
@@ -367,10 +369,8 @@ BENCHMARK(BM_ScaleFifteen)->Unit(benchmark::kMicrosecond);
 void BM_HeadTrackFifteen(benchmark::State& state)
 {
     Match match;
-    if (!match.loaded) {
-        state.SkipWithError("the test disc's package or trees did not load");
+    if (!Loaded(state, match))
         return;
-    }
     for (auto _ : state) {
         for (tDrawableBiped* p : match.people)
             p->HeadTrackUpdate(1.0f / 60.0f);
@@ -385,10 +385,8 @@ BENCHMARK(BM_HeadTrackFifteen)->Unit(benchmark::kMicrosecond);
 void BM_OrientJointsFifteen(benchmark::State& state)
 {
     Match match;
-    if (!match.loaded) {
-        state.SkipWithError("the test disc's package or trees did not load");
+    if (!Loaded(state, match))
         return;
-    }
     for (auto _ : state) {
         for (tDrawableBiped* p : match.people)
             p->AnimateFinish();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/Animator.h"
 #include "Global/src/animation/animlist.h"
@@ -14,6 +16,17 @@
 #include "bWare/inc/bFile.h"
 #include "psx2/dadi/inc/DadiTreeES.h"
 #include "tests/files/FileTestSupport.h"
+
+// Every element of two matrices within eps of each other.
+inline bool Near(const bMatrix4x4& a, const bMatrix4x4& b, float eps = 1e-5f)
+{
+    const float* x = &a.m11;
+    const float* y = &b.m11;
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(x[i] - y[i]) > eps)
+            return false;
+    return true;
+}
 
 class BipedPoseTest : public filetest::FileSystemTest {
 protected:

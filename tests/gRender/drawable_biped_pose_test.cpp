@@ -26,16 +26,6 @@ const bMatrix4x4& Current(const tDrawableBiped& b, int joint)
     return b.PhysicsMatrixBuffers[b.nJointBufferIndexT1][joint];
 }
 
-bool Near(const bMatrix4x4& a, const bMatrix4x4& b, float eps)
-{
-    const float* x = &a.m11;
-    const float* y = &b.m11;
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(x[i] - y[i]) > eps)
-            return false;
-    return true;
-}
-
 // A created player of average size whose head sliders give the head record
 // a scale of its own, so that a record put back as 1, 1, 1 shows.
 tFEPlayer BigHeadedPlayer()

@@ -15,16 +15,6 @@ namespace {
 // People posed from the test disc's animation package and skeleton trees.
 using DrawableBipedTest = BipedPoseTest;
 
-bool Near(const bMatrix4x4& a, const bMatrix4x4& b, float eps = 1e-5f)
-{
-    const float* x = &a.m11;
-    const float* y = &b.m11;
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(x[i] - y[i]) > eps)
-            return false;
-    return true;
-}
-
 bool Same(const bMatrix4x4& a, const bMatrix4x4& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
