@@ -9,14 +9,9 @@
 #include "Global/src/animation/animlist.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
-#include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/BodyScale.h"
 #include "Global/src/gRender/DrawableBiped.h"
-#include "Global/src/inventory/Inventory.h"
-#include "Global/src/taskman/TaskMan.h"
-#include "bWare/inc/bFile.h"
-#include "psx2/dadi/inc/DadiTreeES.h"
-#include "tests/files/FileTestSupport.h"
+#include "tests/gRender/BipedPoseFixture.h"
 
 namespace {
 
@@ -38,35 +33,18 @@ float AxisLength(const bMatrix4x4& m, int row)
     return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
 }
 
-class BodyScalePoseTest : public filetest::FileSystemTest {
+class BodyScalePoseTest : public BipedPoseTest {
 protected:
     void SetUp() override
     {
-        FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        ASSERT_EQ(theInventory.LoadFile("player\\player.ptr", "player", 0), 1);
-        events = new tEventManager();
-        tasks = new tTaskManager(nTS_INGAME);
-        AnimatorBeginSetup();
-        ASSERT_FALSE(AnimatorSetupStatus());
-        AnimatorFinishSetup();
+        BipedPoseTest::SetUp();
         game = new cDBGame;
     }
 
     void TearDown() override
     {
         delete game;
-        KillAnimatorUpdateToken();
-        delete tasks;
-        pTaskManager = nullptr;
-        delete events;
-        pAnimatorEventHandlerNode = nullptr;
-        theInventory.FlushInventory("anims");
-        theInventory.FlushInventory("player");
-        FileSystemTest::TearDown();
+        BipedPoseTest::TearDown();
     }
 
     // One frame of a standing skater bound to the record.
@@ -84,8 +62,6 @@ protected:
 
     static const bMatrix4x4& Joint(const tDrawableBiped& b, int j) { return b.JointMatrixBuffers[b.nJointBufferIndexT1][j]; }
 
-    tEventManager* events = nullptr;
-    tTaskManager* tasks = nullptr;
     cDBGame* game = nullptr;
 };
 
