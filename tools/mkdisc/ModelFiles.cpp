@@ -1,6 +1,6 @@
-// The rigid models of a match, built from simple shapes of revolution: the
-// puck (and the ball of the street arena), the two trophies, the water
-// bottle and the hockey school's pointer arrow. Clusters are stored in
+// The rigid models of a match, built from simple shapes of revolution and
+// tubes: the puck (and the ball of the street arena), the two trophies, the
+// water bottle, the hockey school's pointer arrow and the goal frame. Clusters are stored in
 // ascending material order, as the game pairs texture names with clusters.
 #include "tools/mkdisc/ModelFiles.h"
 
@@ -131,6 +131,52 @@ SLDClusterDesc LatheCluster(int material, const std::vector<LatheProfilePoint>& 
     return c;
 }
 
+SLDClusterDesc TubeCluster(int material, const std::vector<SLDVector>& points, float radius, int sides)
+{
+    SLDClusterDesc c;
+    c.material = material;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const SLDVector& a = points[i];
+        const SLDVector& b = points[i + 1];
+        float d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (length <= 0.0f)
+            continue;
+        for (float& v : d)
+            v /= length;
+        // Two directions across the segment: u level where the segment
+        // allows it, v = d x u.
+        float u[3] = {-d[1], d[0], 0.0f};
+        float ul = std::sqrt(u[0] * u[0] + u[1] * u[1]);
+        if (ul < 1e-4f) {
+            u[0] = 1.0f, u[1] = 0.0f;
+            ul = 1.0f;
+        }
+        u[0] /= ul, u[1] /= ul;
+        const float v[3] = {d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2], d[0] * u[1] - d[1] * u[0]};
+        for (int column = 0; column <= sides; ++column) {
+            const float angle = 2.0f * kPi * static_cast<float>(column) / static_cast<float>(sides);
+            const float ca = std::cos(angle), sa = std::sin(angle);
+            const float n[3] = {u[0] * ca + v[0] * sa, u[1] * ca + v[1] * sa, u[2] * ca + v[2] * sa};
+            const float s = static_cast<float>(column) / static_cast<float>(sides);
+            for (int end = 0; end < 2; ++end) {
+                const SLDVector& p = end ? b : a;
+                // The first two vertices of each segment start a new strip.
+                const uint32_t flags = column == 0 ? SLD_NO_DRAW : 0;
+                c.positions.push_back(Vector(p.x + radius * n[0], p.y + radius * n[1], p.z + radius * n[2], flags));
+                SLDVector stq;
+                stq.x = std::bit_cast<float>(SLDPackColourInto(s, 128));
+                stq.y = std::bit_cast<float>(SLDPackColourInto(static_cast<float>(end), 128));
+                stq.z = std::bit_cast<float>(SLDPackColourInto(1.0f, 128));
+                stq.w = 0x80;
+                c.stq.push_back(stq);
+                c.normals.push_back(Vector(n[0], n[1], n[2], 0));
+            }
+        }
+    }
+    return c;
+}
+
 Bytes PuckModelFile()
 {
     // 3 inches across, 1 inch thick, resting on the ice.
@@ -191,6 +237,41 @@ Bytes ArrowModelFile()
     return SingleObjectFile("arrow", {LatheCluster(0, profile, 12, 128, 128, 128)}, {"arrow"});
 }
 
+Bytes NetModelFile()
+{
+    // Posts 1.83 m apart and 1.22 m high under a crossbar, all 3.75 cm thick;
+    // the base bar runs round the back on the ice.
+    const float post = 0.9165f, mouth = -0.4875f, bar = 0.0375f, top = 1.2192f + 0.0375f;
+    const std::vector<SLDVector> frame = {Vector(-post, mouth, 0.0f, 0), Vector(-post, mouth, top, 0),
+                                          Vector(post, mouth, top, 0), Vector(post, mouth, 0.0f, 0)};
+    const float z = 0.025f;
+    const std::vector<SLDVector> base = {
+        Vector(-0.879f, -0.461f, z, 0), Vector(-0.981f, -0.192f, z, 0), Vector(-1.011f, 0.0f, z, 0),
+        Vector(-0.952f, 0.189f, z, 0),  Vector(-0.838f, 0.336f, z, 0),  Vector(-0.641f, 0.435f, z, 0),
+        Vector(-0.475f, 0.47f, z, 0),   Vector(0.475f, 0.47f, z, 0),    Vector(0.641f, 0.435f, z, 0),
+        Vector(0.838f, 0.336f, z, 0),   Vector(0.952f, 0.189f, z, 0),   Vector(1.011f, 0.0f, z, 0),
+        Vector(0.981f, -0.192f, z, 0),  Vector(0.879f, -0.461f, z, 0)};
+    return SingleObjectFile("net", {TubeCluster(0, frame, bar, 10), TubeCluster(1, base, 0.025f, 8)},
+                            {"net_frame", "net_base"});
+}
+
+void WriteNetTextures(ChunkWriter& w)
+{
+    const DadiTextureData trueColour = SampleTextureHeader(PSMCT32, 32, 32);
+    // Red paint with a lighter stripe along the tube.
+    WritePS2Texture(w, "net_frame", trueColour, TrueColour([](int, int y) {
+                        return (y % 16 < 3) ? Rgb(0xF0, 0x50, 0x40) : Rgb(0xC8, 0x14, 0x10);
+                    }));
+    WritePS2Texture(w, "net_base", trueColour, TrueColour([](int x, int) {
+                        return (x % 8 < 2) ? Rgb(0xB0, 0xB0, 0xB8) : Rgb(0xF0, 0xF0, 0xF4);
+                    }));
+    // White threads every eight texels; the holes are clear, so the alpha
+    // test drops them.
+    WritePS2Texture(w, "net", trueColour, TrueColour([](int x, int y) {
+                        return (x % 8 < 2 || y % 8 < 2) ? Rgb(0xE8, 0xE8, 0xF0) : Rgb(0, 0, 0, 0);
+                    }));
+}
+
 void WriteModelTextures(ChunkWriter& w)
 {
     const DadiTextureData trueColour = SampleTextureHeader(PSMCT32, 32, 32);
@@ -243,4 +324,5 @@ void AddModelFiles(DiscBuilder& disc)
     disc.Add("models/vcup.sld", LeagueTrophyModelFile());
     disc.Add("models/wbottle.sld", WaterBottleModelFile());
     disc.Add("models/arrow.sld", ArrowModelFile());
+    disc.Add("models/net.sld", NetModelFile());
 }

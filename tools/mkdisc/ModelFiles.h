@@ -39,16 +39,28 @@ struct LatheProfilePoint {
 SLDClusterDesc LatheCluster(int material, const std::vector<LatheProfilePoint>& profile, int segments, uint8_t red,
                             uint8_t green, uint8_t blue);
 
-// The six models: "models/puck2.sld", "hball.sld", "dcup.sld", "vcup.sld",
-// "wbottle.sld", "arrow.sld".
+// A tube along a polyline: one strip per segment, `sides` columns round; s
+// runs round, t along the segment.
+SLDClusterDesc TubeCluster(int material, const std::vector<SLDVector>& points, float radius, int sides);
+
+// The seven models: "models/puck2.sld", "hball.sld", "dcup.sld", "vcup.sld",
+// "wbottle.sld", "arrow.sld" and the goal frame "net.sld".
 Bytes PuckModelFile();
 Bytes BallModelFile();
 Bytes MakerCupModelFile();
 Bytes LeagueTrophyModelFile();
 Bytes WaterBottleModelFile();
 Bytes ArrowModelFile();
+// The goal frame in metres, about the net's reference point with the mouth
+// towards -y: posts and crossbar ("net_frame"), the bar round the base
+// ("net_base").
+Bytes NetModelFile();
 
 // Their textures, and the environment map "envmap", into textures.ps2.
 void WriteModelTextures(ChunkWriter& w);
+// The goal frame's textures and the netting "net" (opaque threads on clear
+// holes): they belong with an arena's textures, which the arena loads into
+// its own inventory.
+void WriteNetTextures(ChunkWriter& w);
 
 void AddModelFiles(DiscBuilder& disc);
