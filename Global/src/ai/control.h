@@ -1,0 +1,40 @@
+// One human pad of a side, bound to one of the side's players. The side
+// makes one per pad it claims and hands it from player to player.
+#pragma once
+
+#include <cstdint>
+
+class tPlayer;
+
+class tController {
+public:
+    static constexpr int NUM_ACTION_MEMORIES = 4;
+    // Seconds an action is remembered after it starts.
+    static constexpr float ACTION_MEMORY_TIME = 4.0f;
+    enum eActionMemory { AM_POKE_CHECK = 0, AM_BODY_CHECK = 1, AM_DEKE = 2, AM_GUARD_PUCK = 3 };
+
+    explicit tController(int padNumber);
+
+    // Whether the pad manager holds a usable pad at nPadNumber.
+    bool IsValid() const;
+    // The pad's global number, which stands for the user in events and
+    // statistics; 8 when the pad is gone.
+    int GetUserID() const;
+    // Whether the pad's user locked it to one position.
+    bool IsLocked() const;
+
+    void RememberAction(eActionMemory which) { nActionMemory[which] += ACTION_MEMORY_TIME; }
+    void UpdateActionMemory(float dt);
+    void ResetActionMemory();
+
+    // Fields, in declaration order.
+    float fLastChangeTime = 0.0f;
+    int nSeqState = 0;
+    int nPadNumber = 0;
+    tPlayer* pPlayer = nullptr;
+    int nListIndex = -1;
+    float fLastReportedRadius = 0.0f;
+    float fPrevRadius = 0.0f;
+    unsigned short aLastReportedAngle = 0;
+    float nActionMemory[NUM_ACTION_MEMORIES] = {};
+};

@@ -1,0 +1,165 @@
+// The goalie: a player who keeps to his crease, predicts shots, picks and
+// plays saves, smothers the puck and tires as the opponents press.
+#pragma once
+
+#include "Global/src/ai/player.h"
+#include "Global/src/physics/Pmath.h"
+
+class tClock;
+class tVirtualPuck;
+struct tSaveAnimData;
+
+// One save-test sphere: a body or stick sphere of the goalie, placed in the
+// world for the save prediction.
+struct tGoalieSphere {
+    bVector3 pos;
+    float radius;
+};
+
+// Goalie tuning.
+extern float gGInFrontOfNetDistance;
+extern unsigned short gGInFrontOfNetAngle;
+extern float gOutOfNetRange;
+extern float gBackwardsSkateDistance;
+extern float gfMaxFatigueBonus;
+extern float gFatigueLevelMax;
+
+class tGoalie : public tPlayer {
+public:
+    // Side (0 home, 1 away), roster slot and index in the side's list.
+    tGoalie(int side, int rosterIndex, int index);
+    ~tGoalie() override;
+
+    void TurnBodyToDesired(float dt) override;
+    // Actions.
+    void aBlockPass() override {}
+    void aCelebrateGoal() override {}
+    void aDisappointment() override {}
+    void aPassing() override {}
+    void aPokeCheck() override {}
+    void aReceivePass() override {}
+    void aSlash() override {}
+    void aSmother() override {}
+    void aThrowCheck() override {}
+    void aThrowSave() override {}
+    void aWaiting() override {}
+    bool CanBeChecked() override { return true; }
+    bool CanBePoked() override { return true; }
+    // Desires.
+    void dBlockPass() override {}
+    void dCelebrateGoal() override {}
+    void dDisappointment() override {}
+    void dFaceoff() override {}
+    void dGetPuck() override {}
+    void dGoalieLogic() override {}
+    void dGoalieSmother() override {}
+    void dGuardCorner() override {}
+    void dOutOfCrease() override {}
+    void dPostWhistleSkate() override {}
+    void dRecover() override {}
+    void dSavePuck() override {}
+    void dSkating() override {}
+    void dWaiting() override {}
+    void dWatchFight() override {}
+    // Movement state machines.
+    void smBackwardsSkate() override {}
+    void smBlockPass() override {}
+    void smBodyChecking() override {}
+    void smButterflyMovement() override {}
+    void smButterflyToOnSide() override {}
+    void smDeke() override {}
+    void smFalldown() override {}
+    void smCreaseMovement() override {}
+    void smForwardSkate() override {}
+    void smGuardCorner() override {}
+    void smGuardPuck() override {}
+    void smOnAssMovement() override {}
+    void smOnBlockerSideMovement() override {}
+    void smOnGloveSideMovement() override {}
+    void smPassing() override {}
+    void smPostWhistle() override {}
+    void smPokeCheck() override {}
+    void smReadyToButterfly() override {}
+    void smSaveBlockerSide() override {}
+    void smSaveButterfly() override {}
+    void smSaveGloveSide() override {}
+    void smSaveOnAss() override {}
+    void smSavePokeCheck() override {}
+    void smSaveReady() override {}
+    void smSlashing() override {}
+    void smSmother() override {}
+
+    // The player operations the goalie gives his own body.
+    void AvoidNetToDest(const bVector2& spot) override { tPlayer::AvoidNetToDest(spot); }
+    bool CanPickupPuck() override;
+    const void* ChooseBodyCheckAnim(tPlayer* target) override { (void)target; return nullptr; }
+    int ChooseGuardPuckAnim() override { return 0; }
+    const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override
+    {
+        (void)whoHitMe, (void)intensity;
+        return nullptr;
+    }
+    const void* ChoosePokeCheckAnim() override { return nullptr; }
+    void InitiateBlockPass() override {}
+    void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
+    void InitiateOnIceLogic() override;
+    void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override
+    {
+        (void)direction, (void)turbo, (void)fakeShot;
+    }
+    void InitiatePostWhistleSkate() override {}
+    void InitiateSkateToBench() override {}
+    void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
+    bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards,
+                         unsigned short hitDirection) override
+    {
+        (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
+        return false;
+    }
+    void Joy_CreaseMovement() override {}
+    void Joy_Falling() override {}
+    void Joy_Shooting() override {}
+    void Joy_SimpleButtons() override {}
+    void Joy_SkatingNoButtons() override {}
+    void Joy_SkateForward() override {}
+    void Joy_Smother() override {}
+    void PreThink() override;
+    bool ShouldGetKnockedDownByPuck() override { return false; }
+    bool ShouldSkateBackwards() override { return false; }
+    bool StickPickup() override { return false; }
+    void RunSmack() override {}
+    int UserControlledLogic() override { return 0; }
+    void UpdateFatigue() override {}
+    void WarpToFaceoff() override {}
+
+    // 9. The goalie's additions.
+    virtual void InitiateCreaseMovement(bool reset) { (void)reset; }
+    virtual void InitiateGuardCorner() {}
+
+    // Fields, in declaration order.
+    unsigned short m_aInitialMoveStateAngle = 0;
+    bool m_bAllowBodyRotation = true;
+    bool m_bAllowedBadGoal = false;
+    bool m_bAllowedBreakawayGoal = false;
+    bool m_bIsOutofCrease = false;
+    bool m_bInPositionForSave = false;
+    bool m_bUpdateDesiredXY = true;
+    float m_fDestinationTolerance = 0.1f;
+    float m_fFatigueMeter = 0.0f;
+    float m_fDist2BestSavePosition = 0.0f;
+    float m_fDist2BlockerPost = 0.0f;
+    float m_fDist2GlovePost = 0.0f;
+    float m_fSideDist2BestSavePosition = 0.0f;
+    float m_fSideDist2BlockerPost = 0.0f;
+    float m_fSideDist2GlovePost = 0.0f;
+    const tSaveAnimData* m_pCurrentSaveInfo = nullptr;
+    tClock* m_pForwardStepRepeatClock = nullptr;  // owned
+    tClock* m_pLastSaveClock = nullptr;           // owned
+    const tSaveAnimData* m_pLastSaveInfo = nullptr;
+    tVirtualPuck* m_pPuckPrediction = nullptr;
+    tClock* m_pSaveDelayClock = nullptr;        // owned
+    tClock* m_pSideStepRepeatClock = nullptr;   // owned
+    bVector2 m_v2BestSavePosition{0.0f, 0.0f};
+    bVector3 m_v3FuturePuckPosition{0.0f, 0.0f, 0.0f};
+    tGoalieSphere* m_v4SaveCollisionSpheres = nullptr;  // owned
+};

@@ -1,0 +1,342 @@
+// Everybody who plays hockey: the skaters and the goalie of each side. On top
+// of the person a player carries what team play needs: his side, position
+// and index in the side's list, pass and check targets, his decision clocks,
+// the turbo meter, stress, pressure, his attacking situation, his ratings
+// adjusted by the match settings, the puck-pickup rules and the puck-contact
+// callback through which the physics hands him the puck. Only the skater and
+// the goalie are ever made.
+#pragma once
+
+#include <cstdint>
+
+#include "Global/src/ai/person.h"
+
+class tTeam;
+class tNet;
+class tPuck;
+class tClock;
+struct tPenaltyBoxEntry;
+
+// Playing positions; a player's position is also the key a locked pad holds.
+enum tPosition : int {
+    pCentre = 0,
+    pLeftDef = 1,
+    pRightDef = 2,
+    pLeftWing = 3,
+    pRightWing = 4,
+    pGoal = 5,
+    pExtraSkater = 6,
+    pNoPosition = 7,
+};
+
+// How the decision scripts see a player's part in the current play.
+enum tSkillPlayerStatus : int {
+    SPS_WAITING = 0,
+    SPS_ACTIVE = 1,
+    SPS_SUPER_ACTIVE = 2,
+    SPS_DEACTIVE = 3,
+};
+
+// The attacking situation the commentary and the shot and pass decisions read.
+enum tPlayerSituation : int {
+    PSIT_NONE = 0,
+    PSIT_IN_FRONT = 1,
+    PSIT_IN_FRONT_ALONE = 2,
+    PSIT_BREAKAWAY = 3,
+    PSIT_CARRY_THROUGH_CENTER = 4,
+    PSIT_2ON1 = 5,
+};
+
+// The ratings AdjustAttribute answers.
+enum tAttribute : int {
+    eATTRIB_SHOOTING = 0,
+    eATTRIB_CHECKING = 1,
+    eATTRIB_PASSING = 2,
+    eATTRIB_SKATING = 3,
+    eATTRIB_TOUGHNESS = 4,
+    eATTRIB_OVERALL = 5,
+};
+
+// Kinds defined with the shots, checks and skater actions.
+enum tShotType : int;
+enum tSlapShotState : int;
+enum tSubZones : int;
+enum tCheckType : int;
+enum tAvoidType : int;
+
+// Fatigue tuning shared by the players' play and the match store's fatigue
+// bookkeeping. The hits-to-fall levels step down as fatigue passes the
+// thresholds; a player never tires below the bottom level.
+struct Fatigue {
+    static constexpr int nHitsToFallLevel1 = 3;
+    static constexpr int nHitsToFallLevel2 = 2;
+    static constexpr int nHitsToFallLevel3 = 1;
+    static constexpr float fHitFatigueLevel2 = 90.0f;
+    static constexpr float fHitFatigueLevel3 = 70.0f;
+    static constexpr float fHitFatigueLevelBottom = 50.0f;
+    static constexpr float fFatigueRecovery = 2.0f / 3.0f;  // per second on the bench
+    static constexpr float fFatigueDecay = 1.0f / 3.0f;     // per second on the ice
+    static constexpr int nThresholdToChangeLine = 90;
+    static constexpr int nThresholdToChangePlayer = 70;
+};
+
+// Hit strengths: the weakest that tires a player, then the two stronger levels.
+constexpr int g_nHitLevel1FatigueAmount = 3;
+constexpr int g_nHitLevel2FatigueAmount = 6;
+constexpr int g_nHitLevel3FatigueAmount = 10;
+
+// Turbo, speed, pressure and situation tuning.
+extern float gMaxTurbo;
+extern float gTurboGainPerSecond;
+extern float gTurboLossPerSecond;
+extern float gTurboRequiredForBurst;
+extern float gTurboBurstDuration;
+extern float gTurboAdjust;
+extern float gTurboBurstAdjust;
+extern float gTurboRequiredForBigPass;
+extern float gTurboRequiredForBigShot;
+extern float gTurboRequiredForBigCheck;
+extern float gTurboRequiredForDeke;
+extern float gfMinComputerTurboTime;
+extern bool gbPlayerBasedTurbo;
+extern float gfAdditiveHitLossPerSecond;
+extern int gPlayerStressMax;
+extern float P_SLIGHT_DIST;
+extern float P_MED_DIST;
+extern float P_LOW_DIST;
+extern float P_NONE_DIST;
+extern float gClosingSpeedPressureMultiplier;
+extern float gInFrontRadius;
+extern float gInFrontGoalLineOffset;
+extern float gAloneRadius;
+extern float gBreakAwayNetDistance;
+extern float gBreakAwayFreeRadius;
+extern int g_nOnFireEffect;
+constexpr int NUM_FRANCHISE_ADJUSTS = 15;
+extern int gUserFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS];
+extern int gAIFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS];
+extern float gPickupDifficultyModifier;
+extern float gPokeDisablePickupMaxTime;
+
+class tPlayer;
+typedef void (tPlayer::*tControllerContext)();
+typedef bool (tPlayer::*tBipedPuckResolveCallback)(const tCollisionContact* contact, float& impulse);
+
+class tPlayer : public tPerson {
+public:
+    static constexpr int NUM_PLAYER_CLOCKS = 24;
+    static constexpr int DIRECTION_BLEND_QUEUE = 10;
+
+    ~tPlayer() override;
+
+    // Person operations given their player bodies.
+    bool TriggerContactEvent(const tPhysicsBiped* other, const tCollisionContact* c, float invMassSum,
+                             float restitution, float& impulse) override;
+    bool BipedPuckCallback(const tCollisionContact* c, float& impulse) override;
+    int GetTurnMaxStep() override;
+    int GetTurnBodyMaxStep() override;
+    float GetTurnSeekPercent() override;
+    float GetTurnBodySeekPercent() override;
+    bool IsTurboBurst() const override;
+    void aBlockPass() override {}
+    void aChooseShot() override {}
+    void aDeke() override {}
+    void aDump() override {}
+    void aDumpAlongBoards() override {}
+    void aFalldown() override {}
+    void aGuardPuck() override {}
+    void aLinkedAnim() override {}
+    void aOffIce() override {}
+    void aWrapAround() override {}
+    void aWristShot() override {}
+    void aSlapShot() override {}
+    void aSkateToBench() override {}
+    void aWatchNIS() override {}
+    void dBenchGuy() override {}
+    void dFighting() override {}
+    void dShoot() override {}
+    void dStayInRing() override {}
+    void smBenchSit() override {}
+    void smBenchStand() override {}
+    void smFighting() override {}
+    void smHopOverBoards() override {}
+    int Think() override;
+
+    // 8. The player's own operations, in their one order.
+    virtual void Hide();
+    virtual void Show();
+    virtual void AvoidNetToDest(const bVector2& spot);
+    virtual float CalcShotSpeed(tShotType type, float powerBoost);
+    virtual bool CanFakeShotPass() { return false; }
+    virtual bool CanPickupPuck();
+    virtual bool ChooseBestShotTarget(bVector3& target, const bVector3& from, bool manual, tSubZones zone);
+    virtual const void* ChooseBodyCheckAnim(tPlayer* target) { (void)target; return nullptr; }
+    virtual int ChooseGuardPuckAnim() { return 0; }
+    virtual int ChooseDekeAnim() { return 0; }
+    virtual const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity)
+    {
+        (void)whoHitMe;
+        (void)intensity;
+        return nullptr;
+    }
+    virtual const void* ChoosePokeCheckAnim() { return nullptr; }
+    virtual unsigned short GetAngleToNet();
+    virtual void InitiateBlockPass() {}
+    virtual void InitiateDeflection(bVector3& impulse, bVector3& target) { (void)impulse, (void)target; }
+    virtual void InitiateKnockedDownByPuck(unsigned short hitDirection) { (void)hitDirection; }
+    virtual bool InitiateLinkedBodyCheck(tPlayer* target) { (void)target; return false; }
+    virtual void InitiateOffIceLogic();
+    virtual void InitiateOneTimeLoosePuck(float speed) { (void)speed; }
+    virtual void InitiateOneTimer() {}
+    virtual void InitiateOnIceLogic();
+    virtual void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) { (void)direction, (void)turbo, (void)fakeShot; }
+    virtual void InitiatePenaltyLogic();
+    virtual void InitiatePostWhistleSkate() {}
+    virtual void InitiateReceivePass(float speed, const bVector3& velocity, bool turbo) { (void)speed, (void)velocity, (void)turbo; }
+    virtual void InitiateSkateToBench() {}
+    virtual void InitiateSlash(tPlayer* target, bool turbo) { (void)target, (void)turbo; }
+    virtual void InitiateSlapShot(tSlapShotState state, float windupTime, bool turbo) { (void)state, (void)windupTime, (void)turbo; }
+    virtual void InitiateWristShot() {}
+    virtual bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards, unsigned short hitDirection)
+    {
+        (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
+        return false;
+    }
+    virtual void Joy_BlockPass() {}
+    virtual void Joy_BodyChecking() {}
+    virtual void Joy_CreaseMovement() {}
+    virtual void Joy_Faceoff() {}
+    virtual void Joy_Falling() {}
+    virtual void Joy_Fighting() {}
+    virtual void Joy_InlineTurn() {}
+    virtual void Joy_Poking() {}
+    virtual void Joy_ReachForPuck() {}
+    virtual void Joy_ReceivePass() {}
+    virtual void Joy_Shooting() {}
+    virtual void Joy_SimpleButtons() {}
+    virtual void Joy_SkatingNoButtons() {}
+    virtual void Joy_SkateBackwards() {}
+    virtual void Joy_SkateForward() {}
+    virtual void Joy_Smother() {}
+    virtual void Joy_Stopping() {}
+    virtual void PreThink();
+    virtual void SetDesireTurbo(bool want);
+    virtual void SetFaceoffIdleAnimation() {}
+    virtual int ShouldDeke() { return 0; }
+    virtual bool ShouldGetKnockedDownByPuck() { return false; }
+    virtual bool ShouldSkateBackwards() { return false; }
+    virtual bool StickPickup() { return false; }
+    virtual void RunSmack() {}
+    virtual int UserControlledLogic() { return 0; }
+    virtual void UpdateFatigue() {}
+    virtual void WarpToFaceoff() {}
+
+    // Turbo.
+    void UpdateTurbo(float dt);
+    bool UseTurbo(float amount);
+    float* GetTurboPointer();
+
+    // Stress, pressure and situation.
+    void StressAdd(int amount);
+    void StressRelease(int amount);
+    float ScorePressure(tPlayer* opponent);
+    void CalcPressure();
+    tPlayerSituation GetSituation();
+    int AdjustAttribute(tAttribute kind);
+
+    // The puck.
+    void SetDisablePickup(float seconds, bool canCollide);
+    void PuckKnockedAway();
+    bool PickupPuck(tPuck* puck, bool raiseEvent);
+    bool BipedPuckGoalieStickSaveCallback(const tCollisionContact* c, float& impulse);
+    bool BipedPuckGoalieBlockerSaveCallback(const tCollisionContact* c, float& impulse);
+    bool BipedPuckGoaliePadSaveCallback(const tCollisionContact* c, float& impulse);
+    bool BipedPuckGoalieGloveSaveCallback(const tCollisionContact* c, float& impulse);
+    void SetCollideWithPuckJoint(bool enable, float radius, tBipedPuckResolveCallback callback);
+
+    // On and off the ice.
+    void InitiateExtraAttackerLogic();
+    void InitiateGoalCelebration();
+    void InitiateDisappointment();
+    void SetOnFire(int level);
+
+    // Small queries.
+    bool IsDown() const;
+    bool IsSwitchable() const;
+    bool HasPuck() const;
+    bool IsOnIce() const;
+    tNet* GetTheirNet() const;
+    tNet* GetMyNet() const;
+    bVector3 GetStickBladeInWorldSpace() const;
+    tPosition GetControllerLockIndex() const { return m_ePreferredPosition; }
+    void SetIndex(int index) { m_nIndex = index; }
+    // The user slot of the pad driving him; 8 for a computer player.
+    int GetUserNumber() const;
+    // Runs the pad handler the current action or machine installed.
+    void CallControllerContext();
+
+    // Fields, in declaration order.
+    tPosition m_ePosition = pNoPosition;
+    tPosition m_ePreferredPosition = pNoPosition;
+    tTeam* m_pTeam = nullptr;
+    bVector2 m_vFaceoffXY{0.0f, 0.0f};
+    int32_t m_nSkatingStyle = 0;
+    tPlayer* m_pPassTarget = nullptr;
+    tPlayer* m_pOneTimerPassTarget = nullptr;
+    unsigned short m_aPassDirection = 0;
+    bool m_bIsManualShot = false;
+    int32_t m_nStressLevel = 0;
+    tClock* m_pClock = nullptr;  // owned; the 24 array clocks
+    tClock* m_pCheckClock = nullptr;
+    tPlayer* m_pGuardTarget = nullptr;
+    tPlayer* m_pGuardTargetSec = nullptr;
+    tPlayer* m_pAttackTarget = nullptr;
+    float m_fAdditiveHitIntensity = 0.0f;
+    float m_fLastSuccessfulHitTime = 0.0f;
+    tClock* m_pGuardPuckComboClock = nullptr;
+    int32_t m_nGuardPuckAnim = 0;
+    tClock* m_pBlockClock = nullptr;
+    tClock* m_pDekeClock = nullptr;
+    tClock* m_pDisableBackwardsClock = nullptr;
+    tClock* m_pDisableBluelineSkateClock = nullptr;
+    tClock* m_pDisableHopClock = nullptr;
+    tClock* m_pDisableInlineClock = nullptr;
+    tClock* m_pGuardPuckClock = nullptr;
+    tClock* m_pGoalieSelectClock = nullptr;
+    tClock* m_pHitClock = nullptr;
+    tClock* m_pReachForPuckClock = nullptr;
+    tClock* m_pSelectClock = nullptr;
+    tClock* m_pShotDelayClock = nullptr;
+    tClock* m_pStickCheckClock = nullptr;
+    tClock* m_pTurboBurstClock = nullptr;
+    tClock* m_pReactionClock = nullptr;
+    tClock* m_pDesireTurboClock = nullptr;
+    tClock* m_pBlockShotClock = nullptr;
+    tClock* m_pFakeShotClock = nullptr;
+    tClock* m_pTimeOnIceClock = nullptr;  // owned
+    tClock* m_pAvoidShotClock = nullptr;
+    tClock* m_pCleanCheckClock = nullptr;
+    tClock* m_pShouldShootClock = nullptr;
+    tClock* m_pShouldPassClock = nullptr;
+    bVector2 m_v2DirectionBlendQueue[DIRECTION_BLEND_QUEUE] = {};
+    uint32_t m_nDirectionBlendQueueTimeStamp = 0;
+    float m_fComputerTurbo = 0.0f;
+    bool m_bDesireTurbo = false;
+    bool m_bPrevDesireTurbo = false;
+    bool m_bCheckReactions = false;
+    tSkillPlayerStatus m_eSkillPlayerStatus = SPS_WAITING;
+    bool m_bOverBlueLine = false;
+    bool m_bTwoLinePassFlag = false;
+    tPenaltyBoxEntry* m_pPenaltyBoxEntry = nullptr;
+    tControllerContext m_pControllerContext = nullptr;
+    bool m_bNearBlueline = false;
+    tBipedPuckResolveCallback fpBipedPuckResolveCallback = nullptr;
+    int32_t m_nIndex = 0;
+    float m_nPressure = 0.0f;
+    float m_fLastPCalc = 0.0f;
+
+protected:
+    // Only the skater and the goalie are made: kind, side (0 home, 1 away),
+    // roster slot and index in the side's list.
+    tPlayer(eObjectType kind, int side, int rosterIndex, int index);
+};

@@ -1,0 +1,102 @@
+// A skater: a player who skates, passes, shoots and checks. He adds no data
+// of his own; his decisions and actions fill in the player's handlers.
+#pragma once
+
+#include "Global/src/ai/player.h"
+
+class tSkater : public tPlayer {
+public:
+    // Side (0 home, 1 away), roster slot and index in the side's list.
+    tSkater(int side, int rosterIndex, int index);
+    ~tSkater() override;
+
+    // Actions.
+    void aBlockShot() override {}
+    void aCelebrateGoal() override {}
+    void aDeflection() override {}
+    void aDisappointment() override {}
+    void aFaceoffDraw() override {}
+    void aFaceoffShoot() override {}
+    void aOneTimeLoosePuck() override {}
+    void aOneTimer() override {}
+    void aPassing() override {}
+    void aPokeCheck() override {}
+    void aReachForPuck() override {}
+    void aReceivePass() override {}
+    void aSlash() override {}
+    void aStopping() override {}
+    void aThrowCheck() override {}
+    void aWaiting() override {}
+    bool CanBeChecked() override { return true; }
+    bool CanBePoked() override { return true; }
+    // Desires.
+    void dAttackPlayer() override {}
+    void dBlockPass() override {}
+    void dCelebrateGoal() override {}
+    void dDisappointment() override {}
+    void dFaceoff() override {}
+    void dGetInfrontOfNet() override {}
+    void dGetOpen() override {}
+    void dGetPuck() override {}
+    void dGuard() override {}
+    void dPostWhistleSkate() override {}
+    void dSkating() override {}
+    void dWaiting() override {}
+    void dWatchFight() override {}
+    // Movement state machines.
+    void smBackwardsSkate() override {}
+    void smBodyChecking() override {}
+    void smDeke() override {}
+    void smFaceoff() override {}
+    void smFalldown() override {}
+    void smForwardSkate() override {}
+    void smGuardPuck() override {}
+    void smPokeCheck() override {}
+    void smSlashing() override {}
+
+    // The player operations the skater gives his own body.
+    int ChooseGuardPuckAnim() override { return 0; }
+    const void* ChoosePokeCheckAnim() override { return nullptr; }
+    void InitiateDeflection(bVector3& impulse, bVector3& target) override { (void)impulse, (void)target; }
+    void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
+    void InitiateOneTimeLoosePuck(float speed) override { (void)speed; }
+    void InitiateOneTimer() override {}
+    void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override
+    {
+        (void)direction, (void)turbo, (void)fakeShot;
+    }
+    void InitiatePostWhistleSkate() override {}
+    void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
+    bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards,
+                         unsigned short hitDirection) override
+    {
+        (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
+        return false;
+    }
+    void Joy_Faceoff() override {}
+    void Joy_Falling() override {}
+    void Joy_InlineTurn() override {}
+    void Joy_Poking() override {}
+    void Joy_ReachForPuck() override {}
+    void Joy_ReceivePass() override {}
+    void Joy_Shooting() override {}
+    void Joy_SimpleButtons() override {}
+    void Joy_SkatingNoButtons() override {}
+    void Joy_SkateBackwards() override {}
+    void Joy_SkateForward() override {}
+    void Joy_Stopping() override {}
+    void PreThink() override;
+    void SetFaceoffIdleAnimation() override {}
+    bool ShouldGetKnockedDownByPuck() override { return false; }
+    bool ShouldSkateBackwards() override { return false; }
+    void RunSmack() override {}
+    int UserControlledLogic() override { return 0; }
+    void WarpToFaceoff() override {}
+
+    // 9. The skater's additions.
+    virtual void InitiateAvoidShot(tAvoidType type) { (void)type; }
+    virtual void InitiateBlockShot() {}
+    virtual void InitiateStayInRing() {}
+    virtual bool ShouldBlockShot() { return false; }
+    virtual tCheckType ShouldCheck(tPlayer* carrier);
+};
