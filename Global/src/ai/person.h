@@ -336,6 +336,19 @@ public:
     // The playing animation reached its link point.
     void AnimationLinked();
 
+    // The frame's animation and movement steps.
+    void UpdateAnimLogic(float dt);
+    void ProcessMovementState();
+    // Whether slot 0 passed the frame (or range) this frame.
+    bool CheckTrigger(float frame);
+    bool CheckTriggerRange(float first, float last);
+    bool CheckTriggerGreaterThan(float frame);
+    int GetSkatePhase();
+    bool NearPoint(const bVector2& point, float radius, float* distance = nullptr);
+    void GetJointCentreFuture(int anim, float frame, eBipedJointIndex joint, bVector3& out);
+    void CalculateAnimationTransform(bMatrix4x4& out, int anim, float frame);
+    void CalculateWorld2LocalAndLocal2World(bMatrix4x4& world2Local, bMatrix4x4& local2World);
+
     // End-of-animation callbacks, installed in fpAnimCleanupCallback.
     void AfterThrowingBodycheck();
     void AfterStickCheck();
