@@ -132,6 +132,11 @@ public:
     void UpdateFatigue() override {}
     void WarpToFaceoff() override {}
 
+    // Save positioning used by the end-of-animation callbacks.
+    void SetGuardCornerSavePosition();
+    void SetDefaultSavePosition(bool reset);
+    bool ShouldSave();
+
     // 9. The goalie's additions.
     virtual void InitiateCreaseMovement(bool reset) { (void)reset; }
     virtual void InitiateGuardCorner() {}

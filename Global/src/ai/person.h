@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Global/src/animation/Animation.h"
 #include "Global/src/animation/animlist.h"
 #include "Global/src/effects/FXGroup.h"
 #include "Global/src/phobject/PhysicsBiped.h"
@@ -190,7 +191,7 @@ struct tHitState;
 
 class tPerson;
 typedef void (tPerson::*tAnimCleanupCallback)();
-typedef float (*tAnimWeightFunction)(uint64_t param, float dt);
+typedef tAnimMixCallback tAnimWeightFunction;
 
 class tPerson : public tPhysicsBiped {
 public:

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Global/src/ai/handling.h"
 #include "Global/src/ai/person.h"
 
 class tTeam;
@@ -60,7 +61,7 @@ enum tAttribute : int {
 // Kinds defined with the shots, checks and skater actions.
 enum tShotType : int;
 enum tSlapShotState : int;
-enum tSubZones : int;
+enum tSubZones : unsigned char;
 enum tCheckType : int;
 enum tAvoidType : int;
 
@@ -80,10 +81,6 @@ struct Fatigue {
     static constexpr int nThresholdToChangePlayer = 70;
 };
 
-// Hit strengths: the weakest that tires a player, then the two stronger levels.
-constexpr int g_nHitLevel1FatigueAmount = 3;
-constexpr int g_nHitLevel2FatigueAmount = 6;
-constexpr int g_nHitLevel3FatigueAmount = 10;
 
 // Turbo, speed, pressure and situation tuning.
 extern float gMaxTurbo;
