@@ -407,6 +407,57 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
         p.rootOffset[2] -= 0.6 * down;
         break;
     }
+    case AnimKind::Celebrate: {
+        // The stick hand punches the air, then comes back to the stick.
+        const double pump = Bump(t, 0.05, 0.95);
+        SkaterBase(p, 0.6);
+        p.bend[Spine][2] += 0.2 * pump;
+        p.bend[Neck][2] = 0.3 * pump;
+        Sides(p, LUpperArm, {0, 0.2, 0.55}, {0, 0.1 + 0.3 * pump, 0.35 + 1.6 * pump});
+        Sides(p, LForearm, {0, 0, 0.8}, {0, 0, 0.6 - 0.4 * pump});
+        break;
+    }
+    case AnimKind::FatigueGetUp:
+    case AnimKind::FatigueGetUpSlow: {
+        // From one knee to the skater's stance; the slow one leans on his
+        // knee until late.
+        const double slow = g.kind == AnimKind::FatigueGetUpSlow;
+        const double up = Smooth((t - 0.1 - 0.2 * slow) / (0.8 - 0.2 * slow));
+        SkaterBase(p, 1.6 - 1.0 * up);
+        Sides(p, LThigh, {0, 0, 0.45 + 0.9 * (1 - up)}, {0, 0, 0.2 * (1 - up)});
+        Sides(p, LCalf, {0, 0, -0.8 - 0.9 * (1 - up)}, {0, 0, -0.8 - 0.6 * (1 - up)});
+        p.bend[Spine][2] -= 0.4 * (1 - up);
+        if (slow)
+            Sides(p, LUpperArm, {0, 0.2, 0.55 - 0.5 * (1 - up)}, {0, 0.1, 0.35});
+        p.rootOffset[2] -= 0.35 * (1 - up);
+        break;
+    }
+    case AnimKind::HitSpin: {
+        const double hit = Bump(t, 0.0, 0.8);
+        SkaterBase(p, 1.0);
+        p.bend[Spine][2] += 0.4 * hit;
+        p.bend[Spine][1] += 0.3 * hit;
+        p.bend[Neck][2] = -0.3 * hit;
+        Sides(p, LUpperArm, {0, 0.2 + 0.5 * hit, 0.55}, {0, 0.1 + 0.5 * hit, 0.35});
+        break;
+    }
+    case AnimKind::HipCheckThrow: {
+        // Lower, and the hip swings out to the right into the receiver.
+        const double hit = Bump(t, 0.1, 0.9);
+        SkaterBase(p, 1.0 + 0.3 * hit);
+        p.bend[Spine][1] -= 0.35 * hit;
+        p.bend[Spine][0] -= 0.3 * hit;
+        Sides(p, LThigh, {0, 0, 0.45}, {0, 0.4 * hit, 0.45});
+        break;
+    }
+    case AnimKind::HipCheckReceive: {
+        const double hit = Bump(t, 0.2, 1.0);
+        SkaterBase(p, 1.0);
+        p.bend[Spine][2] += 0.5 * hit;
+        p.bend[Spine][1] += 0.3 * hit;
+        Sides(p, LUpperArm, {0, 0.2 + 0.6 * hit, 0.55 + 0.5 * hit}, {0, 0.1 + 0.6 * hit, 0.35 + 0.5 * hit});
+        break;
+    }
     case AnimKind::GoalieStance:
     case AnimKind::Cinematic:
         GoalieBase(p, g.kind == AnimKind::Cinematic ? 0.5 + 0.5 * std::cos(2 * kPi * t) : 1.0);
@@ -487,6 +538,19 @@ RootMotion RootAt(const GeneratedAnimation& g, double t)
         return {0, (g.kind == AnimKind::GoalieSaveHigh ? 0.3 : -0.3) * Smooth(t / 0.5), 0};
     case AnimKind::Cinematic:
         return {1.5 * seconds, 0.5 * std::sin(kPi * t), 16384.0 * t};
+    case AnimKind::FatigueGetUp:
+    case AnimKind::FatigueGetUpSlow:
+        return {0.3 * Smooth(t), 0, 0};
+    case AnimKind::HitSpin:
+        // Knocked back and turned a quarter turn to the left.
+        return {-0.6 * Smooth(t), 0, 16384.0 * Smooth(t)};
+    case AnimKind::HipCheckThrow:
+        // Beside the receiver at first, the thrower closes in and turns
+        // his hip into him; both glide on at the same speed.
+        return {g.speed * seconds, kHipCheckThrowerStartY - 0.35 * Smooth(t / 0.5), -4096.0 * Smooth(t / 0.5)};
+    case AnimKind::HipCheckReceive:
+        return {g.speed * seconds, -0.5 * Smooth((t - 0.3) / 0.5), 8192.0 * Smooth((t - 0.3) / 0.5)};
+
     default:
         return {0, 0, 0};
     }
@@ -683,6 +747,12 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         {ANM_RDYRDY_SAVE_HIGH_BLOCKER_FAR, AnimKind::GoalieSaveHigh, 21, 0},
         {ANM_RDYRDY_SAVE_LOW_BLOCKER_NEAR, AnimKind::GoalieSaveLow, 21, 0},
         {ANM_RDYBUT_SAVE_LOW_MIDDLE, AnimKind::GoalieButterfly, 21, 0},
+        {ANM_GOAL_CELEB_3, AnimKind::Celebrate, 41, 0},
+        {ANM_FATIGUE_01, AnimKind::FatigueGetUp, 41, 0},
+        {ANM_FATIGUE_02, AnimKind::FatigueGetUpSlow, 51, 0},
+        {ANM_HIT_SMALL_F, AnimKind::HitSpin, 31, 0},
+        {ANM_THROW_HIPCHECK_0300, AnimKind::HipCheckThrow, 31, 3.0f},
+        {ANM_RECEIVE_HIPCHECK_0300, AnimKind::HipCheckReceive, 31, 3.0f},
         {kCinematic.row, AnimKind::Cinematic, kCinematicBlocks * (kCinematicKeysPerBlock - 1) + 1, 0},
     };
     return list;
@@ -721,13 +791,25 @@ AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& 
     switch (g.kind) {
     case AnimKind::Stop:
         a.channels = true;
-        a.channelList = {{0xA72F5BD4u, {{std::round(frames * 0.15f), ET_SKATESPRAY, 0, 0}}}};
+        a.channelList = {{kEventChannelId, {{std::round(frames * 0.15f), ET_SKATESPRAY, 0, 0}}}};
         break;
     case AnimKind::WristShot:
     case AnimKind::SlapRelease:
     case AnimKind::Pass:
         a.channels = true;
-        a.channelList = {{0xA72F5BD4u, {{std::round(frames * 0.5f), ET_STICK_SWIPE, 0, 0}}}};
+        a.channelList = {{kEventChannelId, {{std::round(frames * 0.5f), ET_STICK_SWIPE, 0, 0}}}};
+        break;
+    case AnimKind::Celebrate:
+        // The face lights up and the stick hits the ice as the fist goes
+        // up; the smile goes when it comes down.
+        a.channels = true;
+        a.channelList = {
+            {kSoundChannelId, {{std::round(frames * 0.3f), kCelebrateSound, kCelebrateSoundLevel, 0}}},
+            {kFacialChannelId, {{std::round(frames * 0.2f), kCelebrateFacialAnim, 0, 0}}},
+            {kExpressionChannelId,
+             {{std::round(frames * 0.25f), kCelebrateExpression, 1, 0},
+              {std::round(frames * 0.9f), kCelebrateExpression, 0, 0}}},
+        };
         break;
     default:
         break;

@@ -56,7 +56,26 @@ enum class AnimKind {
     GoalieButterfly,
     Idle,
     Cinematic,
+    Celebrate,          // sound, facial-animation and expression keys
+    FatigueGetUp,       // a tired skater rising from one knee
+    FatigueGetUpSlow,   // the same, a hand on the knee
+    HitSpin,            // played back, the root turning a quarter turn
+    HipCheckThrow,      // the two halves of one linked check, authored in
+    HipCheckReceive,    // one space: the receiver starts at the origin
 };
+
+// The channel identifiers the animation logic reads, and the keys the
+// celebration carries on them.
+constexpr uint32_t kEventChannelId = 0xA72F5BD4u;
+constexpr uint32_t kSoundChannelId = 207;
+constexpr uint32_t kFacialChannelId = 208;
+constexpr uint32_t kExpressionChannelId = 0x455A9C0Fu;
+constexpr int kCelebrateSound = 248;        // the stick slammed on the ice
+constexpr int kCelebrateSoundLevel = 100;
+constexpr int kCelebrateFacialAnim = 3;
+constexpr int kCelebrateExpression = 2;
+// Where the thrower of the linked hip check starts, beside the receiver.
+constexpr float kHipCheckThrowerStartY = 0.9f;
 
 struct GeneratedAnimation {
     int row;            // the animation row whose main name it carries
