@@ -237,7 +237,7 @@ TEST_F(ClockTest, StartingAPausedClockRunsItWhateverItsMask)
 
 TEST_F(ClockTest, RealTimeClockIgnoresTheGameSpeed)
 {
-    tGame game;
+    tNormalGame game;
     cDBGame database;
     tGameSettings settings = {};
     settings.speed = 20;

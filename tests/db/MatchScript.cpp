@@ -21,7 +21,7 @@ MatchScript::MatchScript(unsigned homeTeam, unsigned awayTeam)
     CreateGame();
     tGame::pGameClock = &clock;
     tGame::ePlaySubState = PSS_GAME_PLAY;
-    tGame::eGamePlayState = GPS_NORMAL;
+    tGame::eGeneralPlayState = GPS_NORMAL;
     clock.m_fDisplayRatio = 1.0f;
 
     for (int side = 0; side < 2; ++side) {

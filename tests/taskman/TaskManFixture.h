@@ -110,7 +110,7 @@ protected:
 
     tEventManager* events = nullptr;
     tTaskManager* tasks = nullptr;
-    tGame game;
+    tNormalGame game;
     cDBGame database;
     tGameSettings settings = {};
     cFEManager frontEnd;

@@ -1,35 +1,155 @@
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/handling.h"
 
-tPlaySubState tGame::ePlaySubState = PSS_SETUP_PLAYER_INTRO;
-tGameClock* tGame::pGameClock = nullptr;
-
-tGame* pTheGame = nullptr;
-
-#include <new>
-
+#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsIce.h"
 #include "Global/src/physics/PhysicsEngine.h"
+#include "Global/src/taskman/TaskMan.h"
+#include "Global/src/zones/PositionTable.h"
+#include "bWare/inc/bMath.h"
 #include "bWare/inc/bMemory.h"
+#include "bWare/inc/bVector.h"
+
+// Outside a match the play state is left as live play, so that code asking
+// PlayOn without a match behaves as it does in play.
+tGeneralPlayState tGame::eGeneralPlayState = GPS_NORMAL;
+tPlaySubState tGame::ePlaySubState = PSS_SETUP_PLAYER_INTRO;
+tGameClock* tGame::pGameClock = nullptr;
+tClock* tGame::pSubStateClock = nullptr;
+tTask* tGame::pMainLoopTask = nullptr;
+
+tGame* pTheGame = nullptr;
+tPerson* pReferee = nullptr;
+tPerson* pHomeCoach = nullptr;
+tPerson* pAwayCoach = nullptr;
+
+float gfElapsedTime = 0.0f;
+float gfRealTime = 0.0f;
+unsigned int g_unGameRandomSeed = 0;
+int g_nFaceoffHomeUserID = 8;
+int g_nFaceoffAwayUserID = 8;
+
+int GameRandomDebug(int range, const char*, int)
+{
+    return bRandom(range, &g_unGameRandomSeed);
+}
+
+float GameRandomDebug(float range, const char*, int)
+{
+    return bRandom(range, &g_unGameRandomSeed);
+}
+
+namespace {
+
+const bVector3 v3FaceoffLocations[NUM_FACEOFF_ZONES] = {
+    {0.0f, 0.0f, 0.0f},        {-5.938f, -18.375f, 0.0f}, {5.938f, -18.375f, 0.0f}, {-5.938f, 18.375f, 0.0f},
+    {5.938f, 18.375f, 0.0f},   {-6.035f, -6.035f, 0.0f},  {6.035f, -6.035f, 0.0f},  {-6.035f, 6.035f, 0.0f},
+    {6.035f, 6.035f, 0.0f},    {0.0f, 0.0f, 0.0f},        {0.0f, 0.0f, 0.0f},       {0.0f, 0.0f, 0.0f},
+    {0.0f, 0.0f, 0.0f},
+};
+
+const tGameSettings* CurrentSettings()
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    return db != nullptr ? db->GetGameSettings() : nullptr;
+}
+
+}  // namespace
 
 tGame::tGame()
 {
+    pGameSettings = cDBGame::mDBGameInstance != nullptr ? cDBGame::mDBGameInstance->GetGameSettings() : nullptr;
     tPhysicsEngine::Initialize();
     tCollisionEngine::Initialize();
     tCollisionEngine::gRinkType = RinkType_Default;
     InitStaticPhysicsObjects();
+    ePlaySubState = PSS_SETUP_PLAYER_INTRO;
+    pVtab = bNEW(tPositionTable)();
+    pBrain = bNEW(tBrain)();
+    pSubStateClock = nullptr;
+    if (pTaskManager != nullptr) {
+        m_pTaskOwner = pTaskManager;
+        pMainLoopTask = pTaskManager->CreateTask(MainGameLoop, "Call basic AI", 18, nTS_INGAME);
+    }
+    if (pGameSettings != nullptr) {
+        const int skill = pGameSettings->skillLevel < 4 ? pGameSettings->skillLevel : 3;
+        nDifficultyLevel = static_cast<unsigned int>(gDifficultyLevelBase[skill]);
+    }
 }
 
 tGame::~tGame()
 {
+    // A task manager that went first took the task with it.
+    if (pMainLoopTask != nullptr && pTaskManager != nullptr && pTaskManager == m_pTaskOwner)
+        pTaskManager->DeleteTask(pMainLoopTask);
+    pMainLoopTask = nullptr;
+    delete pBrain;
+    pBrain = nullptr;
+    delete pVtab;
+    pVtab = nullptr;
     CleanupStaticPhysicsObjects();
     tCollisionEngine::Shutdown();
     tPhysicsEngine::Shutdown();
 }
 
+tNormalGame::tNormalGame()
+{
+    gfElapsedTime = 0.0f;
+    gfRealTime = 0.0f;
+}
+
+tNormalGame::~tNormalGame() = default;
+
+void tNormalGame::MainLoopTask(tTask*, float realTime, float elapsed)
+{
+    gfRealTime = realTime;
+    gfElapsedTime = ClampMatchFrameTime(elapsed);
+    ++tPositionTable::VectorCacheCycle;
+}
+
+void tNormalGame::GetFaceoffXY(tFaceoffZone zone, bVector3& out)
+{
+    // An unknown zone drops the puck at centre ice rather than off the table.
+    out = (zone >= FACEOFF_ZONE_1 && zone < NUM_FACEOFF_ZONES) ? v3FaceoffLocations[zone] : v3FaceoffLocations[0];
+}
+
+tFaceoffZone tNormalGame::GetIcingFaceoffZone(float x, float y)
+{
+    if (y <= 0.0f)
+        return x <= 0.0f ? FACEOFF_ZONE_2 : FACEOFF_ZONE_3;
+    return x <= 0.0f ? FACEOFF_ZONE_4 : FACEOFF_ZONE_5;
+}
+
+bool tNormalGame::IsLineChangesOff() const
+{
+    const tGameSettings* s = CurrentSettings();
+    return s != nullptr && (s->lineChangeHome == 0 || s->lineChangeAway == 0);
+}
+
+bool tNormalGame::IsRuleOffsidesOn() const
+{
+    const tGameSettings* s = CurrentSettings();
+    return s != nullptr && s->offsides == 1;
+}
+
+bool tNormalGame::IsRuleIcingOn() const
+{
+    const tGameSettings* s = CurrentSettings();
+    return s != nullptr && s->icing == 1;
+}
+
+bool tNormalGame::IsRuleTwoLinePassOn() const
+{
+    const tGameSettings* s = CurrentSettings();
+    return s != nullptr && s->twoLinesPass == 1;
+}
+
 tGame* CreateGame()
 {
-    pTheGame = bNEW(tGame)();
+    pTheGame = bNEW(tNormalGame)();
     return pTheGame;
 }
 
@@ -37,7 +157,12 @@ void DestroyGame()
 {
     if (pTheGame == nullptr)
         return;
-    pTheGame->~tGame();
-    bFree(pTheGame);
+    delete pTheGame;
     pTheGame = nullptr;
+}
+
+void MainGameLoop(tTask* task, float realTime, float elapsed)
+{
+    if (pTheGame != nullptr)
+        pTheGame->MainLoopTask(task, realTime, elapsed);
 }

@@ -1,9 +1,15 @@
-// The match object as the rest of the program sees it from outside: the
-// current play sub-state and the period clock. The match's own logic fills
-// this class in.
+// The match object: the play states, the period clock, the match's random
+// stream and frame times, and the match step that drives everybody on the
+// ice once a frame.
 #pragma once
 
+class tClock;
 class tGameClock;
+class tPerson;
+class tTask;
+class tTaskManager;
+struct tGameSettings;
+struct bVector3;
 
 // The match's play sub-states. The numbers are compared all over the program
 // (cameras, physics, scripts), so they never move.
@@ -31,41 +37,168 @@ enum tPlaySubState {
     PSS_TUTORIAL_END = 19,
 };
 
-// The match's general play state; live play is the normal one.
-enum tGamePlayState {
-    GPS_NORMAL = 0,
+// The match's general play state; live play is GPS_NORMAL.
+enum tGeneralPlayState {
+    GPS_SETUP_NORMAL = 0,
+    GPS_NORMAL = 1,
+    GPS_INTERMISSION = 2,
+    GPS_PERIOD_START = 3,
+    GPS_SETUP_POST_GAME = 4,
+    GPS_POST_GAME = 5,
 };
 
-// Why play stopped; only the reasons the database tests are named.
+// Why play stopped.
 enum tFaceoffReason {
+    FR_NONE = 0,
+    FR_OVER_GLASS = 1,
+    FR_PUCK_ON_NET = 2,
+    FR_GOALIE_SMOTHER = 3,
+    FR_GOAL = 4,
+    FR_SHOOTOUT_GOAL = 5,
+    FR_SHOOTOUT_SAVE = 6,
     FR_SHOOTOUT_GAME_OVER = 7,
+    FR_PERIOD_OVER = 8,
     FR_GAME_OVER = 9,
+    FR_FIGHT = 10,
+    FR_PENALTY = 11,
+    FR_INJURY = 12,
+    FR_OFFSIDE = 13,
+    FR_ICING = 14,
+    FR_TWO_LINE_PASS = 15,
 };
+
+// The thirteen faceoff spots.
+enum tFaceoffZone {
+    FACEOFF_ZONE_1 = 0,
+    FACEOFF_ZONE_2,
+    FACEOFF_ZONE_3,
+    FACEOFF_ZONE_4,
+    FACEOFF_ZONE_5,
+    FACEOFF_ZONE_6,
+    FACEOFF_ZONE_7,
+    FACEOFF_ZONE_8,
+    FACEOFF_ZONE_9,
+    FACEOFF_ZONE_10,
+    FACEOFF_ZONE_11,
+    FACEOFF_ZONE_12,
+    FACEOFF_ZONE_13,
+    NUM_FACEOFF_ZONES
+};
+
+// The side a delayed offside stands against.
+enum eDelayedOffsideFlag {
+    eDOF_NONE = 0,
+    eDOF_HOME = 1,
+    eDOF_AWAY = 2,
+};
+
+enum tGameType {
+    GT_NORMAL = 0,
+    GT_TUTORIAL = 1,
+};
+
+
+// The match step's frame time (clamped) and the real time it was handed.
+extern float gfElapsedTime;
+extern float gfRealTime;
+// The match's one random stream. Both consoles of an online match share it,
+// so every draw of play goes through GameRandomDebug and nothing else.
+extern unsigned int g_unGameRandomSeed;
+// The stream's value before the step, modulo range (as unsigned), then the
+// stream advances. The file and line are for the programmer's eyes only.
+int GameRandomDebug(int range, const char* file, int line);
+// The next value of the stream as a float in [0, range).
+float GameRandomDebug(float range, const char* file, int line);
+
+// A frame longer than this (a load, a breakpoint) would throw everybody
+// across the rink in one step; it counts as one frame at 60 Hz instead.
+inline constexpr float MAX_MATCH_FRAME_TIME = 0.1f;
+inline constexpr float CLAMPED_MATCH_FRAME_TIME = 1.0f / 60.0f;
+inline float ClampMatchFrameTime(float elapsed)
+{
+    return elapsed > MAX_MATCH_FRAME_TIME ? CLAMPED_MATCH_FRAME_TIME : elapsed;
+}
+
+// The pad user ids taking the current faceoff (8: no pad).
+extern int g_nFaceoffHomeUserID;
+extern int g_nFaceoffAwayUserID;
+
+// The referee and the coaches are people of the match; null until made.
+extern tPerson* pReferee;
+extern tPerson* pHomeCoach;
+extern tPerson* pAwayCoach;
 
 class tGame {
 public:
     // The match brings the physics, the collision engine and the ice and
-    // boards up with it and takes them down when it ends.
+    // boards up with it, and its position table; it takes them down when it
+    // ends.
     tGame();
-    ~tGame();
+    virtual ~tGame();
+    tGame(const tGame&) = delete;
+    tGame& operator=(const tGame&) = delete;
+
+    virtual int GetGameType() const = 0;
+    // One match step; the task "Call basic AI" runs it every in-game frame.
+    virtual void MainLoopTask(tTask* task, float realTime, float elapsed) = 0;
 
     // True while the puck is live: normal play, in play or in a shootout.
     static bool PlayOn()
     {
-        return eGamePlayState == GPS_NORMAL && (ePlaySubState == PSS_GAME_PLAY || ePlaySubState == PSS_SHOOTOUT);
+        return eGeneralPlayState == GPS_NORMAL && (ePlaySubState == PSS_GAME_PLAY || ePlaySubState == PSS_SHOOTOUT);
     }
 
-    inline static tGamePlayState eGamePlayState = GPS_NORMAL;
+    float fRunningOutOfTime = 11.0f;
+    tFaceoffZone m_eFaceoffZone = FACEOFF_ZONE_1;
+    tGameSettings* pGameSettings = nullptr;  // the players' match settings; null without a match database
+    unsigned int nDifficultyLevel = 10;     // skill of the computer side, 0 to gDifficultyLevelMax
+
     // Class-wide: there is never more than one match, and code that has no
     // match object at hand still asks what the play is doing.
+    static tGeneralPlayState eGeneralPlayState;
     static tPlaySubState ePlaySubState;
     static tGameClock* pGameClock;  // the period clock
+    static tClock* pSubStateClock;  // times the timed sub-states
+    static tTask* pMainLoopTask;    // "Call basic AI"
+
+private:
+    tTaskManager* m_pTaskOwner = nullptr;  // the manager that runs the match step
+};
+
+// The regular match.
+class tNormalGame : public tGame {
+public:
+    tNormalGame();
+    ~tNormalGame() override;
+
+    int GetGameType() const override { return GT_NORMAL; }
+    void MainLoopTask(tTask* task, float realTime, float elapsed) override;
+
+    // The faceoff spot of a zone.
+    static void GetFaceoffXY(tFaceoffZone zone, bVector3& out);
+    // The end-zone faceoff a released puck's icing is taken at.
+    static tFaceoffZone GetIcingFaceoffZone(float x, float y);
+    bool IsLineChangesOff() const;
+    bool IsRuleOffsidesOn() const;
+    bool IsRuleIcingOn() const;
+    bool IsRuleTwoLinePassOn() const;
+
+    tFaceoffReason eFaceoffReason = FR_NONE;
+    float m_fLastFaceOffTime = 0.0f;
+    int nOffendingTeam = 0;  // 0 home, 1 away
+    unsigned char bGoalPending = 0;
+    unsigned char bDelayedPenalty = 0;
+    unsigned char bOffside = 0;
+    int nCycle = 0;
+    eDelayedOffsideFlag m_eDelayedOffside = eDOF_NONE;
 };
 
 // The current match; null outside a match.
 extern tGame* pTheGame;
 
-// Makes the match object into pTheGame and returns it.
+// Makes the regular match into pTheGame and returns it.
 tGame* CreateGame();
 // Destroys the match object and clears pTheGame.
 void DestroyGame();
+// The task entry of "Call basic AI": the current match's step.
+void MainGameLoop(tTask* task, float realTime, float elapsed);

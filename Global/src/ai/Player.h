@@ -3,6 +3,8 @@
 // ice-time clock.
 #pragma once
 
+#include "Global/src/ai/handling.h"
+
 // Positions of the players' records (0 is the goalie).
 enum ePlayerPosition {
     ePOSITION_GOALIE = 0,
@@ -38,8 +40,3 @@ struct Fatigue {
     static constexpr int nThresholdToChangeLine = 90;
     static constexpr int nThresholdToChangePlayer = 70;
 };
-
-// Hit strengths: the weakest that tires a player, then the two stronger levels.
-constexpr int g_nHitLevel1FatigueAmount = 3;
-constexpr int g_nHitLevel2FatigueAmount = 6;
-constexpr int g_nHitLevel3FatigueAmount = 10;

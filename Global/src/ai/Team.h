@@ -1,24 +1,70 @@
-// One side of the match: its players on the ice (goalie last), its lines,
-// controllers, bench and penalty box. The match's own code fills this
-// class; the database reads who is on the ice.
+// One side of the match: its players (on the ice first, goalie last among
+// them, spares after), its controllers, direction of attack and the state the
+// players read and write: infractions, goal credits, shots and post hits.
 #pragma once
 
 #include "Global/src/ai/Player.h"
 #include "Global/src/clock/Clock.h"
 
+class tController;
+class tBench;
+class tPlay;
+
+// Why the side's goalie is out of his net (GPR_IN_NET: he is not).
+enum eGoaliePullReason {
+    GPR_DELAYED_PENALTY = 0,
+    GPR_EXTRA_ATTACKER = 1,
+    GPR_USER_PULL = 2,
+    GPR_IN_NET = 3,
+};
+
+// The last toucher and the two assists, with their pad user ids (8: no pad).
+struct tGoalCredits {
+    int rosternum[3];
+    int userid[3];
+};
+
 class tTeam {
 public:
+    static constexpr int MAX_PLAYERS = 9;  // dressed players a side
     static constexpr int MAX_ON_ICE = 6;
+    static constexpr int FIRST_BENCH_SLOT = 6;
+    static constexpr int MAX_CONTROLLERS = 8;
 
-    tPlayer* m_aNowPlaying[MAX_ON_ICE] = {};
+    tPlayer* m_aNowPlaying[MAX_PLAYERS] = {};
     int m_nNumOnIcePlayers = 0;
     int m_nNumOnIceSkaters = 0;  // the players on the ice without the goalie
-    int m_nTeamType = 0;         // the team's side
+    tController* m_aControllers[MAX_CONTROLLERS] = {};
+    tGoalCredits m_aGoalCredits = {{-1, -1, -1}, {8, 8, 8}};
+    float m_fAiPuckHoldTime = 0.5f;
+    float m_fFatigueMultiplier = 1.0f;
+    float m_fTimeInOffensiveZone = 0.0f;
+    int m_nDirection = 1;  // +1: attacks towards +y
+    int m_nFaceoffsWon = 0;
+    int m_nNumShotsThisPossession = 0;
+    int m_nOffensiveZoneHits = 0;
+    int m_nOffensiveZoneSteals = 0;
+    int m_nPostHits = 0;
+    int m_nNumberControllers = 0;
+    int m_nTeamType = 0;  // the team's side: 0 home, 1 away
+    tBench* m_pBench = nullptr;
+    tPlayer* m_pLastPassReceiver = nullptr;
+    tTeam* m_pOtherTeam = nullptr;
+    float m_fInfractionMeter = 0.0f;
+    tPlay* m_pCurrentPlay = nullptr;
+    tClock* m_pPlayClock = nullptr;
+    unsigned char m_bOnFire = 0;
+    eGoaliePullReason m_eIsGoaliePulled = GPR_IN_NET;
     int m_nCurrentGoalieRosterIndex = 0;
 
     // The goalie on the ice: the last player on the ice when the team has
     // more players than skaters there and that player is a goalie.
     tPlayer* GetGoalie() const;
+    // The side's difficulty: the match's level shifted by the home handicap
+    // (added for home, taken off for away), within 0 to gDifficultyLevelMax.
+    int GetDifficultyLevel() const;
+    // Never immune in this game.
+    bool IsImmuneToPenalties() const { return false; }
 
     // The ice-time clocks of the players on the ice stop while play is
     // paused, so that a pause adds no ice time.
@@ -35,6 +81,9 @@ public:
                 m_aNowPlaying[i]->m_pTimeOnIceClock->Start();
     }
 };
+
+// Added to the home side's difficulty and taken off the away side's.
+extern int gHomeSkaterHandicap;
 
 // The two sides of the match; null outside a match.
 extern tTeam* pHome;

@@ -1,5 +1,6 @@
 #include "Global/src/camera/CameraManager.h"
 
+#include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/taskman/TaskMan.h"
 
@@ -48,4 +49,10 @@ void tCameraManager::Update(tTask*, float, float) {}
 int tCameraManager::EventHandler(tEvent*)
 {
     return 0;
+}
+
+tBaseCameraController* tCameraManager::GetCameraController()
+{
+    static tBaseCameraController noController;
+    return spTopController != nullptr ? spTopController : &noController;
 }

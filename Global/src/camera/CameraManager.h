@@ -3,6 +3,7 @@
 #pragma once
 
 class DadiView;
+class tBaseCameraController;
 class tEvent;
 class tEventHandlerNode;
 class tTask;
@@ -31,6 +32,11 @@ public:
     static int EventHandler(tEvent* event);
 
     enum eActiveCamera { CAM_HOLDING = 0, CAM_GAME = 1, CAM_DEBUG = 2 };
+
+    // The controller on top, which the pad's stick directions follow. Before
+    // any controller exists a fixed one answers, so callers need no check.
+    static tBaseCameraController* GetCameraController();
+    inline static tBaseCameraController* spTopController = nullptr;
 
     DadiView* m_pView = nullptr;
     tEventHandlerNode* m_pEventHandler = nullptr;

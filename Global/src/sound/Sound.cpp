@@ -27,3 +27,26 @@ int tSound::EventHandler(tEvent*)
 {
     return 0;
 }
+
+bool tSFXManager::AnimSoundEffectDoCapRange(tSoundEventType type)
+{
+    if (type >= ET_SE_ANIM_BIG_HIT2_FRONT && type <= ET_SE_ANIM_HIT_OVER_BOARDS_BACK)
+        return false;  // the big hits, board hits, small hits, stumbles and falls over the boards
+    switch (type) {
+    case ET_SE_ANIM_GOALIE_POKE:
+    case ET_SE_ANIM_PULL_DOWN:
+    case ET_SE_ANIM_HIP_CHECK:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void SendCommentaryEvent(tCommentGenericSubType topic)
+{
+    if (pEventManager == nullptr)
+        return;
+    tEvent* e = pEventManager->MakeEvent(ET_COMMENTARY_GENERIC);
+    if (e != nullptr)
+        e->SubType = topic;
+}

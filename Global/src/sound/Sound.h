@@ -33,18 +33,51 @@ public:
 extern tSound* pSound;
 
 // The numbered one-shot sound events. The values are carried by sample data,
-// replay records and arena scripts, so they are fixed; only the ones the
-// physics reports are named so far.
+// replay records and arena scripts, so they are fixed; only the ones the game
+// plays so far are named.
 enum tSoundEventType {
     ET_SE_NONE = 0,
     ET_SE_PUCKHITBOARDS_LOW = 2,
     ET_SE_PUCKHITGLASS = 3,
     ET_SE_PUCKHITICE = 5,
     ET_SE_ANIM_PUCK_HIT_POST = 7,
+    ET_SE_GUARD_PUCK = 10,
+    ET_SE_PASSCOMPLETED = 27,
+    ET_SE_ANIM_SLAPSHOT = 33,
+    ET_SE_ANIM_DEFLECTION = 34,
+    ET_SE_ANIM_BIG_HIT2_FRONT = 52,
+    ET_SE_ANIM_BIG_HIT2_LEFT = 53,
+    ET_SE_ANIM_BIG_HIT2_RIGHT = 54,
+    ET_SE_ANIM_BIG_HIT2_BACK = 55,
+    ET_SE_ANIM_BIG_HIT1_FRONT = 56,
+    ET_SE_ANIM_BIG_HIT1_LEFT = 57,
+    ET_SE_ANIM_BIG_HIT1_RIGHT = 58,
+    ET_SE_ANIM_BIG_HIT1_BACK = 59,
+    ET_SE_ANIM_HIT_BOARDS_FRONT = 60,
+    ET_SE_ANIM_HIT_BOARDS_BACK = 61,
+    ET_SE_ANIM_HIT_SMALL_F = 62,
+    ET_SE_ANIM_HIT_SMALL_L = 63,
+    ET_SE_ANIM_HIT_SMALL_B = 64,
+    ET_SE_ANIM_HIT_SMALL_R = 65,
+    ET_SE_ANIM_STUMBLE_FROM_F = 66,
+    ET_SE_ANIM_STUMBLE_FROM_L = 67,
+    ET_SE_ANIM_STUMBLE_FROM_B = 68,
+    ET_SE_ANIM_STUMBLE_FROM_R = 69,
+    ET_SE_ANIM_HIT_OVER_BOARDS_FRONT = 70,
+    ET_SE_ANIM_HIT_OVER_BOARDS_BACK = 71,
+    ET_SE_ANIM_GOALIE_POKE = 122,
     ET_SE_ANIM_PUCK_HIT_POST_SOFT = 123,
+    ET_SE_ANIM_HIP_CHECK = 165,
+    ET_SE_ANIM_PULL_DOWN = 166,
+    ET_SE_ANIM_WRISTSHOT = 207,
+    ET_SE_BACKHANDSHOT = 208,
+    ET_SE_DUMPRELEASED = 219,
+    ET_SE_ANIM_DEKE = 239,
+    ET_SE_ANIM_STICK_SCRAPE = 242,
     ET_SE_ANIM_HELMET_HIT_ICE = 246,
     ET_SE_ANIM_GLOVE_HIT_ICE = 247,
     ET_SE_ANIM_STICK_HIT_ICE = 248,
+    ET_SE_HOTSPOTSHOT = 249,
     ET_SE_PUCKHITWATERBOTTLE = 270,
     ET_SE_PUCKHITBOARDS_HIGH = 476,
     _ET_SE_NUMBER_OF_EVENTS_ = 522,
@@ -65,7 +98,26 @@ public:
         (void)rosterNumber;
         (void)side;
     }
+    // Whether an animation's sound is kept to people near the puck. The hits
+    // and falls always sound wherever they happen; every other animation
+    // sound of a computer player away from the play would only be noise.
+    static bool AnimSoundEffectDoCapRange(tSoundEventType type);
 };
 
 // Null while no sound-effect manager exists; callers then play nothing.
 inline tSFXManager* pSndFX = nullptr;
+
+// The generic commentary topics raised from play.
+enum tCommentGenericSubType {
+    eCOMMENT_Scramble_InFront = 0,
+    eCOMMENT_CC_Hit_HelmetOffAPlayer = 1,
+    eCOMMENT_CC_GoingIntoOvertime_UserChoosesShootout = 2,
+    eCOMMENT_CC_NoPenalty_HitTheGoalie = 3,
+    eCOMMENT_CC_EarlyMidPeriod = 4,
+    eCOMMENT_CC_MidPeriod = 5,
+    eCOMMENT_CC_LateMidPeriod = 6,
+};
+
+// Posts ET_COMMENTARY_GENERIC with the topic as its sub-type; nothing
+// without an event manager.
+void SendCommentaryEvent(tCommentGenericSubType topic);

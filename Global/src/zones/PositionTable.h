@@ -1,0 +1,98 @@
+// The position table: every person, the puck and the nets registered in one
+// table whose distances, bearings, closing speeds and rink zones are worked
+// out at most once a match step, however often the players ask.
+#pragma once
+
+#include <cstdint>
+
+#include "bWare/inc/bVector.h"
+
+class tPhysicsBiped;
+class tPhysicsPuck;
+
+// One registered object. The table asks it where it is and how fast it moves.
+class tRegEntry {
+public:
+    virtual ~tRegEntry() = default;
+    // Stores the object's current planar position in vPos and returns it.
+    virtual const bVector2& GetPositionVector() = 0;
+    virtual bVector2 GetVelocityVector() = 0;
+
+    int nHandle = -1;
+    bVector2 vPos{0.0f, 0.0f};
+    float fTimeStamp = 0.0f;
+};
+
+// The rink's zones: 8 rows along y by 4 columns across x, zone = 4 * row + column.
+constexpr int NUM_RINK_ZONES = 32;
+constexpr float Hline1 = 13.913194f;  // zone lines between the blue and goal lines
+constexpr float Hline2 = 7.234861f;
+extern const float ZoneCentreX[4];
+extern const float ZoneCentreY[8];
+// The same spot seen from the other end: entry z is 31 - z.
+extern const uint16_t zremap_direction[NUM_RINK_ZONES];
+
+enum tSubZones : unsigned char {
+    szMiddle = 0,
+    szTop = 1,
+    szBottom = 2,
+    szLeft = 4,
+    szRight = 8,
+    szTopLeft = 5,
+    szBottomLeft = 6,
+    szTopRight = 9,
+    szBottomRight = 10,
+};
+
+int GetZoneFromV2(const bVector2& p);
+bool CheckSubZone(const bVector2& p, int zone, unsigned char mask);
+
+class tPositionTable {
+public:
+    static constexpr int MAX_ENTRIES = 40;
+
+    tPositionTable();
+    ~tPositionTable();
+    tPositionTable(const tPositionTable&) = delete;
+    tPositionTable& operator=(const tPositionTable&) = delete;
+
+    // Takes the lowest free slot for the entry (which the table then owns)
+    // and returns it, or -1, deleting the entry, when all 40 are taken.
+    int Register(tRegEntry* entry);
+    // A person (by his body: his current physics state) and the puck (by its
+    // rigid body); the handle, or -1 when the table is full.
+    int RegisterPlayer(tPhysicsBiped* body);
+    int RegisterPuck(tPhysicsPuck* puck);
+    // Frees a slot; handles outside 0 to 39 are ignored.
+    void UnregisterObject(int handle);
+    bool IsRegistered(int handle) const { return InRange(handle) && rTable[handle] != nullptr; }
+
+    // Distance and bearing from object i to object j. A free or unknown
+    // handle answers a zero vector rather than reading a missing object.
+    bPolar* GetEntry(int i, int j);
+    // How fast i and j close on each other (m/s, positive while approaching).
+    float GetClosingSpeedEntry(int i, int j);
+    // The rink zone object i is in (0 for a free or unknown handle).
+    int GetZoneEntry(int i);
+    // Forgets every cached answer about i, so that it is fresh within this cycle.
+    void InvalidateEntry(int i);
+
+    // The match step advances the cycle once a frame before anybody thinks.
+    inline static uint32_t VectorCacheCycle = 0;
+    inline static uint32_t HowOften = 0;  // closing speeds computed
+
+    tRegEntry* rTable[MAX_ENTRIES];
+    bPolar vTable[MAX_ENTRIES][MAX_ENTRIES];
+    uint32_t nTimeStamp[MAX_ENTRIES][MAX_ENTRIES];
+    float fClosingSpeed[MAX_ENTRIES][MAX_ENTRIES];
+    uint32_t nClosingTimeStamp[MAX_ENTRIES][MAX_ENTRIES];
+    int zTable[MAX_ENTRIES];
+    uint32_t nZoneTimeStamp[MAX_ENTRIES];
+
+private:
+    static bool InRange(int handle) { return handle >= 0 && handle < MAX_ENTRIES; }
+    bPolar mNoEntry{0.0f, 0};
+};
+
+// The match's table; null outside a match.
+extern tPositionTable* pVtab;
