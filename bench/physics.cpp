@@ -14,7 +14,7 @@
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/phobject/PhysicsIce.h"
-#include "Global/src/phobject/PhysicsNet.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "tests/phobject/StandingPose.h"
@@ -44,8 +44,8 @@ public:
         tPhysicsEngine::Initialize();
         tCollisionEngine::Initialize();
         InitStaticPhysicsObjects();
-        pPositiveNet = new tPhysicsNet(1);
-        pNegativeNet = new tPhysicsNet(-1);
+        pPositiveNet = new tNet(1);
+        pNegativeNet = new tNet(-1);
         puck = new tPhysicsPuck();
         puck->Teleport(bVector3(0.0f, 0.0f, tDrawablePuck::rHalfHeight));
         for (int i = 0; i < 12; ++i) {

@@ -209,8 +209,8 @@ protected:
     void SetUp() override
     {
         PuckBodyTest::SetUp();
-        pPositiveNet = new tPhysicsNet(1);
-        pNegativeNet = new tPhysicsNet(-1);
+        pPositiveNet = new tNet(1);
+        pNegativeNet = new tNet(-1);
     }
     void TearDown() override
     {

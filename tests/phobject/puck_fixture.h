@@ -9,7 +9,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsIce.h"
-#include "Global/src/phobject/PhysicsNet.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/physics/PhysicsEvent.h"

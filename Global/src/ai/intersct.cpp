@@ -2,6 +2,33 @@
 
 #include <cmath>
 
+#include "Global/src/ai/Game.h"
+
+const double g_fStandardNormalDistribution[NUM_NORMAL_SEGMENTS][2] = {
+    {0.0003065436, 0.0005104626}, {0.0003089602, 0.0002629228}, {0.0002577119, 0.024453},
+    {0.0002389797, 0.041052},     {0.0002587869, 0.01998},      {0.0002740665, 0.002579},
+    {0.0002733002, 0.002504},     {0.0002843587, -0.012168},    {0.0002983425, -0.043163},
+    {0.0002943744, -0.028945},    {0.0003089866, -0.065102},    {0.0003655287, -0.221069},
+    {0.0003506198, -0.177664},    {0.0004268624, -0.427623},    {0.0004270979, -0.435527},
+    {0.000511852, -0.756442},     {0.0006470049, -1.294055},    {0.0008705894, -2.250273},
+    {0.001074, -3.175302},        {0.004406, -19.153165},
+};
+
+float GaussianRandom(float mean, float sigma)
+{
+    const float r = GameRandomDebug(5000.0f, __FILE__, __LINE__);
+    int k = static_cast<int>(r / 250.0f);
+    // A draw just below 5000 can round up to it in single precision.
+    if (k >= NUM_NORMAL_SEGMENTS)
+        k = NUM_NORMAL_SEGMENTS - 1;
+    if (k < 0)
+        k = 0;
+    float z = static_cast<float>(g_fStandardNormalDistribution[k][0] * r + g_fStandardNormalDistribution[k][1]);
+    if (k & 1)
+        z = -z;
+    return mean + sigma * z;
+}
+
 namespace {
 
 float Dot2(float ax, float ay, float bx, float by)

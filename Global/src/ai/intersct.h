@@ -5,6 +5,16 @@
 
 #include "bWare/inc/bVector.h"
 
+// An approximately normal deviate from the match's random stream (one draw):
+// mean + sigma x z, with z within about +-2.88.
+float GaussianRandom(float mean, float sigma);
+
+// The piecewise-linear inverse of the half-normal distribution behind
+// GaussianRandom: row k (slope, offset) maps a uniform r in [250k, 250k+250)
+// to the magnitude slope x r + offset; odd rows are negative.
+constexpr int NUM_NORMAL_SEGMENTS = 20;
+extern const double g_fStandardNormalDistribution[NUM_NORMAL_SEGMENTS][2];
+
 // Two segments on the ice, (x0,y0)-(x1,y1) and (x2,y2)-(x3,y3), and where
 // they meet; metres.
 struct tSegCheck {

@@ -39,9 +39,6 @@ bVector4 v4WaterBottleOffset(-0.2f, -0.1f, 1.3f, 1.0f);
 bVector4 tkWBImpulse(1.1f, 4.1f, 2.1f, 1.0f);
 bVector4 tkWBImpactPoint(0.005f, 0.005f, 0.01f, 1.0f);
 
-tPhysicsNet* pPositiveNet = nullptr;
-tPhysicsNet* pNegativeNet = nullptr;
-
 namespace {
 
 constexpr float kNetMass = 50.0f;
@@ -248,18 +245,4 @@ void tPhysicsNet::PostPhysicsTask(tBasePhysicsObject* object)
         return;
     const tRigidBodyState& st = net->Current();
     RecomposeMatrix(net->WorldMatrix, st.mOrientation, bVector3(st.v4Position.x, st.v4Position.y, st.v4Position.z));
-}
-
-void CreateNets()
-{
-    DestroyNets();
-    pPositiveNet = new tPhysicsNet(1);
-    pNegativeNet = new tPhysicsNet(-1);
-}
-
-void DestroyNets()
-{
-    delete pPositiveNet;
-    delete pNegativeNet;
-    pPositiveNet = pNegativeNet = nullptr;
 }

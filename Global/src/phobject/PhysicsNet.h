@@ -69,15 +69,5 @@ public:
     bVector4 v4TransformedVertexBottom[NUM_OUTLINE_POINTS];
 };
 
-// The nets at the positive and negative ends of the rink; null outside a match.
-extern tPhysicsNet* pPositiveNet;
-extern tPhysicsNet* pNegativeNet;
-
-// Until the game's own nets exist, the match makes these two bodies: after
-// InitStaticPhysicsObjects, and destroys them before
-// CleanupStaticPhysicsObjects, while the engine still holds them.
-void CreateNets();
-void DestroyNets();
-
 // p x M for a point (w = 1) with a row-vector matrix.
 bVector4 TransformPoint(const bVector4& p, const bMatrix4x4& m);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/physics/ps2math.h"
