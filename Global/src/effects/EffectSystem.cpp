@@ -1,5 +1,6 @@
 #include "Global/src/effects/EffectSystem.h"
 
+#include "Global/src/effects/FXGroup.h"
 #include "bWare/inc/bPrintf.h"
 
 EffectSystem gEffectsSystem;
@@ -32,4 +33,12 @@ int EffectSystem::NumLoadedRegions() const
     for (bool used : m_abUsed)
         count += used ? 1 : 0;
     return count;
+}
+
+void EffectSystem::Create(EffectGroup*, FXGroup*, bVector3*, tPlayer*, cScriptObject*) {}
+
+void EffectSystem::Remove(FXGroup* handle)
+{
+    if (handle != nullptr)
+        handle->InitList();
 }

@@ -14,6 +14,9 @@ public:
     static void Update(tTask* task, float time, float dt);
 
     tTask* m_pTask = nullptr;
+    // The puck carrier's attacking situation (a tPlayerSituation) as of the
+    // last update; the shot, pass and goalie decisions read it.
+    int mCurrentSituation = 0;
 };
 
 extern tGameMonitor* pGameMonitor;

@@ -69,3 +69,15 @@ struct tStadiumCounts {
     int nonEvents, draw, icePlanes, reflected, trans, restTrans, glass, nonParallel, shadow, crowd;
 };
 extern tStadiumCounts gStadiumCounts;
+
+// The arenas, by the number the front end chooses (cFEManager::mArenaIndex).
+constexpr int NUM_STADIUMS = 84;
+// Attribute bits of each arena.
+constexpr uint64_t STADIUM_HOCKEY_SCHOOL = 0x01;
+constexpr uint64_t STADIUM_LEAGUE = 0x04;
+constexpr uint64_t STADIUM_POND = 0x08;
+constexpr uint64_t STADIUM_PARK = 0x10;
+constexpr uint64_t STADIUM_ROLLER_RINK = 0x20;
+constexpr uint64_t STADIUM_BOARDS_AND_GLASS = 0x40;  // a player can be thrown over them
+constexpr uint64_t STADIUM_NO_ICE = 0x80;
+extern const uint64_t gStadiumFlags[NUM_STADIUMS];

@@ -1,0 +1,3 @@
+#include "psx2/src/humanPSX/FantasyHandler.h"
+
+FantasyHandler g_FantasyHandler;
