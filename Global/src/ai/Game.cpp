@@ -4,10 +4,12 @@
 #include "Global/src/ai/AIScripts.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsIce.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "Global/src/tutorial/Tutorial.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bMemory.h"
@@ -103,11 +105,16 @@ tNormalGame::tNormalGame()
 
 tNormalGame::~tNormalGame() = default;
 
-void tNormalGame::MainLoopTask(tTask*, float realTime, float elapsed)
+void tGame::BeginStep(float realTime, float elapsed)
 {
     gfRealTime = realTime;
     gfElapsedTime = ClampMatchFrameTime(elapsed);
     ++tPositionTable::VectorCacheCycle;
+}
+
+void tNormalGame::MainLoopTask(tTask*, float realTime, float elapsed)
+{
+    BeginStep(realTime, elapsed);
 }
 
 void tNormalGame::GetFaceoffXY(tFaceoffZone zone, bVector3& out)
@@ -149,7 +156,13 @@ bool tNormalGame::IsRuleTwoLinePassOn() const
 
 tGame* CreateGame()
 {
-    pTheGame = bNEW(tNormalGame)();
+    const eFE_AREAS area = pFEManager != nullptr ? pFEManager->mFEArea : eFE_NO_AREA;
+    if (area == eFE_MINI_GAMES)
+        return pTheGame;
+    if (area == eFE_TUTORIAL)
+        pTheGame = bNEW(tTutorial)();
+    else
+        pTheGame = bNEW(tNormalGame)();
     return pTheGame;
 }
 

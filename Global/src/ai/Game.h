@@ -161,6 +161,11 @@ public:
     static tClock* pSubStateClock;  // times the timed sub-states
     static tTask* pMainLoopTask;    // "Call basic AI"
 
+protected:
+    // Every kind of match starts its step alike: the real time, the clamped
+    // frame time and a new cycle of the position table.
+    static void BeginStep(float realTime, float elapsed);
+
 private:
     tTaskManager* m_pTaskOwner = nullptr;  // the manager that runs the match step
 };
@@ -196,7 +201,9 @@ public:
 // The current match; null outside a match.
 extern tGame* pTheGame;
 
-// Makes the regular match into pTheGame and returns it.
+// Makes the match the front end asked for into pTheGame and returns it: a
+// hockey-school lesson in the tutorial area, the regular match elsewhere; in
+// the mini-games area nothing is made and the current match is returned.
 tGame* CreateGame();
 // Destroys the match object and clears pTheGame.
 void DestroyGame();

@@ -1,0 +1,19 @@
+// The hockey-school game: a match object that runs one lesson at a time.
+#pragma once
+
+#include "Global/src/ai/Game.h"
+
+// The lessons.
+enum eTutorial {
+    eTUTORIAL_BLOCKPASS = 13,
+};
+
+class tTutorial : public tGame {
+public:
+    int GetGameType() const override { return GT_TUTORIAL; }
+    // Until the lessons run, a lesson frame only keeps the match's frame
+    // times and position table current.
+    void MainLoopTask(tTask* task, float realTime, float elapsed) override;
+
+    int eTutorialType = 0;  // the current lesson
+};
