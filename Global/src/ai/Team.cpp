@@ -26,3 +26,63 @@ int tTeam::GetDifficultyLevel() const
         return 0;
     return level > gDifficultyLevelMax ? gDifficultyLevelMax : level;
 }
+
+namespace {
+constexpr float GOAL_CREDIT_SECONDS = 120.0f;
+constexpr int NO_CREDIT = -1;
+constexpr int NO_USER = 8;
+}  // namespace
+
+tPlayer* tTeam::GetPlayerFromRosterNumber(int rosterNumber) const
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr && p->nRosterNumber == rosterNumber)
+            return p;
+    return nullptr;
+}
+
+void tTeam::GoalCreditsReset(int rosterNumber)
+{
+    const tPlayer* carrier = GetPlayerFromRosterNumber(rosterNumber);
+    m_aGoalCredits = {{rosterNumber, NO_CREDIT, NO_CREDIT},
+                      {carrier != nullptr ? carrier->GetUserNumber() : NO_USER, NO_USER, NO_USER}};
+    if (m_pCreditClock != nullptr) {
+        m_pCreditClock->Reset(GOAL_CREDIT_SECONDS, 0.0f, -1.0f);
+        m_pCreditClock->Start();
+    }
+}
+
+void tTeam::GoalCreditsChange(int rosterNumber)
+{
+    tGoalCredits& c = m_aGoalCredits;
+    if (c.rosternum[0] != rosterNumber) {
+        if (c.rosternum[1] == rosterNumber) {
+            c.rosternum[2] = NO_CREDIT;
+            c.userid[2] = NO_USER;
+        } else {
+            c.rosternum[2] = c.rosternum[1];
+            c.userid[2] = c.userid[1];
+        }
+        c.rosternum[1] = c.rosternum[0];
+        c.userid[1] = c.userid[0];
+    }
+    const tPlayer* carrier = GetPlayerFromRosterNumber(rosterNumber);
+    c.rosternum[0] = rosterNumber;
+    c.userid[0] = carrier != nullptr ? carrier->GetUserNumber() : NO_USER;
+    if (m_pCreditClock != nullptr) {
+        m_pCreditClock->Reset(GOAL_CREDIT_SECONDS, 0.0f, -1.0f);
+        m_pCreditClock->Start();
+    }
+}
+
+void tTeam::GoalCreditsUpdate()
+{
+    if (m_pCreditClock == nullptr || m_pCreditClock->eStatus != CLOCK_DONE)
+        return;
+    tGoalCredits& c = m_aGoalCredits;
+    const int oldest = c.rosternum[2] != NO_CREDIT ? 2 : 1;
+    c.rosternum[oldest] = NO_CREDIT;
+    c.userid[oldest] = NO_USER;
+    m_pCreditClock->Reset(GOAL_CREDIT_SECONDS, 0.0f, -1.0f);
+    m_pCreditClock->Start();
+}

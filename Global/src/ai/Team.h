@@ -56,6 +56,7 @@ public:
     unsigned char m_bOnFire = 0;
     eGoaliePullReason m_eIsGoaliePulled = GPR_IN_NET;
     int m_nCurrentGoalieRosterIndex = 0;
+    tClock* m_pCreditClock = nullptr;  // 120 s down to 0 after each credit change; none until the side makes it
 
     // The goalie on the ice: the last player on the ice when the team has
     // more players than skaters there and that player is a goalie.
@@ -65,6 +66,18 @@ public:
     int GetDifficultyLevel() const;
     // Never immune in this game.
     bool IsImmuneToPenalties() const { return false; }
+    // The side's player with that roster number, on the ice or not; null when none.
+    tPlayer* GetPlayerFromRosterNumber(int rosterNumber) const;
+    // The carrier becomes the only credit.
+    void GoalCreditsReset(int rosterNumber);
+    // A touch of the puck: the carrier becomes the last toucher, the last
+    // toucher the first assist and the first assist the second, unless the
+    // carrier touched it last already; a carrier who was the first assist
+    // leaves no second one.
+    void GoalCreditsChange(int rosterNumber);
+    // Credits grow stale: each time the credit clock runs out the oldest
+    // assist is forgotten.
+    void GoalCreditsUpdate();
 
     // The ice-time clocks of the players on the ice stop while play is
     // paused, so that a pause adds no ice time.
