@@ -53,3 +53,39 @@ TEST(Commentary, AGenericTopicIsPostedAsItsSubType)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundRequests, TheManagerKeepsTheLatestRequestsInOrder)
+{
+    tSFXManager sfx;
+    EXPECT_EQ(sfx.Request(0), nullptr);
+    sfx.PlaySoundEffect(ET_SE_ANIM_WRISTSHOT, bVector3(1.0f, 2.0f, 0.5f), 100, 7, 1);
+    sfx.PlaySoundEffect(ET_SE_PASSCOMPLETED, bVector3(0.0f, 0.0f, 0.0f), 50, -1, -1);
+    ASSERT_EQ(sfx.NumRequests(), 2);
+    const tSoundRequest* latest = sfx.Request(0);
+    const tSoundRequest* first = sfx.Request(1);
+    ASSERT_NE(latest, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(latest->type, ET_SE_PASSCOMPLETED);
+    EXPECT_EQ(latest->rosterNumber, -1);
+    EXPECT_EQ(first->type, ET_SE_ANIM_WRISTSHOT);
+    EXPECT_EQ(first->position.y, 2.0f);
+    EXPECT_EQ(first->level, 100u);
+    EXPECT_EQ(first->rosterNumber, 7);
+    EXPECT_EQ(first->side, 1);
+    EXPECT_EQ(sfx.Request(2), nullptr);
+
+    // Past the kept number the oldest go first.
+    for (int i = 0; i < tSFXManager::MAX_KEPT_REQUESTS + 5; ++i)
+        sfx.PlaySoundEffect(static_cast<tSoundEventType>(100 + i), bVector3(0.0f, 0.0f, 0.0f), 1, -1, -1);
+    EXPECT_EQ(sfx.NumRequests(), tSFXManager::MAX_KEPT_REQUESTS + 7);
+    EXPECT_EQ(sfx.Request(0)->type, 100 + tSFXManager::MAX_KEPT_REQUESTS + 4);
+    EXPECT_EQ(sfx.Request(tSFXManager::MAX_KEPT_REQUESTS - 1)->type, 105);
+    EXPECT_EQ(sfx.Request(tSFXManager::MAX_KEPT_REQUESTS), nullptr);
+    sfx.ClearRequests();
+    EXPECT_EQ(sfx.NumRequests(), 0);
+    EXPECT_EQ(sfx.Request(0), nullptr);
+}
+
+}  // namespace

@@ -28,6 +28,21 @@ int tSound::EventHandler(tEvent*)
     return 0;
 }
 
+void tSFXManager::PlaySoundEffect(tSoundEventType type, const bVector3& position, unsigned int intensity,
+                                  int rosterNumber, int side)
+{
+    tSoundRequest& r = m_aRequests[m_nRequests % MAX_KEPT_REQUESTS];
+    r = tSoundRequest{type, position, intensity, rosterNumber, side};
+    ++m_nRequests;
+}
+
+const tSoundRequest* tSFXManager::Request(int k) const
+{
+    if (k < 0 || k >= m_nRequests || k >= MAX_KEPT_REQUESTS)
+        return nullptr;
+    return &m_aRequests[(m_nRequests - 1 - k) % MAX_KEPT_REQUESTS];
+}
+
 bool tSFXManager::AnimSoundEffectDoCapRange(tSoundEventType type)
 {
     if (type >= ET_SE_ANIM_BIG_HIT2_FRONT && type <= ET_SE_ANIM_HIT_OVER_BOARDS_BACK)

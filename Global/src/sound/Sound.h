@@ -83,25 +83,41 @@ enum tSoundEventType {
     _ET_SE_NUMBER_OF_EVENTS_ = 522,
 };
 
+// One request to play a numbered sound, as the manager received it.
+struct tSoundRequest {
+    tSoundEventType type;
+    bVector3 position;
+    unsigned int level;
+    int rosterNumber;
+    int side;
+};
+
 // The game's sound-effect manager. Until the effects themselves are built a
-// call plays nothing; the call is virtual so that a listener can stand in.
+// request plays nothing: the manager keeps the latest requests, so that the
+// game's choices of sound can be checked, and the call stays virtual so that
+// a listener can stand in.
 class tSFXManager {
 public:
+    static constexpr int MAX_KEPT_REQUESTS = 32;
+
     virtual ~tSFXManager() {}
     // Callers without a player pass -1 for the roster number and the side.
     virtual void PlaySoundEffect(tSoundEventType type, const bVector3& position, unsigned int intensity,
-                                 int rosterNumber, int side)
-    {
-        (void)type;
-        (void)position;
-        (void)intensity;
-        (void)rosterNumber;
-        (void)side;
-    }
+                                 int rosterNumber, int side);
     // Whether an animation's sound is kept to people near the puck. The hits
     // and falls always sound wherever they happen; every other animation
     // sound of a computer player away from the play would only be noise.
     static bool AnimSoundEffectDoCapRange(tSoundEventType type);
+
+    // Requests since the last clear, and the k-th latest of those kept
+    // (0 the latest); null beyond them.
+    int NumRequests() const { return m_nRequests; }
+    const tSoundRequest* Request(int k) const;
+    void ClearRequests() { m_nRequests = 0; }
+
+private:
+    tSoundRequest m_aRequests[MAX_KEPT_REQUESTS];
+    int m_nRequests = 0;
 };
 
 // Null while no sound-effect manager exists; callers then play nothing.
