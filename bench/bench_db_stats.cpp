@@ -3,7 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "Global/src/ai/Game.h"
-#include "Global/src/ai/Player.h"
+#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/skater.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBStats.h"
@@ -22,13 +23,13 @@ public:
         for (int side = 0; side < 2; ++side) {
             tTeam& team = teams[side];
             for (int i = 0; i < 5; ++i) {
-                players[side][i].m_ePosition = 1;
-                players[side][i].nRosterNumber = 2 + i;
-                team.m_aNowPlaying[i] = &players[side][i];
+                players[side][i] = new tSkater(side, 2 + i, i);
+                players[side][i]->m_ePosition = pLeftDef;
+                team.m_aNowPlaying[i] = players[side][i];
                 game->mOnIce[side].skaters[i] = 2 + i;
             }
-            players[side][5].nRosterNumber = 0;
-            team.m_aNowPlaying[5] = &players[side][5];
+            players[side][5] = new tGoalie(side, 0, 5);
+            team.m_aNowPlaying[5] = players[side][5];
             team.m_nNumOnIceSkaters = 5;
             team.m_nNumOnIcePlayers = 6;
             game->mOnIce[side].goalie = 0;
@@ -38,6 +39,9 @@ public:
     }
     ~StatsMatch()
     {
+        for (auto& side : players)
+            for (tPlayer* p : side)
+                delete p;
         pHome = pAway = nullptr;
         tGame::pGameClock = nullptr;
         DestroyGame();
@@ -66,7 +70,7 @@ public:
     cDBGame* game = nullptr;
     tGameClock clock{0.0f, 0.0f, 1.0f, -1, nullptr, false};
     tTeam teams[2];
-    tPlayer players[2][6];
+    tPlayer* players[2][6] = {};
 };
 
 void BM_StatsHandlerBusyPlay(benchmark::State& state)

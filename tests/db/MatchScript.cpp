@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/skater.h"
+
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBSummary.h"
@@ -24,15 +27,14 @@ MatchScript::MatchScript(unsigned homeTeam, unsigned awayTeam)
     tGame::eGeneralPlayState = GPS_NORMAL;
     clock.m_fDisplayRatio = 1.0f;
 
-    for (int side = 0; side < 2; ++side) {
-        teams[side].m_nTeamType = side;
-        for (int i = 0; i < 6; ++i) {
-            iceClocks[side][i] = new tClock(0.0f, 0.0f, 1.0f, -1, nullptr, false);
-            players[side][i].m_pTimeOnIceClock = iceClocks[side][i];
-        }
-    }
     pHome = &teams[eHOME];
     pAway = &teams[eAWAY];
+    for (int side = 0; side < 2; ++side) {
+        teams[side].m_nTeamType = side;
+        for (int i = 0; i < 6; ++i)
+            players[side][i] = new tSkater(side, 2 + i, i);
+        goalies[side] = new tGoalie(side, 0, 5);
+    }
     pPuck = &puck;
     OnIce(eHOME, {2, 3, 4, 5, 6}, 0);
     OnIce(eAWAY, {2, 3, 4, 5, 6}, 0);
@@ -41,6 +43,11 @@ MatchScript::MatchScript(unsigned homeTeam, unsigned awayTeam)
 
 MatchScript::~MatchScript()
 {
+    for (int side = 0; side < 2; ++side) {
+        for (tPlayer* p : players[side])
+            delete p;
+        delete goalies[side];
+    }
     pPuck = nullptr;
     pHome = nullptr;
     pAway = nullptr;
@@ -50,9 +57,6 @@ MatchScript::~MatchScript()
     delete game;
     mEvents->RemoveEventHandler(mRecorder);
     delete mEvents;
-    for (auto& side : iceClocks)
-        for (tClock* c : side)
-            delete c;
 }
 
 void MatchScript::OnIce(int side, std::vector<int> skaters, int goalie)
@@ -64,9 +68,9 @@ void MatchScript::OnIce(int side, std::vector<int> skaters, int goalie)
     for (int i = 0; i < 5; ++i)
         onIce.skaters[i] = -1;
     for (int i = 0; i < team.m_nNumOnIceSkaters; ++i) {
-        tPlayer& p = players[side][i];
-        p.m_ePosition = 1;
-        p.nRosterNumber = skaters[i];
+        tPlayer& p = *players[side][i];
+        p.m_ePosition = pLeftDef;
+        p.nRosterNumber = static_cast<int16_t>(skaters[i]);
         team.m_aNowPlaying[i] = &p;
         if (i < 5)
             onIce.skaters[i] = skaters[i];
@@ -74,9 +78,8 @@ void MatchScript::OnIce(int side, std::vector<int> skaters, int goalie)
     onIce.goalie = goalie;
     // With six skaters out the goalie keeps his slot but has no place on the ice.
     if (goalie >= 0 && team.m_nNumOnIcePlayers < tTeam::MAX_ON_ICE) {
-        tPlayer& g = players[side][5];
-        g.m_ePosition = ePOSITION_GOALIE;
-        g.nRosterNumber = goalie;
+        tPlayer& g = *goalies[side];
+        g.nRosterNumber = static_cast<int16_t>(goalie);
         team.m_aNowPlaying[team.m_nNumOnIcePlayers++] = &g;
         team.m_nCurrentGoalieRosterIndex = goalie;
     }

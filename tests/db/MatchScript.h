@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Global/src/ai/Game.h"
-#include "Global/src/ai/Player.h"
 #include "Global/src/ai/Puck.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/clock/Clock.h"
@@ -101,8 +100,9 @@ public:
     int Score(int side) const { return data->score[side]; }
 
     tTeam teams[2];
-    tPlayer players[2][6];
-    tClock* iceClocks[2][6] = {};  // each player's ice-time clock
+    // Six skaters (the sixth for a pulled goalie) and the goalie of each side.
+    tPlayer* players[2][6] = {};
+    tPlayer* goalies[2] = {};
     tGameClock clock{0.0f, 0.0f, 1.0f, -1, nullptr, false};
     tPuck puck;
 

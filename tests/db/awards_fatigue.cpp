@@ -2,7 +2,7 @@
 // down to the one that fells a player.
 #include <gtest/gtest.h>
 
-#include "Global/src/ai/Player.h"
+#include "Global/src/ai/player.h"
 #include "Global/src/db/DBAwards.h"
 #include "tests/db/MatchScript.h"
 

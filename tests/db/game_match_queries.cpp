@@ -7,7 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "Global/src/ai/Player.h"
+#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/skater.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
@@ -216,10 +217,9 @@ TEST(GameArena, HomeTeamChoosesTheArena)
 // less; outside a match there are no teams and nothing is empty.
 TEST(GameOnIce, EmptyNetStrengthAndTwoManAdvantage)
 {
-    tPlayer skater;
-    skater.m_ePosition = 1;
-    tPlayer goalie;
-    goalie.m_ePosition = ePOSITION_GOALIE;
+    tSkater skater(eHOME, 2, 0);
+    skater.m_ePosition = pLeftDef;
+    tGoalie goalie(eHOME, 0, 5);
     auto line = [&](tTeam& team, int skaters, bool withGoalie) {
         team = tTeam();
         for (int i = 0; i < skaters; ++i)

@@ -5,10 +5,14 @@
 
 #include <cstring>
 
+#include "Global/src/ai/control.h"
+#include "Global/src/ai/player.h"
 #include "Global/src/db/DBSeasonTypes.h"
 #include "Global/src/db/DBStats.h"
 #include "Global/src/db/DBUsers.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "tests/db/MatchScript.h"
 
 namespace {
@@ -102,10 +106,12 @@ TEST_F(MatchTest, OvertimePeriodsShareTheLastBlock)
 TEST_F(MatchTest, APossessionRunningAtTheSirenCountsForItsUser)
 {
     tClock possession(4.5f, 0.0f, 1.0f, -1, nullptr, false);
-    tPlayer& carrier = m->players[HOME][1];
-    carrier.m_nUserNumber = 2;
-    // Any controller: a human drives him.
-    carrier.m_pController = reinterpret_cast<tController*>(&possession);
+    tPlayer& carrier = *m->players[HOME][1];
+    // The human on the pad of user 2 drives him.
+    tGlobalPadManager pads;
+    tController controller(2);
+    ASSERT_EQ(pads.m_aPads[2]->m_nGlobalPadNumber, 2);
+    carrier.m_pController = &controller;
     m->puck.pOwner = &carrier;
     m->puck.m_pPossessionClock = &possession;
     m->U(2).timeOfPossesion = 10.0f;
@@ -311,7 +317,8 @@ TEST_F(MatchTest, LeavingTheArenaHealsEveryone)
 
 TEST_F(MatchTest, IceTimeClocksStopForAPauseInLivePlay)
 {
-    auto status = [this](int side, int i) { return m->iceClocks[side][i]->eStatus; };
+    // The five skaters and the goalie on the ice.
+    auto status = [this](int side, int i) { return m->teams[side].m_aNowPlaying[i]->m_pTimeOnIceClock->eStatus; };
     m->Resume();
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < 6; ++i)

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Global/src/ai/Team.h"
+#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/skater.h"
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/gRender/DrawableNet.h"
 #include "Global/src/gRender/DrawableProp.h"
@@ -27,7 +29,8 @@ bMatrix4x4 HalfTurn(float x, float y, float z) { return bMatrix4x4{-1, 0, 0, 0, 
 // The two sides with one player each on the ice; restored afterwards.
 struct Sides {
     tTeam home, away;
-    tPlayer homeGoalie, awayWinger;
+    tGoalie homeGoalie{0, 0, 0};
+    tSkater awayWinger{1, 5, 0};
     tTeam* savedHome = pHome;
     tTeam* savedAway = pAway;
     Sides()
@@ -228,7 +231,8 @@ TEST(PuckPacket, AFreePuckAndAnyOwnerRoundTrip)
     Sides sides;
     tDrawablePuck puck;
     puck.WorldMatrix = HalfTurn(-3.0f, 20.0f, 0.0126f);
-    for (tPlayer* owner : {static_cast<tPlayer*>(nullptr), &sides.homeGoalie, &sides.awayWinger}) {
+    tPlayer* const owners[] = {nullptr, &sides.homeGoalie, &sides.awayWinger};
+    for (tPlayer* owner : owners) {
         puck.pOwner = owner;
         puck.uOwnerReplayUid = 3;
         uint8_t bytes[PUCK_PACKET_SIZE];

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Global/src/ai/Player.h"
 #include "Global/src/phobject/PhysicsArrow.h"
 #include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/physics/PhysicsEngine.h"
@@ -37,10 +36,12 @@ protected:
 };
 
 // The lesson's player and his body, found the way the arrow finds any
-// player's drawable.
-tPlayer gLessonPlayer;
+// player's drawable. The arrow only hands the player to the body hook, so a
+// bare address stands for him.
+char gLessonToken;
+tPlayer* const gLessonPlayer = reinterpret_cast<tPlayer*>(&gLessonToken);
 tPhysicsBiped* gLessonBody = nullptr;
-tPhysicsBiped* LessonBody(const tPlayer* player) { return player == &gLessonPlayer ? gLessonBody : nullptr; }
+tPhysicsBiped* LessonBody(const tPlayer* player) { return player == gLessonPlayer ? gLessonBody : nullptr; }
 
 // A camera behind the goal line at (0, -20, 5) looking up the ice at
 // (0, 0, 1), display lists being built, and the test disc's arrow model
@@ -89,7 +90,7 @@ protected:
     static void Place(tArrow& arrow, const bVector3& p)
     {
         arrow.Teleport(p);
-        arrow.pPlayer = &gLessonPlayer;
+        arrow.pPlayer = gLessonPlayer;
         arrow.bIsActive = 1;
         arrow.aZRotation = 0x3000;
         tArrow::PostPhysicsTask(&arrow);

@@ -4,9 +4,9 @@
 // body's position. One interval runs from 0 to Dt(), the whole frame.
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "Global/src/ai/Player.h"
 #include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/physics/BaseCollisionEngine.h"
@@ -38,8 +38,6 @@ protected:
         for (tPhysicsPuck* p : pucks)
             delete p;
         pucks.clear();
-        for (tPlayer* p : players)
-            delete p;
         players.clear();
         Links().clear();
         tPhysicsBiped::PlayerBody = savedPlayerBody;
@@ -136,11 +134,12 @@ protected:
         puck->Trial().v4Position = bVector4(p1.x, p1.y, p1.z, 1.0f);
     }
 
-    // A player whose body is b, for carriers (the puck's pOwner).
+    // A player whose body is b, for carriers (the puck's pOwner). The bodies
+    // only hand players to the body hook, so a bare address stands for one.
     tPlayer* PlayerOf(tPhysicsBiped* b)
     {
-        tPlayer* p = new tPlayer();
-        players.push_back(p);
+        players.push_back(std::make_unique<char>());
+        tPlayer* p = reinterpret_cast<tPlayer*>(players.back().get());
         Links().push_back({p, b});
         return p;
     }
@@ -164,7 +163,7 @@ protected:
 
     std::vector<tPhysicsBiped*> people;
     std::vector<tPhysicsPuck*> pucks;
-    std::vector<tPlayer*> players;
+    std::vector<std::unique_ptr<char>> players;
 
 private:
     struct Link {

@@ -2,7 +2,7 @@
 #include "Global/src/ai/handling.h"
 
 #include "Global/src/ai/Game.h"
-#include "Global/src/ai/Player.h"
+#include "Global/src/ai/player.h"
 
 tTeam* pHome = nullptr;
 tTeam* pAway = nullptr;
@@ -13,9 +13,23 @@ tPlayer* tTeam::GetGoalie() const
     if (m_nNumOnIcePlayers <= m_nNumOnIceSkaters || m_nNumOnIcePlayers <= 0 || m_nNumOnIcePlayers > MAX_ON_ICE)
         return nullptr;
     tPlayer* last = m_aNowPlaying[m_nNumOnIcePlayers - 1];
-    if (last == nullptr || last->m_ePosition != ePOSITION_GOALIE)
+    if (last == nullptr || last->m_ePosition != pGoal)
         return nullptr;
     return last;
+}
+
+void tTeam::StopTimeOnIceClocks()
+{
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_pTimeOnIceClock != nullptr)
+            m_aNowPlaying[i]->m_pTimeOnIceClock->Stop();
+}
+
+void tTeam::StartTimeOnIceClocks()
+{
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_pTimeOnIceClock != nullptr)
+            m_aNowPlaying[i]->m_pTimeOnIceClock->Start();
 }
 
 int tTeam::GetDifficultyLevel() const

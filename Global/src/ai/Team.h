@@ -3,9 +3,9 @@
 // players read and write: infractions, goal credits, shots and post hits.
 #pragma once
 
-#include "Global/src/ai/Player.h"
 #include "Global/src/clock/Clock.h"
 
+class tPlayer;
 class tController;
 class tBench;
 class tPlay;
@@ -81,18 +81,8 @@ public:
 
     // The ice-time clocks of the players on the ice stop while play is
     // paused, so that a pause adds no ice time.
-    void StopTimeOnIceClocks()
-    {
-        for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
-            if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_pTimeOnIceClock != nullptr)
-                m_aNowPlaying[i]->m_pTimeOnIceClock->Stop();
-    }
-    void StartTimeOnIceClocks()
-    {
-        for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
-            if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_pTimeOnIceClock != nullptr)
-                m_aNowPlaying[i]->m_pTimeOnIceClock->Start();
-    }
+    void StopTimeOnIceClocks();
+    void StartTimeOnIceClocks();
 };
 
 // Added to the home side's difficulty and taken off the away side's.

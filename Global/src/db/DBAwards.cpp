@@ -5,7 +5,7 @@
 // player.
 #include "Global/src/db/DBAwards.h"
 
-#include "Global/src/ai/Player.h"
+#include "Global/src/ai/player.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/db/DBFEHelpers.h"
 #include "Global/src/db/DBPlayers.h"

@@ -5,7 +5,7 @@
 #include "Global/src/db/DBStats.h"
 
 #include "Global/src/ai/Game.h"
-#include "Global/src/ai/Player.h"
+#include "Global/src/ai/player.h"
 #include "Global/src/ai/Puck.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/clock/Clock.h"

@@ -1,6 +1,7 @@
 #include "Global/src/gRender/DrawablePuck.h"
 
 #include "Global/src/ai/Team.h"
+#include "Global/src/ai/player.h"
 #include "Global/src/db/DBLittleEndian.h"
 #include "Global/src/gRender/DrawableState.h"
 #include "Global/src/physics/PhysicsEngine.h"

@@ -1,0 +1,540 @@
+#include "Global/src/ai/player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/control.h"
+#include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/db/DBSeasonModes.h"
+#include "Global/src/eventman/EventManager.h"
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/taskman/TaskMan.h"
+
+float gTurboRequiredForBigPass = 100.0f / 2.0f;
+float gTurboRequiredForDeke = 100.0f / 2.0f;
+bool gbPlayerBasedTurbo = false;
+float P_NONE_DIST = 1.5f * 12.0f;
+float gInFrontRadius = 6.0f;
+float gInFrontGoalLineOffset = 0.25f;
+float gAloneRadius = 1.5f;
+float gBreakAwayNetDistance = 6.4f;
+int g_nOnFireEffect = 30;
+int gUserFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS] = {8, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+int gAIFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS] = {-15, -10, -25, -15, -10, -5, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+
+namespace {
+
+// Which of the 24 array clocks count real time.
+constexpr bool kRealTimeClock[tPlayer::NUM_PLAYER_CLOCKS] = {
+    true, false, true, true, false, true, true, true, false, true, true, true,
+    true, true, true, false, true, true, false, true, false, true, true, true,
+};
+
+tPhysicsBiped* BodyOfPlayer(const tPlayer* player)
+{
+    return const_cast<tPlayer*>(player);
+}
+
+// The mass a roster weight gives; a missing or zero weight keeps the body's
+// default mass rather than an infinite inverse mass.
+float InverseMassOf(const tFEPlayer* roster)
+{
+    if (roster == nullptr || roster->weightKg == 0)
+        return 1.0f / tPhysicsBiped::MASS;
+    return 1.0f / static_cast<float>(roster->weightKg);
+}
+
+bool SideHasHuman(const tTeam* team)
+{
+    return team != nullptr && team->m_nNumberControllers > 0;
+}
+
+}  // namespace
+
+tPlayer::tPlayer(eObjectType kind, int side, int rosterIndex, int index) : tPerson(kind)
+{
+    PlayerBody = &BodyOfPlayer;
+    m_fComputerTurbo = gMaxTurbo;
+    m_nIndex = index;
+
+    SetRosterEntry(side, rosterIndex, nullptr);
+    if (kind == GOALIE)
+        bHandedness = 0;
+    m_pTeam = side == 0 ? pHome : pAway;
+
+    m_pClock = static_cast<tClock*>(::operator new(sizeof(tClock) * NUM_PLAYER_CLOCKS));
+    for (int i = 0; i < NUM_PLAYER_CLOCKS; ++i)
+        new (&m_pClock[i]) tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, nullptr, kRealTimeClock[i]);
+    m_pCheckClock = &m_pClock[0];
+    m_pBlockClock = &m_pClock[1];
+    m_pDekeClock = &m_pClock[2];
+    m_pGoalieSelectClock = &m_pClock[3];
+    m_pGuardPuckClock = &m_pClock[4];
+    m_pReachForPuckClock = &m_pClock[5];
+    m_pSelectClock = &m_pClock[6];
+    m_pShotDelayClock = &m_pClock[7];
+    m_pStickCheckClock = &m_pClock[8];
+    m_pDisableBackwardsClock = &m_pClock[9];
+    m_pDisableBluelineSkateClock = &m_pClock[10];
+    m_pDisableHopClock = &m_pClock[11];
+    m_pDisableInlineClock = &m_pClock[12];
+    m_pHitClock = &m_pClock[13];
+    m_pTurboBurstClock = &m_pClock[14];
+    m_pReactionClock = &m_pClock[15];
+    m_pDesireTurboClock = &m_pClock[16];
+    m_pGuardPuckComboClock = &m_pClock[17];
+    m_pBlockShotClock = &m_pClock[18];
+    m_pFakeShotClock = &m_pClock[19];
+    m_pAvoidShotClock = &m_pClock[20];
+    m_pCleanCheckClock = &m_pClock[21];
+    m_pShouldShootClock = &m_pClock[22];
+    m_pShouldPassClock = &m_pClock[23];
+    m_pTimeOnIceClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, nullptr, true);
+
+    rOneOverMass = InverseMassOf(pRosterEntry);
+    const float direction = m_pTeam != nullptr ? static_cast<float>(m_pTeam->m_nDirection) : 1.0f;
+    Teleport(bVector3(0.0f, direction * (2.0f * static_cast<float>(index) + 2.0f), 0.0f));
+}
+
+tPlayer::~tPlayer()
+{
+    delete m_pTimeOnIceClock;
+    m_pTimeOnIceClock = nullptr;
+    for (int i = NUM_PLAYER_CLOCKS - 1; i >= 0; --i)
+        m_pClock[i].~tClock();
+    ::operator delete(m_pClock);
+    m_pClock = nullptr;
+}
+
+bool tPlayer::TriggerContactEvent(const tPhysicsBiped* other, const tCollisionContact* c, float invMassSum,
+                                  float restitution, float& impulse)
+{
+    return tPhysicsBiped::TriggerContactEvent(other, c, invMassSum, restitution, impulse);
+}
+
+bool tPlayer::BipedPuckCallback(const tCollisionContact* c, float& impulse)
+{
+    return tPhysicsBiped::BipedPuckCallback(c, impulse);
+}
+
+int tPlayer::GetTurnMaxStep() { return tPerson::GetTurnMaxStep(); }
+int tPlayer::GetTurnBodyMaxStep() { return tPerson::GetTurnBodyMaxStep(); }
+float tPlayer::GetTurnSeekPercent() { return tPerson::GetTurnSeekPercent(); }
+float tPlayer::GetTurnBodySeekPercent() { return tPerson::GetTurnBodySeekPercent(); }
+
+bool tPlayer::IsTurboBurst() const
+{
+    return m_pTurboBurstClock != nullptr && m_pTurboBurstClock->eStatus == CLOCK_ON;
+}
+
+int tPlayer::Think()
+{
+    if (m_ePosition == pExtraSkater && m_eCurrentAction == A_NONE && m_pDesireClock->eStatus != CLOCK_ON) {
+        m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+        m_eCurrentDesire |= D_GET_PUCK;
+        m_pDesireClock->Reset(0.0f, 1.0f, 1.0f);
+        m_pDesireClock->Start();
+    }
+    if (tGame::ePlaySubState == PSS_NIS)
+        return 0;
+
+    // The decision script may set a desire or start an action; the loop then
+    // serves it in the same frame. It is asked once only, so a script that
+    // decides nothing cannot hold the frame.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (m_eCurrentAction != A_NONE)
+            return DoAction();
+        if (m_eCurrentDesire < D_CONTROLLABLE && m_pController != nullptr && tGame::ePlaySubState != PSS_NIS)
+            return UserControlledLogic();
+        if (m_eCurrentDesire != D_NONE)
+            return DoDesire();
+        if (pass == 1)
+            break;
+        RunSmack();
+        if (m_eCurrentAction == A_NONE && m_eCurrentDesire == D_NONE)
+            break;
+    }
+    return 0;
+}
+
+void tPlayer::Hide() { bVisible = 0; }
+void tPlayer::Show() { bVisible = 1; }
+void tPlayer::AvoidNetToDest(const bVector2&) {}
+float tPlayer::CalcShotSpeed(tShotType, float) { return 0.0f; }
+bool tPlayer::ChooseBestShotTarget(bVector3&, const bVector3&, bool, tSubZones) { return false; }
+unsigned short tPlayer::GetAngleToNet() { return 0; }
+
+bool tPlayer::CanPickupPuck()
+{
+    if (!IsOnIce() || m_pDisablePickup->eStatus == CLOCK_ON || IsDown() || !tGame::PlayOn())
+        return false;
+    return !(tGame::ePlaySubState == PSS_SHOOTOUT && ObjectType == SKATER);
+}
+
+void tPlayer::InitiatePenaltyLogic()
+{
+    m_bTurboAction = 0;
+    m_eCurrentDesire = D_NONE;
+    bCanCollideWithBipeds = bCanCollideWithPuck = bCanCollideWithBoards = 0;
+    m_eCurrentAction = A_INCIDENTALANIM;
+    NewAnimState(ANM_BNCH_SIT_ON_BENCH, false, true);
+    SetOrientationT0(0);
+    SetOrientationT1(0);
+    m_aDesiredDirection = m_aDesiredBodyDirection = 0;
+    m_fDesiredSpeed = 0.0f;
+    SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
+    Show();
+}
+
+void tPlayer::InitiateOffIceLogic()
+{
+    m_bTurboAction = 0;
+    m_eCurrentDesire = D_NONE;
+    Hide();
+    bCanCollideWithBipeds = bCanCollideWithPuck = bCanCollideWithBoards = 0;
+    m_eCurrentAction = A_OFFICE;
+    NewAnimState(ANM_STAND, false, true);
+}
+
+void tPlayer::InitiateOnIceLogic()
+{
+    m_bTurboAction = 0;
+    m_eCurrentDesire = D_NONE;
+    Show();
+    bCanCollideWithBipeds = bCanCollideWithPuck = bCanCollideWithBoards = 1;
+    m_eCurrentAction = A_NONE;
+    NewAnimState(ANM_STAND, false, true);
+    m_pPenaltyBoxEntry = nullptr;
+}
+
+void tPlayer::PreThink()
+{
+    const bool onIce = IsOnIce();
+    if (tGame::ePlaySubState != PSS_NIS && tGame::ePlaySubState != PSS_FIGHT && onIce)
+        bCanCollideWithBipeds = 1;
+    bCanCollideWithPuckJointSphere = 0;
+    fPuckJointRadius = 0.0f;
+
+    m_fDeceleration = tweakDeceleration;
+    m_fAcceleration = tweakAcceleration;
+    ClearObjectOfInterest();
+    m_bDesireTurbo = false;
+    m_bDisableBackwards = 0;
+    rOneOverMass = InverseMassOf(pRosterEntry);
+    m_v3PlaybackAdditiveVelocity = bVector3(0.0f, 0.0f, 0.0f);
+
+    m_aCurrentBodyDirection = GetOrientationT1();
+    const bVector4& v = Current().b.v4Velocity;
+    if (v.x == 0.0f && v.y == 0.0f)
+        m_aActualDirection = m_aCurrentBodyDirection;
+    else
+        m_aActualDirection = static_cast<unsigned short>(
+            static_cast<int>(std::lround(std::atan2(v.y, v.x) * (32768.0 / 3.14159265358979323846))) & 0xFFFF);
+
+    if (m_fAdditiveHitIntensity > 0.0f)
+        m_fAdditiveHitIntensity -= gfElapsedTime * gfAdditiveHitLossPerSecond;
+    m_fAdditiveHitIntensity = std::max(0.0f, m_fAdditiveHitIntensity);
+
+    if (!HasPuck())
+        m_pDisableBluelineSkateClock->Stop();
+    m_bNearBlueline = false;
+}
+
+void tPlayer::SetDesireTurbo(bool want)
+{
+    if (m_pDesireTurboClock->eStatus == CLOCK_ON) {
+        m_bDesireTurbo = true;
+        return;
+    }
+    if (!want) {
+        m_bDesireTurbo = false;
+        return;
+    }
+    const bool onFire = m_pTeam != nullptr && m_pTeam->m_bOnFire;
+    m_bDesireTurbo =
+        onFire || (m_fComputerTurbo > 0.0f && (m_bTurbo || m_fComputerTurbo >= 0.1f * gMaxTurbo));
+    if (m_bDesireTurbo && !m_bTurbo) {
+        m_pDesireTurboClock->Reset(0.0f, gfMinComputerTurboTime, 1.0f);
+        m_pDesireTurboClock->Start();
+    }
+}
+
+float* tPlayer::GetTurboPointer()
+{
+    if (gbPlayerBasedTurbo || m_pController == nullptr)
+        return &m_fComputerTurbo;
+    cDBGame* game = cDBGame::mDBGameInstance;
+    const int user = GetUserNumber();
+    if (game == nullptr || game->GetGameData() == nullptr || user < 0 || user >= 8)
+        return &m_fComputerTurbo;
+    return &game->GetGameData()->turbo[user];
+}
+
+bool tPlayer::UseTurbo(float amount)
+{
+    float* meter = GetTurboPointer();
+    if (*meter < amount)
+        return false;
+    *meter -= amount;
+    return true;
+}
+
+namespace {
+
+void PostTurboEvent(const tPlayer& player, tEventType type, bool onFire)
+{
+    if (pEventManager == nullptr)
+        return;
+    tEvent* ev = pEventManager->MakeEvent(type);
+    if (ev == nullptr)
+        return;
+    ev->Team = player.nTeamType;
+    ev->Players[0] = player.nRosterNumber;
+    ev->Intensity = onFire ? 127.0f : 0.0f;
+}
+
+}  // namespace
+
+void tPlayer::UpdateTurbo(float dt)
+{
+    float& m = *GetTurboPointer();
+    const bool human = m_pController != nullptr;
+    const bool onFire = m_pTeam != nullptr && m_pTeam->m_bOnFire;
+    const bool burst = IsTurboBurst();
+
+    auto startBurst = [&]() {
+        if (human)
+            PostTurboEvent(*this, ET_PLAYER_TURBO_START, onFire);
+        m_pTurboBurstClock->Reset(gTurboBurstDuration, 0.0f, -1.0f);
+        m_pTurboBurstClock->Start();
+        m -= gTurboRequiredForBurst;
+    };
+
+    if (!m_bTurbo) {
+        if (!m_bDesireTurbo) {
+            if (m < gMaxTurbo)
+                m += dt * gTurboGainPerSecond;
+            if (m > gMaxTurbo)
+                m = gMaxTurbo;
+        } else if (m > 0.0f) {
+            if (m >= gTurboRequiredForBurst) {
+                startBurst();
+                m_bTurbo = 1;
+            } else if (!human) {
+                m_bTurbo = 1;
+            }
+        } else {
+            m = 0.0f;
+        }
+    } else if (burst) {
+        if (m_bDesireTurbo && !m_bPrevDesireTurbo && m >= gTurboRequiredForBurst)
+            startBurst();
+    } else if (!m_bDesireTurbo || m <= 0.0f) {
+        m_bTurbo = 0;
+        if (human)
+            PostTurboEvent(*this, ET_PLAYER_TURBO_STOP, onFire);
+    } else {
+        m -= dt * gTurboLossPerSecond;
+    }
+    if (onFire)
+        m = gMaxTurbo;
+
+    // Top speed from the rating, then the turbo gain.
+    if (ObjectType == GOALIE) {
+        const float mid = (gSpeedLowBound + gSpeedHighBound) / 2.0f;
+        m_fMaxSpeed = gSpeedLowBound + AdjustAttribute(eATTRIB_OVERALL) / 100.0f * (mid - gSpeedLowBound);
+        if (HasPuck())
+            m_fMaxSpeed *= 0.98f;
+    } else {
+        m_fMaxSpeed =
+            gSpeedLowBound + AdjustAttribute(eATTRIB_SKATING) / 100.0f * (gSpeedHighBound - gSpeedLowBound);
+        if (HasPuck() && !onFire)
+            m_fMaxSpeed *= 0.98f;
+        else if (m_bBackwards)
+            m_fMaxSpeed *= 0.975f;
+    }
+    if (m_bTurbo) {
+        cDBGame* game = cDBGame::mDBGameInstance;
+        const float turboSpeed =
+            game != nullptr && game->mGameSettings != nullptr ? game->GetAdvancedSettings()->turboSpeed : 1.0f;
+        const int skill = game != nullptr && game->mGameSettings != nullptr ? game->mGameSettings->skillLevel : 0;
+        const bool sideHuman = SideHasHuman(m_pTeam);
+        if (IsTurboBurst()) {
+            if (!(skill == 1 && !sideHuman))
+                m_fMaxSpeed += gTurboBurstAdjust * turboSpeed;
+        } else if (skill >= 2 || sideHuman) {
+            m_fMaxSpeed += gTurboAdjust * turboSpeed;
+        }
+    }
+    m_bPrevDesireTurbo = m_bDesireTurbo;
+}
+
+void tPlayer::StressAdd(int amount) { m_nStressLevel = std::min(gPlayerStressMax, m_nStressLevel + amount); }
+void tPlayer::StressRelease(int amount) { m_nStressLevel = std::max(0, m_nStressLevel - amount); }
+
+float tPlayer::ScorePressure(tPlayer*) { return 99.0f; }
+
+void tPlayer::CalcPressure()
+{
+    m_nPressure = 98.0f;
+    m_fLastPCalc = gfRealTime;
+}
+
+tPlayerSituation tPlayer::GetSituation() { return PSIT_NONE; }
+
+namespace {
+
+// The schedule's game index outside its 15 entries adjusts nothing.
+int FranchiseAdjust(bool human, long gameIndex)
+{
+    if (gameIndex < 0 || gameIndex >= NUM_FRANCHISE_ADJUSTS)
+        return 0;
+    return human ? gUserFranchiseAttributeAdjust[gameIndex] : gAIFranchiseAttributeAdjust[gameIndex];
+}
+
+}  // namespace
+
+int tPlayer::AdjustAttribute(tAttribute kind)
+{
+    const tFEPlayer* roster = pRosterEntry;
+    cDBGame* game = cDBGame::mDBGameInstance;
+    const tAdvancedSettings* settings =
+        game != nullptr && game->mGameSettings != nullptr ? game->GetAdvancedSettings() : nullptr;
+    int value = 0;
+    if (roster != nullptr) {
+        switch (kind) {
+        case eATTRIB_SHOOTING:
+            value = roster->shooting[0] + (settings ? settings->shooting : 0);
+            break;
+        case eATTRIB_CHECKING:
+            value = roster->checking[0] + (settings ? settings->checking : 0);
+            break;
+        case eATTRIB_PASSING:
+            value = roster->passing[0] + (settings ? settings->passing : 0);
+            break;
+        case eATTRIB_SKATING:
+            value = roster->speed[0] + (settings ? settings->skating : 0);
+            if (m_pController == nullptr && tGame::ePlaySubState == PSS_SHOOTOUT)
+                value = std::min(value, 85);
+            break;
+        case eATTRIB_TOUGHNESS:
+            value = roster->aggressive[0];
+            break;
+        case eATTRIB_OVERALL:
+            value = roster->overall;
+            break;
+        }
+    }
+    if (pFEManager != nullptr && pFEManager->mFEArea == eFE_FRANCHISE && cDBSchedule::mDBScheduleInstance != nullptr)
+        value += FranchiseAdjust(SideHasHuman(m_pTeam),
+                                 static_cast<long>(cDBSchedule::mDBScheduleInstance->mData.mGameIndex));
+    if (m_pTeam != nullptr && m_pTeam->m_bOnFire)
+        value += g_nOnFireEffect;
+    return std::clamp(value, 0, 100);
+}
+
+void tPlayer::SetDisablePickup(float seconds, bool canCollide)
+{
+    if (!SideHasHuman(m_pTeam) && m_pTeam != nullptr)
+        seconds -= gPickupDifficultyModifier * m_pTeam->GetDifficultyLevel() / 20.0f;
+    m_pDisablePickup->Reset(0.0f, seconds, 1.0f);
+    m_pDisablePickup->Start();
+    bCanCollideWithPuck = canCollide ? 1 : 0;
+}
+
+void tPlayer::PuckKnockedAway() {}
+bool tPlayer::PickupPuck(tPuck*, bool) { return false; }
+bool tPlayer::BipedPuckGoalieStickSaveCallback(const tCollisionContact*, float&) { return false; }
+bool tPlayer::BipedPuckGoalieBlockerSaveCallback(const tCollisionContact*, float&) { return false; }
+bool tPlayer::BipedPuckGoaliePadSaveCallback(const tCollisionContact*, float&) { return false; }
+bool tPlayer::BipedPuckGoalieGloveSaveCallback(const tCollisionContact*, float&) { return false; }
+
+void tPlayer::SetCollideWithPuckJoint(bool enable, float radius, tBipedPuckResolveCallback callback)
+{
+    if (callback == nullptr) {
+        bCanCollideWithPuckJointSphere = 0;
+        fPuckJointRadius = 0.0f;
+        return;
+    }
+    bCanCollideWithPuckJointSphere = enable ? 1 : 0;
+    fPuckJointRadius = radius;
+}
+
+void tPlayer::InitiateExtraAttackerLogic() {}
+
+void tPlayer::InitiateGoalCelebration()
+{
+    const float delay = 0.2f + GameRandomDebug(0.1f, __FILE__, __LINE__);
+    m_pDesireClock->Reset(0.0f, delay, 1.0f);
+    m_pDesireClock->Start();
+    m_eCurrentDesire = D_CELEBRATE_GOAL;
+}
+
+void tPlayer::InitiateDisappointment()
+{
+    const float delay = 0.25f + GameRandomDebug(0.5f, __FILE__, __LINE__);
+    m_pDesireClock->Reset(0.0f, delay, 1.0f);
+    m_pDesireClock->Start();
+    m_eCurrentDesire = D_DISAPPOINTMENT;
+}
+
+void tPlayer::SetOnFire(int) {}
+
+bool tPlayer::IsDown() const
+{
+    switch (m_eCurrentAction) {
+    case A_LINKED_ANIMATION:
+    case A_OFFICE:
+    case A_FALLDOWN:
+    case A_BLOCKPASS:
+    case A_BLOCKSHOT:
+    case A_SKATE_TO_BENCH:
+    case A_HOP_OVER_BOARDS:
+        return true;
+    case A_POKING:
+        return m_nActionSubState == 1;
+    default:
+        return false;
+    }
+}
+
+bool tPlayer::IsSwitchable() const
+{
+    if (m_eCurrentAction == A_FALLDOWN) {
+        if (m_nNextActionSubState == 1)
+            return false;
+        if (m_nActionSubState != 0 && pAnimations[0] != nullptr && pAnimations[0]->fTvalue < 0.75f)
+            return false;
+    }
+    if (m_eCurrentAction == A_LINKED_ANIMATION && m_eMoveState == MS_PLAYBACK)
+        return false;
+    return m_ePosition != pGoal && m_pController == nullptr && m_eCurrentAction != A_OFFICE;
+}
+
+bool tPlayer::HasPuck() const { return pMyPuck != nullptr; }
+
+bool tPlayer::IsOnIce() const { return m_pTeam != nullptr && m_nIndex < m_pTeam->m_nNumOnIcePlayers; }
+
+tNet* tPlayer::GetTheirNet() const { return nullptr; }
+tNet* tPlayer::GetMyNet() const { return nullptr; }
+
+bVector3 tPlayer::GetStickBladeInWorldSpace() const
+{
+    return GetPosition(eBJI_R_Prop, bVector3(0.23f, -1.675f, 0.0f));
+}
+
+int tPlayer::GetUserNumber() const
+{
+    return m_pController != nullptr ? m_pController->GetUserID() : 8;
+}
+
+void tPlayer::CallControllerContext()
+{
+    if (m_pController != nullptr && m_pControllerContext != nullptr)
+        (this->*m_pControllerContext)();
+}
