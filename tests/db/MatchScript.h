@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Global/src/ai/Game.h"
-#include "Global/src/ai/Puck.h"
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"

@@ -105,7 +105,6 @@ TEST_F(MatchTest, OvertimePeriodsShareTheLastBlock)
 
 TEST_F(MatchTest, APossessionRunningAtTheSirenCountsForItsUser)
 {
-    tClock possession(4.5f, 0.0f, 1.0f, -1, nullptr, false);
     tPlayer& carrier = *m->players[HOME][1];
     // The human on the pad of user 2 drives him.
     tGlobalPadManager pads;
@@ -113,7 +112,7 @@ TEST_F(MatchTest, APossessionRunningAtTheSirenCountsForItsUser)
     ASSERT_EQ(pads.m_aPads[2]->m_nGlobalPadNumber, 2);
     carrier.m_pController = &controller;
     m->puck.pOwner = &carrier;
-    m->puck.m_pPossessionClock = &possession;
+    m->puck.m_pPossessionClock->counter = 4.5f;
     m->U(2).timeOfPossesion = 10.0f;
     m->Intermission();
     EXPECT_FLOAT_EQ(m->U(2).timeOfPossesion, 14.5f);

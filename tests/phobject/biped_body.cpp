@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Global/src/ai/Puck.h"
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/phobject/PhysicsProp.h"
 #include "puck_fixture.h"
@@ -387,24 +387,17 @@ TEST_F(BipedBody, SkatesThroughTheEngine)
     EXPECT_NEAR(b.WorldMatrix->m41, b.Current().a.v4Position.x, 1e-6f);
 }
 
-namespace {
-tPhysicsPuck* gCarried = nullptr;
-tPhysicsPuck* CarriedBody(tPuck*)
-{
-    return gCarried;
-}
-}  // namespace
-
 TEST_F(BipedBody, CarriedPuckIntegratesWithItsCarrier)
 {
     tPhysicsBiped b(SKATER);
-    tPhysicsPuck body;
+    // The game puck is its own physics body and says so to the carrier.
     tPuck puck;
+    tPuck& body = puck;
+    ASSERT_NE(tPhysicsBiped::CarriedPuckBody, nullptr);
+    ASSERT_EQ(tPhysicsBiped::CarriedPuckBody(&puck), static_cast<tPhysicsPuck*>(&puck));
     body.Teleport(bVector3(0.0f, 0.0f, tDrawablePuck::rHalfHeight));
     body.SetVelocityVector(bVector3(2.0f, 0.0f, 0.0f));
     body.bNoIntegrate = 1;
-    gCarried = &body;
-    tPhysicsBiped::CarriedPuckBody = CarriedBody;
     tPhysicsEngine::rFrameTime = 0.5f;
     tPhysicsEngine::rT1 = 0.5f;
 
@@ -416,9 +409,7 @@ TEST_F(BipedBody, CarriedPuckIntegratesWithItsCarrier)
     b.Integrate(0.5f);
     EXPECT_GT(body.Trial().v4Position.x, 0.5f);
     EXPECT_EQ(body.bNoIntegrate, 1);
-
-    tPhysicsBiped::CarriedPuckBody = nullptr;
-    gCarried = nullptr;
+    b.pMyPuck = nullptr;
 }
 
 TEST_F(BipedBody, PhysicsEventsNameThePersonAndTheJointHit)

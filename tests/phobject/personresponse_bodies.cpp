@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "Global/src/ai/Puck.h"
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/phobject/PersonResponse.h"
 #include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/phobject/PhysicsProp.h"

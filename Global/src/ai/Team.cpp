@@ -2,6 +2,7 @@
 #include "Global/src/ai/handling.h"
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/player.h"
 
 tTeam* pHome = nullptr;
@@ -16,6 +17,29 @@ tPlayer* tTeam::GetGoalie() const
     if (last == nullptr || last->m_ePosition != pGoal)
         return nullptr;
     return last;
+}
+
+void tTeam::ClearTwoLinePassFlags()
+{
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr)
+            m_aNowPlaying[i]->m_bTwoLinePassFlag = false;
+}
+
+void tTeam::UpdateTimeInOffensiveZone()
+{
+    if (pPuck == nullptr || pPuck->m_pOffensiveZonePossessionClock == nullptr)
+        return;
+    const int halfNow = pPuck->Current().v4Position.y > 0.0f ? 1 : -1;
+    int half;
+    if (tGame::ePlaySubState == PSS_BLOW_WHISTLE)
+        half = halfNow;
+    else if (tGame::ePlaySubState == PSS_GAME_PLAY)
+        half = -halfNow;
+    else
+        return;
+    if (half * m_nDirection > 0)
+        m_fTimeInOffensiveZone += pPuck->m_pOffensiveZonePossessionClock->counter;
 }
 
 void tTeam::StopTimeOnIceClocks()

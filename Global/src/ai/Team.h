@@ -79,6 +79,14 @@ public:
     // assist is forgotten.
     void GoalCreditsUpdate();
 
+    // The two-line-pass marks of the players on the ice go when anyone takes
+    // the puck.
+    void ClearTwoLinePassFlags();
+    // Credits the puck's offensive-zone possession time to this side when
+    // the half the puck was in is the one it attacks: the half it is in at a
+    // whistle, the one it just left in running play.
+    void UpdateTimeInOffensiveZone();
+
     // The ice-time clocks of the players on the ice stop while play is
     // paused, so that a pause adds no ice time.
     void StopTimeOnIceClocks();

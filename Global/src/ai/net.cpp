@@ -1,4 +1,5 @@
 #include "Global/src/ai/net.h"
+#include "Global/src/ai/aipuck.h"
 
 #include "Global/src/ai/person.h"
 #include "Global/src/zones/PositionTable.h"
@@ -94,6 +95,13 @@ bool tNet::IsPersonInFrontOfNet(tPerson* person, float maxDist, unsigned short a
     if (person->ObjectType == GOALIE && polar.r < kGoalieInNetDistance)
         return true;
     return IsObjectInFrontOfNet(maxDist, angle, pos, polar);
+}
+
+bool tNet::IsPuckInFrontOfNet(tPuck* puck, float maxDist, unsigned short angle) const
+{
+    const bVector4& at = puck->Current().v4Position;
+    const bVector2 pos(at.x, at.y);
+    return IsObjectInFrontOfNet(maxDist, angle, pos, EntryTo(puck->m_VThandle, pos));
 }
 
 void CreateNets()

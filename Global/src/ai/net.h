@@ -8,6 +8,7 @@
 #include "Global/src/phobject/PhysicsNet.h"
 
 class tPerson;
+class tPuck;
 
 // One aiming point over the goal mouth. The shot-target choice marks the
 // points a body hides and keeps the nearest such body's squared distance.
@@ -41,6 +42,7 @@ public:
     bool IsObjectInFrontOfNet(float maxDist, unsigned short angle, const bVector2& pos, const bPolar& polar) const;
     // A goalie within 1 m of the net is in front whatever the angles.
     bool IsPersonInFrontOfNet(tPerson* person, float maxDist, unsigned short angle) const;
+    bool IsPuckInFrontOfNet(tPuck* puck, float maxDist, unsigned short angle) const;
 
     float m_fGoalLine;
     int32_t m_VThandle;  // -1 when the net has no row in the position table

@@ -6,7 +6,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/player.h"
-#include "Global/src/ai/Puck.h"
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBSeasonTypes.h"

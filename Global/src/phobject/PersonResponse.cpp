@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Global/src/ai/Puck.h"
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/eventman/EventTypes.h"
 #include "Global/src/phobject/CollisionResponse.h"
 #include "Global/src/phobject/PhysicsBiped.h"

@@ -83,11 +83,11 @@ public:
     tBipedState& Current() { return SV[nCurrState]; }
     tBipedState& Trial() { return SV[nTrialState]; }
 
-    // How a carried puck's physics body is found; null until the match's
-    // puck is a physics puck.
+    // How a carried puck's physics body is found; the game puck installs it
+    // when it is made (the physics bodies know nothing of the game's rules).
     static tPhysicsPuck* (*CarriedPuckBody)(tPuck* puck);
-    // The body of a player (the puck's carrier, a pass's target); null until
-    // the match's players are people with bodies.
+    // The body of a player (the puck's carrier, a pass's target); every
+    // player installs it when he is made.
     static tPhysicsBiped* (*PlayerBody)(const tPlayer* player);
     // True when `player` is this person.
     bool IsPlayer(const tPlayer* player) const
