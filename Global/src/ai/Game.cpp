@@ -3,6 +3,8 @@
 
 #include "Global/src/ai/AIScripts.h"
 #include "Global/src/ai/Team.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/person.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/phobject/CollisionEngine.h"
@@ -115,6 +117,35 @@ void tGame::BeginStep(float realTime, float elapsed)
 void tNormalGame::MainLoopTask(tTask*, float realTime, float elapsed)
 {
     BeginStep(realTime, elapsed);
+    // Home always goes before away, so that both consoles of an online
+    // match draw their random numbers in one order.
+    tTeam* const sides[2] = {pHome, pAway};
+    tPerson* const officials[3] = {pReferee, pHomeCoach, pAwayCoach};
+    if (pPuck != nullptr)
+        pPuck->Update();
+    for (tTeam* side : sides)
+        if (side != nullptr)
+            side->PreThink();
+    for (tTeam* side : sides)
+        if (side != nullptr)
+            side->SetMovementStates();
+    for (tTeam* side : sides)
+        if (side != nullptr)
+            side->Think();
+    if (pReferee != nullptr)
+        pReferee->Think();
+    for (tTeam* side : sides)
+        if (side != nullptr)
+            side->UpdateAnimations(gfElapsedTime);
+    for (tPerson* official : officials)
+        if (official != nullptr && official->bVisible)
+            official->UpdateAnimLogic(gfElapsedTime);
+    for (tTeam* side : sides)
+        if (side != nullptr)
+            side->ProcessMovementStates();
+    for (tPerson* official : officials)
+        if (official != nullptr)
+            official->ProcessMovementState();
 }
 
 void tNormalGame::GetFaceoffXY(tFaceoffZone zone, bVector3& out)

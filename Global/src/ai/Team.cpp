@@ -4,6 +4,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/db/DBGame.h"
 
 tTeam* pHome = nullptr;
 tTeam* pAway = nullptr;
@@ -123,4 +124,59 @@ void tTeam::GoalCreditsUpdate()
     c.userid[oldest] = NO_USER;
     m_pCreditClock->Reset(GOAL_CREDIT_SECONDS, 0.0f, -1.0f);
     m_pCreditClock->Start();
+}
+
+namespace {
+// The least time a computer carrier holds the puck, and how much longer he
+// holds it on the easiest level.
+constexpr float MINIMUM_HOLD_TIME = 0.0f;
+constexpr float ADDITIONAL_HOLD_TIME = 0.5f;
+}  // namespace
+
+void tTeam::PreThink()
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr)
+            p->PreThink();
+    if (cDBGame::mDBGameInstance != nullptr)
+        cDBGame::mDBGameInstance->UpdateFatigue(static_cast<eSIDES>(m_nTeamType), gfElapsedTime);
+}
+
+void tTeam::SetMovementStates()
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr)
+            p->SetMovementState();
+}
+
+void tTeam::Think()
+{
+    // A computer carrier holds the puck longer on the easier levels.
+    m_fAiPuckHoldTime = MINIMUM_HOLD_TIME + ADDITIONAL_HOLD_TIME * (1.0f - GetDifficultyLevel() / 20.0f);
+    for (tPlayer* p : m_aNowPlaying) {
+        if (p == nullptr)
+            continue;
+        p->Think();
+        if (tGame::PlayOn())
+            p->UpdateTurbo(gfElapsedTime);
+    }
+}
+
+void tTeam::UpdateAnimations(float dt)
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr && p->bVisible)
+            p->UpdateAnimLogic(dt);
+}
+
+void tTeam::ProcessMovementStates()
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr)
+            p->ProcessMovementState();
+    // Spares who are not seated on the bench (skating to or from it) move a
+    // second step, as the game always did.
+    for (int i = FIRST_BENCH_SLOT; i < MAX_PLAYERS; ++i)
+        if (m_aNowPlaying[i] != nullptr && !m_aNowPlaying[i]->bIsBenchGuy)
+            m_aNowPlaying[i]->ProcessMovementState();
 }

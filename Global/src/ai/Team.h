@@ -58,6 +58,15 @@ public:
     int m_nCurrentGoalieRosterIndex = 0;
     tClock* m_pCreditClock = nullptr;  // 120 s down to 0 after each credit change; none until the side makes it
 
+    // The frame of the side's players, in the match step's order: before
+    // thinking, the movement states, thinking (and turbo while the puck is
+    // live), the animation logic of those who are seen, and the movement.
+    void PreThink();
+    void SetMovementStates();
+    void Think();
+    void UpdateAnimations(float dt);
+    void ProcessMovementStates();
+
     // The goalie on the ice: the last player on the ice when the team has
     // more players than skaters there and that player is a goalie.
     tPlayer* GetGoalie() const;
