@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsIce.h"
@@ -115,6 +116,34 @@ TEST_F(NetTest, ObjectInFrontOfNet)
             SCOPED_TRACE(testing::Message() << c.name << " at end " << end);
             const bVector2 pos(c.x, end * (23.831f - c.depth));
             EXPECT_EQ(net->IsObjectInFrontOfNet(c.maxDist, c.angle, pos, Polar(c.dist)), c.inFront);
+        }
+    }
+}
+
+// The puck is measured from its own body, as a person is.
+TEST_F(NetTest, PuckInFrontOfNet)
+{
+    struct Case {
+        const char* name;
+        float x, depth;  // depth: metres out from the goal line
+        float maxDist;
+        unsigned short angle;
+        bool inFront;
+    };
+    const Case cases[] = {
+        {"straight out, narrow strip", 0.0f, 5.0f, 10.0f, 0x4000, true},
+        {"1 cm behind the line", 0.0f, -0.01f, 100.0f, 0, false},
+        {"just outside a post, narrow strip", 0.9f, 3.0f, 10.0f, 0x4000, false},
+        {"far to the side, half-plane", 10.0f, 1.0f, 20.0f, 0, true},
+        {"too far", 0.0f, 15.0f, 5.0f, 0, false},
+    };
+    tPuck puck;
+    for (const Case& c : cases) {
+        for (tNet* net : {pPositiveNet, pNegativeNet}) {
+            const float end = static_cast<float>(net->nWhichEndOfIce);
+            SCOPED_TRACE(testing::Message() << c.name << " at end " << end);
+            puck.Teleport(bVector3(c.x, end * (23.831f - c.depth), tDrawablePuck::rHalfHeight));
+            EXPECT_EQ(net->IsPuckInFrontOfNet(&puck, c.maxDist, c.angle), c.inFront);
         }
     }
 }

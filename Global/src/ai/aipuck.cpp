@@ -93,26 +93,6 @@ int Row(float y, float adj)
     return 7;
 }
 
-// The puck's row in the position table.
-class tPuckRegEntry : public tRegEntry {
-public:
-    explicit tPuckRegEntry(tPuck* puck) : m_pPuck(puck) {}
-    const bVector2& GetPositionVector() override
-    {
-        const tRigidBodyState& s = m_pPuck->Current();
-        vPos = bVector2(s.v4Position.x, s.v4Position.y);
-        return vPos;
-    }
-    bVector2 GetVelocityVector() override
-    {
-        const tRigidBodyState& s = m_pPuck->Current();
-        return bVector2(s.v4Velocity.x, s.v4Velocity.y);
-    }
-
-private:
-    tPuck* m_pPuck;
-};
-
 // The puck's half of the receiver's test: until the receiver can judge
 // his own reach, a receiver keeps the pass while its clock runs.
 bool ReceiverCanTake(const tPuck* puck, const tPlayer* p, bool onlyIntended)
@@ -154,7 +134,7 @@ tPuck::tPuck()
     m_pSkateCollisionClock->ulCallbackParam1 = reinterpret_cast<unsigned long>(this);
     tPhysicsBiped::CarriedPuckBody = &PuckBody;
     if (pVtab != nullptr)
-        m_VThandle = pVtab->Register(new tPuckRegEntry(this));
+        m_VThandle = pVtab->RegisterPuck(this);
     Teleport(bVector3(0.0f, 0.0f, rHalfHeight));
     SetVelocityVector(bVector3(0.0f, 0.0f, 0.0f));
     bVisible = 0;
@@ -164,7 +144,7 @@ tPuck::~tPuck()
 {
     if (pOwner != nullptr)
         ClearOwner(RT_NONE);
-    if (pVtab != nullptr)
+    if (pVtab != nullptr && m_VThandle >= 0)
         pVtab->UnregisterObject(m_VThandle);
     tClock** clocks[] = {&m_pDumpClock,   &m_pOffensiveZonePossessionClock, &m_pPassClock,   &m_pPossessionClock,
                          &m_pReboundClock, &m_pShotClock, &m_pTimeSinceLastShotClock,      &m_pStealClock,

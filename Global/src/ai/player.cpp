@@ -6,6 +6,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
@@ -14,6 +15,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "Global/src/zones/PositionTable.h"
 
 float gTurboRequiredForBigPass = 100.0f / 2.0f;
 float gTurboRequiredForDeke = 100.0f / 2.0f;
@@ -65,6 +67,8 @@ tPlayer::tPlayer(eObjectType kind, int side, int rosterIndex, int index) : tPers
     SetRosterEntry(side, rosterIndex, nullptr);
     if (kind == GOALIE)
         bHandedness = 0;
+    if (pVtab != nullptr)
+        m_VThandle = pVtab->RegisterPlayer(this);
     m_pTeam = side == 0 ? pHome : pAway;
 
     m_pClock = static_cast<tClock*>(::operator new(sizeof(tClock) * NUM_PLAYER_CLOCKS));
@@ -103,6 +107,8 @@ tPlayer::tPlayer(eObjectType kind, int side, int rosterIndex, int index) : tPers
 
 tPlayer::~tPlayer()
 {
+    if (pVtab != nullptr && m_VThandle >= 0)
+        pVtab->UnregisterObject(m_VThandle);
     delete m_pTimeOnIceClock;
     m_pTimeOnIceClock = nullptr;
     for (int i = NUM_PLAYER_CLOCKS - 1; i >= 0; --i)
@@ -171,7 +177,8 @@ unsigned short tPlayer::GetAngleToNet() { return 0; }
 
 bool tPlayer::CanPickupPuck()
 {
-    if (!IsOnIce() || m_pDisablePickup->eStatus == CLOCK_ON || IsDown() || !tGame::PlayOn())
+    if (!IsOnIce() || m_pDisablePickup->eStatus == CLOCK_ON || pPuck == nullptr || IsDown() || !pPuck->bVisible ||
+        !tGame::PlayOn())
         return false;
     return !(tGame::ePlaySubState == PSS_SHOOTOUT && ObjectType == SKATER);
 }
@@ -217,6 +224,8 @@ void tPlayer::PreThink()
     const bool onIce = IsOnIce();
     if (tGame::ePlaySubState != PSS_NIS && tGame::ePlaySubState != PSS_FIGHT && onIce)
         bCanCollideWithBipeds = 1;
+    // A pass under way goes through sticks it was not aimed at.
+    bDetectPuckStickCollisions = pPuck != nullptr && pPuck->IsPassInProgress() ? 0 : 1;
     bCanCollideWithPuckJointSphere = 0;
     fPuckJointRadius = 0.0f;
 
@@ -441,14 +450,56 @@ int tPlayer::AdjustAttribute(tAttribute kind)
 void tPlayer::SetDisablePickup(float seconds, bool canCollide)
 {
     if (!SideHasHuman(m_pTeam) && m_pTeam != nullptr)
-        seconds -= gPickupDifficultyModifier * m_pTeam->GetDifficultyLevel() / 20.0f;
+        seconds -= gPickupDifficultyModifier * static_cast<float>(m_pTeam->GetDifficultyLevel()) /
+                   static_cast<float>(gDifficultyLevelMax);
     m_pDisablePickup->Reset(0.0f, seconds, 1.0f);
     m_pDisablePickup->Start();
     bCanCollideWithPuck = canCollide ? 1 : 0;
 }
 
-void tPlayer::PuckKnockedAway() {}
-bool tPlayer::PickupPuck(tPuck*, bool) { return false; }
+void tPlayer::PuckKnockedAway()
+{
+    if (pPuck == nullptr)
+        return;
+    pPuck->ClearOwner(RT_KNOCKEDLOOSE);
+    // Only a goalie may still block the puck he lost.
+    SetDisablePickup(gPokeDisablePickupMaxTime, ObjectType == GOALIE);
+    pPuck->m_fLastDcalc = 0.0f;
+}
+
+bool tPlayer::PickupPuck(tPuck* puck, bool raiseEvent)
+{
+    const tPlaySubState state = tGame::ePlaySubState;
+    if (state != PSS_DOING_FACEOFF && state != PSS_GAME_PLAY && state != PSS_START_COUNTDOWN &&
+        state != PSS_SHOOTOUT)
+        return false;
+    if (puck == nullptr || pMyPuck != nullptr || !IsOnIce())
+        return false;
+    const int event = puck->SetOwner(this);
+    if (puck->pOwner != this)
+        return false;
+
+    m_nNumberIdeas = 0;
+    m_pDesireClock->Stop();
+    m_pBrainPC = nullptr;
+
+    if (raiseEvent && event != -1 && pEventManager != nullptr) {
+        if (tEvent* e = pEventManager->MakeEvent(static_cast<tEventType>(event))) {
+            e->Team = nTeamType;
+            e->Players[0] = nRosterNumber + 256 * nTeamType;
+            e->d.EightBytes[0] = static_cast<unsigned char>(GetUserNumber());
+            if (const tPlayer* previous = puck->m_pPrevOwner) {
+                e->d.EightBytes[1] = static_cast<unsigned char>(previous->GetUserNumber());
+                e->Players[1] = previous->nRosterNumber + 256 * previous->nTeamType;
+            } else {
+                e->Players[1] = 255;
+            }
+            const bVector4& at = Current().a.v4Position;
+            e->v3Location = bVector3(at.x, at.y, at.z);
+        }
+    }
+    return true;
+}
 bool tPlayer::BipedPuckGoalieStickSaveCallback(const tCollisionContact*, float&) { return false; }
 bool tPlayer::BipedPuckGoalieBlockerSaveCallback(const tCollisionContact*, float&) { return false; }
 bool tPlayer::BipedPuckGoaliePadSaveCallback(const tCollisionContact*, float&) { return false; }
