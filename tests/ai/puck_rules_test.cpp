@@ -62,7 +62,7 @@ TEST_F(PuckRulesTest, AnOwnerChangeAnnouncesWhatHappened)
     struct Case {
         const char* what;
         Release release;
-        bool toAway;     // the taker is of the other side
+        bool toAway;     // the taker is of the other side (home)
         bool goalie;     // the taker is that side's goalie
         float later;     // seconds between release and pickup
         tEventType event;
@@ -82,14 +82,15 @@ TEST_F(PuckRulesTest, AnOwnerChangeAnnouncesWhatHappened)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tPlayer& carrier = *skaters[0][0];
-        tPlayer& taker = c.toAway ? (c.goalie ? static_cast<tPlayer&>(*goalies[1]) : *skaters[1][1]) : *skaters[0][1];
+        // The away side carries, so that both sides' person ids are seen.
+        tPlayer& carrier = *skaters[1][0];
+        tPlayer& taker = c.toAway ? (c.goalie ? static_cast<tPlayer&>(*goalies[0]) : *skaters[0][1]) : *skaters[1][1];
         puck->m_pPrevOwner = nullptr;
         puck->m_pReleaseTeam = nullptr;
         if (c.release != NONE) {
             Carry(carrier, 1.0f, 5.0f);
             carrier.SetVelocity(bVector3(0.0f, 6.0f, 0.0f));
-            puck->m_pPassTarget = c.release == PASS ? skaters[0][1] : nullptr;
+            puck->m_pPassTarget = c.release == PASS ? skaters[1][1] : nullptr;
             const tReleaseType type[] = {RT_NONE, RT_PASS, RT_DUMP, RT_WRISTSHOT, RT_KNOCKEDLOOSE};
             puck->ClearOwner(type[c.release]);
             EXPECT_EQ(carrier.pMyPuck, nullptr);
