@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Global/src/ai/control.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
@@ -380,6 +381,76 @@ TEST_F(PlayerFixture, StressStaysBetweenNoneAndItsMaximum)
     EXPECT_EQ(p.m_nStressLevel, gPlayerStressMax);
     p.StressRelease(200);
     EXPECT_EQ(p.m_nStressLevel, 0);
+}
+
+TEST_F(PlayerFixture, EachSideAttacksTheNetAtTheEndItFaces)
+{
+    tNet* savedPositive = pPositiveNet;
+    tNet* savedNegative = pNegativeNet;
+    // Only the addresses matter here.
+    pPositiveNet = reinterpret_cast<tNet*>(0x100);
+    pNegativeNet = reinterpret_cast<tNet*>(0x200);
+    EXPECT_EQ(skaters[0][0]->GetTheirNet(), pPositiveNet);  // home attacks +y
+    EXPECT_EQ(skaters[0][0]->GetMyNet(), pNegativeNet);
+    EXPECT_EQ(goalies[1]->GetTheirNet(), pNegativeNet);
+    EXPECT_EQ(goalies[1]->GetMyNet(), pPositiveNet);
+    pPositiveNet = savedPositive;
+    pNegativeNet = savedNegative;
+}
+
+TEST_F(PlayerFixture, ACarrierIsMarkedInTheBandShortOfTheBlueLine)
+{
+    struct Case {
+        const char* what;
+        int side;
+        float y;        // the carrier's y; the puck is 2.5 m further on
+        float puckAhead;
+        bool action;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"in the band", 0, 6.0f, 2.5f, false, true},
+        {"at its far edge", 0, 9.87f, 2.5f, false, true},
+        {"beyond it", 0, 9.9f, 2.5f, false, false},
+        {"at its near edge", 0, 4.87f, 2.5f, false, false},
+        {"puck not beyond 7.27", 0, 6.0f, 1.0f, false, false},
+        {"busy with an action", 0, 6.0f, 2.5f, true, false},
+        {"away side, mirrored", 1, -6.0f, -2.5f, false, true},
+        {"away side, wrong half", 1, 6.0f, 2.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        tPlayer& p = *skaters[c.side][0];
+        p.m_pDisableBluelineSkateClock->Stop();
+        p.m_bNearBlueline = false;
+        p.Teleport(bVector3(0.0f, c.y, 0.0f));
+        puck->Teleport(bVector3(0.0f, c.y + c.puckAhead, tDrawablePuck::rHalfHeight));
+        p.pMyPuck = puck;
+        p.m_eCurrentAction = c.action ? A_DEKE : A_NONE;
+        p.PreThink();
+        EXPECT_EQ(p.m_bNearBlueline, c.marked) << c.what;
+        p.pMyPuck = nullptr;
+        p.m_eCurrentAction = A_NONE;
+    }
+
+    // Leaving the band with the puck holds the mark off for half a second.
+    tPlayer& p = *skaters[0][0];
+    p.pMyPuck = puck;
+    p.Teleport(bVector3(0.0f, 6.0f, 0.0f));
+    puck->Teleport(bVector3(0.0f, 8.5f, tDrawablePuck::rHalfHeight));
+    p.PreThink();
+    ASSERT_TRUE(p.m_bNearBlueline);
+    p.Teleport(bVector3(0.0f, 10.5f, 0.0f));
+    p.PreThink();
+    EXPECT_FALSE(p.m_bNearBlueline);
+    EXPECT_EQ(p.m_pDisableBluelineSkateClock->eStatus, CLOCK_ON);
+    EXPECT_FLOAT_EQ(p.m_pDisableBluelineSkateClock->end, 0.5f);
+    p.Teleport(bVector3(0.0f, 6.0f, 0.0f));
+    p.PreThink();
+    EXPECT_FALSE(p.m_bNearBlueline);
+    // Losing the puck stops the clock.
+    p.pMyPuck = nullptr;
+    p.PreThink();
+    EXPECT_NE(p.m_pDisableBluelineSkateClock->eStatus, CLOCK_ON);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
@@ -249,8 +250,23 @@ void tPlayer::PreThink()
         m_fAdditiveHitIntensity -= gfElapsedTime * gfAdditiveHitLossPerSecond;
     m_fAdditiveHitIntensity = std::max(0.0f, m_fAdditiveHitIntensity);
 
-    if (!HasPuck())
+    // A carrier skating up to the blue line is marked while he is in the
+    // band short of it; leaving the band starts a short clock during which
+    // he is not marked again.
+    const float d = m_pTeam != nullptr ? static_cast<float>(m_pTeam->m_nDirection) : 1.0f;
+    const float puckY = pPuck != nullptr ? pPuck->Current().v4Position.y * d : 0.0f;
+    const float y = Current().a.v4Position.y * d;
+    if (HasPuck() && m_eCurrentAction == A_NONE && m_pDisableBluelineSkateClock->eStatus != CLOCK_ON &&
+        puckY > 7.27f && y > 4.87f && !(y > 9.87f)) {
+        m_bNearBlueline = true;
+        return;
+    }
+    if (!HasPuck()) {
         m_pDisableBluelineSkateClock->Stop();
+    } else if (m_bNearBlueline) {
+        m_pDisableBluelineSkateClock->Reset(0.0f, 0.5f, 1.0f);
+        m_pDisableBluelineSkateClock->Start();
+    }
     m_bNearBlueline = false;
 }
 
@@ -571,8 +587,15 @@ bool tPlayer::HasPuck() const { return pMyPuck != nullptr; }
 
 bool tPlayer::IsOnIce() const { return m_pTeam != nullptr && m_nIndex < m_pTeam->m_nNumOnIcePlayers; }
 
-tNet* tPlayer::GetTheirNet() const { return nullptr; }
-tNet* tPlayer::GetMyNet() const { return nullptr; }
+tNet* tPlayer::GetTheirNet() const
+{
+    return m_pTeam != nullptr && m_pTeam->m_nDirection == -1 ? pNegativeNet : pPositiveNet;
+}
+
+tNet* tPlayer::GetMyNet() const
+{
+    return m_pTeam != nullptr && m_pTeam->m_nDirection == -1 ? pPositiveNet : pNegativeNet;
+}
 
 bVector3 tPlayer::GetStickBladeInWorldSpace() const
 {
