@@ -38,8 +38,9 @@ TEST_F(GaussianTest, MapsEachDrawThroughItsRowOfTheTable)
         ASSERT_FLOAT_EQ(g, 3.0f + 2.0f * z) << "r " << r;
         ASSERT_LE(std::fabs(g - 3.0f), 2.0f * 2.885f) << "r " << r;
         // Odd rows give the negative half, even rows the positive half.
-        if (k & 1)
+        if (k & 1) {
             ASSERT_LE(g, 3.0f);
+        }
         else
             ASSERT_GE(g, 3.0f);
         if (k == 1) {

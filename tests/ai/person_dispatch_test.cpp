@@ -206,8 +206,9 @@ TEST_F(PersonTest, EachActionRunsItsHandler)
     for (const Case& c : cases) {
         p.m_eCurrentAction = static_cast<eAction>(c.action);
         EXPECT_EQ(p.DoAction(), 0);
-        if (*c.handler == '\0')
+        if (*c.handler == '\0') {
             EXPECT_TRUE(p.calls.empty()) << c.action;
+        }
         EXPECT_EQ(p.Ran(), c.handler) << c.action;
         p.calls.clear();
     }
@@ -266,8 +267,9 @@ TEST_F(PersonTest, EachMachineRunsItsHandler)
     for (const Case& c : cases) {
         p.m_eCurrentStateMachine = static_cast<tStateMachine>(c.machine);
         p.CallStateMachine();
-        if (*c.handler == '\0')
+        if (*c.handler == '\0') {
             EXPECT_TRUE(p.calls.empty()) << c.machine;
+        }
         EXPECT_EQ(p.Ran(), c.handler) << c.machine;
         p.calls.clear();
     }

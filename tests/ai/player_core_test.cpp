@@ -342,8 +342,9 @@ TEST_F(PlayerFixture, PickupGates)
     for (const Gate& g : gates) {
         g.close();
         EXPECT_FALSE(ask(false)) << g.what;
-        if (g.goalieToo)
+        if (g.goalieToo) {
             EXPECT_FALSE(ask(true)) << g.what;
+        }
         else
             EXPECT_TRUE(ask(true)) << g.what;  // the goalie is not behind this gate
         g.open();

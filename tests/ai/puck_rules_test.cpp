@@ -261,14 +261,16 @@ TEST_F(PuckRulesTest, APendingIcingIsCalledOnlyWhenTheOtherSidesSkaterTouchesIt)
         ASSERT_TRUE(taker->PickupPuck(puck, false));
         EXPECT_EQ(tGame::ePlaySubState == PSS_BLOW_WHISTLE, c.whistle);
         EXPECT_EQ(match->eFaceoffReason == FR_ICING, c.whistle);
-        if (c.whistle)
+        if (c.whistle) {
             EXPECT_EQ(match->m_eFaceoffZone, tNormalGame::GetIcingFaceoffZone(-6.0f, -20.0f));
+        }
         EXPECT_EQ(puck->m_eIcingFlag, eIF_NONE);
         const std::vector<Heard> h = Deliver();
         ASSERT_EQ(Count(h, ET_PUCK_ICING_POTENTIAL), 1);
         for (const Heard& e : h)
-            if (e.type == ET_PUCK_ICING_POTENTIAL)
+            if (e.type == ET_PUCK_ICING_POTENTIAL) {
                 EXPECT_EQ(e.subType, ICING_RESOLVED);
+            }
         puck->ClearOwner(RT_NONE);
     }
 }
