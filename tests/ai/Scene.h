@@ -1,0 +1,203 @@
+// A match scene through the real rink, run frame by frame by the task
+// manager as a match runs: the clocks, the match step "Call basic AI", the
+// players posed from their animations, the physics step and the posted
+// events, in the priorities of the frame. Two sides of skaters with a goalie
+// each, the two goals and the match's puck.
+//
+// The caller has the test disc's animation package and skeleton trees loaded
+// (the animator set up) and an in-game task manager and event bus. The frame
+// time is the lock-step one, so a scene is repeatable bit for bit; it does
+// not use gtest, so the players' benchmark builds the same scene.
+#pragma once
+
+#include <cstdint>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/net.h"
+#include "Global/src/ai/skater.h"
+#include "Global/src/animation/animlist.h"
+#include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/eventman/EventManager.h"
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/physics/PhysicsEngine.h"
+#include "Global/src/taskman/TaskMan.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
+
+namespace aitest {
+
+class Scene {
+public:
+    static constexpr int MAX_SKATERS = 6;  // a side
+    static constexpr float FRAME = 1.0f / 60.0f;
+
+    // skatersPerSide skaters and a goalie a side, nobody moving yet: skaters
+    // standing in rows across their own half facing the far end, goalies in
+    // their creases, the puck resting at centre ice. The play is live.
+    Scene(int skatersPerSide, unsigned seed)
+    {
+        savedLockStep = cNetPadManager::m_bSendingEvents;
+        savedFrameTime = g_fDeterministicFrameTime;
+        savedFE = pFEManager;
+        savedState = tGame::ePlaySubState;
+        savedGeneral = tGame::eGeneralPlayState;
+        cNetPadManager::m_bSendingEvents = true;
+        g_fDeterministicFrameTime = FRAME;
+        frontEnd.mFEArea = eFE_ARCADE;
+        pFEManager = &frontEnd;
+        g_unGameRandomSeed = seed;
+
+        // The clocks run first in the frame and the posted events last.
+        clockTask = pTaskManager->CreateTask(tClockManager::Update, "Update Clocks", 2, -1);
+        poseTask = pTaskManager->CreateTask(PosePlayers, "Animate players", 20, nTS_INGAME);
+        poseTask->lTaskParameter[0] = reinterpret_cast<uint64_t>(this);
+        eventTask = pTaskManager->CreateTask(tEventManager::SendAllPostedEvents, "Send all Posted Events", 52, -1);
+
+        CreateGame();
+        CreateNets();
+        for (int side = 0; side < 2; ++side) {
+            tTeam& t = teams[side];
+            t.m_nTeamType = side;
+            t.m_nDirection = side == 0 ? 1 : -1;
+            t.m_pOtherTeam = &teams[1 - side];
+            t.m_nNumOnIceSkaters = skatersPerSide;
+            t.m_nNumOnIcePlayers = skatersPerSide + 1;
+        }
+        pHome = &teams[0];
+        pAway = &teams[1];
+        numSkaters = skatersPerSide;
+        for (int side = 0; side < 2; ++side) {
+            const float d = static_cast<float>(teams[side].m_nDirection);
+            for (int i = 0; i < skatersPerSide; ++i) {
+                tSkater* s = new tSkater(side, 1 + i, i);
+                skaters[side][i] = s;
+                s->m_ePosition = static_cast<tPosition>(i % 5);
+                Roster(side, i + 1, s);
+                teams[side].m_aNowPlaying[i] = s;
+                const float x = -10.0f + 4.0f * static_cast<float>(i % 6);
+                const float y = -d * (4.0f + 3.0f * static_cast<float>(i / 6));
+                Place(*s, x, y, side == 0 ? 0x4000 : 0xC000, ANM_STAND);
+            }
+            tGoalie* g = new tGoalie(side, 0, skatersPerSide);
+            goalies[side] = g;
+            Roster(side, 0, g);
+            teams[side].m_aNowPlaying[skatersPerSide] = g;
+            Place(*g, 0.0f, -d * 22.5f, side == 0 ? 0x4000 : 0xC000, ANM_STAND);
+        }
+        puck = new tPuck;
+        pPuck = puck;
+        puck->bVisible = 1;
+        tGame::eGeneralPlayState = GPS_NORMAL;
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+    }
+
+    ~Scene()
+    {
+        // The physics engine deletes whatever is still registered when it
+        // shuts down with the match: the scene's bodies go first.
+        delete puck;
+        pPuck = nullptr;
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < numSkaters; ++i)
+                delete skaters[side][i];
+            delete goalies[side];
+        }
+        pHome = pAway = nullptr;
+        DestroyNets();
+        DestroyGame();
+        pTaskManager->DeleteTask(eventTask);
+        pTaskManager->DeleteTask(poseTask);
+        pTaskManager->DeleteTask(clockTask);
+        pFEManager = savedFE;
+        tGame::ePlaySubState = savedState;
+        tGame::eGeneralPlayState = savedGeneral;
+        cNetPadManager::m_bSendingEvents = savedLockStep;
+        g_fDeterministicFrameTime = savedFrameTime;
+    }
+
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // One frame of the match.
+    void Frame() { pTaskManager->RunAllTasks(); }
+    void Run(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            Frame();
+    }
+
+    // A player standing at (x, y) facing `heading`, playing `anim`.
+    static void Place(tPlayer& p, float x, float y, unsigned short heading, int anim)
+    {
+        p.Show();
+        p.Teleport(bVector3(x, y, 0.0f));
+        p.SetOrientationT0(heading);
+        p.SetOrientationT1(heading);
+        p.m_aCurrentBodyDirection = p.m_aDesiredBodyDirection = heading;
+        p.m_aDesiredDirection = heading;
+        p.m_fDesiredSpeed = 0.0f;
+        p.SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
+        p.m_vDesiredXY = bVector2(x, y);
+        p.NewAnimState(anim, true, false);
+    }
+
+    // Sends a player off at `speed` towards `heading`, skating.
+    static void SkateOff(tPlayer& p, float speed, unsigned short heading)
+    {
+        p.m_fMaxSpeed = speed > p.m_fMaxSpeed ? speed : p.m_fMaxSpeed;
+        p.m_fDesiredSpeed = speed;
+        p.m_aDesiredDirection = p.m_aDesiredBodyDirection = heading;
+        p.NewAnimState(ANM_SKATE, true, true);
+    }
+
+    // Everybody on the ice, home side first, each side's goalie last.
+    int NumPeople() const { return 2 * (numSkaters + 1); }
+    tPlayer* Person(int i) const
+    {
+        const int side = i / (numSkaters + 1), k = i % (numSkaters + 1);
+        return k < numSkaters ? static_cast<tPlayer*>(skaters[side][k]) : goalies[side];
+    }
+
+    tTeam teams[2];
+    tFEPlayer rosters[2][MAX_SKATERS + 1] = {};
+    tSkater* skaters[2][MAX_SKATERS] = {};
+    tGoalie* goalies[2] = {};
+    tPuck* puck = nullptr;
+    int numSkaters = 0;
+
+private:
+    // Every seen person is posed from what he plays, after the match step
+    // has moved his animations on and before the physics reads his joints.
+    static void PosePlayers(tTask* task, float, float)
+    {
+        Scene* scene = reinterpret_cast<Scene*>(task->lTaskParameter[0]);
+        for (int i = 0; i < scene->NumPeople(); ++i) {
+            tPlayer* p = scene->Person(i);
+            if (p->bVisible)
+                p->Animate();
+        }
+    }
+
+    void Roster(int side, int slot, tPlayer* p)
+    {
+        tFEPlayer& r = rosters[side][slot];
+        r.weightKg = static_cast<uint16_t>(80 + 2 * slot);
+        p->pRosterEntry = &r;
+        p->nRosterNumber = 2 + slot + 10 * side;
+    }
+
+    cFEManager frontEnd;
+    cFEManager* savedFE = nullptr;
+    tTask* clockTask = nullptr;
+    tTask* poseTask = nullptr;
+    tTask* eventTask = nullptr;
+    bool savedLockStep = false;
+    float savedFrameTime = 0.0f;
+    tPlaySubState savedState = PSS_SETUP_PLAYER_INTRO;
+    tGeneralPlayState savedGeneral = GPS_NORMAL;
+};
+
+}  // namespace aitest
