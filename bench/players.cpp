@@ -1,0 +1,165 @@
+// The players' share of a match frame: six skaters and a goalie a side
+// skating about the rink through the real match step (the puck's rules, each
+// side getting ready, movement states, thinking, the animation logic of those
+// seen and the skating step), then the whole frame with them as the task
+// manager runs it (clocks, the match step, posing from the test disc's
+// animations, the physics step and the posted events).
+//
+// A stand-in for the decisions steers every skater at a point of his own
+// that walks round the rink, so the scene keeps moving, turning and meeting;
+// the steering sits outside the timed part.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "Global/src/animation/Animator.h"
+#include "Global/src/inventory/Inventory.h"
+#include "bWare/inc/bFile.h"
+#include "bWare/inc/bMath.h"
+#include "bWare/inc/bStrings.h"
+#include "host/iop/iop.h"
+#include "tests/ai/Scene.h"
+
+namespace {
+
+constexpr int kSkatersASide = 6;
+constexpr float kSkatingSpeed = 8.0f;
+
+// The disc's package and trees, the managers and the scene.
+struct Match {
+    tEventManager* events = nullptr;
+    tTaskManager* tasks = nullptr;
+    aitest::Scene* scene = nullptr;
+    int frame = 0;
+
+    Match()
+    {
+        bSetFilePathRoot("KREXPRO\\");
+        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
+        bFileInit();
+        if (theInventory.loadCallbackList.IsEmpty())
+            theInventory.InstallStandardLoadHandlers();
+        if (theInventory.LoadFile("player\\player.ptr", "player", 0) != 1 ||
+            theInventory.LoadFile("player\\goalie.ptr", "goalie", 0) != 1)
+            return;
+        events = new tEventManager();
+        tasks = new tTaskManager(nTS_INGAME);
+        AnimatorBeginSetup();
+        if (AnimatorSetupStatus())
+            return;
+        AnimatorFinishSetup();
+        scene = new aitest::Scene(kSkatersASide, 7);
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < kSkatersASide; ++i)
+                aitest::Scene::SkateOff(*scene->skaters[side][i], kSkatingSpeed,
+                                        side == 0 ? 0x4000 : 0xC000);
+        // A second of play first: everybody up to speed and spread out.
+        for (int i = 0; i < 60; ++i)
+            Steer(), scene->Frame();
+    }
+
+    ~Match()
+    {
+        delete scene;
+        KillAnimatorUpdateToken();
+        delete tasks;
+        pTaskManager = nullptr;
+        delete events;
+        pAnimatorEventHandlerNode = nullptr;
+        theInventory.FlushInventory("anims");
+        theInventory.FlushInventory("player");
+        theInventory.FlushInventory("goalie");
+    }
+
+    // Each skater heads for his own point on an ellipse inside the boards,
+    // a quarter-turn round every four seconds.
+    void Steer()
+    {
+        ++frame;
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < kSkatersASide; ++i) {
+                tSkater& s = *scene->skaters[side][i];
+                const unsigned short around =
+                    static_cast<unsigned short>(frame * 68 + (side * kSkatersASide + i) * 5461);
+                const float tx = 9.0f * bCos(around), ty = 20.0f * bSin(around);
+                const bVector4& at = s.Current().a.v4Position;
+                const unsigned short heading = bATan(tx - at.x, ty - at.y);
+                s.m_aDesiredDirection = s.m_aDesiredBodyDirection = heading;
+                s.m_fDesiredSpeed = kSkatingSpeed;
+            }
+    }
+};
+
+// How many skaters are still skating (over 1 m/s) at the end, so that a
+// scene that has jammed against the boards shows in the report.
+void CountSkating(benchmark::State& state, const Match& match)
+{
+    int skating = 0;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < kSkatersASide; ++i)
+            skating += match.scene->skaters[side][i]->Current().fSpeed > 1.0f;
+    state.counters["skating"] = skating;
+}
+
+bool Loaded(benchmark::State& state, const Match& match)
+{
+    if (match.scene == nullptr)
+        state.SkipWithError("the test disc's package or trees did not load");
+    return match.scene != nullptr;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The match step alone, in a frame that goes on to pose and move everybody
+// so that the next step finds the scene a frame on.
+void BM_MatchStepFourteenSkating(benchmark::State& state)
+{
+    Match match;
+    if (!Loaded(state, match))
+        return;
+    const float dt = aitest::Scene::FRAME;
+    // The rest of the frame's two big parts, for comparison (microseconds a
+    // frame in the report).
+    double posing = 0.0, physics = 0.0;
+    for (auto _ : state) {
+        match.Steer();
+        tClockManager::Update(nullptr, 0.0f, dt);
+        const Clock::time_point start = Clock::now();
+        MainGameLoop(nullptr, 0.0f, dt);
+        const Clock::time_point stepped = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stepped - start).count());
+        for (int i = 0; i < match.scene->NumPeople(); ++i)
+            match.scene->Person(i)->Animate();
+        const Clock::time_point posed = Clock::now();
+        tPhysicsEngine::Update(nullptr, 0.0f, dt);
+        const Clock::time_point moved = Clock::now();
+        tEventManager::SendAllPostedEvents(nullptr, 0.0f, dt);
+        posing += std::chrono::duration<double, std::micro>(posed - stepped).count();
+        physics += std::chrono::duration<double, std::micro>(moved - posed).count();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["posing_us"] = frames > 0.0 ? posing / frames : 0.0;
+    state.counters["physics_us"] = frames > 0.0 ? physics / frames : 0.0;
+    CountSkating(state, match);
+}
+BENCHMARK(BM_MatchStepFourteenSkating)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The whole frame as the task manager runs it.
+void BM_WholeFrameFourteenSkating(benchmark::State& state)
+{
+    Match match;
+    if (!Loaded(state, match))
+        return;
+    for (auto _ : state) {
+        match.Steer();
+        const Clock::time_point start = Clock::now();
+        match.scene->Frame();
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    CountSkating(state, match);
+}
+BENCHMARK(BM_WholeFrameFourteenSkating)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
