@@ -27,6 +27,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bStrings.h"
+#include "bench/common/AnimatorOnDisc.h"
 #include "host/iop/iop.h"
 #include "psx2/dadi/inc/DadiAnimDriver.h"
 #include "psx2/dadi/inc/DadiTreeES.h"
@@ -216,8 +217,7 @@ constexpr int kOnIce = 15;
 // record), goalies 0 and 1, the referee last and unbound. Every one blends
 // two animations and follows the puck with his head.
 struct Match {
-    tEventManager* events = nullptr;
-    tTaskManager* tasks = nullptr;
+    tAnimatorOnDisc disc;
     cDBGame* game = nullptr;
     tFEPlayer records[kOnIce - 1];
     tDrawableBiped* people[kOnIce] = {};
@@ -225,20 +225,8 @@ struct Match {
 
     Match()
     {
-        bSetFilePathRoot("KREXPRO\\");
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        if (theInventory.LoadFile("player\\player.ptr", "player", 0) != 1 ||
-            theInventory.LoadFile("player\\goalie.ptr", "goalie", 0) != 1)
+        if (!disc.loaded)
             return;
-        events = new tEventManager();
-        tasks = new tTaskManager(nTS_INGAME);
-        AnimatorBeginSetup();
-        if (AnimatorSetupStatus())
-            return;
-        AnimatorFinishSetup();
         game = new cDBGame;
         // One human-controlled skater a side wears a big head.
         game->GetAdvancedSettings()->bigHeadPlayer = 1;
@@ -287,14 +275,6 @@ struct Match {
         for (tDrawableBiped* p : people)
             delete p;
         delete game;
-        KillAnimatorUpdateToken();
-        delete tasks;
-        pTaskManager = nullptr;
-        delete events;
-        pAnimatorEventHandlerNode = nullptr;
-        theInventory.FlushInventory("anims");
-        theInventory.FlushInventory("player");
-        theInventory.FlushInventory("goalie");
     }
 
     void Advance()

@@ -19,6 +19,7 @@
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bStrings.h"
 #include "host/iop/iop.h"
+#include "bench/common/AnimatorOnDisc.h"
 #include "tests/ai/Scene.h"
 
 namespace {
@@ -28,27 +29,14 @@ constexpr float kSkatingSpeed = 8.0f;
 
 // The disc's package and trees, the managers and the scene.
 struct Match {
-    tEventManager* events = nullptr;
-    tTaskManager* tasks = nullptr;
+    tAnimatorOnDisc disc;
     aitest::Scene* scene = nullptr;
     int frame = 0;
 
     Match()
     {
-        bSetFilePathRoot("KREXPRO\\");
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        if (theInventory.LoadFile("player\\player.ptr", "player", 0) != 1 ||
-            theInventory.LoadFile("player\\goalie.ptr", "goalie", 0) != 1)
+        if (!disc.loaded)
             return;
-        events = new tEventManager();
-        tasks = new tTaskManager(nTS_INGAME);
-        AnimatorBeginSetup();
-        if (AnimatorSetupStatus())
-            return;
-        AnimatorFinishSetup();
         scene = new aitest::Scene(kSkatersASide, 7);
         for (int side = 0; side < 2; ++side)
             for (int i = 0; i < kSkatersASide; ++i)
@@ -59,18 +47,7 @@ struct Match {
             Steer(), scene->Frame();
     }
 
-    ~Match()
-    {
-        delete scene;
-        KillAnimatorUpdateToken();
-        delete tasks;
-        pTaskManager = nullptr;
-        delete events;
-        pAnimatorEventHandlerNode = nullptr;
-        theInventory.FlushInventory("anims");
-        theInventory.FlushInventory("player");
-        theInventory.FlushInventory("goalie");
-    }
+    ~Match() { delete scene; }
 
     // Each skater heads for his own point on an ellipse inside the boards,
     // a quarter-turn round every four seconds.
