@@ -4,10 +4,13 @@
 // step at the link point, and a look at a joint in another animation's pose.
 #include "Global/src/ai/person.h"
 
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/eventman/EventTypes.h"
 #include "Global/src/sound/Sound.h"
+#include "Global/src/zones/PositionTable.h"
 
 namespace {
 
@@ -32,6 +35,20 @@ ChannelKeys Keys(DadiAnimSkeletonQ* skeleton, uint32_t channel, float from, floa
     return k;
 }
 
+// A range-capped animation sound is heard only from people near the puck
+// (within 2 m), from people a pad controls, and in the hockey school; away
+// from play, out of a cinematic or a fight, computer players stay quiet.
+bool ShouldPlayAnimSound(const tPerson* p, tSoundEventType type)
+{
+    if (p->m_pController != nullptr || (pTheGame != nullptr && pTheGame->GetGameType() == GT_TUTORIAL))
+        return true;
+    if (pPuck == nullptr || pVtab == nullptr || tGame::ePlaySubState == PSS_NIS ||
+        tGame::ePlaySubState == PSS_FIGHT || !tSFXManager::AnimSoundEffectDoCapRange(type))
+        return true;
+    const bPolar* toPuck = pVtab->GetEntry(p->m_VThandle, pPuck->m_VThandle);
+    return toPuck == nullptr || toPuck->r < 2.0f;
+}
+
 // Every key whose frame this update passed, channel by channel.
 void FireChannelKeys(tPerson* p, DadiAnimSkeletonQ* skeleton, float from, float to)
 {
@@ -51,9 +68,12 @@ void FireChannelKeys(tPerson* p, DadiAnimSkeletonQ* skeleton, float from, float 
     if (p->bVisible && p->ObjectType != REFEREE && pSndFX) {
         const ChannelKeys sounds = Keys(skeleton, kSoundChannel, from, to);
         const bVector4& at = p->Current().a.v4Position;
-        for (int i = 0; i < sounds.count; ++i)
-            pSndFX->PlaySoundEffect(static_cast<tSoundEventType>(sounds.values[i]), bVector3(at.x, at.y, at.z),
-                                    static_cast<unsigned int>(sounds.params[i]), p->nRosterNumber, p->nTeamType);
+        for (int i = 0; i < sounds.count; ++i) {
+            const tSoundEventType type = static_cast<tSoundEventType>(sounds.values[i]);
+            if (ShouldPlayAnimSound(p, type))
+                pSndFX->PlaySoundEffect(type, bVector3(at.x, at.y, at.z), static_cast<unsigned int>(sounds.params[i]),
+                                        p->nRosterNumber, p->nTeamType);
+        }
     }
 
     const ChannelKeys facial = Keys(skeleton, kFacialChannel, from, to);
