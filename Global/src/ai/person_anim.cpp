@@ -7,6 +7,8 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
+#include "Global/src/db/DBManager.h"
+#include "Global/src/db/DBPlayers.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/eventman/EventTypes.h"
 #include "Global/src/sound/Sound.h"
@@ -59,7 +61,8 @@ void FireChannelKeys(tPerson* p, DadiAnimSkeletonQ* skeleton, float from, float 
             continue;
         e->SubType = p->nRosterNumber + 256 * p->nTeamType;
         e->SubType2 = 0;
-        e->Players[0] = p->nRosterNumber + 256 * p->nTeamType;
+        e->Players[0] = p->pRosterEntry != nullptr ? p->pRosterEntry->uid : DB_EMPTY_UID;
+        // The home side is side 0, so the side tells whether his team is pHome.
         e->Team = p->nTeamType == 0 ? 0 : 1;
         const bVector4& at = p->Current().a.v4Position;
         e->v3Location = bVector3(at.x, at.y, at.z);
