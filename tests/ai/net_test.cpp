@@ -2,6 +2,7 @@
 
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/ai/person.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsIce.h"
 #include "Global/src/zones/PositionTable.h"
@@ -144,6 +145,32 @@ TEST_F(NetTest, PuckInFrontOfNet)
             SCOPED_TRACE(testing::Message() << c.name << " at end " << end);
             puck.Teleport(bVector3(c.x, end * (23.831f - c.depth), tDrawablePuck::rHalfHeight));
             EXPECT_EQ(net->IsPuckInFrontOfNet(&puck, c.maxDist, c.angle), c.inFront);
+        }
+    }
+}
+
+// A goalie within a metre of his goal counts as in front of it whatever the
+// angles; anyone else behind the goal line does not.
+TEST_F(NetTest, AGoalieAtHisNetIsInFrontOfIt)
+{
+    struct Case {
+        const char* name;
+        eObjectType kind;
+        float x;  // across, level with the goal body behind the line
+        bool inFront;
+    };
+    const Case cases[] = {
+        {"goalie 0.8 m aside", GOALIE, 0.8f, true},
+        {"goalie 1.2 m aside", GOALIE, 1.2f, false},
+        {"skater 0.8 m aside", SKATER, 0.8f, false},
+    };
+    for (const Case& c : cases) {
+        for (tNet* net : {pPositiveNet, pNegativeNet}) {
+            const float end = static_cast<float>(net->nWhichEndOfIce);
+            SCOPED_TRACE(testing::Message() << c.name << " at end " << end);
+            tPerson person(c.kind);
+            person.Teleport(bVector3(c.x, end * 24.331f, 0.0f));
+            EXPECT_EQ(net->IsPersonInFrontOfNet(&person, 100.0f, 0), c.inFront);
         }
     }
 }
