@@ -9,12 +9,14 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/ai/sortscor.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBSeasonModes.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "Global/src/zones/PositionTable.h"
 
@@ -402,15 +404,141 @@ void tPlayer::UpdateTurbo(float dt)
 void tPlayer::StressAdd(int amount) { m_nStressLevel = std::min(gPlayerStressMax, m_nStressLevel + amount); }
 void tPlayer::StressRelease(int amount) { m_nStressLevel = std::max(0, m_nStressLevel - amount); }
 
-float tPlayer::ScorePressure(tPlayer*) { return 99.0f; }
+namespace {
+
+// How far apart two angles are, either way round (0 to 0x8000).
+int AngleApart(unsigned short a, unsigned short b)
+{
+    const int d = static_cast<int16_t>(static_cast<unsigned short>(a - b));
+    return d < 0 ? -d : d;
+}
+
+// The side whose skaters put a player under pressure: the other one, or his
+// own when the match has no opponent for it.
+const tTeam* PressingSide(const tTeam* team)
+{
+    if (team == nullptr)
+        return nullptr;
+    return team->m_pOtherTeam != nullptr ? team->m_pOtherTeam : team;
+}
+
+}  // namespace
+
+float tPlayer::ScorePressure(tPlayer* opponent)
+{
+    if (opponent == nullptr || pVtab == nullptr)
+        return 99.0f;
+    const bPolar toOpponent = *pVtab->GetEntry(m_VThandle, opponent->m_VThandle);
+    const float r = toOpponent.r;
+    if (r >= P_SLIGHT_DIST)
+        return 99.0f;
+
+    const float closing = pVtab->GetClosingSpeedEntry(opponent->m_VThandle, m_VThandle);
+    float p = closing > 0.33f ? r - closing * gClosingSpeedPressureMultiplier : 1.5f * r;
+    p = std::max(p, 0.9f);
+    // Somebody coming from behind him is felt less than one he can see.
+    if (AngleApart(m_aCurrentBodyDirection, toOpponent.a) > 0x4800)
+        p *= 3.0f;
+    const unsigned short towardsMe = static_cast<unsigned short>(toOpponent.a ^ 0x8000);
+    if (AngleApart(opponent->m_aCurrentBodyDirection, towardsMe) > 0x4000)
+        p *= 2.0f;
+    if (opponent->IsDown())
+        p = std::max(p, 3.0f) * 2.5f;
+    return p;
+}
 
 void tPlayer::CalcPressure()
 {
-    m_nPressure = 98.0f;
+    float best = 98.0f;
+    if (const tTeam* side = PressingSide(m_pTeam)) {
+        for (int i = 0; i < side->m_nNumOnIceSkaters && i < tTeam::MAX_PLAYERS; ++i) {
+            tPlayer* opponent = side->m_aNowPlaying[i];
+            // On his own list he would be his own nearest threat.
+            if (opponent != nullptr && opponent != this)
+                best = std::min(best, ScorePressure(opponent));
+        }
+    }
+    m_nPressure = best;
     m_fLastPCalc = gfRealTime;
 }
 
-tPlayerSituation tPlayer::GetSituation() { return PSIT_NONE; }
+namespace {
+
+// The skaters of a side ranked by their distance to a net, nearest first;
+// `skip` is left out. Distances are kept by the side's list index.
+void RankByNetDistance(const tTeam* side, const tPlayer* skip, int netHandle, tScoreList& list,
+                       float (&distance)[tTeam::MAX_PLAYERS])
+{
+    list.InitScoreList(LOW_BEST);
+    for (int i = 0; i < side->m_nNumOnIceSkaters && i < tTeam::MAX_PLAYERS; ++i) {
+        const tPlayer* p = side->m_aNowPlaying[i];
+        if (p == nullptr || p == skip)
+            continue;
+        distance[i] = pVtab->GetEntry(p->m_VThandle, netHandle)->r;
+        list.Add2ScoreList(i, distance[i]);
+    }
+}
+
+}  // namespace
+
+tPlayerSituation tPlayer::GetSituation()
+{
+    const tNet* net = GetTheirNet();
+    const tTeam* mine = m_pTeam;
+    const tTeam* theirs = mine != nullptr ? mine->m_pOtherTeam : nullptr;
+    if (tGame::ePlaySubState == PSS_SHOOTOUT || net == nullptr || theirs == nullptr || pVtab == nullptr)
+        return PSIT_NONE;
+    const bVector4& at = Current().a.v4Position;
+    if (std::fabs(at.y) > tNet::GOAL_LINE_Y - gInFrontGoalLineOffset)
+        return PSIT_NONE;
+
+    tScoreList opponents(LOW_BEST, tTeam::MAX_PLAYERS);
+    tScoreList teammates(LOW_BEST, tTeam::MAX_PLAYERS);
+    float opponentDist[tTeam::MAX_PLAYERS] = {};
+    float teammateDist[tTeam::MAX_PLAYERS] = {};
+    RankByNetDistance(theirs, nullptr, net->m_VThandle, opponents, opponentDist);
+    RankByNetDistance(mine, this, net->m_VThandle, teammates, teammateDist);
+    const int nearest = opponents.GetIndexOfRank(0);
+    // Without an opposing skater there is nobody to be clear of.
+    if (nearest < 0)
+        return PSIT_NONE;
+
+    const float D = pVtab->GetEntry(m_VThandle, net->m_VThandle)->r;
+    const unsigned short a = pVtab->GetEntry(net->m_VThandle, m_VThandle)->a;
+
+    const bool monitorBreakaway = pGameMonitor != nullptr && pGameMonitor->mCurrentSituation == PSIT_BREAKAWAY;
+    if (opponentDist[nearest] > D + gBreakAwayFreeRadius &&
+        ((D > gBreakAwayNetDistance && std::fabs(at.y) < 17.0f) || monitorBreakaway))
+        return PSIT_BREAKAWAY;
+
+    bool alone = true;
+    for (int i = 0; i < theirs->m_nNumOnIceSkaters && i < tTeam::MAX_PLAYERS; ++i) {
+        const tPlayer* p = theirs->m_aNowPlaying[i];
+        if (p != nullptr && pVtab->GetEntry(m_VThandle, p->m_VThandle)->r <= gAloneRadius)
+            alone = false;
+    }
+
+    if (D < gInFrontRadius && !(a > 0x6000 && a < 0xA000))
+        return alone ? PSIT_IN_FRONT_ALONE : PSIT_IN_FRONT;
+
+    // A side short of skaters has no second defender or no partner to read:
+    // no two on one.
+    const int second = opponents.GetIndexOfRank(1);
+    const int partner = teammates.GetIndexOfRank(0);
+    const tClock* zoneClock = pPuck != nullptr ? pPuck->m_pOffensiveZonePossessionClock : nullptr;
+    if (second >= 0 && partner >= 0 && zoneClock != nullptr && zoneClock->counter < 5.0f) {
+        const float secondY = theirs->m_aNowPlaying[second]->Current().a.v4Position.y;
+        const float partnerY = mine->m_aNowPlaying[partner]->Current().a.v4Position.y;
+        if (opponentDist[second] > D && opponentDist[second] > teammateDist[partner] &&
+            secondY * static_cast<float>(theirs->m_nDirection) < partnerY * static_cast<float>(mine->m_nDirection))
+            return PSIT_2ON1;
+    }
+
+    const float along = Current().b.v4Velocity.y * static_cast<float>(mine->m_nDirection);
+    if (HasPuck() && std::fabs(at.y) < 2.0f && along > 0.0f)
+        return PSIT_CARRY_THROUGH_CENTER;
+    return PSIT_NONE;
+}
 
 namespace {
 
