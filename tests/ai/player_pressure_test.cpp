@@ -98,6 +98,20 @@ TEST_F(PlayerPressureTest, PressureCountsMyOwnMovementTowardsHim)
     EXPECT_NEAR(me.ScorePressure(&them), 10.0f - 2.0f * 0.28f, 1e-4f);
 }
 
+TEST_F(PlayerPressureTest, AnOpponentOutsideThePositionTablePressesNobody)
+{
+    Scene& s = Parked();
+    tPlayer& me = *s.skaters[0][0];
+    tPlayer& them = *s.skaters[1][0];
+    Put(me, 0.0f, 0.0f, kUp);
+    Put(them, 0.0f, 2.0f, kDown);
+    Settle();
+    ASSERT_NEAR(me.ScorePressure(&them), 3.0f, 1e-4f);
+    pVtab->UnregisterObject(them.m_VThandle);
+    Settle();
+    EXPECT_EQ(me.ScorePressure(&them), 99.0f);
+}
+
 struct CalcCase {
     const char* what;
     int opponentsOnIce;

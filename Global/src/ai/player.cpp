@@ -426,7 +426,9 @@ const tTeam* PressingSide(const tTeam* team)
 
 float tPlayer::ScorePressure(tPlayer* opponent)
 {
-    if (opponent == nullptr || pVtab == nullptr)
+    // Somebody the table does not hold is nowhere near him.
+    if (opponent == nullptr || pVtab == nullptr || !pVtab->IsRegistered(m_VThandle) ||
+        !pVtab->IsRegistered(opponent->m_VThandle))
         return 99.0f;
     const bPolar toOpponent = *pVtab->GetEntry(m_VThandle, opponent->m_VThandle);
     const float r = toOpponent.r;
@@ -472,7 +474,7 @@ void RankByNetDistance(const tTeam* side, const tPlayer* skip, int netHandle, tS
     list.InitScoreList(LOW_BEST);
     for (int i = 0; i < side->m_nNumOnIceSkaters && i < tTeam::MAX_PLAYERS; ++i) {
         const tPlayer* p = side->m_aNowPlaying[i];
-        if (p == nullptr || p == skip)
+        if (p == nullptr || p == skip || !pVtab->IsRegistered(p->m_VThandle))
             continue;
         distance[i] = pVtab->GetEntry(p->m_VThandle, netHandle)->r;
         list.Add2ScoreList(i, distance[i]);
@@ -486,7 +488,8 @@ tPlayerSituation tPlayer::GetSituation()
     const tNet* net = GetTheirNet();
     const tTeam* mine = m_pTeam;
     const tTeam* theirs = mine != nullptr ? mine->m_pOtherTeam : nullptr;
-    if (tGame::ePlaySubState == PSS_SHOOTOUT || net == nullptr || theirs == nullptr || pVtab == nullptr)
+    if (tGame::ePlaySubState == PSS_SHOOTOUT || net == nullptr || theirs == nullptr || pVtab == nullptr ||
+        !pVtab->IsRegistered(m_VThandle) || !pVtab->IsRegistered(net->m_VThandle))
         return PSIT_NONE;
     const bVector4& at = Current().a.v4Position;
     if (std::fabs(at.y) > tNet::GOAL_LINE_Y - gInFrontGoalLineOffset)
@@ -503,22 +506,23 @@ tPlayerSituation tPlayer::GetSituation()
     if (nearest < 0)
         return PSIT_NONE;
 
-    const float D = pVtab->GetEntry(m_VThandle, net->m_VThandle)->r;
-    const unsigned short a = pVtab->GetEntry(net->m_VThandle, m_VThandle)->a;
+    const float toNet = pVtab->GetEntry(m_VThandle, net->m_VThandle)->r;
+    const unsigned short fromNet = pVtab->GetEntry(net->m_VThandle, m_VThandle)->a;
 
     const bool monitorBreakaway = pGameMonitor != nullptr && pGameMonitor->mCurrentSituation == PSIT_BREAKAWAY;
-    if (opponentDist[nearest] > D + gBreakAwayFreeRadius &&
-        ((D > gBreakAwayNetDistance && std::fabs(at.y) < 17.0f) || monitorBreakaway))
+    if (opponentDist[nearest] > toNet + gBreakAwayFreeRadius &&
+        ((toNet > gBreakAwayNetDistance && std::fabs(at.y) < 17.0f) || monitorBreakaway))
         return PSIT_BREAKAWAY;
 
     bool alone = true;
     for (int i = 0; i < theirs->m_nNumOnIceSkaters && i < tTeam::MAX_PLAYERS; ++i) {
         const tPlayer* p = theirs->m_aNowPlaying[i];
-        if (p != nullptr && pVtab->GetEntry(m_VThandle, p->m_VThandle)->r <= gAloneRadius)
+        if (p != nullptr && pVtab->IsRegistered(p->m_VThandle) &&
+            pVtab->GetEntry(m_VThandle, p->m_VThandle)->r <= gAloneRadius)
             alone = false;
     }
 
-    if (D < gInFrontRadius && !(a > 0x6000 && a < 0xA000))
+    if (toNet < gInFrontRadius && !(fromNet > 0x6000 && fromNet < 0xA000))
         return alone ? PSIT_IN_FRONT_ALONE : PSIT_IN_FRONT;
 
     // A side short of skaters has no second defender or no partner to read:
@@ -529,7 +533,7 @@ tPlayerSituation tPlayer::GetSituation()
     if (second >= 0 && partner >= 0 && zoneClock != nullptr && zoneClock->counter < 5.0f) {
         const float secondY = theirs->m_aNowPlaying[second]->Current().a.v4Position.y;
         const float partnerY = mine->m_aNowPlaying[partner]->Current().a.v4Position.y;
-        if (opponentDist[second] > D && opponentDist[second] > teammateDist[partner] &&
+        if (opponentDist[second] > toNet && opponentDist[second] > teammateDist[partner] &&
             secondY * static_cast<float>(theirs->m_nDirection) < partnerY * static_cast<float>(mine->m_nDirection))
             return PSIT_2ON1;
     }
