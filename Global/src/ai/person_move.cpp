@@ -216,8 +216,13 @@ static void ProcessLinkedPlayback(tPerson* p)
     const float ox = pS.x - pP.x, oy = pS.y - pP.y;
     const unsigned short partnerHeading = partner->GetOrientationT1();
     unsigned short a = static_cast<unsigned short>(partnerHeading - rP);
-    if (p->bHandedness == 1)
-        a = static_cast<unsigned short>(a + 2 * (rP - bATan(ox, oy)));
+    if (p->bHandedness == 1) {
+        // The pair is reflected about the line the animation starts along,
+        // not about the partner's facing of the moment, which has turned.
+        unsigned short rP0;
+        partnerSkeleton->GetRootRotation(&rP0, 0.0f);
+        a = static_cast<unsigned short>(a + 2 * (rP0 - bATan(ox, oy)));
+    }
     const float c = bCos(a), s = bSin(a);
     const bVector4& partnerAt = partner->Current().a.v4Position;
     const bVector4& at = p->Current().a.v4Position;
