@@ -37,8 +37,6 @@ constexpr float kPassTime = 1.5f;
 constexpr float kShotTime = 2.0f;
 constexpr float kRecentShotTime = 10.0f;
 constexpr float kStealTime = 1.5f;
-constexpr float kZoneColumn = 4.0910378f;
-constexpr float kGoalLine = 23.831f;
 // The weight of each older sample of the smoothed position.
 constexpr float kBlendFalloff = 0.7f;
 
@@ -65,18 +63,18 @@ tEvent* Raise(tEventType type)
 
 int Column(float x, float adj)
 {
-    if (x < -kZoneColumn + adj)
+    if (x < -ZoneColumnLineX + adj)
         return 0;
     if (x < adj)
         return 1;
-    if (x < kZoneColumn + adj)
+    if (x < ZoneColumnLineX + adj)
         return 2;
     return 3;
 }
 
 int Row(float y, float adj)
 {
-    if (y < -kGoalLine + adj)
+    if (y < -ZoneGoalLineY + adj)
         return 0;
     if (y < nHline1 + adj)
         return 1;
@@ -88,7 +86,7 @@ int Row(float y, float adj)
         return 4;
     if (y <= Hline1 + adj)
         return 5;
-    if (y <= kGoalLine + adj)
+    if (y <= ZoneGoalLineY + adj)
         return 6;
     return 7;
 }
@@ -631,7 +629,7 @@ void tPuck::Update()
             if (tPlayer* goalie = side->GetGoalie())
                 SetOwner(goalie);
             else
-                Teleport(bVector3(0.0f, -kGoalLine * static_cast<float>(side->m_nDirection), 0.0f));
+                Teleport(bVector3(0.0f, -ZoneGoalLineY * static_cast<float>(side->m_nDirection), 0.0f));
         }
     }
     if (IsPassInProgress() && m_pPassTarget->IsDown()) {

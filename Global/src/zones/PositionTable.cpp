@@ -11,8 +11,6 @@
 tPositionTable* pVtab = nullptr;
 
 namespace {
-constexpr float GOAL_LINE_Y = 23.831f;
-constexpr float COLUMN_LINE_X = 4.0910378f;
 class tPlayerRegEntry : public tRegEntry {
 public:
     explicit tPlayerRegEntry(tPhysicsBiped* body) : pBody(body) {}
@@ -54,11 +52,11 @@ const uint16_t zremap_direction[NUM_RINK_ZONES] = {31, 30, 29, 28, 27, 26, 25, 2
 int GetZoneFromV2(const bVector2& p)
 {
     int column;
-    if (p.x < -COLUMN_LINE_X)
+    if (p.x < -ZoneColumnLineX)
         column = 0;
     else if (p.x < 0.0f)
         column = 1;
-    else if (p.x < COLUMN_LINE_X)
+    else if (p.x < ZoneColumnLineX)
         column = 2;
     else
         column = 3;
@@ -66,7 +64,7 @@ int GetZoneFromV2(const bVector2& p)
     // The lines belong to the rows nearer the centre, so the halves are not
     // mirror images of each other at the boundaries.
     int row;
-    if (p.y < -GOAL_LINE_Y)
+    if (p.y < -ZoneGoalLineY)
         row = 0;
     else if (p.y < -Hline1)
         row = 1;
@@ -78,7 +76,7 @@ int GetZoneFromV2(const bVector2& p)
         row = 4;
     else if (p.y <= Hline1)
         row = 5;
-    else if (p.y <= GOAL_LINE_Y)
+    else if (p.y <= ZoneGoalLineY)
         row = 6;
     else
         row = 7;

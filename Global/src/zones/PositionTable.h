@@ -27,6 +27,8 @@ public:
 constexpr int NUM_RINK_ZONES = 32;
 constexpr float Hline1 = 13.913194f;  // zone lines between the blue and goal lines
 constexpr float Hline2 = 7.234861f;
+constexpr float ZoneGoalLineY = 23.831f;      // the end rows start at the goal lines
+constexpr float ZoneColumnLineX = 4.0910378f;  // the outer columns start here either side
 extern const float ZoneCentreX[4];
 extern const float ZoneCentreY[8];
 // The same spot seen from the other end: entry z is 31 - z.
