@@ -13,6 +13,7 @@
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"
 #include "psx2/dadi/inc/DadiRigidModelProps.h"
+#include "psx2/dadi/inc/DadiTreeES.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
@@ -57,7 +58,7 @@ uint32_t PackAxis(float offset)
 
 tDrawableNet::tDrawableNet(int whichEnd) : nWhichEndOfIce(whichEnd)
 {
-    SetIdentityMatrix(WorldMatrix);
+    bIdentityMatrix(&WorldMatrix);
     NetOpening = tCollisionFace4{};
     if (!DrawableInReplay())
         RegisterReplayObject("Net", pNetReplayHandler, &uReplayTypeUID, &uReplayUID);

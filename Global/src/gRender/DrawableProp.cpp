@@ -7,6 +7,7 @@
 #include "Global/src/physics/Pmath.h"
 #include "Global/src/replay/ReplayInterface.h"
 #include "psx2/dadi/inc/DadiRigidModelProps.h"
+#include "psx2/dadi/inc/DadiTreeES.h"
 
 uint32_t tDrawableProp::uReplayTypeUID = 0;
 
@@ -19,12 +20,12 @@ constexpr float kPropPacketInterval = 0.25f;
 
 tDrawableProp::tDrawableProp()
 {
-    SetIdentityMatrix(WorldMatrix);
+    bIdentityMatrix(&WorldMatrix);
 }
 
 tDrawableProp::tDrawableProp(tDrawableBiped* owner, ePropType type) : pBiped(owner), PropID(type)
 {
-    SetIdentityMatrix(WorldMatrix);
+    bIdentityMatrix(&WorldMatrix);
     if (!DrawableInReplay())
         RegisterReplayObject("Prop", pPropReplayHandler, &uReplayTypeUID, &uReplayUID);
 }

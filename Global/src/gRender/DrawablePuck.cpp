@@ -9,6 +9,7 @@
 #include "Global/src/replay/ReplayBuffer.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiRigidModelProps.h"
+#include "psx2/dadi/inc/DadiTreeES.h"
 
 float gPuckScale = 1.0f;
 int gRenderPuckBlur = 1;
@@ -44,9 +45,9 @@ bool SharesACoordinate(const bMatrix4x4& a, const bMatrix4x4& b)
 
 tDrawablePuck::tDrawablePuck()
 {
-    SetIdentityMatrix(WorldMatrix);
+    bIdentityMatrix(&WorldMatrix);
     for (bMatrix4x4& m : pBlurPuckMat)
-        SetIdentityMatrix(m);
+        bIdentityMatrix(&m);
     v3RenderScale = v3Scale;
     if (spGamePuck == nullptr)
         spGamePuck = this;

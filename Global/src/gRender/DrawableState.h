@@ -1,5 +1,5 @@
 // What the drawables of the puck, nets and props ask of the frame they draw
-// in, and the two matrix chores they share.
+// in, and the matrix chore they share.
 #pragma once
 
 #include "Global/src/taskman/TaskMan.h"
@@ -14,11 +14,6 @@ inline int DrawableTaskState()
 inline bool DrawableInReplay()
 {
     return (DrawableTaskState() & (nTS_USERREPLAY | nTS_AUTOREPLAY)) != 0;
-}
-
-inline void SetIdentityMatrix(bMatrix4x4& m)
-{
-    m = bMatrix4x4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
 // Scales the three rotation rows, leaving the position.
