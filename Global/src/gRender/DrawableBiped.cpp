@@ -8,6 +8,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/gRender/BodyScale.h"
+#include "Global/src/gRender/DrawableState.h"
 #include "Global/src/human/FacialAnim.h"
 #include "Global/src/lights/LightManager.h"
 #include "Global/src/lights/Point.h"
@@ -73,9 +74,8 @@ tCubic1D* NewSeeker()
 // vectors, so row 0 is where the body's x axis ends up).
 void BuildHeadingMatrix(bMatrix4x4& m, unsigned short heading, float s)
 {
-    const float c = bCos(heading);
-    const float n = bSin(heading);
-    m = bMatrix4x4{s * c, s * n, 0, 0, -s * n, s * c, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
+    bBuildMatrixRotZ(&m, heading);
+    ScaleRotationRows(m, s);
 }
 
 int PendingState()
