@@ -137,26 +137,26 @@ public:
     bool IsTurboBurst() const override;
     void aBlockPass() override {}
     void aChooseShot() override {}
-    void aDeke() override {}
-    void aDump() override {}
-    void aDumpAlongBoards() override {}
-    void aFalldown() override {}
-    void aGuardPuck() override {}
-    void aLinkedAnim() override {}
-    void aOffIce() override {}
+    void aDeke() override;
+    void aDump() override;
+    void aDumpAlongBoards() override;
+    void aFalldown() override;
+    void aGuardPuck() override;
+    void aLinkedAnim() override;
+    void aOffIce() override;
     void aWrapAround() override {}
     void aWristShot() override {}
     void aSlapShot() override {}
-    void aSkateToBench() override {}
-    void aWatchNIS() override {}
+    void aSkateToBench() override;
+    void aWatchNIS() override;
     void dBenchGuy() override {}
     void dFighting() override {}
     void dShoot() override {}
-    void dStayInRing() override {}
-    void smBenchSit() override {}
-    void smBenchStand() override {}
+    void dStayInRing() override;
+    void smBenchSit() override;
+    void smBenchStand() override;
     void smFighting() override {}
-    void smHopOverBoards() override {}
+    void smHopOverBoards() override;
     int Think() override;
 
     // 8. The player's own operations, in their one order.
@@ -169,7 +169,7 @@ public:
     virtual bool ChooseBestShotTarget(bVector3& target, const bVector3& from, bool manual, tSubZones zone);
     virtual const void* ChooseBodyCheckAnim(tPlayer* target) { (void)target; return nullptr; }
     virtual int ChooseGuardPuckAnim() { return 0; }
-    virtual int ChooseDekeAnim() { return 0; }
+    virtual int ChooseDekeAnim();
     virtual const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity)
     {
         (void)whoHitMe;
@@ -190,7 +190,7 @@ public:
     virtual void InitiatePenaltyLogic();
     virtual void InitiatePostWhistleSkate() {}
     virtual void InitiateReceivePass(float speed, const bVector3& velocity, bool turbo) { (void)speed, (void)velocity, (void)turbo; }
-    virtual void InitiateSkateToBench() {}
+    virtual void InitiateSkateToBench();
     virtual void InitiateSlash(tPlayer* target, bool turbo) { (void)target, (void)turbo; }
     virtual void InitiateSlapShot(tSlapShotState state, float windupTime, bool turbo) { (void)state, (void)windupTime, (void)turbo; }
     virtual void InitiateWristShot() {}
@@ -219,10 +219,10 @@ public:
     virtual void PreThink();
     virtual void SetDesireTurbo(bool want);
     virtual void SetFaceoffIdleAnimation() {}
-    virtual int ShouldDeke() { return 0; }
+    virtual int ShouldDeke();
     virtual bool ShouldGetKnockedDownByPuck() { return false; }
     virtual bool ShouldSkateBackwards() { return false; }
-    virtual bool StickPickup() { return false; }
+    virtual bool StickPickup();
     virtual void RunSmack() {}
     virtual int UserControlledLogic() { return 0; }
     virtual void UpdateFatigue() {}

@@ -11,22 +11,22 @@ public:
     ~tSkater() override;
 
     // Actions.
-    void aBlockShot() override {}
-    void aCelebrateGoal() override {}
+    void aBlockShot() override;
+    void aCelebrateGoal() override;
     void aDeflection() override {}
-    void aDisappointment() override {}
-    void aFaceoffDraw() override {}
-    void aFaceoffShoot() override {}
+    void aDisappointment() override;
+    void aFaceoffDraw() override;
+    void aFaceoffShoot() override;
     void aOneTimeLoosePuck() override {}
     void aOneTimer() override {}
     void aPassing() override {}
     void aPokeCheck() override {}
-    void aReachForPuck() override {}
+    void aReachForPuck() override;
     void aReceivePass() override {}
     void aSlash() override {}
-    void aStopping() override {}
+    void aStopping() override;
     void aThrowCheck() override {}
-    void aWaiting() override {}
+    void aWaiting() override;
     bool CanBeChecked() override { return true; }
     bool CanBePoked() override { return true; }
     // Desires.
@@ -44,18 +44,18 @@ public:
     void dWaiting() override {}
     void dWatchFight() override {}
     // Movement state machines.
-    void smBackwardsSkate() override {}
+    void smBackwardsSkate() override;
     void smBodyChecking() override {}
-    void smDeke() override {}
-    void smFaceoff() override {}
-    void smFalldown() override {}
-    void smForwardSkate() override {}
-    void smGuardPuck() override {}
+    void smDeke() override;
+    void smFaceoff() override;
+    void smFalldown() override;
+    void smForwardSkate() override;
+    void smGuardPuck() override;
     void smPokeCheck() override {}
     void smSlashing() override {}
 
     // The player operations the skater gives his own body.
-    int ChooseGuardPuckAnim() override { return 0; }
+    int ChooseGuardPuckAnim() override;
     const void* ChoosePokeCheckAnim() override { return nullptr; }
     void InitiateDeflection(bVector3& impulse, bVector3& target) override { (void)impulse, (void)target; }
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
@@ -73,30 +73,30 @@ public:
         (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
         return false;
     }
-    void Joy_Faceoff() override {}
-    void Joy_Falling() override {}
-    void Joy_InlineTurn() override {}
-    void Joy_Poking() override {}
-    void Joy_ReachForPuck() override {}
-    void Joy_ReceivePass() override {}
-    void Joy_Shooting() override {}
-    void Joy_SimpleButtons() override {}
-    void Joy_SkatingNoButtons() override {}
-    void Joy_SkateBackwards() override {}
-    void Joy_SkateForward() override {}
-    void Joy_Stopping() override {}
+    void Joy_Faceoff() override;
+    void Joy_Falling() override;
+    void Joy_InlineTurn() override;
+    void Joy_Poking() override;
+    void Joy_ReachForPuck() override;
+    void Joy_ReceivePass() override;
+    void Joy_Shooting() override;
+    void Joy_SimpleButtons() override;
+    void Joy_SkatingNoButtons() override;
+    void Joy_SkateBackwards() override;
+    void Joy_SkateForward() override;
+    void Joy_Stopping() override;
     void PreThink() override;
-    void SetFaceoffIdleAnimation() override {}
+    void SetFaceoffIdleAnimation() override;
     bool ShouldGetKnockedDownByPuck() override { return false; }
-    bool ShouldSkateBackwards() override { return false; }
+    bool ShouldSkateBackwards() override;
     void RunSmack() override {}
-    int UserControlledLogic() override { return 0; }
-    void WarpToFaceoff() override {}
+    int UserControlledLogic() override;
+    void WarpToFaceoff() override;
 
     // 9. The skater's additions.
-    virtual void InitiateAvoidShot(tAvoidType type) { (void)type; }
-    virtual void InitiateBlockShot() {}
+    virtual void InitiateAvoidShot(tAvoidType type);
+    virtual void InitiateBlockShot();
     virtual void InitiateStayInRing() {}
-    virtual bool ShouldBlockShot() { return false; }
+    virtual bool ShouldBlockShot();
     virtual tCheckType ShouldCheck(tPlayer* carrier);
 };
