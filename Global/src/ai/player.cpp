@@ -131,11 +131,6 @@ bool tPlayer::BipedPuckCallback(const tCollisionContact* c, float& impulse)
     return tPhysicsBiped::BipedPuckCallback(c, impulse);
 }
 
-int tPlayer::GetTurnMaxStep() { return tPerson::GetTurnMaxStep(); }
-int tPlayer::GetTurnBodyMaxStep() { return tPerson::GetTurnBodyMaxStep(); }
-float tPlayer::GetTurnSeekPercent() { return tPerson::GetTurnSeekPercent(); }
-float tPlayer::GetTurnBodySeekPercent() { return tPerson::GetTurnBodySeekPercent(); }
-
 bool tPlayer::IsTurboBurst() const
 {
     return m_pTurboBurstClock != nullptr && m_pTurboBurstClock->eStatus == CLOCK_ON;
@@ -173,10 +168,8 @@ int tPlayer::Think()
 
 void tPlayer::Hide() { bVisible = 0; }
 void tPlayer::Show() { bVisible = 1; }
-void tPlayer::AvoidNetToDest(const bVector2&) {}
 float tPlayer::CalcShotSpeed(tShotType, float) { return 0.0f; }
 bool tPlayer::ChooseBestShotTarget(bVector3&, const bVector3&, bool, tSubZones) { return false; }
-unsigned short tPlayer::GetAngleToNet() { return 0; }
 
 bool tPlayer::CanPickupPuck()
 {
