@@ -4,6 +4,8 @@
 #pragma once
 
 class tClock;
+class tEvent;
+class tEventHandlerNode;
 class tGameClock;
 class tPerson;
 class tTask;
@@ -188,6 +190,10 @@ public:
     bool IsRuleIcingOn() const;
     bool IsRuleTwoLinePassOn() const;
 
+    // The match's listener on the event bus: turns what happened on the ice
+    // into its consequences for the match. Always answers 0.
+    int GameEventHandler(tEvent* event);
+
     tFaceoffReason eFaceoffReason = FR_NONE;
     float m_fLastFaceOffTime = 0.0f;
     int nOffendingTeam = 0;  // 0 home, 1 away
@@ -196,6 +202,9 @@ public:
     unsigned char bOffside = 0;
     int nCycle = 0;
     eDelayedOffsideFlag m_eDelayedOffside = eDOF_NONE;
+
+private:
+    tEventHandlerNode* m_pEventHandler = nullptr;
 };
 
 // The current match; null outside a match.

@@ -1,6 +1,9 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/handling.h"
 
+#include <algorithm>
+
+#include "Global/src/ai/Bench.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/player.h"
@@ -179,4 +182,130 @@ void tTeam::ProcessMovementStates()
     for (int i = FIRST_BENCH_SLOT; i < MAX_PLAYERS; ++i)
         if (m_aNowPlaying[i] != nullptr && !m_aNowPlaying[i]->bIsBenchGuy)
             m_aNowPlaying[i]->ProcessMovementState();
+}
+
+tPlayer* tTeam::GetPlayerFromPosition(tPosition position) const
+{
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_ePosition == position)
+            return m_aNowPlaying[i];
+    return nullptr;
+}
+
+tPlayer* tTeam::GetOnIcePlayerFromRosterNumber(int rosterNumber) const
+{
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->nRosterNumber == rosterNumber)
+            return m_aNowPlaying[i];
+    return nullptr;
+}
+
+tPlayer* tTeam::GetExtraAttackerFromBench(int kind) const
+{
+    for (int i = FIRST_BENCH_SLOT; i < MAX_PLAYERS; ++i) {
+        tPlayer* p = m_aNowPlaying[i];
+        if (p == nullptr)
+            continue;
+        // The extra attacker going off brings the side's own goalie back;
+        // the goalie going off brings on a skater.
+        if (kind == SKATER ? p->ObjectType == GOALIE && p->nRosterNumber == m_nCurrentGoalieRosterIndex
+                           : p->ObjectType == SKATER)
+            return p;
+    }
+    return nullptr;
+}
+
+tPlayer* tTeam::GetReplacementPlayer() const
+{
+    for (int i = FIRST_BENCH_SLOT; i < MAX_PLAYERS; ++i)
+        if (m_aNowPlaying[i] != nullptr)
+            return m_aNowPlaying[i];
+    return nullptr;
+}
+
+void tTeam::AddPlayerToBench(tPlayer* player)
+{
+    if (player == nullptr)
+        return;
+    if (m_pBench != nullptr) {
+        m_pBench->AddPlayerToBench(player);
+        return;
+    }
+    // A side without bench seats still takes him out of the play, beyond
+    // the side boards.
+    const bVector4& at = player->Current().a.v4Position;
+    player->Teleport(bVector3(13.15f, at.y, 0.0f));
+}
+
+void tTeam::RemovePlayerFromBench(tPlayer* player)
+{
+    if (m_pBench != nullptr)
+        m_pBench->RemovePlayerFromBench(player);
+}
+
+namespace {
+// Takes the player out of slot, closing the gap; the last slot empties.
+tPlayer* TakeSlot(tPlayer* (&players)[tTeam::MAX_PLAYERS], int slot)
+{
+    tPlayer* p = players[slot];
+    for (int i = slot; i + 1 < tTeam::MAX_PLAYERS; ++i)
+        players[i] = players[i + 1];
+    players[tTeam::MAX_PLAYERS - 1] = nullptr;
+    return p;
+}
+
+// Puts the player in at slot, moving those from there on up one.
+void PutSlot(tPlayer* (&players)[tTeam::MAX_PLAYERS], int slot, tPlayer* p)
+{
+    slot = std::clamp(slot, 0, tTeam::MAX_PLAYERS - 1);
+    for (int i = tTeam::MAX_PLAYERS - 1; i > slot; --i)
+        players[i] = players[i - 1];
+    players[slot] = p;
+}
+}  // namespace
+
+void tTeam::MovePlayerOnIce(int slot, int newSlot)
+{
+    if (slot < 0 || slot >= MAX_PLAYERS || m_aNowPlaying[slot] == nullptr)
+        return;
+    tPlayer* p = TakeSlot(m_aNowPlaying, slot);
+    const bool skater = p->ObjectType != GOALIE;
+    PutSlot(m_aNowPlaying, newSlot >= 0 ? newSlot : skater ? 0 : m_nNumOnIceSkaters, p);
+    ++m_nNumOnIcePlayers;
+    if (skater)
+        ++m_nNumOnIceSkaters;
+    RenumberPlayers();
+}
+
+void tTeam::MovePlayerOffIce(int slot, int newSlot)
+{
+    if (slot < 0 || slot >= MAX_PLAYERS || m_aNowPlaying[slot] == nullptr)
+        return;
+    tPlayer* p = TakeSlot(m_aNowPlaying, slot);
+    --m_nNumOnIcePlayers;
+    if (p->ObjectType != GOALIE)
+        --m_nNumOnIceSkaters;
+    PutSlot(m_aNowPlaying, newSlot >= 0 ? newSlot : m_nNumOnIcePlayers, p);
+    p->m_ePosition = pNoPosition;
+    RenumberPlayers();
+}
+
+void tTeam::RenumberPlayers()
+{
+    for (int i = 0; i < MAX_PLAYERS; ++i)
+        if (m_aNowPlaying[i] != nullptr)
+            m_aNowPlaying[i]->SetIndex(i);
+    // The goalie on the ice keeps the net whatever slot he came in at.
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->ObjectType == GOALIE)
+            m_aNowPlaying[i]->m_ePosition = m_aNowPlaying[i]->m_ePreferredPosition = pGoal;
+}
+
+void tTeam::ResetPlay()
+{
+    m_pCurrentPlay = nullptr;
+    m_pLastPassReceiver = nullptr;
+    for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr)
+            m_aNowPlaying[i]->m_eCurrentDesire &= ~D_MOVEMENT_MASK;
 }

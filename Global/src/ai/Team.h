@@ -9,6 +9,7 @@ class tPlayer;
 class tController;
 class tBench;
 class tPlay;
+enum tPosition : int;
 
 // Why the side's goalie is out of his net (GPR_IN_NET: he is not).
 enum eGoaliePullReason {
@@ -57,6 +58,7 @@ public:
     eGoaliePullReason m_eIsGoaliePulled = GPR_IN_NET;
     int m_nCurrentGoalieRosterIndex = 0;
     tClock* m_pCreditClock = nullptr;  // 120 s down to 0 after each credit change; none until the side makes it
+    int m_nPlayerLocked[MAX_CONTROLLERS] = {-1, -1, -1, -1, -1, -1, -1, -1};  // by pad: roster number a locked pad drives
 
     // The frame of the side's players, in the match step's order: before
     // thinking, the movement states, thinking (and turbo while the puck is
@@ -77,6 +79,32 @@ public:
     bool IsImmuneToPenalties() const { return false; }
     // The side's player with that roster number, on the ice or not; null when none.
     tPlayer* GetPlayerFromRosterNumber(int rosterNumber) const;
+    // The first player on the ice in that position / with that roster
+    // number; null when none.
+    tPlayer* GetPlayerFromPosition(tPosition position) const;
+    tPlayer* GetOnIcePlayerFromRosterNumber(int rosterNumber) const;
+    // Who comes over the boards for a player of that object type leaving:
+    // for a skater the side's own goalie sitting on the bench (he was
+    // pulled), for a goalie the first spare skater; null when none.
+    tPlayer* GetExtraAttackerFromBench(int kind) const;
+    // The first spare on the bench.
+    tPlayer* GetReplacementPlayer() const;
+
+    // The spares' seats: a player who has hopped off sits down beside the
+    // rink, out of the physics; one called on gets up again.
+    void AddPlayerToBench(tPlayer* player);
+    void RemovePlayerFromBench(tPlayer* player);
+    // A player leaves his slot: onto the ice he goes in at newSlot (a
+    // negative slot puts a skater first and a goalie after the skaters),
+    // off it at newSlot (negative: just after those on the ice). Both count
+    // him and number the slots again.
+    void MovePlayerOnIce(int slot, int newSlot);
+    void MovePlayerOffIce(int slot, int newSlot);
+    // The side starts its next play afresh: its skaters drop what the play
+    // had them chase.
+    void ResetPlay();
+    // Every player's index is his slot again.
+    void RenumberPlayers();
     // The carrier becomes the only credit.
     void GoalCreditsReset(int rosterNumber);
     // A touch of the puck: the carrier becomes the last toucher, the last
@@ -100,6 +128,21 @@ public:
     // paused, so that a pause adds no ice time.
     void StopTimeOnIceClocks();
     void StartTimeOnIceClocks();
+
+    // The side's pads: a controller for every pad the match gives the side,
+    // each bound to at most one of its players on the ice.
+    void ClaimControllers();
+    // Slots 6 and above (the bench) are ignored.
+    void AssignControlToPlayer(int slot, int controllerIndex);
+    void AssignFreeControllers();
+    void EnsureControl(int slot);
+    void FreeAllControllers();
+    // The new player's slot; -1 when nobody takes the pad; 0 for a
+    // controller that is not the side's.
+    int SwitchPlayers(tController* controller);
+    // The goalie's slot; -1 when refused; 0 for a controller that is not the side's.
+    int SwitchToGoalie(tController* controller);
+    void SetPlayerLocked(int pad, int rosterNumber);
 };
 
 // Added to the home side's difficulty and taken off the away side's.

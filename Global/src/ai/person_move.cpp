@@ -10,6 +10,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/handling.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
+#include "Global/src/nis/AnimaticLoader.h"
 #include "bWare/inc/bMath.h"
 
 namespace {
@@ -260,6 +261,13 @@ void tPerson::ProcessMovementState()
         unsigned short r;
         skeleton->GetRootTranslation(&root, t);
         skeleton->GetRootRotation(&r, t);
+        // A cinematic shot from the other end plays the same file turned
+        // half about the centre spot.
+        if (gFlipAnimatic) {
+            root.x = -root.x;
+            root.y = -root.y;
+            r = static_cast<unsigned short>(r + 32768);
+        }
         Teleport(bVector3(root.x, root.y, 0.0f));
         SetOrientationT1(r);
         m_aDesiredDirection = m_aDesiredBodyDirection = r;
@@ -407,7 +415,8 @@ void tPerson::CalculateAnimationTransform(bMatrix4x4& out, int anim, float frame
     out = RotationZ(0, 0.0f, 0.0f);
     if (anim <= 0 || anim >= tAnimController::NUM_ANIMS || !gAnimController.pAnimList[anim])
         return;
-    DadiAnimSkeletonQ* skeleton = gAnimController.pAnimList[anim]->pAASQ;
+    const tAnimInfo* info = gAnimController.pAnimList[anim];
+    DadiAnimSkeletonQ* skeleton = nBodyType == 1 ? info->pAASQ_L : nBodyType == 2 ? info->pAASQ_S : info->pAASQ;
     if (!skeleton)
         return;
     bVector2 p0, p1;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
@@ -14,9 +15,12 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBSeasonModes.h"
+#include "Global/src/effects/EffectSystem.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/fe/OLFighting.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/monitor/GameMonitor.h"
+#include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "Global/src/zones/PositionTable.h"
 
@@ -33,6 +37,16 @@ int gUserFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS] = {8, 5, 3, 1, 0, 0, 0,
 int gAIFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS] = {-15, -10, -25, -15, -10, -5, 0, 2, 0, 0, 0, 0, 0, 0, 0};
 
 namespace {
+
+// The drawable's turbo looks: the flames of a side on fire and the streak
+// of a human's turbo.
+constexpr int TEK_ON_FIRE = 4;
+constexpr int TEK_TURBO = 11;
+constexpr int TEK_PRIORITY = 10;
+// Beyond the boards on the bench side, where an extra attacker vaults from.
+constexpr float BENCH_SIDE_BEYOND_BOARDS_X = 12.308f;
+// The boards on the penalty-box side, at -x.
+constexpr float PENALTY_BOX_BOARDS_X = 11.658f;
 
 // Which of the 24 array clocks count real time.
 constexpr bool kRealTimeClock[tPlayer::NUM_PLAYER_CLOCKS] = {
@@ -186,6 +200,8 @@ void tPlayer::InitiatePenaltyLogic()
     bCanCollideWithBipeds = bCanCollideWithPuck = bCanCollideWithBoards = 0;
     m_eCurrentAction = A_INCIDENTALANIM;
     NewAnimState(ANM_BNCH_SIT_ON_BENCH, false, true);
+    if (m_pPenaltyBoxEntry != nullptr)
+        Teleport(m_pPenaltyBoxEntry->v3Location);
     SetOrientationT0(0);
     SetOrientationT1(0);
     m_aDesiredDirection = m_aDesiredBodyDirection = 0;
@@ -212,6 +228,12 @@ void tPlayer::InitiateOnIceLogic()
     bCanCollideWithBipeds = bCanCollideWithPuck = bCanCollideWithBoards = 1;
     m_eCurrentAction = A_NONE;
     NewAnimState(ANM_STAND, false, true);
+    // Out of the box he steps through its door onto the ice; a player who
+    // was not in the box is placed by whoever brings him on.
+    if (m_pPenaltyBoxEntry != nullptr) {
+        const bVector3& seat = m_pPenaltyBoxEntry->v3Location;
+        Teleport(bVector3(-PENALTY_BOX_BOARDS_X, seat.y, seat.z));
+    }
     m_pPenaltyBoxEntry = nullptr;
 }
 
@@ -224,6 +246,9 @@ void tPlayer::PreThink()
     bDetectPuckStickCollisions = pPuck != nullptr && pPuck->IsPassInProgress() ? 0 : 1;
     bCanCollideWithPuckJointSphere = 0;
     fPuckJointRadius = 0.0f;
+    // A linked animation switches a pair off only until both have thought.
+    if (nCollisionEngineUniqueID >= 0)
+        tCollisionEngine::ResetValidBipedBipedCollisions(nCollisionEngineUniqueID);
 
     m_fDeceleration = tweakDeceleration;
     m_fAcceleration = tweakAcceleration;
@@ -363,6 +388,13 @@ void tPlayer::UpdateTurbo(float dt)
     }
     if (onFire)
         m = gMaxTurbo;
+
+    if (onFire)
+        AddTek(this, TEK_ON_FIRE, TEK_PRIORITY);
+    else if (m_bTurbo && human)
+        AddTek(this, TEK_TURBO, TEK_PRIORITY);
+    else
+        RemoveTek(this, TEK_TURBO, 0);
 
     // Top speed from the rating, then the turbo gain.
     if (ObjectType == GOALIE) {
@@ -657,7 +689,19 @@ void tPlayer::SetCollideWithPuckJoint(bool enable, float radius, tBipedPuckResol
     fPuckJointRadius = radius;
 }
 
-void tPlayer::InitiateExtraAttackerLogic() {}
+void tPlayer::InitiateExtraAttackerLogic()
+{
+    Show();
+    bCanCollideWithBipeds = bCanCollideWithPuck = bCanCollideWithBoards = 1;
+    m_eCurrentAction = A_HOP_OVER_BOARDS;
+    // He comes in over the boards, so the vault is picked up where his legs
+    // are already on the ice side.
+    NewAnimState(ANM_HIT_OVER_BOARDS_FRONT, false, true);
+    pAnimations[0]->fTvalue = pAnimations[0]->fPrevTvalue = 0.75f;
+    m_eCurrentStateMachine = SM_HOP_OVER_BOARDS;
+    const bVector4& at = Current().a.v4Position;
+    Teleport(bVector3(BENCH_SIDE_BEYOND_BOARDS_X, at.y, at.z));
+}
 
 void tPlayer::InitiateGoalCelebration()
 {
@@ -675,7 +719,25 @@ void tPlayer::InitiateDisappointment()
     m_eCurrentDesire = D_DISAPPOINTMENT;
 }
 
-void tPlayer::SetOnFire(int) {}
+void tPlayer::SetOnFire(int level)
+{
+    if (!bVisible || level == 0) {
+        gEffectsSystem.Remove(&m_PlayerEffect);
+        return;
+    }
+    if (level == 3) {
+        gEffectsSystem.Remove(&m_PlayerEffect);
+        gEffectsSystem.Create(gEffectsSystem.mEffect[SFX_PLAYER_SMOKE], &m_PlayerEffect, nullptr, this, nullptr);
+        uDrawAttributes &= ~((1u << 22) | (1u << 24));
+        uDrawAttributes |= 1u << 25;
+    } else if (level == 1) {
+        const int kind = cOLFighting::mFightingState == FIGHT_OVER ? SFX_HOME_PLAYER_FIRE : SFX_FIGHTFIRE_HOME;
+        gEffectsSystem.Remove(&m_PlayerEffect);
+        gEffectsSystem.Create(gEffectsSystem.mEffect[kind], &m_PlayerEffect, nullptr, this, nullptr);
+        uDrawAttributes &= ~(1u << 24);
+        RemoveTek(this, TEK_TURBO, 0);
+    }
+}
 
 bool tPlayer::IsDown() const
 {

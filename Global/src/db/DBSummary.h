@@ -51,6 +51,7 @@ enum ePenaltyReason : int {
     ePR_CROSSCHECK = 4,
     ePR_CHARGING = 5,
     ePR_FIGHTING = 6,
+    ePR_NUM_PENALTY_REASONS = 7,  // no penalty
 };
 
 struct tGoalSummary {
