@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Global/src/ai/Bench.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
@@ -65,6 +66,7 @@ public:
             t.m_pOtherTeam = &teams[1 - side];
             t.m_nNumOnIceSkaters = skatersPerSide;
             t.m_nNumOnIcePlayers = skatersPerSide + 1;
+            t.m_pBench = new tBench(side == 0 ? -1 : 1);
         }
         pHome = &teams[0];
         pAway = &teams[1];
@@ -104,6 +106,9 @@ public:
             for (int i = 0; i < numSkaters; ++i)
                 delete skaters[side][i];
             delete goalies[side];
+            for (tPlayer* s : spares[side])
+                delete s;
+            delete teams[side].m_pBench;
         }
         pHome = pAway = nullptr;
         DestroyNets();
@@ -153,6 +158,27 @@ public:
         p.NewAnimState(ANM_SKATE, true, true);
     }
 
+    // A spare skater seated on his side's bench, in the side's next free
+    // slot from 6 on; null when the slots are full.
+    tSkater* AddSpare(int side, int rosterNumber)
+    {
+        for (int slot = tTeam::FIRST_BENCH_SLOT; slot < tTeam::MAX_PLAYERS; ++slot) {
+            if (teams[side].m_aNowPlaying[slot] != nullptr)
+                continue;
+            tSkater* s = new tSkater(side, rosterNumber, slot);
+            spares[side][slot - tTeam::FIRST_BENCH_SLOT] = s;
+            spareRosters[side][slot - tTeam::FIRST_BENCH_SLOT].weightKg = 90;
+            s->pRosterEntry = &spareRosters[side][slot - tTeam::FIRST_BENCH_SLOT];
+            s->nRosterNumber = rosterNumber;
+            s->m_ePosition = pNoPosition;
+            teams[side].m_aNowPlaying[slot] = s;
+            s->NewAnimState(ANM_STAND, true, false);
+            teams[side].AddPlayerToBench(s);
+            return s;
+        }
+        return nullptr;
+    }
+
     // Everybody on the ice, home side first, each side's goalie last.
     int NumPeople() const { return 2 * (numSkaters + 1); }
     tPlayer* Person(int i) const
@@ -165,6 +191,8 @@ public:
     tFEPlayer rosters[2][MAX_SKATERS + 1] = {};
     tSkater* skaters[2][MAX_SKATERS] = {};
     tGoalie* goalies[2] = {};
+    tSkater* spares[2][tTeam::MAX_PLAYERS - tTeam::FIRST_BENCH_SLOT] = {};
+    tFEPlayer spareRosters[2][tTeam::MAX_PLAYERS - tTeam::FIRST_BENCH_SLOT] = {};
     tPuck* puck = nullptr;
     int numSkaters = 0;
 
