@@ -1,11 +1,14 @@
 #include "Global/src/ai/aipuck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/control.h"
+#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/clock/Clock.h"
@@ -688,4 +691,44 @@ void tPuck::DropPuck()
         e->v3Location = bVector3(st.v4Position.x, st.v4Position.y, st.v4Position.z);
         e->v3ExtraVector = bVector3(gPuckSparksIVelocityX, gPuckSparksIVelocityY, gPuckSparksIVelocityZ);
     }
+}
+
+bool tPuck::IsSmothered()
+{
+    if (pOwner == nullptr || pOwner->ObjectType != GOALIE)
+        return false;
+    tGoalie* goalie = static_cast<tGoalie*>(pOwner);
+    const float held = m_pPossessionClock != nullptr ? m_pPossessionClock->counter : 0.0f;
+    if (!goalie->m_bIsOutofCrease && held > 5.0f)
+        return true;
+    if (goalie->m_eCurrentStateMachine == SM_SMOTHER)
+        return (goalie->m_fActionTemp == 1.0f && held > 0.5f) || held > 2.75f;
+    if (goalie->m_bIsOutofCrease)
+        return false;
+    // Late in a period a goalie under pressure freezes the puck sooner; the
+    // window is ten seconds a minute of period, at most a minute. Without
+    // match settings the window is the full minute.
+    const tGameSettings* settings =
+        cDBGame::mDBGameInstance != nullptr ? cDBGame::mDBGameInstance->GetGameSettings() : nullptr;
+    const float window = settings != nullptr ? std::min(10.0f * settings->periodLength, 60.0f) : 60.0f;
+    if (tGame::pGameClock == nullptr || tGame::pGameClock->counter > window)
+        return false;
+    if (goalie->m_fLastPCalc < gfRealTime)
+        goalie->CalcPressure();
+    return goalie->m_nPressure < P_LOW_DIST && held > 1.5f;
+}
+
+bool tPuck::IsOnPathThroughCrease(tNet* net, unsigned short direction)
+{
+    if (net == nullptr)
+        return false;
+    const bVector4& at = Current().v4Position;
+    const float w = static_cast<float>(net->nWhichEndOfIce);
+    const unsigned short toFirst = bATan(0.879f * w - at.x, net->m_fGoalLine - at.y);
+    const unsigned short toSecond = bATan(-0.879f * w - at.x, net->m_fGoalLine - at.y);
+    // Strictly inside the angle the two posts make seen from the puck,
+    // however it straddles zero.
+    const int span = static_cast<int16_t>(static_cast<unsigned short>(toSecond - toFirst));
+    const int off = static_cast<int16_t>(static_cast<unsigned short>(direction - toFirst));
+    return span > 0 ? off > 0 && off < span : off < 0 && off > span;
 }
