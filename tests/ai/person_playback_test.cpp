@@ -290,3 +290,53 @@ TEST_F(LinkedPlaybackTest, NothingMovesWhileThePartnerIsNotInTheLinkedAnimation)
 }
 
 }  // namespace
+
+namespace {
+
+// A whole played-back hit through the match's frames: the body goes where
+// the root track goes, turned from the root's start to his heading (mirrored
+// for a right-hander), and ends turned by the track's whole rotation.
+TEST_F(PlaybackTest, AWholePlayedBackHitThroughTheFramesFollowsTheTrack)
+{
+    tPlayer& p = *scene->skaters[0][0];
+    const Vec start = RootAt(ANM_HIT_SMALL_F, 0.0f), end = RootAt(ANM_HIT_SMALL_F, 1.0f);
+    const int r0 = RotationAt(ANM_HIT_SMALL_F, 0.0f);
+    const int turn = Wrap(RotationAt(ANM_HIT_SMALL_F, 1.0f) - r0);
+    const Vec local = Turn({end.x - start.x, end.y - start.y}, -r0);
+    ASSERT_GT(std::hypot(local.x, local.y), 0.5f) << "the hit must travel to show where it goes";
+    ASSERT_GT(std::abs(turn), 8000);
+    struct Case {
+        unsigned short heading;
+        uint8_t handedness;
+    } cases[] = {{0x0000, 0}, {0x5000, 0}, {0x2000, 1}, {0xC000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "heading " << c.heading << " hand " << int(c.handedness));
+        Scene::Place(p, 0.0f, 0.0f, c.heading, ANM_STAND);
+        p.bHandedness = c.handedness;
+        p.NewAnimState(ANM_HIT_SMALL_F, true, false);
+        p.m_eCurrentAction = A_INCIDENTALANIM;
+        // Until the hit reaches its link point.
+        int frames = 0;
+        while (p.pAnimations[0]->pAnimInfo == gAnimController.pAnimList[ANM_HIT_SMALL_F] &&
+               p.pAnimations[0]->fTvalue < 0.999f && frames < 600) {
+            scene->Frame();
+            ++frames;
+        }
+        ASSERT_LT(frames, 600);
+        const float t = p.pAnimations[0]->pAnimInfo == gAnimController.pAnimList[ANM_HIT_SMALL_F]
+                            ? p.pAnimations[0]->fTvalue
+                            : 1.0f;
+        const Vec reached = RootAt(ANM_HIT_SMALL_F, t);
+        const Vec part = Turn({reached.x - start.x, reached.y - start.y}, -r0);
+        const Vec want = Turn({part.x, c.handedness ? -part.y : part.y}, c.heading);
+        const Vec got = At(p);
+        EXPECT_NEAR(got.x, want.x, 0.01f);
+        EXPECT_NEAR(got.y, want.y, 0.01f);
+        const int turned = Wrap(RotationAt(ANM_HIT_SMALL_F, t) - r0);
+        EXPECT_NEAR(Wrap(p.GetOrientationT1() - c.heading), c.handedness ? -turned : turned, 300);
+        p.m_eCurrentAction = A_NONE;
+    }
+    p.bHandedness = 0;
+}
+
+}  // namespace
