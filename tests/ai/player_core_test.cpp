@@ -455,3 +455,54 @@ TEST_F(PlayerFixture, ACarrierIsMarkedInTheBandShortOfTheBlueLine)
 }
 
 }  // namespace
+
+namespace {
+
+// The extra attacker's own mind: for the net with the puck, for the puck or
+// the slot without it, asked again only once a second.
+TEST_F(PlayerFixture, TheExtraAttackerGoesForTheNetOrThePuck)
+{
+    tSkater& p = *skaters[0][1];  // home attacks +y
+    p.m_ePosition = pExtraSkater;
+    struct Case {
+        const char* what;
+        bool carrying;
+        bool sideInControl;
+        float y;
+        int desire;        // the movement desire he ends with
+        bool clockStarted;
+    } cases[] = {
+        {"loose puck", false, false, 0.0f, D_GET_PUCK, true},
+        {"his side has it", false, true, 0.0f, D_GET_INFRONT_OF_NET, true},
+        {"carrying, far out", true, true, 5.0f, D_SKATING, true},
+        {"carrying, in the slot", true, true, 19.5f, 0, false},  // he shoots instead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.Teleport(bVector3(0.5f, c.y, 0.0f));
+        p.m_eCurrentAction = A_NONE;
+        p.m_eCurrentDesire = D_GUARD | D_BLOCKPASS;
+        p.m_pDesireClock->Stop();
+        puck->pOwner = c.carrying ? &p : nullptr;
+        p.pMyPuck = c.carrying ? puck : nullptr;
+        puck->m_pTeamInControl = c.sideInControl ? &teams[0] : &teams[1];
+        p.Think();
+        EXPECT_EQ(p.m_eCurrentDesire & D_MOVEMENT_MASK, c.desire);
+        EXPECT_EQ(p.m_pDesireClock->eStatus == CLOCK_ON, c.clockStarted);
+        if (c.carrying) {
+            EXPECT_FLOAT_EQ(p.m_vDesiredXY.x, 0.0f);
+            EXPECT_FLOAT_EQ(p.m_vDesiredXY.y, 20.831f);
+        }
+    }
+    // While the clock runs he keeps what he chose.
+    puck->pOwner = nullptr;
+    p.pMyPuck = nullptr;
+    p.m_pDesireClock->Reset(0.0f, 1.0f, 1.0f);
+    p.m_pDesireClock->Start();
+    p.m_eCurrentDesire = D_GUARD;
+    p.Think();
+    EXPECT_EQ(p.m_eCurrentDesire & D_MOVEMENT_MASK, D_GUARD);
+    puck->m_pTeamInControl = nullptr;
+}
+
+}  // namespace

@@ -45,6 +45,9 @@ constexpr int TEK_TURBO = 11;
 constexpr int TEK_PRIORITY = 10;
 // Beyond the boards on the bench side, where an extra attacker vaults from.
 constexpr float BENCH_SIDE_BEYOND_BOARDS_X = 12.308f;
+// Three metres out from the goal line he attacks, where the extra
+// attacker shoots from.
+constexpr float EXTRA_ATTACKER_SHOT_Y = 20.831f;
 // The boards on the penalty-box side, at -x.
 constexpr float PENALTY_BOX_BOARDS_X = 11.658f;
 
@@ -152,9 +155,29 @@ bool tPlayer::IsTurboBurst() const
 
 int tPlayer::Think()
 {
+    // The extra attacker goes straight for the net with the puck and for
+    // the puck or the slot without it, whatever the play says.
     if (m_ePosition == pExtraSkater && m_eCurrentAction == A_NONE && m_pDesireClock->eStatus != CLOCK_ON) {
         m_eCurrentDesire &= ~D_MOVEMENT_MASK;
-        m_eCurrentDesire |= D_GET_PUCK;
+        if (HasPuck()) {
+            unsigned short toFace = 0;
+            int handScale = 1;
+            if (const tWrapAroundGlue* glue = ShouldWrapAround(toFace, handScale)) {
+                InitiateWrapAround(toFace, handScale, glue);
+                return 0;
+            }
+            const float d = m_pTeam != nullptr ? static_cast<float>(m_pTeam->m_nDirection) : 1.0f;
+            m_vDesiredXY = bVector2(0.0f, EXTRA_ATTACKER_SHOT_Y * d);
+            const bVector4& at = Current().a.v4Position;
+            if (std::hypot(at.x - m_vDesiredXY.x, at.y - m_vDesiredXY.y) <= 2.0f) {
+                InitiateWristShot();
+                return 0;
+            }
+            m_eCurrentDesire |= D_SKATING;
+        } else {
+            m_eCurrentDesire |=
+                pPuck != nullptr && pPuck->m_pTeamInControl == m_pTeam ? D_GET_INFRONT_OF_NET : D_GET_PUCK;
+        }
         m_pDesireClock->Reset(0.0f, 1.0f, 1.0f);
         m_pDesireClock->Start();
     }
@@ -718,6 +741,15 @@ void tPlayer::InitiateDisappointment()
     m_pDesireClock->Start();
     m_eCurrentDesire = D_DISAPPOINTMENT;
 }
+
+// Shooting decides these; until it does, nobody wraps the puck round the
+// net.
+const tWrapAroundGlue* tPlayer::ShouldWrapAround(unsigned short&, int&)
+{
+    return nullptr;
+}
+
+void tPlayer::InitiateWrapAround(unsigned short, int, const tWrapAroundGlue*) {}
 
 void tPlayer::SetOnFire(int level)
 {

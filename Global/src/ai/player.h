@@ -253,6 +253,10 @@ public:
 
     // On and off the ice.
     void InitiateExtraAttackerLogic();
+    // A carrier behind or beside the net may wrap the puck round it: the
+    // glue row, with the heading to face and the hand scale; null when not.
+    const tWrapAroundGlue* ShouldWrapAround(unsigned short& aToFace, int& nHandScale);
+    void InitiateWrapAround(unsigned short angleAdjust, int nHandScale, const tWrapAroundGlue* pGlue);
     void InitiateGoalCelebration();
     void InitiateDisappointment();
     void SetOnFire(int level);
