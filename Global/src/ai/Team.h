@@ -9,7 +9,45 @@ class tPlayer;
 class tController;
 class tBench;
 class tPlay;
+class tPenaltyBox;
+class DadiTexture;
+class cDBGame;
+struct tGameData;
+
+// The side's line selectors: which forward line and defence pair the next
+// line-up is taken from.
+enum eForward { SC1 = 0, SC2 = 1, CHK = 2, Fourth = 3 };
+enum eDefensive { DP1 = 0, DP2 = 1, DP3 = 2 };
+enum ePowerPlay { PP1 = 0, PP2 = 1 };
+enum ePenaltyKill { PK1 = 0, PK2 = 1 };
 enum tPosition : int;
+
+// The fouls the infraction meter hears of.
+enum eInfractionType {
+    eIT_INTERFERENCE = 0,
+    eIT_PASS_INTERFERENCE = 1,
+    eIT_CHECK_FROM_BEHIND = 2,
+    eIT_LOOSE_PUCK_INTERFERENCE = 3,
+    eIT_HITTING_GOALIE = 4,
+    eIT_TEST = 5,
+};
+
+// What may set a side on fire.
+enum tFireContributors {
+    FC_HIT = 0,
+    FC_HIT_OFF_PUCK = 1,
+    FC_POKE_CHECK = 2,
+    FC_BLOCK_PASS = 3,
+    FC_BLOCK_SHOT = 4,
+    FC_BREAKAWAY_SAVE = 5,
+    FC_PENALTY_KILL = 6,
+    FC_OPPONENT_PENALTY = 7,
+    FC_WIN_FIGHT = 8,
+    FC_SCORE_SHORTHANDED = 9,
+    FC_TIMEOUT = 10,
+    FC_TEST = 11,
+    FC_MAX_FIRE_CONTRIBUTORS = 12,
+};
 
 // Why the side's goalie is out of his net (GPR_IN_NET: he is not).
 enum eGoaliePullReason {
@@ -59,6 +97,25 @@ public:
     int m_nCurrentGoalieRosterIndex = 0;
     tClock* m_pCreditClock = nullptr;  // 120 s down to 0 after each credit change; none until the side makes it
     int m_nPlayerLocked[MAX_CONTROLLERS] = {-1, -1, -1, -1, -1, -1, -1, -1};  // by pad: roster number a locked pad drives
+    static constexpr int PLAY_MEMORY = 5;
+    float m_fHotSpotX = 0.0f;  // the team record's hot spot, turned to the side's direction
+    float m_fHotSpotY = 0.0f;
+    int m_nTeamPlayStyle = 0;
+    DadiTexture* m_pHotSpotTexture = nullptr;  // not read
+    tPenaltyBox* m_pPenaltyBox = nullptr;
+    int m_nMostRecentPlayInMemory = 0;  // 0..4, the slot of the last play ended
+    int m_nPlayLastPuckZone = 0;        // the puck's zone when the current play began
+    tPlay* m_pPlayMemory[PLAY_MEMORY] = {};
+    cDBGame* m_pDBGame = nullptr;
+    tGameData* m_pGameData = nullptr;
+    int m_nFireMeter = 0;  // contributions are not counted: always 0
+    tClock* m_pOnFireClock = nullptr;
+    int m_aPreferredPositions[5] = {};  // not read
+    eForward m_eForwardLine = SC1;
+    eDefensive m_eDefensiveLine = DP1;
+    ePowerPlay m_ePowerPlayLine = PP1;      // not read
+    ePenaltyKill m_ePenaltyKillLine = PK1;  // not read
+    unsigned char m_bLineChangePending = 0;
 
     // The frame of the side's players, in the match step's order: before
     // thinking, the movement states, thinking (and turbo while the puck is
@@ -125,9 +182,38 @@ public:
     void UpdateTimeInOffensiveZone();
 
     // The ice-time clocks of the players on the ice stop while play is
-    // paused, so that a pause adds no ice time.
+    // paused, so that a pause adds no ice time; stopping credits the time
+    // counted to each player's match statistics, starting counts afresh.
     void StopTimeOnIceClocks();
     void StartTimeOnIceClocks();
+
+    // The five skaters and the goalie of the next faceoff, from the side's
+    // current forward line and defence pair, into the match's on-ice record.
+    void SetPlayersOnIce();
+    // A computer side wants fresh legs: its goalie is spent, or two of its
+    // skaters are within two hits of falling from fatigue.
+    bool NeedsLineChange();
+
+    // Fouls fill the meter; a full meter (or a goalie run over in his crease)
+    // queues a penalty. True when one was queued.
+    bool AddInfraction(eInfractionType type, tPlayer* offender, tPlayer* victim);
+    // The referee forgets over time.
+    void UpdateInfractionMeter(float dt);
+
+    // On fire: one side at a time. A power play's fire lasts until the last
+    // penalty of the other side runs out; a won fight's or a time-out's times out.
+    void InitiateFire(tFireContributors contributor);
+    void KillFire();
+    void StartOnFireClocks();
+    void StopOnFireClocks();
+    // The fire meter does not count contributions.
+    void UpdateFireMeter(tFireContributors contributor);
+    void CheckOnFireConditions();
+    // The on-fire clock's end: param1 is the side.
+    static void FireCallback(unsigned long team, unsigned long unused);
+
+    // A computer side two goals up in the third plays safe.
+    void UpdatePlayStyle();
 
     // The side's pads: a controller for every pad the match gives the side,
     // each bound to at most one of its players on the ice.
