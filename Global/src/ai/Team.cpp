@@ -12,6 +12,17 @@
 tTeam* pHome = nullptr;
 tTeam* pAway = nullptr;
 int gHomeSkaterHandicap = 0;
+float gFatigueBeginnerMultiplier = 3.0f;
+float gFatigueRookieMultiplier = 1.25f;
+float gFatigueProMultiplier = 1.1f;
+float gFatigueAllstarMultiplier = 0.9f;
+float gfGoalieFatigue[2] = {100.0f, 100.0f};
+bool g_bHomeAutoLineChanges = false;
+bool g_bAwayAutoLineChanges = false;
+int gHomePlayStyle = 0;
+int gAwayPlayStyle = 0;
+int gDisableWatchDog = 1;
+int gLogic = 1;
 
 tPlayer* tTeam::GetGoalie() const
 {
@@ -44,20 +55,6 @@ void tTeam::UpdateTimeInOffensiveZone()
         return;
     if (half * m_nDirection > 0)
         m_fTimeInOffensiveZone += pPuck->m_pOffensiveZonePossessionClock->counter;
-}
-
-void tTeam::StopTimeOnIceClocks()
-{
-    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
-        if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_pTimeOnIceClock != nullptr)
-            m_aNowPlaying[i]->m_pTimeOnIceClock->Stop();
-}
-
-void tTeam::StartTimeOnIceClocks()
-{
-    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
-        if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->m_pTimeOnIceClock != nullptr)
-            m_aNowPlaying[i]->m_pTimeOnIceClock->Start();
 }
 
 int tTeam::GetDifficultyLevel() const

@@ -21,6 +21,7 @@ enum eDefensive { DP1 = 0, DP2 = 1, DP3 = 2 };
 enum ePowerPlay { PP1 = 0, PP2 = 1 };
 enum ePenaltyKill { PK1 = 0, PK2 = 1 };
 enum tPosition : int;
+enum ePenaltyReason : int;
 
 // The fouls the infraction meter hears of.
 enum eInfractionType {
@@ -197,6 +198,10 @@ public:
     // Fouls fill the meter; a full meter (or a goalie run over in his crease)
     // queues a penalty. True when one was queued.
     bool AddInfraction(eInfractionType type, tPlayer* offender, tPlayer* victim);
+    // The penalty a full meter calls for a check: from what the victim and
+    // the offender are doing and how fast the offender came;
+    // ePR_NUM_PENALTY_REASONS when the victim only stumbled.
+    static ePenaltyReason ChooseCheckPenalty(const tPlayer* offender, const tPlayer* victim);
     // The referee forgets over time.
     void UpdateInfractionMeter(float dt);
 
@@ -233,6 +238,24 @@ public:
 
 // Added to the home side's difficulty and taken off the away side's.
 extern int gHomeSkaterHandicap;
+
+// How fast each side tires by the match's skill level, and the goalies'
+// energy, one a side, full at 100.
+extern float gFatigueBeginnerMultiplier;
+extern float gFatigueRookieMultiplier;
+extern float gFatigueProMultiplier;
+extern float gFatigueAllstarMultiplier;
+extern float gfGoalieFatigue[2];
+// Whether the computer changes each side's lines by itself, and the sides'
+// play styles.
+extern bool g_bHomeAutoLineChanges;
+extern bool g_bAwayAutoLineChanges;
+extern int gHomePlayStyle;
+extern int gAwayPlayStyle;
+// The loose-puck watchdog stays off (1) unless a tester turns it on; the
+// computer's logic runs while gLogic is set.
+extern int gDisableWatchDog;
+extern int gLogic;
 
 // The two sides of the match; null outside a match.
 extern tTeam* pHome;

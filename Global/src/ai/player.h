@@ -275,6 +275,8 @@ public:
     int GetUserNumber() const;
     // Runs the pad handler the current action or machine installed.
     void CallControllerContext();
+    // After he picked the puck up: a human's pad takes over a computer carrier.
+    void HandControlToCarrier();
 
     // Fields, in declaration order.
     tPosition m_ePosition = pNoPosition;
