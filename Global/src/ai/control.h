@@ -4,7 +4,17 @@
 
 #include <cstdint>
 
+#include "bWare/inc/bVector.h"
+
 class tPlayer;
+class tGlobalPad;
+
+// Below this stick radius the stick counts as centred: a resting stick never
+// creeps the player along.
+extern float RADIUS_DEAD_ZONE;
+// A larger jump of the raw radius between two reads is a glitch of the pad,
+// not a hand: it is ignored for one read.
+extern float MAX_RADIUS_DELTA;
 
 class tController {
 public:
@@ -14,6 +24,19 @@ public:
     enum eActionMemory { AM_POKE_CHECK = 0, AM_BODY_CHECK = 1, AM_DEKE = 2, AM_GUARD_PUCK = 3 };
 
     explicit tController(int padNumber);
+
+    // The left stick, filtered: radius 0 inside the dead zone (the angle then
+    // stays the last one read outside it), the previous radius for one read
+    // after a spike, the angle turned into the camera's view. Always true.
+    bool GetDirection(bPolar* out);
+    // The left stick as it is, turned into the camera's view; true when it
+    // is pushed past 16. Touches none of the filter's fields.
+    bool GetShotDirection(bPolar* out) const;
+    // The pad this controller reads; null when the pad manager has none.
+    tGlobalPad* GetPad() const;
+    // Button queries through the side's mapping; false without a pad.
+    bool IsPressed(int action) const;
+    bool JustPressed(int action) const;
 
     // Whether the pad manager holds a usable pad at nPadNumber.
     bool IsValid() const;

@@ -694,6 +694,7 @@ bool tPlayer::PickupPuck(tPuck* puck, bool raiseEvent)
             e->v3Location = bVector3(at.x, at.y, at.z);
         }
     }
+    HandControlToCarrier();
     return true;
 }
 bool tPlayer::BipedPuckGoalieStickSaveCallback(const tCollisionContact*, float&) { return false; }
