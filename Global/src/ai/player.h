@@ -65,6 +65,24 @@ enum tSubZones : unsigned char;
 enum tCheckType : int;
 enum tAvoidType : int;
 
+// What a carrier should do about the nearest threat: deke round a body check
+// or shield the puck from a stick; DT_PASS_OR_SHOOT is never answered.
+enum tDekeType : int {
+    DT_NONE = 0,
+    DT_DEKE_BODYCHECK = 1,
+    DT_DEKE_STICKCHECK = 2,
+    DT_PASS_OR_SHOOT = 3,
+    DT_MAX_DEKE_TYPES = 4,
+};
+
+// How to go for a loose puck: reach to pick it up, or reach and shoot at once.
+enum tReachType : int {
+    RCH_NONE = 0,
+    RCH_PICKUP = 1,
+    RCH_SHOOT = 2,
+    RCH_MAX_REACH_TYPES = 3,
+};
+
 // Fatigue tuning shared by the players' play and the match store's fatigue
 // bookkeeping. The hits-to-fall levels step down as fatigue passes the
 // thresholds; a player never tires below the bottom level.
@@ -114,6 +132,8 @@ extern int gUserFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS];
 extern int gAIFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS];
 extern float gPickupDifficultyModifier;
 extern float gPokeDisablePickupMaxTime;
+// A side on fire cannot be deked through.
+extern int g_nOnFireDefeatsDeke;
 
 class tPlayer;
 typedef void (tPlayer::*tControllerContext)();
@@ -219,7 +239,7 @@ public:
     virtual void PreThink();
     virtual void SetDesireTurbo(bool want);
     virtual void SetFaceoffIdleAnimation() {}
-    virtual int ShouldDeke();
+    virtual tDekeType ShouldDeke();
     virtual bool ShouldGetKnockedDownByPuck() { return false; }
     virtual bool ShouldSkateBackwards() { return false; }
     virtual bool StickPickup();
@@ -260,6 +280,15 @@ public:
     void InitiateGoalCelebration();
     void InitiateDisappointment();
     void SetOnFire(int level);
+
+    // Quick reactions to a loose puck and to a check coming at the carrier.
+    tReachType ShouldReachForPuck();
+    // True while his deke carries him through checks.
+    bool IsDekeEffective();
+    // The offset from him to the line a shot takes: from the puck towards the
+    // net its carrier attacks, or along a loose puck's travel. False when he
+    // stands more than 60 degrees off the line's direction or there is no line.
+    bool CalcDistance2ShotCorridor(bVector2& retval);
 
     // Small queries.
     bool IsDown() const;

@@ -4,6 +4,13 @@
 
 #include "Global/src/ai/player.h"
 
+// Which way to get out of a team-mate's shot.
+enum tAvoidType : int {
+    AT_NONE = 0,
+    AT_AVOID_LEFT = 1,
+    AT_AVOID_RIGHT = 2,
+};
+
 class tSkater : public tPlayer {
 public:
     // Side (0 home, 1 away), roster slot and index in the side's list.
@@ -99,4 +106,9 @@ public:
     virtual void InitiateStayInRing() {}
     virtual bool ShouldBlockShot();
     virtual tCheckType ShouldCheck(tPlayer* carrier);
+
+    // Backward skating: when to turn round and when to face forwards again
+    // (the latter may leave a turn hint for the machine).
+    bool ShouldExitSkateBackwards();
+    tAvoidType ShouldAvoidShot();
 };
