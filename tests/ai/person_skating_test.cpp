@@ -135,6 +135,7 @@ TEST_F(SkatingTest, TheDirectionOfTravelNeverTurnsByLessThanTenUnitsAStep)
         {30000, 30000 - 16 * 115},  // far off: at most 115 units a step
         {400, 400 - 16 * 10},       // a small share of the error, at least 10
     };
+    rosters[0][0].speed[0] = 100;  // the best skaters turn by at most 115 units a step
     for (const Case& c : cases) {
         tPlayer& p = *skaters[0][0];
         const unsigned short target = 0x4000;

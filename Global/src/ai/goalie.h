@@ -90,7 +90,7 @@ public:
     void smSmother() override {}
 
     // The player operations the goalie gives his own body.
-    void AvoidNetToDest(const bVector2& spot) override { tPlayer::AvoidNetToDest(spot); }
+    bool AvoidNetToDest(const bVector2& spot) override { return tPlayer::AvoidNetToDest(spot); }
     bool CanPickupPuck() override;
     const void* ChooseBodyCheckAnim(tPlayer* target) override { (void)target; return nullptr; }
     int ChooseGuardPuckAnim() override { return 0; }

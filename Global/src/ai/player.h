@@ -132,6 +132,8 @@ extern int gUserFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS];
 extern int gAIFranchiseAttributeAdjust[NUM_FRANCHISE_ADJUSTS];
 extern float gPickupDifficultyModifier;
 extern float gPokeDisablePickupMaxTime;
+// How hard a player in the way pushes the steering aside.
+extern float gfAvoidanceDistanceWeightHard;
 // A side on fire cannot be deked through.
 extern int g_nOnFireDefeatsDeke;
 
@@ -182,7 +184,7 @@ public:
     // 8. The player's own operations, in their one order.
     virtual void Hide();
     virtual void Show();
-    virtual void AvoidNetToDest(const bVector2& spot);
+    virtual bool AvoidNetToDest(const bVector2& spot);
     virtual float CalcShotSpeed(tShotType type, float powerBoost);
     virtual bool CanFakeShotPass() { return false; }
     virtual bool CanPickupPuck();
@@ -260,6 +262,25 @@ public:
     void CalcPressure();
     tPlayerSituation GetSituation();
     int AdjustAttribute(tAttribute kind);
+
+    // Steering and where he stands.
+    // Aims at a spot: round a cage in his way, led by his velocity when far.
+    void SetDesiredDirectionToSpot(const bVector2& spot);
+    // Aims at a spot round the people in his way, smoothed over the frames.
+    void SetToDestWithZigCheck(const bVector2& dest);
+    // Moves the spot back to the onside waiting line (its y is overwritten)
+    // and stops him there.
+    void EnsureOnside(bVector2& spot);
+    bool IsDesiredPositionOffside(const bVector2& pos);
+    // Over the line by a metre, or within a metre with both skates past it.
+    bool IsOverLine(float line);
+    // Whether he projects onto the segment ab.
+    bool BetweenPoints(const bVector2& a, const bVector2& b);
+    // whichNet: 1 for the goal at the +y end, anything else the -y end.
+    bool IsInFrontOfNet(int whichNet, float maxDist, unsigned short angle);
+    void SetObjectOfInterestForSkating();
+    // The nearest opposing player on the ice, goalie included; null when none.
+    tPlayer* GetClosestOpponent();
 
     // The puck.
     void SetDisablePickup(float seconds, bool canCollide);
@@ -350,7 +371,11 @@ public:
     tClock* m_pCleanCheckClock = nullptr;
     tClock* m_pShouldShootClock = nullptr;
     tClock* m_pShouldPassClock = nullptr;
-    bVector2 m_v2DirectionBlendQueue[DIRECTION_BLEND_QUEUE] = {};
+    // bVector2 leaves itself uninitialised, and the steering blends whatever
+    // the queue holds in a player's first frames: it starts as zeros.
+    bVector2 m_v2DirectionBlendQueue[DIRECTION_BLEND_QUEUE] = {
+        {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f},
+        {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
     uint32_t m_nDirectionBlendQueueTimeStamp = 0;
     float m_fComputerTurbo = 0.0f;
     bool m_bDesireTurbo = false;
