@@ -870,3 +870,151 @@ TEST_F(SteeringTest, WithoutARosterRecordHeTurnsAsAnyPerson)
 }
 
 }  // namespace
+
+namespace {
+
+// A skater whose deke check answers what the test says, counting the asks.
+class StaySkater : public tSkater {
+public:
+    using DekeAnswer = decltype(std::declval<tPlayer&>().ShouldDeke());
+    using tSkater::tSkater;
+    DekeAnswer ShouldDeke() override
+    {
+        ++asked;
+        return static_cast<DekeAnswer>(answer);
+    }
+    int answer = 0;
+    int asked = 0;
+};
+
+class StayInRingTest : public SteeringTest {
+protected:
+    // A home skater holding the spot (0, 0) from `distance` m short of it,
+    // skating up the ice at `speed`; everybody else far off.
+    std::unique_ptr<StaySkater> Holder(float distance, float speed)
+    {
+        Scene& s = Parked();
+        auto p = std::make_unique<StaySkater>(0, 4, 2);
+        Put(*p, 0.0f, -distance, kUp, 0.0f, speed);
+        p->m_fMaxSpeed = 7.0f;
+        p->m_fDesiredSpeed = speed;
+        p->m_vDesiredXY = bVector2(0.0f, 0.0f);
+        p->m_eCurrentDesire = D_STAY_IN_RING;
+        p->m_bCheckReactions = true;
+        p->ClearObjectOfInterest();
+        s.puck->Teleport(bVector3(3.0f, 3.0f, 0.0f));
+        Settle();
+        FreshFrame();
+        return p;
+    }
+};
+
+TEST_F(StayInRingTest, AnyDekeAnswerEndsHisFrameAtTheCheck)
+{
+    struct Case {
+        int answer;
+        bool checks;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {0, true, true}, {1, true, false}, {2, true, false}, {3, true, false}, {2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer << (c.checks ? "" : ", no reactions"));
+        auto p = Holder(10.0f, 3.0f);
+        p->answer = c.answer;
+        p->m_bCheckReactions = c.checks;
+        p->m_aDesiredDirection = 0x1234;
+        p->dStayInRing();
+        EXPECT_EQ(p->asked, c.checks ? 1 : 0);
+        if (c.goesOn) {
+            EXPECT_FLOAT_EQ(p->m_fDesiredSpeed, 7.0f);
+            EXPECT_EQ(p->m_eCurrentStateMachine, SM_FORWARDSKATING);
+            EXPECT_LE(Apart(p->m_aDesiredDirection, kUp), 2);
+            EXPECT_TRUE(p->bTrackObjectOfInterest);
+        } else {
+            EXPECT_FLOAT_EQ(p->m_fDesiredSpeed, 3.0f);
+            EXPECT_EQ(p->m_aDesiredDirection, 0x1234);
+            EXPECT_NE(p->m_eCurrentStateMachine, SM_FORWARDSKATING);
+            EXPECT_FALSE(p->bTrackObjectOfInterest);
+        }
+        EXPECT_EQ(p->m_eCurrentDesire, D_STAY_IN_RING);
+    }
+}
+
+TEST_F(StayInRingTest, HeSkatesToTheSpotAndStopsWithinTwoMetres)
+{
+    struct Case {
+        const char* what;
+        float distance, speed;
+        bool backwards;
+        bool keepsDesire;
+        float desiredSpeed;
+        bool steers;  // goes on past the arrival test this frame
+    };
+    const Case cases[] = {
+        {"far off", 10.0f, 3.0f, false, true, 7.0f, true},
+        {"far off, skating backwards", 10.0f, 3.0f, true, true, 7.0f, true},
+        {"2.1 m off", 2.1f, 0.5f, false, true, 7.0f, true},
+        {"there and slow: he waits", 1.9f, 1.1f, false, false, 0.0f, false},
+        {"there but still fast: he brakes on his way", 1.9f, 2.0f, false, false, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = Holder(c.distance, c.speed);
+        p->m_bBackwards = c.backwards ? 1 : 0;
+        p->m_aDesiredDirection = 0x1234;
+        p->dStayInRing();
+        EXPECT_EQ((p->m_eCurrentDesire & D_STAY_IN_RING) != 0, c.keepsDesire);
+        EXPECT_FLOAT_EQ(p->m_fDesiredSpeed, c.desiredSpeed);
+        if (!c.steers) {
+            EXPECT_EQ(p->m_aDesiredDirection, 0x1234);
+            EXPECT_EQ(p->m_eCurrentStateMachine, SM_NONE);
+            continue;
+        }
+        EXPECT_LE(Apart(p->m_aDesiredDirection, kUp), 2);
+        EXPECT_EQ(p->m_aDesiredBodyDirection, static_cast<unsigned short>(p->m_aDesiredDirection +
+                                                                          (c.backwards ? 0x8000 : 0)));
+        EXPECT_EQ(p->m_eCurrentStateMachine, c.backwards ? SM_BACKWARDSKATING : SM_FORWARDSKATING);
+        // A loose puck: his head follows it.
+        EXPECT_TRUE(p->bTrackObjectOfInterest);
+        EXPECT_FLOAT_EQ(p->v3ObjectOfInterest.x, 3.0f);
+    }
+}
+
+TEST_F(StayInRingTest, UnderPressureHeWantsTurbo)
+{
+    struct Case {
+        const char* what;
+        bool stale;
+        float pressure;      // what his last reckoning said
+        bool opponentClose;  // an opponent rushing at him
+        bool turbo;
+    };
+    const Case cases[] = {
+        {"a fresh reckoning of high pressure", false, 3.0f, false, true},
+        {"a fresh reckoning of none", false, 98.0f, true, false},
+        {"a stale reckoning, nobody near", true, 3.0f, false, false},
+        {"a stale reckoning, an opponent on him", true, 98.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = Holder(10.0f, 3.0f);
+        tPlayer& opponent = *scene->skaters[1][0];
+        if (c.opponentClose)
+            Put(opponent, 0.5f, -8.0f, kDown, 0.0f, -4.0f);
+        Settle();
+        gfRealTime = 50.0f;
+        p->m_fLastPCalc = c.stale ? 49.0f : 50.0f;
+        p->m_nPressure = c.pressure;
+        p->dStayInRing();
+        if (c.stale)
+            EXPECT_FLOAT_EQ(p->m_fLastPCalc, 50.0f);
+        else
+            EXPECT_FLOAT_EQ(p->m_nPressure, c.pressure);
+        EXPECT_EQ(p->m_nPressure < P_MED_DIST, c.turbo) << p->m_nPressure;
+        EXPECT_EQ(p->m_bDesireTurbo, c.turbo);
+    }
+}
+
+}  // namespace

@@ -438,7 +438,7 @@ float tPlayer::GetTurnBodySeekPercent()
 
 void tPlayer::dStayInRing()
 {
-    if (m_bCheckReactions && ShouldDeke() != 0)
+    if (m_bCheckReactions && ShouldDeke() != DT_NONE)
         return;
 
     if (NearPoint(m_vDesiredXY, 2.0f)) {
