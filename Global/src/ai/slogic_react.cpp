@@ -12,7 +12,6 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
-#include "Global/src/ai/intersct.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
@@ -127,34 +126,12 @@ const tAdvancedSettings* AdvancedSettings()
     return game != nullptr && game->GetGameSettings() != nullptr ? game->GetAdvancedSettings() : nullptr;
 }
 
-// The nearest present opposing player on the ice, goalie included; null
-// when the other side has nobody there.
-tPlayer* ClosestOpponent(tPlayer* me)
-{
-    const tTeam* them = me->m_pTeam != nullptr ? me->m_pTeam->m_pOtherTeam : nullptr;
-    if (them == nullptr)
-        return nullptr;
-    tPlayer* best = nullptr;
-    float bestDistance = 1000.0f;
-    for (int i = 0; i < them->m_nNumOnIcePlayers && i < tTeam::MAX_PLAYERS; ++i) {
-        tPlayer* p = them->m_aNowPlaying[i];
-        if (p == nullptr)
-            continue;
-        const float r = ToPlayer(me, p).r;
-        if (r < bestDistance) {
-            best = p;
-            bestDistance = r;
-        }
-    }
-    return best;
-}
-
 // A human skater keeps facing an opponent closing on him away from the puck:
 // the nearest opponent other than the carrier, within 4 m, roughly where he
 // is heading, with the puck more than 3 m off. That opponent, else null.
 tPlayer* OpponentToFace(tSkater* me)
 {
-    tPlayer* opponent = ClosestOpponent(me);
+    tPlayer* opponent = me->GetClosestOpponent();
     if (opponent == nullptr || opponent == pPuck->pOwner)
         return nullptr;
     const bPolar toOpponent = ToPlayer(me, opponent);
@@ -309,8 +286,8 @@ bool tSkater::ShouldBlockShot()
     const bPolar toPuck = ToPuck(this);
     if (AngleDiff(m_aCurrentBodyDirection, toPuck.a) > 0x4000)
         return false;
-    tNet* myNet = GetMyNet();
-    if (myNet == nullptr || !myNet->IsPersonInFrontOfNet(this, kBlockShotNetDistance, kBlockShotNetAngle))
+    // The net the opponents attack: the negative one for a side attacking +y.
+    if (!IsInFrontOfNet(-m_pTeam->m_nDirection, kBlockShotNetDistance, kBlockShotNetAngle))
         return false;
 
     for (int i = 0; i < m_pTeam->m_nNumOnIcePlayers && i < tTeam::MAX_PLAYERS; ++i) {
@@ -319,7 +296,7 @@ bool tSkater::ShouldBlockShot()
             return false;
     }
     if (tPlayer* goalie = m_pTeam->GetGoalie()) {
-        if (!::BetweenPoints(Planar(this), PuckPlanar(), Planar(goalie)))
+        if (!BetweenPoints(PuckPlanar(), Planar(goalie)))
             return false;
     }
 
