@@ -238,6 +238,33 @@ TEST_F(SteeringTest, ConsecutiveFramesBlendAndAGapOfTwoFramesStartsAfresh)
     }
 }
 
+TEST_F(SteeringTest, WantingToStandHeStillAimsAndIsStillPushed)
+{
+    // With no desired speed the steering vector keeps a millimetre's length
+    // along the aim, so the aim survives and any push outweighs it.
+    Scene& s = Parked();
+    tPlayer& p = *s.skaters[0][0];
+    tPlayer& opponent = *s.skaters[1][0];
+    for (float desired : {0.0f, 0.0009f, -0.0009f}) {
+        SCOPED_TRACE(desired);
+        Put(p, 0.0f, 0.0f, kUp);
+        Put(opponent, 8.0f, 8.0f, kDown);
+        p.m_fDesiredSpeed = desired;
+        Settle();
+        FreshFrame();
+        p.SetToDestWithZigCheck(bVector2(-3.0f, 0.0f));
+        EXPECT_LE(Apart(p.m_aDesiredDirection, 0x8000), 2);
+        EXPECT_NEAR(std::hypot(p.m_v2DirectionBlendQueue[0].x, p.m_v2DirectionBlendQueue[0].y), 0.001f, 1e-6f);
+
+        // An opponent rushing at him from behind, 1.5 m off.
+        Put(opponent, 0.0f, -1.5f, kUp, 0.0f, 5.0f);
+        Settle();
+        FreshFrame();
+        p.SetToDestWithZigCheck(bVector2(-3.0f, 0.0f));
+        EXPECT_LE(Apart(p.m_aDesiredDirection, static_cast<unsigned short>(kUp + 0x4B0)), 8);
+    }
+}
+
 TEST_F(SteeringTest, APlayersFirstSteeringBlendsWithAnEmptyQueue)
 {
     // A new player has never steered: in the match's first physics frames
@@ -453,6 +480,42 @@ TEST_F(SteeringTest, InsideTheCageCircleHeHeadsStraightAwayFromItsCentre)
         EXPECT_LE(Apart(p.m_aDesiredDirection, c.expected), 3);
         for (const bVector2& v : p.m_v2DirectionBlendQueue)
             ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    }
+}
+
+TEST_F(SteeringTest, FromBehindTheCageHeSkatesRoundItToTheFront)
+{
+    // Through the real frames, steering once a frame to a spot straight
+    // through the cage; a player on either side of the net and both ends.
+    struct Case {
+        float x, y, destY;
+    };
+    const Case cases[] = {{0.4f, 27.5f, 19.0f}, {-0.4f, 27.5f, 19.0f}, {0.3f, -27.5f, -19.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Scene& s = Parked();
+        tPlayer& p = *s.skaters[0][0];
+        const unsigned short towards = c.destY < c.y ? kDown : kUp;
+        Put(p, c.x, c.y, towards);
+        Scene::SkateOff(p, 5.0f, towards);
+        const float cy = c.y > 0.0f ? 23.831f : -23.831f;
+        float nearest = 100.0f;
+        int arrived = -1;
+        for (int frame = 0; frame < 240; ++frame) {
+            Settle();
+            p.m_fDesiredSpeed = 5.0f;
+            p.SetToDestWithZigCheck(bVector2(0.0f, c.destY));
+            s.Frame();
+            const bVector4& at = p.Current().a.v4Position;
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << "frame " << frame;
+            nearest = std::min(nearest, std::hypot(at.x, at.y - cy));
+            if (arrived < 0 && std::fabs(at.y - c.destY) < 1.0f)
+                arrived = frame;
+        }
+        // Blind, he would bump along the cage and get there half a second later.
+        EXPECT_GT(nearest, 1.55f) << "he kept out of the circle round the cage";
+        EXPECT_GE(arrived, 0);
+        EXPECT_LT(arrived, 125);
     }
 }
 
