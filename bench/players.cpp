@@ -5,9 +5,12 @@
 // manager runs it (clocks, the match step, posing from the test disc's
 // animations, the physics step and the posted events).
 //
-// A stand-in for the decisions steers every skater at a point of his own
-// that walks round the rink, so the scene keeps moving, turning and meeting;
-// the steering sits outside the timed part.
+// A stand-in for the decision scripts gives every skater, each frame, the
+// desire to hold a point of his own that walks round the rink, so the scene
+// keeps moving, turning and meeting. The desire does the rest as in play:
+// the steering with its avoidance and pressure, the reactions and the
+// skating machine, all inside the timed part; handing out the points sits
+// outside it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -49,8 +52,9 @@ struct Match {
 
     ~Match() { delete scene; }
 
-    // Each skater heads for his own point on an ellipse inside the boards,
-    // a quarter-turn round every four seconds.
+    // Each skater is told to hold his own point on an ellipse inside the
+    // boards, a quarter-turn round every four seconds; the point runs ahead
+    // of him, so he never arrives and stops.
     void Steer()
     {
         ++frame;
@@ -59,24 +63,29 @@ struct Match {
                 tSkater& s = *scene->skaters[side][i];
                 const unsigned short around =
                     static_cast<unsigned short>(frame * 68 + (side * kSkatersASide + i) * 5461);
-                const float tx = 9.0f * bCos(around), ty = 20.0f * bSin(around);
-                const bVector4& at = s.Current().a.v4Position;
-                const unsigned short heading = bATan(tx - at.x, ty - at.y);
-                s.m_aDesiredDirection = s.m_aDesiredBodyDirection = heading;
-                s.m_fDesiredSpeed = kSkatingSpeed;
+                s.m_vDesiredXY = bVector2(9.0f * bCos(around), 20.0f * bSin(around));
+                s.m_eCurrentDesire |= D_STAY_IN_RING;
             }
     }
 };
 
 // How many skaters are still skating (over 1 m/s) at the end, so that a
-// scene that has jammed against the boards shows in the report.
+// scene that has jammed against the boards shows in the report, and how many
+// are under a skating machine, forwards or backwards, so that one that lost
+// the decision path shows too.
 void CountSkating(benchmark::State& state, const Match& match)
 {
-    int skating = 0;
+    int skating = 0, forwards = 0, backwards = 0;
     for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < kSkatersASide; ++i)
-            skating += match.scene->skaters[side][i]->Current().fSpeed > 1.0f;
+        for (int i = 0; i < kSkatersASide; ++i) {
+            tSkater& s = *match.scene->skaters[side][i];
+            skating += s.Current().fSpeed > 1.0f;
+            forwards += s.m_eCurrentStateMachine == SM_FORWARDSKATING;
+            backwards += s.m_eCurrentStateMachine == SM_BACKWARDSKATING;
+        }
     state.counters["skating"] = skating;
+    state.counters["forwards"] = forwards;
+    state.counters["backwards"] = backwards;
 }
 
 bool Loaded(benchmark::State& state, const Match& match)
