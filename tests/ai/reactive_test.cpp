@@ -45,6 +45,22 @@ unsigned SeedDrawing(int range, Want want)
     }
 }
 
+// A seed whose next two draws, out of `range1` and then `range2`, satisfy
+// `want`.
+template <typename Want>
+unsigned SeedDrawingTwo(int range1, int range2, Want want)
+{
+    for (unsigned seed = 1;; ++seed) {
+        g_unGameRandomSeed = seed;
+        const int first = GameRandomDebug(range1, __FILE__, __LINE__);
+        const int second = GameRandomDebug(range2, __FILE__, __LINE__);
+        if (want(first, second)) {
+            g_unGameRandomSeed = seed;
+            return seed;
+        }
+    }
+}
+
 class ReactiveTest : public SceneFixture {
 public:
     static void Put(tPlayer& p, float x, float y, unsigned short facing = kUp)
@@ -840,6 +856,47 @@ TEST_F(ReachTest, AComputerSideReachesFromDifficultyTwelve)
     }
 }
 
+// A pass under way: with no interception setting a weak side with a pad
+// must first win a draw out of ten, while a computer side of 12 or more
+// gains ten on its chance.
+TEST_F(ReachTest, APassUnderWay)
+{
+    struct Case {
+        const char* what;
+        bool human;
+        int level;
+        bool pass;
+        bool (*draws)(int first, int second);  // the next two draws out of 10 and 30, or of 30 alone
+        tReachType expected;
+    };
+    const Case cases[] = {
+        {"computer 12, no pass, chance 21", false, 12, false, [](int r, int) { return r == 21; }, RCH_NONE},
+        {"computer 12, pass, chance 21", false, 12, true, [](int r, int) { return r == 21; }, RCH_PICKUP},
+        {"computer 12, pass, chance 23", false, 12, true, [](int r, int) { return r == 23; }, RCH_NONE},
+        {"pad 10, pass, first draw 1", true, 10, true, [](int a, int) { return a == 1; }, RCH_NONE},
+        {"pad 10, pass, first draw 0", true, 10, true, [](int a, int b) { return a == 0 && b == 0; }, RCH_PICKUP},
+        {"pad 12, pass: no first draw", true, 12, true, [](int r, int) { return r == 22; }, RCH_PICKUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene& s = Loose();
+        s.teams[0].m_nNumberControllers = c.human ? 1 : 0;
+        Difficulty(c.level);
+        if (c.pass) {
+            s.puck->m_pPassTarget = s.skaters[1][1];
+            s.puck->m_eReleaseType = RT_PASS;
+            s.puck->m_pPassClock->Reset(0.0f, 2.0f, 1.0f);
+            s.puck->m_pPassClock->Start();
+        }
+        const bool twoDraws = c.human && c.pass && c.level < 12;
+        if (twoDraws)
+            SeedDrawingTwo(10, 30, c.draws);
+        else
+            g_unGameRandomSeed = SeedDrawing(30, [&](int r) { return c.draws(r, 0); });
+        EXPECT_EQ(s.skaters[0][0]->ShouldReachForPuck(), c.expected);
+    }
+}
+
 // A rebound near the net he attacks is swiped at: the band becomes 0 to 3 m
 // and the reach clock is stopped so the next frame may try again.
 TEST_F(ReachTest, AReboundNearTheNetIsShotAtOnce)
@@ -941,6 +998,12 @@ TEST_F(DekeTest, TheNearestThreatDecides)
          DT_NONE, DT_NONE},
         {"a team-mate close by", 5.0f, [](ReactiveTest&, Scene& s) { Put(*s.skaters[0][1], 0.0f, 1.0f, kDown); },
          DT_NONE, DT_NONE},
+        {"no opposing side: his own side counts", 5.0f,
+         [](ReactiveTest&, Scene& s) {
+             s.teams[0].m_pOtherTeam = nullptr;
+             Put(*s.skaters[0][1], 0.0f, 1.0f, kDown);
+         },
+         DT_DEKE_BODYCHECK, DT_DEKE_STICKCHECK},
         {"a second opponent nearer", 5.0f,
          [](ReactiveTest&, Scene& s) { Put(*s.skaters[1][1], 1.0f, 1.0f, kDown); }, DT_DEKE_BODYCHECK,
          DT_DEKE_STICKCHECK},
