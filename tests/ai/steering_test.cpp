@@ -668,6 +668,9 @@ TEST_F(OffsideTest, AWishedPositionIsOffsideOnlyAheadOfThePuckOverTheBlueLine)
         game.GetGameSettings()->offsides = 0;
         EXPECT_FALSE(me.IsDesiredPositionOffside(bVector2(0.0f, c.posY))) << "the rule off";
         game.GetGameSettings()->offsides = 1;
+        pTheGame = nullptr;
+        EXPECT_FALSE(me.IsDesiredPositionOffside(bVector2(0.0f, c.posY))) << "no match";
+        pTheGame = match;
         match->m_eDelayedOffside = eDOF_NONE;
     }
 }
