@@ -45,6 +45,9 @@ struct Match {
             for (int i = 0; i < kSkatersASide; ++i)
                 aitest::Scene::SkateOff(*scene->skaters[side][i], kSkatingSpeed,
                                         side == 0 ? 0x4000 : 0xC000);
+        // One of them carries the puck, so that the carrier's side of the
+        // decisions (deke checks, where he looks) is paid for too.
+        scene->skaters[0][0]->PickupPuck(scene->puck, false);
         // A second of play first: everybody up to speed and spread out.
         for (int i = 0; i < 60; ++i)
             Steer(), scene->Frame();
@@ -65,6 +68,7 @@ struct Match {
                     static_cast<unsigned short>(frame * 68 + (side * kSkatersASide + i) * 5461);
                 s.m_vDesiredXY = bVector2(9.0f * bCos(around), 20.0f * bSin(around));
                 s.m_eCurrentDesire |= D_STAY_IN_RING;
+                s.m_bCheckReactions = true;
             }
     }
 };
@@ -84,6 +88,7 @@ void CountSkating(benchmark::State& state, const Match& match)
             backwards += s.m_eCurrentStateMachine == SM_BACKWARDSKATING;
         }
     state.counters["skating"] = skating;
+    state.counters["carried"] = match.scene->puck->pOwner != nullptr;
     state.counters["forwards"] = forwards;
     state.counters["backwards"] = backwards;
 }
