@@ -747,6 +747,36 @@ TEST_F(AvoidShotTest, OnceAndOneAtATime)
     EXPECT_EQ(first.ShouldAvoidShot(), AT_NONE);
 }
 
+// Through the match's frames: the duck ends at its link and leaves him free
+// to skate on; while it shows nobody else on his side ducks, and he himself
+// does not again before 2 s are up.
+TEST_F(AvoidShotTest, TheDuckPlaysOutThroughTheFrames)
+{
+    Scene& s = Shot();
+    tSkater& first = *s.skaters[0][1];
+    tSkater& second = *s.skaters[0][2];
+    first.NewStateMachine(SM_FORWARDSKATING, 0);
+    first.InitiateAvoidShot(first.ShouldAvoidShot());
+    ASSERT_EQ(first.m_eCurrentAction, A_INCIDENTALANIM);
+
+    int ducking = 0;
+    for (int frame = 0; frame < 110; ++frame) {  // under 2 s
+        s.Frame();
+        ducking += first.m_eCurrentAction == A_INCIDENTALANIM;
+        const bool showing = first.pAnimations[0]->pAnimInfo->eAnimId == ANM_AVOID_SHOT_RIGHT;
+        EXPECT_EQ(second.ShouldAvoidShot() == AT_NONE, showing) << frame;
+        EXPECT_EQ(first.ShouldAvoidShot(), AT_NONE) << frame;
+    }
+    EXPECT_GT(ducking, 0);
+    EXPECT_EQ(first.m_eCurrentAction, A_NONE);
+
+    // His skating takes over the body again.
+    first.NewAnimState(ANM_SKATE, true, true);
+    EXPECT_EQ(second.ShouldAvoidShot(), AT_AVOID_LEFT);
+    s.Run(12);
+    EXPECT_EQ(first.ShouldAvoidShot(), AT_AVOID_RIGHT);
+}
+
 // ---------------------------------------------------------------------------
 // Reaching for a loose puck.
 

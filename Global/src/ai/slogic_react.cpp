@@ -38,6 +38,8 @@ constexpr float kBlockShotFreshness = 1.0f;
 constexpr float kBlockShotLooseMinDistance = 2.5f;
 constexpr float kBlockShotCarriedCorridor = 4.0f;
 constexpr float kBlockShotLooseCorridor = 2.5f;
+// A blocker stands within 5 m of his net; the angle is so small that all
+// the ice in front of the goal line counts.
 constexpr float kBlockShotNetDistance = 5.0f;
 constexpr unsigned short kBlockShotNetAngle = 20;
 constexpr float kAvoidShotCorridorSquared = 0.7f * 0.7f;
