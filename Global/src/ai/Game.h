@@ -8,6 +8,8 @@ class tEvent;
 class tEventHandlerNode;
 class tGameClock;
 class tPerson;
+class tPlayer;
+enum ePenaltyReason : int;
 class tTask;
 class tTaskManager;
 struct tGameSettings;
@@ -193,6 +195,9 @@ public:
     // The match's listener on the event bus: turns what happened on the ice
     // into its consequences for the match. Always answers 0.
     int GameEventHandler(tEvent* event);
+    // Asks the referee to call a penalty on the offender; true when it is
+    // queued for the next whistle.
+    bool QueuePenalty(ePenaltyReason reason, tPlayer* offender);
 
     tFaceoffReason eFaceoffReason = FR_NONE;
     float m_fLastFaceOffTime = 0.0f;

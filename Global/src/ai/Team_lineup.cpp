@@ -1,0 +1,419 @@
+// The side's state that changes over a match: the line-up taken before each
+// faceoff, whether a computer side wants a change, the infraction meter, the
+// on-fire state, the players' ice time and the side's play style.
+#include <cmath>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/PenaltyBox.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/net.h"
+#include "Global/src/ai/player.h"
+#include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBLineups.h"
+#include "Global/src/db/DBRosters.h"
+#include "Global/src/sound/Sound.h"
+#include "Global/src/zones/PositionTable.h"
+
+namespace {
+
+constexpr int EMPTY_SLOT = 0xFFFF;
+constexpr int NUM_SKATER_SLOTS = 5;
+// Line members centre, left wing, right wing take these skater slots; the
+// defence pair takes slots 1 and 2.
+constexpr int FORWARD_SLOTS[3] = {0, 3, 4};
+constexpr int NUM_FORWARD_LINES = 4;
+constexpr int NUM_DEFENCE_PAIRS = 3;
+constexpr int FIRST_SKATER_ROSTER_SLOT = 2;
+
+constexpr float g_fInfractionMeterMax = 100.0f;
+constexpr int g_nPenaltiesOn = 1;
+// Within this distance of his net a goalie run into is a penalty...
+constexpr float GOALIE_CREASE_DISTANCE = 2.5f;
+// ...unless he has played the puck himself for longer than this.
+constexpr float GOALIE_PUCK_HOLD_EXEMPTION = 3.0f;
+// A check at this speed or faster is charging.
+constexpr float CHARGING_SPEED = 10.0f;
+
+// A spent goalie is changed once his energy drops below this, as long as the
+// other side is not tiring him at more than the Pro level's rate.
+constexpr float GOALIE_SPENT_ENERGY = 10.0f;
+// Skaters this close to falling from fatigue want a change.
+constexpr int TIRED_HITS_LEFT = 2;
+constexpr int TIRED_SKATERS_FOR_CHANGE = 2;
+
+constexpr float ON_FIRE_SECONDS = 30.0f;
+constexpr float TIME_ON_ICE_END = 10000.0f;
+
+// Skill levels at which a computer side changes its style by the score, and
+// the lead in the third period that makes it play safe.
+constexpr int FIRST_STYLE_SKILL = 2;
+constexpr int LAST_STYLE_SKILL = 3;
+constexpr int SAFE_LEAD = 2;
+constexpr int THIRD_PERIOD = 3;
+
+cDBGame* Db() { return cDBGame::mDBGameInstance; }
+
+const tGameSettings* Settings()
+{
+    cDBGame* db = Db();
+    return db != nullptr ? db->GetGameSettings() : nullptr;
+}
+
+bool ValidRosterSlot(int slot) { return slot >= 0 && slot < cDBGame::NUM_ROSTER_SLOTS; }
+
+// The roster slot holds a player of the side's match roster.
+bool RosterSlotFilled(cDBGame* db, int side, int slot)
+{
+    return ValidRosterSlot(slot) && db->mPlayers[side] != nullptr &&
+           db->mPlayers[side][slot].uid != cDBGame::EMPTY_UID;
+}
+
+bool Injured(cDBGame* db, int side, int slot)
+{
+    return ValidRosterSlot(slot) && db->GetGameData() != nullptr && db->IsPlayerInjured(side, slot);
+}
+
+int AnimOf(const tPlayer* p)
+{
+    const tAnimation* anim = p != nullptr ? p->pAnimations[0] : nullptr;
+    return anim != nullptr && anim->pAnimInfo != nullptr ? anim->pAnimInfo->eAnimId : ANM_NONE;
+}
+
+float PlanarSpeed(const tPlayer* p)
+{
+    const bVector4& v = const_cast<tPlayer*>(p)->Current().b.v4Velocity;
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+float DistanceToNet(tPlayer* p, tNet* net)
+{
+    if (pVtab != nullptr && pVtab->IsRegistered(p->m_VThandle) && pVtab->IsRegistered(net->m_VThandle))
+        return pVtab->GetEntry(p->m_VThandle, net->m_VThandle)->r;
+    const bVector4& at = p->Current().a.v4Position;
+    const bVector2& n = net->GetPositionVector2();
+    return std::hypot(n.x - at.x, n.y - at.y);
+}
+
+tNormalGame* RegularMatch()
+{
+    return pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL ? static_cast<tNormalGame*>(pTheGame)
+                                                                        : nullptr;
+}
+
+}  // namespace
+
+// The rules are not called yet: no penalty is ever queued.
+bool tNormalGame::QueuePenalty(ePenaltyReason, tPlayer*) { return false; }
+
+void tTeam::SetPlayersOnIce()
+{
+    cDBGame* db = Db();
+    if (db == nullptr)
+        return;
+    const int side = m_nTeamType;
+    tOnIce& onIce = db->mOnIce[side];
+    const unsigned team = db->mGameTeams[side];
+    const tFELineup* lineup = cDBLineups::mspInstance != nullptr ? cDBLineups::mspInstance->GetLineup(team) : nullptr;
+    cDBRosters* rosters = cDBRosters::mDBRostersInstance;
+    auto slotOf = [&](unsigned uid) -> int {
+        if (rosters == nullptr || uid == EMPTY_SLOT)
+            return EMPTY_SLOT;
+        return static_cast<int>(rosters->GetRosterIndex(team, uid));
+    };
+
+    const int line = m_eForwardLine >= 0 && m_eForwardLine < NUM_FORWARD_LINES ? m_eForwardLine : SC1;
+    for (int m = 0; m < 3; ++m)
+        onIce.skaters[FORWARD_SLOTS[m]] = lineup != nullptr ? slotOf(lineup->forwards[line].skaters[m]) : EMPTY_SLOT;
+
+    // A forward dressed on a defence pair too plays forward; his place on
+    // defence goes to the same side of the next pair.
+    const int firstPair = m_eDefensiveLine >= 0 && m_eDefensiveLine < NUM_DEFENCE_PAIRS ? m_eDefensiveLine : DP1;
+    for (int m = 0; m < 2; ++m) {
+        int pair = firstPair;
+        int slot = EMPTY_SLOT;
+        for (int tries = 0; tries < NUM_DEFENCE_PAIRS; ++tries) {
+            slot = lineup != nullptr ? slotOf(lineup->defense[pair].skaters[m]) : EMPTY_SLOT;
+            if (slot != onIce.skaters[0] && slot != onIce.skaters[3] && slot != onIce.skaters[4])
+                break;
+            pair = (pair + 1) % NUM_DEFENCE_PAIRS;
+        }
+        onIce.skaters[1 + m] = slot;
+    }
+
+    // A penalized player never takes the faceoff: a penalized centre swaps
+    // with a wing. One who is not on this line still has to exist as a
+    // player for the box to hold him, so he takes a wing's place; a wing
+    // already holding a penalized player is left to him.
+    const tPenaltyBox* box = m_pPenaltyBox;
+    const int penalties = box != nullptr ? box->nNumActivePenalties : 0;
+    for (int k = 0; k < penalties; ++k)
+        if (onIce.skaters[0] == box->aActivePenalties[k]->nRosterNumber) {
+            const int wing = k == 0 ? 3 : 4;
+            onIce.skaters[0] = onIce.skaters[wing];
+            onIce.skaters[wing] = box->aActivePenalties[k]->nRosterNumber;
+        }
+    auto penalized = [&](int slot) {
+        for (int k = 0; k < penalties; ++k)
+            if (box->aActivePenalties[k]->nRosterNumber == slot)
+                return true;
+        return false;
+    };
+    for (int k = 0; k < penalties; ++k) {
+        const int r = box->aActivePenalties[k]->nRosterNumber;
+        bool onLine = false;
+        for (int i = 0; i < NUM_SKATER_SLOTS; ++i)
+            onLine = onLine || onIce.skaters[i] == r;
+        if (onLine)
+            continue;
+        for (int wing = 3; wing <= 4; ++wing)
+            if (!penalized(onIce.skaters[wing])) {
+                onIce.skaters[wing] = r;
+                break;
+            }
+    }
+
+    // A place the line-up leaves empty takes the first fit skater not yet
+    // on the ice.
+    for (int i = 0; i < NUM_SKATER_SLOTS; ++i) {
+        if (onIce.skaters[i] != EMPTY_SLOT)
+            continue;
+        for (int slot = FIRST_SKATER_ROSTER_SLOT; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot) {
+            bool taken = false;
+            for (int j = 0; j < NUM_SKATER_SLOTS; ++j)
+                taken = taken || onIce.skaters[j] == slot;
+            if (!taken && RosterSlotFilled(db, side, slot) && !Injured(db, side, slot)) {
+                onIce.skaters[i] = slot;
+                break;
+            }
+        }
+    }
+
+    // The goalie stays in net once chosen. An injured goalie gives way to
+    // the other goalie slot when that slot holds a fit goalie of the roster.
+    if (m_nCurrentGoalieRosterIndex == EMPTY_SLOT) {
+        m_nCurrentGoalieRosterIndex = lineup != nullptr ? slotOf(lineup->goalie) : EMPTY_SLOT;
+        if (!RosterSlotFilled(db, side, m_nCurrentGoalieRosterIndex) && rosters != nullptr)
+            m_nCurrentGoalieRosterIndex = rosters->GetBestGoalie(team);
+    }
+    if ((m_nCurrentGoalieRosterIndex == 0 || m_nCurrentGoalieRosterIndex == 1) &&
+        Injured(db, side, m_nCurrentGoalieRosterIndex)) {
+        const int other = m_nCurrentGoalieRosterIndex ^ 1;
+        if (RosterSlotFilled(db, side, other) && !Injured(db, side, other))
+            m_nCurrentGoalieRosterIndex = other;
+    }
+    onIce.goalie = m_nCurrentGoalieRosterIndex;
+
+    db->SetBenchPlayers(static_cast<eSIDES>(side));
+}
+
+bool tTeam::NeedsLineChange()
+{
+    if (m_nNumberControllers > 0)
+        return false;
+    cDBGame* db = Db();
+    if (db == nullptr || db->GetGameSettings() == nullptr)
+        return false;
+
+    tPlayer* goalie = GetGoalie();
+    if (goalie != nullptr && goalie->ObjectType == GOALIE && m_pOtherTeam != nullptr) {
+        const float tiring =
+            m_pOtherTeam->m_fFatigueMultiplier * (gMaxSettings.g_fatigue - db->GetAdvancedSettings()->g_fatigue);
+        if (static_cast<tGoalie*>(goalie)->m_fFatigueMeter < GOALIE_SPENT_ENERGY && tiring <= gFatigueProMultiplier)
+            return true;
+    }
+
+    const tGameSettings* s = db->GetGameSettings();
+    const int lineChanges = m_nTeamType == 0 ? s->lineChangeHome : s->lineChangeAway;
+    if (lineChanges == 0)
+        return false;
+    int tired = 0;
+    for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i) {
+        const tPlayer* p = m_aNowPlaying[i];
+        if (p != nullptr && p->ObjectType != GOALIE &&
+            db->GetHitsToFullFatigue(static_cast<eSIDES>(m_nTeamType), static_cast<unsigned>(p->nRosterNumber)) <
+                TIRED_HITS_LEFT)
+            ++tired;
+    }
+    return tired >= TIRED_SKATERS_FOR_CHANGE;
+}
+
+void tTeam::UpdateInfractionMeter(float dt)
+{
+    m_fInfractionMeter -= g_fInfractionMeterLossPerSecond * dt;
+    if (m_fInfractionMeter < 0.0f)
+        m_fInfractionMeter = 0.0f;
+}
+
+ePenaltyReason tTeam::ChooseCheckPenalty(const tPlayer* offender, const tPlayer* victim)
+{
+    switch (AnimOf(victim)) {
+    case ANM_STUMBLE_FROM_F:
+    case ANM_STUMBLE_FROM_L:
+    case ANM_STUMBLE_FROM_B:
+    case ANM_STUMBLE_FROM_R:
+        return ePR_NUM_PENALTY_REASONS;
+    case ANM_HIT_BOARDS_FRONT:
+    case ANM_HIT_BOARDS_BACK:
+    case ANM_HIT_OVER_BOARDS_FRONT:
+    case ANM_HIT_OVER_BOARDS_BACK:
+        return ePR_BOARDING;
+    default:
+        break;
+    }
+    if (PlanarSpeed(offender) >= CHARGING_SPEED)
+        return ePR_CHARGING;
+    switch (AnimOf(offender)) {
+    case ANM_GRAB_FROM_BEHIND_0300:
+    case ANM_GRAB_FROM_BEHIND_0900:
+        return ePR_ROUGHING;
+    case ANM_CROSSCHECK_STANDING:
+    case ANM_CROSSCHECK_1200_PHASE_L:
+    case ANM_CROSSCHECK_1200_PHASE_R:
+        // Not every cross-check is seen for what it is.
+        return GameRandomDebug(2, __FILE__, __LINE__) != 0 ? ePR_CROSSCHECK : ePR_INTERFERENCE;
+    default:
+        return ePR_INTERFERENCE;
+    }
+}
+
+bool tTeam::AddInfraction(eInfractionType type, tPlayer* offender, tPlayer* victim)
+{
+    tNormalGame* match = RegularMatch();
+    if (!g_nPenaltiesOn || tGame::ePlaySubState != PSS_GAME_PLAY || match == nullptr || offender == nullptr ||
+        offender->ObjectType == GOALIE)
+        return false;
+    // A side two players short is not made shorter.
+    if (m_pOtherTeam != nullptr && m_nNumOnIcePlayers - m_pOtherTeam->m_nNumOnIcePlayers <= -2)
+        return false;
+
+    switch (type) {
+    case eIT_INTERFERENCE:
+        m_fInfractionMeter += g_fInfractionAmountInterference;
+        break;
+    case eIT_PASS_INTERFERENCE:
+        m_fInfractionMeter += g_fInfractionAmountPassInterference;
+        break;
+    case eIT_CHECK_FROM_BEHIND:
+        m_fInfractionMeter += g_fInfracitonAmountCheckFromBehind;
+        break;
+    case eIT_LOOSE_PUCK_INTERFERENCE:
+        m_fInfractionMeter += g_fInfractionAmountLoosePuckInterference;
+        break;
+    case eIT_HITTING_GOALIE: {
+        tPlayer* goalie = m_pOtherTeam != nullptr ? m_pOtherTeam->GetGoalie() : nullptr;
+        tNet* net = m_pOtherTeam != nullptr && m_pOtherTeam->m_nDirection == 1 ? pNegativeNet : pPositiveNet;
+        bool inCrease = goalie != nullptr && net != nullptr && DistanceToNet(goalie, net) <= GOALIE_CREASE_DISTANCE;
+        // A goalie who came out to play the puck and kept it is fair game.
+        if (inCrease && pPuck != nullptr && pPuck->m_pPrevOwner == goalie && pPuck->m_pPossessionClock != nullptr &&
+            pPuck->m_pPossessionClock->counter > GOALIE_PUCK_HOLD_EXEMPTION)
+            inCrease = false;
+        if (inCrease) {
+            m_fInfractionMeter += g_fInfractionMeterMax;
+            return match->QueuePenalty(ePR_GOALIE_INTERFERENCE, offender);
+        }
+        SendCommentaryEvent(eCOMMENT_CC_NoPenalty_HitTheGoalie);
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (m_fInfractionMeter < g_fInfractionMeterMax)
+        return false;
+    const ePenaltyReason reason = ChooseCheckPenalty(offender, victim);
+    m_fInfractionMeter = g_fInfractionMeterMax;
+    if (reason == ePR_NUM_PENALTY_REASONS)
+        return false;
+    return match->QueuePenalty(reason, offender);
+}
+
+void tTeam::InitiateFire(tFireContributors contributor)
+{
+    if (m_bOnFire)
+        return;
+    m_bOnFire = 1;
+    if (m_pOnFireClock != nullptr) {
+        // A power play's fire does not time out: the clock stands still
+        // until the opponent's last penalty puts it out.
+        if (contributor == FC_OPPONENT_PENALTY)
+            m_pOnFireClock->Reset(0.0f, ON_FIRE_SECONDS, 0.0f);
+        else if (contributor == FC_WIN_FIGHT || contributor == FC_TIMEOUT)
+            m_pOnFireClock->Reset(0.0f, ON_FIRE_SECONDS, 1.0f);
+    }
+    if (m_pOtherTeam != nullptr)
+        m_pOtherTeam->KillFire();
+}
+
+void tTeam::KillFire() { m_bOnFire = 0; }
+
+void tTeam::StartOnFireClocks()
+{
+    if (m_bOnFire && m_pOnFireClock != nullptr)
+        m_pOnFireClock->Start();
+}
+
+void tTeam::StopOnFireClocks()
+{
+    if (m_pOnFireClock != nullptr)
+        m_pOnFireClock->Stop();
+}
+
+void tTeam::UpdateFireMeter(tFireContributors) {}
+
+void tTeam::CheckOnFireConditions() {}
+
+void tTeam::FireCallback(unsigned long team, unsigned long)
+{
+    if (team != 0)
+        reinterpret_cast<tTeam*>(team)->m_bOnFire = 0;
+}
+
+void tTeam::StartTimeOnIceClocks()
+{
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i) {
+        tPlayer* p = m_aNowPlaying[i];
+        if (p == nullptr || p->m_pTimeOnIceClock == nullptr)
+            continue;
+        p->m_pTimeOnIceClock->Reset(0.0f, TIME_ON_ICE_END, 1.0f);
+        p->m_pTimeOnIceClock->Start();
+    }
+}
+
+void tTeam::StopTimeOnIceClocks()
+{
+    cDBGame* db = Db();
+    const tGameSettings* s = Settings();
+    // Ice time is kept as a share of the whole match.
+    const float matchSeconds = s != nullptr ? 3.0f * 60.0f * static_cast<float>(s->periodLength) : 0.0f;
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i) {
+        tPlayer* p = m_aNowPlaying[i];
+        // A clock already stopped was credited when it stopped.
+        if (p == nullptr || p->m_pTimeOnIceClock == nullptr || p->m_pTimeOnIceClock->eStatus == CLOCK_OFF)
+            continue;
+        if (db != nullptr && matchSeconds > 0.0f && db->mPlayerGameStats[m_nTeamType] != nullptr &&
+            ValidRosterSlot(p->nRosterNumber))
+            db->GetPlayerGameStats(m_nTeamType, p->nRosterNumber)->timeOnIce +=
+                p->m_pTimeOnIceClock->counter / matchSeconds;
+        p->m_pTimeOnIceClock->Stop();
+    }
+}
+
+void tTeam::UpdatePlayStyle()
+{
+    cDBGame* db = Db();
+    const tGameSettings* s = Settings();
+    if (s == nullptr || s->skillLevel < FIRST_STYLE_SKILL || s->skillLevel > LAST_STYLE_SKILL ||
+        m_nNumberControllers > 0)
+        return;
+    const tGameData* data = db->GetGameData();
+    const tTeamGameStats* stats = db->GetTeamGameStats();
+    if (data == nullptr || stats == nullptr || m_pOtherTeam == nullptr) {
+        m_nTeamPlayStyle = 0;
+        return;
+    }
+    const int lead = stats[m_nTeamType].goals - stats[m_pOtherTeam->m_nTeamType].goals;
+    m_nTeamPlayStyle = data->period == THIRD_PERIOD && lead >= SAFE_LEAD ? 1 : 0;
+}
