@@ -330,6 +330,10 @@ TEST_F(TeamMeterTest, EachFoulAddsItsAmountAndAFullMeterStaysFull)
         {eIT_INTERFERENCE, 50.0f, 100.0f},
         {eIT_PASS_INTERFERENCE, 90.0f, 100.0f},
         {eIT_LOOSE_PUCK_INTERFERENCE, 99.0f, 100.0f},
+        // After a call the meter drains from its maximum: a foul worth at
+        // least what it has lost since calls again, a smaller one does not.
+        {eIT_LOOSE_PUCK_INTERFERENCE, 90.0f, 100.0f},
+        {eIT_LOOSE_PUCK_INTERFERENCE, 85.0f, 95.0f},
     };
     for (const auto& c : cases) {
         teams[0].m_fInfractionMeter = c.before;

@@ -216,6 +216,20 @@ TEST_F(PenaltyBoxTest, WhenTimeIsUpHeComesBackThroughTheDoorAndThePowerPlayEnds)
     EXPECT_EQ(Expired(offender.nRosterNumber), 1);
 }
 
+TEST_F(PenaltyBoxTest, APenaltyThatRunsOutBeforeHeIsSeatedLeavesHimOwingNothing)
+{
+    tSkater& offender = HomeSkater(1);
+    ASSERT_TRUE(boxes[0]->AddPlayerToBox(&offender, ePR_ROUGHING));
+    boxes[0]->StartPenaltyClocks();
+    Frames(FRAMES_PER_SECOND + 5);
+    EXPECT_EQ(boxes[0]->nNumActivePenalties, 0);
+    EXPECT_EQ(offender.m_pPenaltyBoxEntry, nullptr);
+    EXPECT_TRUE(OnIce(Home(), &offender));
+    EXPECT_EQ(Home().m_nNumOnIceSkaters, 4);
+    Frames(1);
+    EXPECT_EQ(Expired(offender.nRosterNumber), 1);
+}
+
 TEST_F(PenaltyBoxTest, TheRemainingPenaltyMovesFirstWhenTheFirstOneEnds)
 {
     tSkater& minor = HomeSkater(0);

@@ -16,11 +16,12 @@
 cDBGame* cDBGame::mDBGameInstance = nullptr;
 tGameData* pGameData = nullptr;
 
+// Until a match's settings choose the referee (InitGameData).
 float g_fInfractionAmountInterference = 50.0f;
-float g_fInfractionAmountPassInterference = 60.0f;
+float g_fInfractionAmountPassInterference = 50.0f;
 float g_fInfractionAmountLoosePuckInterference = 10.0f;
 float g_fInfracitonAmountCheckFromBehind = 0.0f;
-float g_fInfractionMeterLossPerSecond = 1.0f;
+float g_fInfractionMeterLossPerSecond = 0.3f;
 float g_fCleanCheckTime = 0.5f;
 int g_nOffsides = 1;
 int g_nIcing = 1;
