@@ -479,23 +479,27 @@ TEST_F(TeamMeterTest, AComputerSideWantsAChangeForASpentGoalieOrTwoTiredSkaters)
     game.GetAdvancedSettings()->g_fatigue = 1.0f;  // tiring = the other side's multiplier
     const struct {
         int controllers;
+        bool goalieOn;
         float goalieEnergy, otherMultiplier;
         int lineChanges;
         int hitsLeft[2];
         bool wanted;
     } cases[] = {
-        {0, 50.0f, 1.0f, 1, {5, 5}, false},
-        {0, 9.0f, 1.1f, 0, {5, 5}, true},
-        {0, 10.0f, 1.1f, 0, {5, 5}, false},
+        {0, true, 50.0f, 1.0f, 1, {5, 5}, false},
+        {0, true, 9.0f, 1.1f, 0, {5, 5}, true},
+        {0, true, 10.0f, 1.1f, 0, {5, 5}, false},
         // Against a side that tires him faster his energy does not count.
-        {0, 9.0f, 1.25f, 0, {5, 5}, false},
-        {0, 50.0f, 1.0f, 1, {1, 1}, true},
-        {0, 50.0f, 1.0f, 1, {1, 2}, false},
-        {0, 50.0f, 1.0f, 0, {0, 0}, false},
-        {1, 9.0f, 1.0f, 1, {0, 0}, false},
+        {0, true, 9.0f, 1.25f, 0, {5, 5}, false},
+        // Pulled for an extra attacker: he is not on the ice to change.
+        {0, false, 9.0f, 1.0f, 0, {5, 5}, false},
+        {0, true, 50.0f, 1.0f, 1, {1, 1}, true},
+        {0, true, 50.0f, 1.0f, 1, {1, 2}, false},
+        {0, true, 50.0f, 1.0f, 0, {0, 0}, false},
+        {1, true, 9.0f, 1.0f, 1, {0, 0}, false},
     };
     for (const auto& c : cases) {
         teams[0].m_nNumberControllers = c.controllers;
+        teams[0].m_nNumOnIcePlayers = c.goalieOn ? 3 : 2;
         goalies[0]->m_ePosition = pGoal;
         goalies[0]->m_fFatigueMeter = c.goalieEnergy;
         teams[1].m_fFatigueMultiplier = c.otherMultiplier;
@@ -509,6 +513,7 @@ TEST_F(TeamMeterTest, AComputerSideWantsAChangeForASpentGoalieOrTwoTiredSkaters)
             << c.controllers << " pads, goalie " << c.goalieEnergy << ", hits " << c.hitsLeft[0] << c.hitsLeft[1];
     }
     teams[0].m_nNumberControllers = 0;
+    teams[0].m_nNumOnIcePlayers = 3;
 }
 
 TEST_F(TeamMeterTest, AnOpponentPenaltysFireDoesNotTimeOutAWonFightsDoes)
@@ -579,6 +584,35 @@ TEST_F(TeamMeterTest, IceTimeIsCreditedAsAShareOfTheMatch)
     const float second = clock->counter;
     teams[0].StopTimeOnIceClocks();
     EXPECT_FLOAT_EQ(st->timeOnIce, first / 900.0f + second / 900.0f);
+}
+
+TEST_F(TeamMeterTest, OffensiveZoneTimeGoesToTheSideThatAttackedTheHalf)
+{
+    const struct {
+        tPlaySubState state;
+        float puckY;
+        float home, away;  // seconds credited
+    } cases[] = {
+        // At a whistle: the half the puck is in now.
+        {PSS_BLOW_WHISTLE, 10.0f, 4.0f, 0.0f},
+        {PSS_BLOW_WHISTLE, -10.0f, 0.0f, 4.0f},
+        // In running play the puck has just left the half it was in.
+        {PSS_GAME_PLAY, 10.0f, 0.0f, 4.0f},
+        {PSS_GAME_PLAY, -10.0f, 4.0f, 0.0f},
+        {PSS_POST_WHISTLE, 10.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        tGame::ePlaySubState = c.state;
+        puck->Teleport(bVector3(0.0f, c.puckY, 0.1f));
+        puck->m_pOffensiveZonePossessionClock->counter = 4.0f;
+        for (tTeam& t : teams) {
+            t.m_fTimeInOffensiveZone = 1.0f;
+            t.UpdateTimeInOffensiveZone();
+        }
+        EXPECT_FLOAT_EQ(teams[0].m_fTimeInOffensiveZone, 1.0f + c.home) << c.state << " at " << c.puckY;
+        EXPECT_FLOAT_EQ(teams[1].m_fTimeInOffensiveZone, 1.0f + c.away) << c.state << " at " << c.puckY;
+    }
+    tGame::ePlaySubState = PSS_GAME_PLAY;
 }
 
 TEST_F(TeamMeterTest, AComputerSideTwoUpInTheThirdPlaysSafe)
