@@ -1,24 +1,60 @@
 // The test disc's animations that the person's animation logic acts on: the
 // keys of the sound, facial and expression channels, the fatigue get-ups,
-// a played-back turn and the two halves of a linked check.
+// a played-back turn and the two halves of a linked check; and the rows the
+// skating machines and the skater's actions play: every one on the disc,
+// long enough for the frames the actions act at, the puck on the blade at
+// each pickup, and root motion that does what the row says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "Global/src/animation/Animation.h"
+#include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/animation/animlist.h"
 #include "Global/src/inventory/Inventory.h"
 #include "bWare/inc/bFile.h"
 #include "host/iop/iop.h"
+#include "psx2/dadi/inc/DadiAnimDriver.h"
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
+#include "psx2/dadi/inc/DadiTreeES.h"
 #include "tests/files/FileTestSupport.h"
 #include "tools/mkdisc/AnimationFiles.h"
 
 namespace {
 
+constexpr int kRProp = 31;
+constexpr int kPuckJoint = 32;
+constexpr int kLFoot = 5;
+constexpr int kRFoot = 8;
+// Where the pickup looks for the puck: a point of the stick joint.
+const bVector3 kBlade(0.23f, -1.675f, 0.0f);
+
+// Joint matrices of a posed skater, in the animation's own space: the ice
+// at z = 0, the root track not applied.
+struct Posed {
+    bMatrix4x4 m[kBipedJoints];
+    bVector3 At(int n) const { return bVector3(m[n].m41, m[n].m42, m[n].m43); }
+    bVector3 Blade() const
+    {
+        const bMatrix4x4& s = m[kRProp];
+        return bVector3(kBlade.x * s.m11 + kBlade.y * s.m21 + kBlade.z * s.m31 + s.m41,
+                        kBlade.x * s.m12 + kBlade.y * s.m22 + kBlade.z * s.m32 + s.m42,
+                        kBlade.x * s.m13 + kBlade.y * s.m23 + kBlade.z * s.m33 + s.m43);
+    }
+};
+
 class AnimDiscRows : public filetest::FileSystemTest {
 protected:
     MasterInventory* inventory = nullptr;
     Inventory* anims = nullptr;
+    DadiTreeES* skater = nullptr;
+    DadiAnimSkeletonDriverQ driver;
+    bMatrix4x4 savedTop;
 
     void SetUp() override
     {
@@ -30,9 +66,17 @@ protected:
         ASSERT_EQ(inventory->LoadFile("anims.pck", "anims", 0x10), 1);
         anims = inventory->FindInventory("anims");
         ASSERT_NE(anims, nullptr);
+        ASSERT_EQ(inventory->LoadFile("player\\player.ptr", "player", 0x10), 1);
+        skater = inventory->FindInventory("player")->FindTree(kSkaterTreeName);
+        ASSERT_NE(skater, nullptr);
+        savedTop = DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP];
+        bIdentityMatrix(&DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP]);
+        aHackHeadTilt = aHackHeadSpin = 0;
+        pHackJointScale = nullptr;
     }
     void TearDown() override
     {
+        DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP] = savedTop;
         delete inventory;
         FileSystemTest::TearDown();
     }
@@ -42,7 +86,92 @@ protected:
         EXPECT_NE(a, nullptr) << AnimIndexName(row);
         return a;
     }
+    // What a row ends up playing when the link table is set up against the
+    // disc: its own animation, else its fallback, else the default.
+    DadiAnimSkeletonQ* Plays(int row)
+    {
+        if (DadiAnimSkeletonQ* a = anims->FindAnimation(AnimRowAnimName(row)))
+            return a;
+        const int64_t fallback = animLink[row][ALC_FALLBACK_NAME];
+        if (fallback >= 0)
+            if (DadiAnimSkeletonQ* a = anims->FindAnimation(animNames[fallback]))
+                return a;
+        return anims->FindAnimation(kDefaultAnimName);
+    }
+    // The skater posed at a frame of an animation.
+    Posed Pose(DadiAnimSkeletonQ* a, float frame)
+    {
+        driver.SetAnimObjectFormat(a, skater);
+        driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
+        driver.pTree = skater;
+        driver.Update(arBLENDONE, arMIRRORNONE, nullptr);
+        Posed p;
+        skater->Update(p.m);
+        return p;
+    }
 };
+
+// The rows the skating machines, the stick handling and the skater's small
+// actions play, as their tables name them.
+const eAnimIndex kTableRows[] = {
+    // Skating forwards, by state, with the puck, pitchfork, turbo and casual.
+    ANM_STAND, ANM_STAND_WP, ANM_STAND_PF, ANM_SKATE, ANM_SKATE_WP, ANM_SKATE_PF, ANM_SKATE_TURBO,
+    ANM_SKATE_TURBO_WP, ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02, ANM_SKATE_BOARDS_L, ANM_TURN_L, ANM_TURN_R,
+    ANM_TURN_L_WP, ANM_TURN_R_WP, ANM_INLINE_L, ANM_INLINE_R, ANM_INLINE_L_PF, ANM_INLINE_R_PF,
+    ANM_INLINE_L_TURBO, ANM_INLINE_R_TURBO, ANM_STOP_FORWARD, ANM_SKATEBACKWARDS_STOP, ANM_STOP_L, ANM_STOP_R,
+    ANM_STOP_L_BRIDGE, ANM_STOP_R_BRIDGE, ANM_SIDESTEP_L, ANM_SIDESTEP_R, ANM_ACCELERATE_WP,
+    ANM_BLUELINE_LEFT_WP, ANM_BLUELINE_RIGHT_WP, ANM_BLUELINE_LEFT_WP_BRIDGE, ANM_BLUELINE_RIGHT_WP_BRIDGE,
+    // Backwards.
+    ANM_SKATEBACKWARDS, ANM_SKATEBACKWARDS_WP, ANM_SKATEBACKWARDS_LEFT, ANM_SKATEBACKWARDS_RIGHT,
+    ANM_SKATEBACKWARDS_CROSSOVER_LEFT, ANM_SKATEBACKWARDS_CROSSOVER_RIGHT, ANM_SKATEBACKWARDS_TRANSITION_CW,
+    ANM_SKATEBACKWARDS_TRANSITION_CCW,
+    // Stick handling, dekes, guarding, the bench.
+    ANM_STICK_LEFT, ANM_STICK_CENTRE, ANM_STICK_RIGHT, ANM_DEKE_SPIN_CW, ANM_DEKE_SPIN_CCW, ANM_DEKE_SPIN_CW_WP,
+    ANM_DEKE_SPIN_CCW_WP, ANM_GUARDPUCK_1, ANM_GUARDPUCK_2, ANM_GUARDPUCK_3, ANM_BNCH_SIT_ON_BENCH,
+    ANM_BNCH_SIT_AND_POUT, ANM_BNCH_SIT_AND_CHEER,
+    // The actions: blocks, passes for the dumps, pickups, faceoffs and the
+    // hop over the boards.
+    ANM_BLOCK_SHOT_DOWN_1200, ANM_BLOCK_SHOT_IDLE_1200, ANM_BLOCK_SHOT_UP_1200, ANM_BLOCK_SHOT_DOWN_0900,
+    ANM_BLOCK_SHOT_IDLE_0900, ANM_BLOCK_SHOT_UP_0900, ANM_BLOCK_SHOT_DOWN_0300, ANM_BLOCK_SHOT_IDLE_0300,
+    ANM_BLOCK_SHOT_UP_0300, ANM_BLOCK_SHOT_SLIDE_LEFT, ANM_BLOCK_SHOT_SLIDE_RIGHT, ANM_PASS1200, ANM_PASS1030,
+    ANM_PASS0900, ANM_PASS0730, ANM_PASS0600, ANM_PASS0430, ANM_PASS0300, ANM_PASS0130, ANM_PICKUP_PUCK_1200,
+    ANM_PICKUP_PUCK_1030, ANM_PICKUP_PUCK_0900, ANM_PICKUP_PUCK_0730, ANM_PICKUP_PUCK_0600, ANM_PICKUP_PUCK_0430,
+    ANM_PICKUP_PUCK_0300, ANM_PICKUP_PUCK_0130, ANM_FACE_IDLE_01, ANM_FACE_IDLE_02, ANM_FACE_IDLE_03,
+    ANM_FACE_IDLE_04, ANM_FACE_IDLE_05, ANM_FACE_DRAW, ANM_FACE_SHOOT, ANM_HIT_OVER_BOARDS_FRONT,
+};
+
+// The glove pickups name no animation of their own: they play the default.
+const eAnimIndex kGloveRows[] = {ANM_GRAB_PUCK_1200, ANM_GRAB_PUCK_0900, ANM_GRAB_PUCK_0300};
+
+// The frames the actions act at: a pass or dump lets go, a pickup takes
+// the puck, the faceoff draw takes it and passes it back, the faceoff shot
+// takes it and shoots; the sector the pickups reach into.
+struct ActionFrame {
+    eAnimIndex row;
+    float frame;
+    int sector;   // eighths of a turn counter-clockwise from ahead; -1 for none
+};
+const ActionFrame kActionFrames[] = {
+    {ANM_PASS1200, 5, -1}, {ANM_PASS1030, 5, -1}, {ANM_PASS0900, 5, -1}, {ANM_PASS0730, 5, -1},
+    {ANM_PASS0600, 5, -1}, {ANM_PASS0430, 5, -1}, {ANM_PASS0300, 5, -1}, {ANM_PASS0130, 5, -1},
+    {ANM_PICKUP_PUCK_1200, 4, 0}, {ANM_PICKUP_PUCK_1030, 4, 1}, {ANM_PICKUP_PUCK_0900, 6, 2},
+    {ANM_PICKUP_PUCK_0730, 7, 3}, {ANM_PICKUP_PUCK_0600, 7, 4}, {ANM_PICKUP_PUCK_0430, 7, 5},
+    {ANM_PICKUP_PUCK_0300, 4, 6}, {ANM_PICKUP_PUCK_0130, 4, 7}, {ANM_GRAB_PUCK_1200, 4, -1},
+    {ANM_GRAB_PUCK_0900, 4, -1}, {ANM_GRAB_PUCK_0300, 4, -1}, {ANM_FACE_DRAW, 3, -1}, {ANM_FACE_DRAW, 7, -1},
+    {ANM_FACE_SHOOT, 7, -1},
+};
+
+float Horizontal(const bVector3& a, const bVector3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The sector of a bearing seen from straight ahead, each centred on its row.
+int SectorOf(float x, float y)
+{
+    const int a = static_cast<int>(std::lround(std::atan2(y, x) / (2 * M_PI) * 65536.0)) & 0xFFFF;
+    return (static_cast<int16_t>(static_cast<uint16_t>(a + 0x1000)) >> 13) & 7;
+}
 
 TEST_F(AnimDiscRows, CelebrationCarriesOneKeyOnEachPersonChannel)
 {
@@ -133,6 +262,289 @@ TEST_F(AnimDiscRows, TheLinkedCheckHalvesShareOneSpace)
     }
     EXPECT_LT(closest, 0.7f);
     EXPECT_GT(gap, closest + 0.3f);
+}
+
+TEST_F(AnimDiscRows, EveryTableRowPlaysAnAnimationOfItsOwn)
+{
+    // A row whose name is on the disc plays it; rows that share a name share
+    // it, and no two names hold the same motion.
+    std::map<std::string, DadiAnimSkeletonQ*> byName;
+    for (eAnimIndex row : kTableRows) {
+        SCOPED_TRACE(AnimIndexName(row));
+        const char* name = AnimRowAnimName(row);
+        ASSERT_NE(name, nullptr);
+        DadiAnimSkeletonQ* a = anims->FindAnimation(name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->NumJoints, static_cast<uint32_t>(kBipedJoints));
+        EXPECT_TRUE(a->KeysCoverInterval());
+        byName[name] = a;
+    }
+    std::vector<std::pair<std::string, std::vector<float>>> looks;
+    for (const auto& [name, a] : byName) {
+        std::vector<float> look = {a->Interval.end};
+        for (float t : {0.2f, 0.5f, 0.8f}) {
+            const Posed p = Pose(a, t * a->Interval.end);
+            for (int n : {4, 7, 12, 17, 26, kPuckJoint}) {
+                const bVector3 at = p.At(n);
+                look.insert(look.end(), {at.x, at.y, at.z});
+            }
+            bVector2 root;
+            a->GetRootTranslation(&root, t * a->Interval.end);
+            look.insert(look.end(), {root.x, root.y});
+        }
+        for (const auto& [other, seen] : looks) {
+            float apart = 0.0f;
+            for (size_t i = 0; i < look.size(); ++i)
+                apart = std::max(apart, std::fabs(look[i] - seen[i]));
+            EXPECT_GT(apart, 0.01f) << name << " moves as " << other;
+        }
+        looks.emplace_back(name, look);
+    }
+    // The glove pickups fall back to the default animation, which is there.
+    for (eAnimIndex row : kGloveRows) {
+        EXPECT_EQ(anims->FindAnimation(AnimRowAnimName(row)), nullptr) << AnimIndexName(row);
+        EXPECT_EQ(Plays(row), anims->FindAnimation(kDefaultAnimName)) << AnimIndexName(row);
+    }
+}
+
+TEST_F(AnimDiscRows, ActionFramesPassBeforeTheLinkPoint)
+{
+    // Played the way the animation logic plays a row, at 60 frames a
+    // second: the update that crosses the action's frame must not also be
+    // the one that reaches the link point, or the action ends unseen.
+    for (const ActionFrame& c : kActionFrames) {
+        SCOPED_TRACE(std::string(AnimIndexName(c.row)) + " frame " + std::to_string(c.frame));
+        DadiAnimSkeletonQ* a = Plays(c.row);
+        ASSERT_NE(a, nullptr);
+        tAnimInfo info;
+        info.PlayDescriptor = static_cast<tPlayDescriptor>(animLink[c.row][ALC_PLAY_DESCRIPTOR]);
+        ASSERT_EQ(info.PlayDescriptor, PD_LINK);
+        info.fTscale = animScale[c.row] * 30.0f / a->Interval.end;
+        tAnimation play;
+        play.pAnimInfo = &info;
+        int crossedAt = -1, linkedAt = -1;
+        for (int step = 0; step < 600 && linkedAt < 0; ++step) {
+            const int result = play.UpdateT(1.0f / 60.0f);
+            const float prev = play.fPrevTvalue * a->Interval.end, cur = play.fTvalue * a->Interval.end;
+            if (crossedAt < 0 && prev <= c.frame && c.frame <= cur)
+                crossedAt = step;
+            if (result == ANIMT_LINK_POINT)
+                linkedAt = step;
+        }
+        ASSERT_GE(crossedAt, 0);
+        ASSERT_GE(linkedAt, 0);
+        EXPECT_LT(crossedAt, linkedAt);
+        // And in frames: the action's frame and the four link frames after it.
+        EXPECT_GT(a->Interval.end - kLinkPointTime * 30.0f * animScale[c.row], c.frame);
+    }
+    // Every linked row of the tables plays for longer than its link frames.
+    for (eAnimIndex row : kTableRows) {
+        if (animLink[row][ALC_PLAY_DESCRIPTOR] != PD_LINK)
+            continue;
+        EXPECT_GE(Row(row)->Interval.end, 4.0f * animScale[row] + 8.0f) << AnimIndexName(row);
+    }
+}
+
+TEST_F(AnimDiscRows, ThePuckLiesOnTheIceAtTheBladeAtEachPickupFrame)
+{
+    for (const ActionFrame& c : kActionFrames) {
+        if (c.row == ANM_FACE_DRAW || c.row == ANM_FACE_SHOOT || (c.row >= ANM_PASS1200 && c.row <= ANM_PASS1030))
+            continue;
+        SCOPED_TRACE(AnimIndexName(c.row));
+        const Posed p = Pose(Plays(c.row), c.frame);
+        const bVector3 blade = p.Blade(), puck = p.At(kPuckJoint);
+        // The pickup takes a puck within half a metre of the blade and less
+        // than 0.35 m above or below it; the puck joint is much closer.
+        EXPECT_LT(Horizontal(blade, puck), 0.05f);
+        EXPECT_LT(std::fabs(blade.z - puck.z), 0.05f);
+        EXPECT_GT(puck.z, 0.0f);
+        EXPECT_LT(puck.z, 0.06f);
+        // The stick reaches into the row's sector, clear of the skates.
+        if (c.sector >= 0) {
+            EXPECT_EQ(SectorOf(puck.x, puck.y), c.sector);
+        }
+        EXPECT_GT(std::hypot(puck.x, puck.y), 0.6f);
+    }
+}
+
+TEST_F(AnimDiscRows, ACarriedPuckStaysOnTheBladeOnTheIce)
+{
+    const eAnimIndex rows[] = {ANM_STAND_WP, ANM_SKATE_WP, ANM_SKATE_TURBO_WP, ANM_TURN_L_WP, ANM_SKATEBACKWARDS_WP,
+                               ANM_SKATEBACKWARDS_CROSSOVER_LEFT, ANM_ACCELERATE_WP, ANM_BLUELINE_RIGHT_WP,
+                               ANM_STICK_LEFT, ANM_STICK_CENTRE, ANM_STICK_RIGHT, ANM_DEKE_SPIN_CW_WP,
+                               ANM_GUARDPUCK_1, ANM_GUARDPUCK_2, ANM_GUARDPUCK_3, ANM_FACE_DRAW};
+    for (eAnimIndex row : rows) {
+        SCOPED_TRACE(AnimIndexName(row));
+        DadiAnimSkeletonQ* a = Row(row);
+        for (float f = 0.0f; f <= a->Interval.end; f += 0.5f) {
+            const Posed p = Pose(a, f);
+            const bVector3 blade = p.Blade(), puck = p.At(kPuckJoint);
+            ASSERT_LT(Horizontal(blade, puck), 0.05f) << f;
+            ASSERT_LT(std::fabs(puck.z - 0.02f), 0.03f) << f;
+        }
+    }
+    // Stick handling works the puck on its own side of the body.
+    const float left = Pose(Row(ANM_STICK_LEFT), 0.0f).At(kPuckJoint).y;
+    const float centre = Pose(Row(ANM_STICK_CENTRE), 0.0f).At(kPuckJoint).y;
+    const float right = Pose(Row(ANM_STICK_RIGHT), 0.0f).At(kPuckJoint).y;
+    EXPECT_GT(left, centre + 0.3f);
+    EXPECT_LT(right, centre - 0.3f);
+}
+
+// Root motion of the skating rows: where they go, how they turn, whether
+// they slow down or speed up.
+TEST_F(AnimDiscRows, RootMotionDoesWhatTheRowSays)
+{
+    enum Pace { kSteady, kSlows, kSpeedsUp };
+    struct Case {
+        eAnimIndex row;
+        int dx, dy;   // sign of the displacement from first to last frame (0: small)
+        int turn;     // root rotation travelled, in 16-bit units
+        Pace pace;
+    };
+    const Case cases[] = {
+        {ANM_STOP_FORWARD, 1, 0, 16384, kSlows},
+        {ANM_STOP_L, 1, 0, 16384, kSlows},
+        {ANM_STOP_R, 1, 0, -16384, kSlows},
+        {ANM_STOP_L_BRIDGE, 1, 0, 16384, kSlows},
+        {ANM_STOP_R_BRIDGE, 1, 0, -16384, kSlows},
+        {ANM_SKATEBACKWARDS_STOP, -1, 0, 0, kSlows},
+        {ANM_SIDESTEP_L, 0, 1, 16384, kSpeedsUp},
+        {ANM_SIDESTEP_R, 0, -1, -16384, kSpeedsUp},
+        {ANM_ACCELERATE_WP, 1, 0, 0, kSpeedsUp},
+        {ANM_TURN_L_WP, 1, 1, 8192, kSteady},
+        {ANM_TURN_R_WP, 1, -1, -8192, kSteady},
+        {ANM_INLINE_L_TURBO, 1, 1, 8192, kSteady},
+        {ANM_INLINE_R_PF, 1, -1, -8192, kSteady},
+        {ANM_SKATE_PF, 1, 0, 0, kSteady},
+        {ANM_SKATE_BOARDS_L, 1, 0, 0, kSteady},
+        {ANM_BLUELINE_LEFT_WP, 0, 1, 0, kSteady},
+        {ANM_BLUELINE_RIGHT_WP, 0, -1, 0, kSteady},
+        {ANM_BLUELINE_LEFT_WP_BRIDGE, 1, 1, 0, kSteady},
+        {ANM_BLUELINE_RIGHT_WP_BRIDGE, 1, -1, 0, kSteady},
+        {ANM_SKATEBACKWARDS_WP, -1, 0, 0, kSteady},
+        {ANM_SKATEBACKWARDS_LEFT, -1, 1, 0, kSteady},
+        {ANM_SKATEBACKWARDS_RIGHT, -1, -1, 0, kSteady},
+        {ANM_SKATEBACKWARDS_CROSSOVER_LEFT, -1, 1, -8192, kSteady},
+        {ANM_SKATEBACKWARDS_CROSSOVER_RIGHT, -1, -1, 8192, kSteady},
+        {ANM_SKATEBACKWARDS_TRANSITION_CW, 1, 0, -32768, kSlows},
+        {ANM_SKATEBACKWARDS_TRANSITION_CCW, 1, 0, 32768, kSlows},
+        {ANM_BLOCK_SHOT_SLIDE_LEFT, 0, 1, 0, kSteady},
+        {ANM_BLOCK_SHOT_SLIDE_RIGHT, 0, -1, 0, kSteady},
+        {ANM_STICK_CENTRE, 0, 0, 0, kSteady},
+    };
+    auto sign = [](float v) { return v > 0.3f ? 1 : v < -0.3f ? -1 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(AnimIndexName(c.row));
+        DadiAnimSkeletonQ* a = Row(c.row);
+        ASSERT_NE(a, nullptr);
+        const float end = a->Interval.end;
+        bVector2 p0, p1;
+        a->GetRootTranslation(&p0, 0.0f);
+        a->GetRootTranslation(&p1, end);
+        EXPECT_EQ(sign(p1.x - p0.x), c.dx);
+        EXPECT_EQ(sign(p1.y - p0.y), c.dy);
+        // The heading, followed the shorter way round each quarter frame.
+        unsigned short previous;
+        a->GetRootRotation(&previous, 0.0f);
+        int travelled = 0;
+        for (float f = 0.25f; f <= end; f += 0.25f) {
+            unsigned short h;
+            a->GetRootRotation(&h, f);
+            travelled += static_cast<int16_t>(static_cast<uint16_t>(h - previous));
+            previous = h;
+        }
+        EXPECT_NEAR(travelled, c.turn, 64);
+        // Speed over the first and the last fifth.
+        auto speed = [&](float from, float to) {
+            bVector2 a0, a1;
+            a->GetRootTranslation(&a0, from * end);
+            a->GetRootTranslation(&a1, to * end);
+            return std::hypot(a1.x - a0.x, a1.y - a0.y) / ((to - from) * end / 30.0f);
+        };
+        const float early = speed(0.0f, 0.2f), late = speed(0.8f, 1.0f);
+        if (c.pace == kSlows) {
+            EXPECT_LT(late, 0.7f * early);
+        } else if (c.pace == kSpeedsUp) {
+            EXPECT_GT(late, 1.5f * early + 0.5f);
+        }
+    }
+}
+
+TEST_F(AnimDiscRows, ASpinDekeTurnsTheSkaterRightRound)
+{
+    for (eAnimIndex row : {ANM_DEKE_SPIN_CW, ANM_DEKE_SPIN_CCW, ANM_DEKE_SPIN_CW_WP, ANM_DEKE_SPIN_CCW_WP}) {
+        SCOPED_TRACE(AnimIndexName(row));
+        DadiAnimSkeletonQ* a = Row(row);
+        // Follow the line from the left shoulder to the right one.
+        auto facing = [&](float f) {
+            const Posed p = Pose(a, f);
+            const bVector3 l = p.At(15), r = p.At(24);
+            return std::atan2(l.y - r.y, l.x - r.x);
+        };
+        float previous = facing(0.0f), turned = 0.0f;
+        for (float f = 0.5f; f <= a->Interval.end; f += 0.5f) {
+            const float now = facing(f);
+            float step = now - previous;
+            step -= 2 * static_cast<float>(M_PI) * std::round(step / (2 * static_cast<float>(M_PI)));
+            turned += step;
+            previous = now;
+        }
+        const bool clockwise = row == ANM_DEKE_SPIN_CW || row == ANM_DEKE_SPIN_CW_WP;
+        EXPECT_NEAR(turned, (clockwise ? -2 : 2) * static_cast<float>(M_PI), 0.05f);
+    }
+}
+
+TEST_F(AnimDiscRows, TheHopCarriesTheSkaterOverTheBoards)
+{
+    // Started three quarters of the way in: he is over the boards' height
+    // (1.2 m) with both skates before the link point, a metre further on,
+    // and sitting down at the end.
+    DadiAnimSkeletonQ* a = Row(ANM_HIT_OVER_BOARDS_FRONT);
+    const float start = 0.75f * a->Interval.end, link = a->Interval.end - kLinkPointTime * 30.0f;
+    float highest = 0.0f;
+    for (float f = start; f <= link; f += 0.5f) {
+        const Posed p = Pose(a, f);
+        highest = std::max(highest, std::min(p.At(kLFoot).z, p.At(kRFoot).z));
+    }
+    EXPECT_GT(highest, 1.2f);
+    bVector2 from, to;
+    a->GetRootTranslation(&from, start);
+    a->GetRootTranslation(&to, link);
+    EXPECT_GT(to.x - from.x, 1.0f);
+    EXPECT_LT(std::fabs(to.y - from.y), 0.05f);
+    EXPECT_EQ(animLink[ANM_HIT_OVER_BOARDS_FRONT][ALC_MOVEMENT_STATE], MS_PLAYBACK);
+    // Landed, he sits as the bench has him sit.
+    const Posed landed = Pose(a, a->Interval.end), seated = Pose(Row(ANM_BNCH_SIT_ON_BENCH), 0.0f);
+    EXPECT_NEAR(landed.At(0).z, seated.At(0).z, 0.05f);
+}
+
+TEST_F(AnimDiscRows, BlockingAShotGoesDownHoldsAndGetsUp)
+{
+    // The three parts of each block meet: down ends where holding begins,
+    // holding cycles, and getting up starts there and ends standing.
+    const eAnimIndex rows[][3] = {
+        {ANM_BLOCK_SHOT_DOWN_1200, ANM_BLOCK_SHOT_IDLE_1200, ANM_BLOCK_SHOT_UP_1200},
+        {ANM_BLOCK_SHOT_DOWN_0900, ANM_BLOCK_SHOT_IDLE_0900, ANM_BLOCK_SHOT_UP_0900},
+        {ANM_BLOCK_SHOT_DOWN_0300, ANM_BLOCK_SHOT_IDLE_0300, ANM_BLOCK_SHOT_UP_0300},
+    };
+    const Posed standing = Pose(Row(ANM_STAND), 0.0f);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(AnimIndexName(r[0]));
+        DadiAnimSkeletonQ *down = Row(r[0]), *idle = Row(r[1]), *up = Row(r[2]);
+        const Posed bottom = Pose(down, down->Interval.end), hold = Pose(idle, 0.0f);
+        const Posed rise = Pose(up, 0.0f), risen = Pose(up, up->Interval.end);
+        for (int n = 0; n < kBipedJoints; ++n) {
+            EXPECT_LT(Horizontal(bottom.At(n), hold.At(n)) + std::fabs(bottom.At(n).z - hold.At(n).z), 0.02f) << n;
+            EXPECT_LT(Horizontal(hold.At(n), rise.At(n)) + std::fabs(hold.At(n).z - rise.At(n).z), 0.03f) << n;
+        }
+        // Down low: the head well below a standing skater's.
+        EXPECT_LT(hold.At(12).z, standing.At(12).z - 0.35f);
+        EXPECT_NEAR(risen.At(12).z, standing.At(12).z, 0.1f);
+    }
+    // The side blocks go down onto the side they are named for.
+    EXPECT_GT(Pose(Row(ANM_BLOCK_SHOT_IDLE_0900), 0.0f).At(12).y, 0.2f);
+    EXPECT_LT(Pose(Row(ANM_BLOCK_SHOT_IDLE_0300), 0.0f).At(12).y, -0.2f);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tools/mkdisc/AnimationFiles.h"
+#include "tools/mkdisc/SkaterAnimations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +18,7 @@
 // drawing a left-hander (every left joint taking its right twin's pose with
 // z reflected) gives a true mirror image.
 
-namespace {
-
-using Vec3 = std::array<double, 3>;
-using Mat3 = std::array<Vec3, 3>;   // rows are the local axes in parent coordinates
-using Quat = std::array<double, 4>; // r, i, j, k
-
-constexpr double kPi = 3.14159265358979323846;
-
-enum Joint {
-    Bip01, Pelvis, Spine, LThigh, LCalf, LFoot, RThigh, RCalf, RFoot, Spine1, Spine2, Neck, Head, HeadProp,
-    LClavicle, LUpperArm, LForearm, LHand, LFinger0, LFinger01, LFinger1, LFinger11, LProp,
-    RClavicle, RUpperArm, RForearm, RHand, RFinger0, RFinger01, RFinger1, RFinger11, RProp, Puck,
-};
+namespace biped {
 
 const char* const kJointNames[kBipedJoints] = {
     "Bip01", "Bip01 Pelvis", "Bip01 Spine", "Bip01 L Thigh", "Bip01 L Calf", "Bip01 L Foot",
@@ -247,11 +236,6 @@ Vec3 RestLocalTranslation(int j)
 // applied before the rest rotation, plus an offset of the root in the body
 // frame.
 
-struct Pose {
-    Vec3 bend[kBipedJoints] = {};
-    Vec3 rootOffset = {0, 0, 0};
-};
-
 double Smooth(double x)
 {
     x = std::clamp(x, 0.0, 1.0);
@@ -303,6 +287,18 @@ void Stride(Pose& p, double phase, double amount, double direction)
     p.rootOffset[2] += 0.02 * std::cos(4 * kPi * phase) * amount;
 }
 
+Mat3 BentLocalFrame(int joint, const Vec3& bend)
+{
+    const Mat3 d = Mul(Mul(AxisRotation(2, bend[2]), AxisRotation(1, bend[1])), AxisRotation(0, bend[0]));
+    return Mul(d, RestLocalFrame(joint));
+}
+
+} // namespace biped
+
+namespace {
+
+using namespace biped;
+
 void GoalieBase(Pose& p, double crouch)
 {
     p.bend[Spine] = {0, 0, -0.3 * crouch};
@@ -315,9 +311,29 @@ void GoalieBase(Pose& p, double crouch)
     p.rootOffset = {0, 0, -0.25 * crouch};
 }
 
+// The goalie carries his stick in his hand as it lies; a skater's blade
+// rests on the ice, the puck joint with it, in every animation, so that
+// blending one into another never flings the puck's point about.
+bool SkaterStick(AnimKind kind)
+{
+    switch (kind) {
+    case AnimKind::GoalieStance:
+    case AnimKind::GoalieSkate:
+    case AnimKind::GoalieSaveHigh:
+    case AnimKind::GoalieSaveLow:
+    case AnimKind::GoalieButterfly:
+    case AnimKind::Cinematic:
+        return false;
+    default:
+        return true;
+    }
+}
+
 Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
 {
     Pose p;
+    if (SkaterActionPose(g, t, &p))
+        return p;
     switch (g.kind) {
     case AnimKind::Stand:
     case AnimKind::Idle: {
@@ -335,6 +351,9 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
         SkaterBase(p, 1.0);
         p.bend[Spine][2] = 0.05;
         Stride(p, t, 0.8, -1.0);
+        // Drifting to one side, the shoulders and eyes turned that way.
+        p.bend[Spine][0] += 0.3 * g.side;
+        p.bend[Neck][0] = 0.4 * g.side;
         break;
     case AnimKind::TurnLeft:
     case AnimKind::TurnRight: {
@@ -347,17 +366,11 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
         p.rootOffset[1] -= 0.06 * side;
         break;
     }
-    case AnimKind::Stop: {
-        const double s = Smooth(t * 2.5) * (1 - Smooth((t - 0.7) / 0.3));
-        SkaterBase(p, 1.0 + 0.3 * s);
-        p.bend[Spine][2] += 0.3 * s;
-        Sides(p, LThigh, {0.4 * s, 0.5 * s, 0.45}, {-0.3 * s, 0.2 * s, 0.6});
-        p.rootOffset[2] -= 0.1 * s;
+    case AnimKind::Stop:
+        StopPose(p, t, g.side ? g.side : 1);
         break;
-    }
-    case AnimKind::WristShot:
-    case AnimKind::Pass: {
-        const double power = g.kind == AnimKind::WristShot ? 1.0 : 0.6;
+    case AnimKind::WristShot: {
+        const double power = 1.0;
         SkaterBase(p, 0.8);
         // Load, sweep through (from 35% to 65%), follow through and recover.
         const double load = Smooth(t / 0.45) * (1 - Smooth((t - 0.35) / 0.3));
@@ -497,26 +510,29 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
         p.rootOffset[2] -= 0.35 * drop;
         break;
     }
+    default:
+        break;
     }
+    if (SkaterStick(g.kind))
+        ApplyStyle(g, t, &p);
     return p;
 }
-
-// Root motion over the animation: distance along x and y in metres and the
-// heading in 16-bit units, at time t (0..1).
-struct RootMotion {
-    double x, y;
-    double heading;   // in turns of 65536
-};
 
 RootMotion RootAt(const GeneratedAnimation& g, double t)
 {
     const double seconds = t * (g.frames - 1) / kAnimFramesPerSecond;
+    RootMotion m;
+    if (SkaterActionRoot(g, t, &m))
+        return m;
     switch (g.kind) {
     case AnimKind::Skate:
     case AnimKind::GoalieSkate:
         return {g.speed * seconds, 0, 0};
-    case AnimKind::SkateBackwards:
-        return {-g.speed * seconds, 0, 0};
+    case AnimKind::SkateBackwards: {
+        // Straight back, or drifting 20 degrees off to one side.
+        const double drift = 0.35 * g.side;
+        return {-g.speed * seconds * std::cos(drift), g.speed * seconds * std::sin(drift), 0};
+    }
     case AnimKind::TurnLeft:
     case AnimKind::TurnRight: {
         // An eighth of a turn per cycle along an arc.
@@ -529,7 +545,8 @@ RootMotion RootAt(const GeneratedAnimation& g, double t)
         // Constant deceleration to a standstill, turning side-on.
         const double duration = (g.frames - 1) / kAnimFramesPerSecond;
         const double a = g.speed / duration;
-        return {g.speed * seconds - 0.5 * a * seconds * seconds, 0, 16384.0 * Smooth(t * 1.5)};
+        // A stop to the right turns the body clockwise.
+        return {g.speed * seconds - 0.5 * a * seconds * seconds, 0, (g.side < 0 ? -1 : 1) * 16384.0 * Smooth(t * 1.5)};
     }
     case AnimKind::Check:
         return {g.speed * seconds * (1 - 0.5 * t), 0, 0};
@@ -556,9 +573,19 @@ RootMotion RootAt(const GeneratedAnimation& g, double t)
     }
 }
 
-bool Animated(int joint)
+// Whether the animation keeps its stick's blade on the ice (its poses do
+// throughout or not at all).
+bool AimsStick(const GeneratedAnimation& g)
 {
-    // Fingers, props and the puck hold their rest pose in every animation.
+    return PoseAt(g, 0.0).aimStick;
+}
+
+bool Animated(const GeneratedAnimation& g, int joint)
+{
+    // Fingers, props and the puck hold their rest pose, but for the stick
+    // of an animation that aims it.
+    if (joint == RProp)
+        return AimsStick(g);
     return !(joint >= LFinger0 && joint <= LProp) && !(joint >= RFinger0 && joint <= RProp) && joint != HeadProp &&
            joint != Puck && joint != Pelvis;
 }
@@ -570,8 +597,7 @@ bool CarriesTranslation(int joint)
 
 std::array<float, 4> LocalRotation(int joint, const Vec3& bend)
 {
-    const Mat3 d = Mul(Mul(AxisRotation(2, bend[2]), AxisRotation(1, bend[1])), AxisRotation(0, bend[0]));
-    const Quat q = ToQuat(Mul(d, RestLocalFrame(joint)));
+    const Quat q = ToQuat(BentLocalFrame(joint, bend));
     return {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3])};
 }
 
@@ -580,10 +606,19 @@ void JointKeys(const GeneratedAnimation& g, int joint, int first, int count,
                std::vector<cSkeletonJointListCQ>* rotation, std::vector<std::array<float, 3>>* translation)
 {
     const int last = std::max(1, g.frames - 1);
+    const bool aimed = (joint == RProp || joint == Puck) && AimsStick(g);
     std::array<float, 4> previous = {1, 0, 0, 0};
-    for (int f = first; f < first + (Animated(joint) ? count : 1); ++f) {
+    for (int f = first; f < first + (Animated(g, joint) ? count : 1); ++f) {
         const Pose pose = PoseAt(g, static_cast<double>(f) / last);
         std::array<float, 4> q = LocalRotation(joint, pose.bend[joint]);
+        if (aimed && joint == RProp) {
+            Mat3 prop;
+            Vec3 puck;
+            AimStick(pose, &prop, &puck);
+            const Quat aim = ToQuat(prop);
+            q = {static_cast<float>(aim[0]), static_cast<float>(aim[1]), static_cast<float>(aim[2]),
+                 static_cast<float>(aim[3])};
+        }
         // Neighbouring keys stay in one hemisphere.
         if (f > first && q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0)
             for (float& c : q)
@@ -594,12 +629,17 @@ void JointKeys(const GeneratedAnimation& g, int joint, int first, int count,
     if (!CarriesTranslation(joint))
         return;
     const Vec3 rest = RestLocalTranslation(joint);
-    for (int f = first; f < first + (joint == Bip01 ? count : 1); ++f) {
+    const bool keyed = joint == Bip01 || (aimed && joint == Puck);
+    for (int f = first; f < first + (keyed ? count : 1); ++f) {
         const Pose pose = PoseAt(g, static_cast<double>(f) / last);
         Vec3 t = rest;
         if (joint == Bip01)
             for (int a = 0; a < 3; ++a)
                 t[a] += pose.rootOffset[a];
+        if (aimed && joint == Puck) {
+            Mat3 prop;
+            AimStick(pose, &prop, &t);
+        }
         translation->push_back({static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
     }
 }
@@ -714,30 +754,118 @@ TreeDesc BipedTree(bool goalie)
 
 const std::vector<GeneratedAnimation>& GeneratedAnimations()
 {
+    // row, kind, frames, speed, side (+1 left), sector, key frame, style, variant
+    constexpr int L = 1, R = -1;
+    constexpr unsigned P = kStylePuck, PF = kStylePitchfork, T = kStyleTurbo, C = kStyleCasual;
     static const std::vector<GeneratedAnimation> list = {
         {ANM_FE_IDLE1, AnimKind::Idle, 61, 0},
         {ANM_REFEREE_IDLE, AnimKind::Idle, 61, 0},
+        // Standing and skating ahead, with their puck, pitchfork, turbo and
+        // casual variants; the boards and the blue line.
         {ANM_STAND, AnimKind::Stand, 61, 0},
-        {ANM_STAND_WP, AnimKind::Stand, 61, 0},
+        {ANM_STAND_WP, AnimKind::Stand, 61, 0, 0, 0, 0, P},
+        {ANM_STAND_PF, AnimKind::Stand, 57, 0, 0, 0, 0, PF},
         {ANM_SKATE, AnimKind::Skate, 31, 6.0f},
-        {ANM_SKATE_WP, AnimKind::Skate, 31, 6.0f},
-        {ANM_SKATE_TURBO, AnimKind::Skate, 25, 8.0f},
-        {ANM_SKATE_CASUAL_01, AnimKind::Skate, 37, 4.0f},
-        {ANM_SKATEBACKWARDS, AnimKind::SkateBackwards, 37, 4.0f},
+        {ANM_SKATE_WP, AnimKind::Skate, 31, 6.0f, 0, 0, 0, P},
+        {ANM_SKATE_PF, AnimKind::Skate, 33, 5.5f, 0, 0, 0, PF},
+        {ANM_SKATE_TURBO, AnimKind::Skate, 25, 8.0f, 0, 0, 0, T},
+        {ANM_SKATE_TURBO_WP, AnimKind::Skate, 25, 8.0f, 0, 0, 0, T | P},
+        {ANM_SKATE_BOARDS_L, AnimKind::SkateAlongBoards, 31, 6.0f},
+        {ANM_SKATE_CASUAL_01, AnimKind::Skate, 37, 4.0f, 0, 0, 0, C},
+        {ANM_SKATE_CASUAL_02, AnimKind::Skate, 43, 3.5f, 0, 0, 0, C},
         {ANM_TURN_L, AnimKind::TurnLeft, 31, 5.0f},
         {ANM_TURN_R, AnimKind::TurnRight, 31, 5.0f},
+        {ANM_TURN_L_WP, AnimKind::TurnLeft, 31, 5.0f, L, 0, 0, P},
+        {ANM_TURN_R_WP, AnimKind::TurnRight, 31, 5.0f, R, 0, 0, P},
         {ANM_INLINE_L, AnimKind::TurnLeft, 31, 6.0f},
         {ANM_INLINE_R, AnimKind::TurnRight, 31, 6.0f},
+        {ANM_INLINE_L_PF, AnimKind::TurnLeft, 31, 5.5f, L, 0, 0, PF},
+        {ANM_INLINE_R_PF, AnimKind::TurnRight, 31, 5.5f, R, 0, 0, PF},
+        {ANM_INLINE_L_TURBO, AnimKind::TurnLeft, 27, 7.5f, L, 0, 0, T},
+        {ANM_INLINE_R_TURBO, AnimKind::TurnRight, 27, 7.5f, R, 0, 0, T},
+        {ANM_SIDESTEP_L, AnimKind::SideStep, 19, 4.0f, L},
+        {ANM_SIDESTEP_R, AnimKind::SideStep, 19, 4.0f, R},
+        {ANM_ACCELERATE_WP, AnimKind::Accelerate, 31, 5.0f, 0, 0, 0, P},
+        {ANM_BLUELINE_LEFT_WP, AnimKind::BluelineSkate, 31, 3.0f, L, 0, 0, P},
+        {ANM_BLUELINE_RIGHT_WP, AnimKind::BluelineSkate, 31, 3.0f, R, 0, 0, P},
+        {ANM_BLUELINE_LEFT_WP_BRIDGE, AnimKind::BluelineBridge, 19, 3.0f, L, 0, 0, P},
+        {ANM_BLUELINE_RIGHT_WP_BRIDGE, AnimKind::BluelineBridge, 19, 3.0f, R, 0, 0, P},
+        // Stops.
         {ANM_STOP_FORWARD, AnimKind::Stop, 21, 6.0f},
-        {ANM_STOP_L, AnimKind::Stop, 21, 5.0f},
-        {ANM_STOP_R, AnimKind::Stop, 21, 5.0f},
+        {ANM_STOP_L, AnimKind::Stop, 21, 5.0f, L},
+        {ANM_STOP_R, AnimKind::Stop, 21, 5.0f, R},
+        {ANM_STOP_L_BRIDGE, AnimKind::StopBridge, 27, 5.0f, L},
+        {ANM_STOP_R_BRIDGE, AnimKind::StopBridge, 27, 5.0f, R},
+        {ANM_SKATEBACKWARDS_STOP, AnimKind::BackwardsStop, 19, 4.0f},
+        // Backwards.
+        {ANM_SKATEBACKWARDS, AnimKind::SkateBackwards, 37, 4.0f},
+        {ANM_SKATEBACKWARDS_WP, AnimKind::SkateBackwards, 37, 3.5f, 0, 0, 0, P},
+        {ANM_SKATEBACKWARDS_LEFT, AnimKind::SkateBackwards, 37, 4.0f, L},
+        {ANM_SKATEBACKWARDS_RIGHT, AnimKind::SkateBackwards, 37, 4.0f, R},
+        {ANM_SKATEBACKWARDS_CROSSOVER_LEFT, AnimKind::BackwardsCrossover, 21, 3.5f, L, 0, 0, P},
+        {ANM_SKATEBACKWARDS_CROSSOVER_RIGHT, AnimKind::BackwardsCrossover, 21, 3.5f, R, 0, 0, P},
+        {ANM_SKATEBACKWARDS_TRANSITION_CW, AnimKind::BackwardsTransition, 19, 4.0f, R},
+        {ANM_SKATEBACKWARDS_TRANSITION_CCW, AnimKind::BackwardsTransition, 19, 4.0f, L},
+        // The puck on the stick: handling, picking it up, dekes and guarding.
+        {ANM_STICK_LEFT, AnimKind::StickHandle, 31, 0, L},
+        {ANM_STICK_CENTRE, AnimKind::StickHandle, 31, 0, 0},
+        {ANM_STICK_RIGHT, AnimKind::StickHandle, 31, 0, R},
+        {ANM_PICKUP_PUCK_1200, AnimKind::Pickup, 41, 2.0f, 0, 0, 4},
+        {ANM_PICKUP_PUCK_1030, AnimKind::Pickup, 41, 2.0f, 0, 1, 4},
+        {ANM_PICKUP_PUCK_0900, AnimKind::Pickup, 41, 2.0f, 0, 2, 6},
+        {ANM_PICKUP_PUCK_0730, AnimKind::Pickup, 41, 2.0f, 0, 3, 7},
+        {ANM_PICKUP_PUCK_0600, AnimKind::Pickup, 41, 2.0f, 0, 4, 7},
+        {ANM_PICKUP_PUCK_0430, AnimKind::Pickup, 41, 2.0f, 0, 5, 7},
+        {ANM_PICKUP_PUCK_0300, AnimKind::Pickup, 41, 2.0f, 0, 6, 4},
+        {ANM_PICKUP_PUCK_0130, AnimKind::Pickup, 41, 2.0f, 0, 7, 4},
+        {ANM_DEKE_SPIN_CW, AnimKind::DekeSpin, 71, 4.0f, R},
+        {ANM_DEKE_SPIN_CCW, AnimKind::DekeSpin, 71, 4.0f, L},
+        {ANM_DEKE_SPIN_CW_WP, AnimKind::DekeSpin, 67, 4.5f, R, 0, 0, P},
+        {ANM_DEKE_SPIN_CCW_WP, AnimKind::DekeSpin, 67, 4.5f, L, 0, 0, P},
+        {ANM_GUARDPUCK_1, AnimKind::GuardPuck, 31, 2.0f, 0, 0, 0, P, 1},
+        {ANM_GUARDPUCK_2, AnimKind::GuardPuck, 37, 1.5f, 0, 0, 0, P, 2},
+        {ANM_GUARDPUCK_3, AnimKind::GuardPuck, 43, 1.0f, 0, 0, 0, P, 3},
+        // Shots and passes; the passes aim by the sector they go to and let
+        // the puck go at frame 5.
         {ANM_WRISTSHOT_1200, AnimKind::WristShot, 31, 0},
         {ANM_WRISTSHOT_0900, AnimKind::WristShot, 31, 0},
         {ANM_SLAPSHOT_WINDUP_1200, AnimKind::SlapWindup, 21, 0},
         {ANM_SLAPSHOT_RELEASE_1200, AnimKind::SlapRelease, 16, 0},
-        {ANM_PASS1200, AnimKind::Pass, 21, 0},
-        {ANM_PASS0300, AnimKind::Pass, 21, 0},
-        {ANM_PASS0900, AnimKind::Pass, 21, 0},
+        {ANM_PASS1200, AnimKind::Pass, 21, 0, 0, 0, 5},
+        {ANM_PASS1030, AnimKind::Pass, 31, 0, 0, 1, 5},
+        {ANM_PASS0900, AnimKind::Pass, 31, 0, 0, 2, 5},
+        {ANM_PASS0730, AnimKind::Pass, 31, 0, 0, 3, 5},
+        {ANM_PASS0600, AnimKind::Pass, 31, 0, 0, 4, 5},
+        {ANM_PASS0430, AnimKind::Pass, 31, 0, 0, 5, 5},
+        {ANM_PASS0300, AnimKind::Pass, 31, 0, 0, 6, 5},
+        {ANM_PASS0130, AnimKind::Pass, 31, 0, 0, 7, 5},
+        // Blocking a shot: down, holding, up; the slides.
+        {ANM_BLOCK_SHOT_DOWN_1200, AnimKind::BlockDown, 15, 0, 0},
+        {ANM_BLOCK_SHOT_DOWN_0900, AnimKind::BlockDown, 15, 0, L},
+        {ANM_BLOCK_SHOT_DOWN_0300, AnimKind::BlockDown, 15, 0, R},
+        {ANM_BLOCK_SHOT_IDLE_1200, AnimKind::BlockIdle, 31, 0, 0},
+        {ANM_BLOCK_SHOT_IDLE_0900, AnimKind::BlockIdle, 31, 0, L},
+        {ANM_BLOCK_SHOT_IDLE_0300, AnimKind::BlockIdle, 31, 0, R},
+        {ANM_BLOCK_SHOT_UP_1200, AnimKind::BlockUp, 21, 0, 0},
+        {ANM_BLOCK_SHOT_UP_0900, AnimKind::BlockUp, 21, 0, L},
+        {ANM_BLOCK_SHOT_UP_0300, AnimKind::BlockUp, 21, 0, R},
+        {ANM_BLOCK_SHOT_SLIDE_LEFT, AnimKind::BlockSlide, 41, 0, L},
+        {ANM_BLOCK_SHOT_SLIDE_RIGHT, AnimKind::BlockSlide, 41, 0, R},
+        // Faceoffs: the stances, the draw (the puck taken from frame 3, let
+        // go at 7) and the shot off the draw (from frame 7).
+        {ANM_FACE_IDLE_01, AnimKind::FaceoffIdle, 61, 0, 0, 0, 0, 0, 1},
+        {ANM_FACE_IDLE_02, AnimKind::FaceoffIdle, 57, 0, 0, 0, 0, 0, 2},
+        {ANM_FACE_IDLE_03, AnimKind::FaceoffIdle, 53, 0, 0, 0, 0, 0, 3},
+        {ANM_FACE_IDLE_04, AnimKind::FaceoffIdle, 49, 0, 0, 0, 0, 0, 4},
+        {ANM_FACE_IDLE_05, AnimKind::FaceoffIdle, 45, 0, 0, 0, 0, 0, 5},
+        {ANM_FACE_DRAW, AnimKind::FaceoffDraw, 31, 0, 0, 0, 3},
+        {ANM_FACE_SHOOT, AnimKind::FaceoffShoot, 31, 0, 0, 0, 7},
+        // The bench, and the way onto it.
+        {ANM_BNCH_SIT_ON_BENCH, AnimKind::BenchSit, 61, 0},
+        {ANM_BNCH_SIT_AND_POUT, AnimKind::BenchPout, 61, 0},
+        {ANM_BNCH_SIT_AND_CHEER, AnimKind::BenchCheer, 61, 0},
+        {ANM_HIT_OVER_BOARDS_FRONT, AnimKind::HopOverBoards, 81, 0},
+        // Checks, hits and the rest.
         {ANM_BODYCHECK_0300_PHASE_L, AnimKind::Check, 21, 3.0f},
         {ANM_CROSSCHECK_STANDING, AnimKind::Check, 21, 1.0f},
         {ANM_BIG_HIT1_FRONT, AnimKind::Fall, 41, 0},
@@ -790,12 +918,18 @@ AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& 
     const float frames = static_cast<float>(g.frames - 1);
     switch (g.kind) {
     case AnimKind::Stop:
+    case AnimKind::StopBridge:
+    case AnimKind::BackwardsStop:
         a.channels = true;
         a.channelList = {{kEventChannelId, {{std::round(frames * 0.15f), ET_SKATESPRAY, 0, 0}}}};
         break;
+    case AnimKind::Pass:
+        // The swish as the puck leaves the blade.
+        a.channels = true;
+        a.channelList = {{kEventChannelId, {{static_cast<float>(g.key), ET_STICK_SWIPE, 0, 0}}}};
+        break;
     case AnimKind::WristShot:
     case AnimKind::SlapRelease:
-    case AnimKind::Pass:
         a.channels = true;
         a.channelList = {{kEventChannelId, {{std::round(frames * 0.5f), ET_STICK_SWIPE, 0, 0}}}};
         break;

@@ -62,6 +62,39 @@ enum class AnimKind {
     HitSpin,            // played back, the root turning a quarter turn
     HipCheckThrow,      // the two halves of one linked check, authored in
     HipCheckReceive,    // one space: the receiver starts at the origin
+    SkateAlongBoards,   // leaning off the boards on his left
+    SideStep,           // a crossover start to one side from standing
+    Accelerate,         // short quick strides from standing
+    BluelineSkate,      // facing up-ice, crossing over along the blue line
+    BluelineBridge,     // from skating ahead onto the blue line
+    BackwardsCrossover, // skating backwards, crossing over to one side
+    BackwardsTransition,// the pivot from skating forwards to backwards
+    BackwardsStop,      // a skater going backwards stops
+    StopBridge,         // a stride on the other foot, then the stop
+    StickHandle,        // the stick working the puck, held to one side or centred
+    Pickup,             // the stick reaches for a loose puck and brings it in
+    DekeSpin,           // a full turn on the spot, the puck kept on the stick
+    GuardPuck,          // the body turned between the puck and the checker
+    BenchSit,
+    BenchPout,
+    BenchCheer,         // up off the bench with the arms raised, and down again
+    BlockDown,          // to the knees, or onto one side, in front of a shot
+    BlockIdle,
+    BlockUp,
+    BlockSlide,         // a sprawl sliding to one side and up again
+    FaceoffIdle,
+    FaceoffDraw,
+    FaceoffShoot,
+    HopOverBoards,      // into the boards, up and over them
+};
+
+// How a skating animation carries the stick.
+enum AnimStyle : unsigned {
+    kStylePlain = 0,
+    kStylePuck = 1,         // working the puck on the blade
+    kStylePitchfork = 2,    // the stick in one hand, dragged at the side
+    kStyleTurbo = 4,        // lower and leaning harder
+    kStyleCasual = 8,       // upright and easy
 };
 
 // The channel identifiers the animation logic reads, and the keys the
@@ -82,6 +115,11 @@ struct GeneratedAnimation {
     AnimKind kind;
     int frames;         // keys of every animated track; the Interval ends at frames - 1
     float speed;        // metres per second of root motion (skating kinds)
+    int side = 0;       // +1 to the left (counter-clockwise), -1 to the right
+    int sector = 0;     // the direction it acts in, eighths of a turn counter-clockwise from ahead
+    int key = 0;        // the frame it acts at: a pickup, a release
+    unsigned style = kStylePlain;
+    int variant = 0;    // tells apart animations of one kind
 };
 const std::vector<GeneratedAnimation>& GeneratedAnimations();
 // The package: every generated animation, the cinematic's second key block
