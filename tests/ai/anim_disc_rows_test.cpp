@@ -98,13 +98,14 @@ protected:
                 return a;
         return anims->FindAnimation(kDefaultAnimName);
     }
-    // The skater posed at a frame of an animation.
-    Posed Pose(DadiAnimSkeletonQ* a, float frame)
+    // The skater posed at a frame of an animation; a left-hander is drawn
+    // mirrored.
+    Posed Pose(DadiAnimSkeletonQ* a, float frame, DadiAnimMirroringMode mirror = arMIRRORNONE)
     {
         driver.SetAnimObjectFormat(a, skater);
         driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
         driver.pTree = skater;
-        driver.Update(arBLENDONE, arMIRRORNONE, nullptr);
+        driver.Update(arBLENDONE, mirror, nullptr);
         Posed p;
         skater->Update(p.m);
         return p;
@@ -350,20 +351,25 @@ TEST_F(AnimDiscRows, ThePuckLiesOnTheIceAtTheBladeAtEachPickupFrame)
     for (const ActionFrame& c : kActionFrames) {
         if (c.row == ANM_FACE_DRAW || c.row == ANM_FACE_SHOOT || (c.row >= ANM_PASS1200 && c.row <= ANM_PASS1030))
             continue;
-        SCOPED_TRACE(AnimIndexName(c.row));
-        const Posed p = Pose(Plays(c.row), c.frame);
-        const bVector3 blade = p.Blade(), puck = p.At(kPuckJoint);
-        // The pickup takes a puck within half a metre of the blade and less
-        // than 0.35 m above or below it; the puck joint is much closer.
-        EXPECT_LT(Horizontal(blade, puck), 0.05f);
-        EXPECT_LT(std::fabs(blade.z - puck.z), 0.05f);
-        EXPECT_GT(puck.z, 0.0f);
-        EXPECT_LT(puck.z, 0.06f);
-        // The stick reaches into the row's sector, clear of the skates.
-        if (c.sector >= 0) {
-            EXPECT_EQ(SectorOf(puck.x, puck.y), c.sector);
+        // A left-hander plays the mirrored row: his puck lies in the
+        // mirrored sector, at the blade of the stick in his other hand.
+        for (bool left : {false, true}) {
+            SCOPED_TRACE(std::string(AnimIndexName(c.row)) + (left ? " left-handed" : ""));
+            const Posed p = Pose(Plays(c.row), c.frame, left ? arMIRRORX : arMIRRORNONE);
+            const bVector3 blade = p.Blade(), puck = p.At(kPuckJoint);
+            // The pickup takes a puck within half a metre of the blade and
+            // less than 0.35 m above or below it; the puck joint is much
+            // closer.
+            EXPECT_LT(Horizontal(blade, puck), 0.05f);
+            EXPECT_LT(std::fabs(blade.z - puck.z), 0.05f);
+            EXPECT_GT(puck.z, 0.0f);
+            EXPECT_LT(puck.z, 0.06f);
+            // The stick reaches into the row's sector, clear of the skates.
+            if (c.sector >= 0) {
+                EXPECT_EQ(SectorOf(puck.x, puck.y), left ? (8 - c.sector) % 8 : c.sector);
+            }
+            EXPECT_GT(std::hypot(puck.x, puck.y), 0.6f);
         }
-        EXPECT_GT(std::hypot(puck.x, puck.y), 0.6f);
     }
 }
 
@@ -374,13 +380,15 @@ TEST_F(AnimDiscRows, ACarriedPuckStaysOnTheBladeOnTheIce)
                                ANM_STICK_LEFT, ANM_STICK_CENTRE, ANM_STICK_RIGHT, ANM_DEKE_SPIN_CW_WP,
                                ANM_GUARDPUCK_1, ANM_GUARDPUCK_2, ANM_GUARDPUCK_3, ANM_FACE_DRAW};
     for (eAnimIndex row : rows) {
-        SCOPED_TRACE(AnimIndexName(row));
         DadiAnimSkeletonQ* a = Row(row);
-        for (float f = 0.0f; f <= a->Interval.end; f += 0.5f) {
-            const Posed p = Pose(a, f);
-            const bVector3 blade = p.Blade(), puck = p.At(kPuckJoint);
-            ASSERT_LT(Horizontal(blade, puck), 0.05f) << f;
-            ASSERT_LT(std::fabs(puck.z - 0.02f), 0.03f) << f;
+        for (DadiAnimMirroringMode mirror : {arMIRRORNONE, arMIRRORX}) {
+            SCOPED_TRACE(std::string(AnimIndexName(row)) + (mirror == arMIRRORX ? " left-handed" : ""));
+            for (float f = 0.0f; f <= a->Interval.end; f += 0.5f) {
+                const Posed p = Pose(a, f, mirror);
+                const bVector3 blade = p.Blade(), puck = p.At(kPuckJoint);
+                ASSERT_LT(Horizontal(blade, puck), 0.05f) << f;
+                ASSERT_LT(std::fabs(puck.z - 0.02f), 0.03f) << f;
+            }
         }
     }
     // Stick handling works the puck on its own side of the body.

@@ -583,8 +583,8 @@ bool AimsStick(const GeneratedAnimation& g)
 bool Animated(const GeneratedAnimation& g, int joint)
 {
     // Fingers, props and the puck hold their rest pose, but for the stick
-    // of an animation that aims it.
-    if (joint == RProp)
+    // (in either hand's prop) of an animation that aims it.
+    if (joint == RProp || joint == LProp)
         return AimsStick(g);
     return !(joint >= LFinger0 && joint <= LProp) && !(joint >= RFinger0 && joint <= RProp) && joint != HeadProp &&
            joint != Puck && joint != Pelvis;
@@ -606,16 +606,14 @@ void JointKeys(const GeneratedAnimation& g, int joint, int first, int count,
                std::vector<cSkeletonJointListCQ>* rotation, std::vector<std::array<float, 3>>* translation)
 {
     const int last = std::max(1, g.frames - 1);
-    const bool aimed = (joint == RProp || joint == Puck) && AimsStick(g);
+    const bool aimed = (joint == RProp || joint == LProp || joint == Puck) && AimsStick(g);
     std::array<float, 4> previous = {1, 0, 0, 0};
     for (int f = first; f < first + (Animated(g, joint) ? count : 1); ++f) {
         const Pose pose = PoseAt(g, static_cast<double>(f) / last);
         std::array<float, 4> q = LocalRotation(joint, pose.bend[joint]);
-        if (aimed && joint == RProp) {
-            Mat3 prop;
-            Vec3 puck;
-            AimStick(pose, &prop, &puck);
-            const Quat aim = ToQuat(prop);
+        if (aimed && joint != Puck) {
+            const StickKeys stick = AimStick(pose);
+            const Quat aim = ToQuat(joint == RProp ? stick.prop : stick.twin);
             q = {static_cast<float>(aim[0]), static_cast<float>(aim[1]), static_cast<float>(aim[2]),
                  static_cast<float>(aim[3])};
         }
@@ -629,17 +627,17 @@ void JointKeys(const GeneratedAnimation& g, int joint, int first, int count,
     if (!CarriesTranslation(joint))
         return;
     const Vec3 rest = RestLocalTranslation(joint);
-    const bool keyed = joint == Bip01 || (aimed && joint == Puck);
+    const bool keyed = joint == Bip01 || (aimed && joint != RProp);
     for (int f = first; f < first + (keyed ? count : 1); ++f) {
         const Pose pose = PoseAt(g, static_cast<double>(f) / last);
         Vec3 t = rest;
         if (joint == Bip01)
             for (int a = 0; a < 3; ++a)
                 t[a] += pose.rootOffset[a];
-        if (aimed && joint == Puck) {
-            Mat3 prop;
-            AimStick(pose, &prop, &t);
-        }
+        if (aimed && joint == Puck)
+            t = AimStick(pose).puck;
+        if (aimed && joint == LProp)
+            t = AimStick(pose).twinAt;
         translation->push_back({static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
     }
 }

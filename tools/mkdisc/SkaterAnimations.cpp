@@ -192,7 +192,7 @@ BodyFrames Forward(const Pose& p)
     return f;
 }
 
-void AimStick(const Pose& p, Mat3* propLocal, Vec3* puckLocal)
+StickKeys AimStick(const Pose& p)
 {
     const BodyFrames f = Forward(p);
     const Vec3 grip = f.at[RProp];
@@ -216,12 +216,17 @@ void AimStick(const Pose& p, Mat3* propLocal, Vec3* puckLocal)
     const Vec3 e2 = Cross(across, w);
     const double bx = kBladeInProp[0] / length, by = kBladeInProp[1] / length;
     const Mat3 world = {Add(Scale(w, bx), Scale(e2, -by)), Add(Scale(w, by), Scale(e2, bx)), across};
-    *propLocal = Mul(world, Transpose(f.frame[RHand]));
+    StickKeys keys;
+    keys.prop = Mul(world, Transpose(f.frame[RHand]));
+    const Mat3 other = Transpose(f.frame[LHand]);
+    keys.twin = Mul(world, other);
+    keys.twinAt = MulRow(Sub(grip, f.at[LHand]), other);
     // The puck joint hangs off the root. It stays on the ice where the
     // stick is aimed even when the hands are too high for the blade to get
     // there (a fist in the air), so that it never whips round on the end
     // of the stick.
-    *puckLocal = MulRow(Sub(blade, f.at[Bip01]), Transpose(f.frame[Bip01]));
+    keys.puck = MulRow(Sub(blade, f.at[Bip01]), Transpose(f.frame[Bip01]));
+    return keys;
 }
 
 void ApplyStyle(const GeneratedAnimation& g, double t, Pose* p)

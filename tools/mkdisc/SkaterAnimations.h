@@ -75,9 +75,17 @@ struct BodyFrames {
     Vec3 at[kBipedJoints];
 };
 BodyFrames Forward(const Pose& p);
-// The stick joint's local rotation and the puck joint's translation (in the
-// root's frame) that put the blade and the puck where the pose aims.
-void AimStick(const Pose& p, Mat3* propLocal, Vec3* puckLocal);
+// The keys that put the blade and the puck where a pose aims: the stick
+// joint's rotation, and the same stick held by the other hand's prop joint
+// (a left-hander is drawn mirrored, his props swapping hands, and his blade
+// must still be at the puck), and the puck joint's place on the root.
+struct StickKeys {
+    Mat3 prop;
+    Mat3 twin;
+    Vec3 twinAt;
+    Vec3 puck;
+};
+StickKeys AimStick(const Pose& p);
 
 // A skating pose's stick on the ice, worked by the animation's style.
 void ApplyStyle(const GeneratedAnimation& g, double t, Pose* p);
