@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/control.h"
 #include "Global/src/ai/handling.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
@@ -140,6 +141,7 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
         float puckY;     // a loose puck on his line, or out of the way at 10
         bool pushed;
         float destY = 0.0f;
+        bool human = false;  // the body in the way plays on a pad
     };
     // He stands at (0, -10) going up the ice at 6 m/s towards (0, 0).
     const Case cases[] = {
@@ -153,6 +155,8 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
          false, -7.0f},
         {"a slower teammate ahead", MATE, 0.0f, -8.0f, 0.0f, 0.0f, D_NONE, false, false, 10.0f, true},
         {"a faster teammate crossing", MATE, 0.0f, -8.0f, 8.0f, 0.0f, D_NONE, false, false, 10.0f, false},
+        {"a faster human teammate crossing", MATE, 0.0f, -8.0f, 8.0f, 0.0f, D_NONE, false, false, 10.0f, true, 0.0f,
+         true},
         {"going for the puck: its carrier", OPPONENT, 0.0f, -8.0f, 0.0f, 0.0f, D_GET_PUCK, false, true, 0.0f,
          false},
         {"going for the puck lying nearer than the man", OPPONENT, 0.0f, -8.0f, 0.0f, 0.0f, D_GET_PUCK, false,
@@ -187,9 +191,12 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
         if (c.desire == D_GUARD)
             me.m_pGuardTarget = c.targetIt ? &other : &farOpponent;
         me.m_fDesiredSpeed = 6.0f;
+        tController pad(0);
+        other.m_pController = c.human ? &pad : nullptr;
         Settle();
         FreshFrame();
         me.SetToDestWithZigCheck(bVector2(0.0f, c.destY));
+        other.m_pController = nullptr;
 
         // The push is 6 x (2 - r') along the bearing from him, turned by 0x4B0.
         const bPolar toMe = *pVtab->GetEntry(other.m_VThandle, me.m_VThandle);
