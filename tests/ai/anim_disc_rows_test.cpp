@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Global/src/ai/person.h"
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/animation/animlist.h"
@@ -23,6 +24,7 @@
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTreeES.h"
 #include "tests/files/FileTestSupport.h"
+#include "tests/gRender/BipedPoseFixture.h"
 #include "tools/mkdisc/AnimationFiles.h"
 
 namespace {
@@ -553,6 +555,45 @@ TEST_F(AnimDiscRows, BlockingAShotGoesDownHoldsAndGetsUp)
     // The side blocks go down onto the side they are named for.
     EXPECT_GT(Pose(Row(ANM_BLOCK_SHOT_IDLE_0900), 0.0f).At(12).y, 0.2f);
     EXPECT_LT(Pose(Row(ANM_BLOCK_SHOT_IDLE_0300), 0.0f).At(12).y, -0.2f);
+}
+
+// Through the people: the pass reception asks where a pickup animation's
+// puck joint will be at its pickup frame; a skater playing that frame has his
+// blade there, on the ice, wherever he stands and faces, either hand.
+class PickupLookAhead : public BipedPoseTest {};
+
+TEST_F(PickupLookAhead, TheFuturePuckJointIsWhereTheBladeWillBe)
+{
+    for (const ActionFrame& c : kActionFrames) {
+        if (c.sector < 0)
+            continue;
+        for (uint8_t hand : {0, 1}) {
+            SCOPED_TRACE(std::string(AnimIndexName(c.row)) + (hand ? " left-handed" : ""));
+            tPerson asking(SKATER), playing(SKATER);
+            for (tPerson* p : {&asking, &playing}) {
+                p->bHandedness = hand;
+                p->Teleport(bVector3(3.0f, -7.0f, 0.0f));
+                p->SetOrientationT1(12000);
+                p->NewAnimState(ANM_STAND, true, false);
+                p->Animate();
+            }
+            bVector3 future(0.0f, 0.0f, 0.0f);
+            asking.GetJointCentreFuture(c.row, c.frame, eBJI_Puck, future);
+
+            DadiAnimSkeletonQ* a = gAnimController.pAnimList[c.row]->pAASQ;
+            ASSERT_NE(a, nullptr);
+            Play(playing, c.row, c.frame / a->Interval.end);
+            playing.Animate();
+            const bVector3 blade = playing.GetPosition(eBJI_R_Prop, kBlade);
+            EXPECT_LT(std::hypot(future.x - blade.x, future.y - blade.y), 0.05f);
+            EXPECT_LT(std::fabs(future.z - blade.z), 0.05f);
+            EXPECT_LT(std::fabs(future.z - 0.02f), 0.04f);
+            // Out in the row's sector from where he faces.
+            const bVector3 at = playing.GetPosition(eBJI_Bip01, bVector3(0.0f, 0.0f, 0.0f));
+            const float bearing = std::atan2(future.y - at.y, future.x - at.x) - 12000.0f / 65536.0f * 2 * M_PI;
+            EXPECT_EQ(SectorOf(std::cos(bearing), std::sin(bearing)), hand ? (8 - c.sector) % 8 : c.sector);
+        }
+    }
 }
 
 } // namespace
