@@ -75,6 +75,9 @@ protected:
             for (tSkater* s : skaters[side])
                 delete s;
             delete goalies[side];
+            // The fixture made them; the side must not delete them again.
+            for (tPlayer*& p : teams[side].m_aNowPlaying)
+                p = nullptr;
         }
         pHome = pAway = nullptr;
         tGame::ePlaySubState = savedState;

@@ -109,6 +109,10 @@ public:
             for (tPlayer* s : spares[side])
                 delete s;
             delete teams[side].m_pBench;
+            // The scene made them; the side must not delete them again.
+            teams[side].m_pBench = nullptr;
+            for (tPlayer*& p : teams[side].m_aNowPlaying)
+                p = nullptr;
         }
         pHome = pAway = nullptr;
         DestroyNets();

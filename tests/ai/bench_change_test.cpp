@@ -283,10 +283,10 @@ TEST_F(PlayerMovesTest, OnFireLooksByLevel)
     }
 }
 
-TEST_F(PlayerMovesTest, ThinkingSwitchesHisOwnContactsBackOnOnly)
+TEST_F(BenchChangeTest, ThinkingSwitchesHisOwnContactsBackOnOnly)
 {
-    tSkater& a = *skaters[0][0];
-    tSkater& b = *skaters[1][0];
+    tSkater& a = *scene->skaters[0][0];
+    tSkater& b = *scene->skaters[1][0];
     const int ia = a.nCollisionEngineUniqueID, ib = b.nCollisionEngineUniqueID;
     ASSERT_GE(ia, 0);
     ASSERT_GE(ib, 0);

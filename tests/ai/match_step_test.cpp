@@ -73,6 +73,9 @@ protected:
         for (auto& side : skaters)
             for (tNotingSkater* s : side)
                 delete s;
+        for (tTeam& t : teams)
+            for (tPlayer*& p : t.m_aNowPlaying)
+                p = nullptr;
         pHome = pAway = nullptr;
         DestroyGame();
         pFEManager = savedFE;

@@ -18,13 +18,14 @@ protected:
     {
         SceneFixture::SetUp();
         Build(2);
+        savedClock = tGame::pGameClock;
     }
     void TearDown() override
     {
         tGame::pGameClock = savedClock;
         SceneFixture::TearDown();
     }
-    tGameClock* savedClock = tGame::pGameClock;
+    tGameClock* savedClock = nullptr;
 };
 
 TEST_F(PuckCreaseTest, APathRunsThroughTheCreaseOnlyStrictlyBetweenThePosts)

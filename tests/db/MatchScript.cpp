@@ -22,6 +22,7 @@ MatchScript::MatchScript(unsigned homeTeam, unsigned awayTeam)
     game->SetTeamIndex(eAWAY, awayTeam);
 
     CreateGame();
+    matchClock = tGame::pGameClock;
     tGame::pGameClock = &clock;
     tGame::ePlaySubState = PSS_GAME_PLAY;
     tGame::eGeneralPlayState = GPS_NORMAL;
@@ -47,11 +48,13 @@ MatchScript::~MatchScript()
         for (tPlayer* p : players[side])
             delete p;
         delete goalies[side];
+        for (tPlayer*& p : teams[side].m_aNowPlaying)
+            p = nullptr;
     }
     pPuck = nullptr;
     pHome = nullptr;
     pAway = nullptr;
-    tGame::pGameClock = nullptr;
+    tGame::pGameClock = matchClock;  // the match takes its own clock down
     tGame::ePlaySubState = PSS_SETUP_PLAYER_INTRO;
     DestroyGame();
     delete game;

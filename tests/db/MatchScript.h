@@ -104,6 +104,7 @@ public:
     tPlayer* players[2][6] = {};
     tPlayer* goalies[2] = {};
     tGameClock clock{0.0f, 0.0f, 1.0f, -1, nullptr, false};
+    tGameClock* matchClock = nullptr;  // the match's own, put back before it goes
     tPuck puck;
 
 private:

@@ -220,8 +220,10 @@ TEST(GameOnIce, EmptyNetStrengthAndTwoManAdvantage)
     tSkater skater(eHOME, 2, 0);
     skater.m_ePosition = pLeftDef;
     tGoalie goalie(eHOME, 0, 5);
+    // The teams only borrow these two; they are emptied before they go.
     auto line = [&](tTeam& team, int skaters, bool withGoalie) {
-        team = tTeam();
+        for (tPlayer*& p : team.m_aNowPlaying)
+            p = nullptr;
         for (int i = 0; i < skaters; ++i)
             team.m_aNowPlaying[i] = &skater;
         team.m_nNumOnIceSkaters = skaters;
@@ -261,5 +263,7 @@ TEST(GameOnIce, EmptyNetStrengthAndTwoManAdvantage)
         EXPECT_EQ(game.GetTeamStrength(eHOME), c.homeStrength) << c.homeSkaters << " v " << c.awaySkaters;
         EXPECT_EQ(game.IsTwoManAdvantage(eHOME), c.homeTwoUp) << c.homeSkaters << " v " << c.awaySkaters;
     }
+    line(home, 0, false);
+    line(away, 0, false);
     pHome = pAway = nullptr;
 }

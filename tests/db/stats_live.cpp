@@ -63,9 +63,13 @@ TEST(StatsHandler, OutsideAMatchNothingIsCounted)
     // No match object and no game clock.
     EXPECT_EQ(cDBGame::StatsEventHandler(&e), 0);
     EXPECT_EQ(game.mTeamsGameStats[HOME].shots, 0);
+    // A match whose period clock is gone counts nothing either.
     CreateGame();
+    tGameClock* clock = tGame::pGameClock;
+    tGame::pGameClock = nullptr;
     EXPECT_EQ(cDBGame::StatsEventHandler(&e), 0);
     EXPECT_EQ(game.mTeamsGameStats[HOME].shots, 0);
+    tGame::pGameClock = clock;
     DestroyGame();
 }
 

@@ -45,6 +45,8 @@ struct Sides {
     }
     ~Sides()
     {
+        // The sides only borrow these two.
+        home.m_aNowPlaying[0] = away.m_aNowPlaying[0] = nullptr;
         pHome = savedHome;
         pAway = savedAway;
     }

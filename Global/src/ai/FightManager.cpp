@@ -31,3 +31,6 @@ int tFightManager::EventHandler(void*, tEvent*)
 {
     return 0;
 }
+
+// The fight itself is not staged yet: a fight stops play and nothing more.
+void tFightManager::MonitorFight(float) {}

@@ -13,6 +13,8 @@ public:
     tFightManager& operator=(const tFightManager&) = delete;
 
     static int EventHandler(void* manager, tEvent* event);
+    // One match step of the fight under way.
+    void MonitorFight(float dt);
 
     tEventHandlerNode* m_pEventHandler = nullptr;
     void* m_pFightRecord = nullptr;

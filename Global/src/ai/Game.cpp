@@ -5,6 +5,7 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
@@ -159,6 +160,30 @@ void ChangePlayersOnTheFly(const tEvent* event)
 
 tNormalGame::tNormalGame()
 {
+    pSubStateClock = new tClock(0.0f, 0.0f, 1.0f, nTS_INGAME, nullptr, false);
+
+    // The period clock: minutes of the settings counted down, or in
+    // pick-up-and-play counted up without end (the score ends that game).
+    const tGameSettings* settings = pGameSettings;
+    const float length = 60.0f * static_cast<float>(settings != nullptr ? settings->periodLength : 0);
+    if (IsPickUpAndPlay()) {
+        pGameClock = new tGameClock(0.0f, 1e31f, 1.0f, nTS_INGAME, nullptr, true);
+        pGameClock->m_bCountDown = 0;
+    } else {
+        pGameClock = new tGameClock(length, 0.0f, -1.0f, nTS_INGAME, nullptr, true);
+        pGameClock->m_bCountDown = 1;
+    }
+    pGameClock->m_fDisplayRatio =
+        settings != nullptr && settings->clockType == 1 && settings->periodLength != 0
+            ? 20.0f / static_cast<float>(settings->periodLength)
+            : 1.0f;
+    pGameClock->m_fPeriodLen = length;
+    pGameClock->m_fPrevClockCount = length;
+    pGameClock->CalcDisplayValues();
+
+    PreviousGPS = GPS_SETUP_NORMAL;
+    m_eFaceoffZone = FACEOFF_ZONE_1;
+    m_fLastFaceOffTime = 0.0f;
     gfElapsedTime = 0.0f;
     gfRealTime = 0.0f;
     if (pEventManager != nullptr)
@@ -167,6 +192,10 @@ tNormalGame::tNormalGame()
 
 tNormalGame::~tNormalGame()
 {
+    delete pSubStateClock;
+    pSubStateClock = nullptr;
+    delete pGameClock;
+    pGameClock = nullptr;
     if (m_pEventHandler != nullptr && pEventManager != nullptr)
         pEventManager->RemoveEventHandler(m_pEventHandler);
 }

@@ -146,6 +146,9 @@ public:
     // One match step; the task "Call basic AI" runs it every in-game frame.
     virtual void MainLoopTask(tTask* task, float realTime, float elapsed) = 0;
 
+    // Refuses to blow the whistle unless play is live; any other sub-state
+    // is taken as asked.
+    static bool SetPlaySubState(tPlaySubState s);
     // True while the puck is live: normal play, in play or in a shootout.
     static bool PlayOn()
     {
@@ -195,6 +198,38 @@ public:
     // The match's listener on the event bus: turns what happened on the ice
     // into its consequences for the match. Always answers 0.
     int GameEventHandler(tEvent* event);
+
+    // The play flow, one step a frame: the general state, and in play the
+    // sub-state.
+    void MonitorGameFlow();
+    void PlayInitializer();
+    void PlayController();
+    void SetupPeriod();
+    void TimeGame();
+    bool GameIsOver() const;
+    void PSS_WarpToFaceoff();
+    // The referee lets the puck go.
+    void DropPuck();
+    // A stoppage's cinematic starts: the sides line up anew.
+    void PrepareForFaceoff();
+    void PSS_BlowWhistle();
+    // The draw is won (or timed out): the clocks run and play is live.
+    void FaceoffWon();
+    static bool IsPickUpAndPlay();
+    static bool IsRegularSeason();
+    // The faceoff spot for a stoppage at (x, y): in the end zone beyond a
+    // blue line, else at centre; or the neutral-zone spot of that half.
+    static tFaceoffZone GetEndZoneFaceoffZone(float x, float y);
+    static tFaceoffZone GetNeutralZoneFaceoffZone(float x, float y);
+
+    // The rules and the shootout, called from the flow.
+    void CheckRules();
+    void CheckForPenalties();
+    void ProcessPenalties();
+    void ProcessInjuries();
+    void PSS_Shootout();
+
+    int m_nInjuriesQueued = 0;  // injuries waiting for the next whistle
     // Asks the referee to call a penalty on the offender; true when it is
     // queued for the next whistle.
     bool QueuePenalty(ePenaltyReason reason, tPlayer* offender);
@@ -209,8 +244,13 @@ public:
     eDelayedOffsideFlag m_eDelayedOffside = eDOF_NONE;
 
 private:
+    void RestartPeriodClock(float seconds);
+    tFaceoffZone OverGlassFaceoffZone() const;
     tEventHandlerNode* m_pEventHandler = nullptr;
 };
+
+// The general play state the previous match step saw.
+extern tGeneralPlayState PreviousGPS;
 
 // The current match; null outside a match.
 extern tGame* pTheGame;

@@ -2,12 +2,23 @@
 #include "Global/src/ai/handling.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Global/src/ai/Bench.h"
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/PenaltyBox.h"
+#include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/control.h"
+#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/skater.h"
+#include "Global/src/db/DBTeams.h"
+#include "Global/src/eventman/EventManager.h"
+#include "Global/src/taskman/TaskMan.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
+#include "psx2/dadi/inc/DadiTreeES.h"
 
 tTeam* pHome = nullptr;
 tTeam* pAway = nullptr;
@@ -131,6 +142,11 @@ namespace {
 // holds it on the easiest level.
 constexpr float MINIMUM_HOLD_TIME = 0.0f;
 constexpr float ADDITIONAL_HOLD_TIME = 0.5f;
+// Drawing attributes: the puck carrier of a side on fire, and a player who
+// is not drawn.
+constexpr unsigned ON_FIRE_CARRIER_BIT = 1u << 26;
+constexpr unsigned HIDDEN_BIT = 1u << 8;
+constexpr float BLUE_LINE = 7.37f;
 }  // namespace
 
 void tTeam::PreThink()
@@ -153,13 +169,186 @@ void tTeam::Think()
 {
     // A computer carrier holds the puck longer on the easier levels.
     m_fAiPuckHoldTime = MINIMUM_HOLD_TIME + ADDITIONAL_HOLD_TIME * (1.0f - GetDifficultyLevel() / 20.0f);
+    if (m_pBench != nullptr)
+        m_pBench->Update();
+    const tPlayer* carrier = pPuck != nullptr ? pPuck->pOwner : nullptr;
+    const bool carrierIsOurs = carrier != nullptr && carrier->m_pTeam == this;
     for (tPlayer* p : m_aNowPlaying) {
         if (p == nullptr)
             continue;
         p->Think();
         if (tGame::PlayOn())
             p->UpdateTurbo(gfElapsedTime);
+        // A side on fire shows it on whoever carries its puck.
+        if (carrierIsOurs && m_bOnFire) {
+            if (p == carrier)
+                p->uDrawAttributes |= ON_FIRE_CARRIER_BIT;
+            else
+                p->uDrawAttributes &= ~ON_FIRE_CARRIER_BIT;
+        }
     }
+    LoosePuckWatchdog();
+    if (pPuck != nullptr) {
+        pPuck->m_bPassedLastFrame = pPuck->m_bPassedThisFrame;
+        pPuck->m_bPassedThisFrame = false;
+    }
+}
+
+void tTeam::LoosePuckWatchdog()
+{
+    if (gDisableWatchDog != 0 || gLogic == 0 || m_pCurrentPlay == nullptr || pPuck == nullptr)
+        return;
+    if ((m_pCurrentPlay->eType & (1 | 2 | 4)) == 0 || !tGame::PlayOn() || pPuck->pOwner != nullptr ||
+        pPuck->m_pTeamInControl == this)
+        return;
+    const bVector4& pv = pPuck->Current().v4Velocity;
+    if (std::hypot(pv.x, pv.y) >= 20.0f)
+        return;
+    // Where the puck and each skater will be half a second on; a human's
+    // distance counts double, so the computer goes for pucks the humans
+    // are not about to take.
+    const bVector4& pp = pPuck->Current().v4Position;
+    const float px = pp.x + 0.5f * pv.x, py = pp.y + 0.5f * pv.y;
+    tPlayer* nearest = nullptr;
+    float best = 0.0f;
+    for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i) {
+        tPlayer* p = m_aNowPlaying[i];
+        if (p == nullptr)
+            continue;
+        const bVector4& at = p->Current().a.v4Position;
+        const bVector4& v = p->Current().b.v4Velocity;
+        const float dx = at.x + 0.5f * v.x - px, dy = at.y + 0.5f * v.y - py;
+        float d = dx * dx + dy * dy;
+        if (p->m_pController != nullptr)
+            d *= 2.0f;
+        if (nearest == nullptr || d < best) {
+            nearest = p;
+            best = d;
+        }
+    }
+    if (nearest == nullptr || (nearest->m_eCurrentDesire & D_GET_PUCK) != 0 || nearest->m_pController != nullptr)
+        return;
+    for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i) {
+        tPlayer* p = m_aNowPlaying[i];
+        if (p != nullptr && p != nearest && (p->m_eCurrentDesire & D_GET_PUCK) != 0) {
+            p->m_eCurrentDesire &= ~D_GET_PUCK;
+            p->m_pDesireClock->Stop();
+        }
+    }
+    nearest->m_eCurrentDesire |= D_GET_PUCK;
+    nearest->m_pDesireClock->Reset(0.0f, 0.7f, 1.0f);
+    nearest->m_pDesireClock->Start();
+}
+
+void tTeam::AnimateTeam()
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr && p->bVisible)
+            p->Animate();
+}
+
+void tTeam::DrawTeam()
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr && (p->uDrawAttributes & HIDDEN_BIT) == 0)
+            p->Draw();
+}
+
+void tTeam::DrawTeamEffects()
+{
+    bMatrix4x4 identity;
+    bIdentityMatrix(&identity);
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, identity);
+    DadiMatrixSystem::RebuildCTM(0);
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr)
+            p->DrawEffects();
+}
+
+tPlayer* tTeam::GetNonNisPlayer() const
+{
+    if (m_nNumOnIcePlayers <= 0)
+        return nullptr;
+    const int n = std::min(m_nNumOnIcePlayers, static_cast<int>(MAX_ON_ICE));
+    const int first = GameRandomDebug(m_nNumOnIcePlayers, __FILE__, __LINE__) % n;
+    for (int k = 0; k < n; ++k) {
+        tPlayer* p = m_aNowPlaying[(first + k) % n];
+        if (p != nullptr && p->m_ePosition != pGoal && p->m_eCurrentAction != A_NISCONTROL)
+            return p;
+    }
+    return nullptr;
+}
+
+bool tTeam::SetBlueLineFlag()
+{
+    bool anyOver = false;
+    for (tPlayer* p : m_aNowPlaying) {
+        if (p == nullptr || p->HasPuck())
+            continue;
+        p->m_bOverBlueLine = p->IsOverLine(BLUE_LINE);
+        anyOver = anyOver || p->m_bOverBlueLine;
+    }
+    return anyOver;
+}
+
+void tTeam::CheckTwoLinePass()
+{
+    const int onIce = std::min(m_nNumOnIcePlayers, static_cast<int>(MAX_ON_ICE));
+    for (int i = 0; i < onIce; ++i) {
+        tPlayer* p = m_aNowPlaying[i];
+        if (p != nullptr && p->m_bTwoLinePassFlag && !p->IsOverLine(0.0f))
+            p->m_bTwoLinePassFlag = false;
+    }
+    if (pPuck == nullptr || pPuck->pOwner != nullptr || pPuck->m_nTwoLinePassFlag != m_nTeamType)
+        return;
+    // Which half the puck was in last frame and is in now, seen from this
+    // side: positive is the half it attacks.
+    const float d = static_cast<float>(m_nDirection);
+    const float before = pPuck->m_v3PrevPosition.y * d, now = pPuck->Current().v4Position.y * d;
+    if (before <= 0.0f && now > 0.0f) {
+        for (int i = 0; i < onIce; ++i)
+            if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->IsOverLine(0.0f))
+                m_aNowPlaying[i]->m_bTwoLinePassFlag = true;
+    } else if (before > 0.0f && now <= 0.0f) {
+        ClearTwoLinePassFlags();
+    }
+}
+
+void tTeam::HidePlayers()
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr)
+            p->Hide();
+}
+
+void tTeam::ShowPlayers()
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr)
+            p->Show();
+}
+
+void tTeam::CalcScale()
+{
+    for (tPlayer* p : m_aNowPlaying)
+        if (p != nullptr)
+            p->CalcScaleFactors();
+}
+
+void tTeam::InitiateGoalCelebration()
+{
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr)
+            m_aNowPlaying[i]->InitiateGoalCelebration();
+    if (m_pBench != nullptr)
+        m_pBench->GoalScored(true);
+}
+
+void tTeam::InitiateDisappointment()
+{
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr && GameRandomDebug(100, __FILE__, __LINE__) < 30)
+            m_aNowPlaying[i]->InitiateDisappointment();
 }
 
 void tTeam::UpdateAnimations(float dt)
@@ -305,4 +494,180 @@ void tTeam::ResetPlay()
     for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i)
         if (m_aNowPlaying[i] != nullptr)
             m_aNowPlaying[i]->m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+}
+
+namespace {
+constexpr float GOAL_CREDIT_CLOCK = 120.0f;
+constexpr int NO_GOALIE_CHOSEN = 0xFFFF;
+}  // namespace
+
+tTeam::tTeam(int side)
+{
+    m_nTeamType = side;
+    m_nDirection = side == 0 ? 1 : -1;
+    m_pDBGame = cDBGame::mDBGameInstance;
+    m_pGameData = m_pDBGame != nullptr ? m_pDBGame->GetGameData() : nullptr;
+    if (m_pDBGame != nullptr && (side == 0 || side == 1)) {
+        const tFETeam* record = m_pDBGame->GetTeam(side);
+        m_fHotSpotX = static_cast<float>(record->hotSpotX * m_nDirection);
+        m_fHotSpotY = static_cast<float>(record->hotSpotY * m_nDirection);
+    }
+    if (side == 0 || side == 1)
+        gfGoalieFatigue[side] = 100.0f;
+    m_eIsGoaliePulled = GPR_IN_NET;
+    m_nCurrentGoalieRosterIndex = NO_GOALIE_CHOSEN;
+    m_fAiPuckHoldTime = MINIMUM_HOLD_TIME + ADDITIONAL_HOLD_TIME * (1.0f - GetDifficultyLevel() / 20.0f);
+
+    const tGameSettings* settings = m_pDBGame != nullptr ? m_pDBGame->GetGameSettings() : nullptr;
+    switch (settings != nullptr ? settings->skillLevel : 0) {
+    case 1:
+        m_fFatigueMultiplier = gFatigueRookieMultiplier;
+        break;
+    case 2:
+        m_fFatigueMultiplier = gFatigueProMultiplier;
+        break;
+    case 3:
+        m_fFatigueMultiplier = gFatigueAllstarMultiplier;
+        break;
+    default:
+        m_fFatigueMultiplier = gFatigueBeginnerMultiplier;
+        break;
+    }
+
+    m_pCreditClock = new tClock(GOAL_CREDIT_CLOCK, 0.0f, -1.0f, nTS_INGAME, nullptr, false);
+    m_pPlayClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, nullptr, false);
+    m_pOnFireClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, FireCallback, false);
+    m_pOnFireClock->ulCallbackParam1 = reinterpret_cast<unsigned long>(this);
+
+    // The bench is on the far side of the rink from the home side's goal:
+    // home sits on its -y half.
+    m_pBench = new tBench(side == 0 ? -1 : 1);
+
+    m_nFireMeter = 0;
+    m_bOnFire = 0;
+    m_nTeamPlayStyle = 0;
+    (side == 0 ? gHomePlayStyle : gAwayPlayStyle) = 0;
+    const bool autoChanges =
+        settings != nullptr && (side == 0 ? settings->lineChangeHome : settings->lineChangeAway) == 1;
+    (side == 0 ? g_bHomeAutoLineChanges : g_bAwayAutoLineChanges) = autoChanges;
+}
+
+tTeam::~tTeam() = default;
+
+void tTeam::CreatePlayers()
+{
+    const int onRoster =
+        m_pDBGame != nullptr ? m_pDBGame->GetPlayerCount(m_nTeamType, eALL_TYPE) : 0;
+    const int n = std::min(static_cast<int>(MAX_PLAYERS), onRoster);
+    const tOnIce* onIce = m_pDBGame != nullptr ? &m_pDBGame->mOnIce[m_nTeamType] : nullptr;
+    for (int slot = 0; slot < n && onIce != nullptr; ++slot) {
+        int rosterSlot;
+        tPlayerType type;
+        if (slot < FIRST_ON_ICE_GOALIE_SLOT) {
+            rosterSlot = onIce->skaters[slot];
+            type = SKATER;
+        } else if (slot == FIRST_ON_ICE_GOALIE_SLOT) {
+            rosterSlot = onIce->goalie;
+            type = GOALIE;
+        } else {
+            // Roster slots 0 and 1 hold the goalies.
+            rosterSlot = onIce->bench[slot - FIRST_BENCH_SLOT];
+            type = rosterSlot == 0 || rosterSlot == 1 ? GOALIE : SKATER;
+        }
+        CreateSinglePlayer(slot, rosterSlot, type);
+    }
+
+    if (m_eIsGoaliePulled != GPR_IN_NET) {
+        // The first spare skater plays in the goalie's slot, and the goalie
+        // waits at the end of the list.
+        tPlayer* extra = GetExtraAttackerFromBench(GOALIE);
+        tPlayer* goalie = m_aNowPlaying[FIRST_ON_ICE_GOALIE_SLOT];
+        if (extra != nullptr && goalie != nullptr) {
+            const int from = extra->m_nIndex;
+            TakeSlot(m_aNowPlaying, from);
+            TakeSlot(m_aNowPlaying, FIRST_ON_ICE_GOALIE_SLOT);
+            PutSlot(m_aNowPlaying, FIRST_ON_ICE_GOALIE_SLOT, extra);
+            int last = 0;
+            while (last < MAX_PLAYERS && m_aNowPlaying[last] != nullptr)
+                ++last;
+            PutSlot(m_aNowPlaying, last, goalie);
+            ++m_nNumOnIceSkaters;
+            RenumberPlayers();
+            goalie->m_ePosition = pNoPosition;
+        }
+    }
+    for (int slot = FIRST_BENCH_SLOT; slot < MAX_PLAYERS; ++slot)
+        if (m_aNowPlaying[slot] != nullptr)
+            AddPlayerToBench(m_aNowPlaying[slot]);
+    GetFaceoffPositions(false);
+    if (m_aNowPlaying[0] != nullptr)
+        GoalCreditsReset(m_aNowPlaying[0]->nRosterNumber);
+}
+
+tPlayer* tTeam::CreateSinglePlayer(int slot, int rosterSlot, tPlayerType type)
+{
+    if (slot < 0 || slot >= MAX_PLAYERS)
+        return nullptr;
+    tPlayer* p = type == GOALIE ? static_cast<tPlayer*>(new tGoalie(m_nTeamType, rosterSlot, slot))
+                                : new tSkater(m_nTeamType, rosterSlot, slot);
+    m_aNowPlaying[slot] = p;
+    if (slot < FIRST_BENCH_SLOT) {
+        ++m_nNumOnIcePlayers;
+        if (type != GOALIE)
+            ++m_nNumOnIceSkaters;
+    }
+    return p;
+}
+
+void tTeam::KillOnIceData()
+{
+    // A new puck: the old one may still name players about to go.
+    delete pPuck;
+    pPuck = new tPuck;
+    for (tController* c : m_aControllers)
+        if (c != nullptr && c->pPlayer != nullptr) {
+            c->pPlayer->m_pController = nullptr;
+            c->pPlayer = nullptr;
+        }
+    if (m_pBench != nullptr)
+        m_pBench->ClearBench();
+    for (int i = MAX_PLAYERS - 1; i >= 0; --i) {
+        delete m_aNowPlaying[i];
+        m_aNowPlaying[i] = nullptr;
+    }
+    m_nNumOnIcePlayers = 0;
+    m_nNumOnIceSkaters = 0;
+    delete m_pBench;
+    m_pBench = new tBench(m_nTeamType == 0 ? -1 : 1);
+}
+
+void tTeam::ResetOnIceData()
+{
+    const tPlayer* goalie = GetGoalie();
+    if (goalie != nullptr && m_eIsGoaliePulled != GPR_IN_NET && pEventManager != nullptr) {
+        if (tEvent* e = pEventManager->MakeEvent(ET_PULL_GOALIE)) {
+            e->Team = m_nTeamType;
+            e->Players[0] = goalie->nRosterNumber;
+        }
+    }
+    KillOnIceData();
+    SetPlayersOnIce();
+    CreatePlayers();
+    ClaimControllers();
+    AssignFreeControllers();
+    if (m_aNowPlaying[0] != nullptr)
+        GoalCreditsReset(m_aNowPlaying[0]->nRosterNumber);
+    m_bLineChangePending = 0;
+}
+
+void tTeam::SetOnIceData(const tOnIce* record)
+{
+    KillOnIceData();
+    if (record != nullptr && m_pDBGame != nullptr)
+        m_pDBGame->mOnIce[m_nTeamType] = *record;
+    CreatePlayers();
+    ClaimControllers();
+    AssignFreeControllers();
+    if (m_aNowPlaying[0] != nullptr)
+        GoalCreditsReset(m_aNowPlaying[0]->nRosterNumber);
 }

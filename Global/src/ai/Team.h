@@ -64,12 +64,37 @@ struct tGoalCredits {
     int userid[3];
 };
 
+enum eObjectType : int;
+typedef eObjectType tPlayerType;  // GOALIE or SKATER
+struct tOnIce;
+
 class tTeam {
 public:
     static constexpr int MAX_PLAYERS = 9;  // dressed players a side
     static constexpr int MAX_ON_ICE = 6;
     static constexpr int FIRST_BENCH_SLOT = 6;
     static constexpr int MAX_CONTROLLERS = 8;
+    static constexpr int FIRST_ON_ICE_GOALIE_SLOT = 5;  // after the five skaters of a line-up
+
+    // An empty side with nobody on it, owning nothing yet.
+    tTeam() = default;
+    // The match's side 0 (home, attacking +y) or 1 (away): its clocks,
+    // bench and penalty box, from the match's database and settings.
+    explicit tTeam(int side);
+    // Takes down everything the side holds, its players first.
+    ~tTeam();
+    tTeam(const tTeam&) = delete;
+    tTeam& operator=(const tTeam&) = delete;
+
+    // The players from the side's on-ice record: five skaters, the goalie,
+    // then the spares seated on the bench; a pulled goalie's slot goes to
+    // the first spare skater.
+    void CreatePlayers();
+    tPlayer* CreateSinglePlayer(int slot, int rosterSlot, tPlayerType type);
+    // Every player, the puck and the bench made anew from the record.
+    void KillOnIceData();
+    void ResetOnIceData();
+    void SetOnIceData(const tOnIce* record);
 
     tPlayer* m_aNowPlaying[MAX_PLAYERS] = {};
     int m_nNumOnIcePlayers = 0;
@@ -126,6 +151,9 @@ public:
     void Think();
     void UpdateAnimations(float dt);
     void ProcessMovementStates();
+    // A loose puck nobody on the side goes for: the nearest computer skater
+    // is sent after it (off unless gDisableWatchDog is cleared).
+    void LoosePuckWatchdog();
 
     // The goalie on the ice: the last player on the ice when the team has
     // more players than skaters there and that player is a goalie.
@@ -163,6 +191,43 @@ public:
     void ResetPlay();
     // Every player's index is his slot again.
     void RenumberPlayers();
+    // Starting from a random player on the ice, the first who is neither the
+    // goalie nor held by a cinematic; null when none.
+    tPlayer* GetNonNisPlayer() const;
+
+    // Offside and two-line-pass marks: who is over the blue line (answers
+    // whether anyone is), and who was over the red line when the side's
+    // pass crossed it.
+    bool SetBlueLineFlag();
+    void CheckTwoLinePass();
+
+    void HidePlayers();
+    void ShowPlayers();
+    void CalcScale();
+    // A goal: everybody on the ice celebrates; against, each hangs his head
+    // three times in ten.
+    void InitiateGoalCelebration();
+    void InitiateDisappointment();
+    // Drawing: pose the seen players, draw those not hidden, then their
+    // effects in world space.
+    void AnimateTeam();
+    void DrawTeam();
+    void DrawTeamEffects();
+
+    // Faceoffs. The six positions by slot for the next faceoff (live: the
+    // positions players keep in running play): a pulled goalie's side uses
+    // the extra-skater row, a side short-handed in its own half the
+    // penalty-kill row of the faceoff zone, equal sides with penalties in
+    // the box swap wingers and defencemen.
+    const tPosition* GetFaceoffPositions(bool live) const;
+    void AssignPlayersToPositions(bool live);
+    void PrepareForFaceoff();
+    void WarpToFaceoff();
+    void WhistleBlown();
+    void EndFaceoff();
+    void StartPeriod();
+    // The play clock starts again for the side's current play.
+    void RestartPlayClock();
     // The carrier becomes the only credit.
     void GoalCreditsReset(int rosterNumber);
     // A touch of the puck: the carrier becomes the last toucher, the last

@@ -1,5 +1,7 @@
 #include "Global/src/effects/EffectDirector.h"
 
+#include "Global/src/ai/Team.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/taskman/TaskMan.h"
 
@@ -25,4 +27,10 @@ void tEffectDirector::Render(tTask*, float, float) {}
 int tEffectDirector::EventHandler(tEvent*)
 {
     return 0;
+}
+
+bool tEffectDirector::IsFireVisualEffectOn(int side, const tAdvancedSettings* advanced)
+{
+    const tTeam* team = side == 0 ? pHome : side == 1 ? pAway : nullptr;
+    return team != nullptr && team->m_bOnFire && advanced != nullptr && advanced->onFireEffect == 1;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 class tEvent;
+struct tAdvancedSettings;
 class tEventHandlerNode;
 class tTask;
 
@@ -16,6 +17,12 @@ public:
     static void Update(tTask* task, float time, float dt);
     static void Render(tTask* task, float time, float dt);
     static int EventHandler(tEvent* event);
+
+    // Whether a side's fire is shown: it is on fire and the players asked
+    // for the fire look.
+    static bool IsFireVisualEffectOn(int side, const tAdvancedSettings* advanced);
+    // Whether the player indicators are drawn; cinematics switch them off.
+    inline static bool ShowIndicators = true;
 
     tEventHandlerNode* m_pEventHandler = nullptr;
     tTask* m_pUpdateTask = nullptr;
