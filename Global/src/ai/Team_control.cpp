@@ -194,14 +194,16 @@ void tTeam::ClaimControllers()
     }
     m_nNumberControllers = kept;
 
-    // Outside running play a locked pad goes to the position its user chose.
-    if (tGame::ePlaySubState != PSS_GAME_PLAY) {
+    // Outside running play a locked pad goes to the position its user chose,
+    // read from the positions the skaters hold in running play.
+    if (tGame::ePlaySubState != PSS_GAME_PLAY && MatchData() != nullptr) {
         tGameData* data = MatchData();
-        for (int k = 0; k < kept && data != nullptr; ++k) {
+        for (int k = 0; k < kept; ++k) {
             tController* c = m_aControllers[k];
             tGlobalPad* pad = c->GetPad();
             if (pad == nullptr || !pad->m_Locked || c->nPadNumber < 0 || c->nPadNumber >= MAX_CONTROLLERS)
                 continue;
+            AssignPlayersToPositions(true);
             const int wanted = data->playerLocked[c->nPadNumber];
             auto onIceAt = [&](int position, bool allowPenalized) -> int {
                 for (int s = 0; s < m_nNumOnIcePlayers && s < MAX_ON_ICE; ++s) {
@@ -225,10 +227,11 @@ void tTeam::ClaimControllers()
             for (int s = 0; slot < 0 && s < MAX_PLAYERS; ++s)
                 if (m_aNowPlaying[s] != nullptr && m_aNowPlaying[s]->nRosterNumber == m_nPlayerLocked[c->nPadNumber])
                     slot = s;
-            if (slot < 0)
-                continue;
-            m_nPlayerLocked[c->nPadNumber] = m_aNowPlaying[slot]->nRosterNumber;
-            AssignControlToPlayer(slot, k);
+            if (slot >= 0) {
+                m_nPlayerLocked[c->nPadNumber] = m_aNowPlaying[slot]->nRosterNumber;
+                AssignControlToPlayer(slot, k);
+            }
+            AssignPlayersToPositions(false);
         }
     }
 
