@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/phobject/PhysicsPuck.h"
@@ -60,6 +62,60 @@ TEST_F(PositionRegistration, ASkaterAndThePuckAreMeasuredFromTheirBodies)
     pVtab->UnregisterObject(s);
     pVtab->UnregisterObject(p);
     delete puck;
+    delete skater;
+}
+
+TEST_F(PositionRegistration, ANetIsMeasuredFromItsCage)
+{
+    CreateNets();
+    const int pos = pPositiveNet->m_VThandle, neg = pNegativeNet->m_VThandle;
+    ASSERT_GE(pos, 0);
+    ASSERT_GE(neg, 0);
+    ASSERT_NE(pos, neg);
+    const float cageY = pPositiveNet->Current().v4Position.y;
+    EXPECT_GT(cageY, pPositiveNet->m_fGoalLine) << "the cage stands behind its goal line";
+    tPhysicsBiped* skater = new tPhysicsBiped(SKATER);
+    skater->Current().a.v4Position = bVector4(3.0f, cageY - 4.0f, 0.0f, 1.0f);
+    const int s = pVtab->RegisterPlayer(skater);
+    ++tPositionTable::VectorCacheCycle;
+    EXPECT_NEAR(pVtab->GetEntry(s, pos)->r, 5.0f, 1e-4f);
+    EXPECT_NEAR(pVtab->GetEntry(pos, neg)->r, cageY - pNegativeNet->Current().v4Position.y, 1e-4f);
+    EXPECT_EQ(pVtab->GetEntry(neg, pos)->a, 0x4000);
+    EXPECT_EQ(pVtab->GetZoneEntry(pos), 30);  // beyond the +y goal line
+
+    // Knocked off its moorings the cage is measured where it went.
+    pPositiveNet->Current().v4Position = bVector4(3.0f, cageY + 1.0f, 0.0f, 1.0f);
+    pPositiveNet->Current().v4Velocity = bVector4(0.0f, 2.0f, 0.0f, 0.0f);
+    ++tPositionTable::VectorCacheCycle;
+    EXPECT_NEAR(pVtab->GetEntry(s, pos)->r, 5.0f, 1e-4f);
+    EXPECT_EQ(pVtab->GetEntry(s, pos)->a, 0x4000);
+    EXPECT_FLOAT_EQ(pVtab->GetClosingSpeedEntry(s, pos), -2.0f) << "it moves away from him";
+
+    pVtab->UnregisterObject(s);
+    delete skater;
+    DestroyNets();
+    EXPECT_FALSE(pVtab->IsRegistered(pos));
+}
+
+TEST_F(PositionRegistration, AShotPuckIsMeasuredAfreshWithinTheFrame)
+{
+    tPhysicsBiped* skater = new tPhysicsBiped(SKATER);
+    skater->Current().a.v4Position = bVector4(0.0f, 10.0f, 0.0f, 1.0f);
+    const int s = pVtab->RegisterPlayer(skater);
+    tPuck* puck = new tPuck;
+    ASSERT_GE(puck->m_VThandle, 0);
+    puck->Teleport(bVector3(0.0f, 0.0f, 0.0125f));
+    ++tPositionTable::VectorCacheCycle;
+    EXPECT_FLOAT_EQ(pVtab->GetEntry(s, puck->m_VThandle)->r, 10.0f);
+    EXPECT_EQ(pVtab->GetClosingSpeedEntry(s, puck->m_VThandle), 0.0f);
+
+    // Shot at him in the same frame: the closing speed is not the stale 0.
+    puck->Shoot(bVector3(0.0f, 20.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(pVtab->GetClosingSpeedEntry(s, puck->m_VThandle), 20.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(pVtab->GetEntry(puck->m_VThandle, s)->r, 10.0f);
+
+    delete puck;
+    pVtab->UnregisterObject(s);
     delete skater;
 }
 

@@ -127,6 +127,60 @@ TEST_F(PositionTableTest, FreeHandlesAndTheFirstCycleAnswerZero)
     EXPECT_EQ(asked, 0);
 }
 
+TEST_F(PositionTableTest, NoHandleOutsideTheTableReachesItsArrays)
+{
+    const int a = Add(0.0f, 0.0f, 1.0f, 0.0f);
+    const int b = Add(3.0f, 4.0f);
+    EXPECT_FLOAT_EQ(table->GetEntry(a, b)->r, 5.0f);
+    EXPECT_FLOAT_EQ(table->GetClosingSpeedEntry(a, b), 0.6f);
+    const int asked0 = asked;
+    const uint32_t computed = tPositionTable::HowOften;
+
+    for (int bad : {-1, -40, tPositionTable::MAX_ENTRIES, 1000}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(table->GetEntry(bad, a)->r, 0.0f);
+        EXPECT_EQ(table->GetEntry(a, bad)->a, 0);
+        EXPECT_EQ(table->GetClosingSpeedEntry(bad, b), 0.0f);
+        EXPECT_EQ(table->GetZoneEntry(bad), 0);
+        table->InvalidateEntry(bad);
+        table->UnregisterObject(bad);
+    }
+    // The real answers are still cached and still there.
+    EXPECT_FLOAT_EQ(table->GetEntry(a, b)->r, 5.0f);
+    EXPECT_FLOAT_EQ(table->GetClosingSpeedEntry(b, a), 0.6f);
+    EXPECT_EQ(asked, asked0);
+    EXPECT_EQ(tPositionTable::HowOften, computed);
+    EXPECT_TRUE(table->IsRegistered(a));
+    EXPECT_TRUE(table->IsRegistered(b));
+}
+
+TEST_F(PositionTableTest, AFreedSlotForgetsItsObjectsAnswers)
+{
+    const int a = Add(0.0f, 0.0f);
+    const int b = Add(0.0f, 5.0f);
+    EXPECT_FLOAT_EQ(table->GetEntry(a, b)->r, 5.0f);
+    table->UnregisterObject(b);
+    EXPECT_EQ(table->GetEntry(a, b)->r, 0.0f) << "nothing is measured to a free slot";
+    // A newcomer in the same slot within the same cycle is measured afresh.
+    EXPECT_EQ(Add(0.0f, 2.0f), b);
+    EXPECT_FLOAT_EQ(table->GetEntry(a, b)->r, 2.0f);
+    EXPECT_FLOAT_EQ(table->GetEntry(b, a)->r, 2.0f);
+}
+
+TEST(RinkZones, InnerCentresLieHalfwayBetweenTheirLines)
+{
+    const float rows[8] = {-26.066059f, -18.872097f, -10.574027f, -3.617430f,
+                           3.617430f,   10.574027f,  18.872097f,  26.066059f};
+    const float columns[4] = {-7.989565f, -2.045519f, 2.045519f, 7.989565f};
+    for (int r = 0; r < 8; ++r)
+        EXPECT_NEAR(ZoneCentreY[r], rows[r], 1e-5f) << "row " << r;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(ZoneCentreX[c], columns[c], 1e-5f) << "column " << c;
+    // Every centre lies in its own zone.
+    for (int z = 0; z < NUM_RINK_ZONES; ++z)
+        EXPECT_EQ(GetZoneFromV2(bVector2{ZoneCentreX[z % 4], ZoneCentreY[z / 4]}), z);
+}
+
 TEST(RinkZones, PointsFallInTheirZones)
 {
     struct Case {
@@ -157,6 +211,14 @@ TEST(RinkZones, SubZonesCompareWithTheZoneCentre)
         {3.0f, 3.0f, 18, szTopRight, false},  {1.0f, 3.0f, 18, szBottomLeft, true},
         {3.0f, 3.0f, 18, szBottomLeft, false}, {9.0f, 9.0f, 18, szMiddle, true},
         {1.0f, 5.0f, 18, szTop | szBottom, true},  // top wins over bottom
+        {1.0f, 3.0f, 18, szTop | szBottom, false},
+        {3.0f, 3.0f, 18, szLeft | szRight, true},  // right wins over left
+        {-9.0f, -25.0f, 0, szTopLeft, true},  // behind the goal line, towards the corner
+        {-9.0f, -25.0f, 0, szBottomRight, false},
+        // The same spot seen from the other end: top left becomes bottom right.
+        {9.0f, 25.0f, zremap_direction[0], szBottomRight, true},
+        {0.0f, 0.0f, -1, szMiddle, false},  // no such zone
+        {0.0f, 0.0f, NUM_RINK_ZONES, szMiddle, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckSubZone(bVector2{c.x, c.y}, c.zone, c.mask), c.inside)

@@ -10,22 +10,6 @@ tNet* pNegativeNet = nullptr;
 
 namespace {
 
-// The net's row in the position table: distances to a goal are cached like
-// those to players and puck.
-class tNetRegEntry : public tRegEntry {
-public:
-    explicit tNetRegEntry(tNet* net) : mNet(net) {}
-    const bVector2& GetPositionVector() override
-    {
-        vPos = mNet->GetPositionVector2();
-        return vPos;
-    }
-    bVector2 GetVelocityVector() override { return mNet->GetVelocityVector2(); }
-
-private:
-    tNet* mNet;
-};
-
 // A goalie this close to his net is tending it, wherever he stands.
 constexpr float kGoalieInNetDistance = 1.0f;
 
@@ -34,7 +18,7 @@ constexpr float kGoalieInNetDistance = 1.0f;
 tNet::tNet(int whichEnd) : tPhysicsNet(whichEnd)
 {
     m_fGoalLine = static_cast<float>(nWhichEndOfIce) * GOAL_LINE_Y;
-    m_VThandle = pVtab != nullptr ? pVtab->Register(new tNetRegEntry(this)) : -1;
+    m_VThandle = pVtab != nullptr ? pVtab->RegisterNet(this) : -1;
     BuildNetFace();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Global/src/ai/net.h"
 #include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "bWare/inc/bMath.h"
@@ -10,41 +11,39 @@
 
 tPositionTable* pVtab = nullptr;
 
-namespace {
-class tPlayerRegEntry : public tRegEntry {
-public:
-    explicit tPlayerRegEntry(tPhysicsBiped* body) : pBody(body) {}
-    const bVector2& GetPositionVector() override
-    {
-        const bVector4& p = pBody->Current().a.v4Position;
-        vPos = bVector2{p.x, p.y};
-        return vPos;
-    }
-    bVector2 GetVelocityVector() override
-    {
-        const bVector4& v = pBody->Current().b.v4Velocity;
-        return bVector2{v.x, v.y};
-    }
-    tPhysicsBiped* pBody;
-};
+const bVector2& tPlayerRegEntry::GetPositionVector()
+{
+    const bVector4& p = pPlayer->Current().a.v4Position;
+    vPos = bVector2{p.x, p.y};
+    return vPos;
+}
 
-class tPuckRegEntry : public tRegEntry {
-public:
-    explicit tPuckRegEntry(tPhysicsPuck* puck) : pPuck(puck) {}
-    const bVector2& GetPositionVector() override
-    {
-        vPos = pPuck->GetPositionVector2();
-        return vPos;
-    }
-    bVector2 GetVelocityVector() override { return pPuck->GetVelocityVector2(); }
-    tPhysicsPuck* pPuck;
-};
+bVector2 tPlayerRegEntry::GetVelocityVector()
+{
+    const bVector4& v = pPlayer->Current().b.v4Velocity;
+    return bVector2{v.x, v.y};
+}
 
-}  // namespace
+const bVector2& tPuckRegEntry::GetPositionVector()
+{
+    vPos = pPuck->GetPositionVector2();
+    return vPos;
+}
 
-const float ZoneCentreX[4] = {-7.989565f, -2.045519f, 2.045519f, 7.989565f};
-const float ZoneCentreY[8] = {-26.066059f, -18.872097f, -10.574027f, -3.617430f,
-                              3.617430f,   10.574027f,  18.872097f,  26.066059f};
+bVector2 tPuckRegEntry::GetVelocityVector() { return pPuck->GetVelocityVector2(); }
+
+const bVector2& tNetRegEntry::GetPositionVector()
+{
+    const bVector4& p = pNet->Current().v4Position;
+    vPos = bVector2{p.x, p.y};
+    return vPos;
+}
+
+bVector2 tNetRegEntry::GetVelocityVector()
+{
+    const bVector4& v = pNet->Current().v4Velocity;
+    return bVector2{v.x, v.y};
+}
 
 const uint16_t zremap_direction[NUM_RINK_ZONES] = {31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
                                                    15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1,  0};
@@ -146,6 +145,11 @@ int tPositionTable::RegisterPlayer(tPhysicsBiped* body)
 int tPositionTable::RegisterPuck(tPhysicsPuck* puck)
 {
     return Register(bNEW(tPuckRegEntry)(puck));
+}
+
+int tPositionTable::RegisterNet(tNet* net)
+{
+    return Register(bNEW(tNetRegEntry)(net));
 }
 
 void tPositionTable::UnregisterObject(int handle)

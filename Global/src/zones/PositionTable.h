@@ -7,6 +7,7 @@
 
 #include "bWare/inc/bVector.h"
 
+class tNet;
 class tPhysicsBiped;
 class tPhysicsPuck;
 
@@ -23,14 +24,52 @@ public:
     float fTimeStamp = 0.0f;
 };
 
+// A person, by his body: where his current physics state has him.
+class tPlayerRegEntry : public tRegEntry {
+public:
+    explicit tPlayerRegEntry(tPhysicsBiped* player) : pPlayer(player) {}
+    const bVector2& GetPositionVector() override;
+    bVector2 GetVelocityVector() override;
+    tPhysicsBiped* pPlayer;
+};
+
+// The puck, by its current rigid-body state.
+class tPuckRegEntry : public tRegEntry {
+public:
+    explicit tPuckRegEntry(tPhysicsPuck* puck) : pPuck(puck) {}
+    const bVector2& GetPositionVector() override;
+    bVector2 GetVelocityVector() override;
+    tPhysicsPuck* pPuck;
+};
+
+// A goal, by its cage's rigid body. The players' distances to a net (in
+// front of it, near it, shooting range) are all tuned to this point, half a
+// metre behind the goal line, not to the line itself.
+class tNetRegEntry : public tRegEntry {
+public:
+    explicit tNetRegEntry(tNet* net) : pNet(net) {}
+    const bVector2& GetPositionVector() override;
+    bVector2 GetVelocityVector() override;
+    tNet* pNet;
+};
+
 // The rink's zones: 8 rows along y by 4 columns across x, zone = 4 * row + column.
 constexpr int NUM_RINK_ZONES = 32;
 constexpr float Hline1 = 13.913194f;  // zone lines between the blue and goal lines
 constexpr float Hline2 = 7.234861f;
 constexpr float ZoneGoalLineY = 23.831f;      // the end rows start at the goal lines
 constexpr float ZoneColumnLineX = 4.0910378f;  // the outer columns start here either side
-extern const float ZoneCentreX[4];
-extern const float ZoneCentreY[8];
+// The inner rows and columns are centred between their lines; the rows
+// beyond the goal lines and the outer columns have centres of their own.
+constexpr float ZoneCentreX[4] = {-7.989565f, -0.5f * ZoneColumnLineX, 0.5f * ZoneColumnLineX, 7.989565f};
+constexpr float ZoneCentreY[8] = {-26.066059f,
+                                  -0.5f * (ZoneGoalLineY + Hline1),
+                                  -0.5f * (Hline1 + Hline2),
+                                  -0.5f * Hline2,
+                                  0.5f * Hline2,
+                                  0.5f * (Hline1 + Hline2),
+                                  0.5f * (ZoneGoalLineY + Hline1),
+                                  26.066059f};
 // The same spot seen from the other end: entry z is 31 - z.
 extern const uint16_t zremap_direction[NUM_RINK_ZONES];
 
@@ -61,10 +100,11 @@ public:
     // Takes the lowest free slot for the entry (which the table then owns)
     // and returns it, or -1, deleting the entry, when all 40 are taken.
     int Register(tRegEntry* entry);
-    // A person (by his body: his current physics state) and the puck (by its
-    // rigid body); the handle, or -1 when the table is full.
+    // A person (by his body: his current physics state), the puck (by its
+    // rigid body) and a goal; the handle, or -1 when the table is full.
     int RegisterPlayer(tPhysicsBiped* body);
     int RegisterPuck(tPhysicsPuck* puck);
+    int RegisterNet(tNet* net);
     // Frees a slot; handles outside 0 to 39 are ignored.
     void UnregisterObject(int handle);
     bool IsRegistered(int handle) const { return InRange(handle) && rTable[handle] != nullptr; }
