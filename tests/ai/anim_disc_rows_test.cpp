@@ -481,6 +481,39 @@ TEST_F(AnimDiscRows, RootMotionDoesWhatTheRowSays)
     }
 }
 
+TEST_F(AnimDiscRows, RowsThatMatchTheSkatersSpeedHaveAPaceOfTheirOwn)
+{
+    // A cycle played at the skater's speed is timed by the ground its root
+    // covers: it must cover some, at a skating pace, or the time scale
+    // comes out infinite or absurd.
+    int scaled = 0;
+    for (eAnimIndex row : kTableRows) {
+        if (animLink[row][ALC_SCALE_SPEED_TO_TRANSLATION] == 0)
+            continue;
+        ++scaled;
+        SCOPED_TRACE(AnimIndexName(row));
+        DadiAnimSkeletonQ* a = Row(row);
+        bVector2 p0, p1;
+        a->GetRootTranslation(&p0, a->Interval.start);
+        a->GetRootTranslation(&p1, a->Interval.end);
+        const float pace = std::hypot(p1.x - p0.x, p1.y - p0.y) / (a->Interval.end / 30.0f);
+        EXPECT_GT(pace, 3.0f);
+        EXPECT_LT(pace, 9.0f);
+    }
+    EXPECT_GE(scaled, 14);
+    // The turbo strides cover more ground than the plain ones, the casual
+    // ones less.
+    auto pace = [&](eAnimIndex row) {
+        DadiAnimSkeletonQ* a = Row(row);
+        bVector2 p0, p1;
+        a->GetRootTranslation(&p0, 0.0f);
+        a->GetRootTranslation(&p1, a->Interval.end);
+        return std::hypot(p1.x - p0.x, p1.y - p0.y) / (a->Interval.end / 30.0f);
+    };
+    EXPECT_GT(pace(ANM_SKATE_TURBO_WP), pace(ANM_SKATE_WP) + 1.0f);
+    EXPECT_LT(pace(ANM_SKATE_CASUAL_02), pace(ANM_SKATE) - 1.0f);
+}
+
 TEST_F(AnimDiscRows, ASpinDekeTurnsTheSkaterRightRound)
 {
     for (eAnimIndex row : {ANM_DEKE_SPIN_CW, ANM_DEKE_SPIN_CCW, ANM_DEKE_SPIN_CW_WP, ANM_DEKE_SPIN_CCW_WP}) {
