@@ -514,6 +514,27 @@ TEST_F(AnimDiscRows, RowsThatMatchTheSkatersSpeedHaveAPaceOfTheirOwn)
     EXPECT_LT(pace(ANM_SKATE_CASUAL_02), pace(ANM_SKATE) - 1.0f);
 }
 
+TEST_F(AnimDiscRows, NobodySinksIntoTheIce)
+{
+    // Kneeling, lying on one side, sitting or skating, no joint goes more
+    // than a few centimetres below the ice.
+    for (eAnimIndex row : kTableRows) {
+        SCOPED_TRACE(AnimIndexName(row));
+        DadiAnimSkeletonQ* a = Row(row);
+        float lowest = 1.0f, at = 0.0f;
+        for (float f = 0.0f; f <= a->Interval.end; f += 1.0f) {
+            const Posed p = Pose(a, f);
+            for (int n = 0; n < kBipedJoints; ++n) {
+                if (p.At(n).z < lowest) {
+                    lowest = p.At(n).z;
+                    at = f;
+                }
+            }
+        }
+        EXPECT_GT(lowest, -0.05f) << "frame " << at;
+    }
+}
+
 TEST_F(AnimDiscRows, ASpinDekeTurnsTheSkaterRightRound)
 {
     for (eAnimIndex row : {ANM_DEKE_SPIN_CW, ANM_DEKE_SPIN_CCW, ANM_DEKE_SPIN_CW_WP, ANM_DEKE_SPIN_CCW_WP}) {

@@ -134,13 +134,17 @@ void BlockPose(Pose& p, int side, double a)
         Sides(p, LCalf, {0, 0, -0.8 - 1.3 * a}, {0, 0, -0.8 - 1.3 * a});
         p.bend[Spine][2] += 0.15 * a;
         Sides(p, LUpperArm, {0, 0.2 + 0.8 * a, 0.55 - 0.2 * a}, {0, 0.1 + 0.8 * a, 0.35});
-        p.rootOffset[2] -= 0.42 * a;
+        p.rootOffset[2] -= 0.34 * a;
     } else {
-        p.bend[Bip01][0] = side * 1.15 * a;
-        Sides(p, LThigh, {0, 0.2 * a, 0.45 + 0.2 * a}, {0, 0.2 * a, 0.45 + 0.2 * a});
+        // The knees come up first, so that rolled over he lies along the
+        // ice rather than through it.
+        const double tuck = std::min(1.0, 1.6 * a), roll = a * a;
+        p.bend[Bip01][0] = side * 1.0 * roll;
+        Sides(p, LThigh, {0, 0.1 * tuck, 0.45 + 0.9 * tuck}, {0, 0.1 * tuck, 0.45 + 0.9 * tuck});
+        Sides(p, LCalf, {0, 0, -0.8 - 0.9 * tuck}, {0, 0, -0.8 - 0.9 * tuck});
         p.bend[Spine][2] += 0.2 * a;
-        p.rootOffset[1] += side * 0.25 * a;
-        p.rootOffset[2] -= 0.62 * a;
+        p.rootOffset[1] += side * 0.25 * roll;
+        p.rootOffset[2] -= 0.42 * roll;
     }
 }
 
@@ -169,7 +173,7 @@ void StopPose(Pose& p, double u, int side)
     p.bend[Spine][2] += 0.3 * s;
     p.bend[Spine][0] += 0.25 * side * s;
     Sides(p, LThigh, {0.4 * s, 0.5 * s, 0.45}, {-0.3 * s, 0.2 * s, 0.6});
-    p.rootOffset[2] -= 0.1 * s;
+    p.rootOffset[2] -= 0.03 * s;
 }
 
 BodyFrames Forward(const Pose& p)
