@@ -1,7 +1,9 @@
 // The test disc's people skeletons and animations: a procedural 33-joint
 // biped (the skater tree "player" and the goalie tree "Player") and a set of
 // synthetic keyed animations in the animation package "anims.pck", named
-// after the animation rows they play.
+// after the animation rows they play. In every skater animation the stick's
+// blade rests on the ice with the puck joint at it, so a pickup, a carried
+// puck and a look ahead at a frame all find the puck where the blade is.
 #pragma once
 
 #include <array>
