@@ -17,6 +17,7 @@
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/animation/animlist.h"
+#include "Global/src/eventman/EventTypes.h"
 #include "Global/src/inventory/Inventory.h"
 #include "bWare/inc/bFile.h"
 #include "host/iop/iop.h"
@@ -348,6 +349,33 @@ TEST_F(AnimDiscRows, ActionFramesPassBeforeTheLinkPoint)
     }
 }
 
+TEST_F(AnimDiscRows, PassesSwishAsThePuckGoesAndStopsSprayIce)
+{
+    struct Case {
+        eAnimIndex row;
+        int event;
+        float from, to;   // the frames the one key falls between
+    };
+    const Case cases[] = {
+        {ANM_PASS1200, ET_STICK_SWIPE, 5, 5}, {ANM_PASS1030, ET_STICK_SWIPE, 5, 5},
+        {ANM_PASS0900, ET_STICK_SWIPE, 5, 5}, {ANM_PASS0730, ET_STICK_SWIPE, 5, 5},
+        {ANM_PASS0600, ET_STICK_SWIPE, 5, 5}, {ANM_PASS0430, ET_STICK_SWIPE, 5, 5},
+        {ANM_PASS0300, ET_STICK_SWIPE, 5, 5}, {ANM_PASS0130, ET_STICK_SWIPE, 5, 5},
+        {ANM_STOP_L_BRIDGE, ET_SKATESPRAY, 1, 8}, {ANM_STOP_R_BRIDGE, ET_SKATESPRAY, 1, 8},
+        {ANM_SKATEBACKWARDS_STOP, ET_SKATESPRAY, 1, 8}, {ANM_STOP_R, ET_SKATESPRAY, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(AnimIndexName(c.row));
+        DadiAnimSkeletonQ* a = Row(c.row);
+        int values[4];
+        ASSERT_EQ(a->GetChannelValue(kEventChannelId, 0.0f, a->Interval.end, values, nullptr, nullptr, 4), 1);
+        EXPECT_EQ(values[0], c.event);
+        // Delivered in the window that holds its frame and no earlier.
+        EXPECT_EQ(a->GetChannelValue(kEventChannelId, 0.0f, c.from - 0.5f, values, nullptr, nullptr, 4), 0);
+        EXPECT_EQ(a->GetChannelValue(kEventChannelId, 0.0f, c.to, values, nullptr, nullptr, 4), 1);
+    }
+}
+
 TEST_F(AnimDiscRows, ThePuckLiesOnTheIceAtTheBladeAtEachPickupFrame)
 {
     for (const ActionFrame& c : kActionFrames) {
@@ -393,7 +421,10 @@ TEST_F(AnimDiscRows, ACarriedPuckStaysOnTheBladeOnTheIce)
             }
         }
     }
-    // Stick handling works the puck on its own side of the body.
+    // Stick handling works the puck on its own side of the body; the side
+    // and centre animations are mixed, so their taps keep one time.
+    EXPECT_EQ(Row(ANM_STICK_LEFT)->Interval.end, Row(ANM_STICK_CENTRE)->Interval.end);
+    EXPECT_EQ(Row(ANM_STICK_RIGHT)->Interval.end, Row(ANM_STICK_CENTRE)->Interval.end);
     const float left = Pose(Row(ANM_STICK_LEFT), 0.0f).At(kPuckJoint).y;
     const float centre = Pose(Row(ANM_STICK_CENTRE), 0.0f).At(kPuckJoint).y;
     const float right = Pose(Row(ANM_STICK_RIGHT), 0.0f).At(kPuckJoint).y;
