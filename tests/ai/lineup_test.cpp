@@ -237,6 +237,47 @@ TEST_F(LineupTest, AnInjuredGoalieIsReplacedOnlyByAFitGoalieOfTheRoster)
     EXPECT_EQ(OnIce().goalie, 0);
 }
 
+TEST_F(LineupTest, WhenTheMatchIsOverThePlayerOfTheGameTakesTheIce)
+{
+    tNormalGame match;
+    tGame* savedMatch = pTheGame;
+    pTheGame = &match;
+    tGameData* data = game->GetGameData();
+    const struct {
+        int side;        // whose player is the star
+        int star;        // his roster slot
+        int skaters[5];
+        int goalie;
+        const char* what;
+    } cases[] = {
+        {0, 9, {9, 14, 15, 3, 4}, 1, "a skater off the line takes the centre"},
+        {0, 3, {3, 14, 15, 2, 4}, 1, "the line's left wing moves to centre"},
+        {0, 0, {2, 14, 15, 3, 4}, 0, "the other goalie goes in"},
+        {1, 9, {2, 14, 15, 3, 4}, 1, "the other side's star stays off this side's ice"},
+    };
+    for (const auto& c : cases) {
+        // Sudden death decided: the side of the star won it.
+        data->period = 4;
+        data->score[c.side] = 1;
+        data->score[1 - c.side] = 0;
+        for (int side = 0; side < 2; ++side)
+            for (int slot = 0; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot)
+                *game->GetPlayerGameStats(side, slot) = tPlayerGameStats{};
+        tPlayerGameStats* s = game->GetPlayerGameStats(c.side, c.star);
+        s->timeOnIce = 0.5f;
+        s->goals = 3;
+        team.SetPlayersOnIce();
+        ExpectSkaters(c.skaters, c.what);
+        EXPECT_EQ(OnIce().goalie, c.goalie) << c.what;
+    }
+    // Not over yet: the line-up is the line's.
+    data->period = 2;
+    team.SetPlayersOnIce();
+    ExpectSkaters({2, 14, 15, 3, 4}, "during the match");
+    EXPECT_EQ(OnIce().goalie, 1);
+    pTheGame = savedMatch;
+}
+
 // A regular match of the fixture's two small sides (two skaters and a
 // goalie each), with the two goals and the match database.
 class TeamMeterTest : public PlayerFixture {

@@ -27,26 +27,34 @@ protected:
     {
         SceneFixture::SetUp();
         Build(4);
-        savedGameClock = tGame::pGameClock;
-        gameClock = new tGameClock(0.0f, PERIOD_LENGTH, 1.0f, nTS_INGAME, nullptr, false);
-        gameClock->m_fPeriodLen = PERIOD_LENGTH;
-        tGame::pGameClock = gameClock;
-        for (int side = 0; side < 2; ++side) {
-            boxes[side] = new tPenaltyBox(&scene->teams[side]);
-            scene->teams[side].m_pPenaltyBox = boxes[side];
-        }
+        MakeBoxes();
         expiryRecorder = events->AddEventHandler(RecordExpiry, this, 1000, ED_ALL, 1);
     }
     void TearDown() override
     {
         events->RemoveEventHandler(expiryRecorder);
+        DropBoxes();
+        SceneFixture::TearDown();
+    }
+
+    // The boxes are the test's: a side lets go of its box before it goes.
+    // Penalties are timed by the scene's match's period.
+    void MakeBoxes()
+    {
+        ASSERT_NE(tGame::pGameClock, nullptr);
+        tGame::pGameClock->m_fPeriodLen = PERIOD_LENGTH;
+        for (int side = 0; side < 2; ++side) {
+            boxes[side] = new tPenaltyBox(&scene->teams[side]);
+            scene->teams[side].m_pPenaltyBox = boxes[side];
+        }
+    }
+    void DropBoxes()
+    {
         for (int side = 0; side < 2; ++side) {
             scene->teams[side].m_pPenaltyBox = nullptr;
             delete boxes[side];
+            boxes[side] = nullptr;
         }
-        tGame::pGameClock = savedGameClock;
-        delete gameClock;
-        SceneFixture::TearDown();
     }
 
     tTeam& Home() { return scene->teams[0]; }
@@ -95,8 +103,6 @@ protected:
     tPenaltyBox* boxes[2] = {};
     std::vector<std::pair<int, int>> expiries;  // side, roster number
     tEventHandlerNode* expiryRecorder = nullptr;
-    tGameClock* gameClock = nullptr;
-    tGameClock* savedGameClock = nullptr;
 };
 
 TEST_F(PenaltyBoxTest, AFightCostsAQuarterOfThePeriodAndAnythingElseATenth)
@@ -307,13 +313,9 @@ TEST_F(PenaltyBoxTest, APowerPlayGoalEndsTheLongestRunningPenaltyButNeverAFight)
         {ePR_FIGHTING, ePR_CHARGING, 0.5f, 0.0f, -1},
     };
     for (const auto& c : cases) {
+        DropBoxes();
         Build(4);
-        delete boxes[0];
-        boxes[0] = new tPenaltyBox(&scene->teams[0]);
-        scene->teams[0].m_pPenaltyBox = boxes[0];
-        delete boxes[1];
-        boxes[1] = new tPenaltyBox(&scene->teams[1]);
-        scene->teams[1].m_pPenaltyBox = boxes[1];
+        MakeBoxes();
 
         tSkater* players[2] = {&HomeSkater(0), &HomeSkater(1)};
         Penalize({{0, c.first}, {1, c.second}});

@@ -206,6 +206,24 @@ void tTeam::SetPlayersOnIce()
     }
     onIce.goalie = m_nCurrentGoalieRosterIndex;
 
+    // The player of the game takes the last bow on the ice.
+    tNormalGame* match = RegularMatch();
+    if (match != nullptr && match->GameIsOver()) {
+        const tPlayerRelation star = db->PickPlayerOfTheGame();
+        const int slot = static_cast<int>(star.rosterIndex);
+        if (static_cast<int>(star.teamIndex) == side && ValidRosterSlot(slot)) {
+            if (slot == 0 || slot == 1) {
+                onIce.goalie = slot;
+            } else {
+                // Already on the line he moves to centre rather than appear twice.
+                for (int i = 1; i < NUM_SKATER_SLOTS; ++i)
+                    if (onIce.skaters[i] == slot)
+                        onIce.skaters[i] = onIce.skaters[0];
+                onIce.skaters[0] = slot;
+            }
+        }
+    }
+
     db->SetBenchPlayers(static_cast<eSIDES>(side));
 }
 
