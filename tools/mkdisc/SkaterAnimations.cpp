@@ -216,7 +216,8 @@ StickKeys AimStick(const Pose& p)
     // shaft, and its z axis lies level, across the shaft.
     const Vec3 w = Scale(Sub(blade, grip), 1 / Length(Sub(blade, grip)));
     Vec3 across = Cross(w, {0, 0, 1});
-    across = Scale(across, 1 / Length(across));
+    // A stick straight up and down has no level cross axis of its own.
+    across = Length(across) > 1e-9 ? Scale(across, 1 / Length(across)) : Vec3{0, 1, 0};
     const Vec3 e2 = Cross(across, w);
     const double bx = kBladeInProp[0] / length, by = kBladeInProp[1] / length;
     const Mat3 world = {Add(Scale(w, bx), Scale(e2, -by)), Add(Scale(w, by), Scale(e2, bx)), across};
@@ -304,8 +305,6 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         ApplyStyle(g, t, &p);
         return true;
     }
-    case AnimKind::SkateBackwards:
-        return false;
     case AnimKind::BackwardsCrossover:
         SkaterBase(p, 1.0);
         Stride(p, t, 0.5, -1.0);
