@@ -278,6 +278,47 @@ TEST_F(LineupTest, WhenTheMatchIsOverThePlayerOfTheGameTakesTheIce)
     pTheGame = savedMatch;
 }
 
+TEST_F(LineupTest, PenalizedPlayersAreDressedForTheFaceoffAndThenTakenToTheBox)
+{
+    tNormalGame match;
+    tGame* savedMatch = pTheGame;
+    pTheGame = &match;
+    const struct {
+        int penalized;
+        int faceoff;  // who takes the draw
+        const char* what;
+    } cases[] = {
+        {2, 3, "the line's centre"},
+        {9, 2, "a forward of another line"},
+    };
+    for (const auto& c : cases) {
+        tTeam side(0);
+        tPenaltyBox sideBox(&side);
+        side.m_pPenaltyBox = &sideBox;
+        sideBox.nNumActivePenalties = 1;
+        sideBox.aActivePenalties[0]->nRosterNumber = c.penalized;
+
+        side.ResetOnIceData();
+        ASSERT_NE(side.GetOnIcePlayerFromRosterNumber(c.penalized), nullptr) << c.what;
+        sideBox.AddPenalizedPlayers();
+
+        tPlayer* served = sideBox.aActivePenalties[0]->pPlayer;
+        ASSERT_NE(served, nullptr) << c.what;
+        EXPECT_EQ(served->nRosterNumber, c.penalized) << c.what;
+        EXPECT_EQ(side.GetOnIcePlayerFromRosterNumber(c.penalized), nullptr) << c.what;
+        EXPECT_EQ(side.m_nNumOnIceSkaters, 4) << c.what;
+        ASSERT_NE(side.m_aNowPlaying[0], nullptr);
+        EXPECT_EQ(side.m_aNowPlaying[0]->nRosterNumber, c.faceoff) << c.what;
+        EXPECT_NE(side.GetGoalie(), nullptr) << c.what;
+
+        side.KillOnIceData();
+        side.m_pPenaltyBox = nullptr;
+    }
+    delete pPuck;
+    pPuck = nullptr;
+    pTheGame = savedMatch;
+}
+
 // A regular match of the fixture's two small sides (two skaters and a
 // goalie each), with the two goals and the match database.
 class TeamMeterTest : public PlayerFixture {
