@@ -25,6 +25,7 @@
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTreeES.h"
 #include "tests/files/FileTestSupport.h"
+#include "tests/ai/SceneFixture.h"
 #include "tests/gRender/BipedPoseFixture.h"
 #include "tools/mkdisc/AnimationFiles.h"
 
@@ -679,6 +680,55 @@ TEST_F(PickupLookAhead, TheFuturePuckJointIsWhereTheBladeWillBe)
             EXPECT_EQ(SectorOf(std::cos(bearing), std::sin(bearing)), hand ? (8 - c.sector) % 8 : c.sector);
         }
     }
+}
+
+// The stops through the match's frames on the real rink: played back, each
+// slows the skater to a near stand along his line and turns him side-on,
+// a stop to the right clockwise, mirrored for the other hand.
+class StopFrames : public aitest::SceneFixture {};
+
+TEST_F(StopFrames, AStopSlowsHimAndTurnsHimSideOn)
+{
+    Build(1);
+    tPlayer& p = *scene->skaters[0][0];
+    struct Case {
+        eAnimIndex row;
+        uint8_t hand;
+        int turn;   // the body's turn over the stop
+    };
+    const Case cases[] = {
+        {ANM_STOP_FORWARD, 0, 16384}, {ANM_STOP_L, 0, 16384},        {ANM_STOP_R, 0, -16384},
+        {ANM_STOP_R, 1, 16384},       {ANM_STOP_R_BRIDGE, 0, -16384}, {ANM_SKATEBACKWARDS_STOP, 0, 0},
+    };
+    const unsigned short heading = 0x3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << AnimIndexName(c.row) << " hand " << int(c.hand));
+        aitest::Scene::Place(p, 0.0f, 0.0f, heading, ANM_STAND);
+        p.bHandedness = c.hand;
+        p.NewAnimState(c.row, true, false);
+        p.m_eCurrentAction = A_INCIDENTALANIM;
+        std::vector<float> speeds;
+        std::vector<bVector2> path;
+        while (p.pAnimations[0]->pAnimInfo == gAnimController.pAnimList[c.row] &&
+               p.pAnimations[0]->fTvalue < 0.999f && speeds.size() < 600) {
+            scene->Frame();
+            const bVector4& v = p.Current().b.v4Velocity;
+            speeds.push_back(std::hypot(v.x, v.y));
+            path.emplace_back(p.Current().a.v4Position.x, p.Current().a.v4Position.y);
+        }
+        ASSERT_GT(speeds.size(), 10u);
+        const size_t n = speeds.size();
+        EXPECT_GT(speeds[n / 5], 2.0f);
+        EXPECT_LT(speeds[n - 1], 0.3f * speeds[n / 5]);
+        // Along his line: forwards, or backwards for the backwards stop.
+        const float along = path.back().x * std::cos(0x3000 * 2 * M_PI / 65536.0) +
+                            path.back().y * std::sin(0x3000 * 2 * M_PI / 65536.0);
+        EXPECT_GT(c.row == ANM_SKATEBACKWARDS_STOP ? -along : along, 1.0f);
+        const int turned = static_cast<int16_t>(static_cast<uint16_t>(p.GetOrientationT1() - heading));
+        EXPECT_NEAR(turned, c.turn, 1200);
+        p.m_eCurrentAction = A_NONE;
+    }
+    p.bHandedness = 0;
 }
 
 } // namespace
