@@ -421,6 +421,38 @@ TEST_F(RefereeDropTest, ADropAnimationEndingBeforeTheReleaseFrameStillDropsThePu
     EXPECT_EQ(ref->m_eCurrentAction, A_NONE);
 }
 
+// The match's own warp to a faceoff, with the disc's drop as it is: the puck
+// goes down a second and a half at most after the warp and the drop's
+// release, and the faceoff never waits on the referee for longer.
+TEST_F(OfficialsTest, TheMatchsWarpToTheFaceoffEndsInTheDrop)
+{
+    PlaceReferee(0.0f, -1.0f);
+    tNormalGame* match = static_cast<tNormalGame*>(pTheGame);
+    ASSERT_NE(match, nullptr);
+    ASSERT_EQ(match->GetGameType(), GT_NORMAL);
+    match->PSS_WarpToFaceoff();
+    ASSERT_EQ(tGame::ePlaySubState, PSS_DROP_PUCK);
+    EXPECT_EQ(ref->m_eCurrentDesire, D_FACEOFF);
+    const float delay = ref->m_pDesireClock->end;
+    EXPECT_GE(delay, 1.0f);
+    EXPECT_LT(delay, 1.5f);
+
+    DadiAnimSkeletonQ* drop = gAnimController.pAnimList[ANM_REFEREE_DROP_PUCK]->pAASQ;
+    ASSERT_NE(drop, nullptr);
+    const float dropSeconds = 1.0f / gAnimController.pAnimList[ANM_REFEREE_DROP_PUCK]->fTscale;
+    const int limit = static_cast<int>((delay + dropSeconds) * 60.0f) + 3;
+    int frame = 0;
+    while (tGame::ePlaySubState == PSS_DROP_PUCK && frame < limit) {
+        scene->Frame();
+        ++frame;
+    }
+    EXPECT_EQ(tGame::ePlaySubState, PSS_DOING_FACEOFF) << "still waiting after " << frame << " frames";
+    EXPECT_GT(frame, static_cast<int>(delay * 60.0f) - 2) << "not before his delay";
+    EXPECT_TRUE(scene->puck->bVisible);
+    scene->Run(1);
+    EXPECT_EQ(Heard(ET_PUCKDROPPED), 1);
+}
+
 TEST_F(OfficialsTest, WithAnActionHeThinksOfNothingElse)
 {
     PlaceReferee(REF_X, 0.0f);

@@ -7,6 +7,7 @@
 #include "Global/src/phobject/PhysicsBiped.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/zones/PositionTable.h"
+#include "tests/ai/SceneFixture.h"
 
 namespace {
 
@@ -117,6 +118,53 @@ TEST_F(PositionRegistration, AShotPuckIsMeasuredAfreshWithinTheFrame)
     delete puck;
     pVtab->UnregisterObject(s);
     delete skater;
+}
+
+// Players of both sides on the real rink: a side attacking -y reads its zones
+// through the mirror table, so the same spot of its attack is the same zone.
+class ZonesOfBothSides : public aitest::SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        Build(1);
+    }
+};
+
+TEST_F(ZonesOfBothSides, MirroredSpotsAreOneZoneSeenFromEitherEnd)
+{
+    struct Case {
+        const char* what;
+        float x, y;  // the home player's spot; the away player stands at (-x, -y)
+        int zone;    // the home player's zone
+        bool same;   // the away player's zone, mirrored, is the same
+    };
+    const Case cases[] = {
+        {"own corner", -9.0f, -22.0f, 4, true},
+        {"behind the net he attacks", 2.0f, 25.0f, 30, true},
+        {"high slot", 1.0f, 12.0f, 22, true},
+        {"point, boards side", 6.0f, 8.0f, 23, true},
+        {"neutral zone", -3.0f, 3.0f, 17, true},
+        // The lines belong to the rows and columns on their + side, so a
+        // spot on a line is not its own mirror.
+        {"on the centre line", 1.0f, 0.0f, 18, false},
+        {"on the column line", 0.0f, 5.0f, 18, false},
+    };
+    tPlayer& home = *scene->skaters[0][0];
+    tPlayer& away = *scene->skaters[1][0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.Teleport(bVector3(c.x, c.y, 0.0f));
+        away.Teleport(bVector3(-c.x, -c.y, 0.0f));
+        ++tPositionTable::VectorCacheCycle;
+        const int h = pVtab->GetZoneEntry(home.m_VThandle);
+        const int a = pVtab->GetZoneEntry(away.m_VThandle);
+        EXPECT_EQ(h, c.zone);
+        EXPECT_EQ(zremap_direction[a] == h, c.same) << "away " << a;
+        // Within a cycle the zone is the one worked out first.
+        home.Teleport(bVector3(0.0f, 30.0f, 0.0f));
+        EXPECT_EQ(pVtab->GetZoneEntry(home.m_VThandle), h);
+    }
 }
 
 }  // namespace
