@@ -1046,9 +1046,11 @@ TEST_F(StayInRingTest, HeSkatesToTheSpotAndStopsWithinTwoMetres)
             continue;
         }
         EXPECT_LE(Apart(p->m_aDesiredDirection, kUp), 2);
-        EXPECT_EQ(p->m_aDesiredBodyDirection, static_cast<unsigned short>(p->m_aDesiredDirection +
-                                                                          (c.backwards ? 0x8000 : 0)));
-        EXPECT_EQ(p->m_eCurrentStateMachine, c.backwards ? SM_BACKWARDSKATING : SM_FORWARDSKATING);
+        // A backward skater is handed to the backward machine, which turns
+        // him at once to face a spot up the ice.
+        EXPECT_EQ(p->m_aDesiredBodyDirection, p->m_aDesiredDirection);
+        EXPECT_EQ(p->m_eCurrentStateMachine, SM_FORWARDSKATING);
+        EXPECT_EQ(p->m_eLastStateMachine, c.backwards ? SM_BACKWARDSKATING : SM_NONE);
         // A loose puck: his head follows it.
         EXPECT_TRUE(p->bTrackObjectOfInterest);
         EXPECT_FLOAT_EQ(p->v3ObjectOfInterest.x, 3.0f);

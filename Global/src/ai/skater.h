@@ -11,6 +11,9 @@ enum tAvoidType : int {
     AT_AVOID_RIGHT = 2,
 };
 
+struct tGlue;
+struct tExtraGlue;
+
 class tSkater : public tPlayer {
 public:
     // Side (0 home, 1 away), roster slot and index in the side's list.
@@ -63,6 +66,11 @@ public:
 
     // The player operations the skater gives his own body.
     int ChooseGuardPuckAnim() override;
+    // The animation of a skating machine's glue row for him now: by hand,
+    // puck, turbo and skating style, and casual after the whistle. A
+    // backward row has only the hand and puck variants.
+    eAnimIndex PickAnimOutOfExtraGlue(const tExtraGlue& glue);
+    eAnimIndex PickAnimOutOfExtraGlue(const tGlue& glue);
     const void* ChoosePokeCheckAnim() override { return nullptr; }
     void InitiateDeflection(bVector3& impulse, bVector3& target) override { (void)impulse, (void)target; }
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
