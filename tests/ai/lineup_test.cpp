@@ -158,6 +158,9 @@ TEST_F(LineupTest, APenalizedPlayerNeverTakesTheFaceoff)
         {{3, 9}, {2, 14, 15, 3, 9}, "the left wing is taken: the other goes to the right"},
         {{2, 9}, {3, 14, 15, 2, 9}, "the centre on the left wing keeps his place"},
         {{14}, {2, 14, 15, 3, 4}, "a penalized defender stays where he is"},
+        // A skater serves a goalie's penalty: no goalie is dressed as one.
+        {{1}, {2, 14, 15, 3, 4}, "a goalie's penalty"},
+        {{0, 9}, {2, 14, 15, 9, 4}, "a goalie's and another forward's"},
     };
     team.m_eForwardLine = SC1;
     team.m_eDefensiveLine = DP1;

@@ -108,53 +108,66 @@ tNormalGame* RegularMatch()
 // The rules are not called yet: no penalty is ever queued.
 bool tNormalGame::QueuePenalty(ePenaltyReason, tPlayer*) { return false; }
 
-void tTeam::SetPlayersOnIce()
-{
-    cDBGame* db = Db();
-    if (db == nullptr)
-        return;
-    const int side = m_nTeamType;
-    tOnIce& onIce = db->mOnIce[side];
-    const unsigned team = db->mGameTeams[side];
-    const tFELineup* lineup = cDBLineups::mspInstance != nullptr ? cDBLineups::mspInstance->GetLineup(team) : nullptr;
-    cDBRosters* rosters = cDBRosters::mDBRostersInstance;
-    auto slotOf = [&](unsigned uid) -> int {
+namespace {
+
+// Roster slots of the line-up's players, for one team of the tables.
+struct tLineupSource {
+    unsigned team;
+    const tFELineup* lineup;
+    cDBRosters* rosters;
+
+    int SlotOf(unsigned uid) const
+    {
         if (rosters == nullptr || uid == EMPTY_SLOT)
             return EMPTY_SLOT;
         return static_cast<int>(rosters->GetRosterIndex(team, uid));
-    };
+    }
+    int Forward(int line, int member) const
+    {
+        return lineup != nullptr ? SlotOf(lineup->forwards[line].skaters[member]) : EMPTY_SLOT;
+    }
+    int Defender(int pair, int member) const
+    {
+        return lineup != nullptr ? SlotOf(lineup->defense[pair].skaters[member]) : EMPTY_SLOT;
+    }
+};
 
-    const int line = m_eForwardLine >= 0 && m_eForwardLine < NUM_FORWARD_LINES ? m_eForwardLine : SC1;
+bool OnLine(const tOnIce& onIce, int slot)
+{
+    for (int i = 0; i < NUM_SKATER_SLOTS; ++i)
+        if (onIce.skaters[i] == slot)
+            return true;
+    return false;
+}
+
+void TakeLines(tOnIce& onIce, const tLineupSource& src, int line, int firstPair)
+{
     for (int m = 0; m < 3; ++m)
-        onIce.skaters[FORWARD_SLOTS[m]] = lineup != nullptr ? slotOf(lineup->forwards[line].skaters[m]) : EMPTY_SLOT;
+        onIce.skaters[FORWARD_SLOTS[m]] = src.Forward(line, m);
 
     // A forward dressed on a defence pair too plays forward; his place on
     // defence goes to the same side of the next pair.
-    const int firstPair = m_eDefensiveLine >= 0 && m_eDefensiveLine < NUM_DEFENCE_PAIRS ? m_eDefensiveLine : DP1;
     for (int m = 0; m < 2; ++m) {
         int pair = firstPair;
         int slot = EMPTY_SLOT;
         for (int tries = 0; tries < NUM_DEFENCE_PAIRS; ++tries) {
-            slot = lineup != nullptr ? slotOf(lineup->defense[pair].skaters[m]) : EMPTY_SLOT;
+            slot = src.Defender(pair, m);
             if (slot != onIce.skaters[0] && slot != onIce.skaters[3] && slot != onIce.skaters[4])
                 break;
             pair = (pair + 1) % NUM_DEFENCE_PAIRS;
         }
         onIce.skaters[1 + m] = slot;
     }
+}
 
-    // A penalized player never takes the faceoff: a penalized centre swaps
-    // with a wing. One who is not on this line still has to exist as a
-    // player for the box to hold him, so he takes a wing's place; a wing
-    // already holding a penalized player is left to him.
-    const tPenaltyBox* box = m_pPenaltyBox;
+// A penalized player never takes the faceoff: a penalized centre swaps with
+// a wing. One who is not on this line still has to exist as a player for
+// the box to hold him, so he takes a wing's place; a wing already holding a
+// penalized player is left to him. A goalie's penalty is served by a skater
+// (the box takes the last one), so a goalie is never dressed as a skater.
+void DressPenalized(tOnIce& onIce, const tPenaltyBox* box)
+{
     const int penalties = box != nullptr ? box->nNumActivePenalties : 0;
-    for (int k = 0; k < penalties; ++k)
-        if (onIce.skaters[0] == box->aActivePenalties[k]->nRosterNumber) {
-            const int wing = k == 0 ? 3 : 4;
-            onIce.skaters[0] = onIce.skaters[wing];
-            onIce.skaters[wing] = box->aActivePenalties[k]->nRosterNumber;
-        }
     auto penalized = [&](int slot) {
         for (int k = 0; k < penalties; ++k)
             if (box->aActivePenalties[k]->nRosterNumber == slot)
@@ -163,10 +176,15 @@ void tTeam::SetPlayersOnIce()
     };
     for (int k = 0; k < penalties; ++k) {
         const int r = box->aActivePenalties[k]->nRosterNumber;
-        bool onLine = false;
-        for (int i = 0; i < NUM_SKATER_SLOTS; ++i)
-            onLine = onLine || onIce.skaters[i] == r;
-        if (onLine)
+        if (onIce.skaters[0] == r) {
+            const int wing = k == 0 ? 3 : 4;
+            onIce.skaters[0] = onIce.skaters[wing];
+            onIce.skaters[wing] = r;
+        }
+    }
+    for (int k = 0; k < penalties; ++k) {
+        const int r = box->aActivePenalties[k]->nRosterNumber;
+        if (OnLine(onIce, r) || r < FIRST_SKATER_ROSTER_SLOT)
             continue;
         for (int wing = 3; wing <= 4; ++wing)
             if (!penalized(onIce.skaters[wing])) {
@@ -174,29 +192,70 @@ void tTeam::SetPlayersOnIce()
                 break;
             }
     }
+}
 
-    // A place the line-up leaves empty takes the first fit skater not yet
-    // on the ice.
+// A place the line-up leaves empty takes the first fit skater not yet on
+// the ice.
+void FillEmptyPlaces(tOnIce& onIce, cDBGame* db, int side)
+{
     for (int i = 0; i < NUM_SKATER_SLOTS; ++i) {
         if (onIce.skaters[i] != EMPTY_SLOT)
             continue;
-        for (int slot = FIRST_SKATER_ROSTER_SLOT; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot) {
-            bool taken = false;
-            for (int j = 0; j < NUM_SKATER_SLOTS; ++j)
-                taken = taken || onIce.skaters[j] == slot;
-            if (!taken && RosterSlotFilled(db, side, slot) && !Injured(db, side, slot)) {
+        for (int slot = FIRST_SKATER_ROSTER_SLOT; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot)
+            if (!OnLine(onIce, slot) && RosterSlotFilled(db, side, slot) && !Injured(db, side, slot)) {
                 onIce.skaters[i] = slot;
                 break;
             }
-        }
     }
+}
+
+// The player of the game takes the last bow on the ice: in net, or at
+// centre (moving there rather than appearing twice when already on the line).
+void StarTakesTheIce(tOnIce& onIce, cDBGame* db, int side)
+{
+    tNormalGame* match = RegularMatch();
+    if (match == nullptr || !match->GameIsOver())
+        return;
+    const tPlayerRelation star = db->PickPlayerOfTheGame();
+    const int slot = static_cast<int>(star.rosterIndex);
+    if (static_cast<int>(star.teamIndex) != side || !ValidRosterSlot(slot))
+        return;
+    if (slot < FIRST_SKATER_ROSTER_SLOT) {
+        onIce.goalie = slot;
+        return;
+    }
+    for (int i = 1; i < NUM_SKATER_SLOTS; ++i)
+        if (onIce.skaters[i] == slot)
+            onIce.skaters[i] = onIce.skaters[0];
+    onIce.skaters[0] = slot;
+}
+
+}  // namespace
+
+void tTeam::SetPlayersOnIce()
+{
+    cDBGame* db = Db();
+    if (db == nullptr)
+        return;
+    const int side = m_nTeamType;
+    tOnIce& onIce = db->mOnIce[side];
+    const unsigned team = db->mGameTeams[side];
+    const tLineupSource src{team,
+                            cDBLineups::mspInstance != nullptr ? cDBLineups::mspInstance->GetLineup(team) : nullptr,
+                            cDBRosters::mDBRostersInstance};
+
+    const int line = m_eForwardLine >= 0 && m_eForwardLine < NUM_FORWARD_LINES ? m_eForwardLine : SC1;
+    const int pair = m_eDefensiveLine >= 0 && m_eDefensiveLine < NUM_DEFENCE_PAIRS ? m_eDefensiveLine : DP1;
+    TakeLines(onIce, src, line, pair);
+    DressPenalized(onIce, m_pPenaltyBox);
+    FillEmptyPlaces(onIce, db, side);
 
     // The goalie stays in net once chosen. An injured goalie gives way to
     // the other goalie slot when that slot holds a fit goalie of the roster.
     if (m_nCurrentGoalieRosterIndex == EMPTY_SLOT) {
-        m_nCurrentGoalieRosterIndex = lineup != nullptr ? slotOf(lineup->goalie) : EMPTY_SLOT;
-        if (!RosterSlotFilled(db, side, m_nCurrentGoalieRosterIndex) && rosters != nullptr)
-            m_nCurrentGoalieRosterIndex = rosters->GetBestGoalie(team);
+        m_nCurrentGoalieRosterIndex = src.lineup != nullptr ? src.SlotOf(src.lineup->goalie) : EMPTY_SLOT;
+        if (!RosterSlotFilled(db, side, m_nCurrentGoalieRosterIndex) && src.rosters != nullptr)
+            m_nCurrentGoalieRosterIndex = src.rosters->GetBestGoalie(team);
     }
     if ((m_nCurrentGoalieRosterIndex == 0 || m_nCurrentGoalieRosterIndex == 1) &&
         Injured(db, side, m_nCurrentGoalieRosterIndex)) {
@@ -206,24 +265,7 @@ void tTeam::SetPlayersOnIce()
     }
     onIce.goalie = m_nCurrentGoalieRosterIndex;
 
-    // The player of the game takes the last bow on the ice.
-    tNormalGame* match = RegularMatch();
-    if (match != nullptr && match->GameIsOver()) {
-        const tPlayerRelation star = db->PickPlayerOfTheGame();
-        const int slot = static_cast<int>(star.rosterIndex);
-        if (static_cast<int>(star.teamIndex) == side && ValidRosterSlot(slot)) {
-            if (slot == 0 || slot == 1) {
-                onIce.goalie = slot;
-            } else {
-                // Already on the line he moves to centre rather than appear twice.
-                for (int i = 1; i < NUM_SKATER_SLOTS; ++i)
-                    if (onIce.skaters[i] == slot)
-                        onIce.skaters[i] = onIce.skaters[0];
-                onIce.skaters[0] = slot;
-            }
-        }
-    }
-
+    StarTakesTheIce(onIce, db, side);
     db->SetBenchPlayers(static_cast<eSIDES>(side));
 }
 
