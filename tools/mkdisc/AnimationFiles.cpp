@@ -573,19 +573,12 @@ RootMotion RootAt(const GeneratedAnimation& g, double t)
     }
 }
 
-// Whether the animation keeps its stick's blade on the ice (its poses do
-// throughout or not at all).
-bool AimsStick(const GeneratedAnimation& g)
-{
-    return PoseAt(g, 0.0).aimStick;
-}
-
-bool Animated(const GeneratedAnimation& g, int joint)
+bool Animated(bool aimed, int joint)
 {
     // Fingers, props and the puck hold their rest pose, but for the stick
     // (in either hand's prop) of an animation that aims it.
     if (joint == RProp || joint == LProp)
-        return AimsStick(g);
+        return aimed;
     return !(joint >= LFinger0 && joint <= LProp) && !(joint >= RFinger0 && joint <= RProp) && joint != HeadProp &&
            joint != Puck && joint != Pelvis;
 }
@@ -595,30 +588,52 @@ bool CarriesTranslation(int joint)
     return joint == Bip01 || joint == HeadProp || joint == LProp || joint == RProp || joint == Puck;
 }
 
-std::array<float, 4> LocalRotation(int joint, const Vec3& bend)
+std::array<float, 4> ToFloats(const Quat& q)
 {
-    const Quat q = ToQuat(BentLocalFrame(joint, bend));
     return {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3])};
 }
 
-// The keys of one joint over frames [first, first + count).
-void JointKeys(const GeneratedAnimation& g, int joint, int first, int count,
-               std::vector<cSkeletonJointListCQ>* rotation, std::vector<std::array<float, 3>>* translation)
+std::array<float, 4> LocalRotation(int joint, const Vec3& bend)
 {
+    return ToFloats(ToQuat(BentLocalFrame(joint, bend)));
+}
+
+// The poses of a run of frames, posed once for all the joints, and where
+// each puts the stick when the animation keeps its blade on the ice (its
+// poses do throughout or not at all).
+struct FramePoses {
+    std::vector<Pose> pose;
+    std::vector<StickKeys> stick;
+    bool aimed = false;
+};
+
+FramePoses PosesOf(const GeneratedAnimation& g, int first, int count)
+{
+    FramePoses run;
     const int last = std::max(1, g.frames - 1);
-    const bool aimed = (joint == RProp || joint == LProp || joint == Puck) && AimsStick(g);
+    for (int f = first; f < first + count; ++f)
+        run.pose.push_back(PoseAt(g, static_cast<double>(f) / last));
+    run.aimed = !run.pose.empty() && run.pose.front().aimStick;
+    if (run.aimed)
+        for (const Pose& pose : run.pose)
+            run.stick.push_back(AimStick(pose));
+    return run;
+}
+
+// The keys of one joint over a run of frames.
+void JointKeys(const FramePoses& run, int joint, std::vector<cSkeletonJointListCQ>* rotation,
+               std::vector<std::array<float, 3>>* translation)
+{
+    const int count = static_cast<int>(run.pose.size());
+    const bool aimed = run.aimed && (joint == RProp || joint == LProp || joint == Puck);
     std::array<float, 4> previous = {1, 0, 0, 0};
-    for (int f = first; f < first + (Animated(g, joint) ? count : 1); ++f) {
-        const Pose pose = PoseAt(g, static_cast<double>(f) / last);
-        std::array<float, 4> q = LocalRotation(joint, pose.bend[joint]);
-        if (aimed && joint != Puck) {
-            const StickKeys stick = AimStick(pose);
-            const Quat aim = ToQuat(joint == RProp ? stick.prop : stick.twin);
-            q = {static_cast<float>(aim[0]), static_cast<float>(aim[1]), static_cast<float>(aim[2]),
-                 static_cast<float>(aim[3])};
-        }
+    const int rotationKeys = Animated(run.aimed, joint) ? count : 1;
+    for (int i = 0; i < rotationKeys; ++i) {
+        std::array<float, 4> q = LocalRotation(joint, run.pose[i].bend[joint]);
+        if (aimed && joint != Puck)
+            q = ToFloats(ToQuat(joint == RProp ? run.stick[i].prop : run.stick[i].twin));
         // Neighbouring keys stay in one hemisphere.
-        if (f > first && q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0)
+        if (i > 0 && q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0)
             for (float& c : q)
                 c = -c;
         previous = q;
@@ -628,16 +643,15 @@ void JointKeys(const GeneratedAnimation& g, int joint, int first, int count,
         return;
     const Vec3 rest = RestLocalTranslation(joint);
     const bool keyed = joint == Bip01 || (aimed && joint != RProp);
-    for (int f = first; f < first + (keyed ? count : 1); ++f) {
-        const Pose pose = PoseAt(g, static_cast<double>(f) / last);
+    for (int i = 0; i < (keyed ? count : 1); ++i) {
         Vec3 t = rest;
         if (joint == Bip01)
             for (int a = 0; a < 3; ++a)
-                t[a] += pose.rootOffset[a];
+                t[a] += run.pose[i].rootOffset[a];
         if (aimed && joint == Puck)
-            t = AimStick(pose).puck;
+            t = run.stick[i].puck;
         if (aimed && joint == LProp)
-            t = AimStick(pose).twinAt;
+            t = run.stick[i].twinAt;
         translation->push_back({static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
     }
 }
@@ -902,8 +916,9 @@ AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& 
     }
     a.rotationKeys.resize(kBipedJoints);
     a.translationKeys.resize(kBipedJoints);
+    const FramePoses run = PosesOf(g, 0, keys);
     for (int j = 0; j < kBipedJoints; ++j)
-        JointKeys(g, j, 0, keys, &a.rotationKeys[j], &a.translationKeys[j]);
+        JointKeys(run, j, &a.rotationKeys[j], &a.translationKeys[j]);
 
     const int last = std::max(1, g.frames - 1);
     for (int f = 0; f < g.frames; ++f) {
@@ -984,9 +999,9 @@ Bytes AnimationPackage()
         for (int block = 1; block < kCinematicBlocks; ++block) {
             std::vector<std::vector<cSkeletonJointListCQ>> rotation(kBipedJoints);
             std::vector<std::vector<std::array<float, 3>>> translation(kBipedJoints);
+            const FramePoses run = PosesOf(g, block * (kCinematicKeysPerBlock - 1), kCinematicKeysPerBlock);
             for (int j = 0; j < kBipedJoints; ++j)
-                JointKeys(g, j, block * (kCinematicKeysPerBlock - 1), kCinematicKeysPerBlock, &rotation[j],
-                          &translation[j]);
+                JointKeys(run, j, &rotation[j], &translation[j]);
             WriteStreamBlock(w, a.record.ID, rotation, translation);
         }
     }
