@@ -312,6 +312,22 @@ TEST_F(AnimDiscRows, EveryTableRowPlaysAnAnimationOfItsOwn)
     }
 }
 
+TEST(AnimDiscList, EachAnimationIsMadeOnceUnderANameOfItsOwn)
+{
+    // The package writes a name once: a second entry for a name already
+    // made would be dropped without a word, so none may exist, and every
+    // entry names an animation rather than a marker for none.
+    std::set<std::string> names;
+    for (const GeneratedAnimation& g : GeneratedAnimations()) {
+        const char* name = AnimRowAnimName(g.row);
+        ASSERT_NE(name, nullptr) << g.row;
+        EXPECT_NE(name[0], '~') << AnimIndexName(g.row);
+        EXPECT_TRUE(names.insert(name).second) << AnimIndexName(g.row) << " makes " << name << " again";
+    }
+    for (eAnimIndex row : kTableRows)
+        EXPECT_EQ(names.count(AnimRowAnimName(row)), 1u) << AnimIndexName(row);
+}
+
 TEST_F(AnimDiscRows, ActionFramesPassBeforeTheLinkPoint)
 {
     // Played the way the animation logic plays a row, at 60 frames a
