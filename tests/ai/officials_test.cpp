@@ -322,6 +322,11 @@ protected:
     void WarpToFaceoff(float delay)
     {
         PlaceReferee(0.0f, -1.0f);
+        NextFaceoff(delay);
+    }
+    // The same for a referee left as the last faceoff left him.
+    void NextFaceoff(float delay)
+    {
         scene->puck->bVisible = 0;
         tGame::ePlaySubState = PSS_DROP_PUCK;
         ref->m_eCurrentDesire = D_FACEOFF;
@@ -377,6 +382,28 @@ TEST_F(RefereeDropTest, AfterHisDelayHeDropsThePuckAtFrameTwentyEight)
     EXPECT_EQ(ref->m_eCurrentAction, A_NONE);
     EXPECT_TRUE(Plays(*ref, ANM_REFEREE_IDLE));
     EXPECT_EQ(Heard(ET_PUCKDROPPED), 1);
+}
+
+TEST_F(RefereeDropTest, AHiddenRefereeDropsAtOnceAndIsReadyForTheNextFaceoff)
+{
+    PlaceReferee(0.0f, -1.0f);
+    ref->bVisible = 0;
+    for (int faceoff = 0; faceoff < 2; ++faceoff) {
+        SCOPED_TRACE(faceoff);
+        heard.clear();
+        NextFaceoff(0.5f);
+        int frame = 0;
+        while (tGame::ePlaySubState == PSS_DROP_PUCK && frame < 120) {
+            scene->Frame();
+            ++frame;
+        }
+        EXPECT_EQ(tGame::ePlaySubState, PSS_DOING_FACEOFF);
+        EXPECT_NEAR(frame, 30, 2) << "the puck goes when his delay is up";
+        EXPECT_EQ(ref->m_eCurrentAction, A_NONE);
+        EXPECT_TRUE(Plays(*ref, ANM_REFEREE_IDLE));
+        scene->Run(1);
+        EXPECT_EQ(Heard(ET_PUCKDROPPED), 1);
+    }
 }
 
 TEST_F(RefereeDropTest, AFrameEndingOnTheReleaseFrameDropsOnceOnly)

@@ -93,6 +93,14 @@ void tReferee::dFaceoff()
 
 void tReferee::aDropPuck()
 {
+    if (!bVisible) {
+        // Nobody animates a hidden referee, so his drop would never reach
+        // the release frame nor end: it is over at once, and the faceoff
+        // goes on without him.
+        ReleasePuck();
+        AnimationLinked();
+        return;
+    }
     if (CheckTrigger(g_fDropPuckFrame))
         ReleasePuck();
 }
