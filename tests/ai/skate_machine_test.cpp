@@ -306,6 +306,36 @@ TEST_F(SkateMachineTest, InOpenIceAGliderComesRoundWithoutEverStopping)
     }
 }
 
+TEST_F(SkateMachineTest, FromStandingAFastGliderStopsByTheBoardsAndSkatesOnElsewhere)
+{
+    // State 0 with the body still gliding faster than 4.64 m/s (a stand
+    // asked for at speed).
+    struct Case {
+        float x;
+        float desired;
+        int turn;
+        int state;
+    };
+    const Case cases[] = {
+        {kEastBoards2m, 5.0f, 120, 9},    // by the boards, turning hard: the stop
+        {kEastBoards2m, 5.0f, 60, 1},     // by the boards, a mild turn: skates on
+        {0.0f, 5.0f, 120, 1},             // open ice: skates on, whatever the turn
+        {0.0f, 0.5f, 120, 0},             // meaning to stand: stays standing
+        {kEastBoards2m, 0.5f, 120, 9},    // by the boards he stops even so
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << ", " << c.desired << " m/s, " << c.turn << " degrees");
+        MachineSkater& p = Skater(c.x, 0.0f);
+        Glide(p, 5.0f, kNorth);
+        p.NewAnimState(ANM_STAND, true, false);
+        p.pAnimations[0]->fTvalue = 0.5f;
+        p.m_fDesiredSpeed = c.desired;
+        p.m_aDesiredDirection = static_cast<unsigned short>(kNorth + Deg(c.turn));
+        scene->Frame();
+        EXPECT_EQ(p.m_nStateVariable, c.state);
+    }
+}
+
 TEST_F(SkateMachineTest, AStandingSkaterToldThreeMetresASecondSkatesOnOnceTheTurnIsUnder75Degrees)
 {
     MachineSkater& p = Skater(0.0f, 0.0f);
@@ -990,6 +1020,56 @@ TEST_F(SkateMachineTest, LeavingBackwardSkating)
             EXPECT_LT(std::fabs(p.Current().fSpeed - 0.0f), 0.5f);
         }
     }
+}
+
+TEST_F(SkateMachineTest, ABackwardCarrierByTheBlueLineTurnsForwardsAlongIt)
+{
+    // Backing along the line with the puck, he faces forwards into the
+    // blue-line bridge on the side he is heading for.
+    struct Case {
+        int travel;  // degrees from up-ice, also where he wants to go
+        float desired;
+        int state;
+    };
+    const Case cases[] = {{90, 3.0f, 17}, {-90, 3.0f, 19}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.travel);
+        MachineSkater& p = Skater(0.0f, 6.7f);
+        GivePuck(p);
+        const unsigned short travel = static_cast<unsigned short>(kNorth + Deg(c.travel));
+        p.m_eCurrentStateMachine = SM_BACKWARDSKATING;
+        p.m_nStateVariable = 2;
+        p.m_bBackwards = 1;
+        p.SetOrientationT0(kNorth);
+        p.SetOrientationT1(kNorth);
+        p.m_aDesiredBodyDirection = kNorth;
+        p.SetVelocity(bVector3(bCos(travel) * 2.0f, bSin(travel) * 2.0f, 0.0f));
+        p.m_fDesiredSpeed = c.desired;
+        p.m_aDesiredDirection = travel;
+        scene->Frame();
+        ASSERT_TRUE(p.m_bNearBlueline);
+        EXPECT_EQ(p.m_eCurrentStateMachine, SM_FORWARDSKATING);
+        EXPECT_EQ(p.m_nStateVariable, c.state);
+        EXPECT_EQ(p.m_bBackwards, 0);
+        EXPECT_EQ(p.m_aDesiredBodyDirection, static_cast<unsigned short>(kNorth + 0x8000));
+    }
+}
+
+TEST_F(SkateMachineTest, AStandingBackwardCarrierByTheBlueLineFacesUpIce)
+{
+    MachineSkater& p = Skater(0.0f, 6.7f, 0x8000);
+    GivePuck(p);
+    p.m_eCurrentStateMachine = SM_BACKWARDSKATING;
+    p.m_nStateVariable = 0;
+    p.m_bBackwards = 1;
+    p.m_fDesiredSpeed = 0.5f;  // standing by the line he stays backwards
+    p.m_aDesiredDirection = kSouth;
+    scene->Frame();
+    ASSERT_TRUE(p.m_bNearBlueline);
+    EXPECT_EQ(p.m_eCurrentStateMachine, SM_BACKWARDSKATING);
+    EXPECT_EQ(p.m_nStateVariable, 0);
+    EXPECT_EQ(p.m_aDesiredBodyDirection, kNorth);
+    EXPECT_TRUE(Plays(p, ANM_STAND_WP));
 }
 
 TEST_F(SkateMachineTest, TheBackwardsStopStateEndsOrStopsByTheAngle)
