@@ -15,10 +15,13 @@
 #include "Global/src/sound/Sound.h"
 #include "Global/src/zones/PositionTable.h"
 #include "tests/ai/PlayerFixture.h"
+#include "tests/ai/SceneFixture.h"
 
 namespace {
 
 using aitest::PlayerFixture;
+using aitest::Scene;
+using aitest::SceneFixture;
 
 // No such file: every table starts empty and the test fills the team it needs.
 const char* const kNoFile = "fe\\no_such_table.db";
@@ -721,6 +724,35 @@ TEST_F(TeamMeterTest, AComputerSideTwoUpInTheThirdPlaysSafe)
             << "skill " << c.skill << ", period " << c.period << ", " << c.goals << "-" << c.against;
     }
     teams[0].m_nNumberControllers = 0;
+}
+
+// On the rink the goalie's distance from his net comes from the match's
+// position table, refreshed each frame.
+class RinkInfractionTest : public SceneFixture {};
+
+TEST_F(RinkInfractionTest, TheGoaliesDistanceFromHisNetIsTheTablesOnTheRink)
+{
+    Scene& s = Build(2);
+    tGoalie& goalie = *s.goalies[1];
+    tTeam& offenders = s.teams[0];
+    ASSERT_TRUE(pVtab->IsRegistered(goalie.m_VThandle));
+    ASSERT_TRUE(pVtab->IsRegistered(pPositiveNet->m_VThandle));
+    const struct {
+        float y;  // where the away goalie stands, his net at the +y end
+        float after;
+    } cases[] = {
+        {22.5f, 110.0f},
+        {17.0f, 10.0f},
+    };
+    for (const auto& c : cases) {
+        Scene::Place(goalie, 0.0f, c.y, 0xC000, ANM_STAND);
+        s.Run(2);
+        const float measured = pVtab->GetEntry(goalie.m_VThandle, pPositiveNet->m_VThandle)->r;
+        EXPECT_EQ(measured <= 2.5f, c.after > 100.0f) << "measured " << measured << " at y " << c.y;
+        offenders.m_fInfractionMeter = 10.0f;
+        EXPECT_FALSE(offenders.AddInfraction(eIT_HITTING_GOALIE, s.skaters[0][0], &goalie));
+        EXPECT_FLOAT_EQ(offenders.m_fInfractionMeter, c.after) << "at y " << c.y;
+    }
 }
 
 }  // namespace
