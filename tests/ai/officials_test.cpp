@@ -74,6 +74,21 @@ TEST(RefereeZones, HeKeepsHisStretchWhileThePlayStaysInsideIt)
         EXPECT_EQ(tReferee::ChooseRefZone(c.current, c.predicted), c.expected) << c.what;
 }
 
+TEST(RefereeZones, APuckWanderingAcrossABoundaryMovesHimOnceNotBackAndForth)
+{
+    // Predictions swinging about the boundary between stretches 7 and 8.
+    const float predictions[] = {13.8f, 14.8f, 13.8f, 14.8f, 13.0f, 12.9f, 14.8f, 12.7f, 13.5f};
+    const int expected[] = {7, 8, 8, 8, 8, 8, 8, 7, 7};
+    int zone = 0, moves = 0;
+    for (size_t i = 0; i < sizeof(predictions) / sizeof(predictions[0]); ++i) {
+        const int next = tReferee::ChooseRefZone(zone, predictions[i]);
+        moves += i > 0 && next != zone;
+        zone = next;
+        EXPECT_EQ(zone, expected[i]) << "step " << i << " at " << predictions[i];
+    }
+    EXPECT_EQ(moves, 2);
+}
+
 class OfficialsTest : public SceneFixture {
 protected:
     void SetUp() override
