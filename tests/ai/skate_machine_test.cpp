@@ -229,6 +229,36 @@ TEST_F(SkateMachineTest, FromSkatingTurnAndInlineStatesFollowAngleAndSpeed)
     }
 }
 
+TEST_F(SkateMachineTest, ByTheBoardsHeSkatesAlongThem)
+{
+    struct Case {
+        float x;
+        float speed;
+        int turn;
+        int state;
+    };
+    const Case cases[] = {
+        {kEastBoards2m, 4.0f, 0, 2},
+        {-kEastBoards2m, 4.0f, 20, 2},
+        {RINK_HALF_WIDTH - 3.4f, 4.0f, 0, 2},   // 2.9 m of clearance
+        {RINK_HALF_WIDTH - 3.6f, 4.0f, 0, 1},   // 3.1 m: open ice
+        {kEastBoards2m, 5.5f, 70, 3},           // turns as anywhere else
+        {kEastBoards2m, 0.5f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << ", " << c.speed << " m/s, " << c.turn << " degrees");
+        MachineSkater& p = Skater(c.x, 0.0f);
+        Glide(p, c.speed, kNorth);
+        p.m_nStateVariable = 1;
+        p.m_aDesiredDirection = static_cast<unsigned short>(kNorth + Deg(c.turn));
+        scene->Frame();
+        EXPECT_EQ(p.m_nStateVariable, c.state);
+        if (c.state == 2) {
+            EXPECT_TRUE(Plays(p, ANM_SKATE_BOARDS_L));
+        }
+    }
+}
+
 TEST_F(SkateMachineTest, AGliderReversingTurnsInOpenIceAndStopsByTheStopSideRuleNearTheBoards)
 {
     // Gliding north at 5 m/s and wanting to go back 150 degrees. The stop's
