@@ -189,7 +189,7 @@ constexpr float kBoardContactRadius = 0.5f;
 constexpr int kBluelineSkateAngle = 14336;
 constexpr int kBluelineSideLow = 2048;
 constexpr int kBluelineSideHigh = 30720;
-// Along the blue line with the puck near centre he is kept square to it.
+// Along the blue line with the puck at it he is kept square to the line.
 constexpr int kBluelineSnapLow = 16384;
 constexpr int kBluelineSnapHigh = 28672;
 constexpr float kBluelineY = 7.37f;
@@ -273,7 +273,7 @@ tSurroundings LookAround(tPlayer* p, int state, bool forward)
         const int rel = Diff(p->m_aDesiredDirection, s.attack);
         const bool alongLine = forward && state >= 16 && state <= 19;
         BluelineSides(s, rel, alongLine);
-        // Skating the line with the puck near its middle he is held square
+        // Skating the line with the puck right at it he is held square
         // to it rather than drifting into the zone or back out.
         if (alongLine && std::abs(rel) > kBluelineSnapLow && std::abs(rel) < kBluelineSnapHigh && pPuck != nullptr &&
             std::fabs(pPuck->Current().v4Position.y) - kBluelineY < kBluelineSnapBand) {
