@@ -9,13 +9,11 @@
 #include "Global/src/ai/Bench.h"
 #include "Global/src/ai/Coach.h"
 #include "Global/src/ai/Referee.h"
-#include "Global/src/ai/handling.h"
 #include "bWare/inc/bMath.h"
 #include "tests/ai/SceneFixture.h"
 
 namespace {
 
-using aitest::Scene;
 using aitest::SceneFixture;
 
 constexpr float REF_X = -11.658f + 1.0f;  // his lane, a metre off the -x boards

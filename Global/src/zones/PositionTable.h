@@ -42,9 +42,9 @@ public:
     tPhysicsPuck* pPuck;
 };
 
-// A goal, by its cage's rigid body. The players' distances to a net (in
-// front of it, near it, shooting range) are all tuned to this point, half a
-// metre behind the goal line, not to the line itself.
+// A goal, by its cage's rigid body: the players' distances and angles to a
+// net (in front of it, near it, the angle they attack it at) are measured to
+// this point, half a metre behind the goal line, and tuned to it.
 class tNetRegEntry : public tRegEntry {
 public:
     explicit tNetRegEntry(tNet* net) : pNet(net) {}
