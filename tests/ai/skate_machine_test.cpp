@@ -79,6 +79,11 @@ public:
 
 class SkateMachineTest : public SceneFixture {
 protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        savedRemap = tBaseCameraController::aPrevAngle;
+    }
     void TearDown() override
     {
         for (int side = 0; side < 2; ++side)
@@ -164,7 +169,6 @@ protected:
         controller = new tController(0);
         controller->pPlayer = &p;
         p.SetController(controller);
-        savedRemap = tBaseCameraController::aPrevAngle;
         tBaseCameraController::aPrevAngle = 0;
         return *pad;
     }
@@ -740,6 +744,46 @@ TEST_F(SkateMachineTest, StickHandlingStartsOnTheFirstStickAndEndsAFifteenthOfAS
     }
     EXPECT_EQ(p.m_nStateVariable, 0);
     EXPECT_NEAR(frames * Scene::FRAME, 0.15f, 2.01f * Scene::FRAME);
+}
+
+TEST_F(SkateMachineTest, TheStickWorksTheSideItPushesAcrossHisBodyAsTheCameraSeesIt)
+{
+    struct Case {
+        int hand;
+        unsigned short remap;  // the camera's stick heading
+        unsigned short body;
+        int x, y;              // raw stick
+        bool right;            // the right animation of the pair
+    };
+    const Case cases[] = {
+        {0, 0x0000, kNorth, 205, 128, true},
+        {0, 0x0000, kNorth, 51, 128, false},
+        {1, 0x0000, kNorth, 205, 128, false},   // the other hand mirrors the pair
+        {0, 0x8000, kNorth, 205, 128, false},   // seen from the other end
+        {0, 0x0000, 0x0000, 128, 51, false},    // facing across the rink: pushing up pushes left
+        {0, 0x0000, 0x0000, 128, 205, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hand " << c.hand << " remap " << c.remap << " body " << c.body << " stick "
+                                        << c.x << "," << c.y);
+        MachineSkater& p = Skater(0.0f, -5.0f, c.body);
+        p.bHandedness = static_cast<uint8_t>(c.hand);
+        GivePuck(p);
+        StickPad& pad = GivePad(p);
+        tBaseCameraController::aPrevAngle = c.remap;
+        pad.x = c.x;
+        pad.y = c.y;
+        scene->Run(5);
+        ASSERT_EQ(p.m_nStateVariable, FORWARD_STATE_STICK_HANDLING);
+        EXPECT_EQ(g_fAnimTestBlend > 1.0f, c.right);
+        EXPECT_TRUE(Plays(p, c.right ? ANM_STICK_RIGHT : ANM_STICK_LEFT));
+        EXPECT_TRUE(p.pAnimations[1]->pAnimInfo == gAnimController.pAnimList[ANM_STICK_CENTRE]);
+        delete padManager;
+        padManager = nullptr;
+        p.SetController(nullptr);
+        delete controller;
+        controller = nullptr;
+    }
 }
 
 TEST_F(SkateMachineTest, StickHandlingNeedsThePuckAPadAStraightStateAndHalfAStick)
