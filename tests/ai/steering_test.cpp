@@ -1093,3 +1093,34 @@ TEST_F(StayInRingTest, UnderPressureHeWantsTurbo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SteeringTest, HoldingASpotHeSkatesThereThroughTheFramesAndSettles)
+{
+    // The desire runs in the match's own think step and drives the skating
+    // machines; an opponent stands in the straight line to the spot.
+    Scene& s = Parked();
+    tPlayer& p = *s.skaters[0][0];
+    tPlayer& opponent = *s.skaters[1][0];
+    Put(p, 2.0f, -12.0f, kUp);
+    Put(opponent, 2.0f, -4.0f, kDown);
+    p.m_fMaxSpeed = 6.0f;
+    p.m_vDesiredXY = bVector2(2.0f, 4.0f);
+    p.m_eCurrentDesire = D_STAY_IN_RING;
+    int frames = 0;
+    while ((p.m_eCurrentDesire & D_STAY_IN_RING) && frames < 600) {
+        s.Frame();
+        ++frames;
+    }
+    EXPECT_LT(frames, 240) << "he got there within four seconds";
+    const bVector4& at = p.Current().a.v4Position;
+    EXPECT_LE(std::hypot(at.x - 2.0f, at.y - 4.0f), 2.0f);
+    EXPECT_EQ(Heard(ET_PERSONHITPERSON), 0) << "round the man in his way";
+    s.Run(180);
+    const bVector4& end = p.Current().a.v4Position;
+    EXPECT_LT(p.Current().fSpeed, 1.16f) << "and settles";
+    EXPECT_LT(std::hypot(end.x - 2.0f, end.y - 4.0f), 2.0f);
+}
+
+}  // namespace
