@@ -250,6 +250,29 @@ TEST_F(OfficialsTest, OnHisSpotHeStopsDeadAndTurnsToThePuck)
     EXPECT_LT(std::abs(AngleDiff(ref->m_aCurrentBodyDirection, toPuck)), 0x400);
 }
 
+TEST_F(OfficialsTest, HeFollowsAPuckUpTheIceStretchByStretch)
+{
+    PlaceReferee(REF_X, -20.0f);
+    // Clear of the players, sliding up the ice.
+    PuckAt(-2.0f, -18.0f);
+    scene->puck->Shoot(bVector3(0.0f, 12.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    ref->m_eCurrentDesire = D_SKATING;
+    int last = 0, moves = 0;
+    float farthest = -20.0f;
+    for (int frame = 0; frame < 300 && scene->puck->Current().v4Position.y < 15.0f; ++frame) {
+        scene->Frame();
+        ASSERT_GE(ref->m_nActionTemp, last) << "he never turns back while the puck goes on";
+        moves += ref->m_nActionTemp != last;
+        last = ref->m_nActionTemp;
+        farthest = std::fmax(farthest, ref->Current().a.v4Position.y);
+    }
+    EXPECT_GT(scene->puck->Current().v4Position.y, 10.0f) << "the puck did not get there";
+    EXPECT_GE(last, 8);
+    EXPECT_GE(moves, 4) << "stretch by stretch, not in one jump";
+    EXPECT_GT(farthest, 5.0f) << "he went up the boards after it";
+    EXPECT_NEAR(ref->Current().a.v4Position.x, REF_X, 0.5f);
+}
+
 TEST_F(OfficialsTest, SkatingStatesStartStopToTheBoardsSideAndStand)
 {
     struct Case {
