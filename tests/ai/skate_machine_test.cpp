@@ -42,7 +42,7 @@ public:
     bool ShouldSkateBackwards() override
     {
         ++backwardsAsked;
-        return wantBackwards;
+        return realDecision ? tSkater::ShouldSkateBackwards() : wantBackwards;
     }
     int Think() override
     {
@@ -60,6 +60,7 @@ public:
     }
 
     bool wantBackwards = false;
+    bool realDecision = false;  // ask the skater's own decision instead
     bool leaveBackwards = false;
     int backwardsAsked = 0;
     int seenDiff = 0;
@@ -1347,6 +1348,43 @@ TEST_F(SkateMachineTest, ASideStepStartRunsIntoPlainSkating)
     EXPECT_EQ(p.m_nStateVariable, 1);
     EXPECT_TRUE(Plays(p, ANM_SKATE));
     EXPECT_GT(p.Current().fSpeed, 1.0f);  // the push got him going
+}
+
+TEST_F(SkateMachineTest, ADefenderBacksUpBeforeALoosePuckAndTurnsToChaseIt)
+{
+    // His own decisions throughout: goal-side of a loose puck and told back
+    // towards his net, he turns about and skates backwards facing the play.
+    MachineSkater& p = Skater(0.0f, -10.0f);
+    p.realDecision = true;
+    scene->puck->Teleport(bVector3(0.0f, 5.0f, 0.05f));
+    p.m_fDesiredSpeed = 3.0f;
+    p.m_aDesiredDirection = p.m_aDesiredBodyDirection = kSouth;
+    scene->Frame();
+    ASSERT_EQ(p.m_eCurrentStateMachine, SM_BACKWARDSKATING);
+    EXPECT_EQ(p.m_bBackwards, 1);
+    EXPECT_EQ(p.m_aDesiredBodyDirection, kNorth);
+    scene->Run(60);
+    EXPECT_EQ(p.m_eCurrentStateMachine, SM_BACKWARDSKATING);
+    EXPECT_EQ(p.m_nStateVariable, 1);
+    EXPECT_LT(p.Current().b.v4Velocity.y, -2.0f);
+    EXPECT_LE(std::abs(Signed(static_cast<unsigned short>(p.m_aCurrentBodyDirection - kNorth))), Deg(10));
+
+    // Sent up the ice after the puck: the backwards stop, then forwards.
+    p.m_aDesiredDirection = p.m_aDesiredBodyDirection = kNorth;
+    scene->Frame();
+    EXPECT_EQ(p.m_eCurrentStateMachine, SM_FORWARDSKATING);
+    EXPECT_EQ(p.m_nStateVariable, 8);
+    EXPECT_EQ(p.m_bBackwards, 0);
+    int frames = 0;
+    while (p.m_nStateVariable != 1 && frames < 180) {
+        scene->Frame();
+        ++frames;
+    }
+    EXPECT_EQ(p.m_nStateVariable, 1);
+    EXPECT_EQ(p.m_eCurrentStateMachine, SM_FORWARDSKATING);
+    scene->Run(30);
+    EXPECT_EQ(p.m_eCurrentStateMachine, SM_FORWARDSKATING);
+    EXPECT_GT(p.Current().b.v4Velocity.y, 1.0f);
 }
 
 TEST_F(SkateMachineTest, AnUnknownStateStartsOverStanding)
