@@ -444,6 +444,36 @@ TEST_F(SkateMachineTest, ATurnDoesNotEndWhileTheInlineHoldRuns)
     EXPECT_NEAR(frames * Scene::FRAME, 0.5f, 1.5f * Scene::FRAME);
 }
 
+TEST_F(SkateMachineTest, ATurnTightensIntoAnInlineTurnAboveSixMetresASecondOrEnds)
+{
+    struct Case {
+        int state;
+        float speed;
+        int turn;
+        int next;
+    };
+    const Case cases[] = {
+        {3, 6.5f, 120, 5},
+        {3, 5.5f, 120, 3},   // not fast enough to go inline
+        {3, 6.5f, 40, 3},    // still turning
+        {3, 6.5f, 25, 1},    // within 30 degrees: done
+        {3, 6.5f, -40, 1},   // overshot
+        {4, 6.5f, -120, 6},
+        {4, 5.5f, -120, 4},
+        {4, 6.5f, -25, 1},
+        {4, 6.5f, 40, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << ", " << c.speed << " m/s, " << c.turn << " degrees");
+        MachineSkater& p = Skater(0.0f, -5.0f);
+        Glide(p, c.speed, kNorth);
+        p.m_aDesiredDirection = static_cast<unsigned short>(kNorth + Deg(c.turn));
+        p.m_nStateVariable = c.state;
+        scene->Frame();
+        EXPECT_EQ(p.m_nStateVariable, c.next);
+    }
+}
+
 TEST_F(SkateMachineTest, AnInlineTurnEndsByTheBlueLineSpeedOrAngleAndHoldsTheNextOne)
 {
     struct Case {
