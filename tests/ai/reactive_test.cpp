@@ -404,6 +404,39 @@ TEST_F(ReactiveTest, TheTurnHintPointsAtWhatHeTurnsFor)
     }
 }
 
+// Through the match's frames: a computer skater holding a point straight
+// back towards his own end, with the puck loose up the ice, turns to skate
+// backwards; swung 45 degrees off straight back he keeps skating backwards,
+// and at 70 degrees he faces forwards again.
+TEST_F(ReactiveTest, ThroughTheFramesTheBandsTurnHimAboutOnce)
+{
+    Scene& s = Ice();
+    tSkater& me = *s.skaters[0][0];
+    Put(me, 0.0f, -2.0f, kUp);
+    PuckAt(0.0f, 10.0f);
+    // Where he is sent: 15 m off along `bearing`, kept ahead of him.
+    auto holdTowards = [&](unsigned short bearing, int frames) {
+        int switches = 0;
+        for (int i = 0; i < frames; ++i) {
+            const bool before = me.m_bBackwards != 0;
+            const bVector4& at = me.Current().a.v4Position;
+            me.m_vDesiredXY = bVector2(at.x + 15.0f * bCos(bearing), at.y + 15.0f * bSin(bearing));
+            me.m_eCurrentDesire |= D_STAY_IN_RING;
+            s.Frame();
+            switches += (me.m_bBackwards != 0) != before;
+        }
+        return switches;
+    };
+    EXPECT_EQ(holdTowards(kDown, 90), 1);
+    EXPECT_TRUE(me.m_bBackwards);
+    EXPECT_EQ(me.m_eCurrentStateMachine, SM_BACKWARDSKATING);
+    EXPECT_EQ(holdTowards(Turned(kDown, 0x2000), 60), 0);
+    EXPECT_TRUE(me.m_bBackwards);
+    EXPECT_EQ(holdTowards(Turned(kDown, 0x3200), 90), 1);
+    EXPECT_FALSE(me.m_bBackwards);
+    EXPECT_EQ(me.m_eCurrentStateMachine, SM_FORWARDSKATING);
+}
+
 // A human turns to face an opponent only while the puck is more than 3 m
 // away and the man is within 4 m.
 TEST_F(ReactiveTest, AHumanFacesAnOpponentOnlyAwayFromThePuck)

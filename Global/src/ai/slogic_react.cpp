@@ -13,6 +13,7 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/ai/smachine.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
@@ -23,8 +24,6 @@ int g_nOnFireDefeatsDeke = 1;
 
 namespace {
 
-// Below this a skater counts as wanting to stand.
-constexpr float kStandDesiredSpeed = 1.16f;
 // The bands beyond centre ice the backward-skating rules read: the blue line
 // and five metres into the zone.
 constexpr float kBlueLine = 7.37f;
@@ -202,10 +201,10 @@ bool tSkater::ShouldSkateBackwards()
     if (carrier == this) {
         const float speed = Current().fSpeed;
         // A fast carrier cutting hard across his own path would spin out.
-        if (speed > 4.0f * kStandDesiredSpeed && AngleDiff(wanted, m_aActualDirection) >= 0x38E4)
+        if (speed > 4.0f * STAND_DESIRED_SPEED && AngleDiff(wanted, m_aActualDirection) >= 0x38E4)
             return false;
         // Holding the puck at the blue line: back in rather than turn round.
-        if (m_bNearBlueline && speed < 4.0f * kStandDesiredSpeed && m_fDesiredSpeed < kStandDesiredSpeed)
+        if (m_bNearBlueline && speed < 4.0f * STAND_DESIRED_SPEED && m_fDesiredSpeed < STAND_DESIRED_SPEED)
             return true;
         if (AngleDiff(back, wanted) >= 0x1000)
             return false;
@@ -247,7 +246,7 @@ bool tSkater::ShouldExitSkateBackwards()
     const tPlayer* carrier = pPuck->pOwner;
 
     if (carrier == this) {
-        if (m_bNearBlueline && m_fDesiredSpeed < kStandDesiredSpeed)
+        if (m_bNearBlueline && m_fDesiredSpeed < STAND_DESIRED_SPEED)
             return false;
         if (AngleDiff(back, wanted) >= 0x2000)
             return true;
