@@ -31,6 +31,7 @@ protected:
         scene.reset();
         scene = std::make_unique<Scene>(skatersPerSide, seed);
         heard.clear();
+        posted.clear();
         return *scene;
     }
     int Heard(tEventType type) const
@@ -41,14 +42,35 @@ protected:
         return n;
     }
 
+    // The fields of a delivered event that the players fill.
+    struct Posted {
+        tEventType type;
+        int team, subType, subType2, player0, player1;
+        unsigned char user0;
+        float intensity;
+        bVector3 at;
+    };
+    // The last delivered event of that type; null when none was.
+    const Posted* Last(tEventType type) const
+    {
+        for (auto it = posted.rbegin(); it != posted.rend(); ++it)
+            if (it->type == type)
+                return &*it;
+        return nullptr;
+    }
+
     std::unique_ptr<Scene> scene;
     std::vector<tEventType> heard;
+    std::vector<Posted> posted;
     tEventHandlerNode* recorder = nullptr;
 
 private:
     static int Record(void* self, tEvent* e)
     {
         static_cast<SceneFixture*>(self)->heard.push_back(e->m_type);
+        static_cast<SceneFixture*>(self)->posted.push_back({e->m_type, e->Team, e->SubType, e->SubType2, e->Players[0],
+                                                            e->Players[1], e->d.EightBytes[0], e->Intensity,
+                                                            e->v3Location});
         return 0;
     }
 };

@@ -7,6 +7,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/ai/smachine.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "bWare/inc/bMath.h"
@@ -21,10 +22,6 @@ const int g_RefAnimLookup[4] = {ANM_STAND_PF, ANM_SKATE_PF, ANM_STOP_L, ANM_STOP
 namespace {
 
 constexpr float REF_ZONE_LENGTH = 4.7662f;  // a tenth of goal line to goal line
-// The skaters' own thresholds: below this speed a skater stands, and a turn
-// sharper than this (about 100 degrees) at speed is a stop.
-constexpr float STAND_DESIRED_SPEED = 1.16f;
-constexpr int STOP_DELTA = 0x471C;
 constexpr float SLOW_DOWN_DISTANCE = 1.0f;
 constexpr float ARRIVED_DISTANCE = 0.25f;
 constexpr float BOARD_ZONE_RADIUS = 4.5f;
@@ -188,6 +185,8 @@ void tReferee::smForwardSkate()
     const unsigned short boardAngle = static_cast<unsigned short>(bATan(normal.x, normal.y) + 0x8000);
     const int turn = AngleDiff(m_aDesiredDirection, m_aActualDirection);
 
+    // The skaters' own thresholds: wanting less than standing speed, or a
+    // turn of more than about 100 degrees at speed, is a stop.
     switch (s) {
     case RSS_STANDING:
         if (m_fDesiredSpeed >= STAND_DESIRED_SPEED)

@@ -126,7 +126,7 @@ public:
     void PreThink() override;
     bool ShouldGetKnockedDownByPuck() override { return false; }
     bool ShouldSkateBackwards() override { return false; }
-    bool StickPickup() override { return false; }
+    tPuck* StickPickup() override { return nullptr; }
     void RunSmack() override {}
     int UserControlledLogic() override { return 0; }
     void UpdateFatigue() override {}

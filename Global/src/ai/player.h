@@ -141,6 +141,45 @@ class tPlayer;
 typedef void (tPlayer::*tControllerContext)();
 typedef bool (tPlayer::*tBipedPuckResolveCallback)(const tCollisionContact* contact, float& impulse);
 
+// Pickup and dump tuning.
+extern float gfPickupRadius;
+extern int g_nBigDumpTriggerValue;
+
+// Rows by the direction of a pass, a dump or an incoming puck seen from the
+// body: 0 straight ahead, then counter-clockwise in 45-degree sectors. A
+// player of the other hand reads the row through the table's map.
+constexpr int NUM_DIRECTION_SECTORS = 8;
+int DirectionSector(unsigned short direction, unsigned short body);
+
+// A pass or dump animation and the frame the puck leaves the stick.
+struct tPassGlue {
+    int Left;
+    float ReleaseFrame;
+};
+extern const tPassGlue gPassAnimLookup[NUM_DIRECTION_SECTORS];
+extern const int gMapPassAnimsLeftToRight[NUM_DIRECTION_SECTORS];
+
+// A pickup animation of a pass reception: the pad handler while it plays,
+// the animation and the frame its stick (or glove) meets the puck.
+struct tReceivePassGlue {
+    tControllerContext ControllerContext;
+    int Left;
+    float PickupFrame;
+};
+extern const tReceivePassGlue StickPickupStates[NUM_DIRECTION_SECTORS];
+extern const tReceivePassGlue GlovePickupStates[NUM_DIRECTION_SECTORS];
+extern const int MapPickupStatesLeftToRight[NUM_DIRECTION_SECTORS];
+
+// A dump's aim kept within 45 degrees of straight up the ice for a side
+// attacking along side (+1 or -1).
+unsigned short ClampDumpUpIce(unsigned short aim, int side);
+// A dump's velocity whose line would cross the attacked goal line between
+// the posts, turned towards the +x post with its speed kept.
+bVector3 KeepOutOfGoalMouth(const bVector3& velocity, const bVector3& puck, int side);
+// ET_WINS_DRAW for the centre who won a faceoff, against the other side's
+// centre; receiver is whom the draw goes to, or null.
+void PostWinsDraw(const tPlayer& winner, const tPlayer* receiver);
+
 class tPlayer : public tPerson {
 public:
     static constexpr int NUM_PLAYER_CLOCKS = 24;
@@ -244,7 +283,8 @@ public:
     virtual tDekeType ShouldDeke();
     virtual bool ShouldGetKnockedDownByPuck() { return false; }
     virtual bool ShouldSkateBackwards() { return false; }
-    virtual bool StickPickup();
+    // The puck when he took it onto his stick this frame, else null.
+    virtual tPuck* StickPickup();
     virtual void RunSmack() {}
     virtual int UserControlledLogic() { return 0; }
     virtual void UpdateFatigue() {}
@@ -291,6 +331,13 @@ public:
     bool BipedPuckGoaliePadSaveCallback(const tCollisionContact* c, float& impulse);
     bool BipedPuckGoalieGloveSaveCallback(const tCollisionContact* c, float& impulse);
     void SetCollideWithPuckJoint(bool enable, float radius, tBipedPuckResolveCallback callback);
+    // The carrier's own moves with the puck.
+    void InitiateGuardPuck();
+    void InitiateDeke();
+    void InitiateDump();
+    // A won draw: the team-mate it goes to, and its release.
+    tPlayer* PickPassReceiverFaceoff();
+    void FaceoffPass();
 
     // On and off the ice.
     void InitiateExtraAttackerLogic();

@@ -4,6 +4,18 @@
 
 #include "Global/src/ai/player.h"
 
+// A shot block's animations: going down, holding and getting up (a slide
+// has only the first). Rows: 0 straight ahead, 1 to the left, 2 to the right.
+struct tBlockShotGlue {
+    int LeftDown;
+    int LeftIdle;
+    int LeftUp;
+};
+constexpr int NUM_BLOCK_SHOT_ROWS = 3;
+extern const tBlockShotGlue g_BlockShotGlue[NUM_BLOCK_SHOT_ROWS];
+extern const tBlockShotGlue g_BlockShotSlideGlue[NUM_BLOCK_SHOT_ROWS];
+extern const int g_MapBlockShotLeftToRight[NUM_BLOCK_SHOT_ROWS];
+
 // Which way to get out of a team-mate's shot.
 enum tAvoidType : int {
     AT_NONE = 0,
