@@ -583,6 +583,50 @@ TEST_F(AnimDiscRows, NobodySinksIntoTheIce)
     }
 }
 
+TEST_F(AnimDiscRows, LeftAndRightRowsGoOppositeWays)
+{
+    // The two of a pair travel the same way ahead and opposite ways to the
+    // side, and turn by the same amount the opposite way, frame by frame.
+    const eAnimIndex pairs[][2] = {
+        {ANM_STOP_L, ANM_STOP_R},
+        {ANM_STOP_L_BRIDGE, ANM_STOP_R_BRIDGE},
+        {ANM_SIDESTEP_L, ANM_SIDESTEP_R},
+        {ANM_TURN_L_WP, ANM_TURN_R_WP},
+        {ANM_INLINE_L_PF, ANM_INLINE_R_PF},
+        {ANM_INLINE_L_TURBO, ANM_INLINE_R_TURBO},
+        {ANM_BLUELINE_LEFT_WP, ANM_BLUELINE_RIGHT_WP},
+        {ANM_BLUELINE_LEFT_WP_BRIDGE, ANM_BLUELINE_RIGHT_WP_BRIDGE},
+        {ANM_SKATEBACKWARDS_LEFT, ANM_SKATEBACKWARDS_RIGHT},
+        {ANM_SKATEBACKWARDS_CROSSOVER_LEFT, ANM_SKATEBACKWARDS_CROSSOVER_RIGHT},
+        {ANM_SKATEBACKWARDS_TRANSITION_CCW, ANM_SKATEBACKWARDS_TRANSITION_CW},
+        {ANM_DEKE_SPIN_CCW, ANM_DEKE_SPIN_CW},
+        {ANM_BLOCK_SHOT_SLIDE_LEFT, ANM_BLOCK_SHOT_SLIDE_RIGHT},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(AnimIndexName(pair[0]));
+        DadiAnimSkeletonQ *left = Row(pair[0]), *right = Row(pair[1]);
+        ASSERT_EQ(left->Interval.end, right->Interval.end);
+        float sideways = 0.0f;
+        for (float f = 0.0f; f <= left->Interval.end; f += 1.0f) {
+            bVector2 l, r;
+            left->GetRootTranslation(&l, f);
+            right->GetRootTranslation(&r, f);
+            EXPECT_NEAR(l.x, r.x, 1e-3f) << f;
+            EXPECT_NEAR(l.y, -r.y, 1e-3f) << f;
+            sideways = std::max(sideways, std::fabs(l.y));
+            unsigned short lh, rh;
+            left->GetRootRotation(&lh, f);
+            right->GetRootRotation(&rh, f);
+            // Opposite turns add up to nothing (half a turn is its own mirror).
+            EXPECT_NEAR(static_cast<int16_t>(static_cast<uint16_t>(lh + rh)), 0, 2) << f;
+        }
+        // Something tells them apart: a side or a turn.
+        unsigned short turn;
+        left->GetRootRotation(&turn, left->Interval.end * 0.5f);
+        EXPECT_TRUE(sideways > 0.1f || turn != 0 || pair[0] == ANM_DEKE_SPIN_CCW);
+    }
+}
+
 TEST_F(AnimDiscRows, ASpinDekeTurnsTheSkaterRightRound)
 {
     for (eAnimIndex row : {ANM_DEKE_SPIN_CW, ANM_DEKE_SPIN_CCW, ANM_DEKE_SPIN_CW_WP, ANM_DEKE_SPIN_CCW_WP}) {
