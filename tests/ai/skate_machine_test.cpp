@@ -1529,6 +1529,33 @@ TEST_F(SkateMachineTest, HoppingOffTheIceSeatsHimOnHisBench)
     EXPECT_EQ(p.bIsBenchGuy, 1);
 }
 
+TEST_F(SkateMachineTest, ComingOnOverTheBoardsHeLandsAndPlays)
+{
+    MachineSkater& p = Skater(RINK_HALF_WIDTH - 0.6f, -3.0f, 0x8000);
+    // Half way through the vault, over the top of the boards.
+    p.NewAnimState(ANM_HIT_OVER_BOARDS_FRONT, true, false);
+    p.pAnimations[0]->fTvalue = 0.5f;
+    p.m_eCurrentAction = A_HOP_OVER_BOARDS;
+    p.m_bTurboAction = 1;
+    p.m_eCurrentStateMachine = SM_HOP_OVER_BOARDS;
+    p.m_nStateVariable = 1;
+    int frames = 0;
+    while (p.m_eCurrentAction == A_HOP_OVER_BOARDS && frames < 180) {
+        scene->Frame();
+        ++frames;
+        if (p.m_eCurrentAction == A_HOP_OVER_BOARDS) {
+            EXPECT_EQ(p.bCanCollideWithBoards, 0) << frames;
+        }
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(p.m_eCurrentAction, A_NONE);
+    EXPECT_EQ(p.m_nStateVariable, 3);
+    EXPECT_EQ(p.bCanCollideWithBoards, 1);
+    EXPECT_EQ(p.m_bTurboAction, 0);
+    EXPECT_TRUE(Plays(p, ANM_STAND));
+    EXPECT_EQ(p.bIsConnectedToPhysicsEngine, 1);
+}
+
 TEST_F(SkateMachineTest, LandingOnTheIceEndsTheHop)
 {
     MachineSkater& p = Skater(10.5f, -3.0f);
