@@ -302,12 +302,10 @@ TEST_F(SkateMachineTest, AGliderReversingTurnsInOpenIceAndStopsByTheStopSideRule
         const bool stop = c.state >= 9 && c.state <= 12;
         EXPECT_EQ(p.m_pControllerContext == &tPlayer::Joy_Stopping, stop);
         // A left-handed skater stops on his left foot by the east wall and on
-        // his right by the west wall.
-        if (c.state == 9 && OnDisc(ANM_STOP_L)) {
-            EXPECT_TRUE(Plays(p, ANM_STOP_L));
-        }
-        if (c.state == 11 && OnDisc(ANM_STOP_R)) {
-            EXPECT_TRUE(Plays(p, ANM_STOP_R));
+        // his right by the west wall, from either half of his stride.
+        const int stopAnim[4] = {ANM_STOP_L, ANM_STOP_L_BRIDGE, ANM_STOP_R, ANM_STOP_R_BRIDGE};
+        if (stop) {
+            EXPECT_TRUE(Plays(p, stopAnim[c.state - 9]));
         }
         // From its first frame on, the stop marks the body as stopping and
         // leaves him at rest at its link.
@@ -1257,6 +1255,10 @@ TEST_F(SkateMachineTest, ABackwardSkaterWithoutThePuckCrossesOverTowardsIt)
         scene->Frame();
         ASSERT_EQ(p.m_eCurrentStateMachine, SM_BACKWARDSKATING);
         EXPECT_EQ(p.m_nStateVariable, c.next);
+        // A left-handed skater reads the left fields.
+        const int anim = c.next == 3 ? ANM_SKATEBACKWARDS_LEFT : c.next == 4 ? ANM_SKATEBACKWARDS_RIGHT
+                                                                           : ANM_SKATEBACKWARDS;
+        EXPECT_TRUE(Plays(p, anim));
     }
 }
 
