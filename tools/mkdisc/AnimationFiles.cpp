@@ -370,15 +370,13 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
         StopPose(p, t, g.side ? g.side : 1);
         break;
     case AnimKind::WristShot: {
-        const double power = 1.0;
         SkaterBase(p, 0.8);
         // Load, sweep through (from 35% to 65%), follow through and recover.
         const double load = Smooth(t / 0.45) * (1 - Smooth((t - 0.35) / 0.3));
         const double follow = Smooth((t - 0.35) / 0.3) * (1 - Smooth((t - 0.75) / 0.25));
-        p.bend[Spine][0] += power * (0.6 * load - 0.5 * follow);
-        p.bend[Spine1][0] += power * (0.2 * load - 0.2 * follow);
-        Sides(p, LUpperArm, {0, 0.2 + 0.4 * load * power, 0.55 + 0.6 * follow * power},
-              {0, 0.1 + 0.3 * load * power, 0.35 + 0.5 * follow * power});
+        p.bend[Spine][0] += 0.6 * load - 0.5 * follow;
+        p.bend[Spine1][0] += 0.2 * load - 0.2 * follow;
+        Sides(p, LUpperArm, {0, 0.2 + 0.4 * load, 0.55 + 0.6 * follow}, {0, 0.1 + 0.3 * load, 0.35 + 0.5 * follow});
         break;
     }
     case AnimKind::SlapWindup: {
