@@ -1175,7 +1175,7 @@ TEST_F(SkateMachineTest, AStandingBackwardCarrierByTheBlueLineFacesUpIce)
     EXPECT_TRUE(Plays(p, ANM_STAND_WP));
 }
 
-TEST_F(SkateMachineTest, TheBackwardsStopStateEndsOrStopsByTheAngle)
+TEST_F(SkateMachineTest, TheStopOutOfBackwardSkatingSkatesOnOrStopsByTheAngle)
 {
     struct Case {
         int turn;
@@ -1665,8 +1665,6 @@ TEST_F(SkateMachineTest, GuardingThePuckRunsThroughTheGuardsInACombo)
     bool seen[3] = {};
     for (int i = 0; i < 30; ++i) {
         const int anim = p.ChooseGuardPuckAnim();
-        ASSERT_GE(anim, ANM_GUARDPUCK_1);
-        ASSERT_LE(anim, ANM_GUARDPUCK_3);
         ASSERT_TRUE(anim == ANM_GUARDPUCK_1 || anim == ANM_GUARDPUCK_2 || anim == ANM_GUARDPUCK_3);
         seen[anim == ANM_GUARDPUCK_1 ? 0 : anim == ANM_GUARDPUCK_2 ? 1 : 2] = true;
         EXPECT_EQ(p.m_nGuardPuckAnim, 1);
