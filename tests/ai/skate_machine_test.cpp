@@ -174,6 +174,16 @@ protected:
         return *pad;
     }
 
+    // The pad goes again.
+    void DropPad(tPlayer& p)
+    {
+        p.SetController(nullptr);
+        delete padManager;
+        padManager = nullptr;
+        delete controller;
+        controller = nullptr;
+    }
+
     // Whether the test disc has the row (rows it lacks do not play).
     static bool OnDisc(int row)
     {
@@ -807,11 +817,7 @@ TEST_F(SkateMachineTest, TheStickWorksTheSideItPushesAcrossHisBodyAsTheCameraSee
         EXPECT_EQ(g_fAnimTestBlend > 1.0f, c.right);
         EXPECT_TRUE(Plays(p, c.right ? ANM_STICK_RIGHT : ANM_STICK_LEFT));
         EXPECT_TRUE(p.pAnimations[1]->pAnimInfo == gAnimController.pAnimList[ANM_STICK_CENTRE]);
-        delete padManager;
-        padManager = nullptr;
-        p.SetController(nullptr);
-        delete controller;
-        controller = nullptr;
+        DropPad(p);
     }
 }
 
@@ -843,11 +849,7 @@ TEST_F(SkateMachineTest, StickHandlingNeedsThePuckAPadAStraightStateAndHalfAStic
         p.m_nStateVariable = c.state;
         scene->Frame();
         EXPECT_EQ(p.m_nStateVariable == FORWARD_STATE_STICK_HANDLING, c.handles);
-        delete padManager;
-        padManager = nullptr;
-        p.SetController(nullptr);
-        delete controller;
-        controller = nullptr;
+        DropPad(p);
     }
 }
 
@@ -985,6 +987,35 @@ TEST_F(SkateMachineTest, TheAnimationOfAGlueRowFollowsHandPuckTurboStyleAndTheWh
     p.m_pController = nullptr;
     p.m_eCurrentDesire = D_NONE;
     tGame::ePlaySubState = PSS_GAME_PLAY;
+}
+
+TEST_F(SkateMachineTest, AfterTheWhistleComputerSkatersLoafAbout)
+{
+    struct Case {
+        bool pad;
+        int desire;
+        int anim;
+    };
+    const Case cases[] = {
+        {false, D_POSTWHISTLE_SKATE, ANM_SKATE_CASUAL_01},
+        {false, D_POSTWHISTLE_SKATE | D_ATTACK_PLAYER, ANM_SKATE},
+        {true, D_POSTWHISTLE_SKATE, ANM_SKATE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pad " << c.pad << " desire " << c.desire);
+        MachineSkater& p = Skater(0.0f, -5.0f);
+        if (c.pad)
+            GivePad(p);
+        tGame::ePlaySubState = PSS_POST_WHISTLE;
+        Glide(p, 3.0f, kNorth);
+        p.m_eCurrentDesire = c.desire;
+        p.m_nStateVariable = 1;
+        scene->Frame();
+        EXPECT_EQ(p.m_nStateVariable, 1);
+        EXPECT_TRUE(Plays(p, c.anim));
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+        DropPad(p);
+    }
 }
 
 TEST_F(SkateMachineTest, GoingBackwardsFromForwardSkating)
