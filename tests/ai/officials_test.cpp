@@ -164,6 +164,32 @@ TEST_F(OfficialsTest, TheRefereeAndTheCoachesTouchNothing)
     }
 }
 
+TEST_F(OfficialsTest, HiddenCoachesStayPutThroughTheMatchsFrames)
+{
+    // The match's own coaches when it made them, else two of ours.
+    tCoach* own[2] = {};
+    tPerson** slots[2] = {&pHomeCoach, &pAwayCoach};
+    for (int side = 0; side < 2; ++side)
+        if (*slots[side] == nullptr)
+            *slots[side] = own[side] = new tCoach(side);
+    const bVector4 before[2] = {pHomeCoach->Current().a.v4Position, pAwayCoach->Current().a.v4Position};
+    scene->Run(120);
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        tPerson& coach = **slots[side];
+        EXPECT_FLOAT_EQ(coach.Current().a.v4Position.x, before[side].x);
+        EXPECT_FLOAT_EQ(coach.Current().a.v4Position.y, before[side].y);
+        EXPECT_EQ(coach.m_eCurrentAction, A_NONE);
+        EXPECT_EQ(coach.m_eCurrentDesire, D_NONE);
+        EXPECT_FALSE(coach.bVisible);
+        EXPECT_EQ(coach.nTeamType, side);
+        if (own[side] != nullptr) {
+            *slots[side] = nullptr;
+            delete own[side];
+        }
+    }
+}
+
 TEST_F(OfficialsTest, HeReadsTheCarriersSkatingAndHeadsForThatStretchOfBoards)
 {
     PlaceReferee(REF_X, -21.0f);
