@@ -440,28 +440,34 @@ TEST_F(SkaterActions, NearTheBoardsTheDumpRimsAlongThemSlowerDeepInHisOwnEnd)
 {
     struct Case {
         float y;
+        unsigned short heading;  // where he is going along the right-hand boards
+        unsigned short aim;      // the board line that way, turned 20.4 degrees into the boards
         float speed;
     };
-    const Case cases[] = {{0.0f, 24.0f}, {-12.0f, 22.0f}};
+    const Case cases[] = {
+        {0.0f, 0x4000, 0x8000 - 0x4E7A, 24.0f},
+        {-12.0f, 0x4000, 0x8000 - 0x4E7A, 22.0f},
+        {0.0f, 0xC000, 0x8000 + 0x4E7A, 24.0f},  // rimmed back round his own end
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.y);
+        SCOPED_TRACE(testing::Message() << c.y << " " << c.heading);
         Scene& s = Build();
         tSkater& p = *s.skaters[0][0];
-        // Along the right-hand boards, heading up the ice.
-        Scene::Place(p, 10.6f, c.y, 0x4000, ANM_STAND);
+        Scene::Place(p, 10.6f, c.y, c.heading, ANM_STAND);
         s.Frame();
         const bVector3 blade = p.GetStickBladeInWorldSpace();
         Lay(s, blade.x, blade.y);
         ASSERT_TRUE(p.PickupPuck(s.puck, false));
         s.Frame();
-        p.m_aDesiredDirection = 0x4000;
+        p.m_aDesiredDirection = c.heading;
         p.InitiateDump();
         ASSERT_EQ(p.m_eCurrentAction, A_DUMP_ALONG_BOARDS);
-        // The board line up the ice, turned 20.4 degrees into the boards.
-        EXPECT_EQ(p.m_aPassDirection, static_cast<unsigned short>(0x8000 - 0x4E7A));
+        EXPECT_EQ(p.m_aPassDirection, c.aim);
         ASSERT_TRUE(RunUntilReleased(s, p, 120));
         const bVector4& v = s.puck->Current().v4Velocity;
         EXPECT_NEAR(std::hypot(Planar(v), v.z), c.speed, 0.3f);
+        // Kept low, 9.1 degrees, so it follows the boards round.
+        EXPECT_NEAR(std::atan2(v.z, Planar(v)) * 180.0f / 3.14159265f, 9.1f, 1.0f);
         s.Frame();
         EXPECT_EQ(Heard(ET_PUCK_DUMPED_ALONG_BOARDS), 1);
         EXPECT_EQ(Heard(ET_PUCK_DUMPED), 0);
@@ -525,6 +531,11 @@ TEST_F(SkaterActions, ADumpNeverLeavesWithoutThePuck)
     p.InitiateDump();
     EXPECT_EQ(p.m_eCurrentAction, A_NONE);
     ASSERT_TRUE(p.PickupPuck(s.puck, false));
+    // A computer carrier in a give-and-go keeps the puck for the return pass.
+    s.puck->m_bGiveAndGo = true;
+    p.InitiateDump();
+    EXPECT_EQ(p.m_eCurrentAction, A_NONE);
+    s.puck->m_bGiveAndGo = false;
     p.InitiateDump();
     ASSERT_EQ(p.m_eCurrentAction, A_DUMP);
     // Stripped before the release frame: the animation plays out, nothing leaves.
@@ -732,31 +743,44 @@ TEST_F(SkaterActions, AShooterRightAtHimIsBlockedStandingOneOffToTheSideBySlidin
 {
     struct Case {
         float x;  // the blocker's x, on the line from the carrier to the net at x 0
-        int slide;
+        unsigned short heading;  // roughly up the ice, a little towards the line
+        int handedness;
+        int anim;
     };
-    const Case cases[] = {{0.0f, 0}, {0.8f, 0}, {3.0f, 1}, {-3.0f, 1}};
+    const Case cases[] = {
+        {0.0f, 0x4000, 0, ANM_BLOCK_SHOT_DOWN_1200},
+        {0.8f, 0x4000, 0, ANM_BLOCK_SHOT_DOWN_1200},
+        {0.8f, 0x4000, 1, ANM_BLOCK_SHOT_DOWN_1200},
+        // The line on his left: a slide to the left.
+        {3.0f, 0x5000, 0, ANM_BLOCK_SHOT_SLIDE_LEFT},
+        {-3.0f, 0x3000, 0, ANM_BLOCK_SHOT_SLIDE_RIGHT},
+        // The other hand slides the other way.
+        {3.0f, 0x5000, 1, ANM_BLOCK_SHOT_SLIDE_RIGHT},
+        {-3.0f, 0x3000, 1, ANM_BLOCK_SHOT_SLIDE_LEFT},
+        // The line straight behind him: the plain slide.
+        {-3.0f, 0x8000, 0, ANM_BLOCK_SHOT_SLIDE_LEFT},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(testing::Message() << c.x << " hand " << c.handedness);
         Scene& s = Build();
         tSkater& carrier = *s.skaters[1][0];
         tSkater& b = *s.skaters[0][0];
         // The away side attacks -y: its carrier at y 0 shoots at the net at -y.
         Scene::Place(carrier, 0.0f, 0.0f, 0xC000, ANM_STAND);
-        Scene::Place(b, c.x, -8.0f, 0x4000, ANM_STAND);
+        Scene::Place(b, c.x, -8.0f, c.heading, ANM_STAND);
         s.Frame();
         ASSERT_TRUE(carrier.PickupPuck(s.puck, false));
         s.Frame();
+        b.bHandedness = static_cast<uint8_t>(c.handedness);
         b.InitiateBlockShot();
         EXPECT_EQ(b.m_eCurrentAction, A_BLOCKSHOT);
-        EXPECT_EQ(b.m_nActionTemp, c.slide);
-        // He faces the shot coming down the ice at him.
+        const bool standing = c.anim == ANM_BLOCK_SHOT_DOWN_1200;
+        EXPECT_EQ(b.m_nActionTemp, standing ? 0 : 1);
+        EXPECT_EQ(b.pAnimations[0]->pAnimInfo->eAnimId, c.anim);
+        // He faces the shot coming down the ice at him, on the line.
         EXPECT_LE(Apart(b.m_aDesiredBodyDirection, 0x4000), 0x400);
-        const int anim = b.pAnimations[0]->pAnimInfo->eAnimId;
-        if (c.slide == 0) {
-            EXPECT_EQ(anim, ANM_BLOCK_SHOT_DOWN_1200);
-        } else {
-            EXPECT_TRUE(anim == ANM_BLOCK_SHOT_SLIDE_LEFT || anim == ANM_BLOCK_SHOT_SLIDE_RIGHT);
-        }
+        const bVector2 corridor = b.m_vDesiredXY;
+        EXPECT_NEAR(corridor.x, s.puck->Current().v4Position.x * (1.0f - 8.0f / 23.831f), 0.5f);
     }
 }
 
