@@ -154,6 +154,19 @@ TEST_F(PositionTableTest, NoHandleOutsideTheTableReachesItsArrays)
     EXPECT_TRUE(table->IsRegistered(b));
 }
 
+TEST_F(PositionTableTest, TwoObjectsOnOneSpotAnswerNumbers)
+{
+    // A puck dropped on a player's spot, two players warped to one mark.
+    const int a = Add(2.0f, 3.0f, 4.0f, 1.0f);
+    const int b = Add(2.0f, 3.0f, -1.0f, 5.0f);
+    const bPolar e = *table->GetEntry(a, b);
+    EXPECT_EQ(e.r, 0.0f);
+    EXPECT_EQ(e.a, bATan(0.0f, 0.0f));
+    const float c = table->GetClosingSpeedEntry(a, b);
+    EXPECT_TRUE(std::isfinite(c));
+    EXPECT_FLOAT_EQ(c, 5.0f) << "with no line between them, they close along +x";
+}
+
 TEST_F(PositionTableTest, AFreedSlotForgetsItsObjectsAnswers)
 {
     const int a = Add(0.0f, 0.0f);
