@@ -325,6 +325,36 @@ TEST_F(SkateMachineTest, AGliderReversingTurnsInOpenIceAndStopsByTheStopSideRule
     }
 }
 
+TEST_F(SkateMachineTest, InACornerTheStopSideFollowsTheCurveOfTheBoards)
+{
+    // 5 m out from the centre of the +x +y corner's curve, half way round it:
+    // the boards lie to the north-east.
+    const float x = RINK_CORNER_CENTRE_X + 5.0f * 0.70710678f;
+    const float y = RINK_CORNER_CENTRE_Y + 5.0f * 0.70710678f;
+    struct Case {
+        unsigned short travel;
+        int turn;
+        int state;
+    };
+    const Case cases[] = {
+        {kNorth, 150, 9},   // the curve ahead on his right
+        {kNorth, -150, 9},
+        {0x0000, 150, 12},  // travelling east: ahead on his left
+        {0x0000, -150, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "travel " << c.travel << ", " << c.turn << " degrees");
+        MachineSkater& p = Skater(x, y, c.travel);
+        Glide(p, 5.0f, c.travel);
+        p.NewAnimState(ANM_SKATE, true, false);
+        p.pAnimations[0]->fTvalue = 0.5f;
+        p.m_nStateVariable = 1;
+        p.m_aDesiredDirection = static_cast<unsigned short>(c.travel + Deg(c.turn));
+        scene->Frame();
+        EXPECT_EQ(p.m_nStateVariable, c.state);
+    }
+}
+
 TEST_F(SkateMachineTest, InOpenIceAGliderComesRoundWithoutEverStopping)
 {
     for (int turn : {150, -150}) {
