@@ -11,6 +11,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/phobject/CollisionEngine.h"
 #include "bWare/inc/bMath.h"
 #include "tests/ai/SceneFixture.h"
 
@@ -392,6 +393,23 @@ TEST_F(SkaterActions, AGuardRunsItsClockAndStartsTheComboWhenItEnds)
     ASSERT_LT(frames, 600);
     // The guard ended on its link: the combo window opened.
     EXPECT_EQ(p.m_pGuardPuckComboClock->eStatus, CLOCK_ON);
+}
+
+TEST_F(SkaterActions, APadsDekeAndGuardAreRememberedForFourSeconds)
+{
+    Scene& s = Build();
+    tSkater& p = *s.skaters[0][0];
+    tController controller(0);
+    p.SetController(&controller);
+    s.Frame();
+    ASSERT_TRUE(p.PickupPuck(s.puck, false));
+    p.InitiateGuardPuck();
+    EXPECT_EQ(controller.nActionMemory[tController::AM_GUARD_PUCK], 4.0f);
+    EXPECT_EQ(controller.nActionMemory[tController::AM_DEKE], 0.0f);
+    p.InitiateDeke();
+    EXPECT_EQ(controller.nActionMemory[tController::AM_DEKE], 4.0f);
+    EXPECT_EQ(p.m_eCurrentAction, A_DEKE);
+    p.SetController(nullptr);
 }
 
 // --- Dumps ---------------------------------------------------------------
@@ -924,6 +942,44 @@ TEST_F(SkaterActions, ThrownOverTheBoardsHeBreaksTheGlassOnceAndWeighsATon)
             EXPECT_EQ(Last(ET_BREAK_GLASS)->team, 1);
         }
     }
+}
+
+TEST_F(SkaterActions, InALinkedAnimationThePairNoLongerCollide)
+{
+    Scene& s = Build();
+    tSkater& a = *s.skaters[0][0];
+    tSkater& b = *s.skaters[1][0];
+    const int ia = a.nCollisionEngineUniqueID, ib = b.nCollisionEngineUniqueID;
+    ASSERT_GE(ia, 0);
+    ASSERT_GE(ib, 0);
+    ASSERT_TRUE(tCollisionEngine::BipedsMayCollide(ia, ib));
+    a.m_pLinkedPerson = &b;
+    a.m_eCurrentAction = A_LINKED_ANIMATION;
+    a.aLinkedAnim();
+    EXPECT_FALSE(tCollisionEngine::BipedsMayCollide(ia, ib));
+    EXPECT_FALSE(tCollisionEngine::BipedsMayCollide(ib, ia));
+    EXPECT_EQ(a.m_pControllerContext, &tPlayer::Joy_Falling);
+    // Nobody else is left out.
+    EXPECT_TRUE(tCollisionEngine::BipedsMayCollide(ia, s.skaters[1][1]->nCollisionEngineUniqueID));
+    a.m_pLinkedPerson = nullptr;
+}
+
+TEST_F(SkaterActions, CelebratingHeBrakesHardDisappointedHeJustStops)
+{
+    Scene& s = Build();
+    tSkater& p = *s.skaters[0][0];
+    p.m_fDesiredSpeed = 5.0f;
+    p.m_fDeceleration = 1.0f;
+    p.aDisappointment();
+    EXPECT_EQ(p.m_fDesiredSpeed, 0.0f);
+    EXPECT_EQ(p.m_fDeceleration, 1.0f);
+    EXPECT_EQ(p.m_eNextAnim, ANM_STAND);
+    EXPECT_EQ(p.m_nNextStateVariable, 0);
+    p.m_fDesiredSpeed = 5.0f;
+    p.aCelebrateGoal();
+    EXPECT_EQ(p.m_fDesiredSpeed, 0.0f);
+    EXPECT_EQ(p.m_fDeceleration, 6.0f);
+    EXPECT_EQ(p.m_eNextAnim, ANM_STAND);
 }
 
 TEST_F(SkaterActions, OffTheIceHeIsUnseenAndUntouchable)
