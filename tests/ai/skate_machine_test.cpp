@@ -97,13 +97,13 @@ protected:
         g_fAnimTestBlend = 1.0f;
     }
 
-    // A scene whose first home skater is a MachineSkater standing at (x, y)
-    // facing `heading`, a quick skater (top speed near 8 m/s), in the forward
-    // machine's state 0.
-    MachineSkater& Skater(float x, float y, unsigned short heading = kNorth)
+    // A scene whose first skater of `side` (home unless told) is a
+    // MachineSkater standing at (x, y) facing `heading`, a quick skater (top
+    // speed near 8 m/s), in the forward machine's state 0.
+    MachineSkater& Skater(float x, float y, unsigned short heading = kNorth, int side = 0)
     {
         Scene& s = Build();
-        const int side = 0, index = 0;
+        const int index = 0;
         tSkater* old = s.skaters[side][index];
         const tPosition position = old->m_ePosition;
         const int roster = old->nRosterNumber;
@@ -670,6 +670,35 @@ TEST_F(SkateMachineTest, NearTheBlueLineACarrierSkatesAlongItAndStopsToFaceUpIce
         ASSERT_TRUE(p.m_bNearBlueline);
         EXPECT_EQ(p.m_nStateVariable, c.next);
     }
+}
+
+TEST_F(SkateMachineTest, TheAwaySideSkatesItsBlueLineTheOtherWayRound)
+{
+    // The away side attacks -y: up-ice for him is south, and his left is east.
+    struct Case {
+        unsigned short desired;
+        int state;
+    };
+    const Case cases[] = {{0x0000, 17}, {0x8000, 19}, {static_cast<unsigned short>(kSouth + Deg(30)), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desired);
+        MachineSkater& p = Skater(0.0f, -6.7f, kSouth, 1);
+        scene->puck->Teleport(bVector3(0.0f, -7.5f, 0.05f));
+        ASSERT_TRUE(p.PickupPuck(scene->puck, false));
+        p.m_fDesiredSpeed = 3.0f;
+        p.m_aDesiredDirection = c.desired;
+        scene->Frame();
+        ASSERT_TRUE(p.m_bNearBlueline);
+        EXPECT_EQ(p.m_nStateVariable, c.state);
+    }
+    // Standing there he faces up his ice.
+    MachineSkater& p = Skater(0.0f, -6.7f, 0x0000, 1);
+    scene->puck->Teleport(bVector3(0.0f, -7.5f, 0.05f));
+    ASSERT_TRUE(p.PickupPuck(scene->puck, false));
+    p.m_aDesiredDirection = p.m_aDesiredBodyDirection = 0x0000;
+    scene->Frame();
+    ASSERT_TRUE(p.m_bNearBlueline);
+    EXPECT_EQ(p.m_aDesiredBodyDirection, kSouth);
 }
 
 TEST_F(SkateMachineTest, TheBlueLineBridgesHandOverToSkatingAlongTheLine)
