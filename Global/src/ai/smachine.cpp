@@ -361,7 +361,9 @@ eAnimIndex tSkater::PickAnimOutOfExtraGlue(const tExtraGlue& glue)
 namespace {
 
 // The stop-side rule: which foot a skater stops on, from the turn he wants
-// (diff) and where the wall lies relative to his heading (rel).
+// (diff) and where the wall lies relative to his heading (rel). For a turn
+// of more than a right angle it comes to the boards' side: boards ahead on
+// his left give 11 or 12, on his right 9 or 10, whichever way he turns.
 int StopSideState(tPerson* p, int diff, int rel)
 {
     const bool wallOnTurningSide = (diff > 0 && 0 < rel && rel < diff) || (diff < 0 && !(diff < rel && rel < 0)) ||
