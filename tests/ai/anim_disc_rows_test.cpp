@@ -658,12 +658,23 @@ TEST_F(AnimDiscRows, TheHopCarriesTheSkaterOverTheBoards)
     // and sitting down at the end.
     DadiAnimSkeletonQ* a = Row(ANM_HIT_OVER_BOARDS_FRONT);
     const float start = 0.75f * a->Interval.end, link = a->Interval.end - kLinkPointTime * 30.0f;
-    float highest = 0.0f;
+    float highest = 0.0f, headAhead = 0.0f;
     for (float f = start; f <= link; f += 0.5f) {
         const Posed p = Pose(a, f);
-        highest = std::max(highest, std::min(p.At(kLFoot).z, p.At(kRFoot).z));
+        const float feet = std::min(p.At(kLFoot).z, p.At(kRFoot).z);
+        if (feet > highest) {
+            highest = feet;
+            headAhead = p.At(12).x - p.At(0).x;
+        }
     }
     EXPECT_GT(highest, 1.2f);
+    // Head first over the top.
+    EXPECT_GT(headAhead, 0.1f);
+    // Driven into the boards before that, his skates stay on the ice.
+    for (float f = 0.0f; f < 0.65f * a->Interval.end; f += 1.0f) {
+        const Posed p = Pose(a, f);
+        EXPECT_LT(std::max(p.At(kLFoot).z, p.At(kRFoot).z), 0.12f) << f;
+    }
     bVector2 from, to;
     a->GetRootTranslation(&from, start);
     a->GetRootTranslation(&to, link);

@@ -469,12 +469,13 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         const double up = Smooth((t - 0.7) / 0.1) * (1 - Smooth((t - 0.84) / 0.16));
         const double down = Smooth((t - 0.84) / 0.16);
         SkaterBase(p, 1.0 - 0.5 * up);
-        p.bend[Spine][2] -= 0.5 * hit;
+        // The legs hang off the lower spine: thrown forward, he bends above it.
+        p.bend[Spine1][2] -= 0.5 * hit;
         Sides(p, LUpperArm, {0, 0.3 * hit, 0.55 + 0.8 * hit}, {0, 0.3 * hit, 0.35 + 0.8 * hit});
         Sides(p, LThigh, {0, 0.1 * up, 0.45 + 1.2 * up}, {0, 0.1 * up, 0.45 + 1.2 * up});
         Sides(p, LCalf, {0, 0, -0.8 - 1.1 * up}, {0, 0, -0.8 - 1.1 * up});
-        p.bend[Bip01][1] = 0.4 * up;
-        p.rootOffset[2] += 0.75 * up;
+        p.bend[Bip01][1] = -0.3 * up;   // head first over the top
+        p.rootOffset[2] += 0.95 * up;
         if (down > 0) {
             Pose seat;
             SitPose(seat, 1.0);
