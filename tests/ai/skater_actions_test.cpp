@@ -817,20 +817,22 @@ TEST_F(SkaterActions, AStandingBlockHoldsAtLeastASecondAndGetsUp)
     ASSERT_EQ(b.m_nActionTemp, 0);
     // The threat goes; the block still holds out its second.
     s.puck->ClearOwner(RT_KNOCKEDLOOSE);
-    int held = 0, frames = 0;
-    bool gotUp = false;
+    int held = 0, frames = 0, firstUp = -1;
     while (b.m_eCurrentAction == A_BLOCKSHOT && frames < 600) {
         s.Frame();
         ++frames;
         held += b.m_nActionSubState == 2;
         if (b.m_eCurrentAction == A_BLOCKSHOT && b.m_nActionSubState == 3) {
-            gotUp = true;
             EXPECT_EQ(b.pAnimations[0]->pAnimInfo->eAnimId, ANM_BLOCK_SHOT_UP_1200);
+            if (firstUp < 0)
+                firstUp = frames;
         }
     }
-    EXPECT_TRUE(gotUp);
     EXPECT_GT(held, 0);
     EXPECT_LT(frames, 600);
+    // Down, holding, and up no sooner than a second after he went down.
+    ASSERT_GT(firstUp, 0);
+    EXPECT_GE(firstUp, 60);
 }
 
 // --- Bench and the rest --------------------------------------------------
