@@ -627,6 +627,25 @@ TEST_F(AnimDiscRows, LeftAndRightRowsGoOppositeWays)
     }
 }
 
+TEST_F(AnimDiscRows, ASkaterKeepsASkateOnTheIce)
+{
+    // Skating, stopping, turning, handling the puck, picking it up, deking
+    // or lined up for a faceoff, one skate at least stays on the ice.
+    for (eAnimIndex row : kTableRows) {
+        const int state = static_cast<int>(animLink[row][ALC_MOVEMENT_STATE]);
+        // Not the blocks, the hop and the bench.
+        if (state == MS_SLIDETODEST || state == MS_BLOCKPASS || row == ANM_HIT_OVER_BOARDS_FRONT ||
+            row == ANM_BNCH_SIT_ON_BENCH || row == ANM_BNCH_SIT_AND_CHEER || row == ANM_BNCH_SIT_AND_POUT)
+            continue;
+        SCOPED_TRACE(AnimIndexName(row));
+        DadiAnimSkeletonQ* a = Row(row);
+        for (float f = 0.0f; f <= a->Interval.end; f += 1.0f) {
+            const Posed p = Pose(a, f);
+            EXPECT_LT(std::min(p.At(kLFoot).z, p.At(kRFoot).z), 0.12f) << f;
+        }
+    }
+}
+
 TEST_F(AnimDiscRows, ASpinDekeTurnsTheSkaterRightRound)
 {
     for (eAnimIndex row : {ANM_DEKE_SPIN_CW, ANM_DEKE_SPIN_CCW, ANM_DEKE_SPIN_CW_WP, ANM_DEKE_SPIN_CCW_WP}) {
