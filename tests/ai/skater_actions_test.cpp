@@ -872,6 +872,33 @@ TEST_F(SkaterActions, SentOffHeSkatesToHisBenchAndHopsOverTheBoards)
     }
 }
 
+TEST_F(SkaterActions, TheExtraAttackerReachingTheBenchBringsHisGoalieBack)
+{
+    Scene& s = Build();
+    tTeam& home = s.teams[0];
+    tGoalie& g = *s.goalies[0];
+    // The goalie was pulled: he sits on the bench, a skater short of the net.
+    home.MovePlayerOffIce(g.m_nIndex, tTeam::FIRST_BENCH_SLOT);
+    home.AddPlayerToBench(&g);
+    home.m_nCurrentGoalieRosterIndex = g.nRosterNumber;
+    ASSERT_EQ(home.GetGoalie(), nullptr);
+    tSkater& p = *s.skaters[0][0];
+    Scene::Place(p, 6.0f, -4.0f, 0x0000, ANM_STAND);
+    s.Frame();
+    p.InitiateSkateToBench();
+    int frames = 0;
+    while (p.m_eCurrentAction == A_SKATE_TO_BENCH && frames < 600) {
+        s.Frame();
+        ++frames;
+    }
+    ASSERT_EQ(p.m_eCurrentAction, A_HOP_OVER_BOARDS);
+    s.Frame();
+    ASSERT_EQ(Heard(ET_CHANGE_PLAYERS_ONTHEFLY), 1);
+    EXPECT_EQ(Last(ET_CHANGE_PLAYERS_ONTHEFLY)->player1, g.nRosterNumber);
+    // The match swapped them: the goalie is back on the ice in his net.
+    EXPECT_EQ(home.GetGoalie(), &g);
+}
+
 TEST_F(SkaterActions, OnHisWayToTheBenchWithThePuckHePlaysOn)
 {
     Scene& s = Build();
