@@ -1,5 +1,7 @@
 #include "Global/src/ai/PenaltyBox.h"
 
+#include <algorithm>
+
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/player.h"
@@ -77,7 +79,7 @@ void tPenaltyBox::AddPenalizedPlayers()
         if (entry->pPlayer != nullptr)
             continue;
         tPlayer* served = nullptr;
-        const int skaters = pTeam->m_nNumOnIceSkaters < tTeam::MAX_ON_ICE ? pTeam->m_nNumOnIceSkaters : tTeam::MAX_ON_ICE;
+        const int skaters = std::min(pTeam->m_nNumOnIceSkaters, static_cast<int>(tTeam::MAX_ON_ICE));
         for (int i = 0; i < skaters && served == nullptr; ++i)
             if (pTeam->m_aNowPlaying[i] != nullptr && pTeam->m_aNowPlaying[i]->nRosterNumber == entry->nRosterNumber)
                 served = pTeam->m_aNowPlaying[i];
