@@ -381,6 +381,9 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         return true;
     }
     case AnimKind::GuardPuck: {
+        // Three ways to shield it: the shoulder turned in with the puck out
+        // wide on the stick side, the back turned with the puck further
+        // round, and low with the puck kept between the skates.
         static const double kTurn[] = {0.8, -0.6, 0.4}, kPuck[] = {-0.7, -1.2, -0.1}, kLow[] = {0.3, 0.2, 0.45};
         const int v = std::clamp(g.variant - 1, 0, 2);
         const double w = Smooth(t / 0.3) * (1 - Smooth((t - 0.55) / 0.3));
@@ -454,6 +457,8 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         return true;
     }
     case AnimKind::FaceoffShoot: {
+        // A short wind-up over the dot, the shot off the draw at frame 7,
+        // and the follow-through.
         const double f = Frame(g, t);
         const double wind = Smooth(f / 5) * (1 - Smooth((f - 5) / 7));
         const double follow = Smooth((f - 5) / 7) * (1 - Smooth((f - 12) / 12));
