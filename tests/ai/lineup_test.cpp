@@ -632,6 +632,32 @@ TEST_F(TeamMeterTest, AnOpponentPenaltysFireDoesNotTimeOutAWonFightsDoes)
     EXPECT_NE(fire[1]->eStatus, CLOCK_ON);
 }
 
+TEST_F(TeamMeterTest, WhatSetsASideOnFireDecidesHowLongItBurns)
+{
+    const struct {
+        tFireContributors contributor;
+        float end, scale;
+    } cases[] = {
+        {FC_OPPONENT_PENALTY, 30.0f, 0.0f},
+        {FC_WIN_FIGHT, 30.0f, 1.0f},
+        {FC_TIMEOUT, 30.0f, 1.0f},
+        // Anything else lights the fire on the clock as it stands.
+        {FC_HIT, 7.0f, -2.0f},
+        {FC_SCORE_SHORTHANDED, 7.0f, -2.0f},
+    };
+    for (const auto& c : cases) {
+        teams[0].KillFire();
+        teams[1].m_bOnFire = 1;
+        fire[0]->Reset(3.0f, 7.0f, -2.0f);
+        teams[0].InitiateFire(c.contributor);
+        EXPECT_TRUE(teams[0].m_bOnFire) << c.contributor;
+        EXPECT_FALSE(teams[1].m_bOnFire) << c.contributor;
+        EXPECT_FLOAT_EQ(fire[0]->end, c.end) << c.contributor;
+        EXPECT_FLOAT_EQ(fire[0]->fTimeScale, c.scale) << c.contributor;
+        EXPECT_FLOAT_EQ(fire[0]->counter, c.end == 7.0f ? 3.0f : 0.0f) << c.contributor;
+    }
+}
+
 TEST_F(TeamMeterTest, ASideAlreadyOnFireKeepsItsClock)
 {
     teams[0].InitiateFire(FC_TIMEOUT);
