@@ -63,7 +63,10 @@ public:
     int JustPressed(int, int) override { return 0; }
     int JustReleased(int, int) override { return 0; }
     int TriggerLeft() override { return pressure; }
+    int Analog2x() override { return stickX; }
+    int Analog2y() override { return stickY; }
     int pressure = 0;
+    int stickX = 128, stickY = 128;  // the left stick, centred
 };
 
 // --- Tables -------------------------------------------------------------
@@ -679,6 +682,48 @@ TEST_F(SkaterActions, ACentreShootingOffTheDropTakesItFromTheSeventhFrameAndWins
     EXPECT_EQ(e->player0, c.nRosterNumber + 256 * c.nTeamType);
     // The other side's centre is named beside him.
     EXPECT_EQ(e->player1, s.skaters[1][0]->nRosterNumber + 256 * s.skaters[1][0]->nTeamType);
+}
+
+TEST_F(SkaterActions, AHumanCentreDrawsWhereHisStickPointsAndStraightBackWithoutIt)
+{
+    struct Case {
+        int stickX, stickY;
+        bool byStick;
+    };
+    const Case cases[] = {{255, 128, true}, {128, 0, true}, {128, 128, false}, {134, 128, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stickX << "," << c.stickY);
+        Scene& s = Build();
+        tGlobalPadManager pads;
+        TriggerPad* pad = new TriggerPad(0);
+        delete pads.m_aPads[0];
+        pads.m_aPads[0] = pad;
+        tController controller(0);
+        tSkater& centre = *s.skaters[0][0];
+        Scene::Place(centre, 0.0f, -0.4f, 0x4000, ANM_STAND);
+        s.Frame();
+        const bVector3 blade = centre.GetStickBladeInWorldSpace();
+        Lay(s, blade.x, blade.y);
+        tGame::ePlaySubState = PSS_DOING_FACEOFF;
+        centre.SetController(&controller);
+        centre.m_eCurrentAction = A_FACEOFF_DRAW;
+        // A human does not wait on the computer's clock.
+        Run(centre.m_pActionClock, 0.0f, 10.0f);
+        pad->stickX = c.stickX;
+        pad->stickY = c.stickY;
+        for (int i = 0; i < 60 && !centre.HasPuck(); ++i)
+            s.Frame();
+        const bool released = centre.HasPuck() && RunUntilReleased(s, centre, 120);
+        bPolar stick{0.0f, 0};
+        const bool pushed = controller.GetShotDirection(&stick);
+        centre.SetController(nullptr);
+        ASSERT_TRUE(released);
+        ASSERT_EQ(pushed, c.byStick);
+        EXPECT_EQ(centre.m_aPassDirection,
+                  c.byStick ? stick.a : static_cast<unsigned short>(-centre.m_aCurrentBodyDirection));
+        const bVector4& v = s.puck->Current().v4Velocity;
+        EXPECT_LE(Apart(bATan(v.x, v.y), centre.m_aPassDirection), 0x80);
+    }
 }
 
 TEST_F(SkaterActions, AComputerCentreWaitsForHisClockAndAHighPuckIsNotDrawn)
