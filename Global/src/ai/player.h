@@ -260,7 +260,7 @@ public:
         (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
         return false;
     }
-    virtual void Joy_BlockPass() {}
+    virtual void Joy_BlockPass();
     virtual void Joy_BodyChecking() {}
     virtual void Joy_CreaseMovement() {}
     virtual void Joy_Faceoff() {}
@@ -372,8 +372,30 @@ public:
     int GetUserNumber() const;
     // Runs the pad handler the current action or machine installed.
     void CallControllerContext();
+    // The pad while his pass is under way: the shot button turns a pass made
+    // right after winning the puck into a shot, or asks for a one-timer.
+    void Joy_Passing();
+    // The net-face cells (20 columns by 14 rows, row 0 at the crossbar) the
+    // stick aims at when his side aims shots by hand; false, with nothing
+    // written, when the computer aims. Sets m_bIsManualShot to the answer.
+    bool ChooseManualShotZone(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow);
     // After he picked the puck up: a human's pad takes over a computer carrier.
     void HandControlToCarrier();
+    // Passing, shooting and checking operations the pad starts; until those
+    // are built they find nobody and start nothing.
+    tPlayer* PickPassReceiver() { return nullptr; }
+    bool StartCompPass(bool leadPass, bool callForPass, bool fakeShot)
+    {
+        (void)leadPass, (void)callForPass, (void)fakeShot;
+        return false;
+    }
+    void InitiateChooseShot() {}
+    tPlayer* PickCheckTarget(float range)
+    {
+        (void)range;
+        return nullptr;
+    }
+    void InitiateCheck(tCheckType type, tPlayer* target, bool turbo) { (void)type, (void)target, (void)turbo; }
 
     // Fields, in declaration order.
     tPosition m_ePosition = pNoPosition;

@@ -131,4 +131,9 @@ public:
     // (the latter may leave a turn hint for the machine).
     bool ShouldExitSkateBackwards();
     tAvoidType ShouldAvoidShot();
+
+    // The block button: whether it blocks a shot rather than a pass.
+    bool ShouldBlockShotUserControlled();
+    // A human's shot button always leaves the kind of shot to the chooser.
+    bool ShouldWristShotUserControlled() { return false; }
 };
