@@ -772,6 +772,41 @@ TEST_F(PickupLookAhead, TheFuturePuckJointIsWhereTheBladeWillBe)
     }
 }
 
+// Stick handling mixes a side animation with the centre one by the stick's
+// push: at any mix the puck joint stays at the blade, on the ice.
+float gSideWeight = 0.0f;
+float SideWeight(uint64_t, float)
+{
+    return gSideWeight;
+}
+
+TEST_F(PickupLookAhead, AMixedStickHandlingPairKeepsThePuckAtTheBlade)
+{
+    for (eAnimIndex side : {ANM_STICK_LEFT, ANM_STICK_RIGHT}) {
+        for (float weight : {0.0f, 0.3f, 0.5f, 0.8f, 1.0f}) {
+            SCOPED_TRACE(testing::Message() << AnimIndexName(side) << " weight " << weight);
+            gSideWeight = weight;
+            tPerson p(SKATER);
+            p.NewAnimState(ANM_STAND_WP, true, false);
+            p.NewBlendedAnimState(side, ANM_STICK_CENTRE, SideWeight, 0);
+            // Past the blend in, then through a whole cycle.
+            float worst = 0.0f, highest = 0.0f;
+            for (int frame = 0; frame < 90; ++frame) {
+                p.UpdateAnimLogic(1.0f / 60.0f);
+                p.Animate();
+                if (frame < 30)
+                    continue;
+                const bVector3 blade = p.GetPosition(eBJI_R_Prop, kBlade), puck = p.GetJointCentre(eBJI_Puck);
+                worst = std::max(worst, std::hypot(blade.x - puck.x, blade.y - puck.y));
+                highest = std::max(highest, std::fabs(puck.z - 0.02f));
+            }
+            EXPECT_LT(worst, 0.1f);
+            EXPECT_LT(highest, 0.03f);
+        }
+    }
+    gSideWeight = 0.0f;
+}
+
 // The stops through the match's frames on the real rink: played back, each
 // slows the skater to a near stand along his line and turns him side-on,
 // a stop to the right clockwise, mirrored for the other hand.

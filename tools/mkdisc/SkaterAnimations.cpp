@@ -349,7 +349,7 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         p.bend[Spine][0] += 0.2 * side;
         p.bend[Spine][1] += 0.1 * side;
         p.bend[Neck][0] = -0.1 * side;
-        Aim(p, kCarry + 0.6 * side + 0.3 * std::sin(4 * kPi * t));
+        Aim(p, kCarry + 0.45 * side + 0.3 * std::sin(4 * kPi * t));
         return true;
     }
     case AnimKind::Pickup:
