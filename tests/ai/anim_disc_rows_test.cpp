@@ -513,6 +513,14 @@ TEST_F(AnimDiscRows, RootMotionDoesWhatTheRowSays)
             previous = h;
         }
         EXPECT_NEAR(travelled, c.turn, 64);
+        // A linked row has turned all the way by its link point, where the
+        // next animation takes over.
+        if (animLink[c.row][ALC_PLAY_DESCRIPTOR] == PD_LINK) {
+            unsigned short atLink, atEnd;
+            a->GetRootRotation(&atLink, end - kLinkPointTime * 30.0f * animScale[c.row]);
+            a->GetRootRotation(&atEnd, end);
+            EXPECT_NEAR(static_cast<int16_t>(static_cast<uint16_t>(atEnd - atLink)), 0, 64);
+        }
         // Speed over the first and the last fifth.
         auto speed = [&](float from, float to) {
             bVector2 a0, a1;

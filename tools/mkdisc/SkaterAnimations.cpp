@@ -522,12 +522,12 @@ bool SkaterActionRoot(const GeneratedAnimation& g, double t, RootMotion* m)
     case AnimKind::BackwardsCrossover:
         // Backwards, the path bending to the side with the back still leading.
         *m = Travel(
-            g, t, [v](double) { return v; }, [side](double u) { return kPi - side * kPi / 4 * Smooth(u); },
-            -side * 8192.0 * Smooth(t));
+            g, t, [v](double) { return v; }, [side](double u) { return kPi - side * kPi / 4 * Smooth(u / 0.75); },
+            -side * 8192.0 * Smooth(t / 0.75));
         return true;
     case AnimKind::BackwardsTransition:
         // He carries on along his line while the body turns half round.
-        *m = Travel(g, t, [v](double u) { return v * (1 - 0.4 * u); }, still, side * 32768.0 * Smooth(t / 0.75));
+        *m = Travel(g, t, [v](double u) { return v * (1 - 0.4 * u); }, still, side * 32768.0 * Smooth(t / 0.6));
         return true;
     case AnimKind::BackwardsStop: {
         const double duration = (g.frames - 1) / kAnimFramesPerSecond;
