@@ -988,9 +988,14 @@ TEST_F(StayInRingTest, AnyDekeAnswerEndsHisFrameAtTheCheck)
         int answer;
         bool checks;
         bool goesOn;
+        eAction action;  // what the answer starts
     };
     const Case cases[] = {
-        {0, true, true}, {1, true, false}, {2, true, false}, {3, true, false}, {2, false, true},
+        {0, true, true, A_NONE},
+        {1, true, false, A_DEKE},        // round a body check
+        {2, true, false, A_GUARD_PUCK},  // shielding the puck from a stick
+        {3, true, false, A_NONE},        // any other threat: nothing more this frame
+        {2, false, true, A_NONE},        // reactions off: not asked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "answer " << c.answer << (c.checks ? "" : ", no reactions"));
@@ -1000,6 +1005,7 @@ TEST_F(StayInRingTest, AnyDekeAnswerEndsHisFrameAtTheCheck)
         p->m_aDesiredDirection = 0x1234;
         p->dStayInRing();
         EXPECT_EQ(p->asked, c.checks ? 1 : 0);
+        EXPECT_EQ(p->m_eCurrentAction, c.action);
         if (c.goesOn) {
             EXPECT_FLOAT_EQ(p->m_fDesiredSpeed, 7.0f);
             EXPECT_EQ(p->m_eCurrentStateMachine, SM_FORWARDSKATING);

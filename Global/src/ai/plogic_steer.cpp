@@ -438,8 +438,17 @@ float tPlayer::GetTurnBodySeekPercent()
 
 void tPlayer::dStayInRing()
 {
-    if (m_bCheckReactions && ShouldDeke() != DT_NONE)
-        return;
+    if (m_bCheckReactions) {
+        const tDekeType deke = ShouldDeke();
+        if (deke == DT_DEKE_STICKCHECK)
+            InitiateGuardPuck();
+        else if (deke == DT_DEKE_BODYCHECK)
+            InitiateDeke();
+        // Any other answer is a threat he meets some other way: he does
+        // nothing more this frame either.
+        if (deke != DT_NONE)
+            return;
+    }
 
     if (NearPoint(m_vDesiredXY, 2.0f)) {
         m_eCurrentDesire &= ~D_STAY_IN_RING;
