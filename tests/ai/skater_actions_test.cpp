@@ -437,6 +437,8 @@ TEST_F(SkaterActions, AComputerDumpFromOpenIceIsABigDumpUpTheIce)
         ASSERT_EQ(p.m_eCurrentAction, A_DUMP);
         EXPECT_EQ(p.m_aPassDirection, c.aim);
         EXPECT_EQ(p.m_nActionSubState, 0);
+        // A pad plays on through the pass handler while the dump winds up.
+        EXPECT_EQ(p.m_pControllerContext, &tPlayer::Joy_Passing);
         EXPECT_EQ(p.m_nStateVariable, DirectionSector(c.aim, p.m_aCurrentBodyDirection));
         ASSERT_TRUE(RunUntilReleased(s, p, 120));
         const bVector4& v = s.puck->Current().v4Velocity;
@@ -651,6 +653,7 @@ TEST_F(SkaterActions, TheCentreTakesTheDropOnlyAfterTheThirdFrameThenDrawsItBack
     EXPECT_NEAR(Planar(v), 10.0f, 0.3f);
     EXPECT_LE(Apart(c.m_aPassDirection, 0xC000), 0x0010);
     EXPECT_EQ(s.puck->m_pPassTarget, &d);
+    EXPECT_EQ(c.m_pControllerContext, &tPlayer::Joy_Passing);
     s.Frame();
     EXPECT_EQ(Heard(ET_WINS_DRAW), 1);
     EXPECT_EQ(Last(ET_WINS_DRAW)->team, c.nTeamType);

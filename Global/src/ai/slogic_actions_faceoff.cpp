@@ -129,6 +129,7 @@ void tSkater::aFaceoffDraw()
             m_aPassDirection = static_cast<unsigned short>(-m_aCurrentBodyDirection);
         m_pPassTarget = PickPassReceiverFaceoff();
         FaceoffPass();
+        m_pControllerContext = &tPlayer::Joy_Passing;
     }
     CallControllerContext();
     TurnBodyToDesired(gfElapsedTime);

@@ -314,6 +314,7 @@ void tPlayer::InitiateDump()
     NewStateMachine(SM_NONE, row);
     m_nStateVariable = row;
     NewAnimState(gPassAnimLookup[row].Left, false, true);
+    m_pControllerContext = &tPlayer::Joy_Passing;
 }
 
 namespace {
