@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <memory>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/control.h"
@@ -207,8 +207,9 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
         const unsigned short pushedAim = Units(push * std::cos(a), 6.0 + push * std::sin(a));
         EXPECT_LE(Apart(me.m_aDesiredDirection, c.pushed ? pushedAim : kUp), 3)
             << "aim " << me.m_aDesiredDirection << " pushed " << pushedAim;
-        if (c.pushed)
+        if (c.pushed) {
             EXPECT_GT(Apart(pushedAim, kUp), 1500);
+        }
     }
 }
 
@@ -666,10 +667,11 @@ TEST_F(OffsideTest, AWishedPositionIsOffsideOnlyAheadOfThePuckOverTheBlueLine)
         Put(mate, 6.0f, c.puckY);
         mate.m_bOverBlueLine = c.mateOver;
         s.puck->Teleport(bVector3(c.carry == HE ? 0.0f : 6.0f, c.puckY, 0.0f));
-        if (c.carry == HE)
+        if (c.carry == HE) {
             ASSERT_TRUE(me.PickupPuck(s.puck, false));
-        else if (c.carry == MATE)
+        } else if (c.carry == MATE) {
             ASSERT_TRUE(mate.PickupPuck(s.puck, false));
+        }
         s.puck->SetVelocityVector(bVector3(0.0f, c.puckVy, 0.0f));
         EXPECT_EQ(me.IsDesiredPositionOffside(bVector2(0.0f, c.posY)), c.offside);
         game.GetGameSettings()->offsides = 0;
@@ -942,19 +944,14 @@ TEST_F(SteeringTest, WithoutARosterRecordHeTurnsAsAnyPerson)
     EXPECT_NEAR(p.GetTurnSeekPercent(), 0.0055f, 1e-6f);
 }
 
-}  // namespace
-
-namespace {
-
 // A skater whose deke check answers what the test says, counting the asks.
 class StaySkater : public tSkater {
 public:
-    using DekeAnswer = decltype(std::declval<tPlayer&>().ShouldDeke());
     using tSkater::tSkater;
-    DekeAnswer ShouldDeke() override
+    tDekeType ShouldDeke() override
     {
         ++asked;
-        return static_cast<DekeAnswer>(answer);
+        return static_cast<tDekeType>(answer);
     }
     int answer = 0;
     int asked = 0;
@@ -1089,18 +1086,15 @@ TEST_F(StayInRingTest, UnderPressureHeWantsTurbo)
         p->m_fLastPCalc = c.stale ? 49.0f : 50.0f;
         p->m_nPressure = c.pressure;
         p->dStayInRing();
-        if (c.stale)
+        if (c.stale) {
             EXPECT_FLOAT_EQ(p->m_fLastPCalc, 50.0f);
-        else
+        } else {
             EXPECT_FLOAT_EQ(p->m_nPressure, c.pressure);
+        }
         EXPECT_EQ(p->m_nPressure < P_MED_DIST, c.turbo) << p->m_nPressure;
         EXPECT_EQ(p->m_bDesireTurbo, c.turbo);
     }
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(SteeringTest, HoldingASpotHeSkatesThereThroughTheFramesAndSettles)
 {
