@@ -249,23 +249,33 @@ TEST_F(SkaterActions, FreshShotsPassesForOthersAndFreshDumpsCannotBeTaken)
     }
 }
 
-TEST_F(SkaterActions, TheReachIsLongerAlongTheBoards)
+TEST_F(SkaterActions, TheReachIsLongerAlongTheBoardsOffARoundAndForABadPass)
 {
+    enum Puck { QUIET, REBOUND, BAD_PASS, ONE_TIMER_PASS, REACHING };
     struct Case {
         float x;           // where the skater stands, facing up the ice
+        Puck puck;
         float pastBlade;   // the puck beyond the blade, on the line from his body
         float besideBody;  // or this far from his body, on the far side from the blade
         bool taken, skatePickup;
     };
     const Case cases[] = {
-        {0.0f, 0.3f, 0.0f, true, false},   // on the stick in open ice
-        {0.0f, 0.8f, 0.0f, false, false},  // out of the stick's reach in open ice
-        {9.8f, 0.8f, 0.0f, true, false},   // the same near the side boards
-        {0.0f, 0.0f, 1.4f, false, false},  // out of reach of his skates in open ice
-        {9.8f, 0.0f, 1.4f, true, true},    // at his skates near the boards
+        {0.0f, QUIET, 0.3f, 0.0f, true, false},   // on the stick in open ice
+        {0.0f, QUIET, 0.8f, 0.0f, false, false},  // out of the stick's reach in open ice
+        {9.8f, QUIET, 0.8f, 0.0f, true, false},   // the same near the side boards
+        {0.0f, QUIET, 0.0f, 1.4f, false, false},  // out of reach of his skates in open ice
+        {9.8f, QUIET, 0.0f, 1.4f, true, true},    // at his skates near the boards
+        {0.0f, QUIET, 0.0f, 1.0f, true, true},    // at his skates in open ice
+        {0.0f, REBOUND, 0.8f, 0.0f, true, false},  // a rebound: a metre of stick
+        {0.0f, REBOUND, 0.0f, 1.0f, false, false}, // but only half a metre of skates
+        {0.0f, BAD_PASS, 0.8f, 0.0f, true, false}, // a bad pass: a metre of stick
+        {0.0f, BAD_PASS, 0.0f, 1.0f, false, false},  // and no skates
+        {0.0f, ONE_TIMER_PASS, 0.8f, 0.0f, false, false},
+        {0.0f, ONE_TIMER_PASS, 0.5f, 0.0f, true, false},
+        {0.0f, REACHING, 0.8f, 0.0f, true, false},  // reaching out, the stick is longer
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << " " << c.pastBlade << " " << c.besideBody);
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.puck << " " << c.pastBlade << " " << c.besideBody);
         Scene& s = Build();
         tSkater& p = *s.skaters[0][0];
         Scene::Place(p, c.x, 0.0f, 0x4000, ANM_STAND);
@@ -278,9 +288,35 @@ TEST_F(SkaterActions, TheReachIsLongerAlongTheBoards)
             Lay(s, at.x - dx / len * c.besideBody, at.y - dy / len * c.besideBody);
         else
             Lay(s, blade.x + dx / len * c.pastBlade, blade.y + dy / len * c.pastBlade);
+        tPuck& k = *s.puck;
+        tSkater& mate = *s.skaters[0][1];
+        switch (c.puck) {
+        case QUIET:
+            break;
+        case REBOUND:
+            Run(k.m_pReboundClock, 0.0f, 10.0f);
+            break;
+        case BAD_PASS:
+            // Half a second old, for somebody else, and off target.
+            Run(k.m_pPassClock, 0.5f, 10.0f);
+            k.m_pPassTarget = &mate;
+            k.m_bBadPass = true;
+            break;
+        case ONE_TIMER_PASS:
+            // A pass for him to one-time, touched on its way.
+            Run(k.m_pPassClock, 0.5f, 10.0f);
+            k.m_pPassTarget = &p;
+            k.m_nCollidedSinceRelease = 1;
+            p.m_eCurrentAction = A_ONETIME_LOOSE_PUCK;
+            break;
+        case REACHING:
+            p.m_eCurrentAction = A_REACH_FOR_PUCK;
+            break;
+        }
         p.m_eAnimHint = AH_NONE;
         EXPECT_EQ(p.StickPickup() != nullptr, c.taken);
         EXPECT_EQ(p.m_eAnimHint == AH_SKATE_PICKUP, c.skatePickup);
+        p.m_eCurrentAction = A_NONE;
     }
 }
 
@@ -446,6 +482,11 @@ TEST_F(SkaterActions, AComputerDumpFromOpenIceIsABigDumpUpTheIce)
         EXPECT_NEAR(std::hypot(Planar(v), v.z), 18.5f, 0.3f);
         // Up the middle it is turned a little, onto the post.
         EXPECT_LE(Apart(bATan(v.x, v.y), c.aim), 0x300);
+        // Never at the goal mouth: its line meets the goal line outside the
+        // posts, or at the +x post.
+        const bVector4& from = s.puck->Current().v4Position;
+        const float crossX = from.x + v.x * (23.831f - from.y) / v.y;
+        EXPECT_FALSE(crossX > -1.129f && crossX < 1.129f - 1e-3f) << crossX;
         EXPECT_EQ(s.puck->m_eReleaseType, RT_DUMP);
         EXPECT_EQ(p.m_pDisablePickup->eStatus, CLOCK_ON);
         s.Frame();
@@ -801,6 +842,13 @@ TEST_F(SkaterActions, WarpingToAFaceoffLeavesOnlyTheFaceoffDesireAndStopsHim)
     extra.WarpToFaceoff();
     EXPECT_NEAR(extra.Current().a.v4Position.x, -1.0f, 1e-5f);
     EXPECT_NEAR(extra.Current().a.v4Position.y, -11.0f, 1e-5f);
+    // Without both of them he stays where he is.
+    s.skaters[0][1]->m_ePosition = pLeftWing;
+    Scene::Place(extra, 5.0f, -3.0f, 0x4000, ANM_STAND);
+    extra.WarpToFaceoff();
+    EXPECT_NEAR(extra.Current().a.v4Position.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(extra.Current().a.v4Position.y, -3.0f, 1e-5f);
+    EXPECT_EQ(extra.m_eCurrentDesire, D_FACEOFF);
 }
 
 // --- Blocks --------------------------------------------------------------
