@@ -40,6 +40,21 @@ protected:
     {
         return std::abs(static_cast<int16_t>(static_cast<unsigned short>(a - b)));
     }
+    // The home centre over the dropped puck at centre ice, facing up the ice
+    // with the puck lying at his blade, starting `action`; his computer wait
+    // is over. The play is the faceoff's.
+    static tSkater& FaceTheDrop(Scene& s, eAction action)
+    {
+        tSkater& c = *s.skaters[0][0];
+        Scene::Place(c, 0.0f, -0.4f, 0x4000, ANM_STAND);
+        s.Frame();
+        const bVector3 blade = c.GetStickBladeInWorldSpace();
+        Lay(s, blade.x, blade.y);
+        tGame::ePlaySubState = PSS_DOING_FACEOFF;
+        c.m_eCurrentAction = action;
+        c.m_pActionClock->Stop();
+        return c;
+    }
     // Runs frames until the puck leaves the player's stick; false when it
     // never does within the frames.
     static bool RunUntilReleased(Scene& s, tPlayer& p, int frames)
@@ -661,17 +676,10 @@ TEST_F(SkaterActions, AHumanDumpIsSmallUnderHalfTheTriggerAndBigFromIt)
 TEST_F(SkaterActions, TheCentreTakesTheDropOnlyAfterTheThirdFrameThenDrawsItBack)
 {
     Scene& s = Build();
-    tSkater& c = *s.skaters[0][0];
-    ASSERT_EQ(c.m_ePosition, pCentre);
     tSkater& d = *s.skaters[0][1];
-    Scene::Place(c, 0.0f, -0.4f, 0x4000, ANM_STAND);
     Scene::Place(d, 0.0f, -6.0f, 0x4000, ANM_STAND);
-    s.Frame();
-    const bVector3 blade = c.GetStickBladeInWorldSpace();
-    Lay(s, blade.x, blade.y);
-    tGame::ePlaySubState = PSS_DOING_FACEOFF;
-    c.m_eCurrentAction = A_FACEOFF_DRAW;
-    c.m_pActionClock->Stop();
+    tSkater& c = FaceTheDrop(s, A_FACEOFF_DRAW);
+    ASSERT_EQ(c.m_ePosition, pCentre);
     int frames = 0;
     while (s.puck->pOwner == nullptr && frames < 60) {
         s.Frame();
@@ -703,14 +711,7 @@ TEST_F(SkaterActions, TheCentreTakesTheDropOnlyAfterTheThirdFrameThenDrawsItBack
 TEST_F(SkaterActions, ACentreShootingOffTheDropTakesItFromTheSeventhFrameAndWinsTheDraw)
 {
     Scene& s = Build();
-    tSkater& c = *s.skaters[0][0];
-    Scene::Place(c, 0.0f, -0.4f, 0x4000, ANM_STAND);
-    s.Frame();
-    const bVector3 blade = c.GetStickBladeInWorldSpace();
-    Lay(s, blade.x, blade.y);
-    tGame::ePlaySubState = PSS_DOING_FACEOFF;
-    c.m_eCurrentAction = A_FACEOFF_SHOOT;
-    c.m_pActionClock->Stop();
+    tSkater& c = FaceTheDrop(s, A_FACEOFF_SHOOT);
     int frames = 0;
     while (s.puck->pOwner == nullptr && frames < 60) {
         s.Frame();
@@ -743,14 +744,8 @@ TEST_F(SkaterActions, AHumanCentreDrawsWhereHisStickPointsAndStraightBackWithout
         delete pads.m_aPads[0];
         pads.m_aPads[0] = pad;
         tController controller(0);
-        tSkater& centre = *s.skaters[0][0];
-        Scene::Place(centre, 0.0f, -0.4f, 0x4000, ANM_STAND);
-        s.Frame();
-        const bVector3 blade = centre.GetStickBladeInWorldSpace();
-        Lay(s, blade.x, blade.y);
-        tGame::ePlaySubState = PSS_DOING_FACEOFF;
+        tSkater& centre = FaceTheDrop(s, A_FACEOFF_DRAW);
         centre.SetController(&controller);
-        centre.m_eCurrentAction = A_FACEOFF_DRAW;
         // A human does not wait on the computer's clock.
         Run(centre.m_pActionClock, 0.0f, 10.0f);
         pad->stickX = c.stickX;
