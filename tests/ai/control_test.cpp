@@ -513,6 +513,59 @@ TEST_F(ButtonTest, ACarriersPassAimsWithTheStickOrTheBodyButNotInTheShootout)
     }
 }
 
+TEST_F(ButtonTest, ACarriersButtonsStartHisMovesButNoDumpInTheShootout)
+{
+    tPlayer& p = *Human();
+    struct Case {
+        tPlaySubState state;
+        unsigned button;
+        bool (*started)(eAction);
+    };
+    auto guard = [](eAction a) { return a == A_GUARD_PUCK; };
+    auto deke = [](eAction a) { return a == A_DEKE; };
+    auto dump = [](eAction a) { return a == A_DUMP || a == A_DUMP_ALONG_BOARDS; };
+    auto nothing = [](eAction a) { return a == A_NONE; };
+    const Case cases[] = {
+        {PSS_GAME_PLAY, kCircle, guard},   {PSS_GAME_PLAY, PAD_BUTTON_TRIANGLE, deke},
+        {PSS_GAME_PLAY, kL1, dump},        {PSS_SHOOTOUT, kL1, nothing},
+        {PSS_GAME_PLAY, kR1, nothing},
+    };
+    for (const Case& c : cases) {
+        tGame::ePlaySubState = c.state;
+        if (!p.HasPuck())
+            Carry(p, 0.0f, -5.0f);
+        p.m_eCurrentAction = A_NONE;
+        p.m_pControllerContext = &tPlayer::Joy_SkateForward;
+        Frame(0);
+        Frame(c.button);
+        EXPECT_TRUE(c.started(p.m_eCurrentAction)) << "sub-state " << c.state << " button " << c.button << " action "
+                                                    << p.m_eCurrentAction;
+    }
+}
+
+TEST_F(ButtonTest, WithoutThePuckTheBlockButtonBlocksTheShotAndALockedPadsMakesTheCarrierDump)
+{
+    // The away centre carries at the home goal; the home centre stands on his line.
+    tPlayer& me = *Human();
+    tPlayer& shooter = Player(1, 0);
+    Carry(shooter, 0.0f, -5.0f);
+    Place(me, 0.5f, -14.0f);
+    Frame(0);
+    Frame(kL1);
+    EXPECT_EQ(me.m_eCurrentAction, A_BLOCKSHOT);
+
+    // Locked, with his own wing carrying: the block button dumps the puck.
+    me.m_eCurrentAction = A_NONE;
+    hand[0]->m_Locked = 1;
+    shooter.PuckKnockedAway();
+    tPlayer& wing = Player(0, 1);
+    Carry(wing, 0.0f, -8.0f);
+    Frame(0);
+    Frame(kL1);
+    EXPECT_TRUE(wing.m_eCurrentAction == A_DUMP || wing.m_eCurrentAction == A_DUMP_ALONG_BOARDS);
+    EXPECT_EQ(me.m_eCurrentAction, A_NONE);
+}
+
 TEST_F(ButtonTest, TurboIsWishedWhileHeld)
 {
     tPlayer& p = *Human();
