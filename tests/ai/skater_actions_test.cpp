@@ -602,6 +602,29 @@ TEST_F(SkaterActions, FromHisOwnHalfWithIcingOnOrTiredLegsTheDumpGoesDeep)
     }
 }
 
+TEST_F(SkaterActions, AComputerGoaliePressedHardKeepsThePuckInsteadOfDumping)
+{
+    struct Case {
+        float opponentY;  // an opposing skater this far up from the goalie, facing him
+        bool dumps;
+    };
+    const Case cases[] = {{-20.5f, false}, {-10.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opponentY);
+        Scene& s = Build();
+        tGoalie& g = *s.goalies[0];
+        Scene::Place(*s.skaters[1][0], 0.0f, c.opponentY, 0xC000, ANM_STAND);
+        Scene::Place(*s.skaters[1][1], 8.0f, 10.0f, 0xC000, ANM_STAND);
+        s.Frame();
+        ASSERT_TRUE(g.PickupPuck(s.puck, false));
+        s.Frame();
+        g.m_aDesiredDirection = 0x4000;
+        g.InitiateDump();
+        EXPECT_EQ(g.m_eCurrentAction == A_DUMP, c.dumps);
+        EXPECT_EQ(g.m_nPressure < 5.5f, !c.dumps);
+    }
+}
+
 TEST_F(SkaterActions, ADumpNeverLeavesWithoutThePuck)
 {
     Scene& s = Build();
