@@ -1022,6 +1022,27 @@ TEST_F(SideControllersTest, AssigningMarksThePadAndFreeingClearsTheMarks)
     EXPECT_EQ(Human(), &centre) << "a locked pad stays";
 }
 
+TEST_F(SideControllersTest, AControllerAnswersItsPadsStateAndUser)
+{
+    hand[0]->m_nGlobalPadNumber = 5;
+    EXPECT_TRUE(controller->IsValid());
+    EXPECT_EQ(controller->GetUserID(), 5);
+    EXPECT_EQ(Human()->GetUserNumber(), 5);
+    hand[0]->valid = 0;
+    EXPECT_FALSE(controller->IsValid());
+    hand[0]->m_Locked = 1;
+    EXPECT_TRUE(controller->IsLocked());
+
+    // A pad number the manager has no slot for reads as no pad at all.
+    tController stray(9);
+    EXPECT_FALSE(stray.IsValid());
+    EXPECT_EQ(stray.GetUserID(), 8);
+    bPolar out{-1.0f, 1};
+    EXPECT_TRUE(stray.GetDirection(&out));
+    EXPECT_EQ(out.r, 0.0f);
+    EXPECT_FALSE(stray.JustPressed(PAD_PASS));
+}
+
 TEST_F(SideControllersTest, ActionMemoryFallsWithTimeToNothing)
 {
     controller->RememberAction(tController::AM_DEKE);
