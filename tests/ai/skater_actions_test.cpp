@@ -437,6 +437,13 @@ TEST_F(SkaterActions, AGuardRunsItsClockAndStartsTheComboWhenItEnds)
     EXPECT_NE(p.m_pGuardPuckComboClock->eStatus, CLOCK_ON);
     // The first guard of the set, whichever the skating machine would pick.
     p.NewAnimState(ANM_GUARDPUCK_1, true, true);
+    // A computer guard keeps skating at full speed for where he was going,
+    // his body along his course.
+    p.m_vDesiredXY = bVector2(8.0f, 10.0f);
+    p.aGuardPuck();
+    EXPECT_EQ(p.m_fDesiredSpeed, p.m_fMaxSpeed);
+    EXPECT_EQ(p.m_aDesiredBodyDirection, p.m_aDesiredDirection);
+    EXPECT_EQ(p.m_eCurrentStateMachine, SM_GUARD_PUCK);
     int frames = 0;
     while (p.m_eCurrentAction == A_GUARD_PUCK && frames < 600) {
         s.Frame();
