@@ -654,6 +654,36 @@ TEST_F(AnimDiscRows, ASkaterKeepsASkateOnTheIce)
     }
 }
 
+TEST_F(AnimDiscRows, LinkedStartsHandTheStrideOverToTheCycleAfter)
+{
+    // A cycle that follows a linked row starts where the row's phase says
+    // (half way through after one that ends on the other foot): at the link
+    // point the legs already stand as the cycle takes them up, so the feet
+    // do not jump.
+    const eAnimIndex pairs[][2] = {
+        {ANM_SIDESTEP_L, ANM_SKATE},
+        {ANM_SIDESTEP_R, ANM_SKATE},
+        {ANM_ACCELERATE_WP, ANM_SKATE_WP},
+        {ANM_BLUELINE_LEFT_WP_BRIDGE, ANM_BLUELINE_LEFT_WP},
+        {ANM_BLUELINE_RIGHT_WP_BRIDGE, ANM_BLUELINE_RIGHT_WP},
+        {ANM_SKATEBACKWARDS_CROSSOVER_LEFT, ANM_SKATEBACKWARDS_WP},
+        {ANM_SKATEBACKWARDS_CROSSOVER_RIGHT, ANM_SKATEBACKWARDS_WP},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(AnimIndexName(pair[0]));
+        DadiAnimSkeletonQ *linked = Row(pair[0]), *cycle = Row(pair[1]);
+        ASSERT_EQ(animLink[pair[0]][ALC_PLAY_DESCRIPTOR], PD_LINK);
+        ASSERT_EQ(animLink[pair[1]][ALC_PLAY_DESCRIPTOR], PD_CYCLE);
+        const float link = linked->Interval.end - kLinkPointTime * 30.0f * animScale[pair[0]];
+        const float start = animLink[pair[0]][ALC_PHASE] == PH_LEFT ? 0.5f : 0.0f;
+        const Posed from = Pose(linked, link), to = Pose(cycle, start * cycle->Interval.end);
+        for (int n = 3; n <= 8; ++n) {
+            const bVector3 a = from.At(n) - from.At(0), b = to.At(n) - to.At(0);
+            EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 0.05f) << "joint " << n;
+        }
+    }
+}
+
 TEST_F(AnimDiscRows, ASpinDekeTurnsTheSkaterRightRound)
 {
     for (eAnimIndex row : {ANM_DEKE_SPIN_CW, ANM_DEKE_SPIN_CCW, ANM_DEKE_SPIN_CW_WP, ANM_DEKE_SPIN_CCW_WP}) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "Global/src/animation/animlist.h"
+
 namespace biped {
 
 namespace {
@@ -62,6 +64,21 @@ double Reach(const GeneratedAnimation& g, double t, double start)
     if (f <= key)
         return Lerp(start, 1.0, Smooth(f / key));
     return 1.0 - Smooth((f - key) / (settle - key));
+}
+
+// The share of a linked row played when it reaches its link point.
+double LinkShare(const GeneratedAnimation& g)
+{
+    return (g.frames - 1 - kLinkFrames * animScale[g.row]) / (g.frames - 1);
+}
+
+// The stride's phase through a linked row, timed so that at the link point
+// it stands where the cycle that follows picks it up: at its start, or half
+// way through after a row that hands over on the other foot.
+double HandOverStride(const GeneratedAnimation& g, double t, int strides)
+{
+    const double end = strides + (animLink[g.row][ALC_PHASE] == PH_LEFT ? 0.5 : 0.0);
+    return end * t / LinkShare(g);
 }
 
 // Progress along 0..1 that starts and stops gently but spends most of its
@@ -271,17 +288,18 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         ApplyStyle(g, t, &p);
         return true;
     case AnimKind::SideStep: {
-        SkaterBase(p, 1.1);
-        CrossOver(p, side, Bump(t, 0.3, 0.95), Bump(t, 0.05, 0.6));
-        p.bend[Spine][1] += 0.25 * side * Bump(t, 0.0, 1.0);
-        p.bend[Spine][0] += 0.3 * side * Bump(t, 0.0, 0.9);
-        p.bend[Neck][0] = 0.4 * side * Bump(t, 0.0, 0.8);
+        const double u = t / LinkShare(g);
+        SkaterBase(p, 1.1 - 0.1 * Smooth(u));
+        CrossOver(p, side, Bump(u, 0.3, 1.0), Bump(u, 0.05, 0.6));
+        p.bend[Spine][1] += 0.25 * side * Bump(u, 0.0, 1.0);
+        p.bend[Spine][0] += 0.3 * side * Bump(u, 0.0, 0.9);
+        p.bend[Neck][0] = 0.4 * side * Bump(u, 0.0, 0.8);
         ApplyStyle(g, t, &p);
         return true;
     }
     case AnimKind::Accelerate:
         SkaterBase(p, 1.25 - 0.25 * t);
-        Stride(p, 2 * t, 0.85, 1.0);
+        Stride(p, HandOverStride(g, t, 1), 0.85, 1.0);
         p.bend[Spine][2] -= 0.2 * (1 - t);
         ApplyStyle(g, t, &p);
         return true;
@@ -295,20 +313,23 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         return true;
     }
     case AnimKind::BluelineBridge: {
+        // Onto the line by the link point, the legs square again for the
+        // crossovers that follow.
+        const double u = t / LinkShare(g);
         Pose ahead, along;
         SkaterBase(ahead, 1.0);
         Stride(ahead, t, 1.0 - t, 1.0);
         SkaterBase(along, 0.9);
-        CrossOver(along, side, Bump(t, 0.5, 1.0), Bump(t, 0.3, 0.9));
+        CrossOver(along, side, Bump(u, 0.4, 1.0), Bump(u, 0.2, 0.8));
         along.bend[Spine][1] += 0.1 * side;
-        p = Blend(ahead, along, Smooth(t));
+        p = Blend(ahead, along, Smooth(u));
         ApplyStyle(g, t, &p);
         return true;
     }
     case AnimKind::BackwardsCrossover:
         SkaterBase(p, 1.0);
-        Stride(p, t, 0.5, -1.0);
-        CrossOver(p, side, Bump(t, 0.4, 1.0), Bump(t, 0.05, 0.7));
+        Stride(p, HandOverStride(g, t, 1), 0.8, -1.0);
+        CrossOver(p, side, Bump(t / LinkShare(g), 0.4, 1.0), Bump(t / LinkShare(g), 0.05, 0.7));
         p.bend[Spine][2] = 0.05;
         p.bend[Neck][0] = -0.3 * side * Bump(t, 0, 1);
         ApplyStyle(g, t, &p);
