@@ -3,9 +3,12 @@
 // pad, what they queue for the link point, the switches between forward and
 // backward skating, and the small machines of falls, dekes, guards, the
 // bench and the hop over the boards.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "Global/src/ai/Bench.h"
 #include "Global/src/ai/control.h"
@@ -1507,6 +1510,41 @@ TEST_F(SkateMachineTest, ADefenderBacksUpBeforeALoosePuckAndTurnsToChaseIt)
     scene->Run(30);
     EXPECT_EQ(p.m_eCurrentStateMachine, SM_FORWARDSKATING);
     EXPECT_GT(p.Current().b.v4Velocity.y, 1.0f);
+}
+
+TEST_F(SkateMachineTest, TheSameSkatingRepeatsBitForBit)
+{
+    // A glide, a stop by the boards, a start, a turn and backward skating.
+    auto run = [this](std::vector<float>& trace) {
+        MachineSkater& p = Skater(kEastBoards2m, -6.0f);
+        p.realDecision = true;
+        Glide(p, 5.0f, kNorth);
+        p.m_nStateVariable = 1;
+        p.m_aDesiredDirection = p.m_aDesiredBodyDirection = static_cast<unsigned short>(kNorth + Deg(150));
+        for (int frame = 0; frame < 240; ++frame) {
+            if (frame == 80)
+                p.m_aDesiredDirection = p.m_aDesiredBodyDirection = 0x8000;
+            if (frame == 160)
+                p.m_aDesiredDirection = p.m_aDesiredBodyDirection = kSouth;
+            scene->Frame();
+            const tBipedState& b = p.Current();
+            trace.push_back(b.a.v4Position.x);
+            trace.push_back(b.a.v4Position.y);
+            trace.push_back(static_cast<float>(p.m_nStateVariable + 100 * p.m_eCurrentStateMachine));
+        }
+    };
+    std::vector<float> first, second;
+    run(first);
+    run(second);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+    // It went through the states it was meant to.
+    std::vector<float> states;
+    for (size_t i = 2; i < first.size(); i += 3)
+        if (std::find(states.begin(), states.end(), first[i]) == states.end())
+            states.push_back(first[i]);
+    EXPECT_GE(states.size(), 4u);
+    EXPECT_NE(std::find(states.begin(), states.end(), 100.0f * SM_BACKWARDSKATING + 1.0f), states.end());
 }
 
 TEST_F(SkateMachineTest, AnUnknownStateStartsOverStanding)
