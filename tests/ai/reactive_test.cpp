@@ -590,6 +590,12 @@ TEST_F(BlockShotTest, OneChangeFromABlockableShot)
         {"out at the blue line", [](BlockShotTest&, Scene& s) { Put(*s.skaters[0][0], 0.0f, -12.0f); }, false},
         {"behind his goalie",
          [](BlockShotTest&, Scene& s) { Put(*s.skaters[0][0], 1.0f, -23.2f); }, false},
+        {"there, with his goalie pulled",
+         [](BlockShotTest&, Scene& s) {
+             Put(*s.skaters[0][0], 1.0f, -23.2f);
+             s.teams[0].m_nNumOnIcePlayers = s.teams[0].m_nNumOnIceSkaters;
+         },
+         true},
         {"3.9 m off the line", [](BlockShotTest&, Scene& s) { Put(*s.skaters[0][0], 3.9f, -22.0f); }, true},
         {"4.1 m off the line", [](BlockShotTest&, Scene& s) { Put(*s.skaters[0][0], 4.1f, -22.0f); }, false},
         {"the clock runs",
@@ -876,18 +882,30 @@ TEST_F(ReachTest, TheReachBand)
     }
 }
 
-// Positions are judged 0.2 s ahead: a puck sliding into the band counts.
+// Positions are judged 0.2 s ahead: a puck sliding into the band counts,
+// unless it comes at him at 30 m/s or more.
 TEST_F(ReachTest, TheBandIsJudgedAFifthOfASecondAhead)
 {
-    Scene& s = Loose();
-    tSkater& me = *s.skaters[0][0];
-    PuckAt(0.0f, 1.5f);  // 3.3 m off
-    Settle();
-    EXPECT_EQ(me.ShouldReachForPuck(), RCH_NONE);
-    me.m_pReachForPuckClock->Stop();
-    s.puck->Current().v4Velocity = bVector4(0.0f, -5.0f, 0.0f, 0.0f);  // sliding back to him
-    Settle();
-    EXPECT_EQ(me.ShouldReachForPuck(), RCH_PICKUP);
+    struct Case {
+        float distance, speed;  // the puck's, towards him
+        tReachType expected;
+    };
+    const Case cases[] = {
+        {3.3f, 0.0f, RCH_NONE},
+        {3.3f, 5.0f, RCH_PICKUP},
+        {7.6f, 29.0f, RCH_PICKUP},
+        {8.8f, 35.0f, RCH_NONE},
+        {1.8f, -5.0f, RCH_NONE},  // 2.8 m off by then: sliding out of reach
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " m at " << c.speed << " m/s");
+        Scene& s = Loose();
+        tSkater& me = *s.skaters[0][0];
+        PuckAt(0.0f, c.distance - 1.8f);
+        s.puck->Current().v4Velocity = bVector4(0.0f, -c.speed, 0.0f, 0.0f);
+        Settle();
+        EXPECT_EQ(me.ShouldReachForPuck(), c.expected);
+    }
 }
 
 TEST_F(ReachTest, NotForACarriedPuckNorWhenHeCannotPickItUp)
