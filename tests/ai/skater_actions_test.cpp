@@ -74,7 +74,7 @@ public:
     explicit TriggerPad(int n) : tGlobalPad(n) {}
     int IsConnected() override { return 1; }
     int IsValid() override { return 1; }
-    int IsPressed(int, int) override { return 0; }
+    int IsPressed(int action, int) override { return action == PAD_BLOCKPUCK && blockHeld ? 1 : 0; }
     int JustPressed(int, int) override { return 0; }
     int JustReleased(int, int) override { return 0; }
     int TriggerLeft() override { return pressure; }
@@ -82,6 +82,7 @@ public:
     int Analog2y() override { return stickY; }
     int pressure = 0;
     int stickX = 128, stickY = 128;  // the left stick, centred
+    bool blockHeld = false;
 };
 
 // --- Tables -------------------------------------------------------------
@@ -338,17 +339,25 @@ TEST_F(SkaterActions, TheReachIsLongerAlongTheBoardsOffARoundAndForABadPass)
 TEST_F(SkaterActions, APickupNearTheOpposingGoalieMakesHimCommit)
 {
     struct Case {
-        float y;
+        float x, y;
+        bool goalieOut;
         bool braced;
     };
-    const Case cases[] = {{19.0f, true}, {10.0f, false}, {5.0f, false}};
+    const Case cases[] = {
+        {1.0f, 19.0f, false, true},    // inside the blue line, near him
+        {1.0f, 10.0f, false, false},   // too far from him
+        {1.0f, 5.0f, false, false},    // outside the blue line
+        {2.5f, 24.5f, false, false},   // behind the goal line
+        {1.0f, 19.0f, true, false},    // he is out of his crease
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.y);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " out " << c.goalieOut);
         Scene& s = Build();
         tSkater& p = *s.skaters[0][0];
         tGoalie& g = *s.goalies[1];
-        Scene::Place(p, 1.0f, c.y, 0x4000, ANM_STAND);
+        Scene::Place(p, c.x, c.y, 0x4000, ANM_STAND);
         g.m_nActionSubState = 0;
+        g.m_bIsOutofCrease = c.goalieOut;
         s.Frame();
         const bVector3 blade = p.GetStickBladeInWorldSpace();
         Lay(s, blade.x, blade.y);
@@ -411,6 +420,12 @@ TEST_F(SkaterActions, ADekeIsPostedOnceAndMakesTheSkaterHeavy)
     p.InitiateDeke();
     p.InitiateGuardPuck();
     EXPECT_EQ(p.m_eCurrentAction, A_DEKE);
+    // Nor while he pokes at somebody.
+    p.m_eCurrentAction = A_POKING;
+    p.InitiateDeke();
+    p.InitiateGuardPuck();
+    EXPECT_EQ(p.m_eCurrentAction, A_POKING);
+    p.m_eCurrentAction = A_DEKE;
     s.Frame();
     EXPECT_EQ(Heard(ET_DEKE_INITIATED), 1);
     EXPECT_EQ(Heard(ET_GUARD_PUCK_INITIATED), 0);
@@ -954,6 +969,54 @@ TEST_F(SkaterActions, AStandingBlockHoldsAtLeastASecondAndGetsUp)
     // Down, holding, and up no sooner than a second after he went down.
     ASSERT_GT(firstUp, 0);
     EXPECT_GE(firstUp, 60);
+}
+
+TEST_F(SkaterActions, AHumanBlockHoldsWhileHeHoldsTheButton)
+{
+    struct Case {
+        int releaseFrame;  // when he lets go of the block button
+        bool letGoGoingDown;
+    };
+    const Case cases[] = {{3, true}, {150, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.releaseFrame);
+        Scene& s = Build();
+        tGlobalPadManager pads;
+        TriggerPad* pad = new TriggerPad(0);
+        delete pads.m_aPads[0];
+        pads.m_aPads[0] = pad;
+        tController controller(0);
+        tSkater& carrier = *s.skaters[1][0];
+        tSkater& b = *s.skaters[0][0];
+        Scene::Place(carrier, 0.0f, 0.0f, 0xC000, ANM_STAND);
+        Scene::Place(b, 0.0f, -8.0f, 0x4000, ANM_STAND);
+        s.Frame();
+        ASSERT_TRUE(carrier.PickupPuck(s.puck, false));
+        s.Frame();
+        b.SetController(&controller);
+        pad->blockHeld = true;
+        b.NewStateMachine(SM_FORWARDSKATING, 0);
+        b.InitiateBlockShot();
+        ASSERT_EQ(b.m_nActionTemp, 0);
+        bool sawLetGo = false;
+        int frames = 0, firstUp = -1;
+        while (b.m_eCurrentAction == A_BLOCKSHOT && frames < 600) {
+            pad->blockHeld = frames < c.releaseFrame;
+            s.Frame();
+            ++frames;
+            sawLetGo |= b.m_nActionSubState == 1;
+            if (firstUp < 0 && b.m_nActionSubState == 3)
+                firstUp = frames;
+        }
+        b.SetController(nullptr);
+        EXPECT_EQ(sawLetGo, c.letGoGoingDown);
+        ASSERT_GT(firstUp, 0);
+        // Held down, he gets up only once he lets go, whatever his clock says.
+        if (!c.letGoGoingDown) {
+            EXPECT_GE(firstUp, c.releaseFrame);
+            EXPECT_LE(firstUp, c.releaseFrame + 2);
+        }
+    }
 }
 
 // --- Bench and the rest --------------------------------------------------
