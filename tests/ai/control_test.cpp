@@ -747,17 +747,25 @@ TEST_F(UserFrameTest, ALoosePuckNearTheSkatingLinePullsTheSkaterOntoIt)
     struct Case {
         bool backwards;
         float puckX, puckY;
+        bool carried;
         bool snaps;
     };
     const Case cases[] = {
-        {false, 1.0f, 3.0f, true},    // 3.2 m, 18 degrees off
-        {false, 2.0f, 4.0f, false},   // 4.5 m: too far forwards
-        {true, 2.0f, 6.0f, true},     // 6.3 m: near enough backwards
-        {false, 3.0f, 1.0f, false},   // 72 degrees off the line
+        {false, 1.0f, 3.0f, false, true},    // 3.2 m, 18 degrees off
+        {false, 2.0f, 4.0f, false, false},   // 4.5 m: too far forwards
+        {true, 2.0f, 6.0f, false, true},     // 6.3 m: near enough backwards
+        {false, 3.0f, 1.0f, false, false},   // 72 degrees off the line
+        {false, 1.0f, 3.0f, true, false},    // an opponent carries it
     };
+    tPlayer& opponent = Player(1, 0);
     for (const Case& c : cases) {
         Place(p, 0.0f, 0.0f);
         p.m_bBackwards = c.backwards;
+        if (c.carried) {
+            Place(opponent, c.puckX, c.puckY);
+            puck->Teleport(bVector3(c.puckX, c.puckY, tDrawablePuck::rHalfHeight));
+            ASSERT_TRUE(opponent.PickupPuck(puck, false));
+        }
         puck->Teleport(bVector3(c.puckX, c.puckY, tDrawablePuck::rHalfHeight));
         ++tPositionTable::VectorCacheCycle;
         FreshStick();
@@ -773,6 +781,18 @@ TEST_F(UserFrameTest, ALoosePuckNearTheSkatingLinePullsTheSkaterOntoIt)
             EXPECT_LE(AngleApart(p.m_aDesiredBodyDirection, toPuck), 100);
         }
     }
+}
+
+TEST_F(UserFrameTest, AtTheDropTheCentresButtonsTakeTheDrawOrTheShot)
+{
+    tSkater& p = *skaters[0][0];
+    tGame::ePlaySubState = PSS_DOING_FACEOFF;
+    p.m_pControllerContext = &tPlayer::Joy_SkateForward;
+    hand[0]->Hold(0);
+    hand[0]->Hold(kCross);
+    p.UserControlledLogic();
+    EXPECT_EQ(p.m_eCurrentAction, A_FACEOFF_DRAW) << "the faceoff handler runs in the frame it is installed";
+    EXPECT_EQ(Human(), &p) << "the cross button is no switch at the drop";
 }
 
 // ---------------------------------------------------------------- shot zone
