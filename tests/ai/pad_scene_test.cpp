@@ -194,6 +194,18 @@ TEST_F(PadSceneTest, TheCentreSkatesUpTheIceTurnsStopsAndBacksUp)
     EXPECT_LE(AngleApart(Travel(), 0x4000), 0x1000);
 }
 
+TEST_F(PadSceneTest, TheStickFollowsTheCamerasView)
+{
+    // The view turned a quarter to the left: pushing up skates towards -x.
+    Start("0  0 -\n"
+          "90 0 - 128 0 128 128\n");
+    scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+    tBaseCameraController::aPrevAngle = 0x4000;
+    RunTo(150);
+    EXPECT_GT(Speed(), 3.0f);
+    EXPECT_LE(AngleApart(Travel(), 0x8000), 0x0800);
+}
+
 TEST_F(PadSceneTest, TheCentreSkatesOntoThePuckAndStickHandlesWithTheFirstStick)
 {
     // Up onto the puck lying ahead, let go, then work the first stick and
