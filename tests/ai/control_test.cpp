@@ -1063,6 +1063,29 @@ TEST_F(SideControllersTest, AControllerAnswersItsPadsStateAndUser)
     EXPECT_FALSE(stray.JustPressed(PAD_PASS));
 }
 
+TEST_F(SideControllersTest, APadTakingAnotherPadsPlayerLeavesThatPadFree)
+{
+    hand[1]->valid = 1;
+    hand[1]->m_nWhichTeam = 0;
+    tController* other = new tController(1);
+    other->nListIndex = 1;
+    teams[0].m_aControllers[1] = other;
+    teams[0].m_nNumberControllers = 2;
+    teams[0].AssignControlToPlayer(1, 1);
+    ASSERT_EQ(other->pPlayer, &Player(0, 1));
+
+    teams[0].AssignControlToPlayer(1, 0);
+    EXPECT_EQ(other->pPlayer, nullptr);
+    EXPECT_EQ(Player(0, 1).m_pController, controller);
+    EXPECT_EQ(Player(0, 0).m_pController, nullptr);
+
+    // A goalie a human already drives is never taken by the hold.
+    teams[0].AssignControlToPlayer(2, 1);
+    gfRealTime += kFrame;
+    EXPECT_EQ(teams[0].SwitchToGoalie(controller), -1);
+    EXPECT_EQ(other->pPlayer, &Player(0, 2));
+}
+
 TEST_F(SideControllersTest, ActionMemoryFallsWithTimeToNothing)
 {
     controller->RememberAction(tController::AM_DEKE);
