@@ -399,6 +399,62 @@ TEST_F(SkaterActions, AReachForAPassCatchesItOnceTheStickHasMetIt)
     EXPECT_EQ(Heard(ET_PUCK_PICKED_UP), 1);
 }
 
+TEST_F(SkaterActions, AfterTheCatchAComputerSkatesOnAtTheNetOrBehindHisOwn)
+{
+    enum Where { THEIR_NET, BEHIND_OWN_NET, ON_HIS_WAY };
+    struct Case {
+        tPosition position;
+        float x, y;
+        float pressedFrom;  // an opponent this far in front of him, 0 for nobody near
+        float speed;        // up the ice as he catches it
+        Where where;
+    };
+    const Case cases[] = {
+        {pCentre, 2.0f, 0.0f, 0.0f, 0.0f, THEIR_NET},
+        {pLeftDef, 2.0f, -10.0f, 2.0f, 0.0f, BEHIND_OWN_NET},  // a defenceman pressed in his own half
+        {pLeftDef, 2.0f, -10.0f, 0.0f, 0.0f, THEIR_NET},       // left alone he carries it up
+        {pLeftDef, 2.0f, 8.0f, 2.0f, 0.0f, THEIR_NET},         // pressed, but already up the ice
+        {pCentre, 2.0f, -25.0f, 0.0f, 0.0f, BEHIND_OWN_NET},   // behind his own goal line
+        {pCentre, 2.0f, 0.0f, 0.0f, 5.0f, ON_HIS_WAY},         // moving: on along his way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position << " " << c.x << "," << c.y << " " << c.pressedFrom << " "
+                                        << c.speed);
+        Scene& s = Build();
+        tSkater& p = *s.skaters[0][0];
+        p.m_ePosition = c.position;
+        Scene::Place(p, c.x, c.y, 0x4000, ANM_STAND);
+        // The other side out of the way unless one presses him.
+        Scene::Place(*s.skaters[1][0], -9.0f, 20.0f, 0xC000, ANM_STAND);
+        Scene::Place(*s.skaters[1][1], c.pressedFrom > 0.0f ? c.x : 9.0f,
+                     c.pressedFrom > 0.0f ? c.y + c.pressedFrom : 20.0f, 0xC000, ANM_STAND);
+        s.Frame();
+        const bVector3 blade = p.GetStickBladeInWorldSpace();
+        Lay(s, blade.x, blade.y);
+        p.SetVelocity(bVector3(0.0f, c.speed, 0.0f));
+        const bVector2 before = p.m_vDesiredXY;
+        p.m_eCurrentAction = A_REACH_FOR_PUCK;
+        p.m_fActionTemp = 1.0f;
+        p.m_fLastPCalc = -1.0f;
+        p.aReachForPuck();
+        ASSERT_EQ(s.puck->pOwner, &p);
+        switch (c.where) {
+        case THEIR_NET:
+            EXPECT_NEAR(p.m_vDesiredXY.y, pPositiveNet->Current().v4Position.y, 1e-4f);
+            break;
+        case BEHIND_OWN_NET:
+            EXPECT_NEAR(p.m_vDesiredXY.x, pNegativeNet->Current().v4Position.x, 1e-4f);
+            EXPECT_NEAR(p.m_vDesiredXY.y, -26.432f, 1e-4f);
+            break;
+        case ON_HIS_WAY:
+            EXPECT_NEAR(p.m_vDesiredXY.x, before.x, 1e-4f);
+            EXPECT_NEAR(p.m_vDesiredXY.y, before.y + c.speed, 1e-4f);
+            break;
+        }
+        EXPECT_EQ(p.m_fDesiredSpeed, p.m_fMaxSpeed);
+    }
+}
+
 // --- Deke and guard ------------------------------------------------------
 
 TEST_F(SkaterActions, ADekeIsPostedOnceAndMakesTheSkaterHeavy)
