@@ -259,35 +259,37 @@ TEST_F(PadSceneTest, TheCarriersButtonsDekeGuardAndDump)
     }
 }
 
-TEST_F(PadSceneTest, HoldingSelectAfterTheSwitchGivesThePadToTheGoalie)
+TEST_F(PadSceneTest, ATapOfSelectSwitchesToTheWingAndAHoldGoesOnToTheGoalie)
 {
     cDBGame game;
     cDBGame* saved = cDBGame::mDBGameInstance;
     cDBGame::mDBGameInstance = &game;
-    game.GetGameSettings()->skillLevel = 2;
-    Start("0   0 -\n"
-          "100 0 cross\n"
-          "160 0 -\n");
-    scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
-    RunTo(180);
-    EXPECT_EQ(Centre().m_pController, nullptr);
-    EXPECT_EQ(scene->skaters[0][1]->m_pController, nullptr);
-    EXPECT_NE(scene->goalies[0]->m_pController, nullptr);
-    EXPECT_EQ(Heard(ET_SWITCH_PLAYERS), 1);
-    scene->teams[0].FreeAllControllers();
+    struct Case {
+        const char* what;
+        int releasedAt;  // script frame; pressed at 100
+        int skill;
+        bool goalie;
+    };
+    const Case cases[] = {
+        {"a tap", 104, 2, false},
+        {"held a second", 160, 2, true},
+        {"held a second below skill 2", 160, 1, false},
+    };
+    for (const Case& c : cases) {
+        StopPads();
+        game.GetGameSettings()->skillLevel = static_cast<uint8_t>(c.skill);
+        Start("0   0 -\n"
+              "100 0 cross\n" +
+              std::to_string(c.releasedAt) + " 0 -\n");
+        scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+        RunTo(180);
+        EXPECT_EQ(Centre().m_pController, nullptr) << c.what;
+        EXPECT_EQ(scene->skaters[0][1]->m_pController != nullptr, !c.goalie) << c.what;
+        EXPECT_EQ(scene->goalies[0]->m_pController != nullptr, c.goalie) << c.what;
+        EXPECT_EQ(Heard(ET_SWITCH_PLAYERS), 1) << c.what;
+    }
+    StopPads();
     cDBGame::mDBGameInstance = saved;
-}
-
-TEST_F(PadSceneTest, ATapOfSelectGivesThePadToTheWing)
-{
-    Start("0   0 -\n"
-          "100 0 cross\n"
-          "104 0 -\n");
-    scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
-    RunTo(140);
-    EXPECT_EQ(Centre().m_pController, nullptr);
-    EXPECT_NE(scene->skaters[0][1]->m_pController, nullptr);
-    EXPECT_EQ(Heard(ET_SWITCH_PLAYERS), 1);
 }
 
 }  // namespace
