@@ -4,6 +4,7 @@
 // and physics of a rink scene.
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "Global/src/ai/control.h"
@@ -113,6 +114,15 @@ protected:
         eeWaitVBlank();
         ++frame;
         scene->Frame();
+        if (Centre().m_eCurrentStateMachine == SM_FORWARDSKATING)
+            forwardStates.insert(Centre().m_nStateVariable);
+    }
+    // The forward machine's states seen from now on.
+    std::set<int> Seen(int scriptFrame)
+    {
+        forwardStates.clear();
+        RunTo(scriptFrame);
+        return forwardStates;
     }
     void Run(int frames)
     {
@@ -142,6 +152,7 @@ protected:
     tTask* hardwareTask = nullptr;
     tTask* padTask = nullptr;
     int frame = 0;
+    std::set<int> forwardStates;
     bool savedConnected = false;
     unsigned short savedView = 0;
 };
@@ -149,13 +160,15 @@ protected:
 TEST_F(PadSceneTest, TheCentreSkatesUpTheIceTurnsStopsAndBacksUp)
 {
     // Stick up, then right, then let go; then pulled back towards his own
-    // end, then up again. Each line holds until the next.
+    // end, then up again, then round to down and left. Each line holds
+    // until the next.
     Start("0   0 -\n"
           "90  0 - 128 0 128 128\n"
           "150 0 - 255 128 128 128\n"
           "200 0 -\n"
           "300 0 - 128 255 128 128\n"
-          "400 0 - 128 0 128 128\n");
+          "400 0 - 128 0 128 128\n"
+          "480 0 - 0 255 128 128\n");
     // The puck lies loose far up the ice, out of his way.
     scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
 
@@ -169,12 +182,18 @@ TEST_F(PadSceneTest, TheCentreSkatesUpTheIceTurnsStopsAndBacksUp)
     EXPECT_LE(AngleApart(Travel(), 0x4000), 0x0800);
     EXPECT_EQ(Centre().m_eCurrentStateMachine, SM_FORWARDSKATING);
 
-    RunTo(200);
+    // A quarter turn at speed: more than the 60 degrees that start a turn,
+    // less than the 110 of a crossover.
+    const std::set<int> turning = Seen(200);
+    EXPECT_TRUE(turning.count(4)) << "the turn to the negative side";
+    EXPECT_FALSE(turning.count(5) || turning.count(6)) << "no crossover";
     EXPECT_LE(AngleApart(Travel(), 0), 0x1800) << "turned towards the stick, to the right";
     const float xAfterTurn = At().x;
     EXPECT_GT(xAfterTurn, start.x + 1.0f);
 
-    RunTo(290);
+    // Let go, he means to stand: the machine stands him and he brakes to a halt.
+    const std::set<int> stopping = Seen(290);
+    EXPECT_EQ(stopping, std::set<int>{0});
     EXPECT_LT(Speed(), 0.5f) << "stopped once the stick was let go";
     EXPECT_EQ(Centre().m_fDesiredSpeed, 0.0f);
 
@@ -192,6 +211,11 @@ TEST_F(PadSceneTest, TheCentreSkatesUpTheIceTurnsStopsAndBacksUp)
     EXPECT_FALSE(Centre().m_bBackwards);
     EXPECT_EQ(Centre().m_eCurrentStateMachine, SM_FORWARDSKATING);
     EXPECT_LE(AngleApart(Travel(), 0x4000), 0x1000);
+
+    // Flat out, the stick pulled round 135 degrees: a crossover turn.
+    const std::set<int> crossing = Seen(540);
+    EXPECT_TRUE(crossing.count(5)) << "the crossover to the positive side; saw " << ::testing::PrintToString(crossing);
+    EXPECT_LE(AngleApart(Travel(), 0xA000), 0x1800);
 }
 
 TEST_F(PadSceneTest, TheStickFollowsTheCamerasView)
