@@ -891,6 +891,19 @@ TEST_F(SkaterActions, AComputerCentreWaitsForHisClockAndAHighPuckIsNotDrawn)
     EXPECT_EQ(s.puck->pOwner, &c);
 }
 
+TEST_F(SkaterActions, ACentreWhoLostTheDrawFallsBackToThePadsFallingHandler)
+{
+    Scene& s = Build();
+    tSkater& c = FaceTheDrop(s, A_FACEOFF_DRAW);
+    tSkater& other = *s.skaters[1][0];
+    ASSERT_TRUE(other.PickupPuck(s.puck, false));
+    c.aFaceoffDraw();
+    EXPECT_EQ(c.m_pControllerContext, &tPlayer::Joy_Falling);
+    EXPECT_EQ(c.pAnimations[0]->pAnimInfo->eAnimId, ANM_FACE_DRAW);
+    // He returns to his stance facing his attacking end when the draw ends.
+    EXPECT_EQ(c.m_eNextAnim, ANM_FACE_IDLE_01);
+}
+
 TEST_F(SkaterActions, FaceoffIdlesByPosition)
 {
     struct Case {
@@ -1137,6 +1150,24 @@ TEST_F(SkaterActions, TheExtraAttackerReachingTheBenchBringsHisGoalieBack)
     EXPECT_EQ(Last(ET_CHANGE_PLAYERS_ONTHEFLY)->player1, g.nRosterNumber);
     // The match swapped them: the goalie is back on the ice in his net.
     EXPECT_EQ(home.GetGoalie(), &g);
+}
+
+TEST_F(SkaterActions, NoLinkOfTheSkatingMachineEndsTheTripToTheBench)
+{
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards);
+        Scene& s = Build();
+        tSkater& p = *s.skaters[0][0];
+        s.Frame();
+        p.InitiateSkateToBench();
+        p.m_bBackwards = backwards ? 1 : 0;
+        p.aSkateToBench();
+        EXPECT_EQ(p.m_eCurrentAction, A_SKATE_TO_BENCH);
+        EXPECT_EQ(p.m_fDesiredSpeed, p.m_fMaxSpeed);
+        // Whichever way the machine has him skating, its links leave the trip on.
+        EXPECT_EQ(p.m_bClearActionOnLink, 0);
+        p.m_bBackwards = 0;
+    }
 }
 
 TEST_F(SkaterActions, OnHisWayToTheBenchWithThePuckHePlaysOn)

@@ -435,6 +435,10 @@ void tPlayer::aSkateToBench()
         Teleport(bVector3(kHopX, at.y, 0.0f));
     }
     CallStateMachine();
+    // The machine may have switched between forwards and backwards, which
+    // would otherwise end the trip at its next link.
+    if (m_eCurrentAction == A_SKATE_TO_BENCH)
+        m_bClearActionOnLink = 0;
     SetDesireTurbo(true);
     SetObjectOfInterestForSkating();
     TurnBodyToDesired(gfElapsedTime);
