@@ -218,6 +218,20 @@ TEST_F(PadSceneTest, TheCentreSkatesUpTheIceTurnsStopsAndBacksUp)
     EXPECT_LE(AngleApart(Travel(), 0xA000), 0x1800);
 }
 
+TEST_F(PadSceneTest, HoldingTurboSkatesFaster)
+{
+    float speeds[2] = {};
+    for (int turbo = 0; turbo < 2; ++turbo) {
+        StopPads();
+        Start(std::string("0  0 -\n") + "90 0 " + (turbo ? "r1" : "-") + " 128 0 128 128\n");
+        scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+        RunTo(150);
+        EXPECT_EQ(Centre().m_bTurbo != 0, turbo == 1);
+        speeds[turbo] = Speed();
+    }
+    EXPECT_GT(speeds[1], speeds[0] + 0.5f);
+}
+
 TEST_F(PadSceneTest, TheStickFollowsTheCamerasView)
 {
     // The view turned a quarter to the left: pushing up skates towards -x.
