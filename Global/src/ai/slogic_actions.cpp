@@ -11,6 +11,7 @@
 #include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/skater.h"
+#include "Global/src/ai/smachine.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/pad/GlobalPad.h"
@@ -58,9 +59,6 @@ int DirectionSector(unsigned short direction, unsigned short body)
 }
 
 namespace {
-
-// Below this a skater counts as wanting to stand.
-constexpr float kStandDesiredSpeed = 1.16f;
 
 // Where the opposing goalie starts to read a carrier as a shooter: past the
 // blue line and not behind the goal line, within this of him.
@@ -183,7 +181,7 @@ tPuck* tPlayer::StickPickup()
 void tSkater::aReachForPuck()
 {
     tPuck* puck = pPuck;
-    m_eNextAnim = m_fDesiredSpeed <= kStandDesiredSpeed ? ANM_STAND : ANM_SKATE;
+    m_eNextAnim = m_fDesiredSpeed <= STAND_DESIRED_SPEED ? ANM_STAND : ANM_SKATE;
     m_nNextStateVariable = -1;
     // The reception holds while the pass to him is still under way.
     const bool receivable = puck != nullptr && puck->IsIntendedReceiver(this);
