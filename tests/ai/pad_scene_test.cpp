@@ -218,6 +218,30 @@ TEST_F(PadSceneTest, TheCentreSkatesUpTheIceTurnsStopsAndBacksUp)
     EXPECT_LE(AngleApart(Travel(), 0xA000), 0x1800);
 }
 
+TEST_F(PadSceneTest, AtTheDropTheCentreWaitsForHisButtonThenTakesTheDraw)
+{
+    Start("0   0 -\n"
+          "100 0 cross\n"
+          "104 0 -\n");
+    // Over the dropped puck at centre ice, the puck at his blade.
+    aitest::Scene::Place(Centre(), 0.0f, -0.4f, 0x4000, ANM_STAND);
+    Frame();
+    const bVector3 blade = Centre().GetStickBladeInWorldSpace();
+    scene->puck->Teleport(bVector3(blade.x, blade.y, tDrawablePuck::rHalfHeight));
+    scene->puck->SetVelocityVector(bVector3(0.0f, 0.0f, 0.0f));
+    tGame::ePlaySubState = PSS_DOING_FACEOFF;
+
+    RunTo(99);
+    EXPECT_EQ(Centre().m_eCurrentAction, A_NONE) << "a human waits for his button";
+    EXPECT_EQ(Centre().m_eCurrentStateMachine, SM_FACEOFF);
+    EXPECT_EQ(scene->puck->pOwner, nullptr);
+    RunTo(103);
+    EXPECT_EQ(Centre().m_eCurrentAction, A_FACEOFF_DRAW);
+    RunTo(200);
+    EXPECT_EQ(Heard(ET_WINS_DRAW), 1);
+    EXPECT_EQ(scene->puck->m_pPrevOwner, &Centre()) << "drawn back off his stick";
+}
+
 TEST_F(PadSceneTest, HoldingTurboSkatesFaster)
 {
     float speeds[2] = {};
