@@ -220,7 +220,7 @@ TEST_F(SkaterActions, ALoosePuckAtTheBladeIsTakenUnlessItIsAFootAbove)
 
 TEST_F(SkaterActions, FreshShotsPassesForOthersAndFreshDumpsCannotBeTaken)
 {
-    enum Setup { NONE, SHOT, LATE_SHOT, PASS_OTHER, PASS_MINE, BAD_PASS_OLD, PASS_TOUCHED, DUMP, DUMP_BOUNCED };
+    enum Setup { NONE, SHOT, LATE_SHOT, PASS_OTHER, PASS_MINE, BAD_PASS_OLD, PASS_TOUCHED, DUMP, DUMP_BOUNCED, CARRIED };
     struct Case {
         Setup setup;
         bool taken;
@@ -228,6 +228,7 @@ TEST_F(SkaterActions, FreshShotsPassesForOthersAndFreshDumpsCannotBeTaken)
     const Case cases[] = {
         {NONE, true},        {SHOT, false},      {LATE_SHOT, true},    {PASS_OTHER, false}, {PASS_MINE, true},
         {BAD_PASS_OLD, true}, {PASS_TOUCHED, true}, {DUMP, false},     {DUMP_BOUNCED, true},
+        {CARRIED, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
@@ -259,6 +260,11 @@ TEST_F(SkaterActions, FreshShotsPassesForOthersAndFreshDumpsCannotBeTaken)
         case DUMP_BOUNCED:
             Run(k.m_pDumpClock, 0.1f, 10.0f);
             k.m_nCollidedSinceRelease = c.setup == DUMP ? 1 : 2;
+            break;
+        case CARRIED:
+            // Somebody else has it on his stick already.
+            ASSERT_TRUE(s.skaters[1][0]->PickupPuck(&k, false));
+            Lay(s, blade.x, blade.y);
             break;
         }
         EXPECT_EQ(p.StickPickup() != nullptr, c.taken);
@@ -700,6 +706,33 @@ TEST_F(SkaterActions, AComputerGoaliePressedHardKeepsThePuckInsteadOfDumping)
         g.InitiateDump();
         EXPECT_EQ(g.m_eCurrentAction == A_DUMP, c.dumps);
         EXPECT_EQ(g.m_nPressure < 5.5f, !c.dumps);
+    }
+}
+
+TEST_F(SkaterActions, TheDumpPlaysThePassOfItsDirectionMirroredForTheOtherHand)
+{
+    struct Case {
+        unsigned short heading;  // where he wants it to go; he faces up the ice
+        int handedness;
+        int anim;
+    };
+    const Case cases[] = {
+        {0x4000, 0, ANM_PASS1200}, {0x6000, 0, ANM_PASS1030}, {0x2000, 0, ANM_PASS0130},
+        {0x4000, 1, ANM_PASS1200}, {0x6000, 1, ANM_PASS0130}, {0x2000, 1, ANM_PASS1030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.heading << " hand " << c.handedness);
+        Scene& s = Build();
+        tSkater& p = *s.skaters[0][0];
+        Scene::Place(p, 0.0f, 2.0f, 0x4000, ANM_STAND);
+        s.Frame();
+        ASSERT_TRUE(p.PickupPuck(s.puck, false));
+        p.bHandedness = static_cast<uint8_t>(c.handedness);
+        p.m_aDesiredDirection = c.heading;
+        p.InitiateDump();
+        ASSERT_EQ(p.m_eCurrentAction, A_DUMP);
+        EXPECT_EQ(p.pAnimations[0]->pAnimInfo->eAnimId, c.anim);
+        p.bHandedness = 0;
     }
 }
 
