@@ -76,6 +76,7 @@ protected:
         CreateNets();
         savedRealTime = gfRealTime;
         gfRealTime = 100.0f;
+        savedStress = gStressAggressionMultiplier;
         savedView = tBaseCameraController::aPrevAngle;
         tBaseCameraController::aPrevAngle = 0;
 
@@ -116,6 +117,7 @@ protected:
         DestroyNets();
         tBaseCameraController::aPrevAngle = savedView;
         gfRealTime = savedRealTime;
+        gStressAggressionMultiplier = savedStress;
         PlayerFixture::TearDown();
         pTheGame = nullptr;
         delete match;
@@ -164,6 +166,7 @@ protected:
     HandPad* hand[tGlobalPadManager::NUM_PADS] = {};
     tController* controller = nullptr;
     float savedRealTime = 0.0f;
+    int savedStress = 2;
     unsigned short savedView = 0;
 };
 
