@@ -242,6 +242,26 @@ TEST_F(PadSceneTest, AtTheDropTheCentreWaitsForHisButtonThenTakesTheDraw)
     EXPECT_EQ(scene->puck->m_pPrevOwner, &Centre()) << "drawn back off his stick";
 }
 
+TEST_F(PadSceneTest, TheSameScriptPlaysTheSameSkatingBitForBit)
+{
+    const char* script = "0   0 -\n"
+                         "90  0 r1 128 0 128 128\n"
+                         "130 0 - 255 40 128 128\n"
+                         "170 0 -\n"
+                         "200 0 - 60 255 128 128\n";
+    bVector4 end[2];
+    for (int run = 0; run < 2; ++run) {
+        StopPads();
+        Start(script);
+        scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+        RunTo(260);
+        end[run] = Centre().Current().a.v4Position;
+    }
+    EXPECT_EQ(end[0].x, end[1].x);
+    EXPECT_EQ(end[0].y, end[1].y);
+    EXPECT_GT(std::fabs(end[0].y + 12.0f), 1.0f) << "he went somewhere";
+}
+
 TEST_F(PadSceneTest, HoldingTurboSkatesFaster)
 {
     float speeds[2] = {};
