@@ -205,22 +205,25 @@ TEST_F(ReactiveTest, BandsWithHisOwnSideOnThePuck)
 
 TEST_F(ReactiveTest, CourseMustHeadForHisOwnEndWhileHisSideCarries)
 {
-    Scene& s = Ice();
-    tSkater& me = *s.skaters[0][0];
-    tSkater& mate = *s.skaters[0][1];
-    Put(me, 0.0f, -5.0f);
-    Put(mate, 0.0f, 5.0f);
-    Carry(mate);
-    Settle();
     // The puck straight up-ice, his course swung about: only courses from
-    // 0x8801 to 0xF7FF head for his own end.
+    // 0x8801 to 0xF7FF in his side's frame head for his own end.
     const struct {
         unsigned short course;
         bool enters;
     } cases[] = {{0x8800, false}, {0x8801, true}, {0xF7FF, true}, {0xF800, false}, {0x2000, false}};
-    for (const auto& c : cases) {
-        me.m_aDesiredDirection = c.course;
-        EXPECT_EQ(me.ShouldSkateBackwards(), c.enters) << std::hex << c.course;
+    for (int side = 0; side < 2; ++side) {
+        Scene& s = Ice();
+        const float d = side == 0 ? 1.0f : -1.0f;
+        tSkater& me = *s.skaters[side][0];
+        tSkater& mate = *s.skaters[side][1];
+        Put(me, 0.0f, -5.0f * d);
+        Put(mate, 0.0f, 5.0f * d);
+        Carry(mate, 0.0f);
+        Settle();
+        for (const auto& c : cases) {
+            me.m_aDesiredDirection = side == 0 ? c.course : static_cast<unsigned short>(-c.course);
+            EXPECT_EQ(me.ShouldSkateBackwards(), c.enters) << "side " << side << std::hex << " course 0x" << c.course;
+        }
     }
 }
 
