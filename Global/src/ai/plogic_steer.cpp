@@ -9,6 +9,7 @@
 #include "Global/src/ai/intersct.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/ai/smachine.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/zones/PositionTable.h"
@@ -17,9 +18,6 @@
 float gfAvoidanceDistanceWeightHard = 6.0f;
 
 namespace {
-
-// Below this a skater counts as standing.
-constexpr float kStandDesiredSpeed = 1.16f;
 
 // Farther than 4 m he aims where he will be a quarter of a second on, so a
 // fast skater does not swing wide of a far spot; closer than 3 m a sharp
@@ -54,8 +52,10 @@ constexpr float kOnsideSpot = 4.37f;
 constexpr float kOnsideNear = 0.7f;
 constexpr float kOffsideTrail = 0.5f;
 
-// How far the head may turn after the man or puck it follows.
+// How far the head may turn after the man or puck it follows; a receiver is
+// looked for over the whole half turn.
 constexpr unsigned short kHeadTurnLimit = 0x58E3;
+constexpr unsigned short kReceiverHeadTurnLimit = 0x8000;
 
 constexpr float kNoOpponent = 1000.0f;
 
@@ -150,7 +150,7 @@ void tPlayer::SetDesiredDirectionToSpot(const bVector2& spot)
     }
     m_aDesiredDirection = bATan(dx, dy);
     const float speed = now.fSpeed;
-    if (AngleApart(m_aCurrentBodyDirection, m_aDesiredDirection) > kSharpTurn && speed > kStandDesiredSpeed &&
+    if (AngleApart(m_aCurrentBodyDirection, m_aDesiredDirection) > kSharpTurn && speed > STAND_DESIRED_SPEED &&
         s < kBrakeDistanceSquared && s / speed < kBrakeTest) {
         const bVector4& v = now.b.v4Velocity;
         SetVelocity(bVector3(kBrakeFactor * v.x, kBrakeFactor * v.y, kBrakeFactor * v.z));
@@ -365,6 +365,8 @@ void tPlayer::SetObjectOfInterestForSkating()
             return;
         }
         m_aPassDirection = m_aCurrentBodyDirection;
+        if (tPlayer* receiver = PickPassReceiver())
+            SetObjectOfInterest(receiver->GetJointCentre(eBJI_Neck), kReceiverHeadTurnLimit);
         return;
     }
     if (carrier != nullptr) {
@@ -453,7 +455,7 @@ void tPlayer::dStayInRing()
     if (NearPoint(m_vDesiredXY, 2.0f)) {
         m_eCurrentDesire &= ~D_STAY_IN_RING;
         m_fDesiredSpeed = 0.0f;
-        if (Current().fSpeed < kStandDesiredSpeed) {
+        if (Current().fSpeed < STAND_DESIRED_SPEED) {
             aWaiting();
             return;
         }
