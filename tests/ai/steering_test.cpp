@@ -141,7 +141,8 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
         float puckY;     // a loose puck on his line, or out of the way at 10
         bool pushed;
         float destY = 0.0f;
-        bool human = false;  // the body in the way plays on a pad
+        bool human = false;     // the body in the way plays on a pad
+        bool noTarget = false;  // his desire names nobody
     };
     // He stands at (0, -10) going up the ice at 6 m/s towards (0, 0).
     const Case cases[] = {
@@ -166,6 +167,10 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
         {"attacking that very man", OPPONENT, 0.0f, -8.0f, 0.0f, 0.0f, D_ATTACK_PLAYER, true, false, 10.0f, false},
         {"attacking another man beyond him", OPPONENT, 0.0f, -8.0f, 0.0f, 0.0f, D_ATTACK_PLAYER, false, false,
          10.0f, true},
+        {"after the puck and a man beyond: the carrier is still gone round", OPPONENT, 0.0f, -8.0f, 0.0f, 0.0f,
+         D_ATTACK_PLAYER | D_GET_PUCK, false, true, 0.0f, true},
+        {"after the puck, nobody to attack: the carrier is not", OPPONENT, 0.0f, -8.0f, 0.0f, 0.0f,
+         D_ATTACK_PLAYER | D_GET_PUCK, false, true, 0.0f, false, 0.0f, false, true},
         {"guarding that very man", OPPONENT, 0.0f, -8.0f, 0.0f, 0.0f, D_GUARD, true, false, 10.0f, false},
         {"a teammate he guards is still in the way", MATE, 0.0f, -8.0f, 0.0f, 0.0f, D_GUARD, true, false, 10.0f,
          true},
@@ -186,10 +191,11 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
             ASSERT_TRUE(other.PickupPuck(s.puck, false));
         }
         me.m_eCurrentDesire = c.desire;
-        if (c.desire == D_ATTACK_PLAYER)
-            me.m_pAttackTarget = c.targetIt ? &other : &farOpponent;
-        if (c.desire == D_GUARD)
-            me.m_pGuardTarget = c.targetIt ? &other : &farOpponent;
+        tPlayer* target = c.noTarget ? nullptr : c.targetIt ? &other : &farOpponent;
+        if (c.desire & D_ATTACK_PLAYER)
+            me.m_pAttackTarget = target;
+        if (c.desire & D_GUARD)
+            me.m_pGuardTarget = target;
         me.m_fDesiredSpeed = 6.0f;
         tController pad(0);
         other.m_pController = c.human ? &pad : nullptr;
