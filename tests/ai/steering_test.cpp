@@ -879,6 +879,28 @@ TEST_F(SteeringTest, TheClosestOpponentCountsTheirGoalie)
     s.teams[1].m_nNumOnIcePlayers = 3;
 }
 
+TEST_F(SteeringTest, OutOfThePositionTableBearingsComeFromWhereTheBodiesStand)
+{
+    Scene& s = Parked();
+    tPlayer& me = *s.skaters[0][0];
+    tPlayer& them = *s.skaters[1][0];
+    Put(me, 3.0f, 10.0f);
+    Put(them, 3.0f, 14.0f, kDown, 0.0f, -6.0f);
+    pVtab->UnregisterObject(me.m_VThandle);
+    Settle();
+    EXPECT_LE(Apart(me.GetAngleToNet(), Units(-3.0, 24.331 - 10.0)), 2);
+    EXPECT_EQ(me.GetClosestOpponent(), &them);
+    // Nobody can be gone round without the table's closing speeds.
+    me.m_fDesiredSpeed = 5.0f;
+    Put(them, 3.0f, 11.5f, kDown, 0.0f, -6.0f);
+    FreshFrame();
+    me.SetToDestWithZigCheck(bVector2(3.0f, 20.0f));
+    EXPECT_LE(Apart(me.m_aDesiredDirection, kUp), 2);
+    // The cage is still steered round.
+    Put(me, -3.0f, 22.0f, 0x0000);
+    EXPECT_TRUE(me.AvoidNetToDest(bVector2(3.0f, 23.5f)));
+}
+
 TEST_F(SteeringTest, TurnRatesFollowTheSkatingRating)
 {
     struct Case {
