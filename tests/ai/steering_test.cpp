@@ -937,7 +937,7 @@ TEST_F(SteeringTest, TurnRatesFollowTheSkatingRating)
     }
 }
 
-TEST_F(SteeringTest, TheSkatingStepTurnsByTheRatedStep)
+TEST_F(SteeringTest, TravelAndBodyTurnByTheRatedStep)
 {
     for (int rating : {99, 100, 0}) {
         SCOPED_TRACE(rating);
@@ -953,6 +953,12 @@ TEST_F(SteeringTest, TheSkatingStepTurnsByTheRatedStep)
         p.ProcessMovementState();
         const int steps = static_cast<int>(1000.0f * gfElapsedTime);
         EXPECT_LE(Apart(p.m_aActualDirection, static_cast<unsigned short>(steps * step)), 2);
+
+        // His body turns by the same largest step.
+        p.m_aDesiredBodyDirection = 30000;
+        const unsigned short before = p.m_aCurrentBodyDirection;
+        p.TurnBodyToDesired(gfElapsedTime);
+        EXPECT_EQ(static_cast<unsigned short>(p.m_aCurrentBodyDirection - before), steps * step);
     }
 }
 
