@@ -39,7 +39,8 @@ constexpr int kPushTurn = 0x4B0;
 constexpr float kBlendDecay = 0.7f;
 
 // The circles round the cages a player's path must not cross. A goalie, or
-// a skater charging one, may come in tighter and nearer the goal line.
+// a skater charging one, goes round a tighter circle set half a metre
+// deeper into the cage, so he may work close to the goal mouth.
 constexpr float kNetRadius = 1.5f;
 constexpr float kNetCentreY = 23.831f;
 constexpr float kGoalieNetRadius = 1.35f;
@@ -59,6 +60,7 @@ constexpr unsigned short kReceiverHeadTurnLimit = 0x8000;
 
 constexpr float kNoOpponent = 1000.0f;
 
+// Slow players turn a little more readily than the rating alone gives.
 constexpr float kTurnSpeedTerm = 0.0015f;
 
 inline int16_t AngleDiff(unsigned short a, unsigned short b)
