@@ -130,7 +130,7 @@ TEST_F(SteeringTest, ASharpTurnCloseByBrakesHimToEightyFivePerCent)
 
 TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingForThem)
 {
-    enum Who { OPPONENT, MATE };
+    enum Who { OPPONENT, MATE, THEIR_GOALIE };
     struct Case {
         const char* what;
         Who who;
@@ -154,6 +154,8 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
          10.0f, false},
         {"an opponent standing at the destination", OPPONENT, 0.0f, -8.0f, 0.0f, 0.0f, D_NONE, false, false, 10.0f,
          false, -7.0f},
+        {"their goalie out in the way is no skater to go round", THEIR_GOALIE, 0.0f, -8.0f, 0.0f, 0.0f, D_NONE,
+         false, false, 10.0f, false},
         {"a slower teammate ahead", MATE, 0.0f, -8.0f, 0.0f, 0.0f, D_NONE, false, false, 10.0f, true},
         {"a faster teammate crossing", MATE, 0.0f, -8.0f, 8.0f, 0.0f, D_NONE, false, false, 10.0f, false},
         {"a faster human teammate crossing", MATE, 0.0f, -8.0f, 8.0f, 0.0f, D_NONE, false, false, 10.0f, true, 0.0f,
@@ -180,7 +182,8 @@ TEST_F(SteeringTest, PeopleClosingWithinTwoMetresPushTheAimAsideUnlessHeIsGoingF
         Scene& s = Parked();
         tPlayer& me = *s.skaters[0][0];
         tPlayer& other = c.who == OPPONENT ? static_cast<tPlayer&>(*s.skaters[1][0])
-                                           : static_cast<tPlayer&>(*s.skaters[0][1]);
+                         : c.who == MATE   ? static_cast<tPlayer&>(*s.skaters[0][1])
+                                           : static_cast<tPlayer&>(*s.goalies[1]);
         tPlayer& farOpponent = *s.skaters[1][1];
         Put(me, 0.0f, -10.0f, kUp, 0.0f, 6.0f);
         Put(other, c.ox, c.oy, kDown, c.ovx, c.ovy);
