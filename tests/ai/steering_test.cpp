@@ -396,6 +396,27 @@ TEST_F(SteeringTest, APathThroughTheCageCircleTakesTheTangentNearerHisTravel)
     }
 }
 
+TEST_F(SteeringTest, TheCageComesFirst)
+{
+    // A sharp turn close by that would brake him, but the spot lies across
+    // the cage's circle: he takes the tangent and keeps his speed.
+    Scene& s = Parked();
+    tPlayer& p = *s.skaters[0][0];
+    Put(p, -1.6f, 22.2f, kDown, 0.0f, -9.0f);
+    Settle();
+    p.SetDesiredDirectionToSpot(bVector2(1.2f, 23.0f));
+    const auto [t1, t2] = Tangents(-1.6, 22.2, 23.831, 1.5);
+    EXPECT_LE(std::min(Apart(p.m_aDesiredDirection, t1), Apart(p.m_aDesiredDirection, t2)), 40);
+    EXPECT_GT(Apart(p.m_aDesiredDirection, Units(2.8, 0.8)), 500);
+    EXPECT_FLOAT_EQ(p.Current().fSpeed, 9.0f);
+
+    // The same turn in open ice brakes him.
+    Put(p, -1.6f, 2.2f, kDown, 0.0f, -9.0f);
+    Settle();
+    p.SetDesiredDirectionToSpot(bVector2(1.2f, 3.0f));
+    EXPECT_NEAR(p.Current().fSpeed, 0.85f * 9.0f, 1e-4f);
+}
+
 TEST_F(SteeringTest, TheCageCircleAndWhoseItIs)
 {
     // A path across the front at y = 22.6 meets the skaters' circle (down to
