@@ -346,6 +346,11 @@ TEST_F(SteeringTest, ASkaterSentPastAnOpponentGoesRoundHim)
     // Head on, the push's turn takes him by on the man's left, at +x.
     EXPECT_GT(steered.passX, 1.0f);
     EXPECT_GT(steered.endY, 8.0f) << "and still gets where he was going";
+    // The same scene steers the same way to the bit.
+    const Run again = skatePast(6.0f);
+    EXPECT_EQ(again.endY, steered.endY);
+    EXPECT_EQ(again.passX, steered.passX);
+    EXPECT_EQ(again.minGap, steered.minGap);
 }
 
 // The two tangents from (x, y) to the circle of radius r about (0, cy).
