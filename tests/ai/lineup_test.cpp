@@ -61,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        team.m_pPenaltyBox = nullptr;  // the test's, not the side's
         delete box;
         delete game;
         delete lineups;
