@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/net.h"
@@ -300,8 +301,13 @@ TEST_F(LineupTest, PenalizedPlayersAreDressedForTheFaceoffAndThenTakenToTheBox)
     };
     for (const auto& c : cases) {
         tTeam side(0);
-        tPenaltyBox sideBox(&side);
-        side.m_pPenaltyBox = &sideBox;
+        // The side's own box when it makes one, else the test's.
+        std::unique_ptr<tPenaltyBox> own;
+        if (side.m_pPenaltyBox == nullptr) {
+            own = std::make_unique<tPenaltyBox>(&side);
+            side.m_pPenaltyBox = own.get();
+        }
+        tPenaltyBox& sideBox = *side.m_pPenaltyBox;
         sideBox.nNumActivePenalties = 1;
         sideBox.aActivePenalties[0]->nRosterNumber = c.penalized;
 
@@ -319,7 +325,8 @@ TEST_F(LineupTest, PenalizedPlayersAreDressedForTheFaceoffAndThenTakenToTheBox)
         EXPECT_NE(side.GetGoalie(), nullptr) << c.what;
 
         side.KillOnIceData();
-        side.m_pPenaltyBox = nullptr;
+        if (own != nullptr)
+            side.m_pPenaltyBox = nullptr;
     }
     delete pPuck;
     pPuck = nullptr;
