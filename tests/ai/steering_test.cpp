@@ -565,46 +565,55 @@ TEST_F(SteeringTest, FromBehindTheCageHeSkatesRoundItToTheFront)
 TEST_F(SteeringTest, NoNonNumberAnywhereNearTheCages)
 {
     // Every spot on a grid round both cages, inside the circles too, steered
-    // through the cage to the far side: the steering stays a number, and a
-    // direction from outside the circle just grazes it.
-    Scene& s = Parked();
-    tPlayer& p = *s.skaters[0][0];
-    p.m_fDesiredSpeed = 5.0f;
-    int tangents = 0, inside = 0;
-    for (int end : {1, -1}) {
-        const float cy = 23.831f * static_cast<float>(end);
-        for (float x = -3.0f; x <= 3.0f; x += 0.25f) {
-            for (float y = -3.5f; y <= 3.5f; y += 0.25f) {
-                Put(p, x, cy + y, kUp, 0.0f, 0.0f);
-                p.m_aActualDirection = static_cast<unsigned short>(0x3000 * (x > 0.0f) + 0x1000);
-                Settle();
-                FreshFrame();
-                const bVector2 dest(-1.5f * x, cy - 1.5f * y);
-                if (!p.AvoidNetToDest(dest))
-                    continue;
-                const double ax = std::cos(Radians(p.m_aDesiredDirection));
-                const double ay = std::sin(Radians(p.m_aDesiredDirection));
-                const double wx = -x, wy = -y;
-                const double d = std::hypot(wx, wy);
-                if (d <= 1.5) {
-                    ++inside;
-                    // Straight away: the centre is behind him.
-                    EXPECT_LE(ax * wx + ay * wy, 1e-3) << x << ", " << y;
-                } else {
-                    ++tangents;
-                    const double along = ax * wx + ay * wy;
-                    const double across = std::fabs(ax * wy - ay * wx);
-                    EXPECT_GT(along, 0.0) << x << ", " << y;
-                    EXPECT_NEAR(across, 1.5, 0.02) << x << ", " << y;
+    // through the cage to the far side, for a skater and for a goalie (his
+    // tighter, deeper circle): the steering stays a number, and a direction
+    // from outside the circle just grazes it.
+    struct Who {
+        bool goalie;
+        float centreY, radius;
+    };
+    for (const Who& who : {Who{false, 23.831f, 1.5f}, Who{true, 24.331f, 1.35f}}) {
+        SCOPED_TRACE(who.goalie ? "a goalie" : "a skater");
+        Scene& s = Parked();
+        tPlayer& p = who.goalie ? static_cast<tPlayer&>(*s.goalies[0]) : static_cast<tPlayer&>(*s.skaters[0][0]);
+        p.m_fDesiredSpeed = 5.0f;
+        p.m_eCurrentDesire = D_GET_PUCK;
+        int tangents = 0, inside = 0;
+        for (int end : {1, -1}) {
+            const float cy = who.centreY * static_cast<float>(end);
+            for (float x = -3.0f; x <= 3.0f; x += 0.25f) {
+                for (float y = -3.5f; y <= 3.5f; y += 0.25f) {
+                    Put(p, x, cy + y, kUp, 0.0f, 0.0f);
+                    p.m_aActualDirection = static_cast<unsigned short>(0x3000 * (x > 0.0f) + 0x1000);
+                    Settle();
+                    FreshFrame();
+                    const bVector2 dest(-1.5f * x, cy - 1.5f * y);
+                    if (!p.AvoidNetToDest(dest))
+                        continue;
+                    const double ax = std::cos(Radians(p.m_aDesiredDirection));
+                    const double ay = std::sin(Radians(p.m_aDesiredDirection));
+                    const double wx = -x, wy = -y;
+                    const double d = std::hypot(wx, wy);
+                    if (d <= who.radius) {
+                        ++inside;
+                        // Straight away: the centre is behind him.
+                        EXPECT_LE(ax * wx + ay * wy, 1e-3) << x << ", " << y;
+                    } else {
+                        ++tangents;
+                        const double along = ax * wx + ay * wy;
+                        const double across = std::fabs(ax * wy - ay * wx);
+                        EXPECT_GT(along, 0.0) << x << ", " << y;
+                        EXPECT_NEAR(across, who.radius, 0.02) << x << ", " << y;
+                    }
+                    p.SetToDestWithZigCheck(dest);
+                    for (const bVector2& v : p.m_v2DirectionBlendQueue)
+                        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << x << ", " << y;
                 }
-                p.SetToDestWithZigCheck(dest);
-                for (const bVector2& v : p.m_v2DirectionBlendQueue)
-                    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << x << ", " << y;
             }
         }
+        EXPECT_GT(tangents, 100);
+        EXPECT_GT(inside, 30);
     }
-    EXPECT_GT(tangents, 100);
-    EXPECT_GT(inside, 50);
 }
 
 TEST_F(SteeringTest, EnsureOnsideMovesTheSpotToTheWaitingLineAndStopsHimThere)
