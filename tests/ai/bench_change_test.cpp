@@ -132,6 +132,13 @@ TEST_F(BenchChangeTest, TheSpareVaultsOnInThePlaceOfThePlayerWhoReachedTheBench)
     EXPECT_NEAR(spare->Current().a.v4Position.x, 12.308f, 1e-4f);
     EXPECT_EQ(Heard(ET_EXTRA_ATTACKER_ON_ICE), 1);
     EXPECT_EQ(Heard(ET_GOALIE_RETURN_TO_NET), 0);
+
+    // The vault ends on the ice, not back on the bench.
+    scene->Run(90);
+    EXPECT_FALSE(spare->bIsBenchGuy);
+    EXPECT_EQ(home.m_pBench->numGuysSitting, 0);
+    EXPECT_LT(spare->m_nIndex, home.m_nNumOnIcePlayers);
+    EXPECT_NE(spare->m_eCurrentAction, A_HOP_OVER_BOARDS);
 }
 
 TEST_F(BenchChangeTest, ThePulledGoalieComesBackForTheExtraAttacker)
@@ -255,6 +262,7 @@ TEST_F(PlayerMovesTest, TheExtraAttackerVaultsFromBeyondTheBenchBoards)
     EXPECT_TRUE(p.bCanCollideWithBoards && p.bCanCollideWithBipeds && p.bCanCollideWithPuck);
     EXPECT_EQ(p.m_eCurrentAction, A_HOP_OVER_BOARDS);
     EXPECT_EQ(p.m_eCurrentStateMachine, SM_HOP_OVER_BOARDS);
+    EXPECT_EQ(p.m_nStateVariable, 1);  // coming on, not going off
     EXPECT_FLOAT_EQ(p.Current().a.v4Position.x, 12.308f);
     EXPECT_FLOAT_EQ(p.Current().a.v4Position.y, -1.95f);
 }

@@ -1544,7 +1544,7 @@ TEST_F(SkateMachineTest, TheSameSkatingRepeatsBitForBit)
         if (std::find(states.begin(), states.end(), first[i]) == states.end())
             states.push_back(first[i]);
     EXPECT_GE(states.size(), 4u);
-    EXPECT_NE(std::find(states.begin(), states.end(), 100.0f * SM_BACKWARDSKATING + 1.0f), states.end());
+    EXPECT_NE(std::find(states.begin(), states.end(), 100.0f * static_cast<float>(SM_BACKWARDSKATING) + 1.0f), states.end());
 }
 
 TEST_F(SkateMachineTest, AnUnknownStateStartsOverStanding)

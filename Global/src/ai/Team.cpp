@@ -542,6 +542,7 @@ tTeam::tTeam(int side)
     // The bench is on the far side of the rink from the home side's goal:
     // home sits on its -y half.
     m_pBench = new tBench(side == 0 ? -1 : 1);
+    m_pPenaltyBox = new tPenaltyBox(this);
 
     m_nFireMeter = 0;
     m_bOnFire = 0;
@@ -552,7 +553,22 @@ tTeam::tTeam(int side)
     (side == 0 ? g_bHomeAutoLineChanges : g_bAwayAutoLineChanges) = autoChanges;
 }
 
-tTeam::~tTeam() = default;
+tTeam::~tTeam()
+{
+    m_eIsGoaliePulled = GPR_IN_NET;
+    if (m_pBench != nullptr)
+        m_pBench->ClearBench();
+    for (int i = MAX_PLAYERS - 1; i >= 0; --i) {
+        delete m_aNowPlaying[i];
+        m_aNowPlaying[i] = nullptr;
+    }
+    FreeAllControllers();
+    delete m_pPlayClock;
+    delete m_pCreditClock;
+    delete m_pOnFireClock;
+    delete m_pBench;
+    delete m_pPenaltyBox;
+}
 
 void tTeam::CreatePlayers()
 {

@@ -722,7 +722,10 @@ void tPlayer::InitiateExtraAttackerLogic()
     // are already on the ice side.
     NewAnimState(ANM_HIT_OVER_BOARDS_FRONT, false, true);
     pAnimations[0]->fTvalue = pAnimations[0]->fPrevTvalue = 0.75f;
+    // State 1 of the hop is coming on; left at what the bench gave him
+    // (0, going off) he would vault straight back to his seat.
     m_eCurrentStateMachine = SM_HOP_OVER_BOARDS;
+    m_nStateVariable = 1;
     const bVector4& at = Current().a.v4Position;
     Teleport(bVector3(BENCH_SIDE_BEYOND_BOARDS_X, at.y, at.z));
 }
