@@ -5,6 +5,8 @@
 // match draws every number from its own seed and two consoles stay in step.
 #pragma once
 
+#include <cstdint>
+
 #include "bWare/inc/bVector.h"
 
 // One segment of the arcsine lookup: the angle at the segment's start and the
@@ -29,6 +31,17 @@ float bCos(unsigned short a);
 // Both from one fold; the cosine comes from its own series, so it may differ
 // from bCos(a) in the last bits.
 void bSinCos(float* sin, float* cos, unsigned short a);
+
+// The signed turn from b to a, -32768 to 32767, and its size.
+inline int bAngleDelta(unsigned a, unsigned b)
+{
+    return static_cast<int16_t>(static_cast<unsigned short>(a - b));
+}
+inline int bAngleDistance(unsigned a, unsigned b)
+{
+    const int d = bAngleDelta(a, b);
+    return d < 0 ? -d : d;
+}
 
 // Arcsine as an angle: 16384 for x >= 1, 49152 for x <= -1.
 unsigned short bASin(float x);

@@ -29,11 +29,6 @@ constexpr float BOARD_CONTACT_RADIUS = 0.5f;
 
 enum eRefSkateState { RSS_STANDING = 0, RSS_SKATING = 1, RSS_STOP_LEFT = 2, RSS_STOP_RIGHT = 3 };
 
-int AngleDiff(unsigned short to, unsigned short from)
-{
-    return static_cast<int16_t>(static_cast<unsigned short>(to - from));
-}
-
 // Built once at start-up from the goal line: each stretch begins an overlap
 // short of where the one before it ends.
 struct tRefZoneBuilder {
@@ -183,7 +178,7 @@ void tReferee::smForwardSkate()
     const int zone = tCollisionEngine::CalculateCollisionZone(position, BOARD_ZONE_RADIUS);
     tCollisionEngine::CalculateBoardContactInformation(normal, position, zone, BOARD_CONTACT_RADIUS);
     const unsigned short boardAngle = static_cast<unsigned short>(bATan(normal.x, normal.y) + 0x8000);
-    const int turn = AngleDiff(m_aDesiredDirection, m_aActualDirection);
+    const int turn = bAngleDelta(m_aDesiredDirection, m_aActualDirection);
 
     // The skaters' own thresholds: wanting less than standing speed, or a
     // turn of more than about 100 degrees at speed, is a stop.
@@ -197,7 +192,7 @@ void tReferee::smForwardSkate()
             (std::abs(turn) > STOP_DELTA || m_fDesiredSpeed < STAND_DESIRED_SPEED)) {
             // Which way he digs in depends on whether the boards lie on
             // the side he is turning to.
-            const int boards = AngleDiff(boardAngle, m_aCurrentBodyDirection);
+            const int boards = bAngleDelta(boardAngle, m_aCurrentBodyDirection);
             const bool boardsOnTurningSide = turn > 0 ? (boards > 0 && boards < turn) : (boards < 0 && boards > turn);
             s = boardsOnTurningSide ? RSS_STOP_LEFT : RSS_STOP_RIGHT;
         }

@@ -54,11 +54,6 @@ void Run(tClock* clock, float end)
     clock->Start();
 }
 
-bool Running(const tClock* clock)
-{
-    return clock != nullptr && clock->eStatus == CLOCK_ON;
-}
-
 tEvent* Raise(tEventType type)
 {
     return pEventManager != nullptr ? pEventManager->MakeEvent(type) : nullptr;
@@ -189,12 +184,12 @@ void tPuck::CalcDirection()
 
 bool tPuck::ShotReleased() const
 {
-    return IsShotRelease(m_eReleaseType) && Running(m_pShotClock);
+    return IsShotRelease(m_eReleaseType) && ClockRunning(m_pShotClock);
 }
 
 bool tPuck::IsIntendedReceiver(const tPlayer* p) const
 {
-    return Running(m_pPassClock) && p == m_pPassTarget;
+    return ClockRunning(m_pPassClock) && p == m_pPassTarget;
 }
 
 void tPuck::InvalidatePositionEntry()
@@ -390,7 +385,7 @@ int tPuck::SetOwner(tPlayer* p)
     if (pAway != nullptr)
         pAway->ClearTwoLinePassFlags();
 
-    if (!(Running(m_pPassClock) && p == m_pPassTarget))
+    if (!(ClockRunning(m_pPassClock) && p == m_pPassTarget))
         m_bGiveAndGo = false;
     rPuckGravity = 9.8f;
     if (!m_bPickupOK)
@@ -413,7 +408,7 @@ int tPuck::SetOwner(tPlayer* p)
     m_pTeamInControl = team;
 
     if (team == m_pReleaseTeam) {
-        if (Running(m_pPassClock)) {
+        if (ClockRunning(m_pPassClock)) {
             // Back so soon it was never really given: no give and go.
             if (m_pPassClock->counter < 0.2f)
                 m_bGiveAndGo = false;
@@ -423,10 +418,10 @@ int tPuck::SetOwner(tPlayer* p)
         team->GoalCreditsChange(p->nRosterNumber);
     } else {
         if (m_pPrevOwner != nullptr && m_pPrevOwner->m_pTeam != team && !IsGoalie(p)) {
-            if (Running(m_pStealClock))
+            if (ClockRunning(m_pStealClock))
                 result = ET_PUCK_STOLEN;
-            else if (!(IsShotRelease(m_eReleaseType) && Running(m_pShotClock)))
-                result = Running(m_pPassClock) ? ET_PASSINTERCEPTED : ET_TURNOVER;
+            else if (!(IsShotRelease(m_eReleaseType) && ClockRunning(m_pShotClock)))
+                result = ClockRunning(m_pPassClock) ? ET_PASSINTERCEPTED : ET_TURNOVER;
         }
         team->GoalCreditsReset(p->nRosterNumber);
     }
@@ -550,7 +545,7 @@ void tPuck::ClearOwner(tReleaseType type)
         Run(owner->m_pCleanCheckClock, g_fCleanCheckTime);
     }
     if (!(type == RT_PASS && m_pPassTarget != nullptr)) {
-        if (m_pTeamInControl != nullptr && Running(m_pTeamPossessionClock))
+        if (m_pTeamInControl != nullptr && ClockRunning(m_pTeamPossessionClock))
             m_pTeamPossessionClock->Stop();
         m_pTeamInControl = nullptr;
     }
@@ -580,7 +575,7 @@ bool tPuck::BehindNet(int side)
 
 void tPuck::LoseControl()
 {
-    if (Running(m_pTeamPossessionClock))
+    if (ClockRunning(m_pTeamPossessionClock))
         m_pTeamPossessionClock->Stop();
     m_pTeamInControl = nullptr;
     m_pPassTarget = nullptr;
@@ -655,7 +650,7 @@ void tPuck::Update()
             pAway->UpdateTimeInOffensiveZone();
         Run(m_pOffensiveZonePossessionClock, kStopwatch);
     }
-    if ((pOwner == nullptr && !Running(m_pPassClock)) ||
+    if ((pOwner == nullptr && !ClockRunning(m_pPassClock)) ||
         (m_pPassTarget != nullptr && !ReceiverCanTake(this, m_pPassTarget, true)))
         LoseControl();
     UpdateDampenedPosition();

@@ -64,19 +64,11 @@ constexpr unsigned short UP_ICE_POSITIVE = 16384;
 constexpr unsigned short UP_ICE_NEGATIVE = 49152;
 constexpr unsigned short HALF_TURN = 32768;
 
-int AbsAngleDiff(unsigned short a, unsigned short b)
-{
-    const int d = static_cast<int16_t>(static_cast<unsigned short>(a - b));
-    return d < 0 ? -d : d;
-}
-
 float StickSpeed(const tPlayer& p, float radius)
 {
     const float speed = STICK_FULL_SPEED_SCALE * (radius / STICK_RANGE) * p.m_fMaxSpeed;
     return speed < p.m_fMaxSpeed ? speed : p.m_fMaxSpeed;
 }
-
-bool ClockRunning(const tClock* clock) { return clock != nullptr && clock->eStatus == CLOCK_ON; }
 
 // From one body to another through the position table, worked out from the
 // positions when either has no row in it.
@@ -291,7 +283,7 @@ void tPlayer::Joy_BlockPass()
         bPolar stick;
         m_pController->GetDirection(&stick);
         m_fActionTemp = stick.r > 0.0f ? BLOCK_PASS_SLIDE_BASE + BLOCK_PASS_SLIDE_RANGE *
-                                                                      static_cast<float>(AbsAngleDiff(stick.a, m_aActualDirection)) /
+                                                                      static_cast<float>(bAngleDistance(stick.a, m_aActualDirection)) /
                                                                       32768.0f
                                        : BLOCK_PASS_SLIDE_CENTRED;
     }
@@ -356,7 +348,7 @@ int tSkater::UserControlledLogic()
     if (skating && pPuck != nullptr && pPuck->pOwner == nullptr) {
         const bPolar toPuck = Towards(*this, pPuck->m_VThandle, pPuck->Current().v4Position);
         const float reach = m_bBackwards ? PUCK_SNAP_DISTANCE_BACKWARDS : PUCK_SNAP_DISTANCE;
-        if (toPuck.r < reach && AbsAngleDiff(toPuck.a, m_aDesiredDirection) < PUCK_SNAP_ANGLE) {
+        if (toPuck.r < reach && bAngleDistance(toPuck.a, m_aDesiredDirection) < PUCK_SNAP_ANGLE) {
             m_aDesiredDirection = toPuck.a;
             m_aDesiredBodyDirection = m_bBackwards ? static_cast<unsigned short>(toPuck.a + HALF_TURN) : toPuck.a;
             TurnBodyToDesired(gfElapsedTime);

@@ -33,11 +33,6 @@ constexpr int kMinTurnStep = 10;
 constexpr int kPivotAngle = 8192;
 constexpr float kPivotSeekPercent = 0.0075f;
 
-inline int16_t AngleDiff(unsigned short a, unsigned short b)
-{
-    return static_cast<int16_t>(static_cast<unsigned short>(a - b));
-}
-
 inline bVector3 Along(unsigned short heading, float speed)
 {
     return bVector3(bCos(heading) * speed, bSin(heading) * speed, 0.0f);
@@ -100,7 +95,7 @@ void tPerson::TurnBodyToDesired(float dt)
         unsigned short prev = 0, now = 0;
         skeleton->GetRootRotation(&prev, slot->fPrevTvalue * end);
         skeleton->GetRootRotation(&now, slot->fTvalue * end);
-        const int change = AngleDiff(now, prev);
+        const int change = bAngleDelta(now, prev);
         m_aDesiredBodyDirection =
             static_cast<unsigned short>(m_aCurrentBodyDirection + (bHandedness == 1 ? -change : change));
         SetOrientationT1(m_aDesiredBodyDirection);
@@ -112,7 +107,7 @@ void tPerson::TurnBodyToDesired(float dt)
         // No early stop: a body on target keeps stepping to and fro by the
         // least step for the rest of the frame.
         for (int i = 0; i < steps; ++i) {
-            int diff = AngleDiff(m_aDesiredBodyDirection, h);
+            int diff = bAngleDelta(m_aDesiredBodyDirection, h);
             if (m_nTurnHint < 0 && diff > 0)
                 diff = -diff;
             else if (m_nTurnHint > 0 && diff < 0)
@@ -139,7 +134,7 @@ static void ProcessSkating(tPerson* p, float dt)
     float v;
     if (p->m_eCurrentStateMachine == SM_FORWARDSKATING && (p->m_nStateVariable == 5 || p->m_nStateVariable == 6)) {
         // In an inline turn the more turn is left, the harder he brakes.
-        const int left = std::abs(static_cast<int>(AngleDiff(p->m_aDesiredDirection, p->m_aActualDirection)));
+        const int left = std::abs(static_cast<int>(bAngleDelta(p->m_aDesiredDirection, p->m_aActualDirection)));
         v = std::max(0.0f, s - dt * 8.0f * static_cast<float>(left) / 32768.0f);
     } else if (s == desired) {
         v = s;
@@ -157,11 +152,11 @@ static void ProcessSkating(tPerson* p, float dt)
     unsigned short h = p->m_aActualDirection;
     const int maxStep = p->GetTurnMaxStep();
     float seek = p->GetTurnSeekPercent();
-    if (!p->m_bBackwards && std::abs(static_cast<int>(AngleDiff(p->m_aCurrentBodyDirection, h))) >= kPivotAngle)
+    if (!p->m_bBackwards && std::abs(static_cast<int>(bAngleDelta(p->m_aCurrentBodyDirection, h))) >= kPivotAngle)
         seek = kPivotSeekPercent;
     const int steps = static_cast<int>(1000.0f * dt);
     for (int i = 0; i < steps; ++i) {
-        const int diff = AngleDiff(p->m_aDesiredDirection, h);
+        const int diff = bAngleDelta(p->m_aDesiredDirection, h);
         if (diff == 0)
             break;
         h = static_cast<unsigned short>(h + TurnStep(diff, seek, maxStep));
@@ -237,7 +232,7 @@ static void ProcessLinkedPlayback(tPerson* p)
     p->Teleport(bVector3(at.x + mx, at.y + my, at.z));
 
     const unsigned short target = static_cast<unsigned short>(rS - rP + partnerHeading);
-    const int turn = std::clamp(static_cast<int>(AngleDiff(target, p->m_aCurrentBodyDirection)), -kMaxLinkedTurn,
+    const int turn = std::clamp(static_cast<int>(bAngleDelta(target, p->m_aCurrentBodyDirection)), -kMaxLinkedTurn,
                                 kMaxLinkedTurn);
     p->SetOrientationT1(static_cast<unsigned short>(p->m_aCurrentBodyDirection + turn));
     p->SetVelocity(bVector3(0.0f, 0.0f, 0.0f));

@@ -63,14 +63,9 @@ constexpr float kNoOpponent = 1000.0f;
 // Slow players turn a little more readily than the rating alone gives.
 constexpr float kTurnSpeedTerm = 0.0015f;
 
-inline int16_t AngleDiff(unsigned short a, unsigned short b)
-{
-    return static_cast<int16_t>(static_cast<unsigned short>(a - b));
-}
-
 inline int AngleApart(unsigned short a, unsigned short b)
 {
-    const int d = AngleDiff(a, b);
+    const int d = bAngleDelta(a, b);
     return d < 0 ? -d : d;
 }
 

@@ -66,11 +66,6 @@ constexpr float kBlueLineY = 7.37f;
 constexpr float kGoalLineY = 23.831f;
 constexpr float kGoalieBraceRadius = 6.0f;
 
-bool Running(const tClock* clock)
-{
-    return clock != nullptr && clock->eStatus == CLOCK_ON;
-}
-
 float PlanarDistance(const bVector3& a, const bVector4& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -95,12 +90,12 @@ struct tReach {
 tReach PickupReach(const tPlayer& p, tPuck& puck)
 {
     const tClock* pass = puck.m_pPassClock;
-    if (puck.m_bBadPass && Running(pass) && pass->counter > 0.16f && pass->counter < 1.5f &&
+    if (puck.m_bBadPass && ClockRunning(pass) && pass->counter > 0.16f && pass->counter < 1.5f &&
         puck.m_nCollidedSinceRelease == 0 && puck.m_pPassTarget != &p)
         return {1.0f, 0.0f};
     if (puck.m_pPassTarget != nullptr && puck.m_pPassTarget->m_eCurrentAction == A_ONETIME_LOOSE_PUCK)
         return {0.6f, 0.0f};
-    if (Running(puck.m_pReboundClock))
+    if (ClockRunning(puck.m_pReboundClock))
         return {1.0f, 0.5f};
     const bVector4& at = puck.Current().v4Position;
     // Along the boards the puck sits in the skates' and the stick's way, so
@@ -115,14 +110,14 @@ tReach PickupReach(const tPlayer& p, tPuck& puck)
 // taken yet.
 bool PickupLockedOut(const tPlayer& p, const tPuck& puck)
 {
-    if (Running(puck.m_pShotClock) && puck.m_pShotClock->counter < 0.5f)
+    if (ClockRunning(puck.m_pShotClock) && puck.m_pShotClock->counter < 0.5f)
         return true;
     const tClock* pass = puck.m_pPassClock;
-    const bool oldBadPass = puck.m_bBadPass && Running(pass) && pass->counter > 0.16f;
-    if (Running(pass) && pass->counter < 1.5f && puck.m_nCollidedSinceRelease == 0 && !oldBadPass &&
+    const bool oldBadPass = puck.m_bBadPass && ClockRunning(pass) && pass->counter > 0.16f;
+    if (ClockRunning(pass) && pass->counter < 1.5f && puck.m_nCollidedSinceRelease == 0 && !oldBadPass &&
         puck.m_pPassTarget != &p)
         return true;
-    return Running(puck.m_pDumpClock) && puck.m_pDumpClock->counter < 0.25f && puck.m_nCollidedSinceRelease <= 1;
+    return ClockRunning(puck.m_pDumpClock) && puck.m_pDumpClock->counter < 0.25f && puck.m_nCollidedSinceRelease <= 1;
 }
 
 // A skater taking the puck near the opposing goalie makes him commit to a

@@ -48,11 +48,6 @@ constexpr float kReachLookAhead = 0.2f;
 constexpr float kReboundShotReach = 3.0f;
 constexpr int kTurnHint = 4;
 
-bool Running(const tClock* clock)
-{
-    return clock != nullptr && clock->eStatus == CLOCK_ON;
-}
-
 void Restart(tClock* clock, float seconds)
 {
     clock->Reset(0.0f, seconds, 1.0f);
@@ -60,16 +55,6 @@ void Restart(tClock* clock, float seconds)
 }
 
 // The size of the turn between two headings, 0 to 0x8000.
-int AngleDiff(unsigned a, unsigned b)
-{
-    return std::abs(static_cast<int>(static_cast<int16_t>(static_cast<unsigned short>(a - b))));
-}
-
-int SignedAngle(unsigned a, unsigned b)
-{
-    return static_cast<int16_t>(static_cast<unsigned short>(a - b));
-}
-
 // A heading seen from the side's own end: a side attacking -y reads its
 // angles turned round, so one band serves both.
 unsigned AttackFrame(unsigned short heading, const tTeam* team)
@@ -137,14 +122,14 @@ tPlayer* OpponentToFace(tSkater* me)
         return nullptr;
     const bPolar toOpponent = ToPlayer(me, opponent);
     if (ToPuck(me).r > kHumanPuckFar && toOpponent.r < kHumanOpponentNear &&
-        AngleDiff(me->m_aDesiredDirection, toOpponent.a) < 0x2000)
+        bAngleDistance(me->m_aDesiredDirection, toOpponent.a) < 0x2000)
         return opponent;
     return nullptr;
 }
 
 void TurnHintTowards(tSkater* me, unsigned short bearing)
 {
-    me->m_nTurnHint = SignedAngle(bearing, me->m_aCurrentBodyDirection) > 0 ? kTurnHint : -kTurnHint;
+    me->m_nTurnHint = bAngleDelta(bearing, me->m_aCurrentBodyDirection) > 0 ? kTurnHint : -kTurnHint;
 }
 
 bool Busy(const tPlayer* p)
@@ -184,7 +169,7 @@ bool tSkater::ShouldSkateBackwards()
 {
     if (pPuck == nullptr || m_pTeam == nullptr)
         return false;
-    if (m_pController == nullptr && Running(m_pDisableBackwardsClock))
+    if (m_pController == nullptr && ClockRunning(m_pDisableBackwardsClock))
         return false;
     if (m_bDisableBackwards)
         return false;
@@ -201,12 +186,12 @@ bool tSkater::ShouldSkateBackwards()
     if (carrier == this) {
         const float speed = Current().fSpeed;
         // A fast carrier cutting hard across his own path would spin out.
-        if (speed > 4.0f * STAND_DESIRED_SPEED && AngleDiff(wanted, m_aActualDirection) >= 0x38E4)
+        if (speed > 4.0f * STAND_DESIRED_SPEED && bAngleDistance(wanted, m_aActualDirection) >= 0x38E4)
             return false;
         // Holding the puck at the blue line: back in rather than turn round.
         if (m_bNearBlueline && speed < 4.0f * STAND_DESIRED_SPEED && m_fDesiredSpeed < STAND_DESIRED_SPEED)
             return true;
-        if (AngleDiff(back, wanted) >= 0x1000)
+        if (bAngleDistance(back, wanted) >= 0x1000)
             return false;
         if (Beyond(m_pTeam, puckY, kBlueLine) && !Beyond(m_pTeam, puckY, kDeepInZone))
             return true;
@@ -230,7 +215,7 @@ bool tSkater::ShouldSkateBackwards()
     const unsigned a = AttackFrame(wanted, m_pTeam);
     if (a < 0x8801 || a >= 0xF800)
         return false;
-    return AngleDiff(ToPuck(this).a, wanted) >= 0x4801;
+    return bAngleDistance(ToPuck(this).a, wanted) >= 0x4801;
 }
 
 bool tSkater::ShouldExitSkateBackwards()
@@ -248,7 +233,7 @@ bool tSkater::ShouldExitSkateBackwards()
     if (carrier == this) {
         if (m_bNearBlueline && m_fDesiredSpeed < STAND_DESIRED_SPEED)
             return false;
-        if (AngleDiff(back, wanted) >= 0x2000)
+        if (bAngleDistance(back, wanted) >= 0x2000)
             return true;
         if (Beyond(m_pTeam, puckY, kBlueLine))
             return false;
@@ -275,7 +260,7 @@ bool tSkater::ShouldExitSkateBackwards()
     const unsigned a = AttackFrame(wanted, m_pTeam);
     if (carrier == nullptr || carrier->m_pTeam != m_pTeam)
         return Beyond(m_pTeam, myY, kBlueLine) || a < 0x9554 || a >= 0xEAA7;
-    return m_pController != nullptr || a < 0x8001 || AngleDiff(ToPuck(this).a, wanted) < 0x3801;
+    return m_pController != nullptr || a < 0x8001 || bAngleDistance(ToPuck(this).a, wanted) < 0x3801;
 }
 
 bool tSkater::ShouldBlockShot()
@@ -285,7 +270,7 @@ bool tSkater::ShouldBlockShot()
     if (static_cast<unsigned>(m_pTeam->GetDifficultyLevel()) < gDifficultyLevelAllowBlockShot)
         return false;
     const bPolar toPuck = ToPuck(this);
-    if (AngleDiff(m_aCurrentBodyDirection, toPuck.a) > 0x4000)
+    if (bAngleDistance(m_aCurrentBodyDirection, toPuck.a) > 0x4000)
         return false;
     // The net the opponents attack: the negative one for a side attacking +y.
     if (!IsInFrontOfNet(-m_pTeam->m_nDirection, kBlockShotNetDistance, kBlockShotNetAngle))
@@ -307,7 +292,7 @@ bool tSkater::ShouldBlockShot()
     if (carrier == nullptr) {
         const tPlayer* shooter = pPuck->m_pPrevOwner;
         shot = toPuck.r >= kBlockShotLooseMinDistance && shooter != nullptr && shooter->m_pTeam != m_pTeam &&
-               Running(pPuck->m_pShotClock) && pPuck->m_pShotClock->counter < kBlockShotFreshness &&
+               ClockRunning(pPuck->m_pShotClock) && pPuck->m_pShotClock->counter < kBlockShotFreshness &&
                pPuck->m_nCollidedSinceRelease == 0;
     } else {
         shot = carrier->m_pTeam != m_pTeam && Shooting(carrier);
@@ -322,7 +307,7 @@ bool tSkater::ShouldBlockShot()
     if (offset.x * offset.x + offset.y * offset.y > corridor * corridor)
         return false;
 
-    if (Running(m_pBlockShotClock))
+    if (ClockRunning(m_pBlockShotClock))
         return false;
     Restart(m_pBlockShotClock, gBlockShotResetTime);
     return GameRandomDebug(gDifficultyLevelMax, __FILE__, __LINE__) <=
@@ -331,7 +316,7 @@ bool tSkater::ShouldBlockShot()
 
 tAvoidType tSkater::ShouldAvoidShot()
 {
-    if (InHockeySchool() || Running(m_pAvoidShotClock) || pPuck == nullptr || m_pTeam == nullptr)
+    if (InHockeySchool() || ClockRunning(m_pAvoidShotClock) || pPuck == nullptr || m_pTeam == nullptr)
         return AT_NONE;
     // One skater ducking at a time is enough to read as a reaction.
     for (int i = 0; i < m_pTeam->m_nNumOnIceSkaters && i < tTeam::MAX_PLAYERS; ++i) {
@@ -348,7 +333,7 @@ tAvoidType tSkater::ShouldAvoidShot()
         return AT_NONE;
     if (offset.x * offset.x + offset.y * offset.y > kAvoidShotCorridorSquared)
         return AT_NONE;
-    return SignedAngle(bATan(offset.x, offset.y), m_aCurrentBodyDirection) < 0 ? AT_AVOID_LEFT : AT_AVOID_RIGHT;
+    return bAngleDelta(bATan(offset.x, offset.y), m_aCurrentBodyDirection) < 0 ? AT_AVOID_LEFT : AT_AVOID_RIGHT;
 }
 
 void tSkater::InitiateAvoidShot(tAvoidType type)
@@ -364,7 +349,7 @@ tReachType tPlayer::ShouldReachForPuck()
 {
     if (pPuck == nullptr || pPuck->pOwner != nullptr || m_pTeam == nullptr)
         return RCH_NONE;
-    if (pPuck->Current().v4Position.z > kReachPuckMaxHeight || Running(m_pReachForPuckClock))
+    if (pPuck->Current().v4Position.z > kReachPuckMaxHeight || ClockRunning(m_pReachForPuckClock))
         return RCH_NONE;
 
     Restart(m_pReachForPuckClock, gReachForPuckResetTime);
@@ -402,7 +387,7 @@ tReachType tPlayer::ShouldReachForPuck()
 
     // A rebound lying near the net: swipe at it rather than gather it.
     tNet* net = GetTheirNet();
-    if (net != nullptr && Running(pPuck->m_pReboundClock)) {
+    if (net != nullptr && ClockRunning(pPuck->m_pReboundClock)) {
         const bVector2 goal = net->GetPositionVector2();
         const float gx = goal.x - puckAt.x, gy = goal.y - puckAt.y;
         const float toNet2 = gx * gx + gy * gy;
@@ -425,7 +410,7 @@ tReachType tPlayer::ShouldReachForPuck()
 
 tDekeType tPlayer::ShouldDeke()
 {
-    if (InHockeySchool() || Running(m_pDekeClock))
+    if (InHockeySchool() || ClockRunning(m_pDekeClock))
         return DT_NONE;
     if (pMyPuck == nullptr || m_pTeam == nullptr)
         return DT_NONE;
@@ -466,7 +451,7 @@ tDekeType tPlayer::ShouldDeke()
                           ? pVtab->GetClosingSpeedEntry(m_VThandle, p->m_VThandle)
                           : 0.0f;
         }
-        if (p->m_pController == nullptr && AngleDiff(p->m_aCurrentBodyDirection, e.a) >= 0x4000)
+        if (p->m_pController == nullptr && bAngleDistance(p->m_aCurrentBodyDirection, e.a) >= 0x4000)
             continue;
         const float distance = std::max(0.0f, e.r - closing * g_fTargetPredictTime);
         if (distance < threat)

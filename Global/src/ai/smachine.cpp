@@ -300,8 +300,6 @@ void StartClock(tClock* clock, float seconds)
     clock->Start();
 }
 
-bool ClockRunning(const tClock* clock) { return clock != nullptr && clock->eStatus == CLOCK_ON; }
-
 void SwitchBackwards(tPlayer* p, bool backwards)
 {
     p->m_bBackwards = backwards ? 1 : 0;

@@ -46,6 +46,12 @@ public:
     unsigned char bRealTime = 0;  // ignores the game-speed factor of live play
 };
 
+// Whether a clock exists and is counting.
+inline bool ClockRunning(const tClock* clock)
+{
+    return clock != nullptr && clock->eStatus == CLOCK_ON;
+}
+
 // The match's period clock, with the display in minutes, seconds and tenths.
 class tGameClock : public tClock {
 public:
