@@ -58,6 +58,10 @@ public:
         eventTask = pTaskManager->CreateTask(tEventManager::SendAllPostedEvents, "Send all Posted Events", 52, -1);
 
         CreateGame();
+        // A period that never runs out: the clock stands at twenty minutes
+        // until a test starts it.
+        tGame::pGameClock->Reset(1200.0f, 0.0f, -1.0f);
+        tGame::pGameClock->CalcDisplayValues();
         CreateNets();
         for (int side = 0; side < 2; ++side) {
             tTeam& t = teams[side];

@@ -92,8 +92,8 @@ protected:
 
 TEST_F(PlayFlowTest, TheMatchMakesItsPeriodClockFromTheSettings)
 {
+    // (The scene sets the counter itself; the period's length stays.)
     ASSERT_NE(tGame::pGameClock, nullptr);
-    EXPECT_FLOAT_EQ(tGame::pGameClock->counter, 60.0f);
     EXPECT_FLOAT_EQ(tGame::pGameClock->fTimeScale, -1.0f);
     EXPECT_FLOAT_EQ(tGame::pGameClock->m_fPeriodLen, 60.0f);
     EXPECT_TRUE(tGame::pGameClock->m_bCountDown);
@@ -380,6 +380,33 @@ TEST_F(PlayFlowTest, TheGeneralStatesStepThroughIntermissionAndPostGame)
     game->MonitorGameFlow();
     EXPECT_EQ(tGame::eGeneralPlayState, GPS_POST_GAME);
     tGame::eGeneralPlayState = GPS_NORMAL;
+}
+
+}  // namespace
+
+namespace {
+
+// The match step runs the flow: a goal's whistle leads through half a
+// second of post-whistle to the cinematic state, frame by frame.
+TEST_F(PlayFlowTest, TheMatchStepRunsTheFlowFrameByFrame)
+{
+    game->eFaceoffReason = FR_GOAL;
+    tGame::ePlaySubState = PSS_BLOW_WHISTLE;
+    scene->Frame();
+    EXPECT_EQ(tGame::ePlaySubState, PSS_POST_WHISTLE);
+    EXPECT_EQ(game->m_eFaceoffZone, FACEOFF_ZONE_1);
+    EXPECT_EQ(Heard(ET_WHISTLE_BLOWN), 1);
+    int frames = 1;
+    while (tGame::ePlaySubState == PSS_POST_WHISTLE && frames < 120) {
+        scene->Frame();
+        ++frames;
+    }
+    EXPECT_EQ(tGame::ePlaySubState, PSS_NIS);
+    EXPECT_NEAR(frames, 31, 2);  // 0.5 s at 60 frames a second
+    // A match with its sides in place and no cinematic moves no further.
+    scene->Run(30);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_NIS);
+    EXPECT_EQ(tGame::eGeneralPlayState, GPS_NORMAL);
 }
 
 }  // namespace

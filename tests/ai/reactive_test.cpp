@@ -1234,7 +1234,17 @@ TEST_F(SchoolTest, NoDekeNoAvoidingInTheHockeySchool)
         EXPECT_EQ(carrier.ShouldDeke() != DT_NONE, !school);
         EXPECT_EQ(mate.ShouldAvoidShot() != AT_NONE, !school);
         DestroyNets();
+        // A match takes down the puck and sides it holds; these are the
+        // fixture's.
+        tPuck* const fixturePuck = pPuck;
+        tTeam* const home = pHome;
+        tTeam* const away = pAway;
+        pPuck = nullptr;
+        pHome = pAway = nullptr;
         delete game;
+        pPuck = fixturePuck;
+        pHome = home;
+        pAway = away;
         pTheGame = nullptr;
     }
 }

@@ -2,8 +2,10 @@
 #include "Global/src/ai/handling.h"
 
 #include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
@@ -21,7 +23,7 @@
 
 // Outside a match the play state is left as live play, so that code asking
 // PlayOn without a match behaves as it does in play.
-tGeneralPlayState tGame::eGeneralPlayState = GPS_NORMAL;
+tGeneralPlayState tGame::eGeneralPlayState = GPS_SETUP_NORMAL;
 tPlaySubState tGame::ePlaySubState = PSS_SETUP_PLAYER_INTRO;
 tGameClock* tGame::pGameClock = nullptr;
 tClock* tGame::pSubStateClock = nullptr;
@@ -72,6 +74,7 @@ tGame::tGame()
     tCollisionEngine::Initialize();
     tCollisionEngine::gRinkType = RinkType_Default;
     InitStaticPhysicsObjects();
+    eGeneralPlayState = GPS_SETUP_NORMAL;
     ePlaySubState = PSS_SETUP_PLAYER_INTRO;
     pVtab = bNEW(tPositionTable)();
     pBrain = bNEW(tBrain)();
@@ -192,10 +195,19 @@ tNormalGame::tNormalGame()
 
 tNormalGame::~tNormalGame()
 {
+    // What the match made goes with it: the puck, its clocks, the sides
+    // with their players, and the nets.
+    delete pPuck;
+    pPuck = nullptr;
     delete pSubStateClock;
     pSubStateClock = nullptr;
     delete pGameClock;
     pGameClock = nullptr;
+    delete pHome;
+    pHome = nullptr;
+    delete pAway;
+    pAway = nullptr;
+    DestroyNets();
     if (m_pEventHandler != nullptr && pEventManager != nullptr)
         pEventManager->RemoveEventHandler(m_pEventHandler);
 }
@@ -226,8 +238,17 @@ void tNormalGame::MainLoopTask(tTask*, float realTime, float elapsed)
     BeginStep(realTime, elapsed);
     // Home always goes before away, so that both consoles of an online
     // match draw their random numbers in one order.
+    MonitorGameFlow();
+    // The flow may have made the sides on this step.
     tTeam* const sides[2] = {pHome, pAway};
     tPerson* const officials[3] = {pReferee, pHomeCoach, pAwayCoach};
+    for (tTeam* side : sides)
+        if (side != nullptr && side->m_pPenaltyBox != nullptr)
+            side->m_pPenaltyBox->Update();
+    if (ePlaySubState == PSS_GAME_PLAY)
+        for (tTeam* side : sides)
+            if (side != nullptr)
+                side->UpdateInfractionMeter(gfElapsedTime);
     if (pPuck != nullptr)
         pPuck->Update();
     for (tTeam* side : sides)
@@ -241,6 +262,9 @@ void tNormalGame::MainLoopTask(tTask*, float realTime, float elapsed)
             side->Think();
     if (pReferee != nullptr)
         pReferee->Think();
+    for (tTeam* side : sides)
+        if (side != nullptr)
+            side->CheckOnFireConditions();
     for (tTeam* side : sides)
         if (side != nullptr)
             side->UpdateAnimations(gfElapsedTime);

@@ -97,7 +97,7 @@ void CreateNets()
 
 void DestroyNets()
 {
-    delete pPositiveNet;
     delete pNegativeNet;
+    delete pPositiveNet;
     pPositiveNet = pNegativeNet = nullptr;
 }
