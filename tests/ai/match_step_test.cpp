@@ -63,12 +63,14 @@ protected:
         }
         pHome = &teams[0];
         pAway = &teams[1];
+        // The match's own referee waits aside while this one notes his calls.
+        matchReferee = pReferee;
         referee = new tNotingReferee;
         pReferee = referee;
     }
     void TearDown() override
     {
-        pReferee = nullptr;
+        pReferee = matchReferee;
         delete referee;
         for (auto& side : skaters)
             for (tNotingSkater* s : side)
@@ -85,6 +87,7 @@ protected:
     std::vector<std::string> calls;
     cFEManager frontEnd;
     cFEManager* savedFE = nullptr;
+    tPerson* matchReferee = nullptr;
     tTeam teams[2];
     tNotingSkater* skaters[2][2] = {};
     tNotingReferee* referee = nullptr;

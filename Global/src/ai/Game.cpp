@@ -2,7 +2,9 @@
 #include "Global/src/ai/handling.h"
 
 #include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Coach.h"
 #include "Global/src/ai/PenaltyBox.h"
+#include "Global/src/ai/Referee.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
@@ -184,6 +186,10 @@ tNormalGame::tNormalGame()
     pGameClock->m_fPrevClockCount = length;
     pGameClock->CalcDisplayValues();
 
+    pReferee = new tReferee;
+    pHomeCoach = new tCoach(0);
+    pAwayCoach = new tCoach(1);
+
     PreviousGPS = GPS_SETUP_NORMAL;
     m_eFaceoffZone = FACEOFF_ZONE_1;
     m_fLastFaceOffTime = 0.0f;
@@ -208,6 +214,12 @@ tNormalGame::~tNormalGame()
     delete pAway;
     pAway = nullptr;
     DestroyNets();
+    delete pReferee;
+    pReferee = nullptr;
+    delete pHomeCoach;
+    pHomeCoach = nullptr;
+    delete pAwayCoach;
+    pAwayCoach = nullptr;
     if (m_pEventHandler != nullptr && pEventManager != nullptr)
         pEventManager->RemoveEventHandler(m_pEventHandler);
 }
