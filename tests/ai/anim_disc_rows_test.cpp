@@ -328,36 +328,42 @@ TEST(AnimDiscList, EachAnimationIsMadeOnceUnderANameOfItsOwn)
         EXPECT_EQ(names.count(AnimRowAnimName(row)), 1u) << AnimIndexName(row);
 }
 
+// Played the way the animation logic plays a row, at 60 frames a second:
+// the update that crosses the action's frame must not also be the one that
+// reaches the link point, or the action ends unseen.
+void ExpectFrameBeforeLink(DadiAnimSkeletonQ* a, eAnimIndex row, float frame)
+{
+    SCOPED_TRACE(std::string(AnimIndexName(row)) + " frame " + std::to_string(frame));
+    ASSERT_NE(a, nullptr);
+    tAnimInfo info;
+    info.PlayDescriptor = static_cast<tPlayDescriptor>(animLink[row][ALC_PLAY_DESCRIPTOR]);
+    ASSERT_EQ(info.PlayDescriptor, PD_LINK);
+    info.fTscale = animScale[row] * 30.0f / a->Interval.end;
+    tAnimation play;
+    play.pAnimInfo = &info;
+    int crossedAt = -1, linkedAt = -1;
+    for (int step = 0; step < 600 && linkedAt < 0; ++step) {
+        const int result = play.UpdateT(1.0f / 60.0f);
+        const float prev = play.fPrevTvalue * a->Interval.end, cur = play.fTvalue * a->Interval.end;
+        if (crossedAt < 0 && prev <= frame && frame <= cur)
+            crossedAt = step;
+        if (result == ANIMT_LINK_POINT)
+            linkedAt = step;
+    }
+    ASSERT_GE(crossedAt, 0);
+    ASSERT_GE(linkedAt, 0);
+    EXPECT_LT(crossedAt, linkedAt);
+    // And in frames: the action's frame and the four link frames after it.
+    EXPECT_GT(a->Interval.end - kLinkPointTime * 30.0f * animScale[row], frame);
+}
+
 TEST_F(AnimDiscRows, ActionFramesPassBeforeTheLinkPoint)
 {
-    // Played the way the animation logic plays a row, at 60 frames a
-    // second: the update that crosses the action's frame must not also be
-    // the one that reaches the link point, or the action ends unseen.
-    for (const ActionFrame& c : kActionFrames) {
-        SCOPED_TRACE(std::string(AnimIndexName(c.row)) + " frame " + std::to_string(c.frame));
-        DadiAnimSkeletonQ* a = Plays(c.row);
-        ASSERT_NE(a, nullptr);
-        tAnimInfo info;
-        info.PlayDescriptor = static_cast<tPlayDescriptor>(animLink[c.row][ALC_PLAY_DESCRIPTOR]);
-        ASSERT_EQ(info.PlayDescriptor, PD_LINK);
-        info.fTscale = animScale[c.row] * 30.0f / a->Interval.end;
-        tAnimation play;
-        play.pAnimInfo = &info;
-        int crossedAt = -1, linkedAt = -1;
-        for (int step = 0; step < 600 && linkedAt < 0; ++step) {
-            const int result = play.UpdateT(1.0f / 60.0f);
-            const float prev = play.fPrevTvalue * a->Interval.end, cur = play.fTvalue * a->Interval.end;
-            if (crossedAt < 0 && prev <= c.frame && c.frame <= cur)
-                crossedAt = step;
-            if (result == ANIMT_LINK_POINT)
-                linkedAt = step;
-        }
-        ASSERT_GE(crossedAt, 0);
-        ASSERT_GE(linkedAt, 0);
-        EXPECT_LT(crossedAt, linkedAt);
-        // And in frames: the action's frame and the four link frames after it.
-        EXPECT_GT(a->Interval.end - kLinkPointTime * 30.0f * animScale[c.row], c.frame);
-    }
+    for (const ActionFrame& c : kActionFrames)
+        ExpectFrameBeforeLink(Plays(c.row), c.row, c.frame);
+    // The referee lets the puck go at frame 28 of his own drop.
+    ASSERT_NE(anims->FindAnimation(AnimRowAnimName(ANM_REFEREE_DROP_PUCK)), nullptr);
+    ExpectFrameBeforeLink(Plays(ANM_REFEREE_DROP_PUCK), ANM_REFEREE_DROP_PUCK, 28.0f);
     // Every linked row of the tables plays for longer than its link frames.
     for (eAnimIndex row : kTableRows) {
         if (animLink[row][ALC_PLAY_DESCRIPTOR] != PD_LINK)

@@ -770,6 +770,8 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
     static const std::vector<GeneratedAnimation> list = {
         {ANM_FE_IDLE1, AnimKind::Idle, 61, 0},
         {ANM_REFEREE_IDLE, AnimKind::Idle, 61, 0},
+        // The referee's drop: the puck leaves his hand at frame 28.
+        {ANM_REFEREE_DROP_PUCK, AnimKind::Idle, 41, 0},
         // Standing and skating ahead, with their puck, pitchfork, turbo and
         // casual variants; the boards and the blue line.
         {ANM_STAND, AnimKind::Stand, 61, 0},
