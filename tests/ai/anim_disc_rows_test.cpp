@@ -26,6 +26,7 @@
 #include "psx2/dadi/inc/DadiTreeES.h"
 #include "tests/files/FileTestSupport.h"
 #include "tests/ai/SceneFixture.h"
+#include "tests/animation/DiscAnimationsFixture.h"
 #include "tests/gRender/BipedPoseFixture.h"
 #include "tools/mkdisc/AnimationFiles.h"
 
@@ -52,38 +53,8 @@ struct Posed {
     }
 };
 
-class AnimDiscRows : public filetest::FileSystemTest {
+class AnimDiscRows : public DiscAnimationsTest {
 protected:
-    MasterInventory* inventory = nullptr;
-    Inventory* anims = nullptr;
-    DadiTreeES* skater = nullptr;
-    DadiAnimSkeletonDriverQ driver;
-    bMatrix4x4 savedTop;
-
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        inventory = new MasterInventory;
-        inventory->InstallStandardLoadHandlers();
-        ASSERT_EQ(inventory->LoadFile("anims.pck", "anims", 0x10), 1);
-        anims = inventory->FindInventory("anims");
-        ASSERT_NE(anims, nullptr);
-        ASSERT_EQ(inventory->LoadFile("player\\player.ptr", "player", 0x10), 1);
-        skater = inventory->FindInventory("player")->FindTree(kSkaterTreeName);
-        ASSERT_NE(skater, nullptr);
-        savedTop = DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP];
-        bIdentityMatrix(&DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP]);
-        aHackHeadTilt = aHackHeadSpin = 0;
-        pHackJointScale = nullptr;
-    }
-    void TearDown() override
-    {
-        DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP] = savedTop;
-        delete inventory;
-        FileSystemTest::TearDown();
-    }
     DadiAnimSkeletonQ* Row(int row)
     {
         DadiAnimSkeletonQ* a = anims->FindAnimation(AnimRowAnimName(row));

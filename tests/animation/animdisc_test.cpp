@@ -14,6 +14,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
+#include "tests/animation/DiscAnimationsFixture.h"
 #include "tests/files/FileTestSupport.h"
 #include "tools/mkdisc/AnimationFiles.h"
 
@@ -27,44 +28,8 @@ struct Pose {
     bVector3 at[kBipedJoints];   // joint positions in the body frame
 };
 
-class AnimationDisc : public filetest::FileSystemTest {
+class AnimationDisc : public DiscAnimationsTest {
 protected:
-    MasterInventory* inventory = nullptr;
-    DadiTreeES* skater = nullptr;
-    DadiTreeES* goalie = nullptr;
-    Inventory* anims = nullptr;
-    DadiAnimSkeletonDriverQ driver;
-    bMatrix4x4 savedTop;
-
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        inventory = new MasterInventory;
-        inventory->InstallStandardLoadHandlers();
-        ASSERT_EQ(inventory->LoadFile("anims.pck", "anims", 0x10), 1);
-        ASSERT_EQ(inventory->LoadFile("player\\player.ptr", "player", 0x10), 1);
-        ASSERT_EQ(inventory->LoadFile("player\\goalie.ptr", "goalie", 0x10), 1);
-        anims = inventory->FindInventory("anims");
-        ASSERT_NE(anims, nullptr);
-        skater = inventory->FindInventory("player")->FindTree(kSkaterTreeName);
-        goalie = inventory->FindInventory("goalie")->FindTree(kGoalieTreeName);
-        ASSERT_NE(skater, nullptr);
-        ASSERT_NE(goalie, nullptr);
-        savedTop = DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP];
-        DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP] = Identity();
-        aHackHeadTilt = aHackHeadSpin = 0;
-        pHackJointScale = nullptr;
-    }
-
-    void TearDown() override
-    {
-        DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP] = savedTop;
-        delete inventory;
-        FileSystemTest::TearDown();
-    }
-
     DadiAnimSkeletonQ* Animation(int row)
     {
         const char* name = AnimRowAnimName(row);
