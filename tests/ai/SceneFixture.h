@@ -49,6 +49,8 @@ protected:
         unsigned char user0;
         float intensity;
         bVector3 at;
+        int players[4];         // the first four player words
+        unsigned char bytes[8];  // the payload
     };
     // The last delivered event of that type; null when none was.
     const Posted* Last(tEventType type) const
@@ -70,7 +72,12 @@ private:
         static_cast<SceneFixture*>(self)->heard.push_back(e->m_type);
         static_cast<SceneFixture*>(self)->posted.push_back({e->m_type, e->Team, e->SubType, e->SubType2, e->Players[0],
                                                             e->Players[1], e->d.EightBytes[0], e->Intensity,
-                                                            e->v3Location});
+                                                            e->v3Location, {}, {}});
+        Posted& p = static_cast<SceneFixture*>(self)->posted.back();
+        for (int k = 0; k < 4; ++k)
+            p.players[k] = e->Players[k];
+        for (int k = 0; k < 8; ++k)
+            p.bytes[k] = e->d.EightBytes[k];
         return 0;
     }
 };

@@ -107,7 +107,6 @@ TEST_F(BenchChangeTest, TheSpareVaultsOnInThePlaceOfThePlayerWhoReachedTheBench)
     tTeam& home = scene->teams[0];
     tSkater* spare = scene->AddSpare(0, 40);
     tSkater* tired = scene->skaters[0][2];
-    const tPosition position = tired->m_ePosition;
     tPlayer* goalie = scene->goalies[0];
 
     PostChange(0, tired->nRosterNumber, 40);
@@ -119,7 +118,11 @@ TEST_F(BenchChangeTest, TheSpareVaultsOnInThePlaceOfThePlayerWhoReachedTheBench)
     EXPECT_LT(spare->m_nIndex, home.m_nNumOnIceSkaters);
     EXPECT_GE(tired->m_nIndex, home.m_nNumOnIcePlayers);
     EXPECT_EQ(home.GetGoalie(), goalie);
-    EXPECT_EQ(spare->m_ePosition, position);
+    // The line takes the positions of its slots again, the newcomer too.
+    const tPosition* positions = home.GetFaceoffPositions(true);
+    for (int i = 0; i < home.m_nNumOnIceSkaters; ++i)
+        EXPECT_EQ(home.m_aNowPlaying[i]->m_ePosition, positions[i]);
+    EXPECT_NE(spare->m_ePosition, pNoPosition);
     EXPECT_EQ(tired->m_ePosition, pNoPosition);
 
     // Off the bench, back in the play, coming over the boards from beyond

@@ -111,56 +111,6 @@ int NormalGameEvents(void* game, tEvent* event)
 {
     return static_cast<tNormalGame*>(game)->GameEventHandler(event);
 }
-
-tTeam* SideOf(int teamType)
-{
-    return teamType == 0 ? pHome : teamType == 1 ? pAway : nullptr;
-}
-
-// A player coming over the boards on the fly, named with the one he
-// replaces: first the newcomer, then the leaver.
-void PostOnTheFly(tEventType type, int side, int in, int out)
-{
-    if (pEventManager == nullptr)
-        return;
-    tEvent* ev = pEventManager->MakeEvent(type);
-    if (ev == nullptr)
-        return;
-    ev->Team = side;
-    ev->Players[0] = in;
-    ev->Players[1] = out;
-    ev->d.EightBytes[0] = 8;
-}
-
-// A tired or pulled player reached the bench: the one waiting for him goes
-// over the boards into his place.
-void ChangePlayersOnTheFly(const tEvent* event)
-{
-    tTeam* side = SideOf(event->Team);
-    if (side == nullptr)
-        return;
-    tPlayer* out = side->GetOnIcePlayerFromRosterNumber(event->Players[0]);
-    tPlayer* in = side->GetPlayerFromRosterNumber(event->Players[1]);
-    if (out == nullptr || in == nullptr || in == out || in->m_nIndex < side->m_nNumOnIcePlayers)
-        return;
-    const tPosition position = out->m_ePosition;
-    side->RemovePlayerFromBench(in);
-    in->ConnectToPhysicsEngine();
-    side->MovePlayerOffIce(out->m_nIndex, in->m_nIndex);
-    side->MovePlayerOnIce(in->m_nIndex, side->m_nNumOnIceSkaters);
-    in->InitiateExtraAttackerLogic();
-    // Until the side hands out positions from its faceoff table, the
-    // newcomer plays where the man he replaced played.
-    if (in->ObjectType == SKATER)
-        in->m_ePosition = position;
-    side->ResetPlay();
-    if (in->ObjectType == SKATER) {
-        PostOnTheFly(ET_EXTRA_ATTACKER_ON_ICE, event->Team, in->nRosterNumber, out->nRosterNumber);
-    } else {
-        PostOnTheFly(ET_GOALIE_RETURN_TO_NET, event->Team, in->nRosterNumber, out->nRosterNumber);
-        side->m_nCurrentGoalieRosterIndex = in->nRosterNumber;
-    }
-}
 }  // namespace
 
 tNormalGame::tNormalGame()
@@ -222,20 +172,6 @@ tNormalGame::~tNormalGame()
     pAwayCoach = nullptr;
     if (m_pEventHandler != nullptr && pEventManager != nullptr)
         pEventManager->RemoveEventHandler(m_pEventHandler);
-}
-
-int tNormalGame::GameEventHandler(tEvent* event)
-{
-    if (event == nullptr)
-        return 0;
-    switch (event->m_type) {
-    case ET_CHANGE_PLAYERS_ONTHEFLY:
-        ChangePlayersOnTheFly(event);
-        break;
-    default:
-        break;
-    }
-    return 0;
 }
 
 void tGame::BeginStep(float realTime, float elapsed)

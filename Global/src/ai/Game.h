@@ -228,6 +228,8 @@ public:
     void ProcessPenalties();
     void ProcessInjuries();
     void PSS_Shootout();
+    // A shootout attempt scored for the side (0 home, 1 away).
+    void ShootoutGoal(int side);
 
     int m_nInjuriesQueued = 0;  // injuries waiting for the next whistle
     // Asks the referee to call a penalty on the offender; true when it is

@@ -13,6 +13,8 @@
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/arenascript/StadiumAnimations.h"
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBFEHelpers.h"
 #include "Global/src/db/DBGame.h"
@@ -265,6 +267,8 @@ void tNormalGame::FaceoffWon()
     if (pReferee != nullptr)
         pReferee->bVisible = 0;
     BothSides([](tTeam& side) { side.EndFaceoff(); });
+    if (pCameraManager != nullptr)
+        pCameraManager->SelectController(eCT_GAMEPLAY, 6, -1);
     ePlaySubState = PSS_GAME_PLAY;
 }
 

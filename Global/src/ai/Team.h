@@ -291,6 +291,8 @@ public:
     // Slots 6 and above (the bench) are ignored.
     void AssignControlToPlayer(int slot, int controllerIndex);
     void AssignFreeControllers();
+    // In a shootout the side's pad drives the shooter in slot 0.
+    void AssignFreeControllersShootout();
     void EnsureControl(int slot);
     void FreeAllControllers();
     // The new player's slot; -1 when nobody takes the pad; 0 for a
@@ -299,6 +301,10 @@ public:
     // The goalie's slot; -1 when refused; 0 for a controller that is not the side's.
     int SwitchToGoalie(tController* controller);
     void SetPlayerLocked(int pad, int rosterNumber);
+
+    // How fast the goalies tire, by the skill level and which sides are
+    // human; asked again whenever the pads change hands.
+    void UpdateGoalieFatigueMultiplier();
 };
 
 // Added to the home side's difficulty and taken off the away side's.

@@ -261,6 +261,12 @@ void tTeam::AssignFreeControllers()
     }
 }
 
+// The shootout's pad choice and the goalies' fatigue tuning come with the
+// shootout and the goalie management; until then neither changes anything.
+void tTeam::AssignFreeControllersShootout() {}
+
+void tTeam::UpdateGoalieFatigueMultiplier() {}
+
 void tTeam::EnsureControl(int slot)
 {
     if (slot < 0 || slot >= MAX_ON_ICE || m_aNowPlaying[slot] == nullptr || m_aNowPlaying[slot]->m_pController)

@@ -396,6 +396,10 @@ public:
         return nullptr;
     }
     void InitiateCheck(tCheckType type, tPlayer* target, bool turbo) { (void)type, (void)target, (void)turbo; }
+    // A body or a stick hit him; until the hit reactions are built he does
+    // not react.
+    void CollidedWithPlayer(tPlayer* guyHit, float intensity) { (void)guyHit, (void)intensity; }
+    void StickHitPlayer(tPlayer* guyWithStick) { (void)guyWithStick; }
 
     // Fields, in declaration order.
     tPosition m_ePosition = pNoPosition;

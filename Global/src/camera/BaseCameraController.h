@@ -4,6 +4,21 @@
 
 #include "bWare/inc/bVector.h"
 
+// The kinds of camera controller, as GetType answers and SelectController
+// is asked for them.
+enum eCameraControllerType : int {
+    eCT_EMERGENCY = 0,
+    eCT_DEBUG = 1,
+    eCT_GAMEPLAY = 2,
+    eCT_MAX = 3,
+    eCT_MAX_RANDOM = 4,
+    eCT_MAX_SPLIT = 5,
+    eCT_REPLAY = 6,
+    eCT_AUTOREPLAY = 7,
+    eCT_NUMCAMS = 8,
+    eCT_INVALID = 9,
+};
+
 class tBaseCameraController {
 public:
     virtual ~tBaseCameraController() = default;

@@ -19,6 +19,8 @@ void tCameraManager::Init()
     m_eActive = CAM_GAME;
 }
 
+void tCameraManager::SelectController(eCameraControllerType, int, int) {}
+
 void tCameraManager::Shutdown()
 {
     m_nNumGameControllers = 0;

@@ -8,6 +8,8 @@ class tEvent;
 class tEventHandlerNode;
 class tTask;
 
+enum eCameraControllerType : int;
+
 class tCameraManager {
 public:
     // Event handler, the task "cam manager update." and the holding and debug
@@ -21,6 +23,9 @@ public:
     void Init();
     // Destroys the match's controllers.
     void Shutdown();
+    // A new controller of that kind replaces the one on top. Until the
+    // controllers are built the view stays where it is.
+    void SelectController(eCameraControllerType type, int a, int b);
     // The debug camera becomes the active one for the front end.
     void FrontEndHack();
 

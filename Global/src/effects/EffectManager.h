@@ -5,6 +5,8 @@ class tEffectManager {
 public:
     tEffectManager(unsigned int large, unsigned int medium, unsigned int small);
     virtual ~tEffectManager();
+    // Every running effect ends; no effect runs until the effects are built.
+    void DeleteAllEffects() {}
     tEffectManager(const tEffectManager&) = delete;
     tEffectManager& operator=(const tEffectManager&) = delete;
 

@@ -102,6 +102,8 @@ public:
     void Create(EffectGroup* group, FXGroup* handle, bVector3* position, tPlayer* player, cScriptObject* object);
     // Stops everything started through the handle and empties it.
     void Remove(FXGroup* handle);
+    // Stops every effect started; as no group ever starts there is none.
+    void EffectsRemoveAll() {}
 
     EffectGroup* mEffect[SFX_MAX] = {};  // the group of each kind, null when absent
     bool m_abUsed[NUM_REGIONS] = {};

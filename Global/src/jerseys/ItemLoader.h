@@ -18,6 +18,12 @@ public:
     static unsigned int GetHash(const char* name);
     // Opens the jersey archive and loads both teams' jerseys.
     void Startup();
+    // The side's goalie gear for its current jersey, the jersey backs of the
+    // players on the ice, and the wait until the archive is idle. Nothing is
+    // streamed yet, so there is nothing to load or wait for.
+    void LoadActiveGoalieJersey(int side) { (void)side; }
+    void BuildActiveBacks() {}
+    void WaitFiles() {}
     bool m_bStarted = false;
 };
 

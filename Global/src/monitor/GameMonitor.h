@@ -3,6 +3,18 @@
 
 class tTask;
 
+// How a shot ended: the sub-type of ET_PBYP_SHOT_RESULT.
+enum tShotResult {
+    SHOT_RESULT_TIMEOUT = 0,
+    SHOT_RESULT_GOAL = 1,
+    SHOT_RESULT_SAVED = 2,
+    SHOT_RESULT_BLOCKED = 3,
+    SHOT_RESULT_DEFLECTED = 4,
+    SHOT_RESULT_OVER = 5,
+    SHOT_RESULT_WIDE = 6,
+    SHOT_RESULT_OUT = 7,
+};
+
 class tGameMonitor {
 public:
     // Creates the task "Play Monitor".
