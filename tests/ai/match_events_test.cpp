@@ -117,6 +117,18 @@ protected:
             served;
         return *side.m_pPenaltyBox;
     }
+    // The match as the catch-up sees it: the skill, the switch, which sides
+    // have pads (bit 0 home, bit 1 away) and the goals counted so far.
+    void Standing(int skill, bool catchUp, int humans, int homeGoals, int awayGoals)
+    {
+        settings().skillLevel = static_cast<uint8_t>(skill);
+        settings().advanced.catchUpLogic = catchUp ? 1 : 0;
+        home().m_nNumberControllers = humans & 1 ? 1 : 0;
+        away().m_nNumberControllers = humans & 2 ? 1 : 0;
+        stats(0).goals = static_cast<uint8_t>(homeGoals);
+        stats(1).goals = static_cast<uint8_t>(awayGoals);
+        game->nDifficultyLevel = 7;
+    }
     tPenaltyBox& EmptyBox(tTeam& side)
     {
         if (side.m_pPenaltyBox == nullptr)
@@ -171,6 +183,44 @@ TEST_F(MatchEventsTest, APuckInTheNetIsAGoalOnlyInLivePlayBeforeTheHorn)
             EXPECT_EQ(tGame::ePlaySubState, c.state);
         }
     }
+}
+
+TEST_F(MatchEventsTest, AShotIntoTheNetIsOneGoalTheWhistleAndTheCelebration)
+{
+    // Away's goalie steps aside; home's wrist shot from the slot goes in.
+    Scene::Place(goalie(1), 8.0f, 20.0f, 0xC000, ANM_STAND);
+    home().m_aGoalCredits = {{4, 3, -1}, {8, 8, 8}};
+    tPuck& puck = *scene->puck;
+    puck.Teleport(bVector3(0.0f, 17.0f, 0.0127f));
+    puck.m_eReleaseType = RT_WRISTSHOT;
+    puck.m_pReleaseTeam = &home();
+    puck.Shoot(bVector3(0.0f, 20.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    for (int frame = 0; frame < 60 && Heard(ET_GOAL) == 0; ++frame)
+        scene->Frame();
+    scene->Run(30);
+    EXPECT_EQ(Heard(ET_PUCK_WENT_IN_NET), 1);
+    ASSERT_EQ(Heard(ET_GOAL), 1);
+    EXPECT_EQ(Last(ET_GOAL)->team, 0);
+    EXPECT_EQ(Last(ET_GOAL)->players[0], 4);
+    EXPECT_EQ(Last(ET_GOAL)->players[1], 3);
+    // The match step after the goal blew the whistle for it.
+    EXPECT_EQ(Heard(ET_WHISTLE_BLOWN), 1);
+    EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_GOAL);
+    EXPECT_EQ(game->m_eFaceoffZone, FACEOFF_ZONE_1);
+    EXPECT_NE(skater(0, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
+}
+
+TEST_F(MatchEventsTest, AShotThatGoesInAsTheHornSoundsIsNoGoal)
+{
+    Scene::Place(goalie(1), 8.0f, 20.0f, 0xC000, ANM_STAND);
+    tGame::pGameClock->counter = 0.05f;
+    tPuck& puck = *scene->puck;
+    puck.Teleport(bVector3(0.0f, 22.0f, 0.0127f));
+    puck.Shoot(bVector3(0.0f, 20.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    scene->Run(30);
+    EXPECT_EQ(Heard(ET_PUCK_WENT_IN_NET), 1);
+    EXPECT_EQ(Heard(ET_GOAL), 0);
+    EXPECT_EQ(Heard(ET_WHISTLE_BLOWN), 0);
 }
 
 TEST_F(MatchEventsTest, TheNetScoredInAndTheEndsDecideWhoScored)
@@ -352,13 +402,7 @@ TEST_F(MatchEventsTest, TheComputerCatchesUpByTheHumanLeadUpToTenAndTheMaximum)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings().skillLevel = static_cast<uint8_t>(c.skill);
-        settings().advanced.catchUpLogic = c.catchUp ? 1 : 0;
-        home().m_nNumberControllers = c.humans & 1 ? 1 : 0;
-        away().m_nNumberControllers = c.humans & 2 ? 1 : 0;
-        stats(0).goals = static_cast<uint8_t>(c.homeGoals);
-        stats(1).goals = static_cast<uint8_t>(c.awayGoals);
-        game->nDifficultyLevel = 7;
+        Standing(c.skill, c.catchUp, c.humans, c.homeGoals, c.awayGoals);
         tGame::ePlaySubState = PSS_GAME_PLAY;
         Make(ET_GOAL, c.scorer);
         Deliver();
@@ -386,13 +430,7 @@ TEST_F(MatchEventsTest, ResumingThePlaySetsTheDifficultyFromHomesLeadOrTheBase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings().skillLevel = static_cast<uint8_t>(c.skill);
-        settings().advanced.catchUpLogic = c.catchUp ? 1 : 0;
-        home().m_nNumberControllers = c.humans & 1 ? 1 : 0;
-        away().m_nNumberControllers = c.humans & 2 ? 1 : 0;
-        stats(0).goals = static_cast<uint8_t>(c.homeGoals);
-        stats(1).goals = static_cast<uint8_t>(c.awayGoals);
-        game->nDifficultyLevel = 7;
+        Standing(c.skill, c.catchUp, c.humans, c.homeGoals, c.awayGoals);
         Make(ET_GAME_RESUMED);
         Deliver();
         EXPECT_EQ(game->nDifficultyLevel, c.level);

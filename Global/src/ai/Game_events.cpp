@@ -122,13 +122,11 @@ tEvent* Post(tEventType type, int team)
     return e;
 }
 
-template <class F>
-void BothSides(F f)
+// Home first, always: both consoles of an online match do things in one
+// order.
+tTeam* HomeThenAway(int k)
 {
-    if (pHome != nullptr)
-        f(*pHome);
-    if (pAway != nullptr)
-        f(*pAway);
+    return k == 0 ? pHome : pAway;
 }
 
 // -- The penalty queue --------------------------------------------------------
@@ -522,12 +520,18 @@ void ControllerChangedSide()
 {
     if (pPadManager != nullptr)
         pPadManager->initPadData();
-    BothSides([](tTeam& side) { side.ClaimControllers(); });
+    for (int k = 0; k < 2; ++k)
+        if (tTeam* side = HomeThenAway(k))
+            side->ClaimControllers();
     const tGameData* data = Db() != nullptr ? Db()->GetGameData() : nullptr;
-    if (data != nullptr && data->tieBreaker == 1 && data->period == 4)
-        BothSides([](tTeam& side) { side.AssignFreeControllersShootout(); });
-    else
-        BothSides([](tTeam& side) { side.AssignFreeControllers(); });
+    const bool shootout = data != nullptr && data->tieBreaker == 1 && data->period == 4;
+    for (int k = 0; k < 2; ++k) {
+        tTeam* side = HomeThenAway(k);
+        if (side != nullptr && shootout)
+            side->AssignFreeControllersShootout();
+        else if (side != nullptr)
+            side->AssignFreeControllers();
+    }
 }
 
 void BreakInPlay(tNormalGame& game, const tEvent& event)
@@ -560,12 +564,16 @@ void PeriodStart(tNormalGame& game)
     if (pEffectManager != nullptr)
         pEffectManager->DeleteAllEffects();
     gEffectsSystem.EffectsRemoveAll();
-    BothSides([](tTeam& side) { side.StartPeriod(); });
+    for (int k = 0; k < 2; ++k)
+        if (tTeam* side = HomeThenAway(k))
+            side->StartPeriod();
     jerseyLoader.LoadActiveGoalieJersey(0);
     jerseyLoader.LoadActiveGoalieJersey(1);
     jerseyLoader.BuildActiveBacks();
     jerseyLoader.WaitFiles();
-    BothSides([](tTeam& side) { side.UpdatePlayStyle(); });
+    for (int k = 0; k < 2; ++k)
+        if (tTeam* side = HomeThenAway(k))
+            side->UpdatePlayStyle();
 }
 
 // A player who reached the bench hands over to the one waiting there: first
@@ -665,7 +673,9 @@ int tNormalGame::GameEventHandler(tEvent* event)
             FaceoffWon();
         break;
     case ET_GAME_RESUMED:
-        BothSides([](tTeam& side) { side.UpdateGoalieFatigueMultiplier(); });
+        for (int k = 0; k < 2; ++k)
+            if (tTeam* side = HomeThenAway(k))
+                side->UpdateGoalieFatigueMultiplier();
         if (pHome != nullptr)
             CatchUp(*this, *pHome, true);
         break;
