@@ -250,6 +250,22 @@ TEST_F(EventsTest, PeopleAndBodiesByType)
     EXPECT_TRUE(sfx.played.empty());
 }
 
+TEST_F(EventsTest, APuckOffBoardsGlassNetOrPostNamesNobody)
+{
+    // Every pooled event as a player contact left it.
+    for (int i = 0; i < tEventManager::NUM_POOLED_EVENTS; ++i)
+        manager->m_pEventPool[i].Players[0] = manager->m_pEventPool[i].Players[1] = 7;
+    const int types[] = {ET_PUCKHITBOARDS, ET_PUCKHITGLASS, ET_PUCKHITNET, ET_PUCKHITPOST, ET_PUCKHITICE};
+    for (int type : types)
+        Report(type, nullptr, nullptr, 1.0f, 0);
+    tPhysicsEventSystem::ProcessEvents();
+    ASSERT_EQ(Posted().size(), 5u);
+    for (const tEvent* e : Posted()) {
+        EXPECT_EQ(e->Players[0], -1) << e->m_type;
+        EXPECT_EQ(e->Players[1], -1) << e->m_type;
+    }
+}
+
 TEST_F(EventsTest, WithoutPersonLookupsPeopleAreUnnamed)
 {
     tPhysicsEventSystem::PersonQueries = tPhysicsPersonQueries();

@@ -124,6 +124,11 @@ void tPhysicsEventSystem::ProcessEvents()
         tEvent* ev = pEventManager->MakeEvent(static_cast<tEventType>(pe.nEventType));
         ev->Intensity = pe.rIntensity;
         ev->v3Location = pe.v3Location;
+        // Nobody unless named below: a recycled event would still name the
+        // people of its last use, and the match reads the first word of
+        // every puck contact.
+        ev->Players[0] = -1;
+        ev->Players[1] = -1;
         const unsigned volume = Volume(pe.rIntensity);
 
         switch (pe.nEventType) {
