@@ -22,6 +22,7 @@
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/physics/PhysicsEvent.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/zones/PositionTable.h"
 
@@ -85,18 +86,10 @@ int PackedWord(const tPlayer& p)
     return p.nRosterNumber + 256 * p.nTeamType;
 }
 
-unsigned SoundLevel(float intensity)
-{
-    // A negative or NaN strength would not truncate: such a touch is silent.
-    if (!(intensity > 0.0f))
-        return 0;
-    return intensity >= 4294967040.0f ? 0xFFFFFF00u : static_cast<unsigned>(intensity);
-}
-
 void PlaySound(tSoundEventType type, const bVector3& at, float intensity)
 {
     if (pSndFX != nullptr)
-        pSndFX->PlaySoundEffect(type, at, SoundLevel(intensity), -1, -1);
+        pSndFX->PlaySoundEffect(type, at, tPhysicsEventSystem::SoundVolume(intensity), -1, -1);
 }
 
 bVector3 PuckPosition()

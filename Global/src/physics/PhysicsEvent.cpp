@@ -62,7 +62,9 @@ void SetPayload(tEvent* ev, int value)
     ev->d.TwoLongs[1] = 0;
 }
 
-unsigned Volume(float intensity)
+}  // namespace
+
+unsigned tPhysicsEventSystem::SoundVolume(float intensity)
 {
     // Truncation of a negative or NaN strength would be undefined; such a hit
     // is silent.
@@ -72,8 +74,6 @@ unsigned Volume(float intensity)
         return 0xFFFFFF00u;
     return static_cast<unsigned>(intensity);
 }
-
-}  // namespace
 
 void tPhysicsEventSystem::Init(int n)
 {
@@ -129,7 +129,7 @@ void tPhysicsEventSystem::ProcessEvents()
         // every puck contact.
         ev->Players[0] = -1;
         ev->Players[1] = -1;
-        const unsigned volume = Volume(pe.rIntensity);
+        const unsigned volume = SoundVolume(pe.rIntensity);
 
         switch (pe.nEventType) {
         case ET_SOUNDMAN_EVENT:

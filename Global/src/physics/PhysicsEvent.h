@@ -38,6 +38,9 @@ public:
     // Puck-boards hits at or below this height of the puck sound low.
     static constexpr float LOW_BOARDS_HEIGHT = 0.24f;
 
+    // The volume of a contact's sound: its strength, truncated.
+    static unsigned SoundVolume(float intensity);
+
     static void Init(int n);
     static void Shutdown();
     // The next free record, or null once nMaxEvents - 1 have been handed out
