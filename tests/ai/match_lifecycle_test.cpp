@@ -13,8 +13,10 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/handling.h"
 #include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBFEHelpers.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
+#include "Global/src/db/DBPlayers.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/Package.h"
@@ -331,6 +333,51 @@ TEST_F(MatchLifecycle, TheHockeySchoolPlaysItsOwnMusicAndGivesTheSoundtrackBack)
     Settings().musicSetting = 1;
     CreateGame();
     DestroyGame();
+}
+
+TEST_F(MatchLifecycle, ImpactPlayersPlayBoostedAndGetTheirOwnRatingsBackUnlessTheAwardsDidIt)
+{
+    cDBPlayers players("fe\\no_such_table.db");
+    tFEPlayer record = {};
+    record.speed[0] = 50;
+    record.shooting[0] = 95;
+    const int index = players.CreatePlayer(&record, false);
+    tFEPlayer* star = players.GetPlayer(index);
+    ASSERT_NE(star, nullptr);
+    tFEImpactPlayer home;
+
+    struct Case {
+        eFE_AREAS area;
+        eFE_GAME_CONTEXT leftFrom;
+        int speedAfter;
+        bool listKept;
+    };
+    const Case cases[] = {
+        {eFE_ARCADE, eFE_IN_PERIOD, 50, false},
+        {eFE_ARCADE, eFE_POST_GAME, 50, false},  // the arcade's last one match
+        {eFE_SEASON, eFE_IN_PERIOD, 50, true},   // a season match quit half-way
+        {eFE_SEASON, eFE_POST_GAME, 60, true},   // the awards give them back
+        {eFE_PLAYOFF, eFE_POST_GAME, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "area " << c.area << " left from " << c.leftFrom);
+        star->speed[0] = 50;
+        star->shooting[0] = 95;
+        home.ResetTeamImpactPlayers();
+        home.AddImpactPlayer(star);
+        gHomeImpactPlayerList = &home;
+        frontEnd.mFEArea = c.area;
+        frontEnd.mGameContext = eFE_PRE_GAME;
+        CreateGame();
+        EXPECT_EQ(star->speed[0], 60);
+        EXPECT_EQ(star->shooting[0], 99) << "a rating tops out at 99";
+        frontEnd.mGameContext = c.leftFrom;
+        DestroyGame();
+        EXPECT_EQ(star->speed[0], c.speedAfter);
+        EXPECT_EQ(gHomeImpactPlayerList != nullptr, c.listKept);
+    }
+    gHomeImpactPlayerList = nullptr;
+    frontEnd.mGameContext = eFE_NO_GAME;
 }
 
 TEST_F(MatchLifecycle, BothGoaliesStartAndEndInTheirNets)
