@@ -302,6 +302,26 @@ TEST_F(MatchLifecycle, AMatchNotStartedInPickUpAndPlayGivesNothingBack)
     EXPECT_EQ(Settings().gameType, 2);
 }
 
+TEST_F(MatchLifecycle, OnlyTheDatabaseTheMatchWasMadeWithTakesTheSettingsBack)
+{
+    frontEnd.mFEArea = eFE_PICKUP_AND_PLAY;
+    Settings().offsides = 1;
+    CreateGame();
+    // The match database was replaced under the match: the new one keeps
+    // its own settings, and the old one is not touched.
+    cDBGame other;
+    other.GetGameSettings()->offsides = 1;
+    other.GetGameSettings()->gameType = 2;
+    other.GetGameData()->score[0] = 3;
+    cDBGame::mDBGameInstance = &other;
+    DestroyGame();
+    EXPECT_EQ(other.GetGameSettings()->offsides, 1);
+    EXPECT_EQ(other.GetGameSettings()->gameType, 2);
+    EXPECT_EQ(other.GetGameData()->score[0], 3);
+    EXPECT_EQ(Settings().offsides, 0) << "still the match's rules";
+    cDBGame::mDBGameInstance = &db;
+}
+
 TEST_F(MatchLifecycle, TheHockeySchoolPlaysItsOwnMusicAndGivesTheSoundtrackBack)
 {
     cKrexMusicManager music;
