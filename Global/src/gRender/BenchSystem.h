@@ -1,6 +1,6 @@
 // The bench scenery: the seated players and the coach drawn beside the rink
-// as rigid figures. The match sets it up and takes it down; the figures
-// themselves are loaded and drawn with the rest of the arena's people.
+// as rigid figures, set up and taken down with each match. Until the figure
+// files are read a bench is no more than whether it is shown.
 #pragma once
 
 class BenchSystem {
