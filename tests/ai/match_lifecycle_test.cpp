@@ -135,6 +135,27 @@ TEST_F(MatchLifecycle, TheMatchRunsItsTasksInTheirStatesAndListensToThePlayersBu
     EXPECT_EQ(tGame::pEventHandlerNode, nullptr);
 }
 
+TEST_F(MatchLifecycle, TheMiniGamesAreaLeavesWhateverRunsAsItIs)
+{
+    frontEnd.mFEArea = eFE_MINI_GAMES;
+    const size_t idle = RunOrder().size();
+    EXPECT_EQ(CreateGame(), nullptr);
+    EXPECT_EQ(RunOrder().size(), idle);
+    EXPECT_EQ(pPuck, nullptr);
+    EXPECT_EQ(tGame::pEventHandlerNode, nullptr);
+
+    frontEnd.mFEArea = eFE_ARCADE;
+    tGame* running = CreateGame();
+    const std::vector<std::string> tasksOfTheMatch = RunOrder();
+    tPuck* const puck = pPuck;
+    tTask* const step = tGame::pMainLoopTask;
+    frontEnd.mFEArea = eFE_MINI_GAMES;
+    EXPECT_EQ(CreateGame(), running);
+    EXPECT_EQ(RunOrder(), tasksOfTheMatch);
+    EXPECT_EQ(pPuck, puck);
+    EXPECT_EQ(tGame::pMainLoopTask, step);
+}
+
 TEST_F(MatchLifecycle, TheMatchHasItsPuckOfficialsBenchesAndClocksAndTakesThemDown)
 {
     tNormalGame* game = static_cast<tNormalGame*>(CreateGame());
