@@ -289,6 +289,43 @@ TEST_F(MatchLifecycle, PickUpAndPlayGivesTheForcedSettingsBackAndKeepsTheOthers)
     EXPECT_EQ(Data().score[0], 0);
 }
 
+TEST_F(MatchLifecycle, PickUpAndPlaySilencesTheAnnouncersAndGivesThemTheirVolumesBack)
+{
+    struct Volume {
+        int subType;
+        float intensity;
+    };
+    static std::vector<Volume> heard;
+    heard.clear();
+    tEventHandlerNode* listener = events->AddEventHandler(
+        [](tEvent* e) {
+            if (e->m_type == ET_SET_VOLUME && (e->SubType == 4 || e->SubType == 5))
+                heard.push_back({e->SubType, e->Intensity});
+            return 0;
+        },
+        1000, ED_ALL, 1);
+    auto volumeOf = [](int subType) {
+        float last = -1.0f;
+        for (const Volume& v : heard)
+            if (v.subType == subType)
+                last = v.intensity;
+        return last;
+    };
+    frontEnd.mFEArea = eFE_PICKUP_AND_PLAY;
+    Settings().announcerVolume = 10;
+    Settings().broadcastVolume = 15;
+
+    CreateGame();
+    tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f);
+    EXPECT_EQ(volumeOf(4), 0.0f) << "the rink announcer";
+    EXPECT_EQ(volumeOf(5), 0.0f) << "the broadcast";
+    DestroyGame();
+    tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f);
+    EXPECT_EQ(volumeOf(4), 0.5f);
+    EXPECT_EQ(volumeOf(5), 0.75f);
+    events->RemoveEventHandler(listener);
+}
+
 TEST_F(MatchLifecycle, OtherAreasPlayByThePlayersOwnSettings)
 {
     tGameSettings& s = Settings();
