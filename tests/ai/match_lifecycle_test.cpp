@@ -90,7 +90,7 @@ protected:
     int savedOffsides = 0, savedIcing = 0, savedTwoLine = 0;
 };
 
-TEST_F(MatchLifecycle, TheMatchRunsItsTasksInTheirStatesAndListensToThePlayersBus)
+TEST_F(MatchLifecycle, TheMatchRunsItsTasksInTheirStatesAndListensToTheBus)
 {
     CreateGame();
     struct Case {
