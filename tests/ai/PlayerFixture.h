@@ -32,6 +32,10 @@ protected:
 
     void SetUp() override
     {
+        // A match made before the fixture brought its own puck; the
+        // fixture's takes its place, made after the players as ever.
+        if (pTheGame != nullptr)
+            delete pPuck;
         events = new tEventManager;
         tasks = new tTaskManager(nTS_INGAME);
         recorder = events->AddEventHandler(Record, this, 1000, ED_ALL, 1);

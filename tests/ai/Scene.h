@@ -53,11 +53,11 @@ public:
 
         // The clocks run first in the frame and the posted events last.
         clockTask = pTaskManager->CreateTask(tClockManager::Update, "Update Clocks", 2, -1);
-        poseTask = pTaskManager->CreateTask(PosePlayers, "Animate players", 20, nTS_INGAME);
-        poseTask->lTaskParameter[0] = reinterpret_cast<uint64_t>(this);
         eventTask = pTaskManager->CreateTask(tEventManager::SendAllPostedEvents, "Send all Posted Events", 52, -1);
 
         CreateGame();
+        // The scene places its own puck after the players.
+        delete pPuck;
         // A period that never runs out: the clock stands at twenty minutes
         // until a test starts it.
         tGame::pGameClock->Reset(1200.0f, 0.0f, -1.0f);
@@ -122,7 +122,6 @@ public:
         DestroyNets();
         DestroyGame();
         pTaskManager->DeleteTask(eventTask);
-        pTaskManager->DeleteTask(poseTask);
         pTaskManager->DeleteTask(clockTask);
         pFEManager = savedFE;
         tGame::ePlaySubState = savedState;
@@ -205,18 +204,6 @@ public:
     int numSkaters = 0;
 
 private:
-    // Every seen person is posed from what he plays, after the match step
-    // has moved his animations on and before the physics reads his joints.
-    static void PosePlayers(tTask* task, float, float)
-    {
-        Scene* scene = reinterpret_cast<Scene*>(task->lTaskParameter[0]);
-        for (int i = 0; i < scene->NumPeople(); ++i) {
-            tPlayer* p = scene->Person(i);
-            if (p->bVisible)
-                p->Animate();
-        }
-    }
-
     void Roster(int side, int slot, tPlayer* p)
     {
         tFEPlayer& r = rosters[side][slot];
@@ -228,7 +215,6 @@ private:
     cFEManager frontEnd;
     cFEManager* savedFE = nullptr;
     tTask* clockTask = nullptr;
-    tTask* poseTask = nullptr;
     tTask* eventTask = nullptr;
     bool savedLockStep = false;
     float savedFrameTime = 0.0f;

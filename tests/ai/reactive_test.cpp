@@ -1226,7 +1226,11 @@ TEST_F(SchoolTest, NoDekeNoAvoidingInTheHockeySchool)
 
     for (bool school : {false, true}) {
         SCOPED_TRACE(school ? "hockey school" : "match");
+        tPuck* const fixturePuck = pPuck;
         tGame* game = school ? static_cast<tGame*>(new tTutorial) : new tNormalGame;
+        // A regular match brings its own puck; the fixture's plays here.
+        tPuck* const matchPuck = pPuck != fixturePuck ? pPuck : nullptr;
+        pPuck = fixturePuck;
         pTheGame = game;
         CreateNets();
         carrier.m_pDekeClock->Stop();
@@ -1236,10 +1240,9 @@ TEST_F(SchoolTest, NoDekeNoAvoidingInTheHockeySchool)
         DestroyNets();
         // A match takes down the puck and sides it holds; these are the
         // fixture's.
-        tPuck* const fixturePuck = pPuck;
         tTeam* const home = pHome;
         tTeam* const away = pAway;
-        pPuck = nullptr;
+        pPuck = matchPuck;
         pHome = pAway = nullptr;
         delete game;
         pPuck = fixturePuck;

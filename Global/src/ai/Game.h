@@ -3,17 +3,20 @@
 // ice once a frame.
 #pragma once
 
+#include "Global/src/db/DBGame.h"
+#include "bWare/inc/bList.h"
+#include "bWare/inc/bVector.h"
+
 class tClock;
 class tEvent;
 class tEventHandlerNode;
+class tEventManager;
 class tGameClock;
 class tPerson;
 class tPlayer;
 enum ePenaltyReason : int;
 class tTask;
 class tTaskManager;
-struct tGameSettings;
-struct bVector3;
 
 // The match's play sub-states. The numbers are compared all over the program
 // (cameras, physics, scripts), so they never move.
@@ -134,17 +137,32 @@ extern tPerson* pAwayCoach;
 
 class tGame {
 public:
-    // The match brings the physics, the collision engine and the ice and
-    // boards up with it, and its position table; it takes them down when it
-    // ends.
+    // The match brings up with it the physics, the collision engine, the ice
+    // and boards, its position table, script brain and play engine, its
+    // tasks and its event handler; it takes them down when it ends.
     tGame();
     virtual ~tGame();
     tGame(const tGame&) = delete;
     tGame& operator=(const tGame&) = delete;
 
+    // The game-play camera the camera manager starts from.
+    virtual int GetDefaultCamera() const { return 0; }
     virtual int GetGameType() const = 0;
+    // The side (0 home, 1 away) whose players the winner's cinematics show.
+    virtual int GetGameWinner() const { return 0; }
+    virtual int GetWinner() const { return 0; }
+    virtual void DrawGameEffects() {}
+    // The task "Draw Players": queues everybody seen for drawing.
+    virtual void DrawTask() = 0;
+    virtual void DrawPuck() = 0;
+    virtual void DrawNets() = 0;
+    virtual void FreeGameEffectsTextures() {}
+    // The match's listener on the event bus.
+    virtual int GameEventHandler(tEvent* event) = 0;
     // One match step; the task "Call basic AI" runs it every in-game frame.
     virtual void MainLoopTask(tTask* task, float realTime, float elapsed) = 0;
+    virtual void QueueGameEffectsTextures() {}
+    virtual void Reset() {}
 
     // Refuses to blow the whistle unless play is live; any other sub-state
     // is taken as asked.
@@ -157,8 +175,15 @@ public:
 
     float fRunningOutOfTime = 11.0f;
     tFaceoffZone m_eFaceoffZone = FACEOFF_ZONE_1;
-    tGameSettings* pGameSettings = nullptr;  // the players' match settings; null without a match database
-    unsigned int nDifficultyLevel = 10;     // skill of the computer side, 0 to gDifficultyLevelMax
+    // The match database, its live data and the players' settings; null
+    // without a match database.
+    cDBGame* pDBGame = nullptr;
+    tGameData* pGameData = nullptr;
+    tGameSettings* pGameSettings = nullptr;
+    // Pick-up-and-play plays by its own rules; the player's settings as
+    // they were before, to be given back when the match ends.
+    tGameSettings mGameSettingsBackup = {};
+    unsigned int nDifficultyLevel = 10;  // skill of the computer side, 0 to gDifficultyLevelMax
 
     // Class-wide: there is never more than one match, and code that has no
     // match object at hand still asks what the play is doing.
@@ -167,6 +192,11 @@ public:
     static tGameClock* pGameClock;  // the period clock
     static tClock* pSubStateClock;  // times the timed sub-states
     static tTask* pMainLoopTask;    // "Call basic AI"
+    static tTask* pMainDrawPlayerTask;
+    static tTask* pMainDrawPuckTask;
+    static tTask* pMainDrawNetsTask;
+    static tTask* pAnimatePlayerTask;
+    static tEventHandlerNode* pEventHandlerNode;
 
 protected:
     // Every kind of match starts its step alike: the real time, the clamped
@@ -174,7 +204,24 @@ protected:
     static void BeginStep(float realTime, float elapsed);
 
 private:
-    tTaskManager* m_pTaskOwner = nullptr;  // the manager that runs the match step
+    tTaskManager* m_pTaskOwner = nullptr;    // the manager that runs the match's tasks
+    tEventManager* m_pEventOwner = nullptr;  // the bus the match listens on
+    bool m_bSettingsBackedUp = false;        // mGameSettingsBackup holds the player's settings
+};
+
+// A penalty called but not yet served.
+struct tPenalty {
+    ePenaltyReason eReason;
+    int nTeam;  // side of the offender
+    int nRosterNumber;
+    int nUser;           // controlling user, 8 when none
+    bVector3 vLocation;  // where the offender stood
+};
+
+// An injury to deal with at the next faceoff.
+struct tInjury {
+    int nTeam;
+    int nRosterNumber;
 };
 
 // The regular match.
@@ -183,7 +230,19 @@ public:
     tNormalGame();
     ~tNormalGame() override;
 
+    int GetDefaultCamera() const override { return 3; }
     int GetGameType() const override { return GT_NORMAL; }
+    // A tie shows the away side.
+    int GetGameWinner() const override;
+    void DrawGameEffects() override {}
+    // Both sides, then the referee and the coaches.
+    void DrawTask() override;
+    void DrawPuck() override;
+    // The positive net, then the negative one.
+    void DrawNets() override;
+    // Turns what happened on the ice into its consequences for the match.
+    // Always answers 0.
+    int GameEventHandler(tEvent* event) override;
     void MainLoopTask(tTask* task, float realTime, float elapsed) override;
 
     // The faceoff spot of a zone.
@@ -194,10 +253,6 @@ public:
     bool IsRuleOffsidesOn() const;
     bool IsRuleIcingOn() const;
     bool IsRuleTwoLinePassOn() const;
-
-    // The match's listener on the event bus: turns what happened on the ice
-    // into its consequences for the match. Always answers 0.
-    int GameEventHandler(tEvent* event);
 
     // The play flow, one step a frame: the general state, and in play the
     // sub-state.
@@ -231,7 +286,6 @@ public:
     // A shootout attempt scored for the side (0 home, 1 away).
     void ShootoutGoal(int side);
 
-    int m_nInjuriesQueued = 0;  // injuries waiting for the next whistle
     // Asks the referee to call a penalty on the offender; true when it is
     // queued for the next whistle.
     bool QueuePenalty(ePenaltyReason reason, tPlayer* offender);
@@ -244,11 +298,27 @@ public:
     unsigned char bOffside = 0;
     int nCycle = 0;
     eDelayedOffsideFlag m_eDelayedOffside = eDOF_NONE;
+    tClock* m_pDelayedOffsideClock = nullptr;  // times a delayed offside
+    // The match owns the records in both queues.
+    bPList<tPenalty> m_aPenaltyQueue;  // called, not yet served
+    bPList<tInjury> m_aInjuryQueue;    // to deal with at the next faceoff
+    int m_nHomeShootoutGoals = 0;
+    int m_nAwayShootoutGoals = 0;
+    int m_nHomeShootoutRosterNumbers[5] = {};
+    int m_nAwayShootoutRosterNumbers[5] = {};
+    int m_nShootoutLevel = 0;  // one attempt a side a level
+    int m_nShootoutTeamType = 0;
+    int m_nShootoutPlayerIndex = 0;  // shooter 0 to 4
 
 private:
     void RestartPeriodClock(float seconds);
     tFaceoffZone OverGlassFaceoffZone() const;
-    tEventHandlerNode* m_pEventHandler = nullptr;
+    // Stores the score and period when the game-state recorder's timer says
+    // a packet is due.
+    void StoreGamestatePacket(float elapsed) const;
+    // Pick-up-and-play plays without rules, penalties, line changes or
+    // fatigue, and without the announcers.
+    void ForcePickUpAndPlaySettings();
 };
 
 // The general play state the previous match step saw.
@@ -263,5 +333,18 @@ extern tGame* pTheGame;
 tGame* CreateGame();
 // Destroys the match object and clears pTheGame.
 void DestroyGame();
-// The task entry of "Call basic AI": the current match's step.
+// The task entries of the match, each handing the frame to the current
+// match: "Call basic AI" (the step), "Draw Players", "Draw Pucks" and
+// "Draw Nets".
 void MainGameLoop(tTask* task, float realTime, float elapsed);
+void MainDrawPlayersTask(tTask* task, float realTime, float elapsed);
+void MainDrawPuckTask(tTask* task, float realTime, float elapsed);
+void MainDrawNetsTask(tTask* task, float realTime, float elapsed);
+// "Animate Players": poses each side's seen players, home first, then the
+// referee and the coaches when they are seen.
+void MainAnimatePlayersTask(tTask* task, float realTime, float elapsed);
+// Moves every seen person's animations on by the frame: the hockey school
+// runs it in place of the regular step's animation steps.
+void DoAnimationUpdate();
+// The match's registration on the event bus; 0 without a match.
+int GameEventHandlerShim(tEvent* event);

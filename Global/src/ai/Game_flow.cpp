@@ -24,6 +24,7 @@
 #include "Global/src/gRender/DrawablePuck.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bMath.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 
 tGeneralPlayState PreviousGPS = GPS_SETUP_NORMAL;
@@ -214,7 +215,10 @@ void tNormalGame::PlayController()
     switch (ePlaySubState) {
     case PSS_SETUP_PLAYER_INTRO:
         // Online, the two consoles agreed on the seed when they connected.
-        if (!cNetPadManager::m_bConnected)
+        // Headless, the ticker is the virtual time, so a run repeats.
+        if (cNetPadManager::m_bConnected)
+            cDunmarNetInterface::EndGameLoading();
+        else
             g_unGameRandomSeed = static_cast<unsigned int>(bRandom(static_cast<int>(bGetTicker()), &bDefaultSeed));
         ePlaySubState = PSS_NIS;
         Post(ET_GAME_INTRO, 0, 0);
@@ -228,7 +232,7 @@ void tNormalGame::PlayController()
         break;
     case PSS_GAME_PLAY:
         TimeGame();
-        if (m_nInjuriesQueued > 0) {
+        if (!m_aInjuryQueue.IsEmpty()) {
             ePlaySubState = PSS_BLOW_WHISTLE;
             eFaceoffReason = FR_INJURY;
         }

@@ -23,3 +23,15 @@ struct tPlay {
     tPlayer* pMatchedPlayer[NUM_ROLES] = {};
     int16_t aConstraintIndex[MAX_CONSTRAINTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
+
+// Runs the sides' playbooks. The match makes one and takes it down with it;
+// until the playbooks are read it holds no plays.
+class tPlayEngine {
+public:
+    tPlayEngine() = default;
+    tPlayEngine(const tPlayEngine&) = delete;
+    tPlayEngine& operator=(const tPlayEngine&) = delete;
+};
+
+// Null outside a match.
+extern tPlayEngine* pPlayEngine;

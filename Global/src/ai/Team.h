@@ -213,6 +213,7 @@ public:
     void AnimateTeam();
     void DrawTeam();
     void DrawTeamEffects();
+    void CheckCoachingControls() {}
 
     // Faceoffs. The six positions by slot for the next faceoff (live: the
     // positions players keep in running play): a pulled goalie's side uses

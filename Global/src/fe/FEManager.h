@@ -32,6 +32,19 @@ enum eFE_AREAS : int {
     eFE_TOTAL_MODE = 11,
 };
 
+// The phase of the match the front end is in.
+enum eFE_GAME_CONTEXT : int {
+    eFE_IN_CODES = 0,
+    eFE_PRE_GAME = 1,
+    eFE_IN_PERIOD = 2,
+    eFE_INTERMISSION = 3,
+    eFE_POST_GAME = 4,
+    eFE_USERPAUSE = 5,
+    eFE_JOIN_GAME = 6,
+    eFE_FIGHTING = 7,
+    eFE_NO_GAME = 8,
+};
+
 // Where the front end's state machine stands.
 enum eFE_STATE : int {
     eFES_BOOT = 0,          // the boot screens start the initial data load
@@ -70,6 +83,7 @@ public:
 
     eFE_CONTEXT mContext = eFE_FRONT_END;
     eFE_AREAS mFEArea = eFE_NO_AREA;
+    eFE_GAME_CONTEXT mGameContext = eFE_NO_GAME;
     eFE_STATE mState = eFES_BOOT;
     unsigned mArenaIndex = 0;
     tTask* mpStateMachineTask = nullptr;

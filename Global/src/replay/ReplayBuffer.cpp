@@ -17,11 +17,7 @@ void tReplayPacketHandler::HandlePacket(unsigned int, const tPacketBuffer*, cons
 
 bool tReplayPacketHandler::TestStorePacket(float dt)
 {
-    mfCurtime += dt;
-    if (!(mfCurtime > mfUpdateRate))
-        return false;
-    mfCurtime = 0.0f;
-    return true;
+    return ReplayPacketDue(mfCurtime, mfUpdateRate, dt);
 }
 
 cReplayBuffer::cReplayBuffer()

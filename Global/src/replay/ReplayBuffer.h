@@ -32,6 +32,17 @@ struct tPacketBuffer {
     unsigned int uSize;
 };
 
+// The pacing of every recorder: gathers dt into `gathered`; true (and the
+// gathered time back to 0) once it passes `rate`.
+inline bool ReplayPacketDue(float& gathered, float rate, float dt)
+{
+    gathered += dt;
+    if (!(gathered > rate))
+        return false;
+    gathered = 0.0f;
+    return true;
+}
+
 // The base of every recorder's playback side.
 class tReplayPacketHandler {
 public:

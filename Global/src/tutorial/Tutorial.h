@@ -14,6 +14,12 @@ public:
     // Until the lessons run, a lesson frame only keeps the match's frame
     // times and position table current.
     void MainLoopTask(tTask* task, float realTime, float elapsed) override;
+    // Until the lessons run, the school has nobody of its own to draw and
+    // listens to nothing.
+    void DrawTask() override {}
+    void DrawPuck() override {}
+    void DrawNets() override {}
+    int GameEventHandler(tEvent*) override { return 0; }
 
     int eTutorialType = 0;  // the current lesson
 };

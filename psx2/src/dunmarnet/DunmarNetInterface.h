@@ -15,4 +15,7 @@ public:
     // Brings the network stack into the second overlay slot unless it is
     // already there.
     static void Startup();
+    // The match has finished loading. Nothing waits for it until the online
+    // match exists.
+    static void EndGameLoading() {}
 };

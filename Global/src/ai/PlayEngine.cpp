@@ -1,0 +1,3 @@
+#include "Global/src/ai/PlayEngine.h"
+
+tPlayEngine* pPlayEngine = nullptr;

@@ -1,0 +1,3 @@
+#include "Global/src/fe/Package.h"
+
+tScratchData cPackage::mScratchData = {};

@@ -1,0 +1,3 @@
+#include "Global/src/sound/MusicManager.h"
+
+cKrexMusicManager* g_pMusicManager = nullptr;
