@@ -263,6 +263,41 @@ TEST_F(NisMatch, AGoalRunsTheGoalScriptBackToACentreFaceoff)
     EXPECT_NEAR(puckDroppedAt.y, 0.0f, 0.5f);
 }
 
+TEST_F(NisMatch, EachStoppageRunsItsScriptAndFacesOffAgain)
+{
+    const struct {
+        tFaceoffReason reason;
+        const Instruction* script;
+    } cases[] = {
+        {FR_OFFSIDE, genericFaceoffScript},  {FR_ICING, genericFaceoffScript},
+        {FR_PUCK_ON_NET, genericFaceoffScript}, {FR_GOALIE_SMOTHER, genericFaceoffScript},
+        {FR_OVER_GLASS, genericFaceoffScript}, {FR_INJURY, genericFaceoffScript},
+        {FR_TWO_LINE_PASS, genericFaceoffScript}, {FR_PENALTY, penaltyScript},
+    };
+    ReachLivePlay();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        tGame::pGameClock->Start();
+        Run(20);
+        // The penalty is reported before its whistle, and kept for the
+        // video board.
+        if (c.reason == FR_PENALTY) {
+            tEvent* e = pEventManager->MakeEvent(ET_PENALTY);
+            e->Team = 1;
+        }
+        Whistle(c.reason, 1);
+        ASSERT_TRUE(RunUntilScript(c.script, 5));
+        jumbotronTeam = -2;
+        heard.clear();
+        ReachLivePlay();
+        EXPECT_EQ(Heard(ET_NIS_DONE), 1);
+        EXPECT_EQ(Heard(ET_PUCKDROPPED), 1);
+        // The video board shows the penalised side, else a neutral one.
+        EXPECT_EQ(jumbotronTeam, c.reason == FR_PENALTY ? 1 : 0);
+        EXPECT_EQ(scripter->pPenaltyEvent, nullptr);
+    }
+}
+
 TEST_F(NisMatch, APeriodEndGoesThroughTheIntermissionToTheNextPeriod)
 {
     ReachLivePlay();
@@ -302,6 +337,63 @@ TEST_F(NisMatch, EveryPeriodThatDoesNotEndTheGameLeadsToTheIntermission)
     }
 }
 
+TEST_F(NisMatch, EachStoppingEventStartsItsScript)
+{
+    const struct {
+        const char* what;
+        tEventType type;
+        int reason;
+        int overtime;
+        eFE_AREAS area;
+        eGAME_TYPE cup;
+        bool fightPenalties;
+        const Instruction* script;  // null: none starts
+    } cases[] = {
+        {"intro", ET_GAME_INTRO, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, introScript},
+        {"new period", ET_PERIOD_START, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, startPeriodScript},
+        {"punch", ET_FIGHT_PUNCH, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, fightPunchScript},
+        {"fight won, penalties", ET_FIGHT_WINNER, 0, 0, eFE_ARCADE, eREGULAR_GAME, true, endFightScript},
+        {"fight won", ET_FIGHT_WINNER, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, endFightNoPenaltiesScript},
+        {"goal", ET_WHISTLE_BLOWN, FR_GOAL, 0, eFE_ARCADE, eREGULAR_GAME, false, goalScript},
+        {"fight", ET_WHISTLE_BLOWN, FR_FIGHT, 0, eFE_ARCADE, eREGULAR_GAME, false, beginFightScript},
+        {"penalty", ET_WHISTLE_BLOWN, FR_PENALTY, 0, eFE_ARCADE, eREGULAR_GAME, false, penaltyScript},
+        {"icing", ET_WHISTLE_BLOWN, FR_ICING, 0, eFE_ARCADE, eREGULAR_GAME, false, genericFaceoffScript},
+        {"icing, pick-up", ET_WHISTLE_BLOWN, FR_ICING, 0, eFE_PICKUP_AND_PLAY, eREGULAR_GAME, false,
+         pickupAndPlayPostWhistleScript},
+        {"game over", ET_WHISTLE_BLOWN, FR_GAME_OVER, 0, eFE_ARCADE, eREGULAR_GAME, false, endGameScript},
+        {"overtime winner", ET_WHISTLE_BLOWN, FR_GAME_OVER, 1, eFE_ARCADE, eREGULAR_GAME, false, overtimeScript},
+        {"game over, pick-up", ET_WHISTLE_BLOWN, FR_GAME_OVER, 0, eFE_PICKUP_AND_PLAY, eREGULAR_GAME, false,
+         pickupandplayScript},
+        {"league cup", ET_WHISTLE_BLOWN, FR_GAME_OVER, 0, eFE_PLAYOFF, eVELMONT_CUP_GAME, false,
+         endGameVelmontCupScript},
+        {"league cup in overtime", ET_WHISTLE_BLOWN, FR_GAME_OVER, 1, eFE_PLAYOFF, eVELMONT_CUP_GAME, false,
+         overtimeVelmontCupScript},
+        {"tourney cup", ET_WHISTLE_BLOWN, FR_GAME_OVER, 0, eFE_TOURNEY, eDUNMAR_CUP_GAME, false, endGameCupScript},
+        {"tourney cup in overtime", ET_WHISTLE_BLOWN, FR_GAME_OVER, 1, eFE_TOURNEY, eDUNMAR_CUP_GAME, false,
+         overtimeCupScript},
+        {"no reason", ET_WHISTLE_BLOWN, FR_NONE, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
+        {"shootout save", ET_WHISTLE_BLOWN, FR_SHOOTOUT_SAVE, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
+        {"some other event", ET_FACEOFF_OVER, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frontEnd.mFEArea = c.area;
+        data().gameType = c.cup;
+        data().possibleWinner = 2;
+        settings().penalties = 1;
+        db->GetAdvancedSettings()->losingFightsPenalty = c.fightPenalties;
+        scripter->state = SS_DONE;
+        scripter->script = nullptr;
+        tEvent e;
+        e.m_type = c.type;
+        e.SubType = c.reason;
+        e.SubType2 = c.overtime;
+        tNisScripter::EventHandler(scripter, &e);
+        EXPECT_EQ(scripter->script, c.script);
+        EXPECT_EQ(scripter->state, c.script != nullptr ? SS_PARSING : SS_DONE);
+    }
+}
+
 TEST_F(NisMatch, TheEndOfTheGameRunsTheEndGameScriptToPostGame)
 {
     ReachLivePlay();
@@ -313,6 +405,7 @@ TEST_F(NisMatch, TheEndOfTheGameRunsTheEndGameScriptToPostGame)
     ASSERT_TRUE(RunUntilScript(endGameScript, 2 * 60));
     EXPECT_EQ(game().eFaceoffReason, FR_GAME_OVER);
     ASSERT_TRUE(RunUntil([] { return tGame::eGeneralPlayState == GPS_POST_GAME; }, 30 * 60));
+    EXPECT_EQ(jumbotronTeam, 0) << "the video board shows the side ahead";
     EXPECT_EQ(Heard(ET_GAMEOVER), 1);
     EXPECT_EQ(Heard(ET_INTERMISSION), 0);
     EXPECT_EQ(scripter->state, SS_DONE);
@@ -354,6 +447,7 @@ TEST_F(NisMatch, ASeasonMatchWithoutGoalsEndsTiedAfterItsOvertime)
     EXPECT_EQ(Heard(ET_INTERMISSION), 3);
     EXPECT_EQ(Heard(ET_PERIOD_START), 3);
     EXPECT_EQ(Heard(ET_GAMEOVER), 1);
+    EXPECT_EQ(jumbotronTeam, -1) << "neither side ahead";
     EXPECT_EQ(data().score[0], 0);
     EXPECT_EQ(data().score[1], 0);
 }
