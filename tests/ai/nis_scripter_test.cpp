@@ -16,6 +16,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/NisScripter.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "tests/ai/SceneFixture.h"
@@ -471,9 +473,13 @@ TEST_F(NisMatch, AWhistleDuringAScriptStartsNothingUntilItsEnd)
 // Scripts of a few instructions run from a whistle-free stoppage.
 class NisWaits : public NisMatch {
 protected:
+    // From live play (reached once) into a stoppage that runs the code.
     void Run(const Instruction* code, int limit = 20 * 60)
     {
-        ReachLivePlay();
+        if (!live) {
+            ReachLivePlay();
+            live = true;
+        }
         tGame::ePlaySubState = PSS_NIS;
         scripter->pc = scripter->script = code;
         scripter->state = SS_PARSING;
@@ -489,6 +495,7 @@ protected:
     }
     int startFrame = 0;
     int doneFrame = -1;  // frames the script took
+    bool live = false;
 };
 
 TEST_F(NisWaits, AWaitHoldsForItsHundredthsOfASecond)
@@ -584,6 +591,144 @@ TEST_F(NisWaits, ScriptsRunOnlyInTheCinematicSubStates)
         const bool runs = s == PSS_GAME_NIS || s == PSS_NIS || s == PSS_FIGHT;
         EXPECT_EQ(scripter->state, runs ? SS_DONE : SS_PARSING);
     }
+}
+
+// A pad whose select button the test presses for one frame.
+class SelectPad : public tGlobalPad {
+public:
+    explicit SelectPad(int n) : tGlobalPad(n) {}
+    int JustPressed(int action, int) override { return pressed && action == PAD_SELECT; }
+    bool pressed = false;
+};
+
+// Two pads, the first playing for home and the second for away, over a
+// script whose middle stretch may be skipped with the rights under test.
+class NisSkipping : public NisWaits {
+protected:
+    void SetUp() override
+    {
+        NisWaits::SetUp();
+        pads = std::make_unique<tGlobalPadManager>();
+        for (int i = 0; i < tGlobalPadManager::NUM_PADS; ++i) {
+            delete pads->m_aPads[i];
+            hand[i] = new SelectPad(i);
+            pads->m_aPads[i] = hand[i];
+        }
+        hand[0]->m_nWhichTeam = 0;
+        hand[1]->m_nWhichTeam = 1;
+        bypassWasPressed = false;
+    }
+    void TearDown() override
+    {
+        pads.reset();
+        NisWaits::TearDown();
+    }
+    // Runs the skippable script to its long wait, presses select on the pad
+    // for a frame and reports whether the stretch was skipped.
+    bool SkipWith(eBypassRights rights, int pad)
+    {
+        code[0] = {OP_BEGIN_BYPASS, rights, 0};
+        Run(code, 10);
+        if (scripter->state != SS_WAITING)
+            return false;
+        if (pad >= 0)
+            hand[pad]->pressed = true;
+        Frame();
+        if (pad >= 0)
+            hand[pad]->pressed = false;
+        Frame();
+        return scripter->state == SS_DONE;
+    }
+
+    Instruction code[6] = {
+        {OP_BEGIN_BYPASS, BR_EVERYONE, 0},
+        {OP_WAIT, 1000, 0},
+        {OP_GENERIC_ACTION, ET_SHOW_BIO_OVERLAY, 0},  // skipped with the wait
+        {OP_END_BYPASS, 0, 0},
+        {OP_GENERIC_ACTION, ET_NIS_HUD_SHOW, 0},
+        {OP_END, 0, 0},
+    };
+    std::unique_ptr<tGlobalPadManager> pads;
+    SelectPad* hand[tGlobalPadManager::NUM_PADS] = {};
+};
+
+TEST_F(NisSkipping, SelectSkipsToTheEndOfTheSkippableStretch)
+{
+    ASSERT_TRUE(SkipWith(BR_EVERYONE, 1));
+    EXPECT_TRUE(bypassWasPressed);
+    EXPECT_EQ(Heard(ET_SHOW_BIO_OVERLAY), 0);
+    EXPECT_EQ(Heard(ET_NIS_HUD_SHOW), 1);
+    EXPECT_EQ(Heard(ET_NIS_DONE), 1);
+}
+
+TEST_F(NisSkipping, OnlyAPadWithASideAndThePressOfTheFrameSkip)
+{
+    hand[1]->m_nWhichTeam = -1;
+    EXPECT_FALSE(SkipWith(BR_EVERYONE, 1));
+    EXPECT_FALSE(bypassWasPressed);
+    // Outside the stretch select does nothing.
+    code[0] = {OP_END_BYPASS, 0, 0};
+    Run(code, 10);
+    hand[0]->pressed = true;
+    Frame();
+    hand[0]->pressed = false;
+    EXPECT_EQ(scripter->state, SS_WAITING);
+}
+
+TEST_F(NisSkipping, AfterAGoalOnlyTheScoringSideMaySkipWhenItHasPads)
+{
+    const struct {
+        int scorer;
+        int scorerPads;  // human controllers of the scoring side
+        int pad;
+        bool skips;
+    } cases[] = {
+        {0, 1, 1, false},  // the other side's pad
+        {0, 1, 0, true},
+        {0, 0, 1, true},   // a scoring side without pads cannot object
+        {1, 1, 1, true},
+        {1, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scorer " << c.scorer << " pad " << c.pad);
+        NisSkipping::TearDown();
+        NisSkipping::SetUp();
+        ReachLivePlay();
+        tEvent* goal = pEventManager->MakeEvent(ET_GOAL);
+        goal->Team = c.scorer;
+        Frame();
+        ASSERT_EQ(scripter->pGoalEvent, goal);
+        tTeam* scorers = c.scorer == 0 ? pHome : pAway;
+        const int savedPads = scorers->m_nNumberControllers;
+        scorers->m_nNumberControllers = c.scorerPads;
+        EXPECT_EQ(SkipWith(BR_SCORING_TEAM, c.pad), c.skips);
+        scorers->m_nNumberControllers = savedPads;
+    }
+}
+
+TEST_F(NisSkipping, TheWinningSideDecidesAtTheEndOfTheGame)
+{
+    ReachLivePlay();
+    data().score[0] = 1;
+    data().score[1] = 3;
+    pAway->m_nNumberControllers = 1;
+    EXPECT_FALSE(SkipWith(BR_WINNING_TEAM, 0));
+    pAway->m_nNumberControllers = 0;
+    EXPECT_TRUE(SkipWith(BR_WINNING_TEAM, 0));
+}
+
+TEST_F(NisSkipping, AfterTheLineChangesOfAFightOnlyItsWinnerMaySkip)
+{
+    // With no line-change display the changes are over at once: the first
+    // frame of the stretch hands the rights to the fight's winner and lets
+    // nobody skip, whoever presses.
+    code[0] = {OP_BEGIN_BYPASS, BR_LINECHANGE_FIGHT_WIN, 0};
+    hand[0]->pressed = true;
+    Run(code, 2);
+    EXPECT_EQ(scripter->state, SS_WAITING);
+    EXPECT_EQ(scripter->bypassRights, BR_FIGHT_WINNING_TEAM);
+    Frame();
+    EXPECT_EQ(scripter->state, SS_DONE);
 }
 
 // The scripts as laid out: their lengths, one OP_END closing each, and

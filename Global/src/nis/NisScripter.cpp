@@ -11,6 +11,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/nis/AnimaticLoader.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/taskman/TaskMan.h"
 
 tNisScripter* pScripter = nullptr;
@@ -282,6 +284,8 @@ void tNisScripter::ParseScript()
     const tPlaySubState s = tGame::ePlaySubState;
     if (s != PSS_GAME_NIS && s != PSS_NIS && s != PSS_FIGHT)
         return;
+    if ((state == SS_PARSING || state == SS_WAITING) && buttonThroughEnable && IsBypassPressed())
+        Skip();
     if (state == SS_WAITING) {
         if ((waitable & WAIT_TIMER) && ClockDone(waitClock))
             waitable &= ~(WAIT_TIMER | WAIT_FIGHT);
@@ -301,6 +305,76 @@ void tNisScripter::ParseScript()
         if (in.op >= 0 && in.op < NUM_OPCODES)
             Execute(in);
     }
+}
+
+void tNisScripter::Skip()
+{
+    // An animatic being waited for is cut short and the wait ends with it;
+    // anything else skips the rest of the skippable stretch.
+    if (state == SS_WAITING && (waitState & WAIT_ANIMATIC_PLAYING)) {
+        AnimaticLoader::ForceAnimaticToFinish();
+        return;
+    }
+    while (pc->op != OP_END_BYPASS && pc->op != OP_END)
+        ++pc;
+    waitState = 0;
+    state = SS_PARSING;
+}
+
+namespace {
+
+// The side a pad plays for may skip: a side without human pads cannot
+// object, and a pad of the side itself may. Without a side to favour,
+// anyone may.
+bool PadMaySkipFor(const tGlobalPad& pad, const tTeam* favoured)
+{
+    return favoured == nullptr || favoured->m_nNumberControllers == 0 || pad.m_nWhichTeam == favoured->m_nTeamType;
+}
+
+tTeam* SideOf(int side)
+{
+    return side == 0 ? pHome : side == 1 ? pAway : nullptr;
+}
+
+}  // namespace
+
+bool tNisScripter::IsBypassPressed()
+{
+    if (pPadManager == nullptr)
+        return false;
+    for (tGlobalPad* pad : pPadManager->m_aPads) {
+        if (pad == nullptr || pad->m_nWhichTeam < 0)
+            continue;
+        bool may = false;
+        switch (bypassRights) {
+        case BR_EVERYONE:
+        case BR_LINECHANGE:  // no line-change display stands in the way
+            may = true;
+            break;
+        case BR_LINECHANGE_FIGHT_WIN:
+            // The line changes are done: from now on only the fight's
+            // winner decides.
+            bypassRights = BR_FIGHT_WINNING_TEAM;
+            return false;
+        case BR_SCORING_TEAM:
+            may = PadMaySkipFor(*pad, pGoalEvent != nullptr ? SideOf(pGoalEvent->Team) : nullptr);
+            break;
+        case BR_FIGHT_WINNING_TEAM:
+            // No fight is staged, so there is no winner to favour.
+            may = PadMaySkipFor(*pad, nullptr);
+            break;
+        case BR_WINNING_TEAM: {
+            const bool homeLeads = pGameData != nullptr && pGameData->score[0] > pGameData->score[1];
+            may = PadMaySkipFor(*pad, homeLeads ? pHome : pAway);
+            break;
+        }
+        }
+        if (may && pad->JustPressed(PAD_SELECT, 1)) {
+            bypassWasPressed = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 void tNisScripter::Raise(unsigned bits)

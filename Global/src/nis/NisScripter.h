@@ -144,8 +144,9 @@ public:
     // Runs the script while the match is in a cinematic sub-state: waits
     // end or time out, then instructions run until the next wait or the end.
     void ParseScript();
-    // Never true: nobody may skip yet.
-    bool IsBypassPressed() { return false; }
+    // A pad with a side that the skipping rights allow has just pressed
+    // select; notes it in bypassWasPressed.
+    bool IsBypassPressed();
     // The animatic being waited for has finished.
     void SignalNISFinished();
     // The online peer went away: nothing is waited for on its account.
@@ -175,6 +176,7 @@ public:
 
 private:
     void Start(const Instruction* chosen);
+    void Skip();
     void Execute(const Instruction& in);
     // A wait instruction: waits on the bits (or a single frame with none)
     // unless none of them is outstanding.
