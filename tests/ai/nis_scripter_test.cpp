@@ -242,6 +242,33 @@ TEST_F(NisMatch, OnlyAFaceoffCinematicMovesTheMatchWhenItPlays)
     }
 }
 
+TEST_F(NisMatch, TheLastGoalAndPenaltyAreKeptUntilTheScriptEnds)
+{
+    ReachLivePlay();
+    tEvent* first = pEventManager->MakeEvent(ET_GOAL);
+    first->Team = 0;
+    Frame();
+    EXPECT_EQ(scripter->pGoalEvent, first);
+    EXPECT_EQ(first->m_ReferenceCount, 1);
+    // A newer one takes its place and the first is given back to the bus.
+    tEvent* second = pEventManager->MakeEvent(ET_GOAL);
+    second->Team = 1;
+    tEvent* penalty = pEventManager->MakeEvent(ET_PENALTY);
+    Frame();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(scripter->pGoalEvent, second);
+    EXPECT_EQ(first->m_ReferenceCount, 0);
+    EXPECT_EQ(scripter->pPenaltyEvent, penalty);
+    EXPECT_EQ(penalty->m_ReferenceCount, 1);
+
+    // The scripter going with the match gives back what it kept.
+    delete scripter;
+    scripter = nullptr;
+    EXPECT_EQ(second->m_ReferenceCount, 0);
+    EXPECT_EQ(penalty->m_ReferenceCount, 0);
+    EXPECT_EQ(pScripter, nullptr);
+}
+
 TEST_F(NisMatch, AGoalRunsTheGoalScriptBackToACentreFaceoff)
 {
     ReachLivePlay();
@@ -263,6 +290,29 @@ TEST_F(NisMatch, AGoalRunsTheGoalScriptBackToACentreFaceoff)
     EXPECT_EQ(game().m_eFaceoffZone, FACEOFF_ZONE_1);
     EXPECT_NEAR(puckDroppedAt.x, 0.0f, 0.5f);
     EXPECT_NEAR(puckDroppedAt.y, 0.0f, 0.5f);
+}
+
+TEST_F(NisMatch, TheGoalReplayLoopsWhileAUserHoldsTheCamera)
+{
+    ReachLivePlay();
+    tGame::pGameClock->Start();
+    Run(30);
+    Goal(0);
+    ASSERT_TRUE(RunUntilScript(goalScript, 5));
+    pEventManager->MakeEvent(ET_AUTO_REPLAY_START_USER_CONTROL);
+    heard.clear();
+    Run(10 * 60);
+    // The loop goes back to the cameraman's start, half a second and a
+    // frame a round.
+    EXPECT_GE(Heard(ET_AUTO_REPLAY_ENABLE_BE_CAMERAMAN), 10);
+    EXPECT_EQ(Heard(ET_AUTO_REPLAY_DISABLE_BE_CAMERAMAN), 0);
+    EXPECT_EQ(scripter->bIsInReplayHighlightLoop, 1);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_NIS);
+
+    pEventManager->MakeEvent(ET_AUTO_REPLAY_END_USER_CONTROL);
+    ReachLivePlay();
+    EXPECT_EQ(Heard(ET_AUTO_REPLAY_DISABLE_BE_CAMERAMAN), 1);
+    EXPECT_EQ(scripter->bIsInReplayHighlightLoop, 0);
 }
 
 TEST_F(NisMatch, EachStoppageRunsItsScriptAndFacesOffAgain)
@@ -563,6 +613,25 @@ TEST_F(NisWaits, LineChangesAreWaitedForUntilTheyEnd)
     EXPECT_EQ(scripter->state, SS_WAITING);
     pEventManager->MakeEvent(ET_END_FACEOFF_LINECHANGES);
     Frame();
+    Frame();
+    EXPECT_EQ(scripter->state, SS_DONE);
+}
+
+TEST_F(NisWaits, AFightIsWaitedForAtMostThreeSeconds)
+{
+    const Instruction code[] = {{OP_WAIT_FIGHT, 0, 0}, {OP_END, 0, 0}};
+    Run(code);
+    EXPECT_GE(doneFrame - 1, 3 * 60);
+    EXPECT_LE(doneFrame - 1, 3 * 60 + 1);
+
+    // The fight's end animation ends it sooner and brings the match back
+    // from the fight to the cinematic.
+    Run(code, 30);
+    ASSERT_LT(doneFrame, 0);
+    tGame::ePlaySubState = PSS_FIGHT;
+    pEventManager->MakeEvent(ET_ANIM_END_FIGHT);
+    Frame();
+    EXPECT_EQ(tGame::ePlaySubState, PSS_NIS);
     Frame();
     EXPECT_EQ(scripter->state, SS_DONE);
 }

@@ -496,9 +496,11 @@ void tNisScripter::Execute(const Instruction& in)
         break;
 
     case OP_LOAD_ANIMATIC:
-        if (!bIsInReplayHighlightLoop)
-            AnimaticLoader::LoadAnimatic(static_cast<eAnimaticType>(in.param),
-                                         static_cast<eAnimaticCleanupMode>(in.param2));
+        // A replay loop comes back over its loads: each is issued once.
+        if (bIsInReplayHighlightLoop)
+            break;
+        AnimaticLoader::LoadAnimatic(static_cast<eAnimaticType>(in.param),
+                                     static_cast<eAnimaticCleanupMode>(in.param2));
         Raise(WAIT_ANIMATIC_LOADING);
         break;
     case OP_PLAY_ANIMATIC:
