@@ -212,8 +212,7 @@ void SetPlayCollisions(tPlayer& p, unsigned char on)
 
 void tTeam::FightStarting()
 {
-    // The fight play of the playbook once the play engine runs; until then
-    // the side plays on without a play.
+    // The side's play stops for the fight and its play clock starts again.
     ResetPlay();
     RestartPlayClock();
     const bVector2 spot = pFightManager != nullptr ? pFightManager->vLocation : bVector2(0.0f, 0.0f);
@@ -348,7 +347,8 @@ void tTeam::NISEnd(int kind)
             p->Show();
             p->m_eCurrentAction = A_NONE;
             p->m_bTurboAction = 0;
-            // The goalie settles into his crease by his own logic.
+            // The goalie keeps the pose and machine he had: his ready stance
+            // after a cinematic is his own to take.
             if (p->ObjectType == GOALIE)
                 continue;
             if (faceoff) {

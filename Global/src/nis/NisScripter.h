@@ -141,15 +141,18 @@ public:
 
     // Starts the script the event calls for, if any.
     void SelectScript(tEvent* event);
-    // Runs the script while the match is in a cinematic sub-state: waits
-    // end or time out, then instructions run until the next wait or the end.
+    // Runs the script while the match is in a cinematic sub-state: a press
+    // of select may skip, waits end or time out, then instructions run until
+    // the next wait or the end.
     void ParseScript();
     // A pad with a side that the skipping rights allow has just pressed
     // select; notes it in bypassWasPressed.
     bool IsBypassPressed();
     // The animatic being waited for has finished.
     void SignalNISFinished();
-    // The online peer went away: nothing is waited for on its account.
+    // The online peer went away: nothing is waited for on its account. (A
+    // match here is never online: a condition is cleared when it is
+    // reported, and the clearing words stay empty.)
     void ClearOutstandingWaitables();
 
     // Fields, in declaration order.
@@ -176,6 +179,8 @@ public:
 
 private:
     void Start(const Instruction* chosen);
+    // Select was pressed: an animatic being waited for is cut short, else
+    // the script goes on from the end of the skippable stretch.
     void Skip();
     void Execute(const Instruction& in);
     // A wait instruction: waits on the bits (or a single frame with none)
