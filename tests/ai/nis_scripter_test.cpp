@@ -10,6 +10,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
+#include "Global/src/ai/control.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/animation/animlist.h"
 #include "Global/src/db/DBGame.h"
@@ -666,6 +667,7 @@ TEST_F(NisWaits, ScriptsRunOnlyInTheCinematicSubStates)
 class SelectPad : public tGlobalPad {
 public:
     explicit SelectPad(int n) : tGlobalPad(n) {}
+    int IsValid() override { return 1; }
     int JustPressed(int action, int) override { return pressed && action == PAD_SELECT; }
     bool pressed = false;
 };
@@ -798,6 +800,37 @@ TEST_F(NisSkipping, AfterTheLineChangesOfAFightOnlyItsWinnerMaySkip)
     EXPECT_EQ(scripter->bypassRights, BR_FIGHT_WINNING_TEAM);
     Frame();
     EXPECT_EQ(scripter->state, SS_DONE);
+}
+
+TEST_F(NisSkipping, SelectDuringAnAnimaticCutsItShortInsteadOfSkippingOn)
+{
+    const Instruction skippable[] = {
+        {OP_BEGIN_BYPASS, BR_EVERYONE, 0},
+        {OP_WAIT_ANIMATIC, 0, 0},
+        {OP_GENERIC_ACTION, ET_SHOW_BIO_OVERLAY, 0},
+        {OP_END_BYPASS, 0, 0},
+        {OP_END, 0, 0},
+    };
+    ReachLivePlay();
+    tGame::ePlaySubState = PSS_NIS;
+    scripter->pc = scripter->script = skippable;
+    scripter->state = SS_PARSING;
+    // An animatic is playing.
+    scripter->waitable = WAIT_ANIMATIC_PLAYING;
+    heard.clear();
+    Frame();
+    ASSERT_EQ(scripter->state, SS_WAITING);
+    hand[0]->pressed = true;
+    Frame();
+    hand[0]->pressed = false;
+    EXPECT_TRUE(bypassWasPressed);
+    EXPECT_EQ(scripter->pc, skippable + 2) << "not moved on";
+    // The animatic ends as it was cut: the script goes on where it was.
+    scripter->SignalNISFinished();
+    Frame();
+    Frame();
+    EXPECT_EQ(scripter->state, SS_DONE);
+    EXPECT_EQ(Heard(ET_SHOW_BIO_OVERLAY), 1);
 }
 
 // The scripts as laid out: their lengths, one OP_END closing each, and
@@ -944,6 +977,43 @@ TEST_F(SideCinematics, AFaceoffCinematicHoldsThePlayersOutOfSightAndLinesThemUp)
     EXPECT_EQ(skater->m_eCurrentDesire, D_NONE);
     EXPECT_EQ(home->m_aNowPlaying[2]->m_eCurrentDesire, D_BENCH_GUY);
     EXPECT_FALSE(spare->bVisible) << "spares sit out of sight";
+}
+
+TEST_F(SideCinematics, ThePadsLetGoForACinematicAndTakeTheirPlayersForTheFaceoff)
+{
+    tGlobalPadManager pads;
+    delete pads.m_aPads[0];
+    SelectPad* pad = new SelectPad(0);
+    pads.m_aPads[0] = pad;
+    pad->m_nWhichTeam = 0;
+    home->ClaimControllers();
+    home->AssignFreeControllers();
+    ASSERT_EQ(home->m_nNumberControllers, 1);
+    tController* controller = home->m_aControllers[0];
+    ASSERT_NE(controller->pPlayer, nullptr);
+
+    home->NISStart(ANIMATIC_GOAL, false);
+    EXPECT_EQ(controller->pPlayer, nullptr);
+    home->NISEnd(ANIMATIC_GOAL);
+    EXPECT_EQ(controller->pPlayer, nullptr) << "held until the faceoff";
+    // A punch leaves the pads with their fighters.
+    home->AssignFreeControllers();
+    home->NISStart(ANIMATIC_HOME_FIGHT_PUNCH_1, false);
+    EXPECT_NE(controller->pPlayer, nullptr);
+
+    home->NISStart(ANIMATIC_GOAL, false);
+    home->NISStart(ANIMATIC_FACEOFF_5, false);
+    ASSERT_NE(home->m_aControllers[0], nullptr);
+    tPlayer* driven = home->m_aControllers[0]->pPlayer;
+    ASSERT_NE(driven, nullptr);
+    EXPECT_EQ(driven->m_pController, home->m_aControllers[0]);
+
+    home->FreeAllControllers();
+    for (tController*& c : home->m_aControllers) {
+        delete c;
+        c = nullptr;
+    }
+    home->m_nNumberControllers = 0;
 }
 
 TEST_F(SideCinematics, OtherCinematicsTakeThePadsAwayAndEndStanding)
