@@ -1038,6 +1038,26 @@ TEST_F(SideCinematics, OtherCinematicsTakeThePadsAwayAndEndStanding)
     EXPECT_FALSE(Collides(*skater));
 }
 
+TEST_F(SideCinematics, TrophyAndFightScenesSetTheirOwnRules)
+{
+    // A trophy scene keeps the players clear of the props on the ice.
+    home->NISStart(ANIMATIC_END_GAME_VELMONT, false);
+    for (int i = 0; i < home->m_nNumOnIcePlayers; ++i)
+        EXPECT_FALSE(home->m_aNowPlaying[i]->bCanCollideWithProps) << i;
+    EXPECT_FALSE(spare->bCanCollideWithProps);
+    home->NISEnd(ANIMATIC_END_GAME_VELMONT);
+
+    // A fight's start takes the pad markers off everybody but the side's
+    // fighter (with no fight staged there is none); other attributes stay.
+    for (int i = 0; i < home->m_nNumOnIcePlayers; ++i)
+        home->m_aNowPlaying[i]->uDrawAttributes = 0x880FFu | 0x1000u;
+    home->NISStart(ANIMATIC_AWAY_BEGIN_FIGHT, false);
+    for (int i = 0; i < home->m_nNumOnIcePlayers; ++i)
+        EXPECT_EQ(home->m_aNowPlaying[i]->uDrawAttributes, 0x1000u) << i;
+    // The pads keep their players through a fight's scenes.
+    EXPECT_TRUE(tEffectDirector::ShowIndicators);
+}
+
 TEST_F(SideCinematics, APlayerInTheBoxGoesBackToHisPenaltyAfterACinematic)
 {
     // The side plays a man short: slot 3 holds the penalised skater.
