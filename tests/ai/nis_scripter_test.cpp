@@ -14,6 +14,8 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/animation/animlist.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/db/DBRosters.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/NisScripter.h"
@@ -45,8 +47,11 @@ protected:
         frontEnd.mFEArea = eFE_ARCADE;
         pFEManager = &frontEnd;
 
-        // The match database hears the bus (it counts the periods), so it
-        // comes after it.
+        // The league's tables, empty (no such file): every side takes its
+        // first roster slot in goal. The match database hears the bus (it
+        // counts the periods), so it comes after it.
+        players = std::make_unique<cDBPlayers>("fe\\no_such_table.db");
+        rosters = std::make_unique<cDBRosters>("fe\\no_such_table.db", players.get());
         db = std::make_unique<cDBGame>();
         settings().periodLength = 1;
         db->GetAdvancedSettings()->afterWhistleTime = 1.0f;
@@ -69,6 +74,8 @@ protected:
         pTaskManager->DeleteTask(eventTask);
         pTaskManager->DeleteTask(clockTask);
         db.reset();
+        rosters.reset();
+        players.reset();
         cDBGame::mDBGameInstance = savedGame;
         pFEManager = savedFE;
         cNetPadManager::m_bSendingEvents = savedLockStep;
@@ -151,6 +158,8 @@ protected:
     }
 
     cFEManager frontEnd;
+    std::unique_ptr<cDBPlayers> players;
+    std::unique_ptr<cDBRosters> rosters;
     std::unique_ptr<cDBGame> db;
     tNisScripter* scripter = nullptr;
     std::vector<tEventType> heard;
