@@ -46,7 +46,8 @@ const MatchPointer kMatchPointers[] = {
 };
 
 // The tasks a match adds, each exactly once while it runs.
-const char* const kMatchTasks[] = {"Update Skate Spray", "Render Skate Spray", "Play Monitor", "Evmatcher"};
+const char* const kMatchTasks[] = {"Update Skate Spray", "Render Skate Spray", "Play Monitor", "Evmatcher",
+                                   "nis scripter update."};
 
 class MatchCycle : public ::testing::Test {
 protected:

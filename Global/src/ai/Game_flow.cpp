@@ -421,7 +421,10 @@ void tNormalGame::PSS_BlowWhistle()
     default:
         break;
     }
-    Post(ET_WHISTLE_BLOWN, nOffendingTeam, eFaceoffReason);
+    // The cinematic that follows tells an overtime winner (the clock still
+    // running) from a game played out.
+    if (tEvent* e = Post(ET_WHISTLE_BLOWN, nOffendingTeam, eFaceoffReason))
+        e->SubType2 = eFaceoffReason == FR_GAME_OVER && pGameClock != nullptr && !pGameClock->PeriodHasExpired();
 
     if (pGameClock != nullptr)
         pGameClock->Stop();

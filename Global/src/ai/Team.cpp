@@ -556,13 +556,19 @@ tTeam::tTeam(int side)
 tTeam::~tTeam()
 {
     m_eIsGoaliePulled = GPR_IN_NET;
+    // The pads let go of their players before the players go; the side's
+    // controllers go with it.
+    FreeAllControllers();
+    for (tController*& c : m_aControllers) {
+        delete c;
+        c = nullptr;
+    }
     if (m_pBench != nullptr)
         m_pBench->ClearBench();
     for (int i = MAX_PLAYERS - 1; i >= 0; --i) {
         delete m_aNowPlaying[i];
         m_aNowPlaying[i] = nullptr;
     }
-    FreeAllControllers();
     delete m_pPlayClock;
     delete m_pCreditClock;
     delete m_pOnFireClock;

@@ -227,6 +227,17 @@ public:
     void WhistleBlown();
     void EndFaceoff();
     void StartPeriod();
+    // A fight begins: the fighters square up at the fight spot, the others
+    // watch out of sight.
+    void FightStarting();
+    // A cinematic of that kind (an eAnimaticType) starts: the players it
+    // casts are shown, the others stand hidden out of the way and the pads
+    // let go (a faceoff cinematic binds them at once for the faceoff); the
+    // spares on the bench are hidden too when hideBench is set.
+    void NISStart(int kind, bool hideBench);
+    // It ends: everybody back in sight, after a faceoff cinematic in his
+    // faceoff idle at his spot, after a fight's start with the fight on.
+    void NISEnd(int kind);
     // The play clock starts again for the side's current play.
     void RestartPlayClock();
     // The carrier becomes the only credit.

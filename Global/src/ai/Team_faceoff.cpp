@@ -1,17 +1,24 @@
 // A side around stoppages: who lines up where for a faceoff, and what its
-// players do at the whistle, the drop and a new period.
+// players do at the whistle, the drop, a new period, a fight and the
+// cinematics.
 #include <algorithm>
 
+#include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/Team.h"
+#include "Global/src/ai/control.h"
+#include "Global/src/ai/handling.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/animation/animlist.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/gRender/DrawableProp.h"
+#include "Global/src/nis/AnimaticLoader.h"
 
 namespace {
 
@@ -150,4 +157,214 @@ void tTeam::StartPeriod()
     if (m_pDBGame != nullptr)
         m_pDBGame->ResetFatigue(static_cast<eSIDES>(m_nTeamType));
     m_fInfractionMeter = 0.0f;
+}
+
+namespace {
+
+// The cinematic kinds (eAnimaticType) that change what a side does.
+bool IsBeginFightCinematic(int kind)
+{
+    return kind == ANIMATIC_HOME_BEGIN_FIGHT || kind == ANIMATIC_AWAY_BEGIN_FIGHT;
+}
+
+// The scenes of a fight: its start, its end, the punches and the results.
+bool IsFightCinematic(int kind)
+{
+    return (kind >= ANIMATIC_HOME_BEGIN_FIGHT && kind <= ANIMATIC_END_FIGHT) ||
+           (kind >= ANIMATIC_FIGHT_PUNCH && kind <= ANIMATIC_END_FIGHT_DRAW);
+}
+
+// A fight going on, or a player switch around one: the pads keep their
+// players through the scene.
+bool KeepsPadsThroughCinematic(int kind)
+{
+    return (kind >= ANIMATIC_HOME_BEGIN_FIGHT && kind <= ANIMATIC_SWITCH_HOME_PLAYER) ||
+           (kind >= ANIMATIC_FIGHT_PUNCH && kind <= ANIMATIC_END_FIGHT_DRAW);
+}
+
+// After these the fight itself goes on.
+bool LeadsIntoFight(int kind)
+{
+    return IsBeginFightCinematic(kind) || (kind >= ANIMATIC_HOME_FIGHT_PUNCH && kind <= ANIMATIC_AWAY_FIGHT_PUNCH_3);
+}
+
+bool IsTrophyCinematic(int kind)
+{
+    return kind >= ANIMATIC_END_GAME_DUNMAR && kind <= ANIMATIC_END_GAME_VELMONT2;
+}
+
+bool IsPeriodEndCinematic(int kind)
+{
+    return kind >= ANIMATIC_END_PERIOD_HOME_WINNER && kind <= ANIMATIC_END_PERIOD_AWAY_LOSER;
+}
+
+// The draw attributes that put a pad's marker over a player, and the one
+// that turns his body-size scaling off.
+constexpr unsigned MARKER_ATTRIBUTES = 0x880FF;
+constexpr unsigned SCALE_OFF_ATTRIBUTE = 1u << 13;
+
+void SetPlayCollisions(tPlayer& p, unsigned char on)
+{
+    p.bCanCollideWithBipeds = p.bCanCollideWithPuck = p.bCanCollideWithBoards = on;
+}
+
+}  // namespace
+
+void tTeam::FightStarting()
+{
+    // The side's play stops for the fight and its play clock starts again.
+    ResetPlay();
+    RestartPlayClock();
+    const bVector2 spot = pFightManager != nullptr ? pFightManager->vLocation : bVector2(0.0f, 0.0f);
+    tPlayer* opponent = pFightManager != nullptr && m_pOtherTeam != nullptr
+                            ? pFightManager->GetFighter(m_pOtherTeam->m_nTeamType)
+                            : nullptr;
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i) {
+        tPlayer* p = m_aNowPlaying[i];
+        if (p == nullptr)
+            continue;
+        p->ClearObjectOfInterest();
+        p->m_eCurrentAction = A_NONE;
+        p->m_bTurboAction = 0;
+        if ((p->m_eCurrentDesire & D_FIGHT) == 0) {
+            p->m_eCurrentDesire |= D_WATCH_FIGHT;
+            p->Hide();
+            continue;
+        }
+        // Each fighter a step back into his own half, facing the other.
+        const float d = static_cast<float>(m_nDirection);
+        p->Teleport(bVector3(spot.x, spot.y - d * gFighterDistanceApart, 0.0f));
+        p->SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
+        p->m_fDesiredSpeed = 0.0f;
+        const unsigned short facing = m_nDirection == 1 ? 0x4000 : 0xC000;
+        p->SetOrientationT1(facing);
+        p->m_aCurrentBodyDirection = p->m_aDesiredBodyDirection = facing;
+        p->m_aDesiredDirection = p->m_aActualDirection = facing;
+        if (opponent != nullptr)
+            p->InitiateFight(opponent);
+        if (p->m_pController != nullptr && pEventManager != nullptr) {
+            if (tEvent* e = pEventManager->MakeEvent(ET_RUMBLE_HIT)) {
+                e->SubType = p->m_pController->nPadNumber;
+                e->Intensity = 0.5f;
+                e->d.TwoLongs[0] = 0;
+            }
+        }
+    }
+    for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr)
+            m_aNowPlaying[i]->StressRelease(gStressReliefFromFight);
+}
+
+void tTeam::NISStart(int kind, bool hideBench)
+{
+    const bool faceoff = IsFaceoffAnimatic(kind);
+    if (!KeepsPadsThroughCinematic(kind)) {
+        tEffectDirector::ShowIndicators = false;
+        FreeAllControllers();
+    }
+    // The pads take their players for the coming faceoff now, so that a
+    // user sees whom he drives when the scene hands over.
+    if (faceoff) {
+        tEffectDirector::ShowIndicators = true;
+        ClaimControllers();
+        AssignFreeControllers();
+        if (m_pDBGame != nullptr)
+            m_pDBGame->ResetUserTurbo();
+    }
+    if (kind == ANIMATIC_END_FIGHT) {
+        if (pFightManager != nullptr)
+            pFightManager->CleanupAfterFight();
+        for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+            if (m_aNowPlaying[i] != nullptr && m_aNowPlaying[i]->ObjectType != GOALIE)
+                m_aNowPlaying[i]->m_eCurrentDesire &= ~(D_FIGHT | D_WATCH_FIGHT);
+    }
+
+    const bool beginFight = IsBeginFightCinematic(kind);
+    const tPlayer* fighter = pFightManager != nullptr ? pFightManager->GetFighter(m_nTeamType) : nullptr;
+    for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
+        tPlayer* p = m_aNowPlaying[slot];
+        if (p == nullptr)
+            continue;
+        p->ClearObjectOfInterest();
+        if (beginFight && p != fighter)
+            p->uDrawAttributes &= ~MARKER_ATTRIBUTES;
+        if (IsTrophyCinematic(kind))
+            p->bCanCollideWithProps = 0;
+        if (beginFight) {
+            if (p->ObjectType == GOALIE) {
+                p->AttachProp(ebp_Helmet);
+            } else if ((p->m_eCurrentDesire & D_BENCH_GUY) == 0) {
+                p->AttachProp(ebp_LeftGlove);
+                p->AttachProp(ebp_RightGlove);
+                p->AttachProp(ebp_Stick);
+            }
+        }
+        const bool cast = p->m_eCurrentAction == A_NISCONTROL;
+        if (slot >= m_nNumOnIcePlayers) {
+            if (cast) {
+                SetPlayCollisions(*p, 0);
+                p->Show();
+            } else if (hideBench) {
+                p->Hide();
+            }
+            continue;
+        }
+        SetPlayCollisions(*p, 0);
+        if (cast) {
+            p->Show();
+            continue;
+        }
+        p->m_eCurrentAction = A_WATCHNIS;
+        p->m_bTurboAction = 0;
+        p->Hide();
+        p->SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
+        p->m_fDesiredSpeed = 0.0f;
+    }
+}
+
+void tTeam::NISEnd(int kind)
+{
+    tEffectDirector::ShowIndicators = true;
+    if (LeadsIntoFight(kind))
+        FightStarting();
+
+    const bool faceoff = IsFaceoffAnimatic(kind);
+    // After these the players stay out of each other's way: the faceoff's
+    // own end, the fight and the period's end give them back their bodies.
+    const bool keepApart = faceoff || IsBeginFightCinematic(kind) || IsPeriodEndCinematic(kind);
+    const tPosition* live = GetFaceoffPositions(true);
+    for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
+        tPlayer* p = m_aNowPlaying[slot];
+        if (p == nullptr)
+            continue;
+        if (p->uDrawAttributes & SCALE_OFF_ATTRIBUTE)
+            p->SetScaleOn();
+        if (slot < m_nNumOnIcePlayers) {
+            if (!keepApart)
+                SetPlayCollisions(*p, 1);
+            if (faceoff && p->m_eCurrentDesire != D_BENCH_GUY)
+                p->m_eCurrentDesire = D_NONE;
+            p->Show();
+            p->m_eCurrentAction = A_NONE;
+            p->m_bTurboAction = 0;
+            // The goalie keeps the pose and machine he had: his ready stance
+            // after a cinematic is his own to take.
+            if (p->ObjectType == GOALIE)
+                continue;
+            if (faceoff) {
+                if (slot < MAX_ON_ICE)
+                    p->m_ePosition = live[slot];
+                p->SetFaceoffIdleAnimation();
+            } else {
+                p->NewAnimState(IsFightCinematic(kind) ? ANM_MED_FIGHT_IDLE : ANM_STAND, true, false);
+            }
+        } else if (slot >= FIRST_BENCH_SLOT) {
+            if (p->m_eCurrentAction == A_NISCONTROL)
+                p->NewAnimState(ANM_BNCH_SIT_ON_BENCH, true, false);
+            p->Hide();
+        } else {
+            // Between the players on the ice and the bench: in the box.
+            p->InitiatePenaltyLogic();
+        }
+    }
 }

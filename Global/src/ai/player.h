@@ -348,6 +348,9 @@ public:
     void InitiateGoalCelebration();
     void InitiateDisappointment();
     void SetOnFire(int level);
+    // He squares up to the opponent; the fighters' side of a fight is not
+    // staged yet, so he stays as he is.
+    void InitiateFight(tPlayer* opponent) { (void)opponent; }
 
     // Quick reactions to a loose puck and to a check coming at the carrier.
     tReachType ShouldReachForPuck();
