@@ -774,6 +774,7 @@ TEST_F(NisSkipping, AfterAGoalOnlyTheScoringSideMaySkipWhenItHasPads)
         NisSkipping::TearDown();
         NisSkipping::SetUp();
         ReachLivePlay();
+        live = true;
         tEvent* goal = pEventManager->MakeEvent(ET_GOAL);
         goal->Team = c.scorer;
         Frame();
