@@ -2,10 +2,12 @@
 // in the form the command line takes, played by the host's scripted pads,
 // read by the pad library and the pad manager, then the match step, posing
 // and physics of a rink scene.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/smachine.h"
@@ -39,6 +41,22 @@ int AngleApart(unsigned short a, unsigned short b)
 unsigned short HeadingOf(float vx, float vy)
 {
     return static_cast<unsigned short>(std::lround(std::atan2(vy, vx) * 32768.0 / 3.14159265358979) & 0xFFFF);
+}
+
+unsigned short Degrees(float degrees)
+{
+    return static_cast<unsigned short>(std::lround(degrees * 65536.0 / 360.0) & 0xFFFF);
+}
+
+// A script line from `scriptFrame` on: the movement stick pushed `radius`
+// from its centre at `degrees` counter-clockwise from straight right.
+std::string StickLine(int scriptFrame, float radius, float degrees, const char* buttons = "-")
+{
+    const double a = degrees * 3.14159265358979 / 180.0;
+    const long x = std::clamp(128L + std::lround(radius * std::cos(a)), 0L, 255L);
+    const long y = std::clamp(127L - std::lround(radius * std::sin(a)), 0L, 255L);
+    return std::to_string(scriptFrame) + " 0 " + buttons + " " + std::to_string(x) + " " + std::to_string(y) +
+           " 128 128\n";
 }
 
 class PadSceneTest : public SceneFixture {
@@ -338,6 +356,126 @@ TEST_F(PadSceneTest, TheCarriersButtonsDekeGuardAndDump)
         EXPECT_EQ(Heard(c.event), 0) << c.button;
         RunTo(260);
         EXPECT_EQ(Heard(c.event), 1) << c.button;
+    }
+}
+
+TEST_F(PadSceneTest, SkatingHardAtTheBoardsAndPullingBackHeStopsOnTheSideTheBoardsLie)
+{
+    // Flat out at the east boards at 30 degrees either side of straight at
+    // them; about 2 m short of them the stick is pulled back more than 100
+    // degrees. With the boards ahead on his right he stops on the pair 9/10,
+    // on his left 11/12, whichever way round he pulls; in open ice the same
+    // pull turns him without a stop.
+    struct Case {
+        const char* what;
+        float startY, heading;
+        float pullAtX;  // where the stick is pulled, found by a first run
+        float pull;
+        std::set<int> stops;
+    };
+    const Case cases[] = {
+        {"boards on his right, pulled round to the left", -14.0f, 30.0f, 9.2f, 150.0f, {9, 10}},
+        {"boards on his right, pulled round to the right", -14.0f, 30.0f, 9.2f, 235.0f, {9, 10}},
+        {"boards on his left, pulled round to the right", -6.0f, -30.0f, 9.2f, 210.0f, {11, 12}},
+        {"boards on his left, pulled round to the left", -6.0f, -30.0f, 9.2f, 125.0f, {11, 12}},
+        {"open ice", -14.0f, 30.0f, 0.0f, 150.0f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string approach = "0   0 -\n" + StickLine(kSettle, 127.0f, c.heading);
+        auto setUp = [&](const std::string& script) {
+            StopPads();
+            Start(script);
+            scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+            // A quick skater, so that he is well past the fast-gliding speed.
+            scene->rosters[0][1].speed[0] = 99;
+            aitest::Scene::Place(Centre(), -9.0f, c.startY, Degrees(c.heading), ANM_STAND);
+        };
+
+        // The first run finds the frame at which he gets there.
+        setUp(approach);
+        int pullAt = -1;
+        while (frame < 400 && pullAt < 0) {
+            Frame();
+            if (At().x >= c.pullAtX)
+                pullAt = frame;
+        }
+        ASSERT_GT(pullAt, kSettle);
+        ASSERT_GT(Speed(), 4.64f) << "gliding fast when he pulls";
+
+        setUp(approach + StickLine(pullAt, 127.0f, c.pull));
+        RunTo(pullAt - 1);
+        EXPECT_LE(std::fabs(At().x - c.pullAtX), 0.3f) << "the same run up";
+        forwardStates.clear();
+        float slowest = Speed();
+        for (int i = 0; i < 60; ++i) {
+            Frame();
+            slowest = std::min(slowest, Speed());
+        }
+        const float awayFromBoards = -Centre().Current().b.v4Velocity.x;
+        std::set<int> stopsSeen;
+        for (int s : forwardStates)
+            if (s >= 9 && s <= 12)
+                stopsSeen.insert(s);
+        if (c.stops.empty()) {
+            EXPECT_TRUE(stopsSeen.empty()) << ::testing::PrintToString(forwardStates);
+            EXPECT_TRUE(forwardStates.count(3) || forwardStates.count(5)) << ::testing::PrintToString(forwardStates);
+            EXPECT_GT(slowest, 2.0f) << "he comes round without stopping";
+            continue;
+        }
+        EXPECT_FALSE(stopsSeen.empty()) << ::testing::PrintToString(forwardStates);
+        for (int s : stopsSeen)
+            EXPECT_TRUE(c.stops.count(s)) << "stop state " << s << "; saw " << ::testing::PrintToString(forwardStates);
+        EXPECT_LT(slowest, 1.5f) << "he stops";
+        EXPECT_GT(awayFromBoards, 1.0f) << "and skates off the way the stick points";
+    }
+}
+
+TEST_F(PadSceneTest, FromStandingTheStickSideStepsAtFourMetresASecondAndNotAtThree)
+{
+    // Standing facing up the ice, the stick pushed straight right, so hard
+    // that it asks for 4 or 3 m/s: at 4 he steps sideways to the right at
+    // once; at 3 he turns where he stands and skates off once the turn is
+    // under 75 degrees.
+    Start("0 0 -\n");
+    RunTo(30);
+    const float top = Centre().m_fMaxSpeed;
+    ASSERT_GT(top, 4.0f);
+    struct Case {
+        float speed;
+        bool sideStep;
+    };
+    for (const Case& c : {Case{4.0f, true}, Case{3.0f, false}}) {
+        SCOPED_TRACE(c.speed);
+        StopPads();
+        const float radius = c.speed * 128.0f / (1.5f * top);
+        Start("0   0 -\n" + StickLine(100, radius, 0.0f));
+        scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+        RunTo(99);
+        ASSERT_EQ(Centre().m_nStateVariable, 0);
+        const float x0 = At().x;
+
+        std::vector<int> states;
+        while (frame < 140) {
+            Frame();
+            states.push_back(Centre().m_eCurrentStateMachine == SM_FORWARDSKATING ? Centre().m_nStateVariable : -1);
+        }
+        EXPECT_NEAR(Centre().m_fDesiredSpeed, c.speed, 0.1f) << "the stick asks for it";
+        size_t firstMove = 0;
+        while (firstMove < states.size() && states[firstMove] == 0)
+            ++firstMove;
+        ASSERT_LT(firstMove, states.size()) << "he went";
+        if (c.sideStep) {
+            EXPECT_EQ(states[firstMove], 14) << "the side step to the negative side";
+            EXPECT_LE(firstMove, 2u) << "at once";
+            EXPECT_GT(At().x - x0, 0.5f) << "to his right";
+        } else {
+            EXPECT_EQ(states[firstMove], 1) << "plain skating";
+            EXPECT_GE(firstMove, 2u) << "only once he has turned";
+            for (int s : states)
+                EXPECT_TRUE(s < 13 || s > 15) << "no side step or start below 3.48 m/s: " << s;
+            EXPECT_LE(AngleApart(Centre().m_aCurrentBodyDirection, 0), 0x1000) << "turned to the right";
+        }
     }
 }
 
