@@ -188,29 +188,43 @@ TEST_F(GoaliePadTest, ComingOutWithThePuckHeKeepsWithinTheClampOfUpIce)
     // Right at his net the stick may not take the puck across the crease;
     // farther out it may.
     struct Case {
+        int direction;  // his side's attack: his own net is at the other end
         float x, y;
         float stickDegrees;
-        unsigned short direction;
+        bool backwards;
+        unsigned short travel;
     };
     const Case cases[] = {
-        {0.0f, -23.0f, 180.0f, 0x6000},   // 1.3 m from the net: across to the left is held 45 degrees off
-        {0.0f, -23.0f, 0.0f, 0x2000},
-        {0.0f, -23.0f, 70.0f, Deg(70)},   // inside the band
-        {0.0f, -23.0f, 270.0f, 0x2000},   // back into his net: the right edge
-        {0.0f, -22.5f, 180.0f, 0x8000},   // 1.8 m: free
-        {4.0f, -14.0f, 180.0f, 0x8000},
+        {1, 0.0f, -23.0f, 180.0f, false, 0x6000},  // 1.3 m from the net: across to the left is held 45 degrees off
+        {1, 0.0f, -23.0f, 0.0f, false, 0x2000},
+        {1, 0.0f, -23.0f, 70.0f, false, Deg(70)},  // inside the band
+        {1, 0.0f, -23.0f, 270.0f, false, 0x2000},  // back into his net: the right edge
+        {1, 0.0f, -22.5f, 180.0f, false, 0x8000},  // 1.8 m: free
+        {1, 4.0f, -14.0f, 180.0f, false, 0x8000},
+        {1, 0.0f, -23.0f, 180.0f, true, 0x6000},   // backing out, his back to the way he goes
+        // Defending the +y goal the band lies about 270 degrees.
+        {-1, 0.0f, 23.0f, 0.0f, false, 0xE000},
+        {-1, 0.0f, 23.0f, 180.0f, false, 0xA000},
+        {-1, 0.0f, 23.0f, 300.0f, false, Deg(300)},
+        {-1, 0.0f, 22.5f, 0.0f, false, 0x0000},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << " y " << c.y << " stick " << c.stickDegrees);
+        teams[0].m_nDirection = c.direction;
         Put(*goalie, c.x, c.y);
+        goalie->m_bBackwards = c.backwards;
         Hold(1.0f);
         FreshStick();
         const Stick st = StickAt(100.0f, c.stickDegrees);
         Frame(0, st.x, st.y);
-        EXPECT_LE(AngleApart(goalie->m_aDesiredDirection, c.direction), 150) << c.y << " stick " << c.stickDegrees;
-        EXPECT_EQ(goalie->m_aDesiredBodyDirection, goalie->m_aDesiredDirection);
+        EXPECT_LE(AngleApart(goalie->m_aDesiredDirection, c.travel), 150);
+        const unsigned short body = c.backwards ? static_cast<unsigned short>(c.travel + 0x8000) : c.travel;
+        EXPECT_LE(AngleApart(goalie->m_aDesiredBodyDirection, body), 150);
         EXPECT_GT(goalie->m_fDesiredSpeed, 0.0f);
         puck->ClearOwner(RT_NONE);
     }
+    goalie->m_bBackwards = false;
+    teams[0].m_nDirection = 1;
 }
 
 TEST_F(GoaliePadTest, AGoalieWhoHasHeldThePuckHalfASecondIgnoresEveryButtonAndStandsStillInFrontOfHisNet)
@@ -487,6 +501,10 @@ TEST_F(GoaliePadTest, TheStickMovesTheCreaseTargetButNeverPastTheGoalLine)
     EXPECT_NEAR(goalie->m_fDesiredSpeed, 4.5f, 0.05f);
     EXPECT_NEAR(goalie->m_vDesiredXY.y, -22.55f, 0.002f);
 
+    // The buttons follow the stick in the crease.
+    Frame(kL1);
+    EXPECT_EQ(goalie->blockPasses, 1);
+
     // Let go: the target is where he stands.
     Put(*goalie, 0.3f, -22.9f);
     Frame(0);
@@ -504,9 +522,17 @@ TEST_F(GoaliePadTest, TheCreaseStickWaitsWhileHeTakesThePuckAndLeavesAComputerGo
     goalie->m_fDesiredSpeed = 2.0f;
     FreshStick();
     Frame(0, push.x, push.y);
+    Frame(kCross, push.x, push.y);
     EXPECT_EQ(goalie->m_fDesiredSpeed, 0.0f);
     EXPECT_EQ(goalie->m_vDesiredXY.x, 0.0f);
     EXPECT_FALSE(goalie->m_bUpdateDesiredXY);
+    EXPECT_EQ(goalie->passes, 0) << "nor any button";
+    // Held long enough, the stick moves him and the buttons are his.
+    Hold(0.6f);
+    Frame(0, push.x, push.y);
+    EXPECT_GT(goalie->m_vDesiredXY.x, 0.0f);
+    Frame(kCross, push.x, push.y);
+    EXPECT_EQ(goalie->passes, 1);
     puck->ClearOwner(RT_NONE);
 
     // No pad: the save positioning moves his point, the stick nothing.
@@ -593,6 +619,20 @@ TEST_F(GoaliePadTest, InFrontOfHisNetWithoutThePuckHeKeepsHisStanceAndFacesOutWi
         // The spot is one that shows the clamp, or one that does not.
         EXPECT_EQ(AngleApart(out, kUp) > 0x2000, p.clamped) << p.x << "," << p.y;
     }
+
+    // Defending the +y goal he faces out about 270 degrees.
+    teams[0].m_nDirection = -1;
+    const Spot farSpots[] = {{0.0f, 22.5f, false}, {0.9f, 23.9f, true}, {-0.9f, 23.9f, true}};
+    const unsigned short farWant[] = {kDown, 0xE000, 0xA000};
+    for (int i = 0; i < 3; ++i) {
+        Put(*goalie, farSpots[i].x, farSpots[i].y);
+        ASSERT_TRUE(pPositiveNet->IsPersonInFrontOfNet(goalie, 2.5f, 4096));
+        goalie->m_eCurrentStateMachine = SM_CREASE_MOVEMENT;
+        goalie->UserControlledLogic();
+        EXPECT_LE(AngleApart(goalie->m_aDesiredBodyDirection, farWant[i]), 60) << farSpots[i].x;
+        EXPECT_EQ(goalie->m_eCurrentStateMachine, SM_CREASE_MOVEMENT);
+    }
+    teams[0].m_nDirection = 1;
 }
 
 TEST_F(GoaliePadTest, WithThePuckOrOutOfHisCreaseHeSkatesWhenHeCanByTheSubState)
