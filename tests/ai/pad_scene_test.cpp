@@ -153,6 +153,32 @@ protected:
             Frame();
     }
 
+    // The script that sends him flat out at `heading` once the pads are up.
+    static std::string RunUp(float heading) { return "0   0 -\n" + StickLine(kSettle, 127.0f, heading); }
+    // The pads playing `script`, the centre quick on his skates (well past
+    // the fast-gliding speed when flat out) standing at (-9, y) facing
+    // `heading`, the puck out of his way.
+    void StartQuick(const std::string& script, float y, float heading)
+    {
+        StopPads();
+        Start(script);
+        scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+        scene->rosters[0][1].speed[0] = 99;
+        aitest::Scene::Place(Centre(), -9.0f, y, Degrees(heading), ANM_STAND);
+    }
+    // The script frame at which the run up from (-9, y) first reaches x,
+    // found by running it once; -1 when it does not within 400 frames.
+    int FrameReaching(float x, float y, float heading)
+    {
+        StartQuick(RunUp(heading), y, heading);
+        while (frame < 400) {
+            Frame();
+            if (At().x >= x)
+                return frame;
+        }
+        return -1;
+    }
+
     tSkater& Centre() { return *scene->skaters[0][0]; }
     bVector2 At() { return bVector2(Centre().Current().a.v4Position.x, Centre().Current().a.v4Position.y); }
     float Speed()
@@ -382,28 +408,11 @@ TEST_F(PadSceneTest, SkatingHardAtTheBoardsAndPullingBackHeStopsOnTheSideTheBoar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string approach = "0   0 -\n" + StickLine(kSettle, 127.0f, c.heading);
-        auto setUp = [&](const std::string& script) {
-            StopPads();
-            Start(script);
-            scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
-            // A quick skater, so that he is well past the fast-gliding speed.
-            scene->rosters[0][1].speed[0] = 99;
-            aitest::Scene::Place(Centre(), -9.0f, c.startY, Degrees(c.heading), ANM_STAND);
-        };
-
-        // The first run finds the frame at which he gets there.
-        setUp(approach);
-        int pullAt = -1;
-        while (frame < 400 && pullAt < 0) {
-            Frame();
-            if (At().x >= c.pullAtX)
-                pullAt = frame;
-        }
+        const int pullAt = FrameReaching(c.pullAtX, c.startY, c.heading);
         ASSERT_GT(pullAt, kSettle);
         ASSERT_GT(Speed(), 4.64f) << "gliding fast when he pulls";
 
-        setUp(approach + StickLine(pullAt, 127.0f, c.pull));
+        StartQuick(RunUp(c.heading) + StickLine(pullAt, 127.0f, c.pull), c.startY, c.heading);
         RunTo(pullAt - 1);
         EXPECT_LE(std::fabs(At().x - c.pullAtX), 0.3f) << "the same run up";
         forwardStates.clear();
@@ -429,6 +438,25 @@ TEST_F(PadSceneTest, SkatingHardAtTheBoardsAndPullingBackHeStopsOnTheSideTheBoar
         EXPECT_LT(slowest, 1.5f) << "he stops";
         EXPECT_GT(awayFromBoards, 1.0f) << "and skates off the way the stick points";
     }
+}
+
+TEST_F(PadSceneTest, LettingGoFlatOutByTheBoardsIsNoStopHeStandsAndGlidesToAHalt)
+{
+    // A released stick asks him to stand, not to turn: the skating state
+    // gives way to standing before any stop can be chosen, and standing
+    // turns nothing into a stop without a turn of more than 100 degrees.
+    const int letGoAt = FrameReaching(9.2f, -14.0f, 30.0f);
+    ASSERT_GT(letGoAt, kSettle);
+    StartQuick(RunUp(30.0f) + std::to_string(letGoAt) + " 0 -\n", -14.0f, 30.0f);
+    RunTo(letGoAt - 1);
+    const float before = Speed();
+    ASSERT_GT(before, 4.64f);
+    const std::set<int> states = Seen(letGoAt + 90);
+    EXPECT_TRUE(states.count(0)) << ::testing::PrintToString(states);
+    for (int s : states)
+        EXPECT_TRUE(s < 7 || s > 12) << "no stop state: " << ::testing::PrintToString(states);
+    EXPECT_LT(Speed(), 1.0f) << "he comes to a halt";
+    EXPECT_EQ(Centre().m_fDesiredSpeed, 0.0f);
 }
 
 TEST_F(PadSceneTest, FromStandingTheStickSideStepsAtFourMetresASecondAndNotAtThree)
