@@ -540,4 +540,26 @@ TEST_F(PadSceneTest, ATapOfSelectSwitchesToTheWingAndAHoldGoesOnToTheGoalie)
     cDBGame::mDBGameInstance = saved;
 }
 
+TEST_F(PadSceneTest, HandedThePadTheGoalieTendsHisNetFromHisCrease)
+{
+    cDBGame game;
+    cDBGame* saved = cDBGame::mDBGameInstance;
+    cDBGame::mDBGameInstance = &game;
+    game.GetGameSettings()->skillLevel = 2;
+    Start("0   0 -\n"
+          "100 0 cross\n"
+          "160 0 -\n");
+    scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+    tGoalie& goalie = *scene->goalies[0];
+    goalie.m_aDesiredBodyDirection = 0x3000;
+    RunTo(180);
+    ASSERT_NE(goalie.m_pController, nullptr) << "held past the hold time";
+    // In front of his net without the puck: the crease machine, facing out
+    // of the net (straight up the ice from the middle of it).
+    EXPECT_EQ(goalie.m_eCurrentStateMachine, SM_CREASE_MOVEMENT);
+    EXPECT_LE(AngleApart(goalie.m_aDesiredBodyDirection, 0x4000), 0x100);
+    StopPads();
+    cDBGame::mDBGameInstance = saved;
+}
+
 }  // namespace
