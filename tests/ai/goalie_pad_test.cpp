@@ -635,6 +635,23 @@ TEST_F(GoaliePadTest, InFrontOfHisNetWithoutThePuckHeKeepsHisStanceAndFacesOutWi
     teams[0].m_nDirection = 1;
 }
 
+TEST_F(GoaliePadTest, HisBodyTurnsToTheFacingOnlyWhileRotationIsAllowed)
+{
+    for (bool allowed : {false, true}) {
+        goalie->m_bAllowBodyRotation = allowed;
+        goalie->SetOrientationT0(0);
+        goalie->SetOrientationT1(0);
+        goalie->m_aCurrentBodyDirection = 0;
+        goalie->m_eCurrentStateMachine = SM_CREASE_MOVEMENT;
+        goalie->UserControlledLogic();
+        EXPECT_EQ(goalie->m_aDesiredBodyDirection, kUp);
+        EXPECT_EQ(goalie->m_aCurrentBodyDirection != 0, allowed) << "allowed " << allowed;
+        if (allowed) {
+            EXPECT_LT(AngleApart(goalie->m_aCurrentBodyDirection, kUp), 0x4000) << "towards up the ice";
+        }
+    }
+}
+
 TEST_F(GoaliePadTest, WithThePuckOrOutOfHisCreaseHeSkatesWhenHeCanByTheSubState)
 {
     struct Case {
