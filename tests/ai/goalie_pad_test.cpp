@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "Global/src/ai/smachine.h"
 #include "tests/ai/ControlFixture.h"
@@ -24,7 +23,7 @@ unsigned short Deg(float degrees)
     return static_cast<unsigned short>(std::lround(degrees * 65536.0 / 360.0) & 0xFFFF);
 }
 
-// A goalie whose starts of other people's actions the test can see.
+// A goalie who tells the test when his pad starts a pass or a block.
 class PadGoalie : public tGoalie {
 public:
     using tGoalie::tGoalie;
