@@ -83,5 +83,6 @@ void PadPokeCheck(tPlayer& p);
 // The machine a pad-driven player runs in the play sub-state: skating,
 // forwards or backwards, with his head on the play (the machine is set only
 // when canSkate), or the faceoff with its buttons. False in any other
-// sub-state: he does nothing this frame. *skating tells which it was.
-bool PadMachineForSubState(tPlayer& p, bool canSkate, bool* skating);
+// sub-state: he does nothing this frame. *skating, when asked for, tells
+// which it was.
+bool PadMachineForSubState(tPlayer& p, bool canSkate, bool* skating = nullptr);

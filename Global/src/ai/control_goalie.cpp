@@ -239,8 +239,7 @@ int tGoalie::UserControlledLogic()
 
     if (HasPuck() || !InFrontOfOwnNet(*this, gGInFrontOfNetDistance, gGInFrontOfNetAngle)) {
         // Out of his crease, or with the puck, he plays the pad like a skater.
-        bool skating = false;
-        if (!PadMachineForSubState(*this, CanSkate(), &skating))
+        if (!PadMachineForSubState(*this, CanSkate()))
             return 0;
     } else {
         m_aDesiredBodyDirection = ClampDesiredDirection(FromOwnNet(*this), gGoalieFacingClampAngle);

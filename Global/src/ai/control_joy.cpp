@@ -336,7 +336,7 @@ void tPlayer::Joy_Passing()
 
 bool PadMachineForSubState(tPlayer& p, bool canSkate, bool* skating)
 {
-    *skating = false;
+    bool skates = false;
     switch (tGame::ePlaySubState) {
     case PSS_GAME_PLAY:
     case PSS_SHOOTOUT:
@@ -347,16 +347,19 @@ bool PadMachineForSubState(tPlayer& p, bool canSkate, bool* skating)
         if (canSkate)
             p.NewStateMachine(p.m_bBackwards ? SM_BACKWARDSKATING : SM_FORWARDSKATING, 0);
         p.SetObjectOfInterestForSkating();
-        *skating = true;
-        return true;
+        skates = true;
+        break;
     case PSS_DROP_PUCK:
     case PSS_DOING_FACEOFF:
         p.m_pControllerContext = &tPlayer::Joy_Faceoff;
         p.NewStateMachine(SM_FACEOFF, 0);
-        return true;
+        break;
     default:
         return false;
     }
+    if (skating != nullptr)
+        *skating = skates;
+    return true;
 }
 
 int tSkater::UserControlledLogic()
