@@ -267,6 +267,15 @@ TEST_F(GoaliePadTest, AGoalieWhoHasHeldThePuckHalfASecondIgnoresEveryButtonAndSt
 TEST_F(GoaliePadTest, WithThePuckTheFirstButtonThatAppliesActs)
 {
     const Stick aim = StickAt(100.0f, 120.0f);
+    using Started = bool (*)(eAction);
+    const Started none = [](eAction a) { return a == A_NONE; };
+    const Started guard = [](eAction a) { return a == A_GUARD_PUCK; };
+    const Started deke = [](eAction a) { return a == A_DEKE; };
+    const Started dump = [](eAction a) { return a == A_DUMP || a == A_DUMP_ALONG_BOARDS; };
+    // What the shot and the cover start is theirs to say; only that the
+    // later case did not act is said here.
+    const Started notGuard = [](eAction a) { return a != A_GUARD_PUCK; };
+    const Started notDump = [](eAction a) { return a != A_DUMP && a != A_DUMP_ALONG_BOARDS && a != A_DEKE; };
     struct Case {
         const char* what;
         tPlaySubState state;
@@ -275,20 +284,29 @@ TEST_F(GoaliePadTest, WithThePuckTheFirstButtonThatAppliesActs)
         Stick stick;
         int passes;
         unsigned short passDirection;
-        eAction action;
+        Started started;
         bool turbo;
+        bool shotHeldBack = false;  // his shot-delay clock runs
     };
     const Case cases[] = {
-        {"pass aimed with the stick", PSS_GAME_PLAY, false, kCross, aim, 1, Deg(120), A_NONE, false},
-        {"pass along his body", PSS_GAME_PLAY, false, kCross, {128, 128}, 1, kUp, A_NONE, false},
-        {"no pass in the shootout", PSS_SHOOTOUT, false, kCross, aim, 0, 0, A_NONE, false},
-        {"the pass before the turbo", PSS_GAME_PLAY, false, kCross | kR1, aim, 1, Deg(120), A_NONE, false},
-        {"guard", PSS_GAME_PLAY, false, kCircle, aim, 0, 0, A_GUARD_PUCK, false},
-        {"deke out of the crease", PSS_GAME_PLAY, true, kTriangle, aim, 0, 0, A_DEKE, false},
-        {"no deke in the crease", PSS_GAME_PLAY, false, kTriangle, aim, 0, 0, A_NONE, false},
-        {"dump", PSS_GAME_PLAY, true, kL1, aim, 0, 0, A_DUMP, false},
-        {"dump in the shootout too", PSS_SHOOTOUT, true, kL1, aim, 0, 0, A_DUMP, false},
-        {"turbo", PSS_GAME_PLAY, false, kR1, aim, 0, 0, A_NONE, true},
+        {"pass aimed with the stick", PSS_GAME_PLAY, false, kCross, aim, 1, Deg(120), none, false},
+        {"pass along his body", PSS_GAME_PLAY, false, kCross, {128, 128}, 1, kUp, none, false},
+        {"no pass in the shootout", PSS_SHOOTOUT, false, kCross, aim, 0, 0, none, false},
+        {"the pass before the turbo", PSS_GAME_PLAY, false, kCross | kR1, aim, 1, Deg(120), none, false},
+        {"guard", PSS_GAME_PLAY, false, kCircle, aim, 0, 0, guard, false},
+        {"deke out of the crease", PSS_GAME_PLAY, true, kTriangle, aim, 0, 0, deke, false},
+        {"no deke in the crease", PSS_GAME_PLAY, false, kTriangle, aim, 0, 0, notDump, false},
+        {"dump", PSS_GAME_PLAY, true, kL1, aim, 0, 0, dump, false},
+        {"dump in the shootout too", PSS_SHOOTOUT, true, kL1, aim, 0, 0, dump, false},
+        {"turbo", PSS_GAME_PLAY, false, kR1, aim, 0, 0, none, true},
+        // A case that does not apply lets the next one act.
+        {"the shot before the guard", PSS_GAME_PLAY, false, kSquare | kCircle, aim, 0, 0, notGuard, false},
+        {"the shot held back: the guard", PSS_GAME_PLAY, false, kSquare | kCircle, aim, 0, 0, guard, false, true},
+        {"no shot in the shootout: the guard", PSS_SHOOTOUT, false, kSquare | kCircle, aim, 0, 0, guard, false},
+        {"no pass in the shootout: the guard", PSS_SHOOTOUT, false, kCross | kCircle, aim, 0, 0, guard, false},
+        {"the guard before the deke", PSS_GAME_PLAY, true, kCircle | kTriangle, aim, 0, 0, guard, false},
+        {"covering it in the crease before the dump", PSS_GAME_PLAY, false, kTriangle | kL1, aim, 0, 0, notDump,
+         false},
     };
     for (const Case& c : cases) {
         tGame::ePlaySubState = c.state;
@@ -301,15 +319,19 @@ TEST_F(GoaliePadTest, WithThePuckTheFirstButtonThatAppliesActs)
         goalie->passes = 0;
         goalie->passDirection = 0;
         Hold(1.0f);
+        if (c.shotHeldBack) {
+            goalie->m_pShotDelayClock->Reset(0.0f, 5.0f, 1.0f);
+            goalie->m_pShotDelayClock->Start();
+        } else {
+            goalie->m_pShotDelayClock->Stop();
+        }
         FreshStick();
         Press(c.buttons, c.stick);
         EXPECT_EQ(goalie->passes, c.passes) << c.what;
         if (c.passes > 0) {
             EXPECT_LE(AngleApart(goalie->passDirection, c.passDirection), 150) << c.what;
         }
-        const bool dumped = goalie->m_eCurrentAction == A_DUMP || goalie->m_eCurrentAction == A_DUMP_ALONG_BOARDS;
-        EXPECT_TRUE(c.action == A_DUMP ? dumped : goalie->m_eCurrentAction == c.action)
-            << c.what << ": action " << goalie->m_eCurrentAction;
+        EXPECT_TRUE(c.started(goalie->m_eCurrentAction)) << c.what << ": action " << goalie->m_eCurrentAction;
         EXPECT_EQ(goalie->m_bDesireTurbo, c.turbo) << c.what;
         if (goalie->HasPuck())
             puck->ClearOwner(RT_NONE);
