@@ -362,6 +362,41 @@ TEST_F(GoaliePadTest, WithoutThePuckHoldingTurboNeverBlocksAPass)
     }
 }
 
+TEST_F(GoaliePadTest, WithoutThePuckTheFirstButtonThatAppliesActs)
+{
+    struct Case {
+        const char* what;
+        unsigned buttons;
+        bool switched;
+        eAction action;
+        bool turbo;
+        int blocks;
+    };
+    const Case cases[] = {
+        {"select switches", kCross, true, A_NONE, false, 0},
+        {"select before the block", kCross | kL1, true, A_NONE, false, 0},
+        {"the body check before the block", kCircle | kL1, false, A_NONE, false, 0},
+        {"the stick check before the deke", kSquare | kTriangle, false, A_NONE, false, 0},
+        {"deke", kTriangle, false, A_DEKE, false, 0},
+        {"the deke before the turbo", kTriangle | kR1, false, A_DEKE, false, 0},
+        {"turbo", kR1, false, A_NONE, true, 0},
+        {"block", kL1, false, A_NONE, false, 1},
+    };
+    for (const Case& c : cases) {
+        teams[0].AssignControlToPlayer(2, 0);
+        ASSERT_EQ(Human(), goalie);
+        goalie->m_eCurrentAction = A_NONE;
+        goalie->m_bDesireTurbo = false;
+        goalie->blockPasses = 0;
+        goalie->m_pControllerContext = &tPlayer::Joy_SkateForward;
+        Press(c.buttons);
+        EXPECT_EQ(Human() != goalie, c.switched) << c.what;
+        EXPECT_EQ(goalie->m_eCurrentAction, c.action) << c.what;
+        EXPECT_EQ(goalie->m_bDesireTurbo, c.turbo) << c.what;
+        EXPECT_EQ(goalie->blockPasses, c.blocks) << c.what;
+    }
+}
+
 TEST_F(GoaliePadTest, WithoutThePuckSelectSwitchesOrALockedPadCallsForThePass)
 {
     // Unlocked: the select button hands the pad to a skater.
