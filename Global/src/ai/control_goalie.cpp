@@ -2,8 +2,6 @@
 // it, his buttons with and without the puck, and the frame of a pad-driven
 // goalie.
 
-#include <cstdint>
-
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
