@@ -262,6 +262,24 @@ TEST_F(GoaliePadTest, AGoalieWhoHasHeldThePuckHalfASecondIgnoresEveryButtonAndSt
     EXPECT_EQ(goalie->passes, 1);
 }
 
+TEST_F(GoaliePadTest, ThePuckIsHisToPlayFromFiftyFiveHundredthsOfASecond)
+{
+    struct Case {
+        float held;
+        int passes;
+    };
+    for (const Case& c : {Case{0.0f, 0}, Case{0.5499f, 0}, Case{0.55f, 1}, Case{3.0f, 1}}) {
+        for (tControllerContext handler : {&tPlayer::Joy_SimpleButtons, &tPlayer::Joy_Smother}) {
+            Hold(c.held);
+            goalie->passes = 0;
+            hand[0]->Hold(0);
+            hand[0]->Hold(kCross);
+            (goalie->*handler)();
+            EXPECT_EQ(goalie->passes, c.passes) << "held " << c.held;
+        }
+    }
+}
+
 // ------------------------------------------------------ the buttons
 
 TEST_F(GoaliePadTest, WithThePuckTheFirstButtonThatAppliesActs)
