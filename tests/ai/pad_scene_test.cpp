@@ -461,23 +461,25 @@ TEST_F(PadSceneTest, LettingGoFlatOutByTheBoardsIsNoStopHeStandsAndGlidesToAHalt
 
 TEST_F(PadSceneTest, FromStandingTheStickSideStepsAtFourMetresASecondAndNotAtThree)
 {
-    // Standing facing up the ice, the stick pushed straight right, so hard
-    // that it asks for 4 or 3 m/s: at 4 he steps sideways to the right at
-    // once; at 3 he turns where he stands and skates off once the turn is
-    // under 75 degrees.
+    // Standing facing up the ice, the stick pushed straight to one side, so
+    // hard that it asks for 4 or 3 m/s: at 4 he steps sideways that way at
+    // once (state 14 to his right, 13 to his left); at 3 he turns where he
+    // stands and skates off once the turn is under 75 degrees.
     Start("0 0 -\n");
     RunTo(30);
     const float top = Centre().m_fMaxSpeed;
     ASSERT_GT(top, 4.0f);
     struct Case {
         float speed;
-        bool sideStep;
+        float stick;  // degrees: 0 his right, 180 his left
+        int firstState;
     };
-    for (const Case& c : {Case{4.0f, true}, Case{3.0f, false}}) {
-        SCOPED_TRACE(c.speed);
+    const Case cases[] = {{4.0f, 0.0f, 14}, {4.0f, 180.0f, 13}, {3.0f, 0.0f, 1}, {3.0f, 180.0f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " m/s, stick " << c.stick);
         StopPads();
         const float radius = c.speed * 128.0f / (1.5f * top);
-        Start("0   0 -\n" + StickLine(100, radius, 0.0f));
+        Start("0   0 -\n" + StickLine(100, radius, c.stick));
         scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
         RunTo(99);
         ASSERT_EQ(Centre().m_nStateVariable, 0);
@@ -493,16 +495,16 @@ TEST_F(PadSceneTest, FromStandingTheStickSideStepsAtFourMetresASecondAndNotAtThr
         while (firstMove < states.size() && states[firstMove] == 0)
             ++firstMove;
         ASSERT_LT(firstMove, states.size()) << "he went";
-        if (c.sideStep) {
-            EXPECT_EQ(states[firstMove], 14) << "the side step to the negative side";
-            EXPECT_LE(firstMove, 2u) << "at once";
-            EXPECT_GT(At().x - x0, 0.5f) << "to his right";
+        EXPECT_EQ(states[firstMove], c.firstState);
+        const float sideways = c.stick == 0.0f ? At().x - x0 : x0 - At().x;
+        EXPECT_GT(sideways, 0.5f) << "the way the stick points";
+        if (c.firstState != 1) {
+            EXPECT_LE(firstMove, 2u) << "the side step at once";
         } else {
-            EXPECT_EQ(states[firstMove], 1) << "plain skating";
-            EXPECT_GE(firstMove, 2u) << "only once he has turned";
+            EXPECT_GE(firstMove, 2u) << "plain skating only once he has turned";
             for (int s : states)
                 EXPECT_TRUE(s < 13 || s > 15) << "no side step or start below 3.48 m/s: " << s;
-            EXPECT_LE(AngleApart(Centre().m_aCurrentBodyDirection, 0), 0x1000) << "turned to the right";
+            EXPECT_LE(AngleApart(Centre().m_aCurrentBodyDirection, Degrees(c.stick)), 0x1000) << "turned that way";
         }
     }
 }
