@@ -2,10 +2,12 @@
 // in the form the command line takes, played by the host's scripted pads,
 // read by the pad library and the pad manager, then the match step, posing
 // and physics of a rink scene.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/smachine.h"
@@ -39,6 +41,22 @@ int AngleApart(unsigned short a, unsigned short b)
 unsigned short HeadingOf(float vx, float vy)
 {
     return static_cast<unsigned short>(std::lround(std::atan2(vy, vx) * 32768.0 / 3.14159265358979) & 0xFFFF);
+}
+
+unsigned short Degrees(float degrees)
+{
+    return static_cast<unsigned short>(std::lround(degrees * 65536.0 / 360.0) & 0xFFFF);
+}
+
+// A script line from `scriptFrame` on: the movement stick pushed `radius`
+// from its centre at `degrees` counter-clockwise from straight right.
+std::string StickLine(int scriptFrame, float radius, float degrees, const char* buttons = "-")
+{
+    const double a = degrees * 3.14159265358979 / 180.0;
+    const long x = std::clamp(128L + std::lround(radius * std::cos(a)), 0L, 255L);
+    const long y = std::clamp(127L - std::lround(radius * std::sin(a)), 0L, 255L);
+    return std::to_string(scriptFrame) + " 0 " + buttons + " " + std::to_string(x) + " " + std::to_string(y) +
+           " 128 128\n";
 }
 
 class PadSceneTest : public SceneFixture {
@@ -133,6 +151,32 @@ protected:
     {
         while (frame < scriptFrame)
             Frame();
+    }
+
+    // The script that sends him flat out at `heading` once the pads are up.
+    static std::string RunUp(float heading) { return "0   0 -\n" + StickLine(kSettle, 127.0f, heading); }
+    // The pads playing `script`, the centre quick on his skates (well past
+    // the fast-gliding speed when flat out) standing at (-9, y) facing
+    // `heading`, the puck out of his way.
+    void StartQuick(const std::string& script, float y, float heading)
+    {
+        StopPads();
+        Start(script);
+        scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+        scene->rosters[0][1].speed[0] = 99;
+        aitest::Scene::Place(Centre(), -9.0f, y, Degrees(heading), ANM_STAND);
+    }
+    // The script frame at which the run up from (-9, y) first reaches x,
+    // found by running it once; -1 when it does not within 400 frames.
+    int FrameReaching(float x, float y, float heading)
+    {
+        StartQuick(RunUp(heading), y, heading);
+        while (frame < 400) {
+            Frame();
+            if (At().x >= x)
+                return frame;
+        }
+        return -1;
     }
 
     tSkater& Centre() { return *scene->skaters[0][0]; }
@@ -341,6 +385,130 @@ TEST_F(PadSceneTest, TheCarriersButtonsDekeGuardAndDump)
     }
 }
 
+TEST_F(PadSceneTest, SkatingHardAtTheBoardsAndPullingBackHeStopsOnTheSideTheBoardsLie)
+{
+    // Flat out at the east boards at 30 degrees either side of straight at
+    // them; about 2 m short of them the stick is pulled back more than 100
+    // degrees. With the boards ahead on his right he stops on the pair 9/10,
+    // on his left 11/12, whichever way round he pulls; in open ice the same
+    // pull turns him without a stop.
+    struct Case {
+        const char* what;
+        float startY, heading;
+        float pullAtX;  // where the stick is pulled, found by a first run
+        float pull;
+        std::set<int> stops;
+    };
+    const Case cases[] = {
+        {"boards on his right, pulled round to the left", -14.0f, 30.0f, 9.2f, 150.0f, {9, 10}},
+        {"boards on his right, pulled round to the right", -14.0f, 30.0f, 9.2f, 235.0f, {9, 10}},
+        {"boards on his left, pulled round to the right", -6.0f, -30.0f, 9.2f, 210.0f, {11, 12}},
+        {"boards on his left, pulled round to the left", -6.0f, -30.0f, 9.2f, 125.0f, {11, 12}},
+        {"open ice", -14.0f, 30.0f, 0.0f, 150.0f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int pullAt = FrameReaching(c.pullAtX, c.startY, c.heading);
+        ASSERT_GT(pullAt, kSettle);
+        ASSERT_GT(Speed(), 4.64f) << "gliding fast when he pulls";
+
+        StartQuick(RunUp(c.heading) + StickLine(pullAt, 127.0f, c.pull), c.startY, c.heading);
+        RunTo(pullAt - 1);
+        EXPECT_LE(std::fabs(At().x - c.pullAtX), 0.3f) << "the same run up";
+        forwardStates.clear();
+        float slowest = Speed();
+        for (int i = 0; i < 60; ++i) {
+            Frame();
+            slowest = std::min(slowest, Speed());
+        }
+        const float awayFromBoards = -Centre().Current().b.v4Velocity.x;
+        std::set<int> stopsSeen;
+        for (int s : forwardStates)
+            if (s >= 9 && s <= 12)
+                stopsSeen.insert(s);
+        if (c.stops.empty()) {
+            EXPECT_TRUE(stopsSeen.empty()) << ::testing::PrintToString(forwardStates);
+            EXPECT_TRUE(forwardStates.count(3) || forwardStates.count(5)) << ::testing::PrintToString(forwardStates);
+            EXPECT_GT(slowest, 2.0f) << "he comes round without stopping";
+            continue;
+        }
+        EXPECT_FALSE(stopsSeen.empty()) << ::testing::PrintToString(forwardStates);
+        for (int s : stopsSeen)
+            EXPECT_TRUE(c.stops.count(s)) << "stop state " << s << "; saw " << ::testing::PrintToString(forwardStates);
+        EXPECT_LT(slowest, 1.5f) << "he stops";
+        EXPECT_GT(awayFromBoards, 1.0f) << "and skates off the way the stick points";
+    }
+}
+
+TEST_F(PadSceneTest, LettingGoFlatOutByTheBoardsIsNoStopHeStandsAndGlidesToAHalt)
+{
+    // A released stick asks him to stand, not to turn: the skating state
+    // gives way to standing before any stop can be chosen, and standing
+    // turns nothing into a stop without a turn of more than 100 degrees.
+    const int letGoAt = FrameReaching(9.2f, -14.0f, 30.0f);
+    ASSERT_GT(letGoAt, kSettle);
+    StartQuick(RunUp(30.0f) + std::to_string(letGoAt) + " 0 -\n", -14.0f, 30.0f);
+    RunTo(letGoAt - 1);
+    const float before = Speed();
+    ASSERT_GT(before, 4.64f);
+    const std::set<int> states = Seen(letGoAt + 90);
+    EXPECT_TRUE(states.count(0)) << ::testing::PrintToString(states);
+    for (int s : states)
+        EXPECT_TRUE(s < 7 || s > 12) << "no stop state: " << ::testing::PrintToString(states);
+    EXPECT_LT(Speed(), 1.0f) << "he comes to a halt";
+    EXPECT_EQ(Centre().m_fDesiredSpeed, 0.0f);
+}
+
+TEST_F(PadSceneTest, FromStandingTheStickSideStepsAtFourMetresASecondAndNotAtThree)
+{
+    // Standing facing up the ice, the stick pushed straight to one side, so
+    // hard that it asks for 4 or 3 m/s: at 4 he steps sideways that way at
+    // once (state 14 to his right, 13 to his left); at 3 he turns where he
+    // stands and skates off once the turn is under 75 degrees.
+    Start("0 0 -\n");
+    RunTo(30);
+    const float top = Centre().m_fMaxSpeed;
+    ASSERT_GT(top, 4.0f);
+    struct Case {
+        float speed;
+        float stick;  // degrees: 0 his right, 180 his left
+        int firstState;
+    };
+    const Case cases[] = {{4.0f, 0.0f, 14}, {4.0f, 180.0f, 13}, {3.0f, 0.0f, 1}, {3.0f, 180.0f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " m/s, stick " << c.stick);
+        StopPads();
+        const float radius = c.speed * 128.0f / (1.5f * top);
+        Start("0   0 -\n" + StickLine(100, radius, c.stick));
+        scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+        RunTo(99);
+        ASSERT_EQ(Centre().m_nStateVariable, 0);
+        const float x0 = At().x;
+
+        std::vector<int> states;
+        while (frame < 140) {
+            Frame();
+            states.push_back(Centre().m_eCurrentStateMachine == SM_FORWARDSKATING ? Centre().m_nStateVariable : -1);
+        }
+        EXPECT_NEAR(Centre().m_fDesiredSpeed, c.speed, 0.1f) << "the stick asks for it";
+        size_t firstMove = 0;
+        while (firstMove < states.size() && states[firstMove] == 0)
+            ++firstMove;
+        ASSERT_LT(firstMove, states.size()) << "he went";
+        EXPECT_EQ(states[firstMove], c.firstState);
+        const float sideways = c.stick == 0.0f ? At().x - x0 : x0 - At().x;
+        EXPECT_GT(sideways, 0.5f) << "the way the stick points";
+        if (c.firstState != 1) {
+            EXPECT_LE(firstMove, 2u) << "the side step at once";
+        } else {
+            EXPECT_GE(firstMove, 2u) << "plain skating only once he has turned";
+            for (int s : states)
+                EXPECT_TRUE(s < 13 || s > 15) << "no side step or start below 3.48 m/s: " << s;
+            EXPECT_LE(AngleApart(Centre().m_aCurrentBodyDirection, Degrees(c.stick)), 0x1000) << "turned that way";
+        }
+    }
+}
+
 TEST_F(PadSceneTest, ATapOfSelectSwitchesToTheWingAndAHoldGoesOnToTheGoalie)
 {
     cDBGame game;
@@ -370,6 +538,28 @@ TEST_F(PadSceneTest, ATapOfSelectSwitchesToTheWingAndAHoldGoesOnToTheGoalie)
         EXPECT_EQ(scene->goalies[0]->m_pController != nullptr, c.goalie) << c.what;
         EXPECT_EQ(Heard(ET_SWITCH_PLAYERS), 1) << c.what;
     }
+    StopPads();
+    cDBGame::mDBGameInstance = saved;
+}
+
+TEST_F(PadSceneTest, HandedThePadTheGoalieTendsHisNetFromHisCrease)
+{
+    cDBGame game;
+    cDBGame* saved = cDBGame::mDBGameInstance;
+    cDBGame::mDBGameInstance = &game;
+    game.GetGameSettings()->skillLevel = 2;
+    Start("0   0 -\n"
+          "100 0 cross\n"
+          "160 0 -\n");
+    scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+    tGoalie& goalie = *scene->goalies[0];
+    goalie.m_aDesiredBodyDirection = 0x3000;
+    RunTo(180);
+    ASSERT_NE(goalie.m_pController, nullptr) << "held past the hold time";
+    // In front of his net without the puck: the crease machine, facing out
+    // of the net (straight up the ice from the middle of it).
+    EXPECT_EQ(goalie.m_eCurrentStateMachine, SM_CREASE_MOVEMENT);
+    EXPECT_LE(AngleApart(goalie.m_aDesiredBodyDirection, 0x4000), 0x100);
     StopPads();
     cDBGame::mDBGameInstance = saved;
 }

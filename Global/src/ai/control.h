@@ -61,3 +61,28 @@ public:
     unsigned short aLastReportedAngle = 0;
     float nActionMemory[NUM_ACTION_MEMORIES] = {};
 };
+
+// What the skater's and the goalie's pad handlers do alike.
+
+// A full push of the stick along either axis.
+constexpr float STICK_RANGE = 128.0f;
+
+// The speed the stick asks of him: top speed comes at two thirds of the
+// stick's throw, so a hand that does not reach the rim still skates flat out.
+float StickSpeed(const tPlayer& p, float radius);
+// The carrier's pass button: aimed with the stick, or along his body with the
+// stick at rest, to whoever stands best in that direction.
+void PadPass(tPlayer& p);
+// The stick-check button while his own pass is still on its way to a computer
+// team-mate taking it: that receiver one-times it. False, doing nothing, when
+// there is no such pass.
+bool PadOrderOneTimer(tPlayer& p);
+// The check buttons: a lunge or a poke at the opponent in reach.
+void PadBodyCheck(tPlayer& p);
+void PadPokeCheck(tPlayer& p);
+// The machine a pad-driven player runs in the play sub-state: skating,
+// forwards or backwards, with his head on the play (the machine is set only
+// when canSkate), or the faceoff with its buttons. False in any other
+// sub-state: he does nothing this frame. *skating, when asked for, tells
+// which it was.
+bool PadMachineForSubState(tPlayer& p, bool canSkate, bool* skating = nullptr);

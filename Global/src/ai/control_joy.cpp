@@ -23,10 +23,7 @@ namespace {
 constexpr tCheckType kBodyCheck = static_cast<tCheckType>(1);
 constexpr tCheckType kPokeCheck = static_cast<tCheckType>(3);
 
-// Full speed comes at two thirds of the stick's throw, so a hand that does
-// not reach the rim still skates flat out.
 constexpr float STICK_FULL_SPEED_SCALE = 1.5f;
-constexpr float STICK_RANGE = 128.0f;
 
 // A loose puck this close and this near the skating line pulls the skater
 // onto it; backwards he looks further, as he cannot see it coming.
@@ -63,12 +60,6 @@ constexpr float BLOCK_SHOT_LOOSE_SHOT_AGE = 1.0f;
 constexpr unsigned short UP_ICE_POSITIVE = 16384;
 constexpr unsigned short UP_ICE_NEGATIVE = 49152;
 constexpr unsigned short HALF_TURN = 32768;
-
-float StickSpeed(const tPlayer& p, float radius)
-{
-    const float speed = STICK_FULL_SPEED_SCALE * (radius / STICK_RANGE) * p.m_fMaxSpeed;
-    return speed < p.m_fMaxSpeed ? speed : p.m_fMaxSpeed;
-}
 
 // From one body to another through the position table, worked out from the
 // positions when either has no row in it.
@@ -131,6 +122,44 @@ void SelectButtonOnly(tPlayer& p)
 
 }  // namespace
 
+float StickSpeed(const tPlayer& p, float radius)
+{
+    const float speed = STICK_FULL_SPEED_SCALE * (radius / STICK_RANGE) * p.m_fMaxSpeed;
+    return speed < p.m_fMaxSpeed ? speed : p.m_fMaxSpeed;
+}
+
+void PadPass(tPlayer& p)
+{
+    bPolar aim;
+    p.m_aPassDirection = p.m_pController != nullptr && p.m_pController->GetShotDirection(&aim)
+                             ? aim.a
+                             : p.m_aCurrentBodyDirection;
+    p.m_pPassTarget = p.PickPassReceiver();
+    const unsigned short direction =
+        p.m_pPassTarget != nullptr
+            ? Towards(p, p.m_pPassTarget->m_VThandle, p.m_pPassTarget->Current().a.v4Position).a
+            : p.m_aPassDirection;
+    p.InitiatePass(direction, false, false);
+}
+
+bool PadOrderOneTimer(tPlayer& p)
+{
+    if (pPuck == nullptr || pPuck->pOwner != nullptr || pPuck->m_pPrevOwner != &p)
+        return false;
+    const tPlayer* receiver = pPuck->m_pPassTarget;
+    if (receiver == nullptr || receiver->m_pTeam != p.m_pTeam || receiver->m_pController != nullptr ||
+        (receiver->m_eCurrentAction != A_REACH_FOR_PUCK && receiver->m_eCurrentAction != A_RECEIVEPASS))
+        return false;
+    // The receiver of his own pass, as he aimed it.
+    if (p.m_pPassTarget != nullptr)
+        p.m_pPassTarget->InitiateOneTimer();
+    return true;
+}
+
+void PadBodyCheck(tPlayer& p) { p.InitiateCheck(kBodyCheck, p.PickCheckTarget(gMaxLungeRadius), false); }
+
+void PadPokeCheck(tPlayer& p) { p.InitiateCheck(kPokeCheck, p.PickCheckTarget(gMaxPokeCheckRange), false); }
+
 void tSkater::Joy_SkatingNoButtons()
 {
     if (m_pController == nullptr)
@@ -175,14 +204,7 @@ void tSkater::Joy_SimpleButtons()
 
     if (HasPuck()) {
         if (pad->JustPressed(PAD_PASS) && !shootout) {
-            bPolar aim;
-            m_aPassDirection = pad->GetShotDirection(&aim) ? aim.a : m_aCurrentBodyDirection;
-            m_pPassTarget = PickPassReceiver();
-            const unsigned short direction =
-                m_pPassTarget != nullptr
-                    ? Towards(*this, m_pPassTarget->m_VThandle, m_pPassTarget->Current().a.v4Position).a
-                    : m_aPassDirection;
-            InitiatePass(direction, false, false);
+            PadPass(*this);
         } else if (pad->JustPressed(PAD_SHOT) && !ClockRunning(m_pShotDelayClock) &&
                    !(shootout && ObjectType == GOALIE)) {
             InitiateChooseShot();
@@ -207,22 +229,14 @@ void tSkater::Joy_SimpleButtons()
             m_pTeam->SwitchPlayers(pad);
         }
     } else if (pad->JustPressed(PAD_BODYCHECK)) {
-        InitiateCheck(kBodyCheck, PickCheckTarget(gMaxLungeRadius), false);
+        PadBodyCheck(*this);
     } else if (pad->JustPressed(PAD_STICKCHECK)) {
-        tPlayer* receiver = pPuck != nullptr ? pPuck->m_pPassTarget : nullptr;
         if (carrier != nullptr) {
             carrier->m_eCurrentDesire = D_SHOOT;
-        } else if (pPuck != nullptr && pPuck->pOwner == nullptr && pPuck->m_pPrevOwner == this &&
-                   receiver != nullptr && receiver->m_pTeam == m_pTeam && receiver->m_pController == nullptr &&
-                   (receiver->m_eCurrentAction == A_REACH_FOR_PUCK ||
-                    receiver->m_eCurrentAction == A_RECEIVEPASS)) {
-            // The receiver of his own pass, as he aimed it.
-            if (m_pPassTarget != nullptr)
-                m_pPassTarget->InitiateOneTimer();
-        } else {
+        } else if (!PadOrderOneTimer(*this)) {
             InitiateOneTimeLoosePuck(ONE_TIME_LOOSE_PUCK_SPEED);
             if (m_eCurrentAction != A_ONETIME_LOOSE_PUCK)
-                InitiateCheck(kPokeCheck, PickCheckTarget(gMaxPokeCheckRange), false);
+                PadPokeCheck(*this);
         }
     } else if (pad->JustPressed(PAD_DEKE)) {
         InitiateDeke();
@@ -320,9 +334,9 @@ void tPlayer::Joy_Passing()
     }
 }
 
-int tSkater::UserControlledLogic()
+bool PadMachineForSubState(tPlayer& p, bool canSkate, bool* skating)
 {
-    bool skating = false;
+    bool skates = false;
     switch (tGame::ePlaySubState) {
     case PSS_GAME_PLAY:
     case PSS_SHOOTOUT:
@@ -330,18 +344,29 @@ int tSkater::UserControlledLogic()
     case PSS_TUTORIAL_FAILED:
     case PSS_TUTORIAL_COMPLETED:
     case PSS_TUTORIAL_END:
-        NewStateMachine(m_bBackwards ? SM_BACKWARDSKATING : SM_FORWARDSKATING, 0);
-        SetObjectOfInterestForSkating();
-        skating = true;
+        if (canSkate)
+            p.NewStateMachine(p.m_bBackwards ? SM_BACKWARDSKATING : SM_FORWARDSKATING, 0);
+        p.SetObjectOfInterestForSkating();
+        skates = true;
         break;
     case PSS_DROP_PUCK:
     case PSS_DOING_FACEOFF:
-        m_pControllerContext = &tPlayer::Joy_Faceoff;
-        NewStateMachine(SM_FACEOFF, 0);
+        p.m_pControllerContext = &tPlayer::Joy_Faceoff;
+        p.NewStateMachine(SM_FACEOFF, 0);
         break;
     default:
-        return 0;
+        return false;
     }
+    if (skating != nullptr)
+        *skating = skates;
+    return true;
+}
+
+int tSkater::UserControlledLogic()
+{
+    bool skating = false;
+    if (!PadMachineForSubState(*this, true, &skating))
+        return 0;
 
     CallControllerContext();
 

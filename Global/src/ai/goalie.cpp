@@ -1,5 +1,9 @@
 #include "Global/src/ai/goalie.h"
 
+#include <cstdint>
+#include <cstdlib>
+
+#include "Global/src/ai/Team.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/taskman/TaskMan.h"
 
@@ -9,6 +13,7 @@ float gOutOfNetRange = 2.5f + 0.25f;
 float gBackwardsSkateDistance = 2.5f + 1.5f;
 float gfMaxFatigueBonus = 100.0f;
 float gFatigueLevelMax = 100.0f;
+unsigned short gGoalieFacingClampAngle = 8192;
 
 tGoalie::tGoalie(int side, int rosterIndex, int index) : tPlayer(GOALIE, side, rosterIndex, index)
 {
@@ -60,3 +65,34 @@ void tGoalie::PreThink()
 void tGoalie::SetGuardCornerSavePosition() {}
 void tGoalie::SetDefaultSavePosition(bool) {}
 bool tGoalie::ShouldSave() { return false; }
+bool tGoalie::InitiateSmother(bool) { return false; }
+
+bool tGoalie::CanSkate() const
+{
+    switch (m_eCurrentStateMachine) {
+    case SM_BUTTERFLY_MOVEMENT:
+    case SM_ONASS_MOVEMENT:
+    case SM_ONGLOVESIDE_MOVEMENT:
+    case SM_ONBLOCKERSIDE_MOVEMENT:
+    case SM_SMOTHER:
+        return false;
+    default:
+        return true;
+    }
+}
+
+unsigned short tGoalie::ClampDesiredDirection(unsigned short newDirection, unsigned short clampAngle) const
+{
+    const bool attacksNegative = m_pTeam != nullptr && m_pTeam->m_nDirection == -1;
+    const unsigned short centre = attacksNegative ? 0xC000 : 0x4000;
+    const int off = static_cast<int16_t>(static_cast<unsigned short>(centre - newDirection));
+    if (std::abs(off) <= clampAngle)
+        return newDirection;
+    const unsigned short left = static_cast<unsigned short>(centre + clampAngle);
+    const unsigned short right = static_cast<unsigned short>(centre - clampAngle);
+    // Which edge a direction outside the band goes to is decided by the half
+    // of the circle it lies in, split along the line across the ice.
+    if (attacksNegative)
+        return newDirection > centre || newDirection < 0x4000 ? left : right;
+    return newDirection <= 0x4000 || newDirection >= 0xC000 ? right : left;
+}

@@ -23,6 +23,8 @@ extern float gOutOfNetRange;
 extern float gBackwardsSkateDistance;
 extern float gfMaxFatigueBonus;
 extern float gFatigueLevelMax;
+// How far the goalie may face away from straight up the ice in his crease.
+extern unsigned short gGoalieFacingClampAngle;
 
 class tGoalie : public tPlayer {
 public:
@@ -116,19 +118,20 @@ public:
         (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
         return false;
     }
-    void Joy_CreaseMovement() override {}
-    void Joy_Falling() override {}
+    // The pad of a human goalie.
+    void Joy_CreaseMovement() override;
+    void Joy_Falling() override;
     void Joy_Shooting() override {}
-    void Joy_SimpleButtons() override {}
-    void Joy_SkatingNoButtons() override {}
-    void Joy_SkateForward() override {}
-    void Joy_Smother() override {}
+    void Joy_SimpleButtons() override;
+    void Joy_SkatingNoButtons() override;
+    void Joy_SkateForward() override;
+    void Joy_Smother() override;
     void PreThink() override;
     bool ShouldGetKnockedDownByPuck() override { return false; }
     bool ShouldSkateBackwards() override { return false; }
     tPuck* StickPickup() override { return nullptr; }
     void RunSmack() override {}
-    int UserControlledLogic() override { return 0; }
+    int UserControlledLogic() override;
     void UpdateFatigue() override {}
     void WarpToFaceoff() override {}
 
@@ -136,6 +139,15 @@ public:
     void SetGuardCornerSavePosition();
     void SetDefaultSavePosition(bool reset);
     bool ShouldSave();
+    // Falls on the puck to hold it; false when he does not.
+    bool InitiateSmother(bool desireTurbo);
+
+    // Whether his stance lets him skate: not while down in the butterfly, on
+    // his seat or a side, nor while he smothers the puck.
+    bool CanSkate() const;
+    // newDirection kept within clampAngle either side of straight up the ice
+    // for his side; beyond it, the nearer edge of that band.
+    unsigned short ClampDesiredDirection(unsigned short newDirection, unsigned short clampAngle) const;
 
     // 9. The goalie's additions.
     virtual void InitiateCreaseMovement(bool reset) { (void)reset; }
