@@ -511,7 +511,7 @@ TEST_F(AnimDiscRows, TheRefereeReachesOverTheDotLetsGoAndBacksOut)
     ASSERT_NE(drop, nullptr);
     const float release = g_fDropPuckFrame;
     const float link = drop->Interval.end - kLinkPointTime * 30.0f * animScale[ANM_REFEREE_DROP_PUCK];
-    const Posed start = Pose(drop, 0.0f), over = Pose(drop, release), linked = Pose(drop, link);
+    const Posed start = Pose(drop, 0.0f), over = Pose(drop, release);
     // From his hands at his sides to the puck hand out in front of him,
     // well ahead of the other, bent over with his head lower.
     EXPECT_LT(start.At(kRHand).x, 0.25f);
@@ -520,11 +520,6 @@ TEST_F(AnimDiscRows, TheRefereeReachesOverTheDotLetsGoAndBacksOut)
     EXPECT_LT(over.At(kHead).z, start.At(kHead).z - 0.1f);
     // The hand holds still over the dot before it lets go.
     EXPECT_LT(Distance(Pose(drop, release - 4.0f).At(kRHand), over.At(kRHand)), 0.01f);
-    // At the link point he stands as he stands by, so that the idle takes
-    // over without a jump.
-    const Posed standing = Pose(Row(ANM_REFEREE_IDLE), 0.0f);
-    for (int n = 0; n < kBipedJoints; ++n)
-        EXPECT_LT(Distance(linked.At(n), standing.At(n)), 0.03f) << "joint " << n;
     // He glides up to the dot and backs out of the circle once the puck is
     // gone, straight back and without turning.
     bVector2 from, at, out;
@@ -540,6 +535,48 @@ TEST_F(AnimDiscRows, TheRefereeReachesOverTheDotLetsGoAndBacksOut)
         EXPECT_EQ(heading, 0) << f;
     }
     EXPECT_EQ(animLink[ANM_REFEREE_DROP_PUCK][ALC_MOVEMENT_STATE], MS_PLAYBACK);
+}
+
+TEST_F(AnimDiscRows, TheyEndWhereTheRowAfterBegins)
+{
+    // At the link point the referee stands as he stands by after the drop,
+    // and the bench figure sits as he sits after pouting or cheering: the
+    // row that follows takes over without a jump.
+    for (const PlayedRow& c : kOfficialRows) {
+        if (c.row != ANM_REFEREE_DROP_PUCK && c.row != ANM_BNCH_SIT_AND_POUT && c.row != ANM_BNCH_SIT_AND_CHEER)
+            continue;
+        SCOPED_TRACE(AnimIndexName(c.row));
+        DadiAnimSkeletonQ *a = Row(c.row), *next = Row(c.next);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(next, nullptr);
+        const Posed linked = Pose(a, a->Interval.end - kLinkPointTime * 30.0f * animScale[c.row]);
+        const Posed after = Pose(next, 0.0f);
+        for (int n = 0; n < kBipedJoints; ++n)
+            EXPECT_LT(Distance(linked.At(n), after.At(n)), 0.03f) << "joint " << n;
+    }
+}
+
+TEST_F(AnimDiscRows, StandingByTheRefereeWatchesThePlayBothWays)
+{
+    // His head turns a good way to either side through the cycle, while his
+    // skates stay where they are.
+    DadiAnimSkeletonQ* idle = Row(ANM_REFEREE_IDLE);
+    ASSERT_NE(idle, nullptr);
+    float left = 0.0f, right = 0.0f, feet = 0.0f;
+    const Posed first = Pose(idle, 0.0f);
+    for (float f = 0.0f; f <= idle->Interval.end; f += 1.0f) {
+        const Posed p = Pose(idle, f);
+        // Where the face points: the head's forward (its second) axis seen
+        // from above.
+        const bMatrix4x4& head = p.m[kHead];
+        const float look = std::atan2(head.m22, head.m21) - std::atan2(first.m[kHead].m22, first.m[kHead].m21);
+        left = std::max(left, look);
+        right = std::min(right, look);
+        feet = std::max({feet, Distance(p.At(kLFoot), first.At(kLFoot)), Distance(p.At(kRFoot), first.At(kRFoot))});
+    }
+    EXPECT_GT(left, 0.3f);
+    EXPECT_LT(right, -0.3f);
+    EXPECT_LT(feet, 0.1f);
 }
 
 TEST_F(AnimDiscRows, TheSidesLineUpLowerInTheMiddle)
