@@ -1196,4 +1196,40 @@ TEST_F(RefereeDropFrames, ThePuckComesOutOfHisHand)
     EXPECT_NEAR(static_cast<int16_t>(static_cast<uint16_t>(ref.GetOrientationT1() - heading)), 0, 200);
 }
 
+// The sides lined up for the drop: each skater picks his stance by his
+// position and by the way his side faces, and every stance he can pick is
+// one of the disc's own, loaded under its own name.
+class FaceoffStances : public aitest::SceneFixture {};
+
+TEST_F(FaceoffStances, EveryPositionLinesUpInAStanceOnTheDisc)
+{
+    Build(1);
+    Inventory* anims = theInventory.FindInventory("anims");
+    ASSERT_NE(anims, nullptr);
+    std::set<const tAnimInfo*> centres, stances;
+    for (int side = 0; side < 2; ++side) {
+        tPlayer& p = *scene->skaters[side][0];
+        for (tPosition position : {pCentre, pLeftWing, pRightWing, pLeftDef, pRightDef}) {
+            SCOPED_TRACE(testing::Message() << "side " << side << " position " << position);
+            p.m_ePosition = position;
+            p.SetFaceoffIdleAnimation();
+            const tAnimInfo* info = p.pAnimations[0]->pAnimInfo;
+            int row = -1;
+            for (const PlayedRow& c : kOfficialRows)
+                if (gAnimController.pAnimList[c.row] == info)
+                    row = c.row;
+            ASSERT_GE(row, 0) << "a stance the list does not hold";
+            ASSERT_NE(info->pAASQ, nullptr);
+            EXPECT_EQ(info->pAASQ, anims->FindAnimation(AnimRowAnimName(row))) << AnimIndexName(row);
+            stances.insert(info);
+            if (position == pCentre)
+                centres.insert(info);
+        }
+    }
+    // The two centres face each other in stances of their own, the others
+    // share theirs.
+    EXPECT_EQ(centres.size(), 2u);
+    EXPECT_GE(stances.size(), 4u);
+}
+
 } // namespace
