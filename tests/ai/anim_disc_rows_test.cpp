@@ -3,7 +3,9 @@
 // a played-back turn and the two halves of a linked check; and the rows the
 // skating machines and the skater's actions play: every one on the disc,
 // long enough for the frames the actions act at, the puck on the blade at
-// each pickup, and root motion that does what the row says.
+// each pickup, and root motion that does what the row says; and the rows the
+// referee, the coaches, the bench figures and the sides lined up for a
+// faceoff play, with the frames and link points the code relies on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
