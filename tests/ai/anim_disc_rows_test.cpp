@@ -585,16 +585,22 @@ TEST_F(AnimDiscRows, TheSidesLineUpLowerInTheMiddle)
 {
     // The two centres crouch lowest over the dot, the wingers and the
     // point men stand taller; the goalie is set lower than his ready
-    // stance. A fighter holds his fists up by his chin.
+    // stance.
     for (eAnimIndex row : {ANM_FACE_IDLE_01, ANM_FACE_IDLE_02, ANM_FACE_IDLE_03, ANM_FACE_IDLE_04, ANM_FACE_IDLE_05,
-                           ANM_RDY_IDLE_FACEOFF, ANM_RDY_IDLE, ANM_MED_FIGHT_IDLE})
+                           ANM_RDY_IDLE_FACEOFF, ANM_RDY_IDLE})
         ASSERT_NE(Row(row), nullptr);
     auto head = [&](eAnimIndex row) { return Pose(Row(row), 0.0f).At(kHead).z; };
     for (eAnimIndex centre : {ANM_FACE_IDLE_01, ANM_FACE_IDLE_02})
         for (eAnimIndex other : {ANM_FACE_IDLE_03, ANM_FACE_IDLE_04, ANM_FACE_IDLE_05})
             EXPECT_LT(head(centre), head(other) - 0.05f) << AnimIndexName(centre) << " " << AnimIndexName(other);
     EXPECT_LT(head(ANM_RDY_IDLE_FACEOFF), head(ANM_RDY_IDLE) - 0.03f);
+}
+
+TEST_F(AnimDiscRows, AFighterKeepsHisFistsUp)
+{
+    // Squared up, both fists stay up by his chin and out in front of him.
     DadiAnimSkeletonQ* fight = Row(ANM_MED_FIGHT_IDLE);
+    ASSERT_NE(fight, nullptr);
     for (float f = 0.0f; f <= fight->Interval.end; f += 2.0f) {
         const Posed p = Pose(fight, f);
         for (int hand : {kLHand, kRHand}) {
