@@ -3,7 +3,9 @@
 // a played-back turn and the two halves of a linked check; and the rows the
 // skating machines and the skater's actions play: every one on the disc,
 // long enough for the frames the actions act at, the puck on the blade at
-// each pickup, and root motion that does what the row says.
+// each pickup, and root motion that does what the row says; and the rows the
+// referee, the coaches, the bench figures and the sides lined up for a
+// faceoff play, with the frames and link points the code relies on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "Global/src/ai/Referee.h"
 #include "Global/src/ai/person.h"
+#include "Global/src/ai/smachine.h"
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/animation/animlist.h"
@@ -85,7 +89,33 @@ protected:
         skater->Update(p.m);
         return p;
     }
+    // What a motion looks like: its length, and a few joints and the root
+    // track through it.
+    std::vector<float> Look(DadiAnimSkeletonQ* a)
+    {
+        std::vector<float> look = {a->Interval.end};
+        for (float t : {0.2f, 0.5f, 0.8f}) {
+            const Posed p = Pose(a, t * a->Interval.end);
+            for (int n : {4, 7, 12, 17, 26, kPuckJoint}) {
+                const bVector3 at = p.At(n);
+                look.insert(look.end(), {at.x, at.y, at.z});
+            }
+            bVector2 root;
+            a->GetRootTranslation(&root, t * a->Interval.end);
+            look.insert(look.end(), {root.x, root.y});
+        }
+        return look;
+    }
 };
+
+// Two looks tell their motions apart.
+bool LookApart(const std::vector<float>& a, const std::vector<float>& b)
+{
+    float apart = 0.0f;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        apart = std::max(apart, std::fabs(a[i] - b[i]));
+    return apart > 0.01f;
+}
 
 // The rows the skating machines, the stick handling and the skater's small
 // actions play, as their tables name them.
@@ -114,6 +144,38 @@ const eAnimIndex kTableRows[] = {
     ANM_PICKUP_PUCK_1030, ANM_PICKUP_PUCK_0900, ANM_PICKUP_PUCK_0730, ANM_PICKUP_PUCK_0600, ANM_PICKUP_PUCK_0430,
     ANM_PICKUP_PUCK_0300, ANM_PICKUP_PUCK_0130, ANM_FACE_IDLE_01, ANM_FACE_IDLE_02, ANM_FACE_IDLE_03,
     ANM_FACE_IDLE_04, ANM_FACE_IDLE_05, ANM_FACE_DRAW, ANM_FACE_SHOOT, ANM_HIT_OVER_BOARDS_FRONT,
+};
+
+// The rows the people around the players play, as the code names them: the
+// referee by skating state, standing by and dropping the puck; the coaches
+// and anybody after a cinematic that is not a faceoff, standing; the bench
+// figures seated, pouting, cheering and hopping on; the sides lined up for
+// the drop, the skaters by position and the goalie; a fighter squared up
+// after a fight's cinematic.
+struct PlayedRow {
+    eAnimIndex row;
+    eAnimIndex next;   // what the code goes on to when it links; ANM_NONE for a cycle
+    float trigger;     // a frame the code waits for; negative for none
+};
+const PlayedRow kOfficialRows[] = {
+    {ANM_STAND_PF, ANM_NONE, -1},
+    {ANM_SKATE_PF, ANM_NONE, -1},
+    {ANM_STOP_L, ANM_STAND_PF, -1},
+    {ANM_STOP_R, ANM_STAND_PF, -1},
+    {ANM_REFEREE_IDLE, ANM_NONE, -1},
+    {ANM_REFEREE_DROP_PUCK, ANM_REFEREE_IDLE, g_fDropPuckFrame},
+    {ANM_STAND, ANM_NONE, -1},
+    {ANM_BNCH_SIT_ON_BENCH, ANM_NONE, -1},
+    {ANM_BNCH_SIT_AND_POUT, ANM_BNCH_SIT_ON_BENCH, -1},
+    {ANM_BNCH_SIT_AND_CHEER, ANM_BNCH_SIT_ON_BENCH, -1},
+    {ANM_HIT_OVER_BOARDS_FRONT, ANM_BNCH_SIT_ON_BENCH, -1},
+    {ANM_FACE_IDLE_01, ANM_NONE, -1},
+    {ANM_FACE_IDLE_02, ANM_NONE, -1},
+    {ANM_FACE_IDLE_03, ANM_NONE, -1},
+    {ANM_FACE_IDLE_04, ANM_NONE, -1},
+    {ANM_FACE_IDLE_05, ANM_NONE, -1},
+    {ANM_RDY_IDLE_FACEOFF, ANM_NONE, -1},
+    {ANM_MED_FIGHT_IDLE, ANM_NONE, -1},
 };
 
 // The glove pickups name no animation of their own: they play the default.
@@ -257,23 +319,9 @@ TEST_F(AnimDiscRows, EveryTableRowPlaysAnAnimationOfItsOwn)
     }
     std::vector<std::pair<std::string, std::vector<float>>> looks;
     for (const auto& [name, a] : byName) {
-        std::vector<float> look = {a->Interval.end};
-        for (float t : {0.2f, 0.5f, 0.8f}) {
-            const Posed p = Pose(a, t * a->Interval.end);
-            for (int n : {4, 7, 12, 17, 26, kPuckJoint}) {
-                const bVector3 at = p.At(n);
-                look.insert(look.end(), {at.x, at.y, at.z});
-            }
-            bVector2 root;
-            a->GetRootTranslation(&root, t * a->Interval.end);
-            look.insert(look.end(), {root.x, root.y});
-        }
-        for (const auto& [other, seen] : looks) {
-            float apart = 0.0f;
-            for (size_t i = 0; i < look.size(); ++i)
-                apart = std::max(apart, std::fabs(look[i] - seen[i]));
-            EXPECT_GT(apart, 0.01f) << name << " moves as " << other;
-        }
+        const std::vector<float> look = Look(a);
+        for (const auto& [other, seen] : looks)
+            EXPECT_TRUE(LookApart(look, seen)) << name << " moves as " << other;
         looks.emplace_back(name, look);
     }
     // The glove pickups fall back to the default animation, which is there.
@@ -340,6 +388,225 @@ TEST_F(AnimDiscRows, ActionFramesPassBeforeTheLinkPoint)
         if (animLink[row][ALC_PLAY_DESCRIPTOR] != PD_LINK)
             continue;
         EXPECT_GE(Row(row)->Interval.end, 4.0f * animScale[row] + 8.0f) << AnimIndexName(row);
+    }
+}
+
+bool Listed(int row)
+{
+    for (const PlayedRow& r : kOfficialRows)
+        if (r.row == row)
+            return true;
+    return false;
+}
+
+float Distance(const bVector3& a, const bVector3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+TEST_F(AnimDiscRows, TheOfficialsBenchAndFaceoffRowsAreOnTheDisc)
+{
+    // The code's own tables are all in the list: the referee's rows by
+    // skating state and every row the bench hands out.
+    for (int row : g_RefAnimLookup)
+        EXPECT_TRUE(Listed(row)) << AnimIndexName(row);
+    for (eAnimIndex row : benchSitAnims)
+        EXPECT_TRUE(Listed(row)) << AnimIndexName(row);
+    for (eAnimIndex row : benchStandAnims)
+        EXPECT_TRUE(Listed(row)) << AnimIndexName(row);
+
+    // Each plays an animation of its own name, not the fallback; a cycle
+    // cycles, and a row the code waits on to link links, long enough for
+    // its link frames, onto a row that is there too, and passes the frame
+    // the code waits for first.
+    for (const PlayedRow& c : kOfficialRows) {
+        SCOPED_TRACE(AnimIndexName(c.row));
+        const char* name = AnimRowAnimName(c.row);
+        ASSERT_NE(name, nullptr);
+        DadiAnimSkeletonQ* a = anims->FindAnimation(name);
+        ASSERT_NE(a, nullptr) << name << " is not on the disc";
+        EXPECT_EQ(a->NumJoints, static_cast<uint32_t>(kBipedJoints));
+        EXPECT_TRUE(a->KeysCoverInterval());
+        const int64_t play = animLink[c.row][ALC_PLAY_DESCRIPTOR];
+        if (c.next == ANM_NONE) {
+            EXPECT_EQ(play, PD_CYCLE);
+        } else {
+            EXPECT_EQ(play, PD_LINK);
+            EXPECT_NE(anims->FindAnimation(AnimRowAnimName(c.next)), nullptr) << AnimIndexName(c.next);
+            EXPECT_GE(a->Interval.end, kLinkPointTime * 30.0f * animScale[c.row] + 8.0f);
+        }
+        if (c.trigger >= 0.0f)
+            ExpectFrameBeforeLink(a, c.row, c.trigger);
+    }
+}
+
+TEST_F(AnimDiscRows, TheStandingRowsLoopWithoutAJump)
+{
+    // A cycle ends in the pose it starts with: played round and round,
+    // nobody twitches where it starts again.
+    for (const PlayedRow& c : kOfficialRows) {
+        if (c.next != ANM_NONE)
+            continue;
+        SCOPED_TRACE(AnimIndexName(c.row));
+        DadiAnimSkeletonQ* a = Row(c.row);
+        ASSERT_NE(a, nullptr);
+        const Posed first = Pose(a, 0.0f), last = Pose(a, a->Interval.end);
+        for (int n = 0; n < kBipedJoints; ++n)
+            EXPECT_LT(Distance(first.At(n), last.At(n)), 0.02f) << "joint " << n;
+    }
+}
+
+TEST_F(AnimDiscRows, TheyStandOnTheIce)
+{
+    // Standing by, skating, lined up or squared up, nobody lifts a skate
+    // off the ice or pushes a joint through it; seated on the bench or
+    // hopping onto it he may.
+    for (const PlayedRow& c : kOfficialRows) {
+        SCOPED_TRACE(AnimIndexName(c.row));
+        DadiAnimSkeletonQ* a = Row(c.row);
+        ASSERT_NE(a, nullptr);
+        const bool seated = c.next == ANM_BNCH_SIT_ON_BENCH || c.row == ANM_BNCH_SIT_ON_BENCH;
+        // A skater's stride lifts one skate at a time.
+        const bool striding = c.row == ANM_SKATE_PF;
+        for (float f = 0.0f; f <= a->Interval.end; f += 1.0f) {
+            const Posed p = Pose(a, f);
+            // The puck joint goes with a stick on the ice, which most of
+            // them do not carry.
+            float lowest = 1.0f;
+            for (int n = 0; n < kPuckJoint; ++n)
+                lowest = std::min(lowest, p.At(n).z);
+            EXPECT_GT(lowest, -0.05f) << f;
+            if (seated)
+                continue;
+            const float l = p.At(kLFoot).z, r = p.At(kRFoot).z;
+            EXPECT_LT(striding ? std::min(l, r) : std::max(l, r), 0.12f) << f;
+        }
+    }
+}
+
+TEST_F(AnimDiscRows, EveryoneAroundTheFaceoffMovesInHisOwnWay)
+{
+    // The referee standing by is not the front end's idle, the goalie set
+    // for the draw is not his ready stance, and no two rows of the list
+    // share one motion.
+    std::vector<eAnimIndex> rows = {ANM_FE_IDLE1, ANM_RDY_IDLE};
+    for (const PlayedRow& c : kOfficialRows)
+        rows.push_back(c.row);
+    std::vector<std::pair<eAnimIndex, std::vector<float>>> looks;
+    for (eAnimIndex row : rows) {
+        DadiAnimSkeletonQ* a = Row(row);
+        ASSERT_NE(a, nullptr);
+        const std::vector<float> look = Look(a);
+        for (const auto& [other, seen] : looks)
+            EXPECT_TRUE(LookApart(look, seen)) << AnimIndexName(row) << " moves as " << AnimIndexName(other);
+        looks.emplace_back(row, look);
+    }
+}
+
+constexpr int kLHand = 17;
+constexpr int kRHand = 26;
+constexpr int kHead = 12;
+
+TEST_F(AnimDiscRows, TheRefereeReachesOverTheDotLetsGoAndBacksOut)
+{
+    DadiAnimSkeletonQ* drop = Row(ANM_REFEREE_DROP_PUCK);
+    ASSERT_NE(drop, nullptr);
+    const float release = g_fDropPuckFrame;
+    const float link = drop->Interval.end - kLinkPointTime * 30.0f * animScale[ANM_REFEREE_DROP_PUCK];
+    const Posed start = Pose(drop, 0.0f), over = Pose(drop, release);
+    // From his hands at his sides to the puck hand out in front of him,
+    // well ahead of the other, bent over with his head lower.
+    EXPECT_LT(start.At(kRHand).x, 0.25f);
+    EXPECT_GT(over.At(kRHand).x, 0.4f);
+    EXPECT_GT(over.At(kRHand).x, over.At(kLHand).x + 0.2f);
+    EXPECT_LT(over.At(kHead).z, start.At(kHead).z - 0.1f);
+    // The hand holds still over the dot before it lets go.
+    EXPECT_LT(Distance(Pose(drop, release - 4.0f).At(kRHand), over.At(kRHand)), 0.01f);
+    // He glides up to the dot and backs out of the circle once the puck is
+    // gone, straight back and without turning.
+    bVector2 from, at, out;
+    drop->GetRootTranslation(&from, 0.0f);
+    drop->GetRootTranslation(&at, release);
+    drop->GetRootTranslation(&out, link);
+    EXPECT_GT(at.x, from.x + 0.1f);
+    EXPECT_LT(out.x, at.x - 0.8f);
+    EXPECT_NEAR(out.y, from.y, 0.01f);
+    for (float f = 0.0f; f <= drop->Interval.end; f += 1.0f) {
+        unsigned short heading;
+        drop->GetRootRotation(&heading, f);
+        EXPECT_EQ(heading, 0) << f;
+    }
+    EXPECT_EQ(animLink[ANM_REFEREE_DROP_PUCK][ALC_MOVEMENT_STATE], MS_PLAYBACK);
+}
+
+TEST_F(AnimDiscRows, TheyEndWhereTheRowAfterBegins)
+{
+    // At the link point the referee stands as he stands by after the drop,
+    // and the bench figure sits as he sits after pouting or cheering: the
+    // row that follows takes over without a jump.
+    for (const PlayedRow& c : kOfficialRows) {
+        if (c.row != ANM_REFEREE_DROP_PUCK && c.row != ANM_BNCH_SIT_AND_POUT && c.row != ANM_BNCH_SIT_AND_CHEER)
+            continue;
+        SCOPED_TRACE(AnimIndexName(c.row));
+        DadiAnimSkeletonQ *a = Row(c.row), *next = Row(c.next);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(next, nullptr);
+        const Posed linked = Pose(a, a->Interval.end - kLinkPointTime * 30.0f * animScale[c.row]);
+        const Posed after = Pose(next, 0.0f);
+        for (int n = 0; n < kBipedJoints; ++n)
+            EXPECT_LT(Distance(linked.At(n), after.At(n)), 0.03f) << "joint " << n;
+    }
+}
+
+TEST_F(AnimDiscRows, StandingByTheRefereeWatchesThePlayBothWays)
+{
+    // His head turns a good way to either side through the cycle, while his
+    // skates stay where they are.
+    DadiAnimSkeletonQ* idle = Row(ANM_REFEREE_IDLE);
+    ASSERT_NE(idle, nullptr);
+    float left = 0.0f, right = 0.0f, feet = 0.0f;
+    const Posed first = Pose(idle, 0.0f);
+    for (float f = 0.0f; f <= idle->Interval.end; f += 1.0f) {
+        const Posed p = Pose(idle, f);
+        // Where the face points: the head's forward (its second) axis seen
+        // from above.
+        const bMatrix4x4& head = p.m[kHead];
+        const float look = std::atan2(head.m22, head.m21) - std::atan2(first.m[kHead].m22, first.m[kHead].m21);
+        left = std::max(left, look);
+        right = std::min(right, look);
+        feet = std::max({feet, Distance(p.At(kLFoot), first.At(kLFoot)), Distance(p.At(kRFoot), first.At(kRFoot))});
+    }
+    EXPECT_GT(left, 0.3f);
+    EXPECT_LT(right, -0.3f);
+    EXPECT_LT(feet, 0.1f);
+}
+
+TEST_F(AnimDiscRows, TheSidesLineUpLowerInTheMiddle)
+{
+    // The two centres crouch lowest over the dot, the wingers and the
+    // point men stand taller; the goalie is set lower than his ready
+    // stance.
+    for (eAnimIndex row : {ANM_FACE_IDLE_01, ANM_FACE_IDLE_02, ANM_FACE_IDLE_03, ANM_FACE_IDLE_04, ANM_FACE_IDLE_05,
+                           ANM_RDY_IDLE_FACEOFF, ANM_RDY_IDLE})
+        ASSERT_NE(Row(row), nullptr);
+    auto head = [&](eAnimIndex row) { return Pose(Row(row), 0.0f).At(kHead).z; };
+    for (eAnimIndex centre : {ANM_FACE_IDLE_01, ANM_FACE_IDLE_02})
+        for (eAnimIndex other : {ANM_FACE_IDLE_03, ANM_FACE_IDLE_04, ANM_FACE_IDLE_05})
+            EXPECT_LT(head(centre), head(other) - 0.05f) << AnimIndexName(centre) << " " << AnimIndexName(other);
+    EXPECT_LT(head(ANM_RDY_IDLE_FACEOFF), head(ANM_RDY_IDLE) - 0.03f);
+}
+
+TEST_F(AnimDiscRows, AFighterKeepsHisFistsUp)
+{
+    // Squared up, both fists stay up by his chin and out in front of him.
+    DadiAnimSkeletonQ* fight = Row(ANM_MED_FIGHT_IDLE);
+    ASSERT_NE(fight, nullptr);
+    for (float f = 0.0f; f <= fight->Interval.end; f += 2.0f) {
+        const Posed p = Pose(fight, f);
+        for (int hand : {kLHand, kRHand}) {
+            EXPECT_GT(p.At(hand).z, p.At(kHead).z - 0.35f) << f;
+            EXPECT_GT(p.At(hand).x, p.At(0).x + 0.1f) << f;
+        }
     }
 }
 
@@ -869,6 +1136,108 @@ TEST_F(StopFrames, AStopSlowsHimAndTurnsHimSideOn)
         p.m_eCurrentAction = A_NONE;
     }
     p.bHandedness = 0;
+}
+
+// The drop through the match's frames: the puck comes into play at the
+// referee's hand, and he is out of the way when he stands by again.
+class RefereeDropFrames : public aitest::SceneFixture {
+protected:
+    void TearDown() override
+    {
+        if (own != nullptr) {
+            pReferee = nullptr;
+            delete own;
+        }
+        SceneFixture::TearDown();
+    }
+    tReferee* own = nullptr;
+};
+
+TEST_F(RefereeDropFrames, ThePuckComesOutOfHisHand)
+{
+    Build(1);
+    // The match may make its own referee; the test uses whichever there is.
+    if (pReferee == nullptr)
+        pReferee = own = new tReferee;
+    tReferee& ref = *static_cast<tReferee*>(pReferee);
+    ref.bVisible = 1;
+    // A metre short of the centre dot, facing it.
+    const unsigned short heading = 0x4000;
+    ref.Teleport(bVector3(0.0f, -1.0f, 0.0f));
+    ref.SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
+    ref.SetOrientationT0(heading);
+    ref.SetOrientationT1(heading);
+    ref.m_aDesiredBodyDirection = ref.m_aDesiredDirection = heading;
+    ref.m_eCurrentAction = A_NONE;
+    ref.NewAnimState(ANM_REFEREE_IDLE, true, false);
+    scene->puck->bVisible = 0;
+    tGame::ePlaySubState = PSS_DROP_PUCK;
+    ref.m_eCurrentDesire = D_FACEOFF;
+    ref.m_pDesireClock->Reset(0.0f, 0.1f, 1.0f);
+    ref.m_pDesireClock->Start();
+
+    int frame = 0;
+    for (; frame < 300 && tGame::ePlaySubState == PSS_DROP_PUCK; ++frame)
+        scene->Frame();
+    ASSERT_EQ(tGame::ePlaySubState, PSS_DOING_FACEOFF);
+    tGame::ePlaySubState = PSS_GAME_PLAY;  // the faceoff itself is not his
+    ref.Animate();
+    const bVector3 hand = ref.GetJointCentre(eBJI_R_Hand);
+    const bVector4& puck = scene->puck->Current().v4Position;
+    const bVector4 dropped = ref.Current().a.v4Position;
+    // The puck comes in at the height of his hand, which is out in front of
+    // him, and the dot lies ahead of him as well.
+    EXPECT_NEAR(hand.z, puck.z, 0.15f);
+    EXPECT_GT(hand.y - dropped.y, 0.4f);
+    EXPECT_LT(std::fabs(hand.x - dropped.x), 0.3f);
+    EXPECT_GT(puck.y, dropped.y);
+
+    // The drop plays out: he stands by, backed away from the dot along
+    // the way he faces, not turned.
+    for (int i = 0; i < 180 && ref.m_eCurrentAction != A_NONE; ++i)
+        scene->Frame();
+    EXPECT_EQ(ref.m_eCurrentAction, A_NONE);
+    EXPECT_EQ(ref.pAnimations[0]->pAnimInfo, gAnimController.pAnimList[ANM_REFEREE_IDLE]);
+    const bVector4& after = ref.Current().a.v4Position;
+    EXPECT_LT(after.y, dropped.y - 0.6f);
+    EXPECT_NEAR(after.x, dropped.x, 0.05f);
+    EXPECT_NEAR(static_cast<int16_t>(static_cast<uint16_t>(ref.GetOrientationT1() - heading)), 0, 200);
+}
+
+// The sides lined up for the drop: each skater picks his stance by his
+// position and by the way his side faces, and every stance he can pick is
+// one of the disc's own, loaded under its own name.
+class FaceoffStances : public aitest::SceneFixture {};
+
+TEST_F(FaceoffStances, EveryPositionLinesUpInAStanceOnTheDisc)
+{
+    Build(1);
+    Inventory* anims = theInventory.FindInventory("anims");
+    ASSERT_NE(anims, nullptr);
+    std::set<const tAnimInfo*> centres, stances;
+    for (int side = 0; side < 2; ++side) {
+        tPlayer& p = *scene->skaters[side][0];
+        for (tPosition position : {pCentre, pLeftWing, pRightWing, pLeftDef, pRightDef}) {
+            SCOPED_TRACE(testing::Message() << "side " << side << " position " << position);
+            p.m_ePosition = position;
+            p.SetFaceoffIdleAnimation();
+            const tAnimInfo* info = p.pAnimations[0]->pAnimInfo;
+            int row = -1;
+            for (const PlayedRow& c : kOfficialRows)
+                if (gAnimController.pAnimList[c.row] == info)
+                    row = c.row;
+            ASSERT_GE(row, 0) << "a stance the list does not hold";
+            ASSERT_NE(info->pAASQ, nullptr);
+            EXPECT_EQ(info->pAASQ, anims->FindAnimation(AnimRowAnimName(row))) << AnimIndexName(row);
+            stances.insert(info);
+            if (position == pCentre)
+                centres.insert(info);
+        }
+    }
+    // The two centres face each other in stances of their own, the others
+    // share theirs.
+    EXPECT_EQ(centres.size(), 2u);
+    EXPECT_GE(stances.size(), 4u);
 }
 
 } // namespace

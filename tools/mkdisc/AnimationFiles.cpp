@@ -287,18 +287,6 @@ void Stride(Pose& p, double phase, double amount, double direction)
     p.rootOffset[2] += 0.02 * std::cos(4 * kPi * phase) * amount;
 }
 
-Mat3 BentLocalFrame(int joint, const Vec3& bend)
-{
-    const Mat3 d = Mul(Mul(AxisRotation(2, bend[2]), AxisRotation(1, bend[1])), AxisRotation(0, bend[0]));
-    return Mul(d, RestLocalFrame(joint));
-}
-
-} // namespace biped
-
-namespace {
-
-using namespace biped;
-
 void GoalieBase(Pose& p, double crouch)
 {
     p.bend[Spine] = {0, 0, -0.3 * crouch};
@@ -310,6 +298,18 @@ void GoalieBase(Pose& p, double crouch)
     Sides(p, LForearm, {0, 0, 0.9}, {0, 0, 0.5});
     p.rootOffset = {0, 0, -0.25 * crouch};
 }
+
+Mat3 BentLocalFrame(int joint, const Vec3& bend)
+{
+    const Mat3 d = Mul(Mul(AxisRotation(2, bend[2]), AxisRotation(1, bend[1])), AxisRotation(0, bend[0]));
+    return Mul(d, RestLocalFrame(joint));
+}
+
+} // namespace biped
+
+namespace {
+
+using namespace biped;
 
 // The goalie carries his stick in his hand as it lies; a skater's blade
 // rests on the ice, the puck joint with it, in every animation, so that
@@ -323,6 +323,10 @@ bool SkaterStick(AnimKind kind)
     case AnimKind::GoalieSaveLow:
     case AnimKind::GoalieButterfly:
     case AnimKind::Cinematic:
+    case AnimKind::RefereeIdle:
+    case AnimKind::RefereeDrop:
+    case AnimKind::GoalieFaceoffIdle:
+    case AnimKind::FightIdle:
         return false;
     default:
         return true;
@@ -332,7 +336,7 @@ bool SkaterStick(AnimKind kind)
 Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
 {
     Pose p;
-    if (SkaterActionPose(g, t, &p))
+    if (SkaterActionPose(g, t, &p) || OfficialPose(g, t, &p))
         return p;
     switch (g.kind) {
     case AnimKind::Stand:
@@ -520,7 +524,7 @@ RootMotion RootAt(const GeneratedAnimation& g, double t)
 {
     const double seconds = t * (g.frames - 1) / kAnimFramesPerSecond;
     RootMotion m;
-    if (SkaterActionRoot(g, t, &m))
+    if (SkaterActionRoot(g, t, &m) || OfficialRoot(g, t, &m))
         return m;
     switch (g.kind) {
     case AnimKind::Skate:
@@ -769,9 +773,10 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
     constexpr unsigned P = kStylePuck, PF = kStylePitchfork, T = kStyleTurbo, C = kStyleCasual;
     static const std::vector<GeneratedAnimation> list = {
         {ANM_FE_IDLE1, AnimKind::Idle, 61, 0},
-        {ANM_REFEREE_IDLE, AnimKind::Idle, 61, 0},
-        // The referee's drop: the puck leaves his hand at frame 28.
-        {ANM_REFEREE_DROP_PUCK, AnimKind::Idle, 41, 0},
+        // The referee: standing by, and the drop, the puck leaving his hand
+        // at frame 28; he skates and stops on the pitchfork rows.
+        {ANM_REFEREE_IDLE, AnimKind::RefereeIdle, 61, 0},
+        {ANM_REFEREE_DROP_PUCK, AnimKind::RefereeDrop, 55, 0, 0, 0, 28},
         // Standing and skating ahead, with their puck, pitchfork, turbo and
         // casual variants; the boards and the blue line.
         {ANM_STAND, AnimKind::Stand, 61, 0},
@@ -872,6 +877,9 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         {ANM_FACE_IDLE_05, AnimKind::FaceoffIdle, 45, 0, 0, 0, 0, 0, 5},
         {ANM_FACE_DRAW, AnimKind::FaceoffDraw, 31, 0, 0, 0, 3},
         {ANM_FACE_SHOOT, AnimKind::FaceoffShoot, 31, 0, 0, 0, 7},
+        {ANM_RDY_IDLE_FACEOFF, AnimKind::GoalieFaceoffIdle, 49, 0},
+        // Squared up after a fight's cinematic.
+        {ANM_MED_FIGHT_IDLE, AnimKind::FightIdle, 41, 0},
         // The bench, and the way onto it.
         {ANM_BNCH_SIT_ON_BENCH, AnimKind::BenchSit, 61, 0},
         {ANM_BNCH_SIT_AND_POUT, AnimKind::BenchPout, 61, 0},
@@ -967,7 +975,16 @@ AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& 
     case AnimKind::GoalieSaveHigh:
     case AnimKind::GoalieSaveLow:
     case AnimKind::GoalieButterfly:
+    case AnimKind::GoalieFaceoffIdle:
     case AnimKind::Cinematic:
+        break;
+    case AnimKind::RefereeIdle:
+    case AnimKind::RefereeDrop:
+    case AnimKind::FightIdle:
+        // Empty hands: the referee has no stick, a fighter has let his go.
+        a.handy = true;
+        a.handyLeft = {{0.0f, 0}};
+        a.handyRight = {{0.0f, 0}};
         break;
     case AnimKind::Fall:
         // The stick leaves the top hand as the skater goes down.

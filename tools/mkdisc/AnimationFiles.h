@@ -88,6 +88,10 @@ enum class AnimKind {
     FaceoffDraw,
     FaceoffShoot,
     HopOverBoards,      // into the boards, up and over them
+    RefereeIdle,        // standing tall, watching the play
+    RefereeDrop,        // over the dot, the puck let go at the key frame, and back out
+    GoalieFaceoffIdle,  // set low for the draw
+    FightIdle,          // fists up, bobbing
 };
 
 // How a skating animation carries the stick.

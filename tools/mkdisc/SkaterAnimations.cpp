@@ -13,9 +13,6 @@ namespace {
 // Where the blade rests while a skater carries or just holds the stick:
 // ahead of him, a little to the stick side.
 constexpr double kCarry = -0.25;
-// The frames before the end in which a linked animation hands over to the
-// next one; an action's frames all fall before them.
-constexpr int kLinkFrames = 4;
 // The highest the stick's grip counts as when working out where the blade
 // meets the ice.
 constexpr double kHighestGrip = 1.2;

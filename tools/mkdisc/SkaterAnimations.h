@@ -27,6 +27,9 @@ enum Joint {
 constexpr Vec3 kBladeInProp = {0.23, -1.675, 0.0};
 // Where the puck's centre sits when it lies on the ice.
 constexpr double kPuckOnIce = 0.02;
+// The frames before the end in which a linked animation hands over to the
+// next one; an action's frames all fall before them.
+constexpr int kLinkFrames = 4;
 
 // A pose is a rotation for each joint in its own frame (x twist along the
 // bone, y and z bends; z bends forward and back about the lateral axis),
@@ -61,6 +64,8 @@ double Smooth(double x);
 double Bump(double x, double a, double b);
 void Sides(Pose& p, int left, const Vec3& l, const Vec3& r);
 void SkaterBase(Pose& p, double crouch);
+// The goalie's stance: legs wide, glove open, blocker and stick in front.
+void GoalieBase(Pose& p, double crouch);
 void Stride(Pose& p, double phase, double amount, double direction);
 // A stop, u from 0 to 1: the weight drops and the skates turn across to the
 // side (+1 left), the slide, and the recovery.
@@ -94,5 +99,10 @@ void ApplyStyle(const GeneratedAnimation& g, double t, Pose* p);
 // not theirs.
 bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* p);
 bool SkaterActionRoot(const GeneratedAnimation& g, double t, RootMotion* m);
+
+// The referee's, the goalie's faceoff and the fighter's kinds: false for
+// kinds that are not theirs. None of them carries a stick on the ice.
+bool OfficialPose(const GeneratedAnimation& g, double t, Pose* p);
+bool OfficialRoot(const GeneratedAnimation& g, double t, RootMotion* m);
 
 } // namespace biped
