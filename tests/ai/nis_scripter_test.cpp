@@ -246,8 +246,9 @@ TEST_F(NisMatch, OnlyAFaceoffCinematicMovesTheMatchWhenItPlays)
             const tPlayer* p = side->m_aNowPlaying[i];
             EXPECT_TRUE(p->bVisible) << i;
             EXPECT_EQ(p->m_eCurrentAction, A_NONE) << i;
-            if (p->ObjectType != GOALIE)
+            if (p->ObjectType != GOALIE) {
                 EXPECT_EQ(p->m_ePosition, live[i]) << i;
+            }
         }
     }
 }
@@ -533,6 +534,11 @@ TEST_F(NisMatch, AWhistleDuringAScriptStartsNothingUntilItsEnd)
 // Scripts of a few instructions run from a whistle-free stoppage.
 class NisWaits : public NisMatch {
 protected:
+    void SetUp() override
+    {
+        NisMatch::SetUp();
+        live = false;
+    }
     // From live play (reached once) into a stoppage that runs the code.
     void Run(const Instruction* code, int limit = 20 * 60)
     {
@@ -567,8 +573,8 @@ TEST_F(NisWaits, AWaitHoldsForItsHundredthsOfASecond)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hundredths);
         const Instruction code[] = {{OP_WAIT, c.hundredths, 0}, {OP_END, 0, 0}};
-        NisMatch::TearDown();
-        NisMatch::SetUp();
+        TearDown();
+        SetUp();
         Run(code);
         // The frame that reads the wait, then the wait itself; the clock
         // sums frame times, so it may need one frame more to reach its end.

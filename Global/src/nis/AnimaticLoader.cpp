@@ -8,6 +8,8 @@
 #include "Global/src/ai/person.h"
 #include "Global/src/animation/Animator.h"
 #include "Global/src/animation/animlist.h"
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
 #include "Global/src/nis/NisScripter.h"
 
 bool AnimaticLoader::m_bInitialized = false;
@@ -50,6 +52,8 @@ void StartFaceoffCinematic(eAnimaticType kind)
         if (pAway != nullptr)
             pAway->PrepareForFaceoff();
     }
+    if (pCameraManager != nullptr)
+        pCameraManager->SelectController(eCT_MAX_RANDOM, 0, -1);
     if (pPuck != nullptr) {
         if (pPuck->pOwner != nullptr)
             pPuck->ClearOwner(RT_NONE);
@@ -86,6 +90,8 @@ void CleanupFaceoffCinematic(eAnimaticType kind)
         coach->bVisible = 0;
     }
     bAnimationMirroring = 1;
+    if (pCameraManager != nullptr)
+        pCameraManager->SelectController(eCT_EMERGENCY, 0, -1);
 }
 
 }  // namespace

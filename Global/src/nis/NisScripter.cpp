@@ -5,6 +5,8 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
@@ -75,6 +77,12 @@ bool AnnouncerHasSomethingToSay()
 bool AnnouncerIsPlaying()
 {
     return false;
+}
+
+void SelectCamera(eCameraControllerType type, int a)
+{
+    if (pCameraManager != nullptr)
+        pCameraManager->SelectController(type, a, -1);
 }
 
 }  // namespace
@@ -435,10 +443,14 @@ void tNisScripter::ReplayHighlights(const Instruction& in, bool loop)
 {
     if (loop) {
         pc = &in + in.param;
+        SelectCamera(eCT_EMERGENCY, 0);
         bIsInReplayHighlightLoop = 1;
         return;
     }
-    bIsInReplayHighlightLoop = 0;
+    if (bIsInReplayHighlightLoop) {
+        SelectCamera(eCT_EMERGENCY, 0);
+        bIsInReplayHighlightLoop = 0;
+    }
 }
 
 void tNisScripter::Execute(const Instruction& in)
@@ -528,6 +540,9 @@ void tNisScripter::Execute(const Instruction& in)
         Post(ET_AUTO_REPLAY_DISABLE_BE_CAMERAMAN);
         break;
     case OP_PLAY_CAMERA:
+        SelectCamera(static_cast<eCameraControllerType>(in.param), 6);
+        Raise(WAIT_CAMERA);
+        break;
     case OP_PLAY_INTRO_CAMERA:
         Raise(WAIT_CAMERA);
         break;
