@@ -303,6 +303,38 @@ TEST_F(NisMatch, AGoalRunsTheGoalScriptBackToACentreFaceoff)
     EXPECT_NEAR(puckDroppedAt.y, 0.0f, 0.5f);
 }
 
+TEST_F(NisMatch, APuckShotIntoTheNetIsOneGoalACentreFaceoffAndTheFinal)
+{
+    ReachLivePlay();
+    Run(60);
+    ASSERT_EQ(tGame::ePlaySubState, PSS_GAME_PLAY);
+    // Home attacks the +y end in the first period.
+    ASSERT_EQ(pHome->m_nDirection, 1);
+    pPuck->ClearOwner(RT_NONE);
+    pPuck->Teleport(bVector3(0.0f, 17.0f, 0.0127f));
+    pPuck->m_eReleaseType = RT_WRISTSHOT;
+    pPuck->m_pReleaseTeam = pHome;
+    pPuck->Shoot(bVector3(0.0f, 20.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    heard.clear();
+    ASSERT_TRUE(RunUntilScript(goalScript, 2 * 60));
+    ReachLivePlay();
+    EXPECT_EQ(Heard(ET_GOAL), 1);
+    EXPECT_EQ(Heard(ET_WHISTLE_BLOWN), 1);
+    EXPECT_EQ(data().score[0], 1);
+    EXPECT_EQ(data().score[1], 0);
+    EXPECT_EQ(game().m_eFaceoffZone, FACEOFF_ZONE_1);
+    EXPECT_NEAR(puckDroppedAt.y, 0.0f, 0.5f);
+
+    // The third period runs out on the lead: the end-game script ends it.
+    data().period = 3;
+    ClockAt(0.5f);
+    ASSERT_TRUE(RunUntil([] { return tGame::eGeneralPlayState == GPS_POST_GAME; }, 60 * 60));
+    EXPECT_EQ(scripter->script, endGameScript);
+    EXPECT_EQ(Heard(ET_GAMEOVER), 1);
+    EXPECT_EQ(data().score[0], 1);
+    EXPECT_EQ(data().score[1], 0);
+}
+
 TEST_F(NisMatch, TheGoalReplayLoopsWhileAUserHoldsTheCamera)
 {
     ReachLivePlay();
