@@ -1,6 +1,7 @@
 // The cinematic scripter: which script each stoppage starts, how its waits
-// hold and pass, and a match that the scripts carry from set-up through
-// faceoffs, goals, period ends and the intermission to the end of the game.
+// hold and pass and who may skip them, and a match that the scripts carry
+// from set-up through faceoffs, goals, period ends and the intermission to
+// the end of the game; the sides around a cinematic and a fight's start.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -16,13 +17,13 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
+#include "Global/src/effects/EffectDirector.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
-#include "Global/src/effects/EffectDirector.h"
 #include "tests/ai/SceneFixture.h"
 #include "tests/gRender/BipedPoseFixture.h"
 
