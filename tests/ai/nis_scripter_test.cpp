@@ -695,6 +695,23 @@ TEST_F(NisWaits, AWaitIsGivenUpAfterNinetySeconds)
     EXPECT_NEAR(doneFrame, 90 * 60, 1) << doneFrame;
 }
 
+TEST_F(NisWaits, TheIntroCameraIsChosenWithTheMatchsOwnDraw)
+{
+    const Instruction code[] = {{OP_PLAY_INTRO_CAMERA, 0, 0}, {OP_END, 0, 0}};
+    ReachLivePlay();
+    tGame::ePlaySubState = PSS_NIS;
+    scripter->pc = scripter->script = code;
+    scripter->state = SS_PARSING;
+    const unsigned before = g_unGameRandomSeed;
+    scripter->ParseScript();
+    ASSERT_EQ(scripter->state, SS_DONE);
+    const unsigned after = g_unGameRandomSeed;
+    g_unGameRandomSeed = before;
+    GameRandomDebug(gNumIntroCameras, __FILE__, __LINE__);
+    EXPECT_EQ(after, g_unGameRandomSeed) << "one draw of the match's stream";
+    EXPECT_NE(after, before);
+}
+
 TEST_F(NisWaits, ScriptsRunOnlyInTheCinematicSubStates)
 {
     const Instruction code[] = {{OP_END, 0, 0}};

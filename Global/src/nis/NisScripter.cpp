@@ -16,10 +16,13 @@
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bStrings.h"
 
 tNisScripter* pScripter = nullptr;
 bool bypassWasPressed = false;
 bool gbDebugHighlights = false;
+const char* const gIntroCameras[] = {"introcam01"};
+const int gNumIntroCameras = 1;
 
 namespace {
 
@@ -543,9 +546,13 @@ void tNisScripter::Execute(const Instruction& in)
         SelectCamera(static_cast<eCameraControllerType>(in.param), 6);
         Raise(WAIT_CAMERA);
         break;
-    case OP_PLAY_INTRO_CAMERA:
+    case OP_PLAY_INTRO_CAMERA: {
+        // The match's stream: both consoles of an online match film alike.
+        const int pick = GameRandomDebug(gNumIntroCameras, __FILE__, __LINE__);
+        SelectCamera(eCT_MAX, static_cast<int>(bStringHash(gIntroCameras[pick])));
         Raise(WAIT_CAMERA);
         break;
+    }
     case OP_DROP_BARS:
         Post(ET_LETTERBOX_START);
         break;

@@ -206,6 +206,9 @@ extern tNisScripter* pScripter;
 extern bool bypassWasPressed;
 // Keeps the replay loops of the scripts going as if a user held the camera.
 extern bool gbDebugHighlights;
+// The animated cameras an intro may be filmed with, by name.
+extern const char* const gIntroCameras[];
+extern const int gNumIntroCameras;
 
 // The built-in scripts, each ending with OP_END.
 extern const Instruction introScript[];
