@@ -19,6 +19,7 @@
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/pad/GlobalPad.h"
@@ -710,6 +711,30 @@ TEST_F(NisWaits, TheIntroCameraIsChosenWithTheMatchsOwnDraw)
     GameRandomDebug(gNumIntroCameras, __FILE__, __LINE__);
     EXPECT_EQ(after, g_unGameRandomSeed) << "one draw of the match's stream";
     EXPECT_NE(after, before);
+}
+
+TEST_F(NisWaits, ATransitionCutsToTheNextSceneOverItsLength)
+{
+    const struct {
+        int kind;
+        float length;  // 0: none starts
+    } cases[] = {{0, 0.5f}, {1, 0.25f}, {3, 0.5f}, {7, 0.0f}};
+    ReachLivePlay();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Transit.StartTransition(TS_None, 0.0f);
+        const Instruction code[] = {{OP_PLAY_TRANSITION, c.kind, 0}, {OP_END, 0, 0}};
+        tGame::ePlaySubState = PSS_NIS;
+        scripter->pc = scripter->script = code;
+        scripter->state = SS_PARSING;
+        scripter->ParseScript();
+        EXPECT_EQ(Transit.m_bInTransition, c.length > 0.0f);
+        if (c.length > 0.0f) {
+            EXPECT_EQ(Transit.m_tStyle, TS_Fade);
+            EXPECT_FLOAT_EQ(Transit.m_fLength, c.length);
+        }
+    }
+    Transit.StartTransition(TS_None, 0.0f);
 }
 
 TEST_F(NisWaits, ScriptsRunOnlyInTheCinematicSubStates)

@@ -11,6 +11,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/pad/GlobalPad.h"
@@ -541,6 +542,9 @@ void tNisScripter::Execute(const Instruction& in)
         break;
     case OP_DISABLE_BE_CAMERAMAN:
         Post(ET_AUTO_REPLAY_DISABLE_BE_CAMERAMAN);
+        break;
+    case OP_PLAY_TRANSITION:
+        StartGlobalTransition(in.param);
         break;
     case OP_PLAY_CAMERA:
         SelectCamera(static_cast<eCameraControllerType>(in.param), 6);
