@@ -967,6 +967,38 @@ TEST(NisScripts, TheBuiltInScriptsAreLaidOutAsListed)
     }
 }
 
+// Where each replay loop starts again.
+TEST(NisScripts, TheReplayLoopsGoBackToTheirStart)
+{
+    auto landing = [](const Instruction* code, eOPCODE jump, int nth) {
+        for (const Instruction* in = code; in->op != OP_END; ++in)
+            if (in->op == jump && nth-- == 0)
+                return (in + in->param)->op;
+        return NUM_OPCODES;
+    };
+    const struct {
+        const char* what;
+        const Instruction* code;
+        eOPCODE jump;
+        eOPCODE start;
+    } cases[] = {
+        {"goal", goalScript, OP_REPLAY_HIGHLIGHTS, OP_ENABLE_BE_CAMERAMAN},
+        {"stoppage", genericFaceoffScript, OP_REPLAY_HIGHLIGHTS, OP_QUEUE_HIGHLIGHTS},
+        {"penalty", penaltyScript, OP_REPLAY_HIGHLIGHTS, OP_BEGIN_BYPASS},
+        // The goal of the game and then the highlights, from one start.
+        {"game's end, goal of the game", endGameScript, OP_REPLAY_GOALOFGAME, OP_QUEUE_HIGHLIGHTS},
+        {"game's end, highlights", endGameScript, OP_REPLAY_HIGHLIGHTS, OP_QUEUE_HIGHLIGHTS},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(landing(c.code, c.jump, 0), c.start) << c.what;
+    // The penalty script replays penalties only.
+    for (const Instruction* in = penaltyScript; in->op != OP_END; ++in) {
+        if (in->op == OP_QUEUE_HIGHLIGHTS) {
+            EXPECT_EQ(in->param, 16);
+        }
+    }
+}
+
 TEST(NisScripts, TheScriptsThatEndAStoppageHandTheMatchOnOnce)
 {
     // What each script leaves the match to: a faceoff, the intermission, the
