@@ -19,6 +19,7 @@
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/gRender/BenchSystem.h"
 #include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/NisScripter.h"
@@ -1144,13 +1145,18 @@ TEST_F(SideCinematics, OtherCinematicsTakeThePadsAwayAndEndStanding)
     tPlayer* skater = home->m_aNowPlaying[1];
     skater->SetScaleOff();
     spare->Show();
+    bBenchVisible[0] = bBenchVisible[1] = 1;
     home->NISStart(ANIMATIC_GOAL, true);
     EXPECT_FALSE(tEffectDirector::ShowIndicators);
+    // The bench scenery of the side goes with its spares; the other side's stays.
+    EXPECT_EQ(bBenchVisible[0], 0);
+    EXPECT_EQ(bBenchVisible[1], 1);
     EXPECT_FALSE(spare->bVisible);
     EXPECT_FALSE(skater->bVisible);
 
     home->NISEnd(ANIMATIC_GOAL);
     EXPECT_TRUE(tEffectDirector::ShowIndicators);
+    EXPECT_EQ(bBenchVisible[0], 1);
     EXPECT_TRUE(skater->bVisible);
     EXPECT_TRUE(Collides(*skater));
     EXPECT_TRUE(Plays(*skater, ANM_STAND));

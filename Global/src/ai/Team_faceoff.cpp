@@ -17,6 +17,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/gRender/BenchSystem.h"
 #include "Global/src/gRender/DrawableProp.h"
 #include "Global/src/nis/AnimaticLoader.h"
 
@@ -257,6 +258,10 @@ void tTeam::FightStarting()
 
 void tTeam::NISStart(int kind, bool hideBench)
 {
+    if (hideBench)
+        BenchSystem::HideBenchPlayers(m_nTeamType);
+    else
+        BenchSystem::ShowBenchPlayers(m_nTeamType);
     const bool faceoff = IsFaceoffAnimatic(kind);
     if (!KeepsPadsThroughCinematic(kind)) {
         tEffectDirector::ShowIndicators = false;
@@ -325,6 +330,7 @@ void tTeam::NISStart(int kind, bool hideBench)
 void tTeam::NISEnd(int kind)
 {
     tEffectDirector::ShowIndicators = true;
+    BenchSystem::ShowBenchPlayers(m_nTeamType);
     if (LeadsIntoFight(kind))
         FightStarting();
 

@@ -13,3 +13,15 @@ void BenchSystem::Destroy()
 {
     bBenchInitialized = 0;
 }
+
+void BenchSystem::HideBenchPlayers(int side)
+{
+    if (side == 0 || side == 1)
+        bBenchVisible[side] = 0;
+}
+
+void BenchSystem::ShowBenchPlayers(int side)
+{
+    if (side == 0 || side == 1)
+        bBenchVisible[side] = 1;
+}

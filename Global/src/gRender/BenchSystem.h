@@ -12,6 +12,10 @@ public:
     // per-frame hooks have nothing to do.
     static void Think() {}
     static void UpdateAnimLogic(float) {}
+    // A side's figures out of the picture and back, around cinematics;
+    // anything but side 0 or 1 is ignored.
+    static void HideBenchPlayers(int side);
+    static void ShowBenchPlayers(int side);
 };
 
 // One flag a side, both set by Initialize.
