@@ -198,6 +198,10 @@ TEST_F(NisMatch, TheIntroCarriesTheMatchFromSetUpToLivePlay)
 {
     ASSERT_TRUE(RunUntilScript(introScript, 10));
     EXPECT_EQ(tGame::ePlaySubState, PSS_NIS);
+    // The scripter runs ahead of the match step: the frame that reads the
+    // faceoff instruction also warps the sides to their spots.
+    ASSERT_TRUE(RunUntil([this] { return scripter->state == SS_DONE; }, 10 * 60));
+    EXPECT_EQ(tGame::ePlaySubState, PSS_DROP_PUCK);
     ReachLivePlay();
     EXPECT_EQ(scripter->state, SS_DONE);
     EXPECT_EQ(Heard(ET_NIS_DONE), 1);
