@@ -159,7 +159,13 @@ TEST_F(MatchLifecycle, TheMiniGamesAreaLeavesWhateverRunsAsItIs)
 TEST_F(MatchLifecycle, TheMatchHasItsPuckOfficialsBenchesAndClocksAndTakesThemDown)
 {
     tNormalGame* game = static_cast<tNormalGame*>(CreateGame());
-    EXPECT_NE(pPuck, nullptr);
+    // The puck waits hidden at centre ice, already in the position table,
+    // for the first drop.
+    ASSERT_NE(pPuck, nullptr);
+    EXPECT_EQ(pPuck->bVisible, 0);
+    EXPECT_GE(pPuck->m_VThandle, 0);
+    EXPECT_EQ(pPuck->Current().v4Position.x, 0.0f);
+    EXPECT_EQ(pPuck->Current().v4Position.y, 0.0f);
     EXPECT_NE(pReferee, nullptr);
     EXPECT_NE(pHomeCoach, nullptr);
     EXPECT_NE(pAwayCoach, nullptr);
