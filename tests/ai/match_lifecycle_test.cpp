@@ -62,6 +62,7 @@ protected:
         g_nTwoLinePass = savedTwoLine;
     }
 
+    void TasksOfAMatch();
     tGameSettings& Settings() { return *db.GetGameSettings(); }
     tGameData& Data() { return *db.GetGameData(); }
 
@@ -91,6 +92,16 @@ protected:
 };
 
 TEST_F(MatchLifecycle, TheMatchRunsItsTasksInTheirStatesAndListensToTheBus)
+{
+    // The hockey school is a match too and has the same tasks.
+    for (eFE_AREAS area : {eFE_ARCADE, eFE_TUTORIAL}) {
+        SCOPED_TRACE(testing::Message() << "area " << area);
+        frontEnd.mFEArea = area;
+        TasksOfAMatch();
+    }
+}
+
+void MatchLifecycle::TasksOfAMatch()
 {
     CreateGame();
     struct Case {
