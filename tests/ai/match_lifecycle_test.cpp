@@ -604,6 +604,10 @@ TEST_F(MatchReplay, ALongFrameStepsAsOneSixtiethWhileThePacketsFollowTheRealTime
     EXPECT_EQ(Count(glass->uReplayTypeUID), 4) << "a fifth of a second is up every frame";
     Steps(1, 0.25f);
     ASSERT_EQ(Count(state->uReplayTypeUID), 1);
+    // In the frame that stores both, the score goes before the glass.
+    ASSERT_GE(recorder->packets.size(), 2u);
+    EXPECT_EQ(recorder->packets[recorder->packets.size() - 2].type, state->uReplayTypeUID);
+    EXPECT_EQ(recorder->packets.back().type, glass->uReplayTypeUID);
     const tReplayRecorder::Packet* score = Last(state->uReplayTypeUID);
     EXPECT_EQ(score->ordinal, state->uReplayUID);
     EXPECT_EQ(score->time, 0.0f);
