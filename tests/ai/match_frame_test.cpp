@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/animation/Animation.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "tests/ai/SceneFixture.h"
 
@@ -69,6 +70,28 @@ TEST_F(MatchFrame, TheSidesAreQueuedForDrawingHomeFirstThenTheOfficialsSeen)
         scene->skaters[1][1], scene->goalies[1],    pAwayCoach,
     };
     EXPECT_EQ(Queued(), fewer);
+}
+
+TEST_F(MatchFrame, TheAnimationUpdateMovesOnThoseSeenByTheFrame)
+{
+    // The hockey school's loop moves the animations on without the rest of
+    // the step; the officials out of sight stand still.
+    pReferee->bVisible = 1;
+    pHomeCoach->bVisible = 0;
+    pAwayCoach->bVisible = 1;
+    tPerson* const people[] = {scene->skaters[0][1], scene->goalies[1], pReferee, pHomeCoach, pAwayCoach};
+    const bool moves[] = {true, true, true, false, true};
+    for (tPerson* official : {pReferee, pHomeCoach, pAwayCoach})
+        official->NewAnimState(ANM_REFEREE_IDLE, true, false);
+    float before[5];
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(people[i]->pAnimations[0], nullptr) << "person " << i;
+        before[i] = people[i]->pAnimations[0]->fTvalue;
+    }
+    gfElapsedTime = Scene::FRAME;
+    DoAnimationUpdate();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(people[i]->pAnimations[0]->fTvalue != before[i], moves[i]) << "person " << i;
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ protected:
         g_nTwoLinePass = savedTwoLine;
     }
 
+    void TasksOfAMatch();
     tGameSettings& Settings() { return *db.GetGameSettings(); }
     tGameData& Data() { return *db.GetGameData(); }
 
@@ -91,6 +92,16 @@ protected:
 };
 
 TEST_F(MatchLifecycle, TheMatchRunsItsTasksInTheirStatesAndListensToTheBus)
+{
+    // The hockey school is a match too and has the same tasks.
+    for (eFE_AREAS area : {eFE_ARCADE, eFE_TUTORIAL}) {
+        SCOPED_TRACE(testing::Message() << "area " << area);
+        frontEnd.mFEArea = area;
+        TasksOfAMatch();
+    }
+}
+
+void MatchLifecycle::TasksOfAMatch()
 {
     CreateGame();
     struct Case {
@@ -159,7 +170,13 @@ TEST_F(MatchLifecycle, TheMiniGamesAreaLeavesWhateverRunsAsItIs)
 TEST_F(MatchLifecycle, TheMatchHasItsPuckOfficialsBenchesAndClocksAndTakesThemDown)
 {
     tNormalGame* game = static_cast<tNormalGame*>(CreateGame());
-    EXPECT_NE(pPuck, nullptr);
+    // The puck waits hidden at centre ice, already in the position table,
+    // for the first drop.
+    ASSERT_NE(pPuck, nullptr);
+    EXPECT_EQ(pPuck->bVisible, 0);
+    EXPECT_GE(pPuck->m_VThandle, 0);
+    EXPECT_EQ(pPuck->Current().v4Position.x, 0.0f);
+    EXPECT_EQ(pPuck->Current().v4Position.y, 0.0f);
     EXPECT_NE(pReferee, nullptr);
     EXPECT_NE(pHomeCoach, nullptr);
     EXPECT_NE(pAwayCoach, nullptr);
@@ -587,6 +604,10 @@ TEST_F(MatchReplay, ALongFrameStepsAsOneSixtiethWhileThePacketsFollowTheRealTime
     EXPECT_EQ(Count(glass->uReplayTypeUID), 4) << "a fifth of a second is up every frame";
     Steps(1, 0.25f);
     ASSERT_EQ(Count(state->uReplayTypeUID), 1);
+    // In the frame that stores both, the score goes before the glass.
+    ASSERT_GE(recorder->packets.size(), 2u);
+    EXPECT_EQ(recorder->packets[recorder->packets.size() - 2].type, state->uReplayTypeUID);
+    EXPECT_EQ(recorder->packets.back().type, glass->uReplayTypeUID);
     const tReplayRecorder::Packet* score = Last(state->uReplayTypeUID);
     EXPECT_EQ(score->ordinal, state->uReplayUID);
     EXPECT_EQ(score->time, 0.0f);
