@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -48,9 +49,11 @@ TEST(ProgramRun, HeadlessFramesEndWithTheSummaryLine)
     ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
     struct Case { int frames; const char* expected; };
     // One frame starts the initial load; the menus follow once it is done.
+    // No match has been played, and the line says so, with the checksum of
+    // the match record as it stands.
     const Case cases[] = {
-        {1, " s real time, task state FRONTEND, front-end state initial load\n"},
-        {30, " s real time, task state FRONTEND, front-end state menus\n"},
+        {1, " s real time, task state FRONTEND, front-end state initial load, no match, checksum "},
+        {30, " s real time, task state FRONTEND, front-end state menus, no match, checksum "},
     };
     for (const Case& c : cases) {
         RunResult run = RunProgram("--headless --frames " + std::to_string(c.frames));
@@ -58,8 +61,30 @@ TEST(ProgramRun, HeadlessFramesEndWithTheSummaryLine)
         std::string start = "krexpro: " + std::to_string(c.frames) + " frames, ";
         EXPECT_EQ(run.output.rfind(start, 0), 0u) << run.output;
         EXPECT_NE(run.output.find(" s console time, "), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+        const size_t at = run.output.find(c.expected);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const std::string checksum = run.output.substr(at + std::strlen(c.expected));
+        EXPECT_EQ(checksum.size(), 17u) << run.output;
+        EXPECT_EQ(checksum.find_first_not_of("0123456789abcdef"), 16u) << run.output;
+        EXPECT_EQ(checksum.back(), '\n') << run.output;
     }
+}
+
+// The summary's checksum is the same for the same run, whatever memory the
+// game is given.
+TEST(ProgramRun, HeadlessRunsRepeatTheirChecksum)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    auto checksum = [](const std::string& arguments) {
+        RunResult run = RunProgram("--headless --frames 30 " + arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const size_t at = run.output.find(", checksum ");
+        return at == std::string::npos ? std::string() : run.output.substr(at);
+    };
+    const std::string first = checksum("");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(checksum(""), first);
+    EXPECT_EQ(checksum("--heap-mb 96"), first);
 }
 
 TEST(ProgramRun, MissingBootTexturesStopTheProgramNamingTheFile)

@@ -9,6 +9,7 @@
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
+#include "Global/src/debug/MatchState.h"
 #include "Global/src/debug/TextBox.h"
 #include "Global/src/debug/Tweaker.h"
 #include "Global/src/effects/EffectDirector.h"
@@ -272,7 +273,7 @@ void GlobalInitialLoad()
 
 const char* GameStateSummary()
 {
-    static char summary[96];
+    static char summary[256];
     const char* state = "none";
     if (pTaskManager != nullptr) {
         switch (pTaskManager->GetState()) {
@@ -291,7 +292,9 @@ const char* GameStateSummary()
         }
     }
     const char* front = pFEManager != nullptr ? FEStateName(pFEManager->mState) : "none";
-    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s", state, front);
+    char match[160];
+    MatchStateSummary(match, sizeof match);
+    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s, %s", state, front, match);
     return summary;
 }
 

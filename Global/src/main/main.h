@@ -38,5 +38,6 @@ const char* mainTraceAt(int index);
 void mainTraceClear();
 
 // What the program is doing right now, in a few words: the scheduler's
-// state and the front end's.
+// state, the front end's, and the match's (or that there is none) with the
+// checksum of its state.
 const char* GameStateSummary();
