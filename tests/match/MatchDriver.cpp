@@ -1,0 +1,161 @@
+#include "tests/match/MatchDriver.h"
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/net.h"
+#include "Global/src/ai/player.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/eventman/EventManager.h"
+#include "Global/src/gRender/DrawablePuck.h"
+#include "Global/src/taskman/TaskMan.h"
+#include "tests/spine/SpineSupport.h"
+
+namespace {
+
+int CurrentPeriod()
+{
+    const cDBGame* db = cDBGame::mDBGameInstance;
+    return db != nullptr && db->mGameData != nullptr ? db->mGameData->period : 0;
+}
+
+}  // namespace
+
+cMatchDriver::cMatchDriver() = default;
+
+cMatchDriver::~cMatchDriver()
+{
+    if (mInMatch)
+        Leave();
+}
+
+bool cMatchDriver::StartProgram()
+{
+    StartTheProgram();
+    if (pFEManager != nullptr && pFEManager->mState != eFES_FRONT_END)
+        RunUntilMenus();
+    return pFEManager != nullptr && pFEManager->mState == eFES_FRONT_END;
+}
+
+void cMatchDriver::Enter(const tMatchSetup& setup)
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    pFEManager->mFEArea = setup.area;
+    db->ResetGameData();
+    db->SetTeamIndex(eHOME, setup.homeTeam);
+    db->SetTeamIndex(eAWAY, setup.awayTeam);
+    db->BackupExhibitionTeams();
+    db->SetGameType(eREGULAR_GAME, 2);
+    db->GetGameSettings()->periodLength = setup.periodLength;
+    db->InitGameData();
+
+    mEvents.clear();
+    mFlow.clear();
+    mLivePlayFrames.assign(1, 0);
+    mFrames = 0;
+    // Late among the listeners, so that what it records is what the
+    // match's own handlers have made of the event.
+    mWatcher = pEventManager->AddEventHandler(Watch, this, 1000, -1, 1);
+
+    pFEManager->EnterGame();
+    mInMatch = pFEManager->mState == eFES_IN_GAME;
+    // The front end's loading chain ends by entering the arena, which the
+    // statistics take as the start of the match.
+    pEventManager->MakeEvent(ET_ENTER_ARENA);
+}
+
+void cMatchDriver::RunFrame()
+{
+    RunFrames(1);
+    ++mFrames;
+    RecordFlow();
+}
+
+bool cMatchDriver::RunUntil(const std::function<bool()>& done, long maxFrames)
+{
+    for (long n = 0; n < maxFrames; ++n) {
+        RunFrame();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+bool cMatchDriver::RunToPostGame(long maxFrames)
+{
+    return RunUntil([] { return pTheGame != nullptr && tGame::eGeneralPlayState == GPS_POST_GAME; }, maxFrames);
+}
+
+bool cMatchDriver::ShootIntoNet(int side)
+{
+    tTeam* team = side == 0 ? pHome : pAway;
+    if (!tGame::PlayOn() || team == nullptr || pPuck == nullptr)
+        return false;
+    tPlayer* shooter = team->m_aNowPlaying[0];
+    if (shooter == nullptr || shooter->ObjectType != SKATER)
+        return false;
+    const float towards = static_cast<float>(team->m_nDirection);
+    const float x = 0.6f;
+    pPuck->Teleport(bVector3(x, towards * (tNet::GOAL_LINE_Y - 6.0f), tDrawablePuck::rHalfHeight));
+    if (shooter->pMyPuck != nullptr || !shooter->PickupPuck(pPuck, true))
+        return false;
+    pPuck->ClearOwner(RT_WRISTSHOT);
+    const bVector3 target(x, towards * (tNet::GOAL_LINE_Y + 0.6f), tDrawablePuck::rHalfHeight);
+    return pPuck->ShootAt(target, bVector3(0.0f, 0.0f, 0.0f), 20.0f) > 0.0f;
+}
+
+void cMatchDriver::Leave()
+{
+    if (mWatcher != nullptr && pEventManager != nullptr)
+        pEventManager->RemoveEventHandler(mWatcher);
+    mWatcher = nullptr;
+    pFEManager->LeaveGame();
+    mInMatch = false;
+}
+
+std::vector<tSeenEvent> cMatchDriver::EventsOf(tEventType type) const
+{
+    std::vector<tSeenEvent> found;
+    for (const tSeenEvent& e : mEvents)
+        if (e.type == type)
+            found.push_back(e);
+    return found;
+}
+
+int cMatchDriver::Watch(void* object, tEvent* event)
+{
+    cMatchDriver* driver = static_cast<cMatchDriver*>(object);
+    tSeenEvent seen{};
+    seen.type = event->m_type;
+    seen.team = event->Team;
+    seen.subType = event->SubType;
+    seen.subType2 = event->SubType2;
+    for (int i = 0; i < 3; ++i)
+        seen.players[i] = event->Players[i];
+    seen.x = event->v3Location.x;
+    seen.y = event->v3Location.y;
+    seen.frame = driver->mFrames;
+    seen.period = CurrentPeriod();
+    seen.homeDirection = pHome != nullptr ? pHome->m_nDirection : 0;
+    driver->mEvents.push_back(seen);
+    return 0;
+}
+
+void cMatchDriver::RecordFlow()
+{
+    if (pTheGame == nullptr)
+        return;
+    const tFlowStep step{mFrames, CurrentPeriod(), tGame::eGeneralPlayState, tGame::ePlaySubState};
+    if (step.period >= 0) {
+        if (static_cast<size_t>(step.period) >= mLivePlayFrames.size())
+            mLivePlayFrames.resize(static_cast<size_t>(step.period) + 1, 0);
+        if (step.general == GPS_NORMAL && step.sub == PSS_GAME_PLAY)
+            ++mLivePlayFrames[static_cast<size_t>(step.period)];
+    }
+    if (!mFlow.empty()) {
+        const tFlowStep& last = mFlow.back();
+        if (last.period == step.period && last.general == step.general && last.sub == step.sub)
+            return;
+    }
+    mFlow.push_back(step);
+}

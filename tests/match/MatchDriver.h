@@ -1,0 +1,100 @@
+// A whole match on the test disc, computer against computer, until the front
+// end can start one: the program's own start-up and initial load, the match
+// set up through the database and entered as the front end enters it, run
+// headless frame by frame through the task manager, and left after its
+// post-game. The driver watches the event bus and the play flow as it runs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Global/src/eventman/EventTypes.h"
+#include "Global/src/fe/FEManager.h"
+
+class tEvent;
+class tEventHandlerNode;
+
+struct tMatchSetup {
+    eFE_AREAS area = eFE_SEASON;
+    unsigned homeTeam = 5;  // league table indexes
+    unsigned awayTeam = 12;
+    uint8_t periodLength = 1;  // minutes
+};
+
+// One event of the bus as the driver saw it delivered.
+struct tSeenEvent {
+    tEventType type;
+    int team;
+    int subType;
+    int subType2;
+    int players[3];
+    float x, y;  // v3Location
+    long frame;
+    int period;         // of the match data at delivery
+    int homeDirection;  // the home side's direction of attack then (0: no side yet)
+};
+
+// One frame's play flow, recorded when it differs from the frame before.
+struct tFlowStep {
+    long frame;
+    int period;
+    int general;
+    int sub;
+};
+
+class cMatchDriver {
+public:
+    // Frames a match may take: five and a half minutes at the field rate,
+    // where a season match of 1-minute periods takes about four with its
+    // overtime, intermissions and stoppages.
+    static constexpr long MAX_MATCH_FRAMES = 20000;
+
+    cMatchDriver();
+    ~cMatchDriver();
+    cMatchDriver(const cMatchDriver&) = delete;
+    cMatchDriver& operator=(const cMatchDriver&) = delete;
+
+    // Starts the program on the test disc (once per process) and runs it to
+    // the menus; false when it never got there.
+    static bool StartProgram();
+
+    // The database sets the match up: the two teams with their default lines,
+    // fresh live data and statistics, the settings' period length, the area;
+    // then the match is entered as the front end does (gameINIT, the arena
+    // entered, the in-game task state). No pad takes a side.
+    void Enter(const tMatchSetup& setup);
+    // One whole frame of the main loop; the flow is recorded after it.
+    void RunFrame();
+    // Frames until the condition holds after one (true) or the limit passes.
+    bool RunUntil(const std::function<bool()>& done, long maxFrames);
+    // Until the match has reached its post-game.
+    bool RunToPostGame(long maxFrames = MAX_MATCH_FRAMES);
+    // A wrist shot at the goal the side attacks: its first skater takes the
+    // puck from a spot 6 m out and lets it go, and the physics carries it
+    // inside the far post, clear of a goalie standing in the middle of his
+    // crease. Only in live play; false when there is nobody to shoot.
+    bool ShootIntoNet(int side);
+    // The match is left as the front end leaves it (gameDESTROY).
+    void Leave();
+
+    bool InMatch() const { return mInMatch; }
+    long Frames() const { return mFrames; }
+    const std::vector<tSeenEvent>& Events() const { return mEvents; }
+    const std::vector<tFlowStep>& Flow() const { return mFlow; }
+    std::vector<tSeenEvent> EventsOf(tEventType type) const;
+    // Frames spent in live play (sub-state GAME_PLAY) in each period, by
+    // period number (index 0 unused).
+    const std::vector<long>& LivePlayFrames() const { return mLivePlayFrames; }
+
+private:
+    static int Watch(void* driver, tEvent* event);
+    void RecordFlow();
+
+    bool mInMatch = false;
+    long mFrames = 0;
+    tEventHandlerNode* mWatcher = nullptr;
+    std::vector<tSeenEvent> mEvents;
+    std::vector<tFlowStep> mFlow;
+    std::vector<long> mLivePlayFrames;
+};

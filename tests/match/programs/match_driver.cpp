@@ -1,0 +1,84 @@
+// One whole match as a program of its own, for comparing runs of separate
+// processes:
+//
+//   match_driver [--heap-mb N] [--shoot]
+//
+// starts the program headless on the test disc, plays the match driver's
+// season match (with --shoot, the home side's wrist shot into the net at
+// the first live play) to its post-game and leaves it, printing
+//
+//   match_driver: post-game after F frames, <match summary>
+//   match_driver: left, <match summary>
+//
+// Exit code 0 when the match reached its post-game, 1 when it did not, 2 for
+// a bad command line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/debug/MatchState.h"
+#include "bWare/inc/bEntryPoint.h"
+#include "host/ee/ee.h"
+#include "tests/match/MatchDriver.h"
+
+namespace {
+
+void PrintSummary(const char* when)
+{
+    char summary[160];
+    MatchStateSummary(summary, sizeof summary);
+    std::printf("match_driver: %s, %s\n", when, summary);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    eeConfig config;
+    config.headless = true;
+    config.heapMegabytes = 64;
+    bool shoot = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--shoot") == 0) {
+            shoot = true;
+        } else if (std::strcmp(argv[i], "--heap-mb") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long megabytes = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || megabytes < 8 || megabytes > 1023) {
+                std::fprintf(stderr, "match_driver: --heap-mb takes 8 to 1023\n");
+                return 2;
+            }
+            config.heapMegabytes = static_cast<int>(megabytes);
+        } else {
+            std::fprintf(stderr, "usage: match_driver [--heap-mb N] [--shoot]\n");
+            return 2;
+        }
+    }
+    char userDirectory[] = "/tmp/krexpro-match-XXXXXX";
+    if (mkdtemp(userDirectory) != nullptr)
+        config.userDirectory = userDirectory;
+    eeInit(config);
+    bEntryPoint();
+
+    int result = 1;
+    if (cMatchDriver::StartProgram()) {
+        cMatchDriver driver;
+        driver.Enter(tMatchSetup{});
+        if (shoot && driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
+            driver.ShootIntoNet(0);
+        const bool ended = driver.RunToPostGame();
+        char when[64];
+        std::snprintf(when, sizeof when, "%s after %ld frames", ended ? "post-game" : "no post-game",
+                      driver.Frames());
+        PrintSummary(when);
+        driver.Leave();
+        PrintSummary("left");
+        result = ended ? 0 : 1;
+    }
+    std::error_code ec;
+    if (config.userDirectory != nullptr)
+        std::filesystem::remove_all(config.userDirectory, ec);
+    return result;
+}
