@@ -435,4 +435,31 @@ TEST_F(PuckRulesTest, AShotAtAPointTakesTheShorterFlight)
     EXPECT_EQ(puck->Current().v4Velocity.x, 1.0f);
 }
 
+// A faceoff drop starts the puck over: at the spot of the match's faceoff
+// zone, 0.9 m up, unrotated whatever it did before, with only the drop's
+// own push. Its orientation is part of the match state that two consoles
+// must agree on bit for bit.
+TEST_F(PuckRulesTest, ADroppedPuckFallsUnrotatedFromTheFaceoffSpot)
+{
+    match->m_eFaceoffZone = FACEOFF_ZONE_4;
+    puck->Teleport(tQuaternion(0.5f, 0.5f, 0.5f, 0.5f));
+    puck->SetVelocityVector(bVector3(4.0f, -2.0f, 1.0f));
+    puck->SetAngularVelocity(bVector3(0.0f, 0.0f, 30.0f));
+    puck->DropPuck();
+    const tRigidBodyState& s = puck->Current();
+    EXPECT_NEAR(s.v4Position.x, -5.938f, 1e-4f);
+    EXPECT_NEAR(s.v4Position.y, 18.375f, 1e-4f);
+    EXPECT_FLOAT_EQ(s.v4Position.z, 0.9f);
+    EXPECT_EQ(s.qOrientation.q0, 1.0f);
+    EXPECT_EQ(s.qOrientation.q1, 0.0f);
+    EXPECT_EQ(s.qOrientation.q2, 0.0f);
+    EXPECT_EQ(s.qOrientation.q3, 0.0f);
+    const bVector3 push(g_v3PuckDropVelocity.x, g_v3PuckDropVelocity.y, g_v3PuckDropVelocity.z);
+    EXPECT_NEAR(s.v4Velocity.x, push.x, 1e-5f);
+    EXPECT_NEAR(s.v4Velocity.y, push.y, 1e-5f);
+    EXPECT_NEAR(s.v4Velocity.z, push.z, 1e-5f);
+    EXPECT_TRUE(puck->bVisible);
+    EXPECT_TRUE(puck->m_bPickupOK);
+}
+
 }  // namespace

@@ -666,7 +666,8 @@ void tPuck::DropPuck()
     Teleport(bVector3(spot.x, spot.y, 0.9f));
     SetVelocityVector(bVector3(0.0f, 0.0f, 0.0f));
     SetAngularVelocity(bVector3(0.0f, 0.0f, 0.0f));
-    tRigidBody::Teleport(tQuaternion());
+    // Unrotated; a default-made quaternion holds whatever was there before.
+    tRigidBody::Teleport(tQuaternion(1.0f, 0.0f, 0.0f, 0.0f));
     const tRigidBodyState& st = Current();
     const bVector3 at(st.v4Position.x + g_v3PuckDropImpactPoint.x, st.v4Position.y + g_v3PuckDropImpactPoint.y,
                       st.v4Position.z + g_v3PuckDropImpactPoint.z);
