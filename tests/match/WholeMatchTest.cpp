@@ -1,0 +1,296 @@
+// Whole matches on the test disc, computer against computer: a season match
+// of 1-minute periods from the intro through three periods and overtime to
+// its post-game, one with a goal, and the same match in separate processes,
+// whose state must come out the same to the bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/player.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/debug/MatchState.h"
+#include "host/ee/ee.h"
+#include "tests/match/MatchDriver.h"
+
+namespace {
+
+// Frames of live play a period of so many seconds lasts at the field rate.
+long LiveFrames(float seconds)
+{
+    return std::lround(seconds * eeFieldRate());
+}
+
+std::vector<std::pair<int, int>> WhistleReasonsByPeriod(const cMatchDriver& driver)
+{
+    std::vector<std::pair<int, int>> whistles;
+    for (const tSeenEvent& e : driver.EventsOf(ET_WHISTLE_BLOWN))
+        whistles.emplace_back(e.subType, e.period);
+    return whistles;
+}
+
+std::string WhereItStands()
+{
+    char summary[160];
+    MatchStateSummary(summary, sizeof summary);
+    return summary;
+}
+
+// Every player of the match with the game's star mark.
+std::vector<std::pair<int, int>> GameStars(const cDBGame& db)
+{
+    std::vector<std::pair<int, int>> stars;
+    for (int side = 0; side < 2; ++side)
+        for (int slot = 0; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot)
+            if (db.mPlayerGameStats[side][slot].gameStar != 0)
+                stars.emplace_back(side, slot);
+    return stars;
+}
+
+class WholeMatch : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus"; }
+    void TearDown() override
+    {
+        if (driver.InMatch())
+            driver.Leave();
+        pFEManager->mFEArea = eFE_NO_AREA;
+    }
+
+    cDBGame& db() { return *cDBGame::mDBGameInstance; }
+    const tPlayerGameStats& Stats(int side, int slot) { return db().mPlayerGameStats[side][slot]; }
+
+    cMatchDriver driver;
+};
+
+}  // namespace
+
+TEST_F(WholeMatch, SeasonMatchWithoutGoalsPlaysOvertimeAndEndsTied)
+{
+    driver.Enter(tMatchSetup{});
+    // The overtime's clock starts from a quarter of the period.
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.EventsOf(ET_PERIOD_START).size() == 3; },
+                                cMatchDriver::MAX_MATCH_FRAMES))
+        << "stuck at " << WhereItStands();
+    EXPECT_EQ(WhereItStands().rfind("period 4, clock 0:15.0, score 0-0, play NORMAL/", 0), 0u) << WhereItStands();
+    ASSERT_TRUE(driver.RunToPostGame()) << "stuck at " << WhereItStands();
+
+    EXPECT_EQ(driver.EventsOf(ET_GAME_INTRO).size(), 1u);
+    // Three periods end on the clock, then the overtime ends the match.
+    const std::vector<std::pair<int, int>> whistles = {
+        {FR_PERIOD_OVER, 1}, {FR_PERIOD_OVER, 2}, {FR_PERIOD_OVER, 3}, {FR_GAME_OVER, 4}};
+    EXPECT_EQ(WhistleReasonsByPeriod(driver), whistles);
+    std::vector<int> intermissions;
+    for (const tSeenEvent& e : driver.EventsOf(ET_INTERMISSION))
+        intermissions.push_back(e.subType);
+    EXPECT_EQ(intermissions, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(driver.EventsOf(ET_PERIOD_START).size(), 3u);
+    EXPECT_TRUE(driver.EventsOf(ET_GOAL).empty());
+
+    // A minute of live play each period, a quarter of it in season overtime.
+    const std::vector<long>& live = driver.LivePlayFrames();
+    ASSERT_EQ(live.size(), 5u);
+    for (int period = 1; period <= 3; ++period)
+        EXPECT_NEAR(live[period], LiveFrames(60.0f), 2) << "period " << period;
+    EXPECT_NEAR(live[4], LiveFrames(15.0f), 2) << "overtime";
+
+    // Every period starts at centre ice; the ends swap after the first and
+    // the second period, not before the overtime.
+    const std::vector<tSeenEvent> drops = driver.EventsOf(ET_PUCKDROPPED);
+    ASSERT_EQ(drops.size(), 4u);
+    std::vector<int> directions;
+    for (const tSeenEvent& drop : drops) {
+        EXPECT_NEAR(drop.x, 0.0f, 0.01f);
+        EXPECT_NEAR(drop.y, 0.0f, 0.01f);
+        directions.push_back(drop.homeDirection);
+    }
+    EXPECT_EQ(directions, (std::vector<int>{1, -1, 1, 1}));
+
+    // The end: tied after the overtime, the post-game announced once, after
+    // the final whistle.
+    const std::vector<tSeenEvent> over = driver.EventsOf(ET_GAMEOVER);
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_GT(over[0].frame, driver.EventsOf(ET_WHISTLE_BLOWN).back().frame);
+    EXPECT_EQ(tGame::eGeneralPlayState, GPS_POST_GAME);
+    const tGameData& data = *db().GetGameData();
+    EXPECT_EQ(data.period, 4);
+    EXPECT_EQ(data.score[0], 0);
+    EXPECT_EQ(data.score[1], 0);
+
+    // The awards of a tie: each goalie in net one tie and a shutout, nobody
+    // a win or a loss; the star of a drawn match comes from the home side.
+    const int goalies[2] = {pHome->m_nCurrentGoalieRosterIndex, pAway->m_nCurrentGoalieRosterIndex};
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "home goalie" : "away goalie");
+        const auto& g = Stats(side, goalies[side]).u.g;
+        EXPECT_EQ(g.ties, 1);
+        EXPECT_EQ(g.shutout, 1);
+        EXPECT_EQ(g.wins, 0);
+        EXPECT_EQ(g.losses, 0);
+    }
+    // Nobody scores above nothing, so the home side's first roster slot
+    // (a goalie's) is the star, for a shutout.
+    const tStarPlayer star = db().mStarPlayer;
+    EXPECT_EQ(star.relation.teamIndex, static_cast<uint32_t>(eHOME));
+    EXPECT_EQ(star.relation.rosterIndex, 0u);
+    EXPECT_EQ(star.reason, eGAMESTAR_SHUTOUT);
+    EXPECT_EQ(GameStars(db()), (std::vector<std::pair<int, int>>{{eHOME, 0}}));
+
+    // Both starting line-ups played the whole match without a change: three
+    // minutes and the quarter-minute of overtime, in shares of the match's
+    // three minutes.
+    for (int side = 0; side < 2; ++side) {
+        const tOnIce& onIce = db().mOnIce[side];
+        std::vector<int> starters(onIce.skaters, onIce.skaters + 5);
+        starters.push_back(onIce.goalie);
+        for (int slot : starters)
+            EXPECT_NEAR(Stats(side, slot).timeOnIce, 195.0f / 180.0f, 0.002f) << "side " << side << " slot " << slot;
+    }
+
+    // Leaving keeps the match's record for the screens after it.
+    driver.Leave();
+    EXPECT_EQ(pTheGame, nullptr);
+    EXPECT_EQ(db().GetGameData()->period, 4);
+    EXPECT_EQ(Stats(eHOME, goalies[0]).u.g.ties, 1);
+}
+
+TEST_F(WholeMatch, AShotIntoTheNetIsTheOneGoalOfAOneNilWin)
+{
+    driver.Enter(tMatchSetup{});
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no live play: stuck at " << WhereItStands();
+    const tPlayer* shooter = pHome->m_aNowPlaying[0];
+    const int scorer = shooter->nRosterNumber;
+    ASSERT_TRUE(driver.ShootIntoNet(eHOME));
+
+    // The goal, its whistle and the faceoff at centre ice that follows.
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.EventsOf(ET_PUCKDROPPED).size() == 2; }, 3000))
+        << "no faceoff after the shot: stuck at " << WhereItStands();
+    const std::vector<tSeenEvent> goals = driver.EventsOf(ET_GOAL);
+    ASSERT_EQ(goals.size(), 1u);
+    EXPECT_EQ(goals[0].team, eHOME);
+    EXPECT_EQ(goals[0].players[0], eHOME * 256 + scorer);
+    const std::vector<std::pair<int, int>> goalWhistle = {{FR_GOAL, 1}};
+    EXPECT_EQ(WhistleReasonsByPeriod(driver), goalWhistle);
+    EXPECT_GE(driver.EventsOf(ET_WHISTLE_BLOWN)[0].frame, goals[0].frame);
+    EXPECT_EQ(pTheGame->m_eFaceoffZone, FACEOFF_ZONE_1);
+    const tSeenEvent drop = driver.EventsOf(ET_PUCKDROPPED)[1];
+    EXPECT_NEAR(drop.x, 0.0f, 0.01f);
+    EXPECT_NEAR(drop.y, 0.0f, 0.01f);
+    EXPECT_EQ(db().GetGameData()->score[eHOME], 1);
+    EXPECT_EQ(db().GetGameData()->score[eAWAY], 0);
+    EXPECT_NE(WhereItStands().find(", score 1-0, "), std::string::npos) << WhereItStands();
+
+    // The lead holds: the match ends with the third period, 1-0.
+    ASSERT_TRUE(driver.RunToPostGame()) << "stuck at " << WhereItStands();
+    const std::vector<std::pair<int, int>> whistles = {
+        {FR_GOAL, 1}, {FR_PERIOD_OVER, 1}, {FR_PERIOD_OVER, 2}, {FR_GAME_OVER, 3}};
+    EXPECT_EQ(WhistleReasonsByPeriod(driver), whistles);
+    EXPECT_EQ(driver.EventsOf(ET_GOAL).size(), 1u);
+    const tGameData& data = *db().GetGameData();
+    EXPECT_EQ(data.period, 3);
+    EXPECT_EQ(data.score[eHOME], 1);
+    EXPECT_EQ(data.score[eAWAY], 0);
+
+    // The statistics of the final.
+    const tTeamGameStats& home = *db().GetTeamGameStats(eHOME);
+    const tTeamGameStats& away = *db().GetTeamGameStats(eAWAY);
+    EXPECT_EQ(home.goals, 1);
+    EXPECT_EQ(away.goals, 0);
+    EXPECT_EQ(away.goalsAgainst, 1);
+    EXPECT_EQ(home.goalsAgainst, 0);
+    ASSERT_EQ(db().mSummary.mGoalsSummary.mCurrentSize, 1u);
+    const tGoalSummary goal = db().mSummary.GetGoal(0);
+    EXPECT_EQ(goal.team, eHOME);
+    EXPECT_EQ(goal.period, 1);
+    EXPECT_EQ(goal.goalPlayerIndex, scorer);
+    EXPECT_EQ(Stats(eHOME, scorer).goals, 1);
+    EXPECT_EQ(Stats(eHOME, scorer).gwg, 1);
+    EXPECT_EQ(Stats(eHOME, pHome->m_nCurrentGoalieRosterIndex).u.g.wins, 1);
+    EXPECT_EQ(Stats(eHOME, pHome->m_nCurrentGoalieRosterIndex).u.g.shutout, 1);
+    EXPECT_EQ(Stats(eAWAY, pAway->m_nCurrentGoalieRosterIndex).u.g.losses, 1);
+    EXPECT_EQ(db().mStarPlayer.relation.teamIndex, static_cast<uint32_t>(eHOME));
+    EXPECT_EQ(db().mStarPlayer.relation.rosterIndex, static_cast<uint32_t>(scorer));
+}
+
+// A net belongs to the side attacking it, which changes ends every period:
+// the away side scores at -y in the first, the home side at -y in the
+// second.
+TEST_F(WholeMatch, AGoalCountsForTheSideAttackingThatNet)
+{
+    struct Case {
+        int side;
+        int period;
+        int home, away;  // the score after it
+    };
+    const Case cases[] = {{eAWAY, 1, 0, 1}, {eHOME, 2, 1, 1}};
+    driver.Enter(tMatchSetup{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("period " + std::to_string(c.period));
+        ASSERT_TRUE(driver.RunUntil([&] { return tGame::PlayOn() && db().GetGameData()->period == c.period; },
+                                    cMatchDriver::MAX_MATCH_FRAMES))
+            << "stuck at " << WhereItStands();
+        tTeam* shooting = c.side == eHOME ? pHome : pAway;
+        EXPECT_EQ(shooting->m_nDirection, -1);
+        const int scorer = shooting->m_aNowPlaying[0]->nRosterNumber;
+        const size_t goalsBefore = driver.EventsOf(ET_GOAL).size();
+        const size_t dropsBefore = driver.EventsOf(ET_PUCKDROPPED).size();
+        ASSERT_TRUE(driver.ShootIntoNet(c.side));
+        ASSERT_TRUE(driver.RunUntil([&] { return driver.EventsOf(ET_PUCKDROPPED).size() > dropsBefore; }, 3000))
+            << "no faceoff after the shot: stuck at " << WhereItStands();
+        const std::vector<tSeenEvent> goals = driver.EventsOf(ET_GOAL);
+        ASSERT_EQ(goals.size(), goalsBefore + 1);
+        EXPECT_EQ(goals.back().team, c.side);
+        EXPECT_EQ(goals.back().players[0] & 0xFF, scorer);
+        EXPECT_EQ(Stats(c.side, scorer).goals, 1);
+        EXPECT_EQ(db().GetGameData()->score[eHOME], c.home);
+        EXPECT_EQ(db().GetGameData()->score[eAWAY], c.away);
+    }
+}
+
+namespace {
+
+struct DriverRun {
+    FILE* pipe = nullptr;
+    std::string output;
+    int exitCode = -1;
+};
+
+}  // namespace
+
+// The match computes the same in every process: two runs, and a run with a
+// heap of another size (every object elsewhere in memory), end their match
+// and leave it with the same state to the bit.
+TEST(MatchDriverProgram, SameMatchStateInEveryRunWhateverTheHeap)
+{
+    const char* const heaps[] = {"64", "64", "96"};
+    std::vector<DriverRun> runs(std::size(heaps));
+    // Side by side: each is a whole match.
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string command =
+            std::string("'") + KREXPRO_MATCH_DRIVER + "' --shoot --heap-mb " + heaps[i] + " 2>&1";
+        runs[i].pipe = popen(command.c_str(), "r");
+        ASSERT_NE(runs[i].pipe, nullptr) << command;
+    }
+    for (DriverRun& run : runs) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, run.pipe) != nullptr)
+            run.output += buffer;
+        const int status = pclose(run.pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(std::string("heap ") + heaps[i] + " MB");
+        EXPECT_EQ(runs[i].exitCode, 0) << runs[i].output;
+        EXPECT_NE(runs[i].output.find("match_driver: post-game after "), std::string::npos) << runs[i].output;
+        EXPECT_NE(runs[i].output.find("match_driver: left, no match, checksum "), std::string::npos)
+            << runs[i].output;
+        EXPECT_EQ(runs[i].output, runs[0].output);
+    }
+}
