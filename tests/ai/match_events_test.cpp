@@ -377,6 +377,120 @@ TEST_F(MatchEventsTest, APowerPlayGoalEndsTheLongestPenaltyButNeverAFight)
     EXPECT_EQ(box.nNumActivePenalties, 1);
 }
 
+TEST_F(MatchEventsTest, AGoalAgainstADelayedPenaltyWithdrawsItWhenTheBoxIsEmpty)
+{
+    EmptyBox(away());
+    EmptyBox(home());
+    away().m_fInfractionMeter = 100.0f;
+    game->m_aPenaltyQueue.AddTail(new tPenalty{ePR_ROUGHING, 1, 13, 8, bVector3(0.0f, 5.0f, 0.0f)});
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(Heard(ET_GOAL), 1);
+    EXPECT_TRUE(game->m_aPenaltyQueue.IsEmpty());
+    EXPECT_FLOAT_EQ(away().m_fInfractionMeter, 50.0f);
+    EXPECT_EQ(away().m_pPenaltyBox->nNumActivePenalties, 0);
+}
+
+TEST_F(MatchEventsTest, AGoalAgainstADelayedPenaltyFreesTheOldestInTheBoxInstead)
+{
+    // Away is a man short already and has a second penalty coming: the goal
+    // sends the first man back, and the second still goes in.
+    tPenaltyBox& box = BoxWithPenalty(away(), skater(1, 0), ePR_CHARGING, 30.0f);
+    EmptyBox(home());
+    away().m_fInfractionMeter = 100.0f;
+    tPenalty* delayed = new tPenalty{ePR_ROUGHING, 1, 14, 8, bVector3(0.0f, 5.0f, 0.0f)};
+    game->m_aPenaltyQueue.AddTail(delayed);
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(box.nNumActivePenalties, 0);
+    ASSERT_FALSE(game->m_aPenaltyQueue.IsEmpty());
+    EXPECT_EQ(bPList<tPenalty>::ObjectOf(game->m_aPenaltyQueue.GetHead()), delayed);
+    EXPECT_FLOAT_EQ(away().m_fInfractionMeter, 100.0f);
+}
+
+TEST_F(MatchEventsTest, ASideWithAPenaltyComingCannotScoreTheWhistleGoesInstead)
+{
+    game->m_aPenaltyQueue.AddTail(new tPenalty{ePR_INTERFERENCE, 0, 4, 8, bVector3(0.0f, 0.0f, 0.0f)});
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(Heard(ET_GOAL), 0);
+    EXPECT_NE(LastSound(), ET_SE_GOAL);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
+    EXPECT_EQ(game->eFaceoffReason, FR_PENALTY);
+    EXPECT_EQ(game->nOffendingTeam, 0);
+    EXPECT_FALSE(game->m_aPenaltyQueue.IsEmpty());
+}
+
+// -- Shootout ---------------------------------------------------------------
+
+TEST_F(MatchEventsTest, InAShootoutOnlyThePositiveNetCountsAndNamesTheShooter)
+{
+    tGame::ePlaySubState = PSS_SHOOTOUT;
+    game->m_nShootoutTeamType = 1;
+    home().m_nDirection = -1;
+    away().m_nDirection = 1;
+    game->m_nAwayShootoutRosterNumbers[3] = 14;
+    game->m_nShootoutPlayerIndex = 3;
+    game->m_nShootoutLevel = 3;
+    game->m_nAwayShootoutGoals = 1;
+    game->m_nHomeShootoutGoals = 3;
+
+    PuckInNet(pNegativeNet);
+    EXPECT_EQ(Heard(ET_SHOOTOUT_GOAL) + Heard(ET_GOAL), 0);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_SHOOTOUT);
+
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(Heard(ET_GOAL), 0);
+    const Posted* goal = Last(ET_SHOOTOUT_GOAL);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->team, 1);
+    EXPECT_EQ(goal->player0, 256 + 14);
+    EXPECT_EQ(goal->subType, 2);
+    EXPECT_EQ(goal->subType2, 3);
+    EXPECT_EQ(game->m_nAwayShootoutGoals, 2);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
+    EXPECT_EQ(game->eFaceoffReason, FR_SHOOTOUT_GOAL);
+    EXPECT_EQ(game->bGoalPending, 0);
+    EXPECT_NE(skater(1, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
+}
+
+TEST_F(MatchEventsTest, AShootoutGoalEndsTheShootoutWhenTheOtherSideCannotCatchUp)
+{
+    struct Case {
+        const char* what;
+        int level, shooter;
+        int home, away;  // before the goal
+        bool decided;
+    } cases[] = {
+        {"level 2, home goes 3-0: away has three to come", 2, 0, 2, 0, false},
+        {"level 3, home goes 3-0: away has two to come", 3, 0, 2, 0, true},
+        {"level 4, away goes 3-2 after home missed", 4, 1, 2, 2, true},
+        {"level 4, away goes 3-3", 4, 1, 3, 2, false},
+        {"level 1, away goes 0-2: home has three to come", 1, 1, 0, 1, false},
+        {"sudden death, home scores first", 5, 0, 3, 3, false},
+        {"sudden death, away answers", 5, 1, 4, 3, false},
+        {"sudden death, away scores after home missed", 6, 1, 4, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forget();
+        data().score[0] = data().score[1] = 2;
+        stats(0).goals = stats(1).goals = 2;
+        game->m_nShootoutLevel = c.level;
+        game->m_nShootoutTeamType = c.shooter;
+        game->m_nHomeShootoutGoals = c.home;
+        game->m_nAwayShootoutGoals = c.away;
+        tGame::ePlaySubState = PSS_SHOOTOUT;
+        Make(ET_SHOOTOUT_GOAL, c.shooter);
+        Deliver();
+        EXPECT_EQ(c.shooter == 0 ? game->m_nHomeShootoutGoals : game->m_nAwayShootoutGoals,
+                  (c.shooter == 0 ? c.home : c.away) + 1);
+        EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
+        EXPECT_EQ(game->eFaceoffReason, c.decided ? FR_SHOOTOUT_GAME_OVER : FR_SHOOTOUT_GOAL);
+        // The winner takes the match by a goal.
+        EXPECT_EQ(data().score[c.shooter], c.decided ? 3 : 2);
+        EXPECT_EQ(stats(c.shooter).goals, c.decided ? 3 : 2);
+        EXPECT_EQ(data().score[1 - c.shooter], 2);
+    }
+}
+
 // -- Catch-up difficulty ------------------------------------------------------
 
 TEST_F(MatchEventsTest, TheComputerCatchesUpByTheHumanLeadUpToTenAndTheMaximum)

@@ -81,11 +81,6 @@ tTeam* PackedSide(int word)
     return PackedPlayer(word) != nullptr ? SideOf(word >> 8) : nullptr;
 }
 
-int PackedWord(const tPlayer& p)
-{
-    return p.nRosterNumber + 256 * p.nTeamType;
-}
-
 void PlaySound(tSoundEventType type, const bVector3& at, float intensity)
 {
     if (pSndFX != nullptr)
@@ -124,23 +119,22 @@ tTeam* HomeThenAway(int k)
 
 // -- The penalty queue --------------------------------------------------------
 
-// The queued penalties live in the match; until the queue is there nobody
-// waits for a whistle.
-struct tPenalty;
-tPenalty* FirstQueuedPenalty(const tNormalGame&, int)
+// The first penalty called on the side and waiting for the next whistle.
+tPenalty* FirstQueuedPenalty(tNormalGame& game, int side)
 {
+    bPList<tPenalty>& queue = game.m_aPenaltyQueue;
+    for (bPNode* n = queue.GetHead(); n != queue.EndOfList(); n = n->GetNext()) {
+        tPenalty* penalty = bPList<tPenalty>::ObjectOf(n);
+        if (penalty != nullptr && penalty->nTeam == side)
+            return penalty;
+    }
     return nullptr;
 }
-void WithdrawPenalty(tNormalGame&, tPenalty*) {}
 
-// The shootout's count of goals and levels starts with the shootout itself.
-int ShootoutGoals(const tNormalGame&, int)
+void WithdrawPenalty(tNormalGame& game, tPenalty* penalty)
 {
-    return 0;
-}
-int ShootoutLevel(const tNormalGame&)
-{
-    return 0;
+    game.m_aPenaltyQueue.Remove(penalty);
+    delete penalty;
 }
 
 // -- Difficulty -------------------------------------------------------------
@@ -417,12 +411,14 @@ void PostGoal(tNormalGame& game, const tTeam& scorer)
 
 void PostShootoutGoal(tNormalGame& game, const tTeam& shooting)
 {
-    const tPlayer* shooter = shooting.m_aNowPlaying[0];
+    const bool home = shooting.m_nTeamType == 0;
+    const int* shooters = home ? game.m_nHomeShootoutRosterNumbers : game.m_nAwayShootoutRosterNumbers;
+    const int index = game.m_nShootoutPlayerIndex;
     tEvent* e = Post(ET_SHOOTOUT_GOAL, shooting.m_nTeamType);
     if (e != nullptr) {
-        e->Players[0] = shooter != nullptr ? PackedWord(*shooter) : -1;
-        e->SubType = ShootoutGoals(game, shooting.m_nTeamType) + 1;
-        e->SubType2 = ShootoutLevel(game);
+        e->Players[0] = index >= 0 && index < 5 ? shooters[index] + 256 * shooting.m_nTeamType : -1;
+        e->SubType = (home ? game.m_nHomeShootoutGoals : game.m_nAwayShootoutGoals) + 1;
+        e->SubType2 = game.m_nShootoutLevel;
         e->v3Location = PuckPosition();
     }
     game.bGoalPending = 1;
