@@ -9,10 +9,13 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/PenaltyBox.h"
+#include "Global/src/ai/control.h"
 #include "Global/src/ai/handling.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/gRender/DrawableProp.h"
 #include "Global/src/monitor/GameMonitor.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/sound/Sound.h"
 #include "tests/ai/SceneFixture.h"
@@ -26,6 +29,27 @@ int Packed(const tPlayer& p)
 {
     return p.nRosterNumber + 256 * p.nTeamType;
 }
+
+// A pad that is plugged in.
+class PresentPad : public tGlobalPad {
+public:
+    explicit PresentPad(int n) : tGlobalPad(n) {}
+    int IsValid() override { return 1; }
+};
+
+// The eight pads, those named plugged in.
+class Pads {
+public:
+    explicit Pads(std::initializer_list<int> present)
+    {
+        for (int n : present) {
+            delete manager.m_aPads[n];
+            manager.m_aPads[n] = new PresentPad(n);
+        }
+    }
+    tGlobalPad& operator[](int n) { return *manager.m_aPads[n]; }
+    tGlobalPadManager manager;
+};
 
 // A regular match on the real rink with its database, two skaters and a
 // goalie a side, play live, the period clock with a minute to go and a
@@ -489,6 +513,78 @@ TEST_F(MatchEventsTest, AShootoutGoalEndsTheShootoutWhenTheOtherSideCannotCatchU
         EXPECT_EQ(stats(c.shooter).goals, c.decided ? 3 : 2);
         EXPECT_EQ(data().score[1 - c.shooter], 2);
     }
+}
+
+TEST_F(MatchEventsTest, AGoalNoHumanIsCreditedWithGoesToTheSidesFirstFreePad)
+{
+    Pads pads({2, 5});
+    pads[5].m_Locked = 1;
+    tController lockedPad(5), freePad(2), gonePad(6);
+    struct Case {
+        const char* what;
+        int credited;  // the scorer's user in the credits
+        tController* first;
+        tController* second;
+        int user;
+    } cases[] = {
+        {"a human scored", 6, &freePad, nullptr, 6},
+        {"nobody: the free pad", 8, &lockedPad, &freePad, 2},
+        {"nobody: a pad that is gone does not count", 8, &gonePad, &freePad, 2},
+        {"nobody, no free pad", 8, &lockedPad, &gonePad, 8},
+        {"nobody, no pads", 8, nullptr, nullptr, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forget();
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+        skater(0, 0).m_pController = c.first;
+        skater(0, 1).m_pController = c.second;
+        home().m_nNumberControllers = (c.first != nullptr) + (c.second != nullptr);
+        home().m_aGoalCredits = {{3, -1, -1}, {c.credited, 8, 8}};
+        PuckInNet(pPositiveNet);
+        ASSERT_NE(Last(ET_GOAL), nullptr);
+        EXPECT_EQ(Last(ET_GOAL)->bytes[0], c.user);
+    }
+    skater(0, 0).m_pController = skater(0, 1).m_pController = nullptr;
+    home().m_nNumberControllers = 0;
+}
+
+TEST_F(MatchEventsTest, APadThatChangesSidesIsClaimedByItsNewSide)
+{
+    Pads pads({3});
+    for (int& side : data().padSides)
+        side = 3;
+    data().padSides[3] = 1;
+    Make(ET_CONTROLLER_CHANGED_SIDE);
+    Deliver();
+    EXPECT_EQ(pads[3].m_nWhichTeam, 1);
+    EXPECT_EQ(home().m_nNumberControllers, 0);
+    ASSERT_EQ(away().m_nNumberControllers, 1);
+    EXPECT_NE(away().m_aControllers[0]->pPlayer, nullptr);
+
+    data().padSides[3] = 0;
+    Make(ET_CONTROLLER_CHANGED_SIDE);
+    Deliver();
+    EXPECT_EQ(away().m_nNumberControllers, 0);
+    ASSERT_EQ(home().m_nNumberControllers, 1);
+    EXPECT_NE(home().m_aControllers[0]->pPlayer, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(skater(1, i).m_pController, nullptr);
+
+    // Nobody plays: the sides let their pads go.
+    data().padSides[3] = 3;
+    Make(ET_CONTROLLER_CHANGED_SIDE);
+    Deliver();
+    EXPECT_EQ(home().m_nNumberControllers, 0);
+}
+
+TEST_F(MatchEventsTest, TheDemoMayBeLeftOnceTheMatchIsReady)
+{
+    Pads pads({});
+    ASSERT_EQ(pads.manager.m_bCanExitDemo, 0);
+    Make(ET_READY_TO_ROCK);
+    Deliver();
+    EXPECT_EQ(pads.manager.m_bCanExitDemo, 1);
 }
 
 // -- Catch-up difficulty ------------------------------------------------------
