@@ -168,8 +168,6 @@ protected:
     int savedGoals = 1;
 };
 
-// -- Goals ------------------------------------------------------------------
-
 TEST_F(MatchEventsTest, APuckInTheNetIsAGoalOnlyInLivePlayBeforeTheHorn)
 {
     struct Case {
@@ -442,8 +440,6 @@ TEST_F(MatchEventsTest, ASideWithAPenaltyComingCannotScoreTheWhistleGoesInstead)
     EXPECT_FALSE(game->m_aPenaltyQueue.IsEmpty());
 }
 
-// -- Shootout ---------------------------------------------------------------
-
 TEST_F(MatchEventsTest, InAShootoutOnlyThePositiveNetCountsAndNamesTheShooter)
 {
     tGame::ePlaySubState = PSS_SHOOTOUT;
@@ -587,8 +583,6 @@ TEST_F(MatchEventsTest, TheDemoMayBeLeftOnceTheMatchIsReady)
     EXPECT_EQ(pads.manager.m_bCanExitDemo, 1);
 }
 
-// -- Catch-up difficulty ------------------------------------------------------
-
 TEST_F(MatchEventsTest, TheComputerCatchesUpByTheHumanLeadUpToTenAndTheMaximum)
 {
     struct Case {
@@ -647,8 +641,6 @@ TEST_F(MatchEventsTest, ResumingThePlaySetsTheDifficultyFromHomesLeadOrTheBase)
     }
     home().m_nNumberControllers = away().m_nNumberControllers = 0;
 }
-
-// -- Puck contacts ------------------------------------------------------------
 
 TEST_F(MatchEventsTest, ThePuckOnAGoalieSoundsOfWhatItHit)
 {
@@ -942,8 +934,6 @@ TEST_F(MatchEventsTest, EventsForASideThatIsNeitherHomeNorAwayChangeNothing)
         EXPECT_EQ(home().m_nOffensiveZoneSteals + away().m_nOffensiveZoneSteals, 0);
     }
 }
-
-// -- Stoppages, draws and counts -------------------------------------------
 
 TEST_F(MatchEventsTest, AWonDrawStartsPlayOnlyWhileTheFaceoffIsOn)
 {

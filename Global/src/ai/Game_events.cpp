@@ -117,8 +117,6 @@ tTeam* HomeThenAway(int k)
     return k == 0 ? pHome : pAway;
 }
 
-// -- The penalty queue --------------------------------------------------------
-
 // The first penalty called on the side and waiting for the next whistle.
 tPenalty* FirstQueuedPenalty(tNormalGame& game, int side)
 {
@@ -136,8 +134,6 @@ void WithdrawPenalty(tNormalGame& game, tPenalty* penalty)
     game.m_aPenaltyQueue.Remove(penalty);
     delete penalty;
 }
-
-// -- Difficulty -------------------------------------------------------------
 
 // The settings come from a save: a skill beyond the table plays as the
 // hardest.
@@ -179,8 +175,6 @@ void CatchUp(tNormalGame& game, const tTeam& side, bool resumed)
     d = d < -MAX_CATCH_UP ? -MAX_CATCH_UP : d > MAX_CATCH_UP ? MAX_CATCH_UP : d;
     game.nDifficultyLevel = ClampDifficulty(BaseDifficulty(*s) + d);
 }
-
-// -- Puck contacts ----------------------------------------------------------
 
 bool IsStickJoint(int joint)
 {
@@ -318,13 +312,11 @@ void PuckContact(const tNormalGame& game, const tEvent& event)
     if (pPuck == nullptr)
         return;
     tTeam* side = PackedSide(event.Players[0]);
-    if (event.m_type == ET_PUCKHITPOST && pPuck->m_pPrevOwner != nullptr) {
-        const tTeam* shooter = pPuck->m_pPrevOwner->m_pTeam;
-        tPlayer* goalie = shooter != nullptr && shooter->m_pOtherTeam != nullptr ? shooter->m_pOtherTeam->GetGoalie()
-                                                                                : nullptr;
-        if (goalie != nullptr)
+    // A shot off the post still works the goalie it was aimed at.
+    const tTeam* shooter = pPuck->m_pPrevOwner != nullptr ? pPuck->m_pPrevOwner->m_pTeam : nullptr;
+    if (event.m_type == ET_PUCKHITPOST && shooter != nullptr && shooter->m_pOtherTeam != nullptr)
+        if (tPlayer* goalie = shooter->m_pOtherTeam->GetGoalie())
             goalie->UpdateFatigue();
-    }
     if (event.m_type == ET_PUCKHITPLAYER && side != nullptr)
         PuckHitPlayer(game, *PackedPlayer(event.Players[0]), *side, event);
 
@@ -345,8 +337,6 @@ void PuckContact(const tNormalGame& game, const tEvent& event)
         }
     }
 }
-
-// -- Goals --------------------------------------------------------------------
 
 // The net a packed pointer names; null for anything that is not one of the
 // match's two nets.
@@ -486,8 +476,6 @@ void Goal(tNormalGame& game, tTeam& scorer)
     other->InitiateDisappointment();
     game.bGoalPending = 0;
 }
-
-// -- Everything else ------------------------------------------------------------
 
 void TimeOut(int team)
 {
