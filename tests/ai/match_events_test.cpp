@@ -51,16 +51,18 @@ public:
     tGlobalPadManager manager;
 };
 
-// A regular match on the real rink with its database, two skaters and a
-// goalie a side, play live, the period clock with a minute to go and a
-// sound manager that keeps what it is asked to play.
+// A regular match on the real rink with its database, whose statistics
+// count the goals as the game's do before the match hears of them, two
+// skaters and a goalie a side, play live, the period clock with a minute to
+// go and a sound manager that keeps what it is asked to play.
 class MatchEventsTest : public SceneFixture {
 protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
         savedGame = cDBGame::mDBGameInstance;
-        cDBGame::mDBGameInstance = &db;
+        db = new cDBGame;
+        cDBGame::mDBGameInstance = db;
         settings().periodLength = 1;
         settings().skillLevel = 1;
         data().period = 1;
@@ -76,13 +78,17 @@ protected:
     {
         gAllowGoals = savedGoals;
         pSndFX = savedSounds;
-        SceneFixture::TearDown();
+        // The match reads its database to the end, and the database leaves
+        // the bus before the bus goes.
+        scene.reset();
+        delete db;
         cDBGame::mDBGameInstance = savedGame;
+        SceneFixture::TearDown();
     }
 
-    tGameSettings& settings() { return *db.GetGameSettings(); }
-    tGameData& data() { return *db.GetGameData(); }
-    tTeamGameStats& stats(int side) { return *db.GetTeamGameStats(side); }
+    tGameSettings& settings() { return *db->GetGameSettings(); }
+    tGameData& data() { return *db->GetGameData(); }
+    tTeamGameStats& stats(int side) { return *db->GetTeamGameStats(side); }
     tTeam& home() { return scene->teams[0]; }
     tTeam& away() { return scene->teams[1]; }
     tSkater& skater(int side, int i) { return *scene->skaters[side][i]; }
@@ -160,7 +166,7 @@ protected:
         return *side.m_pPenaltyBox;
     }
 
-    cDBGame db;
+    cDBGame* db = nullptr;
     cDBGame* savedGame = nullptr;
     tNormalGame* game = nullptr;
     tSFXManager sounds;
@@ -230,6 +236,9 @@ TEST_F(MatchEventsTest, AShotIntoTheNetIsOneGoalTheWhistleAndTheCelebration)
     EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_GOAL);
     EXPECT_EQ(game->m_eFaceoffZone, FACEOFF_ZONE_1);
     EXPECT_NE(skater(0, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
+    EXPECT_EQ(data().score[0], 1);
+    EXPECT_EQ(data().score[1], 0);
+    EXPECT_EQ(stats(0).goals, 1);
 }
 
 TEST_F(MatchEventsTest, AShotThatGoesInAsTheHornSoundsIsNoGoal)
@@ -346,11 +355,11 @@ TEST_F(MatchEventsTest, TheGoalWhistleCelebratesAndEndsTheMatchWhenItIsOver)
     EXPECT_EQ(skater(1, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
     EXPECT_EQ(skater(1, 1).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
 
-    // The statistics count the goal before the match hears of it: 6-1 with
-    // the mercy rule at five ends the match.
+    // The statistics count the goal before the match hears of it: from 5-1
+    // to 6-1 with the mercy rule at five ends the match.
     settings().mercyRule = 1;
     settings().mercyGoals = 5;
-    data().score[0] = 6;
+    data().score[0] = 5;
     data().score[1] = 1;
     tGame::ePlaySubState = PSS_GAME_PLAY;
     PuckInNet(pPositiveNet);
@@ -591,16 +600,16 @@ TEST_F(MatchEventsTest, TheComputerCatchesUpByTheHumanLeadUpToTenAndTheMaximum)
         bool catchUp;
         int humans;  // 0 none, 1 home, 2 away, 3 both
         int scorer;
-        int homeGoals, awayGoals;  // counted before the match hears of the goal
+        int homeGoals, awayGoals;  // before the goal
         unsigned level;
     } cases[] = {
-        {"human home leads 12-0, rookie", 1, true, 1, 0, 12, 0, 8 + 10},
-        {"human home leads 12-0, pro: capped", 2, true, 1, 0, 12, 0, 20},
-        {"human home leads 12-0, all-star", 3, true, 1, 0, 12, 0, 20},
-        {"human home trails 1-3", 1, true, 1, 0, 1, 3, 8 - 2},
-        {"the computer scores: human home trails 1-5", 1, true, 1, 1, 1, 5, 8 - 4},
-        {"human away leads 0-2 and scores", 1, true, 2, 1, 0, 2, 8 + 2},
-        {"human beginner trails 0-11: not below 0", 0, true, 1, 1, 0, 11, 0},
+        {"human home scores to lead 12-0, rookie", 1, true, 1, 0, 11, 0, 8 + 10},
+        {"human home scores to lead 12-0, pro: capped", 2, true, 1, 0, 11, 0, 20},
+        {"human home scores to lead 12-0, all-star", 3, true, 1, 0, 11, 0, 20},
+        {"human home scores to trail 1-3", 1, true, 1, 0, 0, 3, 8 - 2},
+        {"the computer scores: human home trails 1-5", 1, true, 1, 1, 1, 4, 8 - 4},
+        {"human away scores to lead 0-2", 1, true, 2, 1, 0, 1, 8 + 2},
+        {"human beginner falls 0-11 behind: not below 0", 0, true, 1, 1, 0, 10, 0},
         {"both human: unchanged", 1, true, 3, 0, 5, 0, 7},
         {"catch-up off: unchanged", 1, false, 1, 0, 5, 0, 7},
     };
