@@ -583,6 +583,34 @@ TEST_F(MatchEventsTest, APadThatChangesSidesIsClaimedByItsNewSide)
     EXPECT_EQ(home().m_nNumberControllers, 0);
 }
 
+TEST_F(MatchEventsTest, AnExtraAttackerForThePulledGoalieTakesTheExtraSkatersPlace)
+{
+    Build(5);
+    tTeam& side = scene->teams[0];
+    tGoalie& pulled = *scene->goalies[0];
+    side.m_eIsGoaliePulled = GPR_EXTRA_ATTACKER;
+    tSkater* extra = scene->AddSpare(0, 40);
+    ASSERT_NE(extra, nullptr);
+    tEvent* e = Make(ET_CHANGE_PLAYERS_ONTHEFLY, 0);
+    e->Players[0] = pulled.nRosterNumber;
+    e->Players[1] = 40;
+    Deliver();
+    EXPECT_EQ(side.m_nNumOnIceSkaters, 6);
+    EXPECT_EQ(side.m_nNumOnIcePlayers, 6);
+    EXPECT_EQ(side.GetGoalie(), nullptr);
+    EXPECT_EQ(extra->m_nIndex, 5);
+    EXPECT_EQ(extra->m_ePosition, pExtraSkater);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(side.m_aNowPlaying[i]->m_ePosition, static_cast<tPosition>(i));
+    EXPECT_GE(pulled.m_nIndex, side.m_nNumOnIcePlayers);
+    const Posted* on = Last(ET_EXTRA_ATTACKER_ON_ICE);
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->team, 0);
+    EXPECT_EQ(on->player0, 40);
+    EXPECT_EQ(on->player1, pulled.nRosterNumber);
+    EXPECT_EQ(on->user0, 8);
+}
+
 TEST_F(MatchEventsTest, TheDemoMayBeLeftOnceTheMatchIsReady)
 {
     Pads pads({});
