@@ -344,7 +344,11 @@ TEST_F(MatchEventsTest, AGoalCarriesItsCreditsUsersAndTheShot)
 
 TEST_F(MatchEventsTest, TheGoalWhistleCelebratesAndEndsTheMatchWhenItIsOver)
 {
+    // Whoever was on fire, a goal puts it out.
+    home().m_bOnFire = away().m_bOnFire = 1;
     PuckInNet(pPositiveNet);
+    EXPECT_FALSE(home().m_bOnFire);
+    EXPECT_FALSE(away().m_bOnFire);
     EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
     EXPECT_EQ(game->eFaceoffReason, FR_GOAL);
     EXPECT_EQ(game->nOffendingTeam, 0);
@@ -379,6 +383,35 @@ TEST_F(MatchEventsTest, ASecondPuckInANetWhileAGoalIsGivenCountsForNothing)
     ASSERT_EQ(Heard(ET_GOAL), 1);
     EXPECT_EQ(Last(ET_GOAL)->team, 0);
     EXPECT_EQ(game->nOffendingTeam, 0);
+}
+
+TEST_F(MatchEventsTest, AComputerSideTwoUpInTheThirdPlaysSafeFromTheGoalOrThePeriodOn)
+{
+    settings().skillLevel = 2;
+    data().period = 3;
+    stats(0).goals = 2;
+    stats(1).goals = 1;
+    // Home's goal makes it 3-1.
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(home().m_nTeamPlayStyle, 1);
+    EXPECT_EQ(away().m_nTeamPlayStyle, 0);
+
+    // Away pulls one back: home no longer sits on its lead.
+    tGame::ePlaySubState = PSS_GAME_PLAY;
+    PuckInNet(pNegativeNet);
+    EXPECT_EQ(home().m_nTeamPlayStyle, 0);
+
+    // A new period looks again: 3-2 in the second period is no lead to keep,
+    // 4-2 in the third is.
+    stats(0).goals = 4;
+    data().period = 2;
+    Make(ET_PERIOD_START);
+    Deliver();
+    EXPECT_EQ(home().m_nTeamPlayStyle, 0);
+    data().period = 3;
+    Make(ET_PERIOD_START);
+    Deliver();
+    EXPECT_EQ(home().m_nTeamPlayStyle, 1);
 }
 
 TEST_F(MatchEventsTest, APowerPlayGoalEndsTheLongestPenaltyButNeverAFight)
