@@ -1149,8 +1149,11 @@ TEST_F(MatchEventsTest, AHelmetComesOffThePlayerTheAnimationNames)
     EXPECT_EQ(skater(0, 1).bDetachProp[ebp_Helmet], 0);
 }
 
-TEST_F(MatchEventsTest, ANewPeriodClearsTheMetersAndTheCountDown)
+TEST_F(MatchEventsTest, ANewPeriodClearsTheMetersTheCountDownAndReadsThePadsAgain)
 {
+    Pads pads({});
+    data().padSides[4] = 1;
+    data().padLocked[4] = 1;
     game->fRunningOutOfTime = 3.0f;
     home().m_fInfractionMeter = 40.0f;
     away().m_fInfractionMeter = 70.0f;
@@ -1159,6 +1162,8 @@ TEST_F(MatchEventsTest, ANewPeriodClearsTheMetersAndTheCountDown)
     EXPECT_FLOAT_EQ(game->fRunningOutOfTime, 11.0f);
     EXPECT_FLOAT_EQ(home().m_fInfractionMeter, 0.0f);
     EXPECT_FLOAT_EQ(away().m_fInfractionMeter, 0.0f);
+    EXPECT_EQ(pads[4].m_nWhichTeam, 1);
+    EXPECT_EQ(pads[4].m_Locked, 1);
 }
 
 }  // namespace
