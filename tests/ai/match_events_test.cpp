@@ -887,6 +887,48 @@ TEST_F(MatchEventsTest, APassCutOutWithinOneAndAHalfSecondsIsIntercepted)
     }
 }
 
+TEST_F(MatchEventsTest, APassThatRunsIntoADefenderInItsFirstSecondsIsCutOut)
+{
+    struct Case {
+        float age;  // of the pass when it meets him, about
+        bool intercepted;
+    } cases[] = {{1.2f, true}, {1.6f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pass " << c.age << " s old");
+        Build(2);
+        game = static_cast<tNormalGame*>(pTheGame);
+        tSkater& defender = skater(1, 0);
+        tSkater& receiver = skater(0, 1);
+        // He stands square in the lane and cannot take the puck: it bounces.
+        Scene::Place(defender, 0.0f, 4.0f, 0xC000, ANM_STAND);
+        defender.SetDisablePickup(5.0f, true);
+        tPuck& puck = *scene->puck;
+        puck.Teleport(bVector3(0.0f, 2.2f, 0.6f));
+        puck.Shoot(bVector3(0.0f, 12.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+        puck.m_eReleaseType = RT_PASS;
+        puck.m_pReleaseTeam = &home();
+        puck.m_pTeamInControl = &home();
+        puck.m_pPassTarget = &receiver;
+        // The puck reaches him about a tenth of a second from now.
+        puck.m_pPassClock->Reset(c.age - 0.1f, 100.0f, 1.0f);
+        puck.m_pPassClock->Start();
+        const float endBefore = defender.m_pDisablePickup->end;
+        for (int frame = 0; frame < 30 && Heard(ET_PUCKHITPLAYER) == 0; ++frame)
+            scene->Frame();
+        ASSERT_GE(Heard(ET_PUCKHITPLAYER), 1);
+        for (const Posted& e : posted)
+            if (e.type == ET_PUCKHITPLAYER)
+                EXPECT_EQ(e.player0, Packed(defender));
+        EXPECT_EQ(puck.m_pPassTarget == nullptr, c.intercepted);
+        EXPECT_EQ(ClockRunning(puck.m_pPassClock), !c.intercepted);
+        EXPECT_EQ(defender.m_pDisablePickup->end != endBefore, c.intercepted);
+        EXPECT_EQ(defender.bCanCollideWithPuck == 0, c.intercepted);
+        // Off his body the puck is everybody's.
+        EXPECT_EQ(puck.m_pTeamInControl, nullptr);
+        EXPECT_NE(puck.m_nCollidedSinceRelease & 4, 0);
+    }
+}
+
 TEST_F(MatchEventsTest, TheSideOnThePuckGetsTheCreditAnyOtherMarksWhereItTouched)
 {
     tPuck& puck = *scene->puck;
