@@ -737,6 +737,27 @@ TEST_F(MatchEventsTest, ThePuckOnAGoalieSoundsOfWhatItHit)
     }
 }
 
+TEST_F(MatchEventsTest, AShotIntoTheGoaliesGloveSoundsOfTheGlove)
+{
+    tGoalie& g = goalie(1);
+    scene->Run(2);  // posed
+    // Straight at his catching hand from two metres.
+    const bVector3 hand = g.GetJointCentre(eBJI_L_Hand);
+    tPuck& puck = *scene->puck;
+    puck.Teleport(bVector3(hand.x, hand.y - 2.0f, hand.z));
+    puck.Shoot(bVector3(0.0f, 15.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    sounds.ClearRequests();
+    for (int frame = 0; frame < 20 && Heard(ET_PUCKHITPLAYER) == 0; ++frame)
+        scene->Frame();
+    ASSERT_GE(Heard(ET_PUCKHITPLAYER), 1);
+    const Posted* hit = Last(ET_PUCKHITPLAYER);
+    EXPECT_EQ(hit->player0, Packed(g));
+    const int joint = hit->bytes[0];
+    EXPECT_TRUE(joint == eBJI_L_Hand || (joint >= eBJI_L_Finger0 && joint <= eBJI_L_Finger11)) << joint;
+    ASSERT_GE(sounds.NumRequests(), 1);
+    EXPECT_EQ(LastSound(), ET_SE_PUCKHITGOALIEGLOVE);
+}
+
 TEST_F(MatchEventsTest, ASkatersTouchSoundsByWhatHeIsDoingAndWhatItHit)
 {
     struct Case {
@@ -916,9 +937,11 @@ TEST_F(MatchEventsTest, APassThatRunsIntoADefenderInItsFirstSecondsIsCutOut)
         for (int frame = 0; frame < 30 && Heard(ET_PUCKHITPLAYER) == 0; ++frame)
             scene->Frame();
         ASSERT_GE(Heard(ET_PUCKHITPLAYER), 1);
-        for (const Posted& e : posted)
-            if (e.type == ET_PUCKHITPLAYER)
+        for (const Posted& e : posted) {
+            if (e.type == ET_PUCKHITPLAYER) {
                 EXPECT_EQ(e.player0, Packed(defender));
+            }
+        }
         EXPECT_EQ(puck.m_pPassTarget == nullptr, c.intercepted);
         EXPECT_EQ(ClockRunning(puck.m_pPassClock), !c.intercepted);
         EXPECT_EQ(defender.m_pDisablePickup->end != endBefore, c.intercepted);
