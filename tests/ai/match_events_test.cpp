@@ -17,6 +17,7 @@
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/phobject/PuckCollision.h"
 #include "Global/src/sound/Sound.h"
 #include "tests/ai/SceneFixture.h"
 
@@ -1129,6 +1130,47 @@ TEST_F(MatchEventsTest, APuckOverTheGlassStopsPlay)
     EXPECT_EQ(stop->subType, FR_OVER_GLASS);
     EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
     EXPECT_EQ(game->eFaceoffReason, FR_OVER_GLASS);
+}
+
+TEST_F(MatchEventsTest, APuckShotOverTheGlassIsWhistledAndFacedOffFromWhereItWasPlayed)
+{
+    struct Case {
+        const char* what;
+        int releaser;
+        tFaceoffZone zone;
+    } cases[] = {
+        // Away shot it out of the end it defends: the faceoff stays there.
+        {"away, in its own end", 1, FACEOFF_ZONE_4},
+        // Home fired it out of the end it attacks: it comes back out.
+        {"home, in the end it attacks", 0, FACEOFF_ZONE_8},
+    };
+    // The advanced setting that lets a puck leave the rink, for this test.
+    struct OutOfPlay {
+        const tPuckCollisionQueries saved = PuckCollisionQueries;
+        OutOfPlay() { PuckCollisionQueries.PuckOutOfPlay = [] { return true; }; }
+        ~OutOfPlay() { PuckCollisionQueries = saved; }
+    } outOfPlay;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(2);
+        game = static_cast<tNormalGame*>(pTheGame);
+        tPuck& puck = *scene->puck;
+        puck.Teleport(bVector3(9.0f, 15.0f, 3.0f));
+        puck.SetVelocityVector(bVector3(25.0f, 0.0f, 6.0f));
+        puck.m_eReleaseType = RT_SLAPSHOT;
+        puck.m_pReleaseTeam = &scene->teams[c.releaser];
+        puck.m_v2ReleaseXY = bVector2(-3.0f, 15.0f);
+        puck.m_nCollidedSinceRelease = 0;
+        for (int frame = 0; frame < 40 && Heard(ET_WHISTLE_BLOWN) == 0; ++frame)
+            scene->Frame();
+        EXPECT_EQ(Heard(ET_PUCK_WENT_OVER_GLASS), 1);
+        ASSERT_EQ(Heard(ET_BREAKINPLAY), 1);
+        EXPECT_EQ(Last(ET_BREAKINPLAY)->subType, FR_OVER_GLASS);
+        ASSERT_EQ(Heard(ET_WHISTLE_BLOWN), 1);
+        EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_OVER_GLASS);
+        EXPECT_EQ(game->m_eFaceoffZone, c.zone);
+        EXPECT_EQ(tGame::ePlaySubState, PSS_POST_WHISTLE);
+    }
 }
 
 TEST_F(MatchEventsTest, ATimeOutCoolsTheOtherSideOrFiresUpTheCaller)
