@@ -369,6 +369,16 @@ TEST_F(MatchEventsTest, TheGoalWhistleCelebratesAndEndsTheMatchWhenItIsOver)
     tGame::ePlaySubState = PSS_GAME_PLAY;
     PuckInNet(pPositiveNet);
     EXPECT_EQ(game->eFaceoffReason, FR_GAME_OVER);
+
+    // Sudden death: away's goal in overtime ends it 2-3.
+    settings().mercyRule = 0;
+    data().period = 4;
+    data().score[0] = data().score[1] = 2;
+    tGame::ePlaySubState = PSS_GAME_PLAY;
+    PuckInNet(pNegativeNet);
+    EXPECT_EQ(game->eFaceoffReason, FR_GAME_OVER);
+    EXPECT_EQ(game->nOffendingTeam, 1);
+    EXPECT_EQ(data().score[1], 3);
 }
 
 TEST_F(MatchEventsTest, ASecondPuckInANetWhileAGoalIsGivenCountsForNothing)
