@@ -1,8 +1,9 @@
-// The match's listener on the event bus, through the real sides, puck, nets
-// and bus: goals and what stops a puck from being one, goal payloads,
-// penalties a goal ends, the catch-up difficulty, puck contacts (sounds,
-// blocks, icing, interceptions, credits) and the stoppages and counts of the
-// other events. Packed player words that name nobody change nothing.
+// The match's listener on the event bus, through the real sides, puck, nets,
+// physics and bus: goals and what stops a puck from being one, goal
+// payloads, penalties a goal ends, shootout goals, the catch-up difficulty,
+// puck contacts (sounds, blocks, icing, interceptions, credits), pads, and
+// the stoppages and counts of the other events. Packed player words that
+// name nobody change nothing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +14,6 @@
 #include "Global/src/ai/handling.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/gRender/DrawableProp.h"
-#include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"
