@@ -682,6 +682,7 @@ TEST_F(MatchEventsTest, TheComputerCatchesUpByTheHumanLeadUpToTenAndTheMaximum)
         {"the computer scores: human home trails 1-5", 1, true, 1, 1, 1, 4, 8 - 4},
         {"human away scores to lead 0-2", 1, true, 2, 1, 0, 1, 8 + 2},
         {"human beginner falls 0-11 behind: not below 0", 0, true, 1, 1, 0, 10, 0},
+        {"a skill beyond the table plays as all-star", 9, true, 1, 0, 0, 0, 20},
         {"both human: unchanged", 1, true, 3, 0, 5, 0, 7},
         {"catch-up off: unchanged", 1, false, 1, 0, 5, 0, 7},
     };
@@ -1122,13 +1123,15 @@ TEST_F(MatchEventsTest, AStoppageIsTakenOnlyInLivePlay)
     EXPECT_EQ(game->eFaceoffReason, FR_GOALIE_SMOTHER);
     EXPECT_EQ(game->nOffendingTeam, 1);
 
-    // A reason the whistle knows nothing of stops play as a plain whistle.
+    // A reason the whistle knows nothing of stops play as a plain whistle,
+    // and a side that is none is taken as home.
     tGame::ePlaySubState = PSS_GAME_PLAY;
-    e = Make(ET_BREAKINPLAY, 0);
+    e = Make(ET_BREAKINPLAY, 7);
     e->SubType = 77;
     Deliver();
     EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
     EXPECT_EQ(game->eFaceoffReason, FR_NONE);
+    EXPECT_EQ(game->nOffendingTeam, 0);
 }
 
 TEST_F(MatchEventsTest, APuckOverTheGlassStopsPlay)

@@ -519,7 +519,8 @@ void BreakInPlay(tNormalGame& game, const tEvent& event)
     game.eFaceoffReason = event.SubType >= FR_NONE && event.SubType <= FR_TWO_LINE_PASS
                               ? static_cast<tFaceoffReason>(event.SubType)
                               : FR_NONE;
-    game.nOffendingTeam = event.Team;
+    // The whistle names the side to everyone who hears it: only a side.
+    game.nOffendingTeam = event.Team == 1 ? 1 : 0;
 }
 
 void HitSucceeded(const tEvent& event)
