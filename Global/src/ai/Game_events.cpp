@@ -454,6 +454,7 @@ void Goal(tNormalGame& game, tTeam& scorer)
     scorer.KillFire();
 
     tPenaltyBox* box = other->m_pPenaltyBox;
+    const int scorerServing = scorer.m_pPenaltyBox != nullptr ? scorer.m_pPenaltyBox->nNumActivePenalties : 0;
     if (tPenalty* delayed = FirstQueuedPenalty(game, other->m_nTeamType)) {
         if (box != nullptr && box->nNumActivePenalties > 0) {
             box->RemoveOldestPenalty();
@@ -461,8 +462,7 @@ void Goal(tNormalGame& game, tTeam& scorer)
             WithdrawPenalty(game, delayed);
             other->m_fInfractionMeter = WITHDRAWN_PENALTY_METER;
         }
-    } else if (box != nullptr && scorer.m_pPenaltyBox != nullptr &&
-               scorer.m_pPenaltyBox->nNumActivePenalties < box->nNumActivePenalties) {
+    } else if (box != nullptr && scorerServing < box->nNumActivePenalties) {
         // A power-play goal.
         box->RemoveOldestPenalty();
     }
