@@ -1,19 +1,23 @@
-// The match's listener on the event bus, through the real sides, puck, nets
-// and bus: goals and what stops a puck from being one, goal payloads,
-// penalties a goal ends, the catch-up difficulty, puck contacts (sounds,
-// blocks, icing, interceptions, credits) and the stoppages and counts of the
-// other events. Packed player words that name nobody change nothing.
+// The match's listener on the event bus, through the real sides, puck, nets,
+// physics and bus: goals and what stops a puck from being one, goal
+// payloads, penalties a goal ends, shootout goals, the catch-up difficulty,
+// puck contacts (sounds, blocks, icing, interceptions, credits), pads, and
+// the stoppages and counts of the other events. Packed player words that
+// name nobody change nothing.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/PenaltyBox.h"
+#include "Global/src/ai/control.h"
 #include "Global/src/ai/handling.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/gRender/DrawableProp.h"
-#include "Global/src/monitor/GameMonitor.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/phobject/PuckCollision.h"
 #include "Global/src/sound/Sound.h"
 #include "tests/ai/SceneFixture.h"
 
@@ -27,16 +31,39 @@ int Packed(const tPlayer& p)
     return p.nRosterNumber + 256 * p.nTeamType;
 }
 
-// A regular match on the real rink with its database, two skaters and a
-// goalie a side, play live, the period clock with a minute to go and a
-// sound manager that keeps what it is asked to play.
+// A pad that is plugged in.
+class PresentPad : public tGlobalPad {
+public:
+    explicit PresentPad(int n) : tGlobalPad(n) {}
+    int IsValid() override { return 1; }
+};
+
+// The eight pads, those named plugged in.
+class Pads {
+public:
+    explicit Pads(std::initializer_list<int> present)
+    {
+        for (int n : present) {
+            delete manager.m_aPads[n];
+            manager.m_aPads[n] = new PresentPad(n);
+        }
+    }
+    tGlobalPad& operator[](int n) { return *manager.m_aPads[n]; }
+    tGlobalPadManager manager;
+};
+
+// A regular match on the real rink with its database, whose statistics
+// count the goals as the game's do before the match hears of them, two
+// skaters and a goalie a side, play live, the period clock with a minute to
+// go and a sound manager that keeps what it is asked to play.
 class MatchEventsTest : public SceneFixture {
 protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
         savedGame = cDBGame::mDBGameInstance;
-        cDBGame::mDBGameInstance = &db;
+        db = new cDBGame;
+        cDBGame::mDBGameInstance = db;
         settings().periodLength = 1;
         settings().skillLevel = 1;
         data().period = 1;
@@ -52,13 +79,17 @@ protected:
     {
         gAllowGoals = savedGoals;
         pSndFX = savedSounds;
-        SceneFixture::TearDown();
+        // The match reads its database to the end, and the database leaves
+        // the bus before the bus goes.
+        scene.reset();
+        delete db;
         cDBGame::mDBGameInstance = savedGame;
+        SceneFixture::TearDown();
     }
 
-    tGameSettings& settings() { return *db.GetGameSettings(); }
-    tGameData& data() { return *db.GetGameData(); }
-    tTeamGameStats& stats(int side) { return *db.GetTeamGameStats(side); }
+    tGameSettings& settings() { return *db->GetGameSettings(); }
+    tGameData& data() { return *db->GetGameData(); }
+    tTeamGameStats& stats(int side) { return *db->GetTeamGameStats(side); }
     tTeam& home() { return scene->teams[0]; }
     tTeam& away() { return scene->teams[1]; }
     tSkater& skater(int side, int i) { return *scene->skaters[side][i]; }
@@ -136,15 +167,13 @@ protected:
         return *side.m_pPenaltyBox;
     }
 
-    cDBGame db;
+    cDBGame* db = nullptr;
     cDBGame* savedGame = nullptr;
     tNormalGame* game = nullptr;
     tSFXManager sounds;
     tSFXManager* savedSounds = nullptr;
     int savedGoals = 1;
 };
-
-// -- Goals ------------------------------------------------------------------
 
 TEST_F(MatchEventsTest, APuckInTheNetIsAGoalOnlyInLivePlayBeforeTheHorn)
 {
@@ -208,6 +237,9 @@ TEST_F(MatchEventsTest, AShotIntoTheNetIsOneGoalTheWhistleAndTheCelebration)
     EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_GOAL);
     EXPECT_EQ(game->m_eFaceoffZone, FACEOFF_ZONE_1);
     EXPECT_NE(skater(0, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
+    EXPECT_EQ(data().score[0], 1);
+    EXPECT_EQ(data().score[1], 0);
+    EXPECT_EQ(stats(0).goals, 1);
 }
 
 TEST_F(MatchEventsTest, AShotThatGoesInAsTheHornSoundsIsNoGoal)
@@ -313,7 +345,11 @@ TEST_F(MatchEventsTest, AGoalCarriesItsCreditsUsersAndTheShot)
 
 TEST_F(MatchEventsTest, TheGoalWhistleCelebratesAndEndsTheMatchWhenItIsOver)
 {
+    // Whoever was on fire, a goal puts it out.
+    home().m_bOnFire = away().m_bOnFire = 1;
     PuckInNet(pPositiveNet);
+    EXPECT_FALSE(home().m_bOnFire);
+    EXPECT_FALSE(away().m_bOnFire);
     EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
     EXPECT_EQ(game->eFaceoffReason, FR_GOAL);
     EXPECT_EQ(game->nOffendingTeam, 0);
@@ -324,15 +360,25 @@ TEST_F(MatchEventsTest, TheGoalWhistleCelebratesAndEndsTheMatchWhenItIsOver)
     EXPECT_EQ(skater(1, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
     EXPECT_EQ(skater(1, 1).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
 
-    // The statistics count the goal before the match hears of it: 6-1 with
-    // the mercy rule at five ends the match.
+    // The statistics count the goal before the match hears of it: from 5-1
+    // to 6-1 with the mercy rule at five ends the match.
     settings().mercyRule = 1;
     settings().mercyGoals = 5;
-    data().score[0] = 6;
+    data().score[0] = 5;
     data().score[1] = 1;
     tGame::ePlaySubState = PSS_GAME_PLAY;
     PuckInNet(pPositiveNet);
     EXPECT_EQ(game->eFaceoffReason, FR_GAME_OVER);
+
+    // Sudden death: away's goal in overtime ends it 2-3.
+    settings().mercyRule = 0;
+    data().period = 4;
+    data().score[0] = data().score[1] = 2;
+    tGame::ePlaySubState = PSS_GAME_PLAY;
+    PuckInNet(pNegativeNet);
+    EXPECT_EQ(game->eFaceoffReason, FR_GAME_OVER);
+    EXPECT_EQ(game->nOffendingTeam, 1);
+    EXPECT_EQ(data().score[1], 3);
 }
 
 TEST_F(MatchEventsTest, ASecondPuckInANetWhileAGoalIsGivenCountsForNothing)
@@ -348,6 +394,35 @@ TEST_F(MatchEventsTest, ASecondPuckInANetWhileAGoalIsGivenCountsForNothing)
     ASSERT_EQ(Heard(ET_GOAL), 1);
     EXPECT_EQ(Last(ET_GOAL)->team, 0);
     EXPECT_EQ(game->nOffendingTeam, 0);
+}
+
+TEST_F(MatchEventsTest, AComputerSideTwoUpInTheThirdPlaysSafeFromTheGoalOrThePeriodOn)
+{
+    settings().skillLevel = 2;
+    data().period = 3;
+    stats(0).goals = 2;
+    stats(1).goals = 1;
+    // Home's goal makes it 3-1.
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(home().m_nTeamPlayStyle, 1);
+    EXPECT_EQ(away().m_nTeamPlayStyle, 0);
+
+    // Away pulls one back: home no longer sits on its lead.
+    tGame::ePlaySubState = PSS_GAME_PLAY;
+    PuckInNet(pNegativeNet);
+    EXPECT_EQ(home().m_nTeamPlayStyle, 0);
+
+    // A new period looks again: 3-2 in the second period is no lead to keep,
+    // 4-2 in the third is.
+    stats(0).goals = 4;
+    data().period = 2;
+    Make(ET_PERIOD_START);
+    Deliver();
+    EXPECT_EQ(home().m_nTeamPlayStyle, 0);
+    data().period = 3;
+    Make(ET_PERIOD_START);
+    Deliver();
+    EXPECT_EQ(home().m_nTeamPlayStyle, 1);
 }
 
 TEST_F(MatchEventsTest, APowerPlayGoalEndsTheLongestPenaltyButNeverAFight)
@@ -377,7 +452,217 @@ TEST_F(MatchEventsTest, APowerPlayGoalEndsTheLongestPenaltyButNeverAFight)
     EXPECT_EQ(box.nNumActivePenalties, 1);
 }
 
-// -- Catch-up difficulty ------------------------------------------------------
+TEST_F(MatchEventsTest, AGoalAgainstADelayedPenaltyWithdrawsItWhenTheBoxIsEmpty)
+{
+    EmptyBox(away());
+    EmptyBox(home());
+    away().m_fInfractionMeter = 100.0f;
+    game->m_aPenaltyQueue.AddTail(new tPenalty{ePR_ROUGHING, 1, 13, 8, bVector3(0.0f, 5.0f, 0.0f)});
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(Heard(ET_GOAL), 1);
+    EXPECT_TRUE(game->m_aPenaltyQueue.IsEmpty());
+    EXPECT_FLOAT_EQ(away().m_fInfractionMeter, 50.0f);
+    EXPECT_EQ(away().m_pPenaltyBox->nNumActivePenalties, 0);
+}
+
+TEST_F(MatchEventsTest, AGoalAgainstADelayedPenaltyFreesTheOldestInTheBoxInstead)
+{
+    // Away is a man short already and has a second penalty coming: the goal
+    // sends the first man back, and the second still goes in.
+    tPenaltyBox& box = BoxWithPenalty(away(), skater(1, 0), ePR_CHARGING, 30.0f);
+    EmptyBox(home());
+    away().m_fInfractionMeter = 100.0f;
+    tPenalty* delayed = new tPenalty{ePR_ROUGHING, 1, 14, 8, bVector3(0.0f, 5.0f, 0.0f)};
+    game->m_aPenaltyQueue.AddTail(delayed);
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(box.nNumActivePenalties, 0);
+    ASSERT_FALSE(game->m_aPenaltyQueue.IsEmpty());
+    EXPECT_EQ(bPList<tPenalty>::ObjectOf(game->m_aPenaltyQueue.GetHead()), delayed);
+    EXPECT_FLOAT_EQ(away().m_fInfractionMeter, 100.0f);
+}
+
+TEST_F(MatchEventsTest, ASideWithAPenaltyComingCannotScoreTheWhistleGoesInstead)
+{
+    game->m_aPenaltyQueue.AddTail(new tPenalty{ePR_INTERFERENCE, 0, 4, 8, bVector3(0.0f, 0.0f, 0.0f)});
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(Heard(ET_GOAL), 0);
+    EXPECT_NE(LastSound(), ET_SE_GOAL);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
+    EXPECT_EQ(game->eFaceoffReason, FR_PENALTY);
+    EXPECT_EQ(game->nOffendingTeam, 0);
+    EXPECT_FALSE(game->m_aPenaltyQueue.IsEmpty());
+}
+
+TEST_F(MatchEventsTest, InAShootoutOnlyThePositiveNetCountsAndNamesTheShooter)
+{
+    tGame::ePlaySubState = PSS_SHOOTOUT;
+    game->m_nShootoutTeamType = 1;
+    home().m_nDirection = -1;
+    away().m_nDirection = 1;
+    game->m_nAwayShootoutRosterNumbers[3] = 14;
+    game->m_nShootoutPlayerIndex = 3;
+    game->m_nShootoutLevel = 3;
+    game->m_nAwayShootoutGoals = 1;
+    game->m_nHomeShootoutGoals = 3;
+
+    PuckInNet(pNegativeNet);
+    EXPECT_EQ(Heard(ET_SHOOTOUT_GOAL) + Heard(ET_GOAL), 0);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_SHOOTOUT);
+
+    PuckInNet(pPositiveNet);
+    EXPECT_EQ(Heard(ET_GOAL), 0);
+    const Posted* goal = Last(ET_SHOOTOUT_GOAL);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->team, 1);
+    EXPECT_EQ(goal->player0, 256 + 14);
+    EXPECT_EQ(goal->subType, 2);
+    EXPECT_EQ(goal->subType2, 3);
+    EXPECT_EQ(game->m_nAwayShootoutGoals, 2);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
+    EXPECT_EQ(game->eFaceoffReason, FR_SHOOTOUT_GOAL);
+    EXPECT_EQ(game->bGoalPending, 0);
+    EXPECT_NE(skater(1, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
+}
+
+TEST_F(MatchEventsTest, AShootoutGoalEndsTheShootoutWhenTheOtherSideCannotCatchUp)
+{
+    struct Case {
+        const char* what;
+        int level, shooter;
+        int home, away;  // before the goal
+        bool decided;
+    } cases[] = {
+        {"level 2, home goes 3-0: away has three to come", 2, 0, 2, 0, false},
+        {"level 3, home goes 3-0: away has two to come", 3, 0, 2, 0, true},
+        {"level 4, away goes 3-2 after home missed", 4, 1, 2, 2, true},
+        {"level 4, away goes 3-3", 4, 1, 3, 2, false},
+        {"level 1, away goes 0-2: home has three to come", 1, 1, 0, 1, false},
+        {"sudden death, home scores first", 5, 0, 3, 3, false},
+        {"sudden death, away answers", 5, 1, 4, 3, false},
+        {"sudden death, away scores after home missed", 6, 1, 4, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forget();
+        data().score[0] = data().score[1] = 2;
+        stats(0).goals = stats(1).goals = 2;
+        game->m_nShootoutLevel = c.level;
+        game->m_nShootoutTeamType = c.shooter;
+        game->m_nHomeShootoutGoals = c.home;
+        game->m_nAwayShootoutGoals = c.away;
+        tGame::ePlaySubState = PSS_SHOOTOUT;
+        Make(ET_SHOOTOUT_GOAL, c.shooter);
+        Deliver();
+        EXPECT_EQ(c.shooter == 0 ? game->m_nHomeShootoutGoals : game->m_nAwayShootoutGoals,
+                  (c.shooter == 0 ? c.home : c.away) + 1);
+        EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
+        EXPECT_EQ(game->eFaceoffReason, c.decided ? FR_SHOOTOUT_GAME_OVER : FR_SHOOTOUT_GOAL);
+        // The winner takes the match by a goal.
+        EXPECT_EQ(data().score[c.shooter], c.decided ? 3 : 2);
+        EXPECT_EQ(stats(c.shooter).goals, c.decided ? 3 : 2);
+        EXPECT_EQ(data().score[1 - c.shooter], 2);
+    }
+}
+
+TEST_F(MatchEventsTest, AGoalNoHumanIsCreditedWithGoesToTheSidesFirstFreePad)
+{
+    Pads pads({2, 5});
+    pads[5].m_Locked = 1;
+    tController lockedPad(5), freePad(2), gonePad(6);
+    struct Case {
+        const char* what;
+        int credited;  // the scorer's user in the credits
+        tController* first;
+        tController* second;
+        int user;
+    } cases[] = {
+        {"a human scored", 6, &freePad, nullptr, 6},
+        {"nobody: the free pad", 8, &lockedPad, &freePad, 2},
+        {"nobody: a pad that is gone does not count", 8, &gonePad, &freePad, 2},
+        {"nobody, no free pad", 8, &lockedPad, &gonePad, 8},
+        {"nobody, no pads", 8, nullptr, nullptr, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forget();
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+        skater(0, 0).m_pController = c.first;
+        skater(0, 1).m_pController = c.second;
+        home().m_nNumberControllers = (c.first != nullptr) + (c.second != nullptr);
+        home().m_aGoalCredits = {{3, -1, -1}, {c.credited, 8, 8}};
+        PuckInNet(pPositiveNet);
+        ASSERT_NE(Last(ET_GOAL), nullptr);
+        EXPECT_EQ(Last(ET_GOAL)->bytes[0], c.user);
+    }
+    skater(0, 0).m_pController = skater(0, 1).m_pController = nullptr;
+    home().m_nNumberControllers = 0;
+}
+
+TEST_F(MatchEventsTest, APadThatChangesSidesIsClaimedByItsNewSide)
+{
+    Pads pads({3});
+    for (int& side : data().padSides)
+        side = 3;
+    data().padSides[3] = 1;
+    Make(ET_CONTROLLER_CHANGED_SIDE);
+    Deliver();
+    EXPECT_EQ(pads[3].m_nWhichTeam, 1);
+    EXPECT_EQ(home().m_nNumberControllers, 0);
+    ASSERT_EQ(away().m_nNumberControllers, 1);
+    EXPECT_NE(away().m_aControllers[0]->pPlayer, nullptr);
+
+    data().padSides[3] = 0;
+    Make(ET_CONTROLLER_CHANGED_SIDE);
+    Deliver();
+    EXPECT_EQ(away().m_nNumberControllers, 0);
+    ASSERT_EQ(home().m_nNumberControllers, 1);
+    EXPECT_NE(home().m_aControllers[0]->pPlayer, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(skater(1, i).m_pController, nullptr);
+
+    // Nobody plays: the sides let their pads go.
+    data().padSides[3] = 3;
+    Make(ET_CONTROLLER_CHANGED_SIDE);
+    Deliver();
+    EXPECT_EQ(home().m_nNumberControllers, 0);
+}
+
+TEST_F(MatchEventsTest, AnExtraAttackerForThePulledGoalieTakesTheExtraSkatersPlace)
+{
+    Build(5);
+    tTeam& side = scene->teams[0];
+    tGoalie& pulled = *scene->goalies[0];
+    side.m_eIsGoaliePulled = GPR_EXTRA_ATTACKER;
+    tSkater* extra = scene->AddSpare(0, 40);
+    ASSERT_NE(extra, nullptr);
+    tEvent* e = Make(ET_CHANGE_PLAYERS_ONTHEFLY, 0);
+    e->Players[0] = pulled.nRosterNumber;
+    e->Players[1] = 40;
+    Deliver();
+    EXPECT_EQ(side.m_nNumOnIceSkaters, 6);
+    EXPECT_EQ(side.m_nNumOnIcePlayers, 6);
+    EXPECT_EQ(side.GetGoalie(), nullptr);
+    EXPECT_EQ(extra->m_nIndex, 5);
+    EXPECT_EQ(extra->m_ePosition, pExtraSkater);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(side.m_aNowPlaying[i]->m_ePosition, static_cast<tPosition>(i));
+    EXPECT_GE(pulled.m_nIndex, side.m_nNumOnIcePlayers);
+    const Posted* on = Last(ET_EXTRA_ATTACKER_ON_ICE);
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->team, 0);
+    EXPECT_EQ(on->player0, 40);
+    EXPECT_EQ(on->player1, pulled.nRosterNumber);
+    EXPECT_EQ(on->user0, 8);
+}
+
+TEST_F(MatchEventsTest, TheDemoMayBeLeftOnceTheMatchIsReady)
+{
+    Pads pads({});
+    ASSERT_EQ(pads.manager.m_bCanExitDemo, 0);
+    Make(ET_READY_TO_ROCK);
+    Deliver();
+    EXPECT_EQ(pads.manager.m_bCanExitDemo, 1);
+}
 
 TEST_F(MatchEventsTest, TheComputerCatchesUpByTheHumanLeadUpToTenAndTheMaximum)
 {
@@ -387,16 +672,17 @@ TEST_F(MatchEventsTest, TheComputerCatchesUpByTheHumanLeadUpToTenAndTheMaximum)
         bool catchUp;
         int humans;  // 0 none, 1 home, 2 away, 3 both
         int scorer;
-        int homeGoals, awayGoals;  // counted before the match hears of the goal
+        int homeGoals, awayGoals;  // before the goal
         unsigned level;
     } cases[] = {
-        {"human home leads 12-0, rookie", 1, true, 1, 0, 12, 0, 8 + 10},
-        {"human home leads 12-0, pro: capped", 2, true, 1, 0, 12, 0, 20},
-        {"human home leads 12-0, all-star", 3, true, 1, 0, 12, 0, 20},
-        {"human home trails 1-3", 1, true, 1, 0, 1, 3, 8 - 2},
-        {"the computer scores: human home trails 1-5", 1, true, 1, 1, 1, 5, 8 - 4},
-        {"human away leads 0-2 and scores", 1, true, 2, 1, 0, 2, 8 + 2},
-        {"human beginner trails 0-11: not below 0", 0, true, 1, 1, 0, 11, 0},
+        {"human home scores to lead 12-0, rookie", 1, true, 1, 0, 11, 0, 8 + 10},
+        {"human home scores to lead 12-0, pro: capped", 2, true, 1, 0, 11, 0, 20},
+        {"human home scores to lead 12-0, all-star", 3, true, 1, 0, 11, 0, 20},
+        {"human home scores to trail 1-3", 1, true, 1, 0, 0, 3, 8 - 2},
+        {"the computer scores: human home trails 1-5", 1, true, 1, 1, 1, 4, 8 - 4},
+        {"human away scores to lead 0-2", 1, true, 2, 1, 0, 1, 8 + 2},
+        {"human beginner falls 0-11 behind: not below 0", 0, true, 1, 1, 0, 10, 0},
+        {"a skill beyond the table plays as all-star", 9, true, 1, 0, 0, 0, 20},
         {"both human: unchanged", 1, true, 3, 0, 5, 0, 7},
         {"catch-up off: unchanged", 1, false, 1, 0, 5, 0, 7},
     };
@@ -438,8 +724,6 @@ TEST_F(MatchEventsTest, ResumingThePlaySetsTheDifficultyFromHomesLeadOrTheBase)
     home().m_nNumberControllers = away().m_nNumberControllers = 0;
 }
 
-// -- Puck contacts ------------------------------------------------------------
-
 TEST_F(MatchEventsTest, ThePuckOnAGoalieSoundsOfWhatItHit)
 {
     struct Case {
@@ -463,6 +747,27 @@ TEST_F(MatchEventsTest, ThePuckOnAGoalieSoundsOfWhatItHit)
         EXPECT_EQ(sounds.Request(0)->level, 7u);
         EXPECT_FLOAT_EQ(sounds.Request(0)->position.y, 2.0f);
     }
+}
+
+TEST_F(MatchEventsTest, AShotIntoTheGoaliesGloveSoundsOfTheGlove)
+{
+    tGoalie& g = goalie(1);
+    scene->Run(2);  // posed
+    // Straight at his catching hand from two metres.
+    const bVector3 hand = g.GetJointCentre(eBJI_L_Hand);
+    tPuck& puck = *scene->puck;
+    puck.Teleport(bVector3(hand.x, hand.y - 2.0f, hand.z));
+    puck.Shoot(bVector3(0.0f, 15.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    sounds.ClearRequests();
+    for (int frame = 0; frame < 20 && Heard(ET_PUCKHITPLAYER) == 0; ++frame)
+        scene->Frame();
+    ASSERT_GE(Heard(ET_PUCKHITPLAYER), 1);
+    const Posted* hit = Last(ET_PUCKHITPLAYER);
+    EXPECT_EQ(hit->player0, Packed(g));
+    const int joint = hit->bytes[0];
+    EXPECT_TRUE(joint == eBJI_L_Hand || (joint >= eBJI_L_Finger0 && joint <= eBJI_L_Finger11)) << joint;
+    ASSERT_GE(sounds.NumRequests(), 1);
+    EXPECT_EQ(LastSound(), ET_SE_PUCKHITGOALIEGLOVE);
 }
 
 TEST_F(MatchEventsTest, ASkatersTouchSoundsByWhatHeIsDoingAndWhatItHit)
@@ -615,6 +920,50 @@ TEST_F(MatchEventsTest, APassCutOutWithinOneAndAHalfSecondsIsIntercepted)
     }
 }
 
+TEST_F(MatchEventsTest, APassThatRunsIntoADefenderInItsFirstSecondsIsCutOut)
+{
+    struct Case {
+        float age;  // of the pass when it meets him, about
+        bool intercepted;
+    } cases[] = {{1.2f, true}, {1.6f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pass " << c.age << " s old");
+        Build(2);
+        game = static_cast<tNormalGame*>(pTheGame);
+        tSkater& defender = skater(1, 0);
+        tSkater& receiver = skater(0, 1);
+        // He stands square in the lane and cannot take the puck: it bounces.
+        Scene::Place(defender, 0.0f, 4.0f, 0xC000, ANM_STAND);
+        defender.SetDisablePickup(5.0f, true);
+        tPuck& puck = *scene->puck;
+        puck.Teleport(bVector3(0.0f, 2.2f, 0.6f));
+        puck.Shoot(bVector3(0.0f, 12.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+        puck.m_eReleaseType = RT_PASS;
+        puck.m_pReleaseTeam = &home();
+        puck.m_pTeamInControl = &home();
+        puck.m_pPassTarget = &receiver;
+        // The puck reaches him about a tenth of a second from now.
+        puck.m_pPassClock->Reset(c.age - 0.1f, 100.0f, 1.0f);
+        puck.m_pPassClock->Start();
+        const float endBefore = defender.m_pDisablePickup->end;
+        for (int frame = 0; frame < 30 && Heard(ET_PUCKHITPLAYER) == 0; ++frame)
+            scene->Frame();
+        ASSERT_GE(Heard(ET_PUCKHITPLAYER), 1);
+        for (const Posted& e : posted) {
+            if (e.type == ET_PUCKHITPLAYER) {
+                EXPECT_EQ(e.player0, Packed(defender));
+            }
+        }
+        EXPECT_EQ(puck.m_pPassTarget == nullptr, c.intercepted);
+        EXPECT_EQ(ClockRunning(puck.m_pPassClock), !c.intercepted);
+        EXPECT_EQ(defender.m_pDisablePickup->end != endBefore, c.intercepted);
+        EXPECT_EQ(defender.bCanCollideWithPuck == 0, c.intercepted);
+        // Off his body the puck is everybody's.
+        EXPECT_EQ(puck.m_pTeamInControl, nullptr);
+        EXPECT_NE(puck.m_nCollidedSinceRelease & 4, 0);
+    }
+}
+
 TEST_F(MatchEventsTest, TheSideOnThePuckGetsTheCreditAnyOtherMarksWhereItTouched)
 {
     tPuck& puck = *scene->puck;
@@ -733,8 +1082,6 @@ TEST_F(MatchEventsTest, EventsForASideThatIsNeitherHomeNorAwayChangeNothing)
     }
 }
 
-// -- Stoppages, draws and counts -------------------------------------------
-
 TEST_F(MatchEventsTest, AWonDrawStartsPlayOnlyWhileTheFaceoffIsOn)
 {
     tGame::ePlaySubState = PSS_DOING_FACEOFF;
@@ -776,13 +1123,15 @@ TEST_F(MatchEventsTest, AStoppageIsTakenOnlyInLivePlay)
     EXPECT_EQ(game->eFaceoffReason, FR_GOALIE_SMOTHER);
     EXPECT_EQ(game->nOffendingTeam, 1);
 
-    // A reason the whistle knows nothing of stops play as a plain whistle.
+    // A reason the whistle knows nothing of stops play as a plain whistle,
+    // and a side that is none is taken as home.
     tGame::ePlaySubState = PSS_GAME_PLAY;
-    e = Make(ET_BREAKINPLAY, 0);
+    e = Make(ET_BREAKINPLAY, 7);
     e->SubType = 77;
     Deliver();
     EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
     EXPECT_EQ(game->eFaceoffReason, FR_NONE);
+    EXPECT_EQ(game->nOffendingTeam, 0);
 }
 
 TEST_F(MatchEventsTest, APuckOverTheGlassStopsPlay)
@@ -794,6 +1143,47 @@ TEST_F(MatchEventsTest, APuckOverTheGlassStopsPlay)
     EXPECT_EQ(stop->subType, FR_OVER_GLASS);
     EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
     EXPECT_EQ(game->eFaceoffReason, FR_OVER_GLASS);
+}
+
+TEST_F(MatchEventsTest, APuckShotOverTheGlassIsWhistledAndFacedOffFromWhereItWasPlayed)
+{
+    struct Case {
+        const char* what;
+        int releaser;
+        tFaceoffZone zone;
+    } cases[] = {
+        // Away shot it out of the end it defends: the faceoff stays there.
+        {"away, in its own end", 1, FACEOFF_ZONE_4},
+        // Home fired it out of the end it attacks: it comes back out.
+        {"home, in the end it attacks", 0, FACEOFF_ZONE_8},
+    };
+    // The advanced setting that lets a puck leave the rink, for this test.
+    struct OutOfPlay {
+        const tPuckCollisionQueries saved = PuckCollisionQueries;
+        OutOfPlay() { PuckCollisionQueries.PuckOutOfPlay = [] { return true; }; }
+        ~OutOfPlay() { PuckCollisionQueries = saved; }
+    } outOfPlay;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(2);
+        game = static_cast<tNormalGame*>(pTheGame);
+        tPuck& puck = *scene->puck;
+        puck.Teleport(bVector3(9.0f, 15.0f, 3.0f));
+        puck.SetVelocityVector(bVector3(25.0f, 0.0f, 6.0f));
+        puck.m_eReleaseType = RT_SLAPSHOT;
+        puck.m_pReleaseTeam = &scene->teams[c.releaser];
+        puck.m_v2ReleaseXY = bVector2(-3.0f, 15.0f);
+        puck.m_nCollidedSinceRelease = 0;
+        for (int frame = 0; frame < 40 && Heard(ET_WHISTLE_BLOWN) == 0; ++frame)
+            scene->Frame();
+        EXPECT_EQ(Heard(ET_PUCK_WENT_OVER_GLASS), 1);
+        ASSERT_EQ(Heard(ET_BREAKINPLAY), 1);
+        EXPECT_EQ(Last(ET_BREAKINPLAY)->subType, FR_OVER_GLASS);
+        ASSERT_EQ(Heard(ET_WHISTLE_BLOWN), 1);
+        EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_OVER_GLASS);
+        EXPECT_EQ(game->m_eFaceoffZone, c.zone);
+        EXPECT_EQ(tGame::ePlaySubState, PSS_POST_WHISTLE);
+    }
 }
 
 TEST_F(MatchEventsTest, ATimeOutCoolsTheOtherSideOrFiresUpTheCaller)
@@ -879,8 +1269,11 @@ TEST_F(MatchEventsTest, AHelmetComesOffThePlayerTheAnimationNames)
     EXPECT_EQ(skater(0, 1).bDetachProp[ebp_Helmet], 0);
 }
 
-TEST_F(MatchEventsTest, ANewPeriodClearsTheMetersAndTheCountDown)
+TEST_F(MatchEventsTest, ANewPeriodClearsTheMetersTheCountDownAndReadsThePadsAgain)
 {
+    Pads pads({});
+    data().padSides[4] = 1;
+    data().padLocked[4] = 1;
     game->fRunningOutOfTime = 3.0f;
     home().m_fInfractionMeter = 40.0f;
     away().m_fInfractionMeter = 70.0f;
@@ -889,6 +1282,8 @@ TEST_F(MatchEventsTest, ANewPeriodClearsTheMetersAndTheCountDown)
     EXPECT_FLOAT_EQ(game->fRunningOutOfTime, 11.0f);
     EXPECT_FLOAT_EQ(home().m_fInfractionMeter, 0.0f);
     EXPECT_FLOAT_EQ(away().m_fInfractionMeter, 0.0f);
+    EXPECT_EQ(pads[4].m_nWhichTeam, 1);
+    EXPECT_EQ(pads[4].m_Locked, 1);
 }
 
 }  // namespace

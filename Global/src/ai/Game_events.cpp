@@ -81,11 +81,6 @@ tTeam* PackedSide(int word)
     return PackedPlayer(word) != nullptr ? SideOf(word >> 8) : nullptr;
 }
 
-int PackedWord(const tPlayer& p)
-{
-    return p.nRosterNumber + 256 * p.nTeamType;
-}
-
 void PlaySound(tSoundEventType type, const bVector3& at, float intensity)
 {
     if (pSndFX != nullptr)
@@ -122,28 +117,23 @@ tTeam* HomeThenAway(int k)
     return k == 0 ? pHome : pAway;
 }
 
-// -- The penalty queue --------------------------------------------------------
-
-// The queued penalties live in the match; until the queue is there nobody
-// waits for a whistle.
-struct tPenalty;
-tPenalty* FirstQueuedPenalty(const tNormalGame&, int)
+// The first penalty called on the side and waiting for the next whistle.
+tPenalty* FirstQueuedPenalty(tNormalGame& game, int side)
 {
+    bPList<tPenalty>& queue = game.m_aPenaltyQueue;
+    for (bPNode* n = queue.GetHead(); n != queue.EndOfList(); n = n->GetNext()) {
+        tPenalty* penalty = bPList<tPenalty>::ObjectOf(n);
+        if (penalty != nullptr && penalty->nTeam == side)
+            return penalty;
+    }
     return nullptr;
 }
-void WithdrawPenalty(tNormalGame&, tPenalty*) {}
 
-// The shootout's count of goals and levels starts with the shootout itself.
-int ShootoutGoals(const tNormalGame&, int)
+void WithdrawPenalty(tNormalGame& game, tPenalty* penalty)
 {
-    return 0;
+    game.m_aPenaltyQueue.Remove(penalty);
+    delete penalty;
 }
-int ShootoutLevel(const tNormalGame&)
-{
-    return 0;
-}
-
-// -- Difficulty -------------------------------------------------------------
 
 // The settings come from a save: a skill beyond the table plays as the
 // hardest.
@@ -185,8 +175,6 @@ void CatchUp(tNormalGame& game, const tTeam& side, bool resumed)
     d = d < -MAX_CATCH_UP ? -MAX_CATCH_UP : d > MAX_CATCH_UP ? MAX_CATCH_UP : d;
     game.nDifficultyLevel = ClampDifficulty(BaseDifficulty(*s) + d);
 }
-
-// -- Puck contacts ----------------------------------------------------------
 
 bool IsStickJoint(int joint)
 {
@@ -324,13 +312,11 @@ void PuckContact(const tNormalGame& game, const tEvent& event)
     if (pPuck == nullptr)
         return;
     tTeam* side = PackedSide(event.Players[0]);
-    if (event.m_type == ET_PUCKHITPOST && pPuck->m_pPrevOwner != nullptr) {
-        const tTeam* shooter = pPuck->m_pPrevOwner->m_pTeam;
-        tPlayer* goalie = shooter != nullptr && shooter->m_pOtherTeam != nullptr ? shooter->m_pOtherTeam->GetGoalie()
-                                                                                : nullptr;
-        if (goalie != nullptr)
+    // A shot off the post still works the goalie it was aimed at.
+    const tTeam* shooter = pPuck->m_pPrevOwner != nullptr ? pPuck->m_pPrevOwner->m_pTeam : nullptr;
+    if (event.m_type == ET_PUCKHITPOST && shooter != nullptr && shooter->m_pOtherTeam != nullptr)
+        if (tPlayer* goalie = shooter->m_pOtherTeam->GetGoalie())
             goalie->UpdateFatigue();
-    }
     if (event.m_type == ET_PUCKHITPLAYER && side != nullptr)
         PuckHitPlayer(game, *PackedPlayer(event.Players[0]), *side, event);
 
@@ -351,8 +337,6 @@ void PuckContact(const tNormalGame& game, const tEvent& event)
         }
     }
 }
-
-// -- Goals --------------------------------------------------------------------
 
 // The net a packed pointer names; null for anything that is not one of the
 // match's two nets.
@@ -417,12 +401,14 @@ void PostGoal(tNormalGame& game, const tTeam& scorer)
 
 void PostShootoutGoal(tNormalGame& game, const tTeam& shooting)
 {
-    const tPlayer* shooter = shooting.m_aNowPlaying[0];
+    const bool home = shooting.m_nTeamType == 0;
+    const int* shooters = home ? game.m_nHomeShootoutRosterNumbers : game.m_nAwayShootoutRosterNumbers;
+    const int index = game.m_nShootoutPlayerIndex;
     tEvent* e = Post(ET_SHOOTOUT_GOAL, shooting.m_nTeamType);
     if (e != nullptr) {
-        e->Players[0] = shooter != nullptr ? PackedWord(*shooter) : -1;
-        e->SubType = ShootoutGoals(game, shooting.m_nTeamType) + 1;
-        e->SubType2 = ShootoutLevel(game);
+        e->Players[0] = index >= 0 && index < 5 ? shooters[index] + 256 * shooting.m_nTeamType : -1;
+        e->SubType = (home ? game.m_nHomeShootoutGoals : game.m_nAwayShootoutGoals) + 1;
+        e->SubType2 = game.m_nShootoutLevel;
         e->v3Location = PuckPosition();
     }
     game.bGoalPending = 1;
@@ -468,6 +454,7 @@ void Goal(tNormalGame& game, tTeam& scorer)
     scorer.KillFire();
 
     tPenaltyBox* box = other->m_pPenaltyBox;
+    const int scorerServing = scorer.m_pPenaltyBox != nullptr ? scorer.m_pPenaltyBox->nNumActivePenalties : 0;
     if (tPenalty* delayed = FirstQueuedPenalty(game, other->m_nTeamType)) {
         if (box != nullptr && box->nNumActivePenalties > 0) {
             box->RemoveOldestPenalty();
@@ -475,8 +462,7 @@ void Goal(tNormalGame& game, tTeam& scorer)
             WithdrawPenalty(game, delayed);
             other->m_fInfractionMeter = WITHDRAWN_PENALTY_METER;
         }
-    } else if (box != nullptr && scorer.m_pPenaltyBox != nullptr &&
-               scorer.m_pPenaltyBox->nNumActivePenalties < box->nNumActivePenalties) {
+    } else if (box != nullptr && scorerServing < box->nNumActivePenalties) {
         // A power-play goal.
         box->RemoveOldestPenalty();
     }
@@ -490,8 +476,6 @@ void Goal(tNormalGame& game, tTeam& scorer)
     other->InitiateDisappointment();
     game.bGoalPending = 0;
 }
-
-// -- Everything else ------------------------------------------------------------
 
 void TimeOut(int team)
 {
@@ -535,7 +519,8 @@ void BreakInPlay(tNormalGame& game, const tEvent& event)
     game.eFaceoffReason = event.SubType >= FR_NONE && event.SubType <= FR_TWO_LINE_PASS
                               ? static_cast<tFaceoffReason>(event.SubType)
                               : FR_NONE;
-    game.nOffendingTeam = event.Team;
+    // The whistle names the side to everyone who hears it: only a side.
+    game.nOffendingTeam = event.Team == 1 ? 1 : 0;
 }
 
 void HitSucceeded(const tEvent& event)
