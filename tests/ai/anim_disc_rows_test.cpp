@@ -23,6 +23,7 @@
 #include "Global/src/animation/animlist.h"
 #include "Global/src/eventman/EventTypes.h"
 #include "Global/src/inventory/Inventory.h"
+#include "Global/src/nis/AnimaticLoader.h"
 #include "bWare/inc/bFile.h"
 #include "host/iop/iop.h"
 #include "psx2/dadi/inc/DadiAnimDriver.h"
@@ -1207,37 +1208,72 @@ TEST_F(RefereeDropFrames, ThePuckComesOutOfHisHand)
 // The sides lined up for the drop: each skater picks his stance by his
 // position and by the way his side faces, and every stance he can pick is
 // one of the disc's own, loaded under its own name.
-class FaceoffStances : public aitest::SceneFixture {};
+class FaceoffStances : public aitest::SceneFixture {
+protected:
+    // The listed row a person plays, or -1; it must be loaded as the disc's
+    // own animation of that name, not a fallback.
+    int ListedRowOf(const tPerson& p)
+    {
+        const tAnimInfo* info = p.pAnimations[0]->pAnimInfo;
+        int row = -1;
+        for (const PlayedRow& c : kOfficialRows)
+            if (gAnimController.pAnimList[c.row] == info)
+                row = c.row;
+        Inventory* anims = theInventory.FindInventory("anims");
+        EXPECT_NE(anims, nullptr);
+        if (row >= 0 && anims != nullptr) {
+            EXPECT_NE(info->pAASQ, nullptr);
+            EXPECT_EQ(info->pAASQ, anims->FindAnimation(AnimRowAnimName(row))) << AnimIndexName(row);
+        }
+        return row;
+    }
+};
 
 TEST_F(FaceoffStances, EveryPositionLinesUpInAStanceOnTheDisc)
 {
     Build(1);
-    Inventory* anims = theInventory.FindInventory("anims");
-    ASSERT_NE(anims, nullptr);
-    std::set<const tAnimInfo*> centres, stances;
+    std::set<int> centres, stances;
     for (int side = 0; side < 2; ++side) {
         tPlayer& p = *scene->skaters[side][0];
         for (tPosition position : {pCentre, pLeftWing, pRightWing, pLeftDef, pRightDef}) {
             SCOPED_TRACE(testing::Message() << "side " << side << " position " << position);
             p.m_ePosition = position;
             p.SetFaceoffIdleAnimation();
-            const tAnimInfo* info = p.pAnimations[0]->pAnimInfo;
-            int row = -1;
-            for (const PlayedRow& c : kOfficialRows)
-                if (gAnimController.pAnimList[c.row] == info)
-                    row = c.row;
+            const int row = ListedRowOf(p);
             ASSERT_GE(row, 0) << "a stance the list does not hold";
-            ASSERT_NE(info->pAASQ, nullptr);
-            EXPECT_EQ(info->pAASQ, anims->FindAnimation(AnimRowAnimName(row))) << AnimIndexName(row);
-            stances.insert(info);
+            stances.insert(row);
             if (position == pCentre)
-                centres.insert(info);
+                centres.insert(row);
         }
     }
     // The two centres face each other in stances of their own, the others
     // share theirs.
     EXPECT_EQ(centres.size(), 2u);
     EXPECT_GE(stances.size(), 4u);
+}
+
+TEST_F(FaceoffStances, AfterACinematicEverySkaterTakesUpARowOfTheDisc)
+{
+    // Lined up after a faceoff's cinematic, squared up after a fight's,
+    // standing after the others.
+    Build(4);
+    for (int kind : {ANIMATIC_FACEOFF, ANIMATIC_END_FIGHT_DRAW, ANIMATIC_END_PERIOD_HOME_WINNER, ANIMATIC_BEGIN_PERIOD}) {
+        pHome->NISEnd(kind);
+        pAway->NISEnd(kind);
+        std::set<int> rows;
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(testing::Message() << "cinematic " << kind << " side " << side << " skater " << i);
+                const int row = ListedRowOf(*scene->skaters[side][i]);
+                EXPECT_GE(row, 0) << "a row the list does not hold";
+                rows.insert(row);
+            }
+        }
+        // The fight's and the other cinematics' ends put everybody in one row.
+        if (kind != ANIMATIC_FACEOFF) {
+            EXPECT_EQ(rows.size(), 1u) << kind;
+        }
+    }
 }
 
 } // namespace
