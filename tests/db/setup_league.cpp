@@ -126,6 +126,18 @@ TEST_F(LeagueMatchTest, CopiesWearTheRostersNumbers)
     }
 }
 
+TEST_F(LeagueMatchTest, ASlotOrSideOffTheTableIsNobody)
+{
+    // A side with no goalie in its roster asks for the slot it never chose.
+    const struct {
+        int side;
+        int slot;
+    } cases[] = {{0, 23}, {1, 0xFFFF}, {0, -1}, {2, 0}, {-1, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(game->GetPlayer(c.side, c.slot), nullptr) << c.side << " " << c.slot;
+    EXPECT_NE(game->GetPlayer(1, 22), nullptr);
+}
+
 TEST_F(LeagueMatchTest, InitGameOutsideTheFranchiseMarksNoHeroItems)
 {
     game->InitGame();

@@ -149,6 +149,11 @@ tFETeam* cDBGame::GetTeam(int side)
 
 tFEPlayer* cDBGame::GetPlayer(int side, int rosterSlot)
 {
+    // A side that found no one for a place (no goalie in its roster, say)
+    // asks for a slot past the table: it gets nobody, not the next record.
+    if ((side != eHOME && side != eAWAY) || mPlayers[side] == nullptr || rosterSlot < 0 ||
+        rosterSlot >= NUM_ROSTER_SLOTS)
+        return nullptr;
     return &mPlayers[side][rosterSlot];
 }
 
