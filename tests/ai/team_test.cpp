@@ -1,12 +1,17 @@
 // A side of the match: what it makes for itself, how its players change
 // slots, who lines up where for a faceoff, the loose-puck watchdog and the
 // offside and two-line marks.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "Global/src/ai/Bench.h"
 #include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/control.h"
+#include "Global/src/animation/Animator.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/eventman/EventManager.h"
 #include "tests/ai/PlayerFixture.h"
 #include "tests/ai/SceneFixture.h"
 
@@ -310,6 +315,40 @@ TEST_F(TeamScene, TheBlueLineMarksLeaveOutTheCarrier)
     Scene::Place(*over, 0.0f, 0.0f, 0x4000, ANM_STAND);
     Scene::Place(*carrier, 3.0f, 0.0f, 0x4000, ANM_STAND);
     EXPECT_FALSE(home.SetBlueLineFlag());
+}
+
+}  // namespace
+
+namespace {
+
+// The match posts that it is ready once every player's record is bound: the
+// animation layer then works out both sides' body scales afresh.
+TEST_F(TeamSlots, ReadyToRockScalesEveryPlayerOfBothSidesAndNothingElseDoes)
+{
+    tFEPlayer tall;
+    std::memset(&tall, 0, sizeof tall);
+    tall.uid = 100;
+    tall.heightCm = 200;
+    tall.weightLbs = 200;
+    tall.headID = 255;
+    tPlayer* const people[] = {skaters[0][0], skaters[1][1]};
+    for (tPlayer* p : people) {
+        p->pRosterEntry = &tall;
+        p->rScaleFactor = 1.0f;
+    }
+    tEvent other;
+    other.m_type = ET_GOAL;
+    AnimatorEventHandler(&other);
+    for (tPlayer* p : people)
+        EXPECT_EQ(p->rScaleFactor, 1.0f);
+
+    tEvent ready;
+    ready.m_type = ET_READY_TO_ROCK;
+    AnimatorEventHandler(&ready);
+    for (tPlayer* p : people)
+        EXPECT_FLOAT_EQ(p->rScaleFactor, 1.0f + (200.0f / 185.0f - 1.0f) * 1.1f);
+    for (tPlayer* p : people)
+        p->pRosterEntry = nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "Global/src/animation/Animator.h"
 
+#include <initializer_list>
 #include <new>
 
+#include "Global/src/ai/Team.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/inventory/Inventory.h"
@@ -256,10 +258,15 @@ void AnimatorEnsureGameplayAnimsLoaded()
         g_bGameplayAnimsSwappedOut = 0;
 }
 
-// ET_READY_TO_ROCK is where both teams' body scale gets recomputed; the
-// team's scale code is not in this build, so every event passes through.
-int AnimatorEventHandler(tEvent*)
+// Once the match is ready every player's record is bound, so both sides'
+// body scales are worked out afresh, home first.
+int AnimatorEventHandler(tEvent* event)
 {
+    if (event == nullptr || event->m_type != ET_READY_TO_ROCK)
+        return 0;
+    for (tTeam* side : {pHome, pAway})
+        if (side != nullptr)
+            side->CalcScale();
     return 0;
 }
 
