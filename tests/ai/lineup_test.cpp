@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Global/src/ai/PenaltyBox.h"
+#include "Global/src/ai/Team.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBLines.h"

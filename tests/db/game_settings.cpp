@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"

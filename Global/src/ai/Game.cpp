@@ -54,6 +54,9 @@ float gfElapsedTime = 0.0f;
 float gfRealTime = 0.0f;
 unsigned int g_unGameRandomSeed = 0;
 int g_nFaceoffHomeUserID = 8;
+int g_nOffsides = 1;
+int g_nIcing = 1;
+int g_nTwoLinePass = 1;
 int g_nFaceoffAwayUserID = 8;
 
 int GameRandomDebug(int range, const char*, int)

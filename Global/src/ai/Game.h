@@ -126,6 +126,12 @@ inline float ClampMatchFrameTime(float elapsed)
     return elapsed > MAX_MATCH_FRAME_TIME ? CLAMPED_MATCH_FRAME_TIME : elapsed;
 }
 
+// The rule switches (1 on, 0 off): the settings' referee presets write
+// them, the match's rules read them.
+extern int g_nOffsides;
+extern int g_nIcing;
+extern int g_nTwoLinePass;
+
 // The pad user ids taking the current faceoff (8: no pad).
 extern int g_nFaceoffHomeUserID;
 extern int g_nFaceoffAwayUserID;

@@ -329,6 +329,15 @@ extern float gFatigueRookieMultiplier;
 extern float gFatigueProMultiplier;
 extern float gFatigueAllstarMultiplier;
 extern float gfGoalieFatigue[2];
+// What each infraction adds to a side's meter and how fast the meter falls:
+// start values, which the referee preset of the settings replaces at match
+// start.
+extern float g_fInfractionAmountInterference;
+extern float g_fInfractionAmountPassInterference;
+extern float g_fInfractionAmountLoosePuckInterference;
+extern float g_fInfracitonAmountCheckFromBehind;
+extern float g_fInfractionMeterLossPerSecond;
+extern float g_fCleanCheckTime;
 // Whether the computer changes each side's lines by itself, and the sides'
 // play styles.
 extern bool g_bHomeAutoLineChanges;

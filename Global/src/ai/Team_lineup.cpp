@@ -17,6 +17,13 @@
 #include "Global/src/sound/Sound.h"
 #include "Global/src/zones/PositionTable.h"
 
+float g_fInfractionAmountInterference = 50.0f;
+float g_fInfractionAmountPassInterference = 50.0f;
+float g_fInfractionAmountLoosePuckInterference = 10.0f;
+float g_fInfracitonAmountCheckFromBehind = 0.0f;
+float g_fInfractionMeterLossPerSecond = 0.3f;
+float g_fCleanCheckTime = 0.5f;
+
 namespace {
 
 constexpr int EMPTY_SLOT = 0xFFFF;

@@ -2,6 +2,8 @@
 // is set up from the tables is in DBGameSetup.cpp.
 #include "Global/src/db/DBGame.h"
 
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/db/DBLittleEndian.h"
 #include "Global/src/db/DBUsers.h"
@@ -17,15 +19,6 @@ cDBGame* cDBGame::mDBGameInstance = nullptr;
 tGameData* pGameData = nullptr;
 
 // Until a match's settings choose the referee (InitGameData).
-float g_fInfractionAmountInterference = 50.0f;
-float g_fInfractionAmountPassInterference = 50.0f;
-float g_fInfractionAmountLoosePuckInterference = 10.0f;
-float g_fInfracitonAmountCheckFromBehind = 0.0f;
-float g_fInfractionMeterLossPerSecond = 0.3f;
-float g_fCleanCheckTime = 0.5f;
-int g_nOffsides = 1;
-int g_nIcing = 1;
-int g_nTwoLinePass = 1;
 
 // Cross, square, triangle, circle, L1, R1, L2, R2 in the pad's button word.
 const uint32_t gButtonMapping[8] = {0x40, 0x80, 0x10, 0x20, 0x04, 0x08, 0x01, 0x02};

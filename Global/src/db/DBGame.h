@@ -495,16 +495,6 @@ extern const tAdvancedSettings gMinSettings;
 extern const tAdvancedSettings gMaxSettings;
 extern const tAdvancedSettings gSettingGradient;
 
-// Rule tuning of the match, written by the referee presets.
-extern float g_fInfractionAmountInterference;
-extern float g_fInfractionAmountPassInterference;
-extern float g_fInfractionAmountLoosePuckInterference;
-extern float g_fInfracitonAmountCheckFromBehind;
-extern float g_fInfractionMeterLossPerSecond;
-extern float g_fCleanCheckTime;
-extern int g_nOffsides;
-extern int g_nIcing;
-extern int g_nTwoLinePass;
 
 struct tFEPlayer;
 struct tFETeam;
