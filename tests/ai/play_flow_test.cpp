@@ -186,6 +186,26 @@ TEST_F(PlayFlowTest, ThePeriodEndsOrTheGameWithTheWinnerCelebrating)
     EXPECT_EQ(tGame::ePlaySubState, PSS_GAME_PLAY);
 }
 
+// A season game tied after overtime is over, and it is the away side that
+// celebrates the tie: the game's own rule, kept as it plays.
+TEST_F(PlayFlowTest, ATiedEndHasTheAwaySideCelebrating)
+{
+    const eFE_AREAS savedArea = pFEManager->mFEArea;
+    pFEManager->mFEArea = eFE_SEASON;
+    tGame::ePlaySubState = PSS_GAME_PLAY;
+    data().period = 4;
+    data().score[0] = 2;
+    data().score[1] = 2;
+    ClockAt(0.01f);
+    game->TimeGame();
+    pFEManager->mFEArea = savedArea;
+    EXPECT_EQ(game->eFaceoffReason, FR_GAME_OVER);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(scene->skaters[1][i]->m_eCurrentDesire, D_CELEBRATE_GOAL) << i;
+        EXPECT_NE(scene->skaters[0][i]->m_eCurrentDesire, D_CELEBRATE_GOAL) << i;
+    }
+}
+
 TEST_F(PlayFlowTest, GoalCreditsAgeEverySixteenLivePlaySteps)
 {
     tGame::ePlaySubState = PSS_GAME_PLAY;
