@@ -267,7 +267,8 @@ TEST_F(NisMatch, TheLastGoalAndPenaltyAreKeptUntilTheScriptEnds)
     first->Team = 0;
     Frame();
     EXPECT_EQ(scripter->pGoalEvent, first);
-    EXPECT_EQ(first->m_ReferenceCount, 1);
+    // Held by the scripter and by the cinematic loader, which chooses by it.
+    EXPECT_EQ(first->m_ReferenceCount, 2);
     // A newer one takes its place and the first is given back to the bus.
     tEvent* second = pEventManager->MakeEvent(ET_GOAL);
     second->Team = 1;
@@ -277,11 +278,15 @@ TEST_F(NisMatch, TheLastGoalAndPenaltyAreKeptUntilTheScriptEnds)
     EXPECT_EQ(scripter->pGoalEvent, second);
     EXPECT_EQ(first->m_ReferenceCount, 0);
     EXPECT_EQ(scripter->pPenaltyEvent, penalty);
-    EXPECT_EQ(penalty->m_ReferenceCount, 1);
+    EXPECT_EQ(penalty->m_ReferenceCount, 2);
 
-    // The scripter going with the match gives back what it kept.
+    // The scripter going with the match gives back what it kept; the loader
+    // gives back its share at its next clean-up.
     delete scripter;
     scripter = nullptr;
+    EXPECT_EQ(second->m_ReferenceCount, 1);
+    EXPECT_EQ(penalty->m_ReferenceCount, 1);
+    AnimaticLoader::ReleaseKeptEvents();
     EXPECT_EQ(second->m_ReferenceCount, 0);
     EXPECT_EQ(penalty->m_ReferenceCount, 0);
     EXPECT_EQ(pScripter, nullptr);

@@ -1,6 +1,7 @@
 #include "tools/mkdisc/mkdisc.h"
 
 #include "tools/mkdisc/League.h"
+#include "tools/mkdisc/NisFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -244,4 +245,5 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddModelFiles(disc);
     AddAnimationFiles(disc);
     AddLeague(disc);
+    AddNisFiles(disc);
 }

@@ -1,6 +1,7 @@
 #include "Global/src/nis/AnimaticLoader.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
@@ -10,12 +11,48 @@
 #include "Global/src/animation/animlist.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
+#include "Global/src/eventman/EventManager.h"
 #include "Global/src/nis/NisScripter.h"
+#include "bWare/inc/bFile.h"
 
 bool AnimaticLoader::m_bInitialized = false;
 
+namespace {
+
+const char DATABASE_FILE[] = "nis\\nis.bin";
+
+// The whole database file; a missing, empty or damaged one is reported and
+// leaves the database empty, so every cinematic ends as soon as it starts.
+void ReadDatabaseFile()
+{
+    bFile* file = bOpen(DATABASE_FILE);
+    if (file == nullptr) {
+        bReportDataError(DATABASE_FILE, "missing; no cinematic will play");
+        AnimaticLoader::FreeDatabase();
+        return;
+    }
+    const int size = bFileSize(file);
+    std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    const int read = bytes.empty() ? 0 : bRead(file, bytes.data(), static_cast<int>(bytes.size()));
+    bClose(file);
+    const char* reason = nullptr;
+    if (read != static_cast<int>(bytes.size())) {
+        bReportDataError(DATABASE_FILE, "could not be read whole; no cinematic will play");
+        AnimaticLoader::FreeDatabase();
+        return;
+    }
+    AnimaticLoader::LoadDatabase(bytes.data(), bytes.size(), &reason);
+    if (reason != nullptr)
+        bReportDataError(DATABASE_FILE, reason);
+}
+
+}  // namespace
+
 void AnimaticLoader::Initialize()
 {
+    ReadDatabaseFile();
+    if (pEventManager != nullptr && m_pEventHandler == nullptr)
+        m_pEventHandler = pEventManager->AddEventHandler(EventHandler, 9, ED_ANIMATIC_LOADER, 1);
     m_bInitialized = true;
     m_nCurrentBuffer = 0;
     m_nReleasedBuffers = 0;
@@ -24,6 +61,11 @@ void AnimaticLoader::Initialize()
 
 void AnimaticLoader::Shutdown()
 {
+    ReleaseKeptEvents();
+    FreeDatabase();
+    if (pEventManager != nullptr && m_pEventHandler != nullptr)
+        pEventManager->RemoveEventHandler(m_pEventHandler);
+    m_pEventHandler = nullptr;
     m_bInitialized = false;
     m_nNumQueued = 0;
 }
@@ -110,6 +152,8 @@ void AnimaticLoader::PlayLoadedAnimatic()
         // faceoff cannot start with them still held.
         if (IsFaceoffAnimatic(played.kind))
             CleanupFaceoffCinematic(played.kind);
+        // The goal or penalty it was chosen for is told.
+        ReleaseKeptEvents();
         return;
     }
     // Nothing was loaded: nothing plays, and nothing is left to wait for.
