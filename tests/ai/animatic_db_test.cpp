@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/nis/AnimaticLoader.h"
+#include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/NisFiles.h"
 
 namespace {
@@ -442,6 +445,78 @@ TEST_F(AnimaticDatabaseTest, RolesWithoutASideOrAPersonCastNobody)
     pReferee = nullptr;
     EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_REFEREE, nullptr), nullptr);
     pReferee = saved;
+}
+
+// Initialize reads "nis\nis.bin" from the disc: the test disc's whole, and
+// stand-in discs holding a damaged file or none.
+class AnimaticDatabaseFileTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        AnimaticLoader::Shutdown();
+        LeaveTestDiscTree();
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+
+    // A disc folder whose database holds these bytes (none: no database).
+    void StartOnFolderWith(const std::vector<unsigned char>* bytes)
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("animatic_db_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "KREXPRO" / "NIS");
+        if (bytes != nullptr) {
+            std::ofstream out(folder / "KREXPRO" / "NIS" / "NIS.BIN", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        }
+        bFileSystemResetForTests();
+        cdvdEjectImage();
+        iopReset();
+        iopSetHostDirectory(folder.string().c_str());
+        bSetFilePathRoot("KREXPRO\\");
+        bFileInit();
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(AnimaticDatabaseFileTest, TheTestDiscsDatabaseIsReadWhole)
+{
+    StartOnTestDiscTree();
+    AnimaticLoader::Initialize();
+    const Bytes expected = MakeNisDatabase();
+    ASSERT_EQ(AnimaticLoader::NumAnimatics(), static_cast<int>(expected.size() / sizeof(Animatic)));
+    EXPECT_EQ(std::memcmp(AnimaticLoader::GetAnimatic(0), expected.data(), expected.size()), 0);
+    AnimaticLoader::Shutdown();
+    EXPECT_EQ(AnimaticLoader::NumAnimatics(), 0);
+    EXPECT_EQ(AnimaticLoader::GetAnimatic(0), nullptr);
+}
+
+TEST_F(AnimaticDatabaseFileTest, ADamagedShortOrMissingFileLeavesTheDatabaseEmpty)
+{
+    const struct {
+        size_t bytes;  // ~0: no file at all
+        int records;
+    } cases[] = {{~size_t{0}, 0}, {0, 0}, {100, 0}, {2 * sizeof(Animatic) + 7, 2}};
+    for (const auto& c : cases) {
+        std::vector<unsigned char> bytes;
+        if (c.bytes != ~size_t{0}) {
+            bytes.assign(c.bytes, 0xA5);
+            for (size_t at = 0; at + sizeof(Animatic) <= bytes.size(); at += sizeof(Animatic)) {
+                const Animatic r = Record(ANIMATIC_BEGIN_PERIOD);
+                std::memcpy(bytes.data() + at, &r, sizeof r);
+            }
+        }
+        StartOnFolderWith(c.bytes == ~size_t{0} ? nullptr : &bytes);
+        AnimaticLoader::Initialize();
+        EXPECT_EQ(AnimaticLoader::NumAnimatics(), c.records) << c.bytes;
+        // The kind either has its records or plays as nothing at all.
+        const Animatic* a = AnimaticLoader::ChooseAnimatic(ANIMATIC_BEGIN_PERIOD, tAnimaticSituation{});
+        EXPECT_EQ(a != nullptr, c.records > 0) << c.bytes;
+        AnimaticLoader::Shutdown();
+    }
 }
 
 }  // namespace

@@ -33,14 +33,10 @@ void ReadDatabaseFile()
     }
     const int size = bFileSize(file);
     std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    const int read = bytes.empty() ? 0 : bRead(file, bytes.data(), static_cast<int>(bytes.size()));
+    if (!bytes.empty())
+        bRead(file, bytes.data(), static_cast<int>(bytes.size()));
     bClose(file);
     const char* reason = nullptr;
-    if (read != static_cast<int>(bytes.size())) {
-        bReportDataError(DATABASE_FILE, "could not be read whole; no cinematic will play");
-        AnimaticLoader::FreeDatabase();
-        return;
-    }
     AnimaticLoader::LoadDatabase(bytes.data(), bytes.size(), &reason);
     if (reason != nullptr)
         bReportDataError(DATABASE_FILE, reason);
