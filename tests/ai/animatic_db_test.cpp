@@ -15,6 +15,7 @@
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/nis/AnimaticLoader.h"
+#include "tests/ai/SceneFixture.h"
 #include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/NisFiles.h"
 
@@ -471,12 +472,7 @@ protected:
             std::ofstream out(folder / "KREXPRO" / "NIS" / "NIS.BIN", std::ios::binary);
             out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
         }
-        bFileSystemResetForTests();
-        cdvdEjectImage();
-        iopReset();
-        iopSetHostDirectory(folder.string().c_str());
-        bSetFilePathRoot("KREXPRO\\");
-        bFileInit();
+        StartOnDiscFolder(folder.string().c_str());
     }
 
     std::filesystem::path folder;
@@ -517,6 +513,82 @@ TEST_F(AnimaticDatabaseFileTest, ADamagedShortOrMissingFileLeavesTheDatabaseEmpt
         EXPECT_EQ(a != nullptr, c.records > 0) << c.bytes;
         AnimaticLoader::Shutdown();
     }
+}
+
+// The choice asked of the match itself: the kept goal names the scorer, who
+// is found on the ice and filmed where he stands.
+class AnimaticSceneTest : public aitest::SceneFixture {
+protected:
+    void SetUp() override
+    {
+        aitest::SceneFixture::SetUp();
+        const Bytes bytes = MakeNisDatabase();
+        ASSERT_TRUE(AnimaticLoader::LoadDatabase(bytes.data(), bytes.size(), nullptr));
+        goal.m_type = ET_GOAL;
+        goal.m_ReferenceCount = 1;
+    }
+    void TearDown() override
+    {
+        AnimaticLoader::ReleaseKeptEvents();
+        AnimaticLoader::FreeDatabase();
+        aitest::SceneFixture::TearDown();
+    }
+
+    // The goal of a side, scored by this player.
+    void Scored(int side, const tPlayer* scorer)
+    {
+        goal.Team = side;
+        goal.Players[0] = scorer->nRosterNumber + 256 * side;
+        goal.Players[1] = -1;
+        AnimaticLoader::EventHandler(&goal);
+    }
+
+    tEvent goal;
+};
+
+TEST_F(AnimaticSceneTest, TheScorerIsCastAndFilmedWhereHeStands)
+{
+    aitest::Scene& scene = Build(2);
+    tSkater* scorer = scene.skaters[1][0];
+    const struct {
+        float x, y;
+        int zone;
+    } cases[] = {{3.0f, -20.0f, ZONE_3}, {-3.0f, -20.0f, ZONE_2}, {3.0f, 20.0f, ZONE_1}, {0.0f, 2.0f, ZONE_1}};
+    Scored(1, scorer);
+    EXPECT_EQ(AnimaticLoader::GetTeam(TEAM_SCORED), pAway);
+    EXPECT_EQ(AnimaticLoader::GetTeam(TEAM_SCORED_ON), pHome);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_SCORER, AnimaticLoader::GetTeam(TEAM_SCORED)), scorer);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_SCORER, pHome), nullptr) << "the scorer is looked for in his side";
+    for (const auto& c : cases) {
+        aitest::Scene::Place(*scorer, c.x, c.y, 0xC000, ANM_STAND);
+        const Animatic* a = AnimaticLoader::QueryDatabaseForAnimatic(ANIMATIC_GOAL);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->type, ANIMATIC_GOAL);
+        EXPECT_EQ(a->zone, c.zone) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(AnimaticSceneTest, AGoalieScorerHasHisOwnCinematic)
+{
+    aitest::Scene& scene = Build(2);
+    Scored(0, scene.goalies[0]);
+    const Animatic* a = AnimaticLoader::QueryDatabaseForAnimatic(ANIMATIC_GOAL);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->type, ANIMATIC_GOALIE_GOAL);
+}
+
+TEST_F(AnimaticSceneTest, PositionRolesAndTheRefereeAreThePeopleOfTheMatch)
+{
+    aitest::Scene& scene = Build(2);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_GOALIE, pHome), scene.goalies[0]);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_GOALIE, pAway), scene.goalies[1]);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_REFEREE, pHome), pReferee);
+    tPerson* any = AnimaticLoader::GetActor(ACTOR_ANY, pAway);
+    EXPECT_TRUE(any == nullptr || any == scene.skaters[1][0] || any == scene.skaters[1][1] ||
+                any == scene.goalies[1]);
+    // Nobody waits behind the play in this scene.
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_BENCH, pHome), nullptr);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_GOALIE_SUBSTITUTE, pHome), nullptr);
 }
 
 }  // namespace

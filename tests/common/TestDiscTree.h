@@ -7,14 +7,21 @@
 #include "host/cdvd/cdvd.h"
 #include "host/iop/iop.h"
 
-inline void StartOnTestDiscTree()
+// The file system afresh on a disc tree in a host folder (its data root
+// "KREXPRO" inside).
+inline void StartOnDiscFolder(const char* folder)
 {
     bFileSystemResetForTests();
     cdvdEjectImage();
     iopReset();
-    iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
+    iopSetHostDirectory(folder);
     bSetFilePathRoot("KREXPRO\\");
     bFileInit();
+}
+
+inline void StartOnTestDiscTree()
+{
+    StartOnDiscFolder(KREXPRO_TEST_DISC_DIR);
     if (theInventory.loadCallbackList.IsEmpty())
         theInventory.InstallStandardLoadHandlers();
 }

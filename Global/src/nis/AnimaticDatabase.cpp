@@ -309,12 +309,13 @@ tAnimaticSituation AnimaticLoader::CurrentSituation()
         s.goalTeam = m_pGoalEvent->Team;
         const tTeam* scored = GetTeam(TEAM_SCORED);
         const int roster = KeptRoster(m_pGoalEvent, 0);
-        const tPlayer* scorer = scored != nullptr && roster >= 0 ? scored->GetPlayerFromRosterNumber(roster) : nullptr;
+        tPlayer* scorer = scored != nullptr && roster >= 0 ? scored->GetPlayerFromRosterNumber(roster) : nullptr;
         if (scorer != nullptr) {
             s.haveScorer = true;
             s.scorerIsGoalie = scorer->m_ePosition == pGoal;
-            s.scorerX = scorer->_v3Position.x;
-            s.scorerY = scorer->_v3Position.y;
+            const bVector4& at = scorer->Current().a.v4Position;
+            s.scorerX = at.x;
+            s.scorerY = at.y;
         }
     }
     if (m_pPenaltyEvent != nullptr) {
