@@ -591,4 +591,50 @@ TEST_F(AnimaticSceneTest, PositionRolesAndTheRefereeAreThePeopleOfTheMatch)
     EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_GOALIE_SUBSTITUTE, pHome), nullptr);
 }
 
+TEST_F(AnimaticSceneTest, TheAssistIsASkaterEvenWhenTheGoalieIsCredited)
+{
+    aitest::Scene& scene = Build(2);
+    tSkater* scorer = scene.skaters[0][0];
+    const struct {
+        tPlayer* credited;  // null: no second credit
+        bool exact;
+    } cases[] = {{scene.skaters[0][1], true}, {scene.goalies[0], false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        Scored(0, scorer);
+        goal.Players[1] = c.credited != nullptr ? c.credited->nRosterNumber : -1;
+        tPerson* assist = AnimaticLoader::GetActor(ACTOR_ASSIST, pHome);
+        ASSERT_NE(assist, nullptr);
+        EXPECT_NE(assist, scene.goalies[0]);
+        if (c.exact)
+            EXPECT_EQ(assist, c.credited);
+    }
+}
+
+TEST_F(AnimaticSceneTest, ThePenalizedPlayerAndTheBenchAreFoundOnTheirSide)
+{
+    aitest::Scene& scene = Build(2);
+    tEvent penalty;
+    penalty.m_type = ET_PENALTY;
+    penalty.m_ReferenceCount = 1;
+    penalty.Team = 1;
+    penalty.SubType = ePR_BOARDING;
+    penalty.Players[0] = scene.skaters[1][1]->nRosterNumber + 256;
+    AnimaticLoader::EventHandler(&penalty);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_PENALIZED_PLAYER, pAway), scene.skaters[1][1]);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_PENALIZED_PLAYER, pHome), nullptr);
+    const Animatic* a = AnimaticLoader::QueryDatabaseForAnimatic(ANIMATIC_PENALTY);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->type, ANIMATIC_AWAY_BOARDING);
+
+    tSkater* first = scene.AddSpare(0, 40);
+    tSkater* second = scene.AddSpare(0, 41);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_BENCH, pHome), first);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_GOALIE_SUBSTITUTE, pHome), first);
+    first->m_eCurrentAction = A_NISCONTROL;
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_BENCH, pHome), second) << "one already in a cinematic is passed over";
+    AnimaticLoader::ReleaseKeptEvents();
+    EXPECT_EQ(penalty.m_ReferenceCount, 1);
+}
+
 }  // namespace
