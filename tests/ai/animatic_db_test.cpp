@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/eventman/EventManager.h"
@@ -635,6 +636,29 @@ TEST_F(AnimaticSceneTest, ThePenalizedPlayerAndTheBenchAreFoundOnTheirSide)
     EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_BENCH, pHome), second) << "one already in a cinematic is passed over";
     AnimaticLoader::ReleaseKeptEvents();
     EXPECT_EQ(penalty.m_ReferenceCount, 1);
+}
+
+TEST_F(AnimaticSceneTest, APenaltyRunningForEitherSideMakesTheGoalShorthanded)
+{
+    aitest::Scene& scene = Build(2);
+    for (int penalized = 0; penalized < 2; ++penalized) {
+        tPenaltyBox box(&scene.teams[penalized]);
+        box.nNumActivePenalties = 1;
+        scene.teams[penalized].m_pPenaltyBox = &box;
+        for (tPlayer* scorer : {static_cast<tPlayer*>(scene.skaters[0][0]), static_cast<tPlayer*>(scene.goalies[0])}) {
+            Scored(0, scorer);
+            const Animatic* a = AnimaticLoader::QueryDatabaseForAnimatic(ANIMATIC_GOAL);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->type, scorer == scene.goalies[0] ? ANIMATIC_GOALIE_GOAL_SHORTHANDED : ANIMATIC_GOAL_SHORTHANDED)
+                << "penalty for side " << penalized;
+        }
+        box.nNumActivePenalties = 0;
+        Scored(0, scene.skaters[0][0]);
+        const Animatic* even = AnimaticLoader::QueryDatabaseForAnimatic(ANIMATIC_GOAL);
+        ASSERT_NE(even, nullptr);
+        EXPECT_EQ(even->type, ANIMATIC_GOAL) << "a served penalty leaves the goal at even strength";
+        scene.teams[penalized].m_pPenaltyBox = nullptr;
+    }
 }
 
 }  // namespace
