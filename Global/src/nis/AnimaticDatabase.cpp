@@ -336,7 +336,11 @@ tAnimaticSituation AnimaticLoader::CurrentSituation()
 
 const Animatic* AnimaticLoader::QueryDatabaseForAnimatic(eAnimaticType kind)
 {
-    const tAnimaticSituation s = CurrentSituation();
+    tAnimaticSituation s = CurrentSituation();
+    // Picking the player of the game marks the pick: asked only when it
+    // decides the cinematic.
+    if (kind == ANIMATIC_GAME_STAR && cDBGame::mDBGameInstance != nullptr)
+        s.starSide = cDBGame::mDBGameInstance->PickPlayerOfTheGame().teamIndex != 0 ? 1 : 0;
     return ChooseAnimatic(RefineAnimaticType(kind, s), s);
 }
 
