@@ -16,9 +16,6 @@
 
 namespace {
 
-// The corners begin this far from the centre line.
-constexpr float ZONE_CORNER_Y = 7.37f;
-
 // The fight cinematics are authored for the home side's corners only: a
 // fight in the other half is filmed as if mirrored across the x axis.
 int FightZone(const tAnimaticSituation& s)
@@ -130,13 +127,16 @@ int AnimaticLoader::ReferenceCount(int index)
     return index >= 0 && index < m_nNumAnimatics ? m_pReferenceCount[index] : 0;
 }
 
+// The cinematics' zones are the areas the end-zone faceoffs are chosen by:
+// the band between the blue lines and the four corners beyond them.
+static_assert(static_cast<int>(FACEOFF_ZONE_1) == ZONE_1 && static_cast<int>(FACEOFF_ZONE_2) == ZONE_2 &&
+                  static_cast<int>(FACEOFF_ZONE_3) == ZONE_3 && static_cast<int>(FACEOFF_ZONE_4) == ZONE_4 &&
+                  static_cast<int>(FACEOFF_ZONE_5) == ZONE_5,
+              "cinematic zones follow the end-zone faceoff zones");
+
 eAnimaticZone AnimaticLoader::GetAnimaticZone(float x, float y)
 {
-    if (y > ZONE_CORNER_Y)
-        return x <= 0.0f ? ZONE_4 : ZONE_5;
-    if (y < -ZONE_CORNER_Y)
-        return x <= 0.0f ? ZONE_2 : ZONE_3;
-    return ZONE_1;
+    return static_cast<eAnimaticZone>(tNormalGame::GetEndZoneFaceoffZone(x, y));
 }
 
 eAnimaticType AnimaticLoader::RefineAnimaticType(eAnimaticType kind, const tAnimaticSituation& s)
