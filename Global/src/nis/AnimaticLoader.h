@@ -268,9 +268,10 @@ class tTeam;
 
 class AnimaticLoader {
 public:
-    // Reads the cinematic database and opens its two streams.
+    // Reads the cinematic database "nis\nis.bin" whole and starts keeping
+    // the match's goals and penalties.
     static void Initialize();
-    // Frees all of it.
+    // Frees the database and gives back what it kept.
     static void Shutdown();
     static bool IsInitialized() { return m_bInitialized; }
 
