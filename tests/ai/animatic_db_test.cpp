@@ -606,8 +606,9 @@ TEST_F(AnimaticSceneTest, TheAssistIsASkaterEvenWhenTheGoalieIsCredited)
         tPerson* assist = AnimaticLoader::GetActor(ACTOR_ASSIST, pHome);
         ASSERT_NE(assist, nullptr);
         EXPECT_NE(assist, scene.goalies[0]);
-        if (c.exact)
+        if (c.exact) {
             EXPECT_EQ(assist, c.credited);
+        }
     }
 }
 
