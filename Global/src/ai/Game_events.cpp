@@ -59,11 +59,6 @@ const tGameSettings* Settings()
     return Db() != nullptr ? Db()->GetGameSettings() : nullptr;
 }
 
-tTeam* SideOf(int side)
-{
-    return side == 0 ? pHome : side == 1 ? pAway : nullptr;
-}
-
 // The player a packed word names (side x 256 + roster number): null for any
 // side but home and away, and for a roster number nobody of the side wears.
 // The words come from the physics and from other consoles, so nothing is

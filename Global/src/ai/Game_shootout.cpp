@@ -31,7 +31,7 @@ void tNormalGame::PSS_Shootout() {}
 
 void tNormalGame::ShootoutGoal(int side)
 {
-    tTeam* scorer = side == 0 ? pHome : side == 1 ? pAway : nullptr;
+    tTeam* scorer = SideOf(side);
     if (scorer == nullptr)
         return;
     ++(side == 0 ? m_nHomeShootoutGoals : m_nAwayShootoutGoals);

@@ -352,3 +352,9 @@ extern int gLogic;
 // The two sides of the match; null outside a match.
 extern tTeam* pHome;
 extern tTeam* pAway;
+// The side a number names (0 home, 1 away); nobody for any other number,
+// since sides arrive in events and files.
+inline tTeam* SideOf(int side)
+{
+    return side == 0 ? pHome : side == 1 ? pAway : nullptr;
+}

@@ -66,6 +66,8 @@ public:
 
 // A full push of the stick along either axis.
 constexpr float STICK_RANGE = 128.0f;
+// Skating backwards a player's body faces half a turn from his travel.
+constexpr unsigned short HALF_TURN = 32768;
 
 // The speed the stick asks of him: top speed comes at two thirds of the
 // stick's throw, so a hand that does not reach the rim still skates flat out.

@@ -34,8 +34,6 @@ constexpr float NEAR_POINT_RADIUS = 1.0f;
 // The smother's get-up state: from it he plays on with the puck.
 constexpr int SMOTHER_STATE_GET_UP = 14;
 
-constexpr unsigned short HALF_TURN = 32768;
-
 bool InFrontOfOwnNet(tGoalie& g, float distance, unsigned short angle)
 {
     const tNet* net = g.GetMyNet();

@@ -59,7 +59,6 @@ constexpr float BLOCK_SHOT_LOOSE_SHOT_AGE = 1.0f;
 // chest to the play.
 constexpr unsigned short UP_ICE_POSITIVE = 16384;
 constexpr unsigned short UP_ICE_NEGATIVE = 49152;
-constexpr unsigned short HALF_TURN = 32768;
 
 // From one body to another through the position table, worked out from the
 // positions when either has no row in it.

@@ -31,6 +31,6 @@ int tEffectDirector::EventHandler(tEvent*)
 
 bool tEffectDirector::IsFireVisualEffectOn(int side, const tAdvancedSettings* advanced)
 {
-    const tTeam* team = side == 0 ? pHome : side == 1 ? pAway : nullptr;
+    const tTeam* team = SideOf(side);
     return team != nullptr && team->m_bOnFire && advanced != nullptr && advanced->onFireEffect == 1;
 }

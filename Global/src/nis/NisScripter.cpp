@@ -343,11 +343,6 @@ bool PadMaySkipFor(const tGlobalPad& pad, const tTeam* favoured)
     return favoured == nullptr || favoured->m_nNumberControllers == 0 || pad.m_nWhichTeam == favoured->m_nTeamType;
 }
 
-tTeam* SideOf(int side)
-{
-    return side == 0 ? pHome : side == 1 ? pAway : nullptr;
-}
-
 }  // namespace
 
 bool tNisScripter::IsBypassPressed()
