@@ -2,8 +2,23 @@
 
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
+#include "psx2/dadi/inc/DadiCamera.h"
 
 namespace {
+
+// A controller whose camera's view matrix the test sets directly.
+class tFixedCamera : public tBaseCameraController {
+public:
+    tFixedCamera() { arCamera = &camera; }
+    eCameraControllerType GetType() override { return eCT_EMERGENCY; }
+    int Think(float) override { return 0; }
+    void Look(float m13, float m23)
+    {
+        camera.W2C.m13 = m13;
+        camera.W2C.m23 = m23;
+    }
+    DadiMatrixCamera camera;
+};
 
 class JoystickRemap : public ::testing::Test {
 protected:
@@ -27,23 +42,21 @@ TEST_F(JoystickRemap, TheViewHeadingLessAQuarterTurn)
         {0.0f, -1.0f, 0x8000},  // looking along -y
         {-1.0f, 0.0f, 0x4000},
     };
-    tBaseCameraController camera;
+    tFixedCamera camera;
     camera.bRemapAngleValid = true;
     for (const Case& c : cases) {
-        camera.mWorldToCamera.m13 = c.m13;
-        camera.mWorldToCamera.m23 = c.m23;
+        camera.Look(c.m13, c.m23);
         EXPECT_EQ(camera.GetJoystickAngleRemapValue(), c.angle) << c.m13 << ", " << c.m23;
     }
 }
 
 TEST_F(JoystickRemap, AControllerNeverThoughtAnswersTheLastHeading)
 {
-    tBaseCameraController thought;
+    tFixedCamera thought;
     thought.bRemapAngleValid = true;
-    thought.mWorldToCamera.m13 = 1.0f;
-    thought.mWorldToCamera.m23 = 0.0f;
-    tBaseCameraController idle;
-    idle.mWorldToCamera.m13 = -1.0f;  // ignored: its remap flag is clear
+    thought.Look(1.0f, 0.0f);
+    tFixedCamera idle;
+    idle.Look(-1.0f, 0.0f);  // ignored: its remap flag is clear
     EXPECT_EQ(idle.GetJoystickAngleRemapValue(), 0) << "nothing computed yet";
     EXPECT_EQ(thought.GetJoystickAngleRemapValue(), 0xC000);
     EXPECT_EQ(idle.GetJoystickAngleRemapValue(), 0xC000);
@@ -54,7 +67,7 @@ TEST_F(JoystickRemap, TheManagerAlwaysHasAControllerToAsk)
     tBaseCameraController* fallback = tCameraManager::GetCameraController();
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->GetJoystickAngleRemapValue(), 0);
-    tBaseCameraController top;
+    tFixedCamera top;
     tCameraManager::spTopController = &top;
     EXPECT_EQ(tCameraManager::GetCameraController(), &top);
 }

@@ -55,6 +55,6 @@ int tCameraManager::EventHandler(tEvent*)
 
 tBaseCameraController* tCameraManager::GetCameraController()
 {
-    static tBaseCameraController noController;
+    static tEmergencyCameraController noController;
     return spTopController != nullptr ? spTopController : &noController;
 }

@@ -43,6 +43,10 @@ public:
     static tBaseCameraController* GetCameraController();
     inline static tBaseCameraController* spTopController = nullptr;
 
+    // The chosen gameplay camera (eCameraState) and zoom level 0..4.
+    inline static int gameCamera = 0;
+    inline static int nZoomLevel = 0;
+
     DadiView* m_pView = nullptr;
     tEventHandlerNode* m_pEventHandler = nullptr;
     tTask* m_pTask = nullptr;

@@ -328,6 +328,11 @@ public:
     static void PlayLoadedAnimatic();
     // Nothing is ever left playing to be cut short.
     static void ForceAnimaticToFinish() {}
+    // Ends the cinematic left standing: its cast goes back to the match.
+    static void CleanupAnimatic() { ReleaseKeptEvents(); }
+    // Whether the current stream has finished and waits, its cast holding
+    // their last pose, for the camera to let go.
+    static bool CurrentStreamWaitsForCamera() { return false; }
     static int NumQueued() { return m_nNumQueued; }
 
     // The streamed animation moved into its next block: the other half of
