@@ -23,11 +23,7 @@ public:
 class JoystickRemap : public ::testing::Test {
 protected:
     void SetUp() override { tBaseCameraController::aPrevAngle = 0; }
-    void TearDown() override
-    {
-        tBaseCameraController::aPrevAngle = 0;
-        tCameraManager::spTopController = nullptr;
-    }
+    void TearDown() override { tBaseCameraController::aPrevAngle = 0; }
 };
 
 TEST_F(JoystickRemap, TheViewHeadingLessAQuarterTurn)
@@ -64,12 +60,15 @@ TEST_F(JoystickRemap, AControllerNeverThoughtAnswersTheLastHeading)
 
 TEST_F(JoystickRemap, TheManagerAlwaysHasAControllerToAsk)
 {
+    ASSERT_TRUE(tCameraManager::controllerList.IsEmpty());
     tBaseCameraController* fallback = tCameraManager::GetCameraController();
     ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback, tCameraManager::pEmergencyCameraController) << "the kept holding camera";
     EXPECT_EQ(fallback->GetJoystickAngleRemapValue(), 0);
     tFixedCamera top;
-    tCameraManager::spTopController = &top;
+    tCameraManager::controllerList.AddHead(&top);
     EXPECT_EQ(tCameraManager::GetCameraController(), &top);
+    tCameraManager::controllerList.Remove(&top);
 }
 
 }  // namespace

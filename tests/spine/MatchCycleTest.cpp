@@ -4,6 +4,7 @@
 
 #include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/Game.h"
+#include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/effects/EffectManager.h"
 #include "Global/src/effects/EffectSystem.h"
@@ -86,7 +87,9 @@ protected:
             EXPECT_EQ(CountTasks(name), 0) << name;
         EXPECT_EQ(gEffectsSystem.NumLoadedRegions(), 0);
         EXPECT_FALSE(RenderGameIsSetUp());
-        EXPECT_EQ(pCameraManager->m_eActive, tCameraManager::CAM_DEBUG);
+        // The front end films through the debug camera alone.
+        EXPECT_EQ(tCameraManager::StackDepth(), 1);
+        EXPECT_EQ(tCameraManager::GetCameraController()->GetType(), eCT_DEBUG);
         ASSERT_NE(pPadManager, nullptr);
     }
 };

@@ -1,6 +1,7 @@
 #include "tools/mkdisc/mkdisc.h"
 
 #include "tools/mkdisc/League.h"
+#include "tools/mkdisc/CameraFiles.h"
 #include "tools/mkdisc/NisFiles.h"
 
 #include <algorithm>
@@ -246,4 +247,5 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddAnimationFiles(disc);
     AddLeague(disc);
     AddNisFiles(disc);
+    AddCameraFiles(disc);
 }

@@ -272,7 +272,7 @@ void tNormalGame::FaceoffWon()
         pReferee->bVisible = 0;
     BothSides([](tTeam& side) { side.EndFaceoff(); });
     if (pCameraManager != nullptr)
-        pCameraManager->SelectController(eCT_GAMEPLAY, 6, -1);
+        tCameraManager::SelectController(eCT_GAMEPLAY, 6, -1);
     ePlaySubState = PSS_GAME_PLAY;
 }
 

@@ -138,7 +138,7 @@ void tTeam::WhistleBlown()
 void tTeam::EndFaceoff()
 {
     if (pCameraManager != nullptr)
-        pCameraManager->Init();
+        tCameraManager::Init();
     if (m_pCurrentPlay != nullptr && m_pCurrentPlay->ePlayId == 0)
         ResetPlay();
     for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i) {

@@ -49,33 +49,41 @@ int tEmergencyCameraController::Think(float)
 
 void tEmergencyCameraController::SetEmergencyMatrix(tBaseCameraController* source)
 {
-    bMatrix4x4 k{};
-    k.m11 = k.m22 = k.m33 = k.m44 = 1.0f;
     if (source == nullptr || source->arCamera == nullptr) {
-        k.m41 = 0.0f;
-        k.m42 = 0.0f;
+        bMatrix4x4 k{};
+        k.m11 = k.m22 = k.m33 = k.m44 = 1.0f;
         k.m43 = 100.0f;
-    } else {
-        DadiCamera* from = source->arCamera;
-        unsigned short fovX = 0;
-        unsigned short fovY = 0;
-        from->GetFOV(&fovX, &fovY);
-        arCamera->SetFOV(fovX, fovY);
-        // The camera matrix is the inverse of the source's view: the
-        // rotation transposed, and the translation row negated back.
-        const float* w = &from->GetWorldToCameraMatrixAX()->m11;
-        float* out = &k.m11;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                out[i * 4 + j] = w[j * 4 + i];
-        for (int i = 0; i < 3; ++i)
-            out[i * 4 + 3] = w[i * 4 + 3];
-        for (int j = 0; j < 3; ++j)
-            out[12 + j] = -w[12 + j];
-        out[15] = w[15];
+        MatrixCamera()->SetCameraMatrix(&k);
+        arCamera->UpdateMatrix();
+        return;
     }
-    MatrixCamera()->SetCameraMatrix(&k);
-    arCamera->UpdateMatrix();
+    CopyCameraView(MatrixCamera(), source);
+}
+
+void CopyCameraView(DadiMatrixCamera* camera, tBaseCameraController* source)
+{
+    if (camera == nullptr || source == nullptr || source->arCamera == nullptr)
+        return;
+    DadiCamera* from = source->arCamera;
+    unsigned short fovX = 0;
+    unsigned short fovY = 0;
+    from->GetFOV(&fovX, &fovY);
+    camera->SetFOV(fovX, fovY);
+    // The camera matrix is the inverse of the source's view: the rotation
+    // transposed, and the translation row negated back.
+    bMatrix4x4 k{};
+    const float* w = &from->GetWorldToCameraMatrixAX()->m11;
+    float* out = &k.m11;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out[i * 4 + j] = w[j * 4 + i];
+    for (int i = 0; i < 3; ++i)
+        out[i * 4 + 3] = w[i * 4 + 3];
+    for (int j = 0; j < 3; ++j)
+        out[12 + j] = -w[12 + j];
+    out[15] = w[15];
+    camera->SetCameraMatrix(&k);
+    camera->UpdateMatrix();
 }
 
 namespace {

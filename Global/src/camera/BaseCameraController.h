@@ -71,6 +71,10 @@ public:
     DadiMatrixCamera* MatrixCamera();
 };
 
+// Points a matrix camera where another controller's camera looks, with the
+// same field of view, so that it shows exactly that camera's last image.
+void CopyCameraView(DadiMatrixCamera* camera, tBaseCameraController* source);
+
 // Eases n float parameters towards their desired values: each frame closes
 // its seek-speed fraction of the remaining gap, or, after a cut, jumps. The
 // four parallel arrays belong to the caller; the block keeps its own

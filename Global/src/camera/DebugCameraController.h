@@ -5,6 +5,7 @@
 #include "Global/src/camera/BaseCameraController.h"
 
 class Dadi2PointCamera;
+class tGlobalPad;
 
 class tDebugCameraController : public tBaseCameraController {
 public:
@@ -16,6 +17,11 @@ public:
     int Think(float dt) override;
 
     Dadi2PointCamera* TwoPointCamera();
+    // The camera at rho from the target, at elevation theta and azimuth phi.
+    void Place();
+    // The first pad's direction buttons, with R2, R1 or L1 choosing what
+    // they move.
+    void Steer(tGlobalPad& pad, float dt);
 
     float rho = 10.0f;              // distance from the target, m
     unsigned short theta = 0;       // elevation

@@ -11,6 +11,16 @@ class DadiMatrixCamera;
 // How long before the end an animation counts as finished.
 extern float END_LOOK_AHEAD;
 
+// The ids a cinematic's camera may carry to be kept for one arena: the
+// arena's own name, or a family of arenas.
+struct tStadiumHash {
+    tStadiumHash();
+    int m_FantasyHash;        // the outdoor venues
+    int m_JuniorHash;         // the junior teams' arenas
+    int m_StadiumHash[84];    // the lower-cased name of each arena
+};
+extern tStadiumHash g_StadiumHash;
+
 class tMaxCameraController : public tBaseCameraController {
 public:
     // The animation with that id from the cinematic's cameras, else the

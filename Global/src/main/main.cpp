@@ -222,7 +222,7 @@ void gameINIT()
     bNEW(cHighlightManager)();
     pHighlightManager->Init(8);
 
-    pCameraManager->Init();
+    tCameraManager::Init();
     gAnimController.SetupAnimList("anims", true);
     if (cDBGame::mDBGameInstance != nullptr)
         cDBGame::mDBGameInstance->InitGame();
@@ -251,10 +251,10 @@ void gameDESTROY()
     if (pFEManager->mFEArea != eFE_TUTORIAL)
         AnimaticLoader::Shutdown();
 
-    pCameraManager->Shutdown();
+    tCameraManager::Shutdown();
     RenderGameDESTROY();
     pNewReplayBuffer->ResetRecordingState();
-    pCameraManager->FrontEndHack();
+    tCameraManager::FrontEndHack();
     bBlockUntilAllFilesClosed();
     pReplay->ExitReplay();
 

@@ -7,6 +7,9 @@ public:
     ~cARDirector();
     cARDirector(const cARDirector&) = delete;
     cARDirector& operator=(const cARDirector&) = delete;
+
+    // A player has taken the camera of the automatic replay.
+    unsigned char mbIsBeCameraman = 0;
 };
 
 extern cARDirector* pARDirector;

@@ -166,7 +166,7 @@ void mainStartUp()
 
     mainTraceStep("tCameraManager");
     bNEW(tCameraManager)();
-    pCameraManager->RegisterView(pViewONE->GetRenderView());
+    tCameraManager::RegisterView(pViewONE->GetRenderView());
 
     mainTraceStep("LoadReferenceHead");
     if (!LoadReferenceHead(kReferenceHeadFile)) {
@@ -383,7 +383,7 @@ void PlatStartInitialLoad()
     ++gulNumFileRequests;
     theInventory.LoadFileAsync(szInitialTextureFile, "textures", PlatLoadCompleteCB, PlatLoadFailureCB, 0, 0x40);
     Human.BeginFileLoad();
-    pCameraManager->BeginLoadingCameraAnimations();
+    tCameraManager::BeginLoadingCameraAnimations();
     RenderSetupBegin();
 }
 
@@ -419,7 +419,7 @@ int PlatInitialDataLoaded()
         return 1;
     if (Human.FileLoadStatus())
         return 1;
-    if (pCameraManager->StatusCameraAnimationLoading())
+    if (tCameraManager::StatusCameraAnimationLoading())
         return 1;
     return RenderSetupStatus();
 }
@@ -430,7 +430,7 @@ void PlatFinishInitialLoad()
     pPuckGlowTexture = nullptr;
     Human.FinishFileLoad();
     jerseyLoader.Startup();
-    pCameraManager->FinishLoadingCameraAnimations();
+    tCameraManager::FinishLoadingCameraAnimations();
     RenderSetupEnd();
     LoadBarEnd();
     // From now on the head of every display list clears the screen.
