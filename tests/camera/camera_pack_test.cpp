@@ -48,6 +48,14 @@ bVector3 Standing(const CameraKey& key)
                     p[0] * r.m13 + p[1] * r.m23 + p[2] * r.m33);
 }
 
+// Two keys whose cameras stand 0.5 m apart or more.
+bool IsCut(const CameraKey& first, const CameraKey& second)
+{
+    const bVector3 a = Standing(first);
+    const bVector3 b = Standing(second);
+    return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z) >= 0.25f;
+}
+
 TEST_F(CameraPack, OnlyTheIntroHasAHardCut)
 {
     struct Case {
@@ -59,13 +67,8 @@ TEST_F(CameraPack, OnlyTheIntroHasAHardCut)
         const CameraAnimation* camera = Find(c.name);
         ASSERT_NE(camera, nullptr) << c.name;
         int cuts = 0;
-        for (int k = 0; k + 1 < camera->numKeys; ++k) {
-            const bVector3 a = Standing(camera->cameraKeys[k]);
-            const bVector3 b = Standing(camera->cameraKeys[k + 1]);
-            const float d2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z);
-            if (d2 >= 0.25f)
-                ++cuts;
-        }
+        for (int k = 0; k + 1 < camera->numKeys; ++k)
+            cuts += IsCut(camera->cameraKeys[k], camera->cameraKeys[k + 1]) ? 1 : 0;
         EXPECT_EQ(cuts, c.cuts) << c.name;
     }
 }
@@ -105,12 +108,9 @@ TEST_F(CameraPack, TheIntroJumpsAtTheMiddleOfItsCutInterval)
     const CameraAnimation* intro = Find("introcam01");
     ASSERT_NE(intro, nullptr);
     int cut = -1;
-    for (int k = 0; k + 1 < intro->numKeys && cut < 0; ++k) {
-        const bVector3 a = Standing(intro->cameraKeys[k]);
-        const bVector3 b = Standing(intro->cameraKeys[k + 1]);
-        if ((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z) >= 0.25f)
+    for (int k = 0; k + 1 < intro->numKeys && cut < 0; ++k)
+        if (IsCut(intro->cameraKeys[k], intro->cameraKeys[k + 1]))
             cut = k;
-    }
     ASSERT_GE(cut, 0);
     const float interval = intro->numKeys * 0.033333335f / static_cast<float>(intro->numKeys - 1);
     const bVector3 before = Standing(intro->cameraKeys[cut]);

@@ -95,6 +95,12 @@ bool FightInProgress()
     return pFightManager != nullptr && pFightManager->IsFightInProgress();
 }
 
+// The active controller's render camera; null with nothing to ask.
+DadiCamera* TopCamera()
+{
+    return tCameraManager::controllerList.IsEmpty() ? nullptr : tCameraManager::GetCameraController()->arCamera;
+}
+
 eCameraControllerType TopType()
 {
     return tCameraManager::controllerList.IsEmpty() ? eCT_INVALID : tCameraManager::GetCameraController()->GetType();
@@ -268,9 +274,7 @@ void tCameraManager::Shutdown()
 
 bool tCameraManager::GetLookAtVector(bVector3& out)
 {
-    if (controllerList.IsEmpty())
-        return false;
-    DadiCamera* camera = GetCameraController()->arCamera;
+    DadiCamera* camera = TopCamera();
     if (camera == nullptr)
         return false;
     const bMatrix4x4& m = *camera->GetWorldToCameraMatrix();
@@ -280,9 +284,7 @@ bool tCameraManager::GetLookAtVector(bVector3& out)
 
 bool tCameraManager::GetCameraPosition(bVector3& out)
 {
-    if (controllerList.IsEmpty())
-        return false;
-    DadiCamera* camera = GetCameraController()->arCamera;
+    DadiCamera* camera = TopCamera();
     if (camera == nullptr)
         return false;
     camera->GetPosition(&out);
