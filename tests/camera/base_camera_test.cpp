@@ -54,6 +54,33 @@ TEST(HoldingCamera, ShowsTheSameImageAsTheCameraItCopiesInTheNextFrame)
     EXPECT_TRUE(Near(PositionOf(hold.arCamera), where.x, where.y, where.z, 1e-3f));
 }
 
+// A camera placed the way the gameplay camera places its own: a target
+// put at a point of the screen from a direction and a distance.
+class tPlacedCamera : public tBaseCameraController {
+public:
+    tPlacedCamera()
+    {
+        arCamera = &camera;
+        camera.SetFOV(11000, 11000);
+        camera.UpdateB(bVector3(3.0f, -12.0f, 0.5f), bVector3(0.2f, 1.0f, -0.6f), bVector2(10.0f, -40.0f), 18.0f);
+    }
+    eCameraControllerType GetType() override { return eCT_GAMEPLAY; }
+    int Think(float) override { return 0; }
+    DadiBlinnMode2Camera camera;
+};
+
+TEST(HoldingCamera, HoldsTheGameplayCamerasViewToo)
+{
+    tPlacedCamera source;
+    tEmergencyCameraController hold;
+    hold.SetEmergencyMatrix(&source);
+    hold.Think(camtest::kFrame);
+    EXPECT_TRUE(SameMatrix(*hold.arCamera->GetWorldToCameraMatrix(), *source.arCamera->GetWorldToCameraMatrix()));
+    bVector3 where;
+    source.arCamera->GetPosition(&where);
+    EXPECT_TRUE(Near(PositionOf(hold.arCamera), where.x, where.y, where.z, 1e-3f));
+}
+
 TEST(HoldingCamera, NeverFinishes)
 {
     tEmergencyCameraController hold;

@@ -122,6 +122,29 @@ TEST_F(CameraManager, AfterTheViewIsRegisteredTheDebugCameraFilmsAlone)
     EXPECT_EQ(tCameraManager::nZoomLevel, 4);
 }
 
+TEST_F(CameraManager, TheTaskThinksTheTopControllerAlone)
+{
+    tDebugCameraController* debug = gDebugCameraController;
+    debug->bRemapAngleValid = 0;
+    debug->phi = 0x4000;  // moved, but placed only when thought
+    tCameraManager::PushCameraController();
+    tBaseCameraController* hold = Top();
+    ASSERT_NE(hold, debug);
+    tBaseCameraController::aPrevAngle = 0x1234;
+    Frame();
+    EXPECT_EQ(hold->bRemapAngleValid, 1);
+    EXPECT_EQ(debug->bRemapAngleValid, 0) << "below the top nothing is thought";
+    EXPECT_TRUE(camtest::Near(camtest::PositionOf(debug->arCamera), 10.0f, 0.0f, 0.0f));
+    // Stick input follows the camera on top: the debug camera's view from
+    // +x looks along -x.
+    EXPECT_EQ(Top()->GetJoystickAngleRemapValue(), 0x4000);
+
+    tCameraManager::PopCameraController();
+    Frame();
+    EXPECT_EQ(debug->bRemapAngleValid, 1);
+    EXPECT_TRUE(camtest::Near(camtest::PositionOf(debug->arCamera), 0.0f, 10.0f, 0.0f, 1e-3f));
+}
+
 TEST_F(CameraManager, TheFrontEndsChoiceThreeIsTheDebugCamera)
 {
     Play();
