@@ -37,15 +37,17 @@ protected:
     }
 };
 
-// Where a key's camera stands: its stored position is in its own axes.
+// Where a key's camera stands, asked of a matrix camera set from the key.
 bVector3 Standing(const CameraKey& key)
 {
-    bMatrix4x4 r;
-    QuaternionToMatrix(r, tQuaternion(key.orientation[0], key.orientation[1], key.orientation[2],
-                                      key.orientation[3]));
-    const float* p = key.position;
-    return bVector3(p[0] * r.m11 + p[1] * r.m21 + p[2] * r.m31, p[0] * r.m12 + p[1] * r.m22 + p[2] * r.m32,
-                    p[0] * r.m13 + p[1] * r.m23 + p[2] * r.m33);
+    bMatrix4x4 frame;
+    QuaternionToMatrix(frame, tQuaternion(key.orientation[0], key.orientation[1], key.orientation[2],
+                                          key.orientation[3]));
+    frame.m41 = key.position[0];
+    frame.m42 = key.position[1];
+    frame.m43 = key.position[2];
+    DadiMatrixCamera camera(&frame);
+    return PositionOf(&camera);
 }
 
 // Two keys whose cameras stand 0.5 m apart or more.
