@@ -161,6 +161,26 @@ TEST_F(CameraManager, TheFrontEndsChoiceThreeIsTheDebugCamera)
     EXPECT_EQ(view->GetCamera(), Top()->arCamera);
 }
 
+TEST_F(CameraManager, AFightAsksForTheSkillsCameraByEvent)
+{
+    Play();
+    Select(eCT_GAMEPLAY, cs_SKILLSCOMP, 3);
+    ASSERT_EQ(Top()->GetType(), eCT_GAMEPLAY);
+    EXPECT_EQ(static_cast<tGameplayCameraController*>(Top())->eState, cs_SKILLSCOMP);
+    EXPECT_EQ(static_cast<tGameplayCameraController*>(Top())->nExtraData, 3);
+    EXPECT_EQ(tCameraManager::gameCamera, cs_SKILLSCOMP);
+    EXPECT_EQ(tCameraManager::StackDepth(), 1);
+    // The faceoff after the fight takes the choice from the settings again.
+    tCameraManager::Init();
+    EXPECT_EQ(tCameraManager::gameCamera, cs_SIDE);
+
+    // The director's camera commands have no camera to go to yet.
+    tBaseCameraController* top = Top();
+    pEventManager->MakeEvent(ET_AIRCAM_CMD)->SubType = 1;
+    Deliver();
+    EXPECT_EQ(Top(), top);
+}
+
 TEST_F(CameraManager, RestoringTheDebugCameraOverItselfChangesNothing)
 {
     tCameraManager::FESelectController(eCT_GAMEPLAY, cs_EXPERIMENTAL, 0);
