@@ -77,6 +77,11 @@ TEST_F(MaxCamera, WhilePausedTheAnimationStartsAgainFromItsOvershoot)
         EXPECT_NEAR(camera.time, 0.4f - camera.totalTime, 1e-6f);
         // s = 9 × 0.0667 / 0.3333 = 1.8: past key 1, towards key 2.
         EXPECT_TRUE(Near(PositionOf(camera.arCamera), 0.18f, 0.0f, 5.0f, 1e-3f));
+        // A frame longer than the whole animation still lands inside it.
+        EXPECT_EQ(camera.Think(1.0f), 0);
+        EXPECT_GE(camera.time, 0.0f);
+        EXPECT_LE(camera.time, camera.totalTime);
+        EXPECT_NEAR(camera.time, 1.0667f - 3 * camera.totalTime, 1e-4f);
     }
 }
 
@@ -276,6 +281,16 @@ TEST_F(MaxCamera, TheSplitCameraAlternatesItsTwoAnimationsFrameByFrame)
 
     EXPECT_EQ(split.Think(1.0f), 1) << "the split camera does not loop, paused or not";
     EXPECT_FLOAT_EQ(split.time, split.totalTime);
+}
+
+TEST_F(MaxCamera, NearItsEndTheSplitCameraStaysOnItsLaterKeyRatherThanRunPastIt)
+{
+    LoadCameras("nis", {TenKeys("camera01"), TenKeys("camera02")});
+    tMaxCameraControllerSplit split;
+    // k = trunc(9 × 0.29 / 0.3333) = 7, while 0.29 s is 8.7 keys in: the
+    // blend would reach 1.7 of the way to key 8.
+    ASSERT_EQ(split.Think(0.29f), 0);
+    EXPECT_TRUE(Near(PositionOf(split.arCamera), 0.8f, 0.0f, 5.0f, 1e-4f));
 }
 
 TEST_F(MaxCamera, TheSplitCameraWithoutBothAnimationsEndsAtOnce)
