@@ -91,7 +91,7 @@ void StartFaceoffCinematic(eAnimaticType kind)
             pAway->PrepareForFaceoff();
     }
     if (pCameraManager != nullptr)
-        tCameraManager::SelectController(eCT_MAX_RANDOM, 0, -1);
+        pCameraManager->SelectController(eCT_MAX_RANDOM, 0, -1);
     if (pPuck != nullptr) {
         if (pPuck->pOwner != nullptr)
             pPuck->ClearOwner(RT_NONE);
@@ -129,7 +129,7 @@ void CleanupFaceoffCinematic(eAnimaticType kind)
     }
     bAnimationMirroring = 1;
     if (pCameraManager != nullptr)
-        tCameraManager::SelectController(eCT_EMERGENCY, 0, -1);
+        pCameraManager->SelectController(eCT_EMERGENCY, 0, -1);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ bool AnnouncerIsPlaying()
 void SelectCamera(eCameraControllerType type, int a)
 {
     if (pCameraManager != nullptr)
-        tCameraManager::SelectController(type, a, -1);
+        pCameraManager->SelectController(type, a, -1);
 }
 
 }  // namespace
