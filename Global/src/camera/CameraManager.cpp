@@ -319,8 +319,14 @@ void tCameraManager::Update(tTask*, float, float dt)
     top->bRemapAngleValid = 1;
     if (top->Think(dt) == 0)
         return;
-    if (pEventManager != nullptr)
-        pEventManager->MakeEvent(ET_CAMERA_DONE);
+    // The event says no more than that the camera is done; a recycled event
+    // must not carry its last use's words.
+    if (pEventManager != nullptr) {
+        tEvent* done = pEventManager->MakeEvent(ET_CAMERA_DONE);
+        done->Team = 0;
+        done->SubType = 0;
+        done->SubType2 = 0;
+    }
     SelectController(eCT_EMERGENCY, 0, -1);
 }
 
