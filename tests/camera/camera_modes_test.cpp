@@ -11,6 +11,7 @@
 #include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/ai/skater.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/camera/CameraModes.h"
@@ -601,6 +602,14 @@ OnScreen Project(DadiCamera& camera, const bVector3& p)
     return {scrz * fAspectRatio * vx / vz, scrz * GlobAspectY * vy / vz, vz};
 }
 
+// Inside the picture: in front of the camera and within the 512-pixel wide
+// screen, 448 lines high at 60 Hz and 512 at 50 Hz.
+bool InThePicture(const OnScreen& s)
+{
+    const float halfHeight = IAMPAL ? 256.0f : 224.0f;
+    return s.depth > 0.0f && std::fabs(s.x) <= 256.0f && std::fabs(s.y) <= halfHeight;
+}
+
 // Every place a puck can be inside the boards, the rounded corners and the
 // ends behind the nets included, on a grid of about a metre and a half.
 std::vector<bVector3> PlacesInTheRink()
@@ -647,7 +656,6 @@ struct Play {
 // place (it eases there as in play) and looks for the puck on the screen.
 void FollowThePuck(tPuck& puck, eCameraState state, const Play& play, std::vector<Miss>& misses)
 {
-    const float halfHeight = IAMPAL ? 256.0f : 224.0f;
     tGameplayCameraController camera(state, 0);
     puck.pOwner = play.carrier;
     puck.m_pTeamInControl = play.control;
@@ -671,7 +679,7 @@ void FollowThePuck(tPuck& puck, eCameraState state, const Play& play, std::vecto
                 break;
         }
         const OnScreen s = Project(*camera.arCamera, at);
-        if (!(s.depth > camera.arCamera->nearZ) || std::fabs(s.x) > 256.0f || std::fabs(s.y) > halfHeight)
+        if (!InThePicture(s) || s.depth <= camera.arCamera->nearZ)
             misses.push_back({play.name, state, tCameraManager::nZoomLevel, at, s});
     }
     puck.pOwner = nullptr;
@@ -727,6 +735,91 @@ TEST_F(CameraModes, AtFiftyHertzThePuckIsOnTheScreenButAgainstTheNearEndBoards)
         const bool justBelow =
             m.seen.depth > 0.0f && std::fabs(m.seen.x) < 256.0f && m.seen.y > 256.0f && m.seen.y < 260.0f;
         EXPECT_TRUE(nearEndBoards && justBelow) << Describe(m);
+    }
+}
+
+// After a goal the camera turns to the net and narrows its view to 84 %;
+// the goal mouth and the puck in the net stay in the picture.
+TEST_F(CameraModes, AfterAGoalTheNetAndThePuckInItAreInThePicture)
+{
+    tNet nets[2] = {tNet(1), tNet(-1)};
+    for (bool pal : {false, true}) {
+        SetStandard(pal);
+        for (eCameraState state : {cs_ICE, cs_SIDE, cs_OVERHEAD}) {
+            for (int zoom = 0; zoom < CAMERA_ZOOM_LEVELS; ++zoom) {
+                tCameraManager::nZoomLevel = zoom;
+                for (tNet& net : nets) {
+                    ASSERT_GT(std::fabs(net.Current().v4Position.y), tNet::GOAL_LINE_Y);
+                    const float end = net.Current().v4Position.y > 0.0f ? 1.0f : -1.0f;
+                    puck.Teleport(bVector3(0.3f, end * (tNet::GOAL_LINE_Y + 0.6f), 0.0f));
+                    tGameplayCameraController camera(state, 0);
+                    camera.SetFocusOnNet(&net);
+                    for (int frame = 0; frame < 300; ++frame)
+                        camera.Think(kFrame);
+                    ASSERT_FLOAT_EQ(camera.fFOVPercent, 0.84f);
+                    EXPECT_NEAR(camera.dp.v3DesiredCameraTarget.y, end * (27.432f - camera.fDeadZoneY), 1e-4f)
+                        << "the net is beyond the dead zone: the camera stops at its edge";
+                    const bVector3 points[] = {
+                        bVector3(0.3f, end * (tNet::GOAL_LINE_Y + 0.6f), 0.0f),
+                        bVector3(-tNet::POST_X, end * tNet::GOAL_LINE_Y, 0.0f),
+                        bVector3(tNet::POST_X, end * tNet::GOAL_LINE_Y, 0.0f),
+                        bVector3(-tNet::POST_X, end * tNet::GOAL_LINE_Y, tNet::CROSSBAR_HEIGHT),
+                        bVector3(tNet::POST_X, end * tNet::GOAL_LINE_Y, tNet::CROSSBAR_HEIGHT),
+                    };
+                    for (const bVector3& at : points) {
+                        const OnScreen s = Project(*camera.arCamera, at);
+                        EXPECT_TRUE(InThePicture(s)) << (pal ? "PAL" : "NTSC") << " state " << state << " zoom " << zoom
+                                                     << " net " << end << ": (" << at.x << ", " << at.y << ", " << at.z
+                                                     << ") seen at (" << s.x << ", " << s.y << ") depth " << s.depth;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The camera eases after the play, so it lags a moving puck; a hard pass
+// (20 m/s) up, down, across and over the rink never gets out of the picture.
+TEST_F(CameraModes, APassAcrossTheRinkStaysInThePictureEveryFrame)
+{
+    constexpr float speed = 20.0f;
+    struct Path {
+        bVector3 from, to;
+    };
+    const Path paths[] = {
+        {bVector3(0.0f, -26.0f, 0.0f), bVector3(0.0f, 26.0f, 0.0f)},
+        {bVector3(0.0f, 26.0f, 0.0f), bVector3(0.0f, -26.0f, 0.0f)},
+        {bVector3(-11.0f, 0.0f, 0.0f), bVector3(11.0f, 0.0f, 0.0f)},
+        {bVector3(11.0f, -10.0f, 0.0f), bVector3(-11.0f, -10.0f, 0.0f)},
+        {bVector3(-10.0f, -24.0f, 0.0f), bVector3(10.0f, 24.0f, 0.0f)},
+        {bVector3(10.0f, 24.0f, 0.0f), bVector3(-10.0f, -24.0f, 0.0f)},
+    };
+    for (bool pal : {false, true}) {
+        SetStandard(pal);
+        for (eCameraState state : {cs_ICE, cs_SIDE, cs_OVERHEAD}) {
+            for (int zoom = 0; zoom < CAMERA_ZOOM_LEVELS; ++zoom) {
+                tCameraManager::nZoomLevel = zoom;
+                for (const Path& path : paths) {
+                    tGameplayCameraController camera(state, 0);
+                    puck.Teleport(path.from);
+                    camera.Think(kFrame);
+                    const float dx = path.to.x - path.from.x;
+                    const float dy = path.to.y - path.from.y;
+                    const int frames = static_cast<int>(std::sqrt(dx * dx + dy * dy) / speed / kFrame);
+                    int missed = 0;
+                    for (int frame = 1; frame <= frames; ++frame) {
+                        const float a = static_cast<float>(frame) / static_cast<float>(frames);
+                        const bVector3 at(path.from.x + dx * a, path.from.y + dy * a, 0.0f);
+                        puck.Teleport(at);
+                        camera.Think(kFrame);
+                        missed += InThePicture(Project(*camera.arCamera, at)) ? 0 : 1;
+                    }
+                    EXPECT_EQ(missed, 0) << (pal ? "PAL" : "NTSC") << " state " << state << " zoom " << zoom
+                                         << " from (" << path.from.x << ", " << path.from.y << ") to (" << path.to.x
+                                         << ", " << path.to.y << ")";
+                }
+            }
+        }
     }
 }
 
