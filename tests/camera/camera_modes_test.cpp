@@ -632,6 +632,7 @@ std::vector<bVector3> PlacesInTheRink()
 struct Miss {
     std::string play;
     eCameraState state;
+    int extra;
     int zoom;
     bVector3 at;
     OnScreen seen;
@@ -640,8 +641,9 @@ struct Miss {
 std::string Describe(const Miss& m)
 {
     char text[240];
-    std::snprintf(text, sizeof text, "%s, state %d zoom %d: puck at (%.2f, %.2f, %.2f) seen at (%.1f, %.1f) depth %.2f",
-                  m.play.c_str(), m.state, m.zoom, m.at.x, m.at.y, m.at.z, m.seen.x, m.seen.y, m.seen.depth);
+    std::snprintf(text, sizeof text,
+                  "%s, state %d/%d zoom %d: puck at (%.2f, %.2f, %.2f) seen at (%.1f, %.1f) depth %.2f", m.play.c_str(),
+                  m.state, m.extra, m.zoom, m.at.x, m.at.y, m.at.z, m.seen.x, m.seen.y, m.seen.depth);
     return text;
 }
 
@@ -654,9 +656,9 @@ struct Play {
 
 // Walks the puck over the rink row by row, lets the camera settle at each
 // place (it eases there as in play) and looks for the puck on the screen.
-void FollowThePuck(tPuck& puck, eCameraState state, const Play& play, std::vector<Miss>& misses)
+void FollowThePuck(tPuck& puck, eCameraState state, int extra, const Play& play, std::vector<Miss>& misses)
 {
-    tGameplayCameraController camera(state, 0);
+    tGameplayCameraController camera(state, extra);
     puck.pOwner = play.carrier;
     puck.m_pTeamInControl = play.control;
     for (const bVector3& place : PlacesInTheRink()) {
@@ -680,14 +682,15 @@ void FollowThePuck(tPuck& puck, eCameraState state, const Play& play, std::vecto
         }
         const OnScreen s = Project(*camera.arCamera, at);
         if (!InThePicture(s) || s.depth <= camera.arCamera->nearZ)
-            misses.push_back({play.name, state, tCameraManager::nZoomLevel, at, s});
+            misses.push_back({play.name, state, extra, tCameraManager::nZoomLevel, at, s});
     }
     puck.pOwner = nullptr;
     puck.m_pTeamInControl = nullptr;
 }
 
-// The ice, side and overhead cameras at every zoom level, with the puck
-// loose on the ice, in the air, lobbed, and carried by either side.
+// The ice, side and overhead cameras at every zoom level, and the skills
+// events that follow the puck (block shot, shoot-out), with the puck loose
+// on the ice, in the air, lobbed, and carried by either side.
 std::vector<Miss> PlacesOffTheScreen(tPuck& puck)
 {
     tTeam up;
@@ -707,8 +710,12 @@ std::vector<Miss> PlacesOffTheScreen(tPuck& puck)
         for (int zoom = 0; zoom < CAMERA_ZOOM_LEVELS; ++zoom) {
             tCameraManager::nZoomLevel = zoom;
             for (const Play& play : plays)
-                FollowThePuck(puck, state, play, misses);
+                FollowThePuck(puck, state, 0, play, misses);
         }
+    }
+    for (int set : {2, 4}) {
+        for (const Play& play : plays)
+            FollowThePuck(puck, cs_SKILLSCOMP, set, play, misses);
     }
     return misses;
 }
