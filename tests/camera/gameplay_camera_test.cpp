@@ -181,4 +181,42 @@ TEST_F(GameplayCamera, TheSideCameraLooksAcrossTheRinkTheOthersAlongIt)
     }
 }
 
+TEST_F(GameplayCamera, AfterAGoalTheViewNarrowsToEightyFourPercent)
+{
+    tPuck puck;
+    pPuck = &puck;
+    tGameplayCameraController plain(cs_OVERHEAD, 0);
+    tGameplayCameraController focused(cs_OVERHEAD, 0);
+    focused.SetFocusOnNet(nullptr);
+    float expected = 1.0f;
+    for (int frame = 1; frame <= 50; ++frame) {
+        plain.Think(1.0f / 60.0f);
+        focused.Think(1.0f / 60.0f);
+        expected = std::max(expected - 0.004f, 0.84f);
+        ASSERT_GT(plain.p.fFOV, 0.0f);
+        EXPECT_NEAR(focused.p.fFOV / plain.p.fFOV, expected, 1e-4f) << "frame " << frame;
+    }
+    EXPECT_NEAR(focused.fFOVPercent, 0.84f, 1e-6f);
+}
+
+TEST_F(GameplayCamera, TheFirstFrameJumpsAndTheNextOnesEase)
+{
+    tPuck puck;
+    pPuck = &puck;
+    puck.Teleport(bVector3(0.0f, 0.0f, 0.0f));
+    tGameplayCameraController camera(cs_OVERHEAD, 0);
+    camera.Think(1.0f / 60.0f);
+    EXPECT_NEAR(camera.p.v3CameraTarget.y, camera.dp.v3DesiredCameraTarget.y, 1e-5f) << "the first frame is a cut";
+    const float before = camera.p.v3CameraTarget.y;
+    puck.Teleport(bVector3(0.0f, 10.0f, 0.0f));
+    camera.Think(1.0f / 60.0f);
+    const float desired = camera.dp.v3DesiredCameraTarget.y;
+    ASSERT_GT(desired, before + 1.0f);
+    const float speed = camera.ss.v3CameraTargetSeekSpeed.y;
+    ASSERT_GT(speed, 0.0f);
+    ASSERT_LT(speed, 1.0f);
+    EXPECT_NEAR(camera.p.v3CameraTarget.y, before + speed * (desired - before), 1e-4f) << "then it eases";
+    EXPECT_GT(tDrawablePuck::sfDistanceToCamera, 0.0f) << "the puck knows how far the camera is";
+}
+
 }  // namespace
