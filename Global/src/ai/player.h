@@ -361,6 +361,15 @@ public:
     // stands more than 60 degrees off the line's direction or there is no line.
     bool CalcDistance2ShotCorridor(bVector2& retval);
 
+    // The pass lanes the defence reads. The offset from him to the line
+    // through the puck along a direction; to the lane of the pass under way
+    // (from the carrier's stick to a team-mate's, or from a loose puck to its
+    // receiver's meeting point), with the lane's direction: false when there
+    // is none he can cut.
+    void CalcDistance2Corridor(const bVector2& puckDirection, bVector2& retval);
+    bool CalcDistance2PassCorridor(bVector2& retval, bVector2& v2PuckDirection);
+    bool CalcDistance2PassCorridorFromPuckOwner(bVector2& v2Me2PassCorridor, bVector2& v2PuckDirection);
+
     // Small queries.
     bool IsDown() const;
     bool IsSwitchable() const;

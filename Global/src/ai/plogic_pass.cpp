@@ -2,6 +2,7 @@
 // the team-mate nearest the aim of his stick, the defence first, and the
 // puck leaves the stick along that aim.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -107,4 +108,89 @@ void tPlayer::FaceoffPass()
     puck->ClearOwner(RT_PASS);
     puck->Shoot(velocity, bVector3(-0.01f, 0.0f, 0.0f));
     SetDisablePickup(gShotDisablePickupMaxTime, false);
+}
+
+// ---------------------------------------------------------------------------
+// The pass lanes, as a defender who would cut one reads them.
+
+namespace {
+
+// Distance from one body to another: the position table's when both are in
+// it, else from the two positions.
+float DistanceBetween(int from, const bVector2& fromAt, int to, const bVector2& toAt)
+{
+    if (pVtab != nullptr && pVtab->IsRegistered(from) && pVtab->IsRegistered(to))
+        return pVtab->GetEntry(from, to)->r;
+    return std::hypot(toAt.x - fromAt.x, toAt.y - fromAt.y);
+}
+
+bVector2 PlanarOf(const bVector4& at) { return bVector2(at.x, at.y); }
+
+}  // namespace
+
+void tPlayer::CalcDistance2Corridor(const bVector2& puckDirection, bVector2& retval)
+{
+    const bVector2 puck = PlanarOf(pPuck->Current().v4Position);
+    const bVector2 me = PlanarOf(Current().a.v4Position);
+    const bVector2 v(me.x - puck.x, me.y - puck.y);
+    const float dd = puckDirection.x * puckDirection.x + puckDirection.y * puckDirection.y;
+    const float k = dd > 1e-8f ? (v.x * puckDirection.x + v.y * puckDirection.y) / dd : 1.0f;
+    retval = bVector2(k * puckDirection.x - v.x, k * puckDirection.y - v.y);
+}
+
+bool tPlayer::CalcDistance2PassCorridor(bVector2& retval, bVector2& v2PuckDirection)
+{
+    if (pPuck == nullptr)
+        return false;
+    if (pPuck->pOwner != nullptr)
+        return CalcDistance2PassCorridorFromPuckOwner(retval, v2PuckDirection);
+    tPlayer* target = pPuck->m_pPassTarget;
+    if (target == nullptr)
+        return false;
+    const bVector2 puck = PlanarOf(pPuck->Current().v4Position);
+    const bVector2 me = PlanarOf(Current().a.v4Position);
+    const float mine = DistanceBetween(m_VThandle, me, pPuck->m_VThandle, puck);
+    const float theirs =
+        DistanceBetween(target->m_VThandle, PlanarOf(target->Current().a.v4Position), pPuck->m_VThandle, puck);
+    if (mine > theirs)
+        return false;
+    const bVector2 dir(target->m_v2ActionXY.x - puck.x, target->m_v2ActionXY.y - puck.y);
+    v2PuckDirection = dir;
+    // Behind the puck he can only chase it.
+    if ((me.x - puck.x) * dir.x + (me.y - puck.y) * dir.y < 0.0f)
+        return false;
+    CalcDistance2Corridor(dir, retval);
+    return true;
+}
+
+bool tPlayer::CalcDistance2PassCorridorFromPuckOwner(bVector2& v2Me2PassCorridor, bVector2& v2PuckDirection)
+{
+    const tPlayer* owner = pPuck != nullptr ? pPuck->pOwner : nullptr;
+    const tTeam* side = owner != nullptr ? owner->m_pTeam : nullptr;
+    if (side == nullptr)
+        return false;
+    const bVector2 from = pPuck->m_v2DampenedPosition;
+    float best = 10000.0f;
+    bool found = false;
+    for (int i = 0; i < side->m_nNumOnIceSkaters && i < tTeam::MAX_PLAYERS; ++i) {
+        tPlayer* mate = side->m_aNowPlaying[i];
+        if (mate == nullptr || mate == owner || mate == this)
+            continue;
+        const bVector3 blade = mate->GetStickBladeInWorldSpace();
+        const bVector2 b(blade.x, blade.y);
+        if (!BetweenPoints(b, from))
+            continue;
+        const bVector2 dir(b.x - from.x, b.y - from.y);
+        bVector2 offset;
+        CalcDistance2Corridor(dir, offset);
+        // A near lane counts for more than a long one the same distance off.
+        const float metric = offset.x * offset.x + offset.y * offset.y + (dir.x * dir.x + dir.y * dir.y) / 16.0f;
+        if (metric < best) {
+            best = metric;
+            v2Me2PassCorridor = offset;
+            v2PuckDirection = dir;
+            found = true;
+        }
+    }
+    return found;
 }
