@@ -145,6 +145,44 @@ const eAnimIndex kTableRows[] = {
     ANM_PICKUP_PUCK_1030, ANM_PICKUP_PUCK_0900, ANM_PICKUP_PUCK_0730, ANM_PICKUP_PUCK_0600, ANM_PICKUP_PUCK_0430,
     ANM_PICKUP_PUCK_0300, ANM_PICKUP_PUCK_0130, ANM_FACE_IDLE_01, ANM_FACE_IDLE_02, ANM_FACE_IDLE_03,
     ANM_FACE_IDLE_04, ANM_FACE_IDLE_05, ANM_FACE_DRAW, ANM_FACE_SHOOT, ANM_HIT_OVER_BOARDS_FRONT,
+    // The shots: wrist shots, in close and out, the slap shot's windups and
+    // swings, the fake shot and the fake-shot passes, the wrap-arounds; and
+    // going down in a passing lane.
+    ANM_WRISTSHOT_1200, ANM_WRISTSHOT_1030, ANM_WRISTSHOT_0900, ANM_WRISTSHOT_0730, ANM_WRISTSHOT_0600,
+    ANM_WRISTSHOT_0430, ANM_WRISTSHOT_0300, ANM_WRISTSHOT_0130, ANM_WRISTSHOT_CLOSE_1200, ANM_WRISTSHOT_CLOSE_1030,
+    ANM_WRISTSHOT_CLOSE_0900, ANM_WRISTSHOT_CLOSE_0730, ANM_WRISTSHOT_CLOSE_0600, ANM_WRISTSHOT_CLOSE_0430,
+    ANM_WRISTSHOT_CLOSE_0300, ANM_WRISTSHOT_CLOSE_0130, ANM_SLAPSHOT_WINDUP_1200, ANM_SLAPSHOT_WINDUP_0900,
+    ANM_SLAPSHOT_WINDUP_0700, ANM_SLAPSHOT_WINDUP_0500, ANM_SLAPSHOT_WINDUP_0300, ANM_SLAPSHOT_RELEASE_1200,
+    ANM_SLAPSHOT_RELEASE_0900, ANM_SLAPSHOT_RELEASE_0700, ANM_SLAPSHOT_RELEASE_0500, ANM_SLAPSHOT_RELEASE_0300,
+    ANM_SLAPSHOT_FAKE, ANM_FAKE_SHOT_PASS1200, ANM_FAKE_SHOT_PASS0900, ANM_FAKE_SHOT_PASS0600,
+    ANM_FAKE_SHOT_PASS0300, ANM_WRAPAROUND_BEHIND_FORE, ANM_WRAPAROUND_BEHIND_BACK, ANM_WRAPAROUND_SIDE_FORE,
+    ANM_WRAPAROUND_SIDE_BACK, ANM_BLOCK_PASS_DOWN_1200, ANM_BLOCK_PASS_IDLE_1200, ANM_BLOCK_PASS_UP_1200,
+    ANM_BLOCK_PASS_DOWN_0900, ANM_BLOCK_PASS_IDLE_0900, ANM_BLOCK_PASS_UP_0900, ANM_BLOCK_PASS_DOWN_0300,
+    ANM_BLOCK_PASS_IDLE_0300, ANM_BLOCK_PASS_UP_0300,
+};
+
+// The frames the puck leaves the blade on in the shot and pass tables: the
+// wrist shots out and in close, the slap shot's swings, the fake-shot
+// passes, the wrap-arounds (from behind the net its forehand also serves
+// the pass from there, half a frame earlier). A negative frame: the puck is
+// kept to the end (the windups, held at the top, and the fake shot).
+struct ReleaseFrame {
+    eAnimIndex row;
+    float frame;
+};
+const ReleaseFrame kReleaseFrames[] = {
+    {ANM_WRISTSHOT_1200, 4}, {ANM_WRISTSHOT_1030, 4}, {ANM_WRISTSHOT_0900, 4}, {ANM_WRISTSHOT_0730, 6.5f},
+    {ANM_WRISTSHOT_0600, 7}, {ANM_WRISTSHOT_0430, 7}, {ANM_WRISTSHOT_0300, 5}, {ANM_WRISTSHOT_0130, 4},
+    {ANM_WRISTSHOT_CLOSE_1200, 3}, {ANM_WRISTSHOT_CLOSE_1030, 3}, {ANM_WRISTSHOT_CLOSE_0900, 2.5f},
+    {ANM_WRISTSHOT_CLOSE_0730, 4.5f}, {ANM_WRISTSHOT_CLOSE_0600, 4.5f}, {ANM_WRISTSHOT_CLOSE_0430, 4.5f},
+    {ANM_WRISTSHOT_CLOSE_0300, 3}, {ANM_WRISTSHOT_CLOSE_0130, 3}, {ANM_SLAPSHOT_RELEASE_1200, 3},
+    {ANM_SLAPSHOT_RELEASE_0900, 3}, {ANM_SLAPSHOT_RELEASE_0700, 3}, {ANM_SLAPSHOT_RELEASE_0500, 3},
+    {ANM_SLAPSHOT_RELEASE_0300, 3}, {ANM_FAKE_SHOT_PASS1200, 1}, {ANM_FAKE_SHOT_PASS0900, 1},
+    {ANM_FAKE_SHOT_PASS0600, 1}, {ANM_FAKE_SHOT_PASS0300, 1}, {ANM_WRAPAROUND_BEHIND_FORE, 9},
+    {ANM_WRAPAROUND_BEHIND_FORE, 8.5f}, {ANM_WRAPAROUND_BEHIND_BACK, 7}, {ANM_WRAPAROUND_SIDE_BACK, 4.5f},
+    {ANM_WRAPAROUND_SIDE_FORE, 4.5f}, {ANM_SLAPSHOT_WINDUP_1200, -1}, {ANM_SLAPSHOT_WINDUP_0900, -1},
+    {ANM_SLAPSHOT_WINDUP_0700, -1}, {ANM_SLAPSHOT_WINDUP_0500, -1}, {ANM_SLAPSHOT_WINDUP_0300, -1},
+    {ANM_SLAPSHOT_FAKE, -1},
 };
 
 // The rows the people around the players play, as the code names them: the
@@ -389,6 +427,84 @@ TEST_F(AnimDiscRows, ActionFramesPassBeforeTheLinkPoint)
         if (animLink[row][ALC_PLAY_DESCRIPTOR] != PD_LINK)
             continue;
         EXPECT_GE(Row(row)->Interval.end, 4.0f * animScale[row] + 8.0f) << AnimIndexName(row);
+    }
+}
+
+TEST_F(AnimDiscRows, EveryShotAndPassTableRowLetsThePuckGoBeforeItsLinkFrames)
+{
+    for (const ReleaseFrame& c : kReleaseFrames) {
+        if (c.frame < 0.0f)
+            continue;
+        DadiAnimSkeletonQ* a = Row(c.row);
+        ASSERT_NE(a, nullptr) << AnimIndexName(c.row);
+        ExpectFrameBeforeLink(a, c.row, c.frame);
+    }
+}
+
+TEST_F(AnimDiscRows, TheShotsKeepThePuckOnTheBladeUntilItGoes)
+{
+    for (const ReleaseFrame& c : kReleaseFrames) {
+        DadiAnimSkeletonQ* a = Row(c.row);
+        ASSERT_NE(a, nullptr) << AnimIndexName(c.row);
+        const float last = c.frame < 0.0f ? a->Interval.end : c.frame;
+        for (DadiAnimMirroringMode mirror : {arMIRRORNONE, arMIRRORX}) {
+            SCOPED_TRACE(std::string(AnimIndexName(c.row)) + (mirror == arMIRRORX ? " left-handed" : ""));
+            for (float f = 0.0f; f <= last; f += 0.5f) {
+                const Posed p = Pose(a, f, mirror);
+                const bVector3 blade = p.Blade(), puck = p.At(kPuckJoint);
+                // On each key; between keys the stick turns on an arc where
+                // the puck's point moves straight, apart by up to a quarter
+                // metre in the slap shot's swing, still well within the
+                // half metre the stick takes the puck from.
+                const bool keyed = f == std::floor(f);
+                ASSERT_LT(Horizontal(blade, puck), keyed ? 0.05f : 0.25f) << f;
+                ASSERT_LT(std::fabs(puck.z - 0.02f), 0.03f) << f;
+                // Out in front of the skates, where the stick can work it.
+                ASSERT_GT(std::hypot(puck.x, puck.y), 0.5f) << f;
+            }
+        }
+    }
+}
+
+TEST_F(AnimDiscRows, AShotSweepsThePuckIntoItsOwnDirection)
+{
+    // At the release the blade has come round to the shot's direction, an
+    // eighth of a turn a row counter-clockwise from straight ahead.
+    const eAnimIndex wrist[] = {ANM_WRISTSHOT_1200, ANM_WRISTSHOT_1030, ANM_WRISTSHOT_0900, ANM_WRISTSHOT_0730,
+                                ANM_WRISTSHOT_0600, ANM_WRISTSHOT_0430, ANM_WRISTSHOT_0300, ANM_WRISTSHOT_0130};
+    const eAnimIndex close[] = {ANM_WRISTSHOT_CLOSE_1200, ANM_WRISTSHOT_CLOSE_1030, ANM_WRISTSHOT_CLOSE_0900,
+                                ANM_WRISTSHOT_CLOSE_0730, ANM_WRISTSHOT_CLOSE_0600, ANM_WRISTSHOT_CLOSE_0430,
+                                ANM_WRISTSHOT_CLOSE_0300, ANM_WRISTSHOT_CLOSE_0130};
+    for (int sector = 0; sector < 8; ++sector) {
+        for (eAnimIndex row : {wrist[sector], close[sector]}) {
+            DadiAnimSkeletonQ* a = Row(row);
+            ASSERT_NE(a, nullptr);
+            const float release = std::ceil(kReleaseFrames[row == wrist[sector] ? sector : 8 + sector].frame);
+            const bVector3 puck = Pose(a, release).At(kPuckJoint);
+            EXPECT_EQ(SectorOf(puck.x, puck.y), sector) << AnimIndexName(row);
+        }
+    }
+}
+
+TEST_F(AnimDiscRows, DownInAPassingLaneTheStickLiesAcrossIt)
+{
+    // Held down, the blade lies far out on the ice: ahead, to his left or
+    // to his right, as the row says; he is lower than standing.
+    struct Case {
+        eAnimIndex idle;
+        int sector;
+    };
+    const Case cases[] = {{ANM_BLOCK_PASS_IDLE_1200, 0}, {ANM_BLOCK_PASS_IDLE_0900, 2}, {ANM_BLOCK_PASS_IDLE_0300, 6}};
+    const float standing = Pose(Row(ANM_STAND), 0.0f).At(0).z;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(AnimIndexName(c.idle));
+        const Posed p = Pose(Row(c.idle), 0.0f);
+        const bVector3 blade = p.Blade();
+        EXPECT_EQ(SectorOf(blade.x, blade.y), c.sector);
+        EXPECT_LT(std::fabs(blade.z - 0.02f), 0.05f);
+        EXPECT_GT(std::hypot(blade.x, blade.y), 1.0f);
+        EXPECT_LT(p.At(0).z, standing - 0.3f);
+        EXPECT_EQ(animLink[c.idle][ALC_PLAY_DESCRIPTOR], PD_CYCLE);
     }
 }
 

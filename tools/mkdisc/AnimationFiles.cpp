@@ -373,35 +373,6 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
     case AnimKind::Stop:
         StopPose(p, t, g.side ? g.side : 1);
         break;
-    case AnimKind::WristShot: {
-        SkaterBase(p, 0.8);
-        // Load, sweep through (from 35% to 65%), follow through and recover.
-        const double load = Smooth(t / 0.45) * (1 - Smooth((t - 0.35) / 0.3));
-        const double follow = Smooth((t - 0.35) / 0.3) * (1 - Smooth((t - 0.75) / 0.25));
-        p.bend[Spine][0] += 0.6 * load - 0.5 * follow;
-        p.bend[Spine1][0] += 0.2 * load - 0.2 * follow;
-        Sides(p, LUpperArm, {0, 0.2 + 0.4 * load, 0.55 + 0.6 * follow}, {0, 0.1 + 0.3 * load, 0.35 + 0.5 * follow});
-        break;
-    }
-    case AnimKind::SlapWindup: {
-        SkaterBase(p, 0.8);
-        const double up = Smooth(t);
-        p.bend[Spine][0] += 0.7 * up;
-        Sides(p, LUpperArm, {0, 0.2, 0.55 + 1.6 * up}, {0, 0.1 + 0.4 * up, 0.35 + 1.3 * up});
-        Sides(p, LForearm, {0, 0, 0.8 - 0.4 * up}, {0, 0, 0.6});
-        break;
-    }
-    case AnimKind::SlapRelease: {
-        SkaterBase(p, 0.8);
-        const double down = Smooth(t / 0.5);
-        const double recover = Smooth((t - 0.5) / 0.5);
-        const double up = 1 - down;
-        p.bend[Spine][0] += 0.7 * up - 0.5 * down * (1 - recover);
-        Sides(p, LUpperArm, {0, 0.2, 0.55 + 1.6 * up + 0.6 * down * (1 - recover)},
-              {0, 0.1 + 0.4 * up, 0.35 + 1.3 * up + 0.5 * down * (1 - recover)});
-        Sides(p, LForearm, {0, 0, 0.8 - 0.4 * up}, {0, 0, 0.6});
-        break;
-    }
     case AnimKind::Check: {
         const double hit = Bump(t, 0.1, 0.9);
         SkaterBase(p, 1.0 + 0.3 * hit);
@@ -844,10 +815,59 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         {ANM_GUARDPUCK_3, AnimKind::GuardPuck, 43, 1.0f, 0, 0, 0, P, 3},
         // Shots and passes; the passes aim by the sector they go to and let
         // the puck go at frame 5.
-        {ANM_WRISTSHOT_1200, AnimKind::WristShot, 31, 0},
-        {ANM_WRISTSHOT_0900, AnimKind::WristShot, 31, 0},
-        {ANM_SLAPSHOT_WINDUP_1200, AnimKind::SlapWindup, 21, 0},
-        {ANM_SLAPSHOT_RELEASE_1200, AnimKind::SlapRelease, 16, 0},
+        // The shots, each into its own sector, the puck leaving on the key
+        // frame (the table's release frame, rounded up).
+        {ANM_WRISTSHOT_1200, AnimKind::WristShot, 25, 0, 0, 0, 4},
+        {ANM_WRISTSHOT_1030, AnimKind::WristShot, 25, 0, 0, 1, 4},
+        {ANM_WRISTSHOT_0900, AnimKind::WristShot, 25, 0, 0, 2, 4},
+        {ANM_WRISTSHOT_0730, AnimKind::WristShot, 27, 0, 0, 3, 7},
+        {ANM_WRISTSHOT_0600, AnimKind::WristShot, 27, 0, 0, 4, 7},
+        {ANM_WRISTSHOT_0430, AnimKind::WristShot, 27, 0, 0, 5, 7},
+        {ANM_WRISTSHOT_0300, AnimKind::WristShot, 25, 0, 0, 6, 5},
+        {ANM_WRISTSHOT_0130, AnimKind::WristShot, 25, 0, 0, 7, 4},
+        {ANM_WRISTSHOT_CLOSE_1200, AnimKind::WristShotInClose, 21, 0, 0, 0, 3},
+        {ANM_WRISTSHOT_CLOSE_1030, AnimKind::WristShotInClose, 21, 0, 0, 1, 3},
+        {ANM_WRISTSHOT_CLOSE_0900, AnimKind::WristShotInClose, 21, 0, 0, 2, 3},
+        {ANM_WRISTSHOT_CLOSE_0730, AnimKind::WristShotInClose, 23, 0, 0, 3, 5},
+        {ANM_WRISTSHOT_CLOSE_0600, AnimKind::WristShotInClose, 23, 0, 0, 4, 5},
+        {ANM_WRISTSHOT_CLOSE_0430, AnimKind::WristShotInClose, 23, 0, 0, 5, 5},
+        {ANM_WRISTSHOT_CLOSE_0300, AnimKind::WristShotInClose, 21, 0, 0, 6, 3},
+        {ANM_WRISTSHOT_CLOSE_0130, AnimKind::WristShotInClose, 21, 0, 0, 7, 3},
+        // The slap shot's windups by direction (seven and five o'clock lie
+        // nearest the back diagonals), held at the top, and the swings
+        // through from there; the fake shot winds up and takes it back.
+        {ANM_SLAPSHOT_WINDUP_1200, AnimKind::SlapWindup, 37, 0, 0, 0},
+        {ANM_SLAPSHOT_WINDUP_0900, AnimKind::SlapWindup, 37, 0, 0, 2},
+        {ANM_SLAPSHOT_WINDUP_0700, AnimKind::SlapWindup, 37, 0, 0, 3},
+        {ANM_SLAPSHOT_WINDUP_0500, AnimKind::SlapWindup, 37, 0, 0, 5},
+        {ANM_SLAPSHOT_WINDUP_0300, AnimKind::SlapWindup, 37, 0, 0, 6},
+        {ANM_SLAPSHOT_RELEASE_1200, AnimKind::SlapRelease, 21, 0, 0, 0, 3},
+        {ANM_SLAPSHOT_RELEASE_0900, AnimKind::SlapRelease, 21, 0, 0, 2, 3},
+        {ANM_SLAPSHOT_RELEASE_0700, AnimKind::SlapRelease, 21, 0, 0, 3, 3},
+        {ANM_SLAPSHOT_RELEASE_0500, AnimKind::SlapRelease, 21, 0, 0, 5, 3},
+        {ANM_SLAPSHOT_RELEASE_0300, AnimKind::SlapRelease, 21, 0, 0, 6, 3},
+        {ANM_SLAPSHOT_FAKE, AnimKind::FakeShot, 25, 0},
+        {ANM_FAKE_SHOT_PASS1200, AnimKind::FakeShotPass, 19, 0, 0, 0, 1},
+        {ANM_FAKE_SHOT_PASS0900, AnimKind::FakeShotPass, 19, 0, 0, 2, 1},
+        {ANM_FAKE_SHOT_PASS0600, AnimKind::FakeShotPass, 19, 0, 0, 4, 1},
+        {ANM_FAKE_SHOT_PASS0300, AnimKind::FakeShotPass, 19, 0, 0, 6, 1},
+        // Round the net: from behind it on the forehand and the backhand,
+        // and from its side.
+        {ANM_WRAPAROUND_BEHIND_FORE, AnimKind::WrapAround, 27, 2.5f, R, 0, 9, 0, 0},
+        {ANM_WRAPAROUND_BEHIND_BACK, AnimKind::WrapAround, 25, 2.5f, L, 0, 7, 0, 0},
+        {ANM_WRAPAROUND_SIDE_FORE, AnimKind::WrapAround, 23, 2.0f, R, 0, 5, 0, 1},
+        {ANM_WRAPAROUND_SIDE_BACK, AnimKind::WrapAround, 23, 2.0f, L, 0, 5, 0, 1},
+        // Down in a passing lane: the stick across the lane ahead, on his
+        // left or on his right.
+        {ANM_BLOCK_PASS_DOWN_1200, AnimKind::BlockPassDown, 17, 0, 0},
+        {ANM_BLOCK_PASS_DOWN_0900, AnimKind::BlockPassDown, 17, 0, L},
+        {ANM_BLOCK_PASS_DOWN_0300, AnimKind::BlockPassDown, 17, 0, R},
+        {ANM_BLOCK_PASS_IDLE_1200, AnimKind::BlockPassIdle, 31, 0, 0},
+        {ANM_BLOCK_PASS_IDLE_0900, AnimKind::BlockPassIdle, 31, 0, L},
+        {ANM_BLOCK_PASS_IDLE_0300, AnimKind::BlockPassIdle, 31, 0, R},
+        {ANM_BLOCK_PASS_UP_1200, AnimKind::BlockPassUp, 19, 0, 0},
+        {ANM_BLOCK_PASS_UP_0900, AnimKind::BlockPassUp, 19, 0, L},
+        {ANM_BLOCK_PASS_UP_0300, AnimKind::BlockPassUp, 19, 0, R},
         {ANM_PASS1200, AnimKind::Pass, 21, 0, 0, 0, 5},
         {ANM_PASS1030, AnimKind::Pass, 31, 0, 0, 1, 5},
         {ANM_PASS0900, AnimKind::Pass, 31, 0, 0, 2, 5},
@@ -950,9 +970,13 @@ AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& 
         a.channelList = {{kEventChannelId, {{static_cast<float>(g.key), ET_STICK_SWIPE, 0, 0}}}};
         break;
     case AnimKind::WristShot:
+    case AnimKind::WristShotInClose:
     case AnimKind::SlapRelease:
+    case AnimKind::FakeShotPass:
+    case AnimKind::WrapAround:
+        // The swish as the shot leaves the blade.
         a.channels = true;
-        a.channelList = {{kEventChannelId, {{std::round(frames * 0.5f), ET_STICK_SWIPE, 0, 0}}}};
+        a.channelList = {{kEventChannelId, {{static_cast<float>(g.key), ET_STICK_SWIPE, 0, 0}}}};
         break;
     case AnimKind::Celebrate:
         // The face lights up and the stick hits the ice as the fist goes

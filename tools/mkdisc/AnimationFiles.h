@@ -45,8 +45,8 @@ enum class AnimKind {
     TurnLeft,
     TurnRight,
     Stop,
-    WristShot,
-    SlapWindup,
+    WristShot,          // the shots sweep the blade into their sector, the puck
+    SlapWindup,         // on it until the key frame that lets it go
     SlapRelease,
     Pass,
     Check,
@@ -92,6 +92,13 @@ enum class AnimKind {
     RefereeDrop,        // over the dot, the puck let go at the key frame, and back out
     GoalieFaceoffIdle,  // set low for the draw
     FightIdle,          // fists up, bobbing
+    WristShotInClose,   // a quick snap from in close, lower and shorter
+    FakeShot,           // a windup begun and taken back, the puck kept
+    FakeShotPass,       // shaped for a shot, the puck passed off at once
+    WrapAround,         // round the post, the puck swept from behind him
+    BlockPassDown,      // onto one knee, the stick laid flat across the lane
+    BlockPassIdle,
+    BlockPassUp,
 };
 
 // How a skating animation carries the stick.

@@ -162,6 +162,76 @@ void BlockPose(Pose& p, int side, double a)
     }
 }
 
+// The blade held back for a slap shot, `up` of the way: round from the
+// carry to a little short of the shot's direction on the stick side, so
+// that the swing through the puck is short enough to keep it on the blade.
+constexpr double kSlapDraw = 0.35;
+double WindupBlade(double direction, double up) { return Lerp(kCarry, direction - kSlapDraw, up); }
+
+// The arms drawn back and up for a slap shot, no higher than keeps the
+// blade, and the puck with it, on the ice.
+void WindupArms(Pose& p, double up)
+{
+    Sides(p, LUpperArm, {0, 0.2, 0.55 + 0.8 * up}, {0, 0.1 + 0.3 * up, 0.35 + 0.6 * up});
+    Sides(p, LForearm, {0, 0, 0.8 - 0.3 * up}, {0, 0, 0.6});
+}
+
+// How far the follow-through eases back towards the carry before the link
+// point; the row after blends in the rest.
+constexpr double kFollowBack = 0.8;
+
+// A shot's stick: from `from` at the first frame it comes through at a
+// steady pace into the shot's direction at the key frame (the puck leaves
+// there), follows through at that pace and eases back towards the carry
+// by a frame before the link point. The pace carries on across the key, so
+// that the blade never jerks at the release.
+double ShotBlade(const GeneratedAnimation& g, double t, double from)
+{
+    const double f = Frame(g, t), key = std::max(1, g.key);
+    const double settle = g.frames - 1 - kLinkFrames - 1;
+    const double direction = SectorAngle(g.sector);
+    const double rate = (direction - from) / key;
+    if (f <= key)
+        return direction - rate * (key - f);
+    const double span = settle - key;
+    const double u = std::min(1.0, (f - key) / span);
+    const double end = direction + std::clamp(kCarry - direction, -kFollowBack, kFollowBack);
+    // A cubic from the direction, leaving at the pace it came in, to a
+    // standstill at the end.
+    const double h00 = 2 * u * u * u - 3 * u * u + 1, h10 = u * u * u - 2 * u * u + u, h01 = 3 * u * u - 2 * u * u * u;
+    return h00 * direction + h10 * rate * span + h01 * end;
+}
+
+// The body through a shot: turned slowly round towards the shot's
+// direction and back over the whole row, crouched and with the arms out by
+// `arms`.
+void ShotBody(Pose& p, const GeneratedAnimation& g, double t, double crouch, double arms)
+{
+    const double direction = SectorAngle(g.sector);
+    const double w = Bump(t / LinkShare(g), 0.0, 1.0);
+    SkaterBase(p, crouch);
+    p.bend[Spine][0] += 0.3 * direction * w;
+    p.bend[Spine1][0] += 0.1 * direction * w;
+    p.bend[Spine][2] += 0.1 * w;
+    Sides(p, LUpperArm, {0, 0.2 + 0.3 * arms * w, 0.55 + 0.4 * arms * w}, {0, 0.1 + 0.2 * arms * w, 0.35 + 0.3 * arms * w});
+}
+
+// Down on the left knee in a passing lane, `a` of the way, the stick laid
+// out flat towards the lane: ahead, to his left or to his right.
+void BlockPassPose(Pose& p, int side, double a)
+{
+    // The left knee on the ice, its shin along it behind; the right thigh
+    // level, its shin upright, the skate flat.
+    SkaterBase(p, 1.0);
+    Sides(p, LThigh, {0, 0.1 * a, 0.45 - 0.4 * a}, {0, 0.1 * a, 0.45 + 1.4 * a});
+    Sides(p, LCalf, {0, 0, -0.8 - 1.3 * a}, {0, 0, -0.8 - 1.0 * a});
+    p.bend[Spine][0] += 0.35 * side * a;
+    p.bend[Spine][2] -= 0.2 * a;
+    Sides(p, LUpperArm, {0, 0.2 + 0.5 * a, 0.55 + 0.3 * a}, {0, 0.1 + 0.5 * a, 0.35 + 0.3 * a});
+    p.rootOffset[2] -= 0.36 * a;
+    Aim(p, Lerp(kCarry, side * 1.35, a));
+}
+
 void FaceoffStance(Pose& p, double crouch, double t)
 {
     SkaterBase(p, crouch);
@@ -455,6 +525,71 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         BlockPose(p, side, Smooth(t / 0.3) * (1 - Smooth((t - 0.55) / 0.3)));
         Aim(p, kCarry);
         return true;
+    case AnimKind::WristShot:
+        ShotBody(p, g, t, 0.8, 1.0);
+        Aim(p, ShotBlade(g, t, SectorAngle(g.sector) - 0.08 * g.key));
+        return true;
+    case AnimKind::WristShotInClose:
+        // Lower and quicker, the arms in tight.
+        ShotBody(p, g, t, 1.2, 0.5);
+        Aim(p, ShotBlade(g, t, SectorAngle(g.sector) - 0.06 * g.key));
+        return true;
+    case AnimKind::SlapWindup: {
+        const double up = Smooth(t / 0.8);
+        const double direction = SectorAngle(g.sector);
+        SkaterBase(p, 0.8);
+        p.bend[Spine][0] += (-0.5 + 0.2 * direction) * up;
+        WindupArms(p, up);
+        Aim(p, WindupBlade(direction, up));
+        return true;
+    }
+    case AnimKind::SlapRelease: {
+        // From the top of the windup down through the puck; the arms are
+        // still coming down as it goes.
+        const double direction = SectorAngle(g.sector);
+        const double up = 1 - Smooth(Frame(g, t) / (2.0 * g.key + 2.0));
+        ShotBody(p, g, t, 0.8, 0.0);
+        p.bend[Spine][0] += (-0.5 + 0.2 * direction) * up;
+        WindupArms(p, up);
+        Aim(p, ShotBlade(g, t, WindupBlade(direction, 1.0)));
+        return true;
+    }
+    case AnimKind::FakeShot: {
+        // Half a windup, then the stick comes back down onto the puck.
+        const double up = 0.6 * Bump(t / LinkShare(g), 0.0, 0.9);
+        SkaterBase(p, 0.8);
+        p.bend[Spine][0] -= 0.5 * up;
+        WindupArms(p, up);
+        Aim(p, WindupBlade(0.0, up));
+        return true;
+    }
+    case AnimKind::FakeShotPass:
+        // Already shaped for the shot; the pass goes off at once.
+        ShotBody(p, g, t, 0.8, 0.6);
+        WindupArms(p, 0.4 * (1 - Smooth(t / LinkShare(g))));
+        Aim(p, ShotBlade(g, t, SectorAngle(g.sector) - 0.1));
+        return true;
+    case AnimKind::WrapAround: {
+        // The puck swept round from behind him on the forehand (to his
+        // right) or the backhand, into the slot ahead at the key frame;
+        // from the side of the net the sweep is shorter.
+        const double behind = g.variant == 0 ? 1.2 : 0.5;
+        ShotBody(p, g, t, 1.1, 0.6);
+        p.bend[Spine][0] += 0.3 * g.side * Bump(t / LinkShare(g), 0.0, 0.8);
+        Aim(p, ShotBlade(g, t, kCarry + g.side * behind));
+        return true;
+    }
+    case AnimKind::BlockPassDown:
+        BlockPassPose(p, side, Smooth(t));
+        return true;
+    case AnimKind::BlockPassIdle:
+        BlockPassPose(p, side, 1.0);
+        p.bend[Neck][0] = 0.2 * std::sin(2 * kPi * t);
+        p.bend[Spine][2] += 0.03 * std::sin(2 * kPi * t);
+        return true;
+    case AnimKind::BlockPassUp:
+        BlockPassPose(p, side, 1 - Smooth(t / LinkShare(g)));
+        return true;
     case AnimKind::FaceoffIdle: {
         const FaceoffLook& look = kFaceoffLooks[std::clamp(g.variant - 1, 0, 4)];
         FaceoffStance(p, look.crouch, t);
@@ -566,6 +701,20 @@ bool SkaterActionRoot(const GeneratedAnimation& g, double t, RootMotion* m)
     case AnimKind::HopOverBoards:
         *m = {0.9 * Smooth(t / 0.6) + 1.4 * Smooth((t - 0.72) / 0.18), 0, 0};
         return true;
+    case AnimKind::WrapAround:
+        // Gliding round the post, the path bending towards the net.
+        *m = Travel(
+            g, t, [v](double u) { return v * (1 - 0.5 * u); }, [side](double u) { return side * kPi / 3 * u; }, 0);
+        return true;
+    case AnimKind::WristShot:
+    case AnimKind::WristShotInClose:
+    case AnimKind::SlapWindup:
+    case AnimKind::SlapRelease:
+    case AnimKind::FakeShot:
+    case AnimKind::FakeShotPass:
+    case AnimKind::BlockPassDown:
+    case AnimKind::BlockPassIdle:
+    case AnimKind::BlockPassUp:
     case AnimKind::StickHandle:
     case AnimKind::Pass:
     case AnimKind::BenchSit:
