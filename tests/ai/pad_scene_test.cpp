@@ -564,4 +564,78 @@ TEST_F(PadSceneTest, HandedThePadTheGoalieTendsHisNetFromHisCrease)
     cDBGame::mDBGameInstance = saved;
 }
 
+TEST_F(PadSceneTest, TheBlockButtonDropsHimIntoAPassingLaneAsLongAsItIsHeld)
+{
+    // Two opponents across the ice a stick's length below him, the puck
+    // loose by the one on the left. The block button goes down into their lane; held, he
+    // stays down, and a pass along it meets his stick; let go, he gets up.
+    struct Case {
+        const char* what;
+        int releasedAt;     // script frame the button is let go
+        bool pass;          // the left one passes while he is down
+    };
+    const Case cases[] = {
+        {"held two seconds", 320, true},
+        {"let go while going down", 204, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StopPads();
+        Start("0   0 -\n"
+              "200 0 l1\n" +
+              std::to_string(c.releasedAt) + " 0 -\n");
+        tSkater& passer = *scene->skaters[1][0];
+        tSkater& receiver = *scene->skaters[1][1];
+        aitest::Scene::Place(passer, -8.0f, -13.7f, 0x0000, ANM_STAND);
+        aitest::Scene::Place(receiver, 8.0f, -13.7f, 0x8000, ANM_STAND);
+        scene->puck->Teleport(bVector3(-6.0f, -13.7f, tDrawablePuck::rHalfHeight));
+        RunTo(199);
+        ASSERT_EQ(Centre().m_eCurrentAction, A_NONE);
+
+        RunTo(201);
+        ASSERT_EQ(Centre().m_eCurrentAction, A_BLOCKPASS) << "down at the press";
+        // The lane lies below him: he turns side-on to face along it, the
+        // lane on his right.
+        EXPECT_EQ(Centre().m_nStateVariable, 2);
+        EXPECT_LE(AngleApart(Centre().m_aDesiredBodyDirection, 0x0000), 0x100);
+
+        if (!c.pass) {
+            // Let go early: the going-down animation still plays out, then up.
+            RunTo(206);
+            EXPECT_EQ(Centre().m_nActionSubState, 1);
+            int upAt = -1;
+            while (frame < 400 && Centre().m_eCurrentAction == A_BLOCKPASS) {
+                Frame();
+                if (upAt < 0 && Centre().m_nActionSubState == 3)
+                    upAt = frame;
+            }
+            // Not before the knee is down: the going-down row's half second.
+            EXPECT_GE(upAt, 200 + 28);
+            EXPECT_LT(upAt, 200 + 40);
+            EXPECT_EQ(Centre().m_eCurrentAction, A_NONE);
+            continue;
+        }
+
+        RunTo(260);
+        EXPECT_EQ(Centre().m_nActionSubState, 2) << "down and holding";
+        // The pass, along the lane to the one on the right.
+        ASSERT_TRUE(passer.PickupPuck(scene->puck, false));
+        scene->puck->SetIntendedReceiver(&receiver);
+        scene->puck->ClearOwner(RT_PASS);
+        scene->puck->Shoot(bVector3(12.0f, 0.0f, 0.0f), bVector3(-0.01f, 0.0f, 0.0f));
+        RunTo(300);
+        EXPECT_EQ(Centre().m_eCurrentAction, A_BLOCKPASS) << "still held";
+        EXPECT_EQ(Centre().m_nActionSubState, 2);
+        // The pass never got through: his stick took it.
+        EXPECT_TRUE(Centre().HasPuck() || scene->puck->m_nCollidedSinceRelease > 0);
+        EXPECT_LT(scene->puck->Current().v4Position.x, 3.0f);
+        EXPECT_FALSE(receiver.HasPuck());
+
+        RunTo(c.releasedAt + 2);
+        EXPECT_EQ(Centre().m_nActionSubState, 3) << "up once let go";
+        RunTo(c.releasedAt + 60);
+        EXPECT_EQ(Centre().m_eCurrentAction, A_NONE);
+    }
+}
+
 }  // namespace

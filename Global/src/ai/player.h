@@ -176,6 +176,20 @@ unsigned short ClampDumpUpIce(unsigned short aim, int side);
 // A dump's velocity whose line would cross the attacked goal line between
 // the posts, turned towards the +x post with its speed kept.
 bVector3 KeepOutOfGoalMouth(const bVector3& velocity, const bVector3& puck, int side);
+// A pass block's animations: going down, holding and getting up. Rows: 0
+// the stick ahead, 1 the lane on his left, 2 on his right; a player of the
+// other hand reads the row through the map. The goalie plays them too.
+struct tBlockPassGlue {
+    int LeftDown;
+    int LeftIdle;
+    int LeftUp;
+};
+constexpr int NUM_BLOCK_PASS_ROWS = 3;
+extern const tBlockPassGlue g_BlockPassGlue[NUM_BLOCK_PASS_ROWS];
+extern const int g_MapBlockPassLeftToRight[NUM_BLOCK_PASS_ROWS];
+// The least deceleration of a computer skater's slide onto a lane.
+extern float g_fMinBlockPassDeceleration;
+
 // ET_WINS_DRAW for the centre who won a faceoff, against the other side's
 // centre; receiver is whom the draw goes to, or null.
 void PostWinsDraw(const tPlayer& winner, const tPlayer* receiver);
@@ -196,7 +210,7 @@ public:
     float GetTurnSeekPercent() override;
     float GetTurnBodySeekPercent() override;
     bool IsTurboBurst() const override;
-    void aBlockPass() override {}
+    void aBlockPass() override;
     void aChooseShot() override {}
     void aDeke() override;
     void aDump() override;
@@ -239,7 +253,7 @@ public:
     }
     virtual const void* ChoosePokeCheckAnim() { return nullptr; }
     virtual unsigned short GetAngleToNet();
-    virtual void InitiateBlockPass() {}
+    virtual void InitiateBlockPass();
     virtual void InitiateDeflection(bVector3& impulse, bVector3& target) { (void)impulse, (void)target; }
     virtual void InitiateKnockedDownByPuck(unsigned short hitDirection) { (void)hitDirection; }
     virtual bool InitiateLinkedBodyCheck(tPlayer* target) { (void)target; return false; }
@@ -351,6 +365,10 @@ public:
     // He squares up to the opponent; the fighters' side of a fight is not
     // staged yet, so he stays as he is.
     void InitiateFight(tPlayer* opponent) { (void)opponent; }
+
+    // Whether he, without the puck, should go down in the lane of the pass
+    // under way now.
+    bool ShouldBlockPass();
 
     // Quick reactions to a loose puck and to a check coming at the carrier.
     tReachType ShouldReachForPuck();

@@ -53,7 +53,7 @@ public:
     bool CanBePoked() override { return true; }
     // Desires.
     void dAttackPlayer() override {}
-    void dBlockPass() override {}
+    void dBlockPass() override;
     void dCelebrateGoal() override {}
     void dDisappointment() override {}
     void dFaceoff() override {}
