@@ -11,6 +11,11 @@
 // the steering with its avoidance and pressure, the reactions and the
 // skating machine, all inside the timed part; handing out the points sits
 // outside it.
+//
+// The passing case plays the puck about: the home side's carrier passes to
+// a team-mate (or shoots when near the net he attacks) through the computer
+// pass and shot, and the away side shadows the lanes to block them, so the
+// pass, the reception, the shot and the blocks are paid for in the frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,6 +28,7 @@
 #include "bWare/inc/bStrings.h"
 #include "host/iop/iop.h"
 #include "bench/common/AnimatorOnDisc.h"
+#include "Global/src/ai/net.h"
 #include "tests/ai/Scene.h"
 
 namespace {
@@ -152,5 +158,110 @@ void BM_WholeFrameFourteenSkating(benchmark::State& state)
     CountSkating(state, match);
 }
 BENCHMARK(BM_WholeFrameFourteenSkating)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The home side moves the puck on: its carrier passes to the next team-mate
+// after a short hold, or shoots when he is within range of the net he
+// attacks; a loose puck goes to the nearest home skater so that play never
+// stalls. The away side guards the home skaters man for man, shadowing the
+// lanes between the carrier and them, and goes down in a lane a pass takes.
+struct PassingMatch : Match {
+    static constexpr int kHoldFrames = 40;
+    static constexpr float kShootingRange = 12.0f;
+    int held = 0;
+    int passes = 0, shots = 0, blocks = 0;
+    bool down[kSkatersASide] = {};
+
+    PassingMatch()
+    {
+        if (scene == nullptr)
+            return;
+        // The hardest sides: the away side blocks whatever it may.
+        pTheGame->nDifficultyLevel = 20;
+        for (int i = 0; i < kSkatersASide; ++i)
+            scene->skaters[1][i]->m_pGuardTarget = scene->skaters[0][i];
+    }
+
+    tSkater* Carrier()
+    {
+        for (int i = 0; i < kSkatersASide; ++i)
+            if (scene->skaters[0][i]->HasPuck())
+                return scene->skaters[0][i];
+        return nullptr;
+    }
+
+    // Outside the timed part: who is told to do what this frame.
+    void Play()
+    {
+        Steer();
+        for (int i = 0; i < kSkatersASide; ++i) {
+            tSkater& d = *scene->skaters[1][i];
+            if (!(d.m_eCurrentDesire & D_BLOCKPASS)) {
+                d.m_eCurrentDesire |= D_BLOCKPASS;
+                d.m_pDesireClock->Reset(0.0f, 5.0f, 1.0f);
+                d.m_pDesireClock->Start();
+            }
+            const bool blocking = d.m_eCurrentAction == A_BLOCKPASS;
+            blocks += blocking && !down[i];
+            down[i] = blocking;
+        }
+        tSkater* carrier = Carrier();
+        if (carrier == nullptr) {
+            held = 0;
+            if (scene->puck->pOwner == nullptr && !scene->puck->IsPassInProgress() && !scene->puck->ShotReleased())
+                Nearest().PickupPuck(scene->puck, false);
+            return;
+        }
+        if (carrier->m_eCurrentAction != A_NONE || ++held < kHoldFrames)
+            return;
+        held = 0;
+        tNet* net = carrier->GetTheirNet();
+        const bVector4& at = carrier->Current().a.v4Position;
+        const bVector2 goal = net != nullptr ? net->GetPositionVector2() : bVector2(0.0f, 100.0f);
+        if (std::hypot(goal.x - at.x, goal.y - at.y) < kShootingRange) {
+            carrier->InitiateWristShot();
+            shots += carrier->m_eCurrentAction == A_WRISTSHOT;
+            return;
+        }
+        carrier->m_pPassTarget = scene->skaters[0][(carrier->m_nIndex + 1) % kSkatersASide];
+        carrier->StartCompPass(false, false, false);
+        passes += carrier->m_eCurrentAction == A_PASSING;
+    }
+
+    tSkater& Nearest()
+    {
+        tSkater* best = scene->skaters[0][0];
+        float bestD = 1e9f;
+        const bVector4& puck = scene->puck->Current().v4Position;
+        for (int i = 0; i < kSkatersASide; ++i) {
+            const bVector4& at = scene->skaters[0][i]->Current().a.v4Position;
+            const float d = std::hypot(at.x - puck.x, at.y - puck.y);
+            if (d < bestD) {
+                bestD = d;
+                best = scene->skaters[0][i];
+            }
+        }
+        return *best;
+    }
+};
+
+// The whole frame with the puck passed, shot and blocked.
+void BM_WholeFramePassingAndShooting(benchmark::State& state)
+{
+    PassingMatch match;
+    if (!Loaded(state, match))
+        return;
+    for (auto _ : state) {
+        match.Play();
+        const Clock::time_point start = Clock::now();
+        match.scene->Frame();
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    CountSkating(state, match);
+    state.counters["passes"] = match.passes;
+    state.counters["shots"] = match.shots;
+    state.counters["blocks"] = match.blocks;
+}
+BENCHMARK(BM_WholeFramePassingAndShooting)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
