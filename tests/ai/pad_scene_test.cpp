@@ -638,4 +638,39 @@ TEST_F(PadSceneTest, TheBlockButtonDropsHimIntoAPassingLaneAsLongAsItIsHeld)
     }
 }
 
+TEST_F(PadSceneTest, TheBlockButtonBlocksAShotAtHisNetAndAPassElsewhere)
+{
+    // An away carrier bearing down on the home goal from the top of the
+    // circle. In front of his own net, on the carrier's line to it, the
+    // button goes down in front of the shot; out at the red line, with the
+    // carrier no threat to his net, into a passing lane.
+    struct Case {
+        const char* what;
+        float x, y;
+        eAction action;
+    };
+    const Case cases[] = {
+        {"in front of his net on the shot's line", 0.3f, -18.0f, A_BLOCKSHOT},
+        {"in front of his net far off the line", 6.0f, -18.0f, A_BLOCKPASS},
+        {"out at the red line", 0.3f, -1.0f, A_BLOCKPASS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StopPads();
+        Start("0   0 -\n"
+              "200 0 l1\n"
+              "230 0 -\n");
+        tSkater& carrier = *scene->skaters[1][0];
+        aitest::Scene::Place(carrier, 0.0f, -8.0f, 0xC000, ANM_STAND);
+        scene->puck->Teleport(bVector3(0.0f, -8.8f, tDrawablePuck::rHalfHeight));
+        RunTo(150);
+        ASSERT_TRUE(carrier.PickupPuck(scene->puck, false));
+        aitest::Scene::Place(Centre(), c.x, c.y, 0x4000, ANM_STAND);
+        RunTo(199);
+        ASSERT_EQ(Centre().m_eCurrentAction, A_NONE);
+        RunTo(201);
+        EXPECT_EQ(Centre().m_eCurrentAction, c.action);
+    }
+}
+
 }  // namespace
