@@ -159,10 +159,10 @@ void BM_WholeFrameFourteenSkating(benchmark::State& state)
 }
 BENCHMARK(BM_WholeFrameFourteenSkating)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The home side moves the puck on: its carrier passes to the next team-mate
-// after a short hold, or shoots when he is within range of the net he
-// attacks; a loose puck goes to the nearest home skater so that play never
-// stalls. The away side guards the home skaters man for man, shadowing the
+// The home side moves the puck on: its carrier passes after a short hold,
+// to the team-mate he picks, or shoots when he is within range of the net
+// he attacks; a loose puck goes to the nearest home skater, and after a
+// goal the puck is back at centre ice, so that play never stalls. The away side guards the home skaters man for man, shadowing the
 // lanes between the carrier and them, and goes down in a lane a pass takes.
 struct PassingMatch : Match {
     static constexpr int kHoldFrames = 40;
@@ -193,6 +193,14 @@ struct PassingMatch : Match {
     void Play()
     {
         Steer();
+        // A goal (or any stoppage) would end the play for good: the puck
+        // goes back to centre ice, live, as if dropped there.
+        if (tGame::ePlaySubState != PSS_GAME_PLAY) {
+            tGame::ePlaySubState = PSS_GAME_PLAY;
+            scene->puck->ClearOwner(RT_KNOCKEDLOOSE);
+            scene->puck->Teleport(bVector3(0.0f, 0.0f, 0.0f));
+            scene->puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+        }
         for (int i = 0; i < kSkatersASide; ++i) {
             tSkater& d = *scene->skaters[1][i];
             if (!(d.m_eCurrentDesire & D_BLOCKPASS)) {
@@ -217,12 +225,17 @@ struct PassingMatch : Match {
         tNet* net = carrier->GetTheirNet();
         const bVector4& at = carrier->Current().a.v4Position;
         const bVector2 goal = net != nullptr ? net->GetPositionVector2() : bVector2(0.0f, 100.0f);
-        if (std::hypot(goal.x - at.x, goal.y - at.y) < kShootingRange) {
+        // In range and in front of the goal line he shoots; a shot that does
+        // not start (no angle on the net) turns into a pass.
+        if (std::hypot(goal.x - at.x, goal.y - at.y) < kShootingRange && std::fabs(at.y) < std::fabs(goal.y)) {
             carrier->InitiateWristShot();
-            shots += carrier->m_eCurrentAction == A_WRISTSHOT;
-            return;
+            if (carrier->m_eCurrentAction == A_WRISTSHOT) {
+                ++shots;
+                return;
+            }
         }
-        carrier->m_pPassTarget = scene->skaters[0][(carrier->m_nIndex + 1) % kSkatersASide];
+        // He picks his receiver himself, as a computer carrier does.
+        carrier->m_pPassTarget = nullptr;
         carrier->StartCompPass(false, false, false);
         passes += carrier->m_eCurrentAction == A_PASSING;
     }

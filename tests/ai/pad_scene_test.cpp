@@ -604,10 +604,10 @@ TEST_F(PadSceneTest, TheBlockButtonDropsHimIntoAPassingLaneAsLongAsItIsHeld)
             RunTo(206);
             EXPECT_EQ(Centre().m_nActionSubState, 1);
             int upAt = -1;
-            while (frame < 400 && Centre().m_eCurrentAction == A_BLOCKPASS) {
-                Frame();
+            for (int at = 207; at < 400 && Centre().m_eCurrentAction == A_BLOCKPASS; ++at) {
+                RunTo(at);
                 if (upAt < 0 && Centre().m_nActionSubState == 3)
-                    upAt = frame;
+                    upAt = at;
             }
             // Not before the knee is down: the going-down row's half second.
             EXPECT_GE(upAt, 200 + 28);
