@@ -420,6 +420,53 @@ TEST_F(BlockPassTest, AComputerGetsUpOnceThePuckGoesAwayAfterSevenTenths)
     EXPECT_LT(upAt, 0.7f + Scene::FRAME);
 }
 
+TEST_F(BlockPassTest, AComputerShadowingTheLaneGoesDownAsThePassComesAndStopsIt)
+{
+    // The away side holds the puck at x = -8 with a team-mate to pass to at
+    // x = 8; the home defender, told to block passes, guards the receiver.
+    Scene& s = Pass();
+    Put(Me(), 0.0f, -6.0f, kUp);
+    s.puck->pOwner = nullptr;
+    s.puck->m_pPrevOwner = nullptr;
+    s.puck->m_pPassTarget = nullptr;
+    s.puck->m_pPassClock->Stop();
+    s.puck->Teleport(bVector3(-7.2f, 0.0f, tDrawablePuck::rHalfHeight));
+    s.puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    s.Frame();
+    ASSERT_TRUE(Passer().PickupPuck(s.puck, false));
+    Me().m_pGuardTarget = &Receiver();
+    Me().m_fMaxSpeed = 7.0f;
+    Me().m_eCurrentDesire = D_BLOCKPASS;
+    Me().m_pDesireClock->Reset(0.0f, 20.0f, 1.0f);
+    Me().m_pDesireClock->Start();
+    // Over three seconds on the puck: he skates into the lane between them.
+    s.Run(200);
+    ASSERT_TRUE(Passer().HasPuck());
+    EXPECT_EQ(Me().m_eCurrentAction, A_NONE) << "no pass yet, nothing to go down for";
+    EXPECT_LT(std::fabs(Me().Current().a.v4Position.y), 1.5f) << "in the lane";
+    EXPECT_LT(std::fabs(Me().Current().a.v4Position.x), 3.0f) << "halfway along it";
+
+    // The pass, along the lane.
+    s.puck->SetIntendedReceiver(&Receiver());
+    Receiver().m_v2ActionXY = bVector2(8.0f, 0.0f);
+    s.puck->ClearOwner(RT_PASS);
+    s.puck->Shoot(bVector3(12.0f, 0.0f, 0.0f), bVector3(-0.01f, 0.0f, 0.0f));
+    int downAt = -1, frames = 0;
+    float furthest = -10.0f;
+    for (; frames < 90; ++frames) {
+        s.Frame();
+        if (downAt < 0 && Me().m_eCurrentAction == A_BLOCKPASS)
+            downAt = frames;
+        furthest = std::max(furthest, s.puck->Current().v4Position.x);
+    }
+    // Not before the reaction time, and in time.
+    EXPECT_GE(downAt, 8);
+    EXPECT_LE(downAt, 12);
+    EXPECT_TRUE(Me().HasPuck() || s.puck->m_nCollidedSinceRelease > 0);
+    EXPECT_LT(furthest, 4.0f) << "the pass never got through";
+    EXPECT_FALSE(Receiver().HasPuck());
+}
+
 // ---------------------------------------------------------------------------
 // The desire to block.
 

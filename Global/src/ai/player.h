@@ -369,6 +369,11 @@ public:
     // Whether he, without the puck, should go down in the lane of the pass
     // under way now.
     bool ShouldBlockPass();
+    // One frame of a block's going down, holding and getting up, by the
+    // action's sub-state: 0 going down (1 once a human has let go of the
+    // button, when he plays the way down out first), 2 holding while told to
+    // stay down, 3 getting up into standing.
+    void BlockDownHoldUp(int idleAnim, int upAnim, bool letGo, bool stayDown);
 
     // Quick reactions to a loose puck and to a check coming at the carrier.
     tReachType ShouldReachForPuck();

@@ -276,6 +276,37 @@ void tPlayer::InitiateBlockPass()
     m_fActionTemp = std::clamp(speed / k, g_fMinBlockPassDeceleration, kMaxBlockPassDeceleration);
 }
 
+void tPlayer::BlockDownHoldUp(int idleAnim, int upAnim, bool letGo, bool stayDown)
+{
+    switch (m_nActionSubState) {
+    case 0:
+        if (letGo) {
+            m_nActionSubState = 1;
+        } else if (AnimationFinished(*this)) {
+            NewAnimState(idleAnim, false, true);
+            m_nActionSubState = 2;
+        }
+        break;
+    case 1:
+        if (AnimationFinished(*this)) {
+            NewAnimState(upAnim, false, true);
+            m_nActionSubState = 3;
+        }
+        break;
+    case 2:
+        if (!stayDown) {
+            NewAnimState(upAnim, false, true);
+            m_nActionSubState = 3;
+        }
+        break;
+    default:
+        StickPickup();
+        m_eNextAnim = ANM_STAND;
+        m_nNextStateVariable = 0;
+        break;
+    }
+}
+
 void tPlayer::aBlockPass()
 {
     bDetectPuckStickCollisions = 1;
@@ -283,45 +314,21 @@ void tPlayer::aBlockPass()
     const tBlockPassGlue& row = g_BlockPassGlue[r];
     const bool human = m_pController != nullptr;
     const bool held = human && m_pController->IsPressed(PAD_BLOCKPUCK);
-    const bool finished = AnimationFinished(*this);
-
-    switch (m_nActionSubState) {
-    case 0:
-        if (human && !held) {
-            m_nActionSubState = 1;
-        } else if (finished) {
-            NewAnimState(row.LeftIdle, false, true);
-            m_nActionSubState = 2;
-        }
-        break;
-    case 1:
-        if (finished) {
-            NewAnimState(row.LeftUp, false, true);
-            m_nActionSubState = 3;
-        }
-        break;
-    case 2: {
-        bool up;
+    bool stayDown = true;
+    if (m_nActionSubState == 2) {
         if (human) {
-            up = !held;
+            stayDown = held;
         } else {
+            // Up when his time is over, or once the puck is going away from
+            // him after a short hold.
             const bool moving = pVtab != nullptr && pPuck != nullptr && pVtab->IsRegistered(m_VThandle) &&
                                 pVtab->IsRegistered(pPuck->m_VThandle) &&
                                 pVtab->GetClosingSpeedEntry(pPuck->m_VThandle, m_VThandle) < 0.0f;
-            up = m_pActionClock->eStatus == CLOCK_DONE || (moving && m_pActionClock->counter >= kBlockPassMinHold);
+            stayDown = m_pActionClock->eStatus != CLOCK_DONE &&
+                       !(moving && m_pActionClock->counter >= kBlockPassMinHold);
         }
-        if (up) {
-            NewAnimState(row.LeftUp, false, true);
-            m_nActionSubState = 3;
-        }
-        break;
     }
-    default:
-        StickPickup();
-        m_eNextAnim = ANM_STAND;
-        m_nNextStateVariable = 0;
-        break;
-    }
+    BlockDownHoldUp(row.LeftIdle, row.LeftUp, human && !held, stayDown);
 
     if (pPuck != nullptr) {
         const bVector4& at = pPuck->Current().v4Position;

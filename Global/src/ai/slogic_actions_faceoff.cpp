@@ -212,41 +212,16 @@ void tSkater::aBlockShot()
                                                     : 0];
     const bool human = m_pController != nullptr;
     const bool holdingButton = human && m_pController->IsPressed(PAD_BLOCKPUCK);
-    const float t = pAnimations[0] != nullptr ? pAnimations[0]->fTvalue : 1.0f;
     if (m_nActionTemp == 1) {
         m_eNextAnim = ANM_STAND;
         m_nNextStateVariable = 0;
     } else {
-        switch (m_nActionSubState) {
-        case 0:
-            if (human && !holdingButton) {
-                m_nActionSubState = 1;
-            } else if (t >= 0.9999f) {
-                NewAnimState(row.LeftIdle, false, true);
-                m_nActionSubState = 2;
-            }
-            break;
-        case 1:
-            if (t >= 0.9999f) {
-                NewAnimState(row.LeftUp, false, true);
-                m_nActionSubState = 3;
-            }
-            break;
-        case 2: {
-            const bool hold = human ? holdingButton
-                                    : (ShouldBlockShot() || m_pActionClock->eStatus != CLOCK_DONE);
-            if (!hold) {
-                NewAnimState(row.LeftUp, false, true);
-                m_nActionSubState = 3;
-            }
-            break;
-        }
-        default:
-            StickPickup();
-            m_eNextAnim = ANM_STAND;
-            m_nNextStateVariable = 0;
-            break;
-        }
+        // The computer's test draws from the match's stream: it is asked
+        // only while he holds.
+        bool stayDown = true;
+        if (m_nActionSubState == 2)
+            stayDown = human ? holdingButton : (ShouldBlockShot() || m_pActionClock->eStatus != CLOCK_DONE);
+        BlockDownHoldUp(row.LeftIdle, row.LeftUp, human && !holdingButton, stayDown);
     }
     if (pPuck != nullptr) {
         const bVector4& at = pPuck->Current().v4Position;
