@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "Global/src/animation/Animator.h"
 #include "Global/src/inventory/Inventory.h"
@@ -142,20 +143,27 @@ void BM_MatchStepFourteenSkating(benchmark::State& state)
 }
 BENCHMARK(BM_MatchStepFourteenSkating)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The whole frame as the task manager runs it.
-void BM_WholeFrameFourteenSkating(benchmark::State& state)
+// Whole frames as the task manager runs them, each after `play` has told
+// everybody what to do (outside the timing).
+void TimeWholeFrames(benchmark::State& state, Match& match, const std::function<void()>& play)
 {
-    Match match;
-    if (!Loaded(state, match))
-        return;
     for (auto _ : state) {
-        match.Steer();
+        play();
         const Clock::time_point start = Clock::now();
         match.scene->Frame();
         const Clock::time_point end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     CountSkating(state, match);
+}
+
+// The whole frame as the task manager runs it.
+void BM_WholeFrameFourteenSkating(benchmark::State& state)
+{
+    Match match;
+    if (!Loaded(state, match))
+        return;
+    TimeWholeFrames(state, match, [&match] { match.Steer(); });
 }
 BENCHMARK(BM_WholeFrameFourteenSkating)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -263,14 +271,7 @@ void BM_WholeFramePassingAndShooting(benchmark::State& state)
     PassingMatch match;
     if (!Loaded(state, match))
         return;
-    for (auto _ : state) {
-        match.Play();
-        const Clock::time_point start = Clock::now();
-        match.scene->Frame();
-        const Clock::time_point end = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
-    CountSkating(state, match);
+    TimeWholeFrames(state, match, [&match] { match.Play(); });
     state.counters["passes"] = match.passes;
     state.counters["shots"] = match.shots;
     state.counters["blocks"] = match.blocks;

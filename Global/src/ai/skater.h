@@ -6,11 +6,8 @@
 
 // A shot block's animations: going down, holding and getting up (a slide
 // has only the first). Rows: 0 straight ahead, 1 to the left, 2 to the right.
-struct tBlockShotGlue {
-    int LeftDown;
-    int LeftIdle;
-    int LeftUp;
-};
+// The record is the pass block's.
+using tBlockShotGlue = tBlockPassGlue;
 constexpr int NUM_BLOCK_SHOT_ROWS = 3;
 extern const tBlockShotGlue g_BlockShotGlue[NUM_BLOCK_SHOT_ROWS];
 extern const tBlockShotGlue g_BlockShotSlideGlue[NUM_BLOCK_SHOT_ROWS];
