@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Global/src/ai/Game.h"
@@ -110,6 +111,30 @@ protected:
     {
         for (float t = 0.0f; t < seconds; t += kFrame)
             tClockManager::Update(nullptr, 0.0f, kFrame);
+    }
+    // Runs `body` with the game `make` builds (a regular match, the hockey
+    // school) as the match, the fixture's puck and sides in play, then
+    // takes the game down again.
+    void InGame(const std::function<tGame*()>& make, const std::function<void()>& body)
+    {
+        tPuck* const fixturePuck = pPuck;
+        tGame* game = make();
+        // A regular match brings its own puck; the fixture's plays here.
+        tPuck* const matchPuck = pPuck != fixturePuck ? pPuck : nullptr;
+        pPuck = fixturePuck;
+        pTheGame = game;
+        body();
+        // A match takes down the puck and sides it holds; these are the
+        // fixture's.
+        tTeam* const home = pHome;
+        tTeam* const away = pAway;
+        pPuck = matchPuck;
+        pHome = pAway = nullptr;
+        delete game;
+        pPuck = fixturePuck;
+        pHome = home;
+        pAway = away;
+        pTheGame = nullptr;
     }
 
     tTaskManager* tasks = nullptr;

@@ -11,8 +11,10 @@
 #include "Global/src/ai/control.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/gRender/DrawablePuck.h"
+#include "Global/src/tutorial/Tutorial.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
+#include "tests/ai/PlayerFixture.h"
 #include "tests/ai/SceneFixture.h"
 
 namespace {
@@ -572,6 +574,74 @@ TEST_F(BlockPassTest, TheCarriersLaneIsTheNearestTeamMatesStick)
     Put(Me(), -5.0f, 1.0f, kDown);
     s.Frame();
     EXPECT_FALSE(Me().CalcDistance2PassCorridor(v, dir));
+}
+
+// ---------------------------------------------------------------------------
+// The hockey school's block-pass lesson.
+
+class BlockPassLessonTest : public aitest::PlayerFixture {};
+
+TEST_F(BlockPassLessonTest, TheLessonTeachesItWhateverTheLevelAndHowLongTheyHeldThePuck)
+{
+    // A computer side at level 10, which never blocks in a match, against a
+    // pass made half a second after the passing side won the puck.
+    tSkater& me = *skaters[0][0];
+    tSkater& mate = *skaters[0][1];
+    tSkater& passer = *skaters[1][0];
+    tSkater& receiver = *skaters[1][1];
+    passer.Teleport(bVector3(-8.0f, 0.0f, 0.0f));
+    receiver.Teleport(bVector3(8.0f, 0.0f, 0.0f));
+    receiver.m_v2ActionXY = bVector2(8.0f, 0.0f);
+    me.Teleport(bVector3(0.0f, 1.0f, 0.0f));
+    mate.Teleport(bVector3(0.0f, -20.0f, 0.0f));
+    puck->Teleport(bVector3(-3.0f, 0.0f, 0.0f));
+    puck->pOwner = nullptr;
+    puck->m_pPrevOwner = &passer;
+    puck->m_pPassTarget = &receiver;
+    puck->m_nCollidedSinceRelease = 0;
+    puck->m_pTeamInControl = &teams[1];
+    puck->m_pTeamPossessionClock->Reset(0.5f, 1000.0f, 1.0f);
+    puck->m_pTeamPossessionClock->Start();
+    const auto passAged = [this](float seconds) {
+        puck->m_pPassClock->Reset(seconds, 1.5f, 1.0f);
+        puck->m_pPassClock->Start();
+    };
+
+    struct Case {
+        const char* what;
+        bool school;
+        int lesson;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"in a match", false, 0, false},
+        {"in the block-pass lesson", true, eTUTORIAL_BLOCKPASS, true},
+        {"in another lesson", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto make = [&c]() -> tGame* {
+            if (!c.school)
+                return new tNormalGame;
+            tTutorial* school = new tTutorial;
+            school->eTutorialType = c.lesson;
+            return school;
+        };
+        InGame(make, [&] {
+            ASSERT_LT(teams[0].GetDifficultyLevel(), static_cast<int>(gDifficultyLevelAllowBlockPass));
+            passAged(0.5f);
+            EXPECT_EQ(me.ShouldBlockPass(), c.blocks);
+            // The lesson still wants a pass in the air, and nobody else down.
+            if (c.blocks) {
+                passAged(0.1f);
+                EXPECT_FALSE(me.ShouldBlockPass());
+                passAged(0.5f);
+                mate.m_eCurrentAction = A_BLOCKPASS;
+                EXPECT_FALSE(me.ShouldBlockPass());
+                mate.m_eCurrentAction = A_NONE;
+            }
+        });
+    }
 }
 
 }  // namespace

@@ -1226,29 +1226,15 @@ TEST_F(SchoolTest, NoDekeNoAvoidingInTheHockeySchool)
 
     for (bool school : {false, true}) {
         SCOPED_TRACE(school ? "hockey school" : "match");
-        tPuck* const fixturePuck = pPuck;
-        tGame* game = school ? static_cast<tGame*>(new tTutorial) : new tNormalGame;
-        // A regular match brings its own puck; the fixture's plays here.
-        tPuck* const matchPuck = pPuck != fixturePuck ? pPuck : nullptr;
-        pPuck = fixturePuck;
-        pTheGame = game;
-        CreateNets();
-        carrier.m_pDekeClock->Stop();
-        mate.m_pAvoidShotClock->Stop();
-        EXPECT_EQ(carrier.ShouldDeke() != DT_NONE, !school);
-        EXPECT_EQ(mate.ShouldAvoidShot() != AT_NONE, !school);
-        DestroyNets();
-        // A match takes down the puck and sides it holds; these are the
-        // fixture's.
-        tTeam* const home = pHome;
-        tTeam* const away = pAway;
-        pPuck = matchPuck;
-        pHome = pAway = nullptr;
-        delete game;
-        pPuck = fixturePuck;
-        pHome = home;
-        pAway = away;
-        pTheGame = nullptr;
+        InGame([school] { return school ? static_cast<tGame*>(new tTutorial) : new tNormalGame; },
+               [&] {
+                   CreateNets();
+                   carrier.m_pDekeClock->Stop();
+                   mate.m_pAvoidShotClock->Stop();
+                   EXPECT_EQ(carrier.ShouldDeke() != DT_NONE, !school);
+                   EXPECT_EQ(mate.ShouldAvoidShot() != AT_NONE, !school);
+                   DestroyNets();
+               });
     }
 }
 
