@@ -137,6 +137,7 @@ TEST_F(BlockPassTest, OneChangeFromABlockablePass)
         {"his own side's pass", [this] { scene->puck->m_pPrevOwner = &Mate(); }, false},
         {"his own side in control", [this] { scene->puck->m_pTeamInControl = &scene->teams[0]; },
          false},
+        {"nobody in control", [this] { scene->puck->m_pTeamInControl = nullptr; }, false},
         {"a computer team-mate already down",
          [this] { Mate().m_eCurrentAction = A_BLOCKPASS; }, false},
         {"a human team-mate down",

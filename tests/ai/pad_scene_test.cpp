@@ -673,4 +673,48 @@ TEST_F(PadSceneTest, TheBlockButtonBlocksAShotAtHisNetAndAPassElsewhere)
     }
 }
 
+TEST_F(PadSceneTest, DownAtSpeedTheStickSteersTheSlide)
+{
+    // Flat out up the ice, then the block button: with the stick let go he
+    // stops hard; with it held on along his travel he slides on, slowing at
+    // little more than a third of the rate.
+    struct Case {
+        const char* what;
+        const char* stickDuringBlock;
+        float deceleration;
+    };
+    const Case cases[] = {
+        {"the stick let go", "", 11.6f},
+        {"the stick held up the ice", " 128 0 128 128", 4.06f},
+    };
+    float slid[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        StopPads();
+        Start(std::string("0   0 -\n"
+                          "90  0 - 128 0 128 128\n"
+                          "150 0 l1") +
+              c.stickDuringBlock + "\n");
+        scene->puck->Teleport(bVector3(10.0f, 15.0f, tDrawablePuck::rHalfHeight));
+        aitest::Scene::Place(Centre(), 0.0f, -20.0f, 0x4000, ANM_STAND);
+        RunTo(150);
+        const float before = Speed();
+        ASSERT_GT(before, 3.0f);
+        const float y0 = At().y;
+        RunTo(152);
+        ASSERT_EQ(Centre().m_eCurrentAction, A_BLOCKPASS);
+        EXPECT_EQ(Centre().m_eMoveState, MS_BLOCKPASS);
+        EXPECT_NEAR(Centre().m_fActionTemp, c.deceleration, 0.05f);
+        // Slowing at that rate, along his line.
+        const float v0 = Speed();
+        RunTo(162);
+        EXPECT_NEAR(v0 - Speed(), c.deceleration * 10.0f / 60.0f, 0.15f);
+        EXPECT_LE(AngleApart(Travel(), 0x4000), 0x400);
+        RunTo(240);
+        slid[k] = At().y - y0;
+    }
+    EXPECT_GT(slid[1], slid[0] + 1.0f);
+}
+
 }  // namespace

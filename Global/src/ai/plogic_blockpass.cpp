@@ -128,8 +128,8 @@ bool tPlayer::ShouldBlockPass()
     const tClock* pass = pPuck->m_pPassClock;
     if (!ClockRunning(pass) || pass->counter <= gfBlockPassReactionTime || pass->counter >= kBlockPassLatest)
         return false;
-    if (pPuck->m_nCollidedSinceRelease != 0 || pPuck->m_pTeamInControl == nullptr ||
-        pPuck->m_pTeamInControl == m_pTeam)
+    if (pPuck->m_nCollidedSinceRelease != 0 || pPuck->m_pTeamInControl != m_pTeam->m_pOtherTeam ||
+        pPuck->m_pTeamInControl == nullptr)
         return false;
     if (!lesson &&
         (pPuck->m_pTeamPossessionClock == nullptr || pPuck->m_pTeamPossessionClock->counter < gBlockPassPossessionTime))
