@@ -35,7 +35,7 @@ constexpr float kBlockPassLatest = 1.0f;
 constexpr float kBlockPassReach = 2.0f;
 // A human's stick picks among the lanes passing within 5 m of him.
 constexpr float kHumanLaneRadiusSquared = 25.0f;
-// The hardest slide: he stops from full speed within his own length.
+// The hardest slide: flat out, he stops within about three metres.
 constexpr float kMaxBlockPassDeceleration = 11.6f;
 // A computer skater stays down at least this long while the puck moves away.
 constexpr float kBlockPassMinHold = 0.7f;
@@ -48,11 +48,11 @@ bVector2 Planar(const bVector4& at) { return bVector2(at.x, at.y); }
 
 // Distance and bearing from him to another body: the position table's when
 // both are in it, else from the two positions.
-bPolar EntryTo(const tPlayer& from, int handle, const bVector4& at)
+bPolar EntryTo(tPlayer& from, int handle, const bVector4& at)
 {
     if (pVtab != nullptr && pVtab->IsRegistered(from.m_VThandle) && pVtab->IsRegistered(handle))
         return *pVtab->GetEntry(from.m_VThandle, handle);
-    const bVector4& me = const_cast<tPlayer&>(from).Current().a.v4Position;
+    const bVector4& me = from.Current().a.v4Position;
     const bVector2 d(at.x - me.x, at.y - me.y);
     bPolar polar;
     bToPolar(&polar, &d);
