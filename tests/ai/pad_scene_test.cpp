@@ -635,6 +635,7 @@ TEST_F(PadSceneTest, TheBlockButtonDropsHimIntoAPassingLaneAsLongAsItIsHeld)
         EXPECT_EQ(Centre().m_nActionSubState, 3) << "up once let go";
         RunTo(c.releasedAt + 60);
         EXPECT_EQ(Centre().m_eCurrentAction, A_NONE);
+        EXPECT_TRUE(Centre().HasPuck()) << "he comes up with the puck he stopped";
     }
 }
 
