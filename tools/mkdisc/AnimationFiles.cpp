@@ -834,13 +834,14 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         {ANM_WRISTSHOT_CLOSE_0300, AnimKind::WristShotInClose, 21, 0, 0, 6, 3},
         {ANM_WRISTSHOT_CLOSE_0130, AnimKind::WristShotInClose, 21, 0, 0, 7, 3},
         // The slap shot's windups by direction (seven and five o'clock lie
-        // nearest the back diagonals), held at the top, and the swings
-        // through from there; the fake shot winds up and takes it back.
-        {ANM_SLAPSHOT_WINDUP_1200, AnimKind::SlapWindup, 37, 0, 0, 0},
-        {ANM_SLAPSHOT_WINDUP_0900, AnimKind::SlapWindup, 37, 0, 0, 2},
-        {ANM_SLAPSHOT_WINDUP_0700, AnimKind::SlapWindup, 37, 0, 0, 3},
-        {ANM_SLAPSHOT_WINDUP_0500, AnimKind::SlapWindup, 37, 0, 0, 5},
-        {ANM_SLAPSHOT_WINDUP_0300, AnimKind::SlapWindup, 37, 0, 0, 6},
+        // nearest the back diagonals, and take longer to wind round to),
+        // held at the top, and the swings through from there; the fake shot
+        // winds up and takes it back.
+        {ANM_SLAPSHOT_WINDUP_1200, AnimKind::SlapWindup, 21, 0, 0, 0},
+        {ANM_SLAPSHOT_WINDUP_0900, AnimKind::SlapWindup, 21, 0, 0, 2},
+        {ANM_SLAPSHOT_WINDUP_0700, AnimKind::SlapWindup, 31, 0, 0, 3},
+        {ANM_SLAPSHOT_WINDUP_0500, AnimKind::SlapWindup, 31, 0, 0, 5},
+        {ANM_SLAPSHOT_WINDUP_0300, AnimKind::SlapWindup, 21, 0, 0, 6},
         {ANM_SLAPSHOT_RELEASE_1200, AnimKind::SlapRelease, 21, 0, 0, 0, 3},
         {ANM_SLAPSHOT_RELEASE_0900, AnimKind::SlapRelease, 21, 0, 0, 2, 3},
         {ANM_SLAPSHOT_RELEASE_0700, AnimKind::SlapRelease, 21, 0, 0, 3, 3},
