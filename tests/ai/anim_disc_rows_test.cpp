@@ -17,6 +17,7 @@
 
 #include "Global/src/ai/Referee.h"
 #include "Global/src/ai/person.h"
+#include "Global/src/ai/player.h"
 #include "Global/src/ai/smachine.h"
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
@@ -519,6 +520,29 @@ bool Listed(int row)
 float Distance(const bVector3& a, const bVector3& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+TEST_F(AnimDiscRows, ThePassBlockGoesDownHoldsAndGetsUpWithoutAJump)
+{
+    // Each row of the block's table: down and held at its end, the hold a
+    // cycle that starts where the way down ends, and the way up ending on
+    // the skater's feet for the stand it links to.
+    const float standing = Pose(Row(ANM_STAND), 0.0f).At(0).z;
+    for (const tBlockPassGlue& g : g_BlockPassGlue) {
+        SCOPED_TRACE(AnimIndexName(g.LeftDown));
+        EXPECT_EQ(animLink[g.LeftDown][ALC_PLAY_DESCRIPTOR], PD_HOLD);
+        EXPECT_EQ(animLink[g.LeftIdle][ALC_PLAY_DESCRIPTOR], PD_CYCLE);
+        EXPECT_EQ(animLink[g.LeftUp][ALC_PLAY_DESCRIPTOR], PD_LINK);
+        DadiAnimSkeletonQ *down = Row(g.LeftDown), *idle = Row(g.LeftIdle), *up = Row(g.LeftUp);
+        ASSERT_TRUE(down && idle && up);
+        const Posed knelt = Pose(down, down->Interval.end), holding = Pose(idle, 0.0f), rising = Pose(up, 0.0f);
+        for (int n = 0; n < kBipedJoints; ++n) {
+            EXPECT_LT(Distance(knelt.At(n), holding.At(n)), 0.02f) << n;
+            EXPECT_LT(Distance(holding.At(n), rising.At(n)), 0.02f) << n;
+        }
+        const float linkFrame = up->Interval.end - kLinkPointTime * 30.0f * animScale[g.LeftUp];
+        EXPECT_NEAR(Pose(up, linkFrame).At(0).z, standing, 0.05f);
+    }
 }
 
 TEST_F(AnimDiscRows, TheOfficialsBenchAndFaceoffRowsAreOnTheDisc)
