@@ -303,6 +303,31 @@ TEST_F(BlockPassTest, AComputerSkaterSlidesOntoTheLane)
     Me().m_pController = nullptr;
 }
 
+TEST_F(BlockPassTest, ThroughTheFramesTheSlideStopsHimOnTheLane)
+{
+    struct Case {
+        float y, speed;  // coming straight down at the lane along y = 0
+    };
+    const Case cases[] = {{1.0f, 4.0f}, {2.0f, 5.0f}, {1.5f, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << " m off at " << c.speed << " m/s");
+        Scene& s = Pass();
+        // The puck lies dead mid-lane; the pass is still under way.
+        s.puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+        Put(Me(), 0.5f, c.y, kDown);
+        Me().SetVelocity(bVector3(0.0f, -c.speed, 0.0f));
+        Settle();
+        Me().InitiateBlockPass();
+        int frames = 0;
+        while (frames < 120 && Me().Current().fSpeed > 0.05f) {
+            s.Frame();
+            ++frames;
+        }
+        EXPECT_EQ(Me().m_eMoveState, MS_BLOCKPASS);
+        EXPECT_NEAR(Me().Current().a.v4Position.y, 0.0f, 0.2f);
+    }
+}
+
 TEST_F(BlockPassTest, WithoutALaneHeGoesDownAcrossHisLineToThePuck)
 {
     Scene& s = Pass();
