@@ -216,8 +216,9 @@ void ShotBody(Pose& p, const GeneratedAnimation& g, double t, double crouch, dou
     Sides(p, LUpperArm, {0, 0.2 + 0.3 * arms * w, 0.55 + 0.4 * arms * w}, {0, 0.1 + 0.2 * arms * w, 0.35 + 0.3 * arms * w});
 }
 
-// Down on the left knee in a passing lane, `a` of the way, the stick laid
-// out flat towards the lane: ahead, to his left or to his right.
+// Down on the left knee in a passing lane, `a` of the way, bent low over
+// the stick laid out flat towards the lane: ahead, to his left or to his
+// right.
 void BlockPassPose(Pose& p, int side, double a)
 {
     // The left knee on the ice, its shin along it behind; the right thigh
@@ -226,7 +227,8 @@ void BlockPassPose(Pose& p, int side, double a)
     Sides(p, LThigh, {0, 0.1 * a, 0.45 - 0.4 * a}, {0, 0.1 * a, 0.45 + 1.4 * a});
     Sides(p, LCalf, {0, 0, -0.8 - 1.3 * a}, {0, 0, -0.8 - 1.0 * a});
     p.bend[Spine][0] += 0.35 * side * a;
-    p.bend[Spine][2] -= 0.2 * a;
+    p.bend[Spine][2] -= 0.7 * a;
+    p.bend[Spine1][2] -= 0.35 * a;
     Sides(p, LUpperArm, {0, 0.2 + 0.5 * a, 0.55 + 0.3 * a}, {0, 0.1 + 0.5 * a, 0.35 + 0.3 * a});
     p.rootOffset[2] -= 0.36 * a;
     Aim(p, Lerp(kCarry, side * 1.35, a));
