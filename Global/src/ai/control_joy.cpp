@@ -44,7 +44,7 @@ constexpr float POKING_ONE_TIME_LOOSE_PUCK_SPEED = 20.461f;
 // travel, slowest along it; a centred stick keeps the fast slide.
 constexpr float BLOCK_PASS_SLIDE_BASE = 4.06f;
 constexpr float BLOCK_PASS_SLIDE_RANGE = 7.54f;
-constexpr float BLOCK_PASS_SLIDE_CENTRED = 11.6f;
+constexpr float BLOCK_PASS_SLIDE_CENTRED = MAX_BLOCK_PASS_DECELERATION;
 
 // The block button blocks a shot only near his own net and near the shot's line.
 constexpr float BLOCK_SHOT_NET_DISTANCE = 16.461f;

@@ -187,8 +187,10 @@ struct tBlockPassGlue {
 constexpr int NUM_BLOCK_PASS_ROWS = 3;
 extern const tBlockPassGlue g_BlockPassGlue[NUM_BLOCK_PASS_ROWS];
 extern const int g_MapBlockPassLeftToRight[NUM_BLOCK_PASS_ROWS];
-// The least deceleration of a computer skater's slide onto a lane.
+// The least deceleration of a computer skater's slide onto a lane, and the
+// most of anybody's: flat out, he stops within about three metres.
 extern float g_fMinBlockPassDeceleration;
+constexpr float MAX_BLOCK_PASS_DECELERATION = 11.6f;
 
 // ET_WINS_DRAW for the centre who won a faceoff, against the other side's
 // centre; receiver is whom the draw goes to, or null.

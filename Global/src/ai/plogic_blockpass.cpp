@@ -35,8 +35,6 @@ constexpr float kBlockPassLatest = 1.0f;
 constexpr float kBlockPassReach = 2.0f;
 // A human's stick picks among the lanes passing within 5 m of him.
 constexpr float kHumanLaneRadiusSquared = 25.0f;
-// The hardest slide: flat out, he stops within about three metres.
-constexpr float kMaxBlockPassDeceleration = 11.6f;
 // A computer skater stays down at least this long while the puck moves away.
 constexpr float kBlockPassMinHold = 0.7f;
 constexpr float kBlockPassHold = 2.5f;
@@ -269,11 +267,11 @@ void tPlayer::InitiateBlockPass()
     const float hh = h.x * h.x + h.y * h.y;
     const float k = hh > 0.0f ? (v.x * h.x + v.y * h.y) / hh : 0.0f;
     if (k <= 0.0f) {
-        m_fActionTemp = kMaxBlockPassDeceleration;
+        m_fActionTemp = MAX_BLOCK_PASS_DECELERATION;
         return;
     }
     const float speed = std::hypot(velocity.x, velocity.y);
-    m_fActionTemp = std::clamp(speed / k, g_fMinBlockPassDeceleration, kMaxBlockPassDeceleration);
+    m_fActionTemp = std::clamp(speed / k, g_fMinBlockPassDeceleration, MAX_BLOCK_PASS_DECELERATION);
 }
 
 void tPlayer::BlockDownHoldUp(int idleAnim, int upAnim, bool letGo, bool stayDown)
