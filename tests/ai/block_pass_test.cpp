@@ -3,6 +3,7 @@
 // he slides onto the lane, the block held and got up from, the desire that
 // shadows a lane before the pass, and the lanes he reads. Positions,
 // bearings and closing speeds come from the match's position table.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -493,6 +494,31 @@ TEST_F(BlockPassTest, AComputerShadowingTheLaneGoesDownAsThePassComesAndStopsIt)
     EXPECT_TRUE(Me().HasPuck() || s.puck->m_nCollidedSinceRelease > 0);
     EXPECT_LT(furthest, 4.0f) << "the pass never got through";
     EXPECT_FALSE(Receiver().HasPuck());
+}
+
+TEST_F(BlockPassTest, TwoComputerTeamMatesInTheLaneNeverBothGoDown)
+{
+    Scene& s = Pass();
+    // Both in the lane of the pass under way, a few metres apart, both told
+    // to block.
+    Put(Me(), -0.5f, 0.8f, kDown);
+    Put(Mate(), 2.5f, -0.8f, kUp);
+    for (tSkater* d : {&Me(), &Mate()}) {
+        d->m_pGuardTarget = &Receiver();
+        d->m_eCurrentDesire = D_BLOCKPASS;
+        d->m_pDesireClock->Reset(0.0f, 20.0f, 1.0f);
+        d->m_pDesireClock->Start();
+    }
+    PassAged(0.1f);
+    Settle();
+    int down = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        s.Frame();
+        const int now = (Me().m_eCurrentAction == A_BLOCKPASS) + (Mate().m_eCurrentAction == A_BLOCKPASS);
+        EXPECT_LE(now, 1) << frame;
+        down = std::max(down, now);
+    }
+    EXPECT_EQ(down, 1) << "one of them went down";
 }
 
 // ---------------------------------------------------------------------------
