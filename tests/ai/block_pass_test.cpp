@@ -223,6 +223,31 @@ TEST_F(BlockPassTest, AComputerSkaterBesideAHumanDrawsAgainstTheOpponentsLevel)
     }
 }
 
+TEST_F(BlockPassTest, OnlyAComputerSkaterBesideAHumanDrawsFromTheMatchStream)
+{
+    struct Case {
+        const char* what;
+        bool sideHasPad, human;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"a computer side", false, false, false},
+        {"a computer skater beside a human", true, false, true},
+        {"the human himself", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pass();
+        scene->teams[0].m_nNumberControllers = c.sideHasPad ? 1 : 0;
+        Me().m_pController = c.human ? &pad : nullptr;
+        g_unGameRandomSeed = 12345;
+        Me().ShouldBlockPass();
+        EXPECT_EQ(g_unGameRandomSeed != 12345u, c.draws);
+        Me().m_pController = nullptr;
+        scene->teams[0].m_nNumberControllers = 0;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Going down.
 
