@@ -198,7 +198,9 @@ double ShotBlade(const GeneratedAnimation& g, double t, double from)
     const double end = direction + std::clamp(kCarry - direction, -kFollowBack, kFollowBack);
     // A cubic from the direction, leaving at the pace it came in, to a
     // standstill at the end.
-    const double h00 = 2 * u * u * u - 3 * u * u + 1, h10 = u * u * u - 2 * u * u + u, h01 = 3 * u * u - 2 * u * u * u;
+    const double h00 = 2 * u * u * u - 3 * u * u + 1;
+    const double h10 = u * u * u - 2 * u * u + u;
+    const double h01 = 3 * u * u - 2 * u * u * u;
     return h00 * direction + h10 * rate * span + h01 * end;
 }
 
@@ -213,7 +215,8 @@ void ShotBody(Pose& p, const GeneratedAnimation& g, double t, double crouch, dou
     p.bend[Spine][0] += 0.3 * direction * w;
     p.bend[Spine1][0] += 0.1 * direction * w;
     p.bend[Spine][2] += 0.1 * w;
-    Sides(p, LUpperArm, {0, 0.2 + 0.3 * arms * w, 0.55 + 0.4 * arms * w}, {0, 0.1 + 0.2 * arms * w, 0.35 + 0.3 * arms * w});
+    const double reach = arms * w;
+    Sides(p, LUpperArm, {0, 0.2 + 0.3 * reach, 0.55 + 0.4 * reach}, {0, 0.1 + 0.2 * reach, 0.35 + 0.3 * reach});
 }
 
 // Down on the left knee in a passing lane, `a` of the way, bent low over
@@ -572,9 +575,9 @@ bool SkaterActionPose(const GeneratedAnimation& g, double t, Pose* out)
         Aim(p, ShotBlade(g, t, SectorAngle(g.sector) - 0.1));
         return true;
     case AnimKind::WrapAround: {
-        // The puck swept round from behind him on the forehand (to his
-        // right) or the backhand, into the slot ahead at the key frame;
-        // from the side of the net the sweep is shorter.
+        // The puck swept in from wide on the forehand (his right) or the
+        // backhand, into the slot ahead at the key frame; round the side of
+        // the net the sweep is shorter.
         const double behind = g.variant == 0 ? 1.2 : 0.5;
         ShotBody(p, g, t, 1.1, 0.6);
         p.bend[Spine][0] += 0.3 * g.side * Bump(t / LinkShare(g), 0.0, 0.8);
