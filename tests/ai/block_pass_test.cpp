@@ -253,8 +253,8 @@ TEST_F(BlockPassTest, OnlyAComputerSkaterBesideAHumanDrawsFromTheMatchStream)
 
 TEST_F(BlockPassTest, TheRowFollowsWhereTheLaneLiesFromHisBody)
 {
-    // The lane is straight ahead of him along y = 0 ... seen from his body
-    // turned by `turn`: the offset to the lane points at -y (0xC000).
+    // The lane runs along y = 0 a metre below him, so the way to it is -y
+    // (0xC000) whichever way he faces; his body is turned `turn` from that.
     struct Case {
         int turn;           // body direction minus the lane's bearing
         int hand;
