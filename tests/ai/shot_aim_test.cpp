@@ -690,3 +690,83 @@ TEST_F(FatigueBonusTest, ATeamMateInFrontOfTheGoalieOnThePucksLineScreensHim)
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The release.
+
+class ReleaseTest : public ShotAimTest {
+protected:
+    // The bearing of the puck's flight in the plane, in radians off +y.
+    static float FlightOffStraight()
+    {
+        const bVector4& v = pPuck->Current().v4Velocity;
+        return std::atan2(v.x, v.y);
+    }
+};
+
+// Without a goalie no fatigue bonus is worked out, so nothing resets the
+// one-timer divisor: a shot with nobody in the net keeps the divisor the
+// previous shot left and strays by it.
+TEST_F(ReleaseTest, AShotAtAnEmptyNetKeepsThePreviousShotsDivisor)
+{
+    // A draw whose miss goes well sideways: the speed, the deviate, then the
+    // miss's turn round the shot line.
+    unsigned seed = 0;
+    for (unsigned k = 1; seed == 0; ++k) {
+        g_unGameRandomSeed = k * 2654435761u;
+        GameRandomDebug(2.0f, __FILE__, __LINE__);
+        const float z = std::fabs(GaussianRandom(0.0f, 1.0f));
+        const unsigned short roll =
+            static_cast<unsigned short>(GameRandomDebug(-1, __FILE__, __LINE__) & 0xFFFF);
+        if (z > 0.5f && z < 1.5f && std::fabs(bCos(roll)) > 0.8f)
+            seed = k * 2654435761u;
+    }
+    float off[2] = {0.0f, 0.0f};
+    const float divisors[2] = {1.0f, 3.0f};
+    for (int i = 0; i < 2; ++i) {
+        Ice();
+        EmptyNet(1);
+        Rating(100);
+        Advanced().shotAccuracy = 5.0f;
+        tSkater& me = Shooter(10.0f);
+        pPuck->m_fLastShotAccuracySpeedDivisor = divisors[i];
+        g_unGameRandomSeed = seed;
+        me.ReleaseShot(0.0f, SHOT_WRIST);
+        ASSERT_FALSE(me.HasPuck());
+        EXPECT_EQ(pPuck->m_fLastShotAccuracySpeedDivisor, divisors[i]) << "kept";
+        off[i] = FlightOffStraight();
+    }
+    ASSERT_NE(off[0], 0.0f);
+    EXPECT_NEAR(off[1] / off[0], 3.0f, 0.05f);
+}
+
+// From behind the goalie's own goal line on his half the shot goes to the
+// other side of the mouth, and he does not read it.
+TEST_F(ReleaseTest, FromBehindTheGoalLineTheAimIsMirrored)
+{
+    Ice();
+    tGoalie& goalie = AwayGoalie();
+    Put(goalie, 0.6f, 22.8f, shottest::kDown);
+    // Posed, so that his spheres stand where he does.
+    scene->Run(2);
+    tSkater& me = Home();
+    Put(me, 2.6f, 24.6f, 0x8000);
+    Carry(me, 0.3f);
+    scene->Run(1);
+    ASSERT_TRUE(me.HasPuck());
+    Settle();
+    const bVector4& at = pPuck->Current().v4Position;
+    ASSERT_GT(at.y, kGoalLine);
+    bVector3 aimed;
+    ASSERT_TRUE(me.ChooseBestShotTarget(aimed, bVector3(at.x, at.y, at.z), false, szMiddle));
+    const bVector3 from(at.x, at.y, at.z);
+    g_unGameRandomSeed = 3u * 2654435761u;
+    me.ReleaseShot(0.0f, SHOT_WRIST);
+    const bVector4& v = pPuck->Current().v4Velocity;
+    const float expected = std::atan2(-aimed.x - from.x, aimed.y - from.y);
+    EXPECT_NEAR(std::atan2(v.x, v.y), expected, 1e-3f);
+}
+
+}  // namespace

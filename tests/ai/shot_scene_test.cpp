@@ -381,4 +381,73 @@ TEST_F(ShotSceneTest, AWrapAroundFromBehindTheNet)
     EXPECT_NE(me.m_eCurrentAction, A_WRAPAROUND) << "the action ended with its animation";
 }
 
+// The shot event and sound: a shot soon after another, a hot spot, a
+// breakaway (but not on a one-timer), the sound of each kind and its
+// loudness, who shot and how.
+TEST_F(ShotSceneTest, TheShotEventAndItsSound)
+{
+    struct Case {
+        const char* what;
+        tShotType shot;
+        tReleaseType release;
+        float sinceLastShot;  // -1: the clock is not running
+        bool hotSpot, breakaway, onFire, turbo;
+        int subType, subType2;
+        tSoundEventType sound;
+        unsigned level;
+    };
+    const Case cases[] = {
+        {"a wrist shot", SHOT_WRIST, RT_WRISTSHOT, -1.0f, false, false, false, false, SHOT_WRIST, 0,
+         ET_SE_ANIM_WRISTSHOT, 0},
+        {"a second after a shot", SHOT_WRIST, RT_WRISTSHOT, 1.0f, false, false, false, false, SHOT_WRIST, 0x200,
+         ET_SE_ANIM_WRISTSHOT, 0},
+        {"0.05 s after a shot", SHOT_WRIST, RT_WRISTSHOT, 0.05f, false, false, false, false, SHOT_WRIST, 0,
+         ET_SE_ANIM_WRISTSHOT, 0},
+        {"5 s after a shot", SHOT_WRIST, RT_WRISTSHOT, 5.0f, false, false, false, false, SHOT_WRIST, 0,
+         ET_SE_ANIM_WRISTSHOT, 0},
+        {"off a hot spot", SHOT_SLAP, RT_SLAPSHOT, 1.0f, true, false, false, false, SHOT_SLAP, 0x300,
+         ET_SE_HOTSPOTSHOT, 0},
+        {"on a breakaway", SHOT_SLAP, RT_SLAPSHOT, -1.0f, false, true, false, false, RT_BREAKAWAY, 0,
+         ET_SE_ANIM_SLAPSHOT, 0},
+        {"a one-timer on a breakaway", SHOT_ONETIMER, RT_ONETIMER, -1.0f, false, true, false, false, SHOT_ONETIMER, 0,
+         ET_SE_ANIM_SLAPSHOT, 0},
+        {"a backhand, side on fire", SHOT_BACKHAND, RT_WRISTSHOT, -1.0f, false, false, true, false, SHOT_BACKHAND, 0,
+         ET_SE_BACKHANDSHOT, 127},
+        {"a diving one-timer with turbo", SHOT_ONETIMER_DIVING, RT_ONETIMER, -1.0f, false, false, false, true,
+         SHOT_ONETIMER_DIVING, 0, ET_SE_PASSCOMPLETED, 127},
+        {"a deflection", SHOT_DEFLECTION, RT_DEFLECTED, -1.0f, false, false, false, false, SHOT_DEFLECTION, 0,
+         ET_SE_ANIM_DEFLECTION, 0},
+        {"a wrap-around", SHOT_WRAPAROUND, RT_WRAPAROUND, -1.0f, false, false, false, false, SHOT_WRAPAROUND, 0,
+         ET_SE_ANIM_WRISTSHOT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tSkater& me = Open(0.0f, 5.0f);
+        tClock* recent = pPuck->m_pTimeSinceLastShotClock;
+        recent->Reset(c.sinceLastShot < 0.0f ? 0.0f : c.sinceLastShot, 10.0f, 1.0f);
+        if (c.sinceLastShot >= 0.0f)
+            recent->Start();
+        pPuck->m_bLastShotHitHotSpot = c.hotSpot;
+        pPuck->m_bIsBreakawayShot = c.breakaway;
+        pPuck->m_fLastShotSpeed = 27.5f;
+        scene->teams[0].m_bOnFire = c.onFire ? 1 : 0;
+        me.m_bTurboAction = c.turbo ? 1 : 0;
+        sounds.ClearRequests();
+        me.MakeShotEvents(c.shot, c.release);
+        tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f);
+        const Posted* e = Last(ET_SHOT);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->team, 0);
+        EXPECT_EQ(e->player0, me.nRosterNumber);
+        EXPECT_EQ(e->subType, c.subType);
+        EXPECT_EQ(e->subType2, c.subType2);
+        EXPECT_EQ(e->intensity, 27.5f);
+        EXPECT_EQ(e->bytes[0], 8);
+        EXPECT_EQ(e->bytes[1], c.release);
+        ASSERT_EQ(sounds.NumRequests(), 1);
+        EXPECT_EQ(sounds.Request(0)->type, c.sound);
+        EXPECT_EQ(sounds.Request(0)->level, c.level);
+    }
+}
+
 }  // namespace
