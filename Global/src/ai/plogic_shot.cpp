@@ -161,34 +161,14 @@ constexpr float kWrapAroundSaveOffset = 0.2f;
 // direction: a player behind the shooter is never in its way.
 constexpr int kShotCorridorHalfAngle = 10922;
 
-bool Beyond(float y, int dir, float line) { return static_cast<float>(dir) * y > line; }
-
-int AngleApart(unsigned short a, unsigned short b)
-{
-    const int d = static_cast<int16_t>(static_cast<unsigned short>(a - b));
-    return d < 0 ? -d : d;
-}
-
-bVector2 Planar(tPhysicsBiped& body)
-{
-    const bVector4& at = body.Current().a.v4Position;
-    return bVector2(at.x, at.y);
-}
-
-bVector2 PuckPlanar(tPuck& puck)
-{
-    const bVector4& at = puck.Current().v4Position;
-    return bVector2(at.x, at.y);
-}
-
 bPolar PlayerToNet(tPlayer& p, tNet& net)
 {
-    return EntryBetween(p.m_VThandle, Planar(p), net.m_VThandle, net.GetPositionVector2());
+    return EntryBetween(p.m_VThandle, PlanarOf(p), net.m_VThandle, net.GetPositionVector2());
 }
 
 bPolar PuckToNet(tPuck& puck, tNet& net)
 {
-    return EntryBetween(puck.m_VThandle, PuckPlanar(puck), net.m_VThandle, net.GetPositionVector2());
+    return EntryBetween(puck.m_VThandle, PlanarOf(puck), net.m_VThandle, net.GetPositionVector2());
 }
 
 bool IsLesson() { return pTheGame != nullptr && pTheGame->GetGameType() == GT_TUTORIAL; }
@@ -254,6 +234,18 @@ const Row& RowOf(const Row* table, int count, int index)
 
 }  // namespace
 
+bVector2 PlanarOf(tPhysicsBiped& body)
+{
+    const bVector4& at = body.Current().a.v4Position;
+    return bVector2(at.x, at.y);
+}
+
+bVector2 PlanarOf(tPuck& puck)
+{
+    const bVector4& at = puck.Current().v4Position;
+    return bVector2(at.x, at.y);
+}
+
 int AttackDirection(const tPlayer& p) { return p.m_pTeam != nullptr && p.m_pTeam->m_nDirection == -1 ? -1 : 1; }
 
 tGoalie* OpposingGoalie(const tPlayer& p)
@@ -310,7 +302,7 @@ tShotType tSkater::ShouldShoot()
             angle = 1.0f;
         } else if (d <= kAngleFadeDistance) {
             const unsigned short upIce = AttackDirection(*this) == 1 ? kUpIcePositive : kUpIceNegative;
-            angle = bCos(static_cast<unsigned short>(AngleApart(toNet.a, upIce)));
+            angle = bCos(static_cast<unsigned short>(bAngleDistance(toNet.a, upIce)));
         }
         angle *= angle;
 
@@ -342,19 +334,19 @@ bool tSkater::ShouldShootOnEmptyNet()
         const float puckY = pPuck->Current().v4Position.y;
         tNet* net = GetTheirNet();
         if (tGoalie* goalie = OpposingGoalie(*this)) {
-            if (net != nullptr && Beyond(puckY, dir, -kBlueLineY) && !Beyond(puckY, dir, kGoalLineY)) {
-                const bPolar fromNet = EntryBetween(net->m_VThandle, net->GetPositionVector2(), m_VThandle, Planar(*this));
+            if (net != nullptr && BeyondLine(puckY, dir, -kBlueLineY) && !BeyondLine(puckY, dir, kGoalLineY)) {
+                const bPolar fromNet = EntryBetween(net->m_VThandle, net->GetPositionVector2(), m_VThandle, PlanarOf(*this));
                 if (goalie->m_bIsOutofCrease ||
                     (goalie->m_fFatigueMeter < kTiredGoalieFreshness && fromNet.r <= kTiredGoalieDistance))
                     return true;
                 const unsigned short out = AttackDirection(*goalie) == -1 ? kUpIceNegative : kUpIcePositive;
-                if (Beyond(puckY, dir, kBlueLineY) && AngleApart(fromNet.a, out) < kOpenNetAngle &&
+                if (BeyondLine(puckY, dir, kBlueLineY) && bAngleDistance(fromNet.a, out) < kOpenNetAngle &&
                     !goalie->CanRecoverForSave(nullptr, nullptr))
                     return true;
             }
-        } else if (((Beyond(puckY, dir, 0.0f) && FreshPressure(*this) < P_LOW_DIST) ||
-                    Beyond(puckY, dir, kOffensiveHalfSlotY)) &&
-                   !Beyond(puckY, dir, kDeepEmptyNetY)) {
+        } else if (((BeyondLine(puckY, dir, 0.0f) && FreshPressure(*this) < P_LOW_DIST) ||
+                    BeyondLine(puckY, dir, kOffensiveHalfSlotY)) &&
+                   !BeyondLine(puckY, dir, kDeepEmptyNetY)) {
             return true;
         }
     }
@@ -365,7 +357,7 @@ bool tSkater::ShouldShootOnEmptyNet()
         (pFEManager != nullptr && pFEManager->mFEArea == eFE_PICKUP_AND_PLAY))
         return false;
     const float y = Current().a.v4Position.y;
-    return Beyond(y, dir, kBlueLineY) && !Beyond(y, dir, kGoalLineY);
+    return BeyondLine(y, dir, kBlueLineY) && !BeyondLine(y, dir, kGoalLineY);
 }
 
 bool tPlayer::ShouldWristShot()
@@ -470,7 +462,7 @@ void tPlayer::InitiateSlapShot(tSlapShotState state, float windupTime, bool bDes
 
     unsigned short aim;
     if (state == SLAPSHOT_DUMP || state == SLAPSHOT_DUMP_ACROSS) {
-        const bVector2 me = Planar(*this);
+        const bVector2 me = PlanarOf(*this);
         float x = me.x < 0.0f ? -kDumpCornerX : kDumpCornerX;
         if (state == SLAPSHOT_DUMP_ACROSS)
             x = -x;
@@ -506,7 +498,7 @@ void PassOutOfFake(tPlayer& p)
                              : p.m_aCurrentBodyDirection;
     p.m_pPassTarget = p.PickPassReceiver();
     if (p.m_pPassTarget != nullptr)
-        p.InitiatePass(EntryBetween(p.m_VThandle, Planar(p), p.m_pPassTarget->m_VThandle, Planar(*p.m_pPassTarget)).a,
+        p.InitiatePass(EntryBetween(p.m_VThandle, PlanarOf(p), p.m_pPassTarget->m_VThandle, PlanarOf(*p.m_pPassTarget)).a,
                        false, false);
     else
         p.InitiatePass(p.m_aPassDirection, false, true);
@@ -579,7 +571,7 @@ void HumanFakes(tPlayer& p)
 void tPlayer::aSlapShot()
 {
     const bool dumping = m_nActionSubState == SLAPSHOT_DUMP || m_nActionSubState == SLAPSHOT_DUMP_ACROSS;
-    const bVector2 me = Planar(*this);
+    const bVector2 me = PlanarOf(*this);
     const unsigned short aim = dumping ? bATan(m_v2ActionXY.x - me.x, m_v2ActionXY.y - me.y) : GetAngleToNet();
     // The release row carries the windup row's index, so one lookup serves
     // both stages.
@@ -679,7 +671,7 @@ const tWrapAroundGlue* tPlayer::ShouldWrapAround(unsigned short& aToFace, int& n
     if (net == nullptr || PlayerToNet(*this, *net).r > kWrapAroundReach)
         return nullptr;
     const int dir = AttackDirection(*this);
-    const bVector2 me = Planar(*this);
+    const bVector2 me = PlanarOf(*this);
     const unsigned short facingNow = GetOrientationT1();
     for (const tWrapAroundBox& box : WrapAroundGrid) {
         const float cy = box.y * static_cast<float>(dir);
@@ -710,7 +702,7 @@ const tWrapAroundGlue* tPlayer::ShouldWrapAround(unsigned short& aToFace, int& n
         }
         aToFace = static_cast<unsigned short>(facing);
         nHandScale = scale;
-        if (AngleApart(aToFace, facingNow) > kWrapAroundFacingSlack || table[entry].Left == -1)
+        if (bAngleDistance(aToFace, facingNow) > kWrapAroundFacingSlack || table[entry].Left == -1)
             continue;
         return &table[entry];
     }
@@ -731,7 +723,7 @@ void tPlayer::InitiateWrapAround(unsigned short angleAdjust, int nHandScale, con
     m_aDesiredBodyDirection = angleAdjust;
 
     const float dir = static_cast<float>(AttackDirection(*this));
-    const bVector2 me = Planar(*this);
+    const bVector2 me = PlanarOf(*this);
     const float t = pGlue->ReleaseFrame / kAnimationFramesPerSecond;
     m_v3ActionXY = bVector3((pGlue->fXIdeal * static_cast<float>(nHandScale) * dir - me.x) / t,
                             (pGlue->fYIdeal * dir - me.y) / t, 0.0f);
@@ -807,5 +799,5 @@ bool tPlayer::CalcDistance2ShotCorridor(bVector2& retval)
     const float along = (r.x * v.x + r.y * v.y) / vv;
     retval = bVector2(v.x * along - r.x, v.y * along - r.y);
 
-    return AngleApart(bATan(r.x, r.y), bATan(v.x, v.y)) <= kShotCorridorHalfAngle;
+    return bAngleDistance(bATan(r.x, r.y), bATan(v.x, v.y)) <= kShotCorridorHalfAngle;
 }

@@ -130,6 +130,13 @@ int AttackDirection(const tPlayer& p);
 // The goalie of the other side on the ice; null when the net is empty.
 tGoalie* OpposingGoalie(const tPlayer& p);
 
+// Whether y lies beyond `line` towards the end a side attacking along dir
+// (+1 or -1) attacks.
+inline bool BeyondLine(float y, int dir, float line) { return static_cast<float>(dir) * y > line; }
+// Where a body, or the puck, stands on the ice.
+bVector2 PlanarOf(tPhysicsBiped& body);
+bVector2 PlanarOf(tPuck& puck);
+
 // The direction of a slap shot's windup from the body: 0 straight at the
 // aim, then 1 to 4 round the body; the row a left-hander plays.
 int SlapShotWindupSector(unsigned short aim, unsigned short body);

@@ -101,20 +101,6 @@ const tAdvancedSettings& Advanced()
     return db != nullptr && db->GetGameSettings() != nullptr ? *db->GetAdvancedSettings() : gDefaultAdvancedSettings;
 }
 
-bool Beyond(float y, int dir, float line) { return static_cast<float>(dir) * y > line; }
-
-int AngleApart(unsigned short a, unsigned short b)
-{
-    const int d = static_cast<int16_t>(static_cast<unsigned short>(a - b));
-    return d < 0 ? -d : d;
-}
-
-bVector2 Planar(tPhysicsBiped& body)
-{
-    const bVector4& at = body.Current().a.v4Position;
-    return bVector2(at.x, at.y);
-}
-
 bVector3 PuckPosition(tPuck& puck)
 {
     const bVector4& at = puck.Current().v4Position;
@@ -226,8 +212,8 @@ void LaneFactors(const tPlayer& shooter, const bVector3& shotStart, tNet& net, c
         tPlayer* d = them->GetPlayerFromPosition(position);
         if (d == nullptr)
             continue;
-        const bPolar puckToDefender = Between(puck, Planar(*d));
-        if (!(puckToDefender.r < puckToNet.r) || AngleApart(puckToDefender.a, puckToNet.a) > kLaneAngle)
+        const bPolar puckToDefender = Between(puck, PlanarOf(*d));
+        if (!(puckToDefender.r < puckToNet.r) || bAngleDistance(puckToDefender.a, puckToNet.a) > kLaneAngle)
             continue;
         const bVector4& at = d->Current().a.v4Position;
         const bVector4& v = d->Current().b.v4Velocity;
@@ -482,7 +468,7 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
     const tPlayer* owner = puck->pOwner;
     if (owner != nullptr && owner->m_eCurrentAction == A_ONETIMER && passer != nullptr) {
         tNet* passersNet = passer->GetTheirNet();
-        if (passersNet != nullptr && Between(Planar(*passer), passersNet->GetPositionVector2()).r > gfFatigueValidDistance)
+        if (passersNet != nullptr && Between(PlanarOf(*passer), passersNet->GetPositionVector2()).r > gfFatigueValidDistance)
             return 0.0f;
     }
 
@@ -496,20 +482,20 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
     puck->m_bLastShotGoalieScreened = false;
     int down = 0;
     if (m_pTeam != nullptr) {
-        const bVector2 goalieAt = g != nullptr ? Planar(*g) : netAt;
+        const bVector2 goalieAt = g != nullptr ? PlanarOf(*g) : netAt;
         const bPolar goalieToPuck = Between(goalieAt, puckAt);
         for (int i = 0; i < m_pTeam->m_nNumOnIceSkaters && i < tTeam::MAX_ON_ICE; ++i) {
             tPlayer* mate = m_pTeam->m_aNowPlaying[i];
-            if (mate == nullptr || Between(Planar(*mate), netAt).r > kZoneDepth)
+            if (mate == nullptr || Between(PlanarOf(*mate), netAt).r > kZoneDepth)
                 continue;
             ++puck->m_nNumberOfOffendersInZone;
             if (mate->IsDown() && !oneTimer)
                 ++down;
             if (mate == this || g == nullptr)
                 continue;
-            const bPolar goalieToMate = Between(goalieAt, Planar(*mate));
+            const bPolar goalieToMate = Between(goalieAt, PlanarOf(*mate));
             if (goalieToMate.r <= kScreenDistance && goalieToMate.r < goalieToPuck.r &&
-                AngleApart(goalieToMate.a, goalieToPuck.a) <= kScreenAngle)
+                bAngleDistance(goalieToMate.a, goalieToPuck.a) <= kScreenAngle)
                 puck->m_bLastShotGoalieScreened = true;
         }
     }
@@ -517,7 +503,7 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
 
     // The other side: who is in the zone, how much room he has, how far
     // ahead of the nearest defender to the net.
-    const bVector2 me = Planar(*this);
+    const bVector2 me = PlanarOf(*this);
     const unsigned short toNet = Between(me, netAt).a;
     unsigned short defenderDirection = 0;
     const tTeam* them = m_pTeam != nullptr ? m_pTeam->m_pOtherTeam : nullptr;
@@ -525,12 +511,12 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
         tPlayer* d = them->m_aNowPlaying[i];
         if (d == nullptr)
             continue;
-        const bVector2 at = Planar(*d);
+        const bVector2 at = PlanarOf(*d);
         const float dToNet = Between(at, netAt).r;
         if (dToNet <= kZoneDepth)
             ++puck->m_nNumberOfDefendersInZone;
         const bPolar fromMe = Between(me, at);
-        if (fromMe.r < puck->m_fLastShotPlayerOpenDistance && AngleApart(fromMe.a, toNet) <= kOpenShotAngle) {
+        if (fromMe.r < puck->m_fLastShotPlayerOpenDistance && bAngleDistance(fromMe.a, toNet) <= kOpenShotAngle) {
             puck->m_fLastShotPlayerOpenDistance = fromMe.r;
             defenderDirection = fromMe.a;
         }
@@ -543,7 +529,7 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
     puck->m_fLastShotAccuracySpeedDivisor = 1.0f;
     if (oneTimer && passer != nullptr) {
         const float o = std::max(puck->m_fLastShotPlayerOpenDistance - kOneTimerOpenSlack, 0.0f);
-        const int k = AngleApart(defenderDirection, Between(puckAt, Planar(*passer)).a);
+        const int k = bAngleDistance(defenderDirection, Between(puckAt, PlanarOf(*passer)).a);
         if (o <= kOneTimerPressureDistance && k <= kOpenShotAngle) {
             const float near = o - kOneTimerPressureDistance;
             const float off = static_cast<float>(k - kOpenShotAngle) / static_cast<float>(kOpenShotAngle);
@@ -573,7 +559,7 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
         bonus = settings.fakeShotBonus * (bonus + gfFatigueFakeShotBonus);
     bonus += settings.g_fatigueBonusShots * gfFatigueSlapShotBonus * puck->m_fLastShotPower;
 
-    if (tGame::ePlaySubState != PSS_SHOOTOUT && Beyond(me.y, dir, kBlueLineY)) {
+    if (tGame::ePlaySubState != PSS_SHOOTOUT && BeyondLine(me.y, dir, kBlueLineY)) {
         const float lead = puck->m_fLastBreakawayDistance;
         const float open = puck->m_fLastShotPlayerOpenDistance;
         if (lead >= gfMaxBreakawayDistance) {
