@@ -770,3 +770,63 @@ TEST_F(ReleaseTest, FromBehindTheGoalLineTheAimIsMirrored)
 }
 
 }  // namespace
+
+namespace {
+
+// The goalie's read of a shot just launched that does not cross in front of
+// him: a save prepared to catch the puck that he had given up on is dropped,
+// any other save kept, and he stands still for it. A goalie already throwing
+// a save is left alone.
+TEST_F(ReleaseTest, TheGoalieReadsTheShotAsItLeaves)
+{
+    struct Case {
+        const char* what;
+        float shooterX;  // the goalie stands at x = -0.5, the open side is +x
+        tSaveState stance;
+        int nextSubState;
+        eAction goalieAction;
+        bool kept, stillForIt;
+    };
+    const Case cases[] = {
+        {"a ready save, shot wide of him", 3.0f, eReady, 1, A_NONE, true, true},
+        {"a catch given up on, shot wide of him", 3.0f, eReadyCatchPuck, 1, A_NONE, false, false},
+        {"a catch still on, shot wide of him", 3.0f, eReadyCatchPuck, 0, A_NONE, true, true},
+        {"already throwing a save", 3.0f, eReadyCatchPuck, 1, A_THROWSAVE, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ice();
+        tGoalie& goalie = AwayGoalie();
+        Put(goalie, -0.5f, 21.5f, shottest::kDown);
+        scene->Run(2);
+        Put(goalie, -0.5f, 21.5f, shottest::kDown);
+        tSkater& me = Home();
+        Put(me, c.shooterX, 14.0f, me.m_aCurrentBodyDirection);
+        Settle();
+        Put(me, c.shooterX, 14.0f, me.GetAngleToNet());
+        Carry(me);
+        Settle();
+        const tSaveAnimData save{SM_SAVE_READY, c.stance, 0, 0, 5.0f, nullptr};
+        goalie.m_pCurrentSaveInfo = &save;
+        goalie.m_nNextActionSubState = c.nextSubState;
+        goalie.m_eCurrentAction = c.goalieAction;
+        goalie.m_bUpdateDesiredXY = true;
+        goalie.m_bAllowBodyRotation = true;
+        goalie.m_vDesiredXY = bVector2(5.0f, 5.0f);
+        g_unGameRandomSeed = 11u * 2654435761u;
+        me.ReleaseShot(0.0f, SHOT_WRIST);
+        ASSERT_FALSE(me.HasPuck());
+        EXPECT_GT(pPuck->Current().v4Velocity.x * (0.0f - c.shooterX), 0.0f) << "towards the middle";
+        EXPECT_EQ(goalie.m_pCurrentSaveInfo == &save, c.kept);
+        EXPECT_EQ(!goalie.m_bUpdateDesiredXY, c.stillForIt);
+        EXPECT_EQ(!goalie.m_bAllowBodyRotation, c.stillForIt);
+        if (c.stillForIt) {
+            EXPECT_EQ(goalie.m_vDesiredXY.x, goalie.Current().a.v4Position.x);
+            EXPECT_EQ(goalie.m_vDesiredXY.y, goalie.Current().a.v4Position.y);
+        }
+        goalie.m_pCurrentSaveInfo = nullptr;
+        goalie.m_eCurrentAction = A_NONE;
+    }
+}
+
+}  // namespace
