@@ -609,4 +609,38 @@ TEST_F(ShotDecisionTest, WhoIsReleasingAShot)
     Home().m_eCurrentAction = A_NONE;
 }
 
+// A dump goes into the corner on his side of the rink, or across into the
+// far one, straight from the windup to the release.
+TEST_F(ShotDecisionTest, DumpsAimAtACorner)
+{
+    struct Case {
+        int side;
+        float x;
+        tSlapShotState state;
+        float cornerX;
+    };
+    const Case cases[] = {
+        {0, -4.0f, SLAPSHOT_DUMP, -13.0f},       {0, 4.0f, SLAPSHOT_DUMP, 13.0f},
+        {0, -4.0f, SLAPSHOT_DUMP_ACROSS, 13.0f}, {1, 4.0f, SLAPSHOT_DUMP_ACROSS, -13.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " x " << c.x << " state " << c.state);
+        Ice();
+        tSkater& me = *scene->skaters[c.side][0];
+        const float d = c.side == 0 ? 1.0f : -1.0f;
+        Put(me, c.x, -2.0f * d, c.side == 0 ? kUp : shottest::kDown);
+        Carry(me);
+        Settle();
+        me.InitiateSlapShot(c.state, gMaxSlapShotWindupTime, false);
+        EXPECT_EQ(me.m_nActionSubState, c.state);
+        EXPECT_EQ(me.m_v2ActionXY.x, c.cornerX);
+        EXPECT_EQ(me.m_v2ActionXY.y, kGoalLine * d);
+        me.aSlapShot();
+        const unsigned short toCorner = bATan(c.cornerX - c.x, kGoalLine * d + 2.0f * d);
+        EXPECT_LE(bAngleDistance(me.m_aDesiredBodyDirection,
+                                 static_cast<unsigned short>(toCorner + SlapShotWindupStates[me.m_nStateVariable].AngleAdj)),
+                  2);
+    }
+}
+
 }  // namespace

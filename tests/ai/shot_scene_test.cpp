@@ -450,4 +450,38 @@ TEST_F(ShotSceneTest, TheShotEventAndItsSound)
     }
 }
 
+// A computer's big slap shot spends turbo and goes at full power however
+// short its windup: pressed, he lets it go at once.
+TEST_F(ShotSceneTest, AComputersTurboSlapShotHasFullPower)
+{
+    for (bool turbo : {true, false}) {
+        SCOPED_TRACE(turbo ? "turbo" : "no turbo");
+        tSkater& me = Open(0.0f, kNetBodyY - 12.3f);
+        Difficulty(15);
+        me.m_fComputerTurbo = 100.0f;
+        me.InitiateSlapShot(SLAPSHOT_WINDUP, gMaxSlapShotWindupTime, turbo);
+        EXPECT_EQ(me.m_fComputerTurbo, turbo ? 100.0f - gTurboRequiredForBigShot : 100.0f);
+        // An opponent on his shoulder: a wrist shot would be chosen now, so
+        // the windup is let go at once.
+        Put(Away(0), 0.8f, kNetBodyY - 12.0f, shottest::kDown);
+        float power = -1.0f, counter = -1.0f;
+        for (int i = 0; i < 120 && me.HasPuck(); ++i) {
+            const bool before = me.m_nActionSubState == SLAPSHOT_RELEASE;
+            Frame();
+            if (!before && me.m_nActionSubState == SLAPSHOT_RELEASE) {
+                power = me.m_fActionTemp;
+                counter = me.m_pActionClock->counter;
+            }
+        }
+        ASSERT_FALSE(me.HasPuck());
+        if (turbo) {
+            EXPECT_EQ(power, 1.0f);
+        } else {
+            EXPECT_NEAR(power, counter / gMaxSlapShotWindupTime, 1e-5f);
+            EXPECT_LT(power, 1.0f) << "let go before the windup was full";
+        }
+        EXPECT_EQ(Heard(ET_SHOT), 1);
+    }
+}
+
 }  // namespace
