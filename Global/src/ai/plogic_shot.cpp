@@ -1,8 +1,6 @@
 // Shooting: the computer's choice to shoot and of which shot, the shot
 // button, the slap shot with its windup and its fakes, the wrist shot, the
 // wrap-around, and the line a shot takes as the players in its way see it.
-// The puck leaves through ReleaseShot.
-
 #include "Global/src/ai/plogic_shot.h"
 
 #include <cmath>
@@ -114,8 +112,8 @@ constexpr float kAlwaysOnTargetDistance = 5.0f;
 constexpr float kWristShotDistance = 8.0f;
 constexpr float kWristShotPressure = 1.5f;
 constexpr float kEmptyNetSlapDistance = 20.0f;
-// Decisions come at most this long apart from far out, at difficulty 0; the
-// top level all but halves nothing away.
+// From far out at difficulty 0 the next decision waits up to 5 s; the top
+// level takes 4.7 s off that.
 constexpr float kMaxShootDecisionDelay = 5.0f;
 constexpr float kShootDecisionDifficultyCut = 4.7f;
 
@@ -153,7 +151,7 @@ constexpr int kForwardStateBlueline = 20;
 constexpr float kWrapAroundReach = 5.601f;
 constexpr int kWrapAroundFacingSlack = 8192;
 constexpr float kAnimationFramesPerSecond = 30.0f;
-// Half the distance between the posts' outsides, where a wrap-around goes.
+// A wrap-around goes for a post: half of 1.758 m either side of the middle.
 constexpr float kWrapAroundPostX = 1.758f / 2.0f;
 constexpr float kWrapAroundSaveOffset = 0.2f;
 
@@ -275,9 +273,6 @@ int WristShotSector(unsigned short toNet, unsigned short body, int offset)
     return (rel >> 13) & 7;
 }
 
-// ---------------------------------------------------------------------------
-// The computer's decisions.
-
 tShotType tSkater::ShouldShoot()
 {
     tNet* net = GetTheirNet();
@@ -393,9 +388,6 @@ void tPlayer::dShoot()
     m_eCurrentDesire &= ~D_SHOOT;
 }
 
-// ---------------------------------------------------------------------------
-// The shot button.
-
 void tPlayer::InitiateChooseShot()
 {
     m_eCurrentAction = A_CHOOSE_SHOT;
@@ -435,9 +427,6 @@ void tPlayer::aChooseShot()
         CallStateMachine();
     }
 }
-
-// ---------------------------------------------------------------------------
-// The slap shot.
 
 void tPlayer::InitiateSlapShot(tSlapShotState state, float windupTime, bool bDesireTurbo)
 {
@@ -614,9 +603,6 @@ void tPlayer::aSlapShot()
     TurnBodyToDesired(gfElapsedTime);
 }
 
-// ---------------------------------------------------------------------------
-// The wrist shot.
-
 void tPlayer::InitiateWristShot()
 {
     if (m_pController == nullptr && pPuck != nullptr && pPuck->m_bGiveAndGo)
@@ -660,9 +646,6 @@ void tPlayer::aWristShot()
     CallControllerContext();
     TurnBodyToDesired(3.0f * gfElapsedTime);
 }
-
-// ---------------------------------------------------------------------------
-// The wrap-around.
 
 const tWrapAroundGlue* tPlayer::ShouldWrapAround(unsigned short& aToFace, int& nHandScale)
 {
@@ -761,9 +744,6 @@ void tPlayer::aWrapAround()
     CallControllerContext();
     TurnBodyToDesired(gfElapsedTime);
 }
-
-// ---------------------------------------------------------------------------
-// What others ask about shots.
 
 bool tPlayer::IsReleasingShot() const
 {

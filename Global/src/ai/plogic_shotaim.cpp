@@ -281,9 +281,6 @@ tSoundEventType ShotSound(tShotType type, bool hotSpot)
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Speed and aim.
-
 float tPlayer::CalcShotSpeed(tShotType nShotType, float fPowerBoost)
 {
     float speed;
@@ -443,9 +440,6 @@ void tPlayer::AdjustShotForAccuracy(bVector3& v3GoalTarget, tShotType wristslap)
         v3GoalTarget.z = kMaxShotHeight;
 }
 
-// ---------------------------------------------------------------------------
-// The shot's worth to the goalie's fatigue and scoring.
-
 float tPlayer::CalcShotFatigueBonus(tGoalie* g)
 {
     tPuck* puck = pPuck;
@@ -587,9 +581,6 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
     bonus *= multiplier * (gMaxSettings.g_fatigue - settings.g_fatigue) * 0.33f;
     return std::clamp(bonus, 0.0f, gfMaxFatigueBonus);
 }
-
-// ---------------------------------------------------------------------------
-// The release.
 
 void tPlayer::ReleaseShot(float fPowerBoost, tShotType nShotType)
 {
