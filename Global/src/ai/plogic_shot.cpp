@@ -1,6 +1,8 @@
 // Shooting: the computer's choice to shoot and of which shot, the shot
 // button, the slap shot with its windup and its fakes, the wrist shot, the
 // wrap-around, and the line a shot takes as the players in its way see it.
+// Every shot leaves the stick through ReleaseShot.
+
 #include "Global/src/ai/plogic_shot.h"
 
 #include <cmath>
