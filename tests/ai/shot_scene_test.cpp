@@ -484,4 +484,33 @@ TEST_F(ShotSceneTest, AComputersTurboSlapShotHasFullPower)
     }
 }
 
+// A computer's fake that was to become a pass, with nobody to pass to, ends
+// the action: no shot, the puck kept.
+TEST_F(ShotSceneTest, AComputersFakePassWithNobodyToTakeItEndsTheAction)
+{
+    Ice(1, 5);
+    EmptyNet(1);
+    shooter = &Home();
+    Put(*shooter, 0.0f, kNetBodyY - 12.3f);
+    Carry(*shooter);
+    Settle();
+    tSkater& me = *shooter;
+    me.InitiateSlapShot(SLAPSHOT_WINDUP, gMaxSlapShotWindupTime, false);
+    me.m_nActionTemp = SLAPSHOT_FAKE_INTO_PASS;
+    int frames = 0;
+    while (me.m_eCurrentAction == A_SLAPSHOT && frames < 120) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(me.m_eCurrentAction, A_NONE);
+    // On the release frame, well before the release animation ran out.
+    EXPECT_EQ(me.pAnimations[0]->pAnimInfo, gAnimController.pAnimList[ANM_SLAPSHOT_RELEASE_1200]);
+    EXPECT_LT(me.pAnimations[0]->fTvalue, 0.5f);
+    EXPECT_TRUE(me.HasPuck());
+    EXPECT_EQ(Heard(ET_SHOT), 0);
+    Run(2);
+    EXPECT_EQ(Heard(ET_FAKESHOTPASS), 1);
+    EXPECT_EQ(me.m_pFakeShotClock->eStatus, CLOCK_ON);
+}
+
 }  // namespace
