@@ -643,4 +643,58 @@ TEST_F(ShotDecisionTest, DumpsAimAtACorner)
     }
 }
 
+// With a goalie in the net the wrap-around marks the post it goes for,
+// 0.2 m out from his goal line, for either side and hand.
+TEST_F(ShotDecisionTest, AWrapAroundMarksThePostItGoesFor)
+{
+    struct Case {
+        const char* what;
+        int side, hand;
+        float x, facingDegrees;
+        float postX;
+    };
+    const Case cases[] = {
+        {"behind, forehand", 0, 0, 0.3f, 10.0f, 0.879f},
+        {"behind, backhand", 0, 0, 0.3f, 170.0f, -0.879f},
+        {"behind, right-handed", 0, 1, 0.3f, 10.0f, 0.879f},
+        {"beside at +x", 0, 0, 2.5f, 180.0f, 0.879f},
+        {"away side behind its net", 1, 0, 0.3f, 180.0f, -0.879f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ice();
+        const float d = c.side == 0 ? 1.0f : -1.0f;
+        tSkater& me = *scene->skaters[c.side][0];
+        Put(me, c.x, d * (c.x > 1.0f ? 25.0f : 26.3f), Units(c.facingDegrees));
+        me.bHandedness = static_cast<uint8_t>(c.hand);
+        Carry(me, 0.3f);
+        Settle();
+        unsigned short face = 0;
+        int handScale = 1;
+        const tWrapAroundGlue* row = me.ShouldWrapAround(face, handScale);
+        ASSERT_NE(row, nullptr);
+        me.InitiateWrapAround(face, handScale, row);
+        EXPECT_NEAR(me.m_v2ActionXY.x, c.postX, 1e-5f);
+        EXPECT_NEAR(me.m_v2ActionXY.y, d * (23.831f - 0.2f), 1e-5f);
+    }
+}
+
+TEST_F(ShotDecisionTest, TheShotButtonWithoutAPadDoesNothing)
+{
+    Ice();
+    tSkater& me = Home();
+    Put(me, 0.0f, 8.0f);
+    Carry(me);
+    Settle();
+    me.InitiateChooseShot();
+    EXPECT_EQ(me.m_eCurrentAction, A_CHOOSE_SHOT);
+    EXPECT_FLOAT_EQ(me.m_pActionClock->end, 0.2f);
+    EXPECT_EQ(me.m_bClearActionOnLink, 0);
+    me.m_bTurboAction = 1;
+    me.aChooseShot();
+    EXPECT_EQ(me.m_eCurrentAction, A_NONE);
+    EXPECT_EQ(me.m_bTurboAction, 0);
+    EXPECT_TRUE(me.HasPuck());
+}
+
 }  // namespace
