@@ -7,7 +7,61 @@
 
 class tClock;
 class tVirtualPuck;
-struct tSaveAnimData;
+enum tShotType : int;
+
+// The goalie's stance when a save starts.
+enum tSaveState : int {
+    eReady = 0,
+    eReadyToButterfly = 1,
+    eReadyToSide = 2,
+    eReadyCatchPuck = 3,
+    eButterfly = 4,
+    eButterflyToSide = 5,
+    eGloveSide = 6,
+    eBlockerSide = 7,
+    eOnAss = 8,
+    ePokeCheck = 9,
+    ePostToPost = 10,
+    eNumSaveStates = 11,
+};
+
+// Where a shot arrives, seen from the goalie facing the shooter: Right is his
+// blocker side, Left his glove side. Every High zone is its Low zone less one.
+enum eSaveZone : int {
+    eOutsideSaveZones = 0,
+    eExtremeRightHigh = 1,
+    eExtremeRightLow = 2,
+    eFarRightHigh = 3,
+    eFarRightLow = 4,
+    eNearRightHigh = 5,
+    eNearRightLow = 6,
+    eMiddleHigh = 7,
+    eMiddleLow = 8,
+    eNearLeftHigh = 9,
+    eNearLeftLow = 10,
+    eFarLeftHigh = 11,
+    eFarLeftLow = 12,
+    eExtremeLeftHigh = 13,
+    eExtremeLeftLow = 14,
+    eNumSaveZones = 15,
+};
+
+// One save: the machine and stance it is played from, its animation row, the
+// joint that meets the puck and when, and the puck-contact handler while it
+// plays. Only one save is chosen at a time, so its zone and the speed of the
+// shot it answers are kept once for the program.
+struct tSaveAnimData {
+    tStateMachine eStateMachine;
+    tSaveState eSaveState;
+    int32_t nStateVariable;  // -1: no animation
+    int32_t nJointIndex;
+    float fImpactFrame;      // -1: none
+    tBipedPuckResolveCallback pCallback;
+
+    inline static int32_t nSaveZone = -1;  // an eSaveZone, -1 before any save
+    inline static float fShotSpeed = -1.0f;
+    inline static uint8_t bIsBigSave = 0;
+};
 
 // One save-test sphere: a body or stick sphere of the goalie, placed in the
 // world for the save prediction.
@@ -139,6 +193,16 @@ public:
     void SetGuardCornerSavePosition();
     void SetDefaultSavePosition(bool reset);
     bool ShouldSave();
+
+    // The save choice against a shot. Until the goalie reads shots he covers
+    // his net only by being in position for a save, chooses no save and
+    // leaves the shooter's aim as it is.
+    bool CanRecoverForSave(const bVector3* pV3SaveTarget, const bVector3* pV3ShotTarget);
+    const tSaveAnimData* ChooseSave(tPlayer* shooter, const bVector3& shotPos, float shotSpeed, float saveDelay);
+    const tSaveAnimData* ChooseButterflySave();
+    float AddShotFatigue(tPlayer* pShooter, float fPowerBoost);
+    int PickSaveAndGoalTargets(tPlayer* pShooter, bVector3& v3Target, bVector3& v3SaveTarget, bVector3& v3GoalTarget,
+                               float fShotFatigue, bool bShootAtDeflection, tShotType wristslap, int zone);
     // Falls on the puck to hold it; false when he does not.
     bool InitiateSmother(bool desireTurbo);
 

@@ -205,8 +205,6 @@ int tPlayer::Think()
 
 void tPlayer::Hide() { bVisible = 0; }
 void tPlayer::Show() { bVisible = 1; }
-float tPlayer::CalcShotSpeed(tShotType, float) { return 0.0f; }
-bool tPlayer::ChooseBestShotTarget(bVector3&, const bVector3&, bool, tSubZones) { return false; }
 
 bool tPlayer::CanPickupPuck()
 {
@@ -745,15 +743,6 @@ void tPlayer::InitiateDisappointment()
     m_pDesireClock->Start();
     m_eCurrentDesire = D_DISAPPOINTMENT;
 }
-
-// Shooting decides these; until it does, nobody wraps the puck round the
-// net.
-const tWrapAroundGlue* tPlayer::ShouldWrapAround(unsigned short&, int&)
-{
-    return nullptr;
-}
-
-void tPlayer::InitiateWrapAround(unsigned short, int, const tWrapAroundGlue*) {}
 
 void tPlayer::SetOnFire(int level)
 {

@@ -16,6 +16,7 @@ class tTeam;
 class tNet;
 class tPuck;
 class tClock;
+class tGoalie;
 struct tPenaltyBoxEntry;
 
 // Playing positions; a player's position is also the key a locked pad holds.
@@ -192,6 +193,10 @@ extern const int g_MapBlockPassLeftToRight[NUM_BLOCK_PASS_ROWS];
 extern float g_fMinBlockPassDeceleration;
 constexpr float MAX_BLOCK_PASS_DECELERATION = 11.6f;
 
+// Distance and bearing from one body to another: the position table's
+// cached entry when both have a row in it, else worked out from the two
+// positions.
+bPolar EntryBetween(int from, const bVector2& fromAt, int to, const bVector2& toAt);
 // ET_WINS_DRAW for the centre who won a faceoff, against the other side's
 // centre; receiver is whom the draw goes to, or null.
 void PostWinsDraw(const tPlayer& winner, const tPlayer* receiver);
@@ -213,7 +218,7 @@ public:
     float GetTurnBodySeekPercent() override;
     bool IsTurboBurst() const override;
     void aBlockPass() override;
-    void aChooseShot() override {}
+    void aChooseShot() override;
     void aDeke() override;
     void aDump() override;
     void aDumpAlongBoards() override;
@@ -221,14 +226,14 @@ public:
     void aGuardPuck() override;
     void aLinkedAnim() override;
     void aOffIce() override;
-    void aWrapAround() override {}
-    void aWristShot() override {}
-    void aSlapShot() override {}
+    void aWrapAround() override;
+    void aWristShot() override;
+    void aSlapShot() override;
     void aSkateToBench() override;
     void aWatchNIS() override;
     void dBenchGuy() override {}
     void dFighting() override {}
-    void dShoot() override {}
+    void dShoot() override;
     void dStayInRing() override;
     void smBenchSit() override;
     void smBenchStand() override;
@@ -256,7 +261,12 @@ public:
     virtual const void* ChoosePokeCheckAnim() { return nullptr; }
     virtual unsigned short GetAngleToNet();
     virtual void InitiateBlockPass();
-    virtual void InitiateDeflection(bVector3& impulse, bVector3& target) { (void)impulse, (void)target; }
+    // Whether he deflects a team-mate's shot; a player who cannot answers false.
+    virtual bool InitiateDeflection(bVector3& impulse, bVector3& target)
+    {
+        (void)impulse, (void)target;
+        return false;
+    }
     virtual void InitiateKnockedDownByPuck(unsigned short hitDirection) { (void)hitDirection; }
     virtual bool InitiateLinkedBodyCheck(tPlayer* target) { (void)target; return false; }
     virtual void InitiateOffIceLogic();
@@ -269,8 +279,8 @@ public:
     virtual void InitiateReceivePass(float speed, const bVector3& velocity, bool turbo) { (void)speed, (void)velocity, (void)turbo; }
     virtual void InitiateSkateToBench();
     virtual void InitiateSlash(tPlayer* target, bool turbo) { (void)target, (void)turbo; }
-    virtual void InitiateSlapShot(tSlapShotState state, float windupTime, bool turbo) { (void)state, (void)windupTime, (void)turbo; }
-    virtual void InitiateWristShot() {}
+    virtual void InitiateSlapShot(tSlapShotState state, float windupTime, bool turbo);
+    virtual void InitiateWristShot();
     virtual bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards, unsigned short hitDirection)
     {
         (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
@@ -394,6 +404,25 @@ public:
     void CalcDistance2Corridor(const bVector2& puckDirection, bVector2& retval);
     bool CalcDistance2PassCorridor(bVector2& retval, bVector2& v2PuckDirection);
     bool CalcDistance2PassCorridorFromPuckOwner(bVector2& v2Me2PassCorridor, bVector2& v2PuckDirection);
+    // Shooting. A wrist shot rather than a slap shot: close in, pressed or in
+    // the shootout.
+    bool ShouldWristShot();
+    // A computer player winding up lets the shot go.
+    bool ShouldReleaseSlapShot();
+    // A real shot is leaving his stick: a wrist shot, a wrap-around or a
+    // slap shot past its windup that is no fake.
+    bool IsReleasingShot() const;
+    // Launches the puck he holds as a shot: power 0 for wrist shots, 0 to 1
+    // for slap shots. Does nothing when he holds no puck.
+    void ReleaseShot(float fPowerBoost, tShotType nShotType);
+    // Moves the aim point by his error, on the goal line, no higher than a
+    // shot can fly.
+    void AdjustShotForAccuracy(bVector3& v3GoalTarget, tShotType wristslap);
+    // How good the chance is, 0 to 100, for the goalie's fatigue and
+    // scoring; fills the puck's last-shot record.
+    float CalcShotFatigueBonus(tGoalie* g);
+    // ET_SHOT and the shot's sound; rtShot is the tReleaseType.
+    void MakeShotEvents(tShotType wristslap, int rtShot);
 
     // Small queries.
     bool IsDown() const;
@@ -426,7 +455,8 @@ public:
         (void)leadPass, (void)callForPass, (void)fakeShot;
         return false;
     }
-    void InitiateChooseShot() {}
+    // The shot button: a tap shoots a wrist shot, a hold winds up a slap shot.
+    void InitiateChooseShot();
     tPlayer* PickCheckTarget(float range)
     {
         (void)range;

@@ -77,8 +77,8 @@ inline bVector2 PlanarPosition(tPhysicsBiped* body)
 
 inline bool Registered(int handle) { return pVtab != nullptr && pVtab->IsRegistered(handle); }
 
-// Distance and bearing from one body to another: the position table's
-// cached entry when both are in it, else worked out from the two positions.
+}  // namespace
+
 bPolar EntryBetween(int from, const bVector2& fromAt, int to, const bVector2& toAt)
 {
     if (Registered(from) && Registered(to))
@@ -88,6 +88,8 @@ bPolar EntryBetween(int from, const bVector2& fromAt, int to, const bVector2& to
     bToPolar(&polar, &d);
     return polar;
 }
+
+namespace {
 
 bPolar EntryToPlayer(tPlayer* from, tPlayer* to)
 {

@@ -81,7 +81,11 @@ public:
     eAnimIndex PickAnimOutOfExtraGlue(const tExtraGlue& glue);
     eAnimIndex PickAnimOutOfExtraGlue(const tGlue& glue);
     const void* ChoosePokeCheckAnim() override { return nullptr; }
-    void InitiateDeflection(bVector3& impulse, bVector3& target) override { (void)impulse, (void)target; }
+    bool InitiateDeflection(bVector3& impulse, bVector3& target) override
+    {
+        (void)impulse, (void)target;
+        return false;
+    }
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
     void InitiateOneTimeLoosePuck(float speed) override { (void)speed; }
     void InitiateOneTimer() override {}
@@ -128,6 +132,12 @@ public:
     // (the latter may leave a turn hint for the machine).
     bool ShouldExitSkateBackwards();
     tAvoidType ShouldAvoidShot();
+
+    // The computer carrier's shot: which kind, or SHOT_NONE; paced by his
+    // should-shoot clock.
+    tShotType ShouldShoot();
+    // An open or all but open net, or the last seconds of a period.
+    bool ShouldShootOnEmptyNet();
 
     // The block button: whether it blocks a shot rather than a pass.
     bool ShouldBlockShotUserControlled();

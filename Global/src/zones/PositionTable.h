@@ -83,6 +83,11 @@ enum tSubZones : unsigned char {
     szBottomLeft = 6,
     szTopRight = 9,
     szBottomRight = 10,
+    // Narrowing flags of a shot's aim: the outer fifth of the height or of
+    // the width, or only the centre of the mouth.
+    szHeightMask = 16,
+    szSideMask = 32,
+    szMiddleMask = 64,
 };
 
 int GetZoneFromV2(const bVector2& p);
