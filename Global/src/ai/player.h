@@ -157,6 +157,14 @@ struct tPassGlue {
     float ReleaseFrame;
 };
 extern const tPassGlue gPassAnimLookup[NUM_DIRECTION_SECTORS];
+// The slap shot's wind-up turned into a pass, and the pass from behind the
+// net (one row).
+extern const tPassGlue gFakeShotPassAnimLookup[NUM_DIRECTION_SECTORS];
+extern const tPassGlue gPassBehindNetLookup[1];
+// Distance against direction in a passer's score of a receiver.
+extern float passWeight;
+// The last meeting point of a pass and its receiver.
+extern bVector2 g_v2ReceivePassLocation;
 extern const int gMapPassAnimsLeftToRight[NUM_DIRECTION_SECTORS];
 
 // A pickup animation of a pass reception: the pad handler while it plays,
@@ -176,6 +184,11 @@ unsigned short ClampDumpUpIce(unsigned short aim, int side);
 // A dump's velocity whose line would cross the attacked goal line between
 // the posts, turned towards the +x post with its speed kept.
 bVector3 KeepOutOfGoalMouth(const bVector3& velocity, const bVector3& puck, int side);
+// Distance and bearing from a player to another body: the position table's
+// entry when both are in it, else worked out from the two positions.
+bPolar EntryToPlayer(tPlayer* from, tPlayer* to);
+bPolar EntryToPuck(tPlayer* from, tPuck* puck);
+bPolar EntryToNet(tPlayer* from, tNet* net);
 // ET_WINS_DRAW for the centre who won a faceoff, against the other side's
 // centre; receiver is whom the draw goes to, or null.
 void PostWinsDraw(const tPlayer& winner, const tPlayer* receiver);
@@ -225,7 +238,7 @@ public:
     virtual void Show();
     virtual bool AvoidNetToDest(const bVector2& spot);
     virtual float CalcShotSpeed(tShotType type, float powerBoost);
-    virtual bool CanFakeShotPass() { return false; }
+    virtual bool CanFakeShotPass() { return true; }
     virtual bool CanPickupPuck();
     virtual bool ChooseBestShotTarget(bVector3& target, const bVector3& from, bool manual, tSubZones zone);
     virtual const void* ChooseBodyCheckAnim(tPlayer* target) { (void)target; return nullptr; }
@@ -250,7 +263,10 @@ public:
     virtual void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) { (void)direction, (void)turbo, (void)fakeShot; }
     virtual void InitiatePenaltyLogic();
     virtual void InitiatePostWhistleSkate() {}
-    virtual void InitiateReceivePass(float speed, const bVector3& velocity, bool turbo) { (void)speed, (void)velocity, (void)turbo; }
+    // Finds where he meets a pass of that speed, writes the puck velocity
+    // that takes it there to impulse and sends him there; false, with only
+    // the pickup table chosen, when he cannot meet it.
+    virtual bool InitiateReceivePass(float passSpeed, bVector3& impulse, bool saucerPass);
     virtual void InitiateSkateToBench();
     virtual void InitiateSlash(tPlayer* target, bool turbo) { (void)target, (void)turbo; }
     virtual void InitiateSlapShot(tSlapShotState state, float windupTime, bool turbo) { (void)state, (void)windupTime, (void)turbo; }
@@ -335,9 +351,32 @@ public:
     void InitiateGuardPuck();
     void InitiateDeke();
     void InitiateDump();
+    // Passing: who may take a pass, whom the passer picks and how a computer
+    // rates him, the start and the release of the pass.
+    bool CanReceivePass() const;
+    int ScoreReceiverUser(tPlayer* receiver, bool checkDirection);
+    int RatePassReceiver(tPlayer* receiver);
+    tPlayer* PickPassReceiver();
+    // Sets m_aPassDirection up the ice first.
+    tPlayer* PickLeadPassReceiver();
+    bool StartCompPass(bool leadPass, bool callForPass, bool fakeShot);
+    void ReleasePass(bool sendEvent);
     // A won draw: the team-mate it goes to, and its release.
     tPlayer* PickPassReceiverFaceoff();
     void FaceoffPass();
+    // How many opponents can cut a lane of that width to the receiver while
+    // a pass of that duration is under way; 0 = open.
+    int IsPlayerOpen(tPlayer* receiver, float passTime, float laneWidth);
+    // The offset from him to the line through the puck along the direction.
+    void CalcDistance2Corridor(const bVector2& puckDirection, bVector2& retval);
+    // The offset from him to the lane of the pass under way or the likeliest
+    // one from the carrier, with the lane's direction; false when none.
+    bool CalcDistance2PassCorridor(bVector2& retval, bVector2& v2PuckDirection);
+    bool CalcDistance2PassCorridorFromPuckOwner(bVector2& v2Me2PassCorridor, bVector2& v2PuckDirection);
+    // The receiving end: his puck-contact callback while he reaches for a
+    // pass, and whether he can still take the pass under way.
+    bool BipedPuckReceivePassCallback(const tCollisionContact* c, float& impulse);
+    bool IsPassReceivable(bool checkOnlyIntended);
 
     // On and off the ice.
     void InitiateExtraAttackerLogic();
@@ -384,14 +423,8 @@ public:
     bool ChooseManualShotZone(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow);
     // After he picked the puck up: a human's pad takes over a computer carrier.
     void HandControlToCarrier();
-    // Passing, shooting and checking operations the pad starts; until those
-    // are built they find nobody and start nothing.
-    tPlayer* PickPassReceiver() { return nullptr; }
-    bool StartCompPass(bool leadPass, bool callForPass, bool fakeShot)
-    {
-        (void)leadPass, (void)callForPass, (void)fakeShot;
-        return false;
-    }
+    // Shooting and checking operations the pad starts; until those are
+    // built they find nobody and start nothing.
     void InitiateChooseShot() {}
     tPlayer* PickCheckTarget(float range)
     {
