@@ -7,30 +7,17 @@
 #include <cmath>
 #include <string>
 
-#include "Global/src/ai/control.h"
-#include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/gRender/DrawablePuck.h"
-#include "Global/src/pad/GlobalPad.h"
-#include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/zones/PositionTable.h"
-#include "host/ee/ee.h"
-#include "host/iop/pad/PadHost.h"
-#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
-#include "psx2/src/dunmarnet/NetPadManager.h"
-#include "psx2/src/pad/PlatPad.h"
 #include "bWare/inc/bMath.h"
 #include "tests/ai/SceneFixture.h"
+#include "tests/ai/ScenePads.h"
 
 namespace {
 
 using aitest::Scene;
 using aitest::SceneFixture;
-
-// Frames the scripted pads need before a line that moves anything.
-constexpr int kSettle = 90;
-
-int Apart(unsigned short a, unsigned short b) { return bAngleDistance(a, b); }
 
 float Planar(const bVector4& v) { return std::hypot(v.x, v.y); }
 
@@ -41,15 +28,10 @@ protected:
         SceneFixture::SetUp();
         savedGame = cDBGame::mDBGameInstance;
         cDBGame::mDBGameInstance = &game;
-        savedConnected = cNetPadManager::m_bConnected;
-        savedView = tBaseCameraController::aPrevAngle;
     }
     void TearDown() override
     {
-        StopPads();
-        padHostReset();
-        cNetPadManager::m_bConnected = savedConnected;
-        tBaseCameraController::aPrevAngle = savedView;
+        scenePads.End(scene.get());
         SceneFixture::TearDown();
         cDBGame::mDBGameInstance = savedGame;
     }
@@ -115,65 +97,24 @@ protected:
     // home centre.
     void StartPads(const std::string& script)
     {
-        cNetPadManager::m_bConnected = false;
-        cSession::m_role = 0;
-        tBaseCameraController::aPrevAngle = 0;
-        padHostReset();
         std::string error;
-        ASSERT_TRUE(padHostLoadScriptText(script, "pass.pads", &error)) << error;
-        PadInit();
-        pads = new tGlobalPadManager;
-        hardwareTask = pTaskManager->CreateTask(PadUpdate, "HardwarePads", 3, -1);
-        padTask = pTaskManager->CreateTask(tGlobalPadManager::Update, "Update Pads", 3, -1);
-        pads->m_aPads[0]->m_nWhichTeam = 0;
+        ASSERT_TRUE(scenePads.Start(script, "pass.pads", &error)) << error;
         for (int i = 0; i < 5; ++i)
             PadFrame();
-        ASSERT_TRUE(pads->m_aPads[0]->IsValid());
+        ASSERT_TRUE(scenePads.pads->m_aPads[0]->IsValid());
         scene->teams[0].ClaimControllers();
         scene->teams[0].AssignFreeControllers();
     }
-    void StopPads()
-    {
-        if (scene) {
-            for (tTeam& t : scene->teams) {
-                t.FreeAllControllers();
-                for (tController*& c : t.m_aControllers) {
-                    delete c;
-                    c = nullptr;
-                }
-                t.m_nNumberControllers = 0;
-            }
-        }
-        if (hardwareTask != nullptr)
-            pTaskManager->DeleteTask(hardwareTask);
-        if (padTask != nullptr)
-            pTaskManager->DeleteTask(padTask);
-        delete pads;
-        hardwareTask = padTask = nullptr;
-        pads = nullptr;
-        padFrame = 0;
-    }
-    // One frame read against the vertical blank, as the pads need.
-    void PadFrame()
-    {
-        eeWaitVBlank();
-        ++padFrame;
-        scene->Frame();
-    }
+    void PadFrame() { scenePads.Frame(*scene); }
     void PadRunTo(int scriptFrame)
     {
-        while (padFrame < scriptFrame)
+        while (scenePads.frame < scriptFrame)
             PadFrame();
     }
 
     cDBGame game;
     cDBGame* savedGame = nullptr;
-    tGlobalPadManager* pads = nullptr;
-    tTask* hardwareTask = nullptr;
-    tTask* padTask = nullptr;
-    int padFrame = 0;
-    bool savedConnected = false;
-    unsigned short savedView = 0;
+    aitest::ScenePads scenePads;
 };
 
 TEST_F(PassScene, AComputerPassLeavesAtTheReleaseFrameAndTheMateReachesAndTakesIt)
@@ -239,10 +180,10 @@ TEST_F(PassScene, PadZeroPicksUpTheDroppedPuckAndPassesToTheMateHisStickPointsAt
     heard.clear();
     posted.clear();
     int released = -1;
-    while (padFrame < 400 && !right.HasPuck()) {
+    while (scenePads.frame < 400 && !right.HasPuck()) {
         PadFrame();
         if (released < 0 && !centre.HasPuck()) {
-            released = padFrame;
+            released = scenePads.frame;
             EXPECT_EQ(s.puck->m_pPassTarget, &right) << "the mate in the stick's cone";
             EXPECT_GE(Planar(s.puck->Current().v4Velocity), 14.0f);
             EXPECT_EQ(right.m_eCurrentAction, A_RECEIVEPASS);
@@ -271,16 +212,16 @@ TEST_F(PassScene, ALockedPadsSelectDrawsAPassFromTheComputerCarrier)
     tSkater& human = *s.skaters[0][0];
     tSkater& carrier = *s.skaters[0][1];
     ASSERT_EQ(human.m_pController, s.teams[0].m_aControllers[0]);
-    pads->m_aPads[0]->m_Locked = 1;
+    scenePads.pads->m_aPads[0]->m_Locked = 1;
     Scene::Place(human, 3.0f, 3.0f, 0xC000, ANM_STAND);
     Carry(s, carrier, -3.0f, -9.0f, 0x4000);
-    padFrame += 41;
+    scenePads.frame += 41;
     ASSERT_TRUE(carrier.HasPuck());
     ASSERT_EQ(carrier.m_pController, nullptr) << "his pad stays on its own man";
     heard.clear();
     PadRunTo(149);
     EXPECT_EQ(carrier.m_eCurrentAction, A_NONE) << "nothing before the button";
-    while (padFrame < 400 && !human.HasPuck())
+    while (scenePads.frame < 400 && !human.HasPuck())
         PadFrame();
     ASSERT_TRUE(human.HasPuck()) << "the pass came to him and he took it";
     PadFrame();

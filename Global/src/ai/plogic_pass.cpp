@@ -14,6 +14,7 @@
 #include "Global/src/ai/goalie.h"
 #include "Global/src/ai/intersct.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/ai/plogic.h"
 #include "Global/src/ai/skater.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
@@ -39,6 +40,11 @@ const tPassGlue gFakeShotPassAnimLookup[NUM_DIRECTION_SECTORS] = {
 const tPassGlue gPassBehindNetLookup[1] = {{ANM_WRAPAROUND_BEHIND_FORE, 8.5f}};
 
 namespace {
+
+using plogic::Beyond;
+using plogic::Planar;
+using plogic::PlanarVelocity;
+using plogic::RegularMatch;
 
 constexpr float kFaceoffPassSpeed = 10.0f;
 constexpr float kBlueLine = 7.37f;
@@ -77,18 +83,6 @@ int Direction(const tPlayer& p) { return p.m_pTeam != nullptr ? p.m_pTeam->m_nDi
 
 unsigned short AttackAngle(int direction) { return direction == 1 ? 0x4000 : 0xC000; }
 
-bVector2 Planar(tPhysicsBiped& body)
-{
-    const bVector4& at = body.Current().a.v4Position;
-    return bVector2(at.x, at.y);
-}
-
-bVector2 PlanarVelocity(tPhysicsBiped& body)
-{
-    const bVector4& v = body.Current().b.v4Velocity;
-    return bVector2(v.x, v.y);
-}
-
 bVector2 PuckAt(tPuck& puck)
 {
     const bVector4& at = puck.Current().v4Position;
@@ -101,17 +95,7 @@ bVector2 Add(const bVector2& a, const bVector2& b) { return bVector2(a.x + b.x, 
 bVector2 Scale(const bVector2& a, float s) { return bVector2(a.x * s, a.y * s); }
 bVector3 Flat(const bVector2& a) { return bVector3(a.x, a.y, 0.0f); }
 
-tNormalGame* RegularMatch()
-{
-    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_NORMAL)
-        return nullptr;
-    return static_cast<tNormalGame*>(pTheGame);
-}
-
 bool IsHockeySchool() { return pTheGame != nullptr && pTheGame->GetGameType() == GT_TUTORIAL; }
-
-// y seen from a side: beyond v when it is past v towards the end the side attacks.
-bool Beyond(float y, int direction, float v) { return static_cast<float>(direction) * y > v; }
 
 int ZoneOf(tPlayer& p)
 {

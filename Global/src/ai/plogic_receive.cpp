@@ -10,6 +10,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/intersct.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/ai/plogic.h"
 #include "Global/src/ai/skater.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/eventman/EventManager.h"
@@ -22,6 +23,11 @@
 bVector2 g_v2ReceivePassLocation(0.0f, 0.0f);
 
 namespace {
+
+using plogic::Beyond;
+using plogic::Planar;
+using plogic::PlanarVelocity;
+using plogic::RegularMatch;
 
 // The meeting-point search steps 1/120 s at a time for at most 419 steps.
 constexpr float kSearchStep = 1.0f / 120.0f;
@@ -54,28 +60,7 @@ constexpr unsigned short kWatchPuckLimit = 0x58E3;
 constexpr float kKeepsPassDistance = 2.0f;
 constexpr float kClosingLookAhead = 0.0666f;
 
-bVector2 Planar(tPhysicsBiped& body)
-{
-    const bVector4& at = body.Current().a.v4Position;
-    return bVector2(at.x, at.y);
-}
-
-bVector2 PlanarVelocity(tPhysicsBiped& body)
-{
-    const bVector4& v = body.Current().b.v4Velocity;
-    return bVector2(v.x, v.y);
-}
-
 float Length(float x, float y) { return std::sqrt(x * x + y * y); }
-
-tNormalGame* RegularMatch()
-{
-    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_NORMAL)
-        return nullptr;
-    return static_cast<tNormalGame*>(pTheGame);
-}
-
-bool Beyond(float y, int direction, float v) { return static_cast<float>(direction) * y > v; }
 
 void GiveUp(tPlayer& p, tPuck* puck)
 {
