@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/net.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "tests/ai/PassFixture.h"
 
@@ -480,6 +481,76 @@ TEST_F(PassChoice, NoPassIsBadWithoutInterceptionsAndAPassBehindTheBackIsWithThe
         EXPECT_EQ(puck->m_bBadPass, c.bad) << c.interceptions << " " << c.body;
         EXPECT_EQ(puck->m_pPassTarget, &Mate());
         Mate().m_eCurrentAction = A_NONE;
+    }
+}
+
+TEST_F(PassChoice, ABadPassIsSlowerAndSpun)
+{
+    // Flat behind his back with interceptions full on: the pass keeps three
+    // quarters of its speed (0.875 + 0.125 cos 180 degrees).
+    Advanced().passInterceptions = 1.0f;
+    rosters[0][0].passing[0] = 0;
+    Carry(Passer(), 0.0f, -12.0f, 1.0f, 0xC000);
+    Place(Mate(), 0.0f, 0.0f);
+    Passer().m_pPassTarget = &Mate();
+    Passer().ReleasePass(false);
+    ASSERT_TRUE(puck->m_bBadPass);
+    const bVector4& v = puck->Current().v4Velocity;
+    const bVector2 meet = Mate().m_v2ActionXY;
+    const float distance = std::hypot(meet.x, meet.y + 12.0f);
+    const float speed = std::hypot(v.x, v.y);
+    // Met within the search's half metre of the slower pass's travel.
+    EXPECT_LE(std::fabs(speed - 11.25f) * distance / speed, 0.5f + 1e-3f);
+}
+
+TEST_F(PassChoice, AGoalieSetForASaveDoesNotPassToAManByHisOwnNet)
+{
+    struct Case {
+        const char* what;
+        bool set;
+        float x, y;
+        unsigned short body, bodyAfter;
+        bool toHim;
+    };
+    const Case cases[] = {
+        {"set, the man beside the net", true, 1.5f, -25.0f, 0x9000, 0x4000, false},
+        {"set, the man beside the net, turned the other way", true, 1.5f, -25.0f, 0xF000, 0xF000, false},
+        {"set, the man up the ice", true, 2.0f, -12.0f, 0x9000, 0x9000, true},
+        {"not set", false, 1.5f, -25.0f, 0x9000, 0x9000, true},
+    };
+    CreateNets();
+    tGoalie& g = *goalies[0];
+    for (const Case& c : cases) {
+        Carry(g, 0.0f, -21.0f);
+        g.m_bInPositionForSave = c.set;
+        g.m_aDesiredBodyDirection = c.body;
+        Place(Mate(), c.x, c.y, 0x4000);
+        Mate().m_eCurrentAction = A_NONE;
+        g.m_pPassTarget = &Mate();
+        g.m_aPassDirection = 0x4000;
+        g.ReleasePass(false);
+        EXPECT_EQ(puck->m_pPassTarget == &Mate(), c.toHim) << c.what;
+        EXPECT_EQ(g.m_aDesiredBodyDirection, c.bodyAfter) << c.what;
+    }
+    DestroyNets();
+}
+
+TEST_F(PassChoice, ADrawMadeWithTheTurboIsLifted)
+{
+    for (int turbo = 0; turbo < 2; ++turbo) {
+        Carry(Passer(), 0.0f, 0.0f);
+        Place(Mate(), 0.0f, -8.0f);
+        Mate().m_eCurrentAction = A_NONE;
+        Passer().m_bTurboAction = static_cast<uint8_t>(turbo);
+        Passer().m_pPassTarget = &Mate();
+        Passer().m_aPassDirection = 0xC000;
+        Deliver();
+        Passer().FaceoffPass();
+        EXPECT_EQ(puck->Current().v4Velocity.z > 0.0f, turbo == 1);
+        EXPECT_EQ(Mate().m_eCurrentAction, A_RECEIVEPASS);
+        EXPECT_TRUE(ClockRunning(Mate().m_pDisablePuckCollision));
+        EXPECT_EQ(Count(Deliver(), ET_WINS_DRAW), 1);
+        rPuckGravity = savedGravity;
     }
 }
 

@@ -153,6 +153,80 @@ TEST_F(PassScene, AComputerPassLeavesAtTheReleaseFrameAndTheMateReachesAndTakesI
     EXPECT_EQ(e->player1, mate.nRosterNumber);
 }
 
+TEST_F(PassScene, AReceiverGivesUpAPassThatNoLongerComesOrWillMissHisStick)
+{
+    // After the release the puck is turned: sent back the way it came
+    // (the receiver can no longer take it: a failed pass is posted), or
+    // by a few degrees (the look-ahead sees it miss the meeting point by
+    // more than half a metre: he lets it go without a word).
+    struct Case {
+        const char* what;
+        int turn;  // 16-bit angle added to the puck's heading
+        bool failedEvent;
+    };
+    const Case cases[] = {{"sent back", 0x8000, true}, {"turned aside", 0x0600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene& s = Ice();
+        tSkater& passer = *s.skaters[0][0];
+        tSkater& mate = *s.skaters[0][1];
+        Scene::Place(mate, 2.0f, 4.0f, 0xC000, ANM_STAND);
+        Carry(s, passer, -4.0f, -8.0f, 0x4000);
+        passer.m_pPassTarget = &mate;
+        ASSERT_TRUE(passer.StartCompPass(false, false, false));
+        for (int i = 0; i < 30 && passer.HasPuck(); ++i)
+            s.Frame();
+        ASSERT_FALSE(passer.HasPuck());
+        ASSERT_EQ(mate.m_eCurrentAction, A_RECEIVEPASS);
+        heard.clear();
+        const bVector4& v = s.puck->Current().v4Velocity;
+        const float speed = Planar(v);
+        const unsigned short heading = static_cast<unsigned short>(bATan(v.x, v.y) + c.turn);
+        s.puck->SetVelocityVector(bVector3(speed * bCos(heading), speed * bSin(heading), 0.0f));
+        int frames = 0;
+        while (frames < 90 && mate.m_eCurrentAction == A_RECEIVEPASS) {
+            s.Frame();
+            ++frames;
+        }
+        EXPECT_EQ(mate.m_eCurrentAction, A_NONE);
+        EXPECT_FALSE(mate.HasPuck());
+        EXPECT_EQ(s.puck->m_pPassTarget, nullptr) << "the puck is nobody's pass any more";
+        s.Frame();
+        EXPECT_EQ(Heard(ET_PASSFAILED), c.failedEvent ? 1 : 0);
+        if (c.failedEvent) {
+            const Posted* e = Last(ET_PASSFAILED);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->player0, passer.nRosterNumber + 256 * passer.nTeamType);
+        }
+    }
+}
+
+TEST_F(PassScene, ADefenderReadsTheLaneFromTheCarrierToTheMatesBlade)
+{
+    Scene& s = Ice();
+    tSkater& carrier = *s.skaters[0][0];
+    tSkater& mate = *s.skaters[0][1];
+    tSkater& defender = *s.skaters[1][0];
+    Scene::Place(mate, 0.0f, 8.0f, 0xC000, ANM_STAND);
+    Carry(s, carrier, 0.0f, -6.0f, 0x4000);
+    Scene::Place(defender, 2.0f, 1.0f, 0xC000, ANM_STAND);
+    s.Run(12);
+    bVector2 offset(0.0f, 0.0f), dir(0.0f, 0.0f);
+    ASSERT_TRUE(defender.CalcDistance2PassCorridor(offset, dir));
+    const bVector3 blade = mate.GetStickBladeInWorldSpace();
+    const bVector2 from = s.puck->m_v2DampenedPosition;
+    EXPECT_NEAR(dir.x, blade.x - from.x, 1e-4f);
+    EXPECT_NEAR(dir.y, blade.y - from.y, 1e-4f);
+    // The offset takes him onto the lane: at right angles to it, and the
+    // point it reaches lies on the line through the puck.
+    EXPECT_NEAR(offset.x * dir.x + offset.y * dir.y, 0.0f, 1e-3f);
+    EXPECT_GT(std::hypot(offset.x, offset.y), 1.0f);
+    // Out past the mate there is no lane to read.
+    Scene::Place(defender, 2.0f, 14.0f, 0xC000, ANM_STAND);
+    s.Run(2);
+    EXPECT_FALSE(defender.CalcDistance2PassCorridor(offset, dir));
+}
+
 TEST_F(PassScene, PadZeroPicksUpTheDroppedPuckAndPassesToTheMateHisStickPointsAt)
 {
     Build(3, 7);

@@ -69,8 +69,7 @@ constexpr float kReleaseLead = 1.0f / 6.0f;
 // An inaccurate pass that would miss the receiver by more than 3 m is
 // given up as a pass to him.
 constexpr float kMissedReceiverSquared = 9.0f;
-// Anything closer to the blade than this along the lane is scored off the
-// lane's length.
+// Worse than any lane on the ice: where the search for the likeliest starts.
 constexpr float kNoLane = 10000.0f;
 
 const tAdvancedSettings& Settings()
