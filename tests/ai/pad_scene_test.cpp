@@ -103,7 +103,7 @@ protected:
     }
     void RunTo(int scriptFrame)
     {
-        while (scenePads.frame < scriptFrame)
+        while (frame < scriptFrame)
             Frame();
     }
 
@@ -125,10 +125,10 @@ protected:
     int FrameReaching(float x, float y, float heading)
     {
         StartQuick(RunUp(heading), y, heading);
-        while (scenePads.frame < 400) {
+        while (frame < 400) {
             Frame();
             if (At().x >= x)
-                return scenePads.frame;
+                return frame;
         }
         return -1;
     }
@@ -147,6 +147,7 @@ protected:
     }
 
     aitest::ScenePads scenePads;
+    int& frame = scenePads.frame;  // of the script
     std::set<int> forwardStates;
 };
 
@@ -435,7 +436,7 @@ TEST_F(PadSceneTest, FromStandingTheStickSideStepsAtFourMetresASecondAndNotAtThr
         const float x0 = At().x;
 
         std::vector<int> states;
-        while (scenePads.frame < 140) {
+        while (frame < 140) {
             Frame();
             states.push_back(Centre().m_eCurrentStateMachine == SM_FORWARDSKATING ? Centre().m_nStateVariable : -1);
         }

@@ -184,11 +184,10 @@ unsigned short ClampDumpUpIce(unsigned short aim, int side);
 // A dump's velocity whose line would cross the attacked goal line between
 // the posts, turned towards the +x post with its speed kept.
 bVector3 KeepOutOfGoalMouth(const bVector3& velocity, const bVector3& puck, int side);
-// Distance and bearing from a player to another body: the position table's
-// entry when both are in it, else worked out from the two positions.
-bPolar EntryToPlayer(tPlayer* from, tPlayer* to);
-bPolar EntryToPuck(tPlayer* from, tPuck* puck);
-bPolar EntryToNet(tPlayer* from, tNet* net);
+// Distance and bearing from one body to another: the position table's
+// cached entry when both have a row in it, else worked out from the two
+// positions.
+bPolar EntryBetween(int from, const bVector2& fromAt, int to, const bVector2& toAt);
 // ET_WINS_DRAW for the centre who won a faceoff, against the other side's
 // centre; receiver is whom the draw goes to, or null.
 void PostWinsDraw(const tPlayer& winner, const tPlayer* receiver);
@@ -367,12 +366,6 @@ public:
     // How many opponents can cut a lane of that width to the receiver while
     // a pass of that duration is under way; 0 = open.
     int IsPlayerOpen(tPlayer* receiver, float passTime, float laneWidth);
-    // The offset from him to the line through the puck along the direction.
-    void CalcDistance2Corridor(const bVector2& puckDirection, bVector2& retval);
-    // The offset from him to the lane of the pass under way or the likeliest
-    // one from the carrier, with the lane's direction; false when none.
-    bool CalcDistance2PassCorridor(bVector2& retval, bVector2& v2PuckDirection);
-    bool CalcDistance2PassCorridorFromPuckOwner(bVector2& v2Me2PassCorridor, bVector2& v2PuckDirection);
     // The receiving end: his puck-contact callback while he reaches for a
     // pass, and whether he can still take the pass under way.
     bool BipedPuckReceivePassCallback(const tCollisionContact* c, float& impulse);
@@ -399,6 +392,15 @@ public:
     // net its carrier attacks, or along a loose puck's travel. False when he
     // stands more than 60 degrees off the line's direction or there is no line.
     bool CalcDistance2ShotCorridor(bVector2& retval);
+
+    // The pass lanes the defence reads. The offset from him to the line
+    // through the puck along a direction; to the lane of the pass under way
+    // (from the carrier's stick to a team-mate's, or from a loose puck to its
+    // receiver's meeting point), with the lane's direction: false when there
+    // is none he can cut.
+    void CalcDistance2Corridor(const bVector2& puckDirection, bVector2& retval);
+    bool CalcDistance2PassCorridor(bVector2& retval, bVector2& v2PuckDirection);
+    bool CalcDistance2PassCorridorFromPuckOwner(bVector2& v2Me2PassCorridor, bVector2& v2PuckDirection);
 
     // Small queries.
     bool IsDown() const;

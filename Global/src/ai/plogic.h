@@ -4,6 +4,9 @@
 #pragma once
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/net.h"
+#include "Global/src/ai/player.h"
 #include "Global/src/phobject/PhysicsBiped.h"
 
 namespace plogic {
@@ -18,6 +21,21 @@ inline bVector2 PlanarVelocity(tPhysicsBiped& body)
 {
     const bVector4& v = body.Current().b.v4Velocity;
     return bVector2(v.x, v.y);
+}
+
+// Distance and bearing from a player to another player, the puck or a net.
+inline bPolar EntryToPlayer(tPlayer* from, tPlayer* to)
+{
+    return EntryBetween(from->m_VThandle, Planar(*from), to->m_VThandle, Planar(*to));
+}
+inline bPolar EntryToPuck(tPlayer* from, tPuck* puck)
+{
+    const bVector4& at = puck->Current().v4Position;
+    return EntryBetween(from->m_VThandle, Planar(*from), puck->m_VThandle, bVector2(at.x, at.y));
+}
+inline bPolar EntryToNet(tPlayer* from, tNet* net)
+{
+    return EntryBetween(from->m_VThandle, Planar(*from), net->m_VThandle, net->GetPositionVector2());
 }
 
 // y seen from a side attacking along `direction` (+1 or -1): past v

@@ -42,6 +42,9 @@ const tPassGlue gPassBehindNetLookup[1] = {{ANM_WRAPAROUND_BEHIND_FORE, 8.5f}};
 namespace {
 
 using plogic::Beyond;
+using plogic::EntryToNet;
+using plogic::EntryToPlayer;
+using plogic::EntryToPuck;
 using plogic::Planar;
 using plogic::PlanarVelocity;
 using plogic::RegularMatch;

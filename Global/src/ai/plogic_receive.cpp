@@ -25,6 +25,9 @@ bVector2 g_v2ReceivePassLocation(0.0f, 0.0f);
 namespace {
 
 using plogic::Beyond;
+using plogic::EntryToNet;
+using plogic::EntryToPlayer;
+using plogic::EntryToPuck;
 using plogic::Planar;
 using plogic::PlanarVelocity;
 using plogic::RegularMatch;

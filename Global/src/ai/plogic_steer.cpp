@@ -77,6 +77,36 @@ inline bVector2 PlanarPosition(tPhysicsBiped* body)
 
 inline bool Registered(int handle) { return pVtab != nullptr && pVtab->IsRegistered(handle); }
 
+}  // namespace
+
+bPolar EntryBetween(int from, const bVector2& fromAt, int to, const bVector2& toAt)
+{
+    if (Registered(from) && Registered(to))
+        return *pVtab->GetEntry(from, to);
+    const bVector2 d(toAt.x - fromAt.x, toAt.y - fromAt.y);
+    bPolar polar;
+    bToPolar(&polar, &d);
+    return polar;
+}
+
+namespace {
+
+bPolar EntryToPlayer(tPlayer* from, tPlayer* to)
+{
+    return EntryBetween(from->m_VThandle, PlanarPosition(from), to->m_VThandle, PlanarPosition(to));
+}
+
+bPolar EntryToPuck(tPlayer* from, tPuck* puck)
+{
+    const bVector4& at = puck->Current().v4Position;
+    return EntryBetween(from->m_VThandle, PlanarPosition(from), puck->m_VThandle, bVector2(at.x, at.y));
+}
+
+bPolar EntryToNet(tPlayer* from, tNet* net)
+{
+    return EntryBetween(from->m_VThandle, PlanarPosition(from), net->m_VThandle, net->GetPositionVector2());
+}
+
 // d x y > line: beyond the line towards the end his side attacks.
 inline bool Beyond(float y, int direction, float line) { return static_cast<float>(direction) * y > line; }
 
@@ -101,35 +131,7 @@ int MaxStep(const tPlayer* p, int lower, int upper)
     return lower + (rating * (upper - lower)) / 100;
 }
 
-// Distance and bearing from one body to another: the position table's
-// cached entry when both are in it, else worked out from the two positions.
-bPolar EntryBetween(int from, const bVector2& fromAt, int to, const bVector2& toAt)
-{
-    if (Registered(from) && Registered(to))
-        return *pVtab->GetEntry(from, to);
-    const bVector2 d(toAt.x - fromAt.x, toAt.y - fromAt.y);
-    bPolar polar;
-    bToPolar(&polar, &d);
-    return polar;
-}
-
 }  // namespace
-
-bPolar EntryToPlayer(tPlayer* from, tPlayer* to)
-{
-    return EntryBetween(from->m_VThandle, PlanarPosition(from), to->m_VThandle, PlanarPosition(to));
-}
-
-bPolar EntryToPuck(tPlayer* from, tPuck* puck)
-{
-    const bVector4& at = puck->Current().v4Position;
-    return EntryBetween(from->m_VThandle, PlanarPosition(from), puck->m_VThandle, bVector2(at.x, at.y));
-}
-
-bPolar EntryToNet(tPlayer* from, tNet* net)
-{
-    return EntryBetween(from->m_VThandle, PlanarPosition(from), net->m_VThandle, net->GetPositionVector2());
-}
 
 void tPlayer::SetDesiredDirectionToSpot(const bVector2& spot)
 {
