@@ -157,6 +157,7 @@ struct tPassGlue {
     float ReleaseFrame;
 };
 extern const tPassGlue gPassAnimLookup[NUM_DIRECTION_SECTORS];
+extern const int gMapPassAnimsLeftToRight[NUM_DIRECTION_SECTORS];
 // The slap shot's wind-up turned into a pass, and the pass from behind the
 // net (one row).
 extern const tPassGlue gFakeShotPassAnimLookup[NUM_DIRECTION_SECTORS];
@@ -165,7 +166,6 @@ extern const tPassGlue gPassBehindNetLookup[1];
 extern float passWeight;
 // The last meeting point of a pass and its receiver.
 extern bVector2 g_v2ReceivePassLocation;
-extern const int gMapPassAnimsLeftToRight[NUM_DIRECTION_SECTORS];
 
 // A pickup animation of a pass reception: the pad handler while it plays,
 // the animation and the frame its stick (or glove) meets the puck.

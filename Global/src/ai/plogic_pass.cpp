@@ -51,8 +51,8 @@ using plogic::RegularMatch;
 
 constexpr float kFaceoffPassSpeed = 10.0f;
 constexpr float kBlueLine = 7.37f;
-// Behind the far goal line, where a pass along the goal line may run into
-// the cage.
+// Within two metres of a goal line, where a pass across the end may run
+// into the cage.
 constexpr float kNearGoalLine = 21.831f;
 // The receiver's distance score reaches zero this far away (60 yards).
 constexpr float kFarthestReceiver = 54.864f;
@@ -131,8 +131,6 @@ void RefreshPressure(tPlayer& p)
 // How pressed a player is, 0 (free) to 1 and more (a man on him).
 float PressureShare(const tPlayer& p) { return std::max(0.0f, 1.0f - (p.m_nPressure - 1.5f) / 4.5f); }
 
-int UserIdOf(const tPlayer& p) { return p.m_pController != nullptr ? p.m_pController->GetUserID() : 8; }
-
 void PostPassReleased(tPlayer& passer, const tPlayer* receiver)
 {
     if (pEventManager == nullptr)
@@ -146,11 +144,11 @@ void PostPassReleased(tPlayer& passer, const tPlayer* receiver)
     const bVector4& at = passer.Current().a.v4Position;
     e->v3Location = bVector3(at.x, at.y, at.z);
     e->Players[1] = receiver != nullptr ? receiver->nRosterNumber : -1;
-    e->d.EightBytes[0] = static_cast<unsigned char>(UserIdOf(passer));
+    e->d.EightBytes[0] = static_cast<unsigned char>(passer.GetUserNumber());
     if (receiver == nullptr)
         e->d.EightBytes[1] = 8;
     else if (receiver->m_pController != nullptr)
-        e->d.EightBytes[1] = static_cast<unsigned char>(UserIdOf(*receiver));
+        e->d.EightBytes[1] = static_cast<unsigned char>(receiver->GetUserNumber());
 }
 
 // The offset from a point at `me` to the line through `from` along dir.
@@ -183,8 +181,6 @@ void PostWinsDraw(const tPlayer& winner, const tPlayer* receiver)
     e->d.EightBytes[0] = static_cast<unsigned char>(home ? g_nFaceoffHomeUserID : g_nFaceoffAwayUserID);
     e->d.EightBytes[1] = static_cast<unsigned char>(home ? g_nFaceoffAwayUserID : g_nFaceoffHomeUserID);
 }
-
-// ---- who may take a pass, and whom the passer picks ----------------------
 
 bool tPlayer::CanReceivePass() const
 {
@@ -285,8 +281,6 @@ tPlayer* tPlayer::PickPassReceiverFaceoff()
     }
     return best;
 }
-
-// ---- the computer carrier's judgement --------------------------------------
 
 int tPlayer::RatePassReceiver(tPlayer* receiver)
 {
@@ -417,8 +411,6 @@ bool tSkater::RequestPass(bool leadPass)
     owner->StartCompPass(false, false, false);
     return false;
 }
-
-// ---- starting and releasing a pass --------------------------------------
 
 bool tPlayer::StartCompPass(bool leadPass, bool callForPass, bool fakeShot)
 {
@@ -613,8 +605,6 @@ void tPlayer::FaceoffPass()
     puck->Shoot(velocity, bVector3(-0.01f, 0.0f, 0.0f));
     SetDisablePickup(gShotDisablePickupMaxTime, false);
 }
-
-// ---- lanes ----------------------------------------------------------------
 
 int tPlayer::IsPlayerOpen(tPlayer* receiver, float passTime, float laneWidth)
 {
