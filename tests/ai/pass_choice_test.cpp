@@ -574,6 +574,9 @@ TEST_F(PassChoice, AnOpenLaneCountsOnlyTheMenWhoCanCutIt)
         {"crossing into it fast, early", 3.0f, 8.0f, -8.0f, 0.0f, 1},
         {"crossing in from the other side", -3.0f, 8.0f, 8.0f, 0.0f, 1},
         {"crossing it but too late for the puck", 3.0f, 2.0f, -8.0f, 0.0f, 0},
+        {"stepping into it in time", 2.0f, 8.0f, -3.0f, 0.0f, 1},
+        {"stepping into it from the other side", -2.0f, 8.0f, 3.0f, 0.0f, 1},
+        {"stepping into it too late", 2.0f, 3.0f, -3.0f, 0.0f, 0},
         {"coming, but not reaching it", 3.0f, 5.0f, -2.0f, 0.0f, 0},
     };
     Place(Passer(), 0.0f, 0.0f);

@@ -292,6 +292,10 @@ TEST_F(PassScene, ALockedPadsSelectDrawsAPassFromTheComputerCarrier)
     scenePads.frame += 41;
     ASSERT_TRUE(carrier.HasPuck());
     ASSERT_EQ(carrier.m_pController, nullptr) << "his pad stays on its own man";
+    // Unasked, the computer does not pass to a man whose pad is locked.
+    carrier.m_pPassTarget = &human;
+    EXPECT_FALSE(carrier.StartCompPass(false, false, false));
+    carrier.m_pPassTarget = nullptr;
     heard.clear();
     PadRunTo(149);
     EXPECT_EQ(carrier.m_eCurrentAction, A_NONE) << "nothing before the button";
