@@ -249,6 +249,51 @@ TEST_F(PassChoice, AComputerNeverRatesAMateNearerThanThreeMetres)
     EXPECT_GE(Passer().RatePassReceiver(&Mate()), 0);
 }
 
+TEST_F(PassChoice, AComputerRatesAMateByHisPlaceTheLaneThePressureAndTheGain)
+{
+    // The passer 12 m behind his mate, both facing up the ice. A quarter of
+    // the receiver score (90 >> 2 = 22), then: -50 skating away from him,
+    // -10 and no direction score for a man behind his back, -180 per unit
+    // of pressure the receiver has over the passer, up to +50 for taking
+    // the puck ten metres nearer the net, and -100 for a man square in the
+    // lane at full interceptions (-200 x the lane risk of 0.5).
+    struct Case {
+        const char* what;
+        unsigned short body;
+        float vy;
+        float passerPressure, matePressure;
+        bool opponentInLane;
+        float interceptions;
+        bool nets;
+        int score;
+    };
+    const Case cases[] = {
+        {"open ice", 0x4000, 0.0f, 98.0f, 98.0f, false, 0.0f, false, 22},
+        {"skating away from him", 0x4000, -3.0f, 98.0f, 98.0f, false, 0.0f, false, 22 - 50},
+        {"behind his back", 0xC000, 0.0f, 98.0f, 98.0f, false, 0.0f, false, (35 >> 2) - 10},
+        {"the passer pressed, the mate free", 0x4000, 0.0f, 1.5f, 98.0f, false, 0.0f, false, 22 + 180},
+        {"the mate pressed, the passer free", 0x4000, 0.0f, 98.0f, 1.5f, false, 0.0f, false, 22 - 180},
+        {"a man in the lane", 0x4000, 0.0f, 98.0f, 98.0f, true, 1.0f, false, 22 - 100},
+        {"a man in the lane, no interceptions", 0x4000, 0.0f, 98.0f, 98.0f, true, 0.0f, false, 22},
+        {"nearer the net", 0x4000, 0.0f, 98.0f, 98.0f, false, 0.0f, true, 22 + 50},
+    };
+    for (const Case& c : cases) {
+        Advanced().passInterceptions = c.interceptions;
+        if (c.nets)
+            CreateNets();
+        Carry(Passer(), 0.0f, -12.0f, 1.0f, c.body);
+        Place(Passer(), 0.0f, -12.0f, c.body, 0.0f, c.vy);
+        Place(Mate(), 0.0f, 0.0f);
+        Place(*skaters[1][0], c.opponentInLane ? 0.0f : -9.0f, c.opponentInLane ? -6.0f : 20.0f, 0xC000);
+        Pressed(Passer(), c.passerPressure);
+        Pressed(Mate(), c.matePressure);
+        EXPECT_EQ(Passer().RatePassReceiver(&Mate()), c.score) << c.what;
+        puck->ClearOwner(RT_NONE);
+        if (c.nets)
+            DestroyNets();
+    }
+}
+
 TEST_F(PassChoice, AComputerDoesNotPassOffsideBackOutOfTheZoneOrAcrossTwoLines)
 {
     // The home side attacks +y; puck and receiver where the rules read them.
