@@ -153,6 +153,31 @@ TEST_F(PassScene, AComputerPassLeavesAtTheReleaseFrameAndTheMateReachesAndTakesI
     EXPECT_EQ(e->player1, mate.nRosterNumber);
 }
 
+TEST_F(PassScene, ALeadPassFindsTheMateSkatingUpTheIceAheadOfHim)
+{
+    Scene& s = Ice();
+    tSkater& passer = *s.skaters[0][0];
+    tSkater& mate = *s.skaters[0][1];
+    Carry(s, passer, -4.0f, -10.0f, 0x4000);
+    // The mate breaks up the ice on the other side.
+    Scene::Place(mate, 4.0f, -6.0f, 0x4000, ANM_STAND);
+    Scene::SkateOff(mate, 6.0f, 0x4000);
+    s.Run(45);
+    const float startY = mate.Current().a.v4Position.y;
+    ASSERT_GT(mate.Current().fSpeed, 3.0f) << "under way";
+    heard.clear();
+    ASSERT_EQ(passer.m_pPassTarget, nullptr);
+    ASSERT_TRUE(passer.StartCompPass(true, false, false));
+    EXPECT_EQ(passer.m_pPassTarget, &mate) << "the man ahead";
+    const Flow f = Follow(s, passer, mate, 240);
+    ASSERT_GE(f.released, 0);
+    EXPECT_TRUE(f.received);
+    ASSERT_GE(f.caught, 0) << "met on the move and taken";
+    EXPECT_GT(mate.Current().a.v4Position.y, startY + 2.0f) << "up the ice from where he was";
+    s.Frame();
+    EXPECT_EQ(Heard(ET_PASSCOMPLETED), 1);
+}
+
 TEST_F(PassScene, AReceiverGivesUpAPassThatNoLongerComesOrWillMissHisStick)
 {
     // After the release the puck is turned: sent back the way it came
