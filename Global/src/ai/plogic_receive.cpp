@@ -25,8 +25,6 @@ bVector2 g_v2ReceivePassLocation(0.0f, 0.0f);
 namespace {
 
 using plogic::Beyond;
-using plogic::EntryToNet;
-using plogic::EntryToPlayer;
 using plogic::EntryToPuck;
 using plogic::Planar;
 using plogic::PlanarVelocity;
@@ -57,7 +55,8 @@ constexpr float kLookStep = 1.0f / 60.0f;
 constexpr int kLookSteps = 90;
 constexpr float kLookAheadFrames = 8.0f;
 constexpr float kLookMiss = 0.5f;
-constexpr float kFarthestReach = 1000.0f;
+// Farther than anything on the ice: where the look-ahead's distances start.
+constexpr float kFarAway = 1000.0f;
 constexpr float kFastestReach = 30.0f;
 constexpr unsigned short kWatchPuckLimit = 0x58E3;
 constexpr float kKeepsPassDistance = 2.0f;
@@ -95,7 +94,7 @@ void SwitchPuckJointOff(tPlayer& p)
 float TimeToClosest(tPuck& puck, const bVector2& spot, float& closest)
 {
     tVirtualPuck ahead(&puck);
-    float current = kFarthestReach;
+    float current = kFarAway;
     for (int n = 0; n < kLookSteps; ++n) {
         const float t = static_cast<float>(n) * kLookStep;
         const bVector4& at = ahead.Current().a.v4Position;
@@ -256,7 +255,7 @@ void tSkater::aReceivePass()
     }
     const float frames = 30.0f * Length(puckAt.x - m_v2ActionXY.x, puckAt.y - m_v2ActionXY.y) / speed;
     if (frames <= kLookAheadFrames) {
-        float closest = kFarthestReach;
+        float closest = kFarAway;
         const float t = TimeToClosest(*puck, m_v2ActionXY, closest);
         if (t == 0.0f) {
             if (StickPickup() == nullptr)
