@@ -216,30 +216,46 @@ int tPlayer::ScoreReceiverUser(tPlayer* receiver, bool checkDirection)
 
 namespace {
 
-// The best-scored team-mate on the ice, or null when none scores above 0;
-// a later mate beats the best only with a strictly higher score.
-tPlayer* PickBestMate(tPlayer& passer, bool checkDirection, bool aheadOnly)
+// How a passer scores a team-mate: the pickers' score (with or without the
+// stick's cone) or a computer carrier's rating.
+typedef int (*tMateScore)(tPlayer& passer, tPlayer& mate, bool checkDirection);
+int UserScore(tPlayer& passer, tPlayer& mate, bool checkDirection)
 {
+    return passer.ScoreReceiverUser(&mate, checkDirection);
+}
+int ComputerRating(tPlayer& passer, tPlayer& mate, bool) { return passer.RatePassReceiver(&mate); }
+
+// The best-scored team-mate on the ice who can take a pass, or null when
+// none scores above 0; a later mate beats the best only with a strictly
+// higher score, which is left in bestScore.
+tPlayer* BestMate(tPlayer& passer, tMateScore score, bool checkDirection, bool aheadOnly, int& bestScore)
+{
+    bestScore = 0;
     const tTeam* side = passer.m_pTeam;
     if (side == nullptr)
         return nullptr;
     const int direction = side->m_nDirection;
     const float myY = Planar(passer).y;
     tPlayer* best = nullptr;
-    int bestScore = 0;
     for (int i = 0; i < side->m_nNumOnIcePlayers && i < tTeam::MAX_PLAYERS; ++i) {
         tPlayer* mate = side->m_aNowPlaying[i];
         if (mate == nullptr || mate == &passer || !mate->CanReceivePass())
             continue;
         if (aheadOnly && !Beyond(Planar(*mate).y - myY, direction, 0.0f))
             continue;
-        const int score = passer.ScoreReceiverUser(mate, checkDirection);
-        if (score > bestScore) {
-            bestScore = score;
+        const int value = score(passer, *mate, checkDirection);
+        if (value > bestScore) {
+            bestScore = value;
             best = mate;
         }
     }
     return best;
+}
+
+tPlayer* PickBestMate(tPlayer& passer, bool checkDirection, bool aheadOnly)
+{
+    int bestScore = 0;
+    return BestMate(passer, UserScore, checkDirection, aheadOnly, bestScore);
 }
 
 }  // namespace
@@ -379,18 +395,8 @@ tPlayer* tSkater::ShouldPass()
     if (m_pTeam == nullptr || puck->m_pPossessionClock->counter < kPossessionBeforePass)
         return nullptr;
 
-    tPlayer* best = nullptr;
     int bestScore = 0;
-    for (int i = 0; i < m_pTeam->m_nNumOnIcePlayers && i < tTeam::MAX_PLAYERS; ++i) {
-        tPlayer* mate = m_pTeam->m_aNowPlaying[i];
-        if (mate == nullptr || mate == this || !mate->CanReceivePass())
-            continue;
-        const int score = RatePassReceiver(mate);
-        if (score > bestScore) {
-            bestScore = score;
-            best = mate;
-        }
-    }
+    tPlayer* best = BestMate(*this, ComputerRating, false, false, bestScore);
     if (best == nullptr)
         return nullptr;
     const float r = GameRandomDebug(100.0f, __FILE__, __LINE__);
