@@ -382,6 +382,39 @@ TEST_F(PassChoice, ShouldPassWaitsFiveSecondsAtTheBottomLevelAndNeverOnABreakawa
     pGameMonitor = saved;
 }
 
+TEST_F(PassChoice, TheMatchStreamIsDrawnOnlyWhenThereIsSomethingToDecide)
+{
+    // One draw of the stream after another, as the match's would go.
+    auto oneDrawOn = [](unsigned seed) {
+        const unsigned saved = g_unGameRandomSeed;
+        g_unGameRandomSeed = seed;
+        GameRandomDebug(10, __FILE__, __LINE__);
+        const unsigned next = g_unGameRandomSeed;
+        g_unGameRandomSeed = saved;
+        return next;
+    };
+    Carry(Passer(), 0.0f, -12.0f);
+    Place(Mate(), 0.0f, 0.0f);
+    Pressed(Passer(), 1.5f);
+    Pressed(Mate(), 98.0f);
+
+    // Nobody to pass to: the decision draws nothing.
+    Mate().m_eCurrentAction = A_FALLDOWN;
+    g_unGameRandomSeed = 12345u;
+    EXPECT_EQ(Passer().ShouldPass(), nullptr);
+    EXPECT_EQ(g_unGameRandomSeed, 12345u);
+    // A candidate: one draw.
+    Mate().m_eCurrentAction = A_NONE;
+    Passer().m_pShouldPassClock->Stop();
+    EXPECT_EQ(Passer().ShouldPass(), &Mate());
+    EXPECT_EQ(g_unGameRandomSeed, oneDrawOn(12345u));
+    // A computer pass at full accuracy: the one accuracy draw and no more.
+    const unsigned before = g_unGameRandomSeed;
+    Passer().m_pPassTarget = &Mate();
+    ASSERT_TRUE(Passer().StartCompPass(false, false, false));
+    EXPECT_EQ(g_unGameRandomSeed, oneDrawOn(before));
+}
+
 TEST_F(PassChoice, WithFullPassAccuracyNoComputerPassIsEverWide)
 {
     struct Case {

@@ -331,6 +331,14 @@ TEST_F(PassScene, ALockedPadsSelectDrawsAPassFromTheComputerCarrier)
     EXPECT_EQ(Heard(ET_PASSRELEASED), 1);
     EXPECT_EQ(Heard(ET_PASSCOMPLETED), 1);
     EXPECT_EQ(human.m_pController, s.teams[0].m_aControllers[0]);
+    // The release names the computer passer (no pad) and the human's pad.
+    const Posted* e = Last(ET_PASSRELEASED);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->player0, carrier.nRosterNumber);
+    EXPECT_EQ(e->player1, human.nRosterNumber);
+    EXPECT_EQ(e->bytes[0], 8);
+    EXPECT_EQ(e->bytes[1], human.GetUserNumber());
+    EXPECT_NE(human.GetUserNumber(), 8);
 }
 
 TEST_F(PassScene, AWonDrawIsPassedBackToTheDefencemanWhoTakesIt)
@@ -355,6 +363,9 @@ TEST_F(PassScene, AWonDrawIsPassedBackToTheDefencemanWhoTakesIt)
     const Flow f = Follow(s, centre, defence, 240);
     ASSERT_GE(f.released, 0);
     EXPECT_EQ(Heard(ET_WINS_DRAW), 1);
+    const Posted* draw = Last(ET_WINS_DRAW);
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->players[2], defence.nRosterNumber + 256 * defence.nTeamType) << "the draw names its receiver";
     EXPECT_EQ(s.puck->m_pPrevOwner, &centre);
     EXPECT_TRUE(f.received) << "the defenceman went to meet it";
     ASSERT_GE(f.caught, 0) << "and took it";
