@@ -386,4 +386,32 @@ TEST_F(PassReceive, TheStickTakesThePuckThePocketArmsItAndTheBodyLetsItBounce)
     }
 }
 
+TEST_F(PassReceive, ThePlayersPuckContactRunsTheInstalledCallbackOnThePucksTrialState)
+{
+    tSkater& r = Receiver();
+    PuckAt(0.0f, -1.0f);
+    ASSERT_NE(puck->nCurrState, puck->nTrialState);
+    puck->Current().v4Velocity = bVector4(0.0f, 10.0f, 0.0f, 0.0f);
+    puck->Trial().v4Velocity = bVector4(0.0f, 10.0f, 0.0f, 0.0f);
+    tCollisionContact contact;
+    contact.o2 = puck;
+    contact.nFeatureIndex1 = static_cast<unsigned>(r.nNumBodyCollisionSpheres);  // the first stick sphere
+    float impulse = 0.0f;
+
+    // Nothing installed: the body's own answer, a bounce.
+    r.fpBipedPuckResolveCallback = nullptr;
+    EXPECT_FALSE(r.BipedPuckCallback(&contact, impulse));
+
+    // Reaching for a pass, the stick stops the puck where the physics has
+    // it in this step: its trial state; the current one is left alone.
+    r.m_eCurrentAction = A_REACH_FOR_PUCK;
+    r.fpBipedPuckResolveCallback = &tPlayer::BipedPuckReceivePassCallback;
+    const int current = puck->nCurrState;
+    EXPECT_TRUE(r.BipedPuckCallback(&contact, impulse));
+    EXPECT_EQ(puck->nCurrState, current);
+    EXPECT_EQ(puck->Trial().v4Velocity.y, 0.0f);
+    EXPECT_EQ(puck->Current().v4Velocity.y, 10.0f);
+    EXPECT_EQ(r.m_fActionTemp, 1.0f);
+}
+
 }  // namespace
