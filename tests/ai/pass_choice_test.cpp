@@ -727,6 +727,16 @@ TEST_F(PassChoice, CallingForThePuckMakesAComputerCarrierPassToHim)
     EXPECT_FALSE(Mate().RequestPass(true));
     EXPECT_EQ(Passer().m_eCurrentAction, A_NONE);
     Place(Mate(), 0.0f, 0.0f);
+    // A carrier already busy, or a puck his side does not control, is not
+    // called on.
+    Passer().m_eCurrentAction = A_DEKE;
+    EXPECT_FALSE(Mate().RequestPass(false));
+    EXPECT_EQ(Passer().m_eCurrentAction, A_DEKE);
+    Passer().m_eCurrentAction = A_NONE;
+    puck->m_pTeamInControl = &teams[1];
+    EXPECT_FALSE(Mate().RequestPass(false));
+    EXPECT_EQ(Passer().m_eCurrentAction, A_NONE);
+    puck->m_pTeamInControl = &teams[0];
     EXPECT_FALSE(Mate().RequestPass(true)) << "the answer is always false";
     EXPECT_EQ(Passer().m_eCurrentAction, A_PASSING);
     EXPECT_EQ(Passer().m_pPassTarget, &Mate());
