@@ -168,6 +168,29 @@ TEST_F(PassChoice, ThePickerTakesTheBestScoredMateAndNobodyOutsideTheCone)
     EXPECT_EQ(Passer().PickPassReceiver(), nullptr);
 }
 
+TEST_F(PassChoice, AHumanPassersConeNarrowsWithTheAccuracySettingAComputersDoesNot)
+{
+    // The mate 30 degrees off the aim: outside the 22.5 degrees a pad's
+    // cone keeps at accuracy 0, inside it at 1; a computer passer's cone is
+    // the half turn either way.
+    Place(Passer(), 0.0f, 0.0f);
+    Place(Mate(), 10.0f * std::cos(2.0944f), 10.0f * std::sin(2.0944f));  // 120 degrees
+    Passer().m_aPassDirection = 0x4000;                                  // 90 degrees
+    tController pad(0);
+    struct Case {
+        bool human;
+        float accuracy;
+        bool picked;
+    };
+    const Case cases[] = {{true, 0.0f, false}, {true, 1.0f, true}, {false, 0.0f, true}};
+    for (const Case& c : cases) {
+        Passer().m_pController = c.human ? &pad : nullptr;
+        Advanced().passAccuracy = c.accuracy;
+        EXPECT_EQ(Passer().PickPassReceiver() == &Mate(), c.picked) << c.human << " " << c.accuracy;
+    }
+    Passer().m_pController = nullptr;
+}
+
 TEST_F(PassChoice, TheLeadPassGoesUpTheIceTurnedInFromTheWingsAndOnlyToMenAhead)
 {
     struct Case {
