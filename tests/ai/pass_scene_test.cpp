@@ -226,6 +226,31 @@ TEST_F(PassScene, AReceiverGivesUpAPassThatNoLongerComesOrWillMissHisStick)
     }
 }
 
+TEST_F(PassScene, APassThatStopsAtHisStickIsPickedUpThere)
+{
+    Scene& s = Ice();
+    tSkater& passer = *s.skaters[0][0];
+    tSkater& mate = *s.skaters[0][1];
+    Scene::Place(mate, 2.0f, 4.0f, 0xC000, ANM_STAND);
+    Carry(s, passer, -4.0f, -8.0f, 0x4000);
+    passer.m_pPassTarget = &mate;
+    ASSERT_TRUE(passer.StartCompPass(false, false, false));
+    for (int i = 0; i < 30 && passer.HasPuck(); ++i)
+        s.Frame();
+    ASSERT_EQ(mate.m_eCurrentAction, A_RECEIVEPASS);
+    // The puck dies at his blade.
+    const bVector3 blade = mate.GetStickBladeInWorldSpace();
+    s.puck->Teleport(bVector3(blade.x, blade.y, tDrawablePuck::rHalfHeight));
+    s.puck->SetVelocityVector(bVector3(0.0f, 0.0f, 0.0f));
+    heard.clear();
+    s.Frame();
+    EXPECT_TRUE(mate.HasPuck());
+    EXPECT_EQ(mate.m_eCurrentAction, A_NONE);
+    s.Frame();
+    EXPECT_EQ(Heard(ET_PASSCOMPLETED), 1);
+    EXPECT_EQ(Heard(ET_PASSFAILED), 0);
+}
+
 TEST_F(PassScene, ADefenderReadsTheLaneFromTheCarrierToTheMatesBlade)
 {
     Scene& s = Ice();
