@@ -524,6 +524,9 @@ TEST_F(BlockPassTest, AComputerShadowingTheLaneGoesDownAsThePassComesAndStopsIt)
 TEST_F(BlockPassTest, TwoComputerTeamMatesInTheLaneNeverBothGoDown)
 {
     Scene& s = Pass();
+    // The pass really travels here: the receiver only keeps a pass that can
+    // still reach him.
+    s.puck->SetVelocityVector(bVector3(15.0f, 0.0f, 0.0f));
     // Both in the lane of the pass under way, a few metres apart, both told
     // to block.
     Put(Me(), -0.5f, 0.8f, kDown);

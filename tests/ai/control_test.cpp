@@ -314,6 +314,10 @@ TEST_F(ButtonTest, ACarriersPassAimsWithTheStickOrTheBodyButNotInTheShootout)
     tPlayer& p = *Human();
     Carry(p, 0.0f, 0.0f);
     p.m_aCurrentBodyDirection = 0x3000;
+    // Nobody can take a pass: it goes where he aims it.
+    for (int i = 0; i < teams[0].m_nNumOnIcePlayers; ++i)
+        if (&Player(0, i) != &p)
+            Player(0, i).m_eCurrentAction = A_OFFICE;
     const Stick aimed = StickAt(100.0f, 180.0f);
     struct Case {
         tPlaySubState state;
@@ -325,8 +329,12 @@ TEST_F(ButtonTest, ACarriersPassAimsWithTheStickOrTheBodyButNotInTheShootout)
         {PSS_GAME_PLAY, {128, 128}, 0x3000},
         {PSS_SHOOTOUT, aimed, 0x1111},
     };
+    // Each case starts from skating, not from the previous case's pass.
+    const tControllerContext skating = p.m_pControllerContext;
     for (const Case& c : cases) {
         tGame::ePlaySubState = c.state;
+        p.m_eCurrentAction = A_NONE;
+        p.m_pControllerContext = skating;
         p.m_aPassDirection = 0x1111;
         Frame(0);
         Frame(kCross, c.stick.x, c.stick.y);

@@ -326,6 +326,9 @@ TEST_F(GoaliePadTest, WithThePuckTheFirstButtonThatAppliesActs)
         {"covering it in the crease before the dump", PSS_GAME_PLAY, false, kTriangle | kL1, aim, 0, 0, notDump,
          false},
     };
+    // Nobody can take a pass: it goes where the stick points.
+    for (tSkater* mate : skaters[0])
+        mate->m_eCurrentAction = A_OFFICE;
     for (const Case& c : cases) {
         tGame::ePlaySubState = c.state;
         Put(*goalie, 0.0f, c.outOfCrease ? -14.0f : -22.5f);

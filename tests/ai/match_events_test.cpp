@@ -932,6 +932,8 @@ TEST_F(MatchEventsTest, APassThatRunsIntoADefenderInItsFirstSecondsIsCutOut)
         game = static_cast<tNormalGame*>(pTheGame);
         tSkater& defender = skater(1, 0);
         tSkater& receiver = skater(0, 1);
+        // The receiver waits up the ice for it.
+        Scene::Place(receiver, 0.0f, 14.0f, 0xC000, ANM_STAND);
         // He stands square in the lane and cannot take the puck: it bounces.
         Scene::Place(defender, 0.0f, 4.0f, 0xC000, ANM_STAND);
         defender.SetDisablePickup(5.0f, true);

@@ -17,12 +17,8 @@
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/zones/PositionTable.h"
-#include "host/ee/ee.h"
-#include "host/iop/pad/PadHost.h"
-#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
-#include "psx2/src/dunmarnet/NetPadManager.h"
-#include "psx2/src/pad/PlatPad.h"
 #include "tests/ai/SceneFixture.h"
+#include "tests/ai/ScenePads.h"
 
 namespace {
 
@@ -61,43 +57,14 @@ std::string StickLine(int scriptFrame, float radius, float degrees, const char* 
 
 class PadSceneTest : public SceneFixture {
 protected:
-    void SetUp() override
-    {
-        SceneFixture::SetUp();
-        savedConnected = cNetPadManager::m_bConnected;
-        savedView = tBaseCameraController::aPrevAngle;
-    }
     void TearDown() override
     {
         StopPads();
-        padHostReset();
-        cNetPadManager::m_bConnected = savedConnected;
-        tBaseCameraController::aPrevAngle = savedView;
+        scenePads.End(scene.get());
         SceneFixture::TearDown();
     }
 
-    // The sides let their pads go and the pads' tasks and manager go.
-    void StopPads()
-    {
-        if (scene) {
-            for (tTeam& t : scene->teams) {
-                t.FreeAllControllers();
-                for (tController*& c : t.m_aControllers) {
-                    delete c;
-                    c = nullptr;
-                }
-                t.m_nNumberControllers = 0;
-            }
-        }
-        if (hardwareTask != nullptr)
-            pTaskManager->DeleteTask(hardwareTask);
-        if (padTask != nullptr)
-            pTaskManager->DeleteTask(padTask);
-        delete pads;
-        hardwareTask = padTask = nullptr;
-        pads = nullptr;
-        frame = 0;
-    }
+    void StopPads() { scenePads.Stop(scene.get()); }
 
     // The scene, then the pads playing `script` from this frame on: read by
     // the hardware task and the pad manager's task ahead of the match step.
@@ -105,33 +72,20 @@ protected:
     void Start(const std::string& script)
     {
         Build(2, 7);
-        cNetPadManager::m_bConnected = false;
-        cSession::m_role = 0;
-        tBaseCameraController::aPrevAngle = 0;
-        padHostReset();
         std::string error;
-        ASSERT_TRUE(padHostLoadScriptText(script, "centre.pads", &error)) << error;
-        PadInit();
-        pads = new tGlobalPadManager;
-        hardwareTask = pTaskManager->CreateTask(PadUpdate, "HardwarePads", 3, -1);
-        padTask = pTaskManager->CreateTask(tGlobalPadManager::Update, "Update Pads", 3, -1);
-        pads->m_aPads[0]->m_nWhichTeam = 0;
+        ASSERT_TRUE(scenePads.Start(script, "centre.pads", &error)) << error;
         // The centre stands in the home end with room all round.
         aitest::Scene::Place(Centre(), 0.0f, -12.0f, 0x4000, ANM_STAND);
         Run(5);
-        ASSERT_TRUE(pads->m_aPads[0]->IsValid());
+        ASSERT_TRUE(scenePads.pads->m_aPads[0]->IsValid());
         scene->teams[0].ClaimControllers();
         scene->teams[0].AssignFreeControllers();
         ASSERT_EQ(Centre().m_pController, scene->teams[0].m_aControllers[0]);
     }
 
-    // One frame of the game: the vertical blank the pads are read against,
-    // then every task of the frame.
     void Frame()
     {
-        eeWaitVBlank();
-        ++frame;
-        scene->Frame();
+        scenePads.Frame(*scene);
         if (Centre().m_eCurrentStateMachine == SM_FORWARDSKATING)
             forwardStates.insert(Centre().m_nStateVariable);
     }
@@ -192,13 +146,9 @@ protected:
         return HeadingOf(v.x, v.y);
     }
 
-    tGlobalPadManager* pads = nullptr;
-    tTask* hardwareTask = nullptr;
-    tTask* padTask = nullptr;
-    int frame = 0;
+    aitest::ScenePads scenePads;
+    int& frame = scenePads.frame;  // of the script
     std::set<int> forwardStates;
-    bool savedConnected = false;
-    unsigned short savedView = 0;
 };
 
 TEST_F(PadSceneTest, TheCentreSkatesUpTheIceTurnsStopsAndBacksUp)

@@ -967,6 +967,9 @@ TEST_F(ReachTest, APassUnderWay)
         s.teams[0].m_nNumberControllers = c.human ? 1 : 0;
         Difficulty(c.level);
         if (c.pass) {
+            // Its receiver is right by it and can take it.
+            Put(*s.skaters[1][1], 1.5f, 0.0f);
+            Settle();
             s.puck->m_pPassTarget = s.skaters[1][1];
             s.puck->m_eReleaseType = RT_PASS;
             s.puck->m_pPassClock->Reset(0.0f, 2.0f, 1.0f);

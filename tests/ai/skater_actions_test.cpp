@@ -833,9 +833,14 @@ TEST_F(SkaterActions, TheCentreTakesTheDropOnlyAfterTheThirdFrameThenDrawsItBack
     ASSERT_TRUE(RunUntilReleased(s, c, 120));
     EXPECT_EQ(s.puck->m_eReleaseType, RT_PASS);
     const bVector4& v = s.puck->Current().v4Velocity;
-    EXPECT_NEAR(Planar(v), 10.0f, 0.3f);
-    EXPECT_LE(Apart(c.m_aPassDirection, 0xC000), 0x0010);
+    // At 10 m/s to where he meets it, the search's half a metre either way.
     EXPECT_EQ(s.puck->m_pPassTarget, &d);
+    EXPECT_EQ(d.m_eCurrentAction, A_RECEIVEPASS);
+    const bVector4& from = s.puck->Current().v4Position;
+    const float meet = std::hypot(d.m_v2ActionXY.x - from.x, d.m_v2ActionXY.y - from.y);
+    EXPECT_NEAR(Planar(v), 10.0f, 0.5f * Planar(v) / meet + 0.01f);
+    EXPECT_LE(Apart(bATan(v.x, v.y), bATan(d.m_v2ActionXY.x - from.x, d.m_v2ActionXY.y - from.y)), 0x80);
+    EXPECT_LE(Apart(c.m_aPassDirection, 0xC000), 0x0010);
     EXPECT_EQ(c.m_pControllerContext, &tPlayer::Joy_Passing);
     s.Frame();
     EXPECT_EQ(Heard(ET_WINS_DRAW), 1);
@@ -894,8 +899,16 @@ TEST_F(SkaterActions, AHumanCentreDrawsWhereHisStickPointsAndStraightBackWithout
         ASSERT_EQ(pushed, c.byStick);
         EXPECT_EQ(centre.m_aPassDirection,
                   c.byStick ? stick.a : static_cast<unsigned short>(-centre.m_aCurrentBodyDirection));
+        // To the team-mate the aim picked, where he meets it; along the aim
+        // when it picked nobody.
         const bVector4& v = s.puck->Current().v4Velocity;
-        EXPECT_LE(Apart(bATan(v.x, v.y), centre.m_aPassDirection), 0x80);
+        const bVector4& from = s.puck->Current().v4Position;
+        const tPlayer* receiver = s.puck->m_pPassTarget;
+        const unsigned short toward =
+            receiver != nullptr
+                ? bATan(receiver->m_v2ActionXY.x - from.x, receiver->m_v2ActionXY.y - from.y)
+                : centre.m_aPassDirection;
+        EXPECT_LE(Apart(bATan(v.x, v.y), toward), 0x80);
     }
 }
 

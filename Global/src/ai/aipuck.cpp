@@ -89,15 +89,6 @@ int Row(float y, float adj)
     return 7;
 }
 
-// The puck's half of the receiver's test: until the receiver can judge
-// his own reach, a receiver keeps the pass while its clock runs.
-bool ReceiverCanTake(const tPuck* puck, const tPlayer* p, bool onlyIntended)
-{
-    if (onlyIntended && !puck->IsIntendedReceiver(p))
-        return true;
-    return puck->m_pPassClock != nullptr && puck->m_pPassClock->eStatus == CLOCK_ON;
-}
-
 bVector2 CarrierVelocity(const tPlayer* p)
 {
     const tBipedState& s = p->SV[p->nCurrState];
@@ -556,7 +547,7 @@ void tPuck::ClearOwner(tReleaseType type)
 bool tPuck::IsPassInProgress()
 {
     return m_pPassTarget != nullptr && m_eReleaseType == RT_PASS && m_nCollidedSinceRelease == 0 &&
-           ReceiverCanTake(this, m_pPassTarget, false);
+           m_pPassTarget->IsPassReceivable(false);
 }
 
 bool tPuck::IsOneTimeLoosePuck() const
@@ -651,7 +642,7 @@ void tPuck::Update()
         Run(m_pOffensiveZonePossessionClock, kStopwatch);
     }
     if ((pOwner == nullptr && !ClockRunning(m_pPassClock)) ||
-        (m_pPassTarget != nullptr && !ReceiverCanTake(this, m_pPassTarget, true)))
+        (m_pPassTarget != nullptr && !m_pPassTarget->IsPassReceivable(true)))
         LoseControl();
     UpdateDampenedPosition();
 }

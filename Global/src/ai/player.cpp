@@ -21,6 +21,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/phobject/CollisionEngine.h"
+#include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/physics/CollisionContact.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "Global/src/zones/PositionTable.h"
 
@@ -145,7 +147,15 @@ bool tPlayer::TriggerContactEvent(const tPhysicsBiped* other, const tCollisionCo
 
 bool tPlayer::BipedPuckCallback(const tCollisionContact* c, float& impulse)
 {
-    return tPhysicsBiped::BipedPuckCallback(c, impulse);
+    if (fpBipedPuckResolveCallback == nullptr)
+        return tPhysicsBiped::BipedPuckCallback(c, impulse);
+    // The contact is judged where the physics has the puck now: its trial state.
+    tPhysicsPuck* puck = tPhysicsPuck::FromBody(c->o2);
+    const int current = puck->nCurrState;
+    puck->nCurrState = puck->nTrialState;
+    const bool handled = (this->*fpBipedPuckResolveCallback)(c, impulse);
+    puck->nCurrState = current;
+    return handled;
 }
 
 bool tPlayer::IsTurboBurst() const

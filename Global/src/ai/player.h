@@ -159,6 +159,14 @@ struct tPassGlue {
 };
 extern const tPassGlue gPassAnimLookup[NUM_DIRECTION_SECTORS];
 extern const int gMapPassAnimsLeftToRight[NUM_DIRECTION_SECTORS];
+// The slap shot's wind-up turned into a pass, and the pass from behind the
+// net (one row).
+extern const tPassGlue gFakeShotPassAnimLookup[NUM_DIRECTION_SECTORS];
+extern const tPassGlue gPassBehindNetLookup[1];
+// Distance against direction in a passer's score of a receiver.
+extern float passWeight;
+// The last meeting point of a pass and its receiver.
+extern bVector2 g_v2ReceivePassLocation;
 
 // A pickup animation of a pass reception: the pad handler while it plays,
 // the animation and the frame its stick (or glove) meets the puck.
@@ -246,7 +254,7 @@ public:
     virtual void Show();
     virtual bool AvoidNetToDest(const bVector2& spot);
     virtual float CalcShotSpeed(tShotType type, float powerBoost);
-    virtual bool CanFakeShotPass() { return false; }
+    virtual bool CanFakeShotPass() { return true; }
     virtual bool CanPickupPuck();
     virtual bool ChooseBestShotTarget(bVector3& target, const bVector3& from, bool manual, tSubZones zone);
     virtual const void* ChooseBodyCheckAnim(tPlayer* target) { (void)target; return nullptr; }
@@ -276,7 +284,10 @@ public:
     virtual void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) { (void)direction, (void)turbo, (void)fakeShot; }
     virtual void InitiatePenaltyLogic();
     virtual void InitiatePostWhistleSkate() {}
-    virtual void InitiateReceivePass(float speed, const bVector3& velocity, bool turbo) { (void)speed, (void)velocity, (void)turbo; }
+    // Finds where he meets a pass of that speed, writes the puck velocity
+    // that takes it there to impulse and sends him there; false, with only
+    // the pickup table chosen, when he cannot meet it.
+    virtual bool InitiateReceivePass(float passSpeed, bVector3& impulse, bool saucerPass);
     virtual void InitiateSkateToBench();
     virtual void InitiateSlash(tPlayer* target, bool turbo) { (void)target, (void)turbo; }
     virtual void InitiateSlapShot(tSlapShotState state, float windupTime, bool turbo);
@@ -361,9 +372,26 @@ public:
     void InitiateGuardPuck();
     void InitiateDeke();
     void InitiateDump();
+    // Passing: who may take a pass, whom the passer picks and how a computer
+    // rates him, the start and the release of the pass.
+    bool CanReceivePass() const;
+    int ScoreReceiverUser(tPlayer* receiver, bool checkDirection);
+    int RatePassReceiver(tPlayer* receiver);
+    tPlayer* PickPassReceiver();
+    // Sets m_aPassDirection up the ice first.
+    tPlayer* PickLeadPassReceiver();
+    bool StartCompPass(bool leadPass, bool callForPass, bool fakeShot);
+    void ReleasePass(bool sendEvent);
     // A won draw: the team-mate it goes to, and its release.
     tPlayer* PickPassReceiverFaceoff();
     void FaceoffPass();
+    // How many opponents can cut a lane of that width to the receiver while
+    // a pass of that duration is under way; 0 = open.
+    int IsPlayerOpen(tPlayer* receiver, float passTime, float laneWidth);
+    // The receiving end: his puck-contact callback while he reaches for a
+    // pass, and whether he can still take the pass under way.
+    bool BipedPuckReceivePassCallback(const tCollisionContact* c, float& impulse);
+    bool IsPassReceivable(bool checkOnlyIntended);
 
     // On and off the ice.
     void InitiateExtraAttackerLogic();
@@ -447,16 +475,10 @@ public:
     bool ChooseManualShotZone(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow);
     // After he picked the puck up: a human's pad takes over a computer carrier.
     void HandControlToCarrier();
-    // Passing, shooting and checking operations the pad starts; until those
-    // are built they find nobody and start nothing.
-    tPlayer* PickPassReceiver() { return nullptr; }
-    bool StartCompPass(bool leadPass, bool callForPass, bool fakeShot)
-    {
-        (void)leadPass, (void)callForPass, (void)fakeShot;
-        return false;
-    }
     // The shot button: a tap shoots a wrist shot, a hold winds up a slap shot.
     void InitiateChooseShot();
+    // Checking operations the pad starts; until those are built they find
+    // nobody and start nothing.
     tPlayer* PickCheckTarget(float range)
     {
         (void)range;

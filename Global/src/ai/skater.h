@@ -38,10 +38,10 @@ public:
     void aFaceoffShoot() override;
     void aOneTimeLoosePuck() override {}
     void aOneTimer() override {}
-    void aPassing() override {}
+    void aPassing() override;
     void aPokeCheck() override {}
     void aReachForPuck() override;
-    void aReceivePass() override {}
+    void aReceivePass() override;
     void aSlash() override {}
     void aStopping() override;
     void aThrowCheck() override {}
@@ -89,10 +89,7 @@ public:
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
     void InitiateOneTimeLoosePuck(float speed) override { (void)speed; }
     void InitiateOneTimer() override {}
-    void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override
-    {
-        (void)direction, (void)turbo, (void)fakeShot;
-    }
+    void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override;
     void InitiatePostWhistleSkate() override {}
     void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
     bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards,
@@ -127,6 +124,11 @@ public:
     virtual void InitiateStayInRing() {}
     virtual bool ShouldBlockShot();
     virtual tCheckType ShouldCheck(tPlayer* carrier);
+
+    // A computer carrier's pass: the team-mate to pass to now, or null.
+    tPlayer* ShouldPass();
+    // He calls for the puck from a computer carrier of his side; always false.
+    bool RequestPass(bool leadPass);
 
     // Backward skating: when to turn round and when to face forwards again
     // (the latter may leave a turn hint for the machine).

@@ -178,9 +178,7 @@ void tSkater::aReachForPuck()
     tPuck* puck = pPuck;
     m_eNextAnim = m_fDesiredSpeed <= STAND_DESIRED_SPEED ? ANM_STAND : ANM_SKATE;
     m_nNextStateVariable = -1;
-    // The reception holds while the pass to him is still under way.
-    const bool receivable = puck != nullptr && puck->IsIntendedReceiver(this);
-    if (!HasPuck() && !receivable)
+    if (!HasPuck() && !IsPassReceivable(false))
         m_fDesiredSpeed = 0.0f;
 
     if (puck != nullptr && puck->pOwner == nullptr && CanPickupPuck() && m_fActionTemp == 1.0f &&
