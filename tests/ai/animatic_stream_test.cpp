@@ -1,0 +1,466 @@
+// Animatic streaming and casting on the test disc's pack, with the reads
+// completed when the test says so: the first read and the dynamic blocks,
+// stale completions, both streams, the clean-up modes, the online end, the
+// cast with a person wanted twice, and the buffer counts that gate refills.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/animation/Animation.h"
+#include "Global/src/animation/Animator.h"
+#include "Global/src/gRender/RenderGame.h"
+#include "Global/src/inventory/Inventory.h"
+#include "Global/src/nis/AnimaticLoader.h"
+#include "Global/src/nis/AnimaticStream.h"
+#include "Global/src/nis/ResLite.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
+#include "tests/ai/SceneFixture.h"
+#include "tools/mkdisc/NisFiles.h"
+
+namespace {
+
+// The draw attribute of a person drawn without his size scaling.
+constexpr unsigned SCALE_OFF = 1u << 13;
+constexpr int LONG_ITEM_SIZE = ANIMATIC_FIRST_READ_SIZE + 2 * ANIMATIC_DYNAMIC_SIZE + 0x100;
+
+class AnimaticStreamTest : public aitest::SceneFixture {
+protected:
+    void SetUp() override
+    {
+        aitest::SceneFixture::SetUp();
+        savedConnected = cNetPadManager::m_bConnected;
+        Build(4);
+        tGame::ePlaySubState = PSS_NIS;
+        AnimaticLoader::Initialize();
+        ASSERT_NE(AnimaticLoader::stream[0], nullptr);
+        ASSERT_NE(AnimaticLoader::stream[0]->streamFile, nullptr) << "the pack is on the test disc";
+    }
+    void TearDown() override
+    {
+        AnimaticLoader::Shutdown();
+        cNetPadManager::m_bConnected = savedConnected;
+        aitest::SceneFixture::TearDown();
+    }
+
+    static AnimaticStream& Stream(int i) { return *AnimaticLoader::stream[i]; }
+    // Every read queued so far arrives.
+    static void Complete()
+    {
+        for (int i = 0; i < 100000 && !(AsyncEntryList.IsEmpty() && AsyncChunkPriList.IsEmpty()); ++i)
+            bServiceFileSystem();
+        ASSERT_TRUE(AsyncEntryList.IsEmpty() && AsyncChunkPriList.IsEmpty());
+    }
+    // A frame of the match with the events it posts delivered.
+    void Frame() { scene->Frame(); }
+    // Frames, completing each read the frame asks for, until the condition
+    // holds; false when it did not within the limit.
+    template <class F>
+    bool RunUntil(F done, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            Complete();
+            Frame();
+        }
+        return done();
+    }
+    // An animatic of that kind loaded and played on stream `expected`.
+    void LoadAndPlay(eAnimaticType kind, eAnimaticCleanupMode mode, int expected)
+    {
+        AnimaticLoader::LoadAnimatic(kind, mode);
+        ASSERT_EQ(AnimaticLoader::pLoadQueue, &Stream(expected));
+        Complete();
+        ASSERT_EQ(Stream(expected).currentState, ASS_READY_TO_PLAY);
+        AnimaticLoader::PlayLoadedAnimatic();
+        ASSERT_EQ(AnimaticLoader::currentStream, expected);
+    }
+    // The people a stream cast, role by role.
+    static std::vector<tPerson*> CastOf(const AnimaticStream& s)
+    {
+        std::vector<tPerson*> people;
+        for (int i = 0; i < MAX_ANIMATIC_ACTORS; ++i)
+            if (s.CastOf(i) != nullptr)
+                people.push_back(s.CastOf(i));
+        return people;
+    }
+    // A database of these records alone, for casts the disc has no record of.
+    static void UseRecords(const std::vector<Animatic>& records)
+    {
+        std::vector<unsigned char> bytes(records.size() * sizeof(Animatic));
+        std::memcpy(bytes.data(), records.data(), bytes.size());
+        ASSERT_TRUE(AnimaticLoader::LoadDatabase(bytes.data(), bytes.size(), nullptr));
+    }
+    // The disc's record `index`.
+    static Animatic DiscRecord(int index)
+    {
+        const Bytes bytes = MakeNisDatabase();
+        Animatic a;
+        std::memcpy(&a, bytes.data() + static_cast<size_t>(index) * sizeof(Animatic), sizeof a);
+        return a;
+    }
+
+    bool savedConnected = false;
+};
+
+TEST_F(AnimaticStreamTest, TheLongItemIsReadInThreeReadsAndItsTailNever)
+{
+    AnimaticStream& s = Stream(0);
+    const int16_t before = s.incarnationID;
+    AnimaticLoader::LoadAnimatic(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT);
+    ASSERT_EQ(s.currentAnimatic, AnimaticLoader::GetAnimatic(kNisStreamingRecord));
+    const ResLiteItem* item = s.resourceFile->FindItem(s.currentAnimatic->hashId);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->size, static_cast<unsigned>(LONG_ITEM_SIZE));
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FIRST_BUFFER_LOAD);
+    EXPECT_EQ(s.FirstReadSize(), ANIMATIC_FIRST_READ_SIZE);
+    Complete();
+    EXPECT_EQ(s.currentState, ASS_READY_TO_PLAY);
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_LOAD_FINISHED), 1);
+
+    AnimaticLoader::PlayLoadedAnimatic();
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_DYNAMIC_LOAD) << "a whole block remains after the first read";
+    const std::vector<tPerson*> cast = CastOf(s);
+    ASSERT_EQ(cast.size(), 3u);
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, 3);
+
+    // The people stream through every block and let go at their end.
+    std::vector<int> buffersSeen;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (buffersSeen.empty() || buffersSeen.back() != s.currentBuffer)
+                buffersSeen.push_back(s.currentBuffer);
+            return Heard(ET_ANIMATIC_ENDED) > 0;
+        },
+        10 * 60));
+    EXPECT_EQ(static_cast<int16_t>(s.incarnationID - before), 3) << "the first read and two blocks";
+    EXPECT_EQ(s.filePos, s.fileEnd - 0x100);
+    EXPECT_EQ(buffersSeen, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(s.currentState, ASS_IDLE);
+    EXPECT_EQ(AnimaticLoader::currentStream, -1) << "cleaned up at its end";
+    for (tPerson* p : cast)
+        EXPECT_NE(p->m_eCurrentAction, A_NISCONTROL);
+}
+
+TEST_F(AnimaticStreamTest, ItsPeopleHoldAtABlockEndUntilTheNextBlockArrives)
+{
+    LoadAndPlay(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    // The block in flight is held back: the cast plays its first key block
+    // (a second) and waits at its end.
+    for (int i = 0; i < 3 * 60; ++i)
+        Frame();
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_DYNAMIC_LOAD);
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, 3);
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 0);
+    for (tPerson* p : CastOf(s))
+        EXPECT_EQ(p->m_eCurrentAction, A_NISCONTROL);
+    // Once it arrives they move on into it.
+    Complete();
+    ASSERT_TRUE(RunUntil([&] { return s.streamBuffer[1].referenceCount == 3; }, 2 * 60));
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, 0);
+}
+
+TEST_F(AnimaticStreamTest, StaleCompletionsChangeNothing)
+{
+    AnimaticLoader::LoadAnimatic(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT);
+    AnimaticStream& s = Stream(0);
+    const intptr_t current = s.streamID + 2 * s.incarnationID;
+    // An older read of this stream, and a read of the other stream.
+    AnimaticStream::LoadFirstBufferCallback(nullptr, current - 2);
+    AnimaticStream::LoadFirstBufferCallback(nullptr, current + 1);
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FIRST_BUFFER_LOAD);
+    // A completion of the right read in the wrong state.
+    AnimaticStream::LoadDynamicCallback(nullptr, current);
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FIRST_BUFFER_LOAD);
+    Complete();
+    ASSERT_EQ(s.currentState, ASS_READY_TO_PLAY);
+
+    // Forced to its end while a block is read: the block's arrival is
+    // ignored.
+    AnimaticLoader::PlayLoadedAnimatic();
+    ASSERT_EQ(s.currentState, ASS_WAIT_FOR_DYNAMIC_LOAD);
+    AnimaticLoader::ForceAnimaticToFinish();
+    EXPECT_EQ(s.currentState, ASS_IDLE);
+    EXPECT_EQ(AnimaticLoader::currentStream, -1);
+    Complete();
+    EXPECT_EQ(s.currentState, ASS_IDLE);
+    Frame();
+    EXPECT_EQ(s.currentState, ASS_IDLE);
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 1);
+
+    // Reloaded while its first read is under way: only the second counts.
+    AnimaticLoader::LoadAnimatic(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT);
+    const int16_t first = s.incarnationID;
+    AnimaticLoader::LoadAnimatic(ANIMATIC_BEGIN_PERIOD, ACM_DEFAULT);
+    EXPECT_EQ(AnimaticLoader::pLoadQueue, &s);
+    EXPECT_EQ(s.pNextLoad, &Stream(1)) << "stream 0 was busy loading";
+    EXPECT_EQ(s.incarnationID, first);
+    AnimaticStream::LoadFirstBufferCallback(nullptr, Stream(1).streamID + 2 * (Stream(1).incarnationID - 1));
+    EXPECT_EQ(Stream(1).currentState, ASS_WAIT_FOR_FIRST_BUFFER_LOAD);
+}
+
+TEST_F(AnimaticStreamTest, LoadingWhileStreamZeroPlaysUsesStreamOneAndPlayingItEndsStreamZero)
+{
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT, 0);
+    const std::vector<tPerson*> first = CastOf(Stream(0));
+    ASSERT_FALSE(first.empty());
+    Frame();
+    ASSERT_EQ(Stream(0).currentState, ASS_WAIT_FOR_FREE_BUFFER) << "a short item has nothing more to read";
+
+    AnimaticLoader::LoadAnimatic(ANIMATIC_BEGIN_PERIOD, ACM_DEFAULT);
+    EXPECT_EQ(AnimaticLoader::pLoadQueue, &Stream(1));
+    EXPECT_EQ(AnimaticLoader::NumQueued(), 1);
+    Complete();
+    EXPECT_EQ(Stream(1).currentState, ASS_READY_TO_PLAY);
+    EXPECT_EQ(Stream(0).currentState, ASS_WAIT_FOR_FREE_BUFFER) << "still playing";
+    for (tPerson* p : first)
+        EXPECT_EQ(p->m_eCurrentAction, A_NISCONTROL);
+
+    heard.clear();
+    AnimaticLoader::PlayLoadedAnimatic();
+    EXPECT_EQ(AnimaticLoader::currentStream, 1);
+    EXPECT_EQ(AnimaticLoader::NumQueued(), 0);
+    EXPECT_EQ(Stream(0).currentState, ASS_IDLE);
+    EXPECT_EQ(Stream(0).NumHolders(), 0);
+    const std::vector<tPerson*> second = CastOf(Stream(1));
+    for (tPerson* p : first) {
+        const bool recast = std::find(second.begin(), second.end(), p) != second.end();
+        EXPECT_EQ(p->m_eCurrentAction == A_NISCONTROL, recast);
+    }
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_STARTED), 1);
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 0) << "the first was cleaned up, not finished";
+    EXPECT_EQ(Last(ET_ANIMATIC_STARTED)->subType2, ANIMATIC_BEGIN_PERIOD);
+}
+
+TEST_F(AnimaticStreamTest, OnlineTheEndWaitsForBothConsoles)
+{
+    cNetPadManager::m_bConnected = true;
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    ASSERT_TRUE(RunUntil([&] { return s.currentState == ASS_WAIT_NET_FINISHED; }, 5 * 60));
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 0);
+    AnimaticLoader::ForceAnimaticToFinish();
+    EXPECT_EQ(s.currentState, ASS_WAIT_NET_FINISHED);
+    const std::vector<tPerson*> cast = CastOf(s);
+    ASSERT_FALSE(cast.empty());
+
+    AnimaticLoader::DoFinishCurrent();
+    EXPECT_EQ(s.currentState, ASS_IDLE);
+    EXPECT_EQ(AnimaticLoader::currentStream, -1);
+    for (tPerson* p : cast)
+        EXPECT_NE(p->m_eCurrentAction, A_NISCONTROL);
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 1);
+    // Once is all.
+    AnimaticLoader::DoFinishCurrent();
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 1);
+}
+
+TEST_F(AnimaticStreamTest, TheCleanUpModesDecideWhenTheCastGoesBack)
+{
+    // Left standing for the camera: the cast holds its last pose after the
+    // end until the camera lets go.
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_CAMERA, 0);
+    const std::vector<tPerson*> cast = CastOf(Stream(0));
+    ASSERT_FALSE(cast.empty());
+    ASSERT_TRUE(RunUntil([&] { return Heard(ET_ANIMATIC_ENDED) > 0; }, 5 * 60));
+    Frame();
+    EXPECT_TRUE(AnimaticLoader::CurrentStreamWaitsForCamera());
+    EXPECT_EQ(AnimaticLoader::currentStream, 0);
+    for (tPerson* p : cast)
+        EXPECT_EQ(p->m_eCurrentAction, A_NISCONTROL);
+    AnimaticLoader::ForceAnimaticToFinish();
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 1) << "an ended animatic is not ended again";
+    AnimaticLoader::CleanupAnimatic();
+    EXPECT_FALSE(AnimaticLoader::CurrentStreamWaitsForCamera());
+    EXPECT_EQ(AnimaticLoader::currentStream, -1);
+    for (tPerson* p : cast)
+        EXPECT_NE(p->m_eCurrentAction, A_NISCONTROL);
+
+    // Left for the next animatic while it loads; handed back at once when
+    // no other animatic is on its way.
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_ANIMATIC, 0);
+    AnimaticLoader::LoadAnimatic(ANIMATIC_BEGIN_PERIOD, ACM_DEFAULT);
+    ASSERT_EQ(AnimaticLoader::pLoadQueue, &Stream(1));
+    AnimaticLoader::ForceAnimaticToFinish();
+    EXPECT_EQ(AnimaticLoader::currentStream, 0) << "the next one is loading";
+    EXPECT_FALSE(AnimaticLoader::CurrentStreamWaitsForCamera());
+    Complete();
+    AnimaticLoader::PlayLoadedAnimatic();
+    EXPECT_EQ(AnimaticLoader::currentStream, 1);
+    AnimaticLoader::ForceAnimaticToFinish();
+    EXPECT_EQ(AnimaticLoader::currentStream, -1) << "a default animatic goes back at once";
+
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_ANIMATIC, 0);
+    AnimaticLoader::ForceAnimaticToFinish();
+    EXPECT_EQ(AnimaticLoader::currentStream, -1) << "nothing else loads";
+}
+
+TEST_F(AnimaticStreamTest, APersonWantedForTwoRolesPlaysTheLaterOneAndASubstituteTheEarlier)
+{
+    // The disc's first intro has NISPlayer01 and NISPlayer02 in its item.
+    Animatic twice = DiscRecord(0);
+    twice.type = ANIMATIC_GENERIC_STOPPAGE;
+    twice.numActors = 2;
+    for (int i = 0; i < 2; ++i) {
+        actorField& role = twice.actorList[i];
+        role.actorType = ACTOR_CENTRE;
+        role.teamType = TEAM_HOME;
+        role.scaleType = i == 1 ? 1 : 0;
+        role.propType = i == 0 ? 1 : 0;
+        std::snprintf(role.animFile, sizeof role.animFile, "NISPlayer%02d", i + 1);
+    }
+    UseRecords({twice});
+    tPlayer* centre = pHome->GetPlayerFromPosition(pCentre);
+    ASSERT_NE(centre, nullptr);
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    EXPECT_EQ(s.CastOf(1), centre);
+    tPerson* substitute = s.CastOf(0);
+    ASSERT_NE(substitute, nullptr);
+    ASSERT_NE(substitute, centre);
+    EXPECT_EQ(static_cast<tPlayer*>(substitute)->m_pTeam, pHome);
+    EXPECT_EQ(substitute->m_eCurrentAction, A_NISCONTROL);
+    EXPECT_EQ(centre->pAnimations[0]->pAnimInfo->eAnimId, ANM_NIS_PLAYER2);
+    EXPECT_EQ(substitute->pAnimations[0]->pAnimInfo->eAnimId, ANM_NIS_PLAYER1);
+    // Each role's puck and size go with its body animation.
+    EXPECT_EQ(pPuck->pOwner, substitute);
+    EXPECT_NE(centre->uDrawAttributes & SCALE_OFF, 0u);
+    EXPECT_EQ(substitute->uDrawAttributes & SCALE_OFF, 0u);
+    EXPECT_EQ(s.NumHolders(), 2);
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, 2);
+}
+
+TEST_F(AnimaticStreamTest, RolesWithoutAnAnimationAreLeftOut)
+{
+    Animatic record = DiscRecord(0);
+    record.type = ANIMATIC_GENERIC_STOPPAGE;
+    record.numActors = 3;
+    const char* names[] = {"NISPlayer01", "Skate01", "NISPlayer09"};  // in the item, no slot, not in the item
+    for (int i = 0; i < 3; ++i) {
+        record.actorList[i].actorType = ACTOR_ANY;
+        record.actorList[i].teamType = TEAM_AWAY;
+        std::snprintf(record.actorList[i].animFile, sizeof record.actorList[i].animFile, "%s", names[i]);
+    }
+    UseRecords({record});
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    EXPECT_NE(s.CastOf(0), nullptr);
+    EXPECT_EQ(s.CastOf(1), nullptr);
+    EXPECT_EQ(s.CastOf(2), nullptr);
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, 1);
+    // The slot plays the pack's animation at 30 frames a second.
+    const tAnimInfo* info = gAnimController.pAnimList[ANM_NIS_PLAYER1];
+    ASSERT_NE(info->pAASQ, nullptr);
+    EXPECT_EQ(info->pAASQ, theInventory.FindInventory("nis")->FindAnimation("NISPlayer01"));
+    EXPECT_FLOAT_EQ(info->fTscale, 30.0f / (info->pAASQ->Interval.end - info->pAASQ->Interval.start));
+    EXPECT_EQ(info->pAASQ->Locked, 1);
+}
+
+TEST_F(AnimaticStreamTest, AKindWithoutARecordIsAnEmptyAnimaticThatEndsAtOnce)
+{
+    UseRecords({DiscRecord(0)});
+    AnimaticLoader::LoadAnimatic(ANIMATIC_GOAL, ACM_DEFAULT);
+    EXPECT_EQ(Stream(0).currentState, ASS_READY_TO_PLAY) << "nothing to read";
+    EXPECT_EQ(Stream(0).currentAnimatic, nullptr);
+    AnimaticLoader::PlayLoadedAnimatic();
+    EXPECT_TRUE(CastOf(Stream(0)).empty());
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_LOAD_FINISHED), 1);
+    EXPECT_EQ(Heard(ET_ANIMATIC_STARTED), 1);
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 1);
+    EXPECT_EQ(Last(ET_ANIMATIC_ENDED)->subType2, ANIMATIC_GOAL);
+    EXPECT_EQ(AnimaticLoader::currentStream, -1);
+}
+
+TEST_F(AnimaticStreamTest, BufferCountsGateTheRefills)
+{
+    LoadAndPlay(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    ASSERT_EQ(s.streamBuffer[0].referenceCount, 3);
+    Complete();
+    s.StateMachine();
+    ASSERT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER);
+    const int16_t issued = s.incarnationID;
+
+    // Two of three have moved on: the buffer they leave is still read.
+    AnimaticLoader::SwapBuffer();
+    AnimaticLoader::SwapBuffer();
+    s.StateMachine();
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, 1);
+    EXPECT_EQ(s.streamBuffer[1].referenceCount, 2);
+    EXPECT_EQ(s.incarnationID, issued);
+    EXPECT_EQ(s.currentBuffer, 0);
+    // The last one moves on: buffer 0 takes the next block.
+    AnimaticLoader::SwapBuffer();
+    s.StateMachine();
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_DYNAMIC_LOAD);
+    EXPECT_EQ(s.incarnationID, issued + 1);
+    EXPECT_EQ(s.currentBuffer, 1);
+    // A release while the block is read still counts.
+    AnimaticLoader::ReleaseBuffer();
+    EXPECT_EQ(s.streamBuffer[1].referenceCount, 2);
+    Complete();
+    s.StateMachine();
+    s.StateMachine();
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER);
+    AnimaticLoader::ReleaseBuffer();
+    AnimaticLoader::ReleaseBuffer();
+    s.StateMachine();
+    EXPECT_EQ(s.currentState, ASS_IDLE) << "nobody reads either buffer: the animatic ended";
+    EXPECT_EQ(s.incarnationID, issued + 1) << "nothing read after the last whole block";
+
+    // With no stream current they change nothing.
+    AnimaticLoader::SwapBuffer();
+    AnimaticLoader::ReleaseBuffer();
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, 0);
+    EXPECT_EQ(s.streamBuffer[1].referenceCount, 0);
+}
+
+TEST(AnimaticPackTest, EveryRecordHasAnItemOfWholeBlocks)
+{
+    const Bytes database = MakeNisDatabase();
+    const Bytes pack = MakeNisPack();
+    RLFile index;
+    index.LoadResLiteImage(pack.data(), static_cast<int>(pack.size()), "nis.pck");
+    const size_t count = database.size() / sizeof(Animatic);
+    ASSERT_GT(count, 0u);
+    int long_items = 0;
+    for (size_t r = 0; r < count; ++r) {
+        Animatic a;
+        std::memcpy(&a, database.data() + r * sizeof a, sizeof a);
+        const ResLiteItem* item = index.FindItem(a.hashId);
+        ASSERT_NE(item, nullptr) << "record " << r;
+        EXPECT_EQ(item->compSize, 0u) << "read raw";
+        // Each item starts with the block header round its chunks.
+        uint32_t header[2];
+        std::memcpy(header, pack.data() + item->offset, sizeof header);
+        EXPECT_EQ(header[0], BCHUNK_ANIMATIC_BLOCK);
+        EXPECT_LE(header[1] + 8u, std::min<uint32_t>(item->size, ANIMATIC_STATIC_SIZE));
+        if (item->size == static_cast<unsigned>(LONG_ITEM_SIZE)) {
+            ++long_items;
+            for (int at : {ANIMATIC_STATIC_SIZE, ANIMATIC_FIRST_READ_SIZE, ANIMATIC_FIRST_READ_SIZE + ANIMATIC_DYNAMIC_SIZE}) {
+                std::memcpy(header, pack.data() + item->offset + at, sizeof header);
+                EXPECT_EQ(header[0], BCHUNK_ANIMATIC_BLOCK) << at;
+                EXPECT_LE(header[1] + 8u, static_cast<uint32_t>(ANIMATIC_DYNAMIC_SIZE)) << at;
+            }
+        } else {
+            EXPECT_LT(item->size, static_cast<unsigned>(ANIMATIC_STATIC_SIZE)) << "short items are a static block";
+        }
+    }
+    EXPECT_EQ(long_items, 1);
+}
+
+}  // namespace
