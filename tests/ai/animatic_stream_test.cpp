@@ -429,6 +429,123 @@ TEST_F(AnimaticStreamTest, BufferCountsGateTheRefills)
     EXPECT_EQ(s.streamBuffer[1].referenceCount, 0);
 }
 
+TEST_F(AnimaticStreamTest, APropRoleHoldsThePuckAtItsSize)
+{
+    const struct {
+        int propType;
+        bool holds;
+        uint32_t sizeClass;  // bits 5-7 of the puck's draw attributes
+        bool markersOff;     // the holder stops drawing his markers
+    } cases[] = {{0, false, 0, false}, {1, true, 0, false}, {2, true, 1, true}, {3, true, 2, true}, {4, true, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.propType);
+        Animatic record = DiscRecord(0);
+        record.type = ANIMATIC_GENERIC_STOPPAGE;
+        record.numActors = 1;
+        record.actorList[0].actorType = ACTOR_CENTRE;
+        record.actorList[0].teamType = TEAM_HOME;
+        record.actorList[0].propType = c.propType;
+        UseRecords({record});
+        tPlayer* centre = pHome->GetPlayerFromPosition(pCentre);
+        ASSERT_NE(centre, nullptr);
+        centre->uDrawAttributes = 0xFFFFFF00u | 0x3Fu;
+        pPuck->bVisible = 0;
+        pPuck->uDrawAttributes = 0;
+        LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_CAMERA, 0);
+        EXPECT_EQ(pPuck->pOwner == centre, c.holds);
+        EXPECT_EQ(pPuck->bVisible != 0, c.holds);
+        EXPECT_EQ((pPuck->uDrawAttributes >> 5) & 7u, c.sizeClass);
+        EXPECT_EQ((centre->uDrawAttributes & 0x3Fu) == 0, c.markersOff);
+        if (c.markersOff) {
+            EXPECT_EQ(centre->uDrawAttributes & ((1u << 15) | (1u << 19)), 0u);
+        }
+        // The size class goes with the animatic.
+        AnimaticLoader::ForceAnimaticToFinish();
+        AnimaticLoader::CleanupAnimatic();
+        EXPECT_EQ(pPuck->uDrawAttributes & 0xE0u, 0u);
+        if (pPuck->pOwner != nullptr)
+            pPuck->ClearOwner(RT_NONE);
+    }
+}
+
+TEST_F(AnimaticStreamTest, ABenchPlayerIsTakenOffTheBenchForHisRole)
+{
+    tSkater* spare = scene->AddSpare(0, 40);
+    ASSERT_NE(spare, nullptr);
+    ASSERT_TRUE(spare->bIsBenchGuy);
+    Animatic record = DiscRecord(0);
+    record.type = ANIMATIC_GENERIC_STOPPAGE;
+    record.numActors = 1;
+    record.actorList[0].actorType = ACTOR_BENCH;
+    record.actorList[0].teamType = TEAM_HOME;
+    UseRecords({record});
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT, 0);
+    EXPECT_EQ(Stream(0).CastOf(0), spare);
+    EXPECT_FALSE(spare->bIsBenchGuy);
+    EXPECT_EQ(spare->m_eCurrentAction, A_NISCONTROL);
+}
+
+TEST_F(AnimaticStreamTest, APersonGivenAnotherAnimationLetsGoOfTheBuffers)
+{
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    const std::vector<tPerson*> cast = CastOf(s);
+    ASSERT_GE(cast.size(), 2u);
+    const int readers = s.streamBuffer[0].referenceCount;
+    ASSERT_EQ(readers, static_cast<int>(cast.size()));
+    Frame();
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, readers) << "still in their roles";
+    cast[0]->NewAnimState(ANM_STAND, true, false);
+    Frame();
+    EXPECT_EQ(s.streamBuffer[0].referenceCount, readers - 1);
+    EXPECT_FALSE(s.IsHolder(cast[0]));
+    EXPECT_TRUE(s.IsHolder(cast[1]));
+    // The others play on to their end, and then it is over.
+    ASSERT_TRUE(RunUntil([&] { return Heard(ET_ANIMATIC_ENDED) > 0; }, 5 * 60));
+}
+
+TEST_F(AnimaticStreamTest, PlayedBeforeItsDataArrivedItPlaysEmpty)
+{
+    AnimaticLoader::LoadAnimatic(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT);
+    AnimaticStream& s = Stream(0);
+    ASSERT_EQ(s.currentState, ASS_WAIT_FOR_FIRST_BUFFER_LOAD);
+    AnimaticLoader::PlayLoadedAnimatic();
+    EXPECT_TRUE(CastOf(s).empty());
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER) << "nothing more is read for it";
+    const Inventory* nis = theInventory.FindInventory("nis");
+    ASSERT_NE(nis, nullptr);
+    EXPECT_TRUE(nis->animations.IsEmpty());
+    // Its read arrives late and changes nothing; the animatic ends.
+    Complete();
+    Frame();
+    EXPECT_EQ(s.currentState, ASS_IDLE);
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 1);
+    EXPECT_TRUE(theInventory.FindInventory("nis")->animations.IsEmpty());
+}
+
+TEST_F(AnimaticStreamTest, TheShootoutSwitchBringsOnTheNextShooterAndMovesTheGoalie)
+{
+    tNormalGame& game = *static_cast<tNormalGame*>(pTheGame);
+    Animatic record = DiscRecord(0);
+    record.type = ANIMATIC_SHOOTOUT_SWITCH;
+    record.numActors = 0;
+    UseRecords({record});
+    // The away side shoots; after its fifth shooter the order starts again.
+    game.m_nShootoutTeamType = 1;
+    game.m_nShootoutPlayerIndex = 4;
+    tSkater* next = scene->skaters[0][2];
+    game.m_nHomeShootoutRosterNumbers[0] = next->nRosterNumber;
+    game.m_nHomeShootoutRosterNumbers[4] = scene->skaters[0][1]->nRosterNumber;
+    game.m_nAwayShootoutRosterNumbers[0] = scene->skaters[1][3]->nRosterNumber;
+    // The shooting side's goalie stands first in its list.
+    tGoalie* awayGoalie = scene->goalies[1];
+    const int skaters = pAway->m_nNumOnIceSkaters;
+    std::swap(pAway->m_aNowPlaying[0], pAway->m_aNowPlaying[skaters]);
+    LoadAndPlay(ANIMATIC_SHOOTOUT_SWITCH, ACM_DEFAULT, 0);
+    EXPECT_EQ(pHome->m_aNowPlaying[0], next) << "the home order, from its start";
+    EXPECT_EQ(pAway->m_aNowPlaying[skaters], awayGoalie) << "moved to the goalie's place";
+}
+
 TEST(AnimaticPackTest, EveryRecordHasAnItemOfWholeBlocks)
 {
     const Bytes database = MakeNisDatabase();
