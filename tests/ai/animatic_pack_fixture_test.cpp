@@ -14,20 +14,12 @@
 #include "Global/src/nis/AnimaticStream.h"
 #include "bWare/inc/bStrings.h"
 #include "tests/files/FileTestSupport.h"
+#include "tools/mkdisc/mkdisc.h"
 
 namespace {
 
-void U32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void F32(Bytes& b, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    U32(b, v);
-}
+void U32(Bytes& b, uint32_t v) { PutU32(b, v); }
+void F32(Bytes& b, float f) { PutF32(b, f); }
 void Chunk(Bytes& b, uint32_t id, const Bytes& payload)
 {
     U32(b, id);
@@ -117,17 +109,12 @@ protected:
         bFileInit();
         AnimaticLoader::Initialize();
     }
-    static void Complete()
-    {
-        for (int i = 0; i < 100000 && !(AsyncEntryList.IsEmpty() && AsyncChunkPriList.IsEmpty()); ++i)
-            bServiceFileSystem();
-    }
     // Loads and plays the kind; the stream that played it.
     static AnimaticStream& Play(eAnimaticType kind)
     {
         AnimaticLoader::LoadAnimatic(kind, ACM_DEFAULT);
         AnimaticStream* s = AnimaticLoader::pLoadQueue;
-        Complete();
+        DrainAll();
         EXPECT_EQ(s->currentState, ASS_READY_TO_PLAY);
         AnimaticLoader::PlayLoadedAnimatic();
         return *s;

@@ -49,13 +49,6 @@ protected:
     }
 
     static AnimaticStream& Stream(int i) { return *AnimaticLoader::stream[i]; }
-    // Every read queued so far arrives.
-    static void Complete()
-    {
-        for (int i = 0; i < 100000 && !(AsyncEntryList.IsEmpty() && AsyncChunkPriList.IsEmpty()); ++i)
-            bServiceFileSystem();
-        ASSERT_TRUE(AsyncEntryList.IsEmpty() && AsyncChunkPriList.IsEmpty());
-    }
     // A frame of the match with the events it posts delivered.
     void Frame() { scene->Frame(); }
     // Frames, completing each read the frame asks for, until the condition
@@ -66,7 +59,7 @@ protected:
         for (int i = 0; i < limit; ++i) {
             if (done())
                 return true;
-            Complete();
+            DrainAll();
             Frame();
         }
         return done();
@@ -76,7 +69,7 @@ protected:
     {
         AnimaticLoader::LoadAnimatic(kind, mode);
         ASSERT_EQ(AnimaticLoader::pLoadQueue, &Stream(expected));
-        Complete();
+        DrainAll();
         ASSERT_EQ(Stream(expected).currentState, ASS_READY_TO_PLAY);
         AnimaticLoader::PlayLoadedAnimatic();
         ASSERT_EQ(AnimaticLoader::currentStream, expected);
@@ -120,7 +113,7 @@ TEST_F(AnimaticStreamTest, TheLongItemIsReadInThreeReadsAndItsTailNever)
     ASSERT_EQ(item->size, static_cast<unsigned>(LONG_ITEM_SIZE));
     EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FIRST_BUFFER_LOAD);
     EXPECT_EQ(s.FirstReadSize(), ANIMATIC_FIRST_READ_SIZE);
-    Complete();
+    DrainAll();
     EXPECT_EQ(s.currentState, ASS_READY_TO_PLAY);
     Frame();
     EXPECT_EQ(Heard(ET_ANIMATIC_LOAD_FINISHED), 1);
@@ -163,7 +156,7 @@ TEST_F(AnimaticStreamTest, ItsPeopleHoldAtABlockEndUntilTheNextBlockArrives)
     for (tPerson* p : CastOf(s))
         EXPECT_EQ(p->m_eCurrentAction, A_NISCONTROL);
     // Once it arrives they move on into it.
-    Complete();
+    DrainAll();
     ASSERT_TRUE(RunUntil([&] { return s.streamBuffer[1].referenceCount == 3; }, 2 * 60));
     EXPECT_EQ(s.streamBuffer[0].referenceCount, 0);
 }
@@ -180,7 +173,7 @@ TEST_F(AnimaticStreamTest, StaleCompletionsChangeNothing)
     // A completion of the right read in the wrong state.
     AnimaticStream::LoadDynamicCallback(nullptr, current);
     EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FIRST_BUFFER_LOAD);
-    Complete();
+    DrainAll();
     ASSERT_EQ(s.currentState, ASS_READY_TO_PLAY);
 
     // Forced to its end while a block is read: the block's arrival is
@@ -190,7 +183,7 @@ TEST_F(AnimaticStreamTest, StaleCompletionsChangeNothing)
     AnimaticLoader::ForceAnimaticToFinish();
     EXPECT_EQ(s.currentState, ASS_IDLE);
     EXPECT_EQ(AnimaticLoader::currentStream, -1);
-    Complete();
+    DrainAll();
     EXPECT_EQ(s.currentState, ASS_IDLE);
     Frame();
     EXPECT_EQ(s.currentState, ASS_IDLE);
@@ -218,7 +211,7 @@ TEST_F(AnimaticStreamTest, LoadingWhileStreamZeroPlaysUsesStreamOneAndPlayingItE
     AnimaticLoader::LoadAnimatic(ANIMATIC_BEGIN_PERIOD, ACM_DEFAULT);
     EXPECT_EQ(AnimaticLoader::pLoadQueue, &Stream(1));
     EXPECT_EQ(AnimaticLoader::NumQueued(), 1);
-    Complete();
+    DrainAll();
     EXPECT_EQ(Stream(1).currentState, ASS_READY_TO_PLAY);
     EXPECT_EQ(Stream(0).currentState, ASS_WAIT_FOR_FREE_BUFFER) << "still playing";
     for (tPerson* p : first)
@@ -297,7 +290,7 @@ TEST_F(AnimaticStreamTest, TheCleanUpModesDecideWhenTheCastGoesBack)
     AnimaticLoader::ForceAnimaticToFinish();
     EXPECT_EQ(AnimaticLoader::currentStream, 0) << "the next one is loading";
     EXPECT_FALSE(AnimaticLoader::CurrentStreamWaitsForCamera());
-    Complete();
+    DrainAll();
     AnimaticLoader::PlayLoadedAnimatic();
     EXPECT_EQ(AnimaticLoader::currentStream, 1);
     AnimaticLoader::ForceAnimaticToFinish();
@@ -390,7 +383,7 @@ TEST_F(AnimaticStreamTest, BufferCountsGateTheRefills)
     LoadAndPlay(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT, 0);
     AnimaticStream& s = Stream(0);
     ASSERT_EQ(s.streamBuffer[0].referenceCount, 3);
-    Complete();
+    DrainAll();
     s.StateMachine();
     ASSERT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER);
     const int16_t issued = s.incarnationID;
@@ -412,7 +405,7 @@ TEST_F(AnimaticStreamTest, BufferCountsGateTheRefills)
     // A release while the block is read still counts.
     AnimaticLoader::ReleaseBuffer();
     EXPECT_EQ(s.streamBuffer[1].referenceCount, 2);
-    Complete();
+    DrainAll();
     s.StateMachine();
     s.StateMachine();
     EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER);
@@ -516,7 +509,7 @@ TEST_F(AnimaticStreamTest, PlayedBeforeItsDataArrivedItPlaysEmpty)
     ASSERT_NE(nis, nullptr);
     EXPECT_TRUE(nis->animations.IsEmpty());
     // Its read arrives late and changes nothing; the animatic ends.
-    Complete();
+    DrainAll();
     Frame();
     EXPECT_EQ(s.currentState, ASS_IDLE);
     EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 1);
