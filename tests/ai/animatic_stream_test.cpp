@@ -422,6 +422,39 @@ TEST_F(AnimaticStreamTest, BufferCountsGateTheRefills)
     EXPECT_EQ(s.streamBuffer[1].referenceCount, 0);
 }
 
+TEST_F(AnimaticStreamTest, APersonWaitingForABlockThePackLacksLetsGo)
+{
+    LoadAndPlay(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    const std::vector<tPerson*> cast = CastOf(s);
+    ASSERT_EQ(cast.size(), 3u);
+    tPerson* waiting = cast[0];
+    const int anim = waiting->pAnimations[0]->pAnimInfo->eAnimId;
+    auto waits = [&] { AnimaticLoader::PersonAnimated(waiting, anim, false, true, false); };
+
+    // While blocks are still to come, waiting at a block's end is waiting.
+    waits();
+    EXPECT_TRUE(s.IsHolder(waiting)) << "the block is being read";
+    DrainAll();
+    s.StateMachine();
+    ASSERT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER);
+    waits();
+    EXPECT_TRUE(s.IsHolder(waiting)) << "a block is still to be read";
+    for (int i = 0; i < 3; ++i)
+        AnimaticLoader::SwapBuffer();
+    s.StateMachine();
+    ASSERT_EQ(s.currentState, ASS_WAIT_FOR_DYNAMIC_LOAD);
+    DrainAll();
+    s.StateMachine();
+    ASSERT_TRUE(s.HandedEverything());
+    // Every block handed over: an animation still waiting has run past
+    // what the pack holds, and is at its end.
+    const int readers = s.streamBuffer[s.currentBuffer].referenceCount;
+    waits();
+    EXPECT_FALSE(s.IsHolder(waiting));
+    EXPECT_EQ(s.streamBuffer[s.currentBuffer].referenceCount, readers - 1);
+}
+
 TEST_F(AnimaticStreamTest, APropRoleHoldsThePuckAtItsSize)
 {
     const struct {

@@ -136,16 +136,18 @@ void tPerson::UpdateAnimLogic(float dt)
     DadiAnimSkeletonQ* skeleton = slot ? slot->pAASQActive : nullptr;
 
     // A streamed animation holds until its next block has arrived.
-    bool steppedBlock = false;
+    bool steppedBlock = false, waitsForBlock = false;
     if (skeleton && skeleton->Streamed == 1 && result0 == ANIMT_NOTHING) {
         const float before = skeleton->StreamCounter;
         steppedBlock = skeleton->UpdateStreamCounter(30.0f * dt);
-        if (skeleton->StreamCounter == before)
+        waitsForBlock = skeleton->StreamCounter == before;
+        if (waitsForBlock)
             slot->UpdateT(-dt);
     }
     // The cinematic's streams refill a block once nobody animates out of it.
     const tAnimInfo* playing = slot && slot->bActive ? slot->pAnimInfo : nullptr;
-    AnimaticLoader::PersonAnimated(this, playing ? playing->eAnimId : ANM_NONE, steppedBlock, result0 == ANIMT_HELD);
+    AnimaticLoader::PersonAnimated(this, playing ? playing->eAnimId : ANM_NONE, steppedBlock, waitsForBlock,
+                                   result0 == ANIMT_HELD);
     if (!skeleton)
         return;
 

@@ -206,8 +206,8 @@ void AnimaticLoader::ReleaseBuffer()
         --s->streamBuffer[s->currentBuffer].referenceCount;
 }
 
-void AnimaticLoader::PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool ended)
+void AnimaticLoader::PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool waitsForBlock, bool ended)
 {
     if (AnimaticStream* s = CurrentStream())
-        s->PersonAnimated(person, animId, steppedBlock, ended);
+        s->PersonAnimated(person, animId, steppedBlock, waitsForBlock, ended);
 }

@@ -349,10 +349,11 @@ public:
     // A cast person's animation stopped reading the streamed blocks.
     static void ReleaseBuffer();
     // Told by every person's animation logic each frame: what slot 0 now
-    // plays, whether its streamed animation stepped into the next block and
-    // whether it has reached its end. A person cast into the playing
-    // animatic swaps or lets go of the buffers through it.
-    static void PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool ended);
+    // plays, whether its streamed animation stepped into the next block or
+    // waits at a block's end for the next, and whether it has reached its
+    // end. A person cast into the playing animatic swaps or lets go of the
+    // buffers through it.
+    static void PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool waitsForBlock, bool ended);
 
     // The streams over the shared pool; null outside Initialize/Shutdown.
     static constexpr int NUM_STREAMS = 2;

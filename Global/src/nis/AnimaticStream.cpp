@@ -423,7 +423,13 @@ bool AnimaticStream::IsHolder(const tPerson* person) const
     return false;
 }
 
-void AnimaticStream::PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool ended)
+bool AnimaticStream::HandedEverything() const
+{
+    return currentState == ASS_WAIT_FOR_FREE_BUFFER && (streamFile == nullptr || fileEnd - filePos < ANIMATIC_DYNAMIC_SIZE);
+}
+
+void AnimaticStream::PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool waitsForBlock,
+                                    bool ended)
 {
     for (int k = 0; k < numHolders; ++k) {
         if (holders[k].person != person)
@@ -431,7 +437,10 @@ void AnimaticStream::PersonAnimated(const tPerson* person, int animId, bool step
         const bool stillPlaying = animId == holders[k].animId;
         if (stillPlaying && steppedBlock)
             AnimaticLoader::SwapBuffer();
-        if (!stillPlaying || ended) {
+        // An animation that waits for a block the item does not have would
+        // hold the animatic for ever: it is at its end.
+        const bool starved = stillPlaying && waitsForBlock && HandedEverything();
+        if (!stillPlaying || ended || starved) {
             AnimaticLoader::ReleaseBuffer();
             DropHolder(k);
         }

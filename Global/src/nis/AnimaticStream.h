@@ -82,7 +82,9 @@ public:
     // The person playing role i of the record, null when nobody does.
     tPerson* CastOf(int role) const { return role >= 0 && role < MAX_ANIMATIC_ACTORS ? cast[role] : nullptr; }
     // A person's slot-0 animation this frame (see AnimaticLoader::PersonAnimated).
-    void PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool ended);
+    void PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool waitsForBlock, bool ended);
+    // Every block of the item has been read and handed over.
+    bool HandedEverything() const;
 
     StreamBuffer streamBuffer[2];
     int currentBuffer = 0;
