@@ -269,10 +269,11 @@ class tTeam;
 
 class AnimaticLoader {
 public:
-    // Reads the cinematic database "nis\nis.bin" whole and starts keeping
-    // the match's goals and penalties.
+    // Reads the cinematic database "nis\nis.bin" whole, starts keeping the
+    // match's goals and penalties, and makes the two streams over one pool.
     static void Initialize();
-    // Frees the database and gives back what it kept.
+    // Frees the database, the streams, their pool and the inventory "nis",
+    // and gives back what it kept.
     static void Shutdown();
     static bool IsInitialized() { return m_bInitialized; }
 
