@@ -455,6 +455,39 @@ TEST_F(AnimaticStreamTest, APersonWaitingForABlockThePackLacksLetsGo)
     EXPECT_EQ(s.streamBuffer[s.currentBuffer].referenceCount, readers - 1);
 }
 
+TEST_F(AnimaticStreamTest, TheOfficialsAreShownForTheirRolesAndPutAwayAfter)
+{
+    Animatic record = DiscRecord(0);
+    record.type = ANIMATIC_PENALTY;
+    record.numActors = 2;
+    record.actorList[0].actorType = ACTOR_REFEREE;
+    record.actorList[1].actorType = ACTOR_COACH;
+    record.actorList[1].teamType = TEAM_AWAY;
+    UseRecords({record});
+    ASSERT_NE(pReferee, nullptr);
+    ASSERT_NE(pAwayCoach, nullptr);
+    pReferee->bVisible = 0;
+    pAwayCoach->bVisible = 0;
+    LoadAndPlay(ANIMATIC_PENALTY, ACM_DEFAULT, 0);
+    EXPECT_EQ(Stream(0).CastOf(0), pReferee);
+    EXPECT_EQ(Stream(0).CastOf(1), pAwayCoach);
+    for (tPerson* official : {pReferee, pAwayCoach}) {
+        EXPECT_TRUE(official->bVisible);
+        EXPECT_EQ(official->m_eCurrentAction, A_NISCONTROL);
+    }
+    Frame();
+    ASSERT_NE(Last(ET_ANIMATIC_STARTED), nullptr);
+    EXPECT_EQ(static_cast<unsigned>(Last(ET_ANIMATIC_STARTED)->subType), record.hashId);
+    EXPECT_EQ(Last(ET_ANIMATIC_STARTED)->subType2, ANIMATIC_PENALTY);
+
+    ASSERT_TRUE(RunUntil([&] { return Heard(ET_ANIMATIC_ENDED) > 0; }, 5 * 60));
+    EXPECT_EQ(static_cast<unsigned>(Last(ET_ANIMATIC_ENDED)->subType), record.hashId);
+    for (tPerson* official : {pReferee, pAwayCoach}) {
+        EXPECT_FALSE(official->bVisible);
+        EXPECT_EQ(official->m_eCurrentAction, A_NONE);
+    }
+}
+
 TEST_F(AnimaticStreamTest, APropRoleHoldsThePuckAtItsSize)
 {
     const struct {
