@@ -542,6 +542,8 @@ TEST_F(AnimaticStreamTest, ABenchPlayerIsTakenOffTheBenchForHisRole)
     EXPECT_EQ(Stream(0).CastOf(0), spare);
     EXPECT_FALSE(spare->bIsBenchGuy);
     EXPECT_EQ(spare->m_eCurrentAction, A_NISCONTROL);
+    // He plays his role to its end like anybody on the ice.
+    ASSERT_TRUE(RunUntil([&] { return Heard(ET_ANIMATIC_ENDED) > 0; }, 5 * 60));
 }
 
 TEST_F(AnimaticStreamTest, APersonGivenAnotherAnimationLetsGoOfTheBuffers)
