@@ -4,6 +4,7 @@
 // refused without harm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ void Chunk(Bytes& b, uint32_t id, const Bytes& payload)
 // A camera of two keys, as its chunk is laid out: the record, the name,
 // the keys (position, orientation r i j k, half fields of view, target
 // distance in millimetres).
-Bytes CameraChunk()
+Bytes CameraChunk(const char* cameraName = "camera01")
 {
     Bytes record;
     U32(record, 2);       // keys
@@ -38,7 +39,8 @@ Bytes CameraChunk()
     U32(record, 0);
     U32(record, 0);
     U32(record, 0);
-    Bytes name = {'c', 'a', 'm', 'e', 'r', 'a', '0', '1', 0, 0, 0, 0};
+    Bytes name(cameraName, cameraName + std::strlen(cameraName));
+    name.resize((name.size() / 4 + 1) * 4, 0);
     Bytes keys;
     for (int k = 0; k < 2; ++k) {
         for (float f : {1.0f + k, -18.0f, 6.0f, 1.0f, 0.0f, 0.0f, 0.0f, 4096.0f, 3072.0f, 18000.0f})
@@ -141,6 +143,38 @@ TEST_F(AnimaticPackFixture, ASoundBlockReachesTheInventory)
     EXPECT_FLOAT_EQ(camera->cameraKeys[1].position[0], 2.0f);
     EXPECT_FLOAT_EQ(camera->cameraKeys[0].targetDistance, 18000.0f);
     EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER) << "a short item has no dynamic block";
+}
+
+TEST_F(AnimaticPackFixture, TheBlocksLieAtTheirOffsetsAndArriveInTurn)
+{
+    // The static block at 0, D0 at 0x4B000, D1 at 0x7B000, each a header
+    // round one camera; the item ends with D1.
+    Bytes item(0x7B000 + 0x30000, 0);
+    const struct {
+        size_t at;
+        const char* camera;
+    } blocks[] = {{0, "camera01"}, {0x4B000, "camera02"}, {0x7B000, "fantasy"}};
+    for (const auto& b : blocks) {
+        Bytes block;
+        Chunk(block, BCHUNK_ANIMATIC_BLOCK, CameraChunk(b.camera));
+        std::copy(block.begin(), block.end(), item.begin() + static_cast<long>(b.at));
+    }
+    UseFiles({Record("blocks", ANIMATIC_GENERIC_STOPPAGE)}, Pack({{bStringHash("blocks"), item}}));
+    AnimaticStream& s = Play(ANIMATIC_GENERIC_STOPPAGE);
+    EXPECT_NE(NisCamera("camera01"), nullptr);
+    EXPECT_NE(NisCamera("camera02"), nullptr);
+    EXPECT_EQ(NisCamera("fantasy"), nullptr) << "D1 is still on its way";
+    ASSERT_EQ(s.currentState, ASS_WAIT_FOR_DYNAMIC_LOAD);
+    DrainAll();
+    s.StateMachine();
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER);
+    const CameraAnimation* late = NisCamera("fantasy");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->numKeys, 2);
+    EXPECT_EQ(s.filePos, s.fileEnd);
+    // Nobody cast: with every block handed over it ends.
+    s.StateMachine();
+    EXPECT_EQ(s.currentState, ASS_IDLE);
 }
 
 TEST_F(AnimaticPackFixture, DamagedAndShortItemsPlayEmpty)
