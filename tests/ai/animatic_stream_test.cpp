@@ -488,6 +488,49 @@ TEST_F(AnimaticStreamTest, TheOfficialsAreShownForTheirRolesAndPutAwayAfter)
     }
 }
 
+TEST_F(AnimaticStreamTest, AnAnimaticWhoseCastStopsBeingAnimatedEndsWhenOverdue)
+{
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    const std::vector<tPerson*> cast = CastOf(s);
+    ASSERT_GE(cast.size(), 2u);
+    // Hidden, he is no longer animated and never lets go.
+    cast[0]->bVisible = 0;
+    const float longest = 1.0f;  // the disc's roles last a second
+    int frames = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ++frames;
+            return Heard(ET_ANIMATIC_ENDED) > 0;
+        },
+        20 * 60));
+    EXPECT_EQ(s.NumHolders(), 0);
+    const float seconds = static_cast<float>(frames) / 60.0f;
+    EXPECT_GT(seconds, longest + ANIMATIC_OVERDUE_SECONDS);
+    EXPECT_LT(seconds, longest + ANIMATIC_OVERDUE_SECONDS + 0.5f);
+    EXPECT_EQ(AnimaticLoader::currentStream, -1);
+}
+
+TEST_F(AnimaticStreamTest, AnAutomaticReplayDoesNotCountTowardsTheOverdue)
+{
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT, 0);
+    AnimaticStream& s = Stream(0);
+    ASSERT_FALSE(CastOf(s).empty());
+    s.CountPlayTime(0.9f);
+    s.CountPlayTime(5.0f);
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER) << "within its time";
+    EXPECT_GT(s.NumHolders(), 0);
+    // The replay's frames leave the cast alone however long they run.
+    pTaskManager->SetState(nTS_AUTOREPLAY, 0);
+    for (int i = 0; i < 10 * 60; ++i)
+        pTaskManager->RunAllTasks();
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER);
+    pTaskManager->SetState(nTS_INGAME, 0);
+    s.CountPlayTime(0.2f);
+    EXPECT_EQ(s.currentState, ASS_FINISHED);
+    EXPECT_EQ(s.NumHolders(), 0);
+}
+
 TEST_F(AnimaticStreamTest, APropRoleHoldsThePuckAtItsSize)
 {
     const struct {

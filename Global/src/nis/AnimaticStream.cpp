@@ -137,9 +137,27 @@ AnimaticStream::~AnimaticStream()
     delete resourceFile;
 }
 
-void AnimaticStream::Update(tTask* task, float, float)
+void AnimaticStream::Update(tTask* task, float, float dt)
 {
-    reinterpret_cast<AnimaticStream*>(task->lTaskParameter[0])->StateMachine();
+    AnimaticStream* s = reinterpret_cast<AnimaticStream*>(task->lTaskParameter[0]);
+    // People are animated by the match frame only; an automatic replay
+    // shows the past and leaves the cast where it stands.
+    if (pTaskManager != nullptr && pTaskManager->GetState() == nTS_INGAME)
+        s->CountPlayTime(dt);
+    s->StateMachine();
+}
+
+void AnimaticStream::CountPlayTime(float dt)
+{
+    if (currentState != ASS_WAIT_FOR_DYNAMIC_LOAD && currentState != ASS_PROCESS_DYNAMIC &&
+        currentState != ASS_WAIT_FOR_FREE_BUFFER)
+        return;
+    playTime += dt;
+    if (playTime <= longestRole + ANIMATIC_OVERDUE_SECONDS)
+        return;
+    numHolders = 0;
+    streamBuffer[0].referenceCount = streamBuffer[1].referenceCount = 0;
+    currentState = ASS_FINISHED;
 }
 
 void AnimaticStream::Load(const Animatic* record, int kind, eAnimaticCleanupMode mode)
@@ -249,6 +267,7 @@ void AnimaticStream::PlayLoadedAnimatic()
     }
     streamBuffer[0].referenceCount = streamBuffer[1].referenceCount = 0;
     numHolders = 0;
+    playTime = longestRole = 0.0f;
     for (int i = 0; i < MAX_ANIMATIC_ACTORS; ++i) {
         cast[i] = nullptr;
         castAnim[i] = -1;
@@ -278,6 +297,8 @@ void AnimaticStream::PlayLoadedAnimatic()
         const float frames = anim->Interval.end - anim->Interval.start;
         info->fTscale = frames > 0.0f ? 30.0f / frames : 30.0f;
         castAnim[i] = id;
+        if (frames / 30.0f > longestRole)
+            longestRole = frames / 30.0f;
     }
 
     if (faceoff) {

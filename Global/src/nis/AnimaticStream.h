@@ -32,6 +32,10 @@ static_assert(ANIMATIC_POOL_SIZE == 0x126000, "the shared pool of the two stream
 // pack's writer uses this one.
 constexpr uint32_t BCHUNK_ANIMATIC_BLOCK = 0x80A11000u;
 constexpr int ANIMATIC_QUEUE_PRIORITY = 8;
+// How long past its longest role an animatic may play on before its cast
+// is let go: a person who stops being animated (hidden, or gone) would
+// otherwise hold it for ever.
+constexpr float ANIMATIC_OVERDUE_SECONDS = 5.0f;
 
 enum eAnimaticStreamState {
     ASS_IDLE = 0,
@@ -59,6 +63,9 @@ public:
     AnimaticStream& operator=(const AnimaticStream&) = delete;
 
     static void Update(tTask* task, float time, float dt);
+    // The frame's play time while a match frame runs: an animatic overdue
+    // by ANIMATIC_OVERDUE_SECONDS lets its cast go and finishes.
+    void CountPlayTime(float dt);
     void StateMachine();
     // Starts loading the record into this stream; a null record (or one the
     // pack lacks) is an empty animatic of that kind, loaded at once.
@@ -122,6 +129,8 @@ private:
     int Param() const { return streamID + 2 * incarnationID; }
 
     class tTaskManager* m_pTaskOwner = nullptr;
+    float playTime = 0.0f;        // seconds played in match frames
+    float longestRole = 0.0f;     // seconds of the longest role animation
     int currentType = 0;
     int firstReadSize = 0;
     tPerson* cast[MAX_ANIMATIC_ACTORS] = {};
