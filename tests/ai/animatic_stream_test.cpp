@@ -531,6 +531,75 @@ TEST_F(AnimaticStreamTest, AnAutomaticReplayDoesNotCountTowardsTheOverdue)
     EXPECT_EQ(s.NumHolders(), 0);
 }
 
+TEST_F(AnimaticStreamTest, LoadingIntoTheStreamLeftStandingHandsItsCastBackFirst)
+{
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_CAMERA, 0);
+    const std::vector<tPerson*> cast = CastOf(Stream(0));
+    ASSERT_FALSE(cast.empty());
+    AnimaticLoader::ForceAnimaticToFinish();
+    ASSERT_TRUE(AnimaticLoader::CurrentStreamWaitsForCamera());
+    // Stream 0 is idle again: the next load takes it, and its cast goes back
+    // before the new data overwrite the old.
+    AnimaticLoader::LoadAnimatic(ANIMATIC_BEGIN_PERIOD, ACM_DEFAULT);
+    EXPECT_EQ(AnimaticLoader::pLoadQueue, &Stream(0));
+    EXPECT_EQ(AnimaticLoader::currentStream, -1);
+    for (tPerson* p : cast)
+        EXPECT_NE(p->m_eCurrentAction, A_NISCONTROL);
+    EXPECT_EQ(theInventory.FindInventory("nis"), nullptr) << "its objects pointed into the area being read";
+    DrainAll();
+    EXPECT_EQ(Stream(0).currentState, ASS_READY_TO_PLAY);
+}
+
+TEST_F(AnimaticStreamTest, ReadsAreKnownAcrossTheWrapOfTheirCount)
+{
+    for (int id : {0, 1}) {
+        SCOPED_TRACE(id);
+        Stream(id).incarnationID = 32767;
+    }
+    AnimaticLoader::LoadAnimatic(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT);
+    AnimaticLoader::LoadAnimatic(ANIMATIC_BEGIN_PERIOD, ACM_DEFAULT);
+    for (int id : {0, 1}) {
+        EXPECT_EQ(Stream(id).incarnationID, -32768) << id;
+        // A completion from before the wrap is not this read's.
+        AnimaticStream::LoadFirstBufferCallback(nullptr, id + 2 * 32767);
+        EXPECT_EQ(Stream(id).currentState, ASS_WAIT_FOR_FIRST_BUFFER_LOAD) << id;
+    }
+    DrainAll();
+    EXPECT_EQ(Stream(0).currentState, ASS_READY_TO_PLAY);
+    EXPECT_EQ(Stream(1).currentState, ASS_READY_TO_PLAY);
+}
+
+TEST_F(AnimaticStreamTest, ABlockReadForAnAnimaticEndedMeanwhileIsIgnored)
+{
+    AnimaticLoader::LoadAnimatic(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT);
+    AnimaticLoader::LoadAnimatic(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT);
+    DrainAll();
+    AnimaticLoader::PlayLoadedAnimatic();
+    ASSERT_EQ(Stream(0).currentState, ASS_WAIT_FOR_DYNAMIC_LOAD);
+    // The second starts while the first's block is still being read into
+    // the shared buffer.
+    AnimaticLoader::PlayLoadedAnimatic();
+    EXPECT_EQ(AnimaticLoader::currentStream, 1);
+    EXPECT_EQ(Stream(0).currentState, ASS_IDLE);
+    ASSERT_EQ(Stream(1).currentState, ASS_WAIT_FOR_FREE_BUFFER);
+    DrainAll();
+    Stream(0).StateMachine();
+    Stream(1).StateMachine();
+    EXPECT_EQ(Stream(0).currentState, ASS_IDLE);
+    EXPECT_EQ(Stream(1).currentState, ASS_WAIT_FOR_FREE_BUFFER);
+    // The inventory holds the second's roles only.
+    Inventory* nis = theInventory.FindInventory("nis");
+    ASSERT_NE(nis, nullptr);
+    const Animatic* second = Stream(1).currentAnimatic;
+    int roles = 0;
+    for (bPNode* n = nis->animations.GetHead(); n != nis->animations.EndOfList(); n = n->GetNext()) {
+        const DadiAnimSkeletonQ* a = static_cast<const DadiAnimSkeletonQ*>(n->Object);
+        EXPECT_EQ(a->Streamed, 0u) << a->AnimName;
+        ++roles;
+    }
+    EXPECT_EQ(roles, second->numActors);
+}
+
 TEST_F(AnimaticStreamTest, APropRoleHoldsThePuckAtItsSize)
 {
     const struct {
