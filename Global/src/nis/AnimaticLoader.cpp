@@ -14,6 +14,8 @@ bool AnimaticLoader::m_bInitialized = false;
 namespace {
 
 const char DATABASE_FILE[] = "nis\\nis.bin";
+// The streams' static blocks and dynamic buffers, split from one block.
+char* g_pSharedMemPool = nullptr;
 
 // The whole database file; a missing, empty or damaged one is reported and
 // leaves the database empty, so every cinematic ends as soon as it starts.
@@ -43,9 +45,9 @@ void AnimaticLoader::Initialize()
     ReadDatabaseFile();
     if (pEventManager != nullptr && m_pEventHandler == nullptr)
         m_pEventHandler = pEventManager->AddEventHandler(EventHandler, 9, ED_ANIMATIC_LOADER, 1);
-    if (m_pSharedMemPool == nullptr) {
-        m_pSharedMemPool = static_cast<char*>(bMalloc(ANIMATIC_POOL_SIZE, "animatic pool", __LINE__, 0x40));
-        char* pool = m_pSharedMemPool;
+    if (g_pSharedMemPool == nullptr) {
+        g_pSharedMemPool = static_cast<char*>(bMalloc(ANIMATIC_POOL_SIZE, "animatic pool", __LINE__, 0x40));
+        char* pool = g_pSharedMemPool;
         // Only the playing stream reads into the shared buffer 1.
         char* shared = pool + ANIMATIC_FIRST_READ_SIZE;
         stream[0] = new AnimaticStream(0, pool, pool + ANIMATIC_STATIC_SIZE, shared);
@@ -69,9 +71,9 @@ void AnimaticLoader::Shutdown()
         delete s;
         s = nullptr;
     }
-    if (m_pSharedMemPool != nullptr)
-        bFree(m_pSharedMemPool);
-    m_pSharedMemPool = nullptr;
+    if (g_pSharedMemPool != nullptr)
+        bFree(g_pSharedMemPool);
+    g_pSharedMemPool = nullptr;
     pLoadQueue = nullptr;
     currentStream = -1;
     m_bInitialized = false;

@@ -377,7 +377,6 @@ private:
     inline static tEvent* m_pGoalEvent = nullptr;
     inline static tEvent* m_pPenaltyEvent = nullptr;
     inline static class tEventHandlerNode* m_pEventHandler = nullptr;
-    inline static char* m_pSharedMemPool = nullptr;
 };
 
 // Set while the current cinematic plays mirrored end for end.
