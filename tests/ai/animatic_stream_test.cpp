@@ -600,6 +600,27 @@ TEST_F(AnimaticStreamTest, ABlockReadForAnAnimaticEndedMeanwhileIsIgnored)
     EXPECT_EQ(roles, second->numActors);
 }
 
+TEST_F(AnimaticStreamTest, TheKeptGoalGoesBackWhenAnAnimaticIsCleanedUp)
+{
+    tEvent goal;
+    goal.m_type = ET_GOAL;
+    goal.m_ReferenceCount = 1;
+    goal.Team = 0;
+    goal.Players[0] = scene->skaters[0][0]->nRosterNumber;
+    AnimaticLoader::EventHandler(&goal);
+    ASSERT_EQ(AnimaticLoader::GoalEvent(), &goal);
+    // Nothing current: nothing to clean up, and the goal stays kept for the
+    // cinematic it was scored for.
+    AnimaticLoader::CleanupAnimatic();
+    EXPECT_EQ(AnimaticLoader::GoalEvent(), &goal);
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_CAMERA, 0);
+    AnimaticLoader::ForceAnimaticToFinish();
+    EXPECT_EQ(AnimaticLoader::GoalEvent(), &goal) << "left standing for the camera";
+    AnimaticLoader::CleanupAnimatic();
+    EXPECT_EQ(AnimaticLoader::GoalEvent(), nullptr);
+    EXPECT_EQ(goal.m_ReferenceCount, 1);
+}
+
 TEST_F(AnimaticStreamTest, APropRoleHoldsThePuckAtItsSize)
 {
     const struct {
