@@ -14,11 +14,15 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/Animator.h"
+#include "Global/src/camera/CameraManager.h"
+#include "Global/src/camera/GameplayCameraController.h"
+#include "Global/src/camera/MaxCameraController.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/AnimaticStream.h"
 #include "Global/src/nis/ResLite.h"
+#include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 #include "tests/ai/SceneFixture.h"
 #include "tools/mkdisc/NisFiles.h"
@@ -619,6 +623,73 @@ TEST_F(AnimaticStreamTest, TheKeptGoalGoesBackWhenAnAnimaticIsCleanedUp)
     AnimaticLoader::CleanupAnimatic();
     EXPECT_EQ(AnimaticLoader::GoalEvent(), nullptr);
     EXPECT_EQ(goal.m_ReferenceCount, 1);
+}
+
+// With the camera manager: the animatic's camera, and the camera that lets
+// go of a cast left standing.
+class AnimaticCameraTest : public AnimaticStreamTest {
+protected:
+    void SetUp() override
+    {
+        AnimaticStreamTest::SetUp();
+        manager = new tCameraManager;
+        tCameraManager::RegisterView(&view);
+    }
+    void TearDown() override
+    {
+        tCameraManager::Shutdown();
+        tCameraManager::activeView = nullptr;
+        delete manager;
+        pCameraManager = nullptr;
+        AnimaticStreamTest::TearDown();
+    }
+    static tMaxCameraController* AnimaticCamera()
+    {
+        tBaseCameraController* top = tCameraManager::GetCameraController();
+        return top != nullptr && top->GetType() == eCT_MAX ? static_cast<tMaxCameraController*>(top) : nullptr;
+    }
+
+    DadiView view;
+    tCameraManager* manager = nullptr;
+};
+
+TEST_F(AnimaticCameraTest, TheAnimaticsCameraKnowsItsTargetDistanceOnlyWithDepthOfField)
+{
+    Animatic flat = DiscRecord(0);
+    flat.type = ANIMATIC_GENERIC_STOPPAGE;
+    flat.dof = 0;
+    Animatic deep = flat;
+    deep.type = ANIMATIC_BEGIN_PERIOD;
+    deep.dof = 1;
+    UseRecords({flat, deep});
+    for (const Animatic& record : {flat, deep}) {
+        SCOPED_TRACE(record.dof);
+        LoadAndPlay(static_cast<eAnimaticType>(record.type), ACM_DEFAULT, 0);
+        const tMaxCameraController* camera = AnimaticCamera();
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(camera->animation, nullptr) << "one of the item's cameras";
+        EXPECT_EQ(camera->bValidTargetDistance, record.dof == 1 ? 1 : 0);
+        AnimaticLoader::ForceAnimaticToFinish();
+        EXPECT_EQ(AnimaticCamera(), nullptr) << "its end holds the last view";
+    }
+}
+
+TEST_F(AnimaticCameraTest, TheGameplayCameraLetsGoOfACastLeftStanding)
+{
+    LoadAndPlay(ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_CAMERA, 0);
+    const std::vector<tPerson*> cast = CastOf(Stream(0));
+    ASSERT_FALSE(cast.empty());
+    ASSERT_TRUE(RunUntil([&] { return Heard(ET_ANIMATIC_ENDED) > 0; }, 5 * 60));
+    // Another camera of the stoppage keeps them standing.
+    pCameraManager->SelectController(eCT_EMERGENCY, 0, -1);
+    EXPECT_TRUE(AnimaticLoader::CurrentStreamWaitsForCamera());
+    for (tPerson* p : cast)
+        EXPECT_EQ(p->m_eCurrentAction, A_NISCONTROL);
+    pCameraManager->SelectController(eCT_GAMEPLAY, cs_SIDE, 0);
+    EXPECT_FALSE(AnimaticLoader::CurrentStreamWaitsForCamera());
+    EXPECT_EQ(AnimaticLoader::currentStream, -1);
+    for (tPerson* p : cast)
+        EXPECT_NE(p->m_eCurrentAction, A_NISCONTROL);
 }
 
 TEST_F(AnimaticStreamTest, APropRoleHoldsThePuckAtItsSize)

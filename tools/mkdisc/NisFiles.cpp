@@ -1,6 +1,7 @@
 #include "tools/mkdisc/NisFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Global/src/animation/animlist.h"
+#include "Global/src/fe/StadiumNames.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/AnimaticStream.h"
 #include "bWare/inc/bStrings.h"
@@ -194,8 +196,16 @@ void WriteCameras(ChunkWriter& w, int record)
     // cuts between them frame by frame.
     WriteCamera(w, Camera("camera01", -6.0f));
     WriteCamera(w, Camera("camera02", 2.0f));
+    // Some are authored for the outdoor venues, some for one arena: the
+    // camera is named after it, lower-cased.
     if (record % 5 == 2)
         WriteCamera(w, Camera("fantasy", -2.0f));
+    if (record % 5 == 3) {
+        std::string arena = gStadiumNames[record % NUM_STADIUMS];
+        for (char& c : arena)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        WriteCamera(w, Camera(arena, -4.0f));
+    }
 }
 
 // The role animations a record names, once each.
