@@ -692,6 +692,24 @@ TEST_F(AnimaticCameraTest, TheGameplayCameraLetsGoOfACastLeftStanding)
         EXPECT_NE(p->m_eCurrentAction, A_NISCONTROL);
 }
 
+TEST_F(AnimaticStreamTest, WithoutStreamsEveryAnimaticIsLoadedAtOnceAndEndsAsItPlays)
+{
+    // The hockey school sets no streams up.
+    AnimaticLoader::Shutdown();
+    ASSERT_EQ(AnimaticLoader::stream[0], nullptr);
+    AnimaticLoader::LoadAnimatic(ANIMATIC_FACEOFF, ACM_DEFAULT);
+    EXPECT_EQ(AnimaticLoader::NumQueued(), 0);
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_LOAD_FINISHED), 1);
+    AnimaticLoader::PlayLoadedAnimatic();
+    AnimaticLoader::ForceAnimaticToFinish();
+    AnimaticLoader::CleanupAnimatic();
+    EXPECT_EQ(AnimaticLoader::currentStream, -1);
+    EXPECT_FALSE(AnimaticLoader::CurrentStreamWaitsForCamera());
+    Frame();
+    EXPECT_EQ(Heard(ET_ANIMATIC_STARTED), 0);
+}
+
 TEST_F(AnimaticStreamTest, APropRoleHoldsThePuckAtItsSize)
 {
     const struct {
