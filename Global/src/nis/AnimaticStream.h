@@ -78,8 +78,6 @@ public:
     static void LoadFirstBufferCallback(bFile* file, intptr_t param);
     static void LoadDynamicCallback(bFile* file, intptr_t param);
 
-    // The record's type, or the kind asked for when no record serves it.
-    int AnimaticType() const { return currentType; }
     // Bytes the first read brought: the static block and D0, or less when
     // the item is shorter.
     int FirstReadSize() const { return firstReadSize; }
@@ -131,7 +129,7 @@ private:
     class tTaskManager* m_pTaskOwner = nullptr;
     float playTime = 0.0f;        // seconds played in match frames
     float longestRole = 0.0f;     // seconds of the longest role animation
-    int currentType = 0;
+    int currentType = 0;  // the record's type, or the kind asked for when no record serves it
     int firstReadSize = 0;
     tPerson* cast[MAX_ANIMATIC_ACTORS] = {};
     int castAnim[MAX_ANIMATIC_ACTORS] = {};
