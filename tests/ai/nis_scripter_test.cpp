@@ -19,9 +19,12 @@
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/animation/Animator.h"
 #include "Global/src/gRender/BenchSystem.h"
+#include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/nis/AnimaticLoader.h"
+#include "Global/src/nis/AnimaticStream.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
@@ -60,6 +63,8 @@ protected:
         db->GetAdvancedSettings()->afterWhistleTime = 1.0f;
         data().period = 1;
 
+        // The animatics stream from the disc as the match plays.
+        fileTask = pTaskManager->CreateTask(ServiceFiles, "Service File System", 1, -1);
         clockTask = pTaskManager->CreateTask(tClockManager::Update, "Update Clocks", 2, -1);
         eventTask = pTaskManager->CreateTask(tEventManager::SendAllPostedEvents, "Send all Posted Events", 52, -1);
         recorder = events->AddEventHandler(Record, this, 1000, ED_ALL, 1);
@@ -76,6 +81,7 @@ protected:
         events->RemoveEventHandler(recorder);
         pTaskManager->DeleteTask(eventTask);
         pTaskManager->DeleteTask(clockTask);
+        pTaskManager->DeleteTask(fileTask);
         db.reset();
         rosters.reset();
         players.reset();
@@ -172,6 +178,7 @@ protected:
     bVector3 puckDroppedAt{0.0f, 0.0f, 0.0f};
 
 private:
+    static void ServiceFiles(tTask*, float, float) { bServiceFileSystem(); }
     static int Record(void* self, tEvent* e)
     {
         NisMatch* m = static_cast<NisMatch*>(self);
@@ -187,6 +194,7 @@ private:
 
     cFEManager* savedFE = nullptr;
     cDBGame* savedGame = nullptr;
+    tTask* fileTask = nullptr;
     tTask* clockTask = nullptr;
     tTask* eventTask = nullptr;
     tEventHandlerNode* recorder = nullptr;
@@ -223,21 +231,27 @@ TEST_F(NisMatch, OnlyAFaceoffCinematicMovesTheMatchWhenItPlays)
     ReachLivePlay();
     // A mark that a player made anew does not carry.
     pHome->m_aNowPlaying[0]->m_nStressLevel = 77;
-    scripter->waitable = WAIT_ANIMATIC_PLAYING;
-    AnimaticLoader::LoadAnimatic(ANIMATIC_GOAL, ACM_NEXT_CAMERA);
+    auto loaded = [] {
+        return AnimaticLoader::pLoadQueue != nullptr && AnimaticLoader::pLoadQueue->currentState == ASS_READY_TO_PLAY;
+    };
+    auto ended = [] { return AnimaticLoader::currentStream < 0; };
+    AnimaticLoader::LoadAnimatic(ANIMATIC_GOAL, ACM_DEFAULT);
+    ASSERT_TRUE(RunUntil(loaded, 60));
     AnimaticLoader::PlayLoadedAnimatic();
-    EXPECT_EQ(scripter->waitable, 0u) << "played to its end at once";
+    ASSERT_TRUE(RunUntil(ended, 5 * 60)) << "played to its end";
     EXPECT_EQ(pHome->m_aNowPlaying[0]->m_nStressLevel, 77);
     EXPECT_TRUE(pPuck->bVisible);
 
     // Two wait at most; a third load takes the second one's place.
-    AnimaticLoader::LoadAnimatic(ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_ANIMATIC);
+    AnimaticLoader::LoadAnimatic(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT);
     AnimaticLoader::LoadAnimatic(ANIMATIC_STADIUM_INTRO, ACM_DEFAULT);
     AnimaticLoader::LoadAnimatic(ANIMATIC_FACEOFF, ACM_DEFAULT);
     EXPECT_EQ(AnimaticLoader::NumQueued(), 2);
+    ASSERT_TRUE(RunUntil([] { return AnimaticLoader::stream[1]->currentState == ASS_READY_TO_PLAY; }, 60));
     AnimaticLoader::PlayLoadedAnimatic();
-    EXPECT_EQ(pHome->m_aNowPlaying[0]->m_nStressLevel, 77);
     EXPECT_EQ(AnimaticLoader::NumQueued(), 1);
+    ASSERT_TRUE(RunUntil(ended, 5 * 60));
+    EXPECT_EQ(pHome->m_aNowPlaying[0]->m_nStressLevel, 77);
 
     // The faceoff: the sides are lined up anew from their records, the puck
     // waits out of sight for the drop, and everybody is back in sight at
@@ -247,6 +261,12 @@ TEST_F(NisMatch, OnlyAFaceoffCinematicMovesTheMatchWhenItPlays)
     EXPECT_EQ(pHome->m_aNowPlaying[0]->m_nStressLevel, 0);
     ASSERT_NE(pPuck, nullptr);
     EXPECT_FALSE(pPuck->bVisible);
+    // Played mirrored, and the skates leave no scratches meanwhile.
+    EXPECT_EQ(bAnimationMirroring, 1);
+    EXPECT_FALSE(bTrackScratches);
+    ASSERT_TRUE(RunUntil(ended, 5 * 60));
+    EXPECT_FALSE(pPuck->bVisible);
+    EXPECT_TRUE(bTrackScratches);
     for (tTeam* side : {pHome, pAway}) {
         const tPosition* live = side->GetFaceoffPositions(true);
         for (int i = 0; i < side->m_nNumOnIcePlayers; ++i) {
@@ -631,10 +651,6 @@ TEST_F(NisWaits, AWaitHoldsForItsHundredthsOfASecond)
 TEST_F(NisWaits, WaitsOnConditionsThatAreNotOutstandingDoNotWait)
 {
     const Instruction code[] = {
-        {OP_LOAD_ANIMATIC, ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_ANIMATIC},
-        {OP_WAIT_LOAD, 0, 0},
-        {OP_PLAY_ANIMATIC, 0, 0},
-        {OP_WAIT_ANIMATIC, 0, 0},
         {OP_LOAD_JT_ANIM, 0, 0},
         {OP_WAIT_JT_ANIM, 0, 0},
         {OP_PLAY_AIR, 0, 0},
@@ -647,6 +663,25 @@ TEST_F(NisWaits, WaitsOnConditionsThatAreNotOutstandingDoNotWait)
     };
     Run(code);
     EXPECT_EQ(doneFrame, 1);
+    EXPECT_EQ(scripter->waitable, 0u);
+}
+
+TEST_F(NisWaits, AnAnimaticIsWaitedForWhileItLoadsAndWhileItPlays)
+{
+    const Instruction code[] = {
+        {OP_LOAD_ANIMATIC, ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT},
+        {OP_WAIT_LOAD, 0, 0},
+        {OP_PLAY_ANIMATIC, 0, 0},
+        {OP_WAIT_ANIMATIC, 0, 0},
+        {OP_END, 0, 0},
+    };
+    Run(code);
+    // The load arrives in the next frames and the disc's stoppage animatic
+    // plays for a second; nothing waits for the time-out.
+    EXPECT_GT(doneFrame, 60);
+    EXPECT_LT(doneFrame, 3 * 60);
+    EXPECT_EQ(Heard(ET_ANIMATIC_LOAD_FINISHED), 1);
+    EXPECT_EQ(Heard(ET_ANIMATIC_ENDED), 1);
     EXPECT_EQ(scripter->waitable, 0u);
 }
 

@@ -74,6 +74,9 @@ protected:
 TEST_F(WholeMatch, SeasonMatchWithoutGoalsPlaysOvertimeAndEndsTied)
 {
     driver.Enter(tMatchSetup{});
+    // The line-ups that start; the game star's cinematic at the end puts the
+    // star on the ice in their place.
+    const tOnIce starting[2] = {db().mOnIce[0], db().mOnIce[1]};
     // The overtime's clock starts from a quarter of the period.
     ASSERT_TRUE(driver.RunUntil([&] { return driver.EventsOf(ET_PERIOD_START).size() == 3; },
                                 cMatchDriver::MAX_MATCH_FRAMES))
@@ -146,7 +149,7 @@ TEST_F(WholeMatch, SeasonMatchWithoutGoalsPlaysOvertimeAndEndsTied)
     // minutes and the quarter-minute of overtime, in shares of the match's
     // three minutes.
     for (int side = 0; side < 2; ++side) {
-        const tOnIce& onIce = db().mOnIce[side];
+        const tOnIce& onIce = starting[side];
         std::vector<int> starters(onIce.skaters, onIce.skaters + 5);
         starters.push_back(onIce.goalie);
         for (int slot : starters)

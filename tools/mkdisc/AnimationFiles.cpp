@@ -630,12 +630,19 @@ void JointKeys(const FramePoses& run, int joint, std::vector<cSkeletonJointListC
 }
 
 const GeneratedAnimation kCinematic = {ANM_NIS_PLAYER1, AnimKind::Cinematic, 0, 0};
-// The cinematic streams in blocks of this many keys; blocks share their
-// boundary frame so that the swap from one to the next is seamless.
-constexpr int kCinematicKeysPerBlock = 30;
 constexpr int kCinematicBlocks = 2;
 
 } // namespace
+
+void WriteCinematicBlock(ChunkWriter& w, const GeneratedAnimation& g, uint32_t animationID, int block)
+{
+    std::vector<std::vector<cSkeletonJointListCQ>> rotation(kBipedJoints);
+    std::vector<std::vector<std::array<float, 3>>> translation(kBipedJoints);
+    const FramePoses run = PosesOf(g, block * (kCinematicKeysPerBlock - 1), kCinematicKeysPerBlock);
+    for (int j = 0; j < kBipedJoints; ++j)
+        JointKeys(run, j, &rotation[j], &translation[j]);
+    WriteStreamBlock(w, animationID, rotation, translation);
+}
 
 const char* BipedJointName(int joint, bool goalie)
 {
@@ -1038,14 +1045,8 @@ Bytes AnimationPackage()
         WriteAnimation(w, a);
         if (a.record.Streamed != 1)
             continue;
-        for (int block = 1; block < kCinematicBlocks; ++block) {
-            std::vector<std::vector<cSkeletonJointListCQ>> rotation(kBipedJoints);
-            std::vector<std::vector<std::array<float, 3>>> translation(kBipedJoints);
-            const FramePoses run = PosesOf(g, block * (kCinematicKeysPerBlock - 1), kCinematicKeysPerBlock);
-            for (int j = 0; j < kBipedJoints; ++j)
-                JointKeys(run, j, &rotation[j], &translation[j]);
-            WriteStreamBlock(w, a.record.ID, rotation, translation);
-        }
+        for (int block = 1; block < kCinematicBlocks; ++block)
+            WriteCinematicBlock(w, g, a.record.ID, block);
     }
     return w.Finish();
 }

@@ -135,6 +135,13 @@ struct GeneratedAnimation {
     int variant = 0;    // tells apart animations of one kind
 };
 const std::vector<GeneratedAnimation>& GeneratedAnimations();
+// A streamed (cinematic) animation holds this many keys a block; blocks
+// share their boundary frame so that the swap from one to the next is
+// seamless.
+constexpr int kCinematicKeysPerBlock = 30;
+// Block `block` (1 on) of a streamed animation: its id, then one node per
+// joint with the block's key lists.
+void WriteCinematicBlock(ChunkWriter& w, const GeneratedAnimation& g, uint32_t animationID, int block);
 // The package: every generated animation, the cinematic's second key block
 // after it.
 AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& name);

@@ -1,11 +1,21 @@
 #include "tools/mkdisc/NisFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <cstring>
 #include <vector>
 
+#include "Global/src/animation/animlist.h"
+#include "Global/src/fe/StadiumNames.h"
 #include "Global/src/nis/AnimaticLoader.h"
+#include "Global/src/nis/AnimaticStream.h"
 #include "bWare/inc/bStrings.h"
+#include "tools/mkdisc/AnimationFiles.h"
+#include "tools/mkdisc/ArchiveWriter.h"
+#include "tools/mkdisc/ChunkWriter.h"
 
 namespace {
 
@@ -119,7 +129,156 @@ Bytes MakeNisDatabase()
     return w.Take();
 }
 
+namespace {
+
+constexpr int kCameraKeys = 16;
+constexpr int kRoleFrames = 31;  // a second at 30 frames
+// The streamed roles end two frames before their last block does, so the
+// end is reached before the block runs out.
+constexpr int kStreamedRoleFrames = kNisStreamedKeyBlocks * (kCinematicKeysPerBlock - 1) - 1;
+
+// A camera that drifts along the rink's length above the near boards,
+// looking in at centre ice.
+CameraDesc Camera(const std::string& name, float startX)
+{
+    CameraDesc c;
+    c.ticksPerFrame = 1.0f;
+    c.name = name;
+    for (int k = 0; k < kCameraKeys; ++k) {
+        CameraKey key{};
+        key.position[0] = startX + 0.5f * static_cast<float>(k);
+        key.position[1] = -18.0f;
+        key.position[2] = 6.0f;
+        key.orientation[0] = 1.0f;
+        key.fovx = 0x1000;
+        key.fovy = 0x0C00;
+        key.targetDistance = 18000.0f;
+        c.keys.push_back(key);
+    }
+    return c;
+}
+
+// A role's body animation: the rest pose held, the root gliding forward.
+// One key a joint keeps the many items of the pack small.
+AnimationDesc RoleAnimation(const std::string& name)
+{
+    AnimationDesc a = GenerateAnimation({ANM_NIS_PLAYER1, AnimKind::Idle, kRoleFrames, 0}, name);
+    for (auto& keys : a.rotationKeys)
+        keys.resize(1);
+    for (auto& keys : a.translationKeys)
+        if (keys.size() > 1)
+            keys.resize(1);
+    return a;
+}
+
+const GeneratedAnimation kStreamedRole = {ANM_NIS_PLAYER1, AnimKind::Cinematic, kStreamedRoleFrames, 0};
+
+// One block: the header whose payload is the chunks, then zeros up to
+// `size` (0: no padding).
+Bytes Block(const std::function<void(ChunkWriter&)>& fill, size_t size)
+{
+    ChunkWriter w;
+    w.Begin(BCHUNK_ANIMATIC_BLOCK);
+    fill(w);
+    w.End();
+    Bytes b = w.Finish();
+    if (size != 0) {
+        if (b.size() > size)
+            std::fprintf(stderr, "mkdisc: an animatic block overflows its %zu bytes\n", size);
+        b.resize(size, 0);
+    }
+    return b;
+}
+
+void WriteCameras(ChunkWriter& w, int record)
+{
+    // "camera01" and "camera02" have the same keys count: the split camera
+    // cuts between them frame by frame.
+    WriteCamera(w, Camera("camera01", -6.0f));
+    WriteCamera(w, Camera("camera02", 2.0f));
+    // Some are authored for the outdoor venues, some for one arena: the
+    // camera is named after it, lower-cased.
+    if (record % 5 == 2)
+        WriteCamera(w, Camera("fantasy", -2.0f));
+    if (record % 5 == 3) {
+        std::string arena = gStadiumNames[record % NUM_STADIUMS];
+        for (char& c : arena)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        WriteCamera(w, Camera(arena, -4.0f));
+    }
+}
+
+// The role animations a record names, once each.
+std::vector<std::string> RoleNames(const Animatic& a)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < a.numActors; ++i) {
+        const std::string name = a.actorList[i].animFile;
+        if (AnimaticRoleSlot(a.actorList[i]) >= 0 && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+// A short item: the static block alone, as long as its chunks.
+Bytes ShortItem(const Animatic& a, int record)
+{
+    return Block(
+        [&](ChunkWriter& w) {
+            for (const std::string& name : RoleNames(a))
+                WriteAnimation(w, RoleAnimation(name));
+            WriteCameras(w, record);
+        },
+        0);
+}
+
+// The streaming item: the roles' first key blocks and the cameras in the
+// static block, D0 empty, then one dynamic block for each further key block
+// of the roles, and a tail shorter than a block that is never read.
+Bytes StreamingItem(const Animatic& a, int record)
+{
+    const std::vector<std::string> names = RoleNames(a);
+    Bytes item = Block(
+        [&](ChunkWriter& w) {
+            for (const std::string& name : names)
+                WriteAnimation(w, GenerateAnimation(kStreamedRole, name));
+            WriteCameras(w, record);
+        },
+        ANIMATIC_STATIC_SIZE);
+    const Bytes d0 = Block([](ChunkWriter&) {}, ANIMATIC_DYNAMIC_SIZE);
+    item.insert(item.end(), d0.begin(), d0.end());
+    for (int block = 1; block < kNisStreamedKeyBlocks; ++block) {
+        const Bytes d = Block(
+            [&](ChunkWriter& w) {
+                for (const std::string& name : names)
+                    WriteCinematicBlock(w, kStreamedRole, bStringHash(name.c_str()), block);
+            },
+            ANIMATIC_DYNAMIC_SIZE);
+        item.insert(item.end(), d.begin(), d.end());
+    }
+    item.resize(item.size() + kNisStreamingTail, 0xEE);
+    return item;
+}
+
+}  // namespace
+
+Bytes MakeNisPack()
+{
+    const Bytes database = MakeNisDatabase();
+    const size_t count = database.size() / sizeof(Animatic);
+    ArchiveWriter writer;
+    for (size_t r = 0; r < count; ++r) {
+        Animatic a;
+        std::memcpy(&a, database.data() + r * sizeof(Animatic), sizeof a);
+        const int record = static_cast<int>(r);
+        writer.Add(a.hashId, record == kNisStreamingRecord ? StreamingItem(a, record) : ShortItem(a, record),
+                   ArchiveWriter::STORED);
+    }
+    return writer.Write();
+}
+
 void AddNisFiles(DiscBuilder& disc)
 {
     disc.Add("nis/nis.bin", MakeNisDatabase());
+    disc.Add("nis/nis.pck", MakeNisPack());
 }

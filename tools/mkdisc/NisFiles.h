@@ -1,4 +1,4 @@
-// The test disc's cinematic database.
+// The test disc's cinematic database and pack.
 #pragma once
 
 #include "tools/mkdisc/mkdisc.h"
@@ -8,4 +8,17 @@
 // fight is filmed in with and without a goalie in the first role, several
 // records for some kinds.
 Bytes MakeNisDatabase();
+// The bytes of "nis\nis.pck": one stored item for every record, by its
+// hash. Every item holds the animations of the record's roles and the
+// cameras "camera01" and "camera02" (of equal keys), some a camera for the
+// outdoor venues ("fantasy") or for one arena (its lower-cased name). Most
+// are a short static block; the item of kNisStreamingRecord (the intro the
+// first match plays) is laid out in whole blocks: the static block, D0, one
+// dynamic block per further key block of its streamed roles, and a tail of
+// kNisStreamingTail bytes.
+Bytes MakeNisPack();
 void AddNisFiles(DiscBuilder& disc);
+
+constexpr int kNisStreamingRecord = 1;
+constexpr int kNisStreamedKeyBlocks = 3;
+constexpr int kNisStreamingTail = 0x100;

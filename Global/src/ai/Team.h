@@ -94,6 +94,9 @@ public:
     // Every player, the puck and the bench made anew from the record.
     void KillOnIceData();
     void ResetOnIceData();
+    // The players' drawn art (jerseys, faces) follows the line-up; until the
+    // player drawing keeps per-line art there is nothing to bring up to date.
+    static void UpdatePlayerArt() {}
     void SetOnIceData(const tOnIce* record);
 
     tPlayer* m_aNowPlaying[MAX_PLAYERS] = {};

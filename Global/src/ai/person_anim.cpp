@@ -11,6 +11,7 @@
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/eventman/EventTypes.h"
+#include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/zones/PositionTable.h"
 
@@ -133,16 +134,22 @@ void tPerson::UpdateAnimLogic(float dt)
 
     tAnimation* slot = pAnimations[0];
     DadiAnimSkeletonQ* skeleton = slot ? slot->pAASQActive : nullptr;
-    if (!skeleton)
-        return;
 
     // A streamed animation holds until its next block has arrived.
-    if (skeleton->Streamed == 1 && result0 == ANIMT_NOTHING) {
+    bool steppedBlock = false, waitsForBlock = false;
+    if (skeleton && skeleton->Streamed == 1 && result0 == ANIMT_NOTHING) {
         const float before = skeleton->StreamCounter;
-        skeleton->UpdateStreamCounter(30.0f * dt);
-        if (skeleton->StreamCounter == before)
+        steppedBlock = skeleton->UpdateStreamCounter(30.0f * dt);
+        waitsForBlock = skeleton->StreamCounter == before;
+        if (waitsForBlock)
             slot->UpdateT(-dt);
     }
+    // The cinematic's streams refill a block once nobody animates out of it.
+    const tAnimInfo* playing = slot && slot->bActive ? slot->pAnimInfo : nullptr;
+    AnimaticLoader::PersonAnimated(this, playing ? playing->eAnimId : ANM_NONE, steppedBlock, waitsForBlock,
+                                   result0 == ANIMT_HELD);
+    if (!skeleton)
+        return;
 
     FireChannelKeys(this, skeleton, slot->fPrevTvalue * skeleton->Interval.end,
                     slot->fTvalue * skeleton->Interval.end);

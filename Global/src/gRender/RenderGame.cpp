@@ -5,6 +5,7 @@
 #include "psx2/src/stadium/StadiumStrips.h"
 
 int fullgeom = 1;
+bool bTrackScratches = true;
 
 namespace {
 bool gRenderGameSetUp = false;

@@ -3,6 +3,8 @@
 
 // The per-frame full-geometry switch set by the render options.
 extern int fullgeom;
+// Skates leave ice scratches; off while a cinematic plays.
+extern bool bTrackScratches;
 
 // Ice scratches, the arena the front end chose, the player renderer's game
 // elements.

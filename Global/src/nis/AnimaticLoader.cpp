@@ -1,18 +1,12 @@
 #include "Global/src/nis/AnimaticLoader.h"
 
-#include <initializer_list>
 #include <vector>
 
-#include "Global/src/ai/Game.h"
-#include "Global/src/ai/Team.h"
-#include "Global/src/ai/aipuck.h"
-#include "Global/src/ai/person.h"
-#include "Global/src/animation/Animator.h"
-#include "Global/src/animation/animlist.h"
-#include "Global/src/camera/BaseCameraController.h"
-#include "Global/src/camera/CameraManager.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/inventory/Inventory.h"
+#include "Global/src/nis/AnimaticStream.h"
 #include "Global/src/nis/NisScripter.h"
+#include "bWare/inc/bMemory.h"
 #include "bWare/inc/bFile.h"
 
 bool AnimaticLoader::m_bInitialized = false;
@@ -20,6 +14,8 @@ bool AnimaticLoader::m_bInitialized = false;
 namespace {
 
 const char DATABASE_FILE[] = "nis\\nis.bin";
+// The streams' static blocks and dynamic buffers, split from one block.
+char* g_pSharedMemPool = nullptr;
 
 // The whole database file; a missing, empty or damaged one is reported and
 // leaves the database empty, so every cinematic ends as soon as it starts.
@@ -49,110 +45,171 @@ void AnimaticLoader::Initialize()
     ReadDatabaseFile();
     if (pEventManager != nullptr && m_pEventHandler == nullptr)
         m_pEventHandler = pEventManager->AddEventHandler(EventHandler, 9, ED_ANIMATIC_LOADER, 1);
+    if (g_pSharedMemPool == nullptr) {
+        g_pSharedMemPool = static_cast<char*>(bMalloc(ANIMATIC_POOL_SIZE, "animatic pool", __LINE__, 0x40));
+        char* pool = g_pSharedMemPool;
+        // Only the playing stream reads into the shared buffer 1.
+        char* shared = pool + ANIMATIC_FIRST_READ_SIZE;
+        stream[0] = new AnimaticStream(0, pool, pool + ANIMATIC_STATIC_SIZE, shared);
+        char* second = shared + ANIMATIC_DYNAMIC_SIZE;
+        stream[1] = new AnimaticStream(1, second, second + ANIMATIC_STATIC_SIZE, shared);
+    }
+    pLoadQueue = nullptr;
+    currentStream = -1;
     m_bInitialized = true;
-    m_nCurrentBuffer = 0;
-    m_nReleasedBuffers = 0;
-    m_nNumQueued = 0;
 }
 
 void AnimaticLoader::Shutdown()
 {
+    theInventory.FlushInventory("nis");
     ReleaseKeptEvents();
     FreeDatabase();
     if (pEventManager != nullptr && m_pEventHandler != nullptr)
         pEventManager->RemoveEventHandler(m_pEventHandler);
     m_pEventHandler = nullptr;
+    for (AnimaticStream*& s : stream) {
+        delete s;
+        s = nullptr;
+    }
+    if (g_pSharedMemPool != nullptr)
+        bFree(g_pSharedMemPool);
+    g_pSharedMemPool = nullptr;
+    pLoadQueue = nullptr;
+    currentStream = -1;
     m_bInitialized = false;
-    m_nNumQueued = 0;
-}
-
-void AnimaticLoader::LoadAnimatic(eAnimaticType kind, eAnimaticCleanupMode mode)
-{
-    // With both streams taken the second one is loaded over.
-    if (m_nNumQueued == NUM_STREAMS)
-        --m_nNumQueued;
-    m_aQueue[m_nNumQueued++] = {kind, mode};
 }
 
 namespace {
 
-// The size class the puck carries while a cast player holds it.
-constexpr uint32_t PUCK_SIZE_CLASS_BITS = 0xE0;
-
-// The start of a faceoff cinematic: the match lines up for the faceoff and
-// both sides give their players to the cinematic.
-void StartFaceoffCinematic(eAnimaticType kind)
+void PostLoadFinished()
 {
-    if (pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL) {
-        static_cast<tNormalGame*>(pTheGame)->PrepareForFaceoff();
-        if (pHome != nullptr)
-            pHome->PrepareForFaceoff();
-        if (pAway != nullptr)
-            pAway->PrepareForFaceoff();
+    if (pEventManager == nullptr)
+        return;
+    if (tEvent* e = pEventManager->MakeEvent(ET_ANIMATIC_LOAD_FINISHED)) {
+        e->Team = 0;
+        e->SubType = 0;
+        e->SubType2 = 0;
     }
-    if (pCameraManager != nullptr)
-        pCameraManager->SelectController(eCT_MAX_RANDOM, 0, -1);
-    if (pPuck != nullptr) {
-        if (pPuck->pOwner != nullptr)
-            pPuck->ClearOwner(RT_NONE);
-        pPuck->bVisible = 0;
-    }
-    if (pHome != nullptr)
-        pHome->NISStart(kind, false);
-    if (pAway != nullptr)
-        pAway->NISStart(kind, false);
-    bAnimationMirroring = 1;
-}
-
-// Its end: the sides take their players back and the officials return to
-// their places.
-void CleanupFaceoffCinematic(eAnimaticType kind)
-{
-    if (pPuck != nullptr)
-        pPuck->uDrawAttributes &= ~PUCK_SIZE_CLASS_BITS;
-    if (pHome != nullptr)
-        pHome->NISEnd(kind);
-    if (pAway != nullptr)
-        pAway->NISEnd(kind);
-    if (pReferee != nullptr) {
-        pReferee->NewAnimState(ANM_REFEREE_IDLE, false, true);
-        pReferee->m_eCurrentAction = A_NONE;
-        pReferee->m_bTurboAction = 0;
-    }
-    for (tPerson* coach : {pHomeCoach, pAwayCoach}) {
-        if (coach == nullptr)
-            continue;
-        coach->NewAnimState(ANM_STAND, false, false);
-        coach->m_eCurrentAction = A_NONE;
-        coach->m_bTurboAction = 0;
-        coach->bVisible = 0;
-    }
-    bAnimationMirroring = 1;
-    if (pCameraManager != nullptr)
-        pCameraManager->SelectController(eCT_EMERGENCY, 0, -1);
 }
 
 }  // namespace
 
-void AnimaticLoader::PlayLoadedAnimatic()
+void AnimaticLoader::LoadAnimatic(eAnimaticType kind, eAnimaticCleanupMode mode)
 {
-    if (m_nNumQueued > 0) {
-        const tQueued played = m_aQueue[0];
-        m_aQueue[0] = m_aQueue[1];
-        --m_nNumQueued;
-        if (IsFaceoffAnimatic(played.kind))
-            StartFaceoffCinematic(played.kind);
-        if (pScripter != nullptr)
-            pScripter->SignalNISFinished();
-        // A faceoff cinematic hands the players back whatever its mode: the
-        // faceoff cannot start with them still held.
-        if (IsFaceoffAnimatic(played.kind))
-            CleanupFaceoffCinematic(played.kind);
-        // The goal or penalty it was chosen for is told.
-        ReleaseKeptEvents();
+    // Without streams (the hockey school sets none up) every animatic is
+    // empty: loaded at once, ended as soon as it plays.
+    if (stream[0] == nullptr || stream[1] == nullptr) {
+        PostLoadFinished();
         return;
     }
-    // Nothing was loaded: nothing plays, and nothing is left to wait for.
-    if (pScripter != nullptr)
-        pScripter->SignalNISFinished();
+    const Animatic* record = QueryDatabaseForAnimatic(kind);
+    AnimaticStream* s = stream[0]->currentState == ASS_IDLE ? stream[0] : stream[1];
+    if (currentStream == s->streamID)
+        CleanupAnimatic();
+    if (pLoadQueue == nullptr)
+        pLoadQueue = s;
+    else
+        pLoadQueue->pNextLoad = s;
+    s->pNextLoad = nullptr;
+    s->Load(record, kind, mode);
+}
+
+void AnimaticLoader::PlayLoadedAnimatic()
+{
+    AnimaticStream* s = pLoadQueue;
+    if (s == nullptr) {
+        // Nothing was loaded: nothing plays, and nothing is left to wait for.
+        if (pScripter != nullptr)
+            pScripter->SignalNISFinished();
+        return;
+    }
+    pLoadQueue = s->pNextLoad;
+    s->pNextLoad = nullptr;
+    s->PlayLoadedAnimatic();
+    currentStream = s->streamID;
+}
+
+void AnimaticLoader::ForceAnimaticToFinish()
+{
+    AnimaticStream* s = CurrentStream();
+    // One that has ended already is not ended again.
+    if (s == nullptr || s->currentState == ASS_WAIT_NET_FINISHED || s->currentState == ASS_IDLE)
+        return;
+    s->currentState = ASS_FINISHED;
+    s->StateMachine();
+}
+
+void AnimaticLoader::CleanupAnimatic()
+{
+    AnimaticStream* s = CurrentStream();
+    if (s == nullptr)
+        return;
+    ReleaseKeptEvents();
+    s->CleanupAnimatic();
+    currentStream = -1;
+}
+
+bool AnimaticLoader::CurrentStreamWaitsForCamera()
+{
+    const AnimaticStream* s = CurrentStream();
+    return s != nullptr && s->currentState == ASS_IDLE && s->cleanupMode == ACM_NEXT_CAMERA;
+}
+
+void AnimaticLoader::DoFinishCurrent()
+{
+    AnimaticStream* s = CurrentStream();
+    if (s != nullptr && s->currentState == ASS_WAIT_NET_FINISHED)
+        s->DoFinish();
+}
+
+int AnimaticLoader::NumQueued()
+{
+    int n = 0;
+    for (const AnimaticStream* s = pLoadQueue; s != nullptr && n < NUM_STREAMS; s = s->pNextLoad)
+        ++n;
+    return n;
+}
+
+namespace {
+
+// The buffers move only while the cast animates out of them. A release that
+// comes while a block is being read still counts: it would otherwise be
+// lost, and the animatic would never end.
+AnimaticStream* PlayingStream()
+{
+    AnimaticStream* s = AnimaticLoader::CurrentStream();
+    if (s == nullptr)
+        return nullptr;
+    switch (s->currentState) {
+    case ASS_WAIT_FOR_DYNAMIC_LOAD:
+    case ASS_PROCESS_DYNAMIC:
+    case ASS_WAIT_FOR_FREE_BUFFER:
+        return s;
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void AnimaticLoader::SwapBuffer()
+{
+    AnimaticStream* s = PlayingStream();
+    if (s == nullptr)
+        return;
+    --s->streamBuffer[s->currentBuffer].referenceCount;
+    ++s->streamBuffer[s->currentBuffer ^ 1].referenceCount;
+}
+
+void AnimaticLoader::ReleaseBuffer()
+{
+    AnimaticStream* s = PlayingStream();
+    if (s != nullptr)
+        --s->streamBuffer[s->currentBuffer].referenceCount;
+}
+
+void AnimaticLoader::PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool waitsForBlock, bool ended)
+{
+    if (AnimaticStream* s = CurrentStream())
+        s->PersonAnimated(person, animId, steppedBlock, waitsForBlock, ended);
 }

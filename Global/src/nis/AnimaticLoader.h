@@ -262,16 +262,18 @@ struct tAnimaticSituation {
     int storyTeamDirection = 1;
 };
 
+class AnimaticStream;
 class tEvent;
 class tPerson;
 class tTeam;
 
 class AnimaticLoader {
 public:
-    // Reads the cinematic database "nis\nis.bin" whole and starts keeping
-    // the match's goals and penalties.
+    // Reads the cinematic database "nis\nis.bin" whole, starts keeping the
+    // match's goals and penalties, and makes the two streams over one pool.
     static void Initialize();
-    // Frees the database and gives back what it kept.
+    // Frees the database, the streams, their pool and the inventory "nis",
+    // and gives back what it kept.
     static void Shutdown();
     static bool IsInitialized() { return m_bInitialized; }
 
@@ -317,39 +319,55 @@ public:
     static const tEvent* GoalEvent() { return m_pGoalEvent; }
     static const tEvent* PenaltyEvent() { return m_pPenaltyEvent; }
 
-    // The load queue, the scripter's way in. An animatic is queued by kind
-    // (at most two wait, as there are two streams) and played from the head
-    // of the queue. The animatics are not streamed: a queued one is ready at
-    // once, and playing it runs it to its end on the spot. A faceoff
-    // cinematic still does to the match what its start and end do: the
-    // match and both sides prepare the faceoff, the sides hand their players
-    // to the cinematic and take them back.
+    // The load queue, the scripter's way in. An animatic is loaded into one
+    // of the two streams (the one not playing) and waits in the queue, at
+    // most two of them, until the scripter plays it. Loading a kind with no
+    // record, or whose data the pack lacks, gives an empty animatic: it is
+    // loaded at once and ends as soon as it plays.
     static void LoadAnimatic(eAnimaticType kind, eAnimaticCleanupMode mode);
+    // The head of the queue starts playing; nothing when the queue is empty.
     static void PlayLoadedAnimatic();
-    // Nothing is ever left playing to be cut short.
-    static void ForceAnimaticToFinish() {}
-    // Ends the cinematic left standing: its cast goes back to the match.
-    static void CleanupAnimatic() { ReleaseKeptEvents(); }
+    // The playing animatic ends now (a skip, or the script's say), unless it
+    // already waits for the other console.
+    static void ForceAnimaticToFinish();
+    // Ends the animatic left standing: the kept events go back and its cast
+    // returns to the match. Nothing when no stream is current.
+    static void CleanupAnimatic();
     // Whether the current stream has finished and waits, its cast holding
     // their last pose, for the camera to let go.
-    static bool CurrentStreamWaitsForCamera() { return false; }
-    static int NumQueued() { return m_nNumQueued; }
+    static bool CurrentStreamWaitsForCamera();
+    // Online: once both consoles have finished the animatic (the scripter's
+    // shared clearing of its playing wait), the stream that waits for that
+    // finishes. Nothing unless the current stream waits for the other
+    // console.
+    static void DoFinishCurrent();
+    // Streams waiting in the queue.
+    static int NumQueued();
 
-    // The streamed animation moved into its next block: the other half of
-    // the double buffer becomes the current one.
-    static void SwapBuffer() { m_nCurrentBuffer ^= 1; }
-    // The animation stopped reading streamed data: its half may be refilled.
-    static void ReleaseBuffer() { ++m_nReleasedBuffers; }
-    static int CurrentBuffer() { return m_nCurrentBuffer; }
-    static int ReleasedBuffers() { return m_nReleasedBuffers; }
+    // A cast person's streamed animation moved on into its next block: the
+    // buffer it leaves has one reader fewer, the other one more.
+    static void SwapBuffer();
+    // A cast person's animation stopped reading the streamed blocks.
+    static void ReleaseBuffer();
+    // Told by every person's animation logic each frame: what slot 0 now
+    // plays, whether its streamed animation stepped into the next block or
+    // waits at a block's end for the next, and whether it has reached its
+    // end. A person cast into the playing animatic swaps or lets go of the
+    // buffers through it.
+    static void PersonAnimated(const tPerson* person, int animId, bool steppedBlock, bool waitsForBlock, bool ended);
+
+    // The streams over the shared pool; null outside Initialize/Shutdown.
+    static constexpr int NUM_STREAMS = 2;
+    inline static AnimaticStream* stream[NUM_STREAMS] = {};
+    // The stream playing or waiting for its clean-up, -1 for none.
+    inline static int currentStream = -1;
+    inline static AnimaticStream* pLoadQueue = nullptr;
+    static AnimaticStream* CurrentStream()
+    {
+        return currentStream >= 0 && currentStream < NUM_STREAMS ? stream[currentStream] : nullptr;
+    }
 
 private:
-    struct tQueued {
-        eAnimaticType kind;
-        eAnimaticCleanupMode mode;
-    };
-    static constexpr int NUM_STREAMS = 2;
-
     static bool m_bInitialized;
     inline static Animatic* m_pDatabase = nullptr;
     inline static int m_nNumAnimatics = 0;
@@ -359,10 +377,6 @@ private:
     inline static tEvent* m_pGoalEvent = nullptr;
     inline static tEvent* m_pPenaltyEvent = nullptr;
     inline static class tEventHandlerNode* m_pEventHandler = nullptr;
-    inline static int m_nCurrentBuffer = 0;
-    inline static int m_nReleasedBuffers = 0;
-    inline static tQueued m_aQueue[NUM_STREAMS] = {};
-    inline static int m_nNumQueued = 0;
 };
 
 // Set while the current cinematic plays mirrored end for end.

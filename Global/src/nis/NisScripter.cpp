@@ -34,12 +34,11 @@ constexpr float WAIT_TIMEOUT = 90.0f;
 constexpr float FIGHT_WAIT = 3.0f;
 constexpr float HUNDREDTHS = 100.0f;
 
-// Conditions that nothing in the program reports: no animatic is streamed
-// (a load is complete when it is asked for), no automatic replay, video-board
-// animation, intro music or scripted camera runs. Raising them would only
-// hold the script until the time-out, so a script never waits on them.
-constexpr unsigned UNREPORTED_CONDITIONS =
-    WAIT_ANIMATIC_LOADING | WAIT_AUTO_REPLAY | WAIT_INTRO_MUSIC | WAIT_JUMBOTRON_LOADING | WAIT_CAMERA;
+// Conditions that nothing in the program reports: no automatic replay,
+// video-board animation, intro music or scripted camera runs. Raising them
+// would only hold the script until the time-out, so a script never waits on
+// them.
+constexpr unsigned UNREPORTED_CONDITIONS = WAIT_AUTO_REPLAY | WAIT_INTRO_MUSIC | WAIT_JUMBOTRON_LOADING | WAIT_CAMERA;
 
 tEvent* Post(int type)
 {
