@@ -180,6 +180,36 @@ TEST_F(CameraModes, TheInBetweenZoomLevelsAverageTheirNeighbours)
     }
 }
 
+// The zoom level is read every frame, so a new level reaches the living
+// camera: its pitch, distance and field of view follow the new tables in the
+// next frame, and with the cut the camera manager asks for, so do the target
+// and the screen place.
+TEST_F(CameraModes, ANewZoomLevelReachesTheLivingCamera)
+{
+    for (const ZoomMode& mode : ZoomModes()) {
+        puck.Teleport(bVector3(-6.0f, 25.0f, 0.0f));
+        tCameraManager::nZoomLevel = 4;
+        tGameplayCameraController settled(mode.state, 0);
+        settled.Think(kFrame);
+
+        tCameraManager::nZoomLevel = 0;
+        tGameplayCameraController camera(mode.state, 0);
+        for (int frame = 0; frame < 300; ++frame)
+            camera.Think(kFrame);
+        tCameraManager::nZoomLevel = 4;
+        camera.Think(kFrame);
+        EXPECT_FLOAT_EQ(camera.p.fFOV, camera.dp.fDesiredFOV) << mode.name;
+        EXPECT_NE(camera.p.v3CameraTarget.y, settled.p.v3CameraTarget.y) << mode.name << ": the target eases";
+        camera.UseCutTransition();
+        camera.Think(kFrame);
+        EXPECT_NEAR(camera.p.v3CameraTarget.y, settled.p.v3CameraTarget.y, 1e-4f) << mode.name;
+        EXPECT_NEAR(camera.p.fPitch, settled.p.fPitch, 1e-2f) << mode.name;
+        EXPECT_NEAR(camera.p.fDistance, settled.p.fDistance, 1e-4f) << mode.name;
+        EXPECT_NEAR(camera.p.v2ScreenCoords.x, settled.p.v2ScreenCoords.x, 1e-3f) << mode.name;
+        EXPECT_NEAR(camera.p.v2ScreenCoords.y, settled.p.v2ScreenCoords.y, 1e-3f) << mode.name;
+    }
+}
+
 TEST_F(CameraModes, SideZoomOneFramesThePlayFromTwentyFiveMetres)
 {
     tCameraManager::nZoomLevel = 1;
