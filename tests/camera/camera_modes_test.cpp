@@ -388,16 +388,19 @@ TEST_F(CameraModes, PossessionChoosesTheScreenTableAtOnceAndThePlacementGlides)
             camera.Think(kFrame);
     }
 
-    // Behind the play the possession picks the screen-height table.
+    // Behind the play the possession picks the screen-height table; the third
+    // knot along the rink is where the three tables differ most.
     tGameplayCameraController behind(cs_ICE, 0);
-    puck.m_pTeamInControl = &down;
-    puck.Teleport(bVector3(0.0f, 27.432f, 0.0f));
-    Cut(behind);
-    EXPECT_NEAR(behind.dp.v2DesiredScreenCoords.y, IceCameraMode2ScreenYTable[6], 1e-3f);
-    puck.m_pTeamInControl = &up;
-    puck.Teleport(bVector3(0.0f, -27.432f, 0.0f));
-    Cut(behind);
-    EXPECT_NEAR(behind.dp.v2DesiredScreenCoords.y, IceCameraMode1ScreenYTable[1], 1e-3f);
+    const float along = 27.432f - 8.5f;
+    puck.Teleport(bVector3(0.0f, -along + 2.0f * along * 2.0f / 5.0f, 0.0f));
+    behind.Think(kFrame);
+    const float* byPossession[3] = {IceCameraMode0ScreenYTable, IceCameraMode1ScreenYTable, IceCameraMode2ScreenYTable};
+    for (const Step& step : {Step{nullptr, 0}, Step{&up, 1}, Step{&down, 2}}) {
+        puck.m_pTeamInControl = step.control;
+        Cut(behind);
+        EXPECT_NEAR(behind.dp.v2DesiredScreenCoords.y, byPossession[step.mode][3], 1e-3f) << "mode " << step.mode;
+    }
+    EXPECT_NE(IceCameraMode1ScreenYTable[3], IceCameraMode2ScreenYTable[3]);
 }
 
 TEST_F(CameraModes, AtFiftyHertzTheLivePlayCamerasComeInToEightySevenPercent)
