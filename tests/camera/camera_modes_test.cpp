@@ -592,28 +592,33 @@ TEST_F(CameraModes, TheSkillsCameraAimsAtEachEventsPointOfInterest)
     puck.pOwner = nullptr;
 }
 
-TEST_F(CameraModes, KeepAwayIsFramedAcrossTheRinkTheOtherEventsAlongIt)
+// The skills camera keeps no dead zones: its knots run from board to board.
+TEST_F(CameraModes, TheSkillsTablesAreReadWhereTheTargetIs)
 {
-    // The shoot-out camera follows the puck: at the side boards on the
-    // centre line it reads its screen X at the last knot and the rest at
-    // the middle of the rink's length.
-    puck.Teleport(bVector3(11.658f, 0.0f, 0.0f));
+    // The shoot-out follows the puck: its framing along the rink, its screen
+    // X across it.
     tGameplayCameraController shootOut(cs_SKILLSCOMP, 4);
+    puck.Teleport(bVector3(11.658f, 0.0f, 0.0f));
     shootOut.Think(kFrame);
-    const float middle = tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, SkillCameraPitchTable);
-    EXPECT_NEAR(shootOut.dp.fDesiredPitch, middle, 1e-2f);
+    auto middle = [](const float* table) { return tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, table); };
+    EXPECT_NEAR(shootOut.dp.fDesiredPitch, middle(SkillCameraPitchTable), 1e-2f);
+    EXPECT_NEAR(shootOut.dp.fDesiredDistance, middle(SkillCameraDistanceTable), 1e-4f);
+    EXPECT_NEAR(shootOut.dp.v2DesiredScreenCoords.y, middle(SkillCameraScreenYTable), 1e-3f);
     EXPECT_NEAR(shootOut.dp.v2DesiredScreenCoords.x, SkillCameraScreenXTable[6], 1e-3f);
-    EXPECT_NEAR(shootOut.dp.fDesiredFOV, tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, SkillCameraFOVTable),
-                1e-2f);
+    puck.Teleport(bVector3(0.0f, -27.432f, 0.0f));
+    shootOut.UseCutTransition();
+    shootOut.Think(kFrame);
+    EXPECT_NEAR(shootOut.dp.fDesiredPitch, SkillCameraPitchTable[1], 1e-2f);
+    EXPECT_NEAR(shootOut.dp.fDesiredDistance, SkillCameraDistanceTable[1], 1e-4f);
+    EXPECT_NEAR(shootOut.dp.v2DesiredScreenCoords.y, SkillCameraScreenYTable[1], 1e-3f);
+    EXPECT_NEAR(shootOut.dp.v2DesiredScreenCoords.x, middle(SkillCameraScreenXTable), 1e-3f);
 
-    // Keep-away watches centre ice: both spline positions sit midway, and
-    // the distance comes from the across reading of its own table.
+    // Keep-away watches centre ice, the middle of both splines.
     tGameplayCameraController keepAway(cs_SKILLSCOMP, 5);
     keepAway.Think(kFrame);
-    EXPECT_NEAR(keepAway.dp.fDesiredDistance,
-                tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, SkillCameraDistanceTable), 1e-3f);
-    EXPECT_NEAR(keepAway.dp.fDesiredFOV, tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, SkillCameraFOVTable),
-                1e-2f);
+    EXPECT_NEAR(keepAway.dp.fDesiredDistance, middle(SkillCameraDistanceTable), 1e-3f);
+    EXPECT_NEAR(keepAway.dp.fDesiredFOV, middle(SkillCameraFOVTable), 1e-2f);
+    EXPECT_NEAR(keepAway.dp.v2DesiredScreenCoords.x, middle(SkillCameraScreenXTable), 1e-3f);
 }
 
 // ---- The puck stays in the picture ----
