@@ -180,6 +180,36 @@ TEST_F(CameraModes, TheInBetweenZoomLevelsAverageTheirNeighbours)
     }
 }
 
+// The zoom level is read every frame, so a new level reaches the living
+// camera: its pitch, distance and field of view follow the new tables in the
+// next frame, and with the cut the camera manager asks for, so do the target
+// and the screen place.
+TEST_F(CameraModes, ANewZoomLevelReachesTheLivingCamera)
+{
+    for (const ZoomMode& mode : ZoomModes()) {
+        puck.Teleport(bVector3(-6.0f, 25.0f, 0.0f));
+        tCameraManager::nZoomLevel = 4;
+        tGameplayCameraController settled(mode.state, 0);
+        settled.Think(kFrame);
+
+        tCameraManager::nZoomLevel = 0;
+        tGameplayCameraController camera(mode.state, 0);
+        for (int frame = 0; frame < 300; ++frame)
+            camera.Think(kFrame);
+        tCameraManager::nZoomLevel = 4;
+        camera.Think(kFrame);
+        EXPECT_FLOAT_EQ(camera.p.fFOV, camera.dp.fDesiredFOV) << mode.name;
+        EXPECT_NE(camera.p.v3CameraTarget.y, settled.p.v3CameraTarget.y) << mode.name << ": the target eases";
+        camera.UseCutTransition();
+        camera.Think(kFrame);
+        EXPECT_NEAR(camera.p.v3CameraTarget.y, settled.p.v3CameraTarget.y, 1e-4f) << mode.name;
+        EXPECT_NEAR(camera.p.fPitch, settled.p.fPitch, 1e-2f) << mode.name;
+        EXPECT_NEAR(camera.p.fDistance, settled.p.fDistance, 1e-4f) << mode.name;
+        EXPECT_NEAR(camera.p.v2ScreenCoords.x, settled.p.v2ScreenCoords.x, 1e-3f) << mode.name;
+        EXPECT_NEAR(camera.p.v2ScreenCoords.y, settled.p.v2ScreenCoords.y, 1e-3f) << mode.name;
+    }
+}
+
 TEST_F(CameraModes, SideZoomOneFramesThePlayFromTwentyFiveMetres)
 {
     tCameraManager::nZoomLevel = 1;
@@ -358,16 +388,19 @@ TEST_F(CameraModes, PossessionChoosesTheScreenTableAtOnceAndThePlacementGlides)
             camera.Think(kFrame);
     }
 
-    // Behind the play the possession picks the screen-height table.
+    // Behind the play the possession picks the screen-height table; the third
+    // knot along the rink is where the three tables differ most.
     tGameplayCameraController behind(cs_ICE, 0);
-    puck.m_pTeamInControl = &down;
-    puck.Teleport(bVector3(0.0f, 27.432f, 0.0f));
-    Cut(behind);
-    EXPECT_NEAR(behind.dp.v2DesiredScreenCoords.y, IceCameraMode2ScreenYTable[6], 1e-3f);
-    puck.m_pTeamInControl = &up;
-    puck.Teleport(bVector3(0.0f, -27.432f, 0.0f));
-    Cut(behind);
-    EXPECT_NEAR(behind.dp.v2DesiredScreenCoords.y, IceCameraMode1ScreenYTable[1], 1e-3f);
+    const float along = 27.432f - 8.5f;
+    puck.Teleport(bVector3(0.0f, -along + 2.0f * along * 2.0f / 5.0f, 0.0f));
+    behind.Think(kFrame);
+    const float* byPossession[3] = {IceCameraMode0ScreenYTable, IceCameraMode1ScreenYTable, IceCameraMode2ScreenYTable};
+    for (const Step& step : {Step{nullptr, 0}, Step{&up, 1}, Step{&down, 2}}) {
+        puck.m_pTeamInControl = step.control;
+        Cut(behind);
+        EXPECT_NEAR(behind.dp.v2DesiredScreenCoords.y, byPossession[step.mode][3], 1e-3f) << "mode " << step.mode;
+    }
+    EXPECT_NE(IceCameraMode1ScreenYTable[3], IceCameraMode2ScreenYTable[3]);
 }
 
 TEST_F(CameraModes, AtFiftyHertzTheLivePlayCamerasComeInToEightySevenPercent)
@@ -559,28 +592,33 @@ TEST_F(CameraModes, TheSkillsCameraAimsAtEachEventsPointOfInterest)
     puck.pOwner = nullptr;
 }
 
-TEST_F(CameraModes, KeepAwayIsFramedAcrossTheRinkTheOtherEventsAlongIt)
+// The skills camera keeps no dead zones: its knots run from board to board.
+TEST_F(CameraModes, TheSkillsTablesAreReadWhereTheTargetIs)
 {
-    // The shoot-out camera follows the puck: at the side boards on the
-    // centre line it reads its screen X at the last knot and the rest at
-    // the middle of the rink's length.
-    puck.Teleport(bVector3(11.658f, 0.0f, 0.0f));
+    // The shoot-out follows the puck: its framing along the rink, its screen
+    // X across it.
     tGameplayCameraController shootOut(cs_SKILLSCOMP, 4);
+    puck.Teleport(bVector3(11.658f, 0.0f, 0.0f));
     shootOut.Think(kFrame);
-    const float middle = tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, SkillCameraPitchTable);
-    EXPECT_NEAR(shootOut.dp.fDesiredPitch, middle, 1e-2f);
+    auto middle = [](const float* table) { return tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, table); };
+    EXPECT_NEAR(shootOut.dp.fDesiredPitch, middle(SkillCameraPitchTable), 1e-2f);
+    EXPECT_NEAR(shootOut.dp.fDesiredDistance, middle(SkillCameraDistanceTable), 1e-4f);
+    EXPECT_NEAR(shootOut.dp.v2DesiredScreenCoords.y, middle(SkillCameraScreenYTable), 1e-3f);
     EXPECT_NEAR(shootOut.dp.v2DesiredScreenCoords.x, SkillCameraScreenXTable[6], 1e-3f);
-    EXPECT_NEAR(shootOut.dp.fDesiredFOV, tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, SkillCameraFOVTable),
-                1e-2f);
+    puck.Teleport(bVector3(0.0f, -27.432f, 0.0f));
+    shootOut.UseCutTransition();
+    shootOut.Think(kFrame);
+    EXPECT_NEAR(shootOut.dp.fDesiredPitch, SkillCameraPitchTable[1], 1e-2f);
+    EXPECT_NEAR(shootOut.dp.fDesiredDistance, SkillCameraDistanceTable[1], 1e-4f);
+    EXPECT_NEAR(shootOut.dp.v2DesiredScreenCoords.y, SkillCameraScreenYTable[1], 1e-3f);
+    EXPECT_NEAR(shootOut.dp.v2DesiredScreenCoords.x, middle(SkillCameraScreenXTable), 1e-3f);
 
-    // Keep-away watches centre ice: both spline positions sit midway, and
-    // the distance comes from the across reading of its own table.
+    // Keep-away watches centre ice, the middle of both splines.
     tGameplayCameraController keepAway(cs_SKILLSCOMP, 5);
     keepAway.Think(kFrame);
-    EXPECT_NEAR(keepAway.dp.fDesiredDistance,
-                tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, SkillCameraDistanceTable), 1e-3f);
-    EXPECT_NEAR(keepAway.dp.fDesiredFOV, tGameplayCameraController::CatmullRomInterpolate(0.5f, 3, SkillCameraFOVTable),
-                1e-2f);
+    EXPECT_NEAR(keepAway.dp.fDesiredDistance, middle(SkillCameraDistanceTable), 1e-3f);
+    EXPECT_NEAR(keepAway.dp.fDesiredFOV, middle(SkillCameraFOVTable), 1e-2f);
+    EXPECT_NEAR(keepAway.dp.v2DesiredScreenCoords.x, middle(SkillCameraScreenXTable), 1e-3f);
 }
 
 // ---- The puck stays in the picture ----
