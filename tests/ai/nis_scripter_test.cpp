@@ -411,10 +411,11 @@ TEST_F(NisMatch, APeriodEndGoesThroughTheIntermissionToTheNextPeriod)
     const int homeDirection = pHome->m_nDirection;
     ClockAt(0.5f);
     tGame::pGameClock->Start();
-    ASSERT_TRUE(RunUntilScript(endPeriodEvenScript, 2 * 60));
+    ASSERT_TRUE(RunUntilScript(endPeriodOddScript, 2 * 60));
     EXPECT_EQ(game().eFaceoffReason, FR_PERIOD_OVER);
     ASSERT_TRUE(RunUntilScript(startPeriodScript, 20 * 60));
     EXPECT_EQ(Heard(ET_INTERMISSION), 1);
+    EXPECT_EQ(Heard(ET_ANNOUNCE_GAME_END), 0) << "a period's end is no game's end";
     EXPECT_EQ(data().period, 2);
     EXPECT_EQ(tGame::eGeneralPlayState, GPS_NORMAL);
     EXPECT_EQ(pHome->m_nDirection, -homeDirection);
@@ -439,8 +440,17 @@ TEST_F(NisMatch, EveryPeriodThatDoesNotEndTheGameLeadsToTheIntermission)
         data().period = period;
         scripter->state = SS_DONE;
         scripter->SelectScript(&whistle);
-        EXPECT_EQ(scripter->script, endPeriodEvenScript);
+        EXPECT_EQ(scripter->script, period % 2 == 1 ? endPeriodOddScript : endPeriodEvenScript);
         EXPECT_EQ(scripter->state, SS_PARSING);
+        // Whichever it is, it hands the match to the intermission.
+        int intermissions = 0;
+        int postGames = 0;
+        for (const Instruction* in = scripter->script; in->op != OP_END; ++in) {
+            intermissions += in->op == OP_INTERMISSION;
+            postGames += in->op == OP_POSTGAME;
+        }
+        EXPECT_EQ(intermissions, 1);
+        EXPECT_EQ(postGames, 0);
     }
 }
 
@@ -479,7 +489,13 @@ TEST_F(NisMatch, EachStoppingEventStartsItsScript)
         {"tourney cup in overtime", ET_WHISTLE_BLOWN, FR_GAME_OVER, 1, eFE_TOURNEY, eDUNMAR_CUP_GAME, false,
          overtimeCupScript},
         {"no reason", ET_WHISTLE_BLOWN, FR_NONE, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
-        {"shootout save", ET_WHISTLE_BLOWN, FR_SHOOTOUT_SAVE, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
+        {"shootout start", ET_SHOOTOUT_START, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, shootoutScript},
+        {"shootout goal", ET_WHISTLE_BLOWN, FR_SHOOTOUT_GOAL, 0, eFE_ARCADE, eREGULAR_GAME, false,
+         nextShootoutScript},
+        {"shootout save", ET_WHISTLE_BLOWN, FR_SHOOTOUT_SAVE, 0, eFE_ARCADE, eREGULAR_GAME, false,
+         nextShootoutScript},
+        {"shootout decided", ET_WHISTLE_BLOWN, FR_SHOOTOUT_GAME_OVER, 0, eFE_ARCADE, eREGULAR_GAME, false,
+         endGameScript},
         {"some other event", ET_FACEOFF_OVER, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
     };
     for (const auto& c : cases) {
@@ -542,7 +558,7 @@ TEST_F(NisMatch, ASeasonMatchWithoutGoalsEndsTiedAfterItsOvertime)
         int period;
         const Instruction* script;  // after the period's clock ran out
     } expected[] = {
-        {1, endPeriodEvenScript}, {2, endPeriodEvenScript}, {3, endPeriodEvenScript}, {4, endGameScript}};
+        {1, endPeriodOddScript}, {2, endPeriodEvenScript}, {3, endPeriodOddScript}, {4, endGameScript}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.period);
         ReachLivePlay();
@@ -553,10 +569,69 @@ TEST_F(NisMatch, ASeasonMatchWithoutGoalsEndsTiedAfterItsOvertime)
     ASSERT_TRUE(RunUntil([] { return tGame::eGeneralPlayState == GPS_POST_GAME; }, 30 * 60));
     EXPECT_EQ(Heard(ET_INTERMISSION), 3);
     EXPECT_EQ(Heard(ET_PERIOD_START), 3);
+    EXPECT_EQ(Heard(ET_ANNOUNCE_GAME_END), 1) << "only the game's end is announced";
     EXPECT_EQ(Heard(ET_GAMEOVER), 1);
     EXPECT_EQ(jumbotronTeam, -1) << "neither side ahead";
     EXPECT_EQ(data().score[0], 0);
     EXPECT_EQ(data().score[1], 0);
+}
+
+TEST_F(NisMatch, TheShootoutsStartReplacesTheScriptOfItsPeriodsStart)
+{
+    ReachLivePlay();
+    data().period = 4;
+    data().tieBreaker = 1;
+    heard.clear();
+    game().SetupPeriod();
+    ASSERT_TRUE(RunUntil([this] { return scripter->script == shootoutScript; }, 5));
+    EXPECT_EQ(Heard(ET_PERIOD_START), 1);
+    EXPECT_EQ(Heard(ET_SHOOTOUT_START), 1);
+    ASSERT_TRUE(RunUntil([this] { return scripter->state == SS_DONE; }, 5));
+    EXPECT_EQ(scripter->script, shootoutScript);
+    EXPECT_EQ(Heard(ET_NIS_DONE), 1);
+    // Nothing of the period's start ran: no line changes, no faceoff.
+    EXPECT_EQ(Heard(ET_START_FACEOFF_LINECHANGES), 0);
+    EXPECT_EQ(Heard(ET_PUCKDROPPED), 0);
+    EXPECT_NE(tGame::ePlaySubState, PSS_WARP_TO_FACEOFF);
+}
+
+TEST_F(NisMatch, TheShootoutsStartLeavesAnyOtherRunningScriptAlone)
+{
+    ReachLivePlay();
+    tEvent start;
+    start.m_type = ET_SHOOTOUT_START;
+    start.SubType = start.SubType2 = 0;
+    for (const Instruction* running : {goalScript, endPeriodEvenScript, penaltyScript}) {
+        scripter->pc = scripter->script = running;
+        scripter->state = SS_WAITING;
+        tNisScripter::EventHandler(scripter, &start);
+        EXPECT_EQ(scripter->script, running);
+        EXPECT_EQ(scripter->state, SS_WAITING);
+    }
+    // While the period's start is still running, it is replaced.
+    scripter->pc = scripter->script = startPeriodScript;
+    scripter->state = SS_WAITING;
+    tNisScripter::EventHandler(scripter, &start);
+    EXPECT_EQ(scripter->script, shootoutScript);
+    EXPECT_EQ(scripter->pc, shootoutScript);
+    EXPECT_EQ(scripter->state, SS_PARSING);
+}
+
+TEST_F(NisMatch, AShootoutWhistleRunsItsScriptAndTheDecidingOneEndsTheGame)
+{
+    ReachLivePlay();
+    data().period = 4;
+    data().score[0] = 1;
+    data().score[1] = 1;
+    Whistle(FR_SHOOTOUT_SAVE);
+    ASSERT_TRUE(RunUntil([this] { return scripter->script == nextShootoutScript; }, 5 * 60));
+    ASSERT_TRUE(RunUntil([this] { return scripter->state == SS_DONE; }, 5));
+    EXPECT_EQ(tGame::eGeneralPlayState, GPS_NORMAL);
+
+    Whistle(FR_SHOOTOUT_GAME_OVER);
+    ASSERT_TRUE(RunUntilScript(endGameScript, 5 * 60));
+    ASSERT_TRUE(RunUntil([] { return tGame::eGeneralPlayState == GPS_POST_GAME; }, 30 * 60));
+    EXPECT_EQ(Heard(ET_GAMEOVER), 1);
 }
 
 TEST_F(NisMatch, AWhistleDuringAScriptStartsNothingUntilItsEnd)
@@ -648,6 +723,33 @@ TEST_F(NisWaits, WaitsOnConditionsThatAreNotOutstandingDoNotWait)
     Run(code);
     EXPECT_EQ(doneFrame, 1);
     EXPECT_EQ(scripter->waitable, 0u);
+}
+
+TEST_F(NisWaits, ALoadSkippedInAReplayLoopHoldsNothing)
+{
+    const Instruction first[] = {{OP_END, 0, 0}};
+    Run(first);
+    const int queuedBefore = AnimaticLoader::NumQueued();
+    const Instruction loop[] = {
+        {OP_LOAD_ANIMATIC, ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_ANIMATIC},
+        {OP_WAIT_LOAD, 0, 0},
+        {OP_WAIT_CYCLE, 0, 0},
+        {OP_REPLAY_HIGHLIGHTS, -3, 0},
+        {OP_END, 0, 0},
+    };
+    scripter->bReplayHighlightLoopEnabled = true;
+    Run(loop, 60);
+    EXPECT_LT(doneFrame, 0);
+    EXPECT_EQ(scripter->bIsInReplayHighlightLoop, 1);
+    // Issued on the way in only, and the rounds wait on nothing but a frame.
+    EXPECT_LE(AnimaticLoader::NumQueued(), queuedBefore + 1);
+    EXPECT_EQ(scripter->waitable, 0u);
+    EXPECT_EQ(scripter->waitState & WAIT_ANIMATIC_LOADING, 0u);
+    scripter->bReplayHighlightLoopEnabled = false;
+    Frame();
+    Frame();
+    EXPECT_EQ(scripter->state, SS_DONE);
+    EXPECT_EQ(Heard(ET_NIS_DONE), 1);
 }
 
 TEST_F(NisWaits, ACycleATransitionAndTheCommentaryEachTakeAFrame)
@@ -944,7 +1046,7 @@ TEST(NisScripts, TheBuiltInScriptsAreLaidOutAsListed)
         int length;
     } listed[] = {
         {"introScript", 24},           {"goalScript", 54},
-        {"endPeriodOddScript", 29},    {"endPeriodEvenScript", 31},
+        {"endPeriodOddScript", 28},    {"endPeriodEvenScript", 31},
         {"startPeriodScript", 23},     {"genericFaceoffScript", 34},
         {"gameStorySkaterScript", 26}, {"pickupAndPlayPostWhistleScript", 23},
         {"gameStoryGoalieScript", 26}, {"gameStoryTeamScript", 26},
@@ -954,6 +1056,7 @@ TEST(NisScripts, TheBuiltInScriptsAreLaidOutAsListed)
         {"overtimeVelmontCupScript", 53}, {"beginFightScript", 16},
         {"endFightScript", 25},        {"endFightNoPenaltiesScript", 24},
         {"fightPunchScript", 5},       {"penaltyScript", 44},
+        {"shootoutScript", 2},         {"nextShootoutScript", 2},
     };
     ASSERT_EQ(gNumBuiltInScripts, static_cast<int>(std::size(listed)));
     for (int i = 0; i < gNumBuiltInScripts; ++i) {
@@ -1018,7 +1121,7 @@ TEST(NisScripts, TheScriptsThatEndAStoppageHandTheMatchOnOnce)
         eOPCODE handOver;
     } cases[] = {
         {introScript, OP_FACEOFF},           {goalScript, OP_FACEOFF},
-        {endPeriodOddScript, OP_POSTGAME},   {endPeriodEvenScript, OP_INTERMISSION},
+        {endPeriodOddScript, OP_INTERMISSION},   {endPeriodEvenScript, OP_INTERMISSION},
         {startPeriodScript, OP_FACEOFF},     {genericFaceoffScript, OP_FACEOFF},
         {endGameScript, OP_POSTGAME},        {overtimeScript, OP_POSTGAME},
         {penaltyScript, OP_FACEOFF},         {beginFightScript, OP_FIGHT},

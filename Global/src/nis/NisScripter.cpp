@@ -142,6 +142,11 @@ int tNisScripter::EventHandler(void* object, tEvent* event)
         if (idle && GameType() == GT_NORMAL)
             s->SelectScript(event);
         break;
+    case ET_SHOOTOUT_START:
+        // Comes right after the period's start, whose script it replaces.
+        if (idle || s->script == startPeriodScript)
+            s->SelectScript(event);
+        break;
     case ET_GOAL:
         s->Keep(s->pGoalEvent, event);
         break;
@@ -213,6 +218,9 @@ void tNisScripter::SelectScript(tEvent* event)
         if (GameType() == GT_NORMAL)
             chosen = introScript;
         break;
+    case ET_SHOOTOUT_START:
+        chosen = shootoutScript;
+        break;
     case ET_WHISTLE_BLOWN:
         chosen = WhistleScript(event);
         break;
@@ -237,16 +245,20 @@ const Instruction* tNisScripter::WhistleScript(const tEvent* event) const
     case FR_GOAL:
         return goalScript;
     case FR_PERIOD_OVER:
-        // Every period that ends without ending the game leads to the
-        // intermission and the next period, overtime included; the end of
-        // the game comes with its own whistle.
-        return endPeriodEvenScript;
+        // Both lead to the intermission and the next period, overtime
+        // included; the end of the game comes with its own whistle.
+        return pGameData != nullptr && pGameData->period % 2 == 1 ? endPeriodOddScript : endPeriodEvenScript;
     case FR_GAME_OVER:
         return GameOverScript(event->SubType2 == 1);
     case FR_FIGHT:
         return beginFightScript;
     case FR_PENALTY:
         return penaltyScript;
+    case FR_SHOOTOUT_GOAL:
+    case FR_SHOOTOUT_SAVE:
+        return nextShootoutScript;
+    case FR_SHOOTOUT_GAME_OVER:
+        return endGameScript;
     default:
         return nullptr;
     }
@@ -598,6 +610,11 @@ void tNisScripter::Execute(const Instruction& in)
         if (tEvent* e = Post(in.op == OP_OPEN_DOOR ? ET_OPENDOOR : ET_CLOSEDOOR))
             e->d.TwoLongs[0] = in.param;
         break;
+    case OP_SHOOTOUT:
+    case OP_NEXT_SHOOTOUT:
+        // The match stages no shootout attempts yet, so there is nothing to
+        // start or move on to.
+        break;
     case OP_SPLIT_SCREEN:
         if (in.param != 1)
             Post(ET_SPLIT_HIDE);
@@ -634,8 +651,8 @@ void tNisScripter::Execute(const Instruction& in)
         break;
     default:
         // The rest steer what is shown and heard, not the match: replays,
-        // transitions, heads, shootout and skills, sound and the referee's
-        // and fight animations.
+        // transitions, heads, skills, sound and the referee's and fight
+        // animations.
         break;
     }
 }

@@ -233,6 +233,8 @@ extern const Instruction endFightScript[];
 extern const Instruction endFightNoPenaltiesScript[];
 extern const Instruction fightPunchScript[];
 extern const Instruction penaltyScript[];
+extern const Instruction shootoutScript[];
+extern const Instruction nextShootoutScript[];
 
 // Every built-in script in the order they are laid out, with its length.
 struct tBuiltInScript {
