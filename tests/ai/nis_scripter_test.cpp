@@ -19,12 +19,16 @@
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/BenchSystem.h"
 #include "Global/src/gRender/ScreenEffects.h"
+#include "Global/src/jumbotron/JumboTron.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/sound/MusicManager.h"
+#include "Global/src/sound/Sound.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 #include "tests/ai/SceneFixture.h"
 #include "tests/gRender/BipedPoseFixture.h"
@@ -42,6 +46,7 @@ protected:
     {
         BipedPoseTest::SetUp();
         savedLockStep = cNetPadManager::m_bSendingEvents;
+        savedConnected = cNetPadManager::m_bConnected;
         savedFrameTime = g_fDeterministicFrameTime;
         savedFE = pFEManager;
         savedGame = cDBGame::mDBGameInstance;
@@ -63,6 +68,12 @@ protected:
         clockTask = pTaskManager->CreateTask(tClockManager::Update, "Update Clocks", 2, -1);
         eventTask = pTaskManager->CreateTask(tEventManager::SendAllPostedEvents, "Send all Posted Events", 52, -1);
         recorder = events->AddEventHandler(Record, this, 1000, ED_ALL, 1);
+        // What answers the scripts' requests on the bus: the sound system's
+        // music and the arena's video board, as start-up makes them.
+        savedMusic = g_pMusicManager;
+        g_pMusicManager = &music;
+        soundHandler = events->AddEventHandler(tSound::EventHandler, 1000, ED_SOUND, 1);
+        board = std::make_unique<tJumboTron>();
         AnimaticLoader::Initialize();
         CreateGame();
         scripter = new tNisScripter;
@@ -73,6 +84,12 @@ protected:
         DestroyGame();
         delete scripter;
         AnimaticLoader::Shutdown();
+        board.reset();
+        events->RemoveEventHandler(soundHandler);
+        g_pMusicManager = savedMusic;
+        cOLHud::gHud = nullptr;
+        cNetPadManager::m_bConnected = savedConnected;
+        cNetPadManager::m_nNISClearableEvent = 0;
         events->RemoveEventHandler(recorder);
         pTaskManager->DeleteTask(eventTask);
         pTaskManager->DeleteTask(clockTask);
@@ -165,6 +182,8 @@ protected:
     std::unique_ptr<cDBRosters> rosters;
     std::unique_ptr<cDBGame> db;
     tNisScripter* scripter = nullptr;
+    cKrexMusicManager music;
+    std::unique_ptr<tJumboTron> board;
     std::vector<tEventType> heard;
     int frames = 0;
     int jumbotronTeam = -2;  // the side of the last video-board animation asked for
@@ -187,10 +206,13 @@ private:
 
     cFEManager* savedFE = nullptr;
     cDBGame* savedGame = nullptr;
+    cKrexMusicManager* savedMusic = nullptr;
+    tEventHandlerNode* soundHandler = nullptr;
     tTask* clockTask = nullptr;
     tTask* eventTask = nullptr;
     tEventHandlerNode* recorder = nullptr;
     bool savedLockStep = false;
+    bool savedConnected = false;
     float savedFrameTime = 0.0f;
 };
 
@@ -703,26 +725,102 @@ TEST_F(NisWaits, AWaitHoldsForItsHundredthsOfASecond)
     }
 }
 
-TEST_F(NisWaits, WaitsOnConditionsThatAreNotOutstandingDoNotWait)
+TEST_F(NisWaits, WaitsOnConditionsThatNothingStartedDoNotWait)
 {
-    const Instruction code[] = {
-        {OP_LOAD_ANIMATIC, ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_ANIMATIC},
-        {OP_WAIT_LOAD, 0, 0},
-        {OP_PLAY_ANIMATIC, 0, 0},
-        {OP_WAIT_ANIMATIC, 0, 0},
-        {OP_LOAD_JT_ANIM, 0, 0},
-        {OP_WAIT_JT_ANIM, 0, 0},
-        {OP_PLAY_AIR, 0, 0},
-        {OP_WAIT_AIR, 0, 0},
-        {OP_START_INTRO_MUSIC, 0, 0},
-        {OP_WAIT_SOUND_SYNC, 0, 0},
-        {OP_PLAY_CAMERA, 0, 0},
-        {OP_WAIT_CAMERA, 0, 0},
-        {OP_END, 0, 0},
+    const struct {
+        const char* what;
+        Instruction start;  // OP_END: nothing started first
+        eOPCODE wait;
+    } cases[] = {
+        {"load with nothing loading", {OP_END, 0, 0}, OP_WAIT_LOAD},
+        {"animatic with nothing played", {OP_END, 0, 0}, OP_WAIT_ANIMATIC},
+        {"music never asked for", {OP_END, 0, 0}, OP_WAIT_SOUND_SYNC},
+        {"video board never asked", {OP_END, 0, 0}, OP_WAIT_JT_ANIM},
+        {"replay without a director script", {OP_PLAY_AIR, 0, 0}, OP_WAIT_AIR},
+        {"camera that reports no end", {OP_PLAY_CAMERA, 0, 0}, OP_WAIT_CAMERA},
+        {"intro camera that reports no end", {OP_PLAY_INTRO_CAMERA, 0, 0}, OP_WAIT_CAMERA},
     };
-    Run(code);
-    EXPECT_EQ(doneFrame, 1);
-    EXPECT_EQ(scripter->waitable, 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.start.op == OP_END ? Instruction{OP_WAIT_CYCLE, 0, 0} : c.start,
+                                    {c.wait, 0, 0},
+                                    {OP_END, 0, 0}};
+        Run(code);
+        // The cycle stands in for a start: one frame either way.
+        EXPECT_EQ(doneFrame, c.start.op == OP_END ? 2 : 1);
+        EXPECT_EQ(scripter->waitable, 0u);
+    }
+}
+
+TEST_F(NisWaits, TheMusicAndTheVideoBoardAnswerTheirRequestsOnTheBus)
+{
+    const struct {
+        const char* what;
+        Instruction request;
+        eOPCODE wait;
+        tEventType answer;
+    } cases[] = {
+        {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, ET_INTRO_MUSIC_BEGUN},
+        {"generic board animation", {OP_LOAD_JT_ANIM, 0, 0}, OP_WAIT_JT_ANIM, ET_JUMBOTRON_ANIM_LOADED},
+        {"end-of-game board animation", {OP_LOAD_JT_ANIM, 3, 0}, OP_WAIT_JT_ANIM, ET_JUMBOTRON_ANIM_LOADED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.request, {c.wait, 0, 0}, {OP_END, 0, 0}};
+        Run(code);
+        // Asked in the script's frame, answered in that frame's delivery:
+        // the wait holds one frame.
+        EXPECT_EQ(doneFrame, 2);
+        EXPECT_EQ(Heard(c.answer), 1);
+        EXPECT_EQ(scripter->waitable, 0u);
+        EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    }
+}
+
+TEST_F(NisWaits, AnUnansweredRequestHoldsItsWaitUntilTheAnswerComes)
+{
+    const struct {
+        const char* what;
+        Instruction request;
+        eOPCODE wait;
+        unsigned bit;
+        tEventType answer;
+    } cases[] = {
+        {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, WAIT_INTRO_MUSIC, ET_INTRO_MUSIC_BEGUN},
+        {"board animation", {OP_LOAD_JT_ANIM, 1, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+         ET_JUMBOTRON_ANIM_LOADED},
+    };
+    // Once the match is under way nobody answers: no music manager, no
+    // video board.
+    const Instruction nothing[] = {{OP_END, 0, 0}};
+    Run(nothing);
+    g_pMusicManager = nullptr;
+    board.reset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.request, {c.wait, 0, 0}, {OP_END, 0, 0}};
+        Run(code, 5 * 60);
+        EXPECT_LT(doneFrame, 0);
+        EXPECT_EQ(scripter->state, SS_WAITING);
+        EXPECT_EQ(scripter->waitState, c.bit);
+        pEventManager->MakeEvent(c.answer);
+        Frame();
+        Frame();
+        EXPECT_EQ(scripter->state, SS_DONE);
+        EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    }
+}
+
+TEST_F(NisWaits, TheSoundSystemPlaysTheIntroOnlyForTheRequestsDataWord)
+{
+    for (int word : {0, 1}) {
+        SCOPED_TRACE(word);
+        heard.clear();
+        tEvent* status = pEventManager->MakeEvent(ET_INTRO_MUSIC_STATUS);
+        status->d.TwoLongs[0] = word;
+        Frame();
+        EXPECT_EQ(Heard(ET_INTRO_MUSIC_BEGUN), word == 0 ? 1 : 0);
+    }
 }
 
 TEST_F(NisWaits, ALoadSkippedInAReplayLoopHoldsNothing)
@@ -806,6 +904,7 @@ TEST_F(NisWaits, AWaitIsGivenUpAfterNinetySeconds)
     };
     Run(code, 100 * 60);
     EXPECT_NEAR(doneFrame, 90 * 60, 1) << doneFrame;
+    EXPECT_EQ(scripter->m_nWaitsTimedOut, 1);
 }
 
 TEST_F(NisWaits, TheIntroCameraIsChosenWithTheMatchsOwnDraw)

@@ -11,6 +11,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/nis/AnimaticLoader.h"
@@ -18,6 +19,7 @@
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bStrings.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 tNisScripter* pScripter = nullptr;
 bool bypassWasPressed = false;
@@ -35,11 +37,17 @@ constexpr float FIGHT_WAIT = 3.0f;
 constexpr float HUNDREDTHS = 100.0f;
 
 // Conditions that nothing in the program reports: no animatic is streamed
-// (a load is complete when it is asked for), no automatic replay, video-board
-// animation, intro music or scripted camera runs. Raising them would only
-// hold the script until the time-out, so a script never waits on them.
-constexpr unsigned UNREPORTED_CONDITIONS =
-    WAIT_ANIMATIC_LOADING | WAIT_AUTO_REPLAY | WAIT_INTRO_MUSIC | WAIT_JUMBOTRON_LOADING | WAIT_CAMERA;
+// (a load is complete when it is asked for) and no scripted camera reports
+// its end. Raising them would only hold the script until the time-out, so a
+// script never waits on them.
+constexpr unsigned UNREPORTED_CONDITIONS = WAIT_ANIMATIC_LOADING | WAIT_CAMERA;
+
+// The conditions both consoles of an online match see end, each in its own
+// time: loads, animatics, replays, music, the video board and commentary.
+// The pad exchange carries them in one byte.
+constexpr unsigned SHARED_CONDITIONS = WAIT_ANIMATIC_LOADING | WAIT_ANIMATIC_PLAYING | WAIT_AUTO_REPLAY |
+                                       WAIT_INTRO_MUSIC | WAIT_JUMBOTRON_LOADING | WAIT_COMMENTARY;
+static_assert(SHARED_CONDITIONS <= 0xFF, "the pad exchange sends the shared conditions in a byte");
 
 tEvent* Post(int type)
 {
@@ -82,6 +90,18 @@ bool AnnouncerIsPlaying()
 {
     return false;
 }
+
+// The director plays an automatic replay only from a script that the
+// highlights built for it; it is handed none, so no replay starts.
+bool DirectorHasScript()
+{
+    return false;
+}
+
+// Online, an animatic that has played out holds its cast until both consoles
+// have seen it end, and is finished here. The loader plays every animatic to
+// its end as it starts, so none is ever held.
+void FinishHeldAnimatic() {}
 
 void SelectCamera(eCameraControllerType type, int a)
 {
@@ -310,11 +330,12 @@ void tNisScripter::ParseScript()
         return;
     if ((state == SS_PARSING || state == SS_WAITING) && buttonThroughEnable && IsBypassPressed())
         Skip();
+    TakeAgreedClears();
     if (state == SS_WAITING) {
         if ((waitable & WAIT_TIMER) && ClockDone(waitClock))
             waitable &= ~(WAIT_TIMER | WAIT_FIGHT);
         if ((waitable & WAIT_COMMENTARY) && !AnnouncerHasSomethingToSay())
-            waitable &= ~WAIT_COMMENTARY;
+            Clear(WAIT_COMMENTARY);
         waitState &= waitable;
         if (waitState == 0) {
             state = SS_PARSING;
@@ -322,6 +343,7 @@ void tNisScripter::ParseScript()
             // Given up: what it waited for no longer holds the next wait.
             waitState = 0;
             state = SS_PARSING;
+            ++m_nWaitsTimedOut;
         }
     }
     while (state == SS_PARSING) {
@@ -355,6 +377,12 @@ bool PadMaySkipFor(const tGlobalPad& pad, const tTeam* favoured)
     return favoured == nullptr || favoured->m_nNumberControllers == 0 || pad.m_nWhichTeam == favoured->m_nTeamType;
 }
 
+// No heads-up display shows no line changes.
+bool LineChangesHidden()
+{
+    return cOLHud::gHud == nullptr || cOLHud::gHud->mIsLineChangesHidden;
+}
+
 }  // namespace
 
 bool tNisScripter::IsBypassPressed()
@@ -367,10 +395,15 @@ bool tNisScripter::IsBypassPressed()
         bool may = false;
         switch (bypassRights) {
         case BR_EVERYONE:
-        case BR_LINECHANGE:  // no line-change display stands in the way
             may = true;
             break;
+        case BR_LINECHANGE:
+            // Select chooses lines while their display is up.
+            may = LineChangesHidden();
+            break;
         case BR_LINECHANGE_FIGHT_WIN:
+            if (!LineChangesHidden())
+                break;
             // The line changes are done: from now on only the fight's
             // winner decides.
             bypassRights = BR_FIGHT_WINNING_TEAM;
@@ -405,7 +438,31 @@ void tNisScripter::Clear(unsigned bits)
 {
     // Offline a condition is cleared as soon as it is reported; there is
     // no second console to agree with.
+    const unsigned shared = cNetPadManager::m_bConnected ? bits & SHARED_CONDITIONS : 0u;
+    waitable &= ~(bits & ~shared);
+    // The first report of a condition still outstanding goes to the other
+    // console; later ones add nothing.
+    const unsigned report = shared & waitable & ~m_nOutstandingWaitClearable;
+    cNetPadManager::m_nNISClearableEvent |= static_cast<unsigned char>(report);
+    m_nOutstandingWaitClearable |= report;
+}
+
+void tNisScripter::TakeAgreedClears()
+{
+    const unsigned agreed = m_nLocalWaitClearable & m_nRemoteWaitClearable;
+    if (agreed == 0)
+        return;
+    m_nLocalWaitClearable &= ~agreed;
+    m_nRemoteWaitClearable &= ~agreed;
+    m_nOutstandingWaitClearable &= ~agreed;
+    EndConditions(agreed);
+}
+
+void tNisScripter::EndConditions(unsigned bits)
+{
     waitable &= ~bits;
+    if (bits & WAIT_ANIMATIC_PLAYING)
+        FinishHeldAnimatic();
 }
 
 void tNisScripter::Wait(unsigned bits, bool withTimeout)
@@ -425,8 +482,12 @@ void tNisScripter::SignalNISFinished()
 
 void tNisScripter::ClearOutstandingWaitables()
 {
-    waitable &= ~m_nOutstandingWaitClearable;
-    m_nOutstandingWaitClearable = 0;
+    // The other console's reports will not come: what this one saw end has
+    // ended, an animatic held for the agreement included, and nothing sent
+    // or received still counts.
+    const unsigned ended = m_nOutstandingWaitClearable;
+    m_nOutstandingWaitClearable = m_nLocalWaitClearable = m_nRemoteWaitClearable = 0;
+    EndConditions(ended);
 }
 
 void tNisScripter::Keep(tEvent*& held, tEvent* event)
@@ -612,8 +673,18 @@ void tNisScripter::Execute(const Instruction& in)
         break;
     case OP_SHOOTOUT:
     case OP_NEXT_SHOOTOUT:
-        // The match stages no shootout attempts yet, so there is nothing to
-        // start or move on to.
+        if (pTheGame != nullptr && GameType() == GT_NORMAL) {
+            tNormalGame* game = static_cast<tNormalGame*>(pTheGame);
+            if (in.op == OP_SHOOTOUT)
+                game->InitShootout();
+            else
+                game->NextShootout();
+        }
+        break;
+    case OP_PLAY_AIR:
+        // A replay that does not start is not waited for.
+        if (DirectorHasScript())
+            Raise(WAIT_AUTO_REPLAY);
         break;
     case OP_SPLIT_SCREEN:
         if (in.param != 1)
