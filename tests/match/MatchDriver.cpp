@@ -47,6 +47,7 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     db->BackupExhibitionTeams();
     db->SetGameType(eREGULAR_GAME, 2);
     db->GetGameSettings()->periodLength = setup.periodLength;
+    db->GetGameSettings()->tieBreaker = setup.tieBreaker ? 1 : 0;
     db->InitGameData();
 
     mEvents.clear();
@@ -102,6 +103,24 @@ bool cMatchDriver::ShootIntoNet(int side)
     pPuck->ClearOwner(RT_WRISTSHOT);
     const bVector3 target(x, towards * (tNet::GOAL_LINE_Y + 0.6f), tDrawablePuck::rHalfHeight);
     return pPuck->ShootAt(target, bVector3(0.0f, 0.0f, 0.0f), 20.0f) > 0.0f;
+}
+
+bool cMatchDriver::PlayShootout(int scoringSide, long maxFrames)
+{
+    auto over = [] { return pTheGame == nullptr || tGame::eGeneralPlayState == GPS_POST_GAME; };
+    const long end = mFrames + maxFrames;
+    while (!over() && mFrames < end) {
+        if (!RunUntil([&] { return over() || tGame::ePlaySubState == PSS_SHOOTOUT; }, end - mFrames))
+            return false;
+        if (over())
+            break;
+        const tNormalGame* game = static_cast<const tNormalGame*>(pTheGame);
+        if (game->m_nShootoutTeamType == scoringSide && !ShootIntoNet(scoringSide))
+            return false;
+        if (!RunUntil([] { return tGame::ePlaySubState != PSS_SHOOTOUT; }, end - mFrames))
+            return false;
+    }
+    return over() && pTheGame != nullptr;
 }
 
 void cMatchDriver::Leave()

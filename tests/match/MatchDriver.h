@@ -20,6 +20,7 @@ struct tMatchSetup {
     unsigned homeTeam = 5;  // league table indexes
     unsigned awayTeam = 12;
     uint8_t periodLength = 1;  // minutes
+    bool tieBreaker = false;   // a tie after the third period goes to a shootout
 };
 
 // One event of the bus as the driver saw it delivered.
@@ -75,6 +76,10 @@ public:
     // inside the far post, clear of a goalie standing in the middle of his
     // crease. Only in live play; false when there is nobody to shoot.
     bool ShootIntoNet(int side);
+    // Runs the match's shootout from its start: the side scores with each
+    // of its attempts (ShootIntoNet), the other side's run out of time. True
+    // when the match reached its post-game within the frames.
+    bool PlayShootout(int scoringSide, long maxFrames = MAX_MATCH_FRAMES);
     // The match is left as the front end leaves it (gameDESTROY).
     void Leave();
 

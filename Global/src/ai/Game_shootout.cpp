@@ -1,7 +1,8 @@
 // The shootout: five shooters a side, one attempt each a level, then sudden
 // death. The cinematics start each attempt; an attempt ends in a goal or
 // when its time is up, and either may decide the shootout. The attempt is
-// not staged yet: whoever is on the ice plays it where they stand.
+// not staged yet: whoever is on the ice plays it where they stand, at the
+// positive net.
 #include <cstdlib>
 
 #include "Global/src/ai/Game.h"
@@ -12,12 +13,14 @@
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/gRender/DrawablePuck.h"
 
 namespace {
 
 constexpr int SHOOTOUT_LEVELS = 5;
 constexpr int SHOOTERS = 5;
 constexpr float ATTEMPT_TIME = 5.0f;
+constexpr float SHOOTER_SPOT_Y = -2.0f;
 
 // Whether the attempt just taken (and counted) by `shooter` (0 home, 1 away)
 // at `level` decides the shootout: the side behind could no longer draw level
@@ -54,6 +57,20 @@ void tNormalGame::InitShootout()
                 shooters[k] = p != nullptr ? p->nRosterNumber : -1;
             }
         }
+    }
+    // Every attempt goes at the positive net.
+    tTeam* shooting = SideOf(m_nShootoutTeamType);
+    if (shooting != nullptr) {
+        shooting->m_nDirection = 1;
+        if (shooting->m_pOtherTeam != nullptr)
+            shooting->m_pOtherTeam->m_nDirection = -1;
+    }
+    // The puck waits at the shooter's spot, still, for whoever takes it.
+    if (pPuck != nullptr) {
+        if (pPuck->pOwner != nullptr)
+            pPuck->ClearOwner(RT_NONE);
+        pPuck->ResetSV();
+        pPuck->Teleport(bVector3(0.0f, SHOOTER_SPOT_Y, tDrawablePuck::rHalfHeight));
     }
     ePlaySubState = PSS_SHOOTOUT;
     if (pSubStateClock != nullptr) {
