@@ -235,6 +235,10 @@ TEST_F(NisMatch, TheIntroCarriesTheMatchFromSetUpToLivePlay)
     EXPECT_EQ(Heard(ET_NIS_DONE), 1);
     EXPECT_EQ(Heard(ET_FACEOFFLINEUP), 1);
     EXPECT_EQ(Heard(ET_PUCKDROPPED), 1);
+    // The intro waited for its music to begin.
+    EXPECT_EQ(Heard(ET_INTRO_MUSIC_STATUS), 1);
+    EXPECT_EQ(Heard(ET_INTRO_MUSIC_BEGUN), 1);
+    EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
     // The intro's faceoff cinematic gave the pads their players and the
     // sides their faceoff spots.
     for (tTeam* side : {pHome, pAway}) {
@@ -602,6 +606,9 @@ TEST_F(NisMatch, ASeasonMatchWithoutGoalsEndsTiedAfterItsOvertime)
     EXPECT_EQ(jumbotronTeam, -1) << "neither side ahead";
     EXPECT_EQ(data().score[0], 0);
     EXPECT_EQ(data().score[1], 0);
+    // Every wait of the match ended on what it waited for.
+    EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    EXPECT_EQ(Heard(ET_JUMBOTRON_ANIM_LOADED), Heard(ET_JUMBOTRON_LOAD_ANIM));
 }
 
 TEST_F(NisMatch, TheShootoutsStartReplacesTheScriptOfItsPeriodsStart)
@@ -880,19 +887,27 @@ TEST_F(NisWaits, WaitsOnConditionsThatNothingStartedDoNotWait)
     }
 }
 
+// The requests a script makes of the music and the video board, the wait
+// that follows each, and the answer that ends it.
+const struct {
+    const char* what;
+    Instruction request;
+    eOPCODE wait;
+    unsigned bit;
+    tEventType answer;
+} kAnsweredRequests[] = {
+    {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, WAIT_INTRO_MUSIC, ET_INTRO_MUSIC_BEGUN},
+    {"generic board animation", {OP_LOAD_JT_ANIM, 0, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+     ET_JUMBOTRON_ANIM_LOADED},
+    {"goal board animation", {OP_LOAD_JT_ANIM, 1, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+     ET_JUMBOTRON_ANIM_LOADED},
+    {"end-of-game board animation", {OP_LOAD_JT_ANIM, 3, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+     ET_JUMBOTRON_ANIM_LOADED},
+};
+
 TEST_F(NisWaits, TheMusicAndTheVideoBoardAnswerTheirRequestsOnTheBus)
 {
-    const struct {
-        const char* what;
-        Instruction request;
-        eOPCODE wait;
-        tEventType answer;
-    } cases[] = {
-        {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, ET_INTRO_MUSIC_BEGUN},
-        {"generic board animation", {OP_LOAD_JT_ANIM, 0, 0}, OP_WAIT_JT_ANIM, ET_JUMBOTRON_ANIM_LOADED},
-        {"end-of-game board animation", {OP_LOAD_JT_ANIM, 3, 0}, OP_WAIT_JT_ANIM, ET_JUMBOTRON_ANIM_LOADED},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kAnsweredRequests) {
         SCOPED_TRACE(c.what);
         const Instruction code[] = {c.request, {c.wait, 0, 0}, {OP_END, 0, 0}};
         Run(code);
@@ -907,24 +922,13 @@ TEST_F(NisWaits, TheMusicAndTheVideoBoardAnswerTheirRequestsOnTheBus)
 
 TEST_F(NisWaits, AnUnansweredRequestHoldsItsWaitUntilTheAnswerComes)
 {
-    const struct {
-        const char* what;
-        Instruction request;
-        eOPCODE wait;
-        unsigned bit;
-        tEventType answer;
-    } cases[] = {
-        {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, WAIT_INTRO_MUSIC, ET_INTRO_MUSIC_BEGUN},
-        {"board animation", {OP_LOAD_JT_ANIM, 1, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
-         ET_JUMBOTRON_ANIM_LOADED},
-    };
     // Once the match is under way nobody answers: no music manager, no
     // video board.
     const Instruction nothing[] = {{OP_END, 0, 0}};
     Run(nothing);
     g_pMusicManager = nullptr;
     board.reset();
-    for (const auto& c : cases) {
+    for (const auto& c : kAnsweredRequests) {
         SCOPED_TRACE(c.what);
         const Instruction code[] = {c.request, {c.wait, 0, 0}, {OP_END, 0, 0}};
         Run(code, 5 * 60);
