@@ -103,10 +103,13 @@ bool DirectorHasScript()
 // its end as it starts, so none is ever held.
 void FinishHeldAnimatic() {}
 
-void SelectCamera(eCameraControllerType type, int a)
+// Whether there was a camera manager to take the camera.
+bool SelectCamera(eCameraControllerType type, int a)
 {
-    if (pCameraManager != nullptr)
-        pCameraManager->SelectController(type, a, -1);
+    if (pCameraManager == nullptr)
+        return false;
+    pCameraManager->SelectController(type, a, -1);
+    return true;
 }
 
 }  // namespace
@@ -615,14 +618,15 @@ void tNisScripter::Execute(const Instruction& in)
         StartGlobalTransition(in.param);
         break;
     case OP_PLAY_CAMERA:
-        SelectCamera(static_cast<eCameraControllerType>(in.param), 6);
-        Raise(WAIT_CAMERA);
+        // A camera nobody took reports no end.
+        if (SelectCamera(static_cast<eCameraControllerType>(in.param), 6))
+            Raise(WAIT_CAMERA);
         break;
     case OP_PLAY_INTRO_CAMERA: {
         // The match's stream: both consoles of an online match film alike.
         const int pick = GameRandomDebug(gNumIntroCameras, __FILE__, __LINE__);
-        SelectCamera(eCT_MAX, static_cast<int>(bStringHash(gIntroCameras[pick])));
-        Raise(WAIT_CAMERA);
+        if (SelectCamera(eCT_MAX, static_cast<int>(bStringHash(gIntroCameras[pick]))))
+            Raise(WAIT_CAMERA);
         break;
     }
     case OP_DROP_BARS:
