@@ -918,6 +918,11 @@ TEST_F(NisWaits, TheMusicAndTheVideoBoardAnswerTheirRequestsOnTheBus)
         EXPECT_EQ(scripter->waitable, 0u);
         EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
     }
+    // A loaded animation runs when the arena says so.
+    EXPECT_FALSE(board->m_bRunDynamicAnim);
+    pEventManager->MakeEvent(ET_ANIM_JUMBOTRON_BEGIN);
+    Frame();
+    EXPECT_TRUE(board->m_bRunDynamicAnim);
 }
 
 TEST_F(NisWaits, AnUnansweredRequestHoldsItsWaitUntilTheAnswerComes)
