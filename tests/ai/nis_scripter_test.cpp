@@ -713,6 +713,8 @@ TEST_F(NisMatch, ATiedMatchGoesThroughItsShootoutToThePostGame)
         EXPECT_LE(attemptFrames[attempt], 5 * 60 + 2) << attempt;
     }
     EXPECT_EQ(Heard(ET_SHOOTOUT_SAVE), 3);
+    // Each attempt after the first starts with the goal lights off.
+    EXPECT_EQ(Heard(ET_TURNOFF_GOAL_LIGHTS), 5);
     EXPECT_EQ(game().m_nHomeShootoutGoals, 3);
     EXPECT_EQ(game().m_nAwayShootoutGoals, 0);
     // The shootout's winner takes the match by a goal.

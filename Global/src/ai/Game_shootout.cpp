@@ -10,6 +10,8 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
@@ -34,6 +36,17 @@ bool ShootoutDecided(int level, int shooter, int home, int away)
     if (shooter == 1)
         return std::abs(home - away) > left;
     return away - home > left || home - away > left + 1;
+}
+
+// A fresh event of the type: a recycled one keeps its last use's words.
+tEvent* Post(tEventType type)
+{
+    tEvent* e = pEventManager != nullptr ? pEventManager->MakeEvent(type) : nullptr;
+    if (e != nullptr) {
+        e->Team = e->SubType = e->SubType2 = 0;
+        e->d.TwoLongs[0] = e->d.TwoLongs[1] = 0;
+    }
+    return e;
 }
 
 }  // namespace
@@ -72,6 +85,9 @@ void tNormalGame::InitShootout()
         pPuck->ResetSV();
         pPuck->Teleport(bVector3(0.0f, SHOOTER_SPOT_Y, tDrawablePuck::rHalfHeight));
     }
+    Post(ET_TURNOFF_GOAL_LIGHTS);
+    if (pCameraManager != nullptr)
+        pCameraManager->SelectController(eCT_GAMEPLAY, 6, -1);
     ePlaySubState = PSS_SHOOTOUT;
     if (pSubStateClock != nullptr) {
         pSubStateClock->Reset(0.0f, ATTEMPT_TIME, 1.0f);
@@ -100,14 +116,12 @@ void tNormalGame::PSS_Shootout()
     // Time is up: the attempt failed.
     const int shooter = m_nShootoutTeamType;
     ePlaySubState = PSS_BLOW_WHISTLE;
-    if (pEventManager != nullptr) {
-        if (tEvent* e = pEventManager->MakeEvent(ET_SHOOTOUT_SAVE)) {
-            const int* shooters = shooter == 0 ? m_nHomeShootoutRosterNumbers : m_nAwayShootoutRosterNumbers;
-            e->Team = shooter;
-            e->Players[0] = shooters[m_nShootoutPlayerIndex] + 256 * shooter;
-            e->SubType = shooter == 0 ? m_nHomeShootoutGoals : m_nAwayShootoutGoals;
-            e->SubType2 = m_nShootoutLevel;
-        }
+    if (tEvent* e = Post(ET_SHOOTOUT_SAVE)) {
+        const int* shooters = shooter == 0 ? m_nHomeShootoutRosterNumbers : m_nAwayShootoutRosterNumbers;
+        e->Team = shooter;
+        e->Players[0] = shooters[m_nShootoutPlayerIndex] + 256 * shooter;
+        e->SubType = shooter == 0 ? m_nHomeShootoutGoals : m_nAwayShootoutGoals;
+        e->SubType2 = m_nShootoutLevel;
     }
     if (!ShootoutDecided(m_nShootoutLevel, shooter, m_nHomeShootoutGoals, m_nAwayShootoutGoals)) {
         eFaceoffReason = FR_SHOOTOUT_SAVE;
