@@ -10,6 +10,7 @@
 // post-game and leaves it, printing
 //
 //   match_driver: post-game after F frames, <match summary>
+//   match_driver: cinematic waits timed out: N
 //   match_driver: left, <match summary>
 //
 // Exit code 0 when the match reached its post-game, 1 when it did not, 2 for
@@ -21,6 +22,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/debug/MatchState.h"
+#include "Global/src/nis/NisScripter.h"
 #include "bWare/inc/bEntryPoint.h"
 #include "host/ee/ee.h"
 #include "tests/match/MatchDriver.h"
@@ -90,6 +92,8 @@ int main(int argc, char** argv)
         std::snprintf(when, sizeof when, "%s after %ld frames", ended ? "post-game" : "no post-game",
                       driver.Frames());
         PrintSummary(when);
+        std::printf("match_driver: cinematic waits timed out: %d\n",
+                    pScripter != nullptr ? pScripter->m_nWaitsTimedOut : -1);
         driver.Leave();
         PrintSummary("left");
         result = ended ? 0 : 1;
