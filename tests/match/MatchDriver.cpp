@@ -8,6 +8,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawablePuck.h"
+#include "Global/src/nis/NisScripter.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "tests/spine/SpineSupport.h"
 
@@ -53,6 +54,7 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     mEvents.clear();
     mFlow.clear();
     mLivePlayFrames.assign(1, 0);
+    mScriptsEnded.clear();
     mFrames = 0;
     // Late among the listeners, so that what it records is what the
     // match's own handlers have made of the event.
@@ -157,6 +159,13 @@ int cMatchDriver::Watch(void* object, tEvent* event)
     seen.period = CurrentPeriod();
     seen.homeDirection = pHome != nullptr ? pHome->m_nDirection : 0;
     driver->mEvents.push_back(seen);
+    if (event->m_type == ET_NIS_DONE && pScripter != nullptr) {
+        const char* name = "(not built in)";
+        for (int i = 0; i < gNumBuiltInScripts; ++i)
+            if (gBuiltInScripts[i].code == pScripter->script)
+                name = gBuiltInScripts[i].name;
+        driver->mScriptsEnded.emplace_back(name);
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Global/src/eventman/EventTypes.h"
@@ -91,6 +92,8 @@ public:
     // Frames spent in live play (sub-state GAME_PLAY) in each period, by
     // period number (index 0 unused).
     const std::vector<long>& LivePlayFrames() const { return mLivePlayFrames; }
+    // The cinematic scripts that ran to their end, by name, in order.
+    const std::vector<std::string>& ScriptsEnded() const { return mScriptsEnded; }
 
 private:
     static int Watch(void* driver, tEvent* event);
@@ -102,4 +105,5 @@ private:
     std::vector<tSeenEvent> mEvents;
     std::vector<tFlowStep> mFlow;
     std::vector<long> mLivePlayFrames;
+    std::vector<std::string> mScriptsEnded;
 };

@@ -105,6 +105,12 @@ TEST_F(WholeMatch, SeasonMatchWithoutGoalsPlaysOvertimeAndEndsTied)
         {FR_PERIOD_OVER, 1}, {FR_PERIOD_OVER, 2}, {FR_PERIOD_OVER, 3}, {FR_GAME_OVER, 4}};
     EXPECT_EQ(WhistleReasonsByPeriod(driver), whistles);
     ExpectNoCinematicWaitTimedOut();
+    // Odd and even periods end through their own scripts, each into the
+    // intermission and the next period's start.
+    const std::vector<std::string> scripts = {
+        "introScript",       "endPeriodOddScript", "startPeriodScript",  "endPeriodEvenScript",
+        "startPeriodScript", "endPeriodOddScript", "startPeriodScript",  "endGameScript"};
+    EXPECT_EQ(driver.ScriptsEnded(), scripts);
     std::vector<int> intermissions;
     for (const tSeenEvent& e : driver.EventsOf(ET_INTERMISSION))
         intermissions.push_back(e.subType);
@@ -212,6 +218,10 @@ TEST_F(WholeMatch, AShotIntoTheNetIsTheOneGoalOfAOneNilWin)
         {FR_GOAL, 1}, {FR_PERIOD_OVER, 1}, {FR_PERIOD_OVER, 2}, {FR_GAME_OVER, 3}};
     EXPECT_EQ(WhistleReasonsByPeriod(driver), whistles);
     ExpectNoCinematicWaitTimedOut();
+    const std::vector<std::string> scripts = {
+        "introScript",         "goalScript",        "endPeriodOddScript", "startPeriodScript",
+        "endPeriodEvenScript", "startPeriodScript", "endGameScript"};
+    EXPECT_EQ(driver.ScriptsEnded(), scripts);
     EXPECT_EQ(driver.EventsOf(ET_GOAL).size(), 1u);
     const tGameData& data = *db().GetGameData();
     EXPECT_EQ(data.period, 3);
@@ -259,6 +269,14 @@ TEST_F(WholeMatch, ATieGoesToAShootoutThatEndsTheMatch)
         {FR_SHOOTOUT_SAVE, 4},   {FR_SHOOTOUT_GOAL, 4},   {FR_SHOOTOUT_GAME_OVER, 4}};
     EXPECT_EQ(WhistleReasonsByPeriod(driver), whistles);
     ExpectNoCinematicWaitTimedOut();
+    // The shootout's start takes the place of the period's start; each
+    // attempt after the first follows its own short script.
+    const std::vector<std::string> scripts = {
+        "introScript",         "endPeriodOddScript", "startPeriodScript",   "endPeriodEvenScript",
+        "startPeriodScript",   "endPeriodOddScript", "shootoutScript",      "nextShootoutScript",
+        "nextShootoutScript",  "nextShootoutScript", "nextShootoutScript",  "nextShootoutScript",
+        "endGameScript"};
+    EXPECT_EQ(driver.ScriptsEnded(), scripts);
     // Home's three shooters scored in turn, away's three ran out of time.
     const std::vector<tSeenEvent> goals = driver.EventsOf(ET_SHOOTOUT_GOAL);
     const std::vector<tSeenEvent> saves = driver.EventsOf(ET_SHOOTOUT_SAVE);
