@@ -14,6 +14,8 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
 #include "Global/src/animation/animlist.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
@@ -30,7 +32,9 @@
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/sound/MusicManager.h"
 #include "Global/src/sound/Sound.h"
+#include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
+#include "tests/camera/CameraTestSupport.h"
 #include "tests/ai/SceneFixture.h"
 #include "tests/gRender/BipedPoseFixture.h"
 
@@ -874,8 +878,8 @@ TEST_F(NisWaits, WaitsOnConditionsThatNothingStartedDoNotWait)
         {"music never asked for", {OP_END, 0, 0}, OP_WAIT_SOUND_SYNC},
         {"video board never asked", {OP_END, 0, 0}, OP_WAIT_JT_ANIM},
         {"replay without a director script", {OP_PLAY_AIR, 0, 0}, OP_WAIT_AIR},
-        {"camera that reports no end", {OP_PLAY_CAMERA, 0, 0}, OP_WAIT_CAMERA},
-        {"intro camera that reports no end", {OP_PLAY_INTRO_CAMERA, 0, 0}, OP_WAIT_CAMERA},
+        {"camera without a camera manager", {OP_PLAY_CAMERA, eCT_MAX, 0}, OP_WAIT_CAMERA},
+        {"intro camera without a camera manager", {OP_PLAY_INTRO_CAMERA, 0, 0}, OP_WAIT_CAMERA},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -946,6 +950,53 @@ TEST_F(NisWaits, AnUnansweredRequestHoldsItsWaitUntilTheAnswerComes)
         Frame();
         Frame();
         EXPECT_EQ(scripter->state, SS_DONE);
+        EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    }
+}
+
+// The camera manager of start-up over the match's view, with the intro
+// camera loaded; gone with the test.
+struct CameraManagerOnTheBus {
+    explicit CameraManagerOnTheBus(int introKeys)
+    {
+        manager = new tCameraManager;
+        tCameraManager::RegisterView(&view);
+        // Keys a frame of 1/30 s apart.
+        camtest::LoadCameras("maxcam", {{160.0f, gIntroCameras[0], camtest::Track(introKeys, 0.0f, 0.1f)}});
+    }
+    ~CameraManagerOnTheBus()
+    {
+        tCameraManager::Shutdown();
+        tCameraManager::activeView = nullptr;
+        delete manager;
+        pCameraManager = nullptr;
+        camtest::FlushCameraGroups();
+    }
+    DadiView view;
+    tCameraManager* manager = nullptr;
+};
+
+TEST_F(NisWaits, AnAnimatedCameraIsWaitedForUntilTheCameraManagerReportsItsEnd)
+{
+    const Instruction nothing[] = {{OP_END, 0, 0}};
+    Run(nothing);
+    CameraManagerOnTheBus cameras(61);  // two seconds
+    const struct {
+        const char* what;
+        Instruction start;
+        int minFrames, maxFrames;  // of 1/60 s
+    } cases[] = {
+        {"the intro camera", {OP_PLAY_INTRO_CAMERA, 0, 0}, 2 * 60, 2 * 60 + 4},
+        {"a camera no animation is found for", {OP_PLAY_CAMERA, eCT_MAX, 0}, 1, 3},
+        {"a gameplay camera, which never ends", {OP_PLAY_CAMERA, eCT_GAMEPLAY, 0}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.start, {OP_WAIT_CAMERA, 0, 0}, {OP_END, 0, 0}};
+        Run(code, 5 * 60);
+        EXPECT_GE(doneFrame, c.minFrames);
+        EXPECT_LE(doneFrame, c.maxFrames);
+        EXPECT_EQ(Heard(ET_CAMERA_DONE), c.maxFrames > 1 ? 1 : 0);
         EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
     }
 }

@@ -37,10 +37,9 @@ constexpr float FIGHT_WAIT = 3.0f;
 constexpr float HUNDREDTHS = 100.0f;
 
 // Conditions that nothing in the program reports: no animatic is streamed
-// (a load is complete when it is asked for) and no scripted camera reports
-// its end. Raising them would only hold the script until the time-out, so a
-// script never waits on them.
-constexpr unsigned UNREPORTED_CONDITIONS = WAIT_ANIMATIC_LOADING | WAIT_CAMERA;
+// (a load is complete when it is asked for). Raising them would only hold
+// the script until the time-out, so a script never waits on them.
+constexpr unsigned UNREPORTED_CONDITIONS = WAIT_ANIMATIC_LOADING;
 
 // The conditions both consoles of an online match see end, each in its own
 // time: loads, animatics, replays, music, the video board and commentary.
@@ -103,13 +102,15 @@ bool DirectorHasScript()
 // its end as it starts, so none is ever held.
 void FinishHeldAnimatic() {}
 
-// Whether there was a camera manager to take the camera.
+// Selects the camera; true when it is an animated camera, which the camera
+// manager reports when it ends. Other cameras run until replaced, and
+// without a manager nothing runs at all.
 bool SelectCamera(eCameraControllerType type, int a)
 {
     if (pCameraManager == nullptr)
         return false;
     pCameraManager->SelectController(type, a, -1);
-    return true;
+    return type == eCT_MAX || type == eCT_MAX_RANDOM || type == eCT_MAX_SPLIT;
 }
 
 }  // namespace
@@ -618,7 +619,7 @@ void tNisScripter::Execute(const Instruction& in)
         StartGlobalTransition(in.param);
         break;
     case OP_PLAY_CAMERA:
-        // A camera nobody took reports no end.
+        // Only a camera that ends is waited for.
         if (SelectCamera(static_cast<eCameraControllerType>(in.param), 6))
             Raise(WAIT_CAMERA);
         break;
