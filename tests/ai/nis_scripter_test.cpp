@@ -1324,6 +1324,21 @@ TEST_F(NisOnline, WaitsOnlyThisConsoleKeepsEndAtOnce)
         EXPECT_EQ(sent, 0u);
 }
 
+TEST_F(NisOnline, AnEndNothingWaitsForIsNotReported)
+{
+    const Instruction code[] = {{OP_WAIT, 100, 0}, {OP_END, 0, 0}};
+    Begin(code);
+    for (tEventType answer : {ET_JUMBOTRON_ANIM_LOADED, ET_INTRO_MUSIC_BEGUN, ET_AUTO_REPLAY_END})
+        pEventManager->MakeEvent(answer);
+    scripter->SignalNISFinished();
+    for (int i = 0; i < 2 * 60 && !Done(); ++i)
+        Frame();
+    EXPECT_TRUE(Done());
+    for (unsigned sent : sentLocal)
+        EXPECT_EQ(sent, 0u);
+    EXPECT_EQ(scripter->m_nOutstandingWaitClearable, 0u);
+}
+
 TEST_F(NisOnline, WhenTheLinkGoesWhatThisConsoleSawEndHasEnded)
 {
     // The music begins here; the board never answers here.
