@@ -4,6 +4,7 @@
 // the end of the game; the sides around a cinematic and a fight's start.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
 #include "Global/src/animation/animlist.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
@@ -20,15 +23,21 @@
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/animation/Animator.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/BenchSystem.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/ScreenEffects.h"
+#include "Global/src/jumbotron/JumboTron.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/AnimaticStream.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/sound/MusicManager.h"
+#include "Global/src/sound/Sound.h"
+#include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
+#include "tests/camera/CameraTestSupport.h"
 #include "tests/ai/SceneFixture.h"
 #include "tests/gRender/BipedPoseFixture.h"
 
@@ -45,6 +54,7 @@ protected:
     {
         BipedPoseTest::SetUp();
         savedLockStep = cNetPadManager::m_bSendingEvents;
+        savedConnected = cNetPadManager::m_bConnected;
         savedFrameTime = g_fDeterministicFrameTime;
         savedFE = pFEManager;
         savedGame = cDBGame::mDBGameInstance;
@@ -68,6 +78,12 @@ protected:
         clockTask = pTaskManager->CreateTask(tClockManager::Update, "Update Clocks", 2, -1);
         eventTask = pTaskManager->CreateTask(tEventManager::SendAllPostedEvents, "Send all Posted Events", 52, -1);
         recorder = events->AddEventHandler(Record, this, 1000, ED_ALL, 1);
+        // What answers the scripts' requests on the bus: the sound system's
+        // music and the arena's video board, as start-up makes them.
+        savedMusic = g_pMusicManager;
+        g_pMusicManager = &music;
+        soundHandler = events->AddEventHandler(tSound::EventHandler, 1000, ED_SOUND, 1);
+        board = std::make_unique<tJumboTron>();
         AnimaticLoader::Initialize();
         CreateGame();
         scripter = new tNisScripter;
@@ -78,6 +94,12 @@ protected:
         DestroyGame();
         delete scripter;
         AnimaticLoader::Shutdown();
+        board.reset();
+        events->RemoveEventHandler(soundHandler);
+        g_pMusicManager = savedMusic;
+        cOLHud::gHud = nullptr;
+        cNetPadManager::m_bConnected = savedConnected;
+        cNetPadManager::m_nNISClearableEvent = 0;
         events->RemoveEventHandler(recorder);
         pTaskManager->DeleteTask(eventTask);
         pTaskManager->DeleteTask(clockTask);
@@ -171,9 +193,14 @@ protected:
     std::unique_ptr<cDBRosters> rosters;
     std::unique_ptr<cDBGame> db;
     tNisScripter* scripter = nullptr;
+    cKrexMusicManager music;
+    std::unique_ptr<tJumboTron> board;
     std::vector<tEventType> heard;
     int frames = 0;
     int jumbotronTeam = -2;  // the side of the last video-board animation asked for
+    struct {
+        int team, player, goals, level;
+    } lastSave = {-1, -1, -1, -1};  // the last failed shootout attempt reported
     int puckDroppedFrame = -1;
     bVector3 puckDroppedAt{0.0f, 0.0f, 0.0f};
 
@@ -185,6 +212,8 @@ private:
         m->heard.push_back(e->m_type);
         if (e->m_type == ET_JUMBOTRON_LOAD_ANIM)
             m->jumbotronTeam = e->Team;
+        if (e->m_type == ET_SHOOTOUT_SAVE)
+            m->lastSave = {e->Team, e->Players[0], e->SubType, e->SubType2};
         if (e->m_type == ET_PUCKDROPPED) {
             m->puckDroppedFrame = m->frames;
             m->puckDroppedAt = e->v3Location;
@@ -195,10 +224,13 @@ private:
     cFEManager* savedFE = nullptr;
     cDBGame* savedGame = nullptr;
     tTask* fileTask = nullptr;
+    cKrexMusicManager* savedMusic = nullptr;
+    tEventHandlerNode* soundHandler = nullptr;
     tTask* clockTask = nullptr;
     tTask* eventTask = nullptr;
     tEventHandlerNode* recorder = nullptr;
     bool savedLockStep = false;
+    bool savedConnected = false;
     float savedFrameTime = 0.0f;
 };
 
@@ -215,6 +247,10 @@ TEST_F(NisMatch, TheIntroCarriesTheMatchFromSetUpToLivePlay)
     EXPECT_EQ(Heard(ET_NIS_DONE), 1);
     EXPECT_EQ(Heard(ET_FACEOFFLINEUP), 1);
     EXPECT_EQ(Heard(ET_PUCKDROPPED), 1);
+    // The intro waited for its music to begin.
+    EXPECT_EQ(Heard(ET_INTRO_MUSIC_STATUS), 1);
+    EXPECT_EQ(Heard(ET_INTRO_MUSIC_BEGUN), 1);
+    EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
     // The intro's faceoff cinematic gave the pads their players and the
     // sides their faceoff spots.
     for (tTeam* side : {pHome, pAway}) {
@@ -338,7 +374,7 @@ TEST_F(NisMatch, AGoalRunsTheGoalScriptBackToACentreFaceoff)
 TEST_F(NisMatch, APuckShotIntoTheNetIsOneGoalACentreFaceoffAndTheFinal)
 {
     ReachLivePlay();
-    Run(60);
+    NisMatch::Run(60);
     ASSERT_EQ(tGame::ePlaySubState, PSS_GAME_PLAY);
     // Home attacks the +y end in the first period.
     ASSERT_EQ(pHome->m_nDirection, 1);
@@ -431,10 +467,11 @@ TEST_F(NisMatch, APeriodEndGoesThroughTheIntermissionToTheNextPeriod)
     const int homeDirection = pHome->m_nDirection;
     ClockAt(0.5f);
     tGame::pGameClock->Start();
-    ASSERT_TRUE(RunUntilScript(endPeriodEvenScript, 2 * 60));
+    ASSERT_TRUE(RunUntilScript(endPeriodOddScript, 2 * 60));
     EXPECT_EQ(game().eFaceoffReason, FR_PERIOD_OVER);
     ASSERT_TRUE(RunUntilScript(startPeriodScript, 20 * 60));
     EXPECT_EQ(Heard(ET_INTERMISSION), 1);
+    EXPECT_EQ(Heard(ET_ANNOUNCE_GAME_END), 0) << "a period's end is no game's end";
     EXPECT_EQ(data().period, 2);
     EXPECT_EQ(tGame::eGeneralPlayState, GPS_NORMAL);
     EXPECT_EQ(pHome->m_nDirection, -homeDirection);
@@ -459,8 +496,17 @@ TEST_F(NisMatch, EveryPeriodThatDoesNotEndTheGameLeadsToTheIntermission)
         data().period = period;
         scripter->state = SS_DONE;
         scripter->SelectScript(&whistle);
-        EXPECT_EQ(scripter->script, endPeriodEvenScript);
+        EXPECT_EQ(scripter->script, period % 2 == 1 ? endPeriodOddScript : endPeriodEvenScript);
         EXPECT_EQ(scripter->state, SS_PARSING);
+        // Whichever it is, it hands the match to the intermission.
+        int intermissions = 0;
+        int postGames = 0;
+        for (const Instruction* in = scripter->script; in->op != OP_END; ++in) {
+            intermissions += in->op == OP_INTERMISSION;
+            postGames += in->op == OP_POSTGAME;
+        }
+        EXPECT_EQ(intermissions, 1);
+        EXPECT_EQ(postGames, 0);
     }
 }
 
@@ -499,7 +545,13 @@ TEST_F(NisMatch, EachStoppingEventStartsItsScript)
         {"tourney cup in overtime", ET_WHISTLE_BLOWN, FR_GAME_OVER, 1, eFE_TOURNEY, eDUNMAR_CUP_GAME, false,
          overtimeCupScript},
         {"no reason", ET_WHISTLE_BLOWN, FR_NONE, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
-        {"shootout save", ET_WHISTLE_BLOWN, FR_SHOOTOUT_SAVE, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
+        {"shootout start", ET_SHOOTOUT_START, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, shootoutScript},
+        {"shootout goal", ET_WHISTLE_BLOWN, FR_SHOOTOUT_GOAL, 0, eFE_ARCADE, eREGULAR_GAME, false,
+         nextShootoutScript},
+        {"shootout save", ET_WHISTLE_BLOWN, FR_SHOOTOUT_SAVE, 0, eFE_ARCADE, eREGULAR_GAME, false,
+         nextShootoutScript},
+        {"shootout decided", ET_WHISTLE_BLOWN, FR_SHOOTOUT_GAME_OVER, 0, eFE_ARCADE, eREGULAR_GAME, false,
+         endGameScript},
         {"some other event", ET_FACEOFF_OVER, 0, 0, eFE_ARCADE, eREGULAR_GAME, false, nullptr},
     };
     for (const auto& c : cases) {
@@ -562,7 +614,7 @@ TEST_F(NisMatch, ASeasonMatchWithoutGoalsEndsTiedAfterItsOvertime)
         int period;
         const Instruction* script;  // after the period's clock ran out
     } expected[] = {
-        {1, endPeriodEvenScript}, {2, endPeriodEvenScript}, {3, endPeriodEvenScript}, {4, endGameScript}};
+        {1, endPeriodOddScript}, {2, endPeriodEvenScript}, {3, endPeriodOddScript}, {4, endGameScript}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.period);
         ReachLivePlay();
@@ -573,10 +625,196 @@ TEST_F(NisMatch, ASeasonMatchWithoutGoalsEndsTiedAfterItsOvertime)
     ASSERT_TRUE(RunUntil([] { return tGame::eGeneralPlayState == GPS_POST_GAME; }, 30 * 60));
     EXPECT_EQ(Heard(ET_INTERMISSION), 3);
     EXPECT_EQ(Heard(ET_PERIOD_START), 3);
+    EXPECT_EQ(Heard(ET_ANNOUNCE_GAME_END), 1) << "only the game's end is announced";
     EXPECT_EQ(Heard(ET_GAMEOVER), 1);
     EXPECT_EQ(jumbotronTeam, -1) << "neither side ahead";
     EXPECT_EQ(data().score[0], 0);
     EXPECT_EQ(data().score[1], 0);
+    // Every wait of the match ended on what it waited for.
+    EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    EXPECT_EQ(Heard(ET_JUMBOTRON_ANIM_LOADED), Heard(ET_JUMBOTRON_LOAD_ANIM));
+}
+
+TEST_F(NisMatch, TheShootoutsStartReplacesTheScriptOfItsPeriodsStart)
+{
+    ReachLivePlay();
+    data().period = 4;
+    data().tieBreaker = 1;
+    heard.clear();
+    game().SetupPeriod();
+    ASSERT_TRUE(RunUntil([this] { return scripter->script == shootoutScript; }, 5));
+    EXPECT_EQ(Heard(ET_PERIOD_START), 1);
+    EXPECT_EQ(Heard(ET_SHOOTOUT_START), 1);
+    ASSERT_TRUE(RunUntil([this] { return scripter->state == SS_DONE; }, 5));
+    EXPECT_EQ(scripter->script, shootoutScript);
+    EXPECT_EQ(Heard(ET_NIS_DONE), 1);
+    // Nothing of the period's start ran: no line changes, no faceoff. The
+    // first attempt is on.
+    EXPECT_EQ(Heard(ET_START_FACEOFF_LINECHANGES), 0);
+    EXPECT_EQ(Heard(ET_PUCKDROPPED), 0);
+    EXPECT_EQ(tGame::ePlaySubState, PSS_SHOOTOUT);
+    EXPECT_EQ(game().m_nShootoutLevel, 0);
+    EXPECT_EQ(game().m_nShootoutTeamType, 0);
+}
+
+TEST_F(NisMatch, TheShootoutsStartLeavesAnyOtherRunningScriptAlone)
+{
+    ReachLivePlay();
+    tEvent start;
+    start.m_type = ET_SHOOTOUT_START;
+    start.SubType = start.SubType2 = 0;
+    for (const Instruction* running : {goalScript, endPeriodEvenScript, penaltyScript}) {
+        scripter->pc = scripter->script = running;
+        scripter->state = SS_WAITING;
+        tNisScripter::EventHandler(scripter, &start);
+        EXPECT_EQ(scripter->script, running);
+        EXPECT_EQ(scripter->state, SS_WAITING);
+    }
+    // While the period's start is still running, it is replaced.
+    scripter->pc = scripter->script = startPeriodScript;
+    scripter->state = SS_WAITING;
+    tNisScripter::EventHandler(scripter, &start);
+    EXPECT_EQ(scripter->script, shootoutScript);
+    EXPECT_EQ(scripter->pc, shootoutScript);
+    EXPECT_EQ(scripter->state, SS_PARSING);
+}
+
+TEST_F(NisMatch, AShootoutWhistleRunsItsScriptAndTheDecidingOneEndsTheGame)
+{
+    ReachLivePlay();
+    data().period = 4;
+    data().score[0] = 1;
+    data().score[1] = 1;
+    Whistle(FR_SHOOTOUT_SAVE);
+    ASSERT_TRUE(RunUntil([this] { return scripter->script == nextShootoutScript; }, 5 * 60));
+    ASSERT_TRUE(RunUntil([this] { return scripter->state == SS_DONE; }, 5));
+    EXPECT_EQ(tGame::eGeneralPlayState, GPS_NORMAL);
+
+    Whistle(FR_SHOOTOUT_GAME_OVER);
+    ASSERT_TRUE(RunUntilScript(endGameScript, 5 * 60));
+    ASSERT_TRUE(RunUntil([] { return tGame::eGeneralPlayState == GPS_POST_GAME; }, 30 * 60));
+    EXPECT_EQ(Heard(ET_GAMEOVER), 1);
+}
+
+TEST_F(NisMatch, ATiedMatchGoesThroughItsShootoutToThePostGame)
+{
+    data().tieBreaker = 1;
+    ReachLivePlay();
+    data().period = 3;
+    data().score[0] = data().score[1] = 1;
+    ClockAt(0.5f);
+    tGame::pGameClock->Start();
+    ASSERT_TRUE(RunUntil([this] { return scripter->script == shootoutScript; }, 60 * 60));
+    ASSERT_TRUE(RunUntilSubState(PSS_SHOOTOUT, 5));
+    EXPECT_EQ(data().period, 4);
+    // The shooters are the players on the ice as it starts.
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(game().m_nHomeShootoutRosterNumbers[k], pHome->m_aNowPlaying[k]->nRosterNumber) << k;
+        EXPECT_EQ(game().m_nAwayShootoutRosterNumbers[k], pAway->m_aNowPlaying[k]->nRosterNumber) << k;
+    }
+
+    // Home scores with each of its attempts; away's run out of time. After
+    // away's third miss home cannot be caught.
+    std::vector<int> attemptFrames;
+    heard.clear();
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(RunUntilSubState(PSS_SHOOTOUT, 10 * 60));
+        EXPECT_EQ(game().m_nShootoutTeamType, attempt % 2);
+        EXPECT_EQ(game().m_nShootoutLevel, attempt / 2);
+        const int start = frames;
+        if (attempt % 2 == 0) {
+            Run(30);
+            pEventManager->MakeEvent(ET_SHOOTOUT_GOAL)->Team = 0;
+        }
+        ASSERT_TRUE(RunUntil([] { return tGame::ePlaySubState != PSS_SHOOTOUT; }, 10 * 60));
+        attemptFrames.push_back(frames - start);
+    }
+    ASSERT_TRUE(RunUntil([] { return tGame::eGeneralPlayState == GPS_POST_GAME; }, 60 * 60));
+    // A miss is the attempt's five seconds.
+    for (int attempt = 1; attempt < 6; attempt += 2) {
+        EXPECT_GE(attemptFrames[attempt], 5 * 60) << attempt;
+        EXPECT_LE(attemptFrames[attempt], 5 * 60 + 2) << attempt;
+    }
+    EXPECT_EQ(Heard(ET_SHOOTOUT_SAVE), 3);
+    // Each attempt after the first starts with the goal lights off.
+    EXPECT_EQ(Heard(ET_TURNOFF_GOAL_LIGHTS), 5);
+    EXPECT_EQ(game().m_nHomeShootoutGoals, 3);
+    EXPECT_EQ(game().m_nAwayShootoutGoals, 0);
+    // The shootout's winner takes the match by a goal.
+    EXPECT_EQ(data().score[0], 2);
+    EXPECT_EQ(data().score[1], 1);
+    EXPECT_EQ(scripter->script, endGameScript);
+    EXPECT_EQ(Heard(ET_GAMEOVER), 1);
+    EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+}
+
+TEST_F(NisMatch, AnAttemptThatRunsOutOfTimeIsASaveThatMayDecideTheShootout)
+{
+    const struct {
+        int level, shooter, home, away;  // goals so far
+        bool decided;
+        int winner;
+    } cases[] = {
+        {0, 1, 0, 0, false, -1},
+        {2, 1, 3, 0, true, 0},   // away's miss leaves it 3 behind with 2 to shoot
+        {2, 0, 0, 3, true, 1},   // home's miss: 3 behind with 2 left
+        {2, 0, 3, 0, false, -1},
+        {4, 0, 2, 3, true, 1},   // home has no attempt left
+        {5, 1, 1, 0, true, 0},   // sudden death: a whole level decides
+        {5, 0, 0, 1, false, -1}, // not before away has shot
+        {5, 1, 0, 0, false, -1},
+    };
+    ReachLivePlay();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " shooter " << c.shooter);
+        game().m_nShootoutLevel = c.level;
+        game().m_nShootoutTeamType = c.shooter;
+        game().m_nShootoutPlayerIndex = c.level % 5;
+        game().m_nHomeShootoutGoals = c.home;
+        game().m_nAwayShootoutGoals = c.away;
+        for (int k = 0; k < 5; ++k)
+            game().m_nHomeShootoutRosterNumbers[k] = game().m_nAwayShootoutRosterNumbers[k] = 10 + k;
+        data().score[0] = data().score[1] = 2;
+        lastSave = {-1, -1, -1, -1};
+        game().InitShootout();
+        ASSERT_EQ(tGame::ePlaySubState, PSS_SHOOTOUT);
+        const int start = frames;
+        ASSERT_TRUE(RunUntil([] { return tGame::ePlaySubState != PSS_SHOOTOUT; }, 6 * 60));
+        EXPECT_NEAR(frames - start, 5 * 60, 2) << "five seconds to shoot";
+        EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
+        EXPECT_EQ(game().eFaceoffReason, c.decided ? FR_SHOOTOUT_GAME_OVER : FR_SHOOTOUT_SAVE);
+        EXPECT_EQ(data().score[0], 2 + (c.winner == 0));
+        EXPECT_EQ(data().score[1], 2 + (c.winner == 1));
+        EXPECT_EQ(lastSave.team, c.shooter);
+        EXPECT_EQ(lastSave.player, 10 + c.level % 5 + 256 * c.shooter);
+        EXPECT_EQ(lastSave.goals, c.shooter == 0 ? c.home : c.away);
+        EXPECT_EQ(lastSave.level, c.level);
+    }
+}
+
+TEST_F(NisMatch, TheNextAttemptAlternatesTheSidesAndWrapsTheShooters)
+{
+    ReachLivePlay();
+    const struct {
+        int level, side, index;  // before
+        int nextLevel, nextSide, nextIndex;
+    } cases[] = {
+        {0, 0, 0, 0, 1, 0},
+        {0, 1, 0, 1, 0, 1},
+        {4, 1, 4, 5, 0, 0},  // the sixth level starts again with the first shooter
+        {5, 0, 0, 5, 1, 0},
+    };
+    for (const auto& c : cases) {
+        game().m_nShootoutLevel = c.level;
+        game().m_nShootoutTeamType = c.side;
+        game().m_nShootoutPlayerIndex = c.index;
+        game().NextShootout();
+        EXPECT_EQ(game().m_nShootoutLevel, c.nextLevel);
+        EXPECT_EQ(game().m_nShootoutTeamType, c.nextSide);
+        EXPECT_EQ(game().m_nShootoutPlayerIndex, c.nextIndex);
+        EXPECT_EQ(tGame::ePlaySubState, PSS_SHOOTOUT);
+    }
 }
 
 TEST_F(NisMatch, AWhistleDuringAScriptStartsNothingUntilItsEnd)
@@ -648,22 +886,178 @@ TEST_F(NisWaits, AWaitHoldsForItsHundredthsOfASecond)
     }
 }
 
-TEST_F(NisWaits, WaitsOnConditionsThatAreNotOutstandingDoNotWait)
+TEST_F(NisWaits, WaitsOnConditionsThatNothingStartedDoNotWait)
 {
-    const Instruction code[] = {
-        {OP_LOAD_JT_ANIM, 0, 0},
-        {OP_WAIT_JT_ANIM, 0, 0},
-        {OP_PLAY_AIR, 0, 0},
-        {OP_WAIT_AIR, 0, 0},
-        {OP_START_INTRO_MUSIC, 0, 0},
-        {OP_WAIT_SOUND_SYNC, 0, 0},
-        {OP_PLAY_CAMERA, 0, 0},
-        {OP_WAIT_CAMERA, 0, 0},
+    const struct {
+        const char* what;
+        Instruction start;  // OP_END: nothing started first
+        eOPCODE wait;
+    } cases[] = {
+        {"load with nothing loading", {OP_END, 0, 0}, OP_WAIT_LOAD},
+        {"animatic with nothing played", {OP_END, 0, 0}, OP_WAIT_ANIMATIC},
+        {"music never asked for", {OP_END, 0, 0}, OP_WAIT_SOUND_SYNC},
+        {"video board never asked", {OP_END, 0, 0}, OP_WAIT_JT_ANIM},
+        {"replay without a director script", {OP_PLAY_AIR, 0, 0}, OP_WAIT_AIR},
+        {"camera without a camera manager", {OP_PLAY_CAMERA, eCT_MAX, 0}, OP_WAIT_CAMERA},
+        {"intro camera without a camera manager", {OP_PLAY_INTRO_CAMERA, 0, 0}, OP_WAIT_CAMERA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.start.op == OP_END ? Instruction{OP_WAIT_CYCLE, 0, 0} : c.start,
+                                    {c.wait, 0, 0},
+                                    {OP_END, 0, 0}};
+        Run(code);
+        // The cycle stands in for a start: one frame either way.
+        EXPECT_EQ(doneFrame, c.start.op == OP_END ? 2 : 1);
+        EXPECT_EQ(scripter->waitable, 0u);
+    }
+}
+
+// The requests a script makes of the music and the video board, the wait
+// that follows each, and the answer that ends it.
+const struct {
+    const char* what;
+    Instruction request;
+    eOPCODE wait;
+    unsigned bit;
+    tEventType answer;
+} kAnsweredRequests[] = {
+    {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, WAIT_INTRO_MUSIC, ET_INTRO_MUSIC_BEGUN},
+    {"generic board animation", {OP_LOAD_JT_ANIM, 0, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+     ET_JUMBOTRON_ANIM_LOADED},
+    {"goal board animation", {OP_LOAD_JT_ANIM, 1, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+     ET_JUMBOTRON_ANIM_LOADED},
+    {"end-of-game board animation", {OP_LOAD_JT_ANIM, 3, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+     ET_JUMBOTRON_ANIM_LOADED},
+};
+
+TEST_F(NisWaits, TheMusicAndTheVideoBoardAnswerTheirRequestsOnTheBus)
+{
+    for (const auto& c : kAnsweredRequests) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.request, {c.wait, 0, 0}, {OP_END, 0, 0}};
+        Run(code);
+        // Asked in the script's frame, answered in that frame's delivery:
+        // the wait holds one frame.
+        EXPECT_EQ(doneFrame, 2);
+        EXPECT_EQ(Heard(c.answer), 1);
+        EXPECT_EQ(scripter->waitable, 0u);
+        EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    }
+    // A loaded animation runs when the arena says so.
+    EXPECT_FALSE(board->m_bRunDynamicAnim);
+    pEventManager->MakeEvent(ET_ANIM_JUMBOTRON_BEGIN);
+    Frame();
+    EXPECT_TRUE(board->m_bRunDynamicAnim);
+}
+
+TEST_F(NisWaits, AnUnansweredRequestHoldsItsWaitUntilTheAnswerComes)
+{
+    // Once the match is under way nobody answers: no music manager, no
+    // video board.
+    const Instruction nothing[] = {{OP_END, 0, 0}};
+    Run(nothing);
+    g_pMusicManager = nullptr;
+    board.reset();
+    for (const auto& c : kAnsweredRequests) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.request, {c.wait, 0, 0}, {OP_END, 0, 0}};
+        Run(code, 5 * 60);
+        EXPECT_LT(doneFrame, 0);
+        EXPECT_EQ(scripter->state, SS_WAITING);
+        EXPECT_EQ(scripter->waitState, c.bit);
+        pEventManager->MakeEvent(c.answer);
+        Frame();
+        Frame();
+        EXPECT_EQ(scripter->state, SS_DONE);
+        EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    }
+}
+
+// The camera manager of start-up over the match's view, with the intro
+// camera loaded; gone with the test.
+struct CameraManagerOnTheBus {
+    explicit CameraManagerOnTheBus(int introKeys)
+    {
+        manager = new tCameraManager;
+        tCameraManager::RegisterView(&view);
+        // Keys a frame of 1/30 s apart.
+        camtest::LoadCameras("maxcam", {{160.0f, gIntroCameras[0], camtest::Track(introKeys, 0.0f, 0.1f)}});
+    }
+    ~CameraManagerOnTheBus()
+    {
+        tCameraManager::Shutdown();
+        tCameraManager::activeView = nullptr;
+        delete manager;
+        pCameraManager = nullptr;
+        camtest::FlushCameraGroups();
+    }
+    DadiView view;
+    tCameraManager* manager = nullptr;
+};
+
+TEST_F(NisWaits, AnAnimatedCameraIsWaitedForUntilTheCameraManagerReportsItsEnd)
+{
+    const Instruction nothing[] = {{OP_END, 0, 0}};
+    Run(nothing);
+    CameraManagerOnTheBus cameras(61);  // two seconds
+    const struct {
+        const char* what;
+        Instruction start;
+        int minFrames, maxFrames;  // of 1/60 s
+    } cases[] = {
+        {"the intro camera", {OP_PLAY_INTRO_CAMERA, 0, 0}, 2 * 60, 2 * 60 + 4},
+        {"a camera no animation is found for", {OP_PLAY_CAMERA, eCT_MAX, 0}, 1, 3},
+        {"a gameplay camera, which never ends", {OP_PLAY_CAMERA, eCT_GAMEPLAY, 0}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.start, {OP_WAIT_CAMERA, 0, 0}, {OP_END, 0, 0}};
+        Run(code, 5 * 60);
+        EXPECT_GE(doneFrame, c.minFrames);
+        EXPECT_LE(doneFrame, c.maxFrames);
+        EXPECT_EQ(Heard(ET_CAMERA_DONE), c.maxFrames > 1 ? 1 : 0);
+        EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    }
+}
+
+TEST_F(NisWaits, TheSoundSystemPlaysTheIntroOnlyForTheRequestsDataWord)
+{
+    for (int word : {0, 1}) {
+        SCOPED_TRACE(word);
+        heard.clear();
+        tEvent* status = pEventManager->MakeEvent(ET_INTRO_MUSIC_STATUS);
+        status->d.TwoLongs[0] = word;
+        Frame();
+        EXPECT_EQ(Heard(ET_INTRO_MUSIC_BEGUN), word == 0 ? 1 : 0);
+    }
+}
+
+TEST_F(NisWaits, ALoadSkippedInAReplayLoopHoldsNothing)
+{
+    const Instruction first[] = {{OP_END, 0, 0}};
+    Run(first);
+    const int queuedBefore = AnimaticLoader::NumQueued();
+    const Instruction loop[] = {
+        {OP_LOAD_ANIMATIC, ANIMATIC_GENERIC_STOPPAGE, ACM_NEXT_ANIMATIC},
+        {OP_WAIT_LOAD, 0, 0},
+        {OP_WAIT_CYCLE, 0, 0},
+        {OP_REPLAY_HIGHLIGHTS, -3, 0},
         {OP_END, 0, 0},
     };
-    Run(code);
-    EXPECT_EQ(doneFrame, 1);
+    scripter->bReplayHighlightLoopEnabled = true;
+    Run(loop, 60);
+    EXPECT_LT(doneFrame, 0);
+    EXPECT_EQ(scripter->bIsInReplayHighlightLoop, 1);
+    // Issued on the way in only, and the rounds wait on nothing but a frame.
+    EXPECT_LE(AnimaticLoader::NumQueued(), queuedBefore + 1);
     EXPECT_EQ(scripter->waitable, 0u);
+    EXPECT_EQ(scripter->waitState & WAIT_ANIMATIC_LOADING, 0u);
+    scripter->bReplayHighlightLoopEnabled = false;
+    Frame();
+    Frame();
+    EXPECT_EQ(scripter->state, SS_DONE);
+    EXPECT_EQ(Heard(ET_NIS_DONE), 1);
 }
 
 TEST_F(NisWaits, AnAnimaticIsWaitedForWhileItLoadsAndWhileItPlays)
@@ -739,6 +1133,7 @@ TEST_F(NisWaits, AWaitIsGivenUpAfterNinetySeconds)
     };
     Run(code, 100 * 60);
     EXPECT_NEAR(doneFrame, 90 * 60, 1) << doneFrame;
+    EXPECT_EQ(scripter->m_nWaitsTimedOut, 1);
 }
 
 TEST_F(NisWaits, TheIntroCameraIsChosenWithTheMatchsOwnDraw)
@@ -796,6 +1191,241 @@ TEST_F(NisWaits, ScriptsRunOnlyInTheCinematicSubStates)
         const bool runs = s == PSS_GAME_NIS || s == PSS_NIS || s == PSS_FIGHT;
         EXPECT_EQ(scripter->state, runs ? SS_DONE : SS_PARSING);
     }
+}
+
+// An online match: the lock-step pad exchange as the scripter sees it. Each
+// frame, ahead of the scripter, this console's record (with the cinematic
+// waits it saw end) goes out, and the records of both consoles of a frame
+// some frames back come in and fill the scripter's two clearing words.
+class NisOnline : public NisWaits {
+protected:
+    static constexpr int DELAY = 7;  // frames a record takes to come back
+
+    void SetUp() override
+    {
+        NisWaits::SetUp();
+        exchange = pTaskManager->CreateTask(Exchange, "Online update", 5, -1);
+        exchange->lTaskParameter[0] = reinterpret_cast<uint64_t>(this);
+        // Into live play offline; then both consoles are linked.
+        const Instruction nothing[] = {{OP_END, 0, 0}};
+        Run(nothing);
+        cNetPadManager::m_bConnected = true;
+        cNetPadManager::m_nNISClearableEvent = 0;
+    }
+    void TearDown() override
+    {
+        pTaskManager->DeleteTask(exchange);
+        NisWaits::TearDown();
+    }
+    // Starts the code online and runs no frame.
+    void Begin(const Instruction* code)
+    {
+        tGame::ePlaySubState = PSS_NIS;
+        scripter->pc = scripter->script = code;
+        scripter->state = SS_PARSING;
+        scripter->waitState = scripter->waitable = 0;
+        heard.clear();
+        records.clear();
+        sentLocal.clear();
+        remoteNext = 0;
+        agreedFrame = -1;
+        startFrame = frames;
+    }
+    int Since() const { return frames - startFrame; }
+    bool Done() const { return Heard(ET_NIS_DONE) > 0; }
+    // The other console saw these end: it says so in its next record.
+    void RemoteReports(unsigned bits) { remoteNext |= bits; }
+    // Records that carried the bit out of this console.
+    int TimesSent(unsigned bit) const
+    {
+        int n = 0;
+        for (unsigned sent : sentLocal)
+            n += (sent & bit) != 0;
+        return n;
+    }
+
+    std::deque<std::pair<unsigned, unsigned>> records;  // local, remote
+    std::vector<unsigned> sentLocal;
+    unsigned remoteNext = 0;
+    unsigned watched = 0;  // the bit whose agreement is noted
+    int agreedFrame = -1;  // when both words first held it
+
+private:
+    static void Exchange(tTask* task, float, float)
+    {
+        NisOnline* t = reinterpret_cast<NisOnline*>(task->lTaskParameter[0]);
+        if (!cNetPadManager::m_bConnected)
+            return;
+        const unsigned local = cNetPadManager::m_nNISClearableEvent;
+        cNetPadManager::m_nNISClearableEvent = 0;
+        t->sentLocal.push_back(local);
+        t->records.emplace_back(local, t->remoteNext);
+        t->remoteNext = 0;
+        if (static_cast<int>(t->records.size()) <= DELAY)
+            return;
+        const auto due = t->records.front();
+        t->records.pop_front();
+        t->scripter->m_nLocalWaitClearable |= due.first;
+        t->scripter->m_nRemoteWaitClearable |= due.second;
+        if (t->agreedFrame < 0 &&
+            (t->scripter->m_nLocalWaitClearable & t->scripter->m_nRemoteWaitClearable & t->watched))
+            t->agreedFrame = t->frames + 1 - t->startFrame;
+    }
+    tTask* exchange = nullptr;
+};
+
+TEST_F(NisOnline, ASharedWaitEndsOnlyWhenBothConsolesHaveSeenItEnd)
+{
+    const Instruction code[] = {{OP_LOAD_JT_ANIM, 0, 0}, {OP_WAIT_JT_ANIM, 0, 0}, {OP_END, 0, 0}};
+    const struct {
+        int local;   // frame this console's board answers
+        int remote;  // frame the other console reports its answer
+    } cases[] = {{2, 30}, {30, 2}, {12, 12}};
+    board.reset();  // answered by hand, when the case says
+    watched = WAIT_JUMBOTRON_LOADING;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "local " << c.local << " remote " << c.remote);
+        Begin(code);
+        while (!Done() && Since() < 5 * 60) {
+            if (Since() == c.local)
+                pEventManager->MakeEvent(ET_JUMBOTRON_ANIM_LOADED);
+            if (Since() == c.remote)
+                RemoteReports(WAIT_JUMBOTRON_LOADING);
+            Frame();
+            if (!Done()) {
+                EXPECT_EQ(scripter->state, SS_WAITING) << Since();
+            }
+        }
+        ASSERT_TRUE(Done());
+        // Both reports went round the exchange; the wait ended in the frame
+        // their records came in, and this console reported once.
+        ASSERT_GT(agreedFrame, 0);
+        EXPECT_GE(agreedFrame, std::max(c.local, c.remote) + DELAY);
+        EXPECT_EQ(Since(), agreedFrame);
+        EXPECT_EQ(TimesSent(WAIT_JUMBOTRON_LOADING), 1);
+        EXPECT_EQ(scripter->m_nLocalWaitClearable, 0u);
+        EXPECT_EQ(scripter->m_nRemoteWaitClearable, 0u);
+        EXPECT_EQ(scripter->m_nOutstandingWaitClearable, 0u);
+        EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
+    }
+}
+
+TEST_F(NisOnline, EachSharedConditionIsReportedAndAgreedOn)
+{
+    const struct {
+        const char* what;
+        Instruction start;
+        eOPCODE wait;
+        unsigned bit;
+    } cases[] = {
+        {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, WAIT_INTRO_MUSIC},
+        {"animatic", {OP_PLAY_ANIMATIC, 0, 0}, OP_WAIT_ANIMATIC, WAIT_ANIMATIC_PLAYING},
+        {"commentary", {OP_WAIT_CYCLE, 0, 0}, OP_WAIT_COMMENTARY, WAIT_COMMENTARY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Instruction code[] = {c.start, {c.wait, 0, 0}, {OP_END, 0, 0}};
+        watched = c.bit;
+        Begin(code);
+        for (int i = 0; i < 60; ++i)
+            Frame();
+        // Seen to end here, and held for the other console.
+        EXPECT_FALSE(Done());
+        EXPECT_EQ(scripter->waitState, c.bit);
+        EXPECT_EQ(scripter->m_nOutstandingWaitClearable, c.bit);
+        EXPECT_EQ(TimesSent(c.bit), 1);
+        RemoteReports(c.bit);
+        for (int i = 0; i < 2 * DELAY && !Done(); ++i)
+            Frame();
+        EXPECT_TRUE(Done());
+        EXPECT_EQ(Since(), agreedFrame);
+    }
+}
+
+TEST_F(NisOnline, WaitsOnlyThisConsoleKeepsEndAtOnce)
+{
+    const Instruction timer[] = {{OP_WAIT, 50, 0}, {OP_END, 0, 0}};
+    Begin(timer);
+    for (int i = 0; i < 40 && !Done(); ++i)
+        Frame();
+    EXPECT_TRUE(Done());
+    EXPECT_LE(Since(), 32);
+
+    const Instruction lines[] = {{OP_WAIT_LINECHANGES, 0, 0}, {OP_END, 0, 0}};
+    Begin(lines);
+    NisMatch::Run(5);
+    EXPECT_FALSE(Done());
+    pEventManager->MakeEvent(ET_END_FACEOFF_LINECHANGES);
+    Frame();
+    Frame();
+    EXPECT_TRUE(Done());
+    for (unsigned sent : sentLocal)
+        EXPECT_EQ(sent, 0u);
+}
+
+TEST_F(NisOnline, AnEndNothingWaitsForIsNotReported)
+{
+    const Instruction code[] = {{OP_WAIT, 100, 0}, {OP_END, 0, 0}};
+    Begin(code);
+    for (tEventType answer : {ET_JUMBOTRON_ANIM_LOADED, ET_INTRO_MUSIC_BEGUN, ET_AUTO_REPLAY_END})
+        pEventManager->MakeEvent(answer);
+    scripter->SignalNISFinished();
+    for (int i = 0; i < 2 * 60 && !Done(); ++i)
+        Frame();
+    EXPECT_TRUE(Done());
+    for (unsigned sent : sentLocal)
+        EXPECT_EQ(sent, 0u);
+    EXPECT_EQ(scripter->m_nOutstandingWaitClearable, 0u);
+}
+
+TEST_F(NisOnline, WhenTheLinkGoesWhatThisConsoleSawEndHasEnded)
+{
+    // The music begins here; the board never answers here.
+    const Instruction code[] = {{OP_START_INTRO_MUSIC, 0, 0},
+                                {OP_LOAD_JT_ANIM, 0, 0},
+                                {OP_WAIT_SOUND_SYNC, 0, 0},
+                                {OP_WAIT_JT_ANIM, 0, 0},
+                                {OP_END, 0, 0}};
+    board.reset();
+    Begin(code);
+    NisMatch::Run(60);
+    ASSERT_EQ(scripter->waitState, WAIT_INTRO_MUSIC);
+    ASSERT_EQ(scripter->waitable, WAIT_INTRO_MUSIC | WAIT_JUMBOTRON_LOADING);
+    // The other console's record with the music in it is on its way when
+    // the link drops: nothing received counts any more.
+    RemoteReports(WAIT_JUMBOTRON_LOADING);
+    NisMatch::Run(DELAY + 2);
+    EXPECT_EQ(scripter->m_nRemoteWaitClearable, WAIT_JUMBOTRON_LOADING);
+    cNetPadManager::m_bConnected = false;
+    scripter->ClearOutstandingWaitables();
+    EXPECT_EQ(scripter->m_nLocalWaitClearable, 0u);
+    EXPECT_EQ(scripter->m_nRemoteWaitClearable, 0u);
+    EXPECT_EQ(scripter->m_nOutstandingWaitClearable, 0u);
+    Frame();
+    // The music's wait is over; the board is waited for next, and its
+    // answer, offline now, ends the wait at once.
+    EXPECT_EQ(scripter->waitState, WAIT_JUMBOTRON_LOADING);
+    EXPECT_FALSE(Done());
+    pEventManager->MakeEvent(ET_JUMBOTRON_ANIM_LOADED);
+    Frame();
+    Frame();
+    EXPECT_TRUE(Done());
+}
+
+TEST_F(NisOnline, ANewScriptStartsWithNothingReported)
+{
+    scripter->m_nLocalWaitClearable = WAIT_INTRO_MUSIC;
+    scripter->m_nRemoteWaitClearable = WAIT_ANIMATIC_PLAYING;
+    scripter->m_nOutstandingWaitClearable = WAIT_INTRO_MUSIC;
+    scripter->state = SS_DONE;
+    tEvent whistle;
+    whistle.m_type = ET_WHISTLE_BLOWN;
+    whistle.SubType = FR_ICING;
+    tNisScripter::EventHandler(scripter, &whistle);
+    ASSERT_EQ(scripter->state, SS_PARSING);
+    EXPECT_EQ(scripter->m_nLocalWaitClearable, 0u);
+    EXPECT_EQ(scripter->m_nRemoteWaitClearable, 0u);
+    EXPECT_EQ(scripter->m_nOutstandingWaitClearable, 0u);
 }
 
 // A pad whose select button the test presses for one frame.
@@ -938,6 +1568,93 @@ TEST_F(NisSkipping, AfterTheLineChangesOfAFightOnlyItsWinnerMaySkip)
     EXPECT_EQ(scripter->state, SS_DONE);
 }
 
+TEST_F(NisSkipping, EveryRightDecidesWhichPadsMaySkip)
+{
+    enum Hud { NO_HUD, LINES_SHOWN, LINES_HIDDEN };
+    const struct {
+        const char* what;
+        eBypassRights rights;
+        Hud hud;
+        int scorer;     // side of the kept goal, -1 none
+        int padsHome;   // human controllers of each side
+        int padsAway;
+        int home, away;  // the score
+        int pad;         // 0 plays for home, 1 for away
+        bool skips;
+    } cases[] = {
+        {"everyone, lines shown", BR_EVERYONE, LINES_SHOWN, -1, 1, 1, 0, 0, 1, true},
+        {"line change, no display", BR_LINECHANGE, NO_HUD, -1, 1, 1, 0, 0, 0, true},
+        {"line change, lines shown", BR_LINECHANGE, LINES_SHOWN, -1, 1, 1, 0, 0, 0, false},
+        {"line change, lines hidden", BR_LINECHANGE, LINES_HIDDEN, -1, 1, 1, 0, 0, 1, true},
+        {"scorer's pad", BR_SCORING_TEAM, NO_HUD, 0, 1, 1, 0, 0, 0, true},
+        {"other side's pad", BR_SCORING_TEAM, NO_HUD, 0, 1, 1, 0, 0, 1, false},
+        {"scorer without pads", BR_SCORING_TEAM, NO_HUD, 0, 0, 1, 0, 0, 1, true},
+        {"no goal kept", BR_SCORING_TEAM, NO_HUD, -1, 1, 1, 0, 0, 1, true},
+        {"fight winner: no fight staged", BR_FIGHT_WINNING_TEAM, NO_HUD, -1, 1, 1, 0, 0, 1, true},
+        {"home leads, away pad", BR_WINNING_TEAM, NO_HUD, -1, 1, 1, 2, 1, 1, false},
+        {"home leads, home pad", BR_WINNING_TEAM, NO_HUD, -1, 1, 1, 2, 1, 0, true},
+        {"tied: away is favoured", BR_WINNING_TEAM, NO_HUD, -1, 1, 1, 1, 1, 0, false},
+        {"tied, away pad", BR_WINNING_TEAM, NO_HUD, -1, 1, 1, 1, 1, 1, true},
+        {"leader without pads", BR_WINNING_TEAM, NO_HUD, -1, 0, 1, 3, 0, 1, true},
+        {"after a fight, lines shown", BR_LINECHANGE_FIGHT_WIN, LINES_SHOWN, -1, 1, 1, 0, 0, 0, false},
+    };
+    cOLHud hud;
+    ReachLivePlay();
+    live = true;
+    const int savedHome = pHome->m_nNumberControllers;
+    const int savedAway = pAway->m_nNumberControllers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud.mIsLineChangesHidden = c.hud == LINES_HIDDEN;
+        cOLHud::gHud = c.hud == NO_HUD ? nullptr : &hud;
+        if (c.scorer >= 0) {
+            pEventManager->MakeEvent(ET_GOAL)->Team = c.scorer;
+            Frame();
+            ASSERT_NE(scripter->pGoalEvent, nullptr);
+        }
+        pHome->m_nNumberControllers = c.padsHome;
+        pAway->m_nNumberControllers = c.padsAway;
+        data().score[0] = c.home;
+        data().score[1] = c.away;
+        bypassWasPressed = false;
+        EXPECT_EQ(SkipWith(c.rights, c.pad), c.skips);
+        EXPECT_EQ(bypassWasPressed, c.skips);
+        // A script that ran to its end gives back the goal it kept.
+        if (!c.skips) {
+            code[0] = {OP_END, 0, 0};
+            Run(code, 2);
+        }
+        EXPECT_EQ(scripter->pGoalEvent, nullptr);
+    }
+    pHome->m_nNumberControllers = savedHome;
+    pAway->m_nNumberControllers = savedAway;
+}
+
+TEST_F(NisSkipping, AfterAFightTheRightsPassToTheWinnerOnceTheLinesAreChosen)
+{
+    cOLHud hud;
+    hud.mIsLineChangesHidden = false;
+    cOLHud::gHud = &hud;
+    code[0] = {OP_BEGIN_BYPASS, BR_LINECHANGE_FIGHT_WIN, 0};
+    Run(code, 10);
+    ASSERT_EQ(scripter->state, SS_WAITING);
+    // While the lines are being chosen select is theirs.
+    hand[0]->pressed = true;
+    Frame();
+    EXPECT_EQ(scripter->state, SS_WAITING);
+    EXPECT_EQ(scripter->bypassRights, BR_LINECHANGE_FIGHT_WIN);
+    // The display goes: the rights pass on, and that frame nobody skips.
+    hud.mIsLineChangesHidden = true;
+    Frame();
+    EXPECT_EQ(scripter->state, SS_WAITING);
+    EXPECT_EQ(scripter->bypassRights, BR_FIGHT_WINNING_TEAM);
+    Frame();
+    hand[0]->pressed = false;
+    Frame();
+    EXPECT_EQ(scripter->state, SS_DONE);
+    EXPECT_EQ(Heard(ET_SHOW_BIO_OVERLAY), 0);
+}
+
 TEST_F(NisSkipping, SelectDuringAnAnimaticCutsItShortInsteadOfSkippingOn)
 {
     const Instruction skippable[] = {
@@ -979,7 +1696,7 @@ TEST(NisScripts, TheBuiltInScriptsAreLaidOutAsListed)
         int length;
     } listed[] = {
         {"introScript", 24},           {"goalScript", 54},
-        {"endPeriodOddScript", 29},    {"endPeriodEvenScript", 31},
+        {"endPeriodOddScript", 28},    {"endPeriodEvenScript", 31},
         {"startPeriodScript", 23},     {"genericFaceoffScript", 34},
         {"gameStorySkaterScript", 26}, {"pickupAndPlayPostWhistleScript", 23},
         {"gameStoryGoalieScript", 26}, {"gameStoryTeamScript", 26},
@@ -989,6 +1706,7 @@ TEST(NisScripts, TheBuiltInScriptsAreLaidOutAsListed)
         {"overtimeVelmontCupScript", 53}, {"beginFightScript", 16},
         {"endFightScript", 25},        {"endFightNoPenaltiesScript", 24},
         {"fightPunchScript", 5},       {"penaltyScript", 44},
+        {"shootoutScript", 2},         {"nextShootoutScript", 2},
     };
     ASSERT_EQ(gNumBuiltInScripts, static_cast<int>(std::size(listed)));
     for (int i = 0; i < gNumBuiltInScripts; ++i) {
@@ -1053,7 +1771,7 @@ TEST(NisScripts, TheScriptsThatEndAStoppageHandTheMatchOnOnce)
         eOPCODE handOver;
     } cases[] = {
         {introScript, OP_FACEOFF},           {goalScript, OP_FACEOFF},
-        {endPeriodOddScript, OP_POSTGAME},   {endPeriodEvenScript, OP_INTERMISSION},
+        {endPeriodOddScript, OP_INTERMISSION},   {endPeriodEvenScript, OP_INTERMISSION},
         {startPeriodScript, OP_FACEOFF},     {genericFaceoffScript, OP_FACEOFF},
         {endGameScript, OP_POSTGAME},        {overtimeScript, OP_POSTGAME},
         {penaltyScript, OP_FACEOFF},         {beginFightScript, OP_FIGHT},

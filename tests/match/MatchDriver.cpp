@@ -8,6 +8,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawablePuck.h"
+#include "Global/src/nis/NisScripter.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "tests/spine/SpineSupport.h"
 
@@ -47,11 +48,13 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     db->BackupExhibitionTeams();
     db->SetGameType(eREGULAR_GAME, 2);
     db->GetGameSettings()->periodLength = setup.periodLength;
+    db->GetGameSettings()->tieBreaker = setup.tieBreaker ? 1 : 0;
     db->InitGameData();
 
     mEvents.clear();
     mFlow.clear();
     mLivePlayFrames.assign(1, 0);
+    mScriptsEnded.clear();
     mFrames = 0;
     // Late among the listeners, so that what it records is what the
     // match's own handlers have made of the event.
@@ -104,6 +107,24 @@ bool cMatchDriver::ShootIntoNet(int side)
     return pPuck->ShootAt(target, bVector3(0.0f, 0.0f, 0.0f), 20.0f) > 0.0f;
 }
 
+bool cMatchDriver::PlayShootout(int scoringSide, long maxFrames)
+{
+    auto over = [] { return pTheGame == nullptr || tGame::eGeneralPlayState == GPS_POST_GAME; };
+    const long end = mFrames + maxFrames;
+    while (!over() && mFrames < end) {
+        if (!RunUntil([&] { return over() || tGame::ePlaySubState == PSS_SHOOTOUT; }, end - mFrames))
+            return false;
+        if (over())
+            break;
+        const tNormalGame* game = static_cast<const tNormalGame*>(pTheGame);
+        if (game->m_nShootoutTeamType == scoringSide && !ShootIntoNet(scoringSide))
+            return false;
+        if (!RunUntil([] { return tGame::ePlaySubState != PSS_SHOOTOUT; }, end - mFrames))
+            return false;
+    }
+    return over() && pTheGame != nullptr;
+}
+
 void cMatchDriver::Leave()
 {
     if (mWatcher != nullptr && pEventManager != nullptr)
@@ -138,6 +159,13 @@ int cMatchDriver::Watch(void* object, tEvent* event)
     seen.period = CurrentPeriod();
     seen.homeDirection = pHome != nullptr ? pHome->m_nDirection : 0;
     driver->mEvents.push_back(seen);
+    if (event->m_type == ET_NIS_DONE && pScripter != nullptr) {
+        const char* name = "(not built in)";
+        for (int i = 0; i < gNumBuiltInScripts; ++i)
+            if (gBuiltInScripts[i].code == pScripter->script)
+                name = gBuiltInScripts[i].name;
+        driver->mScriptsEnded.emplace_back(name);
+    }
     return 0;
 }
 

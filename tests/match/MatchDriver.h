@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Global/src/eventman/EventTypes.h"
@@ -20,6 +21,7 @@ struct tMatchSetup {
     unsigned homeTeam = 5;  // league table indexes
     unsigned awayTeam = 12;
     uint8_t periodLength = 1;  // minutes
+    bool tieBreaker = false;   // a tie after the third period goes to a shootout
 };
 
 // One event of the bus as the driver saw it delivered.
@@ -75,6 +77,10 @@ public:
     // inside the far post, clear of a goalie standing in the middle of his
     // crease. Only in live play; false when there is nobody to shoot.
     bool ShootIntoNet(int side);
+    // Runs the match's shootout from its start: the side scores with each
+    // of its attempts (ShootIntoNet), the other side's run out of time. True
+    // when the match reached its post-game within the frames.
+    bool PlayShootout(int scoringSide, long maxFrames = MAX_MATCH_FRAMES);
     // The match is left as the front end leaves it (gameDESTROY).
     void Leave();
 
@@ -86,6 +92,8 @@ public:
     // Frames spent in live play (sub-state GAME_PLAY) in each period, by
     // period number (index 0 unused).
     const std::vector<long>& LivePlayFrames() const { return mLivePlayFrames; }
+    // The cinematic scripts that ran to their end, by name, in order.
+    const std::vector<std::string>& ScriptsEnded() const { return mScriptsEnded; }
 
 private:
     static int Watch(void* driver, tEvent* event);
@@ -97,4 +105,5 @@ private:
     std::vector<tSeenEvent> mEvents;
     std::vector<tFlowStep> mFlow;
     std::vector<long> mLivePlayFrames;
+    std::vector<std::string> mScriptsEnded;
 };

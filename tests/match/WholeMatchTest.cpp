@@ -16,6 +16,7 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/debug/MatchState.h"
+#include "Global/src/nis/NisScripter.h"
 #include "host/ee/ee.h"
 #include "tests/match/MatchDriver.h"
 
@@ -55,6 +56,23 @@ std::vector<std::pair<int, int>> GameStars(const cDBGame& db)
 
 class WholeMatch : public ::testing::Test {
 protected:
+    // The cinematics carried every stoppage on what was reported to them:
+    // the intro's music began after it was asked for, the video board
+    // answered every animation asked of it, and no wait of the scripter ran
+    // out its time-out.
+    void ExpectNoCinematicWaitTimedOut()
+    {
+        ASSERT_NE(pScripter, nullptr);
+        EXPECT_EQ(pScripter->m_nWaitsTimedOut, 0);
+        const std::vector<tSeenEvent> asked = driver.EventsOf(ET_INTRO_MUSIC_STATUS);
+        const std::vector<tSeenEvent> begun = driver.EventsOf(ET_INTRO_MUSIC_BEGUN);
+        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_EQ(begun.size(), 1u);
+        EXPECT_EQ(begun[0].frame, asked[0].frame);
+        EXPECT_EQ(driver.EventsOf(ET_JUMBOTRON_ANIM_LOADED).size(), driver.EventsOf(ET_JUMBOTRON_LOAD_ANIM).size());
+        EXPECT_FALSE(driver.EventsOf(ET_JUMBOTRON_LOAD_ANIM).empty());
+    }
+
     void SetUp() override { ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus"; }
     void TearDown() override
     {
@@ -89,6 +107,13 @@ TEST_F(WholeMatch, SeasonMatchWithoutGoalsPlaysOvertimeAndEndsTied)
     const std::vector<std::pair<int, int>> whistles = {
         {FR_PERIOD_OVER, 1}, {FR_PERIOD_OVER, 2}, {FR_PERIOD_OVER, 3}, {FR_GAME_OVER, 4}};
     EXPECT_EQ(WhistleReasonsByPeriod(driver), whistles);
+    ExpectNoCinematicWaitTimedOut();
+    // Odd and even periods end through their own scripts, each into the
+    // intermission and the next period's start.
+    const std::vector<std::string> scripts = {
+        "introScript",       "endPeriodOddScript", "startPeriodScript",  "endPeriodEvenScript",
+        "startPeriodScript", "endPeriodOddScript", "startPeriodScript",  "endGameScript"};
+    EXPECT_EQ(driver.ScriptsEnded(), scripts);
     std::vector<int> intermissions;
     for (const tSeenEvent& e : driver.EventsOf(ET_INTERMISSION))
         intermissions.push_back(e.subType);
@@ -195,6 +220,11 @@ TEST_F(WholeMatch, AShotIntoTheNetIsTheOneGoalOfAOneNilWin)
     const std::vector<std::pair<int, int>> whistles = {
         {FR_GOAL, 1}, {FR_PERIOD_OVER, 1}, {FR_PERIOD_OVER, 2}, {FR_GAME_OVER, 3}};
     EXPECT_EQ(WhistleReasonsByPeriod(driver), whistles);
+    ExpectNoCinematicWaitTimedOut();
+    const std::vector<std::string> scripts = {
+        "introScript",         "goalScript",        "endPeriodOddScript", "startPeriodScript",
+        "endPeriodEvenScript", "startPeriodScript", "endGameScript"};
+    EXPECT_EQ(driver.ScriptsEnded(), scripts);
     EXPECT_EQ(driver.EventsOf(ET_GOAL).size(), 1u);
     const tGameData& data = *db().GetGameData();
     EXPECT_EQ(data.period, 3);
@@ -220,6 +250,59 @@ TEST_F(WholeMatch, AShotIntoTheNetIsTheOneGoalOfAOneNilWin)
     EXPECT_EQ(Stats(eAWAY, pAway->m_nCurrentGoalieRosterIndex).u.g.losses, 1);
     EXPECT_EQ(db().mStarPlayer.relation.teamIndex, static_cast<uint32_t>(eHOME));
     EXPECT_EQ(db().mStarPlayer.relation.rosterIndex, static_cast<uint32_t>(scorer));
+}
+
+// An arcade match with the tie-breaker: three periods without a goal, then
+// the shootout, attempt by attempt, until home has scored three and away
+// cannot catch up; the winner takes the match by the one goal.
+TEST_F(WholeMatch, ATieGoesToAShootoutThatEndsTheMatch)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    setup.tieBreaker = true;
+    driver.Enter(setup);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::ePlaySubState == PSS_SHOOTOUT; }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no shootout: stuck at " << WhereItStands();
+    EXPECT_EQ(driver.EventsOf(ET_SHOOTOUT_START).size(), 1u);
+    ASSERT_TRUE(driver.PlayShootout(eHOME)) << "stuck at " << WhereItStands();
+
+    const std::vector<std::pair<int, int>> whistles = {
+        {FR_PERIOD_OVER, 1},     {FR_PERIOD_OVER, 2},     {FR_PERIOD_OVER, 3},
+        {FR_SHOOTOUT_GOAL, 4},   {FR_SHOOTOUT_SAVE, 4},   {FR_SHOOTOUT_GOAL, 4},
+        {FR_SHOOTOUT_SAVE, 4},   {FR_SHOOTOUT_GOAL, 4},   {FR_SHOOTOUT_GAME_OVER, 4}};
+    EXPECT_EQ(WhistleReasonsByPeriod(driver), whistles);
+    ExpectNoCinematicWaitTimedOut();
+    // The shootout's start takes the place of the period's start; each
+    // attempt after the first follows its own short script.
+    const std::vector<std::string> scripts = {
+        "introScript",         "endPeriodOddScript", "startPeriodScript",   "endPeriodEvenScript",
+        "startPeriodScript",   "endPeriodOddScript", "shootoutScript",      "nextShootoutScript",
+        "nextShootoutScript",  "nextShootoutScript", "nextShootoutScript",  "nextShootoutScript",
+        "endGameScript"};
+    EXPECT_EQ(driver.ScriptsEnded(), scripts);
+    // Home's three shooters scored in turn, away's three ran out of time.
+    const std::vector<tSeenEvent> goals = driver.EventsOf(ET_SHOOTOUT_GOAL);
+    const std::vector<tSeenEvent> saves = driver.EventsOf(ET_SHOOTOUT_SAVE);
+    ASSERT_EQ(goals.size(), 3u);
+    ASSERT_EQ(saves.size(), 3u);
+    const tNormalGame& game = *static_cast<const tNormalGame*>(pTheGame);
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(goals[level].team, eHOME);
+        EXPECT_EQ(goals[level].subType2, level);
+        EXPECT_EQ(goals[level].players[0], game.m_nHomeShootoutRosterNumbers[level]);
+        EXPECT_EQ(saves[level].team, eAWAY);
+        EXPECT_EQ(saves[level].subType2, level);
+        EXPECT_EQ(saves[level].players[0], eAWAY * 256 + game.m_nAwayShootoutRosterNumbers[level]);
+        EXPECT_NEAR(saves[level].frame - goals[level].frame, LiveFrames(5.0f), 200) << "an attempt's time";
+    }
+    EXPECT_TRUE(driver.EventsOf(ET_GOAL).empty()) << "a shootout goal is no goal of the match";
+    EXPECT_EQ(driver.EventsOf(ET_GAMEOVER).size(), 1u);
+    const tGameData& data = *db().GetGameData();
+    EXPECT_EQ(data.period, 4);
+    EXPECT_EQ(data.score[eHOME], 1);
+    EXPECT_EQ(data.score[eAWAY], 0);
+    EXPECT_EQ(db().GetTeamGameStats(eHOME)->goals, 1);
 }
 
 // A net belongs to the side attacking it, which changes ends every period:
@@ -260,10 +343,45 @@ TEST_F(WholeMatch, AGoalCountsForTheSideAttackingThatNet)
 namespace {
 
 struct DriverRun {
+    std::string arguments;
     FILE* pipe = nullptr;
     std::string output;
     int exitCode = -1;
 };
+
+// Runs the driver program once for each argument list, side by side (each
+// is a whole match), and collects what each printed and its exit code.
+std::vector<DriverRun> RunDriverPrograms(const std::vector<std::string>& argumentLists)
+{
+    std::vector<DriverRun> runs(argumentLists.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].arguments = argumentLists[i];
+        const std::string command = std::string("'") + KREXPRO_MATCH_DRIVER + "' " + argumentLists[i] + " 2>&1";
+        runs[i].pipe = popen(command.c_str(), "r");
+    }
+    for (DriverRun& run : runs) {
+        if (run.pipe == nullptr)
+            continue;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, run.pipe) != nullptr)
+            run.output += buffer;
+        const int status = pclose(run.pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return runs;
+}
+
+void ExpectAllAlike(const std::vector<DriverRun>& runs)
+{
+    for (const DriverRun& run : runs) {
+        SCOPED_TRACE(run.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("match_driver: post-game after "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("match_driver: left, no match, checksum "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("match_driver: cinematic waits timed out: 0\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output, runs[0].output);
+    }
+}
 
 }  // namespace
 
@@ -272,28 +390,20 @@ struct DriverRun {
 // and leave it with the same state to the bit.
 TEST(MatchDriverProgram, SameMatchStateInEveryRunWhateverTheHeap)
 {
-    const char* const heaps[] = {"64", "64", "96"};
-    std::vector<DriverRun> runs(std::size(heaps));
-    // Side by side: each is a whole match.
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const std::string command =
-            std::string("'") + KREXPRO_MATCH_DRIVER + "' --shoot --heap-mb " + heaps[i] + " 2>&1";
-        runs[i].pipe = popen(command.c_str(), "r");
-        ASSERT_NE(runs[i].pipe, nullptr) << command;
-    }
-    for (DriverRun& run : runs) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, run.pipe) != nullptr)
-            run.output += buffer;
-        const int status = pclose(run.pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    for (size_t i = 0; i < runs.size(); ++i) {
-        SCOPED_TRACE(std::string("heap ") + heaps[i] + " MB");
-        EXPECT_EQ(runs[i].exitCode, 0) << runs[i].output;
-        EXPECT_NE(runs[i].output.find("match_driver: post-game after "), std::string::npos) << runs[i].output;
-        EXPECT_NE(runs[i].output.find("match_driver: left, no match, checksum "), std::string::npos)
-            << runs[i].output;
-        EXPECT_EQ(runs[i].output, runs[0].output);
-    }
+    ExpectAllAlike(RunDriverPrograms({"--shoot --heap-mb 64", "--shoot --heap-mb 64", "--shoot --heap-mb 96"}));
+}
+
+// So does a match decided in a shootout, whose attempts the cinematics start.
+TEST(MatchDriverProgram, SameShootoutInEveryRun)
+{
+    const std::vector<DriverRun> runs = RunDriverPrograms({"--shootout", "--shootout --heap-mb 96"});
+    ExpectAllAlike(runs);
+    EXPECT_NE(runs[0].output.find(", period 4, "), std::string::npos) << runs[0].output;
+    EXPECT_NE(runs[0].output.find(", score 1-0, "), std::string::npos) << runs[0].output;
+}
+
+TEST(MatchDriverProgram, RefusesAShotAndAShootoutTogether)
+{
+    const std::vector<DriverRun> runs = RunDriverPrograms({"--shoot --shootout"});
+    EXPECT_EQ(runs[0].exitCode, 2) << runs[0].output;
 }

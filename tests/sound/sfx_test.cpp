@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/sound/MusicManager.h"
 #include "Global/src/sound/Sound.h"
 
 namespace {
@@ -86,6 +87,69 @@ TEST(SoundRequests, TheManagerKeepsTheLatestRequestsInOrder)
     sfx.ClearRequests();
     EXPECT_EQ(sfx.NumRequests(), 0);
     EXPECT_EQ(sfx.Request(0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Events of the type posted and not yet delivered.
+int PostedOfType(tEventType type)
+{
+    int n = 0;
+    for (tEvent* e = tEventManager::PostedEventList.GetHead(); e != tEventManager::PostedEventList.EndOfList();
+         e = e->GetNext())
+        n += e->m_type == type;
+    return n;
+}
+
+// Without a jukebox the player counts as switched off: the intro cue is
+// answered at once, in either music mode, so that the intro cinematic goes
+// on; no other cue says anything.
+TEST(Music, TheIntroCueReportsItsMusicBegunAtOnceWithoutAJukebox)
+{
+    tEventManager* saved = pEventManager;
+    tEventManager* manager = new tEventManager;
+    cKrexMusicManager music;
+    for (eMUSIC_MODE mode : {eMM_NORMAL, eMM_SOUNDTRACK}) {
+        music.SetMusicMode(mode);
+        for (int cue = MUSIC_INTRO; cue < MUSIC_NUM_CATEGORIES; ++cue) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " cue " << cue);
+            const int before = PostedOfType(ET_INTRO_MUSIC_BEGUN);
+            music.PlayArenaStream(static_cast<eMUSIC_TYPE>(cue));
+            EXPECT_EQ(PostedOfType(ET_INTRO_MUSIC_BEGUN) - before, cue == MUSIC_INTRO ? 1 : 0);
+        }
+    }
+    delete manager;
+    pEventManager = saved;
+}
+
+// The sound system plays the intro when the cinematic asks with data word 0.
+TEST(Music, TheSoundSystemAsksForTheIntroOnTheCinematicsRequest)
+{
+    tEventManager* saved = pEventManager;
+    cKrexMusicManager* savedMusic = g_pMusicManager;
+    tEventManager* manager = new tEventManager;
+    cKrexMusicManager music;
+    g_pMusicManager = &music;
+    const struct {
+        int word;
+        bool withMusic;
+        int begun;
+    } cases[] = {{0, true, 1}, {1, true, 0}, {0, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "word " << c.word << (c.withMusic ? "" : ", no music manager"));
+        g_pMusicManager = c.withMusic ? &music : nullptr;
+        tEvent status;
+        status.m_type = ET_INTRO_MUSIC_STATUS;
+        status.d.TwoLongs[0] = c.word;
+        const int before = PostedOfType(ET_INTRO_MUSIC_BEGUN);
+        tSound::EventHandler(&status);
+        EXPECT_EQ(PostedOfType(ET_INTRO_MUSIC_BEGUN) - before, c.begun);
+    }
+    delete manager;
+    g_pMusicManager = savedMusic;
+    pEventManager = saved;
 }
 
 }  // namespace

@@ -288,6 +288,11 @@ public:
     void CheckForPenalties();
     void ProcessPenalties();
     void ProcessInjuries();
+    // The shootout's attempts, started by the cinematics between them: the
+    // first, and each next one after a stoppage.
+    void InitShootout();
+    void NextShootout();
+    // An attempt's live step: it fails when its time is up.
     void PSS_Shootout();
     // A shootout attempt scored for the side (0 home, 1 away).
     void ShootoutGoal(int side);

@@ -11,6 +11,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/nis/AnimaticLoader.h"
@@ -18,6 +19,7 @@
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bStrings.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 tNisScripter* pScripter = nullptr;
 bool bypassWasPressed = false;
@@ -34,11 +36,12 @@ constexpr float WAIT_TIMEOUT = 90.0f;
 constexpr float FIGHT_WAIT = 3.0f;
 constexpr float HUNDREDTHS = 100.0f;
 
-// Conditions that nothing in the program reports: no automatic replay,
-// video-board animation, intro music or scripted camera runs. Raising them
-// would only hold the script until the time-out, so a script never waits on
-// them.
-constexpr unsigned UNREPORTED_CONDITIONS = WAIT_AUTO_REPLAY | WAIT_INTRO_MUSIC | WAIT_JUMBOTRON_LOADING | WAIT_CAMERA;
+// The conditions both consoles of an online match see end, each in its own
+// time: loads, animatics, replays, music, the video board and commentary.
+// The pad exchange carries them in one byte.
+constexpr unsigned SHARED_CONDITIONS = WAIT_ANIMATIC_LOADING | WAIT_ANIMATIC_PLAYING | WAIT_AUTO_REPLAY |
+                                       WAIT_INTRO_MUSIC | WAIT_JUMBOTRON_LOADING | WAIT_COMMENTARY;
+static_assert(SHARED_CONDITIONS <= 0xFF, "the pad exchange sends the shared conditions in a byte");
 
 tEvent* Post(int type)
 {
@@ -82,10 +85,29 @@ bool AnnouncerIsPlaying()
     return false;
 }
 
-void SelectCamera(eCameraControllerType type, int a)
+// The director plays an automatic replay only from a script that the
+// highlights built for it; it is handed none, so no replay starts.
+bool DirectorHasScript()
 {
-    if (pCameraManager != nullptr)
-        pCameraManager->SelectController(type, a, -1);
+    return false;
+}
+
+// Online, an animatic that has played out holds its cast until both consoles
+// have seen it end, and is finished here.
+void FinishHeldAnimatic()
+{
+    AnimaticLoader::DoFinishCurrent();
+}
+
+// Selects the camera; true when it is an animated camera, which the camera
+// manager reports when it ends. Other cameras run until replaced, and
+// without a manager nothing runs at all.
+bool SelectCamera(eCameraControllerType type, int a)
+{
+    if (pCameraManager == nullptr)
+        return false;
+    pCameraManager->SelectController(type, a, -1);
+    return type == eCT_MAX || type == eCT_MAX_RANDOM || type == eCT_MAX_SPLIT;
 }
 
 }  // namespace
@@ -139,6 +161,11 @@ int tNisScripter::EventHandler(void* object, tEvent* event)
         break;
     case ET_GAME_INTRO:
         if (idle && GameType() == GT_NORMAL)
+            s->SelectScript(event);
+        break;
+    case ET_SHOOTOUT_START:
+        // Comes right after the period's start, whose script it replaces.
+        if (idle || s->script == startPeriodScript)
             s->SelectScript(event);
         break;
     case ET_GOAL:
@@ -212,6 +239,9 @@ void tNisScripter::SelectScript(tEvent* event)
         if (GameType() == GT_NORMAL)
             chosen = introScript;
         break;
+    case ET_SHOOTOUT_START:
+        chosen = shootoutScript;
+        break;
     case ET_WHISTLE_BLOWN:
         chosen = WhistleScript(event);
         break;
@@ -236,16 +266,20 @@ const Instruction* tNisScripter::WhistleScript(const tEvent* event) const
     case FR_GOAL:
         return goalScript;
     case FR_PERIOD_OVER:
-        // Every period that ends without ending the game leads to the
-        // intermission and the next period, overtime included; the end of
-        // the game comes with its own whistle.
-        return endPeriodEvenScript;
+        // Both lead to the intermission and the next period, overtime
+        // included; the end of the game comes with its own whistle.
+        return pGameData != nullptr && pGameData->period % 2 == 1 ? endPeriodOddScript : endPeriodEvenScript;
     case FR_GAME_OVER:
         return GameOverScript(event->SubType2 == 1);
     case FR_FIGHT:
         return beginFightScript;
     case FR_PENALTY:
         return penaltyScript;
+    case FR_SHOOTOUT_GOAL:
+    case FR_SHOOTOUT_SAVE:
+        return nextShootoutScript;
+    case FR_SHOOTOUT_GAME_OVER:
+        return endGameScript;
     default:
         return nullptr;
     }
@@ -297,11 +331,12 @@ void tNisScripter::ParseScript()
         return;
     if ((state == SS_PARSING || state == SS_WAITING) && buttonThroughEnable && IsBypassPressed())
         Skip();
+    TakeAgreedClears();
     if (state == SS_WAITING) {
         if ((waitable & WAIT_TIMER) && ClockDone(waitClock))
             waitable &= ~(WAIT_TIMER | WAIT_FIGHT);
         if ((waitable & WAIT_COMMENTARY) && !AnnouncerHasSomethingToSay())
-            waitable &= ~WAIT_COMMENTARY;
+            Clear(WAIT_COMMENTARY);
         waitState &= waitable;
         if (waitState == 0) {
             state = SS_PARSING;
@@ -309,6 +344,7 @@ void tNisScripter::ParseScript()
             // Given up: what it waited for no longer holds the next wait.
             waitState = 0;
             state = SS_PARSING;
+            ++m_nWaitsTimedOut;
         }
     }
     while (state == SS_PARSING) {
@@ -342,6 +378,12 @@ bool PadMaySkipFor(const tGlobalPad& pad, const tTeam* favoured)
     return favoured == nullptr || favoured->m_nNumberControllers == 0 || pad.m_nWhichTeam == favoured->m_nTeamType;
 }
 
+// No heads-up display shows no line changes.
+bool LineChangesHidden()
+{
+    return cOLHud::gHud == nullptr || cOLHud::gHud->mIsLineChangesHidden;
+}
+
 }  // namespace
 
 bool tNisScripter::IsBypassPressed()
@@ -354,10 +396,15 @@ bool tNisScripter::IsBypassPressed()
         bool may = false;
         switch (bypassRights) {
         case BR_EVERYONE:
-        case BR_LINECHANGE:  // no line-change display stands in the way
             may = true;
             break;
+        case BR_LINECHANGE:
+            // Select chooses lines while their display is up.
+            may = LineChangesHidden();
+            break;
         case BR_LINECHANGE_FIGHT_WIN:
+            if (!LineChangesHidden())
+                break;
             // The line changes are done: from now on only the fight's
             // winner decides.
             bypassRights = BR_FIGHT_WINNING_TEAM;
@@ -385,14 +432,38 @@ bool tNisScripter::IsBypassPressed()
 
 void tNisScripter::Raise(unsigned bits)
 {
-    waitable |= bits & ~UNREPORTED_CONDITIONS;
+    waitable |= bits;
 }
 
 void tNisScripter::Clear(unsigned bits)
 {
     // Offline a condition is cleared as soon as it is reported; there is
     // no second console to agree with.
+    const unsigned shared = cNetPadManager::m_bConnected ? bits & SHARED_CONDITIONS : 0u;
+    waitable &= ~(bits & ~shared);
+    // The first report of a condition still outstanding goes to the other
+    // console; later ones add nothing.
+    const unsigned report = shared & waitable & ~m_nOutstandingWaitClearable;
+    cNetPadManager::m_nNISClearableEvent |= static_cast<unsigned char>(report);
+    m_nOutstandingWaitClearable |= report;
+}
+
+void tNisScripter::TakeAgreedClears()
+{
+    const unsigned agreed = m_nLocalWaitClearable & m_nRemoteWaitClearable;
+    if (agreed == 0)
+        return;
+    m_nLocalWaitClearable &= ~agreed;
+    m_nRemoteWaitClearable &= ~agreed;
+    m_nOutstandingWaitClearable &= ~agreed;
+    EndConditions(agreed);
+}
+
+void tNisScripter::EndConditions(unsigned bits)
+{
     waitable &= ~bits;
+    if (bits & WAIT_ANIMATIC_PLAYING)
+        FinishHeldAnimatic();
 }
 
 void tNisScripter::Wait(unsigned bits, bool withTimeout)
@@ -412,8 +483,12 @@ void tNisScripter::SignalNISFinished()
 
 void tNisScripter::ClearOutstandingWaitables()
 {
-    waitable &= ~m_nOutstandingWaitClearable;
-    m_nOutstandingWaitClearable = 0;
+    // The other console's reports will not come: what this one saw end has
+    // ended, an animatic held for the agreement included, and nothing sent
+    // or received still counts.
+    const unsigned ended = m_nOutstandingWaitClearable;
+    m_nOutstandingWaitClearable = m_nLocalWaitClearable = m_nRemoteWaitClearable = 0;
+    EndConditions(ended);
 }
 
 void tNisScripter::Keep(tEvent*& held, tEvent* event)
@@ -541,14 +616,15 @@ void tNisScripter::Execute(const Instruction& in)
         StartGlobalTransition(in.param);
         break;
     case OP_PLAY_CAMERA:
-        SelectCamera(static_cast<eCameraControllerType>(in.param), 6);
-        Raise(WAIT_CAMERA);
+        // Only a camera that ends is waited for.
+        if (SelectCamera(static_cast<eCameraControllerType>(in.param), 6))
+            Raise(WAIT_CAMERA);
         break;
     case OP_PLAY_INTRO_CAMERA: {
         // The match's stream: both consoles of an online match film alike.
         const int pick = GameRandomDebug(gNumIntroCameras, __FILE__, __LINE__);
-        SelectCamera(eCT_MAX, static_cast<int>(bStringHash(gIntroCameras[pick])));
-        Raise(WAIT_CAMERA);
+        if (SelectCamera(eCT_MAX, static_cast<int>(bStringHash(gIntroCameras[pick]))))
+            Raise(WAIT_CAMERA);
         break;
     }
     case OP_DROP_BARS:
@@ -597,6 +673,21 @@ void tNisScripter::Execute(const Instruction& in)
         if (tEvent* e = Post(in.op == OP_OPEN_DOOR ? ET_OPENDOOR : ET_CLOSEDOOR))
             e->d.TwoLongs[0] = in.param;
         break;
+    case OP_SHOOTOUT:
+    case OP_NEXT_SHOOTOUT:
+        if (pTheGame != nullptr && GameType() == GT_NORMAL) {
+            tNormalGame* game = static_cast<tNormalGame*>(pTheGame);
+            if (in.op == OP_SHOOTOUT)
+                game->InitShootout();
+            else
+                game->NextShootout();
+        }
+        break;
+    case OP_PLAY_AIR:
+        // A replay that does not start is not waited for.
+        if (DirectorHasScript())
+            Raise(WAIT_AUTO_REPLAY);
+        break;
     case OP_SPLIT_SCREEN:
         if (in.param != 1)
             Post(ET_SPLIT_HIDE);
@@ -633,8 +724,8 @@ void tNisScripter::Execute(const Instruction& in)
         break;
     default:
         // The rest steer what is shown and heard, not the match: replays,
-        // transitions, heads, shootout and skills, sound and the referee's
-        // and fight animations.
+        // transitions, heads, skills, sound and the referee's and fight
+        // animations.
         break;
     }
 }

@@ -150,9 +150,8 @@ public:
     bool IsBypassPressed();
     // The animatic being waited for has finished.
     void SignalNISFinished();
-    // The online peer went away: nothing is waited for on its account. (A
-    // match here is never online: a condition is cleared when it is
-    // reported, and the clearing words stay empty.)
+    // Online play has ended: what this console saw end no longer waits for
+    // the other console to agree.
     void ClearOutstandingWaitables();
 
     // Fields, in declaration order.
@@ -176,6 +175,9 @@ public:
     tGameData* pGameData = nullptr;
     int bIsInReplayHighlightLoop = 0;
     bool bReplayHighlightLoopEnabled = false;
+    // Waits given up at their time-out since the scripter was made: each is
+    // a report that never came and a stoppage held for the whole time-out.
+    int m_nWaitsTimedOut = 0;
 
 private:
     void Start(const Instruction* chosen);
@@ -188,8 +190,14 @@ private:
     void Wait(unsigned bits, bool withTimeout);
     // A condition the running instruction starts: outstanding until cleared.
     void Raise(unsigned bits);
-    // A condition cleared by the event that reports it.
+    // A condition cleared by the event that reports it. Online, a condition
+    // the other console sees too is only reported to it here, and ends when
+    // both consoles have reported it.
     void Clear(unsigned bits);
+    // The conditions both consoles have reported ended end here.
+    void TakeAgreedClears();
+    // The conditions ended together; an animatic among them finishes.
+    void EndConditions(unsigned bits);
     void Keep(tEvent*& held, tEvent* event);
     void ReleaseKeptEvents();
     void ReplayHighlights(const Instruction& in, bool loop);
@@ -233,6 +241,8 @@ extern const Instruction endFightScript[];
 extern const Instruction endFightNoPenaltiesScript[];
 extern const Instruction fightPunchScript[];
 extern const Instruction penaltyScript[];
+extern const Instruction shootoutScript[];
+extern const Instruction nextShootoutScript[];
 
 // Every built-in script in the order they are laid out, with its length.
 struct tBuiltInScript {

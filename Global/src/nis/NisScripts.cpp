@@ -116,9 +116,9 @@ const Instruction endPeriodOddScript[] = {
     {OP_FORCE_ANIMATIC_END, 0, 0},
     {OP_WAIT_ANIMATIC, 0, 0},
     {OP_GENERIC_ACTION, ET_HIDE_SCORE_OVERLAY, 0},
+    // An odd period is never the last: the match goes on to the intermission.
+    {OP_INTERMISSION, 0, 0},
     {OP_HIDE_PLAYERS, 0, 0},
-    {OP_POSTGAME, 0, 0},
-    {OP_GENERIC_ACTION, ET_ANNOUNCE_GAME_END, 0},
     {OP_LIFT_BARS, 0, 0},
     {OP_END, 0, 0},
 };
@@ -770,6 +770,18 @@ const Instruction penaltyScript[] = {
     {OP_END, 0, 0},
 };
 
+// The shootout's own cinematics are not staged: its start and each attempt's
+// whistle only hand the match to the shootout.
+const Instruction shootoutScript[] = {
+    {OP_SHOOTOUT, 0, 0},
+    {OP_END, 0, 0},
+};
+
+const Instruction nextShootoutScript[] = {
+    {OP_NEXT_SHOOTOUT, 0, 0},
+    {OP_END, 0, 0},
+};
+
 const tBuiltInScript gBuiltInScripts[] = {
     {"introScript", introScript, static_cast<int>(std::size(introScript))},
     {"goalScript", goalScript, static_cast<int>(std::size(goalScript))},
@@ -794,5 +806,7 @@ const tBuiltInScript gBuiltInScripts[] = {
     {"endFightNoPenaltiesScript", endFightNoPenaltiesScript, static_cast<int>(std::size(endFightNoPenaltiesScript))},
     {"fightPunchScript", fightPunchScript, static_cast<int>(std::size(fightPunchScript))},
     {"penaltyScript", penaltyScript, static_cast<int>(std::size(penaltyScript))},
+    {"shootoutScript", shootoutScript, static_cast<int>(std::size(shootoutScript))},
+    {"nextShootoutScript", nextShootoutScript, static_cast<int>(std::size(nextShootoutScript))},
 };
 const int gNumBuiltInScripts = static_cast<int>(std::size(gBuiltInScripts));

@@ -1,6 +1,8 @@
 #include "Global/src/sound/Sound.h"
 
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/sound/MusicManager.h"
+#include "bWare/inc/bMemory.h"
 
 tSound* pSound = nullptr;
 
@@ -13,6 +15,8 @@ tSound::tSound()
 void tSound::Initialize()
 {
     m_pEventHandler = pEventManager->AddEventHandler(EventHandler, 0, ED_SOUND, 1);
+    if (g_pMusicManager == nullptr)
+        g_pMusicManager = bNEW(cKrexMusicManager)();
     m_bInitialized = true;
 }
 
@@ -23,8 +27,20 @@ void tSound::CleanupAfterGame()
 
 void tSound::Update(tTask*, float, float) {}
 
-int tSound::EventHandler(tEvent*)
+int tSound::EventHandler(tEvent* event)
 {
+    switch (event->m_type) {
+    case ET_INTRO_MUSIC_STATUS:
+        // Asked for by the intro cinematic, which waits for the music to
+        // begin; other data words are not requests.
+        if (event->d.TwoLongs[0] == 0 && g_pMusicManager != nullptr) {
+            g_pMusicManager->PlayArenaStream(MUSIC_INTRO);
+            g_pMusicManager->PlayInGameSoundtrack();
+        }
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 

@@ -2,3 +2,4 @@
 
 bool cNetPadManager::m_bSendingEvents = false;
 bool cNetPadManager::m_bConnected = false;
+unsigned char cNetPadManager::m_nNISClearableEvent = 0;

@@ -9,4 +9,8 @@ public:
     static bool m_bSendingEvents;
     // True while a session with the other console is up.
     static bool m_bConnected;
+    // The cinematic waits this console has seen end since its last frame
+    // record (bits 0x1 to 0x20 of the cinematic scripter's wait bits); sent
+    // to the other console with the next record, then cleared.
+    static unsigned char m_nNISClearableEvent;
 };

@@ -1,13 +1,16 @@
 // One whole match as a program of its own, for comparing runs of separate
 // processes:
 //
-//   match_driver [--heap-mb N] [--shoot]
+//   match_driver [--heap-mb N] [--shoot | --shootout]
 //
 // starts the program headless on the test disc, plays the match driver's
 // season match (with --shoot, the home side's wrist shot into the net at
-// the first live play) to its post-game and leaves it, printing
+// the first live play; with --shootout, an arcade match whose tie goes to a
+// shootout that the home side wins scoring with each attempt) to its
+// post-game and leaves it, printing
 //
 //   match_driver: post-game after F frames, <match summary>
+//   match_driver: cinematic waits timed out: N
 //   match_driver: left, <match summary>
 //
 // Exit code 0 when the match reached its post-game, 1 when it did not, 2 for
@@ -19,6 +22,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/debug/MatchState.h"
+#include "Global/src/nis/NisScripter.h"
 #include "bWare/inc/bEntryPoint.h"
 #include "host/ee/ee.h"
 #include "tests/match/MatchDriver.h"
@@ -40,9 +44,12 @@ int main(int argc, char** argv)
     config.headless = true;
     config.heapMegabytes = 64;
     bool shoot = false;
+    bool shootout = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shoot") == 0) {
             shoot = true;
+        } else if (std::strcmp(argv[i], "--shootout") == 0) {
+            shootout = true;
         } else if (std::strcmp(argv[i], "--heap-mb") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long megabytes = std::strtol(argv[++i], &end, 10);
@@ -52,9 +59,13 @@ int main(int argc, char** argv)
             }
             config.heapMegabytes = static_cast<int>(megabytes);
         } else {
-            std::fprintf(stderr, "usage: match_driver [--heap-mb N] [--shoot]\n");
+            std::fprintf(stderr, "usage: match_driver [--heap-mb N] [--shoot | --shootout]\n");
             return 2;
         }
+    }
+    if (shoot && shootout) {
+        std::fprintf(stderr, "match_driver: --shoot and --shootout exclude each other\n");
+        return 2;
     }
     char userDirectory[] = "/tmp/krexpro-match-XXXXXX";
     if (mkdtemp(userDirectory) != nullptr)
@@ -65,14 +76,24 @@ int main(int argc, char** argv)
     int result = 1;
     if (cMatchDriver::StartProgram()) {
         cMatchDriver driver;
-        driver.Enter(tMatchSetup{});
+        tMatchSetup setup;
+        if (shootout) {
+            setup.area = eFE_ARCADE;
+            setup.tieBreaker = true;
+        }
+        driver.Enter(setup);
         if (shoot && driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
             driver.ShootIntoNet(0);
+        if (shootout && driver.RunUntil([] { return tGame::ePlaySubState == PSS_SHOOTOUT; },
+                                        cMatchDriver::MAX_MATCH_FRAMES))
+            driver.PlayShootout(0);
         const bool ended = driver.RunToPostGame();
         char when[64];
         std::snprintf(when, sizeof when, "%s after %ld frames", ended ? "post-game" : "no post-game",
                       driver.Frames());
         PrintSummary(when);
+        std::printf("match_driver: cinematic waits timed out: %d\n",
+                    pScripter != nullptr ? pScripter->m_nWaitsTimedOut : -1);
         driver.Leave();
         PrintSummary("left");
         result = ended ? 0 : 1;
