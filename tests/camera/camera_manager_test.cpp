@@ -389,6 +389,10 @@ TEST_F(CameraManager, TheStackFollowsPausesReplaysAndPlay)
         {nTS_INGAME, 1, eCT_GAMEPLAY},
         {nTS_LIMBO, 1, eCT_GAMEPLAY},       // no rule: nothing happens
         {nTS_INGAME, 1, eCT_GAMEPLAY},
+        {nTS_INTERMISSION, 2, eCT_MAX},     // [play, pause]
+        {nTS_USERPAUSE, 2, eCT_MAX},        // paused in the intermission: the same camera
+        {nTS_INTERMISSION, 2, eCT_MAX},
+        {nTS_INGAME, 1, eCT_GAMEPLAY},
     };
     for (const Step& s : steps) {
         NewState(s.state);
@@ -396,6 +400,27 @@ TEST_F(CameraManager, TheStackFollowsPausesReplaysAndPlay)
         EXPECT_EQ(Top()->GetType(), s.top) << "state " << s.state;
         EXPECT_EQ(view->GetCamera(), Top()->arCamera) << "state " << s.state;
     }
+}
+
+TEST_F(CameraManager, ACinematicPausedGoesOnWhereItStoodWhenPlayResumes)
+{
+    Select(eCT_MAX, Hash("introcam01"), -1);
+    tMaxCameraController* intro = static_cast<tMaxCameraController*>(Top());
+    ASSERT_EQ(intro->GetType(), eCT_MAX);
+    for (int frame = 0; frame < 10; ++frame)
+        Frame();
+    const float time = intro->time;
+    NewState(nTS_USERPAUSE);
+    ASSERT_STREQ(AnimationOnTop(), "pausecam01");
+    for (int frame = 0; frame < 200; ++frame)
+        Frame();
+    NewState(nTS_INGAME);
+    EXPECT_EQ(Top(), intro) << "not a gameplay camera: nothing is rebuilt";
+    EXPECT_FLOAT_EQ(intro->time, time) << "it was not thought while paused";
+    EXPECT_EQ(view->GetCamera(), intro->arCamera);
+    Frame();
+    EXPECT_FLOAT_EQ(intro->time, time + kFrame);
+    EXPECT_EQ(sCameraDone, 0);
 }
 
 TEST_F(CameraManager, AReplayIsFilmedFromTheViewItInterrupts)
