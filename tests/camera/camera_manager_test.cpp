@@ -14,6 +14,7 @@
 #include "Global/src/camera/GameplayCameraController.h"
 #include "Global/src/camera/MaxCameraController.h"
 #include "Global/src/db/DBGame.h"
+#include "bWare/inc/bMemory.h"
 #include "Global/src/replay/ARDirector.h"
 #include "Global/src/tutorial/Tutorial.h"
 #include "psx2/dadi/inc/DadiView.h"
@@ -482,6 +483,40 @@ TEST_F(CameraManager, AGoalFocusesTheGameplayCameraOnTheNetTheScorersAttack)
     pHome = pAway = nullptr;
     DestroyNets();
     pTheGame = nullptr;
+}
+
+TEST_F(CameraManager, EveryControllerTheManagerReplacesOrPopsIsFreed)
+{
+    LoadCameras("nis", {{160.0f, "camera01", Track(10, 0.0f, 0.1f)}, {160.0f, "camera02", Track(10, 0.0f, 0.1f)}});
+    // Once round everything, so that pools made on first use are there.
+    auto round = [this] {
+        Play();
+        NewState(nTS_USERPAUSE);
+        NewState(nTS_USERREPLAY);
+        Frame();
+        NewState(nTS_USERPAUSE);
+        NewState(nTS_INGAME);
+        NewState(nTS_AUTOREPLAY);
+        NewState(nTS_INGAME);
+        Select(eCT_MAX, Hash("introcam01"), -1);
+        Select(eCT_MAX_RANDOM, 0, -1);
+        Select(eCT_MAX_SPLIT, 0, -1);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame(0.05f);
+        tCameraManager::PushCameraController();
+        tCameraManager::PushCameraController();
+        tCameraManager::PopCameraController();
+        tCameraManager::FESelectController(eCT_GAMEPLAY, cs_OVERHEAD, 0);
+        tCameraManager::Shutdown();
+        tCameraManager::FrontEndHack();
+        pEventManager->FlushUnusedEvents();
+    };
+    round();
+    const int before = bCountFreeMemory(0);
+    for (int i = 0; i < 3; ++i)
+        round();
+    EXPECT_EQ(bCountFreeMemory(0), before);
+    EXPECT_EQ(tCameraManager::StackDepth(), 1);
 }
 
 TEST_F(CameraManager, PushedHoldingCamerasComeOffAgainButNeverTheLastCamera)
