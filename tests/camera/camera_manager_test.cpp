@@ -14,6 +14,7 @@
 #include "Global/src/camera/GameplayCameraController.h"
 #include "Global/src/camera/MaxCameraController.h"
 #include "Global/src/db/DBGame.h"
+#include "bWare/inc/bMemory.h"
 #include "Global/src/replay/ARDirector.h"
 #include "Global/src/tutorial/Tutorial.h"
 #include "psx2/dadi/inc/DadiView.h"
@@ -389,6 +390,10 @@ TEST_F(CameraManager, TheStackFollowsPausesReplaysAndPlay)
         {nTS_INGAME, 1, eCT_GAMEPLAY},
         {nTS_LIMBO, 1, eCT_GAMEPLAY},       // no rule: nothing happens
         {nTS_INGAME, 1, eCT_GAMEPLAY},
+        {nTS_INTERMISSION, 2, eCT_MAX},     // [play, pause]
+        {nTS_USERPAUSE, 2, eCT_MAX},        // paused in the intermission: the same camera
+        {nTS_INTERMISSION, 2, eCT_MAX},
+        {nTS_INGAME, 1, eCT_GAMEPLAY},
     };
     for (const Step& s : steps) {
         NewState(s.state);
@@ -396,6 +401,27 @@ TEST_F(CameraManager, TheStackFollowsPausesReplaysAndPlay)
         EXPECT_EQ(Top()->GetType(), s.top) << "state " << s.state;
         EXPECT_EQ(view->GetCamera(), Top()->arCamera) << "state " << s.state;
     }
+}
+
+TEST_F(CameraManager, ACinematicPausedGoesOnWhereItStoodWhenPlayResumes)
+{
+    Select(eCT_MAX, Hash("introcam01"), -1);
+    tMaxCameraController* intro = static_cast<tMaxCameraController*>(Top());
+    ASSERT_EQ(intro->GetType(), eCT_MAX);
+    for (int frame = 0; frame < 10; ++frame)
+        Frame();
+    const float time = intro->time;
+    NewState(nTS_USERPAUSE);
+    ASSERT_STREQ(AnimationOnTop(), "pausecam01");
+    for (int frame = 0; frame < 200; ++frame)
+        Frame();
+    NewState(nTS_INGAME);
+    EXPECT_EQ(Top(), intro) << "not a gameplay camera: nothing is rebuilt";
+    EXPECT_FLOAT_EQ(intro->time, time) << "it was not thought while paused";
+    EXPECT_EQ(view->GetCamera(), intro->arCamera);
+    Frame();
+    EXPECT_FLOAT_EQ(intro->time, time + kFrame);
+    EXPECT_EQ(sCameraDone, 0);
 }
 
 TEST_F(CameraManager, AReplayIsFilmedFromTheViewItInterrupts)
@@ -457,6 +483,40 @@ TEST_F(CameraManager, AGoalFocusesTheGameplayCameraOnTheNetTheScorersAttack)
     pHome = pAway = nullptr;
     DestroyNets();
     pTheGame = nullptr;
+}
+
+TEST_F(CameraManager, EveryControllerTheManagerReplacesOrPopsIsFreed)
+{
+    LoadCameras("nis", {{160.0f, "camera01", Track(10, 0.0f, 0.1f)}, {160.0f, "camera02", Track(10, 0.0f, 0.1f)}});
+    // Once round everything, so that pools made on first use are there.
+    auto round = [this] {
+        Play();
+        NewState(nTS_USERPAUSE);
+        NewState(nTS_USERREPLAY);
+        Frame();
+        NewState(nTS_USERPAUSE);
+        NewState(nTS_INGAME);
+        NewState(nTS_AUTOREPLAY);
+        NewState(nTS_INGAME);
+        Select(eCT_MAX, Hash("introcam01"), -1);
+        Select(eCT_MAX_RANDOM, 0, -1);
+        Select(eCT_MAX_SPLIT, 0, -1);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame(0.05f);
+        tCameraManager::PushCameraController();
+        tCameraManager::PushCameraController();
+        tCameraManager::PopCameraController();
+        tCameraManager::FESelectController(eCT_GAMEPLAY, cs_OVERHEAD, 0);
+        tCameraManager::Shutdown();
+        tCameraManager::FrontEndHack();
+        pEventManager->FlushUnusedEvents();
+    };
+    round();
+    const int before = bCountFreeMemory(0);
+    for (int i = 0; i < 3; ++i)
+        round();
+    EXPECT_EQ(bCountFreeMemory(0), before);
+    EXPECT_EQ(tCameraManager::StackDepth(), 1);
 }
 
 TEST_F(CameraManager, PushedHoldingCamerasComeOffAgainButNeverTheLastCamera)

@@ -57,34 +57,44 @@ TEST(CameraStartUp, APauseInAMatchLoopsThePauseCameraUntilPlayResumes)
 {
     StartTheProgram();
     RunUntilMenus();
-    pFEManager->EnterGame();
-    RunFrames(2);
-    ASSERT_EQ(pTaskManager->GetState(), nTS_INGAME);
-    const int depth = tCameraManager::StackDepth();
+    struct Case {
+        eFE_AREAS area;
+        const char* camera;
+    };
+    const Case cases[] = {{eFE_ARCADE, "pausecam01"}, {eFE_TUTORIAL, "pause_krin"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        pFEManager->mFEArea = c.area;
+        pFEManager->EnterGame();
+        RunFrames(2);
+        ASSERT_EQ(pTaskManager->GetState(), nTS_INGAME);
+        const int depth = tCameraManager::StackDepth();
 
-    pTaskManager->NewState(nTS_USERPAUSE, 0xFFFF, 0);
-    RunFrames(1);
-    ASSERT_EQ(pTaskManager->GetState(), nTS_USERPAUSE);
-    EXPECT_EQ(tCameraManager::StackDepth(), depth + 1);
-    tBaseCameraController* top = tCameraManager::GetCameraController();
-    ASSERT_EQ(top->GetType(), eCT_MAX);
-    const CameraAnimation* pause = static_cast<tMaxCameraController*>(top)->animation;
-    ASSERT_NE(pause, nullptr);
-    EXPECT_STREQ(pause->name, "pausecam01");
+        pTaskManager->NewState(nTS_USERPAUSE, 0xFFFF, 0);
+        RunFrames(1);
+        ASSERT_EQ(pTaskManager->GetState(), nTS_USERPAUSE);
+        EXPECT_EQ(tCameraManager::StackDepth(), depth + 1);
+        tBaseCameraController* top = tCameraManager::GetCameraController();
+        ASSERT_EQ(top->GetType(), eCT_MAX);
+        const CameraAnimation* pause = static_cast<tMaxCameraController*>(top)->animation;
+        ASSERT_NE(pause, nullptr);
+        EXPECT_STREQ(pause->name, c.camera);
 
-    // Ten seconds paused: the animation goes round more than twice.
-    gCameraDone = 0;
-    tEventHandlerNode* counter = pEventManager->AddEventHandler(CountCameraDone, 100, ED_ALL, 1);
-    RunFrames(600);
-    pEventManager->RemoveEventHandler(counter);
-    EXPECT_EQ(gCameraDone, 0);
-    EXPECT_EQ(tCameraManager::GetCameraController(), top);
+        // Ten seconds paused: the animation goes round more than twice.
+        gCameraDone = 0;
+        tEventHandlerNode* counter = pEventManager->AddEventHandler(CountCameraDone, 100, ED_ALL, 1);
+        RunFrames(600);
+        pEventManager->RemoveEventHandler(counter);
+        EXPECT_EQ(gCameraDone, 0);
+        EXPECT_EQ(tCameraManager::GetCameraController(), top);
 
-    pTaskManager->NewState(nTS_INGAME, 0xFFFF, 0);
-    RunFrames(1);
-    EXPECT_EQ(tCameraManager::StackDepth(), depth) << "the pause camera is gone";
+        pTaskManager->NewState(nTS_INGAME, 0xFFFF, 0);
+        RunFrames(1);
+        EXPECT_EQ(tCameraManager::StackDepth(), depth) << "the pause camera is gone";
 
-    pFEManager->LeaveGame();
-    EXPECT_EQ(tCameraManager::StackDepth(), 1);
-    EXPECT_EQ(tCameraManager::GetCameraController()->GetType(), eCT_DEBUG);
+        pFEManager->LeaveGame();
+        EXPECT_EQ(tCameraManager::StackDepth(), 1);
+        EXPECT_EQ(tCameraManager::GetCameraController()->GetType(), eCT_DEBUG);
+    }
+    pFEManager->mFEArea = eFE_NO_AREA;
 }
