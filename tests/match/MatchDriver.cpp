@@ -10,6 +10,7 @@
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "host/video/Video.h"
 #include "tests/spine/SpineSupport.h"
 
 namespace {
@@ -72,6 +73,13 @@ void cMatchDriver::RunFrame()
     RunFrames(1);
     ++mFrames;
     RecordFlow();
+    if (mFrames % PICTURE_INTERVAL == 0) {
+        const uint64_t picture = videoFrameHash();
+        if (picture != mLastPicture)
+            ++mPictureChanges;
+        mLastPicture = picture;
+        mPicturesHash = (mPicturesHash ^ picture) * 1099511628211ull;
+    }
 }
 
 bool cMatchDriver::RunUntil(const std::function<bool()>& done, long maxFrames)

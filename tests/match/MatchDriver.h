@@ -92,6 +92,12 @@ public:
     // Frames spent in live play (sub-state GAME_PLAY) in each period, by
     // period number (index 0 unused).
     const std::vector<long>& LivePlayFrames() const { return mLivePlayFrames; }
+    // The picture on screen, sampled every PICTURE_INTERVAL frames: how many
+    // samples differed from the one before, and all of them folded into one
+    // hash, so that two runs can be compared picture for picture.
+    static constexpr long PICTURE_INTERVAL = 30;
+    long PictureChanges() const { return mPictureChanges; }
+    uint64_t PicturesHash() const { return mPicturesHash; }
     // The cinematic scripts that ran to their end, by name, in order.
     const std::vector<std::string>& ScriptsEnded() const { return mScriptsEnded; }
 
@@ -106,4 +112,7 @@ private:
     std::vector<tFlowStep> mFlow;
     std::vector<long> mLivePlayFrames;
     std::vector<std::string> mScriptsEnded;
+    uint64_t mLastPicture = 0;
+    long mPictureChanges = 0;
+    uint64_t mPicturesHash = 1469598103934665603ull;
 };

@@ -379,6 +379,7 @@ void ExpectAllAlike(const std::vector<DriverRun>& runs)
         EXPECT_NE(run.output.find("match_driver: post-game after "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("match_driver: left, no match, checksum "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("match_driver: cinematic waits timed out: 0\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("match_driver: picture changes "), std::string::npos) << run.output;
         EXPECT_EQ(run.output, runs[0].output);
     }
 }

@@ -11,6 +11,7 @@
 //
 //   match_driver: post-game after F frames, <match summary>
 //   match_driver: cinematic waits timed out: N
+//   match_driver: picture changes C, pictures hash H
 //   match_driver: left, <match summary>
 //
 // Exit code 0 when the match reached its post-game, 1 when it did not, 2 for
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
         PrintSummary(when);
         std::printf("match_driver: cinematic waits timed out: %d\n",
                     pScripter != nullptr ? pScripter->m_nWaitsTimedOut : -1);
+        std::printf("match_driver: picture changes %ld, pictures hash %016llx\n", driver.PictureChanges(),
+                    static_cast<unsigned long long>(driver.PicturesHash()));
         driver.Leave();
         PrintSummary("left");
         result = ended ? 0 : 1;
