@@ -64,13 +64,8 @@ constexpr unsigned short UP_ICE_NEGATIVE = 49152;
 // positions when either has no row in it.
 bPolar Towards(tPlayer& from, int handle, const bVector4& at)
 {
-    if (pVtab != nullptr && pVtab->IsRegistered(from.m_VThandle) && pVtab->IsRegistered(handle))
-        return *pVtab->GetEntry(from.m_VThandle, handle);
     const bVector4& me = from.Current().a.v4Position;
-    const bVector2 d(at.x - me.x, at.y - me.y);
-    bPolar polar;
-    bToPolar(&polar, &d);
-    return polar;
+    return EntryBetween(from.m_VThandle, bVector2(me.x, me.y), handle, bVector2(at.x, at.y));
 }
 
 float DistanceToNet(tPlayer& p, tNet* net)

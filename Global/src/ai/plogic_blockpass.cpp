@@ -48,13 +48,8 @@ bVector2 Planar(const bVector4& at) { return bVector2(at.x, at.y); }
 // both are in it, else from the two positions.
 bPolar EntryTo(tPlayer& from, int handle, const bVector4& at)
 {
-    if (pVtab != nullptr && pVtab->IsRegistered(from.m_VThandle) && pVtab->IsRegistered(handle))
-        return *pVtab->GetEntry(from.m_VThandle, handle);
     const bVector4& me = from.Current().a.v4Position;
-    const bVector2 d(at.x - me.x, at.y - me.y);
-    bPolar polar;
-    bToPolar(&polar, &d);
-    return polar;
+    return EntryBetween(from.m_VThandle, bVector2(me.x, me.y), handle, bVector2(at.x, at.y));
 }
 
 bool InBlockPassLesson()
