@@ -1,7 +1,8 @@
 // Shots through whole frames of the real rink with nobody in the net: the
 // puck leaves on the shot's release frame, the shot is announced once and
 // goes in once; the shot button's tap and hold, the fumble behind the goal
-// line, fakes, and the wrap-around from behind the net.
+// line, fakes and a fake turned into a pass the mate takes, a pass called off
+// for a shot, and the wrap-around from behind the net.
 #include <cmath>
 #include <cstdint>
 
@@ -16,6 +17,7 @@
 namespace {
 
 using shottest::kNetBodyY;
+using shottest::kDown;
 using shottest::kUp;
 using shottest::ShotFixture;
 
@@ -341,6 +343,155 @@ TEST_F(ShotSceneTest, AFakeShotTurnedIntoAPass)
     EXPECT_EQ(Heard(ET_SHOT), 0);
     EXPECT_EQ(Heard(ET_FAKESHOTPASS), 1);
     EXPECT_TRUE(me.m_pFakeShotClock->eStatus == CLOCK_ON || me.m_pFakeShotClock->eStatus == CLOCK_DONE);
+    // And the pass goes on to the mate, who takes it.
+    Run(60);
+    EXPECT_TRUE(Home(1).HasPuck());
+    EXPECT_EQ(Heard(ET_PASSRELEASED), 1);
+    EXPECT_EQ(Heard(ET_PASSCOMPLETED), 1);
+    EXPECT_EQ(Heard(ET_SHOT), 0);
+}
+
+// The fake turned into a pass all the way through, by the pad's pass button
+// or by the computer: the fake-pass event, the pass animation, the puck
+// leaving on its release frame and the mate meeting and taking it; never a
+// shot. A human passing to a mate plays the plain pass row; the computer's
+// pass out of a fake plays the fake-shot pass row.
+TEST_F(ShotSceneTest, AFakeShotPassReachesTheMateWhoTakesIt)
+{
+    struct Case {
+        const char* what;
+        bool human;
+        int subState;  // of the pass action
+    };
+    const Case cases[] = {
+        {"the pad's pass button during the windup", true, 0},
+        {"a computer's fake into a pass", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tSkater& me = Open(0.0f, kNetBodyY - 12.3f);
+        tSkater& mate = Home(1);
+        Put(mate, -6.0f, kNetBodyY - 12.0f, kDown);
+        if (c.human) {
+            Human();
+            Run(3);
+            ASSERT_TRUE(RunUntil(A_SLAPSHOT, 30, Button(PAD_SHOT)));
+            Run(6, Button(PAD_SHOT));
+            // Let go; the pass button as the windup turns to the release.
+            while (me.m_eCurrentAction == A_SLAPSHOT && me.m_nActionSubState == SLAPSHOT_WINDUP)
+                Frame(0);
+            ASSERT_EQ(me.m_eCurrentAction, A_SLAPSHOT);
+            Frame(Button(PAD_PASS));
+            ASSERT_EQ(me.m_nActionTemp, SLAPSHOT_FAKE_INTO_PASS);
+        } else {
+            // Held past the side's hold time, as a computer carrier must.
+            pPuck->m_pPossessionClock->counter = 1.0f;
+            me.InitiateSlapShot(SLAPSHOT_WINDUP, gMaxSlapShotWindupTime, false);
+            me.m_nActionTemp = SLAPSHOT_FAKE_INTO_PASS;
+        }
+        int frames = 0;
+        while (me.m_eCurrentAction == A_SLAPSHOT && frames < 120) {
+            Frame();
+            ++frames;
+        }
+        ASSERT_EQ(me.m_eCurrentAction, A_PASSING) << "the fake became a pass";
+        EXPECT_EQ(me.m_nActionSubState, c.subState);
+        EXPECT_EQ(me.m_pPassTarget, &mate);
+        EXPECT_EQ(Heard(ET_FAKESHOTPASS), 1);
+        const tAnimInfo* passAnim = me.pAnimations[0]->pAnimInfo;
+        if (c.subState == 1) {
+            const int row = me.m_nStateVariable;
+            ASSERT_GE(row, 0);
+            ASSERT_LT(row, NUM_DIRECTION_SECTORS);
+            EXPECT_EQ(passAnim, gAnimController.pAnimList[gFakeShotPassAnimLookup[row].Left]);
+        }
+        EXPECT_TRUE(me.HasPuck()) << "not before the pass row's release frame";
+        EXPECT_EQ(Heard(ET_PASSRELEASED), 0);
+
+        int released = -1, caught = -1;
+        for (int i = 0; i < 180 && caught < 0; ++i) {
+            Frame();
+            if (released < 0 && !me.HasPuck()) {
+                released = i;
+                EXPECT_EQ(me.pAnimations[0]->pAnimInfo, passAnim) << "out of the pass row";
+                EXPECT_EQ(pPuck->m_pPassTarget, &mate);
+                EXPECT_EQ(Heard(ET_PASSRELEASED), 1) << "on the release frame";
+            }
+            if (mate.HasPuck())
+                caught = i;
+        }
+        ASSERT_GE(released, 0) << "released";
+        ASSERT_GE(caught, 0) << "taken";
+        Frame();
+        EXPECT_EQ(Heard(ET_PASSRELEASED), 1);
+        EXPECT_EQ(Heard(ET_PASSCOMPLETED), 1);
+        EXPECT_EQ(Heard(ET_PASSFAILED), 0);
+        EXPECT_EQ(Heard(ET_SHOT), 0);
+        const Posted* e = Last(ET_PASSRELEASED);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->player0, me.nRosterNumber);
+        EXPECT_EQ(e->player1, mate.nRosterNumber);
+        EXPECT_EQ(me.m_pFakeShotClock->eStatus, CLOCK_ON) << "the fake remembered";
+        if (shooter != nullptr)
+            shooter->SetController(nullptr);
+        delete pads;
+        pads = nullptr;
+        pad = nullptr;
+    }
+}
+
+// Close to the net, the shot button pressed just after the pass button,
+// while the puck is freshly won, calls the pass off and shoots instead: one
+// shot, no pass.
+TEST_F(ShotSceneTest, APassCalledOffForAShotCloseToTheNet)
+{
+    tSkater& me = Open(0.0f, kNetBodyY - 3.5f);
+    tSkater& mate = Home(1);
+    Put(mate, -6.0f, kNetBodyY - 4.0f, kDown);
+    Human();
+    Frame();
+    Frame(Button(PAD_PASS));
+    ASSERT_EQ(me.m_eCurrentAction, A_PASSING);
+    ASSERT_LT(pPuck->m_pTeamPossessionClock->counter, 0.3f) << "still freshly won";
+    Frame(0);
+    Frame(Button(PAD_SHOT));
+    EXPECT_EQ(me.m_eCurrentAction, A_CHOOSE_SHOT) << "the pass called off";
+    EXPECT_EQ(pPuck->m_pPassTarget, nullptr);
+    EXPECT_TRUE(me.HasPuck());
+    Frame(0);
+    EXPECT_EQ(me.m_eCurrentAction, A_WRISTSHOT) << "the tap's wrist shot";
+    Run(90);
+    EXPECT_EQ(Heard(ET_SHOT), 1);
+    EXPECT_EQ(Heard(ET_PASSRELEASED), 0);
+    EXPECT_EQ(Heard(ET_PASSCOMPLETED), 0);
+    EXPECT_FALSE(mate.HasPuck());
+    const Posted* shot = Last(ET_SHOT);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->player0, me.nRosterNumber);
+    EXPECT_EQ(shot->subType, SHOT_WRIST);
+}
+
+// Further out the same buttons only call the pass off: he keeps the puck,
+// and neither a pass nor a shot follows.
+TEST_F(ShotSceneTest, APassCalledOffFarFromTheNetIsNoShot)
+{
+    tSkater& me = Open(0.0f, kNetBodyY - 12.3f);
+    tSkater& mate = Home(1);
+    Put(mate, -6.0f, kNetBodyY - 12.0f, kDown);
+    Human();
+    Frame();
+    Frame(Button(PAD_PASS));
+    ASSERT_EQ(me.m_eCurrentAction, A_PASSING);
+    Frame(0);
+    Frame(Button(PAD_SHOT));
+    EXPECT_NE(me.m_eCurrentAction, A_PASSING) << "the pass called off";
+    EXPECT_NE(me.m_eCurrentAction, A_CHOOSE_SHOT);
+    Run(60);
+    EXPECT_TRUE(me.HasPuck());
+    EXPECT_FALSE(mate.HasPuck());
+    EXPECT_EQ(Heard(ET_SHOT), 0);
+    EXPECT_EQ(Heard(ET_PASSRELEASED), 0);
+    EXPECT_EQ(Heard(ET_PASSCOMPLETED), 0);
 }
 
 // From behind the net the shot button wraps the puck round: the skater
