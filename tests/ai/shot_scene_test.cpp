@@ -69,11 +69,8 @@ protected:
     }
     void TearDown() override
     {
-        if (shooter != nullptr)
-            shooter->SetController(nullptr);
+        Unplug();
         scene.reset();
-        delete pads;
-        pads = nullptr;
         pSndFX = savedSounds;
         gAllowGoals = savedGoals;
         ShotFixture::TearDown();
@@ -104,6 +101,15 @@ protected:
         shooter->SetController(&controller);
         scene->teams[0].m_nNumberControllers = 1;
         return *pad;
+    }
+    // The shooter's pad taken back and gone, as before the next case's scene.
+    void Unplug()
+    {
+        if (shooter != nullptr)
+            shooter->SetController(nullptr);
+        delete pads;
+        pads = nullptr;
+        pad = nullptr;
     }
     // One frame with these buttons held.
     void Frame(uint64_t held = 0)
@@ -432,66 +438,57 @@ TEST_F(ShotSceneTest, AFakeShotPassReachesTheMateWhoTakesIt)
         EXPECT_EQ(e->player0, me.nRosterNumber);
         EXPECT_EQ(e->player1, mate.nRosterNumber);
         EXPECT_EQ(me.m_pFakeShotClock->eStatus, CLOCK_ON) << "the fake remembered";
-        if (shooter != nullptr)
-            shooter->SetController(nullptr);
-        delete pads;
-        pads = nullptr;
-        pad = nullptr;
+        Unplug();
     }
 }
 
-// Close to the net, the shot button pressed just after the pass button,
-// while the puck is freshly won, calls the pass off and shoots instead: one
-// shot, no pass.
-TEST_F(ShotSceneTest, APassCalledOffForAShotCloseToTheNet)
+// The shot button pressed just after the pass button, while the puck is
+// freshly won, calls the pass off; close to the net he shoots instead (one
+// shot, no pass), further out he only keeps the puck.
+TEST_F(ShotSceneTest, APassCalledOffIsAShotOnlyCloseToTheNet)
 {
-    tSkater& me = Open(0.0f, kNetBodyY - 3.5f);
-    tSkater& mate = Home(1);
-    Put(mate, -6.0f, kNetBodyY - 4.0f, kDown);
-    Human();
-    Frame();
-    Frame(Button(PAD_PASS));
-    ASSERT_EQ(me.m_eCurrentAction, A_PASSING);
-    ASSERT_LT(pPuck->m_pTeamPossessionClock->counter, 0.3f) << "still freshly won";
-    Frame(0);
-    Frame(Button(PAD_SHOT));
-    EXPECT_EQ(me.m_eCurrentAction, A_CHOOSE_SHOT) << "the pass called off";
-    EXPECT_EQ(pPuck->m_pPassTarget, nullptr);
-    EXPECT_TRUE(me.HasPuck());
-    Frame(0);
-    EXPECT_EQ(me.m_eCurrentAction, A_WRISTSHOT) << "the tap's wrist shot";
-    Run(90);
-    EXPECT_EQ(Heard(ET_SHOT), 1);
-    EXPECT_EQ(Heard(ET_PASSRELEASED), 0);
-    EXPECT_EQ(Heard(ET_PASSCOMPLETED), 0);
-    EXPECT_FALSE(mate.HasPuck());
-    const Posted* shot = Last(ET_SHOT);
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->player0, me.nRosterNumber);
-    EXPECT_EQ(shot->subType, SHOT_WRIST);
-}
-
-// Further out the same buttons only call the pass off: he keeps the puck,
-// and neither a pass nor a shot follows.
-TEST_F(ShotSceneTest, APassCalledOffFarFromTheNetIsNoShot)
-{
-    tSkater& me = Open(0.0f, kNetBodyY - 12.3f);
-    tSkater& mate = Home(1);
-    Put(mate, -6.0f, kNetBodyY - 12.0f, kDown);
-    Human();
-    Frame();
-    Frame(Button(PAD_PASS));
-    ASSERT_EQ(me.m_eCurrentAction, A_PASSING);
-    Frame(0);
-    Frame(Button(PAD_SHOT));
-    EXPECT_NE(me.m_eCurrentAction, A_PASSING) << "the pass called off";
-    EXPECT_NE(me.m_eCurrentAction, A_CHOOSE_SHOT);
-    Run(60);
-    EXPECT_TRUE(me.HasPuck());
-    EXPECT_FALSE(mate.HasPuck());
-    EXPECT_EQ(Heard(ET_SHOT), 0);
-    EXPECT_EQ(Heard(ET_PASSRELEASED), 0);
-    EXPECT_EQ(Heard(ET_PASSCOMPLETED), 0);
+    struct Case {
+        const char* what;
+        float fromNet;
+        bool shoots;
+    };
+    const Case cases[] = {
+        {"close to the net", 3.5f, true},
+        {"far from it", 12.3f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tSkater& me = Open(0.0f, kNetBodyY - c.fromNet);
+        tSkater& mate = Home(1);
+        Put(mate, -6.0f, kNetBodyY - c.fromNet - 0.5f, kDown);
+        Human();
+        Frame();
+        Frame(Button(PAD_PASS));
+        ASSERT_EQ(me.m_eCurrentAction, A_PASSING);
+        ASSERT_LT(pPuck->m_pTeamPossessionClock->counter, 0.3f) << "still freshly won";
+        Frame(0);
+        Frame(Button(PAD_SHOT));
+        EXPECT_NE(me.m_eCurrentAction, A_PASSING) << "the pass called off";
+        EXPECT_EQ(pPuck->m_pPassTarget, nullptr);
+        EXPECT_TRUE(me.HasPuck());
+        EXPECT_EQ(me.m_eCurrentAction == A_CHOOSE_SHOT, c.shoots);
+        Frame(0);
+        EXPECT_EQ(me.m_eCurrentAction == A_WRISTSHOT, c.shoots) << "the tap's wrist shot";
+        Run(90);
+        EXPECT_EQ(Heard(ET_SHOT), c.shoots ? 1 : 0);
+        EXPECT_EQ(Heard(ET_PASSRELEASED), 0);
+        EXPECT_EQ(Heard(ET_PASSCOMPLETED), 0);
+        EXPECT_FALSE(mate.HasPuck());
+        if (c.shoots) {
+            const Posted* shot = Last(ET_SHOT);
+            ASSERT_NE(shot, nullptr);
+            EXPECT_EQ(shot->player0, me.nRosterNumber);
+            EXPECT_EQ(shot->subType, SHOT_WRIST);
+        } else {
+            EXPECT_TRUE(me.HasPuck());
+        }
+        Unplug();
+    }
 }
 
 // From behind the net the shot button wraps the puck round: the skater
