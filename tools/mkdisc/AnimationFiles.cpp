@@ -316,6 +316,8 @@ using namespace biped;
 // blending one into another never flings the puck's point about.
 bool SkaterStick(AnimKind kind)
 {
+    if (const AnimationGroup* group = GroupOf(kind))
+        return group->stickOnIce;
     switch (kind) {
     case AnimKind::GoalieStance:
     case AnimKind::GoalieSkate:
@@ -335,6 +337,8 @@ bool SkaterStick(AnimKind kind)
 
 Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
 {
+    if (const AnimationGroup* group = GroupOf(g.kind))
+        return group->pose(g, t);
     Pose p;
     if (SkaterActionPose(g, t, &p) || OfficialPose(g, t, &p))
         return p;
@@ -494,6 +498,8 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
 RootMotion RootAt(const GeneratedAnimation& g, double t)
 {
     const double seconds = t * (g.frames - 1) / kAnimFramesPerSecond;
+    if (const AnimationGroup* group = GroupOf(g.kind))
+        return group->root(g, t);
     RootMotion m;
     if (SkaterActionRoot(g, t, &m) || OfficialRoot(g, t, &m))
         return m;
@@ -749,7 +755,8 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
     // row, kind, frames, speed, side (+1 left), sector, key frame, style, variant
     constexpr int L = 1, R = -1;
     constexpr unsigned P = kStylePuck, PF = kStylePitchfork, T = kStyleTurbo, C = kStyleCasual;
-    static const std::vector<GeneratedAnimation> list = {
+    static const std::vector<GeneratedAnimation> list = [] {
+    std::vector<GeneratedAnimation> main = {
         {ANM_FE_IDLE1, AnimKind::Idle, 61, 0},
         // The referee: standing by, and the drop, the puck leaving his hand
         // at frame 28; he skates and stops on the pitchfork rows.
@@ -931,6 +938,13 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         {ANM_RECEIVE_HIPCHECK_0300, AnimKind::HipCheckReceive, 31, 3.0f},
         {kCinematic.row, AnimKind::Cinematic, kCinematicBlocks * (kCinematicKeysPerBlock - 1) + 1, 0},
     };
+    // The groups' rows follow; a row named twice keeps its first animation.
+    for (const AnimationGroup& group : AnimationGroups()) {
+        const std::vector<GeneratedAnimation> rows = group.rows();
+        main.insert(main.end(), rows.begin(), rows.end());
+    }
+    return main;
+    }();
     return list;
 }
 
@@ -1030,6 +1044,8 @@ AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& 
         a.handyRight = {{0.0f, 1}};
         break;
     }
+    if (const AnimationGroup* group = GroupOf(g.kind); group != nullptr && group->finish != nullptr)
+        group->finish(g, a);
     return a;
 }
 

@@ -99,6 +99,15 @@ enum class AnimKind {
     BlockPassDown,      // onto one knee, the stick laid flat across the lane
     BlockPassIdle,
     BlockPassUp,
+    // The groups kept in files of their own; `variant` tells their
+    // animations apart.
+    GoalieCrease,       // the goalie's crease, butterfly, post and skating lookups
+    GoalieSave,         // the save grid
+    GoalieAction,       // smothers, recoveries, reactions, passes and celebrations in net
+    OneTimer,           // one-timers, loose-puck one-timers and deflections
+    BodyCheck,          // body checks and both halves of the linked checks
+    HitReaction,        // hit reactions, falls and get-ups
+    StickCheck,         // poke checks and slashes
 };
 
 // How a skating animation carries the stick.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "tools/mkdisc/AnimationFiles.h"
 
@@ -104,5 +105,27 @@ bool SkaterActionRoot(const GeneratedAnimation& g, double t, RootMotion* m);
 // kinds that are not theirs. None of them carries a stick on the ice.
 bool OfficialPose(const GeneratedAnimation& g, double t, Pose* p);
 bool OfficialRoot(const GeneratedAnimation& g, double t, RootMotion* m);
+
+// A group of animations generated in a file of its own, all of one kind:
+// its rows, its poses and root motion, and anything the package record of
+// one of them needs beyond its keys (events, stick hands; may be null).
+struct AnimationGroup {
+    AnimKind kind;
+    std::vector<GeneratedAnimation> (*rows)();
+    Pose (*pose)(const GeneratedAnimation& g, double t);
+    RootMotion (*root)(const GeneratedAnimation& g, double t);
+    void (*finish)(const GeneratedAnimation& g, AnimationDesc& a);
+    bool stickOnIce;   // the blade, and the puck joint, kept on the ice
+};
+AnimationGroup GoalieCreaseAnimations();
+AnimationGroup GoalieSaveAnimations();
+AnimationGroup GoalieActionAnimations();
+AnimationGroup OneTimerAnimations();
+AnimationGroup BodyCheckAnimations();
+AnimationGroup HitReactionAnimations();
+AnimationGroup StickCheckAnimations();
+// Every group, once; null for a kind no group makes.
+const std::vector<AnimationGroup>& AnimationGroups();
+const AnimationGroup* GroupOf(AnimKind kind);
 
 } // namespace biped

@@ -1,0 +1,24 @@
+// Body checks, and both halves of the linked checks.
+
+#include "tools/mkdisc/SkaterAnimations.h"
+
+namespace biped {
+
+namespace {
+
+std::vector<GeneratedAnimation> Rows() { return {}; }
+
+Pose PoseOf(const GeneratedAnimation&, double)
+{
+    Pose p;
+    SkaterBase(p, 1.0);
+    return p;
+}
+
+RootMotion RootOf(const GeneratedAnimation&, double) { return {0, 0, 0}; }
+
+} // namespace
+
+AnimationGroup BodyCheckAnimations() { return {AnimKind::BodyCheck, Rows, PoseOf, RootOf, nullptr, true}; }
+
+} // namespace biped
