@@ -79,6 +79,17 @@ extern float gfMaxFatigueBonus;
 extern float gFatigueLevelMax;
 // How far the goalie may face away from straight up the ice in his crease.
 extern unsigned short gGoalieFacingClampAngle;
+// Stepping about the crease and moving in the butterfly.
+extern float gGoalieCreaseTolerance;
+extern float gGNearDistance;
+extern float gGMedDistance;
+extern float gGFarDistance;
+extern float gGStepResetTime;
+extern float gMaxPostDistForNearStep;
+extern float gMaxPostDistForFarStep;
+extern float gGNearButterflyDistance;
+extern unsigned short gExitButterflyAngle;
+extern float gGoalieAnimLocoSpeed;
 
 class tGoalie : public tPlayer {
 public:
@@ -118,22 +129,22 @@ public:
     void dWaiting() override {}
     void dWatchFight() override {}
     // Movement state machines.
-    void smBackwardsSkate() override {}
-    void smBlockPass() override {}
+    void smBackwardsSkate() override;
+    void smBlockPass() override;
     void smBodyChecking() override {}
-    void smButterflyMovement() override {}
+    void smButterflyMovement() override;
     void smButterflyToOnSide() override {}
-    void smDeke() override {}
+    void smDeke() override;
     void smFalldown() override {}
-    void smCreaseMovement() override {}
-    void smForwardSkate() override {}
-    void smGuardCorner() override {}
-    void smGuardPuck() override {}
-    void smOnAssMovement() override {}
-    void smOnBlockerSideMovement() override {}
-    void smOnGloveSideMovement() override {}
-    void smPassing() override {}
-    void smPostWhistle() override {}
+    void smCreaseMovement() override;
+    void smForwardSkate() override;
+    void smGuardCorner() override;
+    void smGuardPuck() override;
+    void smOnAssMovement() override;
+    void smOnBlockerSideMovement() override;
+    void smOnGloveSideMovement() override;
+    void smPassing() override;
+    void smPostWhistle() override;
     void smPokeCheck() override {}
     void smReadyToButterfly() override {}
     void smSaveBlockerSide() override {}
@@ -212,6 +223,32 @@ public:
     // newDirection kept within clampAngle either side of straight up the ice
     // for his side; beyond it, the nearer edge of that band.
     unsigned short ClampDesiredDirection(unsigned short newDirection, unsigned short clampAngle) const;
+
+    // Movement machines.
+    // Least forms of the decisions, positioning and save starts the machines
+    // call, until those are built: nothing guards a post, blocks a pass,
+    // faces, recovers or starts a save.
+    bool ShouldGuardCorner(bool bTestForPass) { (void)bTestForPass; return false; }
+    bool ShouldBlockPass(bVector2& v2Me2Corridor, bVector2& v2PassDirection)
+    {
+        (void)v2Me2Corridor, (void)v2PassDirection;
+        return false;
+    }
+    void SetDesiredFacingDirection(bool bClampDirection) { (void)bClampDirection; }
+    void SetBlockPassSavePosition(const bVector2& v2Me2Corridor, const bVector2& v2PassDirection)
+    {
+        (void)v2Me2Corridor, (void)v2PassDirection;
+    }
+    static const tSaveAnimData* GetSaveAnimData(int saveState, int saveIndex)
+    {
+        (void)saveState, (void)saveIndex;
+        return nullptr;
+    }
+    void InitiateSave() {}
+    bool InitiatePostToPostSave() { return false; }
+    bool InitiateSaveTransitionToOnSide() { return false; }
+    bool InitiateSmotherToOnAss() { return false; }
+    bool ShouldRecover() { return false; }
 
     // 9. The goalie's additions.
     virtual void InitiateCreaseMovement(bool reset) { (void)reset; }
