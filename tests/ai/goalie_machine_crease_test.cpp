@@ -368,4 +368,21 @@ TEST_F(GoalieCrease, ThroughRealFramesHeStepsToHisPointAndSettlesThere)
     EXPECT_LE(std::hypot(at.x - 0.5f, at.y + 22.5f), gGoalieCreaseTolerance);
 }
 
+TEST_F(GoalieCrease, GettingUpOffHisSeatInTheCreaseEndsSetOnceItIsOver)
+{
+    Goalie(SM_CREASE_MOVEMENT, 16, ANM_ASS_TO_RDY);
+    Desire(0.02f, kAhead);
+    goalie->pAnimations[0]->fTvalue = 0.5f;
+    goalie->smCreaseMovement();
+    EXPECT_EQ(goalie->m_nStateVariable, 16);
+    EXPECT_EQ(Playing(), ANM_ASS_TO_RDY);
+    EXPECT_EQ(goalie->m_eNextAnim, ANM_RDY_IDLE);
+    EXPECT_EQ(goalie->m_nNextStateVariable, 0);
+    // It holds its last frame: no link hands him on, the machine does.
+    PlayedOut();
+    goalie->smCreaseMovement();
+    EXPECT_EQ(goalie->m_nStateVariable, 0);
+    EXPECT_EQ(Playing(), ANM_RDY_IDLE);
+}
+
 }  // namespace

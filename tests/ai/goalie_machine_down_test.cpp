@@ -203,10 +203,20 @@ TEST_F(GoalieDown, OnHisSeatHeWaitsThenSavePlayedOutReturnsHimToTheSeat)
     EXPECT_EQ(goalie->m_eCurrentAction, A_NONE);
     EXPECT_EQ(goalie->m_eCurrentDesire, D_NONE);
 
-    // Beyond the lookup is the idle.
+    // Beyond the lookup is the idle; a state below it reads nothing and
+    // lets the save play out.
     Goalie(SM_ONASS_MOVEMENT, 20, ANM_ASS_IDLE);
     goalie->smOnAssMovement();
     EXPECT_EQ(goalie->m_nStateVariable, 15);
+    Goalie(SM_ONASS_MOVEMENT, -2, ANM_ASS_SAVE_HIGH_MIDDLE);
+    goalie->pAnimations[0]->fTvalue = 0.5f;
+    goalie->smOnAssMovement();
+    EXPECT_EQ(goalie->m_nStateVariable, -2);
+    EXPECT_EQ(Playing(), ANM_ASS_SAVE_HIGH_MIDDLE);
+    PlayedOut();
+    goalie->smOnAssMovement();
+    EXPECT_EQ(goalie->m_nStateVariable, 15);
+    EXPECT_EQ(Playing(), ANM_ASS_IDLE);
 }
 
 TEST_F(GoalieDown, GettingUpTurnsWithTheRootOnlyWhileLowThenStandsHimInTheCrease)
@@ -323,6 +333,11 @@ TEST_F(GoalieDown, DroppedOntoASideTheTransitionPlaysOnIntoTheSideIdle)
         EXPECT_EQ(Playing(), c.drop);
         EXPECT_EQ(goalie->m_eNextAnim, c.idle);
         EXPECT_EQ(goalie->m_nNextStateVariable, 15);
+        // The drop holds its last frame: once it is over he lies idle.
+        PlayedOut();
+        goalie->CallStateMachine();
+        EXPECT_EQ(goalie->m_nStateVariable, 15);
+        EXPECT_EQ(Playing(), c.idle);
     }
 }
 

@@ -285,8 +285,7 @@ constexpr float kGetUpSideDistance = 0.7f;
 constexpr float kPostDeadBand = 0.1f;
 constexpr float kNearOtherPost = 0.2f * 1.758f;
 constexpr float kNearDesiredX = 0.65f * 1.758f;
-// The near side step that a pass cuts short, and the frames of the medium
-// and far side steps and of the butterfly shuffle in which he does not turn.
+// A pass cuts a near side step short from this frame on.
 constexpr float kNearStepCutFrame = 2.5f;
 // The frame of getting up from a seat or a side up to which the root turns.
 constexpr float kGetUpRootTurnFrame = 10.0f;
@@ -353,12 +352,12 @@ void StopClock(tClock* clock)
 }
 
 // The last step of every machine with a lookup: the state's pad handler, and
-// its animation unless it has none. A state outside the lookup starts the
-// machine over at its first state rather than read past the table.
+// its animation unless it has none. A state outside the lookup reads nothing
+// and keeps what plays; the machines that can meet one start over first.
 void PlayEntry(tGoalie& g, const tCreaseGlue* lookup, int count)
 {
     if (g.m_nStateVariable < 0 || g.m_nStateVariable >= count)
-        g.m_nStateVariable = 0;
+        return;
     const tCreaseGlue& entry = lookup[g.m_nStateVariable];
     g.m_pControllerContext = entry.ControllerContext;
     if (entry.ani >= 0)
@@ -594,6 +593,12 @@ void tGoalie::smCreaseMovement()
             m_nNextStateVariable = 1;
             break;
         default:
+            // Getting up off the seat holds its last frame rather than link:
+            // once it is over he is set again.
+            m_eNextAnim = ANM_RDY_IDLE;
+            m_nNextStateVariable = 0;
+            if (Finished(*this))
+                m_nStateVariable = 0;
             break;
         }
     }
@@ -764,6 +769,9 @@ void OnSideMovement(tGoalie& g, const tSideMachine& m)
     } else if (state == m.transitionState) {
         g.m_eNextAnim = m.transitionIdle;
         g.m_nNextStateVariable = SAVE_LOOKUP_IDLE;
+        // A drop that holds its last frame never reaches a link point.
+        if (Finished(g))
+            g.m_nStateVariable = SAVE_LOOKUP_IDLE;
     } else if (state == SAVE_LOOKUP_IDLE) {
         if (g.ShouldRecover() ||
             bAngleDistance(g.m_aDesiredBodyDirection, g.m_aInitialMoveStateAngle) > kSideFacingDrift ||
