@@ -719,9 +719,9 @@ void tGoalie::smOnAssMovement()
         const bool extreme = m_fSideDist2BestSavePosition > kExtremeLungeSideDistance;
         const int zone = bx * gy - by * gx < 0.0f ? (extreme ? eExtremeRightHigh : eFarRightLow)
                                                    : (extreme ? eExtremeLeftHigh : eFarLeftLow);
-        const tSaveAnimData* save = GetSaveAnimData(eOnAss, zone);
-        if (save != nullptr && save->nStateVariable >= 0) {
-            m_pCurrentSaveInfo = save;
+        m_pCurrentSaveInfo = GetSaveAnimData(eOnAss, zone);
+        // A record without an animation is no save to start.
+        if (m_pCurrentSaveInfo != nullptr && m_pCurrentSaveInfo->nStateVariable >= 0) {
             InitiateSave();
             return;
         }
