@@ -42,7 +42,7 @@ std::vector<int> MachineRows()
         rows.push_back(gForwardWithPuckAnims[i]);
         rows.push_back(gForwardWithoutPuckAnims[i]);
     }
-    for (int row : {ANM_GSKATE_STICK_DOWN, ANM_PAS_IDLE, ANM_RDY_TO_PAS, ANM_GDEKE_PROTECT_PUCK})
+    for (int row : {ANM_GSKATE_STICK_DOWN, ANM_GDEKE_PROTECT_PUCK})
         rows.push_back(row);
     return rows;
 }

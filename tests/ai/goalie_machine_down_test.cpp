@@ -179,7 +179,9 @@ TEST_F(GoalieDown, AButterflyStateBeyondTheLookupIsTheIdle)
 
 TEST_F(GoalieDown, OnHisSeatHeWaitsThenSavePlayedOutReturnsHimToTheSeat)
 {
+    // Sideways near his best position he has no lunge to make.
     Goalie(SM_ONASS_MOVEMENT, 15, ANM_ASS_IDLE);
+    goalie->m_fSideDist2BestSavePosition = 0.5f;
     goalie->smOnAssMovement();
     EXPECT_EQ(goalie->m_nStateVariable, 15);
     EXPECT_EQ(Playing(), ANM_ASS_IDLE);

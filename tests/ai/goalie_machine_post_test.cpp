@@ -55,8 +55,9 @@ TEST_F(GoaliePost, OnAPostHeMovesAcrossOnlyBeyondTheDeadBandAndShufflesWhenFarFr
         EXPECT_EQ(goalie->m_pControllerContext, &tPlayer::Joy_SkateForward);
         EXPECT_FALSE(goalie->m_bUpdateDesiredXY);
         EXPECT_EQ(goalie->m_fDesiredSpeed, goalie->m_fMaxSpeed);
-        if (c.after <= 1)
+        if (c.after <= 1) {
             EXPECT_EQ(goalie->fpAnimCleanupCallback, nullptr);
+        }
     }
 }
 
@@ -190,8 +191,9 @@ TEST_F(GoalieBlockPass, GettingUpHeSlidesAcrossWhenHisPointIsOverTheMiddleElseHu
         EXPECT_EQ(goalie->m_aDesiredBodyDirection, kUpIce) << c.state;
         EXPECT_EQ(goalie->m_nStateVariable, c.after) << c.state << " " << c.desiredX;
         EXPECT_EQ(goalie->guardCorners, c.guardsCorner ? 1 : 0) << c.state << " " << c.desiredX;
-        if (!c.guardsCorner)
+        if (!c.guardsCorner) {
             EXPECT_EQ(Playing(), BlockPassLookup[c.after].ani);
+        }
     }
 }
 

@@ -4,7 +4,8 @@
 // their animations stay where they are and only show the step; the moves
 // that carry him (the butterfly shuffles, the shuffle from post to post, the
 // slide out of a pass block, the skate backwards) do it by their root. The
-// drops onto a side and the slides across the crease belong with the saves.
+// drops onto a side and the slides across the crease belong with the saves,
+// the stance after the whistle with the goalie's other actions.
 
 #include "Global/src/animation/animlist.h"
 #include "tools/mkdisc/SkaterAnimations.h"
@@ -38,8 +39,6 @@ enum Variant {
     kSkateToBackward,  // the pivot onto skating backwards, turning to side
     kPuckHandle,       // the puck on his stick, standing
     kStickDown,
-    kPostWhistle,      // resting on the stick after the whistle
-    kToPostWhistle,
     kProtectPuck,
 };
 
@@ -117,9 +116,6 @@ std::vector<GeneratedAnimation> Rows()
         Row(ANM_GSKATE_F_TO_B_C_CLOCKWISE, 17, kSkateToBackward, L),
         Row(ANM_GPUCK_HANDLE, 31, kPuckHandle),
         Row(ANM_GDEKE_PROTECT_PUCK, 21, kProtectPuck),
-        // After the whistle.
-        Row(ANM_PAS_IDLE, 61, kPostWhistle),
-        Row(ANM_RDY_TO_PAS, 21, kToPostWhistle),
     };
 }
 
@@ -253,14 +249,6 @@ Pose PoseOf(const GeneratedAnimation& g, double t)
         if (g.variant == kProtectPuck)
             p.bend[Spine][0] += 0.5 * Bump(t, 0.0, 1.0);
         break;
-    case kPostWhistle:
-        GoalieBase(p, 0.3);
-        p.bend[Spine][2] -= 0.4;
-        break;
-    case kToPostWhistle:
-        GoalieBase(p, 1.0 - 0.7 * Smooth(t));
-        p.bend[Spine][2] -= 0.4 * Smooth(t);
-        break;
     default:
         break;
     }
@@ -289,8 +277,6 @@ RootMotion RootOf(const GeneratedAnimation& g, double t)
     }
     case kSkateBackward:
         return {-g.speed * seconds, 0, 0};
-    case kToPostWhistle:
-        return {0.3 * Smooth(t), 0, 0};
     case kStep:
     case kStepAhead:
     default:
