@@ -190,30 +190,37 @@ TEST_F(GoalieCrease, HeStandsStillWhenHeShouldNotStep)
     struct Case {
         const char* what;
         unsigned short body, desiredBody;
-        bool human;
+        bool human, away;
     };
     const Case cases[] = {
-        {"a pad drives him", kUpIce, kUpIce, true},
-        {"his body is turned away from where he wants to face", kUpIce, kUpIce + 0x3100, false},
-        {"he faces back at his net", kDownIce + 0x3F00, kDownIce + 0x3F00, false},
+        {"a pad drives him", kUpIce, kUpIce, true, false},
+        {"his body is turned away from where he wants to face", kUpIce, kUpIce + 0x3100, false, false},
+        {"he faces back at his net", kDownIce + 0x3F00, kDownIce + 0x3F00, false, false},
+        {"he faces back at the net at +y", kUpIce - 0x3F00, kUpIce - 0x3F00, false, true},
     };
     for (const Case& c : cases) {
-        Goalie(SM_CREASE_MOVEMENT, 0, ANM_RDY_IDLE);
+        const float y = c.away ? 22.5f : -22.5f;
+        Goalie(SM_CREASE_MOVEMENT, 0, ANM_RDY_IDLE, 0.0f, y, c.away);
         goalie->m_aCurrentBodyDirection = c.body;
         goalie->m_aDesiredBodyDirection = c.desiredBody;
         tController pad(0);
         if (c.human)
             goalie->m_pController = &pad;
-        goalie->m_vDesiredXY = bVector2(0.6f, -22.5f);
+        goalie->m_vDesiredXY = bVector2(0.6f, y);
         goalie->smCreaseMovement();
         EXPECT_EQ(goalie->m_nStateVariable, 1) << c.what;
         EXPECT_EQ(Playing(), ANM_RDY_IDLE_FORWARD) << c.what;
         goalie->m_pController = nullptr;
     }
-    // Turned just within the limits he steps.
+    // Turned just within the limits he steps; facing down the ice is
+    // facing out for the side defending the +y goal.
     Goalie(SM_CREASE_MOVEMENT, 0, ANM_RDY_IDLE);
     goalie->m_aDesiredBodyDirection = kUpIce + 0x2F00;
     goalie->m_vDesiredXY = bVector2(0.6f, -22.5f);
+    goalie->smCreaseMovement();
+    EXPECT_NE(goalie->m_nStateVariable, 1);
+    Goalie(SM_CREASE_MOVEMENT, 0, ANM_RDY_IDLE, 0.0f, 22.5f, true);
+    goalie->m_vDesiredXY = bVector2(0.6f, 22.5f);
     goalie->smCreaseMovement();
     EXPECT_NE(goalie->m_nStateVariable, 1);
 }
