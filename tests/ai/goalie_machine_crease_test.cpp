@@ -392,4 +392,20 @@ TEST_F(GoalieCrease, GettingUpOffHisSeatInTheCreaseEndsSetOnceItIsOver)
     EXPECT_EQ(Playing(), ANM_RDY_IDLE);
 }
 
+TEST_F(GoalieCrease, HisCreaseAnimationsPlayAtTheLocomotionSpeed)
+{
+    const float saved = gGoalieAnimLocoSpeed;
+    gGoalieAnimLocoSpeed = 0.8f;
+    for (int bearing : {kAhead, kBlocker}) {
+        // Standing on (the same animation goes on) or stepping off (a new one).
+        Goalie(SM_CREASE_MOVEMENT, 0, ANM_RDY_IDLE);
+        goalie->pAnimations[0]->fTimeScale = 0.5f;
+        goalie->m_fSideDist2BestSavePosition = 0.5f;
+        Desire(bearing == kAhead ? 0.0f : 0.5f, bearing);
+        goalie->smCreaseMovement();
+        EXPECT_FLOAT_EQ(goalie->pAnimations[0]->fTimeScale, 0.8f) << bearing;
+    }
+    gGoalieAnimLocoSpeed = saved;
+}
+
 }  // namespace
