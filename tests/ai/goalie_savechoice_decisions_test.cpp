@@ -17,6 +17,21 @@ using namespace shottest;
 
 constexpr float kG = -23.831f;
 
+// Every save chosen replaced by one record, while it lives.
+struct DebugSave {
+    DebugSave(int state, int zone) : savedSave(gDebugSave), savedState(gDebugSaveState)
+    {
+        gDebugSave = zone;
+        gDebugSaveState = state;
+    }
+    ~DebugSave()
+    {
+        gDebugSave = savedSave;
+        gDebugSaveState = savedState;
+    }
+    int savedSave, savedState;
+};
+
 class SaveDecisions : public ShotFixture {
 protected:
     void SetUp() override
@@ -237,27 +252,22 @@ TEST_F(SaveDecisions, TheDebugOverrideReplacesEverySaveChosen)
 {
     tGoalie& g = HomeGoalie();
     tSkater& s = Shooter(1.0f, -15.0f);
-    const int savedSave = gDebugSave, savedState = gDebugSaveState;
-    gDebugSave = eFarLeftLow;
-    gDebugSaveState = eButterfly;
+    const DebugSave debug(eButterfly, eFarLeftLow);
     EXPECT_EQ(g.ChooseSave(&s, bVector3(0.5f, kG, 0.3f), 25.0f, 0.0f), tGoalie::GetSaveAnimData(eButterfly, eFarLeftLow));
     g.m_pCurrentSaveInfo = nullptr;
     EXPECT_EQ(g.ChooseButterflySave(), tGoalie::GetSaveAnimData(eButterfly, eFarLeftLow));
-    gDebugSave = savedSave;
-    gDebugSaveState = savedState;
 }
 
 TEST_F(SaveDecisions, ARecordWithoutAnAnimationIsNeverPlayedNorPosed)
 {
     tGoalie& g = HomeGoalie();
     tSkater& s = Shooter(1.0f, -15.0f);
-    const int savedSave = gDebugSave, savedState = gDebugSaveState;
     // Only the debug override can reach one.
-    gDebugSave = eNearRightHigh;
-    gDebugSaveState = eReadyToSide;
-    const tSaveAnimData* r = g.ChooseSave(&s, bVector3(0.5f, kG, 0.3f), 25.0f, 0.0f);
-    gDebugSave = savedSave;
-    gDebugSaveState = savedState;
+    const tSaveAnimData* r = nullptr;
+    {
+        const DebugSave debug(eReadyToSide, eNearRightHigh);
+        r = g.ChooseSave(&s, bVector3(0.5f, kG, 0.3f), 25.0f, 0.0f);
+    }
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->nStateVariable, -1);
     EXPECT_EQ(g.PickSaveAnim(r), -1);

@@ -268,6 +268,17 @@ int LookupAnim(const int* lookup, int size, int index)
     return index >= 0 && index < size ? lookup[index] : -1;
 }
 
+// A save going down onto a side: the lookup of the side its machine takes
+// him to; any other machine plays none.
+int SideAnim(tStateMachine m, const int* glove, const int* blocker, int index)
+{
+    if (m == SM_ONGLOVESIDE_MOVEMENT)
+        return LookupAnim(glove, kLookupEntries, index);
+    if (m == SM_ONBLOCKERSIDE_MOVEMENT)
+        return LookupAnim(blocker, kLookupEntries, index);
+    return -1;
+}
+
 
 
 
@@ -375,23 +386,15 @@ int SaveRecordAnim(const tSaveAnimData* svData, bool gettingUpOffSide)
     case ePokeCheck:
         return LookupAnim(kSaveReadyToButterfly, kLookupEntries, i);
     case eReadyToSide:
-        if (m == SM_ONGLOVESIDE_MOVEMENT)
-            return LookupAnim(kSaveReadyToGloveSide, kLookupEntries, i);
-        if (m == SM_ONBLOCKERSIDE_MOVEMENT)
-            return LookupAnim(kSaveReadyToBlockerSide, kLookupEntries, i);
-        return -1;
+        return SideAnim(m, kSaveReadyToGloveSide, kSaveReadyToBlockerSide, i);
     case eReadyCatchPuck:
         return LookupAnim(kSaveReadyCatch, kLookupEntries, i);
     case eButterfly:
         return LookupAnim(kSaveButterfly, kLookupEntries, i);
     case eButterflyToSide:
-        if (m == SM_ONGLOVESIDE_MOVEMENT)
-            return LookupAnim(kSaveButterflyToGloveSide, kLookupEntries, i);
-        if (m == SM_ONBLOCKERSIDE_MOVEMENT)
-            return LookupAnim(kSaveButterflyToBlockerSide, kLookupEntries, i);
         if (m == SM_BUTTERFLY_TO_ONSIDE)
             return LookupAnim(kTransitionButterflyToOnSide, 2, i);
-        return -1;
+        return SideAnim(m, kSaveButterflyToGloveSide, kSaveButterflyToBlockerSide, i);
     case eGloveSide:
         if (gettingUpOffSide)
             return LookupAnim(kSaveReadyToGloveSide, kLookupEntries, i);
