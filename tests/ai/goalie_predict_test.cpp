@@ -322,6 +322,53 @@ TEST_F(GoaliePosition, HowFarAShotsPathPassesFromWhereHeCanBe)
     EXPECT_LT(moved, still - 0.25f);
 }
 
+TEST_F(GoaliePosition, HeExpectsTheCarriedPuckWhereTheCarrierTakesItLessSoCloseToTheNet)
+{
+    tGoalie& g = HomeGoalie();
+    struct Case {
+        const char* what;
+        float carrierY;
+        float lookAhead;  // seconds of the carrier's velocity added
+    };
+    // 0.07 s out in the rink, scaled by d / 2.5^2 inside 2.5 m of the cage.
+    const float nearNet = 0.07f * 2.0f / (2.5f * 2.5f);
+    const Case cases[] = {{"out in the slot", kG + 8.8f, 0.07f}, {"at the edge of the crease", kG + 2.3f, nearNet}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (pPuck->pOwner != nullptr)
+            pPuck->ClearOwner(RT_NONE);
+        Away().m_pDisablePickup->Stop();
+        Put(Away(), 0.0f, c.carrierY, kDown);
+        Carry(Away());
+        Away().Current().b.v4Velocity = bVector4(4.0f, -2.0f, 0.0f, 0.0f);
+        Settle();
+        const bVector4 puckAt = pPuck->Current().v4Position;
+        g.SetDefaultSavePosition(true);
+        if (c.lookAhead == nearNet) {
+            // The puck is 2 m from the cage here.
+            ASSERT_NEAR(std::hypot(puckAt.x, puckAt.y + 24.331f), 2.0f, 0.01f);
+        }
+        EXPECT_NEAR(g.m_v3FuturePuckPosition.x - puckAt.x, 4.0f * c.lookAhead, 2e-3f);
+        EXPECT_NEAR(g.m_v3FuturePuckPosition.y - puckAt.y, -2.0f * c.lookAhead, 2e-3f);
+        Away().Current().b.v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+TEST_F(GoaliePosition, HoldingThePuckHeExpectsItJustInFrontOfHim)
+{
+    tGoalie& g = HomeGoalie();
+    PuckAt(0.3f, -21.8f);
+    ASSERT_TRUE(g.PickupPuck(pPuck, false));
+    Settle();
+    g.SetDefaultSavePosition(true);
+    const bVector4& me = g.Current().a.v4Position;
+    EXPECT_NEAR(g.m_v3FuturePuckPosition.x, me.x, 1e-5f);
+    EXPECT_NEAR(g.m_v3FuturePuckPosition.y, me.y + 0.25f, 1e-5f);
+    // His head follows it.
+    EXPECT_EQ(g.bTrackObjectOfInterest, 1);
+    EXPECT_NEAR(g.v3ObjectOfInterest.y, me.y + 0.25f, 1e-5f);
+}
+
 class GoalieCover : public GoaliePosition {};
 
 TEST_F(GoalieCover, TheCoverTriangleRunsFromThePuckToTheGoalLineEitherSideOfTheNet)
@@ -515,6 +562,33 @@ TEST_F(SavePrediction, AFootIsForeseenOnTheIceBelowItsJoint)
     const float foreseen = tSaveAnimData::vShootAtLocation.z;
     PlayTo(g, g.PickSaveAnim(save), save->fImpactFrame);
     EXPECT_NEAR(foreseen, g.GetJointCentre(eBJI_R_Foot).z - 0.13f, 0.03f);
+}
+
+TEST_F(GoalieCover, FromNearTheGoalLineOneCornerOfTheTriangleIsPulledIn)
+{
+    tGoalie& g = HomeGoalie();
+    // Out of the triangle himself: only the save point can cover.
+    Stand(3.0f, -20.0f);
+    g.m_bInPositionForSave = true;
+    // Off the blocker-side boards, a metre out from the goal line: within
+    // 22.5 degrees of it. The corner at the blocker post, (1.2306, goal
+    // line), comes 0.15 m up the ice, and the edge from the puck to it with
+    // it: at x = 1 that edge is at -23.710 instead of -23.865; the other
+    // edge there is at -23.589.
+    Loose(8.0f, kG + 1.0f);
+    struct Case {
+        float y;
+        bool covers;
+    };
+    for (const Case& c : {Case{-23.65f, true}, Case{-23.78f, false}, Case{-23.55f, false}}) {
+        SCOPED_TRACE(c.y);
+        const bVector3 save(1.0f, c.y, 0.3f);
+        EXPECT_EQ(g.CanRecoverForSave(&save, nullptr), c.covers);
+    }
+    // From farther out nothing is pulled in: that point is covered.
+    Loose(8.0f, kG + 6.0f);
+    const bVector3 save(1.0f, -23.78f, 0.3f);
+    EXPECT_TRUE(g.CanRecoverForSave(&save, nullptr));
 }
 
 }  // namespace
