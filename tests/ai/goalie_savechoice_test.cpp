@@ -504,6 +504,69 @@ TEST_F(ShotRelease, AGoalieInTheOfficeChoosesNothing)
     EXPECT_EQ(target.x, 0.6f);
 }
 
+TEST_F(ShotRelease, ASaveAlreadyUnderWayIsKeptAndForeseenFromItsStart)
+{
+    tGoalie& g = HomeGoalie();
+    // He is a few frames into a ready save on his blocker side, low.
+    const tSaveAnimData* running = tGoalie::GetSaveAnimData(eReady, eFarRightLow);
+    g.m_pCurrentSaveInfo = running;
+    g.m_eCurrentAction = A_THROWSAVE;
+    g.m_eCurrentStateMachine = SM_SAVE_READY;
+    g.m_nActionSubState = 0;
+    tSaveAnimData::fShotSpeed = 25.0f;
+    tSaveAnimData::nSaveZone = eFarRightLow;
+    g.CalculateWorld2LocalAndLocal2World(tGoalie::s_m4World2LocalFromSaveStart, tGoalie::s_m4Local2WorldFromSaveStart);
+    g.NewAnimState(g.PickSaveAnim(running), true, false);
+    g.pAnimations[0]->fTvalue = 0.1f;
+    bVector3 target, save, goal;
+    Release(-2.0f, -12.0f, 50.0f, target, save, goal);
+    EXPECT_EQ(g.m_pCurrentSaveInfo, running);
+    EXPECT_EQ(g.m_eCurrentAction, A_THROWSAVE);
+    // The shot goes at the speed the save was chosen for.
+    EXPECT_EQ(pPuck->m_fLastShotSpeed, 25.0f);
+    // The save point is on his blocker side (+x for the home goalie), low.
+    EXPECT_EQ(save.x, tSaveAnimData::vShootAtLocation.x);
+    EXPECT_GT(save.x, 0.4f);
+    EXPECT_LT(save.z, 0.6096f);
+}
+
+TEST_F(ShotRelease, APokingGoalieInAShootoutLeavesTheAimAlone)
+{
+    tGoalie& g = HomeGoalie();
+    g.m_eCurrentAction = A_POKING;
+    g.m_nActionSubState = 1;
+    tSkater& s = Shooter(0.0f, -17.0f);
+    s.m_eCurrentAction = A_WRISTSHOT;
+    pPuck->m_fLastShotSpeed = 25.0f;
+    ASSERT_TRUE(g.CanRecoverForSave(nullptr, nullptr));
+    const tPlaySubState saved = tGame::ePlaySubState;
+    tGame::ePlaySubState = PSS_SHOOTOUT;
+    bVector3 target(0.6f, kG, 0.3f), save, goal;
+    g.PickSaveAndGoalTargets(&s, target, save, goal, 50.0f, false, SHOT_WRIST, 0);
+    tGame::ePlaySubState = saved;
+    EXPECT_EQ(target.x, 0.6f);
+    EXPECT_EQ(target.z, 0.3f);
+    EXPECT_EQ(goal.x, 0.6f);
+    // The save point is his nearer calf, on his goal line.
+    const bVector3 calf = g.GetJointCentre(eBJI_R_Calf);
+    EXPECT_NEAR(save.x, calf.x, 1e-5f);
+    EXPECT_NEAR(save.y, kG, 1e-5f);
+    g.m_eCurrentAction = A_NONE;
+}
+
+TEST_F(SaveChoice, TheSaveTargetOfAPokeIsTheNearerCalf)
+{
+    tGoalie& g = HomeGoalie();
+    const bVector3 left = g.GetJointCentre(eBJI_L_Calf), right = g.GetJointCentre(eBJI_R_Calf);
+    ASSERT_GT(std::fabs(left.x - right.x), 0.05f);
+    const bVector3 nearLeft(left.x + (left.x - right.x), left.y, left.z);
+    const bVector3 nearRight(right.x + (right.x - left.x), right.y, right.z);
+    const bVector3 between((left.x + right.x) * 0.5f, (left.y + right.y) * 0.5f, (left.z + right.z) * 0.5f);
+    EXPECT_NEAR(g.ChooseSaveTarget(nearLeft).x, left.x, 1e-6f);
+    EXPECT_NEAR(g.ChooseSaveTarget(nearRight).x, right.x, 1e-6f);
+    EXPECT_NEAR(g.ChooseSaveTarget(between).x, right.x, 1e-6f) << "a tie goes to the right calf";
+}
+
 TEST_F(SaveChoice, ButterflyingEarlyDrawsAFigureThatDecidesNothing)
 {
     tGoalie& g = HomeGoalie();
