@@ -776,7 +776,8 @@ namespace {
 // The goalie's read of a shot just launched that does not cross in front of
 // him: a save prepared to catch the puck that he had given up on is dropped,
 // any other save kept, and he stands still for it. A goalie already throwing
-// a save is left alone.
+// a save is left alone. The goalie is caught in a poke check, so that the
+// save choice at the release keeps the save he had prepared.
 TEST_F(ReleaseTest, TheGoalieReadsTheShotAsItLeaves)
 {
     struct Case {
@@ -788,9 +789,9 @@ TEST_F(ReleaseTest, TheGoalieReadsTheShotAsItLeaves)
         bool kept, stillForIt;
     };
     const Case cases[] = {
-        {"a ready save, shot wide of him", 3.0f, eReady, 1, A_NONE, true, true},
-        {"a catch given up on, shot wide of him", 3.0f, eReadyCatchPuck, 1, A_NONE, false, false},
-        {"a catch still on, shot wide of him", 3.0f, eReadyCatchPuck, 0, A_NONE, true, true},
+        {"a ready save, shot wide of him", 3.0f, eReady, 1, A_POKING, true, true},
+        {"a catch given up on, shot wide of him", 3.0f, eReadyCatchPuck, 1, A_POKING, false, false},
+        {"a catch still on, shot wide of him", 3.0f, eReadyCatchPuck, 0, A_POKING, true, true},
         {"already throwing a save", 3.0f, eReadyCatchPuck, 1, A_THROWSAVE, true, false},
     };
     for (const Case& c : cases) {
@@ -810,6 +811,7 @@ TEST_F(ReleaseTest, TheGoalieReadsTheShotAsItLeaves)
         goalie.m_pCurrentSaveInfo = &save;
         goalie.m_nNextActionSubState = c.nextSubState;
         goalie.m_eCurrentAction = c.goalieAction;
+        goalie.m_nActionSubState = 1;
         goalie.m_bUpdateDesiredXY = true;
         goalie.m_bAllowBodyRotation = true;
         goalie.m_vDesiredXY = bVector2(5.0f, 5.0f);
@@ -826,6 +828,7 @@ TEST_F(ReleaseTest, TheGoalieReadsTheShotAsItLeaves)
         }
         goalie.m_pCurrentSaveInfo = nullptr;
         goalie.m_eCurrentAction = A_NONE;
+        goalie.m_nActionSubState = 0;
     }
 }
 

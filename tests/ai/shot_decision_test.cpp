@@ -83,6 +83,11 @@ TEST_F(ShotDecisionTest, TheShotScoreAgainstTheDraw)
             // Held 1.6 m out in front he stands beyond the 6.5 m at which a
             // worn goalie's net counts as open.
             tSkater& me = HomeCarrierOut(c.puckDistance + 1.6f, c.offDegrees, 1.6f);
+            // Squared up a metre out on the line to the puck, on his angle.
+            const bVector4& puckAt = pPuck->Current().v4Position;
+            const float toPuck = std::hypot(puckAt.x, kGoalLine - puckAt.y);
+            Put(goalie, puckAt.x / toPuck, kGoalLine - (kGoalLine - puckAt.y) / toPuck, shottest::kDown);
+            Settle();
             Pressure(me, c.pressure);
             ASSERT_FALSE(me.ShouldShootOnEmptyNet());
             // Above 100 every draw is under.

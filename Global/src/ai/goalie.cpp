@@ -31,6 +31,7 @@ tGoalie::tGoalie(int side, int rosterIndex, int index) : tPlayer(GOALIE, side, r
         m_v4SaveCollisionSpheres[i].pos = bVector3(0.0f, 0.0f, 0.0f);
         m_v4SaveCollisionSpheres[i].radius = CollisionSphereList != nullptr ? CollisionSphereList[i].rRadius : 0.0f;
     }
+    ResetSaveRecords();
 }
 
 tGoalie::~tGoalie()
@@ -62,22 +63,10 @@ void tGoalie::PreThink()
     tPlayer::PreThink();
 }
 
-void tGoalie::SetGuardCornerSavePosition() {}
-void tGoalie::SetDefaultSavePosition(bool) {}
-bool tGoalie::ShouldSave() { return false; }
 bool tGoalie::InitiateSmother(bool) { return false; }
 
-// The goalie does not read shots yet: standing in position is all the
-// cover he gives, he picks no save, tires by nothing and leaves the
-// shooter's aim where it is.
-bool tGoalie::CanRecoverForSave(const bVector3*, const bVector3*) { return m_bInPositionForSave; }
-const tSaveAnimData* tGoalie::ChooseSave(tPlayer*, const bVector3&, float, float) { return nullptr; }
-const tSaveAnimData* tGoalie::ChooseButterflySave() { return nullptr; }
+// He tires by nothing yet.
 float tGoalie::AddShotFatigue(tPlayer*, float) { return 0.0f; }
-int tGoalie::PickSaveAndGoalTargets(tPlayer*, bVector3&, bVector3&, bVector3&, float, bool, tShotType, int)
-{
-    return 0;
-}
 
 bool tGoalie::CanSkate() const
 {

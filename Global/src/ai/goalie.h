@@ -61,6 +61,13 @@ struct tSaveAnimData {
     inline static int32_t nSaveZone = -1;  // an eSaveZone, -1 before any save
     inline static float fShotSpeed = -1.0f;
     inline static uint8_t bIsBigSave = 0;
+    // The save animation's root motion from its first frame to the frame
+    // last evaluated, in the goalie's frame at the save's start; dirty when
+    // that frame was not the impact frame.
+    inline static bMatrix4x4 mTransform = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    inline static uint8_t bTransformDirty = 1;
+    // Where the save joint is predicted to meet the puck.
+    inline static bVector3 vShootAtLocation = bVector3(0.0f, 0.0f, 0.0f);
 };
 
 // One save-test sphere: a body or stick sphere of the goalie, placed in the
@@ -205,9 +212,7 @@ public:
     void SetDefaultSavePosition(bool reset);
     bool ShouldSave();
 
-    // The save choice against a shot. Until the goalie reads shots he covers
-    // his net only by being in position for a save, chooses no save and
-    // leaves the shooter's aim as it is.
+    // The save choice against a shot, and what a shot costs him.
     bool CanRecoverForSave(const bVector3* pV3SaveTarget, const bVector3* pV3ShotTarget);
     const tSaveAnimData* ChooseSave(tPlayer* shooter, const bVector3& shotPos, float shotSpeed, float saveDelay);
     const tSaveAnimData* ChooseButterflySave();
@@ -216,6 +221,52 @@ public:
                                float fShotFatigue, bool bShootAtDeflection, tShotType wristslap, int zone);
     // Falls on the puck to hold it; false when he does not.
     bool InitiateSmother(bool desireTurbo);
+
+    // Save prediction and choice.
+    // The wait before the committed save must start (negative: late), or
+    // with bCalcTimeToStartSave false the puck's travel time to the save
+    // point; the save point goes to tSaveAnimData::vShootAtLocation.
+    float CalculateSaveTimeAndPosition(bool bUpdateLocal2World, bool bCalcTimeToStartSave);
+    // Poses him ahead in the committed save and writes where every collision
+    // sphere and the save joint will be. t: seconds since the save's start
+    // when it runs already, else the wait CalculateSaveTimeAndPosition gave.
+    void CalculateFutureCollisionSpheres(float t, bool bSaveAlreadyStarted);
+    // How far the puck's path passes from where he can be in t seconds; 999
+    // when it never comes to him.
+    float CalculateDistanceToSave(bVector3& v3PuckPos, bVector3& v3Target, float t) const;
+    // Where to expect a pass under way; false when it crosses the goal mouth.
+    bool SetPassSavePosition(bVector3* pos);
+    void SetBlockPassSavePosition(const bVector2& v2Me2Corridor, const bVector2& v2PassDirection);
+    static const tSaveAnimData* GetSaveAnimData(int saveState, int saveIndex);
+    // The animation that plays a save, or -1.
+    int PickSaveAnim(const tSaveAnimData* svData);
+    tSubZones ChooseShotZone(const bVector3& target);
+    int ChooseSaveZone(tPlayer* shooter, const bVector3& pos, float t);
+    bVector3 ChooseSaveTarget(bVector3 shotTarget);
+    const tSaveAnimData* ChooseButterflySaveFromPokeCheck();
+    bool ShouldChooseOnSideSave(int saveZone);
+    bool ShouldChooseExtremeSave(tPlayer* shooter, float fDistanceToSave);
+    bool ShouldButterfly(bool bTestForOneTimer);
+    bool ShouldButterflyFromPokeCheck();
+    bool ShouldSavePostToPost();
+    bool ShouldReselectSave(const bVector3& v3Target);
+    bool ShouldAbortSave();
+    // The kind of save for the commentary; intensity (when given) gets how
+    // tired he is.
+    int GeneratePlayByPlaySaveEvent(int unused, float* intensity);
+    // The records shared by both goalies back to their start values.
+    static void ResetSaveRecords();
+    // Least forms of operations the save choice calls.
+    bool ShouldGuardCorner(bool bTestForPass) { (void)bTestForPass; return false; }
+    void SetDesiredFacingDirection(bool bClampDirection) { (void)bClampDirection; }
+    bVector3 AdjustShotForFatigue(const bVector3& v3GoalTarget, const bVector3& v3SaveTarget, float shotFatigue)
+    {
+        (void)v3SaveTarget, (void)shotFatigue;
+        return v3GoalTarget;
+    }
+    // His transforms when the save was chosen; one pair for both goalies.
+    inline static bMatrix4x4 s_m4World2LocalFromSaveStart = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    inline static bMatrix4x4 s_m4Local2WorldFromSaveStart = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     // Whether his stance lets him skate: not while down in the butterfly, on
     // his seat or a side, nor while he smothers the puck.
@@ -281,3 +332,39 @@ public:
     bVector3 m_v3FuturePuckPosition{0.0f, 0.0f, 0.0f};
     tGoalieSphere* m_v4SaveCollisionSpheres = nullptr;  // owned
 };
+
+// Save prediction and choice.
+// One save record a stance and zone, the short drop from the butterfly onto
+// a side (entry 0 glove side, 1 blocker side) and the post-to-post slides.
+extern const tSaveAnimData (&saveAnim)[eNumSaveStates][eNumSaveZones];
+extern const tSaveAnimData TransitionToButterflySaveAnimData[2];
+extern const tSaveAnimData PostToPostSaveAnimData[4];
+// The animation that plays a save record, or -1; gettingUpOffSide: a save
+// from a side while he gets up from it.
+int SaveRecordAnim(const tSaveAnimData* svData, bool gettingUpOffSide);
+extern float gGoalieCreaseAISpeedMultiplier;
+extern float gGoalieCreaseUserSpeedMultiplier;
+extern float sfBlockPassBlockerY;
+extern int gUseGoalieFatigue;
+extern float gFatigueProMultiplier;
+// The debug copies of the last shot's best goal target and final target.
+extern bVector3 g_v3BestShotTarget;
+extern bVector3 gDebugGoalieShotTarget;
+extern float gGDistanceFromShooter;
+extern float gGMinDistanceFromGoaline;
+extern float gGUpdateDesiredXYDist;
+extern float gGDistanceFromIdeal;
+extern float gGPuckLookAhead;
+extern float gGPlayerLookAhead;
+extern float gGoalLineDelta;
+extern float gGPuckNearNetDistance;
+extern float gGDistanceToPostForExtremeSave;
+extern float gGDistanceToPostForFarSave;
+extern float gGForceMediumSaveDistance;
+extern float gGMinSaveDelayTime;
+extern float gGMaxShooterDistanceForExtremeSave;
+extern float gfMaxShotFatigueForMiddleSave;
+extern float gfMinTotalFatigueForMiddleSave;
+extern float gGMinFatigueForOnSideSave;
+extern int gDebugSave;
+extern int gDebugSaveState;
