@@ -70,15 +70,73 @@ struct tGoalieSphere {
     float radius;
 };
 
-// Goalie tuning.
+// Goalie tuning, read at use so that it can be changed while the game runs.
+// The crease and where he leaves it.
 extern float gGInFrontOfNetDistance;
 extern unsigned short gGInFrontOfNetAngle;
 extern float gOutOfNetRange;
 extern float gBackwardsSkateDistance;
-extern float gfMaxFatigueBonus;
-extern float gFatigueLevelMax;
 // How far the goalie may face away from straight up the ice in his crease.
 extern unsigned short gGoalieFacingClampAngle;
+extern float gGMaxPuckLookAhead;
+extern float gGLooseTolerance;
+// The fatigue meter: its scale, what it starts at, where the opponents
+// press him, and its gain or loss per second by who holds the puck where.
+extern float gfGoalieMaxFatigueToSmother;
+extern float gFatigueLevelMax;
+extern float gfMaxFatigueBonus;
+extern float gFatigueHostileZone;
+extern float gFatigueFriendlyInsideZone;
+extern float gFatigueFriendlyOutsideZone;
+extern float gFatigueHostileInsideZone;
+extern float gFatigueHostileOutsideZone;
+extern float gFatigueLoosePuckInsideZone;
+extern float gFatigueLoosePuckOutsideZone;
+extern bool gbFatigueFullRecover;
+// 0 makes every computer goalie only wait.
+extern int gGoalieLogic;
+// Stepping about the crease and moving in the butterfly.
+extern float gGoalieCreaseTolerance;
+extern float gGNearDistance;
+extern float gGMedDistance;
+extern float gGFarDistance;
+extern float gGStepResetTime;
+extern float gMaxPostDistForNearStep;
+extern float gMaxPostDistForFarStep;
+extern float gGNearButterflyDistance;
+extern float gGMedButterflyDistance;
+extern unsigned short gExitButterflyAngle;
+extern float gGoalieAnimLocoSpeed;
+// Where he stands for a save.
+extern float gGDistanceFromShooter;
+extern float gGMinDistanceFromGoaline;
+extern float gGUpdateDesiredXYDist;
+extern float gGDistanceFromIdeal;
+extern float gGPuckLookAhead;
+extern float gGPlayerLookAhead;
+extern float gGoalLineDelta;
+extern float gGPuckNearNetDistance;
+// Which save he picks.
+extern float gGDistanceToPostForExtremeSave;
+extern float gGDistanceToPostForFarSave;
+extern float gGForceMediumSaveDistance;
+extern float gGMinSaveDelayTime;
+extern float gGMaxShooterDistanceForExtremeSave;
+extern float gfMaxShotFatigueForMiddleSave;
+extern float gfMinTotalFatigueForMiddleSave;
+extern float gGMinFatigueForOnSideSave;
+extern int gDebugSave;
+extern int gDebugSaveState;
+// How a save and a shot share what a shot costs him.
+extern float gfFatiguePercOnSave;
+extern float gfFatiguePercOnShot;
+// His checks and pokes, and how hard a hit must be to stagger him.
+extern float gGMaxBodyCheckRange;
+extern float gGMaxPokeCheckRangeSide;
+extern float gGMaxPokeCheckRange1200;
+extern float gGMaxDivePokeCheckRange1200;
+extern float gGMaxDivePokeCheckRangeAngle;
+extern float gGoalieBigStumbleIntensity;
 
 class tGoalie : public tPlayer {
 public:
@@ -107,7 +165,7 @@ public:
     void dDisappointment() override {}
     void dFaceoff() override {}
     void dGetPuck() override {}
-    void dGoalieLogic() override {}
+    void dGoalieLogic() override;
     void dGoalieSmother() override {}
     void dGuardCorner() override {}
     void dOutOfCrease() override {}
@@ -149,22 +207,22 @@ public:
     bool AvoidNetToDest(const bVector2& spot) override { return tPlayer::AvoidNetToDest(spot); }
     bool CanPickupPuck() override;
     const void* ChooseBodyCheckAnim(tPlayer* target) override { (void)target; return nullptr; }
-    int ChooseGuardPuckAnim() override { return 0; }
+    int ChooseGuardPuckAnim() override;
     const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override
     {
         (void)whoHitMe, (void)intensity;
         return nullptr;
     }
     const void* ChoosePokeCheckAnim() override { return nullptr; }
-    void InitiateBlockPass() override {}
+    void InitiateBlockPass() override;
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
     void InitiateOnIceLogic() override;
     void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override
     {
         (void)direction, (void)turbo, (void)fakeShot;
     }
-    void InitiatePostWhistleSkate() override {}
-    void InitiateSkateToBench() override {}
+    void InitiatePostWhistleSkate() override;
+    void InitiateSkateToBench() override;
     void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
     bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards,
                          unsigned short hitDirection) override
@@ -182,12 +240,12 @@ public:
     void Joy_Smother() override;
     void PreThink() override;
     bool ShouldGetKnockedDownByPuck() override { return false; }
-    bool ShouldSkateBackwards() override { return false; }
+    bool ShouldSkateBackwards() override;
     tPuck* StickPickup() override { return nullptr; }
-    void RunSmack() override {}
+    void RunSmack() override;
     int UserControlledLogic() override;
     void UpdateFatigue() override {}
-    void WarpToFaceoff() override {}
+    void WarpToFaceoff() override;
 
     // Save positioning used by the end-of-animation callbacks.
     void SetGuardCornerSavePosition();
@@ -206,16 +264,30 @@ public:
     // Falls on the puck to hold it; false when he does not.
     bool InitiateSmother(bool desireTurbo);
 
+    // Decisions and facing.
     // Whether his stance lets him skate: not while down in the butterfly, on
     // his seat or a side, nor while he smothers the puck.
     bool CanSkate() const;
+    // Whether to hug a post: the puck (or, with bTestForPass, where a pass
+    // under way is going) near the goal line or behind the net.
+    bool ShouldGuardCorner(bool bTestForPass);
+    // Whether to drop across the lane of a pass (or, already down, to stay
+    // there); the two vectors of the pass corridor are written out.
+    bool ShouldBlockPass(bVector2& v2Me2Corridor, bVector2& v2PassDirection);
+    // His side has pulled him and he does not hold the puck.
+    bool ShouldSkateToBench();
+    // The way to face: the puck he expects, clamped about up the ice in front
+    // of his net, and kept inside the posts' lines during a save.
+    void SetDesiredFacingDirection(bool bClampDirection);
     // newDirection kept within clampAngle either side of straight up the ice
     // for his side; beyond it, the nearer edge of that band.
     unsigned short ClampDesiredDirection(unsigned short newDirection, unsigned short clampAngle) const;
+    // Live play: the match clock runs, a shootout, or a hockey-school lesson.
+    static bool LivePlay();
 
     // 9. The goalie's additions.
-    virtual void InitiateCreaseMovement(bool reset) { (void)reset; }
-    virtual void InitiateGuardCorner() {}
+    virtual void InitiateCreaseMovement(bool bForce);
+    virtual void InitiateGuardCorner();
 
     // Fields, in declaration order.
     unsigned short m_aInitialMoveStateAngle = 0;
