@@ -231,4 +231,17 @@ TEST_F(GoalieMeterTest, ASharpTurnInPlayCostsFivePointsAQuarterTurn)
     tGame::ePlaySubState = PSS_GAME_PLAY;
 }
 
+TEST_F(GoalieMeterTest, ATurnMayLeaveTheMeterBelowEmptyUntilTheNextFrameBringsItBack)
+{
+    PuckAt(3.0f, 10.0f);
+    Put(*goalie, 0.0f, -22.8f, 0x0000);
+    goalie->m_aDesiredBodyDirection = kUp;
+    goalie->m_fFatigueMeter = 0.2f;
+    goalie->TurnBodyToDesired(kFrame);
+    EXPECT_LT(goalie->m_fFatigueMeter, 0.0f);
+    goalie->PreThink();
+    EXPECT_GE(goalie->m_fFatigueMeter, 0.0f);
+    EXPECT_LT(goalie->m_fFatigueMeter, 0.1f);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bMath.h"
 #include "host/video/Video.h"
 #include "tests/spine/SpineSupport.h"
 
@@ -19,6 +20,17 @@ int CurrentPeriod()
 {
     const cDBGame* db = cDBGame::mDBGameInstance;
     return db != nullptr && db->mGameData != nullptr ? db->mGameData->period : 0;
+}
+
+// The side's first skater, who takes the driver's shots; null outside live
+// play or without him.
+tPlayer* Shooter(int side)
+{
+    tTeam* team = side == 0 ? pHome : pAway;
+    if (!tGame::PlayOn() || team == nullptr || pPuck == nullptr)
+        return nullptr;
+    tPlayer* shooter = team->m_aNowPlaying[0];
+    return shooter != nullptr && shooter->ObjectType == SKATER && shooter->m_pTeam != nullptr ? shooter : nullptr;
 }
 
 }  // namespace
@@ -70,6 +82,8 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
 
 void cMatchDriver::RunFrame()
 {
+    if (mGoalieLogic)
+        GiveGoaliesTheirLogic();
     RunFrames(1);
     ++mFrames;
     RecordFlow();
@@ -99,13 +113,10 @@ bool cMatchDriver::RunToPostGame(long maxFrames)
 
 bool cMatchDriver::ShootIntoNet(int side)
 {
-    tTeam* team = side == 0 ? pHome : pAway;
-    if (!tGame::PlayOn() || team == nullptr || pPuck == nullptr)
+    tPlayer* shooter = Shooter(side);
+    if (shooter == nullptr)
         return false;
-    tPlayer* shooter = team->m_aNowPlaying[0];
-    if (shooter == nullptr || shooter->ObjectType != SKATER)
-        return false;
-    const float towards = static_cast<float>(team->m_nDirection);
+    const float towards = static_cast<float>(shooter->m_pTeam->m_nDirection);
     const float x = 0.6f;
     pPuck->Teleport(bVector3(x, towards * (tNet::GOAL_LINE_Y - 6.0f), tDrawablePuck::rHalfHeight));
     if (shooter->pMyPuck != nullptr || !shooter->PickupPuck(pPuck, true))
@@ -113,6 +124,42 @@ bool cMatchDriver::ShootIntoNet(int side)
     pPuck->ClearOwner(RT_WRISTSHOT);
     const bVector3 target(x, towards * (tNet::GOAL_LINE_Y + 0.6f), tDrawablePuck::rHalfHeight);
     return pPuck->ShootAt(target, bVector3(0.0f, 0.0f, 0.0f), 20.0f) > 0.0f;
+}
+
+bool cMatchDriver::ShootAtGoalie(int side, float x)
+{
+    tPlayer* shooter = Shooter(side);
+    if (shooter == nullptr)
+        return false;
+    const float towards = static_cast<float>(shooter->m_pTeam->m_nDirection);
+    const float y = towards * (tNet::GOAL_LINE_Y - 10.0f);
+    const unsigned short facing = bATan(-x, towards * tNet::GOAL_LINE_Y - y);
+    if (pPuck->pOwner != nullptr)
+        pPuck->ClearOwner(RT_KNOCKEDLOOSE);
+    shooter->Teleport(bVector3(x, y, 0.0f));
+    shooter->SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
+    shooter->SetOrientationT0(facing);
+    shooter->SetOrientationT1(facing);
+    shooter->m_aDesiredBodyDirection = shooter->m_aDesiredDirection = facing;
+    shooter->m_eCurrentAction = A_NONE;
+    shooter->m_eCurrentDesire = D_NONE;
+    shooter->m_pDisablePickup->Stop();
+    const bVector3 blade = shooter->GetStickBladeInWorldSpace();
+    pPuck->Teleport(bVector3(blade.x, blade.y, tDrawablePuck::rHalfHeight));
+    if (!shooter->PickupPuck(pPuck, true))
+        return false;
+    shooter->InitiateWristShot();
+    return shooter->m_eCurrentAction == A_WRISTSHOT;
+}
+
+void cMatchDriver::GiveGoaliesTheirLogic()
+{
+    for (tTeam* team : {pHome, pAway}) {
+        tPlayer* goalie = team != nullptr ? team->GetGoalie() : nullptr;
+        if (goalie != nullptr && goalie->m_pController == nullptr && goalie->m_eCurrentDesire == D_NONE &&
+            goalie->m_eCurrentAction == A_NONE)
+            goalie->m_eCurrentDesire = D_GOALIE_LOGIC;
+    }
 }
 
 bool cMatchDriver::PlayShootout(int scoringSide, long maxFrames)

@@ -77,6 +77,15 @@ public:
     // inside the far post, clear of a goalie standing in the middle of his
     // crease. Only in live play; false when there is nobody to shoot.
     bool ShootIntoNet(int side);
+    // A wrist shot at the goalie the side attacks: its first skater stands
+    // with the puck at (x, 10 m out from that goal line), facing the net, and
+    // shoots as a computer carrier does. Only in live play; false when there
+    // is nobody to shoot or the shot did not start.
+    bool ShootAtGoalie(int side, float x);
+    // Until the decision scripts run the goalies, the driver gives each side's
+    // goalie his crease logic (D_GOALIE_LOGIC) whenever he wants nothing else
+    // and does nothing else, before every frame; off by default.
+    void SetGoalieLogic(bool on) { mGoalieLogic = on; }
     // Runs the match's shootout from its start: the side scores with each
     // of its attempts (ShootIntoNet), the other side's run out of time. True
     // when the match reached its post-game within the frames.
@@ -105,7 +114,10 @@ private:
     static int Watch(void* driver, tEvent* event);
     void RecordFlow();
 
+    void GiveGoaliesTheirLogic();
+
     bool mInMatch = false;
+    bool mGoalieLogic = false;
     long mFrames = 0;
     tEventHandlerNode* mWatcher = nullptr;
     std::vector<tSeenEvent> mEvents;

@@ -76,33 +76,6 @@ bool MustRecover(tGoalie&) { return false; }
 // (or, with none, a poke at a loose puck); false when it asks for none.
 bool StartCheck(tGoalie&, tPlayer*) { return false; }
 
-// In his crease a goalie stays in the stance he is in: a save hands over to
-// the stance it ended in.
-tStateMachine CreaseMachineAfter(tStateMachine current)
-{
-    switch (current) {
-    case SM_SMOTHER:
-    case SM_SAVE_POKECHECK:
-    case SM_BUTTERFLY_TO_ONSIDE:
-        return current;
-    case SM_ONASS_MOVEMENT:
-    case SM_SAVE_ONASS:
-        return SM_ONASS_MOVEMENT;
-    case SM_BUTTERFLY_MOVEMENT:
-    case SM_READYTOBUTTERFLY:
-    case SM_SAVE_BUTTERFLY:
-        return SM_BUTTERFLY_MOVEMENT;
-    case SM_ONBLOCKERSIDE_MOVEMENT:
-    case SM_SAVE_BLOCKERSIDE:
-        return SM_ONBLOCKERSIDE_MOVEMENT;
-    case SM_ONGLOVESIDE_MOVEMENT:
-    case SM_SAVE_GLOVESIDE:
-        return SM_ONGLOVESIDE_MOVEMENT;
-    default:
-        return SM_CREASE_MOVEMENT;
-    }
-}
-
 const tAdvancedSettings& Settings()
 {
     cDBGame* db = cDBGame::mDBGameInstance;
@@ -242,9 +215,34 @@ void tGoalie::dGoalieLogic()
     SetDesireTurbo(m_nPressure < P_MED_DIST);
     if (m_bAllowBodyRotation)
         TurnBodyToDesired(gfElapsedTime);
-    NewStateMachine(CreaseMachineAfter(m_eCurrentStateMachine), 0);
+    // A smother or a poke from his crease plays on to its end.
+    const tStateMachine now = m_eCurrentStateMachine;
+    NewStateMachine(now == SM_SMOTHER || now == SM_SAVE_POKECHECK ? now : StanceMachineAfter(now), 0);
     CallControllerContext();
     CallStateMachine();
+}
+
+tStateMachine tGoalie::StanceMachineAfter(tStateMachine current)
+{
+    switch (current) {
+    case SM_ONASS_MOVEMENT:
+    case SM_SAVE_ONASS:
+        return SM_ONASS_MOVEMENT;
+    case SM_BUTTERFLY_MOVEMENT:
+    case SM_READYTOBUTTERFLY:
+    case SM_SAVE_BUTTERFLY:
+        return SM_BUTTERFLY_MOVEMENT;
+    case SM_ONBLOCKERSIDE_MOVEMENT:
+    case SM_SAVE_BLOCKERSIDE:
+        return SM_ONBLOCKERSIDE_MOVEMENT;
+    case SM_ONGLOVESIDE_MOVEMENT:
+    case SM_SAVE_GLOVESIDE:
+        return SM_ONGLOVESIDE_MOVEMENT;
+    case SM_BUTTERFLY_TO_ONSIDE:
+        return SM_BUTTERFLY_TO_ONSIDE;
+    default:
+        return SM_CREASE_MOVEMENT;
+    }
 }
 
 void tGoalie::RunSmack()

@@ -284,6 +284,10 @@ public:
     unsigned short ClampDesiredDirection(unsigned short newDirection, unsigned short clampAngle) const;
     // Live play: the match clock runs, a shootout, or a hockey-school lesson.
     static bool LivePlay();
+    // In his crease a goalie stays in the stance he is in, and a save hands
+    // over to the stance it ended in: the machine for that stance, standing
+    // (SM_CREASE_MOVEMENT) for any other.
+    static tStateMachine StanceMachineAfter(tStateMachine current);
 
     // 9. The goalie's additions.
     virtual void InitiateCreaseMovement(bool bForce);
