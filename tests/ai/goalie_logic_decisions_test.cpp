@@ -357,3 +357,104 @@ TEST_F(GoalieDecisionTest, AskedToPassHeKeepsThePuckUnderPressureAndPassesWhenFr
 }
 
 }  // namespace
+
+namespace {
+
+using namespace aitest;
+
+// A carrier of the away side at (-d, y) and his mate at (+d, y), seen from
+// the home goal; the puck his for `held` seconds.
+class GoalieBlockPassTest : public GoalieLogicFixture {
+protected:
+    void Lane(float halfWidth, float y, float held = 3.5f)
+    {
+        tSkater& carrier = *skaters[1][0];
+        Put(carrier, -halfWidth, y, 0x0000);
+        Put(*skaters[1][1], halfWidth, y, 0x8000);
+        const bVector3 blade = carrier.GetStickBladeInWorldSpace();
+        PuckAt(blade.x, blade.y);
+        if (!carrier.HasPuck())
+            ASSERT_TRUE(carrier.PickupPuck(puck, false));
+        puck->m_v2DampenedPosition = bVector2(-halfWidth, y);
+        puck->m_pTeamPossessionClock->counter = held;
+        ++tPositionTable::VectorCacheCycle;
+    }
+    bool Blocks()
+    {
+        bVector2 u, w;
+        return goalie->ShouldBlockPass(u, w);
+    }
+};
+
+TEST_F(GoalieBlockPassTest, HeGoesDownAcrossAShortLaneJustAheadOfHimOnceTheyHaveHeldThePuck)
+{
+    Put(*goalie, 0.0f, -22.8f, kUp);
+    struct Case {
+        const char* what;
+        float halfWidth, y, held;
+        bool block;
+    };
+    const Case cases[] = {
+        {"a lane a metre ahead", 5.0f, -21.8f, 3.5f, true},
+        {"held too short a time", 5.0f, -21.8f, 2.5f, false},
+        {"the lane too far out", 5.0f, -20.5f, 3.5f, false},
+        {"the lane just ahead", 5.0f, -22.5f, 3.5f, false},
+        {"the pass too long", 7.5f, -21.8f, 3.5f, false},
+    };
+    for (const Case& c : cases) {
+        Lane(c.halfWidth, c.y, c.held);
+        EXPECT_EQ(Blocks(), c.block) << c.what;
+    }
+}
+
+TEST_F(GoalieBlockPassTest, HisOwnSidesPassesAndLanesBehindHimAreNotHisToBlock)
+{
+    Put(*goalie, 0.0f, -22.8f, kUp);
+    Lane(5.0f, -21.8f);
+    ASSERT_TRUE(Blocks());
+    puck->m_pTeamInControl = &teams[0];
+    EXPECT_FALSE(Blocks());
+    puck->m_pTeamInControl = &teams[1];
+    Put(*goalie, 0.0f, -22.8f, kDown);
+    EXPECT_FALSE(Blocks()) << "facing his own net";
+}
+
+TEST_F(GoalieBlockPassTest, DownAlreadyHeStaysForAWiderLaneAndGetsUpForALooseOne)
+{
+    Put(*goalie, 0.0f, -22.8f, kUp);
+    goalie->NewStateMachine(SM_BLOCKPASS, 1);
+    goalie->m_pActionClock->Reset(0.0f, 2.0f, 1.0f);
+    goalie->m_pActionClock->Start();
+    struct Case {
+        const char* what;
+        float halfWidth, y;
+        bool stay;
+    };
+    const Case cases[] = {
+        {"the lane 1.8 m ahead", 5.0f, -21.0f, true},
+        {"the lane 2.5 m ahead", 5.0f, -20.3f, false},
+        {"a long pass", 7.2f, -21.8f, true},
+        {"too long a pass", 7.8f, -21.8f, false},
+    };
+    for (const Case& c : cases) {
+        Lane(c.halfWidth, c.y, 0.5f);  // held or not makes no odds now
+        EXPECT_EQ(Blocks(), c.stay) << c.what;
+    }
+    // The puck comes loose: once his time is up he gets up.
+    puck->ClearOwner(RT_KNOCKEDLOOSE);
+    PuckAt(2.0f, -15.0f);
+    goalie->m_pActionClock->Stop();
+    goalie->m_pActionClock->eStatus = CLOCK_DONE;
+    EXPECT_FALSE(Blocks());
+}
+
+TEST_F(GoalieBlockPassTest, DownWithThePuckHeHasNothingLeftToBlock)
+{
+    Put(*goalie, 0.0f, -22.8f, kUp);
+    goalie->NewStateMachine(SM_BLOCKPASS, 1);
+    PuckAt(0.0f, -22.4f);
+    ASSERT_TRUE(goalie->PickupPuck(puck, false));
+    EXPECT_FALSE(Blocks());
+}
+
+}  // namespace
