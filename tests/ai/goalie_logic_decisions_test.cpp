@@ -123,6 +123,49 @@ TEST_F(GoalieDecisionTest, ASlowCarrierBehindTheGoalLineIsWatchedWhereHeIs)
     }
 }
 
+TEST_F(GoalieDecisionTest, AskedAboutAPassHeLooksWhereThePassIsGoing)
+{
+    // The play is out front; the pass goes to a mate standing on the goal
+    // line beside the net.
+    tGoalie& g = *goalies[0];
+    tSkater& receiver = *skaters[1][1];
+    Put(receiver, 3.0f, -23.6f, kDown);
+    receiver.m_v2ActionXY = bVector2(3.0f, -23.6f);
+    g.m_v3FuturePuckPosition = bVector3(0.0f, -15.0f, 0.0f);
+    PuckAt(-4.0f, -18.0f, 7.0f, -5.6f);
+    puck->m_eReleaseType = RT_PASS;
+    puck->m_nCollidedSinceRelease = 0;
+    puck->m_pPassTarget = &receiver;
+    puck->m_pPassClock->Reset(0.0f, 5.0f, 1.0f);
+    puck->m_pPassClock->Start();
+    ASSERT_TRUE(puck->IsPassInProgress());
+    EXPECT_FALSE(g.ShouldGuardCorner(false)) << "the play, not the pass";
+    EXPECT_TRUE(g.ShouldGuardCorner(true)) << "a loose pass: where it is to be taken";
+    receiver.m_eCurrentAction = A_ONETIMER;
+    EXPECT_FALSE(g.ShouldGuardCorner(true)) << "a one-timer is coming: he stays square";
+    EXPECT_FALSE(g.ShouldGuardCorner(false));
+    receiver.m_eCurrentAction = A_NONE;
+
+    // The carrier still passing: where his mate stands.
+    tSkater& carrier = *skaters[1][0];
+    Put(carrier, -4.0f, -18.0f, kDown);
+    PuckAt(-4.0f, -18.4f);
+    ASSERT_TRUE(carrier.PickupPuck(puck, false));
+    carrier.m_eCurrentAction = A_PASSING;
+    carrier.m_pPassTarget = &receiver;
+    puck->m_eReleaseType = RT_PASS;
+    puck->m_nCollidedSinceRelease = 0;
+    puck->m_pPassTarget = &receiver;
+    puck->m_pPassClock->Reset(0.0f, 5.0f, 1.0f);
+    puck->m_pPassClock->Start();
+    receiver.m_v2ActionXY = bVector2(0.0f, -10.0f);  // not read with a carrier
+    ASSERT_TRUE(puck->IsPassInProgress());
+    EXPECT_TRUE(g.ShouldGuardCorner(true));
+    EXPECT_FALSE(g.ShouldGuardCorner(false));
+    carrier.m_eCurrentAction = A_NONE;
+    carrier.m_pPassTarget = nullptr;
+}
+
 // ------------------------------------------------------ the bench
 
 TEST_F(GoalieDecisionTest, OnlyAPulledGoalieWithoutThePuckSkatesToTheBench)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Global/src/ai/smachine.h"
+#include "Global/src/tutorial/Tutorial.h"
 #include "tests/ai/GoalieLogicFixture.h"
 #include "bWare/inc/bMath.h"
 
@@ -338,6 +339,31 @@ TEST_F(GoalieStanceTest, OutsideLivePlayTheCreaseDesireHoldsHimWhereHeIs)
     EXPECT_FLOAT_EQ(goalie->m_vDesiredXY.x, 1.0f);
     EXPECT_FLOAT_EQ(goalie->m_vDesiredXY.y, -21.0f);
     EXPECT_EQ(goalie->m_eCurrentStateMachine, SM_CREASE_MOVEMENT);
+}
+
+TEST_F(GoalieStanceTest, PlayIsLiveWithTheClockRunningInAShootoutOrInTheHockeySchool)
+{
+    ClockRuns(true);
+    EXPECT_TRUE(tGoalie::LivePlay());
+    ClockRuns(false);
+    EXPECT_FALSE(tGoalie::LivePlay());
+    tGame::ePlaySubState = PSS_SHOOTOUT;
+    EXPECT_TRUE(tGoalie::LivePlay());
+    tGame::ePlaySubState = PSS_GAME_PLAY;
+    InGame([] { return new tTutorial; }, [] {
+        if (tGame::pGameClock != nullptr)
+            tGame::pGameClock->Stop();
+        EXPECT_TRUE(tGoalie::LivePlay());
+    });
+
+    // In the shootout the crease desire plays on with the clock stopped.
+    goalie->runLogic = true;
+    tGame::ePlaySubState = PSS_SHOOTOUT;
+    goalie->m_eCurrentDesire = D_GOALIE_LOGIC;
+    goalie->m_bIsOutofCrease = true;
+    goalie->dGoalieLogic();
+    EXPECT_EQ(goalie->m_eCurrentDesire, D_OUT_OF_CREASE);
+    tGame::ePlaySubState = PSS_GAME_PLAY;
 }
 
 TEST_F(GoalieStanceTest, TheCreaseDesireSendsHimToTheBenchOrBackToHisCreaseFirst)
