@@ -130,13 +130,6 @@ extern int gDebugSaveState;
 // How a save and a shot share what a shot costs him.
 extern float gfFatiguePercOnSave;
 extern float gfFatiguePercOnShot;
-// His checks and pokes, and how hard a hit must be to stagger him.
-extern float gGMaxBodyCheckRange;
-extern float gGMaxPokeCheckRangeSide;
-extern float gGMaxPokeCheckRange1200;
-extern float gGMaxDivePokeCheckRange1200;
-extern float gGMaxDivePokeCheckRangeAngle;
-extern float gGoalieBigStumbleIntensity;
 
 class tGoalie : public tPlayer {
 public:

@@ -63,10 +63,3 @@ int gDebugSaveState = 0;
 
 float gfFatiguePercOnSave = 0.75f;
 float gfFatiguePercOnShot = 1.0f - 0.75f;
-
-float gGMaxBodyCheckRange = 1.85f;
-float gGMaxPokeCheckRangeSide = 1.8f;
-float gGMaxPokeCheckRange1200 = 1.8f;
-float gGMaxDivePokeCheckRange1200 = 1.95f;
-float gGMaxDivePokeCheckRangeAngle = 2.55f;
-float gGoalieBigStumbleIntensity = 700.0f;
