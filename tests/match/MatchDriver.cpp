@@ -3,6 +3,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
@@ -150,6 +151,46 @@ bool cMatchDriver::ShootAtGoalie(int side, float x)
         return false;
     shooter->InitiateWristShot();
     return shooter->m_eCurrentAction == A_WRISTSHOT;
+}
+
+tShotSeries cMatchDriver::ShootAtGoalies(int count)
+{
+    static const float spots[] = {-3.0f, 0.0f, 3.0f};
+    constexpr long SHOT_FRAMES = 120;
+    tShotSeries series;
+    auto watchGoalies = [&series] {
+        if (!tGame::PlayOn())
+            return;
+        ++series.liveFrames;
+        for (int side = 0; side < 2; ++side) {
+            tTeam* team = side == 0 ? pHome : pAway;
+            const tPlayer* goalie = team != nullptr ? team->GetGoalie() : nullptr;
+            if (goalie != nullptr && static_cast<const tGoalie*>(goalie)->m_bInPositionForSave)
+                ++series.inPosition[side];
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!RunUntil([] { return tGame::PlayOn(); }, 3000))
+            break;
+        if (!ShootAtGoalie(i % 2, spots[i % 3]))
+            continue;
+        ++series.shots;
+        const size_t goals = EventsOf(ET_GOAL).size();
+        const size_t catches = EventsOf(ET_GOALIE_SAVE).size();
+        for (long n = 0; n < SHOT_FRAMES; ++n) {
+            RunFrame();
+            watchGoalies();
+            if (EventsOf(ET_GOAL).size() > goals || EventsOf(ET_GOALIE_SAVE).size() > catches)
+                break;
+        }
+        if (EventsOf(ET_GOAL).size() > goals)
+            ++series.goals;
+        else if (EventsOf(ET_GOALIE_SAVE).size() > catches)
+            ++series.caught;
+        else
+            ++series.stopped;
+    }
+    return series;
 }
 
 void cMatchDriver::GiveGoaliesTheirLogic()
