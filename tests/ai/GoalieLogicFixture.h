@@ -44,6 +44,9 @@ protected:
         ControlFixture::SetUp();
         // The pad drives nobody: every player here thinks for himself.
         teams[0].FreeAllControllers();
+        teams[0].m_nNumberControllers = 0;
+        // No side changes lines unless a test says so.
+        game.GetGameSettings()->lineChangeHome = game.GetGameSettings()->lineChangeAway = 0;
         delete goalies[0];
         goalie = new TellingGoalie(0, 0, 2);
         goalies[0] = goalie;

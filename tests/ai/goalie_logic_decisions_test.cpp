@@ -399,6 +399,50 @@ TEST_F(GoalieDecisionTest, AskedToPassHeKeepsThePuckUnderPressureAndPassesWhenFr
     pBrain = savedBrain;
 }
 
+TEST_F(GoalieDecisionTest, AskedToPassHeKeepsThePuckFromACutLaneOrWhenSpentAndDueAChange)
+{
+    ClockRuns(true);
+    tBrain* const savedBrain = pBrain;
+    pBrain = nullptr;
+    PuckAt(0.0f, -22.4f);
+    ASSERT_TRUE(goalie->PickupPuck(puck, false));
+    puck->m_pPossessionClock->counter = 5.0f;
+    tAdvancedSettings& settings = *game.GetAdvancedSettings();
+    const float savedFatigue = settings.g_fatigue;
+    // His mate far up the ice; an opponent standing in the lane to him.
+    Put(*skaters[0][0], 0.0f, -8.0f, kUp);
+    Put(*skaters[0][1], 12.0f, 10.0f, kUp);
+    Put(*skaters[1][0], 0.0f, -15.0f, kDown);
+    Put(*skaters[1][1], -12.0f, 10.0f, kDown);
+    struct Case {
+        const char* what;
+        float fatigueSetting;  // the opposing multiplier is 1: 2 - this is the term
+        float meter;
+        tPlayer* target;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the lane cut, fatigue on", 1.0f, 100.0f, skaters[0][0], false},
+        {"the lane cut, little fatigue", 0.0f, 100.0f, skaters[0][0], true},
+        {"the lane open", 1.0f, 100.0f, skaters[0][1], true},
+        {"spent, his side due a change", 1.0f, 5.0f, nullptr, false},
+        {"spent, no change with little fatigue", 0.0f, 5.0f, skaters[0][1], true},
+    };
+    for (const Case& c : cases) {
+        settings.g_fatigue = c.fatigueSetting;
+        goalie->m_fFatigueMeter = c.meter;
+        goalie->m_pPassTarget = c.target;
+        goalie->passes = goalie->waits = 0;
+        goalie->m_eCurrentSmackAction = actPASS;
+        gfRealTime += 1.0f;
+        goalie->RunSmack();
+        EXPECT_EQ(goalie->passes, c.passes ? 1 : 0) << c.what;
+        EXPECT_EQ(goalie->waits, c.passes ? 0 : 1) << c.what;
+    }
+    settings.g_fatigue = savedFatigue;
+    pBrain = savedBrain;
+}
+
 }  // namespace
 
 namespace {
