@@ -431,7 +431,9 @@ TEST_F(GoalieStanceTest, InHisCreaseHeKeepsTheStanceASaveLeftHimIn)
         goalie->m_eCurrentDesire = D_GOALIE_LOGIC;
         goalie->dGoalieLogic();
         EXPECT_EQ(goalie->m_eCurrentStateMachine, c.next) << c.now;
-        EXPECT_EQ(goalie->m_eCurrentDesire, D_GOALIE_LOGIC) << c.now;
+        // The stance's machine may add what it needs (getting up, say); the
+        // crease desire stays.
+        EXPECT_NE(goalie->m_eCurrentDesire & D_GOALIE_LOGIC, 0) << c.now;
     }
 }
 
