@@ -16,6 +16,11 @@
 // a team-mate (or shoots when near the net he attacks) through the computer
 // pass and shot, and the away side shadows the lanes to block them, so the
 // pass, the reception, the shot and the blocks are paid for in the frame.
+//
+// The goalies' case keeps both goalies in their crease logic with the match
+// clock running while a skater of each side in turn shoots wrist shots at
+// the other side's net from fixed spots, so that the goalie's positioning,
+// his reading of each shot and his save are paid for in the frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -277,5 +282,100 @@ void BM_WholeFramePassingAndShooting(benchmark::State& state)
     state.counters["blocks"] = match.blocks;
 }
 BENCHMARK(BM_WholeFramePassingAndShooting)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Both goalies in their crease logic, the clock running; every
+// kShotEvery frames a skater of one side, then of the other, takes the puck
+// at one of a few spots about 10 m from the net he attacks and shoots a
+// wrist shot at it. A shot that ends a play (a goal, a frozen puck) puts the
+// play back live, as the next faceoff would.
+struct GoalieMatch : Match {
+    static constexpr int kShotEvery = 90;
+    static constexpr int kHoldFrames = 8;
+    static constexpr int kSpots = 4;
+    int sinceShot = 0;
+    int shooterSide = 0;
+    int spot = 0;
+    tSkater* shooter = nullptr;
+    int shots = 0, goals = 0, caught = 0, saving = 0;
+    bool wasSaving[2] = {};
+
+    GoalieMatch()
+    {
+        if (scene == nullptr)
+            return;
+        scene->puck->ClearOwner(RT_KNOCKEDLOOSE);
+        scene->puck->Teleport(bVector3(0.0f, 0.0f, 0.0f));
+        tGame::pGameClock->Start();
+        for (tGoalie* g : scene->goalies)
+            g->InitiateOnIceLogic();
+    }
+
+    void Play()
+    {
+        Steer();
+        if (tGame::ePlaySubState != PSS_GAME_PLAY) {
+            ++goals;
+            tGame::ePlaySubState = PSS_GAME_PLAY;
+            tGame::pGameClock->Start();
+        }
+        for (int side = 0; side < 2; ++side) {
+            tGoalie& g = *scene->goalies[side];
+            if (g.m_eCurrentDesire == D_NONE && g.m_eCurrentAction == A_NONE)
+                g.m_eCurrentDesire = D_GOALIE_LOGIC;
+            const bool now = g.m_eCurrentAction == A_THROWSAVE;
+            saving += now && !wasSaving[side];
+            wasSaving[side] = now;
+            if (g.HasPuck()) {
+                // A caught puck goes back into play from centre ice.
+                ++caught;
+                scene->puck->ClearOwner(RT_KNOCKEDLOOSE);
+                scene->puck->Teleport(bVector3(0.0f, 0.0f, 0.0f));
+                g.InitiateCreaseMovement(true);
+            }
+        }
+        if (shooter != nullptr && shooter->HasPuck() && sinceShot == kHoldFrames) {
+            shooter->m_eCurrentDesire &= ~D_STAY_IN_RING;
+            shooter->InitiateWristShot();
+            shots += shooter->m_eCurrentAction == A_WRISTSHOT;
+        }
+        if (++sinceShot < kShotEvery)
+            return;
+        sinceShot = 0;
+        NextShooter();
+    }
+
+    // The next shooter stands at his spot, facing the net, with the puck.
+    void NextShooter()
+    {
+        shooterSide = 1 - shooterSide;
+        spot = (spot + 1) % kSpots;
+        shooter = scene->skaters[shooterSide][0];
+        const float d = static_cast<float>(scene->teams[shooterSide].m_nDirection);
+        static const float xs[kSpots] = {-3.0f, 0.0f, 3.0f, 6.0f};
+        const float x = xs[spot], y = d * (23.831f - 9.5f);
+        aitest::Scene::Place(*shooter, x, y, bATan(-x, d * 23.831f - y), ANM_STAND);
+        if (scene->puck->pOwner != nullptr)
+            scene->puck->ClearOwner(RT_KNOCKEDLOOSE);
+        const bVector3 blade = shooter->GetStickBladeInWorldSpace();
+        scene->puck->Teleport(bVector3(blade.x, blade.y, 0.0f));
+        scene->puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+        shooter->PickupPuck(scene->puck, false);
+        scene->puck->m_pPossessionClock->counter = 5.0f;
+    }
+};
+
+// The whole frame with both goalies reading and saving shots.
+void BM_WholeFrameGoaliesSaving(benchmark::State& state)
+{
+    GoalieMatch match;
+    if (!Loaded(state, match))
+        return;
+    TimeWholeFrames(state, match, [&match] { match.Play(); });
+    state.counters["shots"] = match.shots;
+    state.counters["saves_started"] = match.saving;
+    state.counters["caught"] = match.caught;
+    state.counters["stoppages"] = match.goals;
+}
+BENCHMARK(BM_WholeFrameGoaliesSaving)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -379,6 +379,9 @@ TEST_F(NisMatch, APuckShotIntoTheNetIsOneGoalACentreFaceoffAndTheFinal)
     // Home attacks the +y end in the first period.
     ASSERT_EQ(pHome->m_nDirection, 1);
     pPuck->ClearOwner(RT_NONE);
+    // The away goalie has been drawn far out to the side: the net is empty.
+    if (tPlayer* goalie = pAway->GetGoalie())
+        goalie->Teleport(bVector3(8.0f, 18.0f, 0.0f));
     pPuck->Teleport(bVector3(0.0f, 17.0f, 0.0127f));
     pPuck->m_eReleaseType = RT_WRISTSHOT;
     pPuck->m_pReleaseTeam = pHome;

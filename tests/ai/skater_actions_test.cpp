@@ -363,8 +363,10 @@ TEST_F(SkaterActions, APickupNearTheOpposingGoalieMakesHimCommit)
         tGoalie& g = *s.goalies[1];
         Scene::Place(p, c.x, c.y, 0x4000, ANM_STAND);
         g.m_nActionSubState = 0;
-        g.m_bIsOutofCrease = c.goalieOut;
         s.Frame();
+        // His own frame decides whether he is out of his crease; the case
+        // says so after it.
+        g.m_bIsOutofCrease = c.goalieOut;
         const bVector3 blade = p.GetStickBladeInWorldSpace();
         Lay(s, blade.x, blade.y);
         ASSERT_NE(p.StickPickup(), nullptr);

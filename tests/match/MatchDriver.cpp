@@ -3,6 +3,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
@@ -10,6 +11,7 @@
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bMath.h"
 #include "host/video/Video.h"
 #include "tests/spine/SpineSupport.h"
 
@@ -19,6 +21,17 @@ int CurrentPeriod()
 {
     const cDBGame* db = cDBGame::mDBGameInstance;
     return db != nullptr && db->mGameData != nullptr ? db->mGameData->period : 0;
+}
+
+// The side's first skater, who takes the driver's shots; null outside live
+// play or without him.
+tPlayer* Shooter(int side)
+{
+    tTeam* team = side == 0 ? pHome : pAway;
+    if (!tGame::PlayOn() || team == nullptr || pPuck == nullptr)
+        return nullptr;
+    tPlayer* shooter = team->m_aNowPlaying[0];
+    return shooter != nullptr && shooter->ObjectType == SKATER && shooter->m_pTeam != nullptr ? shooter : nullptr;
 }
 
 }  // namespace
@@ -70,6 +83,8 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
 
 void cMatchDriver::RunFrame()
 {
+    if (mGoalieLogic)
+        GiveGoaliesTheirLogic();
     RunFrames(1);
     ++mFrames;
     RecordFlow();
@@ -99,13 +114,10 @@ bool cMatchDriver::RunToPostGame(long maxFrames)
 
 bool cMatchDriver::ShootIntoNet(int side)
 {
-    tTeam* team = side == 0 ? pHome : pAway;
-    if (!tGame::PlayOn() || team == nullptr || pPuck == nullptr)
+    tPlayer* shooter = Shooter(side);
+    if (shooter == nullptr)
         return false;
-    tPlayer* shooter = team->m_aNowPlaying[0];
-    if (shooter == nullptr || shooter->ObjectType != SKATER)
-        return false;
-    const float towards = static_cast<float>(team->m_nDirection);
+    const float towards = static_cast<float>(shooter->m_pTeam->m_nDirection);
     const float x = 0.6f;
     pPuck->Teleport(bVector3(x, towards * (tNet::GOAL_LINE_Y - 6.0f), tDrawablePuck::rHalfHeight));
     if (shooter->pMyPuck != nullptr || !shooter->PickupPuck(pPuck, true))
@@ -113,6 +125,82 @@ bool cMatchDriver::ShootIntoNet(int side)
     pPuck->ClearOwner(RT_WRISTSHOT);
     const bVector3 target(x, towards * (tNet::GOAL_LINE_Y + 0.6f), tDrawablePuck::rHalfHeight);
     return pPuck->ShootAt(target, bVector3(0.0f, 0.0f, 0.0f), 20.0f) > 0.0f;
+}
+
+bool cMatchDriver::ShootAtGoalie(int side, float x)
+{
+    tPlayer* shooter = Shooter(side);
+    if (shooter == nullptr)
+        return false;
+    const float towards = static_cast<float>(shooter->m_pTeam->m_nDirection);
+    const float y = towards * (tNet::GOAL_LINE_Y - 10.0f);
+    const unsigned short facing = bATan(-x, towards * tNet::GOAL_LINE_Y - y);
+    if (pPuck->pOwner != nullptr)
+        pPuck->ClearOwner(RT_KNOCKEDLOOSE);
+    shooter->Teleport(bVector3(x, y, 0.0f));
+    shooter->SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
+    shooter->SetOrientationT0(facing);
+    shooter->SetOrientationT1(facing);
+    shooter->m_aDesiredBodyDirection = shooter->m_aDesiredDirection = facing;
+    shooter->m_eCurrentAction = A_NONE;
+    shooter->m_eCurrentDesire = D_NONE;
+    shooter->m_pDisablePickup->Stop();
+    const bVector3 blade = shooter->GetStickBladeInWorldSpace();
+    pPuck->Teleport(bVector3(blade.x, blade.y, tDrawablePuck::rHalfHeight));
+    if (!shooter->PickupPuck(pPuck, true))
+        return false;
+    shooter->InitiateWristShot();
+    return shooter->m_eCurrentAction == A_WRISTSHOT;
+}
+
+tShotSeries cMatchDriver::ShootAtGoalies(int count)
+{
+    static const float spots[] = {-3.0f, 0.0f, 3.0f};
+    constexpr long SHOT_FRAMES = 120;
+    tShotSeries series;
+    auto watchGoalies = [&series] {
+        if (!tGame::PlayOn())
+            return;
+        ++series.liveFrames;
+        for (int side = 0; side < 2; ++side) {
+            tTeam* team = side == 0 ? pHome : pAway;
+            const tPlayer* goalie = team != nullptr ? team->GetGoalie() : nullptr;
+            if (goalie != nullptr && static_cast<const tGoalie*>(goalie)->m_bInPositionForSave)
+                ++series.inPosition[side];
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!RunUntil([] { return tGame::PlayOn(); }, 3000))
+            break;
+        if (!ShootAtGoalie(i % 2, spots[i % 3]))
+            continue;
+        ++series.shots;
+        const size_t goals = EventsOf(ET_GOAL).size();
+        const size_t catches = EventsOf(ET_GOALIE_SAVE).size();
+        for (long n = 0; n < SHOT_FRAMES; ++n) {
+            RunFrame();
+            watchGoalies();
+            if (EventsOf(ET_GOAL).size() > goals || EventsOf(ET_GOALIE_SAVE).size() > catches)
+                break;
+        }
+        if (EventsOf(ET_GOAL).size() > goals)
+            ++series.goals;
+        else if (EventsOf(ET_GOALIE_SAVE).size() > catches)
+            ++series.caught;
+        else
+            ++series.stopped;
+    }
+    return series;
+}
+
+void cMatchDriver::GiveGoaliesTheirLogic()
+{
+    for (tTeam* team : {pHome, pAway}) {
+        tPlayer* goalie = team != nullptr ? team->GetGoalie() : nullptr;
+        if (goalie != nullptr && goalie->m_pController == nullptr && goalie->m_eCurrentDesire == D_NONE &&
+            goalie->m_eCurrentAction == A_NONE)
+            goalie->m_eCurrentDesire = D_GOALIE_LOGIC;
+    }
 }
 
 bool cMatchDriver::PlayShootout(int scoringSide, long maxFrames)

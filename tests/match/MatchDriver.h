@@ -24,6 +24,18 @@ struct tMatchSetup {
     bool tieBreaker = false;   // a tie after the third period goes to a shootout
 };
 
+// What came of a series of wrist shots at the goalies.
+struct tShotSeries {
+    int shots = 0;    // taken
+    int goals = 0;    // ET_GOAL before anything else
+    int caught = 0;   // the goalie took the puck (ET_GOALIE_SAVE)
+    int stopped = 0;  // neither within two seconds: stopped, deflected wide or missed
+    // The frames of live play in which each goalie stood in position for a
+    // save, and all of them.
+    long inPosition[2] = {0, 0};
+    long liveFrames = 0;
+};
+
 // One event of the bus as the driver saw it delivered.
 struct tSeenEvent {
     tEventType type;
@@ -77,6 +89,20 @@ public:
     // inside the far post, clear of a goalie standing in the middle of his
     // crease. Only in live play; false when there is nobody to shoot.
     bool ShootIntoNet(int side);
+    // A wrist shot at the goalie the side attacks: its first skater stands
+    // with the puck at (x, 10 m out from that goal line), facing the net, and
+    // shoots as a computer carrier does. Only in live play; false when there
+    // is nobody to shoot or the shot did not start.
+    bool ShootAtGoalie(int side, float x);
+    // `count` wrist shots at the goalies (ShootAtGoalie), the sides in turn
+    // from the home side, from 3 m left, the middle and 3 m right in turn,
+    // each at the next live play; each is followed for two seconds or until
+    // a goal or a catch.
+    tShotSeries ShootAtGoalies(int count);
+    // Until the decision scripts run the goalies, the driver gives each side's
+    // goalie his crease logic (D_GOALIE_LOGIC) whenever he wants nothing else
+    // and does nothing else, before every frame; off by default.
+    void SetGoalieLogic(bool on) { mGoalieLogic = on; }
     // Runs the match's shootout from its start: the side scores with each
     // of its attempts (ShootIntoNet), the other side's run out of time. True
     // when the match reached its post-game within the frames.
@@ -105,7 +131,10 @@ private:
     static int Watch(void* driver, tEvent* event);
     void RecordFlow();
 
+    void GiveGoaliesTheirLogic();
+
     bool mInMatch = false;
+    bool mGoalieLogic = false;
     long mFrames = 0;
     tEventHandlerNode* mWatcher = nullptr;
     std::vector<tSeenEvent> mEvents;

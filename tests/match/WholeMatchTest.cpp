@@ -340,6 +340,24 @@ TEST_F(WholeMatch, AGoalCountsForTheSideAttackingThatNet)
     }
 }
 
+// Computer goalies in their crease logic face wrist shots from 10 m: each
+// shot ends in a goal, a catch or a stop, and the goalies keep to their
+// creases through the live play of the series.
+TEST_F(WholeMatch, GoaliesInTheirCreaseLogicFaceWristShotsFromTenMetres)
+{
+    driver.Enter(tMatchSetup{});
+    driver.SetGoalieLogic(true);
+    const tShotSeries series = driver.ShootAtGoalies(6);
+    ASSERT_EQ(series.shots, 6) << "stuck at " << WhereItStands();
+    EXPECT_EQ(series.goals + series.caught + series.stopped, series.shots);
+    EXPECT_EQ(static_cast<int>(driver.EventsOf(ET_GOAL).size()), series.goals);
+    ASSERT_GT(series.liveFrames, 0);
+    for (int side = 0; side < 2; ++side)
+        EXPECT_EQ(series.inPosition[side], series.liveFrames) << "side " << side << " left his crease";
+    // The match goes on to its end as ever.
+    ASSERT_TRUE(driver.RunToPostGame()) << "stuck at " << WhereItStands();
+}
+
 namespace {
 
 struct DriverRun {
@@ -407,4 +425,15 @@ TEST(MatchDriverProgram, RefusesAShotAndAShootoutTogether)
 {
     const std::vector<DriverRun> runs = RunDriverPrograms({"--shoot --shootout"});
     EXPECT_EQ(runs[0].exitCode, 2) << runs[0].output;
+    for (const char* both : {"--goalie-shots --shoot", "--shootout --goalie-shots"})
+        EXPECT_EQ(RunDriverPrograms({both})[0].exitCode, 2) << both;
+}
+
+// Goalies in their crease logic facing a series of wrist shots come out
+// with the same goals, catches and stops, and the same match, in every run.
+TEST(MatchDriverProgram, SameGoalsAndSavesFromTheSameShotsInEveryRun)
+{
+    const std::vector<DriverRun> runs = RunDriverPrograms({"--goalie-shots", "--goalie-shots --heap-mb 96"});
+    ExpectAllAlike(runs);
+    EXPECT_NE(runs[0].output.find("match_driver: goalie shots 6, "), std::string::npos) << runs[0].output;
 }

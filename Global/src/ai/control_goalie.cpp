@@ -58,31 +58,6 @@ unsigned short FromOwnNet(tGoalie& g)
     return bATan(me.x - at.x, me.y - at.y);
 }
 
-// In his crease without the puck he stays in whatever stance he is in; a
-// save hands over to the stance it ended in.
-tStateMachine CreaseMachineFrom(tStateMachine current)
-{
-    switch (current) {
-    case SM_ONASS_MOVEMENT:
-    case SM_SAVE_ONASS:
-        return SM_ONASS_MOVEMENT;
-    case SM_BUTTERFLY_MOVEMENT:
-    case SM_READYTOBUTTERFLY:
-    case SM_SAVE_BUTTERFLY:
-        return SM_BUTTERFLY_MOVEMENT;
-    case SM_ONBLOCKERSIDE_MOVEMENT:
-    case SM_SAVE_BLOCKERSIDE:
-        return SM_ONBLOCKERSIDE_MOVEMENT;
-    case SM_ONGLOVESIDE_MOVEMENT:
-    case SM_SAVE_GLOVESIDE:
-        return SM_ONGLOVESIDE_MOVEMENT;
-    case SM_BUTTERFLY_TO_ONSIDE:
-        return SM_BUTTERFLY_TO_ONSIDE;
-    default:
-        return SM_CREASE_MOVEMENT;
-    }
-}
-
 bool RegularMatch() { return pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL; }
 
 }  // namespace
@@ -239,7 +214,7 @@ int tGoalie::UserControlledLogic()
             return 0;
     } else {
         m_aDesiredBodyDirection = ClampDesiredDirection(FromOwnNet(*this), gGoalieFacingClampAngle);
-        NewStateMachine(CreaseMachineFrom(m_eCurrentStateMachine), 0);
+        NewStateMachine(StanceMachineAfter(m_eCurrentStateMachine), 0);
     }
 
     StickPickup();

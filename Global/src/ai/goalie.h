@@ -77,15 +77,31 @@ struct tGoalieSphere {
     float radius;
 };
 
-// Goalie tuning.
+// Goalie tuning, read at use so that it can be changed while the game runs.
+// The crease and where he leaves it.
 extern float gGInFrontOfNetDistance;
 extern unsigned short gGInFrontOfNetAngle;
 extern float gOutOfNetRange;
 extern float gBackwardsSkateDistance;
-extern float gfMaxFatigueBonus;
-extern float gFatigueLevelMax;
 // How far the goalie may face away from straight up the ice in his crease.
 extern unsigned short gGoalieFacingClampAngle;
+extern float gGMaxPuckLookAhead;
+extern float gGLooseTolerance;
+// The fatigue meter: its scale, what it starts at, where the opponents
+// press him, and its gain or loss per second by who holds the puck where.
+extern float gfGoalieMaxFatigueToSmother;
+extern float gFatigueLevelMax;
+extern float gfMaxFatigueBonus;
+extern float gFatigueHostileZone;
+extern float gFatigueFriendlyInsideZone;
+extern float gFatigueFriendlyOutsideZone;
+extern float gFatigueHostileInsideZone;
+extern float gFatigueHostileOutsideZone;
+extern float gFatigueLoosePuckInsideZone;
+extern float gFatigueLoosePuckOutsideZone;
+extern bool gbFatigueFullRecover;
+// 0 makes every computer goalie only wait.
+extern int gGoalieLogic;
 // Stepping about the crease and moving in the butterfly.
 extern float gGoalieCreaseTolerance;
 extern float gGNearDistance;
@@ -97,6 +113,32 @@ extern float gMaxPostDistForFarStep;
 extern float gGNearButterflyDistance;
 extern unsigned short gExitButterflyAngle;
 extern float gGoalieAnimLocoSpeed;
+extern float gGMedButterflyDistance;
+extern unsigned short gExitButterflyAngle;
+extern float gGoalieAnimLocoSpeed;
+// Where he stands for a save.
+extern float gGDistanceFromShooter;
+extern float gGMinDistanceFromGoaline;
+extern float gGUpdateDesiredXYDist;
+extern float gGDistanceFromIdeal;
+extern float gGPuckLookAhead;
+extern float gGPlayerLookAhead;
+extern float gGoalLineDelta;
+extern float gGPuckNearNetDistance;
+// Which save he picks.
+extern float gGDistanceToPostForExtremeSave;
+extern float gGDistanceToPostForFarSave;
+extern float gGForceMediumSaveDistance;
+extern float gGMinSaveDelayTime;
+extern float gGMaxShooterDistanceForExtremeSave;
+extern float gfMaxShotFatigueForMiddleSave;
+extern float gfMinTotalFatigueForMiddleSave;
+extern float gGMinFatigueForOnSideSave;
+extern int gDebugSave;
+extern int gDebugSaveState;
+// How a save and a shot share what a shot costs him.
+extern float gfFatiguePercOnSave;
+extern float gfFatiguePercOnShot;
 
 class tGoalie : public tPlayer {
 public:
@@ -125,7 +167,7 @@ public:
     void dDisappointment() override {}
     void dFaceoff() override {}
     void dGetPuck() override {}
-    void dGoalieLogic() override {}
+    void dGoalieLogic() override;
     void dGoalieSmother() override {}
     void dGuardCorner() override {}
     void dOutOfCrease() override {}
@@ -167,22 +209,22 @@ public:
     bool AvoidNetToDest(const bVector2& spot) override { return tPlayer::AvoidNetToDest(spot); }
     bool CanPickupPuck() override;
     const void* ChooseBodyCheckAnim(tPlayer* target) override { (void)target; return nullptr; }
-    int ChooseGuardPuckAnim() override { return 0; }
+    int ChooseGuardPuckAnim() override;
     const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override
     {
         (void)whoHitMe, (void)intensity;
         return nullptr;
     }
     const void* ChoosePokeCheckAnim() override { return nullptr; }
-    void InitiateBlockPass() override {}
+    void InitiateBlockPass() override;
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
     void InitiateOnIceLogic() override;
     void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override
     {
         (void)direction, (void)turbo, (void)fakeShot;
     }
-    void InitiatePostWhistleSkate() override {}
-    void InitiateSkateToBench() override {}
+    void InitiatePostWhistleSkate() override;
+    void InitiateSkateToBench() override;
     void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
     bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards,
                          unsigned short hitDirection) override
@@ -200,12 +242,12 @@ public:
     void Joy_Smother() override;
     void PreThink() override;
     bool ShouldGetKnockedDownByPuck() override { return false; }
-    bool ShouldSkateBackwards() override { return false; }
+    bool ShouldSkateBackwards() override;
     tPuck* StickPickup() override { return nullptr; }
-    void RunSmack() override {}
+    void RunSmack() override;
     int UserControlledLogic() override;
     void UpdateFatigue() override {}
-    void WarpToFaceoff() override {}
+    void WarpToFaceoff() override;
 
     // Save positioning used by the end-of-animation callbacks.
     void SetGuardCornerSavePosition();
@@ -257,8 +299,6 @@ public:
     // The records shared by both goalies back to their start values.
     static void ResetSaveRecords();
     // Least forms of operations the save choice calls.
-    bool ShouldGuardCorner(bool bTestForPass) { (void)bTestForPass; return false; }
-    void SetDesiredFacingDirection(bool bClampDirection) { (void)bClampDirection; }
     bVector3 AdjustShotForFatigue(const bVector3& v3GoalTarget, const bVector3& v3SaveTarget, float shotFatigue)
     {
         (void)v3SaveTarget, (void)shotFatigue;
@@ -268,33 +308,34 @@ public:
     inline static bMatrix4x4 s_m4World2LocalFromSaveStart = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     inline static bMatrix4x4 s_m4Local2WorldFromSaveStart = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+    // Decisions and facing.
     // Whether his stance lets him skate: not while down in the butterfly, on
     // his seat or a side, nor while he smothers the puck.
     bool CanSkate() const;
+    // Whether to hug a post: the puck (or, with bTestForPass, where a pass
+    // under way is going) near the goal line or behind the net.
+    bool ShouldGuardCorner(bool bTestForPass);
+    // Whether to drop across the lane of a pass (or, already down, to stay
+    // there); the two vectors of the pass corridor are written out.
+    bool ShouldBlockPass(bVector2& v2Me2Corridor, bVector2& v2PassDirection);
+    // His side has pulled him and he does not hold the puck.
+    bool ShouldSkateToBench();
+    // The way to face: the puck he expects, clamped about up the ice in front
+    // of his net, and kept inside the posts' lines during a save.
+    void SetDesiredFacingDirection(bool bClampDirection);
     // newDirection kept within clampAngle either side of straight up the ice
     // for his side; beyond it, the nearer edge of that band.
     unsigned short ClampDesiredDirection(unsigned short newDirection, unsigned short clampAngle) const;
+    // Live play: the match clock runs, a shootout, or a hockey-school lesson.
+    static bool LivePlay();
+    // In his crease a goalie stays in the stance he is in, and a save hands
+    // over to the stance it ended in: the machine for that stance, standing
+    // (SM_CREASE_MOVEMENT) for any other.
+    static tStateMachine StanceMachineAfter(tStateMachine current);
 
     // Movement machines.
-    // Least forms of the decisions, positioning and save starts the machines
-    // call, until those are built: nothing guards a post, blocks a pass,
-    // faces, recovers or starts a save.
-    bool ShouldGuardCorner(bool bTestForPass) { (void)bTestForPass; return false; }
-    bool ShouldBlockPass(bVector2& v2Me2Corridor, bVector2& v2PassDirection)
-    {
-        (void)v2Me2Corridor, (void)v2PassDirection;
-        return false;
-    }
-    void SetDesiredFacingDirection(bool bClampDirection) { (void)bClampDirection; }
-    void SetBlockPassSavePosition(const bVector2& v2Me2Corridor, const bVector2& v2PassDirection)
-    {
-        (void)v2Me2Corridor, (void)v2PassDirection;
-    }
-    static const tSaveAnimData* GetSaveAnimData(int saveState, int saveIndex)
-    {
-        (void)saveState, (void)saveIndex;
-        return nullptr;
-    }
+    // Least forms of the save starts the machines call, until those are
+    // built: nothing starts a save, slides or recovers.
     void InitiateSave() {}
     bool InitiatePostToPostSave() { return false; }
     bool InitiateSaveTransitionToOnSide() { return false; }
@@ -302,8 +343,8 @@ public:
     bool ShouldRecover() { return false; }
 
     // 9. The goalie's additions.
-    virtual void InitiateCreaseMovement(bool reset) { (void)reset; }
-    virtual void InitiateGuardCorner() {}
+    virtual void InitiateCreaseMovement(bool bForce);
+    virtual void InitiateGuardCorner();
 
     // Fields, in declaration order.
     unsigned short m_aInitialMoveStateAngle = 0;

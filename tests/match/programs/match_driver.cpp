@@ -1,14 +1,16 @@
 // One whole match as a program of its own, for comparing runs of separate
 // processes:
 //
-//   match_driver [--heap-mb N] [--shoot | --shootout]
+//   match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots]
 //
 // starts the program headless on the test disc, plays the match driver's
 // season match (with --shoot, the home side's wrist shot into the net at
 // the first live play; with --shootout, an arcade match whose tie goes to a
-// shootout that the home side wins scoring with each attempt) to its
-// post-game and leaves it, printing
+// shootout that the home side wins scoring with each attempt; with
+// --goalie-shots, both goalies in their crease logic facing six wrist shots
+// from 10 m at the first live plays) to its post-game and leaves it, printing
 //
+//   match_driver: goalie shots S, goals G, caught C, stopped T (--goalie-shots)
 //   match_driver: post-game after F frames, <match summary>
 //   match_driver: cinematic waits timed out: N
 //   match_driver: picture changes C, pictures hash H
@@ -46,11 +48,14 @@ int main(int argc, char** argv)
     config.heapMegabytes = 64;
     bool shoot = false;
     bool shootout = false;
+    bool goalieShots = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shoot") == 0) {
             shoot = true;
         } else if (std::strcmp(argv[i], "--shootout") == 0) {
             shootout = true;
+        } else if (std::strcmp(argv[i], "--goalie-shots") == 0) {
+            goalieShots = true;
         } else if (std::strcmp(argv[i], "--heap-mb") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long megabytes = std::strtol(argv[++i], &end, 10);
@@ -60,12 +65,12 @@ int main(int argc, char** argv)
             }
             config.heapMegabytes = static_cast<int>(megabytes);
         } else {
-            std::fprintf(stderr, "usage: match_driver [--heap-mb N] [--shoot | --shootout]\n");
+            std::fprintf(stderr, "usage: match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots]\n");
             return 2;
         }
     }
-    if (shoot && shootout) {
-        std::fprintf(stderr, "match_driver: --shoot and --shootout exclude each other\n");
+    if (shoot + shootout + goalieShots > 1) {
+        std::fprintf(stderr, "match_driver: --shoot, --shootout and --goalie-shots exclude each other\n");
         return 2;
     }
     char userDirectory[] = "/tmp/krexpro-match-XXXXXX";
@@ -85,6 +90,12 @@ int main(int argc, char** argv)
         driver.Enter(setup);
         if (shoot && driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
             driver.ShootIntoNet(0);
+        if (goalieShots) {
+            driver.SetGoalieLogic(true);
+            const tShotSeries series = driver.ShootAtGoalies(6);
+            std::printf("match_driver: goalie shots %d, goals %d, caught %d, stopped %d\n", series.shots,
+                        series.goals, series.caught, series.stopped);
+        }
         if (shootout && driver.RunUntil([] { return tGame::ePlaySubState == PSS_SHOOTOUT; },
                                         cMatchDriver::MAX_MATCH_FRAMES))
             driver.PlayShootout(0);
