@@ -65,7 +65,6 @@ void tGoalie::PreThink()
 void tGoalie::SetGuardCornerSavePosition() {}
 void tGoalie::SetDefaultSavePosition(bool) {}
 bool tGoalie::ShouldSave() { return false; }
-bool tGoalie::InitiateSmother(bool) { return false; }
 
 // The goalie does not read shots yet: standing in position is all the
 // cover he gives, he picks no save, tires by nothing and leaves the
@@ -73,7 +72,6 @@ bool tGoalie::InitiateSmother(bool) { return false; }
 bool tGoalie::CanRecoverForSave(const bVector3*, const bVector3*) { return m_bInPositionForSave; }
 const tSaveAnimData* tGoalie::ChooseSave(tPlayer*, const bVector3&, float, float) { return nullptr; }
 const tSaveAnimData* tGoalie::ChooseButterflySave() { return nullptr; }
-float tGoalie::AddShotFatigue(tPlayer*, float) { return 0.0f; }
 int tGoalie::PickSaveAndGoalTargets(tPlayer*, bVector3&, bVector3&, bVector3&, float, bool, tShotType, int)
 {
     return 0;

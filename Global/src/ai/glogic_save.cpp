@@ -1,0 +1,1203 @@
+// The goalie's saves as they play: waiting out the predicted time, starting
+// the chosen save, running it to its end and handing him to the stance it
+// ends in, and the contact that decides between a catch and a rebound; the
+// early drop into the butterfly, the slide onto a side and from post to
+// post; falling on a loose puck; getting up; being knocked over by a hard
+// shot; and what every shot costs him in freshness.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/goalie.h"
+#if __has_include("Global/src/ai/gmachine.h")
+#include "Global/src/ai/gmachine.h"
+#endif
+#include "Global/src/ai/intersct.h"
+#include "Global/src/ai/net.h"
+#include "Global/src/ai/plogic_shot.h"
+#include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/eventman/EventManager.h"
+#include "Global/src/phobject/CollisionEngine.h"
+#include "Global/src/phobject/VirtualPuck.h"
+#include "Global/src/zones/PositionTable.h"
+#include "bWare/inc/bMath.h"
+
+const tSmotherGlue RdySmothers[NUM_SMOTHER_ANIMS] = {
+    {ANM_RDY_SMOTHER_FORWARDS, 14.0f},
+    {ANM_RDY_SMOTHER_BLOCKER_SIDE, 14.0f},
+    {ANM_RDY_SMOTHER_GLOVE_SIDE, 14.0f},
+};
+
+// Only the catch stance opens the glove wide enough to pluck a long shot
+// out of the air.
+const float afGloveRadius[eNumSaveStates] = {0.2f, 0.2f, 0.2f, 0.33f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f};
+
+float gCatchPuckSpeedScale = 0.2f;
+// The hardest shot the game throws: a full slap shot with its whole boost.
+float gPuckSpeedForKnockDown = 30.0f * (1.0f + 0.33f * 1.0f);
+
+namespace {
+
+constexpr float kGoalLineY = tNet::GOAL_LINE_Y;
+constexpr float kPostX = tNet::POST_X;
+constexpr float kFramesPerSecond = 30.0f;
+constexpr unsigned short kHeadTurnLimit = 0x58E3;
+// A save, a smother or a get-up is over when its animation is this far on.
+constexpr float kAnimEnd = 0.98f;
+// After a shot reaches him the rebound clock runs this long: shots in it
+// count as rebounds.
+constexpr float kReboundTime = 2.85f;
+
+float AnimT(const tPerson& p) { return p.pAnimations[0] != nullptr ? p.pAnimations[0]->fTvalue : 0.0f; }
+
+bVector2 Planar(tPerson& p)
+{
+    const bVector4& at = p.Current().a.v4Position;
+    return bVector2(at.x, at.y);
+}
+
+bVector3 PuckAt(tPuck& puck)
+{
+    const bVector4& at = puck.Current().v4Position;
+    return bVector3(at.x, at.y, at.z);
+}
+
+bVector3 PuckVelocity(tPuck& puck)
+{
+    const bVector4& v = puck.Current().v4Velocity;
+    return bVector3(v.x, v.y, v.z);
+}
+
+float PuckSpeed(tPuck& puck) { return puck.Current().rSpeed; }
+
+int Direction(const tPlayer& p) { return p.m_pTeam != nullptr && p.m_pTeam->m_nDirection == -1 ? -1 : 1; }
+
+// Distance and bearing from a person to the puck, through the position
+// table when both have a row in it.
+bPolar ToPuck(tPerson& p, tPuck& puck)
+{
+    const bVector3 at = PuckAt(puck);
+    return EntryBetween(p.m_VThandle, Planar(p), puck.m_VThandle, bVector2(at.x, at.y));
+}
+
+// How fast two rows of the position table close on each other; 0 when
+// either has no row.
+float Closing(int from, int to)
+{
+    if (pVtab == nullptr || !pVtab->IsRegistered(from) || !pVtab->IsRegistered(to))
+        return 0.0f;
+    return pVtab->GetClosingSpeedEntry(from, to);
+}
+
+int16_t Turn(unsigned short a, unsigned short b) { return static_cast<int16_t>(static_cast<unsigned short>(a - b)); }
+
+bool IsExtremeZone(int zone) { return zone == eExtremeRightHigh || zone == eExtremeRightLow || zone == eExtremeLeftHigh || zone == eExtremeLeftLow; }
+
+bool IsWideZone(int zone) { return (zone >= eExtremeRightHigh && zone <= eFarRightLow) || (zone >= eFarLeftHigh && zone <= eExtremeLeftLow); }
+
+bool IsDownMachine(tStateMachine m)
+{
+    return m == SM_BUTTERFLY_MOVEMENT || m == SM_ONASS_MOVEMENT || m == SM_ONGLOVESIDE_MOVEMENT ||
+           m == SM_ONBLOCKERSIDE_MOVEMENT;
+}
+
+bool Shooting(const tPlayer* p) { return p != nullptr && (p->m_eCurrentAction == A_WRISTSHOT || p->m_eCurrentAction == A_SLAPSHOT); }
+
+tPlayer* PassTarget() { return pPuck != nullptr ? pPuck->m_pPassTarget : nullptr; }
+
+bool GameClockRunning() { return ClockRunning(tGame::pGameClock); }
+
+// The clock runs, a shootout, or a hockey-school lesson: the goalie plays.
+bool Live()
+{
+    return GameClockRunning() || tGame::ePlaySubState == PSS_SHOOTOUT ||
+           (pTheGame != nullptr && pTheGame->GetGameType() == GT_TUTORIAL);
+}
+
+const tAdvancedSettings& Advanced()
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    return db != nullptr && db->GetGameSettings() != nullptr ? *db->GetAdvancedSettings() : gDefaultAdvancedSettings;
+}
+
+int SkillLevel()
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    return db != nullptr && db->mGameSettings != nullptr ? db->mGameSettings->skillLevel : 0;
+}
+
+// The end of his own net by the rink's sign: 1 at +y, -1 at -y.
+int OwnEnd(const tPlayer& p) { return -Direction(p); }
+
+void LookAtPuck(tPlayer& p)
+{
+    if (pPuck != nullptr)
+        p.SetObjectOfInterest(PuckAt(*pPuck), kHeadTurnLimit);
+}
+
+void EndAction(tPerson& p)
+{
+    p.m_eCurrentAction = A_NONE;
+    p.m_bTurboAction = 0;
+}
+
+// From t = 0.75 on, once the save's contact frame has gone by, the body
+// stops following the animation's turn so that he comes out of it facing
+// where he went down.
+void FollowSaveRotation(tGoalie& g, bool always)
+{
+    tAnimation* slot = g.pAnimations[0];
+    if (slot == nullptr || slot->pAnimInfo == nullptr)
+        return;
+    const float impact = g.m_pCurrentSaveInfo != nullptr ? g.m_pCurrentSaveInfo->fImpactFrame : 0.0f;
+    const bool off = !always && slot->fTvalue >= 0.75f && !g.CheckTriggerRange(0.0f, impact);
+    slot->pAnimInfo->nApplyRootRotation = off ? 0 : 1;
+}
+
+// Every save machine keeps his place updated and its state inside its
+// lookup.
+void SaveMachineFrame(tGoalie& g, bool capState)
+{
+    g.m_bUpdateDesiredXY = true;
+    if (capState && g.m_nStateVariable > 15)
+        g.m_nStateVariable = 15;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Waiting for the shot and starting the save.
+
+void tGoalie::dSavePuck()
+{
+    if (m_pCurrentSaveInfo == nullptr || ShouldAbortSave()) {
+        InitiateCreaseMovement(false);
+        return;
+    }
+    if (!ClockRunning(m_pSaveDelayClock)) {
+        const float wait = CalculateSaveTimeAndPosition(true, true);
+        if (wait <= gGMinSaveDelayTime) {
+            InitiateSave();
+            return;
+        }
+        m_pSaveDelayClock->Reset(wait, 0.0f, -1.0f);
+        m_pSaveDelayClock->Start();
+    }
+
+    StickPickup();
+    if (m_fLastPCalc < gfRealTime)
+        CalcPressure();
+    SetDesireTurbo(m_nPressure < P_MED_DIST);
+    LookAtPuck(*this);
+    if (pPuck != nullptr && !pPuck->ShotReleased()) {
+        SetDefaultSavePosition(false);
+        SetDesiredFacingDirection(true);
+        if (m_bAllowBodyRotation)
+            TurnBodyToDesired(gfElapsedTime);
+    }
+
+    // He waits in the stance he is in.
+    switch (m_eCurrentStateMachine) {
+    case SM_FORWARDSKATING:
+    case SM_BUTTERFLY_TO_ONSIDE:
+        break;
+    case SM_ONASS_MOVEMENT:
+    case SM_SAVE_ONASS:
+        NewStateMachine(SM_ONASS_MOVEMENT, 0);
+        break;
+    case SM_BUTTERFLY_MOVEMENT:
+    case SM_READYTOBUTTERFLY:
+    case SM_SAVE_BUTTERFLY:
+        NewStateMachine(SM_BUTTERFLY_MOVEMENT, 0);
+        break;
+    case SM_ONBLOCKERSIDE_MOVEMENT:
+    case SM_SAVE_BLOCKERSIDE:
+        NewStateMachine(SM_ONBLOCKERSIDE_MOVEMENT, 0);
+        break;
+    case SM_ONGLOVESIDE_MOVEMENT:
+    case SM_SAVE_GLOVESIDE:
+        NewStateMachine(SM_ONGLOVESIDE_MOVEMENT, 0);
+        break;
+    default:
+        NewStateMachine(SM_CREASE_MOVEMENT, 0);
+        break;
+    }
+    CallControllerContext();
+    CallStateMachine();
+}
+
+void tGoalie::InitiateSave()
+{
+    const tSaveAnimData* save = m_pCurrentSaveInfo;
+    if (save == nullptr)
+        return;
+    fpBipedPuckResolveCallback = save->pCallback;
+    m_eCurrentAction = A_THROWSAVE;
+    m_bTurboAction = 0;
+    m_eCurrentDesire = D_NONE;
+
+    // Before the shot leaves the stick he squares up to it; a slide across
+    // the crease keeps the heading it was started with.
+    if ((pPuck == nullptr || !pPuck->ShotReleased()) && save->eSaveState != ePostToPost) {
+        SetDesiredFacingDirection(IsWideZone(tSaveAnimData::nSaveZone));
+        const bool allowed = m_bAllowBodyRotation;
+        m_bAllowBodyRotation = true;
+        TurnBodyToDesired(2.0f * gfElapsedTime);
+        m_bAllowBodyRotation = allowed;
+    }
+
+    m_nActionTemp = 0;
+    m_nActionSubState = 0;
+    m_pSaveDelayClock->Stop();
+    NewStateMachine(save->eStateMachine, 0);
+    m_nStateVariable = save->nStateVariable;
+    m_pControllerContext = nullptr;
+    // A record without an animation keeps what he plays.
+    const int anim = PickSaveAnim(save);
+    if (anim > 0)
+        NewAnimState(anim, true, true);
+    CalculateWorld2LocalAndLocal2World(s_m4World2LocalFromSaveStart, s_m4Local2WorldFromSaveStart);
+    m_pLastSaveInfo = save;
+}
+
+void tGoalie::InitiateButterfly()
+{
+    m_aInitialMoveStateAngle = m_aCurrentBodyDirection;
+    if (ChooseButterflySave() != nullptr)
+        InitiateSave();
+}
+
+bool tGoalie::InitiateSaveTransitionToOnSide()
+{
+    tPuck* puck = pPuck;
+    if (puck == nullptr || !(m_fSideDist2BestSavePosition > gGNearButterflyDistance))
+        return false;
+
+    const bVector2 me = Planar(*this);
+    const bVector3 at = PuckAt(*puck);
+    const bVector3 v = PuckVelocity(*puck);
+    const unsigned short u =
+        static_cast<unsigned short>(m_aCurrentBodyDirection - bATan(m_vDesiredXY.x - me.x, m_vDesiredXY.y - me.y));
+    const int away = std::abs(static_cast<int>(Turn(m_aCurrentBodyDirection, bATan(v.x, v.y))));
+    const float d = ToPuck(*this, *puck).r;
+    tPlayer* owner = puck->pOwner;
+
+    // A carrier in tight at the post, about to cut across in front of him.
+    bool threat = false;
+    if (owner != nullptr && d < 4.0f && owner->m_pTeam != m_pTeam) {
+        const bVector4& ov = owner->Current().b.v4Velocity;
+        const bVector2 owner0 = Planar(*owner);
+        const bVector2 ownerAhead(owner0.x + 0.1f * ov.x, owner0.y + 0.1f * ov.y);
+        threat = std::fabs(at.y) < kGoalLineY && std::fabs(at.y + 0.1f * ov.y) < kGoalLineY &&
+                 std::fabs(me.y) > kGoalLineY - 0.4f && kPostX - std::fabs(me.x) < 0.6f &&
+                 ownerAhead.x * me.x < 0.0f;
+    }
+
+    // A loose puck nobody is coming for is no reason to go down.
+    if (owner == nullptr) {
+        if (tPlayer* closest = GetClosestOpponent()) {
+            const float toMe = EntryBetween(m_VThandle, me, closest->m_VThandle, Planar(*closest)).r;
+            const float toPuck = ToPuck(*closest, *puck).r - 0.15f * Closing(closest->m_VThandle, puck->m_VThandle);
+            if (toMe > 6.0f && toPuck > 3.0f)
+                return false;
+        }
+    }
+
+    tPlayer* target = puck->m_pPassTarget;
+    const bool pressing =
+        threat || (d < 4.0f &&
+                   (owner != nullptr || (target != nullptr && target->m_eCurrentAction == A_ONETIME_LOOSE_PUCK) ||
+                    (PuckSpeed(*puck) < 15.0f && away > 0x2000)) &&
+                   m_fSideDist2BestSavePosition > gGMedButterflyDistance);
+
+    if (u > 0x6FFF || u < 0x1001 || m_fSideDist2BlockerPost <= gMaxPostDistForNearStep) {
+        if (u > 0x9000 && u < 0xF000 && m_fSideDist2GlovePost > gMaxPostDistForNearStep && pressing &&
+            (threat || m_fSideDist2GlovePost > gMaxPostDistForFarStep)) {
+            m_pCurrentSaveInfo = &TransitionToButterflySaveAnimData[0];
+            tSaveAnimData::fShotSpeed = gShotSpeedLowBound;
+            tSaveAnimData::nSaveZone = eFarLeftLow;
+            InitiateSave();
+            return true;
+        }
+        return false;
+    }
+    if (pressing && (threat || m_fSideDist2BlockerPost > gMaxPostDistForFarStep)) {
+        m_pCurrentSaveInfo = &TransitionToButterflySaveAnimData[1];
+        tSaveAnimData::fShotSpeed = gShotSpeedLowBound;
+        tSaveAnimData::nSaveZone = eFarRightLow;
+        InitiateSave();
+        return true;
+    }
+    return false;
+}
+
+bool tGoalie::InitiatePostToPostSave()
+{
+    tPuck* puck = pPuck;
+    if (puck == nullptr)
+        return false;
+    tPlayer* owner = puck->pOwner;
+    tPlayer* target = puck->m_pPassTarget;
+
+    // Where the puck will be played from across the crease.
+    float X;
+    if (owner != nullptr && owner->m_eCurrentAction == A_WRAPAROUND)
+        X = owner->m_v2ActionXY.x;
+    else if (owner != nullptr)
+        X = PuckAt(*puck).x;
+    else if (target != nullptr && puck->IsPassInProgress())
+        X = target->m_v2ActionXY.x;
+    else
+        return false;
+    tSaveAnimData::nSaveZone = eMiddleLow;
+
+    const int dir = Direction(*this);
+    const float g = Planar(*this).x;
+    int entry;
+    if (g * X >= 0.0f && std::fabs(g) >= 0.38f) {
+        entry = 0;
+    } else if (std::fabs(g) < 0.38f) {
+        return false;
+    } else {
+        entry = (X > 0.0f && dir == 1) || (X <= 0.0f && dir == -1) ? 3 : 2;
+        tSaveAnimData::nSaveZone = entry == 3 ? eExtremeRightLow : eExtremeLeftLow;
+    }
+
+    m_aInitialMoveStateAngle = m_aCurrentBodyDirection;
+    if (owner == nullptr) {
+        tSaveAnimData::fShotSpeed = gShotSpeedLowBound;
+    } else {
+        switch (owner->m_eCurrentAction) {
+        case A_WRAPAROUND:
+            tSaveAnimData::fShotSpeed = owner->CalcShotSpeed(SHOT_WRAPAROUND, 0.0f);
+            break;
+        case A_SLAPSHOT:
+            tSaveAnimData::fShotSpeed = owner->CalcShotSpeed(SHOT_SLAP, 0.6f);
+            break;
+        case A_ONETIMER:
+            tSaveAnimData::fShotSpeed = owner->CalcShotSpeed(SHOT_ONETIMER, 0.6f);
+            break;
+        default:
+            tSaveAnimData::fShotSpeed = owner->CalcShotSpeed(SHOT_WRIST, 0.0f);
+            break;
+        }
+    }
+
+    // He slides facing up the ice turned an eighth towards his own side of
+    // the rink, his back to the post he leaves.
+    const unsigned short h = bATan(g > 0.0f ? 1.0f : -1.0f, static_cast<float>(dir));
+    if (std::abs(static_cast<int>(Turn(h, m_aCurrentBodyDirection))) >= 0x2000) {
+        m_pCurrentSaveInfo = nullptr;
+        return false;
+    }
+    m_aDesiredBodyDirection = h;
+    SetOrientationT1(h);
+    m_bAllowBodyRotation = false;
+    m_pCurrentSaveInfo = &PostToPostSaveAnimData[entry];
+    InitiateSave();
+    return true;
+}
+
+void tGoalie::aThrowSave()
+{
+    const tSaveAnimData* save = m_pCurrentSaveInfo;
+    tPuck* puck = pPuck;
+    tPlayer* owner = puck != nullptr ? puck->pOwner : nullptr;
+    // A save without its record, or a shot turned into a pass, is over.
+    if (save == nullptr ||
+        (owner != nullptr && owner->m_eCurrentAction == A_SLAPSHOT && owner->m_nActionTemp == 2)) {
+        EndAction(*this);
+        InitiateCreaseMovement(false);
+        return;
+    }
+
+    if (owner == nullptr)
+        SetCollideWithPuckJoint(true, afGloveRadius[save->eSaveState], fpBipedPuckResolveCallback);
+    StickPickup();
+
+    if (HasPuck()) {
+        m_vDesiredXY = Planar(*this);
+    } else {
+        SetDefaultSavePosition(false);
+        if (puck != nullptr && Live() && m_eCurrentStateMachine == SM_SAVE_READY &&
+            !IsExtremeZone(tSaveAnimData::nSaveZone) && PuckAt(*puck).z < 1.0f && PuckVelocity(*puck).z < 0.5f) {
+            const bPolar toPuck = ToPuck(*this, *puck);
+            const int off = std::abs(static_cast<int>(Turn(toPuck.a, m_aCurrentBodyDirection)));
+            tPlayer* target = puck->m_pPassTarget;
+            bool end = false;
+            if (save->eSaveState == ePostToPost) {
+                end = (ClockRunning(puck->m_pReboundClock) && puck->m_pReboundClock->counter > 0.1f) ||
+                      m_nActionSubState > 0;
+            } else if (m_nActionSubState == 1) {
+                // The puck is loose at his feet: he drops on it.
+                if ((target != nullptr && target->m_eCurrentAction == A_ONETIME_LOOSE_PUCK) || toPuck.r < 0.5f ||
+                    (toPuck.r < 1.8f && off > 0x3800)) {
+                    m_pCurrentSaveInfo = nullptr;
+                    NewStateMachine(SM_BUTTERFLY_MOVEMENT, 0);
+                    EndAction(*this);
+                    return;
+                }
+            } else if (m_nActionSubState >= 2) {
+                end = toPuck.r > 1.8f && off > 0x1800;
+            }
+            if (end) {
+                EndAction(*this);
+                InitiateCreaseMovement(true);
+                CallStateMachine();
+                return;
+            }
+        }
+    }
+
+    if (m_eCurrentStateMachine == SM_SAVE_BUTTERFLY || m_eCurrentStateMachine == SM_READYTOBUTTERFLY) {
+        if (InitiateSmotherToOnAss() || InitiateSaveTransitionToOnSide())
+            return;
+    }
+
+    SetDesiredFacingDirection(true);
+    LookAtPuck(*this);
+    TurnBodyToDesired(gfElapsedTime);
+    if (m_pCurrentSaveInfo != nullptr && m_pCurrentSaveInfo->eStateMachine != m_eCurrentStateMachine) {
+        NewStateMachine(m_pCurrentSaveInfo->eStateMachine, 0);
+        m_nStateVariable = m_pCurrentSaveInfo->nStateVariable;
+    }
+    CallStateMachine();
+}
+
+// ---------------------------------------------------------------------------
+// The save machines.
+
+void tGoalie::smSaveReady()
+{
+    SaveMachineFrame(*this, true);
+    const int sv = m_nStateVariable;
+    FollowSaveRotation(*this, sv == 0 || sv == 6 || sv == 7 || sv == 13);
+    const float t = AnimT(*this);
+    const float impact = m_pCurrentSaveInfo != nullptr ? m_pCurrentSaveInfo->fImpactFrame : 0.0f;
+
+    if (t > kAnimEnd) {
+        EndAction(*this);
+        NewStateMachine(SM_NONE, 0);
+        m_pCurrentSaveInfo = nullptr;
+        if (HasPuck()) {
+            m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+            NewStateMachine(SM_FORWARDSKATING, 0);
+            NewAnimState(ANM_GPUCK_HANDLE, false, true);
+        } else {
+            InitiateCreaseMovement(false);
+        }
+        return;
+    }
+
+    const bool past = !CheckTriggerRange(0.0f, impact);
+    if (CheckTriggerGreaterThan(impact + 6.0f)) {
+        if (ShouldSmother() && InitiateSmother(false))
+            return;
+    }
+    if (t > 0.75f && past)
+        m_nActionSubState = 2;
+    else if (t <= 0.35f)
+        m_nActionSubState = 0;
+    else
+        m_nActionSubState = past ? 1 : 0;
+}
+
+#if __has_include("Global/src/ai/gmachine.h")
+// The saves played down: the save's lookup keeps its animation and pad
+// handler playing, and at the end he is left in the butterfly, getting up
+// when the play lets him.
+void tGoalie::PlayDownSave(const tCreaseGlue* lookup, bool followRotation)
+{
+    SaveMachineFrame(*this, true);
+    if (followRotation)
+        FollowSaveRotation(*this, false);
+    const int sv = m_nStateVariable >= 0 ? m_nStateVariable : 0;
+    if (AnimT(*this) > kAnimEnd) {
+        m_pCurrentSaveInfo = nullptr;
+        InitiateCreaseMovement(false);
+        NewStateMachine(SM_BUTTERFLY_MOVEMENT, 0);
+        if (ShouldRecover()) {
+            m_nStateVariable = 1;
+            m_eCurrentDesire |= D_RECOVER;
+        } else {
+            m_nStateVariable = 0;
+        }
+        EndAction(*this);
+        const tCreaseGlue& next = ButterflyLookup[m_nStateVariable];
+        NewAnimState(next.ani, true, false);
+        m_pControllerContext = next.ControllerContext;
+        return;
+    }
+    const tCreaseGlue& entry = lookup[sv];
+    m_pControllerContext = entry.ControllerContext;
+    if (entry.ani >= 0)
+        NewAnimState(entry.ani, false, true);
+}
+
+void tGoalie::smSaveButterfly() { PlayDownSave(SaveButterflyLookup, true); }
+
+void tGoalie::smReadyToButterfly()
+{
+    const bool slide = m_pCurrentSaveInfo != nullptr && m_pCurrentSaveInfo->eSaveState == ePostToPost;
+    PlayDownSave(slide ? PostToPost : SaveReadyToButterflyLookup, true);
+}
+
+void tGoalie::smSavePokeCheck() { PlayDownSave(SavePokeCheckLookup, false); }
+
+// A save that leaves him lying on a side: at its end he lies on, in the
+// position the save's lookup says it ends in.
+void tGoalie::EndSideSave(const tCreaseGlue* lookup, tStateMachine machine)
+{
+    SaveMachineFrame(*this, true);
+    FollowSaveRotation(*this, false);
+    if (AnimT(*this) <= kAnimEnd)
+        return;
+    const int sv = m_nStateVariable >= 0 ? m_nStateVariable : 0;
+    int recover = lookup[sv].recover;
+    tStateMachine next = machine;
+    // A save from the seat may roll him onto a side.
+    if (machine == SM_ONASS_MOVEMENT) {
+        if (recover == ANM_SDB_IDLE) {
+            next = SM_ONGLOVESIDE_MOVEMENT;
+        } else if (recover == ANM_SDG_IDLE) {
+            next = SM_ONBLOCKERSIDE_MOVEMENT;
+        } else {
+            recover = lookup[sv].ani;
+        }
+        m_aInitialMoveStateAngle = m_aCurrentBodyDirection;
+    }
+    m_pCurrentSaveInfo = nullptr;
+    m_bUpdateDesiredXY = true;
+    EndAction(*this);
+    m_eCurrentDesire = D_NONE;
+    SetDefaultSavePosition(true);
+    SetDesiredFacingDirection(true);
+    NewStateMachine(next, 15);
+    NewAnimState(recover, false, true);
+}
+
+void tGoalie::smSaveGloveSide() { EndSideSave(SaveGloveSideLookup, SM_ONGLOVESIDE_MOVEMENT); }
+
+void tGoalie::smSaveBlockerSide() { EndSideSave(SaveBlockerSideLookup, SM_ONBLOCKERSIDE_MOVEMENT); }
+
+void tGoalie::smSaveOnAss() { EndSideSave(SaveOnAssLookup, SM_ONASS_MOVEMENT); }
+
+void tGoalie::smButterflyToOnSide()
+{
+    m_bUpdateDesiredXY = true;
+    // Only its two slides are known; anything else starts the blocker-side one.
+    if (m_nStateVariable >= 2 || m_nStateVariable < 0)
+        m_nStateVariable = 0;
+    const bool glove = m_nStateVariable == 1;
+    if (pPuck != nullptr && pPuck->ShotReleased())
+        m_bAllowBodyRotation = false;
+    else
+        m_bAllowBodyRotation = AnimT(*this) <= 0.15f;
+    FollowSaveRotation(*this, false);
+
+    if (AnimT(*this) > kAnimEnd) {
+        m_pCurrentSaveInfo = nullptr;
+        EndAction(*this);
+        m_eCurrentDesire = D_NONE;
+        SetDefaultSavePosition(true);
+        SetDesiredFacingDirection(true);
+        m_aInitialMoveStateAngle = m_aCurrentBodyDirection;
+        NewStateMachine(glove ? SM_ONGLOVESIDE_MOVEMENT : SM_ONBLOCKERSIDE_MOVEMENT, 15);
+        NewAnimState(glove ? ANM_SDB_IDLE : ANM_SDG_IDLE, false, true);
+        return;
+    }
+    m_eNextAnim = glove ? SaveGloveSideLookup[15].ani : SaveBlockerSideLookup[15].ani;
+    m_nNextStateVariable = 15;
+    m_pControllerContext = &tPlayer::Joy_SkateForward;
+    NewAnimState(TransitionButterflyToOnSide[m_nStateVariable].ani, false, true);
+}
+#else
+void tGoalie::PlayDownSave(const tCreaseGlue*, bool) {}
+void tGoalie::EndSideSave(const tCreaseGlue*, tStateMachine) {}
+void tGoalie::smSaveButterfly() {}
+void tGoalie::smReadyToButterfly() {}
+void tGoalie::smSavePokeCheck() {}
+void tGoalie::smSaveGloveSide() {}
+void tGoalie::smSaveBlockerSide() {}
+void tGoalie::smSaveOnAss() {}
+void tGoalie::smButterflyToOnSide() {}
+#endif
+
+void tGoalie::smFalldown()
+{
+    m_pControllerContext = &tPlayer::Joy_Falling;
+    if (m_eCurrentStateMachine == SM_ONASS_MOVEMENT) {
+        m_eNextAnim = ANM_ASS_IDLE;
+        m_nNextStateVariable = 15;
+    } else if (m_bIsOutofCrease) {
+        if (m_nStateVariable == 3 || m_nStateVariable == 4) {
+            m_eNextAnim = ANM_STAND;
+            m_nNextStateVariable = -1;
+            m_bClearActionOnLink = 1;
+        } else if (m_nStateVariable == 2) {
+            m_eNextAnim = ANM_STAND;
+            m_nNextStateVariable = -1;
+        }
+    } else {
+        m_eNextAnim = ANM_RDY_IDLE;
+        m_nNextStateVariable = -1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The puck meeting him during a save.
+
+bool tGoalie::StickSaveCallback(const tCollisionContact* c, float& rJ)
+{
+    gCatchPuckSpeedScale = 1.0f;
+    return SaveCallback(c, rJ);
+}
+
+bool tGoalie::BlockerSaveCallback(const tCollisionContact* c, float& rJ)
+{
+    gCatchPuckSpeedScale = 1.0f;
+    return SaveCallback(c, rJ);
+}
+
+bool tGoalie::PadSaveCallback(const tCollisionContact* c, float& rJ)
+{
+    gCatchPuckSpeedScale = 1.2f;
+    return SaveCallback(c, rJ);
+}
+
+// The glove is made to hold a hard shot: its speed counts half.
+bool tGoalie::GloveSaveCallback(const tCollisionContact* c, float& rJ)
+{
+    gCatchPuckSpeedScale = 0.5f;
+    return SaveCallback(c, rJ);
+}
+
+bool tGoalie::SaveCallback(const tCollisionContact* c, float& rJ)
+{
+    (void)rJ;
+    if (m_eCurrentAction != A_THROWSAVE) {
+        fpBipedPuckResolveCallback = nullptr;
+        SetCollideWithPuckJoint(false, 0.0f, nullptr);
+        return false;
+    }
+    // Off his body, pads or stick the puck bounces as the physics has it.
+    if (c == nullptr || c->nFeatureIndex1 != static_cast<unsigned>(nNumBodyCollisionSpheres + nNumStickCollisionSpheres))
+        return false;
+
+    fpBipedPuckResolveCallback = nullptr;
+    SetCollideWithPuckJoint(false, 0.0f, nullptr);
+    tPuck* puck = pPuck;
+    if (puck == nullptr)
+        return true;
+    if (CatchesPuck(*puck)) {
+        if (pEventManager != nullptr) {
+            if (tEvent* e = pEventManager->MakeEvent(ET_GOALIE_SAVE)) {
+                const int team = m_pTeam != nullptr ? m_pTeam->m_nTeamType : nTeamType;
+                e->Team = team;
+                e->Players[0] = team * 256 + nRosterNumber;
+                e->d.TwoLongs[0] = m_pCurrentSaveInfo != nullptr ? m_pCurrentSaveInfo->nJointIndex : -1;
+                e->v3Location = PuckAt(*puck);
+            }
+        }
+        puck->ClearOwner(RT_KNOCKEDLOOSE);
+        PickupPuck(puck, false);
+    }
+    return true;
+}
+
+bool tGoalie::CatchesPuck(tPuck& puck)
+{
+    const float x = puck.m_fLastShotDistanceFromNet / (0.1f + gCatchPuckSpeedScale * PuckSpeed(puck));
+    // A rebound rating of 0 (a custom player's, say) counts as the least
+    // rating there is rather than dividing by nothing.
+    int s = pRosterEntry != nullptr ? pRosterEntry->shooting[0] : 0;
+    if (s <= 0)
+        s = 1;
+    float m = (10.0f / static_cast<float>(s) + 0.25f) * Advanced().g_rebounds;
+    if (puck.m_eReleaseType == RT_ONETIMER)
+        m += GaussianRandom(0.05f, 0.05f);
+    const float r = GaussianRandom(m + 0.5f * (1.0f - m_fFatigueMeter / 100.0f), 0.1f);
+    return puck.m_fLastShotDistanceFromNet > gfFatigueValidDistance || r <= x;
+}
+
+// ---------------------------------------------------------------------------
+// Smothering a loose puck.
+
+bool tGoalie::ShouldSmother()
+{
+    if (tGame::ePlaySubState != PSS_GAME_PLAY)
+        return false;
+    if (!(SkillLevel() > 1 || (m_pTeam != nullptr && m_pTeam->m_nNumberControllers > 0)))
+        return false;
+    if (m_eCurrentAction == A_POKING || m_eCurrentStateMachine == SM_BLOCKPASS)
+        return false;
+    tPuck* puck = pPuck;
+    if (puck == nullptr)
+        return false;
+    const bVector3 at = PuckAt(*puck);
+    const bVector3 v = PuckVelocity(*puck);
+    if (std::fabs(at.y + 0.1f * v.y) > kGoalLineY || puck->m_pTeamInControl == m_pTeam || puck->pOwner != nullptr ||
+        puck->IsPassInProgress() || puck->ShotReleased() || !IsInFrontOfNet(OwnEnd(*this), 1.3f, 0))
+        return false;
+
+    const bPolar toPuck = ToPuck(*this, *puck);
+    if (!(at.z < 0.2f) || std::abs(static_cast<int>(Turn(toPuck.a, GetOrientationT1()))) > 0x4000 ||
+        !(PuckSpeed(*puck) < 5.0f) || !(toPuck.r - 0.1f * Closing(m_VThandle, puck->m_VThandle) < 2.0f))
+        return false;
+    return m_fFatigueMeter <= 50.0f || m_fFatigueMeter < GameRandomDebug(200.0f, __FILE__, __LINE__);
+}
+
+const tSmotherGlue* tGoalie::ChooseSmotherAnim() const { return RdySmothers; }
+
+bool tGoalie::InitiateSmother(bool bDesireTurbo)
+{
+    switch (m_eCurrentStateMachine) {
+    case SM_BUTTERFLY_TO_ONSIDE:
+    case SM_ONASS_MOVEMENT:
+    case SM_ONGLOVESIDE_MOVEMENT:
+    case SM_ONBLOCKERSIDE_MOVEMENT:
+    case SM_SMOTHER:
+        return false;
+    default:
+        break;
+    }
+    if (bDesireTurbo)
+        UseTurbo(gTurboRequiredForBigCheck);
+    m_bTurboAction = 0;
+    const tSmotherGlue* table = ChooseSmotherAnim();
+
+    if (HasPuck()) {
+        m_eCurrentAction = A_SMOTHER;
+        m_fActionTemp = 0.0f;
+        m_nActionTemp = 0;
+        NewStateMachine(SM_SMOTHER, 0);
+        NewAnimState(table[0].anim, false, true);
+        return true;
+    }
+
+    // Where the puck will be when his glove comes down on it.
+    const float T = table[0].frame / kFramesPerSecond;
+    const bVector4& me = Current().a.v4Position;
+    const bVector4& mv = Current().b.v4Velocity;
+    const bVector2 from(me.x + T * mv.x, me.y + T * mv.y);
+    tPuck* puck = pPuck;
+    bVector3 P(from.x, from.y, 0.0f);
+    int entry = 0;
+    unsigned short a = m_aCurrentBodyDirection;
+    if (puck != nullptr) {
+        tPlayer* owner = puck->pOwner;
+        P = PuckAt(*puck);
+        if (owner == nullptr) {
+            tVirtualPuck ahead(puck);
+            ahead.Update(T, 0.0f);
+            const bVector4& q = ahead.Current().a.v4Position;
+            P = bVector3(q.x, q.y, q.z);
+        } else if (owner->m_eCurrentAction == A_PASSING && owner->m_pPassTarget != nullptr) {
+            const bVector2 to = Planar(*owner->m_pPassTarget);
+            const float dx = to.x - P.x, dy = to.y - P.y;
+            const float len = std::sqrt(dx * dx + dy * dy);
+            const float step = T * (gPassSpeedHighBound - gPassSpeedLowBound);
+            if (len > 0.0f) {
+                P.x += dx / len * step;
+                P.y += dy / len * step;
+            }
+        } else {
+            const bVector4& ov = owner->Current().b.v4Velocity;
+            P.x += T * ov.x;
+            P.y += T * ov.y;
+        }
+        a = bATan(P.x - from.x, P.y - from.y);
+        int rel = Turn(a, m_aCurrentBodyDirection);
+        if (bHandedness == 1)
+            rel = -rel;
+        const int w = ObjectType != GOALIE ? 0x2000 : 0x1000;
+        entry = rel < -w ? 1 : rel > w ? 2 : 0;
+    }
+
+    const tSmotherGlue& glue = table[entry];
+    m_eCurrentAction = A_SMOTHER;
+    m_fActionTemp = 0.0f;
+    m_nActionTemp = 0;
+    if (puck != nullptr) {
+        // The slide that brings the glove onto the puck by the smother's
+        // contact frame.
+        bVector3 J(0.0f, 0.0f, 0.0f);
+        GetJointCentreFuture(glue.anim, glue.frame, eBJI_L_Finger0, J);
+        const float t = glue.frame / kFramesPerSecond;
+        m_v3ActionXY = bVector3((P.x - J.x) / t, (P.y - J.y) / t, 0.0f);
+        const int diff = Turn(a, bATan(J.x - me.x, J.y - me.y));
+        if (std::abs(diff) <= 0x4000)
+            m_aDesiredBodyDirection = static_cast<unsigned short>(m_aCurrentBodyDirection + diff);
+    }
+    NewStateMachine(SM_SMOTHER, 0);
+    NewAnimState(glue.anim, false, true);
+    return true;
+}
+
+bool tGoalie::InitiateSmotherToOnAss()
+{
+    tPuck* puck = pPuck;
+    if (puck == nullptr || puck->pOwner != nullptr)
+        return false;
+    const bPolar toPuck = ToPuck(*this, *puck);
+    if (!(toPuck.r < 1.0f))
+        return false;
+    const bVector3 head = GetJointCentre(eBJI_Head);
+    const bVector3 at = PuckAt(*puck);
+    const unsigned short fromHead = bATan(at.x - head.x, at.y - head.y);
+    if (std::abs(static_cast<int>(Turn(fromHead, m_aCurrentBodyDirection))) <= 0x6000 || !Live() ||
+        !ClockRunning(puck->m_pReboundClock) || !(puck->m_pReboundClock->counter > 0.0f))
+        return false;
+
+    // The puck has gone past him: he sits back onto it.
+    const bVector2 me = Planar(*this);
+    m_aDesiredBodyDirection = bATan(me.x - at.x, me.y - at.y);
+    m_eCurrentAction = A_SMOTHER;
+    m_bTurboAction = 0;
+    m_bAllowBodyRotation = true;
+    m_v3ActionXY = bVector3(0.0f, 0.0f, 0.0f);
+    m_fActionTemp = 1.0f;
+    m_nActionTemp = 0;
+    NewStateMachine(SM_SMOTHER, 0);
+    NewAnimState(ANM_SMOTHER_BUT_ASS, false, true);
+    return true;
+}
+
+void tGoalie::aSmother()
+{
+    tPuck* puck = pPuck;
+    if (!HasPuck() && puck != nullptr) {
+        if (m_nActionTemp != 1) {
+            m_v3PlaybackAdditiveVelocity = m_v3ActionXY;
+            m_pDisablePickup->Stop();
+            const bVector3 joint = GetJointCentre(eBJI_Puck);
+            const bVector3 at = PuckAt(*puck);
+            const float dx = at.x - joint.x, dy = at.y - joint.y, dz = at.z - joint.z;
+            const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            // Sat back onto it he only covers what lies under him.
+            const float reach = m_fActionTemp == 1.0f ? 0.33f : 1.0f;
+            if (d < reach) {
+                puck->ClearOwner(RT_PASS);
+                PickupPuck(puck, false);
+                m_eCurrentDesire = (m_eCurrentDesire & ~D_MOVEMENT_MASK) | D_GOALIE_LOGIC;
+                m_nActionTemp = 1;
+                // Covered, he stops sliding.
+                m_v3PlaybackAdditiveVelocity = bVector3(0.0f, 0.0f, 0.0f);
+            }
+        }
+        LookAtPuck(*this);
+    }
+
+    if (HasPuck()) {
+        m_pControllerContext = &tPlayer::Joy_SkateForward;
+        m_bAllowBodyRotation = false;
+    } else {
+        m_pControllerContext = &tPlayer::Joy_Falling;
+    }
+    CallControllerContext();
+    SetDesiredFacingDirection(true);
+    CallStateMachine();
+    TurnBodyToDesired(gfElapsedTime);
+}
+
+void tGoalie::smSmother()
+{
+    if (m_eCurrentAction == A_SMOTHER) {
+        if (m_fActionTemp == 1.0f) {
+            m_eNextAnim = ANM_ASS_IDLE;
+            m_nNextStateVariable = 11;
+            m_bAllowBodyRotation = false;
+        } else {
+            m_eNextAnim = ANM_SMOTHER_IDLE;
+            m_nNextStateVariable = 15;
+        }
+    }
+
+    m_bAllowBodyRotation = false;
+    m_bUpdateDesiredXY = false;
+    if (m_nStateVariable > 15)
+        m_nStateVariable = 15;
+    const float t = AnimT(*this);
+    switch (m_nStateVariable) {
+    case 11:
+        NewStateMachine(SM_ONASS_MOVEMENT, 15);
+        return;
+    case 14:
+        // Up again, with the puck to play.
+        m_fActionTemp = 0.0f;
+        NewAnimState(ANM_SMOTHER_IDLE_TO_RDY, false, true);
+        if (t > kAnimEnd) {
+            EndAction(*this);
+            m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+            NewStateMachine(SM_FORWARDSKATING, 0);
+            return;
+        }
+        break;
+    case 15:
+        NewAnimState(ANM_SMOTHER_IDLE, false, true);
+        if (!HasPuck()) {
+            NewAnimState(ANM_SMOTHER_IDLE_TO_RDY, false, true);
+            m_nStateVariable = 14;
+        }
+        break;
+    default:
+        if (t > kAnimEnd) {
+            EndAction(*this);
+            m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+            m_nStateVariable = 15;
+        }
+        break;
+    }
+    m_pControllerContext = &tPlayer::Joy_Smother;
+}
+
+void tGoalie::dGoalieSmother()
+{
+    if (!GameClockRunning() && tGame::ePlaySubState != PSS_SHOOTOUT &&
+        (pTheGame == nullptr || pTheGame->GetGameType() != GT_TUTORIAL)) {
+        m_vDesiredXY = Planar(*this);
+        NewStateMachine(SM_CREASE_MOVEMENT, 0);
+        CallStateMachine();
+        return;
+    }
+    if (ShouldSave()) {
+        m_eCurrentDesire |= D_SAVE_PUCK;
+        dSavePuck();
+        return;
+    }
+    if (ShouldSmother() && InitiateSmother(false))
+        return;
+    SetDefaultSavePosition(false);
+    SetDesiredFacingDirection(true);
+    StickPickup();
+    if (m_fLastPCalc < gfRealTime)
+        CalcPressure();
+    SetDesireTurbo(m_nPressure < P_MED_DIST);
+    TurnBodyToDesired(gfElapsedTime);
+    CallControllerContext();
+    CallStateMachine();
+}
+
+// ---------------------------------------------------------------------------
+// Getting up.
+
+bool tGoalie::ShouldRecover()
+{
+    tPuck* puck = pPuck;
+    const tStateMachine m = m_eCurrentStateMachine;
+    const float t = AnimT(*this);
+    if ((m_eCurrentDesire & D_RECOVER) != 0) {
+        if (!IsDownMachine(m))
+            return m == SM_BLOCKPASS;
+        // A shot on its way that has touched nothing keeps him down longer.
+        const bool untouched = puck != nullptr && puck->ShotReleased() && puck->m_nCollidedSinceRelease == 0;
+        return t <= (untouched ? 0.75f : 0.9f);
+    }
+
+    tPlayer* target = PassTarget();
+    if ((target != nullptr && target->m_eCurrentAction == A_ONETIMER) || !IsDownMachine(m))
+        return false;
+    if (puck == nullptr)
+        return !GameClockRunning() || HasPuck();
+    tPlayer* owner = puck->pOwner;
+    const bVector3 at = PuckAt(*puck);
+    if (!GameClockRunning() || HasPuck() || (owner != nullptr && owner->m_pTeam == m_pTeam) ||
+        (owner == nullptr && at.y * static_cast<float>(OwnEnd(*this)) > kGoalLineY))
+        return true;
+    if (Shooting(owner) || puck->ShotReleased() || tGame::ePlaySubState == PSS_SHOOTOUT)
+        return false;
+
+    const float d = ToPuck(*this, *puck).r;
+    if (d > 10.86426f)
+        return true;
+    if (owner != nullptr || d <= 4.0f)
+        return false;
+    // A loose puck in between: not while an opponent is about to get there.
+    tTeam* them = m_pTeam != nullptr ? m_pTeam->m_pOtherTeam : nullptr;
+    for (int i = 0; them != nullptr && i < them->m_nNumOnIceSkaters && i < tTeam::MAX_PLAYERS; ++i) {
+        tPlayer* p = them->m_aNowPlaying[i];
+        if (p != nullptr && ToPuck(*p, *puck).r - 0.5f * Closing(p->m_VThandle, puck->m_VThandle) <= 1.5f)
+            return false;
+    }
+    return true;
+}
+
+void tGoalie::dRecover()
+{
+    if (!ShouldRecover())
+        m_eCurrentDesire &= ~D_RECOVER;
+    const float t = AnimT(*this);
+    m_nActionSubState = t > 0.75f ? 2 : t <= 0.3f ? 0 : 1;
+    CallControllerContext();
+    CallStateMachine();
+    m_fDesiredSpeed = 0.0f;
+    m_bAllowBodyRotation = true;
+    SetDesiredFacingDirection(true);
+    TurnBodyToDesired(gfElapsedTime);
+}
+
+// ---------------------------------------------------------------------------
+// Knock-downs, hits and cinematics.
+
+bool tGoalie::ShouldGetKnockedDownByPuck()
+{
+    tPuck* puck = pPuck;
+    if (puck == nullptr || IsDown() || m_eCurrentStateMachine != SM_SAVE_READY)
+        return false;
+    const tReleaseType r = puck->m_eReleaseType;
+    if (!(puck->m_fLastShotSpeed > gPuckSpeedForKnockDown) || !ClockRunning(puck->m_pShotClock) ||
+        !(puck->m_pShotClock->counter < 0.3f) || !((r >= RT_WRISTSHOT && r <= RT_BREAKAWAY) || r == RT_WRAPAROUND))
+        return false;
+    tNet* net = GetMyNet();
+    if (net == nullptr)
+        return false;
+    const bVector2& cage = net->GetPositionVector2();
+    if (!(EntryBetween(m_VThandle, Planar(*this), net->m_VThandle, cage).r < 0.5f))
+        return false;
+    const tTeam* shooters = m_pTeam != nullptr ? m_pTeam->m_pOtherTeam : nullptr;
+    const int shots = shooters != nullptr ? shooters->m_nNumShotsThisPossession : 0;
+    return GameRandomDebug(10, __FILE__, __LINE__) < shots;
+}
+
+void tGoalie::InitiateKnockedDownByPuck(unsigned short hitDirection)
+{
+    (void)hitDirection;
+    m_aInitialMoveStateAngle = m_aCurrentBodyDirection;
+    NewAnimState(ANM_RDYRDY_HIT_LARGE_FRONT, false, true);
+    m_pCurrentSaveInfo = nullptr;
+    NewStateMachine(SM_ONASS_MOVEMENT, 0);
+    m_eCurrentAction = A_FALLDOWN;
+    m_bTurboAction = 0;
+    m_nActionSubState = 0;
+    m_fActionTemp = -1.0f;
+    m_nNextActionSubState = 0;
+}
+
+bool tGoalie::IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards, unsigned short hitDirection)
+{
+    if (distanceFromBoards != nullptr)
+        *distanceFromBoards = 99.9f;
+    const bVector4& at = Current().a.v4Position;
+    const bVector3 position(at.x, at.y, at.z);
+    // Zone 4 of the rink has no boards within reach.
+    const int zone = tCollisionEngine::CalculateCollisionZoneRinkType_Default(position, 4.5f);
+    if (zone == 4)
+        return false;
+    bVector3 normal(0.0f, 0.0f, 0.0f);
+    const float distance = tCollisionEngine::CalculateBoardContactInformationRinkType_Default(normal, position, zone, 0.5f);
+    const unsigned short angle = bATan(normal.x, normal.y);
+    if (distanceFromBoards != nullptr)
+        *distanceFromBoards = distance;
+    if (boardNormalAngle != nullptr)
+        *boardNormalAngle = angle;
+    return std::fabs(distance) <= 1.0f && std::abs(static_cast<int>(Turn(hitDirection, angle))) <= 0x2000;
+}
+
+const tHitReaction* tGoalie::ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity)
+{
+    return tPlayer::ChooseHitReactionAnim(whoHitMe, intensity);
+}
+
+void tGoalie::PostNisAnimation(bool bFaceOff)
+{
+    NewStateMachine(SM_CREASE_MOVEMENT, 0);
+    NewAnimState(bFaceOff ? ANM_RDY_IDLE_FACEOFF : ANM_RDY_IDLE, true, bFaceOff);
+    m_nStateVariable = 0;
+}
+
+// ---------------------------------------------------------------------------
+// What a shot costs him, and the roll that decides whether it beats him.
+
+float tGoalie::AddShotFatigue(tPlayer* pShooter, float fPowerBoost)
+{
+    tPuck* puck = pPuck;
+    if (puck == nullptr || pShooter == nullptr)
+        return 0.0f;
+    if (tNet* net = GetMyNet()) {
+        const bVector3 at = PuckAt(*puck);
+        puck->m_fLastShotDistanceFromNet =
+            EntryBetween(puck->m_VThandle, bVector2(at.x, at.y), net->m_VThandle, net->GetPositionVector2()).r;
+    }
+    puck->m_fLastShotPower = fPowerBoost;
+    const float bonus = pShooter->CalcShotFatigueBonus(this);
+    puck->m_fLastShotFatigueBonus = bonus;
+    puck->m_bRebound = ClockRunning(puck->m_pReboundClock);
+    // The rest of the bonus is taken when the shot reaches him; until then
+    // the meter may stand below 0.
+    if (bonus > 0.0f)
+        m_fFatigueMeter -= bonus * gfFatiguePercOnShot;
+
+    const float b = std::min(bonus, gfMaxFatigueBonus);
+    const float k = Advanced().g_fatigueBonusAttribute / gMaxSettings.g_fatigueBonusAttribute;
+    const float hi = 1.0f + 0.3f * k;
+    const float lo = 1.0f - 0.8f * k;
+    const float A = static_cast<float>(AdjustAttribute(eATTRIB_OVERALL));
+    const float S = std::max(30.0f, m_fFatigueMeter * (lo + A / 100.0f * (hi - lo)));
+    const float chance = 100.0f * b / S;
+    puck->m_fLastShotScoringChancePct = chance;
+    const float g = GaussianRandom(0.0f, S / 3.0f);
+    float roll = std::fabs(S - std::fabs(g)) <= chance ? 100.0f : 0.0f;
+    if (pShooter->m_eCurrentAction == A_WRAPAROUND)
+        roll = 100.0f;
+    return roll;
+}
+
+bVector3 tGoalie::AdjustShotForFatigue(const bVector3& v3GoalTarget, const bVector3& v3SaveTarget, float shotFatigue)
+{
+    const bool catching = m_pCurrentSaveInfo != nullptr && m_pCurrentSaveInfo->eSaveState == eReadyCatchPuck;
+    const float margin = catching ? 0.5f : 0.02f;
+    if (std::fabs(v3GoalTarget.x) <= kPostX + margin && v3GoalTarget.z <= tNet::CROSSBAR_HEIGHT + margin) {
+        m_nNextActionSubState = 0;
+        const float f = shotFatigue / gfMaxFatigueBonus;
+        return bVector3(v3SaveTarget.x + f * (v3GoalTarget.x - v3SaveTarget.x),
+                        v3SaveTarget.y + f * (v3GoalTarget.y - v3SaveTarget.y),
+                        v3SaveTarget.z + f * (v3GoalTarget.z - v3SaveTarget.z));
+    }
+    m_nNextActionSubState = 1;
+    return v3GoalTarget;
+}
+
+void tGoalie::UpdateFatigue()
+{
+    tPuck* puck = pPuck;
+    if (puck == nullptr || !puck->ShotReleased())
+        return;
+    if (m_pTeam != nullptr && m_pTeam->m_pOtherTeam != nullptr)
+        ++m_pTeam->m_pOtherTeam->m_nPostHits;
+    if (puck->m_pReboundClock != nullptr) {
+        puck->m_pReboundClock->Reset(0.0f, kReboundTime, 1.0f);
+        puck->m_pReboundClock->Start();
+    }
+    m_fFatigueMeter = std::max(0.0f, m_fFatigueMeter - puck->m_fLastShotFatigueBonus * gfFatiguePercOnSave);
+    puck->m_fLastShotFatigueBonus = 0.0f;
+}
+
+// Until the goalie's tuning and the save table bring their own: weak, so
+// that theirs take the place of these.
+#define KREX_WEAK __attribute__((weak))
+KREX_WEAK float gGMinSaveDelayTime = 1.0f / 30.0f;
+KREX_WEAK float gGNearButterflyDistance = 0.1f;
+KREX_WEAK float gGMedButterflyDistance = 0.5f;
+KREX_WEAK float gMaxPostDistForNearStep = 0.1f;
+KREX_WEAK float gMaxPostDistForFarStep = 1.55f;
+KREX_WEAK float gfFatiguePercOnSave = 0.75f;
+KREX_WEAK float gfFatiguePercOnShot = 1.0f - 0.75f;
+KREX_WEAK float gGMaxPuckLookAhead = 0.75f;
+KREX_WEAK float gGLooseTolerance = 0.12f;
+KREX_WEAK float gfGoalieMaxFatigueToSmother = 35.0f;
+KREX_WEAK extern const tSaveAnimData TransitionToButterflySaveAnimData[2] = {
+    {SM_BUTTERFLY_TO_ONSIDE, eButterflyToSide, 0, eBJI_L_Finger0, 12.0f, &tPlayer::BipedPuckGoalieGloveSaveCallback},
+    {SM_BUTTERFLY_TO_ONSIDE, eButterflyToSide, 1, eBJI_R_Finger0, 12.0f, nullptr},
+};
+KREX_WEAK extern const tSaveAnimData PostToPostSaveAnimData[4] = {
+    {SM_SAVE_READY, ePostToPost, 0, eBJI_Puck, 4.0f, &tPlayer::BipedPuckGoaliePadSaveCallback},
+    {SM_READYTOBUTTERFLY, ePostToPost, 1, eBJI_Puck, 6.0f, &tPlayer::BipedPuckGoaliePadSaveCallback},
+    {SM_READYTOBUTTERFLY, ePostToPost, 2, eBJI_Puck, 12.0f, &tPlayer::BipedPuckGoaliePadSaveCallback},
+    {SM_READYTOBUTTERFLY, ePostToPost, 3, eBJI_Puck, 12.0f, &tPlayer::BipedPuckGoaliePadSaveCallback},
+};
