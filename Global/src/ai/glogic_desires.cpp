@@ -7,25 +7,19 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Global/src/ai/Game.h"
 #include "Global/src/ai/PlayEngine.h"
-#include "Global/src/ai/Team.h"
-#include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
-#include "Global/src/ai/goalie.h"
+#include "Global/src/ai/glogic_save.h"
 #if __has_include("Global/src/ai/gmachine.h")
 #include "Global/src/ai/gmachine.h"
 #endif
-#include "Global/src/ai/net.h"
-#include "Global/src/clock/Clock.h"
 #include "Global/src/pad/GlobalPad.h"
-#include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
 
 namespace {
 
-constexpr float kGoalLineY = tNet::GOAL_LINE_Y;
-constexpr unsigned short kHeadTurnLimit = 0x58E3;
+using namespace glogic;
+
 // The play bit that lets a goalie leave his crease to play the puck.
 constexpr uint8_t kPlayGoalieMayLeave = 0x40;
 // The puck nearer than this is chased where it is, not where it is going.
@@ -44,38 +38,11 @@ constexpr int kPassMiddleHalfWidth = 6000;
 const int disappointAnims[4] = {ANM_RDY_LAMENT_GOAL, ANM_RDY_LAMENT_GOAL2, ANM_RDY_LAMENT_GOAL3,
                                 ANM_RDY_LAMENT_GOAL4};
 
-bVector2 Planar(tPerson& p)
-{
-    const bVector4& at = p.Current().a.v4Position;
-    return bVector2(at.x, at.y);
-}
-
-bVector3 PuckAt(tPuck& puck)
-{
-    const bVector4& at = puck.Current().v4Position;
-    return bVector3(at.x, at.y, at.z);
-}
-
-int Direction(const tPlayer& p) { return p.m_pTeam != nullptr && p.m_pTeam->m_nDirection == -1 ? -1 : 1; }
-
 // Sides without a play of their own count as a play that keeps him home.
 bool PlayLetsGoalieLeave(const tTeam* side)
 {
     return side != nullptr && side->m_pCurrentPlay != nullptr &&
            (side->m_pCurrentPlay->eType & kPlayGoalieMayLeave) != 0;
-}
-
-void LookAtPuck(tPlayer& p)
-{
-    if (pPuck != nullptr)
-        p.SetObjectOfInterest(PuckAt(*pPuck), kHeadTurnLimit);
-}
-
-void RefreshPressure(tPlayer& p)
-{
-    if (p.m_fLastPCalc < gfRealTime)
-        p.CalcPressure();
-    p.SetDesireTurbo(p.m_nPressure < P_MED_DIST);
 }
 
 bool NeedsChange(tTeam* side) { return side != nullptr && side->NeedsLineChange(); }
