@@ -105,15 +105,16 @@ TEST_F(GoalieActionDiscTest, TheSmotherPutsTheGloveOnTheIceAheadAndToItsSideAtIt
         const bVector3 down = JointAt(a, RdySmothers[c.entry].frame, kLFinger0);
         EXPECT_LT(down.z, 0.3f);
         EXPECT_LT(down.z, start.z - 0.3f);
-        EXPECT_GT(down.x, 0.2f);
-        // The root turns into the side of the fall.
-        unsigned short turn = 0;
-        a->GetRootRotation(&turn, a->Interval.end);
-        const int signedTurn = static_cast<int16_t>(turn);
-        if (c.side == 0)
-            EXPECT_EQ(signedTurn, 0);
-        else
-            EXPECT_GT(signedTurn * c.side, 0x1000);
+        EXPECT_GT(down.x, c.side == 0 ? 0.2f : 0.0f);
+        // To a side the glove reaches across to it; ahead it stays in front.
+        const bVector3 ahead = JointAt(Row(RdySmothers[0].anim), RdySmothers[0].frame, kLFinger0);
+        if (c.side != 0)
+            EXPECT_GT((down.y - ahead.y) * c.side, 0.15f);
+        // The smother's own push slides him to the puck: the animation stays put.
+        bVector2 root(1.0f, 1.0f);
+        a->GetRootTranslation(&root, a->Interval.end);
+        EXPECT_NEAR(root.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(root.y, 0.0f, 1e-3f);
     }
 }
 

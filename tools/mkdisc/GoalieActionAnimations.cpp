@@ -106,11 +106,16 @@ Pose PoseOf(const GeneratedAnimation& g, double t)
 {
     Pose p;
     switch (static_cast<Variant>(g.variant)) {
-    case kSmother:
-        Smothering(p, Smooth(t / KeyT(g)));
-        // Towards his side he leans into the fall.
-        p.bend[Spine][1] += 0.3 * g.side * Smooth(t / KeyT(g));
+    case kSmother: {
+        // To a side he twists and leans into the fall, the glove reaching
+        // across; he slides to the puck by the smother's own push, so the
+        // animation stays where it starts.
+        const double fall = Smooth(t / KeyT(g));
+        Smothering(p, fall);
+        p.bend[Spine][0] -= 0.7 * g.side * fall;
+        p.bend[Spine][1] -= 0.3 * g.side * fall;
         break;
+    }
     case kSmotherIdle:
         Smothering(p, 1.0);
         p.bend[Spine][2] += 0.02 * std::sin(2 * kPi * t);
@@ -188,12 +193,6 @@ Pose PoseOf(const GeneratedAnimation& g, double t)
 RootMotion RootOf(const GeneratedAnimation& g, double t)
 {
     switch (static_cast<Variant>(g.variant)) {
-    case kSmother: {
-        // A lunge of half a metre towards the puck, turned an eighth to his side.
-        const double lunge = Smooth(t / KeyT(g));
-        const double heading = g.side * kPi / 4 * lunge;
-        return {0.5 * lunge * std::cos(heading), 0.5 * lunge * std::sin(heading), g.side * 8192.0 * lunge};
-    }
     case kReaction: {
         // Pushed away from where the hit came from.
         const double push = 0.15 * g.key * Smooth(t / 0.6);
