@@ -372,4 +372,88 @@ TEST_F(GoalieDesireTest, HitIntoTheBoardsOnlyNearThemAndTowardsThem)
     EXPECT_FALSE(g->IsHitIntoBoards(&normal, &distance, 0x8000));
 }
 
+TEST_F(GoalieDesireTest, OnceGettingUpHeKeepsAtItUntilLateInTheAnimation)
+{
+    tGame::pGameClock->Reset(1200.0f, 0.0f, -1.0f);
+    tGame::pGameClock->Start();
+    PuckAt(0.0f, 20.0f);
+    g->NewAnimState(ANM_BUT_TO_RDY, true, false);
+    ASSERT_NE(g->pAnimations[0], nullptr);
+    struct Case {
+        const char* what;
+        tStateMachine machine;
+        float t;
+        bool shotUntouched;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"down, early", SM_BUTTERFLY_MOVEMENT, 0.5f, false, true},
+        {"down, up to 0.9", SM_ONASS_MOVEMENT, 0.9f, false, true},
+        {"down, past 0.9", SM_ONGLOVESIDE_MOVEMENT, 0.95f, false, false},
+        {"a shot on its way: only to 0.75", SM_ONBLOCKERSIDE_MOVEMENT, 0.8f, true, false},
+        {"a shot on its way, early", SM_BUTTERFLY_MOVEMENT, 0.7f, true, true},
+        {"across a pass lane", SM_BLOCKPASS, 0.95f, false, true},
+        {"standing", SM_CREASE_MOVEMENT, 0.2f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g->m_eCurrentDesire = D_RECOVER;
+        g->m_eCurrentStateMachine = c.machine;
+        g->pAnimations[0]->fTvalue = c.t;
+        puck->m_eReleaseType = c.shotUntouched ? RT_WRISTSHOT : RT_NONE;
+        puck->m_nCollidedSinceRelease = 0;
+        if (c.shotUntouched) {
+            puck->m_pShotClock->Reset(0.0f, 3.0f, 1.0f);
+            puck->m_pShotClock->Start();
+        } else {
+            puck->m_pShotClock->Stop();
+        }
+        EXPECT_EQ(g->ShouldRecover(), c.keeps);
+    }
+    puck->m_pShotClock->Stop();
+    tGame::pGameClock->Stop();
+}
+
+TEST_F(GoalieDesireTest, GettingUpMarksHowFarThroughItHeIs)
+{
+    g->NewAnimState(ANM_BUT_TO_RDY, true, false);
+    g->m_eCurrentStateMachine = SM_BUTTERFLY_MOVEMENT;
+    struct Case {
+        float t;
+        int subState;
+    };
+    for (const Case c : {Case{0.2f, 0}, Case{0.3f, 0}, Case{0.5f, 1}, Case{0.75f, 1}, Case{0.8f, 2}}) {
+        SCOPED_TRACE(c.t);
+        g->m_eCurrentDesire = D_RECOVER;
+        g->pAnimations[0]->fTvalue = c.t;
+        g->dRecover();
+        EXPECT_EQ(g->m_nActionSubState, c.subState);
+        EXPECT_EQ(g->m_fDesiredSpeed, 0.0f);
+        EXPECT_TRUE(g->m_bAllowBodyRotation);
+    }
+}
+
+TEST_F(GoalieDesireTest, AfterACinematicHeIsBackInHisCreaseBlendedOnlyIntoTheFaceoffStance)
+{
+    struct Case {
+        bool faceoff;
+        int anim;
+        float blend;  // the new animation's blend at its start: 0 blends in, 1 cuts
+    };
+    for (const Case c : {Case{true, ANM_RDY_IDLE_FACEOFF, 0.0f}, Case{false, ANM_RDY_IDLE, 1.0f}}) {
+        SCOPED_TRACE(c.faceoff);
+        g->NewStateMachine(SM_GUARD_CORNER, 3);
+        g->NewAnimState(c.anim, true, false);
+        const tAnimation* playing = g->pAnimations[0];
+        g->PostNisAnimation(c.faceoff);
+        EXPECT_EQ(g->m_eCurrentStateMachine, SM_CREASE_MOVEMENT);
+        EXPECT_EQ(g->m_nStateVariable, 0);
+        ASSERT_NE(g->pAnimations[0]->pAnimInfo, nullptr);
+        EXPECT_EQ(g->pAnimations[0]->pAnimInfo, gAnimController.pAnimList[c.anim]);
+        // Started afresh even though it was playing already.
+        EXPECT_NE(g->pAnimations[0], playing);
+        EXPECT_EQ(g->pAnimations[0]->fBlendRiser, c.blend);
+    }
+}
+
 }  // namespace
