@@ -42,6 +42,13 @@ protected:
         ++tPositionTable::VectorCacheCycle;
         return g;
     }
+    // He takes the puck where he stands.
+    void Hold(tGoalie& g)
+    {
+        const bVector4& at = g.Current().a.v4Position;
+        puck->Teleport(bVector3(at.x, at.y, tDrawablePuck::rHalfHeight));
+        ASSERT_TRUE(g.PickupPuck(puck, false));
+    }
     // An opponent of `side` carrying the puck at (x, y).
     tSkater& Carrier(int side, float x, float y)
     {
@@ -245,6 +252,79 @@ TEST_F(GoalieSaveStartTest, ASavePlayedWithoutALooseCarrierOpensTheCatchingSpher
     EXPECT_EQ(g.bCanCollideWithPuckJointSphere, 1);
     EXPECT_NEAR(g.fPuckJointRadius, 0.33f, 1e-6f);
     EXPECT_EQ(g.m_pLastSaveInfo, &catching);
+}
+
+TEST_F(GoalieSaveStartTest, AStandingSaveMarksItsStageAndAtItsEndHandsHimOn)
+{
+    tSaveAnimData standing = {SM_SAVE_READY, eReady, 9, eBJI_Puck, 6.0f, &tPlayer::BipedPuckGoalieGloveSaveCallback};
+    tGoalie& g = Goalie(1, 0.0f, 22.9f, kUpForAway);
+    if (puck->pOwner != nullptr)
+        puck->ClearOwner(RT_KNOCKEDLOOSE);
+    puck->Teleport(bVector3(0.0f, 12.0f, tDrawablePuck::rHalfHeight));
+    g.m_pCurrentSaveInfo = &standing;
+    g.NewStateMachine(SM_SAVE_READY, 9);
+    g.NewAnimState(ANM_RDY_IDLE, true, false);
+    ASSERT_NE(g.pAnimations[0], nullptr);
+    // Through the save: 0 before 0.35, 1 past the contact, 2 late in it.
+    struct Stage {
+        float t;
+        int subState;
+    };
+    for (const Stage c : {Stage{0.2f, 0}, Stage{0.5f, 1}, Stage{0.8f, 2}}) {
+        g.m_eCurrentAction = A_THROWSAVE;
+        g.pAnimations[0]->fTvalue = c.t;
+        g.smSaveReady();
+        EXPECT_EQ(g.m_nActionSubState, c.subState) << c.t;
+        EXPECT_EQ(g.m_eCurrentStateMachine, SM_SAVE_READY);
+    }
+
+    // Over, with the puck in his glove: he skates it out.
+    Hold(g);
+    g.m_eCurrentDesire = D_SAVE_PUCK | D_GOALIE_LOGIC;
+    g.m_eCurrentAction = A_THROWSAVE;
+    g.pAnimations[0]->fTvalue = 0.99f;
+    g.smSaveReady();
+    EXPECT_EQ(g.m_eCurrentAction, A_NONE);
+    EXPECT_EQ(g.m_pCurrentSaveInfo, nullptr);
+    EXPECT_EQ(g.m_eCurrentStateMachine, SM_FORWARDSKATING);
+    EXPECT_EQ(g.m_eCurrentDesire, D_GOALIE_LOGIC);
+    EXPECT_EQ(g.pAnimations[0]->pAnimInfo, gAnimController.pAnimList[ANM_GPUCK_HANDLE]);
+}
+
+TEST_F(GoalieSaveStartTest, FallingHeEndsOnHisSeatOrBackOnHisFeet)
+{
+    struct Case {
+        const char* what;
+        tStateMachine machine;
+        bool outOfCrease;
+        int state;
+        int next;
+        int nextState;
+        bool clearsAction;
+    };
+    const Case cases[] = {
+        {"on his seat", SM_ONASS_MOVEMENT, false, 0, ANM_ASS_IDLE, 15, false},
+        {"in his crease", SM_NONE, false, 3, ANM_RDY_IDLE, -1, false},
+        {"out of it, state 3", SM_NONE, true, 3, ANM_STAND, -1, true},
+        {"out of it, state 4", SM_NONE, true, 4, ANM_STAND, -1, true},
+        {"out of it, state 2", SM_NONE, true, 2, ANM_STAND, -1, false},
+        {"out of it, state 0", SM_NONE, true, 0, 0, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tGoalie& g = Goalie(1, 0.0f, 22.9f, kUpForAway);
+        g.m_eCurrentStateMachine = c.machine;
+        g.m_bIsOutofCrease = c.outOfCrease;
+        g.m_nStateVariable = c.state;
+        g.m_eNextAnim = 0;
+        g.m_nNextStateVariable = 7;
+        g.m_bClearActionOnLink = 0;
+        g.smFalldown();
+        EXPECT_EQ(g.m_eNextAnim, c.next);
+        EXPECT_EQ(g.m_nNextStateVariable, c.nextState);
+        EXPECT_EQ(g.m_bClearActionOnLink != 0, c.clearsAction);
+        EXPECT_EQ(g.m_pControllerContext, &tPlayer::Joy_Falling);
+    }
 }
 
 }  // namespace
