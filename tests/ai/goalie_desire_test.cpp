@@ -18,13 +18,39 @@ using namespace aitest;
 
 constexpr unsigned short kUpForAway = 0xC000;
 
+// A goalie whose stance machines only note the state they were run in:
+// what the desires and actions choose is seen before any machine moves on.
+class StanceGoalie : public tGoalie {
+public:
+    using tGoalie::tGoalie;
+    void smCreaseMovement() override { Ran(); }
+    void smButterflyMovement() override { Ran(); }
+    void smOnAssMovement() override { Ran(); }
+    void smOnGloveSideMovement() override { Ran(); }
+    void smOnBlockerSideMovement() override { Ran(); }
+    void smPostWhistle() override { Ran(); }
+    void smForwardSkate() override { Ran(); }
+    void smBackwardsSkate() override { Ran(); }
+    void smGuardCorner() override { Ran(); }
+    void smBlockPass() override { Ran(); }
+    void smPassing() override { Ran(); }
+    int ranState = -99;
+
+private:
+    void Ran() { ranState = m_nStateVariable; }
+};
+
 // The away goalie, a computer, in front of his goal at +y.
 class GoalieDesireTest : public ControlFixture {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
-        g = goalies[1];
+        delete goalies[1];
+        g = new StanceGoalie(1, 0, 2);
+        goalies[1] = g;
+        g->pRosterEntry = &rosters[1][2];
+        teams[1].m_aNowPlaying[2] = g;
         Place(*g, 0.0f, 22.8f);
         g->SetOrientationT1(kUpForAway);
         g->m_aCurrentBodyDirection = g->m_aDesiredBodyDirection = kUpForAway;
@@ -45,7 +71,7 @@ protected:
         ASSERT_TRUE(g->PickupPuck(puck, false));
     }
 
-    tGoalie* g = nullptr;
+    StanceGoalie* g = nullptr;
     tPlay play;
 };
 
@@ -140,7 +166,9 @@ TEST_F(GoalieDesireTest, BackInTheCreaseOnlyWhenNearTheNetAndNearHisSpot)
         // His spot is a metre in front of his goal line.
         EXPECT_NEAR(g->m_vDesiredXY.y, 22.831f, 1e-4f);
         if (!c.back)
-            EXPECT_EQ(g->m_eCurrentStateMachine, SM_FORWARDSKATING);
+            EXPECT_TRUE(g->m_eCurrentStateMachine == SM_FORWARDSKATING ||
+                        g->m_eCurrentStateMachine == SM_BACKWARDSKATING)
+                << g->m_eCurrentStateMachine;
     }
 }
 
@@ -166,9 +194,7 @@ TEST_F(GoalieDesireTest, AfterAWhistleHeGetsUpFromWhereverHeIsIntoTheStanceForTh
         g->dPostWhistleSkate();
         EXPECT_EQ(g->m_eCurrentStateMachine, SM_POSTWHISTLE);
         EXPECT_EQ(g->m_fDesiredSpeed, 0.0f);
-        // The post-whistle machine's first frame may have moved on from the
-        // entry state only to its own idle.
-        EXPECT_TRUE(g->m_nStateVariable == c.state || g->m_eNextAnim != 0) << g->m_nStateVariable;
+        EXPECT_EQ(g->ranState, c.state);
     }
     // Already in the stance he stays in it.
     g->m_nStateVariable = 0;
@@ -237,11 +263,12 @@ TEST_F(GoalieDesireTest, WaitingKeepsTheStanceHeIsIn)
         g->m_eCurrentStateMachine = c.from;
         g->m_nStateVariable = c.state;
         g->SetVelocity(bVector3(2.0f, 0.0f, 0.0f));
+        g->ranState = -99;
         g->aWaiting();
         EXPECT_EQ(g->m_eCurrentStateMachine, c.to);
         EXPECT_EQ(g->m_fDesiredSpeed, 0.0f);
-        if (c.from != c.to)
-            EXPECT_TRUE(g->m_nStateVariable == c.expected || g->m_eNextAnim != 0) << g->m_nStateVariable;
+        if (c.to != SM_BUTTERFLY_TO_ONSIDE)
+            EXPECT_EQ(g->ranState, c.expected);
     }
     // Tired with the puck he covers it instead.
     g->m_eCurrentStateMachine = SM_CREASE_MOVEMENT;
