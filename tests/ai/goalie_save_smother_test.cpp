@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "Global/src/clock/Clock.h"
+#include "bWare/inc/bMath.h"
 #include "tests/ai/shot_fixture.h"
 
 namespace {
 
 using shottest::kDown;
+using shottest::kUp;
 using shottest::ShotFixture;
 
 class GoalieSmotherTest : public ShotFixture {
@@ -126,6 +128,74 @@ TEST_F(GoalieSmotherTest, WithThePuckGoneHeGetsUpFromTheSmother)
     }
     EXPECT_EQ(g.m_eCurrentStateMachine, SM_FORWARDSKATING);
     EXPECT_EQ(g.m_eCurrentAction, A_NONE);
+}
+
+// ---------------------------------------------------------------------------
+// Taking the puck with his stick.
+
+TEST_F(GoalieSmotherTest, HeTakesALoosePuckInReachButNotAFreshShotAHighOneOrOneBehindHim)
+{
+    struct Case {
+        const char* what;
+        float ahead, side, z;  // from him, along his facing and to his left
+        float vy;              // the puck's speed towards him
+        float shotAge;         // seconds since a shot, or -1
+        bool touched;          // the shot met something on its way
+        bool takes;
+    };
+    const Case cases[] = {
+        {"loose at his stick", 0.5f, 0.0f, 0.0f, 0.0f, -1.0f, false, true},
+        {"out of reach", 4.0f, 0.0f, 0.0f, 0.0f, -1.0f, false, false},
+        {"behind him", -0.6f, 0.0f, 0.0f, 0.0f, -1.0f, false, false},
+        {"fast and high", 0.5f, 0.0f, 0.5f, 3.0f, -1.0f, false, false},
+        {"over the crossbar", 0.5f, 0.0f, 1.3f, 0.0f, -1.0f, false, false},
+        {"a fresh shot", 0.5f, 0.0f, 0.0f, 0.0f, 0.1f, true, false},
+        {"a shot that met nothing", 0.5f, 0.0f, 0.0f, 0.0f, 0.4f, false, false},
+        {"a shot off his pads", 0.3f, 0.0f, 0.0f, 0.0f, 0.4f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tGoalie& g = Crease();
+        scene->Frame();
+        const bVector4& me = g.Current().a.v4Position;
+        const unsigned short f = g.m_aCurrentBodyDirection;
+        PuckAt(me.x + c.ahead * bCos(f) - c.side * bSin(f), me.y + c.ahead * bSin(f) + c.side * bCos(f),
+               c.z + tDrawablePuck::rHalfHeight);
+        pPuck->Current().v4Velocity = bVector4(0.0f, c.vy, 0.0f, 0.0f);
+        pPuck->Current().rSpeed = c.vy;
+        if (c.shotAge >= 0.0f) {
+            pPuck->m_eReleaseType = RT_WRISTSHOT;
+            pPuck->m_pShotClock->Reset(c.shotAge, 3.0f, 1.0f);
+            pPuck->m_pShotClock->Start();
+            pPuck->m_nCollidedSinceRelease = c.touched ? 1 : 0;
+        }
+        Settle();
+        EXPECT_EQ(g.StickPickup() != nullptr, c.takes);
+        EXPECT_EQ(g.HasPuck(), c.takes);
+    }
+}
+
+TEST_F(GoalieSmotherTest, HeStripsAnOpponentAtHisStickButNeverATeamMate)
+{
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side);
+        tGoalie& g = Crease();
+        scene->Frame();
+        tSkater& carrier = side == 0 ? Home() : Away();
+        const bVector4& me = g.Current().a.v4Position;
+        Put(carrier, me.x, me.y - 0.9f, kUp);
+        PuckAt(me.x, me.y - 0.45f);
+        ASSERT_TRUE(carrier.PickupPuck(pPuck, false));
+        Settle();
+        g.StickPickup();
+        if (side == 1) {
+            EXPECT_EQ(pPuck->pOwner, &carrier);
+            continue;
+        }
+        // Knocked off his stick; the carrier cannot take it straight back.
+        EXPECT_NE(pPuck->pOwner, &carrier);
+        EXPECT_TRUE(ClockRunning(carrier.m_pDisablePickup));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/control.h"
@@ -14,6 +15,7 @@
 #include "Global/src/ai/gmachine.h"
 #endif
 #include "Global/src/pad/GlobalPad.h"
+#include "Global/src/phobject/CollisionEngine.h"
 #include "bWare/inc/bMath.h"
 
 namespace {
@@ -48,6 +50,86 @@ bool PlayLetsGoalieLeave(const tTeam* side)
 bool NeedsChange(tTeam* side) { return side != nullptr && side->NeedsLineChange(); }
 
 }  // namespace
+
+float gShotPickupDelay = 0.49f;
+
+// ---------------------------------------------------------------------------
+// Taking the puck.
+
+tPuck* tGoalie::StickPickup()
+{
+    tPuck* puck = pPuck;
+    if (puck == nullptr || HasPuck() || !CanPickupPuck())
+        return nullptr;
+    // In a save he takes nothing until well after its contact frame.
+    const bool saving = m_eCurrentAction == A_THROWSAVE && m_pCurrentSaveInfo != nullptr;
+    if (saving && !CheckTriggerGreaterThan(m_pCurrentSaveInfo->fImpactFrame + 10.0f))
+        return nullptr;
+    const bVector3 at = PuckAt(*puck);
+    const float speed = PuckSpeed(*puck);
+    if ((speed > 2.0f && at.z > 0.25f) || at.z > tNet::CROSSBAR_HEIGHT)
+        return nullptr;
+    const bVector3 blade = GetStickBladeInWorldSpace();
+    const bool chasing = (m_eCurrentDesire & D_GET_PUCK) != 0;
+    if (speed >= 2.0f && std::fabs(blade.z - at.z) >= 0.25f && !chasing)
+        return nullptr;
+
+    tPlayer* carrier = puck->pOwner;
+    // A carrier of his own side is left alone.
+    if (carrier != nullptr && carrier->m_pTeam == m_pTeam)
+        return nullptr;
+    float stick = carrier != nullptr ? 0.3f : 0.5f;
+    float body = carrier != nullptr ? 0.4f : 0.6f;
+    const float foot = carrier != nullptr ? 0.4f : 0.3f;
+    if (saving)
+        stick = 0.0f;
+    tNet* net = GetMyNet();
+    const bool inner = tCollisionEngine::CalculateCollisionZone(at, 4.5f) == 4;
+    if (!inner && !m_bInPositionForSave) {
+        stick = 1.0f;
+        body = 1.6f;
+    } else if (carrier == nullptr) {
+        if (puck->m_fLastDcalc < gfRealTime)
+            puck->CalcDirection();
+        if (chasing || (net != nullptr && puck->IsOnPathThroughCrease(net, puck->m_aDirection))) {
+            stick = 1.0f;
+            body = 1.1f;
+        }
+    }
+    // A fresh shot is his only once it has met something.
+    const tClock* shot = puck->m_pShotClock;
+    if (ClockRunning(shot) && shot->counter < gShotPickupDelay) {
+        if (shot->counter < gShotPickupDelay - 0.2f || puck->m_nCollidedSinceRelease == 0)
+            return nullptr;
+        stick = 0.3f;
+        body = 0.5f;
+    }
+
+    const bPolar toPuck = ToPuck(*this, *puck);
+    if (std::hypot(blade.x - at.x, blade.y - at.y) > stick && toPuck.r > body) {
+        bool byFoot = false;
+        for (eBipedJointIndex j : {eBJI_R_Foot, eBJI_L_Foot}) {
+            const bVector3 f = GetJointCentre(j);
+            byFoot = byFoot || std::sqrt((f.x - at.x) * (f.x - at.x) + (f.y - at.y) * (f.y - at.y) +
+                                         (f.z - at.z) * (f.z - at.z)) <= foot;
+        }
+        if (!byFoot)
+            return nullptr;
+    }
+    if (toPuck.r >= 0.15f && std::abs(static_cast<int>(Turn(toPuck.a, m_aCurrentBodyDirection))) > 0x4000)
+        return nullptr;
+
+    if (carrier == nullptr)
+        return PickupPuck(puck, true) ? puck : nullptr;
+    // He strips the carrier; the puck is his when it is heading for his net.
+    carrier->SetDisablePickup(2.0f * gPokeDisablePickupMaxTime, true);
+    puck->ClearOwner(RT_KNOCKEDLOOSE);
+    const bVector3 v = PuckVelocity(*puck);
+    if (net != nullptr && puck->IsOnPathThroughCrease(net, bATan(v.x, v.y)))
+        return PickupPuck(puck, true) ? puck : nullptr;
+    SetDisablePickup(gPokeDisablePickupMaxTime, true);
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Out of the crease and back.

@@ -173,7 +173,7 @@ public:
     void PreThink() override;
     bool ShouldGetKnockedDownByPuck() override;
     bool ShouldSkateBackwards() override { return false; }
-    tPuck* StickPickup() override { return nullptr; }
+    tPuck* StickPickup() override;
     void RunSmack() override {}
     int UserControlledLogic() override;
     void UpdateFatigue() override;
@@ -319,6 +319,9 @@ extern const float afGloveRadius[eNumSaveStates];
 extern float gCatchPuckSpeedScale;
 // A shot faster than this may knock a standing goalie over.
 extern float gPuckSpeedForKnockDown;
+// So soon after a shot the goalie takes the puck only once it has met
+// something.
+extern float gShotPickupDelay;
 // Until the crease and prediction code bring them.
 extern const tSaveAnimData TransitionToButterflySaveAnimData[2];
 extern const tSaveAnimData PostToPostSaveAnimData[4];
