@@ -371,8 +371,11 @@ bool tGoalie::ShouldGetKnockedDownByPuck()
     tNet* net = GetMyNet();
     if (net == nullptr)
         return false;
-    const bVector2& cage = net->GetPositionVector2();
-    if (!(EntryBetween(m_VThandle, Planar(*this), net->m_VThandle, cage).r < 0.5f))
+    // Only a goalie back on his goal line is bowled over: measured from the
+    // middle of the goal mouth, as the cage pushes anybody in front of the
+    // line farther than that from its own middle.
+    const bVector2 me = Planar(*this);
+    if (!(std::hypot(me.x, me.y - net->m_fGoalLine) < 0.5f))
         return false;
     const tTeam* shooters = m_pTeam != nullptr ? m_pTeam->m_pOtherTeam : nullptr;
     const int shots = shooters != nullptr ? shooters->m_nNumShotsThisPossession : 0;
