@@ -265,10 +265,6 @@ TEST_F(GoalieSaveStartTest, AStandingSaveMarksItsStageAndAtItsEndHandsHimOn)
     g.NewStateMachine(SM_SAVE_READY, 9);
     g.NewAnimState(ANM_RDY_IDLE, true, false);
     ASSERT_NE(g.pAnimations[0], nullptr);
-    // The save switches the turn of the animation it plays; the row is
-    // shared, so it is put back for whoever plays it next.
-    tAnimInfo* info = g.pAnimations[0]->pAnimInfo;
-    const int16_t rootRotation = info->nApplyRootRotation;
     // Through the save: 0 before 0.35, 1 past the contact, 2 late in it.
     struct Stage {
         float t;
@@ -280,8 +276,6 @@ TEST_F(GoalieSaveStartTest, AStandingSaveMarksItsStageAndAtItsEndHandsHimOn)
         g.smSaveReady();
         EXPECT_EQ(g.m_nActionSubState, c.subState) << c.t;
         EXPECT_EQ(g.m_eCurrentStateMachine, SM_SAVE_READY);
-        // Late in the save the body no longer follows the animation's turn.
-        EXPECT_EQ(info->nApplyRootRotation, c.t >= 0.75f ? 0 : 1) << c.t;
     }
 
     // Over, with the puck in his glove: he skates it out.
@@ -295,7 +289,6 @@ TEST_F(GoalieSaveStartTest, AStandingSaveMarksItsStageAndAtItsEndHandsHimOn)
     EXPECT_EQ(g.m_eCurrentStateMachine, SM_FORWARDSKATING);
     EXPECT_EQ(g.m_eCurrentDesire, D_GOALIE_LOGIC);
     EXPECT_EQ(g.pAnimations[0]->pAnimInfo, gAnimController.pAnimList[ANM_GPUCK_HANDLE]);
-    info->nApplyRootRotation = rootRotation;
 }
 
 TEST_F(GoalieSaveStartTest, FallingHeEndsOnHisSeatOrBackOnHisFeet)

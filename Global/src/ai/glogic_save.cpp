@@ -42,9 +42,15 @@ bool IsWideZone(int zone)
 void FollowSaveRotation(tGoalie& g, bool always)
 {
     tAnimation* slot = g.pAnimations[0];
-    if (slot == nullptr || slot->pAnimInfo == nullptr)
+    const tSaveAnimData* save = g.m_pCurrentSaveInfo;
+    if (slot == nullptr || slot->pAnimInfo == nullptr || save == nullptr)
         return;
-    const float impact = g.m_pCurrentSaveInfo != nullptr ? g.m_pCurrentSaveInfo->fImpactFrame : 0.0f;
+    // The switch is the animation's own, shared by everybody who plays it:
+    // only the save's animation is touched, never whatever else plays.
+    const int anim = g.PickSaveAnim(save);
+    if (anim <= 0 || anim >= tAnimController::NUM_ANIMS || slot->pAnimInfo != gAnimController.pAnimList[anim])
+        return;
+    const float impact = save->fImpactFrame;
     const bool off = !always && slot->fTvalue >= 0.75f && !g.CheckTriggerRange(0.0f, impact);
     slot->pAnimInfo->nApplyRootRotation = off ? 0 : 1;
 }
