@@ -180,10 +180,6 @@ void tGoalie::InitiateOnIceLogic()
     InitiateCreaseMovement(true);
 }
 
-bool tGoalie::InitiateSmother(bool) { return false; }
-
-// He tires by nothing yet.
-float tGoalie::AddShotFatigue(tPlayer*, float) { return 0.0f; }
 
 bool tGoalie::CanSkate() const
 {

@@ -8,6 +8,7 @@
 class tClock;
 class tVirtualPuck;
 enum tShotType : int;
+struct tSmotherGlue;
 
 // The goalie's stance when a save starts.
 enum tSaveState : int {
@@ -148,43 +149,43 @@ public:
 
     void TurnBodyToDesired(float dt) override;
     // Actions.
-    void aBlockPass() override {}
-    void aCelebrateGoal() override {}
-    void aDisappointment() override {}
-    void aPassing() override {}
+    void aBlockPass() override;
+    void aCelebrateGoal() override;
+    void aDisappointment() override;
+    void aPassing() override;
     void aPokeCheck() override {}
     void aReceivePass() override {}
     void aSlash() override {}
-    void aSmother() override {}
+    void aSmother() override;
     void aThrowCheck() override {}
-    void aThrowSave() override {}
-    void aWaiting() override {}
+    void aThrowSave() override;
+    void aWaiting() override;
     bool CanBeChecked() override { return true; }
     bool CanBePoked() override { return true; }
     // Desires.
-    void dBlockPass() override {}
-    void dCelebrateGoal() override {}
-    void dDisappointment() override {}
+    void dBlockPass() override;
+    void dCelebrateGoal() override;
+    void dDisappointment() override;
     void dFaceoff() override {}
-    void dGetPuck() override {}
+    void dGetPuck() override;
     void dGoalieLogic() override;
-    void dGoalieSmother() override {}
-    void dGuardCorner() override {}
-    void dOutOfCrease() override {}
-    void dPostWhistleSkate() override {}
-    void dRecover() override {}
-    void dSavePuck() override {}
-    void dSkating() override {}
+    void dGoalieSmother() override;
+    void dGuardCorner() override;
+    void dOutOfCrease() override;
+    void dPostWhistleSkate() override;
+    void dRecover() override;
+    void dSavePuck() override;
+    void dSkating() override;
     void dWaiting() override {}
-    void dWatchFight() override {}
+    void dWatchFight() override;
     // Movement state machines.
     void smBackwardsSkate() override;
     void smBlockPass() override;
     void smBodyChecking() override {}
     void smButterflyMovement() override;
-    void smButterflyToOnSide() override {}
+    void smButterflyToOnSide() override;
     void smDeke() override;
-    void smFalldown() override {}
+    void smFalldown() override;
     void smCreaseMovement() override;
     void smForwardSkate() override;
     void smGuardCorner() override;
@@ -195,43 +196,32 @@ public:
     void smPassing() override;
     void smPostWhistle() override;
     void smPokeCheck() override {}
-    void smReadyToButterfly() override {}
-    void smSaveBlockerSide() override {}
-    void smSaveButterfly() override {}
-    void smSaveGloveSide() override {}
-    void smSaveOnAss() override {}
-    void smSavePokeCheck() override {}
-    void smSaveReady() override {}
+    void smReadyToButterfly() override;
+    void smSaveBlockerSide() override;
+    void smSaveButterfly() override;
+    void smSaveGloveSide() override;
+    void smSaveOnAss() override;
+    void smSavePokeCheck() override;
+    void smSaveReady() override;
     void smSlashing() override {}
-    void smSmother() override {}
+    void smSmother() override;
 
     // The player operations the goalie gives his own body.
     bool AvoidNetToDest(const bVector2& spot) override { return tPlayer::AvoidNetToDest(spot); }
     bool CanPickupPuck() override;
     const void* ChooseBodyCheckAnim(tPlayer* target) override { (void)target; return nullptr; }
     int ChooseGuardPuckAnim() override;
-    const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override
-    {
-        (void)whoHitMe, (void)intensity;
-        return nullptr;
-    }
+    const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override;
     const void* ChoosePokeCheckAnim() override { return nullptr; }
     void InitiateBlockPass() override;
-    void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
+    void InitiateKnockedDownByPuck(unsigned short hitDirection) override;
     void InitiateOnIceLogic() override;
-    void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override
-    {
-        (void)direction, (void)turbo, (void)fakeShot;
-    }
+    void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override;
     void InitiatePostWhistleSkate() override;
     void InitiateSkateToBench() override;
     void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
     bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards,
-                         unsigned short hitDirection) override
-    {
-        (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
-        return false;
-    }
+                         unsigned short hitDirection) override;
     // The pad of a human goalie.
     void Joy_CreaseMovement() override;
     void Joy_Falling() override;
@@ -241,12 +231,12 @@ public:
     void Joy_SkateForward() override;
     void Joy_Smother() override;
     void PreThink() override;
-    bool ShouldGetKnockedDownByPuck() override { return false; }
+    bool ShouldGetKnockedDownByPuck() override;
     bool ShouldSkateBackwards() override;
-    tPuck* StickPickup() override { return nullptr; }
+    tPuck* StickPickup() override;
     void RunSmack() override;
     int UserControlledLogic() override;
-    void UpdateFatigue() override {}
+    void UpdateFatigue() override;
     void WarpToFaceoff() override;
 
     // Save positioning used by the end-of-animation callbacks.
@@ -298,12 +288,6 @@ public:
     int GeneratePlayByPlaySaveEvent(int unused, float* intensity);
     // The records shared by both goalies back to their start values.
     static void ResetSaveRecords();
-    // Least forms of operations the save choice calls.
-    bVector3 AdjustShotForFatigue(const bVector3& v3GoalTarget, const bVector3& v3SaveTarget, float shotFatigue)
-    {
-        (void)v3SaveTarget, (void)shotFatigue;
-        return v3GoalTarget;
-    }
     // His transforms when the save was chosen; one pair for both goalies.
     inline static bMatrix4x4 s_m4World2LocalFromSaveStart = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     inline static bMatrix4x4 s_m4Local2WorldFromSaveStart = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -333,18 +317,60 @@ public:
     // (SM_CREASE_MOVEMENT) for any other.
     static tStateMachine StanceMachineAfter(tStateMachine current);
 
-    // Movement machines.
-    // Least forms of the save starts the machines call, until those are
-    // built: nothing starts a save, slides or recovers.
-    void InitiateSave() {}
-    bool InitiatePostToPostSave() { return false; }
-    bool InitiateSaveTransitionToOnSide() { return false; }
-    bool InitiateSmotherToOnAss() { return false; }
-    bool ShouldRecover() { return false; }
 
     // 9. The goalie's additions.
     virtual void InitiateCreaseMovement(bool bForce);
     virtual void InitiateGuardCorner();
+
+    // Saves, smothers, desires and actions.
+    // Plays the committed save now: its machine, its animation and the
+    // puck-contact handler it is made with.
+    void InitiateSave();
+    // Drops into the butterfly ahead of a shot, when a butterfly save fits.
+    void InitiateButterfly();
+    // From the butterfly onto a side towards his best position, when the play
+    // presses and he is far enough off it; false when he stays.
+    bool InitiateSaveTransitionToOnSide();
+    // Slides across the crease ahead of a pass or wrap-around; false when he
+    // stays (facing too far off, with no save committed any more).
+    bool InitiatePostToPostSave();
+    // The puck meeting him during a save: the catching sphere catches it or
+    // lets it rebound; anything else of him leaves it to the physics. The
+    // four handlers weigh the puck's speed against the catch differently.
+    bool SaveCallback(const tCollisionContact* c, float& rJ);
+    bool StickSaveCallback(const tCollisionContact* c, float& rJ);
+    bool BlockerSaveCallback(const tCollisionContact* c, float& rJ);
+    bool PadSaveCallback(const tCollisionContact* c, float& rJ);
+    bool GloveSaveCallback(const tCollisionContact* c, float& rJ);
+    // The catch test of a shot that reached the catching sphere.
+    bool CatchesPuck(tPuck& puck);
+    // Whether to fall on the loose puck in front of him.
+    bool ShouldSmother();
+    // Sits back onto a loose puck that got behind him in the butterfly;
+    // false when he does not.
+    bool InitiateSmotherToOnAss();
+    // The smother animations: forwards, to the blocker side, to the glove side.
+    const tSmotherGlue* ChooseSmotherAnim() const;
+    // Whether a goalie who is down should get up now.
+    bool ShouldRecover();
+    // Back in his crease after a cinematic.
+    void PostNisAnimation(bool bFaceOff);
+    // The shot's final aim: from his save point (roll 0) towards the goal
+    // target (roll 100); a goal target outside the frame is left as it is.
+    bVector3 AdjustShotForFatigue(const bVector3& v3GoalTarget, const bVector3& v3SaveTarget, float shotFatigue);
+    // The save machines' two shapes: a save played down ending in the
+    // butterfly, and one ending on a side or the seat.
+    void PlayDownSave(const tCreaseGlue* lookup, bool followRotation);
+    void EndSideSave(const tCreaseGlue* lookup, tStateMachine machine);
+    // The saves that come before hugging a post or blocking a lane, and the
+    // smother or poke check after them; true when one started.
+    bool SaveBeforePostPlay();
+    bool SmotherOrPoke();
+    // Least forms of the checking operations the saves and desires call,
+    // until their own land.
+    int ShouldCheck(tPlayer* target) { (void)target; return 0; }
+    void InitiatePokeCheck(bool bTurbo) { (void)bTurbo; }
+    void InitiateBodyCheck(tPlayer* target, bool bTurbo) { (void)target, (void)bTurbo; }
 
     // Fields, in declaration order.
     unsigned short m_aInitialMoveStateAngle = 0;
@@ -409,3 +435,34 @@ extern float gfMinTotalFatigueForMiddleSave;
 extern float gGMinFatigueForOnSideSave;
 extern int gDebugSave;
 extern int gDebugSaveState;
+// Saves, smothers, desires and actions.
+// A smother: its animation and the frame at which the glove reaches the puck.
+struct tSmotherGlue {
+    int32_t anim;
+    float frame;
+};
+constexpr int NUM_SMOTHER_ANIMS = 3;
+extern const tSmotherGlue RdySmothers[NUM_SMOTHER_ANIMS];
+// The catching sphere's radius while a save of each stance plays.
+extern const float afGloveRadius[eNumSaveStates];
+// How much the puck's speed counts against a catch; set by each contact
+// handler before the catch test.
+extern float gCatchPuckSpeedScale;
+// A shot faster than this may knock a standing goalie over.
+extern float gPuckSpeedForKnockDown;
+// So soon after a shot the goalie takes the puck only once it has met
+// something.
+extern float gShotPickupDelay;
+// Until the crease and prediction code bring them.
+extern const tSaveAnimData TransitionToButterflySaveAnimData[2];
+extern const tSaveAnimData PostToPostSaveAnimData[4];
+extern float gGMinSaveDelayTime;
+extern float gGNearButterflyDistance;
+extern float gGMedButterflyDistance;
+extern float gMaxPostDistForNearStep;
+extern float gMaxPostDistForFarStep;
+extern float gfFatiguePercOnSave;
+extern float gfFatiguePercOnShot;
+extern float gGMaxPuckLookAhead;
+extern float gGLooseTolerance;
+extern float gfGoalieMaxFatigueToSmother;

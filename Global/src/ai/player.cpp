@@ -9,6 +9,7 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
+#include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/sortscor.h"
 #include "Global/src/clock/Clock.h"
@@ -705,10 +706,24 @@ bool tPlayer::PickupPuck(tPuck* puck, bool raiseEvent)
     HandControlToCarrier();
     return true;
 }
-bool tPlayer::BipedPuckGoalieStickSaveCallback(const tCollisionContact*, float&) { return false; }
-bool tPlayer::BipedPuckGoalieBlockerSaveCallback(const tCollisionContact*, float&) { return false; }
-bool tPlayer::BipedPuckGoaliePadSaveCallback(const tCollisionContact*, float&) { return false; }
-bool tPlayer::BipedPuckGoalieGloveSaveCallback(const tCollisionContact*, float&) { return false; }
+// A save's contact handler belongs to the goalie; anybody else lets the
+// puck bounce.
+bool tPlayer::BipedPuckGoalieStickSaveCallback(const tCollisionContact* c, float& impulse)
+{
+    return ObjectType == GOALIE && static_cast<tGoalie*>(this)->StickSaveCallback(c, impulse);
+}
+bool tPlayer::BipedPuckGoalieBlockerSaveCallback(const tCollisionContact* c, float& impulse)
+{
+    return ObjectType == GOALIE && static_cast<tGoalie*>(this)->BlockerSaveCallback(c, impulse);
+}
+bool tPlayer::BipedPuckGoaliePadSaveCallback(const tCollisionContact* c, float& impulse)
+{
+    return ObjectType == GOALIE && static_cast<tGoalie*>(this)->PadSaveCallback(c, impulse);
+}
+bool tPlayer::BipedPuckGoalieGloveSaveCallback(const tCollisionContact* c, float& impulse)
+{
+    return ObjectType == GOALIE && static_cast<tGoalie*>(this)->GloveSaveCallback(c, impulse);
+}
 
 void tPlayer::SetCollideWithPuckJoint(bool enable, float radius, tBipedPuckResolveCallback callback)
 {
