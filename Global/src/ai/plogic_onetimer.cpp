@@ -793,16 +793,16 @@ bool tPlayer::BipedPuckDeflectionResolveCallback(const tCollisionContact* c, flo
     (void)sidePoint;
     const int zone = row->shotZone;
 
+    // It goes at the net he attacks; a goalie who reads it picks his save
+    // against that aim and may move it.
     bVector3 target(0.0f, 0.0f, 0.0f);
+    ChooseBestShotTarget(target, from, false, szMiddle);
     const bool behindHisLine = goalie != nullptr && from.y * goalie->Current().a.v4Position.y > 0.0f &&
                                std::fabs(from.y) > kGoalLine;
     if (goalie != nullptr && !behindHisLine) {
         bVector3 saveTarget(0.0f, 0.0f, 0.0f), goalTarget(0.0f, 0.0f, 0.0f);
         goalie->PickSaveAndGoalTargets(this, target, saveTarget, goalTarget, kDeflectGoalieShotFatigue, false,
                                        SHOT_DEFLECTION, zone);
-    } else {
-        // Unread, it goes at the net he attacks.
-        ChooseBestShotTarget(target, from, false, szMiddle);
     }
 
     // Half the incoming speed, less the sharper the turn; a turn of a right
