@@ -196,3 +196,116 @@ TEST_F(OneTimerScene, FromInCloseTheStabScores)
 }
 
 }  // namespace
+
+namespace {
+
+// A loose puck in front of the net: he lunges or dives at where it will
+// be, his puck joint takes it and the shot leaves at the row's release
+// frame, into the empty net; then he slows by a tenth a frame.
+TEST_F(OneTimerScene, ALoosePuckOneTimerTakesThePuckOnItsBladeAndScores)
+{
+    struct Case {
+        const char* what;
+        float meY, puckY, puckVx;
+        tShotType shot;
+    };
+    const Case cases[] = {
+        {"in close", kNetBodyY - 5.5f, kNetBodyY - 4.1f, 0.0f, SHOT_ONETIMER_INCLOSE},
+        {"3 m off, the puck 10 m out", kNetBodyY - 13.0f, kNetBodyY - 10.0f, 0.0f, SHOT_ONETIMER},
+        {"the puck sliding across", kNetBodyY - 13.0f, kNetBodyY - 10.0f, -1.5f, SHOT_ONETIMER},
+        {"a dive, the puck 8 m out", kNetBodyY - 11.0f, kNetBodyY - 8.0f, 0.0f, SHOT_ONETIMER_DIVING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ice(2, 7);
+        EmptyNet(1);
+        Advanced().shooting = 0;
+        Advanced().shotAccuracy = 5.0f;
+        scene->rosters[0][2].shooting[0] = 100;
+        tSkater& me = Home(1);
+        Put(me, 0.0f, c.meY, kUp);
+        me.m_fMaxSpeed = 8.0f;
+        PuckAt(0.0f, c.puckY);
+        pPuck->SetVelocityVector(bVector3(c.puckVx, 0.0f, 0.0f));
+        Settle();
+        ASSERT_TRUE(me.InitiateOneTimeLoosePuck(20.461f));
+        const tOneTimeLoosePuckGlue* table = static_cast<const tOneTimeLoosePuckGlue*>(me.m_pGlue);
+        const tOneTimeLoosePuckGlue& row = table[me.m_nStateVariable];
+        int taken = -1, shot = -1;
+        float shotFrame = -1.0f, speedAtShot = 0.0f, speedAfter = 0.0f;
+        for (int i = 0; i < 120 && shot < 0; ++i) {
+            scene->Frame();
+            if (taken < 0 && (me.HasPuck() || Heard(ET_SHOT) > 0))
+                taken = i;
+            if (Heard(ET_SHOT) > 0) {
+                shot = i;
+                shotFrame = SlotFrame(me);
+                speedAtShot = me.Current().fSpeed;
+            }
+        }
+        ASSERT_GE(taken, 0) << "his puck joint took it";
+        ASSERT_GE(shot, 0);
+        // Released when the swing passes its release frame (read after the
+        // frame's animation step).
+        EXPECT_NEAR(shotFrame, row.ReleaseFrame, 1.5f);
+        const Posted* e = Last(ET_SHOT);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->subType, c.shot);
+        EXPECT_EQ(e->player0, me.nRosterNumber);
+        scene->Frame();
+        speedAfter = me.Current().fSpeed;
+        if (speedAtShot > 0.5f)
+            EXPECT_NEAR(speedAfter, 0.9f * speedAtShot, 0.05f * speedAtShot + 0.05f) << "a tenth slower a frame";
+        scene->Run(150);
+        EXPECT_EQ(Heard(ET_SHOT), 1);
+        EXPECT_EQ(Heard(ET_GOAL), 1);
+        EXPECT_NE(me.m_eCurrentAction, A_ONETIME_LOOSE_PUCK) << "ended at the link point";
+    }
+}
+
+// A point shot with a team-mate in its lane in front of the net: the shot
+// is lobbed at his blade, which redirects it at the net at no more than
+// half the speed it came with; two shots are announced, the second his.
+TEST_F(OneTimerScene, APointShotIsDeflectedBySkaterInTheLane)
+{
+    Ice(2, 7);
+    tSkater& point = Home(0);
+    tSkater& tipper = Home(1);
+    Put(point, 0.0f, 8.0f, kUp);
+    Put(tipper, 0.5f, 21.0f, shottest::kDown);
+    AwayGoalie().m_fFatigueMeter = 100.0f;
+    scene->Frame();
+    Carry(point);
+    Settle();
+    point.InitiateWristShot();
+    bool deflecting = false, privateRecord = false;
+    float incoming = 0.0f;
+    for (int i = 0; i < 60 && Heard(ET_SHOT) < 2; ++i) {
+        scene->Frame();
+        if (tipper.m_eCurrentAction == A_DEFLECTION) {
+            deflecting = true;
+            const tAnimInfo* playing = tipper.pAnimations[0]->pAnimInfo;
+            privateRecord |= playing != gAnimController.pAnimList[playing->eAnimId] && playing->nApplyRootRotation == 0;
+        }
+        if (Heard(ET_SHOT) == 1)
+            incoming = pPuck->m_fLastShotSpeed;
+    }
+    EXPECT_TRUE(deflecting);
+    ASSERT_EQ(Heard(ET_SHOT), 2);
+    const Posted* e = Last(ET_SHOT);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->subType, SHOT_DEFLECTION);
+    EXPECT_EQ(e->player0, tipper.nRosterNumber);
+    EXPECT_EQ(e->bytes[1], RT_DEFLECTED);
+    EXPECT_EQ(pPuck->m_eReleaseType, RT_DEFLECTED);
+    EXPECT_EQ(pPuck->pOwner, nullptr);
+    const bVector4& v = pPuck->Current().v4Velocity;
+    EXPECT_LE(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.5f * incoming + 0.1f);
+    EXPECT_GT(v.y, 0.0f) << "on at the net";
+    // The low table's stab played without its root rotation, on a record of
+    // its own: the shared one keeps its rotation for everybody else.
+    EXPECT_TRUE(privateRecord);
+    EXPECT_EQ(gAnimController.pAnimList[ANM_DEFLECTION_0600_1200]->nApplyRootRotation, 1);
+}
+
+}  // namespace
