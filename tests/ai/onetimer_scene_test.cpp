@@ -133,10 +133,30 @@ protected:
 // shot in the frame the stick meets it.
 TEST_F(OneTimerScene, APassOrderedAsAOneTimerMeetsTheBigWindupAndScores)
 {
-    Ready(bVector2(-9.0f, 6.0f), bVector2(3.0f, 13.0f));
+  // Straight at the net, and with the net off to his left, where the swing
+  // turns him as it comes down; a right-hander plays the swing mirrored
+  // (its glide and turn go the other way round, and the rows' sectors are
+  // mirrored with it), and still his blade meets the puck.
+  struct Case {
+    const char* what;
+    bVector2 at;
+    int hand;
+    int anim;
+  };
+  const Case cases[] = {
+      {"straight on", {3.0f, 13.0f}, 0, ANM_ONETIMER_BIG_1200},
+      {"straight on, right-handed", {3.0f, 13.0f}, 1, ANM_ONETIMER_BIG_1200},
+      {"the net to his left", {9.0f, 20.0f}, 0, ANM_ONETIMER_BIG_0900},
+      {"the net to his left, right-handed", {9.0f, 20.0f}, 1, ANM_ONETIMER_BIG_0300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ready(bVector2(-9.0f, 6.0f), c.at);
+    Home(1).bHandedness = static_cast<uint8_t>(c.hand);
     const Flow f = PassAndFollow(240);
     ASSERT_EQ(f.table, kBig);
     const tOnetimerGlue& row = BigWindupStates[f.index];
+    EXPECT_EQ(row.Left, c.anim);
     // The swing starts once the puck is within its contact time, sped up
     // so that its contact frame falls on the arrival.
     EXPECT_GE(f.scale, 1.0f);
@@ -154,6 +174,7 @@ TEST_F(OneTimerScene, APassOrderedAsAOneTimerMeetsTheBigWindupAndScores)
     scene->Run(120);
     EXPECT_EQ(Heard(ET_GOAL), 1);
     EXPECT_EQ(Home(1).m_eCurrentAction, A_NONE) << "ended at the swing's link point";
+  }
 }
 
 // A short, quick pass: the puck arrives before a big windup could come

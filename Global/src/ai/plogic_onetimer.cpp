@@ -143,7 +143,6 @@ int EighthSector(unsigned short relative)
 
 namespace {
 
-using plogic::Beyond;
 using plogic::EntryToNet;
 using plogic::EntryToPuck;
 using plogic::Planar;
