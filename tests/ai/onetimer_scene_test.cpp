@@ -3,6 +3,7 @@
 // frame falls on the puck's arrival (a big windup shoots on contact, a
 // small one holds the puck from its pickup to its release, from in close
 // the stab) and goes in.
+#include <algorithm>
 #include <cmath>
 
 #include "Global/src/ai/AIScripts.h"
@@ -286,47 +287,65 @@ TEST_F(OneTimerScene, ALoosePuckOneTimerTakesThePuckOnItsBladeAndScores)
 
 // A point shot with a team-mate in its lane in front of the net: the shot
 // is lobbed at his blade, which redirects it at the net at no more than
-// half the speed it came with; two shots are announced, the second his.
+// half the speed it came with; two shots are announced, the second his. A
+// fresh goalie makes it the low table's stab, played without the turn of
+// its root on a record of its own: he stands square until the puck comes.
 TEST_F(OneTimerScene, APointShotIsDeflectedBySkaterInTheLane)
 {
-    Ice(2, 7);
-    tSkater& point = Home(0);
-    tSkater& tipper = Home(1);
-    Put(point, 0.0f, 8.0f, kUp);
-    Put(tipper, 0.5f, 21.0f, shottest::kDown);
-    AwayGoalie().m_fFatigueMeter = 100.0f;
-    scene->Frame();
-    Carry(point);
-    Settle();
-    point.InitiateWristShot();
-    bool deflecting = false, privateRecord = false;
-    float incoming = 0.0f;
-    for (int i = 0; i < 60 && Heard(ET_SHOT) < 2; ++i) {
+    struct Case {
+        const char* what;
+        float x;  // facing the shooter, the lane on his right or his left
+        int anim;
+    };
+    const Case cases[] = {
+        {"the lane on his right", 0.5f, ANM_DEFLECTION_0600_1200},
+        {"the lane on his left, a turning stab", -0.5f, ANM_DEFLECTION_1200_0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ice(2, 7);
+        tSkater& point = Home(0);
+        tSkater& tipper = Home(1);
+        Put(point, 0.0f, 8.0f, kUp);
+        Put(tipper, c.x, 21.0f, shottest::kDown);
+        AwayGoalie().m_fFatigueMeter = 100.0f;
         scene->Frame();
-        if (tipper.m_eCurrentAction == A_DEFLECTION) {
-            deflecting = true;
-            const tAnimInfo* playing = tipper.pAnimations[0]->pAnimInfo;
-            privateRecord |= playing != gAnimController.pAnimList[playing->eAnimId] && playing->nApplyRootRotation == 0;
+        Carry(point);
+        Settle();
+        point.InitiateWristShot();
+        bool deflecting = false, privateRecord = true;
+        int played = ANM_NONE;
+        float incoming = 0.0f;
+        int turned = 0;
+        for (int i = 0; i < 60 && Heard(ET_SHOT) < 2; ++i) {
+            scene->Frame();
+            if (tipper.m_eCurrentAction == A_DEFLECTION && tipper.fpBipedPuckResolveCallback != nullptr) {
+                deflecting = true;
+                const tAnimInfo* playing = tipper.pAnimations[0]->pAnimInfo;
+                played = playing->eAnimId;
+                privateRecord &= playing != gAnimController.pAnimList[playing->eAnimId] && playing->nApplyRootRotation == 0;
+                turned = std::max(turned, bAngleDistance(tipper.m_aCurrentBodyDirection, shottest::kDown));
+            }
+            if (Heard(ET_SHOT) == 1)
+                incoming = pPuck->m_fLastShotSpeed;
         }
-        if (Heard(ET_SHOT) == 1)
-            incoming = pPuck->m_fLastShotSpeed;
+        EXPECT_TRUE(deflecting);
+        EXPECT_EQ(played, c.anim);
+        ASSERT_EQ(Heard(ET_SHOT), 2);
+        const Posted* e = Last(ET_SHOT);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->subType, SHOT_DEFLECTION);
+        EXPECT_EQ(e->player0, tipper.nRosterNumber);
+        EXPECT_EQ(e->bytes[1], RT_DEFLECTED);
+        EXPECT_EQ(pPuck->m_eReleaseType, RT_DEFLECTED);
+        EXPECT_EQ(pPuck->pOwner, nullptr);
+        const bVector4& v = pPuck->Current().v4Velocity;
+        EXPECT_LE(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.5f * incoming + 0.1f);
+        EXPECT_GT(v.y, 0.0f) << "on at the net";
+        EXPECT_TRUE(privateRecord);
+        EXPECT_LE(turned, 16) << "square to the shot";
+        EXPECT_EQ(gAnimController.pAnimList[c.anim]->nApplyRootRotation, 1) << "kept for everybody else";
     }
-    EXPECT_TRUE(deflecting);
-    ASSERT_EQ(Heard(ET_SHOT), 2);
-    const Posted* e = Last(ET_SHOT);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->subType, SHOT_DEFLECTION);
-    EXPECT_EQ(e->player0, tipper.nRosterNumber);
-    EXPECT_EQ(e->bytes[1], RT_DEFLECTED);
-    EXPECT_EQ(pPuck->m_eReleaseType, RT_DEFLECTED);
-    EXPECT_EQ(pPuck->pOwner, nullptr);
-    const bVector4& v = pPuck->Current().v4Velocity;
-    EXPECT_LE(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.5f * incoming + 0.1f);
-    EXPECT_GT(v.y, 0.0f) << "on at the net";
-    // The low table's stab played without its root rotation, on a record of
-    // its own: the shared one keeps its rotation for everybody else.
-    EXPECT_TRUE(privateRecord);
-    EXPECT_EQ(gAnimController.pAnimList[ANM_DEFLECTION_0600_1200]->nApplyRootRotation, 1);
 }
 
 }  // namespace

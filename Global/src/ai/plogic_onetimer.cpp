@@ -727,6 +727,7 @@ bool tSkater::InitiateDeflection(bVector3& v3Impulse, bVector3& v3Target)
     m_aDesiredDirection = m_aActualDirection;
     m_aDesiredBodyDirection = m_aCurrentBodyDirection;
     NewAnimState(row.nAnim, false, true);
+    PlayWithoutRootRotation(pAnimations[0]);
     NewStateMachine(SM_NONE, 0);
     // The deflection's link point ends the action, whatever machine he
     // stood under.
