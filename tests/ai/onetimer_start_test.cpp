@@ -250,18 +250,25 @@ TEST_F(OneTimerStart, TheLoosePuckTableByDistance)
     struct Case {
         const char* what;
         float meY, puckY;  // both on the middle of the ice
+        float closing;     // his speed at the puck
         const tOneTimeLoosePuckGlue* table;
     };
     const Case cases[] = {
-        {"1.4 m off, 5.5 m from the net", kNetBodyY - 5.5f, kNetBodyY - 4.1f, OneTimeLoosePuckInCloseStates},
-        {"1.4 m off, 6.5 m from the net", kNetBodyY - 6.5f, kNetBodyY - 5.1f, OneTimeLoosePuckStates},
-        {"3.0 m off, the puck 10 m from the net", kNetBodyY - 13.0f, kNetBodyY - 10.0f, OneTimeLoosePuckStates},
-        {"3.0 m off, the puck 8 m from the net", kNetBodyY - 11.0f, kNetBodyY - 8.0f, DivingOneTimeLoosePuckStates},
-        {"4.5 m off", kNetBodyY - 12.5f, kNetBodyY - 8.0f, nullptr},
+        {"1.4 m off, 5.5 m from the net", kNetBodyY - 5.5f, kNetBodyY - 4.1f, 0.0f, OneTimeLoosePuckInCloseStates},
+        {"2.4 m off closing at 5 m/s: 1.4 m in 0.2 s", kNetBodyY - 5.9f, kNetBodyY - 3.5f, 5.0f,
+         OneTimeLoosePuckInCloseStates},
+        {"1.4 m off, 6.5 m from the net", kNetBodyY - 6.5f, kNetBodyY - 5.1f, 0.0f, OneTimeLoosePuckStates},
+        {"3.0 m off, the puck 10 m from the net", kNetBodyY - 13.0f, kNetBodyY - 10.0f, 0.0f, OneTimeLoosePuckStates},
+        {"3.0 m off, the puck 8 m from the net", kNetBodyY - 11.0f, kNetBodyY - 8.0f, 0.0f,
+         DivingOneTimeLoosePuckStates},
+        {"5.0 m off closing at 5 m/s: 4.0 m in 0.2 s", kNetBodyY - 13.0f, kNetBodyY - 8.0f, 5.0f,
+         DivingOneTimeLoosePuckStates},
+        {"4.5 m off", kNetBodyY - 12.5f, kNetBodyY - 8.0f, 0.0f, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tSkater& me = Ready(0.0f, c.meY);
+        me.SetVelocity(bVector3(0.0f, c.closing, 0.0f));
         PuckAt(0.0f, c.puckY);
         Settle();
         const bool started = me.InitiateOneTimeLoosePuck(20.461f);
