@@ -224,6 +224,54 @@ TEST_F(OneTimerStart, AOneTimerIsGivenUpWhenThePassGoesAstray)
     }
 }
 
+// Swinging, the stick meeting the puck (the reception's callback marks
+// it) takes it when nobody else has it: the small windup then holds it;
+// taken by an opponent first, the swing just follows through; untouched,
+// only the puck joint is out for it.
+TEST_F(OneTimerStart, TheSwingTakesThePuckOnlyWhenItIsStillFree)
+{
+    struct Case {
+        const char* what;
+        bool touched, theirs;
+        int subState;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"met, free", true, false, 2, true},
+        {"met, theirs by then", true, true, 3, false},
+        {"not yet met", false, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tSkater& me = Ready(0.0f, 10.0f);
+        // Two metres short of his stick at 15 m/s: inside the small windup's
+        // pickup time, so the swing starts with the next frame.
+        Receiving(me, bVector2(0.0f, 10.8f), bVector2(-2.0f, 10.8f), 15.0f);
+        me.InitiateOneTimer();
+        ASSERT_EQ(me.m_pGlue, &SmallWindupStates[1]);
+        scene->Frame();
+        ASSERT_EQ(me.m_nActionSubState, 1);
+        // Held where it is for the frame, out of reach of everybody.
+        PuckAt(-6.0f, 4.0f);
+        if (c.touched)
+            me.m_fActionTemp = 1.0f;
+        if (c.theirs) {
+            Put(Away(0), -6.5f, 3.3f, kUp);
+            ASSERT_TRUE(Away(0).PickupPuck(pPuck, false));
+        }
+        Settle();
+        scene->Frame();
+        EXPECT_EQ(me.m_nActionSubState, c.subState);
+        EXPECT_EQ(me.HasPuck(), c.holds);
+        EXPECT_EQ(Heard(ET_SHOT), 0);
+        if (!c.touched) {
+            EXPECT_EQ(me.bDetectPuckStickCollisions, 0);
+            EXPECT_EQ(me.bCanCollideWithPuckJointSphere, 1);
+            EXPECT_FLOAT_EQ(me.fPuckJointRadius, 0.25f);
+        }
+    }
+}
+
 // A puck that stops dead while he skates to it would make the swing's speed
 // up infinite: it is bounded, and the swing starts at once.
 TEST_F(OneTimerStart, AStoppedPuckStartsTheSwingAtABoundedSpeed)
@@ -283,9 +331,18 @@ TEST_F(OneTimerStart, TheLoosePuckTableByDistance)
         EXPECT_EQ(me.m_nStateVariable, 0) << "straight at the net";
         EXPECT_TRUE(pPuck->IsOneTimeLoosePuck());
         EXPECT_EQ(me.fpBipedPuckResolveCallback, &tPlayer::BipedPuckOneTimeLoosePuckResolveCallback);
-        // He is sent off at a speed he can skate.
+        // He is sent off at a speed he can skate; where that takes too long
+        // the swing is slowed so that he gets there at his top speed, but
+        // a dive is never slowed.
         const bVector4& v = me.Current().b.v4Velocity;
-        EXPECT_LE(std::hypot(v.x, v.y), me.m_fMaxSpeed + 2.5f + 1e-3f);
+        const float speed = std::hypot(v.x, v.y);
+        const float scale = me.pAnimations[0]->fTimeScale;
+        EXPECT_LE(speed, me.m_fMaxSpeed + 2.5f + 1e-3f);
+        EXPECT_LE(scale, 1.0f);
+        if (c.table == DivingOneTimeLoosePuckStates)
+            EXPECT_EQ(scale, 1.0f);
+        if (scale < 1.0f)
+            EXPECT_NEAR(speed, me.m_fMaxSpeed, 0.01f);
     }
 }
 
