@@ -96,7 +96,7 @@ TEST_F(OneTimerDisc, ADiveReachesFartherAndAStabTowardsItsPuck)
     bVector3 dive, stab, blade;
     Posed(anims->FindAnimation(AnimRowAnimName(ANM_OTL_DIVE_1200)), 9.0f, dive, blade);
     Posed(anims->FindAnimation(AnimRowAnimName(ANM_DEFLECTION_1200_1200)), 5.0f, stab, blade);
-    EXPECT_GT(std::hypot(dive.x, dive.y), std::hypot(stab.x, stab.y) + 0.3f);
+    EXPECT_GT(std::hypot(dive.x, dive.y), std::hypot(stab.x, stab.y) + 0.2f);
     struct Case {
         int row;
         float sign;  // the side the puck comes from: +1 his left

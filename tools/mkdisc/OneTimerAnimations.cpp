@@ -47,12 +47,12 @@ constexpr double kQuarter = kPi / 2;
 // link frames; the stabs meet the puck at frame 5 in close and at frame 8
 // when a point shot is tipped, and hold the blade still through both.
 const Swing kSwings[] = {
-    {ANM_ONETIMER_BIG_1200, kBigWindup, 20, 6.7, 6.7, kCarry, kCarry + 0.3, 0, 0.3},
-    {ANM_ONETIMER_BIG_0900, kBigWindup, 22, 9.1, 9.1, kCarry + 0.4, kCarry + 0.9, 4096, 0.3},
-    {ANM_ONETIMER_BIG_0600, kBigWindup, 20, 7.2, 7.2, kCarry + 0.6, kCarry + 1.4, 8192, 0.2},
-    {ANM_ONETIMER_BIG_0300, kBigWindup, 20, 6.5, 6.5, kCarry - 0.3, kCarry - 0.8, -4096, 0.3},
+    {ANM_ONETIMER_BIG_1200, kBigWindup, 20, 6.7, 6.7, kCarry, kCarry + 0.25, 0, 0.3},
+    {ANM_ONETIMER_BIG_0900, kBigWindup, 22, 9.1, 9.1, kCarry + 0.4, kCarry + 0.7, 4096, 0.3},
+    {ANM_ONETIMER_BIG_0600, kBigWindup, 20, 7.2, 7.2, kCarry + 0.6, kCarry + 0.95, 8192, 0.2},
+    {ANM_ONETIMER_BIG_0300, kBigWindup, 20, 6.5, 6.5, kCarry - 0.3, kCarry - 0.6, -4096, 0.3},
     {ANM_ONETIMER_SMALL_1200, kSmallWindup, 20, 4.0, 8.4, kCarry, kCarry + 0.2, 0, 0.2},
-    {ANM_ONETIMER_SMALL_1200_0900, kSmallWindup, 22, 4.0, 11.4, kCarry, kCarry + 1.0, 2048, 0.2},
+    {ANM_ONETIMER_SMALL_1200_0900, kSmallWindup, 22, 4.0, 11.4, kCarry, kCarry + 0.8, 2048, 0.2},
     {ANM_ONETIMER_SMALL_0900, kSmallWindup, 22, 4.0, 11.7, kCarry + 0.5, kCarry + 1.2, 2048, 0.2},
     {ANM_ONETIMER_SMALL_0600, kSmallWindup, 22, 3.5, 11.3, kCarry + 0.8, kCarry + 1.6, 4096, 0.1},
     {ANM_ONETIMER_SMALL_0300, kSmallWindup, 22, 4.0, 10.8, kCarry - 0.2, kCarry - 0.9, -2048, 0.2},
@@ -109,22 +109,29 @@ void WindupArms(Pose& p, double up)
     Sides(p, LForearm, {0, 0, 0.8 - 0.3 * up}, {0, 0, 0.6});
 }
 
-// The blade's bearing through a swing: still at the contact bearing from a
-// frame before the contact to the release (or a frame after a contact shot
-// on the spot), swept in from `from` before that, and eased back to the
-// carry by the settle frame.
+// How far the blade comes back towards the carry after the shot; the row
+// after blends in the rest.
+constexpr double kFollowBack = 0.3;
+constexpr double kFollowBackPerFrame = 0.06;
+// A puck shot on contact is followed through for this many frames.
+constexpr double kFollowThrough = 6.0;
+
+// The blade's bearing through a swing: swept in from `from` to the contact
+// bearing by the contact, on round to the release bearing by the release (or
+// a frame after a contact shot on the spot), and eased a little back
+// towards the carry by the settle frame; each stretch starts and ends at
+// rest, so that the stick never jerks.
 double Blade(const Swing& s, const GeneratedAnimation& g, double t, double from)
 {
     const double f = Frame(g, t);
-    const double reach = s.contact - 1.0;
-    if (f <= reach)
-        return Lerp(from, s.contactAzimuth, Smooth(f / reach));
     if (f <= s.contact)
-        return s.contactAzimuth;
-    const double hold = std::max(s.release, s.contact + 1.0);
+        return Lerp(from, s.contactAzimuth, Smooth(f / s.contact));
+    const double hold = std::max(s.release, s.contact + kFollowThrough);
     if (f <= hold)
         return Lerp(s.contactAzimuth, s.releaseAzimuth, Smooth((f - s.contact) / (hold - s.contact)));
-    return Lerp(s.releaseAzimuth, kCarry, Smooth((f - hold) / (Settle(g) - hold)));
+    const double most = std::min(kFollowBack, kFollowBackPerFrame * (Settle(g) - hold));
+    const double back = std::clamp(kCarry - s.releaseAzimuth, -most, most);
+    return s.releaseAzimuth + back * Smooth((f - hold) / (Settle(g) - hold));
 }
 
 Pose PoseOf(const GeneratedAnimation& g, double t)
@@ -134,53 +141,55 @@ Pose PoseOf(const GeneratedAnimation& g, double t)
     Pose p;
     switch (s.variant) {
     case kBigWindup: {
-        // Up to the top a few frames before the contact, then down through it.
-        const double top = s.contact - 3.0;
-        const double up = f <= top ? Smooth(f / top) : 1 - Smooth((f - top) / 3.0);
+        // At the top of the windup as it starts (the row before blends him
+        // up there), down through the contact, the arms still coming down
+        // after it.
+        const double up = 0.6 * (1 - Smooth(f / (s.contact + 3.0)));
         SkaterBase(p, 0.9);
-        p.bend[Spine][0] += 0.3 * up + 0.2 * (s.releaseAzimuth - kCarry) * Smooth(f / s.contact);
+        p.bend[Spine][0] += 0.3 * up + 0.2 * (s.releaseAzimuth - kCarry) * Smooth(f / Settle(g));
         WindupArms(p, up);
-        Aim(p, Blade(s, g, t, s.contactAzimuth - 0.6));
+        Aim(p, Blade(s, g, t, s.contactAzimuth - 0.3));
         break;
     }
     case kSmallWindup: {
-        const double up = 0.4 * Bump(f, 0.0, s.contact + 1.0) + 0.3 * Bump(f, s.contact, s.release + 1.0);
+        const double up = 0.15 * Bump(f, -s.contact, s.release + 2.0);
         SkaterBase(p, 1.0);
-        p.bend[Spine][0] += 0.3 * (s.releaseAzimuth - kCarry) * Smooth((f - s.contact) / (s.release - s.contact));
+        p.bend[Spine][0] += 0.3 * (s.releaseAzimuth - kCarry) * Smooth(f / Settle(g));
         WindupArms(p, up);
-        Aim(p, Blade(s, g, t, kCarry));
+        Aim(p, Blade(s, g, t, s.contactAzimuth));
         break;
     }
     case kStab: {
-        // Low over the stick, the arms pushed out for the jab.
-        const double jab = Bump(f, 0.0, Settle(g));
+        // Low over the stick, the arms pushed out for the jab, the blade
+        // out to the puck's side from the start.
+        const double jab = Bump(f, -0.5 * Settle(g), Settle(g) + 2.0);
         SkaterBase(p, 1.0 + 0.3 * jab);
         Sides(p, LUpperArm, {0, 0.2 + 0.3 * jab, 0.55 + 0.4 * jab}, {0, 0.1 + 0.3 * jab, 0.35 + 0.4 * jab});
         p.bend[Spine][0] += 0.3 * (s.contactAzimuth - kCarry) * jab;
-        Aim(p, Blade(s, g, t, kCarry));
+        Aim(p, Blade(s, g, t, s.contactAzimuth));
         break;
     }
     case kTip: {
         // Square to the shot, the stick reaching into its lane.
-        const double reach = Bump(f, 0.0, Settle(g) + 1.0);
+        const double reach = Bump(f, -0.5 * Settle(g), Settle(g) + 2.0);
         SkaterBase(p, 1.0 + 0.2 * reach);
         Sides(p, LUpperArm, {0, 0.2 + 0.4 * reach, 0.55 + 0.3 * reach}, {0, 0.1 + 0.4 * reach, 0.35 + 0.3 * reach});
         p.bend[Spine][0] += 0.35 * s.contactAzimuth * reach;
-        Aim(p, Blade(s, g, t, kCarry));
+        Aim(p, Blade(s, g, t, 0.5 * s.contactAzimuth));
         break;
     }
     case kDive: {
-        // Down onto the belly by the contact, the stick at full stretch;
-        // still down at the link.
-        const double down = Smooth(f / s.contact);
+        // Going down already as it starts, onto the belly by the contact,
+        // the stick at full stretch; still down at the link.
+        const double down = Lerp(0.4, 1.0, Smooth(f / s.contact));
         SkaterBase(p, 1.0 - 0.5 * down);
-        p.bend[Spine][2] -= 1.0 * down;
-        Sides(p, LThigh, {0, 0, 0.45 - 0.4 * down}, {0, 0, 0.45 - 0.4 * down});
-        Sides(p, LUpperArm, {0, 0.2 + 0.4 * down, 0.55 + 1.2 * down}, {0, 0.1 + 0.4 * down, 0.35 + 1.2 * down});
+        p.bend[Spine][2] -= 0.8 * down;
+        Sides(p, LThigh, {0, 0, 0.45 - 0.3 * down}, {0, 0, 0.45 - 0.3 * down});
+        Sides(p, LUpperArm, {0, 0.2 + 0.3 * down, 0.55 + 1.1 * down}, {0, 0.1 + 0.3 * down, 0.35 + 1.1 * down});
+        Sides(p, LForearm, {0, 0, 0.8 - 0.5 * down}, {0, 0, 0.6 - 0.4 * down});
         p.bend[Spine][0] += 0.3 * s.contactAzimuth * down;
         p.rootOffset[2] -= 0.55 * down;
-        const double from = kCarry;
-        Aim(p, f <= s.contact ? Lerp(from, s.contactAzimuth, down) : s.contactAzimuth);
+        Aim(p, s.contactAzimuth);
         break;
     }
     }
