@@ -143,6 +143,28 @@ TEST_F(OneTimerContact, TheLungeHoldsThePuckToTheReleaseFrame)
     EXPECT_EQ(me.fpBipedPuckResolveCallback, nullptr);
 }
 
+// Beaten to the puck, the lunge dies away: a tenth of his speed lost each
+// frame, the swing back at its own pace, and the puck joint left alone.
+TEST_F(OneTimerContact, BeatenToThePuckTheLungeSlowsDown)
+{
+    tSkater& me = Lunging();
+    const float scale = me.pAnimations[0]->fTimeScale;
+    ASSERT_LT(scale, 1.0f) << "a lunge slowed to be made at his top speed";
+    Put(Away(0), 0.6f, kNetBodyY - 10.6f, kUp);
+    ASSERT_TRUE(Away(0).PickupPuck(pPuck, false));
+    Settle();
+    scene->Frame();
+    ASSERT_EQ(me.m_eCurrentAction, A_ONETIME_LOOSE_PUCK);
+    EXPECT_EQ(me.pAnimations[0]->fTimeScale, 1.0f);
+    for (int i = 0; i < 3 && me.m_eCurrentAction == A_ONETIME_LOOSE_PUCK; ++i) {
+        const float before = me.Current().fSpeed;
+        scene->Frame();
+        EXPECT_NEAR(me.Current().fSpeed, 0.9f * before, 0.02f * before + 0.01f) << i;
+    }
+    EXPECT_FALSE(me.HasPuck());
+    EXPECT_EQ(Heard(ET_SHOT), 0);
+}
+
 // The deflector's callback lets everything but his puck joint, during the
 // deflection, pass; out of the deflection, or with the puck held, it goes.
 TEST_F(OneTimerContact, TheDeflectionRedirectsOnlyOnItsPuckJoint)

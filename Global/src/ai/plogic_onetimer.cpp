@@ -635,11 +635,16 @@ void tSkater::aOneTimeLoosePuck()
 
     bDetectPuckStickCollisions = 1;
     SetObjectOfInterest(PuckAt3(*puck), kHeadTurnLimit);
+    // Beaten to the puck, or past the frame he should have met it, he no
+    // longer drives on: the lunge dies away below.
+    const bool lunging = (puck->pOwner == nullptr || puck->pOwner == this) && !CheckTriggerGreaterThan(row.ReleaseFrame);
     if (m_nActionTemp != 1) {
         if (!HasPuck()) {
             SetCollideWithPuckJoint(true, kLooseJointRadius, fpBipedPuckResolveCallback);
-            SetVelocity(m_v3ActionXY);
-            m_aActualDirection = bATan(m_v3ActionXY.x, m_v3ActionXY.y);
+            if (lunging) {
+                SetVelocity(m_v3ActionXY);
+                m_aActualDirection = bATan(m_v3ActionXY.x, m_v3ActionXY.y);
+            }
         } else if (row.QuickRelease == 0 && !CheckTriggerGreaterThan(row.ReleaseFrame)) {
             // Held on the blade until the stick comes through.
             SetCollideWithPuckJoint(false, 0.0f, nullptr);
@@ -652,8 +657,7 @@ void tSkater::aOneTimeLoosePuck()
                 row.eShotType == SHOT_ONETIMER_DIVING ? &tPlayer::Joy_Falling : &tPlayer::Joy_Shooting;
         }
     }
-    if ((puck->pOwner != nullptr && puck->pOwner != this) || m_nActionTemp == 1 ||
-        CheckTriggerGreaterThan(row.ReleaseFrame)) {
+    if (!lunging || m_nActionTemp == 1) {
         const bVector4& v = Current().b.v4Velocity;
         SetVelocity(bVector3(kLooseSlowDown * v.x, kLooseSlowDown * v.y, kLooseSlowDown * v.z));
         if (pAnimations[0] != nullptr)
