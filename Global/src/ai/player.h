@@ -278,7 +278,9 @@ public:
     virtual void InitiateKnockedDownByPuck(unsigned short hitDirection) { (void)hitDirection; }
     virtual bool InitiateLinkedBodyCheck(tPlayer* target) { (void)target; return false; }
     virtual void InitiateOffIceLogic();
-    virtual void InitiateOneTimeLoosePuck(float speed) { (void)speed; }
+    // Whether he lunges at a loose puck in front of the net to shoot it at
+    // once; a player who cannot answers false.
+    virtual bool InitiateOneTimeLoosePuck(float fMaxDistance) { (void)fMaxDistance; return false; }
     virtual void InitiateOneTimer() {}
     virtual void InitiateOnIceLogic();
     virtual void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) { (void)direction, (void)turbo, (void)fakeShot; }
@@ -392,6 +394,12 @@ public:
     // pass, and whether he can still take the pass under way.
     bool BipedPuckReceivePassCallback(const tCollisionContact* c, float& impulse);
     bool IsPassReceivable(bool checkOnlyIntended);
+
+    // One-timers and deflections: the puck-contact callbacks of a lunge at
+    // a loose puck (the puck joint takes it) and of a deflection (the puck
+    // joint redirects the shot at the goal).
+    bool BipedPuckOneTimeLoosePuckResolveCallback(const tCollisionContact* c, float& impulse);
+    bool BipedPuckDeflectionResolveCallback(const tCollisionContact* c, float& impulse);
 
     // On and off the ice.
     void InitiateExtraAttackerLogic();

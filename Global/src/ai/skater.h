@@ -23,6 +23,68 @@ enum tAvoidType : int {
 struct tGlue;
 struct tExtraGlue;
 
+// One-timers and deflections. Every table is authored for a left-handed
+// shooter; a right-hander's sector goes through the table's map first.
+//
+// A one-timer row: the swing, the frame its stick takes the puck (negative:
+// it is shot on contact), the frame it leaves, the heading of the shot off
+// the body and the power the shot is given. Rows by puck sector + 4 x shot
+// sector, both quarters of a turn off the body.
+struct tOnetimerGlue {
+    int Left;
+    float PickupFrame;
+    float ReleaseFrame;
+    int16_t AngleAdj;
+    float fShotPower;
+};
+constexpr int NUM_ONETIMER_ROWS = 16;
+extern const tOnetimerGlue BigWindupStates[NUM_ONETIMER_ROWS];
+extern const tOnetimerGlue SmallWindupStates[NUM_ONETIMER_ROWS];
+// In close: a short stab, the puck sector first in the animation's name.
+extern const tOnetimerGlue DeflectionStates[NUM_ONETIMER_ROWS];
+extern const int gMapOnetimersLeftToRight[4];
+
+// A lunge or a dive at a loose puck: the animation (-1: the row cannot be
+// played), the heading of the shot off the body, whether it is shot as soon
+// as it is held, the frame the stick meets it and the shot it becomes.
+struct tOneTimeLoosePuckGlue {
+    tControllerContext ControllerContext;
+    int Left;
+    int16_t AngleAdj;
+    uint8_t QuickRelease;
+    float ReleaseFrame;
+    tShotType eShotType;
+};
+constexpr int NUM_OTL_ROWS = 8;
+constexpr int NUM_OTL_DIVING_ROWS = 4;
+extern const tOneTimeLoosePuckGlue OneTimeLoosePuckStates[NUM_OTL_ROWS];
+extern const tOneTimeLoosePuckGlue OneTimeLoosePuckInCloseStates[NUM_OTL_ROWS];
+extern const tOneTimeLoosePuckGlue DivingOneTimeLoosePuckStates[NUM_OTL_DIVING_ROWS];
+extern const int gMapOneTimeLoosePuckAnimsLeftToRight4[NUM_OTL_DIVING_ROWS];
+extern const int gMapOneTimeLoosePuckAnimsLeftToRight8[NUM_OTL_ROWS];
+// The power of every loose-puck one-timer.
+extern float g_MaxOneTimeLoosePuckPowerBoostPct;
+
+// A deflection row: the animation, the frame its puck joint meets the shot,
+// the aim's restriction handed to the goalie (tSubZones bits) and a factor
+// across the goal mouth for the goalie's side. Rows by the quarter sector
+// of the shot's lane off the body; the lane behind him has none.
+struct tDeflectionGlue {
+    int nAnim;
+    float fImpactFrame;
+    int shotZone;
+    int side;
+};
+constexpr int NUM_DEFLECTION_ROWS = 4;
+extern const tDeflectionGlue gLowDeflectionAnimLookup[NUM_DEFLECTION_ROWS];
+extern const tDeflectionGlue gHighDeflectionAnimLookup[NUM_DEFLECTION_ROWS];
+extern const tDeflectionGlue* const pDeflectionLookup[2];
+extern const int g_nMapDeflectionAnimsLeftToRight[NUM_DEFLECTION_ROWS];
+// A direction off the body as a quarter of a turn (0 ahead, 1 left, 2
+// behind, 3 right) and as an eighth (0 ahead, counter-clockwise).
+int QuarterSector(unsigned short relative);
+int EighthSector(unsigned short relative);
+
 class tSkater : public tPlayer {
 public:
     // Side (0 home, 1 away), roster slot and index in the side's list.
@@ -32,12 +94,12 @@ public:
     // Actions.
     void aBlockShot() override;
     void aCelebrateGoal() override;
-    void aDeflection() override {}
+    void aDeflection() override;
     void aDisappointment() override;
     void aFaceoffDraw() override;
     void aFaceoffShoot() override;
-    void aOneTimeLoosePuck() override {}
-    void aOneTimer() override {}
+    void aOneTimeLoosePuck() override;
+    void aOneTimer() override;
     void aPassing() override;
     void aPokeCheck() override {}
     void aReachForPuck() override;
@@ -81,14 +143,10 @@ public:
     eAnimIndex PickAnimOutOfExtraGlue(const tExtraGlue& glue);
     eAnimIndex PickAnimOutOfExtraGlue(const tGlue& glue);
     const void* ChoosePokeCheckAnim() override { return nullptr; }
-    bool InitiateDeflection(bVector3& impulse, bVector3& target) override
-    {
-        (void)impulse, (void)target;
-        return false;
-    }
+    bool InitiateDeflection(bVector3& impulse, bVector3& target) override;
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
-    void InitiateOneTimeLoosePuck(float speed) override { (void)speed; }
-    void InitiateOneTimer() override {}
+    bool InitiateOneTimeLoosePuck(float fMaxDistance) override;
+    void InitiateOneTimer() override;
     void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override;
     void InitiatePostWhistleSkate() override {}
     void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
