@@ -79,6 +79,13 @@ extern float gfMaxFatigueBonus;
 extern float gFatigueLevelMax;
 // How far the goalie may face away from straight up the ice in his crease.
 extern unsigned short gGoalieFacingClampAngle;
+// Checking: the goalie's poke and diving-poke reach straight out and to the
+// side, and his body-check reach.
+extern float gGMaxPokeCheckRange1200;
+extern float gGMaxPokeCheckRangeSide;
+extern float gGMaxDivePokeCheckRange1200;
+extern float gGMaxDivePokeCheckRangeAngle;
+extern float gGMaxBodyCheckRange;
 
 class tGoalie : public tPlayer {
 public:
@@ -96,11 +103,11 @@ public:
     void aReceivePass() override {}
     void aSlash() override {}
     void aSmother() override {}
-    void aThrowCheck() override {}
+    void aThrowCheck() override;
     void aThrowSave() override {}
     void aWaiting() override {}
-    bool CanBeChecked() override { return true; }
-    bool CanBePoked() override { return true; }
+    bool CanBeChecked() override;
+    bool CanBePoked() override;
     // Desires.
     void dBlockPass() override {}
     void dCelebrateGoal() override {}
@@ -148,7 +155,7 @@ public:
     // The player operations the goalie gives his own body.
     bool AvoidNetToDest(const bVector2& spot) override { return tPlayer::AvoidNetToDest(spot); }
     bool CanPickupPuck() override;
-    const void* ChooseBodyCheckAnim(tPlayer* target) override { (void)target; return nullptr; }
+    const tBodyCheckGlue* ChooseBodyCheckAnim(tPlayer* target) override;
     int ChooseGuardPuckAnim() override { return 0; }
     const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override
     {
@@ -216,6 +223,11 @@ public:
     // 9. The goalie's additions.
     virtual void InitiateCreaseMovement(bool reset) { (void)reset; }
     virtual void InitiateGuardCorner() {}
+
+    // Checking.
+    // His check against a carrier, or with no target a poke at a loose
+    // puck near his net; with a target the answer is kept in m_nActionTemp.
+    tCheckType ShouldCheck(tPlayer* target);
 
     // Fields, in declaration order.
     unsigned short m_aInitialMoveStateAngle = 0;
