@@ -93,6 +93,9 @@ Pose PoseOf(const GeneratedAnimation& g, double t)
         Sides(p, LUpperArm, {0, 0.3 * hit, 0.55 + (side < 0 ? 0.3 : 1.0) * hit},
               {0, 0.3 * hit, 0.35 + (side > 0 ? 0.3 : 1.0) * hit});
         Sides(p, LForearm, {0, 0, 0.8 + 0.5 * hit}, {0, 0, 0.6 + 0.5 * hit});
+        // The driving leg stretches out behind him.
+        p.bend[g.variant == kLungeRightFoot ? RThigh : LThigh][2] -= 0.4 * hit;
+        p.bend[g.variant == kLungeRightFoot ? RCalf : LCalf][2] += 0.3 * hit;
         break;
     }
     case kStanding:
@@ -171,6 +174,9 @@ Pose PoseOf(const GeneratedAnimation& g, double t)
     return p;
 }
 
+// How far the grabbed man has got: held back more and more as he falls.
+double GrabbedX(const GeneratedAnimation& g, double seconds, double t) { return g.speed * seconds * (1 - 0.4 * t); }
+
 RootMotion RootOf(const GeneratedAnimation& g, double t)
 {
     const double seconds = t * (g.frames - 1) / kAnimFramesPerSecond;
@@ -194,12 +200,13 @@ RootMotion RootOf(const GeneratedAnimation& g, double t)
     case kHipReceive:
         return {g.speed * seconds, side * 0.5 * Smooth((t - 0.3) / 0.5), -side * 8192.0 * Smooth((t - 0.3) / 0.5)};
     case kGrabThrow:
-        // From behind, catching him up and easing off as he goes down.
-        return {kGrabThrowerStartX + g.speed * seconds + 0.5 * Smooth(t / 0.4),
+        // From behind, catching him up to half a metre off his back and
+        // staying there, slowing with him as he goes down.
+        return {kGrabThrowerStartX + 0.5 * Smooth(t / 0.4) + GrabbedX(g, seconds, t),
                 0.3 * side * Smooth(t / 0.4), 0};
     case kGrabReceive:
         // Held back, and turned towards the thrower's side as he falls.
-        return {g.speed * seconds * (1 - 0.4 * t), 0, side * 4096.0 * Smooth((t - 0.35) / 0.5)};
+        return {GrabbedX(g, seconds, t), 0, side * 4096.0 * Smooth((t - 0.35) / 0.5)};
     default:
         return {0, 0, 0};
     }
