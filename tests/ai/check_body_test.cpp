@@ -389,3 +389,73 @@ TEST_F(BodyCheckTest, NoLinkedCheckAcrossHandsWithAGoalieOrOnADeke)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodyCheckTest, TheGoaliesHandsLandOnceAndSendThePuckOnItsWay)
+{
+    tGoalie& g = *scene->goalies[0];
+    tPuck& puck = *scene->puck;
+    // The man straight out in front; wherever his shoulders come within
+    // the goalie's reach the hit lands.
+    int landed = 0;
+    for (float gap = 0.3f; gap <= 1.5f && landed == 0; gap += 0.1f) {
+        Put(g, 0.0f, -21.0f, kUp);
+        g.m_bInPositionForSave = true;
+        Put(Him(), 0.0f, -21.0f + gap, kDown);
+        puck.pOwner = nullptr;
+        puck.Teleport(bVector3(3.0f, -19.0f, 0.02f));
+        puck.SetVelocityVector(bVector3(0.0f, 0.0f, 0.0f));
+        g.m_pDisablePickup->Stop();
+        g.InitiateBodyCheck(&Him(), false);
+        for (int f = 0; f < 20 && g.m_eCurrentAction == A_THROWCHECK; ++f) {
+            scene->Frame();
+            if (g.m_nActionSubState == 1 && landed == 0) {
+                landed = f + 1;
+                // 8 m/s along the line from him to the puck.
+                const bVector4& v = puck.Current().v4Velocity;
+                EXPECT_NEAR(std::hypot(v.x, v.y), 8.0f, 0.5f);
+                EXPECT_GT(v.x, 0.0f);
+                EXPECT_TRUE(ClockRunning(g.m_pDisablePickup));
+            }
+        }
+    }
+    ASSERT_GT(landed, 0) << "the hands never reached the man's shoulders";
+    // Once a check: the puck is not pushed again however long they stay
+    // together.
+    const bVector4& v = puck.Current().v4Velocity;
+    EXPECT_LT(std::hypot(v.x, v.y), 8.5f);
+
+    // A man lying down is not hit.
+    Put(g, 0.0f, -21.0f, kUp);
+    Put(Him(), 0.0f, -20.4f, kDown);
+    Him().m_eCurrentAction = A_FALLDOWN;
+    g.InitiateBodyCheck(&Him(), false);
+    for (int f = 0; f < 10; ++f) {
+        g.aThrowCheck();
+        EXPECT_EQ(g.m_nActionSubState, 0);
+    }
+    Him().m_eCurrentAction = A_NONE;
+}
+
+TEST_F(BodyCheckTest, TheCheckerFollowsThroughOnlyWhileTheManGoesDown)
+{
+    Put(Me(), 0.0f, 0.0f, kUp);
+    Put(Him(), 0.3f, 1.5f, kEast);
+    Me().InitiateBodyCheck(&Him(), false);
+    struct Case {
+        eAction his;
+        int subState;
+        tMoveState mine;
+    };
+    for (const Case& c : {Case{A_FALLDOWN, 1, MS_HITTING}, Case{A_FALLDOWN, 0, MS_SKATING}}) {
+        Him().m_eCurrentAction = c.his;
+        Him().m_nActionSubState = c.subState;
+        Me().aThrowCheck();
+        EXPECT_EQ(Me().m_eMoveState, c.mine) << c.subState;
+        EXPECT_FLOAT_EQ(Me().rOneOverMass, 1.0f / gCheckMass);
+    }
+    Him().m_eCurrentAction = A_NONE;
+}
+
+}  // namespace
