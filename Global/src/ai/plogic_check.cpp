@@ -196,30 +196,29 @@ bool PassGoingTo(const tPlayer* p)
     return pPuck != nullptr && pPuck->IsPassInProgress() && pPuck->m_pPassTarget == p;
 }
 
-// How fast he closes on the other (m/s, positive approaching): the position
-// table's, else from the two bodies.
-float ClosingSpeed(tPlayer* from, tPlayer* to)
+// How fast two things close on each other (m/s, positive approaching): the
+// position table's, else from their positions and velocities.
+float Closing(int from, const bVector2& a, const bVector2& va, int to, const bVector2& b, const bVector2& vb)
 {
-    if (pVtab != nullptr && pVtab->IsRegistered(from->m_VThandle) && pVtab->IsRegistered(to->m_VThandle))
-        return pVtab->GetClosingSpeedEntry(from->m_VThandle, to->m_VThandle);
-    const bVector2 a = Planar(*from), b = Planar(*to);
+    if (pVtab != nullptr && pVtab->IsRegistered(from) && pVtab->IsRegistered(to))
+        return pVtab->GetClosingSpeedEntry(from, to);
     bVector2 u(b.x - a.x, b.y - a.y);
     bNormalize(&u, &u);
-    const bVector2 va = PlanarVelocity(*from), vb = PlanarVelocity(*to);
     return (va.x * u.x + va.y * u.y) - (vb.x * u.x + vb.y * u.y);
+}
+
+float ClosingSpeed(tPlayer* from, tPlayer* to)
+{
+    return Closing(from->m_VThandle, Planar(*from), PlanarVelocity(*from), to->m_VThandle, Planar(*to),
+                   PlanarVelocity(*to));
 }
 
 float ClosingSpeedToPuck(tPlayer* from)
 {
-    if (pVtab != nullptr && pVtab->IsRegistered(from->m_VThandle) && pVtab->IsRegistered(pPuck->m_VThandle))
-        return pVtab->GetClosingSpeedEntry(from->m_VThandle, pPuck->m_VThandle);
     const bVector4& at = pPuck->Current().v4Position;
     const bVector4& v = pPuck->Current().v4Velocity;
-    const bVector2 a = Planar(*from);
-    bVector2 u(at.x - a.x, at.y - a.y);
-    bNormalize(&u, &u);
-    const bVector2 va = PlanarVelocity(*from);
-    return (va.x * u.x + va.y * u.y) - (v.x * u.x + v.y * u.y);
+    return Closing(from->m_VThandle, Planar(*from), PlanarVelocity(*from), pPuck->m_VThandle, bVector2(at.x, at.y),
+                   bVector2(v.x, v.y));
 }
 
 // Skating backwards he gives ground: only the man's own speed towards him
