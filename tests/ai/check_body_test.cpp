@@ -150,8 +150,9 @@ TEST_F(BodyCheckTest, AManBetweenHimAndTheBoardsIsPinnedThere)
         Put(Him(), boards - gap + 0.2f, 0.0f, kUp);
         Me().InitiateBodyCheck(&Him(), false);
         EXPECT_EQ(Me().m_pGlue, pinned ? gBoardBodyChecks : gStandingBodyChecks) << gap;
-        if (pinned)
+        if (pinned) {
             EXPECT_EQ(Playing(Me()), ANM_BOARDCHECK_1200);
+        }
         Me().m_eCurrentAction = A_NONE;
     }
     // The man off to the side of the line from the boards: not pinned.
@@ -312,6 +313,11 @@ TEST_F(BodyCheckTest, AHipCheckOnAManComingTheOtherWay)
         EXPECT_EQ(Him().bCanCollideWithBipeds, 0);
         EXPECT_EQ(scene->puck->pOwner, nullptr) << "the hit knocks the puck off him";
         EXPECT_EQ(Him().pMyPuck, nullptr);
+        EXPECT_TRUE(ClockRunning(Him().m_pDisablePickup)) << "he cannot take it straight back";
+        // A computer side at level 10 gets to it again a tenth sooner.
+        EXPECT_NEAR(Him().m_pDisablePickup->end, gPokeDisablePickupMaxTime - gPickupDifficultyModifier * 0.5f, 1e-5f);
+        EXPECT_FLOAT_EQ(Me().m_fLastSuccessfulHitTime, tGame::pGameClock->counter);
+        Me().m_fLastSuccessfulHitTime = -1.0f;
         scene->Frame();
         const Posted* hit = Last(ET_HIT_SUCCEEDED);
         ASSERT_NE(hit, nullptr);

@@ -338,20 +338,6 @@ void StartLinkedHalf(tPlayer& p, tPlayer& partner, int anim)
     p.bCanCollideWithBipeds = 0;
 }
 
-// The carrier of a linked check loses the puck; a computer side's players
-// get to it again sooner the harder the side plays.
-void KnockPuckOffTarget(tPlayer& target)
-{
-    if (!Carries(&target))
-        return;
-    pPuck->ClearOwner(RT_KNOCKEDLOOSE);
-    float lock = gPokeDisablePickupMaxTime;
-    if (target.m_pTeam != nullptr && !HasPads(target.m_pTeam))
-        lock -= gPickupDifficultyModifier * DifficultyShare(target.m_pTeam->GetDifficultyLevel());
-    target.SetDisablePickup(lock, false);
-    pPuck->m_fLastDcalc = 0.0f;
-}
-
 // The goalie's side as his neighbours on the ice see it.
 struct tGoalieSurroundings {
     int mates;           // his skaters within 6 m, inside the goal lines
@@ -887,7 +873,8 @@ bool tPlayer::InitiateLinkedBodyCheck(tPlayer* target)
 
     StartLinkedHalf(*this, *target, pair.thrower);
     StartLinkedHalf(*target, *this, pair.receiver);
-    KnockPuckOffTarget(*target);
+    if (Carries(target))
+        target->PuckKnockedAway();
     if (target->m_pTeam != nullptr && target->m_pTeam->m_pOtherTeam != nullptr)
         target->m_pTeam->m_pOtherTeam->UpdateFireMeter(FC_HIT);
     PostHitSucceeded(*this, *target);
