@@ -204,6 +204,7 @@ TEST_F(CheckDecisionTest, TheKindAgainstACarrierByDistanceDrawAndDirection)
         {1.0f, 0.0f, false, false, false, CHK_NONE},
         // From 2.5 to 3 m a forward checker who wins the draw rides on.
         {2.7f, 0.0f, false, true, false, CHK_NONE},
+        {2.7f, 3.0f, false, true, false, CHK_NONE},  // even with him in reach
         {2.7f, 0.0f, false, false, false, CHK_POKE},
         {2.7f, 3.0f, true, true, false, CHK_BODY},
         {2.7f, 3.0f, true, false, false, CHK_POKE},
