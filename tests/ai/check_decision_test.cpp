@@ -409,13 +409,53 @@ TEST_F(CheckDecisionTest, ASideNearAPenaltyDrawsToSpareAFarReceiver)
     NewFrame();
     ASSERT_TRUE(pPuck->IsPassInProgress());
     const float n = std::fabs(-8.0f - pNegativeNet->GetPositionVector2().y);
-    const float chance = 50.0f - (n - 8.0f);
-    for (int k = 0; k < 20; ++k) {
-        Me().m_pCheckClock->Stop();
-        const int draw = NextDraw();
-        const tCheckType got = Me().ShouldCheck(&Carrier());
-        EXPECT_EQ(got, static_cast<float>(draw) < chance ? CHK_NONE : CHK_BODY) << draw;
+    // A fresh goalie makes the side keep off a quarter more often.
+    for (const float fresh : {0.0f, 100.0f}) {
+        Goalie().m_fFatigueMeter = fresh;
+        const float chance = 50.0f - (n - 8.0f) + 25.0f * fresh / 100.0f;
+        int spared = 0;
+        for (int k = 0; k < 40; ++k) {
+            Me().m_pCheckClock->Stop();
+            const int draw = NextDraw();
+            const tCheckType got = Me().ShouldCheck(&Carrier());
+            EXPECT_EQ(got, static_cast<float>(draw) < chance ? CHK_NONE : CHK_BODY) << draw << " fresh " << fresh;
+            spared += got == CHK_NONE;
+        }
+        EXPECT_GT(spared, 0);
+        EXPECT_LT(spared, 40);
     }
+    // Below the meter's mark no draw is made.
+    teams[0].m_fInfractionMeter = g_fInfractionMeterMax - g_fInfractionAmountPassInterference - 1.0f;
+    Me().m_pCheckClock->Stop();
+    const unsigned seed = g_unGameRandomSeed;
+    EXPECT_EQ(Me().ShouldCheck(&Carrier()), CHK_BODY);
+    EXPECT_EQ(g_unGameRandomSeed, seed);
+}
+
+TEST_F(CheckDecisionTest, APokeIsConfirmedOnlyWhereThePuckWillBeInReach)
+{
+    // 2 m off and not won: a poke, unless the carrier pulls away so that
+    // the puck is beyond 3 m in 0.2 s.
+    Advanced().pokeCheckFrequency = 0.0f;
+    for (const auto& [away, want] : {std::pair{4.0f, CHK_POKE}, std::pair{6.0f, CHK_NONE}}) {
+        Me().m_pCheckClock->Stop();
+        Face(2.0f);
+        Carrier().SetVelocity(bVector3(0.0f, away, 0.0f));
+        NewFrame();
+        Rated(false);
+        EXPECT_EQ(Me().ShouldCheck(&Carrier()), want) << away;
+    }
+    EXPECT_NEAR(CoolDown(), 0.85f, 1e-5f) << "an unconfirmed check cools down as a refusal";
+}
+
+TEST_F(CheckDecisionTest, WithoutAnOtherSideTheCheckerLooksAtHisOwn)
+{
+    Place(Me(), 0.0f, 0.0f, kUp);
+    Place(*skaters[0][1], 0.0f, 1.5f, kUp);
+    teams[0].m_pOtherTeam = nullptr;
+    EXPECT_EQ(Me().PickCheckTarget(gMaxLungeRadius), skaters[0][1]);
+    teams[0].m_pOtherTeam = &teams[1];
+    EXPECT_EQ(Me().PickCheckTarget(gMaxLungeRadius), nullptr);
 }
 
 // --- The goalie ------------------------------------------------------------
@@ -514,10 +554,21 @@ TEST_F(GoalieCheckTest, AgainstACarrierHisAnswerIsKeptAndTheDrawsComeInOrder)
     GameRandomDebug(0.1f, __FILE__, __LINE__);
     EXPECT_EQ(g_unGameRandomSeed, after) << "the two range draws and no more";
 
-    // Shooting a wrist shot he is left alone, and the answer is kept.
-    Carrier().m_eCurrentAction = A_WRISTSHOT;
-    EXPECT_EQ(Goalie().ShouldCheck(&Carrier()), CHK_NONE);
-    EXPECT_EQ(Goalie().m_nActionTemp, CHK_NONE);
+    // Shooting a wrist shot he is left alone, and the answer is kept; a
+    // wrap-around only by a tired goalie.
+    struct Case {
+        eAction his;
+        float fresh;
+        tCheckType want;
+    };
+    for (const Case& c : {Case{A_WRISTSHOT, 100.0f, CHK_NONE}, Case{A_WRAPAROUND, 59.0f, CHK_NONE},
+                          Case{A_WRAPAROUND, 60.0f, CHK_POKE}}) {
+        Carrier().m_eCurrentAction = c.his;
+        Goalie().m_fFatigueMeter = c.fresh;
+        Goalie().m_nActionTemp = 77;
+        EXPECT_EQ(Goalie().ShouldCheck(&Carrier()), c.want) << c.his << " " << c.fresh;
+        EXPECT_EQ(Goalie().m_nActionTemp, c.want);
+    }
     Carrier().m_eCurrentAction = A_NONE;
 }
 
