@@ -377,15 +377,6 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
     case AnimKind::Stop:
         StopPose(p, t, g.side ? g.side : 1);
         break;
-    case AnimKind::Check: {
-        const double hit = Bump(t, 0.1, 0.9);
-        SkaterBase(p, 1.0 + 0.3 * hit);
-        p.bend[Spine][2] -= 0.35 * hit;
-        p.bend[Spine][0] += 0.3 * hit;
-        Sides(p, LUpperArm, {0, 0.3 * hit, 0.55 + 0.9 * hit}, {0, 0.3 * hit, 0.35 + 0.9 * hit});
-        Sides(p, LForearm, {0, 0, 0.8 + 0.6 * hit}, {0, 0, 0.6 + 0.6 * hit});
-        break;
-    }
     case AnimKind::Fall: {
         const double down = Smooth(t / 0.6);
         SkaterBase(p, 1.0 - 0.6 * down);
@@ -527,8 +518,6 @@ RootMotion RootAt(const GeneratedAnimation& g, double t)
         // A stop to the right turns the body clockwise.
         return {g.speed * seconds - 0.5 * a * seconds * seconds, 0, (g.side < 0 ? -1 : 1) * 16384.0 * Smooth(t * 1.5)};
     }
-    case AnimKind::Check:
-        return {g.speed * seconds * (1 - 0.5 * t), 0, 0};
     case AnimKind::GoalieSaveHigh:
     case AnimKind::GoalieSaveLow:
         return {0, (g.kind == AnimKind::GoalieSaveHigh ? 0.3 : -0.3) * Smooth(t / 0.5), 0};
@@ -920,9 +909,7 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         {ANM_BNCH_SIT_AND_POUT, AnimKind::BenchPout, 61, 0},
         {ANM_BNCH_SIT_AND_CHEER, AnimKind::BenchCheer, 61, 0},
         {ANM_HIT_OVER_BOARDS_FRONT, AnimKind::HopOverBoards, 81, 0},
-        // Checks, hits and the rest.
-        {ANM_BODYCHECK_0300_PHASE_L, AnimKind::Check, 21, 3.0f},
-        {ANM_CROSSCHECK_STANDING, AnimKind::Check, 21, 1.0f},
+        // Hits and the rest.
         {ANM_BIG_HIT1_FRONT, AnimKind::Fall, 41, 0},
         {ANM_RDY_IDLE, AnimKind::GoalieStance, 61, 0},
         {ANM_GSKATE_FORWARD, AnimKind::GoalieSkate, 37, 3.0f},

@@ -49,7 +49,6 @@ enum class AnimKind {
     SlapWindup,         // on it until the key frame that lets it go
     SlapRelease,
     Pass,
-    Check,
     Fall,
     GoalieStance,
     GoalieSkate,

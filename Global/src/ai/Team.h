@@ -341,6 +341,8 @@ extern float g_fInfractionAmountLoosePuckInterference;
 extern float g_fInfracitonAmountCheckFromBehind;
 extern float g_fInfractionMeterLossPerSecond;
 extern float g_fCleanCheckTime;
+// Where a side's infraction meter calls a penalty.
+extern float g_fInfractionMeterMax;
 // Whether the computer changes each side's lines by itself, and the sides'
 // play styles.
 extern bool g_bHomeAutoLineChanges;

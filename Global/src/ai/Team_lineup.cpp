@@ -23,6 +23,7 @@ float g_fInfractionAmountLoosePuckInterference = 10.0f;
 float g_fInfracitonAmountCheckFromBehind = 0.0f;
 float g_fInfractionMeterLossPerSecond = 0.3f;
 float g_fCleanCheckTime = 0.5f;
+float g_fInfractionMeterMax = 100.0f;
 
 namespace {
 
@@ -35,7 +36,6 @@ constexpr int NUM_FORWARD_LINES = 4;
 constexpr int NUM_DEFENCE_PAIRS = 3;
 constexpr int FIRST_SKATER_ROSTER_SLOT = 2;
 
-constexpr float g_fInfractionMeterMax = 100.0f;
 constexpr int g_nPenaltiesOn = 1;
 // Within this distance of his net a goalie run into is a penalty...
 constexpr float GOALIE_CREASE_DISTANCE = 2.5f;

@@ -140,6 +140,13 @@ extern int gDebugSaveState;
 // How a save and a shot share what a shot costs him.
 extern float gfFatiguePercOnSave;
 extern float gfFatiguePercOnShot;
+// Checking: the goalie's poke and diving-poke reach straight out and to the
+// side, and his body-check reach.
+extern float gGMaxPokeCheckRange1200;
+extern float gGMaxPokeCheckRangeSide;
+extern float gGMaxDivePokeCheckRange1200;
+extern float gGMaxDivePokeCheckRangeAngle;
+extern float gGMaxBodyCheckRange;
 
 class tGoalie : public tPlayer {
 public:
@@ -157,11 +164,11 @@ public:
     void aReceivePass() override {}
     void aSlash() override {}
     void aSmother() override;
-    void aThrowCheck() override {}
+    void aThrowCheck() override;
     void aThrowSave() override;
     void aWaiting() override;
-    bool CanBeChecked() override { return true; }
-    bool CanBePoked() override { return true; }
+    bool CanBeChecked() override;
+    bool CanBePoked() override;
     // Desires.
     void dBlockPass() override;
     void dCelebrateGoal() override;
@@ -212,6 +219,13 @@ public:
     const void* ChooseBodyCheckAnim(tPlayer* target) override { (void)target; return nullptr; }
     int ChooseGuardPuckAnim() override;
     const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override;
+    const tBodyCheckGlue* ChooseBodyCheckAnim(tPlayer* target) override;
+    int ChooseGuardPuckAnim() override { return 0; }
+    const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override
+    {
+        (void)whoHitMe, (void)intensity;
+        return nullptr;
+    }
     const void* ChoosePokeCheckAnim() override { return nullptr; }
     void InitiateBlockPass() override;
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override;
@@ -371,6 +385,11 @@ public:
     int ShouldCheck(tPlayer* target) { (void)target; return 0; }
     void InitiatePokeCheck(bool bTurbo) { (void)bTurbo; }
     void InitiateBodyCheck(tPlayer* target, bool bTurbo) { (void)target, (void)bTurbo; }
+
+    // Checking.
+    // His check against a carrier, or with no target a poke at a loose
+    // puck near his net; with a target the answer is kept in m_nActionTemp.
+    tCheckType ShouldCheck(tPlayer* target);
 
     // Fields, in declaration order.
     unsigned short m_aInitialMoveStateAngle = 0;

@@ -201,6 +201,44 @@ extern const int g_MapBlockPassLeftToRight[NUM_BLOCK_PASS_ROWS];
 extern float g_fMinBlockPassDeceleration;
 constexpr float MAX_BLOCK_PASS_DECELERATION = 11.6f;
 
+// Checking.
+// The kinds of check; the values are stored in m_nActionTemp and compared
+// by the poke and hit code.
+enum tCheckType : int {
+    CHK_NONE = 0,
+    CHK_BODY = 1,
+    CHK_SLASH = 2,
+    CHK_POKE = 3,
+    CHK_DIVING_POKE = 4,  // the goalie's decision only; started as a poke
+    CHK_NUM_CHECK_TYPES = 5,
+};
+// A body check's animation for one quarter round the checker (0 ahead, 1
+// left, 2 behind, 3 right): by skate phase (Right plays in phase 1), the
+// turn added to the lunge's body direction, and the animation frames in
+// which a contact with the target counts as the hit.
+struct tBodyCheckGlue {
+    int32_t aniPhaseLeft;
+    int32_t aniPhaseRight;
+    int16_t angleAdj;
+    float impactRangeStart;
+    float impactRangeEnd;
+};
+constexpr int NUM_BODY_CHECK_QUADRANTS = 4;
+extern const tBodyCheckGlue gRegularBodyChecks[NUM_BODY_CHECK_QUADRANTS];
+extern const tBodyCheckGlue gStandingBodyChecks[NUM_BODY_CHECK_QUADRANTS];
+extern const tBodyCheckGlue gBoardBodyChecks[NUM_BODY_CHECK_QUADRANTS];
+extern const tBodyCheckGlue gGoalieCreaseBodyChecks[NUM_BODY_CHECK_QUADRANTS];
+extern const tBodyCheckGlue gGoalieCreaseFarChecks[NUM_BODY_CHECK_QUADRANTS];
+// Left and right swap for a right-handed checker.
+extern const int gMapHitsLeftToRight[NUM_BODY_CHECK_QUADRANTS];
+// A grab from behind needs the target this slow (m/s).
+extern float g_fGrabMaxSpeed;
+// The check clock after a check was chosen, at difficulty 0 and at the top.
+extern float g_fCheckResetTimeLowDifficulty;
+extern float g_fCheckResetTimeHighDifficulty;
+// The hit a goalie's body check lands with.
+extern float gGoalieBigStumbleIntensity;
+
 // Distance and bearing from one body to another: the position table's
 // cached entry when both have a row in it, else worked out from the two
 // positions.
@@ -257,7 +295,7 @@ public:
     virtual bool CanFakeShotPass() { return true; }
     virtual bool CanPickupPuck();
     virtual bool ChooseBestShotTarget(bVector3& target, const bVector3& from, bool manual, tSubZones zone);
-    virtual const void* ChooseBodyCheckAnim(tPlayer* target) { (void)target; return nullptr; }
+    virtual const tBodyCheckGlue* ChooseBodyCheckAnim(tPlayer* target);
     virtual int ChooseGuardPuckAnim() { return 0; }
     virtual int ChooseDekeAnim();
     virtual const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity)
@@ -276,7 +314,7 @@ public:
         return false;
     }
     virtual void InitiateKnockedDownByPuck(unsigned short hitDirection) { (void)hitDirection; }
-    virtual bool InitiateLinkedBodyCheck(tPlayer* target) { (void)target; return false; }
+    virtual bool InitiateLinkedBodyCheck(tPlayer* target);
     virtual void InitiateOffIceLogic();
     // Whether he lunges at a loose puck in front of the net to shoot it at
     // once; a player who cannot answers false.
@@ -485,14 +523,21 @@ public:
     void HandControlToCarrier();
     // The shot button: a tap shoots a wrist shot, a hold winds up a slap shot.
     void InitiateChooseShot();
-    // Checking operations the pad starts; until those are built they find
-    // nobody and start nothing.
-    tPlayer* PickCheckTarget(float range)
-    {
-        (void)range;
-        return nullptr;
-    }
-    void InitiateCheck(tCheckType type, tPlayer* target, bool turbo) { (void)type, (void)target, (void)turbo; }
+    // Checking.
+    // The opponent to body-check within range (a carrier counts 1.5 m
+    // nearer), or null.
+    tPlayer* PickCheckTarget(float range);
+    void InitiateCheck(tCheckType type, tPlayer* target, bool turbo);
+    // A body check, or a hip check or grab from behind when one fits; turbo
+    // is not used.
+    void InitiateBodyCheck(tPlayer* target, bool turbo);
+    // Throws him at m_pActionOpponent when the target is in reach.
+    void LungeAtBodyCheckTarget();
+    // Whether his hit on the victim was fair; a foul is put on his side's
+    // infraction meter.
+    void RuleOnInterference(tPlayer* victim);
+    // The poke check's start; the stick checks give it its body.
+    void InitiatePokeCheck(bool turbo) { (void)turbo; }
     // A body or a stick hit him; until the hit reactions are built he does
     // not react.
     void CollidedWithPlayer(tPlayer* guyHit, float intensity) { (void)guyHit, (void)intensity; }

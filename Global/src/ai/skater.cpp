@@ -18,8 +18,3 @@ void tSkater::PreThink()
         m_pController->UpdateActionMemory(gfElapsedTime);
     m_bCheckReactions = true;
 }
-
-tCheckType tSkater::ShouldCheck(tPlayer*)
-{
-    return static_cast<tCheckType>(0);
-}

@@ -106,10 +106,10 @@ public:
     void aReceivePass() override;
     void aSlash() override {}
     void aStopping() override;
-    void aThrowCheck() override {}
+    void aThrowCheck() override;
     void aWaiting() override;
-    bool CanBeChecked() override { return true; }
-    bool CanBePoked() override { return true; }
+    bool CanBeChecked() override;
+    bool CanBePoked() override;
     // Desires.
     void dAttackPlayer() override {}
     void dBlockPass() override;

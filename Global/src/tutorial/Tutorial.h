@@ -5,6 +5,8 @@
 
 // The lessons.
 enum eTutorial {
+    eTUTORIAL_DEKE = 4,
+    eTUTORIAL_GUARDPUCK = 5,
     eTUTORIAL_BLOCKPASS = 13,
 };
 
