@@ -195,5 +195,36 @@ TEST_F(Boards, OverTheBoardsTheGlassBreaksOnce)
     EXPECT_NEAR(glass->at.y, 10.0f, 1.0f);
 }
 
+TEST_F(Boards, OverTheBoardsAndBackOntoTheIce)
+{
+    pFEManager->SetArenaIndex(kLeagueArena);
+    for (unsigned short body : {0x0000, 0x8000}) {
+        SCOPED_TRACE(body);
+        tSkater& victim = skater(0, 0);
+        tSkater& hitter = skater(1, 0);
+        Setup(victim, hitter, kNearBoardsX, 10.0f, body);
+        victim.InitiateKnockedDown(&hitter, 1450.0f, Towards(victim, hitter));
+        ASSERT_EQ(victim.m_nActionSubState, HIT_OVER_BOARDS);
+        // Keep the hitter out of his way.
+        Stand(hitter, 0.0f, -5.0f, 0x4000);
+        int frames = 0;
+        while (victim.m_eCurrentAction == A_FALLDOWN && frames < 600) {
+            scene->Frame();
+            ++frames;
+            // As heavy as the boards while he is over them.
+            if (victim.m_eCurrentAction == A_FALLDOWN)
+                EXPECT_FLOAT_EQ(victim.rOneOverMass, 1.0f / gOverBoardsMass);
+        }
+        ASSERT_NE(victim.m_eCurrentAction, A_FALLDOWN);
+        EXPECT_EQ(victim.bCanCollideWithBoards, 1);
+        // On the ice, on the rink side of the boards.
+        EXPECT_LT(victim.Current().a.v4Position.x, RINK_HALF_WIDTH - 0.2f);
+        EXPECT_GT(victim.Current().a.v4Position.x, 0.0f);
+        scene->Frame();
+        EXPECT_LT(victim.rOneOverMass, 1.0f / 50.0f);
+        EXPECT_GT(victim.rOneOverMass, 1.0f / 200.0f);
+    }
+}
+
 }  // namespace
 }  // namespace aitest

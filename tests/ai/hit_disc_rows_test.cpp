@@ -131,8 +131,6 @@ TEST_F(HitDiscRows, TheHitCarriesHimAwayFromTheHitter)
         {ANM_STUMBLE_FROM_R, 0, 1},      {ANM_HIT_SMALL_L, 0, -1},       {ANM_BIG_HIT1_BACK, 1, 0},
         {ANM_BIG_HIT1_FRONTLEFT, -1, -1}, {ANM_BIG_HIT1_BACKRIGHT, 1, 1}, {ANM_BIG_HIT2_FRONT, -1, 0},
         {ANM_BIG_HIT2_RIGHT, 0, 1},
-        // Over the boards he faces, head first.
-        {ANM_HIT_OVER_BOARDS_BACK, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(AnimIndexName(c.row));
@@ -145,6 +143,20 @@ TEST_F(HitDiscRows, TheHitCarriesHimAwayFromTheHitter)
         if (c.left != 0)
             EXPECT_GT(c.left * end.y, 0.3f);
     }
+    // Over the boards he faces, head first, and back onto the ice by the
+    // link: he ends where the boards stopped him.
+    DadiAnimSkeletonQ* over = Row(ANM_HIT_OVER_BOARDS_BACK);
+    ASSERT_NE(over, nullptr);
+    float furthest = 0.0f;
+    for (float t = 0.0f; t <= 1.0f; t += 0.05f) {
+        bVector2 at;
+        over->GetRootTranslation(&at, t * over->Interval.end);
+        furthest = std::max(furthest, at.x);
+    }
+    EXPECT_GT(furthest, 1.0f);
+    bVector2 back;
+    over->GetRootTranslation(&back, LinkFrame(over, ANM_HIT_OVER_BOARDS_BACK));
+    EXPECT_LT(std::fabs(back.x), 0.1f);
     // Into the boards he goes nowhere: they are at his back or his face.
     for (int row : {ANM_HIT_BOARDS_BACK, ANM_HIT_BOARDS_FRONT}) {
         DadiAnimSkeletonQ* a = Row(row);

@@ -11,6 +11,7 @@
 #include "Global/src/ai/skater.h"
 #include "Global/src/animation/animlist.h"
 #include "bWare/inc/bMath.h"
+#include "Global/src/zones/PositionTable.h"
 #include "tests/ai/hit_fixture.h"
 
 namespace aitest {
@@ -326,6 +327,68 @@ TEST_F(HitPuck, TheTiredGetUpFollowsTheFallOnce)
     for (int frame = 0; frame < 120; ++frame) {
         scene->Frame();
         EXPECT_NE(victim.m_eCurrentAction, A_FALLDOWN);
+    }
+}
+
+TEST_F(HitPuck, TheMatchKnocksTheBlockerDownWhenTheShotHitsHim)
+{
+    tSkater& blocker = skater(0, 0);
+    tSkater& shooter = skater(1, 0);
+    Stand(blocker, 0.0f, 0.0f, 0x4000);
+    Stand(shooter, 0.0f, 6.0f, 0xC000);
+    Carry(shooter);
+    scene->puck->ClearOwner(RT_SLAPSHOT);
+    scene->puck->m_pShotClock->Reset(0.1f, 10.0f, 1.0f);
+    scene->puck->m_pShotClock->Start();
+    scene->puck->Teleport(bVector3(0.0f, 0.5f, 0.3f));
+    ++tPositionTable::VectorCacheCycle;
+    blocker.m_eCurrentAction = A_BLOCKSHOT;
+    blocker.m_nActionTemp = 0;
+    blocker.m_nActionSubState = 2;
+    tEvent* e = Make(ET_PUCKHITPLAYER);
+    e->Players[0] = Word(blocker);
+    e->Intensity = 20.0f;
+    Deliver();
+    EXPECT_EQ(blocker.m_eCurrentAction, A_FALLDOWN);
+    EXPECT_EQ(Playing(blocker), ANM_BLOCK_HIT_BY_PUCK);
+}
+
+TEST_F(HitPuck, CheckingThePassTargetCallsOffAPendingIcing)
+{
+    struct Case {
+        int icingRule;
+        eAction hitterAction;
+        bool target;
+        bool cleared;
+    } cases[] = {
+        {1, A_THROWCHECK, true, true},
+        {0, A_THROWCHECK, true, false},
+        {1, A_NONE, true, false},
+        {1, A_THROWCHECK, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.icingRule << " " << c.hitterAction << " " << c.target);
+        settings().icing = static_cast<uint8_t>(c.icingRule);
+        tSkater& victim = skater(0, 0);
+        tSkater& hitter = skater(1, 0);
+        Stand(victim, 0.0f, 0.0f, 0x4000);
+        Stand(hitter, 0.0f, 1.5f, 0xC000);
+        if (scene->puck->pOwner != nullptr)
+            scene->puck->ClearOwner(RT_PASS);
+        scene->puck->m_pPassTarget = c.target ? &victim : nullptr;
+        scene->puck->m_eIcingFlag = eIF_RELEASED_HOME;
+        hitter.m_eCurrentAction = c.hitterAction;
+        hitter.m_pActionOpponent = &victim;
+        victim.InitiateKnockedDown(&hitter, 1100.0f, 0x4000);
+        Deliver();
+        EXPECT_EQ(scene->puck->m_eIcingFlag, c.cleared ? eIF_NONE : eIF_RELEASED_HOME);
+        int called = 0;
+        for (const Posted& p : posted)
+            called += p.type == ET_PUCK_ICING_POTENTIAL && p.subType == 3;
+        EXPECT_EQ(called, c.cleared ? 1 : 0);
+        hitter.m_eCurrentAction = A_NONE;
+        hitter.m_pActionOpponent = nullptr;
+        Forget();
     }
 }
 

@@ -20,7 +20,7 @@ enum Variant {
     kBiggerHit,   // down hard, longer on the ice
     kSlashed,     // a flinch from the stick
     kBoards,      // slammed into the boards where he stands
-    kOverBoards,  // tipped head first over the boards
+    kOverBoards,  // tipped head first over the boards, and back
     kPuckBlock,   // a kneeling shot blocker hit by the puck
 };
 
@@ -92,7 +92,7 @@ std::vector<GeneratedAnimation> Rows()
     add(ANM_GET_SLASHED_RIGHT, 31, 6, kSlashed);
     // Into the boards behind him or in front of him; over the boards he
     // faces (the other over-the-boards row is the bench hop of the main
-    // list).
+    // list, which carries him on into the rink).
     add(ANM_HIT_BOARDS_BACK, 51, 0, kBoards);
     add(ANM_HIT_BOARDS_FRONT, 51, 4, kBoards);
     add(ANM_HIT_OVER_BOARDS_BACK, 61, 4, kOverBoards);
@@ -140,8 +140,10 @@ RootMotion RootOf(const GeneratedAnimation& g, double t)
     const Hit h = HitOf(g.variant);
     const double from = From(g);
     const double away = h.push * Smooth(t / 0.6);
+    // Over the boards and back: the glass gives and he is hauled back onto
+    // the ice where he went over.
     if (g.variant == kOverBoards)
-        return {away, 0, 0};
+        return {h.push * Smooth(t / 0.4) * (1 - Smooth((t - 0.5) / 0.4)), 0, 0};
     // A small hit spins him a little, away from the side it came from.
     const double turn = g.variant == kSmallHit ? -std::sin(from) * 4096.0 * Smooth(t / 0.6) : 0.0;
     return {-std::cos(from) * away, -std::sin(from) * away, turn};
