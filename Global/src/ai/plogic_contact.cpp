@@ -158,8 +158,6 @@ void SetHitFatigueAmounts()
 constexpr float kGoalieBigStumbleIntensity = 700.0f;
 constexpr float kCheckResetTimeLowDifficulty = 3.5f;
 constexpr float kCheckResetTimeHighDifficulty = 0.2f;
-// Below this the contact of two gliding bodies is only a brush.
-constexpr float kContactHitImpulse = 25.0f;
 // Inside a check's impact window nearly any touch lands.
 constexpr float kCheckContactImpulse = 1.0f;
 // A hit faster than this by the hitter makes a big hit of a hard one.
@@ -292,17 +290,15 @@ bool ArenaAllowsOverBoards(unsigned arenaIndex)
 bool tPlayer::TriggerContactEvent(const tPhysicsBiped* other, const tCollisionContact* c, float invMassSum,
                                   float restitution, float& impulse)
 {
-    impulse = -1.0f;
     // A check counts whatever the quarter it was thrown into: the window is
     // the first entry's of the checker's table.
     tPlayer* them = IsPlayerBody(other) ? const_cast<tPlayer*>(static_cast<const tPlayer*>(other)) : nullptr;
     const bool active = InCheckImpactWindow(*this) || (them != nullptr && InCheckImpactWindow(*them));
-    if (!active && c->rNormalSpeed >= 0.0f)
-        return false;
+    // Outside a check only a hard collision of closing bodies is a hit.
+    if (!active)
+        return tPhysicsBiped::TriggerContactEvent(other, c, invMassSum, restitution, impulse);
     impulse = -(1.0f + restitution) * c->rNormalSpeed / invMassSum;
-    if (c->nResponseCount != 0)
-        return false;
-    return (active && std::fabs(impulse) > kCheckContactImpulse) || impulse > kContactHitImpulse;
+    return c->nResponseCount == 0 && std::fabs(impulse) > kCheckContactImpulse;
 }
 
 void tPlayer::CollidedWithPlayer(tPlayer* guyHit, float intensity)
