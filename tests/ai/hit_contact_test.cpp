@@ -343,5 +343,43 @@ TEST_F(Contact, AGoalieInHisCreaseStaysUpAndTheDekeIsCredited)
     g.m_pActionOpponent = deker.m_pActionOpponent = nullptr;
 }
 
+TEST_F(Contact, AHeadOnBumpThroughThePhysicsJarsThePuckByTheGrip)
+{
+    // Two men skating into each other, one with the puck, neither checking:
+    // the physics reports the contact, and only the carrier's grip decides.
+    // A fresh pair each time, the other pair well out of the way.
+    for (int pair : {0, 1}) {
+        const float retention = pair == 0 ? 0.0f : 1.0f;
+        SCOPED_TRACE(retention);
+        settings().advanced.puckRetention = retention;
+        tSkater& carrier = skater(0, pair);
+        tSkater& other = skater(1, pair);
+        Stand(carrier, 0.0f, -4.0f, 0x4000);
+        Stand(other, 0.0f, 4.0f, 0xC000);
+        Stand(skater(0, 1 - pair), -8.0f, -15.0f, 0x4000);
+        Stand(skater(1, 1 - pair), 8.0f, -15.0f, 0x4000);
+        Carry(carrier);
+        // He skates straight on rather than deke round the man.
+        carrier.m_pDekeClock->Reset(0.0f, 100.0f, 1.0f);
+        carrier.m_pDekeClock->Start();
+        Forget();
+        Scene::SkateOff(carrier, 7.0f, 0x4000);
+        Scene::SkateOff(other, 7.0f, 0xC000);
+        int hits = 0;
+        for (int frame = 0; frame < 120 && hits == 0; ++frame) {
+            scene->Frame();
+            hits = Count(ET_PERSONHITPERSON);
+        }
+        ASSERT_GE(hits, 1);
+        const Posted* contact = Last(ET_PERSONHITPERSON);
+        ASSERT_GT(contact->intensity, 100.0f);
+        EXPECT_EQ(carrier.HasPuck(), retention == 1.0f);
+        EXPECT_NE(carrier.m_eCurrentAction, A_FALLDOWN);
+        EXPECT_NE(other.m_eCurrentAction, A_FALLDOWN);
+        if (scene->puck->pOwner != nullptr)
+            scene->puck->ClearOwner(RT_KNOCKEDLOOSE);
+    }
+}
+
 }  // namespace
 }  // namespace aitest
