@@ -212,8 +212,9 @@ TEST_F(Boards, OverTheBoardsAndBackOntoTheIce)
             scene->Frame();
             ++frames;
             // As heavy as the boards while he is over them.
-            if (victim.m_eCurrentAction == A_FALLDOWN)
+            if (victim.m_eCurrentAction == A_FALLDOWN) {
                 EXPECT_FLOAT_EQ(victim.rOneOverMass, 1.0f / gOverBoardsMass);
+            }
         }
         ASSERT_NE(victim.m_eCurrentAction, A_FALLDOWN);
         EXPECT_EQ(victim.bCanCollideWithBoards, 1);

@@ -108,8 +108,9 @@ TEST_F(HitDiscRows, ATiringHitsFrameComesBeforeTheLink)
             EXPECT_EQ(animLink[e.anim][ALC_PLAY_DESCRIPTOR], PD_LINK);
             DadiAnimSkeletonQ* a = Row(e.anim);
             ASSERT_NE(a, nullptr);
-            if (e.fDizzyFrame >= 0.0f)
+            if (e.fDizzyFrame >= 0.0f) {
                 EXPECT_GT(LinkFrame(a, e.anim), e.fDizzyFrame);
+            }
         }
     }
     // The slow get-ups outlast their link frames too.
@@ -138,10 +139,12 @@ TEST_F(HitDiscRows, TheHitCarriesHimAwayFromTheHitter)
         ASSERT_NE(a, nullptr);
         bVector2 end;
         a->GetRootTranslation(&end, a->Interval.end);
-        if (c.ahead != 0)
+        if (c.ahead != 0) {
             EXPECT_GT(c.ahead * end.x, 0.3f);
-        if (c.left != 0)
+        }
+        if (c.left != 0) {
             EXPECT_GT(c.left * end.y, 0.3f);
+        }
     }
     // Over the boards he faces, head first, and back onto the ice by the
     // link: he ends where the boards stopped him.
@@ -172,7 +175,7 @@ TEST_F(HitDiscRows, DownInTheMiddleAndUpAgainByTheLink)
     DadiAnimSkeletonQ* stand = Row(ANM_STAND);
     ASSERT_NE(stand, nullptr);
     const float standing = Joint(stand, 0.0f, kHead).z;
-    for (int row : {ANM_BIG_HIT1_LEFT, ANM_BIG_HIT1_BACK, ANM_BIG_HIT2_FRONT, ANM_HIT_BOARDS_BACK,
+    for (int row : {ANM_BIG_HIT1_FRONT, ANM_BIG_HIT1_LEFT, ANM_BIG_HIT1_BACK, ANM_BIG_HIT2_FRONT, ANM_HIT_BOARDS_BACK,
                     ANM_BLOCK_HIT_BY_PUCK}) {
         SCOPED_TRACE(AnimIndexName(row));
         DadiAnimSkeletonQ* a = Row(row);

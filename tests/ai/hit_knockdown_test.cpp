@@ -258,8 +258,9 @@ TEST_F(Knockdown, DuringAStoppageHeGoesAfterTheHitter)
         victim.InitiateKnockedDown(&hitter, 1100.0f, Towards(victim, hitter));
         EXPECT_EQ(ClockRunning(victim.m_pHitClock), !running);
         EXPECT_EQ(victim.m_pAttackTarget, running ? nullptr : &hitter);
-        if (!running)
+        if (!running) {
             EXPECT_FLOAT_EQ(victim.m_pHitClock->end, 4.0f);
+        }
     }
     tGame::pGameClock->Start();
 }

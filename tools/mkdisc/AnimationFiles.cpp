@@ -386,17 +386,6 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
         Sides(p, LForearm, {0, 0, 0.8 + 0.6 * hit}, {0, 0, 0.6 + 0.6 * hit});
         break;
     }
-    case AnimKind::Fall: {
-        const double down = Smooth(t / 0.6);
-        SkaterBase(p, 1.0 - 0.6 * down);
-        p.bend[Spine][2] -= 1.1 * down;
-        p.bend[Neck][2] = 0.5 * down;
-        Sides(p, LUpperArm, {0, 0.5 * down, 0.55 + 1.5 * down}, {0, 0.6 * down, 0.35 + 1.5 * down});
-        Sides(p, LThigh, {0, 0.2 * down, 0.2 - 0.4 * down}, {0, 0.3 * down, 0.2 - 0.3 * down});
-        p.rootOffset[0] += 0.4 * down;
-        p.rootOffset[2] -= 0.6 * down;
-        break;
-    }
     case AnimKind::Celebrate: {
         // The stick hand punches the air, then comes back to the stick.
         const double pump = Bump(t, 0.05, 0.95);
@@ -923,7 +912,6 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         // Checks, hits and the rest.
         {ANM_BODYCHECK_0300_PHASE_L, AnimKind::Check, 21, 3.0f},
         {ANM_CROSSCHECK_STANDING, AnimKind::Check, 21, 1.0f},
-        {ANM_BIG_HIT1_FRONT, AnimKind::Fall, 41, 0},
         {ANM_RDY_IDLE, AnimKind::GoalieStance, 61, 0},
         {ANM_GSKATE_FORWARD, AnimKind::GoalieSkate, 37, 3.0f},
         {ANM_RDYRDY_SAVE_HIGH_GLOVE_NEAR, AnimKind::GoalieSaveHigh, 21, 0},
@@ -1031,12 +1019,6 @@ AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& 
         a.handy = true;
         a.handyLeft = {{0.0f, 0}};
         a.handyRight = {{0.0f, 0}};
-        break;
-    case AnimKind::Fall:
-        // The stick leaves the top hand as the skater goes down.
-        a.handy = true;
-        a.handyLeft = {{0.0f, 1}, {std::round(frames * 0.3f), 0}};
-        a.handyRight = {{0.0f, 1}};
         break;
     default:
         a.handy = true;

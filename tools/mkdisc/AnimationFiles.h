@@ -50,7 +50,6 @@ enum class AnimKind {
     SlapRelease,
     Pass,
     Check,
-    Fall,
     GoalieStance,
     GoalieSkate,
     GoalieSaveHigh,

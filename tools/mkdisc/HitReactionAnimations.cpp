@@ -75,8 +75,8 @@ std::vector<GeneratedAnimation> Rows()
     add(ANM_HIT_SMALL_L, 37, 2, kSmallHit);
     add(ANM_HIT_SMALL_B, 37, 4, kSmallHit);
     add(ANM_HIT_SMALL_R, 37, 6, kSmallHit);
-    // The big hits from eight directions; the one from the front is the
-    // fall of the main list.
+    // The big hits from eight directions.
+    add(ANM_BIG_HIT1_FRONT, 61, 0, kBigHit);
     add(ANM_BIG_HIT1_FRONTLEFT, 61, 1, kBigHit);
     add(ANM_BIG_HIT1_LEFT, 61, 2, kBigHit);
     add(ANM_BIG_HIT1_BACKLEFT, 61, 3, kBigHit);
@@ -149,15 +149,15 @@ RootMotion RootOf(const GeneratedAnimation& g, double t)
     return {-std::cos(from) * away, -std::sin(from) * away, turn};
 }
 
-// The stick leaves his top hand as he goes down, and is back when he is up.
+// The stick leaves his top hand as he goes down; the stance that follows
+// the hit has it back in both.
 void Finish(const GeneratedAnimation& g, AnimationDesc& a)
 {
-    const Hit h = HitOf(g.variant);
-    if (h.down < 0.5)
+    if (HitOf(g.variant).down < 0.5)
         return;
     const float frames = static_cast<float>(g.frames - 1);
     a.handy = true;
-    a.handyLeft = {{0.0f, 1}, {std::round(frames * 0.15f), 0}, {std::round(frames * h.rise), 1}};
+    a.handyLeft = {{0.0f, 1}, {std::round(frames * 0.15f), 0}};
     a.handyRight = {{0.0f, 1}};
 }
 
