@@ -33,6 +33,11 @@ protected:
         tGame::pGameClock->Start();
         savedSounds = pSndFX;
         pSndFX = &sounds;
+        // The match's records know who is on the ice, so that they count
+        // his fatigue rather than rest him.
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < scene->numSkaters && i < 5; ++i)
+                db->mOnIce[side].skaters[i] = scene->skaters[side][i]->nRosterNumber;
         // Everybody rested: no hit tires anyone unless a test says so.
         for (int side = 0; side < 2; ++side)
             for (int slot = 0; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot)
