@@ -211,6 +211,8 @@ TEST_F(Boards, OverTheBoardsAndBackOntoTheIce)
         while (victim.m_eCurrentAction == A_FALLDOWN && frames < 600) {
             scene->Frame();
             ++frames;
+            // His skates stay on the ice side of the boards.
+            EXPECT_LT(victim.Current().a.v4Position.x, RINK_HALF_WIDTH);
             // As heavy as the boards while he is over them.
             if (victim.m_eCurrentAction == A_FALLDOWN) {
                 EXPECT_FLOAT_EQ(victim.rOneOverMass, 1.0f / gOverBoardsMass);

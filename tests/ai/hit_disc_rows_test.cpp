@@ -147,7 +147,8 @@ TEST_F(HitDiscRows, TheHitCarriesHimAwayFromTheHitter)
         }
     }
     // Over the boards he faces, head first, and back onto the ice by the
-    // link: he ends where the boards stopped him.
+    // link: he ends where the boards stopped him, and his skates never
+    // reach them (he stands 0.82 m from them).
     DadiAnimSkeletonQ* over = Row(ANM_HIT_OVER_BOARDS_BACK);
     ASSERT_NE(over, nullptr);
     float furthest = 0.0f;
@@ -156,7 +157,8 @@ TEST_F(HitDiscRows, TheHitCarriesHimAwayFromTheHitter)
         over->GetRootTranslation(&at, t * over->Interval.end);
         furthest = std::max(furthest, at.x);
     }
-    EXPECT_GT(furthest, 1.0f);
+    EXPECT_GT(furthest, 0.5f);
+    EXPECT_LT(furthest, 0.8f);
     bVector2 back;
     over->GetRootTranslation(&back, LinkFrame(over, ANM_HIT_OVER_BOARDS_BACK));
     EXPECT_LT(std::fabs(back.x), 0.1f);

@@ -40,7 +40,8 @@ Hit HitOf(int variant)
     case kBiggerHit: return {1.9, 1.0, 0.9};
     case kSlashed: return {0.1, 0.2, 0.6};
     case kBoards: return {0.0, 0.7, 0.85};
-    case kOverBoards: return {1.6, 0.8, 0.95};
+    // His head and shoulders go over; his skates stay on the ice side.
+    case kOverBoards: return {0.7, 0.8, 0.95};
     case kPuckBlock: return {0.2, 0.8, 0.85};
     default: return {0, 0, 1};
     }
