@@ -29,6 +29,19 @@ protected:
         carrier.SetVelocity(bVector3(0.0f, speed, 0.0f));
         Forget();
     }
+    // The shooter lets a shot go that is `age` seconds old; a negative age:
+    // the shot clock stands still.
+    void Shoots(tSkater& shooter, float age)
+    {
+        Carry(shooter);
+        scene->puck->ClearOwner(RT_SLAPSHOT);
+        if (age >= 0.0f) {
+            scene->puck->m_pShotClock->Reset(age, 10.0f, 1.0f);
+            scene->puck->m_pShotClock->Start();
+        } else {
+            scene->puck->m_pShotClock->Stop();
+        }
+    }
     // The stream after n more draws.
     static unsigned int Advanced(unsigned int seed, int n)
     {
@@ -132,16 +145,9 @@ TEST_F(HitPuck, ShotsKnockDownOnlyStandingBlockersWhenYoung)
         tSkater& shooter = skater(1, 0);
         Stand(s, 0.0f, 0.0f, 0x4000);
         Stand(shooter, 0.0f, 5.0f, 0xC000);
-        Carry(shooter);
-        scene->puck->ClearOwner(RT_WRISTSHOT);
+        Shoots(shooter, c.shotAge);
         if (c.owned)
             Carry(shooter);
-        if (c.shotAge >= 0.0f) {
-            scene->puck->m_pShotClock->Reset(c.shotAge, 10.0f, 1.0f);
-            scene->puck->m_pShotClock->Start();
-        } else {
-            scene->puck->m_pShotClock->Stop();
-        }
         s.m_eCurrentAction = c.action;
         s.m_nActionTemp = c.actionTemp;
         EXPECT_EQ(s.ShouldGetKnockedDownByPuck(), c.down);
@@ -336,10 +342,7 @@ TEST_F(HitPuck, TheMatchKnocksTheBlockerDownWhenTheShotHitsHim)
     tSkater& shooter = skater(1, 0);
     Stand(blocker, 0.0f, 0.0f, 0x4000);
     Stand(shooter, 0.0f, 6.0f, 0xC000);
-    Carry(shooter);
-    scene->puck->ClearOwner(RT_SLAPSHOT);
-    scene->puck->m_pShotClock->Reset(0.1f, 10.0f, 1.0f);
-    scene->puck->m_pShotClock->Start();
+    Shoots(shooter, 0.1f);
     scene->puck->Teleport(bVector3(0.0f, 0.5f, 0.3f));
     ++tPositionTable::VectorCacheCycle;
     blocker.m_eCurrentAction = A_BLOCKSHOT;
