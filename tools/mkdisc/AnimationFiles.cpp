@@ -377,17 +377,6 @@ Pose PoseAt(const GeneratedAnimation& g, double t /* 0..1 */)
     case AnimKind::Stop:
         StopPose(p, t, g.side ? g.side : 1);
         break;
-    case AnimKind::Fall: {
-        const double down = Smooth(t / 0.6);
-        SkaterBase(p, 1.0 - 0.6 * down);
-        p.bend[Spine][2] -= 1.1 * down;
-        p.bend[Neck][2] = 0.5 * down;
-        Sides(p, LUpperArm, {0, 0.5 * down, 0.55 + 1.5 * down}, {0, 0.6 * down, 0.35 + 1.5 * down});
-        Sides(p, LThigh, {0, 0.2 * down, 0.2 - 0.4 * down}, {0, 0.3 * down, 0.2 - 0.3 * down});
-        p.rootOffset[0] += 0.4 * down;
-        p.rootOffset[2] -= 0.6 * down;
-        break;
-    }
     case AnimKind::Celebrate: {
         // The stick hand punches the air, then comes back to the stick.
         const double pump = Bump(t, 0.05, 0.95);
@@ -909,8 +898,7 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         {ANM_BNCH_SIT_AND_POUT, AnimKind::BenchPout, 61, 0},
         {ANM_BNCH_SIT_AND_CHEER, AnimKind::BenchCheer, 61, 0},
         {ANM_HIT_OVER_BOARDS_FRONT, AnimKind::HopOverBoards, 81, 0},
-        // Hits and the rest.
-        {ANM_BIG_HIT1_FRONT, AnimKind::Fall, 41, 0},
+        // The rest.
         {ANM_RDY_IDLE, AnimKind::GoalieStance, 61, 0},
         {ANM_GSKATE_FORWARD, AnimKind::GoalieSkate, 37, 3.0f},
         {ANM_GOAL_CELEB_3, AnimKind::Celebrate, 41, 0},
@@ -1014,12 +1002,6 @@ AnimationDesc GenerateAnimation(const GeneratedAnimation& g, const std::string& 
         a.handy = true;
         a.handyLeft = {{0.0f, 0}};
         a.handyRight = {{0.0f, 0}};
-        break;
-    case AnimKind::Fall:
-        // The stick leaves the top hand as the skater goes down.
-        a.handy = true;
-        a.handyLeft = {{0.0f, 1}, {std::round(frames * 0.3f), 0}};
-        a.handyRight = {{0.0f, 1}};
         break;
     default:
         a.handy = true;

@@ -216,16 +216,9 @@ public:
     // The player operations the goalie gives his own body.
     bool AvoidNetToDest(const bVector2& spot) override { return tPlayer::AvoidNetToDest(spot); }
     bool CanPickupPuck() override;
-    const void* ChooseBodyCheckAnim(tPlayer* target) override { (void)target; return nullptr; }
+    const tBodyCheckGlue* ChooseBodyCheckAnim(tPlayer* target) override;
     int ChooseGuardPuckAnim() override;
     const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override;
-    const tBodyCheckGlue* ChooseBodyCheckAnim(tPlayer* target) override;
-    int ChooseGuardPuckAnim() override { return 0; }
-    const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override
-    {
-        (void)whoHitMe, (void)intensity;
-        return nullptr;
-    }
     const void* ChoosePokeCheckAnim() override { return nullptr; }
     void InitiateBlockPass() override;
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override;
@@ -380,11 +373,6 @@ public:
     // smother or poke check after them; true when one started.
     bool SaveBeforePostPlay();
     bool SmotherOrPoke();
-    // Least forms of the checking operations the saves and desires call,
-    // until their own land.
-    int ShouldCheck(tPlayer* target) { (void)target; return 0; }
-    void InitiatePokeCheck(bool bTurbo) { (void)bTurbo; }
-    void InitiateBodyCheck(tPlayer* target, bool bTurbo) { (void)target, (void)bTurbo; }
 
     // Checking.
     // His check against a carrier, or with no target a poke at a loose

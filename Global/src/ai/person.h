@@ -187,7 +187,6 @@ struct tPassGlue;
 
 // The hit reactions, defined with the contacts and knock-downs.
 struct tHitReaction;
-struct tHitState;
 
 class tPerson;
 typedef void (tPerson::*tAnimCleanupCallback)();

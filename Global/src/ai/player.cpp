@@ -140,12 +140,6 @@ tPlayer::~tPlayer()
     m_pClock = nullptr;
 }
 
-bool tPlayer::TriggerContactEvent(const tPhysicsBiped* other, const tCollisionContact* c, float invMassSum,
-                                  float restitution, float& impulse)
-{
-    return tPhysicsBiped::TriggerContactEvent(other, c, invMassSum, restitution, impulse);
-}
-
 bool tPlayer::BipedPuckCallback(const tCollisionContact* c, float& impulse)
 {
     if (fpBipedPuckResolveCallback == nullptr)

@@ -138,6 +138,63 @@ extern float gfAvoidanceDistanceWeightHard;
 // A side on fire cannot be deked through.
 extern int g_nOnFireDefeatsDeke;
 
+// Contacts and knock-downs.
+// Where the fall-down machine starts a knocked-down player.
+enum eHitStates : int {
+    HS_FALL_ON_BACK = 0,
+    HS_FALL_ON_STOMACH = 1,
+    HS_STUMBLE = 2,
+    HS_GET_UP_FROM_BACK = 3,
+    HS_GET_UP_FROM_STOMACH = 4,
+    HS_NUM_HIT_STATES = 5,
+};
+// What kind of hit put him down; kept in the action's sub-state while he is.
+enum tHitState : int {
+    HIT_STUMBLE = 0,
+    HIT_LEVEL1 = 1,
+    HIT_LEVEL2 = 2,
+    HIT_LEVEL3 = 3,
+    HIT_BOARDS = 4,
+    HIT_OVER_BOARDS = 5,
+};
+// One direction's reaction to a hit. A table holds nDirections of them, the
+// first for a hit from the front and the others counter-clockwise; all but
+// the animation are the same in every entry of a table.
+struct tHitReaction {
+    int32_t anim;             // an eAnimIndex
+    int32_t startstate;       // an eHitStates
+    float rumbleIntensity;    // 0: the pad does not shake
+    int32_t fatigueAmount;    // written at start-up from the fatigue tuning
+    int32_t eventType;        // a tEventType
+    int32_t actionSubstate;   // a tHitState
+    int16_t orientationAdjust;  // added to the board normal for a board hit
+    uint8_t detachProps;      // the helmet can come off
+    uint8_t loosePuck;        // the puck can come loose
+    float fDizzyFrame;        // -1: the hit never tires him
+    int32_t nDirections;      // 4 or 8
+    int32_t nShift;           // a 16-bit angle shifted by it is the entry
+    const int32_t* pRemapLeftToRight;  // the entry for a right-handed player
+};
+constexpr int NUM_HIT_DIRECTIONS4 = 4;
+constexpr int NUM_HIT_DIRECTIONS8 = 8;
+extern const int32_t mapHitReactionsLeftToRight4[NUM_HIT_DIRECTIONS4];
+extern const int32_t mapHitReactionsLeftToRight8[NUM_HIT_DIRECTIONS8];
+extern tHitReaction aStumbles[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aHitsLevel1[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aHitsLevel2[NUM_HIT_DIRECTIONS8];
+extern tHitReaction aHitsLevel3[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aHitByGoalie[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aSlashHits[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aSlashedByGoalie[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aHitsAgainstBoards[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aHitsOverBoards[NUM_HIT_DIRECTIONS4];
+// How far from the boards a player hit into them ends up (negative: short
+// of them).
+extern float gBoardHitOffset;
+// Whether the arena of that index lets a player be thrown over its boards;
+// an index the arena table does not hold lets nobody over.
+bool ArenaAllowsOverBoards(unsigned arenaIndex);
+
 class tPlayer;
 typedef void (tPlayer::*tControllerContext)();
 typedef bool (tPlayer::*tBipedPuckResolveCallback)(const tCollisionContact* contact, float& impulse);
@@ -298,12 +355,7 @@ public:
     virtual const tBodyCheckGlue* ChooseBodyCheckAnim(tPlayer* target);
     virtual int ChooseGuardPuckAnim() { return 0; }
     virtual int ChooseDekeAnim();
-    virtual const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity)
-    {
-        (void)whoHitMe;
-        (void)intensity;
-        return nullptr;
-    }
+    virtual const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity);
     virtual const void* ChoosePokeCheckAnim() { return nullptr; }
     virtual unsigned short GetAngleToNet();
     virtual void InitiateBlockPass();
@@ -538,10 +590,19 @@ public:
     void RuleOnInterference(tPlayer* victim);
     // The poke check's start; the stick checks give it its body.
     void InitiatePokeCheck(bool turbo) { (void)turbo; }
-    // A body or a stick hit him; until the hit reactions are built he does
-    // not react.
-    void CollidedWithPlayer(tPlayer* guyHit, float intensity) { (void)guyHit, (void)intensity; }
-    void StickHitPlayer(tPlayer* guyWithStick) { (void)guyWithStick; }
+    // Contacts and knock-downs.
+    // Another player's body met his in a contact that counted as a hit of
+    // that intensity: a check landing, a deke through a check, a carrier
+    // running into a goalie, a bump that jars the puck loose.
+    void CollidedWithPlayer(tPlayer* guyHit, float intensity);
+    // The stick of guyWithStick hit him.
+    void StickHitPlayer(tPlayer* guyWithStick);
+    // He is hit by whoHitMe from hitDirection (the bearing from him to the
+    // hitter) and goes down, into or over the boards when they are at his
+    // back, may lose the puck, tires and may draw a foul.
+    void InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned short hitDirection);
+    // Whether he blocked the shooter's shot that just met him.
+    bool DidBlockShot(tPlayer* shooter);
 
     // Fields, in declaration order.
     tPosition m_ePosition = pNoPosition;

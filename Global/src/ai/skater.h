@@ -144,18 +144,14 @@ public:
     eAnimIndex PickAnimOutOfExtraGlue(const tGlue& glue);
     const void* ChoosePokeCheckAnim() override { return nullptr; }
     bool InitiateDeflection(bVector3& impulse, bVector3& target) override;
-    void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
+    void InitiateKnockedDownByPuck(unsigned short hitDirection) override;
     bool InitiateOneTimeLoosePuck(float fMaxDistance) override;
     void InitiateOneTimer() override;
     void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override;
     void InitiatePostWhistleSkate() override {}
     void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
     bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards,
-                         unsigned short hitDirection) override
-    {
-        (void)boardNormalAngle, (void)distanceFromBoards, (void)hitDirection;
-        return false;
-    }
+                         unsigned short hitDirection) override;
     void Joy_Faceoff() override;
     void Joy_Falling() override;
     void Joy_InlineTurn() override;
@@ -170,7 +166,7 @@ public:
     void Joy_Stopping() override;
     void PreThink() override;
     void SetFaceoffIdleAnimation() override;
-    bool ShouldGetKnockedDownByPuck() override { return false; }
+    bool ShouldGetKnockedDownByPuck() override;
     bool ShouldSkateBackwards() override;
     void RunSmack() override {}
     int UserControlledLogic() override;

@@ -855,6 +855,10 @@ void tSkater::smFalldown()
         m_eNextAnim = ANM_STAND;
         m_nNextStateVariable = -1;
     }
+    // The tired get-up that follows a tiring fall is the last of it: he is
+    // back on his skates when it links.
+    if (m_eCurrentAction == A_FALLDOWN && m_nNextActionSubState == 1)
+        m_bClearActionOnLink = 1;
     m_pControllerContext = &tPlayer::Joy_Falling;
 }
 
