@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Global/src/ai/AIScripts.h"
 #include "Global/src/ai/Bench.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
@@ -98,10 +99,20 @@ public:
         puck->bVisible = 1;
         tGame::eGeneralPlayState = GPS_NORMAL;
         tGame::ePlaySubState = PSS_GAME_PLAY;
+        // A scene's people do what its test tells them: without the match's
+        // script brain a computer player with nothing to do stays as he is.
+        // ComputerPlay gives it back.
+        brain = pBrain;
+        pBrain = nullptr;
     }
+
+    // The computer players think for themselves: with nothing to do they
+    // ask the match's script brain, as in a match.
+    void ComputerPlay() { pBrain = brain; }
 
     ~Scene()
     {
+        pBrain = brain;
         // The physics engine deletes whatever is still registered when it
         // shuts down with the match: the scene's bodies go first.
         delete puck;
@@ -214,6 +225,7 @@ private:
 
     cFEManager frontEnd;
     cFEManager* savedFE = nullptr;
+    tBrain* brain = nullptr;
     tTask* clockTask = nullptr;
     tTask* eventTask = nullptr;
     bool savedLockStep = false;

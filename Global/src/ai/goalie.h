@@ -155,7 +155,7 @@ public:
         (void)whoHitMe, (void)intensity;
         return nullptr;
     }
-    const void* ChoosePokeCheckAnim() override { return nullptr; }
+    const void* ChoosePokeCheckAnim() override;
     void InitiateBlockPass() override {}
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override { (void)hitDirection; }
     void InitiateOnIceLogic() override;

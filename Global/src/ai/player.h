@@ -138,6 +138,35 @@ extern float gfAvoidanceDistanceWeightHard;
 // A side on fire cannot be deked through.
 extern int g_nOnFireDefeatsDeke;
 
+// Poke checks and slashes.
+// A poke's animation and the frame its stick reaches the puck. A table has
+// three rows: 0 straight ahead, 1 to the right (the goalie's blocker side),
+// 2 to the left (his glove side).
+struct tPokeGlue {
+    int32_t anim;  // an eAnimIndex
+    float frame;
+};
+constexpr int NUM_POKE_ROWS = 3;
+extern const tPokeGlue ForwardPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue BackwardPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue DivingPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue ReachForPuck[NUM_POKE_ROWS];
+extern const tPokeGlue RdyPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue RdySweepPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue RdyDivePokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue BlockerPostPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue GlovePostPokeChecks[NUM_POKE_ROWS];
+// Slashes by direction (centre, clockwise, counter-clockwise), two hands a
+// direction.
+constexpr int NUM_SLASH_ANIMS = 6;
+extern const int slashinganims[NUM_SLASH_ANIMS];
+// The poke row for the puck rel (signed 16-bit) off the body's heading;
+// a left-hander's rel is mirrored, and a goalie's centre row is narrower.
+int PokeRow(int rel, bool leftHanded, bool goalie);
+// 0 centre, 1 clockwise, 2 counter-clockwise of the body's heading by
+// rel = body heading - bearing to the target.
+int SlashDirection(int rel);
+
 class tPlayer;
 typedef void (tPlayer::*tControllerContext)();
 typedef bool (tPlayer::*tBipedPuckResolveCallback)(const tCollisionContact* contact, float& impulse);
@@ -239,7 +268,7 @@ public:
     void aSlapShot() override;
     void aSkateToBench() override;
     void aWatchNIS() override;
-    void dBenchGuy() override {}
+    void dBenchGuy() override;
     void dFighting() override {}
     void dShoot() override;
     void dStayInRing() override;
@@ -489,6 +518,12 @@ public:
     // not react.
     void CollidedWithPlayer(tPlayer* guyHit, float intensity) { (void)guyHit, (void)intensity; }
     void StickHitPlayer(tPlayer* guyWithStick) { (void)guyWithStick; }
+
+    // Poke checks and slashes.
+    void InitiatePokeCheck(bool bTurbo);
+    bool BipedPuckPokeCheckResolveCallback(const tCollisionContact* c, float& impulse);
+    // Moves the animation just started in slot 0 on to that frame.
+    void StartAnimationAtFrame(float frame);
 
     // Fields, in declaration order.
     tPosition m_ePosition = pNoPosition;
