@@ -110,6 +110,29 @@ public:
     // ask the match's script brain, as in a match.
     void ComputerPlay() { pBrain = brain; }
 
+    // A stand-in for the decision scripts' ideas, given between frames: a
+    // skater with nothing to do goes after the puck for a second (the
+    // forwards) or guards the nearest man for one (the defencemen); the
+    // goalies keep to their goalie logic.
+    void GiveIdeas()
+    {
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < numSkaters; ++i) {
+                tSkater& s = *skaters[side][i];
+                if (s.m_eCurrentAction != A_NONE || (s.m_eCurrentDesire & D_MOVEMENT_MASK) != 0 ||
+                    s.m_pController != nullptr)
+                    continue;
+                const bool defence = s.m_ePosition == pLeftDef || s.m_ePosition == pRightDef;
+                s.m_eCurrentSmackAction = defence ? actGUARD : actCHECK;
+                s.m_eCurrentDesire |= defence ? D_GUARD : D_GET_PUCK;
+                s.m_pGuardTarget = defence ? s.GetClosestOpponent() : nullptr;
+                s.m_pDesireClock->Reset(0.0f, 1.0f, 1.0f);
+                s.m_pDesireClock->Start();
+            }
+            goalies[side]->m_eCurrentDesire |= D_GOALIE_LOGIC;
+        }
+    }
+
     ~Scene()
     {
         pBrain = brain;
