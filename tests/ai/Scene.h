@@ -110,22 +110,38 @@ public:
     // ask the match's script brain, as in a match.
     void ComputerPlay() { pBrain = brain; }
 
-    // A stand-in for the decision scripts' ideas, given between frames: a
-    // skater with nothing to do goes after the puck for a second (the
-    // forwards) or guards the nearest man for one (the defencemen); the
-    // goalies keep to their goalie logic.
+    // A stand-in for the decision scripts' ideas, given between frames to
+    // each computer skater whose idea has run out (his desire clock has
+    // stopped): the carrier skates for the slot; while his side has the puck
+    // the forwards get open up the ice and the defencemen take the points;
+    // otherwise the forwards go after the puck and the defencemen guard the
+    // nearest man. Each idea lasts a second. The goalies keep to their
+    // goalie logic.
     void GiveIdeas()
     {
         for (int side = 0; side < 2; ++side) {
+            const float d = static_cast<float>(teams[side].m_nDirection);
             for (int i = 0; i < numSkaters; ++i) {
                 tSkater& s = *skaters[side][i];
-                if (s.m_eCurrentAction != A_NONE || (s.m_eCurrentDesire & D_MOVEMENT_MASK) != 0 ||
-                    s.m_pController != nullptr)
+                if (s.m_eCurrentAction != A_NONE || s.m_pController != nullptr ||
+                    s.m_pDesireClock->eStatus == CLOCK_ON)
                     continue;
+                s.m_eCurrentDesire &= ~D_MOVEMENT_MASK;
                 const bool defence = s.m_ePosition == pLeftDef || s.m_ePosition == pRightDef;
-                s.m_eCurrentSmackAction = defence ? actGUARD : actCHECK;
-                s.m_eCurrentDesire |= defence ? D_GUARD : D_GET_PUCK;
-                s.m_pGuardTarget = defence ? s.GetClosestOpponent() : nullptr;
+                const float wide = (i % 2 == 0 ? 1.0f : -1.0f) * (defence ? 6.0f : 7.0f);
+                if (s.HasPuck()) {
+                    s.m_eCurrentSmackAction = actSKATE;
+                    s.m_vDesiredXY = bVector2(0.0f, 16.0f * d);
+                    s.m_eCurrentDesire |= D_SKATING;
+                } else if (puck != nullptr && puck->m_pTeamInControl == &teams[side]) {
+                    s.m_eCurrentSmackAction = defence ? actSKATE : actGETOPEN;
+                    s.m_vDesiredXY = bVector2(wide, (defence ? 9.0f : 15.0f) * d);
+                    s.m_eCurrentDesire |= defence ? D_SKATING : D_GET_OPEN;
+                } else {
+                    s.m_eCurrentSmackAction = defence ? actGUARD : actCHECK;
+                    s.m_eCurrentDesire |= defence ? D_GUARD : D_GET_PUCK;
+                    s.m_pGuardTarget = defence ? s.GetClosestOpponent() : nullptr;
+                }
                 s.m_pDesireClock->Reset(0.0f, 1.0f, 1.0f);
                 s.m_pDesireClock->Start();
             }
