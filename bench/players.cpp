@@ -297,12 +297,7 @@ void BM_WholeFrameComputerPlay(benchmark::State& state)
     scene.ComputerPlay();
     tGame::pGameClock->Start();
     auto play = [&scene] {
-        if (tGame::ePlaySubState != PSS_GAME_PLAY) {
-            tGame::ePlaySubState = PSS_GAME_PLAY;
-            scene.puck->ClearOwner(RT_KNOCKEDLOOSE);
-            scene.puck->Teleport(bVector3(0.0f, 0.0f, 0.0f));
-            scene.puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
-        }
+        scene.DropAgainAfterStoppage();
         scene.GiveIdeas();
     };
     for (int i = 0; i < 120; ++i)

@@ -110,6 +110,18 @@ public:
     // ask the match's script brain, as in a match.
     void ComputerPlay() { pBrain = brain; }
 
+    // After a stoppage (a goal, the puck out) the play goes on: the puck is
+    // dropped loose at centre ice from a metre up.
+    void DropAgainAfterStoppage()
+    {
+        if (tGame::ePlaySubState == PSS_GAME_PLAY)
+            return;
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+        puck->ClearOwner(RT_KNOCKEDLOOSE);
+        puck->Teleport(bVector3(0.0f, 0.0f, 1.0f));
+        puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+
     // A stand-in for the decision scripts' ideas, given between frames to
     // each computer skater whose idea has run out (his desire clock has
     // stopped): the carrier skates for the slot; while his side has the puck

@@ -51,13 +51,7 @@ protected:
             start[i] = bVector2(at.x, at.y);
         }
         for (int frame = 0; frame < kFrames; ++frame) {
-            // A stoppage drops the puck again at centre ice.
-            if (tGame::ePlaySubState != PSS_GAME_PLAY) {
-                tGame::ePlaySubState = PSS_GAME_PLAY;
-                s.puck->ClearOwner(RT_KNOCKEDLOOSE);
-                s.puck->Teleport(bVector3(0.0f, 0.0f, 1.0f));
-                s.puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
-            }
+            s.DropAgainAfterStoppage();
             s.GiveIdeas();
             s.Frame();
             m.carriedFrames += s.puck->pOwner != nullptr;

@@ -31,40 +31,20 @@ protected:
         SceneFixture::TearDown();
     }
 
-    // Everybody parked in the far corners, the puck loose at centre ice.
+    // Everybody parked in his own end, all with the same top speed.
     Scene& Ice(int skatersPerSide = 2)
     {
-        Scene& s = Build(skatersPerSide);
-        for (int side = 0; side < 2; ++side)
-            for (int i = 0; i < skatersPerSide; ++i)
-                Scene::Place(*s.skaters[side][i], -12.0f + 4.0f * static_cast<float>(i), side == 0 ? -20.0f : 20.0f,
-                             side == 0 ? kUp : kDown, ANM_STAND);
-        PuckAt(0.0f, 0.0f);
+        Scene& s = Parked(skatersPerSide);
         for (int side = 0; side < 2; ++side)
             for (int i = 0; i < skatersPerSide; ++i)
                 s.skaters[side][i]->m_fMaxSpeed = 8.0f;
-        Settle();
         return s;
-    }
-    static void PuckAt(float x, float y, float vx = 0.0f, float vy = 0.0f)
-    {
-        pPuck->Teleport(bVector3(x, y, 0.0f));
-        pPuck->Current().v4Velocity = bVector4(vx, vy, 0.0f, 0.0f);
-    }
-    static void Carry(tPlayer& carrier)
-    {
-        const bVector4& at = carrier.Current().a.v4Position;
-        PuckAt(at.x + 0.8f * bCos(carrier.m_aCurrentBodyDirection), at.y + 0.8f * bSin(carrier.m_aCurrentBodyDirection));
-        pPuck->pOwner = &carrier;
-        pPuck->m_pTeamInControl = carrier.m_pTeam;
-        carrier.pMyPuck = pPuck;
     }
     static void Move(tPlayer& p, float vx, float vy)
     {
         p.SetVelocity(bVector3(vx, vy, 0.0f));
         p.Current().fSpeed = std::hypot(vx, vy);
     }
-    static void Settle() { ++tPositionTable::VectorCacheCycle; }
     static void Start(tClock* clock, float seconds, float counter = 0.0f)
     {
         clock->Reset(counter, seconds, 1.0f);
@@ -109,13 +89,13 @@ TEST_F(DesireTest, AnEasySideGuardsAFreshCarrierForAWhileThenChases)
         tSkater& carrier = *s.skaters[1][0];
         Scene::Place(carrier, 0.0f, 5.0f, kDown, ANM_STAND);
         Scene::Place(chaser, 0.0f, -10.0f, kUp, ANM_STAND);
-        Carry(carrier);
+        GivePuck(carrier);
         Start(s.puck->m_pPossessionClock, 100.0f, c.possession);
         Start(chaser.m_pDesireClock, 1.0f);
         chaser.m_eCurrentDesire = D_GET_PUCK;
         chaser.m_eCurrentSmackAction = actCHECK;
         chaser.m_pGuardTarget = nullptr;
-        Settle();
+        NextTableCycle();
         chaser.dGetPuck();
         EXPECT_EQ(chaser.m_pGuardTarget == &carrier, c.guards);
         if (c.guards) {
@@ -150,7 +130,7 @@ TEST_F(DesireTest, AFreshShotSendsTheChaserUpTheIceOtherwiseHeLeadsThePuck)
             tSkater& chaser = *s.skaters[side][0];
             const float d = side == 0 ? 1.0f : -1.0f;
             Scene::Place(chaser, 3.0f, -5.0f * d, side == 0 ? kUp : kDown, ANM_STAND);
-            PuckAt(-4.0f, 12.0f * d, 0.0f, 10.0f * d);
+            LayPuck(-4.0f, 12.0f * d, 0.0f, 10.0f * d);
             s.puck->m_nCollidedSinceRelease = c.touched;
             if (c.shotClock)
                 Start(s.puck->m_pShotClock, 5.0f, c.shotAge);
@@ -158,7 +138,7 @@ TEST_F(DesireTest, AFreshShotSendsTheChaserUpTheIceOtherwiseHeLeadsThePuck)
                 s.puck->m_pShotClock->Stop();
             Start(chaser.m_pDesireClock, 1.0f);
             chaser.m_eCurrentDesire = D_GET_PUCK;
-            Settle();
+            NextTableCycle();
             chaser.dGetPuck();
             EXPECT_FLOAT_EQ(chaser.m_fDesiredSpeed, chaser.m_fMaxSpeed);
             EXPECT_TRUE(chaser.m_bDesireTurbo);
@@ -194,12 +174,12 @@ TEST_F(DesireTest, AChaserNextToAStandingCarrierWaitsOnHisCheckClock)
         tSkater& carrier = *s.skaters[1][0];
         Scene::Place(carrier, 0.0f, 0.0f, kDown, ANM_STAND);
         Scene::Place(chaser, 0.0f, -c.apart, kUp, ANM_STAND);
-        Carry(carrier);
+        GivePuck(carrier);
         carrier.m_fDesiredSpeed = c.carrierSpeed;
         Start(chaser.m_pCheckClock, 1.0f, 1.0f - c.checkLeft);
         Start(chaser.m_pDesireClock, 1.0f);
         chaser.m_eCurrentDesire = D_GET_PUCK;
-        Settle();
+        NextTableCycle();
         chaser.dGetPuck();
         EXPECT_EQ(chaser.m_fDesiredSpeed == 0.0f, c.still);
     }
@@ -215,10 +195,10 @@ TEST_F(DesireTest, TheChaseEndsWithItsClockOrWhenAMateHasThePuck)
     chaser.dGetPuck();
     EXPECT_EQ(chaser.m_eCurrentDesire & D_GET_PUCK, 0);
 
-    Carry(*s.skaters[0][1]);
+    GivePuck(*s.skaters[0][1]);
     Start(chaser.m_pDesireClock, 1.0f);
     chaser.m_eCurrentDesire = D_GET_PUCK;
-    Settle();
+    NextTableCycle();
     chaser.dGetPuck();
     EXPECT_EQ(chaser.m_eCurrentDesire & D_GET_PUCK, 0);
 }
@@ -279,7 +259,7 @@ TEST_F(DesireTest, ATwoManGuardWeighsTheManNearerTheNetsLine)
         guard.m_eCurrentSmackAction = actGUARDMULTI;
         guard.m_eCurrentDesire = D_GUARD;
         Start(guard.m_pDesireClock, 1.0f);
-        Settle();
+        NextTableCycle();
         guard.dGuard();
         const bVector2 want = GuardPoint(bVector2(0.0f, c.pointY), pNegativeNet->GetPositionVector2(), 0.2f);
         EXPECT_NEAR(guard.m_vDesiredXY.x, want.x, 1e-3f);
@@ -312,7 +292,7 @@ TEST_F(DesireTest, AGuardWithoutHisManClearsTheDesireAndWaits)
         guard.m_eCurrentDesire = D_GUARD;
         guard.m_fDesiredSpeed = 5.0f;
         Start(guard.m_pDesireClock, 1.0f);
-        Settle();
+        NextTableCycle();
         guard.dGuard();
         EXPECT_EQ(guard.m_eCurrentDesire & D_GUARD, 0);
         EXPECT_FLOAT_EQ(guard.m_fDesiredSpeed, 0.0f);  // waiting
@@ -327,7 +307,7 @@ TEST_F(DesireTest, TheGuardHoldsNearHisPointAndSetsOffWhenItMoves)
     tSkater& guard = *s.skaters[0][0];
     tSkater& man = *s.skaters[1][0];
     Scene::Place(man, 0.0f, -10.0f, kDown, ANM_STAND);
-    Carry(man);
+    GivePuck(man);
     guard.m_eCurrentSmackAction = actGUARD;
     const bVector2 point = GuardPoint(bVector2(0.0f, -10.0f), pNegativeNet->GetPositionVector2(), 0.16f);
     struct Case {
@@ -347,7 +327,7 @@ TEST_F(DesireTest, TheGuardHoldsNearHisPointAndSetsOffWhenItMoves)
         guard.m_fDesiredSpeed = 5.0f;
         guard.m_eCurrentDesire = D_GUARD;
         Start(guard.m_pDesireClock, 1.0f);
-        Settle();
+        NextTableCycle();
         guard.dGuard();
         EXPECT_EQ(guard.m_nPointSeekState, c.stateAfter);
         if (c.speedWanted < 0.0f) {
@@ -378,8 +358,8 @@ TEST_F(DesireTest, SkatingArrivesFlatOutInFastPlayAndBrakesInSlow)
         Scene::Place(p, 0.0f, -10.0f, kUp, ANM_SKATE);
         Move(p, 0.0f, 7.0f);
         p.m_vDesiredXY = bVector2(0.0f, -7.0f);  // 3 m ahead, in his own half
-        PuckAt(5.0f, 10.0f, c.puckSpeed, 0.0f);
-        Settle();
+        LayPuck(5.0f, 10.0f, c.puckSpeed, 0.0f);
+        NextTableCycle();
         p.dSkating();
         if (c.brakes) {
             EXPECT_FLOAT_EQ(p.m_fDesiredSpeed, 0.0f);
@@ -397,8 +377,8 @@ TEST_F(DesireTest, OnHisPointHeWaitsFacingThePuck)
     tSkater& p = *s.skaters[0][0];
     Scene::Place(p, 0.0f, -10.0f, kUp, ANM_STAND);
     p.m_vDesiredXY = bVector2(0.5f, -10.0f);
-    PuckAt(10.0f, -10.0f);
-    Settle();
+    LayPuck(10.0f, -10.0f);
+    NextTableCycle();
     p.dSkating();
     EXPECT_FLOAT_EQ(p.m_fDesiredSpeed, 0.0f);
     EXPECT_EQ(p.m_aDesiredDirection, 0);  // the puck lies along +x
@@ -630,10 +610,10 @@ TEST_F(DesireTest, ACarrierInHisOwnHalfDumpsForAChange)
         Scene& s = Ice();
         tSkater& p = *s.skaters[0][0];
         Scene::Place(p, 2.0f, c.y, c.facing, ANM_STAND);
-        Carry(p);
+        GivePuck(p);
         static_cast<tGoalie*>(s.goalies[0])->m_fFatigueMeter = c.tired ? 1.0f : 100.0f;
         p.m_vDesiredXY = bVector2(2.0f, c.y);
-        Settle();
+        NextTableCycle();
         const bool started = p.ShouldStartWithPuckAction();
         cDBGame::mDBGameInstance = saved;
         EXPECT_EQ(p.m_eCurrentAction == A_DUMP, c.dumps);
@@ -651,13 +631,13 @@ TEST_F(DesireTest, APassingIdeaWithoutAReceiverAimsTheCarrierUpTheIce)
         Scene& s = Ice();
         tSkater& p = *s.skaters[1][0];  // away attacks -y
         Scene::Place(p, 3.0f, -10.0f, kDown, ANM_STAND);
-        Carry(p);
+        GivePuck(p);
         p.m_pPassTarget = nullptr;
         p.m_eCurrentSmackAction = idea;
         p.m_vDesiredXY = bVector2(3.0f, -12.0f);
         Start(p.m_pShouldShootClock, 10.0f);
         Start(p.m_pShouldPassClock, 10.0f);
-        Settle();
+        NextTableCycle();
         p.ShouldStartWithPuckAction();
         const bool passing = idea != actSKATE;
         EXPECT_FLOAT_EQ(p.m_vDesiredXY.x, passing ? 0.0f : 3.0f);
@@ -754,8 +734,8 @@ TEST_F(DesireTest, ShotFakeAndDumpIdeasStartTheirActions)
         Scene& s = Ice();
         tSkater& p = *s.skaters[0][0];
         Scene::Place(p, 0.0f, 10.0f, kUp, ANM_STAND);
-        Carry(p);
-        Settle();
+        GivePuck(p);
+        NextTableCycle();
         p.m_eCurrentSmackAction = c.idea;
         p.RespondToSmackAction();
         EXPECT_EQ(p.m_eCurrentAction, c.action);
@@ -778,7 +758,7 @@ TEST_F(DesireTest, APassIdeaThatFindsNoPassEndsThePlayAndSkates)
         play.Start();
         s.teams[0].m_pPlayClock = &play;
         p.m_eCurrentSmackAction = idea;
-        Settle();
+        NextTableCycle();
         p.RespondToSmackAction();
         s.teams[0].m_pPlayClock = nullptr;
         EXPECT_EQ(p.m_eCurrentAction, A_NONE);
@@ -797,7 +777,7 @@ TEST_F(DesireTest, WithNothingToDoHeAsksTheBrainAndSkatesToHisPoint)
     Scene::Place(p, 0.0f, -10.0f, kUp, ANM_STAND);
     p.m_vDesiredXY = bVector2(0.0f, -3.0f);
     tGame::pGameClock->Start();
-    Settle();
+    NextTableCycle();
     p.m_eCurrentDesire = D_NONE;
     p.Think();
     EXPECT_EQ(p.m_eCurrentSmackAction, actSKATE);
@@ -824,10 +804,10 @@ TEST_F(DesireTest, TheScreenStandsThreeMetresOutTowardsThePuck)
         const float d = c.side == 0 ? 1.0f : -1.0f;
         p.bHandedness = c.hand;
         Scene::Place(p, 0.0f, 5.0f * d, c.side == 0 ? kUp : kDown, ANM_STAND);
-        PuckAt(c.puckX, c.puckY * d);
+        LayPuck(c.puckX, c.puckY * d);
         Start(p.m_pDesireClock, 1.0f);
         p.m_eCurrentDesire = D_GET_INFRONT_OF_NET;
-        Settle();
+        NextTableCycle();
         p.dGetInfrontOfNet();
         const float qx = d * (c.hand ? 0.879f : -0.879f), qy = 23.831f * d;
         const float len = std::hypot(c.puckX - qx, c.puckY * d - qy);
@@ -845,11 +825,11 @@ TEST_F(DesireTest, ThePuckBehindTheNetHoldsTheScreen)
     tSkater& p = *s.skaters[0][0];
     Scene::Place(p, 0.0f, 18.0f, kUp, ANM_STAND);
     p.m_vDesiredXY = bVector2(4.0f, 4.0f);
-    PuckAt(1.0f, 24.5f);
+    LayPuck(1.0f, 24.5f);
     p.m_pDesireClock->Stop();
     p.m_eCurrentDesire = D_GET_INFRONT_OF_NET;
     p.m_fDesiredSpeed = 5.0f;
-    Settle();
+    NextTableCycle();
     p.dGetInfrontOfNet();
     EXPECT_EQ(p.m_eCurrentDesire & D_GET_INFRONT_OF_NET, 0);
     EXPECT_FLOAT_EQ(p.m_fDesiredSpeed, 0.0f);
@@ -869,7 +849,7 @@ TEST_F(DesireTest, AnAttackerLeadsHisManAndGivesUpWhenHeIsGone)
     p.m_pAttackTarget = &man;
     Start(p.m_pDesireClock, 1.0f);
     p.m_eCurrentDesire = D_ATTACK_PLAYER;
-    Settle();
+    NextTableCycle();
     p.dAttackPlayer();
     EXPECT_NEAR(p.m_vDesiredXY.x, 1.0f, 1e-3f);
     EXPECT_NEAR(p.m_vDesiredXY.y, 0.0f, 1e-3f);

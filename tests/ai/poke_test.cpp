@@ -56,31 +56,7 @@ TEST(SlashDirectionTest, ThirtyDegreesEitherWayIsTheCentre)
 
 class PokeTest : public SceneFixture {
 protected:
-    Scene& Ice()
-    {
-        Scene& s = Build(2);
-        for (int side = 0; side < 2; ++side)
-            for (int i = 0; i < 2; ++i)
-                Scene::Place(*s.skaters[side][i], -10.0f + 4.0f * static_cast<float>(i), side == 0 ? -18.0f : 18.0f,
-                             side == 0 ? kUp : kDown, ANM_STAND);
-        PuckAt(0.0f, 0.0f);
-        Settle();
-        return s;
-    }
-    static void PuckAt(float x, float y)
-    {
-        pPuck->Teleport(bVector3(x, y, 0.0f));
-        pPuck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
-    }
-    static void Carry(tPlayer& carrier)
-    {
-        const bVector4& at = carrier.Current().a.v4Position;
-        PuckAt(at.x + 0.8f * bCos(carrier.m_aCurrentBodyDirection), at.y + 0.8f * bSin(carrier.m_aCurrentBodyDirection));
-        pPuck->pOwner = &carrier;
-        pPuck->m_pTeamInControl = carrier.m_pTeam;
-        carrier.pMyPuck = pPuck;
-    }
-    static void Settle() { ++tPositionTable::VectorCacheCycle; }
+    Scene& Ice() { return Parked(); }
     void clearEvents()
     {
         heard.clear();
@@ -129,7 +105,7 @@ TEST_F(PokeTest, TheSlashSwingsByDirectionAndHand)
         Scene::Place(slasher, 0.0f, 0.0f, kUp, ANM_STAND);
         Scene::Place(target, c.targetX, c.targetY, kDown, ANM_STAND);
         slasher.bHandedness = c.hand;
-        Settle();
+        NextTableCycle();
         slasher.InitiateSlash(&target, false);
         EXPECT_EQ(slasher.m_eCurrentAction, A_SLASHING);
         EXPECT_EQ(slasher.m_eCurrentStateMachine, SM_SLASHING);
@@ -150,7 +126,7 @@ TEST_F(PokeTest, TheSlashingStickHitsOnlyThroughTheSwing)
     tSkater& target = *s.skaters[1][0];
     Scene::Place(slasher, 0.0f, 0.0f, kUp, ANM_STAND);
     Scene::Place(target, 5.0f, 5.0f, kDown, ANM_STAND);
-    Settle();
+    NextTableCycle();
     slasher.InitiateSlash(&target, false);
     DadiAnimSkeletonQ* a = slasher.pAnimations[0]->pAASQActive;
     ASSERT_NE(a, nullptr);
@@ -177,14 +153,14 @@ TEST_F(PokeTest, TheSkatersPokeTable)
     Scene::Place(poker, 0.0f, 0.0f, kUp, ANM_STAND);
 
     // A loose puck: the reach.
-    PuckAt(0.0f, 1.5f);
-    Settle();
+    LayPuck(0.0f, 1.5f);
+    NextTableCycle();
     EXPECT_EQ(poker.ChoosePokeCheckAnim(), ReachForPuck);
 
     // A carrier with his back to him, 3 m ahead: the dive.
     Scene::Place(carrier, 0.0f, 3.0f, kUp, ANM_STAND);
-    Carry(carrier);
-    Settle();
+    GivePuck(carrier);
+    NextTableCycle();
     poker.m_nActionSubState = 0;
     EXPECT_EQ(poker.ChoosePokeCheckAnim(), DivingPokeChecks);
     EXPECT_EQ(poker.m_nActionSubState, 1);
@@ -204,10 +180,10 @@ TEST_F(PokeTest, TheSkatersPokeTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << " " << c.carrierFacing << " " << c.backwards);
         Scene::Place(carrier, 0.0f, c.y, c.carrierFacing, ANM_STAND);
-        Carry(carrier);
+        GivePuck(carrier);
         poker.m_bBackwards = c.backwards ? 1 : 0;
         poker.m_nActionSubState = 0;
-        Settle();
+        NextTableCycle();
         EXPECT_EQ(poker.ChoosePokeCheckAnim(), c.table);
         EXPECT_EQ(poker.m_nActionSubState, 0);
     }
@@ -229,8 +205,8 @@ TEST_F(PokeTest, APokeStartsAimedAtWhereThePuckWillBe)
         Scene& s = Ice();
         tSkater& poker = *s.skaters[0][0];
         Scene::Place(poker, 0.0f, 0.0f, kUp, ANM_STAND);
-        PuckAt(c.puckX, 1.5f);
-        Settle();
+        LayPuck(c.puckX, 1.5f);
+        NextTableCycle();
         clearEvents();
         poker.InitiatePokeCheck(false);
         EXPECT_EQ(poker.m_eCurrentAction, A_POKING);
@@ -252,8 +228,8 @@ TEST_F(PokeTest, OnlyThePuckSphereResolvesAndOnlyOnce)
     tSkater& carrier = *s.skaters[1][0];
     Scene::Place(poker, 0.0f, 0.0f, kUp, ANM_STAND);
     Scene::Place(carrier, 0.0f, 1.5f, kDown, ANM_STAND);
-    Carry(carrier);
-    Settle();
+    GivePuck(carrier);
+    NextTableCycle();
     poker.InitiatePokeCheck(false);
     float scale = 1.0f;
     tCollisionContact body = Touch(poker, false);
@@ -270,7 +246,7 @@ TEST_F(PokeTest, OnlyThePuckSphereResolvesAndOnlyOnce)
     EXPECT_FLOAT_EQ(scale, 1.0f);
 
     // A second touch finds the poke spent.
-    Carry(carrier);
+    GivePuck(carrier);
     EXPECT_FALSE(poker.BipedPuckPokeCheckResolveCallback(&puckSphere, scale));
     EXPECT_EQ(s.puck->pOwner, &carrier);
     s.Frame();
@@ -310,7 +286,7 @@ TEST_F(PokeTest, ThePokeActsOnAnOpposingCarrierAndCutsAPass)
         if (c.passing) {
             // Going by him fast, on its way to a man up the ice.
             Scene::Place(*s.skaters[1][1], 0.0f, 10.0f, kDown, ANM_STAND);
-            PuckAt(0.0f, 1.0f);
+            LayPuck(0.0f, 1.0f);
             s.puck->Current().v4Velocity = bVector4(0.0f, 15.0f, 0.0f, 0.0f);
             s.puck->m_eReleaseType = RT_PASS;
             s.puck->m_nCollidedSinceRelease = 0;
@@ -319,13 +295,13 @@ TEST_F(PokeTest, ThePokeActsOnAnOpposingCarrierAndCutsAPass)
             s.puck->m_pPassClock->Start();
             s.puck->m_pTeamInControl = &s.teams[1];
         } else {
-            Carry(carrier);
+            GivePuck(carrier);
         }
         if (c.shielding) {
             carrier.m_eCurrentAction = A_GUARD_PUCK;
             carrier.m_nActionTemp = 1;
         }
-        Settle();
+        NextTableCycle();
         poker.InitiatePokeCheck(false);
         poker.m_nActionSubState = c.diving ? 1 : 0;
         float scale = 1.0f;
@@ -369,9 +345,9 @@ TEST_F(PokeTest, TheGoaliesPokeStartsAtFrameOneAndDivesWhenAskedFar)
         SCOPED_TRACE(testing::Message() << c.checkKind << " " << c.puckOut);
         Scene& s = Ice();
         tGoalie& g = *s.goalies[0];
-        PuckAt(0.0f, -22.5f + c.puckOut);
+        LayPuck(0.0f, -22.5f + c.puckOut);
         g.m_nActionTemp = c.checkKind;
-        Settle();
+        NextTableCycle();
         g.InitiatePokeCheck(false);
         EXPECT_EQ(g.m_eCurrentAction, A_POKING);
         EXPECT_EQ(g.m_nActionTemp, 0);
@@ -448,12 +424,12 @@ TEST_F(PokeTest, APokeThroughThePhysicsKnocksThePuckOffOnce)
     Scene::Place(carrier, 0.0f, 2.5f, 0x0000, ANM_STAND);
     s.Frame();
     const bVector3 blade = carrier.GetStickBladeInWorldSpace();
-    PuckAt(blade.x, blade.y);
+    LayPuck(blade.x, blade.y);
     ASSERT_TRUE(carrier.PickupPuck(s.puck, false));
     Scene::Place(poker, blade.x, blade.y - 1.7f, kUp, ANM_STAND);
     s.Frame();
     clearEvents();
-    Settle();
+    NextTableCycle();
     poker.InitiatePokeCheck(false);
     for (int frame = 0; frame < 40 && poker.m_eCurrentAction == A_POKING; ++frame)
         s.Frame();

@@ -162,6 +162,11 @@ public:
     // look at lookAt (null: where a skater looks), skating machine, turn.
     void SkateToTarget(const bVector2& target, bool turbo, const bVector3* lookAt);
     void RunSkatingMachine();
+    // The end of a point-seeking desire: skating, steer to target (round
+    // the people in the way, or straight) facing his travel; holding, face
+    // faceWhenStill. Then the rest of the skating tail.
+    void HoldOrSkateTo(const bVector2& target, bool roundPeople, const bVector2& faceWhenStill, bool turbo,
+                       const bVector3& lookAt);
     // The point a chaser aims at to cut a carrier off; the carrier is at
     // distance and bearing from him. Sets whether he wants turbo.
     bVector2 CarrierLead(tPlayer* carrier, float distance, unsigned short bearing, bool* turbo);

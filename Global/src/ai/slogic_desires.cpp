@@ -127,6 +127,12 @@ bool IsGoalieInFrontOfOwnNet(tPlayer* p)
 
 bool IsTwoManIdea(tSmackAction idea) { return idea == actGUARDMULTI || idea == actGUARDFARMULTI; }
 
+// The body faces the way he skates: ahead, or behind him skating backwards.
+void FaceTravel(tSkater& p)
+{
+    p.m_aDesiredBodyDirection = static_cast<unsigned short>(p.m_aDesiredDirection + (p.m_bBackwards ? 0x8000 : 0));
+}
+
 }  // namespace
 
 // The skating tail most desires end with, after the target and the speed
@@ -135,7 +141,7 @@ bool IsTwoManIdea(tSmackAction idea) { return idea == actGUARDMULTI || idea == a
 void tSkater::SkateToTarget(const bVector2& target, bool turbo, const bVector3* lookAt)
 {
     SetToDestWithZigCheck(target);
-    m_aDesiredBodyDirection = static_cast<unsigned short>(m_aDesiredDirection + (m_bBackwards ? 0x8000 : 0));
+    FaceTravel(*this);
     StickPickup();
     SetDesireTurbo(turbo);
     if (lookAt != nullptr)
@@ -365,15 +371,24 @@ void tSkater::dGuard()
         }
     }
 
+    HoldOrSkateTo(target, true, p, turbo, first->GetJointCentre(eBJI_Neck));
+}
+
+void tSkater::HoldOrSkateTo(const bVector2& target, bool roundPeople, const bVector2& faceWhenStill, bool turbo,
+                            const bVector3& lookAt)
+{
     if (m_fDesiredSpeed != 0.0f) {
-        SetToDestWithZigCheck(target);
-        m_aDesiredBodyDirection = static_cast<unsigned short>(m_aDesiredDirection + (m_bBackwards ? 0x8000 : 0));
+        if (roundPeople)
+            SetToDestWithZigCheck(target);
+        else
+            SetDesiredDirectionToSpot(target);
+        FaceTravel(*this);
     } else {
-        m_aDesiredBodyDirection = Bearing(Planar(*this), p);
+        m_aDesiredBodyDirection = Bearing(Planar(*this), faceWhenStill);
     }
     StickPickup();
     SetDesireTurbo(turbo);
-    SetObjectOfInterest(first->GetJointCentre(eBJI_Neck), kHeadTurnLimit);
+    SetObjectOfInterest(lookAt, kHeadTurnLimit);
     RunSkatingMachine();
 }
 
@@ -479,16 +494,7 @@ void tSkater::dGetInfrontOfNet()
         m_fDesiredSpeed = m_fMaxSpeed;
     }
 
-    if (m_fDesiredSpeed != 0.0f) {
-        SetDesiredDirectionToSpot(target);
-        m_aDesiredBodyDirection = static_cast<unsigned short>(m_aDesiredDirection + (m_bBackwards ? 0x8000 : 0));
-    } else {
-        m_aDesiredBodyDirection = Bearing(Planar(*this), puck);
-    }
-    StickPickup();
-    SetDesireTurbo(false);
-    SetObjectOfInterest(look, kHeadTurnLimit);
-    RunSkatingMachine();
+    HoldOrSkateTo(target, false, puck, false, look);
 }
 
 void tSkater::dAttackPlayer()
@@ -552,7 +558,7 @@ void tSkater::dSkating()
     }
 
     SetToDestWithZigCheck(m_vDesiredXY);
-    m_aDesiredBodyDirection = static_cast<unsigned short>(m_aDesiredDirection + (m_bBackwards ? 0x8000 : 0));
+    FaceTravel(*this);
     StickPickup();
     if (gfRealTime > m_fLastPCalc)
         CalcPressure();
@@ -603,7 +609,7 @@ void tSkater::dWaiting()
         }
     }
 
-    m_aDesiredBodyDirection = static_cast<unsigned short>(m_aDesiredDirection + (m_bBackwards ? 0x8000 : 0));
+    FaceTravel(*this);
     m_fDesiredSpeed = 0.0f;
     // Coming in fast he bleeds speed off a little every frame.
     if (Current().fSpeed > kWaitingGlide) {
@@ -646,7 +652,7 @@ void tSkater::dPostWhistleSkate()
     }
 
     SetToDestWithZigCheck(m_vDesiredXY);
-    m_aDesiredBodyDirection = static_cast<unsigned short>(m_aDesiredDirection + (m_bBackwards ? 0x8000 : 0));
+    FaceTravel(*this);
     SetObjectOfInterestForSkating();
     RunSkatingMachine();
 }
