@@ -862,3 +862,88 @@ TEST_F(DesireTest, AnAttackerLeadsHisManAndGivesUpWhenHeIsGone)
 }
 
 }  // namespace
+
+namespace {
+
+// Calling for the puck: the computer carrier of his side passes to him; a
+// lead pass only to a man ahead of the carrier.
+TEST_F(DesireTest, CallingForThePuckHasTheCarrierPassToHim)
+{
+    struct Case {
+        tSmackAction idea;
+        float callerY;
+        bool passes;
+    };
+    const Case cases[] = {{actCALLFORPASS, 5.0f, true},      {actCALLFORPASS, -5.0f, true},
+                          {actCALLFORLEADPASS, 5.0f, true},  {actCALLFORLEADPASS, -5.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.idea << " at " << c.callerY);
+        Scene& s = Ice();
+        tSkater& carrier = *s.skaters[0][0];
+        tSkater& caller = *s.skaters[0][1];
+        Scene::Place(carrier, 0.0f, -3.0f, kUp, ANM_STAND);
+        Scene::Place(caller, 4.0f, -3.0f + c.callerY, kUp, ANM_STAND);
+        GivePuck(carrier);
+        Start(s.puck->m_pPossessionClock, 100.0f, 10.0f);
+        NextTableCycle();
+        caller.m_eCurrentSmackAction = c.idea;
+        caller.RespondToSmackAction();
+        EXPECT_EQ(carrier.m_eCurrentAction == A_PASSING, c.passes);
+        if (c.passes)
+            EXPECT_EQ(carrier.m_pPassTarget, &caller);
+        EXPECT_EQ(caller.m_eCurrentAction, A_NONE);
+    }
+}
+
+// The shooting idea: round the post from behind the net, else the shot the
+// wrist-or-slap decision picks.
+TEST_F(DesireTest, TheShootingIdeaPicksTheShot)
+{
+    struct Case {
+        float x, y;
+        bool behind;
+    };
+    const Case cases[] = {{0.0f, 19.0f, false}, {0.0f, 0.0f, false}, {1.2f, 24.8f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        Scene& s = Ice();
+        tSkater& p = *s.skaters[0][0];
+        Scene::Place(p, c.x, c.y, c.behind ? 0x0000 : kUp, ANM_STAND);
+        GivePuck(p);
+        NextTableCycle();
+        unsigned short face = 0;
+        int hand = 1;
+        const bool wraps = p.ShouldWrapAround(face, hand) != nullptr;
+        EXPECT_EQ(wraps, c.behind);
+        const bool wrist = p.ShouldWristShot();
+        p.m_eCurrentSmackAction = actSHOOT;
+        p.RespondToSmackAction();
+        EXPECT_EQ(p.m_eCurrentAction, wraps ? A_WRAPAROUND : wrist ? A_WRISTSHOT : A_SLAPSHOT);
+    }
+}
+
+// Skating, getting open and waiting act at once, with no desire left.
+TEST_F(DesireTest, SkatingAndWaitingIdeasActAtOnce)
+{
+    struct Case {
+        tSmackAction idea;
+        bool moves;
+    };
+    const Case cases[] = {{actSKATE, true}, {actGETOPEN, true}, {actWAIT, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idea);
+        Scene& s = Ice();
+        tSkater& p = *s.skaters[0][0];
+        Scene::Place(p, 0.0f, -10.0f, kUp, ANM_STAND);
+        p.m_vDesiredXY = bVector2(-6.0f, -10.0f);
+        p.m_fDesiredSpeed = 3.0f;
+        p.m_eCurrentDesire = D_NONE;
+        NextTableCycle();
+        p.m_eCurrentSmackAction = c.idea;
+        p.RespondToSmackAction();
+        EXPECT_EQ(p.m_eCurrentDesire, D_NONE);
+        EXPECT_FLOAT_EQ(p.m_fDesiredSpeed, c.moves ? p.m_fMaxSpeed : 0.0f);
+    }
+}
+
+}  // namespace
