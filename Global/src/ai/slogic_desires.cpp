@@ -543,7 +543,9 @@ void tSkater::dSkating()
     NearPoint(m_vDesiredXY, 0.0f, &r);
     if (r <= kSkatePoint) {
         m_fDesiredSpeed = 0.0f;
-        if (Current().fSpeed < STAND_DESIRED_SPEED) {
+        // Waiting on a point still offside would skate again, and wait
+        // again, without end: he stands where he is instead.
+        if (Current().fSpeed < STAND_DESIRED_SPEED && !offside) {
             dWaiting();
             return;
         }
