@@ -947,3 +947,45 @@ TEST_F(DesireTest, SkatingAndWaitingIdeasActAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A player on the bench now and then (one frame in a thousand) watches one
+// of the six skaters first on the ice for a second and a half: the draw of
+// the moment first, then of the man; otherwise he follows the puck.
+TEST_F(DesireTest, ABenchPlayerNowAndThenWatchesAManOnTheIce)
+{
+    Scene& s = Ice(3);
+    tSkater& bench = *s.skaters[0][2];
+    // A seed whose first draw out of 1000 is 0, and one whose is not.
+    unsigned watching = 0, following = 0;
+    for (unsigned seed = 1; watching == 0 || following == 0; ++seed) {
+        g_unGameRandomSeed = seed;
+        unsigned& found = GameRandomDebug(1000, __FILE__, __LINE__) == 0 ? watching : following;
+        if (found == 0)
+            found = seed;
+    }
+    g_unGameRandomSeed = watching;
+    GameRandomDebug(1000, __FILE__, __LINE__);
+    const int pick = GameRandomDebug(6, __FILE__, __LINE__);
+    const unsigned afterWatching = g_unGameRandomSeed;
+
+    g_unGameRandomSeed = watching;
+    bench.m_pDesireClock->Stop();
+    bench.m_pAttackTarget = nullptr;
+    bench.dBenchGuy();
+    EXPECT_EQ(g_unGameRandomSeed, afterWatching);
+    EXPECT_EQ(bench.m_pDesireClock->eStatus, CLOCK_ON);
+    EXPECT_FLOAT_EQ(bench.m_pDesireClock->end, 1.5f);
+    tPlayer* want = (pick < 3 ? s.teams[1] : s.teams[0]).m_aNowPlaying[pick % 3];
+    EXPECT_EQ(bench.m_pAttackTarget, want);
+
+    g_unGameRandomSeed = following;
+    bench.m_pDesireClock->Stop();
+    bench.m_pAttackTarget = nullptr;
+    bench.dBenchGuy();
+    EXPECT_NE(bench.m_pDesireClock->eStatus, CLOCK_ON);
+    EXPECT_EQ(bench.m_pAttackTarget, nullptr);
+}
+
+}  // namespace
