@@ -379,3 +379,39 @@ void BM_WholeFrameGoaliesSaving(benchmark::State& state)
 BENCHMARK(BM_WholeFrameGoaliesSaving)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Full computer play: twelve skaters and two goalies on their own from a
+// puck dropped at centre ice. Each skater with nothing to do takes the
+// match's script brain's idea or, between frames, a stand-in's (forwards
+// after the puck, defencemen guarding), and plays it through his desires:
+// the interrupting decisions, checks, pokes, passes, shots and the skating
+// tail. After a stoppage the puck is dropped again at centre ice.
+void BM_WholeFrameComputerPlay(benchmark::State& state)
+{
+    tAnimatorOnDisc disc;
+    if (!disc.loaded) {
+        state.SkipWithError("the test disc's package or trees did not load");
+        return;
+    }
+    aitest::Scene scene(kSkatersASide, 11);
+    scene.ComputerPlay();
+    tGame::pGameClock->Start();
+    auto play = [&scene] {
+        scene.DropAgainAfterStoppage();
+        scene.GiveIdeas();
+    };
+    for (int i = 0; i < 120; ++i)
+        play(), scene.Frame();
+    int carried = 0;
+    for (auto _ : state) {
+        play();
+        const Clock::time_point start = Clock::now();
+        scene.Frame();
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        carried += scene.puck->pOwner != nullptr;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["carried_share"] = frames > 0.0 ? carried / frames : 0.0;
+}
+BENCHMARK(BM_WholeFrameComputerPlay)->UseManualTime()->Unit(benchmark::kMicrosecond);

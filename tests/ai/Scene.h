@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Global/src/ai/AIScripts.h"
 #include "Global/src/ai/Bench.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
@@ -98,10 +99,71 @@ public:
         puck->bVisible = 1;
         tGame::eGeneralPlayState = GPS_NORMAL;
         tGame::ePlaySubState = PSS_GAME_PLAY;
+        // A scene's people do what its test tells them: without the match's
+        // script brain a computer player with nothing to do stays as he is.
+        // ComputerPlay gives it back.
+        brain = pBrain;
+        pBrain = nullptr;
+    }
+
+    // The computer players think for themselves: with nothing to do they
+    // ask the match's script brain, as in a match.
+    void ComputerPlay() { pBrain = brain; }
+
+    // After a stoppage (a goal, the puck out) the play goes on: the puck is
+    // dropped loose at centre ice from a metre up.
+    void DropAgainAfterStoppage()
+    {
+        if (tGame::ePlaySubState == PSS_GAME_PLAY)
+            return;
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+        puck->ClearOwner(RT_KNOCKEDLOOSE);
+        puck->Teleport(bVector3(0.0f, 0.0f, 1.0f));
+        puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+
+    // A stand-in for the decision scripts' ideas, given between frames to
+    // each computer skater whose idea has run out (his desire clock has
+    // stopped): the carrier skates for the slot; while his side has the puck
+    // the forwards get open up the ice and the defencemen take the points;
+    // otherwise the forwards go after the puck and the defencemen guard the
+    // nearest man. Each idea lasts a second. The goalies keep to their
+    // goalie logic.
+    void GiveIdeas()
+    {
+        for (int side = 0; side < 2; ++side) {
+            const float d = static_cast<float>(teams[side].m_nDirection);
+            for (int i = 0; i < numSkaters; ++i) {
+                tSkater& s = *skaters[side][i];
+                if (s.m_eCurrentAction != A_NONE || s.m_pController != nullptr ||
+                    s.m_pDesireClock->eStatus == CLOCK_ON)
+                    continue;
+                s.m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+                const bool defence = s.m_ePosition == pLeftDef || s.m_ePosition == pRightDef;
+                const float wide = (i % 2 == 0 ? 1.0f : -1.0f) * (defence ? 6.0f : 7.0f);
+                if (s.HasPuck()) {
+                    s.m_eCurrentSmackAction = actSKATE;
+                    s.m_vDesiredXY = bVector2(0.0f, 16.0f * d);
+                    s.m_eCurrentDesire |= D_SKATING;
+                } else if (puck != nullptr && puck->m_pTeamInControl == &teams[side]) {
+                    s.m_eCurrentSmackAction = defence ? actSKATE : actGETOPEN;
+                    s.m_vDesiredXY = bVector2(wide, (defence ? 9.0f : 15.0f) * d);
+                    s.m_eCurrentDesire |= defence ? D_SKATING : D_GET_OPEN;
+                } else {
+                    s.m_eCurrentSmackAction = defence ? actGUARD : actCHECK;
+                    s.m_eCurrentDesire |= defence ? D_GUARD : D_GET_PUCK;
+                    s.m_pGuardTarget = defence ? s.GetClosestOpponent() : nullptr;
+                }
+                s.m_pDesireClock->Reset(0.0f, 1.0f, 1.0f);
+                s.m_pDesireClock->Start();
+            }
+            goalies[side]->m_eCurrentDesire |= D_GOALIE_LOGIC;
+        }
     }
 
     ~Scene()
     {
+        pBrain = brain;
         // The physics engine deletes whatever is still registered when it
         // shuts down with the match: the scene's bodies go first.
         delete puck;
@@ -214,6 +276,7 @@ private:
 
     cFEManager frontEnd;
     cFEManager* savedFE = nullptr;
+    tBrain* brain = nullptr;
     tTask* clockTask = nullptr;
     tTask* eventTask = nullptr;
     bool savedLockStep = false;

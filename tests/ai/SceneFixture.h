@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "Global/src/zones/PositionTable.h"
+#include "bWare/inc/bMath.h"
 #include "tests/ai/Scene.h"
 #include "tests/gRender/BipedPoseFixture.h"
 
@@ -60,6 +62,39 @@ protected:
                 return &*it;
         return nullptr;
     }
+
+    // A scene with everybody standing in a row deep in his own end facing
+    // up the ice, out of each other's way, the puck loose at centre ice.
+    Scene& Parked(int skatersPerSide = 2, unsigned seed = 1)
+    {
+        Scene& s = Build(skatersPerSide, seed);
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < skatersPerSide; ++i)
+                Scene::Place(*s.skaters[side][i], -10.0f + 4.0f * static_cast<float>(i), side == 0 ? -18.0f : 18.0f,
+                             side == 0 ? 0x4000 : 0xC000, ANM_STAND);
+        LayPuck(0.0f, 0.0f);
+        NextTableCycle();
+        return s;
+    }
+    // The puck loose at (x, y) on the ice, moving at (vx, vy).
+    static void LayPuck(float x, float y, float vx = 0.0f, float vy = 0.0f)
+    {
+        pPuck->Teleport(bVector3(x, y, 0.0f));
+        pPuck->Current().v4Velocity = bVector4(vx, vy, 0.0f, 0.0f);
+    }
+    // The puck on the carrier's stick, 0.8 m in front of his body, his side
+    // in control of it.
+    static void GivePuck(tPlayer& carrier)
+    {
+        const bVector4& at = carrier.Current().a.v4Position;
+        const unsigned short facing = carrier.m_aCurrentBodyDirection;
+        LayPuck(at.x + 0.8f * bCos(facing), at.y + 0.8f * bSin(facing));
+        pPuck->pOwner = &carrier;
+        pPuck->m_pTeamInControl = carrier.m_pTeam;
+        carrier.pMyPuck = pPuck;
+    }
+    // The position table answers afresh, as when the match step moves on.
+    static void NextTableCycle() { ++tPositionTable::VectorCacheCycle; }
 
     std::unique_ptr<Scene> scene;
     std::vector<tEventType> heard;

@@ -236,7 +236,9 @@ TEST_F(MatchEventsTest, AShotIntoTheNetIsOneGoalTheWhistleAndTheCelebration)
     EXPECT_EQ(Heard(ET_WHISTLE_BLOWN), 1);
     EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_GOAL);
     EXPECT_EQ(game->m_eFaceoffZone, FACEOFF_ZONE_1);
-    EXPECT_NE(skater(0, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
+    // The scorer celebrates: still gliding before it, or into the act.
+    EXPECT_TRUE((skater(0, 0).m_eCurrentDesire & D_CELEBRATE_GOAL) != 0 ||
+                skater(0, 0).m_eCurrentAction == A_CELEBRATE_GOAL);
     EXPECT_EQ(data().score[0], 1);
     EXPECT_EQ(data().score[1], 0);
     EXPECT_EQ(stats(0).goals, 1);
@@ -354,7 +356,9 @@ TEST_F(MatchEventsTest, TheGoalWhistleCelebratesAndEndsTheMatchWhenItIsOver)
     EXPECT_EQ(game->eFaceoffReason, FR_GOAL);
     EXPECT_EQ(game->nOffendingTeam, 0);
     EXPECT_EQ(game->bGoalPending, 0);
-    EXPECT_NE(skater(0, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
+    // The scorer celebrates: still gliding before it, or into the act.
+    EXPECT_TRUE((skater(0, 0).m_eCurrentDesire & D_CELEBRATE_GOAL) != 0 ||
+                skater(0, 0).m_eCurrentAction == A_CELEBRATE_GOAL);
     EXPECT_NE(skater(0, 1).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);
     // The other side hangs its heads, some of them: nobody there cheers.
     EXPECT_EQ(skater(1, 0).m_eCurrentDesire & D_CELEBRATE_GOAL, 0);

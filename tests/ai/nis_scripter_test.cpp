@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/control.h"
@@ -613,6 +614,11 @@ TEST_F(NisMatch, AWinnerWhileTheClockRunsIsAnOvertimeWinner)
 TEST_F(NisMatch, ASeasonMatchWithoutGoalsEndsTiedAfterItsOvertime)
 {
     frontEnd.mFEArea = eFE_SEASON;
+    // The computer sides play and would score: this match counts no goals.
+    struct NoGoals {
+        NoGoals() { gAllowGoals = 0; }
+        ~NoGoals() { gAllowGoals = 1; }
+    } noGoals;
     const struct {
         int period;
         const Instruction* script;  // after the period's clock ran out

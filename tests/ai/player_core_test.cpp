@@ -464,6 +464,9 @@ TEST_F(PlayerFixture, TheExtraAttackerGoesForTheNetOrThePuck)
 {
     tSkater& p = *skaters[0][1];  // home attacks +y
     p.m_ePosition = pExtraSkater;
+    // A loose puck well out of his reach: the desire he takes must not pick
+    // it up on his first stride.
+    puck->Teleport(bVector3(-10.0f, -10.0f, 0.0f));
     struct Case {
         const char* what;
         bool carrying;

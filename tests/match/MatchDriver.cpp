@@ -1,5 +1,6 @@
 #include "tests/match/MatchDriver.h"
 
+#include "Global/src/ai/AIScripts.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
@@ -76,6 +77,11 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
 
     pFEManager->EnterGame();
     mInMatch = pFEManager->mState == eFES_IN_GAME;
+    mBrain = nullptr;
+    if (!setup.computerPlay) {
+        mBrain = pBrain;
+        pBrain = nullptr;
+    }
     // The front end's loading chain ends by entering the arena, which the
     // statistics take as the start of the match.
     pEventManager->MakeEvent(ET_ENTER_ARENA);
@@ -226,6 +232,10 @@ void cMatchDriver::Leave()
     if (mWatcher != nullptr && pEventManager != nullptr)
         pEventManager->RemoveEventHandler(mWatcher);
     mWatcher = nullptr;
+    // The match takes its brain down with it.
+    if (mBrain != nullptr)
+        pBrain = mBrain;
+    mBrain = nullptr;
     pFEManager->LeaveGame();
     mInMatch = false;
 }

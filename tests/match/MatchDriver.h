@@ -22,6 +22,10 @@ struct tMatchSetup {
     unsigned awayTeam = 12;
     uint8_t periodLength = 1;  // minutes
     bool tieBreaker = false;   // a tie after the third period goes to a shootout
+    // The computer skaters think for themselves, taking ideas from the
+    // match's script brain. Without it a computer player with nothing to
+    // do stands by, so that a match's flow and score are the test's own.
+    bool computerPlay = false;
 };
 
 // What came of a series of wrist shots at the goalies.
@@ -56,6 +60,8 @@ struct tFlowStep {
     int general;
     int sub;
 };
+
+class tBrain;
 
 class cMatchDriver {
 public:
@@ -136,6 +142,7 @@ private:
     bool mInMatch = false;
     bool mGoalieLogic = false;
     long mFrames = 0;
+    tBrain* mBrain = nullptr;  // the match's script brain while it stands by
     tEventHandlerNode* mWatcher = nullptr;
     std::vector<tSeenEvent> mEvents;
     std::vector<tFlowStep> mFlow;

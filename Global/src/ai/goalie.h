@@ -219,7 +219,7 @@ public:
     const tBodyCheckGlue* ChooseBodyCheckAnim(tPlayer* target) override;
     int ChooseGuardPuckAnim() override;
     const tHitReaction* ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity) override;
-    const void* ChoosePokeCheckAnim() override { return nullptr; }
+    const void* ChoosePokeCheckAnim() override;
     void InitiateBlockPass() override;
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override;
     void InitiateOnIceLogic() override;

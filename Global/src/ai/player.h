@@ -195,6 +195,35 @@ extern float gBoardHitOffset;
 // an index the arena table does not hold lets nobody over.
 bool ArenaAllowsOverBoards(unsigned arenaIndex);
 
+// Poke checks and slashes.
+// A poke's animation and the frame its stick reaches the puck. A table has
+// three rows: 0 straight ahead, 1 to the right (the goalie's blocker side),
+// 2 to the left (his glove side).
+struct tPokeGlue {
+    int32_t anim;  // an eAnimIndex
+    float frame;
+};
+constexpr int NUM_POKE_ROWS = 3;
+extern const tPokeGlue ForwardPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue BackwardPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue DivingPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue ReachForPuck[NUM_POKE_ROWS];
+extern const tPokeGlue RdyPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue RdySweepPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue RdyDivePokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue BlockerPostPokeChecks[NUM_POKE_ROWS];
+extern const tPokeGlue GlovePostPokeChecks[NUM_POKE_ROWS];
+// Slashes by direction (centre, clockwise, counter-clockwise), two hands a
+// direction.
+constexpr int NUM_SLASH_ANIMS = 6;
+extern const int slashinganims[NUM_SLASH_ANIMS];
+// The poke row for the puck rel (signed 16-bit) off the body's heading;
+// a left-hander's rel is mirrored, and a goalie's centre row is narrower.
+int PokeRow(int rel, bool leftHanded, bool goalie);
+// 0 centre, 1 clockwise, 2 counter-clockwise of the body's heading by
+// rel = body heading - bearing to the target.
+int SlashDirection(int rel);
+
 class tPlayer;
 typedef void (tPlayer::*tControllerContext)();
 typedef bool (tPlayer::*tBipedPuckResolveCallback)(const tCollisionContact* contact, float& impulse);
@@ -334,7 +363,7 @@ public:
     void aSlapShot() override;
     void aSkateToBench() override;
     void aWatchNIS() override;
-    void dBenchGuy() override {}
+    void dBenchGuy() override;
     void dFighting() override {}
     void dShoot() override;
     void dStayInRing() override;
@@ -588,8 +617,6 @@ public:
     // Whether his hit on the victim was fair; a foul is put on his side's
     // infraction meter.
     void RuleOnInterference(tPlayer* victim);
-    // The poke check's start; the stick checks give it its body.
-    void InitiatePokeCheck(bool turbo) { (void)turbo; }
     // Contacts and knock-downs.
     // Another player's body met his in a contact that counted as a hit of
     // that intensity: a check landing, a deke through a check, a carrier
@@ -603,6 +630,12 @@ public:
     void InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned short hitDirection);
     // Whether he blocked the shooter's shot that just met him.
     bool DidBlockShot(tPlayer* shooter);
+
+    // Poke checks and slashes.
+    void InitiatePokeCheck(bool bTurbo);
+    bool BipedPuckPokeCheckResolveCallback(const tCollisionContact* c, float& impulse);
+    // Moves the animation just started in slot 0 on to that frame.
+    void StartAnimationAtFrame(float frame);
 
     // Fields, in declaration order.
     tPosition m_ePosition = pNoPosition;

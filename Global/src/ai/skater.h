@@ -101,29 +101,29 @@ public:
     void aOneTimeLoosePuck() override;
     void aOneTimer() override;
     void aPassing() override;
-    void aPokeCheck() override {}
+    void aPokeCheck() override;
     void aReachForPuck() override;
     void aReceivePass() override;
-    void aSlash() override {}
+    void aSlash() override;
     void aStopping() override;
     void aThrowCheck() override;
     void aWaiting() override;
     bool CanBeChecked() override;
     bool CanBePoked() override;
     // Desires.
-    void dAttackPlayer() override {}
+    void dAttackPlayer() override;
     void dBlockPass() override;
-    void dCelebrateGoal() override {}
-    void dDisappointment() override {}
-    void dFaceoff() override {}
-    void dGetInfrontOfNet() override {}
-    void dGetOpen() override {}
-    void dGetPuck() override {}
-    void dGuard() override {}
-    void dPostWhistleSkate() override {}
-    void dSkating() override {}
-    void dWaiting() override {}
-    void dWatchFight() override {}
+    void dCelebrateGoal() override;
+    void dDisappointment() override;
+    void dFaceoff() override;
+    void dGetInfrontOfNet() override;
+    void dGetOpen() override;
+    void dGetPuck() override;
+    void dGuard() override;
+    void dPostWhistleSkate() override;
+    void dSkating() override;
+    void dWaiting() override;
+    void dWatchFight() override;
     // Movement state machines.
     void smBackwardsSkate() override;
     void smBodyChecking() override {}
@@ -132,8 +132,8 @@ public:
     void smFalldown() override;
     void smForwardSkate() override;
     void smGuardPuck() override;
-    void smPokeCheck() override {}
-    void smSlashing() override {}
+    void smPokeCheck() override;
+    void smSlashing() override;
 
     // The player operations the skater gives his own body.
     int ChooseGuardPuckAnim() override;
@@ -142,14 +142,14 @@ public:
     // backward row has only the hand and puck variants.
     eAnimIndex PickAnimOutOfExtraGlue(const tExtraGlue& glue);
     eAnimIndex PickAnimOutOfExtraGlue(const tGlue& glue);
-    const void* ChoosePokeCheckAnim() override { return nullptr; }
+    const void* ChoosePokeCheckAnim() override;
     bool InitiateDeflection(bVector3& impulse, bVector3& target) override;
     void InitiateKnockedDownByPuck(unsigned short hitDirection) override;
     bool InitiateOneTimeLoosePuck(float fMaxDistance) override;
     void InitiateOneTimer() override;
     void InitiatePass(unsigned short direction, bool turbo, bool fakeShot) override;
-    void InitiatePostWhistleSkate() override {}
-    void InitiateSlash(tPlayer* target, bool turbo) override { (void)target, (void)turbo; }
+    void InitiatePostWhistleSkate() override;
+    void InitiateSlash(tPlayer* target, bool turbo) override;
     bool IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceFromBoards,
                          unsigned short hitDirection) override;
     void Joy_Faceoff() override;
@@ -168,14 +168,14 @@ public:
     void SetFaceoffIdleAnimation() override;
     bool ShouldGetKnockedDownByPuck() override;
     bool ShouldSkateBackwards() override;
-    void RunSmack() override {}
+    void RunSmack() override;
     int UserControlledLogic() override;
     void WarpToFaceoff() override;
 
     // 9. The skater's additions.
     virtual void InitiateAvoidShot(tAvoidType type);
     virtual void InitiateBlockShot();
-    virtual void InitiateStayInRing() {}
+    virtual void InitiateStayInRing();
     virtual bool ShouldBlockShot();
     virtual tCheckType ShouldCheck(tPlayer* carrier);
 
@@ -199,4 +199,50 @@ public:
     bool ShouldBlockShotUserControlled();
     // A human's shot button always leaves the kind of shot to the chooser.
     bool ShouldWristShotUserControlled() { return false; }
+
+    // Desires and decision scripts.
+    // A carrier's first thought (dump for a change, shoot, pass, deke) and
+    // anybody's deke; true when it started an action.
+    bool ShouldStartWithPuckAction();
+    // Turns the script's idea (m_eCurrentSmackAction) into desires or an
+    // action; RunSmack asks the script and then this.
+    void RespondToSmackAction();
+    // Block a shot, block a pass or get out of a team-mate's shot, in that
+    // order; true when one started.
+    bool DesireInterrupted();
+    // Reach for a loose puck in range; true when a reach started.
+    bool ReachedForPuck();
+    // The skating tail of a desire: steer to target, face, pick up, turbo,
+    // look at lookAt (null: where a skater looks), skating machine, turn.
+    void SkateToTarget(const bVector2& target, bool turbo, const bVector3* lookAt);
+    void RunSkatingMachine();
+    // The end of a point-seeking desire: skating, steer to target (round
+    // the people in the way, or straight) facing his travel; holding, face
+    // faceWhenStill. Then the rest of the skating tail.
+    void HoldOrSkateTo(const bVector2& target, bool roundPeople, const bVector2& faceWhenStill, bool turbo,
+                       const bVector3& lookAt);
+    // The point a chaser aims at to cut a carrier off; the carrier is at
+    // distance and bearing from him. Sets whether he wants turbo.
+    bVector2 CarrierLead(tPlayer* carrier, float distance, unsigned short bearing, bool* turbo);
+    // Full speed, or 0 next to a man standing still while his check clock
+    // has a quarter of a second or more left.
+    float StandOffSpeed(tPlayer* target, float distance);
+    // A guard's checks of the carrier and of the receiver of a pass to one
+    // of the men he marks; true when a check started.
+    bool CheckOnTheWay(tPlayer* first, tPlayer* second);
+    // The puck, or its carrier, moving faster than 3 m/s.
+    bool IsPlayFast();
+    void Glide();
+    void EndCelebration(int desire);
+    void CompPassOrSkate(bool leadPass);
 };
+
+// The posts of a ring of skaters round centre ice, by index; the animations
+// of a goal's celebration and of the disappointment of the side scored on.
+extern const float fDesiredX[4];
+extern const float fDesiredY[4];
+extern const int goalCelebrationAnims[3];
+extern const int disappointmentAnims[2];
+// Where a guard stands: tightness of the way from the man to his net, never
+// nearer the net than 2 m.
+bVector2 GuardPoint(const bVector2& guarded, const bVector2& net, float tightness);
