@@ -424,24 +424,6 @@ extern float gFatigueProMultiplier;
 // The debug copies of the last shot's best goal target and final target.
 extern bVector3 g_v3BestShotTarget;
 extern bVector3 gDebugGoalieShotTarget;
-extern float gGDistanceFromShooter;
-extern float gGMinDistanceFromGoaline;
-extern float gGUpdateDesiredXYDist;
-extern float gGDistanceFromIdeal;
-extern float gGPuckLookAhead;
-extern float gGPlayerLookAhead;
-extern float gGoalLineDelta;
-extern float gGPuckNearNetDistance;
-extern float gGDistanceToPostForExtremeSave;
-extern float gGDistanceToPostForFarSave;
-extern float gGForceMediumSaveDistance;
-extern float gGMinSaveDelayTime;
-extern float gGMaxShooterDistanceForExtremeSave;
-extern float gfMaxShotFatigueForMiddleSave;
-extern float gfMinTotalFatigueForMiddleSave;
-extern float gGMinFatigueForOnSideSave;
-extern int gDebugSave;
-extern int gDebugSaveState;
 // Saves, smothers, desires and actions.
 // A smother: its animation and the frame at which the glove reaches the puck.
 struct tSmotherGlue {
