@@ -592,3 +592,82 @@ TEST_F(GoalieCover, FromNearTheGoalLineOneCornerOfTheTriangleIsPulledIn)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace shottest;
+
+// Through the real frame: a wrist shot from 10 m; the goalie reads it at the
+// release, waits, plays the save he chose, and when that save reaches the
+// moment he foresaw, his body is where he foresaw it.
+class SaveForeseenInPlay : public ShotFixture {};
+
+TEST_F(SaveForeseenInPlay, TheBodyForeseenAtTheReleaseIsTheBodyWhenTheSaveGetsThere)
+{
+    struct Case {
+        float shooterX;
+        unsigned seed;
+    };
+    int compared = 0;
+    for (const Case& c : {Case{-3.0f, 1u}, Case{0.0f, 2u}, Case{2.5f, 3u}, Case{4.0f, 4u}}) {
+        SCOPED_TRACE(c.shooterX);
+        Ice(2, c.seed);
+        tGame::pGameClock->Start();
+        tGoalie& g = HomeGoalie();
+        Scene::Place(g, 0.0f, -22.3f, kUp, ANM_RDY_IDLE);
+        g.m_eCurrentDesire = D_GOALIE_LOGIC;
+        scene->Run(30);
+        tSkater& s = Away();
+        Put(s, c.shooterX, -13.0f, kDown);
+        Settle();
+        Put(s, c.shooterX, -13.0f, s.GetAngleToNet());
+        Carry(s);
+        scene->Run(2);
+        ASSERT_TRUE(s.HasPuck());
+        Settle();
+        s.ReleaseShot(0.0f, SHOT_WRIST);
+        // A shot he reads as going wide he lets go.
+        const tSaveAnimData* save = g.m_pCurrentSaveInfo;
+        if (save == nullptr)
+            continue;
+        const int anim = g.PickSaveAnim(save);
+        ASSERT_GT(anim, 0);
+        const int count = g.nNumBodyCollisionSpheres + g.nNumStickCollisionSpheres + 1;
+        std::vector<bVector3> foreseen;
+        for (int i = 0; i < count; ++i)
+            foreseen.push_back(g.m_v4SaveCollisionSpheres[i].pos);
+        // On time: he foresaw the impact frame itself.
+        if (g.CalculateSaveTimeAndPosition(false, true) < 0.0f)
+            continue;
+
+        bool reached = false;
+        for (int f = 0; f < 90 && !reached; ++f) {
+            scene->Frame();
+            const tAnimation* slot = g.pAnimations[0];
+            if (g.m_eCurrentAction != A_THROWSAVE || slot->pAnimInfo == nullptr || slot->pAnimInfo->eAnimId != anim ||
+                slot->pAASQActive == nullptr)
+                continue;
+            const float frame = slot->fTvalue * slot->pAASQActive->Interval.end;
+            if (frame + 1e-3f < save->fImpactFrame)
+                continue;
+            reached = true;
+            // The test disc's saves hold still from their impact frame on, so
+            // the first frame at or past it shows the impact.
+            ASSERT_LT(frame, save->fImpactFrame + 1.0f);
+            float worst = 0.0f;
+            for (int i = 0; i < count; ++i) {
+                const tHeirarchicalSphere& sp = g.CollisionSphereList[i];
+                const bVector3 at = g.GetPosition(static_cast<eBipedJointIndex>(sp.nJointIndex),
+                                                  bVector3(sp.v4Location.x, sp.v4Location.y, sp.v4Location.z));
+                worst = std::max(worst, std::hypot(std::hypot(at.x - foreseen[i].x, at.y - foreseen[i].y),
+                                                   at.z - foreseen[i].z));
+            }
+            EXPECT_LT(worst, 0.05f) << AnimIndexName(anim);
+            ++compared;
+        }
+        EXPECT_TRUE(reached) << "the save played to its impact frame";
+    }
+    EXPECT_GE(compared, 2);
+}
+
+}  // namespace
