@@ -517,21 +517,21 @@ const tSaveAnimData* tGoalie::ChooseSave(tPlayer* shooter, const bVector3& shotP
             chosen = record(eGloveSide);
         break;
     case SM_ONBLOCKERSIDE_MOVEMENT:
+    case SM_ONGLOVESIDE_MOVEMENT: {
+        // Lying on a side he saves from it; getting up, from the butterfly or
+        // standing. Standing, only off the glove side does he go down again
+        // onto a side; off the blocker side he drops from the butterfly.
+        const bool glove = m_eCurrentStateMachine == SM_ONGLOVESIDE_MOVEMENT;
         if (n < 1)
-            chosen = record(eBlockerSide);
+            chosen = record(glove ? eGloveSide : eBlockerSide);
         else if (n == 1)
             chosen = side ? drop() : record(eButterfly);
+        else if (side)
+            chosen = glove ? record(eReadyToSide) : drop();
         else
-            chosen = side ? drop() : record(eReady);
+            chosen = record(eReady);
         break;
-    case SM_ONGLOVESIDE_MOVEMENT:
-        if (n < 1)
-            chosen = record(eGloveSide);
-        else if (n == 1)
-            chosen = side ? drop() : record(eButterfly);
-        else
-            chosen = side ? record(eReadyToSide) : record(eReady);
-        break;
+    }
     default: {
         const float shooterToNet = shooter != nullptr ? DistanceToNet(*shooter, GetMyNet()) : 0.0f;
         if (shooterToNet > gGForceMediumSaveDistance) {
