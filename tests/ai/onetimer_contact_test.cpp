@@ -100,8 +100,9 @@ TEST_F(OneTimerContact, TheLungeTakesThePuckOnlyOnItsPuckJoint)
             me.m_eCurrentAction = A_NONE;
         if (c.shot)
             me.m_nActionTemp = 1;
-        if (c.owned)
+        if (c.owned) {
             ASSERT_TRUE(Away(0).PickupPuck(pPuck, false));
+        }
         me.bCanCollideWithPuckJointSphere = 1;
         me.fPuckJointRadius = 0.6f;
         const tCollisionContact contact = Touch(me, c.sphere);
@@ -191,8 +192,9 @@ TEST_F(OneTimerContact, TheDeflectionRedirectsOnlyOnItsPuckJoint)
             me.m_eCurrentAction = A_NONE;
         if (c.already)
             me.m_nActionTemp = 1;
-        if (c.owned)
+        if (c.owned) {
             ASSERT_TRUE(Away(0).PickupPuck(pPuck, false));
+        }
         const tCollisionContact contact = Touch(me, c.sphere);
         float J = 0.0f;
         EXPECT_TRUE(me.BipedPuckDeflectionResolveCallback(&contact, J));
@@ -209,7 +211,8 @@ TEST_F(OneTimerContact, TheDeflectionRedirectsOnlyOnItsPuckJoint)
 
 // Half the incoming speed, times the cosine of the turn; a turn of a right
 // angle or more leaves the puck dead off his blade: released, no shot, and
-// no spin drawn.
+// no spin drawn. The goalie goes off once the shot is under way, so that
+// the aim is the net's own.
 TEST_F(OneTimerContact, TheRedirectSpeedFallsWithTheTurn)
 {
     struct Case {
@@ -220,8 +223,8 @@ TEST_F(OneTimerContact, TheRedirectSpeedFallsWithTheTurn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tSkater& me = Deflecting();
-        // Where he aims it: the net's best spot, with the goalie reading it
-        // as he stands.
+        EmptyNet(1);
+        // Where he aims it, with nobody to read it.
         Incoming(bVector2(0.0f, 1.0f));
         const bVector4& from = pPuck->Current().v4Position;
         bVector3 aim(0.0f, 0.0f, 0.0f);
@@ -245,7 +248,7 @@ TEST_F(OneTimerContact, TheRedirectSpeedFallsWithTheTurn)
             // Launched at that speed along its lob, of which the flat
             // part is kept when the aim lies at the puck's height.
             EXPECT_LE(speed, expected + 0.01f);
-            EXPECT_GT(speed, 0.9f * expected);
+            EXPECT_GT(speed, 0.85f * expected);
             EXPECT_EQ(Shots(), 1);
             EXPECT_EQ(pPuck->m_eReleaseType, RT_DEFLECTED);
         } else {

@@ -56,10 +56,11 @@ protected:
 
     // The home centre at `from` with the puck on his blade, his mate at
     // `to`, both facing up the ice at the empty net; the away side parked.
-    void Ready(const bVector2& from, const bVector2& to)
+    void Ready(const bVector2& from, const bVector2& to, bool goalie = false)
     {
         Ice(2, 7);
-        EmptyNet(1);
+        if (!goalie)
+            EmptyNet(1);
         Advanced().shooting = 0;
         Advanced().shotAccuracy = 5.0f;
         scene->rosters[0][1].passing[0] = 100;
@@ -276,8 +277,9 @@ TEST_F(OneTimerScene, ALoosePuckOneTimerTakesThePuckOnItsBladeAndScores)
         EXPECT_EQ(e->player0, me.nRosterNumber);
         scene->Frame();
         speedAfter = me.Current().fSpeed;
-        if (speedAtShot > 0.5f)
+        if (speedAtShot > 0.5f) {
             EXPECT_NEAR(speedAfter, 0.9f * speedAtShot, 0.05f * speedAtShot + 0.05f) << "a tenth slower a frame";
+        }
         scene->Run(150);
         EXPECT_EQ(Heard(ET_SHOT), 1);
         EXPECT_EQ(Heard(ET_GOAL), 1);
@@ -345,6 +347,83 @@ TEST_F(OneTimerScene, APointShotIsDeflectedBySkaterInTheLane)
         EXPECT_TRUE(privateRecord);
         EXPECT_LE(turned, 16) << "square to the shot";
         EXPECT_EQ(gAnimController.pAnimList[c.anim]->nApplyRootRotation, 1) << "kept for everybody else";
+    }
+}
+
+// With the away goalie in his net he reads each of them as it is set up:
+// a save is chosen against the one-timer as the pass leaves, against the
+// loose-puck one-timer as the lunge starts and against the deflection as
+// it is redirected; and he throws it.
+TEST_F(OneTimerScene, TheGoalieChoosesASaveAgainstEach)
+{
+    {
+        SCOPED_TRACE("a one-timer off a pass");
+        Ready(bVector2(-9.0f, 6.0f), bVector2(3.0f, 13.0f), true);
+        tGoalie& goalie = AwayGoalie();
+        ASSERT_EQ(goalie.m_pCurrentSaveInfo, nullptr);
+        tSkater& passer = Home(0);
+        passer.m_pPassTarget = &Home(1);
+        passer.m_eCurrentSmackAction = actONETIMERSHOT;
+        ASSERT_TRUE(passer.StartCompPass(false, false, false));
+        bool chosen = false, thrown = false;
+        for (int i = 0; i < 200 && Heard(ET_SHOT) == 0; ++i) {
+            scene->Frame();
+            if (Home(1).m_eCurrentAction == A_ONETIMER && !chosen) {
+                chosen = goalie.m_pCurrentSaveInfo != nullptr;
+                EXPECT_TRUE(chosen) << "as the one-timer starts";
+            }
+            thrown |= goalie.m_eCurrentAction == A_THROWSAVE;
+        }
+        EXPECT_TRUE(chosen);
+        ASSERT_EQ(Heard(ET_SHOT), 1);
+        for (int i = 0; i < 30 && !thrown; ++i) {
+            scene->Frame();
+            thrown |= goalie.m_eCurrentAction == A_THROWSAVE;
+        }
+        EXPECT_TRUE(thrown);
+    }
+    {
+        SCOPED_TRACE("a loose-puck one-timer");
+        Ice(2, 7);
+        tGoalie& goalie = AwayGoalie();
+        tSkater& me = Home(1);
+        Put(me, 0.0f, kNetBodyY - 13.0f, kUp);
+        me.m_fMaxSpeed = 8.0f;
+        PuckAt(0.0f, kNetBodyY - 10.0f);
+        Settle();
+        ASSERT_TRUE(me.InitiateOneTimeLoosePuck(20.461f));
+        EXPECT_NE(goalie.m_pCurrentSaveInfo, nullptr);
+        bool thrown = false;
+        for (int i = 0; i < 90 && !thrown; ++i) {
+            scene->Frame();
+            thrown |= goalie.m_eCurrentAction == A_THROWSAVE;
+        }
+        EXPECT_TRUE(thrown);
+    }
+    {
+        SCOPED_TRACE("a deflection");
+        Ice(2, 7);
+        tGoalie& goalie = AwayGoalie();
+        goalie.m_fFatigueMeter = 100.0f;
+        tSkater& point = Home(0);
+        tSkater& tipper = Home(1);
+        Put(point, 0.0f, 8.0f, kUp);
+        Put(tipper, 0.5f, 21.0f, shottest::kDown);
+        scene->Frame();
+        Carry(point);
+        Settle();
+        point.InitiateWristShot();
+        bool thrownAfter = false;
+        for (int i = 0; i < 90 && !thrownAfter; ++i) {
+            scene->Frame();
+            if (Heard(ET_SHOT) == 2) {
+                EXPECT_NE(goalie.m_pCurrentSaveInfo, nullptr);
+                thrownAfter |= goalie.m_eCurrentAction == A_THROWSAVE;
+            }
+        }
+        ASSERT_EQ(Heard(ET_SHOT), 2) << "the point shot and its deflection";
+        EXPECT_EQ(Last(ET_SHOT)->subType, SHOT_DEFLECTION);
+        EXPECT_TRUE(thrownAfter);
     }
 }
 

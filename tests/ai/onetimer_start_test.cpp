@@ -151,8 +151,9 @@ TEST_F(OneTimerStart, WhenAOneTimerIsNotStarted)
         me.InitiateOneTimer();
         EXPECT_EQ(me.m_eCurrentAction, c.after);
         EXPECT_EQ(me.m_eNextAction, c.next);
-        if (c.after != A_WRISTSHOT)
+        if (c.after != A_WRISTSHOT) {
             EXPECT_EQ(g_unGameRandomSeed, seed) << "no draw";
+        }
     }
 }
 
@@ -339,10 +340,12 @@ TEST_F(OneTimerStart, TheLoosePuckTableByDistance)
         const float scale = me.pAnimations[0]->fTimeScale;
         EXPECT_LE(speed, me.m_fMaxSpeed + 2.5f + 1e-3f);
         EXPECT_LE(scale, 1.0f);
-        if (c.table == DivingOneTimeLoosePuckStates)
+        if (c.table == DivingOneTimeLoosePuckStates) {
             EXPECT_EQ(scale, 1.0f);
-        if (scale < 1.0f)
+        }
+        if (scale < 1.0f) {
             EXPECT_NEAR(speed, me.m_fMaxSpeed, 0.01f);
+        }
     }
 }
 
@@ -423,8 +426,9 @@ TEST_F(OneTimerStart, WhoDeflectsAShot)
         bVector3 impulse(0.0f, 0.0f, 0.0f), target(0.0f, 0.0f, 0.0f);
         ASSERT_EQ(me.InitiateDeflection(impulse, target), c.deflects);
         EXPECT_EQ(me.m_eCurrentAction, c.deflects ? A_DEFLECTION : A_NONE);
-        if (c.deflects)
+        if (c.deflects) {
             EXPECT_EQ(me.fpBipedPuckResolveCallback, &tPlayer::BipedPuckDeflectionResolveCallback);
+        }
     }
 }
 

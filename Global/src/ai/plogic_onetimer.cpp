@@ -794,8 +794,9 @@ bool tPlayer::BipedPuckDeflectionResolveCallback(const tCollisionContact* c, flo
     // deflector's side of the rink (the +x side when he stands on the middle).
     const float sideX = (me.x < 0.0f ? -1.0f : 1.0f) * kDeflectSideX * static_cast<float>(row->side);
     const bVector3 sidePoint(sideX, me.y, me.z);
-    (void)sidePoint;
-    const int zone = row->shotZone;
+    int zone = row->shotZone;
+    if (goalie != nullptr)
+        zone |= goalie->ChooseShotZone(sidePoint) & (szLeft | szRight);
 
     // It goes at the net he attacks; a goalie who reads it picks his save
     // against that aim and may move it.
