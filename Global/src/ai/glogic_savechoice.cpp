@@ -9,6 +9,7 @@
 #include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/gmachine.h"
 #include "Global/src/ai/goalie.h"
 #include "Global/src/ai/glogic_predict.h"
 #include "Global/src/ai/intersct.h"
@@ -204,78 +205,20 @@ struct tSaveTable {
 };
 const tSaveTable gSaveTable;
 
-// The animations of the save lookups, by lookup entry.
-constexpr int kLookupEntries = 16;
-using tSaveLookup = int[kLookupEntries];
-constexpr int X = -1;
-constexpr tSaveLookup kSaveReady = {
-    ANM_RDYRDY_SAVE_HIGH_BLOCKER_EXTREME, ANM_RDYRDY_SAVE_HIGH_BLOCKER_FAR, ANM_RDYRDY_SAVE_HIGH_BLOCKER_NEAR,
-    ANM_RDYRDY_SAVE_HIGH_MIDDLE,          ANM_RDYRDY_SAVE_HIGH_GLOVE_NEAR,  ANM_RDYRDY_SAVE_HIGH_GLOVE_FAR,
-    ANM_RDYRDY_SAVE_HIGH_GLOVE_EXTREME,   ANM_RDYRDY_SAVE_LOW_BLOCKER_EXTREME, ANM_RDYRDY_SAVE_LOW_BLOCKER_FAR,
-    ANM_RDYRDY_SAVE_LOW_BLOCKER_NEAR,     ANM_RDYBUT_SAVE_LOW_MIDDLE,       ANM_RDYRDY_SAVE_LOW_GLOVE_NEAR,
-    ANM_RDYRDY_SAVE_LOW_GLOVE_FAR,        ANM_RDYRDY_SAVE_LOW_GLOVE_EXTREME, ANM_RDY_IDLE,
-    ANM_RDY_IDLE};
-constexpr tSaveLookup kSaveReadyToButterfly = {
-    ANM_RDYBUT_SAVE_HIGH_BLOCKER_EXTREME, ANM_RDYBUT_SAVE_HIGH_BLOCKER_FAR, ANM_RDYBUT_SAVE_HIGH_BLOCKER_NEAR,
-    ANM_RDYBUT_SAVE_HIGH_MIDDLE,          ANM_RDYBUT_SAVE_HIGH_GLOVE_NEAR,  ANM_RDYBUT_SAVE_HIGH_GLOVE_FAR,
-    ANM_RDYBUT_SAVE_HIGH_GLOVE_EXTREME,   ANM_RDYBUT_SAVE_LOW_BLOCKER_EXTREME, ANM_RDYBUT_SAVE_LOW_BLOCKER_FAR,
-    ANM_RDYBUT_SAVE_LOW_BLOCKER_NEAR,     ANM_RDYBUT_SAVE_LOW_MIDDLE,       ANM_RDYBUT_SAVE_LOW_GLOVE_NEAR,
-    ANM_RDYBUT_SAVE_LOW_GLOVE_FAR,        ANM_RDYBUT_SAVE_LOW_GLOVE_EXTREME, ANM_BUT_TO_RDY,
-    ANM_BUT_IDLE};
-constexpr tSaveLookup kSaveButterfly = {
-    ANM_BUTBUT_SAVE_HIGH_BLOCKER_EXTREME, ANM_BUTBUT_SAVE_HIGH_BLOCKER_FAR, ANM_BUTBUT_SAVE_HIGH_BLOCKER_NEAR,
-    ANM_BUTBUT_SAVE_HIGH_MIDDLE,          ANM_BUTBUT_SAVE_HIGH_GLOVE_NEAR,  ANM_BUTBUT_SAVE_HIGH_GLOVE_FAR,
-    ANM_BUTBUT_SAVE_HIGH_GLOVE_EXTREME,   ANM_BUTBUT_SAVE_LOW_BLOCKER_EXTREME, ANM_BUTBUT_SAVE_LOW_BLOCKER_FAR,
-    ANM_BUTBUT_SAVE_LOW_BLOCKER_NEAR,     ANM_BUTBUT_SAVE_LOW_MIDDLE,       ANM_BUTBUT_SAVE_LOW_GLOVE_NEAR,
-    ANM_BUTBUT_SAVE_LOW_GLOVE_FAR,        ANM_BUTBUT_SAVE_LOW_GLOVE_EXTREME, ANM_BUT_TO_RDY,
-    ANM_BUT_IDLE};
-constexpr int WPB = ANM_RDYRDY_SAVE_WP_HIGH_BLOCKER, DUCK = ANM_RDYRDY_SAVE_DUCK_HIGH_MIDDLE,
-              WPG = ANM_RDYRDY_SAVE_WP_HIGH_GLOVE;
-constexpr tSaveLookup kSaveReadyCatch = {WPB, WPB, DUCK, DUCK, DUCK, WPG, WPG, WPB,
-                                         WPB, DUCK, DUCK, DUCK, WPG, WPG, WPB, WPB};
-constexpr int AHB = ANM_ASS_SAVE_HIGH_BLOCKER_NEAR, AHG = ANM_ASS_SAVE_HIGH_GLOVE_NEAR,
-              ALB = ANM_ASS_SAVE_LOW_BLOCKER_NEAR, ALG = ANM_ASS_SAVE_LOW_GLOVE_NEAR;
-constexpr tSaveLookup kSaveOnAss = {AHB, AHB, AHB, ANM_ASS_SAVE_HIGH_MIDDLE, AHG, AHG, AHG, ALB,
-                                    ALB, ALB, ANM_ASS_SAVE_LOW_MIDDLE, ALG, ALG, ALG, ANM_ASS_TO_RDY,
-                                    ANM_ASS_IDLE};
-constexpr int SDB = ANM_SDB_SAVE, SDG = ANM_SDG_SAVE;
-constexpr tSaveLookup kSaveGloveSide = {SDB, SDB, SDB, SDB, SDB, SDB, SDB, SDB,
-                                        SDB, SDB, SDB, SDB, SDB, SDB, ANM_SDB_TO_RDY, ANM_SDB_IDLE};
-constexpr tSaveLookup kSaveBlockerSide = {SDG, SDG, SDG, SDG, SDG, SDG, SDG, SDG,
-                                          SDG, SDG, SDG, SDG, SDG, SDG, ANM_SDG_TO_RDY, ANM_SDG_IDLE};
-constexpr tSaveLookup kSaveReadyToGloveSide = {
-    ANM_RDYSDB_SAVE_HIGH_BLOCKER_EXTREME, X, X, X, X, ANM_RDYSDB_SAVE_HIGH_GLOVE_FAR,
-    ANM_RDYSDG_SAVE_HIGH_GLOVE_EXTREME,   ANM_RDYSDB_SAVE_LOW_BLOCKER_EXTREME, X, X, X, X,
-    ANM_RDYSDB_SAVE_LOW_GLOVE_FAR,        ANM_RDYSDG_SAVE_LOW_GLOVE_EXTREME, ANM_SDB_TO_RDY, ANM_SDB_IDLE};
-constexpr tSaveLookup kSaveReadyToBlockerSide = {
-    ANM_RDYSDB_SAVE_HIGH_BLOCKER_EXTREME, ANM_RDYSDG_SAVE_HIGH_BLOCKER_FAR, X, X, X, X,
-    ANM_RDYSDG_SAVE_HIGH_GLOVE_EXTREME,   ANM_RDYSDB_SAVE_LOW_BLOCKER_EXTREME, ANM_RDYSDG_SAVE_LOW_BLOCKER_FAR,
-    X, X, X, X, ANM_RDYSDG_SAVE_LOW_GLOVE_EXTREME, ANM_SDG_TO_RDY, ANM_SDG_IDLE};
-constexpr tSaveLookup kSaveButterflyToGloveSide = {
-    ANM_BUTSDB_SAVE_HIGH_BLOCKER_EXTREME, ANM_BUTSDB_SAVE_HIGH_BLOCKER_FAR, X, X, X, X, X,
-    ANM_BUTSDB_SAVE_LOW_BLOCKER_EXTREME,  X, X, X, X, ANM_BUTSDB_SAVE_LOW_GLOVE_FAR, X, ANM_SDB_TO_RDY,
-    ANM_SDB_IDLE};
-constexpr tSaveLookup kSaveButterflyToBlockerSide = {
-    X, X, X, X, X, ANM_BUTSDG_SAVE_HIGH_GLOVE_FAR, ANM_BUTSDG_SAVE_HIGH_GLOVE_EXTREME, X,
-    ANM_BUTSDG_SAVE_LOW_BLOCKER_FAR, X, X, X, X, ANM_BUTSDG_SAVE_LOW_GLOVE_EXTREME, ANM_SDG_TO_RDY, ANM_SDG_IDLE};
-constexpr int kTransitionButterflyToOnSide[2] = {ANM_BUT_IDLE_TO_SDG, ANM_BUT_IDLE_TO_SDB};
-constexpr int kPostToPost[4] = {ANM_RDYRDY_SAVE_LOW_MIDDLE, ANM_RDYBUT_SAVE_LOW_MIDDLE,
-                                ANM_POST_BLOCKER_TO_BUT_POST_GLOVE, ANM_POST_GLOVE_TO_BUT_POST_BLOCKER};
-
 // Entry `index` of a lookup of `size` entries; -1 outside it.
-int LookupAnim(const int* lookup, int size, int index)
+int LookupAnim(const tCreaseGlue* lookup, int size, int index)
 {
-    return index >= 0 && index < size ? lookup[index] : -1;
+    return index >= 0 && index < size ? lookup[index].ani : -1;
 }
 
 // A save going down onto a side: the lookup of the side its machine takes
 // him to; any other machine plays none.
-int SideAnim(tStateMachine m, const int* glove, const int* blocker, int index)
+int SideAnim(tStateMachine m, const tCreaseGlue* glove, const tCreaseGlue* blocker, int index)
 {
     if (m == SM_ONGLOVESIDE_MOVEMENT)
-        return LookupAnim(glove, kLookupEntries, index);
+        return LookupAnim(glove, NUM_SAVE_LOOKUP_STATES, index);
     if (m == SM_ONBLOCKERSIDE_MOVEMENT)
-        return LookupAnim(blocker, kLookupEntries, index);
+        return LookupAnim(blocker, NUM_SAVE_LOOKUP_STATES, index);
     return -1;
 }
 
@@ -383,32 +326,33 @@ int SaveRecordAnim(const tSaveAnimData* svData, bool gettingUpOffSide)
     const tStateMachine m = svData->eStateMachine;
     switch (svData->eSaveState) {
     case eReadyToButterfly:
+        return LookupAnim(SaveReadyToButterflyLookup, NUM_SAVE_LOOKUP_STATES, i);
     case ePokeCheck:
-        return LookupAnim(kSaveReadyToButterfly, kLookupEntries, i);
+        return LookupAnim(SavePokeCheckLookup, NUM_SAVE_LOOKUP_STATES, i);
     case eReadyToSide:
-        return SideAnim(m, kSaveReadyToGloveSide, kSaveReadyToBlockerSide, i);
+        return SideAnim(m, SaveReadyToGloveSideLookup, SaveReadyToBlockerSideLookup, i);
     case eReadyCatchPuck:
-        return LookupAnim(kSaveReadyCatch, kLookupEntries, i);
+        return LookupAnim(SaveReadyCatchLookup, NUM_SAVE_LOOKUP_STATES, i);
     case eButterfly:
-        return LookupAnim(kSaveButterfly, kLookupEntries, i);
+        return LookupAnim(SaveButterflyLookup, NUM_SAVE_LOOKUP_STATES, i);
     case eButterflyToSide:
         if (m == SM_BUTTERFLY_TO_ONSIDE)
-            return LookupAnim(kTransitionButterflyToOnSide, 2, i);
-        return SideAnim(m, kSaveButterflyToGloveSide, kSaveButterflyToBlockerSide, i);
+            return LookupAnim(TransitionButterflyToOnSide, NUM_TRANSITION_TO_SIDE_STATES, i);
+        return SideAnim(m, SaveButterflyToGloveSideLookup, SaveButterflyToBlockerSideLookup, i);
     case eGloveSide:
         if (gettingUpOffSide)
-            return LookupAnim(kSaveReadyToGloveSide, kLookupEntries, i);
-        return LookupAnim(kSaveGloveSide, kLookupEntries, i);
+            return LookupAnim(SaveReadyToGloveSideLookup, NUM_SAVE_LOOKUP_STATES, i);
+        return LookupAnim(SaveGloveSideLookup, NUM_SAVE_LOOKUP_STATES, i);
     case eBlockerSide:
         if (gettingUpOffSide)
-            return LookupAnim(kSaveReadyToBlockerSide, kLookupEntries, i);
-        return LookupAnim(kSaveBlockerSide, kLookupEntries, i);
+            return LookupAnim(SaveReadyToBlockerSideLookup, NUM_SAVE_LOOKUP_STATES, i);
+        return LookupAnim(SaveBlockerSideLookup, NUM_SAVE_LOOKUP_STATES, i);
     case eOnAss:
-        return LookupAnim(kSaveOnAss, kLookupEntries, i);
+        return LookupAnim(SaveOnAssLookup, NUM_SAVE_LOOKUP_STATES, i);
     case ePostToPost:
-        return LookupAnim(kPostToPost, 4, i);
+        return LookupAnim(PostToPost, NUM_POST_TO_POST_STATES, i);
     default:
-        return LookupAnim(kSaveReady, kLookupEntries, i);
+        return LookupAnim(SaveReadyLookup, NUM_SAVE_LOOKUP_STATES, i);
     }
 }
 
