@@ -408,4 +408,48 @@ TEST_F(GoalieCrease, HisCreaseAnimationsPlayAtTheLocomotionSpeed)
     gGoalieAnimLocoSpeed = saved;
 }
 
+TEST_F(GoalieCrease, HuggingThePostHeTakesAMediumStepWhereHeWouldTakeAFarOne)
+{
+    // The puck he expects on the goal line's extension, off to his blocker
+    // side, or well out in front of the net.
+    struct Case {
+        float puckX, puckY;
+        bool guards;
+        int state;
+    };
+    const Case cases[] = {{3.0f, -23.831f, true, 10}, {3.0f, -23.1f, true, 10}, {3.0f, -12.0f, false, 14}};
+    for (const Case& c : cases) {
+        Goalie(SM_CREASE_MOVEMENT, 0, ANM_RDY_IDLE);
+        scene->puck->Teleport(bVector3(c.puckX, c.puckY, 0.02f));
+        goalie->m_v3FuturePuckPosition = bVector3(c.puckX, c.puckY, 0.02f);
+        ASSERT_EQ(goalie->ShouldGuardCorner(true), c.guards) << c.puckY;
+        goalie->m_fSideDist2BestSavePosition = 1.3f;
+        Desire(1.3f, kBlocker);
+        goalie->smCreaseMovement();
+        EXPECT_EQ(goalie->m_nStateVariable, c.state) << c.puckY;
+    }
+}
+
+TEST_F(GoalieCrease, HuggingThePostOutFromTheGoalLineHeStillStepsAlongIt)
+{
+    // At the blocker post sideways, but more than the step's reach out from
+    // his goal line, he still steps that way while he means to hug the post;
+    // on the goal line he does not.
+    struct Case {
+        float y;
+        int state;
+    };
+    for (const Case& c : {Case{-22.5f, 8}, Case{-23.75f, 7}}) {
+        Goalie(SM_CREASE_MOVEMENT, 0, ANM_RDY_IDLE, 0.0f, c.y);
+        scene->puck->Teleport(bVector3(3.0f, -23.831f, 0.02f));
+        goalie->m_v3FuturePuckPosition = bVector3(3.0f, -23.831f, 0.02f);
+        ASSERT_TRUE(goalie->ShouldGuardCorner(true));
+        goalie->m_fSideDist2BestSavePosition = 0.5f;
+        goalie->m_fSideDist2BlockerPost = 0.05f;
+        Desire(0.5f, kBlocker);
+        goalie->smCreaseMovement();
+        EXPECT_EQ(goalie->m_nStateVariable, c.state) << c.y;
+    }
+}
+
 }  // namespace

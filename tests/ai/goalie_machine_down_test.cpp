@@ -34,16 +34,12 @@ TEST_F(GoalieDown, InTheButterflyOnlyTurningFarToHisGloveSideGetsHimUp)
     };
     for (const Case& c : cases) {
         Goalie(SM_BUTTERFLY_MOVEMENT, 0, ANM_BUT_IDLE);
+        KeepHimDown();
         goalie->m_aInitialMoveStateAngle = kUpIce;
         const unsigned short body = static_cast<unsigned short>(kUpIce + c.turn);
         goalie->m_aCurrentBodyDirection = goalie->m_aDesiredBodyDirection = body;
-        if (c.carrierShooting) {
-            tSkater* shooter = scene->skaters[1][0];
-            const bVector4& at = shooter->Current().a.v4Position;
-            scene->puck->Teleport(bVector3(at.x, at.y + 0.5f, 0.02f));
-            ASSERT_TRUE(shooter->PickupPuck(scene->puck, false));
-            shooter->m_eCurrentAction = A_WRISTSHOT;
-        }
+        if (c.carrierShooting)
+            scene->skaters[1][0]->m_eCurrentAction = A_WRISTSHOT;
         goalie->smButterflyMovement();
         EXPECT_EQ(goalie->m_nStateVariable, c.state) << c.turn << " shooting " << c.carrierShooting;
         EXPECT_EQ((goalie->m_eCurrentDesire & D_RECOVER) != 0, c.state == 1) << c.turn;
@@ -73,6 +69,7 @@ TEST_F(GoalieDown, InTheButterflyHeShufflesTowardsHisPointUnlessNothingIsToBeGai
     };
     for (const Case& c : cases) {
         Goalie(SM_BUTTERFLY_MOVEMENT, 0, ANM_BUT_IDLE);
+        KeepHimDown();
         goalie->m_aInitialMoveStateAngle = kUpIce;
         goalie->m_fSideDist2BestSavePosition = c.sideToBest;
         goalie->m_fSideDist2BlockerPost = c.blockerPost;
@@ -142,6 +139,7 @@ TEST_F(GoalieDown, UpFromTheButterflyOrDownOntoASideHeChangesMachineOnceTheMoveI
 TEST_F(GoalieDown, ASaveLeftInTheButterflyPlaysOutThenFreesHim)
 {
     Goalie(SM_BUTTERFLY_MOVEMENT, -1, ANM_RDYBUT_SAVE_LOW_MIDDLE);
+    KeepHimDown();
     const tSaveAnimData save = {SM_BUTTERFLY_MOVEMENT, eReadyToButterfly, 10, 0, 5.0f, nullptr};
     goalie->m_pCurrentSaveInfo = &save;
     goalie->m_eCurrentAction = A_THROWSAVE;
@@ -169,6 +167,7 @@ TEST_F(GoalieDown, AButterflyStateBeyondTheLookupIsTheIdle)
 {
     for (int state : {6, 9, 100}) {
         Goalie(SM_BUTTERFLY_MOVEMENT, state, ANM_BUT_IDLE_TO_BLOCKER_NEAR);
+        KeepHimDown();
         goalie->m_aInitialMoveStateAngle = kUpIce;
         goalie->m_fSideDist2BestSavePosition = 0.0f;
         goalie->smButterflyMovement();
@@ -181,6 +180,7 @@ TEST_F(GoalieDown, OnHisSeatHeWaitsThenSavePlayedOutReturnsHimToTheSeat)
 {
     // Sideways near his best position he has no lunge to make.
     Goalie(SM_ONASS_MOVEMENT, 15, ANM_ASS_IDLE);
+    KeepHimDown();
     goalie->m_fSideDist2BestSavePosition = 0.5f;
     goalie->smOnAssMovement();
     EXPECT_EQ(goalie->m_nStateVariable, 15);
@@ -191,6 +191,7 @@ TEST_F(GoalieDown, OnHisSeatHeWaitsThenSavePlayedOutReturnsHimToTheSeat)
 
     // A save from the seat: it plays on, then he sits again.
     Goalie(SM_ONASS_MOVEMENT, 10, ANM_ASS_SAVE_LOW_MIDDLE);
+    KeepHimDown();
     goalie->m_eCurrentAction = A_THROWSAVE;
     goalie->m_eCurrentDesire = D_SAVE_PUCK;
     goalie->pAnimations[0]->fTvalue = 0.5f;
@@ -208,9 +209,12 @@ TEST_F(GoalieDown, OnHisSeatHeWaitsThenSavePlayedOutReturnsHimToTheSeat)
     // Beyond the lookup is the idle; a state below it reads nothing and
     // lets the save play out.
     Goalie(SM_ONASS_MOVEMENT, 20, ANM_ASS_IDLE);
+    KeepHimDown();
+    goalie->m_fSideDist2BestSavePosition = 0.5f;
     goalie->smOnAssMovement();
     EXPECT_EQ(goalie->m_nStateVariable, 15);
     Goalie(SM_ONASS_MOVEMENT, -2, ANM_ASS_SAVE_HIGH_MIDDLE);
+    KeepHimDown();
     goalie->pAnimations[0]->fTvalue = 0.5f;
     goalie->smOnAssMovement();
     EXPECT_EQ(goalie->m_nStateVariable, -2);
@@ -272,6 +276,7 @@ TEST_F(GoalieDown, LyingOnASideHeGetsUpWhenHisFacingOrHisPositionHasMovedOn)
         const bool glove = machine == SM_ONGLOVESIDE_MOVEMENT;
         for (const Case& c : cases) {
             Goalie(machine, 15, glove ? ANM_SDB_IDLE : ANM_SDG_IDLE);
+            KeepHimDown();
             goalie->m_aInitialMoveStateAngle = kUpIce;
             goalie->m_aDesiredBodyDirection = static_cast<unsigned short>(kUpIce + c.facingDrift);
             goalie->m_fSideDist2BestSavePosition = c.sideToBest;
@@ -348,6 +353,7 @@ TEST_F(GoalieDown, ASavePlayedOutOnASideLeavesHimLyingThere)
     for (tStateMachine machine : {SM_ONGLOVESIDE_MOVEMENT, SM_ONBLOCKERSIDE_MOVEMENT}) {
         const bool glove = machine == SM_ONGLOVESIDE_MOVEMENT;
         Goalie(machine, 0, ANM_RDYSDB_SAVE_HIGH_BLOCKER_EXTREME);
+        KeepHimDown();
         goalie->m_eCurrentAction = A_THROWSAVE;
         goalie->m_eCurrentDesire = D_SAVE_PUCK | D_RECOVER;
         PlayedOut();
@@ -358,10 +364,82 @@ TEST_F(GoalieDown, ASavePlayedOutOnASideLeavesHimLyingThere)
         EXPECT_EQ(goalie->m_eCurrentDesire, D_NONE);
         // Beyond the lookup is the idle.
         Goalie(machine, 16, glove ? ANM_SDB_IDLE : ANM_SDG_IDLE);
+        KeepHimDown();
         goalie->m_aInitialMoveStateAngle = kUpIce;
         goalie->m_fSideDist2BestSavePosition = 0.3f;
         goalie->CallStateMachine();
         EXPECT_EQ(goalie->m_nStateVariable, 15);
+    }
+}
+
+TEST_F(GoalieDown, OnHisSeatHeLungesAcrossToTheSideOfHisBestPosition)
+{
+    // The puck straight out in front; his best position off to one side.
+    struct Case {
+        float bestX;      // + his blocker side
+        float sideToBest;
+        bool ourPuck;
+        int zone;         // 0: no lunge
+    };
+    const Case cases[] = {
+        {0.6f, 0.6f, false, eFarRightLow},   {0.8f, 0.8f, false, eExtremeRightHigh},
+        {-0.6f, 0.6f, false, eFarLeftLow},   {-0.8f, 0.8f, false, eExtremeLeftHigh},
+        {0.6f, 0.6f, true, 0},               {0.45f, 0.45f, false, 0},
+    };
+    for (const Case& c : cases) {
+        Goalie(SM_ONASS_MOVEMENT, 15, ANM_ASS_IDLE);
+        KeepHimDown();
+        scene->puck->m_pTeamInControl = &scene->teams[c.ourPuck ? 0 : 1];
+        goalie->m_v2BestSavePosition = bVector2(c.bestX, -22.5f);
+        goalie->m_fSideDist2BestSavePosition = c.sideToBest;
+        goalie->m_aInitialMoveStateAngle = kUpIce;
+        goalie->smOnAssMovement();
+        if (c.zone == 0) {
+            EXPECT_EQ(goalie->m_eCurrentStateMachine, SM_ONASS_MOVEMENT) << c.bestX;
+            EXPECT_EQ(goalie->m_nStateVariable, 15) << c.bestX;
+            continue;
+        }
+        const tSaveAnimData* save = tGoalie::GetSaveAnimData(eOnAss, c.zone);
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(goalie->m_pCurrentSaveInfo, save) << c.bestX;
+        EXPECT_EQ(goalie->m_eCurrentAction, A_THROWSAVE) << c.bestX;
+        EXPECT_EQ(goalie->m_eCurrentStateMachine, save->eStateMachine) << c.bestX;
+        EXPECT_EQ(goalie->m_nStateVariable, save->nStateVariable) << c.bestX;
+        EXPECT_EQ(Playing(), SaveOnAssLookup[save->nStateVariable].ani) << c.bestX;
+    }
+}
+
+TEST_F(GoalieDown, WithNothingToStayDownForHeGetsUp)
+{
+    // The clock stopped: down in the butterfly, on his seat or a side, in
+    // his idle or at the end of a save, he gets up.
+    struct Case {
+        tStateMachine machine;
+        int state;
+        int anim;
+        bool playedOut;
+        int up;
+        int upAnim;
+    };
+    const Case cases[] = {
+        {SM_BUTTERFLY_MOVEMENT, 0, ANM_BUT_IDLE, false, 1, ANM_BUT_TO_RDY},
+        {SM_BUTTERFLY_MOVEMENT, -1, ANM_RDYBUT_SAVE_LOW_MIDDLE, true, 1, ANM_BUT_TO_RDY},
+        {SM_ONASS_MOVEMENT, 15, ANM_ASS_IDLE, false, 14, ANM_ASS_TO_RDY},
+        {SM_ONASS_MOVEMENT, 10, ANM_ASS_SAVE_LOW_MIDDLE, true, 14, ANM_ASS_TO_RDY},
+        {SM_ONGLOVESIDE_MOVEMENT, 15, ANM_SDB_IDLE, false, 14, ANM_SDB_TO_RDY},
+        {SM_ONBLOCKERSIDE_MOVEMENT, 0, ANM_RDYSDB_SAVE_HIGH_BLOCKER_EXTREME, true, 14, ANM_SDG_TO_RDY},
+    };
+    for (const Case& c : cases) {
+        Goalie(c.machine, c.state, c.anim);
+        goalie->m_aInitialMoveStateAngle = kUpIce;
+        goalie->m_fSideDist2BestSavePosition = 0.3f;
+        ASSERT_TRUE(goalie->ShouldRecover()) << c.machine;
+        if (c.playedOut)
+            PlayedOut();
+        goalie->CallStateMachine();
+        EXPECT_EQ(goalie->m_nStateVariable, c.up) << c.machine << " " << c.state;
+        EXPECT_NE(goalie->m_eCurrentDesire & D_RECOVER, 0) << c.machine << " " << c.state;
+        EXPECT_EQ(Playing(), c.upAnim) << c.machine << " " << c.state;
     }
 }
 

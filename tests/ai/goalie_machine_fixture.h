@@ -11,6 +11,7 @@
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/clock/Clock.h"
 #include "bWare/inc/bMath.h"
+#include "Global/src/zones/PositionTable.h"
 #include "tests/ai/SceneFixture.h"
 
 namespace aitest {
@@ -103,6 +104,18 @@ protected:
                 return i + 1;
         }
         return -1;
+    }
+    // The clock running and an opponent carrying the puck in on him from
+    // six metres: a goalie down on the ice has no reason to get up.
+    void KeepHimDown()
+    {
+        tSkater* carrier = scene->skaters[1][0];
+        Scene::Place(*carrier, 0.0f, -16.0f, kDownIce, ANM_STAND);
+        scene->puck->Teleport(bVector3(0.0f, -16.5f, 0.02f));
+        ASSERT_TRUE(carrier->PickupPuck(scene->puck, false));
+        tGame::pGameClock->Start();
+        // The position table answers afresh for where everybody now is.
+        ++tPositionTable::VectorCacheCycle;
     }
     static void RunClocks(float seconds)
     {

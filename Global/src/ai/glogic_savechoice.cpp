@@ -9,9 +9,9 @@
 #include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
-#include "Global/src/ai/goalie.h"
 #include "Global/src/ai/glogic_predict.h"
 #include "Global/src/ai/gmachine.h"
+#include "Global/src/ai/goalie.h"
 #include "Global/src/ai/intersct.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/plogic_shot.h"
@@ -205,7 +205,7 @@ struct tSaveTable {
 };
 const tSaveTable gSaveTable;
 
-// Entry `index` of a lookup of `size` entries; none outside it.
+// Entry `index` of a lookup of `size` entries; -1 outside it.
 int LookupAnim(const tCreaseGlue* lookup, int size, int index)
 {
     return index >= 0 && index < size ? lookup[index].ani : -1;
