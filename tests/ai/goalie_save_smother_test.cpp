@@ -182,9 +182,10 @@ TEST_F(GoalieSmotherTest, HeStripsAnOpponentAtHisStickButNeverATeamMate)
         tGoalie& g = Crease();
         scene->Frame();
         tSkater& carrier = side == 0 ? Home() : Away();
-        const bVector4& me = g.Current().a.v4Position;
-        Put(carrier, me.x, me.y - 0.9f, kUp);
-        PuckAt(me.x, me.y - 0.45f);
+        const bVector4 me = g.Current().a.v4Position;
+        // Close enough for his body to reach a carried puck.
+        Put(carrier, me.x, me.y - 0.7f, kUp);
+        PuckAt(me.x, me.y - 0.25f);
         ASSERT_TRUE(carrier.PickupPuck(pPuck, false));
         Settle();
         g.StickPickup();

@@ -11,9 +11,7 @@
 #include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/glogic_save.h"
-#if __has_include("Global/src/ai/gmachine.h")
 #include "Global/src/ai/gmachine.h"
-#endif
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "bWare/inc/bMath.h"
@@ -144,8 +142,8 @@ void tGoalie::dGetPuck()
     m_pDisablePickup->Stop();
     if (ShouldSmother() && InitiateSmother(false))
         return;
-    const int check = ShouldCheck(nullptr);
-    if (check == 3 || check == 4) {
+    const tCheckType check = ShouldCheck(nullptr);
+    if (check == CHK_POKE || check == CHK_DIVING_POKE) {
         InitiatePokeCheck(false);
         return;
     }
@@ -285,7 +283,7 @@ bool tGoalie::SmotherOrPoke()
 {
     if (ShouldSmother() && InitiateSmother(false))
         return true;
-    if (ShouldCheck(pPuck != nullptr ? pPuck->pOwner : nullptr) == 3) {
+    if (ShouldCheck(pPuck != nullptr ? pPuck->pOwner : nullptr) == CHK_POKE) {
         InitiatePokeCheck(false);
         return true;
     }
@@ -545,7 +543,6 @@ void tGoalie::aBlockPass()
 // ---------------------------------------------------------------------------
 // Passing.
 
-#if __has_include("Global/src/ai/gmachine.h")
 void tGoalie::InitiatePass(unsigned short direction, bool turbo, bool fakeShot)
 {
     (void)turbo, (void)fakeShot;
@@ -580,7 +577,3 @@ void tGoalie::aPassing()
     puck->Teleport(bVector3(joint.x, joint.y, puck->Current().v4Position.z));
     ReleasePass(true);
 }
-#else
-void tGoalie::InitiatePass(unsigned short, bool, bool) {}
-void tGoalie::aPassing() {}
-#endif

@@ -7,9 +7,7 @@
 #include <cmath>
 
 #include "Global/src/ai/glogic_save.h"
-#if __has_include("Global/src/ai/gmachine.h")
 #include "Global/src/ai/gmachine.h"
-#endif
 #include "Global/src/ai/intersct.h"
 #include "Global/src/ai/plogic_shot.h"
 #include "Global/src/db/DBPlayers.h"
@@ -395,7 +393,7 @@ void tGoalie::smSaveReady()
         if (ShouldSmother() && InitiateSmother(false))
             return;
         tPlayer* owner = pPuck != nullptr ? pPuck->pOwner : nullptr;
-        if (owner != nullptr && ShouldCheck(owner) == 3) {
+        if (owner != nullptr && ShouldCheck(owner) == CHK_POKE) {
             InitiatePokeCheck(false);
             return;
         }
@@ -408,7 +406,6 @@ void tGoalie::smSaveReady()
         m_nActionSubState = past ? 1 : 0;
 }
 
-#if __has_include("Global/src/ai/gmachine.h")
 // The saves played down: the save's lookup keeps its animation and pad
 // handler playing, and at the end he is left in the butterfly, getting up
 // when the play lets him.
@@ -517,17 +514,6 @@ void tGoalie::smButterflyToOnSide()
     m_pControllerContext = &tPlayer::Joy_SkateForward;
     NewAnimState(TransitionButterflyToOnSide[m_nStateVariable].ani, false, true);
 }
-#else
-void tGoalie::PlayDownSave(const tCreaseGlue*, bool) {}
-void tGoalie::EndSideSave(const tCreaseGlue*, tStateMachine) {}
-void tGoalie::smSaveButterfly() {}
-void tGoalie::smReadyToButterfly() {}
-void tGoalie::smSavePokeCheck() {}
-void tGoalie::smSaveGloveSide() {}
-void tGoalie::smSaveBlockerSide() {}
-void tGoalie::smSaveOnAss() {}
-void tGoalie::smButterflyToOnSide() {}
-#endif
 
 void tGoalie::smFalldown()
 {
@@ -625,27 +611,3 @@ bool tGoalie::CatchesPuck(tPuck& puck)
     const float r = GaussianRandom(m + 0.5f * (1.0f - m_fFatigueMeter / 100.0f), 0.1f);
     return puck.m_fLastShotDistanceFromNet > gfFatigueValidDistance || r <= x;
 }
-
-// Until the goalie's tuning and the save table bring their own: weak, so
-// that theirs take the place of these.
-#define KREX_WEAK __attribute__((weak))
-KREX_WEAK float gGMinSaveDelayTime = 1.0f / 30.0f;
-KREX_WEAK float gGNearButterflyDistance = 0.1f;
-KREX_WEAK float gGMedButterflyDistance = 0.5f;
-KREX_WEAK float gMaxPostDistForNearStep = 0.1f;
-KREX_WEAK float gMaxPostDistForFarStep = 1.55f;
-KREX_WEAK float gfFatiguePercOnSave = 0.75f;
-KREX_WEAK float gfFatiguePercOnShot = 1.0f - 0.75f;
-KREX_WEAK float gGMaxPuckLookAhead = 0.75f;
-KREX_WEAK float gGLooseTolerance = 0.12f;
-KREX_WEAK float gfGoalieMaxFatigueToSmother = 35.0f;
-KREX_WEAK extern const tSaveAnimData TransitionToButterflySaveAnimData[2] = {
-    {SM_BUTTERFLY_TO_ONSIDE, eButterflyToSide, 0, eBJI_L_Finger0, 12.0f, &tPlayer::BipedPuckGoalieGloveSaveCallback},
-    {SM_BUTTERFLY_TO_ONSIDE, eButterflyToSide, 1, eBJI_R_Finger0, 12.0f, nullptr},
-};
-KREX_WEAK extern const tSaveAnimData PostToPostSaveAnimData[4] = {
-    {SM_SAVE_READY, ePostToPost, 0, eBJI_Puck, 4.0f, &tPlayer::BipedPuckGoaliePadSaveCallback},
-    {SM_READYTOBUTTERFLY, ePostToPost, 1, eBJI_Puck, 6.0f, &tPlayer::BipedPuckGoaliePadSaveCallback},
-    {SM_READYTOBUTTERFLY, ePostToPost, 2, eBJI_Puck, 12.0f, &tPlayer::BipedPuckGoaliePadSaveCallback},
-    {SM_READYTOBUTTERFLY, ePostToPost, 3, eBJI_Puck, 12.0f, &tPlayer::BipedPuckGoaliePadSaveCallback},
-};

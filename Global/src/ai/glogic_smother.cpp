@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "Global/src/ai/glogic_save.h"
+#include "Global/src/ai/handling.h"
 #include "Global/src/ai/intersct.h"
+#include "Global/src/eventman/EventTypes.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/VirtualPuck.h"
 #include "bWare/inc/bMath.h"
@@ -23,7 +25,52 @@ float gPuckSpeedForKnockDown = 30.0f * (1.0f + 0.33f * 1.0f);
 
 namespace {
 
+// The crease reactions: every entry can knock the puck loose and none tires
+// him by itself beyond its fatigue amount.
+constexpr tHitReaction Crease(int anim, int startState, float rumble, int event, int hitState)
+{
+    return {anim, startState, rumble, 0, event, hitState, 0, 0, 1, -1.0f, NUM_HIT_DIRECTIONS4, 14,
+            mapHitReactionsLeftToRight4};
+}
+
+}  // namespace
+
+// By the quarter he is hit from: ahead, his glove side, behind, his blocker
+// side.
+tHitReaction aCreaseStumbles[NUM_HIT_DIRECTIONS4] = {
+    Crease(ANM_RDYRDY_HIT_SMALL_FRONT, HS_STUMBLE, 0.0f, ET_HIT_CAUSED_STUMBLE, HIT_STUMBLE),
+    Crease(ANM_RDYRDY_HIT_SMALL_GLOVE_SIDE, HS_STUMBLE, 0.0f, ET_HIT_CAUSED_STUMBLE, HIT_STUMBLE),
+    Crease(ANM_RDYRDY_HIT_SMALL_BEHIND, HS_STUMBLE, 0.0f, ET_HIT_CAUSED_STUMBLE, HIT_STUMBLE),
+    Crease(ANM_RDYRDY_HIT_SMALL_BLOCKER_SIDE, HS_STUMBLE, 0.0f, ET_HIT_CAUSED_STUMBLE, HIT_STUMBLE),
+};
+tHitReaction aCreaseReactions1[NUM_HIT_DIRECTIONS4] = {
+    Crease(ANM_RDYRDY_HIT_MED_FRONT, HS_STUMBLE, 0.5f, ET_HIT_SUCCEEDED, HIT_LEVEL1),
+    Crease(ANM_RDYRDY_HIT_MED_GLOVE_SIDE, HS_STUMBLE, 0.5f, ET_HIT_SUCCEEDED, HIT_LEVEL1),
+    Crease(ANM_RDYRDY_HIT_MED_BEHIND, HS_STUMBLE, 0.5f, ET_HIT_SUCCEEDED, HIT_LEVEL1),
+    Crease(ANM_RDYRDY_HIT_MED_BLOCKER_SIDE, HS_STUMBLE, 0.5f, ET_HIT_SUCCEEDED, HIT_LEVEL1),
+};
+// The big hit sits him down whichever way it comes.
+tHitReaction aCreaseReactions2[NUM_HIT_DIRECTIONS4] = {
+    Crease(ANM_RDYRDY_HIT_LARGE_FRONT, HS_GET_UP_FROM_BACK, 0.75f, ET_HIT_SUCCEEDED, HIT_LEVEL2),
+    Crease(ANM_RDYRDY_HIT_LARGE_FRONT, HS_GET_UP_FROM_BACK, 0.75f, ET_HIT_SUCCEEDED, HIT_LEVEL2),
+    Crease(ANM_RDYRDY_HIT_LARGE_FRONT, HS_GET_UP_FROM_BACK, 0.75f, ET_HIT_SUCCEEDED, HIT_LEVEL2),
+    Crease(ANM_RDYRDY_HIT_LARGE_FRONT, HS_GET_UP_FROM_BACK, 0.75f, ET_HIT_SUCCEEDED, HIT_LEVEL2),
+};
+
+namespace {
+
 using namespace glogic;
+
+// The fatigue weights are tuning, read once the tuning is in.
+bool SetCreaseFatigueAmounts()
+{
+    for (tHitReaction& r : aCreaseReactions1)
+        r.fatigueAmount = g_nHitLevel1FatigueAmount;
+    for (tHitReaction& r : aCreaseReactions2)
+        r.fatigueAmount = g_nHitLevel2FatigueAmount;
+    return true;
+}
+[[maybe_unused]] const bool sCreaseTablesReady = SetCreaseFatigueAmounts();
 
 // After a shot reaches him the rebound clock runs this long: shots in it
 // count as rebounds.
@@ -418,7 +465,15 @@ bool tGoalie::IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceF
 
 const tHitReaction* tGoalie::ChooseHitReactionAnim(tPlayer* whoHitMe, float intensity)
 {
-    return tPlayer::ChooseHitReactionAnim(whoHitMe, intensity);
+    // In his crease a hit staggers him on his skates or sits him down; out
+    // of it, or slashed, he reacts as any player does.
+    if (m_bIsOutofCrease || (whoHitMe != nullptr && whoHitMe->m_eCurrentAction == A_SLASHING))
+        return tPlayer::ChooseHitReactionAnim(whoHitMe, intensity);
+    if (intensity >= gfLevel3HitIntensity)
+        return aCreaseReactions2;
+    if (intensity < gfLevel2HitIntensity)
+        return aCreaseStumbles;
+    return aCreaseReactions1;
 }
 
 void tGoalie::PostNisAnimation(bool bFaceOff)

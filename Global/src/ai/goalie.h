@@ -439,19 +439,11 @@ extern const float afGloveRadius[eNumSaveStates];
 extern float gCatchPuckSpeedScale;
 // A shot faster than this may knock a standing goalie over.
 extern float gPuckSpeedForKnockDown;
+// The hits a goalie takes in his crease, by the quarter he is hit from:
+// stumbles, reactions on his skates, and the big hit that sits him down.
+extern tHitReaction aCreaseStumbles[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aCreaseReactions1[NUM_HIT_DIRECTIONS4];
+extern tHitReaction aCreaseReactions2[NUM_HIT_DIRECTIONS4];
 // So soon after a shot the goalie takes the puck only once it has met
 // something.
 extern float gShotPickupDelay;
-// Until the crease and prediction code bring them.
-extern const tSaveAnimData TransitionToButterflySaveAnimData[2];
-extern const tSaveAnimData PostToPostSaveAnimData[4];
-extern float gGMinSaveDelayTime;
-extern float gGNearButterflyDistance;
-extern float gGMedButterflyDistance;
-extern float gMaxPostDistForNearStep;
-extern float gMaxPostDistForFarStep;
-extern float gfFatiguePercOnSave;
-extern float gfFatiguePercOnShot;
-extern float gGMaxPuckLookAhead;
-extern float gGLooseTolerance;
-extern float gfGoalieMaxFatigueToSmother;
