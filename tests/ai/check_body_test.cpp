@@ -398,6 +398,14 @@ TEST_F(BodyCheckTest, NoLinkedCheckAcrossHandsWithAGoalieOrOnADeke)
 
 namespace {
 
+// The goalie's forward check with no frames in which a body contact counts.
+const tBodyCheckGlue kNoBodyWindow[NUM_BODY_CHECK_QUADRANTS] = {
+    {ANM_GCHECK_FORWARDS, ANM_GCHECK_FORWARDS, 0, -1.0f, -1.0f},
+    {ANM_GCHECK_GLOVE_SIDE, ANM_GCHECK_GLOVE_SIDE, 0, -1.0f, -1.0f},
+    {ANM_GCHECK_GLOVE_SIDE, ANM_GCHECK_GLOVE_SIDE, 0, -1.0f, -1.0f},
+    {ANM_GCHECK_BLOCKER_SIDE, ANM_GCHECK_BLOCKER_SIDE, 0, -1.0f, -1.0f},
+};
+
 TEST_F(BodyCheckTest, TheGoaliesHandsLandOnceAndSendThePuckOnItsWay)
 {
     tGoalie& g = *scene->goalies[0];
@@ -414,6 +422,9 @@ TEST_F(BodyCheckTest, TheGoaliesHandsLandOnceAndSendThePuckOnItsWay)
         puck.SetVelocityVector(bVector3(0.0f, 0.0f, 0.0f));
         g.m_pDisablePickup->Stop();
         g.InitiateBodyCheck(&Him(), false);
+        // Only his hands count here: the bodies' contact is left out of the
+        // check (it would put the man down first).
+        g.m_pGlue = kNoBodyWindow;
         for (int f = 0; f < 20 && g.m_eCurrentAction == A_THROWCHECK; ++f) {
             scene->Frame();
             if (g.m_nActionSubState == 1 && landed == 0) {

@@ -4,6 +4,7 @@
 // while the check's impact window is open.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Global/src/ai/control.h"
@@ -112,6 +113,57 @@ TEST_F(CheckSceneTest, APadSkaterChecksACarrierTwoMetresAhead)
             closestInWindow = std::min(closestInWindow, Apart(Checker(), Carrier()));
     }
     EXPECT_LT(closestInWindow, 1.0f) << "the bodies meet while the hit counts";
+}
+
+TEST_F(CheckSceneTest, TheCheckLandsThroughTheContactWithTheReactionOfItsWeight)
+{
+    // The same run-up and lunge: the contact alone is a stumble; a strong
+    // checker's hitting power makes it a hit that puts the man down.
+    struct Case {
+        uint8_t checking;   // the checker's rating
+        tEventType event;
+        bool stumble;
+    };
+    for (const Case& c : {Case{0, ET_HIT_CAUSED_STUMBLE, true}, Case{99, ET_HIT_SUCCEEDED, false}}) {
+        SCOPED_TRACE(testing::Message() << "checking " << int(c.checking));
+        pads.End(scene.get());
+        Start();
+        scene->rosters[0][1].checking[0] = c.checking;
+        RunTo(kPress - 1);
+        CarrierAhead(2.0f);
+        RunTo(kPress + 1);
+        ASSERT_EQ(Checker().m_eCurrentAction, A_THROWCHECK);
+        heard.clear();
+        posted.clear();
+
+        int downAt = -1;
+        for (int f = 0; f < 40 && downAt < 0; ++f) {
+            Run(1);
+            if (Carrier().m_eCurrentAction == A_FALLDOWN)
+                downAt = f;
+        }
+        ASSERT_GE(downAt, 0) << "the carrier never went down";
+        EXPECT_EQ(Checker().m_eCurrentAction, A_THROWCHECK) << "the hit came inside the check";
+        // What the knock-down posted is delivered with the next frame's events.
+        Run(1);
+        EXPECT_GE(Heard(ET_PERSONHITPERSON), 1);
+        const Posted* hit = Last(c.event);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->players[0], Carrier().nRosterNumber + 256 * Carrier().nTeamType);
+        EXPECT_EQ(hit->players[1], Checker().nRosterNumber + 256 * Checker().nTeamType);
+        EXPECT_EQ(hit->bytes[1], Checker().GetUserNumber());
+        EXPECT_EQ(Carrier().m_nActionSubState == 0, c.stumble);
+        EXPECT_EQ(Heard(c.stumble ? ET_HIT_SUCCEEDED : ET_HIT_CAUSED_STUMBLE), 0);
+
+        // He goes down and gets up again.
+        int upAt = -1;
+        for (int f = 0; f < 900 && upAt < 0; ++f) {
+            Run(1);
+            if (Carrier().m_eCurrentAction != A_FALLDOWN)
+                upAt = f;
+        }
+        EXPECT_GE(upAt, 0) << "he never got up";
+    }
 }
 
 }  // namespace

@@ -240,6 +240,11 @@ void tPerson::NewAnimState(int anim, bool force, bool blend)
 
     ClearExpressions();
     fpAnimCleanupCallback = nullptr;
+    // A save or a get-up switches its animation's root turn on the shared
+    // row while it plays; whoever starts the row again starts it as authored,
+    // so that what one play left behind never changes the next.
+    if (anim >= 0 && anim < tAnimController::NUM_ANIMS)
+        info->nApplyRootRotation = static_cast<int16_t>(animLink[anim][ALC_APPLY_ROOT_ROTATION]);
 
     tAnimation* recycled = pAnimations[3];
     pAnimations[3] = pAnimations[2];

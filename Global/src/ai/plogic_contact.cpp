@@ -248,15 +248,14 @@ bool IsGoalieInCrease(const tPlayer& p)
 // which a contact lands.
 bool InCheckImpactWindow(tPlayer& p)
 {
-    (void)p;
-    return false;
+    if (p.m_eCurrentAction != A_THROWCHECK || p.m_pGlue == nullptr)
+        return false;
+    const tBodyCheckGlue& first = static_cast<const tBodyCheckGlue*>(p.m_pGlue)[0];
+    return p.CheckTriggerRange(first.impactRangeStart, first.impactRangeEnd);
 }
 
 // The interference ruling on a body check of hitter on victim.
-void RuleInterference(tPlayer& hitter, tPlayer& victim)
-{
-    (void)hitter, (void)victim;
-}
+void RuleInterference(tPlayer& hitter, tPlayer& victim) { hitter.RuleOnInterference(&victim); }
 
 float GameClockCounter() { return tGame::pGameClock != nullptr ? tGame::pGameClock->counter : 0.0f; }
 
