@@ -154,10 +154,6 @@ void SetHitFatigueAmounts()
 
 [[maybe_unused]] const bool sHitTablesReady = (SetHitFatigueAmounts(), true);
 
-// A goalie with the puck who runs into the other goalie goes down harder.
-constexpr float kGoalieBigStumbleIntensity = 700.0f;
-constexpr float kCheckResetTimeLowDifficulty = 3.5f;
-constexpr float kCheckResetTimeHighDifficulty = 0.2f;
 // Inside a check's impact window nearly any touch lands.
 constexpr float kCheckContactImpulse = 1.0f;
 // A hit faster than this by the hitter makes a big hit of a hard one.
@@ -248,14 +244,10 @@ bool IsGoalieInCrease(const tPlayer& p)
 // which a contact lands.
 bool InCheckImpactWindow(tPlayer& p)
 {
-    (void)p;
-    return false;
-}
-
-// The interference ruling on a body check of hitter on victim.
-void RuleInterference(tPlayer& hitter, tPlayer& victim)
-{
-    (void)hitter, (void)victim;
+    if (p.m_eCurrentAction != A_THROWCHECK || p.m_pGlue == nullptr)
+        return false;
+    const tBodyCheckGlue& first = static_cast<const tBodyCheckGlue*>(p.m_pGlue)[0];
+    return p.CheckTriggerRange(first.impactRangeStart, first.impactRangeEnd);
 }
 
 float GameClockCounter() { return tGame::pGameClock != nullptr ? tGame::pGameClock->counter : 0.0f; }
@@ -332,8 +324,8 @@ void tPlayer::CollidedWithPlayer(tPlayer* guyHit, float intensity)
             other->m_nActionTemp = 0;
             PostPair(ET_DEKE_SUCCEEDED, *other, *this, other->nTeamType, bVector3(0.0f, 0.0f, 0.0f));
             const float d = m_pTeam != nullptr ? static_cast<float>(m_pTeam->GetDifficultyLevel()) : 0.0f;
-            const float reset = kCheckResetTimeLowDifficulty +
-                                (kCheckResetTimeHighDifficulty - kCheckResetTimeLowDifficulty) * d /
+            const float reset = g_fCheckResetTimeLowDifficulty +
+                                (g_fCheckResetTimeHighDifficulty - g_fCheckResetTimeLowDifficulty) * d /
                                     static_cast<float>(gDifficultyLevelMax);
             m_pCheckClock->Reset(0.0f, 2.0f * reset, 1.0f);
             m_pCheckClock->Start();
@@ -356,7 +348,7 @@ void tPlayer::CollidedWithPlayer(tPlayer* guyHit, float intensity)
     // A carrier who runs into the other side's goalie.
     if (HasPuck() && m_pTeam != nullptr && m_pTeam->m_pOtherTeam != nullptr &&
         other == m_pTeam->m_pOtherTeam->GetGoalie()) {
-        InitiateKnockedDown(other, ObjectType == GOALIE ? kGoalieBigStumbleIntensity : gfStumbleIntensity, toOther);
+        InitiateKnockedDown(other, ObjectType == GOALIE ? gGoalieBigStumbleIntensity : gfStumbleIntensity, toOther);
         return;
     }
 
@@ -576,7 +568,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
             if (hitter->m_pTeam != nullptr)
                 hitter->m_pTeam->AddInfraction(eIT_HITTING_GOALIE, hitter, this);
         } else {
-            RuleInterference(*hitter, *this);
+            hitter->RuleOnInterference(this);
             if (pPuck != nullptr && pPuck->m_pPassTarget == this && match != nullptr && match->IsRuleIcingOn() &&
                 pPuck->m_eIcingFlag != eIF_NONE) {
                 pPuck->m_eIcingFlag = eIF_NONE;
