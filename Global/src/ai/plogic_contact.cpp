@@ -215,18 +215,36 @@ bVector3 PuckPosition()
     return bVector3(at.x, at.y, at.z);
 }
 
-// An event naming two players, with their pads' users in the payload.
-tEvent* PostPair(tEventType type, const tPlayer& first, const tPlayer& second, int team, const bVector3& at)
+// A fresh event: a recycled one keeps whatever its last use left, and the
+// replay, the statistics and the sound read more of it than a hit names.
+tEvent* Post(tEventType type)
 {
     if (pEventManager == nullptr)
         return nullptr;
     tEvent* e = pEventManager->MakeEvent(type);
     if (e == nullptr)
         return nullptr;
-    e->Team = team;
+    e->Team = 0;
     e->SubType = 0;
     e->SubType2 = 0;
+    for (int& word : e->Players)
+        word = -1;
+    for (int& word : e->Goalies)
+        word = -1;
     e->Intensity = 0.0f;
+    e->v3Location = bVector3(0.0f, 0.0f, 0.0f);
+    e->v3ExtraVector = bVector3(0.0f, 0.0f, 0.0f);
+    e->d.TwoLongs[0] = e->d.TwoLongs[1] = 0;
+    return e;
+}
+
+// An event naming two players, with their pads' users in the payload.
+tEvent* PostPair(tEventType type, const tPlayer& first, const tPlayer& second, int team, const bVector3& at)
+{
+    tEvent* e = Post(type);
+    if (e == nullptr)
+        return nullptr;
+    e->Team = team;
     e->v3Location = at;
     e->Players[0] = PlayerId(first);
     e->Players[1] = PlayerId(second);
@@ -485,7 +503,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
     if (tGame::ePlaySubState == PSS_GAME_PLAY && (overBoards || I >= gfLevel2HitIntensity) &&
         (I >= gfLevel3HitIntensity || hitter->Current().fSpeed > kBigHitSpeed) && m_eCurrentAction != A_THROWCHECK &&
         pEventManager != nullptr) {
-        if (tEvent* e = pEventManager->MakeEvent(ET_EVM_BIGHIT)) {
+        if (tEvent* e = Post(ET_EVM_BIGHIT)) {
             e->Players[0] = PlayerId(*this);
             e->Players[1] = PlayerId(*hitter);
             e->v3Location = Position3(*hitter);
@@ -493,7 +511,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
     }
 
     if (entry->rumbleIntensity > 0.0f && m_pController != nullptr && pEventManager != nullptr) {
-        if (tEvent* e = pEventManager->MakeEvent(ET_RUMBLE_HIT)) {
+        if (tEvent* e = Post(ET_RUMBLE_HIT)) {
             e->SubType = m_pController->nPadNumber;
             e->Intensity = entry->rumbleIntensity;
             e->d.TwoLongs[0] = 0;
@@ -572,9 +590,8 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
             if (pPuck != nullptr && pPuck->m_pPassTarget == this && match != nullptr && match->IsRuleIcingOn() &&
                 pPuck->m_eIcingFlag != eIF_NONE) {
                 pPuck->m_eIcingFlag = eIF_NONE;
-                if (pEventManager != nullptr)
-                    if (tEvent* e = pEventManager->MakeEvent(ET_PUCK_ICING_POTENTIAL))
-                        e->SubType = kIcingPassTargetHit;
+                if (tEvent* e = Post(ET_PUCK_ICING_POTENTIAL))
+                    e->SubType = kIcingPassTargetHit;
             }
         }
     }
