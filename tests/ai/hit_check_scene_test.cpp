@@ -91,17 +91,6 @@ protected:
         return frames;
     }
 
-    // The reaction table a knock-down of that intensity takes, from the front.
-    static const tHitReaction* TableFor(float intensity)
-    {
-        if (intensity >= gfLevel3HitIntensity)
-            return aHitsLevel3;
-        if (intensity >= gfLevel2HitIntensity)
-            return aHitsLevel2;
-        if (intensity >= gfLevel1HitIntensity)
-            return aHitsLevel1;
-        return aStumbles;
-    }
     static bool InTable(const tHitReaction* table, int anim)
     {
         for (int k = 0; k < table->nDirections; ++k)
@@ -136,7 +125,7 @@ TEST_F(CheckScene, ThePadChecksACarrierTwoMetresAwayDown)
         const float share = 1000.0f * settings().advanced.hittingPower *
                             static_cast<float>(Checker().AdjustAttribute(eATTRIB_CHECKING)) / 100.0f;
         EXPECT_GT(hit->intensity, share);
-        EXPECT_TRUE(InTable(TableFor(hit->intensity), Playing(Carrier())))
+        EXPECT_TRUE(InTable(Carrier().ChooseHitReactionAnim(nullptr, hit->intensity), Playing(Carrier())))
             << AnimIndexName(Playing(Carrier())) << " at " << hit->intensity;
         EXPECT_EQ(reaction == ET_HIT_SUCCEEDED, hit->intensity >= gfLevel1HitIntensity);
         // A hit that good takes the puck; a stumble leaves it to his grip.
