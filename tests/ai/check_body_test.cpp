@@ -417,6 +417,10 @@ TEST_F(BodyCheckTest, TheGoaliesHandsLandOnceAndSendThePuckOnItsWay)
         Put(g, 0.0f, -21.0f, kUp);
         g.m_bInPositionForSave = true;
         Put(Him(), 0.0f, -21.0f + gap, kDown);
+        // The bodies meeting in the check would put him down before the
+        // hands arrive: he shrugs off every hit, so that only the hands are
+        // tried here.
+        Him().m_eCurrentDesire = D_FIGHT;
         puck.pOwner = nullptr;
         puck.Teleport(bVector3(3.0f, -19.0f, 0.02f));
         puck.SetVelocityVector(bVector3(0.0f, 0.0f, 0.0f));
@@ -437,6 +441,7 @@ TEST_F(BodyCheckTest, TheGoaliesHandsLandOnceAndSendThePuckOnItsWay)
             }
         }
     }
+    Him().m_eCurrentDesire = D_NONE;
     ASSERT_GT(landed, 0) << "the hands never reached the man's shoulders";
     // Once a check: the puck is not pushed again however long they stay
     // together.

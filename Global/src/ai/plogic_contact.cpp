@@ -154,10 +154,6 @@ void SetHitFatigueAmounts()
 
 [[maybe_unused]] const bool sHitTablesReady = (SetHitFatigueAmounts(), true);
 
-// A goalie with the puck who runs into the other goalie goes down harder.
-constexpr float kGoalieBigStumbleIntensity = 700.0f;
-constexpr float kCheckResetTimeLowDifficulty = 3.5f;
-constexpr float kCheckResetTimeHighDifficulty = 0.2f;
 // Inside a check's impact window nearly any touch lands.
 constexpr float kCheckContactImpulse = 1.0f;
 // A hit faster than this by the hitter makes a big hit of a hard one.
@@ -219,18 +215,36 @@ bVector3 PuckPosition()
     return bVector3(at.x, at.y, at.z);
 }
 
-// An event naming two players, with their pads' users in the payload.
-tEvent* PostPair(tEventType type, const tPlayer& first, const tPlayer& second, int team, const bVector3& at)
+// A fresh event: a recycled one keeps whatever its last use left, and the
+// replay, the statistics and the sound read more of it than a hit names.
+tEvent* Post(tEventType type)
 {
     if (pEventManager == nullptr)
         return nullptr;
     tEvent* e = pEventManager->MakeEvent(type);
     if (e == nullptr)
         return nullptr;
-    e->Team = team;
+    e->Team = 0;
     e->SubType = 0;
     e->SubType2 = 0;
+    for (int& word : e->Players)
+        word = -1;
+    for (int& word : e->Goalies)
+        word = -1;
     e->Intensity = 0.0f;
+    e->v3Location = bVector3(0.0f, 0.0f, 0.0f);
+    e->v3ExtraVector = bVector3(0.0f, 0.0f, 0.0f);
+    e->d.TwoLongs[0] = e->d.TwoLongs[1] = 0;
+    return e;
+}
+
+// An event naming two players, with their pads' users in the payload.
+tEvent* PostPair(tEventType type, const tPlayer& first, const tPlayer& second, int team, const bVector3& at)
+{
+    tEvent* e = Post(type);
+    if (e == nullptr)
+        return nullptr;
+    e->Team = team;
     e->v3Location = at;
     e->Players[0] = PlayerId(first);
     e->Players[1] = PlayerId(second);
@@ -253,9 +267,6 @@ bool InCheckImpactWindow(tPlayer& p)
     const tBodyCheckGlue& first = static_cast<const tBodyCheckGlue*>(p.m_pGlue)[0];
     return p.CheckTriggerRange(first.impactRangeStart, first.impactRangeEnd);
 }
-
-// The interference ruling on a body check of hitter on victim.
-void RuleInterference(tPlayer& hitter, tPlayer& victim) { hitter.RuleOnInterference(&victim); }
 
 float GameClockCounter() { return tGame::pGameClock != nullptr ? tGame::pGameClock->counter : 0.0f; }
 
@@ -331,8 +342,8 @@ void tPlayer::CollidedWithPlayer(tPlayer* guyHit, float intensity)
             other->m_nActionTemp = 0;
             PostPair(ET_DEKE_SUCCEEDED, *other, *this, other->nTeamType, bVector3(0.0f, 0.0f, 0.0f));
             const float d = m_pTeam != nullptr ? static_cast<float>(m_pTeam->GetDifficultyLevel()) : 0.0f;
-            const float reset = kCheckResetTimeLowDifficulty +
-                                (kCheckResetTimeHighDifficulty - kCheckResetTimeLowDifficulty) * d /
+            const float reset = g_fCheckResetTimeLowDifficulty +
+                                (g_fCheckResetTimeHighDifficulty - g_fCheckResetTimeLowDifficulty) * d /
                                     static_cast<float>(gDifficultyLevelMax);
             m_pCheckClock->Reset(0.0f, 2.0f * reset, 1.0f);
             m_pCheckClock->Start();
@@ -355,7 +366,7 @@ void tPlayer::CollidedWithPlayer(tPlayer* guyHit, float intensity)
     // A carrier who runs into the other side's goalie.
     if (HasPuck() && m_pTeam != nullptr && m_pTeam->m_pOtherTeam != nullptr &&
         other == m_pTeam->m_pOtherTeam->GetGoalie()) {
-        InitiateKnockedDown(other, ObjectType == GOALIE ? kGoalieBigStumbleIntensity : gfStumbleIntensity, toOther);
+        InitiateKnockedDown(other, ObjectType == GOALIE ? gGoalieBigStumbleIntensity : gfStumbleIntensity, toOther);
         return;
     }
 
@@ -492,7 +503,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
     if (tGame::ePlaySubState == PSS_GAME_PLAY && (overBoards || I >= gfLevel2HitIntensity) &&
         (I >= gfLevel3HitIntensity || hitter->Current().fSpeed > kBigHitSpeed) && m_eCurrentAction != A_THROWCHECK &&
         pEventManager != nullptr) {
-        if (tEvent* e = pEventManager->MakeEvent(ET_EVM_BIGHIT)) {
+        if (tEvent* e = Post(ET_EVM_BIGHIT)) {
             e->Players[0] = PlayerId(*this);
             e->Players[1] = PlayerId(*hitter);
             e->v3Location = Position3(*hitter);
@@ -500,7 +511,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
     }
 
     if (entry->rumbleIntensity > 0.0f && m_pController != nullptr && pEventManager != nullptr) {
-        if (tEvent* e = pEventManager->MakeEvent(ET_RUMBLE_HIT)) {
+        if (tEvent* e = Post(ET_RUMBLE_HIT)) {
             e->SubType = m_pController->nPadNumber;
             e->Intensity = entry->rumbleIntensity;
             e->d.TwoLongs[0] = 0;
@@ -575,13 +586,12 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
             if (hitter->m_pTeam != nullptr)
                 hitter->m_pTeam->AddInfraction(eIT_HITTING_GOALIE, hitter, this);
         } else {
-            RuleInterference(*hitter, *this);
+            hitter->RuleOnInterference(this);
             if (pPuck != nullptr && pPuck->m_pPassTarget == this && match != nullptr && match->IsRuleIcingOn() &&
                 pPuck->m_eIcingFlag != eIF_NONE) {
                 pPuck->m_eIcingFlag = eIF_NONE;
-                if (pEventManager != nullptr)
-                    if (tEvent* e = pEventManager->MakeEvent(ET_PUCK_ICING_POTENTIAL))
-                        e->SubType = kIcingPassTargetHit;
+                if (tEvent* e = Post(ET_PUCK_ICING_POTENTIAL))
+                    e->SubType = kIcingPassTargetHit;
             }
         }
     }
