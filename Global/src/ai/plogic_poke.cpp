@@ -567,9 +567,16 @@ void tGoalie::ClearWithPoke(const bPolar& toPuck)
 void tGoalie::smPokeCheck()
 {
     m_bUpdateDesiredXY = true;
-    // The stab turns the stance only once it is well under way.
-    if (tAnimation* slot = pAnimations[0]; slot != nullptr && slot->pAnimInfo != nullptr)
-        slot->pAnimInfo->nApplyRootRotation = CheckTriggerRange(0.0f, kRootRotationOffUntil) ? 0 : 1;
+    // The stab turns the stance only once it is well under way. The switch
+    // is on the animation's shared record, so every way out of the poke
+    // gives the turn back.
+    tAnimInfo* poke = pAnimations[0] != nullptr ? pAnimations[0]->pAnimInfo : nullptr;
+    if (poke != nullptr)
+        poke->nApplyRootRotation = CheckTriggerRange(0.0f, kRootRotationOffUntil) ? 0 : 1;
+    auto leavePoke = [poke] {
+        if (poke != nullptr)
+            poke->nApplyRootRotation = 1;
+    };
 
     if (m_nActionTemp != 1 && CheckTriggerGreaterThan(kGoaliePokeDecideFrame)) {
         const tAnimation* slot = pAnimations[0];
@@ -582,6 +589,7 @@ void tGoalie::smPokeCheck()
                 m_v3FuturePuckPosition.y = at.y + 0.5f * v.y;
             }
             if (ShouldButterflyFromPokeCheck()) {
+                leavePoke();
                 m_aInitialMoveStateAngle = m_aCurrentBodyDirection;
                 if (const tSaveAnimData* save = ChooseButterflySaveFromPokeCheck()) {
                     m_pCurrentSaveInfo = save;
@@ -595,6 +603,7 @@ void tGoalie::smPokeCheck()
         const int side = m_pTeam != nullptr ? m_pTeam->m_nDirection : 1;
         const bool passAcross = pPuck != nullptr && pPuck->IsPassInProgress() && m_vDesiredXY.x * x < 0.0f;
         if ((passAcross || (!follow && (m_eCurrentDesire & D_GUARD_CORNER) != 0)) && std::fabs(x) > kBlockPassMinX) {
+            leavePoke();
             m_aDesiredBodyDirection = side != -1 ? 0x4000 : 0xC000;
             NewStateMachine(SM_BLOCKPASS, static_cast<float>(side) * x > 0.0f ? 7 : 6);
             const tCreaseGlue& glue = BlockPassLookup[m_nStateVariable];
