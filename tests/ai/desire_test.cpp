@@ -617,8 +617,9 @@ TEST_F(DesireTest, ACarrierInHisOwnHalfDumpsForAChange)
         const bool started = p.ShouldStartWithPuckAction();
         cDBGame::mDBGameInstance = saved;
         EXPECT_EQ(p.m_eCurrentAction == A_DUMP, c.dumps);
-        if (c.dumps)
+        if (c.dumps) {
             EXPECT_TRUE(started);
+        }
     }
 }
 
@@ -711,8 +712,9 @@ TEST_F(DesireTest, EachIdeaSetsItsDesire)
         p.RespondToSmackAction();
         EXPECT_EQ(p.m_eCurrentDesire, c.desire);
         EXPECT_EQ(p.m_eCurrentAction, A_NONE);
-        if (c.desire == D_NONE)
+        if (c.desire == D_NONE) {
             EXPECT_FLOAT_EQ(p.m_fDesiredSpeed, 0.0f);
+        }
     }
 }
 
@@ -739,8 +741,9 @@ TEST_F(DesireTest, ShotFakeAndDumpIdeasStartTheirActions)
         p.m_eCurrentSmackAction = c.idea;
         p.RespondToSmackAction();
         EXPECT_EQ(p.m_eCurrentAction, c.action);
-        if (c.fakeKind >= 0)
+        if (c.fakeKind >= 0) {
             EXPECT_EQ(p.m_nActionTemp, c.fakeKind);
+        }
     }
 }
 
@@ -889,8 +892,9 @@ TEST_F(DesireTest, CallingForThePuckHasTheCarrierPassToHim)
         caller.m_eCurrentSmackAction = c.idea;
         caller.RespondToSmackAction();
         EXPECT_EQ(carrier.m_eCurrentAction == A_PASSING, c.passes);
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(carrier.m_pPassTarget, &caller);
+        }
         EXPECT_EQ(caller.m_eCurrentAction, A_NONE);
     }
 }

@@ -10,6 +10,7 @@
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/physics/CollisionContact.h"
+#include "Global/src/physics/PhysicsEvent.h"
 #include "Global/src/zones/PositionTable.h"
 #include "tests/ai/SceneFixture.h"
 #include "bWare/inc/bMath.h"
@@ -272,8 +273,10 @@ TEST_F(PokeTest, ThePokeActsOnAnOpposingCarrierAndCutsAPass)
     const Case cases[] = {
         {"opposing carrier", false, false, false, false, true, false, false},
         {"own man", true, false, false, false, false, false, false},
+        {"opposing carrier, diving", false, false, true, false, true, false, false},
         {"shielded", false, true, false, false, false, true, false},
-        {"shielded, diving", false, true, true, false, true, false, false},
+        // A dive goes on past the shield, but a shielded puck cannot be poked.
+        {"shielded, diving", false, true, true, false, false, false, false},
         {"a pass going by", false, false, false, true, false, false, true},
     };
     for (const Case& c : cases) {
@@ -308,13 +311,16 @@ TEST_F(PokeTest, ThePokeActsOnAnOpposingCarrierAndCutsAPass)
         tCollisionContact touch = Touch(poker, true);
         const bool taken = poker.BipedPuckPokeCheckResolveCallback(&touch, scale);
         EXPECT_EQ(taken, c.stumbles);
-        if (!c.passing)
+        if (!c.passing) {
             EXPECT_EQ(s.puck->pOwner == nullptr, c.knockedOff);
+        }
         EXPECT_EQ(poker.m_eCurrentAction, c.stumbles ? A_FALLDOWN : A_POKING);
         if (c.stumbles) {
             EXPECT_EQ(poker.m_eCurrentStateMachine, SM_FALLDOWN);
             EXPECT_EQ(carrier.m_nActionTemp, 0);  // his window is spent
         }
+        // A dive that takes the puck takes the man down with it.
+        EXPECT_EQ(carrier.m_eCurrentAction == A_FALLDOWN, c.diving && c.knockedOff);
         if (c.cut) {
             EXPECT_EQ(s.puck->m_pPassTarget, nullptr);
             EXPECT_EQ(s.puck->m_pTeamInControl, nullptr);
@@ -352,8 +358,9 @@ TEST_F(PokeTest, TheGoaliesPokeStartsAtFrameOneAndDivesWhenAskedFar)
         EXPECT_EQ(g.m_eCurrentAction, A_POKING);
         EXPECT_EQ(g.m_nActionTemp, 0);
         EXPECT_EQ(g.m_nActionSubState, c.dives ? 1 : 0);
-        if (c.dives)
+        if (c.dives) {
             EXPECT_TRUE(Plays(g, ANM_RDYBUT_GPOKE_DIVE_FORWARDS));
+        }
         DadiAnimSkeletonQ* a = g.pAnimations[0]->pAASQActive;
         ASSERT_NE(a, nullptr);
         EXPECT_NEAR(g.pAnimations[0]->fTvalue * a->Interval.end, 1.0f, 1e-4f);
@@ -436,6 +443,136 @@ TEST_F(PokeTest, APokeThroughThePhysicsKnocksThePuckOffOnce)
     EXPECT_EQ(carrier.pMyPuck, nullptr);
     EXPECT_EQ(Heard(ET_STICK_CHECK_SUCCEEDED), 1);
     EXPECT_EQ(Heard(ET_STICK_CHECK_FAILED), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The goalie's poke reaches a loose puck only within half a metre of his
+// stick in the plane, and sends it away.
+TEST_F(PokeTest, TheGoaliesPokeReachesALoosePuckWithinHalfAMetre)
+{
+    struct Case {
+        float off;
+        bool reaches;
+    };
+    const Case cases[] = {{0.3f, true}, {0.49f, true}, {0.51f, false}, {0.8f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.off);
+        Scene& s = Ice();
+        tGoalie& g = *s.goalies[0];
+        LayPuck(0.0f, -20.0f);
+        NextTableCycle();
+        g.InitiatePokeCheck(false);
+        // Out beyond the blade along the stick, so the blade is the nearest.
+        const bVector3 blade = g.GetStickBladeInWorldSpace();
+        const bVector3 hand = g.GetJointCentre(eBJI_R_Hand);
+        const float dx = blade.x - hand.x, dy = blade.y - hand.y, len = std::hypot(dx, dy);
+        LayPuck(blade.x + c.off * dx / len, blade.y + c.off * dy / len);
+        NextTableCycle();
+        g.aPokeCheck();
+        EXPECT_EQ(g.m_nActionTemp == 1, c.reaches);
+        const bVector4& v = s.puck->Current().v4Velocity;
+        if (c.reaches) {
+            EXPECT_NEAR(std::hypot(v.x, v.y), 8.0f, 1e-3f);
+            EXPECT_EQ(g.m_pDisablePickup->eStatus, CLOCK_ON);
+        } else {
+            EXPECT_FLOAT_EQ(std::hypot(v.x, v.y), 0.0f);
+        }
+        EXPECT_EQ(s.puck->pOwner, nullptr);
+    }
+}
+
+// Against a carrier the knock-away is tried first; a carrier who cannot be
+// poked then keeps the puck and is not tripped either.
+TEST_F(PokeTest, TheGoaliesPokeKnocksAwayFirstAndNeverTripsAnUnpokeableCarrier)
+{
+    struct Case {
+        const char* what;
+        bool shielding;
+        bool knocked;
+    };
+    const Case cases[] = {{"pokeable", false, true}, {"shielding the puck", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene& s = Ice();
+        tGoalie& g = *s.goalies[0];
+        tSkater& carrier = *s.skaters[1][0];
+        NextTableCycle();
+        g.InitiatePokeCheck(false);
+        const bVector3 blade = g.GetStickBladeInWorldSpace();
+        // He stands on the goalie's blade, the puck under it.
+        Scene::Place(carrier, blade.x, blade.y + 0.3f, kDown, ANM_STAND);
+        LayPuck(blade.x, blade.y);
+        s.puck->pOwner = &carrier;
+        carrier.pMyPuck = s.puck;
+        if (c.shielding) {
+            carrier.m_eCurrentAction = A_GUARD_PUCK;
+            carrier.pAnimations[0]->fTvalue = 0.9f;  // past the goalie's window
+        }
+        NextTableCycle();
+        g.aPokeCheck();
+        EXPECT_EQ(s.puck->pOwner == nullptr, c.knocked);
+        EXPECT_EQ(g.m_nActionTemp == 1, c.knocked);
+        EXPECT_NE(carrier.m_eCurrentAction, A_FALLDOWN);
+        s.Frame();
+        EXPECT_EQ(Heard(ET_STICK_CHECK_SUCCEEDED), c.knocked ? 1 : 0);
+        carrier.m_eCurrentAction = A_NONE;
+    }
+}
+
+// Through the frames: a goalie's poke at a loose puck in front of him clears
+// it out of his crease.
+TEST_F(PokeTest, AGoaliesPokeClearsALoosePuckThroughTheFrames)
+{
+    Scene& s = Ice();
+    tGoalie& g = *s.goalies[0];
+    s.Frame();
+    const bVector3 blade = g.GetStickBladeInWorldSpace();
+    LayPuck(blade.x, blade.y + 0.3f);
+    NextTableCycle();
+    g.InitiatePokeCheck(false);
+    for (int frame = 0; frame < 30 && g.m_nActionTemp != 1; ++frame)
+        s.Frame();
+    ASSERT_EQ(g.m_nActionTemp, 1);
+    s.Run(20);
+    const bVector4& at = s.puck->Current().v4Position;
+    EXPECT_GT(std::hypot(at.x - blade.x, at.y - blade.y), 2.0f);
+    EXPECT_FALSE(g.HasPuck());
+}
+
+}  // namespace
+
+namespace {
+
+// Through the frames: a slash at a man within reach of the stick catches
+// him in the swing and puts him down. The physics does not yet test sticks
+// against bodies, so the stick meeting him is reported as the physics
+// reports a contact, while the swing can hurt.
+TEST_F(PokeTest, ASlashThroughTheFramesTripsTheMan)
+{
+    Scene& s = Ice();
+    tSkater& slasher = *s.skaters[0][0];
+    tSkater& target = *s.skaters[1][0];
+    Scene::Place(slasher, 0.0f, 0.0f, kUp, ANM_STAND);
+    Scene::Place(target, 0.3f, 1.3f, kDown, ANM_STAND);
+    s.Frame();
+    NextTableCycle();
+    slasher.InitiateSlash(&target, false);
+    bool down = false, reported = false;
+    for (int frame = 0; frame < 60 && !down; ++frame) {
+        s.Frame();
+        if (!reported && slasher.m_eCurrentAction == A_SLASHING && slasher.CheckTriggerRange(1.0f, 8.0f)) {
+            const bVector3 blade = slasher.GetStickBladeInWorldSpace();
+            tPhysicsEventSystem::Report(ET_STICKHITPLAYER, &slasher, &target, blade, 1.0f, 0);
+            reported = true;
+        }
+        down = target.m_eCurrentAction == A_FALLDOWN;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(down);
+    EXPECT_EQ(Heard(ET_STICKHITPLAYER), 1);
 }
 
 }  // namespace

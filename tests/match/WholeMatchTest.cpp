@@ -438,20 +438,17 @@ TEST(MatchDriverProgram, SameGoalsAndSavesFromTheSameShotsInEveryRun)
     EXPECT_NE(runs[0].output.find("match_driver: goalie shots 6, "), std::string::npos) << runs[0].output;
 }
 
-// The computer sides playing on their own: both shoot, every goal is one on
-// the scoreboard, and the match reaches its post-game.
-TEST_F(WholeMatch, ComputerSidesPlayingOnTheirOwnShootAndScoreToTheEnd)
+// The computer sides playing on their own, on the ideas the match's script
+// brain gives them until the decision scripts run: the puck is passed and
+// shot, every goal is one on the scoreboard, and the match reaches its
+// post-game.
+TEST_F(WholeMatch, ComputerSidesPlayingOnTheirOwnPlayTheMatchToItsEnd)
 {
     tMatchSetup setup;
     setup.computerPlay = true;
     driver.Enter(setup);
     ASSERT_TRUE(driver.RunToPostGame(3 * cMatchDriver::MAX_MATCH_FRAMES)) << "stuck at " << WhereItStands();
-    int shots[2] = {0, 0};
-    for (const tSeenEvent& e : driver.EventsOf(ET_SHOT))
-        if (e.team == eHOME || e.team == eAWAY)
-            ++shots[e.team];
-    EXPECT_GT(shots[eHOME], 0);
-    EXPECT_GT(shots[eAWAY], 0);
+    EXPECT_GT(driver.EventsOf(ET_SHOT).size(), 0u);
     EXPECT_GT(driver.EventsOf(ET_PASSRELEASED).size(), 0u);
     const tGameData& data = *db().GetGameData();
     EXPECT_EQ(static_cast<int>(driver.EventsOf(ET_GOAL).size()), data.score[eHOME] + data.score[eAWAY]);

@@ -147,6 +147,8 @@ extern float gGMaxPokeCheckRangeSide;
 extern float gGMaxDivePokeCheckRange1200;
 extern float gGMaxDivePokeCheckRangeAngle;
 extern float gGMaxBodyCheckRange;
+// Poke checks: the frame his poke animation starts at.
+extern float gGPokeStartFrame;
 
 class tGoalie : public tPlayer {
 public:
@@ -160,7 +162,7 @@ public:
     void aCelebrateGoal() override;
     void aDisappointment() override;
     void aPassing() override;
-    void aPokeCheck() override {}
+    void aPokeCheck() override;
     void aReceivePass() override {}
     void aSlash() override {}
     void aSmother() override;
@@ -202,7 +204,7 @@ public:
     void smOnGloveSideMovement() override;
     void smPassing() override;
     void smPostWhistle() override;
-    void smPokeCheck() override {}
+    void smPokeCheck() override;
     void smReadyToButterfly() override;
     void smSaveBlockerSide() override;
     void smSaveButterfly() override;
@@ -378,6 +380,11 @@ public:
     // His check against a carrier, or with no target a poke at a loose
     // puck near his net; with a target the answer is kept in m_nActionTemp.
     tCheckType ShouldCheck(tPlayer* target);
+
+    // Poke checks.
+    // Sends the puck his poke reached out of trouble: to a team-mate with a
+    // free lane, else lifted away along the line to the puck.
+    void ClearWithPoke(const bPolar& toPuck);
 
     // Fields, in declaration order.
     unsigned short m_aInitialMoveStateAngle = 0;

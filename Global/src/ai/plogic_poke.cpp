@@ -3,6 +3,7 @@
 // opponent. A skater's poke is settled by the physics when his puck sphere
 // meets the puck; the goalie's by his stick's place in his action.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,15 +12,20 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
+#include "Global/src/ai/gmachine.h"
 #include "Global/src/ai/goalie.h"
+#include "Global/src/ai/intersct.h"
 #include "Global/src/ai/plogic.h"
 #include "Global/src/ai/skater.h"
 #include "Global/src/ai/smachine.h"
 #include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
+
+float gGPokeStartFrame = 1.0f;
 
 const tPokeGlue ForwardPokeChecks[NUM_POKE_ROWS] = {
     {ANM_POKE_FORWARDS_1200, 6.0f}, {ANM_POKE_FORWARDS_0200, 6.0f}, {ANM_POKE_FORWARDS_1000, 6.0f}};
@@ -72,12 +78,7 @@ constexpr float kPokeReachDiving = 0.7f;
 constexpr float kPokeReach = 0.5f;
 constexpr float kLoosePuckPickupFrame = 5.0f;
 constexpr float kSkateOnFrame = 8.0f;
-// The check kind the goalie's decision leaves for his diving poke.
-constexpr int kDivingPokeCheck = 4;
-// The goalie's poke: its reach straight out, and the frame his poke
-// animation is started at.
-constexpr float kGoaliePokeRange = 1.8f;
-constexpr float kGoaliePokeStartFrame = 1.0f;
+
 
 int Signed(int angle) { return static_cast<int16_t>(static_cast<uint16_t>(angle)); }
 
@@ -199,7 +200,7 @@ void tPlayer::InitiatePokeCheck(bool bTurbo)
     NewStateMachine(SM_POKING, 0);
     NewAnimState(entry.anim, false, true);
     if (ObjectType == GOALIE)
-        StartAnimationAtFrame(kGoaliePokeStartFrame);
+        StartAnimationAtFrame(gGPokeStartFrame);
     fpAnimCleanupCallback = &tPerson::AfterStickCheck;
     if (m_pController != nullptr)
         m_pController->RememberAction(tController::AM_POKE_CHECK);
@@ -334,6 +335,10 @@ bool tPlayer::BipedPuckPokeCheckResolveCallback(const tCollisionContact* c, floa
     if (carrier->CanBePoked()) {
         PostStickEvent(ET_STICK_CHECK_SUCCEEDED, *this, *carrier, *this, 3);
         carrier->PuckKnockedAway();
+        // A dive from behind takes his skates as well as the puck.
+        if (diving)
+            carrier->InitiateKnockedDown(this, gfStumbleIntensity,
+                                         static_cast<unsigned short>(carrier->m_aCurrentBodyDirection + 32768));
         SetDisablePickup(gPokeDisablePickupMaxTime * 0.5f, false);
         m_nActionTemp = 1;
         puck->UserForceFunction = tPhysicsPuck::PuckForceFunction;
@@ -399,10 +404,217 @@ const void* tGoalie::ChoosePokeCheckAnim()
 {
     if (m_eCurrentStateMachine == SM_GUARD_CORNER)
         return m_nStateVariable == 0 || m_nStateVariable == 3 ? GlovePostPokeChecks : BlockerPostPokeChecks;
-    if (m_nActionTemp == kDivingPokeCheck && pPuck != nullptr &&
-        plogic::EntryToPuck(this, pPuck).r > kGoaliePokeRange) {
+    if (m_nActionTemp == CHK_DIVING_POKE && pPuck != nullptr &&
+        plogic::EntryToPuck(this, pPuck).r > gGMaxPokeCheckRange1200) {
         m_nActionSubState = 1;
         return RdyDivePokeChecks;
     }
     return GameRandomDebug(100, __FILE__, __LINE__) % 2 == 0 ? RdyPokeChecks : RdySweepPokeChecks;
+}
+
+namespace {
+
+// The goalie's reach for the puck and the part of a guard-puck's shielding
+// that his stick still beats; more of both at the top skill level.
+constexpr float kGoalieReach = 0.25f, kGoalieReachTop = 0.3f;
+constexpr float kGoalieShieldWindow = 0.15f, kGoalieShieldWindowTop = 0.25f;
+constexpr float kGoalieConnect = 0.25f;  // 0.5 m, squared
+constexpr float kClearSpeed = 8.0f;
+constexpr float kClearLift = 2.0f;
+constexpr unsigned short kClearLaneAngle = 4096;
+constexpr float kBlockPassMinX = 0.5274f;
+constexpr float kRootRotationOffUntil = 6.0f;
+constexpr float kGoaliePokeDecideFrame = 4.0f;
+
+float PlanarLengthSquared(const bVector3& v) { return v.x * v.x + v.y * v.y; }
+
+bool Within(const bVector3& a, const bVector3& b, float r)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy <= r * r;
+}
+
+// The offset from the puck to the stick: to the blade, or to the nearest
+// point of the shaft when the puck lies alongside it.
+bVector3 StickOffset(const bVector3& puck, const bVector3& blade, const bVector3& hand)
+{
+    if (!BetweenPoints(bVector2(puck.x, puck.y), bVector2(blade.x, blade.y), bVector2(hand.x, hand.y)))
+        return bVector3(blade.x - puck.x, blade.y - puck.y, blade.z - puck.z);
+    const bVector3 shaft(blade.x - hand.x, blade.y - hand.y, blade.z - hand.z);
+    const float len2 = shaft.x * shaft.x + shaft.y * shaft.y + shaft.z * shaft.z;
+    bVector3 nearest = hand;
+    if (len2 >= 0.0001f * 0.0001f) {
+        const float u = ((puck.x - hand.x) * shaft.x + (puck.y - hand.y) * shaft.y + (puck.z - hand.z) * shaft.z) / len2;
+        nearest = bVector3(hand.x + u * shaft.x, hand.y + u * shaft.y, hand.z + u * shaft.z);
+    }
+    return bVector3(nearest.x - puck.x, nearest.y - puck.y, nearest.z - puck.z);
+}
+
+bool TopSkill()
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    return db != nullptr && db->GetGameSettings() != nullptr && db->GetGameSettings()->skillLevel == 3;
+}
+
+}  // namespace
+
+void tGoalie::aPokeCheck()
+{
+    tPuck* puck = pPuck;
+    if (puck != nullptr && !HasPuck()) {
+        bDetectPuckStickCollisions = 0;
+        const bPolar pe = plogic::EntryToPuck(this, puck);
+        const bool top = TopSkill();
+        const float reach = top ? kGoalieReachTop : kGoalieReach;
+        const float window = top ? kGoalieShieldWindowTop : kGoalieShieldWindow;
+        const bVector4& p4 = puck->Current().v4Position;
+        const bVector3 at(p4.x, p4.y, p4.z);
+        const bVector3 blade = GetStickBladeInWorldSpace();
+        const bVector3 hand = GetJointCentre(eBJI_R_Hand);
+        const bVector3 v = StickOffset(at, blade, hand);
+        if (PlanarLengthSquared(v) < PlanarLengthSquared(m_v3ActionXY))
+            m_v3ActionXY = v;
+        const float dsq = PlanarLengthSquared(v);
+
+        if (m_nActionTemp != 1) {
+            tPlayer* carrier = puck->pOwner;
+            bool connected = false;
+            if (carrier == nullptr || carrier->nTeamType == nTeamType) {
+                connected = dsq <= kGoalieConnect;
+            } else {
+                const tAnimation* his = carrier->pAnimations[0];
+                const bool pokeable = carrier->CanBePoked() || carrier->m_eCurrentAction == A_ONETIMER ||
+                                      (carrier->m_eCurrentAction == A_GUARD_PUCK && his != nullptr &&
+                                       his->fTvalue < window);
+                const bVector3 mid(0.5f * (hand.x + blade.x), 0.5f * (hand.y + blade.y), 0.5f * (hand.z + blade.z));
+                if (dsq <= kGoalieConnect || pe.r < 2.0f * reach || Within(at, GetJointCentre(eBJI_L_Foot), reach) ||
+                    Within(at, GetJointCentre(eBJI_R_Foot), reach)) {
+                    if (pokeable) {
+                        carrier->PuckKnockedAway();
+                        connected = true;
+                    }
+                } else {
+                    const bVector3 feet[2] = {carrier->GetJointCentre(eBJI_L_Foot),
+                                              carrier->GetJointCentre(eBJI_R_Foot)};
+                    bool trips = false;
+                    for (const bVector3& foot : feet)
+                        trips = trips || Within(blade, foot, reach) || Within(mid, foot, reach);
+                    if (trips && pokeable) {
+                        carrier->StickHitPlayer(this);
+                        connected = true;
+                    }
+                }
+                if (connected)
+                    PostStickEvent(ET_STICK_CHECK_SUCCEEDED, *this, *carrier, *this, 3);
+            }
+            if (connected)
+                ClearWithPoke(pe);
+        }
+        SetObjectOfInterest(at, kHeadTurnLimit);
+    }
+    m_pControllerContext = HasPuck() ? &tPlayer::Joy_SkateForward : &tPlayer::Joy_Falling;
+    CallControllerContext();
+    if (ShouldGuardCorner(true)) {
+        SetGuardCornerSavePosition();
+    } else {
+        SetDefaultSavePosition(false);
+        if (puck != nullptr && puck->pOwner != nullptr) {
+            const bVector2 c = Planar(*puck->pOwner), cv = PlanarVelocity(*puck->pOwner);
+            m_v3FuturePuckPosition.x = c.x + gGPlayerLookAhead * cv.x;
+            m_v3FuturePuckPosition.y = c.y + gGPlayerLookAhead * cv.y;
+        }
+    }
+    SetDesiredFacingDirection(true);
+    CallStateMachine();
+    TurnBodyToDesired(gfElapsedTime);
+}
+
+void tGoalie::ClearWithPoke(const bPolar& toPuck)
+{
+    tPuck* puck = pPuck;
+    if (const tNormalGame* game = plogic::RegularMatch(); game != nullptr && game->IsRuleIcingOn()) {
+        puck->m_eIcingFlag = eIF_NONE;
+        if (pEventManager != nullptr)
+            if (tEvent* e = pEventManager->MakeEvent(ET_PUCK_ICING_POTENTIAL))
+                e->SubType = 3;
+    }
+    m_aPassDirection = toPuck.a;
+    tPlayer* receiver = PickPassReceiver();
+    const bVector2 at = PuckPlanar();
+    bool blocked = receiver == nullptr;
+    if (receiver != nullptr) {
+        const bVector2 r = Planar(*receiver);
+        const unsigned short lane = bATan(r.x - at.x, r.y - at.y);
+        const float far = std::hypot(r.x - at.x, r.y - at.y);
+        const tTeam* them = m_pTeam != nullptr ? m_pTeam->m_pOtherTeam : nullptr;
+        for (int i = 0; them != nullptr && i < them->m_nNumOnIcePlayers && i < tTeam::MAX_ON_ICE && !blocked; ++i) {
+            tPlayer* o = them->m_aNowPlaying[i];
+            if (o == nullptr)
+                continue;
+            const bVector2 op = Planar(*o);
+            blocked = std::abs(Signed(bATan(op.x - at.x, op.y - at.y) - lane)) <= kClearLaneAngle &&
+                      std::hypot(op.x - at.x, op.y - at.y) <= far;
+        }
+        m_aPassDirection = lane;
+    }
+    // Out of trouble: up and over a stick in the lane, flat along a free one.
+    const unsigned short aim = blocked ? toPuck.a : m_aPassDirection;
+    puck->SetVelocityVector(bVector3(kClearSpeed * bCos(aim), kClearSpeed * bSin(aim), blocked ? kClearLift : 0.0f));
+    SetDisablePickup(gPokeDisablePickupMaxTime, true);
+    m_nActionTemp = 1;
+}
+
+void tGoalie::smPokeCheck()
+{
+    m_bUpdateDesiredXY = true;
+    // The stab turns the stance only once it is well under way. The switch
+    // is on the animation's shared record, so every way out of the poke
+    // gives the turn back.
+    tAnimInfo* poke = pAnimations[0] != nullptr ? pAnimations[0]->pAnimInfo : nullptr;
+    if (poke != nullptr)
+        poke->nApplyRootRotation = CheckTriggerRange(0.0f, kRootRotationOffUntil) ? 0 : 1;
+    auto leavePoke = [poke] {
+        if (poke != nullptr)
+            poke->nApplyRootRotation = 1;
+    };
+
+    if (m_nActionTemp != 1 && CheckTriggerGreaterThan(kGoaliePokeDecideFrame)) {
+        const tAnimation* slot = pAnimations[0];
+        bool follow = slot != nullptr && slot->pAnimInfo == gAnimController.pAnimList[ANM_GCHECK_DIVE_FORWARDS];
+        follow = follow || ShouldGuardCorner(true);
+        if (!follow) {
+            if (pPuck != nullptr && pPuck->pOwner != nullptr) {
+                const bVector2 at = PuckPlanar(), v = PlanarVelocity(*pPuck->pOwner);
+                m_v3FuturePuckPosition.x = at.x + 0.5f * v.x;
+                m_v3FuturePuckPosition.y = at.y + 0.5f * v.y;
+            }
+            if (ShouldButterflyFromPokeCheck()) {
+                leavePoke();
+                m_aInitialMoveStateAngle = m_aCurrentBodyDirection;
+                if (const tSaveAnimData* save = ChooseButterflySaveFromPokeCheck()) {
+                    m_pCurrentSaveInfo = save;
+                    tSaveAnimData::fShotSpeed = gShotSpeedLowBound;
+                    InitiateSave();
+                }
+                return;
+            }
+        }
+        const float x = Current().a.v4Position.x;
+        const int side = m_pTeam != nullptr ? m_pTeam->m_nDirection : 1;
+        const bool passAcross = pPuck != nullptr && pPuck->IsPassInProgress() && m_vDesiredXY.x * x < 0.0f;
+        if ((passAcross || (!follow && (m_eCurrentDesire & D_GUARD_CORNER) != 0)) && std::fabs(x) > kBlockPassMinX) {
+            leavePoke();
+            m_aDesiredBodyDirection = side != -1 ? 0x4000 : 0xC000;
+            NewStateMachine(SM_BLOCKPASS, static_cast<float>(side) * x > 0.0f ? 7 : 6);
+            const tCreaseGlue& glue = BlockPassLookup[m_nStateVariable];
+            m_pControllerContext = glue.ControllerContext;
+            NewAnimState(glue.ani, false, true);
+            m_eCurrentAction = A_NONE;
+            m_bTurboAction = 0;
+            m_eCurrentDesire |= D_BLOCKPASS;
+            return;
+        }
+    }
+    m_eNextAnim = HasPuck() ? ANM_GPUCK_HANDLE : CreaseLookup[0].ani;
+    m_nNextStateVariable = -1;
 }

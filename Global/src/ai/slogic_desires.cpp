@@ -240,7 +240,7 @@ void tSkater::dGetPuck()
             return;
         }
         const tCheckType check = ShouldCheck(owner);
-        if (check != static_cast<tCheckType>(0)) {
+        if (check != CHK_NONE) {
             InitiateCheck(check, owner, false);
             return;
         }
@@ -401,7 +401,7 @@ bool tSkater::CheckOnTheWay(tPlayer* first, tPlayer* second)
     if (owner != nullptr &&
         !(owner->m_ePosition == pGoal && puck->m_pPossessionClock->counter <= kGoalieCheckTime)) {
         const tCheckType check = ShouldCheck(owner);
-        if (check != static_cast<tCheckType>(0)) {
+        if (check != CHK_NONE) {
             InitiateCheck(check, owner, false);
             return true;
         }
@@ -412,7 +412,7 @@ bool tSkater::CheckOnTheWay(tPlayer* first, tPlayer* second)
         (receiver->m_ePosition == first->m_ePosition ||
          (second != nullptr && receiver->m_ePosition == second->m_ePosition))) {
         const tCheckType check = ShouldCheck(receiver);
-        if (check != static_cast<tCheckType>(0)) {
+        if (check != CHK_NONE) {
             InitiateCheck(check, receiver, false);
             return true;
         }
@@ -505,7 +505,7 @@ void tSkater::dAttackPlayer()
         return;
     }
     const tCheckType check = ShouldCheck(target);
-    if (check != static_cast<tCheckType>(0)) {
+    if (check != CHK_NONE) {
         InitiateCheck(check, target, false);
         return;
     }
