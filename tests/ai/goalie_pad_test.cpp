@@ -397,7 +397,7 @@ TEST_F(GoaliePadTest, WithoutThePuckTheFirstButtonThatAppliesActs)
         {"select switches", kCross, true, A_NONE, false, 0},
         {"select before the block", kCross | kL1, true, A_NONE, false, 0},
         {"the body check before the block", kCircle | kL1, false, A_THROWCHECK, false, 0},
-        {"the stick check before the deke", kSquare | kTriangle, false, A_NONE, false, 0},
+        {"the stick check before the deke", kSquare | kTriangle, false, A_POKING, false, 0},
         {"deke", kTriangle, false, A_DEKE, false, 0},
         {"the deke before the turbo", kTriangle | kR1, false, A_DEKE, false, 0},
         {"turbo", kR1, false, A_NONE, true, 0},
