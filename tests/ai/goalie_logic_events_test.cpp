@@ -1,0 +1,146 @@
+// The match's event handler reaching the goalie: a shot off the post works
+// the goalie it was aimed at, a shot off the goalie works him, and a hard
+// shot late in a long possession may knock him down.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/db/DBGame.h"
+#include "tests/ai/SceneFixture.h"
+
+namespace {
+
+using aitest::Scene;
+using aitest::SceneFixture;
+
+int Packed(const tPlayer& p) { return p.nRosterNumber + 256 * p.nTeamType; }
+
+class GoalieEventsTest : public SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        savedGame = cDBGame::mDBGameInstance;
+        db = new cDBGame;
+        cDBGame::mDBGameInstance = db;
+        Build(2);
+        tGame::pGameClock->Start();
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        delete db;
+        cDBGame::mDBGameInstance = savedGame;
+        SceneFixture::TearDown();
+    }
+
+    // A wrist shot of the home centre is on its way, worth `bonus` to the
+    // goalie it is aimed at.
+    void ShotUnderWay(float bonus, float speed = 25.0f)
+    {
+        tPuck& puck = *scene->puck;
+        tSkater& shooter = *scene->skaters[0][0];
+        puck.m_pPrevOwner = &shooter;
+        puck.m_pReleaseTeam = &scene->teams[0];
+        puck.m_eReleaseType = RT_WRISTSHOT;
+        puck.m_pShotClock->Reset(0.0f, 5.0f, 1.0f);
+        puck.m_pShotClock->Start();
+        puck.m_fLastShotFatigueBonus = bonus;
+        puck.m_fLastShotSpeed = speed;
+        puck.m_pReboundClock->Stop();
+    }
+    void PuckHits(tEventType type, int word, int joint = eBJI_Spine)
+    {
+        tEvent* e = pEventManager->MakeEvent(type);
+        e->Team = 0;
+        e->SubType = e->SubType2 = 0;
+        for (int& w : e->Players)
+            w = -1;
+        std::memset(e->d.EightBytes, 0, sizeof(e->d.EightBytes));
+        e->Players[0] = word;
+        e->d.TwoLongs[0] = joint;
+        e->Intensity = 3.0f;
+        e->v3Location = bVector3(0.5f, 23.831f, 0.3f);
+        tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f);
+    }
+
+    cDBGame* db = nullptr;
+    cDBGame* savedGame = nullptr;
+};
+
+TEST_F(GoalieEventsTest, AShotOffThePostWorksTheGoalieItWasAimedAt)
+{
+    tGoalie& aimedAt = *scene->goalies[1];
+    tGoalie& other = *scene->goalies[0];
+    aimedAt.m_fFatigueMeter = other.m_fFatigueMeter = 80.0f;
+    const int postHits = scene->teams[0].m_nPostHits;
+    ShotUnderWay(20.0f);
+    PuckHits(ET_PUCKHITPOST, -1);
+    EXPECT_FLOAT_EQ(aimedAt.m_fFatigueMeter, 80.0f - 20.0f * gfFatiguePercOnSave);
+    EXPECT_FLOAT_EQ(other.m_fFatigueMeter, 80.0f);
+    EXPECT_EQ(scene->teams[0].m_nPostHits, postHits + 1);
+    EXPECT_FLOAT_EQ(scene->puck->m_fLastShotFatigueBonus, 0.0f) << "a shot works him once";
+    EXPECT_TRUE(ClockRunning(scene->puck->m_pReboundClock));
+
+    // The same post again costs nothing more.
+    PuckHits(ET_PUCKHITPOST, -1);
+    EXPECT_FLOAT_EQ(aimedAt.m_fFatigueMeter, 80.0f - 20.0f * gfFatiguePercOnSave);
+}
+
+TEST_F(GoalieEventsTest, APuckOffThePostThatNobodyShotWorksNobody)
+{
+    for (tGoalie* g : scene->goalies)
+        g->m_fFatigueMeter = 80.0f;
+    ShotUnderWay(20.0f);
+    scene->puck->m_pPrevOwner = nullptr;
+    PuckHits(ET_PUCKHITPOST, -1);
+    for (tGoalie* g : scene->goalies)
+        EXPECT_FLOAT_EQ(g->m_fFatigueMeter, 80.0f);
+    EXPECT_FLOAT_EQ(scene->puck->m_fLastShotFatigueBonus, 20.0f);
+}
+
+TEST_F(GoalieEventsTest, AShotOffTheGoalieWorksHimAndLeavesTheOtherAlone)
+{
+    tGoalie& hit = *scene->goalies[1];
+    tGoalie& other = *scene->goalies[0];
+    hit.m_fFatigueMeter = other.m_fFatigueMeter = 60.0f;
+    ShotUnderWay(12.0f);
+    PuckHits(ET_PUCKHITPLAYER, Packed(hit), eBJI_L_Hand);
+    EXPECT_FLOAT_EQ(hit.m_fFatigueMeter, 60.0f - 12.0f * gfFatiguePercOnSave);
+    EXPECT_FLOAT_EQ(other.m_fFatigueMeter, 60.0f);
+    // A puck that was never shot works nobody.
+    scene->puck->m_pShotClock->Stop();
+    scene->puck->m_fLastShotFatigueBonus = 12.0f;
+    PuckHits(ET_PUCKHITPLAYER, Packed(hit), eBJI_L_Hand);
+    EXPECT_FLOAT_EQ(hit.m_fFatigueMeter, 60.0f - 12.0f * gfFatiguePercOnSave);
+}
+
+TEST_F(GoalieEventsTest, AHardShotLateInALongPossessionKnocksAGoalieInHisNetDown)
+{
+    tGoalie& g = *scene->goalies[1];
+    // In his net, set for the shot.
+    const bVector2 cage = pPositiveNet->GetPositionVector2();
+    Scene::Place(g, cage.x, cage.y - 0.3f, 0xC000, ANM_RDY_IDLE);
+    g.NewStateMachine(SM_SAVE_READY, 0);
+    scene->teams[0].m_nNumShotsThisPossession = 10;  // every draw falls below it
+    ShotUnderWay(5.0f, 60.0f);
+    ++tPositionTable::VectorCacheCycle;
+    PuckHits(ET_PUCKHITPLAYER, Packed(g), eBJI_Spine2);
+    EXPECT_EQ(g.m_eCurrentAction, A_FALLDOWN);
+    EXPECT_EQ(g.m_eCurrentStateMachine, SM_ONASS_MOVEMENT);
+
+    // A soft one does not.
+    tGoalie& other = *scene->goalies[0];
+    const bVector2 own = pNegativeNet->GetPositionVector2();
+    Scene::Place(other, own.x, own.y + 0.3f, 0x4000, ANM_RDY_IDLE);
+    other.NewStateMachine(SM_SAVE_READY, 0);
+    scene->teams[1].m_nNumShotsThisPossession = 10;
+    ShotUnderWay(5.0f, 10.0f);
+    ++tPositionTable::VectorCacheCycle;
+    PuckHits(ET_PUCKHITPLAYER, Packed(other), eBJI_Spine2);
+    EXPECT_NE(other.m_eCurrentAction, A_FALLDOWN);
+    EXPECT_EQ(other.m_eCurrentStateMachine, SM_SAVE_READY);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// A computer goalie in his crease logic through the real frame of a match
+// scene (the test disc's animations, the rink, the physics): as the puck
+// moves he keeps to his default save position, steps or shuffles there and
+// settles, hugs a post for a puck at the goal line, and faces the play.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "Global/src/ai/gmachine.h"
+#include "Global/src/ai/smachine.h"
+#include "bWare/inc/bMath.h"
+#include "tests/ai/SceneFixture.h"
+
+namespace {
+
+using aitest::Scene;
+using aitest::SceneFixture;
+
+constexpr float kGoalLine = 23.831f;
+
+class GoalieLogicScene : public SceneFixture {
+protected:
+    // Two skaters a side standing still at the far end, out of the play; the
+    // goalie of `side` in his crease logic with the clock running.
+    tGoalie& Ready(int side)
+    {
+        Scene& s = Build(2);
+        for (int team = 0; team < 2; ++team)
+            for (int i = 0; i < 2; ++i)
+                Scene::Place(*s.skaters[team][i], -6.0f + 12.0f * static_cast<float>(i),
+                             (side == 0 ? 10.0f : -10.0f) + 3.0f * static_cast<float>(team), 0x4000, ANM_STAND);
+        tGame::pGameClock->Start();
+        tGoalie& g = *s.goalies[side];
+        g.m_eCurrentDesire = D_GOALIE_LOGIC;
+        return g;
+    }
+    void PuckRestsAt(float x, float y)
+    {
+        scene->puck->ClearOwner(RT_KNOCKEDLOOSE);
+        scene->puck->Teleport(bVector3(x, y, 0.0f));
+        scene->puck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    // Frames until he stands still in an idle of his crease, the crease
+    // states he went through written to `seen`; false if he never settles.
+    bool Settle(tGoalie& g, std::set<int>& seen, int frames = 240)
+    {
+        int still = 0;
+        for (int i = 0; i < frames; ++i) {
+            scene->Frame();
+            if (g.m_eCurrentStateMachine == SM_CREASE_MOVEMENT)
+                seen.insert(g.m_nStateVariable);
+            const bool idle = g.m_eCurrentStateMachine == SM_CREASE_MOVEMENT && g.m_nStateVariable <= 3 &&
+                              g.Current().fSpeed < 0.05f;
+            still = idle ? still + 1 : 0;
+            if (still >= 20)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(GoalieLogicScene, AsThePuckMovesHeStepsToHisAngleAndSettlesThereFacingThePlay)
+{
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "home goalie" : "away goalie");
+        tGoalie& g = Ready(side);
+        const float d = side == 0 ? 1.0f : -1.0f;  // his net is at -d * 23.831
+        const float goalLineY = -d * kGoalLine;
+        struct Spot {
+            float x, y;  // seen from the home goal
+        };
+        const Spot spots[] = {{0.0f, -12.0f}, {-7.0f, -16.0f}, {7.0f, -15.0f}, {-2.5f, -19.0f}, {3.0f, 8.0f}};
+        std::set<int> seen;
+        for (const Spot& spot : spots) {
+            SCOPED_TRACE(testing::Message() << "puck at " << spot.x << ", " << spot.y);
+            PuckRestsAt(d * spot.x, d * spot.y);
+            ASSERT_TRUE(Settle(g, seen)) << "never settled: machine " << g.m_eCurrentStateMachine << " state "
+                                         << g.m_nStateVariable;
+            const bVector2 best = g.m_v2BestSavePosition;
+            const float out = std::hypot(best.x, best.y - goalLineY);
+            const unsigned short along = bATan(best.x, best.y - goalLineY);
+            if (spot.y > 0.0f) {
+                // The puck in the far half: a metre straight out.
+                EXPECT_NEAR(out, 1.0f, 0.01f);
+                EXPECT_NEAR(best.x, 0.0f, 0.01f);
+            } else {
+                // On the line from the middle of the goal line to the puck,
+                // between half a metre and 2.5 m out.
+                EXPECT_GE(out, 0.5f - 1e-3f);
+                EXPECT_LE(out, 2.5f + 1e-3f);
+                const unsigned short toPuck = bATan(d * spot.x, d * spot.y - goalLineY);
+                EXPECT_LE(std::abs(static_cast<int16_t>(static_cast<unsigned short>(along - toPuck))), 0x100);
+            }
+            // He makes for the best spot, a tired goalie up to a quarter
+            // metre short of it, and stops on the spot he makes for.
+            const float slack = 0.25f * (1.0f - g.m_fFatigueMeter / gFatigueLevelMax);
+            EXPECT_LE(std::hypot(g.m_vDesiredXY.x - best.x, g.m_vDesiredXY.y - best.y), slack + 0.01f)
+                << "fatigue " << g.m_fFatigueMeter;
+            const bVector4& at = g.Current().a.v4Position;
+            const float off = std::hypot(at.x - g.m_vDesiredXY.x, at.y - g.m_vDesiredXY.y);
+            EXPECT_LE(off, gGoalieCreaseTolerance + 0.01f);
+            // Square to the play, within the band about up the ice.
+            const bVector3& puck = g.m_v3FuturePuckPosition;
+            const unsigned short faceIt = g.ClampDesiredDirection(
+                bATan(puck.x - g.m_vDesiredXY.x, puck.y - g.m_vDesiredXY.y), gGoalieFacingClampAngle);
+            EXPECT_LE(std::abs(static_cast<int16_t>(static_cast<unsigned short>(g.m_aCurrentBodyDirection - faceIt))),
+                      0x300);
+        }
+        // He got there by steps or shuffles, not by sliding in an idle.
+        bool stepped = false;
+        for (int state : seen)
+            stepped = stepped || state >= 4;
+        EXPECT_TRUE(stepped);
+    }
+}
+
+TEST_F(GoalieLogicScene, APuckAtTheGoalLineSendsHimToHugThePostOnItsSide)
+{
+    struct Case {
+        int side;
+        float x;   // seen from his own goal, the way the home goalie sees it:
+                   // positive is his blocker side
+        int post;  // the post stance: 0 at the glove post, 1 at the blocker post
+    };
+    const Case cases[] = {{0, 3.0f, 1}, {0, -3.0f, 0}, {1, 3.0f, 1}, {1, -3.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << ", puck at x " << c.x);
+        tGoalie& g = Ready(c.side);
+        const float d = c.side == 0 ? 1.0f : -1.0f;
+        std::set<int> seen;
+        PuckRestsAt(0.0f, -d * 14.0f);
+        ASSERT_TRUE(Settle(g, seen));
+        PuckRestsAt(d * c.x, -d * 23.6f);
+        for (int i = 0; i < 90 && g.m_eCurrentStateMachine != SM_GUARD_CORNER; ++i)
+            scene->Frame();
+        ASSERT_EQ(g.m_eCurrentStateMachine, SM_GUARD_CORNER);
+        EXPECT_NE(g.m_eCurrentDesire & D_GUARD_CORNER, 0);
+        scene->Run(90);
+        EXPECT_EQ(g.m_eCurrentStateMachine, SM_GUARD_CORNER);
+        EXPECT_EQ(g.m_nStateVariable, c.post);
+        // At the post on the puck's side, just off the goal line.
+        const bVector4& at = g.Current().a.v4Position;
+        EXPECT_GT(at.x * d * c.x, 0.0f);
+        EXPECT_LT(std::fabs(std::fabs(at.x) - tNet::POST_X), 0.5f);
+        EXPECT_LT(std::fabs(std::fabs(at.y) - kGoalLine), 0.6f);
+    }
+}
+
+}  // namespace
