@@ -3,38 +3,15 @@
 // shot late in a long possession may knock him down.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "Global/src/ai/Game.h"
-#include "Global/src/db/DBGame.h"
-#include "tests/ai/SceneFixture.h"
+#include "tests/ai/hit_fixture.h"
 
 namespace {
 
 using aitest::Scene;
-using aitest::SceneFixture;
 
-int Packed(const tPlayer& p) { return p.nRosterNumber + 256 * p.nTeamType; }
-
-class GoalieEventsTest : public SceneFixture {
+// The match of the hits' tests, the period under way.
+class GoalieEventsTest : public aitest::HitTest {
 protected:
-    void SetUp() override
-    {
-        SceneFixture::SetUp();
-        savedGame = cDBGame::mDBGameInstance;
-        db = new cDBGame;
-        cDBGame::mDBGameInstance = db;
-        Build(2);
-        tGame::pGameClock->Start();
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        delete db;
-        cDBGame::mDBGameInstance = savedGame;
-        SceneFixture::TearDown();
-    }
-
     // A wrist shot of the home centre is on its way, worth `bonus` to the
     // goalie it is aimed at.
     void ShotUnderWay(float bonus, float speed = 25.0f)
@@ -52,21 +29,13 @@ protected:
     }
     void PuckHits(tEventType type, int word, int joint = eBJI_Spine)
     {
-        tEvent* e = pEventManager->MakeEvent(type);
-        e->Team = 0;
-        e->SubType = e->SubType2 = 0;
-        for (int& w : e->Players)
-            w = -1;
-        std::memset(e->d.EightBytes, 0, sizeof(e->d.EightBytes));
+        tEvent* e = Make(type);
         e->Players[0] = word;
         e->d.TwoLongs[0] = joint;
         e->Intensity = 3.0f;
         e->v3Location = bVector3(0.5f, 23.831f, 0.3f);
-        tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f);
+        Deliver();
     }
-
-    cDBGame* db = nullptr;
-    cDBGame* savedGame = nullptr;
 };
 
 TEST_F(GoalieEventsTest, AShotOffThePostWorksTheGoalieItWasAimedAt)
@@ -106,13 +75,13 @@ TEST_F(GoalieEventsTest, AShotOffTheGoalieWorksHimAndLeavesTheOtherAlone)
     tGoalie& other = *scene->goalies[0];
     hit.m_fFatigueMeter = other.m_fFatigueMeter = 60.0f;
     ShotUnderWay(12.0f);
-    PuckHits(ET_PUCKHITPLAYER, Packed(hit), eBJI_L_Hand);
+    PuckHits(ET_PUCKHITPLAYER, Word(hit), eBJI_L_Hand);
     EXPECT_FLOAT_EQ(hit.m_fFatigueMeter, 60.0f - 12.0f * gfFatiguePercOnSave);
     EXPECT_FLOAT_EQ(other.m_fFatigueMeter, 60.0f);
     // A puck that was never shot works nobody.
     scene->puck->m_pShotClock->Stop();
     scene->puck->m_fLastShotFatigueBonus = 12.0f;
-    PuckHits(ET_PUCKHITPLAYER, Packed(hit), eBJI_L_Hand);
+    PuckHits(ET_PUCKHITPLAYER, Word(hit), eBJI_L_Hand);
     EXPECT_FLOAT_EQ(hit.m_fFatigueMeter, 60.0f - 12.0f * gfFatiguePercOnSave);
 }
 
@@ -126,7 +95,7 @@ TEST_F(GoalieEventsTest, AHardShotLateInALongPossessionKnocksAGoalieInHisNetDown
     scene->teams[0].m_nNumShotsThisPossession = 10;  // every draw falls below it
     ShotUnderWay(5.0f, 60.0f);
     ++tPositionTable::VectorCacheCycle;
-    PuckHits(ET_PUCKHITPLAYER, Packed(g), eBJI_Spine2);
+    PuckHits(ET_PUCKHITPLAYER, Word(g), eBJI_Spine2);
     EXPECT_EQ(g.m_eCurrentAction, A_FALLDOWN);
     EXPECT_EQ(g.m_eCurrentStateMachine, SM_ONASS_MOVEMENT);
 
@@ -138,7 +107,7 @@ TEST_F(GoalieEventsTest, AHardShotLateInALongPossessionKnocksAGoalieInHisNetDown
     scene->teams[1].m_nNumShotsThisPossession = 10;
     ShotUnderWay(5.0f, 10.0f);
     ++tPositionTable::VectorCacheCycle;
-    PuckHits(ET_PUCKHITPLAYER, Packed(other), eBJI_Spine2);
+    PuckHits(ET_PUCKHITPLAYER, Word(other), eBJI_Spine2);
     EXPECT_NE(other.m_eCurrentAction, A_FALLDOWN);
     EXPECT_EQ(other.m_eCurrentStateMachine, SM_SAVE_READY);
 }
