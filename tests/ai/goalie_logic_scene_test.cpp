@@ -4,6 +4,7 @@
 // settles, hugs a post for a puck at the goal line, and faces the play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -113,6 +114,52 @@ TEST_F(GoalieLogicScene, AsThePuckMovesHeStepsToHisAngleAndSettlesThereFacingThe
             stepped = stepped || state >= 4;
         EXPECT_TRUE(stepped);
     }
+}
+
+TEST_F(GoalieLogicScene, ACarrierCuttingAcrossTheSlotHasHimShufflingWithHimSquareToThePuck)
+{
+    tGoalie& g = Ready(0);
+    tSkater& carrier = *scene->skaters[1][0];
+    // From the right circle across the slot to the left one, 12 m out.
+    Scene::Place(carrier, 7.0f, -12.0f, 0x8000, ANM_STAND);
+    std::set<int> seen;
+    PuckRestsAt(7.0f, -12.0f);
+    ASSERT_TRUE(Settle(g, seen));
+    const bVector3 blade = carrier.GetStickBladeInWorldSpace();
+    scene->puck->Teleport(bVector3(blade.x, blade.y, 0.0f));
+    ASSERT_TRUE(carrier.PickupPuck(scene->puck, false));
+    Scene::SkateOff(carrier, 4.0f, 0x8000);
+    // Squared to the carrier on his right...
+    EXPECT_LT(static_cast<int16_t>(static_cast<unsigned short>(g.m_aCurrentBodyDirection - 0x4000)), -0x400);
+    seen.clear();
+    float leftmost = 0.0f, rightmost = 0.0f;
+    for (int i = 0; i < 360 && carrier.Current().a.v4Position.x > -7.0f; ++i) {
+        carrier.m_aDesiredDirection = carrier.m_aDesiredBodyDirection = 0x8000;
+        carrier.m_fDesiredSpeed = 4.0f;
+        scene->Frame();
+        ASSERT_EQ(g.m_eCurrentStateMachine, SM_CREASE_MOVEMENT) << "frame " << i;
+        seen.insert(g.m_nStateVariable);
+        const bVector4& at = g.Current().a.v4Position;
+        leftmost = std::min(leftmost, at.x);
+        rightmost = std::max(rightmost, at.x);
+        // Never beyond 2.5 m out, never behind his goal line.
+        EXPECT_LE(std::hypot(at.x, at.y + kGoalLine), 2.5f + 0.1f) << "frame " << i;
+        EXPECT_GT(at.y, -kGoalLine) << "frame " << i;
+        // His body within the band about up the ice.
+        const int facing = static_cast<int16_t>(static_cast<unsigned short>(g.m_aCurrentBodyDirection - 0x4000));
+        EXPECT_LE(std::abs(facing), 0x2000 + 0x100) << "frame " << i;
+    }
+    ASSERT_LT(carrier.Current().a.v4Position.x, -6.0f) << "the carrier never crossed";
+    // ...and on his left at the end.
+    EXPECT_GT(static_cast<int16_t>(static_cast<unsigned short>(g.m_aCurrentBodyDirection - 0x4000)), 0x400);
+    // He went across with the puck, from right of the middle to left of it,
+    // stepping sideways on the way.
+    EXPECT_GT(rightmost, 0.2f);
+    EXPECT_LT(leftmost, -0.2f);
+    bool sideways = false;
+    for (int state : seen)
+        sideways = sideways || (state >= 8 && state <= 11) || state == 2 || state == 3 || state == 14 || state == 15;
+    EXPECT_TRUE(sideways);
 }
 
 TEST_F(GoalieLogicScene, APuckAtTheGoalLineSendsHimToHugThePostOnItsSide)
