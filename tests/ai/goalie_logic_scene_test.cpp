@@ -116,6 +116,32 @@ TEST_F(GoalieLogicScene, AsThePuckMovesHeStepsToHisAngleAndSettlesThereFacingThe
     }
 }
 
+TEST_F(GoalieLogicScene, ATiredGoalieStaysDeeperInHisCrease)
+{
+    // Straight out, 11.8 m from the goal line: a fresh goalie comes out
+    // 1.53 m, one at half his freshness three quarters of that.
+    struct Case {
+        float meter;
+        float out;
+    };
+    for (const Case c : {Case{100.0f, 1.529f}, Case{50.0f, 0.75f * 1.529f}}) {
+        SCOPED_TRACE(testing::Message() << "freshness " << c.meter);
+        tGoalie& g = Ready(0);
+        PuckRestsAt(0.0f, -12.0f);
+        for (int i = 0; i < 120; ++i) {
+            g.m_fFatigueMeter = c.meter;
+            scene->Frame();
+        }
+        g.m_fFatigueMeter = c.meter;
+        scene->Frame();
+        const bVector2 best = g.m_v2BestSavePosition;
+        EXPECT_NEAR(best.x, 0.0f, 0.01f);
+        EXPECT_NEAR(best.y + kGoalLine, c.out, 0.03f);
+        const bVector4& at = g.Current().a.v4Position;
+        EXPECT_NEAR(at.y, g.m_vDesiredXY.y, gGoalieCreaseTolerance + 0.01f);
+    }
+}
+
 TEST_F(GoalieLogicScene, ACarrierCuttingAcrossTheSlotHasHimShufflingWithHimSquareToThePuck)
 {
     tGoalie& g = Ready(0);
