@@ -188,6 +188,43 @@ TEST_F(GoalieLogicScene, ACarrierCuttingAcrossTheSlotHasHimShufflingWithHimSquar
     EXPECT_TRUE(sideways);
 }
 
+TEST_F(GoalieLogicScene, DownAcrossALaneHeStaysWhileThePassWouldRunIntoHisStick)
+{
+    tGoalie& g = Ready(0);
+    scene->Run(2);  // posed
+    tSkater& receiver = *scene->skaters[1][1];
+    const bVector3 hand = g.GetJointCentre(eBJI_R_Hand);
+    const bVector3 blade = g.GetStickBladeInWorldSpace();
+    const bVector2 mid(0.5f * (hand.x + blade.x), 0.5f * (hand.y + blade.y));
+    g.NewStateMachine(SM_BLOCKPASS, 1);
+    struct Case {
+        const char* what;
+        float off;  // the lane's offset from the middle of his stick, up the ice
+        bool stays;
+    };
+    const Case cases[] = {{"through his stick", 0.0f, true}, {"a metre and a half beyond it", 1.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A pass across the crease from his left to a mate on his right.
+        Scene::Place(receiver, mid.x + 5.0f, mid.y + c.off, 0x8000, ANM_STAND);
+        tPuck& puck = *scene->puck;
+        puck.ClearOwner(RT_PASS);
+        puck.Teleport(bVector3(mid.x - 3.0f, mid.y + c.off, 0.02f));
+        puck.SetVelocityVector(bVector3(15.0f, 0.0f, 0.0f));
+        puck.m_eReleaseType = RT_PASS;
+        puck.m_nCollidedSinceRelease = 0;
+        puck.m_pPassTarget = &receiver;
+        puck.m_pPassClock->Reset(0.0f, 5.0f, 1.0f);
+        puck.m_pPassClock->Start();
+        ++tPositionTable::VectorCacheCycle;
+        ASSERT_TRUE(puck.IsPassInProgress());
+        g.m_pActionClock->Reset(0.0f, 2.0f, 1.0f);
+        g.m_pActionClock->Start();
+        bVector2 u, w;
+        EXPECT_EQ(g.ShouldBlockPass(u, w), c.stays);
+    }
+}
+
 TEST_F(GoalieLogicScene, APuckAtTheGoalLineSendsHimToHugThePostOnItsSide)
 {
     struct Case {
