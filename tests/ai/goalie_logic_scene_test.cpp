@@ -225,6 +225,41 @@ TEST_F(GoalieLogicScene, DownAcrossALaneHeStaysWhileThePassWouldRunIntoHisStick)
     }
 }
 
+TEST_F(GoalieLogicScene, HeEntersThePostAndTheLaneWithTheAnimationOfTheStanceHeComesFrom)
+{
+    tGoalie& g = Ready(0);
+    struct Case {
+        tStateMachine before;
+        float puckX;  // negative: his glove side
+        int post, lane;  // the animations that start
+    };
+    const Case cases[] = {
+        {SM_ONGLOVESIDE_MOVEMENT, 2.0f, ANM_SDG_TO_RDY, ANM_SDG_TO_RDY},
+        {SM_BUTTERFLY_MOVEMENT, 2.0f, ANM_BUT_TO_RDY, ANM_BUT_TO_RDY},
+        {SM_ONASS_MOVEMENT, 2.0f, ANM_ASS_TO_RDY, ANM_ASS_TO_RDY},
+        {SM_CREASE_MOVEMENT, -2.0f, ANM_POST_GLOVE_IDLE, ANM_BLOCKPASS_GLOVE_DOWN},
+        {SM_CREASE_MOVEMENT, 2.0f, ANM_POST_BLOCKER_IDLE, ANM_BLOCKPASS_BLOCKER_DOWN},
+    };
+    for (const Case& c : cases) {
+        for (bool lane : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "from " << c.before << (lane ? " to the lane" : " to the post"));
+            PuckRestsAt(c.puckX, -20.0f);
+            scene->puck->m_v2DampenedPosition = bVector2(c.puckX, -20.0f);
+            Scene::Place(g, 0.0f, -22.8f, 0x4000, ANM_RDY_IDLE);
+            g.NewStateMachine(SM_NONE, 0);
+            g.NewStateMachine(c.before, 0);
+            if (lane)
+                g.InitiateBlockPass();
+            else
+                g.InitiateGuardCorner();
+            const tAnimation* a = g.pAnimations[0];
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(a->pAnimInfo, nullptr);
+            EXPECT_EQ(a->pAnimInfo->eAnimId, lane ? c.lane : c.post);
+        }
+    }
+}
+
 TEST_F(GoalieLogicScene, APuckAtTheGoalLineSendsHimToHugThePostOnItsSide)
 {
     struct Case {
