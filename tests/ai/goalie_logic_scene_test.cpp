@@ -260,6 +260,28 @@ TEST_F(GoalieLogicScene, HeEntersThePostAndTheLaneWithTheAnimationOfTheStanceHeC
     }
 }
 
+TEST_F(GoalieLogicScene, AtAFaceoffHeIsPutInHisCreaseInTheFaceoffReady)
+{
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        tGoalie& g = Ready(side);
+        const float d = side == 0 ? 1.0f : -1.0f;
+        Scene::Place(g, 4.0f, -d * 12.0f, 0x0000, ANM_STAND);
+        tGame::ePlaySubState = PSS_WARP_TO_FACEOFF;
+        g.WarpToFaceoff();
+        const tAnimation* a = g.pAnimations[0];
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->pAnimInfo, nullptr);
+        EXPECT_EQ(a->pAnimInfo->eAnimId, ANM_RDY_IDLE_FACEOFF);
+        const bVector4& at = g.Current().a.v4Position;
+        EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(at.y, -d * (kGoalLine - 1.0f), 1e-4f);
+        // Outside play he keeps the way he faces until the drop.
+        EXPECT_EQ(g.m_aDesiredBodyDirection, g.m_aCurrentBodyDirection);
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+    }
+}
+
 TEST_F(GoalieLogicScene, APuckAtTheGoalLineSendsHimToHugThePostOnItsSide)
 {
     struct Case {
