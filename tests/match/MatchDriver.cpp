@@ -163,6 +163,7 @@ tShotSeries cMatchDriver::ShootAtGoalies(int count)
 {
     static const float spots[] = {-3.0f, 0.0f, 3.0f};
     constexpr long SHOT_FRAMES = 120;
+    constexpr long SETTLE_FRAMES = 60;
     tShotSeries series;
     auto watchGoalies = [&series] {
         if (!tGame::PlayOn())
@@ -178,6 +179,9 @@ tShotSeries cMatchDriver::ShootAtGoalies(int count)
     for (int i = 0; i < count; ++i) {
         if (!RunUntil([] { return tGame::PlayOn(); }, 3000))
             break;
+        // A second of play first: the goalies are set in their creases.
+        for (long n = 0; n < SETTLE_FRAMES && tGame::PlayOn(); ++n)
+            RunFrame();
         if (!ShootAtGoalie(i % 2, spots[i % 3]))
             continue;
         ++series.shots;

@@ -102,8 +102,8 @@ public:
     bool ShootAtGoalie(int side, float x);
     // `count` wrist shots at the goalies (ShootAtGoalie), the sides in turn
     // from the home side, from 3 m left, the middle and 3 m right in turn,
-    // each at the next live play; each is followed for two seconds or until
-    // a goal or a catch.
+    // each a second into the next live play, when the goalies are set; each
+    // is followed for two seconds or until a goal or a catch.
     tShotSeries ShootAtGoalies(int count);
     // Until the decision scripts run the goalies, the driver gives each side's
     // goalie his crease logic (D_GOALIE_LOGIC) whenever he wants nothing else

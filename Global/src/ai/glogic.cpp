@@ -65,17 +65,6 @@ float Length(const bVector2& v) { return std::hypot(v.x, v.y); }
 
 float Ahead(unsigned short facing, const bVector2& v) { return bCos(facing) * v.x + bSin(facing) * v.y; }
 
-// The saves, smothers and checks the crease logic asks about but that are
-// played elsewhere; while those are not yet in the game the goalie finds
-// none of them worth starting.
-bool WantsButterfly(tGoalie&) { return false; }
-void StartButterfly(tGoalie&) {}
-bool WantsSmother(tGoalie&) { return false; }
-bool MustRecover(tGoalie&) { return false; }
-// Starts the check the goalie's check decision asks for against the carrier
-// (or, with none, a poke at a loose puck); false when it asks for none.
-bool StartCheck(tGoalie&, tPlayer*) { return false; }
-
 const tAdvancedSettings& Settings()
 {
     cDBGame* db = cDBGame::mDBGameInstance;
@@ -198,14 +187,24 @@ void tGoalie::dGoalieLogic()
         InitiateGuardCorner();
         return;
     }
-    if (WantsButterfly(*this)) {
-        StartButterfly(*this);
+    if (ShouldButterfly(false)) {
+        InitiateButterfly();
         return;
     }
-    if (WantsSmother(*this) && InitiateSmother(false))
+    if (ShouldSmother() && InitiateSmother(false))
         return;
-    if (StartCheck(*this, pPuck != nullptr ? pPuck->pOwner : nullptr))
+    tPlayer* carrier = pPuck != nullptr ? pPuck->pOwner : nullptr;
+    switch (ShouldCheck(carrier)) {
+    case CHK_BODY:
+        InitiateBodyCheck(carrier, false);
         return;
+    case CHK_POKE:
+    case CHK_DIVING_POKE:
+        InitiatePokeCheck(false);
+        return;
+    default:
+        break;
+    }
 
     SetDefaultSavePosition(false);
     SetDesiredFacingDirection(true);
@@ -293,7 +292,7 @@ bool tGoalie::ShouldGuardCorner(bool bTestForPass)
     tPlayer* carrier = pPuck->pOwner;
     if (carrier != nullptr && carrier->m_eCurrentAction == A_WRAPAROUND)
         return true;
-    if (PlayLetsGoalieOut(m_pTeam) || m_bIsOutofCrease || MustRecover(*this))
+    if (PlayLetsGoalieOut(m_pTeam) || m_bIsOutofCrease || ShouldRecover())
         return false;
     const bool passing = pPuck->IsPassInProgress();
     if (passing && pPuck->m_pPassTarget->m_eCurrentAction == A_ONETIMER)
