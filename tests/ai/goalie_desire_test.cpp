@@ -165,10 +165,11 @@ TEST_F(GoalieDesireTest, BackInTheCreaseOnlyWhenNearTheNetAndNearHisSpot)
         EXPECT_EQ((g->m_eCurrentDesire & D_OUT_OF_CREASE) == 0, c.back);
         // His spot is a metre in front of his goal line.
         EXPECT_NEAR(g->m_vDesiredXY.y, 22.831f, 1e-4f);
-        if (!c.back)
+        if (!c.back) {
             EXPECT_TRUE(g->m_eCurrentStateMachine == SM_FORWARDSKATING ||
                         g->m_eCurrentStateMachine == SM_BACKWARDSKATING)
                 << g->m_eCurrentStateMachine;
+        }
     }
 }
 
@@ -267,8 +268,9 @@ TEST_F(GoalieDesireTest, WaitingKeepsTheStanceHeIsIn)
         g->aWaiting();
         EXPECT_EQ(g->m_eCurrentStateMachine, c.to);
         EXPECT_EQ(g->m_fDesiredSpeed, 0.0f);
-        if (c.to != SM_BUTTERFLY_TO_ONSIDE)
+        if (c.to != SM_BUTTERFLY_TO_ONSIDE) {
             EXPECT_EQ(g->ranState, c.expected);
+        }
     }
     // Tired with the puck he covers it instead.
     g->m_eCurrentStateMachine = SM_CREASE_MOVEMENT;

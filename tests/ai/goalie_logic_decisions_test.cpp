@@ -460,8 +460,9 @@ protected:
         Put(*skaters[1][1], halfWidth, y, 0x8000);
         const bVector3 blade = carrier.GetStickBladeInWorldSpace();
         PuckAt(blade.x, blade.y);
-        if (!carrier.HasPuck())
+        if (!carrier.HasPuck()) {
             ASSERT_TRUE(carrier.PickupPuck(puck, false));
+        }
         puck->m_v2DampenedPosition = bVector2(-halfWidth, y);
         puck->m_pTeamPossessionClock->counter = held;
         ++tPositionTable::VectorCacheCycle;

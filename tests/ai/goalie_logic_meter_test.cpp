@@ -225,8 +225,9 @@ TEST_F(GoalieMeterTest, ASharpTurnInPlayCostsFivePointsAQuarterTurn)
         ASSERT_GT(turn, 0);
         const float cost = c.state == PSS_GAME_PLAY && turn > 0x200 ? static_cast<float>(turn) / 16384.0f * 5.0f : 0.0f;
         EXPECT_NEAR(goalie->m_fFatigueMeter, 50.0f - cost, 1e-4f) << c.want << " in " << c.state;
-        if (c.want == 0x4000 && c.state == PSS_GAME_PLAY)
+        if (c.want == 0x4000 && c.state == PSS_GAME_PLAY) {
             EXPECT_GT(turn, 0x200);
+        }
     }
     tGame::ePlaySubState = PSS_GAME_PLAY;
 }

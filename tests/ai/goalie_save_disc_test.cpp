@@ -108,8 +108,9 @@ TEST_F(GoalieActionDiscTest, TheSmotherPutsTheGloveOnTheIceAheadAndToItsSideAtIt
         EXPECT_GT(down.x, c.side == 0 ? 0.2f : 0.0f);
         // To a side the glove reaches across to it; ahead it stays in front.
         const bVector3 ahead = JointAt(Row(RdySmothers[0].anim), RdySmothers[0].frame, kLFinger0);
-        if (c.side != 0)
+        if (c.side != 0) {
             EXPECT_GT((down.y - ahead.y) * c.side, 0.15f);
+        }
         // The smother's own push slides him to the puck: the animation stays put.
         bVector2 root(1.0f, 1.0f);
         a->GetRootTranslation(&root, a->Interval.end);

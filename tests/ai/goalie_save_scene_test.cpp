@@ -243,8 +243,9 @@ TEST_F(GoalieSaveSceneTest, TheTenthShotOfAPossessionAtFullPowerKnocksHimOver)
         }
         ASSERT_GT(Heard(ET_PUCKHITPLAYER), hits) << "the puck met him";
         EXPECT_EQ(down, shots == 10);
-        if (down)
+        if (down) {
             EXPECT_EQ(g.m_eCurrentStateMachine, SM_ONASS_MOVEMENT);
+        }
     }
 }
 

@@ -231,8 +231,9 @@ TEST_F(GoalieSaveStartTest, ALoosePuckAtHisFeetDropsAStandingSaveIntoTheButterfl
         g.aThrowSave();
         EXPECT_EQ(g.m_eCurrentStateMachine == SM_BUTTERFLY_MOVEMENT, c.drops);
         EXPECT_EQ(g.m_pCurrentSaveInfo == nullptr, c.drops);
-        if (c.drops)
+        if (c.drops) {
             EXPECT_EQ(g.m_eCurrentAction, A_NONE);
+        }
     }
 }
 

@@ -112,8 +112,6 @@ extern float gGStepResetTime;
 extern float gMaxPostDistForNearStep;
 extern float gMaxPostDistForFarStep;
 extern float gGNearButterflyDistance;
-extern unsigned short gExitButterflyAngle;
-extern float gGoalieAnimLocoSpeed;
 extern float gGMedButterflyDistance;
 extern unsigned short gExitButterflyAngle;
 extern float gGoalieAnimLocoSpeed;
