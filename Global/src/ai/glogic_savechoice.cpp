@@ -286,6 +286,19 @@ int SideZone(bool right, bool extreme, bool far, bool near)
     return eMiddleLow;
 }
 
+// Commits the goalie to dropping into the butterfly for a carrier's wrist
+// shot into zone, its timing foreseen and no save wait running.
+const tSaveAnimData* CommitButterflySave(tGoalie& g, tPlayer& owner, int zone)
+{
+    g.m_pCurrentSaveInfo = WithDebugOverride(tGoalie::GetSaveAnimData(eReadyToButterfly, zone));
+    tSaveAnimData::fShotSpeed = owner.CalcShotSpeed(SHOT_WRIST, 0.0f);
+    tSaveAnimData::nSaveZone = zone;
+    g.CalculateSaveTimeAndPosition(true, true);
+    if (g.m_pSaveDelayClock != nullptr)
+        g.m_pSaveDelayClock->Stop();
+    return g.m_pCurrentSaveInfo;
+}
+
 }  // namespace
 
 const tSaveAnimData (&saveAnim)[eNumSaveStates][eNumSaveZones] = gSaveTable.cell;
@@ -684,13 +697,7 @@ const tSaveAnimData* tGoalie::ChooseButterflySave()
                            m_fFatigueMeter < gfMinTotalFatigueForMiddleSave;
         zone = SideZone(sideOf > 0, ShouldChooseExtremeSave(owner, d), d >= gGDistanceToPostForFarSave, tired);
     }
-    m_pCurrentSaveInfo = WithDebugOverride(GetSaveAnimData(eReadyToButterfly, zone));
-    tSaveAnimData::fShotSpeed = owner->CalcShotSpeed(SHOT_WRIST, 0.0f);
-    tSaveAnimData::nSaveZone = zone;
-    CalculateSaveTimeAndPosition(true, true);
-    if (m_pSaveDelayClock != nullptr)
-        m_pSaveDelayClock->Stop();
-    return m_pCurrentSaveInfo;
+    return CommitButterflySave(*this, *owner, zone);
 }
 
 const tSaveAnimData* tGoalie::ChooseButterflySaveFromPokeCheck()
@@ -711,13 +718,7 @@ const tSaveAnimData* tGoalie::ChooseButterflySaveFromPokeCheck()
         const bool extreme = p * g < 0.0f && std::fabs(g) > 0.3f;
         zone = SideZone(sideOf > 0, extreme, true, false);
     }
-    m_pCurrentSaveInfo = WithDebugOverride(GetSaveAnimData(eReadyToButterfly, zone));
-    tSaveAnimData::fShotSpeed = owner->CalcShotSpeed(SHOT_WRIST, 0.0f);
-    tSaveAnimData::nSaveZone = zone;
-    CalculateSaveTimeAndPosition(true, true);
-    if (m_pSaveDelayClock != nullptr)
-        m_pSaveDelayClock->Stop();
-    return m_pCurrentSaveInfo;
+    return CommitButterflySave(*this, *owner, zone);
 }
 
 bool tGoalie::ShouldSavePostToPost()
