@@ -40,18 +40,7 @@ const char* Name(Outcome o)
 
 class GoalieSaveSceneTest : public ShotFixture {
 protected:
-    void SetUp() override
-    {
-        ShotFixture::SetUp();
-        savedGoals = gAllowGoals;
-        gAllowGoals = 1;
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        gAllowGoals = savedGoals;
-        ShotFixture::TearDown();
-    }
+    shottest::GoalsAllowed goals;
 
     // The home centre with the puck `out` metres in front of the away goal,
     // across at x, the away goalie in his crease logic, the play live.
@@ -121,8 +110,6 @@ protected:
         return outcomes;
     }
 
-private:
-    int savedGoals = 1;
 };
 
 std::string Describe(const std::vector<Outcome>& v)

@@ -41,18 +41,7 @@ float SlotFrame(const tPerson& p)
 
 class OneTimerScene : public ShotFixture {
 protected:
-    void SetUp() override
-    {
-        ShotFixture::SetUp();
-        savedGoals = gAllowGoals;
-        gAllowGoals = 1;
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        gAllowGoals = savedGoals;
-        ShotFixture::TearDown();
-    }
+    shottest::GoalsAllowed goals;
 
     // The home centre at `from` with the puck on his blade, his mate at
     // `to`, both facing up the ice at the empty net; the away side parked.
@@ -128,7 +117,6 @@ protected:
         return f;
     }
 
-    int savedGoals = 1;
 };
 
 // Up the ice from 10 m out, the pass a long one: the big windup, the puck

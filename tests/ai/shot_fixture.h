@@ -11,6 +11,7 @@
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/plogic_shot.h"
 #include "Global/src/ai/skater.h"
+#include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/zones/PositionTable.h"
@@ -48,6 +49,16 @@ inline unsigned SeedDrawingBetween(float range, float low, float high)
             return seed;
     }
 }
+
+// Goals count while one lives, as they do in a match; the setting is put
+// back after.
+struct GoalsAllowed {
+    GoalsAllowed() { gAllowGoals = 1; }
+    ~GoalsAllowed() { gAllowGoals = saved; }
+    GoalsAllowed(const GoalsAllowed&) = delete;
+    GoalsAllowed& operator=(const GoalsAllowed&) = delete;
+    int saved = gAllowGoals;
+};
 
 class ShotFixture : public aitest::SceneFixture {
 protected:
