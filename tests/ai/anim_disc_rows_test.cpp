@@ -61,12 +61,6 @@ struct Posed {
 
 class AnimDiscRows : public DiscAnimationsTest {
 protected:
-    DadiAnimSkeletonQ* Row(int row)
-    {
-        DadiAnimSkeletonQ* a = anims->FindAnimation(AnimRowAnimName(row));
-        EXPECT_NE(a, nullptr) << AnimIndexName(row);
-        return a;
-    }
     // What a row ends up playing when the link table is set up against the
     // disc: its own animation, else its fallback, else the default.
     DadiAnimSkeletonQ* Plays(int row)

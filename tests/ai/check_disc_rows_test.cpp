@@ -19,20 +19,10 @@ namespace {
 
 class CheckDiscRows : public DiscAnimationsTest {
 protected:
-    DadiAnimSkeletonQ* Row(int row)
-    {
-        DadiAnimSkeletonQ* a = anims->FindAnimation(AnimRowAnimName(row));
-        EXPECT_NE(a, nullptr) << AnimIndexName(row);
-        return a;
-    }
     // The skater's joint matrices at a frame of an animation.
     void Pose(DadiAnimSkeletonQ* a, float frame, bMatrix4x4* m)
     {
-        driver.SetAnimObjectFormat(a, skater);
-        driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
-        driver.pTree = skater;
-        driver.Update(arBLENDONE, arMIRRORNONE, nullptr);
-        skater->Update(m);
+        PoseAt(a, skater, frame, m);
     }
     static bVector2 RootAt(DadiAnimSkeletonQ* a, float frame)
     {

@@ -49,21 +49,11 @@ std::vector<int> MachineRows()
 
 class GoalieMachineDisc : public DiscAnimationsTest {
 protected:
-    DadiAnimSkeletonQ* Row(int row)
-    {
-        DadiAnimSkeletonQ* a = anims->FindAnimation(AnimRowAnimName(row));
-        EXPECT_NE(a, nullptr) << AnimIndexName(row);
-        return a;
-    }
     // The height of his hips at a frame.
     float Hips(DadiAnimSkeletonQ* a, float frame)
     {
-        driver.SetAnimObjectFormat(a, goalie);
-        driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
-        driver.pTree = goalie;
-        driver.Update(arBLENDONE, arMIRRORNONE, nullptr);
         bMatrix4x4 m[kBipedJoints];
-        goalie->Update(m);
+        PoseAt(a, goalie, frame, m);
         return m[0].m43;
     }
 };

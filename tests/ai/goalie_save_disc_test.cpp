@@ -19,22 +19,12 @@ constexpr int kPelvis = 1;
 
 class GoalieActionDiscTest : public DiscAnimationsTest {
 protected:
-    DadiAnimSkeletonQ* Row(int row)
-    {
-        DadiAnimSkeletonQ* a = anims->FindAnimation(AnimRowAnimName(row));
-        EXPECT_NE(a, nullptr) << AnimIndexName(row);
-        return a;
-    }
     // Where a joint is at a frame, in the animation's own space: the ice at
     // z = 0, looking along +x, the root track not applied.
     bVector3 JointAt(DadiAnimSkeletonQ* a, float frame, int joint)
     {
-        driver.SetAnimObjectFormat(a, goalie);
-        driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
-        driver.pTree = goalie;
-        driver.Update(arBLENDONE, arMIRRORNONE, nullptr);
         bMatrix4x4 m[kBipedJoints];
-        goalie->Update(m);
+        PoseAt(a, goalie, frame, m);
         return bVector3(m[joint].m41, m[joint].m42, m[joint].m43);
     }
     // The frame the animation reaches its link point, played as the rows

@@ -65,12 +65,8 @@ protected:
     // the root's travel since the first frame.
     bVector3 JointAt(DadiAnimSkeletonQ* a, int joint, float frame)
     {
-        driver.SetAnimObjectFormat(a, goalie);
-        driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
-        driver.pTree = goalie;
-        driver.Update(arBLENDONE, arMIRRORNONE, nullptr);
         bMatrix4x4 m[kBipedJoints];
-        goalie->Update(m);
+        PoseAt(a, goalie, frame, m);
         bVector2 root, start;
         a->GetRootTranslation(&root, frame);
         a->GetRootTranslation(&start, 0.0f);

@@ -37,21 +37,11 @@ const Table kTables[] = {
 
 class HitDiscRows : public DiscAnimationsTest {
 protected:
-    DadiAnimSkeletonQ* Row(int row)
-    {
-        DadiAnimSkeletonQ* a = anims->FindAnimation(AnimRowAnimName(row));
-        EXPECT_NE(a, nullptr) << AnimIndexName(row);
-        return a;
-    }
     // A joint's place at a frame, in the animation's own space.
     bVector3 Joint(DadiAnimSkeletonQ* a, float frame, int joint)
     {
-        driver.SetAnimObjectFormat(a, skater);
-        driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
-        driver.pTree = skater;
-        driver.Update(arBLENDONE, arMIRRORNONE, nullptr);
         bMatrix4x4 m[kBipedJoints];
-        skater->Update(m);
+        PoseAt(a, skater, frame, m);
         return bVector3(m[joint].m41, m[joint].m42, m[joint].m43);
     }
     // The frame at which the row hands over to what follows it.

@@ -56,12 +56,8 @@ protected:
     // in the animation's own space (the root track not applied).
     void Posed(DadiAnimSkeletonQ* a, float frame, bVector3& puck, bVector3& blade)
     {
-        driver.SetAnimObjectFormat(a, skater);
-        driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
-        driver.pTree = skater;
-        driver.Update(arBLENDONE, arMIRRORNONE, nullptr);
         bMatrix4x4 m[kBipedJoints];
-        skater->Update(m);
+        PoseAt(a, skater, frame, m);
         puck = bVector3(m[kPuckJoint].m41, m[kPuckJoint].m42, m[kPuckJoint].m43);
         const bMatrix4x4& s = m[kStickJoint];
         const bVector3 k(0.23f, -1.675f, 0.0f);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Global/src/animation/Animation.h"
+#include "Global/src/animation/animlist.h"
 #include "Global/src/inventory/Inventory.h"
 #include "bWare/inc/bFile.h"
 #include "host/iop/iop.h"
@@ -44,6 +45,26 @@ protected:
         DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP] = savedTop;
         delete inventory;
         FileSystemTest::TearDown();
+    }
+
+    // The animation a row names on the disc; a missing one fails, naming
+    // the row.
+    DadiAnimSkeletonQ* Row(int row)
+    {
+        DadiAnimSkeletonQ* a = anims->FindAnimation(AnimRowAnimName(row));
+        EXPECT_NE(a, nullptr) << AnimIndexName(row);
+        return a;
+    }
+    // The joint matrices of a skeleton posed at a frame of an animation, in
+    // the animation's own space (the root track not applied).
+    void PoseAt(DadiAnimSkeletonQ* a, DadiTreeES* tree, float frame, bMatrix4x4* m,
+                DadiAnimMirroringMode mirror = arMIRRORNONE)
+    {
+        driver.SetAnimObjectFormat(a, tree);
+        driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
+        driver.pTree = tree;
+        driver.Update(arBLENDONE, mirror, nullptr);
+        tree->Update(m);
     }
 
     MasterInventory* inventory = nullptr;
