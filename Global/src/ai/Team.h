@@ -6,6 +6,7 @@
 #include "Global/src/clock/Clock.h"
 
 class tPlayer;
+class tEvent;
 class tController;
 class tBench;
 class tPlay;
@@ -56,6 +57,24 @@ enum eGoaliePullReason {
     GPR_EXTRA_ATTACKER = 1,
     GPR_USER_PULL = 2,
     GPR_IN_NET = 3,
+};
+
+// How a side's goalie has stood up this match: a computer coach reads it
+// to decide whether to change him for the backup.
+struct tGoaliePerformance {
+    int m_nGoals = 0;        // goals against him
+    int m_nGoalsInARow = 0;  // goals against since his side last scored
+    float m_fTimeOfLastGoal = 0.0f;
+    float m_fTimeOfGoal[10] = {};  // match times of goals against, a ring by goals in a row
+    float m_fOverallScore = 100.0f;
+    int m_nNumGoalieChanges = 0;
+    float m_fScoreAdjustForGameSituation = 0.0f;
+    // A change waiting for the overlay to announce it (numbers 0xFFFF and
+    // side 3: none).
+    inline static bool s_bGoalieChangePending = false;
+    inline static int s_nNewGoalieRosterNumber = 0xFFFF;
+    inline static int s_nOldGoalieRosterNumber = 0xFFFF;
+    inline static int s_nTeamType = 3;
 };
 
 // The last toucher and the two assists, with their pad user ids (8: no pad).
@@ -145,6 +164,7 @@ public:
     ePowerPlay m_ePowerPlayLine = PP1;      // not read
     ePenaltyKill m_ePenaltyKillLine = PK1;  // not read
     unsigned char m_bLineChangePending = 0;
+    tGoaliePerformance mGoaliePerformance;
 
     // The frame of the side's players, in the match step's order: before
     // thinking, the movement states, thinking (and turbo while the puck is
@@ -317,6 +337,13 @@ public:
     int SwitchToGoalie(tController* controller);
     void SetPlayerLocked(int pad, int rosterNumber);
 
+    // Goalie management. A computer side trailing late pulls its goalie;
+    // goals and saves against him (kind 1 a goal by `side`, 2 a save) may
+    // get him changed, once a match.
+    bool ShouldPullGoalie();
+    void UpdateGoaliePerformance(int kind, int side);
+    static bool IsGoalieChangePending();
+    static void SetupGoalieChangeEventData(tEvent** event);
     // How fast the goalies tire, by the skill level and which sides are
     // human; asked again whenever the pads change hands.
     void UpdateGoalieFatigueMultiplier();

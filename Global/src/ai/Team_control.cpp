@@ -261,11 +261,9 @@ void tTeam::AssignFreeControllers()
     }
 }
 
-// The shootout's pad choice and the goalies' fatigue tuning come with the
-// shootout and the goalie management; until then neither changes anything.
+// The shootout's pad choice comes with the shootout; until then it changes
+// nothing.
 void tTeam::AssignFreeControllersShootout() {}
-
-void tTeam::UpdateGoalieFatigueMultiplier() {}
 
 void tTeam::EnsureControl(int slot)
 {
