@@ -14,6 +14,7 @@ class tEventManager;
 class tGameClock;
 class tPerson;
 class tPlayer;
+class tTeam;
 enum ePenaltyReason : int;
 class tTask;
 class tTaskManager;
@@ -300,6 +301,13 @@ public:
     // Asks the referee to call a penalty on the offender; true when it is
     // queued for the next whistle.
     bool QueuePenalty(ePenaltyReason reason, tPlayer* offender);
+
+    // Rules.
+    // The side's offside this step: 0 nothing, 1 players over the line with
+    // the puck outside the zone, 2 a delayed offside begins, 3 the whistle.
+    int CheckOffside(tTeam* team);
+    // The side's penalty waiting for the whistle; null when none.
+    tPenalty* QueuedPenaltyOf(int side);
 
     tFaceoffReason eFaceoffReason = FR_NONE;
     float m_fLastFaceOffTime = 0.0f;

@@ -21,6 +21,7 @@
 #include "Global/src/db/DBManager.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/DrawablePuck.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bMath.h"
@@ -235,6 +236,7 @@ void tNormalGame::PlayController()
         if (!m_aInjuryQueue.IsEmpty()) {
             ePlaySubState = PSS_BLOW_WHISTLE;
             eFaceoffReason = FR_INJURY;
+            cOLHud::PostMessageToMainBar(MainBM_INJURY);
         }
         CheckRules();
         CheckForPenalties();
@@ -400,6 +402,7 @@ void tNormalGame::DropPuck()
 void tNormalGame::PrepareForFaceoff()
 {
     BothSides([](tTeam& side) { side.ResetOnIceData(); });
+    cOLHud::PostMessageToMainBar(MainBM_none);
     ProcessInjuries();
     BothSides([](tTeam& side) {
         if (side.m_pPenaltyBox != nullptr)
@@ -493,6 +496,7 @@ void tNormalGame::PSS_BlowWhistle()
     case FR_OFFSIDE:
         delay = AfterWhistleTime();
         m_eFaceoffZone = GetNeutralZoneFaceoffZone(at.x, at.y);
+        cOLHud::PostMessageToMainBar(MainBM_OFFSIDE);
         break;
     case FR_ICING:
     case FR_TWO_LINE_PASS:

@@ -110,13 +110,6 @@ tNormalGame* RegularMatch()
                                                                         : nullptr;
 }
 
-}  // namespace
-
-// The rules are not called yet: no penalty is ever queued.
-bool tNormalGame::QueuePenalty(ePenaltyReason, tPlayer*) { return false; }
-
-namespace {
-
 // Roster slots of the line-up's players, for one team of the tables.
 struct tLineupSource {
     unsigned team;

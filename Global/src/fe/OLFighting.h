@@ -12,4 +12,7 @@ class cOLFighting {
 public:
     // No fight is on until the fight manager starts one.
     inline static FIGHT_STATE mFightingState = FIGHT_OVER;
+    // The fight display is down; the heads-up display comes back on its own
+    // only then.
+    inline static unsigned char mFightHUDHidden = 1;
 };

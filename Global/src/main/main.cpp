@@ -17,6 +17,7 @@
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/SprayManager.h"
 #include "Global/src/inventory/Inventory.h"
@@ -213,6 +214,7 @@ void gameINIT()
 
     bNEW(tFightManager)();
     bNEW(tGameMonitor)();
+    bNEW(cOLHud)();
     bNEW(tNisScripter)();
     bNEW(cAutoReplayManager)();
     pAutoReplayManager->Init();
@@ -239,6 +241,7 @@ void gameDESTROY()
     DeleteAndClear(pSprayManager);
     DeleteAndClear(pFightManager);
     DeleteAndClear(pGameMonitor);
+    DeleteAndClear(cOLHud::gHud);
     DeleteAndClear(pAutoReplayManager);
     DeleteAndClear(pEventMatcher);
     DeleteAndClear(pARDirector);
