@@ -9,6 +9,7 @@
 #include "Global/src/effects/EffectManager.h"
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/SprayManager.h"
 #include "Global/src/main/main.h"
@@ -44,6 +45,7 @@ const MatchPointer kMatchPointers[] = {
     {"pARDirector", [] { return static_cast<void*>(pARDirector); }},
     {"pHighlightManager", [] { return static_cast<void*>(pHighlightManager); }},
     {"pTheGame", [] { return static_cast<void*>(pTheGame); }},
+    {"cOLHud::gHud", [] { return static_cast<void*>(cOLHud::gHud); }},
 };
 
 // The tasks a match adds, each exactly once while it runs.
