@@ -43,6 +43,18 @@ protected:
         Send(ET_NIS_HUD_SHOW);
         ASSERT_EQ(cOLHud::mHUDHidden, 0);
     }
+    // What the last action played on the package: nothing since `before`
+    // plays when `script` is null, else exactly that script on that object.
+    void ExpectPlayed(int before, const char* script, const char* object) const
+    {
+        if (script == nullptr) {
+            EXPECT_EQ(hud->mNumPlayed, before);
+            return;
+        }
+        ASSERT_EQ(hud->mNumPlayed, before + 1);
+        EXPECT_STREQ(Script(), script);
+        EXPECT_STREQ(Object(), object);
+    }
     const char* Script(int back = 0) const
     {
         const cOLHud::tPlayed* p = hud->LastPlayed(back);
@@ -103,13 +115,7 @@ TEST_F(HudTest, TheMainBarShowsEachNewStoppageAndLeavesOrHidesWhenCleared)
         SCOPED_TRACE(s.post);
         const int before = hud->mNumPlayed;
         cOLHud::PostMessageToMainBar(s.post);
-        if (s.played == nullptr) {
-            EXPECT_EQ(hud->mNumPlayed, before);
-        } else {
-            ASSERT_EQ(hud->mNumPlayed, before + 1);
-            EXPECT_STREQ(Script(), s.played);
-            EXPECT_STREQ(Object(), "DELAYED PENALTY");
-        }
+        ExpectPlayed(before, s.played, "DELAYED PENALTY");
         EXPECT_EQ(hud->currentMainMessage, s.shown);
         EXPECT_STREQ(hud->mMainText, s.text);
     }
@@ -146,13 +152,7 @@ TEST_F(HudTest, TheMiniBarDropsWarningsWhileHiddenAndClearsOnlyWhatItShows)
             cOLHud::PostMessageToMiniBar(s.msg, s.flash);
         else
             cOLHud::ClearMiniBarMessage(s.msg);
-        if (s.played == nullptr) {
-            EXPECT_EQ(hud->mNumPlayed, before);
-        } else {
-            ASSERT_EQ(hud->mNumPlayed, before + 1);
-            EXPECT_STREQ(Script(), s.played);
-            EXPECT_STREQ(Object(), "UNDER SCOREBOARD");
-        }
+        ExpectPlayed(before, s.played, "UNDER SCOREBOARD");
         EXPECT_EQ(hud->currentMiniMessage, s.shown);
     }
     EXPECT_STREQ(hud->mMiniText, "face-off");
@@ -182,13 +182,7 @@ TEST_F(HudTest, TheDisplayShowsOnlyWhenNoCinematicMenuOrLetterBoxHidesIt)
         const int before = hud->mNumPlayed;
         Send(s.event);
         EXPECT_EQ(cOLHud::mHUDHidden, s.hidden ? 1 : 0);
-        if (s.broadcast == nullptr) {
-            EXPECT_EQ(hud->mNumPlayed, before);
-        } else {
-            ASSERT_EQ(hud->mNumPlayed, before + 1);
-            EXPECT_STREQ(Script(), s.broadcast);
-            EXPECT_STREQ(Object(), "");
-        }
+        ExpectPlayed(before, s.broadcast, "");
     }
 }
 

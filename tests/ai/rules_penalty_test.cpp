@@ -24,6 +24,13 @@ protected:
             ++n;
         return n;
     }
+    // The referee waves off every call still waiting.
+    void Withdraw()
+    {
+        while (!game->m_aPenaltyQueue.IsEmpty())
+            delete game->m_aPenaltyQueue.RemoveHead();
+        game->bDelayedPenalty = 0;
+    }
     // A penalty a side's box holds already, its player seated.
     void Serving(int side, tPlayer& p) { box(side).AddPlayerToBox(&p, ePR_ROUGHING); }
     // The puck loose at (x, y), sliding at (vx, vy).
@@ -65,8 +72,7 @@ TEST_F(RulesPenaltyTest, TheRefereeRefusesCallsTheSettingsOrTheBoxRuleOut)
         EXPECT_EQ(Heard(ET_CALL_PENALTY), c.queued ? 1 : 0);
 
         box(0).CancelAllPenalties();
-        while (!game->m_aPenaltyQueue.IsEmpty())
-            delete game->m_aPenaltyQueue.RemoveHead();
+        Withdraw();
     }
 }
 
@@ -188,9 +194,7 @@ TEST_F(RulesPenaltyTest, TheWhistleGoesWhenThePenalisedSideTouchesThePuckOrIsAbo
             EXPECT_EQ(game->eFaceoffReason, FR_PENALTY);
             EXPECT_EQ(game->nOffendingTeam, 1);
         }
-        while (!game->m_aPenaltyQueue.IsEmpty())
-            delete game->m_aPenaltyQueue.RemoveHead();
-        game->bDelayedPenalty = 0;
+        Withdraw();
     }
 }
 
@@ -209,7 +213,6 @@ TEST_F(RulesPenaltyTest, APenaltyTakesOverTheWhistlesOfTheLesserStoppages)
         tGame::ePlaySubState = PSS_BLOW_WHISTLE;
         game->eFaceoffReason = c.pending;
         game->nOffendingTeam = 0;
-        game->bDelayedPenalty = 0;
         ASSERT_TRUE(game->QueuePenalty(ePR_CROSSCHECK, &skater(1, 0)));
         Forget();
 
@@ -221,8 +224,7 @@ TEST_F(RulesPenaltyTest, APenaltyTakesOverTheWhistlesOfTheLesserStoppages)
         EXPECT_EQ(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
         // The call is still announced for whatever stopped play.
         EXPECT_EQ(Heard(ET_DELAYED_PENALTY), 1);
-        while (!game->m_aPenaltyQueue.IsEmpty())
-            delete game->m_aPenaltyQueue.RemoveHead();
+        Withdraw();
     }
 }
 
