@@ -112,18 +112,6 @@ tTeam* HomeThenAway(int k)
     return k == 0 ? pHome : pAway;
 }
 
-// The first penalty called on the side and waiting for the next whistle.
-tPenalty* FirstQueuedPenalty(tNormalGame& game, int side)
-{
-    bPList<tPenalty>& queue = game.m_aPenaltyQueue;
-    for (bPNode* n = queue.GetHead(); n != queue.EndOfList(); n = n->GetNext()) {
-        tPenalty* penalty = bPList<tPenalty>::ObjectOf(n);
-        if (penalty != nullptr && penalty->nTeam == side)
-            return penalty;
-    }
-    return nullptr;
-}
-
 void WithdrawPenalty(tNormalGame& game, tPenalty* penalty)
 {
     game.m_aPenaltyQueue.Remove(penalty);
@@ -422,7 +410,7 @@ void PuckWentInNet(tNormalGame& game, const tEvent& event)
     const tNet* homeAttacks = pHome->m_nDirection == 1 ? pPositiveNet : pNegativeNet;
     tTeam& scorer = net == homeAttacks ? *pHome : *pAway;
 
-    if (FirstQueuedPenalty(game, scorer.m_nTeamType) != nullptr) {
+    if (game.QueuedPenaltyOf(scorer.m_nTeamType) != nullptr) {
         // The referee's arm was up: the whistle had to go first.
         if (tGame::SetPlaySubState(PSS_BLOW_WHISTLE)) {
             game.eFaceoffReason = FR_PENALTY;
@@ -450,7 +438,7 @@ void Goal(tNormalGame& game, tTeam& scorer)
 
     tPenaltyBox* box = other->m_pPenaltyBox;
     const int scorerServing = scorer.m_pPenaltyBox != nullptr ? scorer.m_pPenaltyBox->nNumActivePenalties : 0;
-    if (tPenalty* delayed = FirstQueuedPenalty(game, other->m_nTeamType)) {
+    if (tPenalty* delayed = game.QueuedPenaltyOf(other->m_nTeamType)) {
         if (box != nullptr && box->nNumActivePenalties > 0) {
             box->RemoveOldestPenalty();
         } else {
