@@ -1,7 +1,9 @@
-// Icing through the match step with the real puck: a dump from home's own
-// end that crosses the far goal line is icing once away takes the puck, with
-// the faceoff back in home's end; a touch by an away skater on the way calls
-// it off; a side a man short may ice the puck.
+// Icing and the two-line pass through the match step with the real puck: a
+// dump from home's own end that crosses the far goal line is icing once away
+// takes the puck, with the faceoff back in home's end; a touch by an away
+// skater on the way calls it off; a side a man short may ice the puck. A pass
+// from behind home's blue line over the red line to a forward already past
+// it is whistled when he takes it.
 #include <gtest/gtest.h>
 
 #include "Global/src/ai/aipuck.h"
@@ -12,7 +14,7 @@ namespace {
 using aitest::RulesFixture;
 using aitest::Scene;
 
-class RulesIcingScene : public RulesFixture {
+class RulesScene : public RulesFixture {
 protected:
     // Home's first skater, deep in his own end on the right, dumps the puck
     // up the boards lane towards away's end.
@@ -35,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(RulesIcingScene, ADumpOverTheFarGoalLineIsIcingWhenAwayTakesThePuck)
+TEST_F(RulesScene, ADumpOverTheFarGoalLineIsIcingWhenAwayTakesThePuck)
 {
     // Nobody of away stands in the lane.
     Stand(skater(1, 0), -8.0f, 26.0f);
@@ -62,7 +64,7 @@ TEST_F(RulesIcingScene, ADumpOverTheFarGoalLineIsIcingWhenAwayTakesThePuck)
     EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
 }
 
-TEST_F(RulesIcingScene, AnAwayPlayerTouchingThePuckOnTheWayCallsTheIcingOff)
+TEST_F(RulesScene, AnAwayPlayerTouchingThePuckOnTheWayCallsTheIcingOff)
 {
     // Away's skater stands in the lane at centre ice.
     Stand(skater(1, 0), 6.0f, 2.0f);
@@ -85,7 +87,7 @@ TEST_F(RulesIcingScene, AnAwayPlayerTouchingThePuckOnTheWayCallsTheIcingOff)
     EXPECT_EQ(Last(ET_WHISTLE_BLOWN), nullptr);
 }
 
-TEST_F(RulesIcingScene, ASideAManShortMayIceThePuck)
+TEST_F(RulesScene, ASideAManShortMayIceThePuck)
 {
     Stand(skater(1, 0), -8.0f, 26.0f);
     // Home is killing a penalty: two on the ice against three.
@@ -98,6 +100,44 @@ TEST_F(RulesIcingScene, ASideAManShortMayIceThePuck)
     scene->Run(2);
     EXPECT_EQ(Last(ET_WHISTLE_BLOWN), nullptr);
     home().m_nNumOnIcePlayers = 3;
+}
+
+TEST_F(RulesScene, APassFromBehindTheBlueLineToAForwardPastTheRedLineIsWhistled)
+{
+    for (int on = 1; on >= 0; --on) {
+        SCOPED_TRACE(on ? "rule on" : "rule off");
+        settings().twoLinesPass = static_cast<uint8_t>(on);
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+        skater(0, 1).m_bTwoLinePassFlag = false;
+        // The forward waits well past centre, out of the offside's way.
+        Stand(skater(0, 1), -6.0f, 4.0f);
+        Stand(skater(0, 0), -6.0f, -10.0f);
+        GivePuck(skater(0, 0));
+        pPuck->ClearOwner(RT_PASS);
+        skater(0, 0).pMyPuck = nullptr;
+        pPuck->Teleport(bVector3(-6.0f, -9.0f, 0.0127f));
+        pPuck->Shoot(bVector3(0.0f, 16.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+        Forget();
+        for (int i = 0; i < 90 && pPuck->Current().v4Position.y < 1.0f; ++i)
+            scene->Frame();
+        ASSERT_GE(pPuck->Current().v4Position.y, 1.0f) << "the pass crossed the red line";
+        EXPECT_EQ(skater(0, 1).m_bTwoLinePassFlag, on == 1);
+
+        pPuck->SetOwner(&skater(0, 1));
+        scene->Run(2);
+        const Posted* whistle = Last(ET_WHISTLE_BLOWN);
+        if (on == 0) {
+            EXPECT_EQ(whistle, nullptr);
+            continue;
+        }
+        ASSERT_NE(whistle, nullptr);
+        EXPECT_EQ(whistle->subType, FR_TWO_LINE_PASS);
+        EXPECT_EQ(game->m_eFaceoffZone, FACEOFF_ZONE_2) << "in home's end, on the side it was passed from";
+        EXPECT_EQ(hud->currentMainMessage, MainBM_TWO_LINE_PASS);
+        pPuck->ClearOwner(RT_NONE);
+        skater(0, 1).pMyPuck = nullptr;
+        hud->currentMainMessage = MainBM_none;
+    }
 }
 
 }  // namespace
