@@ -365,4 +365,33 @@ TEST_F(RulesPenaltyTest, AnOffsideWhistleWithAPenaltyPendingBecomesThePenalty)
     EXPECT_EQ(hud->currentMainMessage, MainBM_none);
 }
 
+// The side's infraction meter fills with two interferences and calls the
+// penalty; it waits while the other side has the puck and is served at the
+// whistle, the meter starting again from nothing.
+TEST_F(RulesPenaltyTest, AFullInfractionMeterCallsAPenaltyServedAtTheWhistle)
+{
+    Stand(skater(1, 0), 2.0f, 0.0f);
+    GivePuck(skater(1, 0));
+    EXPECT_FALSE(home().AddInfraction(eIT_INTERFERENCE, &skater(0, 1), &skater(1, 1)));
+    EXPECT_TRUE(home().AddInfraction(eIT_INTERFERENCE, &skater(0, 1), &skater(1, 1)));
+    ASSERT_NE(game->QueuedPenaltyOf(0), nullptr);
+    EXPECT_EQ(game->QueuedPenaltyOf(0)->eReason, ePR_INTERFERENCE);
+    scene->Run(10);
+    EXPECT_EQ(Heard(ET_CALL_PENALTY), 1);
+    EXPECT_EQ(Heard(ET_DELAYED_PENALTY), 1);
+    EXPECT_EQ(Last(ET_WHISTLE_BLOWN), nullptr);
+
+    // Home's other skater plays the puck.
+    skater(1, 0).pMyPuck = nullptr;
+    Stand(skater(0, 0), -2.0f, 0.0f);
+    GivePuck(skater(0, 0));
+    scene->Run(3);
+    ASSERT_NE(Last(ET_WHISTLE_BLOWN), nullptr);
+    EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_PENALTY);
+    ASSERT_EQ(box(0).nNumActivePenalties, 1);
+    EXPECT_EQ(box(0).aActivePenalties[0]->nRosterNumber, skater(0, 1).nRosterNumber);
+    EXPECT_FLOAT_EQ(home().m_fInfractionMeter, 0.0f);
+    EXPECT_EQ(away().m_bOnFire, 1);
+}
+
 }  // namespace
