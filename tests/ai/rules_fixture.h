@@ -15,14 +15,28 @@
 
 namespace aitest {
 
+// A fresh, zero-filled match database in place of whatever the program had,
+// given back when it goes.
+class ScopedMatchDatabase {
+public:
+    ScopedMatchDatabase() : saved(cDBGame::mDBGameInstance) { cDBGame::mDBGameInstance = &db; }
+    ~ScopedMatchDatabase() { cDBGame::mDBGameInstance = saved; }
+    ScopedMatchDatabase(const ScopedMatchDatabase&) = delete;
+    ScopedMatchDatabase& operator=(const ScopedMatchDatabase&) = delete;
+
+    cDBGame db;
+
+private:
+    cDBGame* saved;
+};
+
 class RulesFixture : public SceneFixture {
 protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        savedGame = cDBGame::mDBGameInstance;
-        db = new cDBGame;
-        cDBGame::mDBGameInstance = db;
+        database = std::make_unique<ScopedMatchDatabase>();
+        db = &database->db;
         settings().periodLength = 5;
         settings().offsides = 1;
         settings().icing = 1;
@@ -50,8 +64,7 @@ protected:
         // The match reads its database to the end, and the database leaves
         // the bus before the bus goes.
         scene.reset();
-        delete db;
-        cDBGame::mDBGameInstance = savedGame;
+        database.reset();
         SceneFixture::TearDown();
     }
 
@@ -80,8 +93,8 @@ protected:
     // A skater standing at (x, y).
     static void Stand(tPlayer& p, float x, float y) { Scene::Place(p, x, y, 0x4000, ANM_STAND); }
 
+    std::unique_ptr<ScopedMatchDatabase> database;
     cDBGame* db = nullptr;
-    cDBGame* savedGame = nullptr;
     tNormalGame* game = nullptr;
     std::unique_ptr<cOLHud> hud;
 };
