@@ -394,4 +394,54 @@ TEST_F(RulesPenaltyTest, AFullInfractionMeterCallsAPenaltyServedAtTheWhistle)
     EXPECT_EQ(away().m_bOnFire, 1);
 }
 
+// One step of live play runs the injury check, the rules and the penalties
+// in turn, each setting the whistle's reason directly: the last to call
+// stands, and a penalty takes over only the lesser stoppages.
+TEST_F(RulesPenaltyTest, TheLastCallOfTheStepStands)
+{
+    struct Case {
+        const char* what;
+        bool injury, offside, penalty;
+        tFaceoffReason reason;
+    } cases[] = {
+        {"an injury", true, false, false, FR_INJURY},
+        {"an injury and a carried offside", true, true, false, FR_OFFSIDE},
+        {"an injury, an offside and a delayed penalty", true, true, true, FR_PENALTY},
+        {"an injury and a delayed penalty", true, false, true, FR_PENALTY},
+        {"a delayed penalty alone: play goes on", false, false, true, FR_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tGame::ePlaySubState = PSS_GAME_PLAY;
+        game->eFaceoffReason = FR_NONE;
+        if (c.injury)
+            game->m_aInjuryQueue.AddTail(new tInjury{1, skater(1, 0).nRosterNumber});
+        if (c.penalty) {
+            ASSERT_TRUE(game->QueuePenalty(ePR_ROUGHING, &skater(1, 1)));
+        }
+        // Home's carrier crosses away's blue line behind a teammate, or
+        // stays in the neutral zone.
+        Stand(skater(0, 1), -8.0f, c.offside ? 9.0f : 3.0f);
+        Stand(skater(0, 0), 0.0f, 6.9f);
+        GivePuck(skater(0, 0));
+        pPuck->Teleport(bVector3(0.0f, 7.7f, 0.0f));
+        pPuck->m_v3PrevPosition = bVector3(0.0f, 7.1f, 0.0f);
+
+        game->PlayController();
+
+        EXPECT_EQ(tGame::ePlaySubState, c.reason == FR_NONE ? PSS_GAME_PLAY : PSS_BLOW_WHISTLE);
+        EXPECT_EQ(game->eFaceoffReason, c.reason);
+        // The bar shows the last it was told: the delayed penalty announced
+        // after the injury.
+        const eMainBarMessage bar = c.penalty ? MainBM_DELAYED_PENALTY : c.injury ? MainBM_INJURY : MainBM_none;
+        EXPECT_EQ(hud->currentMainMessage, bar);
+        skater(0, 0).pMyPuck = nullptr;
+        pPuck->pOwner = nullptr;
+        while (!game->m_aInjuryQueue.IsEmpty())
+            delete game->m_aInjuryQueue.RemoveHead();
+        Withdraw();
+        hud->currentMainMessage = MainBM_none;
+    }
+}
+
 }  // namespace
