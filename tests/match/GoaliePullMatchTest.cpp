@@ -2,7 +2,7 @@
 // side scoring twice in the third: one goal down with time to play the home
 // coach keeps his goalie in net; two down inside twice the pull time he
 // pulls him at the goal's whistle, and the faceoff after it has a sixth
-// skater in the goalie's place.
+// skater in the goalie's place; three down, he is back in net.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +64,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GoaliePullMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterInItsGoaliesPlace)
+TEST_F(GoaliePullMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndThreeDownWithItsGoalieAgain)
 {
     tMatchSetup setup;
     setup.area = eFE_ARCADE;
@@ -110,6 +110,15 @@ TEST_F(GoaliePullMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterInItsGoali
     EXPECT_GE(goalie->m_nIndex, pHome->m_nNumOnIcePlayers);
     ASSERT_NE(pAway->GetGoalie(), nullptr);
 
-    // A side playing six skaters plays the match to its end.
+    // Into the empty net: three down is too many, and the goalie is back in
+    // net for the faceoff after it.
+    ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
+    ASSERT_TRUE(driver.RunUntil([&] { return goalWhistles() == 3; }, 600)) << "stuck at " << WhereItStands();
+    EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_IN_NET);
+    ASSERT_TRUE(RunToLivePlayAfterGoal(3)) << "stuck at " << WhereItStands();
+    ASSERT_NE(pHome->GetGoalie(), nullptr);
+    EXPECT_EQ(pHome->GetGoalie()->nRosterNumber, pHome->m_nCurrentGoalieRosterIndex);
+    EXPECT_EQ(SkatersOnIce(*pHome), 5);
+
     ASSERT_TRUE(driver.RunToPostGame()) << "stuck at " << WhereItStands();
 }
