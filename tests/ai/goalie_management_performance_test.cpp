@@ -233,9 +233,11 @@ TEST_F(GoaliePerformanceTest, NothingCountsWithoutHisGoalieOnTheIceOrInPickUpAnd
     EXPECT_EQ(record().m_nGoals, 0);
     EXPECT_FLOAT_EQ(record().m_fOverallScore, 100.0f);
 
-    // A goal by nobody's side is no goal.
+    // A goal by nobody's side is no goal; a save is his whoever shot.
     home().UpdateGoaliePerformance(GOAL, 3);
     EXPECT_EQ(record().m_nGoals, 0);
+    home().UpdateGoaliePerformance(SAVE, -1);
+    EXPECT_FLOAT_EQ(record().m_fOverallScore, 110.0f);
 }
 
 TEST_F(GoaliePerformanceTest, TheCoachChangesWhenTheDrawBeatsStandingRatingEdgeAndSituation)

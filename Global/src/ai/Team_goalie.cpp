@@ -288,9 +288,11 @@ void tTeam::RestoreGoalieEnergy()
 
 void tTeam::UpdateGoaliePerformance(int kind, int side)
 {
-    if (tNormalGame::IsPickUpAndPlay() || !IsSide(side))
+    if (tNormalGame::IsPickUpAndPlay())
         return;
     tGoaliePerformance& record = mGoaliePerformance;
+    if (kind == GOAL && !IsSide(side))
+        return;
     if (kind == GOAL && side == m_nTeamType) {
         // The streak ends when the side scores, whoever is in net.
         record.m_nGoalsInARow = 0;
