@@ -2,7 +2,6 @@
 // attacker and calling him back, changing him after bad goals, his energy
 // at stoppages and how fast the goalies tire.
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "Global/src/ai/Game.h"
