@@ -7,6 +7,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/intersct.h"
+#include "Global/src/eventman/EventManager.h"
 #include "tests/ai/goalie_management_fixture.h"
 
 namespace {
@@ -193,6 +194,20 @@ TEST_F(GoalieFatigueTest, EveryClaimOfThePadsAsksAgain)
     home().ClaimControllers();
     EXPECT_FLOAT_EQ(home().m_fFatigueMultiplier, 0.9f);
     EXPECT_GT(gfTimeToPullGoalie, 30.0f);
+}
+
+TEST_F(GoalieFatigueTest, TheGameResumingAsksForBothSidesThroughTheBus)
+{
+    settings().skillLevel = 0;
+    Humans(0, 1);
+    Bases(2.0f, 2.0f);
+    gfTimeToPullGoalie = -1.0f;
+    ASSERT_NE(pEventManager->MakeEvent(ET_GAME_RESUMED), nullptr);
+    scene->Frame();
+    EXPECT_EQ(Heard(ET_GAME_RESUMED), 1);
+    EXPECT_FLOAT_EQ(home().m_fFatigueMultiplier, 0.9f);
+    EXPECT_FLOAT_EQ(away().m_fFatigueMultiplier, 3.0f);
+    EXPECT_GT(gfTimeToPullGoalie, 0.0f);
 }
 
 }  // namespace
