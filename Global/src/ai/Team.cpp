@@ -169,6 +169,8 @@ void tTeam::Think()
 {
     // A computer carrier holds the puck longer on the easier levels.
     m_fAiPuckHoldTime = MINIMUM_HOLD_TIME + ADDITIONAL_HOLD_TIME * (1.0f - GetDifficultyLevel() / 20.0f);
+    if (tGame::ePlaySubState == PSS_GAME_PLAY && ShouldPullGoalie())
+        m_eIsGoaliePulled = GPR_EXTRA_ATTACKER;
     if (m_pBench != nullptr)
         m_pBench->Update();
     const tPlayer* carrier = pPuck != nullptr ? pPuck->pOwner : nullptr;
@@ -187,6 +189,7 @@ void tTeam::Think()
                 p->uDrawAttributes &= ~ON_FIRE_CARRIER_BIT;
         }
     }
+    CallGoalieBack();
     LoosePuckWatchdog();
     if (pPuck != nullptr) {
         pPuck->m_bPassedLastFrame = pPuck->m_bPassedThisFrame;
@@ -516,6 +519,7 @@ tTeam::tTeam(int side)
         gfGoalieFatigue[side] = 100.0f;
     m_eIsGoaliePulled = GPR_IN_NET;
     m_nCurrentGoalieRosterIndex = NO_GOALIE_CHOSEN;
+    ResetGoaliePerformance();
     m_fAiPuckHoldTime = MINIMUM_HOLD_TIME + ADDITIONAL_HOLD_TIME * (1.0f - GetDifficultyLevel() / 20.0f);
 
     const tGameSettings* settings = m_pDBGame != nullptr ? m_pDBGame->GetGameSettings() : nullptr;
@@ -533,6 +537,7 @@ tTeam::tTeam(int side)
         m_fFatigueMultiplier = gFatigueBeginnerMultiplier;
         break;
     }
+    m_fBaseFatigueMultiplier = m_fFatigueMultiplier;
 
     m_pCreditClock = new tClock(GOAL_CREDIT_CLOCK, 0.0f, -1.0f, nTS_INGAME, nullptr, false);
     m_pPlayClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, nullptr, false);

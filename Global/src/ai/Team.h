@@ -347,6 +347,19 @@ public:
     // How fast the goalies tire, by the skill level and which sides are
     // human; asked again whenever the pads change hands.
     void UpdateGoalieFatigueMultiplier();
+    // The record afresh for a new match, with no change left waiting.
+    void ResetGoaliePerformance();
+    // In running play with the goalie wanted back in net and nobody on the
+    // way off yet, the computer skater nearest the bench door goes off so
+    // that the goalie can come on.
+    void CallGoalieBack();
+    // At each whistle: whether the goalie stays pulled for the faceoff, and
+    // his energy kept over the line-up; before the faceoff his rest.
+    void SetGoaliePullAtWhistle();
+    void SaveGoalieEnergy();
+    void RestoreGoalieEnergy();
+    // The side's fatigue multiplier before the goalie handicap scales it.
+    float m_fBaseFatigueMultiplier = 1.0f;
 };
 
 // Added to the home side's difficulty and taken off the away side's.
@@ -359,6 +372,14 @@ extern float gFatigueRookieMultiplier;
 extern float gFatigueProMultiplier;
 extern float gFatigueAllstarMultiplier;
 extern float gfGoalieFatigue[2];
+// Goalie management: how long before the end a trailing computer side pulls
+// its goalie (drawn afresh at every claim of the pads, per goal it trails
+// by), and the home goalie's handicap, added for home and taken off for away
+// within plus or minus gMaxHandicap.
+extern float gfTimeToPullGoalie;
+extern float gfTimeToPullGoalieStdDev;
+extern int gHomeGoalieHandicap;
+extern int gMaxHandicap;
 // What each infraction adds to a side's meter and how fast the meter falls:
 // start values, which the referee preset of the settings replaces at match
 // start.

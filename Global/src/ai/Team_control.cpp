@@ -238,6 +238,7 @@ void tTeam::ClaimControllers()
     const bool bothHuman = pHome != nullptr && pAway != nullptr && pHome->m_nNumberControllers > 0 &&
                            pAway->m_nNumberControllers > 0;
     gStressAggressionMultiplier = bothHuman ? 1 : 2;
+    UpdateGoalieFatigueMultiplier();
 }
 
 void tTeam::AssignFreeControllers()

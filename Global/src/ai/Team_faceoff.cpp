@@ -80,6 +80,7 @@ void tTeam::AssignPlayersToPositions(bool live)
 void tTeam::PrepareForFaceoff()
 {
     m_nNumShotsThisPossession = 0;
+    RestoreGoalieEnergy();
     const tPosition* positions = GetFaceoffPositions(false);
     for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i) {
         tPlayer* p = m_aNowPlaying[i];
@@ -127,12 +128,14 @@ void tTeam::WarpToFaceoff()
 void tTeam::WhistleBlown()
 {
     RestartPlayClock();
+    SetGoaliePullAtWhistle();
     AssignPlayersToPositions(true);
     for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i) {
         tPlayer* p = m_aNowPlaying[i];
         if (p != nullptr && (p->m_eCurrentDesire & (D_CELEBRATE_GOAL | D_DISAPPOINTMENT)) == 0)
             p->InitiatePostWhistleSkate();
     }
+    SaveGoalieEnergy();
 }
 
 void tTeam::EndFaceoff()
@@ -216,6 +219,9 @@ void tTeam::FightStarting()
     // The side's play stops for the fight and its play clock starts again.
     ResetPlay();
     RestartPlayClock();
+    // A fight's stoppage has no whistle of its own for the side: the goalie's
+    // energy is kept for the faceoff after it here.
+    SaveGoalieEnergy();
     const bVector2 spot = pFightManager != nullptr ? pFightManager->vLocation : bVector2(0.0f, 0.0f);
     tPlayer* opponent = pFightManager != nullptr && m_pOtherTeam != nullptr
                             ? pFightManager->GetFighter(m_pOtherTeam->m_nTeamType)

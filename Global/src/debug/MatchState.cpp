@@ -277,6 +277,19 @@ void Bench(cStateChecksum& h, const tBench* bench)
     h.I32(bench->numGuysStanding);
 }
 
+// The coach's record of his goalie, which decides a change.
+void GoaliePerformance(cStateChecksum& h, const tGoaliePerformance& r)
+{
+    h.I32(r.m_nGoals);
+    h.I32(r.m_nGoalsInARow);
+    h.F32(r.m_fTimeOfLastGoal);
+    for (float t : r.m_fTimeOfGoal)
+        h.F32(t);
+    h.F32(r.m_fOverallScore);
+    h.I32(r.m_nNumGoalieChanges);
+    h.F32(r.m_fScoreAdjustForGameSituation);
+}
+
 void Side(cStateChecksum& h, const tTeam* side)
 {
     if (!h.Present(side))
@@ -301,6 +314,8 @@ void Side(cStateChecksum& h, const tTeam* side)
     h.U8(side->m_bOnFire);
     h.Clock(side->m_pOnFireClock);
     h.F32(side->m_fFatigueMultiplier);
+    h.F32(side->m_fBaseFatigueMultiplier);
+    GoaliePerformance(h, side->mGoaliePerformance);
     h.F32(side->m_fTimeInOffensiveZone);
     h.I32(side->m_nFaceoffsWon);
     h.I32(side->m_nNumShotsThisPossession);
@@ -426,6 +441,11 @@ void Match(cStateChecksum& h, const tGame* game)
     Side(h, pAway);
     for (float energy : gfGoalieFatigue)
         h.F32(energy);
+    h.F32(gfTimeToPullGoalie);
+    h.U8(tGoaliePerformance::s_bGoalieChangePending);
+    h.I32(tGoaliePerformance::s_nNewGoalieRosterNumber);
+    h.I32(tGoaliePerformance::s_nOldGoalieRosterNumber);
+    h.I32(tGoaliePerformance::s_nTeamType);
     Person(h, pReferee);
     Person(h, pHomeCoach);
     Person(h, pAwayCoach);

@@ -1,0 +1,124 @@
+// A whole arcade match on the test disc, computer against computer, the away
+// side scoring twice in the third: one goal down with time to play the home
+// coach keeps his goalie in net; two down inside twice the pull time he
+// pulls him at the goal's whistle, and the faceoff after it has a sixth
+// skater in the goalie's place; three down, he is back in net.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/player.h"
+#include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/debug/MatchState.h"
+#include "tests/match/MatchDriver.h"
+
+namespace {
+
+std::string WhereItStands()
+{
+    char summary[160];
+    MatchStateSummary(summary, sizeof summary);
+    return summary;
+}
+
+class GoaliePullMatch : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus"; }
+    void TearDown() override
+    {
+        if (driver.InMatch())
+            driver.Leave();
+        pFEManager->mFEArea = eFE_NO_AREA;
+    }
+
+    static int Period() { return cDBGame::mDBGameInstance->GetGameData()->period; }
+    static float TimeLeft() { return tGame::pGameClock->counter; }
+    // Live play of the third with no more than `seconds` left.
+    bool RunToThirdWith(float seconds)
+    {
+        return driver.RunUntil(
+            [&] { return Period() == 3 && tGame::ePlaySubState == PSS_GAME_PLAY && TimeLeft() <= seconds; },
+            cMatchDriver::MAX_MATCH_FRAMES);
+    }
+    // Through the goal's stoppage to the next live play.
+    bool RunToLivePlayAfterGoal(size_t goals)
+    {
+        return driver.RunUntil(
+            [&] { return driver.EventsOf(ET_GOAL).size() == goals && tGame::ePlaySubState == PSS_GAME_PLAY; },
+            3000);
+    }
+    static int SkatersOnIce(const tTeam& side)
+    {
+        int n = 0;
+        for (int i = 0; i < side.m_nNumOnIcePlayers; ++i)
+            n += side.m_aNowPlaying[i]->ObjectType == SKATER;
+        return n;
+    }
+
+    cMatchDriver driver;
+};
+
+}  // namespace
+
+TEST_F(GoaliePullMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndThreeDownWithItsGoalieAgain)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    driver.Enter(setup);
+    driver.SetGoalieLogic(true);
+
+    // One down with more than the pull time to play: the goalie stays.
+    ASSERT_TRUE(RunToThirdWith(std::min(55.0f, gfTimeToPullGoalie + 5.0f))) << "stuck at " << WhereItStands();
+    ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
+    ASSERT_TRUE(RunToLivePlayAfterGoal(1)) << "stuck at " << WhereItStands();
+    EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_IN_NET);
+    ASSERT_NE(pHome->GetGoalie(), nullptr);
+    EXPECT_EQ(pHome->GetGoalie()->nRosterNumber, pHome->m_nCurrentGoalieRosterIndex);
+    EXPECT_EQ(SkatersOnIce(*pHome), 5);
+
+    // Two down inside twice the pull time: pulled at the goal's whistle.
+    ASSERT_TRUE(driver.RunUntil(
+        [] { return tGame::ePlaySubState == PSS_GAME_PLAY && TimeLeft() < 2.0f * gfTimeToPullGoalie - 3.0f; },
+        3000))
+        << "stuck at " << WhereItStands();
+    const float pullTime = gfTimeToPullGoalie;
+    ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
+    auto goalWhistles = [&] {
+        size_t n = 0;
+        for (const tSeenEvent& e : driver.EventsOf(ET_WHISTLE_BLOWN))
+            n += e.subType == FR_GOAL;
+        return n;
+    };
+    ASSERT_TRUE(driver.RunUntil([&] { return goalWhistles() == 2; }, 600))
+        << "stuck at " << WhereItStands();
+    EXPECT_LT(TimeLeft(), 2.0f * pullTime);
+    EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_EXTRA_ATTACKER);
+    EXPECT_EQ(pAway->m_eIsGoaliePulled, GPR_IN_NET);
+
+    // The faceoff at centre with six home skaters and the goalie on the bench.
+    ASSERT_TRUE(RunToLivePlayAfterGoal(2)) << "stuck at " << WhereItStands();
+    EXPECT_EQ(pTheGame->m_eFaceoffZone, FACEOFF_ZONE_1);
+    EXPECT_EQ(pHome->GetGoalie(), nullptr);
+    EXPECT_EQ(pHome->m_nNumOnIceSkaters, 6);
+    EXPECT_EQ(SkatersOnIce(*pHome), 6);
+    const tPlayer* goalie = pHome->GetPlayerFromRosterNumber(pHome->m_nCurrentGoalieRosterIndex);
+    ASSERT_NE(goalie, nullptr);
+    EXPECT_GE(goalie->m_nIndex, pHome->m_nNumOnIcePlayers);
+    ASSERT_NE(pAway->GetGoalie(), nullptr);
+
+    // Into the empty net: three down is too many, and the goalie is back in
+    // net for the faceoff after it.
+    ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
+    ASSERT_TRUE(driver.RunUntil([&] { return goalWhistles() == 3; }, 600)) << "stuck at " << WhereItStands();
+    EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_IN_NET);
+    ASSERT_TRUE(RunToLivePlayAfterGoal(3)) << "stuck at " << WhereItStands();
+    ASSERT_NE(pHome->GetGoalie(), nullptr);
+    EXPECT_EQ(pHome->GetGoalie()->nRosterNumber, pHome->m_nCurrentGoalieRosterIndex);
+    EXPECT_EQ(SkatersOnIce(*pHome), 5);
+
+    ASSERT_TRUE(driver.RunToPostGame()) << "stuck at " << WhereItStands();
+}
