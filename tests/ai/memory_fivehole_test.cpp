@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
+#include "tests/ai/SceneFixture.h"
 #include "tests/ai/memory_fixture.h"
 
 namespace {
@@ -159,6 +161,46 @@ TEST_F(FiveHole, TheHolesAreOnlyWatchedInLivePlay)
         memory.Update();
     }
     EXPECT_EQ(memory.NumRecords, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The watch on a goalie posed by the disc's animations in a match scene,
+// the puck carried frame by frame across his crease.
+class FiveHoleScene : public aitest::SceneFixture {
+protected:
+    // Facts the memory holds once the puck has been at each y in turn, at
+    // x across the ice and just above it.
+    std::vector<MemoryFixture::Fact> Carry(float x, std::initializer_list<float> ys)
+    {
+        aitest::Scene& s = Parked(2);
+        s.Run(10);  // the away goalie set in his stance at (0, 22.5)
+        cColorCommentaryMemory memory;
+        memory.Erase();
+        for (float y : ys) {
+            s.Frame();
+            pPuck->Teleport(bVector3(x, y, 0.0126f));
+            memory.Update();
+        }
+        std::vector<MemoryFixture::Fact> facts;
+        for (int slot = 0; slot < memory.NumRecords; ++slot)
+            facts.push_back({memory.MemoryArr[slot].Team, memory.MemoryArr[slot].Event});
+        return facts;
+    }
+};
+
+TEST_F(FiveHoleScene, APuckBetweenTheSkatesOfAStandingGoalieGoesFiveHole)
+{
+    EXPECT_EQ(Carry(0.0f, {21.8f, 22.2f, 22.8f, 23.2f}),
+              (std::vector<MemoryFixture::Fact>{{1, CC_GOAL_INTO_FIVEHOLE}}));
+    // Outside his skates, or nowhere near him.
+    EXPECT_TRUE(Carry(0.25f, {21.8f, 22.2f, 22.8f, 23.2f}).empty());
+    // The home goalie's legs at the other end are his own.
+    EXPECT_EQ(Carry(0.0f, {-23.2f, -22.8f, -22.2f, -21.8f}),
+              (std::vector<MemoryFixture::Fact>{{0, CC_GOAL_INTO_FIVEHOLE}}));
+    EXPECT_TRUE(Carry(4.0f, {21.8f, 22.2f, 22.8f, 23.2f}).empty());
 }
 
 }  // namespace
