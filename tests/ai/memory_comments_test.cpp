@@ -342,6 +342,28 @@ TEST_F(MemoryFrame, APowerPlayIsOnlyAnnouncedEndingWhenItReallyIs)
     }
 }
 
+TEST_F(MemoryFrame, CoincidentPenaltiesKeepQuietUntilOneSideAloneGoesDown)
+{
+    Frame(100.0f, 3, 3);
+    Serving(1, 1.0f);
+    Frame(101.0f, 2, 2);  // one off each side in the same frame
+    EXPECT_EQ(memory.DoublePenalty, 1);
+    Frame(102.0f, 3, 2);  // home's man back: a power play, but still coincident
+    EXPECT_EQ(announcer.NumPathSentences(), 0);
+    Frame(103.0f, 2, 1);  // both down again
+    EXPECT_EQ(memory.DoublePenalty, 1);
+    EXPECT_EQ(announcer.NumPathSentences(), 0);
+    Frame(104.0f, 3, 1);
+    Frame(105.0f, 3, 2);  // away's man back: a side coming back changes nothing
+    EXPECT_EQ(memory.DoublePenalty, 1);
+    EXPECT_EQ(announcer.NumPathSentences(), 0);
+    Frame(106.0f, 3, 1);  // away alone goes down
+    EXPECT_EQ(memory.DoublePenalty, 0);
+    EXPECT_EQ(announcer.NumPathSentences(), 0);  // two men short
+    Frame(107.0f, 3, 2);
+    EXPECT_EQ(announcer.NumPathSentences(), 1);
+}
+
 TEST_F(MemoryFrame, NoPowerPlayEndingDuringADelayedPenalty)
 {
     InGame([] { return new tNormalGame; },
