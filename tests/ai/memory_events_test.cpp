@@ -404,3 +404,42 @@ TEST_F(MemoryTouch, TouchesOutsideTheShotsWindowOrOfAnotherKindAreIgnored)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemoryFixture, WithoutThePuckOrTheSidesOnlyWhatNeedsNeitherIsKept)
+{
+    tPuck* const savedPuck = pPuck;
+    pPuck = nullptr;
+    pHome = pAway = nullptr;
+    At(10.0f);
+
+    Tell(ET_SHOT, 1, SHOT_BACKHAND);
+    tEvent failed = Make(ET_PASSFAILED, 0);
+    failed.Players[0] = Word(*goalies[0]);
+    memory.OnEvent(&failed);
+    tEvent released = Make(ET_PASSRELEASED, 0);
+    released.Players[0] = Word(*skaters[0][0]);
+    memory.OnEvent(&released);
+    gameClock.Start();
+    Tell(ET_PUCKHITPOST, 0);
+    Tell(ET_GOAL, 1);
+    At(10.5f);
+    memory.OnPuckHitPlayer(4, 0, goalies[0]);
+    memory.Update();
+    tGame::ePlaySubState = PSS_FIGHT;
+    memory.UpdateFight();
+    Tell(ET_PUNCH_CONNECTED, 0);
+
+    EXPECT_EQ(FactsSince(0),
+              (std::vector<Fact>{{1, CC_SHOT_BACKHAND}, {1, ET_PASSINTERCEPTED}, {0, CC_PUNCH_HI}}));
+    EXPECT_EQ(memory.LastShooterTeam, 1);
+    EXPECT_EQ(memory.bGoalieInPositionAtTimeOfGoal, 0);
+    EXPECT_TRUE(Deliver().empty());
+
+    pPuck = savedPuck;
+    pHome = &teams[0];
+    pAway = &teams[1];
+}
+
+}  // namespace
