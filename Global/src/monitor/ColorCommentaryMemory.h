@@ -54,6 +54,12 @@ struct cMemoryRecord {
 class cMemory {
 public:
     static constexpr int MEMORY_SIZE = 256;
+    // Older than any window a query uses: an erased slot ends every walk.
+    static constexpr float ERASED_TIME = -100000.0f;
+    // The answer of m_LastEventTime when no fact matched.
+    static constexpr float NO_EVENT_TIME = 1e-11f;
+
+    cMemory();
 
     void AddRecord(int team, int event);
     // Facts of that event (and side, unless team is -1) no older than the
@@ -68,7 +74,11 @@ public:
     // Shared by every memory: the memory clock, set each frame, and the time
     // of the newest fact the last query matched (1e-11: none).
     inline static float CurrentTime = 0.0f;
-    inline static float m_LastEventTime = 1e-11f;
+    inline static float m_LastEventTime = NO_EVENT_TIME;
+
+private:
+    // The walk both queries share; anySide takes facts of either side.
+    int CountFacts(bool anySide, int team, int eventA, int eventB, float window);
 };
 
 // A directed line in Plücker coordinates, for the five-hole test.
@@ -146,4 +156,16 @@ public:
     cCheckPuckWentFiveHole HomeGoalieHole;
     cCheckPuckWentFiveHole AwayGoalieHole;
     bVector3 LastShotPuckDir;
+
+private:
+    void RecordBadPassByGoalie(const tEvent* event);
+    void RecordShot(const tEvent* event, int side);
+    void RecordGoal(const tEvent* event, int side);
+    // Grabs, low and high punches and combos of the side within the window.
+    void CountFightMoves(int side, float window, int* grabs, int* low, int* high, int* combos);
+    // Facts of players leaving and coming back, and DoublePenalty.
+    void WatchManAdvantage();
+    void AnnouncePowerplayEnding();
+    void AnnounceKillingTime();
+    void CommentOnMidPeriod();
 };
