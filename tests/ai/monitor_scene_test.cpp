@@ -10,7 +10,9 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/clock/Clock.h"
+#include "Global/src/ai/skater.h"
 #include "Global/src/phobject/NetMesh.h"
+#include "Global/src/phobject/PhysicsPuck.h"
 #include "tests/ai/MonitorFixture.h"
 
 namespace {
@@ -113,6 +115,53 @@ TEST_F(MonitorScene, TheLastTenSecondsOfAPeriodCountDown)
         EXPECT_GE(tones[k - 1].at - tones[k].at, 1.0f - 1e-3f) << "a second apart";
         EXPECT_LT(tones[k - 1].at - tones[k].at, 1.0f + 2.0f * Scene::FRAME);
     }
+}
+
+TEST_F(MonitorScene, ARealShotIsToldFromReleaseToOutcomeAndCountedOnGoal)
+{
+    const int savedGoals = gAllowGoals;
+    gAllowGoals = 1;
+    for (unsigned seed : {3u, 11u, 29u}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        // A fresh match each time: the home centre 10 m out, the away goalie
+        // in his crease logic.
+        monitor.reset();
+        *db->GetTeamGameStats(0) = {};
+        Parked(2, seed);
+        for (int side = 0; side < 2; ++side)
+            for (int slot = 0; slot <= 2; ++slot)
+                scene->rosters[side][slot].nicknameID = static_cast<uint16_t>(NameOf(side, slot));
+        monitor = std::make_unique<tGameMonitor>();
+        tSkater& me = Skater(0);
+        Scene::Place(me, 0.5f, 13.8f, 0x4000, ANM_STAND);
+        LayPuck(0.5f, 14.6f);
+        NextTableCycle();
+        ASSERT_TRUE(me.PickupPuck(pPuck, false));
+        tGoalie& g = Goalie(1);
+        Scene::Place(g, 0.0f, 22.6f, 0xC000, ANM_STAND);
+        g.m_vDesiredXY = bVector2(0.0f, 22.6f);
+        g.m_eCurrentDesire = D_GOALIE_LOGIC;
+        tGame::pGameClock->Start();
+        NextTableCycle();
+        Forget();
+
+        me.InitiateWristShot();
+        for (int i = 0; i < 4 * 60 && Count(ET_PBYP_SHOT_RESULT) == 0; ++i)
+            scene->Frame();
+        ASSERT_EQ(Count(ET_PBYP_SHOT), 1);
+        EXPECT_EQ(Last(ET_PBYP_SHOT)->player0, Name(me));
+        ASSERT_EQ(Count(ET_PBYP_SHOT_RESULT), 1) << "every shot ends somehow, at the latest when its time is up";
+        const Posted& result = *Last(ET_PBYP_SHOT_RESULT);
+        SCOPED_TRACE(::testing::Message() << "result " << result.subType);
+        EXPECT_EQ(result.player0, Name(me));
+        const bool onGoal = result.subType == SHOT_RESULT_GOAL || result.subType == SHOT_RESULT_SAVED;
+        EXPECT_EQ(Count(ET_STATS_SHOT), onGoal ? 1 : 0);
+        EXPECT_EQ(db->GetTeamGameStats(0)->shots, onGoal ? 1 : 0) << "shots on goal in the match statistics";
+        if (result.subType == SHOT_RESULT_SAVED)
+            EXPECT_EQ(result.player1, Name(g));
+        EXPECT_EQ(tGameMonitor::pCurrentShotEvent, nullptr);
+    }
+    gAllowGoals = savedGoals;
 }
 
 }  // namespace
