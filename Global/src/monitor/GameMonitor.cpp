@@ -338,10 +338,7 @@ void tGameMonitor::OnEvent(tEvent* event)
         ShotTaken(event);
         break;
     case ET_SHOT_DEFLECTED:
-        if (tGame::PlayOn() && pCurrentShotEvent != nullptr && pShotResultClock != nullptr) {
-            pShotResultClock->Reset(0.0f, 0.8f, 1.0f);
-            pShotResultClock->Start();
-        }
+        ShotDeflected(event);
         break;
     case ET_GOAL:
         GoalScored(event);

@@ -117,8 +117,10 @@ private:
     void HitComment(tEvent* event);
     void GoalScored(tEvent* event);
     void PuckHitPlayer(tEvent* event);
-    // A team-mate turned the pending shot: a copy naming him follows on.
+    // A team-mate turned the pending shot: a copy naming him is posted, and
+    // followed in its place once it is heard.
     void Deflected(tEvent* contact, tPlayer* deflector);
+    void ShotDeflected(tEvent* deflection);
     void ShotTaken(tEvent* event);
     void WinsDraw(tEvent* event);
     void PossessionChange(tEvent* event);

@@ -22,6 +22,7 @@ using namespace gamemonitor;
 namespace {
 
 constexpr float SHOT_RESULT_TIME = 2.0f;
+constexpr float DEFLECTION_TIME = 0.8f;  // more for a turned shot
 // Where a shot would cross the goal line, and the posts seen from the
 // commentator's box: just wide, wide, well wide.
 constexpr float GOAL_LINE_HALF_WIDTH = 11.658f;
@@ -347,8 +348,7 @@ void tGameMonitor::PuckHitPlayer(tEvent* event)
 void tGameMonitor::Deflected(tEvent* contact, tPlayer* deflector)
 {
     tEvent* shot = pCurrentShotEvent;
-    const int side = shot->Team;
-    if (tEvent* e = Post(ET_SHOT_DEFLECTED, side)) {
+    if (tEvent* e = Post(ET_SHOT_DEFLECTED, shot->Team)) {
         e->SubType = shot->SubType;
         e->SubType2 = shot->SubType2;
         for (int k = 0; k < 12; ++k)
@@ -360,14 +360,27 @@ void tGameMonitor::Deflected(tEvent* contact, tPlayer* deflector)
         e->d = shot->d;
         e->Players[1] = contact->Players[0];
         e->v3ExtraVector = contact->v3Location;
-        // The turned shot is the one followed from here: where it goes
-        // decides how the deflection ended.
-        ReleaseMonitoredEvent(shot);
-        Watch(e);
-        pCurrentShotEvent = e;
     }
-    if (tTeam* shooters = SideOf(side))
+    if (tTeam* shooters = SideOf(shot->Team))
         shooters->GoalCreditsChange(deflector->nRosterNumber);
+}
+
+void tGameMonitor::ShotDeflected(tEvent* deflection)
+{
+    if (!tGame::PlayOn() || pCurrentShotEvent == nullptr)
+        return;
+    // The turned shot is the one followed from here: where it goes decides
+    // how the deflection ended. It is taken when the bus hands it out, so
+    // that everybody else hears it first.
+    if (deflection != pCurrentShotEvent) {
+        ReleaseMonitoredEvent(pCurrentShotEvent);
+        Watch(deflection);
+        pCurrentShotEvent = deflection;
+    }
+    if (pShotResultClock != nullptr) {
+        pShotResultClock->Reset(0.0f, DEFLECTION_TIME, 1.0f);
+        pShotResultClock->Start();
+    }
 }
 
 bool tGameMonitor::IsGoodScoringChance()
