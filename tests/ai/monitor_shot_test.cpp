@@ -512,6 +512,38 @@ TEST_F(MonitorShot, WithPlayStoppedAnOutcomeOnlyDropsTheShot)
     tGame::ePlaySubState = PSS_GAME_PLAY;
 }
 
+TEST_F(MonitorShot, WordsThatNameNobodyNameNobody)
+{
+    // A contact word beyond sixteen bits, a negative one, a roster number
+    // nobody wears: the shot goes on, or ends naming no one.
+    for (int word : {0x10000 + Packed(Goalie(1)), -5, 256 + 99}) {
+        SCOPED_TRACE(word);
+        Pending();
+        tEvent* touch = Make(ET_PUCKHITPLAYER, 0x5A5A);
+        touch->Players[0] = word;
+        Deliver();
+        EXPECT_EQ(Count(ET_PBYP_SHOT_RESULT), 0);
+        EXPECT_EQ(Count(ET_EVM_SAVE), 0);
+        tEvent* save = Make(ET_GOALIE_SAVE, 1);
+        save->Players[0] = word;
+        Deliver();
+        const Posted* r = Last(ET_PBYP_SHOT_RESULT);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->subType, SHOT_RESULT_SAVED);
+        EXPECT_EQ(r->player1, -1);
+        EXPECT_EQ(r->player0, Name(Skater(0)));
+        Forget();
+    }
+    {
+        SCOPED_TRACE("a shot by nobody is announced by nobody");
+        tEvent* shot = Shot(Skater(0));
+        shot->Players[0] = 0x7FFF0000;
+        Deliver();
+        ASSERT_NE(Last(ET_PBYP_SHOT), nullptr);
+        EXPECT_EQ(Last(ET_PBYP_SHOT)->player0, -1);
+    }
+}
+
 TEST_F(MonitorShot, ExcitementRisesTowardsTheAttackedSlot)
 {
     struct Case {
