@@ -1,5 +1,7 @@
 #include "Global/src/effects/EffectManager.h"
 
+#include "Global/src/phobject/PuckCollision.h"
+
 tEffectManager* pEffectManager = nullptr;
 
 tEffectManager::tEffectManager(unsigned int large, unsigned int medium, unsigned int small)
@@ -8,3 +10,8 @@ tEffectManager::tEffectManager(unsigned int large, unsigned int medium, unsigned
 }
 
 tEffectManager::~tEffectManager() {}
+
+float Stadium_GetGlassHeight(bVector3*)
+{
+    return DEFAULT_GLASS_HEIGHT;
+}

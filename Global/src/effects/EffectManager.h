@@ -1,6 +1,8 @@
 // The match's particle effects, in pools of large, medium and small systems.
 #pragma once
 
+struct bVector3;
+
 class tEffectManager {
 public:
     tEffectManager(unsigned int large, unsigned int medium, unsigned int small);
@@ -16,3 +18,7 @@ public:
 };
 
 extern tEffectManager* pEffectManager;
+
+// The top of the glass above the boards at a ground position: the arena's
+// panes are not known here yet, so it is the standard glass everywhere.
+float Stadium_GetGlassHeight(bVector3* position);

@@ -1,8 +1,18 @@
-// Turns the play of a match into commentary topics and story lines.
+// Watches a match as a commentator would: turns the raw match events and a
+// look at puck and players once a frame into play-by-play events, follows a
+// shot until its outcome is known, feeds the colour-commentary memory and
+// calls the two stoppages the referee cannot see from his spot: a puck
+// stuck on top of a net and a puck frozen by a goalie.
 #pragma once
 
 #include <cstdint>
 
+#include "Global/src/monitor/ColorCommentaryMemory.h"
+#include "bWare/inc/bList.h"
+
+class tClock;
+class tEvent;
+class tEventHandlerNode;
 class tTask;
 class cGameSentence2;
 
@@ -35,28 +45,105 @@ enum tShotResult {
     SHOT_RESULT_OUT = 7,
 };
 
+// The puck carrier the event matchers last saw.
+struct cEventMatcherMonitor {
+    tPlayer* mpOwner = nullptr;
+};
+
+// Hit and shot strengths the commentary calls big, small, weak and hard;
+// derived from the players' hit and shot tuning whenever a monitor is made.
+extern float gBigHitIntensity;
+extern float gSmallHitIntensity;
+extern float gWeakShotSpeed;
+extern float gHardShotSpeed;
+// A dump is worth a word once it has come this much nearer the net.
+extern float gPuckTravelDistanceForDumpComment;
+
 class tGameMonitor {
 public:
-    // Creates the task "Play Monitor".
+    // In a hockey-school lesson the monitor listens to nothing: only the
+    // memory and the breakaway clock are made.
     tGameMonitor();
-    ~tGameMonitor();
+    virtual ~tGameMonitor();
     tGameMonitor(const tGameMonitor&) = delete;
     tGameMonitor& operator=(const tGameMonitor&) = delete;
 
+    // Both listen on the game monitor's destination at priority 2. The event
+    // matchers' handler is registered last so that it hears a puck contact
+    // while the shot it ends is still pending.
+    static int PlayByPlayEventHandler(tEvent* event);
+    static int EvMatcherMonitorEventHandler(tEvent* event);
+    // The task "Play Monitor".
     static void Update(tTask* task, float time, float dt);
-    // The story line to tell at this stoppage. No story qualifies while the
-    // match statistics are not scored for them.
+
+    // Announces a shot as ET_PBYP_SHOT.
+    void PBYP_SendShotEvent(tEvent* shot);
+    // Ends the pending shot with that outcome, what ended it being `cause`.
+    void PBYP_SendShotResultEvent(tEvent* cause, tShotResult result, int extra);
+    // 0 in the attacker's own half, rising to 2.5 in the slot he attacks;
+    // direction is the attacking side's.
+    static float PBYP_ChooseExcitementLevel(const tEvent* event, int direction);
+    bool IsGoodScoringChance();
+
+    // The story lines are told elsewhere; until they are, nothing qualifies.
+    void ResetStoryLine() { mGameStory.pStory = nullptr; }
     tGameStory* CheckForGameStory()
     {
         mGameStory.pStory = nullptr;
         return &mGameStory;
     }
 
-    tTask* m_pTask = nullptr;
+    cColorCommentaryMemory ColorCommentaryMemory;
+    cEventMatcherMonitor mEventMatcherMonitor;
     // The puck carrier's attacking situation (a tPlayerSituation) as of the
     // last update; the shot, pass and goalie decisions read it.
     int mCurrentSituation = 0;
+    tClock* pBreakAwayClock = nullptr;  // owned
+    uint8_t bStoryLineActive = 0;
     tGameStory mGameStory;
+
+    // There is one monitor a match.
+    static tTask* pUpdateTask;
+    static tEventHandlerNode* pPlayByPlayEventHandlerNode;
+    static tEventHandlerNode* pEvMatcherMonitorEventHandlerNode;
+    static tClock* pShotResultClock;       // time left for the pending shot's outcome
+    static tClock* pCheckSendEventsClock;  // cool-down between the polled comments
+    static tEvent* pCurrentShotEvent;      // the pending shot, locked; null when none
+    // Locked events waiting for an outcome: the pending shot and dumps.
+    static bPList<tEvent> mMonitoredEventList;
+
+private:
+    void OnEvent(tEvent* event);
+    void HitComment(tEvent* event);
+    void GoalScored(tEvent* event);
+    void PuckHitPlayer(tEvent* event);
+    // A team-mate turned the pending shot: a copy naming him is posted, and
+    // followed in its place once it is heard.
+    void Deflected(tEvent* contact, tPlayer* deflector);
+    void ShotDeflected(tEvent* deflection);
+    void ShotTaken(tEvent* event);
+    void WinsDraw(tEvent* event);
+    void PossessionChange(tEvent* event);
+    void PassComment(tEvent* event);
+    // Locks the event and keeps it in the list until its outcome is known.
+    void Watch(tEvent* event);
+    // The pending shot leaves the list and is let go, with no outcome told.
+    void DropPendingShot();
+    // Every waiting event is let go.
+    void ReleaseMonitoredEvents();
+    void ReleaseMonitoredEvent(tEvent* event);
+
+    // The frame's steps.
+    void WatchCarrier();
+    void CountDownTone();
+    void StoryLineWindow();
+    void WatchMonitoredEvents();
+    // True when the dump is done with.
+    bool WatchDump(tEvent* dump);
+    void WatchPendingShot(tEvent* shot);
+    void WatchSituation();
+    void PolledComments();
+    void CallStoppages();
 };
 
 extern tGameMonitor* pGameMonitor;

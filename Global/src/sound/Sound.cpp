@@ -4,6 +4,8 @@
 #include "Global/src/sound/MusicManager.h"
 #include "bWare/inc/bMemory.h"
 
+const bVector3 g_vCenterOfIce(8.0f, 0.0f, 0.0f);
+
 tSound* pSound = nullptr;
 
 tSound::tSound()

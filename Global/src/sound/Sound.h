@@ -88,6 +88,8 @@ enum tSoundEventType {
     ET_SE_ANIM_STICK_HIT_ICE = 248,
     ET_SE_HOTSPOTSHOT = 249,
     ET_SE_PUCKHITWATERBOTTLE = 270,
+    ET_SE_POKECHECK = 282,
+    ET_SE_CLOCK_COUNT_TONE = 287,
     ET_SE_BLOCK_PASS = 473,
     ET_SE_PUCKHITPLAYERSTICK = 474,
     ET_SE_PUCKHITBOARDS_HIGH = 476,
@@ -132,6 +134,9 @@ private:
     tSoundRequest m_aRequests[MAX_KEPT_REQUESTS];
     int m_nRequests = 0;
 };
+
+// Where the sounds of the whole rink (the whistle, the clock) are placed.
+extern const bVector3 g_vCenterOfIce;
 
 // Null while no sound-effect manager exists; callers then play nothing.
 inline tSFXManager* pSndFX = nullptr;
