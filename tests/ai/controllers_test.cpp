@@ -209,6 +209,30 @@ TEST_F(ControllersTest, StressDoublesUnlessBothSidesHaveAHuman)
     controller = nullptr;
 }
 
+TEST_F(ControllersTest, TheGoalieIsRefusedWithNoGoalieOnTheIceAndTakenWithTheClocksOfASwitch)
+{
+    // The goalie pulled: nobody to take.
+    teams[0].m_nNumOnIcePlayers = 2;
+    EXPECT_EQ(teams[0].SwitchToGoalie(controller), -1);
+    EXPECT_EQ(Human(), &Player(0, 0));
+    teams[0].m_nNumOnIcePlayers = 3;
+
+    tPlayer& centre = Player(0, 0);
+    centre.m_pGoalieSelectClock->Reset(0.0f, 2.0f, 1.0f);
+    centre.m_pGoalieSelectClock->Start();
+    EXPECT_EQ(teams[0].SwitchToGoalie(controller), 2);
+    EXPECT_EQ(Human(), &Player(0, 2));
+    EXPECT_EQ(controller->fLastChangeTime, gfRealTime);
+    // The centre may not be picked straight back for half a second, and
+    // his hold towards the goalie is over.
+    EXPECT_EQ(centre.m_pSelectClock->eStatus, CLOCK_ON);
+    EXPECT_FLOAT_EQ(centre.m_pSelectClock->counter, 0.5f);
+    EXPECT_LT(centre.m_pSelectClock->fTimeScale, 0.0f);
+    EXPECT_NE(centre.m_pGoalieSelectClock->eStatus, CLOCK_ON);
+    EXPECT_EQ(centre.m_pController, nullptr);
+    EXPECT_EQ(centre.uDrawAttributes & 0xFFu, 0u);
+}
+
 // A third home skater beside the wing, so that a switch has two to choose
 // from; the goalie stays last.
 class SwitchPointTest : public ControllersTest {
