@@ -237,6 +237,42 @@ TEST_F(ShootoutTest, OnlyThePositiveNetCounts)
     EXPECT_EQ(Heard(ET_GOAL), 0) << "no goal of the match";
 }
 
+// An attempt lasts five seconds unless the shooter lets the puck go: from
+// then on a second and a half is left, late in the five or not. A shot
+// wide is a save.
+TEST_F(ShootoutTest, AShotWideEndsTheAttemptASecondAndAHalfAfterTheRelease)
+{
+    struct Case {
+        int releaseFrame;  // -1: he never lets it go
+        int endFrame;
+    } cases[] = {{-1, 300}, {30, 120}, {240, 330}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.releaseFrame);
+        game->InitShootout();
+        tPlayer& shooter = *Side(0).m_aNowPlaying[0];
+        Deliver();
+        posted.clear();
+        int frame = 0;
+        while (tGame::ePlaySubState == PSS_SHOOTOUT && frame < 400) {
+            if (frame == c.releaseFrame) {
+                ASSERT_EQ(pPuck->pOwner, &shooter);
+                pPuck->ClearOwner(RT_WRISTSHOT);
+                ASSERT_GT(pPuck->ShootAt(bVector3(-6.0f, tNet::GOAL_LINE_Y + 0.5f, 0.3f), bVector3(0.0f, 0.0f, 0.0f),
+                                         20.0f),
+                          0.0f);
+            }
+            scene->Frame();
+            ++frame;
+        }
+        EXPECT_NEAR(frame, c.endFrame, 2);
+        EXPECT_EQ(game->eFaceoffReason, FR_SHOOTOUT_SAVE);
+        ASSERT_NE(Last(ET_SHOOTOUT_SAVE), nullptr);
+        EXPECT_EQ(Last(ET_SHOOTOUT_SAVE)->player0, shooter.nRosterNumber);
+        // The next attempt is home's again, as a new shootout's first.
+        game->m_nShootoutLevel = game->m_nShootoutTeamType = game->m_nShootoutPlayerIndex = 0;
+    }
+}
+
 // Each attempt from a state the shootout can reach, ending in a goal (the
 // event handler's ShootoutGoal) or in time running out. A decided shootout
 // gives its winner one goal in the team's statistics and the score; only
