@@ -150,6 +150,28 @@ TEST_F(ShootoutTest, TheFirstAttemptTakesTheShootersAndClearsTheIceForTheFirstOf
     EXPECT_EQ(Heard(ET_TURNOFF_GOAL_LIGHTS), 1);
 }
 
+// A side a man short as the shootout starts still has five skaters to
+// shoot: the one in the box comes out first, and shoots first.
+TEST_F(ShootoutTest, APlayerSittingInTheBoxComesOutToShootFirst)
+{
+    Side(1).m_pPenaltyBox = new tPenaltyBox(&Side(1));
+    tPlayer* offender = Side(1).m_aNowPlaying[3];
+    ASSERT_TRUE(Side(1).m_pPenaltyBox->AddPlayerToBox(offender, ePR_ROUGHING));
+    Side(1).m_pPenaltyBox->AddPenalizedPlayers();
+    ASSERT_EQ(Side(1).m_nNumOnIcePlayers, 5);
+    ASSERT_EQ(Side(1).m_aNowPlaying[4]->ObjectType, GOALIE);
+
+    game->InitShootout();
+    EXPECT_EQ(Side(1).m_pPenaltyBox->nNumActivePenalties, 0);
+    EXPECT_EQ(offender->m_pPenaltyBoxEntry, nullptr);
+    const int expected[5] = {onIceAtStart[1][3], onIceAtStart[1][0], onIceAtStart[1][1], onIceAtStart[1][2],
+                             onIceAtStart[1][4]};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(ShooterNumber(1, k), expected[k]) << k;
+    game->NextShootout();
+    ExpectStaged(1, offender->nRosterNumber);
+}
+
 TEST_F(ShootoutTest, AGoaliesEnergyNeverPassesFull)
 {
     scene->rosters[1][0].overall = 115;
