@@ -10,46 +10,32 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/db/DBGame.h"
-#include "tests/ai/SceneFixture.h"
+#include "tests/ai/shootout_fixture.h"
 #include "tests/ai/ScenePads.h"
 
 namespace {
-
-using aitest::SceneFixture;
 
 // Frames the pads need to come up before the script's first line that
 // moves anything.
 constexpr int kSettle = 90;
 
-class ShootoutPadsSceneTest : public SceneFixture {
+class ShootoutPadsSceneTest : public aitest::ShootoutFixture {
 protected:
     void SetUp() override
     {
-        SceneFixture::SetUp();
-        savedGame = cDBGame::mDBGameInstance;
-        cDBGame::mDBGameInstance = &db;
-        db.GetGameSettings()->periodLength = 1;
-        tGameData& data = *db.GetGameData();
-        data.period = 4;
-        for (int pad = 0; pad < tGlobalPadManager::NUM_PADS; ++pad) {
-            data.padSides[pad] = 3;
-            data.padLocked[pad] = 0;
-            data.playerLocked[pad] = -1;
-        }
-        data.padSides[0] = 0;
+        ShootoutFixture::SetUp();
+        db.GetGameData()->padSides[0] = 0;
     }
     void TearDown() override
     {
         scenePads.End(scene.get());
-        SceneFixture::TearDown();
-        cDBGame::mDBGameInstance = savedGame;
+        ShootoutFixture::TearDown();
     }
 
     // Five skaters and a goalie a side, pad 0 playing `script` for home.
     void Start(const std::string& script)
     {
-        Build(5, 3);
-        game = static_cast<tNormalGame*>(pTheGame);
+        BuildSides(3);
         std::string error;
         ASSERT_TRUE(scenePads.Start(script, "shooter.pads", &error)) << error;
     }
@@ -65,9 +51,6 @@ protected:
         return home.m_nNumberControllers > 0 ? home.m_aControllers[0]->pPlayer : nullptr;
     }
 
-    cDBGame db;
-    cDBGame* savedGame = nullptr;
-    tNormalGame* game = nullptr;
     aitest::ScenePads scenePads;
 };
 

@@ -17,26 +17,18 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/gRender/DrawablePuck.h"
-#include "tests/ai/SceneFixture.h"
+#include "tests/ai/shootout_fixture.h"
 
 namespace {
 
 using aitest::Scene;
-using aitest::SceneFixture;
 
-// A regular match of five skaters and a goalie a side (the goalie in slot
-// 5), with its database: 1-minute periods.
-class ShootoutTest : public SceneFixture {
+class ShootoutTest : public aitest::ShootoutFixture {
 protected:
     void SetUp() override
     {
-        SceneFixture::SetUp();
-        savedGame = cDBGame::mDBGameInstance;
-        cDBGame::mDBGameInstance = &db;
-        db.GetGameSettings()->periodLength = 1;
-        db.GetGameData()->period = 4;
-        Build(5);
-        game = static_cast<tNormalGame*>(pTheGame);
+        ShootoutFixture::SetUp();
+        BuildSides(1);
         for (int side = 0; side < 2; ++side)
             for (int slot = 0; slot < tTeam::MAX_ON_ICE; ++slot)
                 onIceAtStart[side][slot] = Side(side).m_aNowPlaying[slot]->nRosterNumber;
@@ -47,8 +39,7 @@ protected:
             delete Side(side).m_pPenaltyBox;
             Side(side).m_pPenaltyBox = nullptr;
         }
-        SceneFixture::TearDown();
-        cDBGame::mDBGameInstance = savedGame;
+        ShootoutFixture::TearDown();
     }
 
     tTeam& Side(int side) { return scene->teams[side]; }
@@ -121,9 +112,6 @@ protected:
         EXPECT_FLOAT_EQ(tGame::pGameClock->counter, 59.0f) << "the period's length less a second";
     }
 
-    cDBGame db;
-    cDBGame* savedGame = nullptr;
-    tNormalGame* game = nullptr;
     int onIceAtStart[2][tTeam::MAX_ON_ICE] = {};
 };
 
