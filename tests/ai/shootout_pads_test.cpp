@@ -113,3 +113,46 @@ TEST_F(ShootoutPadsSceneTest, ThePadShootsForItsSideAndKeepsGoalAgainstTheOther)
 }
 
 }  // namespace
+
+namespace {
+
+// A pad handed to the other side during the shootout: the sides claim their
+// pads again at once and the side's free pads take its shooters by level.
+TEST_F(ShootoutPadsSceneTest, APadChangingSidesJoinsItsNewSidesTurns)
+{
+    tGameData& data = *db.GetGameData();
+    data.tieBreaker = 1;
+    data.padSides[1] = 1;
+    Start("0   0 -\n0   1 -\n");
+    scenePads.pads->m_aPads[1]->m_nWhichTeam = 1;
+    RunTo(kSettle);
+    game->InitShootout();
+    tTeam& home = scene->teams[0];
+    tTeam& away = scene->teams[1];
+    ASSERT_EQ(away.m_nNumberControllers, 1);
+    EXPECT_EQ(away.m_aControllers[0]->pPlayer, away.m_aNowPlaying[0]) << "pad 1 keeps the away goal";
+
+    data.padSides[1] = 0;
+    pEventManager->MakeEvent(ET_CONTROLLER_CHANGED_SIDE);
+    Frame();
+    EXPECT_EQ(away.m_nNumberControllers, 0);
+    ASSERT_EQ(home.m_nNumberControllers, 2);
+    EXPECT_EQ(home.m_aControllers[0]->nPadNumber, 0);
+    EXPECT_EQ(home.m_aControllers[1]->nPadNumber, 1);
+    // Level 0: the first of home's free pads shoots, the other waits.
+    EXPECT_EQ(home.m_aControllers[0]->pPlayer, home.m_aNowPlaying[0]);
+    EXPECT_EQ(home.m_aControllers[1]->pPlayer, nullptr);
+
+    const int padOf[] = {0, 0, 1, 1, 0};  // by attempt: level = attempt / 2
+    for (int attempt = 1; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        game->NextShootout();
+        Frame();
+        tPlayer* driven = home.m_aNowPlaying[0];
+        EXPECT_EQ(driven->ObjectType, attempt % 2 == 0 ? SKATER : GOALIE);
+        EXPECT_EQ(driven->m_pController, home.m_aControllers[padOf[attempt]]);
+        EXPECT_EQ(home.m_aControllers[1 - padOf[attempt]]->pPlayer, nullptr);
+    }
+}
+
+}  // namespace
