@@ -136,6 +136,31 @@ protected:
     // Whoever pad 0 drives now.
     tPlayer* Human() const { return controller->pPlayer; }
 
+    // A third home skater, a right wing, in slot 2 with the goalie after
+    // him; taken off again (and deleted) by RemoveThirdHomeSkater.
+    tSkater* AddThirdHomeSkater()
+    {
+        tSkater* extra = new tSkater(0, 5, 2);
+        extra->m_ePosition = pRightWing;
+        extra->pRosterEntry = &rosters[0][0];
+        teams[0].m_aNowPlaying[2] = extra;
+        teams[0].m_aNowPlaying[3] = goalies[0];
+        goalies[0]->SetIndex(3);
+        teams[0].m_nNumOnIceSkaters = 3;
+        teams[0].m_nNumOnIcePlayers = 4;
+        return extra;
+    }
+    void RemoveThirdHomeSkater(tSkater* extra)
+    {
+        teams[0].FreeAllControllers();
+        delete extra;
+        teams[0].m_aNowPlaying[2] = goalies[0];
+        teams[0].m_aNowPlaying[3] = nullptr;
+        goalies[0]->SetIndex(2);
+        teams[0].m_nNumOnIceSkaters = 2;
+        teams[0].m_nNumOnIcePlayers = 3;
+    }
+
     // One frame: the pad's new state, the clocks, then the human's handler.
     void Frame(unsigned buttons, int x = 128, int y = 128)
     {

@@ -251,14 +251,7 @@ TEST_F(SwitchTest, TwoRequestsInOneFrameMakeOneSwitch)
 TEST_F(SwitchTest, ThePadGoesToTheNearestToThePlayUnlessOneWasJustLeft)
 {
     // A third skater on the home side, the goalie still last.
-    tSkater* extra = new tSkater(0, 5, 2);
-    extra->m_ePosition = pRightWing;
-    extra->pRosterEntry = &rosters[0][0];
-    teams[0].m_aNowPlaying[2] = extra;
-    teams[0].m_aNowPlaying[3] = goalies[0];
-    goalies[0]->SetIndex(3);
-    teams[0].m_nNumOnIceSkaters = 3;
-    teams[0].m_nNumOnIcePlayers = 4;
+    tSkater* extra = AddThirdHomeSkater();
 
     // The away centre carries up the ice: the play is half a second ahead of him.
     tPlayer& carrier = Player(1, 0);
@@ -276,13 +269,7 @@ TEST_F(SwitchTest, ThePadGoesToTheNearestToThePlayUnlessOneWasJustLeft)
     EXPECT_GT(Player(0, 0).m_pSelectClock->counter, 0.0f);
     EXPECT_EQ(teams[0].SwitchPlayers(controller), 0);
 
-    teams[0].FreeAllControllers();
-    delete extra;
-    teams[0].m_aNowPlaying[2] = goalies[0];
-    teams[0].m_aNowPlaying[3] = nullptr;
-    goalies[0]->SetIndex(2);
-    teams[0].m_nNumOnIceSkaters = 2;
-    teams[0].m_nNumOnIcePlayers = 3;
+    RemoveThirdHomeSkater(extra);
 }
 
 TEST_F(SwitchTest, WithNobodyToTakeThePadTheGoalieHoldStillStarts)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/ai/AIScripts.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/control.h"
@@ -716,14 +717,34 @@ TEST_F(NisMatch, ATiedMatchGoesThroughItsShootoutToThePostGame)
     ASSERT_TRUE(RunUntil([this] { return scripter->script == shootoutScript; }, 60 * 60));
     ASSERT_TRUE(RunUntilSubState(PSS_SHOOTOUT, 5));
     EXPECT_EQ(data().period, 4);
-    // The shooters are the players on the ice as it starts.
-    for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(game().m_nHomeShootoutRosterNumbers[k], pHome->m_aNowPlaying[k]->nRosterNumber) << k;
-        EXPECT_EQ(game().m_nAwayShootoutRosterNumbers[k], pAway->m_aNowPlaying[k]->nRosterNumber) << k;
+    // The shooters are the skaters who were on the ice as it starts (now
+    // off it, but for home's first shooter facing the away goalie).
+    for (int side = 0; side < 2; ++side) {
+        const tTeam& team = side == 0 ? *pHome : *pAway;
+        const int* shooters = side == 0 ? game().m_nHomeShootoutRosterNumbers : game().m_nAwayShootoutRosterNumbers;
+        for (int k = 0; k < 5; ++k) {
+            const tPlayer* p = team.GetPlayerFromRosterNumber(shooters[k]);
+            ASSERT_NE(p, nullptr) << side << " " << k;
+            EXPECT_EQ(p->ObjectType, SKATER);
+            EXPECT_LT(p->m_nIndex, tTeam::MAX_ON_ICE);
+            for (int j = 0; j < k; ++j)
+                EXPECT_NE(shooters[j], shooters[k]);
+        }
     }
+    EXPECT_EQ(pHome->m_aNowPlaying[0]->nRosterNumber, game().m_nHomeShootoutRosterNumbers[0]);
+    EXPECT_EQ(pAway->m_aNowPlaying[0]->ObjectType, GOALIE);
 
-    // Home scores with each of its attempts; away's run out of time. After
-    // away's third miss home cannot be caught.
+    // Home scores with each of its attempts; away's run out of time: its
+    // shooters stand by, without the match's script brain, and never shoot.
+    // After away's third miss home cannot be caught.
+    struct BrainOff {
+        tBrain* const saved = pBrain;
+        BrainOff() { pBrain = nullptr; }
+        ~BrainOff() { pBrain = saved; }
+        BrainOff(const BrainOff&) = delete;
+        BrainOff& operator=(const BrainOff&) = delete;
+    };
+    auto brainOff = std::make_unique<BrainOff>();
     std::vector<int> attemptFrames;
     heard.clear();
     for (int attempt = 0; attempt < 6; ++attempt) {
@@ -739,6 +760,7 @@ TEST_F(NisMatch, ATiedMatchGoesThroughItsShootoutToThePostGame)
         ASSERT_TRUE(RunUntil([] { return tGame::ePlaySubState != PSS_SHOOTOUT; }, 10 * 60));
         attemptFrames.push_back(frames - start);
     }
+    brainOff.reset();
     ASSERT_TRUE(RunUntil([] { return tGame::eGeneralPlayState == GPS_POST_GAME; }, 60 * 60));
     // A miss is the attempt's five seconds.
     for (int attempt = 1; attempt < 6; attempt += 2) {

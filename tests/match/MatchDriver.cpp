@@ -223,8 +223,20 @@ bool cMatchDriver::PlayShootout(int scoringSide, long maxFrames)
         if (over())
             break;
         const tNormalGame* game = static_cast<const tNormalGame*>(pTheGame);
-        if (game->m_nShootoutTeamType == scoringSide && !ShootIntoNet(scoringSide))
-            return false;
+        if (game->m_nShootoutTeamType == scoringSide) {
+            // The shooter starts with the puck at centre; half a second
+            // later he lets it go and takes the driver's shot instead.
+            if (!RunUntil([] { return tGame::ePlaySubState != PSS_SHOOTOUT || pPuck == nullptr || pPuck->pOwner == nullptr ||
+                                      pPuck->pOwner->m_pShotDelayClock->eStatus == CLOCK_DONE; },
+                          end - mFrames))
+                return false;
+            if (tGame::ePlaySubState != PSS_SHOOTOUT)
+                return false;
+            if (pPuck->pOwner != nullptr)
+                pPuck->ClearOwner(RT_NONE);
+            if (!ShootIntoNet(scoringSide))
+                return false;
+        }
         if (!RunUntil([] { return tGame::ePlaySubState != PSS_SHOOTOUT; }, end - mFrames))
             return false;
     }

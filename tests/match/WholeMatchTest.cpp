@@ -296,6 +296,21 @@ TEST_F(WholeMatch, ATieGoesToAShootoutThatEndsTheMatch)
         EXPECT_EQ(saves[level].players[0], eAWAY * 256 + game.m_nAwayShootoutRosterNumbers[level]);
         EXPECT_NEAR(saves[level].frame - goals[level].frame, LiveFrames(5.0f), 200) << "an attempt's time";
     }
+    // Five different skaters a side took the attempts, and at the end all
+    // six of each side are back on the ice.
+    for (const tTeam* side : {pHome, pAway}) {
+        SCOPED_TRACE(side->m_nTeamType);
+        const int* shooters =
+            side == pHome ? game.m_nHomeShootoutRosterNumbers : game.m_nAwayShootoutRosterNumbers;
+        for (int k = 0; k < 5; ++k) {
+            const tPlayer* p = side->GetPlayerFromRosterNumber(shooters[k]);
+            ASSERT_NE(p, nullptr) << k;
+            EXPECT_EQ(p->ObjectType, SKATER) << k;
+            for (int j = 0; j < k; ++j)
+                EXPECT_NE(shooters[j], shooters[k]);
+        }
+        EXPECT_EQ(side->m_nNumOnIcePlayers, 6);
+    }
     EXPECT_TRUE(driver.EventsOf(ET_GOAL).empty()) << "a shootout goal is no goal of the match";
     EXPECT_EQ(driver.EventsOf(ET_GAMEOVER).size(), 1u);
     const tGameData& data = *db().GetGameData();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class tPlayer;
+class tTeam;
 
 // One play of a playbook as the engine holds it (the file's 56-byte record
 // read into native fields).
@@ -31,6 +32,13 @@ public:
     tPlayEngine() = default;
     tPlayEngine(const tPlayEngine&) = delete;
     tPlayEngine& operator=(const tPlayEngine&) = delete;
+
+    // The play of that id for the side; null while no playbook is read.
+    tPlay* GetPlay(tTeam* team, int id)
+    {
+        (void)team, (void)id;
+        return nullptr;
+    }
 };
 
 // Null outside a match.

@@ -35,6 +35,8 @@ constexpr float GOALIE_SELECT_WINDOW = 2.0f;
 constexpr float POINT_OF_PLAY_LEAD = 0.5f;
 // The lowest skill at which a human may take the goalie in a regular match.
 constexpr int GOALIE_SWITCH_MIN_SKILL = 2;
+// The pads of the match data a shootout's shooter may be given.
+constexpr int SHOOTOUT_PADS = 6;
 // The positions a free pad tries, in order.
 constexpr tPosition FREE_PAD_ORDER[] = {pCentre, pLeftDef, pRightDef, pLeftWing, pRightWing};
 
@@ -262,9 +264,44 @@ void tTeam::AssignFreeControllers()
     }
 }
 
-// The shootout's pad choice comes with the shootout; until then it changes
-// nothing.
-void tTeam::AssignFreeControllersShootout() {}
+void tTeam::AssignFreeControllersShootout()
+{
+    FreeAllControllers();
+    tGameData* data = MatchData();
+    tPlayer* shooter = m_aNowPlaying[0];
+    if (data == nullptr || shooter == nullptr)
+        return;
+    // A pad locked to the shooter's position takes him; otherwise the side's
+    // free pads take the shooters in turn, one a level.
+    int chosen = -1;
+    int freePads[SHOOTOUT_PADS];
+    int numFree = 0;
+    for (int pad = 0; pad < SHOOTOUT_PADS; ++pad) {
+        if (data->padSides[pad] != m_nTeamType)
+            continue;
+        if (data->padLocked[pad] == 1) {
+            if (chosen < 0 && data->playerLocked[pad] == shooter->GetControllerLockIndex())
+                chosen = pad;
+        } else {
+            freePads[numFree++] = pad;
+        }
+    }
+    if (chosen < 0 && numFree > 0) {
+        const tNormalGame* game = pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL
+                                      ? static_cast<const tNormalGame*>(pTheGame)
+                                      : nullptr;
+        const int level = game != nullptr ? game->m_nShootoutLevel : 0;
+        chosen = freePads[level % numFree];
+    }
+    if (chosen < 0)
+        return;
+    for (int k = 0; k < m_nNumberControllers && k < MAX_CONTROLLERS; ++k) {
+        if (m_aControllers[k] != nullptr && m_aControllers[k]->nPadNumber == chosen) {
+            AssignControlToPlayer(0, k);
+            return;
+        }
+    }
+}
 
 void tTeam::EnsureControl(int slot)
 {

@@ -22,6 +22,9 @@ public:
     static int EventHandler(tEvent* event);
     // Leaves replay playback; every handler returns to live play.
     void ExitReplay();
+    // Recording starts again that many seconds on; the buffer keeps no
+    // frames yet, so there is nothing to start.
+    void StartRecording(float delay) { (void)delay; }
 
     tEventHandlerNode* m_pEventHandler = nullptr;
     int m_bInReplay = 0;
