@@ -433,7 +433,9 @@ bool cMatchDriver::Stage(const std::vector<tStagedPlayer>& players, const tStage
         return false;
     const bVector3 blade = carrier->GetStickBladeInWorldSpace();
     pPuck->Teleport(bVector3(blade.x, blade.y, tDrawablePuck::rHalfHeight));
-    pPuck->SetVelocityVector(bVector3(0.0f, 0.0f, 0.0f));
+    // A carried puck goes on at the velocity it has: his.
+    const bVector4& v = carrier->Current().b.v4Velocity;
+    pPuck->SetVelocityVector(bVector3(v.x, v.y, 0.0f));
     return carrier->PickupPuck(pPuck, true);
 }
 

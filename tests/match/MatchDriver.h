@@ -171,8 +171,8 @@ public:
     static unsigned short HeadingTo(tPlayer& from, float x, float y);
     // Puts the players and the puck where the situation wants them, in live
     // play: each standing, or skating along his facing, with nothing to do
-    // yet; the puck on its carrier's stick, or loose. False outside live play
-    // or when a player or the carrier is missing.
+    // yet; the puck on its carrier's stick moving as he does, or loose.
+    // False outside live play or when a player or the carrier is missing.
     bool Stage(const std::vector<tStagedPlayer>& players, const tStagedPuck& puck);
     // The player in the side's slot; null when there is none.
     static tPlayer* Player(int side, int slot);
