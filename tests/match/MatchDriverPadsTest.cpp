@@ -13,6 +13,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/debug/MatchState.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
@@ -69,6 +70,29 @@ TEST_F(MatchDriverPads, APadGivenToASideDrivesOneOfItsPlayers)
     EXPECT_EQ(driven->m_pTeam, pHome);
     EXPECT_EQ(driven->m_ePosition, pCentre);
     EXPECT_EQ(cMatchDriver::PadPlayer(1), nullptr);
+}
+
+// Pads on both sides, one locked to a position: each side claims its own,
+// the locked one drives the player of its position, the free one the centre.
+TEST_F(MatchDriverPads, PadsOnBothSidesTheLockedOneOnItsPosition)
+{
+    tMatchSetup setup;
+    setup.pads = {tMatchPad{5, 0, pLeftWing}, tMatchPad{1, 1, -1}};
+    driver.Enter(setup);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no live play: stuck at " << WhereItStands();
+    EXPECT_TRUE(padHostIsPlugged(5));
+    EXPECT_EQ(pHome->m_nNumberControllers, 1);
+    EXPECT_EQ(pAway->m_nNumberControllers, 1);
+    const tPlayer* locked = cMatchDriver::PadPlayer(5);
+    const tPlayer* free = cMatchDriver::PadPlayer(1);
+    ASSERT_NE(locked, nullptr);
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(locked->m_pTeam, pHome);
+    EXPECT_EQ(locked->m_ePosition, pLeftWing);
+    EXPECT_EQ(free->m_pTeam, pAway);
+    EXPECT_EQ(free->m_ePosition, pCentre);
+    EXPECT_EQ(cMatchDriver::PadPlayer(0), nullptr);
 }
 
 // Staged with the puck in open ice, the driven player skates where the
@@ -154,4 +178,31 @@ TEST_F(MatchDriverPads, LeavingUnplugsTheSetupsPads)
     EXPECT_TRUE(padHostIsPlugged(0));
     driver.Leave();
     EXPECT_FALSE(padHostIsPlugged(0));
+}
+
+// The setup's rule switches hold for its match, the unset ones as the
+// settings had them, and leaving puts the settings' own back.
+TEST_F(MatchDriverPads, TheSetupsRulesHoldForItsMatchOnly)
+{
+    tGameSettings& settings = *cDBGame::mDBGameInstance->GetGameSettings();
+    settings.offsides = 0;
+    settings.icing = 1;
+    settings.twoLinesPass = 0;
+    settings.penalties = 0;
+    tMatchSetup setup;
+    setup.offsides = true;
+    setup.icing = false;
+    setup.penalties = true;
+    driver.Enter(setup);
+    ASSERT_NE(pTheGame, nullptr);
+    const tNormalGame& match = *static_cast<const tNormalGame*>(pTheGame);
+    EXPECT_TRUE(match.IsRuleOffsidesOn());
+    EXPECT_FALSE(match.IsRuleIcingOn());
+    EXPECT_FALSE(match.IsRuleTwoLinePassOn());
+    EXPECT_EQ(settings.penalties, 1);
+    driver.Leave();
+    EXPECT_EQ(settings.offsides, 0);
+    EXPECT_EQ(settings.icing, 1);
+    EXPECT_EQ(settings.twoLinesPass, 0);
+    EXPECT_EQ(settings.penalties, 0);
 }
