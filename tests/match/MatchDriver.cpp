@@ -14,6 +14,7 @@
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/debug/MatchState.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/nis/NisScripter.h"
@@ -344,20 +345,8 @@ void cMatchDriver::MovePads()
         }
     }
     const long scriptFrame = mFrames - mPadScriptStart;
-    for (; mPadScriptNext < mPadScript.size() && mPadScript[mPadScriptNext].frame <= scriptFrame; ++mPadScriptNext) {
-        const PadScriptLine& line = mPadScript[mPadScriptNext];
-        switch (line.what) {
-        case PadScriptLine::PLUG:
-            padHostPlug(line.pad, line.kind);
-            break;
-        case PadScriptLine::UNPLUG:
-            padHostUnplug(line.pad);
-            break;
-        case PadScriptLine::INPUT:
-            padHostSetInput(line.pad, line.input);
-            break;
-        }
-    }
+    for (; mPadScriptNext < mPadScript.size() && mPadScript[mPadScriptNext].frame <= scriptFrame; ++mPadScriptNext)
+        padHostApplyScriptLine(mPadScript[mPadScriptNext]);
     for (int pad = 0; pad < PADHOST_NUM_PADS; ++pad)
         if (mPadHands[pad])
             padHostSetInput(pad, mPadHands[pad](mFrames - mPadHandStart[pad]));
@@ -382,6 +371,13 @@ unsigned short cMatchDriver::HeadingTo(tPlayer& from, float x, float y)
 {
     const bVector4& at = from.Current().a.v4Position;
     return bATan(x - at.x, y - at.y);
+}
+
+std::string cMatchDriver::WhereItStands()
+{
+    char summary[160];
+    MatchStateSummary(summary, sizeof summary);
+    return summary;
 }
 
 tPlayer* cMatchDriver::Player(int side, int slot)

@@ -174,6 +174,9 @@ public:
     // yet; the puck on its carrier's stick moving as he does, or loose.
     // False outside live play or when a player or the carrier is missing.
     bool Stage(const std::vector<tStagedPlayer>& players, const tStagedPuck& puck);
+    // Where the match stands: its summary line with period, clock, score,
+    // play states and checksum.
+    static std::string WhereItStands();
     // The player in the side's slot; null when there is none.
     static tPlayer* Player(int side, int slot);
     // The player the pad drives; null when it drives nobody.

@@ -14,34 +14,19 @@
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
-#include "Global/src/debug/MatchState.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "host/iop/pad/PadHost.h"
 #include "tests/match/MatchDriver.h"
+#include "tests/match/MatchFixture.h"
 
 namespace {
-
-std::string WhereItStands()
-{
-    char summary[160];
-    MatchStateSummary(summary, sizeof summary);
-    return summary;
-}
 
 float X(tPlayer& p) { return p.Current().a.v4Position.x; }
 float Y(tPlayer& p) { return p.Current().a.v4Position.y; }
 
-class MatchDriverPads : public ::testing::Test {
+class MatchDriverPads : public MatchTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus"; }
-    void TearDown() override
-    {
-        if (driver.InMatch())
-            driver.Leave();
-        pFEManager->mFEArea = eFE_NO_AREA;
-    }
-
     // A match with pad 0 playing for the home side, run to its first live
     // play.
     void EnterWithHomePad()
@@ -50,10 +35,9 @@ protected:
         setup.pads.push_back(tMatchPad{0, 0, -1});
         driver.Enter(setup);
         ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
-            << "no live play: stuck at " << WhereItStands();
+            << "no live play: stuck at " << cMatchDriver::WhereItStands();
     }
 
-    cMatchDriver driver;
 };
 
 }  // namespace
@@ -80,7 +64,7 @@ TEST_F(MatchDriverPads, PadsOnBothSidesTheLockedOneOnItsPosition)
     setup.pads = {tMatchPad{5, 0, pLeftWing}, tMatchPad{1, 1, -1}};
     driver.Enter(setup);
     ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
-        << "no live play: stuck at " << WhereItStands();
+        << "no live play: stuck at " << cMatchDriver::WhereItStands();
     EXPECT_TRUE(padHostIsPlugged(5));
     EXPECT_EQ(pHome->m_nNumberControllers, 1);
     EXPECT_EQ(pAway->m_nNumberControllers, 1);

@@ -9,7 +9,6 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
-#include "Global/src/debug/MatchState.h"
 
 namespace {
 
@@ -29,13 +28,6 @@ constexpr tSceneName kNames[] = {
     {RS_CARRIED_OFFSIDE, "offside"}, {RS_ICING_CANCELLED, "icing-cancelled"}, {RS_ICING_WHISTLED, "icing"},
     {RS_METER_PENALTY, "penalty"},   {RS_SMOTHERED_PUCK, "smother"},
 };
-
-std::string WhereItStands()
-{
-    char summary[160];
-    MatchStateSummary(summary, sizeof summary);
-    return summary;
-}
 
 // The heading straight up the ice for the side, towards the net it attacks.
 unsigned short UpIce(const tTeam& side) { return side.m_nDirection > 0 ? 0x4000 : 0xC000; }
@@ -122,7 +114,7 @@ public:
 
     bool Stuck(const char* what)
     {
-        why = std::string(what) + ": stuck at " + WhereItStands();
+        why = std::string(what) + ": stuck at " + cMatchDriver::WhereItStands();
         return false;
     }
 
