@@ -1,18 +1,27 @@
 #include "tests/match/MatchDriver.h"
 
+#include <cmath>
+
 #include "Global/src/ai/AIScripts.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/control.h"
 #include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/animation/animlist.h"
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/debug/MatchState.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/nis/NisScripter.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMath.h"
+#include "host/ee/HostText.h"
 #include "host/video/Video.h"
 #include "tests/spine/SpineSupport.h"
 
@@ -64,7 +73,9 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     db->SetGameType(eREGULAR_GAME, 2);
     db->GetGameSettings()->periodLength = setup.periodLength;
     db->GetGameSettings()->tieBreaker = setup.tieBreaker ? 1 : 0;
+    SetRules(setup);
     db->InitGameData();
+    PlugPads(setup.pads);
 
     mEvents.clear();
     mFlow.clear();
@@ -89,6 +100,7 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
 
 void cMatchDriver::RunFrame()
 {
+    MovePads();
     if (mGoalieLogic)
         GiveGoaliesTheirLogic();
     RunFrames(1);
@@ -254,6 +266,185 @@ void cMatchDriver::Leave()
     mBrain = nullptr;
     pFEManager->LeaveGame();
     mInMatch = false;
+    // The next match starts with no pad of this one plugged in or playing.
+    mPadScript.clear();
+    mPadScriptNext = 0;
+    for (tPadHand& hand : mPadHands)
+        hand = nullptr;
+    for (int pad : mPluggedPads)
+        padHostUnplug(pad);
+    mPluggedPads.clear();
+    RestoreRules();
+}
+
+void cMatchDriver::SetRules(const tMatchSetup& setup)
+{
+    tGameSettings* settings = cDBGame::mDBGameInstance->GetGameSettings();
+    uint8_t* switches[4] = {&settings->offsides, &settings->icing, &settings->twoLinesPass, &settings->penalties};
+    const std::optional<bool>* wanted[4] = {&setup.offsides, &setup.icing, &setup.twoLinePass, &setup.penalties};
+    for (int i = 0; i < 4; ++i) {
+        if (!mRulesSaved)
+            mSavedRules[i] = *switches[i];
+        if (wanted[i]->has_value())
+            *switches[i] = **wanted[i] ? 1 : 0;
+    }
+    mRulesSaved = true;
+}
+
+void cMatchDriver::RestoreRules()
+{
+    if (!mRulesSaved)
+        return;
+    tGameSettings* settings = cDBGame::mDBGameInstance->GetGameSettings();
+    uint8_t* switches[4] = {&settings->offsides, &settings->icing, &settings->twoLinesPass, &settings->penalties};
+    for (int i = 0; i < 4; ++i)
+        *switches[i] = mSavedRules[i];
+    mRulesSaved = false;
+}
+
+void cMatchDriver::PlugPads(const std::vector<tMatchPad>& pads)
+{
+    tGameData* data = cDBGame::mDBGameInstance->GetGameData();
+    for (const tMatchPad& seat : pads) {
+        if (seat.pad < 0 || seat.pad >= PADHOST_NUM_PADS)
+            continue;
+        // The game must read the pad unplugged for a frame before it is
+        // plugged in, or a pad it knew from before keeps the mode it had
+        // while the controller starts over: it is plugged after the
+        // match's first frame.
+        padHostUnplug(seat.pad);
+        mPluggedPads.push_back(seat.pad);
+        data->padSides[seat.pad] = seat.side;
+        data->padLocked[seat.pad] = seat.lockedPosition >= 0 ? 1 : 0;
+        data->playerLocked[seat.pad] = seat.lockedPosition;
+    }
+    if (pPadManager != nullptr)
+        pPadManager->initPadData();
+}
+
+bool cMatchDriver::PlayPadScript(const std::string& text, std::string* error)
+{
+    std::vector<PadScriptLine> lines;
+    HostScriptError bad;
+    if (!padScriptParse(text, &lines, &bad)) {
+        *error = hostScriptErrorMessage("pad script", bad);
+        return false;
+    }
+    mPadScript = std::move(lines);
+    mPadScriptNext = 0;
+    mPadScriptStart = mFrames;
+    return true;
+}
+
+void cMatchDriver::SetPadHand(int pad, tPadHand hand)
+{
+    if (pad < 0 || pad >= PADHOST_NUM_PADS)
+        return;
+    mPadHands[pad] = std::move(hand);
+    mPadHandStart[pad] = mFrames;
+}
+
+// Before a frame: the script's lines that are due, then the hands.
+void cMatchDriver::MovePads()
+{
+    if (mFrames == 1) {
+        for (int pad : mPluggedPads) {
+            padHostPlug(pad, PADHOST_DUALSHOCK2);
+            int port = 0, slot = 0;
+            padHostPortSlot(pad, &port, &slot);
+            if (slot != 0)
+                padHostSetMultitap(port, true);
+        }
+    }
+    const long scriptFrame = mFrames - mPadScriptStart;
+    for (; mPadScriptNext < mPadScript.size() && mPadScript[mPadScriptNext].frame <= scriptFrame; ++mPadScriptNext)
+        padHostApplyScriptLine(mPadScript[mPadScriptNext]);
+    for (int pad = 0; pad < PADHOST_NUM_PADS; ++pad)
+        if (mPadHands[pad])
+            padHostSetInput(pad, mPadHands[pad](mFrames - mPadHandStart[pad]));
+}
+
+PadHostInput cMatchDriver::StickTowards(unsigned short heading, uint16_t buttons, float push)
+{
+    // The game turns the stick by the camera's heading; undo it here.
+    tBaseCameraController* camera = tCameraManager::GetCameraController();
+    const unsigned short view = camera != nullptr ? camera->GetJoystickAngleRemapValue() : 0;
+    const unsigned short onStick = static_cast<unsigned short>(heading - view);
+    const float r = push < 0.0f ? 0.0f : (push > 127.0f ? 127.0f : push);
+    PadHostInput input;
+    input.buttons = buttons;
+    input.leftX = static_cast<uint8_t>(std::lround(128.0f + r * bCos(onStick)));
+    input.leftY = static_cast<uint8_t>(std::lround(127.0f - r * bSin(onStick)));
+    padHostDefaultPressure(&input);
+    return input;
+}
+
+unsigned short cMatchDriver::HeadingTo(tPlayer& from, float x, float y)
+{
+    const bVector4& at = from.Current().a.v4Position;
+    return bATan(x - at.x, y - at.y);
+}
+
+std::string cMatchDriver::WhereItStands()
+{
+    char summary[160];
+    MatchStateSummary(summary, sizeof summary);
+    return summary;
+}
+
+tPlayer* cMatchDriver::Player(int side, int slot)
+{
+    tTeam* team = side == 0 ? pHome : (side == 1 ? pAway : nullptr);
+    if (team == nullptr || slot < 0 || slot >= tTeam::MAX_PLAYERS)
+        return nullptr;
+    return team->m_aNowPlaying[slot];
+}
+
+tPlayer* cMatchDriver::PadPlayer(int pad)
+{
+    for (tTeam* team : {pHome, pAway})
+        for (int k = 0; team != nullptr && k < team->m_nNumberControllers && k < tTeam::MAX_CONTROLLERS; ++k)
+            if (team->m_aControllers[k] != nullptr && team->m_aControllers[k]->nPadNumber == pad)
+                return team->m_aControllers[k]->pPlayer;
+    return nullptr;
+}
+
+bool cMatchDriver::Stage(const std::vector<tStagedPlayer>& players, const tStagedPuck& puck)
+{
+    if (!tGame::PlayOn() || pPuck == nullptr)
+        return false;
+    if (pPuck->pOwner != nullptr)
+        pPuck->ClearOwner(RT_NONE);
+    for (const tStagedPlayer& staged : players) {
+        tPlayer* p = Player(staged.side, staged.slot);
+        if (p == nullptr)
+            return false;
+        p->Teleport(bVector3(staged.x, staged.y, 0.0f));
+        p->SetOrientationT0(staged.facing);
+        p->SetOrientationT1(staged.facing);
+        p->m_aCurrentBodyDirection = p->m_aDesiredBodyDirection = p->m_aDesiredDirection = staged.facing;
+        p->SetVelocity(bVector3(staged.speed * bCos(staged.facing), staged.speed * bSin(staged.facing), 0.0f));
+        p->m_fDesiredSpeed = staged.speed;
+        p->m_vDesiredXY = bVector2(staged.x, staged.y);
+        p->m_eCurrentAction = A_NONE;
+        p->m_eCurrentDesire = D_NONE;
+        p->m_pDisablePickup->Stop();
+        p->NewAnimState(staged.speed > 0.0f ? ANM_SKATE : ANM_STAND, true, false);
+    }
+    if (puck.side < 0) {
+        pPuck->Teleport(bVector3(puck.x, puck.y, tDrawablePuck::rHalfHeight));
+        pPuck->SetVelocityVector(bVector3(puck.vx, puck.vy, 0.0f));
+        return true;
+    }
+    tPlayer* carrier = Player(puck.side, puck.slot);
+    if (carrier == nullptr)
+        return false;
+    const bVector3 blade = carrier->GetStickBladeInWorldSpace();
+    pPuck->Teleport(bVector3(blade.x, blade.y, tDrawablePuck::rHalfHeight));
+    // A carried puck goes on at the velocity it has: his.
+    const bVector4& v = carrier->Current().b.v4Velocity;
+    pPuck->SetVelocityVector(bVector3(v.x, v.y, 0.0f));
+    return carrier->PickupPuck(pPuck, true);
 }
 
 std::vector<tSeenEvent> cMatchDriver::EventsOf(tEventType type) const

@@ -7,14 +7,27 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Global/src/eventman/EventTypes.h"
 #include "Global/src/fe/FEManager.h"
+#include "host/iop/pad/PadHost.h"
+#include "host/iop/pad/PadScript.h"
 
 class tEvent;
 class tEventHandlerNode;
+class tPlayer;
+
+// A pad the match gives a side, as the front end's controller screen does.
+struct tMatchPad {
+    int pad = 0;   // hardware pad 0-7: ports 0 and 1, then the multitap slots
+    int side = 0;  // 0 home, 1 away
+    // A locked pad keeps the player of this position (a tPosition); -1 for a
+    // pad the human switches freely.
+    int lockedPosition = -1;
+};
 
 struct tMatchSetup {
     eFE_AREAS area = eFE_SEASON;
@@ -26,7 +39,32 @@ struct tMatchSetup {
     // match's script brain. Without it a computer player with nothing to
     // do stands by, so that a match's flow and score are the test's own.
     bool computerPlay = false;
+    // The pads plugged in and given to the sides; none by default.
+    std::vector<tMatchPad> pads;
+    // The rulebook's switches for the match; one left unset stays as the
+    // settings have it. Leaving the match puts the settings' own back.
+    std::optional<bool> offsides, icing, twoLinePass, penalties;
 };
+
+// A player put somewhere before the live play of a staged situation.
+struct tStagedPlayer {
+    int side = 0;
+    int slot = 0;  // of the side's players now playing
+    float x = 0.0f, y = 0.0f;
+    unsigned short facing = 0;  // 0 along +x, 0x4000 along +y
+    float speed = 0.0f;         // skating along his facing
+};
+
+// Where the puck is put: on a staged player's stick, or loose.
+struct tStagedPuck {
+    int side = -1, slot = -1;  // its carrier; -1 for a loose puck
+    float x = 0.0f, y = 0.0f;  // a loose puck's place and velocity
+    float vx = 0.0f, vy = 0.0f;
+};
+
+// A pad held by the test: before every frame it is asked for the buttons
+// and sticks of that frame, counting from 0 when the hand was given.
+using tPadHand = std::function<PadHostInput(long frame)>;
 
 // What came of a series of wrist shots at the goalies.
 struct tShotSeries {
@@ -113,8 +151,36 @@ public:
     // of its attempts (ShootIntoNet), the other side's run out of time. True
     // when the match reached its post-game within the frames.
     bool PlayShootout(int scoringSide, long maxFrames = MAX_MATCH_FRAMES);
-    // The match is left as the front end leaves it (gameDESTROY).
+    // The match is left as the front end leaves it (gameDESTROY); the
+    // setup's pads are unplugged.
     void Leave();
+
+    // Plays a pad script in the form the program's --pads takes, its frame 0
+    // being the next frame run; a plug line plugs its pad in again as it does
+    // there. A new script replaces the one playing. False, with the line and
+    // the reason in *error, for a script the program would refuse.
+    bool PlayPadScript(const std::string& text, std::string* error);
+    // From the next frame the hand sets the pad before every frame, over
+    // what a script set; a null hand lets go, the pad keeping its last state.
+    void SetPadHand(int pad, tPadHand hand);
+    // The left stick pushed `push` (up to 127) towards a heading on the ice
+    // (0 along +x, 0x4000 along +y), as the play camera turns the stick now,
+    // with the buttons held (PADHOST_ masks).
+    static PadHostInput StickTowards(unsigned short heading, uint16_t buttons = 0, float push = 127.0f);
+    // The heading from the player to (x, y).
+    static unsigned short HeadingTo(tPlayer& from, float x, float y);
+    // Puts the players and the puck where the situation wants them, in live
+    // play: each standing, or skating along his facing, with nothing to do
+    // yet; the puck on its carrier's stick moving as he does, or loose.
+    // False outside live play or when a player or the carrier is missing.
+    bool Stage(const std::vector<tStagedPlayer>& players, const tStagedPuck& puck);
+    // Where the match stands: its summary line with period, clock, score,
+    // play states and checksum.
+    static std::string WhereItStands();
+    // The player in the side's slot; null when there is none.
+    static tPlayer* Player(int side, int slot);
+    // The player the pad drives; null when it drives nobody.
+    static tPlayer* PadPlayer(int pad);
 
     bool InMatch() const { return mInMatch; }
     long Frames() const { return mFrames; }
@@ -138,6 +204,10 @@ private:
     void RecordFlow();
 
     void GiveGoaliesTheirLogic();
+    void PlugPads(const std::vector<tMatchPad>& pads);
+    void SetRules(const tMatchSetup& setup);
+    void RestoreRules();
+    void MovePads();
 
     bool mInMatch = false;
     bool mGoalieLogic = false;
@@ -151,4 +221,14 @@ private:
     uint64_t mLastPicture = 0;
     long mPictureChanges = 0;
     uint64_t mPicturesHash = 1469598103934665603ull;
+    std::vector<int> mPluggedPads;
+    // The settings' rule switches before Enter set them: offsides, icing,
+    // two-line pass, penalties.
+    uint8_t mSavedRules[4] = {};
+    bool mRulesSaved = false;
+    std::vector<PadScriptLine> mPadScript;
+    size_t mPadScriptNext = 0;
+    long mPadScriptStart = 0;
+    tPadHand mPadHands[PADHOST_NUM_PADS];
+    long mPadHandStart[PADHOST_NUM_PADS] = {};
 };

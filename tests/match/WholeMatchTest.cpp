@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "Global/src/debug/MatchState.h"
 #include "Global/src/nis/NisScripter.h"
 #include "host/ee/ee.h"
+#include "tests/match/DriverPrograms.h"
 #include "tests/match/MatchDriver.h"
 
 namespace {
@@ -374,35 +374,6 @@ TEST_F(WholeMatch, GoaliesInTheirCreaseLogicFaceWristShotsFromTenMetres)
 }
 
 namespace {
-
-struct DriverRun {
-    std::string arguments;
-    FILE* pipe = nullptr;
-    std::string output;
-    int exitCode = -1;
-};
-
-// Runs the driver program once for each argument list, side by side (each
-// is a whole match), and collects what each printed and its exit code.
-std::vector<DriverRun> RunDriverPrograms(const std::vector<std::string>& argumentLists)
-{
-    std::vector<DriverRun> runs(argumentLists.size());
-    for (size_t i = 0; i < runs.size(); ++i) {
-        runs[i].arguments = argumentLists[i];
-        const std::string command = std::string("'") + KREXPRO_MATCH_DRIVER + "' " + argumentLists[i] + " 2>&1";
-        runs[i].pipe = popen(command.c_str(), "r");
-    }
-    for (DriverRun& run : runs) {
-        if (run.pipe == nullptr)
-            continue;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, run.pipe) != nullptr)
-            run.output += buffer;
-        const int status = pclose(run.pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return runs;
-}
 
 void ExpectAllAlike(const std::vector<DriverRun>& runs)
 {

@@ -38,6 +38,9 @@ struct PadScriptLine {
     int lineNumber = 0;
 };
 
+// What one line does to the pads, when its frame comes.
+void padHostApplyScriptLine(const PadScriptLine& line);
+
 // Parses a whole script; on an error returns false with the line and the
 // reason in *error.
 bool padScriptParse(const std::string& text, std::vector<PadScriptLine>* lines, HostScriptError* error);

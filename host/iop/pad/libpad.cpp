@@ -119,21 +119,6 @@ void finishRequest(Controller* c)
     }
 }
 
-void applyScriptLine(const PadScriptLine& line)
-{
-    switch (line.what) {
-    case PadScriptLine::PLUG:
-        padHostPlug(line.pad, line.kind);
-        break;
-    case PadScriptLine::UNPLUG:
-        padHostUnplug(line.pad);
-        break;
-    case PadScriptLine::INPUT:
-        padHostSetInput(line.pad, line.input);
-        break;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -209,6 +194,21 @@ void padHostSetInput(int pad, const PadHostInput& input)
         gPads[pad].input = input;
 }
 
+void padHostApplyScriptLine(const PadScriptLine& line)
+{
+    switch (line.what) {
+    case PadScriptLine::PLUG:
+        padHostPlug(line.pad, line.kind);
+        break;
+    case PadScriptLine::UNPLUG:
+        padHostUnplug(line.pad);
+        break;
+    case PadScriptLine::INPUT:
+        padHostSetInput(line.pad, line.input);
+        break;
+    }
+}
+
 void padHostFailRequests(int pad, int count)
 {
     if (pad >= 0 && pad < PADHOST_NUM_PADS)
@@ -276,7 +276,7 @@ void padHostSync()
     gLastSync = frame;
     long now = static_cast<long>(frame - gScriptBase);
     while (gScriptNext < gScript.size() && gScript[gScriptNext].frame <= now)
-        applyScriptLine(gScript[gScriptNext++]);
+        padHostApplyScriptLine(gScript[gScriptNext++]);
     if (gWindowInput)
         padSdlPoll();
 }

@@ -1,7 +1,7 @@
 // One whole match as a program of its own, for comparing runs of separate
 // processes:
 //
-//   match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots]
+//   match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --scene NAME]
 //
 // starts the program headless on the test disc, plays the match driver's
 // season match (with --shoot, the home side's wrist shot into the net at
@@ -12,16 +12,27 @@
 //
 //   match_driver: goalie shots S, goals G, caught C, stopped T (--goalie-shots)
 //   match_driver: post-game after F frames, <match summary>
+//
+// With --scene it plays one of the rulebook's situations (offside,
+// icing-cancelled, icing, penalty, smother: tests/match/RuleScenes.h) from
+// its match's start to the scene's end instead, and prints
+//
+//   match_driver: scene NAME played after F frames, <match summary>
+//
+// (or "scene NAME stuck: ..." when it never got there) before the last
+// three lines:
+//
 //   match_driver: cinematic waits timed out: N
 //   match_driver: picture changes C, pictures hash H
 //   match_driver: left, <match summary>
 //
-// Exit code 0 when the match reached its post-game, 1 when it did not, 2 for
-// a bad command line.
+// Exit code 0 when the match reached its post-game (the scene its end), 1
+// when it did not, 2 for a bad command line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/debug/MatchState.h"
@@ -29,6 +40,7 @@
 #include "bWare/inc/bEntryPoint.h"
 #include "host/ee/ee.h"
 #include "tests/match/MatchDriver.h"
+#include "tests/match/RuleScenes.h"
 
 namespace {
 
@@ -37,6 +49,14 @@ void PrintSummary(const char* when)
     char summary[160];
     MatchStateSummary(summary, sizeof summary);
     std::printf("match_driver: %s, %s\n", when, summary);
+}
+
+void PrintCinematicsAndPictures(const cMatchDriver& driver)
+{
+    std::printf("match_driver: cinematic waits timed out: %d\n",
+                pScripter != nullptr ? pScripter->m_nWaitsTimedOut : -1);
+    std::printf("match_driver: picture changes %ld, pictures hash %016llx\n", driver.PictureChanges(),
+                static_cast<unsigned long long>(driver.PicturesHash()));
 }
 
 }  // namespace
@@ -49,6 +69,8 @@ int main(int argc, char** argv)
     bool shoot = false;
     bool shootout = false;
     bool goalieShots = false;
+    bool scene = false;
+    eRuleScene sceneToPlay = RS_CARRIED_OFFSIDE;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shoot") == 0) {
             shoot = true;
@@ -56,6 +78,12 @@ int main(int argc, char** argv)
             shootout = true;
         } else if (std::strcmp(argv[i], "--goalie-shots") == 0) {
             goalieShots = true;
+        } else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
+            scene = true;
+            if (!RuleSceneByName(argv[++i], &sceneToPlay)) {
+                std::fprintf(stderr, "match_driver: no scene %s\n", argv[i]);
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--heap-mb") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long megabytes = std::strtol(argv[++i], &end, 10);
@@ -65,12 +93,13 @@ int main(int argc, char** argv)
             }
             config.heapMegabytes = static_cast<int>(megabytes);
         } else {
-            std::fprintf(stderr, "usage: match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots]\n");
+            std::fprintf(stderr,
+                         "usage: match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --scene NAME]\n");
             return 2;
         }
     }
-    if (shoot + shootout + goalieShots > 1) {
-        std::fprintf(stderr, "match_driver: --shoot, --shootout and --goalie-shots exclude each other\n");
+    if (shoot + shootout + goalieShots + scene > 1) {
+        std::fprintf(stderr, "match_driver: --shoot, --shootout, --goalie-shots and --scene exclude each other\n");
         return 2;
     }
     char userDirectory[] = "/tmp/krexpro-match-XXXXXX";
@@ -80,7 +109,24 @@ int main(int argc, char** argv)
     bEntryPoint();
 
     int result = 1;
-    if (cMatchDriver::StartProgram()) {
+    if (scene && cMatchDriver::StartProgram()) {
+        cMatchDriver driver;
+        tRuleSceneRun run;
+        std::string why;
+        const bool played = PlayRuleScene(driver, sceneToPlay, &run, &why);
+        if (played) {
+            char when[96];
+            std::snprintf(when, sizeof when, "scene %s played after %ld frames", RuleSceneName(sceneToPlay),
+                          driver.Frames());
+            PrintSummary(when);
+        } else {
+            std::printf("match_driver: scene %s stuck: %s\n", RuleSceneName(sceneToPlay), why.c_str());
+        }
+        PrintCinematicsAndPictures(driver);
+        driver.Leave();
+        PrintSummary("left");
+        result = played ? 0 : 1;
+    } else if (!scene && cMatchDriver::StartProgram()) {
         cMatchDriver driver;
         tMatchSetup setup;
         if (shootout) {
@@ -104,10 +150,7 @@ int main(int argc, char** argv)
         std::snprintf(when, sizeof when, "%s after %ld frames", ended ? "post-game" : "no post-game",
                       driver.Frames());
         PrintSummary(when);
-        std::printf("match_driver: cinematic waits timed out: %d\n",
-                    pScripter != nullptr ? pScripter->m_nWaitsTimedOut : -1);
-        std::printf("match_driver: picture changes %ld, pictures hash %016llx\n", driver.PictureChanges(),
-                    static_cast<unsigned long long>(driver.PicturesHash()));
+        PrintCinematicsAndPictures(driver);
         driver.Leave();
         PrintSummary("left");
         result = ended ? 0 : 1;

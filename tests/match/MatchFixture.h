@@ -1,0 +1,21 @@
+// A test that plays matches with the driver: the program is started once,
+// and after each test its match is left and the front end's area forgotten.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "Global/src/fe/FEManager.h"
+#include "tests/match/MatchDriver.h"
+
+class MatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus"; }
+    void TearDown() override
+    {
+        if (driver.InMatch())
+            driver.Leave();
+        pFEManager->mFEArea = eFE_NO_AREA;
+    }
+
+    cMatchDriver driver;
+};
