@@ -1,0 +1,76 @@
+// The heads-up display in the running match with the monitor: the two
+// stoppages the monitor calls put their warning on the mini bar, and the
+// faceoff after them takes it down.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Global/src/ai/net.h"
+#include "Global/src/fe/overlays/OLHud.h"
+#include "Global/src/phobject/NetMesh.h"
+#include "tests/ai/MonitorFixture.h"
+
+namespace {
+
+using aitest::MonitorFixture;
+using aitest::Scene;
+
+class HudScene : public MonitorFixture {
+protected:
+    void SetUp() override
+    {
+        MonitorFixture::SetUp();
+        hud = std::make_unique<cOLHud>();
+        // The opening cinematic is over: the display is up.
+        Make(ET_NIS_HUD_SHOW);
+        Deliver();
+        ASSERT_EQ(cOLHud::mHUDHidden, 0);
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        MonitorFixture::TearDown();
+    }
+    bool RunUntilWhistle(int frames)
+    {
+        for (int i = 0; i < frames && Count(ET_WHISTLE_BLOWN) == 0; ++i)
+            scene->Frame();
+        return Count(ET_WHISTLE_BLOWN) > 0;
+    }
+
+    std::unique_ptr<cOLHud> hud;
+};
+
+TEST_F(HudScene, APuckOnTopOfTheNetShowsThePuckOutOfPlayUntilTheFaceoff)
+{
+    const bVector4& top = pPositiveNet->pNetMeshes[1]->X[20];
+    pPuck->Teleport(bVector3(top.x, top.y, 1.6f));
+    pPuck->Current().v4Velocity = bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(RunUntilWhistle(120));
+    EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_PUCK_ON_NET);
+    EXPECT_EQ(hud->currentMiniMessage, MiniBM_PUCKOUTOFPLAY);
+    EXPECT_STREQ(hud->mMiniText, "puck out of play");
+    EXPECT_EQ(hud->currentMainMessage, MainBM_none) << "no rule was broken";
+
+    Make(ET_FACEOFFLINEUP);
+    Deliver();
+    EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
+}
+
+TEST_F(HudScene, AGoalieFreezingThePuckShowsTheFaceoffComing)
+{
+    db->GetGameSettings()->skillLevel = 2;
+    tGoalie& g = Goalie(1);
+    Scene::Place(g, 0.0f, 23.2f, 0xC000, ANM_STAND);
+    g.m_fFatigueMeter = 40.0f;  // tired: he smothers whatever the draw
+    tGame::pGameClock->Start();
+    NextTableCycle();
+    LayPuck(0.2f, 21.2f, 0.0f, 1.0f);
+    g.m_eCurrentDesire = D_GOALIE_SMOTHER;
+    ASSERT_TRUE(RunUntilWhistle(520));
+    EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_GOALIE_SMOTHER);
+    EXPECT_EQ(hud->currentMiniMessage, MiniBM_FACEOFF);
+    EXPECT_STREQ(hud->mMiniText, "face-off");
+}
+
+}  // namespace
