@@ -444,4 +444,31 @@ TEST_F(RulesPenaltyTest, TheLastCallOfTheStepStands)
     }
 }
 
+// While away's penalty is delayed home may trade its goalie for a skater:
+// its goalie heads for the bench door as play goes on, and after the whistle
+// a computer side has him back in net.
+TEST_F(RulesPenaltyTest, TheDelayedPenaltySendsTheOtherSidesGoalieToTheBench)
+{
+    Stand(skater(0, 0), 0.0f, 6.0f);
+    GivePuck(skater(0, 0));
+    goalie(0).m_eCurrentDesire |= D_GOALIE_LOGIC;
+    // The period is under way.
+    tGame::pGameClock->Start();
+    ASSERT_TRUE(game->QueuePenalty(ePR_ROUGHING, &skater(1, 1)));
+    for (int i = 0; i < 30 && goalie(0).m_eCurrentAction != A_SKATE_TO_BENCH; ++i)
+        scene->Frame();
+    EXPECT_EQ(Heard(ET_DELAYED_PENALTY), 1);
+    EXPECT_EQ(home().m_eIsGoaliePulled, GPR_DELAYED_PENALTY);
+    EXPECT_EQ(goalie(0).m_eCurrentAction, A_SKATE_TO_BENCH);
+    EXPECT_EQ(goalie(1).m_eCurrentAction, A_NONE) << "the penalised side keeps its goalie";
+
+    skater(0, 0).pMyPuck = nullptr;
+    Stand(skater(1, 0), 3.0f, 0.0f);
+    GivePuck(skater(1, 0));
+    scene->Run(3);
+    ASSERT_NE(Last(ET_WHISTLE_BLOWN), nullptr);
+    EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_PENALTY);
+    EXPECT_EQ(home().m_eIsGoaliePulled, GPR_IN_NET);
+}
+
 }  // namespace
