@@ -94,16 +94,23 @@ TEST_F(RulesInjuryTest, WithNobodyFitOnTheBenchTheLineUpStaysAsItWas)
 
 TEST_F(RulesInjuryTest, APadLockedOntoTheInjuredPlayerFollowsHisReplacement)
 {
+    // Pads 2 and 4 play for home, locked onto a player each.
+    data().padSides[2] = data().padSides[4] = 0;
     home().SetPlayerLocked(2, skater(0, 1).nRosterNumber);
     home().SetPlayerLocked(4, skater(0, 0).nRosterNumber);
+    // Pad 5 drove him once but has gone over to away since.
+    home().SetPlayerLocked(5, skater(0, 1).nRosterNumber);
+    data().padSides[5] = 1;
     data().playerLocked[2] = pCentre;
     data().playerLocked[4] = pRightWing;
+    data().playerLocked[5] = pLeftDef;
     Injure(0, skater(0, 1));
 
     game->ProcessInjuries();
 
     EXPECT_EQ(data().playerLocked[2], pLeftWing) << "the replacement's place";
     EXPECT_EQ(data().playerLocked[4], pRightWing) << "a pad on another player keeps its lock";
+    EXPECT_EQ(data().playerLocked[5], pLeftDef) << "away's pad keeps its own lock";
 }
 
 TEST_F(RulesInjuryTest, EachQueuedInjuryIsDealtWithInTurn)

@@ -371,10 +371,11 @@ void tNormalGame::ProcessInjuries()
                     skater = replacement->nRosterNumber;
             if (onIce.goalie == injury->nRosterNumber)
                 onIce.goalie = replacement->nRosterNumber;
-            // A pad locked onto the injured player follows his replacement.
+            // A pad locked onto the injured player follows his replacement;
+            // one that has gone over to the other side since is not his.
             if (tGameData* data = db->GetGameData())
                 for (int pad = 0; pad < MAX_PADS; ++pad)
-                    if (side->m_nPlayerLocked[pad] == injury->nRosterNumber)
+                    if (side->m_nPlayerLocked[pad] == injury->nRosterNumber && data->padSides[pad] == injury->nTeam)
                         data->playerLocked[pad] = replacement->GetControllerLockIndex();
         }
         delete injury;
