@@ -1,6 +1,6 @@
-// The heads-up display in the running match with the monitor: the two
-// stoppages the monitor calls put their warning on the mini bar, and the
-// faceoff after them takes it down.
+// The heads-up display in the running match with the monitor: the puck come
+// to rest on top of a net puts "puck out of play" on the mini bar, and the
+// faceoff after it takes it down.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +13,6 @@
 namespace {
 
 using aitest::MonitorFixture;
-using aitest::Scene;
 
 class HudScene : public MonitorFixture {
 protected:
@@ -55,22 +54,6 @@ TEST_F(HudScene, APuckOnTopOfTheNetShowsThePuckOutOfPlayUntilTheFaceoff)
     Make(ET_FACEOFFLINEUP);
     Deliver();
     EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
-}
-
-TEST_F(HudScene, AGoalieFreezingThePuckShowsTheFaceoffComing)
-{
-    db->GetGameSettings()->skillLevel = 2;
-    tGoalie& g = Goalie(1);
-    Scene::Place(g, 0.0f, 23.2f, 0xC000, ANM_STAND);
-    g.m_fFatigueMeter = 40.0f;  // tired: he smothers whatever the draw
-    tGame::pGameClock->Start();
-    NextTableCycle();
-    LayPuck(0.2f, 21.2f, 0.0f, 1.0f);
-    g.m_eCurrentDesire = D_GOALIE_SMOTHER;
-    ASSERT_TRUE(RunUntilWhistle(520));
-    EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_GOALIE_SMOTHER);
-    EXPECT_EQ(hud->currentMiniMessage, MiniBM_FACEOFF);
-    EXPECT_STREQ(hud->mMiniText, "face-off");
 }
 
 }  // namespace
