@@ -247,4 +247,23 @@ TEST_F(HudTest, AWhistleTakesDownTheRuleWarnings)
     EXPECT_EQ(hud->currentMainMessage, MainBM_none);
 }
 
+// A new match's display takes over before the old one is taken down: only
+// the display on the screen answers the bus, and taking the old one down
+// leaves the new one in place.
+TEST_F(HudTest, OnlyTheDisplayOnTheScreenAnswers)
+{
+    auto next = std::make_unique<cOLHud>();
+    ASSERT_EQ(cOLHud::gHud, next.get());
+    Send(ET_NIS_HUD_SHOW);
+    Send(ET_PUCK_WENT_OVER_GLASS);
+    EXPECT_EQ(next->currentMiniMessage, MiniBM_PUCKOUTOFPLAY);
+    EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
+    EXPECT_EQ(hud->mNumPlayed, 0);
+
+    hud.reset();
+    EXPECT_EQ(cOLHud::gHud, next.get());
+    Send(ET_PUCKDROPPED);
+    EXPECT_EQ(next->currentMiniMessage, MiniBM_none);
+}
+
 }  // namespace
