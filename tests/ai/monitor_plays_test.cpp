@@ -75,6 +75,27 @@ TEST_F(MonitorPlays, AHitIsToldByItsStrengthAndWhereItWas)
     Skater(1).m_eCurrentAction = A_NONE;
 }
 
+TEST_F(MonitorPlays, AKnockDownIsToldAsThePlayersReportIt)
+{
+    // The players name the one knocked down first and the hitter second; the
+    // comment goes to the hitter's side and tells the victim is down.
+    tSkater& victim = Skater(1);
+    tSkater& hitter = Skater(0);
+    Scene::Place(victim, 1.0f, 0.5f, 0xC000, ANM_STAND);
+    Scene::Place(hitter, 1.0f, -0.5f, 0x4000, ANM_STAND);
+    NextTableCycle();
+    victim.InitiateKnockedDown(&hitter, gBigHitIntensity + 100.0f, 0xC000);
+    Deliver();
+    ASSERT_EQ(Count(ET_HIT_SUCCEEDED), 1);
+    const Posted* p = Last(ET_PBYP_BODYCHECK_SUCCEEDED);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->team, 0);
+    EXPECT_EQ(p->player0, Name(victim));
+    EXPECT_EQ(p->player1, Name(hitter));
+    ASSERT_TRUE(victim.IsDown());
+    EXPECT_EQ(p->subType & (4 | 0x40), 4 | 0x40) << "a big hit that put him down";
+}
+
 TEST_F(MonitorPlays, HumansAndGoaliesAreWatchedFromFurtherOff)
 {
     tController pad(0);
