@@ -41,7 +41,8 @@ constexpr float POLL_TIME = 1.0f;
 constexpr float FORGOTTEN = -100000.0f;
 // A dump the commentary may follow has to travel this far.
 constexpr float DUMP_COMMENT_TRAVEL = 16.461f;
-// Halfway through the table's mid-period window, at most.
+// How much of the period's middle the mid-period comment may skip: it
+// comes at a different moment each period.
 constexpr float MID_PERIOD_DELAY_RANGE = 0.15f;
 
 }  // namespace
