@@ -431,6 +431,21 @@ TEST_F(MonitorShot, ADeflectionByATeamMateFollowsTheTurnedShot)
     mate.m_eCurrentAction = A_NONE;
 }
 
+TEST_F(MonitorShot, AWhistleInTheSameFrameAsADeflectionLeavesNothingHeld)
+{
+    tEvent* shot = Pending();
+    Skater(0, 1).m_eCurrentAction = A_DEFLECTION;
+    Touch(Skater(0, 1));
+    Make(ET_WHISTLE_BLOWN);
+    Deliver();
+    Skater(0, 1).m_eCurrentAction = A_NONE;
+    EXPECT_EQ(Count(ET_SHOT_DEFLECTED), 1) << "everybody still hears of the deflection";
+    EXPECT_EQ(tGameMonitor::pCurrentShotEvent, nullptr);
+    EXPECT_TRUE(tGameMonitor::mMonitoredEventList.IsEmpty());
+    EXPECT_EQ(shot->m_ReferenceCount, 0);
+    EXPECT_TRUE(tEventManager::LockedEventList.IsEmpty());
+}
+
 TEST_F(MonitorShot, ADeflectedShotEndsInTheCornerOrBehindTheNet)
 {
     struct Case {
