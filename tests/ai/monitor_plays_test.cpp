@@ -125,8 +125,9 @@ TEST_F(MonitorPlays, HumansAndGoaliesAreWatchedFromFurtherOff)
         Deliver();
         const Posted* p = Last(ET_PBYP_BODYCHECK_SUCCEEDED);
         EXPECT_EQ(p != nullptr, c.told);
-        if (p != nullptr)
+        if (p != nullptr) {
             EXPECT_EQ(p->bytes[0], c.goalie ? 1 : 0);
+        }
     }
     Skater(0).m_pController = nullptr;
 }
