@@ -75,6 +75,33 @@ TEST_F(MonitorPlays, AHitIsToldByItsStrengthAndWhereItWas)
     Skater(1).m_eCurrentAction = A_NONE;
 }
 
+TEST_F(MonitorPlays, TheMonitorsStrengthsFollowThePlayersTuning)
+{
+    EXPECT_FLOAT_EQ(gBigHitIntensity, 1650.0f);
+    EXPECT_FLOAT_EQ(gSmallHitIntensity, 1080.0f);
+    EXPECT_FLOAT_EQ(gWeakShotSpeed, 20.6f);
+    EXPECT_FLOAT_EQ(gHardShotSpeed, 33.0f);
+    const float level1 = gfLevel1HitIntensity, level2 = gfLevel2HitIntensity;
+    const float low = gShotSpeedLowBound, high = gShotSpeedHighBound;
+    gfLevel1HitIntensity = 1000.0f;
+    gfLevel2HitIntensity = 1500.0f;
+    gShotSpeedLowBound = 10.0f;
+    gShotSpeedHighBound = 40.0f;
+    monitor.reset();
+    monitor = std::make_unique<tGameMonitor>();
+    EXPECT_FLOAT_EQ(gSmallHitIntensity, 980.0f);
+    EXPECT_FLOAT_EQ(gBigHitIntensity, 1700.0f);
+    EXPECT_FLOAT_EQ(gWeakShotSpeed, 10.3f);
+    EXPECT_FLOAT_EQ(gHardShotSpeed, 44.0f);
+    gfLevel1HitIntensity = level1;
+    gfLevel2HitIntensity = level2;
+    gShotSpeedLowBound = low;
+    gShotSpeedHighBound = high;
+    monitor.reset();
+    monitor = std::make_unique<tGameMonitor>();
+    EXPECT_FLOAT_EQ(gBigHitIntensity, 1650.0f);
+}
+
 TEST_F(MonitorPlays, AKnockDownIsToldAsThePlayersReportIt)
 {
     // The players name the one knocked down first and the hitter second; the
