@@ -5,7 +5,6 @@
 // them and delivered by the bus; the monitor's frame runs on its own.
 #pragma once
 
-#include <cstring>
 #include <memory>
 
 #include "Global/src/ai/Game.h"
@@ -61,19 +60,7 @@ protected:
     tGoalie& Goalie(int side) { return *scene->goalies[side]; }
 
     // An event as the players make it: nobody named, nothing else set.
-    static tEvent* Make(tEventType type, int team = 0)
-    {
-        tEvent* e = pEventManager->MakeEvent(type);
-        e->Team = team;
-        e->SubType = e->SubType2 = 0;
-        for (int& w : e->Players)
-            w = -1;
-        std::memset(e->d.EightBytes, 0, sizeof(e->d.EightBytes));
-        e->Intensity = 0.0f;
-        e->v3Location = bVector3(0.0f, 0.0f, 0.0f);
-        e->v3ExtraVector = bVector3(0.0f, 0.0f, 0.0f);
-        return e;
-    }
+    static tEvent* Make(tEventType type, int team = 0) { return MakeClearedEvent(type, team); }
     static void Deliver() { tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f); }
     // The monitor's frame, then the bus.
     static void Tick()

@@ -75,6 +75,54 @@ TEST_F(MonitorPlays, AHitIsToldByItsStrengthAndWhereItWas)
     Skater(1).m_eCurrentAction = A_NONE;
 }
 
+TEST_F(MonitorPlays, TheMonitorsStrengthsFollowThePlayersTuning)
+{
+    EXPECT_FLOAT_EQ(gBigHitIntensity, 1650.0f);
+    EXPECT_FLOAT_EQ(gSmallHitIntensity, 1080.0f);
+    EXPECT_FLOAT_EQ(gWeakShotSpeed, 20.6f);
+    EXPECT_FLOAT_EQ(gHardShotSpeed, 33.0f);
+    const float level1 = gfLevel1HitIntensity, level2 = gfLevel2HitIntensity;
+    const float low = gShotSpeedLowBound, high = gShotSpeedHighBound;
+    gfLevel1HitIntensity = 1000.0f;
+    gfLevel2HitIntensity = 1500.0f;
+    gShotSpeedLowBound = 10.0f;
+    gShotSpeedHighBound = 40.0f;
+    monitor.reset();
+    monitor = std::make_unique<tGameMonitor>();
+    EXPECT_FLOAT_EQ(gSmallHitIntensity, 980.0f);
+    EXPECT_FLOAT_EQ(gBigHitIntensity, 1700.0f);
+    EXPECT_FLOAT_EQ(gWeakShotSpeed, 10.3f);
+    EXPECT_FLOAT_EQ(gHardShotSpeed, 44.0f);
+    gfLevel1HitIntensity = level1;
+    gfLevel2HitIntensity = level2;
+    gShotSpeedLowBound = low;
+    gShotSpeedHighBound = high;
+    monitor.reset();
+    monitor = std::make_unique<tGameMonitor>();
+    EXPECT_FLOAT_EQ(gBigHitIntensity, 1650.0f);
+}
+
+TEST_F(MonitorPlays, AKnockDownIsToldAsThePlayersReportIt)
+{
+    // The players name the one knocked down first and the hitter second; the
+    // comment goes to the hitter's side and tells the victim is down.
+    tSkater& victim = Skater(1);
+    tSkater& hitter = Skater(0);
+    Scene::Place(victim, 1.0f, 0.5f, 0xC000, ANM_STAND);
+    Scene::Place(hitter, 1.0f, -0.5f, 0x4000, ANM_STAND);
+    NextTableCycle();
+    victim.InitiateKnockedDown(&hitter, gBigHitIntensity + 100.0f, 0xC000);
+    Deliver();
+    ASSERT_EQ(Count(ET_HIT_SUCCEEDED), 1);
+    const Posted* p = Last(ET_PBYP_BODYCHECK_SUCCEEDED);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->team, 0);
+    EXPECT_EQ(p->player0, Name(victim));
+    EXPECT_EQ(p->player1, Name(hitter));
+    ASSERT_TRUE(victim.IsDown());
+    EXPECT_EQ(p->subType & (4 | 0x40), 4 | 0x40) << "a big hit that put him down";
+}
+
 TEST_F(MonitorPlays, HumansAndGoaliesAreWatchedFromFurtherOff)
 {
     tController pad(0);
@@ -104,8 +152,9 @@ TEST_F(MonitorPlays, HumansAndGoaliesAreWatchedFromFurtherOff)
         Deliver();
         const Posted* p = Last(ET_PBYP_BODYCHECK_SUCCEEDED);
         EXPECT_EQ(p != nullptr, c.told);
-        if (p != nullptr)
+        if (p != nullptr) {
             EXPECT_EQ(p->bytes[0], c.goalie ? 1 : 0);
+        }
     }
     Skater(0).m_pController = nullptr;
 }

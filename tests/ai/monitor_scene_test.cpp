@@ -157,8 +157,9 @@ TEST_F(MonitorScene, ARealShotIsToldFromReleaseToOutcomeAndCountedOnGoal)
         const bool onGoal = result.subType == SHOT_RESULT_GOAL || result.subType == SHOT_RESULT_SAVED;
         EXPECT_EQ(Count(ET_STATS_SHOT), onGoal ? 1 : 0);
         EXPECT_EQ(db->GetTeamGameStats(0)->shots, onGoal ? 1 : 0) << "shots on goal in the match statistics";
-        if (result.subType == SHOT_RESULT_SAVED)
+        if (result.subType == SHOT_RESULT_SAVED) {
             EXPECT_EQ(result.player1, Name(g));
+        }
         EXPECT_EQ(tGameMonitor::pCurrentShotEvent, nullptr);
     }
     gAllowGoals = savedGoals;

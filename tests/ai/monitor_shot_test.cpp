@@ -98,8 +98,9 @@ TEST_F(MonitorShot, ASecondShotEndsThePendingOneFirst)
         bool ended1st = false;
         for (const Posted& p : posted) {
             ended1st |= p.type == ET_PBYP_SHOT_RESULT;
-            if (p.type == ET_PBYP_SHOT)
+            if (p.type == ET_PBYP_SHOT) {
                 EXPECT_TRUE(ended1st);
+            }
         }
         Make(ET_WHISTLE_BLOWN);
         Deliver();
@@ -223,8 +224,9 @@ TEST_F(MonitorShot, WhatEndedTheShotDecidesTheResult)
         const Posted* r = Last(ET_PBYP_SHOT_RESULT);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->subType, c.result);
-        if (c.subType2 >= 0)
+        if (c.subType2 >= 0) {
             EXPECT_EQ(r->subType2, c.subType2);
+        }
         EXPECT_EQ(r->team, c.team);
         EXPECT_EQ(r->player0, Name(Skater(0)));
         EXPECT_EQ(r->player1, c.player1);
@@ -431,6 +433,21 @@ TEST_F(MonitorShot, ADeflectionByATeamMateFollowsTheTurnedShot)
     mate.m_eCurrentAction = A_NONE;
 }
 
+TEST_F(MonitorShot, AWhistleInTheSameFrameAsADeflectionLeavesNothingHeld)
+{
+    tEvent* shot = Pending();
+    Skater(0, 1).m_eCurrentAction = A_DEFLECTION;
+    Touch(Skater(0, 1));
+    Make(ET_WHISTLE_BLOWN);
+    Deliver();
+    Skater(0, 1).m_eCurrentAction = A_NONE;
+    EXPECT_EQ(Count(ET_SHOT_DEFLECTED), 1) << "everybody still hears of the deflection";
+    EXPECT_EQ(tGameMonitor::pCurrentShotEvent, nullptr);
+    EXPECT_TRUE(tGameMonitor::mMonitoredEventList.IsEmpty());
+    EXPECT_EQ(shot->m_ReferenceCount, 0);
+    EXPECT_TRUE(tEventManager::LockedEventList.IsEmpty());
+}
+
 TEST_F(MonitorShot, ADeflectedShotEndsInTheCornerOrBehindTheNet)
 {
     struct Case {
@@ -456,8 +473,9 @@ TEST_F(MonitorShot, ADeflectedShotEndsInTheCornerOrBehindTheNet)
         Tick();
         const Posted* r = Last(ET_PBYP_SHOT_RESULT);
         EXPECT_EQ(r != nullptr, c.ended);
-        if (r != nullptr)
+        if (r != nullptr) {
             EXPECT_EQ(r->subType, SHOT_RESULT_DEFLECTED);
+        }
         Make(ET_WHISTLE_BLOWN);
         Deliver();
         Forget();

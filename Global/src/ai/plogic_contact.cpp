@@ -219,23 +219,7 @@ bVector3 PuckPosition()
 // replay, the statistics and the sound read more of it than a hit names.
 tEvent* Post(tEventType type)
 {
-    if (pEventManager == nullptr)
-        return nullptr;
-    tEvent* e = pEventManager->MakeEvent(type);
-    if (e == nullptr)
-        return nullptr;
-    e->Team = 0;
-    e->SubType = 0;
-    e->SubType2 = 0;
-    for (int& word : e->Players)
-        word = -1;
-    for (int& word : e->Goalies)
-        word = -1;
-    e->Intensity = 0.0f;
-    e->v3Location = bVector3(0.0f, 0.0f, 0.0f);
-    e->v3ExtraVector = bVector3(0.0f, 0.0f, 0.0f);
-    e->d.TwoLongs[0] = e->d.TwoLongs[1] = 0;
-    return e;
+    return MakeClearedEvent(type);
 }
 
 // An event naming two players, with their pads' users in the payload.

@@ -148,6 +148,25 @@ tEvent* tEventManager::MakeEvent(tEventType type)
     return event;
 }
 
+tEvent* MakeClearedEvent(tEventType type, int team)
+{
+    if (pEventManager == nullptr)
+        return nullptr;
+    tEvent* e = pEventManager->MakeEvent(type);
+    e->Team = team;
+    e->SubType = 0;
+    e->SubType2 = 0;
+    for (int& word : e->Players)
+        word = -1;
+    for (int& word : e->Goalies)
+        word = -1;
+    e->Intensity = 0.0f;
+    e->v3Location = bVector3(0.0f, 0.0f, 0.0f);
+    e->v3ExtraVector = bVector3(0.0f, 0.0f, 0.0f);
+    e->d.TwoLongs[0] = e->d.TwoLongs[1] = 0;
+    return e;
+}
+
 // Handler nodes carry a virtual table ahead of their list link, so the list
 // head, which is no handler, is only ever handled as a plain node.
 static bNode* HandlerListEnd()

@@ -152,3 +152,7 @@ private:
 };
 
 extern tEventManager* pEventManager;
+
+// A new posted event with nothing left of its last use: every player and
+// goalie word -1, everything else zero. Null without an event manager.
+tEvent* MakeClearedEvent(tEventType type, int team = 0);

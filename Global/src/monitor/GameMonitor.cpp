@@ -1,7 +1,6 @@
 #include "Global/src/monitor/GameMonitor.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
@@ -41,33 +40,13 @@ constexpr float POLL_TIME = 1.0f;
 constexpr float FORGOTTEN = -100000.0f;
 // A dump the commentary may follow has to travel this far.
 constexpr float DUMP_COMMENT_TRAVEL = 16.461f;
-// Halfway through the table's mid-period window, at most.
+// How much of the period's middle the mid-period comment may skip: it
+// comes at a different moment each period.
 constexpr float MID_PERIOD_DELAY_RANGE = 0.15f;
 
 }  // namespace
 
 namespace gamemonitor {
-
-tEvent* Post(tEventType type, int team)
-{
-    if (pEventManager == nullptr)
-        return nullptr;
-    tEvent* e = pEventManager->MakeEvent(type);
-    if (e == nullptr)
-        return nullptr;
-    e->Team = team;
-    e->SubType = 0;
-    e->SubType2 = 0;
-    for (int& word : e->Players)
-        word = -1;
-    for (int& word : e->Goalies)
-        word = -1;
-    e->Intensity = 0.0f;
-    e->v3Location = bVector3(0.0f, 0.0f, 0.0f);
-    e->v3ExtraVector = bVector3(0.0f, 0.0f, 0.0f);
-    std::memset(e->d.EightBytes, 0, sizeof(e->d.EightBytes));
-    return e;
-}
 
 tPlayer* OnSide(int word, int side)
 {
@@ -274,7 +253,7 @@ int tGameMonitor::EvMatcherMonitorEventHandler(tEvent* event)
     } else if (event->m_type == ET_PUCKHITPLAYER && pCurrentShotEvent != nullptr) {
         tPlayer* goalie = Flagged(event->Players[0]);
         if (PlaysGoal(goalie)) {
-            if (tEvent* e = Post(ET_EVM_SAVE, SideNumber(goalie))) {
+            if (tEvent* e = MakeClearedEvent(ET_EVM_SAVE, SideNumber(goalie))) {
                 e->Players[0] = event->Players[0];
                 e->v3Location = event->v3Location;
             }
@@ -322,7 +301,7 @@ void tGameMonitor::OnEvent(tEvent* event)
         PassComment(event);
         break;
     case ET_STICK_CHECK_SUCCEEDED:
-        if (tEvent* e = Post(ET_PBYP_POKECHECK_SUCCEEDED, event->Team)) {
+        if (tEvent* e = MakeClearedEvent(ET_PBYP_POKECHECK_SUCCEEDED, event->Team)) {
             e->v3Location = event->v3Location;
             e->Players[0] = NameId(Flagged(event->Players[0]));
             e->Players[1] = NameId(Flagged(event->Players[1]));

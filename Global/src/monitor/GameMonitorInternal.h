@@ -1,5 +1,5 @@
-// What the monitor's files share: posting an event with every field set,
-// finding the players a match event names, and small rink questions.
+// What the monitor's files share: finding the players a match event names,
+// and small rink questions.
 #pragma once
 
 #include "Global/src/eventman/EventTypes.h"
@@ -12,10 +12,6 @@ class tPlayer;
 class tTeam;
 
 namespace gamemonitor {
-
-// A fresh event on the bus with nothing left of its last use: players -1,
-// everything else zero. Null without an event manager.
-tEvent* Post(tEventType type, int team);
 
 // The player a match event names by a roster number in the low byte, looked
 // up on the given side. Words outside 16 bits or negative name nobody.

@@ -61,7 +61,7 @@ void tGameMonitor::HitComment(tEvent* event)
     if (!nearPlay && !goalieFlattened)
         return;
 
-    tEvent* e = Post(ET_PBYP_BODYCHECK_SUCCEEDED, SideNumber(hitter));
+    tEvent* e = MakeClearedEvent(ET_PBYP_BODYCHECK_SUCCEEDED, SideNumber(hitter));
     if (e == nullptr)
         return;
     e->Players[0] = NameId(hit);
@@ -92,7 +92,7 @@ void tGameMonitor::PassComment(tEvent* event)
     if (event->m_type == ET_PASSINTERCEPTED) {
         if (receiver == nullptr)
             return;
-        if (tEvent* e = Post(ET_PBYP_INTERCEPTED_PASS, event->Team)) {
+        if (tEvent* e = MakeClearedEvent(ET_PBYP_INTERCEPTED_PASS, event->Team)) {
             e->SubType = receiver->GetSituation();
             e->Players[0] = NameId(receiver);
             e->Players[1] = NameId(passer);
@@ -104,7 +104,7 @@ void tGameMonitor::PassComment(tEvent* event)
     }
     if (receiver == nullptr || passer == nullptr || pPuck == nullptr || pPuck->pOwner == nullptr)
         return;
-    tEvent* e = Post(ET_PBYP_PASS_COMPLETED, event->Team);
+    tEvent* e = MakeClearedEvent(ET_PBYP_PASS_COMPLETED, event->Team);
     if (e == nullptr)
         return;
     const bVector3 to = PositionOf(receiver);
@@ -126,7 +126,7 @@ void tGameMonitor::PossessionChange(tEvent* event)
     if (p == nullptr)
         return;
     const bool pickup = event->m_type == ET_PUCK_PICKED_UP;
-    tEvent* e = Post(pickup ? ET_PBYP_PICKUP_LOOSE_PUCK : ET_PBYP_PUCK_STOLEN, event->Team);
+    tEvent* e = MakeClearedEvent(pickup ? ET_PBYP_PICKUP_LOOSE_PUCK : ET_PBYP_PUCK_STOLEN, event->Team);
     if (e == nullptr)
         return;
     e->SubType = p->GetSituation();
@@ -160,7 +160,7 @@ void tGameMonitor::WinsDraw(tEvent* event)
     tPlayer* winner = OnSide(event->Players[0], event->Team);
     if (winner == nullptr)
         return;
-    if (tEvent* e = Post(ET_PBYP_WINS_DRAW, event->Team)) {
+    if (tEvent* e = MakeClearedEvent(ET_PBYP_WINS_DRAW, event->Team)) {
         e->Players[0] = NameId(winner);
         e->Players[1] = NameId(Flagged(event->Players[1]));
         e->Players[2] = NameId(OnSide(event->Players[2], event->Team));

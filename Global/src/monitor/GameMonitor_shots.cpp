@@ -224,7 +224,7 @@ void tGameMonitor::ShotTaken(tEvent* event)
 
 void tGameMonitor::PBYP_SendShotEvent(tEvent* shot)
 {
-    tEvent* e = Post(ET_PBYP_SHOT, shot->Team);
+    tEvent* e = MakeClearedEvent(ET_PBYP_SHOT, shot->Team);
     if (e == nullptr)
         return;
     const tPlayer* shooter = OnSide(shot->Players[0], shot->Team);
@@ -262,7 +262,7 @@ void tGameMonitor::PBYP_SendShotResultEvent(tEvent* cause, tShotResult result, i
 
     const int shooterSide = shot->Team;
     const tPlayer* shooter = OnSide(shot->Players[0], shooterSide);
-    if (tEvent* e = Post(ET_PBYP_SHOT_RESULT, CauseSide(cause, shooterSide))) {
+    if (tEvent* e = MakeClearedEvent(ET_PBYP_SHOT_RESULT, CauseSide(cause, shooterSide))) {
         e->SubType = result;
         e->Players[0] = NameId(shooter);
         e->v3Location = cause->v3Location;
@@ -287,7 +287,7 @@ void tGameMonitor::PBYP_SendShotResultEvent(tEvent* cause, tShotResult result, i
     }
     // Shots on goal are the ones that scored or were stopped.
     if (result == SHOT_RESULT_GOAL || result == SHOT_RESULT_SAVED) {
-        if (tEvent* stats = Post(ET_STATS_SHOT, shooterSide)) {
+        if (tEvent* stats = MakeClearedEvent(ET_STATS_SHOT, shooterSide)) {
             stats->Players[0] = shot->Players[0];
             stats->Players[1] = shot->Players[1];
             stats->d.TwoLongs[0] = shot->d.TwoLongs[0];
@@ -348,7 +348,7 @@ void tGameMonitor::PuckHitPlayer(tEvent* event)
 void tGameMonitor::Deflected(tEvent* contact, tPlayer* deflector)
 {
     tEvent* shot = pCurrentShotEvent;
-    if (tEvent* e = Post(ET_SHOT_DEFLECTED, shot->Team)) {
+    if (tEvent* e = MakeClearedEvent(ET_SHOT_DEFLECTED, shot->Team)) {
         e->SubType = shot->SubType;
         e->SubType2 = shot->SubType2;
         for (int k = 0; k < 12; ++k)

@@ -117,7 +117,7 @@ void tGameMonitor::WatchCarrier()
     }
     if (carrier == nullptr || TeamOf(carrier) == TeamOf(owner))
         return;
-    if (tEvent* e = Post(ET_EVM_TURNOVER, SideNumber(carrier))) {
+    if (tEvent* e = MakeClearedEvent(ET_EVM_TURNOVER, SideNumber(carrier))) {
         e->Players[0] = carrier->nRosterNumber + 256 * SideNumber(carrier);
         e->Players[1] = owner->nRosterNumber + 256 * SideNumber(owner);
         e->v3Location = PuckPosition();
@@ -177,7 +177,7 @@ bool tGameMonitor::WatchDump(tEvent* dump)
         return true;
     const float travelled = pVtab->GetEntry(pPuck->m_VThandle, net->m_VThandle)->r;
     if (dump->SubType != 0 && travelled < dump->Intensity - gPuckTravelDistanceForDumpComment) {
-        if (tEvent* e = Post(ET_PBYP_PUCK_DUMPED, dump->Team)) {
+        if (tEvent* e = MakeClearedEvent(ET_PBYP_PUCK_DUMPED, dump->Team)) {
             e->Players[0] = NameId(OnSide(dump->Players[0], dump->Team));
             e->SubType = dump->SubType;
             e->SubType2 = dump->SubType2;
@@ -228,9 +228,9 @@ void tGameMonitor::WatchSituation()
     if (s == mCurrentSituation)
         return;
     if (mCurrentSituation == PSIT_BREAKAWAY)
-        Post(ET_BREAKAWAY_OVER, 0);
+        MakeClearedEvent(ET_BREAKAWAY_OVER, 0);
     if (s == PSIT_BREAKAWAY && !ClockRunning(pBreakAwayClock)) {
-        if (tEvent* e = Post(ET_BREAKAWAY, SideNumber(carrier))) {
+        if (tEvent* e = MakeClearedEvent(ET_BREAKAWAY, SideNumber(carrier))) {
             e->Players[0] = carrier->nRosterNumber;
             e->v3Location = PositionOf(carrier);
             e->Intensity = BREAKAWAY_INTENSITY;
@@ -260,14 +260,14 @@ void tGameMonitor::PolledComments()
         const int side = SideNumber(carrier);
         if (s == PSIT_CARRY_THROUGH_CENTER) {
             Restart(pCheckSendEventsClock, CHANCE_COOL_DOWN);
-            if (tEvent* e = Post(ET_PBYP_CARRY_THROUGH_CENTER, side)) {
+            if (tEvent* e = MakeClearedEvent(ET_PBYP_CARRY_THROUGH_CENTER, side)) {
                 e->SubType = s;
                 e->Players[0] = NameId(carrier);
                 e->v3Location = PositionOf(carrier);
             }
         } else if (s == PSIT_2ON1 || s == PSIT_IN_FRONT_ALONE || s == PSIT_IN_FRONT) {
             Restart(pCheckSendEventsClock, CHANCE_COOL_DOWN);
-            if (tEvent* e = Post(ET_PBYP_IN_ALL_ALONE, side)) {
+            if (tEvent* e = MakeClearedEvent(ET_PBYP_IN_ALL_ALONE, side)) {
                 e->SubType = s;
                 e->Players[0] = NameId(carrier);
                 e->v3Location = PositionOf(carrier);
@@ -279,7 +279,7 @@ void tGameMonitor::PolledComments()
             DistanceToNet(PuckPosition(), carrier->GetTheirNet()) <= PRESSURE_NET_DISTANCE &&
             memory.GetEventsCount2(side, ET_SHOT, CC_SHOT_BACKHAND, PRESSURE_SHOT_WINDOW) >= PRESSURE_SHOTS) {
             Restart(pCheckSendEventsClock, PRESSURE_COOL_DOWN);
-            Post(ET_PBYP_TEAM_PRESSURE, side);
+            MakeClearedEvent(ET_PBYP_TEAM_PRESSURE, side);
         }
     } else if (pPuck != nullptr) {
         const bVector3 at = PuckPosition();
@@ -291,7 +291,7 @@ void tGameMonitor::PolledComments()
         }
     }
     if (IsGoodScoringChance())
-        Post(ET_CROWD_ANTICIPATE, 0);
+        MakeClearedEvent(ET_CROWD_ANTICIPATE, 0);
 }
 
 void tGameMonitor::CallStoppages()
@@ -299,13 +299,13 @@ void tGameMonitor::CallStoppages()
     if (pPuck == nullptr)
         return;
     if (pPuck->bStuckOnTopOfNet) {
-        if (tEvent* e = Post(ET_BREAKINPLAY, 0)) {
+        if (tEvent* e = MakeClearedEvent(ET_BREAKINPLAY, 0)) {
             e->SubType = FR_PUCK_ON_NET;
             e->v3Location = PuckPosition();
         }
     } else if (pPuck->IsSmothered()) {
         tPlayer* carrier = pPuck->pOwner;
-        if (tEvent* e = Post(ET_BREAKINPLAY, carrier != nullptr ? SideNumber(carrier) : 0)) {
+        if (tEvent* e = MakeClearedEvent(ET_BREAKINPLAY, carrier != nullptr ? SideNumber(carrier) : 0)) {
             e->SubType = FR_GOALIE_SMOTHER;
             e->v3Location = PuckPosition();
         }
