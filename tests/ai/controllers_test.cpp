@@ -209,6 +209,36 @@ TEST_F(ControllersTest, StressDoublesUnlessBothSidesHaveAHuman)
     controller = nullptr;
 }
 
+// Every claim asks again how fast the goalies tire: at rookie skill a
+// human's side tires at the rookie rate and a computer side against it at
+// the pro rate; the coaches' pull time is drawn anew.
+TEST_F(ControllersTest, AClaimSetsTheGoaliesFatigueRatesByWhoHasThePads)
+{
+    game.GetGameSettings()->skillLevel = 1;
+    const float savedPull = gfTimeToPullGoalie, savedSpread = gfTimeToPullGoalieStdDev;
+    struct Case {
+        int padSide;  // of pad 0
+        float home, away;
+    } cases[] = {
+        {0, gFatigueRookieMultiplier, gFatigueProMultiplier},
+        {1, gFatigueProMultiplier, gFatigueRookieMultiplier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.padSide);
+        GivePad(0, c.padSide);
+        teams[0].m_fFatigueMultiplier = teams[1].m_fFatigueMultiplier = 0.0f;
+        gfTimeToPullGoalieStdDev = -1.0f;
+        teams[1].ClaimControllers();
+        teams[0].ClaimControllers();
+        EXPECT_FLOAT_EQ(teams[0].m_fFatigueMultiplier, c.home);
+        EXPECT_FLOAT_EQ(teams[1].m_fFatigueMultiplier, c.away);
+        EXPECT_GT(gfTimeToPullGoalieStdDev, 0.0f);
+    }
+    controller = nullptr;
+    gfTimeToPullGoalie = savedPull;
+    gfTimeToPullGoalieStdDev = savedSpread;
+}
+
 TEST_F(ControllersTest, TheGoalieIsRefusedWithNoGoalieOnTheIceAndTakenWithTheClocksOfASwitch)
 {
     // The goalie pulled: nobody to take.

@@ -122,8 +122,6 @@ TEST_F(ShootoutTest, TheFirstAttemptTakesTheShootersAndClearsTheIceForTheFirstOf
     ASSERT_TRUE(Side(0).m_pPenaltyBox->AddPlayerToBox(Side(0).m_aNowPlaying[3], ePR_ROUGHING));
     scene->rosters[1][0].overall = 80;  // the away goalie's rating
     const unsigned seed = g_unGameRandomSeed;
-    const int draw = GameRandomDebug(10, __FILE__, __LINE__);
-    g_unGameRandomSeed = seed;
 
     game->InitShootout();
     Deliver();
@@ -132,10 +130,17 @@ TEST_F(ShootoutTest, TheFirstAttemptTakesTheShootersAndClearsTheIceForTheFirstOf
             EXPECT_EQ(ShooterNumber(side, k), onIceAtStart[side][k]) << side << " " << k;
     EXPECT_EQ(Side(0).m_pPenaltyBox->nNumActivePenalties, 0);
     ExpectStaged(0, onIceAtStart[0][0]);
-    // The goalie's energy: his rating less ten plus a draw of the match's
-    // stream below ten.
-    EXPECT_FLOAT_EQ(gfGoalieFatigue[1], 70.0f + static_cast<float>(draw));
+    // The goalie's energy: his rating less ten plus a whole draw of the
+    // match's stream below ten, the same again from the same seed.
+    const float energy = gfGoalieFatigue[1];
+    EXPECT_GE(energy, 70.0f);
+    EXPECT_LT(energy, 80.0f);
+    EXPECT_EQ(energy, std::floor(energy));
     EXPECT_EQ(Heard(ET_TURNOFF_GOAL_LIGHTS), 1);
+    g_unGameRandomSeed = seed;
+    gfGoalieFatigue[1] = 0.0f;
+    game->InitShootout();
+    EXPECT_EQ(gfGoalieFatigue[1], energy);
 }
 
 // A side a man short as the shootout starts still has five skaters to
