@@ -11,6 +11,7 @@
 #include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/clock/Clock.h"
@@ -49,6 +50,11 @@ protected:
     int ShooterNumber(int side, int k) const
     {
         return side == 0 ? game->m_nHomeShootoutRosterNumbers[k] : game->m_nAwayShootoutRosterNumbers[k];
+    }
+    static float EnergyOf(tPlayer* goalie)
+    {
+        EXPECT_EQ(goalie->ObjectType, GOALIE);
+        return static_cast<tGoalie*>(goalie)->m_fFatigueMeter;
     }
     static bVector2 At(const tPlayer& p)
     {
@@ -132,15 +138,15 @@ TEST_F(ShootoutTest, TheFirstAttemptTakesTheShootersAndClearsTheIceForTheFirstOf
     ExpectStaged(0, onIceAtStart[0][0]);
     // The goalie's energy: his rating less ten plus a whole draw of the
     // match's stream below ten, the same again from the same seed.
-    const float energy = gfGoalieFatigue[1];
+    const float energy = EnergyOf(Side(1).m_aNowPlaying[0]);
     EXPECT_GE(energy, 70.0f);
     EXPECT_LT(energy, 80.0f);
     EXPECT_EQ(energy, std::floor(energy));
     EXPECT_EQ(Heard(ET_TURNOFF_GOAL_LIGHTS), 1);
     g_unGameRandomSeed = seed;
-    gfGoalieFatigue[1] = 0.0f;
+    static_cast<tGoalie*>(Side(1).m_aNowPlaying[0])->m_fFatigueMeter = 0.0f;
     game->InitShootout();
-    EXPECT_EQ(gfGoalieFatigue[1], energy);
+    EXPECT_EQ(EnergyOf(Side(1).m_aNowPlaying[0]), energy);
 }
 
 // A side a man short as the shootout starts still has five skaters to
@@ -169,14 +175,16 @@ TEST_F(ShootoutTest, AGoaliesEnergyNeverPassesFull)
 {
     scene->rosters[1][0].overall = 115;
     game->InitShootout();
-    EXPECT_FLOAT_EQ(gfGoalieFatigue[1], 100.0f);
-    // Away shoots next: the home goalie's energy is drawn.
+    tPlayer* awayGoalie = Side(1).m_aNowPlaying[0];
+    EXPECT_FLOAT_EQ(EnergyOf(awayGoalie), 100.0f);
+    // Away shoots next: the home goalie's energy is drawn, the away
+    // goalie's left as it was.
     scene->rosters[0][0].overall = 40;
-    const float awayEnergy = gfGoalieFatigue[1];
+    static_cast<tGoalie*>(awayGoalie)->m_fFatigueMeter = 55.0f;
     game->NextShootout();
-    EXPECT_GE(gfGoalieFatigue[0], 30.0f);
-    EXPECT_LT(gfGoalieFatigue[0], 40.0f);
-    EXPECT_EQ(gfGoalieFatigue[1], awayEnergy);
+    EXPECT_GE(EnergyOf(Side(0).m_aNowPlaying[0]), 30.0f);
+    EXPECT_LT(EnergyOf(Side(0).m_aNowPlaying[0]), 40.0f);
+    EXPECT_EQ(EnergyOf(awayGoalie), 55.0f);
 }
 
 TEST_F(ShootoutTest, TheSidesShootInTurnAndTheSixthLevelStartsTheListAgain)
