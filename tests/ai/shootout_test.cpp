@@ -44,6 +44,20 @@ protected:
     }
 
     tTeam& Side(int side) { return scene->teams[side]; }
+    // The defending goalie drawn aside, the shooter's shot from 18 m into
+    // the positive net, and a half second for it to get there.
+    void ShootPastTheGoalie(tPlayer& shooter)
+    {
+        const int defending = shooter.m_pTeam == &Side(0) ? 1 : 0;
+        Scene::Place(*Side(defending).m_aNowPlaying[0], 6.0f, 20.0f, 0xC000, ANM_STAND);
+        if (pPuck->pOwner != nullptr)
+            pPuck->ClearOwner(RT_WRISTSHOT);
+        pPuck->Teleport(bVector3(0.0f, 18.0f, tDrawablePuck::rHalfHeight));
+        pPuck->m_pPrevOwner = &shooter;
+        ASSERT_GT(pPuck->ShootAt(bVector3(0.6f, tNet::GOAL_LINE_Y + 0.5f, 0.3f), bVector3(0.0f, 0.0f, 0.0f), 25.0f),
+                  0.0f);
+        scene->Run(30);
+    }
     void Deliver() { tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f); }
 
     // The roster number side's k-th shooter has.
@@ -244,11 +258,7 @@ TEST_F(ShootoutTest, OnlyThePositiveNetCounts)
 
     // Past the goalie, who has been drawn aside, into the positive net:
     // the shooter's goal.
-    Scene::Place(*Side(1).m_aNowPlaying[0], 6.0f, 20.0f, 0xC000, ANM_STAND);
-    pPuck->Teleport(bVector3(0.0f, 18.0f, tDrawablePuck::rHalfHeight));
-    pPuck->m_pPrevOwner = &shooter;
-    ASSERT_GT(pPuck->ShootAt(bVector3(0.6f, tNet::GOAL_LINE_Y + 0.5f, 0.3f), bVector3(0.0f, 0.0f, 0.0f), 25.0f), 0.0f);
-    scene->Run(30);
+    ShootPastTheGoalie(shooter);
     ASSERT_EQ(Heard(ET_SHOOTOUT_GOAL), 1);
     const Posted* goal = Last(ET_SHOOTOUT_GOAL);
     EXPECT_EQ(goal->team, 0);
@@ -258,6 +268,30 @@ TEST_F(ShootoutTest, OnlyThePositiveNetCounts)
     EXPECT_EQ(game->m_nHomeShootoutGoals, 1);
     EXPECT_EQ(game->eFaceoffReason, FR_SHOOTOUT_GOAL);
     EXPECT_EQ(Heard(ET_GOAL), 0) << "no goal of the match";
+}
+
+// The puck left in the net by a goal is the next shooter's again, and his
+// goal counts as the first did.
+TEST_F(ShootoutTest, AfterAGoalTheNextAttemptStartsWithThePuckOnTheShootersStick)
+{
+    game->InitShootout();
+    ShootPastTheGoalie(*Side(0).m_aNowPlaying[0]);
+    ASSERT_EQ(game->m_nHomeShootoutGoals, 1);
+    game->NextShootout();
+    game->NextShootout();
+    ASSERT_EQ(game->m_nShootoutLevel, 1);
+    tPlayer& second = *Side(0).m_aNowPlaying[0];
+    ExpectStaged(0, ShooterNumber(0, 1));
+    EXPECT_EQ(game->bGoalPending, 0);
+    Deliver();
+    posted.clear();
+    ShootPastTheGoalie(second);
+    EXPECT_EQ(game->m_nHomeShootoutGoals, 2);
+    const Posted* goal = Last(ET_SHOOTOUT_GOAL);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->player0, second.nRosterNumber);
+    EXPECT_EQ(goal->subType, 2);
+    EXPECT_EQ(goal->subType2, 1);
 }
 
 // An attempt lasts five seconds unless the shooter lets the puck go: from
