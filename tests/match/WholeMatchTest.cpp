@@ -260,10 +260,15 @@ TEST_F(WholeMatch, ATieGoesToAShootoutThatEndsTheMatch)
     tMatchSetup setup;
     setup.area = eFE_ARCADE;
     setup.tieBreaker = true;
+    // A pad a side, left alone: in each attempt it holds its side's shooter
+    // or goalie.
+    setup.pads = {{0, eHOME, -1}, {1, eAWAY, -1}};
     driver.Enter(setup);
     ASSERT_TRUE(driver.RunUntil([] { return tGame::ePlaySubState == PSS_SHOOTOUT; }, cMatchDriver::MAX_MATCH_FRAMES))
         << "no shootout: stuck at " << WhereItStands();
     EXPECT_EQ(driver.EventsOf(ET_SHOOTOUT_START).size(), 1u);
+    EXPECT_EQ(cMatchDriver::PadPlayer(0), pHome->m_aNowPlaying[0]) << "home's first shooter";
+    EXPECT_EQ(cMatchDriver::PadPlayer(1), pAway->m_aNowPlaying[0]) << "away's goalie";
     ASSERT_TRUE(driver.PlayShootout(eHOME)) << "stuck at " << WhereItStands();
 
     const std::vector<std::pair<int, int>> whistles = {
