@@ -386,6 +386,13 @@ TEST_F(ShootoutPadsTest, APadLockedToTheShootersPositionTakesHimAtEveryLevel)
         teams[0].AssignFreeControllersShootout();
         EXPECT_EQ(ShooterPad(0), 1) << level;
     }
+    // While the other side shoots the one in slot 0 is the goalie: a pad
+    // locked in goal keeps him there, the free pad waits.
+    data->playerLocked[3] = pGoal;
+    Player(0, 0).m_ePreferredPosition = pGoal;
+    teams[0].AssignFreeControllersShootout();
+    EXPECT_EQ(ShooterPad(0), 3);
+    Player(0, 0).m_ePreferredPosition = pCentre;
     // With no pad of its own among the six the side's shooter is the
     // computer's, and every pad lets go.
     data->padLocked[3] = 0;
