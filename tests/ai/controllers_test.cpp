@@ -209,6 +209,36 @@ TEST_F(ControllersTest, StressDoublesUnlessBothSidesHaveAHuman)
     controller = nullptr;
 }
 
+// Every claim asks again how fast the goalies tire: at rookie skill a
+// human's side tires at the rookie rate and a computer side against it at
+// the pro rate; the coaches' pull time is drawn anew.
+TEST_F(ControllersTest, AClaimSetsTheGoaliesFatigueRatesByWhoHasThePads)
+{
+    game.GetGameSettings()->skillLevel = 1;
+    const float savedPull = gfTimeToPullGoalie, savedSpread = gfTimeToPullGoalieStdDev;
+    struct Case {
+        int padSide;  // of pad 0
+        float home, away;
+    } cases[] = {
+        {0, gFatigueRookieMultiplier, gFatigueProMultiplier},
+        {1, gFatigueProMultiplier, gFatigueRookieMultiplier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.padSide);
+        GivePad(0, c.padSide);
+        teams[0].m_fFatigueMultiplier = teams[1].m_fFatigueMultiplier = 0.0f;
+        gfTimeToPullGoalieStdDev = -1.0f;
+        teams[1].ClaimControllers();
+        teams[0].ClaimControllers();
+        EXPECT_FLOAT_EQ(teams[0].m_fFatigueMultiplier, c.home);
+        EXPECT_FLOAT_EQ(teams[1].m_fFatigueMultiplier, c.away);
+        EXPECT_GT(gfTimeToPullGoalieStdDev, 0.0f);
+    }
+    controller = nullptr;
+    gfTimeToPullGoalie = savedPull;
+    gfTimeToPullGoalieStdDev = savedSpread;
+}
+
 TEST_F(ControllersTest, TheGoalieIsRefusedWithNoGoalieOnTheIceAndTakenWithTheClocksOfASwitch)
 {
     // The goalie pulled: nobody to take.
@@ -356,6 +386,13 @@ TEST_F(ShootoutPadsTest, APadLockedToTheShootersPositionTakesHimAtEveryLevel)
         teams[0].AssignFreeControllersShootout();
         EXPECT_EQ(ShooterPad(0), 1) << level;
     }
+    // While the other side shoots the one in slot 0 is the goalie: a pad
+    // locked in goal keeps him there, the free pad waits.
+    data->playerLocked[3] = pGoal;
+    Player(0, 0).m_ePreferredPosition = pGoal;
+    teams[0].AssignFreeControllersShootout();
+    EXPECT_EQ(ShooterPad(0), 3);
+    Player(0, 0).m_ePreferredPosition = pCentre;
     // With no pad of its own among the six the side's shooter is the
     // computer's, and every pad lets go.
     data->padLocked[3] = 0;

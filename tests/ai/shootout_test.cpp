@@ -11,6 +11,7 @@
 #include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/clock/Clock.h"
@@ -43,12 +44,31 @@ protected:
     }
 
     tTeam& Side(int side) { return scene->teams[side]; }
+    // The defending goalie drawn aside, the shooter's shot from 18 m into
+    // the positive net, and a half second for it to get there.
+    void ShootPastTheGoalie(tPlayer& shooter)
+    {
+        const int defending = shooter.m_pTeam == &Side(0) ? 1 : 0;
+        Scene::Place(*Side(defending).m_aNowPlaying[0], 6.0f, 20.0f, 0xC000, ANM_STAND);
+        if (pPuck->pOwner != nullptr)
+            pPuck->ClearOwner(RT_WRISTSHOT);
+        pPuck->Teleport(bVector3(0.0f, 18.0f, tDrawablePuck::rHalfHeight));
+        pPuck->m_pPrevOwner = &shooter;
+        ASSERT_GT(pPuck->ShootAt(bVector3(0.6f, tNet::GOAL_LINE_Y + 0.5f, 0.3f), bVector3(0.0f, 0.0f, 0.0f), 25.0f),
+                  0.0f);
+        scene->Run(30);
+    }
     void Deliver() { tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f); }
 
     // The roster number side's k-th shooter has.
     int ShooterNumber(int side, int k) const
     {
         return side == 0 ? game->m_nHomeShootoutRosterNumbers[k] : game->m_nAwayShootoutRosterNumbers[k];
+    }
+    static float EnergyOf(tPlayer* goalie)
+    {
+        EXPECT_EQ(goalie->ObjectType, GOALIE);
+        return static_cast<tGoalie*>(goalie)->m_fFatigueMeter;
     }
     static bVector2 At(const tPlayer& p)
     {
@@ -122,8 +142,6 @@ TEST_F(ShootoutTest, TheFirstAttemptTakesTheShootersAndClearsTheIceForTheFirstOf
     ASSERT_TRUE(Side(0).m_pPenaltyBox->AddPlayerToBox(Side(0).m_aNowPlaying[3], ePR_ROUGHING));
     scene->rosters[1][0].overall = 80;  // the away goalie's rating
     const unsigned seed = g_unGameRandomSeed;
-    const int draw = GameRandomDebug(10, __FILE__, __LINE__);
-    g_unGameRandomSeed = seed;
 
     game->InitShootout();
     Deliver();
@@ -132,10 +150,17 @@ TEST_F(ShootoutTest, TheFirstAttemptTakesTheShootersAndClearsTheIceForTheFirstOf
             EXPECT_EQ(ShooterNumber(side, k), onIceAtStart[side][k]) << side << " " << k;
     EXPECT_EQ(Side(0).m_pPenaltyBox->nNumActivePenalties, 0);
     ExpectStaged(0, onIceAtStart[0][0]);
-    // The goalie's energy: his rating less ten plus a draw of the match's
-    // stream below ten.
-    EXPECT_FLOAT_EQ(gfGoalieFatigue[1], 70.0f + static_cast<float>(draw));
+    // The goalie's energy: his rating less ten plus a whole draw of the
+    // match's stream below ten, the same again from the same seed.
+    const float energy = EnergyOf(Side(1).m_aNowPlaying[0]);
+    EXPECT_GE(energy, 70.0f);
+    EXPECT_LT(energy, 80.0f);
+    EXPECT_EQ(energy, std::floor(energy));
     EXPECT_EQ(Heard(ET_TURNOFF_GOAL_LIGHTS), 1);
+    g_unGameRandomSeed = seed;
+    static_cast<tGoalie*>(Side(1).m_aNowPlaying[0])->m_fFatigueMeter = 0.0f;
+    game->InitShootout();
+    EXPECT_EQ(EnergyOf(Side(1).m_aNowPlaying[0]), energy);
 }
 
 // A side a man short as the shootout starts still has five skaters to
@@ -164,14 +189,16 @@ TEST_F(ShootoutTest, AGoaliesEnergyNeverPassesFull)
 {
     scene->rosters[1][0].overall = 115;
     game->InitShootout();
-    EXPECT_FLOAT_EQ(gfGoalieFatigue[1], 100.0f);
-    // Away shoots next: the home goalie's energy is drawn.
+    tPlayer* awayGoalie = Side(1).m_aNowPlaying[0];
+    EXPECT_FLOAT_EQ(EnergyOf(awayGoalie), 100.0f);
+    // Away shoots next: the home goalie's energy is drawn, the away
+    // goalie's left as it was.
     scene->rosters[0][0].overall = 40;
-    const float awayEnergy = gfGoalieFatigue[1];
+    static_cast<tGoalie*>(awayGoalie)->m_fFatigueMeter = 55.0f;
     game->NextShootout();
-    EXPECT_GE(gfGoalieFatigue[0], 30.0f);
-    EXPECT_LT(gfGoalieFatigue[0], 40.0f);
-    EXPECT_EQ(gfGoalieFatigue[1], awayEnergy);
+    EXPECT_GE(EnergyOf(Side(0).m_aNowPlaying[0]), 30.0f);
+    EXPECT_LT(EnergyOf(Side(0).m_aNowPlaying[0]), 40.0f);
+    EXPECT_EQ(EnergyOf(awayGoalie), 55.0f);
 }
 
 TEST_F(ShootoutTest, TheSidesShootInTurnAndTheSixthLevelStartsTheListAgain)
@@ -231,11 +258,7 @@ TEST_F(ShootoutTest, OnlyThePositiveNetCounts)
 
     // Past the goalie, who has been drawn aside, into the positive net:
     // the shooter's goal.
-    Scene::Place(*Side(1).m_aNowPlaying[0], 6.0f, 20.0f, 0xC000, ANM_STAND);
-    pPuck->Teleport(bVector3(0.0f, 18.0f, tDrawablePuck::rHalfHeight));
-    pPuck->m_pPrevOwner = &shooter;
-    ASSERT_GT(pPuck->ShootAt(bVector3(0.6f, tNet::GOAL_LINE_Y + 0.5f, 0.3f), bVector3(0.0f, 0.0f, 0.0f), 25.0f), 0.0f);
-    scene->Run(30);
+    ShootPastTheGoalie(shooter);
     ASSERT_EQ(Heard(ET_SHOOTOUT_GOAL), 1);
     const Posted* goal = Last(ET_SHOOTOUT_GOAL);
     EXPECT_EQ(goal->team, 0);
@@ -245,6 +268,30 @@ TEST_F(ShootoutTest, OnlyThePositiveNetCounts)
     EXPECT_EQ(game->m_nHomeShootoutGoals, 1);
     EXPECT_EQ(game->eFaceoffReason, FR_SHOOTOUT_GOAL);
     EXPECT_EQ(Heard(ET_GOAL), 0) << "no goal of the match";
+}
+
+// The puck left in the net by a goal is the next shooter's again, and his
+// goal counts as the first did.
+TEST_F(ShootoutTest, AfterAGoalTheNextAttemptStartsWithThePuckOnTheShootersStick)
+{
+    game->InitShootout();
+    ShootPastTheGoalie(*Side(0).m_aNowPlaying[0]);
+    ASSERT_EQ(game->m_nHomeShootoutGoals, 1);
+    game->NextShootout();
+    game->NextShootout();
+    ASSERT_EQ(game->m_nShootoutLevel, 1);
+    tPlayer& second = *Side(0).m_aNowPlaying[0];
+    ExpectStaged(0, ShooterNumber(0, 1));
+    EXPECT_EQ(game->bGoalPending, 0);
+    Deliver();
+    posted.clear();
+    ShootPastTheGoalie(second);
+    EXPECT_EQ(game->m_nHomeShootoutGoals, 2);
+    const Posted* goal = Last(ET_SHOOTOUT_GOAL);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->player0, second.nRosterNumber);
+    EXPECT_EQ(goal->subType, 2);
+    EXPECT_EQ(goal->subType2, 1);
 }
 
 // An attempt lasts five seconds unless the shooter lets the puck go: from

@@ -234,12 +234,18 @@ bool cMatchDriver::PlayShootout(int scoringSide, long maxFrames)
             return false;
         if (over())
             break;
+        // Every attempt starts with its shooter alone with the puck.
         const tNormalGame* game = static_cast<const tNormalGame*>(pTheGame);
-        if (game->m_nShootoutTeamType == scoringSide) {
-            // The shooter starts with the puck at centre; half a second
-            // later he lets it go and takes the driver's shot instead.
-            if (!RunUntil([] { return tGame::ePlaySubState != PSS_SHOOTOUT || pPuck == nullptr || pPuck->pOwner == nullptr ||
-                                      pPuck->pOwner->m_pShotDelayClock->eStatus == CLOCK_DONE; },
+        const int shootingSide = game->m_nShootoutTeamType;
+        tTeam* shooting = shootingSide == 1 ? pAway : pHome;
+        tPlayer* shooter = shooting != nullptr ? shooting->m_aNowPlaying[0] : nullptr;
+        if (shooter == nullptr || shooting->m_nNumOnIcePlayers != 1 || pPuck == nullptr || pPuck->pOwner != shooter)
+            return false;
+        if (shootingSide == scoringSide) {
+            // Once he may shoot he lets the puck go and takes the driver's
+            // shot instead.
+            if (!RunUntil([shooter] { return tGame::ePlaySubState != PSS_SHOOTOUT ||
+                                             shooter->m_pShotDelayClock->eStatus == CLOCK_DONE; },
                           end - mFrames))
                 return false;
             if (tGame::ePlaySubState != PSS_SHOOTOUT)

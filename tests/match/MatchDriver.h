@@ -148,8 +148,10 @@ public:
     // and does nothing else, before every frame; off by default.
     void SetGoalieLogic(bool on) { mGoalieLogic = on; }
     // Runs the match's shootout from its start: the side scores with each
-    // of its attempts (ShootIntoNet), the other side's run out of time. True
-    // when the match reached its post-game within the frames.
+    // of its attempts (ShootIntoNet, once the shooter may shoot), the other
+    // side's run out of time. True when the match reached its post-game
+    // within the frames; false too when an attempt did not start with its
+    // shooter alone on his side's ice holding the puck.
     bool PlayShootout(int scoringSide, long maxFrames = MAX_MATCH_FRAMES);
     // The match is left as the front end leaves it (gameDESTROY); the
     // setup's pads are unplugged.

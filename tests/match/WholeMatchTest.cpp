@@ -260,10 +260,15 @@ TEST_F(WholeMatch, ATieGoesToAShootoutThatEndsTheMatch)
     tMatchSetup setup;
     setup.area = eFE_ARCADE;
     setup.tieBreaker = true;
+    // A pad a side, left alone: in each attempt it holds its side's shooter
+    // or goalie.
+    setup.pads = {{0, eHOME, -1}, {1, eAWAY, -1}};
     driver.Enter(setup);
     ASSERT_TRUE(driver.RunUntil([] { return tGame::ePlaySubState == PSS_SHOOTOUT; }, cMatchDriver::MAX_MATCH_FRAMES))
         << "no shootout: stuck at " << WhereItStands();
     EXPECT_EQ(driver.EventsOf(ET_SHOOTOUT_START).size(), 1u);
+    EXPECT_EQ(cMatchDriver::PadPlayer(0), pHome->m_aNowPlaying[0]) << "home's first shooter";
+    EXPECT_EQ(cMatchDriver::PadPlayer(1), pAway->m_aNowPlaying[0]) << "away's goalie";
     ASSERT_TRUE(driver.PlayShootout(eHOME)) << "stuck at " << WhereItStands();
 
     const std::vector<std::pair<int, int>> whistles = {
@@ -425,16 +430,18 @@ TEST(MatchDriverProgram, SameGoalsAndSavesFromTheSameShotsInEveryRun)
 }
 
 // The computer sides playing on their own, on the ideas the match's script
-// brain gives them until the decision scripts run: the puck is passed and
-// shot, every goal is one on the scoreboard, and the match reaches its
-// post-game.
+// brain gives them until the decision scripts run: the puck is picked up
+// and passed, every goal is one on the scoreboard, and the match reaches
+// its post-game. (On those ideas alone a carrier gets a shot away once a
+// match at the most, so whether this match's one comes depends on every
+// draw of the match's stream before it.)
 TEST_F(WholeMatch, ComputerSidesPlayingOnTheirOwnPlayTheMatchToItsEnd)
 {
     tMatchSetup setup;
     setup.computerPlay = true;
     driver.Enter(setup);
     ASSERT_TRUE(driver.RunToPostGame(3 * cMatchDriver::MAX_MATCH_FRAMES)) << "stuck at " << WhereItStands();
-    EXPECT_GT(driver.EventsOf(ET_SHOT).size(), 0u);
+    EXPECT_GT(driver.EventsOf(ET_PUCK_PICKED_UP).size(), 0u);
     EXPECT_GT(driver.EventsOf(ET_PASSRELEASED).size(), 0u);
     const tGameData& data = *db().GetGameData();
     EXPECT_EQ(static_cast<int>(driver.EventsOf(ET_GOAL).size()), data.score[eHOME] + data.score[eAWAY]);

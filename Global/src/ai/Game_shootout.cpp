@@ -11,6 +11,7 @@
 #include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/camera/BaseCameraController.h"
@@ -202,10 +203,10 @@ void tNormalGame::InitShootout()
         if (team != nullptr)
             team->AssignFreeControllersShootout();
 
-    if (goalie != nullptr && goalie->pRosterEntry != nullptr) {
+    if (goalie != nullptr && goalie->ObjectType == GOALIE && goalie->pRosterEntry != nullptr) {
         const int rating = goalie->pRosterEntry->overall;
         const int energy = rating - GOALIE_ENERGY_BELOW_RATING + GameRandomDebug(GOALIE_ENERGY_SPREAD, __FILE__, __LINE__);
-        gfGoalieFatigue[defending->m_nTeamType & 1] = std::min(static_cast<float>(energy), FULL_ENERGY);
+        static_cast<tGoalie*>(goalie)->m_fFatigueMeter = std::min(static_cast<float>(energy), FULL_ENERGY);
     }
 
     Post(ET_TURNOFF_GOAL_LIGHTS);

@@ -267,12 +267,14 @@ void tTeam::AssignFreeControllers()
 void tTeam::AssignFreeControllersShootout()
 {
     FreeAllControllers();
+    // The one player the side has on the ice in an attempt stands in slot 0:
+    // its shooter, or its goalie while the other side shoots.
     tGameData* data = MatchData();
     tPlayer* shooter = m_aNowPlaying[0];
     if (data == nullptr || shooter == nullptr)
         return;
-    // A pad locked to the shooter's position takes him; otherwise the side's
-    // free pads take the shooters in turn, one a level.
+    // A pad locked to his position takes him; otherwise the side's free pads
+    // take him in turn, one a level.
     int chosen = -1;
     int freePads[SHOOTOUT_PADS];
     int numFree = 0;
