@@ -9,6 +9,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/fe/overlays/OLHud.h"
 
 namespace {
 
@@ -189,13 +190,21 @@ public:
     std::string why;
 
 private:
+    void Note(std::vector<std::pair<long, int>>& changes, int value)
+    {
+        if (changes.empty() || changes.back().second != value)
+            changes.emplace_back(driver.Frames(), value);
+    }
+
     void Watch()
     {
         if (pPuck == nullptr || run.stagedFrame < 0)
             return;
-        const int flag = pPuck->m_eIcingFlag;
-        if (run.icingFlags.empty() || run.icingFlags.back().second != flag)
-            run.icingFlags.emplace_back(driver.Frames(), flag);
+        Note(run.icingFlags, pPuck->m_eIcingFlag);
+        if (const cOLHud* hud = cOLHud::gHud) {
+            Note(run.mainBar, hud->currentMainMessage);
+            Note(run.miniBar, hud->currentMiniMessage);
+        }
         if (line > 0.0f && run.crossFrame < 0 && pHome != nullptr &&
             PuckAt().y * static_cast<float>(pHome->m_nDirection) > line)
             run.crossFrame = driver.Frames();

@@ -48,8 +48,10 @@ struct tRuleSceneRun {
     long dropFrame = -1;  // the faceoff after it
     int humanRoster = -1;  // the home player pad 0 drove when staged
     int otherRoster = -1;  // the scene's other player: team-mate, defender, the last one checked
-    // The puck's icing flag (tIcingFlag) from the staging on, at each change.
-    std::vector<std::pair<long, int>> icingFlags;
+    // From the staging on, at each change and with its frame: the puck's
+    // icing flag (tIcingFlag), and the heads-up display's main and mini bar
+    // messages (eMainBarMessage, eMiniBarMessage).
+    std::vector<std::pair<long, int>> icingFlags, mainBar, miniBar;
     // The penalty's power play, a second into the live play after its
     // faceoff: players on the ice by side, active penalties in home's box,
     // the sides' fire.
