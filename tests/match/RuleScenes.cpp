@@ -10,6 +10,7 @@
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/fe/overlays/OLHud.h"
+#include "Global/src/taskman/TaskMan.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ struct tSceneName {
     const char* name;
 };
 constexpr tSceneName kNames[] = {
-    {RS_CARRIED_OFFSIDE, "offside"}, {RS_ICING_CANCELLED, "icing-cancelled"}, {RS_ICING_WHISTLED, "icing"},
-    {RS_METER_PENALTY, "penalty"},   {RS_SMOTHERED_PUCK, "smother"},
+    {RS_CARRIED_OFFSIDE, "offside"}, {RS_DELAYED_OFFSIDE, "offside-delayed"}, {RS_ICING_CANCELLED, "icing-cancelled"},
+    {RS_ICING_WHISTLED, "icing"},    {RS_METER_PENALTY, "penalty"},            {RS_SMOTHERED_PUCK, "smother"},
 };
 
 // The heading straight up the ice for the side, towards the net it attacks.
@@ -201,6 +202,10 @@ private:
         if (pPuck == nullptr || run.stagedFrame < 0)
             return;
         Note(run.icingFlags, pPuck->m_eIcingFlag);
+        if (tGame::ePlaySubState == PSS_GAME_PLAY)
+            run.playTimeScale = pTaskManager->GetTimeScale();
+        if (pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL)
+            Note(run.delayedOffside, static_cast<const tNormalGame*>(pTheGame)->m_eDelayedOffside);
         if (const cOLHud* hud = cOLHud::gHud) {
             Note(run.mainBar, hud->currentMainMessage);
             Note(run.miniBar, hud->currentMiniMessage);
@@ -237,6 +242,37 @@ bool CarriedOffside(tScene& s)
     if (!whistled)
         return s.Stuck("no whistle for the offside");
     return s.ToFaceoff() || s.Stuck("no faceoff after the offside");
+}
+
+// The home skater that pad 0 drives dumps the puck into the zone from the
+// neutral zone while a team-mate stands over the blue line and stays there:
+// the attackers are given time to clear the zone, and do not.
+bool DelayedOffside(tScene& s)
+{
+    tPlayer* dumper = cMatchDriver::PadPlayer(0);
+    if (dumper == nullptr)
+        return s.Stuck("pad 0 drives nobody");
+    const tTeam& home = *pHome;
+    const float dir = static_cast<float>(home.m_nDirection);
+    const int mate = SkaterSlot(home, dumper->m_nIndex);
+    std::vector<tStagedPlayer> staged = {
+        {0, dumper->m_nIndex, 2.0f, dir * 2.0f, UpIce(home), 0.0f},
+        {0, mate, -6.0f, dir * (BLUE_LINE + 3.0f), UpIce(home), 0.0f},
+    };
+    ClearTheRest(&staged, -1.0f);
+    s.line = BLUE_LINE;
+    if (!s.Stage(staged, {0, dumper->m_nIndex}))
+        return s.Stuck("the dump could not be staged");
+    s.run.humanRoster = dumper->nRosterNumber;
+    s.run.otherRoster = home.m_aNowPlaying[mate]->nRosterNumber;
+    s.driver.SetPadHand(0, Press(PADHOST_L1));
+    const bool released = s.ToRelease(*dumper);
+    s.driver.SetPadHand(0, Idle);
+    if (!released)
+        return s.Stuck("the dump never left the stick");
+    if (!s.ToWhistle(20 * SECOND))
+        return s.Stuck("no whistle for the delayed offside");
+    return s.ToFaceoff() || s.Stuck("no faceoff after the delayed offside");
 }
 
 // A home skater in his own half clears the puck with the dump button; the
@@ -390,6 +426,8 @@ bool Play(tScene& s, eRuleScene scene)
     switch (scene) {
     case RS_CARRIED_OFFSIDE:
         return CarriedOffside(s);
+    case RS_DELAYED_OFFSIDE:
+        return DelayedOffside(s);
     case RS_ICING_CANCELLED:
         return Icing(s, true);
     case RS_ICING_WHISTLED:
@@ -411,6 +449,7 @@ tMatchSetup SetupFor(eRuleScene scene)
     setup.pads.push_back(tMatchPad{0, 0, -1});
     switch (scene) {
     case RS_CARRIED_OFFSIDE:
+    case RS_DELAYED_OFFSIDE:
         setup.offsides = true;
         break;
     case RS_ICING_CANCELLED:

@@ -13,7 +13,6 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBSummary.h"
-#include "Global/src/taskman/TaskMan.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "host/ee/ee.h"
 #include "tests/match/DriverPrograms.h"
@@ -108,10 +107,34 @@ TEST_F(RuleScene, ACarriedEntryBehindATeamMateIsOffsideAtOnce)
     ExpectWhistle(FR_OFFSIDE);
     EXPECT_EQ(Since(ET_WHISTLE_BLOWN)[0].team, eHOME);
     EXPECT_LE(run.whistleFrame - run.crossFrame, 1) << "a carried entry is whistled on the check that sees it";
+    EXPECT_EQ(Values(run.delayedOffside), (std::vector<int>{eDOF_NONE}));
     EXPECT_GT(run.puckAtWhistle[1] * static_cast<float>(pHome->m_nDirection), 7.37f);
     ExpectFaceoffAt(tNormalGame::GetNeutralZoneFaceoffZone(run.puckAtWhistle[0], run.puckAtWhistle[1]));
     EXPECT_EQ(tNormalGame::GetNeutralZoneFaceoffZone(run.puckAtWhistle[0], run.puckAtWhistle[1]),
               pHome->m_nDirection > 0 ? FACEOFF_ZONE_8 : FACEOFF_ZONE_6);
+    ExpectMainBarAtTheWhistle(MainBM_OFFSIDE);
+}
+
+// The dump crosses the blue line with a team-mate already over it: the
+// offside is delayed, and as he stays in the zone with the puck it is
+// whistled when the eight seconds of the match's time have passed; the
+// faceoff is in the neutral zone on that side of centre.
+TEST_F(RuleScene, ADumpBehindATeamMateWhoStaysInTheZoneIsOffsideAfterTheDelay)
+{
+    Play(RS_DELAYED_OFFSIDE);
+    ASSERT_GE(run.crossFrame, 0) << "the puck never crossed the blue line";
+    ExpectWhistle(FR_OFFSIDE);
+    EXPECT_EQ(Since(ET_WHISTLE_BLOWN)[0].team, eHOME);
+    // The check that sees the puck over the line runs in the step after.
+    EXPECT_EQ(Values(run.delayedOffside), (std::vector<int>{eDOF_NONE, eDOF_HOME, eDOF_NONE}));
+    ASSERT_EQ(run.delayedOffside.size(), 3u);
+    EXPECT_EQ(run.delayedOffside[1].first, run.crossFrame + 1);
+    EXPECT_NEAR(static_cast<float>(run.whistleFrame - run.delayedOffside[1].first),
+                Seconds(8.0f) / run.playTimeScale, 2.0f);
+    EXPECT_GT(run.puckAtWhistle[1] * static_cast<float>(pHome->m_nDirection), 7.37f) << "the puck stayed in the zone";
+    const tFaceoffZone zone = tNormalGame::GetNeutralZoneFaceoffZone(run.puckAtWhistle[0], run.puckAtWhistle[1]);
+    EXPECT_EQ(zone == FACEOFF_ZONE_8 || zone == FACEOFF_ZONE_9, pHome->m_nDirection > 0) << "zone " << zone;
+    ExpectFaceoffAt(zone);
     ExpectMainBarAtTheWhistle(MainBM_OFFSIDE);
 }
 
@@ -220,7 +243,7 @@ TEST_F(RuleScene, AMeterPenaltyIsDelayedServedAndRunsOut)
         if (drawn < 0 && step.frame > run.dropFrame && step.sub == PSS_GAME_PLAY)
             drawn = step.frame;
     ASSERT_GE(drawn, 0);
-    EXPECT_NEAR(static_cast<float>(expired[0].frame - drawn), Seconds(6.0f) / pTaskManager->GetTimeScale(), 2.0f);
+    EXPECT_NEAR(static_cast<float>(expired[0].frame - drawn), Seconds(6.0f) / run.playTimeScale, 2.0f);
 
     // Back to even: the box empty, the offender on the ice, the fire out.
     EXPECT_EQ(pHome->m_pPenaltyBox->nNumActivePenalties, 0);
