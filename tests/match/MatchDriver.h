@@ -161,7 +161,8 @@ public:
     // the reason in *error, for a script the program would refuse.
     bool PlayPadScript(const std::string& text, std::string* error);
     // From the next frame the hand sets the pad before every frame, over
-    // what a script set; a null hand lets go, the pad keeping its last state.
+    // what a script sets; a null hand lets go of it, sticks centred and no
+    // button held.
     void SetPadHand(int pad, tPadHand hand);
     // The left stick pushed `push` (up to 127) towards a heading on the ice
     // (0 along +x, 0x4000 along +y), as the play camera turns the stick now,

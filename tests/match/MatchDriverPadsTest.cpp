@@ -81,7 +81,7 @@ TEST_F(MatchDriverPads, PadsOnBothSidesTheLockedOneOnItsPosition)
 
 // Staged with the puck in open ice, the driven player skates where the
 // hand pushes the stick, up the ice and then across it, a second and a half
-// each, and keeps the puck.
+// each, and keeps the puck; let go, the pad rests.
 TEST_F(MatchDriverPads, AHandOnTheStickSkatesTheDrivenPlayerWhereItPushes)
 {
     EnterWithHomePad();
@@ -111,6 +111,12 @@ TEST_F(MatchDriverPads, AHandOnTheStickSkatesTheDrivenPlayerWhereItPushes)
         EXPECT_EQ(cMatchDriver::PadPlayer(0), driven);
     }
     EXPECT_EQ(pPuck->pOwner, driven);
+
+    // Let go, the pad rests: stick centred.
+    driver.SetPadHand(0, nullptr);
+    driver.RunFrame();
+    EXPECT_EQ(pPadManager->m_aPads[0]->Analog2x(), 128);
+    EXPECT_EQ(pPadManager->m_aPads[0]->Analog2y(), 128);
 }
 
 // A pad script in the program's form is played from the next frame on: the

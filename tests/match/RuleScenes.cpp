@@ -78,19 +78,9 @@ void ClearTheRest(std::vector<tStagedPlayer>* staged, float boardsSide)
     }
 }
 
-// A pad with nothing held.
-PadHostInput Idle(long) { return PadHostInput{}; }
-
-// A hand that presses the buttons for a few frames, two frames in.
-tPadHand Press(uint16_t buttons)
-{
-    return [buttons](long frame) {
-        PadHostInput in;
-        in.buttons = frame >= 2 && frame < 6 ? buttons : 0;
-        padHostDefaultPressure(&in);
-        return in;
-    };
-}
+// A press of pad 0's button, two frames in and four frames long, as a pad
+// script in the program's form plays it.
+std::string Press(const char* button) { return std::string("0 0 -\n2 0 ") + button + "\n6 0 -\n"; }
 
 // A hand that skates the player at the target and, once he is within
 // `reach` of it, presses the button for two frames.
@@ -238,7 +228,7 @@ bool CarriedOffside(tScene& s)
     s.run.otherRoster = home.m_aNowPlaying[mate]->nRosterNumber;
     s.driver.SetPadHand(0, [up = UpIce(home)](long) { return cMatchDriver::StickTowards(up); });
     const bool whistled = s.ToWhistle(PLAY_FRAMES);
-    s.driver.SetPadHand(0, Idle);
+    s.driver.SetPadHand(0, nullptr);
     if (!whistled)
         return s.Stuck("no whistle for the offside");
     return s.ToFaceoff() || s.Stuck("no faceoff after the offside");
@@ -265,10 +255,9 @@ bool DelayedOffside(tScene& s)
         return s.Stuck("the dump could not be staged");
     s.run.humanRoster = dumper->nRosterNumber;
     s.run.otherRoster = home.m_aNowPlaying[mate]->nRosterNumber;
-    s.driver.SetPadHand(0, Press(PADHOST_L1));
-    const bool released = s.ToRelease(*dumper);
-    s.driver.SetPadHand(0, Idle);
-    if (!released)
+    if (!s.driver.PlayPadScript(Press("l1"), &s.why))
+        return false;
+    if (!s.ToRelease(*dumper))
         return s.Stuck("the dump never left the stick");
     if (!s.ToWhistle(20 * SECOND))
         return s.Stuck("no whistle for the delayed offside");
@@ -301,10 +290,9 @@ bool Icing(tScene& s, bool taken)
         return s.Stuck("the clearance could not be staged");
     s.run.humanRoster = clearer->nRosterNumber;
     s.run.otherRoster = defender->nRosterNumber;
-    s.driver.SetPadHand(0, Press(PADHOST_L1));
-    const bool released = s.ToRelease(*clearer);
-    s.driver.SetPadHand(0, Idle);
-    if (!released)
+    if (!s.driver.PlayPadScript(Press("l1"), &s.why))
+        return false;
+    if (!s.ToRelease(*clearer))
         return s.Stuck("the clearance never left the stick");
 
     if (taken) {
@@ -316,7 +304,7 @@ bool Icing(tScene& s, bool taken)
         return s.Stuck("the clearance never crossed the goal line");
     s.driver.SetPadHand(1, Closing(defender, PuckAt, 0.0f, 0));
     const bool whistled = s.ToWhistle(2 * PLAY_FRAMES);
-    s.driver.SetPadHand(1, Idle);
+    s.driver.SetPadHand(1, nullptr);
     if (!whistled)
         return s.Stuck("no whistle for the icing");
     return s.ToFaceoff() || s.Stuck("no faceoff after the icing");
@@ -354,7 +342,7 @@ bool MeterPenalty(tScene& s)
         s.driver.SetPadHand(0, Closing(hitter, [target] { return WhereIs(*target); }, 2.5f, PADHOST_CIRCLE));
         const size_t hits = Count(s.driver, ET_HIT_SUCCEEDED);
         const bool hit = s.Until([&] { return Count(s.driver, ET_HIT_SUCCEEDED) > hits || !tGame::PlayOn(); }, 3 * SECOND);
-        s.driver.SetPadHand(0, Idle);
+        s.driver.SetPadHand(0, nullptr);
         if (!hit)
             return s.Stuck("the check never landed");
         // The referee's call comes with the hit; the victim gets up.
@@ -372,7 +360,7 @@ bool MeterPenalty(tScene& s)
     s.run.looseFrame = s.driver.Frames();
     s.driver.SetPadHand(0, Closing(hitter, PuckAt, 0.0f, 0));
     const bool whistled = s.ToWhistle(PLAY_FRAMES);
-    s.driver.SetPadHand(0, Idle);
+    s.driver.SetPadHand(0, nullptr);
     if (!whistled)
         return s.Stuck("no whistle for the delayed penalty");
     if (!s.ToFaceoff())
@@ -389,6 +377,7 @@ bool MeterPenalty(tScene& s)
         s.run.servingOnFire[side] = team.m_bOnFire != 0;
     }
     s.run.servingInBox = home.m_pPenaltyBox->nNumActivePenalties;
+    s.run.servingOffenderOnIce = home.GetOnIcePlayerFromRosterNumber(s.run.humanRoster) != nullptr;
     if (!s.Until(expired, 20 * SECOND))
         return s.Stuck("the penalty never ran out");
     s.Frames(SECOND);
@@ -411,10 +400,9 @@ bool SmotheredPuck(tScene& s)
     if (!s.Stage(staged, {0, shooter->m_nIndex}))
         return s.Stuck("the shot could not be staged");
     s.run.humanRoster = shooter->nRosterNumber;
-    s.driver.SetPadHand(0, Press(PADHOST_SQUARE));
-    const bool released = s.ToRelease(*shooter);
-    s.driver.SetPadHand(0, Idle);
-    if (!released)
+    if (!s.driver.PlayPadScript(Press("square"), &s.why))
+        return false;
+    if (!s.ToRelease(*shooter))
         return s.Stuck("the shot never left the stick");
     if (!s.ToWhistle(15 * SECOND))
         return s.Stuck("no whistle after the shot");

@@ -63,6 +63,7 @@ struct tRuleSceneRun {
     // the sides' fire.
     int servingOnIce[2] = {0, 0};
     int servingInBox = 0;
+    bool servingOffenderOnIce = false;  // the offender among the side's players on the ice
     bool servingOnFire[2] = {false, false};
 };
 

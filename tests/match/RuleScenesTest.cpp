@@ -227,6 +227,7 @@ TEST_F(RuleScene, AMeterPenaltyIsDelayedServedAndRunsOut)
 
     // The power play: home a skater short, away on fire.
     EXPECT_EQ(run.servingInBox, 1);
+    EXPECT_FALSE(run.servingOffenderOnIce);
     EXPECT_EQ(run.servingOnIce[eHOME], 5);
     EXPECT_EQ(run.servingOnIce[eAWAY], 6);
     EXPECT_FALSE(run.servingOnFire[eHOME]);
