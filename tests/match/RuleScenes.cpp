@@ -61,7 +61,7 @@ int SkaterSlot(const tTeam& side, int skip, int nth = 0)
 }
 
 // Every skater of both sides that the scene does not name stands out of
-// its way, in a column along the boards on the side x < 0 (or x > 0).
+// its way, in a column 10 m out on the side of x that boardsSide gives.
 void ClearTheRest(std::vector<tStagedPlayer>* staged, float boardsSide)
 {
     for (int side = 0; side < 2; ++side) {
