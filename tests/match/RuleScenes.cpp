@@ -9,6 +9,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/taskman/TaskMan.h"
 
@@ -475,16 +476,20 @@ bool RuleSceneByName(const std::string& name, eRuleScene* scene)
     return false;
 }
 
-bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why)
+bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why, int period)
 {
     *run = tRuleSceneRun{};
     driver.Enter(SetupFor(scene));
     // The goalie's catch is his crease logic's.
     driver.SetGoalieLogic(scene == RS_SMOTHERED_PUCK);
     tScene s(driver, *run);
-    const bool played = (driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES) ||
-                         s.Stuck("no live play")) &&
-                        Play(s, scene);
+    auto inPeriod = [period] {
+        const cDBGame* db = cDBGame::mDBGameInstance;
+        return tGame::PlayOn() && db != nullptr && db->mGameData != nullptr && db->mGameData->period == period;
+    };
+    const bool played =
+        (driver.RunUntil(inPeriod, cMatchDriver::MAX_MATCH_FRAMES) || s.Stuck("no live play in the period")) &&
+        Play(s, scene);
     *why = s.why;
     return played;
 }

@@ -68,8 +68,8 @@ struct tRuleSceneRun {
 };
 
 // Enters the scene's match (the pads, the rules it needs) and plays it from
-// the first live play through the staged situation to its end: the faceoff
-// after the whistle, some seconds of play for the cancelled icing, a second
-// after the penalty's expiry. False when it got stuck, with *why saying
-// where.
-bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why);
+// the first live play of the period (the sides change ends every period)
+// through the staged situation to its end: the faceoff after the whistle,
+// some seconds of play for the cancelled icing, a second after the
+// penalty's expiry. False when it got stuck, with *why saying where.
+bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why, int period = 1);

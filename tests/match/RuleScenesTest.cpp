@@ -26,10 +26,10 @@ long Seconds(float seconds) { return std::lround(seconds * eeFieldRate()); }
 
 class RuleScene : public MatchTest {
 protected:
-    void Play(eRuleScene scene)
+    void Play(eRuleScene scene, int period = 1)
     {
         std::string why;
-        ASSERT_TRUE(PlayRuleScene(driver, scene, &run, &why)) << why;
+        ASSERT_TRUE(PlayRuleScene(driver, scene, &run, &why, period)) << why;
     }
 
     // The events seen since the scene was staged.
@@ -95,14 +95,23 @@ protected:
     tRuleSceneRun run;
 };
 
+// The scenes whose calls depend on the end the sides attack, played in the
+// first period and again in the second, when the sides have changed ends.
+class RuleSceneAtEitherEnd : public RuleScene, public ::testing::WithParamInterface<int> {};
+
+std::string PeriodName(const ::testing::TestParamInfo<int>& info) { return "Period" + std::to_string(info.param); }
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Periods, RuleSceneAtEitherEnd, ::testing::Values(1, 2), PeriodName);
 
 // The carrier takes the puck over the blue line with a team-mate ahead of
 // him: offside at once, no delay, and the faceoff in the neutral zone on
 // that side of centre.
-TEST_F(RuleScene, ACarriedEntryBehindATeamMateIsOffsideAtOnce)
+TEST_P(RuleSceneAtEitherEnd, ACarriedEntryBehindATeamMateIsOffsideAtOnce)
 {
-    Play(RS_CARRIED_OFFSIDE);
+    Play(RS_CARRIED_OFFSIDE, GetParam());
+    EXPECT_EQ(pHome->m_nDirection, GetParam() == 1 ? 1 : -1);
     ASSERT_GE(run.crossFrame, 0) << "the puck never crossed the blue line";
     ExpectWhistle(FR_OFFSIDE);
     EXPECT_EQ(Since(ET_WHISTLE_BLOWN)[0].team, eHOME);
@@ -161,9 +170,9 @@ TEST_F(RuleScene, AClearanceADefenderTakesIsNoIcing)
 // there, and when the defender takes the puck the whistle blows at once,
 // with the faceoff at the end-zone spot of home's end on the side the puck
 // was cleared from.
-TEST_F(RuleScene, AnIcedPuckTakenByADefenderIsWhistledBackToTheClearersEnd)
+TEST_P(RuleSceneAtEitherEnd, AnIcedPuckTakenByADefenderIsWhistledBackToTheClearersEnd)
 {
-    Play(RS_ICING_WHISTLED);
+    Play(RS_ICING_WHISTLED, GetParam());
     ASSERT_GE(run.crossFrame, 0) << "the puck never crossed the goal line";
     EXPECT_EQ(Values(run.icingFlags), (std::vector<int>{eIF_NONE, eIF_RELEASED_HOME, eIF_ICING_HOME, eIF_NONE}));
     ASSERT_GE(run.icingFlags.size(), 3u);
@@ -179,7 +188,8 @@ TEST_F(RuleScene, AnIcedPuckTakenByADefenderIsWhistledBackToTheClearersEnd)
     for (const tSeenEvent& e : Since(ET_PUCK_ICING_POTENTIAL))
         potential.push_back(e.subType);
     EXPECT_EQ(potential, (std::vector<int>{0, ICING_RESOLVED}));
-    const tFaceoffZone clearersEnd = pHome->m_nDirection > 0 ? FACEOFF_ZONE_2 : FACEOFF_ZONE_5;
+    // Cleared from x = -3 in home's end: the spot on that side of it.
+    const tFaceoffZone clearersEnd = pHome->m_nDirection > 0 ? FACEOFF_ZONE_2 : FACEOFF_ZONE_4;
     ExpectFaceoffAt(clearersEnd);
     ExpectMainBarAtTheWhistle(MainBM_ICING);
 }
