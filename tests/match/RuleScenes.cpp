@@ -346,6 +346,7 @@ bool MeterPenalty(tScene& s)
         s.driver.SetPadHand(0, nullptr);
         if (!hit)
             return s.Stuck("the check never landed");
+        s.run.meterAtHits.push_back(home.m_fInfractionMeter);
         // The referee's call comes with the hit; the victim gets up.
         s.Frames(SECOND / 2);
         if (!tGame::PlayOn())
@@ -378,6 +379,7 @@ bool MeterPenalty(tScene& s)
         s.run.servingOnFire[side] = team.m_bOnFire != 0;
     }
     s.run.servingInBox = home.m_pPenaltyBox->nNumActivePenalties;
+    s.run.servingMeter = home.m_fInfractionMeter;
     s.run.servingOffenderOnIce = home.GetOnIcePlayerFromRosterNumber(s.run.humanRoster) != nullptr;
     if (!s.Until(expired, 20 * SECOND))
         return s.Stuck("the penalty never ran out");

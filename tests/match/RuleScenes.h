@@ -64,6 +64,9 @@ struct tRuleSceneRun {
     int servingOnIce[2] = {0, 0};
     int servingInBox = 0;
     bool servingOffenderOnIce = false;  // the offender among the side's players on the ice
+    float servingMeter = -1.0f;         // home's infraction meter
+    // Home's infraction meter as each of the penalty scene's checks landed.
+    std::vector<float> meterAtHits;
     bool servingOnFire[2] = {false, false};
 };
 

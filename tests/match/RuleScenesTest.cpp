@@ -201,6 +201,16 @@ TEST_P(RuleSceneAtEitherEnd, AnIcedPuckTakenByADefenderIsWhistledBackToTheCleare
 TEST_F(RuleScene, AMeterPenaltyIsDelayedServedAndRunsOut)
 {
     Play(RS_METER_PENALTY);
+    // The first check lands within a second of the faceoff, when the referee
+    // lets everything go; each later one fills the meter, less what it lost
+    // in the meantime, until the one that takes it to the top is called.
+    ASSERT_GE(run.meterAtHits.size(), 3u);
+    EXPECT_EQ(run.meterAtHits[0], 0.0f);
+    for (size_t i = 1; i + 1 < run.meterAtHits.size(); ++i) {
+        EXPECT_GT(run.meterAtHits[i], run.meterAtHits[i - 1]) << "check " << i;
+        EXPECT_LT(run.meterAtHits[i], g_fInfractionMeterMax) << "check " << i;
+    }
+    EXPECT_EQ(run.meterAtHits.back(), g_fInfractionMeterMax);
     const std::vector<tSeenEvent> calls = Since(ET_CALL_PENALTY);
     ASSERT_EQ(calls.size(), 1u);
     const int reason = calls[0].subType;
@@ -237,6 +247,7 @@ TEST_F(RuleScene, AMeterPenaltyIsDelayedServedAndRunsOut)
 
     // The power play: home a skater short, away on fire.
     EXPECT_EQ(run.servingInBox, 1);
+    EXPECT_EQ(run.servingMeter, 0.0f) << "the meter starts again from nothing";
     EXPECT_FALSE(run.servingOffenderOnIce);
     EXPECT_EQ(run.servingOnIce[eHOME], 5);
     EXPECT_EQ(run.servingOnIce[eAWAY], 6);
