@@ -125,9 +125,9 @@ TEST_P(RuleSceneAtEitherEnd, ACarriedEntryBehindATeamMateIsOffsideAtOnce)
 }
 
 // The dump crosses the blue line with a team-mate already over it: the
-// offside is delayed, and as he stays in the zone with the puck it is
-// whistled when the eight seconds of the match's time have passed; the
-// faceoff is in the neutral zone on that side of centre.
+// offside is delayed, and as he stays in the zone and the puck stays there
+// too it is whistled when eight seconds of the match's time have passed;
+// the faceoff is in the neutral zone on that side of centre.
 TEST_F(RuleScene, ADumpBehindATeamMateWhoStaysInTheZoneIsOffsideAfterTheDelay)
 {
     Play(RS_DELAYED_OFFSIDE);
