@@ -230,6 +230,10 @@ TEST_F(RuleScene, AMeterPenaltyIsDelayedServedAndRunsOut)
     ExpectWhistle(FR_PENALTY);
     EXPECT_GT(run.whistleFrame, run.looseFrame);
     EXPECT_EQ(Since(ET_WHISTLE_BLOWN)[0].team, eHOME);
+    // Home took the puck in the away end: the faceoff is there.
+    const tFaceoffZone zone = tNormalGame::GetEndZoneFaceoffZone(run.puckAtWhistle[0], run.puckAtWhistle[1]);
+    EXPECT_EQ(zone, pHome->m_nDirection > 0 ? FACEOFF_ZONE_4 : FACEOFF_ZONE_2);
+    ExpectFaceoffAt(zone);
 
     // The main bar tells of the delayed penalty from the call until the
     // penalty is given at the whistle.
