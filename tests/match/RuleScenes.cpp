@@ -197,10 +197,8 @@ private:
             run.playTimeScale = pTaskManager->GetTimeScale();
         if (pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL)
             Note(run.delayedOffside, static_cast<const tNormalGame*>(pTheGame)->m_eDelayedOffside);
-        if (const cOLHud* hud = cOLHud::gHud) {
+        if (const cOLHud* hud = cOLHud::gHud)
             Note(run.mainBar, hud->currentMainMessage);
-            Note(run.miniBar, hud->currentMiniMessage);
-        }
         if (line > 0.0f && run.crossFrame < 0 && pHome != nullptr &&
             PuckAt().y * static_cast<float>(pHome->m_nDirection) > line)
             run.crossFrame = driver.Frames();

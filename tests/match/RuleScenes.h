@@ -55,9 +55,9 @@ struct tRuleSceneRun {
     int otherRoster = -1;  // the scene's other player: team-mate, defender, the last one checked
     // From the staging on, at each change and with its frame: the puck's
     // icing flag (tIcingFlag), the match's delayed offside
-    // (eDelayedOffsideFlag), and the heads-up display's main and mini bar
-    // messages (eMainBarMessage, eMiniBarMessage).
-    std::vector<std::pair<long, int>> icingFlags, delayedOffside, mainBar, miniBar;
+    // (eDelayedOffsideFlag), and the heads-up display's main bar message
+    // (eMainBarMessage).
+    std::vector<std::pair<long, int>> icingFlags, delayedOffside, mainBar;
     // The penalty's power play, a second into the live play after its
     // faceoff: players on the ice by side, active penalties in home's box,
     // the sides' fire.
