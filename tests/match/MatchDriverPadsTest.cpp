@@ -138,6 +138,25 @@ TEST_F(MatchDriverPads, APadScriptPlaysFromTheNextFrame)
     EXPECT_EQ(held, "...xx..");
 }
 
+// A script's unplug and plug lines take the pad out and put it back at
+// their frames, as the program's scripts do.
+TEST_F(MatchDriverPads, AScriptUnplugsAndPlugsItsPadAtItsFrames)
+{
+    EnterWithHomePad();
+    EXPECT_TRUE(padHostIsAnalog(0)) << "the game set the setup's pad up as a dualshock 2";
+    std::string error;
+    ASSERT_TRUE(driver.PlayPadScript("1 0 unplug\n4 0 plug digital\n", &error)) << error;
+    std::string plugged;
+    for (int n = 0; n < 6; ++n) {
+        driver.RunFrame();
+        plugged += padHostIsPlugged(0) ? 'p' : '.';
+    }
+    EXPECT_EQ(plugged, "p...pp");
+    for (int n = 0; n < 120; ++n)
+        driver.RunFrame();
+    EXPECT_FALSE(padHostIsAnalog(0)) << "plugged in again as a digital pad";
+}
+
 // Staging puts every staged player where it says, facing and skating as it
 // says, and a loose puck where it says with its velocity.
 TEST_F(MatchDriverPads, AStagedSituationPutsPlayersAndALoosePuck)
