@@ -346,6 +346,8 @@ void cMatchDriver::SetPadHand(int pad, tPadHand hand)
 {
     if (pad < 0 || pad >= PADHOST_NUM_PADS)
         return;
+    if (!hand)
+        padHostSetInput(pad, PadHostInput{});
     mPadHands[pad] = std::move(hand);
     mPadHandStart[pad] = mFrames;
 }

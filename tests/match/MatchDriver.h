@@ -118,9 +118,11 @@ public:
     static bool StartProgram();
 
     // The database sets the match up: the two teams with their default lines,
-    // fresh live data and statistics, the settings' period length, the area;
-    // then the match is entered as the front end does (gameINIT, the arena
-    // entered, the in-game task state). No pad takes a side.
+    // fresh live data and statistics, the settings' period length and rule
+    // switches, the area, the sides and locks of the setup's pads (plugged in
+    // after the match's first frame, with nothing held); then the match is
+    // entered as the front end does (gameINIT, the arena entered, the in-game
+    // task state). Without pads in the setup no pad takes a side.
     void Enter(const tMatchSetup& setup);
     // One whole frame of the main loop; the flow is recorded after it.
     void RunFrame();
@@ -154,7 +156,7 @@ public:
     // shooter alone on his side's ice holding the puck.
     bool PlayShootout(int scoringSide, long maxFrames = MAX_MATCH_FRAMES);
     // The match is left as the front end leaves it (gameDESTROY); the
-    // setup's pads are unplugged.
+    // setup's pads are unplugged and the settings' rule switches put back.
     void Leave();
 
     // Plays a pad script in the form the program's --pads takes, its frame 0
@@ -163,7 +165,8 @@ public:
     // the reason in *error, for a script the program would refuse.
     bool PlayPadScript(const std::string& text, std::string* error);
     // From the next frame the hand sets the pad before every frame, over
-    // what a script set; a null hand lets go, the pad keeping its last state.
+    // what a script sets; a null hand lets go of it, sticks centred and no
+    // button held.
     void SetPadHand(int pad, tPadHand hand);
     // The left stick pushed `push` (up to 127) towards a heading on the ice
     // (0 along +x, 0x4000 along +y), as the play camera turns the stick now,

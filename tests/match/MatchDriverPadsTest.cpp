@@ -81,7 +81,7 @@ TEST_F(MatchDriverPads, PadsOnBothSidesTheLockedOneOnItsPosition)
 
 // Staged with the puck in open ice, the driven player skates where the
 // hand pushes the stick, up the ice and then across it, a second and a half
-// each, and keeps the puck.
+// each, and keeps the puck; let go, the pad rests.
 TEST_F(MatchDriverPads, AHandOnTheStickSkatesTheDrivenPlayerWhereItPushes)
 {
     EnterWithHomePad();
@@ -111,6 +111,12 @@ TEST_F(MatchDriverPads, AHandOnTheStickSkatesTheDrivenPlayerWhereItPushes)
         EXPECT_EQ(cMatchDriver::PadPlayer(0), driven);
     }
     EXPECT_EQ(pPuck->pOwner, driven);
+
+    // Let go, the pad rests: stick centred.
+    driver.SetPadHand(0, nullptr);
+    driver.RunFrame();
+    EXPECT_EQ(pPadManager->m_aPads[0]->Analog2x(), 128);
+    EXPECT_EQ(pPadManager->m_aPads[0]->Analog2y(), 128);
 }
 
 // A pad script in the program's form is played from the next frame on: the
@@ -130,6 +136,25 @@ TEST_F(MatchDriverPads, APadScriptPlaysFromTheNextFrame)
         held += pad->IsPressed(PAD_BUTTON_SQUARE, 0) != 0 ? 'x' : '.';
     }
     EXPECT_EQ(held, "...xx..");
+}
+
+// A script's unplug and plug lines take the pad out and put it back at
+// their frames, as the program's scripts do.
+TEST_F(MatchDriverPads, AScriptUnplugsAndPlugsItsPadAtItsFrames)
+{
+    EnterWithHomePad();
+    EXPECT_TRUE(padHostIsAnalog(0)) << "the game set the setup's pad up as a dualshock 2";
+    std::string error;
+    ASSERT_TRUE(driver.PlayPadScript("1 0 unplug\n4 0 plug digital\n", &error)) << error;
+    std::string plugged;
+    for (int n = 0; n < 6; ++n) {
+        driver.RunFrame();
+        plugged += padHostIsPlugged(0) ? 'p' : '.';
+    }
+    EXPECT_EQ(plugged, "p...pp");
+    for (int n = 0; n < 120; ++n)
+        driver.RunFrame();
+    EXPECT_FALSE(padHostIsAnalog(0)) << "plugged in again as a digital pad";
 }
 
 // Staging puts every staged player where it says, facing and skating as it

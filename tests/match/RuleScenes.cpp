@@ -9,6 +9,9 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/fe/overlays/OLHud.h"
+#include "Global/src/taskman/TaskMan.h"
 
 namespace {
 
@@ -25,8 +28,8 @@ struct tSceneName {
     const char* name;
 };
 constexpr tSceneName kNames[] = {
-    {RS_CARRIED_OFFSIDE, "offside"}, {RS_ICING_CANCELLED, "icing-cancelled"}, {RS_ICING_WHISTLED, "icing"},
-    {RS_METER_PENALTY, "penalty"},   {RS_SMOTHERED_PUCK, "smother"},
+    {RS_CARRIED_OFFSIDE, "offside"}, {RS_DELAYED_OFFSIDE, "offside-delayed"}, {RS_ICING_CANCELLED, "icing-cancelled"},
+    {RS_ICING_WHISTLED, "icing"},    {RS_METER_PENALTY, "penalty"},            {RS_SMOTHERED_PUCK, "smother"},
 };
 
 // The heading straight up the ice for the side, towards the net it attacks.
@@ -59,7 +62,7 @@ int SkaterSlot(const tTeam& side, int skip, int nth = 0)
 }
 
 // Every skater of both sides that the scene does not name stands out of
-// its way, in a column along the boards on the side x < 0 (or x > 0).
+// its way, in a column 10 m out on the side of x that boardsSide gives.
 void ClearTheRest(std::vector<tStagedPlayer>* staged, float boardsSide)
 {
     for (int side = 0; side < 2; ++side) {
@@ -76,19 +79,9 @@ void ClearTheRest(std::vector<tStagedPlayer>* staged, float boardsSide)
     }
 }
 
-// A pad with nothing held.
-PadHostInput Idle(long) { return PadHostInput{}; }
-
-// A hand that presses the buttons for a few frames, two frames in.
-tPadHand Press(uint16_t buttons)
-{
-    return [buttons](long frame) {
-        PadHostInput in;
-        in.buttons = frame >= 2 && frame < 6 ? buttons : 0;
-        padHostDefaultPressure(&in);
-        return in;
-    };
-}
+// A press of pad 0's button, two frames in and four frames long, as a pad
+// script in the program's form plays it.
+std::string Press(const char* button) { return std::string("0 0 -\n2 0 ") + button + "\n6 0 -\n"; }
 
 // A hand that skates the player at the target and, once he is within
 // `reach` of it, presses the button for two frames.
@@ -189,13 +182,23 @@ public:
     std::string why;
 
 private:
+    void Note(std::vector<std::pair<long, int>>& changes, int value)
+    {
+        if (changes.empty() || changes.back().second != value)
+            changes.emplace_back(driver.Frames(), value);
+    }
+
     void Watch()
     {
         if (pPuck == nullptr || run.stagedFrame < 0)
             return;
-        const int flag = pPuck->m_eIcingFlag;
-        if (run.icingFlags.empty() || run.icingFlags.back().second != flag)
-            run.icingFlags.emplace_back(driver.Frames(), flag);
+        Note(run.icingFlags, pPuck->m_eIcingFlag);
+        if (tGame::ePlaySubState == PSS_GAME_PLAY)
+            run.playTimeScale = pTaskManager->GetTimeScale();
+        if (pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL)
+            Note(run.delayedOffside, static_cast<const tNormalGame*>(pTheGame)->m_eDelayedOffside);
+        if (const cOLHud* hud = cOLHud::gHud)
+            Note(run.mainBar, hud->currentMainMessage);
         if (line > 0.0f && run.crossFrame < 0 && pHome != nullptr &&
             PuckAt().y * static_cast<float>(pHome->m_nDirection) > line)
             run.crossFrame = driver.Frames();
@@ -224,10 +227,40 @@ bool CarriedOffside(tScene& s)
     s.run.otherRoster = home.m_aNowPlaying[mate]->nRosterNumber;
     s.driver.SetPadHand(0, [up = UpIce(home)](long) { return cMatchDriver::StickTowards(up); });
     const bool whistled = s.ToWhistle(PLAY_FRAMES);
-    s.driver.SetPadHand(0, Idle);
+    s.driver.SetPadHand(0, nullptr);
     if (!whistled)
         return s.Stuck("no whistle for the offside");
     return s.ToFaceoff() || s.Stuck("no faceoff after the offside");
+}
+
+// The home skater that pad 0 drives dumps the puck into the zone from the
+// neutral zone while a team-mate stands over the blue line and stays there:
+// the attackers are given time to clear the zone, and do not.
+bool DelayedOffside(tScene& s)
+{
+    tPlayer* dumper = cMatchDriver::PadPlayer(0);
+    if (dumper == nullptr)
+        return s.Stuck("pad 0 drives nobody");
+    const tTeam& home = *pHome;
+    const float dir = static_cast<float>(home.m_nDirection);
+    const int mate = SkaterSlot(home, dumper->m_nIndex);
+    std::vector<tStagedPlayer> staged = {
+        {0, dumper->m_nIndex, 2.0f, dir * 2.0f, UpIce(home), 0.0f},
+        {0, mate, -6.0f, dir * (BLUE_LINE + 3.0f), UpIce(home), 0.0f},
+    };
+    ClearTheRest(&staged, -1.0f);
+    s.line = BLUE_LINE;
+    if (!s.Stage(staged, {0, dumper->m_nIndex}))
+        return s.Stuck("the dump could not be staged");
+    s.run.humanRoster = dumper->nRosterNumber;
+    s.run.otherRoster = home.m_aNowPlaying[mate]->nRosterNumber;
+    if (!s.driver.PlayPadScript(Press("l1"), &s.why))
+        return false;
+    if (!s.ToRelease(*dumper))
+        return s.Stuck("the dump never left the stick");
+    if (!s.ToWhistle(20 * SECOND))
+        return s.Stuck("no whistle for the delayed offside");
+    return s.ToFaceoff() || s.Stuck("no faceoff after the delayed offside");
 }
 
 // A home skater in his own half clears the puck with the dump button; the
@@ -256,10 +289,9 @@ bool Icing(tScene& s, bool taken)
         return s.Stuck("the clearance could not be staged");
     s.run.humanRoster = clearer->nRosterNumber;
     s.run.otherRoster = defender->nRosterNumber;
-    s.driver.SetPadHand(0, Press(PADHOST_L1));
-    const bool released = s.ToRelease(*clearer);
-    s.driver.SetPadHand(0, Idle);
-    if (!released)
+    if (!s.driver.PlayPadScript(Press("l1"), &s.why))
+        return false;
+    if (!s.ToRelease(*clearer))
         return s.Stuck("the clearance never left the stick");
 
     if (taken) {
@@ -271,7 +303,7 @@ bool Icing(tScene& s, bool taken)
         return s.Stuck("the clearance never crossed the goal line");
     s.driver.SetPadHand(1, Closing(defender, PuckAt, 0.0f, 0));
     const bool whistled = s.ToWhistle(2 * PLAY_FRAMES);
-    s.driver.SetPadHand(1, Idle);
+    s.driver.SetPadHand(1, nullptr);
     if (!whistled)
         return s.Stuck("no whistle for the icing");
     return s.ToFaceoff() || s.Stuck("no faceoff after the icing");
@@ -309,9 +341,10 @@ bool MeterPenalty(tScene& s)
         s.driver.SetPadHand(0, Closing(hitter, [target] { return WhereIs(*target); }, 2.5f, PADHOST_CIRCLE));
         const size_t hits = Count(s.driver, ET_HIT_SUCCEEDED);
         const bool hit = s.Until([&] { return Count(s.driver, ET_HIT_SUCCEEDED) > hits || !tGame::PlayOn(); }, 3 * SECOND);
-        s.driver.SetPadHand(0, Idle);
+        s.driver.SetPadHand(0, nullptr);
         if (!hit)
             return s.Stuck("the check never landed");
+        s.run.meterAtHits.push_back(home.m_fInfractionMeter);
         // The referee's call comes with the hit; the victim gets up.
         s.Frames(SECOND / 2);
         if (!tGame::PlayOn())
@@ -327,7 +360,7 @@ bool MeterPenalty(tScene& s)
     s.run.looseFrame = s.driver.Frames();
     s.driver.SetPadHand(0, Closing(hitter, PuckAt, 0.0f, 0));
     const bool whistled = s.ToWhistle(PLAY_FRAMES);
-    s.driver.SetPadHand(0, Idle);
+    s.driver.SetPadHand(0, nullptr);
     if (!whistled)
         return s.Stuck("no whistle for the delayed penalty");
     if (!s.ToFaceoff())
@@ -344,6 +377,8 @@ bool MeterPenalty(tScene& s)
         s.run.servingOnFire[side] = team.m_bOnFire != 0;
     }
     s.run.servingInBox = home.m_pPenaltyBox->nNumActivePenalties;
+    s.run.servingMeter = home.m_fInfractionMeter;
+    s.run.servingOffenderOnIce = home.GetOnIcePlayerFromRosterNumber(s.run.humanRoster) != nullptr;
     if (!s.Until(expired, 20 * SECOND))
         return s.Stuck("the penalty never ran out");
     s.Frames(SECOND);
@@ -366,10 +401,9 @@ bool SmotheredPuck(tScene& s)
     if (!s.Stage(staged, {0, shooter->m_nIndex}))
         return s.Stuck("the shot could not be staged");
     s.run.humanRoster = shooter->nRosterNumber;
-    s.driver.SetPadHand(0, Press(PADHOST_SQUARE));
-    const bool released = s.ToRelease(*shooter);
-    s.driver.SetPadHand(0, Idle);
-    if (!released)
+    if (!s.driver.PlayPadScript(Press("square"), &s.why))
+        return false;
+    if (!s.ToRelease(*shooter))
         return s.Stuck("the shot never left the stick");
     if (!s.ToWhistle(15 * SECOND))
         return s.Stuck("no whistle after the shot");
@@ -381,6 +415,8 @@ bool Play(tScene& s, eRuleScene scene)
     switch (scene) {
     case RS_CARRIED_OFFSIDE:
         return CarriedOffside(s);
+    case RS_DELAYED_OFFSIDE:
+        return DelayedOffside(s);
     case RS_ICING_CANCELLED:
         return Icing(s, true);
     case RS_ICING_WHISTLED:
@@ -402,6 +438,7 @@ tMatchSetup SetupFor(eRuleScene scene)
     setup.pads.push_back(tMatchPad{0, 0, -1});
     switch (scene) {
     case RS_CARRIED_OFFSIDE:
+    case RS_DELAYED_OFFSIDE:
         setup.offsides = true;
         break;
     case RS_ICING_CANCELLED:
@@ -439,16 +476,20 @@ bool RuleSceneByName(const std::string& name, eRuleScene* scene)
     return false;
 }
 
-bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why)
+bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why, int period)
 {
     *run = tRuleSceneRun{};
     driver.Enter(SetupFor(scene));
     // The goalie's catch is his crease logic's.
     driver.SetGoalieLogic(scene == RS_SMOTHERED_PUCK);
     tScene s(driver, *run);
-    const bool played = (driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES) ||
-                         s.Stuck("no live play")) &&
-                        Play(s, scene);
+    auto inPeriod = [period] {
+        const cDBGame* db = cDBGame::mDBGameInstance;
+        return tGame::PlayOn() && db != nullptr && db->mGameData != nullptr && db->mGameData->period == period;
+    };
+    const bool played =
+        (driver.RunUntil(inPeriod, cMatchDriver::MAX_MATCH_FRAMES) || s.Stuck("no live play in the period")) &&
+        Play(s, scene);
     *why = s.why;
     return played;
 }

@@ -15,6 +15,8 @@
 enum eRuleScene {
     // A carrier brings the puck over the blue line behind a team-mate.
     RS_CARRIED_OFFSIDE,
+    // A dump over the blue line behind a team-mate who stays in the zone.
+    RS_DELAYED_OFFSIDE,
     // A clearance from the defending half is taken by a defender before it
     // crosses the far goal line.
     RS_ICING_CANCELLED,
@@ -31,7 +33,7 @@ enum eRuleScene {
 };
 
 // The scene's name on the driver program's command line ("offside",
-// "icing-cancelled", "icing", "penalty", "smother").
+// "offside-delayed", "icing-cancelled", "icing", "penalty", "smother").
 const char* RuleSceneName(eRuleScene scene);
 // The scene of that name; false for none.
 bool RuleSceneByName(const std::string& name, eRuleScene* scene);
@@ -40,27 +42,37 @@ bool RuleSceneByName(const std::string& name, eRuleScene* scene);
 // driver's; -1 where it never happened.
 struct tRuleSceneRun {
     long stagedFrame = -1;   // the situation was staged
-    long releaseFrame = -1;  // the human's clearance or shot left his stick
+    long releaseFrame = -1;  // the human's dump or shot left his stick
     long looseFrame = -1;    // the loose puck was put down for the penalty's whistle
     long crossFrame = -1;    // the puck crossed the scene's line (blue line, goal line)
     long whistleFrame = -1;  // the whistle the scene was waiting for
     float puckAtWhistle[2] = {0.0f, 0.0f};
+    // The match's time runs at the game speed's rate in live play: its
+    // seconds to one of the frame's.
+    float playTimeScale = 0.0f;
     long dropFrame = -1;  // the faceoff after it
     int humanRoster = -1;  // the home player pad 0 drove when staged
     int otherRoster = -1;  // the scene's other player: team-mate, defender, the last one checked
-    // The puck's icing flag (tIcingFlag) from the staging on, at each change.
-    std::vector<std::pair<long, int>> icingFlags;
+    // From the staging on, at each change and with its frame: the puck's
+    // icing flag (tIcingFlag), the match's delayed offside
+    // (eDelayedOffsideFlag), and the heads-up display's main bar message
+    // (eMainBarMessage).
+    std::vector<std::pair<long, int>> icingFlags, delayedOffside, mainBar;
     // The penalty's power play, a second into the live play after its
     // faceoff: players on the ice by side, active penalties in home's box,
     // the sides' fire.
     int servingOnIce[2] = {0, 0};
     int servingInBox = 0;
+    bool servingOffenderOnIce = false;  // the offender among the side's players on the ice
+    float servingMeter = -1.0f;         // home's infraction meter
+    // Home's infraction meter as each of the penalty scene's checks landed.
+    std::vector<float> meterAtHits;
     bool servingOnFire[2] = {false, false};
 };
 
 // Enters the scene's match (the pads, the rules it needs) and plays it from
-// the first live play through the staged situation to its end: the faceoff
-// after the whistle, some seconds of play for the cancelled icing, a second
-// after the penalty's expiry. False when it got stuck, with *why saying
-// where.
-bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why);
+// the first live play of the period (the sides change ends every period)
+// through the staged situation to its end: the faceoff after the whistle,
+// some seconds of play for the cancelled icing, a second after the
+// penalty's expiry. False when it got stuck, with *why saying where.
+bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why, int period = 1);

@@ -14,8 +14,9 @@
 //   match_driver: post-game after F frames, <match summary>
 //
 // With --scene it plays one of the rulebook's situations (offside,
-// icing-cancelled, icing, penalty, smother: tests/match/RuleScenes.h) from
-// its match's start to the scene's end instead, and prints
+// offside-delayed, icing-cancelled, icing, penalty, smother:
+// tests/match/RuleScenes.h) from its match's start to the scene's end
+// instead, and prints
 //
 //   match_driver: scene NAME played after F frames, <match summary>
 //
@@ -81,7 +82,10 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
             scene = true;
             if (!RuleSceneByName(argv[++i], &sceneToPlay)) {
-                std::fprintf(stderr, "match_driver: no scene %s\n", argv[i]);
+                std::fprintf(stderr, "match_driver: no scene %s; the scenes:", argv[i]);
+                for (int n = 0; n < RS_NUM_RULE_SCENES; ++n)
+                    std::fprintf(stderr, " %s", RuleSceneName(static_cast<eRuleScene>(n)));
+                std::fprintf(stderr, "\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--heap-mb") == 0 && i + 1 < argc) {
