@@ -1,8 +1,9 @@
-// A whole arcade match on the test disc, computer against computer, the away
-// side scoring twice in the third: one goal down with time to play the home
-// coach keeps his goalie in net; two down inside twice the pull time he
-// pulls him at the goal's whistle, and the faceoff after it has a sixth
-// skater in the goalie's place; three down, he is back in net.
+// Whole arcade matches on the test disc, computer against computer, and the
+// home coach's handling of his goalie: the away side scoring twice in the
+// third, one goal down with time to play he keeps his goalie in net, two
+// down inside twice the pull time he pulls him at the goal's whistle and the
+// faceoff after it has a sixth skater in the goalie's place, three down the
+// goalie is back; and quick goals early get the starter changed, once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::string WhereItStands()
     return summary;
 }
 
-class GoaliePullMatch : public ::testing::Test {
+class GoalieManagementMatch : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus"; }
     void TearDown() override
@@ -64,7 +65,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GoaliePullMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndThreeDownWithItsGoalieAgain)
+TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndThreeDownWithItsGoalieAgain)
 {
     tMatchSetup setup;
     setup.area = eFE_ARCADE;
@@ -121,4 +122,49 @@ TEST_F(GoaliePullMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndThreeDo
     EXPECT_EQ(SkatersOnIce(*pHome), 5);
 
     ASSERT_TRUE(driver.RunToPostGame()) << "stuck at " << WhereItStands();
+}
+
+// Quick goals against the home goalie in the first, told to his coach by
+// the match monitor: by the third at the latest the coach changes him for
+// the backup, who takes the net at the faceoff after that goal and keeps it
+// however many more go in.
+TEST_F(GoalieManagementMatch, QuickGoalsGetTheStarterChangedForTheBackupOnce)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    driver.Enter(setup);
+    driver.SetGoalieLogic(true);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::ePlaySubState == PSS_GAME_PLAY; }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "stuck at " << WhereItStands();
+    const int starter = pHome->m_nCurrentGoalieRosterIndex;
+    ASSERT_NE(pHome->GetGoalie(), nullptr);
+    ASSERT_EQ(pHome->GetGoalie()->nRosterNumber, starter);
+    int backup = -1;
+    for (int i = tTeam::FIRST_BENCH_SLOT; i < tTeam::MAX_PLAYERS; ++i)
+        if (pHome->m_aNowPlaying[i] != nullptr && pHome->m_aNowPlaying[i]->ObjectType == GOALIE)
+            backup = pHome->m_aNowPlaying[i]->nRosterNumber;
+    ASSERT_NE(backup, -1) << "no backup goalie dressed";
+    ASSERT_NE(backup, starter);
+
+    size_t changedAt = 0;
+    for (size_t goal = 1; goal <= 5; ++goal) {
+        SCOPED_TRACE(goal);
+        ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
+        ASSERT_TRUE(RunToLivePlayAfterGoal(goal)) << "stuck at " << WhereItStands();
+        const tGoaliePerformance& record = pHome->mGoaliePerformance;
+        ASSERT_LE(record.m_nNumGoalieChanges, 1);
+        if (changedAt == 0 && record.m_nNumGoalieChanges == 1)
+            changedAt = goal;
+        const int inNet = changedAt != 0 ? backup : starter;
+        EXPECT_EQ(pHome->m_nCurrentGoalieRosterIndex, inNet);
+        ASSERT_NE(pHome->GetGoalie(), nullptr);
+        EXPECT_EQ(pHome->GetGoalie()->nRosterNumber, inNet);
+        // The scorers' record: never a goal against, the streak broken.
+        EXPECT_EQ(pAway->mGoaliePerformance.m_nGoals, 0);
+        EXPECT_EQ(pAway->mGoaliePerformance.m_nNumGoalieChanges, 0);
+    }
+    EXPECT_GE(changedAt, 1u);
+    EXPECT_LE(changedAt, 3u);
+    // The new man's own record counts only the goals since he came in.
+    EXPECT_EQ(pHome->mGoaliePerformance.m_nGoals, static_cast<int>(5 - changedAt));
 }
