@@ -14,28 +14,13 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
-#include "Global/src/debug/MatchState.h"
-#include "tests/match/MatchDriver.h"
+#include "tests/match/MatchFixture.h"
 
 namespace {
 
-std::string WhereItStands()
-{
-    char summary[160];
-    MatchStateSummary(summary, sizeof summary);
-    return summary;
-}
-
-class GoalieManagementMatch : public ::testing::Test {
+class GoalieManagementMatch : public MatchTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus"; }
-    void TearDown() override
-    {
-        if (driver.InMatch())
-            driver.Leave();
-        pFEManager->mFEArea = eFE_NO_AREA;
-    }
-
+    static std::string Stuck() { return "stuck at " + cMatchDriver::WhereItStands(); }
     static int Period() { return cDBGame::mDBGameInstance->GetGameData()->period; }
     static float TimeLeft() { return tGame::pGameClock->counter; }
     // Live play of the third with no more than `seconds` left.
@@ -59,8 +44,6 @@ protected:
             n += side.m_aNowPlaying[i]->ObjectType == SKATER;
         return n;
     }
-
-    cMatchDriver driver;
 };
 
 }  // namespace
@@ -73,9 +56,9 @@ TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndT
     driver.SetGoalieLogic(true);
 
     // One down with more than the pull time to play: the goalie stays.
-    ASSERT_TRUE(RunToThirdWith(std::min(55.0f, gfTimeToPullGoalie + 5.0f))) << "stuck at " << WhereItStands();
+    ASSERT_TRUE(RunToThirdWith(std::min(55.0f, gfTimeToPullGoalie + 5.0f))) << Stuck();
     ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
-    ASSERT_TRUE(RunToLivePlayAfterGoal(1)) << "stuck at " << WhereItStands();
+    ASSERT_TRUE(RunToLivePlayAfterGoal(1)) << Stuck();
     EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_IN_NET);
     ASSERT_NE(pHome->GetGoalie(), nullptr);
     EXPECT_EQ(pHome->GetGoalie()->nRosterNumber, pHome->m_nCurrentGoalieRosterIndex);
@@ -85,7 +68,7 @@ TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndT
     ASSERT_TRUE(driver.RunUntil(
         [] { return tGame::ePlaySubState == PSS_GAME_PLAY && TimeLeft() < 2.0f * gfTimeToPullGoalie - 3.0f; },
         3000))
-        << "stuck at " << WhereItStands();
+        << Stuck();
     const float pullTime = gfTimeToPullGoalie;
     ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
     auto goalWhistles = [&] {
@@ -95,13 +78,13 @@ TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndT
         return n;
     };
     ASSERT_TRUE(driver.RunUntil([&] { return goalWhistles() == 2; }, 600))
-        << "stuck at " << WhereItStands();
+        << Stuck();
     EXPECT_LT(TimeLeft(), 2.0f * pullTime);
     EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_EXTRA_ATTACKER);
     EXPECT_EQ(pAway->m_eIsGoaliePulled, GPR_IN_NET);
 
     // The faceoff at centre with six home skaters and the goalie on the bench.
-    ASSERT_TRUE(RunToLivePlayAfterGoal(2)) << "stuck at " << WhereItStands();
+    ASSERT_TRUE(RunToLivePlayAfterGoal(2)) << Stuck();
     EXPECT_EQ(pTheGame->m_eFaceoffZone, FACEOFF_ZONE_1);
     EXPECT_EQ(pHome->GetGoalie(), nullptr);
     EXPECT_EQ(pHome->m_nNumOnIceSkaters, 6);
@@ -114,14 +97,14 @@ TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndT
     // Into the empty net: three down is too many, and the goalie is back in
     // net for the faceoff after it.
     ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
-    ASSERT_TRUE(driver.RunUntil([&] { return goalWhistles() == 3; }, 600)) << "stuck at " << WhereItStands();
+    ASSERT_TRUE(driver.RunUntil([&] { return goalWhistles() == 3; }, 600)) << Stuck();
     EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_IN_NET);
-    ASSERT_TRUE(RunToLivePlayAfterGoal(3)) << "stuck at " << WhereItStands();
+    ASSERT_TRUE(RunToLivePlayAfterGoal(3)) << Stuck();
     ASSERT_NE(pHome->GetGoalie(), nullptr);
     EXPECT_EQ(pHome->GetGoalie()->nRosterNumber, pHome->m_nCurrentGoalieRosterIndex);
     EXPECT_EQ(SkatersOnIce(*pHome), 5);
 
-    ASSERT_TRUE(driver.RunToPostGame()) << "stuck at " << WhereItStands();
+    ASSERT_TRUE(driver.RunToPostGame()) << Stuck();
 }
 
 // Quick goals against the home goalie in the first, told to his coach by
@@ -135,7 +118,7 @@ TEST_F(GoalieManagementMatch, QuickGoalsGetTheStarterChangedForTheBackupOnce)
     driver.Enter(setup);
     driver.SetGoalieLogic(true);
     ASSERT_TRUE(driver.RunUntil([] { return tGame::ePlaySubState == PSS_GAME_PLAY; }, cMatchDriver::MAX_MATCH_FRAMES))
-        << "stuck at " << WhereItStands();
+        << Stuck();
     const int starter = pHome->m_nCurrentGoalieRosterIndex;
     ASSERT_NE(pHome->GetGoalie(), nullptr);
     ASSERT_EQ(pHome->GetGoalie()->nRosterNumber, starter);
@@ -150,7 +133,7 @@ TEST_F(GoalieManagementMatch, QuickGoalsGetTheStarterChangedForTheBackupOnce)
     for (size_t goal = 1; goal <= 5; ++goal) {
         SCOPED_TRACE(goal);
         ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
-        ASSERT_TRUE(RunToLivePlayAfterGoal(goal)) << "stuck at " << WhereItStands();
+        ASSERT_TRUE(RunToLivePlayAfterGoal(goal)) << Stuck();
         const tGoaliePerformance& record = pHome->mGoaliePerformance;
         ASSERT_LE(record.m_nNumGoalieChanges, 1);
         if (changedAt == 0 && record.m_nNumGoalieChanges == 1)
