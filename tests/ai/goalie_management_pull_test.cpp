@@ -224,20 +224,6 @@ TEST_F(GoaliePullTest, AtTheWhistleAComputerSideDecidesAgainAndAHumanOneKeepsOnl
     home().m_nNumberControllers = 0;
 }
 
-TEST_F(GoaliePullTest, TheWhistleDecidesBeforeThePlayersTakeTheirPositions)
-{
-    Score(1, 2);
-    TimeLeft(30.0f);
-    tGame::ePlaySubState = PSS_POST_WHISTLE;
-    game->m_eFaceoffZone = FACEOFF_ZONE_1;
-    home().WhistleBlown();
-    ASSERT_EQ(home().m_eIsGoaliePulled, GPR_EXTRA_ATTACKER);
-    // The live positions of a side whose goalie is pulled.
-    const tPosition* pulled = home().GetFaceoffPositions(true);
-    for (int i = 0; i < home().m_nNumOnIceSkaters; ++i)
-        EXPECT_EQ(scene->skaters[0][i]->m_ePosition, pulled[i]);
-}
-
 class GoalieReturnTest : public GoalieManagementTest {
 protected:
     GoalieReturnTest() { skatersPerSide = 5; }
@@ -340,6 +326,31 @@ TEST_F(GoalieReturnTest, NobodyGoesOffUnlessTheGoalieIsWantedAndWaitingInRunning
 
     h.CallGoalieBack();
     EXPECT_TRUE(anyoneOff());
+}
+
+TEST_F(GoalieReturnTest, TheWhistleDecidesThePullBeforeTheSixSkatersTakeTheirPositions)
+{
+    tTeam& h = home();
+    ASSERT_EQ(h.m_nNumOnIceSkaters, 6);
+    Score(1, 2);
+    TimeLeft(30.0f);
+    tGame::ePlaySubState = PSS_POST_WHISTLE;
+    struct Case {
+        tFaceoffZone zone;
+        eGoaliePullReason state;
+        tPosition sixth;
+    } cases[] = {
+        {FACEOFF_ZONE_1, GPR_EXTRA_ATTACKER, pExtraSkater},  // still pulled: the extra skater's place
+        {FACEOFF_ZONE_2, GPR_IN_NET, pGoal},                 // in its own end: the goalie's place, his again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.zone));
+        h.m_eIsGoaliePulled = c.state == GPR_IN_NET ? GPR_EXTRA_ATTACKER : GPR_IN_NET;
+        game->m_eFaceoffZone = c.zone;
+        h.WhistleBlown();
+        EXPECT_EQ(h.m_eIsGoaliePulled, c.state);
+        EXPECT_EQ(extra->m_ePosition, c.sixth);
+    }
 }
 
 TEST_F(GoalieReturnTest, ASideWithItsGoalieInNetSendsNobody)
