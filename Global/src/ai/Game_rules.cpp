@@ -33,14 +33,9 @@ constexpr int MAX_PENALTIES_SERVED = 2;
 
 tEvent* Post(tEventType type, int team, int subType)
 {
-    if (pEventManager == nullptr)
-        return nullptr;
-    tEvent* e = pEventManager->MakeEvent(type);
-    if (e != nullptr) {
-        e->Team = team;
+    tEvent* e = MakeClearedEvent(type, team);
+    if (e != nullptr)
         e->SubType = subType;
-        e->SubType2 = 0;
-    }
     return e;
 }
 

@@ -56,16 +56,7 @@ bool ShootoutDecided(int level, int shooter, int home, int away)
     return away - home > left || home - away > left + 1;
 }
 
-// A fresh event of the type: a recycled one keeps its last use's words.
-tEvent* Post(tEventType type)
-{
-    tEvent* e = pEventManager != nullptr ? pEventManager->MakeEvent(type) : nullptr;
-    if (e != nullptr) {
-        e->Team = e->SubType = e->SubType2 = 0;
-        e->d.TwoLongs[0] = e->d.TwoLongs[1] = 0;
-    }
-    return e;
-}
+tEvent* Post(tEventType type) { return MakeClearedEvent(type); }
 
 // The slot among the side's now-playing slots 0 to 5 of the first player
 // the test accepts; -1 when none.
