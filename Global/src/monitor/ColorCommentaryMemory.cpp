@@ -13,6 +13,7 @@
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/monitor/GameMonitorInternal.h"
 #include "Global/src/sound/BroadcastSpeech.h"
 #include "Global/src/sound/BroadcastSentences.h"
 #include "Global/src/sound/Sound.h"
@@ -57,12 +58,6 @@ tGameData* LiveData()
     return cDBGame::mDBGameInstance != nullptr ? cDBGame::mDBGameInstance->GetGameData() : nullptr;
 }
 
-bVector3 PuckPosition()
-{
-    const bVector4& at = pPuck->Current().v4Position;
-    return bVector3(at.x, at.y, at.z);
-}
-
 // The puck's direction of travel; a puck at rest keeps its (tiny) velocity.
 bVector3 PuckDirection()
 {
@@ -79,14 +74,8 @@ bVector3 PuckDirection()
 
 void PostFightComment(int side, int subType)
 {
-    if (pEventManager == nullptr)
-        return;
-    tEvent* e = pEventManager->MakeEvent(ET_FIGHT_COLOR_COMMENTARY);
-    if (e == nullptr)
-        return;
-    e->Team = side;
-    e->SubType = subType;
-    e->SubType2 = 0;
+    if (tEvent* e = MakeClearedEvent(ET_FIGHT_COLOR_COMMENTARY, side))
+        e->SubType = subType;
 }
 
 bool IsFightEvent(int type)
@@ -170,7 +159,7 @@ bool cCheckPuckWentFiveHole::WentIn()
     tPlayer* goalie = SideTeam(Team)->GetGoalie();
     if (goalie == nullptr)
         return false;
-    const bVector3 p = PuckPosition();
+    const bVector3 p = gamemonitor::PuckPosition();
     const bVector4& g = goalie->Current().a.v4Position;
     // Far from his legs, or a goalie never placed: nothing to watch, and the
     // last position stays as it was.
@@ -251,9 +240,10 @@ void cColorCommentaryMemory::OnEvent(tEvent* event)
             AddRecord(pPuck->m_pPrevOwner->m_pTeam->m_nTeamType, CC_PUCK_HIT_POST);
         break;
     case ET_PASSRELEASED:
-        if (pTeam != nullptr && event->Players[0] >= 0) {
+        if (pTeam != nullptr) {
             tPlayer* passer = pTeam->GetPlayerFromRosterNumber(event->Players[0] & 0xFF);
-            if (passer != nullptr && std::fabs(passer->Current().a.v4Position.y) >= CORNER_PASS_Y)
+            if (event->Players[0] >= 0 && event->Players[0] <= 0xFFFF && passer != nullptr &&
+                std::fabs(passer->Current().a.v4Position.y) >= CORNER_PASS_Y)
                 AddRecord(side, CC_PASS_FROM_CORNER);
         }
         break;
@@ -300,15 +290,14 @@ void cColorCommentaryMemory::OnEvent(tEvent* event)
 void cColorCommentaryMemory::RecordBadPassByGoalie(const tEvent* event)
 {
     const int word = event->Players[0];
-    if (word < 0 || (word & 0xFF) == 0xFF)
+    if ((word & 0xFF) == 0xFF)
         return;
-    const int side = (word & 0xFF00) != 0 ? 1 : 0;
-    pTeam = SideTeam(side);
-    if (pTeam == nullptr)
+    const tPlayer* passer = gamemonitor::Flagged(word);
+    if (passer == nullptr)
         return;
-    const tPlayer* passer = pTeam->GetPlayerFromRosterNumber(word & 0xFF);
-    if (passer != nullptr && passer->ObjectType == GOALIE)
-        AddRecord(side, CC_BAD_PASS_GOALIE);
+    pTeam = gamemonitor::TeamOf(passer);
+    if (passer->ObjectType == GOALIE)
+        AddRecord(gamemonitor::SideNumber(passer), CC_BAD_PASS_GOALIE);
 }
 
 void cColorCommentaryMemory::RecordShot(const tEvent* event, int side)
