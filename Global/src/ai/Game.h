@@ -346,6 +346,15 @@ extern tGeneralPlayState PreviousGPS;
 // The current match; null outside a match.
 extern tGame* pTheGame;
 
+// The match when it is the regular one, whose rules apply; null in the
+// hockey school or outside a match.
+inline tNormalGame* RegularMatch()
+{
+    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_NORMAL)
+        return nullptr;
+    return static_cast<tNormalGame*>(pTheGame);
+}
+
 // Makes the match the front end asked for into pTheGame and returns it: a
 // hockey-school lesson in the tutorial area, the regular match elsewhere; in
 // the mini-games area nothing is made and the current match is returned.

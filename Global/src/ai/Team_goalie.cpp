@@ -73,12 +73,6 @@ constexpr float FASTEST_GAME_SPEED = 20.0f;
 constexpr float ACCURACY_WEIGHT = 20.0f;
 constexpr float PULL_TIME_SCALE = 90.0f;
 
-tNormalGame* RegularMatch()
-{
-    return pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL ? static_cast<tNormalGame*>(pTheGame)
-                                                                        : nullptr;
-}
-
 const tGameData* MatchData()
 {
     return cDBGame::mDBGameInstance != nullptr ? cDBGame::mDBGameInstance->GetGameData() : nullptr;

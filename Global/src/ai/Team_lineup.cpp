@@ -104,12 +104,6 @@ float DistanceToNet(tPlayer* p, tNet* net)
     return std::hypot(n.x - at.x, n.y - at.y);
 }
 
-tNormalGame* RegularMatch()
-{
-    return pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL ? static_cast<tNormalGame*>(pTheGame)
-                                                                        : nullptr;
-}
-
 // Roster slots of the line-up's players, for one team of the tables.
 struct tLineupSource {
     unsigned team;

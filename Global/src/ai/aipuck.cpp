@@ -321,13 +321,6 @@ float Attacking(const tTeam* team, float y)
     return y * static_cast<float>(team->m_nDirection);
 }
 
-tNormalGame* RegularMatch()
-{
-    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_NORMAL)
-        return nullptr;
-    return static_cast<tNormalGame*>(pTheGame);
-}
-
 void BlowWhistle(tNormalGame* game, tFaceoffReason reason)
 {
     tGame::ePlaySubState = PSS_BLOW_WHISTLE;

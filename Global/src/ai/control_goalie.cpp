@@ -58,8 +58,6 @@ unsigned short FromOwnNet(tGoalie& g)
     return bATan(me.x - at.x, me.y - at.y);
 }
 
-bool RegularMatch() { return pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL; }
-
 }  // namespace
 
 void tGoalie::Joy_SkatingNoButtons()

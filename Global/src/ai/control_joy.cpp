@@ -83,8 +83,6 @@ bool GoalieHoldDone(const tPlayer& p)
     return ClockRunning(p.m_pGoalieSelectClock) && p.m_pGoalieSelectClock->counter > gSelectToGoalieTime;
 }
 
-bool RegularMatch() { return pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL; }
-
 // A computer teammate carrying the puck for a human whose pad stays on one
 // position: the pad's buttons then order the carrier about.
 tPlayer* CarrierForLockedPad(const tPlayer& p)

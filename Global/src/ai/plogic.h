@@ -42,13 +42,6 @@ inline bPolar EntryToNet(tPlayer* from, tNet* net)
 // towards the end it attacks.
 inline bool Beyond(float y, int direction, float v) { return static_cast<float>(direction) * y > v; }
 
-// The match when it is the regular one, whose rule switches apply; null in
-// the hockey school or outside a match.
-inline tNormalGame* RegularMatch()
-{
-    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_NORMAL)
-        return nullptr;
-    return static_cast<tNormalGame*>(pTheGame);
-}
+using ::RegularMatch;
 
 }  // namespace plogic

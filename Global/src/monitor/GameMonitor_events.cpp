@@ -30,13 +30,6 @@ constexpr int HIT_FLAG_OVER_BOARDS = 0x10;
 constexpr int HIT_FLAG_INTO_BOARDS = 0x20;
 constexpr int HIT_FLAG_PUT_DOWN = 0x40;
 
-tNormalGame* RegularMatch()
-{
-    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_NORMAL)
-        return nullptr;
-    return static_cast<tNormalGame*>(pTheGame);
-}
-
 }  // namespace
 
 void tGameMonitor::HitComment(tEvent* event)
