@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Bench.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"

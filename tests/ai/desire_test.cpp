@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/smachine.h"

@@ -4,7 +4,7 @@
 // decision script.
 #include <gtest/gtest.h>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/smachine.h"
 #include "tests/ai/GoalieLogicFixture.h"
 

@@ -2,7 +2,7 @@
 // and the small machines of the pass, the whistle and the puck he guards.
 #include <gtest/gtest.h>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/smachine.h"
 #include "tests/ai/goalie_machine_fixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/tutorial/Tutorial.h"

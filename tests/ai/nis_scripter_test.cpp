@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Global/src/phobject/PhysicsPuck.h"
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/control.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/gRender/DrawablePuck.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "tests/ai/PassFixture.h"

@@ -5,7 +5,7 @@
 // position table, as in play.
 #include <cstdint>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/fe/FEManager.h"

@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Coach.h"
 #include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/PlayEngine.h"

@@ -1,14 +1,64 @@
-// The sides' plays: which situation a play is for, how long it may run and
-// who fills its roles.
+// The sides' plays: which situation a play is for, how well it suits the
+// moment, when it must be dropped, who fills its roles and which decision
+// scripts its players run.
 #pragma once
 
 #include <cstdint>
 
+#include "bWare/inc/bVector.h"
+
 class tPlayer;
 class tTeam;
 
-// One play of a playbook as the engine holds it (the file's 56-byte record
-// read into native fields).
+// Roles and things a condition can name.
+enum tTarget : uint32_t {
+    TG_INVALID = 0,
+    TG_CENTRE = 1,
+    TG_LEFTWINGER = 2,
+    TG_RIGHTWINGER = 4,
+    TG_EXTRASKATER = 8,
+    TG_LEFTDEFENSE = 16,
+    TG_RIGHTDEFENSE = 32,
+    TG_GOALIE = 64,
+    TG_CARRIER = 256,
+    TG_NOTCARRIER = 512,
+    TG_OPPONENT = 1024,
+    TG_NET = 4096,
+    TG_PUCK = 8192,
+    TG_FINDSKATER = 65536,
+};
+
+struct tCondition;
+typedef bool (*tTestConditionFn)(const tCondition& condition);
+
+// One yes/no test of the match situation.
+struct tCondition {
+    uint8_t eType = 0;
+    uint8_t eAttribute = 0;
+    uint16_t cData = 0;
+    uint16_t eSrcTarget = 0;
+    uint16_t eDstTarget = 0;
+    uint32_t zbArea = 0;  // bit z: zone z
+    bVector2 v2BestSpot{0.0f, 0.0f};
+    float fHotSpotRadius = 0.0f;
+    tTestConditionFn pTestConditionFn = nullptr;  // bound by type when the playbook is read
+};
+
+// A conjunction of conditions with what passing it earns.
+struct tPlayConstraint {
+    static constexpr int MAX_CONDITIONS = 5;
+
+    // 1 required, 3 optional bonus, 4 and 5 abort the play, 6-8 global
+    // aborts for plays of type bit 4, 2 and 1.
+    uint8_t eType = 0;
+    uint8_t nConstraintId = 0;
+    int8_t nScoreBonus = 0;   // at difficulty 0
+    int8_t nScoreBonus2 = 0;  // at the top difficulty
+    uint16_t eSetTarget = 0;  // the role the first matched player takes
+    int16_t aConditionIndex[MAX_CONDITIONS] = {-1, -1, -1, -1, -1};
+};
+
+// One play of a playbook.
 struct tPlay {
     static constexpr int NUM_ROLES = 6;  // pCentre .. pGoal
     static constexpr int MAX_CONSTRAINTS = 10;
@@ -25,20 +75,41 @@ struct tPlay {
     int16_t aConstraintIndex[MAX_CONSTRAINTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-// Runs the sides' playbooks. The match makes one and takes it down with it;
-// until the playbooks are read it holds no plays.
+// A playbook read from its file. It lives as long as the program: what the
+// engine writes into it (matched players, run counts) outlasts a match.
+struct tPlaybook {
+    tPlay* pPlays = nullptr;
+    tPlayConstraint* pGlobalConstraints = nullptr;
+    tPlayConstraint* pConstraints = nullptr;
+    tCondition* pConditions = nullptr;
+    uint16_t nNumPlays = 0;
+    uint16_t nNumGlobalConstraints = 0;
+    uint16_t nNumConstraints = 0;
+    uint16_t nNumConditions = 0;
+};
+
+constexpr int NUM_PLAYBOOKS = 3;  // five, four and three skaters
+
+// Runs the sides' playbooks. The match makes one and takes it down with it.
 class tPlayEngine {
 public:
-    tPlayEngine() = default;
+    tPlayEngine();
+    ~tPlayEngine();
     tPlayEngine(const tPlayEngine&) = delete;
     tPlayEngine& operator=(const tPlayEngine&) = delete;
 
-    // The play of that id for the side; null while no playbook is read.
-    tPlay* GetPlay(tTeam* team, int id)
-    {
-        (void)team, (void)id;
-        return nullptr;
-    }
+    // The play of that id: flag 0x1000 reads the second playbook, 0x2000
+    // the third, else the first. Null when the playbook has no such play.
+    tPlay* GetPlay(tTeam* team, int id);
+    // The decision-script image the player's side runs under its current
+    // play, with its size in bytes; null when there is none.
+    const uint8_t* GetSmack(const tPlayer* player, int* size) const;
+    // Whether every condition of that constraint holds for the player the
+    // decision scripts are running.
+    bool TestConstraint(unsigned char set, int index);
+
+    tPlay* PickNewPlay(tTeam* team);
+    bool ShouldAbortPlay(tTeam* team, tPlay* play);
 };
 
 // Null outside a match.

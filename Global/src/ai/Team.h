@@ -9,7 +9,7 @@ class tPlayer;
 class tEvent;
 class tController;
 class tBench;
-class tPlay;
+struct tPlay;
 class tPenaltyBox;
 class DadiTexture;
 class cDBGame;

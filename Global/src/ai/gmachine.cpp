@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/goalie.h"

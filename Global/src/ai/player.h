@@ -364,12 +364,12 @@ public:
     void aSkateToBench() override;
     void aWatchNIS() override;
     void dBenchGuy() override;
-    void dFighting() override {}
+    void dFighting() override;
+    void smFighting() override;
     void dShoot() override;
     void dStayInRing() override;
     void smBenchSit() override;
     void smBenchStand() override;
-    void smFighting() override {}
     void smHopOverBoards() override;
     int Think() override;
 
@@ -423,7 +423,7 @@ public:
     virtual void Joy_CreaseMovement() {}
     virtual void Joy_Faceoff() {}
     virtual void Joy_Falling() {}
-    virtual void Joy_Fighting() {}
+    virtual void Joy_Fighting();
     virtual void Joy_InlineTurn() {}
     virtual void Joy_Poking() {}
     virtual void Joy_ReachForPuck() {}
@@ -529,9 +529,15 @@ public:
     void InitiateGoalCelebration();
     void InitiateDisappointment();
     void SetOnFire(int level);
-    // He squares up to the opponent; the fighters' side of a fight is not
-    // staged yet, so he stays as he is.
-    void InitiateFight(tPlayer* opponent) { (void)opponent; }
+    // He squares up to the opponent for a fight.
+    void InitiateFight(tPlayer* opponent);
+    // A punch of the puncher has landed on him.
+    void InitiatePunched(tPlayer* puncher, bool knockout, bool flag);
+    // Whether he is punching, inside the frames where the fist can land.
+    bool IsPunching(bool fromStart) const;
+    bool IsGrabbing() const { return false; }
+    bool IsDodging() const { return false; }
+    bool IsBlocking() const { return false; }
 
     // Whether he, without the puck, should go down in the lane of the pass
     // under way now.
