@@ -9,6 +9,9 @@
 
 class tPlayer;
 class tTeam;
+struct tFEPlayer;
+class tEventHandlerNode;
+enum tPosition : int;
 
 // Roles and things a condition can name.
 enum tTarget : uint32_t {
@@ -110,7 +113,34 @@ public:
 
     tPlay* PickNewPlay(tTeam* team);
     bool ShouldAbortPlay(tTeam* team, tPlay* play);
+    int ScorePlay(tPlay* play);
+    void AssignPlayMatches(tPlay* play);
+    void RemoveMatchedPlayer(tPlayer* player);
+    void AssertPlayValid(tPlay*) {}
+
+    // What the condition tests read of roles and things, seen from
+    // pCurrentTeam (the side running the playbook).
+    static tPosition Target2Pos(uint32_t target);
+    static uint32_t GetSingleTarget(uint32_t bits);
+    int GetZoneFromTarget(uint32_t target, tTeam* team) const;
+    bVector2 GetPositionFromTarget(uint32_t target, tTeam* team) const;
+    bVector2 GetVelocity2FromTarget(uint32_t target, tTeam* team) const;
+    static int GetAttribute(const tFEPlayer& record, int selector);
+
+    tPlaybook* pPlaybook[NUM_PLAYBOOKS] = {};
+    // The players that satisfied the conditions of the constraint under
+    // test; the first takes the constraint's role.
+    tPlayer* pMatchedPlayer[tPlay::NUM_ROLES] = {};
+    // Set only while one pick, score, abort test or constraint test runs.
+    tTeam* pCurrentTeam = nullptr;
+    tPlayConstraint* pCurrentConstraint = nullptr;
+    tPlay* pCurrentPlay = nullptr;
+    static tEventHandlerNode* pEventHandlerNode;
 };
+
+// Binds a condition's test by its type; types without a test keep the
+// slot as it was.
+void SetConditionTestFn(tCondition* condition);
 
 // Null outside a match.
 extern tPlayEngine* pPlayEngine;

@@ -29,6 +29,7 @@ enum tPosition : int {
     pGoal = 5,
     pExtraSkater = 6,
     pNoPosition = 7,
+    pInvalid = 8,  // a target that names no role
 };
 
 // How the decision scripts see a player's part in the current play.
