@@ -3,6 +3,7 @@
 #include "tools/mkdisc/League.h"
 #include "tools/mkdisc/CameraFiles.h"
 #include "tools/mkdisc/NisFiles.h"
+#include "tools/mkdisc/PlayFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -248,4 +249,5 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddLeague(disc);
     AddNisFiles(disc);
     AddCameraFiles(disc);
+    AddPlayFiles(disc);
 }
