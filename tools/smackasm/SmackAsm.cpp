@@ -10,10 +10,13 @@
 #include <string_view>
 
 #include "Global/src/ai/Brain.h"
+#include "Global/src/ai/SmackCodes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace smack;
 
 // Operand kinds, one letter each in the forms below:
 //   s signed byte, u unsigned byte, w unsigned 16-bit, p position,
@@ -36,74 +39,69 @@ constexpr int kMaxIncludeDepth = 32;
 constexpr char kPuckZoneTable[] = "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL";
 static_assert(sizeof kPuckZoneTable == 33, "the puck-zone switch has one entry per zone");
 
-constexpr uint8_t kOpIf = 0x08;
-constexpr uint8_t kOpIfNot = 0x09;
-constexpr uint8_t kOpRandom2 = 0x10;
-constexpr uint8_t kOpRandom4 = 0x12;
-
 const Form kInstructions[] = {
-    {"dest", 0x00, "ss"},
-    {"skip2", 0x02, "u"},
-    {"skip3", 0x03, "u"},
-    {"end", 0x05, ""},
-    {"call", 0x06, "L"},
-    {"jump", 0x07, "L"},
-    {"if", kOpIf, ""},
-    {"ifnot", kOpIfNot, ""},
-    {"leaf", 0x0A, ""},
-    {"waitat", 0x0B, ""},
-    {"switchplay", 0x0D, "T"},
+    {"dest", OP_DEST, "ss"},
+    {"skip2", OP_SKIP2, "u"},
+    {"skip3", OP_SKIP3, "u"},
+    {"end", OP_END, ""},
+    {"call", OP_CALL, "L"},
+    {"jump", OP_JUMP, "L"},
+    {"if", OP_IF, ""},
+    {"ifnot", OP_IFNOT, ""},
+    {"leaf", OP_LEAF, ""},
+    {"waitat", OP_WAIT_AT, ""},
+    {"switchplay", OP_SWITCH_PLAY, "T"},
     // Table order centre, left wing, right wing, left defence, right
     // defence, goalie: the interpreter indexes it by position.
-    {"switchpos", 0x0E, "LLLLLL"},
-    {"random", kOpRandom2, "R"},
-    {"return", 0x13, ""},
-    {"nop", 0x14, ""},
-    {"ideas", 0x15, "I"},
-    {"attacktarget", 0x16, "p"},
-    {"blockclock", 0x17, "u"},
-    {"guardtargets", 0x18, "pp"},
-    {"passtarget", 0x19, "p"},
-    {"onetimertarget", 0x1A, "p"},
-    {"destmirror", 0x1B, "ss"},
-    {"nop1c", 0x1C, ""},
-    {"timedidea", 0x1E, "u"},
-    {"waitclock", 0x1F, ""},
-    {"switchpuckzone", 0x20, kPuckZoneTable},
-    {"weighted", 0x38, "W"},
+    {"switchpos", OP_SWITCH_POSITION, "LLLLLL"},
+    {"random", OP_RANDOM2, "R"},
+    {"return", OP_RETURN, ""},
+    {"nop", OP_NOP, ""},
+    {"ideas", OP_IDEAS, "I"},
+    {"attacktarget", OP_ATTACK_TARGET, "p"},
+    {"blockclock", OP_BLOCK_CLOCK, "u"},
+    {"guardtargets", OP_GUARD_TARGETS, "pp"},
+    {"passtarget", OP_PASS_TARGET, "p"},
+    {"onetimertarget", OP_ONETIMER_TARGET, "p"},
+    {"destmirror", OP_DEST_MIRROR, "ss"},
+    {"nop1c", OP_NOP_1C, ""},
+    {"timedidea", OP_TIMED_IDEA, "u"},
+    {"waitclock", OP_WAIT_CLOCK, ""},
+    {"switchpuckzone", OP_SWITCH_PUCK_ZONE, kPuckZoneTable},
+    {"weighted", OP_WEIGHTED_IDEAS, "W"},
 };
 
 const Form kConditions[] = {
-    {"away", 0x01, ""},
-    {"chance", 0x04, "ss"},
-    {"percent", 0x0F, "u"},
-    {"carrierpressure", 0x21, "u"},
-    {"puckholder", 0x22, "p"},
-    {"home", 0x23, ""},
-    {"haspuck", 0x24, ""},
-    {"zone", 0x25, "Z"},
-    {"near", 0x26, "sss"},
-    {"goaliepulled", 0x27, ""},
-    {"position", 0x28, "p"},
-    {"wraparound", 0x29, ""},
-    {"matewaiting", 0x2A, "p"},
-    {"mateactive", 0x2B, "p"},
-    {"matesuperactive", 0x2C, "p"},
-    {"matedeactive", 0x2D, "p"},
-    {"matedown", 0x2E, "p"},
-    {"pressure", 0x2F, "u"},
-    {"puckzone", 0x30, "Z"},
-    {"pucksubzone", 0x31, "u"},
-    {"lastreceiver", 0x32, "p"},
-    {"attackingdown", 0x33, ""},
-    {"attackingup", 0x34, ""},
-    {"never", 0x35, ""},
-    {"skill", 0x36, "u"},
-    {"constraint", 0x37, "uw"},
-    {"fighterblocking", 0x39, "u"},
-    {"fighterdodging", 0x3A, "u"},
-    {"fightergrabbing", 0x3B, "u"},
-    {"fighterpunching", 0x3C, "u"},
+    {"away", CC_AWAY, ""},
+    {"chance", CC_CHANCE, "ss"},
+    {"percent", CC_PERCENT, "u"},
+    {"carrierpressure", CC_CARRIER_PRESSURE, "u"},
+    {"puckholder", CC_PUCK_HOLDER, "p"},
+    {"home", CC_HOME, ""},
+    {"haspuck", CC_HAS_PUCK, ""},
+    {"zone", CC_ZONE, "Z"},
+    {"near", CC_NEAR, "sss"},
+    {"goaliepulled", CC_GOALIE_PULLED, ""},
+    {"position", CC_POSITION, "p"},
+    {"wraparound", CC_WRAPAROUND, ""},
+    {"matewaiting", CC_MATE_WAITING, "p"},
+    {"mateactive", CC_MATE_ACTIVE, "p"},
+    {"matesuperactive", CC_MATE_SUPER_ACTIVE, "p"},
+    {"matedeactive", CC_MATE_DEACTIVE, "p"},
+    {"matedown", CC_MATE_DOWN, "p"},
+    {"pressure", CC_PRESSURE, "u"},
+    {"puckzone", CC_PUCK_ZONE, "Z"},
+    {"pucksubzone", CC_PUCK_SUBZONE, "u"},
+    {"lastreceiver", CC_LAST_RECEIVER, "p"},
+    {"attackingdown", CC_ATTACKING_DOWN, ""},
+    {"attackingup", CC_ATTACKING_UP, ""},
+    {"never", CC_NEVER, ""},
+    {"skill", CC_SKILL, "u"},
+    {"constraint", CC_CONSTRAINT, "uw"},
+    {"fighterblocking", CC_FIGHTER_BLOCKING, "u"},
+    {"fighterdodging", CC_FIGHTER_DODGING, "u"},
+    {"fightergrabbing", CC_FIGHTER_GRABBING, "u"},
+    {"fighterpunching", CC_FIGHTER_PUNCHING, "u"},
 };
 
 const char* const kPositionNames[kMaxPosition + 1] = {"C", "LD", "RD", "LW", "RW", "G", "X", "NONE"};
@@ -475,7 +473,7 @@ void Assembler::Statement(const std::string& raw, int depth)
         Error("unknown instruction '" + first + "'");
         return;
     }
-    if (form->code == kOpIf || form->code == kOpIfNot)
+    if (form->code == OP_IF || form->code == OP_IFNOT)
         Conditional(form->code, rest);
     else
         Instruction(*form, rest);
@@ -647,7 +645,7 @@ bool Assembler::Operands(const Form& form, const std::vector<std::string>& items
             int idea;
             if (!Idea(pair[0], &idea))
                 return false;
-            out->push_back(static_cast<uint8_t>(idea | (i + 1 == items.size() ? 0x80 : 0)));
+            out->push_back(static_cast<uint8_t>(idea | (i + 1 == items.size() ? LIST_END : 0)));
             if (!Byte(pair[1], 0, 255, "a weight", out))
                 return false;
         }
@@ -672,7 +670,7 @@ bool Assembler::Operands(const Form& form, const std::vector<std::string>& items
                 v = static_cast<int>(z);
             }
             // The last entry of a list carries bit 7.
-            out->push_back(static_cast<uint8_t>(v | (i + 1 == items.size() ? 0x80 : 0)));
+            out->push_back(static_cast<uint8_t>(v | (i + 1 == items.size() ? LIST_END : 0)));
         }
         return true;
     }
@@ -681,7 +679,7 @@ bool Assembler::Operands(const Form& form, const std::vector<std::string>& items
         if (!count(random ? 2 : 1, random ? 4 : kAny, "labels"))
             return false;
         if (random)
-            (*out)[0] = static_cast<uint8_t>(kOpRandom2 + items.size() - 2);
+            (*out)[0] = static_cast<uint8_t>(OP_RANDOM2 + items.size() - 2);
         for (const std::string& item : items)
             if (!LabelRef(item, out))
                 return false;
@@ -736,7 +734,7 @@ void Assembler::Emit(const std::vector<uint8_t>& out)
 
 void Assembler::Conditional(uint8_t opcode, const std::string& operands)
 {
-    const char* mnemonic = opcode == kOpIf ? "if" : "ifnot";
+    const char* mnemonic = opcode == OP_IF ? "if" : "ifnot";
     std::vector<std::string> items = SplitOperands(operands);
     if (items.size() < 2 || items[0].empty()) {
         Error(std::string("wrong operand count: ") + mnemonic + " takes a condition, its operands and a label");
@@ -849,7 +847,7 @@ bool Disassembler::Operands(const char* kinds, uint32_t* pc, Decoded* d, std::st
             uint8_t b;
             if (!take(&b))
                 return false;
-            int v = b & 0x7F;
+            int v = b & LIST_VALUE;
             if (k == "Z") {
                 if (v > kMaxZone)
                     return false;
@@ -866,7 +864,7 @@ bool Disassembler::Operands(const char* kinds, uint32_t* pc, Decoded* d, std::st
                     *text += " " + std::to_string(w);
                 }
             }
-            if (b & 0x80)
+            if (b & LIST_END)
                 return true;
         }
     }
@@ -927,7 +925,7 @@ bool Disassembler::Decode(uint32_t at, Decoded* d)
     uint32_t pc = at;
     uint8_t op = image[pc++];
     std::string text;
-    if (op == kOpIf || op == kOpIfNot) {
+    if (op == OP_IF || op == OP_IFNOT) {
         if (pc >= size)
             return false;
         uint8_t code = image[pc++];
@@ -941,7 +939,7 @@ bool Disassembler::Decode(uint32_t at, Decoded* d)
             d->next.push_back(pc);
             return true;
         }
-        text = std::string(op == kOpIf ? "if " : "ifnot ") + condition->name;
+        text = std::string(op == OP_IF ? "if " : "ifnot ") + condition->name;
         std::string operands;
         if (!Operands(condition->operands, &pc, d, &operands))
             return false;
@@ -951,14 +949,14 @@ bool Disassembler::Decode(uint32_t at, Decoded* d)
         d->next.push_back(pc);
         d->next.push_back(d->targets.back());
     } else {
-        const Form* form = op >= kOpRandom2 && op <= kOpRandom4
+        const Form* form = op >= OP_RANDOM2 && op <= OP_RANDOM4
                                ? FindInstruction("random")
                                : FormOfCode(kInstructions, sizeof kInstructions / sizeof kInstructions[0], op);
         if (form == nullptr)
             return false;
         text = form->name;
         std::string_view kinds = form->operands;
-        bool ok = kinds == "R" ? Table(&pc, op - kOpRandom2 + 2, d, &text) : Operands(form->operands, &pc, d, &text);
+        bool ok = kinds == "R" ? Table(&pc, op - OP_RANDOM2 + 2, d, &text) : Operands(form->operands, &pc, d, &text);
         if (!ok)
             return false;
         d->next = d->targets;
