@@ -49,6 +49,7 @@ TEST(SmackAsmEncoding, InstructionsWithoutLabels)
         {".byte 0, 0x7f, 255", {0x00, 0x7F, 0xFF}},
         {"passtarget LW ; a comment, with a comma", {0x19, 0x03}},
         {"\tdest 1,2\t", {0x00, 0x01, 0x02}},
+        {"leaf\r\n; sources written on another system end lines so\r\nend\r\n", {0x0A, 0x05}},
     };
     for (const Case& c : cases) {
         SmackAssembly a = AssembleSmack(c.source);
