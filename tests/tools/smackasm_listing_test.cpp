@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,9 @@ TEST(SmackAsmListing, DisassemblyOfBytesNoRunReachesOrThatTheAssemblerCannotWrit
         {{0x00, 0x01}, "    .byte 0x00, 0x01\n"},
         // A backward jump names its label; the loop is listed once.
         {{0x14, 0x07, 0x00, 0x00}, "L_0000:\n    nop\n    jump L_0000\n"},
+        // A jump into the middle of an instruction: that one is listed raw
+        // so that its label has a line.
+        {{0x07, 0x02, 0x00}, "    .byte 0x07, 0x02\nL_0002:\n    .byte 0x00\n"},
         // A play switch's table ends where its first target begins.
         {{0x0D, 0x07, 0x00, 0x08, 0x00, 0x07, 0x00, 0x05, 0x13},
          "    switchplay L_0007, L_0008, L_0007\nL_0007:\n    end\nL_0008:\n    return\n"},
@@ -146,6 +150,24 @@ TEST(SmackAsmListing, DisassemblyOfBytesNoRunReachesOrThatTheAssemblerCannotWrit
         EXPECT_EQ(again.image, c.image) << source;
     }
     EXPECT_TRUE(SmackDisassemble(nullptr, 0).empty());
+}
+
+TEST(SmackAsmListing, AnyImageReadsBackAsSourceOfTheSameBytes)
+{
+    // Mostly opcodes, condition codes and small operands, so that the
+    // images hold real instructions, tables and lists among the noise.
+    std::mt19937 random(29);
+    for (int n = 0; n < 3000; ++n) {
+        Bytes image(random() % 160);
+        for (uint8_t& b : image) {
+            const unsigned kind = random() % 8;
+            b = static_cast<uint8_t>(kind < 3 ? random() % 0x3D : kind < 5 ? random() % 8 : random() % 256);
+        }
+        const std::string source = SourceOf(SmackDisassemble(image.data(), image.size()));
+        SmackAssembly again = AssembleSmack(source);
+        ASSERT_TRUE(again.Ok()) << source << JoinErrors(again);
+        ASSERT_EQ(again.image, image) << source;
+    }
 }
 
 TEST(SmackAsmListing, ListingShowsAddressBytesAndSourcePerFile)

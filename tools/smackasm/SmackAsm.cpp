@@ -1004,7 +1004,11 @@ std::vector<SmackListingLine> Disassembler::Run()
         SmackListingLine l;
         l.address = at;
         auto found = decoded.find(at);
-        if (found != decoded.end() && at + found->second.size <= size) {
+        // A jump into the middle of an instruction leaves it listed raw, so
+        // that the label has a line of its own.
+        const bool whole = found != decoded.end() &&
+                           labels.lower_bound(at + 1) == labels.lower_bound(at + found->second.size);
+        if (whole) {
             l.size = found->second.size;
             l.text = found->second.text;
         } else {
