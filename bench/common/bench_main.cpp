@@ -1,6 +1,9 @@
 // Benchmarks start like the game: a headless console with pool 0 filled.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "bWare/inc/bEntryPoint.h"
 #include "host/ee/ee.h"
 
@@ -9,6 +12,11 @@ int main(int argc, char** argv)
     eeConfig config;
     config.headless = true;
     config.heapMegabytes = 256;
+    // A benchmark that starts the whole program never touches the user's
+    // own memory cards.
+    char userDirectory[] = "/tmp/krexpro-bench-XXXXXX";
+    if (mkdtemp(userDirectory))
+        config.userDirectory = userDirectory;
     eeInit(config);
     bEntryPoint();
     ::benchmark::Initialize(&argc, argv);
@@ -16,5 +24,8 @@ int main(int argc, char** argv)
         return 1;
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
+    std::error_code ec;
+    if (config.userDirectory)
+        std::filesystem::remove_all(config.userDirectory, ec);
     return 0;
 }

@@ -89,6 +89,12 @@ void DiscBuilder::AddLoose(const std::string& path, Bytes data) { Put(path, std:
 
 bool DiscBuilder::Pack(Bytes* directory, Bytes* archive, std::string* error) const
 {
+    if (!failures.empty()) {
+        *error = failures.front();
+        for (size_t i = 1; i < failures.size(); ++i)
+            *error += "\n" + failures[i];
+        return false;
+    }
     if (!refused.empty()) {
         *error = "a disc cannot hold the path " + refused.front();
         return false;
@@ -250,4 +256,5 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddNisFiles(disc);
     AddCameraFiles(disc);
     AddPlayFiles(disc);
+    AddScriptFiles(disc);
 }

@@ -44,6 +44,9 @@ public:
     bool WriteImage(const std::string& isoPath, std::string* error) const;
     // The same image in memory, for tests.
     bool BuildImage(Bytes* image, std::string* error) const;
+    // A writer that cannot make its file (a source it builds from is bad)
+    // says why; the disc is then refused with that message.
+    void Refuse(const std::string& why) { failures.push_back(why); }
 
 private:
     void Put(const std::string& path, Bytes data, bool loose);
@@ -53,6 +56,7 @@ private:
 
     std::vector<File> files;
     std::vector<std::string> refused;  // paths that cannot go on a disc
+    std::vector<std::string> failures;
 };
 
 // Sample sets: each adds the files that exercise one group of formats.
@@ -63,6 +67,7 @@ void AddOverlayFiles(DiscBuilder& disc);    // the four overlay files, loose bes
 void AddTextureSamples(DiscBuilder& disc);  // splash, glow and loading-animation textures
 void AddModelFiles(DiscBuilder& disc);      // the rigid models of a match
 void AddAnimationFiles(DiscBuilder& disc);  // people skeleton trees and the animation package
+void AddScriptFiles(DiscBuilder& disc);     // the computer players' decision scripts, assembled
 // Every file of the test disc.
 void AddTestDiscFiles(DiscBuilder& disc);
 
