@@ -8,6 +8,7 @@
 ; One in on the puck, the wingers on their defence, the centre high in the
 ; slot, our defence holding their blue line.
 forecheck:
+    ifnot haspuck, any_carrier
     ifnot puckholder G, forecheck_goalie_holds
     call nearest_chases
     switchpos fc_c, fc_lw, fc_rw, fc_ld, fc_rd, goalie
@@ -46,6 +47,7 @@ fg_rw:
 ; The wingers clog the lanes to their defence, the centre takes theirs,
 ; the defence keep their wingers in front of them.
 trap:
+    ifnot haspuck, any_carrier
     call nearest_chases
     switchpos tr_c, tr_lw, tr_rw, tr_ld, tr_rd, goalie
 tr_c:
@@ -73,6 +75,7 @@ tr_rd:
 ; Man to man: the centre on theirs in the slot, our defence on their
 ; wingers down low, our wingers out on their points.
 defend_zone:
+    ifnot haspuck, any_carrier
     call nearest_chases
     switchpos dz_c, dz_lw, dz_rw, dz_ld, dz_rd, goalie
 dz_c:

@@ -5,6 +5,7 @@
 faceoff:
 created:
 loose:
+    ifnot haspuck, any_carrier
     call nearest_chases
     ifnot puckzone 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, loose_in_our_end
     ifnot puckzone 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, loose_in_their_end
@@ -64,6 +65,7 @@ lt_rd:
 ; Loose in our end with our goalie in net: the centre takes the front of the
 ; net while the defence close on the corners.
 loose_own_end:
+    ifnot haspuck, any_carrier
     call nearest_chases
     switchpos loe_c, lo_lw, lo_rw, loe_ld, loe_rd, goalie
 loe_c:

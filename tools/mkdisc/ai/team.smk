@@ -80,6 +80,13 @@ chase:
     ideas CHECK
     end
 
+; A carrier in a play that has not caught up with him yet: he plays the
+; carrier of the play for where he is.
+any_carrier:
+    ifnot zone 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, breakout_carrier
+    ifnot zone 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, attack_carrier
+    jump rush_carrier
+
 ; Called first by every play without the puck: the skater nearest the puck
 ; goes for it, the others come back from the call.
 nearest_chases:
