@@ -1,6 +1,7 @@
 #include "tests/match/MatchDriver.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
@@ -123,6 +124,31 @@ bool cMatchDriver::RunUntil(const std::function<bool()>& done, long maxFrames)
             return true;
     }
     return false;
+}
+
+std::string cMatchDriver::PlaySummary() const
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    const tTeamGameStats* home = db != nullptr ? db->GetTeamGameStats(eHOME) : nullptr;
+    const tTeamGameStats* away = db != nullptr ? db->GetTeamGameStats(eAWAY) : nullptr;
+    if (home == nullptr || away == nullptr)
+        return "no statistics";
+    int whistles[FR_TWO_LINE_PASS + 1] = {};
+    for (const tSeenEvent& e : EventsOf(ET_WHISTLE_BLOWN))
+        if (e.subType >= 0 && e.subType <= FR_TWO_LINE_PASS)
+            ++whistles[e.subType];
+    char text[512];
+    int n = std::snprintf(text, sizeof text,
+                          "faceoffs won %d-%d, passes %zu (completed %zu), shots %d-%d, catches %zu, goals %d-%d, "
+                          "line changes %zu, whistles",
+                          home->faceoffsSucceeded, away->faceoffsSucceeded, EventsOf(ET_PASSRELEASED).size(),
+                          EventsOf(ET_PASSCOMPLETED).size(), home->shots, away->shots,
+                          EventsOf(ET_GOALIE_SAVE).size(), home->goals, away->goals,
+                          EventsOf(ET_CHANGE_PLAYERS_ONTHEFLY).size());
+    for (int reason = 0; reason <= FR_TWO_LINE_PASS && n > 0 && n < static_cast<int>(sizeof text); ++reason)
+        if (whistles[reason] > 0)
+            n += std::snprintf(text + n, sizeof text - n, " %d:%d", reason, whistles[reason]);
+    return text;
 }
 
 bool cMatchDriver::RunToPostGame(long maxFrames)

@@ -107,6 +107,8 @@ public:
     // where a season match of 1-minute periods takes about four with its
     // overtime, intermissions and stoppages.
     static constexpr long MAX_MATCH_FRAMES = 20000;
+    // A match the computer sides play stops for every whistle of theirs.
+    static constexpr long MAX_COMPUTER_MATCH_FRAMES = 3 * MAX_MATCH_FRAMES;
 
     cMatchDriver();
     ~cMatchDriver();
@@ -203,6 +205,10 @@ public:
     uint64_t PicturesHash() const { return mPicturesHash; }
     // The cinematic scripts that ran to their end, by name, in order.
     const std::vector<std::string>& ScriptsEnded() const { return mScriptsEnded; }
+    // What the sides did, from the events seen and the match's statistics:
+    // faceoffs, passes, shots, catches, goals, whistles by reason and line
+    // changes, on one line.
+    std::string PlaySummary() const;
 
 private:
     static int Watch(void* driver, tEvent* event);

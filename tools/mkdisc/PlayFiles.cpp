@@ -15,6 +15,7 @@ constexpr uint8_t kZone = 1;
 constexpr uint8_t kInsidePositionRadius = 13;
 constexpr uint8_t kPlayerHasPuck = 16;
 constexpr uint8_t kTeamHasPuck = 20;
+constexpr uint8_t kPuckState = 28;
 constexpr uint8_t kWinningBy = 39;
 constexpr uint8_t kLosingBy = 40;
 constexpr uint8_t kCloserToTarget = 44;
@@ -49,6 +50,10 @@ constexpr uint16_t kOpponent = 1024;
 constexpr uint16_t kPuck = 8192;
 constexpr uint16_t kThisSide = 2;
 constexpr uint16_t kOtherSide = 3;
+// How the puck was let go, for the puck-state test.
+constexpr uint16_t kAnyShot = 11;
+constexpr uint16_t kDumped = 7;
+constexpr uint16_t kKnockedLoose = 8;
 
 // Zones seen from the side running the playbook: rows 0-7 from behind its
 // own net to behind the one it attacks, columns 0-3 from its left.
@@ -93,6 +98,9 @@ enum eCondition {
     C_THEY_HAVE_IT,
     C_LOSING,
     C_WINNING,
+    C_PUCK_SHOT,
+    C_PUCK_DUMPED,
+    C_PUCK_KNOCKED_LOOSE,
     NUM_FIXED_CONDITIONS,
     // Then one for each ordered pair of skater roles: the first is at least
     // as near the puck as the second.
@@ -131,6 +139,9 @@ constexpr ConditionRow kConditions[] = {
     {C_THEY_HAVE_IT, kTeamHasPuck, 0, kOtherSide, 0, 0, 0, 0, 0},
     {C_LOSING, kLosingBy, 1, 0, 0, 0, 0, 0, 0},
     {C_WINNING, kWinningBy, 1, 0, 0, 0, 0, 0, 0},
+    {C_PUCK_SHOT, kPuckState, 0, kAnyShot, 0, 0, 0, 0, 0},
+    {C_PUCK_DUMPED, kPuckState, 0, kDumped, 0, 0, 0, 0, 0},
+    {C_PUCK_KNOCKED_LOOSE, kPuckState, 0, kKnockedLoose, 0, 0, 0, 0, 0},
 };
 static_assert(sizeof kConditions / sizeof kConditions[0] == NUM_FIXED_CONDITIONS, "one row a condition");
 
@@ -151,13 +162,15 @@ struct ConstraintRow {
     std::initializer_list<eCondition> conditions;
 };
 
-// Global aborts: a play for a situation ends when the puck changes hands.
-// A loose-puck play ends on a carrier only, not on a side's control, which
-// a deflected pass keeps a moment after the puck is loose again.
+// Global aborts: a play for a situation ends when the puck changes hands,
+// and a play with the puck in somebody's hands when it is shot, dumped or
+// knocked loose (a pass keeps it: the puck is let go for a receiver). A
+// loose-puck play ends on a carrier only, not on a side's control, which a
+// deflected pass keeps a moment after the puck is loose again.
 const ConstraintRow kGlobalConstraints[] = {
     {kAbortLoosePuckPlays, 0, 0, 0, {C_SKATER_CARRIES, C_OPPONENT_CARRIES, C_GOALIE_HOLDS, C_OPPOSING_GOALIE_HOLDS}},
-    {kAbortOwnPuckPlays, 0, 0, 0, {C_THEY_HAVE_IT}},
-    {kAbortTheirPuckPlays, 0, 0, 0, {C_WE_HAVE_IT}},
+    {kAbortOwnPuckPlays, 0, 0, 0, {C_THEY_HAVE_IT, C_PUCK_SHOT, C_PUCK_DUMPED, C_PUCK_KNOCKED_LOOSE}},
+    {kAbortTheirPuckPlays, 0, 0, 0, {C_WE_HAVE_IT, C_PUCK_SHOT, C_PUCK_DUMPED, C_PUCK_KNOCKED_LOOSE}},
 };
 
 // Play constraints. Every abort covers only places where the play's own

@@ -1,16 +1,18 @@
 // One whole match as a program of its own, for comparing runs of separate
 // processes:
 //
-//   match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --scene NAME]
+//   match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --computer | --scene NAME]
 //
 // starts the program headless on the test disc, plays the match driver's
-// season match (with --shoot, the home side's wrist shot into the net at
+// season match (with --computer, the two computer sides playing it on
+// their own; with --shoot, the home side's wrist shot into the net at
 // the first live play; with --shootout, an arcade match whose tie goes to a
 // shootout that the home side wins scoring with each attempt; with
 // --goalie-shots, both goalies in their crease logic facing six wrist shots
 // from 10 m at the first live plays) to its post-game and leaves it, printing
 //
 //   match_driver: goalie shots S, goals G, caught C, stopped T (--goalie-shots)
+//   match_driver: computer play: <what the sides did> (--computer)
 //   match_driver: post-game after F frames, <match summary>
 //
 // With --scene it plays one of the rulebook's situations (offside,
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     bool shoot = false;
     bool shootout = false;
     bool goalieShots = false;
+    bool computer = false;
     bool scene = false;
     eRuleScene sceneToPlay = RS_CARRIED_OFFSIDE;
     for (int i = 1; i < argc; ++i) {
@@ -79,6 +82,8 @@ int main(int argc, char** argv)
             shootout = true;
         } else if (std::strcmp(argv[i], "--goalie-shots") == 0) {
             goalieShots = true;
+        } else if (std::strcmp(argv[i], "--computer") == 0) {
+            computer = true;
         } else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
             scene = true;
             if (!RuleSceneByName(argv[++i], &sceneToPlay)) {
@@ -98,12 +103,14 @@ int main(int argc, char** argv)
             config.heapMegabytes = static_cast<int>(megabytes);
         } else {
             std::fprintf(stderr,
-                         "usage: match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --scene NAME]\n");
+                         "usage: match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --computer | "
+                         "--scene NAME]\n");
             return 2;
         }
     }
-    if (shoot + shootout + goalieShots + scene > 1) {
-        std::fprintf(stderr, "match_driver: --shoot, --shootout, --goalie-shots and --scene exclude each other\n");
+    if (shoot + shootout + goalieShots + computer + scene > 1) {
+        std::fprintf(stderr,
+                     "match_driver: --shoot, --shootout, --goalie-shots, --computer and --scene exclude each other\n");
         return 2;
     }
     char userDirectory[] = "/tmp/krexpro-match-XXXXXX";
@@ -137,6 +144,7 @@ int main(int argc, char** argv)
             setup.area = eFE_ARCADE;
             setup.tieBreaker = true;
         }
+        setup.computerPlay = computer;
         driver.Enter(setup);
         if (shoot && driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
             driver.ShootIntoNet(0);
@@ -149,7 +157,10 @@ int main(int argc, char** argv)
         if (shootout && driver.RunUntil([] { return tGame::ePlaySubState == PSS_SHOOTOUT; },
                                         cMatchDriver::MAX_MATCH_FRAMES))
             driver.PlayShootout(0);
-        const bool ended = driver.RunToPostGame();
+        const bool ended = driver.RunToPostGame(computer ? cMatchDriver::MAX_COMPUTER_MATCH_FRAMES
+                                                         : cMatchDriver::MAX_MATCH_FRAMES);
+        if (computer)
+            std::printf("match_driver: computer play: %s\n", driver.PlaySummary().c_str());
         char when[64];
         std::snprintf(when, sizeof when, "%s after %ld frames", ended ? "post-game" : "no post-game",
                       driver.Frames());

@@ -1,5 +1,5 @@
-; Until the team's real scripts arrive every player just skates: the leaf
-; keeps his idea from one run to the next.
-    leaf
-    ideas SKATE
-    end
+; Decision scripts of a side with three skaters on the ice (playbook set 2):
+; two defencemen and a centre, who works the whole front alone.
+.define SET 2
+.define CX 0
+.include "team.smk"

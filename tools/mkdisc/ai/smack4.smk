@@ -1,5 +1,5 @@
-; Until the team's real scripts arrive every player just skates: the leaf
-; keeps his idea from one run to the next.
-    leaf
-    ideas SKATE
-    end
+; Decision scripts of a side with four skaters on the ice (playbook set 1):
+; two defencemen, a left wing and a centre, who covers the right side too.
+.define SET 1
+.define CX 12
+.include "team.smk"

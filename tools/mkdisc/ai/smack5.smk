@@ -1,5 +1,4 @@
-; Until the team's real scripts arrive every player just skates: the leaf
-; keeps his idea from one run to the next.
-    leaf
-    ideas SKATE
-    end
+; Decision scripts of a side with five skaters on the ice (playbook set 0).
+.define SET 0
+.define CX 0
+.include "team.smk"
