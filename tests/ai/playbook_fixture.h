@@ -150,9 +150,11 @@ inline bool AnsweredCondition(const tCondition& c)
 
 // A parsed playbook, freed with the test.
 struct ParsedBook {
-    explicit ParsedBook(const BookBuilder& b, bool answered = true)
+    explicit ParsedBook(const BookBuilder& b, bool answered = true) : ParsedBook(b.Bytes(), answered) {}
+    // An image made elsewhere, its conditions bound by their types unless
+    // the test answers them.
+    ParsedBook(const std::vector<uint8_t>& bytes, bool answered)
     {
-        const std::vector<uint8_t> bytes = b.Bytes();
         char why[200] = "";
         parsed = ParsePlaybook(bytes.data(), static_cast<int>(bytes.size()), &book, why, sizeof why);
         EXPECT_TRUE(parsed) << why;

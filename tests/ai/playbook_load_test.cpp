@@ -13,6 +13,7 @@
 #include "host/ee/ee.h"
 #include "tests/ai/playbook_fixture.h"
 #include "tests/files/FileTestSupport.h"
+#include "tools/mkdisc/PlayFiles.h"
 
 namespace {
 
@@ -223,6 +224,24 @@ TEST(PlaybookRead, AScriptImageMustBeReachableByItsOffsets)
         char why[200] = "";
         EXPECT_EQ(SmackImageSizeIsSound(c.size, why, sizeof why), c.sound) << c.size;
     }
+}
+
+TEST(PlaybookRead, TheTestDiscsPlaybooksReadAsTheGameReadsThem)
+{
+    aitest::ParsedBook* books[NUM_PLAYBOOKS];
+    tPlaybook* parsed[NUM_PLAYBOOKS];
+    for (int set = 0; set < NUM_PLAYBOOKS; ++set) {
+        const Bytes bytes = MakePlaybook(set);
+        books[set] = new aitest::ParsedBook(bytes, false);
+        parsed[set] = &books[set]->book;
+        EXPECT_TRUE(books[set]->parsed) << kPlaybookFileNames[set];
+    }
+    char why[200] = "";
+    for (int set = 0; set < NUM_PLAYBOOKS; ++set)
+        EXPECT_TRUE(CheckPlaybookLinks(parsed, set, why, sizeof why)) << kPlaybookFileNames[set] << ": " << why;
+    EXPECT_GE(parsed[0]->nNumPlays, NUM_FIXED_PLAYS);
+    for (aitest::ParsedBook* b : books)
+        delete b;
 }
 
 // The six files on a disc of their own; the loading runs in a child process

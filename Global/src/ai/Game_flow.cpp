@@ -332,7 +332,7 @@ void tNormalGame::TimeGame()
             eFaceoffReason = FR_PERIOD_OVER;
             BothSides([](tTeam& side) {
                 side.ResetPlay();
-                side.TakePlay(PLAY_FACEOFF);
+                side.TakePlay(MATCH_PLAY_FACEOFF);
             });
         }
         ePlaySubState = PSS_BLOW_WHISTLE;
@@ -413,7 +413,7 @@ void tNormalGame::PrepareForFaceoff()
             side.m_pPenaltyBox->AddPenalizedPlayers();
     });
     BothSides([](tTeam& side) { side.ResetPlay(); });
-    BothSides([](tTeam& side) { side.TakePlay(PLAY_FACEOFF); });
+    BothSides([](tTeam& side) { side.TakePlay(MATCH_PLAY_FACEOFF); });
 }
 
 void tNormalGame::PSS_BlowWhistle()
@@ -440,7 +440,7 @@ void tNormalGame::PSS_BlowWhistle()
         pPuck->StopClocks();
     BothSides([](tTeam& side) { SideClocks(side, false); });
     BothSides([](tTeam& side) { side.UpdateTimeInOffensiveZone(); });
-    BothSides([](tTeam& side) { side.TakePlay(PLAY_FACEOFF); });
+    BothSides([](tTeam& side) { side.TakePlay(MATCH_PLAY_FACEOFF); });
 
     if (pPuck != nullptr) {
         pPuck->m_eIcingFlag = eIF_NONE;

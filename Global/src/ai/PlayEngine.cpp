@@ -291,7 +291,7 @@ tPlay* tPlayEngine::PickNewPlay(tTeam* team)
     tPlay* const last = memory >= 0 && memory < tTeam::PLAY_MEMORY ? team->m_pPlayMemory[memory] : nullptr;
     tPlaybook* const book = pPlaybook[PlaybookForSkaters(team->m_nNumOnIceSkaters)];
     // Without plays to choose from the side keeps its roles as they are.
-    if ((book == nullptr || book->nNumPlays == 0) && last == nullptr && GetPlay(team, PLAY_SIDE_CREATED) == nullptr)
+    if ((book == nullptr || book->nNumPlays == 0) && last == nullptr && GetPlay(team, MATCH_PLAY_SIDE_CREATED) == nullptr)
         return nullptr;
     pCurrentTeam = team;
     SetSkaterPositions(team, pNoPosition);
@@ -345,7 +345,7 @@ tPlay* tPlayEngine::PickNewPlay(tTeam* team)
     } else {
         // Nothing suits: the side keeps to its last play, or its first one,
         // rather than play none. Their roles are dealt afresh.
-        chosen = last != nullptr ? last : GetPlay(team, 1);
+        chosen = last != nullptr ? last : GetPlay(team, MATCH_PLAY_SIDE_CREATED);
         if (chosen != nullptr)
             for (tPlayer*& p : chosen->pMatchedPlayer)
                 p = nullptr;

@@ -96,11 +96,11 @@ struct tPlaybook {
 constexpr int NUM_PLAYBOOKS = 3;  // five, four and three skaters
 
 // The plays the match sets by number, all of the first playbook.
-constexpr int PLAY_FACEOFF = 0;  // every whistle and faceoff
-constexpr int PLAY_SIDE_CREATED = 1;
-constexpr int PLAY_SHOOTOUT_SHOOTING = 2;
-constexpr int PLAY_SHOOTOUT_DEFENDING = 3;
-constexpr int PLAY_FIGHT = 4;
+constexpr int MATCH_PLAY_FACEOFF = 0;  // every whistle and faceoff
+constexpr int MATCH_PLAY_SIDE_CREATED = 1;
+constexpr int MATCH_PLAY_SHOOTOUT_SHOOTING = 2;
+constexpr int MATCH_PLAY_SHOOTOUT_DEFENDING = 3;
+constexpr int MATCH_PLAY_FIGHT = 4;
 
 // Runs the sides' playbooks. The match makes one and takes it down with it.
 class tPlayEngine {

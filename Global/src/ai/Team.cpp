@@ -567,7 +567,7 @@ tTeam::tTeam(int side)
     m_pPlayClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, nullptr, false);
     m_pOnFireClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, FireCallback, false);
     m_pOnFireClock->ulCallbackParam1 = reinterpret_cast<unsigned long>(this);
-    TakePlay(PLAY_SIDE_CREATED);
+    TakePlay(MATCH_PLAY_SIDE_CREATED);
 
     // The bench is on the far side of the rink from the home side's goal:
     // home sits on its -y half.
