@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Global/src/ai/Brain.h"
+#include "Global/src/ai/Game.h"
+#include "Global/src/tutorial/Tutorial.h"
 #include "tests/ai/playbook_fixture.h"
 
 namespace {
@@ -194,6 +196,27 @@ TEST_F(PlaybookRolesTest, TheScriptsConstraintTestsAreAskedForTheSideOfThePlayer
     EXPECT_EQ(answers.sideAsked[1], &teams[1]);
     EXPECT_EQ(engine->pMatchedPlayer[5], nullptr) << "the scratch list starts empty";
     pBrain = saved;
+}
+
+TEST_F(PlaybookRolesTest, TheHockeySchoolKeepsItsPlayThroughAReset)
+{
+    BookBuilder b;
+    b.Play(2, 1);
+    ParsedBook pb(b);
+    tPlay* const lesson = &pb.book.pPlays[0];
+    const struct {
+        bool school;
+        tPlay* after;
+    } cases[] = {{false, nullptr}, {true, lesson}};
+    for (const auto& c : cases) {
+        const auto make = [&c]() -> tGame* { return c.school ? static_cast<tGame*>(new tTutorial) : new tNormalGame; };
+        InGame(make, [&] {
+            teams[0].m_pCurrentPlay = lesson;
+            teams[0].ResetPlay();
+            EXPECT_EQ(teams[0].m_pCurrentPlay, c.after) << (c.school ? "school" : "match");
+            EXPECT_EQ(teams[0].m_pPlayMemory[teams[0].m_nMostRecentPlayInMemory], lesson);
+        });
+    }
 }
 
 }  // namespace
