@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "tests/ai/playbook_fixture.h"
 
@@ -26,25 +27,30 @@ protected:
             ++picks[engine->PickNewPlay(&side)];
         return picks;
     }
+    // The engine reads three books of n plays each, all with the puck.
+    void ThreeBooks(int n)
+    {
+        for (int set = 0; set < NUM_PLAYBOOKS; ++set) {
+            BookBuilder b;
+            for (int i = 0; i < n; ++i)
+                b.Play(OURS, 1);
+            books[set] = std::make_unique<ParsedBook>(b);
+        }
+        UseBooks(&books[0]->book, &books[1]->book, &books[2]->book);
+    }
+    const tPlay* PlayOf(int set, int i) const { return &books[set]->book.pPlays[i]; }
+    std::unique_ptr<ParsedBook> books[NUM_PLAYBOOKS];
 };
 
 TEST_F(PlaybookEngineTest, GetPlayReadsTheBookItsFlagNames)
 {
-    BookBuilder five, four, three;
-    for (int i = 0; i < 3; ++i) {
-        five.Play(OURS, 1);
-        four.Play(OURS, 1);
-        three.Play(OURS, 1);
-    }
-    ParsedBook b5(five), b4(four), b3(three);
-    UseBooks(&b5.book, &b4.book, &b3.book);
+    ThreeBooks(3);
     struct Case {
         int id;
         const tPlay* play;
     } cases[] = {
-        {0, &b5.book.pPlays[0]},      {2, &b5.book.pPlays[2]},     {0x1001, &b4.book.pPlays[1]},
-        {0x2002, &b3.book.pPlays[2]}, {3, nullptr},                {0x1003, nullptr},
-        {-1, nullptr},
+        {0, PlayOf(0, 0)}, {2, PlayOf(0, 2)}, {0x1001, PlayOf(1, 1)}, {0x2002, PlayOf(2, 2)},
+        {3, nullptr},      {0x1003, nullptr}, {-1, nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(engine->GetPlay(&teams[0], c.id), c.play) << "id " << std::hex << c.id;
@@ -267,16 +273,11 @@ TEST_F(PlaybookEngineTest, WithNothingThatScoresTheSideKeepsItsLastPlayElsePlayO
 
 TEST_F(PlaybookEngineTest, TheSkaterCountChoosesThePlaybook)
 {
-    BookBuilder five, four, three;
-    five.Play(OURS, 1);
-    four.Play(OURS, 1);
-    three.Play(OURS, 1);
-    ParsedBook b5(five), b4(four), b3(three);
-    UseBooks(&b5.book, &b4.book, &b3.book);
+    ThreeBooks(1);
     const struct {
         int skaters;
         const tPlay* play;
-    } cases[] = {{3, b3.book.pPlays}, {4, b4.book.pPlays}, {5, b5.book.pPlays}, {6, b5.book.pPlays}};
+    } cases[] = {{3, PlayOf(2, 0)}, {4, PlayOf(1, 0)}, {5, PlayOf(0, 0)}, {6, PlayOf(0, 0)}};
     for (const auto& c : cases) {
         OnIce(c.skaters);
         GiveTo(skaters[0][0]);

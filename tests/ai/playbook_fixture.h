@@ -254,32 +254,6 @@ protected:
         engine->pPlaybook[2] = three;
     }
     static void Place(tPlayer& p, float x, float y) { p.Teleport(bVector3(x, y, 0.0f)); }
-    // Runs body with the game make builds as the match (it brings a play
-    // engine of its own, which the fixture's stands in for), the fixture's
-    // puck and sides in play, then takes the game down again.
-    template <class Make, class Body>
-    void InGame(Make make, Body body)
-    {
-        tPuck* const fixturePuck = pPuck;
-        tGame* game = make();
-        tPuck* const matchPuck = pPuck != fixturePuck ? pPuck : nullptr;
-        tPlayEngine* const matchEngine = pPlayEngine;
-        pPuck = fixturePuck;
-        pPlayEngine = engine;
-        pTheGame = game;
-        body();
-        tTeam* const home = pHome;
-        tTeam* const away = pAway;
-        pPuck = matchPuck;
-        pPlayEngine = matchEngine;
-        pHome = pAway = nullptr;
-        delete game;
-        pPuck = fixturePuck;
-        pPlayEngine = engine;
-        pHome = home;
-        pAway = away;
-        pTheGame = nullptr;
-    }
     void GiveTo(tPlayer* carrier)
     {
         puck->pOwner = carrier;

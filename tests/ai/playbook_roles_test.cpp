@@ -10,6 +10,7 @@
 #include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/tutorial/Tutorial.h"
+#include "tests/ai/PlayerFixture.h"
 #include "tests/ai/playbook_fixture.h"
 
 namespace {
@@ -198,7 +199,10 @@ TEST_F(PlaybookRolesTest, TheScriptsConstraintTestsAreAskedForTheSideOfThePlayer
     pBrain = saved;
 }
 
-TEST_F(PlaybookRolesTest, TheHockeySchoolKeepsItsPlayThroughAReset)
+// The plays of a lesson are the school's to change.
+class PlaybookSchool : public aitest::PlayerFixture {};
+
+TEST_F(PlaybookSchool, TheHockeySchoolKeepsItsPlayThroughAReset)
 {
     BookBuilder b;
     b.Play(2, 1);
