@@ -375,4 +375,17 @@ TEST_F(PlaybookEngineTest, EveryGlobalAbortIsLookedAtAndTheSideIsTheContext)
     EXPECT_EQ(answers.sideAsked[1], &teams[1]);
 }
 
+TEST_F(PlaybookEngineTest, AnEngineIsOnTheEventBusWhileItLives)
+{
+    tEventHandlerNode* node = nullptr;
+    {
+        tPlayEngine other;
+        node = tPlayEngine::pEventHandlerNode;
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(tPlayEngine::EventHandler(nullptr), 0) << "it hears nothing it acts on";
+    }
+    EXPECT_EQ(tPlayEngine::pEventHandlerNode, nullptr);
+    EXPECT_EQ(events->RemoveEventHandler(node), 0) << "the engine took its handler off the bus";
+}
+
 }  // namespace
