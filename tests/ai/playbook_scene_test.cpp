@@ -31,6 +31,8 @@ BookBuilder MatchBook()
     b.Play(LOOSE, 5, {}, 0, 0.5f);
     b.Play(OURS, 5, {}, 0, 0.5f);
     b.Play(THEIRS, 5, {}, 0, 0.5f);
+    // A loose-puck play is dropped when the test says so.
+    b.Global(8, {static_cast<int16_t>(b.Condition(1))});
     return b;
 }
 
@@ -44,6 +46,7 @@ protected:
         db.GetGameSettings()->periodLength = 1;
         db.GetAdvancedSettings()->afterWhistleTime = 1.5f;
         db.GetGameData()->period = 1;
+        aitest::gAnswers = &answers;
         Parked(5);
         game = static_cast<tNormalGame*>(pTheGame);
         pPlayEngine->pPlaybook[0] = &book.book;
@@ -57,6 +60,7 @@ protected:
     {
         SceneFixture::TearDown();
         cDBGame::mDBGameInstance = savedGame;
+        aitest::gAnswers = nullptr;
     }
 
 public:  // the stoppages of the fixed-play table reach these
@@ -74,6 +78,7 @@ public:  // the stoppages of the fixed-play table reach these
 
 protected:
     ParsedBook book{MatchBook()};
+    aitest::Answers answers;
     cDBGame db;
     cDBGame* savedGame = nullptr;
 };
@@ -101,6 +106,20 @@ TEST_F(PlaybookSceneTest, ASidePicksAPlayAsItThinksAndAgainWhenItRunsOut)
     EXPECT_EQ(Side(0).m_pCurrentPlay, &Plays()[6]);
     EXPECT_EQ(Side(1).m_pCurrentPlay, &Plays()[7]);
     EXPECT_TRUE(ClockRunsFor(0, &Plays()[6]));
+}
+
+TEST_F(PlaybookSceneTest, ASideDropsItsPlayTheFrameAnAbortHolds)
+{
+    scene->Run(10);
+    ASSERT_EQ(Side(0).m_pCurrentPlay, &Plays()[5]);
+    EXPECT_EQ(Last(0), nullptr);
+    answers.holds[1] = true;
+    scene->Frame();
+    // Dropped, and picked again at once: the puck is still loose.
+    EXPECT_EQ(Last(0), &Plays()[5]);
+    EXPECT_EQ(Side(0).m_pCurrentPlay, &Plays()[5]);
+    EXPECT_TRUE(ClockRunsFor(0, &Plays()[5]));
+    EXPECT_LT(Side(0).m_pPlayClock->counter, 0.05f);
 }
 
 TEST_F(PlaybookSceneTest, ResettingAPlayRemembersTheLastFive)
