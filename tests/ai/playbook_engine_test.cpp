@@ -227,6 +227,25 @@ TEST_F(PlaybookEngineTest, OtherwiseThePickFollowsTheScoresOfTheTenBest)
     EXPECT_EQ(engine->pCurrentPlay, nullptr);
 }
 
+TEST_F(PlaybookEngineTest, AmongEqualScoresTheEarlierPlaysRankFirst)
+{
+    // Eleven plays scored alike: the eleventh never makes the ten, and
+    // against the puck the first in the book is the best.
+    BookBuilder b;
+    for (int i = 0; i < 11; ++i)
+        b.Play(OURS, 5);
+    ParsedBook pb(b);
+    UseBooks(&pb.book);
+    GiveTo(skaters[0][0]);
+    std::map<const tPlay*, int> picks = Picks(teams[0], 500);
+    EXPECT_EQ(picks[&pb.book.pPlays[10]], 0);
+    EXPECT_GT(picks[&pb.book.pPlays[9]], 0);
+    for (int i = 0; i < 11; ++i)
+        pb.book.pPlays[i].eType = THEIRS;
+    GiveTo(skaters[1][0]);
+    EXPECT_EQ(Picks(teams[0], 20)[&pb.book.pPlays[0]], 20);
+}
+
 TEST_F(PlaybookEngineTest, TheLastPlayWithThePuckCompetesAgainOnlyAsAnOutsider)
 {
     BookBuilder b;
