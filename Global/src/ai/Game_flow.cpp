@@ -7,6 +7,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/PenaltyBox.h"
+#include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/control.h"
@@ -329,7 +330,10 @@ void tNormalGame::TimeGame()
                 loser->InitiateDisappointment();
         } else {
             eFaceoffReason = FR_PERIOD_OVER;
-            BothSides([](tTeam& side) { side.ResetPlay(); });
+            BothSides([](tTeam& side) {
+                side.ResetPlay();
+                side.TakePlay(MATCH_PLAY_FACEOFF);
+            });
         }
         ePlaySubState = PSS_BLOW_WHISTLE;
     }
@@ -409,6 +413,7 @@ void tNormalGame::PrepareForFaceoff()
             side.m_pPenaltyBox->AddPenalizedPlayers();
     });
     BothSides([](tTeam& side) { side.ResetPlay(); });
+    BothSides([](tTeam& side) { side.TakePlay(MATCH_PLAY_FACEOFF); });
 }
 
 void tNormalGame::PSS_BlowWhistle()
@@ -435,6 +440,7 @@ void tNormalGame::PSS_BlowWhistle()
         pPuck->StopClocks();
     BothSides([](tTeam& side) { SideClocks(side, false); });
     BothSides([](tTeam& side) { side.UpdateTimeInOffensiveZone(); });
+    BothSides([](tTeam& side) { side.TakePlay(MATCH_PLAY_FACEOFF); });
 
     if (pPuck != nullptr) {
         pPuck->m_eIcingFlag = eIF_NONE;

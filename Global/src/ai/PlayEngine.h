@@ -11,6 +11,8 @@ class tPlayer;
 class tTeam;
 struct tFEPlayer;
 class tEventHandlerNode;
+class tEvent;
+class tEventManager;
 enum tPosition : int;
 
 // Roles and things a condition can name.
@@ -93,6 +95,13 @@ struct tPlaybook {
 
 constexpr int NUM_PLAYBOOKS = 3;  // five, four and three skaters
 
+// The plays the match sets by number, all of the first playbook.
+constexpr int MATCH_PLAY_FACEOFF = 0;  // every whistle and faceoff
+constexpr int MATCH_PLAY_SIDE_CREATED = 1;
+constexpr int MATCH_PLAY_SHOOTOUT_SHOOTING = 2;
+constexpr int MATCH_PLAY_SHOOTOUT_DEFENDING = 3;
+constexpr int MATCH_PLAY_FIGHT = 4;
+
 // Runs the sides' playbooks. The match makes one and takes it down with it.
 class tPlayEngine {
 public:
@@ -136,6 +145,28 @@ public:
     tPlayConstraint* pCurrentConstraint = nullptr;
     tPlay* pCurrentPlay = nullptr;
     static tEventHandlerNode* pEventHandlerNode;
+
+    // Picking and scoring plays.
+    // The engine hears nothing it acts on: it answers 0 to every event.
+    static int EventHandler(tEvent* event);
+    // The playbook a side fields from its skater count: three skaters the
+    // third, four the second, any other number the first.
+    static int PlaybookForSkaters(int skaters);
+    // The situation of a side: 1 loose puck, 2 it has the puck, 4 the other side has it.
+    static int Situation(const tTeam* team);
+    // Every condition of the list holds (a constraint with none holds).
+    bool AllConditionsHold(const tPlaybook& book, const tPlayConstraint& constraint) const;
+    // One condition of the list holds.
+    bool AnyConditionHolds(const tPlaybook& book, const tPlayConstraint& constraint) const;
+    // The constraint of a play's list in its script set's playbook; null past the list.
+    tPlayConstraint* PlayConstraint(const tPlay& play, int slot) const;
+    void ClearScratch();
+
+private:
+    // The bus the handler was registered with, so that an engine outliving
+    // it does not reach into a new one.
+    tEventManager* m_pEventOwner = nullptr;
+    tEventHandlerNode* m_pEventNode = nullptr;
 };
 
 // Binds a condition's test by its type; types without a test keep the

@@ -169,8 +169,16 @@ void tTeam::Think()
 {
     // A computer carrier holds the puck longer on the easier levels.
     m_fAiPuckHoldTime = MINIMUM_HOLD_TIME + ADDITIONAL_HOLD_TIME * (1.0f - GetDifficultyLevel() / 20.0f);
+    if (pPlayEngine != nullptr && pPlayEngine->ShouldAbortPlay(this, m_pCurrentPlay))
+        ResetPlay();
     if (tGame::ePlaySubState == PSS_GAME_PLAY && ShouldPullGoalie())
         m_eIsGoaliePulled = GPR_EXTRA_ATTACKER;
+    if (m_pCurrentPlay == nullptr && pPlayEngine != nullptr) {
+        m_pCurrentPlay = pPlayEngine->PickNewPlay(this);
+        if (pPuck != nullptr)
+            m_nPlayLastPuckZone = pPuck->m_nZone;
+        RestartPlayClock();
+    }
     if (m_pBench != nullptr)
         m_pBench->Update();
     const tPlayer* carrier = pPuck != nullptr ? pPuck->pOwner : nullptr;
@@ -492,11 +500,27 @@ void tTeam::RenumberPlayers()
 
 void tTeam::ResetPlay()
 {
-    m_pCurrentPlay = nullptr;
+    m_nMostRecentPlayInMemory = (m_nMostRecentPlayInMemory + 1) % PLAY_MEMORY;
+    if (m_nMostRecentPlayInMemory < 0)
+        m_nMostRecentPlayInMemory = 0;
+    m_pPlayMemory[m_nMostRecentPlayInMemory] = m_pCurrentPlay;
+    // The hockey school's lessons set their plays themselves.
+    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_TUTORIAL)
+        m_pCurrentPlay = nullptr;
     m_pLastPassReceiver = nullptr;
     for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i)
         if (m_aNowPlaying[i] != nullptr)
             m_aNowPlaying[i]->m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+    // Scripts waiting for a spot in another part of the rink start over.
+    if (pPuck != nullptr && pPuck->m_nZone != m_nPlayLastPuckZone)
+        for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
+            if (m_aNowPlaying[i] != nullptr)
+                m_aNowPlaying[i]->m_pBrainPC = nullptr;
+}
+
+void tTeam::TakePlay(int id)
+{
+    m_pCurrentPlay = pPlayEngine != nullptr ? pPlayEngine->GetPlay(this, id) : nullptr;
 }
 
 namespace {
@@ -543,6 +567,7 @@ tTeam::tTeam(int side)
     m_pPlayClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, nullptr, false);
     m_pOnFireClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, FireCallback, false);
     m_pOnFireClock->ulCallbackParam1 = reinterpret_cast<unsigned long>(this);
+    TakePlay(MATCH_PLAY_SIDE_CREATED);
 
     // The bench is on the far side of the rink from the home side's goal:
     // home sits on its -y half.

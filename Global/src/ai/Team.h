@@ -212,6 +212,10 @@ public:
     // The side starts its next play afresh: its skaters drop what the play
     // had them chase.
     void ResetPlay();
+    // Plays.
+    // The side's play becomes that play of the first playbook, one the
+    // match sets by number (a faceoff, a fight); none without a play engine.
+    void TakePlay(int id);
     // Every player's index is his slot again.
     void RenumberPlayers();
     // Starting from a random player on the ice, the first who is neither the

@@ -108,6 +108,7 @@ void tTeam::RestartPlayClock()
 
 void tTeam::WarpToFaceoff()
 {
+    TakePlay(MATCH_PLAY_FACEOFF);
     RestartPlayClock();
     AssignPlayersToPositions(true);
     for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
@@ -127,6 +128,7 @@ void tTeam::WarpToFaceoff()
 
 void tTeam::WhistleBlown()
 {
+    TakePlay(MATCH_PLAY_FACEOFF);
     RestartPlayClock();
     SetGoaliePullAtWhistle();
     AssignPlayersToPositions(true);
@@ -218,6 +220,7 @@ void tTeam::FightStarting()
 {
     // The side's play stops for the fight and its play clock starts again.
     ResetPlay();
+    TakePlay(MATCH_PLAY_FIGHT);
     RestartPlayClock();
     // A fight's stoppage has no whistle of its own for the side: the goalie's
     // energy is kept for the faceoff after it here.
