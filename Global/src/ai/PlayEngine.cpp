@@ -42,28 +42,3 @@ int tPlayEngine::ScorePlay(tPlay*)
 }
 void tPlayEngine::AssignPlayMatches(tPlay*) {}
 void tPlayEngine::RemoveMatchedPlayer(tPlayer*) {}
-tPosition tPlayEngine::Target2Pos(uint32_t)
-{
-    return pInvalid;
-}
-uint32_t tPlayEngine::GetSingleTarget(uint32_t)
-{
-    return 0;
-}
-int tPlayEngine::GetZoneFromTarget(uint32_t, tTeam*) const
-{
-    return 0;
-}
-bVector2 tPlayEngine::GetPositionFromTarget(uint32_t, tTeam*) const
-{
-    return bVector2(0.0f, 0.0f);
-}
-bVector2 tPlayEngine::GetVelocity2FromTarget(uint32_t, tTeam*) const
-{
-    return bVector2(0.0f, 0.0f);
-}
-int tPlayEngine::GetAttribute(const tFEPlayer&, int)
-{
-    return 0;
-}
-void SetConditionTestFn(tCondition*) {}
