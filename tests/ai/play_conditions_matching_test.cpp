@@ -250,4 +250,28 @@ TEST_F(PlayMatchingTest, RadiusAboutASpotOfThePlaybook)
     }
 }
 
+// While a play is being picked the side's skaters hold no position: only
+// the carrier (found by the puck, not by his role) can be matched, and a
+// goalie holding the puck ends the list of targets.
+TEST_F(PlayMatchingTest, TheCarrierIsFoundWithoutAPosition)
+{
+    Staged();
+    UnderConstraint(C);
+    for (int i = 0; i < kSkaters; ++i)
+        H(static_cast<tPosition>(i)).m_ePosition = pNoPosition;
+    tPlayer& carrier = H(pRightWing);
+    Put(carrier, 6.0f, 12.0f);
+    Carry(carrier);
+    EXPECT_FALSE(Holds(Zone(FIVE, Rows(0, 7))));
+    EXPECT_TRUE(Holds(Zone(TG_CARRIER, kAttackingHalf)));
+    EXPECT_EQ(Matched(), (std::vector<tPlayer*>{&carrier}));
+
+    ResetScratch();
+    Put(Goalie(0), 0.0f, -20.0f);
+    Carry(Goalie(0));
+    EXPECT_FALSE(Holds(Zone(TG_CARRIER | TG_PUCK, Rows(0, 7))));
+    EXPECT_TRUE(Holds(Zone(TG_PUCK, Rows(0, 7))));
+    EXPECT_TRUE(Matched().empty());
+}
+
 }  // namespace

@@ -91,6 +91,18 @@ TEST_F(PlayConditionTest, WhereTheTargetStands)
         {"away centre in home's attacking zone is in his own", Condition(2, C | OPP),
          [&] { Put(A(pCentre), 0.0f, 8.0f); }, false},
         {"an empty role is nowhere", Condition(2, XS), nullptr, false},
+        {"the other side's carrier in the end he attacks", Condition(2, TG_CARRIER),
+         [&] {
+             Put(A(pLeftWing), 3.0f, -8.0f);
+             Carry(A(pLeftWing));
+         },
+         true},
+        {"our carrier short of the line", Condition(2, TG_CARRIER),
+         [&] {
+             Put(H(pLeftWing), 3.0f, 7.0f);
+             Carry(H(pLeftWing));
+         },
+         false},
         {"over centre for home", Condition(3, LD), [&] { Put(H(pLeftDef), 0.0f, 0.5f); }, true},
         {"short of centre for home", Condition(3, LD), [&] { Put(H(pLeftDef), 0.0f, -0.5f); }, false},
         {"over centre for away, seen by home", Condition(3, LD | OPP), [&] { Put(A(pLeftDef), 0.0f, -0.5f); },

@@ -260,13 +260,21 @@ bool CTF_Zone(const tCondition& c)
     return TestEachTarget(c, InZone, bVector2(0.0f, 0.0f));
 }
 
+// The way a target's side attacks: a player's own side (the carrier may
+// play for either), else the side the target is read for.
+float AttackDirection(uint32_t target)
+{
+    const tPlayer* p = TargetPlayer(target);
+    const tTeam* side = p != nullptr && p->m_pTeam != nullptr ? p->m_pTeam : TargetSide(target);
+    return side != nullptr ? static_cast<float>(side->m_nDirection) : 1.0f;
+}
+
 bool CTF_InOpponentZone(const tCondition& c)
 {
     tPlayer* p = TargetPlayer(c.eSrcTarget);
     if (p == nullptr)
         return false;
-    const float y = p->Current().a.v4Position.y;
-    return y * static_cast<float>(TargetSide(c.eSrcTarget)->m_nDirection) > BLUE_LINE_Y;
+    return p->Current().a.v4Position.y * AttackDirection(c.eSrcTarget) > BLUE_LINE_Y;
 }
 
 bool CTF_OverCenter(const tCondition& c)
@@ -274,7 +282,7 @@ bool CTF_OverCenter(const tCondition& c)
     bVector2 at(0.0f, 0.0f);
     if (!Locate(c.eSrcTarget, &at))
         return false;
-    return at.y * static_cast<float>(TargetSide(c.eSrcTarget)->m_nDirection) > 0.0f;
+    return at.y * AttackDirection(c.eSrcTarget) > 0.0f;
 }
 
 bool CTF_OutsideTargetRadiusV2(const tCondition& c)
