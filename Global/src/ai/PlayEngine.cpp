@@ -468,29 +468,3 @@ void tPlayEngine::RemoveMatchedPlayer(tPlayer* player)
         return;
     }
 }
-
-tPosition tPlayEngine::Target2Pos(uint32_t)
-{
-    return pInvalid;
-}
-uint32_t tPlayEngine::GetSingleTarget(uint32_t)
-{
-    return 0;
-}
-int tPlayEngine::GetZoneFromTarget(uint32_t, tTeam*) const
-{
-    return 0;
-}
-bVector2 tPlayEngine::GetPositionFromTarget(uint32_t, tTeam*) const
-{
-    return bVector2(0.0f, 0.0f);
-}
-bVector2 tPlayEngine::GetVelocity2FromTarget(uint32_t, tTeam*) const
-{
-    return bVector2(0.0f, 0.0f);
-}
-int tPlayEngine::GetAttribute(const tFEPlayer&, int)
-{
-    return 0;
-}
-void SetConditionTestFn(tCondition*) {}

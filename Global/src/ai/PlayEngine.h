@@ -7,6 +7,7 @@
 
 #include "bWare/inc/bVector.h"
 
+class tNet;
 class tPlayer;
 class tTeam;
 struct tFEPlayer;
@@ -135,6 +136,11 @@ public:
     bVector2 GetPositionFromTarget(uint32_t target, tTeam* team) const;
     bVector2 GetVelocity2FromTarget(uint32_t target, tTeam* team) const;
     static int GetAttribute(const tFEPlayer& record, int selector);
+    // The puck's carrier unless he is a goalie, who never fills a play's
+    // carrier role; null when nobody carries it.
+    static tPlayer* SkaterCarrier();
+    // The goal the side defends; null without nets.
+    static tNet* OwnNet(const tTeam* team);
 
     tPlaybook* pPlaybook[NUM_PLAYBOOKS] = {};
     // The players that satisfied the conditions of the constraint under
@@ -169,8 +175,9 @@ private:
     tEventHandlerNode* m_pEventNode = nullptr;
 };
 
-// Binds a condition's test by its type; types without a test keep the
-// slot as it was.
+// Binds a condition's test by its type. A type without a test gets one
+// that never holds, so that a playbook naming it can neither call through
+// an empty slot nor pass by accident.
 void SetConditionTestFn(tCondition* condition);
 
 // Null outside a match.

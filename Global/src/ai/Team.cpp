@@ -389,6 +389,14 @@ tPlayer* tTeam::GetPlayerFromPosition(tPosition position) const
     return nullptr;
 }
 
+tPlayer* tTeam::GetPlayerFromTarget(unsigned int target) const
+{
+    const unsigned int bare = target & ~static_cast<unsigned int>(TG_OPPONENT);
+    if (bare == TG_CARRIER)
+        return tPlayEngine::SkaterCarrier();
+    return GetPlayerFromPosition(tPlayEngine::Target2Pos(bare));
+}
+
 tPlayer* tTeam::GetOnIcePlayerFromRosterNumber(int rosterNumber) const
 {
     for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)

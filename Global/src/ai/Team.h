@@ -192,6 +192,10 @@ public:
     // number; null when none.
     tPlayer* GetPlayerFromPosition(tPosition position) const;
     tPlayer* GetOnIcePlayerFromRosterNumber(int rosterNumber) const;
+    // The player a play's target names (tTarget bits, TG_OPPONENT ignored):
+    // the puck's carrier for TG_CARRIER, whichever side he plays for, unless
+    // he is a goalie; else the first on the ice in the role's position.
+    tPlayer* GetPlayerFromTarget(unsigned int target) const;
     // Who comes over the boards for a player of that object type leaving:
     // for a skater the side's own goalie sitting on the bench (he was
     // pulled), for a goalie the first spare skater; null when none.
