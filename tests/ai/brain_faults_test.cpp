@@ -3,6 +3,7 @@
 // image is reported once.
 #include <string>
 
+#include "Global/src/ai/PlayEngine.h"
 #include "host/ee/ee.h"
 #include "tests/ai/BrainFixture.h"
 
@@ -106,6 +107,28 @@ TEST_F(BrainFaults, AddressesKeptFromAnotherImageAreNeverFollowed)
     me->m_nBrainReturnStackIndex = 0;
     EXPECT_EQ(Run(script), -1);
     EXPECT_EQ(me->m_eCurrentSmackAction, actGETOPEN);
+}
+
+TEST_F(BrainFaults, APlayWithoutAnEntryInThePlaySwitchStopsTheRun)
+{
+    // Two entries after the switch, then the blocks: play 2 would read the
+    // first block's bytes as its entry, play 40 past the image's end.
+    const Image image = {op::LEAF, op::SWITCHPLAY, 6, 0, 9, 0, op::IDEAS, Last(actATTACK), op::END,
+                         op::IDEAS, Last(actGETOPEN), op::END};
+    tPlay play;
+    teams[0].m_pCurrentPlay = &play;
+    eeSetWarningsQuiet(true);
+    for (int id : {40, -1}) {
+        play.ePlayId = id;
+        me->m_eCurrentSmackAction = actDUMP;
+        EXPECT_EQ(Run(image), 0) << id;
+        EXPECT_EQ(me->m_eCurrentSmackAction, actDUMP) << id;
+    }
+    eeSetWarningsQuiet(false);
+    play.ePlayId = 1;
+    EXPECT_EQ(Run(image), -1);
+    EXPECT_EQ(me->m_eCurrentSmackAction, actGETOPEN);
+    teams[0].m_pCurrentPlay = nullptr;
 }
 
 TEST_F(BrainFaults, EachBadImageIsReportedOnceGoodOnesNever)

@@ -258,10 +258,15 @@ TEST_F(BrainOpcodes, AWaitResumesInItsLeafAndAnotherLeafStartsAfresh)
     EXPECT_EQ(me->m_eCurrentSmackAction, actDUMP);
     EXPECT_EQ(me->m_pBrainPC, brain.m_pBinary + 11);
 
-    // He has arrived: the wait is over and the run ends past it.
+    // He has arrived: the wait is over, his desire to get there with it,
+    // and the run ends past it.
     Stand(*me, 40 * kX, 0.0f);
+    me->m_pDesireClock->Reset(0.0f, 9.0f, 1.0f);
+    me->m_pDesireClock->Start();
     EXPECT_EQ(Run(image), -1);
     EXPECT_EQ(me->m_pBrainPC, nullptr);
+    EXPECT_NE(me->m_pDesireClock->eStatus, CLOCK_ON);
+    EXPECT_EQ(me->m_eCurrentSmackAction, actDUMP);
 
     // Another leaf: his return stack and ideas are cleared and his desire
     // clock stopped. With the period clock stopped nothing is picked, so the
