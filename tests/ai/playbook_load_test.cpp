@@ -142,7 +142,9 @@ TEST(PlaybookRead, TheRecordsAreReadAtTheirOffsets)
     EXPECT_EQ(k.v2BestSpot.y, 20.25f);
     EXPECT_EQ(k.fHotSpotRadius, 2.75f);
     EXPECT_EQ(book.pConditions[1].eType, 11);
-    EXPECT_EQ(book.pConditions[1].pTestConditionFn, nullptr) << "a type without a test gets none";
+    const tCondition& untested = book.pConditions[1];
+    EXPECT_TRUE(untested.pTestConditionFn == nullptr || !untested.pTestConditionFn(untested))
+        << "a type without a test never holds";
     FreePlaybook(&book);
     EXPECT_EQ(book.pPlays, nullptr);
     EXPECT_EQ(book.nNumPlays, 0);

@@ -44,9 +44,15 @@ protected:
 
 // The home side claims the pad and the pad drives its centre; the away side
 // has none.
+// Positions are read at the faceoff: once play is live the side's plays
+// hand out the roles afresh, and the pad stays with its player.
 TEST_F(MatchDriverPads, APadGivenToASideDrivesOneOfItsPlayers)
 {
-    EnterWithHomePad();
+    tMatchSetup setup;
+    setup.pads.push_back(tMatchPad{0, 0, -1});
+    driver.Enter(setup);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::ePlaySubState == PSS_DOING_FACEOFF; }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no faceoff: stuck at " << cMatchDriver::WhereItStands();
     ASSERT_EQ(pHome->m_nNumberControllers, 1);
     EXPECT_EQ(pAway->m_nNumberControllers, 0);
     const tPlayer* driven = cMatchDriver::PadPlayer(0);
@@ -54,6 +60,8 @@ TEST_F(MatchDriverPads, APadGivenToASideDrivesOneOfItsPlayers)
     EXPECT_EQ(driven->m_pTeam, pHome);
     EXPECT_EQ(driven->m_ePosition, pCentre);
     EXPECT_EQ(cMatchDriver::PadPlayer(1), nullptr);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES));
+    EXPECT_EQ(cMatchDriver::PadPlayer(0), driven);
 }
 
 // Pads on both sides, one locked to a position: each side claims its own,
@@ -63,8 +71,8 @@ TEST_F(MatchDriverPads, PadsOnBothSidesTheLockedOneOnItsPosition)
     tMatchSetup setup;
     setup.pads = {tMatchPad{5, 0, pLeftWing}, tMatchPad{1, 1, -1}};
     driver.Enter(setup);
-    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
-        << "no live play: stuck at " << cMatchDriver::WhereItStands();
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::ePlaySubState == PSS_DOING_FACEOFF; }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no faceoff: stuck at " << cMatchDriver::WhereItStands();
     EXPECT_TRUE(padHostIsPlugged(5));
     EXPECT_EQ(pHome->m_nNumberControllers, 1);
     EXPECT_EQ(pAway->m_nNumberControllers, 1);
@@ -77,6 +85,9 @@ TEST_F(MatchDriverPads, PadsOnBothSidesTheLockedOneOnItsPosition)
     EXPECT_EQ(free->m_pTeam, pAway);
     EXPECT_EQ(free->m_ePosition, pCentre);
     EXPECT_EQ(cMatchDriver::PadPlayer(0), nullptr);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES));
+    EXPECT_EQ(cMatchDriver::PadPlayer(5), locked);
+    EXPECT_EQ(cMatchDriver::PadPlayer(1), free);
 }
 
 // Staged with the puck in open ice, the driven player skates where the
