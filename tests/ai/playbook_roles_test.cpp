@@ -88,6 +88,33 @@ TEST_F(PlaybookRolesTest, RolesFollowDepthAndWidthAsTheSideAttacks)
     }
 }
 
+TEST_F(PlaybookRolesTest, APassingConstraintGivesItsRoleToTheFirstPlayerItMatched)
+{
+    BookBuilder b;
+    const int16_t carrier = static_cast<int16_t>(b.Condition(1));
+    const int16_t nobody = static_cast<int16_t>(b.Condition(2));
+    const int16_t fails = static_cast<int16_t>(b.Condition(3));
+    // The carrier is made the play's left winger; a role whose constraint
+    // matched nobody is left open; a failing optional constraint names none.
+    b.Play(2, 5, {static_cast<int16_t>(b.Rule(3, {carrier}, 1, 1, TG_LEFTWINGER)),
+                  static_cast<int16_t>(b.Rule(3, {nobody}, 1, 1, TG_RIGHTDEFENSE)),
+                  static_cast<int16_t>(b.Rule(3, {fails}, 1, 1, TG_CENTRE))});
+    ParsedBook pb(b);
+    UseBooks(&pb.book);
+    answers.holds[1] = answers.holds[2] = true;
+    answers.matches[1] = skaters[0][3];
+    answers.matches[3] = skaters[0][0];
+    tPlay& play = pb.book.pPlays[0];
+    play.pMatchedPlayer[pRightDef] = skaters[0][2];
+    engine->pCurrentTeam = &teams[0];
+    EXPECT_EQ(engine->ScorePlay(&play), 7);
+    engine->pCurrentTeam = nullptr;
+    EXPECT_EQ(play.pMatchedPlayer[pLeftWing], skaters[0][3]);
+    EXPECT_EQ(skaters[0][3]->m_ePosition, pLeftWing);
+    EXPECT_EQ(play.pMatchedPlayer[pRightDef], nullptr) << "the constraint matched nobody";
+    EXPECT_EQ(play.pMatchedPlayer[pCentre], nullptr);
+}
+
 TEST_F(PlaybookRolesTest, EachRoleMarksItsSkater)
 {
     Stand(0, {{-8, -9}, {8, -10}, {-6, 5}, {6, 6}, {0, 8}});
