@@ -162,6 +162,38 @@ TEST_F(PlaybookRolesTest, EverySkaterGetsOneRoleWhateverThePlayMatched)
     }
 }
 
+TEST_F(PlaybookRolesTest, MatchesLeftInAPlayFromEarlierAreForgottenWhenItIsPickedAgain)
+{
+    // The books outlive the matches: what a play matched then may be a
+    // player who is no longer on the ice. Picked on its score, or kept when
+    // nothing scores, the play deals its roles afresh.
+    BookBuilder b;
+    const int16_t never = static_cast<int16_t>(b.Condition(1));
+    const int scored = b.Play(2, 5);
+    const int kept = b.Play(4, 5, {static_cast<int16_t>(b.Rule(1, {never}))});
+    ParsedBook pb(b);
+    UseBooks(&pb.book);
+    Stand(0, {{-8, -9}, {8, -10}, {-6, 5}, {6, 6}, {0, 8}});
+    tPlayer* const gone = skaters[0][5];  // on the bench
+    gone->m_ePosition = pExtraSkater;
+    const struct {
+        const char* what;
+        int play;
+        tPlayer* carrier;
+    } cases[] = {{"picked", scored, skaters[0][0]}, {"kept", kept, skaters[1][0]}};
+    for (const auto& c : cases) {
+        tPlay& play = pb.book.pPlays[c.play];
+        for (tPlayer*& p : play.pMatchedPlayer)
+            p = gone;
+        teams[0].m_pPlayMemory[teams[0].m_nMostRecentPlayInMemory] = &play;
+        GiveTo(c.carrier);
+        EXPECT_EQ(engine->PickNewPlay(&teams[0]), &play) << c.what;
+        EXPECT_EQ(Positions(0, 5), (std::vector<tPosition>{pLeftDef, pRightDef, pLeftWing, pRightWing, pCentre}))
+            << c.what;
+        EXPECT_EQ(gone->m_ePosition, pExtraSkater) << c.what;
+    }
+}
+
 TEST_F(PlaybookRolesTest, RemovingAMatchedPlayerClosesTheGap)
 {
     OnIce(4);
