@@ -9,6 +9,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/handling.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/ai/plogic.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/zones/PositionTable.h"
@@ -52,17 +53,13 @@ const char* ImageName(const uint8_t* image)
     return "decision script";
 }
 
-bVector2 Where(tPlayer& p)
-{
-    const bVector4& at = p.Current().a.v4Position;
-    return bVector2(at.x, at.y);
-}
+using plogic::Planar;
 
 int ZoneOf(tPlayer& p)
 {
     if (pVtab != nullptr && pVtab->IsRegistered(p.m_VThandle))
         return pVtab->GetZoneEntry(p.m_VThandle);
-    return GetZoneFromV2(Where(p));
+    return GetZoneFromV2(Planar(p));
 }
 
 // Where the scripts see the puck: its carrier's zone, else the loose puck's
@@ -104,9 +101,9 @@ const tGameSettings* Settings()
     return db != nullptr ? db->mGameSettings : nullptr;
 }
 
-// The difficulty a chance is scaled by. A fight between a human and the
-// computer is balanced by the fighting setting instead of the match's
-// level, unless the side is already at the top levels.
+// The difficulty a chance is scaled by. In a fight of a regular match the
+// fighting setting is added to the side's level, so that fights can be made
+// easier or harder on their own, unless the side plays at the top levels.
 int ChanceLevel(const tTeam& side)
 {
     int level = side.GetDifficultyLevel();
@@ -308,8 +305,8 @@ int tBrain::RunImage(tPlayer* player, const uint8_t* image, int size)
             break;
         case OP_ONETIMER_TARGET:
             if (ReadByte(a)) {
-                // The man he passes to sets the one-timer up with the same
-                // pass.
+                // The man he passes to learns whom to feed for the
+                // one-timer.
                 p.m_pOneTimerPassTarget = Mate(a);
                 if (p.m_pPassTarget != nullptr)
                     p.m_pPassTarget->m_pPassTarget = Mate(a);
@@ -467,7 +464,7 @@ tBrain::tOutcome tBrain::TestCondition()
                 mask ^= szLeft | szRight;
         }
         const bVector4& at = pPuck->Current().v4Position;
-        const bVector2 where = pPuck->pOwner != nullptr ? Where(*pPuck->pOwner) : bVector2(at.x, at.y);
+        const bVector2 where = pPuck->pOwner != nullptr ? Planar(*pPuck->pOwner) : bVector2(at.x, at.y);
         return answer(CheckSubZone(where, PuckZone(), static_cast<unsigned char>(mask)));
     }
     case CC_LAST_RECEIVER: {
