@@ -7,6 +7,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/tutorial/Tutorial.h"
 #include "tests/ai/BrainFixture.h"
+#include "tests/ai/playbook_fixture.h"
 
 namespace aitest {
 namespace {
@@ -337,6 +338,52 @@ TEST_F(BrainConditionsInAMatch, SkillIsTheSettingsSkillLevel)
     EXPECT_EQ(Decide({cc::SKILL, 2}), HOLDS);
     EXPECT_EQ(Decide({cc::SKILL, 1}), FAILS);
     EXPECT_EQ(Decide({cc::SKILL, 3}), FAILS);
+}
+
+}  // namespace
+}  // namespace aitest
+
+namespace aitest {
+namespace {
+
+// The constraint condition asks the play engine about the player the
+// interpreter is running: his side is the one the conditions look from.
+TEST_F(BrainConditions, AConstraintIsTestedByThePlayEngineForThePlayerRunning)
+{
+    // Constraint 258 of the second set holds, 257 does not; the index is
+    // read as a 16-bit number.
+    BookBuilder b;
+    b.Play(1, 10, {}, 1);
+    const int yes = b.Condition(1);
+    const int no = b.Condition(2);
+    for (int i = 0; i < 258; ++i)
+        b.Rule(1, {static_cast<int16_t>(no)});
+    b.Rule(1, {static_cast<int16_t>(yes)});
+    ParsedBook book(b);
+    Answers answers;
+    answers.holds[1] = true;
+    Answers* const savedAnswers = gAnswers;
+    gAnswers = &answers;
+    tPlayEngine engine;
+    engine.pPlaybook[1] = &book.book;
+    tPlayEngine* const savedEngine = pPlayEngine;
+    tBrain* const savedBrain = pBrain;
+    pPlayEngine = &engine;
+    pBrain = &brain;
+
+    tSkater* const awayC = skaters[1][0];
+    EXPECT_EQ(Decide({cc::CONSTRAINT, 1, Lo(258), Hi(258)}, awayC), HOLDS);
+    EXPECT_EQ(answers.sideAsked[1], &teams[1]);
+    EXPECT_EQ(Decide({cc::CONSTRAINT, 1, Lo(257), Hi(257)}), FAILS);
+    EXPECT_EQ(answers.sideAsked[2], &teams[0]);
+    // A set or constraint the engine does not hold never holds.
+    EXPECT_EQ(Decide({cc::CONSTRAINT, 0, Lo(258), Hi(258)}), FAILS);
+    EXPECT_EQ(Decide({cc::CONSTRAINT, 1, Lo(259), Hi(259)}), FAILS);
+    EXPECT_EQ(Decide({cc::CONSTRAINT, 3, 0, 0}), FAILS);
+
+    pBrain = savedBrain;
+    pPlayEngine = savedEngine;
+    gAnswers = savedAnswers;
 }
 
 }  // namespace
