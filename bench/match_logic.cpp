@@ -134,7 +134,9 @@ void BM_MatchLogicFrame(benchmark::State& state)
             }
             const bool live = tGame::PlayOn();
             gStep.seconds = gPhysics.seconds = 0.0;
-            driver->RunFrame();
+            // The frame alone: the driver's own bookkeeping (the flow, the
+            // pictures it samples) is not wanted here.
+            RunFrames(1);
             if (live && tGame::PlayOn())
                 break;
         }
