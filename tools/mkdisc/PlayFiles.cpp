@@ -236,10 +236,12 @@ struct PlayRow {
 
 const PlayRow kPlays[] = {
     // The match's own plays. The faceoff and creation plays are for no
-    // situation, so no pick chooses them, and run out quickly; the
-    // shootout and fight plays last until the match sets the next one.
-    {PLAY_FACEOFF, kNoSituation, 1, 1.0f, {}},
-    {PLAY_TEAM_CREATED, kNoSituation, 1, 1.0f, {}},
+    // situation, so no pick chooses them; they outlast any stoppage, so that
+    // nobody changes roles before the puck is dropped (the side drops the
+    // faceoff play itself once the faceoff is over). The shootout and fight
+    // plays last until the match sets the next one.
+    {PLAY_FACEOFF, kNoSituation, 1, 30.0f, {}},
+    {PLAY_TEAM_CREATED, kNoSituation, 1, 30.0f, {}},
     {PLAY_SHOOTOUT_SHOOT, kNeverAborted, 1, 30.0f, {}},
     {PLAY_SHOOTOUT_DEFEND, kNeverAborted, 1, 30.0f, {}},
     {PLAY_FIGHT, kNeverAborted, 1, 60.0f, {}},
