@@ -295,6 +295,70 @@ TEST_F(Fighters, ABlowTakenIsAnnouncedFeltAndShown)
     EXPECT_EQ(Heard(ET_RUMBLE_HIT), 0);
 }
 
+TEST_F(Fighters, SquaringUpDropsTheGlovesAndKeepsTheFighterUnderHisSidesPad)
+{
+    Stage();
+    // The pad had moved on to a team-mate: the fight gives it back.
+    home().AssignControlToPlayer(1, 0);
+    ASSERT_EQ(skater(0, 0).m_pController, nullptr);
+    skater(0, 0).m_eAnimHint = AH_SKATE_PICKUP;
+    skater(0, 0).bCanCollideWithBipeds = 1;
+    Scene::Place(skater(0, 0), -3.0f, 4.0f, 0x4000, ANM_STAND);
+    skater(0, 0).m_vDesiredXY = bVector2(10.0f, 10.0f);
+    skater(0, 0).InitiateFight(&skater(1, 0));
+    tPlayer& p = skater(0, 0);
+    EXPECT_EQ(p.m_eAnimHint, AH_NONE);
+    EXPECT_EQ(p.bCanCollideWithBipeds, 0);
+    EXPECT_FLOAT_EQ(p.m_vDesiredXY.x, -3.0f);
+    EXPECT_FLOAT_EQ(p.m_vDesiredXY.y, 4.0f);
+    EXPECT_EQ(p.m_pActionOpponent, &skater(1, 0));
+    EXPECT_EQ(p.m_eCurrentStateMachine, SM_FIGHTING);
+    EXPECT_EQ(p.m_nStateVariable, 0);
+    EXPECT_NE(p.m_eCurrentDesire & D_FIGHT, 0);
+    EXPECT_EQ(p.bDetachProp[ebp_LeftGlove], 1);
+    EXPECT_EQ(p.bDetachProp[ebp_RightGlove], 1);
+    EXPECT_EQ(p.bDetachProp[ebp_Stick], 0) << "the stick goes with its own key";
+    EXPECT_EQ(p.m_pController, controller);
+}
+
+TEST_F(Fighters, TheAnimationsKeysDropTheStickAndGlovesAndSprayTheSweat)
+{
+    StageAndStart();
+    struct Row {
+        tEventType key;
+        ePropType prop;
+    } rows[] = {
+        {ET_ANIM_DROP_STICK, ebp_Stick}, {ET_ANIM_RIGHT_GLOVE_OFF, ebp_RightGlove}, {ET_ANIM_LEFT_GLOVE_OFF, ebp_LeftGlove}};
+    tPlayer& p = skater(1, 1);
+    for (const Row& r : rows) {
+        p.bDetachProp[r.prop] = 0;
+        tEvent* e = MakeClearedEvent(r.key);
+        e->SubType = p.nRosterNumber + 256 * p.nTeamType;
+        Deliver();
+        EXPECT_EQ(p.bDetachProp[r.prop], 1) << r.key;
+    }
+    // Sweat off the away player's head, thrown up his end of the ice.
+    scene->Run(1);
+    Forget();
+    tEvent* e = MakeClearedEvent(ET_ANIM_SWEAT_SPRAY);
+    e->SubType = p.nRosterNumber + 256;
+    Deliver();
+    const Posted* spray = Last(ET_FIREWORKS);
+    ASSERT_NE(spray, nullptr);
+    EXPECT_EQ(spray->subType, 20);
+    EXPECT_EQ(spray->subType2, 4);
+    EXPECT_EQ(spray->team, 0);
+    const bVector3 head = p.GetJointCentre(eBJI_Head);
+    EXPECT_FLOAT_EQ(spray->at.x, head.x);
+    EXPECT_FLOAT_EQ(spray->at.z, head.z + 0.15f);
+    // A key naming nobody on the ice does nothing.
+    Forget();
+    tEvent* nobody = MakeClearedEvent(ET_ANIM_SWEAT_SPRAY);
+    nobody->SubType = 99;
+    Deliver();
+    EXPECT_EQ(Heard(ET_FIREWORKS), 0);
+}
+
 // The fighters squared up as the fight stages them, the match stepping in
 // the fight sub-state: home's punch is thrown and the test watches whether
 // it lands.

@@ -12,6 +12,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/handling.h"
+#include "Global/src/nis/AnimaticLoader.h"
 #include "tests/match/FightScene.h"
 #include "tests/match/MatchFixture.h"
 
@@ -29,11 +30,7 @@ protected:
     // The events of that type seen since the staging.
     std::vector<tSeenEvent> Since(tEventType type) const
     {
-        std::vector<tSeenEvent> found;
-        for (const tSeenEvent& e : driver.EventsOf(type))
-            if (e.frame >= run.stagedFrame)
-                found.push_back(e);
-        return found;
+        return EventsSince(driver, type, run.stagedFrame);
     }
     int Human() const { return run.humanRoster; }
     int Carrier() const { return run.otherRoster + 256; }
@@ -88,6 +85,20 @@ TEST_F(FightScene, TheFightRunsThroughItsScenesAndExchangesToTheHumansKnockout)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].team, 0);
     EXPECT_GT(results[0].frame, punches.back().frame);
+}
+
+// The fight's scenes are the ones of who started it, who punched with how
+// many punches, and who won: the home human started it in the first period
+// (filmed from his side), threw the three punches and won.
+TEST_F(FightScene, TheFightsScenesFollowWhoStartedPunchedAndWon)
+{
+    std::vector<int> kinds;
+    for (const tSeenEvent& e : Since(ET_ANIMATIC_STARTED))
+        if (IsFightAnimatic(e.subType2))
+            kinds.push_back(e.subType2);
+    EXPECT_EQ(kinds, (std::vector<int>{ANIMATIC_HOME_BEGIN_FIGHT, ANIMATIC_HOME_FIGHT_PUNCH_1,
+                                       ANIMATIC_HOME_FIGHT_PUNCH_2, ANIMATIC_HOME_FIGHT_PUNCH_3,
+                                       ANIMATIC_END_FIGHT_HOME_WINNER}));
 }
 
 TEST_F(FightScene, PlayGoesOnFromTheFaceoffWithTheWinnersSideOnFire)

@@ -457,6 +457,15 @@ tPadHand Closing(tPlayer* player, std::function<bVector2()> target, float reach,
     };
 }
 
+std::vector<tSeenEvent> EventsSince(const cMatchDriver& driver, tEventType type, long frame)
+{
+    std::vector<tSeenEvent> found;
+    for (const tSeenEvent& e : driver.EventsOf(type))
+        if (e.frame >= frame)
+            found.push_back(e);
+    return found;
+}
+
 const char* RuleSceneName(eRuleScene scene)
 {
     for (const tSceneName& n : kNames)

@@ -90,3 +90,5 @@ void ClearTheRest(std::vector<tStagedPlayer>* staged, float boardsSide);
 // A hand that skates the player at the target and, once he is within
 // `reach` of it, presses the button for two frames.
 tPadHand Closing(tPlayer* player, std::function<bVector2()> target, float reach, uint16_t button);
+// The events of that type the driver saw from the frame on.
+std::vector<tSeenEvent> EventsSince(const cMatchDriver& driver, tEventType type, long frame);
