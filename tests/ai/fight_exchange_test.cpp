@@ -271,6 +271,43 @@ TEST_F(Exchange, AKnockoutEndsTheFightWhenItsPunchHasBeenShown)
     EXPECT_EQ(Heard(ET_FIGHT_WINNER), 0);
 }
 
+TEST_F(Exchange, APointOfDamageKnocksOutAtNothingLeftOrStrictlyAtNoMoreThanTheWinner)
+{
+    struct Row {
+        float winner, loser;
+        bool strict;
+        bool knockout;
+        float loserAfter;
+    } rows[] = {
+        {3.0f, 3.0f, false, false, 2.0f}, {3.0f, 1.0f, false, true, 0.0f}, {3.0f, 0.5f, false, true, 0.0f},
+        {2.0f, 3.5f, true, false, 2.5f},  {2.0f, 3.0f, true, true, 0.0f}, {1.0f, 3.0f, true, false, 2.0f},
+    };
+    for (const Row& r : rows) {
+        health(1) = r.winner;
+        health(0) = r.loser;
+        fight().FighterData[0].nMashState = fight().FighterData[1].nMashState = 4;
+        const bool knockout = fight().DamageFighter(1, 0, 1, r.strict);
+        EXPECT_EQ(knockout, r.knockout) << r.winner << " " << r.loser << " " << r.strict;
+        EXPECT_FLOAT_EQ(health(0), r.loserAfter) << r.winner << " " << r.loser << " " << r.strict;
+        EXPECT_FLOAT_EQ(health(1), r.winner);
+        // The mash states start again only when the fight goes on.
+        EXPECT_EQ(fight().FighterData[1].nMashState, knockout ? 4 : 0);
+    }
+}
+
+TEST_F(Exchange, TheWinnerIsTheOneWithMoreHealthHomeOnATie)
+{
+    struct Row {
+        float home, away;
+        int winner;
+    } rows[] = {{0.0f, 2.0f, 1}, {2.0f, 0.0f, 0}, {1.0f, 1.0f, 0}, {0.5f, 0.6f, 1}};
+    for (const Row& r : rows) {
+        health(0) = r.home;
+        health(1) = r.away;
+        EXPECT_EQ(fight().PickWinner(), r.winner) << r.home << " against " << r.away;
+    }
+}
+
 TEST_F(Exchange, ACinematicEndingOutsideAFightChangesNothing)
 {
     Transit.StartTransition(TS_None, 0.0f);
