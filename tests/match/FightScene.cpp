@@ -38,6 +38,29 @@ bVector2 At(tPlayer& p)
     return bVector2(at.x, at.y);
 }
 
+tFightSceneStance gStance;
+
+// The first tug of war after a punch has been shown: the fighters as the
+// side's fight staging left them.
+void WatchStance()
+{
+    if (gStance.seen || pFightManager == nullptr || !pFightManager->GetCanTryPunch() ||
+        pFightManager->pCurrentFight->FighterData[0].mnNumPunches + pFightManager->pCurrentFight->FighterData[1].mnNumPunches == 0)
+        return;
+    gStance.seen = true;
+    gStance.spot[0] = pFightManager->vLocation.x;
+    gStance.spot[1] = pFightManager->vLocation.y;
+    for (int side = 0; side < 2; ++side) {
+        tPlayer* p = pFightManager->GetFighter(side);
+        if (p == nullptr)
+            continue;
+        const bVector2 at = At(*p);
+        gStance.at[side][0] = at.x;
+        gStance.at[side][1] = at.y;
+        gStance.facing[side] = p->m_aCurrentBodyDirection;
+    }
+}
+
 unsigned short UpIce(const tTeam& side) { return side.m_nDirection > 0 ? 0x4000 : 0xC000; }
 
 // The human in the tug of war: the button the prompt shows him, pressed on
@@ -51,6 +74,8 @@ PadHostInput Fighting(long frame)
 }
 
 }  // namespace
+
+const tFightSceneStance& LastFightStance() { return gStance; }
 
 unsigned FightPromptButton(int index)
 {
@@ -103,8 +128,14 @@ bool PlayFight(cMatchDriver& driver, tRuleSceneRun& run, std::string* why)
     if (!driver.RunUntil([&] { return Count(driver, ET_FIGHT_START) > starts; }, SCENE_FRAMES))
         return stuck("the fight never started");
     driver.SetPadHand(0, Fighting);
+    gStance = tFightSceneStance{};
     const size_t results = Count(driver, ET_FIGHT_WINNER);
-    const bool won = driver.RunUntil([&] { return Count(driver, ET_FIGHT_WINNER) > results; }, FIGHT_FRAMES);
+    const bool won = driver.RunUntil(
+        [&] {
+            WatchStance();
+            return Count(driver, ET_FIGHT_WINNER) > results;
+        },
+        FIGHT_FRAMES);
     driver.SetPadHand(0, nullptr);
     if (!won)
         return stuck("the fight had no winner");

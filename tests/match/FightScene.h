@@ -7,6 +7,16 @@
 
 #include "tests/match/RuleScenes.h"
 
+// Where the fighters stood at the start of the second exchange's tug of
+// war (after the first punch's scene), as the last fight scene saw them.
+struct tFightSceneStance {
+    bool seen = false;
+    float spot[2] = {0.0f, 0.0f};  // the fight manager's fight spot
+    float at[2][2] = {};           // each fighter's (x, y), home first
+    unsigned short facing[2] = {0, 0};
+};
+const tFightSceneStance& LastFightStance();
+
 // The button indexes the fight's prompt shows (0 to 3), as the pad's
 // buttons a human presses for them: light punch, heavy punch, block, grab.
 unsigned FightPromptButton(int index);

@@ -101,6 +101,24 @@ TEST_F(FightScene, TheFightsScenesFollowWhoStartedPunchedAndWon)
                                        ANIMATIC_END_FIGHT_HOME_WINNER}));
 }
 
+// From the first punch's scene on, the fighters fight squared up at the
+// fight spot: each a step back into his own half, facing the other.
+TEST_F(FightScene, AfterAPunchTheFightersSquareUpAtTheFightSpot)
+{
+    const tFightSceneStance& stance = LastFightStance();
+    ASSERT_TRUE(stance.seen);
+    // The check was at centre ice.
+    EXPECT_FLOAT_EQ(stance.spot[0], 0.0f);
+    EXPECT_FLOAT_EQ(stance.spot[1], 0.0f);
+    const float d = static_cast<float>(pHome->m_nDirection);
+    for (int side = 0; side < 2; ++side) {
+        const float back = side == 0 ? d : -d;
+        EXPECT_NEAR(stance.at[side][0], stance.spot[0], 0.05f) << side;
+        EXPECT_NEAR(stance.at[side][1], stance.spot[1] - back * gFighterDistanceApart, 0.05f) << side;
+        EXPECT_EQ(stance.facing[side], back > 0.0f ? 0x4000 : 0xC000) << side;
+    }
+}
+
 TEST_F(FightScene, PlayGoesOnFromTheFaceoffWithTheWinnersSideOnFire)
 {
     ASSERT_GE(run.dropFrame, 0);
