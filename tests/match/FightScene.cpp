@@ -38,26 +38,30 @@ bVector2 At(tPlayer& p)
     return bVector2(at.x, at.y);
 }
 
-tFightSceneStance gStance;
+tFightSceneStance gStances[2];
 
-// The first tug of war after a punch has been shown: the fighters as the
-// side's fight staging left them.
+// The first two tugs of war: the fighters as the side's fight staging left
+// them.
 void WatchStance()
 {
-    if (gStance.seen || pFightManager == nullptr || !pFightManager->GetCanTryPunch() ||
-        pFightManager->pCurrentFight->FighterData[0].mnNumPunches + pFightManager->pCurrentFight->FighterData[1].mnNumPunches == 0)
+    if (pFightManager == nullptr || !pFightManager->GetCanTryPunch())
         return;
-    gStance.seen = true;
-    gStance.spot[0] = pFightManager->vLocation.x;
-    gStance.spot[1] = pFightManager->vLocation.y;
+    const tFight& fight = *pFightManager->pCurrentFight;
+    const int exchange = fight.FighterData[0].mnNumPunches + fight.FighterData[1].mnNumPunches;
+    if (exchange > 1 || gStances[exchange].seen)
+        return;
+    tFightSceneStance& stance = gStances[exchange];
+    stance.seen = true;
+    stance.spot[0] = pFightManager->vLocation.x;
+    stance.spot[1] = pFightManager->vLocation.y;
     for (int side = 0; side < 2; ++side) {
         tPlayer* p = pFightManager->GetFighter(side);
         if (p == nullptr)
             continue;
         const bVector2 at = At(*p);
-        gStance.at[side][0] = at.x;
-        gStance.at[side][1] = at.y;
-        gStance.facing[side] = p->m_aCurrentBodyDirection;
+        stance.at[side][0] = at.x;
+        stance.at[side][1] = at.y;
+        stance.facing[side] = p->m_aCurrentBodyDirection;
     }
 }
 
@@ -75,7 +79,7 @@ PadHostInput Fighting(long frame)
 
 }  // namespace
 
-const tFightSceneStance& LastFightStance() { return gStance; }
+const tFightSceneStance& LastFightStance(int exchange) { return gStances[exchange == 1 ? 1 : 0]; }
 
 unsigned FightPromptButton(int index)
 {
@@ -128,7 +132,7 @@ bool PlayFight(cMatchDriver& driver, tRuleSceneRun& run, std::string* why)
     if (!driver.RunUntil([&] { return Count(driver, ET_FIGHT_START) > starts; }, SCENE_FRAMES))
         return stuck("the fight never started");
     driver.SetPadHand(0, Fighting);
-    gStance = tFightSceneStance{};
+    gStances[0] = gStances[1] = tFightSceneStance{};
     const size_t results = Count(driver, ET_FIGHT_WINNER);
     const bool won = driver.RunUntil(
         [&] {

@@ -7,15 +7,16 @@
 
 #include "tests/match/RuleScenes.h"
 
-// Where the fighters stood at the start of the second exchange's tug of
-// war (after the first punch's scene), as the last fight scene saw them.
+// Where the fighters stood at the start of a tug of war, as the last fight
+// scene saw them: the first exchange's (after the fight's opening scene) and
+// the second's (after the first punch's scene).
 struct tFightSceneStance {
     bool seen = false;
     float spot[2] = {0.0f, 0.0f};  // the fight manager's fight spot
     float at[2][2] = {};           // each fighter's (x, y), home first
     unsigned short facing[2] = {0, 0};
 };
-const tFightSceneStance& LastFightStance();
+const tFightSceneStance& LastFightStance(int exchange);
 
 // The button indexes the fight's prompt shows (0 to 3), as the pad's
 // buttons a human presses for them: light punch, heavy punch, block, grab.

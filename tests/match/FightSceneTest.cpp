@@ -101,21 +101,25 @@ TEST_F(FightScene, TheFightsScenesFollowWhoStartedPunchedAndWon)
                                        ANIMATIC_END_FIGHT_HOME_WINNER}));
 }
 
-// From the first punch's scene on, the fighters fight squared up at the
-// fight spot: each a step back into his own half, facing the other.
-TEST_F(FightScene, AfterAPunchTheFightersSquareUpAtTheFightSpot)
+// Through the fight the fighters stand squared up at the fight spot, each a
+// step back into his own half facing the other: after the fight's opening
+// scene and again after a punch's.
+TEST_F(FightScene, TheFightersSquareUpAtTheFightSpot)
 {
-    const tFightSceneStance& stance = LastFightStance();
-    ASSERT_TRUE(stance.seen);
-    // The check was at centre ice.
-    EXPECT_FLOAT_EQ(stance.spot[0], 0.0f);
-    EXPECT_FLOAT_EQ(stance.spot[1], 0.0f);
     const float d = static_cast<float>(pHome->m_nDirection);
-    for (int side = 0; side < 2; ++side) {
-        const float back = side == 0 ? d : -d;
-        EXPECT_NEAR(stance.at[side][0], stance.spot[0], 0.05f) << side;
-        EXPECT_NEAR(stance.at[side][1], stance.spot[1] - back * gFighterDistanceApart, 0.05f) << side;
-        EXPECT_EQ(stance.facing[side], back > 0.0f ? 0x4000 : 0xC000) << side;
+    for (int exchange = 0; exchange < 2; ++exchange) {
+        SCOPED_TRACE(exchange == 0 ? "the first exchange" : "after a punch");
+        const tFightSceneStance& stance = LastFightStance(exchange);
+        ASSERT_TRUE(stance.seen);
+        // The check was at centre ice.
+        EXPECT_FLOAT_EQ(stance.spot[0], 0.0f);
+        EXPECT_FLOAT_EQ(stance.spot[1], 0.0f);
+        for (int side = 0; side < 2; ++side) {
+            const float back = side == 0 ? d : -d;
+            EXPECT_NEAR(stance.at[side][0], stance.spot[0], 0.05f) << side;
+            EXPECT_NEAR(stance.at[side][1], stance.spot[1] - back * gFighterDistanceApart, 0.05f) << side;
+            EXPECT_EQ(stance.facing[side], back > 0.0f ? 0x4000 : 0xC000) << side;
+        }
     }
 }
 
