@@ -41,7 +41,7 @@ constexpr int THIRD_PERIOD = 3;
 // The now-playing slots of the spares who take the fighters' places.
 constexpr int FIRST_FIGHT_SPARE = 7;
 constexpr int LAST_FIGHT_SPARE = 8;
-// Two fighters of different toughness groups fight only now and then.
+// The match's draws out of a hundred, and the prompt's buttons.
 constexpr int PERCENT = 100;
 constexpr int SPIN_BUTTONS = 4;
 // The close-fight band, as shares of the advanced fight health.
