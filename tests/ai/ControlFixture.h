@@ -58,6 +58,21 @@ public:
     int valid = 1;
 };
 
+// A pad manager of hand pads, only pad 0 plugged in, playing for home.
+inline tGlobalPadManager* MakeHandPads(HandPad* (&hand)[tGlobalPadManager::NUM_PADS])
+{
+    tGlobalPadManager* pads = new tGlobalPadManager;
+    for (int i = 0; i < tGlobalPadManager::NUM_PADS; ++i) {
+        delete pads->m_aPads[i];
+        hand[i] = new HandPad(i);
+        hand[i]->valid = 0;
+        pads->m_aPads[i] = hand[i];
+    }
+    hand[0]->valid = 1;
+    hand[0]->m_nWhichTeam = 0;
+    return pads;
+}
+
 // A regular match of the two small sides with both goals and pads: hand
 // pads in the pad manager's slots, the home side with a controller for pad
 // 0 on its centre, and every player's pad handler the skating one.
@@ -79,15 +94,7 @@ protected:
         savedView = tBaseCameraController::aPrevAngle;
         tBaseCameraController::aPrevAngle = 0;
 
-        pads = new tGlobalPadManager;
-        for (int i = 0; i < tGlobalPadManager::NUM_PADS; ++i) {
-            delete pads->m_aPads[i];
-            hand[i] = new HandPad(i);
-            hand[i]->valid = 0;
-            pads->m_aPads[i] = hand[i];
-        }
-        hand[0]->valid = 1;
-        hand[0]->m_nWhichTeam = 0;
+        pads = MakeHandPads(hand);
         // The puck lies out of everybody's reach until a test moves it.
         puck->Teleport(bVector3(20.0f, 0.0f, tDrawablePuck::rHalfHeight));
         ++tPositionTable::VectorCacheCycle;

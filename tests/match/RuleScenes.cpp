@@ -12,6 +12,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "tests/match/FightScene.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct tSceneName {
 constexpr tSceneName kNames[] = {
     {RS_CARRIED_OFFSIDE, "offside"}, {RS_DELAYED_OFFSIDE, "offside-delayed"}, {RS_ICING_CANCELLED, "icing-cancelled"},
     {RS_ICING_WHISTLED, "icing"},    {RS_METER_PENALTY, "penalty"},            {RS_SMOTHERED_PUCK, "smother"},
+    {RS_FIGHT, "fight"},
 };
 
 // The heading straight up the ice for the side, towards the net it attacks.
@@ -61,43 +63,9 @@ int SkaterSlot(const tTeam& side, int skip, int nth = 0)
     return -1;
 }
 
-// Every skater of both sides that the scene does not name stands out of
-// its way, in a column 10 m out on the side of x that boardsSide gives.
-void ClearTheRest(std::vector<tStagedPlayer>* staged, float boardsSide)
-{
-    for (int side = 0; side < 2; ++side) {
-        const tTeam* team = side == 0 ? pHome : pAway;
-        for (int slot = 0; slot < team->m_nNumOnIceSkaters && slot < tTeam::MAX_ON_ICE; ++slot) {
-            bool named = false;
-            for (const tStagedPlayer& s : *staged)
-                named = named || (s.side == side && s.slot == slot);
-            if (named)
-                continue;
-            const float y = -6.0f + 3.0f * static_cast<float>(slot) + (side == 0 ? 0.0f : 1.5f);
-            staged->push_back(tStagedPlayer{side, slot, boardsSide * 10.0f, y, 0x4000, 0.0f});
-        }
-    }
-}
-
 // A press of pad 0's button, two frames in and four frames long, as a pad
 // script in the program's form plays it.
 std::string Press(const char* button) { return std::string("0 0 -\n2 0 ") + button + "\n6 0 -\n"; }
-
-// A hand that skates the player at the target and, once he is within
-// `reach` of it, presses the button for two frames.
-tPadHand Closing(tPlayer* player, std::function<bVector2()> target, float reach, uint16_t button)
-{
-    auto pressedAt = std::make_shared<long>(-1);
-    return [=](long frame) {
-        const bVector2 to = target();
-        const bVector2 at = WhereIs(*player);
-        const float dx = to.x - at.x, dy = to.y - at.y;
-        if (*pressedAt < 0 && dx * dx + dy * dy <= reach * reach)
-            *pressedAt = frame;
-        const bool press = *pressedAt >= 0 && frame - *pressedAt < 2;
-        return cMatchDriver::StickTowards(cMatchDriver::HeadingTo(*player, to.x, to.y), press ? button : 0);
-    };
-}
 
 // One scene being played: the driver, what is recorded of it, and the
 // watch kept after every frame.
@@ -425,6 +393,8 @@ bool Play(tScene& s, eRuleScene scene)
         return MeterPenalty(s);
     case RS_SMOTHERED_PUCK:
         return SmotheredPuck(s);
+    case RS_FIGHT:
+        return PlayFight(s.driver, s.run, &s.why);
     default:
         return s.Stuck("no such scene");
     }
@@ -456,6 +426,45 @@ tMatchSetup SetupFor(eRuleScene scene)
 }
 
 }  // namespace
+
+void ClearTheRest(std::vector<tStagedPlayer>* staged, float boardsSide)
+{
+    for (int side = 0; side < 2; ++side) {
+        const tTeam* team = side == 0 ? pHome : pAway;
+        for (int slot = 0; slot < team->m_nNumOnIceSkaters && slot < tTeam::MAX_ON_ICE; ++slot) {
+            bool named = false;
+            for (const tStagedPlayer& s : *staged)
+                named = named || (s.side == side && s.slot == slot);
+            if (named)
+                continue;
+            const float y = -6.0f + 3.0f * static_cast<float>(slot) + (side == 0 ? 0.0f : 1.5f);
+            staged->push_back(tStagedPlayer{side, slot, boardsSide * 10.0f, y, 0x4000, 0.0f});
+        }
+    }
+}
+
+tPadHand Closing(tPlayer* player, std::function<bVector2()> target, float reach, uint16_t button)
+{
+    auto pressedAt = std::make_shared<long>(-1);
+    return [=](long frame) {
+        const bVector2 to = target();
+        const bVector2 at = WhereIs(*player);
+        const float dx = to.x - at.x, dy = to.y - at.y;
+        if (*pressedAt < 0 && dx * dx + dy * dy <= reach * reach)
+            *pressedAt = frame;
+        const bool press = *pressedAt >= 0 && frame - *pressedAt < 2;
+        return cMatchDriver::StickTowards(cMatchDriver::HeadingTo(*player, to.x, to.y), press ? button : 0);
+    };
+}
+
+std::vector<tSeenEvent> EventsSince(const cMatchDriver& driver, tEventType type, long frame)
+{
+    std::vector<tSeenEvent> found;
+    for (const tSeenEvent& e : driver.EventsOf(type))
+        if (e.frame >= frame)
+            found.push_back(e);
+    return found;
+}
 
 const char* RuleSceneName(eRuleScene scene)
 {

@@ -6,10 +6,13 @@
 // be compared to the bit.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bWare/inc/bVector.h"
 #include "tests/match/MatchDriver.h"
 
 enum eRuleScene {
@@ -29,11 +32,15 @@ enum eRuleScene {
     RS_METER_PENALTY,
     // A goalie catches a long shot and holds on to it.
     RS_SMOTHERED_PUCK,
+    // A human's check turns into a fight, fought to its winner
+    // (tests/match/FightScene.h).
+    RS_FIGHT,
     RS_NUM_RULE_SCENES
 };
 
 // The scene's name on the driver program's command line ("offside",
-// "offside-delayed", "icing-cancelled", "icing", "penalty", "smother").
+// "offside-delayed", "icing-cancelled", "icing", "penalty", "smother",
+// "fight").
 const char* RuleSceneName(eRuleScene scene);
 // The scene of that name; false for none.
 bool RuleSceneByName(const std::string& name, eRuleScene* scene);
@@ -76,3 +83,12 @@ struct tRuleSceneRun {
 // some seconds of play for the cancelled icing, a second after the
 // penalty's expiry. False when it got stuck, with *why saying where.
 bool PlayRuleScene(cMatchDriver& driver, eRuleScene scene, tRuleSceneRun* run, std::string* why, int period = 1);
+
+// Every skater of both sides that the scene does not name stands out of
+// its way, in a column 10 m out on the side of x that boardsSide gives.
+void ClearTheRest(std::vector<tStagedPlayer>* staged, float boardsSide);
+// A hand that skates the player at the target and, once he is within
+// `reach` of it, presses the button for two frames.
+tPadHand Closing(tPlayer* player, std::function<bVector2()> target, float reach, uint16_t button);
+// The events of that type the driver saw from the frame on.
+std::vector<tSeenEvent> EventsSince(const cMatchDriver& driver, tEventType type, long frame);

@@ -35,11 +35,7 @@ protected:
     // The events seen since the scene was staged.
     std::vector<tSeenEvent> Since(tEventType type) const
     {
-        std::vector<tSeenEvent> found;
-        for (const tSeenEvent& e : driver.EventsOf(type))
-            if (e.frame >= run.stagedFrame)
-                found.push_back(e);
-        return found;
+        return EventsSince(driver, type, run.stagedFrame);
     }
 
     // The whistle the scene waited for, by its reason.

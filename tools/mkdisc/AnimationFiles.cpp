@@ -891,8 +891,6 @@ const std::vector<GeneratedAnimation>& GeneratedAnimations()
         {ANM_FACE_DRAW, AnimKind::FaceoffDraw, 31, 0, 0, 0, 3},
         {ANM_FACE_SHOOT, AnimKind::FaceoffShoot, 31, 0, 0, 0, 7},
         {ANM_RDY_IDLE_FACEOFF, AnimKind::GoalieFaceoffIdle, 49, 0},
-        // Squared up after a fight's cinematic.
-        {ANM_MED_FIGHT_IDLE, AnimKind::FightIdle, 41, 0},
         // The bench, and the way onto it.
         {ANM_BNCH_SIT_ON_BENCH, AnimKind::BenchSit, 61, 0},
         {ANM_BNCH_SIT_AND_POUT, AnimKind::BenchPout, 61, 0},

@@ -107,6 +107,7 @@ enum class AnimKind {
     BodyCheck,          // body checks and both halves of the linked checks
     HitReaction,        // hit reactions, falls and get-ups
     StickCheck,         // poke checks and slashes
+    Fight,              // the fighters: squared up, punch, reaction and knockout
 };
 
 // How a skating animation carries the stick.

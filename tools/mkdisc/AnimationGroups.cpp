@@ -14,6 +14,7 @@ const std::vector<AnimationGroup>& AnimationGroups()
         BodyCheckAnimations(),
         HitReactionAnimations(),
         StickCheckAnimations(),
+        FightAnimations(),
     };
     return groups;
 }

@@ -124,6 +124,7 @@ AnimationGroup OneTimerAnimations();
 AnimationGroup BodyCheckAnimations();
 AnimationGroup HitReactionAnimations();
 AnimationGroup StickCheckAnimations();
+AnimationGroup FightAnimations();
 // Every group, once; null for a kind no group makes.
 const std::vector<AnimationGroup>& AnimationGroups();
 const AnimationGroup* GroupOf(AnimKind kind);

@@ -401,6 +401,8 @@ void tNormalGame::DropPuck()
     }
     ePlaySubState = PSS_DOING_FACEOFF;
     StartSubStateClock(FACEOFF_TIME_OUT);
+    if (pFightManager != nullptr)
+        pFightManager->ResetFight();
 }
 
 void tNormalGame::PrepareForFaceoff()

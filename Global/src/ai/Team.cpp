@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Global/src/ai/Bench.h"
+#include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/PlayEngine.h"
@@ -603,6 +604,8 @@ tTeam::~tTeam()
     }
     if (m_pBench != nullptr)
         m_pBench->ClearBench();
+    if (pFightManager != nullptr)
+        pFightManager->ForgetPlayersOf(m_nTeamType);
     for (int i = MAX_PLAYERS - 1; i >= 0; --i) {
         delete m_aNowPlaying[i];
         m_aNowPlaying[i] = nullptr;
@@ -691,6 +694,8 @@ void tTeam::KillOnIceData()
         }
     if (m_pBench != nullptr)
         m_pBench->ClearBench();
+    if (pFightManager != nullptr)
+        pFightManager->ForgetPlayersOf(m_nTeamType);
     for (int i = MAX_PLAYERS - 1; i >= 0; --i) {
         delete m_aNowPlaying[i];
         m_aNowPlaying[i] = nullptr;

@@ -346,7 +346,9 @@ void tTeam::NISEnd(int kind)
     const bool faceoff = IsFaceoffAnimatic(kind);
     // After these the players stay out of each other's way: the faceoff's
     // own end, the fight and the period's end give them back their bodies.
-    const bool keepApart = faceoff || IsBeginFightCinematic(kind) || IsPeriodEndCinematic(kind);
+    // The fight goes on after its start and after each punch, with the two
+    // squared up closer than their bodies allow.
+    const bool keepApart = faceoff || LeadsIntoFight(kind) || IsPeriodEndCinematic(kind);
     const tPosition* live = GetFaceoffPositions(true);
     for (int slot = 0; slot < MAX_PLAYERS; ++slot) {
         tPlayer* p = m_aNowPlaying[slot];

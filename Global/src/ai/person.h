@@ -359,6 +359,9 @@ public:
     void AfterFalldown();
     void AfterDeke();
     void AfterBackwardsStop();
+    // Fighting.
+    // A punch has played out: no punch is asked for any more.
+    void AfterPunch();
 
     // Completion callback of the two disabling clocks: param1 is the person.
     static void ResetPlayerPuckCollision(unsigned long param1, unsigned long param2);

@@ -47,6 +47,13 @@ void TransitionHandler::Update(float dt)
     m_bInTransition = false;
 }
 
+void LogoConfigure(LogoTransitType) {}
+
+float LogoGetDuration()
+{
+    return 0.666f;
+}
+
 void StartGlobalTransition(int kind)
 {
     switch (kind) {

@@ -73,5 +73,15 @@ extern TransitionHandler Transit;
 // 1 over 0.25 s; any other kind starts nothing.
 void StartGlobalTransition(int kind);
 
+// The logo wipe: the logo flies in over the old scene or out over the new.
+// Its paths are not built yet: choosing one changes nothing, and every path
+// lasts the same 0.666 s.
+enum LogoTransitType {
+    eTransit_LogoEnter = 0,
+    eTransit_LogoExit = 1,
+};
+void LogoConfigure(LogoTransitType type);
+float LogoGetDuration();
+
 extern tDepthOfField g_depthOfField;
 extern tLetterBoxPSX2 g_letterBox;

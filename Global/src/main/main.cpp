@@ -17,6 +17,7 @@
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/OLFighting.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/SprayManager.h"
@@ -215,6 +216,7 @@ void gameINIT()
     bNEW(tFightManager)();
     bNEW(tGameMonitor)();
     bNEW(cOLHud)();
+    bNEW(cOLFighting)();
     bNEW(tNisScripter)();
     bNEW(cAutoReplayManager)();
     pAutoReplayManager->Init();
@@ -242,6 +244,7 @@ void gameDESTROY()
     DeleteAndClear(pFightManager);
     DeleteAndClear(pGameMonitor);
     DeleteAndClear(cOLHud::gHud);
+    DeleteAndClear(cOLFighting::gFighting);
     DeleteAndClear(pAutoReplayManager);
     DeleteAndClear(pEventMatcher);
     DeleteAndClear(pARDirector);

@@ -328,8 +328,14 @@ tAnimaticSituation AnimaticLoader::CurrentSituation()
         s.fightY = pFightManager->vLocation.y;
         const tPlayer* first = pFightManager->GetFighter(0);
         s.fighter0IsGoalie = first != nullptr && first->m_ePosition == pGoal;
-        // Who started, won and lost the fight is not recorded yet: the
-        // requests stay unrefined, and a finished fight is a draw.
+        auto sideOf = [](const tPlayer* p) { return p != nullptr ? p->nTeamType : -1; };
+        s.initiatorSide = sideOf(pFightManager->pInitiator);
+        s.winnerSide = sideOf(pFightManager->pWinner);
+        s.loserSide = sideOf(pFightManager->pLoser);
+        s.puncherSide = sideOf(pFightManager->mpPuncher);
+        if (const tFight* fight = pFightManager->pCurrentFight)
+            for (int side = 0; side < 2; ++side)
+                s.punches[side] = fight->FighterData[side].mnNumPunches;
     }
     return s;
 }
