@@ -18,13 +18,16 @@
 
 namespace {
 
-class FightScene : public MatchTest {
+// Played in the first period and in the second, when the sides have
+// changed ends.
+class FightScene : public MatchTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
         MatchTest::SetUp();
         std::string why;
-        ASSERT_TRUE(PlayRuleScene(driver, RS_FIGHT, &run, &why)) << why;
+        ASSERT_TRUE(PlayRuleScene(driver, RS_FIGHT, &run, &why, GetParam())) << why;
+        ASSERT_EQ(pHome->m_nDirection, GetParam() == 1 ? 1 : -1);
     }
 
     // The events of that type seen since the staging.
@@ -38,7 +41,7 @@ protected:
     tRuleSceneRun run;
 };
 
-TEST_F(FightScene, TheHumansCheckStopsPlayForAFight)
+TEST_P(FightScene, TheHumansCheckStopsPlayForAFight)
 {
     const std::vector<tSeenEvent> hits = Since(ET_HIT_SUCCEEDED);
     ASSERT_FALSE(hits.empty());
@@ -55,7 +58,7 @@ TEST_F(FightScene, TheHumansCheckStopsPlayForAFight)
     EXPECT_GE(whistles[0].frame, hits[0].frame);
 }
 
-TEST_F(FightScene, TheFightRunsThroughItsScenesAndExchangesToTheHumansKnockout)
+TEST_P(FightScene, TheFightRunsThroughItsScenesAndExchangesToTheHumansKnockout)
 {
     ASSERT_EQ(Since(ET_FIGHT_START).size(), 1u);
     EXPECT_EQ(Since(ET_FIGHT_COUNTDOWN_FINISHED).size(), 1u);
@@ -88,23 +91,28 @@ TEST_F(FightScene, TheFightRunsThroughItsScenesAndExchangesToTheHumansKnockout)
 }
 
 // The fight's scenes are the ones of who started it, who punched with how
-// many punches, and who won: the home human started it in the first period
-// (filmed from his side), threw the three punches and won.
-TEST_F(FightScene, TheFightsScenesFollowWhoStartedPunchedAndWon)
+// many punches, and who won: the home human started it, threw the three
+// punches and won. The start and the punches are filmed from the end his
+// side attacks in the first period, so in the second they are the other
+// end's scenes.
+TEST_P(FightScene, TheFightsScenesFollowWhoStartedPunchedAndWon)
 {
     std::vector<int> kinds;
     for (const tSeenEvent& e : Since(ET_ANIMATIC_STARTED))
         if (IsFightAnimatic(e.subType2))
             kinds.push_back(e.subType2);
-    EXPECT_EQ(kinds, (std::vector<int>{ANIMATIC_HOME_BEGIN_FIGHT, ANIMATIC_HOME_FIGHT_PUNCH_1,
-                                       ANIMATIC_HOME_FIGHT_PUNCH_2, ANIMATIC_HOME_FIGHT_PUNCH_3,
+    const bool home = GetParam() == 1;
+    EXPECT_EQ(kinds, (std::vector<int>{home ? ANIMATIC_HOME_BEGIN_FIGHT : ANIMATIC_AWAY_BEGIN_FIGHT,
+                                       home ? ANIMATIC_HOME_FIGHT_PUNCH_1 : ANIMATIC_AWAY_FIGHT_PUNCH_1,
+                                       home ? ANIMATIC_HOME_FIGHT_PUNCH_2 : ANIMATIC_AWAY_FIGHT_PUNCH_2,
+                                       home ? ANIMATIC_HOME_FIGHT_PUNCH_3 : ANIMATIC_AWAY_FIGHT_PUNCH_3,
                                        ANIMATIC_END_FIGHT_HOME_WINNER}));
 }
 
 // Through the fight the fighters stand squared up at the fight spot, each a
 // step back into his own half facing the other: after the fight's opening
 // scene and again after a punch's.
-TEST_F(FightScene, TheFightersSquareUpAtTheFightSpot)
+TEST_P(FightScene, TheFightersSquareUpAtTheFightSpot)
 {
     const float d = static_cast<float>(pHome->m_nDirection);
     for (int exchange = 0; exchange < 2; ++exchange) {
@@ -123,7 +131,7 @@ TEST_F(FightScene, TheFightersSquareUpAtTheFightSpot)
     }
 }
 
-TEST_F(FightScene, PlayGoesOnFromTheFaceoffWithTheWinnersSideOnFire)
+TEST_P(FightScene, PlayGoesOnFromTheFaceoffWithTheWinnersSideOnFire)
 {
     ASSERT_GE(run.dropFrame, 0);
     ASSERT_NE(pFightManager, nullptr);
@@ -139,4 +147,8 @@ TEST_F(FightScene, PlayGoesOnFromTheFaceoffWithTheWinnersSideOnFire)
     EXPECT_GT(run.dropFrame, Since(ET_FIGHT_WINNER)[0].frame);
 }
 
+std::string PeriodName(const ::testing::TestParamInfo<int>& info) { return "Period" + std::to_string(info.param); }
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Periods, FightScene, ::testing::Values(1, 2), PeriodName);
