@@ -372,6 +372,11 @@ protected:
         const bool homeBelow = hy < ay;
         Scene::Place(skater(0, 0), hx, hy, homeBelow ? 0x4000 : 0xC000, ANM_MED_FIGHT_IDLE);
         Scene::Place(skater(1, 0), ax, ay, homeBelow ? 0xC000 : 0x4000, ANM_SMALL_FIGHT_IDLE);
+        // Both squared up afresh, whatever an earlier punch left.
+        for (int side = 0; side < 2; ++side) {
+            skater(side, 0).m_nStateVariable = 0;
+            skater(side, 0).m_eNextAnim = 0;
+        }
         // Nobody is shown the prompt: the fight stays in its first prompt.
         manager->mSpinState = eSpinState_DonePunching;
         scene->Run(2);
@@ -408,9 +413,18 @@ TEST_F(PunchConnects, APunchAtTheStagedDistanceLands)
 
 TEST_F(PunchConnects, AFistShortOfTheHeadDoesNotLand)
 {
-    Square(0.0f, -1.0f, 0.0f, 1.0f);
-    EXPECT_EQ(Throw(), -1);
-    EXPECT_EQ(skater(1, 0).m_nStateVariable, 0);
+    // At full length the fist stops about 0.09 m short of the head's middle
+    // when the two stand the staged 1.1 m apart; further apart it stops
+    // further short.
+    struct Row {
+        float apart;
+        bool lands;
+    } rows[] = {{1.25f, true}, {1.51f, false}, {2.0f, false}};
+    for (const Row& r : rows) {
+        Square(0.0f, -0.5f * r.apart, 0.0f, 0.5f * r.apart);
+        EXPECT_EQ(Throw() > 0, r.lands) << r.apart << " m apart";
+        EXPECT_EQ(skater(1, 0).m_nStateVariable, r.lands ? 2 : 0) << r.apart << " m apart";
+    }
 }
 
 TEST_F(PunchConnects, AFistShortOfTheHeadDoesNotLandFacingDownTheIce)
