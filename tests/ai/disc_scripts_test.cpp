@@ -1,0 +1,282 @@
+// The test disc's decision scripts, run by the match's interpreter over a
+// staged rink with the disc's playbooks bound: every player gets ideas in
+// every play and situation, the goalie stays home, the skater nearest a
+// loose puck goes for it while the others take their places, defenders take
+// their men, a carrier shoots from the slot and moves the puck when pressed,
+// and a side attacking the other way does all of it mirrored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Global/src/ai/Brain.h"
+#include "Global/src/ai/PlayEngine.h"
+#include "tests/ai/SceneFixture.h"
+#include "tests/ai/playbook_fixture.h"
+#include "tools/mkdisc/PlayFiles.h"
+
+namespace aitest {
+namespace {
+
+// The image of the script set (0 five skaters, 1 four, 2 three) as the disc
+// holds it.
+std::vector<uint8_t> DiscScript(int set)
+{
+    static const char* const names[] = {"AI/SMACK5.BIN", "AI/SMACK4.BIN", "AI/SMACK3.BIN"};
+    DiscBuilder disc;
+    AddScriptFiles(disc);
+    for (const DiscBuilder::File& f : disc.Files())
+        if (f.path == names[set])
+            return f.data;
+    return {};
+}
+
+bool HasIdea(const tPlayer& p, int idea)
+{
+    for (int i = 0; i < p.m_nNumberIdeas && i < tPerson::MAX_IDEAS; ++i)
+        if (p.m_aIdeas[i].Idea == idea)
+            return true;
+    return false;
+}
+
+// Slots of the scene's skaters by the positions it gives them.
+constexpr int C = 0, LD = 1, RD = 2, LW = 3, RW = 4;
+
+class DiscScripts : public SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        Parked(5);
+        // The decision scripts' constraint tests ask the match's interpreter
+        // whom it runs: the scripts run through it.
+        scene->ComputerPlay();
+        tGame::pGameClock->Start();
+        for (int set = 0; set < NUM_DISC_PLAYBOOKS; ++set) {
+            books[set] = std::make_unique<ParsedBook>(MakePlaybook(set), false);
+            pPlayEngine->pPlaybook[set] = &books[set]->book;
+        }
+        image = DiscScript(0);
+        ASSERT_FALSE(image.empty());
+        for (int side = 0; side < 2; ++side)
+            scene->goalies[side]->m_ePosition = pGoal;
+    }
+    void TearDown() override
+    {
+        for (int set = 0; set < NUM_DISC_PLAYBOOKS; ++set)
+            pPlayEngine->pPlaybook[set] = nullptr;
+        SceneFixture::TearDown();
+    }
+
+    tTeam& Side(int side) { return scene->teams[side]; }
+    tPlayer& Skater(int side, int slot) { return *scene->skaters[side][slot]; }
+    float Dir(int side) { return static_cast<float>(Side(side).m_nDirection); }
+    // A point given in the side's own frame (+y towards the net it attacks)
+    // on the rink.
+    void PlaceSeen(int side, tPlayer& p, float x, float y)
+    {
+        const float d = Dir(side);
+        Scene::Place(p, d * x, d * y, side == 0 ? 0x4000 : 0xC000, ANM_STAND);
+    }
+    // Both sides in the same spots of their own frames: the home side's
+    // skaters at the given points, the away side's at the points mirrored.
+    void StageBoth(const float (&spots)[5][2])
+    {
+        for (int side = 0; side < 2; ++side)
+            for (int slot = 0; slot < 5; ++slot)
+                PlaceSeen(side, Skater(side, slot), spots[slot][0], spots[slot][1]);
+        NextTableCycle();
+    }
+    void RunPlay(int side, int play)
+    {
+        Side(side).m_pCurrentPlay = &books[0]->book.pPlays[play];
+    }
+    int Think(tPlayer& p)
+    {
+        return pBrain->RunImage(&p, image.data(), static_cast<int>(image.size()));
+    }
+    // His destination seen from his side's end.
+    bVector2 DestSeen(int side, const tPlayer& p)
+    {
+        return bVector2(Dir(side) * p.m_vDesiredXY.x, Dir(side) * p.m_vDesiredXY.y);
+    }
+
+    std::unique_ptr<ParsedBook> books[NUM_DISC_PLAYBOOKS];
+    // The puck loose at (x, y), its zone as its own step would find it.
+    static void Loose(float x, float y)
+    {
+        LayPuck(x, y);
+        pPuck->m_nZone = GetZoneFromV2(bVector2(x, y));
+    }
+
+    std::vector<uint8_t> image;
+};
+
+// Spread over the ice, nobody on top of anybody: the home side's spots; the
+// away side takes the same ones seen from its own end.
+const float kSpread[5][2] = {{0.0f, -2.0f}, {-6.0f, -14.0f}, {6.0f, -14.0f}, {-8.0f, 2.0f}, {8.0f, 2.0f}};
+
+TEST_F(DiscScripts, EveryPlayerHasIdeasInEveryPlayAndSituation)
+{
+    StageBoth(kSpread);
+    enum { LOOSE, OURS, THEIRS };
+    for (int play = 0; play < NUM_PLAYBOOK_PLAYS; ++play)
+        for (int situation : {LOOSE, OURS, THEIRS})
+            for (int side = 0; side < 2; ++side) {
+                pPuck->ClearOwner(RT_NONE);
+                pPuck->m_pTeamInControl = nullptr;
+                Loose(0.0f, 0.0f);
+                if (situation != LOOSE)
+                    GivePuck(Skater(situation == OURS ? side : 1 - side, C));
+                NextTableCycle();
+                RunPlay(side, play);
+                for (int slot = 0; slot <= 5; ++slot) {
+                    tPlayer& p = slot < 5 ? Skater(side, slot) : *scene->goalies[side];
+                    SCOPED_TRACE("play " + std::to_string(play) + ", situation " + std::to_string(situation) +
+                                 ", side " + std::to_string(side) + ", slot " + std::to_string(slot));
+                    p.m_nNumberIdeas = 0;
+                    EXPECT_EQ(Think(p), -1);
+                    EXPECT_GT(p.m_nNumberIdeas, 0);
+                    if (slot == 5 && situation != OURS)
+                        EXPECT_EQ(p.m_eCurrentSmackAction, actGOALIELOGIC) << "the goalie stays home";
+                }
+            }
+}
+
+// A loose puck near the right defenceman: he goes for it; the others skate
+// to places that suit either side coming up with it: the wingers wide on
+// their own sides, the other defenceman behind the puck. The away side does
+// the same seen from its own end.
+TEST_F(DiscScripts, TheSkaterNearestALoosePuckChasesItTheOthersTakeTheirPlaces)
+{
+    StageBoth(kSpread);
+    bVector2 seen[2][5];
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        // The puck at (5, -10) of the side's frame, right by its RD.
+        Loose(Dir(side) * 5.0f, Dir(side) * -10.0f);
+        NextTableCycle();
+        RunPlay(side, PLAY_LOOSE_CHASE);
+        for (int slot = 0; slot < 5; ++slot) {
+            tPlayer& p = Skater(side, slot);
+            ASSERT_EQ(Think(p), -1);
+            if (slot == RD) {
+                EXPECT_EQ(p.m_eCurrentSmackAction, actCHECK);
+                continue;
+            }
+            EXPECT_EQ(p.m_eCurrentSmackAction, actSKATE) << slot;
+            seen[side][slot] = DestSeen(side, p);
+        }
+        EXPECT_LT(seen[side][LW].x, -6.0f);
+        EXPECT_GT(seen[side][RW].x, 6.0f);
+        EXPECT_LT(seen[side][LD].y, -10.0f) << "behind the puck";
+    }
+    for (int slot : {C, LD, LW, RW}) {
+        EXPECT_NEAR(seen[1][slot].x, seen[0][slot].x, 1e-4f) << slot;
+        EXPECT_NEAR(seen[1][slot].y, seen[0][slot].y, 1e-4f) << slot;
+    }
+}
+
+// Their carrier deep in our end: the nearest of ours goes at him; the
+// others mark a man each, our left side on their right side and the
+// centres on each other.
+TEST_F(DiscScripts, DefendersTakeTheirMenInTheirOwnEnd)
+{
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        const int other = 1 - side;
+        // Ours back in our end, theirs spread in it too.
+        const float ours[5][2] = {{0.0f, -17.0f}, {-4.0f, -20.0f}, {4.0f, -20.0f}, {-7.0f, -12.0f}, {7.0f, -12.0f}};
+        for (int slot = 0; slot < 5; ++slot) {
+            PlaceSeen(side, Skater(side, slot), ours[slot][0], ours[slot][1]);
+            // Their players stand where they attack from, seen from our end.
+            PlaceSeen(side, Skater(other, slot), -ours[slot][0] * 0.8f, ours[slot][1] + 4.0f);
+        }
+        // Their centre carries it in our right corner, right by our RD.
+        PlaceSeen(side, Skater(other, C), 6.0f, -21.0f);
+        pPuck->ClearOwner(RT_NONE);
+        GivePuck(Skater(other, C));
+        NextTableCycle();
+        RunPlay(side, PLAY_DEFEND_ZONE);
+        for (int slot = 0; slot < 5; ++slot)
+            ASSERT_EQ(Think(Skater(side, slot)), -1) << slot;
+        EXPECT_EQ(Skater(side, RD).m_eCurrentSmackAction, actCHECK);
+        const struct {
+            int slot;
+            int theirs;
+        } marks[] = {{C, C}, {LD, RW}, {LW, RD}, {RW, LD}};
+        for (const auto& m : marks) {
+            const tPlayer& p = Skater(side, m.slot);
+            EXPECT_TRUE(HasIdea(p, actGUARDPOS) || HasIdea(p, actGUARDFARPOS)) << m.slot;
+            EXPECT_EQ(p.m_pGuardTarget, &Skater(other, m.theirs)) << m.slot;
+        }
+        pPuck->ClearOwner(RT_NONE);
+    }
+}
+
+// Our carrier in the slot has the shot among his ideas; pressed in his own
+// end, a defenceman has the pass to his partner.
+TEST_F(DiscScripts, ACarrierShootsFromTheSlotAndMovesItWhenPressed)
+{
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        const int other = 1 - side;
+        StageBoth(kSpread);
+        PlaceSeen(side, Skater(side, C), 0.5f, 17.0f);
+        pPuck->ClearOwner(RT_NONE);
+        GivePuck(Skater(side, C));
+        NextTableCycle();
+        RunPlay(side, PLAY_CYCLE);
+        ASSERT_EQ(Think(Skater(side, C)), -1);
+        EXPECT_TRUE(HasIdea(Skater(side, C), actSHOOT));
+        EXPECT_GT(DestSeen(side, Skater(side, C)).y, 17.0f) << "on to the net";
+
+        // Deep in our end with a checker on top of him.
+        PlaceSeen(side, Skater(side, LD), -5.0f, -20.0f);
+        Scene::Place(Skater(other, C), Skater(side, LD).Current().a.v4Position.x + 1.0f,
+                     Skater(side, LD).Current().a.v4Position.y, 0, ANM_STAND);
+        pPuck->ClearOwner(RT_NONE);
+        GivePuck(Skater(side, LD));
+        NextTableCycle();
+        Skater(side, LD).m_fLastPCalc = -1.0f;
+        RunPlay(side, PLAY_BREAKOUT);
+        ASSERT_EQ(Think(Skater(side, LD)), -1);
+        EXPECT_TRUE(HasIdea(Skater(side, LD), actPASS));
+        EXPECT_EQ(Skater(side, LD).m_pPassTarget, &Skater(side, RD));
+        pPuck->ClearOwner(RT_NONE);
+    }
+}
+
+// A goalie holding the puck moves it to a defenceman with nobody near,
+// holds it while a checker comes, and with the checker on him takes the
+// pass or cover-up of a pressed goalie.
+TEST_F(DiscScripts, AGoalieWithThePuckMovesItHoldsItOrCoversIt)
+{
+    StageBoth(kSpread);
+    tPlayer& goalie = *scene->goalies[0];
+    RunPlay(0, PLAY_BREAKOUT);
+    pPuck->ClearOwner(RT_NONE);
+    GivePuck(goalie);
+    const bVector4 at = goalie.Current().a.v4Position;
+    const struct {
+        float checker;  // metres in front of him; 0 for nobody near
+        bool pass;
+    } cases[] = {{0.0f, true}, {6.0f, false}, {1.5f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checker);
+        Scene::Place(Skater(1, C), at.x, c.checker > 0.0f ? at.y + c.checker : 20.0f, 0xC000, ANM_STAND);
+        NextTableCycle();
+        goalie.m_fLastPCalc = -1.0f;
+        ASSERT_EQ(Think(goalie), -1);
+        EXPECT_EQ(HasIdea(goalie, actPASS), c.pass);
+        EXPECT_TRUE(HasIdea(goalie, actGOALIELOGIC));
+        if (c.checker == 0.0f)
+            EXPECT_TRUE(goalie.m_pPassTarget == &Skater(0, LD) || goalie.m_pPassTarget == &Skater(0, RD));
+    }
+    pPuck->ClearOwner(RT_NONE);
+}
+
+}  // namespace
+}  // namespace aitest
