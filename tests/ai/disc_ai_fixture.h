@@ -1,7 +1,7 @@
-// A staged rink (tests/ai/SceneFixture.h) with five skaters a side, the
-// test disc's playbooks bound in the match's play engine and its
-// five-skater decision script, the scripts run through the match's
-// interpreter: the test disc's computer-team content at work.
+// A staged rink (tests/ai/SceneFixture.h) with five skaters a side (or four
+// or three), the test disc's playbooks bound in the match's play engine and
+// the decision script of that skater count, the scripts run through the
+// match's interpreter: the test disc's computer-team content at work.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,16 +50,23 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        Parked(5);
+        for (int set = 0; set < NUM_DISC_PLAYBOOKS; ++set)
+            books[set] = std::make_unique<ParsedBook>(MakePlaybook(set), false);
+        Stage(0);
+    }
+    // A fresh scene for the script set (0 five skaters a side, 1 four, 2
+    // three), its image the one the players run.
+    void Stage(int scriptSet)
+    {
+        set = scriptSet;
+        Parked(5 - set);
         // The decision scripts' constraint tests ask the match's interpreter
         // whom it runs: the scripts run through it.
         scene->ComputerPlay();
         tGame::pGameClock->Start();
-        for (int set = 0; set < NUM_DISC_PLAYBOOKS; ++set) {
-            books[set] = std::make_unique<ParsedBook>(MakePlaybook(set), false);
-            pPlayEngine->pPlaybook[set] = &books[set]->book;
-        }
-        image = DiscScript(0);
+        for (int book = 0; book < NUM_DISC_PLAYBOOKS; ++book)
+            pPlayEngine->pPlaybook[book] = &books[book]->book;
+        image = DiscScript(set);
         ASSERT_FALSE(image.empty());
         for (int side = 0; side < 2; ++side)
             scene->goalies[side]->m_ePosition = pGoal;
@@ -86,13 +93,13 @@ protected:
     void StageBoth(const float (&spots)[5][2])
     {
         for (int side = 0; side < 2; ++side)
-            for (int slot = 0; slot < 5; ++slot)
+            for (int slot = 0; slot < 5 - set; ++slot)
                 PlaceSeen(side, Skater(side, slot), spots[slot][0], spots[slot][1]);
         NextTableCycle();
     }
     void RunPlay(int side, int play)
     {
-        Side(side).m_pCurrentPlay = &books[0]->book.pPlays[play];
+        Side(side).m_pCurrentPlay = &books[set]->book.pPlays[play];
     }
     int Think(tPlayer& p)
     {
@@ -113,6 +120,7 @@ protected:
     }
 
     std::vector<uint8_t> image;
+    int set = 0;
 };
 
 }  // namespace aitest

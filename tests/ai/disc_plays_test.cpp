@@ -1,7 +1,8 @@
 // The test disc's playbooks in the match's play engine, over a staged rink:
-// each side picks the play for who has the puck and where it is, seen from
-// its own end whichever way it attacks, and a play with the puck in hand
-// ends when the puck is shot, not when it is passed.
+// each side picks, from the book of its number of skaters, the play for who
+// has the puck and where it is, seen from its own end whichever way it
+// attacks, and a play with the puck in hand ends when the puck is shot, not
+// when it is passed.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -17,6 +18,10 @@ protected:
     void SetUp() override
     {
         DiscAIScene::SetUp();
+        GiveClocks();
+    }
+    void GiveClocks()
+    {
         for (int side = 0; side < 2; ++side) {
             // The side owns its play clock, as one the match makes does.
             Side(side).m_pPlayClock = new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, nullptr, false);
@@ -70,17 +75,25 @@ TEST_F(DiscPlays, EachSidePicksThePlayForWhoHasThePuckAndWhereItIs)
         {"loose in our end", NOBODY, -18.0f, {PLAY_LOOSE_CHASE, PLAY_LOOSE_OWN_END}},
         {"loose in their end", NOBODY, 18.0f, {PLAY_LOOSE_CHASE}},
     };
-    StageBoth(kSpread);
-    for (const auto& c : cases)
-        for (int side = 0; side < 2; ++side) {
-            SCOPED_TRACE(std::string(c.what) + (side == 0 ? ", home" : ", away"));
-            PuckAt(side, c.holder, c.y);
-            const tPlay* play = pPlayEngine->PickNewPlay(&Side(side));
-            ASSERT_NE(play, nullptr);
-            EXPECT_TRUE(c.plays.count(play->ePlayId)) << "picked " << play->ePlayId;
-            StageBoth(kSpread);
-        }
-    pPuck->ClearOwner(RT_NONE);
+    // Five skaters a side pick from the first book, four from the second,
+    // three from the third.
+    for (int book = 0; book < NUM_DISC_PLAYBOOKS; ++book) {
+        Stage(book);
+        GiveClocks();
+        StageBoth(kSpread);
+        for (const auto& c : cases)
+            for (int side = 0; side < 2; ++side) {
+                SCOPED_TRACE(std::string(c.what) + (side == 0 ? ", home, " : ", away, ") + std::to_string(5 - book) +
+                             " skaters");
+                PuckAt(side, c.holder, c.y);
+                const tPlay* play = pPlayEngine->PickNewPlay(&Side(side));
+                ASSERT_NE(play, nullptr);
+                EXPECT_TRUE(c.plays.count(play->ePlayId)) << "picked " << play->ePlayId;
+                EXPECT_EQ(play->ePlaySet, book);
+                StageBoth(kSpread);
+            }
+        pPuck->ClearOwner(RT_NONE);
+    }
 }
 
 // The side with the puck runs its breakout: a pass to a teammate keeps the

@@ -19,31 +19,38 @@ namespace {
 
 using DiscScripts = DiscAIScene;
 
+// Five, four and three skaters a side, each side on its own script set.
 TEST_F(DiscScripts, EveryPlayerHasIdeasInEveryPlayAndSituation)
 {
-    StageBoth(kSpread);
     enum { LOOSE, OURS, THEIRS };
-    for (int play = 0; play < NUM_PLAYBOOK_PLAYS; ++play)
-        for (int situation : {LOOSE, OURS, THEIRS})
-            for (int side = 0; side < 2; ++side) {
-                pPuck->ClearOwner(RT_NONE);
-                pPuck->m_pTeamInControl = nullptr;
-                Loose(0.0f, 0.0f);
-                if (situation != LOOSE)
-                    GivePuck(Skater(situation == OURS ? side : 1 - side, C));
-                NextTableCycle();
-                RunPlay(side, play);
-                for (int slot = 0; slot <= 5; ++slot) {
-                    tPlayer& p = slot < 5 ? Skater(side, slot) : *scene->goalies[side];
-                    SCOPED_TRACE("play " + std::to_string(play) + ", situation " + std::to_string(situation) +
-                                 ", side " + std::to_string(side) + ", slot " + std::to_string(slot));
-                    p.m_nNumberIdeas = 0;
-                    EXPECT_EQ(Think(p), -1);
-                    EXPECT_GT(p.m_nNumberIdeas, 0);
-                    if (slot == 5 && situation != OURS)
-                        EXPECT_EQ(p.m_eCurrentSmackAction, actGOALIELOGIC) << "the goalie stays home";
+    for (int scripts = 0; scripts < NUM_DISC_PLAYBOOKS; ++scripts) {
+        Stage(scripts);
+        StageBoth(kSpread);
+        const int skaters = 5 - scripts;
+        for (int play = 0; play < NUM_PLAYBOOK_PLAYS; ++play)
+            for (int situation : {LOOSE, OURS, THEIRS})
+                for (int side = 0; side < 2; ++side) {
+                    pPuck->ClearOwner(RT_NONE);
+                    pPuck->m_pTeamInControl = nullptr;
+                    Loose(0.0f, 0.0f);
+                    if (situation != LOOSE)
+                        GivePuck(Skater(situation == OURS ? side : 1 - side, C));
+                    NextTableCycle();
+                    RunPlay(side, play);
+                    for (int slot = 0; slot <= skaters; ++slot) {
+                        tPlayer& p = slot < skaters ? Skater(side, slot) : *scene->goalies[side];
+                        SCOPED_TRACE("skaters " + std::to_string(skaters) + ", play " + std::to_string(play) +
+                                     ", situation " + std::to_string(situation) + ", side " + std::to_string(side) +
+                                     ", slot " + std::to_string(slot));
+                        p.m_nNumberIdeas = 0;
+                        EXPECT_EQ(Think(p), -1);
+                        EXPECT_GT(p.m_nNumberIdeas, 0);
+                        if (slot == skaters)
+                            EXPECT_EQ(p.m_eCurrentSmackAction, actGOALIELOGIC) << "the goalie stays home";
+                    }
                 }
-            }
+        pPuck->ClearOwner(RT_NONE);
+    }
 }
 
 // A loose puck near the right defenceman: he goes for it; the others skate
