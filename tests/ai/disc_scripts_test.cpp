@@ -3,7 +3,8 @@
 // every play and situation, the goalie stays home, the skater nearest a
 // loose puck goes for it while the others take their places, defenders take
 // their men, a carrier shoots from the slot and moves the puck when pressed,
-// and a side attacking the other way does all of it mirrored.
+// a side attacking the other way does all of it mirrored, and the shootout's
+// shooter and a fight's fighters play their parts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,6 +185,44 @@ TEST_F(DiscScripts, AGoalieWithThePuckMovesItHoldsItOrCoversIt)
             EXPECT_TRUE(goalie.m_pPassTarget == &Skater(0, LD) || goalie.m_pPassTarget == &Skater(0, RD));
     }
     pPuck->ClearOwner(RT_NONE);
+}
+
+// The plays the match sets: in a shootout the shooter skates in on the net
+// and shoots from the slot while the others sit it out; in a fight the
+// fighters throw punches.
+TEST_F(DiscScripts, TheShooterGoesInAndShootsTheFightersThrow)
+{
+    StageBoth(kSpread);
+    tPlayer& shooter = Skater(0, C);
+    RunPlay(0, PLAY_SHOOTOUT_SHOOT);
+    PlaceSeen(0, shooter, 0.0f, -2.0f);
+    pPuck->ClearOwner(RT_NONE);
+    GivePuck(shooter);
+    NextTableCycle();
+    ASSERT_EQ(Think(shooter), -1);
+    EXPECT_EQ(shooter.m_eCurrentSmackAction, actSKATE);
+    EXPECT_GT(DestSeen(0, shooter).y, 15.0f) << "in on the net";
+    EXPECT_FALSE(HasIdea(shooter, actSHOOT)) << "not from centre ice";
+
+    PlaceSeen(0, shooter, 0.5f, 17.0f);
+    pPuck->ClearOwner(RT_NONE);
+    GivePuck(shooter);
+    NextTableCycle();
+    ASSERT_EQ(Think(shooter), -1);
+    EXPECT_TRUE(HasIdea(shooter, actSHOOT));
+    for (int slot : {LD, RD, LW, RW}) {
+        ASSERT_EQ(Think(Skater(0, slot)), -1);
+        EXPECT_EQ(Skater(0, slot).m_eCurrentSmackAction, actWAIT) << slot;
+    }
+    RunPlay(1, PLAY_SHOOTOUT_DEFEND);
+    ASSERT_EQ(Think(Skater(1, C)), -1);
+    EXPECT_EQ(Skater(1, C).m_eCurrentSmackAction, actWAIT);
+    pPuck->ClearOwner(RT_NONE);
+
+    RunPlay(0, PLAY_FIGHT);
+    ASSERT_EQ(Think(Skater(0, C)), -1);
+    EXPECT_TRUE(HasIdea(Skater(0, C), actLIGHTPUNCH));
+    EXPECT_TRUE(HasIdea(Skater(0, C), actHEAVYPUNCH));
 }
 
 }  // namespace
