@@ -138,5 +138,54 @@ TEST_F(DiscPlays, APlayWithThePuckInHandEndsOnAShotNotOnAPass)
     pPuck->ClearOwner(RT_NONE);
 }
 
+// The play that puts the centre in front of the net on a loose puck in our
+// end is only for a side whose goalie is in it; with the goalie pulled the
+// side chases the puck as anywhere else.
+TEST_F(DiscPlays, TheLoosePuckPlayForOurEndWantsOurGoalieInNet)
+{
+    StageBoth(kSpread);
+    std::set<int> picked[2];
+    for (eGoaliePullReason pulled : {GPR_IN_NET, GPR_EXTRA_ATTACKER}) {
+        Side(0).m_eIsGoaliePulled = pulled;
+        // The pick among the loose-puck plays is a draw: enough of them
+        // that both can come up.
+        for (int n = 0; n < 40; ++n) {
+            PuckAt(0, NOBODY, -18.0f);
+            picked[pulled == GPR_IN_NET].insert(pPlayEngine->PickNewPlay(&Side(0))->ePlayId);
+            StageBoth(kSpread);
+        }
+    }
+    Side(0).m_eIsGoaliePulled = GPR_IN_NET;
+    EXPECT_EQ(picked[1], (std::set<int>{PLAY_LOOSE_CHASE, PLAY_LOOSE_OWN_END}));
+    EXPECT_EQ(picked[0], (std::set<int>{PLAY_LOOSE_CHASE}));
+}
+
+// A loose-puck play ends the moment somebody has the puck: a skater of
+// either side, or either goalie; a loose puck keeps it.
+TEST_F(DiscPlays, ALoosePuckPlayEndsWhenAnybodyHasThePuck)
+{
+    StageBoth(kSpread);
+    tPlay* loose = &books[0]->book.pPlays[PLAY_LOOSE_CHASE];
+    const struct {
+        const char* who;
+        tPlayer* carrier;
+    } cases[] = {
+        {"nobody", nullptr},
+        {"our centre", &Skater(0, C)},
+        {"their centre", &Skater(1, C)},
+        {"our goalie", scene->goalies[0]},
+        {"their goalie", scene->goalies[1]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        PuckAt(0, NOBODY, 2.0f);
+        if (c.carrier != nullptr)
+            GivePuck(*c.carrier);
+        NextTableCycle();
+        EXPECT_EQ(pPlayEngine->ShouldAbortPlay(&Side(0), loose), c.carrier != nullptr);
+        pPuck->ClearOwner(RT_NONE);
+    }
+}
+
 }  // namespace
 }  // namespace aitest
