@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/player.h"
@@ -453,6 +454,9 @@ TEST_F(WholeMatch, ComputerSidesPlayAWholeMatchOfHockey)
     driver.Enter(setup);
     ASSERT_TRUE(driver.RunToPostGame(cMatchDriver::MAX_COMPUTER_MATCH_FRAMES)) << "stuck at " << WhereItStands();
     SCOPED_TRACE(driver.PlaySummary());
+    // Every script ran inside its image all match.
+    ASSERT_NE(pBrain, nullptr);
+    EXPECT_EQ(pBrain->m_nReportedImages, 0);
 
     const tGameData& data = *db().GetGameData();
     const int score[2] = {data.score[eHOME], data.score[eAWAY]};
