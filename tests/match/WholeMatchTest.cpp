@@ -451,6 +451,8 @@ TEST_F(WholeMatch, ComputerSidesPlayAWholeMatchOfHockey)
 {
     tMatchSetup setup;
     setup.computerPlay = true;
+    // Two-minute periods: time enough for each side to do all of it.
+    setup.periodLength = 2;
     driver.Enter(setup);
     ASSERT_TRUE(driver.RunToPostGame(cMatchDriver::MAX_COMPUTER_MATCH_FRAMES)) << "stuck at " << WhereItStands();
     SCOPED_TRACE(driver.PlaySummary());
