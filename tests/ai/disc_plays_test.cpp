@@ -132,9 +132,13 @@ TEST_F(DiscPlays, APlayWithThePuckInHandEndsOnAShotNotOnAPass)
             // play as well.
             EXPECT_EQ(pPlayEngine->ShouldAbortPlay(&Side(1 - side), forecheck), c.ends);
         }
-    // The other side takes it: the breakout is over.
+    // The puck changes hands: the breakout of the side that lost it is
+    // over, and so is the forecheck of the side that won it.
     PuckAt(0, THEM, -20.0f);
     EXPECT_TRUE(pPlayEngine->ShouldAbortPlay(&Side(0), &books[0]->book.pPlays[PLAY_BREAKOUT]));
+    PuckAt(0, US, 20.0f);
+    EXPECT_TRUE(pPlayEngine->ShouldAbortPlay(&Side(0), &books[0]->book.pPlays[PLAY_FORECHECK]));
+    EXPECT_FALSE(pPlayEngine->ShouldAbortPlay(&Side(0), &books[0]->book.pPlays[PLAY_CYCLE]));
     pPuck->ClearOwner(RT_NONE);
 }
 
