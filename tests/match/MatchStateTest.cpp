@@ -8,6 +8,8 @@
 #include <regex>
 #include <string>
 
+#include "Global/src/ai/AIScripts.h"
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/PenaltyBox.h"
 #include "Global/src/ai/Team.h"
@@ -155,6 +157,14 @@ float& HeadOfAwayDefender()
     return p->PhysicsMatrixBuffers[p->nJointBufferIndexT1][eBJI_Head].m43;
 }
 
+// A byte of the decision-script image of that script set.
+const uint8_t* ScriptByte(int image, int offset)
+{
+    int size = 0;
+    const uint8_t* start = GetSmackData(image, &size);
+    return start != nullptr && offset < size ? start + offset : nullptr;
+}
+
 tNormalGame& Match()
 {
     return *static_cast<tNormalGame*>(pTheGame);
@@ -222,6 +232,14 @@ TEST_F(MatchState, ChecksumCoversTheMatchAndNothingElse)
          [] { ++Match().m_nAwayShootoutGoals; }},
         {"penalty box", [] { return (void*)&pHome->m_pPenaltyBox->nNumActivePenalties; }, sizeof(int),
          [] { pHome->m_pPenaltyBox->nNumActivePenalties = 1; }},
+        {"idea in hand", [] { return (void*)&FirstHomeSkater()->m_eCurrentSmackAction; }, sizeof(tSmackAction),
+         [] { FirstHomeSkater()->m_eCurrentSmackAction = actDUMP; }},
+        {"an idea's weight", [] { return (void*)&FirstHomeSkater()->m_aIdeas[2].Weight; }, sizeof(uint16_t),
+         [] { FirstHomeSkater()->m_aIdeas[2].Weight += 7; }},
+        {"script resume point", [] { return (void*)&FirstHomeSkater()->m_pBrainPC; }, sizeof(const uint8_t*),
+         [] { FirstHomeSkater()->m_pBrainPC = ScriptByte(1, 9); }},
+        {"second guard target", [] { return (void*)&pAway->m_aNowPlaying[3]->m_pGuardTargetSec; }, sizeof(tPlayer*),
+         [] { pAway->m_aNowPlaying[3]->m_pGuardTargetSec = FirstHomeSkater(); }},
     };
     const Field ignored[] = {
         {"w of a position", [] { return (void*)&FirstHomeSkater()->Current().a.v4Position.w; }, sizeof(float),

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/player.h"
@@ -412,11 +414,22 @@ TEST(MatchDriverProgram, SameShootoutInEveryRun)
     EXPECT_NE(runs[0].output.find(", score 1-0, "), std::string::npos) << runs[0].output;
 }
 
+// The computer sides' match decides everything in the match's own random
+// stream: two runs, and a run with a heap of another size, play the same
+// match to the bit.
+TEST(MatchDriverProgram, SameComputerMatchInEveryRunWhateverTheHeap)
+{
+    const std::vector<DriverRun> runs =
+        RunDriverPrograms({"--computer", "--computer --heap-mb 64", "--computer --heap-mb 96"});
+    ExpectAllAlike(runs);
+    EXPECT_NE(runs[0].output.find("match_driver: computer play: "), std::string::npos) << runs[0].output;
+}
+
 TEST(MatchDriverProgram, RefusesAShotAndAShootoutTogether)
 {
     const std::vector<DriverRun> runs = RunDriverPrograms({"--shoot --shootout"});
     EXPECT_EQ(runs[0].exitCode, 2) << runs[0].output;
-    for (const char* both : {"--goalie-shots --shoot", "--shootout --goalie-shots"})
+    for (const char* both : {"--goalie-shots --shoot", "--shootout --goalie-shots", "--computer --shoot"})
         EXPECT_EQ(RunDriverPrograms({both})[0].exitCode, 2) << both;
 }
 
@@ -429,20 +442,104 @@ TEST(MatchDriverProgram, SameGoalsAndSavesFromTheSameShotsInEveryRun)
     EXPECT_NE(runs[0].output.find("match_driver: goalie shots 6, "), std::string::npos) << runs[0].output;
 }
 
-// The computer sides playing on their own, on the ideas the match's script
-// brain gives them until the decision scripts run: the puck is picked up
-// and passed, every goal is one on the scoreboard, and the match reaches
-// its post-game. (On those ideas alone a carrier gets a shot away once a
-// match at the most, so whether this match's one comes depends on every
-// draw of the match's stream before it.)
-TEST_F(WholeMatch, ComputerSidesPlayingOnTheirOwnPlayTheMatchToItsEnd)
+// The computer sides play the match on their own, by their playbooks and
+// decision scripts: each side carries the puck, passes it and shoots; the
+// goalies stop shots and let some in; the whistles go for several reasons,
+// every goal and the ends of the periods among them; and the statistics and
+// awards of the match come out of what happened on the ice.
+TEST_F(WholeMatch, ComputerSidesPlayAWholeMatchOfHockey)
 {
     tMatchSetup setup;
     setup.computerPlay = true;
+    // Two-minute periods: time enough for each side to do all of it.
+    setup.periodLength = 2;
     driver.Enter(setup);
-    ASSERT_TRUE(driver.RunToPostGame(3 * cMatchDriver::MAX_MATCH_FRAMES)) << "stuck at " << WhereItStands();
-    EXPECT_GT(driver.EventsOf(ET_PUCK_PICKED_UP).size(), 0u);
-    EXPECT_GT(driver.EventsOf(ET_PASSRELEASED).size(), 0u);
+    ASSERT_TRUE(driver.RunToPostGame(cMatchDriver::MAX_COMPUTER_MATCH_FRAMES)) << "stuck at " << WhereItStands();
+    SCOPED_TRACE(driver.PlaySummary());
+    // Every script ran inside its image all match.
+    ASSERT_NE(pBrain, nullptr);
+    EXPECT_EQ(pBrain->m_nReportedImages, 0);
+
     const tGameData& data = *db().GetGameData();
-    EXPECT_EQ(static_cast<int>(driver.EventsOf(ET_GOAL).size()), data.score[eHOME] + data.score[eAWAY]);
+    const int score[2] = {data.score[eHOME], data.score[eAWAY]};
+    auto countFor = [&](tEventType type, int side) {
+        int n = 0;
+        for (const tSeenEvent& e : driver.EventsOf(type))
+            n += e.team == side;
+        return n;
+    };
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == eHOME ? "home" : "away");
+        EXPECT_GT(countFor(ET_PUCK_PICKED_UP, side), 0);
+        EXPECT_GT(countFor(ET_PASSRELEASED, side), 0);
+        EXPECT_GT(countFor(ET_PASSCOMPLETED, side), 0);
+        EXPECT_GT(countFor(ET_SHOT, side), 0);
+        EXPECT_GT(db().GetTeamGameStats(side)->shots, 0);
+    }
+
+    // Every goal is one on the scoreboard, with its whistle; somebody
+    // scored, and some shots were stopped.
+    const int goals = score[eHOME] + score[eAWAY];
+    EXPECT_GT(goals, 0);
+    EXPECT_EQ(static_cast<int>(driver.EventsOf(ET_GOAL).size()), goals);
+    std::set<int> reasons;
+    int goalWhistles = 0;
+    for (const std::pair<int, int>& whistle : WhistleReasonsByPeriod(driver)) {
+        reasons.insert(whistle.first);
+        goalWhistles += whistle.first == FR_GOAL;
+    }
+    EXPECT_EQ(goalWhistles, goals);
+    EXPECT_TRUE(reasons.count(FR_PERIOD_OVER));
+    EXPECT_GE(reasons.size(), 3u) << "whistles of several reasons";
+    int saves = 0;
+
+    // The statistics agree with the score: each side's goals, its goals
+    // against, its scorers' goals, and its goalies' shots and goals against.
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == eHOME ? "home" : "away");
+        const int other = 1 - side;
+        const tTeamGameStats& team = *db().GetTeamGameStats(side);
+        EXPECT_EQ(team.goals, score[side]);
+        EXPECT_EQ(team.goalsAgainst, score[other]);
+        EXPECT_GE(team.shots, team.goals);
+        int scorersGoals = 0;
+        int goalieGoalsAgainst = 0;
+        for (int slot = 0; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot) {
+            const tPlayerGameStats& p = Stats(side, slot);
+            scorersGoals += p.goals;
+            if (slot < 2) {
+                goalieGoalsAgainst += p.u.g.goalsAgainst;
+                EXPECT_GE(p.u.g.shotsAgainst, p.u.g.goalsAgainst) << "goalie slot " << slot;
+                saves += p.u.g.shotsAgainst - p.u.g.goalsAgainst;
+            }
+        }
+        EXPECT_EQ(scorersGoals, score[side]);
+        EXPECT_EQ(goalieGoalsAgainst, score[other]);
+        EXPECT_EQ(countFor(ET_GOAL, side), score[side]);
+    }
+    EXPECT_GT(saves, 0) << "no shot was stopped";
+    ASSERT_EQ(static_cast<int>(db().mSummary.mGoalsSummary.mCurrentSize), goals);
+
+    // The awards follow the result: one of the winner's goalies (the roster's
+    // first two slots; a coach may have changed his) a win and one of the
+    // loser's a loss, or a tie each; the star plays for the winner.
+    auto goaliesTotal = [&](int side, int (*of)(const tPlayerGameStats&)) { return of(Stats(side, 0)) + of(Stats(side, 1)); };
+    auto wins = [](const tPlayerGameStats& p) -> int { return p.u.g.wins; };
+    auto losses = [](const tPlayerGameStats& p) -> int { return p.u.g.losses; };
+    auto ties = [](const tPlayerGameStats& p) -> int { return p.u.g.ties; };
+    if (score[eHOME] != score[eAWAY]) {
+        const int winner = score[eHOME] > score[eAWAY] ? eHOME : eAWAY;
+        EXPECT_EQ(goaliesTotal(winner, wins), 1);
+        EXPECT_EQ(goaliesTotal(1 - winner, losses), 1);
+        EXPECT_EQ(goaliesTotal(winner, losses) + goaliesTotal(1 - winner, wins), 0);
+        EXPECT_EQ(db().mStarPlayer.relation.teamIndex, static_cast<uint32_t>(winner));
+        int winningGoals = 0;
+        for (int slot = 0; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot)
+            winningGoals += Stats(winner, slot).gwg;
+        EXPECT_EQ(winningGoals, 1) << "one game-winning goal";
+    } else {
+        for (int side = 0; side < 2; ++side)
+            EXPECT_EQ(goaliesTotal(side, ties), 1);
+    }
+    EXPECT_EQ(GameStars(db()).size(), 1u);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Global/src/ai/AIScripts.h"
 #include "Global/src/ai/Bench.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/PenaltyBox.h"
@@ -215,6 +216,22 @@ void Person(cStateChecksum& h, const tPerson* p)
     Pose(h, *p);
 }
 
+// Where in the decision-script images a resume point lies: the image's
+// number and the offset into it, -1 for none, -2 for a place outside them.
+// The images lie anywhere in memory; the place in them is the state.
+int32_t ScriptPlace(const uint8_t* at)
+{
+    if (at == nullptr)
+        return -1;
+    for (int image = 0; image < NUM_PLAYBOOKS; ++image) {
+        int size = 0;
+        const uint8_t* start = GetSmackData(image, &size);
+        if (start != nullptr && at >= start && at <= start + size)
+            return image * 65536 + static_cast<int32_t>(at - start);
+    }
+    return -2;
+}
+
 void Player(cStateChecksum& h, const tPlayer* p)
 {
     Person(h, p);
@@ -232,6 +249,19 @@ void Player(cStateChecksum& h, const tPlayer* p)
     h.I32(PersonId(p->m_pPassTarget));
     h.I32(PersonId(p->m_pGuardTarget));
     h.I32(PersonId(p->m_pAttackTarget));
+    // His decision script's state: the idea in hand, the ideas to pick from
+    // and where his script resumes.
+    h.I32(p->m_eCurrentSmackAction);
+    h.I32(p->m_nNumberIdeas);
+    for (const tIdea& idea : p->m_aIdeas) {
+        h.I32(idea.Idea);
+        h.U16(idea.Weight);
+    }
+    h.I32(PersonId(p->m_pGuardTargetSec));
+    h.I32(PersonId(p->m_pOneTimerPassTarget));
+    h.I32(ScriptPlace(p->m_pBrainPC));
+    h.I32(ScriptPlace(p->m_pTopOfLeaf));
+    h.I16(p->m_nBrainReturnStackIndex);
     for (int i = 0; i < tPlayer::NUM_PLAYER_CLOCKS; ++i)
         h.Clock(p->m_pClock != nullptr ? &p->m_pClock[i] : nullptr);
     h.Clock(p->m_pTimeOnIceClock);

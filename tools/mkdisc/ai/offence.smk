@@ -184,9 +184,9 @@ wrap_it:
     ideas SHOOT
     end
 
-; In the slot: shoot.
+; In the slot: shoot from there, rather than carry it onto the goalie's pads.
 in_the_slot:
-    destmirror 0, 76
+    destmirror 0, 66
     leaf
     weighted SHOOT 40, SKATE 60
     end
