@@ -46,8 +46,9 @@ TEST_F(DiscScripts, EveryPlayerHasIdeasInEveryPlayAndSituation)
                         p.m_nNumberIdeas = 0;
                         EXPECT_EQ(Think(p), -1);
                         EXPECT_GT(p.m_nNumberIdeas, 0);
-                        if (slot == skaters)
+                        if (slot == skaters) {
                             EXPECT_EQ(p.m_eCurrentSmackAction, actGOALIELOGIC) << "the goalie stays home";
+                        }
                     }
                 }
         pPuck->ClearOwner(RT_NONE);
@@ -181,8 +182,9 @@ TEST_F(DiscScripts, AGoalieWithThePuckMovesItHoldsItOrCoversIt)
         ASSERT_EQ(Think(goalie), -1);
         EXPECT_EQ(HasIdea(goalie, actPASS), c.pass);
         EXPECT_TRUE(HasIdea(goalie, actGOALIELOGIC));
-        if (c.checker == 0.0f)
+        if (c.checker == 0.0f) {
             EXPECT_TRUE(goalie.m_pPassTarget == &Skater(0, LD) || goalie.m_pPassTarget == &Skater(0, RD));
+        }
     }
     pPuck->ClearOwner(RT_NONE);
 }
