@@ -246,7 +246,8 @@ TEST_F(PlaybookRolesTest, TheScriptsConstraintTestsAreAskedForTheSideOfThePlayer
     const struct {
         int set, index;
         bool holds;
-    } cases[] = {{1, 0, true}, {1, 1, true}, {1, 2, false}, {1, 3, false}, {1, -1, false}, {0, 0, false}, {3, 0, false}};
+    } cases[] = {{1, 0, true},   {1, 1, true},  {1, 2, false}, {1, 3, false},
+                 {1, -1, false}, {0, 0, false}, {3, 0, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(engine->TestConstraint(static_cast<unsigned char>(c.set), c.index), c.holds)
             << "set " << c.set << " constraint " << c.index;
