@@ -203,6 +203,34 @@ TEST_F(PlaybookEngineTest, AgainstThePuckTheBestPlayIsAlwaysTaken)
     EXPECT_EQ(Picks(teams[0], 50)[&pb.book.pPlays[best]], 50);
 }
 
+TEST_F(PlaybookEngineTest, APickDrawsOnceFromTheMatchStreamOnlyWhenItChoosesAtRandom)
+{
+    BookBuilder b;
+    b.Play(OURS, 3);
+    b.Play(OURS, 4);
+    b.Play(THEIRS, 3);
+    b.Play(THEIRS, 4);
+    ParsedBook pb(b);
+    UseBooks(&pb.book);
+    const struct {
+        const char* what;
+        tPlayer* carrier;
+        int draws;
+    } cases[] = {{"the side's puck", skaters[0][0], 1}, {"the other side's", skaters[1][0], 0}};
+    for (const auto& c : cases) {
+        GiveTo(c.carrier);
+        g_unGameRandomSeed = 777;
+        unsigned expected = 777;
+        for (int i = 0; i < c.draws; ++i) {
+            GameRandomDebug(1.0f, __FILE__, __LINE__);
+            expected = g_unGameRandomSeed;
+        }
+        g_unGameRandomSeed = 777;
+        engine->PickNewPlay(&teams[0]);
+        EXPECT_EQ(g_unGameRandomSeed, expected) << c.what;
+    }
+}
+
 TEST_F(PlaybookEngineTest, OtherwiseThePickFollowsTheScoresOfTheTenBest)
 {
     // Twelve plays scored 1 to 12: the two weakest never make the list, the

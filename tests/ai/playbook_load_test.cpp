@@ -288,6 +288,12 @@ int LoadedAsOnTheDisc()
     if (GetPlaybook(0)->nNumPlays != 6 || GetPlaybook(1)->nNumPlays != 2 || GetPlaybook(2)->nNumPlays != 1 ||
         GetSmackData(1, &size) == nullptr || size != 40)
         return 1;
+    // The front end asks again at every fresh start: what is loaded stays.
+    const tPlay* plays = GetPlaybook(0)->pPlays;
+    const uint8_t* image = GetSmackData(0, &size);
+    LoadAIScripts();
+    if (GetPlaybook(0)->pPlays != plays || GetSmackData(0, &size) != image)
+        return 5;
     tPlayEngine engine;
     if (engine.pPlaybook[2] != GetPlaybook(2))
         return 2;

@@ -115,6 +115,24 @@ TEST_F(PlaybookRolesTest, APassingConstraintGivesItsRoleToTheFirstPlayerItMatche
     EXPECT_EQ(play.pMatchedPlayer[pCentre], nullptr);
 }
 
+TEST_F(PlaybookRolesTest, TheCarrierTakesTheRoleHisConstraintNamesAndTheOthersFillTheRest)
+{
+    // With the conditions' own tests: the carrier anywhere on the ice makes
+    // the play's centre, though he stands deepest on the left.
+    BookBuilder b;
+    const int16_t anywhere = static_cast<int16_t>(b.Condition(0, 13));
+    b.conditions[anywhere].eSrcTarget = TG_CARRIER;
+    b.conditions[anywhere].fHotSpotRadius = 100.0f;
+    b.Play(2, 5, {static_cast<int16_t>(b.Rule(3, {anywhere}, 2, 2, TG_CENTRE))});
+    ParsedBook pb(b, false);
+    UseBooks(&pb.book);
+    Stand(0, {{-8, -9}, {8, -10}, {-6, 5}, {6, 6}, {0, 8}});
+    GiveTo(skaters[0][0]);
+    ASSERT_EQ(engine->PickNewPlay(&teams[0]), &pb.book.pPlays[0]);
+    EXPECT_EQ(pb.book.pPlays[0].pMatchedPlayer[pCentre], skaters[0][0]);
+    EXPECT_EQ(Positions(0, 5), (std::vector<tPosition>{pCentre, pRightDef, pLeftDef, pRightWing, pLeftWing}));
+}
+
 TEST_F(PlaybookRolesTest, EachRoleMarksItsSkater)
 {
     Stand(0, {{-8, -9}, {8, -10}, {-6, 5}, {6, 6}, {0, 8}});
@@ -246,7 +264,8 @@ TEST_F(PlaybookRolesTest, TheScriptsConstraintTestsAreAskedForTheSideOfThePlayer
     const struct {
         int set, index;
         bool holds;
-    } cases[] = {{1, 0, true}, {1, 1, true}, {1, 2, false}, {1, 3, false}, {1, -1, false}, {0, 0, false}, {3, 0, false}};
+    } cases[] = {{1, 0, true},   {1, 1, true},  {1, 2, false}, {1, 3, false},
+                 {1, -1, false}, {0, 0, false}, {3, 0, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(engine->TestConstraint(static_cast<unsigned char>(c.set), c.index), c.holds)
             << "set " << c.set << " constraint " << c.index;

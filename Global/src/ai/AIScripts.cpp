@@ -90,7 +90,8 @@ bool ParsePlaybook(const uint8_t* image, int size, tPlaybook* book, char* why, i
 {
     *book = tPlaybook();
     if (image == nullptr || size < static_cast<int>(sizeof(tPlayFileHeader))) {
-        Fail(why, whySize, "%d bytes: shorter than the %d-byte header", size, static_cast<int>(sizeof(tPlayFileHeader)));
+        Fail(why, whySize, "%d bytes: shorter than the %d-byte header", size,
+             static_cast<int>(sizeof(tPlayFileHeader)));
         return false;
     }
     const auto head = ReadRecord<tPlayFileHeader>(image);

@@ -264,7 +264,8 @@ int tPlayEngine::ScorePlay(tPlay* play)
             continue;
         }
         const float scale = static_cast<float>(level) / DIFFICULTY_LEVELS;
-        score += c->nScoreBonus + static_cast<int>(std::trunc(scale * static_cast<float>(c->nScoreBonus2 - c->nScoreBonus)));
+        const float spread = static_cast<float>(c->nScoreBonus2 - c->nScoreBonus);
+        score += c->nScoreBonus + static_cast<int>(std::trunc(scale * spread));
         if ((c->eSetTarget & ROLE_TARGET_BITS) == 0)
             continue;
         const tPosition p = Target2Pos(c->eSetTarget);
@@ -291,7 +292,8 @@ tPlay* tPlayEngine::PickNewPlay(tTeam* team)
     tPlay* const last = memory >= 0 && memory < tTeam::PLAY_MEMORY ? team->m_pPlayMemory[memory] : nullptr;
     tPlaybook* const book = pPlaybook[PlaybookForSkaters(team->m_nNumOnIceSkaters)];
     // Without plays to choose from the side keeps its roles as they are.
-    if ((book == nullptr || book->nNumPlays == 0) && last == nullptr && GetPlay(team, MATCH_PLAY_SIDE_CREATED) == nullptr)
+    const bool empty = book == nullptr || book->nNumPlays == 0;
+    if (empty && last == nullptr && GetPlay(team, MATCH_PLAY_SIDE_CREATED) == nullptr)
         return nullptr;
     pCurrentTeam = team;
     SetSkaterPositions(team, pNoPosition);
@@ -344,7 +346,7 @@ tPlay* tPlayEngine::PickNewPlay(tTeam* team)
         chosen = &book->pPlays[pick];
     } else {
         // Nothing suits: the side keeps to its last play, or its first one,
-        // rather than play none. Their roles are dealt afresh.
+        // rather than play none, and the play's roles are dealt afresh.
         chosen = last != nullptr ? last : GetPlay(team, MATCH_PLAY_SIDE_CREATED);
         if (chosen != nullptr)
             for (tPlayer*& p : chosen->pMatchedPlayer)
