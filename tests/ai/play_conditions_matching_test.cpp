@@ -274,4 +274,24 @@ TEST_F(PlayMatchingTest, TheCarrierIsFoundWithoutAPosition)
     EXPECT_TRUE(Matched().empty());
 }
 
+// A player who fails before any target has passed leaves the list, the
+// ones after him closing up; with no role named he leaves it too.
+TEST_F(PlayMatchingTest, AFailingPlayerLeavesTheList)
+{
+    for (uint16_t role : {C, uint16_t(0)}) {
+        SCOPED_TRACE(role);
+        Staged();
+        UnderConstraint(role);
+        tPlayer** list = pPlayEngine->pMatchedPlayer;
+        list[0] = &H(pCentre);
+        list[1] = &H(pRightWing);
+        list[2] = &H(pLeftWing);
+        Put(H(pLeftWing), -3.0f, 9.0f);  // the centre, tried first, stays in his own half
+        EXPECT_TRUE(Holds(Zone(LW | C, kAttackingHalf)));
+        const std::vector<tPlayer*> kept = role != 0 ? std::vector<tPlayer*>{&H(pRightWing), &H(pLeftWing)}
+                                                     : std::vector<tPlayer*>{&H(pRightWing)};
+        EXPECT_EQ(Matched(), kept);
+    }
+}
+
 }  // namespace
