@@ -24,8 +24,9 @@ using plogic::CurrentPressure;
 using plogic::Planar;
 using plogic::PressureLevel;
 
-constexpr uint32_t ROLE_BITS = TG_CENTRE | TG_LEFTWINGER | TG_RIGHTWINGER | TG_EXTRASKATER | TG_LEFTDEFENSE |
-                               TG_RIGHTDEFENSE;
+// A constraint names a role when one of the six role bits is set.
+constexpr uint16_t ROLE_TARGET_BITS = TG_CENTRE | TG_LEFTWINGER | TG_RIGHTWINGER | TG_EXTRASKATER | TG_LEFTDEFENSE |
+                                      TG_RIGHTDEFENSE;
 // Where the opponents' blue line is, from centre ice.
 constexpr float BLUE_LINE_Y = 7.37f;
 // How far ahead a race to a target is judged, and what lying on the ice
@@ -152,7 +153,8 @@ void MatchPlayer(tPlayer* p, bool matched)
     tTeam* side = engine.pCurrentTeam;
     if (p == nullptr || side == nullptr)
         return;
-    const bool namesRole = engine.pCurrentConstraint != nullptr && (engine.pCurrentConstraint->eSetTarget & 0x3F) != 0;
+    const tPlayConstraint* constraint = engine.pCurrentConstraint;
+    const bool namesRole = constraint != nullptr && (constraint->eSetTarget & ROLE_TARGET_BITS) != 0;
     if (!matched || !namesRole || p->ObjectType == GOALIE || p->m_pTeam != side) {
         engine.RemoveMatchedPlayer(p);
         return;
