@@ -248,6 +248,16 @@ TEST_F(PlayMatchingTest, RadiusAboutASpotOfThePlaybook)
         Put(Skater(r.playbookSide, pCentre), r.x, r.y);
         EXPECT_EQ(Holds(Radius(r.type, C, 0, 3.0f, 4.0f, 20.0f)), r.expected);
     }
+    // The spot is turned by the side running the playbook, not by the
+    // side of the player tested.
+    Staged(0);
+    Put(A(pCentre), 4.0f, 20.0f);
+    EXPECT_TRUE(Holds(Radius(13, C | OPP, 0, 3.0f, 4.0f, 20.0f)));
+    Staged(1);
+    Put(H(pCentre), 4.0f, 20.0f);
+    EXPECT_FALSE(Holds(Radius(13, C | OPP, 0, 3.0f, 4.0f, 20.0f)));
+    Put(H(pCentre), -4.0f, -20.0f);
+    EXPECT_TRUE(Holds(Radius(13, C | OPP, 0, 3.0f, 4.0f, 20.0f)));
 }
 
 // While a play is being picked the side's skaters hold no position: only
