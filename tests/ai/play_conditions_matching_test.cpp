@@ -248,6 +248,16 @@ TEST_F(PlayMatchingTest, RadiusAboutASpotOfThePlaybook)
         Put(Skater(r.playbookSide, pCentre), r.x, r.y);
         EXPECT_EQ(Holds(Radius(r.type, C, 0, 3.0f, 4.0f, 20.0f)), r.expected);
     }
+    // The spot is turned by the side running the playbook, not by the
+    // side of the player tested.
+    Staged(0);
+    Put(A(pCentre), 4.0f, 20.0f);
+    EXPECT_TRUE(Holds(Radius(13, C | OPP, 0, 3.0f, 4.0f, 20.0f)));
+    Staged(1);
+    Put(H(pCentre), 4.0f, 20.0f);
+    EXPECT_FALSE(Holds(Radius(13, C | OPP, 0, 3.0f, 4.0f, 20.0f)));
+    Put(H(pCentre), -4.0f, -20.0f);
+    EXPECT_TRUE(Holds(Radius(13, C | OPP, 0, 3.0f, 4.0f, 20.0f)));
 }
 
 // While a play is being picked the side's skaters hold no position: only
@@ -272,6 +282,26 @@ TEST_F(PlayMatchingTest, TheCarrierIsFoundWithoutAPosition)
     EXPECT_FALSE(Holds(Zone(TG_CARRIER | TG_PUCK, Rows(0, 7))));
     EXPECT_TRUE(Holds(Zone(TG_PUCK, Rows(0, 7))));
     EXPECT_TRUE(Matched().empty());
+}
+
+// A player who fails before any target has passed leaves the list, the
+// ones after him closing up; with no role named he leaves it too.
+TEST_F(PlayMatchingTest, AFailingPlayerLeavesTheList)
+{
+    for (uint16_t role : {C, uint16_t(0)}) {
+        SCOPED_TRACE(role);
+        Staged();
+        UnderConstraint(role);
+        tPlayer** list = pPlayEngine->pMatchedPlayer;
+        list[0] = &H(pCentre);
+        list[1] = &H(pRightWing);
+        list[2] = &H(pLeftWing);
+        Put(H(pLeftWing), -3.0f, 9.0f);  // the centre, tried first, stays in his own half
+        EXPECT_TRUE(Holds(Zone(LW | C, kAttackingHalf)));
+        const std::vector<tPlayer*> kept = role != 0 ? std::vector<tPlayer*>{&H(pRightWing), &H(pLeftWing)}
+                                                     : std::vector<tPlayer*>{&H(pRightWing)};
+        EXPECT_EQ(Matched(), kept);
+    }
 }
 
 }  // namespace

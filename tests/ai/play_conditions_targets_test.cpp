@@ -234,4 +234,20 @@ TEST_F(PlayTargetTest, AttributesOfARecord)
     EXPECT_EQ(tPlayEngine::GetAttribute(r, 255), 0);
 }
 
+// A rink without goals has no net to stand anywhere: the net reads as the
+// origin and no condition finds it.
+TEST_F(PlayTargetTest, WithoutNetsTheNetIsNowhere)
+{
+    Staged();
+    tNet* const saved[2] = {pPositiveNet, pNegativeNet};
+    pPositiveNet = pNegativeNet = nullptr;
+    ExpectAt(pPlayEngine->GetPositionFromTarget(TG_NET, &Home()), bVector2(0.0f, 0.0f));
+    EXPECT_FALSE(Holds(Condition(3, TG_NET)));
+    EXPECT_FALSE(Holds(Condition(45, TG_PUCK, TG_NET)));
+    EXPECT_FALSE(Holds(Condition(46, TG_PUCK, TG_NET)));
+    pPositiveNet = saved[0];
+    pNegativeNet = saved[1];
+    EXPECT_TRUE(Holds(Condition(46, TG_PUCK, TG_NET)));
+}
+
 }  // namespace

@@ -572,4 +572,28 @@ TEST_F(PlayConditionTest, AssignTargetsAlwaysHolds)
     EXPECT_TRUE(Holds(Condition(64)));
 }
 
+// Outside the engine's calls no side runs a playbook: the tests about roles
+// and sides find nobody (the empty-role answers of 17 and 30 stand) and
+// never reach for a side that is not there.
+TEST_F(PlayConditionTest, WithoutASideRunningThePlaybookRolesAreEmpty)
+{
+    Staged();
+    Carry(H(pCentre));
+    H(pCentre).m_eCurrentAction = A_FALLDOWN;
+    pPlayEngine->pCurrentTeam = nullptr;
+    const uint8_t nobody[] = {0,  1,  2,  3,  4,  7,  10, 13, 16, 19, 20, 21, 22, 23, 24, 25, 26, 29, 31, 32, 34, 35,
+                              36, 37, 38, 39, 40, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59,
+                              61, 62, 63};
+    for (uint8_t type : nobody) {
+        SCOPED_TRACE(static_cast<int>(type));
+        tCondition c = Condition(type, type == 19 ? 0 : C, C, 0);
+        c.eSrcTarget = (type >= 20 && type <= 22) || type == 47 || type == 48 ? 2 : c.eSrcTarget;
+        c.zbArea = 0xFFFFFFFFu;
+        c.fHotSpotRadius = type == 4 || type == 10 ? -1.0f : 100.0f;
+        EXPECT_FALSE(Holds(c));
+    }
+    EXPECT_TRUE(Holds(Condition(17, C)));
+    EXPECT_TRUE(Holds(Condition(30, C)));
+}
+
 }  // namespace

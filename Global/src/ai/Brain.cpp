@@ -53,14 +53,10 @@ const char* ImageName(const uint8_t* image)
     return "decision script";
 }
 
+using plogic::CurrentPressure;
 using plogic::Planar;
-
-int ZoneOf(tPlayer& p)
-{
-    if (pVtab != nullptr && pVtab->IsRegistered(p.m_VThandle))
-        return pVtab->GetZoneEntry(p.m_VThandle);
-    return GetZoneFromV2(Planar(p));
-}
+using plogic::PressureLevel;
+using plogic::ZoneOf;
 
 // Where the scripts see the puck: its carrier's zone, else the loose puck's
 // own (which lags a metre at the lines). Without a puck they see it at
@@ -72,27 +68,6 @@ int PuckZone()
     if (pPuck->pOwner != nullptr)
         return ZoneOf(*pPuck->pOwner);
     return pPuck->m_nZone;
-}
-
-float Pressure(tPlayer& p)
-{
-    if (p.m_fLastPCalc < gfRealTime)
-        p.CalcPressure();
-    return p.m_nPressure;
-}
-
-// The pressure distance as a level: 0 free, 4 closed down.
-int PressureLevel(float distance)
-{
-    if (distance > P_SLIGHT_DIST)
-        return 0;
-    if (distance > P_LOW_DIST)
-        return 1;
-    if (distance > P_MED_DIST)
-        return 2;
-    if (distance > P_HIGH_DIST)
-        return 3;
-    return 4;
 }
 
 const tGameSettings* Settings()
@@ -391,7 +366,7 @@ tBrain::tOutcome tBrain::TestCondition()
         if (!ReadByte(a))
             return COND_FALSE;
         tPlayer* carrier = pPuck != nullptr ? pPuck->pOwner : nullptr;
-        return answer(carrier != nullptr && Pressure(*carrier) < static_cast<float>(a));
+        return answer(carrier != nullptr && CurrentPressure(*carrier) < static_cast<float>(a));
     }
     case CC_PUCK_HOLDER: {
         if (!ReadByte(a))
@@ -449,7 +424,7 @@ tBrain::tOutcome tBrain::TestCondition()
     case CC_PRESSURE:
         if (!ReadByte(a))
             return COND_FALSE;
-        return answer(PressureLevel(Pressure(p)) >= static_cast<int>(a));
+        return answer(PressureLevel(CurrentPressure(p)) >= static_cast<int>(a));
     case CC_PUCK_ZONE:
         return answer(ZoneInList(PuckZone()));
     case CC_PUCK_SUBZONE: {

@@ -14,13 +14,19 @@
 #include "Global/src/ai/handling.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/ai/plogic.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/zones/PositionTable.h"
 
 namespace {
 
-constexpr uint32_t ROLE_BITS = TG_CENTRE | TG_LEFTWINGER | TG_RIGHTWINGER | TG_EXTRASKATER | TG_LEFTDEFENSE |
-                               TG_RIGHTDEFENSE;
+using plogic::CurrentPressure;
+using plogic::Planar;
+using plogic::PressureLevel;
+
+// A constraint names a role when one of the six role bits is set.
+constexpr uint16_t ROLE_TARGET_BITS = TG_CENTRE | TG_LEFTWINGER | TG_RIGHTWINGER | TG_EXTRASKATER | TG_LEFTDEFENSE |
+                                      TG_RIGHTDEFENSE;
 // Where the opponents' blue line is, from centre ice.
 constexpr float BLUE_LINE_Y = 7.37f;
 // How far ahead a race to a target is judged, and what lying on the ice
@@ -99,8 +105,7 @@ bool Locate(uint32_t target, bVector2* at)
 bool LocateCarrierFirst(uint32_t target, bVector2* at)
 {
     if ((target & TG_PUCK) != 0 && pPuck != nullptr && pPuck->pOwner != nullptr) {
-        const bVector4& p = pPuck->pOwner->Current().a.v4Position;
-        *at = bVector2(p.x, p.y);
+        *at = Planar(*pPuck->pOwner);
         return true;
     }
     return Locate(target, at);
@@ -127,28 +132,6 @@ int Attribute(const tPlayer& p, int selector)
     return p.pRosterEntry != nullptr ? tPlayEngine::GetAttribute(*p.pRosterEntry, selector) : 0;
 }
 
-float PressureValue(tPlayer& p)
-{
-    if (p.m_fLastPCalc < gfRealTime)
-        p.CalcPressure();
-    return p.m_nPressure;
-}
-
-// 0 (nobody near) to 4 (pressed hard).
-int PressureLevel(tPlayer& p)
-{
-    const float value = PressureValue(p);
-    if (value > P_SLIGHT_DIST)
-        return 0;
-    if (value > P_LOW_DIST)
-        return 1;
-    if (value > P_MED_DIST)
-        return 2;
-    if (value > P_HIGH_DIST)
-        return 3;
-    return 4;
-}
-
 const tTeamGameStats* Stats()
 {
     cDBGame* db = cDBGame::mDBGameInstance;
@@ -170,7 +153,8 @@ void MatchPlayer(tPlayer* p, bool matched)
     tTeam* side = engine.pCurrentTeam;
     if (p == nullptr || side == nullptr)
         return;
-    const bool namesRole = engine.pCurrentConstraint != nullptr && (engine.pCurrentConstraint->eSetTarget & 0x3F) != 0;
+    const tPlayConstraint* constraint = engine.pCurrentConstraint;
+    const bool namesRole = constraint != nullptr && (constraint->eSetTarget & ROLE_TARGET_BITS) != 0;
     if (!matched || !namesRole || p->ObjectType == GOALIE || p->m_pTeam != side) {
         engine.RemoveMatchedPlayer(p);
         return;
@@ -274,7 +258,7 @@ bool CTF_InOpponentZone(const tCondition& c)
     tPlayer* p = TargetPlayer(c.eSrcTarget);
     if (p == nullptr)
         return false;
-    return p->Current().a.v4Position.y * AttackDirection(c.eSrcTarget) > BLUE_LINE_Y;
+    return Planar(*p).y * AttackDirection(c.eSrcTarget) > BLUE_LINE_Y;
 }
 
 bool CTF_OverCenter(const tCondition& c)
@@ -676,7 +660,7 @@ bool CTF_PrefersDefence(const tCondition& c)
 bool CTF_Pressured(const tCondition& c)
 {
     tPlayer* p = TargetPlayer(c.eSrcTarget);
-    return p != nullptr && PressureLevel(*p) >= static_cast<int>(c.cData);
+    return p != nullptr && PressureLevel(CurrentPressure(*p)) >= static_cast<int>(c.cData);
 }
 
 // The pressure value is a distance: the larger, the freer he is.
@@ -684,13 +668,13 @@ bool CTF_PressuredLessThan(const tCondition& c)
 {
     tPlayer* a = TargetPlayer(c.eSrcTarget);
     tPlayer* b = TargetPlayer(c.eDstTarget);
-    return a != nullptr && b != nullptr && PressureValue(*a) > PressureValue(*b);
+    return a != nullptr && b != nullptr && CurrentPressure(*a) > CurrentPressure(*b);
 }
 
 bool CTF_NotPressured(const tCondition& c)
 {
     tPlayer* p = TargetPlayer(c.eSrcTarget);
-    return p != nullptr && PressureLevel(*p) <= static_cast<int>(c.cData);
+    return p != nullptr && PressureLevel(CurrentPressure(*p)) <= static_cast<int>(c.cData);
 }
 
 bool CTF_SkillLevel(const tCondition& c)

@@ -7,10 +7,15 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/ai/plogic.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/zones/PositionTable.h"
 
 namespace {
+
+using plogic::Planar;
+using plogic::PlanarVelocity;
+using plogic::ZoneOf;
 
 // The roles whose player moves with his own velocity; an extra skater is
 // not among them and reads as standing still.
@@ -22,27 +27,6 @@ constexpr uint32_t MOVING_ROLES = TG_CENTRE | TG_LEFTWINGER | TG_RIGHTWINGER | T
 constexpr uint32_t SINGLE_TARGET_ORDER[] = {TG_CENTRE,       TG_LEFTWINGER,  TG_RIGHTWINGER, TG_LEFTDEFENSE,
                                             TG_RIGHTDEFENSE, TG_EXTRASKATER, TG_CARRIER,     TG_PUCK,
                                             TG_NET,          TG_GOALIE};
-
-bVector2 PlanarPosition(tPlayer& p)
-{
-    const bVector4& at = p.Current().a.v4Position;
-    return bVector2(at.x, at.y);
-}
-
-bVector2 PlanarVelocity(tPlayer& p)
-{
-    const bVector4& v = p.Current().b.v4Velocity;
-    return bVector2(v.x, v.y);
-}
-
-// The zone the position table gives the player; one it does not hold is
-// placed from where he stands.
-int ZoneOf(tPlayer& p)
-{
-    if (pVtab != nullptr && pVtab->IsRegistered(p.m_VThandle))
-        return pVtab->GetZoneEntry(p.m_VThandle);
-    return GetZoneFromV2(PlanarPosition(p));
-}
 
 }  // namespace
 
@@ -128,9 +112,9 @@ bVector2 tPlayEngine::GetPositionFromTarget(uint32_t target, tTeam* team) const
             return bVector2(0.0f, 0.0f);
         // A pass under way is as good as in its receiver's hands.
         if (pPuck->IsPassInProgress())
-            return PlanarPosition(*pPuck->m_pPassTarget);
+            return Planar(*pPuck->m_pPassTarget);
         if (pPuck->pOwner != nullptr)
-            return PlanarPosition(*pPuck->pOwner);
+            return Planar(*pPuck->pOwner);
         return pPuck->GetPositionVector2();
     }
     if ((bare & TG_NET) != 0) {
@@ -143,10 +127,10 @@ bVector2 tPlayEngine::GetPositionFromTarget(uint32_t target, tTeam* team) const
     if ((bare & TG_CARRIER) != 0) {
         if (pPuck == nullptr)
             return bVector2(0.0f, 0.0f);
-        return pPuck->pOwner != nullptr ? PlanarPosition(*pPuck->pOwner) : pPuck->GetPositionVector2();
+        return pPuck->pOwner != nullptr ? Planar(*pPuck->pOwner) : pPuck->GetPositionVector2();
     }
     tPlayer* p = team != nullptr ? team->GetPlayerFromTarget(bare) : nullptr;
-    return p != nullptr ? PlanarPosition(*p) : bVector2(0.0f, 0.0f);
+    return p != nullptr ? Planar(*p) : bVector2(0.0f, 0.0f);
 }
 
 bVector2 tPlayEngine::GetVelocity2FromTarget(uint32_t target, tTeam* team) const

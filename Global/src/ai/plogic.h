@@ -23,6 +23,37 @@ inline bVector2 PlanarVelocity(tPhysicsBiped& body)
     return bVector2(v.x, v.y);
 }
 
+// The zone the position table gives a player; one it does not hold is
+// placed from where he stands.
+inline int ZoneOf(tPlayer& p)
+{
+    if (pVtab != nullptr && pVtab->IsRegistered(p.m_VThandle))
+        return pVtab->GetZoneEntry(p.m_VThandle);
+    return GetZoneFromV2(Planar(p));
+}
+
+// The pressure he feels (a distance: the larger, the freer he is), worked
+// out again once stale, and its level from 0 (nobody near) to 4 (closed
+// down), each bound belonging to the lower level.
+inline float CurrentPressure(tPlayer& p)
+{
+    if (p.m_fLastPCalc < gfRealTime)
+        p.CalcPressure();
+    return p.m_nPressure;
+}
+inline int PressureLevel(float distance)
+{
+    if (distance > P_SLIGHT_DIST)
+        return 0;
+    if (distance > P_LOW_DIST)
+        return 1;
+    if (distance > P_MED_DIST)
+        return 2;
+    if (distance > P_HIGH_DIST)
+        return 3;
+    return 4;
+}
+
 // Distance and bearing from a player to another player, the puck or a net.
 inline bPolar EntryToPlayer(tPlayer* from, tPlayer* to)
 {
