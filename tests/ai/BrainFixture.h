@@ -40,6 +40,38 @@ constexpr uint8_t Hi(int offset) { return static_cast<uint8_t>(offset >> 8); }
 
 using Image = std::vector<uint8_t>;
 
+// What a condition does to an if: holds, fails, or jumps whatever the sense.
+enum Outcome { HOLDS, FAILS, JUMPS };
+
+// The idea the player ends with when `condition` decides an if of that
+// sense: GETOPEN falling through, DUMP after the jump.
+inline int RunCondition(tBrain& brain, tPlayer& p, const Image& condition, uint8_t sense)
+{
+    const int jump = 2 + static_cast<int>(condition.size()) + 2 + 3;
+    Image image = {op::LEAF, sense};
+    image.insert(image.end(), condition.begin(), condition.end());
+    image.insert(image.end(), {Lo(jump), Hi(jump), op::IDEAS, Last(actGETOPEN), op::END});
+    image.insert(image.end(), {op::IDEAS, Last(actDUMP), op::END});
+    EXPECT_EQ(brain.RunImage(&p, image.data(), static_cast<int>(image.size())), -1);
+    return p.m_eCurrentSmackAction;
+}
+
+// The outcome read back from both senses, which must agree. A chance draws
+// the same number under both.
+inline Outcome DecideCondition(tBrain& brain, tPlayer& p, const Image& condition)
+{
+    const unsigned seed = g_unGameRandomSeed;
+    const int underIf = RunCondition(brain, p, condition, op::IF);
+    g_unGameRandomSeed = seed;
+    const int underIfNot = RunCondition(brain, p, condition, op::IFNOT);
+    if (underIf == actGETOPEN && underIfNot == actDUMP)
+        return HOLDS;
+    if (underIf == actDUMP && underIfNot == actGETOPEN)
+        return FAILS;
+    EXPECT_TRUE(underIf == actDUMP && underIfNot == actDUMP) << "the senses disagree";
+    return JUMPS;
+}
+
 class BrainTest : public PlayerFixture {
 protected:
     void SetUp() override

@@ -14,9 +14,6 @@ namespace {
 
 constexpr float kX = 0.23316f;
 
-// What a condition does to the if: holds, fails, or jumps whatever the sense.
-enum Outcome { HOLDS, FAILS, JUMPS };
-
 class BrainConditions : public BrainTest {
 protected:
     void SetUp() override
@@ -34,31 +31,9 @@ protected:
         BrainTest::TearDown();
     }
 
-    // The idea the player ends with when `condition` decides an if of that
-    // sense: GETOPEN falling through, DUMP after the jump.
-    int Branch(const Image& condition, uint8_t sense, tPlayer* who = nullptr)
-    {
-        const int jump = 2 + static_cast<int>(condition.size()) + 2 + 3;
-        Image image = {op::LEAF, sense};
-        image.insert(image.end(), condition.begin(), condition.end());
-        image.insert(image.end(), {Lo(jump), Hi(jump), op::IDEAS, Last(actGETOPEN), op::END});
-        image.insert(image.end(), {op::IDEAS, Last(actDUMP), op::END});
-        EXPECT_EQ(Run(image, who), -1);
-        return (who != nullptr ? who : me)->m_eCurrentSmackAction;
-    }
-    // The outcome read back from both senses, which must agree.
     Outcome Decide(const Image& condition, tPlayer* who = nullptr)
     {
-        const unsigned seed = g_unGameRandomSeed;
-        const int underIf = Branch(condition, op::IF, who);
-        g_unGameRandomSeed = seed;  // a chance draws the same under both
-        const int underIfNot = Branch(condition, op::IFNOT, who);
-        if (underIf == actGETOPEN && underIfNot == actDUMP)
-            return HOLDS;
-        if (underIf == actDUMP && underIfNot == actGETOPEN)
-            return FAILS;
-        EXPECT_TRUE(underIf == actDUMP && underIfNot == actDUMP) << "the senses disagree";
-        return JUMPS;
+        return DecideCondition(brain, who != nullptr ? *who : *me, condition);
     }
     // Pressure as fresh as the real time: it is not worked out again.
     void FreshPressure(tPlayer& p, float distance)

@@ -17,8 +17,8 @@ namespace {
 class BrainDisc : public SceneFixture {
 protected:
     // Plays a few seconds of live play with every player thinking through
-    // the scripts, and now and then asks each player's script as the player
-    // side does. 0 when every run ended by choosing an idea or waiting, with
+    // the scripts, and from the second second on now and then asks each
+    // player's script as the player side does. 0 when every run ended by choosing an idea or waiting, with
     // an idea the player side knows, through the image the play engine
     // names for his side, and each goalie chose to play his crease.
     int EverySideThinksThroughItsImage()
@@ -30,10 +30,18 @@ protected:
             tGame::pGameClock->Start();
             LayPuck(0.0f, 0.0f);
             bool goalieStaysHome[2] = {false, false};
+            for (int i = 0; i < s.NumPeople(); ++i)
+                s.Person(i)->m_eCurrentSmackAction = -1;
             for (int frame = 0; frame < 360; ++frame) {
                 s.Frame();
                 s.DropAgainAfterStoppage();
-                if (frame % 15 != 0)
+                // In the first second everybody has asked his script
+                // himself, from the match step.
+                if (frame == 59)
+                    for (int i = 0; i < s.NumPeople(); ++i)
+                        if (s.Person(i)->m_eCurrentSmackAction < 0)
+                            return 60 + skaters;
+                if (frame < 60 || frame % 15 != 0)
                     continue;
                 for (int i = 0; i < s.NumPeople(); ++i) {
                     tPlayer* p = s.Person(i);

@@ -1,31 +1,18 @@
 // Decision scripts on the real rink: zones through the match's position
-// table, the wrap-around behind a net, and scripts run from the match step.
+// table from both ends, and the wrap-around behind a net.
 #include <vector>
 
 #include "Global/src/ai/Brain.h"
 #include "Global/src/zones/PositionTable.h"
+#include "tests/ai/BrainFixture.h"
 #include "tests/ai/SceneFixture.h"
 
 namespace aitest {
 namespace {
 
-constexpr uint8_t LEAF = 0x0A, IF = 0x08, IDEAS = 0x15, END = 0x05, ZONE = 0x25, PUCKZONE = 0x30,
-                  WRAPAROUND = 0x29;
-constexpr uint8_t Final(int v) { return static_cast<uint8_t>(v | 0x80); }
-
 class BrainScene : public SceneFixture {
 protected:
-    // GETOPEN when the condition holds, DUMP when the if jumps.
-    int Decide(tPlayer& p, std::vector<uint8_t> condition)
-    {
-        const int jump = 2 + static_cast<int>(condition.size()) + 2 + 3;
-        std::vector<uint8_t> image = {LEAF, IF};
-        image.insert(image.end(), condition.begin(), condition.end());
-        image.insert(image.end(), {static_cast<uint8_t>(jump), 0, IDEAS, Final(actGETOPEN), END, IDEAS,
-                                   Final(actDUMP), END});
-        EXPECT_EQ(brain.RunImage(&p, image.data(), static_cast<int>(image.size())), -1);
-        return p.m_eCurrentSmackAction;
-    }
+    Outcome Decide(tPlayer& p, const Image& condition) { return DecideCondition(brain, p, condition); }
     tBrain brain;
 };
 
@@ -40,19 +27,19 @@ TEST_F(BrainScene, ZonesComeFromThePositionTableSeenFromTheSidesEnd)
     Scene::Place(away, -1.0f, 20.0f, 0xC000, ANM_STAND);
     NextTableCycle();
     ASSERT_EQ(pVtab->GetZoneEntry(home.m_VThandle), 25);
-    EXPECT_EQ(Decide(home, {ZONE, Final(25)}), actGETOPEN);
-    EXPECT_EQ(Decide(home, {ZONE, Final(6)}), actDUMP);
+    EXPECT_EQ(Decide(home, {cc::ZONE, aitest::Last(25)}), HOLDS);
+    EXPECT_EQ(Decide(home, {cc::ZONE, aitest::Last(6)}), FAILS);
     // The away side defends that end: its own zone 6 from its end.
-    EXPECT_EQ(Decide(away, {ZONE, Final(6)}), actGETOPEN);
-    EXPECT_EQ(Decide(away, {ZONE, Final(25)}), actDUMP);
+    EXPECT_EQ(Decide(away, {cc::ZONE, aitest::Last(6)}), HOLDS);
+    EXPECT_EQ(Decide(away, {cc::ZONE, aitest::Last(25)}), FAILS);
 
     // The puck on the home player's stick is in his zone, whatever its own
     // (lagging) zone says.
     GivePuck(home);
     pPuck->m_nZone = 18;
-    EXPECT_EQ(Decide(home, {PUCKZONE, Final(25)}), actGETOPEN);
-    EXPECT_EQ(Decide(away, {PUCKZONE, Final(6)}), actGETOPEN);
-    EXPECT_EQ(Decide(away, {PUCKZONE, Final(18)}), actDUMP);
+    EXPECT_EQ(Decide(home, {cc::PUCKZONE, aitest::Last(25)}), HOLDS);
+    EXPECT_EQ(Decide(away, {cc::PUCKZONE, aitest::Last(6)}), HOLDS);
+    EXPECT_EQ(Decide(away, {cc::PUCKZONE, aitest::Last(18)}), FAILS);
 }
 
 TEST_F(BrainScene, AWrapAroundHoldsForACarrierBehindTheNetHeAttacks)
@@ -63,17 +50,17 @@ TEST_F(BrainScene, AWrapAroundHoldsForACarrierBehindTheNetHeAttacks)
     const struct {
         float x, y;
         unsigned short facing;
-        int idea;
+        Outcome outcome;
     } cases[] = {
-        {1.2f, 24.8f, 0x0000, actGETOPEN},  // behind the net, along the goal line
-        {0.0f, 19.0f, 0x4000, actDUMP},     // in front of it
-        {0.0f, 0.0f, 0x4000, actDUMP},
+        {1.2f, 24.8f, 0x0000, HOLDS},  // behind the net, along the goal line
+        {0.0f, 19.0f, 0x4000, FAILS},  // in front of it
+        {0.0f, 0.0f, 0x4000, FAILS},
     };
     for (const auto& c : cases) {
         Scene::Place(p, c.x, c.y, c.facing, ANM_STAND);
         GivePuck(p);
         NextTableCycle();
-        EXPECT_EQ(Decide(p, {WRAPAROUND}), c.idea) << c.y;
+        EXPECT_EQ(Decide(p, {cc::WRAPAROUND}), c.outcome) << c.y;
     }
 }
 
