@@ -9,8 +9,8 @@
 // stopwatch wrapped round its own function. Frames outside live play
 // (faceoff set-up, stoppages, cinematics) run between the timed ones. The
 // thread is held on one core. The report gives the median, 90th percentile
-// and worst frame in microseconds over a minute of live play, and the
-// step's and the physics' medians.
+// and worst frame in microseconds over a minute of live play, the step's
+// and the physics' medians, and the passes, shots and goals of the run.
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/eventman/EventManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "tests/match/MatchDriver.h"
 #include "tests/spine/SpineSupport.h"
@@ -59,6 +60,26 @@ bool Wrap(tTimedTask& timed, const char* name, tTaskFunction wrapper)
         timed.task->func = wrapper;
     }
     return true;
+}
+
+// What the sides did while the bench ran, so that the report shows two
+// sides playing hockey rather than standing about.
+struct tPlayCount {
+    long passes = 0;
+    long shots = 0;
+    long goals = 0;
+};
+
+int CountPlay(void* object, tEvent* event)
+{
+    tPlayCount& count = *static_cast<tPlayCount*>(object);
+    if (event->m_type == ET_PASSRELEASED)
+        ++count.passes;
+    else if (event->m_type == ET_SHOT)
+        ++count.shots;
+    else if (event->m_type == ET_GOAL)
+        ++count.goals;
+    return 0;
 }
 
 bool MatchOver() { return pTheGame == nullptr || tGame::eGeneralPlayState == GPS_POST_GAME; }
@@ -122,6 +143,8 @@ void BM_MatchLogicFrame(benchmark::State& state)
         return;
     }
     std::vector<double> frames, steps, physics;
+    tPlayCount played;
+    tEventHandlerNode* counter = pEventManager->AddEventHandler(CountPlay, &played, 1000, -1, 1);
     for (auto _ : state) {
         // Runs frames until one was live play from its start to its end.
         for (;;) {
@@ -129,6 +152,7 @@ void BM_MatchLogicFrame(benchmark::State& state)
                 driver->Leave();
                 if (!EnterMatch(*driver)) {
                     state.SkipWithError("the next match did not reach live play");
+                    pEventManager->RemoveEventHandler(counter);
                     return;
                 }
             }
@@ -145,6 +169,10 @@ void BM_MatchLogicFrame(benchmark::State& state)
         steps.push_back(gStep.seconds * 1e6);
         physics.push_back(gPhysics.seconds * 1e6);
     }
+    pEventManager->RemoveEventHandler(counter);
+    state.counters["passes"] = static_cast<double>(played.passes);
+    state.counters["shots"] = static_cast<double>(played.shots);
+    state.counters["goals"] = static_cast<double>(played.goals);
     state.counters["median_us"] = Median(frames);
     state.counters["p90_us"] = Percentile(frames, 0.9);
     state.counters["worst_us"] = Percentile(frames, 1.0);
