@@ -4,7 +4,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/PlayFile.h"
+#include "Global/src/ai/aipuck.h"
 
 const char* const kPlaybookFileNames[NUM_DISC_PLAYBOOKS] = {"ai/plays5.bin", "ai/plays4.bin", "ai/plays3.bin"};
 
@@ -20,40 +22,25 @@ constexpr uint8_t kWinningBy = 39;
 constexpr uint8_t kLosingBy = 40;
 constexpr uint8_t kCloserToTarget = 44;
 
-// Constraint kinds.
-constexpr uint8_t kRequired = 1;
-constexpr uint8_t kOnRequest = 2;  // asked by the decision scripts only
-constexpr uint8_t kBonus = 3;
-constexpr uint8_t kAbort = 4;
-constexpr uint8_t kAbortToo = 5;
-constexpr uint8_t kAbortTheirPuckPlays = 6;
-constexpr uint8_t kAbortOwnPuckPlays = 7;
-constexpr uint8_t kAbortLoosePuckPlays = 8;
-
 // Situations a play is for.
 constexpr uint8_t kNoSituation = 0;  // set by the match only
-constexpr uint8_t kLoosePuck = 1;
-constexpr uint8_t kOwnPuck = 2;
-constexpr uint8_t kTheirPuck = 4;
-constexpr uint8_t kNeverAborted = 8;
-constexpr uint8_t kGoalieInNet = 0x40;
 
-// Targets (the play engine's tTarget bits) and team selectors.
-constexpr uint16_t kCentre = 1;
-constexpr uint16_t kLeftWing = 2;
-constexpr uint16_t kRightWing = 4;
-constexpr uint16_t kLeftDefence = 16;
-constexpr uint16_t kRightDefence = 32;
-constexpr uint16_t kGoalie = 64;
-constexpr uint16_t kCarrier = 256;
-constexpr uint16_t kOpponent = 1024;
-constexpr uint16_t kPuck = 8192;
+// Targets and team selectors.
+constexpr uint16_t kCentre = TG_CENTRE;
+constexpr uint16_t kLeftWing = TG_LEFTWINGER;
+constexpr uint16_t kRightWing = TG_RIGHTWINGER;
+constexpr uint16_t kLeftDefence = TG_LEFTDEFENSE;
+constexpr uint16_t kRightDefence = TG_RIGHTDEFENSE;
+constexpr uint16_t kGoalie = TG_GOALIE;
+constexpr uint16_t kCarrier = TG_CARRIER;
+constexpr uint16_t kOpponent = TG_OPPONENT;
+constexpr uint16_t kPuck = TG_PUCK;
 constexpr uint16_t kThisSide = 2;
 constexpr uint16_t kOtherSide = 3;
 // How the puck was let go, for the puck-state test.
-constexpr uint16_t kAnyShot = 11;
-constexpr uint16_t kDumped = 7;
-constexpr uint16_t kKnockedLoose = 8;
+constexpr uint16_t kAnyShot = RT_SCRIPTS_TEST_SHOT;
+constexpr uint16_t kDumped = RT_DUMP;
+constexpr uint16_t kKnockedLoose = RT_KNOCKEDLOOSE;
 
 // Zones seen from the side running the playbook: rows 0-7 from behind its
 // own net to behind the one it attacks, columns 0-3 from its left.
@@ -168,9 +155,9 @@ struct ConstraintRow {
 // loose-puck play ends on a carrier only, not on a side's control, which a
 // deflected pass keeps a moment after the puck is loose again.
 const ConstraintRow kGlobalConstraints[] = {
-    {kAbortLoosePuckPlays, 0, 0, 0, {C_SKATER_CARRIES, C_OPPONENT_CARRIES, C_GOALIE_HOLDS, C_OPPOSING_GOALIE_HOLDS}},
-    {kAbortOwnPuckPlays, 0, 0, 0, {C_THEY_HAVE_IT, C_PUCK_SHOT, C_PUCK_DUMPED, C_PUCK_KNOCKED_LOOSE}},
-    {kAbortTheirPuckPlays, 0, 0, 0, {C_WE_HAVE_IT, C_PUCK_SHOT, C_PUCK_DUMPED, C_PUCK_KNOCKED_LOOSE}},
+    {CT_GLOBAL_ABORT_LOOSE_PUCK, 0, 0, 0, {C_SKATER_CARRIES, C_OPPONENT_CARRIES, C_GOALIE_HOLDS, C_OPPOSING_GOALIE_HOLDS}},
+    {CT_GLOBAL_ABORT_OWN_PUCK, 0, 0, 0, {C_THEY_HAVE_IT, C_PUCK_SHOT, C_PUCK_DUMPED, C_PUCK_KNOCKED_LOOSE}},
+    {CT_GLOBAL_ABORT_THEIR_PUCK, 0, 0, 0, {C_WE_HAVE_IT, C_PUCK_SHOT, C_PUCK_DUMPED, C_PUCK_KNOCKED_LOOSE}},
 };
 
 // Play constraints. Every abort covers only places where the play's own
@@ -196,18 +183,18 @@ enum eConstraint {
 };
 
 const ConstraintRow kConstraints[] = {
-    {kRequired, 0, 0, 0, {C_PUCK_OWN_END}},
-    {kRequired, 0, 0, 0, {C_PUCK_NEUTRAL}},
-    {kRequired, 0, 0, 0, {C_PUCK_THEIR_END}},
-    {kAbort, 0, 0, 0, {C_PUCK_PAST_CENTRE}},
-    {kAbort, 0, 0, 0, {C_PUCK_DEEP_OWN, C_PUCK_DEEP_THEIRS}},
-    {kAbortToo, 0, 0, 0, {C_PUCK_OWN_HALF}},
-    {kBonus, 0, 0, kCentre, {C_CARRIER_IN_NEUTRAL}},
-    {kBonus, 10, 20, 0, {C_PUCK_THEIR_END, C_PUCK_THEIR_CORNERS}},
-    {kBonus, 10, 15, 0, {C_PUCK_AT_THE_POINTS}},
-    {kBonus, 5, 10, 0, {C_LOSING}},
-    {kBonus, 5, 10, 0, {C_WINNING}},
-    {kBonus, 5, 15, 0, {C_PUCK_NEAR_OWN_NET}},
+    {CT_REQUIRED, 0, 0, 0, {C_PUCK_OWN_END}},
+    {CT_REQUIRED, 0, 0, 0, {C_PUCK_NEUTRAL}},
+    {CT_REQUIRED, 0, 0, 0, {C_PUCK_THEIR_END}},
+    {CT_ABORT, 0, 0, 0, {C_PUCK_PAST_CENTRE}},
+    {CT_ABORT, 0, 0, 0, {C_PUCK_DEEP_OWN, C_PUCK_DEEP_THEIRS}},
+    {CT_ABORT_TOO, 0, 0, 0, {C_PUCK_OWN_HALF}},
+    {CT_OPTIONAL, 0, 0, kCentre, {C_CARRIER_IN_NEUTRAL}},
+    {CT_OPTIONAL, 10, 20, 0, {C_PUCK_THEIR_END, C_PUCK_THEIR_CORNERS}},
+    {CT_OPTIONAL, 10, 15, 0, {C_PUCK_AT_THE_POINTS}},
+    {CT_OPTIONAL, 5, 10, 0, {C_LOSING}},
+    {CT_OPTIONAL, 5, 10, 0, {C_WINNING}},
+    {CT_OPTIONAL, 5, 15, 0, {C_PUCK_NEAR_OWN_NET}},
 };
 static_assert(sizeof kConstraints / sizeof kConstraints[0] == NUM_FIXED_CONSTRAINTS, "one row a constraint");
 static_assert(K_NEAREST_TO_PUCK == PLAYBOOK_NEAREST_TO_PUCK, "the scripts ask the nearest by this index");
@@ -242,24 +229,24 @@ const PlayRow kPlays[] = {
     // plays last until the match sets the next one.
     {PLAY_FACEOFF, kNoSituation, 1, 30.0f, {}},
     {PLAY_TEAM_CREATED, kNoSituation, 1, 30.0f, {}},
-    {PLAY_SHOOTOUT_SHOOT, kNeverAborted, 1, 30.0f, {}},
-    {PLAY_SHOOTOUT_DEFEND, kNeverAborted, 1, 30.0f, {}},
-    {PLAY_FIGHT, kNeverAborted, 1, 60.0f, {}},
+    {PLAY_SHOOTOUT_SHOOT, PLAY_TYPE_NEVER_ABORTED, 1, 30.0f, {}},
+    {PLAY_SHOOTOUT_DEFEND, PLAY_TYPE_NEVER_ABORTED, 1, 30.0f, {}},
+    {PLAY_FIGHT, PLAY_TYPE_NEVER_ABORTED, 1, 60.0f, {}},
     // Loose puck.
-    {PLAY_LOOSE_CHASE, kLoosePuck, 10, 3.0f, {}},
-    {PLAY_LOOSE_OWN_END, kLoosePuck | kGoalieInNet, 10, 3.0f,
+    {PLAY_LOOSE_CHASE, PLAY_TYPE_LOOSE_PUCK, 10, 3.0f, {}},
+    {PLAY_LOOSE_OWN_END, PLAY_TYPE_LOOSE_PUCK | PLAY_TYPE_GOALIE_IN_NET, 10, 3.0f,
      {K_NEED_OWN_END, K_DANGER_NEAR_OUR_NET, K_ABORT_PAST_CENTRE}},
     // Our puck.
-    {PLAY_BREAKOUT, kOwnPuck, 10, 6.0f, {K_NEED_OWN_END, K_ABORT_PAST_CENTRE}},
-    {PLAY_RUSH, kOwnPuck, 10, 5.0f, {K_NEED_NEUTRAL, K_CARRIER_TAKES_THE_MIDDLE, K_ABORT_OUT_OF_NEUTRAL}},
-    {PLAY_CYCLE, kOwnPuck, 10, 6.0f, {K_NEED_THEIR_END, K_PUCK_IN_THEIR_CORNERS, K_ABORT_OUT_OF_THEIR_END}},
-    {PLAY_POINT_SHOT, kOwnPuck, 8, 5.0f,
+    {PLAY_BREAKOUT, PLAY_TYPE_OWN_PUCK, 10, 6.0f, {K_NEED_OWN_END, K_ABORT_PAST_CENTRE}},
+    {PLAY_RUSH, PLAY_TYPE_OWN_PUCK, 10, 5.0f, {K_NEED_NEUTRAL, K_CARRIER_TAKES_THE_MIDDLE, K_ABORT_OUT_OF_NEUTRAL}},
+    {PLAY_CYCLE, PLAY_TYPE_OWN_PUCK, 10, 6.0f, {K_NEED_THEIR_END, K_PUCK_IN_THEIR_CORNERS, K_ABORT_OUT_OF_THEIR_END}},
+    {PLAY_POINT_SHOT, PLAY_TYPE_OWN_PUCK, 8, 5.0f,
      {K_NEED_THEIR_END, K_PUCK_AT_THE_POINTS, K_CHASING_THE_GAME, K_ABORT_OUT_OF_THEIR_END}},
     // Their puck: the best of these is always taken.
-    {PLAY_FORECHECK, kTheirPuck, 10, 4.0f, {K_NEED_THEIR_END, K_CHASING_THE_GAME, K_ABORT_OUT_OF_THEIR_END}},
-    {PLAY_TRAP, kTheirPuck, 10, 4.0f, {K_NEED_NEUTRAL, K_PROTECTING_A_LEAD, K_ABORT_OUT_OF_NEUTRAL}},
-    {PLAY_DEFEND_ZONE, kTheirPuck, 12, 5.0f, {K_NEED_OWN_END, K_ABORT_PAST_CENTRE}},
-    {PLAY_BACKCHECK, kTheirPuck, 1, 3.0f, {}},
+    {PLAY_FORECHECK, PLAY_TYPE_THEIR_PUCK, 10, 4.0f, {K_NEED_THEIR_END, K_CHASING_THE_GAME, K_ABORT_OUT_OF_THEIR_END}},
+    {PLAY_TRAP, PLAY_TYPE_THEIR_PUCK, 10, 4.0f, {K_NEED_NEUTRAL, K_PROTECTING_A_LEAD, K_ABORT_OUT_OF_NEUTRAL}},
+    {PLAY_DEFEND_ZONE, PLAY_TYPE_THEIR_PUCK, 12, 5.0f, {K_NEED_OWN_END, K_ABORT_PAST_CENTRE}},
+    {PLAY_BACKCHECK, PLAY_TYPE_THEIR_PUCK, 1, 3.0f, {}},
 };
 static_assert(sizeof kPlays / sizeof kPlays[0] == NUM_PLAYBOOK_PLAYS, "one row a play");
 
@@ -391,7 +378,7 @@ Bytes MakePlaybook(int set)
         constraints.push_back(ConstraintRecord(row, id++));
     // Nearest of those the side fields: nearer than each of the others.
     for (int role = 0; role < NUM_PUCK_CHASERS; ++role) {
-        tPlayConstraintFileRecord r = ConstraintRecord(ConstraintRow{kOnRequest, 0, 0, 0, {}}, id++);
+        tPlayConstraintFileRecord r = ConstraintRecord(ConstraintRow{CT_ON_REQUEST, 0, 0, 0, {}}, id++);
         int n = 0;
         for (int other = 0; other < NUM_PUCK_CHASERS; ++other)
             if (other != role && kRoleFielded[set][other])

@@ -1,4 +1,5 @@
 #include "Global/src/ai/PlayEngine.h"
+#include "Global/src/ai/PlayFile.h"
 
 #include <cmath>
 
@@ -16,22 +17,6 @@ tPlayEngine* pPlayEngine = nullptr;
 tEventHandlerNode* tPlayEngine::pEventHandlerNode = nullptr;
 
 namespace {
-
-// Play types: the situation a play is for, and its marks.
-constexpr uint8_t PLAY_LOOSE_PUCK = 1;
-constexpr uint8_t PLAY_OWN_PUCK = 2;
-constexpr uint8_t PLAY_THEIR_PUCK = 4;
-constexpr uint8_t PLAY_NEVER_ABORTED = 8;
-constexpr uint8_t PLAY_GOALIE_IN_NET = 0x40;
-
-// Constraint types.
-constexpr uint8_t CT_REQUIRED = 1;
-constexpr uint8_t CT_OPTIONAL = 3;
-constexpr uint8_t CT_ABORT = 4;
-constexpr uint8_t CT_ABORT_TOO = 5;
-constexpr uint8_t CT_GLOBAL_ABORT_THEIR_PUCK = 6;
-constexpr uint8_t CT_GLOBAL_ABORT_OWN_PUCK = 7;
-constexpr uint8_t CT_GLOBAL_ABORT_LOOSE_PUCK = 8;
 
 // The ten best candidates share the random pick.
 constexpr int RANKED_PLAYS = 10;
@@ -162,12 +147,12 @@ int tPlayEngine::PlaybookForSkaters(int skaters)
 int tPlayEngine::Situation(const tTeam* team)
 {
     if (pPuck == nullptr)
-        return PLAY_LOOSE_PUCK;
+        return PLAY_TYPE_LOOSE_PUCK;
     if (pPuck->pOwner != nullptr)
-        return pPuck->pOwner->m_pTeam == team ? PLAY_OWN_PUCK : PLAY_THEIR_PUCK;
+        return pPuck->pOwner->m_pTeam == team ? PLAY_TYPE_OWN_PUCK : PLAY_TYPE_THEIR_PUCK;
     if (pPuck->IsPassInProgress())
-        return pPuck->m_pTeamInControl == team ? PLAY_OWN_PUCK : PLAY_THEIR_PUCK;
-    return PLAY_LOOSE_PUCK;
+        return pPuck->m_pTeamInControl == team ? PLAY_TYPE_OWN_PUCK : PLAY_TYPE_THEIR_PUCK;
+    return PLAY_TYPE_LOOSE_PUCK;
 }
 
 tPlay* tPlayEngine::GetPlay(tTeam*, int id)
@@ -304,8 +289,8 @@ tPlay* tPlayEngine::PickNewPlay(tTeam* team)
     for (int i = 0; book != nullptr && i < book->nNumPlays; ++i) {
         tPlay& play = book->pPlays[i];
         const bool fits = play.eType == situation ||
-                          (situation == PLAY_LOOSE_PUCK && (play.eType & PLAY_GOALIE_IN_NET) != 0);
-        if (!fits || ((play.eType & PLAY_GOALIE_IN_NET) != 0 && team->m_eIsGoaliePulled != GPR_IN_NET))
+                          (situation == PLAY_TYPE_LOOSE_PUCK && (play.eType & PLAY_TYPE_GOALIE_IN_NET) != 0);
+        if (!fits || ((play.eType & PLAY_TYPE_GOALIE_IN_NET) != 0 && team->m_eIsGoaliePulled != GPR_IN_NET))
             continue;
         pCurrentPlay = &play;
         SetSkaterPositions(team, pNoPosition);
@@ -316,7 +301,7 @@ tPlay* tPlayEngine::PickNewPlay(tTeam* team)
         if (score <= 0)
             continue;
         // The play just ended may run again, but only as an outsider.
-        if (&play == last && (play.eType & PLAY_OWN_PUCK) != 0)
+        if (&play == last && (play.eType & PLAY_TYPE_OWN_PUCK) != 0)
             score = 1;
         if (ranked.nNumberEntries >= ranked.nSize) {
             const float lowest = ranked.LocalList[ranked.nSize - 1].score;
@@ -333,7 +318,7 @@ tPlay* tPlayEngine::PickNewPlay(tTeam* team)
         int pick = ranked.GetIndexOfRank(0);
         // Against the puck the side plays its best defence; otherwise the
         // better plays only come up more often.
-        if (situation != PLAY_THEIR_PUCK) {
+        if (situation != PLAY_TYPE_THEIR_PUCK) {
             float r = GameRandomDebug(static_cast<float>(total), __FILE__, __LINE__);
             for (unsigned rank = 0; rank < ranked.nNumberEntries; ++rank) {
                 if (ranked.LocalList[rank].score >= r) {
@@ -363,7 +348,7 @@ tPlay* tPlayEngine::PickNewPlay(tTeam* team)
 
 bool tPlayEngine::ShouldAbortPlay(tTeam* team, tPlay* play)
 {
-    if (play == nullptr || play->eType == PLAY_NEVER_ABORTED)
+    if (play == nullptr || play->eType == PLAY_TYPE_NEVER_ABORTED)
         return false;
     if (team != nullptr && team->m_pPlayClock != nullptr && team->m_pPlayClock->eStatus == CLOCK_DONE)
         return true;
@@ -376,9 +361,9 @@ bool tPlayEngine::ShouldAbortPlay(tTeam* team, tPlay* play)
     // Every global abort is looked at, whichever fires.
     for (int i = 0; i < book->nNumGlobalConstraints; ++i) {
         tPlayConstraint& g = book->pGlobalConstraints[i];
-        const bool applies = (g.eType == CT_GLOBAL_ABORT_OWN_PUCK && (play->eType & PLAY_OWN_PUCK) != 0) ||
-                             (g.eType == CT_GLOBAL_ABORT_THEIR_PUCK && (play->eType & PLAY_THEIR_PUCK) != 0) ||
-                             (g.eType == CT_GLOBAL_ABORT_LOOSE_PUCK && (play->eType & PLAY_LOOSE_PUCK) != 0);
+        const bool applies = (g.eType == CT_GLOBAL_ABORT_OWN_PUCK && (play->eType & PLAY_TYPE_OWN_PUCK) != 0) ||
+                             (g.eType == CT_GLOBAL_ABORT_THEIR_PUCK && (play->eType & PLAY_TYPE_THEIR_PUCK) != 0) ||
+                             (g.eType == CT_GLOBAL_ABORT_LOOSE_PUCK && (play->eType & PLAY_TYPE_LOOSE_PUCK) != 0);
         if (!applies)
             continue;
         pCurrentConstraint = &g;

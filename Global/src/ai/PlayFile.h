@@ -13,6 +13,26 @@ constexpr int PLAY_FILE_MATCHED_PLAYERS = 6;
 constexpr int PLAY_FILE_PLAY_CONSTRAINTS = 10;
 constexpr int PLAY_FILE_CONSTRAINT_CONDITIONS = 5;
 
+// A play's type: the situation it is for, and its marks.
+constexpr uint8_t PLAY_TYPE_LOOSE_PUCK = 1;
+constexpr uint8_t PLAY_TYPE_OWN_PUCK = 2;
+constexpr uint8_t PLAY_TYPE_THEIR_PUCK = 4;
+constexpr uint8_t PLAY_TYPE_NEVER_ABORTED = 8;
+// Also a loose-puck play while the goalie is in net; under it he may
+// leave his crease.
+constexpr uint8_t PLAY_TYPE_GOALIE_IN_NET = 0x40;
+
+// A constraint's type; any other is tested only when the decision scripts
+// ask for it.
+constexpr uint8_t CT_REQUIRED = 1;
+constexpr uint8_t CT_ON_REQUEST = 2;
+constexpr uint8_t CT_OPTIONAL = 3;
+constexpr uint8_t CT_ABORT = 4;
+constexpr uint8_t CT_ABORT_TOO = 5;
+constexpr uint8_t CT_GLOBAL_ABORT_THEIR_PUCK = 6;
+constexpr uint8_t CT_GLOBAL_ABORT_OWN_PUCK = 7;
+constexpr uint8_t CT_GLOBAL_ABORT_LOOSE_PUCK = 8;
+
 struct tPlayFileHeader {
     char aTag[PLAY_FILE_TAG_SIZE];
     uint16_t nNumPlays;

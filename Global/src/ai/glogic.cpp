@@ -9,6 +9,7 @@
 #include "Global/src/ai/Brain.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/PlayEngine.h"
+#include "Global/src/ai/PlayFile.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/goalie.h"
@@ -51,14 +52,12 @@ constexpr float BLOCK_PASS_LOOK_AHEAD = 5.0f;
 constexpr float GOALIE_PASS_TIME = 0.5f;
 constexpr float GOALIE_PASS_LANE = 1.5f;
 
-// The side's play sends the goalie after a loose puck only with this bit;
-// a side without a play has not sent him.
-constexpr uint8_t PLAY_GOALIE_LEAVES_NET = 0x40;
-
+// Only the side's play sends the goalie after a loose puck; a side without
+// a play has not sent him.
 bool PlayLetsGoalieOut(const tTeam* team)
 {
     return team != nullptr && team->m_pCurrentPlay != nullptr &&
-           (team->m_pCurrentPlay->eType & PLAY_GOALIE_LEAVES_NET) != 0;
+           (team->m_pCurrentPlay->eType & PLAY_TYPE_GOALIE_IN_NET) != 0;
 }
 
 float Length(const bVector2& v) { return std::hypot(v.x, v.y); }

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "Global/src/ai/PlayEngine.h"
+#include "Global/src/ai/PlayFile.h"
 #include "Global/src/ai/control.h"
 #include "Global/src/ai/glogic_save.h"
 #include "Global/src/ai/gmachine.h"
@@ -20,8 +21,6 @@ namespace {
 
 using namespace glogic;
 
-// The play bit that lets a goalie leave his crease to play the puck.
-constexpr uint8_t kPlayGoalieMayLeave = 0x40;
 // The puck nearer than this is chased where it is, not where it is going.
 constexpr float kChaseAheadDistance = 2.0f;
 // With the puck he heads this far out from his goal line; from behind the
@@ -42,7 +41,7 @@ const int disappointAnims[4] = {ANM_RDY_LAMENT_GOAL, ANM_RDY_LAMENT_GOAL2, ANM_R
 bool PlayLetsGoalieLeave(const tTeam* side)
 {
     return side != nullptr && side->m_pCurrentPlay != nullptr &&
-           (side->m_pCurrentPlay->eType & kPlayGoalieMayLeave) != 0;
+           (side->m_pCurrentPlay->eType & PLAY_TYPE_GOALIE_IN_NET) != 0;
 }
 
 bool NeedsChange(tTeam* side) { return side != nullptr && side->NeedsLineChange(); }

@@ -7,6 +7,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/PlayEngine.h"
+#include "Global/src/ai/PlayFile.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/glogic_predict.h"
@@ -253,7 +254,7 @@ bool TeamControlsPuck(const tGoalie& g)
 bool PlayLetsGoalieOut(const tTeam* team)
 {
     return team != nullptr && team->m_pCurrentPlay != nullptr &&
-           (team->m_pCurrentPlay->eType & 0x40) != 0;
+           (team->m_pCurrentPlay->eType & PLAY_TYPE_GOALIE_IN_NET) != 0;
 }
 
 // The difference between the hardest fatigue setting and this match's.
