@@ -61,3 +61,17 @@ void vu1Stadium(uint32_t entry);
 void vu1StadiumFast(uint32_t entry);
 constexpr const char* VU1_STADIUM_PROGRAM = "stad_VU1_code";
 constexpr const char* VU1_STADIUM_FAST_PROGRAM = "stad_VU1_code2";
+
+// "player_VU1_code" (program 3): skinned people (Vu1Player.cpp). Its entries,
+// as the micro addresses (8-byte units) that MSCAL carries: the pose upload
+// calls the matrix entry; each strip of a body cluster ends with the entry
+// for its bone count; head strips end with the head entry.
+void vu1Player(uint32_t entry);
+constexpr const char* VU1_PLAYER_PROGRAM = "player_VU1_code";
+constexpr uint32_t PlayerVU1MatrixMultiply = 0;
+constexpr uint32_t PlayerVU1OneBoneDraw = 0x40;
+constexpr uint32_t PlayerVU1TwoBoneDraw = 0x80;
+constexpr uint32_t PlayerVU1ThreeBoneDraw = 0xC0;
+constexpr uint32_t PlayerVU1HeadDraw = 0x100;
+constexpr uint32_t RegularBoneDrawEntryPoints[3] = {PlayerVU1OneBoneDraw, PlayerVU1TwoBoneDraw,
+                                                    PlayerVU1ThreeBoneDraw};

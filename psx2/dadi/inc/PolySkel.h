@@ -82,6 +82,82 @@ struct PolySkelPacket {
     _SkelVertex4* pVertList; // NumVerts vertices (own copy)
 };
 
+// A head vertex as stored in the reference-head file.
+struct HeadVertex {
+    float pos[3];
+    uint32_t Norm;        // packed normal (11:11:10)
+    int16_t u, v;         // x 512
+    int16_t joint[3];
+    int16_t unused;
+    uint32_t Weights;     // packed weights (11:11:10)
+};
+static_assert(sizeof(HeadVertex) == 32, "a head vertex is 32 bytes");
+
+// The converters' common vertex.
+struct GenericSkelVertex {
+    bVector3 vert;
+    bVector3 normal;
+    int32_t indices[3];
+    float weights[3];
+    float u, v;
+};
+
+// Turns the n-th vertex of a body (_SkelVertex4) or head (HeadVertex) list
+// into the common vertex.
+using SkelVertexConvert = void (*)(GenericSkelVertex* out, const void* vertices, unsigned int n);
+void SkelVertexConverter(GenericSkelVertex* out, const void* vertices, unsigned int n);
+void HeadVertexConverter(GenericSkelVertex* out, const void* vertices, unsigned int n);
+void ConvertXBoxPackedVertex(bVector3* out, unsigned int packed);
+
+// The head's two expression-offset streams (12 bytes per expanded head vertex,
+// in strip order); a null stream draws with zeros.
+struct PolySkelMorph {
+    const uint8_t* stream[2];
+};
+
+// A cluster converted into ready-made VU1 packets at load.
+class BonePacketCluster {
+public:
+    virtual ~BonePacketCluster();
+    // Packs the strip of `indices` (m_NumVerts of them) over `vertices`.
+    virtual void ConvertCluster(const uint16_t* indices, const void* vertices, unsigned int bones) = 0;
+    // Appends the cluster's draw packet at `packet` (advanced); tex0 is used
+    // when hasTex0 is set.
+    virtual void DrawCluster(uint64_t*& packet, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) = 0;
+    virtual void SkipCluster(PolySkelMorph* morph) = 0;
+    virtual unsigned int CalcStripSize(unsigned int vertices, unsigned int bones) = 0;
+
+    unsigned int GetExpandedNumVerts() const { return m_NumVerts + 2 * (m_NumStrips - 1); }
+
+    uint8_t* m_DisplayPacketBuffer = nullptr;   // owned
+    uint32_t m_BufferSize = 0;
+    uint32_t m_NumStrips = 0;
+    uint32_t m_NumVerts = 0;
+    int32_t m_MatIndex = -1;
+};
+
+class BodyPacketCluster : public BonePacketCluster {
+public:
+    BodyPacketCluster(unsigned int numIndices, int materialIndex, unsigned int bones);
+    void ConvertCluster(const uint16_t* indices, const void* vertices, unsigned int bones) override;
+    void DrawCluster(uint64_t*& packet, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) override;
+    void SkipCluster(PolySkelMorph* morph) override;
+    unsigned int CalcStripSize(unsigned int vertices, unsigned int bones) override;
+    uint32_t m_NumBones = 0;
+};
+
+class HeadPacketCluster : public BonePacketCluster {
+public:
+    HeadPacketCluster(unsigned int numIndices, int materialIndex);
+    ~HeadPacketCluster() override;
+    // Head clusters are always converted with two bones (HeadVertexConverter).
+    void ConvertCluster(const uint16_t* indices, const void* vertices, unsigned int bones) override;
+    void DrawCluster(uint64_t*& packet, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) override;
+    void SkipCluster(PolySkelMorph* morph) override;
+    unsigned int CalcStripSize(unsigned int vertices, unsigned int bones) override;
+    uint32_t* m_PacketList = nullptr;   // byte offset of each strip's packet in the buffer
+};
+
 class PolySkel : public DadiPSX2BaseGeo {
 public:
     bMatrix4x4* pWM = nullptr;
@@ -108,7 +184,20 @@ public:
     // Reads a skinned-mesh chunk. False, with nothing kept, when a count,
     // offset or index does not fit the chunk.
     bool BuildFrom(bChunk* chunk);
+    // Packs every cluster for the vector unit; once per mesh.
+    void ConvertPSX();
+    // Marks the materials left out of the ice reflection.
+    void BuildReflection(int goalie);
     void ReleaseRest();
+
+    // Drawing: the pose (mesh joints, posed joints, world, lights) and then
+    // every visible cluster.
+    void SetPose(float weight);
+    void Render(PolySkelMorph* morph, int textureDetail, bool reflection);
+    void PreRender() {}
+    void PostRender() {}
+    void LastRender() {}
+    static void GenerateDoubleBufferStart(uint64_t*& packet, unsigned int vuAddress);
 
 private:
     bool BuildPacket(bChunk* chunk, const PolySkelPacketRecord& stored, uint64_t blockSize,
