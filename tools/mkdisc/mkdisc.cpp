@@ -257,4 +257,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddCameraFiles(disc);
     AddPlayFiles(disc);
     AddScriptFiles(disc);
+    AddPeopleFiles(disc);
+    AddHeadFiles(disc);
+    AddCoachFiles(disc);
 }

@@ -68,6 +68,9 @@ void AddTextureSamples(DiscBuilder& disc);  // splash, glow and loading-animatio
 void AddModelFiles(DiscBuilder& disc);      // the rigid models of a match
 void AddAnimationFiles(DiscBuilder& disc);  // people skeleton trees and the animation package
 void AddScriptFiles(DiscBuilder& disc);     // the computer players' decision scripts, assembled
+void AddPeopleFiles(DiscBuilder& disc);     // skater and goalie body meshes with their textures
+void AddHeadFiles(DiscBuilder& disc);       // the reference head, expressions, face shapes, faces and masks
+void AddCoachFiles(DiscBuilder& disc);      // the coaches' uniform textures
 // Every file of the test disc.
 void AddTestDiscFiles(DiscBuilder& disc);
 

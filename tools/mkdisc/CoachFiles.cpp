@@ -1,0 +1,7 @@
+// The coaches' uniforms.
+#include "tools/mkdisc/mkdisc.h"
+
+void AddCoachFiles(DiscBuilder& disc)
+{
+    (void)disc;
+}

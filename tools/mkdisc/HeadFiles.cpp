@@ -1,0 +1,7 @@
+// The head files.
+#include "tools/mkdisc/mkdisc.h"
+
+void AddHeadFiles(DiscBuilder& disc)
+{
+    (void)disc;
+}
