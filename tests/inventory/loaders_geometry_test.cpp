@@ -293,7 +293,7 @@ Bytes SkinnedMesh(uint16_t lastIndex = 2, int8_t matIndex = 0, uint32_t indexAt 
     });
     Bytes vertices;
     for (int v = 0; v < 3; ++v)
-        vertices = Cat({vertices, Floats({static_cast<float>(v), 0, 0}), Bytes{3, 0, 0, 0}, U16(32767), Zeros(6),
+        vertices = Cat({vertices, Floats({static_cast<float>(v), 0, 0}), Bytes{0, 0, 0, 0}, U16(32767), Zeros(6),
                         U32(0), Floats({0.5f, 0.25f})});
     vertices.resize(vertexBytes, 0);
     return Chunk(0x5850736B, Cat({U32(1), U32(1), U32(static_cast<uint32_t>(packets)), U32(292), block, vertices}));

@@ -927,9 +927,12 @@ bool HCHUNK_PSX2_POLYSKEL_Loader(MasterInventory& master, bChunk* chunk)
     if (!group)
         return true;
     PolySkel* mesh = new PolySkel;
-    if (!mesh->BuildFrom(chunk)) {
+    const char* fault = nullptr;
+    if (!mesh->BuildFrom(chunk, &fault)) {
         delete mesh;
-        return Refuse(chunk, "the skinned mesh's counts or offsets do not fit");
+        char why[120];
+        bSNPrintf(why, sizeof why, "skinned mesh refused: %s", fault);
+        return Refuse(chunk, why);
     }
     pPolySkel = mesh;
     group->baseGeometries.AddTail(mesh);

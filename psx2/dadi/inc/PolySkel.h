@@ -115,46 +115,102 @@ struct PolySkelMorph {
     const uint8_t* stream[2];
 };
 
+// Where draw packets are written: the display list being built (at CURdbP
+// while underSJC is set), the scratchpad (alternating 4-KB halves, each sent
+// on VIF1's channel as soon as it is closed), or a caller's buffer.
+class PolySkelPacketBuilder {
+public:
+    // The display list or the scratchpad, whichever this frame draws with.
+    PolySkelPacketBuilder();
+    // A caller's buffer of `quadwords`; nothing is sent.
+    PolySkelPacketBuilder(uint64_t* buffer, unsigned int quadwords);
+
+    // Opens a packet of at most `quadwords` (in the scratchpad it may be
+    // longer: a full half is sent and the next one taken). False, with the
+    // drop counted, when the display list has no room left.
+    bool Open(unsigned int quadwords);
+    // Room for `quadwords` more; null when the packet has run out of room.
+    uint64_t* Reserve(unsigned int quadwords);
+    // Ends the packet: advances CURdbP, or closes and sends the half.
+    void Close();
+    // The end of what has been written.
+    uint64_t* At() const { return mAt; }
+
+private:
+    enum Mode { BUFFER, DISPLAY_LIST, SCRATCHPAD };
+    void OpenHalf();
+    void SendHalf();
+
+    Mode mMode;
+    uint64_t* mStart = nullptr;
+    uint64_t* mAt = nullptr;
+    uint64_t* mEnd = nullptr;
+};
+
 // A cluster converted into ready-made VU1 packets at load.
 class BonePacketCluster {
 public:
     virtual ~BonePacketCluster();
     // Packs the strip of `indices` (m_NumVerts of them) over `vertices`.
     virtual void ConvertCluster(const uint16_t* indices, const void* vertices, unsigned int bones) = 0;
-    // Appends the cluster's draw packet at `packet` (advanced); tex0 is used
-    // when hasTex0 is set.
-    virtual void DrawCluster(uint64_t*& packet, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) = 0;
+    // Appends the cluster's draw packet; tex0 is sent when hasTex0 is set.
+    // The head's morph pointers are advanced past the cluster.
+    virtual void DrawCluster(PolySkelPacketBuilder& out, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) = 0;
     virtual void SkipCluster(PolySkelMorph* morph) = 0;
     virtual unsigned int CalcStripSize(unsigned int vertices, unsigned int bones) = 0;
+    // The most quadwords DrawCluster writes.
+    virtual unsigned int DrawQuadwords(bool hasTex0) const = 0;
 
-    unsigned int GetExpandedNumVerts() const { return m_NumVerts + 2 * (m_NumStrips - 1); }
+    // A cluster too short to hold a triangle has no strips, and nothing to
+    // expand.
+    unsigned int GetExpandedNumVerts() const { return m_NumStrips ? m_NumVerts + 2 * (m_NumStrips - 1) : 0; }
+    // Vertices of strip k.
+    unsigned int StripVerts(unsigned int k, unsigned int stripMax) const;
+
+    // Writes the VIF codes and data of one strip of n vertices (at most 64)
+    // for VU base address `base` at `out`; returns the word after them.
+    static uint32_t* ConvertBoneStrip(uint32_t* out, const uint16_t* indices, unsigned int n, const void* vertices,
+                                      unsigned int base, unsigned int bones, SkelVertexConvert convert);
 
     uint8_t* m_DisplayPacketBuffer = nullptr;   // owned
     uint32_t m_BufferSize = 0;
     uint32_t m_NumStrips = 0;
     uint32_t m_NumVerts = 0;
     int32_t m_MatIndex = -1;
+
+protected:
+    // Strips of at most stripMax vertices, consecutive ones sharing two; a
+    // last strip of fewer than 3 vertices is folded into the one before.
+    void SplitStrips(unsigned int stripMax);
 };
 
 class BodyPacketCluster : public BonePacketCluster {
 public:
+    static constexpr unsigned int STRIP_VERTS = 64;
+    static constexpr unsigned int VU_BASE = 197;
+
     BodyPacketCluster(unsigned int numIndices, int materialIndex, unsigned int bones);
     void ConvertCluster(const uint16_t* indices, const void* vertices, unsigned int bones) override;
-    void DrawCluster(uint64_t*& packet, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) override;
+    void DrawCluster(PolySkelPacketBuilder& out, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) override;
     void SkipCluster(PolySkelMorph* morph) override;
     unsigned int CalcStripSize(unsigned int vertices, unsigned int bones) override;
+    unsigned int DrawQuadwords(bool hasTex0) const override;
     uint32_t m_NumBones = 0;
 };
 
 class HeadPacketCluster : public BonePacketCluster {
 public:
+    static constexpr unsigned int STRIP_VERTS = 48;
+    static constexpr unsigned int VU_BASE = 149;
+
     HeadPacketCluster(unsigned int numIndices, int materialIndex);
     ~HeadPacketCluster() override;
     // Head clusters are always converted with two bones (HeadVertexConverter).
     void ConvertCluster(const uint16_t* indices, const void* vertices, unsigned int bones) override;
-    void DrawCluster(uint64_t*& packet, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) override;
+    void DrawCluster(PolySkelPacketBuilder& out, bool hasTex0, uint64_t tex0, PolySkelMorph* morph) override;
     void SkipCluster(PolySkelMorph* morph) override;
     unsigned int CalcStripSize(unsigned int vertices, unsigned int bones) override;
+    unsigned int DrawQuadwords(bool hasTex0) const override;
     uint32_t* m_PacketList = nullptr;   // byte offset of each strip's packet in the buffer
 };
 
@@ -181,9 +237,9 @@ public:
     ~PolySkel() override;
     arGeoType GetType() override { return PSX2_PolySkel; }
 
-    // Reads a skinned-mesh chunk. False, with nothing kept, when a count,
-    // offset or index does not fit the chunk.
-    bool BuildFrom(bChunk* chunk);
+    // Reads a skinned-mesh chunk. False, with nothing kept and `fault` (when
+    // given) saying why, when a count, offset or index does not fit the chunk.
+    bool BuildFrom(bChunk* chunk, const char** fault = nullptr);
     // Packs every cluster for the vector unit; once per mesh.
     void ConvertPSX();
     // Marks the materials left out of the ice reflection.
@@ -197,11 +253,23 @@ public:
     void PreRender() {}
     void PostRender() {}
     void LastRender() {}
-    static void GenerateDoubleBufferStart(uint64_t*& packet, unsigned int vuAddress);
+    static void GenerateDoubleBufferStart(uint32_t*& packet, unsigned int vuAddress);
+
+    // Meshes bind at most this many joints: their posed matrices fill VU
+    // memory from 309 up to the world matrix at 421.
+    static constexpr int MAX_JOINTS = 28;
+    // The skeleton's joints that pJointIndex may name.
+    static constexpr int SKELETON_JOINTS = 33;
+    // The most quadwords SetPose writes.
+    unsigned int PoseQuadwords() const { return 4 * NumJoints + 28; }
+    // SetPose and Render into a given packet (Render's clusters all into the
+    // one packet when `out` is given, each into its own otherwise).
+    void WritePose(PolySkelPacketBuilder& out, float weight);
+    void RenderInto(PolySkelPacketBuilder* out, PolySkelMorph* morph, int textureDetail, bool reflection);
 
 private:
-    bool BuildPacket(bChunk* chunk, const PolySkelPacketRecord& stored, uint64_t blockSize,
-                     PolySkelPacket* packet, uint64_t* vertexOffset);
+    const char* BuildPacket(bChunk* chunk, const PolySkelPacketRecord& stored, uint64_t blockSize,
+                            unsigned int bones, PolySkelPacket* packet, uint64_t* vertexOffset);
 };
 
 // The most recently loaded skinned mesh; cleared when that mesh is deleted.

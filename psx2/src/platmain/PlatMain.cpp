@@ -57,7 +57,8 @@ tTask* UpdateUSBKeyboardTask = nullptr;
 
 unsigned int gulNumFileRequests = 0;
 unsigned int ticktock = 0;
-unsigned char Zeroes[576];
+// Read by DMA in place (as a head's missing expression stream).
+alignas(16) unsigned char Zeroes[576];
 DadiTexture* pPuckShadowTexture = nullptr;
 DadiTexture* pPuckGlowTexture = nullptr;
 postRender* pPostR = nullptr;

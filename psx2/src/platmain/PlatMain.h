@@ -85,8 +85,8 @@ extern unsigned int gulNumFileRequests;
 extern volatile int loadingBarON;
 // The cycle counter read at the start of each frame.
 extern unsigned int ticktock;
-// Zero bytes other code copies from.
-extern unsigned char Zeroes[576];
+// Zero bytes other code copies from (16-byte aligned, so DMA can read them).
+alignas(16) extern unsigned char Zeroes[576];
 extern DadiTexture* pPuckShadowTexture;
 extern DadiTexture* pPuckGlowTexture;
 extern postRender* pPostR;
