@@ -13,6 +13,7 @@
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "tests/common/DisplayListStart.h"
+#include "tests/render/vram_fixture.h"
 
 using namespace meshtest;
 
@@ -98,6 +99,20 @@ protected:
         }
     }
 
+    // Joints j driven by skeleton joint j, posed at the origin.
+    void GivePose(PolySkel& mesh, int joints)
+    {
+        mesh.NumJoints = joints;
+        mesh.pJoint = static_cast<bMatrix4x4*>(bMalloc(joints * static_cast<int>(sizeof(bMatrix4x4)), 0));
+        mesh.pJointIndex = static_cast<int32_t*>(bMalloc(joints * static_cast<int>(sizeof(int32_t)), 0));
+        for (int j = 0; j < joints; ++j)
+            mesh.pJointIndex[j] = j;
+        posed.assign(33, bMatrix4x4{});
+        world = {};
+        mesh.pJM = posed.data();
+        mesh.pWM = &world;
+    }
+
     uint32_t BufferOf(PolySkel& mesh, int c)
     {
         return dmaAddress(mesh.bonePacket[0].clusters[c]->m_DisplayPacketBuffer);
@@ -114,6 +129,8 @@ protected:
 
     DadiTexture textureA, textureB, mip;
     std::vector<uint64_t> packet;
+    std::vector<bMatrix4x4> posed;
+    bMatrix4x4 world = {};
     int savedUnderSJC = 0;
 };
 
@@ -189,6 +206,34 @@ TEST_F(MeshDrawTest, ReducedDetailDrawsWithTheReducedCopy)
     EXPECT_EQ(Draw(mesh, nullptr, 1, false)[1], Pair(0x6C01C000, static_cast<uint32_t>(TEX0_A)));
     // The entry keeps the material's own texture.
     EXPECT_EQ(mesh.pMatTable[0].pTexture, &textureA);
+}
+
+TEST_F(MeshDrawTest, ATextureIsMadeResidentThroughTheFrameCache)
+{
+    dmaReset();
+    gsReset();
+    underSJC = 0;
+    tTextureManager* saved = pTextureManager;
+    tTextureManager* manager = new tTextureManager;
+    DadiTexture* texture = vramtest::MakeTexture(PSMCT32, 32, 32, true);
+    humanMaterials[matSkates].m_pTexture = texture;
+    PolySkel mesh;
+    MakeBody(mesh, {matSkates}, {0, 0});
+
+    std::vector<uint64_t> drawn = Draw(mesh, nullptr, 1, false);
+    EXPECT_TRUE(texture->isCached);
+    EXPECT_EQ(texture->nStartBlock, tTextureManager::GetCacheStart());
+    ASSERT_EQ(drawn.size(), 2u * 3);
+    // The TEX0 sent is the one the upload gave the texture.
+    EXPECT_EQ(texture->TEX0 & 0x3FFF, static_cast<uint64_t>(texture->nStartBlock));
+    EXPECT_EQ(drawn[1], Pair(0x6C01C000, static_cast<uint32_t>(texture->TEX0)));
+    EXPECT_EQ(drawn[2], Pair(static_cast<uint32_t>(texture->TEX0 >> 32), 6));
+    EXPECT_EQ(dmaFaultCount(), 0u);
+
+    manager->FreeAllVRAM();
+    delete texture;
+    delete manager;
+    pTextureManager = saved;
 }
 
 TEST_F(MeshDrawTest, AHeadClusterOfTwoStripsCallsTheProgramBetweenThem)
@@ -330,14 +375,7 @@ TEST_F(MeshDrawTest, PacketsGoIntoTheDisplayListWhileItIsBuilt)
     humanMaterials[matSkates].m_pTexture = &textureA;
     PolySkel mesh;
     MakeBody(mesh, {matSkates}, {0, 0});
-    mesh.NumJoints = 1;
-    mesh.pJoint = static_cast<bMatrix4x4*>(bMalloc(sizeof(bMatrix4x4), 0));
-    mesh.pJointIndex = static_cast<int32_t*>(bMalloc(sizeof(int32_t), 0));
-    mesh.pJointIndex[0] = 0;
-    std::vector<bMatrix4x4> posed(33);
-    bMatrix4x4 world = {};
-    mesh.pJM = posed.data();
-    mesh.pWM = &world;
+    GivePose(mesh, 1);
 
     uint64_t* start = CURdbP;
     mesh.SetPose(1.0f);
@@ -364,15 +402,7 @@ TEST_F(MeshDrawTest, WithoutADisplayListThePacketsAreSentAtOnce)
     humanMaterials[matSkates].m_pTexture = &textureA;
     PolySkel mesh;
     MakeBody(mesh, {matSkates}, {0});
-    mesh.NumJoints = 2;
-    mesh.pJoint = static_cast<bMatrix4x4*>(bMalloc(2 * sizeof(bMatrix4x4), 0));
-    mesh.pJointIndex = static_cast<int32_t*>(bMalloc(2 * sizeof(int32_t), 0));
-    mesh.pJointIndex[0] = 0;
-    mesh.pJointIndex[1] = 1;
-    std::vector<bMatrix4x4> posed(33);
-    bMatrix4x4 world = {};
-    mesh.pJM = posed.data();
-    mesh.pWM = &world;
+    GivePose(mesh, 2);
 
     const unsigned faults = dmaFaultCount();
     const int frame = VU1frame;

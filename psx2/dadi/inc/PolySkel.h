@@ -167,8 +167,9 @@ public:
     // Vertices of strip k.
     unsigned int StripVerts(unsigned int k, unsigned int stripMax) const;
 
-    // Writes the VIF codes and data of one strip of n vertices (at most 64)
-    // for VU base address `base` at `out`; returns the word after them.
+    // Writes the VIF codes and data of one strip of n vertices for VU base
+    // address `base` at `out`; returns the word after them. A strip longer
+    // than a body strip (64) does not fit the double buffer: nothing is written.
     static uint32_t* ConvertBoneStrip(uint32_t* out, const uint16_t* indices, unsigned int n, const void* vertices,
                                       unsigned int base, unsigned int bones, SkelVertexConvert convert);
 

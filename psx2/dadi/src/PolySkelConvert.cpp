@@ -47,6 +47,18 @@ uint32_t Byte(float value) { return static_cast<uint32_t>(ToFixed(value)) & 0xFF
 // A joint as the program indexes its matrices: 4 quadwords each.
 uint32_t Joint(int joint) { return static_cast<uint32_t>(joint * 4) & 0xFFFFu; }
 
+// The VIF codes and data of a strip of n vertices: positions, the joint
+// block for two or three bones, UVs and normals.
+unsigned int StripDataSize(unsigned int vertices, unsigned int bones)
+{
+    unsigned int size = vertices * 12 + 4 + 2 * (vertices * 4 + 4);
+    if (bones == 2)
+        size += vertices * 4 + 4;
+    else if (bones == 3)
+        size += vertices * 8 + 4;
+    return size;
+}
+
 uint32_t Bits(float value)
 {
     uint32_t bits;
@@ -123,6 +135,8 @@ uint32_t* BonePacketCluster::ConvertBoneStrip(uint32_t* out, const uint16_t* ind
                                               SkelVertexConvert convert)
 {
     GenericSkelVertex strip[BodyPacketCluster::STRIP_VERTS];
+    if (n > BodyPacketCluster::STRIP_VERTS)
+        return out;
     for (unsigned int i = 0; i < n; ++i)
         convert(&strip[i], vertices, indices[i]);
 
@@ -165,12 +179,8 @@ BodyPacketCluster::BodyPacketCluster(unsigned int numIndices, int materialIndex,
 
 unsigned int BodyPacketCluster::CalcStripSize(unsigned int vertices, unsigned int bones)
 {
-    unsigned int size = vertices * 12 + 4 + 2 * (vertices * 4 + 4);
-    if (bones == 2)
-        size += vertices * 4 + 4;
-    else if (bones == 3)
-        size += vertices * 8 + 4;
-    return size + 8;
+    // ITOP and MSCAL close every body strip.
+    return StripDataSize(vertices, bones) + 8;
 }
 
 void BodyPacketCluster::ConvertCluster(const uint16_t* indices, const void* vertices, unsigned int bones)
@@ -210,12 +220,8 @@ HeadPacketCluster::~HeadPacketCluster() { bFree(m_PacketList); }
 
 unsigned int HeadPacketCluster::CalcStripSize(unsigned int vertices, unsigned int bones)
 {
-    unsigned int size = vertices * 12 + 4 + 2 * (vertices * 4 + 4);
-    if (bones == 2)
-        size += vertices * 4 + 4;
-    else if (bones == 3)
-        size += vertices * 8 + 4;
-    return (size + TAG_AND_ROUNDING) & ~15u;
+    // A head strip is a packet with its own return tag.
+    return (StripDataSize(vertices, bones) + TAG_AND_ROUNDING) & ~15u;
 }
 
 void HeadPacketCluster::ConvertCluster(const uint16_t* indices, const void* vertices, unsigned int)

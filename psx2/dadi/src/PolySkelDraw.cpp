@@ -273,8 +273,10 @@ void PolySkel::WritePose(PolySkelPacketBuilder& out, float weight)
 
 void PolySkel::SetPose(float weight)
 {
-    // Without joints no vertex can have been accepted: nothing to pose.
-    if (NumJoints <= 0 || !pJoint || !pJM || !pWM)
+    // Without joints no vertex can have been accepted: nothing to pose. More
+    // than the vector unit holds were refused at load; a mesh built in
+    // memory is held to the same bound.
+    if (NumJoints <= 0 || NumJoints > MAX_JOINTS || !pJoint || !pJointIndex || !pJM || !pWM)
         return;
     PolySkelPacketBuilder out;
     if (!out.Open(PoseQuadwords()))
