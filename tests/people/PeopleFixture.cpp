@@ -1,5 +1,6 @@
 #include "tests/people/PeopleFixture.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
@@ -28,7 +29,32 @@ std::string GamePath(const char* path)
 
 const char* TreeInventory(bool goalie) { return goalie ? "goalie" : "player"; }
 
+void BareTable()
+{
+    for (int m = 0; m < materialCount; ++m) {
+        HumanMaterials::SetMaterialVisible(static_cast<signed char>(m), true);
+        HumanMaterials::SetMaterialTexture(static_cast<signed char>(m), nullptr);
+    }
+}
+
 } // namespace
+
+void PoseTree(DadiTreeES* tree, DadiAnimSkeletonQ* animation, float frame, bool mirrored, bMatrix4x4* joints)
+{
+    DadiAnimSkeletonDriverQ driver;
+    driver.SetAnimObjectFormat(animation, tree);
+    driver.SetFrame(frame / animation->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
+    driver.pTree = tree;
+    driver.Update(arBLENDONE, mirrored ? arMIRRORX : arMIRRORNONE, nullptr);
+    bIdentityMatrix(&DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP]);
+    tree->Update(joints);
+}
+
+bMatrix4x4 Placement(float x, float y, float heading)
+{
+    const float c = std::cos(heading), s = std::sin(heading);
+    return bMatrix4x4{c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+}
 
 void PeopleFixture::SetUp()
 {
@@ -60,6 +86,8 @@ void PeopleFixture::SetUp()
 
 void PeopleFixture::TearDown()
 {
+    // The table must not keep textures of the inventories flushed below.
+    BareTable();
     DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP] = savedStackTop;
     for (const char* name : {"anims", "player", "player_m", "player_low", "goalie"})
         theInventory.FlushInventory(name);
@@ -100,13 +128,7 @@ bool PeopleFixture::Pose(bool goalie, const char* animation, float frame, bMatri
     DadiTreeES* tree = Tree(goalie);
     if (a == nullptr || tree == nullptr || a->Interval.end <= 0.0f)
         return false;
-    DadiAnimSkeletonDriverQ driver;
-    driver.SetAnimObjectFormat(a, tree);
-    driver.SetFrame(frame / a->Interval.end, arBLENDTWO, 1.0f, arBLENDBASE_YES, arMIRRORNONE, nullptr);
-    driver.pTree = tree;
-    driver.Update(arBLENDONE, mirrored ? arMIRRORX : arMIRRORNONE, nullptr);
-    bIdentityMatrix(&DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP]);
-    tree->Update(joints);
+    PoseTree(tree, a, frame, mirrored, joints);
     return true;
 }
 
@@ -116,14 +138,6 @@ bool PeopleFixture::Pose(bool goalie, int animationRow, float frame, bMatrix4x4*
 }
 
 namespace {
-
-void BareTable()
-{
-    for (int m = 0; m < materialCount; ++m) {
-        HumanMaterials::SetMaterialVisible(static_cast<signed char>(m), true);
-        HumanMaterials::SetMaterialTexture(static_cast<signed char>(m), nullptr);
-    }
-}
 
 void ShowStyles(int jerseyStyle, int sockStyle)
 {

@@ -11,8 +11,17 @@
 #include "psx2/dadi/inc/PolySkel.h"
 #include "tests/files/FileTestSupport.h"
 
+class DadiAnimSkeletonQ;
 class DadiTexture;
 class DadiTreeES;
+
+// A skeleton tree posed at `frame` of an animation, alone and at full
+// weight, into its joint matrices in the person's own frame.
+void PoseTree(DadiTreeES* tree, DadiAnimSkeletonQ* animation, float frame, bool mirrored, bMatrix4x4* joints);
+
+// A person standing at (x, y) on the ice, turned by `heading` radians
+// counter-clockwise from +x: his world matrix.
+bMatrix4x4 Placement(float x, float y, float heading);
 
 class PeopleFixture : public filetest::FileSystemTest {
 protected:
