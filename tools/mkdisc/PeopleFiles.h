@@ -1,0 +1,45 @@
+// The people's body files: the skater body at three levels of detail and the
+// goalie body, each a skinned mesh "player" over the 33-joint skeleton of
+// AnimationFiles.h, with the textures that dress it.
+//
+// The mesh lies in the person's own frame (x forward, y left, z up, the ice
+// at z = 0), where the posed joint matrices are; each mesh joint's matrix is
+// the inverse of its joint's rest frame there, so that a vertex times its
+// mesh joint times the posed joint is the posed vertex.
+#pragma once
+
+#include "tools/mkdisc/ChunkWriter.h"
+
+struct PeopleFileDesc {
+    const char* path;        // on the disc
+    const char* inventory;   // where the people renderer loads it
+    bool goalie;
+    int detail;              // 3 full, 2 medium, 1 low
+};
+constexpr PeopleFileDesc kPeopleFiles[] = {
+    {"player/player.ppl", "player", false, 3},
+    {"player/gameplayer.ppl", "player_m", false, 2},
+    {"player/tinyplayer.ppl", "player_low", false, 1},
+    {"player/goalie.ppl", "goalie", true, 3},
+};
+constexpr const char* kBodyMeshName = "player";
+
+// The body textures. The jersey texture is laid out as the jersey textures
+// of the teams are: the body in the top left quarter, the sleeves top
+// right, pants and socks in the next band, the stripes of the style
+// materials below them. The skate texture holds the boot, the blade and
+// the style stripes from top to bottom.
+constexpr const char* kBodyJerseyTexture = "body_jersey";
+constexpr const char* kBodySkateTexture = "body_skate";
+constexpr const char* kBodyGloveTexture = "body_glove";
+constexpr const char* kBodySkinTexture = "body_skin";
+constexpr const char* kBodyNumberTexture = "body_number";
+// In goalie.ppl.
+constexpr const char* kGoalieJerseyTexture = "goalie_jersey";
+constexpr const char* kGoaliePadsTexture = "goalie_pads";
+constexpr const char* kGoalieBlockerTexture = "goalie_blocker";
+constexpr const char* kGoalieTrapperTexture = "goalie_trapper";
+
+// The body mesh a file carries.
+PolySkelDesc BodyMesh(bool goalie, int detail);
+Bytes PeopleFile(const PeopleFileDesc& file);
