@@ -286,6 +286,8 @@ bool HeadExpression::BuildFrom(bChunk* chunk)
 {
     bFree(deltas);
     deltas = nullptr;
+    if (!referenceHead.IsBuilt())
+        return false;
     const uint32_t size = referenceHead.m_ExprDeltaArraySize;
     if (size == 0)
         return referenceHead.ConvertFacialExpression(chunk, nullptr);

@@ -39,8 +39,12 @@ ItemLoader::~ItemLoader()
 {
     // At the program's exit the pool and the file queue may already be
     // gone; what they held goes with the process.
-    if (!MemoryInitialized)
-        return;
+    if (MemoryInitialized)
+        Close();
+}
+
+void ItemLoader::Close()
+{
     PurgeItems();
     bFree(pBuffer);
     pBuffer = nullptr;
@@ -50,10 +54,12 @@ ItemLoader::~ItemLoader()
         bFree(pFile);
         pFile = nullptr;
     }
+    MaxBufferSize = 0;
 }
 
 bool ItemLoader::Init(const char* pack, long slots)
 {
+    Close();
     tAsyncResLiteFile* file = new (bMalloc(sizeof(tAsyncResLiteFile), 0x10)) tAsyncResLiteFile(pack, 0);
     if (file->file == nullptr) {
         file->~tAsyncResLiteFile();
@@ -108,6 +114,8 @@ void* ItemLoader::LoadItem(tFEPlayer* player, unsigned int hash, unsigned int pa
             buffer = &pBuffer[n];
     if (buffer == nullptr) {
         buffer = GetOldestBuffer();
+        if (buffer == nullptr)
+            return nullptr;
         ClearSlot(buffer);
     }
 
@@ -176,7 +184,13 @@ ItemBuffer* ItemLoader::GetOldestBuffer()
             oldestWrapped = wrapped;
         }
     }
-    return oldest != nullptr ? oldest : &pBuffer[0];
+    if (oldest != nullptr)
+        return oldest;
+    // A permanent slot stays, whatever else is asked for.
+    for (long n = 0; n < BufferCount; ++n)
+        if (!pBuffer[n].ItemPermanent)
+            return &pBuffer[n];
+    return nullptr;
 }
 
 void ItemLoader::LoadItemFinished(ItemBuffer* buffer)

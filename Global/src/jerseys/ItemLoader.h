@@ -60,8 +60,9 @@ public:
     virtual void* ItemLoaded(void* item, char* data, unsigned int size, unsigned int oldParam,
                              unsigned int newParam) = 0;
 
-    // Opens the pack and makes the slots; false, the loader staying
-    // unusable, when the pack cannot be opened.
+    // Opens the pack and makes the slots (a pack opened before is closed
+    // first); false, the loader staying unusable, when the pack cannot be
+    // opened.
     bool Init(const char* pack, long slots);
 
     // The player's own item (GetHash of the player).
@@ -76,6 +77,8 @@ public:
     // Waits until no read is outstanding, then deletes every item and
     // empties every slot.
     void PurgeItems();
+    // The loaded, not permanent slot asked for longest ago (before this
+    // cycle); else the first slot that is not permanent; null when all are.
     ItemBuffer* GetOldestBuffer();
     // A read has finished: the slot's item is built from it.
     void LoadItemFinished(ItemBuffer* buffer);
@@ -85,6 +88,10 @@ public:
     // table XOR its uid x 40543. Two records never share a key through
     // their uid alone. A request without a player is owned by its item.
     static uint32_t OwnerKey(const tFEPlayer* player, unsigned int hash);
+
+    // Purges, frees the slots and deletes the pack: the loader is unusable
+    // until it is opened again.
+    void Close();
 
 private:
     static void ClearSlot(ItemBuffer* buffer);
