@@ -13,6 +13,8 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/gRender/View.h"
+#include "Global/src/human/FaceLoaders.h"
+#include "Global/src/human/ReferenceHead.h"
 #include "Global/src/jerseys/ItemLoader.h"
 #include "Global/src/lights/LightManager.h"
 #include "Global/src/main/main.h"
@@ -89,10 +91,18 @@ TEST(StartUp, ServicesAreSetUpAsStartUpLeavesThem)
     EXPECT_EQ(pViewONE->m_uBackgroundColour, 0x80000000u);
     EXPECT_TRUE(pViewONE->m_bSetUp);
 
-    // The head packs and their default items.
-    EXPECT_EQ(faceGeoLoader.m_nSlots, 19);
-    EXPECT_EQ(faceTextureLoader.m_nSlots, 23);
-    EXPECT_EQ(maskTextureLoader.m_nSlots, 4);
+    // The reference head, its expressions, the head packs and their
+    // default items.
+    ASSERT_NE(GetReferenceHead(), nullptr);
+    EXPECT_GE(GetReferenceHead()->matFaceIndex, 0);
+    for (int e = 0; e < NUM_HEAD_EXPRESSIONS; ++e)
+        EXPECT_NE(GetExpression(e), nullptr) << expressionNames[e];
+    EXPECT_NE(faceGeoLoader.pFile, nullptr);
+    EXPECT_NE(faceTextureLoader.pFile, nullptr);
+    EXPECT_NE(maskTextureLoader.pFile, nullptr);
+    EXPECT_EQ(faceGeoLoader.BufferCount, 19);
+    EXPECT_EQ(faceTextureLoader.BufferCount, 23);
+    EXPECT_EQ(maskTextureLoader.BufferCount, 4);
     EXPECT_EQ(faceGeoLoader.DefaultHashValue, JerseyLoader::GetHash("default"));
     EXPECT_EQ(faceTextureLoader.DefaultHashValue, JerseyLoader::GetHash("default"));
     EXPECT_EQ(maskTextureLoader.DefaultHashValue, 0u);

@@ -1,7 +1,8 @@
 // The textures the boot sequence and the scene draw before any arena loads:
 // the splash "loading_tex" (fe/loading_tex.ps2), and in textures.ps2 the
 // light pool "glow", the fifteen frames of the loading animation, a puck
-// turning, "apuck01" to "apuck15", and the rigid models' textures.
+// turning, "apuck01" to "apuck15", the rigid models' textures and the
+// default face at full and low resolution, "DefaultFace" and "facelowres".
 #include <cmath>
 #include <cstdio>
 
@@ -158,6 +159,10 @@ Bytes SceneTexturesFile()
         WritePS2Texture(w, name, SampleTextureHeader(PSMCT32, 64, 64), PuckFramePixels(frame - 1));
     }
     WriteModelTextures(w);
+    // The face of anyone whose own face is not in yet, and the face drawn
+    // when faces are asked for at low resolution.
+    WritePS2Texture(w, "DefaultFace", SampleTextureHeader(PSMCT32, 64, 64), DefaultFacePixels(64));
+    WritePS2Texture(w, "facelowres", SampleTextureHeader(PSMCT32, 16, 16), DefaultFacePixels(16));
     return w.Finish();
 }
 

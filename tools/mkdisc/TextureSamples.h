@@ -14,3 +14,5 @@ Bytes PuckFramePixels(int frame);     // 64 x 64, 32-bit; frame 0 to 14
 Bytes GlowPixels();                   // 32 x 32, 32-bit
 Bytes LoadingTextureFile();           // fe/loading_tex.ps2
 Bytes SceneTexturesFile();            // textures.ps2
+// The default face (HeadFiles.cpp), size x size, 32-bit.
+Bytes DefaultFacePixels(int size);

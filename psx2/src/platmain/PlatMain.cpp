@@ -5,6 +5,7 @@
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/gRender/View.h"
+#include "Global/src/human/FaceLoaders.h"
 #include "Global/src/human/ReferenceHead.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/jerseys/ItemLoader.h"
@@ -22,6 +23,7 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/humanPSX/HumanMaterials.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/pad/PlatPad.h"
 #include "psx2/src/platDB/MC.h"
@@ -82,6 +84,13 @@ void DrawFromWorldSpace()
 {
     bMatrix4x4 identity = kIdentity;
     DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, identity);
+}
+
+void OpenHeadPack(ItemLoader& loader, const char* pack, long slots, unsigned int defaultItem)
+{
+    if (!loader.Init(pack, slots))
+        bReportDataError(pack, "the pack is not on the disc");
+    loader.DefaultHashValue = defaultItem;
 }
 
 // The assertion callback stays silent in the shipped program.
@@ -170,21 +179,22 @@ void mainStartUp()
     tCameraManager::RegisterView(pViewONE->GetRenderView());
 
     mainTraceStep("LoadReferenceHead");
+    // The head's materials are named from the human material table.
+    HumanMaterials::Initialize();
     if (!LoadReferenceHead(kReferenceHeadFile)) {
         char message[200];
         bSNPrintf(message, sizeof message, "cannot load the reference head \"%s\": %s", kReferenceHeadFile,
-                  bFileExists(kReferenceHeadFile) ? "the file is damaged" : "it is not on the disc");
+                  LoadReferenceHeadFailure());
         eeFatalDisc(message);
     }
 
     mainTraceStep("head loaders");
-    unsigned int defaultItem = JerseyLoader::GetHash("default");
-    faceGeoLoader.Init("Heads/Heads.pck", 19);
-    faceGeoLoader.DefaultHashValue = defaultItem;
-    faceTextureLoader.Init("Heads\\Faces.pck", 23);
-    faceTextureLoader.DefaultHashValue = defaultItem;
-    maskTextureLoader.Init("Heads\\Masks.pck", 4);
-    maskTextureLoader.DefaultHashValue = 0;
+    // Without a pack its faces are not streamed: every person shows the
+    // default face and no mask of his own.
+    const unsigned int defaultItem = JerseyLoader::GetHash("default");
+    OpenHeadPack(faceGeoLoader, kFaceGeoPack, 19, defaultItem);
+    OpenHeadPack(faceTextureLoader, kFaceTexturePack, 23, defaultItem);
+    OpenHeadPack(maskTextureLoader, kMaskTexturePack, 4, 0);
 
     mainTraceStep("WaitForDataTransfer");
     WaitForDataTransfer();
