@@ -94,7 +94,7 @@ TEST_F(ReferenceHeadTest, OffsetArraySizeFollowsTheStripSplit)
     // Indices, then the vertices sent: 48 fit one strip, 94 two of 48,
     // 95 three; every later strip repeats two vertices.
     struct Case { int indices; uint32_t bytes; };
-    const Case cases[] = {{1, 16}, {47, 576}, {48, 576}, {49, 612 + 12}, {94, 1152}, {95, 1200}};
+    const Case cases[] = {{1, 0}, {2, 0}, {3, 48}, {47, 576}, {48, 576}, {49, 612 + 12}, {94, 1152}, {95, 1200}};
     for (const Case& c : cases) {
         HeadFile file;
         file.vertices = 100;
@@ -197,22 +197,25 @@ TEST_F(ReferenceHeadTest, MaterialsFollowEachOtherPaddedToSixteenBytes)
 {
     HeadFile file;
     file.vertices = 5;
-    // No strip for the first material; the third visits vertices backwards.
-    file.materials = {{"Hair", {}}, {"Face", {1, 2, 3}}, {"Teeth", {4, 0}}};
+    // No strip for the first material, and a strip of two vertex numbers
+    // (no triangle) for the last counts as none; the third visits vertices
+    // backwards.
+    file.materials = {{"Hair", {}}, {"Face", {1, 2, 3}}, {"Teeth", {4, 0, 2}}, {"Sleeves", {0, 1}}};
     ASSERT_TRUE(Build(file));
-    ASSERT_EQ(head.m_ExprDeltaArraySize, 48u + 32u);
+    ASSERT_EQ(head.m_ExprDeltaArraySize, 48u + 48u);
 
     std::vector<uint32_t> packed;
     for (int n = 0; n < 5; ++n)
         packed.push_back(Packed(10 * n + 1, 0, 0));
     Bytes chunkBytes = OffsetChunk(packed, 1023.0f, 1.0f, 1.0f, 0x12345678);
     bChunk chunk = ChunkOf(chunkBytes);
-    std::vector<FacialExprDelta> out(80 / 12 + 1, {-7, -7, -7});
+    std::vector<FacialExprDelta> out(96 / 12 + 1, {-7, -7, -7});
     ASSERT_TRUE(head.ConvertFacialExpression(&chunk, out.data()));
     const float* f = &out[0].x;
-    const float expected[20] = {11, 0, 0, 21, 0, 0, 31, 0, 0, 0, 0, 0,   // Face, 36 bytes + 12 of padding
-                                41, 0, 0, 1, 0, 0, 0, 0};                // Teeth, 24 bytes + 8
-    for (int k = 0; k < 20; ++k)
+    const float expected[25] = {11, 0, 0, 21, 0, 0, 31, 0, 0, 0, 0, 0,   // Face, 36 bytes + 12 of padding
+                                41, 0, 0, 1, 0, 0, 21, 0, 0, 0, 0, 0,    // Teeth, the same
+                                -7};                                     // nothing for Sleeves
+    for (int k = 0; k < 25; ++k)
         EXPECT_FLOAT_EQ(f[k], expected[k]) << "float " << k;
 }
 

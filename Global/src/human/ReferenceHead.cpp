@@ -211,7 +211,10 @@ bool ReferenceHead::BuildFrom(bChunk* chunk)
         const uint8_t* strip = in.Span(uint64_t(k) * 2);
         if (strip == nullptr)
             return Refuse("a material's strip runs past the end of the file");
-        if (k == 0)
+        // Fewer than three vertex numbers make no triangle: the packing
+        // gives such a strip nothing to send, so it gets no offsets either
+        // (counting its offsets would write past the expression arrays).
+        if (k < 3)
             continue;
         uint16_t* indices = static_cast<uint16_t*>(bMalloc(static_cast<int>(k * 2), 0));
         std::memcpy(indices, strip, uint64_t(k) * 2);
