@@ -87,7 +87,11 @@ TEST_F(TextureLoadTest, SceneTexturesHoldGlowAndFifteenPuckFrames)
 {
     ASSERT_EQ(Load(SceneTexturesFile(), "textures"), 1);
     Inventory* group = Group("textures");
-    ASSERT_EQ(group->textures.CountElements(), 25);
+    // Glow, the fifteen puck frames, the other scene textures and the two
+    // stand-in faces.
+    ASSERT_EQ(group->textures.CountElements(), 27);
+    EXPECT_NE(group->FindTexture("DefaultFace"), nullptr);
+    EXPECT_NE(group->FindTexture("facelowres"), nullptr);
     DadiTexture* glow = group->FindTexture("glow");
     ASSERT_NE(glow, nullptr);
     EXPECT_GT(glow->ColourAt(16, 16) >> 24, 0x70u);   // brightest at the centre
@@ -126,7 +130,7 @@ TEST_F(TextureLoadTest, TestDiscTexturesFitVideoMemoryTogether)
             EXPECT_EQ(t->nTotalBlocksRequired, stored) << t->name;
             ++placed;
         }
-    EXPECT_EQ(placed, 26);
+    EXPECT_EQ(placed, 28);
     manager.FreeAllVRAM();
 }
 
