@@ -380,6 +380,10 @@ TEST_F(NisMatch, APuckShotIntoTheNetIsOneGoalACentreFaceoffAndTheFinal)
     ASSERT_EQ(tGame::ePlaySubState, PSS_GAME_PLAY);
     // Home attacks the +y end in the first period.
     ASSERT_EQ(pHome->m_nDirection, 1);
+    // The draw's receiver may still be taking the puck in: he lets it go
+    // and stops reaching, or he would take it back wherever it went.
+    if (tPlayer* carrier = pPuck->pOwner)
+        carrier->m_eCurrentAction = A_NONE;
     pPuck->ClearOwner(RT_NONE);
     // The away goalie has been drawn far out to the side: the net is empty.
     if (tPlayer* goalie = pAway->GetGoalie())

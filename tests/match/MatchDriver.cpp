@@ -80,6 +80,7 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
 
     mEvents.clear();
     mFlow.clear();
+    mLineups.clear();
     mLivePlayFrames.assign(1, 0);
     mScriptsEnded.clear();
     mFrames = 0;
@@ -516,6 +517,124 @@ int cMatchDriver::Watch(void* object, tEvent* event)
     return 0;
 }
 
+void cMatchDriver::RecordLineup()
+{
+    tFaceoffLineup lineup{};
+    lineup.frame = mFrames;
+    lineup.period = CurrentPeriod();
+    lineup.zone = pTheGame->m_eFaceoffZone;
+    bVector3 dot;
+    tNormalGame::GetFaceoffXY(pTheGame->m_eFaceoffZone, dot);
+    lineup.dotX = dot.x;
+    lineup.dotY = dot.y;
+    for (int side = 0; side < 2; ++side) {
+        const tTeam* team = side == 0 ? pHome : pAway;
+        if (team == nullptr)
+            continue;
+        lineup.direction[side] = team->m_nDirection;
+        // The positions the sides were cast in for the cinematic, which a
+        // side short of players takes from its penalty-killing table.
+        const tPosition* cast = team->GetFaceoffPositions(false);
+        for (int slot = 0; slot < team->m_nNumOnIcePlayers && slot < tTeam::MAX_ON_ICE; ++slot) {
+            tPlayer* p = team->m_aNowPlaying[slot];
+            if (p == nullptr)
+                continue;
+            const bool goalie = p->ObjectType == GOALIE;
+            const bVector4& at = p->Current().a.v4Position;
+            lineup.players.push_back({side, slot, goalie ? static_cast<int>(pGoal) : static_cast<int>(cast[slot]),
+                                      goalie, p->bVisible != 0, at.x, at.y, p->m_aCurrentBodyDirection});
+        }
+    }
+    if (pReferee != nullptr) {
+        const bVector4& at = pReferee->Current().a.v4Position;
+        lineup.refereeVisible = pReferee->bVisible != 0;
+        lineup.refereeX = at.x;
+        lineup.refereeY = at.y;
+    }
+    mLineups.push_back(lineup);
+}
+
+std::string cMatchDriver::LineupFaults(const tFaceoffLineup& lineup)
+{
+    // How far off the ideal each may stand, in metres and 16-bit angles.
+    constexpr float ON_THE_DOT = 1.0f;
+    constexpr float WIDE = 2.0f;           // a winger out from the dot across the ice
+    constexpr float ABREAST = 2.0f;        // and no further up or back than this
+    constexpr float BEHIND = 2.5f;         // a defenceman back from the dot
+    constexpr int SQUARE = 0x1000;         // facing the end his side attacks
+    constexpr float APART = 0.8f;          // two players' centres at least
+    constexpr float RINK_HALF_WIDTH = 11.658f;
+    constexpr float GOAL_LINE = 23.831f;
+    constexpr float CREASE_DEPTH = 1.83f;
+    constexpr float CREASE_HALF_WIDTH = 1.22f;
+    constexpr float REFEREE_REACH = 2.0f;
+
+    std::string faults;
+    auto fault = [&](const tLinedUpPlayer* p, const char* what) {
+        char line[160];
+        if (p != nullptr)
+            std::snprintf(line, sizeof line, "side %d slot %d (position %d) at (%.2f, %.2f) facing %04x: %s\n",
+                          p->side, p->slot, p->position, p->x, p->y, p->facing, what);
+        else
+            std::snprintf(line, sizeof line, "%s\n", what);
+        faults += line;
+    };
+    for (const tLinedUpPlayer& p : lineup.players) {
+        const float d = static_cast<float>(lineup.direction[p.side]);
+        // Along: towards the end his side attacks; across: to his right as
+        // he faces it.
+        const float along = (p.y - lineup.dotY) * d;
+        const float across = (p.x - lineup.dotX) * d;
+        if (!p.visible)
+            fault(&p, "out of sight");
+        if (std::fabs(p.x) >= RINK_HALF_WIDTH)
+            fault(&p, "off the ice");
+        if (bAngleDistance(p.facing, d > 0.0f ? 0x4000u : 0xC000u) > SQUARE)
+            fault(&p, "not facing the end his side attacks");
+        if (p.goalie) {
+            const float out = GOAL_LINE - (-d * p.y);
+            if (std::fabs(p.x) > CREASE_HALF_WIDTH || out < 0.0f || out > CREASE_DEPTH)
+                fault(&p, "not in his crease");
+            continue;
+        }
+        switch (p.position) {
+        case pCentre:
+            if (std::hypot(p.x - lineup.dotX, p.y - lineup.dotY) > ON_THE_DOT || along > 0.0f)
+                fault(&p, "the centre is not on his side of the dot");
+            break;
+        case pLeftWing:
+        case pRightWing:
+            if ((p.position == pLeftWing ? -across : across) < WIDE || std::fabs(along) > ABREAST)
+                fault(&p, "the winger is not wide of the dot on his side");
+            break;
+        case pLeftDef:
+        case pRightDef:
+            if ((p.position == pLeftDef ? -across : across) <= 0.0f || along > -BEHIND)
+                fault(&p, "the defenceman is not behind the dot on his side");
+            break;
+        case pExtraSkater:
+            if (along > -BEHIND)
+                fault(&p, "the extra skater is not back with the defence");
+            break;
+        default:
+            fault(&p, "no faceoff position");
+            break;
+        }
+    }
+    for (size_t i = 0; i < lineup.players.size(); ++i)
+        for (size_t j = i + 1; j < lineup.players.size(); ++j) {
+            const tLinedUpPlayer& a = lineup.players[i];
+            const tLinedUpPlayer& b = lineup.players[j];
+            if (std::hypot(a.x - b.x, a.y - b.y) < APART)
+                fault(&a, "on top of another player");
+        }
+    if (!lineup.refereeVisible)
+        fault(nullptr, "the referee is out of sight");
+    if (std::hypot(lineup.refereeX - lineup.dotX, lineup.refereeY - lineup.dotY) > REFEREE_REACH)
+        fault(nullptr, "the referee is not at the dot");
+    return faults;
+}
+
 void cMatchDriver::RecordFlow()
 {
     if (pTheGame == nullptr)
@@ -533,4 +652,8 @@ void cMatchDriver::RecordFlow()
             return;
     }
     mFlow.push_back(step);
+    // The warp to a faceoff goes on to the drop in the same step: everybody
+    // stands where the faceoff will find him.
+    if (step.sub == PSS_DROP_PUCK)
+        RecordLineup();
 }

@@ -99,6 +99,30 @@ struct tFlowStep {
     int sub;
 };
 
+// A player as he stood when the match warped to a faceoff.
+struct tLinedUpPlayer {
+    int side;
+    int slot;      // of the side's players now playing
+    int position;  // his tPosition
+    bool goalie;
+    bool visible;
+    float x, y;
+    unsigned short facing;  // his body: 0 along +x, 0x4000 along +y
+};
+
+// Everybody on the ice at the warp to a faceoff, the frame the sub-state
+// went on to the puck's drop.
+struct tFaceoffLineup {
+    long frame;
+    int period;
+    int zone;            // the match's faceoff zone
+    float dotX, dotY;    // its spot
+    int direction[2];    // each side's direction of attack
+    std::vector<tLinedUpPlayer> players;
+    bool refereeVisible;
+    float refereeX, refereeY;
+};
+
 class tBrain;
 
 class cMatchDriver {
@@ -203,6 +227,14 @@ public:
     static constexpr long PICTURE_INTERVAL = 30;
     long PictureChanges() const { return mPictureChanges; }
     uint64_t PicturesHash() const { return mPicturesHash; }
+    // Every faceoff's line-up, in order.
+    const std::vector<tFaceoffLineup>& Lineups() const { return mLineups; }
+    // What is wrong with a line-up, one line a fault; empty when every
+    // skater stands on his spot for the dot, facing the end his side
+    // attacks: the centre on the dot, the wingers wide of it on his side's
+    // left and right, the defence behind, on theirs; the goalie in his
+    // crease; nobody on top of anybody; the referee at the dot, in sight.
+    static std::string LineupFaults(const tFaceoffLineup& lineup);
     // The cinematic scripts that ran to their end, by name, in order.
     const std::vector<std::string>& ScriptsEnded() const { return mScriptsEnded; }
     // What the sides did, from the events seen and the match's statistics:
@@ -213,6 +245,7 @@ public:
 private:
     static int Watch(void* driver, tEvent* event);
     void RecordFlow();
+    void RecordLineup();
 
     void GiveGoaliesTheirLogic();
     void PlugPads(const std::vector<tMatchPad>& pads);
@@ -227,6 +260,7 @@ private:
     tEventHandlerNode* mWatcher = nullptr;
     std::vector<tSeenEvent> mEvents;
     std::vector<tFlowStep> mFlow;
+    std::vector<tFaceoffLineup> mLineups;
     std::vector<long> mLivePlayFrames;
     std::vector<std::string> mScriptsEnded;
     uint64_t mLastPicture = 0;

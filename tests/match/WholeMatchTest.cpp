@@ -75,6 +75,25 @@ protected:
         EXPECT_FALSE(driver.EventsOf(ET_JUMBOTRON_LOAD_ANIM).empty());
     }
 
+    // Every faceoff found both sides lined up by its cinematic: each
+    // skater on his spot for the dot, the goalies in their creases, the
+    // referee at the dot; one line-up for every drop of the puck.
+    void ExpectEveryLineupOnItsSpots()
+    {
+        const std::vector<tFaceoffLineup>& lineups = driver.Lineups();
+        EXPECT_FALSE(lineups.empty());
+        EXPECT_EQ(lineups.size(), driver.EventsOf(ET_PUCKDROPPED).size());
+        for (const tFaceoffLineup& lineup : lineups) {
+            SCOPED_TRACE(testing::Message() << "the faceoff of frame " << lineup.frame << " in zone " << lineup.zone);
+            EXPECT_EQ(cMatchDriver::LineupFaults(lineup), "");
+            int skaters[2] = {0, 0};
+            for (const tLinedUpPlayer& p : lineup.players)
+                skaters[p.side] += p.goalie ? 0 : 1;
+            EXPECT_EQ(skaters[0], 5);
+            EXPECT_EQ(skaters[1], 5);
+        }
+    }
+
     void SetUp() override { ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus"; }
     void TearDown() override
     {
@@ -141,6 +160,7 @@ TEST_F(WholeMatch, SeasonMatchWithoutGoalsPlaysOvertimeAndEndsTied)
         directions.push_back(drop.homeDirection);
     }
     EXPECT_EQ(directions, (std::vector<int>{1, -1, 1, 1}));
+    ExpectEveryLineupOnItsSpots();
 
     // The end: tied after the overtime, the post-game announced once, after
     // the final whistle.
@@ -423,6 +443,7 @@ TEST(MatchDriverProgram, SameComputerMatchInEveryRunWhateverTheHeap)
         RunDriverPrograms({"--computer", "--computer --heap-mb 64", "--computer --heap-mb 96"});
     ExpectAllAlike(runs);
     EXPECT_NE(runs[0].output.find("match_driver: computer play: "), std::string::npos) << runs[0].output;
+    EXPECT_NE(runs[0].output.find(", off their spots 0\n"), std::string::npos) << runs[0].output;
 }
 
 TEST(MatchDriverProgram, RefusesAShotAndAShootoutTogether)
@@ -518,6 +539,20 @@ TEST_F(WholeMatch, ComputerSidesPlayAWholeMatchOfHockey)
         EXPECT_EQ(countFor(ET_GOAL, side), score[side]);
     }
     EXPECT_GT(saves, 0) << "no shot was stopped";
+
+    // Every faceoff found the sides on their spots, and a centre took every
+    // draw when the puck dropped: each side won some, as its statistics
+    // count them.
+    ExpectEveryLineupOnItsSpots();
+    const std::vector<tSeenEvent> draws = driver.EventsOf(ET_WINS_DRAW);
+    EXPECT_EQ(draws.size(), driver.EventsOf(ET_PUCKDROPPED).size());
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == eHOME ? "home" : "away");
+        EXPECT_GT(countFor(ET_WINS_DRAW, side), 0);
+        EXPECT_EQ(db().GetTeamGameStats(side)->faceoffsSucceeded, countFor(ET_WINS_DRAW, side));
+    }
+    for (const tSeenEvent& draw : draws)
+        EXPECT_EQ(draw.players[0] / 256, draw.team) << "frame " << draw.frame;
     ASSERT_EQ(static_cast<int>(db().mSummary.mGoalsSummary.mCurrentSize), goals);
 
     // The awards follow the result: one of the winner's goalies (the roster's

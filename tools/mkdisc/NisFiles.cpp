@@ -8,16 +8,80 @@
 #include <cstring>
 #include <vector>
 
+#include "Global/src/ai/Game.h"
 #include "Global/src/animation/animlist.h"
 #include "Global/src/fe/StadiumNames.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/AnimaticStream.h"
+#include "bWare/inc/bMath.h"
 #include "bWare/inc/bStrings.h"
 #include "tools/mkdisc/AnimationFiles.h"
 #include "tools/mkdisc/ArchiveWriter.h"
 #include "tools/mkdisc/ChunkWriter.h"
 
 namespace {
+
+// The faceoff cinematics line both sides up: each role ends on its spot,
+// given here for the side attacking +y (up the ice) in metres from the
+// dot; the side attacking -y stands mirrored through the dot. The goalie's
+// spot is his crease, wherever the dot is.
+struct tNisLineupRole {
+    int actorType;  // eActorType
+    int teamType;   // eTeamType
+    float x, y;
+};
+constexpr float kCreaseY = 22.831f;  // a metre out from the goal line
+
+const std::vector<tNisLineupRole>& NisLineupRoles()
+{
+    static const std::vector<tNisLineupRole> roles = [] {
+        // The centres square up across the dot, the wingers wide on the
+        // circle, the defence behind.
+        const tNisLineupRole upIce[] = {
+            {ACTOR_CENTRE, TEAM_UP_ICE, 0.0f, -0.6f},    {ACTOR_L_WINGER, TEAM_UP_ICE, -4.0f, -1.0f},
+            {ACTOR_R_WINGER, TEAM_UP_ICE, 4.0f, -1.0f},  {ACTOR_L_DEFENSE, TEAM_UP_ICE, -2.5f, -4.5f},
+            {ACTOR_R_DEFENSE, TEAM_UP_ICE, 2.5f, -4.5f}, {ACTOR_GOALIE, TEAM_UP_ICE, 0.0f, -kCreaseY},
+        };
+        std::vector<tNisLineupRole> all;
+        for (const tNisLineupRole& r : upIce)
+            all.push_back(r);
+        for (const tNisLineupRole& r : upIce)
+            all.push_back({r.actorType, TEAM_DOWN_ICE, -r.x, -r.y});
+        // The referee beside the dot, facing across it.
+        all.push_back({ACTOR_REFEREE, TEAM_HOME, 1.2f, 0.0f});
+        return all;
+    }();
+    return roles;
+}
+
+bool IsNisFaceoffLineup(int kind)
+{
+    return kind == ANIMATIC_FACEOFF_INTRO || (kind >= ANIMATIC_FACEOFF_1 && kind <= ANIMATIC_FACEOFF_13);
+}
+
+// Where a lined-up role ends and which way it faces then (0 along +x,
+// 0x4000 along +y).
+void LineupSpot(int kind, const tNisLineupRole& role, float* x, float* y, unsigned short* heading)
+{
+    bVector3 dot(0.0f, 0.0f, 0.0f);
+    if (kind >= ANIMATIC_FACEOFF_1)
+        tNormalGame::GetFaceoffXY(static_cast<tFaceoffZone>(kind - ANIMATIC_FACEOFF_1), dot);
+    if (role.actorType == ACTOR_REFEREE) {
+        *x = dot.x + role.x;
+        *y = dot.y + role.y;
+        *heading = 0x8000;
+        return;
+    }
+    const bool upIce = role.teamType == TEAM_UP_ICE;
+    *heading = upIce ? 0x4000 : 0xC000;
+    if (role.actorType == ACTOR_GOALIE) {
+        *x = role.x;
+        *y = role.y;
+        return;
+    }
+    *x = dot.x + role.x;
+    *y = dot.y + role.y;
+}
 
 // Kinds only ever asked for, never filed: a request for them is refined
 // into one of the others first.
@@ -69,6 +133,11 @@ public:
         a.dof = n % 4 == 1 ? 1 : 0;
         a.numCameras = 1;
         a.cameraList[0].cameraId = bStringHash("camera01");
+        if (IsNisFaceoffLineup(kind)) {
+            CastLineup(a, n);
+            records.push_back(a);
+            return;
+        }
         a.numActors = 2 + n % 3;
         for (int i = 0; i < a.numActors; ++i) {
             actorField& role = a.actorList[i];
@@ -90,6 +159,20 @@ public:
     }
 
 private:
+    // Both sides' six and the referee, each skating onto his spot.
+    static void CastLineup(Animatic& a, int n)
+    {
+        a.numActors = 0;
+        for (const tNisLineupRole& spot : NisLineupRoles()) {
+            actorField& role = a.actorList[a.numActors];
+            role.actorType = spot.actorType;
+            role.teamType = spot.teamType;
+            std::snprintf(role.animFile, sizeof role.animFile, "NISPlayer%02d",
+                          (n + a.numActors) % NUM_NIS_PLAYER_SLOTS + 1);
+            ++a.numActors;
+        }
+    }
+
     static int FirstRole(int kind)
     {
         if (kind >= ANIMATIC_GOAL && kind <= ANIMATIC_GOALIE_GOAL_SHORTHANDED)
@@ -163,11 +246,14 @@ CameraDesc Camera(const std::string& name, float startX)
 AnimationDesc RoleAnimation(const std::string& name)
 {
     AnimationDesc a = GenerateAnimation({ANM_NIS_PLAYER1, AnimKind::Idle, kRoleFrames, 0}, name);
+    // Shrunk by erasing: GCC takes a resize of the one-key lists for a
+    // write past their end and warns.
     for (auto& keys : a.rotationKeys)
-        keys.resize(1);
+        if (keys.size() > 1)
+            keys.erase(keys.begin() + 1, keys.end());
     for (auto& keys : a.translationKeys)
         if (keys.size() > 1)
-            keys.resize(1);
+            keys.erase(keys.begin() + 1, keys.end());
     return a;
 }
 
@@ -208,6 +294,25 @@ void WriteCameras(ChunkWriter& w, int record)
     }
 }
 
+// A lined-up role's animation: the rest pose, the root gliding 3 m in
+// from behind his spot and settling on it two thirds of the way through.
+AnimationDesc LineupAnimation(const Animatic& a, int role)
+{
+    AnimationDesc anim = RoleAnimation(a.actorList[role].animFile);
+    float x = 0.0f, y = 0.0f;
+    unsigned short heading = 0;
+    LineupSpot(a.type, NisLineupRoles()[role], &x, &y, &heading);
+    const float ax = bCos(heading), ay = bSin(heading);
+    const size_t keys = anim.rootTranslation.size();
+    for (size_t k = 0; k < keys; ++k) {
+        const float t = std::min(1.0f, 1.5f * static_cast<float>(k) / static_cast<float>(keys - 1));
+        const float left = 3.0f * (1.0f - t) * (1.0f - t);
+        anim.rootTranslation[k] = {x - left * ax, y - left * ay};
+        anim.rootRotation[k] = heading;
+    }
+    return anim;
+}
+
 // The role animations a record names, once each.
 std::vector<std::string> RoleNames(const Animatic& a)
 {
@@ -225,8 +330,13 @@ Bytes ShortItem(const Animatic& a, int record)
 {
     return Block(
         [&](ChunkWriter& w) {
-            for (const std::string& name : RoleNames(a))
-                WriteAnimation(w, RoleAnimation(name));
+            if (IsNisFaceoffLineup(a.type)) {
+                for (int i = 0; i < a.numActors; ++i)
+                    WriteAnimation(w, LineupAnimation(a, i));
+            } else {
+                for (const std::string& name : RoleNames(a))
+                    WriteAnimation(w, RoleAnimation(name));
+            }
             WriteCameras(w, record);
         },
         0);

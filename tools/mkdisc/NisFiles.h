@@ -6,7 +6,9 @@
 // The bytes of "nis\nis.bin": 560-byte records for every kind a request can
 // be refined to, goal records for every zone, fight records for every zone a
 // fight is filmed in with and without a goalie in the first role, several
-// records for some kinds.
+// records for some kinds. The faceoff records (the intro's and one for
+// every faceoff zone) cast both sides' six and the referee, each skating
+// onto his spot around the zone's dot.
 Bytes MakeNisDatabase();
 // The bytes of "nis\nis.pck": one stored item for every record, by its
 // hash. Every item holds the animations of the record's roles and the

@@ -13,7 +13,10 @@
 //
 //   match_driver: goalie shots S, goals G, caught C, stopped T (--goalie-shots)
 //   match_driver: computer play: <what the sides did> (--computer)
+//   match_driver: faceoff line-ups N, off their spots M
 //   match_driver: post-game after F frames, <match summary>
+//
+// (the faults of each line-up off its spots listed before the count)
 //
 // With --scene it plays one of the rulebook's situations (offside,
 // offside-delayed, icing-cancelled, icing, penalty, smother:
@@ -60,6 +63,21 @@ void PrintCinematicsAndPictures(const cMatchDriver& driver)
                 pScripter != nullptr ? pScripter->m_nWaitsTimedOut : -1);
     std::printf("match_driver: picture changes %ld, pictures hash %016llx\n", driver.PictureChanges(),
                 static_cast<unsigned long long>(driver.PicturesHash()));
+}
+
+// Every faceoff's line-up, and what was wrong with those that were.
+void PrintLineups(const cMatchDriver& driver)
+{
+    int off = 0;
+    for (const tFaceoffLineup& lineup : driver.Lineups()) {
+        const std::string faults = cMatchDriver::LineupFaults(lineup);
+        if (faults.empty())
+            continue;
+        ++off;
+        std::printf("match_driver: the line-up of frame %ld, zone %d:\n%s", lineup.frame, lineup.zone,
+                    faults.c_str());
+    }
+    std::printf("match_driver: faceoff line-ups %zu, off their spots %d\n", driver.Lineups().size(), off);
 }
 
 }  // namespace
@@ -161,6 +179,7 @@ int main(int argc, char** argv)
                                                          : cMatchDriver::MAX_MATCH_FRAMES);
         if (computer)
             std::printf("match_driver: computer play: %s\n", driver.PlaySummary().c_str());
+        PrintLineups(driver);
         char when[64];
         std::snprintf(when, sizeof when, "%s after %ld frames", ended ? "post-game" : "no post-game",
                       driver.Frames());
