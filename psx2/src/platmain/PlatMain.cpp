@@ -22,6 +22,7 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/humanPSX/HumanMaterials.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/pad/PlatPad.h"
 #include "psx2/src/platDB/MC.h"
@@ -168,6 +169,8 @@ void mainStartUp()
     bNEW(tCameraManager)();
     tCameraManager::RegisterView(pViewONE->GetRenderView());
 
+    // The head's materials are looked up by name as it loads.
+    HumanMaterials::Initialize();
     mainTraceStep("LoadReferenceHead");
     if (!LoadReferenceHead(kReferenceHeadFile)) {
         char message[200];
