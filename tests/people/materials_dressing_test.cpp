@@ -61,6 +61,15 @@ bool Hidden(const char* name)
     return (Mat(name).m_uFlags & HM_HIDDEN) != 0;
 }
 
+// Bare hands, or both gloves, and never both.
+void ExpectHandsShown(bool hands)
+{
+    EXPECT_EQ(Hidden("leftHand"), !hands);
+    EXPECT_EQ(Hidden("rightHand"), !hands);
+    EXPECT_EQ(Hidden("leftGlove"), hands);
+    EXPECT_EQ(Hidden("rightGlove"), hands);
+}
+
 // The names whose texture is t.
 NameSet WithTexture(DadiTexture* t)
 {
@@ -327,20 +336,14 @@ TEST_F(HumanMaterialsTest, RefereeShowsHandsInTheRinkAndGlovesInAFantasyArena)
     EXPECT_EQ(WithTexture(Tex(21)), kSkinGroup);
     EXPECT_EQ(WithTexture(Tex(5)), kSkateGroup);
     EXPECT_FALSE(Hidden("hair"));
-    EXPECT_FALSE(Hidden("leftHand"));
-    EXPECT_FALSE(Hidden("rightHand"));
-    EXPECT_TRUE(Hidden("leftGlove"));
-    EXPECT_TRUE(Hidden("rightGlove"));
+    ExpectHandsShown(true);
 
     FantasyModel& first = g_FantasyHandler.m_fantasyModel[eFI_PLAYER_A];
     first = FantasyModel{1, nullptr, Tex(22)};
     g_FantasyHandler.m_bFantasyDescValid = true;
     HumanHelper::DrawRefUpdateTextures(&ref);
     EXPECT_EQ(WithTexture(Tex(22)), Union({kJerseyGroup, kGloveGroup, kSkateGroup, {"fantHelmet"}}));
-    EXPECT_TRUE(Hidden("leftHand"));
-    EXPECT_TRUE(Hidden("rightHand"));
-    EXPECT_FALSE(Hidden("leftGlove"));
-    EXPECT_FALSE(Hidden("rightGlove"));
+    ExpectHandsShown(false);
 }
 
 TEST_F(HumanMaterialsTest, CoachWearsHisSidesUniformAndTheRefereesFace)
@@ -362,25 +365,16 @@ TEST_F(HumanMaterialsTest, CoachWearsHisSidesUniformAndTheRefereesFace)
         EXPECT_EQ(WithTexture(Tex(21)), kSkinGroup);
         EXPECT_EQ(WithTexture(Tex(5)), kSkateGroup);
         EXPECT_FALSE(Hidden("hair"));
-        EXPECT_FALSE(Hidden("leftHand"));
-        EXPECT_FALSE(Hidden("rightHand"));
-        EXPECT_TRUE(Hidden("leftGlove"));
-        EXPECT_TRUE(Hidden("rightGlove"));
+        ExpectHandsShown(true);
     }
 }
 
 TEST_F(HumanMaterialsTest, HandsOrGloves)
 {
     HumanHelper::DrawPlayerShowHandsNotGloves(true, 0);
-    EXPECT_FALSE(Hidden("leftHand"));
-    EXPECT_FALSE(Hidden("rightHand"));
-    EXPECT_TRUE(Hidden("leftGlove"));
-    EXPECT_TRUE(Hidden("rightGlove"));
+    ExpectHandsShown(true);
     HumanHelper::DrawPlayerShowHandsNotGloves(false, 0);
-    EXPECT_TRUE(Hidden("leftHand"));
-    EXPECT_TRUE(Hidden("rightHand"));
-    EXPECT_FALSE(Hidden("leftGlove"));
-    EXPECT_FALSE(Hidden("rightGlove"));
+    ExpectHandsShown(false);
     // The trapper is no glove of this rule.
     EXPECT_FALSE(Hidden("glove"));
 }
@@ -570,6 +564,64 @@ TEST_F(CoachTest, BipedsFindTheirSidesCoachAndReleaseForgetsBoth)
     EXPECT_EQ(theInventory.FindInventory("cchinv"), nullptr);
     EXPECT_EQ(HumanHelper::GetCoachTexture(0), nullptr);
     EXPECT_EQ(HumanHelper::GetCoachTexture(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FantasyLookupTest, CharacterOfTheBipedsSideAndRosterSlot)
+{
+    FantasyHandler handler;
+    FantasyModel home{0, nullptr, Tex(40)}, away{1, nullptr, Tex(41)};
+    handler.m_playerDesc[0][0] = &home;
+    handler.m_playerDesc[0][22] = &home;
+    handler.m_playerDesc[1][7] = &away;
+    const struct {
+        int side, slot;
+        DadiTexture* texture;
+        bool ownSkates;
+    } cases[] = {{0, 0, Tex(40), false}, {0, 22, Tex(40), false}, {1, 7, Tex(41), true}, {1, 8, nullptr, false},
+                 {0, 23, nullptr, false}, {0, -1, nullptr, false}, {2, 7, nullptr, false}, {-1, 0, nullptr, false}};
+    tDrawableBiped biped(SKATER);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " slot " << c.slot);
+        biped.nTeamType = c.side;
+        biped.nRosterNumber = static_cast<int16_t>(c.slot);
+        EXPECT_EQ(handler.GetPlayerTexture(&biped), c.texture);
+        EXPECT_EQ(handler.BipedUsesOwnSkateTexture(&biped), c.ownSkates);
+        EXPECT_EQ(handler.GetBipPolySkel(&biped), nullptr);
+    }
+    EXPECT_EQ(handler.GetPlayerTexture(nullptr), nullptr);
+    // The referee is the first character, whatever the slots say.
+    handler.m_fantasyModel[eFI_PLAYER_A] = FantasyModel{1, nullptr, Tex(42)};
+    handler.m_fantasyModel[eFI_PLAYER_B] = FantasyModel{0, nullptr, Tex(43)};
+    EXPECT_EQ(handler.GetRefTexture(), Tex(42));
+    EXPECT_TRUE(handler.RefUsesOwnSkateTexture());
+}
+
+TEST(CoachFilesTest, SevenUniformsOnTheDiscEachInItsOwnColour)
+{
+    StartOnTestDiscTree();
+    std::set<uint32_t> colours;
+    for (int coach = 0; coach < 7; ++coach) {
+        char file[32], name[16];
+        std::snprintf(file, sizeof file, "player/coach%02d.ps2", coach);
+        std::snprintf(name, sizeof name, "coach%02d", coach);
+        SCOPED_TRACE(file);
+        ASSERT_EQ(theInventory.LoadFile(file, "coachfiles", 0), 1);
+        Inventory* inventory = theInventory.FindInventory("coachfiles");
+        ASSERT_NE(inventory, nullptr);
+        DadiTexture* uniform = inventory->FindTexture(name);
+        ASSERT_NE(uniform, nullptr);
+        EXPECT_EQ(uniform->data.BitsPerPixel(), 32);
+        colours.insert(uniform->ColourAt(0, 0));
+        // Drawn fully opaque.
+        EXPECT_EQ(uniform->ColourAt(0, 0) >> 24, 0x80u);
+        theInventory.FlushInventory("coachfiles");
+    }
+    EXPECT_EQ(colours.size(), 7u);
+    LeaveTestDiscTree();
 }
 
 }  // namespace

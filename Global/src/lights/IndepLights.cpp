@@ -43,24 +43,26 @@ float (*Rows(bMatrix4x4& m))[4]
     return reinterpret_cast<float (*)[4]>(&m);
 }
 
-int Channel(float value)
+// Truncated into 0 to high. Colours outside 0 to 255 would spill into the
+// neighbouring channel of a colour word, and a box too thin for its map's
+// texels (an infinite scale) must not become an undefined conversion.
+int Truncated(float value, int high)
 {
     if (!(value > 0.0f))
         return 0;
-    if (value >= 255.0f)
-        return 255;
+    if (value >= static_cast<float>(high))
+        return high;
     return static_cast<int>(value);
 }
 
-// Texels from the map's corner; a box too thin to hold its map's texels
-// (an infinite scale) must not turn into an undefined conversion.
+int Channel(float value)
+{
+    return Truncated(value, 255);
+}
+
 int TexelIndex(float value)
 {
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 1073741824.0f)
-        return 1073741824;
-    return static_cast<int>(value);
+    return Truncated(value, 1 << 30);
 }
 
 void NormalLightFrom(const bVector4 directions[3])
