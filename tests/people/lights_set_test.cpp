@@ -153,6 +153,45 @@ TEST_F(LightSetTest, SeventeenthLightIsRefusedAndHandlesAreNeverReused)
     EXPECT_EQ(set->activeLights.GetLast()->handle, 16);
 }
 
+TEST_F(LightSetTest, AddedLightCopiesTheDescriptionAndCopiesStayOutOfTheLists)
+{
+    IndepLight d = PointLight(1.0f, 2.0f, 3.0f, 12.0f, 5.0f, LIGHT_EVERYTHING);
+    d.type = eLIGHT_SPOT;
+    d.direction = bVector3(0.0f, 0.0f, -1.0f);
+    d.flareType = FT_Halo;
+    d.flarePos = bVector3(1.0f, 2.0f, 2.5f);
+    d.flareColour = bVector3(10.0f, 20.0f, 30.0f);
+    d.flareSize = 2.9f;
+    d.castsBumps = 1;
+    d.handle = 77;
+    const int h = set->AddLight(&d);
+    IndepLight* l = set->GetLight(h);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->handle, 0);
+    EXPECT_EQ(l->type, eLIGHT_SPOT);
+    EXPECT_EQ(l->colour.y, 100.0f);
+    EXPECT_EQ(l->direction.z, -1.0f);
+    EXPECT_EQ(l->position.z, 3.0f);
+    EXPECT_EQ(l->fallOff, 5.0f);
+    EXPECT_EQ(l->range, 12.0f);
+    EXPECT_EQ(l->influence, unsigned(LIGHT_EVERYTHING));
+    EXPECT_EQ(l->flareType, FT_Halo);
+    EXPECT_EQ(l->flarePos.z, 2.5f);
+    EXPECT_EQ(l->flareColour.x, 10.0f);
+    EXPECT_EQ(l->flareSize, 2.9f);
+    EXPECT_EQ(l->castsBumps, 1);
+    // Lights of the set get no flare of their own.
+    EXPECT_EQ(l->flare, nullptr);
+
+    // A copy of a light in the set has its fields but is in no list.
+    IndepLight copy = *l;
+    EXPECT_EQ(copy.range, 12.0f);
+    EXPECT_EQ(copy.handle, l->handle);
+    EXPECT_EQ(set->AddLight(&copy), 1);
+    EXPECT_EQ(set->activeLights.CountElements(), 2);
+    EXPECT_EQ(set->unusedLights.CountElements(), 14);
+}
+
 TEST_F(LightSetTest, UnknownHandlesChangeNothing)
 {
     IndepLight d = PointLight(1.0f, 2.0f, 3.0f, 10.0f);
