@@ -413,7 +413,7 @@ TEST_F(LightSetTest, DirectionsTurnIntoModelSpace)
     // A model turned a quarter turn about z: its x axis is world y.
     bMatrix4x4 model = {0.0f, 1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f,
                         0.0f, 0.0f, 1.0f, 0.0f, 5.0f, 6.0f, 7.0f, 1.0f};
-    PlatLights::RebuildLightsWithCorrectRotation(model);
+    RebuildLightsWithCorrectRotation(model);
     // World +x is the model's -y.
     EXPECT_FLOAT_EQ(Row(normal_light, 0)[0], 0.0f);
     EXPECT_FLOAT_EQ(Row(normal_light, 0)[1], -1.0f);
@@ -421,7 +421,7 @@ TEST_F(LightSetTest, DirectionsTurnIntoModelSpace)
     EXPECT_EQ(Row(normal_light, 2)[0], 0.0f);
     EXPECT_EQ(lig[0].x, 1.0f);
 
-    PlatLights::RebuildLightsWithoutRotation();
+    RebuildLightsWithoutRotation();
     EXPECT_FLOAT_EQ(Row(normal_light, 0)[0], 1.0f);
     EXPECT_FLOAT_EQ(Row(normal_light, 0)[1], 0.0f);
 }

@@ -154,12 +154,12 @@ bool PlatLights::SetupPlayerLight(int slot, IndepLight* light, bVector3* positio
     }
 }
 
-void PlatLights::RebuildLightsWithoutRotation()
+void RebuildLightsWithoutRotation()
 {
     NormalLightFrom(lig);
 }
 
-void PlatLights::RebuildLightsWithCorrectRotation(bMatrix4x4& model)
+void RebuildLightsWithCorrectRotation(bMatrix4x4& model)
 {
     // The transposed 3 x 3 part: applying it dots a direction with each row.
     float transposed[4][4] = {};

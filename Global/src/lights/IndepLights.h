@@ -79,12 +79,13 @@ public:
     // used: a point light in range, a directional light, or a light of any
     // other kind (which loads nothing).
     static bool SetupPlayerLight(int slot, IndepLight* light, bVector3* position);
-    // normal_light from the body light directions as they are.
-    static void RebuildLightsWithoutRotation();
-    // normal_light from the body light directions turned into the space of
-    // a model with this world matrix.
-    static void RebuildLightsWithCorrectRotation(bMatrix4x4& model);
 };
+
+// normal_light from the body light directions as they are.
+void RebuildLightsWithoutRotation();
+// normal_light from the body light directions turned into the space of a
+// model with this world matrix.
+void RebuildLightsWithCorrectRotation(bMatrix4x4& model);
 
 class IndepLights : public PlatLights {
 public:
