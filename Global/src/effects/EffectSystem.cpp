@@ -2,6 +2,9 @@
 
 #include "Global/src/effects/FXGroup.h"
 #include "bWare/inc/bPrintf.h"
+#include "psx2/src/texture/tTextureManager.h"
+
+#include <cstring>
 
 EffectSystem gEffectsSystem;
 
@@ -41,4 +44,16 @@ void EffectSystem::Remove(FXGroup* handle)
 {
     if (handle != nullptr)
         handle->InitList();
+}
+
+DadiTexture* tEffectsGetTexture(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    char shortName[64];
+    bSNPrintf(shortName, sizeof shortName, "%s", name);
+    const size_t length = std::strlen(shortName);
+    if (length >= 4 && std::strcmp(shortName + length - 4, ".tga") == 0)
+        shortName[length - 4] = '\0';
+    return tTextureManager::GetTexture(shortName);
 }

@@ -1,6 +1,7 @@
 // The loaded effect description files, one per region slot.
 #pragma once
 
+class DadiTexture;
 class FXGroup;
 class tDrawableBiped;
 class tPlayer;
@@ -111,6 +112,10 @@ public:
 };
 
 extern EffectSystem gEffectsSystem;
+
+// The texture manager's texture of that name, the effects data's names
+// carrying a final ".tga" that the textures do not; null when unknown.
+DadiTexture* tEffectsGetTexture(const char* name);
 
 // The turbo and on-fire looks a player asks of his drawable; they draw
 // nothing in this game.

@@ -44,8 +44,6 @@ void RenderSetupEnd()
     AnimatorFinishSetup();
 }
 
-void HumanHelper::InitializeGameElements() {}
-
 void RenderTweak::SetOptionsForThisFrame()
 {
     fullgeom = 1;

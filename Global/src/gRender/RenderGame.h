@@ -1,6 +1,8 @@
 // The per-match render state and the render set-up of the initial load.
 #pragma once
 
+#include "psx2/src/humanPSX/HumanHelper.h"
+
 // The per-frame full-geometry switch set by the render options.
 extern int fullgeom;
 // Skates leave ice scratches; off while a cinematic plays.
@@ -17,12 +19,6 @@ bool RenderGameIsSetUp();
 void RenderSetupBegin();
 int RenderSetupStatus();
 void RenderSetupEnd();
-
-class HumanHelper {
-public:
-    // Clears the home and away jersey-texture entries.
-    static void InitializeGameElements();
-};
 
 class RenderTweak {
 public:

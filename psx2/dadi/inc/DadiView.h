@@ -60,6 +60,16 @@ extern bMatrix4x4 light_color;
 extern bMatrix4x4 local_light;
 extern bMatrix4x4 local_color;
 
+// What the lighting is built from: three light directions (towards each
+// light) and colours, and the ambient colour with each channel held as
+// 8388608 + value, so that the value sits in the float's low mantissa bits
+// where the programs pick it up as an integer; w carries the alpha the same
+// way. NULL_light is all zero: no directional shading.
+extern bVector4 lig[3];
+extern bVector4 col[3];
+extern bVector4 amb;
+extern bMatrix4x4 NULL_light;
+
 // The colours a new view starts its lights with.
 extern float color0[4];
 extern float color1[4];

@@ -19,3 +19,18 @@ void sceVu0RotTransPers(sceVu0IVECTOR out, const sceVu0FMATRIX m, const sceVu0FV
 
 // Each component to 12.4 fixed point (truncated, saturated).
 void sceVu0FTOI4Vector(sceVu0IVECTOR out, const sceVu0FVECTOR v);
+
+// out = v x m: component j is the dot product of v with column j of m, so a
+// transposed rotation turns v into the rotated frame. out may be v.
+void sceVu0ApplyMatrix(sceVu0FVECTOR out, const sceVu0FMATRIX m, const sceVu0FVECTOR v);
+
+// The lit programs' light-direction matrix: rows 0-2 the three directions
+// (towards each light) made unit length, w 0; a zero direction stays zero so
+// that an unused light adds nothing. Row 3 is zero.
+void sceVu0NormalLightMatrix(sceVu0FMATRIX m, const sceVu0FVECTOR l0, const sceVu0FVECTOR l1,
+                             const sceVu0FVECTOR l2);
+
+// The lit programs' light-colour matrix: the three light colours in rows 0-2
+// and the ambient colour in row 3, as given.
+void sceVu0LightColorMatrix(sceVu0FMATRIX m, const sceVu0FVECTOR c0, const sceVu0FVECTOR c1,
+                            const sceVu0FVECTOR c2, const sceVu0FVECTOR a);

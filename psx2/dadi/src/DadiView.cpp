@@ -29,6 +29,11 @@ bMatrix4x4 light_color = kIdentity;
 bMatrix4x4 local_light = kIdentity;
 bMatrix4x4 local_color = kIdentity;
 
+bVector4 lig[3] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+bVector4 col[3] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+bVector4 amb = {0.0f, 0.0f, 0.0f, 0.0f};
+bMatrix4x4 NULL_light = {};
+
 float color0[4] = {0.8f, 0.3f, 0.3f, 1.0f};
 float color1[4] = {0.3f, 0.8f, 0.3f, 1.0f};
 float color2[4] = {0.3f, 0.3f, 0.8f, 1.0f};

@@ -55,3 +55,43 @@ void sceVu0FTOI4Vector(sceVu0IVECTOR out, const sceVu0FVECTOR v) {
     for (int n = 0; n < 4; ++n)
         out[n] = SaturatingToInt(v[n] * 16.0f);
 }
+
+void sceVu0ApplyMatrix(sceVu0FVECTOR out, const sceVu0FMATRIX m, const sceVu0FVECTOR v) {
+    float result[4];
+    for (int col = 0; col < 4; ++col)
+        result[col] = v[0] * m[0][col] + v[1] * m[1][col] + v[2] * m[2][col] + v[3] * m[3][col];
+    for (int col = 0; col < 4; ++col)
+        out[col] = result[col];
+}
+
+void sceVu0NormalLightMatrix(sceVu0FMATRIX m, const sceVu0FVECTOR l0, const sceVu0FVECTOR l1,
+                             const sceVu0FVECTOR l2) {
+    const float* lights[3] = {l0, l1, l2};
+    float rows[3][4];
+    for (int row = 0; row < 3; ++row) {
+        const float* l = lights[row];
+        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        const float k = length > 0.0f ? 1.0f / length : 0.0f;
+        rows[row][0] = l[0] * k;
+        rows[row][1] = l[1] * k;
+        rows[row][2] = l[2] * k;
+        rows[row][3] = 0.0f;
+    }
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            m[row][col] = rows[row][col];
+    for (int col = 0; col < 4; ++col)
+        m[3][col] = 0.0f;
+}
+
+void sceVu0LightColorMatrix(sceVu0FMATRIX m, const sceVu0FVECTOR c0, const sceVu0FVECTOR c1,
+                            const sceVu0FVECTOR c2, const sceVu0FVECTOR a) {
+    const float* rows[4] = {c0, c1, c2, a};
+    float result[4][4];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            result[row][col] = rows[row][col];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            m[row][col] = result[row][col];
+}

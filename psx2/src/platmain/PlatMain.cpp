@@ -178,6 +178,8 @@ void mainStartUp()
     bNEW(tCameraManager)();
     tCameraManager::RegisterView(pViewONE->GetRenderView());
 
+    // The head's materials are looked up by name as it loads.
+    HumanMaterials::Initialize();
     mainTraceStep("LoadReferenceHead");
     // The head's materials are named from the human material table.
     HumanMaterials::Initialize();

@@ -1,0 +1,110 @@
+// The people renderer's asset holders: the skater, goalie and referee
+// meshes, equipment models and the textures in use for the person being
+// drawn. The renderer fills them as it loads and binds teams; the dressing
+// rules read the textures.
+#pragma once
+
+class DadiTexture;
+class Inventory;
+class PolySkel;
+struct geomSOLID;
+
+class cHumanBASE {
+public:
+    virtual ~cHumanBASE() {}
+
+    geomSOLID* pLGLOVE_PROP = nullptr;  // rigid gloves
+    geomSOLID* pRGLOVE_PROP = nullptr;
+    PolySkel* pLGLOVE = nullptr;        // skinned gloves in use
+    PolySkel* pRGLOVE = nullptr;
+    geomSOLID* pHELMET = nullptr;
+    geomSOLID* pSTICK = nullptr;
+    PolySkel* pSHOULD = nullptr;
+    geomSOLID* pGMASK = nullptr;
+    geomSOLID* pLGPAD = nullptr;
+    geomSOLID* pRGPAD = nullptr;
+};
+
+class cHumanPlayer : public cHumanBASE {
+public:
+    PolySkel* pOriginalPolySkel[5] = {};
+    PolySkel* pPlayerPolySkel[5] = {};  // by detail level: 1 low, 2 medium, 3 full
+    geomSOLID* pLGLOVES[1] = {};
+    geomSOLID* pRGLOVES[1] = {};
+    geomSOLID* pHELMETS[2] = {};
+    geomSOLID* pSTICKS[4] = {};
+    DadiTexture* pHomeTexture = nullptr;  // this frame's jersey textures of the sides
+    DadiTexture* pAwayTexture = nullptr;
+    DadiTexture* pMOUTH_TEX_P = nullptr;
+    DadiTexture* pTEETH_TEX_P = nullptr;
+    DadiTexture* pSHIRT_TEX_P = nullptr;
+    DadiTexture* pARMS_TEX_P = nullptr;
+    // Tables by equipment texture number, each followed by the one in use.
+    DadiTexture* pVISOR_TEXTURES_P[4] = {};
+    DadiTexture* pVISOR_TEX_P = nullptr;
+    DadiTexture* pHAND_TEXTURES_P[4] = {};
+    DadiTexture* pHAND_TEX_P = nullptr;
+    DadiTexture* pHELMET_TEXTURES_P[20] = {};
+    DadiTexture* pHELMET_TEX_P = nullptr;
+    DadiTexture* pHELMET_TEX_PH = nullptr;
+    DadiTexture* pHELMET_TEX_PA = nullptr;
+    DadiTexture* pGLOVE_TEX_PH = nullptr;  // the sides' glove textures
+    DadiTexture* pGLOVE_TEX_PA = nullptr;
+    DadiTexture* pSTICK_TEXTURES_P[18] = {};
+    DadiTexture* pSTICK_TEX_P = nullptr;
+    DadiTexture* pGLOVE_TEXTURES_P[23] = {};
+    DadiTexture* pGLOVE_TEX_P = nullptr;
+    DadiTexture* pSKATE_TEXTURES_P[25] = {};
+    DadiTexture* pSKATE_TEX_P = nullptr;  // every skater's and goalie's skates
+    DadiTexture* pSHOULD_TEXTURES_P[25] = {};
+    DadiTexture* pSHOULD_TEX_P = nullptr;
+};
+
+class cHumanGoalie : public cHumanBASE {
+public:
+    PolySkel* pOriginalPolySkel[5] = {};
+    PolySkel* pGoaliePolySkel[5] = {};  // slot 3 the goalie body
+    geomSOLID* pGMASKS[3] = {};
+    geomSOLID* pSTICKS[1] = {};
+    geomSOLID* pLGPADS[1] = {};
+    geomSOLID* pRGPADS[1] = {};
+    DadiTexture* pHome_bladeTexture = nullptr;
+    DadiTexture* pAway_bladeTexture = nullptr;
+    DadiTexture* pHome_shaftTexture = nullptr;
+    DadiTexture* pAway_shaftTexture = nullptr;
+    DadiTexture* pHome_maskTexture = nullptr;
+    DadiTexture* pAway_maskTexture = nullptr;
+    DadiTexture* pHome_padTexture = nullptr;
+    DadiTexture* pAway_padTexture = nullptr;
+    DadiTexture* pHome_blockerTexture = nullptr;
+    DadiTexture* pAway_blockerTexture = nullptr;
+    DadiTexture* pHome_trapperTexture = nullptr;
+    DadiTexture* pAway_trapperTexture = nullptr;
+    // The textures in use for the goalie being drawn.
+    DadiTexture* pSTICK0_TEX_G = nullptr;  // blade
+    DadiTexture* pSTICK1_TEX_G = nullptr;  // shaft
+    DadiTexture* pGLOVE0_TEX_G = nullptr;  // blocker
+    DadiTexture* pGLOVE1_TEX_G = nullptr;  // trapper
+    DadiTexture* pMASK_TEX_G = nullptr;
+    DadiTexture* pPAD_TEX_G = nullptr;
+    DadiTexture* pSKATE_TEX_G = nullptr;
+};
+
+class cHumanRef : public cHumanBASE {
+public:
+    PolySkel* pRefPolySkel[1] = {};  // the referee's and the coaches' body
+    void* pHead = nullptr;           // the referee's face geometry item
+    DadiTexture* pJERSEY_TEX_R = nullptr;
+    DadiTexture* pFACE_TEX_R = nullptr;
+    DadiTexture* pMOUTH_TEX_R = nullptr;
+    DadiTexture* pTEETH_TEX_R = nullptr;
+    DadiTexture* pHAND_TEX_R = nullptr;
+    DadiTexture* pHELMET_TEX_R = nullptr;
+    DadiTexture* pSKATE_TEX_R = nullptr;
+    Inventory* pRefGeoInv = nullptr;  // "refgeo"
+    Inventory* pRefTexInv = nullptr;  // "reftex"
+};
+
+extern cHumanPlayer HumanPLAYER;
+extern cHumanGoalie HumanGOALIE;
+extern cHumanRef HumanREF;
