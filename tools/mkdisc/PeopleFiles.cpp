@@ -60,13 +60,15 @@ struct Profile {
     std::vector<int> cap;
 };
 
-// An ellipse; u = 0 at the first axis, the last point repeats the first
-// with u = 1 (the texture's seam).
+// An ellipse. The texture's seam runs down the back (the minus side of the
+// first axis, which is forward on every upright part): u runs from 0 there
+// round to 1 there again, the last point repeating the first, so that the
+// middle of a region faces forward.
 Profile Round(int sides)
 {
     Profile p;
     for (int k = 0; k <= sides; ++k) {
-        const double t = 2 * kPi * k / sides;
+        const double t = kPi + 2 * kPi * k / sides;
         p.points.push_back({std::cos(t), std::sin(t), std::cos(t), std::sin(t), double(k) / sides});
         if (k < sides)
             p.cap.push_back(k);
@@ -423,14 +425,15 @@ Part Vertical(const std::string& material, const Profile& profile, const Region&
     return part;
 }
 
-// The torso's rings, shared by the jersey, the pants and their stripes.
+// The torso's rings, shared by the jersey, the pants and their stripes; all
+// of them stay at every detail, as the stripes lie on them.
 std::vector<Level> Torso(bool goalie)
 {
     // A goalie's chest protector makes him broader above the waist.
     const double chest = goalie ? 1.15 : 1.0;
     return {
         {0.76, 0.12, 0.17, One(Pelvis)},
-        {0.86, 0.13, 0.185, One(Pelvis), 2},
+        {0.86, 0.13, 0.185, One(Pelvis)},
         {0.96, 0.13, 0.18, Two(Pelvis, 0.7, Spine)},
         {1.02, 0.12, 0.165, Two(Pelvis, 0.4, Spine)},
         {1.12, 0.115 * chest, 0.16 * chest, Two(Spine, 0.6, Spine1)},
@@ -460,15 +463,11 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
 {
     const std::vector<Level> torso = Torso(goalie);
     const Profile round = Round(body.Sides(16));
-    // Every torso ring stays at every detail: the stripes lie on them.
-    std::vector<Level> kept = torso;
-    for (Level& l : kept)
-        l.level = 1;
 
-    Part pants = Vertical("Pants", round, kJerseyPants, Between(kept, 1.02, 0.76), spine);
+    Part pants = Vertical("Pants", round, kJerseyPants, Between(torso, 1.02, 0.76), spine);
     pants.capEnd = true;
     body.Put(pants);
-    body.Put(Vertical("Jersey", round, kJerseyBody, Between(kept, 1.50, 1.02), spine));
+    body.Put(Vertical("Jersey", round, kJerseyBody, Between(torso, 1.50, 1.02), spine));
 
     // The neck, from inside the collar up into the head.
     const std::vector<Level> neck = {
@@ -482,7 +481,7 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
     const double stripes[4][2] = {{1.02, 1.12}, {1.12, 1.22}, {1.22, 1.34}, {1.34, 1.42}};
     for (int s = 0; s < 4; ++s)
         body.Put(Vertical("JerseyStyle" + std::to_string(s), round, kJerseyStripe,
-                          Between(kept, stripes[s][1], stripes[s][0], 0.004), spine));
+                          Between(torso, stripes[s][1], stripes[s][0], 0.004), spine));
 
     // The number on the back: a patch on the torso round its back, for each
     // style a different size and place.
@@ -492,7 +491,7 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
     for (int s = 0; s < 4; ++s)
         body.Put(Vertical("NumberStyle" + std::to_string(s),
                           Arc(kPi - numbers[s].half, kPi + numbers[s].half, body.Sides(6)), kWhole,
-                          Between(kept, numbers[s].top, numbers[s].bottom, 0.006), spine));
+                          Between(torso, numbers[s].top, numbers[s].bottom, 0.006), spine));
 }
 
 struct Side {
