@@ -22,7 +22,6 @@
 
 namespace {
 
-using biped::Vec3;
 using namespace biped;
 
 Vec3 Add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -348,7 +347,7 @@ private:
             for (int k = 0; k < bones; ++k) {
                 const bool real = k < v.skin.count;
                 const int joint = real ? v.skin.joint[k] : v.skin.joint[0];
-                const int mesh = static_cast<int>(std::lower_bound(joints.begin(), joints.end(), joint) - joints.begin());
+                const auto mesh = std::lower_bound(joints.begin(), joints.end(), joint) - joints.begin();
                 s.BoneIndex[k] = static_cast<int8_t>(3 * mesh);
                 s.Weight[k] = static_cast<int16_t>(real ? std::lround(v.skin.weight[k] * 32767) : 0);
                 sum += s.Weight[k];
@@ -644,12 +643,13 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         AxesAlong({1, 0, 0}, &p.a, &p.b);
         const double first = rings.front()[0], last = rings.back()[0];
         for (const auto& r : rings)
-            p.rings.push_back({{foot[0] + r[0], foot[1], r[1]}, r[2], r[3], One(s.foot), (r[0] - first) / (last - first)});
+            p.rings.push_back(
+                {{foot[0] + r[0], foot[1], r[1]}, r[2], r[3], One(s.foot), (r[0] - first) / (last - first)});
         p.capStart = p.capEnd = caps;
         body.Put(p);
     };
-    along("skates", Box(), kSkateBoot, {{-0.07, 0.075, 0.045, 0.048}, {0.06, 0.075, 0.045, 0.048}, {0.19, 0.06, 0.03, 0.04}},
-          true);
+    along("skates", Box(), kSkateBoot,
+          {{-0.07, 0.075, 0.045, 0.048}, {0.06, 0.075, 0.045, 0.048}, {0.19, 0.06, 0.03, 0.04}}, true);
     along("skates", Box(), kSkateBlade, {{-0.11, 0.015, 0.015, 0.004}, {0.22, 0.015, 0.015, 0.004}}, true);
     if (!goalie) {
         // The second axis of a part running forward points to the right, so
@@ -658,7 +658,11 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         // from, to (forward of the ankle), height, half height: where the
         // boot is full width.
         const double plates[4][4] = {
-            {-0.05, 0.05, 0.075, 0.02}, {-0.07, 0.0, 0.075, 0.04}, {0.0, 0.06, 0.10, 0.015}, {-0.07, 0.06, 0.045, 0.008}};
+            {-0.05, 0.05, 0.075, 0.02},
+            {-0.07, 0.0, 0.075, 0.04},
+            {0.0, 0.06, 0.10, 0.015},
+            {-0.07, 0.06, 0.045, 0.008},
+        };
         for (int k = 0; k < 4; ++k) {
             const double* q = plates[k];
             along("skateStyle" + std::to_string(k), Plate(outer), kSkateStripe,
@@ -760,7 +764,8 @@ void SkaterTextures(ChunkWriter& w)
             return Rgb(0xF0, 0xF0, 0xF0);   // the cuff
         return (y > 16 && x % 8 < 2) ? Rgb(0x10, 0x20, 0x60) : Rgb(0x1C, 0x3C, 0xA8);
     });
-    TrueColourTexture(w, kBodySkinTexture, 32, [](int, int y) { return Rgb(0xD8 - y / 4, 0xA8 - y / 4, 0x88 - y / 4); });
+    TrueColourTexture(w, kBodySkinTexture, 32,
+                      [](int, int y) { return Rgb(0xD8 - y / 4, 0xA8 - y / 4, 0x88 - y / 4); });
     TrueColourTexture(w, kBodyNumberTexture, 32, NumberTexel);
 }
 
