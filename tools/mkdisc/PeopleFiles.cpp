@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "tools/mkdisc/SkaterAnimations.h"
 #include "tools/mkdisc/TextureSamples.h"
@@ -803,8 +804,33 @@ PolySkelDesc BodyMesh(bool goalie, int detail)
     return body.Finish(kBodyMeshName);
 }
 
-Bytes PeopleFile(const PeopleFileDesc& file)
+namespace {
+
+// What the mesh's stored fields and the loader cannot hold: an empty string
+// when it fits.
+std::string TooLarge(const PolySkelDesc& mesh)
 {
+    // The posed joints must fit the vector unit below its world matrix.
+    if (mesh.joints.size() > 28)
+        return "more than 28 joints";
+    for (const PolySkelPacketDesc& packet : mesh.packets) {
+        if (packet.vertices.size() > 0xFFFF || packet.clusters.size() > 127)
+            return "a packet with too many vertices or clusters";
+        for (const PolySkelClusterDesc& cluster : packet.clusters)
+            if (cluster.indices.size() > 0xFFFF)
+                return "a cluster with too many indices";
+    }
+    return {};
+}
+
+} // namespace
+
+Bytes PeopleFile(const PeopleFileDesc& file, std::string* error)
+{
+    const PolySkelDesc mesh = BodyMesh(file.goalie, file.detail);
+    *error = TooLarge(mesh);
+    if (!error->empty())
+        return {};
     ChunkWriter w;
     // The skater's textures travel with his full-detail body, the goalie's
     // with his; the lower details are dressed with the same ones.
@@ -812,12 +838,19 @@ Bytes PeopleFile(const PeopleFileDesc& file)
         GoalieTextures(w);
     else if (file.detail == 3)
         SkaterTextures(w);
-    WritePolySkel(w, BodyMesh(file.goalie, file.detail));
+    WritePolySkel(w, mesh);
     return w.Finish();
 }
 
 void AddPeopleFiles(DiscBuilder& disc)
 {
-    for (const PeopleFileDesc& file : kPeopleFiles)
-        disc.Add(file.path, PeopleFile(file));
+    for (const PeopleFileDesc& file : kPeopleFiles) {
+        std::string error;
+        Bytes bytes = PeopleFile(file, &error);
+        if (!error.empty()) {
+            disc.Refuse(std::string(file.path) + ": the body mesh has " + error);
+            continue;
+        }
+        disc.Add(file.path, std::move(bytes));
+    }
 }
