@@ -404,8 +404,8 @@ Vec3 ChainAt(const BodyFrames& rest, std::initializer_list<int> chain, double z)
     return {rest.at[j.back()][0], rest.at[j.back()][1], z};
 }
 
-// A part running down the body: rings at heights, v from its top to its
-// bottom.
+// A part running up or down the body: rings at heights, centred where
+// `centreAt` puts them, v from the first ring to the last.
 struct Level {
     double z, ra, rb;
     Skin skin;
