@@ -178,8 +178,8 @@ void PeopleFixture::DressGoalie()
     HumanMaterials::SetJerseyTextures(Texture("goalie", kGoalieJerseyTexture));
     HumanMaterials::SetSkateTextures(Texture("player", kBodySkateTexture));
     HumanMaterials::SetSkinTextures(Texture("player", kBodySkinTexture));
-    HumanMaterials::SetGoalieTextures(Texture("goalie", kGoalieBlockerTexture), Texture("goalie", kGoalieTrapperTexture),
-                                      Texture("goalie", kGoaliePadsTexture));
+    HumanMaterials::SetGoalieTextures(Texture("goalie", kGoalieBlockerTexture),
+                                      Texture("goalie", kGoalieTrapperTexture), Texture("goalie", kGoaliePadsTexture));
     NumberTextures(Texture("player", kBodyNumberTexture));
     ShowStyles(0, 0);
 }

@@ -14,6 +14,8 @@ namespace {
 
 using BodiesDressTest = PeopleFixture;
 
+bool Shown(signed char material) { return !(HumanMaterials::GetMaterialByIndex(material)->m_uFlags & HM_HIDDEN); }
+
 const MaterialInfo* Human(const PolySkel& mesh, int entry)
 {
     return HumanMaterials::GetMaterialByIndex(HumanMaterials::GetMaterialIndex(mesh.pMatTable[entry].szMatName));
@@ -73,16 +75,15 @@ TEST_F(BodiesDressTest, ADressedSkaterHasATextureForEveryShownMaterial)
             EXPECT_EQ(ShownWithoutTexture(*mesh, &names), 0) << inventory << ": " << names;
         }
         for (int s = 0; s < 4; ++s) {
-            const auto shown = [](signed char m) { return !(HumanMaterials::GetMaterialByIndex(m)->m_uFlags & HM_HIDDEN); };
-            EXPECT_EQ(shown(matJerseyStyle[s]), s == c.jerseyStyle) << "JerseyStyle" << s;
-            EXPECT_EQ(shown(matNumberStyle[s]), s == c.jerseyStyle) << "NumberStyle" << s;
-            EXPECT_EQ(shown(matSockStyle[s]), s == c.sockStyle) << "sockStyle" << s;
-            EXPECT_EQ(shown(matSkateStyle[s]), s == c.sockStyle) << "skateStyle" << s;
+            EXPECT_EQ(Shown(matJerseyStyle[s]), s == c.jerseyStyle) << "JerseyStyle" << s;
+            EXPECT_EQ(Shown(matNumberStyle[s]), s == c.jerseyStyle) << "NumberStyle" << s;
+            EXPECT_EQ(Shown(matSockStyle[s]), s == c.sockStyle) << "sockStyle" << s;
+            EXPECT_EQ(Shown(matSkateStyle[s]), s == c.sockStyle) << "skateStyle" << s;
         }
         for (signed char m : {matLeftHand, matRightHand})
-            EXPECT_EQ(!(HumanMaterials::GetMaterialByIndex(m)->m_uFlags & HM_HIDDEN), c.hands);
+            EXPECT_EQ(Shown(m), c.hands);
         for (signed char m : {matLeftGlove, matRightGlove})
-            EXPECT_EQ(!(HumanMaterials::GetMaterialByIndex(m)->m_uFlags & HM_HIDDEN), !c.hands);
+            EXPECT_EQ(Shown(m), !c.hands);
     }
 }
 
@@ -100,8 +101,8 @@ TEST_F(BodiesDressTest, ADressedGoalieHasATextureForEveryShownMaterial)
     EXPECT_EQ(HumanMaterials::GetMaterialByIndex(matTrapper)->m_pTexture, Texture("goalie", kGoalieTrapperTexture));
     EXPECT_EQ(HumanMaterials::GetMaterialByIndex(matJersey)->m_pTexture, Texture("goalie", kGoalieJerseyTexture));
     EXPECT_EQ(HumanMaterials::GetMaterialByIndex(matLeftGlove)->m_pTexture, nullptr);
-    EXPECT_TRUE(HumanMaterials::GetMaterialByIndex(matJerseyStyle[1])->m_uFlags & HM_HIDDEN);
-    EXPECT_FALSE(HumanMaterials::GetMaterialByIndex(matJerseyStyle[0])->m_uFlags & HM_HIDDEN);
+    EXPECT_FALSE(Shown(matJerseyStyle[1]));
+    EXPECT_TRUE(Shown(matJerseyStyle[0]));
 }
 
 } // namespace

@@ -179,8 +179,9 @@ TEST_F(BodiesTest, MaterialsComeFromTheHumanTableAndAreAllUsed)
         std::vector<std::string> names;
         std::vector<bool> used(mesh->NumMaterials, false);
         for (int m = 0; m < mesh->NumMaterials; ++m) {
-            EXPECT_GE(HumanMaterials::GetMaterialIndex(mesh->pMatTable[m].szMatName), 0) << mesh->pMatTable[m].szMatName;
-            names.push_back(mesh->pMatTable[m].szMatName);
+            const char* name = mesh->pMatTable[m].szMatName;
+            EXPECT_GE(HumanMaterials::GetMaterialIndex(name), 0) << name;
+            names.push_back(name);
         }
         for (int p = 0; p < mesh->NumPackets; ++p)
             for (int k = 0; k < mesh->pPacket[p].NumClusters; ++k)
@@ -221,6 +222,23 @@ TEST_F(BodiesTest, TheBodyStandsOnTheIceInThePersonsFrame)
         EXPECT_GT(heights["Jersey"].first, 0.9);
         EXPECT_LT(heights["Pants"].first, heights["Jersey"].first);
         EXPECT_LT(heights["socks"].second, heights["Pants"].second);
+    }
+}
+
+// Texture coordinates lie on their textures: the vector unit takes them as
+// 16-bit fixed point, and the atlases put other parts next to each region.
+TEST_F(BodiesTest, TextureCoordinatesLieOnTheTextures)
+{
+    for (const BodyCase& c : kBodies) {
+        SCOPED_TRACE(c.inventory);
+        PolySkel* mesh = Body(c.inventory);
+        ASSERT_NE(mesh, nullptr);
+        for (int p = 0; p < mesh->NumPackets; ++p)
+            for (int i = 0; i < mesh->pPacket[p].NumVerts; ++i)
+                for (float uv : mesh->pPacket[p].pVertList[i].uv) {
+                    EXPECT_GT(uv, 0.0f) << "packet " << p << " vertex " << i;
+                    EXPECT_LT(uv, 1.0f) << "packet " << p << " vertex " << i;
+                }
     }
 }
 

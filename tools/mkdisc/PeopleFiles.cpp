@@ -16,13 +16,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "tools/mkdisc/SkaterAnimations.h"
 #include "tools/mkdisc/TextureSamples.h"
 
 namespace {
 
-using biped::Vec3;
 using namespace biped;
 
 Vec3 Add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -60,13 +60,15 @@ struct Profile {
     std::vector<int> cap;
 };
 
-// An ellipse; u = 0 at the first axis, the last point repeats the first
-// with u = 1 (the texture's seam).
+// An ellipse. The texture's seam runs down the back (the minus side of the
+// first axis, which is forward on every upright part): u runs from 0 there
+// round to 1 there again, the last point repeating the first, so that the
+// middle of a region faces forward.
 Profile Round(int sides)
 {
     Profile p;
     for (int k = 0; k <= sides; ++k) {
-        const double t = 2 * kPi * k / sides;
+        const double t = kPi + 2 * kPi * k / sides;
         p.points.push_back({std::cos(t), std::sin(t), std::cos(t), std::sin(t), double(k) / sides});
         if (k < sides)
             p.cap.push_back(k);
@@ -346,7 +348,7 @@ private:
             for (int k = 0; k < bones; ++k) {
                 const bool real = k < v.skin.count;
                 const int joint = real ? v.skin.joint[k] : v.skin.joint[0];
-                const int mesh = static_cast<int>(std::lower_bound(joints.begin(), joints.end(), joint) - joints.begin());
+                const auto mesh = std::lower_bound(joints.begin(), joints.end(), joint) - joints.begin();
                 s.BoneIndex[k] = static_cast<int8_t>(3 * mesh);
                 s.Weight[k] = static_cast<int16_t>(real ? std::lround(v.skin.weight[k] * 32767) : 0);
                 sum += s.Weight[k];
@@ -402,8 +404,8 @@ Vec3 ChainAt(const BodyFrames& rest, std::initializer_list<int> chain, double z)
     return {rest.at[j.back()][0], rest.at[j.back()][1], z};
 }
 
-// A part running down the body: rings at heights, v from its top to its
-// bottom.
+// A part running up or down the body: rings at heights, centred where
+// `centreAt` puts them, v from the first ring to the last.
 struct Level {
     double z, ra, rb;
     Skin skin;
@@ -423,14 +425,15 @@ Part Vertical(const std::string& material, const Profile& profile, const Region&
     return part;
 }
 
-// The torso's rings, shared by the jersey, the pants and their stripes.
+// The torso's rings, shared by the jersey, the pants and their stripes; all
+// of them stay at every detail, as the stripes lie on them.
 std::vector<Level> Torso(bool goalie)
 {
     // A goalie's chest protector makes him broader above the waist.
     const double chest = goalie ? 1.15 : 1.0;
     return {
         {0.76, 0.12, 0.17, One(Pelvis)},
-        {0.86, 0.13, 0.185, One(Pelvis), 2},
+        {0.86, 0.13, 0.185, One(Pelvis)},
         {0.96, 0.13, 0.18, Two(Pelvis, 0.7, Spine)},
         {1.02, 0.12, 0.165, Two(Pelvis, 0.4, Spine)},
         {1.12, 0.115 * chest, 0.16 * chest, Two(Spine, 0.6, Spine1)},
@@ -460,15 +463,11 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
 {
     const std::vector<Level> torso = Torso(goalie);
     const Profile round = Round(body.Sides(16));
-    // Every torso ring stays at every detail: the stripes lie on them.
-    std::vector<Level> kept = torso;
-    for (Level& l : kept)
-        l.level = 1;
 
-    Part pants = Vertical("Pants", round, kJerseyPants, Between(kept, 1.02, 0.76), spine);
+    Part pants = Vertical("Pants", round, kJerseyPants, Between(torso, 1.02, 0.76), spine);
     pants.capEnd = true;
     body.Put(pants);
-    body.Put(Vertical("Jersey", round, kJerseyBody, Between(kept, 1.50, 1.02), spine));
+    body.Put(Vertical("Jersey", round, kJerseyBody, Between(torso, 1.50, 1.02), spine));
 
     // The neck, from inside the collar up into the head.
     const std::vector<Level> neck = {
@@ -482,7 +481,7 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
     const double stripes[4][2] = {{1.02, 1.12}, {1.12, 1.22}, {1.22, 1.34}, {1.34, 1.42}};
     for (int s = 0; s < 4; ++s)
         body.Put(Vertical("JerseyStyle" + std::to_string(s), round, kJerseyStripe,
-                          Between(kept, stripes[s][1], stripes[s][0], 0.004), spine));
+                          Between(torso, stripes[s][1], stripes[s][0], 0.004), spine));
 
     // The number on the back: a patch on the torso round its back, for each
     // style a different size and place.
@@ -492,7 +491,7 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
     for (int s = 0; s < 4; ++s)
         body.Put(Vertical("NumberStyle" + std::to_string(s),
                           Arc(kPi - numbers[s].half, kPi + numbers[s].half, body.Sides(6)), kWhole,
-                          Between(kept, numbers[s].top, numbers[s].bottom, 0.006), spine));
+                          Between(torso, numbers[s].top, numbers[s].bottom, 0.006), spine));
 }
 
 struct Side {
@@ -645,12 +644,13 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         AxesAlong({1, 0, 0}, &p.a, &p.b);
         const double first = rings.front()[0], last = rings.back()[0];
         for (const auto& r : rings)
-            p.rings.push_back({{foot[0] + r[0], foot[1], r[1]}, r[2], r[3], One(s.foot), (r[0] - first) / (last - first)});
+            p.rings.push_back(
+                {{foot[0] + r[0], foot[1], r[1]}, r[2], r[3], One(s.foot), (r[0] - first) / (last - first)});
         p.capStart = p.capEnd = caps;
         body.Put(p);
     };
-    along("skates", Box(), kSkateBoot, {{-0.07, 0.075, 0.045, 0.048}, {0.06, 0.075, 0.045, 0.048}, {0.19, 0.06, 0.03, 0.04}},
-          true);
+    along("skates", Box(), kSkateBoot,
+          {{-0.07, 0.075, 0.045, 0.048}, {0.06, 0.075, 0.045, 0.048}, {0.19, 0.06, 0.03, 0.04}}, true);
     along("skates", Box(), kSkateBlade, {{-0.11, 0.015, 0.015, 0.004}, {0.22, 0.015, 0.015, 0.004}}, true);
     if (!goalie) {
         // The second axis of a part running forward points to the right, so
@@ -659,7 +659,11 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         // from, to (forward of the ankle), height, half height: where the
         // boot is full width.
         const double plates[4][4] = {
-            {-0.05, 0.05, 0.075, 0.02}, {-0.07, 0.0, 0.075, 0.04}, {0.0, 0.06, 0.10, 0.015}, {-0.07, 0.06, 0.045, 0.008}};
+            {-0.05, 0.05, 0.075, 0.02},
+            {-0.07, 0.0, 0.075, 0.04},
+            {0.0, 0.06, 0.10, 0.015},
+            {-0.07, 0.06, 0.045, 0.008},
+        };
         for (int k = 0; k < 4; ++k) {
             const double* q = plates[k];
             along("skateStyle" + std::to_string(k), Plate(outer), kSkateStripe,
@@ -761,7 +765,8 @@ void SkaterTextures(ChunkWriter& w)
             return Rgb(0xF0, 0xF0, 0xF0);   // the cuff
         return (y > 16 && x % 8 < 2) ? Rgb(0x10, 0x20, 0x60) : Rgb(0x1C, 0x3C, 0xA8);
     });
-    TrueColourTexture(w, kBodySkinTexture, 32, [](int, int y) { return Rgb(0xD8 - y / 4, 0xA8 - y / 4, 0x88 - y / 4); });
+    TrueColourTexture(w, kBodySkinTexture, 32,
+                      [](int, int y) { return Rgb(0xD8 - y / 4, 0xA8 - y / 4, 0x88 - y / 4); });
     TrueColourTexture(w, kBodyNumberTexture, 32, NumberTexel);
 }
 
@@ -799,8 +804,33 @@ PolySkelDesc BodyMesh(bool goalie, int detail)
     return body.Finish(kBodyMeshName);
 }
 
-Bytes PeopleFile(const PeopleFileDesc& file)
+namespace {
+
+// What the mesh's stored fields and the loader cannot hold: an empty string
+// when it fits.
+std::string TooLarge(const PolySkelDesc& mesh)
 {
+    // The posed joints must fit the vector unit below its world matrix.
+    if (mesh.joints.size() > 28)
+        return "more than 28 joints";
+    for (const PolySkelPacketDesc& packet : mesh.packets) {
+        if (packet.vertices.size() > 0xFFFF || packet.clusters.size() > 127)
+            return "a packet with too many vertices or clusters";
+        for (const PolySkelClusterDesc& cluster : packet.clusters)
+            if (cluster.indices.size() > 0xFFFF)
+                return "a cluster with too many indices";
+    }
+    return {};
+}
+
+} // namespace
+
+Bytes PeopleFile(const PeopleFileDesc& file, std::string* error)
+{
+    const PolySkelDesc mesh = BodyMesh(file.goalie, file.detail);
+    *error = TooLarge(mesh);
+    if (!error->empty())
+        return {};
     ChunkWriter w;
     // The skater's textures travel with his full-detail body, the goalie's
     // with his; the lower details are dressed with the same ones.
@@ -808,12 +838,19 @@ Bytes PeopleFile(const PeopleFileDesc& file)
         GoalieTextures(w);
     else if (file.detail == 3)
         SkaterTextures(w);
-    WritePolySkel(w, BodyMesh(file.goalie, file.detail));
+    WritePolySkel(w, mesh);
     return w.Finish();
 }
 
 void AddPeopleFiles(DiscBuilder& disc)
 {
-    for (const PeopleFileDesc& file : kPeopleFiles)
-        disc.Add(file.path, PeopleFile(file));
+    for (const PeopleFileDesc& file : kPeopleFiles) {
+        std::string error;
+        Bytes bytes = PeopleFile(file, &error);
+        if (!error.empty()) {
+            disc.Refuse(std::string(file.path) + ": the body mesh has " + error);
+            continue;
+        }
+        disc.Add(file.path, std::move(bytes));
+    }
 }

@@ -8,6 +8,8 @@
 // mesh joint times the posed joint is the posed vertex.
 #pragma once
 
+#include <string>
+
 #include "tools/mkdisc/ChunkWriter.h"
 
 struct PeopleFileDesc {
@@ -42,4 +44,6 @@ constexpr const char* kGoalieTrapperTexture = "goalie_trapper";
 
 // The body mesh a file carries.
 PolySkelDesc BodyMesh(bool goalie, int detail);
-Bytes PeopleFile(const PeopleFileDesc& file);
+// The file; empty, saying why, when its mesh outgrows what the format and
+// the loader hold.
+Bytes PeopleFile(const PeopleFileDesc& file, std::string* error);
