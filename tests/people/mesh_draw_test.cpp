@@ -420,3 +420,30 @@ TEST_F(MeshDrawTest, WithoutADisplayListThePacketsAreSentAtOnce)
     EXPECT_EQ(vif1Registers().itops, 3u);
     EXPECT_EQ(dmaFaultCount(), faults);
 }
+
+TEST_F(MeshDrawTest, AHeadClusterLongerThanAScratchpadHalfIsSentInPieces)
+{
+    StartBuildingDisplayLists();
+    ParallelRenderOff();
+    underSJC = 0;
+    LoadVU1Program(VU1_PLAYER);
+    humanMaterials[matFace].m_pTexture = &textureA;
+    PolySkel mesh;
+    // 4000 vertices: 87 strips, the last of 44; 263 quadwords of calls and
+    // stream uploads, more than the 255 a half has room for.
+    MakeHead(mesh, {matFace}, 4000);
+    ASSERT_EQ(mesh.bonePacket[0].clusters[0]->m_NumStrips, 87u);
+    ASSERT_GT(mesh.bonePacket[0].clusters[0]->DrawQuadwords(true), 255u);
+
+    // The pose sets the write cycle the strips are unpacked with.
+    GivePose(mesh, 1);
+    mesh.SetPose(1.0f);
+    const unsigned faults = dmaFaultCount();
+    const int frame = VU1frame;
+    mesh.Render(nullptr, 1, false);
+    // Two halves, each closed and sent; VIF1 carried on across them.
+    EXPECT_EQ(VU1frame, frame);
+    EXPECT_EQ(dmaFaultCount(), faults);
+    EXPECT_EQ(vif1Registers().itops, 44u);
+    EXPECT_EQ(vu1Itop(), 44u);
+}
