@@ -19,7 +19,11 @@
 
 namespace {
 
-// VU1 data memory of the player program, in quadwords.
+// VU1 data memory of the player program, in quadwords. The joint and world
+// uploads of the pose are relative to the double buffer (FLG), as the strips
+// are: the matrix program reads them all from its TOP. The weight and the two
+// headers are written at fixed addresses, so that the draw programs find
+// them whichever half they run in.
 constexpr unsigned int VU_TEXTURE_WORD = 0;
 constexpr unsigned int VU_WEIGHT = 113;
 constexpr unsigned int VU_HEADER_0 = 114;
