@@ -386,10 +386,16 @@ TEST_F(MeshDrawTest, PacketsGoIntoTheDisplayListWhileItIsBuilt)
     EXPECT_EQ(start[64], Tag(5, 1, BufferOf(mesh, 0)));
     EXPECT_EQ(start[68], Tag(5, 0, BufferOf(mesh, 1)));
 
-    // Without a pose to send nothing is written.
+    // Without a pose to send nothing is written; nor with more joints than
+    // the vector unit holds.
     mesh.pJM = nullptr;
     mesh.SetPose(1.0f);
     EXPECT_EQ(CURdbP, start + 2 * 35);
+    mesh.pJM = posed.data();
+    mesh.NumJoints = PolySkel::MAX_JOINTS + 1;
+    mesh.SetPose(1.0f);
+    EXPECT_EQ(CURdbP, start + 2 * 35);
+    mesh.NumJoints = 1;
     ParallelRenderOff();
 }
 
