@@ -453,3 +453,83 @@ TEST_F(MeshDrawTest, AHeadClusterLongerThanAScratchpadHalfIsSentInPieces)
     EXPECT_EQ(vif1Registers().itops, 44u);
     EXPECT_EQ(vu1Itop(), 44u);
 }
+
+namespace {
+
+// A stand-in for the player program that only records what each start finds:
+// the entry, TOP, ITOP and the first quadwords of a body strip.
+struct ProbeStart {
+    uint32_t entry, top, itop;
+    std::vector<uint32_t> strip;
+};
+std::vector<ProbeStart> gProbeStarts;
+
+void Probe(uint32_t entry)
+{
+    ProbeStart start{entry, vu1Top(), vu1Itop(), {}};
+    for (uint32_t q = 197; q < 210; ++q) {
+        const uint32_t* w = vu1Word(vu1Top() + q);
+        start.strip.insert(start.strip.end(), w, w + 4);
+    }
+    gProbeStarts.push_back(start);
+}
+
+void LoadProbe()
+{
+    static const bool registered = vu1RegisterProgram("mesh_test_probe", Probe);
+    (void)registered;
+    static const Vu1ProgramBlock block = vu1MakeProgramBlock("mesh_test_probe");
+    ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
+    gProbeStarts.clear();
+}
+
+} // namespace
+
+TEST_F(MeshDrawTest, AConvertedStripLandsInVuMemoryWhereTheProgramReadsIt)
+{
+    StartBuildingDisplayLists();
+    ParallelRenderOff();
+    underSJC = 0;
+    LoadProbe();
+    humanMaterials[matSkates].m_pTexture = &textureA;
+    Bytes bytes = FixtureChunk();
+    bChunk chunk = ChunkOf(bytes);
+    PolySkel mesh;
+    ASSERT_TRUE(mesh.BuildFrom(&chunk));
+    mesh.ConvertPSX();
+    posed.assign(33, bMatrix4x4{});
+    mesh.pJM = posed.data();
+    mesh.pWM = &world;
+    const unsigned faults = dmaFaultCount();
+    mesh.SetPose(1.0f);
+    mesh.Render(nullptr, 1, false);
+    EXPECT_EQ(dmaFaultCount(), faults);
+    ResetVU1code();
+
+    // The matrix program, then one draw per cluster, by its bone count.
+    ASSERT_EQ(gProbeStarts.size(), 4u);
+    EXPECT_EQ(gProbeStarts[0].entry, 0u);
+    EXPECT_EQ(gProbeStarts[0].itop, 2u);
+    const uint32_t entries[3] = {0x40, 0x80, 0xC0};
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_EQ(gProbeStarts[1 + b].entry, entries[b]);
+        EXPECT_EQ(gProbeStarts[1 + b].itop, 3u);
+    }
+    // The three-bone strip 2, 0, 1, quadword by quadword from 197.
+    auto quad = [](uint32_t at) {
+        const std::vector<uint32_t>& s = gProbeStarts[3].strip;
+        return std::vector<uint32_t>(s.begin() + 4 * (at - 197), s.begin() + 4 * (at - 197) + 4);
+    };
+    using Q = std::vector<uint32_t>;
+    EXPECT_EQ(quad(197), (Q{Bits(7), Bits(8), Bits(9), 0}));
+    EXPECT_EQ(quad(199), (Q{Bits(4), Bits(5), Bits(6), 0}));
+    // Second joint x 4, first weight, third joint x 4, second weight.
+    EXPECT_EQ(quad(200), (Q{0, 0, 4, 0}));
+    EXPECT_EQ(quad(201), (Q{0, 32768, 4, 16384}));
+    EXPECT_EQ(quad(202), (Q{4, 16384, 0, 32768}));
+    // u, v x 4096, signed.
+    EXPECT_EQ(quad(204), (Q{2048, 0xFFFFFC00u, 0, 0}));
+    // Normal x 16 (signed) and the first joint x 4.
+    EXPECT_EQ(quad(207), (Q{16, 0xFFFFFFF0u, 0, 4}));
+    EXPECT_EQ(quad(208), (Q{0, 0, 16, 0}));
+}
