@@ -10,7 +10,6 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/platmain/PlatMain.h"
-#include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "tests/common/DisplayListStart.h"
 #include "tests/render/vram_fixture.h"
@@ -149,6 +148,37 @@ std::vector<uint64_t> Join(std::initializer_list<std::vector<uint64_t>> parts)
     for (const auto& p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in for the player program that only records what each start finds:
+// the entry, TOP, ITOP and the first quadwords of a body strip.
+struct ProbeStart {
+    uint32_t entry, top, itop;
+    std::vector<uint32_t> strip;
+};
+std::vector<ProbeStart> gProbeStarts;
+
+void Probe(uint32_t entry)
+{
+    ProbeStart start{entry, vu1Top(), vu1Itop(), {}};
+    for (uint32_t q = 197; q < 210; ++q) {
+        const uint32_t* w = vu1Word(vu1Top() + q);
+        start.strip.insert(start.strip.end(), w, w + 4);
+    }
+    gProbeStarts.push_back(start);
+}
+
+void LoadProbe()
+{
+    static const bool registered = vu1RegisterProgram("mesh_test_probe", Probe);
+    (void)registered;
+    static const Vu1ProgramBlock block = vu1MakeProgramBlock("mesh_test_probe");
+    ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
+    gProbeStarts.clear();
 }
 
 } // namespace
@@ -404,7 +434,7 @@ TEST_F(MeshDrawTest, WithoutADisplayListThePacketsAreSentAtOnce)
     StartBuildingDisplayLists();
     ParallelRenderOff();
     underSJC = 0;
-    LoadVU1Program(VU1_PLAYER);
+    LoadProbe();
     humanMaterials[matSkates].m_pTexture = &textureA;
     PolySkel mesh;
     MakeBody(mesh, {matSkates}, {0});
@@ -425,6 +455,9 @@ TEST_F(MeshDrawTest, WithoutADisplayListThePacketsAreSentAtOnce)
     // The cluster's strip went in with its own ITOP.
     EXPECT_EQ(vif1Registers().itops, 3u);
     EXPECT_EQ(dmaFaultCount(), faults);
+    ResetVU1code();
+    ASSERT_EQ(gProbeStarts.size(), 2u);
+    EXPECT_EQ(gProbeStarts[1].entry, 0x40u);
 }
 
 TEST_F(MeshDrawTest, AHeadClusterLongerThanAScratchpadHalfIsSentInPieces)
@@ -432,7 +465,7 @@ TEST_F(MeshDrawTest, AHeadClusterLongerThanAScratchpadHalfIsSentInPieces)
     StartBuildingDisplayLists();
     ParallelRenderOff();
     underSJC = 0;
-    LoadVU1Program(VU1_PLAYER);
+    LoadProbe();
     humanMaterials[matFace].m_pTexture = &textureA;
     PolySkel mesh;
     // 4000 vertices: 87 strips, the last of 44; 263 quadwords of calls and
@@ -451,39 +484,15 @@ TEST_F(MeshDrawTest, AHeadClusterLongerThanAScratchpadHalfIsSentInPieces)
     EXPECT_EQ(VU1frame, frame);
     EXPECT_EQ(dmaFaultCount(), faults);
     EXPECT_EQ(vif1Registers().itops, 44u);
-    EXPECT_EQ(vu1Itop(), 44u);
+    ResetVU1code();
+    // The pose, then one head draw per strip, the last of 44 vertices.
+    ASSERT_EQ(gProbeStarts.size(), 1u + 87u);
+    int heads = 0;
+    for (const ProbeStart& start : gProbeStarts)
+        heads += start.entry == 0x100;
+    EXPECT_EQ(heads, 87);
+    EXPECT_EQ(gProbeStarts.back().itop, 44u);
 }
-
-namespace {
-
-// A stand-in for the player program that only records what each start finds:
-// the entry, TOP, ITOP and the first quadwords of a body strip.
-struct ProbeStart {
-    uint32_t entry, top, itop;
-    std::vector<uint32_t> strip;
-};
-std::vector<ProbeStart> gProbeStarts;
-
-void Probe(uint32_t entry)
-{
-    ProbeStart start{entry, vu1Top(), vu1Itop(), {}};
-    for (uint32_t q = 197; q < 210; ++q) {
-        const uint32_t* w = vu1Word(vu1Top() + q);
-        start.strip.insert(start.strip.end(), w, w + 4);
-    }
-    gProbeStarts.push_back(start);
-}
-
-void LoadProbe()
-{
-    static const bool registered = vu1RegisterProgram("mesh_test_probe", Probe);
-    (void)registered;
-    static const Vu1ProgramBlock block = vu1MakeProgramBlock("mesh_test_probe");
-    ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
-    gProbeStarts.clear();
-}
-
-} // namespace
 
 TEST_F(MeshDrawTest, AConvertedStripLandsInVuMemoryWhereTheProgramReadsIt)
 {
