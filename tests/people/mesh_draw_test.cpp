@@ -181,6 +181,16 @@ void LoadProbe()
     gProbeStarts.clear();
 }
 
+// No display list is being built: packets go out from the scratchpad at
+// once, to the recording program.
+void SendAtOnce()
+{
+    StartBuildingDisplayLists();
+    ParallelRenderOff();
+    underSJC = 0;
+    LoadProbe();
+}
+
 } // namespace
 
 TEST_F(MeshDrawTest, ClustersWithoutADrawableMaterialAreSkipped)
@@ -431,10 +441,7 @@ TEST_F(MeshDrawTest, PacketsGoIntoTheDisplayListWhileItIsBuilt)
 
 TEST_F(MeshDrawTest, WithoutADisplayListThePacketsAreSentAtOnce)
 {
-    StartBuildingDisplayLists();
-    ParallelRenderOff();
-    underSJC = 0;
-    LoadProbe();
+    SendAtOnce();
     humanMaterials[matSkates].m_pTexture = &textureA;
     PolySkel mesh;
     MakeBody(mesh, {matSkates}, {0});
@@ -462,10 +469,7 @@ TEST_F(MeshDrawTest, WithoutADisplayListThePacketsAreSentAtOnce)
 
 TEST_F(MeshDrawTest, AHeadClusterLongerThanAScratchpadHalfIsSentInPieces)
 {
-    StartBuildingDisplayLists();
-    ParallelRenderOff();
-    underSJC = 0;
-    LoadProbe();
+    SendAtOnce();
     humanMaterials[matFace].m_pTexture = &textureA;
     PolySkel mesh;
     // 4000 vertices: 87 strips, the last of 44; 263 quadwords of calls and
@@ -496,10 +500,7 @@ TEST_F(MeshDrawTest, AHeadClusterLongerThanAScratchpadHalfIsSentInPieces)
 
 TEST_F(MeshDrawTest, AConvertedStripLandsInVuMemoryWhereTheProgramReadsIt)
 {
-    StartBuildingDisplayLists();
-    ParallelRenderOff();
-    underSJC = 0;
-    LoadProbe();
+    SendAtOnce();
     humanMaterials[matSkates].m_pTexture = &textureA;
     Bytes bytes = FixtureChunk();
     bChunk chunk = ChunkOf(bytes);
