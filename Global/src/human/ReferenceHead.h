@@ -18,7 +18,8 @@ class PolySkel;
 //   then     4     M, the material count
 //   then           M material records: name length L, L bytes of name (no
 //                  terminator), index count K, K 16-bit vertex numbers
-//                  forming one triangle strip
+//                  forming one triangle strip (fewer than three make no
+//                  triangle: such a material is not drawn)
 struct ReferenceHeadJoints {
     uint32_t NumJoints;
     uint32_t Unused;
