@@ -180,6 +180,28 @@ TEST_F(ItemCacheTest, ALoadingItemAnswersNullWithoutASecondRead)
     EXPECT_FALSE(l.IsBusy());
 }
 
+TEST_F(ItemCacheTest, AnOwnerWhoChangesHisMindWhileLoadingGetsTheLaterItem)
+{
+    TestLoader& l = Open(2);
+    EXPECT_EQ(l.LoadItem(Player(2), H("alpha"), 0, false), nullptr);
+    EXPECT_EQ(l.LoadItem(Player(2), H("delta"), 0, false), nullptr);
+    EXPECT_EQ(l.NumberOf(Loaded(Player(2), "delta")), 104u);
+    EXPECT_EQ(l.builds, 1);
+    EXPECT_EQ(l.pBuffer[1].Status, BUF_FREE);
+
+    // Asked meanwhile for an item there is none of, the slot keeps nothing
+    // of the read under way.
+    l.DefaultHashValue = 0;
+    EXPECT_EQ(l.LoadItem(Player(3), H("beta"), 0, false), nullptr);
+    EXPECT_EQ(l.LoadItem(Player(3), H("nobody"), 0, false), nullptr);
+    for (int i = 0; i < 1000 && l.IsBusy(); ++i)
+        bServiceFileSystem();
+    EXPECT_EQ(l.builds, 1);
+    EXPECT_EQ(l.LoadItem(Player(3), H("nobody"), 0, false), nullptr);
+    EXPECT_EQ(l.pBuffer[1].pItem, nullptr);
+    EXPECT_EQ(l.pBuffer[1].pItemData, nullptr);
+}
+
 TEST_F(ItemCacheTest, WhenAllSlotsAreTakenTheLongestUnaskedIsReused)
 {
     TestLoader& l = Open(3);
