@@ -69,6 +69,20 @@ TEST_F(HeadDiscTest, ReferenceHeadAndExpressionsLoad)
     EXPECT_GE(head->matTeethIndex, 0);
     EXPECT_LE(head->m_PolySkel->NumJoints, MAX_HEAD_JOINTS);
     EXPECT_GT(head->m_ExprDeltaArraySize, 0u);
+    // Every material with a strip is packed for drawing, strip by strip.
+    const PolySkel* mesh = head->m_PolySkel;
+    ASSERT_EQ(mesh->bonePacket[1].count, head->numMaterials);
+    for (int i = 0; i < head->numMaterials; ++i) {
+        const auto* cluster = static_cast<const HeadPacketCluster*>(mesh->bonePacket[1].clusters[i]);
+        ASSERT_EQ(cluster != nullptr, head->materials[i].numIndices > 0) << mesh->pMatTable[i].szMatName;
+        if (cluster == nullptr)
+            continue;
+        EXPECT_NE(cluster->m_DisplayPacketBuffer, nullptr) << mesh->pMatTable[i].szMatName;
+        EXPECT_NE(cluster->m_PacketList, nullptr) << mesh->pMatTable[i].szMatName;
+        EXPECT_GT(cluster->m_BufferSize, 0u) << mesh->pMatTable[i].szMatName;
+    }
+    // The face is long enough to be sent in more than one strip.
+    EXPECT_GT(mesh->bonePacket[1].clusters[head->matFaceIndex]->m_NumStrips, 1u);
     for (int e = 0; e < NUM_HEAD_EXPRESSIONS; ++e) {
         ASSERT_NE(GetExpression(e), nullptr) << expressionNames[e];
         EXPECT_NE(GetExpression(e)->deltas, nullptr) << expressionNames[e];

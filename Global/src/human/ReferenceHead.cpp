@@ -93,16 +93,9 @@ bool ReferenceHead::Refuse(const char* why)
 
 void ReferenceHead::Release()
 {
-    if (m_PolySkel != nullptr) {
-        BonePacketCluster** clusters = m_PolySkel->bonePacket[1].clusters;
-        for (int i = 0; i < m_PolySkel->bonePacket[1].count; ++i)
-            delete clusters[i];
-        bFree(clusters);
-        m_PolySkel->bonePacket[1].count = 0;
-        m_PolySkel->bonePacket[1].clusters = nullptr;
-        delete m_PolySkel;
-        m_PolySkel = nullptr;
-    }
+    // The mesh takes its clusters, tables and joints with it.
+    delete m_PolySkel;
+    m_PolySkel = nullptr;
     for (int i = 0; i < numMaterials; ++i)
         bFree(materials[i].indices);
     bFree(materials);
