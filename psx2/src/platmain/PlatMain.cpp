@@ -181,8 +181,6 @@ void mainStartUp()
     // The head's materials are looked up by name as it loads.
     HumanMaterials::Initialize();
     mainTraceStep("LoadReferenceHead");
-    // The head's materials are named from the human material table.
-    HumanMaterials::Initialize();
     if (!LoadReferenceHead(kReferenceHeadFile)) {
         char message[200];
         bSNPrintf(message, sizeof message, "cannot load the reference head \"%s\": %s", kReferenceHeadFile,
