@@ -1,7 +1,366 @@
-// "player_VU1_code": skinned people. Not built yet: every entry draws nothing.
+// "player_VU1_code": skinned people. One entry combines a pose into the
+// skinning matrices; the draw entries skin, light, clip and kick one strip.
+//
+// The people renderer runs this program with the double buffer at BASE 114,
+// OFFSET 455: its halves start at 114 and 569, and every UNPACK with FLG
+// lands relative to the half the VIF is filling (TOPS), which the program
+// sees as TOP. Quadword addresses relative to TOP:
+//   0        texture word: (TEX0 low, TEX0 high, 6, 1) when the strip's
+//            cluster changes texture, otherwise 4 in every word. Word 3 is
+//            where the kick starts, counted from this quadword.
+//   1-3      texture prologue: A+D tag of two registers, TEXFLUSH, TEX0_1
+//            (its value is copied in from the texture word)
+//   4        the strip's GIF tag: ST, RGBAQ, XYZF2, a textured Gouraud
+//            alpha-blended triangle strip; the program writes its NLOOP
+//   5...     the drawn vertices, three quadwords each (up to 196 for a body
+//            strip of 64, up to 148 for a head strip of 48)
+//   149      head strip of n vertices: positions, joints and weights
+//            (149 + n), UVs (+ 2n), normals (+ 3n), stream A (+ 4n),
+//            stream B (+ 5n)
+//   197      body strip of n vertices, the same layout without the streams
+//   pose:    197 mesh joints (4 each), 309 posed joints (4 each), 421 world,
+//            425 light directions (3 rows, towards the light), 428 light
+//            colours (3 rows and the ambient), 432 world to screen
+// Quadwords 1-4 of both halves are the double-buffer headers the pose
+// upload writes at 114 and 569; their word 0 of 4 means "no texture".
+// The whole pose goes to one half (everything fits below 455), so the mesh
+// joints the pose sends first are never overwritten by the posed joints.
+//
+// Absolute addresses, below the double buffer, kept from a pose to every
+// strip drawn after it:
+//   0-83     the skinning matrices, mesh joint x posed joint x world, three
+//            quadwords each: columns x, y and z of the affine transform with
+//            the translation in w (the fourth column is taken as 0, 0, 0, 1)
+//   84-86    light directions, 87-90 light colours and ambient
+//   91-94    world to screen
+//   95       word 0: the joints of the pose
+//   113      the pose weight: the head's expression weight
+//
+// A texture word is used once: after sending it the program puts 4 back, so
+// the next strip of the same cluster, which lands in this half two strips
+// later, does not send a texture that has since become stale.
+//
+// Vertex records, as the strips are packed at load:
+//   position   x, y, z floats
+//   joints     second joint x 4, first weight x 32768, third joint x 4,
+//              second weight x 32768 (unsigned 16-bit each); the last
+//              joint's weight is 1 minus the others
+//   UV         u, v x 4096 (signed 16-bit)
+//   normal     x, y, z x 16 (signed bytes) and the first joint x 4
+//
+// Head expressions: stream A is the face shape and stream B the expression
+// (the renderer sends the face item first and the expression's deltas
+// second, with the expression's weight as the pose weight). A vertex is
+// moved by A at full strength and by B scaled by the weight at 113, before
+// it is skinned.
+//
+// Lighting: colour = ambient + the sum over the three lights of
+// max(0, normal . direction) x colour, in GS channel units (128 leaves the
+// texture as it is), clamped to 0-255. The lighting code stores the ambient
+// as 2^23 + channel; that bias is taken off. Alpha is 128: the texture's
+// own alpha decides what is see-through.
+//
+// Clipping: the pose carries one combined transform, world to GS screen
+// space, so the clip cube is made from it: x and y inside the 4096-pixel
+// drawing space and the depth inside the 24 bits of XYZF2 (which also keeps
+// every drawn vertex in front of the eye). Triangles that cross it are cut
+// as the rigid programs cut theirs (Vu1Clip.h).
+//
+// Counts from the packets are checked against what the memory holds: a
+// strip longer than its half allows, a pose of more than 28 joints, a
+// joint number outside the pose are reported and clamped, never followed.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "host/dma/DmaInternal.h"
 #include "host/vu1/Vu1Programs.h"
+#include "host/vu1/Vu1Vertex.h"
+
+namespace {
+
+// Relative to TOP.
+constexpr uint32_t kTextureWord = 0;
+constexpr uint32_t kPrologueTag = 1;
+constexpr uint32_t kTex0Slot = 3;
+constexpr uint32_t kStripTag = 4;
+constexpr uint32_t kOutput = 5;
+constexpr uint32_t kHeadStrip = 149;
+constexpr uint32_t kBodyStrip = 197;
+constexpr uint32_t kMeshJoints = 197;
+constexpr uint32_t kPosedJoints = 309;
+constexpr uint32_t kWorld = 421;
+constexpr uint32_t kPoseLights = 425;
+constexpr uint32_t kPoseColours = 428;
+constexpr uint32_t kPoseScreen = 432;
+
+// Absolute.
+constexpr uint32_t kSkinning = 0;
+constexpr uint32_t kLights = 84;
+constexpr uint32_t kColours = 87;
+constexpr uint32_t kScreen = 91;
+constexpr uint32_t kPoseState = 95;
+constexpr uint32_t kWeight = 113;
+
+constexpr uint32_t kMaxJoints = 28;
+constexpr uint32_t kMaxBodyStrip = 64;
+constexpr uint32_t kMaxHeadStrip = 48;
+constexpr uint32_t kNoTexture = 4;
+constexpr uint32_t kWithTexture = 1;
+
+// What the XYZF2 depth field holds.
+constexpr float kDepthRange = 16777215.0f;
+constexpr float kAmbientBias = 8388608.0f;
+constexpr float kOpaque = 128.0f;
+
+// An affine transform as the skinning matrices are kept: column c of the
+// 3x3 part in c[c][0..2] and the translation's c in c[c][3].
+struct Skin {
+    float c[3][4];
+};
+
+void Multiply(Vu1Matrix& out, const Vu1Matrix& a, const Vu1Matrix& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
+                          a.m[r][3] * b.m[3][c];
+}
+
+void CopyQuadwords(uint32_t to, uint32_t from, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(vu1Word(to + i), vu1Word(from + i), 16);
+}
+
+void MatrixMultiply()
+{
+    const uint32_t top = vu1Top();
+    uint32_t joints = vu1Itop();
+    if (joints > kMaxJoints) {
+        dmaFault("VU1 program '%s': a pose of %u joints; the matrices hold %u", VU1_PLAYER_PROGRAM, joints,
+                 kMaxJoints);
+        joints = kMaxJoints;
+    }
+    const Vu1Matrix world = vu1ReadMatrix(top + kWorld);
+    for (uint32_t j = 0; j < joints; ++j) {
+        const Vu1Matrix mesh = vu1ReadMatrix(top + kMeshJoints + 4 * j);
+        const Vu1Matrix posed = vu1ReadMatrix(top + kPosedJoints + 4 * j);
+        Vu1Matrix meshPosed, combined;
+        Multiply(meshPosed, mesh, posed);
+        Multiply(combined, meshPosed, world);
+        for (uint32_t c = 0; c < 3; ++c) {
+            const float column[4] = {combined.m[0][c], combined.m[1][c], combined.m[2][c], combined.m[3][c]};
+            std::memcpy(vu1Float(kSkinning + 3 * j + c), column, 16);
+        }
+    }
+    CopyQuadwords(kLights, top + kPoseLights, 3);
+    CopyQuadwords(kColours, top + kPoseColours, 4);
+    CopyQuadwords(kScreen, top + kPoseScreen, 4);
+    uint32_t* state = vu1Word(kPoseState);
+    state[0] = joints;
+    state[1] = state[2] = state[3] = 0;
+}
+
+Skin ReadSkin(uint32_t joint)
+{
+    Skin s;
+    for (uint32_t c = 0; c < 3; ++c)
+        std::memcpy(s.c[c], vu1Float(kSkinning + 3 * joint + c), 16);
+    return s;
+}
+
+int32_t Signed(uint32_t word)
+{
+    int32_t v;
+    std::memcpy(&v, &word, 4);
+    return v;
+}
+
+// What a draw entry reads once per strip.
+struct StripState {
+    uint32_t joints;
+    Vu1Matrix screen;
+    float lights[3][4];
+    float colours[4][4];
+    bool badJoint = false;
+};
+
+// The mesh joint a record names (joint x 4), checked against the pose.
+uint32_t Joint(int32_t timesFour, StripState& state)
+{
+    const int32_t joint = timesFour >> 2;
+    if (joint < 0 || static_cast<uint32_t>(joint) >= state.joints) {
+        state.badJoint = true;
+        return 0;
+    }
+    return static_cast<uint32_t>(joint);
+}
+
+void Accumulate(Skin& out, const Skin& s, float weight)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 4; ++k)
+            out.c[c][k] += weight * s.c[c][k];
+}
+
+void Light(float rgb[3], const float normal[3], const StripState& state)
+{
+    for (int c = 0; c < 3; ++c) {
+        const float ambient = state.colours[3][c];
+        rgb[c] = ambient >= kAmbientBias ? ambient - kAmbientBias : ambient;
+    }
+    for (int l = 0; l < 3; ++l) {
+        const float* d = state.lights[l];
+        const float facing = normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2];
+        if (facing > 0.0f)
+            for (int c = 0; c < 3; ++c)
+                rgb[c] += facing * state.colours[l][c];
+    }
+}
+
+// Sends the texture word's TEX0 before the strip when it carries one, and
+// marks the word used. Returns where the kick starts.
+uint32_t TakeTexture(uint32_t top)
+{
+    uint32_t* word = vu1Word(top + kTextureWord);
+    uint32_t start = kStripTag;
+    if (word[3] == kWithTexture) {
+        uint32_t* slot = vu1Word(top + kTex0Slot);
+        slot[0] = word[0];
+        slot[1] = word[1];
+        slot[2] = word[2];
+        slot[3] = 0;
+        start = kPrologueTag;
+    }
+    word[0] = word[1] = word[2] = word[3] = kNoTexture;
+    return start;
+}
+
+// `bones` 1 to 3; a head strip has two bones and the expression streams.
+void DrawStrip(uint32_t bones, bool head)
+{
+    const uint32_t top = vu1Top();
+    const uint32_t base = top + (head ? kHeadStrip : kBodyStrip);
+    const uint32_t most = head ? kMaxHeadStrip : kMaxBodyStrip;
+    uint32_t n = vu1Itop();
+    if (n > most) {
+        dmaFault("VU1 program '%s': a strip of %u vertices; a %s strip holds %u", VU1_PLAYER_PROGRAM, n,
+                 head ? "head" : "body", most);
+        n = most;
+    }
+    StripState state;
+    state.joints = vu1Word(kPoseState)[0];
+    if (state.joints == 0 || state.joints > kMaxJoints) {
+        dmaFault("VU1 program '%s': a strip drawn with no pose of 1 to %u joints before it", VU1_PLAYER_PROGRAM,
+                 kMaxJoints);
+        return;
+    }
+    if (n == 0)
+        return;
+    state.screen = vu1ReadMatrix(kScreen);
+    for (uint32_t r = 0; r < 3; ++r)
+        std::memcpy(state.lights[r], vu1Float(kLights + r), 16);
+    for (uint32_t r = 0; r < 4; ++r)
+        std::memcpy(state.colours[r], vu1Float(kColours + r), 16);
+    const float weight = vu1Float(kWeight)[0];
+
+    const uint32_t start = TakeTexture(top);
+    uint32_t* tag = vu1Word(top + kStripTag);
+    tag[0] = (tag[0] & ~0x7FFFu) | n | 0x8000u;
+    Vu1StripClipper clipper(tag, true, Vu1Depth::Fog24);
+
+    for (uint32_t i = 0; i < n; ++i) {
+        float p[3];
+        std::memcpy(p, vu1Float(base + i), 12);
+        if (head) {
+            const float* a = vu1Float(base + 4 * n + i);
+            const float* b = vu1Float(base + 5 * n + i);
+            for (int c = 0; c < 3; ++c)
+                p[c] += a[c] + b[c] * weight;
+        }
+        const uint32_t* block = vu1Word(base + n + i);
+        const uint32_t* uv = vu1Word(base + 2 * n + i);
+        const uint32_t* record = vu1Word(base + 3 * n + i);
+
+        Skin skin{};
+        const uint32_t first = Joint(Signed(record[3]), state);
+        if (bones == 1) {
+            skin = ReadSkin(first);
+        } else {
+            const float w0 = static_cast<float>(block[1]) / 32768.0f;
+            Accumulate(skin, ReadSkin(first), w0);
+            if (bones == 2) {
+                Accumulate(skin, ReadSkin(Joint(Signed(block[0]), state)), 1.0f - w0);
+            } else {
+                const float w1 = static_cast<float>(block[3]) / 32768.0f;
+                Accumulate(skin, ReadSkin(Joint(Signed(block[0]), state)), w1);
+                Accumulate(skin, ReadSkin(Joint(Signed(block[2]), state)), 1.0f - w0 - w1);
+            }
+        }
+
+        float world[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float packed[3] = {static_cast<float>(Signed(record[0])) / 16.0f,
+                                 static_cast<float>(Signed(record[1])) / 16.0f,
+                                 static_cast<float>(Signed(record[2])) / 16.0f};
+        float normal[3];
+        for (int c = 0; c < 3; ++c) {
+            const float* col = skin.c[c];
+            world[c] = p[0] * col[0] + p[1] * col[1] + p[2] * col[2] + col[3];
+            normal[c] = packed[0] * col[0] + packed[1] * col[1] + packed[2] * col[2];
+        }
+        const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        if (length > 0.0f)
+            for (float& c : normal)
+                c /= length;
+
+        Vu1ClipVertex& vertex = clipper.Next();
+        float* v = vertex.attr;
+        vu1Transform(v + VU1_SCREEN_X, world, state.screen);
+        const float w = v[VU1_SCREEN_W];
+        vertex.clip[0] = (v[VU1_SCREEN_X] - 2048.0f * w) / 2048.0f;
+        vertex.clip[1] = (v[VU1_SCREEN_Y] - 2048.0f * w) / 2048.0f;
+        vertex.clip[2] = 2.0f * v[VU1_SCREEN_Z] / kDepthRange - w;
+        vertex.clip[3] = w;
+        v[VU1_S] = static_cast<float>(Signed(uv[0])) / 4096.0f;
+        v[VU1_T] = static_cast<float>(Signed(uv[1])) / 4096.0f;
+        v[VU1_Q] = 1.0f;
+        Light(v + VU1_RED, normal, state);
+        v[VU1_ALPHA] = kOpaque;
+
+        const bool draws = clipper.Close(false);
+        const uint32_t out = top + kOutput + 3 * i;
+        vu1WriteVertex(vu1Word(out), vu1Word(out + 1), vu1Word(out + 2), v, draws, false, Vu1Depth::Fog24);
+    }
+    if (state.badJoint)
+        dmaFault("VU1 program '%s': a vertex names a joint outside the pose of %u; joint 0 used",
+                 VU1_PLAYER_PROGRAM, state.joints);
+    vu1Kick(top + start);
+    clipper.Kick();
+}
+
+} // namespace
 
 void vu1Player(uint32_t entry)
 {
-    (void)entry;
+    switch (entry) {
+    case PlayerVU1MatrixMultiply:
+        MatrixMultiply();
+        return;
+    case PlayerVU1OneBoneDraw:
+        DrawStrip(1, false);
+        return;
+    case PlayerVU1TwoBoneDraw:
+        DrawStrip(2, false);
+        return;
+    case PlayerVU1ThreeBoneDraw:
+        DrawStrip(3, false);
+        return;
+    case PlayerVU1HeadDraw:
+        DrawStrip(2, true);
+        return;
+    default:
+        dmaFault("VU1 program '%s': no entry at micro address %u", VU1_PLAYER_PROGRAM, entry);
+        return;
+    }
 }
