@@ -32,8 +32,6 @@ namespace {
 
 // ---- The scene -------------------------------------------------------------------
 
-// 0xRRGGBB as a texel: the GS keeps red in the low byte; alpha 128 opaque.
-uint32_t Texel(uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0x80000000u; }
 
 class PeoplePictures : public ::testing::Test {
 protected:
@@ -45,39 +43,13 @@ protected:
 
     void SetUp() override
     {
-        IAMPAL = 0;
-        loadingBarON = 0;
-        nFrameDelayCount = 0;
-        DadiDevice::m_RefreshBuffer = 1;
-        gsReset();
-        _DADI_INIT init{};
-        DadiDevice::argxInit(&init);
         manager = new tTextureManager;
-        ParallelRenderOn();
-        ResetVU1code();
+        view = new DadiView;
+        camera = new Dadi2PointCamera;
+        StartPeopleScene(camera, bVector3(0.0f, -3.3f, 1.3f), bVector3(0.0f, 0.0f, 0.85f));
         HumanMaterials::Initialize();
         for (int m = 0; m < materialCount; ++m)
             humanMaterials[m].m_uFlags = 0, humanMaterials[m].m_pTexture = nullptr;
-
-        view = new DadiView;
-        camera = new Dadi2PointCamera;
-        bVector3 position(0.0f, -3.3f, 1.3f), target(0.0f, 0.0f, 0.85f);
-        camera->SetPosition(&position);
-        camera->SetTarget(&target);
-        camera->UpdateMatrix();
-        DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, camera->W2C);
-        bMatrix4x4 world = Identity();
-        DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, world);
-        DadiMatrixSystem::RebuildCTM(0);
-
-        // Lights as the lighting code leaves them: directions towards the
-        // light, colours in channel units, the ambient biased by 2^23.
-        const float lights[3][4] = {{-0.5f, -0.7f, 0.5f, 1}, {0.8f, 0.2f, 0.3f, 1}, {0, 0, 0, 0}};
-        const float colours[4][4] = {{110, 105, 95, 0}, {40, 45, 70, 0}, {0, 0, 0, 0},
-                                     {8388608.0f + 60, 8388608.0f + 60, 8388608.0f + 66, 8388608.0f + 128}};
-        std::memcpy(&normal_light, lights, 48);
-        std::memcpy(&light_color, colours, 64);
-
         // A first frame so that the next list starts with the screen clear.
         DadiDevice::BeginFrame(0);
         CURdbP = SetDBinplace(CURdbP, 0, 512);
@@ -102,26 +74,13 @@ protected:
         IAMPAL = 1;
     }
 
-    // A 32 x 32 texture of two colours in stripes `stripe` texels wide,
-    // resident in video memory, with a reduced 8 x 8 copy in plain `low`.
+    // A checked texture with a reduced 8 x 8 copy in plain `low`.
     DadiTexture* MakeTexture(uint32_t a, uint32_t b, int stripe, uint32_t low)
     {
-        auto make = [&](int size, std::vector<uint32_t> pixels) {
-            const int16_t log2 = static_cast<int16_t>(size == 32 ? 5 : 3);
-            DadiTextureData header{-1, 1, PSMCT32, static_cast<int16_t>(size), static_cast<int16_t>(size), log2, log2, 0};
-            texels.push_back(std::move(pixels));
-            DadiTexture* t = new DadiTexture(&header, texels.back().data(), false);
-            DadiTexture probe(&header, nullptr, false);
-            t->data.sizeOver64 = static_cast<int16_t>(tTextureManager::CalcVramBlocksRequired(&probe));
-            manager->CopyToVram(t, false);
-            textures.push_back(t);
-            return t;
-        };
-        std::vector<uint32_t> full(32 * 32);
-        for (int i = 0; i < 32 * 32; ++i)
-            full[static_cast<size_t>(i)] = Texel(((i % 32) / stripe + (i / 32) / stripe) % 2 ? a : b);
-        DadiTexture* t = make(32, full);
-        t->PseudoMipMap = make(8, std::vector<uint32_t>(64, Texel(low)));
+        DadiTexture* t = CheckedTexture(manager, texels, a, b, stripe);
+        t->PseudoMipMap = ResidentTexture(manager, texels, std::vector<uint32_t>(64, Texel(low)), 8, 3);
+        textures.push_back(t);
+        textures.push_back(t->PseudoMipMap);
         return t;
     }
 
@@ -147,15 +106,6 @@ protected:
         HumanMaterials::SetMaterialTexture(static_cast<signed char>(HumanMaterials::GetMaterialIndex("Hair")),
                                            MakeTexture(0x503010u, 0x604020u, 2, 0x503010u));
     }
-
-    // Starts the people: program 3 and the double buffer at 114 / 455.
-    void BeginPeople()
-    {
-        CURdbP = LinkVU1Program(VU1_PLAYER, CURdbP);
-        CURdbP = SetDBinplace(CURdbP, 114, 455);
-    }
-
-    void EndPeople() { CURdbP = SetDBinplace(CURdbP, 0, 512); }
 
     void DrawBody(PolySkel* mesh, std::vector<bMatrix4x4>& posed, bMatrix4x4& world, int detail, bool reflection)
     {

@@ -1,5 +1,6 @@
 // A small jointed figure and head made in memory as converted skinned meshes,
-// for the people pictures and the people benchmark: tubes skinned to ten
+// and the scene they are drawn in, for the people pictures and the people
+// benchmark: tubes skinned to ten
 // joints (legs bending with two joints at hips and knees, shoulders blending
 // three), a ball of a head on the neck with "Face" and "Hair", and the
 // head's face-shape and expression streams laid out in strip order.
@@ -12,8 +13,17 @@
 #include <vector>
 
 #include "bWare/inc/bMemory.h"
+#include "host/gs/Gs.h"
+#include "psx2/dadi/inc/DadiCamera.h"
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
+#include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/dadi/inc/DadiView.h"
 #include "psx2/dadi/inc/PolySkel.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
+#include "psx2/src/render/VU1Code.h"
+#include "psx2/src/render/VUdb.h"
+#include "psx2/src/texture/tTextureManager.h"
+#include "tests/common/DisplayListStart.h"
 
 namespace peoplefigure {
 
@@ -175,6 +185,29 @@ inline const char* const kSkaterMaterials[] = {"Jersey", "Pants", "Socks", "Skat
 inline const char* const kGoalieMaterials[] = {"Jersey", "Pants", "Pads", "Skates", "Sleeves", "Blocker", "Glove"};
 enum { M_BODY, M_THIGH, M_SHIN, M_FOOT, M_ARM, M_RHAND, M_LHAND, M_COUNT };
 
+// A mesh with the named material entries (each bound to its human material)
+// and the figure's joints, each driven by the skeleton joint of its number;
+// a mesh joint takes a vertex from the bind pose to its joint's pivot.
+inline PolySkel* NewMesh(const char* const* names, int materials)
+{
+    PolySkel* mesh = new PolySkel;
+    mesh->NumMaterials = materials;
+    mesh->pMatTable = static_cast<_MatEntry*>(bMalloc(materials * static_cast<int>(sizeof(_MatEntry)), 0));
+    for (int m = 0; m < materials; ++m) {
+        mesh->pMatTable[m] = {};
+        std::strncpy(mesh->pMatTable[m].szMatName, names[m], sizeof mesh->pMatTable[m].szMatName - 1);
+        mesh->pMatTable[m].nMaterialIndex = HumanMaterials::GetMaterialIndex(names[m]);
+    }
+    mesh->NumJoints = kJoints;
+    mesh->pJoint = static_cast<bMatrix4x4*>(bMalloc(kJoints * static_cast<int>(sizeof(bMatrix4x4)), 0));
+    mesh->pJointIndex = static_cast<int32_t*>(bMalloc(kJoints * static_cast<int>(sizeof(int32_t)), 0));
+    for (int j = 0; j < kJoints; ++j) {
+        mesh->pJoint[j] = Translate(-kPivot[j][0], -kPivot[j][1], -kPivot[j][2]);
+        mesh->pJointIndex[j] = j;
+    }
+    return mesh;
+}
+
 // The figure as a converted mesh: the legs bend with two joints at hips and
 // knees, the shoulders blend three.
 inline PolySkel* MakeFigure(const char* const* names, float shinRadius)
@@ -197,21 +230,7 @@ inline PolySkel* MakeFigure(const char* const* names, float shinRadius)
     f.Tube(M_BODY, R(0, 0, 1.2f, 0.19f, 0), R(0, 0, 1.5f, 0.22f, 0));
     f.Tube(M_BODY, R(0, 0, 1.5f, 0.22f, 0), R(0, 0, 1.56f, 0.06f, 0, 9, 0.5f));
 
-    PolySkel* mesh = new PolySkel;
-    mesh->NumMaterials = M_COUNT;
-    mesh->pMatTable = static_cast<_MatEntry*>(bMalloc(M_COUNT * static_cast<int>(sizeof(_MatEntry)), 0));
-    for (int m = 0; m < M_COUNT; ++m) {
-        mesh->pMatTable[m] = {};
-        std::strncpy(mesh->pMatTable[m].szMatName, names[m], sizeof mesh->pMatTable[m].szMatName - 1);
-        mesh->pMatTable[m].nMaterialIndex = HumanMaterials::GetMaterialIndex(names[m]);
-    }
-    mesh->NumJoints = kJoints;
-    mesh->pJoint = static_cast<bMatrix4x4*>(bMalloc(kJoints * static_cast<int>(sizeof(bMatrix4x4)), 0));
-    mesh->pJointIndex = static_cast<int32_t*>(bMalloc(kJoints * static_cast<int>(sizeof(int32_t)), 0));
-    for (int j = 0; j < kJoints; ++j) {
-        mesh->pJoint[j] = Translate(-kPivot[j][0], -kPivot[j][1], -kPivot[j][2]);
-        mesh->pJointIndex[j] = j;
-    }
+    PolySkel* mesh = NewMesh(names, M_COUNT);
     for (int p = 0; p < 3; ++p) {
         auto& group = mesh->bonePacket[p];
         group.count = static_cast<int>(f.clusters[p].size());
@@ -305,22 +324,8 @@ inline Head MakeHead()
         }
     }
     Head head;
-    PolySkel* mesh = new PolySkel;
-    const char* names[2] = {"Face", "Hair"};
-    mesh->NumMaterials = 2;
-    mesh->pMatTable = static_cast<_MatEntry*>(bMalloc(2 * static_cast<int>(sizeof(_MatEntry)), 0));
-    for (int m = 0; m < 2; ++m) {
-        mesh->pMatTable[m] = {};
-        std::strncpy(mesh->pMatTable[m].szMatName, names[m], sizeof mesh->pMatTable[m].szMatName - 1);
-        mesh->pMatTable[m].nMaterialIndex = HumanMaterials::GetMaterialIndex(names[m]);
-    }
-    mesh->NumJoints = kJoints;
-    mesh->pJoint = static_cast<bMatrix4x4*>(bMalloc(kJoints * static_cast<int>(sizeof(bMatrix4x4)), 0));
-    mesh->pJointIndex = static_cast<int32_t*>(bMalloc(kJoints * static_cast<int>(sizeof(int32_t)), 0));
-    for (int j = 0; j < kJoints; ++j) {
-        mesh->pJoint[j] = Translate(-kPivot[j][0], -kPivot[j][1], -kPivot[j][2]);
-        mesh->pJointIndex[j] = j;
-    }
+    const char* const names[2] = {"Face", "Hair"};
+    PolySkel* mesh = NewMesh(names, 2);
     mesh->bonePacket[0].count = 2;
     mesh->bonePacket[0].clusters = static_cast<BonePacketCluster**>(bMalloc(2 * sizeof(BonePacketCluster*), 0));
     for (int m = 0; m < 2; ++m) {
@@ -334,5 +339,65 @@ inline Head MakeHead()
     head.mesh = mesh;
     return head;
 }
+
+// ---- The scene both draw in ---------------------------------------------------
+
+// 0xRRGGBB as a texel: the GS keeps red in the low byte; alpha 128 opaque.
+inline uint32_t Texel(uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0x80000000u; }
+
+// A square texture resident in video memory; `texels` keeps its pixels.
+inline DadiTexture* ResidentTexture(tTextureManager* manager, std::vector<std::vector<uint32_t>>& texels,
+                                    std::vector<uint32_t> pixels, int16_t size, int16_t log2)
+{
+    DadiTextureData header{-1, 1, PSMCT32, size, size, log2, log2, 0};
+    texels.push_back(std::move(pixels));
+    DadiTexture* t = new DadiTexture(&header, texels.back().data(), false);
+    DadiTexture probe(&header, nullptr, false);
+    t->data.sizeOver64 = static_cast<int16_t>(tTextureManager::CalcVramBlocksRequired(&probe));
+    manager->CopyToVram(t, false);
+    return t;
+}
+
+// A 32 x 32 texture of two colours in squares `stripe` texels wide.
+inline DadiTexture* CheckedTexture(tTextureManager* manager, std::vector<std::vector<uint32_t>>& texels, uint32_t a,
+                                   uint32_t b, int stripe)
+{
+    std::vector<uint32_t> full(32 * 32);
+    for (int i = 0; i < 32 * 32; ++i)
+        full[static_cast<size_t>(i)] = Texel(((i % 32) / stripe + (i / 32) / stripe) % 2 ? a : b);
+    return ResidentTexture(manager, texels, std::move(full), 32, 5);
+}
+
+// The device drawing display lists, the camera looking from `eye` at
+// `target` (z up) and the people's lights as the lighting code leaves them:
+// directions towards the light, colours in channel units, the ambient
+// biased by 2^23.
+inline void StartPeopleScene(Dadi2PointCamera* camera, bVector3 eye, bVector3 target)
+{
+    gsReset();
+    StartBuildingDisplayLists();
+    camera->SetPosition(&eye);
+    camera->SetTarget(&target);
+    camera->UpdateMatrix();
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, camera->W2C);
+    bMatrix4x4 world = Identity();
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, world);
+    DadiMatrixSystem::RebuildCTM(0);
+    const float lights[3][4] = {{-0.5f, -0.7f, 0.5f, 1}, {0.8f, 0.2f, 0.3f, 1}, {0, 0, 0, 0}};
+    const float colours[4][4] = {{110, 105, 95, 0}, {40, 45, 70, 0}, {0, 0, 0, 0},
+                                 {8388608.0f + 60, 8388608.0f + 60, 8388608.0f + 66, 8388608.0f + 128}};
+    std::memcpy(&normal_light, lights, 48);
+    std::memcpy(&light_color, colours, 64);
+}
+
+// The people's part of a frame: program 3 and the double buffer at 114 / 455
+// before, the rigid models' 0 / 512 after.
+inline void BeginPeople()
+{
+    CURdbP = LinkVU1Program(VU1_PLAYER, CURdbP);
+    CURdbP = SetDBinplace(CURdbP, 114, 455);
+}
+
+inline void EndPeople() { CURdbP = SetDBinplace(CURdbP, 0, 512); }
 
 } // namespace peoplefigure
