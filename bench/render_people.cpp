@@ -34,8 +34,7 @@ void RenderPeople(benchmark::State& state, bool raster)
 {
     tTextureManager* manager = new tTextureManager;
     DadiView* view = new DadiView;
-    Dadi2PointCamera* camera = new Dadi2PointCamera;
-    StartPeopleScene(camera, bVector3(0.0f, -11.0f, 4.5f), bVector3(0.0f, 0.0f, 0.6f));
+    Dadi2PointCamera* camera = StartPeopleScene(bVector3(0.0f, -11.0f, 4.5f), bVector3(0.0f, 0.0f, 0.6f));
     HumanMaterials::Initialize();
 
     std::vector<std::vector<uint32_t>> texels;

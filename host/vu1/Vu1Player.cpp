@@ -7,7 +7,8 @@
 // sees as TOP. Quadword addresses relative to TOP:
 //   0        texture word: (TEX0 low, TEX0 high, 6, 1) when the strip's
 //            cluster changes texture, otherwise 4 in every word. Word 3 is
-//            where the kick starts, counted from this quadword.
+//            where the kick starts, counted from this quadword: 1 sends the
+//            prologue with the texture, 4 the strip alone.
 //   1-3      texture prologue: A+D tag of two registers, TEXFLUSH, TEX0_1
 //            (its value is copied in from the texture word)
 //   4        the strip's GIF tag: ST, RGBAQ, XYZF2, a textured Gouraud
@@ -26,8 +27,8 @@
 // The whole pose goes to one half (everything fits below 455), so the mesh
 // joints the pose sends first are never overwritten by the posed joints.
 //
-// Absolute addresses, below the double buffer, kept from a pose to every
-// strip drawn after it:
+// Absolute addresses, below the double buffer (so BASE must be at least 96,
+// as 114 is), kept from a pose to every strip drawn after it:
 //   0-83     the skinning matrices, mesh joint x posed joint x world, three
 //            quadwords each: columns x, y and z of the affine transform with
 //            the translation in w (the fourth column is taken as 0, 0, 0, 1)

@@ -45,8 +45,7 @@ protected:
     {
         manager = new tTextureManager;
         view = new DadiView;
-        camera = new Dadi2PointCamera;
-        StartPeopleScene(camera, bVector3(0.0f, -3.3f, 1.3f), bVector3(0.0f, 0.0f, 0.85f));
+        camera = StartPeopleScene(bVector3(0.0f, -3.3f, 1.3f), bVector3(0.0f, 0.0f, 0.85f));
         HumanMaterials::Initialize();
         for (int m = 0; m < materialCount; ++m)
             humanMaterials[m].m_uFlags = 0, humanMaterials[m].m_pTexture = nullptr;

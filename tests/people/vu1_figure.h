@@ -368,14 +368,16 @@ inline DadiTexture* CheckedTexture(tTextureManager* manager, std::vector<std::ve
     return ResidentTexture(manager, texels, std::move(full), 32, 5);
 }
 
-// The device drawing display lists, the camera looking from `eye` at
+// The device drawing display lists, a new camera looking from `eye` at
 // `target` (z up) and the people's lights as the lighting code leaves them:
 // directions towards the light, colours in channel units, the ambient
 // biased by 2^23.
-inline void StartPeopleScene(Dadi2PointCamera* camera, bVector3 eye, bVector3 target)
+inline Dadi2PointCamera* StartPeopleScene(bVector3 eye, bVector3 target)
 {
     gsReset();
     StartBuildingDisplayLists();
+    // Made after the device so that its projection has the device's aspect.
+    Dadi2PointCamera* camera = new Dadi2PointCamera;
     camera->SetPosition(&eye);
     camera->SetTarget(&target);
     camera->UpdateMatrix();
@@ -388,6 +390,7 @@ inline void StartPeopleScene(Dadi2PointCamera* camera, bVector3 eye, bVector3 ta
                                  {8388608.0f + 60, 8388608.0f + 60, 8388608.0f + 66, 8388608.0f + 128}};
     std::memcpy(&normal_light, lights, 48);
     std::memcpy(&light_color, colours, 64);
+    return camera;
 }
 
 // The people's part of a frame: program 3 and the double buffer at 114 / 455
