@@ -90,7 +90,7 @@ void RenderPeople(benchmark::State& state, bool raster)
         gifPathSetSink(previous);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 
-    ParallelRenderOff();
+    EndPeopleScene();
     delete body;
     delete head.mesh;
     for (int m = 0; m < materialCount; ++m)

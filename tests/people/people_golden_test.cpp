@@ -59,7 +59,7 @@ protected:
 
     void TearDown() override
     {
-        ParallelRenderOff();
+        EndPeopleScene();
         for (int m = 0; m < materialCount; ++m)
             humanMaterials[m].m_uFlags = 0, humanMaterials[m].m_pTexture = nullptr;
         for (DadiTexture* t : textures) {

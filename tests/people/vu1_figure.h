@@ -15,6 +15,7 @@
 #include "bWare/inc/bMemory.h"
 #include "host/gs/Gs.h"
 #include "psx2/dadi/inc/DadiCamera.h"
+#include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/DadiView.h"
@@ -375,6 +376,9 @@ inline DadiTexture* CheckedTexture(tTextureManager* manager, std::vector<std::ve
 inline Dadi2PointCamera* StartPeopleScene(bVector3 eye, bVector3 target)
 {
     gsReset();
+    // Every frame starts from a cleared screen: nothing left of the last
+    // picture or of the start-up's splash.
+    SetRefreshScreen(true);
     StartBuildingDisplayLists();
     // Made after the device so that its projection has the device's aspect.
     Dadi2PointCamera* camera = new Dadi2PointCamera;
@@ -402,5 +406,12 @@ inline void BeginPeople()
 }
 
 inline void EndPeople() { CURdbP = SetDBinplace(CURdbP, 0, 512); }
+
+// Undoes what the scene changed of the device's settings.
+inline void EndPeopleScene()
+{
+    ParallelRenderOff();
+    SetRefreshScreen(false);
+}
 
 } // namespace peoplefigure
