@@ -23,8 +23,8 @@
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
-#include "tests/common/Golden.h"
 #include "tests/people/vu1_figure.h"
+#include "tests/people/vu1_pictures.h"
 
 using namespace peoplefigure;
 
@@ -49,12 +49,7 @@ protected:
         HumanMaterials::Initialize();
         for (int m = 0; m < materialCount; ++m)
             humanMaterials[m].m_uFlags = 0, humanMaterials[m].m_pTexture = nullptr;
-        // A first frame so that the next list starts with the screen clear.
-        DadiDevice::BeginFrame(0);
-        CURdbP = SetDBinplace(CURdbP, 0, 512);
-        ASSERT_EQ(RenderVUdb(), 1);
-        DadiDevice::argxEndFrame(0);
-        DadiDevice::BeginFrame(0);
+        FirstPeopleFrame();
     }
 
     void TearDown() override
@@ -125,30 +120,13 @@ protected:
         head.mesh->Render(&morph, detail, false);
     }
 
-    GoldenPicture Finish()
-    {
-        EXPECT_EQ(RenderVUdb(), 1);
-        WaitForDataTransfer();
-        EXPECT_EQ(dmaFaultCount(), 0u);
-        const GoldenPicture p = GoldenDrawBuffer();
-        DadiDevice::argxEndFrame(0);
-        DadiDevice::BeginFrame(0);
-        return p;
-    }
+    GoldenPicture Finish() { return peoplefigure::FinishPeopleFrame(); }
 };
 
 // Screen rows of the camera's picture: the necks and the ice under the skates.
 constexpr int kNeckRow = 150;
 constexpr int kIceRow = 345;
 
-int CountDrawn(const GoldenPicture& p, int x0, int y0, int x1, int y1)
-{
-    int drawn = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            drawn += (p.at(x, y) & 0xFFFFFF) != 0;
-    return drawn;
-}
 
 TEST_F(PeoplePictures, SkaterInTwoPosesWithFaceAndExpressionAtFullAndReducedTextures)
 {

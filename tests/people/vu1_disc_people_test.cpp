@@ -13,9 +13,9 @@
 #include "Global/src/human/FaceLoaders.h"
 #include "Global/src/human/ReferenceHead.h"
 #include "psx2/src/render/DMAC.h"
-#include "tests/common/Golden.h"
 #include "tests/people/PeopleFixture.h"
 #include "tests/people/vu1_figure.h"
+#include "tests/people/vu1_pictures.h"
 
 namespace {
 
@@ -33,11 +33,7 @@ protected:
         manager = new tTextureManager;
         view = new DadiView;
         camera = peoplefigure::StartPeopleScene(bVector3(0.0f, -4.2f, 1.5f), bVector3(0.0f, 0.0f, 0.7f));
-        DadiDevice::BeginFrame(0);
-        CURdbP = SetDBinplace(CURdbP, 0, 512);
-        ASSERT_EQ(RenderVUdb(), 1);
-        DadiDevice::argxEndFrame(0);
-        DadiDevice::BeginFrame(0);
+        peoplefigure::FirstPeopleFrame();
     }
 
     void TearDown() override
@@ -96,26 +92,9 @@ protected:
         mesh->Render(nullptr, detail, reflection);
     }
 
-    GoldenPicture Finish()
-    {
-        EXPECT_EQ(RenderVUdb(), 1);
-        WaitForDataTransfer();
-        EXPECT_EQ(dmaFaultCount(), 0u);
-        const GoldenPicture p = GoldenDrawBuffer();
-        DadiDevice::argxEndFrame(0);
-        DadiDevice::BeginFrame(0);
-        return p;
-    }
+    GoldenPicture Finish() { return peoplefigure::FinishPeopleFrame(); }
 };
 
-int Drawn(const GoldenPicture& p, int x0, int y0, int x1, int y1)
-{
-    int drawn = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            drawn += (p.at(x, y) & 0xFFFFFF) != 0;
-    return drawn;
-}
 
 // The people face the camera (which looks along +y from -y).
 constexpr float kFacingCamera = -1.5707963f;
@@ -152,8 +131,8 @@ TEST_F(DiscPeoplePictures, SkaterInTwoPosesWithAFaceAndAnExpression)
     }
     peoplefigure::EndPeople();
     GoldenPicture p = Finish();
-    EXPECT_GT(Drawn(p, 0, 0, 256, 448), 3000);
-    EXPECT_GT(Drawn(p, 256, 0, 512, 448), 3000);
+    EXPECT_GT(peoplefigure::CountDrawn(p, 0, 0, 256, 448), 3000);
+    EXPECT_GT(peoplefigure::CountDrawn(p, 256, 0, 512, 448), 3000);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "disc_skater.png");
 }
 
@@ -189,8 +168,8 @@ TEST_F(DiscPeoplePictures, SkaterReflectionAndGoalie)
     DrawBody(goalie, goaliePose, &right, 3, false);
     peoplefigure::EndPeople();
     GoldenPicture p = Finish();
-    EXPECT_GT(Drawn(p, 0, 0, 256, 448), 3000);
-    EXPECT_GT(Drawn(p, 256, 0, 512, 448), 3000);
+    EXPECT_GT(peoplefigure::CountDrawn(p, 0, 0, 256, 448), 3000);
+    EXPECT_GT(peoplefigure::CountDrawn(p, 256, 0, 512, 448), 3000);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "disc_reflection_goalie.png");
 }
 
