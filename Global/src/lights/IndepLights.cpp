@@ -205,13 +205,7 @@ void IndepLights::Init()
     for (float(&ambient)[3] : globalAmbient)
         for (int c = 0; c < 3; ++c)
             ambient[c] = DEFAULT_AMBIENT[c];
-    BASEambientMapTexture = nullptr;
-    ambientMapTexture = nullptr;
-    ambientMapX = 0;
-    ambientMapY = 0;
-    ambientMapMin = bVector3(0.0f, 0.0f, 0.0f);
-    ambientMapMax = bVector3(0.0f, 0.0f, 0.0f);
-    ambientMapTrans = bVector3(0.0f, 0.0f, 0.0f);
+    SetAmbientLightMap(nullptr, nullptr, nullptr);   // no map, box and scale zero
     PlatInit();
 }
 
