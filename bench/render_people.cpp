@@ -90,19 +90,9 @@ void RenderPeople(benchmark::State& state, bool raster)
         gifPathSetSink(previous);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 
-    EndPeopleScene();
     delete body;
     delete head.mesh;
-    for (int m = 0; m < materialCount; ++m)
-        humanMaterials[m].m_pTexture = nullptr;
-    for (DadiTexture* t : textures) {
-        manager->FreeSpace(t);
-        delete t;
-    }
-    delete camera;
-    delete view;
-    delete manager;
-    pTextureManager = nullptr;
+    TearDownPeopleScene(manager, textures, camera, view);
 }
 
 void BM_RenderPeople(benchmark::State& state) { RenderPeople(state, true); }

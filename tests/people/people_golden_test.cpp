@@ -54,17 +54,7 @@ protected:
 
     void TearDown() override
     {
-        EndPeopleScene();
-        for (int m = 0; m < materialCount; ++m)
-            humanMaterials[m].m_uFlags = 0, humanMaterials[m].m_pTexture = nullptr;
-        for (DadiTexture* t : textures) {
-            manager->FreeSpace(t);
-            delete t;
-        }
-        delete camera;
-        delete view;
-        delete manager;
-        pTextureManager = nullptr;
+        TearDownPeopleScene(manager, textures, camera, view);
         IAMPAL = 1;
     }
 

@@ -414,4 +414,26 @@ inline void EndPeopleScene()
     SetRefreshScreen(false);
 }
 
+// Ends the scene and gives back what it made: the material table left bare,
+// the textures out of video memory, the camera, view and texture manager.
+inline void TearDownPeopleScene(tTextureManager*& manager, std::vector<DadiTexture*>& textures,
+                                Dadi2PointCamera*& camera, DadiView*& view)
+{
+    EndPeopleScene();
+    for (int m = 0; m < materialCount; ++m)
+        humanMaterials[m].m_uFlags = 0, humanMaterials[m].m_pTexture = nullptr;
+    for (DadiTexture* t : textures) {
+        manager->FreeSpace(t);
+        delete t;
+    }
+    textures.clear();
+    delete camera;
+    delete view;
+    delete manager;
+    camera = nullptr;
+    view = nullptr;
+    manager = nullptr;
+    pTextureManager = nullptr;
+}
+
 } // namespace peoplefigure
