@@ -27,7 +27,10 @@ protected:
     }
     std::vector<tDrawableBiped*> Queued() const
     {
-        return std::vector<tDrawableBiped*>(Human.hDrawList, Human.hDrawList + Human.num2draw);
+        std::vector<tDrawableBiped*> queued;
+        for (bPNode* n = Human.hDrawList.GetHead(); n != Human.hDrawList.EndOfList(); n = n->GetNext())
+            queued.push_back(static_cast<tDrawableBiped*>(n->Object));
+        return queued;
     }
 };
 

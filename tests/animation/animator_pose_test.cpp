@@ -413,20 +413,20 @@ TEST_F(AnimatorPoseTest, DrawingQueueSkipsThePauseAndTheBench)
     AnimatorRender(player);
     AnimatorRender(bench);
     AnimatorRenderEnd();
-    EXPECT_EQ(Human.num2draw, 1);
-    EXPECT_EQ(Human.hDrawList[0], player);
+    EXPECT_EQ(num2draw, 1);
+    EXPECT_EQ(Human.hDrawList.GetHead()->Object, player);
 
     bRenderBenchGuys = 1;
     AnimatorRenderStart();
     AnimatorRender(player);
     AnimatorRender(bench);
-    EXPECT_EQ(Human.num2draw, 2);
+    EXPECT_EQ(num2draw, 2);
     bRenderBenchGuys = 0;
 
     tasks->SetState(nTS_USERPAUSE, 0);
     AnimatorRenderStart();
     AnimatorRender(player);
-    EXPECT_EQ(Human.num2draw, 0);
+    EXPECT_EQ(num2draw, 0);
 
     delete tasks;
     pTaskManager = nullptr;

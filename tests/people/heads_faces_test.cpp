@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Global/src/db/DBPlayers.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "Global/src/human/FaceLoaders.h"
 #include "Global/src/human/ReferenceHead.h"
 #include "bWare/inc/bChunk.h"

@@ -9,6 +9,7 @@
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/fe/AsyncResLiteFile.h"
 #include "Global/src/jerseys/ItemLoader.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "bWare/inc/bMemory.h"
 #include "tests/files/FileTestSupport.h"
 #include "tools/mkdisc/ArchiveWriter.h"

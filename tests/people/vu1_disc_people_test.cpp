@@ -9,6 +9,7 @@
 
 #include "Global/src/animation/animlist.h"
 #include "Global/src/db/DBPlayers.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/human/FaceLoaders.h"
 #include "Global/src/human/ReferenceHead.h"

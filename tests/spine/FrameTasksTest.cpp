@@ -94,7 +94,7 @@ TEST(FrameTasks, BootReachesTheMenusWithTheFrontEndTasks)
     EXPECT_EQ(pTaskManager->GetState(), nTS_FRONTEND);
     EXPECT_EQ(pFEManager->mContext, eFE_FRONT_END);
     EXPECT_EQ(gulNumFileRequests, 0u);
-    EXPECT_TRUE(Human.m_bLoaded);
+    EXPECT_TRUE(bHumansInitialized);
 
     // Active, in the order they run.
     const std::vector<std::string> expected = {

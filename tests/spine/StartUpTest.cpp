@@ -16,6 +16,7 @@
 #include "Global/src/human/FaceLoaders.h"
 #include "Global/src/human/ReferenceHead.h"
 #include "Global/src/jerseys/ItemLoader.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "Global/src/lights/LightManager.h"
 #include "Global/src/main/main.h"
 #include "Global/src/pad/GlobalPadManager.h"

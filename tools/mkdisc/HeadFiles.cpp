@@ -13,6 +13,7 @@
 
 #include "Global/src/human/ReferenceHead.h"
 #include "Global/src/jerseys/ItemLoader.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "psx2/dadi/inc/PolySkel.h"
 #include "tools/mkdisc/AnimationFiles.h"
 #include "tools/mkdisc/ArchiveWriter.h"

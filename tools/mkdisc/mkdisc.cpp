@@ -260,4 +260,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddPeopleFiles(disc);
     AddHeadFiles(disc);
     AddCoachFiles(disc);
+    AddEquipmentFiles(disc);
+    AddJerseyFiles(disc);
+    AddFantasyFiles(disc);
 }

@@ -71,6 +71,9 @@ void AddScriptFiles(DiscBuilder& disc);     // the computer players' decision sc
 void AddPeopleFiles(DiscBuilder& disc);     // skater and goalie body meshes with their textures
 void AddHeadFiles(DiscBuilder& disc);       // the reference head, expressions, face shapes, faces and masks
 void AddCoachFiles(DiscBuilder& disc);      // the coaches' uniform textures
+void AddEquipmentFiles(DiscBuilder& disc);  // equipment, referee and rigid prop models and their textures
+void AddJerseyFiles(DiscBuilder& disc);     // the jersey archive: team sets, goalie gear, helmets, gloves, fonts
+void AddFantasyFiles(DiscBuilder& disc);    // the fantasy arenas' character packs
 // Every file of the test disc.
 void AddTestDiscFiles(DiscBuilder& disc);
 

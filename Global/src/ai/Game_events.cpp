@@ -19,6 +19,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawableProp.h"
 #include "Global/src/jerseys/ItemLoader.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"

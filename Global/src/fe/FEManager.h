@@ -86,6 +86,8 @@ public:
     eFE_GAME_CONTEXT mGameContext = eFE_NO_GAME;
     eFE_STATE mState = eFES_BOOT;
     unsigned mArenaIndex = 0;
+    // The equipment screen is showing its player model.
+    bool mInEquipmentScreen = false;
     tTask* mpStateMachineTask = nullptr;
 };
 

@@ -48,3 +48,12 @@ void RenderTweak::SetOptionsForThisFrame()
 {
     fullgeom = 1;
 }
+
+// Until the camera tables are read: full detail, every effect on.
+int RenderTweak::GetPlayerModelLOD() { return PM_HIGH; }
+bool RenderTweak::UseLowResFace() { return false; }
+bool RenderTweak::UseLowResJersey() { return false; }
+bool RenderTweak::PerformShadowBlur() { return true; }
+bool RenderTweak::RenderPlayerReflections() { return true; }
+bool RenderTweak::RenderIceScratches() { return true; }
+float RenderTweak::GetShadowScalingFactor() { return 1.0f; }

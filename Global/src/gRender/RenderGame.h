@@ -20,8 +20,24 @@ void RenderSetupBegin();
 int RenderSetupStatus();
 void RenderSetupEnd();
 
+enum ePlayerModelLOD : int {
+    PM_HIGH = 0,
+    PM_MEDIUM = 1,
+    PM_LOW = 2,
+};
+
+// Per-frame switches that trade detail for speed by how far the camera is
+// from the players; the people, shadow, scratch and bench renderers read
+// them.
 class RenderTweak {
 public:
     // This frame's detail options from the settings and the active camera.
     static void SetOptionsForThisFrame();
+    static int GetPlayerModelLOD();
+    static bool UseLowResFace();
+    static bool UseLowResJersey();
+    static bool PerformShadowBlur();
+    static bool RenderPlayerReflections();
+    static bool RenderIceScratches();
+    static float GetShadowScalingFactor();
 };

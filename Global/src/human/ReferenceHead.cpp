@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Global/src/jerseys/ItemLoader.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "Global/src/nis/ResLite.h"
 #include "bWare/inc/bChunk.h"
 #include "bWare/inc/bFile.h"

@@ -96,24 +96,3 @@ public:
 private:
     static void ClearSlot(ItemBuffer* buffer);
 };
-
-// The archive of the jersey textures and fonts.
-class JerseyLoader {
-public:
-    // Archive name hash: all bits set, A-Z lowered, h = h * 33 + character.
-    static unsigned int GetHash(const char* name);
-    // A player's item name, "last_first" lowered with blanks, dots, hyphens
-    // and apostrophes made '_', hashed the same way; 0 for no player.
-    static unsigned int GetHash(const tFEPlayer* player);
-    // Opens the jersey archive and loads both teams' jerseys.
-    void Startup();
-    // The side's goalie gear for its current jersey, the jersey backs of the
-    // players on the ice, and the wait until the archive is idle. Nothing is
-    // streamed yet, so there is nothing to load or wait for.
-    void LoadActiveGoalieJersey(int side) { (void)side; }
-    void BuildActiveBacks() {}
-    void WaitFiles() {}
-    bool m_bStarted = false;
-};
-
-extern JerseyLoader jerseyLoader;

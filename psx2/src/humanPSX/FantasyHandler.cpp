@@ -31,3 +31,14 @@ bool FantasyHandler::BipedUsesOwnSkateTexture(tDrawableBiped* biped)
     FantasyModel* model = ModelOf(biped);
     return model != nullptr && model->bOwnSkateTexture != 0;
 }
+
+// No character packs are read yet: every arena dresses its people normally.
+void FantasyHandler::LoadRequiredAssets()
+{
+    m_bFantasyDescValid = false;
+}
+
+void FantasyHandler::ReleaseAssets()
+{
+    m_bFantasyDescValid = false;
+}

@@ -28,6 +28,12 @@ public:
     static constexpr int NUM_SIDES = 2;
     static constexpr int NUM_ROSTER_SLOTS = 23;
 
+    // By the arena the front end chose: the park, the pond or the roller
+    // rink load their characters; any other arena leaves the handler off.
+    void LoadRequiredAssets();
+    // Deletes the character inventories; the handler is off.
+    void ReleaseAssets();
+
     // Of the character the biped's side and roster slot play; null (or
     // false) for a biped outside the sides' tables or a slot with none.
     DadiTexture* GetPlayerTexture(tDrawableBiped* biped);

@@ -9,6 +9,7 @@
 #include "Global/src/human/ReferenceHead.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/jerseys/ItemLoader.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "Global/src/main/main.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bDebug.h"
