@@ -8,6 +8,7 @@
 
 #include "psx2/src/texture/tTextureManager.h"
 #include "tools/mkdisc/ChunkWriter.h"
+#include "tools/mkdisc/EquipmentFiles.h"
 #include "tools/mkdisc/ModelFiles.h"
 #include "tools/mkdisc/TextureSamples.h"
 
@@ -159,6 +160,7 @@ Bytes SceneTexturesFile()
         WritePS2Texture(w, name, SampleTextureHeader(PSMCT32, 64, 64), PuckFramePixels(frame - 1));
     }
     WriteModelTextures(w);
+    WriteEquipmentTextures(w);
     // The face of anyone whose own face is not in yet, and the face drawn
     // when faces are asked for at low resolution.
     WritePS2Texture(w, "DefaultFace", SampleTextureHeader(PSMCT32, 64, 64), DefaultFacePixels(64));

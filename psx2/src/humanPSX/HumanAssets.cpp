@@ -33,3 +33,16 @@ void tHumanPSX::FinishFileLoad()
 
 void tHumanPSX::InitializeGameElements() {}
 void tHumanPSX::DestroyGameElements() {}
+
+// Least bodies until the team textures are bound.
+int tHumanPSX::HumanEventHandler(void*, tEvent*) { return 0; }
+void tHumanPSX::SetupTeams(void*) {}
+void tHumanPSX::SetdownTeams() {}
+void tHumanPSX::SetDownTeamsCLEANUP(TextureBuffer*, JerseyAction) {}
+void tHumanPSX::FirstResolveDynamicTex(tDrawableBiped*) {}
+cDynamicTex* tHumanPSX::ResolveCrtDynamicTex(tDrawableBiped*) { return nullptr; }
+void tHumanPSX::addtojbacks(DadiTexture*, int) {}
+void tHumanPSX::InvalidatePlayerTextures(int) {}
+void tHumanPSX::ReloadFEPlayer() {}
+void tHumanPSX::LoadAllHeads() {}
+PolySkel* tHumanPSX::GetGeoObject(Inventory*, const char*, int) { return nullptr; }

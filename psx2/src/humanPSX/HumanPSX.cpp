@@ -52,3 +52,15 @@ void tHumanPSX::QueueForDrawing(tDrawableBiped* biped)
     hDrawList.AddTail(biped);
     ++num2draw;
 }
+
+// Least bodies until the people are drawn.
+void tHumanPSX::BuildAllLODs() {}
+void tHumanPSX::drawPlayer(tDrawableBiped*, int) {}
+void tHumanPSX::drawGoalie(tDrawableBiped*, int) {}
+void tHumanPSX::drawRef(tDrawableBiped*, int) {}
+void tHumanPSX::drawCoach(tDrawableBiped*, int) {}
+void tHumanPSX::drawPlayerHead(tDrawableBiped*, bMatrix4x4*, int) {}
+void tHumanPSX::drawRefHead(tDrawableBiped*) {}
+void tHumanPSX::drawCoachHead(tDrawableBiped*) {}
+bool tHumanPSX::GetHeadExpression(tDrawableBiped*, HeadExpression*&, float&) { return false; }
+void tHumanPSX::drawPlayerUpdateDynamicTexture(tDrawableBiped*, int) {}
