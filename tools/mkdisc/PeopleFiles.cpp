@@ -459,7 +459,9 @@ std::vector<Level> Between(const std::vector<Level>& rings, double from, double 
     return out;
 }
 
-void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>& spine)
+// Without patches, the jersey carries no style stripes and no number: a
+// referee's dressing never sets their textures.
+void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>& spine, bool patches = true)
 {
     const std::vector<Level> torso = Torso(goalie);
     const Profile round = Round(body.Sides(16));
@@ -476,6 +478,8 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
         {1.62, 0.048, 0.048, Two(Neck, 0.3, Head)},
     };
     body.Put(Vertical("wrists", Round(body.Sides(10)), kWhole, neck, spine));
+    if (!patches)
+        return;
 
     // Stripes round the jersey, one band for each style, just off its surface.
     const double stripes[4][2] = {{1.02, 1.12}, {1.12, 1.22}, {1.22, 1.34}, {1.34, 1.42}};
@@ -504,11 +508,46 @@ const Side kLeft = {LClavicle, LUpperArm, LForearm, LHand, LFinger0, LFinger01, 
 const Side kRight = {RClavicle, RUpperArm, RForearm, RHand, RFinger0, RFinger01, RFinger1, RFinger11,
                      RThigh, RCalf, RFoot, -1};
 
-void AddArm(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goalie)
+// A glove, or the bare hand under it; a hand is flat across the body.
+void AddHand(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool bare, double grow = 1.0)
 {
-    const auto arm = [&](double z) { return ChainAt(rest, {s.upperArm, s.forearm, s.hand}, z); };
-    const double grow = goalie ? 1.2 : 1.0;
-    const std::vector<Level> sleeve = {
+    const auto hand = [&](double z) { return ChainAt(rest, {s.forearm, s.hand, s.finger1, s.finger11}, z); };
+    const bool left = s.outward > 0;
+    const double k = (bare ? 0.75 : 1.0) * grow, flat = (bare ? 0.6 : 1.0) * grow;
+    const std::vector<Level> levels = {
+        {0.95, 0.060 * k, 0.052 * flat, Two(s.forearm, 0.5, s.hand)},
+        {0.90, 0.066 * k, 0.050 * flat, One(s.hand)},
+        {0.84, 0.058 * k, 0.044 * flat, Two(s.hand, 0.6, s.finger1), 2},
+        {0.78, 0.048 * k, 0.036 * flat, One(s.finger1)},
+    };
+    const std::string material = std::string(left ? "left" : "right") + (bare ? "Hand" : "Glove");
+    const Region uv = kWhole;
+    Part p = Vertical(material, Round(body.Sides(10)), uv, levels, hand);
+    p.capEnd = true;
+    body.Put(p);
+
+    // The thumb, at full detail.
+    if (!body.Keeps(3))
+        return;
+    Part thumb;
+    thumb.material = material;
+    thumb.profile = Round(body.Sides(6));
+    thumb.uv = uv;
+    const Vec3 from = rest.at[s.hand], to = rest.at[s.finger01];
+    AxesAlong(Sub(to, from), &thumb.a, &thumb.b);
+    const Vec3 beyond = Add(to, Times(Unit(Sub(to, from)), 0.01));
+    thumb.rings = {
+        {Add(from, Times(Sub(to, from), 0.3)), 0.024 * k, 0.024 * k, One(s.hand), 0},
+        {rest.at[s.finger0], 0.022 * k, 0.022 * k, Two(s.hand, 0.4, s.finger0), 0.5},
+        {beyond, 0.018 * k, 0.018 * k, One(s.finger0), 1},
+    };
+    thumb.capEnd = true;
+    body.Put(thumb);
+}
+
+std::vector<Level> SleeveLevels(const Side& s)
+{
+    return {
         {1.47, 0.055, 0.055, Three(s.upperArm, 0.5, s.clavicle, 0.3, Spine2)},
         {1.40, 0.062, 0.062, Two(s.upperArm, 0.7, s.clavicle)},
         {1.28, 0.058, 0.058, One(s.upperArm), 3},
@@ -518,7 +557,13 @@ void AddArm(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         {1.02, 0.050, 0.050, One(s.forearm), 3},
         {0.96, 0.048, 0.048, Two(s.forearm, 0.7, s.hand)},
     };
-    Part sleevePart = Vertical("Sleeves", Round(body.Sides(10)), kJerseySleeves, sleeve, arm, grow);
+}
+
+void AddArm(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goalie)
+{
+    const auto arm = [&](double z) { return ChainAt(rest, {s.upperArm, s.forearm, s.hand}, z); };
+    const double grow = goalie ? 1.2 : 1.0;
+    Part sleevePart = Vertical("Sleeves", Round(body.Sides(10)), kJerseySleeves, SleeveLevels(s), arm, grow);
     sleevePart.capStart = true;
     body.Put(sleevePart);
     if (goalie)
@@ -530,42 +575,9 @@ void AddArm(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
     };
     body.Put(Vertical("wrists", Round(body.Sides(8)), kWhole, wrist, arm));
 
-    // The glove, and under it the bare hand, which shows instead of it; a
-    // hand is flat across the body.
-    const auto hand = [&](double z) { return ChainAt(rest, {s.forearm, s.hand, s.finger1, s.finger11}, z); };
-    const bool left = s.outward > 0;
-    for (int bare = 0; bare < 2; ++bare) {
-        const double k = bare ? 0.75 : 1.0, flat = bare ? 0.6 : 1.0;
-        const std::vector<Level> levels = {
-            {0.95, 0.060 * k, 0.052 * flat, Two(s.forearm, 0.5, s.hand)},
-            {0.90, 0.066 * k, 0.050 * flat, One(s.hand)},
-            {0.84, 0.058 * k, 0.044 * flat, Two(s.hand, 0.6, s.finger1), 2},
-            {0.78, 0.048 * k, 0.036 * flat, One(s.finger1)},
-        };
-        const std::string material = std::string(left ? "left" : "right") + (bare ? "Hand" : "Glove");
-        const Region uv = kWhole;
-        Part p = Vertical(material, Round(body.Sides(10)), uv, levels, hand);
-        p.capEnd = true;
-        body.Put(p);
-
-        // The thumb, at full detail.
-        if (!body.Keeps(3))
-            continue;
-        Part thumb;
-        thumb.material = material;
-        thumb.profile = Round(body.Sides(6));
-        thumb.uv = uv;
-        const Vec3 from = rest.at[s.hand], to = rest.at[s.finger01];
-        AxesAlong(Sub(to, from), &thumb.a, &thumb.b);
-        const Vec3 beyond = Add(to, Times(Unit(Sub(to, from)), 0.01));
-        thumb.rings = {
-            {Add(from, Times(Sub(to, from), 0.3)), 0.024 * k, 0.024 * k, One(s.hand), 0},
-            {rest.at[s.finger0], 0.022 * k, 0.022 * k, Two(s.hand, 0.4, s.finger0), 0.5},
-            {beyond, 0.018 * k, 0.018 * k, One(s.finger0), 1},
-        };
-        thumb.capEnd = true;
-        body.Put(thumb);
-    }
+    // The glove, and under it the bare hand, which shows instead of it.
+    AddHand(body, rest, s, false);
+    AddHand(body, rest, s, true);
 }
 
 void AddGoalieHands(BodyBuilder& body, const BodyFrames& rest)
@@ -597,7 +609,7 @@ void AddGoalieHands(BodyBuilder& body, const BodyFrames& rest)
     body.Put(t);
 }
 
-void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goalie)
+void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goalie, bool patches = true)
 {
     const auto leg = [&](double z) { return ChainAt(rest, {s.thigh, s.calf, s.foot}, z); };
     const std::vector<Level> pants = {
@@ -618,7 +630,7 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
     };
     const Profile round = Round(body.Sides(10));
     body.Put(Vertical("socks", round, kJerseySocks, sock, leg));
-    if (!goalie) {
+    if (!goalie && patches) {
         const double bands[4][2] = {{0.40, 0.30}, {0.47, 0.40}, {0.30, 0.22}, {0.56, 0.47}};
         for (int k = 0; k < 4; ++k)
             body.Put(Vertical("sockStyle" + std::to_string(k), round, kSockStripe,
@@ -664,7 +676,7 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
             {0.0, 0.06, 0.10, 0.015},
             {-0.07, 0.06, 0.045, 0.008},
         };
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 4 && patches; ++k) {
             const double* q = plates[k];
             along("skateStyle" + std::to_string(k), Plate(outer), kSkateStripe,
                   {{q[0], q[2], q[3], 0.051}, {q[1], q[2], q[3], 0.051}}, false);
@@ -824,6 +836,68 @@ std::string TooLarge(const PolySkelDesc& mesh)
 }
 
 } // namespace
+
+std::string MeshTooLarge(const PolySkelDesc& mesh)
+{
+    return TooLarge(mesh);
+}
+
+PolySkelDesc RefereeBodyMesh(const char* name)
+{
+    BodyBuilder body(3);
+    const BodyFrames rest = Forward(Pose{});
+    const auto spine = [&](double z) { return ChainAt(rest, {Neck, Spine2, Spine1, Spine, Pelvis}, z); };
+    AddTorso(body, false, spine, false);
+    for (const Side* s : {&kLeft, &kRight}) {
+        AddArm(body, rest, *s, false);
+        AddLeg(body, rest, *s, false, false);
+    }
+    return body.Finish(name);
+}
+
+PolySkelDesc BodyPieceMesh(BodyPiece piece, const char* name)
+{
+    BodyBuilder body(3);
+    const BodyFrames rest = Forward(Pose{});
+    const auto spine = [&](double z) { return ChainAt(rest, {Neck, Spine2, Spine1, Spine, Pelvis}, z); };
+    const Profile round = Round(body.Sides(16));
+    switch (piece) {
+    case BodyPiece::Shirt:
+        body.Put(Vertical("Jersey", round, kJerseyBody, Between(Torso(false), 1.50, 1.02), spine));
+        for (const Side* s : {&kLeft, &kRight}) {
+            const auto arm = [&](double z) { return ChainAt(rest, {s->upperArm, s->forearm, s->hand}, z); };
+            Part sleeve = Vertical("Sleeves", Round(body.Sides(10)), kJerseySleeves, SleeveLevels(*s), arm);
+            sleeve.capStart = true;
+            body.Put(sleeve);
+        }
+        break;
+    case BodyPiece::ShoulderPads: {
+        // Over the shirt: the yoke round the chest and a cap over each
+        // shoulder, standing off the jersey so that it never shows through.
+        Part yoke = Vertical("Jersey", round, kWhole, Between(Torso(false), 1.50, 1.22, 0.025), spine);
+        yoke.capEnd = true;
+        body.Put(yoke);
+        for (const Side* s : {&kLeft, &kRight}) {
+            const auto arm = [&](double z) { return ChainAt(rest, {s->upperArm, s->forearm, s->hand}, z); };
+            Part cap = Vertical("Jersey", Round(body.Sides(10)), kWhole, Between(SleeveLevels(*s), 1.47, 1.28, 0.02),
+                                arm);
+            cap.capStart = true;
+            body.Put(cap);
+        }
+        break;
+    }
+    case BodyPiece::LeftGlove:
+    case BodyPiece::RightGlove:
+        // A little larger than the body's own glove, which it covers.
+        AddHand(body, rest, piece == BodyPiece::LeftGlove ? kLeft : kRight, false, 1.06);
+        break;
+    case BodyPiece::LeftHand:
+    case BodyPiece::RightHand:
+        AddHand(body, rest, piece == BodyPiece::LeftHand ? kLeft : kRight, true);
+        break;
+    }
+    return body.Finish(name);
+}
 
 Bytes PeopleFile(const PeopleFileDesc& file, std::string* error)
 {

@@ -44,6 +44,14 @@ constexpr const char* kGoalieTrapperTexture = "goalie_trapper";
 
 // The body mesh a file carries.
 PolySkelDesc BodyMesh(bool goalie, int detail);
+// The same generator's other people and pieces, at full detail: the
+// referee's body, without the style stripes and the number patch that only
+// players' dressing sets, and the pieces the equipment files carry.
+PolySkelDesc RefereeBodyMesh(const char* name);
+enum class BodyPiece { Shirt, ShoulderPads, LeftGlove, RightGlove, LeftHand, RightHand };
+PolySkelDesc BodyPieceMesh(BodyPiece piece, const char* name);
+// What of a mesh outgrows the format and the loader; empty when it fits.
+std::string MeshTooLarge(const PolySkelDesc& mesh);
 // The file; empty, saying why, when its mesh outgrows what the format and
 // the loader hold.
 Bytes PeopleFile(const PeopleFileDesc& file, std::string* error);
