@@ -87,9 +87,9 @@ TEST_F(TextureLoadTest, SceneTexturesHoldGlowAndFifteenPuckFrames)
 {
     ASSERT_EQ(Load(SceneTexturesFile(), "textures"), 1);
     Inventory* group = Group("textures");
-    // Glow, the fifteen puck frames, the other scene textures and the two
-    // stand-in faces.
-    ASSERT_EQ(group->textures.CountElements(), 27);
+    // Glow, the fifteen puck frames, the other scene textures, the two
+    // stand-in faces and the 25 equipment textures found by name anywhere.
+    ASSERT_EQ(group->textures.CountElements(), 52);
     EXPECT_NE(group->FindTexture("DefaultFace"), nullptr);
     EXPECT_NE(group->FindTexture("facelowres"), nullptr);
     DadiTexture* glow = group->FindTexture("glow");
@@ -130,7 +130,7 @@ TEST_F(TextureLoadTest, TestDiscTexturesFitVideoMemoryTogether)
             EXPECT_EQ(t->nTotalBlocksRequired, stored) << t->name;
             ++placed;
         }
-    EXPECT_EQ(placed, 28);
+    EXPECT_EQ(placed, 53);
     manager.FreeAllVRAM();
 }
 
