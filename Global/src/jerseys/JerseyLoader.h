@@ -56,7 +56,11 @@ public:
     static constexpr uint32_t NO_ID = 0xFFFFFFFFu;
 
     char* pData = nullptr;  // the item's file data, owned
-    uint32_t DataSize = 0;
+    uint32_t DataSize = 0;  // room in pData
+    uint32_t ItemSize = 0;  // bytes of the item read into pData
+    // A block outgrown by the item now loading: the texture still points
+    // into it until the new item is in.
+    char* pRetiredData = nullptr;
     BufferType Type = bt_PlayerJersey;
     int32_t Side = 0;
     uint32_t TeamTexID = 0;  // the set stamp of the load that last asked for it
@@ -72,7 +76,10 @@ public:
     DadiTexture* Texture() const { return static_cast<DadiTexture*>(pTexture); }
     tFontInfo* Font() const { return static_cast<tFontInfo*>(pTexture); }
 
+    // Deletes the texture or font and the data: the buffer is free.
     void Release();
+    // Attaches the texture (or font) to the item read into pData; a damaged
+    // item leaves the buffer without one.
     void TextureLoaded();
     void FontLoaded();
 };
@@ -86,7 +93,10 @@ public:
     uint32_t LastAlloc = 0;
 
     ~TextureBufferList();
+    // Makes size buffers of that kind and side (releasing any it had).
     void SetType(int side, BufferType type, int size);
+    // Releases every buffer and frees them.
+    void Clear();
     // The buffer already holding or loading desired, or null.
     TextureBuffer* GetItem(unsigned int desired, unsigned int player);
     // The first free buffer, else the one requested longest ago.
@@ -101,6 +111,16 @@ public:
     static constexpr int BACK_SIZE = 256;
     static constexpr int NAME_CENTER_Y = 210;     // texel rows
     static constexpr int NUMERAL_CENTER_Y = 135;
+    static constexpr int LETTER_KERNING = 0;      // texels added to each advance
+    static constexpr int NUMBER_KERNING = 0;
+    // What a blank, an apostrophe or any other character that is not a
+    // letter moves the pen in a stamped name.
+    static constexpr int NAME_GAP_ADVANCE = 4;
+    // Room for a team, jersey or goalie code, terminator included.
+    static constexpr int CODE_SIZE = 16;
+    static const char ARCHIVE_NAME[];
+    // The item of each kind (but backs) for a team that has none.
+    static const char* const DEFAULT_ITEMS[bt_Back];
 
     TextureBufferList List[NUM_SIDES][bt_ItemsCount];
     cDBGame* pDBGame = nullptr;
@@ -144,17 +164,30 @@ public:
 
     TextureBuffer* LoadItem(int side, BufferType type, unsigned int hash, tFEPlayer* player);
     void ItemLoaded(TextureBuffer* buffer);
-    static void ItemCallback(bFile* file, int param);
+    // The read's parameter is the buffer.
+    static void ItemCallback(bFile* file, intptr_t param);
     bool TeamTexturesLoaded(int side, unsigned int stamp);
     // Tells the people renderer to take the side's textures again.
     void InvalidatePlayerTextures(int side);
 
+    // Each code buffer holds CODE_SIZE characters.
     void ResolveTeamStrings(int side, JerseyID jersey, tFETeam* team, char* teamCode, char* jerseyCode,
                             char* goalieCode);
     void StampJerseyName(const char* name, int side, DadiTexture* back);
     void StampJerseyNumber(unsigned int number, int side, DadiTexture* back);
 
+    // Deletes the archive and every buffer; Startup may run again after it.
+    void Shutdown();
+
     bool m_bStarted = false;
+
+private:
+    // Waits until the buffer's read is in, so that its data block can go.
+    void WaitForBuffer(TextureBuffer* buffer);
+    void ReleaseWithNotice(TextureBuffer* buffer);
+    void EmptyGoalieLists(int side);
+    void LoadGoalieItems(int side, const char* teamCode, const char* goalieCode);
+    tFontInfo* RecentFont(int side, BufferType type);
 };
 
 extern JerseyLoader jerseyLoader;
