@@ -279,8 +279,18 @@ TextureBuffer* TextureBufferList::GetFreeBuffer(unsigned int)
 
 JerseyLoader::~JerseyLoader()
 {
-    if (MemoryInitialized)
-        Shutdown();
+    // At the program's exit nothing waits for reads any more: the buffers
+    // and the archive simply go (the pool may already be gone too).
+    if (!MemoryInitialized)
+        return;
+    for (auto& side : List)
+        for (auto& list : side)
+            list.Clear();
+    if (pFile != nullptr) {
+        pFile->~tAsyncResLiteFile();
+        bFree(pFile);
+        pFile = nullptr;
+    }
 }
 
 unsigned int JerseyLoader::GetHash(const char* name)
