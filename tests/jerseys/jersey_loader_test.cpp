@@ -293,8 +293,9 @@ TEST_F(JerseyLoaderTest, TheBufferRequestedLongestAgoIsReused)
     jerseyLoader.WaitFiles();
     for (int t : {5, 10, 11, 12, 13})
         for (int u : {5, 10, 11, 12, 13}) {
-            if (t != u)
-                ASSERT_NE(byTeam[t], byTeam[u]);
+            if (t == u)
+                continue;
+            ASSERT_NE(byTeam[t], byTeam[u]);
         }
 
     // Asking for 5 again makes 10 the oldest; 14 takes its buffer.

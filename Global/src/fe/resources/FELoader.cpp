@@ -69,12 +69,13 @@ const char* cFELoader::LocateImage(uint8_t* item, uint64_t size, tImageItemParts
     if (static_cast<uint64_t>(texelBytes) > size - texelsAt)
         return "an image item's texels run past its end";
 
-    // The name lies between its place and the texture block; one that is
-    // not terminated there is no name.
+    // The name runs from its place for T bytes (it is the payload of the
+    // item's name chunk); one that is not terminated there is no name.
     char* name = gUnnamed;
-    if (block > IMAGE_NAME) {
+    const uint64_t nameEnd = IMAGE_NAME + (block - IMAGE_BLOCK_BASE);
+    if (nameEnd > IMAGE_NAME && nameEnd <= size) {
         char* text = reinterpret_cast<char*>(item + IMAGE_NAME);
-        const size_t room = static_cast<size_t>(block - IMAGE_NAME);
+        const size_t room = static_cast<size_t>(nameEnd - IMAGE_NAME);
         if (std::memchr(text, 0, room) != nullptr) {
             if (char* dot = std::strchr(text, '.'))
                 *dot = 0;
