@@ -36,10 +36,9 @@ struct GlyphStyle {
     int scale;
     int outline;
 };
-constexpr GlyphStyle kNumberStyle = {7, 3};
-constexpr GlyphStyle kLetterStyle = {3, 2};
+constexpr GlyphStyle kNumberStyle = {10, 3};
+constexpr GlyphStyle kLetterStyle = {4, 2};
 constexpr int kFontTextureWidth = 256;
-constexpr int kFontTextureHeight = 128;
 
 const char* const kDigitCells[10][7] = {
     {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."},
@@ -238,6 +237,7 @@ Bytes GearPixels(GearKind kind, uint32_t main, uint32_t trim)
 
 struct FontLayout {
     int first, count, height;
+    int textureHeight;
     std::vector<tUVTable> records;
     Bytes pixels;   // with palette
 };
@@ -254,7 +254,17 @@ FontLayout MakeFont(int first, int count, GlyphStyle style, uint32_t fill, uint3
     font.first = first;
     font.count = count;
     font.height = glyphH;
-    std::vector<uint8_t> texels(static_cast<size_t>(kFontTextureWidth) * kFontTextureHeight, kLetterClear);
+    int glyphCount = 0;
+    for (int i = 0; i < count; ++i)
+        glyphCount += cellsOf(first + i) != nullptr;
+    // The rows of cells and a clear row below them, in a texture whose
+    // height is a power of two.
+    const int rows = (glyphCount + perRow - 1) / perRow;
+    int texH = 8;
+    while (texH < rows * cellH + 1)
+        texH *= 2;
+    font.textureHeight = texH;
+    std::vector<uint8_t> texels(static_cast<size_t>(kFontTextureWidth) * texH, kLetterClear);
 
     int placed = 0;
     for (int i = 0; i < count; ++i) {
@@ -290,15 +300,15 @@ FontLayout MakeFont(int first, int count, GlyphStyle style, uint32_t fill, uint3
                 texels[static_cast<size_t>(top + gy) * kFontTextureWidth + left + gx] = index;
             }
         r.u0 = static_cast<float>(left) / kFontTextureWidth;
-        r.v0 = static_cast<float>(top) / kFontTextureHeight;
+        r.v0 = static_cast<float>(top) / texH;
         r.u1 = static_cast<float>(left + glyphW) / kFontTextureWidth;
-        r.v1 = static_cast<float>(top + glyphH) / kFontTextureHeight;
+        r.v1 = static_cast<float>(top + glyphH) / texH;
         r.printWidth = static_cast<int16_t>(glyphW + 1);
         r.pixelWidth = static_cast<int16_t>(glyphW);
         font.records.push_back(r);
     }
     const std::vector<uint32_t> palette = {0, fill | kOpaque, outline | kOpaque};
-    font.pixels = Palettised(kFontTextureWidth, kFontTextureHeight, palette, [&texels](int x, int y) {
+    font.pixels = Palettised(kFontTextureWidth, texH, palette, [&texels](int x, int y) {
         return texels[static_cast<size_t>(y) * kFontTextureWidth + x];
     });
     return font;
@@ -323,7 +333,7 @@ Bytes FontItem(const std::string& name, const FontLayout& font)
         PutU16(metrics, static_cast<uint16_t>(r.pixelWidth));
     }
     w.Leaf(kFontMetricsChunk, metrics);
-    WritePS2Texture(w, name + "_tex", SampleTextureHeader(PSMT8, kFontTextureWidth, kFontTextureHeight), font.pixels);
+    WritePS2Texture(w, name + "_tex", SampleTextureHeader(PSMT8, kFontTextureWidth, font.textureHeight), font.pixels);
     w.End();
     return w.Finish();
 }

@@ -123,6 +123,10 @@ struct Region {
     double u0, v0, u1, v1;
 };
 constexpr Region kWhole = {0, 0, 1, 1};
+// The back's number patch: the jersey backs are stamped turned half a turn,
+// so their rows run up the back (and the patch's columns already run from
+// the player's right to his left).
+constexpr Region kNumberPatch = {0, 1, 1, 0};
 // The jersey texture.
 constexpr Region kJerseyBody = {0, 0, 0.5, 0.5};
 constexpr Region kJerseySleeves = {0.5, 0, 1, 0.5};
@@ -248,8 +252,11 @@ private:
         Vertex v;
         v.p = Add(r.centre, Add(Times(part.a, r.ra * pt.x), Times(part.b, r.rb * pt.y)));
         v.n = Unit(Add(Times(part.a, pt.nx / r.ra), Times(part.b, pt.ny / r.rb)));
-        v.u = part.uv.u0 + kInset + pt.u * (part.uv.u1 - part.uv.u0 - 2 * kInset);
-        v.v = part.uv.v0 + kInset + r.v * (part.uv.v1 - part.uv.v0 - 2 * kInset);
+        // A region given from its far edge keeps its inset inside it too.
+        const double insetU = part.uv.u1 < part.uv.u0 ? -kInset : kInset;
+        const double insetV = part.uv.v1 < part.uv.v0 ? -kInset : kInset;
+        v.u = part.uv.u0 + insetU + pt.u * (part.uv.u1 - part.uv.u0 - 2 * insetU);
+        v.v = part.uv.v0 + insetV + r.v * (part.uv.v1 - part.uv.v0 - 2 * insetV);
         v.skin = r.skin;
         return v;
     }
@@ -494,7 +501,7 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
     } numbers[4] = {{0.6, 1.34, 1.12}, {0.8, 1.34, 1.12}, {0.5, 1.34, 1.22}, {0.6, 1.22, 1.02}};
     for (int s = 0; s < 4; ++s)
         body.Put(Vertical("NumberStyle" + std::to_string(s),
-                          Arc(kPi - numbers[s].half, kPi + numbers[s].half, body.Sides(6)), kWhole,
+                          Arc(kPi - numbers[s].half, kPi + numbers[s].half, body.Sides(6)), kNumberPatch,
                           Between(torso, numbers[s].top, numbers[s].bottom, 0.006), spine));
 }
 
@@ -748,9 +755,11 @@ void JerseyTexture(ChunkWriter& w, const char* name, Colour team)
     });
 }
 
-// White digits "19" on a clear ground, drawn from 3 x 5 cells.
+// White digits "19" on a clear ground, drawn from 3 x 5 cells; stored
+// upside down, as the number patch shows its texture.
 uint32_t NumberTexel(int x, int y)
 {
+    y = 31 - y;
     static const char* const digits[2][5] = {{".#.", "##.", ".#.", ".#.", "###"}, {"###", "#.#", "###", "..#", "###"}};
     const int cell = 4, top = 6;
     for (int d = 0; d < 2; ++d) {
