@@ -464,7 +464,6 @@ void JerseyLoader::Purge()
             first->AllocNumber = 0;
             first->PlayerID = first->DesiredID = first->LoadedID = TextureBuffer::NO_ID;
             list.pRecent = nullptr;
-            list.LastAlloc = 0;
         }
     }
     FreeAllBacks(0);
@@ -764,7 +763,6 @@ TextureBuffer* JerseyLoader::BuildBack(int side, tFEPlayer* player)
     StampJerseyName(surname, side, texture);
     texture->isReady = 1;
     back->Status = BS_Loaded;
-    backs.pRecent = back;
     return back;
 }
 
