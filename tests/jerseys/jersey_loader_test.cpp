@@ -11,6 +11,7 @@
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/fe/AsyncResLiteFile.h"
 #include "Global/src/fe/resources/FontInfo.h"
+#include "Global/src/human/FaceLoaders.h"
 #include "Global/src/jerseys/JerseyLoader.h"
 #include "host/ee/ee.h"
 #include "psx2/dadi/inc/DadiTexture.h"
@@ -192,6 +193,65 @@ TEST_F(JerseyLoaderTest, ASetIsNamedFromTeamJerseyAndGoalieCodes)
     EXPECT_EQ(jerseyLoader.LoadingTeamTexID, H("LOGO040_A"));
 }
 
+TEST_F(JerseyLoaderTest, JerseyCodesComeFromTheJerseyAndTheHeritageTable)
+{
+    Start(TestArchive());
+    Team(0)->id = 0;    // heritage 1995 and 1998
+    Team(1)->id = 1;    // no heritage jerseys
+    const struct {
+        int side;
+        JerseyID jersey;
+        const char* code;
+    } cases[] = {
+        {0, JID_Home, "H"},        {0, JID_CustomHome, "H"}, {0, JID_Away, "A"},
+        {0, JID_CustomAway, "A"},  {0, JID_Third, "3"},      {0, JID_Heritage1, "95"},
+        {0, JID_Heritage2, "98"},
+        {0, JID_Heritage3, "H"},   // not in the table: the home jersey
+        {1, JID_Heritage1, "H"},
+    };
+    for (const auto& c : cases) {
+        char team[JerseyLoader::CODE_SIZE], jersey[JerseyLoader::CODE_SIZE], goalie[JerseyLoader::CODE_SIZE];
+        jerseyLoader.ResolveTeamStrings(c.side, c.jersey, Team(c.side), team, jersey, goalie);
+        EXPECT_STREQ(jersey, c.code) << c.jersey;
+        EXPECT_STREQ(team, c.side == 0 ? "LOGO005" : "LOGO040");
+        EXPECT_STREQ(goalie, "");
+    }
+    // A heritage set is loaded under its year.
+    jerseyLoader.SetTeamJersey(0, JID_Heritage2, Team(0));
+    EXPECT_EQ(Recent(0, bt_PlayerJersey)->DesiredID, H("LOGO005_98"));
+    EXPECT_EQ(Recent(0, bt_Helmet)->DesiredID, H("HELOGO00598A"));
+    // A logo past the table names nothing: the defaults.
+    Team(1)->teamLogoIndex = 200;
+    char team[JerseyLoader::CODE_SIZE], jersey[JerseyLoader::CODE_SIZE], goalie[JerseyLoader::CODE_SIZE];
+    jerseyLoader.ResolveTeamStrings(1, JID_Home, Team(1), team, jersey, goalie);
+    EXPECT_STREQ(team, "");
+}
+
+TEST_F(JerseyLoaderTest, TeamHeadsAreAskedForTheNineDressedPlayers)
+{
+    ArchiveWriter faces;
+    faces.Add(H("default"), PlainTexture("default", 1), ArchiveWriter::STORED);
+    UseDataRootDisc({{"jerseys/jerseys.cmn", TestArchive()}, {"Heads/Faces.pck", faces.Write()}});
+    ASSERT_TRUE(faceTextureLoader.Init("Heads\\Faces.pck", 23));
+    faceTextureLoader.DefaultHashValue = H("default");
+    game->mOnIce[0].skaters[3] = -1;   // an empty entry is passed over
+    jerseyLoader.pDBGame = game;
+    jerseyLoader.LoadTeamHeads(0);
+    std::vector<uint32_t> asked;
+    for (long i = 0; i < faceTextureLoader.BufferCount; ++i)
+        if (faceTextureLoader.pBuffer[i].Status != BUF_FREE)
+            asked.push_back(faceTextureLoader.pBuffer[i].PlayerID);
+    // Entries 0-2 and 4 (slots 2-4 and 6), 7-9 (slots 9-11) and the goalie
+    // (slot 0); entries 5 and 6 (slots 7 and 8) are not dressed.
+    std::vector<uint32_t> expected;
+    for (int slot : {2, 3, 4, 6, 9, 10, 11, 0})
+        expected.push_back(ItemLoader::OwnerKey(Player(0, slot), 0));
+    EXPECT_EQ(asked, expected);
+    jerseyLoader.WaitFiles();
+    EXPECT_FALSE(faceTextureLoader.IsBusy()) << "the wait covers the face loaders";
+    faceTextureLoader.Close();
+}
+
 TEST_F(JerseyLoaderTest, AMissingItemLoadsItsKindsDefault)
 {
     Start(TestArchive());
@@ -311,6 +371,34 @@ TEST_F(JerseyLoaderTest, TheBufferRequestedLongestAgoIsReused)
     EXPECT_EQ(big->Texture()->data.width, 64);
     EXPECT_EQ(static_cast<uint8_t*>(big->Texture()->pTexels)[64 * 64 - 1], 20);
     EXPECT_GE(big->DataSize, big->ItemSize + 128);
+}
+
+TEST_F(JerseyLoaderTest, ABufferStillLoadingFinishesBeforeItsBlockIsReplaced)
+{
+    Start(TestArchive());
+    TextureBuffer* held = Recent(0, bt_PlayerJersey);
+    TextureBuffer* loading[4] = {};
+    for (int t = 10; t < 14; ++t)
+        loading[t - 10] = jerseyLoader.LoadItem(0, bt_PlayerJersey, H("LOGO0" + std::to_string(t) + "_H"), nullptr);
+    EXPECT_EQ(jerseyLoader.LoadItem(0, bt_PlayerJersey, H("LOGO005_H"), nullptr), held);
+    ASSERT_EQ(loading[0]->Status, BS_Loading);
+    observed.clear();
+
+    // The oldest buffer is still reading a small item when a large one
+    // needs its place: the small read lands first, then the block goes.
+    TextureBuffer* big = jerseyLoader.LoadItem(0, bt_PlayerJersey, H("LOGO020_H"), nullptr);
+    ASSERT_EQ(big, loading[0]);
+    ASSERT_FALSE(observed.empty());
+    EXPECT_EQ(observed.front().buffer, big);
+    EXPECT_EQ(observed.front().action, Action_Loaded);
+    EXPECT_EQ(big->Status, BS_Loading);
+    EXPECT_NE(big->pRetiredData, nullptr) << "the texture still points into the old block";
+    jerseyLoader.WaitFiles();
+    EXPECT_EQ(big->pRetiredData, nullptr);
+    EXPECT_EQ(big->LoadedID, H("LOGO020_H"));
+    EXPECT_EQ(big->Texture()->data.width, 64);
+    EXPECT_EQ(static_cast<uint8_t*>(big->Texture()->pTexels)[64 * 64 - 1], 20);
+    EXPECT_EQ(static_cast<uint8_t*>(loading[1]->Texture()->pTexels)[0], 11);
 }
 
 TEST_F(JerseyLoaderTest, TheSetIsCompleteWhenEveryKindCarriesItsStamp)
