@@ -56,6 +56,10 @@ Bytes TestArchive(bool withDefaults = true)
     w.Add(H("LOGO020_H"), PlainTexture("LOGO020_H", 20, 64), ArchiveWriter::STORED);
     // A damaged texture: its header claims more texels than it carries.
     w.Add(H("LOGO021_H"), TextureItem("LOGO021_H", 8, 8, std::vector<uint8_t>(64, 3), 64), ArchiveWriter::STORED);
+    // A team whose numbers font is cut short.
+    Bytes cutFont = NumbersFont();
+    cutFont.resize(cutFont.size() - 100);
+    w.Add(H("LOGO022_H09"), cutFont, ArchiveWriter::STORED);
     return w.Write();
 }
 
@@ -578,6 +582,24 @@ TEST_F(JerseyLoaderTest, ADamagedTextureItemGivesNoTexture)
     EXPECT_EQ(b->Status, BS_Loaded);
     EXPECT_EQ(b->pTexture, nullptr);
     EXPECT_EQ(jerseyLoader.GetTexture(0, bt_PlayerJersey), nullptr);
+}
+
+TEST_F(JerseyLoaderTest, ADamagedFontStampsNoBack)
+{
+    Start(TestArchive());
+    eeSetWarningsQuiet(true);
+    Team(0)->teamLogoIndex = 22;
+    jerseyLoader.SetTeamJersey(0, JID_Home, Team(0));
+    jerseyLoader.WaitFiles();
+    const TextureBuffer* numbers = Recent(0, bt_Numbers);
+    ASSERT_EQ(numbers->LoadedID, H("LOGO022_H09"));
+    EXPECT_EQ(numbers->Status, BS_Loaded);
+    ASSERT_NE(numbers->Font(), nullptr);
+    EXPECT_EQ(numbers->Font()->numAscii, 0);
+    EXPECT_EQ(jerseyLoader.BuildBack(0, Player(0, 2)), nullptr);
+    TestBack back(0x3F);
+    jerseyLoader.StampJerseyNumber(42, 0, &back.texture);
+    EXPECT_EQ(CountNot(back, 0x3F), 0);
 }
 
 TEST_F(JerseyLoaderTest, ItemsHeldInBufferDataAreCheckedAgainstTheirSize)
