@@ -40,7 +40,7 @@ Vec Transform(const Vec& v, const bMatrix4x4& m)
 Vec Translation(const bMatrix4x4& m) { return {m.m41, m.m42, m.m43}; }
 
 // Joint numbers of the 33-joint skeleton.
-enum { kPelvis = 1, kHead = 12, kRProp = 31, kPuck = 32 };
+enum { kPelvis = 1, kHead = 12, kLProp = 22, kRProp = 31, kPuck = 32 };
 
 PolySkel* Mesh(const char* inventory, const char* name)
 {
@@ -433,21 +433,26 @@ TEST_F(EquipDiscTest, SticksReachTheIce)
     ASSERT_NE(skater, nullptr);
     ASSERT_NE(goalie, nullptr);
     bMatrix4x4 pose[kJoints];
-    for (float frame : {0.0f, 7.0f, 15.0f}) {
-        ASSERT_TRUE(Pose(false, ANM_SKATE, frame, pose));
-        // The pose leaves the root's height out: the ice is where the puck
-        // lies, its middle 2 cm above it.
-        const double ice = Translation(pose[kPuck]).z - 0.02;
-        for (const char* name : {"stick0", "stick1", "stick2", "stick3"}) {
-            SCOPED_TRACE(testing::Message() << name << " frame " << frame);
-            const geomSOLID* stick = GetSOLIDObject(skater, name);
-            ASSERT_NE(stick, nullptr);
-            const std::vector<Vec> blade = Placed(stick, pose[kRProp], 1, 1);
-            EXPECT_NEAR(Lowest(blade), ice, 0.02);
-            EXPECT_LT(Length(Sub(Centre(blade), Translation(pose[kPuck]))), 0.06);
-            EXPECT_GT(Lowest(Placed(stick, pose[kRProp])), ice - 0.02) << "through the ice";
+    for (bool leftHanded : {false, true})
+        for (float frame : {0.0f, 7.0f, 15.0f}) {
+            // A left-hander is posed mirrored and holds his stick on the left
+            // prop joint, drawn with its third row negated.
+            ASSERT_TRUE(Pose(false, ANM_SKATE, frame, pose, leftHanded));
+            bMatrix4x4 grip = pose[leftHanded ? kLProp : kRProp];
+            if (leftHanded)
+                grip.m31 = -grip.m31, grip.m32 = -grip.m32, grip.m33 = -grip.m33;
+            // The ice is where the puck lies, its middle 2 cm above it.
+            const double ice = Translation(pose[kPuck]).z - 0.02;
+            for (const char* name : {"stick0", "stick1", "stick2", "stick3"}) {
+                SCOPED_TRACE(testing::Message() << name << " frame " << frame << (leftHanded ? " left" : ""));
+                const geomSOLID* stick = GetSOLIDObject(skater, name);
+                ASSERT_NE(stick, nullptr);
+                const std::vector<Vec> blade = Placed(stick, grip, 1, 1);
+                EXPECT_NEAR(Lowest(blade), ice, 0.02);
+                EXPECT_LT(Length(Sub(Centre(blade), Translation(pose[kPuck]))), 0.06);
+                EXPECT_GT(Lowest(Placed(stick, grip)), ice - 0.02) << "through the ice";
+            }
         }
-    }
     ASSERT_TRUE(Pose(true, ANM_RDY_IDLE, 30.0f, pose));
     // The person's frame has the ice at 0, as the skater's puck shows.
     const double ice = 0.0;

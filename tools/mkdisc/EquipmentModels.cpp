@@ -408,29 +408,37 @@ SLDObjectDesc GoalieStick()
 }
 
 // ---------------------------------------------------------------------------
-// Loose gloves: a mitt lying on its back, cuff towards -x.
+// Loose gloves: a mitt lying palm down, cuff towards -x, the finger rolls
+// on its back.
 
 SLDObjectDesc LooseGlove(const char* name, bool left)
 {
     const SurfaceFn at = [left](double s, double t) {
         const double x = -0.15 + 0.30 * t;
-        // The cuff, the hand, then the rounded finger tips.
-        double a = t < 0.3 ? 0.062 : 0.07, b = t < 0.3 ? 0.055 : 0.05;
+        // The cuff flaring at its opening, the hand, the rounded finger tips.
+        double a = t < 0.3 ? 0.066 - 0.014 * t : 0.07, b = t < 0.3 ? 0.056 : 0.048;
         if (t > 0.85) {
             const double k = std::sqrt(std::max(0.0, 1 - std::pow((t - 0.85) / 0.15, 2)));
             a *= 0.3 + 0.7 * k;
             b *= 0.3 + 0.7 * k;
         }
-        const auto q = RoundedBox(s, a, b);
+        // Round from the back of the hand: the palm (the texture's middle,
+        // s = 0.5) underneath.
+        const double angle = 2 * kPi * s + kPi / 2;
+        const auto soft = [](double v) { return (v < 0 ? -1 : 1) * std::pow(std::fabs(v), 0.4); };
+        const double across = a * soft(std::cos(angle)), up = b * soft(std::sin(angle));
+        // Four finger rolls along the back, from the knuckles to the tips.
+        const double back = std::max(0.0, up / b);
+        const double rolls = (t > 0.45 && t < 0.97) ? 0.009 * back * std::fabs(std::sin(2 * kPi * (across / a + 1))) : 0;
         // The thumb bulges out on its own side.
         const double thumb = (t > 0.35 && t < 0.7) ? 0.02 * std::sin(kPi * (t - 0.35) / 0.35) : 0.0;
         const double dir = left ? 1 : -1;
-        const double y = q[0] * dir > 0 ? q[0] + dir * thumb : q[0];
-        return Vec3{x, y, b + q[1]};
+        const double y = across * dir > 0 ? across + dir * thumb : across;
+        return Vec3{x, y, b + up + rolls};
     };
     SLDObjectDesc object;
     object.name = name;
-    object.clusters.push_back(Grid(0, 12, 8, at, [](double s, double t) {
+    object.clusters.push_back(Grid(0, 24, 12, at, [](double s, double t) {
         return std::array<double, 2>{0.02 + 0.96 * s, 0.02 + 0.96 * t};
     }));
     return object;
