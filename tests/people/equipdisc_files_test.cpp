@@ -40,7 +40,7 @@ Vec Transform(const Vec& v, const bMatrix4x4& m)
 Vec Translation(const bMatrix4x4& m) { return {m.m41, m.m42, m.m43}; }
 
 // Joint numbers of the 33-joint skeleton.
-enum { kPelvis = 1, kHead = 12, kRProp = 31, kPuck = 32 };
+enum { kPelvis = 1, kHead = 12, kLProp = 22, kRProp = 31, kPuck = 32 };
 
 PolySkel* Mesh(const char* inventory, const char* name)
 {
@@ -372,6 +372,58 @@ TEST_F(EquipDiscTest, RigidModelsHaveTheirObjectsAndSlots)
     }
 }
 
+// The lights and the shine see the outside of helmets, masks and gloves:
+// their normals point away from what they wrap (the head's middle, or the
+// glove's own).
+TEST_F(EquipDiscTest, ShellsFaceOutwards)
+{
+    struct Case {
+        const char* file;
+        const char* object;
+        bool onHead;
+        int surfaces;   // the clusters that wrap it (a cage's wires come after)
+    };
+    const Case cases[] = {
+        {"player\\equip\\equip.pax", "Helmet0", true, 3}, {"models\\zhel20.SLD", "zhel20", true, 3},
+        {"player\\equip\\EquipG.pck", "helmet2", true, 1}, {"player\\equip\\EquipG.pck", "helmet1", true, 1},
+        {"player\\equip\\EquipG.pck", "helmet3", true, 1}, {"models\\zgloves.SLD", "Lglove", false, 1},
+        {"models\\zgloves.SLD", "Rglove", false, 1},
+    };
+    // The head's middle in the head joint's frame: its rest position.
+    bMatrix4x4 rest[kJoints];
+    RestPose(false, rest);
+    const std::vector<Vec> head = ReferenceHeadVertices();
+    ASSERT_FALSE(head.empty());
+    const Vec middle = Centre(head);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        geomSOLID* file = Model(c.file);
+        ASSERT_NE(file, nullptr);
+        const geomSOLID* obj = GetSOLIDObject(file, c.object);
+        ASSERT_NE(obj, nullptr);
+        // Everything in the frame it is drawn in: the head's for the head
+        // pieces, the glove's own for the gloves.
+        bMatrix4x4 identity;
+        bIdentityMatrix(&identity);
+        const bMatrix4x4& place = c.onHead ? rest[kHead] : identity;
+        const Vec inside = c.onHead ? middle
+                                    : Vec{(obj->vMin.x + obj->vMax.x) / 2.0, (obj->vMin.y + obj->vMax.y) / 2.0,
+                                          (obj->vMin.z + obj->vMax.z) / 2.0};
+        ASSERT_GE(obj->numClusters, c.surfaces);
+        for (int k = 0; k < c.surfaces; ++k) {
+            int out = 0, in = 0;
+            for (int i = 0; i < obj->numVerts[k]; ++i) {
+                const SLDVector& p = obj->xyzwP[k][i];
+                const SLDVector& n = obj->normalP[k][i];
+                const Vec at = Transform({p.x, p.y, p.z}, place);
+                const Vec tip = Transform({p.x + n.x, p.y + n.y, p.z + n.z}, place);
+                (Dot(Sub(tip, at), Sub(at, inside)) > 0 ? out : in) += 1;
+            }
+            EXPECT_GT(out, 3 * in) << "cluster " << k;
+        }
+    }
+}
+
 // On a skater skating, the stick's blade is on the ice where the puck is;
 // on the goalie in his stance, his blade is on the ice in front of him.
 TEST_F(EquipDiscTest, SticksReachTheIce)
@@ -381,21 +433,26 @@ TEST_F(EquipDiscTest, SticksReachTheIce)
     ASSERT_NE(skater, nullptr);
     ASSERT_NE(goalie, nullptr);
     bMatrix4x4 pose[kJoints];
-    for (float frame : {0.0f, 7.0f, 15.0f}) {
-        ASSERT_TRUE(Pose(false, ANM_SKATE, frame, pose));
-        // The pose leaves the root's height out: the ice is where the puck
-        // lies, its middle 2 cm above it.
-        const double ice = Translation(pose[kPuck]).z - 0.02;
-        for (const char* name : {"stick0", "stick1", "stick2", "stick3"}) {
-            SCOPED_TRACE(testing::Message() << name << " frame " << frame);
-            const geomSOLID* stick = GetSOLIDObject(skater, name);
-            ASSERT_NE(stick, nullptr);
-            const std::vector<Vec> blade = Placed(stick, pose[kRProp], 1, 1);
-            EXPECT_NEAR(Lowest(blade), ice, 0.02);
-            EXPECT_LT(Length(Sub(Centre(blade), Translation(pose[kPuck]))), 0.06);
-            EXPECT_GT(Lowest(Placed(stick, pose[kRProp])), ice - 0.02) << "through the ice";
+    for (bool leftHanded : {false, true})
+        for (float frame : {0.0f, 7.0f, 15.0f}) {
+            // A left-hander is posed mirrored and holds his stick on the left
+            // prop joint, drawn with its third row negated.
+            ASSERT_TRUE(Pose(false, ANM_SKATE, frame, pose, leftHanded));
+            bMatrix4x4 grip = pose[leftHanded ? kLProp : kRProp];
+            if (leftHanded)
+                grip.m31 = -grip.m31, grip.m32 = -grip.m32, grip.m33 = -grip.m33;
+            // The ice is where the puck lies, its middle 2 cm above it.
+            const double ice = Translation(pose[kPuck]).z - 0.02;
+            for (const char* name : {"stick0", "stick1", "stick2", "stick3"}) {
+                SCOPED_TRACE(testing::Message() << name << " frame " << frame << (leftHanded ? " left" : ""));
+                const geomSOLID* stick = GetSOLIDObject(skater, name);
+                ASSERT_NE(stick, nullptr);
+                const std::vector<Vec> blade = Placed(stick, grip, 1, 1);
+                EXPECT_NEAR(Lowest(blade), ice, 0.02);
+                EXPECT_LT(Length(Sub(Centre(blade), Translation(pose[kPuck]))), 0.06);
+                EXPECT_GT(Lowest(Placed(stick, grip)), ice - 0.02) << "through the ice";
+            }
         }
-    }
     ASSERT_TRUE(Pose(true, ANM_RDY_IDLE, 30.0f, pose));
     // The person's frame has the ice at 0, as the skater's puck shows.
     const double ice = 0.0;

@@ -54,22 +54,45 @@ SLDVector TexCoord(double s, double t)
 
 // The surface's normal from its two directions, taken a little inside the
 // grid where a pole (all of a row at one point) has no direction along s.
-Vec3 NormalAt(const SurfaceFn& at, double s, double t, bool flip)
+Vec3 NormalAt(const SurfaceFn& at, double s, double t)
 {
     const double e = 1e-3;
     const double tc = std::clamp(t, 0.01, 0.99);
     const Vec3 ds = Sub(at(s + e, tc), at(s - e, tc));
     const Vec3 dt = Sub(at(s, tc + e), at(s, tc - e));
-    const Vec3 n = Unit(Cross(ds, dt));
-    return flip ? Scale(n, -1) : n;
+    return Unit(Cross(ds, dt));
+}
+
+// Which way the surface faces: outwards, away from `inside` (the middle of
+// what it wraps, or the grid's own middle when not given), as most of its
+// normals agree; the lights and the shine both need them pointing out.
+bool FacesInwards(const SurfaceFn& at, int columns, int rows, const Vec3* inside)
+{
+    Vec3 middle = {0, 0, 0};
+    if (inside) {
+        middle = *inside;
+    } else {
+        for (int r = 0; r <= rows; ++r)
+            for (int col = 0; col <= columns; ++col)
+                middle = Add(middle, at(double(col) / columns, double(r) / rows));
+        middle = Scale(middle, 1.0 / ((rows + 1) * (columns + 1)));
+    }
+    double votes = 0;
+    for (int r = 0; r <= rows; ++r)
+        for (int col = 0; col <= columns; ++col) {
+            const double s = double(col) / columns, t = double(r) / rows;
+            votes += Dot(NormalAt(at, s, t), Sub(at(s, t), middle)) < 0 ? 1 : -1;
+        }
+    return votes > 0;
 }
 
 // One strip per row band; a kept run of cells after a hole starts anew.
-SLDClusterDesc Grid(int material, int columns, int rows, const SurfaceFn& at, const TexFn& tex, bool flip = false,
-                    const KeepFn& keep = nullptr)
+SLDClusterDesc Grid(int material, int columns, int rows, const SurfaceFn& at, const TexFn& tex,
+                    const Vec3* inside = nullptr, const KeepFn& keep = nullptr)
 {
     SLDClusterDesc c;
     c.material = material;
+    const bool flip = FacesInwards(at, columns, rows, inside);
     for (int r = 0; r < rows; ++r) {
         bool running = false;
         for (int col = 0; col <= columns; ++col) {
@@ -84,7 +107,7 @@ SLDClusterDesc Grid(int material, int columns, int rows, const SurfaceFn& at, co
                 c.positions.push_back(Position(at(s, t), !running));
                 const auto uv = tex(s, t);
                 c.stq.push_back(TexCoord(uv[0], uv[1]));
-                const Vec3 n = NormalAt(at, s, t, flip);
+                const Vec3 n = Scale(NormalAt(at, s, t), flip ? -1 : 1);
                 c.normals.push_back({static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]), 0});
             }
             running = cellKept;
@@ -263,8 +286,8 @@ std::vector<SLDClusterDesc> HelmetShell(int segments, int rows, double gap)
     const SurfaceFn band = [=](double s, double t) {
         return Shell(s, HelmetRim(s) * (split + (1 - split) * t), gap + 0.004 * t);
     };
-    return {Grid(0, segments, rows, top, RoundTheHead(0.02, 0.78)),
-            Grid(1, segments, std::max(1, rows / 3), band, RoundTheHead(0.78, 0.98))};
+    return {Grid(0, segments, rows, top, RoundTheHead(0.02, 0.78), &kHeadCentre),
+            Grid(1, segments, std::max(1, rows / 3), band, RoundTheHead(0.78, 0.98), &kHeadCentre)};
 }
 
 SLDClusterDesc Visor(int segments)
@@ -277,7 +300,8 @@ SLDClusterDesc Visor(int segments)
         const double up = kHeadCentre[0] + 0.055 - 0.085 * t;
         return Vec3{up, (kHeadForward + 0.03) * d[1], (kHeadAcross + 0.035) * d[2]};
     };
-    return Grid(2, segments, 3, at, [](double s, double t) { return std::array<double, 2>{s, 0.01 + 0.98 * t}; });
+    return Grid(2, segments, 3, at, [](double s, double t) { return std::array<double, 2>{s, 0.01 + 0.98 * t}; },
+                &kHeadCentre);
 }
 
 // A goalie's cage: wires over the face, taking the visor's opaque frame.
@@ -321,14 +345,15 @@ SLDClusterDesc MaskShell(int segments, bool window)
         const double rim = 1.95 + 0.55 * std::pow(Frontness(s), 2);
         return Shell(s, rim * t, 0.018);
     };
+    // Polar angles as the front of the mask has them.
     const KeepFn keep = [window](double s, double t) {
         const double round = s - 0.5, polar = 2.5 * t;
         if (window)
             return !(std::fabs(round) < 0.11 && polar > 1.15 && polar < 2.1);
         // Two eye holes either side of the nose.
-        return !(std::fabs(std::fabs(round) - 0.05) < 0.03 && polar > 1.2 && polar < 1.55);
+        return !(std::fabs(std::fabs(round) - 0.055) < 0.03 && polar > 1.2 && polar < 1.55);
     };
-    return Grid(0, segments, 14, at, RoundTheHead(0.02, 0.98), false, keep);
+    return Grid(0, segments, 14, at, RoundTheHead(0.02, 0.98), &kHeadCentre, keep);
 }
 
 // ---------------------------------------------------------------------------
@@ -383,29 +408,37 @@ SLDObjectDesc GoalieStick()
 }
 
 // ---------------------------------------------------------------------------
-// Loose gloves: a mitt lying on its back, cuff towards -x.
+// Loose gloves: a mitt lying palm down, cuff towards -x, the finger rolls
+// on its back.
 
 SLDObjectDesc LooseGlove(const char* name, bool left)
 {
     const SurfaceFn at = [left](double s, double t) {
         const double x = -0.15 + 0.30 * t;
-        // The cuff, the hand, then the rounded finger tips.
-        double a = t < 0.3 ? 0.062 : 0.07, b = t < 0.3 ? 0.055 : 0.05;
+        // The cuff flaring at its opening, the hand, the rounded finger tips.
+        double a = t < 0.3 ? 0.066 - 0.014 * t : 0.07, b = t < 0.3 ? 0.056 : 0.048;
         if (t > 0.85) {
             const double k = std::sqrt(std::max(0.0, 1 - std::pow((t - 0.85) / 0.15, 2)));
             a *= 0.3 + 0.7 * k;
             b *= 0.3 + 0.7 * k;
         }
-        const auto q = RoundedBox(s, a, b);
+        // Round from the back of the hand: the palm (the texture's middle,
+        // s = 0.5) underneath.
+        const double angle = 2 * kPi * s + kPi / 2;
+        const auto soft = [](double v) { return (v < 0 ? -1 : 1) * std::pow(std::fabs(v), 0.4); };
+        const double across = a * soft(std::cos(angle)), up = b * soft(std::sin(angle));
+        // Four finger rolls along the back, from the knuckles to the tips.
+        const double back = std::max(0.0, up / b);
+        const double rolls = (t > 0.45 && t < 0.97) ? 0.009 * back * std::fabs(std::sin(2 * kPi * (across / a + 1))) : 0;
         // The thumb bulges out on its own side.
         const double thumb = (t > 0.35 && t < 0.7) ? 0.02 * std::sin(kPi * (t - 0.35) / 0.35) : 0.0;
         const double dir = left ? 1 : -1;
-        const double y = q[0] * dir > 0 ? q[0] + dir * thumb : q[0];
-        return Vec3{x, y, b + q[1]};
+        const double y = across * dir > 0 ? across + dir * thumb : across;
+        return Vec3{x, y, b + up + rolls};
     };
     SLDObjectDesc object;
     object.name = name;
-    object.clusters.push_back(Grid(0, 12, 8, at, [](double s, double t) {
+    object.clusters.push_back(Grid(0, 24, 12, at, [](double s, double t) {
         return std::array<double, 2>{0.02 + 0.96 * s, 0.02 + 0.96 * t};
     }));
     return object;
@@ -444,10 +477,13 @@ Bytes GoalieEquipmentModelFile()
     modern.clusters.push_back(MaskShell(18, true));
     modern.clusters.push_back(Cage(1, 0.135, 0.035, 0.11));
     SLDObjectDesc caged{"helmet1", {}};
-    caged.clusters.push_back(HelmetShell(16, 6, 0.022)[0]);
+    // The helmet's two bands as one slot: slot 1 is the cage's.
+    const std::vector<SLDClusterDesc> shell = HelmetShell(16, 6, 0.022);
+    caged.clusters.push_back(shell[0]);
+    Append(caged.clusters[0], shell[1]);
     caged.clusters.push_back(Cage(1, 0.135, -0.03, 0.14));
     SLDObjectDesc classic{"helmet3", {}};
-    classic.clusters.push_back(MaskShell(18, false));
+    classic.clusters.push_back(MaskShell(24, false));
     for (SLDObjectDesc* mask : {&modern, &caged, &classic}) {
         for (SLDClusterDesc& c : mask->clusters)
             c.material += 2;
