@@ -1,0 +1,198 @@
+// The people renderer's bodies: which model and level each person is drawn
+// with, his ice reflection, bare hands for a lost glove, and a whole frame
+// through Draw reaching the screen.
+#include <gtest/gtest.h>
+
+#include "Global/src/db/DBPlayers.h"
+#include "psx2/src/render/VUpacket.h"
+#include "tests/people/render_support.h"
+
+namespace {
+
+using peoplerender::PeopleRenderTest;
+
+class RenderBodies : public PeopleRenderTest {
+protected:
+    tFEPlayer skaterRecord{};
+    tFEPlayer goalieRecord{};
+    PolySkel* full = nullptr;
+    PolySkel* low = nullptr;
+    PolySkel* goalieBody = nullptr;
+
+    void SetUp() override
+    {
+        PeopleRenderTest::SetUp();
+        skaterRecord.position = 2;
+        goalieRecord.position = 0;
+        full = Figure(false);
+        low = Figure(false);
+        goalieBody = Figure(true);
+        HumanPLAYER.pPlayerPolySkel[1] = low;
+        HumanPLAYER.pPlayerPolySkel[2] = nullptr;
+        HumanPLAYER.pPlayerPolySkel[3] = full;
+        HumanPLAYER.pPlayerPolySkel[4] = nullptr;
+        HumanGOALIE.pGoaliePolySkel[3] = goalieBody;
+        // The slot a resolved skater draws with; the renderer reads only
+        // its face and back.
+        Human.pCrtDynamicTex = &Human.pHumanDynamicTex[0];
+        HumanRefreshCamera();
+    }
+
+    void DrawPerson(tDrawableBiped* b, int level)
+    {
+        Human.pCrtDynamicTex = &Human.pHumanDynamicTex[0];
+        if (b->ObjectType == GOALIE)
+            Human.drawGoalie(b, level);
+        else
+            Human.drawPlayer(b, level);
+    }
+
+    const peoplerender::SentBody* Body(const tDrawableBiped* b, bool reflection) const
+    {
+        for (const peoplerender::SentBody& s : peoplerender::Bodies())
+            if (s.draw.biped == b && s.draw.reflection == reflection && !s.draw.head)
+                return &s;
+        return nullptr;
+    }
+};
+
+TEST_F(RenderBodies, TheModelOfTheLevelAndTheReflectionMirroredAtLevelOne)
+{
+    tDrawableBiped* b = Person(SKATER, 0.0f, 0.0f, &skaterRecord);
+    DrawPerson(b, 1);
+    const peoplerender::SentBody* body = Body(b, false);
+    const peoplerender::SentBody* image = Body(b, true);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(body->draw.mesh, low);
+    EXPECT_EQ(body->draw.level, 1);
+    EXPECT_TRUE(peoplerender::SameMatrix(body->draw.world, *b->WorldMatrix));
+    EXPECT_EQ(image->draw.mesh, low);
+    EXPECT_EQ(image->draw.level, 1);
+    bMatrix4x4 mirrored = *b->WorldMatrix;
+    mirrored.m13 = -mirrored.m13, mirrored.m23 = -mirrored.m23, mirrored.m33 = -mirrored.m33,
+    mirrored.m43 = -mirrored.m43;
+    EXPECT_TRUE(peoplerender::SameMatrix(image->draw.world, mirrored));
+}
+
+TEST_F(RenderBodies, ALevelWithoutAModelIsDrawnWithTheFullOne)
+{
+    // The equipment screen's level 4 and a medium model the disc lacks.
+    for (int level : {4, 2}) {
+        peoplerender::Bodies().clear();
+        tDrawableBiped* b = Person(SKATER, 0.0f, 0.0f, &skaterRecord);
+        DrawPerson(b, level);
+        const peoplerender::SentBody* body = Body(b, false);
+        ASSERT_NE(body, nullptr) << level;
+        EXPECT_EQ(body->draw.mesh, full) << level;
+        EXPECT_EQ(body->draw.level, level) << level;
+    }
+}
+
+TEST_F(RenderBodies, TheGoaliesReflectionIgnoresTheReflectionSwitchesTheSkatersDoesNot)
+{
+    tDrawableBiped* skater = Person(SKATER, -0.8f, 0.0f, &skaterRecord);
+    tDrawableBiped* goalie = Person(GOALIE, 0.8f, 0.0f, &goalieRecord);
+    gReflectionsEnabled = 0;
+    DrawPerson(skater, 3);
+    DrawPerson(goalie, 3);
+    EXPECT_EQ(Sent(skater, false), 1);
+    EXPECT_EQ(Sent(skater, true), 0);
+    EXPECT_EQ(Sent(goalie, false), 1);
+    EXPECT_EQ(Sent(goalie, true), 1);
+    // The goalie is always the full goalie model at level 3.
+    EXPECT_EQ(Body(goalie, false)->draw.mesh, goalieBody);
+    EXPECT_EQ(Body(goalie, false)->draw.level, 3);
+    EXPECT_EQ(Body(goalie, true)->draw.level, 1);
+
+    // A bench player has no reflection whatever the switches.
+    peoplerender::Bodies().clear();
+    gReflectionsEnabled = 1;
+    goalie->bIsBenchGuy = 1;
+    skater->bIsBenchGuy = 1;
+    DrawPerson(skater, 3);
+    DrawPerson(goalie, 3);
+    EXPECT_EQ(Sent(skater, true), 0);
+    EXPECT_EQ(Sent(goalie, true), 0);
+}
+
+TEST_F(RenderBodies, NoReflectionWhenNeitherCalfsImageIsOnTheScreen)
+{
+    tDrawableBiped* away = Person(SKATER, 60.0f, 0.0f, &skaterRecord);
+    DrawPerson(away, 3);
+    EXPECT_EQ(Sent(away, false), 1);
+    EXPECT_EQ(Sent(away, true), 0);
+
+    // With its own camera the caller decides what is seen.
+    SKIP_CAMERA = true;
+    DrawPerson(away, 3);
+    EXPECT_EQ(Sent(away, true), 1);
+}
+
+TEST_F(RenderBodies, ALooseGloveShowsBareHandsOnTheBody)
+{
+    tDrawableBiped* gloved = Person(SKATER, -0.8f, 0.0f, &skaterRecord);
+    tDrawableBiped* bare = Person(SKATER, 0.8f, 0.0f, &skaterRecord);
+    LooseProp(bare, ebp_LeftGlove, 2.0f, 1.0f);
+    DrawPerson(gloved, 3);
+    DrawPerson(bare, 3);
+    const peoplerender::SentBody* a = Body(gloved, false);
+    const peoplerender::SentBody* b = Body(bare, false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(a->handsShown);
+    EXPECT_TRUE(a->glovesShown);
+    EXPECT_TRUE(b->handsShown);
+    EXPECT_FALSE(b->glovesShown);
+}
+
+TEST_F(RenderBodies, ABenchPlayerWearsNoFaceAndNoNumber)
+{
+    DadiTexture* face = Checked(0xD0A080u, 0xC09070u);
+    DadiTexture* back = Checked(0xFFFFFFu, 0x000000u);
+    Human.pHumanDynamicTex[0].pfTEX = face;
+    Human.pHumanDynamicTex[0].pbTEX = back;
+    tDrawableBiped* b = Person(SKATER, 0.0f, 0.0f, &skaterRecord);
+    DrawPerson(b, 3);
+    EXPECT_EQ(humanMaterials[matFace].m_pTexture, face);
+    EXPECT_EQ(humanMaterials[matNumbers].m_pTexture, back);
+    b->bIsBenchGuy = 1;
+    DrawPerson(b, 3);
+    EXPECT_EQ(humanMaterials[matFace].m_pTexture, nullptr);
+    EXPECT_EQ(humanMaterials[matNumbers].m_pTexture, nullptr);
+    Human.pHumanDynamicTex[0].pfTEX = nullptr;
+    Human.pHumanDynamicTex[0].pbTEX = nullptr;
+}
+
+// A whole frame as the tasks run it: the referee needs no texture slot, so
+// he is drawn through Draw alone, and reaches the screen.
+TEST_F(RenderBodies, AFrameThroughDrawReachesTheScreenOnceTheAssetsAreIn)
+{
+    PolySkel* refBody = Figure(false);
+    HumanREF.pRefPolySkel[0] = refBody;
+    HumanREF.pJERSEY_TEX_R = Checked(0x202020u, 0xF0F0F0u);
+    HumanPLAYER.pSKATE_TEXTURES_P[0] = Checked(0x101010u, 0x303030u);
+    tDrawableBiped* referee = Person(REFEREE, 0.0f, 0.0f);
+
+    for (bool ready : {false, true}) {
+        peoplerender::Bodies().clear();
+        bHumansInitialized = ready;
+        Human.DrawStart();
+        Human.QueueForDrawing(referee);
+        Human.Draw();
+        Human.DrawEnd();
+        const GoldenPicture p = peoplefigure::FinishPeopleFrame();
+        const int drawn = peoplefigure::CountDrawn(p, 192, 80, 320, 448);
+        if (ready) {
+            EXPECT_EQ(Sent(referee, false), 1);
+            EXPECT_GT(drawn, 2000);
+            EXPECT_EQ(peoplefigure::CountDrawn(p, 0, 0, 128, 448), 0);
+        } else {
+            EXPECT_EQ(Sent(referee, false), 0);
+            EXPECT_EQ(drawn, 0);
+        }
+        EXPECT_EQ(num2draw, 0);
+    }
+}
+
+} // namespace
