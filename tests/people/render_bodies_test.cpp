@@ -101,6 +101,8 @@ TEST_F(RenderBodies, TheGoaliesReflectionIgnoresTheReflectionSwitchesTheSkatersD
     EXPECT_EQ(Sent(goalie, false), 1);
     EXPECT_EQ(Sent(goalie, true), 1);
     // The goalie is always the full goalie model at level 3.
+    ASSERT_NE(Body(goalie, false), nullptr);
+    ASSERT_NE(Body(goalie, true), nullptr);
     EXPECT_EQ(Body(goalie, false)->draw.mesh, goalieBody);
     EXPECT_EQ(Body(goalie, false)->draw.level, 3);
     EXPECT_EQ(Body(goalie, true)->draw.level, 1);
