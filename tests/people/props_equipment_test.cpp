@@ -316,4 +316,28 @@ TEST_F(PropsEquipment, TheEquipmentScreensHandsFollowTheJointsOrTheLooseGloves)
     EXPECT_TRUE(peoplerender::SameMatrix(DrawBipLHandWorldMatrix, glove->WorldMatrix));
 }
 
+TEST_F(PropsEquipment, EquipmentNumbersPickTheirEntriesAndNumbersBeyondATableTheFirst)
+{
+    geomSOLID* secondStick = Model("stick1", 1);
+    HumanPLAYER.pSTICKS[1] = secondStick;
+    HumanPLAYER.pSTICK_TEXTURES_P[3] = Checked(0x405060u, 0x000000u);
+    // Items: 0 stick model 1 texture 3; 1 stick model 9 texture 40; 2 a
+    // helmet model 5.
+    peoplerender::Catalogue catalogue({peoplerender::Item(1, 3), peoplerender::Item(9, 40), peoplerender::Item(5, 0)});
+    tDrawableBiped* inRange = Person(SKATER, -1.0f, 0.0f, &records[0]);
+    tDrawableBiped* beyond = Person(SKATER, 1.0f, 0.0f, &records[1]);
+    records[0].equipment[4] = 0;
+    records[1].equipment[4] = 1;
+    records[1].equipment[1] = 2;
+    Fit({inRange, beyond});
+
+    std::vector<tEquipmentDraw> a = PiecesOf(inRange, 1, secondStick);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].slot[0], HumanPLAYER.pSTICK_TEXTURES_P[3]);
+    std::vector<tEquipmentDraw> b = PiecesOf(beyond, 1, stick);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].slot[0], HumanPLAYER.pSTICK_TEXTURES_P[0]);
+    EXPECT_EQ(PiecesOf(beyond, 1, helmet).size(), 1u);
+}
+
 } // namespace

@@ -166,6 +166,31 @@ TEST_F(RenderBodies, ABenchPlayerWearsNoFaceAndNoNumber)
     Human.pHumanDynamicTex[0].pbTEX = nullptr;
 }
 
+TEST_F(RenderBodies, SkatesFromTheRecordClampedToTheTableOrRollerBladesInTheRollerRink)
+{
+    for (int n : {2, 24})
+        HumanPLAYER.pSKATE_TEXTURES_P[n] = Checked(0x101010u * static_cast<uint32_t>(n % 15 + 1), 0u);
+    DadiTexture* const blades = Checked(0x30A030u, 0x000000u);
+    DadiTexture* const savedBlades = rollerbladeTEX;
+    rollerbladeTEX = blades;
+    peoplerender::Catalogue catalogue({peoplerender::Item(0, 2), peoplerender::Item(0, 30)});
+    struct Case {
+        unsigned item;
+        unsigned arena;
+        DadiTexture* skates;
+    };
+    const Case cases[] = {{0, 0, HumanPLAYER.pSKATE_TEXTURES_P[2]},
+                          {1, 0, HumanPLAYER.pSKATE_TEXTURES_P[24]},
+                          {0, 83, blades}};
+    for (const Case& c : cases) {
+        skaterRecord.equipment[3] = static_cast<uint8_t>(c.item);
+        frontEnd.mArenaIndex = c.arena;
+        DrawPerson(Person(SKATER, 0.0f, 0.0f, &skaterRecord), 3);
+        EXPECT_EQ(humanMaterials[matSkates].m_pTexture, c.skates) << "item " << c.item << " arena " << c.arena;
+    }
+    rollerbladeTEX = savedBlades;
+}
+
 // A whole frame as the tasks run it: the referee needs no texture slot, so
 // he is drawn through Draw alone, and reaches the screen.
 TEST_F(RenderBodies, AFrameThroughDrawReachesTheScreenOnceTheAssetsAreIn)

@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/db/DBEquipment.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/gRender/DrawableProp.h"
 #include "Global/src/gRender/RenderGame.h"
+#include "bWare/inc/bMemory.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/humanPSX/FantasyHandler.h"
 #include "psx2/src/humanPSX/HumanAssets.h"
@@ -60,6 +63,30 @@ inline bool SameMatrix(const bMatrix4x4& a, const bMatrix4x4& b, float tolerance
         if (x[i] - y[i] > tolerance || y[i] - x[i] > tolerance)
             return false;
     return true;
+}
+
+// An equipment catalogue of the given records, in place of the file's.
+class Catalogue {
+public:
+    explicit Catalogue(const std::vector<tFEEquipment>& entries) : db("fe\\no_such_catalogue.db")
+    {
+        bFree(db.mEquipmentDB);
+        const int bytes = static_cast<int>(entries.size() * sizeof(tFEEquipment));
+        db.mEquipmentDB = static_cast<tFEEquipment*>(bMalloc(bytes, 0x10));
+        std::memcpy(db.mEquipmentDB, entries.data(), static_cast<size_t>(bytes));
+        db.mDefaultEquipmentCount = static_cast<uint32_t>(entries.size());
+    }
+
+private:
+    cDBEquipment db;
+};
+
+inline tFEEquipment Item(uint16_t model, uint16_t texture)
+{
+    tFEEquipment e{};
+    e.gameModel = model;
+    e.gameTexture = texture;
+    return e;
 }
 
 class PeopleRenderTest : public ::testing::Test {
