@@ -31,6 +31,7 @@
 #include "psx2/dadi/inc/DadiRigidModel.h"
 #include "psx2/src/humanPSX/HumanAssets.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
+#include "psx2/src/humanPSX/HumanProps.h"
 #include "tests/people/vu1_figure.h"
 #include "tools/mkdisc/ModelFiles.h"
 
@@ -107,6 +108,12 @@ void RenderPeople(benchmark::State& state, bool raster)
     delete head.mesh;
     TearDownPeopleScene(manager, textures, camera, view);
 }
+
+// What the people renderer sent in the dressed frames.
+long gBodiesSent = 0;
+long gPiecesSent = 0;
+void CountBody(const tBodyDraw&) { ++gBodiesSent; }
+void CountPiece(const tEquipmentDraw&) { ++gPiecesSent; }
 
 // A rigid piece from clusters, each its own texture slot.
 geomSOLID* Piece(const char* name, std::vector<SLDClusterDesc> clusters)
@@ -220,6 +227,9 @@ void BM_RenderPeopleDressed(benchmark::State& state)
     const int wasFullgeom = fullgeom;
     bHumansInitialized = true;
     fullgeom = 1;
+    gBodiesSent = gPiecesSent = 0;
+    gBodyDrawObserver = CountBody;
+    gEquipmentDrawObserver = CountPiece;
     for (auto _ : state) {
         DadiDevice::BeginFrame(0);
         // The sides' jerseys as the frame's start would take them from the
@@ -239,6 +249,12 @@ void BM_RenderPeopleDressed(benchmark::State& state)
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["people"] = static_cast<double>(people.size());
+    // Bodies, heads and reflections, and rigid pieces, per frame.
+    const double frames = static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["meshes"] = static_cast<double>(gBodiesSent) / frames;
+    state.counters["pieces"] = static_cast<double>(gPiecesSent) / frames;
+    gBodyDrawObserver = nullptr;
+    gEquipmentDrawObserver = nullptr;
 
     Human.EmptyHumanDrawList();
     bHumansInitialized = wasInitialized;
