@@ -4,12 +4,23 @@
 #include <gtest/gtest.h>
 
 #include "Global/src/db/DBPlayers.h"
+#include "host/gs/Gs.h"
+#include "host/gs/GsState.h"
 #include "psx2/src/render/VUpacket.h"
 #include "tests/people/render_support.h"
 
 namespace {
 
 using peoplerender::PeopleRenderTest;
+
+// The frame-buffer alpha register in effect for the people's triangles.
+int gPrimitivesSeen = 0;
+int gPrimitivesWithFba = 0;
+void SeePrimitive(const GsRegs& regs, uint64_t, int, const GsVertex*)
+{
+    ++gPrimitivesSeen;
+    gPrimitivesWithFba += regs.r[GS_FBA_1] == 1;
+}
 
 class RenderBodies : public PeopleRenderTest {
 protected:
@@ -204,11 +215,21 @@ TEST_F(RenderBodies, AFrameThroughDrawReachesTheScreenOnceTheAssetsAreIn)
     for (bool ready : {false, true}) {
         peoplerender::Bodies().clear();
         bHumansInitialized = ready;
+        gPrimitivesSeen = gPrimitivesWithFba = 0;
+        gsSetPrimitiveObserver(SeePrimitive);
         Human.DrawStart();
         Human.QueueForDrawing(referee);
         Human.Draw();
         Human.DrawEnd();
         const GoldenPicture p = peoplefigure::FinishPeopleFrame();
+        gsSetPrimitiveObserver(nullptr);
+        // The people are drawn with the frame-buffer alpha set (all but the
+        // screen's clearing), and the frame ends with the scene's blending
+        // and tests back.
+        EXPECT_EQ(gPrimitivesWithFba, ready ? gPrimitivesSeen - 1 : 0);
+        EXPECT_EQ(gsRegisters().r[GS_FBA_1], 0u);
+        EXPECT_EQ(gsRegisters().r[GS_ALPHA_1], 0x44u);
+        EXPECT_EQ(gsRegisters().r[GS_TEST_1], 0x517FBu);
         const int drawn = peoplefigure::CountDrawn(p, 192, 80, 320, 448);
         if (ready) {
             EXPECT_EQ(Sent(referee, false), 1);
