@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Global/src/db/DBPlayers.h"
+#include "Global/src/human/ReferenceHead.h"
 #include "host/gs/Gs.h"
 #include "host/gs/GsState.h"
 #include "psx2/src/render/VUpacket.h"
@@ -47,6 +48,15 @@ protected:
         // its face and back.
         Human.pCrtDynamicTex = &Human.pHumanDynamicTex[0];
         HumanRefreshCamera();
+    }
+
+    void TearDown() override
+    {
+        // The figure's head stands in for the reference head only here.
+        for (PolySkel* m : meshes)
+            if (referenceHead.m_PolySkel == m)
+                referenceHead.m_PolySkel = nullptr;
+        PeopleRenderTest::TearDown();
     }
 
     void DrawPerson(tDrawableBiped* b, int level)
@@ -200,6 +210,43 @@ TEST_F(RenderBodies, SkatesFromTheRecordClampedToTheTableOrRollerBladesInTheRoll
         EXPECT_EQ(humanMaterials[matSkates].m_pTexture, c.skates) << "item " << c.item << " arena " << c.arena;
     }
     rollerbladeTEX = savedBlades;
+}
+
+TEST_F(RenderBodies, TheHeadNeedsAResidentFaceAndShowsItsHairOnlyWithoutTheHelmet)
+{
+    peoplefigure::Head head = peoplefigure::MakeHead();
+    meshes.push_back(head.mesh);
+    referenceHead.m_PolySkel = head.mesh;
+    DadiTexture* face = Checked(0xD0A080u, 0xC09070u);
+    tDrawableBiped* helmeted = Person(SKATER, -0.8f, 0.0f, &skaterRecord);
+    tDrawableBiped* bareHeaded = Person(SKATER, 0.8f, 0.0f, &skaterRecord);
+    LooseProp(bareHeaded, ebp_Helmet, 1.5f, 1.0f);
+
+    Human.pHumanDynamicTex[0].pfTEX = face;
+    DrawPerson(helmeted, 3);
+    DrawPerson(bareHeaded, 2);
+    ASSERT_EQ(Sent(helmeted, false, true), 1);
+    ASSERT_EQ(Sent(bareHeaded, false, true), 1);
+    for (const peoplerender::SentBody& s : peoplerender::Bodies()) {
+        if (!s.draw.head)
+            continue;
+        EXPECT_EQ(s.draw.mesh, head.mesh);
+        EXPECT_EQ(s.hairShown, s.draw.biped == bareHeaded);
+        EXPECT_EQ(s.draw.level, s.draw.biped == bareHeaded ? 2 : 3);
+    }
+
+    // A face whose texels are not in yet, and a fantasy arena: no head.
+    peoplerender::Bodies().clear();
+    face->isInCore = 0;
+    DrawPerson(helmeted, 3);
+    face->isInCore = 1;
+    g_FantasyHandler.m_bFantasyDescValid = true;
+    DrawPerson(helmeted, 3);
+    g_FantasyHandler.m_bFantasyDescValid = false;
+    EXPECT_EQ(Sent(helmeted, false, true), 0);
+    EXPECT_EQ(Sent(helmeted, false), 2);
+
+    Human.pHumanDynamicTex[0].pfTEX = nullptr;
 }
 
 // A whole frame as the tasks run it: the referee needs no texture slot, so

@@ -32,6 +32,7 @@ struct SentBody {
     tBodyDraw draw;
     bool handsShown;
     bool glovesShown;
+    bool hairShown;
 };
 
 inline std::vector<SentBody>& Bodies()
@@ -50,7 +51,8 @@ inline bool Shown(signed char material) { return !(humanMaterials[material].m_uF
 
 inline void RecordBody(const tBodyDraw& d)
 {
-    Bodies().push_back({d, Shown(matLeftHand) && Shown(matRightHand), Shown(matLeftGlove) && Shown(matRightGlove)});
+    Bodies().push_back(
+        {d, Shown(matLeftHand) && Shown(matRightHand), Shown(matLeftGlove) && Shown(matRightGlove), Shown(matHair)});
 }
 
 inline void RecordPiece(const tEquipmentDraw& d) { Pieces().push_back(d); }
