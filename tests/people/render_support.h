@@ -111,6 +111,7 @@ protected:
         savedFrontEnd = pFEManager;
         savedSubState = tGame::ePlaySubState;
         savedFullgeom = fullgeom;
+        savedSlot = Human.pHumanDynamicTex[0];
 
         HumanMaterials::Initialize();
         manager = new tTextureManager;
@@ -141,6 +142,7 @@ protected:
         gEquipmentDrawObserver = nullptr;
         Human.EmptyHumanDrawList();
         Human.pCrtDynamicTex = nullptr;
+        Human.pHumanDynamicTex[0] = savedSlot;
         for (tDrawableBiped* b : bipeds)
             delete b;
         for (PolySkel* m : meshes)
@@ -227,6 +229,7 @@ private:
     cFEManager* savedFrontEnd = nullptr;
     tPlaySubState savedSubState = PSS_GAME_PLAY;
     int savedFullgeom = 1;
+    cDynamicTex savedSlot;
 };
 
 } // namespace peoplerender
