@@ -249,6 +249,30 @@ TEST_F(RenderBodies, TheHeadNeedsAResidentFaceAndShowsItsHairOnlyWithoutTheHelme
     Human.pHumanDynamicTex[0].pfTEX = nullptr;
 }
 
+TEST_F(RenderBodies, ACoachWearsHisOwnFaceAndTheRefereeKeepsHis)
+{
+    PolySkel* officialBody = Figure(false);
+    HumanREF.pRefPolySkel[0] = officialBody;
+    DadiTexture* const refereeFace = Checked(0xE0B090u, 0xD0A080u);
+    DadiTexture* const anyFace = Checked(0x906040u, 0x805030u);
+    DadiTexture* const savedDefault = pDefaultFaceTexture;
+    // No face pack is open: every face by name is the default face.
+    pDefaultFaceTexture = anyFace;
+    HumanREF.pFACE_TEX_R = refereeFace;
+    tDrawableBiped* coach = Person(COACH, 3.0f, 2.0f);
+    coach->nTeamType = 1;
+    Human.pCrtDynamicTex = nullptr;
+    Human.drawCoach(coach, 3);
+    pDefaultFaceTexture = savedDefault;
+    ASSERT_EQ(Sent(coach, false), 1);
+    const peoplerender::SentBody* body = Body(coach, false);
+    EXPECT_EQ(body->draw.mesh, officialBody);
+    EXPECT_EQ(body->draw.level, 3);
+    EXPECT_EQ(body->face, anyFace);
+    EXPECT_TRUE(body->handsShown);
+    EXPECT_EQ(HumanREF.pFACE_TEX_R, refereeFace);
+}
+
 // A whole frame as the tasks run it: the referee needs no texture slot, so
 // he is drawn through Draw alone, and reaches the screen.
 TEST_F(RenderBodies, AFrameThroughDrawReachesTheScreenOnceTheAssetsAreIn)

@@ -33,6 +33,7 @@ struct SentBody {
     bool handsShown;
     bool glovesShown;
     bool hairShown;
+    DadiTexture* face;
 };
 
 inline std::vector<SentBody>& Bodies()
@@ -52,7 +53,8 @@ inline bool Shown(signed char material) { return !(humanMaterials[material].m_uF
 inline void RecordBody(const tBodyDraw& d)
 {
     Bodies().push_back(
-        {d, Shown(matLeftHand) && Shown(matRightHand), Shown(matLeftGlove) && Shown(matRightGlove), Shown(matHair)});
+        {d, Shown(matLeftHand) && Shown(matRightHand), Shown(matLeftGlove) && Shown(matRightGlove), Shown(matHair),
+         humanMaterials[matFace].m_pTexture});
 }
 
 inline void RecordPiece(const tEquipmentDraw& d) { Pieces().push_back(d); }
