@@ -1,6 +1,5 @@
 #include "psx2/src/humanPSX/HumanPSX.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "Global/src/ai/Game.h"
@@ -433,9 +432,9 @@ void tHumanPSX::drawPlayer(tDrawableBiped* b, int level)
     }
 }
 
-void tHumanPSX::drawGoalie(tDrawableBiped* b, int level)
+// Goalies are always drawn in full.
+void tHumanPSX::drawGoalie(tDrawableBiped* b, int)
 {
-    (void)level;
     LightAtPelvis(b);
     bMatrix4x4* world = b->WorldMatrix;
     bMatrix4x4 mirror = Mirrored(*world);
