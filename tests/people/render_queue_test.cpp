@@ -122,6 +122,7 @@ TEST_F(RenderQueue, TheSixteenthPersonOfAFrameIsDroppedAndCounted)
 
     // The next frame starts with room for fifteen again.
     Human.DrawStart();
+    EXPECT_EQ(numDroppedBipeds, 0);
     Human.QueueForDrawing(people[16]);
     EXPECT_EQ(num2draw, 1);
 }

@@ -203,6 +203,7 @@ void tHumanPSX::DrawStart()
     HumanPLAYER.pHomeTexture = jerseyLoader.GetTexture(0, jersey);
     HumanPLAYER.pAwayTexture = jerseyLoader.GetTexture(1, jersey);
     EmptyHumanDrawList();
+    numDroppedBipeds = 0;
 }
 
 void tHumanPSX::DrawEnd()
