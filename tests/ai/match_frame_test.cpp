@@ -24,6 +24,13 @@ protected:
         ASSERT_NE(pReferee, nullptr);
         ASSERT_NE(pHomeCoach, nullptr);
         ASSERT_NE(pAwayCoach, nullptr);
+        // The people's assets are in, as after the start-up's load.
+        bHumansInitialized = true;
+    }
+    void TearDown() override
+    {
+        bHumansInitialized = false;
+        SceneFixture::TearDown();
     }
     std::vector<tDrawableBiped*> Queued() const
     {

@@ -408,6 +408,8 @@ TEST_F(AnimatorPoseTest, DrawingQueueSkipsThePauseAndTheBench)
 
     tEventManager* events = new tEventManager();
     tTaskManager* tasks = new tTaskManager(nTS_INGAME);
+    // The people's assets are in, as after the start-up's load.
+    bHumansInitialized = true;
 
     AnimatorRenderStart();
     AnimatorRender(player);
@@ -428,6 +430,8 @@ TEST_F(AnimatorPoseTest, DrawingQueueSkipsThePauseAndTheBench)
     AnimatorRender(player);
     EXPECT_EQ(num2draw, 0);
 
+    Human.EmptyHumanDrawList();
+    bHumansInitialized = false;
     delete tasks;
     pTaskManager = nullptr;
     delete events;

@@ -25,3 +25,5 @@ void BenchSystem::ShowBenchPlayers(int side)
     if (side == 0 || side == 1)
         bBenchVisible[side] = 1;
 }
+
+void BenchSystem::RenderBenches() {}

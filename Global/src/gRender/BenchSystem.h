@@ -16,6 +16,9 @@ public:
     // anything but side 0 or 1 is ignored.
     static void HideBenchPlayers(int side);
     static void ShowBenchPlayers(int side);
+    // The figures of both benches into the frame, beside the players; until
+    // the figure files are read there is nothing to draw.
+    static void RenderBenches();
 };
 
 // One flag a side, both set by Initialize.

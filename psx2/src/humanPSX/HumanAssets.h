@@ -29,8 +29,8 @@ class cHumanPlayer : public cHumanBASE {
 public:
     PolySkel* pOriginalPolySkel[5] = {};
     PolySkel* pPlayerPolySkel[5] = {};  // by detail level: 1 low, 2 medium, 3 full
-    geomSOLID* pLGLOVES[1] = {};
-    geomSOLID* pRGLOVES[1] = {};
+    PolySkel* pLGLOVES[1] = {};  // skinned gloves by model number
+    PolySkel* pRGLOVES[1] = {};
     geomSOLID* pHELMETS[2] = {};
     geomSOLID* pSTICKS[4] = {};
     DadiTexture* pHomeTexture = nullptr;  // this frame's jersey textures of the sides

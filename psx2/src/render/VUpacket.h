@@ -62,6 +62,9 @@ constexpr uint64_t VU_TEX0_UNTEXTURED_NEXT = 0xDEAD0;
 
 // The clip matrix sent with each packet.
 extern bMatrix4x4 FinalClip;
+// Local to inner clip (the screen window), rebuilt with FinalClip by the
+// drawers that refresh the camera; a point inside it is on the screen.
+extern bMatrix4x4 FinalClipIn;
 
 // The post-render packet: positions and texture-and-colour vectors (16 bytes
 // each) referenced where they lie, so they must not change until the list
