@@ -149,7 +149,7 @@ TEST(Views, GameViewMakesAFullScreenViewAndBeginsItEachFrame)
     game.Setup();
     DadiView* view = game.GetRenderView();
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(game.m_pCamera, nullptr);
+    ASSERT_NE(game.pCamera, nullptr);
     EXPECT_EQ(view->ViewState.BackGroundColour, 0u);
     EXPECT_EQ(view->ViewState.AmbientColour, 0xFFFFFFFFu);
     EXPECT_EQ(view->ViewState.width, 1.0f);
@@ -158,8 +158,8 @@ TEST(Views, GameViewMakesAFullScreenViewAndBeginsItEachFrame)
 
     // With the camera attached, beginning the frame makes its matrix the view.
     bVector3 position(0.0f, -25.0f, 0.0f);
-    game.m_pCamera->SetPosition(&position);
-    view->SetCamera(game.m_pCamera);
+    game.pCamera->SetPosition(&position);
+    view->SetCamera(game.pCamera);
     game.BeginView();
     EXPECT_TRUE(game.m_bInFrame);
     EXPECT_FLOAT_EQ(DadiMatrixSystem::arW2V.m43, 25.0f);
@@ -167,7 +167,7 @@ TEST(Views, GameViewMakesAFullScreenViewAndBeginsItEachFrame)
     game.EndView();
     EXPECT_FALSE(game.m_bInFrame);
     delete view;
-    delete game.m_pCamera;
+    delete game.pCamera;
 }
 
 } // namespace

@@ -118,10 +118,7 @@ struct Ring {
     int level = 1;   // the lowest detail that keeps it
 };
 
-// A rectangle of a texture.
-struct Region {
-    double u0, v0, u1, v1;
-};
+using Region = TextureRegion;
 constexpr Region kWhole = {0, 0, 1, 1};
 // The back's number patch: the jersey backs are stamped turned half a turn,
 // so their rows run up the back (and the patch's columns already run from
@@ -141,6 +138,24 @@ constexpr Region kSkateStripe = {0, 0.75, 1, 1};
 // Texture coordinates keep half a texel of the smallest texture (32 texels)
 // inside their region, so that a region never samples its neighbour.
 constexpr double kInset = 1.0 / 64;
+
+// Where each part takes its texture from, by who wears the body.
+struct Dress {
+    bool character;
+    Region body, sleeves, pants, socks, skin, glove, boot, blade, pads;
+};
+
+Dress DressOf(const BodyLook& look)
+{
+    if (!look.character)
+        return {false, kJerseyBody, kJerseySleeves, kJerseyPants, kJerseySocks, kWhole, kWhole,
+                kSkateBoot, kSkateBlade, kWhole};
+    return {true, kCharacterBody, kCharacterSleeves, kCharacterPants, kCharacterSocks, kCharacterSkin,
+            kCharacterGlove, look.ownSkates ? kCharacterBoot : kSkateBoot,
+            look.ownSkates ? kCharacterBlade : kSkateBlade, kCharacterPads};
+}
+
+Dress LeagueDress() { return DressOf(BodyLook{}); }
 
 struct Part {
     std::string material;
@@ -169,7 +184,7 @@ struct Vertex {
 
 class BodyBuilder {
 public:
-    explicit BodyBuilder(int detail) : detail(detail) {}
+    explicit BodyBuilder(int detail, double girth = 1.0) : detail(detail), girth(girth) {}
 
     int Sides(int full) const
     {
@@ -247,10 +262,10 @@ private:
         return static_cast<int>(materials.size() - 1);
     }
 
-    static Vertex Around(const Part& part, const Ring& r, const ProfilePoint& pt)
+    Vertex Around(const Part& part, const Ring& r, const ProfilePoint& pt) const
     {
         Vertex v;
-        v.p = Add(r.centre, Add(Times(part.a, r.ra * pt.x), Times(part.b, r.rb * pt.y)));
+        v.p = Add(r.centre, Add(Times(part.a, r.ra * girth * pt.x), Times(part.b, r.rb * girth * pt.y)));
         v.n = Unit(Add(Times(part.a, pt.nx / r.ra), Times(part.b, pt.ny / r.rb)));
         // A region given from its far edge keeps its inset inside it too.
         const double insetU = part.uv.u1 < part.uv.u0 ? -kInset : kInset;
@@ -386,6 +401,7 @@ private:
     }
 
     int detail;
+    double girth;
     std::vector<std::string> materials;
     Packet packets[3];
 };
@@ -467,16 +483,17 @@ std::vector<Level> Between(const std::vector<Level>& rings, double from, double 
 }
 
 // Without patches, the jersey carries no style stripes and no number: a
-// referee's dressing never sets their textures.
-void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>& spine, bool patches = true)
+// referee's dressing never sets their textures, nor a character's.
+void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>& spine, bool patches = true,
+              const Dress& dress = LeagueDress())
 {
     const std::vector<Level> torso = Torso(goalie);
     const Profile round = Round(body.Sides(16));
 
-    Part pants = Vertical("Pants", round, kJerseyPants, Between(torso, 1.02, 0.76), spine);
+    Part pants = Vertical("Pants", round, dress.pants, Between(torso, 1.02, 0.76), spine);
     pants.capEnd = true;
     body.Put(pants);
-    body.Put(Vertical("Jersey", round, kJerseyBody, Between(torso, 1.50, 1.02), spine));
+    body.Put(Vertical("Jersey", round, dress.body, Between(torso, 1.50, 1.02), spine));
 
     // The neck, from inside the collar up into the head.
     const std::vector<Level> neck = {
@@ -484,7 +501,8 @@ void AddTorso(BodyBuilder& body, bool goalie, const std::function<Vec3(double)>&
         {1.56, 0.050, 0.050, Two(Neck, 0.7, Head)},
         {1.62, 0.048, 0.048, Two(Neck, 0.3, Head)},
     };
-    body.Put(Vertical("wrists", Round(body.Sides(10)), kWhole, neck, spine));
+    // A character's neck is skin of its own texture, worn through the jersey.
+    body.Put(Vertical(dress.character ? "Jersey" : "wrists", Round(body.Sides(10)), dress.skin, neck, spine));
     if (!patches)
         return;
 
@@ -516,7 +534,8 @@ const Side kRight = {RClavicle, RUpperArm, RForearm, RHand, RFinger0, RFinger01,
                      RThigh, RCalf, RFoot, -1};
 
 // A glove, or the bare hand under it; a hand is flat across the body.
-void AddHand(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool bare, double grow = 1.0)
+void AddHand(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool bare, double grow = 1.0,
+             const Region& uv = kWhole)
 {
     const auto hand = [&](double z) { return ChainAt(rest, {s.forearm, s.hand, s.finger1, s.finger11}, z); };
     const bool left = s.outward > 0;
@@ -528,7 +547,6 @@ void AddHand(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool bare
         {0.78, 0.048 * k, 0.036 * flat, One(s.finger1)},
     };
     const std::string material = std::string(left ? "left" : "right") + (bare ? "Hand" : "Glove");
-    const Region uv = kWhole;
     Part p = Vertical(material, Round(body.Sides(10)), uv, levels, hand);
     p.capEnd = true;
     body.Put(p);
@@ -566,11 +584,12 @@ std::vector<Level> SleeveLevels(const Side& s)
     };
 }
 
-void AddArm(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goalie)
+void AddArm(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goalie,
+            const Dress& dress = LeagueDress())
 {
     const auto arm = [&](double z) { return ChainAt(rest, {s.upperArm, s.forearm, s.hand}, z); };
     const double grow = goalie ? 1.2 : 1.0;
-    Part sleevePart = Vertical("Sleeves", Round(body.Sides(10)), kJerseySleeves, SleeveLevels(s), arm, grow);
+    Part sleevePart = Vertical("Sleeves", Round(body.Sides(10)), dress.sleeves, SleeveLevels(s), arm, grow);
     sleevePart.capStart = true;
     body.Put(sleevePart);
     if (goalie)
@@ -580,6 +599,11 @@ void AddArm(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         {0.975, 0.036, 0.036, Two(s.forearm, 0.8, s.hand)},
         {0.91, 0.034, 0.034, Two(s.forearm, 0.3, s.hand)},
     };
+    // A character has the glove only, bare or not as its texture paints it.
+    if (dress.character) {
+        AddHand(body, rest, s, false, 1.0, dress.glove);
+        return;
+    }
     body.Put(Vertical("wrists", Round(body.Sides(8)), kWhole, wrist, arm));
 
     // The glove, and under it the bare hand, which shows instead of it.
@@ -587,7 +611,7 @@ void AddArm(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
     AddHand(body, rest, s, true);
 }
 
-void AddGoalieHands(BodyBuilder& body, const BodyFrames& rest)
+void AddGoalieHands(BodyBuilder& body, const BodyFrames& rest, const Dress& dress)
 {
     // The blocker on the stick hand: a board on the back of the hand,
     // facing out.
@@ -599,7 +623,7 @@ void AddGoalieHands(BodyBuilder& body, const BodyFrames& rest)
         {0.87, 0.10, 0.02, One(RHand)},
         {0.74, 0.10, 0.02, One(RHand)},
     };
-    Part b = Vertical("blocker", Box(), kWhole, blocker, rightHand);
+    Part b = Vertical("blocker", Box(), dress.glove, blocker, rightHand);
     b.capStart = b.capEnd = true;
     body.Put(b);
 
@@ -611,12 +635,13 @@ void AddGoalieHands(BodyBuilder& body, const BodyFrames& rest)
         {0.82, 0.12, 0.065, One(LHand), 2},
         {0.72, 0.08, 0.05, Two(LHand, 0.5, LFinger1)},
     };
-    Part t = Vertical("glove", Round(body.Sides(12)), kWhole, trapper, leftHand);
+    Part t = Vertical("glove", Round(body.Sides(12)), dress.glove, trapper, leftHand);
     t.capEnd = true;
     body.Put(t);
 }
 
-void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goalie, bool patches = true)
+void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goalie, bool patches = true,
+            const Dress& dress = LeagueDress())
 {
     const auto leg = [&](double z) { return ChainAt(rest, {s.thigh, s.calf, s.foot}, z); };
     const std::vector<Level> pants = {
@@ -625,7 +650,7 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         {0.66, 0.082, 0.078, One(s.thigh), 3},
         {0.54, 0.078, 0.075, Two(s.thigh, 0.8, s.calf)},
     };
-    body.Put(Vertical("Pants", Round(body.Sides(10)), kJerseyPants, pants, leg, goalie ? 1.1 : 1.0));
+    body.Put(Vertical("Pants", Round(body.Sides(10)), dress.pants, pants, leg, goalie ? 1.1 : 1.0));
 
     const std::vector<Level> sock = {
         {0.56, 0.066, 0.066, Two(s.thigh, 0.8, s.calf)},
@@ -636,7 +661,7 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         {0.16, 0.044, 0.044, Two(s.calf, 0.6, s.foot)},
     };
     const Profile round = Round(body.Sides(10));
-    body.Put(Vertical("socks", round, kJerseySocks, sock, leg));
+    body.Put(Vertical("socks", round, dress.socks, sock, leg));
     if (!goalie && patches) {
         const double bands[4][2] = {{0.40, 0.30}, {0.47, 0.40}, {0.30, 0.22}, {0.56, 0.47}};
         for (int k = 0; k < 4; ++k)
@@ -650,7 +675,7 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         {0.24, 0.058, 0.058, Two(s.calf, 0.6, s.foot)},
         {0.12, 0.062, 0.062, One(s.foot)},
     };
-    body.Put(Vertical("skates", round, kSkateBoot, shaft, leg));
+    body.Put(Vertical("skates", round, dress.boot, shaft, leg));
 
     const Vec3 foot = rest.at[s.foot];
     const auto along = [&](const std::string& material, const Profile& profile, const Region& uv,
@@ -668,9 +693,9 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         p.capStart = p.capEnd = caps;
         body.Put(p);
     };
-    along("skates", Box(), kSkateBoot,
+    along("skates", Box(), dress.boot,
           {{-0.07, 0.075, 0.045, 0.048}, {0.06, 0.075, 0.045, 0.048}, {0.19, 0.06, 0.03, 0.04}}, true);
-    along("skates", Box(), kSkateBlade, {{-0.11, 0.015, 0.015, 0.004}, {0.22, 0.015, 0.015, 0.004}}, true);
+    along("skates", Box(), dress.blade, {{-0.11, 0.015, 0.015, 0.004}, {0.22, 0.015, 0.015, 0.004}}, true);
     if (!goalie) {
         // The second axis of a part running forward points to the right, so
         // the outer side of a left boot is its minus side.
@@ -705,8 +730,27 @@ void AddLeg(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool goali
         {0.12, 0.07, half, Two(s.calf, 0.7, s.foot)},
         {0.04, 0.07, half, Two(s.calf, 0.5, s.foot)},
     };
-    Part p = Vertical("pads", Box(), kWhole, pads, pad);
+    Part p = Vertical("pads", Box(), dress.pads, pads, pad);
     p.capStart = p.capEnd = true;
+    body.Put(p);
+}
+
+// A character's head, on its body as the league players' heads are not: a
+// rounded block from the neck up, the face forward, worn through the
+// fantasy helmet so that it takes the character's texture.
+void AddCharacterHead(BodyBuilder& body, const BodyFrames& rest)
+{
+    const auto head = [&](double z) { return ChainAt(rest, {Head, Neck}, z); };
+    const std::vector<Level> levels = {
+        {1.90, 0.030, 0.030, One(Head)},
+        {1.87, 0.080, 0.075, One(Head)},
+        {1.81, 0.105, 0.095, One(Head)},
+        {1.73, 0.105, 0.095, One(Head)},
+        {1.66, 0.085, 0.075, One(Head)},
+        {1.60, 0.052, 0.052, Two(Neck, 0.3, Head)},
+    };
+    Part p = Vertical("fantHelmet", Round(body.Sides(12)), kCharacterHead, levels, head);
+    p.capStart = true;
     body.Put(p);
 }
 
@@ -812,16 +856,28 @@ void GoalieTextures(ChunkWriter& w)
 
 PolySkelDesc BodyMesh(bool goalie, int detail)
 {
-    BodyBuilder body(detail);
+    BodyLook look;
+    look.goalie = goalie;
+    return BodyMesh(look, detail);
+}
+
+PolySkelDesc BodyMesh(const BodyLook& look, int detail)
+{
+    BodyBuilder body(detail, look.girth);
+    const Dress dress = DressOf(look);
+    // A character's dressing sets no style or number textures.
+    const bool patches = !look.character;
     const BodyFrames rest = Forward(Pose{});
     const auto spine = [&](double z) { return ChainAt(rest, {Neck, Spine2, Spine1, Spine, Pelvis}, z); };
-    AddTorso(body, goalie, spine);
+    AddTorso(body, look.goalie, spine, patches, dress);
     for (const Side* s : {&kLeft, &kRight}) {
-        AddArm(body, rest, *s, goalie);
-        AddLeg(body, rest, *s, goalie);
+        AddArm(body, rest, *s, look.goalie, dress);
+        AddLeg(body, rest, *s, look.goalie, patches, dress);
     }
-    if (goalie)
-        AddGoalieHands(body, rest);
+    if (look.goalie)
+        AddGoalieHands(body, rest, dress);
+    if (look.character)
+        AddCharacterHead(body, rest);
     return body.Finish(kBodyMeshName);
 }
 

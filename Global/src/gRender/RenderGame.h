@@ -1,15 +1,18 @@
 // The per-match render state and the render set-up of the initial load.
 #pragma once
 
+#include <cstdint>
+
 #include "psx2/src/humanPSX/HumanHelper.h"
 
-// The per-frame full-geometry switch set by the render options.
+// The arena's full-geometry switch: 0 lets the arena cull and the people
+// draw by the render options; non-zero draws everything in full.
 extern int fullgeom;
 // Skates leave ice scratches; off while a cinematic plays.
 extern bool bTrackScratches;
 
 // Ice scratches, the arena the front end chose, the player renderer's game
-// elements.
+// elements, in that order; RenderGameDESTROY undoes them in reverse.
 void RenderGameINIT();
 void RenderGameDESTROY();
 bool RenderGameIsSetUp();
@@ -26,12 +29,26 @@ enum ePlayerModelLOD : int {
     PM_LOW = 2,
 };
 
+// How far out (the match's camera zoom) each saving starts: an option is
+// the saving while the zoom is at or below its limit; -1 never saves.
+struct CameraLODSettings {
+    int32_t nModelLODZoomLimit;
+    int32_t nLowResFaceZoomLimit;
+    int32_t nLowResJerseyZoomLimit;
+    int32_t nSkipBlurShadowZoomLimit;
+    int32_t nSkipIceScratchesZoomLimit;
+    int32_t nSkipReflectionsZoomLimit;
+};
+extern const CameraLODSettings camNIS, camICE, camSIDE, camOVERHEAD;
+
 // Per-frame switches that trade detail for speed by how far the camera is
 // from the players; the people, shadow, scratch and bench renderers read
 // them.
 class RenderTweak {
 public:
-    // This frame's detail options from the settings and the active camera.
+    // This frame's detail options from the match's zoom and game camera
+    // (cinematic detail outside live play and in full geometry); without a
+    // front end or task manager to ask, full models and no effects.
     static void SetOptionsForThisFrame();
     static int GetPlayerModelLOD();
     static bool UseLowResFace();

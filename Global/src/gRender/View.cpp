@@ -9,39 +9,39 @@ cView* pViewONE = nullptr;
 
 void cView::Setup()
 {
-    if (!m_pCamera) {
-        m_pCamera = bNEW(Dadi2PointCamera)();
-        m_pCamera->GetCameraMatrix();
+    if (!pCamera) {
+        pCamera = bNEW(Dadi2PointCamera)();
+        pCamera->GetCameraMatrix();
     }
-    if (!m_pRenderView)
-        m_pRenderView = bNEW(DadiView)();
+    if (!pView)
+        pView = bNEW(DadiView)();
     m_uBackgroundColour = 0x00000000;
     m_uAmbientColour = 0xFFFFFFFF;
-    m_pRenderView->SetViewPort(0.0f, 0.0f, 1.0f, 1.0f);
-    m_pRenderView->SetBackgroundColour(m_uBackgroundColour);
-    m_pRenderView->SetAmbientLight(m_uAmbientColour);
-    DadiDevice::pView = m_pRenderView;
+    pView->SetViewPort(0.0f, 0.0f, 1.0f, 1.0f);
+    pView->SetBackgroundColour(m_uBackgroundColour);
+    pView->SetAmbientLight(m_uAmbientColour);
+    DadiDevice::pView = pView;
     m_bSetUp = true;
 }
 
 void cView::SetBackgroundColour(unsigned int colour)
 {
     m_uBackgroundColour = colour;
-    if (m_pRenderView)
-        m_pRenderView->SetBackgroundColour(colour);
+    if (pView)
+        pView->SetBackgroundColour(colour);
 }
 
 void cView::BeginView()
 {
-    if (m_pRenderView)
-        m_pRenderView->BeginFrame();
+    if (DadiDevice::pView)
+        DadiDevice::pView->BeginFrame();
     m_bInFrame = true;
     ++m_nFramesBegun;
 }
 
 void cView::EndView()
 {
-    if (m_pRenderView)
-        m_pRenderView->EndFrame();
+    if (DadiDevice::pView)
+        DadiDevice::pView->EndFrame();
     m_bInFrame = false;
 }

@@ -33,6 +33,11 @@ public:
     void LoadRequiredAssets();
     // Deletes the character inventories; the handler is off.
     void ReleaseAssets();
+    // Load the arena's characters and give every roster slot of both sides
+    // its character.
+    void SetupFantasyTeams_Park();
+    void SetupFantasyTeams_Pond();
+    void SetupFantasyTeams_RollerRink();
 
     // Of the character the biped's side and roster slot play; null (or
     // false) for a biped outside the sides' tables or a slot with none.
@@ -50,8 +55,13 @@ public:
     bool m_bFantasyDescValid = false;
     FantasyModel* m_playerDesc[NUM_SIDES][NUM_ROSTER_SLOTS] = {};
 
+    // The inventory each character entry loads into.
+    static const char* const kInventoryNames[eFI_NUM];
+
 private:
     FantasyModel* ModelOf(tDrawableBiped* biped);
+    // `packs` names the pack of each entry (null: not loaded).
+    void SetupFantasyTeams(const char* const packs[eFI_NUM], bool ownSkates, bool sharedGoalie);
 };
 
 extern FantasyHandler g_FantasyHandler;

@@ -45,6 +45,12 @@ bool AddOtherTexture(const char* name, DadiTexture* texture);
 // Forgets the other textures (their owner frees them).
 void ClearOtherTextures();
 
+// Loads arena `stadNum` (0 to 83) and sets up everything it draws with;
+// once per match, from the render set-up.
+void SetUpStadium(unsigned int stadNum);
+// Frees what SetUpStadium made and sets the people renderer's teams down.
+void CleanUpStadium();
+
 void RunStadiumNonEvents(float dt);
 // Registers the arena's event handler (renderer destination).
 void SetUpStadiumEvents();
@@ -64,9 +70,11 @@ public:
     static void CrowdDraw(float dt);
 };
 
-// How often each arena routine ran; for checks.
+// How often each arena routine ran, and the arena set up last; for checks.
 struct tStadiumCounts {
     int nonEvents, draw, icePlanes, reflected, trans, restTrans, glass, nonParallel, shadow, crowd;
+    int setUp, cleanUp;
+    unsigned int lastSetUp;
 };
 extern tStadiumCounts gStadiumCounts;
 
