@@ -221,6 +221,15 @@ TEST_F(AssetsTest, FailedLoadsCountAsFinishedAndAreReportedByName)
     EXPECT_EQ(pDefaultFaceTexture, nullptr);
     // The slots are still made ready.
     EXPECT_STREQ(Human.pHumanDynamicTex[45].bName, "FakeBack45.tga");
+
+    // Leaving the arena asks for the front end's textures again: reported
+    // by name, nothing bound.
+    testing::internal::CaptureStderr();
+    Human.ReloadFEPlayer();
+    const std::string again = testing::internal::GetCapturedStderr();
+    EXPECT_NE(again.find("\"player\\equip\\equipTFE.ps2\""), std::string::npos) << again;
+    EXPECT_EQ(HumanPLAYER.pSHIRT_TEX_P, nullptr);
+    EXPECT_EQ(HumanPLAYER.pSHOULD_TEX_P, nullptr);
 }
 
 // Leaving the arena brings the front end's player textures back, once.
