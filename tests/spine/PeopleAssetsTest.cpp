@@ -10,6 +10,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/jerseys/JerseyLoader.h"
+#include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/PolySkel.h"
 #include "psx2/src/humanPSX/HumanAssets.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
@@ -66,6 +67,17 @@ TEST(PeopleAssets, AMatchGivesEveryDressedPlayerHisTextureSlot)
             ++resolved;
         }
     EXPECT_GT(resolved, 2);
+    // Both sides' jerseys come from the jersey loader and stay in video
+    // memory for the match.
+    DadiTexture* home = HumanPLAYER.pHomeTexture;
+    DadiTexture* away = HumanPLAYER.pAwayTexture;
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(away, nullptr);
+    EXPECT_NE(home, away);
+    EXPECT_EQ(home, jerseyLoader.GetTexture(0, bt_PlayerJersey));
+    EXPECT_EQ(away, jerseyLoader.GetTexture(1, bt_PlayerJersey));
+    EXPECT_TRUE(home->isSemiPerm);
+    EXPECT_TRUE(away->isSemiPerm);
     EXPECT_EQ(HumanPLAYER.pOriginalPolySkel[3], HumanPLAYER.pPlayerPolySkel[3]);
     pFEManager->LeaveGame();
     pFEManager->mFEArea = eFE_NO_AREA;
