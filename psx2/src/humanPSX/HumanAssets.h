@@ -7,7 +7,9 @@
 class DadiTexture;
 class Inventory;
 class PolySkel;
+class tHumanPSX;
 struct geomSOLID;
+struct tFEPlayer;
 
 class cHumanBASE {
 public:
@@ -108,3 +110,30 @@ public:
 extern cHumanPlayer HumanPLAYER;
 extern cHumanGoalie HumanGOALIE;
 extern cHumanRef HumanREF;
+
+// The jersey-back list: the low-resolution companion of each jersey-back
+// texture and the player (record uid) it was made for. An empty entry has
+// no companion and player -1. The companions are removed at the arena's
+// clean-up.
+constexpr int NUM_JBACK_MIPMAPS = 30;
+extern DadiTexture* jbackmipmaps[NUM_JBACK_MIPMAPS];
+extern int jbackroster[NUM_JBACK_MIPMAPS];
+
+// The fixed records whose names key the referee's and the coaches' face
+// items: the referee (uid 65535, "ref" "ref") and the coaches of sides 0 and
+// 1 (uids 65534 and 65533, named at each match set-up).
+extern tFEPlayer HumanRefRecord;
+extern tFEPlayer HumanCoachRecord[2];
+
+// The files the renderer loads at start-up, in load order.
+struct HumanAssetFile {
+    const char* file;
+    const char* inventory;
+    bool atOnce;  // read at once, 64-byte aligned; otherwise in the background
+};
+constexpr int NUM_HUMAN_ASSET_FILES = 16;
+extern const HumanAssetFile kHumanAssetFiles[NUM_HUMAN_ASSET_FILES];
+
+// The renderer's event handler goes with the renderer; the event manager
+// may have been replaced meanwhile, in which case the handler went with it.
+void RemoveHumanEventHandler(tHumanPSX& human);

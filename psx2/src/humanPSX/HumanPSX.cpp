@@ -194,6 +194,8 @@ void HumanWriteGsRegister(int reg, uint64_t value)
 
 tHumanPSX::~tHumanPSX()
 {
+    RemoveHumanEventHandler(*this);
+    pDefaultFaceTexture = nullptr;
     EmptyHumanDrawList();
 }
 

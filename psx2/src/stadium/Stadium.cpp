@@ -3,6 +3,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/src/humanPSX/HumanPSX.h"
 
 tStadiumCounts gStadiumCounts = {};
 geoStripStruct StadiumGEOMETRY = {};
@@ -99,8 +100,12 @@ void SetUpStadiumEvents()
         gStadiumEventHandler = pEventManager->AddEventHandler(StadiumEventHandler, 1, ED_RENDERER, 1);
 }
 
-int StadiumEventHandler(tEvent*)
+int StadiumEventHandler(tEvent* event)
 {
+    // The sides exist once the play initializer is done: their people get
+    // their team textures now.
+    if (event != nullptr && event->m_type == ET_EXIT_PLAY_INITIALIZER)
+        Human.SetupTeams(nullptr);
     return 0;
 }
 
