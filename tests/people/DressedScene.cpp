@@ -32,6 +32,9 @@ void DressedScene::SetUp()
     tMatchSetup setup;
     setup.homeTeam = kHomeTeam;
     setup.awayTeam = kAwayTeam;
+    mSavedArena = pFEManager->mArenaIndex;
+    if (Arena() != 0)
+        pFEManager->SetArenaIndex(Arena());
     driver.Enter(setup);
     ASSERT_TRUE(driver.InMatch());
     ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
@@ -49,6 +52,7 @@ void DressedScene::TearDown()
     if (driver.InMatch())
         driver.Leave();
     pFEManager->mFEArea = eFE_NO_AREA;
+    pFEManager->SetArenaIndex(mSavedArena);
 }
 
 tPerson* DressedScene::Skater(int side, int slot)

@@ -26,6 +26,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The arena the front end chooses for the match; 0 leaves the one the
+    // front end has.
+    virtual unsigned Arena() const { return 0; }
+
     // The side's player in that slot of those now playing (the goalie is
     // the side's goalie whatever his slot); null when there is none.
     static tPerson* Skater(int side, int slot);
@@ -51,6 +55,9 @@ protected:
     GoldenPicture Photograph();
 
     cMatchDriver driver;
+
+private:
+    unsigned mSavedArena = 0;
 };
 
 namespace dressed {

@@ -106,4 +106,34 @@ TEST_F(DressedPeople, RefereeAndCoach)
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "dressed_referee_coach.png");
 }
 
+// The pond: its characters instead of league players, the home side's
+// kid and the away side's brat, and the referee in the working character.
+class DressedInThePond : public DressedScene {
+protected:
+    unsigned Arena() const override { return 82; }
+};
+
+TEST_F(DressedInThePond, TheSidesAreItsCharacters)
+{
+    tPerson* home = Skater(0, 0);
+    tPerson* away = Skater(1, 0);
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(away, nullptr);
+    Aim(0.0f, 0.0f, 0.9f, 4.2f, kLowCamera, kUpTheIce, kNarrowLens);
+    ShowOnly({});
+    const GoldenPicture empty = Photograph();
+    ShowOnly({home, away});
+    // Facing the camera: the home character on the right of the picture.
+    Place(home, 0.65f, 0.0f, kDownTheIce, ANM_STAND);
+    Place(away, -0.65f, 0.0f, kDownTheIce, ANM_STAND);
+    const GoldenPicture p = Photograph();
+
+    const Region awayBody{150, 120, 230, 320}, homeBody{282, 120, 362, 320};
+    EXPECT_GT(dressed::CountDifferent(p, empty, homeBody), 4000);
+    EXPECT_GT(dressed::CountDifferent(p, empty, awayBody), 4000);
+    // Two characters, not one player twice.
+    EXPECT_NE(dressed::DominantColour(p, homeBody), dressed::DominantColour(p, awayBody));
+    ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "dressed_fantasy_pond.png");
+}
+
 } // namespace
