@@ -118,10 +118,13 @@ void cMatchDriver::RunFrame()
     }
 }
 
-void cMatchDriver::TakePicture(const std::string& path, long liveFrames)
+void cMatchDriver::TakePicture(const std::string& path, long liveFrames, int faceoff)
 {
     mPicturePath = path;
     mPictureLiveFrames = liveFrames;
+    mPictureFaceoff = faceoff;
+    mPictureDrops = 0;
+    mPictureInDrop = false;
     mPictureDropFrame = -1;
     mPictureFrame = -1;
     mPictureError.clear();
@@ -138,8 +141,10 @@ void cMatchDriver::TakePictureIfDue()
             live += frames;
         due = live >= mPictureLiveFrames;
     } else if (mPictureDropFrame < 0) {
-        if (tGame::ePlaySubState == PSS_DROP_PUCK)
+        const bool inDrop = tGame::ePlaySubState == PSS_DROP_PUCK;
+        if (inDrop && !mPictureInDrop && ++mPictureDrops == mPictureFaceoff)
             mPictureDropFrame = mFrames;
+        mPictureInDrop = inDrop;
     } else {
         // The frame that drew the line-up is shown the frame after.
         due = true;

@@ -1,10 +1,12 @@
-// The match as the broadcast shows it: the picture on screen at the first
-// faceoff's drop, both sides lined up at centre ice in their teams' jerseys
-// with the referee at the dot, written by the driver as the program's
-// --picture writes it, and compared with its golden.
+// The match as the broadcast shows it: the picture on screen written by the
+// driver as the program's --picture writes it, at a faceoff's drop or after
+// frames of live play, and the computer match's live play through the
+// match's own camera compared with its golden: both sides' skaters in their
+// teams' jerseys.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,20 +22,36 @@ std::string TemporaryPicture(const char* name)
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
+// Pixels of the picture whose colour passes the test.
+template <typename Test>
+int Count(const GoldenPicture& p, Test test)
+{
+    int n = 0;
+    for (uint32_t px : p.rgba)
+        n += test(static_cast<int>(px & 0xFF), static_cast<int>(px >> 8 & 0xFF), static_cast<int>(px >> 16 & 0xFF));
+    return n;
+}
+
 class MatchPicture : public MatchTest {};
 
-TEST_F(MatchPicture, BothSidesDressedAtTheFirstDrop)
+TEST_F(MatchPicture, BothSidesDressedInLivePlay)
 {
     const std::string path = TemporaryPicture("krexpro_match_dressed.png");
     std::remove(path.c_str());
-    driver.TakePicture(path, 0);
-    driver.Enter(tMatchSetup{});
+    // Two seconds into the computer sides' play, when both are spread
+    // over the camera's half of the rink.
+    constexpr long kLiveFrames = 120;
+    driver.TakePicture(path, kLiveFrames);
+    tMatchSetup setup;
+    setup.computerPlay = true;
+    driver.Enter(setup);
     ASSERT_TRUE(driver.RunUntil([&] { return driver.PictureFrame() >= 0; }, cMatchDriver::MAX_MATCH_FRAMES))
-        << "no faceoff: " << cMatchDriver::WhereItStands();
+        << "no live play: " << cMatchDriver::WhereItStands();
     ASSERT_TRUE(driver.PictureTaken()) << driver.PictureError();
-    // Taken once, at the drop: the line-up was recorded the frame before.
-    ASSERT_FALSE(driver.Lineups().empty());
-    EXPECT_EQ(driver.PictureFrame(), driver.Lineups().front().frame + 1);
+    long live = 0;
+    for (long frames : driver.LivePlayFrames())
+        live += frames;
+    EXPECT_EQ(live, kLiveFrames);
 
     GoldenPicture p;
     ASSERT_TRUE(pngReadRGBA(path.c_str(), &p.rgba, &p.w, &p.h)) << path;
@@ -43,24 +61,27 @@ TEST_F(MatchPicture, BothSidesDressedAtTheFirstDrop)
     ASSERT_EQ(p.w, screen.w);
     ASSERT_EQ(p.h, screen.h);
     EXPECT_EQ(p.rgba, screen.rgba);
+    // The away side's red jerseys and the home side's pale grey ones.
+    EXPECT_GT(Count(p, [](int r, int g, int b) { return r > 120 && g < 70 && b < 70; }), 150);
+    EXPECT_GT(Count(p, [](int r, int g, int b) {
+                  return r > 150 && std::abs(r - g) < 16 && std::abs(g - b) < 16;
+              }),
+              150);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "match_dressed.png");
 }
 
-TEST_F(MatchPicture, AfterFramesOfLivePlay)
+TEST_F(MatchPicture, AtTheFirstFaceoffsDrop)
 {
-    const std::string path = TemporaryPicture("krexpro_match_live.png");
+    const std::string path = TemporaryPicture("krexpro_match_drop.png");
     std::remove(path.c_str());
-    driver.TakePicture(path, 30);
-    tMatchSetup setup;
-    setup.computerPlay = true;
-    driver.Enter(setup);
+    driver.TakePicture(path, 0);
+    driver.Enter(tMatchSetup{});
     ASSERT_TRUE(driver.RunUntil([&] { return driver.PictureFrame() >= 0; }, cMatchDriver::MAX_MATCH_FRAMES))
-        << "no live play: " << cMatchDriver::WhereItStands();
+        << "no faceoff: " << cMatchDriver::WhereItStands();
     EXPECT_TRUE(driver.PictureTaken()) << driver.PictureError();
-    long live = 0;
-    for (long frames : driver.LivePlayFrames())
-        live += frames;
-    EXPECT_EQ(live, 30);
+    // Taken once, the frame after the line-up was recorded at the drop.
+    ASSERT_FALSE(driver.Lineups().empty());
+    EXPECT_EQ(driver.PictureFrame(), driver.Lineups().front().frame + 1);
     EXPECT_TRUE(std::filesystem::exists(path));
     std::remove(path.c_str());
 }
@@ -76,9 +97,10 @@ TEST_F(MatchPicture, AFileThatCannotBeWrittenIsReported)
 
 TEST(MatchDriverProgram, RefusesAPictureItCannotTakeOrAMomentWithoutAPicture)
 {
-    for (const char* bad : {"--picture-at drop", "--picture /nonexistent-krexpro-folder/match.png",
-                            "--picture match.txt", "--picture /tmp/m.png --picture-at 0",
-                            "--picture /tmp/m.png --picture-at soon", "--picture"})
+    for (const char* bad :
+         {"--picture-at drop", "--picture /nonexistent-krexpro-folder/match.png", "--picture match.txt",
+          "--picture /tmp/m.png --picture-at 0", "--picture /tmp/m.png --picture-at soon",
+          "--picture /tmp/m.png --picture-at drop:0", "--picture /tmp/m.png --picture-at dropped", "--picture"})
         EXPECT_EQ(RunDriverPrograms({bad})[0].exitCode, 2) << bad;
 }
 

@@ -11,6 +11,7 @@
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/camera/CameraModes.h"
 #include "Global/src/camera/DebugCameraController.h"
+#include "Global/src/gRender/View.h"
 #include "bWare/inc/bMath.h"
 
 namespace {
@@ -18,6 +19,10 @@ namespace {
 // Frames run after the people are placed: the animation settles on its
 // pose, and the frame that drew it reaches the screen.
 constexpr int kSettleFrames = 4;
+// The arena is not drawn in these pictures: the people stand before a cool
+// grey the colour of ice in shade, against which dark clothes, black skates
+// and white jerseys all show their edges (R in the third byte).
+constexpr unsigned kBackdrop = 0x80788CA0u;
 
 tTeam* Side(int side)
 {
@@ -33,6 +38,8 @@ void DressedScene::SetUp()
     setup.homeTeam = kHomeTeam;
     setup.awayTeam = kAwayTeam;
     mSavedArena = pFEManager->mArenaIndex;
+    mSavedBackdrop = pViewONE->m_uBackgroundColour;
+    pViewONE->SetBackgroundColour(kBackdrop);
     if (Arena() != 0)
         pFEManager->SetArenaIndex(Arena());
     driver.Enter(setup);
@@ -53,6 +60,7 @@ void DressedScene::TearDown()
         driver.Leave();
     pFEManager->mFEArea = eFE_NO_AREA;
     pFEManager->SetArenaIndex(mSavedArena);
+    pViewONE->SetBackgroundColour(mSavedBackdrop);
 }
 
 tPerson* DressedScene::Skater(int side, int slot)
@@ -146,7 +154,7 @@ int Channel(uint32_t pixel, int n)
     return static_cast<int>(pixel >> (8 * n) & 0xFF);
 }
 
-// The screen's pixel (R in the low byte) as 0xRRGGBB.
+// The screen's pixel (R in the third byte) as 0xRRGGBB.
 uint32_t Rgb(uint32_t pixel)
 {
     return static_cast<uint32_t>(Channel(pixel, 0)) << 16 | static_cast<uint32_t>(Channel(pixel, 1)) << 8 |

@@ -4,7 +4,7 @@
 // render set-up and the teams' textures are the match's own), play let
 // run to its first live play, and then the people the test wants placed
 // on the ice, standing, everybody else out of the picture, and the free
-// camera placed to look at them. The frame is drawn by the main loop's
+// camera placed to look at them, before a plain backdrop. The frame is drawn by the main loop's
 // tasks and read back from the screen.
 #pragma once
 
@@ -58,6 +58,7 @@ protected:
 
 private:
     unsigned mSavedArena = 0;
+    unsigned mSavedBackdrop = 0;
 };
 
 namespace dressed {

@@ -2,7 +2,7 @@
 // processes:
 //
 //   match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --computer | --scene NAME]
-//                [--picture FILE.png [--picture-at drop | --picture-at N]]
+//                [--picture FILE.png [--picture-at drop[:K] | --picture-at N]]
 //
 // starts the program headless on the test disc, plays the match driver's
 // season match (with --computer, the two computer sides playing it on
@@ -35,9 +35,9 @@
 //
 // With --picture the picture on screen is written as a PNG once during the
 // match: at the first faceoff's drop (the default, or --picture-at drop),
-// with the lined-up players of both sides and the referee in sight, or
-// after N frames of live play (--picture-at N); a line before the last
-// three says so:
+// or the K-th faceoff's (--picture-at drop:K), with the lined-up players
+// of both sides and the referee at the dot, or after N frames of live play
+// (--picture-at N); a line before the last three says so:
 //
 //   match_driver: picture FILE after frame F
 //
@@ -121,7 +121,8 @@ int main(int argc, char** argv)
     bool scene = false;
     eRuleScene sceneToPlay = RS_CARRIED_OFFSIDE;
     const char* picture = nullptr;
-    long pictureLiveFrames = 0;  // 0: at the first faceoff's drop
+    long pictureLiveFrames = 0;  // 0: at a faceoff's drop
+    int pictureFaceoff = 1;
     bool pictureAt = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shoot") == 0) {
@@ -156,12 +157,22 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--picture-at") == 0 && i + 1 < argc) {
             pictureAt = true;
             const char* moment = argv[++i];
-            if (std::strcmp(moment, "drop") != 0) {
+            if (std::strncmp(moment, "drop", 4) == 0 && (moment[4] == '\0' || moment[4] == ':')) {
+                if (moment[4] == ':') {
+                    char* end = nullptr;
+                    const long faceoff = std::strtol(moment + 5, &end, 10);
+                    if (end == moment + 5 || *end != '\0' || faceoff < 1 || faceoff > 1000) {
+                        std::fprintf(stderr, "match_driver: --picture-at drop:K takes a faceoff K from 1\n");
+                        return 2;
+                    }
+                    pictureFaceoff = static_cast<int>(faceoff);
+                }
+            } else {
                 char* end = nullptr;
                 pictureLiveFrames = std::strtol(moment, &end, 10);
                 if (end == moment || *end != '\0' || pictureLiveFrames < 1 ||
                     pictureLiveFrames > cMatchDriver::MAX_COMPUTER_MATCH_FRAMES) {
-                    std::fprintf(stderr, "match_driver: --picture-at takes drop or 1 to %ld frames of live play\n",
+                    std::fprintf(stderr, "match_driver: --picture-at takes drop, drop:K or 1 to %ld frames of live play\n",
                                  cMatchDriver::MAX_COMPUTER_MATCH_FRAMES);
                     return 2;
                 }
@@ -177,7 +188,7 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --computer | "
-                         "--scene NAME] [--picture FILE.png [--picture-at drop|N]]\n");
+                         "--scene NAME] [--picture FILE.png [--picture-at drop[:K]|N]]\n");
             return 2;
         }
     }
@@ -200,7 +211,7 @@ int main(int argc, char** argv)
     if (scene && cMatchDriver::StartProgram()) {
         cMatchDriver driver;
         if (picture != nullptr)
-            driver.TakePicture(picture, pictureLiveFrames);
+            driver.TakePicture(picture, pictureLiveFrames, pictureFaceoff);
         tRuleSceneRun run;
         std::string why;
         const bool played = PlayRuleScene(driver, sceneToPlay, &run, &why);
@@ -220,7 +231,7 @@ int main(int argc, char** argv)
     } else if (!scene && cMatchDriver::StartProgram()) {
         cMatchDriver driver;
         if (picture != nullptr)
-            driver.TakePicture(picture, pictureLiveFrames);
+            driver.TakePicture(picture, pictureLiveFrames, pictureFaceoff);
         tMatchSetup setup;
         if (shootout) {
             setup.area = eFE_ARCADE;
