@@ -38,9 +38,9 @@ TEST_F(MatchPicture, BothSidesDressedInLivePlay)
 {
     const std::string path = TemporaryPicture("krexpro_match_dressed.png");
     std::remove(path.c_str());
-    // Two seconds into the computer sides' play, when both are spread
-    // over the camera's half of the rink.
-    constexpr long kLiveFrames = 120;
+    // Half a second into the computer sides' play, when both are still
+    // round centre ice in the camera's sight.
+    constexpr long kLiveFrames = 30;
     driver.TakePicture(path, kLiveFrames);
     tMatchSetup setup;
     setup.computerPlay = true;

@@ -37,11 +37,13 @@ void DressedScene::SetUp()
     tMatchSetup setup;
     setup.homeTeam = kHomeTeam;
     setup.awayTeam = kAwayTeam;
-    mSavedArena = pFEManager->mArenaIndex;
+    mSavedPickupMode = gDebugPickupAndPlayMode;
     mSavedBackdrop = pViewONE->m_uBackgroundColour;
     pViewONE->SetBackgroundColour(kBackdrop);
-    if (Arena() != 0)
-        pFEManager->SetArenaIndex(Arena());
+    if (FantasyArena() != 0) {
+        setup.area = eFE_PICKUP_AND_PLAY;
+        gDebugPickupAndPlayMode = FantasyArena() - 81;
+    }
     driver.Enter(setup);
     ASSERT_TRUE(driver.InMatch());
     ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
@@ -59,7 +61,7 @@ void DressedScene::TearDown()
     if (driver.InMatch())
         driver.Leave();
     pFEManager->mFEArea = eFE_NO_AREA;
-    pFEManager->SetArenaIndex(mSavedArena);
+    gDebugPickupAndPlayMode = mSavedPickupMode;
     pViewONE->SetBackgroundColour(mSavedBackdrop);
 }
 

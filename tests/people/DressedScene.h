@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "tests/common/Golden.h"
@@ -26,9 +27,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The arena the front end chooses for the match; 0 leaves the one the
-    // front end has.
-    virtual unsigned Arena() const { return 0; }
+    // A fantasy arena (81 the park, 82 the pond, 83 the roller rink) is
+    // reached the way the front end reaches it, as a pick-up-and-play
+    // match; 0 plays the season match in the home team's arena.
+    virtual unsigned FantasyArena() const { return 0; }
 
     // The side's player in that slot of those now playing (the goalie is
     // the side's goalie whatever his slot); null when there is none.
@@ -57,7 +59,7 @@ protected:
     cMatchDriver driver;
 
 private:
-    unsigned mSavedArena = 0;
+    uint32_t mSavedPickupMode = 0;
     unsigned mSavedBackdrop = 0;
 };
 

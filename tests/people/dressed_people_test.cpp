@@ -58,9 +58,9 @@ TEST_F(DressedPeople, HomeAndAwaySkatersFromBehind)
     Place(away, 0.65f, 0.0f, kUpTheIce, ANM_STAND);
     const GoldenPicture p = Photograph();
 
-    // Their backs between the shoulders and the hem, the home player on
-    // the left: the name and number stamped in the middle of each.
-    const Region homeBack{15, 200, 125, 290}, awayBack{405, 240, 500, 330};
+    // The middle of their backs, where the name and number are stamped,
+    // the home player on the left.
+    const Region homeBack{20, 215, 110, 285}, awayBack{425, 260, 495, 320};
     EXPECT_GT(dressed::CountDifferent(p, empty, homeBack), Area(homeBack) * 9 / 10);
     EXPECT_GT(dressed::CountDifferent(p, empty, awayBack), Area(awayBack) * 9 / 10);
     const uint32_t homeJersey = dressed::DominantColour(p, homeBack);
@@ -126,7 +126,7 @@ TEST_F(DressedPeople, RefereeAndCoach)
 // kid and the away side's brat.
 class DressedInThePond : public DressedScene {
 protected:
-    unsigned Arena() const override { return 82; }
+    unsigned FantasyArena() const override { return 82; }
 };
 
 TEST_F(DressedInThePond, TheSidesAreItsCharacters)
@@ -144,9 +144,10 @@ TEST_F(DressedInThePond, TheSidesAreItsCharacters)
     Place(away, -0.65f, 0.0f, kUpTheIce, ANM_STAND);
     const GoldenPicture p = Photograph();
 
-    const Region homeBody{110, 160, 200, 320}, awayBody{312, 160, 402, 320};
-    EXPECT_GT(dressed::CountDifferent(p, empty, homeBody), Area(homeBody) / 2);
-    EXPECT_GT(dressed::CountDifferent(p, empty, awayBody), Area(awayBody) / 2);
+    // Their shirts.
+    const Region homeBody{95, 115, 145, 200}, awayBody{360, 145, 415, 225};
+    EXPECT_GT(dressed::CountDifferent(p, empty, homeBody), Area(homeBody) * 9 / 10);
+    EXPECT_GT(dressed::CountDifferent(p, empty, awayBody), Area(awayBody) * 9 / 10);
     // Two characters, not one player twice.
     EXPECT_NE(dressed::DominantColour(p, homeBody), dressed::DominantColour(p, awayBody));
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "dressed_fantasy_pond.png");
