@@ -9,7 +9,6 @@
 #include "Global/src/ai/person.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/camera/CameraManager.h"
-#include "Global/src/camera/CameraModes.h"
 #include "Global/src/camera/DebugCameraController.h"
 #include "Global/src/gRender/View.h"
 #include "bWare/inc/bMath.h"
@@ -21,7 +20,7 @@ namespace {
 constexpr int kSettleFrames = 4;
 // The arena is not drawn in these pictures: the people stand before a cool
 // grey the colour of ice in shade, against which dark clothes, black skates
-// and white jerseys all show their edges (R in the third byte).
+// and white jerseys all show their edges (0xAARRGGBB).
 constexpr unsigned kBackdrop = 0x80788CA0u;
 
 tTeam* Side(int side)
@@ -156,7 +155,7 @@ int Channel(uint32_t pixel, int n)
     return static_cast<int>(pixel >> (8 * n) & 0xFF);
 }
 
-// The screen's pixel (R in the third byte) as 0xRRGGBB.
+// The screen's pixel (0xAARRGGBB) as 0xRRGGBB.
 uint32_t Rgb(uint32_t pixel)
 {
     return static_cast<uint32_t>(Channel(pixel, 0)) << 16 | static_cast<uint32_t>(Channel(pixel, 1)) << 8 |

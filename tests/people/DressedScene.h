@@ -4,8 +4,12 @@
 // render set-up and the teams' textures are the match's own), play let
 // run to its first live play, and then the people the test wants placed
 // on the ice, standing, everybody else out of the picture, and the free
-// camera placed to look at them, before a plain backdrop. The frame is drawn by the main loop's
-// tasks and read back from the screen.
+// camera placed to look at them, before a plain backdrop. The frame is
+// drawn by the main loop's tasks and read back from the screen.
+//
+// The goldens are each test's picture in a program of its own, as CTest
+// runs them: a match entered after another draws its coaches and poses
+// from where the first left the program's random numbers and clocks.
 #pragma once
 
 #include <gtest/gtest.h>
