@@ -8,8 +8,9 @@
 // drawn by the main loop's tasks and read back from the screen.
 //
 // The goldens are each test's picture in a program of its own, as CTest
-// runs them: a match entered after another draws its coaches and poses
-// from where the first left the program's random numbers and clocks.
+// runs them: a match entered after another in the same program picks its
+// coaches at random again, and its people's poses need not come out the
+// same.
 #pragma once
 
 #include <gtest/gtest.h>
