@@ -108,6 +108,7 @@ void cMatchDriver::RunFrame()
     RunFrames(1);
     ++mFrames;
     RecordFlow();
+    TakePictureIfDue();
     if (mFrames % PICTURE_INTERVAL == 0) {
         const uint64_t picture = videoFrameHash();
         if (picture != mLastPicture)
@@ -115,6 +116,44 @@ void cMatchDriver::RunFrame()
         mLastPicture = picture;
         mPicturesHash = (mPicturesHash ^ picture) * 1099511628211ull;
     }
+}
+
+void cMatchDriver::TakePicture(const std::string& path, long liveFrames, int faceoff)
+{
+    mPicturePath = path;
+    mPictureLiveFrames = liveFrames;
+    mPictureFaceoff = faceoff;
+    mPictureDrops = 0;
+    mPictureInDrop = false;
+    mPictureDropFrame = -1;
+    mPictureFrame = -1;
+    mPictureError.clear();
+}
+
+void cMatchDriver::TakePictureIfDue()
+{
+    if (mPicturePath.empty() || mPictureFrame >= 0)
+        return;
+    bool due = false;
+    if (mPictureLiveFrames > 0) {
+        long live = 0;
+        for (long frames : mLivePlayFrames)
+            live += frames;
+        due = live >= mPictureLiveFrames;
+    } else if (mPictureDropFrame < 0) {
+        const bool inDrop = tGame::ePlaySubState == PSS_DROP_PUCK;
+        if (inDrop && !mPictureInDrop && ++mPictureDrops == mPictureFaceoff)
+            mPictureDropFrame = mFrames;
+        mPictureInDrop = inDrop;
+    } else {
+        // The frame that drew the line-up is shown the frame after.
+        due = true;
+    }
+    if (!due)
+        return;
+    mPictureFrame = mFrames;
+    if (!videoWriteScreenshot(mPicturePath.c_str(), &mPictureError) && mPictureError.empty())
+        mPictureError = "not written";
 }
 
 bool cMatchDriver::RunUntil(const std::function<bool()>& done, long maxFrames)

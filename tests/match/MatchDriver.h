@@ -229,6 +229,18 @@ public:
     uint64_t PicturesHash() const { return mPicturesHash; }
     // Every faceoff's line-up, in order.
     const std::vector<tFaceoffLineup>& Lineups() const { return mLineups; }
+
+    // The picture on screen written as a PNG once, at a moment of the match:
+    // with `liveFrames` 0 at the drop of the match's faceoff numbered
+    // `faceoff` from 1 (the frame after the one in which the sub-state went
+    // on to the puck's drop, when the lined-up players are on screen), else
+    // after that many frames of live play. Asked for before the frames that
+    // reach the moment.
+    void TakePicture(const std::string& path, long liveFrames, int faceoff = 1);
+    // Whether it was written, at which frame of the match, and why not.
+    bool PictureTaken() const { return mPictureFrame >= 0 && mPictureError.empty(); }
+    long PictureFrame() const { return mPictureFrame; }
+    const std::string& PictureError() const { return mPictureError; }
     // What is wrong with a line-up, one line a fault; empty when every
     // skater stands on his spot for the dot, facing the end his side
     // attacks: the centre on the dot, the wingers wide of it on his side's
@@ -252,6 +264,7 @@ private:
     void SetRules(const tMatchSetup& setup);
     void RestoreRules();
     void MovePads();
+    void TakePictureIfDue();
 
     bool mInMatch = false;
     bool mGoalieLogic = false;
@@ -266,6 +279,14 @@ private:
     uint64_t mLastPicture = 0;
     long mPictureChanges = 0;
     uint64_t mPicturesHash = 1469598103934665603ull;
+    std::string mPicturePath;
+    long mPictureLiveFrames = 0;
+    int mPictureFaceoff = 1;
+    int mPictureDrops = 0;        // drops seen so far
+    bool mPictureInDrop = false;  // the sub-state was the drop after the last frame
+    long mPictureDropFrame = -1;  // the frame the first drop was seen after
+    long mPictureFrame = -1;      // the frame it was taken after
+    std::string mPictureError;
     std::vector<int> mPluggedPads;
     // The settings' rule switches before Enter set them: offsides, icing,
     // two-line pass, penalties.

@@ -2,6 +2,7 @@
 // processes:
 //
 //   match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --computer | --scene NAME]
+//                [--picture FILE.png [--picture-at drop[:K] | --picture-at N]]
 //
 // starts the program headless on the test disc, plays the match driver's
 // season match (with --computer, the two computer sides playing it on
@@ -32,8 +33,19 @@
 //   match_driver: picture changes C, pictures hash H
 //   match_driver: left, <match summary>
 //
-// Exit code 0 when the match reached its post-game (the scene its end), 1
-// when it did not, 2 for a bad command line.
+// With --picture the picture on screen is written as a PNG once during the
+// match: at the first faceoff's drop (the default, or --picture-at drop),
+// or the K-th faceoff's (--picture-at drop:K), with the lined-up players
+// of both sides and the referee at the dot, or after N frames of live play
+// (--picture-at N); a line before the last three says so:
+//
+//   match_driver: picture FILE after frame F
+//
+// (or "picture FILE not taken: ..." when the moment never came or the file
+// could not be written).
+//
+// Exit code 0 when the match reached its post-game (the scene its end) and
+// the picture asked for was written, 1 when not, 2 for a bad command line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +57,7 @@
 #include "Global/src/nis/NisScripter.h"
 #include "bWare/inc/bEntryPoint.h"
 #include "host/ee/ee.h"
+#include "host/video/Video.h"
 #include "tests/match/MatchDriver.h"
 #include "tests/match/RuleScenes.h"
 
@@ -80,6 +93,20 @@ void PrintLineups(const cMatchDriver& driver)
     std::printf("match_driver: faceoff line-ups %zu, off their spots %d\n", driver.Lineups().size(), off);
 }
 
+// True when no picture was asked for or it was written.
+bool PrintPicture(const cMatchDriver& driver, const char* path)
+{
+    if (path == nullptr)
+        return true;
+    if (driver.PictureTaken()) {
+        std::printf("match_driver: picture %s after frame %ld\n", path, driver.PictureFrame());
+        return true;
+    }
+    std::printf("match_driver: picture %s not taken: %s\n", path,
+                driver.PictureFrame() < 0 ? "its moment never came" : driver.PictureError().c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,6 +120,10 @@ int main(int argc, char** argv)
     bool computer = false;
     bool scene = false;
     eRuleScene sceneToPlay = RS_CARRIED_OFFSIDE;
+    const char* picture = nullptr;
+    long pictureLiveFrames = 0;  // 0: at a faceoff's drop
+    int pictureFaceoff = 1;
+    bool pictureAt = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shoot") == 0) {
             shoot = true;
@@ -111,6 +142,41 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "\n");
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
+            picture = argv[++i];
+            std::string error;
+            const size_t length = std::strlen(picture);
+            if (length < 5 || std::strcmp(picture + length - 4, ".png") != 0) {
+                std::fprintf(stderr, "match_driver: --picture takes a FILE.png\n");
+                return 2;
+            }
+            if (!videoCheckScreenshotPath(picture, &error)) {
+                std::fprintf(stderr, "match_driver: --picture %s: %s\n", picture, error.c_str());
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--picture-at") == 0 && i + 1 < argc) {
+            pictureAt = true;
+            const char* moment = argv[++i];
+            if (std::strncmp(moment, "drop", 4) == 0 && (moment[4] == '\0' || moment[4] == ':')) {
+                if (moment[4] == ':') {
+                    char* end = nullptr;
+                    const long faceoff = std::strtol(moment + 5, &end, 10);
+                    if (end == moment + 5 || *end != '\0' || faceoff < 1 || faceoff > 1000) {
+                        std::fprintf(stderr, "match_driver: --picture-at drop:K takes a faceoff K from 1\n");
+                        return 2;
+                    }
+                    pictureFaceoff = static_cast<int>(faceoff);
+                }
+            } else {
+                char* end = nullptr;
+                pictureLiveFrames = std::strtol(moment, &end, 10);
+                if (end == moment || *end != '\0' || pictureLiveFrames < 1 ||
+                    pictureLiveFrames > cMatchDriver::MAX_COMPUTER_MATCH_FRAMES) {
+                    std::fprintf(stderr, "match_driver: --picture-at takes drop, drop:K or 1 to %ld frames of live play\n",
+                                 cMatchDriver::MAX_COMPUTER_MATCH_FRAMES);
+                    return 2;
+                }
+            }
         } else if (std::strcmp(argv[i], "--heap-mb") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long megabytes = std::strtol(argv[++i], &end, 10);
@@ -122,13 +188,17 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: match_driver [--heap-mb N] [--shoot | --shootout | --goalie-shots | --computer | "
-                         "--scene NAME]\n");
+                         "--scene NAME] [--picture FILE.png [--picture-at drop[:K]|N]]\n");
             return 2;
         }
     }
     if (shoot + shootout + goalieShots + computer + scene > 1) {
         std::fprintf(stderr,
                      "match_driver: --shoot, --shootout, --goalie-shots, --computer and --scene exclude each other\n");
+        return 2;
+    }
+    if (pictureAt && picture == nullptr) {
+        std::fprintf(stderr, "match_driver: --picture-at needs --picture\n");
         return 2;
     }
     char userDirectory[] = "/tmp/krexpro-match-XXXXXX";
@@ -140,6 +210,8 @@ int main(int argc, char** argv)
     int result = 1;
     if (scene && cMatchDriver::StartProgram()) {
         cMatchDriver driver;
+        if (picture != nullptr)
+            driver.TakePicture(picture, pictureLiveFrames, pictureFaceoff);
         tRuleSceneRun run;
         std::string why;
         const bool played = PlayRuleScene(driver, sceneToPlay, &run, &why);
@@ -151,12 +223,15 @@ int main(int argc, char** argv)
         } else {
             std::printf("match_driver: scene %s stuck: %s\n", RuleSceneName(sceneToPlay), why.c_str());
         }
+        const bool pictured = PrintPicture(driver, picture);
         PrintCinematicsAndPictures(driver);
         driver.Leave();
         PrintSummary("left");
-        result = played ? 0 : 1;
+        result = played && pictured ? 0 : 1;
     } else if (!scene && cMatchDriver::StartProgram()) {
         cMatchDriver driver;
+        if (picture != nullptr)
+            driver.TakePicture(picture, pictureLiveFrames, pictureFaceoff);
         tMatchSetup setup;
         if (shootout) {
             setup.area = eFE_ARCADE;
@@ -184,10 +259,11 @@ int main(int argc, char** argv)
         std::snprintf(when, sizeof when, "%s after %ld frames", ended ? "post-game" : "no post-game",
                       driver.Frames());
         PrintSummary(when);
+        const bool pictured = PrintPicture(driver, picture);
         PrintCinematicsAndPictures(driver);
         driver.Leave();
         PrintSummary("left");
-        result = ended ? 0 : 1;
+        result = ended && pictured ? 0 : 1;
     }
     std::error_code ec;
     if (config.userDirectory != nullptr)
