@@ -24,6 +24,7 @@
 #include "bWare/inc/bMath.h"
 #include "host/ee/HostText.h"
 #include "host/video/Video.h"
+#include "psx2/src/platmain/PlatMain.h"
 #include "tests/spine/SpineSupport.h"
 
 namespace {
@@ -88,6 +89,8 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     // match's own handlers have made of the event.
     mWatcher = pEventManager->AddEventHandler(Watch, this, 1000, -1, 1);
 
+    if (DrawPlayerTask != nullptr)
+        DrawPlayerTask->nEnabled = setup.drawPeople || !mPicturePath.empty() ? 1 : 0;
     pFEManager->EnterGame();
     mInMatch = pFEManager->mState == eFES_IN_GAME;
     mBrain = nullptr;
@@ -338,6 +341,8 @@ void cMatchDriver::Leave()
     mBrain = nullptr;
     pFEManager->LeaveGame();
     mInMatch = false;
+    if (DrawPlayerTask != nullptr)
+        DrawPlayerTask->nEnabled = 1;
     // The next match starts with no pad of this one plugged in or playing.
     mPadScript.clear();
     mPadScriptNext = 0;

@@ -44,6 +44,13 @@ struct tMatchSetup {
     // The rulebook's switches for the match; one left unset stays as the
     // settings have it. Leaving the match puts the settings' own back.
     std::optional<bool> offsides, icing, twoLinePass, penalties;
+    // The people renderer's frame task ("Build Players") draws the match's
+    // people. Off unless asked for (or a picture is to be taken): a whole
+    // match with every person skinned and rasterised by the software
+    // graphics path takes minutes, and the match tests look at play, not at
+    // pixels. Drawing costs console time too, so a match with people drawn
+    // plays out its own way.
+    bool drawPeople = false;
 };
 
 // A player put somewhere before the live play of a staged situation.

@@ -36,6 +36,7 @@ void DressedScene::SetUp()
     tMatchSetup setup;
     setup.homeTeam = kHomeTeam;
     setup.awayTeam = kAwayTeam;
+    setup.drawPeople = true;
     mSavedPickupMode = gDebugPickupAndPlayMode;
     mSavedBackdrop = pViewONE->m_uBackgroundColour;
     pViewONE->SetBackgroundColour(kBackdrop);
