@@ -15,6 +15,7 @@
 #include "psx2/src/humanPSX/FantasyHandler.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
 #include "tests/files/FileTestSupport.h"
+#include "tests/people/fantasy_fixture.h"
 
 namespace {
 
@@ -23,26 +24,8 @@ constexpr const char* kPondPacks[eFI_NUM] = {"InnocentKid.pck", "SpoiledBrat.pck
 constexpr const char* kRinkPacks[eFI_NUM] = {"Sundowner.pck", "StreetPunk.pck", "SunGoalie.pck",
                                              "StreetPunkGoalie.pck"};
 
-class FantasyHandlerTest : public filetest::FileSystemTest {
+class FantasyHandlerTest : public FantasyDiscTest {
 protected:
-    void SetUp() override
-    {
-        FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        HumanMaterials::Initialize();
-        savedFE = pFEManager;
-        pFEManager = &frontEnd;
-    }
-    void TearDown() override
-    {
-        g_FantasyHandler.ReleaseAssets();
-        pFEManager = savedFE;
-        FileSystemTest::TearDown();
-    }
-
     void Choose(unsigned arena)
     {
         frontEnd.SetArenaIndex(arena);
@@ -71,9 +54,6 @@ protected:
                 return true;
         return false;
     }
-
-    cFEManager frontEnd;
-    cFEManager* savedFE = nullptr;
 };
 
 TEST_F(FantasyHandlerTest, PondSidesPlayTheirChildrenAndGoaliesTheirKeepers)

@@ -16,6 +16,7 @@
 #include "psx2/src/humanPSX/HumanHelper.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
 #include "tests/files/FileTestSupport.h"
+#include "tests/people/fantasy_fixture.h"
 
 namespace {
 
@@ -33,18 +34,11 @@ const Pack kPacks[] = {
     {"StreetPunkGoalie.pck", true, false},
 };
 
-class FantasyPacksTest : public filetest::FileSystemTest {
+class FantasyPacksTest : public FantasyDiscTest {
 protected:
     void SetUp() override
     {
-        FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        HumanMaterials::Initialize();
-        savedFE = pFEManager;
-        pFEManager = &frontEnd;
+        FantasyDiscTest::SetUp();
         savedSkates = HumanPLAYER.pSKATE_TEX_P;
     }
     void TearDown() override
@@ -53,8 +47,7 @@ protected:
         HumanPLAYER.pSKATE_TEX_P = savedSkates;
         g_FantasyHandler.ReleaseAssets();
         theInventory.FlushInventory("fantasytest");
-        pFEManager = savedFE;
-        FileSystemTest::TearDown();
+        FantasyDiscTest::TearDown();
     }
 
     static void Bare()
@@ -72,8 +65,6 @@ protected:
         return nullptr;
     }
 
-    cFEManager frontEnd;
-    cFEManager* savedFE = nullptr;
     DadiTexture* savedSkates = nullptr;
 };
 

@@ -283,6 +283,11 @@ JerseyLoader::~JerseyLoader()
     // and the archive simply go (the pool may already be gone too).
     if (!MemoryInitialized)
         return;
+    ReleaseListsAndArchive();
+}
+
+void JerseyLoader::ReleaseListsAndArchive()
+{
     for (auto& side : List)
         for (auto& list : side)
             list.Clear();
@@ -404,14 +409,7 @@ void JerseyLoader::Shutdown()
 {
     if (pFile != nullptr)
         WaitFiles();
-    for (auto& side : List)
-        for (auto& list : side)
-            list.Clear();
-    if (pFile != nullptr) {
-        pFile->~tAsyncResLiteFile();
-        bFree(pFile);
-        pFile = nullptr;
-    }
+    ReleaseListsAndArchive();
     LoadingTeamTexID = 0;
     m_bStarted = false;
 }

@@ -182,6 +182,8 @@ public:
     bool m_bStarted = false;
 
 private:
+    // Every list's buffers released and the archive closed, without waiting.
+    void ReleaseListsAndArchive();
     // Waits until the buffer's read is in, so that its data block can go.
     void WaitForBuffer(TextureBuffer* buffer);
     void ReleaseWithNotice(TextureBuffer* buffer);
