@@ -513,8 +513,9 @@ TEST_F(WholeMatch, ComputerSidesPlayAWholeMatchOfHockey)
     // game's end, not a goal's.
     const std::vector<tSeenEvent> goalEvents = driver.EventsOf(ET_GOAL);
     const bool overtimeWinner = !goalEvents.empty() && goalEvents.back().period >= 4;
-    if (overtimeWinner)
+    if (overtimeWinner) {
         EXPECT_EQ(WhistleReasonsByPeriod(driver).back().first, FR_GAME_OVER);
+    }
     EXPECT_EQ(goalWhistles + (overtimeWinner ? 1 : 0), goals);
     EXPECT_TRUE(reasons.count(FR_PERIOD_OVER));
     EXPECT_GE(reasons.size(), 3u) << "whistles of several reasons";
