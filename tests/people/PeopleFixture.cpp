@@ -6,12 +6,12 @@
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/animation/animlist.h"
 #include "bWare/inc/bFile.h"
-#include "bWare/inc/bStrings.h"
 #include "host/iop/iop.h"
 #include "psx2/dadi/inc/DadiAnimDriver.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTreeES.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
+#include "psx2/src/humanPSX/HumanPSX.h"
 #include "tools/mkdisc/AnimationFiles.h"
 #include "tools/mkdisc/PeopleFiles.h"
 
@@ -99,11 +99,7 @@ PolySkel* PeopleFixture::Body(const char* inventory)
     Inventory* group = theInventory.FindInventory(inventory);
     if (group == nullptr)
         return nullptr;
-    for (DadiPSX2BaseGeo* g = group->baseGeometries.GetHead(); g != group->baseGeometries.EndOfList();
-         g = static_cast<DadiPSX2BaseGeo*>(g->GetNext()))
-        if (g->GetType() == PSX2_PolySkel && g->name != nullptr && bStrICmp(g->name, kBodyMeshName) == 0)
-            return static_cast<PolySkel*>(g);
-    return nullptr;
+    return tHumanPSX::GetGeoObject(group, kBodyMeshName, 0);
 }
 
 DadiTexture* PeopleFixture::Texture(const char* inventory, const char* name)

@@ -40,7 +40,7 @@ int TextureCount(const char* group)
     Inventory* g = Group(group);
     int n = 0;
     if (g != nullptr)
-        for (DadiTexture* t = g->textures.GetHead(); t != g->textures.EndOfList(); t = static_cast<DadiTexture*>(t->GetNext()))
+        for (const DadiTexture* t = g->textures.GetFirst(); t != nullptr; t = g->textures.GetNextOf(t))
             ++n;
     return n;
 }
@@ -256,7 +256,7 @@ TEST_F(AssetsTest, LeavingTheArenaReloadsTheFrontEndTexturesOnce)
     Human.BeginFileLoad();
     int handlers = 0;
     bTList<tEventHandlerNode>& list = tEventManager::EventHandlerList;
-    for (tEventHandlerNode* n = list.GetHead(); n != list.EndOfList(); n = n->GetNext())
+    for (tEventHandlerNode* n = list.GetFirst(); n != nullptr; n = list.GetNextOf(n))
         if (n == Human.humanEventHandler)
             ++handlers;
     EXPECT_EQ(handlers, 1);

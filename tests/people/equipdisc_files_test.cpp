@@ -18,6 +18,7 @@
 #include "psx2/dadi/inc/DadiRigidModel.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
+#include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/people/PeopleFixture.h"
 
@@ -47,11 +48,7 @@ PolySkel* Mesh(const char* inventory, const char* name)
     Inventory* group = theInventory.FindInventory(inventory);
     if (group == nullptr)
         return nullptr;
-    for (DadiPSX2BaseGeo* g = group->baseGeometries.GetHead(); g != group->baseGeometries.EndOfList();
-         g = static_cast<DadiPSX2BaseGeo*>(g->GetNext()))
-        if (g->GetType() == PSX2_PolySkel && g->name != nullptr && bStrICmp(g->name, name) == 0)
-            return static_cast<PolySkel*>(g);
-    return nullptr;
+    return tHumanPSX::GetGeoObject(group, name, 0);
 }
 
 bool HasMaterial(const PolySkel& mesh, const char* name)

@@ -155,8 +155,8 @@ TEST_F(FantasyHandlerTest, ReleaseDeletesTheCharactersAndChoosingTwiceKeepsOneSe
         Inventory* inventory = theInventory.FindInventory(name);
         ASSERT_NE(inventory, nullptr) << name;
         int meshes = 0;
-        for (DadiPSX2BaseGeo* g = inventory->baseGeometries.GetHead(); g != inventory->baseGeometries.EndOfList();
-             g = static_cast<DadiPSX2BaseGeo*>(g->GetNext()))
+        const bTList<DadiPSX2BaseGeo>& geos = inventory->baseGeometries;
+        for (DadiPSX2BaseGeo* g = geos.GetFirst(); g != nullptr; g = geos.GetNextOf(g))
             meshes += g->GetType() == PSX2_PolySkel;
         EXPECT_EQ(meshes, 1) << name << ": the first choice's character is gone";
     }

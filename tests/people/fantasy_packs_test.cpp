@@ -15,6 +15,7 @@
 #include "psx2/src/humanPSX/HumanAssets.h"
 #include "psx2/src/humanPSX/HumanHelper.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
+#include "psx2/src/humanPSX/HumanPSX.h"
 #include "tests/files/FileTestSupport.h"
 #include "tests/people/fantasy_fixture.h"
 
@@ -58,11 +59,7 @@ protected:
 
     static PolySkel* MeshOf(Inventory* inventory)
     {
-        for (DadiPSX2BaseGeo* g = inventory->baseGeometries.GetHead(); g != inventory->baseGeometries.EndOfList();
-             g = static_cast<DadiPSX2BaseGeo*>(g->GetNext()))
-            if (g->GetType() == PSX2_PolySkel && g->name != nullptr && bStrICmp(g->name, "player") == 0)
-                return static_cast<PolySkel*>(g);
-        return nullptr;
+        return tHumanPSX::GetGeoObject(inventory, "player", 0);
     }
 
     DadiTexture* savedSkates = nullptr;

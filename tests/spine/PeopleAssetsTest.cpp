@@ -21,7 +21,7 @@ namespace {
 bool HandlerRegistered(const tEventHandlerNode* node)
 {
     bTList<tEventHandlerNode>& list = tEventManager::EventHandlerList;
-    for (tEventHandlerNode* n = list.GetHead(); n != list.EndOfList(); n = n->GetNext())
+    for (tEventHandlerNode* n = list.GetFirst(); n != nullptr; n = list.GetNextOf(n))
         if (n == node)
             return true;
     return false;

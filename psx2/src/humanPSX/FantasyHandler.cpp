@@ -5,8 +5,8 @@
 #include "Global/src/inventory/Inventory.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bPrintf.h"
-#include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/PolySkel.h"
+#include "psx2/src/humanPSX/HumanPSX.h"
 
 FantasyHandler g_FantasyHandler;
 
@@ -27,11 +27,7 @@ constexpr int kGoalieSlots = 2;
 
 PolySkel* CharacterMesh(Inventory* inventory)
 {
-    for (DadiPSX2BaseGeo* g = inventory->baseGeometries.GetHead(); g != inventory->baseGeometries.EndOfList();
-         g = static_cast<DadiPSX2BaseGeo*>(g->GetNext()))
-        if (g->GetType() == PSX2_PolySkel && g->name != nullptr && bStrICmp(g->name, kCharacterMesh) == 0)
-            return static_cast<PolySkel*>(g);
-    return nullptr;
+    return tHumanPSX::GetGeoObject(inventory, kCharacterMesh, 0);
 }
 
 }  // namespace

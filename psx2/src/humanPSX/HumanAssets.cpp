@@ -132,7 +132,7 @@ bool HandlerIsRegistered(const tEventHandlerNode* node)
     if (node == nullptr || pEventManager == nullptr)
         return false;
     bTList<tEventHandlerNode>& list = tEventManager::EventHandlerList;
-    for (tEventHandlerNode* n = list.GetHead(); n != list.EndOfList(); n = n->GetNext())
+    for (tEventHandlerNode* n = list.GetFirst(); n != nullptr; n = list.GetNextOf(n))
         if (n == node && !n->m_bRemoved)
             return true;
     return false;
@@ -739,8 +739,8 @@ PolySkel* tHumanPSX::GetGeoObject(Inventory* inventory, const char* name, int n)
 {
     if (inventory == nullptr || name == nullptr || n < 0)
         return nullptr;
-    bTList<DadiPSX2BaseGeo>& list = inventory->baseGeometries;
-    for (DadiPSX2BaseGeo* g = list.GetHead(); g != list.EndOfList(); g = static_cast<DadiPSX2BaseGeo*>(g->GetNext()))
+    const bTList<DadiPSX2BaseGeo>& list = inventory->baseGeometries;
+    for (DadiPSX2BaseGeo* g = list.GetFirst(); g != nullptr; g = list.GetNextOf(g))
         if (g->GetType() == PSX2_PolySkel && g->name != nullptr && bStrICmp(g->name, name) == 0 && n-- == 0)
             return static_cast<PolySkel*>(g);
     return nullptr;
