@@ -9,7 +9,6 @@ void Effect2D::Update(float dt)
     Transit.Update(dt);
 }
 void Effect2D::UpdateCapture(float) {}
-void FlareHandler::Render() {}
 void TransitionHandler::PostSyncCaptureFrame() {}
 
 void TransitionHandler::StartTransition(Transition_Style style, float length)

@@ -8,11 +8,6 @@ public:
     static void UpdateCapture(float dt);
 };
 
-class FlareHandler {
-public:
-    static void Render();
-};
-
 class tDepthOfField {
 public:
     void Update(float dt);

@@ -21,8 +21,19 @@ struct FlareNode {
     FlareType type = FT_Glow;
 };
 
+class bChunk;
+
 class FlareHandler {
 public:
+    // Clears the arrays and texture pointers without freeing them.
+    static void Init();
+    // Frees the arrays and fetches the two textures again.
+    static void Reset();
+    // Builds the flares from an arena's light block; returns 1.
+    static int LoadFrom(bChunk* block);
+    static void CountLights(char* block, int& halos, int& glows);
+    // Draws every flare; once a frame before the post-render batch.
+    static void Render();
     // A flare for a light: none is made, so the light carries no flare.
     static FlareNode* AddItem(FlareType type, const bVector3& position, const bVector3& colour, float size);
     static void KillFlare(FlareNode* flare);

@@ -21,6 +21,8 @@ void tLightManager::DumpInventory()
     theInventory.FlushInventory("lightmaps");
 }
 
+void tLightManager::LoadAmbientLightMap(unsigned int) {}
+
 void tLightManager::Update(tTask*, float, float) {}
 void tLightManager::Draw(tTask*, float, float) {}
 

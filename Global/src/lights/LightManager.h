@@ -17,6 +17,8 @@ public:
 
     // Unlinks and frees the inventory "lightmaps".
     void DumpInventory();
+    // The arena's ambient light map, by the front end's arena number.
+    void LoadAmbientLightMap(unsigned int arenaIndex);
 
     static void Update(tTask* task, float time, float dt);
     static void Draw(tTask* task, float time, float dt);

@@ -7,6 +7,7 @@
 #include "Global/src/gRender/View.h"
 #include "Global/src/human/FaceLoaders.h"
 #include "Global/src/human/ReferenceHead.h"
+#include "Global/src/lights/FlareHandler.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/jerseys/ItemLoader.h"
 #include "Global/src/jerseys/JerseyLoader.h"
@@ -33,6 +34,7 @@
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/PostRender.h"
 #include "psx2/src/render/VUdb.h"
+#include "psx2/src/stadium/Ice.h"
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
 

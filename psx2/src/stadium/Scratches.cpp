@@ -14,3 +14,6 @@ void Scratches::Initialize()
 
 // The lines belong to the factory, which lives for the whole run.
 void Scratches::Destroy() {}
+
+void Scratches::Update(float) {}
+void Scratches::Render() {}

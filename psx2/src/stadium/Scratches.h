@@ -25,4 +25,7 @@ public:
     // No skate is drawing a line: the last match's lines are not carried on.
     static void Initialize();
     static void Destroy();
+    // Each frame from the transparent-rest task, update first.
+    static void Update(float dt);
+    static void Render();
 };

@@ -110,7 +110,6 @@ int StadiumEventHandler(tEvent* event)
 }
 
 void StadiumDraw(float) { ++gStadiumCounts.draw; }
-void UpdateIcePlanes(float) { ++gStadiumCounts.icePlanes; }
 void StadiumDrawReflectedGeometry(float) { ++gStadiumCounts.reflected; }
 void TranparencyDraw() { ++gStadiumCounts.trans; }
 void TransparencyRestDraw(float) { ++gStadiumCounts.restTrans; }

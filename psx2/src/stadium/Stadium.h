@@ -57,7 +57,6 @@ void SetUpStadiumEvents();
 int StadiumEventHandler(tEvent* event);
 
 void StadiumDraw(float dt);
-void UpdateIcePlanes(float dt);
 void StadiumDrawReflectedGeometry(float dt);
 void TranparencyDraw();
 void TransparencyRestDraw(float dt);
