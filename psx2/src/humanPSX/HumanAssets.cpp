@@ -685,8 +685,15 @@ void tHumanPSX::InitializeGameElements()
     bStrNCpy(HumanRefRecord.firstName, "ref", sizeof HumanRefRecord.firstName - 1);
     const unsigned refHash = JerseyLoader::GetHash("ref_ref");
     HumanREF.pHead = faceGeoLoader.LoadItem(&HumanRefRecord, refHash, 0, false);
-    if (!lowRes)
-        faceTextureLoader.LoadItem(&HumanRefRecord, refHash, 0, false);
+    // His face is bound here, not first when he is drawn: his own item, the
+    // default face while it is read, or the low-resolution face.
+    DadiTexture* refFace = pTexLowResFace;
+    if (!lowRes) {
+        refFace = static_cast<DadiTexture*>(faceTextureLoader.LoadItem(&HumanRefRecord, refHash, 0, false));
+        if (refFace == nullptr)
+            refFace = pDefaultFaceTexture;
+    }
+    HumanREF.pFACE_TEX_R = refFace;
 
     for (int side = 0; side < 2; ++side) {
         tFEPlayer& coach = HumanCoachRecord[side];
