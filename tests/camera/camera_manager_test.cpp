@@ -2,6 +2,7 @@
 // replays and play, camera requests, zoom, goals, and the cameras that end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Global/src/ai/FightManager.h"
@@ -17,6 +18,7 @@
 #include "bWare/inc/bMemory.h"
 #include "Global/src/replay/ARDirector.h"
 #include "Global/src/tutorial/Tutorial.h"
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiView.h"
 #include "tests/camera/CameraTestSupport.h"
 #include "tools/mkdisc/CameraFiles.h"
@@ -556,6 +558,54 @@ TEST_F(CameraManager, TheListenerAsksWhereTheCameraIsAndWhereItLooks)
     ASSERT_TRUE(tCameraManager::GetCameraPosition(at));
     ASSERT_TRUE(tCameraManager::GetLookAtVector(look));
     EXPECT_TRUE(camtest::Near(at, 10.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(camtest::Near(look, -1.0f, 0.0f, 0.0f));
+}
+
+TEST_F(CameraManager, AHoldingCameraGivenACameraFrameFilmsFromItsPlaceTowardsItsTarget)
+{
+    // Off to the side of the near end, above the boards, aimed at centre
+    // ice: the heading matrix writes the place into the frame's translation
+    // row in the frame's own axes, which is how a matrix camera reads it.
+    bVector3 eye(9.5f, -18.0f, 6.0f);
+    bVector3 centre(0.0f, 0.0f, 0.0f);
+    bVector3 up(0.0f, 0.0f, 1.0f);
+    bMatrix4x4 frame;
+    bFillHeadingMatrix(frame, eye, centre, up);
+    const float length = std::sqrt(9.5f * 9.5f + 18.0f * 18.0f + 6.0f * 6.0f);
+    const float toCentre[3] = {-9.5f / length, 18.0f / length, -6.0f / length};
+
+    tCameraManager::SelectController(eCT_EMERGENCY, 0, -1);
+    ASSERT_EQ(Top()->GetType(), eCT_EMERGENCY);
+    static_cast<tEmergencyCameraController*>(Top())->MatrixCamera()->SetCameraMatrix(&frame);
+    Frame();
+    bVector3 at, look;
+    ASSERT_TRUE(tCameraManager::GetCameraPosition(at));
+    ASSERT_TRUE(tCameraManager::GetLookAtVector(look));
+    EXPECT_TRUE(camtest::Near(at, 9.5f, -18.0f, 6.0f, 1e-3f));
+    EXPECT_TRUE(camtest::Near(look, toCentre[0], toCentre[1], toCentre[2], 1e-4f));
+
+    // A holding camera made over it keeps that view: the copy inverts the
+    // view matrix, the place included, not just its rotation.
+    tCameraManager::SelectController(eCT_EMERGENCY, 0, -1);
+    Frame();
+    ASSERT_TRUE(tCameraManager::GetCameraPosition(at));
+    ASSERT_TRUE(tCameraManager::GetLookAtVector(look));
+    EXPECT_TRUE(camtest::Near(at, 9.5f, -18.0f, 6.0f, 1e-3f));
+    EXPECT_TRUE(camtest::Near(look, toCentre[0], toCentre[1], toCentre[2], 1e-4f));
+
+    // The same place in a frame with the world's axes for its own (a key
+    // with no rotation) is a camera whose back is +x: it looks level along
+    // -x, past centre ice.
+    bMatrix4x4 unturned{};
+    unturned.m11 = unturned.m22 = unturned.m33 = unturned.m44 = 1.0f;
+    unturned.m41 = 9.5f;
+    unturned.m42 = -18.0f;
+    unturned.m43 = 6.0f;
+    static_cast<tEmergencyCameraController*>(Top())->MatrixCamera()->SetCameraMatrix(&unturned);
+    Frame();
+    ASSERT_TRUE(tCameraManager::GetCameraPosition(at));
+    ASSERT_TRUE(tCameraManager::GetLookAtVector(look));
+    EXPECT_TRUE(camtest::Near(at, 9.5f, -18.0f, 6.0f));
     EXPECT_TRUE(camtest::Near(look, -1.0f, 0.0f, 0.0f));
 }
 

@@ -112,6 +112,8 @@ void cMatchDriver::RunFrame()
     ++mFrames;
     RecordFlow();
     TakePictureIfDue();
+    if (mFrameWatch)
+        mFrameWatch();
     if (mFrames % PICTURE_INTERVAL == 0) {
         const uint64_t picture = videoFrameHash();
         if (picture != mLastPicture)
@@ -119,6 +121,12 @@ void cMatchDriver::RunFrame()
         mLastPicture = picture;
         mPicturesHash = (mPicturesHash ^ picture) * 1099511628211ull;
     }
+}
+
+void cMatchDriver::DrawPeople(bool on)
+{
+    if (DrawPlayerTask != nullptr)
+        DrawPlayerTask->nEnabled = on ? 1 : 0;
 }
 
 void cMatchDriver::TakePicture(const std::string& path, long liveFrames, int faceoff)
@@ -348,6 +356,7 @@ void cMatchDriver::Leave()
     mPadScriptNext = 0;
     for (tPadHand& hand : mPadHands)
         hand = nullptr;
+    mFrameWatch = nullptr;
     for (int pad : mPluggedPads)
         padHostUnplug(pad);
     mPluggedPads.clear();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Global/src/eventman/EventTypes.h"
@@ -244,6 +245,13 @@ public:
     // after that many frames of live play. Asked for before the frames that
     // reach the moment.
     void TakePicture(const std::string& path, long liveFrames, int faceoff = 1);
+    // The people drawn from the next frame on, or not, whatever the match
+    // was entered with.
+    void DrawPeople(bool on);
+    // Called after every frame the driver runs, once the flow, the line-ups
+    // and the picture are recorded: the test's own look at the match
+    // between frames. A null watch stops it.
+    void SetFrameWatch(std::function<void()> watch) { mFrameWatch = std::move(watch); }
     // Whether it was written, at which frame of the match, and why not.
     bool PictureTaken() const { return mPictureFrame >= 0 && mPictureError.empty(); }
     long PictureFrame() const { return mPictureFrame; }
@@ -294,6 +302,7 @@ private:
     long mPictureDropFrame = -1;  // the frame the first drop was seen after
     long mPictureFrame = -1;      // the frame it was taken after
     std::string mPictureError;
+    std::function<void()> mFrameWatch;
     std::vector<int> mPluggedPads;
     // The settings' rule switches before Enter set them: offsides, icing,
     // two-line pass, penalties.

@@ -2,18 +2,27 @@
 // driver as the program's --picture writes it, at a faceoff's drop or after
 // frames of live play, and the computer match's live play through the
 // match's own camera compared with its golden: both sides' skaters in their
-// teams' jerseys.
+// teams' jerseys. An end-zone faceoff, filmed through a holding camera
+// placed over the line-up, shows the rest of the match's people dressed:
+// the goalie in his team's pads and the referee in his stripes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
+#include "psx2/dadi/inc/DadiCamera.h"
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "tests/common/Golden.h"
 #include "tests/match/DriverPrograms.h"
 #include "tests/match/MatchFixture.h"
+#include "tests/match/RuleScenes.h"
 
 namespace {
 
@@ -30,6 +39,76 @@ int Count(const GoldenPicture& p, Test test)
     for (uint32_t px : p.rgba)
         n += test(static_cast<int>(px & 0xFF), static_cast<int>(px >> 8 & 0xFF), static_cast<int>(px >> 16 & 0xFF));
     return n;
+}
+
+// Pixels of the picture inside the box whose colour passes the test.
+template <typename Test>
+int CountIn(const GoldenPicture& p, int x0, int y0, int x1, int y1, Test test)
+{
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, p.h); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, p.w); ++x) {
+            const uint32_t px = p.at(x, y);
+            n += test(static_cast<int>(px & 0xFF), static_cast<int>(px >> 8 & 0xFF), static_cast<int>(px >> 16 & 0xFF));
+        }
+    return n;
+}
+
+// The colours of the dressed people as the arena's light shows them.
+bool AwayRed(int r, int g, int b) { return r > 120 && g < 70 && b < 70; }
+bool PaleGrey(int r, int g, int b) { return r > 150 && std::abs(r - g) < 16 && std::abs(g - b) < 16; }
+bool HomeTeal(int r, int g, int b) { return r < 60 && g > 110 && b > 100 && std::abs(g - b) < 24; }
+// The referee's orange armbands; nobody else wears the colour.
+bool Orange(int r, int g, int b) { return r > 150 && g > 60 && g < 110 && b < 40; }
+// The referee's black: dark, but not the empty screen round the people.
+bool StripeBlack(int r, int g, int b) { return r + g + b > 0 && r < 40 && g < 40 && b < 40; }
+
+// Black pixels of the box with white within 4 pixels on both sides along
+// the row: the narrow stripes of the referee's jersey.
+int StripesIn(const GoldenPicture& p, int x0, int y0, int x1, int y1)
+{
+    const auto is = [&p](int x, int y, bool (*test)(int, int, int)) {
+        if (x < 0 || x >= p.w)
+            return false;
+        const uint32_t px = p.at(x, y);
+        return test(static_cast<int>(px & 0xFF), static_cast<int>(px >> 8 & 0xFF), static_cast<int>(px >> 16 & 0xFF));
+    };
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, p.h); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, p.w); ++x) {
+            if (!is(x, y, StripeBlack))
+                continue;
+            bool left = false, right = false;
+            for (int d = 1; d <= 4; ++d) {
+                left = left || is(x - d, y, PaleGrey);
+                right = right || is(x + d, y, PaleGrey);
+            }
+            n += left && right;
+        }
+    return n;
+}
+
+// Where a person standing at (x, y) on the ice is on the screen: the box
+// from his skates to a head 1.8 m up, as wide as 0.9 of its height.
+struct tScreenBox {
+    int x0, y0, x1, y1;
+};
+
+tScreenBox BoxOf(const GoldenPicture& p, const bMatrix4x4& worldToScreen, float x, float y)
+{
+    // The screen's centre is (2048, 2048) in the projection's coordinates.
+    const auto project = [&](float z, float* sx, float* sy) {
+        const bMatrix4x4& m = worldToScreen;
+        const float w = x * m.m14 + y * m.m24 + z * m.m34 + m.m44;
+        *sx = (x * m.m11 + y * m.m21 + z * m.m31 + m.m41) / w - 2048.0f + p.w / 2.0f;
+        *sy = (x * m.m12 + y * m.m22 + z * m.m32 + m.m42) / w - 2048.0f + p.h / 2.0f;
+    };
+    float fx, fy, hx, hy;
+    project(0.0f, &fx, &fy);
+    project(1.8f, &hx, &hy);
+    const float half = 0.45f * (fy - hy);
+    return {static_cast<int>(std::min(fx, hx) - half), static_cast<int>(hy) - 4, static_cast<int>(std::max(fx, hx) + half),
+            static_cast<int>(fy) + 4};
 }
 
 class MatchPicture : public MatchTest {};
@@ -68,6 +147,103 @@ TEST_F(MatchPicture, BothSidesDressedInLivePlay)
               }),
               150);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "match_dressed.png");
+}
+
+TEST_F(MatchPicture, AnEndZoneFaceoffShowsTheGoalieAndTheRefereeDressedToo)
+{
+    // The icing's faceoff in the iced side's end: its goalie in his crease
+    // behind the line-up, both sides round the dot and the referee at it.
+    // The match films its drops through the holding camera its faceoff
+    // cinematic leaves; this picture is taken through a holding camera put
+    // above the line-up instead, with the people drawn from the line-up on
+    // so that the scene plays as the rulebook's tests see it.
+    constexpr size_t kIcingFaceoff = 2;
+    GoldenPicture p;
+    bMatrix4x4 worldToScreen{};
+    tFaceoffLineup lineup{};
+    bVector3 eye, filmedFrom;
+    long pictureFrame = -1;
+    driver.SetFrameWatch([&] {
+        if (pictureFrame < 0 && driver.Lineups().size() == kIcingFaceoff) {
+            lineup = driver.Lineups().back();
+            // Up the ice from the middle of the people round the dot,
+            // looking down at them towards the end boards.
+            float cx = 0.0f, cy = 0.0f;
+            int n = 0;
+            for (const tLinedUpPlayer& q : lineup.players)
+                if (std::fabs(q.y - lineup.dotY) < 10.0f) {
+                    cx += q.x;
+                    cy += q.y;
+                    ++n;
+                }
+            ASSERT_GT(n, 0);
+            cx /= static_cast<float>(n);
+            cy /= static_cast<float>(n);
+            const float toEnd = lineup.dotY > 0.0f ? 1.0f : -1.0f;
+            eye = bVector3(cx, cy - toEnd * 11.5f, 9.0f);
+            bVector3 at(cx, cy, 0.3f);
+            bVector3 up(0.0f, 0.0f, 1.0f);
+            bMatrix4x4 frame;
+            bFillHeadingMatrix(frame, eye, at, up);
+            tCameraManager::SelectController(eCT_EMERGENCY, 0, -1);
+            auto* hold = static_cast<tEmergencyCameraController*>(tCameraManager::GetCameraController());
+            hold->MatrixCamera()->SetCameraMatrix(&frame);
+            hold->arCamera->SetFOV(0x3400, 0x3400);
+            driver.DrawPeople(true);
+            // Thought and drawn in the next frame, shown in the one after.
+            pictureFrame = driver.Frames() + 2;
+        } else if (driver.Frames() == pictureFrame) {
+            p = GoldenScreen();
+            worldToScreen = DadiMatrixSystem::arW2S;
+            tCameraManager::GetCameraPosition(filmedFrom);
+        }
+    });
+    tRuleSceneRun run;
+    std::string why;
+    ASSERT_TRUE(PlayRuleScene(driver, RS_ICING_WHISTLED, &run, &why)) << why;
+    ASSERT_GE(pictureFrame, 0) << "no faceoff after the icing";
+    ASSERT_FALSE(p.rgba.empty()) << "the picture's frame never came";
+    EXPECT_GT(run.dropFrame, pictureFrame) << "taken before the puck was dropped";
+    EXPECT_NE(lineup.zone, 0) << "an end-zone faceoff";
+    ASSERT_TRUE(lineup.refereeVisible);
+    EXPECT_LT(std::hypot(filmedFrom.x - eye.x, filmedFrom.y - eye.y, filmedFrom.z - eye.z), 0.01f)
+        << "the holding camera films from where it was put";
+
+    // Both sides' jerseys and the home side's colour on the whole picture.
+    EXPECT_GT(Count(p, AwayRed), 1500);
+    EXPECT_GT(Count(p, PaleGrey), 1500);
+    EXPECT_GT(Count(p, HomeTeal), 300);
+
+    // Every skater in his side's jersey where he stands; the goalie of this
+    // end in his team's pads; the referee in stripes and armbands.
+    int goalies = 0;
+    for (const tLinedUpPlayer& q : lineup.players) {
+        const tScreenBox b = BoxOf(p, worldToScreen, q.x, q.y);
+        SCOPED_TRACE(testing::Message() << "side " << q.side << " position " << q.position << " at (" << b.x0 << ", "
+                                        << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")");
+        if (q.goalie) {
+            if (std::fabs(q.y - lineup.dotY) > 10.0f)
+                continue;  // the other end's
+            ++goalies;
+            // His legs, the lower half of the box: white pads banded in the
+            // team's colour.
+            const int knees = (b.y0 + b.y1) / 2;
+            EXPECT_GT(CountIn(p, b.x0, knees, b.x1, b.y1, PaleGrey), 80);
+            EXPECT_GT(CountIn(p, b.x0, knees, b.x1, b.y1, q.side == 0 ? HomeTeal : AwayRed), 30);
+            continue;
+        }
+        if (q.side == 0)
+            EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, PaleGrey), 120);
+        else
+            EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, AwayRed), 120);
+    }
+    EXPECT_EQ(goalies, 1);
+    const tScreenBox ref = BoxOf(p, worldToScreen, lineup.refereeX, lineup.refereeY);
+    const int orange = CountIn(p, ref.x0, ref.y0, ref.x1, ref.y1, Orange);
+    EXPECT_GT(orange, 5);
+    EXPECT_EQ(orange, Count(p, Orange)) << "the armbands are the referee's alone";
+    EXPECT_GT(StripesIn(p, ref.x0, ref.y0, ref.x1, ref.y1), 20);
+    ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "match_faceoff.png");
 }
 
 TEST_F(MatchPicture, AtTheFirstFaceoffsDrop)
