@@ -11,4 +11,5 @@ void vu1ForEachBuiltinProgram(void (*add)(const char* name, Vu1Program program))
     add(VU1_STADIUM_PROGRAM, vu1Stadium);
     add(VU1_STADIUM_FAST_PROGRAM, vu1StadiumFast);
     add(VU1_PLAYER_PROGRAM, vu1Player);
+    add(VU1_SCRATCH_PROGRAM, vu1Scratch);
 }

@@ -75,3 +75,10 @@ constexpr uint32_t PlayerVU1ThreeBoneDraw = 0xC0;
 constexpr uint32_t PlayerVU1HeadDraw = 0x100;
 constexpr uint32_t RegularBoneDrawEntryPoints[3] = {PlayerVU1OneBoneDraw, PlayerVU1TwoBoneDraw,
                                                     PlayerVU1ThreeBoneDraw};
+
+// "ScratchVU1Draw" (program 4): the ice scratches (Vu1Scratch.cpp). Entry 0
+// takes the constants at VU addresses 0-8; entry VU1_SCRATCH_DRAW_ENTRY
+// draws the line in the input buffer that ITOP names.
+void vu1Scratch(uint32_t entry);
+constexpr const char* VU1_SCRATCH_PROGRAM = "ScratchVU1Draw";
+constexpr uint32_t VU1_SCRATCH_DRAW_ENTRY = 0x10;
