@@ -1,0 +1,186 @@
+// Scratch lines drawn the way the frame draws them: the renderer's packets
+// in the display list, the VU1 scratch program, and the strip of quads on
+// the GS between the line's points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Global/src/inventory/Inventory.h"
+#include "host/dma/Dma.h"
+#include "host/gs/Gs.h"
+#include "host/gs/GsState.h"
+#include "psx2/dadi/inc/DadiCamera.h"
+#include "psx2/dadi/inc/DadiDevice.h"
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
+#include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/dadi/inc/DadiView.h"
+#include "psx2/src/render/DMAC.h"
+#include "psx2/src/render/VUdb.h"
+#include "psx2/src/render/VUpacket.h"
+#include "psx2/src/stadium/Scratches.h"
+#include "psx2/src/texture/tTextureManager.h"
+#include "tests/common/DisplayListStart.h"
+#include "tests/common/Golden.h"
+#include "tests/common/TestDiscTree.h"
+#include "tools/mkdisc/ChunkWriter.h"
+#include "tools/mkdisc/TextureSamples.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0x00183050u;
+// The clear colour as the picture holds it: red in the low byte.
+constexpr uint32_t kBackgroundPixel = 0xFF503018u;
+
+class ScratchOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gsReset();
+        manager = new tTextureManager;
+        StartBuildingDisplayLists();
+        StartOnTestDiscTree();
+        view = new DadiView;
+        ASSERT_EQ(theInventory.LoadFile("textures.ps2", "textures", 0), 1);
+        // A white "scratch" texture, so what the line adds shows plainly.
+        Bytes white(32 * 32 * 4, 0xFF);
+        for (size_t i = 3; i < white.size(); i += 4)
+            white[i] = 0x80;
+        ChunkWriter w;
+        WritePS2Texture(w, "scratch", SampleTextureHeader(PSMCT32, 32, 32), white);
+        const Bytes file = w.Finish();
+        theInventory.ActivateInventory("stad");
+        ASSERT_EQ(theInventory.LoadFromMemory(file.data(), static_cast<int>(file.size()), "scratch.ps2", 0x10), 1);
+
+        bMatrix4x4 identity{};
+        identity.m11 = identity.m22 = identity.m33 = identity.m44 = 1.0f;
+        DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, identity);
+        bVector3 position(0.0f, -8.0f, 6.0f), target(0.0f, 0.0f, 0.0f);
+        camera.ComputeFrustum();
+        camera.SetPosition(&position);
+        camera.SetTarget(&target);
+        camera.UpdateMatrix();
+        DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, camera.W2C);
+
+        savedWidth = fLineWidthScale;
+        savedStrength = fMaxAlphaValue;
+        g_scratchFactory.Reset();
+    }
+    void TearDown() override
+    {
+        g_scratchFactory.Reset();
+        fLineWidthScale = savedWidth;
+        fMaxAlphaValue = savedStrength;
+        SetRefreshScreen(false);
+        ParallelRenderOff();
+        delete view;
+        theInventory.FlushAllInventories();
+        delete manager;
+        pTextureManager = nullptr;
+        LeaveTestDiscTree();
+        IAMPAL = 1;
+    }
+
+    // A straight line along y at x = 0 from -3 m to 3 m, seven points.
+    scratchStrip* Line()
+    {
+        scratchStrip* line = g_scratchFactory.TakeLine();
+        bVector3 side(1.0f, 0.0f, 0.0f);
+        for (int i = 0; i < 7; ++i) {
+            bVector3 pos(0.0f, -3.0f + static_cast<float>(i), 0.0f);
+            g_scratchFactory.AddPoint(pos, side, SCRAPE_NORMAL, line, 0);
+        }
+        return line;
+    }
+
+    // One frame of scratches drawn over the clear colour.
+    GoldenPicture Frame()
+    {
+        SetRefreshScreen(true);
+        DadiDevice::argxSetBackgroundColor(kBackground);
+        for (int frame = 0; frame < 2; ++frame) {
+            DadiDevice::BeginFrame(0);
+            CURdbP = SetDBinplace(CURdbP, 0, 512);
+            EXPECT_EQ(RenderVUdb(), 1);
+            DadiDevice::argxEndFrame(0);
+        }
+        DadiDevice::BeginFrame(0);
+        CURdbP = SetDBinplace(CURdbP, 0, 512);
+        DadiMatrixSystem::RebuildCTM(0);
+        DadiMatrixSystem::RebuildCCM(0);
+        FinalClip = DadiMatrixSystem::arL2outerClip;
+        Scratches::Render();
+        EXPECT_EQ(RenderVUdb(), 1);
+        WaitForDataTransfer();
+        const GoldenPicture p = GoldenDrawBuffer();
+        DadiDevice::argxEndFrame(0);
+        return p;
+    }
+
+    struct Band {
+        int pixels = 0, minX = 100000, maxX = -1, minY = 100000, maxY = -1;
+    };
+    // Pixels whose red rose by more than `by` over the clear colour.
+    static Band Brighter(const GoldenPicture& p, int by)
+    {
+        Band b;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (static_cast<int>(p.at(x, y) & 0xFF) > static_cast<int>(kBackgroundPixel & 0xFF) + by) {
+                    ++b.pixels;
+                    b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+                    b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+                }
+        return b;
+    }
+
+    tTextureManager* manager = nullptr;
+    DadiView* view = nullptr;
+    Dadi2PointCamera camera;
+    float savedWidth = 0.0f, savedStrength = 0.0f;
+};
+
+TEST_F(ScratchOnScreen, ALineIsAStripOfQuadsBetweenItsPoints)
+{
+    // Wide and at full strength: the line is the texture's white.
+    fLineWidthScale = 0.5f;
+    fMaxAlphaValue = 1.0f;
+    Line();
+    const GoldenPicture p = Frame();
+    EXPECT_EQ(dmaFaultCount(), 0u);
+    int white = 0;
+    for (uint32_t c : p.rgba)
+        white += (c & 0xFF) > 240 && (c >> 8 & 0xFF) > 240 && (c >> 16 & 0xFF) > 240;
+    EXPECT_GT(white, 2000);
+    // A band up the middle of the picture, narrower than it is long.
+    const Band band = Brighter(p, 100);
+    ASSERT_GT(band.pixels, 0);
+    EXPECT_EQ(band.pixels, white);
+    EXPECT_LT(band.minX, 256);
+    EXPECT_GT(band.maxX, 256);
+    EXPECT_LT(band.maxX - band.minX, band.maxY - band.minY);
+    // The clear colour everywhere else.
+    EXPECT_EQ(p.at(5, 5), kBackgroundPixel);
+    EXPECT_EQ(p.at(band.minX - 3, (band.minY + band.maxY) / 2), kBackgroundPixel);
+}
+
+TEST_F(ScratchOnScreen, LinesShowFaintlyAndFadeOut)
+{
+    fLineWidthScale = 0.5f;
+    scratchStrip* line = Line();
+    // At the usual strength, alpha 12 of 128: a faint trace.
+    const Band full = Brighter(Frame(), 10);
+    EXPECT_GT(full.pixels, 2000);
+    EXPECT_EQ(Brighter(Frame(), 40).pixels, 0);
+    // Half way through its fading, about half as bright.
+    line->m_uState = SCRATCH_FADING;
+    line->m_fTimeRemaining = 5.0f;
+    EXPECT_EQ(Brighter(Frame(), 12).pixels, 0);
+    EXPECT_GT(Brighter(Frame(), 4).pixels, 2000);
+    // Back in the unused list it is not drawn at all.
+    g_scratchFactory.UpdateAllActiveLines(5.5f);
+    EXPECT_EQ(line->m_uState, SCRATCH_UNUSED);
+    EXPECT_EQ(Brighter(Frame(), 0).pixels, 0);
+    EXPECT_EQ(dmaFaultCount(), 0u);
+}
+
+}  // namespace
