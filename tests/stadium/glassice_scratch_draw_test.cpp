@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/gRender/RenderGame.h"
 #include "Global/src/inventory/Inventory.h"
 #include "host/dma/Dma.h"
 #include "host/gs/Gs.h"
@@ -17,6 +20,7 @@
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
+#include "psx2/src/stadium/Ice.h"
 #include "psx2/src/stadium/Scratches.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/common/DisplayListStart.h"
@@ -50,6 +54,13 @@ protected:
         const Bytes file = w.Finish();
         theInventory.ActivateInventory("stad");
         ASSERT_EQ(theInventory.LoadFromMemory(file.data(), static_cast<int>(file.size()), "scratch.ps2", 0x10), 1);
+        // The ice planes' textures, where the planes look for them.
+        ChunkWriter ice;
+        WritePS2Texture(ice, "icetest_01", SampleTextureHeader(PSMCT32, 32, 32), white);
+        WritePS2Texture(ice, "icetest_02", SampleTextureHeader(PSMCT32, 32, 32), white);
+        const Bytes iceFile = ice.Finish();
+        theInventory.ActivateInventory("textures");
+        ASSERT_EQ(theInventory.LoadFromMemory(iceFile.data(), static_cast<int>(iceFile.size()), "ice.ps2", 0x10), 1);
 
         bMatrix4x4 identity{};
         identity.m11 = identity.m22 = identity.m33 = identity.m44 = 1.0f;
@@ -180,6 +191,80 @@ TEST_F(ScratchOnScreen, LinesShowFaintlyAndFadeOut)
     g_scratchFactory.UpdateAllActiveLines(5.5f);
     EXPECT_EQ(line->m_uState, SCRATCH_UNUSED);
     EXPECT_EQ(Brighter(Frame(), 0).pixels, 0);
+    EXPECT_EQ(dmaFaultCount(), 0u);
+}
+
+// The strips of one plane that a stretch of display list reads, and the
+// ALPHA values it sets.
+struct PlaneList {
+    int strips = 0;
+    std::vector<uint64_t> alpha;
+};
+
+PlaneList ReadPlaneList(const uint64_t* from, const uint64_t* to, const IcePlaneDesc& plane)
+{
+    PlaneList out;
+    for (const uint64_t* q = from; q < to; q += 2) {
+        const uint32_t id = static_cast<uint32_t>(q[0] >> 28) & 7;
+        const uint32_t address = static_cast<uint32_t>(q[0] >> 32);
+        if (id == DMA_TAG_REFS)
+            for (VertexDataNew* strip : plane.iceStripGeo)
+                out.strips += address == dmaAddress(strip) && (q[0] & 0xFFFF) == 3 * ICE_PLANE_STRIP_VERTICES;
+        // A+D register writes.
+        if (q[1] == 0x42)
+            out.alpha.push_back(q[0]);
+    }
+    return out;
+}
+
+TEST_F(ScratchOnScreen, IcePlanesAreSentStripByStripWithTheirBlend)
+{
+    cFEManager fe;
+    cFEManager* savedFE = pFEManager;
+    pFEManager = &fe;
+    const int savedFullgeom = fullgeom;
+    CreateIcePlaneGeometry();
+    ASSERT_NE(pIceTextureCloud, nullptr);
+    ASSERT_NE(pIceTextureScratch, nullptr);
+    DadiMatrixSystem::RebuildCTM(0);
+    DadiMatrixSystem::RebuildCCM(0);
+    const struct {
+        const char* name;
+        int arena;
+        int plane;
+        int renderIce;
+        int fullgeom;
+        int strips;
+        uint64_t alpha;
+    } cases[] = {
+        {"cloud, additive", 0, ICE_INDEX_CLOUD, 1, 0, ICE_PLANE_STRIPS, 0x48},
+        {"scratch, full geometry", 41, ICE_INDEX_SCRATCH, 1, 1, ICE_PLANE_STRIPS, 0x48},
+        {"obscure, normal", 0, ICE_INDEX_OBSCURE, 1, 0, ICE_PLANE_STRIPS, 0x44},
+        {"the roller rink has no ice", 83, ICE_INDEX_OBSCURE, 1, 0, 0, 0},
+        {"planes switched off", 0, ICE_INDEX_CLOUD, 0, 0, 0, 0},
+        {"no such plane", 0, 3, 1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fe.mArenaIndex = static_cast<unsigned>(c.arena);
+        bRenderIce = c.renderIce;
+        fullgeom = c.fullgeom;
+        const uint64_t* start = CURdbP;
+        RenderIcePlane(static_cast<IcePlanesIndex>(c.plane));
+        const PlaneList list =
+            ReadPlaneList(start, CURdbP, icePlanes[c.plane < NUM_ICE_PLANES ? c.plane : 0]);
+        EXPECT_EQ(list.strips, c.strips);
+        if (c.strips == 0) {
+            EXPECT_EQ(CURdbP, start);
+        } else {
+            ASSERT_EQ(list.alpha.size(), 1u);
+            EXPECT_EQ(list.alpha[0], c.alpha);
+        }
+    }
+    bRenderIce = 1;
+    fullgeom = savedFullgeom;
+    CleanupIcePlaneGeometry();
+    pFEManager = savedFE;
     EXPECT_EQ(dmaFaultCount(), 0u);
 }
 
