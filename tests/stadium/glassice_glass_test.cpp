@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "Global/src/camera/BaseCameraController.h"
+#include "Global/src/camera/CameraManager.h"
 #include "bWare/inc/bMath.h"
+#include "psx2/dadi/inc/DadiCamera.h"
+#include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "host/dma/Dma.h"
 #include "psx2/src/stadium/Glass.h"
 #include "tests/stadium/glassice_fixtures.h"
@@ -363,6 +368,63 @@ TEST_F(GlassModule, TheStreamsStartPlainAndTheChainDrawsEveryGlassStrip)
         EXPECT_EQ(m_pDB[7 * s + 6].w[3], 0x14000000u);  // MSCAL 0
     }
     EXPECT_EQ(m_pDB[42].w[0], 0x60000000u);             // RET
+}
+
+float Word(const gentriDef* q, int i)
+{
+    float f;
+    std::memcpy(&f, &q->w[i], 4);
+    return f;
+}
+
+TEST_F(GlassModule, TheShimmerFollowsTheAngleBetweenCameraAndPane)
+{
+    Build(GlassArc(kPanes, kRadius, kFrom, kStep, true));
+    // The camera looks square at pane 8 from inside the rink; the view is
+    // the world, so the view normal is the pane's own.
+    const int k = 8;
+    const vert& facing = sortedbars[PaneIndex(k)];
+    Dadi2PointCamera camera;
+    bVector3 target(0.0f, 0.0f, 1.5f);
+    bVector3 position(target.x - 5.0f * facing.normal.x, target.y - 5.0f * facing.normal.y, 1.5f);
+    camera.SetPosition(&position);
+    camera.SetTarget(&target);
+    tBaseCameraController* controller = tCameraManager::GetCameraController();
+    DadiCamera* savedCamera = controller->arCamera;
+    controller->arCamera = &camera;
+    const bMatrix4x4 savedW2V = DadiMatrixSystem::arW2V;
+    DadiMatrixSystem::arW2V = bMatrix4x4{};
+    DadiMatrixSystem::arW2V.m11 = DadiMatrixSystem::arW2V.m22 = DadiMatrixSystem::arW2V.m33 = 1.0f;
+    DadiMatrixSystem::arW2V.m44 = 1.0f;
+
+    UpdateGlass(1.0f / 60.0f);
+    // 20 x cos^2 of the angle off square, the integer part.
+    const struct {
+        int pane;
+        uint32_t strength;
+    } cases[] = {{k, 20}, {k + 1, 19}, {k - 1, 19}, {k + 5, 16}, {k - 8, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        const vert& bar = sortedbars[PaneIndex(c.pane)];
+        for (const gentriDef* rgba : {bar.topRGBA, bar.bottomRGBA, bar.twin->topRGBA, bar.twin->bottomRGBA})
+            EXPECT_EQ(rgba->w[3], 0x3F800000u + c.strength);
+        // The view normal's x and y x 2.5, plus 0.375 of the vertex's own
+        // coordinates.
+        EXPECT_NEAR(Word(bar.topSTQ, 0), 2.5f * bar.normal.x + 0.375f * bar.topVD->s, 1e-5f);
+        EXPECT_NEAR(Word(bar.topSTQ, 1), 2.5f * bar.normal.y + 0.375f * bar.topVD->t, 1e-5f);
+        EXPECT_NEAR(Word(bar.bottomSTQ, 1), 2.5f * bar.normal.y + 0.375f, 1e-5f);
+        EXPECT_NEAR(Word(bar.twin->topSTQ, 0), 2.5f * bar.normal.x + 0.375f, 1e-5f);
+        EXPECT_EQ(Word(bar.topSTQ, 2), 1.0f);
+    }
+    // Switched off, the streams stay as they are.
+    bUpdateGlassTransparency = 0;
+    DadiMatrixSystem::arW2V.m11 = -1.0f;
+    UpdateGlass(1.0f / 60.0f);
+    EXPECT_NEAR(Word(facing.topSTQ, 0), 2.5f * facing.normal.x, 1e-5f);
+    bUpdateGlassTransparency = 1;
+
+    DadiMatrixSystem::arW2V = savedW2V;
+    controller->arCamera = savedCamera;
 }
 
 }  // namespace
