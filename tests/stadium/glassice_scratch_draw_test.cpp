@@ -20,6 +20,7 @@
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
+#include "psx2/src/stadium/Glass.h"
 #include "psx2/src/stadium/Ice.h"
 #include "psx2/src/stadium/Scratches.h"
 #include "psx2/src/texture/tTextureManager.h"
@@ -28,6 +29,7 @@
 #include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/TextureSamples.h"
+#include "tests/stadium/glassice_fixtures.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ protected:
         ChunkWriter ice;
         WritePS2Texture(ice, "icetest_01", SampleTextureHeader(PSMCT32, 32, 32), white);
         WritePS2Texture(ice, "icetest_02", SampleTextureHeader(PSMCT32, 32, 32), white);
+        WritePS2Texture(ice, "glassshimmer", SampleTextureHeader(PSMCT32, 32, 32), white);
         const Bytes iceFile = ice.Finish();
         theInventory.ActivateInventory("textures");
         ASSERT_EQ(theInventory.LoadFromMemory(iceFile.data(), static_cast<int>(iceFile.size()), "ice.ps2", 0x10), 1);
@@ -265,6 +268,37 @@ TEST_F(ScratchOnScreen, IcePlanesAreSentStripByStripWithTheirBlend)
     fullgeom = savedFullgeom;
     CleanupIcePlaneGeometry();
     pFEManager = savedFE;
+    EXPECT_EQ(dmaFaultCount(), 0u);
+}
+
+TEST_F(ScratchOnScreen, TheShimmerPassCallsItsChainUnderTheShimmerTextureAddingLight)
+{
+    using namespace glassice;
+    ArenaMaterials materials;
+    StripData data(GlassArc(4, 10.0f, 30.0f, 5.0f, true));
+    SubsetOver glass(glassTransGeo, data);
+    initBars();
+    PushGlassIntoGlassModule(glassTransGeo);
+    sortbars();
+    ASSERT_NE(reflectTex, nullptr);
+    ASSERT_NE(m_pDB, nullptr);
+
+    const uint64_t* start = CURdbP;
+    RenderGlassSecondPass();
+    // In list order: the texture made current, the additive blend and
+    // repeat, the call, and the usual blend back.
+    std::vector<std::pair<uint64_t, uint64_t>> steps;   // (register or CALL, value or address)
+    constexpr uint64_t kCall = ~0ull;
+    for (const uint64_t* q = start; q < CURdbP; q += 2) {
+        if ((q[0] >> 28 & 7) == DMA_TAG_CALL && (q[0] >> 32) == dmaAddress(m_pDB))
+            steps.push_back({kCall, 0});
+        else if (q[1] == 0x06 || q[1] == 0x42 || q[1] == 0x08)
+            steps.push_back({q[1], q[0]});
+    }
+    const std::vector<std::pair<uint64_t, uint64_t>> expected = {
+        {0x06, reflectTex->TEX0}, {0x42, 0x48}, {0x08, 0}, {kCall, 0}, {0x42, 0x44}};
+    EXPECT_EQ(steps, expected);
+    closeBars();
     EXPECT_EQ(dmaFaultCount(), 0u);
 }
 
