@@ -16,24 +16,24 @@ class DadiTexture;
 
 // A bar: one vertical edge of a glass triangle.
 struct vert {
-    bVector3 normal;          // unit normal of the triangle
-    bVector2 normalV2;        // its x and y, normalised in the plane
-    triDef* top;              // the edge's upper vertex
-    triDef* bottom;
-    VertexDataNew* topVD;
-    VertexDataNew* bottomVD;
-    gentriDef* topRGBA;       // their entries in the shimmer streams
-    gentriDef* bottomRGBA;
-    gentriDef* topSTQ;
-    gentriDef* bottomSTQ;
-    triDef* other;            // the triangle's third vertex
-    triDef* begin;            // the triangle's first vertex in the strip
-    vert* twin;               // the other bar of the pane
-    vert* othertwin;          // the neighbouring pane's bar on the same post
-    vert* ref;                // the first bar of the mirror image
-    unsigned short bangle;    // angle of `bottom` round the rink centre
-    int kind;                 // 1, 2 or 4: which edge; +16 first bar, +32 twin
-    int broke;
+    bVector3 normal = bVector3(0.0f, 0.0f, 0.0f);   // unit normal of the triangle
+    bVector2 normalV2 = bVector2(0.0f, 0.0f);       // its x and y, normalised in the plane
+    triDef* top = nullptr;          // the edge's upper vertex
+    triDef* bottom = nullptr;
+    VertexDataNew* topVD = nullptr;
+    VertexDataNew* bottomVD = nullptr;
+    gentriDef* topRGBA = nullptr;   // their entries in the shimmer streams
+    gentriDef* bottomRGBA = nullptr;
+    gentriDef* topSTQ = nullptr;
+    gentriDef* bottomSTQ = nullptr;
+    triDef* other = nullptr;        // the triangle's third vertex
+    triDef* begin = nullptr;        // the triangle's first vertex in the strip
+    vert* twin = nullptr;           // the other bar of the pane
+    vert* othertwin = nullptr;      // the neighbouring pane's bar on the same post
+    vert* ref = nullptr;            // the first bar of the mirror image
+    unsigned short bangle = 0;      // angle of `bottom` round the rink centre
+    int kind = 0;                   // 1, 2 or 4: which edge; +16 first bar, +32 twin
+    int broke = 0;
 };
 
 constexpr int BAR_EDGE_01 = 1;
