@@ -27,20 +27,18 @@ constexpr uint32_t kClip = 0;
 constexpr uint32_t kScreen = 4;
 constexpr uint32_t kColour = 8;
 constexpr uint32_t kCountFromItop = 0;
-constexpr uint32_t kTagFromItop = 6;       // B+3 with ITOP = B+9
 constexpr uint32_t kPointsFromItop = 6;    // B+15
 constexpr uint32_t kMaxVertices = 2 * 20;
 
 void DrawLine()
 {
     const uint32_t itop = vu1Itop();
-    const uint32_t buffer = itop - 9;
-    const uint32_t tagAddress = buffer + 3;
+    // ITOP is B+9; the strip's tag is at B+3.
+    const uint32_t tagAddress = itop - 6;
     uint32_t vertices = vu1Word(itop + kCountFromItop)[0] & 0xFFFFu;
     if (vertices > kMaxVertices)
         vertices = kMaxVertices;
     const float alpha = static_cast<float>(vu1Word(itop + kCountFromItop)[1] & 0xFFu);
-    (void)kTagFromItop;
 
     // Everything is read before the strip is written over the input.
     float xy[kMaxVertices][2];
