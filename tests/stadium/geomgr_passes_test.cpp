@@ -226,7 +226,7 @@ TEST_F(PassTest, NothingIsDrawnWithoutGeometryOrList)
 
 // ---- Pictures ------------------------------------------------------------------
 
-DadiTexture* WhiteTexture()
+DadiTexture* WhiteTexture(uint32_t alpha = 0x80)
 {
     DadiTextureData h{};
     h.vramOver64 = -1;
@@ -238,7 +238,7 @@ DadiTexture* WhiteTexture()
     h.log2height = 5;
     uint32_t* texels = static_cast<uint32_t*>(bMalloc(32 * 32 * 4, 0x10));
     for (int i = 0; i < 32 * 32; ++i)
-        texels[i] = 0x80FFFFFFu;
+        texels[i] = alpha << 24 | 0x00FFFFFFu;
     return new DadiTexture(&h, texels, true);
 }
 
@@ -285,17 +285,24 @@ protected:
     }
 
     // One frame of the solid and reflected passes as the arena tasks set
-    // them up; the picture they drew.
-    GoldenPicture Draw(Geometry& g)
+    // them up, and the glass passes when asked; the picture they drew.
+    // Material i draws with textures[i], the white one by default.
+    GoldenPicture Draw(Geometry& g, bool glass = false, std::vector<DadiTexture*> textures = {})
     {
-        manager->CachedUploadTexture(white, true);
-        g.tex0s[0] = white->TEX0;
+        if (textures.empty())
+            textures.push_back(white);
+        for (size_t i = 0; i < textures.size(); ++i) {
+            manager->CachedUploadTexture(textures[i], true);
+            g.tex0s[i] = textures[i]->TEX0;
+        }
         stadiumGeoManager.m_bRebuildDMAPackets = true;
         stadiumGeoManager.RebuildDMAPacketsIfNeeded();
         manager->SendGSad(GS_TEST_1, 0x517FB, true);
         manager->SendGSad(GS_ALPHA_1, 0x44, true);
         stadiumGeoManager.RenderStadiumGeometry(false);
         stadiumGeoManager.RenderReflectedStadiumGeometry();
+        if (glass)
+            stadiumGeoManager.RenderGlassPasses();
         EXPECT_EQ(RenderVUdb(), 1);
         WaitForDataTransfer();
         EXPECT_EQ(dmaFaultCount(), 0u);
@@ -386,6 +393,62 @@ TEST_F(PassPictures, SeeThroughAndRemovedStripsOnScreen)
         if (c.pair) {
             ASSERT_TRUE(stadiumGeoManager.ToggleCameraCube(false, &pair)) << c.name;
         }
+    }
+}
+
+// What the GS's blend makes of a source over a destination channel at
+// alpha a (128 is whole).
+int Blend(int source, int destination, int a) { return ((source - destination) * a >> 7) + destination; }
+
+uint32_t Rgb(int r, int g, int b)
+{
+    return static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(r);
+}
+
+TEST_F(PassPictures, GlassIsDrawnOnceWhateverItsAlpha)
+{
+    // A red wall behind a pane of glass; the glass texture is white, its
+    // texels' alpha given per case, the pane's vertices grey (64: half the
+    // texel's colour).
+    StripData data;
+    data.Strip(0, 0, Quad(-3, 3, 5, -1.5f, 3.5f, 100, 10, 10));
+    data.Strip(0, STRIP_FLAG_ROOF, {});
+    data.Strip(0, STRIP_FLAG_TRANSPARENT, {});
+    data.Strip(1, STRIP_FLAG_GLASS, Quad(-1, 1, 0, 0, 2, 64, 64, 64));
+    Geometry g(data, 2, {0, 0});
+    Load(g);
+    ASSERT_EQ(glassTransGeo.m_nStripCount, 1);
+    const float see[6] = {-1.5f, 1.5f, -0.5f, 0.5f, -0.5f, 2.5f};
+    const float none[6] = {0, 0, 0, 0, 0, 0};
+    TwoCubes pair = Pair(see, none);
+
+    // Faint glass (alpha up to 64) goes in the first pass, the rest in the
+    // third; either way a pixel of the pane is blended over the wall once.
+    const struct {
+        const char* name;
+        uint32_t texelAlpha;
+        bool seeThrough;  // the pane's vertices at alpha 64
+        int alpha;        // what the GS blends with
+    } cases[] = {
+        {"faint texels", 0x30, false, 0x30},
+        {"faint texels, see-through vertices", 0x30, true, 0x18},
+        {"solid texels", 0x70, false, 0x70},
+    };
+    for (const auto& c : cases) {
+        DadiTexture* glass = WhiteTexture(c.texelAlpha);
+        if (c.seeThrough) {
+            ASSERT_TRUE(stadiumGeoManager.ToggleCameraCube(true, &pair)) << c.name;
+        }
+        const GoldenPicture p = Draw(g, true, {white, glass});
+        const uint32_t expected = Rgb(Blend(127, 199, c.alpha), Blend(127, 19, c.alpha), Blend(127, 19, c.alpha));
+        EXPECT_PRED2(Near, At(p, 0, 0, 1), expected) << c.name;
+        // Beside the pane the wall is untouched.
+        EXPECT_PRED2(Near, At(p, -2.6f, 5, 3), kRed) << c.name;
+        if (c.seeThrough) {
+            ASSERT_TRUE(stadiumGeoManager.ToggleCameraCube(false, &pair)) << c.name;
+        }
+        manager->FreeSpace(glass);
+        delete glass;
     }
 }
 
