@@ -139,6 +139,15 @@ void CopyGlyph(const tFontInfo* font, const tUVTable* glyph, int x, int y, DadiT
                        i1 - i0 + 1, j1 - j0 + 1);
 }
 
+// The buffer shows nothing any more; its data block and texture stay for
+// the next item.
+void Forget(TextureBuffer* buffer)
+{
+    buffer->Status = BS_Free;
+    buffer->TeamTexID = 0;
+    buffer->PlayerID = buffer->DesiredID = buffer->LoadedID = TextureBuffer::NO_ID;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -160,10 +169,8 @@ void TextureBuffer::Release()
     bFree(pRetiredData);
     pData = pRetiredData = nullptr;
     DataSize = ItemSize = 0;
-    Status = BS_Free;
-    TeamTexID = 0;
+    Forget(this);
     AllocNumber = 0;
-    PlayerID = DesiredID = LoadedID = NO_ID;
 }
 
 void TextureBuffer::TextureLoaded()
@@ -387,10 +394,7 @@ void JerseyLoader::Startup()
         for (int type = 0; type < bt_ItemsCount; ++type)
             List[side][type].SetType(side, static_cast<BufferType>(type),
                                      type == bt_Back ? NUM_BACKS : CacheSize);
-    if (pDBGame != nullptr && pDBGame->mTeams != nullptr) {
-        SetTeamJersey(0, JID_Home, pDBGame->GetTeam(0));
-        SetTeamJersey(1, JID_Away, pDBGame->GetTeam(1));
-    }
+    LoadBothTeams();
     WaitFiles();
     for (int side = 0; side < NUM_SIDES; ++side) {
         TextureBufferList& backs = List[side][bt_Back];
@@ -445,25 +449,27 @@ void JerseyLoader::ReleaseWithNotice(TextureBuffer* buffer)
     buffer->Release();
 }
 
+void JerseyLoader::KeepFirstBufferOnly(TextureBufferList& list)
+{
+    if (list.ListSize == 0)
+        return;
+    for (int i = 1; i < list.ListSize; ++i)
+        ReleaseWithNotice(&list.pList[i]);
+    // The first buffer keeps its data and texture for the next set, once
+    // its read is in.
+    TextureBuffer* first = &list.pList[0];
+    WaitForBuffer(first);
+    Forget(first);
+    first->AllocNumber = 0;
+    list.pRecent = nullptr;
+}
+
 void JerseyLoader::Purge()
 {
     WaitFiles();
-    for (int side = 0; side < NUM_SIDES; ++side) {
-        for (int type = 0; type < bt_Back; ++type) {
-            TextureBufferList& list = List[side][type];
-            if (list.ListSize == 0)
-                continue;
-            for (int i = 1; i < list.ListSize; ++i)
-                ReleaseWithNotice(&list.pList[i]);
-            // The first buffer keeps its data and texture for the next set.
-            TextureBuffer* first = &list.pList[0];
-            first->Status = BS_Free;
-            first->TeamTexID = 0;
-            first->AllocNumber = 0;
-            first->PlayerID = first->DesiredID = first->LoadedID = TextureBuffer::NO_ID;
-            list.pRecent = nullptr;
-        }
-    }
+    for (int side = 0; side < NUM_SIDES; ++side)
+        for (int type = 0; type < bt_Back; ++type)
+            KeepFirstBufferOnly(List[side][type]);
     FreeAllBacks(0);
     FreeAllBacks(1);
 }
@@ -529,20 +535,8 @@ void JerseyLoader::LoadActiveGoalieJersey(int side)
 
 void JerseyLoader::EmptyGoalieLists(int side)
 {
-    for (int type = bt_GoalieBlade; type <= bt_GoalieTrapper; ++type) {
-        TextureBufferList& list = List[side][type];
-        if (list.ListSize == 0)
-            continue;
-        for (int i = 1; i < list.ListSize; ++i)
-            ReleaseWithNotice(&list.pList[i]);
-        TextureBuffer* first = &list.pList[0];
-        WaitForBuffer(first);
-        first->Status = BS_Free;
-        first->TeamTexID = 0;
-        first->AllocNumber = 0;
-        first->PlayerID = first->DesiredID = first->LoadedID = TextureBuffer::NO_ID;
-        list.pRecent = nullptr;
-    }
+    for (int type = bt_GoalieBlade; type <= bt_GoalieTrapper; ++type)
+        KeepFirstBufferOnly(List[side][type]);
 }
 
 void JerseyLoader::LoadActiveGoalieJersey(int side, JerseyID jersey, tFETeam* team)
@@ -714,12 +708,8 @@ void JerseyLoader::FreeAllBacks(int side)
         return;
     // The textures stay: the people renderer keeps companions of them.
     TextureBufferList& backs = List[side][bt_Back];
-    for (int i = 0; i < backs.ListSize; ++i) {
-        TextureBuffer* back = &backs.pList[i];
-        back->Status = BS_Free;
-        back->TeamTexID = 0;
-        back->PlayerID = back->DesiredID = back->LoadedID = TextureBuffer::NO_ID;
-    }
+    for (int i = 0; i < backs.ListSize; ++i)
+        Forget(&backs.pList[i]);
     backs.pRecent = nullptr;
 }
 

@@ -187,6 +187,9 @@ private:
     // Waits until the buffer's read is in, so that its data block can go.
     void WaitForBuffer(TextureBuffer* buffer);
     void ReleaseWithNotice(TextureBuffer* buffer);
+    // Releases every buffer of the list but the first (telling the
+    // observer) and empties the first: the list holds no item.
+    void KeepFirstBufferOnly(TextureBufferList& list);
     void EmptyGoalieLists(int side);
     void LoadGoalieItems(int side, const char* teamCode, const char* goalieCode);
     tFontInfo* RecentFont(int side, BufferType type);

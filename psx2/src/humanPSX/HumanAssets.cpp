@@ -1,6 +1,7 @@
 #include "psx2/src/humanPSX/HumanAssets.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/player.h"
@@ -168,44 +169,63 @@ DadiTexture* FaceTexture(tFEPlayer* player)
     return face != nullptr ? face : pDefaultFaceTexture;
 }
 
+// A texture the jersey loader keeps per side, and the holder's fields for
+// the home and the away side.
+template <typename Holder>
+struct SideTexture {
+    BufferType type;
+    DadiTexture* Holder::*home;
+    DadiTexture* Holder::*away;
+};
+
+constexpr SideTexture<cHumanPlayer> kJerseys{bt_PlayerJersey, &cHumanPlayer::pHomeTexture,
+                                             &cHumanPlayer::pAwayTexture};
+constexpr SideTexture<cHumanPlayer> kHelmets{bt_Helmet, &cHumanPlayer::pHELMET_TEX_PH, &cHumanPlayer::pHELMET_TEX_PA};
+constexpr SideTexture<cHumanPlayer> kGloves{bt_PlayerGlove, &cHumanPlayer::pGLOVE_TEX_PH,
+                                            &cHumanPlayer::pGLOVE_TEX_PA};
+constexpr SideTexture<cHumanGoalie> kGoalieGear[] = {
+    {bt_GoalieBlade, &cHumanGoalie::pHome_bladeTexture, &cHumanGoalie::pAway_bladeTexture},
+    {bt_GoalieShaft, &cHumanGoalie::pHome_shaftTexture, &cHumanGoalie::pAway_shaftTexture},
+    {bt_GoalieMask, &cHumanGoalie::pHome_maskTexture, &cHumanGoalie::pAway_maskTexture},
+    {bt_GoaliePads, &cHumanGoalie::pHome_padTexture, &cHumanGoalie::pAway_padTexture},
+    {bt_GoalieBlocker, &cHumanGoalie::pHome_blockerTexture, &cHumanGoalie::pAway_blockerTexture},
+    {bt_GoalieTrapper, &cHumanGoalie::pHome_trapperTexture, &cHumanGoalie::pAway_trapperTexture},
+};
+
+template <typename Holder>
+void TakeSide(Holder& holder, const SideTexture<Holder>& t, int side)
+{
+    holder.*(side == 0 ? t.home : t.away) = jerseyLoader.GetTexture(side, t.type);
+}
+
+template <typename Holder>
+void TakeBothSides(Holder& holder, const SideTexture<Holder>& t)
+{
+    TakeSide(holder, t, 0);
+    TakeSide(holder, t, 1);
+}
+
 void RefreshHelmetTextures()
 {
-    HumanPLAYER.pHELMET_TEX_PH = jerseyLoader.GetTexture(0, bt_Helmet);
-    HumanPLAYER.pHELMET_TEX_PA = jerseyLoader.GetTexture(1, bt_Helmet);
+    TakeBothSides(HumanPLAYER, kHelmets);
 }
 
 void TakeJerseys()
 {
-    HumanPLAYER.pHomeTexture = jerseyLoader.GetTexture(0, bt_PlayerJersey);
-    HumanPLAYER.pAwayTexture = jerseyLoader.GetTexture(1, bt_PlayerJersey);
+    TakeBothSides(HumanPLAYER, kJerseys);
 }
 
 void TakeGoalieGear(int side)
 {
-    cHumanGoalie& g = HumanGOALIE;
-    DadiTexture* blade = jerseyLoader.GetTexture(side, bt_GoalieBlade);
-    DadiTexture* shaft = jerseyLoader.GetTexture(side, bt_GoalieShaft);
-    DadiTexture* mask = jerseyLoader.GetTexture(side, bt_GoalieMask);
-    DadiTexture* pads = jerseyLoader.GetTexture(side, bt_GoaliePads);
-    DadiTexture* blocker = jerseyLoader.GetTexture(side, bt_GoalieBlocker);
-    DadiTexture* trapper = jerseyLoader.GetTexture(side, bt_GoalieTrapper);
-    (side == 0 ? g.pHome_bladeTexture : g.pAway_bladeTexture) = blade;
-    (side == 0 ? g.pHome_shaftTexture : g.pAway_shaftTexture) = shaft;
-    (side == 0 ? g.pHome_maskTexture : g.pAway_maskTexture) = mask;
-    (side == 0 ? g.pHome_padTexture : g.pAway_padTexture) = pads;
-    (side == 0 ? g.pHome_blockerTexture : g.pAway_blockerTexture) = blocker;
-    (side == 0 ? g.pHome_trapperTexture : g.pAway_trapperTexture) = trapper;
+    for (const SideTexture<cHumanGoalie>& gear : kGoalieGear)
+        TakeSide(HumanGOALIE, gear, side);
 }
 
 // Takes one side's textures from the jersey loader again.
 void RefetchSide(int side)
 {
-    DadiTexture* jersey = jerseyLoader.GetTexture(side, bt_PlayerJersey);
-    DadiTexture* helmet = jerseyLoader.GetTexture(side, bt_Helmet);
-    DadiTexture* glove = jerseyLoader.GetTexture(side, bt_PlayerGlove);
-    (side == 0 ? HumanPLAYER.pHomeTexture : HumanPLAYER.pAwayTexture) = jersey;
-    (side == 0 ? HumanPLAYER.pHELMET_TEX_PH : HumanPLAYER.pHELMET_TEX_PA) = helmet;
-    (side == 0 ? HumanPLAYER.pGLOVE_TEX_PH : HumanPLAYER.pGLOVE_TEX_PA) = glove;
+    for (const SideTexture<cHumanPlayer>* t : {&kJerseys, &kHelmets, &kGloves})
+        TakeSide(HumanPLAYER, *t, side);
     TakeGoalieGear(side);
 }
 

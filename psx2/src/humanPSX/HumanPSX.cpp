@@ -70,11 +70,6 @@ constexpr unsigned kNumGloveTextures = 23;
 constexpr unsigned kNumGloveModels = 1;
 constexpr uint64_t kArenaHasNoIce = STADIUM_NO_ICE;
 
-bMatrix4x4* CurrentJoints(tDrawableBiped* b)
-{
-    return b->PhysicsMatrixBuffers[b->nJointBufferIndexT1];
-}
-
 bool InFantasyArena()
 {
     return g_FantasyHandler.m_bFantasyDescValid;
@@ -87,18 +82,7 @@ bool InEquipmentScreen()
 
 bool PropIsLoose(const tDrawableBiped* b, ePropType type)
 {
-    const tDrawableProp* prop = b->pProps[type];
-    return prop != nullptr && prop->bVisible;
-}
-
-// The equipment record of one of the player's pieces; null without a record
-// or for an id the catalogue lacks.
-const tFEEquipment* Equipment(const tDrawableBiped* b, int piece)
-{
-    cDBEquipment* db = cDBEquipment::mDBEquipmentInstance;
-    if (db == nullptr || b->pRosterEntry == nullptr)
-        return nullptr;
-    return db->GetEquipment(b->pRosterEntry->equipment[piece]);
+    return HumanLooseProp(b, type) != nullptr;
 }
 
 void LightAtPelvis(tDrawableBiped* b)
@@ -151,7 +135,7 @@ DadiTexture* SkateTexture(const tDrawableBiped* b)
     const unsigned arena = pFEManager != nullptr ? pFEManager->mArenaIndex : 0;
     if (arena < NUM_STADIUMS && (gStadiumFlags[arena] & kArenaHasNoIce) != 0)
         return rollerbladeTEX;
-    const tFEEquipment* skates = Equipment(b, 3);
+    const tFEEquipment* skates = HumanEquipmentRecord(b, eEQUIPMENT_SKATES);
     int n = skates != nullptr ? skates->gameTexture : 0;
     if (n >= kNumSkateTextures)
         n = kNumSkateTextures - 1;
@@ -172,6 +156,25 @@ const char* kRefereeFace = "ref_ref";
 } // namespace
 
 // ---- Shared with the equipment pass -----------------------------------------
+
+const tFEEquipment* HumanEquipmentRecord(const tDrawableBiped* biped, int piece)
+{
+    cDBEquipment* db = cDBEquipment::mDBEquipmentInstance;
+    if (db == nullptr || biped->pRosterEntry == nullptr)
+        return nullptr;
+    return db->GetEquipment(biped->pRosterEntry->equipment[piece]);
+}
+
+tDrawableProp* HumanLooseProp(const tDrawableBiped* biped, ePropType type)
+{
+    tDrawableProp* prop = biped->pProps[type];
+    return prop != nullptr && prop->bVisible ? prop : nullptr;
+}
+
+bMatrix4x4* HumanCurrentJoints(tDrawableBiped* biped)
+{
+    return biped->PhysicsMatrixBuffers[biped->nJointBufferIndexT1];
+}
 
 void HumanRefreshCamera()
 {
@@ -404,7 +407,7 @@ void tHumanPSX::drawPlayer(tDrawableBiped* b, int level)
         body = HumanPLAYER.pPlayerPolySkel[kLevelFull];
     if (body == nullptr)
         return;
-    bMatrix4x4* joints = CurrentJoints(b);
+    bMatrix4x4* joints = HumanCurrentJoints(b);
     DrawMesh(b, body, world, joints, 0.0f, nullptr, level, false, false);
     if (!underSJC)
         WaitForDataTransfer();
@@ -417,7 +420,7 @@ void tHumanPSX::drawPlayer(tDrawableBiped* b, int level)
     body->PostRender();
 
     if (InEquipmentScreen()) {
-        const tFEEquipment* gloves = Equipment(b, 0);
+        const tFEEquipment* gloves = HumanEquipmentRecord(b, eEQUIPMENT_GLOVES);
         const unsigned model = gloves != nullptr ? gloves->gameModel : 0;
         const unsigned texture = gloves != nullptr ? gloves->gameTexture : 0;
         DadiTexture* gloveTexture = HumanPLAYER.pGLOVE_TEXTURES_P[texture < kNumGloveTextures ? texture : 0];
@@ -461,7 +464,7 @@ void tHumanPSX::drawGoalie(tDrawableBiped* b, int)
     }
     if (body == nullptr)
         return;
-    bMatrix4x4* joints = CurrentJoints(b);
+    bMatrix4x4* joints = HumanCurrentJoints(b);
     DrawMesh(b, body, world, joints, 0.0f, nullptr, kLevelFull, false, false);
     if (!underSJC)
         WaitForDataTransfer();
@@ -485,7 +488,7 @@ void tHumanPSX::drawRef(tDrawableBiped* b, int)
     HumanHelper::DrawRefUpdateTextures(b);
     if (body == nullptr)
         return;
-    DrawMesh(b, body, b->WorldMatrix, CurrentJoints(b), 0.0f, nullptr, kLevelFull, false, false);
+    DrawMesh(b, body, b->WorldMatrix, HumanCurrentJoints(b), 0.0f, nullptr, kLevelFull, false, false);
     drawRefHead(b);
 }
 
@@ -499,7 +502,7 @@ void tHumanPSX::drawCoach(tDrawableBiped* b, int)
     HumanREF.pFACE_TEX_R = FaceTextureByName(HumanHelper::GetCoachName(b));
     HumanHelper::DrawCoachUpdateTextures(b);
     if (body != nullptr) {
-        DrawMesh(b, body, b->WorldMatrix, CurrentJoints(b), 0.0f, nullptr, kLevelFull, false, false);
+        DrawMesh(b, body, b->WorldMatrix, HumanCurrentJoints(b), 0.0f, nullptr, kLevelFull, false, false);
         drawCoachHead(b);
     }
     HumanREF.pFACE_TEX_R = refereeFace;
@@ -547,7 +550,7 @@ void DrawHead(tDrawableBiped* b, PolySkel* head, bMatrix4x4* world, const void* 
     PolySkelMorph morph{{static_cast<const uint8_t*>(shape),
                          weight != 0.0f && expression != nullptr ? reinterpret_cast<const uint8_t*>(expression->deltas)
                                                                   : nullptr}};
-    DrawMesh(b, head, world, CurrentJoints(b), weight, &morph, level, false, true);
+    DrawMesh(b, head, world, HumanCurrentJoints(b), weight, &morph, level, false, true);
 }
 
 bool Resident(const DadiTexture* t)

@@ -41,11 +41,6 @@ void (*gEquipmentDrawObserver)(const tEquipmentDraw& draw) = nullptr;
 
 namespace {
 
-// Equipment pieces of a player's record.
-constexpr int kGloves = 0;
-constexpr int kHelmet = 1;
-constexpr int kStick = 4;
-
 // Rigid-model texture slots.
 constexpr int kSlotMain0 = 0;
 constexpr int kSlotMain1 = 1;
@@ -65,22 +60,8 @@ T Entry(T (&table)[N], unsigned n)
     return table[n < static_cast<unsigned>(N) ? n : 0];
 }
 
-const tFEEquipment* Record(const tDrawableBiped* b, int piece)
-{
-    cDBEquipment* db = cDBEquipment::mDBEquipmentInstance;
-    if (db == nullptr || b->pRosterEntry == nullptr)
-        return nullptr;
-    return db->GetEquipment(b->pRosterEntry->equipment[piece]);
-}
-
 unsigned ModelOf(const tFEEquipment* e) { return e != nullptr ? e->gameModel : 0; }
 unsigned TextureOf(const tFEEquipment* e) { return e != nullptr ? e->gameTexture : 0; }
-
-tDrawableProp* Loose(const tDrawableBiped* b, ePropType type)
-{
-    tDrawableProp* prop = b->pProps[type];
-    return prop != nullptr && prop->bVisible ? prop : nullptr;
-}
 
 bool Away(const tDrawableBiped* b) { return b->nTeamType > 0; }
 
@@ -133,6 +114,25 @@ DadiTexture* VisorOf(const tDrawableBiped* b)
     return v > 0 ? HumanPLAYER.pVISOR_TEXTURES_P[(v - 1) % kNumVisors] : nullptr;
 }
 
+// The helmet model of the player's record.
+geomSOLID* HelmetOf(const tDrawableBiped* b)
+{
+    return Entry(HumanPLAYER.pHELMETS, ModelOf(HumanEquipmentRecord(b, eEQUIPMENT_HELMET)));
+}
+
+DadiTexture* SideHelmetTexture(const tDrawableBiped* b)
+{
+    return Away(b) ? HumanPLAYER.pHELMET_TEX_PA : HumanPLAYER.pHELMET_TEX_PH;
+}
+
+// Shell and band in the side's helmet texture, the visor in its own.
+void SetHelmetSlots(geomSOLID* helmet, DadiTexture* texture, DadiTexture* visor)
+{
+    SetSlot(helmet, kSlotMain0, texture);
+    SetSlot(helmet, kSlotMain1, texture);
+    SetSlot(helmet, kSlotVisor, visor);
+}
+
 // The piece's place: the loose prop's world matrix, or the joint carried by
 // the body's world matrix.
 void Place(bMatrix4x4& out, const tDrawableProp* loose, const bMatrix4x4* joint, const bMatrix4x4* world)
@@ -146,16 +146,16 @@ void Place(bMatrix4x4& out, const tDrawableProp* loose, const bMatrix4x4* joint,
 void TakeBiped(tDrawableBiped* b)
 {
     pDrawBipWorldMatrix = b->WorldMatrix;
-    pDrawBipJointMatrices = b->PhysicsMatrixBuffers[b->nJointBufferIndexT1];
+    pDrawBipJointMatrices = HumanCurrentJoints(b);
     pDrawBipStickJointMatrix = &pDrawBipJointMatrices[b->bHandedness ? eBJI_L_Prop : eBJI_R_Prop];
     pDrawBipHeadJointMatrix = &pDrawBipJointMatrices[eBJI_Head];
     pDrawBipHeadpropJointMatrix = &pDrawBipJointMatrices[eBJI_Head_Prop];
     pDrawBipLHandJointMatrix = &pDrawBipJointMatrices[eBJI_L_Hand];
     pDrawBipRHandJointMatrix = &pDrawBipJointMatrices[eBJI_R_Hand];
-    pProp0 = Loose(b, ebp_RightGlove);
-    pProp1 = Loose(b, ebp_LeftGlove);
-    pProp2 = Loose(b, ebp_Stick);
-    pProp3 = Loose(b, ebp_Helmet);
+    pProp0 = HumanLooseProp(b, ebp_RightGlove);
+    pProp1 = HumanLooseProp(b, ebp_LeftGlove);
+    pProp2 = HumanLooseProp(b, ebp_Stick);
+    pProp3 = HumanLooseProp(b, ebp_Helmet);
 }
 
 // The goalie's mask and its textures: a special helmet type picks the model
@@ -164,7 +164,7 @@ geomSOLID* DressMask(const tDrawableBiped* b)
 {
     goalieMask = HumanHelper::GetSpecialGoalieHelmetType(const_cast<tDrawableBiped*>(b));
     const unsigned model = goalieMask >= 0 && goalieMask <= 2 ? static_cast<unsigned>(goalieMask)
-                                                               : ModelOf(Record(b, kHelmet));
+                                                               : ModelOf(HumanEquipmentRecord(b, eEQUIPMENT_HELMET));
     geomSOLID* mask = Entry(HumanGOALIE.pGMASKS, model);
     DadiTexture* visor = HumanPLAYER.pVISOR_TEXTURES_P[0];
     if (goalieMask == 1)
@@ -186,8 +186,8 @@ geomSOLID* DressMask(const tDrawableBiped* b)
 
 geomSOLID* DressHelmet(const tDrawableBiped* b, int level)
 {
-    geomSOLID* helmet = Entry(HumanPLAYER.pHELMETS, ModelOf(Record(b, kHelmet)));
-    DadiTexture* texture = Away(b) ? HumanPLAYER.pHELMET_TEX_PA : HumanPLAYER.pHELMET_TEX_PH;
+    geomSOLID* helmet = HelmetOf(b);
+    DadiTexture* texture = SideHelmetTexture(b);
     DadiTexture* visor = VisorOf(b);
     if (level <= 0) {
         visor = LowRes(visor);
@@ -195,9 +195,7 @@ geomSOLID* DressHelmet(const tDrawableBiped* b, int level)
     }
     HumanPLAYER.pHELMET_TEX_P = texture;
     HumanPLAYER.pVISOR_TEX_P = visor;
-    SetSlot(helmet, kSlotMain0, texture);
-    SetSlot(helmet, kSlotMain1, texture);
-    SetSlot(helmet, kSlotVisor, visor);
+    SetHelmetSlots(helmet, texture, visor);
     return helmet;
 }
 
@@ -211,14 +209,14 @@ void DressAndPlace(tDrawableBiped* b, int level)
     geomSOLID* headPiece = nullptr;
 
     if (goalie) {
-        stick = Entry(HumanGOALIE.pSTICKS, ModelOf(Record(b, kStick)));
+        stick = Entry(HumanGOALIE.pSTICKS, ModelOf(HumanEquipmentRecord(b, eEQUIPMENT_STICK)));
         HumanGOALIE.pSTICK0_TEX_G = Away(b) ? HumanGOALIE.pAway_bladeTexture : HumanGOALIE.pHome_bladeTexture;
         HumanGOALIE.pSTICK1_TEX_G = Away(b) ? HumanGOALIE.pAway_shaftTexture : HumanGOALIE.pHome_shaftTexture;
         SetSlot(stick, kSlotMain0, HumanGOALIE.pSTICK0_TEX_G);
         SetSlot(stick, kSlotMain1, HumanGOALIE.pSTICK1_TEX_G);
         headPiece = DressMask(b);
     } else {
-        const tFEEquipment* stickRecord = Record(b, kStick);
+        const tFEEquipment* stickRecord = HumanEquipmentRecord(b, eEQUIPMENT_STICK);
         stick = Entry(HumanPLAYER.pSTICKS, ModelOf(stickRecord));
         stickTexture = Entry(HumanPLAYER.pSTICK_TEXTURES_P, TextureOf(stickRecord));
         if (level <= 0)
@@ -226,7 +224,7 @@ void DressAndPlace(tDrawableBiped* b, int level)
         HumanPLAYER.pSTICK_TEX_P = stickTexture;
         headPiece = DressHelmet(b, level);
 
-        const tFEEquipment* gloves = Record(b, kGloves);
+        const tFEEquipment* gloves = HumanEquipmentRecord(b, eEQUIPMENT_GLOVES);
         HumanPLAYER.pLGLOVE = Entry(HumanPLAYER.pLGLOVES, ModelOf(gloves));
         HumanPLAYER.pRGLOVE = Entry(HumanPLAYER.pRGLOVES, ModelOf(gloves));
         HumanPLAYER.pGLOVE_TEX_P = Entry(HumanPLAYER.pGLOVE_TEXTURES_P, TextureOf(gloves));
@@ -289,11 +287,8 @@ void tHumanPSX::DrawProps()
         tDrawableProp* helmetProp = b->pProps[ebp_Helmet];
         if (b->WorldMatrix == nullptr || helmetProp == nullptr)
             continue;
-        geomSOLID* helmet = Entry(HumanPLAYER.pHELMETS, ModelOf(Record(b, kHelmet)));
-        DadiTexture* texture = Away(b) ? HumanPLAYER.pHELMET_TEX_PA : HumanPLAYER.pHELMET_TEX_PH;
-        SetSlot(helmet, kSlotMain0, texture);
-        SetSlot(helmet, kSlotMain1, texture);
-        SetSlot(helmet, kSlotVisor, VisorOf(b));
+        geomSOLID* helmet = HelmetOf(b);
+        SetHelmetSlots(helmet, SideHelmetTexture(b), VisorOf(b));
         bMatrix4x4 where = helmetProp->WorldMatrix;
         RenderSolidHelmetParts(helmet, Rows(where));
         Tell(kPassLooseHelmets, b, helmet, nullptr, where);
@@ -321,7 +316,7 @@ void tHumanPSX::DrawProps()
                 // texture in the first slot lets its cluster through.
                 SetSlot(piece, kSlotMain0, envmapTex);
             } else {
-                piece = Entry(HumanPLAYER.pHELMETS, ModelOf(Record(b, kHelmet)));
+                piece = HelmetOf(b);
                 SetSlot(piece, kSlotVisor, VisorOf(b));
             }
             if (piece == nullptr)
@@ -339,9 +334,9 @@ void tHumanPSX::drawEquipGeo()
             tDrawableBiped* b = OrderBip[level][k];
             if (b->WorldMatrix == nullptr)
                 continue;
-            const bMatrix4x4* joints = b->PhysicsMatrixBuffers[b->nJointBufferIndexT1];
-            Place(DrawBipRHandWorldMatrix, Loose(b, ebp_RightGlove), &joints[eBJI_R_Hand], b->WorldMatrix);
-            Place(DrawBipLHandWorldMatrix, Loose(b, ebp_LeftGlove), &joints[eBJI_L_Hand], b->WorldMatrix);
+            const bMatrix4x4* joints = HumanCurrentJoints(b);
+            Place(DrawBipRHandWorldMatrix, HumanLooseProp(b, ebp_RightGlove), &joints[eBJI_R_Hand], b->WorldMatrix);
+            Place(DrawBipLHandWorldMatrix, HumanLooseProp(b, ebp_LeftGlove), &joints[eBJI_L_Hand], b->WorldMatrix);
         }
     }
 }

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "Global/src/gRender/DrawableProp.h"
 #include "bWare/inc/bVector.h"
 
 class tDrawableBiped;
-class tDrawableProp;
 class DadiTexture;
 class PolySkel;
 struct geomSOLID;
+struct tFEEquipment;
 
 // The biped being fitted: his world matrix, his current joint matrices and
 // the joints his pieces hang on.
@@ -60,6 +61,15 @@ struct tBodyDraw {
     bMatrix4x4 world;
 };
 extern void (*gBodyDrawObserver)(const tBodyDraw& draw);
+
+// The equipment record of one of the biped's pieces (eFE_EQUIPMENT_TYPES);
+// null without a player record or for an id the catalogue lacks.
+const tFEEquipment* HumanEquipmentRecord(const tDrawableBiped* biped, int piece);
+// The biped's prop of that kind while it lies loose (it exists and is
+// visible); null while the piece is where it belongs.
+tDrawableProp* HumanLooseProp(const tDrawableBiped* biped, ePropType type);
+// The biped's joint matrices of this frame.
+bMatrix4x4* HumanCurrentJoints(tDrawableBiped* biped);
 
 // The players' camera: the near plane one unit wide, the combined and clip
 // transforms rebuilt and the final clip volumes taken from them.
