@@ -9,26 +9,14 @@
 
 #include "tools/mkdisc/EquipmentFiles.h"
 #include "tools/mkdisc/ModelFiles.h"
+#include "tools/mkdisc/PeopleVectors.h"
 #include "tools/mkdisc/SkaterAnimations.h"
 
 namespace {
 
 using biped::Vec3;
+using namespace peoplevec;
 constexpr double kPi = 3.14159265358979323846;
-
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 Scale(const Vec3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 Unit(const Vec3& a)
-{
-    const double n = std::sqrt(Dot(a, a));
-    return n > 1e-12 ? Scale(a, 1 / n) : a;
-}
 
 using SurfaceFn = std::function<Vec3(double s, double t)>;
 using TexFn = std::function<std::array<double, 2>(double s, double t)>;

@@ -18,26 +18,14 @@
 #include <string>
 #include <utility>
 
+#include "tools/mkdisc/PeopleVectors.h"
 #include "tools/mkdisc/SkaterAnimations.h"
 #include "tools/mkdisc/TextureSamples.h"
 
 namespace {
 
 using namespace biped;
-
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 Times(const Vec3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 Unit(const Vec3& a)
-{
-    const double n = std::sqrt(Dot(a, a));
-    return n > 0 ? Times(a, 1.0 / n) : a;
-}
+using namespace peoplevec;
 
 // Up to three joints and their weights, which add up to 1.
 struct Skin {
@@ -172,7 +160,7 @@ void AxesAlong(const Vec3& d, Vec3* a, Vec3* b)
 {
     const Vec3 dir = Unit(d);
     const Vec3 ref = std::fabs(dir[0]) > 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
-    *a = Unit(Sub(ref, Times(dir, Dot(ref, dir))));
+    *a = Unit(Sub(ref, Scale(dir, Dot(ref, dir))));
     *b = Unit(Cross(dir, *a));
 }
 
@@ -214,7 +202,7 @@ public:
         }
         const Vec3 along = Unit(Sub(rings.back().centre, rings.front().centre));
         if (part.capStart)
-            Cap(material, part, rings.front(), Times(along, -1));
+            Cap(material, part, rings.front(), Scale(along, -1));
         if (part.capEnd)
             Cap(material, part, rings.back(), along);
     }
@@ -265,8 +253,8 @@ private:
     Vertex Around(const Part& part, const Ring& r, const ProfilePoint& pt) const
     {
         Vertex v;
-        v.p = Add(r.centre, Add(Times(part.a, r.ra * girth * pt.x), Times(part.b, r.rb * girth * pt.y)));
-        v.n = Unit(Add(Times(part.a, pt.nx / r.ra), Times(part.b, pt.ny / r.rb)));
+        v.p = Add(r.centre, Add(Scale(part.a, r.ra * girth * pt.x), Scale(part.b, r.rb * girth * pt.y)));
+        v.n = Unit(Add(Scale(part.a, pt.nx / r.ra), Scale(part.b, pt.ny / r.rb)));
         // A region given from its far edge keeps its inset inside it too.
         const double insetU = part.uv.u1 < part.uv.u0 ? -kInset : kInset;
         const double insetV = part.uv.v1 < part.uv.v0 ? -kInset : kInset;
@@ -421,7 +409,7 @@ Vec3 ChainAt(const BodyFrames& rest, std::initializer_list<int> chain, double z)
         const Vec3& lo = rest.at[j[i + 1]];
         if (z >= lo[2]) {
             const double w = (hi[2] - z) / (hi[2] - lo[2]);
-            return Add(hi, Times(Sub(lo, hi), w));
+            return Add(hi, Scale(Sub(lo, hi), w));
         }
     }
     return {rest.at[j.back()][0], rest.at[j.back()][1], z};
@@ -560,9 +548,9 @@ void AddHand(BodyBuilder& body, const BodyFrames& rest, const Side& s, bool bare
     thumb.uv = uv;
     const Vec3 from = rest.at[s.hand], to = rest.at[s.finger01];
     AxesAlong(Sub(to, from), &thumb.a, &thumb.b);
-    const Vec3 beyond = Add(to, Times(Unit(Sub(to, from)), 0.01));
+    const Vec3 beyond = Add(to, Scale(Unit(Sub(to, from)), 0.01));
     thumb.rings = {
-        {Add(from, Times(Sub(to, from), 0.3)), 0.024 * k, 0.024 * k, One(s.hand), 0},
+        {Add(from, Scale(Sub(to, from), 0.3)), 0.024 * k, 0.024 * k, One(s.hand), 0},
         {rest.at[s.finger0], 0.022 * k, 0.022 * k, Two(s.hand, 0.4, s.finger0), 0.5},
         {beyond, 0.018 * k, 0.018 * k, One(s.finger0), 1},
     };
