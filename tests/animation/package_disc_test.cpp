@@ -11,6 +11,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "animator_support.h"
 #include "bWare/inc/bFile.h"
+#include "tests/common/TestDiscTree.h"
 #include "tests/files/FileTestSupport.h"
 #include "tools/mkdisc/AnimationFiles.h"
 
@@ -23,10 +24,7 @@ protected:
     void SetUp() override
     {
         FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
+        OpenTestDiscTree();
         ASSERT_EQ(theInventory.LoadFile("player\\player.ptr", "player", 0), 1);
         ASSERT_EQ(theInventory.LoadFile("player\\goalie.ptr", "goalie", 0), 1);
         events = new tEventManager();

@@ -19,11 +19,26 @@ inline void StartOnDiscFolder(const char* folder)
     bFileInit();
 }
 
+// The standard chunk loaders, installed once for the whole test program.
+inline void InstallStandardLoadersOnce()
+{
+    if (theInventory.loadCallbackList.IsEmpty())
+        theInventory.InstallStandardLoadHandlers();
+}
+
 inline void StartOnTestDiscTree()
 {
     StartOnDiscFolder(KREXPRO_TEST_DISC_DIR);
-    if (theInventory.loadCallbackList.IsEmpty())
-        theInventory.InstallStandardLoadHandlers();
+    InstallStandardLoadersOnce();
+}
+
+// The test disc's tree on a file system a fixture has just reset (as
+// filetest::FileSystemTest does), with the standard chunk loaders.
+inline void OpenTestDiscTree()
+{
+    iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
+    bFileInit();
+    InstallStandardLoadersOnce();
 }
 
 // Leaves the test disc's tree: the file system and the I/O processor start

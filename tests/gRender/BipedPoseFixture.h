@@ -15,6 +15,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bFile.h"
 #include "psx2/dadi/inc/DadiTreeES.h"
+#include "tests/common/TestDiscTree.h"
 #include "tests/files/FileTestSupport.h"
 
 // Every element of two matrices within eps of each other.
@@ -33,10 +34,7 @@ protected:
     void SetUp() override
     {
         FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
+        OpenTestDiscTree();
         ASSERT_EQ(theInventory.LoadFile("player\\player.ptr", "player", 0), 1);
         ASSERT_EQ(theInventory.LoadFile("player\\goalie.ptr", "goalie", 0), 1);
         events = new tEventManager();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
@@ -22,6 +23,8 @@ constexpr int kSettleFrames = 4;
 // grey the colour of ice in shade, against which dark clothes, black skates
 // and white jerseys all show their edges (0xAARRGGBB).
 constexpr unsigned kBackdrop = 0x80788CA0u;
+// The heading along +y.
+constexpr unsigned short kUpTheIce = 0x4000;
 
 tTeam* Side(int side)
 {
@@ -89,9 +92,14 @@ tPerson* DressedScene::Coach(int side)
 
 void DressedScene::ShowOnly(std::initializer_list<tPerson*> people)
 {
-    auto shown = [&](tPerson* person) {
-        for (tPerson* p : people)
-            if (p == person)
+    ShowOnly(people.begin(), people.size());
+}
+
+void DressedScene::ShowOnly(const tPerson* const* people, size_t count)
+{
+    auto shown = [&](const tPerson* person) {
+        for (size_t i = 0; i < count; ++i)
+            if (people[i] == person)
                 return true;
         return false;
     };
@@ -145,6 +153,23 @@ GoldenPicture DressedScene::Photograph()
     for (int n = 0; n < kSettleFrames; ++n)
         driver.RunFrame();
     return GoldenScreen();
+}
+
+GoldenPicture DressedScene::PhotographEmpty()
+{
+    ShowOnly({});
+    return Photograph();
+}
+
+GoldenPicture DressedScene::PhotographStanding(std::initializer_list<Standing> people)
+{
+    std::vector<const tPerson*> shown;
+    for (const Standing& s : people)
+        shown.push_back(s.person);
+    ShowOnly(shown.data(), shown.size());
+    for (const Standing& s : people)
+        Place(s.person, s.x, 0.0f, kUpTheIce, s.animationRow);
+    return Photograph();
 }
 
 namespace dressed {

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <initializer_list>
 
+#include "Global/src/animation/animlist.h"
 #include "tests/common/Golden.h"
 #include "tests/match/MatchDriver.h"
 
@@ -61,9 +63,24 @@ protected:
     // shown, and the picture on screen then.
     GoldenPicture Photograph();
 
+    // Nobody on the ice: what the same camera sees without the people.
+    GoldenPicture PhotographEmpty();
+
+    // A person standing at (x, 0) facing up the ice (+y), in the animation
+    // of that row.
+    struct Standing {
+        tPerson* person;
+        float x;
+        int animationRow = ANM_STAND;
+    };
+    // Only these people shown, each placed in turn, and the picture then.
+    GoldenPicture PhotographStanding(std::initializer_list<Standing> people);
+
     cMatchDriver driver;
 
 private:
+    static void ShowOnly(const tPerson* const* people, size_t count);
+
     uint32_t mSavedPickupMode = 0;
     unsigned mSavedBackdrop = 0;
 };
@@ -73,6 +90,8 @@ namespace dressed {
 // Picture regions and colours, for the checks that do not need the golden.
 struct Region {
     int x0, y0, x1, y1;
+
+    int Area() const { return (x1 - x0) * (y1 - y0); }
 };
 
 // The colour most of the region's pixels come nearest to, in steps of 32

@@ -12,6 +12,7 @@
 #include "psx2/dadi/inc/DadiTreeES.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
+#include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/AnimationFiles.h"
 #include "tools/mkdisc/PeopleFiles.h"
 
@@ -59,10 +60,7 @@ bMatrix4x4 Placement(float x, float y, float heading)
 void PeopleFixture::SetUp()
 {
     FileSystemTest::SetUp();
-    iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-    bFileInit();
-    if (theInventory.loadCallbackList.IsEmpty())
-        theInventory.InstallStandardLoadHandlers();
+    OpenTestDiscTree();
     // The meshes name their materials from the table.
     HumanMaterials::Initialize();
     ASSERT_EQ(theInventory.LoadFile(GamePath(kSkaterTreePath).c_str(), "player", 0), 1);

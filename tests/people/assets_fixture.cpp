@@ -2,34 +2,16 @@
 
 #include "Global/src/human/FaceLoaders.h"
 #include "Global/src/jerseys/JerseyLoader.h"
-#include "bWare/inc/bMemory.h"
 #include "host/iop/iop.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
+#include "tests/common/TestDiscTree.h"
+#include "tests/render/vram_fixture.h"
 
 namespace assetstest {
 
 DadiTexture* IndexedTexture(int width, int height, uint32_t seed)
 {
-    DadiTextureData h{};
-    h.vramOver64 = -1;
-    h.widthOver64 = static_cast<int16_t>((width + 63) / 64);
-    h.pixelFormat = PSMT8;
-    h.width = static_cast<int16_t>(width);
-    h.height = static_cast<int16_t>(height);
-    int lw = 0, lh = 0;
-    while ((1 << lw) < width)
-        ++lw;
-    while ((1 << lh) < height)
-        ++lh;
-    h.log2width = static_cast<int16_t>(lw);
-    h.log2height = static_cast<int16_t>(lh);
-    const int bytes = h.TextureSize() + 16;
-    uint8_t* pixels = static_cast<uint8_t*>(bMalloc(bytes, 0x10));
-    for (int i = 0; i < bytes; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        pixels[i] = static_cast<uint8_t>(seed >> 24);
-    }
-    return new DadiTexture(&h, pixels, true);
+    return vramtest::MakeTexture(PSMT8, width, height, true, seed);
 }
 
 void ClearHumanAssets()
@@ -58,8 +40,7 @@ void ClearHumanAssets()
 void AssetsTest::SetUp()
 {
     FileSystemTest::SetUp();
-    if (theInventory.loadCallbackList.IsEmpty())
-        theInventory.InstallStandardLoadHandlers();
+    InstallStandardLoadersOnce();
     // The meshes name their materials from the table.
     HumanMaterials::Initialize();
     events = new tEventManager;
@@ -90,8 +71,7 @@ void AssetsTest::TearDown()
 
 void AssetsTest::UseTestDisc()
 {
-    iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-    bFileInit();
+    OpenTestDiscTree();
     ASSERT_EQ(theInventory.LoadFile("textures.ps2", "textures", 0x40), 1);
 }
 

@@ -17,28 +17,14 @@ namespace {
 
 using dressed::Region;
 
-// Headings and the camera's azimuths: a person facing +y is seen from
-// behind by a camera at -y, from the front by one at +y.
-constexpr unsigned short kUpTheIce = 0x4000;
+// The camera's azimuths: a person standing up the ice (facing +y) is seen
+// from behind by a camera at -y, from the front by one at +y.
 constexpr unsigned short kFromBelow = 0xC000;
 constexpr unsigned short kFromAbove = 0x4000;
 constexpr unsigned short kLowCamera = 0x0600;
 constexpr unsigned short kNarrowLens = 0x2000;
 
-int Area(Region r)
-{
-    return (r.x1 - r.x0) * (r.y1 - r.y0);
-}
-
-class DressedPeople : public DressedScene {
-protected:
-    // Nobody on the ice: what the same camera sees without the people.
-    GoldenPicture Empty()
-    {
-        ShowOnly({});
-        return Photograph();
-    }
-};
+using DressedPeople = DressedScene;
 
 TEST_F(DressedPeople, HomeAndAwaySkatersFromBehind)
 {
@@ -52,17 +38,14 @@ TEST_F(DressedPeople, HomeAndAwaySkatersFromBehind)
     // one texture drawn twice.
     ASSERT_NE(std::strcmp(home->pRosterEntry->lastName, away->pRosterEntry->lastName), 0);
     Aim(0.0f, 0.0f, 1.3f, 3.4f, kLowCamera, kFromBelow, kNarrowLens);
-    const GoldenPicture empty = Empty();
-    ShowOnly({home, away});
-    Place(home, -0.65f, 0.0f, kUpTheIce, ANM_STAND);
-    Place(away, 0.65f, 0.0f, kUpTheIce, ANM_STAND);
-    const GoldenPicture p = Photograph();
+    const GoldenPicture empty = PhotographEmpty();
+    const GoldenPicture p = PhotographStanding({{home, -0.65f}, {away, 0.65f}});
 
     // The middle of their backs, where the name and number are stamped,
     // the home player on the left.
     const Region homeBack{20, 215, 110, 285}, awayBack{425, 260, 495, 320};
-    EXPECT_GT(dressed::CountDifferent(p, empty, homeBack), Area(homeBack) * 9 / 10);
-    EXPECT_GT(dressed::CountDifferent(p, empty, awayBack), Area(awayBack) * 9 / 10);
+    EXPECT_GT(dressed::CountDifferent(p, empty, homeBack), homeBack.Area() * 9 / 10);
+    EXPECT_GT(dressed::CountDifferent(p, empty, awayBack), awayBack.Area() * 9 / 10);
     const uint32_t homeJersey = dressed::DominantColour(p, homeBack);
     const uint32_t awayJersey = dressed::DominantColour(p, awayBack);
     EXPECT_NE(homeJersey, awayJersey) << std::hex << homeJersey;
@@ -70,8 +53,8 @@ TEST_F(DressedPeople, HomeAndAwaySkatersFromBehind)
     // name stamped on it.
     for (const auto& [back, jersey] : {std::pair{homeBack, homeJersey}, std::pair{awayBack, awayJersey}}) {
         const int plain = dressed::CountNear(p, back, jersey, 40);
-        EXPECT_LT(plain, Area(back) * 9 / 10) << std::hex << jersey;
-        EXPECT_GT(plain, Area(back) / 2) << std::hex << jersey;
+        EXPECT_LT(plain, back.Area() * 9 / 10) << std::hex << jersey;
+        EXPECT_GT(plain, back.Area() / 2) << std::hex << jersey;
     }
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "dressed_skaters_back.png");
 }
@@ -81,18 +64,16 @@ TEST_F(DressedPeople, GoalieInHisGear)
     tPerson* goalie = Goalie(0);
     ASSERT_NE(goalie, nullptr);
     Aim(0.0f, 0.0f, 0.8f, 6.0f, kLowCamera, kFromAbove, kNarrowLens);
-    const GoldenPicture empty = Empty();
-    ShowOnly({goalie});
+    const GoldenPicture empty = PhotographEmpty();
     // Facing the camera.
-    Place(goalie, 0.0f, 0.0f, kUpTheIce, ANM_RDY_IDLE);
-    const GoldenPicture p = Photograph();
+    const GoldenPicture p = PhotographStanding({{goalie, 0.0f, ANM_RDY_IDLE}});
 
     // His pads from the knees down, his mask, and his stick's blade on the
     // ice in front of him.
     const Region pads{205, 290, 310, 360}, mask{240, 100, 272, 150}, blade{215, 385, 285, 410};
-    EXPECT_GT(dressed::CountDifferent(p, empty, pads), Area(pads) * 6 / 10);
-    EXPECT_GT(dressed::CountDifferent(p, empty, mask), Area(mask) / 2);
-    EXPECT_GT(dressed::CountDifferent(p, empty, blade), Area(blade) / 5);
+    EXPECT_GT(dressed::CountDifferent(p, empty, pads), pads.Area() * 6 / 10);
+    EXPECT_GT(dressed::CountDifferent(p, empty, mask), mask.Area() / 2);
+    EXPECT_GT(dressed::CountDifferent(p, empty, blade), blade.Area() / 5);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "dressed_goalie.png");
 }
 
@@ -103,22 +84,19 @@ TEST_F(DressedPeople, RefereeAndCoach)
     ASSERT_NE(referee, nullptr);
     ASSERT_NE(coach, nullptr);
     Aim(0.0f, 0.0f, 1.0f, 6.5f, kLowCamera, kFromAbove, kNarrowLens);
-    const GoldenPicture empty = Empty();
-    ShowOnly({referee, coach});
+    const GoldenPicture empty = PhotographEmpty();
     // Facing the camera: the referee on the left of the picture.
-    Place(referee, 0.7f, 0.0f, kUpTheIce, ANM_STAND);
-    Place(coach, -0.7f, 0.0f, kUpTheIce, ANM_STAND);
-    const GoldenPicture p = Photograph();
+    const GoldenPicture p = PhotographStanding({{referee, 0.7f}, {coach, -0.7f}});
 
     // Chest to knees of each.
     const Region refereeBody{110, 160, 175, 320}, coachBody{340, 160, 405, 320};
-    EXPECT_GT(dressed::CountDifferent(p, empty, refereeBody), Area(refereeBody) * 6 / 10);
+    EXPECT_GT(dressed::CountDifferent(p, empty, refereeBody), refereeBody.Area() * 6 / 10);
     // The coach is dressed, not only his head, hands and feet.
-    EXPECT_GT(dressed::CountDifferent(p, empty, coachBody), Area(coachBody) * 6 / 10);
+    EXPECT_GT(dressed::CountDifferent(p, empty, coachBody), coachBody.Area() * 6 / 10);
     // The referee's stripes: dark and light on the same shirt.
     const Region shirt{110, 160, 175, 230};
-    EXPECT_GT(dressed::CountNear(p, shirt, 0x101010, 40), Area(shirt) / 10);
-    EXPECT_GT(dressed::CountNear(p, shirt, 0xD0D0D0, 48), Area(shirt) / 10);
+    EXPECT_GT(dressed::CountNear(p, shirt, 0x101010, 40), shirt.Area() / 10);
+    EXPECT_GT(dressed::CountNear(p, shirt, 0xD0D0D0, 48), shirt.Area() / 10);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "dressed_referee_coach.png");
 }
 
@@ -136,18 +114,14 @@ TEST_F(DressedInThePond, TheSidesAreItsCharacters)
     ASSERT_NE(home, nullptr);
     ASSERT_NE(away, nullptr);
     Aim(0.0f, 0.0f, 0.9f, 5.0f, kLowCamera, kFromAbove, kNarrowLens);
-    ShowOnly({});
-    const GoldenPicture empty = Photograph();
-    ShowOnly({home, away});
+    const GoldenPicture empty = PhotographEmpty();
     // Facing the camera: the home character on the left of the picture.
-    Place(home, 0.65f, 0.0f, kUpTheIce, ANM_STAND);
-    Place(away, -0.65f, 0.0f, kUpTheIce, ANM_STAND);
-    const GoldenPicture p = Photograph();
+    const GoldenPicture p = PhotographStanding({{home, 0.65f}, {away, -0.65f}});
 
     // Their shirts.
     const Region homeBody{95, 115, 145, 200}, awayBody{360, 145, 415, 225};
-    EXPECT_GT(dressed::CountDifferent(p, empty, homeBody), Area(homeBody) * 9 / 10);
-    EXPECT_GT(dressed::CountDifferent(p, empty, awayBody), Area(awayBody) * 9 / 10);
+    EXPECT_GT(dressed::CountDifferent(p, empty, homeBody), homeBody.Area() * 9 / 10);
+    EXPECT_GT(dressed::CountDifferent(p, empty, awayBody), awayBody.Area() * 9 / 10);
     // Two characters, not one player twice.
     EXPECT_NE(dressed::DominantColour(p, homeBody), dressed::DominantColour(p, awayBody));
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "dressed_fantasy_pond.png");

@@ -9,6 +9,7 @@
 #include "host/ee/ee.h"
 #include "psx2/src/humanPSX/FantasyHandler.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
+#include "tests/common/TestDiscTree.h"
 #include "tests/files/FileTestSupport.h"
 
 class FantasyDiscTest : public filetest::FileSystemTest {
@@ -16,10 +17,7 @@ protected:
     void SetUp() override
     {
         FileSystemTest::SetUp();
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
+        OpenTestDiscTree();
         HumanMaterials::Initialize();
         savedFE = pFEManager;
         pFEManager = &frontEnd;

@@ -3,30 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/common/LittleEndian.h"
+
 namespace headtest {
 
-using Bytes = std::vector<uint8_t>;
-
-inline void U16(Bytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void U32(Bytes& b, uint32_t v)
-{
-    U16(b, v);
-    U16(b, v >> 16);
-}
-inline void F32(Bytes& b, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    U32(b, v);
-}
+using testbytes::Bytes;
+using testbytes::F32;
+using testbytes::U16;
+using testbytes::U32;
 
 // Packs three signed fields: x and y of 11 bits, z of 10 bits.
 inline uint32_t Packed(int x, int y, int z)
