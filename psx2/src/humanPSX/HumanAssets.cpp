@@ -249,18 +249,25 @@ void RemoveCompanion(DadiTexture* companion)
     delete companion;
 }
 
+// A table of five levels by five textures from an inventory, named by the
+// prefix, the level and the number ("sk00_0" to "sk04_4").
+void BindLevelTable(DadiTexture* (&table)[25], const char* prefix, const char* inventory)
+{
+    for (int ii = 0; ii < 5; ++ii)
+        for (int j = 0; j < 5; ++j) {
+            char name[16];
+            bSNPrintf(name, sizeof name, "%s%02d_%d", prefix, ii, j);
+            table[ii * 5 + j] = InventoryTexture(inventory, name);
+        }
+}
+
 // The material tables of the front end's player model.
 void BindFrontEndTextures()
 {
     cHumanPlayer& p = HumanPLAYER;
     p.pSHIRT_TEX_P = InventoryTexture("equipFE", "shirt");
     p.pARMS_TEX_P = InventoryTexture("equipFE", "arm");
-    for (int ii = 0; ii < 5; ++ii)
-        for (int j = 0; j < 5; ++j) {
-            char name[16];
-            bSNPrintf(name, sizeof name, "sp%02d_%d", ii, j);
-            p.pSHOULD_TEXTURES_P[ii * 5 + j] = InventoryTexture("equipFE", name);
-        }
+    BindLevelTable(p.pSHOULD_TEXTURES_P, "sp", "equipFE");
     p.pSHOULD_TEX_P = p.pSHOULD_TEXTURES_P[0];
 }
 
@@ -300,12 +307,7 @@ void BindTextureTables()
         p.pSTICK_TEXTURES_P[9 + i] = GlobalTexture(name);
     }
 
-    for (int ii = 0; ii < 5; ++ii)
-        for (int j = 0; j < 5; ++j) {
-            char name[16];
-            bSNPrintf(name, sizeof name, "sk%02d_%d", ii, j);
-            p.pSKATE_TEXTURES_P[ii * 5 + j] = InventoryTexture("equip", name);
-        }
+    BindLevelTable(p.pSKATE_TEXTURES_P, "sk", "equip");
 
     static const char* const kGloves[23] = {"gl00_0", "gl00_1", "gl00_2", "gl00_3", "gl00_4", "gl01_0",
                                             "gl01_1", "gl01_2", "gl01_3", "gl01_4", "gl02_1", "gl02_2",
@@ -606,20 +608,23 @@ void tHumanPSX::FirstResolveDynamicTex(tDrawableBiped* biped)
         addtojbacks(tTextureManager::MakeMipMapTexture(slot.pbTEX, 2, true), PlayerKey(biped));
 }
 
+cDynamicTex* tHumanPSX::FindSlot(int number)
+{
+    for (cDynamicTex& t : pHumanDynamicTex)
+        if (t.bfID == number)
+            return &t;
+    return nullptr;
+}
+
 cDynamicTex* tHumanPSX::ResolveCrtDynamicTex(tDrawableBiped* biped)
 {
     if (biped == nullptr)
         return nullptr;
     const int s = SlotNumber(biped);
-    cDynamicTex* slot = nullptr;
-    for (int pass = 0; pass < 2 && slot == nullptr; ++pass) {
-        if (pass == 1)
-            FirstResolveDynamicTex(biped);
-        for (cDynamicTex& t : pHumanDynamicTex)
-            if (t.bfID == s) {
-                slot = &t;
-                break;
-            }
+    cDynamicTex* slot = FindSlot(s);
+    if (slot == nullptr) {
+        FirstResolveDynamicTex(biped);
+        slot = FindSlot(s);
     }
     if (slot == nullptr)
         return nullptr;

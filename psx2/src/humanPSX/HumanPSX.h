@@ -101,6 +101,10 @@ public:
     int m_nDraws = 0;
 
     static bool bHumanREFLOADED;
+
+private:
+    // The texture slot whose bfID is that slot number, or null.
+    cDynamicTex* FindSlot(int number);
 };
 
 extern tHumanPSX Human;
