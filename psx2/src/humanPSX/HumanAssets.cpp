@@ -159,14 +159,13 @@ int PlayerKey(const tDrawableBiped* biped)
     return biped->pRosterEntry != nullptr ? biped->pRosterEntry->uid : -1;
 }
 
+// A player's face; without a record, the face any player without his own
+// item wears.
 DadiTexture* FaceTexture(tFEPlayer* player)
 {
-    if (RenderTweak::UseLowResFace())
-        return pTexLowResFace;
-    DadiTexture* face = nullptr;
-    if (player != nullptr)
-        face = static_cast<DadiTexture*>(faceTextureLoader.LoadItem(player, player->faceID, 0, false));
-    return face != nullptr ? face : pDefaultFaceTexture;
+    if (player == nullptr)
+        return RenderTweak::UseLowResFace() ? pTexLowResFace : pDefaultFaceTexture;
+    return HumanFaceTexture(player, player->faceID);
 }
 
 // A texture the jersey loader keeps per side, and the holder's fields for
@@ -413,6 +412,14 @@ bool JbackRecorded(const DadiTexture* companion, int player)
 }
 
 } // namespace
+
+DadiTexture* HumanFaceTexture(tFEPlayer* owner, unsigned hash)
+{
+    if (RenderTweak::UseLowResFace())
+        return pTexLowResFace;
+    auto* face = static_cast<DadiTexture*>(faceTextureLoader.LoadItem(owner, hash, 0, false));
+    return face != nullptr ? face : pDefaultFaceTexture;
+}
 
 void RemoveHumanEventHandler(tHumanPSX& human)
 {
@@ -710,15 +717,8 @@ void tHumanPSX::InitializeGameElements()
     bStrNCpy(HumanRefRecord.firstName, "ref", sizeof HumanRefRecord.firstName - 1);
     const unsigned refHash = JerseyLoader::GetHash("ref_ref");
     HumanREF.pHead = faceGeoLoader.LoadItem(&HumanRefRecord, refHash, 0, false);
-    // His face is bound here, not first when he is drawn: his own item, the
-    // default face while it is read, or the low-resolution face.
-    DadiTexture* refFace = pTexLowResFace;
-    if (!lowRes) {
-        refFace = static_cast<DadiTexture*>(faceTextureLoader.LoadItem(&HumanRefRecord, refHash, 0, false));
-        if (refFace == nullptr)
-            refFace = pDefaultFaceTexture;
-    }
-    HumanREF.pFACE_TEX_R = refFace;
+    // His face is bound here, not first when he is drawn.
+    HumanREF.pFACE_TEX_R = HumanFaceTexture(&HumanRefRecord, refHash);
 
     for (int side = 0; side < 2; ++side) {
         tFEPlayer& coach = HumanCoachRecord[side];

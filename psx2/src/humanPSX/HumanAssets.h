@@ -125,6 +125,11 @@ extern int jbackroster[NUM_JBACK_MIPMAPS];
 extern tFEPlayer HumanRefRecord;
 extern tFEPlayer HumanCoachRecord[2];
 
+// A face texture: the low-resolution face while the render options ask for
+// it; otherwise the face item of that hash (asked for on behalf of the
+// owner, who may be null), or the default face while it is not in.
+DadiTexture* HumanFaceTexture(tFEPlayer* owner, unsigned hash);
+
 // The files the renderer loads at start-up, in load order.
 struct HumanAssetFile {
     const char* file;

@@ -145,10 +145,7 @@ DadiTexture* SkateTexture(const tDrawableBiped* b)
 // A face item of the loaders by name, for the referee and the coaches.
 DadiTexture* FaceTextureByName(const char* name)
 {
-    if (RenderTweak::UseLowResFace())
-        return pTexLowResFace;
-    auto* face = static_cast<DadiTexture*>(faceTextureLoader.LoadItem(nullptr, JerseyLoader::GetHash(name), 0, false));
-    return face != nullptr ? face : pDefaultFaceTexture;
+    return HumanFaceTexture(nullptr, JerseyLoader::GetHash(name));
 }
 
 const char* kRefereeFace = "ref_ref";
