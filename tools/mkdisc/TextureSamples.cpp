@@ -10,6 +10,7 @@
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/EquipmentFiles.h"
 #include "tools/mkdisc/ModelFiles.h"
+#include "tools/mkdisc/StadiumFiles.h"
 #include "tools/mkdisc/TextureSamples.h"
 
 namespace {
@@ -161,6 +162,7 @@ Bytes SceneTexturesFile()
     }
     WriteModelTextures(w);
     WriteEquipmentTextures(w);
+    WriteArenaSceneTextures(w);
     // The face of anyone whose own face is not in yet, and the face drawn
     // when faces are asked for at low resolution.
     WritePS2Texture(w, "DefaultFace", SampleTextureHeader(PSMCT32, 64, 64), DefaultFacePixels(64));

@@ -263,4 +263,5 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddEquipmentFiles(disc);
     AddJerseyFiles(disc);
     AddFantasyFiles(disc);
+    AddStadiumFiles(disc);
 }
