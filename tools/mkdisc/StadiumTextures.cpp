@@ -317,11 +317,9 @@ void WriteArenaSceneTextures(ChunkWriter& w)
         const int c = 96 + static_cast<int>(96.0f * v);
         return Rgb(c, c, c + 8);
     });
-    // A skate's line: white, softer at its edges across the line.
-    TrueColour(w, "scratch", 16, 16, [](int, int y) {
-        const float edge = 1.0f - std::fabs(y + 0.5f - 8.0f) / 8.0f;
-        return Rgb(0xF0, 0xF4, 0xFF, static_cast<uint32_t>(128.0f * edge));
-    });
+    // A skate's line: plain white; the line's own strength fades it, and at
+    // 2.4 cm wide it needs no softer edge.
+    TrueColour(w, "scratch", 16, 16, [](int, int) { return Rgb(0xFF, 0xFF, 0xFF); });
     // Diagonal gloss bands the shimmer pass slides over the glass.
     TrueColour(w, "glassshimmer", 64, 64, [](int x, int y) {
         const float band = 0.5f + 0.5f * std::cos(static_cast<float>(x + y) * 3.14159265f / 16.0f);
