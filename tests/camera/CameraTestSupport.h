@@ -14,6 +14,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/pad/GlobalPad.h"
+#include "Global/src/physics/Pmath.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiCamera.h"
@@ -81,6 +82,36 @@ inline ::testing::AssertionResult Near(const bVector3& got, float x, float y, fl
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") is not (" << x
                                          << ", " << y << ", " << z << ")";
+}
+
+// The camera matrix a key makes: its rotation, with its position as the
+// translation row.
+inline bMatrix4x4 FrameOf(const CameraKey& key)
+{
+    bMatrix4x4 frame;
+    QuaternionToMatrix(frame, tQuaternion(key.orientation[0], key.orientation[1], key.orientation[2],
+                                          key.orientation[3]));
+    frame.m41 = key.position[0];
+    frame.m42 = key.position[1];
+    frame.m43 = key.position[2];
+    return frame;
+}
+
+// Where a key's camera stands, asked of a matrix camera set from the key.
+inline bVector3 Standing(const CameraKey& key)
+{
+    bMatrix4x4 frame = FrameOf(key);
+    DadiMatrixCamera camera(&frame);
+    return PositionOf(&camera);
+}
+
+// Two keys whose cameras stand 0.5 m apart or more: the animated camera
+// jumps between them.
+inline bool IsCut(const CameraKey& first, const CameraKey& second)
+{
+    const bVector3 a = Standing(first);
+    const bVector3 b = Standing(second);
+    return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z) >= 0.25f;
 }
 
 inline ::testing::AssertionResult SameMatrix(const bMatrix4x4& a, const bMatrix4x4& b, float tolerance = 1e-4f)

@@ -13,7 +13,9 @@
 namespace {
 
 using camtest::Hash;
+using camtest::IsCut;
 using camtest::PositionOf;
+using camtest::Standing;
 
 // The rink inside the boards, and a margin for a view of the boards.
 constexpr float kHalfWidth = 11.658f;
@@ -36,27 +38,6 @@ protected:
         return theInventory.FindInventory("maxcam")->FindCamera(Hash(name));
     }
 };
-
-// Where a key's camera stands, asked of a matrix camera set from the key.
-bVector3 Standing(const CameraKey& key)
-{
-    bMatrix4x4 frame;
-    QuaternionToMatrix(frame, tQuaternion(key.orientation[0], key.orientation[1], key.orientation[2],
-                                          key.orientation[3]));
-    frame.m41 = key.position[0];
-    frame.m42 = key.position[1];
-    frame.m43 = key.position[2];
-    DadiMatrixCamera camera(&frame);
-    return PositionOf(&camera);
-}
-
-// Two keys whose cameras stand 0.5 m apart or more.
-bool IsCut(const CameraKey& first, const CameraKey& second)
-{
-    const bVector3 a = Standing(first);
-    const bVector3 b = Standing(second);
-    return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z) >= 0.25f;
-}
 
 TEST_F(CameraPack, OnlyTheIntroHasAHardCut)
 {

@@ -17,6 +17,7 @@
 #include "bWare/inc/bStrings.h"
 #include "tools/mkdisc/AnimationFiles.h"
 #include "tools/mkdisc/ArchiveWriter.h"
+#include "tools/mkdisc/CameraFiles.h"
 #include "tools/mkdisc/ChunkWriter.h"
 
 namespace {
@@ -59,13 +60,20 @@ bool IsNisFaceoffLineup(int kind)
     return kind == ANIMATIC_FACEOFF_INTRO || (kind >= ANIMATIC_FACEOFF_1 && kind <= ANIMATIC_FACEOFF_13);
 }
 
-// Where a lined-up role ends and which way it faces then (0 along +x,
-// 0x4000 along +y).
-void LineupSpot(int kind, const tNisLineupRole& role, float* x, float* y, unsigned short* heading)
+// The dot a line-up gathers round: the intro's is centre ice.
+bVector3 LineupDot(int kind)
 {
     bVector3 dot(0.0f, 0.0f, 0.0f);
     if (kind >= ANIMATIC_FACEOFF_1)
         tNormalGame::GetFaceoffXY(static_cast<tFaceoffZone>(kind - ANIMATIC_FACEOFF_1), dot);
+    return dot;
+}
+
+// Where a lined-up role ends and which way it faces then (0 along +x,
+// 0x4000 along +y).
+void LineupSpot(int kind, const tNisLineupRole& role, float* x, float* y, unsigned short* heading)
+{
+    const bVector3 dot = LineupDot(kind);
     if (role.actorType == ACTOR_REFEREE) {
         *x = dot.x + role.x;
         *y = dot.y + role.y;
@@ -220,25 +228,37 @@ constexpr int kRoleFrames = 31;  // a second at 30 frames
 // end is reached before the block runs out.
 constexpr int kStreamedRoleFrames = kNisStreamedKeyBlocks * (kCinematicKeysPerBlock - 1) - 1;
 
-// A camera that drifts along the rink's length above the near boards,
-// looking in at centre ice.
-CameraDesc Camera(const std::string& name, float startX)
+// The cinematic cameras stand above the near boards, 6 m up, and glide a
+// quarter metre a key: well under the half metre between keys that the
+// animated camera takes for a cut.
+constexpr float kCameraBoardsX = -14.0f;
+constexpr float kCameraHeight = 6.0f;
+constexpr float kCameraStep = 0.25f;
+// Half fields of view: 45 degrees across, a little less upright.
+constexpr float kCameraHalfFovX = 4096.0f;
+constexpr float kCameraHalfFovY = 3072.0f;
+
+// A camera that drifts along the rink's length from `startY` metres beside
+// the play, looking in at it. A key keeps its position in the camera's own
+// axes, so the keys are made as every camera animation of the disc is.
+CameraDesc Camera(const std::string& name, const bVector3& play, float startY)
 {
     CameraDesc c;
     c.ticksPerFrame = 1.0f;
     c.name = name;
+    const float target[3] = {play.x, play.y, play.z};
     for (int k = 0; k < kCameraKeys; ++k) {
-        CameraKey key{};
-        key.position[0] = startX + 0.5f * static_cast<float>(k);
-        key.position[1] = -18.0f;
-        key.position[2] = 6.0f;
-        key.orientation[0] = 1.0f;
-        key.fovx = 0x1000;
-        key.fovy = 0x0C00;
-        key.targetDistance = 18000.0f;
-        c.keys.push_back(key);
+        const float at[3] = {kCameraBoardsX, play.y + startY + kCameraStep * static_cast<float>(k), kCameraHeight};
+        c.keys.push_back(CameraKeyLookingAt(at, target, kCameraHalfFovX, kCameraHalfFovY));
     }
     return c;
+}
+
+// What a record's cameras look at: a line-up's dot, else centre ice, where
+// the other cinematics' roles play.
+bVector3 PlayOf(const Animatic& a)
+{
+    return IsNisFaceoffLineup(a.type) ? LineupDot(a.type) : bVector3(0.0f, 0.0f, 0.0f);
 }
 
 // A role's body animation: the rest pose held, the root gliding forward.
@@ -276,21 +296,22 @@ Bytes Block(const std::function<void(ChunkWriter&)>& fill, size_t size)
     return b;
 }
 
-void WriteCameras(ChunkWriter& w, int record)
+void WriteCameras(ChunkWriter& w, const Animatic& a, int record)
 {
+    const bVector3 play = PlayOf(a);
     // "camera01" and "camera02" have the same keys count: the split camera
     // cuts between them frame by frame.
-    WriteCamera(w, Camera("camera01", -6.0f));
-    WriteCamera(w, Camera("camera02", 2.0f));
+    WriteCamera(w, Camera("camera01", play, -6.0f));
+    WriteCamera(w, Camera("camera02", play, 2.0f));
     // Some are authored for the outdoor venues, some for one arena: the
     // camera is named after it, lower-cased.
     if (record % 5 == 2)
-        WriteCamera(w, Camera("fantasy", -2.0f));
+        WriteCamera(w, Camera("fantasy", play, -2.0f));
     if (record % 5 == 3) {
         std::string arena = gStadiumNames[record % NUM_STADIUMS];
         for (char& c : arena)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        WriteCamera(w, Camera(arena, -4.0f));
+        WriteCamera(w, Camera(arena, play, -4.0f));
     }
 }
 
@@ -337,7 +358,7 @@ Bytes ShortItem(const Animatic& a, int record)
                 for (const std::string& name : RoleNames(a))
                     WriteAnimation(w, RoleAnimation(name));
             }
-            WriteCameras(w, record);
+            WriteCameras(w, a, record);
         },
         0);
 }
@@ -352,7 +373,7 @@ Bytes StreamingItem(const Animatic& a, int record)
         [&](ChunkWriter& w) {
             for (const std::string& name : names)
                 WriteAnimation(w, GenerateAnimation(kStreamedRole, name));
-            WriteCameras(w, record);
+            WriteCameras(w, a, record);
         },
         ANIMATIC_STATIC_SIZE);
     const Bytes d0 = Block([](ChunkWriter&) {}, ANIMATIC_DYNAMIC_SIZE);

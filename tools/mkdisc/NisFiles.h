@@ -13,7 +13,8 @@ Bytes MakeNisDatabase();
 // The bytes of "nis\nis.pck": one stored item for every record, by its
 // hash. Every item holds the animations of the record's roles and the
 // cameras "camera01" and "camera02" (of equal keys), some a camera for the
-// outdoor venues ("fantasy") or for one arena (its lower-cased name). Most
+// outdoor venues ("fantasy") or for one arena (its lower-cased name); every
+// camera looks at the play, a faceoff line-up's dot or centre ice. Most
 // are a short static block; the item of kNisStreamingRecord (the intro the
 // first match plays) is laid out in whole blocks: the static block, D0, one
 // dynamic block per further key block of its streamed roles, and a tail of
