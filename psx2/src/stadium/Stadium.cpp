@@ -231,6 +231,11 @@ uint64_t StadiumFlagsOf(unsigned int stadNum)
     return stadNum < static_cast<unsigned int>(NUM_STADIUMS) ? gStadiumFlags[stadNum] : 0;
 }
 
+int IceTransparencyOf(unsigned int stadNum)
+{
+    return (StadiumFlagsOf(stadNum) & STADIUM_NO_ICE) ? 130 : 101;
+}
+
 DadiTexture* FindStadiumTexture(const char* name)
 {
     const geoStripStruct& geo = StadiumGEOMETRY;

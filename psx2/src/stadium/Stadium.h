@@ -198,3 +198,6 @@ extern const char* const gStadiumCrowdfile[NUM_STADIUMS];
 extern const char* const gStadiumNetGeometry[NUM_STADIUMS];
 // The flags of an arena number; a number past the table has none.
 uint64_t StadiumFlagsOf(unsigned int stadNum);
+// The ice transparency the set-up gives an arena: the ice shows the boards
+// through it, and an arena without ice has a more solid floor.
+int IceTransparencyOf(unsigned int stadNum);

@@ -38,10 +38,6 @@
 namespace {
 
 constexpr const char* kArenaInventory = "stad";
-// The ice shows the boards through it; without ice the surface below is
-// more solid.
-constexpr int kIceTransparency = 101;
-constexpr int kNoIceTransparency = 130;
 
 // Frees a texture's video memory and the texture.
 void DeleteVramTexture(DadiTexture*& texture)
@@ -175,7 +171,7 @@ void SetUpStadium(unsigned int stadNum)
 
     // 8 to 11. Subsets, glass, ice, shadows, camera cubes, props.
     WireArenaParts();
-    SetIceTransparency((gStadiumFlags[stadNum] & STADIUM_NO_ICE) ? kNoIceTransparency : kIceTransparency);
+    SetIceTransparency(IceTransparencyOf(stadNum));
     PrepareShadows();
     stadiumGeoManager.InitializeCameraCubes();
     CameraCubes.tcp = &CameraCubes.sideCubes;
