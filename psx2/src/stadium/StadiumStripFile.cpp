@@ -232,11 +232,11 @@ DadiTexture* MakeFallbackTexture()
     header.log2width = 3;
     header.log2height = 3;
     const int bytes = kFallbackSide * kFallbackSide * 4;
-    header.sizeOver64 = 1;
     auto* texels = static_cast<uint32_t*>(bMalloc(bytes, 0));
     for (int i = 0; i < kFallbackSide * kFallbackSide; ++i)
         texels[i] = kFallbackTexel;
     auto* texture = new DadiTexture(&header, texels, true);
+    texture->data.sizeOver64 = static_cast<int16_t>(tTextureManager::CalcVramBlocksRequired(texture));
     texture->name = const_cast<char*>(kFallbackTextureName);
     return texture;
 }
