@@ -100,8 +100,9 @@ TEST_F(StadSetupFrame, FullgeomFollowsTheRoofTheFightCinematicAndThePause)
         crowdHandler.m_AllVisible = 0;
         Frame(c.current, c.roof);
         EXPECT_EQ(fullgeom, c.after) << c.name;
-        if (c.state == nTS_INGAME)
+        if (c.state == nTS_INGAME) {
             EXPECT_EQ(crowdHandler.m_AllVisible, c.after != 0 ? 1 : 0) << c.name << ": the whole crowd shows";
+        }
     }
 }
 
@@ -188,8 +189,9 @@ TEST(StadSetupEvents, TheFansAreExcitedByThePlayUpToTheirCeiling)
         EXPECT_FLOAT_EQ(AwayFans.fExcitement, c.awayAfter) << c.name;
         EXPECT_EQ(HomeFans.nOverboards - homeOverboards, c.overboards) << c.name;
         EXPECT_EQ(AwayFans.nOverboards - awayOverboards, c.overboards) << c.name;
-        if (c.overboards)
+        if (c.overboards) {
             EXPECT_EQ(HomeFans.vLastOverboard.x, 12.0f) << c.name;
+        }
         if (c.type == ET_GOAL) {
             EXPECT_FLOAT_EQ(HomeFans.fExcitementBeforeGoal, c.home) << c.name;
             EXPECT_FLOAT_EQ(AwayFans.fExcitementBeforeGoal, c.away) << c.name;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "psx2/src/stadium/StadiumVertex.h"
+
 class tEvent;
 class DadiTexture;
 
@@ -36,16 +38,11 @@ struct geoStripStruct {
 
 extern geoStripStruct StadiumGEOMETRY;
 
-// Words of the strip records.
-constexpr int STRIP_MATERIAL_WORDS = 8;
-constexpr int STRIP_HEADER_WORDS = 4;
+// Words of a vertex record (the markers and the other record sizes are in
+// StadiumVertex.h).
 constexpr int STRIP_VERTEX_WORDS = 12;
-constexpr float STRIP_MATERIAL_MARK = 555.0f;
-constexpr float STRIP_END_MARK = 666.0f;
 constexpr uint32_t STRIP_NO_MATERIAL = 0xFFFFFFFFu;
 constexpr int STRIP_NAME_BYTES = 40;
-// The alpha word of a drawn vertex: alpha 128 in the low byte of 1.0's bits.
-constexpr uint32_t STRIP_ALPHA_OPAQUE = 0x3F800080u;
 // Bytes of one flare record and of one trigger record of the file.
 constexpr int STRIP_FLARE_RECORD_BYTES = 48;
 constexpr int STRIP_TRIGGER_RECORD_BYTES = 56;
@@ -73,7 +70,7 @@ bool LoadStadiumBINFile(const char* name, geoStripStruct* geo);
 bool StripGeomFromImage(SSGMode mode, const void* image, int size, const char* fileName, geoStripStruct* gsp);
 // Counts the material headers into numStrips and converts every vertex in
 // place: R, G and B become floats of their low bytes; the alpha word and the
-// fourth texture word become STRIP_ALPHA_OPAQUE.
+// fourth texture word become VERTEX_ALPHA_OPAQUE.
 void processTriGeom(geoStripStruct* gsp);
 // Binds each material to the texture of its name in the inventory invName,
 // with palette entries of colour 0xFF00FF made transparent. invram non-zero

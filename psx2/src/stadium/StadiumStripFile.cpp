@@ -340,10 +340,10 @@ void processTriGeom(geoStripStruct* gsp)
         p += STRIP_HEADER_WORDS;
         for (int32_t v = 0; v < n && howmany - p >= STRIP_VERTEX_WORDS; ++v, p += STRIP_VERTEX_WORDS) {
             uint32_t* vertex = words + p;
-            vertex[3] = STRIP_ALPHA_OPAQUE;
+            vertex[3] = VERTEX_ALPHA_OPAQUE;
             for (int c = 4; c < 7; ++c)
                 vertex[c] = BitsOf(static_cast<float>(vertex[c] & 0xFF));
-            vertex[7] = STRIP_ALPHA_OPAQUE;
+            vertex[7] = VERTEX_ALPHA_OPAQUE;
         }
     }
 }
