@@ -267,8 +267,11 @@ bool StripGeomFromImage(SSGMode mode, const void* image, int size, const char* f
     if (gsp->numMaterials > 0) {
         gsp->nameList = static_cast<char (*)[STRIP_NAME_BYTES]>(bMalloc(STRIP_NAME_BYTES * gsp->numMaterials, 0));
         const uint8_t* names = bytes + layout.namesOffset;
-        for (int i = 0; i < STRIP_NAME_BYTES * gsp->numMaterials; ++i)
-            gsp->nameList[0][i] = names[i] == ' ' ? '\0' : static_cast<char>(names[i]);
+        for (int m = 0; m < gsp->numMaterials; ++m)
+            for (int c = 0; c < STRIP_NAME_BYTES; ++c) {
+                const uint8_t b = names[m * STRIP_NAME_BYTES + c];
+                gsp->nameList[m][c] = b == ' ' ? '\0' : static_cast<char>(b);
+            }
     }
 
     if (mode == SSG_STADIUM)
