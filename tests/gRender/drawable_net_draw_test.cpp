@@ -271,9 +271,11 @@ protected:
         SetRefreshScreen(false);
         ParallelRenderOff();
         delete view;
-        theInventory.FlushAllInventories();
+        // The tear-down's loading animation holds textures of the
+        // inventories in video memory: the manager lets go of them first.
         delete manager;
         pTextureManager = nullptr;
+        theInventory.FlushAllInventories();
         LeaveTestDiscTree();
         IAMPAL = 1;
     }

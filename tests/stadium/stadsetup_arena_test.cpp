@@ -78,9 +78,11 @@ protected:
         pFEManager = nullptr;
         ParallelRenderOff();
         loadingBarON = 0;
-        theInventory.FlushAllInventories();
+        // The tear-down's loading animation may hold textures of the
+        // inventories in video memory: the manager lets go of them first.
         delete manager;
         pTextureManager = nullptr;
+        theInventory.FlushAllInventories();
         LeaveTestDiscTree();
         IAMPAL = 1;
     }
