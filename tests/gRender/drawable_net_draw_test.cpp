@@ -230,23 +230,19 @@ protected:
         theInventory.ActivateInventory("stad");
         ASSERT_EQ(theInventory.LoadFromMemory(stad.data(), static_cast<int>(stad.size()), "net.ps2", 0x10), 1);
 
-        // What the arena set-up loads: the bottle, the frame and the netting.
-        BottleInit();
-        ASSERT_NE(bottle_SOLID, nullptr);
-        Net_SOLID = loadSOLID("models\\net.SLD", 0, LM_DIRECTIONAL);
-        ASSERT_NE(Net_SOLID, nullptr);
-        setSOLIDinvNameall(Net_SOLID, "stad");
-        LoadSOLIDTextures(Net_SOLID, 0);
-        Inventory* arena = theInventory.FindInventory("stad");
-        ASSERT_NE(arena, nullptr);
-        netTex = arena->FindTexture("net");
-        ASSERT_NE(netTex, nullptr);
-        SetEnvMap(theInventory.FindInventory("textures")->FindTexture("envmap"));
-
+        // The arena set-up loads the bottle, the frame and the netting, the
+        // netting's texture from the arena's textures above.
         savedFull = renderNetStripFull;
         savedFast = renderNetStripFast;
         savedFullgeom = fullgeom;
         RenderGameINIT();
+        ASSERT_NE(bottle_SOLID, nullptr);
+        ASSERT_NE(Net_SOLID, nullptr);
+        ASSERT_NE(netTex, nullptr);
+        SetEnvMap(theInventory.FindInventory("textures")->FindTexture("envmap"));
+        // The set-up holds back the flip of the frame after it; the pictures
+        // below start from a device that flips every frame.
+        DadiDevice::m_bSkipNextFrame = false;
 
         // The away goal as the match makes it, bottle and all.
         if (!pEventManager)
@@ -272,16 +268,14 @@ protected:
         renderNetStripFast = savedFast;
         fullgeom = savedFullgeom;
         SetEnvMap(nullptr);
-        removeSOLID(Net_SOLID);
-        Net_SOLID = nullptr;
-        netTex = nullptr;
-        BottleDestroy();
         SetRefreshScreen(false);
         ParallelRenderOff();
         delete view;
-        theInventory.FlushAllInventories();
+        // The tear-down's loading animation holds textures of the
+        // inventories in video memory: the manager lets go of them first.
         delete manager;
         pTextureManager = nullptr;
+        theInventory.FlushAllInventories();
         LeaveTestDiscTree();
         IAMPAL = 1;
     }

@@ -543,6 +543,9 @@ TEST_F(StripPictures, GoalNetPanelsMatchTheGoldenPicture)
     const NetStripSender savedFull = renderNetStripFull, savedFast = renderNetStripFast;
     const int savedFullgeom = fullgeom;
     RenderGameINIT();
+    // The set-up holds back the flip of the frame after it; the pictures
+    // below start from a device that flips every frame.
+    DadiDevice::m_bSkipNextFrame = false;
 
     // The away goal at rest, seen from in front, to the side and above; its
     // reflection hangs below the ice line.

@@ -289,12 +289,12 @@ TEST_F(AssetsTest, ArenaHandlerSetsTheTeamsUpWhenThePlayInitializerEnds)
 
     tEvent other;
     other.m_type = ET_ENTER_ARENA;
-    StadiumEventHandler(&other);
+    RunStadiumEvents(&other);
     EXPECT_EQ(HumanPLAYER.pOriginalPolySkel[3], nullptr);
 
     tEvent event;
     event.m_type = ET_EXIT_PLAY_INITIALIZER;
-    StadiumEventHandler(&event);
+    RunStadiumEvents(&event);
     EXPECT_EQ(HumanPLAYER.pOriginalPolySkel[3], body);
     EXPECT_EQ(theInventory.FindInventory("equipFE"), nullptr);
     EXPECT_EQ(HumanPLAYER.pSHIRT_TEX_P, nullptr);

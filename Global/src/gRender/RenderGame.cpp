@@ -12,9 +12,6 @@
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/stadium/StadiumStrips.h"
 
-// The arena's "Misc Stadium" work raises it for the roof cameras and the
-// cinematics after a fight; a match starts culled.
-int fullgeom = 0;
 bool bTrackScratches = true;
 
 // Model LOD, low-res face, low-res jersey, blur shadow, ice scratches,

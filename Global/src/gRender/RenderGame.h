@@ -4,10 +4,8 @@
 #include <cstdint>
 
 #include "psx2/src/humanPSX/HumanHelper.h"
-
-// The arena's full-geometry switch: 0 lets the arena cull and the people
-// draw by the render options; non-zero draws everything in full.
-extern int fullgeom;
+// fullgeom, the arena's full-geometry switch, which the render options read.
+#include "psx2/src/stadium/Stadium.h"
 // Skates leave ice scratches; off while a cinematic plays.
 extern bool bTrackScratches;
 

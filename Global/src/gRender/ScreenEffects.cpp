@@ -3,6 +3,7 @@
 tDepthOfField g_depthOfField;
 tLetterBoxPSX2 g_letterBox;
 TransitionHandler Transit;
+float fNISBarHeight = 448.0f / 9.5f;
 
 void Effect2D::Update(float dt)
 {
@@ -10,6 +11,19 @@ void Effect2D::Update(float dt)
 }
 void Effect2D::UpdateCapture(float) {}
 void TransitionHandler::PostSyncCaptureFrame() {}
+
+void TransitionHandler::Initialize()
+{
+    m_bSignalCaptureToOSB = false;
+    m_bSignalPostSyncCapture = false;
+    m_bFrameBufferCaptured = false;
+    m_bInTransition = false;
+    m_nFrameSkipCount = 0;
+    m_tStyle = TS_None;
+    m_bInitialized = true;
+}
+
+void TransitionHandler::Cleanup() { m_bInitialized = false; }
 
 void TransitionHandler::StartTransition(Transition_Style style, float length)
 {
@@ -69,10 +83,29 @@ void StartGlobalTransition(int kind)
     }
 }
 
+void tDepthOfField::Initialize()
+{
+    m_fZDepth = 3500.0f;
+    m_bDoubleBlur = false;
+    m_bDOFActive = true;
+}
+
+void tDepthOfField::Cleanup() { m_bDOFActive = false; }
+
 void tDepthOfField::Update(float)
 {
     ++m_nUpdates;
 }
+
+void tLetterBoxPSX2::Start()
+{
+    m_lbState = LBS_VISIBLE;
+    m_fBarHeight = fNISBarHeight;
+}
+
+void tLetterBoxPSX2::FadeOff() { m_lbState = LBS_FADE_OUT; }
+
+void tLetterBoxPSX2::Stop() { m_lbState = LBS_INACTIVE; }
 
 void tLetterBoxPSX2::Update(float)
 {

@@ -8,17 +8,44 @@ public:
     static void UpdateCapture(float dt);
 };
 
+// The blur of what lies behind the focus depth. Only its switching on and
+// off with the arena is built; the blur is not.
 class tDepthOfField {
 public:
+    // The arena's set-up: focus at 3500, single blur, active.
+    void Initialize();
+    // The arena's tear-down.
+    void Cleanup();
     void Update(float dt);
+    bool m_bDOFActive = false;
+    bool m_bDoubleBlur = false;
+    float m_fZDepth = 3500.0f;
     int m_nUpdates = 0;
 };
 
+enum LetterBoxState {
+    LBS_INACTIVE = 0,
+    LBS_FADE_OUT = 1,
+    LBS_VISIBLE = 2,
+};
+
+// The visible bar height: the display height over 9.5.
+extern float fNISBarHeight;
+
+// The black bars of a cinematic. Their states are built; the bars are not
+// drawn yet.
 class tLetterBoxPSX2 {
 public:
+    // Bars in at their full height.
+    void Start();
+    // Bars sliding out.
+    void FadeOff();
+    // Bars gone at once.
+    void Stop();
     // Slides and draws the bars.
     void Update(float dt);
-    float m_fPosition = 0.0f;  // 0 hidden, 1 fully in
+    LetterBoxState m_lbState = LBS_INACTIVE;
+    float m_fBarHeight = 0.0f;
     int m_nUpdates = 0;
 };
 
@@ -44,6 +71,10 @@ enum Transition_Style {
 // the transition's timing is.
 class TransitionHandler {
 public:
+    // The arena's set-up: nothing running, no signal pending.
+    void Initialize();
+    // The arena's tear-down.
+    void Cleanup();
     // A running transition of the same style is not restarted; TS_None
     // stops the running one.
     void StartTransition(Transition_Style style, float length);
@@ -60,6 +91,9 @@ public:
     bool m_bSignalCaptureToOSB = false;
     bool m_bSignalPostSyncCapture = false;
     bool m_bFrameBufferCaptured = false;
+    int m_nFrameSkipCount = 0;
+    // Between the arena's set-up and its tear-down.
+    bool m_bInitialized = false;
 };
 
 extern TransitionHandler Transit;

@@ -3,6 +3,7 @@
 #include "Global/src/taskman/TaskMan.h"
 
 tSprayManager* pSprayManager = nullptr;
+int bDrawSpray = 1;
 
 tSprayManager::tSprayManager()
 {

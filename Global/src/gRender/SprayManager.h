@@ -19,3 +19,6 @@ public:
 };
 
 extern tSprayManager* pSprayManager;
+
+// Spray is drawn only while set; the arena's per-frame work clears it.
+extern int bDrawSpray;

@@ -34,7 +34,9 @@
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/PostRender.h"
 #include "psx2/src/render/VUdb.h"
+#include "psx2/src/stadium/CrowdHandler.h"
 #include "psx2/src/stadium/Ice.h"
+#include "psx2/src/stadium/Shadow.h"
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
 

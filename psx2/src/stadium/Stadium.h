@@ -1,8 +1,12 @@
-// The arena's drawing and its per-frame work outside events, as the
-// resident render tasks call them. Each draw routine starts from world space.
+// The arena of a match: its tables, its strip geometry and textures, the
+// scene animations that flip material textures, the per-frame tasks that
+// draw it and the event handler that excites the crowd. Each draw routine
+// starts from world space.
 #pragma once
 
 #include <cstdint>
+
+#include "psx2/src/stadium/StadiumVertex.h"
 
 class tEvent;
 class DadiTexture;
@@ -11,8 +15,17 @@ class DadiTexture;
 // draws with texList[i], whose TEX0 word the drawing packets copy from
 // tex0List[i]; its name is nameList[i], 40 characters with no terminator
 // when all 40 are used.
+//
+// The strip data is a sequence of records of 32-bit words: a material
+// header of 8 words (word 0 the float 555.0, word 2 the material index or
+// 0xFFFFFFFF), a strip header of 4 words (word 0 the cull mark, word 1 the
+// flags, word 2 the vertex count n) followed by n vertices of 12 words, and
+// the end marker, three floats 666.0. A loaded structure has been checked:
+// every record lies inside the data, every strip header follows a material
+// header in the arena's file, every material index names a material or is
+// 0xFFFFFFFF, and the end marker is there.
 struct geoStripStruct {
-    int numStrips;
+    int numStrips;             // material headers counted at load
     int numMaterials;
     int howmany;               // 32-bit words of strip data
     float* dataf;
@@ -24,6 +37,53 @@ struct geoStripStruct {
 };
 
 extern geoStripStruct StadiumGEOMETRY;
+
+// Words of a vertex record (the markers and the other record sizes are in
+// StadiumVertex.h).
+constexpr int STRIP_VERTEX_WORDS = 12;
+constexpr uint32_t STRIP_NO_MATERIAL = 0xFFFFFFFFu;
+constexpr int STRIP_NAME_BYTES = 40;
+// Bytes of one flare record and of one trigger record of the file.
+constexpr int STRIP_FLARE_RECORD_BYTES = 48;
+constexpr int STRIP_TRIGGER_RECORD_BYTES = 56;
+
+enum SSGMode : int {
+    SSG_MODEL = 0,    // the flare block is stepped over
+    SSG_STADIUM = 1,  // the flare block goes to the flare handler
+};
+
+// Loads a strip-geometry file into gsp (left empty when the file is missing
+// or damaged: it is reported by name and nothing of it is kept). A texfile
+// is loaded into the inventory "stad" first. With bFindTextures the
+// materials are bound to their textures (the arena's to video-memory
+// copies). The flare block goes to the flare handler as a chunk whose
+// payload is the block exactly: the count and its 48-byte records. The
+// trigger block goes to the trigger manager once its records are known to
+// lie in the file. True when the geometry was loaded.
+bool SetupStripGeom(SSGMode mode, const char* fname, geoStripStruct* gsp, const char* texfile, bool bFindTextures);
+// A strip file the bench figures use: no flares, no textures bound.
+bool LoadStadiumBINFile(const char* name, geoStripStruct* geo);
+// The file checks and the copy of SetupStripGeom on an image already in
+// memory (size bytes, named fileName in reports): gsp gets the names and the
+// strip data, unconverted. False, with gsp empty and nothing allocated, for
+// a damaged image.
+bool StripGeomFromImage(SSGMode mode, const void* image, int size, const char* fileName, geoStripStruct* gsp);
+// Counts the material headers into numStrips and converts every vertex in
+// place: R, G and B become floats of their low bytes; the alpha word and the
+// fourth texture word become VERTEX_ALPHA_OPAQUE.
+void processTriGeom(geoStripStruct* gsp);
+// Binds each material to the texture of its name in the inventory invName,
+// with palette entries of colour 0xFF00FF made transparent. invram non-zero
+// keeps a video-memory-only copy (and starts the scene animation of a name
+// beginning "anim"); 0 keeps the texture itself. A texture that is missing
+// is reported once by name and the material draws with a plain fallback.
+void LoadAllTextures(geoStripStruct* gsp, int invram);
+// Every texture of the inventory invName that no material names goes to the
+// other textures as a video-memory-only copy.
+void Loadothertextures(geoStripStruct* gsp);
+// Frees what SetupStripGeom allocated (the material textures of an arena are
+// freed by the arena's tear-down first) and empties gsp.
+void FreeStripGeom(geoStripStruct* gsp);
 
 // The arena's textures that no material names (arena scripts, the video
 // board), kept in video memory: names of up to 30 characters, the textures
@@ -45,6 +105,35 @@ bool AddOtherTexture(const char* name, DadiTexture* texture);
 // Forgets the other textures (their owner frees them).
 void ClearOtherTextures();
 
+// Scene animations: a material whose name begins "anim" flips through the
+// textures named like it with 02, 03 ... in place of its last characters.
+constexpr int MAX_SCENE_ANIMS = 10;
+constexpr int MAX_SCENE_ANIM_FRAMES = 49;
+struct tSceneAnim {
+    int numFrames;
+    int currentFrame;
+    float elapsed;                              // seconds in the current frame
+    float frameDuration;                        // seconds; 0 means 1/30
+    DadiTexture* frames[MAX_SCENE_ANIM_FRAMES]; // video-memory copies; [0] is the material's own
+    uint64_t tex0[MAX_SCENE_ANIM_FRAMES];
+    uint64_t* base;                             // the material's slot in the TEX0-word list
+    uint64_t* target;                           // the packet word that shows the current frame
+};
+struct tScene {
+    int count;
+    tSceneAnim anims[MAX_SCENE_ANIMS];
+};
+extern tScene TheScene;
+
+// Adds the animation of the material called `name` whose TEX0 word lies at
+// `base`; its frames are looked up in the inventory gsp->invName.
+void LoadAnimForScene(const char* name, geoStripStruct* gsp, uint64_t* base);
+void AnimScene(float dt);
+// A packet builder wrote `tex0` at `address`: animations starting with
+// that texture patch that word from now on.
+void AddtoScene(void* address, unsigned long tex0);
+void ClearUpAnims();
+
 // Loads arena `stadNum` (0 to 83) and sets up everything it draws with;
 // once per match, from the render set-up.
 void SetUpStadium(unsigned int stadNum);
@@ -52,9 +141,9 @@ void SetUpStadium(unsigned int stadNum);
 void CleanUpStadium();
 
 void RunStadiumNonEvents(float dt);
-// Registers the arena's event handler (renderer destination).
+// Registers RunStadiumEvents (renderer destination, priority 1, for good).
 void SetUpStadiumEvents();
-int StadiumEventHandler(tEvent* event);
+int RunStadiumEvents(tEvent* event);
 
 void StadiumDraw(float dt);
 void StadiumDrawReflectedGeometry(float dt);
@@ -62,12 +151,19 @@ void TranparencyDraw();
 void TransparencyRestDraw(float dt);
 void GlassDraw();
 void NonParallel(float dt);
-void ShadowDraw();
 
-class CrowdHandler {
-public:
-    static void CrowdDraw(float dt);
-};
+// 0 normal drawing; 1 the camera shows the roof; 2 the cinematic after a
+// fight. While non-zero every arena and crowd drawer clips fully and culls
+// nothing. Only the arena's "Misc Stadium" work writes it.
+extern int fullgeom;
+// The gameplay camera of the last frame; -1 after set-up forces the first
+// frame to choose its camera cubes.
+extern int nLastFrameCameraIndex;
+// Drawing switches, 1 by default.
+extern int StadiumEnable;
+extern int TransparentEnable;
+// The alpha-test reference of transparent and glass drawing.
+extern int translev;
 
 // How often each arena routine ran, and the arena set up last; for checks.
 struct tStadiumCounts {
@@ -79,6 +175,8 @@ extern tStadiumCounts gStadiumCounts;
 
 // The arenas, by the number the front end chooses (cFEManager::mArenaIndex).
 constexpr int NUM_STADIUMS = 84;
+constexpr unsigned int STADIUM_HOCKEY_SCHOOL_ARENA = 80;
+constexpr unsigned int STADIUM_ROLLER_RINK_ARENA = 83;
 // Attribute bits of each arena.
 constexpr uint64_t STADIUM_HOCKEY_SCHOOL = 0x01;
 constexpr uint64_t STADIUM_LEAGUE = 0x04;
@@ -88,3 +186,15 @@ constexpr uint64_t STADIUM_ROLLER_RINK = 0x20;
 constexpr uint64_t STADIUM_BOARDS_AND_GLASS = 0x40;  // a player can be thrown over them
 constexpr uint64_t STADIUM_NO_ICE = 0x80;
 extern const uint64_t gStadiumFlags[NUM_STADIUMS];
+// Base names of each arena's files: strip geometry "stadii\%s.bin",
+// textures "stadii\%s.ps2", crowd "stadii\crd_file\%s.crd" (empty: no
+// crowd) and net model "models\%s.SLD".
+extern const char* const gStadiumGeometryNames[NUM_STADIUMS];
+extern const char* const gStadiumTextureNames[NUM_STADIUMS];
+extern const char* const gStadiumCrowdfile[NUM_STADIUMS];
+extern const char* const gStadiumNetGeometry[NUM_STADIUMS];
+// The flags of an arena number; a number past the table has none.
+uint64_t StadiumFlagsOf(unsigned int stadNum);
+// The ice transparency the set-up gives an arena: the ice shows the boards
+// through it, and an arena without ice has a more solid floor.
+int IceTransparencyOf(unsigned int stadNum);

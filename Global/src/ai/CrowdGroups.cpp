@@ -1,0 +1,13 @@
+#include "Global/src/ai/CrowdGroups.h"
+
+cDefaultCrowdGroupController HomeFans(0);
+cDefaultCrowdGroupController AwayFans(1);
+
+void cDefaultCrowdGroupController::Overboard(bVector3 position)
+{
+    vLastOverboard = position;
+    ++nOverboards;
+}
+
+void RemoveCrowdMemory() {}
+void DeleteCrowdReplayHandler() {}
