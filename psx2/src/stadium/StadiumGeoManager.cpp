@@ -38,11 +38,6 @@ int StadiumGeoManager::nMode = 5;
 int StadiumGeoManager::nVLue = 64;
 int StadiumGeoManager::nKEEP = 0;
 
-// The arena's scene animations take the address of every TEX0 word a chain
-// carries, to patch it as their frames advance. Without them linked in,
-// nobody listens.
-__attribute__((weak)) void AddtoScene(void*, unsigned long) {}
-
 namespace {
 
 // The strip data, in 32-bit words.
