@@ -353,6 +353,30 @@ void StadiumGeoManager::DetachFromGeoStripStruct()
         set->m_pDMAPacket = nullptr;
 }
 
+namespace {
+
+// Where the walk goes next: from the subset being collected, a header whose
+// strip carries the flag starts the next subset.
+struct tSubsetRule {
+    int from;
+    uint32_t flag;
+    stadiumSubSet* to;
+    eSubSetState next;
+};
+
+const tSubsetRule kSubsetRules[] = {
+    {ES_SOLID_GEOMETRY, STRIP_FLAG_REFLECTED, &reflectGeo, ES_REFLECT_GEOMETRY},
+    {ES_REFLECT_GEOMETRY, STRIP_FLAG_ROOF, &roofGeo, ES_ROOF_GEOMETRY},
+    {ES_SOLID_GEOMETRY, STRIP_FLAG_ROOF, &roofGeo, ES_ROOF_GEOMETRY},
+    {ES_ROOF_GEOMETRY, STRIP_FLAG_TRANSPARENT, &stadiumTransGeo, ES_TRANS_GEOM},
+    {ES_TRANS_GEOM, STRIP_FLAG_GLASS, &glassTransGeo, ES_GLASS_GEOM},
+    {ES_TRANS_GEOM, STRIP_FLAG_ICE, &iceGeo, ES_ICE_GEOM},
+    {ES_GLASS_GEOM, STRIP_FLAG_ICE, &iceGeo, ES_ICE_GEOM},
+    {ES_ICE_GEOM, STRIP_FLAG_ROOF, &roofTransGeo, ES_ROOF_AND_TRANS_GEOM},
+};
+
+}  // namespace
+
 void StadiumGeoManager::FindAllSubsets()
 {
     // A subset this data does not reach must not keep pointing into the
@@ -394,40 +418,14 @@ void StadiumGeoManager::FindAllSubsets()
         float* const at = s.material;
         if (state == -1)
             open(stadiumGeo, at, ES_SOLID_GEOMETRY);
-        if (state == ES_SOLID_GEOMETRY && (flags & STRIP_FLAG_REFLECTED)) {
-            close(headers - 1);
-            open(reflectGeo, at, ES_REFLECT_GEOMETRY);
-        }
-        if (state == ES_REFLECT_GEOMETRY && (flags & STRIP_FLAG_ROOF)) {
-            close(headers - 1);
-            open(roofGeo, at, ES_ROOF_GEOMETRY);
-        }
-        if (state == ES_SOLID_GEOMETRY && (flags & STRIP_FLAG_ROOF)) {
-            close(headers - 1);
-            open(roofGeo, at, ES_ROOF_GEOMETRY);
-        }
-        if (state == ES_ROOF_GEOMETRY && (flags & STRIP_FLAG_TRANSPARENT)) {
-            close(headers - 1);
-            open(stadiumTransGeo, at, ES_TRANS_GEOM);
-        }
-        if (state == ES_TRANS_GEOM && (flags & STRIP_FLAG_GLASS)) {
-            close(headers - 1);
-            open(glassTransGeo, at, ES_GLASS_GEOM);
-        }
-        if (state == ES_TRANS_GEOM && (flags & STRIP_FLAG_ICE)) {
-            close(headers - 1);
-            glassTransGeo.m_nStripCount = 0;
-            glassTransGeo.m_pData = nullptr;
-            open(iceGeo, at, ES_ICE_GEOM);
-        }
-        if (state == ES_GLASS_GEOM && (flags & STRIP_FLAG_ICE)) {
-            close(headers - 1);
-            open(iceGeo, at, ES_ICE_GEOM);
-        }
-        if (state == ES_ICE_GEOM && (flags & STRIP_FLAG_ROOF)) {
-            close(headers - 1);
-            open(roofTransGeo, at, ES_ROOF_AND_TRANS_GEOM);
-        }
+        // In this order, and several may fire on one header. Glass is the
+        // only subset that may be missing between its neighbours: it was
+        // emptied above, so ice straight after transparency leaves it so.
+        for (const tSubsetRule& rule : kSubsetRules)
+            if (state == rule.from && (flags & rule.flag) != 0) {
+                close(headers - 1);
+                open(*rule.to, at, rule.next);
+            }
     }
     close(headers);
 }
