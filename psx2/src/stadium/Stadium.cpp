@@ -117,3 +117,9 @@ void GlassDraw() { ++gStadiumCounts.glass; }
 void NonParallel(float) { ++gStadiumCounts.nonParallel; }
 void ShadowDraw() { ++gStadiumCounts.shadow; }
 void CrowdHandler::CrowdDraw(float) { ++gStadiumCounts.crowd; }
+
+// The strip loader is not written yet: every figure file is refused.
+bool LoadStadiumBINFile(const char*, geoStripStruct*)
+{
+    return false;
+}

@@ -25,6 +25,11 @@ struct geoStripStruct {
 
 extern geoStripStruct StadiumGEOMETRY;
 
+// Loads a strip-geometry file into `geo` without its textures (texList and
+// the TEX0-word list stay null), as the bench figures are loaded. False when
+// the file is missing or damaged: nothing is kept then.
+bool LoadStadiumBINFile(const char* name, geoStripStruct* geo);
+
 // The arena's textures that no material names (arena scripts, the video
 // board), kept in video memory: names of up to 30 characters, the textures
 // and their TEX0 words.
