@@ -688,7 +688,7 @@ void tLightManager::UpdateMovingLights()
 void tLightManager::LoadAmbientLightMap(unsigned int arenaIndex)
 {
     std::snprintf(currentLightMapName, sizeof currentLightMapName, "%s", GeometryName(arenaIndex));
-    std::snprintf(currentLightMap, sizeof currentLightMap, "stadii\\lightmap\\%s.ps2", currentLightMapName);
+    std::snprintf(currentLightMap, sizeof currentLightMap, "stadii\\lightmap\\%.40s.ps2", currentLightMapName);
     theInventory.LoadFile(currentLightMap, "lightmaps", 64);
     // The effects data comes afresh with every arena, so the "default" set
     // is brightened from its authored values each match.
