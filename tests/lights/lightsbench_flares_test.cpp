@@ -220,6 +220,14 @@ TEST_F(FlareDrawTest, DrawnOnlyWhenTheRoofShows)
     ASSERT_GE(c, 0);
     EXPECT_EQ(postDATAp->regTest[c], 0x51001u);
     EXPECT_EQ(postDATAp->regAlpha[c], GetAlphaCode(3));
+
+    // A kind whose texture is missing is not drawn as flat squares.
+    delete pPostR;
+    pPostR = new postRender;
+    FlareHandler::pHaloTex = nullptr;
+    FlareHandler::Render();
+    EXPECT_EQ(Vertices(FlareHandler::pGlowTex), 4);
+    EXPECT_EQ(Vertices(nullptr), 0);
 }
 
 // x and y of vertex i of the texture's cluster.

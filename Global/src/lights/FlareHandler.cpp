@@ -174,12 +174,13 @@ void FlareHandler::Render()
     if (camera == nullptr || !camera->bDrawRoof)
         return;
     viewMatrix = DadiMatrixSystem::arW2V;
-    if (numGlows > 0 && pPostR->setTextureAndAlpha(pGlowTex, kFlareBlend)) {
+    // Without its texture a flare would be a flat square of colour.
+    if (numGlows > 0 && pGlowTex != nullptr && pPostR->setTextureAndAlpha(pGlowTex, kFlareBlend)) {
         pPostR->setTest(kFlareTest);
         for (int i = 0; i < numGlows; ++i)
             AddFace(&glows[i], 0.0f);
     }
-    if (numHalos > 0 && pPostR->setTextureAndAlpha(pHaloTex, kFlareBlend)) {
+    if (numHalos > 0 && pHaloTex != nullptr && pPostR->setTextureAndAlpha(pHaloTex, kFlareBlend)) {
         pPostR->setTest(kFlareTest);
         for (int i = 0; i < numHalos; ++i)
             AddFace(&halos[i], 0.0f);
