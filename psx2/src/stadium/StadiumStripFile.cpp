@@ -13,7 +13,6 @@
 #include "Global/src/arenascript/TriggerManager.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/lights/FlareHandler.h"
-#include "bWare/inc/bChunk.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
@@ -28,7 +27,6 @@ namespace {
 constexpr uint32_t kTriggerTag = 0x50545247u;  // "GRTP" as it lies in the file
 constexpr int kFileHeaderBytes = 8;
 // The flare block reaches the flare handler as a chunk of this id.
-constexpr uint32_t kFlareBlockChunkID = 0;
 // A missing material texture draws as this: an even mid grey, opaque.
 constexpr int kFallbackSide = 8;
 constexpr uint32_t kFallbackTexel = 0x80808080u;
@@ -166,18 +164,10 @@ void EmptyStripGeom(geoStripStruct* gsp)
     gsp->numVerts = 0;
 }
 
-// The flare handler reads the block through a chunk view whose payload is
-// exactly the block, so that it can hold its count against the bytes it has.
-void HandOverFlares(const uint8_t* block, int bytes, const char* fileName)
+// The flare handler holds the block's count against the bytes it is given.
+void HandOverFlares(const uint8_t* block, int bytes)
 {
-    auto* chunk = static_cast<uint8_t*>(bMalloc(bChunk::HEADER_SIZE + bytes, 0));
-    const bChunkHeader header = {kFlareBlockChunkID, bytes};
-    std::memcpy(chunk, &header, sizeof header);
-    std::memcpy(chunk + bChunk::HEADER_SIZE, block, static_cast<size_t>(bytes));
-    uint8_t* end = chunk + bChunk::HEADER_SIZE + bytes;
-    bChunk view(chunk, end, end, fileName);
-    FlareHandler::LoadFrom(&view);
-    bFree(chunk);
+    FlareHandler::LoadFrom(block, bytes);
 }
 
 void HandOverTriggers(const uint8_t* block)
@@ -275,7 +265,7 @@ bool StripGeomFromImage(SSGMode mode, const void* image, int size, const char* f
     }
 
     if (mode == SSG_STADIUM)
-        HandOverFlares(bytes + layout.flareOffset, 4 + STRIP_FLARE_RECORD_BYTES * layout.flareCount, fileName);
+        HandOverFlares(bytes + layout.flareOffset, 4 + STRIP_FLARE_RECORD_BYTES * layout.flareCount);
     if (layout.triggerOffset >= 0)
         HandOverTriggers(bytes + layout.triggerOffset);
     return true;
