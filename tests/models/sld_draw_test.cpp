@@ -300,13 +300,7 @@ protected:
     // packet names the buffer and clears it).
     GoldenPicture Finish()
     {
-        EXPECT_EQ(RenderVUdb(), 1);
-        WaitForDataTransfer();
-        EXPECT_EQ(dmaFaultCount(), 0u);
-        const GoldenPicture p = GoldenDrawBuffer();
-        DadiDevice::argxEndFrame(0);
-        DadiDevice::BeginFrame(0);
-        return p;
+        return FinishDisplayListPicture();
     }
 
     struct Placed {

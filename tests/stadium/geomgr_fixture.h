@@ -158,18 +158,7 @@ protected:
 inline TwoCubes Pair(const float see[6], const float remove[6])
 {
     TwoCubes c{};
-    c.transMINX = see[0];
-    c.transMAXX = see[1];
-    c.transMINY = see[2];
-    c.transMAXY = see[3];
-    c.transMINZ = see[4];
-    c.transMAXZ = see[5];
-    c.delMINX = remove[0];
-    c.delMAXX = remove[1];
-    c.delMINY = remove[2];
-    c.delMAXY = remove[3];
-    c.delMINZ = remove[4];
-    c.delMAXZ = remove[5];
+    SetCubes(c, see, remove);
     return c;
 }
 

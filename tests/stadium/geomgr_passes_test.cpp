@@ -303,23 +303,12 @@ protected:
         stadiumGeoManager.RenderReflectedStadiumGeometry();
         if (glass)
             stadiumGeoManager.RenderGlassPasses();
-        EXPECT_EQ(RenderVUdb(), 1);
-        WaitForDataTransfer();
-        EXPECT_EQ(dmaFaultCount(), 0u);
-        const GoldenPicture p = GoldenDrawBuffer();
-        DadiDevice::argxEndFrame(0);
-        DadiDevice::BeginFrame(0);
-        return p;
+        return FinishDisplayListPicture();
     }
 
     static void PixelOf(float x, float y, float z, int* px, int* py)
     {
-        const bMatrix4x4& m = DadiMatrixSystem::arL2S;
-        const float sx = x * m.m11 + y * m.m21 + z * m.m31 + m.m41;
-        const float sy = x * m.m12 + y * m.m22 + z * m.m32 + m.m42;
-        const float sw = x * m.m14 + y * m.m24 + z * m.m34 + m.m44;
-        *px = static_cast<int>(sx / sw) - (2048 - 256);
-        *py = static_cast<int>(sy / sw) - (2048 - 224);
+        ScreenPixelOf(x, y, z, px, py);
     }
 
     static uint32_t At(const GoldenPicture& p, float x, float y, float z)

@@ -248,23 +248,6 @@ bool StrictlyInside(const float* v, float minX, float maxX, float minY, float ma
     return minX < v[kX] && v[kX] < maxX && minY < v[kY] && v[kY] < maxY && minZ < v[kZ] && v[kZ] < maxZ;
 }
 
-void SetCubes(TwoCubes& c, const float see[6], const float remove[6])
-{
-    c.transMINX = see[0];
-    c.transMAXX = see[1];
-    c.transMINY = see[2];
-    c.transMAXY = see[3];
-    c.transMINZ = see[4];
-    c.transMAXZ = see[5];
-    c.delMINX = remove[0];
-    c.delMAXX = remove[1];
-    c.delMINY = remove[2];
-    c.delMAXY = remove[3];
-    c.delMINZ = remove[4];
-    c.delMAXZ = remove[5];
-    c.currState = 0;
-}
-
 // ---- The display list --------------------------------------------------------
 
 // One GS register written through the GIF, in the list being built.
@@ -324,6 +307,23 @@ void RebuildMatrices()
 }
 
 }  // namespace
+
+void SetCubes(TwoCubes& c, const float see[6], const float remove[6])
+{
+    c.transMINX = see[0];
+    c.transMAXX = see[1];
+    c.transMINY = see[2];
+    c.transMAXY = see[3];
+    c.transMINZ = see[4];
+    c.transMAXZ = see[5];
+    c.delMINX = remove[0];
+    c.delMAXX = remove[1];
+    c.delMINY = remove[2];
+    c.delMAXY = remove[3];
+    c.delMINZ = remove[4];
+    c.delMAXZ = remove[5];
+    c.currState = 0;
+}
 
 StadiumGeoManager::~StadiumGeoManager() = default;
 

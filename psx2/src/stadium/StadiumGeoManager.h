@@ -55,6 +55,10 @@ struct camcubes {
 };
 extern camcubes CameraCubes;
 
+// Fills a pair's see-through and removal boxes (min x, max x, min y, max y,
+// min z, max z each) and leaves it switched off.
+void SetCubes(TwoCubes& c, const float see[6], const float remove[6]);
+
 // The pairs that have been switched on and applied, in the first free slot;
 // null slots are free.
 constexpr int MAX_CUBES_ON = 10;
