@@ -36,6 +36,7 @@
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/common/DisplayListStart.h"
+#include "tests/common/DisplayListWalk.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/ChunkWriter.h"
@@ -48,85 +49,6 @@ namespace {
 constexpr uint64_t kNettingTest = 0x5040D;
 // The test disc's bottle is modelled in inches; the goal is in metres.
 constexpr float kInch = 0.0254f;
-
-// What one display list does, in the order the DMA controller meets it:
-// data read where it lies (a program, a model's vertices, a strip) and GS
-// registers written.
-struct ListEvent {
-    bool isRegister = false;
-    uint32_t address = 0;   // of the data read in place
-    int reg = 0;
-    uint64_t value = 0;
-};
-
-// GS register writes (A+D) among quadwords sent to VIF1.
-void ReadRegisters(const uint64_t* q, uint32_t qwc, std::vector<ListEvent>* out)
-{
-    for (uint32_t i = 0; i < qwc; ++i, q += 2) {
-        if (q[0] >> 60 != 1 || q[1] != 0xE)
-            continue;
-        const uint32_t loops = static_cast<uint32_t>(q[0] & 0x7FFF);
-        for (uint32_t k = 0; k < loops && i + 1 < qwc; ++k, ++i, q += 2)
-            out->push_back({true, 0, static_cast<int>(q[3] & 0xFF), q[2]});
-    }
-}
-
-// Follows the chain from `from` until it reaches `to`; fails the test on a
-// tag a display list does not hold or a chain that does not come back.
-std::vector<ListEvent> ReadList(const uint64_t* from, const uint64_t* to)
-{
-    std::vector<ListEvent> out;
-    std::vector<const uint64_t*> returns;
-    const uint64_t* p = from;
-    for (int guard = 0; p != to; ++guard) {
-        if (guard > 200000 || p == nullptr) {
-            ADD_FAILURE() << "the chain does not reach the end of the list";
-            break;
-        }
-        const uint32_t qwc = static_cast<uint32_t>(p[0] & 0xFFFF);
-        const uint32_t address = static_cast<uint32_t>(p[0] >> 32);
-        const uint64_t* data = p + 2;
-        switch ((p[0] >> 28) & 7) {
-        case DMA_TAG_CNT:
-            ReadRegisters(data, qwc, &out);
-            p = data + 2 * qwc;
-            break;
-        case DMA_TAG_NEXT:
-            ReadRegisters(data, qwc, &out);
-            p = static_cast<const uint64_t*>(dmaResolve(address, 16));
-            break;
-        case DMA_TAG_REF:
-        case DMA_TAG_REFS:
-            out.push_back({false, address, 0, 0});
-            p = data;
-            break;
-        case DMA_TAG_CALL:
-            ReadRegisters(data, qwc, &out);
-            // The texture manager's place for a batch's uploads, pointed
-            // at them when the list is finished.
-            if (address == 0 && qwc == 0) {
-                p = data;
-                break;
-            }
-            returns.push_back(data + 2 * qwc);
-            p = static_cast<const uint64_t*>(dmaResolve(address, 16));
-            break;
-        case DMA_TAG_RET:
-            ReadRegisters(data, qwc, &out);
-            if (returns.empty()) {
-                ADD_FAILURE() << "RET with nothing to return to";
-                return out;
-            }
-            p = returns.back();
-            returns.pop_back();
-            break;
-        default:
-            ADD_FAILURE() << "tag " << ((p[0] >> 28) & 7) << " in a display list";
-            return out;
-        }
-    }
-    return out;
-}
 
 bool Within(uint32_t address, const void* first, size_t bytes)
 {

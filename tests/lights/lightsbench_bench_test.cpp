@@ -21,6 +21,7 @@
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/common/DisplayListStart.h"
+#include "tests/common/DisplayListWalk.h"
 #include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/TextureSamples.h"
@@ -153,86 +154,6 @@ TEST(BenchDressing, PartsByNameIgnoringCaseFirstMatchCounts)
     EXPECT_EQ(f.gsp.texList[0], tex(face));
 }
 
-// What a display list does with the figure: texture registers written and
-// vertices read in place, in order.
-struct ListEvent {
-    bool isRegister = false;
-    uint32_t address = 0;
-    uint32_t quadwords = 0;
-    int reg = 0;
-    uint64_t value = 0;
-};
-
-// A+D register writes among quadwords sent on.
-void ReadRegisters(const uint64_t* q, uint32_t qwc, std::vector<ListEvent>* out)
-{
-    for (uint32_t i = 0; i < qwc; ++i, q += 2) {
-        const uint32_t nreg = static_cast<uint32_t>(q[0] >> 60) == 0 ? 16 : static_cast<uint32_t>(q[0] >> 60);
-        const uint64_t mask = nreg == 16 ? ~0ull : (1ull << (4 * nreg)) - 1;
-        const uint64_t allAD = 0xEEEEEEEEEEEEEEEEull & mask;
-        if (((q[0] >> 58) & 3) != 0 || (q[1] & mask) != allAD)
-            continue;
-        const uint32_t count = static_cast<uint32_t>(q[0] & 0x7FFF) * nreg;
-        for (uint32_t k = 0; k < count && i + 1 < qwc; ++k, ++i, q += 2)
-            out->push_back({true, 0, 0, static_cast<int>(q[3] & 0xFF), q[2]});
-    }
-}
-
-std::vector<ListEvent> ReadList(const uint64_t* from, const uint64_t* to)
-{
-    std::vector<ListEvent> out;
-    std::vector<const uint64_t*> returns;
-    const uint64_t* p = from;
-    for (int guard = 0; p != to; ++guard) {
-        if (guard > 200000 || p == nullptr) {
-            ADD_FAILURE() << "the chain does not reach the end of the list";
-            break;
-        }
-        const uint32_t qwc = static_cast<uint32_t>(p[0] & 0xFFFF);
-        const uint32_t address = static_cast<uint32_t>(p[0] >> 32);
-        const uint64_t* data = p + 2;
-        switch ((p[0] >> 28) & 7) {
-        case DMA_TAG_CNT:
-            ReadRegisters(data, qwc, &out);
-            p = data + 2 * qwc;
-            break;
-        case DMA_TAG_NEXT:
-            ReadRegisters(data, qwc, &out);
-            p = static_cast<const uint64_t*>(dmaResolve(address, 16));
-            break;
-        case DMA_TAG_REF:
-            p = data;
-            break;
-        case DMA_TAG_REFS:
-            out.push_back({false, address, qwc, 0, 0});
-            p = data;
-            break;
-        case DMA_TAG_CALL:
-            ReadRegisters(data, qwc, &out);
-            if (address == 0 && qwc == 0) {
-                p = data;
-                break;
-            }
-            returns.push_back(data + 2 * qwc);
-            p = static_cast<const uint64_t*>(dmaResolve(address, 16));
-            break;
-        case DMA_TAG_RET:
-            ReadRegisters(data, qwc, &out);
-            if (returns.empty()) {
-                ADD_FAILURE() << "RET with nothing to return to";
-                return out;
-            }
-            p = returns.back();
-            returns.pop_back();
-            break;
-        default:
-            ADD_FAILURE() << "tag " << ((p[0] >> 28) & 7) << " in a display list";
-            return out;
-        }
-    }
-    return out;
-}
-
 // Two small textures to dress a figure with, and display lists being built.
 class BenchDrawTest : public ::testing::Test {
 protected:
@@ -274,7 +195,7 @@ protected:
     {
         std::vector<uint32_t> out;
         for (const ListEvent& e : events)
-            if (!e.isRegister)
+            if (!e.isRegister && e.tag == DMA_TAG_REFS)
                 out.push_back(e.address);
         return out;
     }
@@ -324,7 +245,7 @@ TEST_F(BenchDrawTest, UndressedAndCulledStripsLeftOutTexturesSentOnChange)
     for (size_t i = 0, r = 0; i < events.size(); ++i) {
         if (events[i].isRegister && events[i].reg == 0x06 && events[i].value == helmet->TEX0)
             helmetAt = i;
-        if (!events[i].isRegister && ++r == 3)
+        if (!events[i].isRegister && events[i].tag == DMA_TAG_REFS && ++r == 3)
             thirdRead = i;
     }
     EXPECT_LT(helmetAt, thirdRead);
