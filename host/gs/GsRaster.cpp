@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/gs/GsMemory.h"
+#include "host/gs/GsTexel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -841,10 +842,10 @@ SpanFunction pickTexture(const DrawState& d)
 // ---------------------------------------------------------------------------
 // The fast span: the state most of a frame is drawn with (32-bit frame
 // without a mask, any depth format, no alpha test, destination alpha test or
-// fog, untextured or PSMCT32/PSMT8 textures with one filter) in groups of four
-// pixels. Depth and texel addressing stay scalar; colour interpolation,
-// texture coordinates, the texture function and blending run four pixels at
-// a time. Every operation is the one the general loop above performs, so
+// fog, untextured or PSMCT32/PSMT8/PSMT4 textures with one filter) in groups
+// of four pixels. Depth addressing stays scalar; colour interpolation, the
+// texture function and blending run four pixels at a time, and texels come
+// from the texel fetch (GsTexel) a block of pixels at a time. Every operation is the one the general loop above performs, so
 // both draw the same bits (a test holds them to it).
 
 #if defined(__SSE2__)
@@ -872,15 +873,6 @@ inline void channelsToPixels(__m128i r, __m128i g, __m128i b, __m128i a, __m128i
     __m128i rb = _mm_unpacklo_epi16(rg, ba), ga = _mm_unpackhi_epi16(rg, ba);
     *lo = _mm_unpacklo_epi16(rb, ga);
     *hi = _mm_unpackhi_epi16(rb, ga);
-}
-
-// Float texture coordinate to 1/16 texels exactly as texel16() does.
-inline __m128i texel16x4(__m128 c)
-{
-    c = _mm_min_ps(_mm_max_ps(c, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
-    __m128i i = _mm_cvttps_epi32(c);
-    __m128 above = _mm_cmpgt_ps(_mm_cvtepi32_ps(i), c);
-    return _mm_add_epi32(i, _mm_castps_si128(above));
 }
 
 struct FastColour {
@@ -970,108 +962,6 @@ __attribute__((always_inline)) inline __m128i shadePair(const FastColour& f, __m
     return select16(rgb, v, cs);
 }
 
-// Texture coordinates wrapped four at a time, exactly as wrapCoord().
-struct FastWrap {
-    int mode;
-    __m128i size, lo, hi;
-};
-
-FastWrap fastWrap(int mode, uint32_t sizeMask, int lo, int hi)
-{
-    return {mode, _mm_set1_epi32(static_cast<int>(sizeMask)), _mm_set1_epi32(lo), _mm_set1_epi32(hi)};
-}
-
-inline __m128i wrap4(const FastWrap& w, __m128i c)
-{
-    __m128i r;
-    switch (w.mode) {
-    case WRAP_REPEAT:
-        r = _mm_and_si128(c, w.size);
-        break;
-    case WRAP_CLAMP: {
-        __m128i under = _mm_cmpgt_epi32(_mm_setzero_si128(), c), over = _mm_cmpgt_epi32(c, w.size);
-        r = _mm_andnot_si128(under, select16(over, w.size, c));
-        break;
-    }
-    case WRAP_REGION_CLAMP: {
-        __m128i under = _mm_cmpgt_epi32(w.lo, c), over = _mm_cmpgt_epi32(c, w.hi);
-        r = select16(under, w.lo, select16(over, w.hi, c));
-        break;
-    }
-    default:
-        r = _mm_or_si128(_mm_and_si128(c, w.lo), w.hi);
-        break;
-    }
-    return _mm_and_si128(r, _mm_set1_epi32(2047));
-}
-
-// Texel addresses split in two parts computed four at a time: the start of
-// the texel's page (plus the buffer base) and its index into the page table.
-template <int KIND>
-struct TexelParts {
-    static constexpr uint32_t xShift = KIND == KIND_T8 ? 7 : 6, yShift = KIND == KIND_T8 ? 6 : 5;
-    static constexpr uint32_t pageShift = KIND == KIND_T8 ? 13 : 11;
-    __m128i pageU, indexU;   // per u: page column, index bits
-    __m128i pageV, indexV;   // per v: page row start, index bits
-
-    void setU(__m128i u)
-    {
-        pageU = _mm_srli_epi32(u, xShift);
-        indexU = _mm_and_si128(u, _mm_set1_epi32((1 << xShift) - 1));
-    }
-    void setV(__m128i v, __m128i pagesPerRow, __m128i base)
-    {
-        pageV = _mm_add_epi32(base, _mm_slli_epi32(_mm_mullo_epi16(_mm_srli_epi32(v, yShift), pagesPerRow), pageShift));
-        indexV = _mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32((1 << yShift) - 1)), xShift);
-    }
-};
-
-// The four texels at (u, v) of parts pu and pv.
-template <int KIND>
-__attribute__((always_inline)) inline void fetch4(const TexState& t, const TexelParts<KIND>& pu, const TexelParts<KIND>& pv,
-                                                  uint32_t* out)
-{
-    constexpr uint32_t pageShift = TexelParts<KIND>::pageShift;
-    __m128i at = _mm_add_epi32(pv.pageV, _mm_slli_epi32(pu.pageU, pageShift));
-    __m128i in = _mm_or_si128(pv.indexV, pu.indexU);
-    alignas(16) uint32_t a[4], i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(a), at);
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), in);
-    if constexpr (KIND == KIND_T8) {
-        const uint16_t* table = &gsPageTables.t8[0][0];
-        const uint8_t* bytes = gsLocalMemory();
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k)
-            out[k] = t.pal[bytes[(a[k] + table[i[k]]) & GS_BYTE_MASK]];
-    } else {
-        const uint16_t* table = &gsPageTables.ct32[0][0];
-        const GsWord* words = gsMemoryWords();
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k)
-            out[k] = words[(a[k] + table[i[k]]) & GS_WORD_MASK];
-    }
-}
-
-// Per-pixel weights (4 lanes of 32 bits) spread over each pixel's four
-// 16-bit channel lanes: pixels 0-1 and 2-3.
-inline void spreadWeights(__m128i w, __m128i* lo, __m128i* hi)
-{
-    __m128i h = _mm_packs_epi32(w, w);
-    h = _mm_unpacklo_epi16(h, h);
-    *lo = _mm_unpacklo_epi32(h, h);
-    *hi = _mm_unpackhi_epi32(h, h);
-}
-
-// The bilinear mix of four texel vectors (16-bit lanes), as bilerp() does it.
-inline __m128i mixTexels(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fu, __m128i fv)
-{
-    const __m128i sixteen = _mm_set1_epi16(16);
-    __m128i gu = _mm_sub_epi16(sixteen, fu), gv = _mm_sub_epi16(sixteen, fv);
-    __m128i top = _mm_add_epi16(_mm_mullo_epi16(c00, gu), _mm_mullo_epi16(c10, fu));
-    __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(c01, gu), _mm_mullo_epi16(c11, fu));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gv), _mm_mullo_epi16(bottom, fv)), 8);
-}
-
 inline __m128i lanesOf(const uint32_t* v)
 {
     return _mm_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
@@ -1111,11 +1001,35 @@ struct FastRow {
     uint32_t at(uint32_t x) const { return (base + (x >> 6) * PAGE_UNITS + offsets[x & 63]) & MASK; }
 };
 
-template <int ZK, int TEX, bool LINEAR, bool PERSP>
+// The texture of the fast state, for the texel fetch.
+GsTexelSampler gTexelSampler;
+
+GsTexelSampler texelSampler(const DrawState& d)
+{
+    const TexState& t = d.tex;
+    GsTexelSampler s{};
+    s.format = t.kind == KIND_T8 ? GS_TEXEL_T8 : t.kind == KIND_T4 ? GS_TEXEL_T4 : GS_TEXEL_CT32;
+    s.linear = t.magLinear;
+    s.persp = !d.fst;
+    s.base = t.surf.base;
+    s.pagesPerRow = t.surf.pagesPerRow;
+    s.wms = t.wms;
+    s.wmt = t.wmt;
+    s.widthMask = t.widthMask;
+    s.heightMask = t.heightMask;
+    s.minu = t.minu;
+    s.maxu = t.maxu;
+    s.minv = t.minv;
+    s.maxv = t.maxv;
+    s.scaleU = t.scaleU;
+    s.scaleV = t.scaleV;
+    s.palette = t.pal;
+    return s;
+}
+
+template <int ZK, bool TEX>
 void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const SpanSteps& st)
 {
-    constexpr int KIND = TEX == TEX_T8 ? KIND_T8 : KIND_CT32;
-    const TexState& t = d.tex;
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     // In 16-bit layouts four aligned pixels are halves +0, +2, +8 and +10 of
@@ -1126,9 +1040,6 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
         d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
     const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
     const FastColour& f = gFastColour;
-    const FastWrap wu = fastWrap(t.wms, t.widthMask, t.minu, t.maxu), wv = fastWrap(t.wmt, t.heightMask, t.minv, t.maxv);
-    const __m128i pagesPerRow = _mm_set1_epi32(static_cast<int>(t.surf.pagesPerRow));
-    const __m128i texBase = _mm_set1_epi32(static_cast<int>(t.surf.base));
     GsWord* const words = gsMemoryWords();
     GsHalf* const halves = gsMemoryHalves();
 
@@ -1144,13 +1055,10 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
     const __m128i r4 = _mm_set1_epi32(wrapMul(4, st.r)), g4 = _mm_set1_epi32(wrapMul(4, st.g));
     const __m128i b4 = _mm_set1_epi32(wrapMul(4, st.b)), a4 = _mm_set1_epi32(wrapMul(4, st.a));
     const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
-    __m128i uu = lanes(v.u, st.u), vv = lanes(v.v, st.v);
-    const __m128i u4 = _mm_set1_epi32(wrapMul(4, st.u)), v4 = _mm_set1_epi32(wrapMul(4, st.v));
-    const float fl = static_cast<float>(lead);
-    __m128 index = _mm_setr_ps(-fl, 1.0f - fl, 2.0f - fl, 3.0f - fl);
-    const __m128 s0 = _mm_set1_ps(v.s), t0 = _mm_set1_ps(v.t), q0 = _mm_set1_ps(v.q);
-    const __m128 ds = _mm_set1_ps(st.s), dt = _mm_set1_ps(st.t), dq = _mm_set1_ps(st.q);
-    const __m128 scaleU = _mm_set1_ps(t.scaleU), scaleV = _mm_set1_ps(t.scaleV);
+    // Texels are fetched a block at a time, when a block first has a pixel
+    // that passed the depth test.
+    alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
+    int texelBlock = -1;
     const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
 
     // Depth in two 64-bit lanes per vector. Z is linear along the span, so
@@ -1222,52 +1130,29 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
             if (gouraud)
                 channelsToPixels(r, g, b, a, &cfLo, &cfHi);
             __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
-            if constexpr (TEX != TEX_NONE) {
-                __m128i tu, tv;
-                if constexpr (PERSP) {
-                    __m128 q = _mm_add_ps(q0, _mm_mul_ps(dq, index));
-                    __m128 s = _mm_add_ps(s0, _mm_mul_ps(ds, index));
-                    __m128 tt = _mm_add_ps(t0, _mm_mul_ps(dt, index));
-                    tu = texel16x4(_mm_mul_ps(_mm_div_ps(s, q), scaleU));
-                    tv = texel16x4(_mm_mul_ps(_mm_div_ps(tt, q), scaleV));
-                } else {
-                    tu = _mm_srai_epi32(uu, 16);
-                    tv = _mm_srai_epi32(vv, 16);
+            if constexpr (TEX) {
+                const unsigned offset = static_cast<unsigned>(x - xs);
+                const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
+                if (block != texelBlock) {
+                    texelBlock = block;
+                    const int first = block * GS_TEXEL_BLOCK;
+                    GsTexelCoords c;
+                    c.u = wrapAdd(v.u, wrapMul(first - lead, st.u));
+                    c.v = wrapAdd(v.v, wrapMul(first - lead, st.v));
+                    c.du = st.u;
+                    c.dv = st.v;
+                    c.s = v.s;
+                    c.t = v.t;
+                    c.q = v.q;
+                    c.ds = st.s;
+                    c.dt = st.t;
+                    c.dq = st.q;
+                    c.index = static_cast<float>(first - lead);
+                    gsTexelFetch(gTexelSampler, c, std::min(GS_TEXEL_BLOCK, x1 - xs - first), texels);
                 }
-                const __m128i zero = _mm_setzero_si128();
-                if constexpr (LINEAR) {
-                    tu = _mm_sub_epi32(tu, _mm_set1_epi32(8));
-                    tv = _mm_sub_epi32(tv, _mm_set1_epi32(8));
-                    __m128i iu = _mm_srai_epi32(tu, 4), iv = _mm_srai_epi32(tv, 4);
-                    const __m128i one = _mm_set1_epi32(1);
-                    TexelParts<KIND> u0, u1, v0, v1;
-                    u0.setU(wrap4(wu, iu));
-                    u1.setU(wrap4(wu, _mm_add_epi32(iu, one)));
-                    v0.setV(wrap4(wv, iv), pagesPerRow, texBase);
-                    v1.setV(wrap4(wv, _mm_add_epi32(iv, one)), pagesPerRow, texBase);
-                    uint32_t c00[4], c10[4], c01[4], c11[4];
-                    fetch4<KIND>(t, u0, v0, c00);
-                    fetch4<KIND>(t, u1, v0, c10);
-                    fetch4<KIND>(t, u0, v1, c01);
-                    fetch4<KIND>(t, u1, v1, c11);
-                    __m128i fuLo, fuHi, fvLo, fvHi;
-                    spreadWeights(_mm_and_si128(tu, _mm_set1_epi32(15)), &fuLo, &fuHi);
-                    spreadWeights(_mm_and_si128(tv, _mm_set1_epi32(15)), &fvLo, &fvHi);
-                    __m128i q00 = lanesOf(c00), q10 = lanesOf(c10), q01 = lanesOf(c01), q11 = lanesOf(c11);
-                    ctLo = mixTexels(_mm_unpacklo_epi8(q00, zero), _mm_unpacklo_epi8(q10, zero), _mm_unpacklo_epi8(q01, zero),
-                                     _mm_unpacklo_epi8(q11, zero), fuLo, fvLo);
-                    ctHi = mixTexels(_mm_unpackhi_epi8(q00, zero), _mm_unpackhi_epi8(q10, zero), _mm_unpackhi_epi8(q01, zero),
-                                     _mm_unpackhi_epi8(q11, zero), fuHi, fvHi);
-                } else {
-                    TexelParts<KIND> pu, pv;
-                    pu.setU(wrap4(wu, _mm_srai_epi32(tu, 4)));
-                    pv.setV(wrap4(wv, _mm_srai_epi32(tv, 4)), pagesPerRow, texBase);
-                    uint32_t texel[4];
-                    fetch4<KIND>(t, pu, pv, texel);
-                    __m128i tx = lanesOf(texel);
-                    ctLo = _mm_unpacklo_epi8(tx, zero);
-                    ctHi = _mm_unpackhi_epi8(tx, zero);
-                }
+                const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texels + offset % GS_TEXEL_BLOCK));
+                ctLo = _mm_unpacklo_epi8(tx, _mm_setzero_si128());
+                ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
             }
 
             GsWord* fp = words + fr.at(ux);
@@ -1302,33 +1187,14 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
             b = _mm_add_epi32(b, b4);
             a = _mm_add_epi32(a, a4);
         }
-        if constexpr (TEX != TEX_NONE) {
-            if constexpr (PERSP) {
-                index = _mm_add_ps(index, _mm_set1_ps(4.0f));
-            } else {
-                uu = _mm_add_epi32(uu, u4);
-                vv = _mm_add_epi32(vv, v4);
-            }
-        }
     }
 }
 
-template <int ZK, int TEX, bool LINEAR>
-SpanFunction pickFastPersp(bool persp)
-{
-    return persp ? fastSpan<ZK, TEX, LINEAR, true> : fastSpan<ZK, TEX, LINEAR, false>;
-}
-
+// Format, filter and coordinates are the texel fetch's business.
 template <int ZK>
 SpanFunction pickFastTexture(const DrawState& d)
 {
-    if (!d.tme)
-        return fastSpan<ZK, TEX_NONE, false, false>;
-    bool linear = d.tex.magLinear;
-    bool persp = !d.fst;
-    if (d.tex.kind == KIND_T8)
-        return linear ? pickFastPersp<ZK, TEX_T8, true>(persp) : pickFastPersp<ZK, TEX_T8, false>(persp);
-    return linear ? pickFastPersp<ZK, TEX_CT32, true>(persp) : pickFastPersp<ZK, TEX_CT32, false>(persp);
+    return d.tme ? fastSpan<ZK, true> : fastSpan<ZK, false>;
 }
 
 // Words of local memory a buffer may touch: whole pages from its base down
@@ -1355,23 +1221,27 @@ bool fastEligible(const DrawState& d)
     // a texture inside it) needs the pixel-by-pixel order of the general one.
     uint32_t height = static_cast<uint32_t>(d.scy1) + 1;
     WordRange frame = bufferRange(d.fbp, d.fbw, 32, height);
-    if ((d.zRead || d.zWrite) && frame.overlaps(bufferRange(d.zbp, d.fbw, d.zBits == 16 ? 64 : 32, height)))
+    WordRange depth = bufferRange(d.zbp, d.fbw, d.zBits == 16 ? 64 : 32, height);
+    if ((d.zRead || d.zWrite) && frame.overlaps(depth))
         return false;
     if (!d.tme)
         return true;
     const TexState& t = d.tex;
-    // The fast fetch knows the PSMCT32 and PSMT8 layouts only (a PSMZ32
+    // The texel fetch knows the PSMCT32, PSMT8 and PSMT4 layouts (a PSMZ32
     // texture reads like PSMCT32 but is laid out differently).
-    if (t.psm != GS_PSMCT32 && t.psm != GS_PSMT8)
+    if (t.psm != GS_PSMCT32 && t.psm != GS_PSMT8 && t.psm != GS_PSMT4)
         return false;
     if (t.magLinear != t.minLinear)
         return false;
     bool regions = t.wmt >= WRAP_REGION_CLAMP;
     uint32_t texHeight = regions ? 1024 : t.heightMask + 1;
-    uint32_t pageHeight = t.kind == KIND_T8 ? 64 : 32;
+    uint32_t pageHeight = t.kind == KIND_T4 ? 128 : t.kind == KIND_T8 ? 64 : 32;
+    uint32_t unitsPerBlock = t.kind == KIND_T4 ? 512 : t.kind == KIND_T8 ? 256 : 64;
     // A texture wider than its buffer width reaches up to 1024 / 64 pages on.
-    return !frame.overlaps(bufferRange(t.surf.base / (t.kind == KIND_T8 ? 256 : 64), t.surf.pagesPerRow, pageHeight,
-                                       texHeight, 16));
+    WordRange texture = bufferRange(t.surf.base / unitsPerBlock, t.surf.pagesPerRow, pageHeight, texHeight, 16);
+    // Texels of a whole block of pixels are read before their depth is
+    // written, so the texture must not lie in the depth buffer either.
+    return !frame.overlaps(texture) && !(d.zWrite && depth.overlaps(texture));
 }
 
 SpanFunction pickFast(const DrawState& d)
@@ -1672,8 +1542,10 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
         gCache.span = pickSpan(gCache.state);
         gCache.fast = isFast(gCache.state);
 #if defined(__SSE2__)
-        if (gCache.fast)
+        if (gCache.fast) {
             gFastColour = fastColour(gCache.state, gCache.state.tme);
+            gTexelSampler = texelSampler(gCache.state);
+        }
 #endif
     }
     *span = gCache.span;

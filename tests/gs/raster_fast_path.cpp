@@ -1,11 +1,14 @@
 // The fast pixel loop (taken for the common drawing state) against the
-// general one: random scenes drawn both ways must leave local memory
-// identical, bit for bit.
+// general one: random scenes drawn both ways, and the fast one with both
+// texel fetches (AVX2 and SSE2), must leave local memory identical, bit for
+// bit.
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "host/gs/GsRaster.h"
+#include "host/gs/GsTexel.h"
 #include "tests/gs/raster_scene.h"
 
 using namespace rastertest;
@@ -26,9 +29,13 @@ struct Random {
 
 using Writes = std::vector<std::pair<int, uint64_t>>;
 
+// Texture pages: the scenes' textures (up to 128 x 128 texels, two pages
+// wide at most) start at page 64.
+constexpr uint32_t kTexturePages = 16;
+
 // One scene: the state the fast loop handles, chosen at random, and a few
-// dozen primitives of every kind.
-Writes makeScene(Random& rnd)
+// dozen primitives of every kind. psm is the texture's format.
+Writes makeScene(Random& rnd, int psm)
 {
     Writes w;
     auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
@@ -44,13 +51,17 @@ Writes makeScene(Random& rnd)
     reg(GS_PABE, rnd.chance(20));
     reg(GS_FBA_1, rnd.chance(20));
     reg(GS_TEXA, texaReg(rnd.range(0, 255), rnd.chance(50), rnd.range(0, 255)));
-    bool t8 = rnd.chance(50);
-    int tw = rnd.range(2, 6), th = rnd.range(2, 6);
-    reg(GS_TEX0_1, tex0Reg(kTextureBlock, t8 ? 2 : 1, t8 ? GS_PSMT8 : GS_PSMCT32, tw, th, rnd.chance(70), rnd.range(0, 3),
-                           kClutBlock, GS_PSMCT32, 0, 0, 1));
+    int tw = rnd.range(2, 7), th = rnd.range(2, 7);
+    // Now and then the texture lies in the depth buffer, which the fast loop
+    // must leave to the general one when it writes depth.
+    uint32_t tbp = rnd.chance(10) ? kDepthPage * 32 : kTextureBlock + 32 * rnd.range(0, 3);
+    int cpsm = rnd.chance(30) ? GS_PSMCT16 : GS_PSMCT32;
+    int csa = psm == GS_PSMT4 ? rnd.range(0, cpsm == GS_PSMCT16 ? 31 : 15) : 0;
+    reg(GS_TEX0_1, tex0Reg(tbp, rnd.range(1, 2) * (psm == GS_PSMCT32 ? 1 : 2), psm, tw, th, rnd.chance(70),
+                           rnd.range(0, 3), kClutBlock, cpsm, 0, csa, 1));
     bool linear = rnd.chance(50);
     reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
-    auto region = [&] { return rnd.range(0, 63); };
+    auto region = [&] { return rnd.range(0, 127); };
     reg(GS_CLAMP_1, clampReg(rnd.range(0, 3), rnd.range(0, 3), region(), region(), region(), region()));
 
     for (int i = 0; i < 40; ++i) {
@@ -81,42 +92,90 @@ void fillRandom(Random& rnd)
 {
     // Frame, depth, texture and CLUT pages.
     GsWord* words = gsMemoryWords();
-    for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 64u, 65u, 66u, 67u, 96u})
+    for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 96u})
+        for (uint32_t i = 0; i < 2048; ++i)
+            words[page * 2048 + i] = rnd.next();
+    for (uint32_t page = 64; page < 64 + kTexturePages; ++page)
         for (uint32_t i = 0; i < 2048; ++i)
             words[page * 2048 + i] = rnd.next();
 }
 
-std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, bool general)
+enum Path { GENERAL, FAST_SSE, FAST_AUTO };
+
+std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, Path path)
 {
     gsReset();
     std::memcpy(gsLocalMemory(), memory.data(), memory.size());
-    gsRasterUseGeneralPath(general);
+    gsRasterUseGeneralPath(path == GENERAL);
+    gsTexelForceSse(path == FAST_SSE);
     for (const auto& [r, v] : scene)
         gsWriteRegister(r, v);
     gsRasterUseGeneralPath(false);
+    gsTexelForceSse(false);
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+}
+
+size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    return i;
 }
 
 } // namespace
 
+// Every texture format the fast loop takes, through both texel fetches: the
+// AVX2 one where the machine has it (the SSE2 one is forced for the second
+// drawing) and the general loop.
 TEST(RasterFastPath, DrawsExactlyWhatTheGeneralPipelineDraws)
 {
+    if (!gsTexelHasAvx2())
+        std::printf("no AVX2 here: the fast loop is drawn with the SSE2 texel fetch only\n");
     Random rnd{20240611};
-    uint64_t fastBefore = gsRasterStats().fastPrimitives;
-    for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
-        gsReset();
-        fillRandom(rnd);
-        std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-        Writes scene = makeScene(rnd);
-        std::vector<uint8_t> general = draw(scene, memory, true);
-        std::vector<uint8_t> fast = draw(scene, memory, false);
-        size_t firstDiff = 0;
-        while (firstDiff < fast.size() && fast[firstDiff] == general[firstDiff])
-            ++firstDiff;
-        ASSERT_EQ(firstDiff, fast.size()) << "scene " << sceneIndex << ": byte " << firstDiff << " differs (word "
-                                          << firstDiff / 4 << ")";
-        EXPECT_NE(general, memory) << "scene " << sceneIndex << " drew nothing";
+    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMT4}) {
+        uint64_t fastBefore = gsRasterStats().fastPrimitives;
+        for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
+            gsReset();
+            fillRandom(rnd);
+            std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+            Writes scene = makeScene(rnd, psm);
+            std::vector<uint8_t> general = draw(scene, memory, GENERAL);
+            for (Path path : {FAST_AUTO, FAST_SSE}) {
+                std::vector<uint8_t> fast = draw(scene, memory, path);
+                size_t at = firstDifference(fast, general);
+                ASSERT_EQ(at, fast.size()) << "format " << psm << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene "
+                                           << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
+            }
+            EXPECT_NE(general, memory) << "scene " << sceneIndex << " drew nothing";
+        }
+        // The scenes are made for the fast loop: it must actually have run
+        // (two fast drawings of each scene).
+        EXPECT_GT(gsRasterStats().fastPrimitives - fastBefore, 3000u) << "format " << psm;
     }
-    // The scenes are made for the fast loop: it must actually have run.
-    EXPECT_GT(gsRasterStats().fastPrimitives - fastBefore, 1500u);
+}
+
+// The in-page texel offset is the XOR of an x part and a y part, three bits
+// of each coordinate at a time: the AVX2 fetch relies on it.
+TEST(RasterFastPath, TexelSwizzleSplitsIntoAxisParts)
+{
+    struct Case {
+        int format;
+        const uint16_t* table;
+        int width, height;
+    };
+    const Case cases[] = {
+        {GS_TEXEL_CT32, &gsPageTables.ct32[0][0], 64, 32},
+        {GS_TEXEL_T8, &gsPageTables.t8[0][0], 128, 64},
+        {GS_TEXEL_T4, &gsPageTables.t4[0][0], 128, 128},
+    };
+    for (const Case& c : cases) {
+        const GsTexelSwizzle& sw = gsTexelSwizzle(c.format);
+        auto part = [](const uint32_t (*t)[8], int v) { return t[0][v & 7] ^ t[1][(v >> 3) & 7] ^ t[2][(v >> 6) & 7]; };
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += (part(sw.x, x) ^ part(sw.y, y)) != c.table[y * c.width + x];
+        EXPECT_EQ(wrong, 0) << "format " << c.format;
+    }
 }

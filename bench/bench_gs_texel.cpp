@@ -1,0 +1,131 @@
+// Texturing speed of the GS fast pixel loop: nearest and bilinear PSMCT32,
+// PSMT8 and PSMT4 with a CLUT, on random 200-pixel triangles and on the full
+// 512 x 448 screen. Gouraud, alpha-blended, depth-tested GEQUAL into a
+// 24-bit depth buffer, as a match frame draws its models.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "host/gs/Gs.h"
+#include "host/gs/GsMemory.h"
+
+namespace {
+
+constexpr int kWidth = 512, kHeight = 448;
+constexpr uint32_t kTextureBlock = 10240;
+constexpr uint32_t kClutBlock = 12288;
+
+enum TextureKind { TEX_CT32, TEX_T8, TEX_T4 };
+
+uint64_t floatBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+void setUp(int texture, bool bilinear)
+{
+    gsReset();
+    gsWriteRegister(GS_PRMODECONT, 1);
+    gsWriteRegister(GS_FRAME_1, uint64_t(0) | uint64_t(kWidth / 64) << 16 | uint64_t(GS_PSMCT32) << 24);
+    gsWriteRegister(GS_ZBUF_1, uint64_t(224) | uint64_t(GS_PSMZ24 & 0xF) << 24);
+    gsWriteRegister(GS_XYOFFSET_1, uint64_t((2048 - kWidth / 2) * 16) | uint64_t((2048 - kHeight / 2) * 16) << 32);
+    gsWriteRegister(GS_SCISSOR_1, uint64_t(kWidth - 1) << 16 | uint64_t(kHeight - 1) << 48);
+    gsWriteRegister(GS_TEST_1, 0x50000);   // depth test GEQUAL
+    gsWriteRegister(GS_ALPHA_1, 0x44);     // (Cs - Cd) * As + Cd
+    gsWriteRegister(GS_COLCLAMP, 1);
+    gsWriteRegister(GS_TEXA, uint64_t(0x80) << 32);
+    gsWriteRegister(GS_TEX1_1, bilinear ? 0x160 : 0);
+    int psm = texture == TEX_CT32 ? GS_PSMCT32 : texture == TEX_T8 ? GS_PSMT8 : GS_PSMT4;
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            uint32_t c = (x * 7) | (y * 3) << 8 | ((x ^ y) & 0xFF) << 16 | 0x60u << 24;
+            gsWritePixel(psm, kTextureBlock, 4, x, y, texture == TEX_CT32 ? c : (x + y * 3) & (texture == TEX_T8 ? 0xFF : 0xF));
+        }
+    for (uint32_t i = 0; i < 256; ++i)
+        gsWritePixel(GS_PSMCT32, kClutBlock, 1, i % 16, i / 16, i | (255 - i) << 8 | (i * 5 & 0xFF) << 16 | 0x60u << 24);
+    gsWriteRegister(GS_TEX0_1, kTextureBlock | uint64_t(4) << 14 | uint64_t(psm) << 20 | uint64_t(8) << 26 |
+                                   uint64_t(8) << 30 | uint64_t(1) << 34 | uint64_t(kClutBlock) << 37 | uint64_t(1) << 61);
+}
+
+void vertex(float x, float y, uint32_t colour, float s, float t, float q, uint32_t z)
+{
+    gsWriteRegister(GS_RGBAQ, colour | floatBits(q) << 32);
+    gsWriteRegister(GS_ST, floatBits(s * q) | floatBits(t * q) << 32);
+    uint64_t fx = uint64_t((2048 - kWidth / 2 + x) * 16.0f), fy = uint64_t((2048 - kHeight / 2 + y) * 16.0f);
+    gsWriteRegister(GS_XYZ2, fx | fy << 16 | uint64_t(z) << 32);
+}
+
+struct Tri {
+    float x[3], y[3], s[3], t[3], q[3];
+    uint32_t colour[3];
+};
+
+// Random triangles of about `area` pixels (half the bounding square of side
+// sqrt(2 * area)), anywhere on the screen, in perspective.
+std::vector<Tri> randomTriangles(int count, double area)
+{
+    std::vector<Tri> tris(count);
+    uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(seed >> 33);
+    };
+    auto real = [&next](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() & 0xFFFF) / 65536.0f; };
+    float side = static_cast<float>(std::sqrt(2.0 * area));
+    for (Tri& t : tris) {
+        float x0 = real(0, kWidth - side), y0 = real(0, kHeight - side);
+        bool flip = next() & 1;
+        float xs[3] = {x0, x0 + side, flip ? x0 + side : x0}, ys[3] = {y0, y0, y0 + side};
+        for (int k = 0; k < 3; ++k) {
+            t.x[k] = xs[k];
+            t.y[k] = ys[k];
+            t.s[k] = real(0.0f, 1.0f);
+            t.t[k] = real(0.0f, 1.0f);
+            t.q[k] = real(0.5f, 1.0f);
+            t.colour[k] = 0x80000000u | (next() & 0xFFFFFF);
+        }
+    }
+    return tris;
+}
+
+// Arguments: texture kind, bilinear, triangle size in pixels (0: full screen).
+void BM_TexturedTriangles(benchmark::State& state)
+{
+    int texture = static_cast<int>(state.range(0));
+    bool bilinear = state.range(1) != 0;
+    int size = static_cast<int>(state.range(2));
+    setUp(texture, bilinear);
+    std::vector<Tri> tris = size ? randomTriangles(2000, size) : std::vector<Tri>{};
+    uint64_t prim = GS_TRIANGLE | 1 << 3 | 1 << 4 | 1 << 6;
+    uint32_t z = 100;
+    for (auto _ : state) {
+        gsWriteRegister(GS_PRIM, prim);
+        if (size == 0) {
+            vertex(0, 0, 0x80FF8040, 0.0f, 0.0f, 1.0f, z);
+            vertex(kWidth, 0, 0x8040FF80, 2.0f, 0.0f, 1.0f, z);
+            vertex(0, kHeight, 0x808040FF, 0.0f, 2.0f, 0.5f, z);
+            vertex(kWidth, 0, 0x8040FF80, 2.0f, 0.0f, 1.0f, z);
+            vertex(0, kHeight, 0x808040FF, 0.0f, 2.0f, 0.5f, z);
+            vertex(kWidth, kHeight, 0x80FFFFFF, 2.0f, 2.0f, 0.5f, z);
+        } else {
+            for (const Tri& t : tris)
+                for (int k = 0; k < 3; ++k)
+                    vertex(t.x[k], t.y[k], t.colour[k], t.s[k], t.t[k], t.q[k], z);
+        }
+        z += 1;   // GEQUAL passes every pixel every time
+    }
+    int64_t pixels = size ? int64_t{size} * 2000 : int64_t{kWidth} * kHeight;
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.SetLabel("pixels/s = items/s");
+}
+BENCHMARK(BM_TexturedTriangles)
+    ->ArgNames({"tex", "bilinear", "size"})
+    ->ArgsProduct({{TEX_CT32, TEX_T8, TEX_T4}, {0, 1}, {200, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace

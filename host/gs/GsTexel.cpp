@@ -1,0 +1,456 @@
+#include "host/gs/GsTexel.h"
+
+#include "host/gs/GsMemory.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+enum { WRAP_REPEAT, WRAP_CLAMP, WRAP_REGION_CLAMP, WRAP_REGION_REPEAT };
+
+// Page geometry of each format in its own unit: a page is 1 << xShift by
+// 1 << yShift texels and 1 << pageShift units.
+template <int FORMAT>
+struct Geometry {
+    static constexpr uint32_t xShift = FORMAT == GS_TEXEL_CT32 ? 6 : 7;
+    static constexpr uint32_t yShift = FORMAT == GS_TEXEL_CT32 ? 5 : FORMAT == GS_TEXEL_T8 ? 6 : 7;
+    static constexpr uint32_t pageShift = FORMAT == GS_TEXEL_CT32 ? 11 : FORMAT == GS_TEXEL_T8 ? 13 : 14;
+    static constexpr uint32_t mask = FORMAT == GS_TEXEL_CT32 ? GS_WORD_MASK
+                                   : FORMAT == GS_TEXEL_T8   ? GS_BYTE_MASK
+                                                             : GS_NIBBLE_MASK;
+    static const uint16_t* table()
+    {
+        return FORMAT == GS_TEXEL_CT32 ? &gsPageTables.ct32[0][0]
+             : FORMAT == GS_TEXEL_T8   ? &gsPageTables.t8[0][0]
+                                       : &gsPageTables.t4[0][0];
+    }
+};
+
+template <int FORMAT>
+GsTexelSwizzle buildSwizzle()
+{
+    using G = Geometry<FORMAT>;
+    GsTexelSwizzle s{};
+    const uint16_t* table = G::table();
+    for (uint32_t k = 0; k < 3; ++k)
+        for (uint32_t i = 0; i < 8; ++i) {
+            // Bits beyond the page are left out, so an index may carry them.
+            uint32_t x = (i << (3 * k)) & ((1u << G::xShift) - 1), y = (i << (3 * k)) & ((1u << G::yShift) - 1);
+            s.x[k][i] = table[x];
+            s.y[k][i] = table[y << G::xShift];
+        }
+    return s;
+}
+
+// The page tables are constant-initialised, so they are ready here.
+const GsTexelSwizzle kSwizzles[3] = {buildSwizzle<GS_TEXEL_CT32>(), buildSwizzle<GS_TEXEL_T8>(), buildSwizzle<GS_TEXEL_T4>()};
+
+#if defined(__SSE2__)
+
+inline uint32_t wrapMul(uint32_t a, int32_t b) { return a * static_cast<uint32_t>(b); }
+
+// ---------------------------------------------------------------------------
+// SSE2: coordinates and the bilinear mix four pixels at a time, the page
+// table read per texel.
+
+inline __m128i select128(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+
+// Float texture coordinate to 1/16 texels, floored and saturated as the
+// general loop's texel16() does it.
+inline __m128i texel16x4(__m128 c)
+{
+    c = _mm_min_ps(_mm_max_ps(c, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
+    __m128i i = _mm_cvttps_epi32(c);
+    __m128 above = _mm_cmpgt_ps(_mm_cvtepi32_ps(i), c);
+    return _mm_add_epi32(i, _mm_castps_si128(above));
+}
+
+// Texel coordinates wrapped four at a time, as the general loop's wrapCoord().
+struct Wrap4 {
+    int mode;
+    __m128i size, lo, hi;
+    Wrap4(int m, uint32_t sizeMask, int l, int h)
+        : mode(m), size(_mm_set1_epi32(static_cast<int>(sizeMask))), lo(_mm_set1_epi32(l)), hi(_mm_set1_epi32(h)) {}
+
+    __m128i operator()(__m128i c) const
+    {
+        __m128i r;
+        switch (mode) {
+        case WRAP_REPEAT:
+            r = _mm_and_si128(c, size);
+            break;
+        case WRAP_CLAMP: {
+            __m128i under = _mm_cmpgt_epi32(_mm_setzero_si128(), c), over = _mm_cmpgt_epi32(c, size);
+            r = _mm_andnot_si128(under, select128(over, size, c));
+            break;
+        }
+        case WRAP_REGION_CLAMP: {
+            __m128i under = _mm_cmpgt_epi32(lo, c), over = _mm_cmpgt_epi32(c, hi);
+            r = select128(under, lo, select128(over, hi, c));
+            break;
+        }
+        default:
+            r = _mm_or_si128(_mm_and_si128(c, lo), hi);
+            break;
+        }
+        return _mm_and_si128(r, _mm_set1_epi32(2047));
+    }
+};
+
+// A texel address in two parts: the page's start (plus the buffer base) and
+// the index into the page table; u and v give one share of each.
+template <int FORMAT>
+struct Parts4 {
+    __m128i page, index;
+};
+
+template <int FORMAT>
+inline Parts4<FORMAT> partsU4(__m128i u)
+{
+    using G = Geometry<FORMAT>;
+    return {_mm_slli_epi32(_mm_srli_epi32(u, G::xShift), G::pageShift), _mm_and_si128(u, _mm_set1_epi32((1 << G::xShift) - 1))};
+}
+
+template <int FORMAT>
+inline Parts4<FORMAT> partsV4(__m128i v, __m128i pagesPerRow, __m128i base)
+{
+    using G = Geometry<FORMAT>;
+    // Page row (< 64) times pages per row (< 64) fits the 16-bit multiply.
+    return {_mm_add_epi32(base, _mm_slli_epi32(_mm_mullo_epi16(_mm_srli_epi32(v, G::yShift), pagesPerRow), G::pageShift)),
+            _mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32((1 << G::yShift) - 1)), G::xShift)};
+}
+
+// Colour of the texel at unit address a.
+template <int FORMAT>
+inline uint32_t texelAt(const GsTexelSampler& s, uint32_t a)
+{
+    if constexpr (FORMAT == GS_TEXEL_CT32)
+        return gsMemoryWords()[a];
+    else if constexpr (FORMAT == GS_TEXEL_T8)
+        return s.palette[gsLocalMemory()[a]];
+    else
+        return s.palette[(gsLocalMemory()[a >> 1] >> ((a & 1) * 4)) & 15];
+}
+
+template <int FORMAT>
+inline __m128i fetch4(const GsTexelSampler& s, const Parts4<FORMAT>& pu, const Parts4<FORMAT>& pv)
+{
+    using G = Geometry<FORMAT>;
+    alignas(16) uint32_t at[4], in[4], out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(pv.page, pu.page));
+    _mm_store_si128(reinterpret_cast<__m128i*>(in), _mm_or_si128(pv.index, pu.index));
+    const uint16_t* table = G::table();
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+        out[k] = texelAt<FORMAT>(s, (at[k] + table[in[k]]) & G::mask);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(out));
+}
+
+// The bilinear mix of two pixels' texels (16-bit lanes): exact integer
+// arithmetic, each product and sum below 65536.
+inline __m128i mix4(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fu, __m128i fv)
+{
+    const __m128i sixteen = _mm_set1_epi16(16);
+    __m128i gu = _mm_sub_epi16(sixteen, fu), gv = _mm_sub_epi16(sixteen, fv);
+    __m128i top = _mm_add_epi16(_mm_mullo_epi16(c00, gu), _mm_mullo_epi16(c10, fu));
+    __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(c01, gu), _mm_mullo_epi16(c11, fu));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gv), _mm_mullo_epi16(bottom, fv)), 8);
+}
+
+// Per-pixel weights (32-bit lanes) spread over each pixel's four channel
+// lanes: pixels 0-1 and 2-3.
+inline void spreadWeights(__m128i w, __m128i* lo, __m128i* hi)
+{
+    __m128i h = _mm_packs_epi32(w, w);
+    h = _mm_unpacklo_epi16(h, h);
+    *lo = _mm_unpacklo_epi32(h, h);
+    *hi = _mm_unpackhi_epi32(h, h);
+}
+
+template <int FORMAT, bool LINEAR, bool PERSP>
+void blockSse(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    const Wrap4 wu(s.wms, s.widthMask, s.minu, s.maxu), wv(s.wmt, s.heightMask, s.minv, s.maxv);
+    const __m128i pagesPerRow = _mm_set1_epi32(static_cast<int>(s.pagesPerRow));
+    const __m128i base = _mm_set1_epi32(static_cast<int>(s.base));
+    __m128i uu = _mm_setr_epi32(c.u, static_cast<int>(c.u + wrapMul(1, c.du)), static_cast<int>(c.u + wrapMul(2, c.du)),
+                                static_cast<int>(c.u + wrapMul(3, c.du)));
+    __m128i vv = _mm_setr_epi32(c.v, static_cast<int>(c.v + wrapMul(1, c.dv)), static_cast<int>(c.v + wrapMul(2, c.dv)),
+                                static_cast<int>(c.v + wrapMul(3, c.dv)));
+    const __m128i u4 = _mm_set1_epi32(static_cast<int>(wrapMul(4, c.du))), v4 = _mm_set1_epi32(static_cast<int>(wrapMul(4, c.dv)));
+    __m128 index = _mm_add_ps(_mm_set1_ps(c.index), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+    const __m128 s0 = _mm_set1_ps(c.s), t0 = _mm_set1_ps(c.t), q0 = _mm_set1_ps(c.q);
+    const __m128 ds = _mm_set1_ps(c.ds), dt = _mm_set1_ps(c.dt), dq = _mm_set1_ps(c.dq);
+    const __m128 scaleU = _mm_set1_ps(s.scaleU), scaleV = _mm_set1_ps(s.scaleV);
+
+    for (int j = 0; j < count; j += 4) {
+        __m128i tu, tv;
+        if constexpr (PERSP) {
+            __m128 q = _mm_add_ps(q0, _mm_mul_ps(dq, index));
+            __m128 ss = _mm_add_ps(s0, _mm_mul_ps(ds, index));
+            __m128 tt = _mm_add_ps(t0, _mm_mul_ps(dt, index));
+            tu = texel16x4(_mm_mul_ps(_mm_div_ps(ss, q), scaleU));
+            tv = texel16x4(_mm_mul_ps(_mm_div_ps(tt, q), scaleV));
+            index = _mm_add_ps(index, _mm_set1_ps(4.0f));
+        } else {
+            tu = _mm_srai_epi32(uu, 16);
+            tv = _mm_srai_epi32(vv, 16);
+            uu = _mm_add_epi32(uu, u4);
+            vv = _mm_add_epi32(vv, v4);
+        }
+        __m128i texels;
+        if constexpr (LINEAR) {
+            // Texel centres lie at +8/16: mix the four around (u - 8, v - 8).
+            tu = _mm_sub_epi32(tu, _mm_set1_epi32(8));
+            tv = _mm_sub_epi32(tv, _mm_set1_epi32(8));
+            const __m128i iu = _mm_srai_epi32(tu, 4), iv = _mm_srai_epi32(tv, 4), one = _mm_set1_epi32(1);
+            const Parts4<FORMAT> u0 = partsU4<FORMAT>(wu(iu)), u1 = partsU4<FORMAT>(wu(_mm_add_epi32(iu, one)));
+            const Parts4<FORMAT> v0 = partsV4<FORMAT>(wv(iv), pagesPerRow, base);
+            const Parts4<FORMAT> v1 = partsV4<FORMAT>(wv(_mm_add_epi32(iv, one)), pagesPerRow, base);
+            __m128i q00 = fetch4<FORMAT>(s, u0, v0), q10 = fetch4<FORMAT>(s, u1, v0);
+            __m128i q01 = fetch4<FORMAT>(s, u0, v1), q11 = fetch4<FORMAT>(s, u1, v1);
+            __m128i fuLo, fuHi, fvLo, fvHi;
+            spreadWeights(_mm_and_si128(tu, _mm_set1_epi32(15)), &fuLo, &fuHi);
+            spreadWeights(_mm_and_si128(tv, _mm_set1_epi32(15)), &fvLo, &fvHi);
+            const __m128i zero = _mm_setzero_si128();
+            __m128i lo = mix4(_mm_unpacklo_epi8(q00, zero), _mm_unpacklo_epi8(q10, zero), _mm_unpacklo_epi8(q01, zero),
+                              _mm_unpacklo_epi8(q11, zero), fuLo, fvLo);
+            __m128i hi = mix4(_mm_unpackhi_epi8(q00, zero), _mm_unpackhi_epi8(q10, zero), _mm_unpackhi_epi8(q01, zero),
+                              _mm_unpackhi_epi8(q11, zero), fuHi, fvHi);
+            texels = _mm_packus_epi16(lo, hi);
+        } else {
+            texels = fetch4<FORMAT>(s, partsU4<FORMAT>(wu(_mm_srai_epi32(tu, 4))),
+                                    partsV4<FORMAT>(wv(_mm_srai_epi32(tv, 4)), pagesPerRow, base));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), texels);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// AVX2: eight pixels at a time; the in-page offset comes from the swizzle
+// tables by permutes and the texels by gathers.
+
+#define AVX2_FN __attribute__((target("avx2")))
+#define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+AVX2_INLINE __m256i select256(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+
+AVX2_INLINE __m256i texel16x8(__m256 c)
+{
+    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1048576.0f)), _mm256_set1_ps(1048576.0f));
+    __m256i i = _mm256_cvttps_epi32(c);
+    __m256 above = _mm256_cmp_ps(_mm256_cvtepi32_ps(i), c, _CMP_GT_OQ);
+    return _mm256_add_epi32(i, _mm256_castps_si256(above));
+}
+
+struct Wrap8 {
+    int mode;
+    __m256i size, lo, hi;
+};
+
+AVX2_INLINE Wrap8 wrap8Of(int mode, uint32_t sizeMask, int lo, int hi)
+{
+    return {mode, _mm256_set1_epi32(static_cast<int>(sizeMask)), _mm256_set1_epi32(lo), _mm256_set1_epi32(hi)};
+}
+
+AVX2_INLINE __m256i wrap8(const Wrap8& w, __m256i c)
+{
+    __m256i r;
+    switch (w.mode) {
+    case WRAP_REPEAT:
+        r = _mm256_and_si256(c, w.size);
+        break;
+    case WRAP_CLAMP:
+        r = _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), w.size);
+        break;
+    case WRAP_REGION_CLAMP: {
+        // Not min/max: with MINU > MAXU the lower bound wins, as in wrapCoord().
+        __m256i under = _mm256_cmpgt_epi32(w.lo, c), over = _mm256_cmpgt_epi32(c, w.hi);
+        r = select256(under, w.lo, select256(over, w.hi, c));
+        break;
+    }
+    default:
+        r = _mm256_or_si256(_mm256_and_si256(c, w.lo), w.hi);
+        break;
+    }
+    return _mm256_and_si256(r, _mm256_set1_epi32(2047));
+}
+
+// The swizzle tables of one axis in registers.
+struct Axis8 {
+    __m256i t0, t1, t2;
+};
+
+AVX2_INLINE Axis8 axisOf(const uint32_t (*t)[8])
+{
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[0])), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[1])),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[2]))};
+}
+
+// In-page offset share of a coordinate: the permutes use the low three bits
+// of each lane, the tables ignore bits past the page.
+AVX2_INLINE __m256i swizzle8(const Axis8& a, __m256i c)
+{
+    __m256i o = _mm256_permutevar8x32_epi32(a.t0, c);
+    o = _mm256_xor_si256(o, _mm256_permutevar8x32_epi32(a.t1, _mm256_srli_epi32(c, 3)));
+    return _mm256_xor_si256(o, _mm256_permutevar8x32_epi32(a.t2, _mm256_srli_epi32(c, 6)));
+}
+
+struct Parts8 {
+    __m256i page, offset;
+};
+
+template <int FORMAT>
+AVX2_INLINE Parts8 partsU8(const Axis8& a, __m256i u)
+{
+    using G = Geometry<FORMAT>;
+    return {_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8(a, u)};
+}
+
+template <int FORMAT>
+AVX2_INLINE Parts8 partsV8(const Axis8& a, __m256i v, __m256i pagesPerRow, __m256i base)
+{
+    using G = Geometry<FORMAT>;
+    __m256i row = _mm256_mullo_epi16(_mm256_srli_epi32(v, G::yShift), pagesPerRow);
+    return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8(a, v)};
+}
+
+template <int FORMAT>
+AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
+{
+    using G = Geometry<FORMAT>;
+    __m256i a = _mm256_add_epi32(_mm256_add_epi32(pv.page, pu.page), _mm256_xor_si256(pv.offset, pu.offset));
+    a = _mm256_and_si256(a, _mm256_set1_epi32(static_cast<int>(G::mask)));
+    const int* words = reinterpret_cast<const int*>(gsMemoryWords());
+    if constexpr (FORMAT == GS_TEXEL_CT32)
+        return _mm256_i32gather_epi32(words, a, 4);
+    // Indexed texels: the word that holds the index, then the palette.
+    constexpr int unitShift = FORMAT == GS_TEXEL_T8 ? 2 : 3, bitShift = FORMAT == GS_TEXEL_T8 ? 3 : 2;
+    __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(a, unitShift), 4);
+    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32((1 << unitShift) - 1)), bitShift);
+    __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(FORMAT == GS_TEXEL_T8 ? 255 : 15));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.palette), index, 4);
+}
+
+// Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
+// then the rows in 16-bit lanes; every sum is exact.
+AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
+{
+    // Byte weights (16 - fu, fu) per channel; 16-bit (16 - fv) and fv.
+    __m256i wu = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), fu), _mm256_slli_epi32(fu, 8));
+    wu = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16));
+    __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
+    __m256i gv = _mm256_sub_epi16(_mm256_set1_epi16(16), wv);
+    __m256i wuLo = _mm256_unpacklo_epi32(wu, wu), wuHi = _mm256_unpackhi_epi32(wu, wu);
+    __m256i fvLo = _mm256_unpacklo_epi32(wv, wv), fvHi = _mm256_unpackhi_epi32(wv, wv);
+    __m256i gvLo = _mm256_unpacklo_epi32(gv, gv), gvHi = _mm256_unpackhi_epi32(gv, gv);
+    __m256i topLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), wuLo);
+    __m256i topHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), wuHi);
+    __m256i botLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), wuLo);
+    __m256i botHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), wuHi);
+    __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topLo, gvLo), _mm256_mullo_epi16(botLo, fvLo)), 8);
+    __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topHi, gvHi), _mm256_mullo_epi16(botHi, fvHi)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+template <int FORMAT, bool LINEAR, bool PERSP>
+AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    const GsTexelSwizzle& sw = kSwizzles[FORMAT];
+    const Axis8 ax = axisOf(sw.x), ay = axisOf(sw.y);
+    const Wrap8 wu = wrap8Of(s.wms, s.widthMask, s.minu, s.maxu), wv = wrap8Of(s.wmt, s.heightMask, s.minv, s.maxv);
+    const __m256i pagesPerRow = _mm256_set1_epi32(static_cast<int>(s.pagesPerRow));
+    const __m256i base = _mm256_set1_epi32(static_cast<int>(s.base));
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
+    const __m256i u8 = _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.du))), v8 = _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.dv)));
+    __m256 index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(iota));
+    const __m256 s0 = _mm256_set1_ps(c.s), t0 = _mm256_set1_ps(c.t), q0 = _mm256_set1_ps(c.q);
+    const __m256 ds = _mm256_set1_ps(c.ds), dt = _mm256_set1_ps(c.dt), dq = _mm256_set1_ps(c.dq);
+    const __m256 scaleU = _mm256_set1_ps(s.scaleU), scaleV = _mm256_set1_ps(s.scaleV);
+
+    for (int j = 0; j < count; j += 8) {
+        __m256i tu, tv;
+        if constexpr (PERSP) {
+            __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(dq, index));
+            __m256 ss = _mm256_add_ps(s0, _mm256_mul_ps(ds, index));
+            __m256 tt = _mm256_add_ps(t0, _mm256_mul_ps(dt, index));
+            tu = texel16x8(_mm256_mul_ps(_mm256_div_ps(ss, q), scaleU));
+            tv = texel16x8(_mm256_mul_ps(_mm256_div_ps(tt, q), scaleV));
+            index = _mm256_add_ps(index, _mm256_set1_ps(8.0f));
+        } else {
+            tu = _mm256_srai_epi32(uu, 16);
+            tv = _mm256_srai_epi32(vv, 16);
+            uu = _mm256_add_epi32(uu, u8);
+            vv = _mm256_add_epi32(vv, v8);
+        }
+        __m256i texels;
+        if constexpr (LINEAR) {
+            tu = _mm256_sub_epi32(tu, _mm256_set1_epi32(8));
+            tv = _mm256_sub_epi32(tv, _mm256_set1_epi32(8));
+            const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = _mm256_set1_epi32(1);
+            const Parts8 u0 = partsU8<FORMAT>(ax, wrap8(wu, iu)), u1 = partsU8<FORMAT>(ax, wrap8(wu, _mm256_add_epi32(iu, one)));
+            const Parts8 v0 = partsV8<FORMAT>(ay, wrap8(wv, iv), pagesPerRow, base);
+            const Parts8 v1 = partsV8<FORMAT>(ay, wrap8(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
+            const __m256i fifteen = _mm256_set1_epi32(15);
+            texels = mix8(fetch8<FORMAT>(s, u0, v0), fetch8<FORMAT>(s, u1, v0), fetch8<FORMAT>(s, u0, v1),
+                          fetch8<FORMAT>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
+        } else {
+            texels = fetch8<FORMAT>(s, partsU8<FORMAT>(ax, wrap8(wu, _mm256_srai_epi32(tu, 4))),
+                                    partsV8<FORMAT>(ay, wrap8(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+typedef void (*BlockFunction)(const GsTexelSampler&, const GsTexelCoords&, int, uint32_t*);
+
+#define TEXEL_TABLE(fn)                                                                                  \
+    {{{fn<GS_TEXEL_CT32, false, false>, fn<GS_TEXEL_CT32, false, true>},                                 \
+      {fn<GS_TEXEL_CT32, true, false>, fn<GS_TEXEL_CT32, true, true>}},                                  \
+     {{fn<GS_TEXEL_T8, false, false>, fn<GS_TEXEL_T8, false, true>},                                     \
+      {fn<GS_TEXEL_T8, true, false>, fn<GS_TEXEL_T8, true, true>}},                                      \
+     {{fn<GS_TEXEL_T4, false, false>, fn<GS_TEXEL_T4, false, true>},                                     \
+      {fn<GS_TEXEL_T4, true, false>, fn<GS_TEXEL_T4, true, true>}}}
+
+const BlockFunction kSse[3][2][2] = TEXEL_TABLE(blockSse);
+const BlockFunction kAvx2[3][2][2] = TEXEL_TABLE(blockAvx2);
+
+bool detectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool gHasAvx2 = detectAvx2();
+const BlockFunction (*gBlocks)[2][2] = gHasAvx2 ? kAvx2 : kSse;
+
+#endif
+
+} // namespace
+
+#if defined(__SSE2__)
+
+void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out)
+{
+    gBlocks[sampler.format][sampler.linear][sampler.persp](sampler, coords, count, out);
+}
+
+bool gsTexelHasAvx2() { return gHasAvx2; }
+
+void gsTexelForceSse(bool on) { gBlocks = on || !gHasAvx2 ? kSse : kAvx2; }
+
+#else
+
+bool gsTexelHasAvx2() { return false; }
+void gsTexelForceSse(bool) {}
+
+#endif
+
+const GsTexelSwizzle& gsTexelSwizzle(int format) { return kSwizzles[format]; }

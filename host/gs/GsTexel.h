@@ -1,0 +1,58 @@
+// Texel fetching for the rasteriser's fast pixel loop: a run of up to
+// GS_TEXEL_BLOCK pixels of one span is textured at once, its swizzled texel
+// addresses computed four (SSE2) or eight (AVX2, with gathers) at a time.
+// The AVX2 code is chosen at run time, so one build serves every x86-64
+// machine; both paths do the same integer and IEEE float operations as the
+// general pixel loop and give the same bits.
+#pragma once
+
+#include <cstdint>
+
+// Texture formats the block fetch reads. The indexed ones go through the
+// palette, which is already expanded to RGBA words.
+enum GsTexelFormat { GS_TEXEL_CT32, GS_TEXEL_T8, GS_TEXEL_T4 };
+
+// What the fetch needs of the texture of a drawing state, filled when the
+// state is decoded.
+struct GsTexelSampler {
+    int format;              // GsTexelFormat
+    bool linear;             // bilinear, otherwise nearest
+    bool persp;              // coordinates from S/T/Q, otherwise from UV
+    uint32_t base;           // buffer start in the format's unit (word, byte, nibble)
+    uint32_t pagesPerRow;
+    int wms, wmt;            // wrap modes as CLAMP_n gives them
+    uint32_t widthMask, heightMask;
+    int minu, maxu, minv, maxv;
+    float scaleU, scaleV;    // 16 x size: S/Q and T/Q to 1/16 texels
+    const uint32_t* palette; // the indexed formats' colours
+};
+
+// Texture coordinates of a run. Pixel k of the run takes, with UV,
+// u + k * du (16.16 fixed point of 1/16 texels, wrapping arithmetic) and,
+// with S/T/Q, s + ds * i (and so on) with i = index + k, the pixel's index
+// from the span start as a float.
+struct GsTexelCoords {
+    int32_t u, v, du, dv;
+    float s, t, q, ds, dt, dq;
+    float index;
+};
+
+constexpr int GS_TEXEL_BLOCK = 32;
+
+// Texels of `count` pixels (1 to GS_TEXEL_BLOCK) as RGBA words into out,
+// which has room for GS_TEXEL_BLOCK: up to the next multiple of 8 past count
+// may be written.
+void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out);
+
+// Whether this machine runs the AVX2 fetch, and a switch that forces the
+// SSE2 one (tests draw through both).
+bool gsTexelHasAvx2();
+void gsTexelForceSse(bool on);
+
+// In-page texel offset of a format as the XOR of its x and y parts, three
+// bits of the in-page coordinate to a table of 8: the swizzle only moves and
+// XORs address bits, so this is exact. Exposed for the tests.
+struct GsTexelSwizzle {
+    uint32_t x[3][8], y[3][8];
+};
+const GsTexelSwizzle& gsTexelSwizzle(int format);
