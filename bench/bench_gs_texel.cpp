@@ -11,12 +11,15 @@
 
 #include "host/gs/Gs.h"
 #include "host/gs/GsMemory.h"
+#include "host/gs/GsTexel.h"
 
 namespace {
 
 constexpr int kWidth = 512, kHeight = 448;
-constexpr uint32_t kTextureBlock = 10240;
-constexpr uint32_t kClutBlock = 12288;
+// Frame pages 0-111 (and the other frame buffer up to 223), the 24-bit
+// depth buffer 224-335, then the texture and its CLUT.
+constexpr uint32_t kTextureBlock = 336 * 32;
+constexpr uint32_t kClutBlock = 400 * 32;
 
 enum TextureKind { TEX_CT32, TEX_T8, TEX_T4 };
 
@@ -93,9 +96,11 @@ std::vector<Tri> randomTriangles(int count, double area)
     return tris;
 }
 
-// Arguments: texture kind, bilinear, triangle size in pixels (0: full screen).
+// Arguments: texture kind, bilinear, triangle size in pixels (0: full
+// screen), and 1 to force the SSE2 texel fetch on an AVX2 machine.
 void BM_TexturedTriangles(benchmark::State& state)
 {
+    gsTexelForceSse(state.range(3) != 0);
     int texture = static_cast<int>(state.range(0));
     bool bilinear = state.range(1) != 0;
     int size = static_cast<int>(state.range(2));
@@ -122,10 +127,11 @@ void BM_TexturedTriangles(benchmark::State& state)
     int64_t pixels = size ? int64_t{size} * 2000 : int64_t{kWidth} * kHeight;
     state.SetItemsProcessed(state.iterations() * pixels);
     state.SetLabel("pixels/s = items/s");
+    gsTexelForceSse(false);
 }
 BENCHMARK(BM_TexturedTriangles)
-    ->ArgNames({"tex", "bilinear", "size"})
-    ->ArgsProduct({{TEX_CT32, TEX_T8, TEX_T4}, {0, 1}, {200, 0}})
+    ->ArgNames({"tex", "bilinear", "size", "sse"})
+    ->ArgsProduct({{TEX_CT32, TEX_T8, TEX_T4}, {0, 1}, {200, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -317,6 +317,8 @@ AVX2_INLINE Parts8 partsV8(const Axis8& a, __m256i v, __m256i pagesPerRow, __m25
     return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8(a, v)};
 }
 
+AVX2_INLINE __m256i gather8(const int* base, __m256i index) { return _mm256_i32gather_epi32(base, index, 4); }
+
 template <int FORMAT>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
@@ -325,13 +327,13 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     a = _mm256_and_si256(a, _mm256_set1_epi32(static_cast<int>(G::mask)));
     const int* words = reinterpret_cast<const int*>(gsMemoryWords());
     if constexpr (FORMAT == GS_TEXEL_CT32)
-        return _mm256_i32gather_epi32(words, a, 4);
+        return gather8(words, a);
     // Indexed texels: the word that holds the index, then the palette.
     constexpr int unitShift = FORMAT == GS_TEXEL_T8 ? 2 : 3, bitShift = FORMAT == GS_TEXEL_T8 ? 3 : 2;
-    __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(a, unitShift), 4);
+    __m256i word = gather8(words, _mm256_srli_epi32(a, unitShift));
     __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32((1 << unitShift) - 1)), bitShift);
     __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(FORMAT == GS_TEXEL_T8 ? 255 : 15));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.palette), index, 4);
+    return gather8(reinterpret_cast<const int*>(s.palette), index);
 }
 
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
