@@ -184,7 +184,8 @@ struct alignas(64) WorkerSlot {
     std::thread thread;
 };
 
-// Everything the drawing threads share with the kicking thread.
+// The queue and the drawing threads. The fields after the condition
+// variables belong to whichever thread drives the GS (one at a time).
 struct Pool {
     int threads = 0;
     std::unique_ptr<Command[]> commands{new Command[kCommands]};
@@ -198,7 +199,6 @@ struct Pool {
     std::mutex mutex;
     std::condition_variable wakeWorkers, wakeKicker;
 
-    // Kicking thread only.
     uint64_t written = 0;        // commands queued so far
     uint64_t drained = 0;        // commands known drawn
     uint64_t snapshotCount = 0;  // snapshots taken so far

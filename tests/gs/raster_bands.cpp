@@ -1,28 +1,18 @@
 // Drawing in screen bands on several threads: random scenes of every
 // primitive kind and drawing mode, with transfers both ways, CLUT loads,
 // textures read from drawn buffers and display read-backs in between, leave
-// the same memory, CLUT buffer and read-backs with 1, 2, 3 and 8 threads.
+// the same memory, CLUT buffer and read-backs with 1, 2, 3 and 8 threads, and
+// with 4 when the writes come as GIF packets.
 #include <cstring>
 #include <vector>
 
 #include "host/gs/GsRaster.h"
+#include "tests/gs/raster_random.h"
 #include "tests/gs/raster_scene.h"
 
 using namespace rastertest;
 
 namespace {
-
-struct Random {
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(state >> 33);
-    }
-    int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
-    bool chance(int percent) { return range(0, 99) < percent; }
-    float real(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() & 0xFFFFFF) / 16777216.0f; }
-};
 
 enum OpKind { OP_WRITE, OP_PRIVILEGED, OP_READ_TRANSFER, OP_HASH_DISPLAY };
 struct Op {
@@ -206,16 +196,47 @@ struct Outcome {
     std::vector<uint64_t> readBack;
 };
 
-Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads)
+// Register writes as A+D packets on PATH3, the way the game's lists reach
+// the GS, gathered until the next operation that is not a write.
+struct GifSender {
+    std::vector<uint64_t> packet;
+
+    void add(int reg, uint64_t value)
+    {
+        packet.push_back(value);
+        packet.push_back(uint64_t(reg));
+        if (packet.size() == 2 * 4096)
+            send();   // NLOOP has 15 bits
+    }
+    void send()
+    {
+        if (packet.empty())
+            return;
+        uint64_t nloop = packet.size() / 2;
+        std::vector<uint64_t> qwords = {nloop | uint64_t(1) << 15 | uint64_t(1) << 60, GS_AD};
+        qwords.insert(qwords.end(), packet.begin(), packet.end());
+        gsGifTransfer(qwords.data(), static_cast<int>(qwords.size() / 2), GS_PATH3);
+        gsGifEndOfList(GS_PATH3);
+        packet.clear();
+    }
+};
+
+Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, bool throughGif = false)
 {
     gsSetDrawingThreads(threads);
     gsReset();
     std::memcpy(gsLocalMemory(), memory.data(), memory.size());
     Outcome out;
+    GifSender gif;
     for (const Op& op : ops) {
+        if (op.kind != OP_WRITE)
+            gif.send();
         switch (op.kind) {
         case OP_WRITE:
-            gsWriteRegister(op.reg, op.value);
+            if (throughGif)
+                gif.add(op.reg, op.value);
+            else
+                gsWriteRegister(op.reg, op.value);
             break;
         case OP_PRIVILEGED:
             gsWritePrivileged(op.reg, op.value);
@@ -232,21 +253,12 @@ Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads)
             break;
         }
     }
+    gif.send();
     gsFinishDrawing();
     out.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
     out.clut.assign(gsClutBuffer(), gsClutBuffer() + 512);
     gsSetDrawingThreads(1);
     return out;
-}
-
-std::vector<uint8_t> randomMemory(Random& rnd)
-{
-    std::vector<uint8_t> memory(GS_LOCAL_MEMORY_BYTES);
-    for (size_t i = 0; i < 96 * 8192; i += 4) {
-        uint32_t v = rnd.next();
-        std::memcpy(&memory[i], &v, 4);
-    }
-    return memory;
 }
 
 class RasterBands : public ::testing::Test {
@@ -263,15 +275,16 @@ TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
     uint64_t drawnAlone = 0, drawnByKicker = 0;
     auto drawnSoFar = [] { return gsRasterStats().fastPrimitives + gsRasterStats().generalPrimitives; };
     for (int sceneIndex = 0; sceneIndex < 24; ++sceneIndex) {
-        std::vector<uint8_t> memory = randomMemory(rnd);
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
         Ops ops = SceneMaker{rnd, {}}.make();
         uint64_t before = drawnSoFar();
         Outcome one = run(ops, memory, 1);
         drawnAlone += drawnSoFar() - before;
         ASSERT_NE(one.memory, memory) << "scene " << sceneIndex << " drew nothing";
-        for (int threads : {2, 3, 8}) {
+        // The last run sends the writes as GIF packets.
+        for (int threads : {2, 3, 8, 4}) {
             before = drawnSoFar();
-            Outcome many = run(ops, memory, threads);
+            Outcome many = run(ops, memory, threads, threads == 4);
             if (threads == 8)
                 drawnByKicker += drawnSoFar() - before;
             size_t firstDiff = 0;

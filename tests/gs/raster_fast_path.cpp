@@ -6,25 +6,12 @@
 #include <vector>
 
 #include "host/gs/GsRaster.h"
+#include "tests/gs/raster_random.h"
 #include "tests/gs/raster_scene.h"
 
 using namespace rastertest;
 
 namespace {
-
-struct Random {
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(state >> 33);
-    }
-    int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
-    bool chance(int percent) { return range(0, 99) < percent; }
-    float real(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() & 0xFFFFFF) / 16777216.0f; }
-};
-
-using Writes = std::vector<std::pair<int, uint64_t>>;
 
 // One scene: the state the fast loop handles, chosen at random, and a few
 // dozen primitives of every kind.
@@ -86,17 +73,6 @@ void fillRandom(Random& rnd)
             words[page * 2048 + i] = rnd.next();
 }
 
-std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, bool general)
-{
-    gsReset();
-    std::memcpy(gsLocalMemory(), memory.data(), memory.size());
-    gsRasterUseGeneralPath(general);
-    for (const auto& [r, v] : scene)
-        gsWriteRegister(r, v);
-    gsRasterUseGeneralPath(false);
-    return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-}
-
 } // namespace
 
 TEST(RasterFastPath, DrawsExactlyWhatTheGeneralPipelineDraws)
@@ -108,8 +84,8 @@ TEST(RasterFastPath, DrawsExactlyWhatTheGeneralPipelineDraws)
         fillRandom(rnd);
         std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
         Writes scene = makeScene(rnd);
-        std::vector<uint8_t> general = draw(scene, memory, true);
-        std::vector<uint8_t> fast = draw(scene, memory, false);
+        std::vector<uint8_t> general = drawWrites(scene, memory, true);
+        std::vector<uint8_t> fast = drawWrites(scene, memory, false);
         size_t firstDiff = 0;
         while (firstDiff < fast.size() && fast[firstDiff] == general[firstDiff])
             ++firstDiff;

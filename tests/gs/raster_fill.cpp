@@ -8,24 +8,12 @@
 #include <vector>
 
 #include "host/gs/GsRaster.h"
+#include "tests/gs/raster_random.h"
 #include "tests/gs/raster_scene.h"
 
 using namespace rastertest;
 
 namespace {
-
-struct Random {
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(state >> 33);
-    }
-    int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
-    bool chance(int percent) { return range(0, 99) < percent; }
-};
-
-using Writes = std::vector<std::pair<int, uint64_t>>;
 
 // A frame of up to 256 x 128 pixels at page 0 and a depth buffer after it
 // (or, now and then, over it); sprites of any size, some off the buffer.
@@ -86,27 +74,6 @@ Writes makeFills(Random& rnd, int* sprites)
     return w;
 }
 
-std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, bool general)
-{
-    gsReset();
-    std::memcpy(gsLocalMemory(), memory.data(), memory.size());
-    gsRasterUseGeneralPath(general);
-    for (const auto& [r, v] : scene)
-        gsWriteRegister(r, v);
-    gsRasterUseGeneralPath(false);
-    return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-}
-
-std::vector<uint8_t> randomMemory(Random& rnd)
-{
-    std::vector<uint8_t> memory(GS_LOCAL_MEMORY_BYTES);
-    for (size_t i = 0; i < memory.size(); i += 4) {
-        uint32_t v = rnd.next();
-        std::memcpy(&memory[i], &v, 4);
-    }
-    return memory;
-}
-
 } // namespace
 
 TEST(RasterFill, FillsExactlyWhatTheGeneralPipelineDraws)
@@ -117,9 +84,9 @@ TEST(RasterFill, FillsExactlyWhatTheGeneralPipelineDraws)
     for (int sceneIndex = 0; sceneIndex < 150; ++sceneIndex) {
         int sprites = 0;
         Writes scene = makeFills(rnd, &sprites);
-        std::vector<uint8_t> general = draw(scene, memory, true);
+        std::vector<uint8_t> general = drawWrites(scene, memory, true);
         GsRasterStats before = gsRasterStats();
-        std::vector<uint8_t> fast = draw(scene, memory, false);
+        std::vector<uint8_t> fast = drawWrites(scene, memory, false);
         GsRasterStats after = gsRasterStats();
         // Fills do not go through either pipeline.
         uint64_t drawn = after.fastPrimitives + after.generalPrimitives - before.fastPrimitives - before.generalPrimitives;
@@ -163,8 +130,8 @@ TEST(RasterFill, ScreenClearMatchesTheGeneralPipeline)
             {GS_XYZ2, uint64_t(2048 - 320) << 4 | uint64_t(2048 - 224) << 20},
             {GS_XYZ2, uint64_t(2048 + 320) << 4 | uint64_t(2048 + 224) << 20 | uint64_t(0x00ABCDEF) << 32},
         };
-        std::vector<uint8_t> general = draw(scene, memory, true);
-        std::vector<uint8_t> fast = draw(scene, memory, false);
+        std::vector<uint8_t> general = drawWrites(scene, memory, true);
+        std::vector<uint8_t> fast = drawWrites(scene, memory, false);
         EXPECT_TRUE(general == fast) << "frame " << c.fpsm << " depth " << c.zpsm;
         EXPECT_NE(general, memory);
     }
