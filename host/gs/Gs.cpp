@@ -614,6 +614,8 @@ void gsWriteRegister(int address, uint64_t value)
         break;
     }
     default:
+        // Queued primitives keep the copy of the registers they were kicked
+        // with: every write the drawing state is decoded from must say so.
         gsBandsStateChanged();
         gs.regs.r[address] = value;
         break;
