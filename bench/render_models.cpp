@@ -1,6 +1,8 @@
 // Frame time of rigid models through the whole drawing path: the game's
 // packets into the display list, DMA and VIF1, the VU1 lit program and the
 // GS rasteriser, at 512 x 448. 50 models of 500 textured triangles each.
+// The argument is the GS's drawing threads; a frame ends when its drawing is
+// done.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -82,6 +84,7 @@ void BM_RenderRigidModels(benchmark::State& state)
     nFrameDelayCount = 0;
     DadiDevice::m_RefreshBuffer = 1;
     gsReset();
+    gsSetDrawingThreads(static_cast<int>(state.range(0)));
     _DADI_INIT init{};
     DadiDevice::argxInit(&init);
     tTextureManager* manager = new tTextureManager;
@@ -130,11 +133,13 @@ void BM_RenderRigidModels(benchmark::State& state)
             RenderSOLIDinplace(sphere, reinterpret_cast<float (*)[4]>(&m), nullptr, LM_DIRECTIONAL, 0);
         RenderVUdb();
         WaitForDataTransfer();
+        gsFinishDrawing();
     }
     state.counters["triangles"] = benchmark::Counter(kModels * 2.0 * kSegments * kBands, benchmark::Counter::kDefaults);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 
     ParallelRenderOff();
+    gsSetDrawingThreads(1);
     removeSOLID(sphere);
     delete camera;
     delete view;
@@ -143,6 +148,6 @@ void BM_RenderRigidModels(benchmark::State& state)
     delete manager;
     pTextureManager = nullptr;
 }
-BENCHMARK(BM_RenderRigidModels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRigidModels)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

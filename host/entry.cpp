@@ -1,5 +1,6 @@
 // The program's entry on the host: reads the command line, sets up the
 // console substitute, then starts the game as the console's loader would.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +9,14 @@
 #include <string>
 #include <strings.h>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Global/src/main/main.h"
 #include "bWare/inc/bEntryPoint.h"
 #include "host/cdvd/cdvd.h"
 #include "host/ee/ee.h"
+#include "host/gs/Gs.h"
 #include "host/iop/iop.h"
 #include "host/iop/pad/PadHost.h"
 #include "host/usbkb/UsbKbHost.h"
@@ -216,6 +219,24 @@ void insertDisc(const Options& options)
     }
 }
 
+// Threads drawing the GS's primitives: in a window, one per core but one
+// (the game keeps its own), at most four, past which the bands get too thin
+// to pay; headless runs draw on one. KREXPRO_GS_THREADS (1-16) overrides
+// both; a value outside that is ignored with a warning.
+int drawingThreads(bool window)
+{
+    if (const char* text = std::getenv("KREXPRO_GS_THREADS")) {
+        long threads = 0;
+        if (parseLong(text, 1, 16, &threads))
+            return static_cast<int>(threads);
+        std::fprintf(stderr, "krexpro: KREXPRO_GS_THREADS must be a number from 1 to 16; ignored\n");
+    }
+    if (!window)
+        return 1;
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 4);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +259,7 @@ int main(int argc, char** argv)
     }
     insertDisc(options);
     videoInit(options.config.headless, options.screenshots);
+    gsSetDrawingThreads(drawingThreads(videoWindowOpen()));
     if (videoWindowOpen()) {
         padHostStartWindowInput();
         usbkbHostStartWindowInput();

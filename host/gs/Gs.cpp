@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/ee/ee.h"
+#include "host/gs/GsBands.h"
 #include "host/gs/GsRaster.h"
 
 namespace {
@@ -76,6 +77,7 @@ float floatFromBits(uint32_t bits)
 
 void resetRegisters()
 {
+    gsBandsStateChanged();
     gs.regs = initialRegisters();
     gs.queued = 0;
     gs.packedQ = kOneFloatBits;
@@ -149,9 +151,11 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
         uint64_t prim = gs.regs.r[GS_PRIM];
         uint64_t attributes = (gs.regs.r[GS_PRMODECONT] & 1) ? prim : gs.regs.r[GS_PRMODE];
         uint64_t primAttributes = (prim & 7) | (attributes & 0x7F8);
-        if (gs.observer)
+        if (gs.observer) {
+            gsBandsFlush();   // an observer may look at memory as the primitive finds it
             gs.observer(gs.regs, primAttributes, drawnType(type), gs.queue);
-        gsDrawPrimitive(gs.regs, primAttributes, drawnType(type), gs.queue);
+        }
+        gsBandsDraw(gs.regs, primAttributes, drawnType(type), gs.queue);
     }
     switch (type) {
     case GS_LINESTRIP:
@@ -239,6 +243,7 @@ uint32_t transferGet()
 // pixels low nibble first); whatever follows the last pixel is dropped.
 void transferWrite(const uint8_t* data, size_t bytes)
 {
+    gsBandsFlush();   // primitives kicked while the transfer is open
     Transfer& t = gs.transfer;
     int bits = gsBitsPerPixel(t.psm);
     for (size_t i = 0; i < bytes && t.direction == TRX_HOST_TO_LOCAL; ) {
@@ -282,6 +287,8 @@ void transferWrite(const uint8_t* data, size_t bytes)
 
 void startTransfer(int direction)
 {
+    // Every transfer reads or writes memory that queued primitives may draw.
+    gsBandsFlush();
     const uint64_t* r = gs.regs.r;
     uint64_t bitblt = r[GS_BITBLTBUF], pos = r[GS_TRXPOS], reg = r[GS_TRXREG];
     Transfer& t = gs.transfer;
@@ -531,12 +538,21 @@ uint32_t mix(uint32_t top, uint32_t bottom, uint32_t alpha)
 
 void gsReset()
 {
+    gsBandsFlush();
     resetRegisters();
     gsClearLocalMemory();
     gs.observer = nullptr;
 }
 
-void gsSetPrimitiveObserver(GsPrimitiveObserver observer) { gs.observer = observer; }
+void gsSetPrimitiveObserver(GsPrimitiveObserver observer)
+{
+    gsBandsFlush();
+    gs.observer = observer;
+}
+
+void gsSetDrawingThreads(int threads) { gsBandsSetThreads(threads); }
+int gsDrawingThreads() { return gsBandsThreads(); }
+void gsFinishDrawing() { gsBandsFlush(); }
 
 const GsRegs& gsRegisters() { return gs.regs; }
 
@@ -554,11 +570,13 @@ void gsWriteRegister(int address, uint64_t value)
         addVertex(value, address == GS_XYZF2 || address == GS_XYZF3, address == GS_XYZ2 || address == GS_XYZF2);
         break;
     case GS_TEX0_1: case GS_TEX0_2:
+        gsBandsStateChanged();
         writeTex0(address - GS_TEX0_1, value);
         break;
     case GS_TEX2_1: case GS_TEX2_2: {
         // TEX2 rewrites the format and CLUT fields of its context's TEX0.
         int context = address - GS_TEX2_1;
+        gsBandsStateChanged();
         gs.regs.r[address] = value;
         writeTex0(context, (gs.regs.r[GS_TEX0_1 + context] & ~kTex2Fields) | (value & kTex2Fields));
         break;
@@ -573,6 +591,8 @@ void gsWriteRegister(int address, uint64_t value)
             transferWrite(reinterpret_cast<const uint8_t*>(&value), 8);
         break;
     case GS_SIGNAL: {
+        // SIGNAL, FINISH and LABEL report the drawing before them as done.
+        gsBandsFlush();
         gs.regs.r[GS_SIGNAL] = value;
         uint64_t mask = value >> 32, id = value & 0xFFFFFFFFu;
         uint64_t& siglbl = gs.regs.priv[GS_SIGLBLID];
@@ -581,10 +601,12 @@ void gsWriteRegister(int address, uint64_t value)
         break;
     }
     case GS_FINISH:
+        gsBandsFlush();
         gs.regs.r[GS_FINISH] = value;
         gs.csrEvents |= GS_CSR_FINISH;
         break;
     case GS_LABEL: {
+        gsBandsFlush();
         gs.regs.r[GS_LABEL] = value;
         uint64_t mask = (value >> 32) << 32, id = value << 32;
         uint64_t& siglbl = gs.regs.priv[GS_SIGLBLID];
@@ -592,6 +614,9 @@ void gsWriteRegister(int address, uint64_t value)
         break;
     }
     default:
+        // Queued primitives keep the copy of the registers they were kicked
+        // with: every write the drawing state is decoded from must say so.
+        gsBandsStateChanged();
         gs.regs.r[address] = value;
         break;
     }
@@ -642,6 +667,7 @@ bool gsGifPathBusy(int path) { return validPath(path) && gs.paths[path].inTag; }
 
 int gsReadTransferData(void* out, int qwc)
 {
+    gsBandsFlush();
     Transfer& t = gs.transfer;
     if (t.direction != TRX_LOCAL_TO_HOST || qwc <= 0)
         return 0;
@@ -698,6 +724,7 @@ void gsWritePrivileged(int reg, uint64_t value)
     if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
         return;
     if (reg == GS_CSR) {
+        gsBandsFlush();
         if (value & GS_CSR_RESET)
             resetRegisters();   // everything but local memory
         gs.csrEvents &= ~(value & 0x1F);
@@ -710,6 +737,8 @@ uint64_t gsReadPrivileged(int reg)
 {
     if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
         return 0;
+    if (reg == GS_CSR || reg == GS_SIGLBLID)
+        gsBandsFlush();
     if (reg == GS_CSR) {
         uint64_t field = (eeGetVBlankCount() & 1) ? GS_CSR_FIELD : 0;
         return gs.csrEvents | GS_CSR_FIFO_EMPTY | field;
@@ -719,6 +748,7 @@ uint64_t gsReadPrivileged(int reg)
 
 bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
 {
+    gsBandsFlush();
     const uint64_t* priv = gs.regs.priv;
     uint64_t pmode = priv[GS_PMODE];
     Circuit circuits[2] = {

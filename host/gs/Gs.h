@@ -5,7 +5,11 @@
 //
 // Everything runs synchronously on the caller's thread: a drawing kick draws
 // at once, a transfer completes as its data arrives, FINISH is reported as
-// soon as it is written.
+// soon as it is written. With more than one drawing thread a kick queues its
+// primitive instead, and whatever reads or writes local memory through this
+// interface (transfers, CLUT loads, the display, SIGNAL/FINISH/LABEL and
+// CSR, reset) first waits until everything queued is drawn: the pictures and
+// memory are the same whatever the thread count.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +34,15 @@ constexpr uint64_t GS_CSR_FIFO_EMPTY = 1u << 14;
 
 // Power-on state: registers, GIF paths, transfers and local memory cleared.
 void gsReset();
+
+// Threads drawing the primitives (1-16, clamped; 1, the start-up value, draws
+// every primitive at its kick on the kicking thread). More split the screen
+// into bands drawn side by side.
+void gsSetDrawingThreads(int threads);
+int gsDrawingThreads();
+// Returns once every queued primitive is drawn, for code that reads local
+// memory directly (GsMemory) rather than through a transfer.
+void gsFinishDrawing();
 
 // One general register write (address as in GsRegister). Position writes
 // (XYZ2/XYZF2) add a vertex and draw when a primitive is complete; XYZ3 and

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/gs/GsBands.h"
+#include "host/gs/GsFill.h"
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsTexel.h"
 
@@ -152,6 +154,7 @@ inline uint32_t clutPosition8(uint32_t i) { return (i & 0xE7) | ((i & 8) << 1) |
 
 void loadClut(const GsRegs& regs, uint64_t tex0)
 {
+    gsBandsFlush();   // queued primitives may draw into the CLUT's memory, or sample the buffer as it is
     int psm = static_cast<int>(field(tex0, 20, 6));
     uint32_t cbp = field(tex0, 37, 14);
     int cpsm = static_cast<int>(field(tex0, 51, 4));
@@ -192,8 +195,8 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
 
 // The texture's palette as RGBA words, rebuilt only when the CLUT buffer,
 // the offset or TEXA changed.
-uint32_t gPalette[256];
-uint64_t gPaletteKey;
+thread_local uint32_t gPalette[256];
+thread_local uint64_t gPaletteKey;
 
 const uint32_t* palette(int psm, int cpsm, uint32_t csa, const Texa& texa)
 {
@@ -887,7 +890,7 @@ struct FastColour {
 inline __m128i laneIf(bool on) { return on ? _mm_set1_epi32(-1) : _mm_setzero_si128(); }
 
 // Built when the state is decoded, for the spans drawn with it.
-FastColour gFastColour;
+thread_local FastColour gFastColour;
 
 FastColour fastColour(const DrawState& d, bool tme)
 {
@@ -1002,7 +1005,7 @@ struct FastRow {
 };
 
 // The texture of the fast state, for the texel fetch.
-GsTexelSampler gTexelSampler;
+thread_local GsTexelSampler gTexelSampler;
 
 GsTexelSampler texelSampler(const DrawState& d)
 {
@@ -1258,7 +1261,7 @@ SpanFunction pickFast(const DrawState& d)
 #endif
 
 bool gGenericOnly = false;
-GsRasterStats gStats;
+thread_local GsRasterStats gStats;
 
 bool isFast(const DrawState& d)
 {
@@ -1524,7 +1527,7 @@ struct StateCache {
     DrawState state{};
     SpanFunction span = nullptr;
 };
-StateCache gCache;
+thread_local StateCache gCache;
 
 const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 {
@@ -1556,6 +1559,8 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 
 void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
 {
+    if (!gGenericOnly && gsFillPrimitive(regs, primAttributes, primType, vertices))
+        return;
     SpanFunction span;
     const DrawState& d = stateFor(regs, primAttributes, &span);
     if (d.zNever)
@@ -1630,8 +1635,10 @@ GsRasterStats gsRasterStats() { return gStats; }
 
 void gsRasterUseGeneralPath(bool on)
 {
+    gsBandsFlush();
     gGenericOnly = on;
     gCache.valid = false;
+    ++gClutVersion;   // drawing threads keep their own decoded state, keyed on it
 }
 
 void gsRasterReset()

@@ -63,7 +63,8 @@ void gsRasterReset();
 // one the common state takes; both give the same pixels, which tests check.
 void gsRasterUseGeneralPath(bool on);
 
-// Primitives drawn so far by each pipeline.
+// Primitives drawn so far by each pipeline on the calling thread (drawing
+// threads keep their own counts); flat fills count in neither.
 struct GsRasterStats {
     uint64_t fastPrimitives = 0;
     uint64_t generalPrimitives = 0;

@@ -9,25 +9,12 @@
 
 #include "host/gs/GsRaster.h"
 #include "host/gs/GsTexel.h"
+#include "tests/gs/raster_random.h"
 #include "tests/gs/raster_scene.h"
 
 using namespace rastertest;
 
 namespace {
-
-struct Random {
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(state >> 33);
-    }
-    int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
-    bool chance(int percent) { return range(0, 99) < percent; }
-    float real(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() & 0xFFFFFF) / 16777216.0f; }
-};
-
-using Writes = std::vector<std::pair<int, uint64_t>>;
 
 // Texture pages: the scenes' textures (up to 128 x 128 texels, two pages
 // wide at most) start at page 64.

@@ -1,0 +1,487 @@
+#include "host/gs/GsBands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/gs/GsMemory.h"
+#include "host/gs/GsRaster.h"
+
+namespace {
+
+inline uint32_t field(uint64_t value, int lo, int count)
+{
+    return static_cast<uint32_t>((value >> lo) & ((uint64_t{1} << count) - 1));
+}
+
+// 64 rows: a whole number of pages of every frame and depth format (32-bit
+// pages are 32 rows high, 16-bit ones 64), so two stripes of one buffer
+// never share a page.
+constexpr int kStripeShift = 6;
+constexpr int kStripeRows = 1 << kStripeShift;
+constexpr int kStripes = 2048 / kStripeRows;
+// Queue sizes: a model-heavy frame kicks a few tens of thousands of
+// primitives and changes state a few hundred times; the queue drains when
+// either ring comes round.
+constexpr uint64_t kCommands = 16384;
+constexpr uint64_t kSnapshots = 512;
+// Workers are told about new primitives in groups, not one at a time.
+constexpr uint64_t kPublishEvery = 32;
+constexpr int kSpins = 4000;
+constexpr int kMaxBuffers = 8, kMaxTextures = 8;
+constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
+
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+struct Command {
+    GsVertex vertices[3];
+    uint64_t prim;
+    uint64_t snapshot;
+    int type;
+    int rowLo, rowHi;   // the rows it can draw, inside its scissor
+};
+
+struct Range {
+    uint64_t begin, end;   // bytes of local memory
+    bool overlaps(const Range& o) const { return begin < o.end && o.begin < end; }
+};
+
+// A frame or depth buffer as drawing reaches it: rows of pages from base,
+// over the stripes its scissor covers.
+struct Buffer {
+    uint64_t base;
+    uint64_t rowBytes;      // one row of pages (FBW pages)
+    int pageShift;          // log2 of the page height in rows
+    int stripeLo, stripeHi;
+
+    Range stripe(int s) const
+    {
+        uint64_t first = static_cast<uint64_t>((s * kStripeRows) >> pageShift);
+        uint64_t last = static_cast<uint64_t>((s * kStripeRows + kStripeRows - 1) >> pageShift);
+        return {base + first * rowBytes, base + (last + 1) * rowBytes};
+    }
+    Range extent() const { return {stripe(stripeLo).begin, stripe(stripeHi).end}; }
+    bool sameLayout(const Buffer& o) const
+    {
+        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift;
+    }
+};
+
+// True when stripe s of a and stripe t != s of b share a byte.
+bool crossStripes(const Buffer& a, const Buffer& b)
+{
+    if (a.sameLayout(b))
+        return false;
+    for (int s = a.stripeLo; s <= a.stripeHi; ++s) {
+        Range ra = a.stripe(s);
+        for (int t = b.stripeLo; t <= b.stripeHi; ++t)
+            if (t != s && ra.overlaps(b.stripe(t)))
+                return true;
+    }
+    return false;
+}
+
+// What primitives drawn with one state touch.
+struct Footprint {
+    bool bandable = true;   // its buffers keep to their rows
+    int buffers = 0;
+    Buffer buffer[2];       // frame, depth
+    bool textured = false;
+    Range texture{};
+};
+
+constexpr uint64_t kMemoryBytes = GS_LOCAL_MEMORY_BYTES;
+
+Footprint footprintOf(const GsRegs& regs, uint64_t prim)
+{
+    Footprint f;
+    int ctx = (prim & kCtxt) ? 1 : 0;
+    uint64_t frame = regs.r[GS_FRAME_1 + ctx], zbuf = regs.r[GS_ZBUF_1 + ctx], test = regs.r[GS_TEST_1 + ctx];
+    uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx];
+    int scx1 = static_cast<int>(field(scissor, 16, 11));
+    int scy0 = static_cast<int>(field(scissor, 32, 11)), scy1 = static_cast<int>(field(scissor, 48, 11));
+    if (scy0 > scy1)
+        return f;   // draws nothing
+    uint32_t fbw = field(frame, 16, 6);
+    // Pixels past the buffer's width land on later rows' pages.
+    if (scx1 >= static_cast<int>(fbw) * 64) {
+        f.bandable = false;
+        return f;
+    }
+    auto addBuffer = [&](uint32_t pageField, int bits) {
+        Buffer& b = f.buffer[f.buffers++];
+        b.base = uint64_t{pageField} * GS_PAGE_BYTES;
+        b.rowBytes = uint64_t{fbw} * GS_PAGE_BYTES;
+        b.pageShift = bits == 16 ? 6 : 5;
+        b.stripeLo = scy0 >> kStripeShift;
+        b.stripeHi = scy1 >> kStripeShift;
+        if (b.extent().end > kMemoryBytes)
+            f.bandable = false;
+    };
+    int fpsm = static_cast<int>(field(frame, 24, 6));
+    int fbBits = gsIsValidPsm(fpsm) && gsBitsPerPixel(fpsm) >= 16 ? gsBitsPerPixel(fpsm) : 32;
+    addBuffer(field(frame, 0, 9), fbBits);
+    bool zte = field(test, 16, 1) != 0;
+    bool zRead = zte && field(test, 17, 2) >= 2;
+    if (zRead || field(zbuf, 32, 1) == 0) {
+        int zpsm = 0x30 | static_cast<int>(field(zbuf, 24, 4));
+        addBuffer(field(zbuf, 0, 9), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32);
+    }
+    if (f.buffers == 2 && crossStripes(f.buffer[0], f.buffer[1]))
+        f.bandable = false;
+
+    if (prim & kTme) {
+        // Texel coordinates end up in 0-1023 whatever the wrap mode: the
+        // texture's size, or the region fields for the region modes.
+        uint64_t tex0 = regs.r[GS_TEX0_1 + ctx], clamp = regs.r[GS_CLAMP_1 + ctx];
+        int psm = static_cast<int>(field(tex0, 20, 6));
+        uint32_t tbw = field(tex0, 14, 6);
+        uint32_t tw = std::min<uint32_t>(field(tex0, 26, 4), 10), th = std::min<uint32_t>(field(tex0, 30, 4), 10);
+        uint32_t maxU = field(clamp, 0, 2) >= 2 ? 1023 : (1u << tw) - 1;
+        uint32_t maxV = field(clamp, 2, 2) >= 2 ? 1023 : (1u << th) - 1;
+        uint32_t xShift = 6, yShift = 5, pagesPerRow = tbw;
+        switch (psm) {
+        case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: yShift = 6; break;
+        case GS_PSMT8: xShift = 7; yShift = 6; pagesPerRow = gsPagesPerRow8(tbw); break;
+        case GS_PSMT4: xShift = 7; yShift = 7; pagesPerRow = gsPagesPerRow8(tbw); break;
+        default: break;
+        }
+        uint64_t lastPage = uint64_t{maxV >> yShift} * pagesPerRow + (maxU >> xShift);
+        uint64_t begin = uint64_t{field(tex0, 0, 14)} * GS_BLOCK_BYTES;
+        f.textured = true;
+        f.texture = {begin, begin + (lastPage + 1) * GS_PAGE_BYTES};
+        // A texture that wraps round the end of memory may read any of it.
+        if (f.texture.end > kMemoryBytes)
+            f.texture = {0, kMemoryBytes};
+    }
+    return f;
+}
+
+// Whether a state may be drawn in bands on its own (a texture inside its own
+// buffers needs the one-thread order of its pixels).
+bool bandableAlone(const Footprint& f)
+{
+    if (!f.bandable)
+        return false;
+    for (int i = 0; i < f.buffers && f.textured; ++i)
+        if (f.texture.overlaps(f.buffer[i].extent()))
+            return false;
+    return true;
+}
+
+struct alignas(64) WorkerSlot {
+    std::atomic<uint64_t> done{0};
+    std::thread thread;
+};
+
+// The queue and the drawing threads. The fields after the condition
+// variables belong to whichever thread drives the GS (one at a time).
+struct Pool {
+    int threads = 0;
+    std::unique_ptr<Command[]> commands{new Command[kCommands]};
+    std::unique_ptr<GsRegs[]> snapshots{new GsRegs[kSnapshots]};
+    std::unique_ptr<WorkerSlot[]> workers;
+
+    std::atomic<uint64_t> published{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> sleepers{0};
+    std::atomic<bool> kickerWaiting{false};
+    std::mutex mutex;
+    std::condition_variable wakeWorkers, wakeKicker;
+
+    uint64_t written = 0;        // commands queued so far
+    uint64_t drained = 0;        // commands known drawn
+    uint64_t snapshotCount = 0;  // snapshots taken so far
+    bool stateChanged = true;
+    uint64_t epoch = 0;          // drains so far
+    // The batch: what has been queued since the last drain.
+    Buffer buffers[kMaxBuffers];
+    int bufferCount = 0;
+    Range textures[kMaxTextures];
+    int textureCount = 0;
+    // The admission of the current state.
+    uint64_t admittedKey = ~0ull, admittedSnapshot = ~0ull, admittedEpoch = ~0ull;
+    bool alone = false;
+};
+
+std::unique_ptr<Pool> gPool;
+
+void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int worker, int threads)
+{
+    int ctx = (c.prim & kCtxt) ? 1 : 0;
+    uint64_t scissor = snapshot.r[GS_SCISSOR_1 + ctx];
+    int first = c.rowLo >> kStripeShift, last = c.rowHi >> kStripeShift;
+    int s = first + ((worker - first % threads) + threads) % threads;
+    for (; s <= last; s += threads) {
+        int y0 = std::max(c.rowLo, s * kStripeRows), y1 = std::min(c.rowHi, s * kStripeRows + kStripeRows - 1);
+        mine.r[GS_SCISSOR_1 + ctx] = (scissor & 0x07FF07FFull) | uint64_t(y0) << 32 | uint64_t(y1) << 48;
+        gsDrawPrimitive(mine, c.prim, c.type, c.vertices);
+    }
+    mine.r[GS_SCISSOR_1 + ctx] = scissor;
+}
+
+void workerMain(Pool* pool, int worker)
+{
+    WorkerSlot& slot = pool->workers[worker];
+    uint64_t next = slot.done.load();
+    uint64_t mineSnapshot = ~0ull;
+    auto mine = std::make_unique<GsRegs>();
+    for (;;) {
+        uint64_t available = pool->published.load();
+        for (int i = 0; i < kSpins && available == next && !pool->stop.load(std::memory_order_relaxed); ++i) {
+            spinPause();
+            available = pool->published.load();
+        }
+        if (available == next) {
+            std::unique_lock<std::mutex> lock(pool->mutex);
+            pool->sleepers.fetch_add(1);
+            pool->wakeWorkers.wait(lock, [&] { return pool->stop.load() || pool->published.load() != next; });
+            pool->sleepers.fetch_sub(1);
+            if (pool->published.load() == next)
+                return;   // stopped with nothing left
+            continue;
+        }
+        for (; next < available; ++next) {
+            const Command& c = pool->commands[next % kCommands];
+            const GsRegs& snapshot = pool->snapshots[c.snapshot % kSnapshots];
+            if (c.snapshot != mineSnapshot) {
+                *mine = snapshot;
+                mineSnapshot = c.snapshot;
+            }
+            drawCommand(c, snapshot, *mine, worker, pool->threads);
+        }
+        slot.done.store(next);
+        if (pool->kickerWaiting.load()) {
+            std::lock_guard<std::mutex> lock(pool->mutex);
+            pool->wakeKicker.notify_all();
+        }
+    }
+}
+
+void publish(Pool& p)
+{
+    if (p.published.load(std::memory_order_relaxed) == p.written)
+        return;
+    p.published.store(p.written);
+    if (p.sleepers.load() > 0) {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.wakeWorkers.notify_all();
+    }
+}
+
+bool allDone(Pool& p)
+{
+    for (int i = 0; i < p.threads; ++i)
+        if (p.workers[i].done.load() != p.written)
+            return false;
+    return true;
+}
+
+void drain(Pool& p)
+{
+    if (p.drained == p.written)
+        return;
+    publish(p);
+    for (int i = 0; i < kSpins && !allDone(p); ++i)
+        spinPause();
+    if (!allDone(p)) {
+        std::unique_lock<std::mutex> lock(p.mutex);
+        p.kickerWaiting.store(true);
+        p.wakeKicker.wait(lock, [&] { return allDone(p); });
+        p.kickerWaiting.store(false);
+    }
+    p.drained = p.written;
+    p.bufferCount = 0;
+    p.textureCount = 0;
+    ++p.epoch;
+}
+
+// Adds a state's buffers and texture to the batch if they cannot disturb
+// what is queued (nor it them); false leaves the batch as it was.
+bool joinBatch(Pool& p, const Footprint& f)
+{
+    int added = 0;
+    for (int i = 0; i < f.buffers; ++i) {
+        const Buffer& b = f.buffer[i];
+        bool known = false;
+        for (int k = 0; k < p.bufferCount; ++k) {
+            if (crossStripes(b, p.buffers[k]))
+                return false;
+            known = known || b.sameLayout(p.buffers[k]);
+        }
+        for (int k = 0; k < p.textureCount; ++k)
+            if (b.extent().overlaps(p.textures[k]))
+                return false;
+        added += known ? 0 : 1;
+    }
+    if (f.textured) {
+        for (int k = 0; k < p.bufferCount; ++k)
+            if (f.texture.overlaps(p.buffers[k].extent()))
+                return false;
+        if (p.textureCount == kMaxTextures)
+            return false;
+    }
+    if (p.bufferCount + added > kMaxBuffers)
+        return false;
+
+    for (int i = 0; i < f.buffers; ++i) {
+        const Buffer& b = f.buffer[i];
+        int k = 0;
+        while (k < p.bufferCount && !b.sameLayout(p.buffers[k]))
+            ++k;
+        if (k == p.bufferCount) {
+            p.buffers[p.bufferCount++] = b;
+            continue;
+        }
+        p.buffers[k].stripeLo = std::min(p.buffers[k].stripeLo, b.stripeLo);
+        p.buffers[k].stripeHi = std::max(p.buffers[k].stripeHi, b.stripeHi);
+    }
+    if (f.textured) {
+        bool known = false;
+        for (int k = 0; k < p.textureCount && !known; ++k)
+            known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
+        if (!known)
+            p.textures[p.textureCount++] = f.texture;
+    }
+    return true;
+}
+
+// Decides, once per state and drain, whether its primitives can be queued.
+void admit(Pool& p, const GsRegs& regs, uint64_t prim)
+{
+    Footprint f = footprintOf(regs, prim);
+    p.alone = !bandableAlone(f);
+    if (!p.alone && !joinBatch(p, f)) {
+        drain(p);
+        joinBatch(p, f);
+    }
+    p.admittedKey = prim & (kTme | kCtxt);
+    p.admittedSnapshot = p.snapshotCount;
+    p.admittedEpoch = p.epoch;
+}
+
+int verticesOf(int type)
+{
+    switch (type) {
+    case GS_POINT: return 1;
+    case GS_TRIANGLE: return 3;
+    default: return 2;
+    }
+}
+
+void stopWorkers()
+{
+    if (!gPool)
+        return;
+    drain(*gPool);
+    gPool->stop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(gPool->mutex);
+        gPool->wakeWorkers.notify_all();
+    }
+    for (int i = 0; i < gPool->threads; ++i)
+        gPool->workers[i].thread.join();
+    gPool.reset();
+}
+
+// Joins the workers when the program ends.
+struct PoolOwner {
+    ~PoolOwner() { stopWorkers(); }
+} gPoolOwner;
+
+} // namespace
+
+void gsBandsSetThreads(int threads)
+{
+    threads = std::clamp(threads, 1, GS_MAX_DRAWING_THREADS);
+    if (threads == gsBandsThreads())
+        return;
+    stopWorkers();
+    if (threads == 1)
+        return;
+    gPool = std::make_unique<Pool>();
+    Pool& p = *gPool;
+    p.threads = threads;
+    p.workers.reset(new WorkerSlot[threads]);
+    for (int i = 0; i < threads; ++i)
+        p.workers[i].thread = std::thread(workerMain, &p, i);
+}
+
+int gsBandsThreads() { return gPool ? gPool->threads : 1; }
+
+void gsBandsStateChanged()
+{
+    if (gPool)
+        gPool->stateChanged = true;
+}
+
+void gsBandsFlush()
+{
+    if (gPool)
+        drain(*gPool);
+}
+
+void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
+{
+    if (!gPool) {
+        gsDrawPrimitive(regs, primAttributes, primType, vertices);
+        return;
+    }
+    Pool& p = *gPool;
+    if (p.stateChanged) {
+        // The slot about to be reused may still be read by queued primitives.
+        if (p.snapshotCount % kSnapshots == kSnapshots - 1)
+            drain(p);
+        ++p.snapshotCount;
+        p.snapshots[p.snapshotCount % kSnapshots] = regs;
+        p.stateChanged = false;
+    }
+    // The ring comes round: its slots may still be read by queued primitives.
+    if (p.written % kCommands == 0 && p.written != 0)
+        drain(p);
+    if (p.admittedKey != (primAttributes & (kTme | kCtxt)) || p.admittedSnapshot != p.snapshotCount ||
+        p.admittedEpoch != p.epoch)
+        admit(p, regs, primAttributes);
+    if (p.alone) {
+        drain(p);
+        gsDrawPrimitive(regs, primAttributes, primType, vertices);
+        return;
+    }
+
+    int ctx = (primAttributes & kCtxt) ? 1 : 0;
+    uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx];
+    int ofy = static_cast<int>(field(regs.r[GS_XYOFFSET_1 + ctx], 32, 16));
+    int n = verticesOf(primType);
+    int top = vertices[0].y, bottom = vertices[0].y;
+    for (int i = 1; i < n; ++i) {
+        top = std::min<int>(top, vertices[i].y);
+        bottom = std::max<int>(bottom, vertices[i].y);
+    }
+    // Every rule (sample points, rounding to nearest) keeps a primitive's
+    // pixels between the rows of its highest and lowest vertices.
+    int rowLo = std::max((top - ofy) >> 4, static_cast<int>(field(scissor, 32, 11)));
+    int rowHi = std::min((bottom - ofy + 15) >> 4, static_cast<int>(field(scissor, 48, 11)));
+    if (rowLo > rowHi)
+        return;
+
+    Command& c = p.commands[p.written % kCommands];
+    std::memcpy(c.vertices, vertices, sizeof(GsVertex) * static_cast<size_t>(n));
+    c.prim = primAttributes;
+    c.snapshot = p.snapshotCount;
+    c.type = primType;
+    c.rowLo = rowLo;
+    c.rowHi = rowHi;
+    ++p.written;
+    if (p.written - p.published.load(std::memory_order_relaxed) >= kPublishEvery)
+        publish(p);
+}

@@ -1,0 +1,42 @@
+// Drawing on several threads in screen bands.
+//
+// The window is cut into stripes of 64 rows; with N drawing threads, stripe
+// s belongs to thread s mod N. A drawing kick queues the primitive with the
+// register state at the kick, and each thread draws, in kick order, the
+// queued primitives that reach its stripes, clipped to each stripe by
+// narrowing the scissor. Rows are rasterised independently of each other,
+// so a clipped primitive draws exactly the pixels of the whole one in its
+// stripe, and the picture is the one a single thread draws.
+//
+// That holds only while no two stripes touch the same memory, which the
+// queue checks for every state it admits: the frame and depth buffers must
+// not wrap around local memory or run past their width onto other rows,
+// stripe s of one buffer must not share a byte with stripe t != s of
+// another, and no texture a queued primitive reads may lie in memory a
+// queued primitive writes. A state that breaks a rule waits for the queue
+// to drain first, and one that breaks it on its own (a texture inside its
+// own frame) is drawn whole on the kicking thread.
+//
+// Everything outside drawing that reads or writes local memory, or the CLUT
+// buffer, or that reports drawing as done, calls gsBandsFlush first.
+#pragma once
+
+#include <cstdint>
+
+#include "host/gs/GsState.h"
+
+constexpr int GS_MAX_DRAWING_THREADS = 16;
+
+// 1 draws every primitive at its kick on the caller's thread (no workers).
+void gsBandsSetThreads(int threads);
+int gsBandsThreads();
+
+// The drawing kick: draws now with one thread, queues with more.
+void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices);
+
+// A register the drawing state is decoded from has been written since the
+// last kick: the next queued primitive takes a fresh copy of the registers.
+void gsBandsStateChanged();
+
+// Returns once everything queued has been drawn.
+void gsBandsFlush();

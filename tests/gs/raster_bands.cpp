@@ -1,0 +1,335 @@
+// Drawing in screen bands on several threads: random scenes of every
+// primitive kind and drawing mode, with transfers both ways, CLUT loads,
+// textures read from drawn buffers and display read-backs in between, leave
+// the same memory, CLUT buffer and read-backs with 1, 2, 3 and 8 threads, and
+// with 4 when the writes come as GIF packets.
+#include <cstring>
+#include <vector>
+
+#include "host/gs/GsRaster.h"
+#include "tests/gs/raster_random.h"
+#include "tests/gs/raster_scene.h"
+
+using namespace rastertest;
+
+namespace {
+
+enum OpKind { OP_WRITE, OP_PRIVILEGED, OP_READ_TRANSFER, OP_HASH_DISPLAY };
+struct Op {
+    OpKind kind;
+    int reg;
+    uint64_t value;
+};
+using Ops = std::vector<Op>;
+
+// Frames of 128 x 256 pixels (four 64-row stripes), context 1 at page 0 with
+// its depth at page 16, context 2 at page 32 with its depth at page 48,
+// textures from page 64 and CLUTs at page 80.
+constexpr uint32_t kFrame1 = 0, kDepth1 = 16, kFrame2 = 32, kDepth2 = 48, kTextures = 64, kCluts = 80;
+constexpr uint32_t kWidth = 2;   // 64-pixel units
+constexpr int kHeight = 256;
+
+struct SceneMaker {
+    Random& rnd;
+    Ops ops;
+
+    void reg(int r, uint64_t v) { ops.push_back({OP_WRITE, r, v}); }
+
+    uint64_t scissor()
+    {
+        int pick = rnd.range(0, 9);
+        if (pick < 5)
+            return scissorReg(0, 127, 0, kHeight - 1);
+        if (pick < 8)
+            return scissorReg(rnd.range(0, 60), rnd.range(60, 127), rnd.range(0, 120), rnd.range(120, kHeight - 1));
+        // Past the buffer's width: pixels reach other rows' pages.
+        return scissorReg(0, rnd.range(128, 300), 0, kHeight - 1);
+    }
+
+    void buffers(int ctx)
+    {
+        const int fpsms[] = {GS_PSMCT32, GS_PSMCT32, GS_PSMCT24, GS_PSMCT16, GS_PSMCT16S};
+        const int zpsms[] = {GS_PSMZ32, GS_PSMZ24, GS_PSMZ16, GS_PSMZ16S};
+        uint32_t frame = ctx == 0 ? kFrame1 : kFrame2, depth = ctx == 0 ? kDepth1 : kDepth2;
+        // Now and then the depth buffer is the other context's frame.
+        if (rnd.chance(8))
+            depth = ctx == 0 ? kFrame2 : kFrame1;
+        reg(GS_FRAME_1 + ctx, frameReg(frame, kWidth, fpsms[rnd.range(0, 4)], rnd.chance(20) ? rnd.next() : 0));
+        reg(GS_ZBUF_1 + ctx, zbufReg(depth, zpsms[rnd.range(0, 3)], rnd.chance(30)));
+        reg(GS_SCISSOR_1 + ctx, scissor());
+        reg(GS_XYOFFSET_1 + ctx, uint64_t(1024 + rnd.range(0, 16)) << 4 | uint64_t(1024 + rnd.range(0, 16)) << 36);
+    }
+
+    // A texture anywhere: its own area, a CLUT page, a frame or a depth
+    // buffer being drawn; a CLUT loaded from the CLUT page or a frame.
+    void texture(int ctx)
+    {
+        const uint32_t places[] = {kTextures, kTextures, kTextures, kCluts, kFrame1, kDepth1, kFrame2};
+        const int psms[] = {GS_PSMCT32, GS_PSMCT24, GS_PSMCT16, GS_PSMT8, GS_PSMT4, GS_PSMT8H};
+        uint32_t tbp = places[rnd.range(0, 6)] * 32;
+        uint32_t cbp = (rnd.chance(70) ? kCluts : kFrame1) * 32 + uint32_t(rnd.range(0, 3)) * 4;
+        reg(GS_TEXCLUT, uint64_t(rnd.range(1, 2)) | uint64_t(rnd.range(0, 3)) << 6 | uint64_t(rnd.range(0, 8)) << 12);
+        reg(GS_TEX0_1 + ctx, tex0Reg(tbp, kWidth, psms[rnd.range(0, 5)], rnd.range(3, 7), rnd.range(3, 8), rnd.chance(70),
+                                     rnd.range(0, 3), cbp, rnd.chance(50) ? GS_PSMCT32 : GS_PSMCT16, rnd.chance(20),
+                                     rnd.range(0, 15), rnd.range(0, 5)));
+        bool linear = rnd.chance(50);
+        reg(GS_TEX1_1 + ctx, tex1Reg(linear, linear ? 1 : 0));
+        auto region = [&] { return rnd.range(0, 127); };
+        reg(GS_CLAMP_1 + ctx, clampReg(rnd.range(0, 3), rnd.range(0, 3), region(), region(), region(), region()));
+    }
+
+    void modes(int ctx)
+    {
+        reg(GS_ALPHA_1 + ctx, alphaReg(rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 255)));
+        bool ate = rnd.chance(30);
+        reg(GS_TEST_1 + ctx, testReg(ate, rnd.range(0, 7), rnd.range(0, 255), rnd.range(0, 3), rnd.chance(15),
+                                     rnd.range(0, 1), rnd.chance(80), rnd.chance(80) ? rnd.range(1, 3) : 0));
+        reg(GS_FBA_1 + ctx, rnd.chance(20));
+        reg(GS_COLCLAMP, rnd.chance(70));
+        reg(GS_PABE, rnd.chance(20));
+        reg(GS_DTHE, rnd.chance(30));
+        reg(GS_DIMX, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+        reg(GS_FOGCOL, rnd.next() & 0xFFFFFF);
+        reg(GS_TEXA, texaReg(rnd.range(0, 255), rnd.chance(50), rnd.range(0, 255)));
+        reg(GS_SCANMSK, rnd.chance(10) ? rnd.range(2, 3) : 0);
+    }
+
+    void primitive()
+    {
+        int type = rnd.range(0, 6);
+        uint64_t attr = (rnd.chance(60) ? IIP : 0) | (rnd.chance(60) ? TME : 0) | (rnd.chance(15) ? FGE : 0) |
+                        (rnd.chance(40) ? ABE : 0) | (rnd.chance(40) ? FST : 0) | (rnd.chance(40) ? CTXT2 : 0);
+        reg(GS_PRIM, uint64_t(type) | attr);
+        int count = type == GS_POINT ? rnd.range(1, 3) : rnd.range(2, 7);
+        // Mostly small primitives, some across the whole frame.
+        bool big = rnd.chance(15);
+        int cx = rnd.range(-10, 140), cy = rnd.range(-10, kHeight + 10);
+        for (int k = 0; k < count; ++k) {
+            float q = rnd.real(0.25f, 2.0f);
+            reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(q) << 32);
+            reg(GS_ST, floatBits(rnd.real(-2.0f, 2.0f) * q) | floatBits(rnd.real(-2.0f, 2.0f) * q) << 32);
+            reg(GS_UV, uint64_t(rnd.range(0, 0x3FFF)) | uint64_t(rnd.range(0, 0x3FFF)) << 16);
+            reg(GS_FOG, uint64_t(rnd.range(0, 255)) << 56);
+            int spread = big ? 300 : 24;
+            int x = cx + rnd.range(-spread, spread), y = cy + rnd.range(-spread, spread);
+            uint64_t fx = uint64_t(((1024 + x) << 4) + rnd.range(0, 15)) & 0xFFFF;
+            uint64_t fy = uint64_t(((1024 + y) << 4) + rnd.range(0, 15)) & 0xFFFF;
+            uint32_t z = rnd.chance(10) ? rnd.next() : rnd.next() >> rnd.range(8, 20);
+            reg(rnd.chance(5) ? GS_XYZ3 : GS_XYZ2, fx | fy << 16 | uint64_t(z) << 32);
+        }
+    }
+
+    void transfer()
+    {
+        int pick = rnd.range(0, 2);
+        const uint32_t places[] = {kFrame1, kFrame2, kTextures, kCluts};
+        const int psms[] = {GS_PSMCT32, GS_PSMCT16, GS_PSMT8, GS_PSMCT24};
+        uint32_t bp = places[rnd.range(0, 3)] * 32;
+        int psm = psms[rnd.range(0, 3)];
+        uint32_t w = uint32_t(rnd.range(1, 24)), h = uint32_t(rnd.range(1, 24));
+        uint32_t x = uint32_t(rnd.range(0, 100)), y = uint32_t(rnd.range(0, 200));
+        uint32_t sx = uint32_t(rnd.range(0, 100)), sy = uint32_t(rnd.range(0, 200));
+        uint64_t self = bp | uint64_t(kWidth) << 16 | uint64_t(psm) << 24;
+        uint64_t frame = kFrame1 * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24;
+        reg(GS_TRXREG, w | uint64_t(h) << 32);
+        if (pick == 0) {   // host to local
+            reg(GS_BITBLTBUF, self << 32);
+            reg(GS_TRXPOS, uint64_t(x) << 32 | uint64_t(y) << 48);
+            reg(GS_TRXDIR, 0);
+            size_t words = (size_t(w) * h * gsBitsPerPixel(psm) / 8 + 7) / 8;
+            for (size_t i = 0; i < words; ++i)
+                reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+        } else if (pick == 1) {   // local to host
+            reg(GS_BITBLTBUF, self);
+            reg(GS_TRXPOS, x | uint64_t(y) << 16);
+            reg(GS_TRXDIR, 1);
+            ops.push_back({OP_READ_TRANSFER, 0, (uint64_t(w) * h * 4 + 15) / 16});
+        } else {   // a frame copied elsewhere
+            reg(GS_BITBLTBUF, frame | self << 32);
+            reg(GS_TRXPOS, sx | uint64_t(sy) << 16 | uint64_t(x) << 32 | uint64_t(y) << 48);
+            reg(GS_TRXDIR, 2);
+        }
+    }
+
+    void display()
+    {
+        uint32_t frame = rnd.chance(50) ? kFrame1 : kFrame2;
+        ops.push_back({OP_PRIVILEGED, GS_PMODE, 1});
+        ops.push_back({OP_PRIVILEGED, GS_DISPFB1, frame | uint64_t(kWidth) << 9 | uint64_t(rnd.chance(50) ? GS_PSMCT32 : GS_PSMCT16) << 15});
+        ops.push_back({OP_PRIVILEGED, GS_DISPLAY1, uint64_t(127) << 32 | uint64_t(kHeight - 1) << 44});
+        ops.push_back({OP_HASH_DISPLAY, 0, 0});
+    }
+
+    Ops make()
+    {
+        reg(GS_PRMODECONT, 1);
+        for (int ctx = 0; ctx < 2; ++ctx) {
+            buffers(ctx);
+            texture(ctx);
+            modes(ctx);
+        }
+        for (int i = 0; i < 220; ++i) {
+            int pick = rnd.range(0, 99);
+            int ctx = rnd.range(0, 1);
+            if (pick < 70)
+                primitive();
+            else if (pick < 77)
+                texture(ctx);
+            else if (pick < 83)
+                modes(ctx);
+            else if (pick < 87)
+                buffers(ctx);
+            else if (pick < 93)
+                transfer();
+            else if (pick < 96)
+                display();
+            else
+                reg(rnd.chance(50) ? GS_FINISH : GS_SIGNAL, rnd.next());
+        }
+        return ops;
+    }
+};
+
+struct Outcome {
+    std::vector<uint8_t> memory;
+    std::vector<uint16_t> clut;
+    std::vector<uint64_t> readBack;
+};
+
+// Register writes as A+D packets on PATH3, the way the game's lists reach
+// the GS, gathered until the next operation that is not a write.
+struct GifSender {
+    std::vector<uint64_t> packet;
+
+    void add(int reg, uint64_t value)
+    {
+        packet.push_back(value);
+        packet.push_back(uint64_t(reg));
+        if (packet.size() == 2 * 4096)
+            send();   // NLOOP has 15 bits
+    }
+    void send()
+    {
+        if (packet.empty())
+            return;
+        uint64_t nloop = packet.size() / 2;
+        std::vector<uint64_t> qwords = {nloop | uint64_t(1) << 15 | uint64_t(1) << 60, GS_AD};
+        qwords.insert(qwords.end(), packet.begin(), packet.end());
+        gsGifTransfer(qwords.data(), static_cast<int>(qwords.size() / 2), GS_PATH3);
+        gsGifEndOfList(GS_PATH3);
+        packet.clear();
+    }
+};
+
+Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, bool throughGif = false)
+{
+    gsSetDrawingThreads(threads);
+    gsReset();
+    std::memcpy(gsLocalMemory(), memory.data(), memory.size());
+    Outcome out;
+    GifSender gif;
+    for (const Op& op : ops) {
+        if (op.kind != OP_WRITE)
+            gif.send();
+        switch (op.kind) {
+        case OP_WRITE:
+            if (throughGif)
+                gif.add(op.reg, op.value);
+            else
+                gsWriteRegister(op.reg, op.value);
+            break;
+        case OP_PRIVILEGED:
+            gsWritePrivileged(op.reg, op.value);
+            break;
+        case OP_READ_TRANSFER: {
+            std::vector<uint64_t> data(size_t(op.value) * 2 + 2);
+            int given = gsReadTransferData(data.data(), static_cast<int>(op.value) + 1);
+            out.readBack.push_back(uint64_t(given));
+            out.readBack.insert(out.readBack.end(), data.begin(), data.end());
+            break;
+        }
+        case OP_HASH_DISPLAY:
+            out.readBack.push_back(gsHashDisplay());
+            break;
+        }
+    }
+    gif.send();
+    gsFinishDrawing();
+    out.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+    out.clut.assign(gsClutBuffer(), gsClutBuffer() + 512);
+    gsSetDrawingThreads(1);
+    return out;
+}
+
+class RasterBands : public ::testing::Test {
+protected:
+    void TearDown() override { gsSetDrawingThreads(1); }
+};
+
+} // namespace
+
+TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
+{
+    EXPECT_EQ(gsDrawingThreads(), 1);   // tests draw on one thread unless they ask
+    Random rnd{20261216};
+    uint64_t drawnAlone = 0, drawnByKicker = 0;
+    auto drawnSoFar = [] { return gsRasterStats().fastPrimitives + gsRasterStats().generalPrimitives; };
+    for (int sceneIndex = 0; sceneIndex < 24; ++sceneIndex) {
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        Ops ops = SceneMaker{rnd, {}}.make();
+        uint64_t before = drawnSoFar();
+        Outcome one = run(ops, memory, 1);
+        drawnAlone += drawnSoFar() - before;
+        ASSERT_NE(one.memory, memory) << "scene " << sceneIndex << " drew nothing";
+        // The last run sends the writes as GIF packets.
+        for (int threads : {2, 3, 8, 4}) {
+            before = drawnSoFar();
+            Outcome many = run(ops, memory, threads, threads == 4);
+            if (threads == 8)
+                drawnByKicker += drawnSoFar() - before;
+            size_t firstDiff = 0;
+            while (firstDiff < many.memory.size() && many.memory[firstDiff] == one.memory[firstDiff])
+                ++firstDiff;
+            ASSERT_EQ(firstDiff, many.memory.size())
+                << "scene " << sceneIndex << ", " << threads << " threads: first difference at byte " << firstDiff;
+            EXPECT_EQ(many.clut, one.clut) << "scene " << sceneIndex << ", " << threads << " threads";
+            EXPECT_EQ(many.readBack, one.readBack) << "scene " << sceneIndex << ", " << threads << " threads";
+        }
+    }
+    // The counts are the kicking thread's: with workers most primitives must
+    // have been drawn by them, the rest (textures in drawn buffers) alone.
+    EXPECT_LT(drawnByKicker * 2, drawnAlone);
+    EXPECT_GT(drawnByKicker, 0u);
+}
+
+// Sprites of one colour per 16 rows, queued on four threads, then read back
+// through a local-to-host transfer with no other wait in between.
+TEST_F(RasterBands, TransferAfterQueuedPrimitivesSeesTheirPixels)
+{
+    gsSetDrawingThreads(4);
+    gsReset();
+    Scene s;
+    s.reg(GS_FRAME_1, frameReg(kFrame1, kWidth, GS_PSMCT32));
+    s.reg(GS_SCISSOR_1, scissorReg(0, 127, 0, kHeight - 1));
+    s.reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, false, 1));
+    auto colourOf = [](int band) { return rgba(band * 13, 255 - band * 7, band * 3, 0x80); };
+    for (int band = 0; band < kHeight / 16; ++band) {
+        // A triangle pair, not a sprite, so that the pixel pipeline draws it.
+        s.prim(GS_TRIANGLE);
+        s.vertex(0, band * 16, colourOf(band));
+        s.vertex(128, band * 16, colourOf(band));
+        s.vertex(0, band * 16 + 16, colourOf(band));
+        s.prim(GS_SPRITE);
+        s.vertex(0, band * 16, colourOf(band));
+        s.vertex(128, band * 16 + 16, colourOf(band));
+    }
+    s.reg(GS_BITBLTBUF, kFrame1 * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24);
+    s.reg(GS_TRXPOS, 0);
+    s.reg(GS_TRXREG, 128 | uint64_t(kHeight) << 32);
+    s.reg(GS_TRXDIR, 1);
+    std::vector<uint32_t> pixels(128 * kHeight);
+    ASSERT_EQ(gsReadTransferData(pixels.data(), 128 * kHeight / 4), 128 * kHeight / 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < 128; ++x)
+            ASSERT_EQ(pixels[y * 128 + x], colourOf(y / 16)) << "pixel " << x << ", " << y;
+}
