@@ -146,32 +146,18 @@ void runUnpack(uint32_t code, const uint32_t* words)
     const ElementReader read = elementReader(format, isUnsigned);
     const size_t elementBytes = elementBits(format) / 8;
 
-    // Vertex and matrix data: 32-bit vectors with no mask, no addition and
-    // no filling are plain copies.
-    unsigned vn = format >> 2;
-    if (!masked && regs.mode == 0 && !filling && (format & 3u) == 0 && vn > 0) {
-        size_t stride = (vn + 1) * 4;
-        for (size_t i = 0; i < num; ++i) {
-            uint32_t cycle = static_cast<uint32_t>(i % regs.wl);
-            uint32_t* target = vu1Word(address + static_cast<uint32_t>(i / regs.wl) * regs.cl + cycle);
-            std::memcpy(target, data + i * stride, stride);
-            if (vn < 3)
-                std::memset(target + vn + 1, 0, (3 - vn) * 4);
-        }
-        return;
-    }
-
     // Every vector takes an element and every component its value (plus the
-    // row in the addition modes): the element loop alone.
+    // row in the addition modes): the element loop alone. Vertex and matrix
+    // data (32-bit vectors, no mode) come this way as plain copies.
     if (!masked && !filling) {
         uint32_t cycle = 0, block = address;
         for (size_t i = 0; i < num; ++i) {
-            uint32_t input[4];
-            read(data + i * elementBytes, input);
             uint32_t* target = vu1Word(block + cycle);
             if (regs.mode == 0) {
-                std::memcpy(target, input, 16);
+                read(data + i * elementBytes, target);
             } else {
+                uint32_t input[4];
+                read(data + i * elementBytes, input);
                 for (unsigned c = 0; c < 4; ++c) {
                     uint32_t value = input[c] + regs.row[c];
                     if (regs.mode == 2)
