@@ -111,10 +111,11 @@ int drawnType(int type)
     }
 }
 
-GsVertex latchVertex(uint64_t xyz, bool withFog)
+// Filled in place: a vertex built aside and copied into the queue is read
+// back in wide loads from narrow stores just made, which stalls.
+void latchVertex(GsVertex& v, uint64_t xyz, bool withFog)
 {
     const uint64_t* r = gs.regs.r;
-    GsVertex v{};
     v.x = static_cast<uint16_t>(xyz);
     v.y = static_cast<uint16_t>(xyz >> 16);
     if (withFog) {
@@ -134,7 +135,6 @@ GsVertex latchVertex(uint64_t xyz, bool withFog)
     v.t = floatFromBits(static_cast<uint32_t>(r[GS_ST] >> 32));
     v.u = static_cast<uint16_t>(r[GS_UV] & 0x3FFF);
     v.v = static_cast<uint16_t>((r[GS_UV] >> 16) & 0x3FFF);
-    return v;
 }
 
 // A vertex joins the queue; once the primitive has all its vertices it is
@@ -146,7 +146,7 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
     int needed = verticesPerPrimitive(type);
     if (needed == 0)
         return;
-    gs.queue[gs.queued++] = latchVertex(xyz, withFog);
+    latchVertex(gs.queue[gs.queued++], xyz, withFog);
     if (gs.queued < needed)
         return;
     if (kick) {
@@ -573,7 +573,8 @@ void gsWriteRegister(int address, uint64_t value)
         gs.queued = 0;
         break;
     case GS_XYZ2: case GS_XYZF2: case GS_XYZ3: case GS_XYZF3:
-        writePosition(address, value);
+        gs.regs.r[address] = value;
+        addVertex(value, address == GS_XYZF2 || address == GS_XYZF3, address == GS_XYZ2 || address == GS_XYZF2);
         break;
     case GS_TEX0_1: case GS_TEX0_2:
         writeTex0(address - GS_TEX0_1, value);

@@ -150,10 +150,13 @@ void runUnpack(uint32_t code, const uint32_t* words)
     // row in the addition modes): the element loop alone. Vertex and matrix
     // data (32-bit vectors, no mode) come this way as plain copies.
     if (!masked && !filling) {
+        const bool copies = format == VIF_V4_32 && regs.mode == 0;
         uint32_t cycle = 0, block = address;
         for (size_t i = 0; i < num; ++i) {
             uint32_t* target = vu1Word(block + cycle);
-            if (regs.mode == 0) {
+            if (copies) {
+                std::memcpy(target, data + i * 16, 16);
+            } else if (regs.mode == 0) {
                 read(data + i * elementBytes, target);
             } else {
                 uint32_t input[4];
