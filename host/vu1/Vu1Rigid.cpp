@@ -63,8 +63,7 @@ __m128 Broadcast(__m128 v)
 }
 
 // in x m (row vector), every column at once: each lane adds its four
-// products in the order the vector unit's MUL/MADD chain does, first row
-// first, so the results are those of the scalar sum.
+// products first row first, as vu1Transform does, so every bit is the same.
 __m128 Transform(__m128 in, const Rows& m)
 {
     __m128 out = _mm_mul_ps(Broadcast<0>(in), m.r[0]);

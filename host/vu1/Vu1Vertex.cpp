@@ -31,13 +31,6 @@ uint32_t vu1ToDepth(float value)
     return static_cast<uint32_t>(value);
 }
 
-uint32_t vu1Channel(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
-}
-
 namespace {
 
 // A screen coordinate of a clipped corner in 12.4 fixed point. The outer
@@ -62,8 +55,8 @@ void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const float* v
     // S, T and Q divided together (the fourth lane, red, is dropped).
     const __m128i divided = _mm_castps_si128(_mm_mul_ps(_mm_loadu_ps(v + VU1_S), _mm_set1_ps(q)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stq), _mm_and_si128(divided, _mm_setr_epi32(-1, -1, -1, 0)));
-    // vu1Channel on all four: MAXPS gives 0 for a NaN as well, then the
-    // clamp to 255 and the truncating conversion.
+    // Colour channels, 0 to 255, truncated: MAXPS gives 0 for a NaN and
+    // anything not above 0, MINPS clamps at 255.
     static_assert(VU1_ALPHA == VU1_RED + 3, "red, green, blue and alpha lie together");
     const __m128 channels = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(v + VU1_RED), _mm_setzero_ps()), _mm_set1_ps(255.0f));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba), _mm_cvttps_epi32(channels));

@@ -199,4 +199,36 @@ TEST_P(RigidProgramTest, EveryVertexWordIsThePlainFormulas)
 
 INSTANTIATE_TEST_SUITE_P(Programs, RigidProgramTest, ::testing::Values(UNLIT, AMBIENT, LIT, ENVIRONMENT));
 
+
+// The register form of one vertex at the edges of its conversions: colour
+// channels below 0, NaN, fractions, 255 and beyond; a w of 0.
+TEST(Vu1WriteVertex, ChannelsAndDivideAtTheirEdges)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        float rgba[4];
+        uint32_t expected[4];
+    } cases[] = {
+        {{0.0f, -0.0f, -5.0f, nan}, {0, 0, 0, 0}},
+        {{0.99f, 1.0f, 127.5f, 128.0f}, {0, 1, 127, 128}},
+        {{254.99f, 255.0f, 300.0f, inf}, {254, 255, 255, 255}},
+        {{-inf, 1e-30f, 2e9f, 64.25f}, {0, 0, 255, 64}},
+    };
+    for (const auto& c : cases)
+        for (float w : {4.0f, 0.0f, -2.0f}) {
+            float v[VU1_ATTRIBUTES] = {100.0f, 60.0f, 8.0f, w, 0.5f, 0.25f, 1.0f};
+            std::memcpy(v + VU1_RED, c.rgba, sizeof c.rgba);
+            uint32_t out[12];
+            std::memset(out, 0xEE, sizeof out);
+            vu1WriteVertex(out, out + 4, out + 8, v, true, false, Vu1Depth::Fog24);
+            const float q = w != 0.0f ? 1.0f / w : 0.0f;
+            EXPECT_EQ(out[0], vu1FloatBits(0.5f * q));
+            EXPECT_EQ(out[1], vu1FloatBits(0.25f * q));
+            EXPECT_EQ(out[2], vu1FloatBits(1.0f * q));
+            EXPECT_EQ(out[3], 0u);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(out[4 + k], c.expected[k]) << "channel " << k << " of " << c.rgba[k];
+        }
+}
+
 } // namespace
