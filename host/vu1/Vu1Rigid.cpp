@@ -164,9 +164,9 @@ void RunRigid(Lighting lighting)
                 rgb = base;
             }
         }
-        // Red, green and blue, then alpha over the fourth lane.
-        _mm_storeu_ps(v + VU1_RED, rgb);
-        v[VU1_ALPHA] = alpha;
+        // Red, green, blue and alpha in one store.
+        const __m128 blueAlpha = _mm_unpackhi_ps(rgb, _mm_set1_ps(alpha));
+        _mm_storeu_ps(v + VU1_RED, _mm_shuffle_ps(rgb, blueAlpha, _MM_SHUFFLE(1, 0, 1, 0)));
 
         const bool draws = clipper.Close(noDrawing);
         vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);

@@ -52,11 +52,14 @@ void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const float* v
                     Vu1Depth depth)
 {
     const float q = v[VU1_SCREEN_W] != 0.0f ? 1.0f / v[VU1_SCREEN_W] : 0.0f;
-    // S, T and Q divided together (the fourth lane, red, is dropped).
-    const __m128i divided = _mm_castps_si128(_mm_mul_ps(_mm_loadu_ps(v + VU1_S), _mm_set1_ps(q)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(stq), _mm_and_si128(divided, _mm_setr_epi32(-1, -1, -1, 0)));
+    stq[0] = vu1FloatBits(v[VU1_S] * q);
+    stq[1] = vu1FloatBits(v[VU1_T] * q);
+    stq[2] = vu1FloatBits(v[VU1_Q] * q);
+    stq[3] = 0;
     // Colour channels, 0 to 255, truncated: MAXPS gives 0 for a NaN and
-    // anything not above 0, MINPS clamps at 255.
+    // anything not above 0, MINPS clamps at 255. (A program that has just
+    // worked out the colour stores all four in one go, so this load takes
+    // them straight from that store.)
     static_assert(VU1_ALPHA == VU1_RED + 3, "red, green, blue and alpha lie together");
     const __m128 channels = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(v + VU1_RED), _mm_setzero_ps()), _mm_set1_ps(255.0f));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba), _mm_cvttps_epi32(channels));
