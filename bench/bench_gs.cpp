@@ -3,8 +3,12 @@
 // depth-tested triangles, as a match frame draws them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "host/gs/Gs.h"
 #include "host/gs/GsMemory.h"
@@ -125,5 +129,96 @@ void BM_SmallTriangles(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * (kWidth / 16) * (kHeight / 16) * 2, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SmallTriangles)->ArgName("bilinear")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- random triangles of a match frame's sizes ----
+
+// One PACKED GIF list of independent triangles (RGBAQ, ST, XYZ2 per vertex)
+// scattered over the screen, each of about `area` pixels, as the game's
+// models send them: Gouraud colours, alpha below 0x80, perspective Q and
+// about one texel per pixel. The same seed gives the same list every run.
+struct TriangleList {
+    std::vector<uint64_t> qwords;   // two words a quadword
+    double pixels = 0;              // summed areas of the triangles
+    int triangles = 0;
+};
+
+TriangleList makeTriangles(double area, int count, uint32_t seed, uint64_t prim)
+{
+    std::mt19937 random(seed);
+    auto unit = [&random] { return static_cast<double>(random()) / 4294967296.0; };   // [0, 1)
+    TriangleList list;
+    list.triangles = count;
+    // The 15-bit NLOOP holds up to 32767 vertices: a tag per 10000 triangles.
+    constexpr int kPerTag = 10000;
+    for (int first = 0; first < count; first += kPerTag) {
+        int n = std::min(kPerTag, count - first);
+        uint64_t tag = uint64_t(n * 3) | uint64_t(1) << 46 |
+                       prim << 47 | uint64_t(3) << 60;
+        list.qwords.push_back(tag);
+        list.qwords.push_back(uint64_t(GS_RGBAQ) | uint64_t(GS_ST) << 4 | uint64_t(GS_XYZ2) << 8);
+        for (int k = 0; k < n; ++k) {
+            // A random shape scaled to the area; slivers are redrawn so the
+            // size stays what the benchmark says.
+            double x[3], y[3], a;
+            do {
+                for (int v = 0; v < 3; ++v)
+                    x[v] = unit() * 2 - 1, y[v] = unit() * 2 - 1;
+                a = std::fabs((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0])) / 2;
+            } while (a < 0.25);
+            double scale = std::sqrt(area / a);
+            double margin = 2 * scale + 1;
+            double cx = margin + unit() * (kWidth - 2 * margin), cy = margin + unit() * (kHeight - 2 * margin);
+            double u0 = unit() * 0.5, v0 = unit() * 0.5;
+            list.pixels += area;
+            for (int v = 0; v < 3; ++v) {
+                double px = cx + x[v] * scale, py = cy + y[v] * scale;
+                float q = static_cast<float>(0.5 + unit() * 0.5);
+                uint32_t r = random() & 0xFF, g = random() & 0xFF, b = random() & 0xFF, al = random() & 0x7F;
+                list.qwords.push_back(r | uint64_t(g) << 32);
+                list.qwords.push_back(b | uint64_t(al) << 32);
+                float s = static_cast<float>(u0 + (px - cx) / 256.0) * q, t = static_cast<float>(v0 + (py - cy) / 256.0) * q;
+                list.qwords.push_back(floatBits(s) | floatBits(t) << 32);
+                list.qwords.push_back(floatBits(q));
+                uint64_t fx = uint64_t(std::lround((2048 - kWidth / 2 + px) * 16)),
+                         fy = uint64_t(std::lround((2048 - kHeight / 2 + py) * 16));
+                list.qwords.push_back(fx | fy << 32);
+                list.qwords.push_back(100);   // Z: GEQUAL passes every pixel every run
+            }
+        }
+    }
+    return list;
+}
+
+// Arguments: kind (texture and filter), pixels a triangle. Every triangle is
+// Gouraud-shaded, alpha-blended and depth-tested (GEQUAL, passing) on a
+// 24-bit depth buffer, sent as one GIF list through PATH3. Every triangle
+// has the same Z, so the test reads and passes every pixel every run.
+enum RandomKind { RANDOM_UNTEXTURED, RANDOM_CT32_NEAREST, RANDOM_CT32_BILINEAR, RANDOM_T8_NEAREST, RANDOM_T8_BILINEAR };
+
+void BM_RandomTriangles(benchmark::State& state)
+{
+    int kind = static_cast<int>(state.range(0));
+    int area = static_cast<int>(state.range(1));
+    static const int kTexture[] = {TEX_OFF, TEX_CT32, TEX_CT32, TEX_T8, TEX_T8};
+    bool bilinear = kind == RANDOM_CT32_BILINEAR || kind == RANDOM_T8_BILINEAR;
+    setUp(GS_PSMZ24, kTexture[kind], bilinear);
+    // About two million pixels a run, and never fewer than 1000 triangles.
+    int count = std::max(1000, 2000000 / area);
+    uint64_t prim = GS_TRIANGLE | 1 << 3 | (kind != RANDOM_UNTEXTURED ? 1 << 4 : 0) | 1 << 6;
+    TriangleList list = makeTriangles(area, count, 0x5EED0000u + static_cast<uint32_t>(area), prim);
+    const int qwc = static_cast<int>(list.qwords.size() / 2);
+    for (auto _ : state) {
+        gsGifTransfer(list.qwords.data(), qwc, GS_PATH3);
+        gsGifEndOfList(GS_PATH3);
+    }
+    state.counters["triangles/s"] =
+        benchmark::Counter(double(state.iterations()) * list.triangles, benchmark::Counter::kIsRate);
+    state.counters["pixels/s"] = benchmark::Counter(double(state.iterations()) * list.pixels, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RandomTriangles)
+    ->ArgNames({"kind", "pixels"})
+    ->ArgsProduct({{RANDOM_UNTEXTURED, RANDOM_CT32_NEAREST, RANDOM_CT32_BILINEAR, RANDOM_T8_NEAREST, RANDOM_T8_BILINEAR},
+                   {5, 20, 200}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,6 +28,10 @@ PathState& pathState(int path) { return gPaths[(path >= 1 && path <= 3) ? path :
 void sinkWholeTags(const uint8_t* data, size_t qwc, int path)
 {
     constexpr size_t kMaxCall = 1u << 30;
+    if (qwc <= kMaxCall) {
+        gSink(data, static_cast<int>(qwc), path);
+        return;
+    }
     while (qwc > 0) {
         size_t run = 0;
         while (run < qwc) {

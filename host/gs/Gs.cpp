@@ -21,11 +21,15 @@ struct GifPathState {
     bool inTag = false;
     int flg = 0;
     uint32_t nreg = 0;
-    uint64_t descriptors = 0;
     uint64_t total = 0;
     uint64_t pos = 0;
     bool eop = false;
     bool packetEnded = false;
+    // The tag's descriptors one a byte, and the one the next data unit goes
+    // to (pos modulo nreg): a tag's data is dispatched without a shift and a
+    // division per unit.
+    uint8_t regs[16] = {};
+    uint32_t next = 0;
 };
 
 // A host/local transfer in progress: the rectangle of the buffer it covers
@@ -109,10 +113,11 @@ int drawnType(int type)
     }
 }
 
-GsVertex latchVertex(uint64_t xyz, bool withFog)
+// Filled in place: a vertex built aside and copied into the queue is read
+// back in wide loads from narrow stores just made, which stalls.
+void latchVertex(GsVertex& v, uint64_t xyz, bool withFog)
 {
     const uint64_t* r = gs.regs.r;
-    GsVertex v{};
     v.x = static_cast<uint16_t>(xyz);
     v.y = static_cast<uint16_t>(xyz >> 16);
     if (withFog) {
@@ -132,7 +137,6 @@ GsVertex latchVertex(uint64_t xyz, bool withFog)
     v.t = floatFromBits(static_cast<uint32_t>(r[GS_ST] >> 32));
     v.u = static_cast<uint16_t>(r[GS_UV] & 0x3FFF);
     v.v = static_cast<uint16_t>((r[GS_UV] >> 16) & 0x3FFF);
-    return v;
 }
 
 // A vertex joins the queue; once the primitive has all its vertices it is
@@ -144,7 +148,7 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
     int needed = verticesPerPrimitive(type);
     if (needed == 0)
         return;
-    gs.queue[gs.queued++] = latchVertex(xyz, withFog);
+    latchVertex(gs.queue[gs.queued++], xyz, withFog);
     if (gs.queued < needed)
         return;
     if (kick) {
@@ -342,7 +346,16 @@ void writeTex0(int context, uint64_t value)
     gsTex0Written(gs.regs, context, value);
 }
 
-void writePacked(int descriptor, const uint64_t* q)
+// XYZ2, XYZF2, XYZ3 or XYZF3 written: the vertex joins the queue.
+inline void writePosition(int address, uint64_t value)
+{
+    gs.regs.r[address] = value;
+    addVertex(value, address == GS_XYZF2 || address == GS_XYZF3, address == GS_XYZ2 || address == GS_XYZF2);
+}
+
+// One PACKED data quadword for its descriptor. Inlined into the tag's loop:
+// a run of ST, RGBAQ and XYZ quadwords costs no call until a vertex is added.
+inline void writePacked(int descriptor, const uint64_t* q)
 {
     uint64_t lo = q[0], hi = q[1];
     switch (descriptor) {
@@ -364,13 +377,13 @@ void writePacked(int descriptor, const uint64_t* q)
         uint64_t value = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16 | ((hi >> 4) & 0xFFFFFF) << 32 |
                          ((hi >> 36) & 0xFF) << 56;
         bool noKick = descriptor == GS_XYZF3 || ((hi >> 47) & 1);
-        gsWriteRegister(noKick ? GS_XYZF3 : GS_XYZF2, value);
+        writePosition(noKick ? GS_XYZF3 : GS_XYZF2, value);
         break;
     }
     case GS_XYZ2: case GS_XYZ3: {
         uint64_t value = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16 | (hi & 0xFFFFFFFFu) << 32;
         bool noKick = descriptor == GS_XYZ3 || ((hi >> 47) & 1);
-        gsWriteRegister(noKick ? GS_XYZ3 : GS_XYZ2, value);
+        writePosition(noKick ? GS_XYZ3 : GS_XYZ2, value);
         break;
     }
     case GS_FOG:
@@ -399,7 +412,9 @@ void startTag(GifPathState& p, const uint64_t* q)
     p.nreg = static_cast<uint32_t>(tag >> 60);
     if (p.nreg == 0)
         p.nreg = 16;
-    p.descriptors = q[1];
+    for (uint32_t i = 0; i < p.nreg; ++i)
+        p.regs[i] = static_cast<uint8_t>((q[1] >> (4 * i)) & 0xF);
+    p.next = 0;
     p.pos = 0;
     if (p.flg == GIF_PACKED) {
         gs.packedQ = kOneFloatBits;
@@ -416,9 +431,13 @@ void startTag(GifPathState& p, const uint64_t* q)
         p.packetEnded = true;
 }
 
-int descriptorAt(const GifPathState& p, uint64_t index)
+// The descriptor of the next data unit; steps to the one after.
+inline int nextDescriptor(GifPathState& p)
 {
-    return static_cast<int>((p.descriptors >> ((index % p.nreg) * 4)) & 0xF);
+    int d = p.regs[p.next];
+    if (++p.next == p.nreg)
+        p.next = 0;
+    return d;
 }
 
 // Consumes data quadwords of the current tag; returns how many were used.
@@ -426,17 +445,21 @@ int feedTag(GifPathState& p, const uint64_t* q, int qwc)
 {
     int used = 0;
     switch (p.flg) {
-    case GIF_PACKED:
-        while (used < qwc && p.pos < p.total) {
-            writePacked(descriptorAt(p, p.pos), q + 2 * used);
-            ++p.pos;
-            ++used;
-        }
+    case GIF_PACKED: {
+        uint64_t n = p.total - p.pos;
+        if (n > static_cast<uint64_t>(qwc))
+            n = static_cast<uint64_t>(qwc);
+        const uint64_t* end = q + 2 * n;
+        for (const uint64_t* at = q; at != end; at += 2)
+            writePacked(nextDescriptor(p), at);
+        p.pos += n;
+        used = static_cast<int>(n);
         break;
+    }
     case GIF_REGLIST:
         while (used < qwc && p.pos < p.total) {
             for (int half = 0; half < 2 && p.pos < p.total; ++half, ++p.pos) {
-                int d = descriptorAt(p, p.pos);
+                int d = nextDescriptor(p);
                 // A+D and NOP have no meaning in a register list.
                 if (d != GS_AD && d != GS_NOP)
                     gsWriteRegister(d, q[2 * used + half]);

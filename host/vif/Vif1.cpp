@@ -71,51 +71,64 @@ size_t unpackWords(uint32_t code, const Vif1Registers& regs)
     return (bits + 31) / 32;
 }
 
-int32_t signExtend(uint32_t value, unsigned bits)
+// One element of a format widened to four words: the components read as
+// 32, 16 or 8 bits (sign- or zero-extended), a scalar copied to all four,
+// the components a vector lacks left 0. One function per format, chosen once
+// per UNPACK, so the element loops carry no switch.
+using ElementReader = void (*)(const uint8_t* element, uint32_t out[4]);
+
+template <unsigned Components, unsigned Bytes, bool Unsigned>
+void readElement(const uint8_t* p, uint32_t out[4])
 {
-    uint32_t sign = 1u << (bits - 1);
-    return static_cast<int32_t>((value ^ sign) - sign);
+    uint32_t v[4] = {0, 0, 0, 0};
+    for (unsigned c = 0; c < Components; ++c) {
+        if (Bytes == 4) {
+            std::memcpy(&v[c], p + 4 * c, 4);
+        } else if (Bytes == 2) {
+            uint16_t h;
+            std::memcpy(&h, p + 2 * c, 2);
+            v[c] = Unsigned ? h : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(h)));
+        } else {
+            v[c] = Unsigned ? p[c] : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(p[c])));
+        }
+    }
+    if (Components == 1)
+        v[1] = v[2] = v[3] = v[0];
+    std::memcpy(out, v, 16);
 }
 
-// Component c of element k, widened to 32 bits.
-uint32_t readComponent(const uint8_t* data, unsigned format, size_t k, unsigned c, bool isUnsigned)
+// RGBA 5:5:5:1 into 8-bit channels (alpha 0 or 0x80).
+void readElementV4_5(const uint8_t* p, uint32_t out[4])
 {
-    unsigned components = (format >> 2) + 1;
-    unsigned bytes = 4u >> (format & 3u);
-    const uint8_t* p = data + (k * components + c) * bytes;
+    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+    out[0] = (v & 0x1Fu) << 3;
+    out[1] = ((v >> 5) & 0x1Fu) << 3;
+    out[2] = ((v >> 10) & 0x1Fu) << 3;
+    out[3] = ((v >> 15) & 1u) << 7;
+}
+
+template <unsigned Components>
+ElementReader readerOfWidth(unsigned bytes, bool isUnsigned)
+{
     switch (bytes) {
-    case 4: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    case 2: {
-        uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-        return isUnsigned ? v : static_cast<uint32_t>(signExtend(v, 16));
-    }
-    default:
-        return isUnsigned ? p[0] : static_cast<uint32_t>(signExtend(p[0], 8));
+    case 4: return readElement<Components, 4, false>;   // signedness means nothing at 32 bits
+    case 2: return isUnsigned ? readElement<Components, 2, true> : readElement<Components, 2, false>;
+    default: return isUnsigned ? readElement<Components, 1, true> : readElement<Components, 1, false>;
     }
 }
 
-void readElement(const uint8_t* data, unsigned format, size_t k, bool isUnsigned, uint32_t out[4])
+// The reader of a valid format (not 3, 7 or 11).
+ElementReader elementReader(unsigned format, bool isUnsigned)
 {
-    if (format == VIF_V4_5) {
-        uint32_t v = static_cast<uint32_t>(data[k * 2]) | static_cast<uint32_t>(data[k * 2 + 1]) << 8;
-        out[0] = (v & 0x1Fu) << 3;
-        out[1] = ((v >> 5) & 0x1Fu) << 3;
-        out[2] = ((v >> 10) & 0x1Fu) << 3;
-        out[3] = ((v >> 15) & 1u) << 7;
-        return;
+    if (format == VIF_V4_5)
+        return readElementV4_5;
+    unsigned bytes = 4u >> (format & 3u);
+    switch (format >> 2) {
+    case 0: return readerOfWidth<1>(bytes, isUnsigned);
+    case 1: return readerOfWidth<2>(bytes, isUnsigned);
+    case 2: return readerOfWidth<3>(bytes, isUnsigned);
+    default: return readerOfWidth<4>(bytes, isUnsigned);
     }
-    unsigned vn = format >> 2;
-    if (vn == 0) {
-        uint32_t v = readComponent(data, format, k, 0, isUnsigned);
-        out[0] = out[1] = out[2] = out[3] = v;
-        return;
-    }
-    for (unsigned c = 0; c < 4; ++c)
-        out[c] = c <= vn ? readComponent(data, format, k, c, isUnsigned) : 0;
 }
 
 void runUnpack(uint32_t code, const uint32_t* words)
@@ -130,18 +143,35 @@ void runUnpack(uint32_t code, const uint32_t* words)
         address += regs.tops;
     size_t num = unpackVectors(code);
     bool filling = regs.cl < regs.wl;
+    const ElementReader read = elementReader(format, isUnsigned);
+    const size_t elementBytes = elementBits(format) / 8;
 
-    // Vertex and matrix data: 32-bit vectors with no mask, no addition and
-    // no filling are plain copies.
-    unsigned vn = format >> 2;
-    if (!masked && regs.mode == 0 && !filling && (format & 3u) == 0 && vn > 0) {
-        size_t stride = (vn + 1) * 4;
+    // Every vector takes an element and every component its value (plus the
+    // row in the addition modes): the element loop alone. Vertex and matrix
+    // data (32-bit vectors, no mode) come this way as plain copies.
+    if (!masked && !filling) {
+        const bool copies = format == VIF_V4_32 && regs.mode == 0;
+        uint32_t cycle = 0, block = address;
         for (size_t i = 0; i < num; ++i) {
-            uint32_t cycle = static_cast<uint32_t>(i % regs.wl);
-            uint32_t* target = vu1Word(address + static_cast<uint32_t>(i / regs.wl) * regs.cl + cycle);
-            std::memcpy(target, data + i * stride, stride);
-            if (vn < 3)
-                std::memset(target + vn + 1, 0, (3 - vn) * 4);
+            uint32_t* target = vu1Word(block + cycle);
+            if (copies) {
+                std::memcpy(target, data + i * 16, 16);
+            } else if (regs.mode == 0) {
+                read(data + i * elementBytes, target);
+            } else {
+                uint32_t input[4];
+                read(data + i * elementBytes, input);
+                for (unsigned c = 0; c < 4; ++c) {
+                    uint32_t value = input[c] + regs.row[c];
+                    if (regs.mode == 2)
+                        regs.row[c] = value;
+                    target[c] = value;
+                }
+            }
+            if (++cycle == regs.wl) {
+                cycle = 0;
+                block += regs.cl;
+            }
         }
         return;
     }
@@ -155,7 +185,7 @@ void runUnpack(uint32_t code, const uint32_t* words)
         bool hasData = !filling || cycle < regs.cl;
         uint32_t input[4] = {};
         if (hasData)
-            readElement(data, format, element++, isUnsigned, input);
+            read(data + element++ * elementBytes, input);
 
         uint32_t* target = vu1Word(vuAddress);
         for (unsigned c = 0; c < 4; ++c) {

@@ -10,7 +10,6 @@
 namespace {
 
 struct Vu1Unit {
-    alignas(16) uint32_t data[VU1_DATA_QUADWORDS * 4];
     uint32_t top = 0;
     uint32_t itop = 0;
     uint32_t continueEntry = 0;
@@ -75,9 +74,7 @@ void registerBuiltinsLocked()
 
 } // namespace
 
-uint32_t* vu1Word(uint32_t address) { return &gVu1.data[(address % VU1_DATA_QUADWORDS) * 4]; }
-
-float* vu1Float(uint32_t address) { return reinterpret_cast<float*>(vu1Word(address)); }
+alignas(16) uint32_t vu1DataMemory[VU1_DATA_QUADWORDS * 4];
 
 uint32_t vu1Top() { return gVu1.top; }
 
@@ -189,7 +186,7 @@ const char* vu1CurrentProgram() { return gVu1.programName; }
 
 void vu1Reset()
 {
-    std::memset(gVu1.data, 0, sizeof gVu1.data);
+    std::memset(vu1DataMemory, 0, sizeof vu1DataMemory);
     gVu1.top = gVu1.itop = gVu1.continueEntry = 0;
     gVu1.program = nullptr;
     std::memset(gVu1.programName, 0, sizeof gVu1.programName);

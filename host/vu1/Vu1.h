@@ -20,9 +20,13 @@ constexpr uint32_t VU1_DATA_QUADWORDS = 1024;
 
 // ---- For the programs -------------------------------------------------------
 
-// The four 32-bit words of the quadword at `address` (wrapped).
-uint32_t* vu1Word(uint32_t address);
-float* vu1Float(uint32_t address);
+// Data memory, VU1_DATA_QUADWORDS quadwords; reached through vu1Word.
+alignas(16) extern uint32_t vu1DataMemory[VU1_DATA_QUADWORDS * 4];
+
+// The four 32-bit words of the quadword at `address` (wrapped). Inline: the
+// programs and UNPACK reach every vertex through it.
+inline uint32_t* vu1Word(uint32_t address) { return &vu1DataMemory[(address % VU1_DATA_QUADWORDS) * 4]; }
+inline float* vu1Float(uint32_t address) { return reinterpret_cast<float*>(vu1Word(address)); }
 // TOP and ITOP as the VIF set them when the program was started (XTOP, XITOP).
 uint32_t vu1Top();
 uint32_t vu1Itop();

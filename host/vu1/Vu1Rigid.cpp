@@ -23,7 +23,8 @@
 // part inside drawn as extra triangles: a triangle-list packet built on the
 // host, not in data memory (the polygons of a whole packet need not fit the
 // free half of the double buffer), kicked after the strip.
-#include <cmath>
+#include <xmmintrin.h>
+
 #include <cstdint>
 
 #include "host/vu1/Vu1Vertex.h"
@@ -42,27 +43,63 @@ constexpr uint32_t kFirstVertex = 0x29;
 
 enum class Lighting { Unlit, Ambient, Directional, Environment };
 
-// The normal turned into world space by the object matrix and made unit
-// length (the matrix may scale).
-void WorldNormal(float out[3], const float n[3], const Vu1Matrix& object)
+// A matrix as four rows of four lanes.
+struct Rows {
+    __m128 r[4];
+};
+
+Rows LoadRows(uint32_t address)
 {
-    for (int c = 0; c < 3; ++c)
-        out[c] = n[0] * object.m[0][c] + n[1] * object.m[1][c] + n[2] * object.m[2][c];
-    const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-    if (length > 0.0f)
-        for (int c = 0; c < 3; ++c)
-            out[c] /= length;
+    Rows m;
+    for (uint32_t i = 0; i < 4; ++i)
+        m.r[i] = _mm_loadu_ps(vu1Float(address + i));
+    return m;
+}
+
+template <int Lane>
+__m128 Broadcast(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+// in x m (row vector), every column at once: each lane adds its four
+// products first row first, as vu1Transform does, so every bit is the same.
+__m128 Transform(__m128 in, const Rows& m)
+{
+    __m128 out = _mm_mul_ps(Broadcast<0>(in), m.r[0]);
+    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<1>(in), m.r[1]));
+    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<2>(in), m.r[2]));
+    return _mm_add_ps(out, _mm_mul_ps(Broadcast<3>(in), m.r[3]));
+}
+
+// The normal (x, y, z of n) turned into world space by the object matrix
+// and made unit length (the matrix may scale); lane 3 is left undefined.
+__m128 WorldNormal(__m128 n, const Rows& object)
+{
+    __m128 out = _mm_mul_ps(Broadcast<0>(n), object.r[0]);
+    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<1>(n), object.r[1]));
+    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<2>(n), object.r[2]));
+    const __m128 squares = _mm_mul_ps(out, out);
+    __m128 sum = _mm_add_ss(squares, Broadcast<1>(squares));
+    sum = _mm_add_ss(sum, Broadcast<2>(squares));
+    const __m128 length = _mm_sqrt_ss(sum);
+    if (_mm_comigt_ss(length, _mm_setzero_ps()))
+        out = _mm_div_ps(out, Broadcast<0>(length));
+    return out;
 }
 
 void RunRigid(Lighting lighting)
 {
     const uint32_t top = vu1Top();
-    const Vu1Matrix clip = vu1ReadMatrix(top + kClip);
-    const Vu1Matrix object = vu1ReadMatrix(top + kObject);
-    const Vu1Matrix screen = vu1ReadMatrix(top + kScreen);
-    const Vu1Matrix lights = vu1ReadMatrix(top + kLights);   // rows 0-2 used
-    const Vu1Matrix colours = vu1ReadMatrix(top + kColours);
-    const float* ambMul = vu1Float(top + kAmbMul);
+    const Rows clip = LoadRows(top + kClip);
+    const Rows object = LoadRows(top + kObject);
+    const Rows screen = LoadRows(top + kScreen);
+    const Rows colours = LoadRows(top + kColours);
+    // The light directions by columns: lane l of column c is light l's c.
+    Rows lights = LoadRows(top + kLights);   // rows 0-2 used
+    const __m128 eye = lights.r[0];
+    _MM_TRANSPOSE4_PS(lights.r[0], lights.r[1], lights.r[2], lights.r[3]);
+    const __m128 ambMul = _mm_loadu_ps(vu1Float(top + kAmbMul));
     const uint32_t* tag = vu1Word(top + kGifTag);
     const uint32_t count = tag[0] & 0x7FFFu;
     // Triangles that cross the cube are only met close up: the clipped list
@@ -73,57 +110,63 @@ void RunRigid(Lighting lighting)
         uint32_t* slot = vu1Word(top + kFirstVertex + 3 * i + 1);
         uint32_t* xyz = vu1Word(top + kFirstVertex + 3 * i + 2);
 
-        const float* position = reinterpret_cast<const float*>(xyz);
-        const float local[4] = {position[0], position[1], position[2], 1.0f};
         const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
+        // The position with w = 1 (the fourth word is the vertex's flags).
+        __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
+        local = _mm_shuffle_ps(local, _mm_unpacklo_ps(Broadcast<2>(local), _mm_set_ss(1.0f)), _MM_SHUFFLE(1, 0, 1, 0));
         Vu1ClipVertex& vertex = clipper.Next();
         float* v = vertex.attr;
-        float world[4];
-        vu1Transform(world, local, object);
-        vu1Transform(v + VU1_SCREEN_X, world, screen);
-        vu1Transform(vertex.clip, world, clip);
+        const __m128 world = Transform(local, object);
+        _mm_storeu_ps(v + VU1_SCREEN_X, Transform(world, screen));
+        _mm_storeu_ps(vertex.clip, Transform(world, clip));
         const uint32_t u = stq[0], w = stq[2], a = stq[3];
         const uint32_t t = stq[1];
-        float base[3] = {static_cast<float>(u & 0xFFu), static_cast<float>(t & 0xFFu),
-                         static_cast<float>(w & 0xFFu)};
+        // The low bytes of s, t and q carry red, green and blue.
+        const __m128 base = _mm_setr_ps(static_cast<float>(u & 0xFFu), static_cast<float>(t & 0xFFu),
+                                        static_cast<float>(w & 0xFFu), 0.0f);
         v[VU1_S] = vu1BitsFloat(u);
         v[VU1_T] = vu1BitsFloat(t);
         v[VU1_Q] = vu1BitsFloat(w);
-        v[VU1_ALPHA] = static_cast<float>(a & 0xFFu);
-        float* rgb = v + VU1_RED;
-        const float* slotFloats = reinterpret_cast<const float*>(slot);
+        const float alpha = static_cast<float>(a & 0xFFu);
+        const __m128 slotFloats = _mm_loadu_ps(reinterpret_cast<const float*>(slot));
+        __m128 rgb;
         if (lighting == Lighting::Unlit) {
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = base[c];
+            rgb = base;
         } else if (lighting == Lighting::Ambient) {
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = slotFloats[c] * ambMul[c];
+            rgb = _mm_mul_ps(slotFloats, ambMul);
         } else {
-            float n[3];
-            WorldNormal(n, slotFloats, object);
+            const __m128 n = WorldNormal(slotFloats, object);
             if (lighting == Lighting::Directional) {
-                float light[3] = {colours.m[3][0], colours.m[3][1], colours.m[3][2]};
-                for (int l = 0; l < 3; ++l) {
-                    const float d = n[0] * lights.m[l][0] + n[1] * lights.m[l][1] + n[2] * lights.m[l][2];
-                    if (d > 0.0f)
-                        for (int c = 0; c < 3; ++c)
-                            light[c] += d * colours.m[l][c];
-                }
-                for (int c = 0; c < 3; ++c)
-                    rgb[c] = base[c] * light[c] * ambMul[c];
+                // Lane l: the normal's dot product with light l.
+                __m128 d = _mm_mul_ps(Broadcast<0>(n), lights.r[0]);
+                d = _mm_add_ps(d, _mm_mul_ps(Broadcast<1>(n), lights.r[1]));
+                d = _mm_add_ps(d, _mm_mul_ps(Broadcast<2>(n), lights.r[2]));
+                alignas(16) float dots[4];
+                _mm_store_ps(dots, d);
+                __m128 light = colours.r[3];
+                for (int l = 0; l < 3; ++l)
+                    if (dots[l] > 0.0f)
+                        light = _mm_add_ps(light, _mm_mul_ps(_mm_set1_ps(dots[l]), colours.r[l]));
+                rgb = _mm_mul_ps(_mm_mul_ps(base, light), ambMul);
             } else {
                 // Reflect the eye direction about the normal; the reflected
                 // ray's x and z pick the texel.
-                const float* e = lights.m[0];
-                const float ne = n[0] * e[0] + n[1] * e[1] + n[2] * e[2];
-                const float r[3] = {2.0f * ne * n[0] - e[0], 2.0f * ne * n[1] - e[1], 2.0f * ne * n[2] - e[2]};
-                v[VU1_S] = 0.5f + 0.5f * r[0];
-                v[VU1_T] = 0.5f - 0.5f * r[2];
+                const __m128 products = _mm_mul_ps(n, eye);
+                __m128 ne = _mm_add_ss(products, Broadcast<1>(products));
+                ne = _mm_add_ss(ne, Broadcast<2>(products));
+                ne = Broadcast<0>(ne);
+                const __m128 r = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), ne), n), eye);
+                alignas(16) float reflected[4];
+                _mm_store_ps(reflected, r);
+                v[VU1_S] = 0.5f + 0.5f * reflected[0];
+                v[VU1_T] = 0.5f - 0.5f * reflected[2];
                 v[VU1_Q] = 1.0f;
-                for (int c = 0; c < 3; ++c)
-                    rgb[c] = base[c];
+                rgb = base;
             }
         }
+        // Red, green, blue and alpha in one store.
+        const __m128 blueAlpha = _mm_unpackhi_ps(rgb, _mm_set1_ps(alpha));
+        _mm_storeu_ps(v + VU1_RED, _mm_shuffle_ps(rgb, blueAlpha, _MM_SHUFFLE(1, 0, 1, 0)));
 
         const bool draws = clipper.Close(noDrawing);
         vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);

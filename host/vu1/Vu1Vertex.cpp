@@ -1,5 +1,7 @@
 #include "host/vu1/Vu1Vertex.h"
 
+#include <emmintrin.h>
+
 #include "host/vu1/Vu1.h"
 
 Vu1Matrix vu1ReadMatrix(uint32_t address)
@@ -29,13 +31,6 @@ uint32_t vu1ToDepth(float value)
     return static_cast<uint32_t>(value);
 }
 
-uint32_t vu1Channel(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
-}
-
 namespace {
 
 // A screen coordinate of a clipped corner in 12.4 fixed point. The outer
@@ -61,10 +56,13 @@ void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const float* v
     stq[1] = vu1FloatBits(v[VU1_T] * q);
     stq[2] = vu1FloatBits(v[VU1_Q] * q);
     stq[3] = 0;
-    rgba[0] = vu1Channel(v[VU1_RED]);
-    rgba[1] = vu1Channel(v[VU1_GREEN]);
-    rgba[2] = vu1Channel(v[VU1_BLUE]);
-    rgba[3] = vu1Channel(v[VU1_ALPHA]);
+    // Colour channels, 0 to 255, truncated: MAXPS gives 0 for a NaN and
+    // anything not above 0, MINPS clamps at 255. (A program that has just
+    // worked out the colour stores all four in one go, so this load takes
+    // them straight from that store.)
+    static_assert(VU1_ALPHA == VU1_RED + 3, "red, green, blue and alpha lie together");
+    const __m128 channels = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(v + VU1_RED), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba), _mm_cvttps_epi32(channels));
     if (clipped) {
         xyz[0] = ClippedFixed4(v[VU1_SCREEN_X] * q);
         xyz[1] = ClippedFixed4(v[VU1_SCREEN_Y] * q);

@@ -42,8 +42,6 @@ inline float vu1BitsFloat(uint32_t u)
 uint32_t vu1ToFixed4(float value);
 // FTOI0 of a depth, kept within the 32 bits of the Z register.
 uint32_t vu1ToDepth(float value);
-// A colour channel, 0 to 255.
-uint32_t vu1Channel(float value);
 
 // The attributes a vertex carries into the clipper: the screen position
 // before the divide, the texture coordinates before the divide, the colour

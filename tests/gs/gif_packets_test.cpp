@@ -2,7 +2,9 @@
 // tags that run past the end of their packet.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "gif_builder.h"
 #include "host/ee/ee.h"
@@ -226,6 +228,107 @@ TEST_F(GsGif, BadArgumentsAreIgnored)
     gsWriteRegister(GS_NUM_REGISTERS, 5);
     gsWritePrivileged(GS_NUM_PRIVILEGED, 5);
     EXPECT_EQ(gsReadPrivileged(-3), 0u);
+}
+
+
+// A list of every kind of tag, drawing into a 64 x 64 frame: what the GS
+// ends with (registers and pixels) after taking it in one piece.
+struct GsOutcome {
+    std::vector<uint64_t> registers;
+    std::vector<uint32_t> pixels;
+    bool operator==(const GsOutcome& o) const { return registers == o.registers && pixels == o.pixels; }
+};
+
+GsOutcome outcome()
+{
+    GsOutcome o;
+    o.registers.assign(gsRegisters().r, gsRegisters().r + GS_NUM_REGISTERS);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+            o.pixels.push_back(gsReadPixel(GS_PSMCT32, 0, 1, x, y));
+    return o;
+}
+
+GifPacket everyKindOfTag()
+{
+    std::mt19937 random(5);
+    auto position = [&random](bool noKick) {
+        return std::pair<uint64_t, uint64_t>((random() % 1024) | uint64_t(random() % 1024) << 32,
+                                             (random() & 0xFFFFFFu) << 4 | uint64_t(noKick) << 47);
+    };
+    GifPacket p;
+    p.tag(5, false, FLG_PACKED, 1, GS_AD)
+        .ad(GS_FRAME_1, uint64_t(1) << 16)
+        .ad(GS_SCISSOR_1, uint64_t(63) << 16 | uint64_t(63) << 48)
+        .ad(GS_ALPHA_1, 0x44)
+        .ad(GS_PRMODECONT, 1)
+        .ad(GS_FOGCOL, 0x102030);
+    // A Gouraud strip as the VU1 programs send it, one vertex not kicking.
+    p.tag(7, false, FLG_PACKED, 3, descriptors({GS_ST, GS_RGBAQ, GS_XYZF2}), true, GS_TRISTRIP | 1 << 3 | 1 << 6);
+    for (int i = 0; i < 7; ++i) {
+        auto xyz = position(i == 4);
+        p.qword(floatBits(0.25f * i) | floatBits(0.5f) << 32, floatBits(1.0f / (i + 1)))
+            .words32(random() & 0xFF, random() & 0xFF, random() & 0xFF, random() & 0x7F)
+            .qword(xyz.first, xyz.second);
+    }
+    // Sixteen descriptors of every other kind, twice.
+    p.tag(2, false, FLG_PACKED, 0,
+          descriptors({GS_PRIM, GS_RGBAQ, GS_UV, GS_XYZ2, GS_FOG, GS_XYZ3, GS_NOP, 0x0B, GS_XYZF3, GS_ST, GS_XYZ2,
+                       GS_CLAMP_1, GS_AD, GS_RGBAQ, GS_XYZ2, GS_XYZF2}));
+    for (int loop = 0; loop < 2; ++loop) {
+        p.qword(GS_TRIANGLE | 1 << 3, 0);
+        p.words32(random() & 0xFF, random() & 0xFF, random() & 0xFF, 0x40);
+        p.words32(random() & 0x3FFF, random() & 0x3FFF, 0, 0);
+        for (int k = 0; k < 13; ++k) {
+            auto xyz = position(false);
+            switch (k) {
+            case 0: case 2: case 5: case 7: case 11: case 12: p.qword(xyz.first, xyz.second); break;
+            case 1: p.qword(0, uint64_t(random() & 0xFF) << 36); break;
+            case 3: case 4: p.qword(random(), random()); break;
+            case 6: p.qword(floatBits(0.75f) | floatBits(0.125f) << 32, floatBits(2.0f)); break;
+            case 8: p.qword(random() & 0xFFFF, 0); break;
+            case 9: p.ad(GS_RGBAQ, 0x3F800000FF00FF00ull); break;
+            default: p.words32(random() & 0xFF, random() & 0xFF, random() & 0xFF, 0x7F); break;
+            }
+        }
+    }
+    // A register list of an odd length: sprites, NOP skipped, padding.
+    p.tag(1, false, FLG_PACKED, 1, GS_AD).ad(GS_PRIM, GS_SPRITE);
+    p.tag(3, false, FLG_REGLIST, 3, descriptors({GS_RGBAQ, GS_XYZ2, GS_NOP}));
+    for (int i = 0; i < 3; ++i) {
+        auto xyz = position(false);
+        p.words.push_back(random() | uint64_t(0x3F800000) << 32);
+        p.words.push_back(xyz.first & 0xFFFF);
+        p.words.push_back(0);
+    }
+    p.words.push_back(0);
+    p.tag(1, true, FLG_PACKED, 1, GS_AD).ad(GS_FINISH, 0);
+    return p;
+}
+
+TEST_F(GsGif, ListCutAtEveryQuadwordGivesTheSameRegistersAndPixels)
+{
+    const GifPacket list = everyKindOfTag();
+    const int qwc = list.qwc();
+    for (int path : {GS_PATH2, GS_PATH3}) {
+        gsReset();
+        ASSERT_TRUE(gsGifTransfer(list.words.data(), qwc, path));
+        ASSERT_TRUE(gsGifEndOfList(path));
+        const GsOutcome whole = outcome();
+        ASSERT_NE(whole.pixels, std::vector<uint32_t>(64 * 64, 0)) << "the list draws";
+        for (int cut = 1; cut < qwc; ++cut) {
+            gsReset();
+            gsGifTransfer(list.words.data(), cut, path);
+            gsGifTransfer(list.words.data() + 2 * cut, qwc - cut, path);
+            EXPECT_TRUE(gsGifEndOfList(path));
+            EXPECT_TRUE(outcome() == whole) << "path " << path << ", cut after quadword " << cut;
+        }
+        gsReset();
+        for (int i = 0; i < qwc; ++i)
+            gsGifTransfer(list.words.data() + 2 * i, 1, path);
+        EXPECT_TRUE(gsGifEndOfList(path));
+        EXPECT_TRUE(outcome() == whole) << "path " << path << ", one quadword at a time";
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // column registers, the addition modes, and write cycles that skip and fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 
 #include "tests/dma/dma_support.h"
 
@@ -278,6 +280,118 @@ TEST_F(UnpackTest, NumZeroMeans256AndAddressesWrap)
     EXPECT_EQ(vu(1023)[0], 24u);
     EXPECT_EQ(vu(0)[0], 25u) << "wraps to the start of data memory";
     EXPECT_EQ(vu(231)[0], 256u);
+}
+
+
+// ---- Every combination against a plain reference ------------------------------
+
+// What an UNPACK does, written out element by element and component by
+// component: the reading of each format, the write cycle, the mask, the
+// modes and the TOPS offset.
+struct ReferenceVif {
+    std::vector<Quad> vu = std::vector<Quad>(VU1_DATA_QUADWORDS);
+    uint32_t cl, wl, mode, mask, row[4], col[4], tops;
+};
+
+uint32_t referenceComponent(const std::vector<uint8_t>& data, unsigned format, size_t element, unsigned c,
+                            bool isUnsigned)
+{
+    const unsigned components = (format >> 2) + 1, bytes = 4u >> (format & 3u);
+    size_t at = (element * components + c) * bytes;
+    uint32_t v = 0;
+    for (unsigned b = 0; b < bytes; ++b)
+        v |= uint32_t(data[at + b]) << (8 * b);
+    if (!isUnsigned && bytes < 4 && (v >> (8 * bytes - 1)) & 1)
+        v |= ~0u << (8 * bytes);
+    return v;
+}
+
+void referenceUnpack(ReferenceVif& r, unsigned format, uint32_t num, uint32_t address, bool isUnsigned, bool tops,
+                     bool masked, const std::vector<uint8_t>& data)
+{
+    const bool filling = r.cl < r.wl;
+    if (tops)
+        address += r.tops;
+    size_t element = 0;
+    for (uint32_t i = 0; i < num; ++i) {
+        const uint32_t cycle = i % r.wl, maskRow = std::min(cycle, 3u);
+        const uint32_t at = (filling ? address + i : address + (i / r.wl) * r.cl + cycle) % VU1_DATA_QUADWORDS;
+        const bool hasData = !filling || cycle < r.cl;
+        uint32_t in[4] = {0, 0, 0, 0};
+        if (hasData) {
+            if (format == VIF_V4_5) {
+                const uint32_t v = referenceComponent(data, VIF_S_16, element, 0, true);
+                in[0] = (v & 31) << 3, in[1] = ((v >> 5) & 31) << 3, in[2] = ((v >> 10) & 31) << 3;
+                in[3] = (v >> 15) << 7;
+            } else if (format >> 2 == 0) {
+                in[0] = in[1] = in[2] = in[3] = referenceComponent(data, format, element, 0, isUnsigned);
+            } else {
+                for (unsigned c = 0; c <= format >> 2; ++c)
+                    in[c] = referenceComponent(data, format, element, c, isUnsigned);
+            }
+            ++element;
+        }
+        for (unsigned c = 0; c < 4; ++c) {
+            unsigned select = masked ? (r.mask >> (2 * (maskRow * 4 + c))) & 3 : 0;
+            if (!hasData && select == 0)
+                select = 1;
+            if (select == 0) {
+                uint32_t v = in[c];
+                if (r.mode != 0)
+                    v += r.row[c];
+                if (r.mode == 2)
+                    r.row[c] = v;
+                r.vu[at][c] = v;
+            } else if (select == 1) {
+                r.vu[at][c] = r.row[c];
+            } else if (select == 2) {
+                r.vu[at][c] = r.col[maskRow];
+            }
+        }
+    }
+}
+
+TEST_F(UnpackTest, EveryFormatMaskModeCycleAndOffsetAsTheReference)
+{
+    const unsigned formats[] = {VIF_S_32,  VIF_S_16,  VIF_S_8,  VIF_V2_32, VIF_V2_16, VIF_V2_8, VIF_V3_32,
+                                VIF_V3_16, VIF_V3_8, VIF_V4_32, VIF_V4_16, VIF_V4_8,  VIF_V4_5};
+    const uint32_t cycles[][2] = {{1, 1}, {4, 4}, {3, 1}, {4, 2}, {1, 3}, {2, 3}, {1, 6}};   // CL, WL
+    std::mt19937 random(77);
+    for (unsigned format : formats)
+        for (const auto& cycle : cycles)
+            for (int flags = 0; flags < 8; ++flags)
+                for (uint32_t mode = 0; mode < 3; ++mode) {
+                    const bool isUnsigned = flags & 1, masked = flags & 2, tops = flags & 4;
+                    ReferenceVif r;
+                    r.cl = cycle[0], r.wl = cycle[1], r.mode = mode, r.mask = random();
+                    for (int c = 0; c < 4; ++c)
+                        r.row[c] = random(), r.col[c] = random();
+                    r.tops = random() % VU1_DATA_QUADWORDS;
+                    for (uint32_t a = 0; a < VU1_DATA_QUADWORDS; ++a)
+                        for (int c = 0; c < 4; ++c)
+                            r.vu[a][c] = vu1Word(a)[c] = random();
+                    const uint32_t num = 1 + random() % 40, address = random() % VU1_DATA_QUADWORDS;
+                    const size_t elements =
+                        r.wl <= r.cl ? num : r.cl * (num / r.wl) + std::min(num % r.wl, r.cl);
+                    const unsigned bits = format == VIF_V4_5 ? 16 : ((format >> 2) + 1) * (32u >> (format & 3u));
+                    std::vector<uint32_t> words((elements * bits + 31) / 32);
+                    for (uint32_t& w : words)
+                        w = random();
+                    std::vector<uint8_t> bytes(words.size() * 4);
+                    std::memcpy(bytes.data(), words.data(), bytes.size());
+
+                    std::vector<uint32_t> setUp{vifCode(VIF_STMOD, 0, mode), vifCode(VIF_STMASK, 0, 0), r.mask,
+                                                vifCode(VIF_STROW, 0, 0), r.row[0], r.row[1], r.row[2], r.row[3],
+                                                vifCode(VIF_STCOL, 0, 0), r.col[0], r.col[1], r.col[2], r.col[3],
+                                                vifCode(VIF_BASE, 0, r.tops), vifCode(VIF_OFFSET, 0, 0)};
+                    referenceUnpack(r, format, num, address, isUnsigned, tops, masked, bytes);
+                    runUnpack(r.wl << 8 | r.cl, setUp,
+                              vifUnpack(Vif1UnpackFormat(format), num, address, isUnsigned, tops, masked), words);
+                    for (uint32_t a = 0; a < VU1_DATA_QUADWORDS; ++a)
+                        ASSERT_EQ(vu(a), r.vu[a]) << "format " << format << ", CL " << r.cl << ", WL " << r.wl
+                                                  << ", flags " << flags << ", mode " << mode << ", quadword " << a;
+                    ASSERT_TRUE(std::equal(r.row, r.row + 4, vif1Registers().row)) << "the running sum";
+                }
 }
 
 } // namespace
