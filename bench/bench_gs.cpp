@@ -16,7 +16,9 @@
 namespace {
 
 constexpr int kWidth = 512, kHeight = 448;
-constexpr uint32_t kTextureBlock = 10240;   // where the game's texture cache starts
+// Just past a 32-bit depth buffer of 448 lines (pages 224-335): a texture the
+// depth test writes over could not take the fast loop.
+constexpr uint32_t kTextureBlock = 336 * 32;
 constexpr uint32_t kClutBlock = 12288;
 
 enum TextureKind { TEX_OFF, TEX_CT32, TEX_T8 };

@@ -589,8 +589,7 @@ void gsWriteRegister(int address, uint64_t value)
         gs.queued = 0;
         break;
     case GS_XYZ2: case GS_XYZF2: case GS_XYZ3: case GS_XYZF3:
-        gs.regs.r[address] = value;
-        addVertex(value, address == GS_XYZF2 || address == GS_XYZF3, address == GS_XYZ2 || address == GS_XYZF2);
+        writePosition(address, value);
         break;
     case GS_TEX0_1: case GS_TEX0_2:
         gsBandsStateChanged();
