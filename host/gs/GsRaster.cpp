@@ -485,14 +485,27 @@ inline int32_t toFixed(double v, double lo, double hi)
     return static_cast<int32_t>(floorToInt(v * 65536.0));
 }
 
+// Rounds to nearest, halves away from zero, as llround() does, for |v| below
+// 2^62: v minus its truncation is exact in double, so comparing it with a
+// half decides exactly where the library would.
+inline int64_t roundHalfAway(double v)
+{
+    int64_t i = static_cast<int64_t>(v);
+    double frac = v - static_cast<double>(i);
+    return i + (frac >= 0.5) - (frac <= -0.5);
+}
+
+inline int64_t libraryRound(double v) { return std::llround(v); }
+
+template <int64_t (*ROUND)(double)>
 inline int32_t stepFixed(double perPixel, double limit)
 {
     perPixel = std::min(std::max(perPixel, -limit), limit);
-    return static_cast<int32_t>(std::llround(perPixel * 65536.0));
+    return static_cast<int32_t>(ROUND(perPixel * 65536.0));
 }
 
 // Which attributes a state uses; the others are left at zero.
-enum { NEED_COLOUR = 1, NEED_FOG = 2, NEED_Z = 4, NEED_STQ = 8, NEED_UV = 16 };
+enum { NEED_COLOUR = 1, NEED_FOG = 2, NEED_Z = 4, NEED_STQ = 8, NEED_UV = 16, NEED_ALL = 31 };
 
 SpanValues evaluate(const Planes& p, int px, int py, unsigned needs)
 {
@@ -523,23 +536,35 @@ SpanValues evaluate(const Planes& p, int px, int py, unsigned needs)
     return s;
 }
 
-SpanSteps stepsOf(const Planes& p)
+// Steps of the attributes in needs (the others stay zero; the pixel loops
+// never look at them).
+template <int64_t (*ROUND)(double)>
+SpanSteps stepsWith(const Planes& p, unsigned needs)
 {
-    SpanSteps s;
-    s.r = stepFixed(p.gx[A_R] * 16.0, 1024.0);
-    s.g = stepFixed(p.gx[A_G] * 16.0, 1024.0);
-    s.b = stepFixed(p.gx[A_B] * 16.0, 1024.0);
-    s.a = stepFixed(p.gx[A_A] * 16.0, 1024.0);
-    s.f = stepFixed(p.gx[A_F] * 16.0, 1024.0);
-    double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
-    s.z = std::llround(dz * 65536.0);
-    s.s = static_cast<float>(p.gx[A_S] * 16.0);
-    s.t = static_cast<float>(p.gx[A_T] * 16.0);
-    s.q = static_cast<float>(p.gx[A_Q] * 16.0);
-    s.u = stepFixed(p.gx[A_U] * 16.0, 32767.0);
-    s.v = stepFixed(p.gx[A_V] * 16.0, 32767.0);
+    SpanSteps s{};
+    s.r = stepFixed<ROUND>(p.gx[A_R] * 16.0, 1024.0);
+    s.g = stepFixed<ROUND>(p.gx[A_G] * 16.0, 1024.0);
+    s.b = stepFixed<ROUND>(p.gx[A_B] * 16.0, 1024.0);
+    s.a = stepFixed<ROUND>(p.gx[A_A] * 16.0, 1024.0);
+    if (needs & NEED_FOG)
+        s.f = stepFixed<ROUND>(p.gx[A_F] * 16.0, 1024.0);
+    if (needs & NEED_Z) {
+        double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
+        s.z = ROUND(dz * 65536.0);
+    }
+    if (needs & NEED_STQ) {
+        s.s = static_cast<float>(p.gx[A_S] * 16.0);
+        s.t = static_cast<float>(p.gx[A_T] * 16.0);
+        s.q = static_cast<float>(p.gx[A_Q] * 16.0);
+    }
+    if (needs & NEED_UV) {
+        s.u = stepFixed<ROUND>(p.gx[A_U] * 16.0, 32767.0);
+        s.v = stepFixed<ROUND>(p.gx[A_V] * 16.0, 32767.0);
+    }
     return s;
 }
+
+SpanSteps stepsOf(const Planes& p, unsigned needs = NEED_ALL) { return stepsWith<roundHalfAway>(p, needs); }
 
 // Fixed-point interpolants step with wrapping arithmetic: absurd gradients
 // from garbage vertices must not be undefined behaviour, and both pixel loops
@@ -1261,6 +1286,7 @@ SpanFunction pickFast(const DrawState& d)
 #endif
 
 bool gGenericOnly = false;
+bool gReferenceSetup = false;
 thread_local GsRasterStats gStats;
 
 bool isFast(const DrawState& d)
@@ -1423,7 +1449,10 @@ struct Edge {
     int64_t pixelAt(int64_t y) const { return ceilDiv(x0 * dy + (y - y0) * dx, 16 * dy); }
 };
 
-void drawTriangle(Drawer& dr, const Vtx& v0, const Vtx& v1, const Vtx& v2, bool gouraud)
+// The set-up as first written: every attribute's plane, a general sort and
+// two divisions per row. The quick set-up below must draw exactly what this
+// draws; tests switch between them.
+void drawTriangleReference(Drawer& dr, const Vtx& v0, const Vtx& v1, const Vtx& v2, bool gouraud)
 {
     int64_t dx1 = v1.x - v0.x, dy1 = v1.y - v0.y, dx2 = v2.x - v0.x, dy2 = v2.y - v0.y;
     int64_t area = dx1 * dy2 - dx2 * dy1;
@@ -1442,7 +1471,7 @@ void drawTriangle(Drawer& dr, const Vtx& v0, const Vtx& v1, const Vtx& v2, bool 
     }
     if (!gouraud)
         flatColour(p, v2);
-    dr.steps = stepsOf(p);
+    dr.steps = stepsWith<libraryRound>(p, NEED_ALL);
 
     const Vtx* s[3] = {&v0, &v1, &v2};
     std::sort(s, s + 3, [](const Vtx* a, const Vtx* b) { return a->y < b->y; });
@@ -1471,6 +1500,167 @@ void drawTriangle(Drawer& dr, const Vtx& v0, const Vtx& v1, const Vtx& v2, bool 
         xr = std::min<int64_t>(xr, 4096);
         if (xl < xr)
             dr.run(static_cast<int>(py), static_cast<int>(xl), static_cast<int>(xr));
+    }
+}
+
+// Window position of a vertex (12.4).
+struct Point {
+    int64_t x, y;
+};
+
+// One edge walked row by row: the first pixel at or right of it on a sample
+// row is ceil(num / den), num growing by `step` a row. The quotient comes from
+// a multiplication by the reciprocal: the edge's x on a row it spans lies
+// within +-4096 pixels, so the product is within 2^-40 of num / den, while a
+// quotient that is not whole is at least 1 / den (2^-21) from the next
+// integer; only a whole quotient can come out one too high, and the integer
+// check puts that right.
+struct EdgeWalk {
+    int64_t num, step, den;
+    double inv;
+
+    void start(const Point& a, const Point& b, int64_t y)
+    {
+        int64_t dx = b.x - a.x, dy = b.y - a.y;
+        num = a.x * dy + (y - a.y) * dx;
+        step = 16 * dx;
+        den = 16 * dy;
+        inv = 1.0 / static_cast<double>(den);
+    }
+    int64_t pixel() const
+    {
+        double f = static_cast<double>(num) * inv;
+        int64_t q = static_cast<int64_t>(f);
+        q += static_cast<double>(q) < f;
+        q -= (q - 1) * den >= num;
+        return q;
+    }
+};
+
+// ceil(v / 16) by a shift.
+inline int64_t ceil16(int64_t v) { return -((-v) >> 4); }
+
+double attribute(const DrawState& d, const GsVertex& v, int i)
+{
+    switch (i) {
+    case A_R: return v.r;
+    case A_G: return v.g;
+    case A_B: return v.b;
+    case A_A: return v.a;
+    case A_F: return v.fog;
+    case A_Z: return static_cast<double>(std::min<uint32_t>(v.z, d.zMax));
+    case A_S: return v.s;
+    case A_T: return v.t;
+    case A_Q: return v.q;
+    case A_U: return v.u;
+    default: return v.v;
+    }
+}
+
+// Planes of the attributes the state uses, by the reference's arithmetic.
+void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2, int64_t dy2,
+                    int64_t area, bool gouraud)
+{
+    static const int kColour[] = {A_R, A_G, A_B, A_A}, kFog[] = {A_F}, kZ[] = {A_Z}, kStq[] = {A_S, A_T, A_Q},
+                     kUv[] = {A_U, A_V};
+    struct Group {
+        unsigned need;
+        const int* list;
+        int count;
+    };
+    const Group groups[] = {{NEED_FOG, kFog, 1}, {NEED_Z, kZ, 1}, {NEED_STQ, kStq, 3}, {NEED_UV, kUv, 2}};
+    Planes& p = dr.planes;
+    const DrawState& d = *dr.d;
+    p.x0 = static_cast<double>(static_cast<int>(v[0]->x) - d.ofx);
+    p.y0 = static_cast<double>(static_cast<int>(v[0]->y) - d.ofy);
+    const double inv = 1.0 / static_cast<double>(area);
+    const double fdx1 = static_cast<double>(dx1), fdy1 = static_cast<double>(dy1);
+    const double fdx2 = static_cast<double>(dx2), fdy2 = static_cast<double>(dy2);
+    auto plane = [&](int i) {
+        double a0 = attribute(d, *v[0], i);
+        double d1 = attribute(d, *v[1], i) - a0, d2 = attribute(d, *v[2], i) - a0;
+        p.v0[i] = a0;
+        p.gx[i] = (d1 * fdy2 - d2 * fdy1) * inv;
+        p.gy[i] = (d2 * fdx1 - d1 * fdx2) * inv;
+    };
+    if (gouraud) {
+        for (int i : kColour)
+            plane(i);
+    } else {
+        for (int i : kColour) {
+            p.v0[i] = attribute(d, *v[2], i);
+            p.gx[i] = 0.0;
+            p.gy[i] = 0.0;
+        }
+    }
+    for (const Group& g : groups)
+        if (dr.needs & g.need)
+            for (int k = 0; k < g.count; ++k)
+                plane(g.list[k]);
+}
+
+// The triangle set-up every frame's thousands of small triangles take: planes
+// for the attributes in use only, the vertices sorted by three comparisons and
+// the edges walked row by row without a division.
+void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+{
+    const DrawState& d = *dr.d;
+    Point pt[3] = {{static_cast<int>(v0->x) - d.ofx, static_cast<int>(v0->y) - d.ofy},
+                   {static_cast<int>(v1->x) - d.ofx, static_cast<int>(v1->y) - d.ofy},
+                   {static_cast<int>(v2->x) - d.ofx, static_cast<int>(v2->y) - d.ofy}};
+    int64_t dx1 = pt[1].x - pt[0].x, dy1 = pt[1].y - pt[0].y, dx2 = pt[2].x - pt[0].x, dy2 = pt[2].y - pt[0].y;
+    int64_t area = dx1 * dy2 - dx2 * dy1;
+    if (area == 0)
+        return;
+
+    // Rows the triangle covers inside the scissor; nothing to set up without.
+    // An insertion sort keeps vertices of equal y in their order, as the
+    // reference's sort does.
+    int s0 = 0, s1 = 1, s2 = 2;
+    if (pt[s1].y < pt[s0].y)
+        std::swap(s0, s1);
+    if (pt[s2].y < pt[s1].y) {
+        std::swap(s1, s2);
+        if (pt[s1].y < pt[s0].y)
+            std::swap(s0, s1);
+    }
+    const Point &top = pt[s0], &mid = pt[s1], &bottom = pt[s2];
+    int64_t yFirst = std::max<int64_t>(ceil16(top.y), d.scy0);
+    int64_t yEnd = std::min<int64_t>(ceil16(bottom.y), int64_t{d.scy1} + 1);
+    if (yFirst >= yEnd)
+        return;
+
+    const GsVertex* const v[3] = {v0, v1, v2};
+    trianglePlanes(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
+    dr.steps = stepsOf(dr.planes, dr.needs);
+
+    int64_t cross = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x);
+    bool midOnLeft = cross < 0;
+    // Rows above yMid sample above the middle vertex: the upper edge.
+    int64_t yMid = std::min(std::max(ceil16(mid.y), yFirst), yEnd);
+    int64_t py = yFirst;
+    EdgeWalk longEdge, shortEdge;
+    longEdge.start(top, bottom, 16 * py);
+    auto rows = [&](int64_t end) {
+        for (; py < end; ++py) {
+            int64_t xl = longEdge.pixel(), xr = shortEdge.pixel();
+            if (midOnLeft)
+                std::swap(xl, xr);
+            xl = std::max<int64_t>(xl, -1);
+            xr = std::min<int64_t>(xr, 4096);
+            if (xl < xr)
+                dr.run(static_cast<int>(py), static_cast<int>(xl), static_cast<int>(xr));
+            longEdge.num += longEdge.step;
+            shortEdge.num += shortEdge.step;
+        }
+    };
+    if (py < yMid) {
+        shortEdge.start(top, mid, 16 * py);
+        rows(yMid);
+    }
+    if (py < yEnd) {
+        shortEdge.start(mid, bottom, 16 * py);
+        rows(yEnd);
     }
 }
 
@@ -1585,7 +1775,10 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     case GS_TRIANGLE:
     case GS_TRISTRIP:
     case GS_TRIFAN:
-        drawTriangle(dr, convert(d, vertices[0]), convert(d, vertices[1]), convert(d, vertices[2]), d.iip);
+        if (gReferenceSetup)
+            drawTriangleReference(dr, convert(d, vertices[0]), convert(d, vertices[1]), convert(d, vertices[2]), d.iip);
+        else
+            drawTriangle(dr, &vertices[0], &vertices[1], &vertices[2], d.iip);
         break;
     case GS_SPRITE:
         drawSprite(dr, convert(d, vertices[0]), convert(d, vertices[1]));
@@ -1640,6 +1833,8 @@ void gsRasterUseGeneralPath(bool on)
     gCache.valid = false;
     ++gClutVersion;   // drawing threads keep their own decoded state, keyed on it
 }
+
+void gsRasterUseReferenceSetup(bool on) { gReferenceSetup = on; }
 
 void gsRasterReset()
 {

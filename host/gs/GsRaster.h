@@ -63,6 +63,11 @@ void gsRasterReset();
 // one the common state takes; both give the same pixels, which tests check.
 void gsRasterUseGeneralPath(bool on);
 
+// Sets triangles up with the plain double-precision code (every attribute's
+// plane, a general sort, divisions per row) that the quick set-up must match
+// pixel for pixel, which tests check.
+void gsRasterUseReferenceSetup(bool on);
+
 // Primitives drawn so far by each pipeline on the calling thread (drawing
 // threads keep their own counts); flat fills count in neither.
 struct GsRasterStats {

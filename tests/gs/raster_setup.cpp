@@ -1,0 +1,169 @@
+// The quick triangle set-up against the plain double-precision one it
+// replaced: random triangles of every shape (sub-pixel, tiny, huge, slivers,
+// flat tops and bottoms) with every attribute in use, drawn through both and
+// through both pixel loops, must leave local memory identical, bit for bit.
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "host/gs/GsRaster.h"
+#include "tests/gs/raster_scene.h"
+
+using namespace rastertest;
+
+namespace {
+
+using Writes = std::vector<std::pair<int, uint64_t>>;
+
+// Window coordinates are XYZ minus this offset (2048 pixels), so vertices
+// reach the whole 12.4 range on both sides of the 64 x 64 frame.
+constexpr int kOffset = 2048 * 16;
+
+struct Triangles {
+    std::mt19937 random;
+
+    int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+    bool chance(int percent) { return range(0, 99) < percent; }
+    float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+
+    // One vertex position in window 12.4 units near (cx, cy) within +-spread.
+    std::pair<int, int> near(int cx, int cy, int spread)
+    {
+        return {cx + range(-spread, spread), cy + range(-spread, spread)};
+    }
+
+    // Three positions of one of the shapes.
+    void shape(int out[3][2])
+    {
+        int kind = range(0, 7);
+        int cx = range(-8 * 16, 72 * 16), cy = range(-8 * 16, 72 * 16);
+        for (int k = 0; k < 3; ++k) {
+            std::pair<int, int> p;
+            switch (kind) {
+            case 0: p = near(cx, cy, 40); break;          // a few pixels, sub-pixel corners
+            case 1: p = near(cx, cy, 16 * 24); break;     // up to the frame's size
+            case 2: case 7: p = {range(-kOffset, kOffset - 1), range(-kOffset, kOffset - 1)}; break;   // huge
+            default: p = near(cx, cy, 16 * 6); break;
+            }
+            out[k][0] = p.first;
+            out[k][1] = p.second;
+        }
+        if (kind == 3) {
+            // A sliver: the third corner next to the line through the others.
+            int t = range(0, 16), dx = out[1][0] - out[0][0], dy = out[1][1] - out[0][1];
+            out[2][0] = out[0][0] + dx * t / 16 + range(-2, 2);
+            out[2][1] = out[0][1] + dy * t / 16 + range(-2, 2);
+        } else if (kind == 4) {
+            out[1][1] = out[range(0, 1) * 2][1];   // two corners on one row
+        } else if (kind == 5) {
+            // A long sliver across much of the 12.4 range.
+            out[0][0] = range(-kOffset, kOffset - 1);
+            out[0][1] = range(-kOffset, kOffset - 1);
+            out[1][0] = -out[0][0] + range(-64, 64);
+            out[1][1] = -out[0][1] + range(-64, 64);
+            out[2][0] = range(-16, 64 * 16);
+            out[2][1] = (out[0][1] + out[1][1]) / 2 + range(-3, 3);
+        } else if (kind >= 6) {
+            // Corners on whole (or half) pixels put edges exactly on samples.
+            int grid = kind == 6 ? 16 : 8;
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 2; ++c)
+                    out[k][c] = out[k][c] / grid * grid;
+        }
+    }
+
+    Writes scene()
+    {
+        Writes w;
+        auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
+        const int frames[] = {GS_PSMCT32, GS_PSMCT32, GS_PSMCT24, GS_PSMCT16};
+        const int depths[] = {GS_PSMZ32, GS_PSMZ24, GS_PSMZ16, GS_PSMZ16S};
+        reg(GS_PRMODECONT, 1);
+        reg(GS_FRAME_1, frameReg(kFramePage, 1, frames[range(0, 3)]));
+        reg(GS_ZBUF_1, zbufReg(kDepthPage, depths[range(0, 3)], chance(25)));
+        reg(GS_XYOFFSET_1, uint64_t(kOffset) | uint64_t(kOffset) << 32);
+        reg(GS_SCISSOR_1, chance(70) ? scissorReg(0, kSize - 1, 0, kSize - 1)
+                                     : scissorReg(range(0, 20), range(30, 63), range(0, 20), range(30, 63)));
+        reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, chance(80), range(1, 3)));
+        reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
+        reg(GS_COLCLAMP, 1);
+        reg(GS_FOGCOL, uint64_t(range(0, 0xFFFFFF)));
+        reg(GS_TEX0_1, tex0Reg(kTextureBlock, 1, GS_PSMCT32, range(2, 6), range(2, 6), chance(50), range(0, 3)));
+        bool linear = chance(50);
+        reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
+        reg(GS_CLAMP_1, clampReg(range(0, 1), range(0, 1), 0, 0, 0, 0));
+        for (int i = 0; i < 60; ++i) {
+            uint64_t attr = (chance(70) ? IIP : 0) | (chance(60) ? TME : 0) | (chance(40) ? FST : 0) |
+                            (chance(30) ? FGE : 0) | (chance(40) ? ABE : 0);
+            reg(GS_PRIM, uint64_t(GS_TRIANGLE) | attr);
+            int pos[3][2];
+            shape(pos);
+            for (const auto& p : pos) {
+                float q = chance(10) ? real(0.001f, 0.05f) : real(0.25f, 4.0f);
+                reg(GS_RGBAQ, uint64_t(random()) | floatBits(q) << 32);
+                reg(GS_ST, floatBits(real(-3.0f, 3.0f) * q) | floatBits(real(-3.0f, 3.0f) * q) << 32);
+                reg(GS_UV, uint64_t(range(0, 0x3FFF)) | uint64_t(range(0, 0x3FFF)) << 16);
+                reg(GS_FOG, uint64_t(range(0, 255)) << 56);
+                uint32_t z = chance(20) ? uint32_t(random()) : uint32_t(random()) >> range(8, 24);
+                uint64_t x = uint64_t(p[0] + kOffset) & 0xFFFF, y = uint64_t(p[1] + kOffset) & 0xFFFF;
+                reg(GS_XYZF2, x | y << 16 | uint64_t(z & 0xFFFFFF) << 32 | uint64_t(range(0, 255)) << 56);
+                if (chance(50))
+                    w.back() = {GS_XYZ2, x | y << 16 | uint64_t(z) << 32};
+            }
+        }
+        return w;
+    }
+};
+
+std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, bool reference, bool general)
+{
+    gsReset();
+    std::memcpy(gsLocalMemory(), memory.data(), memory.size());
+    gsRasterUseReferenceSetup(reference);
+    gsRasterUseGeneralPath(general);
+    for (const auto& [r, v] : scene)
+        gsWriteRegister(r, v);
+    gsRasterUseGeneralPath(false);
+    gsRasterUseReferenceSetup(false);
+    return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+}
+
+size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
+{
+    Triangles triangles{std::mt19937(20261216)};
+    uint64_t fastBefore = gsRasterStats().fastPrimitives, generalBefore = gsRasterStats().generalPrimitives;
+    int drawn = 0;
+    for (int sceneIndex = 0; sceneIndex < 80; ++sceneIndex) {
+        gsReset();
+        GsWord* words = gsMemoryWords();
+        for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 64u})
+            for (uint32_t i = 0; i < 2048; ++i)
+                words[page * 2048 + i] = static_cast<uint32_t>(triangles.random());
+        std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+        Writes scene = triangles.scene();
+        std::vector<uint8_t> reference = draw(scene, memory, true, true);
+        drawn += reference != memory;
+        for (bool general : {true, false}) {
+            std::vector<uint8_t> quick = draw(scene, memory, false, general);
+            size_t at = firstDifference(quick, reference);
+            ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (general ? " (general loop)" : " (fast loop)")
+                                        << ": byte " << at << " differs (word " << at / 4 << ")";
+        }
+    }
+    // Random depth fails a scene now and then; most must draw.
+    EXPECT_GT(drawn, 70);
+    // Both pixel loops must have drawn a good share of the triangles.
+    EXPECT_GT(gsRasterStats().fastPrimitives - fastBefore, 500u);
+    EXPECT_GT(gsRasterStats().generalPrimitives - generalBefore, 2000u);
+}
