@@ -566,6 +566,59 @@ SpanSteps stepsWith(const Planes& p, unsigned needs)
 
 SpanSteps stepsOf(const Planes& p, unsigned needs = NEED_ALL) { return stepsWith<roundHalfAway>(p, needs); }
 
+#if defined(__SSE2__)
+// evaluate() two attributes at a time: the same IEEE operations in the same
+// order, so the same bits.
+inline __m128d planePair(const Planes& p, int i, __m128d dx, __m128d dy)
+{
+    return _mm_add_pd(_mm_add_pd(_mm_loadu_pd(p.v0 + i), _mm_mul_pd(_mm_loadu_pd(p.gx + i), dx)),
+                      _mm_mul_pd(_mm_loadu_pd(p.gy + i), dy));
+}
+
+// toFixed() of a pair, in the two low lanes.
+inline __m128i fixedPair(__m128d v, double lo, double hi)
+{
+    v = _mm_mul_pd(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(lo)), _mm_set1_pd(hi)), _mm_set1_pd(65536.0));
+    __m128i i = _mm_cvttpd_epi32(v);
+    __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(i), v)), _MM_SHUFFLE(3, 3, 2, 0));
+    return _mm_add_epi32(i, above);
+}
+
+SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
+{
+    const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
+    const __m128d dx = _mm_set1_pd(fdx), dy = _mm_set1_pd(fdy);
+    SpanValues s{};
+    __m128i rg = fixedPair(planePair(p, A_R, dx, dy), -256.0, 512.0);
+    __m128i ba = fixedPair(planePair(p, A_B, dx, dy), -256.0, 512.0);
+    s.r = _mm_cvtsi128_si32(rg);
+    s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(rg, 1));
+    s.b = _mm_cvtsi128_si32(ba);
+    s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(ba, 1));
+    auto at = [&](int i) { return p.v0[i] + p.gx[i] * fdx + p.gy[i] * fdy; };
+    if (needs & NEED_FOG)
+        s.f = toFixed(at(A_F), -256.0, 512.0);
+    if (needs & NEED_Z) {
+        double z = std::min(std::max(at(A_Z), 0.0), 4294967295.0);
+        s.z = floorToInt(z * 65536.0);
+    }
+    if (needs & NEED_STQ) {
+        __m128 st = _mm_cvtpd_ps(planePair(p, A_S, dx, dy));
+        s.s = _mm_cvtss_f32(st);
+        s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 1));
+        s.q = static_cast<float>(at(A_Q));
+    }
+    if (needs & NEED_UV) {
+        __m128i uv = fixedPair(planePair(p, A_U, dx, dy), -32768.0, 32767.0);
+        s.u = _mm_cvtsi128_si32(uv);
+        s.v = _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1));
+    }
+    return s;
+}
+#else
+SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs) { return evaluate(p, px, py, needs); }
+#endif
+
 // Fixed-point interpolants step with wrapping arithmetic: absurd gradients
 // from garbage vertices must not be undefined behaviour, and both pixel loops
 // wrap the same way.
@@ -1323,6 +1376,7 @@ struct Drawer {
     const DrawState* d;
     SpanFunction span;
     unsigned needs;
+    bool reference;   // evaluate as the reference set-up does
     Planes planes;
     SpanSteps steps;
 
@@ -1344,7 +1398,7 @@ struct Drawer {
         x1 = std::min(x1, d->scx1 + 1);
         if (x0 >= x1)
             return;
-        span(*d, y, x0, x1, evaluate(planes, x0, y, needs), steps);
+        span(*d, y, x0, x1, reference ? evaluate(planes, x0, y, needs) : evaluateQuick(planes, x0, y, needs), steps);
     }
 };
 
@@ -1540,63 +1594,72 @@ struct EdgeWalk {
 // ceil(v / 16) by a shift.
 inline int64_t ceil16(int64_t v) { return -((-v) >> 4); }
 
-double attribute(const DrawState& d, const GsVertex& v, int i)
-{
-    switch (i) {
-    case A_R: return v.r;
-    case A_G: return v.g;
-    case A_B: return v.b;
-    case A_A: return v.a;
-    case A_F: return v.fog;
-    case A_Z: return static_cast<double>(std::min<uint32_t>(v.z, d.zMax));
-    case A_S: return v.s;
-    case A_T: return v.t;
-    case A_Q: return v.q;
-    case A_U: return v.u;
-    default: return v.v;
-    }
-}
+// A vertex's attributes as the planes take them, in plane order.
+struct Attributes {
+    double a[A_COUNT];
+};
 
 // Planes of the attributes the state uses, by the reference's arithmetic.
 void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2, int64_t dy2,
                     int64_t area, bool gouraud)
 {
-    static const int kColour[] = {A_R, A_G, A_B, A_A}, kFog[] = {A_F}, kZ[] = {A_Z}, kStq[] = {A_S, A_T, A_Q},
-                     kUv[] = {A_U, A_V};
-    struct Group {
-        unsigned need;
-        const int* list;
-        int count;
-    };
-    const Group groups[] = {{NEED_FOG, kFog, 1}, {NEED_Z, kZ, 1}, {NEED_STQ, kStq, 3}, {NEED_UV, kUv, 2}};
-    Planes& p = dr.planes;
     const DrawState& d = *dr.d;
+    const unsigned needs = dr.needs;
+    Attributes at[3];
+    for (int k = 0; k < 3; ++k) {
+        double* a = at[k].a;
+        const GsVertex& x = *v[k];
+        a[A_R] = x.r;
+        a[A_G] = x.g;
+        a[A_B] = x.b;
+        a[A_A] = x.a;
+        if (needs & NEED_FOG)
+            a[A_F] = x.fog;
+        if (needs & NEED_Z)
+            a[A_Z] = static_cast<double>(std::min<uint32_t>(x.z, d.zMax));
+        if (needs & NEED_STQ) {
+            a[A_S] = x.s;
+            a[A_T] = x.t;
+            a[A_Q] = x.q;
+        }
+        if (needs & NEED_UV) {
+            a[A_U] = x.u;
+            a[A_V] = x.v;
+        }
+    }
+    Planes& p = dr.planes;
     p.x0 = static_cast<double>(static_cast<int>(v[0]->x) - d.ofx);
     p.y0 = static_cast<double>(static_cast<int>(v[0]->y) - d.ofy);
     const double inv = 1.0 / static_cast<double>(area);
     const double fdx1 = static_cast<double>(dx1), fdy1 = static_cast<double>(dy1);
     const double fdx2 = static_cast<double>(dx2), fdy2 = static_cast<double>(dy2);
     auto plane = [&](int i) {
-        double a0 = attribute(d, *v[0], i);
-        double d1 = attribute(d, *v[1], i) - a0, d2 = attribute(d, *v[2], i) - a0;
+        double a0 = at[0].a[i];
+        double d1 = at[1].a[i] - a0, d2 = at[2].a[i] - a0;
         p.v0[i] = a0;
         p.gx[i] = (d1 * fdy2 - d2 * fdy1) * inv;
         p.gy[i] = (d2 * fdx1 - d1 * fdx2) * inv;
     };
     if (gouraud) {
-        for (int i : kColour)
+        for (int i = A_R; i <= A_A; ++i)
             plane(i);
     } else {
-        for (int i : kColour) {
-            p.v0[i] = attribute(d, *v[2], i);
+        for (int i = A_R; i <= A_A; ++i) {
+            p.v0[i] = at[2].a[i];
             p.gx[i] = 0.0;
             p.gy[i] = 0.0;
         }
     }
-    for (const Group& g : groups)
-        if (dr.needs & g.need)
-            for (int k = 0; k < g.count; ++k)
-                plane(g.list[k]);
+    if (needs & NEED_FOG)
+        plane(A_F);
+    if (needs & NEED_Z)
+        plane(A_Z);
+    if (needs & NEED_STQ)
+        for (int i = A_S; i <= A_Q; ++i)
+            plane(i);
+    if (needs & NEED_UV)
+        for (int i = A_U; i <= A_V; ++i)
+            plane(i);
 }
 
 // The triangle set-up every frame's thousands of small triangles take: planes
@@ -1762,6 +1825,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     Drawer dr;
     dr.d = &d;
     dr.span = span;
+    dr.reference = gReferenceSetup;
     dr.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
                (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
     switch (primType) {
