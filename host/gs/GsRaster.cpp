@@ -1128,9 +1128,12 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
     // takes the value the general loop gives it, start + (x + k - x0) steps.
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
+    // Built by vector additions, which wrap as wrapAdd() and wrapMul() do.
     auto lanes = [lead](int32_t start, int32_t step) {
-        return _mm_setr_epi32(wrapAdd(start, wrapMul(-lead, step)), wrapAdd(start, wrapMul(1 - lead, step)),
-                              wrapAdd(start, wrapMul(2 - lead, step)), wrapAdd(start, wrapMul(3 - lead, step)));
+        const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
+        const __m128i steps = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1),
+                                                 _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
+        return _mm_add_epi32(_mm_set1_epi32(wrapAdd(start, wrapMul(-lead, step))), steps);
     };
     __m128i r = lanes(v.r, st.r), g = lanes(v.g, st.g), b = lanes(v.b, st.b), a = lanes(v.a, st.a);
     const __m128i r4 = _mm_set1_epi32(wrapMul(4, st.r)), g4 = _mm_set1_epi32(wrapMul(4, st.g));
@@ -1154,11 +1157,14 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
     __m128i cfLo, cfHi;
     channelsToPixels(r, g, b, a, &cfLo, &cfHi);
 
+    // A span of a few pixels (most of a model's) has nothing ahead worth
+    // fetching early.
+    const bool longSpan = x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
     for (int x = xs; x < x1; x += 4, z += 4 * st.z) {
         const uint32_t ux = static_cast<uint32_t>(x);
         // The swizzle hides the access pattern from the hardware prefetcher:
         // ask for the colour and depth columns of the pixels further on.
-        if ((x & 7) == 0) {
+        if (longSpan && (x & 7) == 0) {
             __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
             if (ZK == ZK_16)
                 __builtin_prefetch(halves + zr16.at(ux + PREFETCH_DISTANCE), 1);
@@ -1779,16 +1785,21 @@ struct StateCache {
     uint64_t regs[kStateCount] = {};
     DrawState state{};
     SpanFunction span = nullptr;
+    unsigned needs = 0;          // attributes the pixels use
+    bool drawsNothing = false;   // every pixel fails a test that keeps nothing
 };
 thread_local StateCache gCache;
 
 const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 {
     prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
-    bool same = gCache.valid && gCache.prim == prim && gCache.clutVersion == gClutVersion;
-    for (int i = 0; same && i < kStateCount; ++i)
-        same = gCache.regs[i] == regs.r[kStateRegisters[i]];
-    if (!same) {
+    // One pass without a branch per register: nearly every primitive finds
+    // the state unchanged.
+    uint64_t diff = (gCache.prim ^ prim) | (gCache.clutVersion ^ gClutVersion) | !gCache.valid;
+#pragma GCC unroll 32
+    for (int i = 0; i < kStateCount; ++i)
+        diff |= gCache.regs[i] ^ regs.r[kStateRegisters[i]];
+    if (diff != 0) {
         gCache.valid = true;
         gCache.prim = prim;
         gCache.clutVersion = gClutVersion;
@@ -1797,6 +1808,10 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
         decodeState(regs, prim, gCache.state);
         gCache.span = pickSpan(gCache.state);
         gCache.fast = isFast(gCache.state);
+        const DrawState& d = gCache.state;
+        gCache.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
+                       (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+        gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
 #if defined(__SSE2__)
         if (gCache.fast) {
             gFastColour = fastColour(gCache.state, gCache.state.tme);
@@ -1816,9 +1831,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
         return;
     SpanFunction span;
     const DrawState& d = stateFor(regs, primAttributes, &span);
-    if (d.zNever)
-        return;
-    if (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP)
+    if (gCache.drawsNothing)
         return;
 
     ++(gCache.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
@@ -1826,8 +1839,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     dr.d = &d;
     dr.span = span;
     dr.reference = gReferenceSetup;
-    dr.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
-               (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+    dr.needs = gCache.needs;
     switch (primType) {
     case GS_POINT:
         drawPoint(dr, convert(d, vertices[0]));
