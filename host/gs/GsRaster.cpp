@@ -507,6 +507,18 @@ inline int32_t stepFixed(double perPixel, double limit)
 // Which attributes a state uses; the others are left at zero.
 enum { NEED_COLOUR = 1, NEED_FOG = 2, NEED_Z = 4, NEED_STQ = 8, NEED_UV = 16, NEED_ALL = 31 };
 
+// Fog and Z of a span start (dx, dy from the planes' reference point).
+void fogAndDepth(const Planes& p, double dx, double dy, unsigned needs, SpanValues& s)
+{
+    auto at = [&](int i) { return p.v0[i] + p.gx[i] * dx + p.gy[i] * dy; };
+    if (needs & NEED_FOG)
+        s.f = toFixed(at(A_F), -256.0, 512.0);
+    if (needs & NEED_Z) {
+        double z = std::min(std::max(at(A_Z), 0.0), 4294967295.0);
+        s.z = floorToInt(z * 65536.0);
+    }
+}
+
 SpanValues evaluate(const Planes& p, int px, int py, unsigned needs)
 {
     const double dx = 16.0 * px - p.x0, dy = 16.0 * py - p.y0;
@@ -518,12 +530,7 @@ SpanValues evaluate(const Planes& p, int px, int py, unsigned needs)
         s.b = toFixed(at(A_B), -256.0, 512.0);
         s.a = toFixed(at(A_A), -256.0, 512.0);
     }
-    if (needs & NEED_FOG)
-        s.f = toFixed(at(A_F), -256.0, 512.0);
-    if (needs & NEED_Z) {
-        double z = std::min(std::max(at(A_Z), 0.0), 4294967295.0);
-        s.z = floorToInt(z * 65536.0);
-    }
+    fogAndDepth(p, dx, dy, needs, s);
     if (needs & NEED_STQ) {
         s.s = static_cast<float>(at(A_S));
         s.t = static_cast<float>(at(A_T));
@@ -564,7 +571,6 @@ SpanSteps stepsWith(const Planes& p, unsigned needs)
     return s;
 }
 
-SpanSteps stepsOf(const Planes& p, unsigned needs = NEED_ALL) { return stepsWith<roundHalfAway>(p, needs); }
 
 #if defined(__SSE2__)
 // evaluate() two attributes at a time: the same IEEE operations in the same
@@ -596,12 +602,7 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
     s.b = _mm_cvtsi128_si32(ba);
     s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(ba, 1));
     auto at = [&](int i) { return p.v0[i] + p.gx[i] * fdx + p.gy[i] * fdy; };
-    if (needs & NEED_FOG)
-        s.f = toFixed(at(A_F), -256.0, 512.0);
-    if (needs & NEED_Z) {
-        double z = std::min(std::max(at(A_Z), 0.0), 4294967295.0);
-        s.z = floorToInt(z * 65536.0);
-    }
+    fogAndDepth(p, fdx, fdy, needs, s);
     if (needs & NEED_STQ) {
         __m128 st = _mm_cvtpd_ps(planePair(p, A_S, dx, dy));
         s.s = _mm_cvtss_f32(st);
@@ -1395,6 +1396,10 @@ struct Drawer {
         return true;
     }
 
+    // Steps of the attributes in use; the reference rounds them with the
+    // library, the quick set-up without (the same values).
+    void setSteps() { steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : stepsWith<roundHalfAway>(planes, needs); }
+
     // x1 exclusive; clipped to the scissor here.
     void run(int y, int x0, int x1)
     {
@@ -1451,7 +1456,7 @@ void flatColour(Planes& p, const Vtx& last)
 void drawPoint(Drawer& dr, const Vtx& v)
 {
     flatPlanes(dr.planes, v, v);
-    dr.steps = stepsOf(dr.planes);
+    dr.setSteps();
     int px = static_cast<int>(floorDiv(v.x + 8, 16)), py = static_cast<int>(floorDiv(v.y + 8, 16));
     dr.run(py, px, px + 1);
 }
@@ -1474,7 +1479,7 @@ void drawLine(Drawer& dr, const Vtx& a, const Vtx& b, bool gouraud)
     }
     if (!gouraud)
         flatColour(p, b);
-    dr.steps = stepsOf(p);
+    dr.setSteps();
 
     // Major coordinate from the start vertex towards the end one, the end
     // itself left out.
@@ -1701,7 +1706,7 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
 
     const GsVertex* const v[3] = {v0, v1, v2};
     trianglePlanes(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
-    dr.steps = stepsOf(dr.planes, dr.needs);
+    dr.setSteps();
 
     int64_t cross = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x);
     bool midOnLeft = cross < 0;
@@ -1756,7 +1761,7 @@ void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
         p.v0[i] = a.a[i];
         p.gy[i] = (b.a[i] - a.a[i]) / h;
     }
-    dr.steps = stepsOf(p);
+    dr.setSteps();
 
     int64_t x0 = ceilDiv(std::min(a.x, b.x), 16), x1 = ceilDiv(std::max(a.x, b.x), 16);
     int64_t y0 = ceilDiv(std::min(a.y, b.y), 16), y1 = ceilDiv(std::max(a.y, b.y), 16);

@@ -1,7 +1,8 @@
 // The quick triangle set-up against the plain double-precision one it
 // replaced: random triangles of every shape (sub-pixel, tiny, huge, slivers,
-// flat tops and bottoms) with every attribute in use, drawn through both and
-// through both pixel loops, must leave local memory identical, bit for bit.
+// flat tops and bottoms) with every attribute in use, and some sprites, lines
+// and points, drawn through both and through both pixel loops, must leave
+// local memory identical, bit for bit.
 #include <cstring>
 #include <random>
 #include <utility>
@@ -96,10 +97,16 @@ struct Triangles {
         for (int i = 0; i < 60; ++i) {
             uint64_t attr = (chance(70) ? IIP : 0) | (chance(60) ? TME : 0) | (chance(40) ? FST : 0) |
                             (chance(30) ? FGE : 0) | (chance(40) ? ABE : 0);
-            reg(GS_PRIM, uint64_t(GS_TRIANGLE) | attr);
+            // Mostly triangles; sprites, lines and points share the span
+            // evaluation and the steps.
+            const int types[] = {GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_SPRITE, GS_LINE, GS_POINT};
+            int type = types[range(0, 7)];
+            int count = type == GS_TRIANGLE ? 3 : type == GS_POINT ? 1 : 2;
+            reg(GS_PRIM, uint64_t(type) | attr);
             int pos[3][2];
             shape(pos);
-            for (const auto& p : pos) {
+            for (int k = 0; k < count; ++k) {
+                const int* p = pos[k];
                 float q = chance(10) ? real(0.001f, 0.05f) : real(0.25f, 4.0f);
                 reg(GS_RGBAQ, uint64_t(random()) | floatBits(q) << 32);
                 reg(GS_ST, floatBits(real(-3.0f, 3.0f) * q) | floatBits(real(-3.0f, 3.0f) * q) << 32);
