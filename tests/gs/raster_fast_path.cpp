@@ -102,14 +102,6 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
 }
 
-size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    size_t i = 0;
-    while (i < a.size() && a[i] == b[i])
-        ++i;
-    return i;
-}
-
 } // namespace
 
 // Every texture format the fast loop takes, through both texel fetches: the

@@ -41,6 +41,16 @@ inline std::vector<uint8_t> drawWrites(const Writes& scene, const std::vector<ui
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
 }
 
+// Index of the first byte where a and b (of one size) differ; their size when
+// none does.
+inline size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 // The first `bytes` of memory random, the rest zero.
 inline std::vector<uint8_t> randomMemory(Random& rnd, size_t bytes = GS_LOCAL_MEMORY_BYTES)
 {

@@ -3,30 +3,27 @@
 // flat tops and bottoms) with every attribute in use, and some sprites, lines
 // and points, drawn through both and through both pixel loops, must leave
 // local memory identical, bit for bit.
-#include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "host/gs/GsRaster.h"
+#include "tests/gs/raster_random.h"
 #include "tests/gs/raster_scene.h"
 
 using namespace rastertest;
 
 namespace {
 
-using Writes = std::vector<std::pair<int, uint64_t>>;
-
 // Window coordinates are XYZ minus this offset (2048 pixels), so vertices
 // reach the whole 12.4 range on both sides of the 64 x 64 frame.
 constexpr int kOffset = 2048 * 16;
 
 struct Triangles {
-    std::mt19937 random;
+    Random random;
 
-    int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
-    bool chance(int percent) { return range(0, 99) < percent; }
-    float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+    int range(int lo, int hi) { return random.range(lo, hi); }
+    bool chance(int percent) { return random.chance(percent); }
+    float real(float lo, float hi) { return random.real(lo, hi); }
 
     // One vertex position in window 12.4 units near (cx, cy) within +-spread.
     std::pair<int, int> near(int cx, int cy, int spread)
@@ -108,11 +105,11 @@ struct Triangles {
             for (int k = 0; k < count; ++k) {
                 const int* p = pos[k];
                 float q = chance(10) ? real(0.001f, 0.05f) : real(0.25f, 4.0f);
-                reg(GS_RGBAQ, uint64_t(random()) | floatBits(q) << 32);
+                reg(GS_RGBAQ, uint64_t(random.next()) | floatBits(q) << 32);
                 reg(GS_ST, floatBits(real(-3.0f, 3.0f) * q) | floatBits(real(-3.0f, 3.0f) * q) << 32);
                 reg(GS_UV, uint64_t(range(0, 0x3FFF)) | uint64_t(range(0, 0x3FFF)) << 16);
                 reg(GS_FOG, uint64_t(range(0, 255)) << 56);
-                uint32_t z = chance(20) ? uint32_t(random()) : uint32_t(random()) >> range(8, 24);
+                uint32_t z = chance(20) ? uint32_t(random.next()) : uint32_t(random.next()) >> range(8, 24);
                 uint64_t x = uint64_t(p[0] + kOffset) & 0xFFFF, y = uint64_t(p[1] + kOffset) & 0xFFFF;
                 reg(GS_XYZF2, x | y << 16 | uint64_t(z & 0xFFFFFF) << 32 | uint64_t(range(0, 255)) << 56);
                 if (chance(50))
@@ -123,32 +120,21 @@ struct Triangles {
     }
 };
 
+// Drawn with the reference set-up or the quick one, through the general
+// pipeline or the one the state picks.
 std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, bool reference, bool general)
 {
-    gsReset();
-    std::memcpy(gsLocalMemory(), memory.data(), memory.size());
     gsRasterUseReferenceSetup(reference);
-    gsRasterUseGeneralPath(general);
-    for (const auto& [r, v] : scene)
-        gsWriteRegister(r, v);
-    gsRasterUseGeneralPath(false);
+    std::vector<uint8_t> drawn = drawWrites(scene, memory, general);
     gsRasterUseReferenceSetup(false);
-    return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-}
-
-size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    size_t i = 0;
-    while (i < a.size() && a[i] == b[i])
-        ++i;
-    return i;
+    return drawn;
 }
 
 } // namespace
 
 TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
 {
-    Triangles triangles{std::mt19937(20261216)};
+    Triangles triangles{Random{20261216}};
     uint64_t fastBefore = gsRasterStats().fastPrimitives, generalBefore = gsRasterStats().generalPrimitives;
     int drawn = 0;
     for (int sceneIndex = 0; sceneIndex < 80; ++sceneIndex) {
@@ -156,7 +142,7 @@ TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
         GsWord* words = gsMemoryWords();
         for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 64u})
             for (uint32_t i = 0; i < 2048; ++i)
-                words[page * 2048 + i] = static_cast<uint32_t>(triangles.random());
+                words[page * 2048 + i] = triangles.random.next();
         std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
         Writes scene = triangles.scene();
         std::vector<uint8_t> reference = draw(scene, memory, true, true);
