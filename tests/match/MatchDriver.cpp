@@ -89,8 +89,7 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     // match's own handlers have made of the event.
     mWatcher = pEventManager->AddEventHandler(Watch, this, 1000, -1, 1);
 
-    if (DrawPlayerTask != nullptr)
-        DrawPlayerTask->nEnabled = setup.drawPeople || !mPicturePath.empty() ? 1 : 0;
+    DrawPeople(setup.drawPeople || !mPicturePath.empty());
     pFEManager->EnterGame();
     mInMatch = pFEManager->mState == eFES_IN_GAME;
     mBrain = nullptr;
@@ -125,8 +124,13 @@ void cMatchDriver::RunFrame()
 
 void cMatchDriver::DrawPeople(bool on)
 {
-    if (DrawPlayerTask != nullptr)
-        DrawPlayerTask->nEnabled = on ? 1 : 0;
+    // The people and the arena: rasterised in software, a whole match of
+    // them costs minutes, and the match's own logic depends on none of it.
+    // (The puck and nets are the match's own tasks, made afresh with each
+    // match, and cheap.)
+    for (tTask* task : {DrawPlayerTask, DrawStadiumTask, DrawTransTask, DrawRestTransTask, DrawStadiumReflectionTask})
+        if (task != nullptr)
+            task->nEnabled = on ? 1 : 0;
 }
 
 void cMatchDriver::TakePicture(const std::string& path, long liveFrames, int faceoff)
@@ -349,8 +353,7 @@ void cMatchDriver::Leave()
     mBrain = nullptr;
     pFEManager->LeaveGame();
     mInMatch = false;
-    if (DrawPlayerTask != nullptr)
-        DrawPlayerTask->nEnabled = 1;
+    DrawPeople(true);
     // The next match starts with no pad of this one plugged in or playing.
     mPadScript.clear();
     mPadScriptNext = 0;

@@ -245,8 +245,8 @@ public:
     // after that many frames of live play. Asked for before the frames that
     // reach the moment.
     void TakePicture(const std::string& path, long liveFrames, int faceoff = 1);
-    // The people drawn from the next frame on, or not, whatever the match
-    // was entered with.
+    // The people and the arena drawn from the next frame on, or not,
+    // whatever the match was entered with.
     void DrawPeople(bool on);
     // Called after every frame the driver runs, once the flow, the line-ups
     // and the picture are recorded: the test's own look at the match
