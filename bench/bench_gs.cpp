@@ -10,12 +10,13 @@
 #include <random>
 #include <vector>
 
+#include "bench/common/GsDrawEnvironment.h"
 #include "host/gs/Gs.h"
 #include "host/gs/GsMemory.h"
 
 namespace {
 
-constexpr int kWidth = 512, kHeight = 448;
+constexpr int kWidth = kBenchWidth, kHeight = kBenchHeight;
 // Just past a 32-bit depth buffer of 448 lines (pages 224-335): a texture the
 // depth test writes over could not take the fast loop.
 constexpr uint32_t kTextureBlock = 336 * 32;
@@ -30,22 +31,10 @@ uint64_t floatBits(float f)
     return u;
 }
 
-// The game's draw environment: frame at page 0, depth after the two frame
-// buffers, the screen centred at (2048, 2048), blending 0x44 and the depth
-// test GEQUAL.
+// The game's draw environment with a texture of the kind asked for.
 void setUp(int zpsm, int texture, bool bilinear)
 {
-    gsReset();
-    gsWriteRegister(GS_PRMODECONT, 1);
-    gsWriteRegister(GS_FRAME_1, uint64_t(0) | uint64_t(kWidth / 64) << 16 | uint64_t(GS_PSMCT32) << 24);
-    gsWriteRegister(GS_ZBUF_1, uint64_t(224) | uint64_t(zpsm & 0xF) << 24);
-    gsWriteRegister(GS_XYOFFSET_1, uint64_t((2048 - kWidth / 2) * 16) | uint64_t((2048 - kHeight / 2) * 16) << 32);
-    gsWriteRegister(GS_SCISSOR_1, uint64_t(kWidth - 1) << 16 | uint64_t(kHeight - 1) << 48);
-    gsWriteRegister(GS_TEST_1, 0x50000);   // depth test GEQUAL
-    gsWriteRegister(GS_ALPHA_1, 0x44);     // (Cs - Cd) * As + Cd
-    gsWriteRegister(GS_COLCLAMP, 1);
-    gsWriteRegister(GS_TEXA, uint64_t(0x80) << 32);
-    gsWriteRegister(GS_TEX1_1, bilinear ? 0x160 : 0);
+    SetUpGsDrawEnvironment(zpsm, bilinear);
     if (texture == TEX_CT32) {
         for (uint32_t y = 0; y < 256; ++y)
             for (uint32_t x = 0; x < 256; ++x)

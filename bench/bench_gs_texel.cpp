@@ -9,13 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/common/GsDrawEnvironment.h"
 #include "host/gs/Gs.h"
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsTexel.h"
 
 namespace {
 
-constexpr int kWidth = 512, kHeight = 448;
+constexpr int kWidth = kBenchWidth, kHeight = kBenchHeight;
 // Frame pages 0-111 (and the other frame buffer up to 223), the 24-bit
 // depth buffer 224-335, then the texture and its CLUT.
 constexpr uint32_t kTextureBlock = 336 * 32;
@@ -32,17 +33,7 @@ uint64_t floatBits(float f)
 
 void setUp(int texture, bool bilinear)
 {
-    gsReset();
-    gsWriteRegister(GS_PRMODECONT, 1);
-    gsWriteRegister(GS_FRAME_1, uint64_t(0) | uint64_t(kWidth / 64) << 16 | uint64_t(GS_PSMCT32) << 24);
-    gsWriteRegister(GS_ZBUF_1, uint64_t(224) | uint64_t(GS_PSMZ24 & 0xF) << 24);
-    gsWriteRegister(GS_XYOFFSET_1, uint64_t((2048 - kWidth / 2) * 16) | uint64_t((2048 - kHeight / 2) * 16) << 32);
-    gsWriteRegister(GS_SCISSOR_1, uint64_t(kWidth - 1) << 16 | uint64_t(kHeight - 1) << 48);
-    gsWriteRegister(GS_TEST_1, 0x50000);   // depth test GEQUAL
-    gsWriteRegister(GS_ALPHA_1, 0x44);     // (Cs - Cd) * As + Cd
-    gsWriteRegister(GS_COLCLAMP, 1);
-    gsWriteRegister(GS_TEXA, uint64_t(0x80) << 32);
-    gsWriteRegister(GS_TEX1_1, bilinear ? 0x160 : 0);
+    SetUpGsDrawEnvironment(GS_PSMZ24, bilinear);
     int psm = texture == TEX_CT32 ? GS_PSMCT32 : texture == TEX_T8 ? GS_PSMT8 : GS_PSMT4;
     for (uint32_t y = 0; y < 256; ++y)
         for (uint32_t x = 0; x < 256; ++x) {
