@@ -23,6 +23,7 @@
 #include "tests/common/DisplayListStart.h"
 #include "tests/common/DisplayListWalk.h"
 #include "tests/common/TestDiscTree.h"
+#include "tests/lights/SquareTextures.h"
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/TextureSamples.h"
 
@@ -159,15 +160,8 @@ class BenchDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Bytes pixels(8 * 8 * 4, 0x80);
-        ChunkWriter w;
-        WritePS2Texture(w, "benchtest_jersey", SampleTextureHeader(PSMCT32, 8, 8), pixels);
-        WritePS2Texture(w, "benchtest_helmet", SampleTextureHeader(PSMCT32, 8, 8), pixels);
-        const Bytes file = w.Finish();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        theInventory.ActivateInventory("benchtest");
-        ASSERT_EQ(theInventory.LoadFromMemory(file.data(), int(file.size()), "benchtest.ps2", 0), 1);
+        ASSERT_NO_FATAL_FAILURE(
+            LoadSquareTextures("benchtest", "benchtest.ps2", {"benchtest_jersey", "benchtest_helmet"}, 8, 0x80));
         jersey = tTextureManager::GetTexture("benchtest_jersey");
         helmet = tTextureManager::GetTexture("benchtest_helmet");
         ASSERT_NE(jersey, nullptr);

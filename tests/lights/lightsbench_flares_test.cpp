@@ -17,6 +17,7 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/render/PostRender.h"
+#include "tests/lights/SquareTextures.h"
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/TextureSamples.h"
 
@@ -145,15 +146,7 @@ protected:
     void SetUp() override
     {
         FlareTest::SetUp();
-        Bytes pixels(4 * 4 * 4, 0x80);
-        ChunkWriter w;
-        WritePS2Texture(w, "glow", SampleTextureHeader(PSMCT32, 4, 4), pixels);
-        WritePS2Texture(w, "flare1", SampleTextureHeader(PSMCT32, 4, 4), pixels);
-        const Bytes file = w.Finish();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        theInventory.ActivateInventory("flaretest");
-        ASSERT_EQ(theInventory.LoadFromMemory(file.data(), int(file.size()), "flaretest.ps2", 0), 1);
+        ASSERT_NO_FATAL_FAILURE(LoadSquareTextures("flaretest", "flaretest.ps2", {"glow", "flare1"}, 4, 0x80));
         savedBatcher = pPostR;
         pPostR = new postRender;
         savedTrigger = divTrigger;

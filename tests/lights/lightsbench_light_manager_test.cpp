@@ -21,6 +21,7 @@
 #include "Global/src/lights/LightManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "psx2/dadi/inc/DadiTexture.h"
+#include "tests/lights/SquareTextures.h"
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/TextureSamples.h"
 
@@ -404,14 +405,7 @@ protected:
     void SetUp() override
     {
         LightManagerTest::SetUp();
-        Bytes pixels(4 * 4 * 4, 0x40);
-        ChunkWriter w;
-        WritePS2Texture(w, "rink", SampleTextureHeader(PSMCT32, 4, 4), pixels);
-        const Bytes file = w.Finish();
-        if (theInventory.loadCallbackList.IsEmpty())
-            theInventory.InstallStandardLoadHandlers();
-        theInventory.ActivateInventory("lightmapload");
-        ASSERT_EQ(theInventory.LoadFromMemory(file.data(), int(file.size()), "rink.ps2", 0), 1);
+        ASSERT_NO_FATAL_FAILURE(LoadSquareTextures("lightmapload", "rink.ps2", {"rink"}, 4, 0x40));
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/VUdb.h"
+#include "tests/common/DisplayListStart.h"
 #include "tests/common/Golden.h"
 
 namespace peoplefigure {
@@ -24,16 +25,7 @@ inline void FirstPeopleFrame()
 
 // Sends the frame's list and reads back the buffer it drew into; the next
 // frame is begun.
-inline GoldenPicture FinishPeopleFrame()
-{
-    EXPECT_EQ(RenderVUdb(), 1);
-    WaitForDataTransfer();
-    EXPECT_EQ(dmaFaultCount(), 0u);
-    const GoldenPicture p = GoldenDrawBuffer();
-    DadiDevice::argxEndFrame(0);
-    DadiDevice::BeginFrame(0);
-    return p;
-}
+inline GoldenPicture FinishPeopleFrame() { return FinishDisplayListPicture(); }
 
 // Pixels drawn (not black) in the rectangle.
 inline int CountDrawn(const GoldenPicture& p, int x0, int y0, int x1, int y1)
