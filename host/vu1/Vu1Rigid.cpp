@@ -8,7 +8,7 @@
 //   12-14  light directions, one per row (world space, towards the light);
 //          the environment program reads row 0 as the direction to the eye
 //   15-18  light colours, one per row, row 3 the ambient colour
-//   0x25   ambient multiplier (x, y, z, x)
+//   0x25   ambient multiplier (x, y, z, x), read with lights in units of 1
 //   0x28   the output GIF tag as the CPU built it (NLOOP = vertex count)
 //   0x29+  per vertex: texture-and-colour (s, t, q as floats whose low 8
 //          bits carry red, green and blue; word 3 alpha), the normal (or the
@@ -40,6 +40,13 @@ constexpr uint32_t kColours = 15;
 constexpr uint32_t kAmbMul = 0x25;
 constexpr uint32_t kGifTag = 0x28;
 constexpr uint32_t kFirstVertex = 0x29;
+// The match's light manager stores the ambient as 2^23 + channel (0-255)
+// and its light colours in channel units, where 128 leaves a colour as it
+// is; its ambient multiplier restates that same ambient as an offset from
+// 128 for the arena's programs, so it is not applied a second time. Lights
+// set by a view alone are in units of 1 and scaled by the multiplier.
+constexpr float kAmbientBias = 8388608.0f;
+constexpr float kNeutralChannel = 128.0f;
 
 enum class Lighting { Unlit, Ambient, Directional, Environment };
 
@@ -100,6 +107,9 @@ void RunRigid(Lighting lighting)
     const __m128 eye = lights.r[0];
     _MM_TRANSPOSE4_PS(lights.r[0], lights.r[1], lights.r[2], lights.r[3]);
     const __m128 ambMul = _mm_loadu_ps(vu1Float(top + kAmbMul));
+    const bool ambientInChannels = _mm_cvtss_f32(colours.r[3]) >= kAmbientBias;
+    const __m128 ambient = ambientInChannels ? _mm_sub_ps(colours.r[3], _mm_set1_ps(kAmbientBias)) : colours.r[3];
+    const __m128 lightScale = ambientInChannels ? _mm_set1_ps(1.0f / kNeutralChannel) : ambMul;
     const uint32_t* tag = vu1Word(top + kGifTag);
     const uint32_t count = tag[0] & 0x7FFFu;
     // Triangles that cross the cube are only met close up: the clipped list
@@ -143,11 +153,11 @@ void RunRigid(Lighting lighting)
                 d = _mm_add_ps(d, _mm_mul_ps(Broadcast<2>(n), lights.r[2]));
                 alignas(16) float dots[4];
                 _mm_store_ps(dots, d);
-                __m128 light = colours.r[3];
+                __m128 light = ambient;
                 for (int l = 0; l < 3; ++l)
                     if (dots[l] > 0.0f)
                         light = _mm_add_ps(light, _mm_mul_ps(_mm_set1_ps(dots[l]), colours.r[l]));
-                rgb = _mm_mul_ps(_mm_mul_ps(base, light), ambMul);
+                rgb = _mm_mul_ps(_mm_mul_ps(base, light), lightScale);
             } else {
                 // Reflect the eye direction about the normal; the reflected
                 // ray's x and z pick the texel.

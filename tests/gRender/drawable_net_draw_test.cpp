@@ -47,8 +47,6 @@ namespace {
 // The netting's alpha test: texels above alpha 64 pass, depth
 // greater-or-equal.
 constexpr uint64_t kNettingTest = 0x5040D;
-// The test disc's bottle is modelled in inches; the goal is in metres.
-constexpr float kInch = 0.0254f;
 
 bool Within(uint32_t address, const void* first, size_t bytes)
 {
@@ -173,7 +171,6 @@ protected:
         tCollisionEngine::Initialize();
         net = new tPhysicsNet(-1);
         ASSERT_NE(net->pWaterBottle, nullptr);
-        ScaleRotationRows(net->pWaterBottle->WorldMatrix, kInch);
         LookAt(bVector3(1.5f, -21.4f, 2.0f), bVector3(-0.1f, -24.3f, 0.45f));
     }
     void TearDown() override

@@ -409,8 +409,12 @@ protected:
         DadiDevice::argxSetBackgroundColor(0x00183050u);
         bMatrix4x4 world = Translation(0, 0, 0);
         DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, world);
-        // Two empty frames: the clear is written into the head of the list
-        // after the one that follows the switch.
+        StartFramesAfterTheSwitch();
+    }
+    // Two empty frames: the clear is written into the head of the list
+    // after the one that follows the switch to display lists.
+    void StartFramesAfterTheSwitch()
+    {
         for (int frame = 0; frame < 2; ++frame) {
             DadiDevice::BeginFrame(0);
             CURdbP = SetDBinplace(CURdbP, 0, 512);
@@ -532,9 +536,11 @@ TEST_F(StripPictures, GoalNetPanelsMatchTheGoldenPicture)
     const NetStripSender savedFull = renderNetStripFull, savedFast = renderNetStripFast;
     const int savedFullgeom = fullgeom;
     RenderGameINIT();
-    // The set-up holds back the flip of the frame after it; the pictures
-    // below start from a device that flips every frame.
+    // The arena's set-up switched the display lists on afresh and holds
+    // back the flip of the frame after it; the pictures below start from a
+    // device that flips every frame.
     DadiDevice::m_bSkipNextFrame = false;
+    StartFramesAfterTheSwitch();
 
     // The away goal at rest, seen from in front, to the side and above; its
     // reflection hangs below the ice line.

@@ -36,6 +36,9 @@
 namespace {
 
 constexpr uint64_t kFakeTex0 = 0x123456789ull;
+// The models are in metres, the props a few centimetres to a metre in
+// size: these pictures blow them up by the inches in a metre.
+constexpr float kInch = 0.0254f;
 
 bMatrix4x4 Placement(float x, float y, float z, float scale = 1.0f)
 {
@@ -309,9 +312,9 @@ protected:
     };
     // The six models in two rows of three.
     static constexpr Placed kModels[6] = {
-        {"models\\puck2.SLD", -32.0f, 32.0f, 6.0f}, {"models\\hball.SLD", 0.0f, 32.0f, 6.0f},
-        {"models\\arrow.SLD", 32.0f, 28.0f, 1.0f},  {"models\\dcup.SLD", -34.0f, -8.0f, 1.0f},
-        {"models\\vcup.SLD", 0.0f, -8.0f, 0.8f},    {"models\\wbottle.SLD", 34.0f, -8.0f, 2.5f},
+        {"models\\puck2.SLD", -32.0f, 32.0f, 6.0f / kInch}, {"models\\hball.SLD", 0.0f, 32.0f, 6.0f / kInch},
+        {"models\\arrow.SLD", 32.0f, 28.0f, 1.0f / kInch},  {"models\\dcup.SLD", -34.0f, -8.0f, 1.0f / kInch},
+        {"models\\vcup.SLD", 0.0f, -8.0f, 0.8f / kInch},    {"models\\wbottle.SLD", 34.0f, -8.0f, 2.5f / kInch},
     };
 
     void DrawAll(eSLD_LIGHT_MODE mode, int* clusters)
@@ -388,7 +391,7 @@ TEST_F(ModelPictures, EnvironmentPassOverTheTrophy)
     ASSERT_NE(cup, nullptr);
     setSOLIDinvNameall(cup, "textures");
     LoadSOLIDTextures(cup, 0);
-    bMatrix4x4 m = Placement(0.0f, 0.0f, -5.0f, 1.6f);
+    bMatrix4x4 m = Placement(0.0f, 0.0f, -5.0f, 1.6f / kInch);
     const bMatrix4x4 lightsBefore = normal_light;
     ASSERT_EQ(RenderSOLIDinplace(cup, Rows(m), nullptr, LM_DIRECTIONAL, 0), 1);
     RenderSOLIDenvinplace(cup, Rows(m), 20);
@@ -453,7 +456,7 @@ TEST_F(ModelPictures, ImmediateDrawGoesStraightToTheScreen)
         return n;
     };
     const int before = orangeTexels();
-    bMatrix4x4 m = Placement(0.0f, 0.0f, 5.0f, 8.0f);
+    bMatrix4x4 m = Placement(0.0f, 0.0f, 5.0f, 8.0f / kInch);
     // The immediate path clips with the clip matrix as it stands.
     DadiMatrixSystem::RebuildCTM(0);
     DadiMatrixSystem::RebuildCCM(0);
@@ -555,7 +558,7 @@ TEST_F(ModelPictures, PuckIsDrawnWithItsReflection)
     DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, camera->W2C);
 
     // The effects pass draws nothing.
-    bMatrix4x4 world = Placement(2.0f, 0.0f, 0.0f, 4.0f);
+    bMatrix4x4 world = Placement(2.0f, 0.0f, 0.0f, 4.0f / kInch);
     DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, world);
     uint64_t* before = CURdbP;
     bVector4 point(0.0f, 0.0f, 0.0f, 1.0f);
@@ -621,7 +624,7 @@ TEST_F(ModelPictures, BottleAndArrowLoadTogether)
     ASSERT_NE(arrow_SOLID, nullptr);
     EXPECT_NE(bottle_SOLID->arTEX[0], nullptr);
     EXPECT_NE(bottle_SOLID->arTEX[1], nullptr);
-    bMatrix4x4 world = Placement(0.0f, 0.0f, 0.0f, 3.0f);
+    bMatrix4x4 world = Placement(0.0f, 0.0f, 0.0f, 3.0f / kInch);
     uint64_t* before = CURdbP;
     DrawWaterBottle(world);
     EXPECT_GT(CURdbP - before, 0);

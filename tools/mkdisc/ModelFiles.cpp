@@ -67,6 +67,18 @@ template <typename F> Bytes TrueColour(F colourAt)
     return b;
 }
 
+// The props are drawn to their sizes in inches and stored in metres, the
+// world's unit: a 3-inch puck is 7.6 cm across in a 61 m rink.
+std::vector<LatheProfilePoint> Inches(std::vector<LatheProfilePoint> profile)
+{
+    constexpr float kMetresPerInch = 0.0254f;
+    for (LatheProfilePoint& p : profile) {
+        p.r *= kMetresPerInch;
+        p.z *= kMetresPerInch;
+    }
+    return profile;
+}
+
 } // namespace
 
 Bytes WriteSLDBlock(const SLDBlockDesc& block)
@@ -181,7 +193,7 @@ Bytes PuckModelFile()
 {
     // 3 inches across, 1 inch thick, resting on the ice.
     const std::vector<LatheProfilePoint> profile = {{0.0f, 0.0f}, {1.5f, 0.0f}, {1.5f, 1.0f}, {0.0f, 1.0f}};
-    return SingleObjectFile("puck", {LatheCluster(0, profile, 16, 128, 128, 128)}, {"puck"});
+    return SingleObjectFile("puck", {LatheCluster(0, Inches(profile), 16, 128, 128, 128)}, {"puck"});
 }
 
 Bytes BallModelFile()
@@ -193,7 +205,7 @@ Bytes BallModelFile()
         profile.push_back({1.4f * std::sin(a), 1.4f - 1.4f * std::cos(a)});
     }
     profile.front().r = profile.back().r = 0.0f;
-    return SingleObjectFile("ball", {LatheCluster(0, profile, 16, 128, 128, 128)}, {"ball"});
+    return SingleObjectFile("ball", {LatheCluster(0, Inches(profile), 16, 128, 128, 128)}, {"ball"});
 }
 
 Bytes MakerCupModelFile()
@@ -204,7 +216,8 @@ Bytes MakerCupModelFile()
     const std::vector<LatheProfilePoint> base = {{0.0f, 0.0f}, {6.0f, 0.0f}, {6.0f, 3.0f}, {1.5f, 5.0f},
                                                  {1.5f, 12.0f}};
     return SingleObjectFile("dcup",
-                            {LatheCluster(0, bowl, 20, 128, 128, 128), LatheCluster(1, base, 20, 128, 128, 128)},
+                            {LatheCluster(0, Inches(bowl), 20, 128, 128, 128),
+                             LatheCluster(1, Inches(base), 20, 128, 128, 128)},
                             {"cup_gold", "cup_base"});
 }
 
@@ -216,7 +229,8 @@ Bytes LeagueTrophyModelFile()
     const std::vector<LatheProfilePoint> barrel = {{0.0f, 0.0f},  {10.0f, 0.0f}, {10.0f, 8.0f}, {8.5f, 8.0f},
                                                    {8.5f, 16.0f}, {7.0f, 16.0f}, {7.0f, 24.0f}, {2.0f, 28.0f}};
     return SingleObjectFile("vcup",
-                            {LatheCluster(0, bowl, 20, 128, 128, 128), LatheCluster(1, barrel, 20, 120, 120, 128)},
+                            {LatheCluster(0, Inches(bowl), 20, 128, 128, 128),
+                             LatheCluster(1, Inches(barrel), 20, 120, 120, 128)},
                             {"cup_silver", "cup_base"});
 }
 
@@ -225,7 +239,8 @@ Bytes WaterBottleModelFile()
     const std::vector<LatheProfilePoint> body = {{0.0f, 0.0f}, {1.6f, 0.0f}, {1.6f, 6.5f}, {0.9f, 8.0f}};
     const std::vector<LatheProfilePoint> cap = {{0.9f, 8.0f}, {0.6f, 9.5f}, {0.2f, 10.0f}, {0.0f, 10.0f}};
     return SingleObjectFile("bottle",
-                            {LatheCluster(0, body, 12, 128, 128, 128), LatheCluster(1, cap, 12, 128, 128, 128)},
+                            {LatheCluster(0, Inches(body), 12, 128, 128, 128),
+                             LatheCluster(1, Inches(cap), 12, 128, 128, 128)},
                             {"bottle", "bottle_cap"});
 }
 
@@ -234,7 +249,7 @@ Bytes ArrowModelFile()
     // Points down at the spot below it: the head's tip at the origin.
     const std::vector<LatheProfilePoint> profile = {{0.0f, 0.0f},  {4.0f, 8.0f},   {1.5f, 8.0f},
                                                     {1.5f, 20.0f}, {0.0f, 20.0f}};
-    return SingleObjectFile("arrow", {LatheCluster(0, profile, 12, 128, 128, 128)}, {"arrow"});
+    return SingleObjectFile("arrow", {LatheCluster(0, Inches(profile), 12, 128, 128, 128)}, {"arrow"});
 }
 
 Bytes NetModelFile()

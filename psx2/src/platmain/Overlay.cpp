@@ -7,6 +7,7 @@
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPlatformFile.h"
 #include "bWare/inc/bPrintf.h"
+#include "host/dma/Dma.h"
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
@@ -203,8 +204,12 @@ void LoadNetOverlay()
 
 int GetNetOverlayState() { return NetOverlayState; }
 
+// Blocks carved from a lent array are pool 0's like any other, and the
+// match's display lists read some of them in place (the arena's strips,
+// textures): while lent, the array is memory DMA may read.
 void GameOverlayMemPoolAddMemory()
 {
+    dmaRegisterMemory(GameOverlayMemPool(), GAME_OVERLAY_MEM_POOL_SIZE, "in-game overlay pool");
     bAddMemory(GameOverlayMemPool(), GAME_OVERLAY_MEM_POOL_SIZE, 0);
     sGamePoolLent = true;
 }
@@ -212,11 +217,13 @@ void GameOverlayMemPoolAddMemory()
 void GameOverlayMemPoolRemoveMemory()
 {
     bRemoveMemory(GameOverlayMemPool(), GAME_OVERLAY_MEM_POOL_SIZE, 0);
+    dmaUnregisterMemory(GameOverlayMemPool());
     sGamePoolLent = false;
 }
 
 void StandaloneAddMemory()
 {
+    dmaRegisterMemory(OverlayMemory(), STANDALONE_OVERLAY_MEMORY_SIZE, "stand-alone overlay pool");
     bAddMemory(OverlayMemory(), STANDALONE_OVERLAY_MEMORY_SIZE, 0);
     sStandalonePoolLent = true;
 }
@@ -224,6 +231,7 @@ void StandaloneAddMemory()
 void StandaloneRemoveMemory()
 {
     bRemoveMemory(OverlayMemory(), STANDALONE_OVERLAY_MEMORY_SIZE, 0);
+    dmaUnregisterMemory(OverlayMemory());
     sStandalonePoolLent = false;
 }
 

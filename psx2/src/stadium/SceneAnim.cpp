@@ -105,6 +105,12 @@ void AddtoScene(void* address, unsigned long tex0)
             TheScene.anims[i].target = static_cast<uint64_t*>(address);
 }
 
+void ForgetSceneTargets()
+{
+    for (int i = 0; i < TheScene.count; ++i)
+        TheScene.anims[i].target = nullptr;
+}
+
 void ClearUpAnims()
 {
     for (int i = 0; i < TheScene.count; ++i) {

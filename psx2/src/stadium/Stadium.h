@@ -132,6 +132,9 @@ void AnimScene(float dt);
 // A packet builder wrote `tex0` at `address`: animations starting with
 // that texture patch that word from now on.
 void AddtoScene(void* address, unsigned long tex0);
+// The packets are about to be rebuilt: no word of the old ones is patched
+// again, whether or not the new ones still draw the texture.
+void ForgetSceneTargets();
 void ClearUpAnims();
 
 // Loads arena `stadNum` (0 to 83) and sets up everything it draws with;

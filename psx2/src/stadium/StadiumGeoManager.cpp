@@ -559,6 +559,10 @@ void StadiumGeoManager::RebuildDMAPacketsIfNeeded()
         return;
     // The chains being replaced may still be read by the last list.
     WaitForDataTransfer();
+    // An animated material culled away from the new chains would otherwise
+    // keep patching where its texture word used to be, now some other
+    // packet's tag.
+    ForgetSceneTargets();
     void* p = m_pPacketBuffer;
     for (stadiumSubSet* set : {&stadiumGeo, &reflectGeo, &roofGeo, &iceGeo, &glassTransGeo, &stadiumTransGeo,
                                &roofTransGeo}) {

@@ -3,10 +3,9 @@
 // loaded, and the texture inventory goes once every texture the arena
 // needs has its own video-memory copy.
 //
-// The double-buffered display lists stay as the program set them: the
-// match's other drawers do not build their packets into lists yet, so the
-// arena leaves switching them on and off to the render set-up that owns
-// the frame.
+// A match is drawn through the double-buffered display lists: they are
+// made here, before anything of the arena builds packets into them, and go
+// first in the tear-down, once the last list has been drawn.
 #include <initializer_list>
 
 #include "Global/src/ai/CrowdGroups.h"
@@ -151,6 +150,7 @@ void SetUpStadium(unsigned int stadNum)
     if (pTextureManager != nullptr)
         pTextureManager->FlushTextureCache(false);
     WaitForDataTransfer();
+    ParallelRenderOn();
     DadiDevice::m_bSkipNextFrame = true;
     TheScene.count = 0;
     FlareHandler::Init();
@@ -193,6 +193,7 @@ void SetUpStadium(unsigned int stadNum)
 void CleanUpStadium()
 {
     ++gStadiumCounts.cleanUp;
+    ParallelRenderOff();
     g_depthOfField.Cleanup();
     Transit.Cleanup();
     UnprepareShadows();
