@@ -11,6 +11,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/inventory/Inventory.h"
 #include "bWare/inc/bFile.h"
+#include "bWare/inc/bMemory.h"
+#include "host/dma/Dma.h"
 #include "host/gs/Gs.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiTexture.h"
@@ -165,6 +167,31 @@ TEST_F(StadSetupArena, SetUpLoadsTheArenaIntoVideoMemoryAndCleanUpLeavesNothing)
     EXPECT_FALSE(crowdHandler.m_bLoaded);
     EXPECT_EQ(gTriggerManager.NumTriggers(), 0);
     EXPECT_EQ(manager->FreeBlocks(), freeBlocks) << "all video memory is free again";
+}
+
+// A match is drawn through the two lists from the arena's set-up to its
+// tear-down; set up again, the arena makes them afresh and neither list of
+// the last pair stays behind.
+TEST_F(StadSetupArena, TheDisplayListsLiveFromSetUpToCleanUp)
+{
+    ParallelRenderOff();
+    const int freeBefore = bCountFreeMemory(0);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SetUpStadium(5);
+        EXPECT_EQ(underSJC, 1) << cycle;
+        ASSERT_NE(VUdb0, nullptr) << cycle;
+        ASSERT_NE(VUdb1, nullptr) << cycle;
+        EXPECT_EQ(CURdbP, VUdbP[1]) << "the list being written starts empty";
+        CleanUpStadium();
+        EXPECT_EQ(underSJC, 0) << cycle;
+        EXPECT_EQ(VUdb0, nullptr) << cycle;
+        EXPECT_EQ(VUdb1, nullptr) << cycle;
+        EXPECT_EQ(CURdbP, nullptr) << cycle;
+        // Neither list stays allocated (other parts of the arena keep a
+        // few kilobytes of their own between matches).
+        EXPECT_LT(freeBefore - bCountFreeMemory(0), VUDB_BYTES) << cycle;
+    }
+    EXPECT_EQ(dmaFaultCount(), 0u);
 }
 
 TEST_F(StadSetupArena, ScenesPatchTheirPacketWordFrameByFrameAndWrap)
