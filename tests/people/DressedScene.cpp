@@ -19,9 +19,8 @@ namespace {
 // Frames run after the people are placed: the animation settles on its
 // pose, and the frame that drew it reaches the screen.
 constexpr int kSettleFrames = 4;
-// The arena is not drawn in these pictures: the people stand before a cool
-// grey the colour of ice in shade, against which dark clothes, black skates
-// and white jerseys all show their edges (0xAARRGGBB).
+// The people stand in the match's arena; where nothing of it is drawn the
+// screen is cleared to a cool grey the colour of ice in shade (0xAARRGGBB).
 constexpr unsigned kBackdrop = 0x80788CA0u;
 // The heading along +y.
 constexpr unsigned short kUpTheIce = 0x4000;
