@@ -25,6 +25,7 @@
 #include "host/ee/HostText.h"
 #include "host/video/Video.h"
 #include "psx2/src/platmain/PlatMain.h"
+#include "host/ee/ee.h"
 #include "tests/spine/SpineSupport.h"
 
 namespace {
@@ -108,6 +109,10 @@ void cMatchDriver::RunFrame()
     if (mGoalieLogic)
         GiveGoaliesTheirLogic();
     RunFrames(1);
+    // The program's main loop ends each pass so: a frame lasts at least one
+    // field even when it went on without waiting for the blank, as a match
+    // drawn through the display lists often does.
+    eeMainLoopShouldExit();
     ++mFrames;
     RecordFlow();
     TakePictureIfDue();
