@@ -1,10 +1,9 @@
 #include "host/dma/Dma.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <string>
-#include <vector>
 
 #include "host/dma/DmaInternal.h"
 #include "host/dma/GifPath.h"
@@ -23,11 +22,21 @@ struct Region {
     uint32_t address;       // DMA address of host[0]
     size_t bytes;
     const uint8_t* host;
-    std::string name;
+    char name[32];
 };
 
-// Sorted by DMA address.
-std::vector<Region> gRegions;
+// Sorted by DMA address. A fixed table: the game's allocator serves the
+// program's operator new, and registering memory (the overlay pools lent to
+// that allocator among it) must not take from the heap it is counting.
+constexpr size_t kMaxRegions = 256;
+Region gRegionTable[kMaxRegions];
+size_t gRegionCount = 0;
+
+struct Regions {
+    Region* begin() const { return gRegionTable; }
+    Region* end() const { return gRegionTable + gRegionCount; }
+};
+Regions regions() { return {}; }
 
 std::mutex& regionMutex()
 {
@@ -316,7 +325,7 @@ uint32_t dmaRegisterMemory(const void* base, size_t bytes, const char* name)
     if (host < gScratchpad + sizeof gScratchpad && gScratchpad < host + bytes)
         return 0;
     std::lock_guard<std::mutex> lock(regionMutex());
-    for (const Region& region : gRegions)
+    for (const Region& region : regions())
         if (host < region.host + region.bytes && region.host < host + bytes)
             return 0;
 
@@ -325,27 +334,34 @@ uint32_t dmaRegisterMemory(const void* base, size_t bytes, const char* name)
     uint64_t misalignment = reinterpret_cast<uintptr_t>(host) & 15u;
     uint64_t candidate = kFirstRegionAddress;
     size_t insertAt = 0;
-    for (; insertAt < gRegions.size(); ++insertAt) {
-        const Region& region = gRegions[insertAt];
+    for (; insertAt < gRegionCount; ++insertAt) {
+        const Region& region = gRegionTable[insertAt];
         if (candidate + misalignment + bytes <= region.address)
             break;
         uint64_t end = uint64_t(region.address) + region.bytes;
         candidate = (end + kRegionAlignment - 1) / kRegionAlignment * kRegionAlignment;
     }
-    if (candidate + misalignment + bytes > kRegionSpaceEnd)
+    if (candidate + misalignment + bytes > kRegionSpaceEnd || gRegionCount == kMaxRegions)
         return 0;
     uint32_t address = static_cast<uint32_t>(candidate + misalignment);
-    gRegions.insert(gRegions.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                    Region{address, bytes, host, name ? name : "memory"});
+    std::move_backward(gRegionTable + insertAt, gRegionTable + gRegionCount,
+                       gRegionTable + gRegionCount + 1);
+    Region& region = gRegionTable[insertAt];
+    region.address = address;
+    region.bytes = bytes;
+    region.host = host;
+    std::snprintf(region.name, sizeof region.name, "%s", name ? name : "memory");
+    ++gRegionCount;
     return address;
 }
 
 bool dmaUnregisterMemory(const void* base)
 {
     std::lock_guard<std::mutex> lock(regionMutex());
-    for (auto it = gRegions.begin(); it != gRegions.end(); ++it) {
+    for (Region* it = regions().begin(); it != regions().end(); ++it) {
         if (it->host == base) {
-            gRegions.erase(it);
+            std::move(it + 1, regions().end(), it);
+            --gRegionCount;
             return true;
         }
     }
@@ -358,7 +374,7 @@ uint32_t dmaAddress(const void* pointer)
     if (p >= gScratchpad && p < gScratchpad + sizeof gScratchpad)
         return DMA_SCRATCHPAD_CPU_ADDRESS | static_cast<uint32_t>(p - gScratchpad);
     std::lock_guard<std::mutex> lock(regionMutex());
-    for (const Region& region : gRegions)
+    for (const Region& region : regions())
         if (p >= region.host && p < region.host + region.bytes)
             return region.address + static_cast<uint32_t>(p - region.host);
     return 0;
@@ -373,9 +389,9 @@ void* dmaResolve(uint32_t address, size_t bytes)
         return gScratchpad + offset;
     }
     std::lock_guard<std::mutex> lock(regionMutex());
-    auto it = std::upper_bound(gRegions.begin(), gRegions.end(), address,
+    auto it = std::upper_bound(regions().begin(), regions().end(), address,
                                [](uint32_t a, const Region& region) { return a < region.address; });
-    if (it == gRegions.begin())
+    if (it == regions().begin())
         return nullptr;
     const Region& region = *(it - 1);
     size_t offset = address - region.address;
