@@ -2,6 +2,8 @@
 // stack, tag transfer, registers after a transfer, and the scratchpad.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/dma/dma_support.h"
 
 using namespace dmatest;
@@ -244,6 +246,36 @@ TEST(DmaMemory, RegisteredRangesMapBothWays)
     EXPECT_EQ(dmaRegisterMemory(first, sizeof first, "again"), a);
     EXPECT_TRUE(dmaUnregisterMemory(first));
     EXPECT_TRUE(dmaUnregisterMemory(second + 3));
+}
+
+TEST(DmaMemory, ManySmallRangesStayOrderedAndTheTableEndsCleanly)
+{
+    // One byte apart each: every range is its own region, mapped both ways
+    // however many there are, until the table is full; a range let go
+    // makes room for one more.
+    alignas(16) static uint8_t bytes[1024];
+    std::vector<uint32_t> addresses;
+    size_t n = 0;
+    for (; n < sizeof bytes; ++n) {
+        const uint32_t address = dmaRegisterMemory(bytes + n, 1, "byte");
+        if (address == 0)
+            break;
+        addresses.push_back(address);
+    }
+    ASSERT_GE(n, 64u) << "room for the program's own ranges and then some";
+    ASSERT_LT(n, sizeof bytes) << "the table has an end";
+    for (size_t i = 0; i < n; i += 7) {
+        EXPECT_EQ(dmaAddress(bytes + i), addresses[i]);
+        EXPECT_EQ(dmaResolve(addresses[i], 1), bytes + i);
+    }
+    EXPECT_EQ(dmaRegisterMemory(bytes + n, 1, "one too many"), 0u);
+    ASSERT_TRUE(dmaUnregisterMemory(bytes + n / 2));
+    EXPECT_EQ(dmaResolve(addresses[n / 2], 1), nullptr);
+    EXPECT_EQ(dmaResolve(addresses[n / 2 + 1], 1), bytes + n / 2 + 1) << "its neighbours keep their places";
+    EXPECT_NE(dmaRegisterMemory(bytes + n, 1, "room again"), 0u);
+    for (size_t i = 0; i <= n; ++i)
+        if (i != n / 2)
+            EXPECT_TRUE(dmaUnregisterMemory(bytes + i));
 }
 
 TEST(DmaMemory, ScratchpadAddressesStayInside)
