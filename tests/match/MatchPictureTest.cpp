@@ -15,6 +15,9 @@
 #include <string>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/aipuck.h"
+#include "Global/src/ai/Team.h"
+#include "Global/src/ai/player.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
 #include "psx2/dadi/inc/DadiCamera.h"
@@ -23,6 +26,7 @@
 #include "tests/match/DriverPrograms.h"
 #include "tests/match/MatchFixture.h"
 #include "tests/match/RuleScenes.h"
+#include "tests/match/SideBoardsCamera.h"
 
 namespace {
 
@@ -90,6 +94,15 @@ int StripesIn(const GoldenPicture& p, int x0, int y0, int x1, int y1)
     return n;
 }
 
+// Where a point of the rink is on the screen, whose centre is (2048, 2048)
+// in the projection's coordinates.
+void Project(const GoldenPicture& p, const bMatrix4x4& m, float x, float y, float z, float* sx, float* sy)
+{
+    const float w = x * m.m14 + y * m.m24 + z * m.m34 + m.m44;
+    *sx = (x * m.m11 + y * m.m21 + z * m.m31 + m.m41) / w - 2048.0f + p.w / 2.0f;
+    *sy = (x * m.m12 + y * m.m22 + z * m.m32 + m.m42) / w - 2048.0f + p.h / 2.0f;
+}
+
 // Where a person standing at (x, y) on the ice is on the screen: the box
 // from his skates to a head 1.8 m up, as wide as 0.9 of its height.
 struct tScreenBox {
@@ -98,16 +111,9 @@ struct tScreenBox {
 
 tScreenBox BoxOf(const GoldenPicture& p, const bMatrix4x4& worldToScreen, float x, float y)
 {
-    // The screen's centre is (2048, 2048) in the projection's coordinates.
-    const auto project = [&](float z, float* sx, float* sy) {
-        const bMatrix4x4& m = worldToScreen;
-        const float w = x * m.m14 + y * m.m24 + z * m.m34 + m.m44;
-        *sx = (x * m.m11 + y * m.m21 + z * m.m31 + m.m41) / w - 2048.0f + p.w / 2.0f;
-        *sy = (x * m.m12 + y * m.m22 + z * m.m32 + m.m42) / w - 2048.0f + p.h / 2.0f;
-    };
     float fx, fy, hx, hy;
-    project(0.0f, &fx, &fy);
-    project(1.8f, &hx, &hy);
+    Project(p, worldToScreen, x, y, 0.0f, &fx, &fy);
+    Project(p, worldToScreen, x, y, 1.8f, &hx, &hy);
     const float half = 0.45f * (fy - hy);
     return {static_cast<int>(std::min(fx, hx) - half), static_cast<int>(hy) - 4, static_cast<int>(std::max(fx, hx) + half),
             static_cast<int>(fy) + 4};
@@ -248,6 +254,96 @@ TEST_F(MatchPicture, AnEndZoneFaceoffShowsTheGoalieAndTheRefereeDressedToo)
     EXPECT_GT(orange, 3 * mostOrangeOfAPlayer) << "the armbands are the referee's alone";
     EXPECT_GT(StripesIn(p, ref.x0, ref.y0, ref.x1, ref.y1), 20);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "match_faceoff.png");
+}
+
+// Where the match had everybody after a frame: the puck and each side's
+// players on the ice.
+struct tWhereAll {
+    float puck[3];
+    struct tOne {
+        int side;
+        bool goalie;
+        float x, y;
+    };
+    std::vector<tOne> players;
+};
+
+tWhereAll WhereAllAre()
+{
+    tWhereAll all{};
+    const bVector4& puck = pPuck->Current().v4Position;
+    all.puck[0] = puck.x;
+    all.puck[1] = puck.y;
+    all.puck[2] = puck.z;
+    for (int side = 0; side < 2; ++side) {
+        const tTeam* team = side == 0 ? pHome : pAway;
+        for (int slot = 0; team != nullptr && slot < team->m_nNumOnIcePlayers && slot < tTeam::MAX_ON_ICE; ++slot) {
+            tPlayer* q = team->m_aNowPlaying[slot];
+            if (q == nullptr || q->bVisible == 0)
+                continue;
+            const bVector4& at = q->Current().a.v4Position;
+            all.players.push_back({side, q->ObjectType == GOALIE, at.x, at.y});
+        }
+    }
+    return all;
+}
+
+// The whole match frame: a second into the computer sides' live play,
+// filmed from the fixed camera over the side boards at the red line, with
+// the arena, both sides dressed and reflected in the ice, the puck and the
+// nets drawn.
+TEST_F(MatchPicture, LivePlayFromTheSideBoards)
+{
+    constexpr long kLiveFrames = 60;
+    tMatchSetup setup;
+    setup.computerPlay = true;
+    setup.drawPeople = true;
+    driver.Enter(setup);
+    FilmFromTheSideBoards();
+    std::vector<tWhereAll> where;  // after each frame
+    long live = 0;
+    driver.SetFrameWatch([&] {
+        FilmFromTheSideBoards();
+        where.push_back(WhereAllAre());
+        live += tGame::PlayOn() ? 1 : 0;
+    });
+    ASSERT_TRUE(driver.RunUntil([&] { return live >= kLiveFrames; }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no live play: " << cMatchDriver::WhereItStands();
+    driver.SetFrameWatch(nullptr);
+    const GoldenPicture p = GoldenScreen();
+    const bMatrix4x4 worldToScreen = DadiMatrixSystem::arW2S;
+    // The screen shows the frame before the last one, drawn from where the
+    // match had put everybody by then.
+    ASSERT_GE(where.size(), 2u);
+    const tWhereAll& shown = where[where.size() - 2];
+    ASSERT_FALSE(shown.players.empty());
+
+    // The ice fills the lower part of the screen, the arena round it.
+    EXPECT_GT(CountIn(p, 0, p.h / 2, p.w, p.h, PaleGrey), p.w * p.h / 8) << "the ice";
+
+    // Every skater on the screen in his side's jersey where the match has
+    // him (the camera looks across the rink, so nobody stands behind
+    // anybody for long); the goalies are at the ends, off the screen.
+    int skatersSeen = 0;
+    for (const tWhereAll::tOne& q : shown.players) {
+        const tScreenBox b = BoxOf(p, worldToScreen, q.x, q.y);
+        if (q.goalie || b.x0 < 0 || b.x1 > p.w || b.y0 < 0 || b.y1 > p.h)
+            continue;
+        SCOPED_TRACE(testing::Message() << "side " << q.side << " at (" << q.x << ", " << q.y << "), on the screen ("
+                                        << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")");
+        ++skatersSeen;
+        EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, q.side == 0 ? PaleGrey : AwayRed), 40);
+    }
+    EXPECT_GE(skatersSeen, 4);
+
+    // The black puck on the white ice where the match has it.
+    float px, py;
+    Project(p, worldToScreen, shown.puck[0], shown.puck[1], shown.puck[2], &px, &py);
+    SCOPED_TRACE(testing::Message() << "the puck at (" << shown.puck[0] << ", " << shown.puck[1] << "), on the screen ("
+                                    << px << ", " << py << ")");
+    const int cx = static_cast<int>(std::lround(px)), cy = static_cast<int>(std::lround(py));
+    EXPECT_GT(CountIn(p, cx - 2, cy - 2, cx + 3, cy + 3, [](int r, int g, int b) { return r + g + b < 120; }), 0);
+    ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "match_frame.png");
 }
 
 TEST_F(MatchPicture, AtTheFirstFaceoffsDrop)

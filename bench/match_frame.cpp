@@ -1,0 +1,211 @@
+// The whole frame of a match in live play: a computer-against-computer match
+// on the test disc, started and entered as the program does, headless, with
+// everything drawn: the match step and the sides' play, physics, animation,
+// the arena, the crowd, the people, shadows, puck and nets at 512 x 448 from
+// the fixed camera over the side boards (tests/match/SideBoardsCamera.h),
+// through the display lists, VU1 and the software GS on one core.
+//
+// Every task of the frame runs inside a stopwatch wrapped round its own
+// function, and the end of the main loop's pass (the vertical blank's
+// handlers) inside another; the frame's time is all of them. Frames outside
+// live play run between the timed ones. The report gives the median, 90th
+// percentile and worst frame in microseconds, and the median of each task
+// that costs at least 20 us, named by the task ("t:" and its name), so that
+// the frame's time can be laid at the door of the match logic, physics,
+// animation, the display-list build or the drawing. The second run sends
+// the GS nothing, so that the difference is what the rasteriser costs.
+#include <benchmark/benchmark.h>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bList.h"
+#include "host/dma/GifPath.h"
+#include "host/ee/ee.h"
+#include "host/gs/Gs.h"
+#include "tests/match/MatchDriver.h"
+#include "tests/match/SideBoardsCamera.h"
+#include "tests/spine/SpineSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Each task's own function and its time in the frame being run.
+struct tTimedTask {
+    tTask* task;
+    tTaskFunction func;
+    std::string name;
+    double seconds;
+};
+std::vector<tTimedTask> gTimed;
+
+void TimedTask(tTask* task, float time, float dt)
+{
+    for (tTimedTask& timed : gTimed)
+        if (timed.task == task) {
+            const Clock::time_point start = Clock::now();
+            timed.func(task, time, dt);
+            timed.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+            return;
+        }
+}
+
+// Tasks come and go with the match's states; every active one not yet
+// wrapped is wrapped before each frame. A task destroyed and its slot used
+// again by another is found by its function.
+void WrapTasks()
+{
+    for (bNode* node = pTaskManager->ActiveList->GetHead(); node != pTaskManager->ActiveList->EndOfList();
+         node = node->GetNext()) {
+        tTask* task = static_cast<tTask*>(node);
+        if (task->func == TimedTask)
+            continue;
+        auto same = std::find_if(gTimed.begin(), gTimed.end(), [task](const tTimedTask& t) { return t.task == task; });
+        if (same != gTimed.end())
+            *same = {task, task->func, task->szName, 0.0};
+        else
+            gTimed.push_back({task, task->func, task->szName, 0.0});
+        task->func = TimedTask;
+    }
+}
+
+bool MatchOver() { return pTheGame == nullptr || tGame::eGeneralPlayState == GPS_POST_GAME; }
+
+// One pass of the main loop, timed: its tasks and the end of the pass.
+double RunTimedFrame(double* blank)
+{
+    WrapTasks();
+    for (tTimedTask& timed : gTimed)
+        timed.seconds = 0.0;
+    FilmFromTheSideBoards();
+    RunFrames(1);
+    const Clock::time_point start = Clock::now();
+    eeMainLoopShouldExit();
+    *blank = std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = *blank;
+    for (const tTimedTask& timed : gTimed)
+        seconds += timed.seconds;
+    return seconds;
+}
+
+// Enters a match with everything drawn and plays into its first live play,
+// two seconds on so that the players have spread out of the faceoff.
+bool EnterMatch(cMatchDriver& driver)
+{
+    tMatchSetup setup;
+    setup.computerPlay = true;
+    setup.drawPeople = true;
+    // Long periods: the bench should seldom see an intermission.
+    setup.periodLength = 20;
+    driver.Enter(setup);
+    if (!driver.InMatch())
+        return false;
+    double blank;
+    for (int n = 0; n < 3000 && !tGame::PlayOn(); ++n)
+        RunTimedFrame(&blank);
+    for (int n = 0; n < 120; ++n)
+        RunTimedFrame(&blank);
+    return tGame::PlayOn() || !MatchOver();
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+void HoldToOneCore()
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+void DiscardGif(const void*, int, int) {}
+
+void MatchFrame(benchmark::State& state, bool raster)
+{
+    HoldToOneCore();
+    if (!cMatchDriver::StartProgram()) {
+        state.SkipWithError("the program did not reach its menus on the test disc");
+        return;
+    }
+    gsSetDrawingThreads(1);
+    static cMatchDriver* driver = new cMatchDriver();
+    if (!driver->InMatch() && !EnterMatch(*driver)) {
+        state.SkipWithError("the match did not reach live play");
+        return;
+    }
+    const GifSink previous = raster ? nullptr : gifPathSetSink(DiscardGif);
+    std::vector<double> frames, blanks;
+    std::map<std::string, std::vector<double>> tasks;
+    for (auto _ : state) {
+        // Runs frames until one was live play from its start to its end.
+        double seconds = 0.0, blank = 0.0;
+        for (;;) {
+            if (MatchOver()) {
+                driver->Leave();
+                if (!EnterMatch(*driver)) {
+                    state.SkipWithError("the next match did not reach live play");
+                    break;
+                }
+            }
+            const bool live = tGame::PlayOn();
+            seconds = RunTimedFrame(&blank);
+            if (live && tGame::PlayOn())
+                break;
+        }
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds * 1e6);
+        blanks.push_back(blank * 1e6);
+        std::map<std::string, double> frame;
+        for (const tTimedTask& timed : gTimed)
+            frame[timed.name] += timed.seconds * 1e6;
+        for (const auto& [name, us] : frame)
+            tasks[name].push_back(us);
+    }
+    if (!raster)
+        gifPathSetSink(previous);
+    state.counters["median_us"] = Median(frames);
+    state.counters["p90_us"] = Percentile(frames, 0.9);
+    state.counters["worst_us"] = Percentile(frames, 1.0);
+    state.counters["t:(end of pass)"] = Median(blanks);
+    for (auto& [name, times] : tasks) {
+        // A task that ran in only some of the frames counts 0 in the others.
+        times.resize(frames.size(), 0.0);
+        const double median = Median(times);
+        if (median >= 20.0)
+            state.counters["t:" + name] = median;
+    }
+}
+
+void BM_MatchFrame(benchmark::State& state) { MatchFrame(state, true); }
+void BM_MatchFrameNoRaster(benchmark::State& state) { MatchFrame(state, false); }
+
+BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_MatchFrameNoRaster)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+}  // namespace
