@@ -149,12 +149,15 @@ void DiscardGif(const void*, int, int) {}
 void MatchFrame(benchmark::State& state, bool raster)
 {
     HoldToOneCore();
-    if (!cMatchDriver::StartProgram()) {
+    // Started once; the second run goes on in the first one's match.
+    static cMatchDriver* driver = nullptr;
+    if (driver == nullptr && !cMatchDriver::StartProgram()) {
         state.SkipWithError("the program did not reach its menus on the test disc");
         return;
     }
     gsSetDrawingThreads(1);
-    static cMatchDriver* driver = new cMatchDriver();
+    if (driver == nullptr)
+        driver = new cMatchDriver();
     if (!driver->InMatch() && !EnterMatch(*driver)) {
         state.SkipWithError("the match did not reach live play");
         return;

@@ -923,8 +923,8 @@ SpanFunction pickTexture(const DrawState& d)
 
 // ---------------------------------------------------------------------------
 // The fast span: the state most of a frame is drawn with (32-bit frame
-// without a mask, any depth format, no alpha test, destination alpha test or
-// fog, untextured or PSMCT32/PSMT8/PSMT4 textures with one filter) in groups
+// without a mask, any depth format and alpha test, no destination alpha test
+// or fog, untextured or PSMCT32/PSMT8/PSMT4 textures with one filter) in groups
 // of four pixels. Depth addressing stays scalar; colour interpolation, the
 // texture function and blending run four pixels at a time, and texels come
 // from the texel fetch (GsTexel) a block of pixels at a time. Every operation is the one the general loop above performs, so
@@ -1049,6 +1049,23 @@ inline __m128i lanesOf(const uint32_t* v)
     return _mm_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
 }
 
+// The pixels (bit k for lane k) whose alpha, 0-255 in 32-bit lanes, passes
+// the alpha test against ref.
+inline unsigned alphaPassMask(int atst, __m128i a, __m128i ref)
+{
+    const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m))); };
+    switch (atst) {
+    case ATST_NEVER: return 0;
+    case ATST_ALWAYS: return 0xF;
+    case ATST_LESS: return bits(_mm_cmpgt_epi32(ref, a));
+    case ATST_LEQUAL: return bits(_mm_cmpgt_epi32(a, ref)) ^ 0xF;
+    case ATST_EQUAL: return bits(_mm_cmpeq_epi32(a, ref));
+    case ATST_GEQUAL: return bits(_mm_cmpgt_epi32(ref, a)) ^ 0xF;
+    case ATST_GREATER: return bits(_mm_cmpgt_epi32(a, ref));
+    default: return bits(_mm_cmpeq_epi32(a, ref)) ^ 0xF;
+    }
+}
+
 // Lane masks for the 16 combinations of four live pixels.
 struct LaneMasks {
     __m128i m[16];
@@ -1121,6 +1138,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
     const FastRow<4096, GS_HALF_MASK> zr16{
         d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
     const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
+    const __m128i aref = _mm_set1_epi32(d.aref);
     const FastColour& f = gFastColour;
     GsWord* const words = gsMemoryWords();
     GsHalf* const halves = gsMemoryHalves();
@@ -1248,9 +1266,25 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
             const __m128i zero = _mm_setzero_si128();
             __m128i lo = shadePair(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero));
             __m128i hi = shadePair(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero));
-            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), f.fba);
-            const __m128i mask = kLaneMasks.m[live];
-            storeQuad32(fp, select16(mask, out, old));
+            __m128i out = _mm_packus_epi16(lo, hi);
+            // The alpha test looks at the source alpha before FBA; a pixel
+            // that fails it keeps what its AFAIL says.
+            unsigned fbLive = live, zLive = live;
+            unsigned pass = 0xF;
+            if (d.ate) {
+                pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), aref);
+                if (d.afail == AFAIL_KEEP || d.afail == AFAIL_ZB_ONLY)
+                    fbLive &= pass;
+                if (d.afail != AFAIL_ZB_ONLY)
+                    zLive &= pass;
+            }
+            out = _mm_or_si128(out, f.fba);
+            if (d.afail == AFAIL_RGB_ONLY && pass != 0xF) {
+                const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+                out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
+            }
+            const __m128i mask = kLaneMasks.m[zLive];
+            storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
 
             if (ZK != ZK_NONE && zWrite) {
                 if (ZK == ZK_16) {
@@ -1302,7 +1336,7 @@ WordRange bufferRange(uint32_t bp, uint32_t pagesPerRow, uint32_t pageHeight, ui
 
 bool fastEligible(const DrawState& d)
 {
-    if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.ate || d.date || d.fge)
+    if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.date || d.fge)
         return false;
     // The fast loop reads four pixels' depth and colour before writing them;
     // a buffer drawn into while it is read (a depth buffer sharing the frame,

@@ -34,8 +34,8 @@
 //   DATE does nothing there and blending reads its Ad as 0x80.
 //
 // Most primitives take a fast pixel loop (32-bit frame without a mask, no
-// alpha test, destination alpha test or fog, untextured or PSMCT32, PSMT8 or
-// PSMT4 textures) that works on four pixels at a time; everything else takes the
+// destination alpha test or fog, any alpha test, untextured or PSMCT32, PSMT8
+// or PSMT4 textures) that works on four pixels at a time; everything else takes the
 // general loop. Both give the same bits.
 #pragma once
 

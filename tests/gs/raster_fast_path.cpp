@@ -21,8 +21,11 @@ namespace {
 constexpr uint32_t kTexturePages = 16;
 
 // One scene: the state the fast loop handles, chosen at random, and a few
-// dozen primitives of every kind. psm is the texture's format.
-Writes makeScene(Random& rnd, int psm)
+// dozen primitives of every kind. psm is the texture's format. With
+// alphaTests the test register turns the alpha test on now and then, with
+// any comparison, reference and failure action (the others' streams of
+// random numbers are as they were).
+Writes makeScene(Random& rnd, int psm, bool alphaTests = false)
 {
     Writes w;
     auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
@@ -54,7 +57,11 @@ Writes makeScene(Random& rnd, int psm)
     for (int i = 0; i < 40; ++i) {
         if (rnd.chance(25)) {
             reg(GS_ALPHA_1, alphaReg(rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 255)));
-            reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, true, rnd.range(1, 3)));
+            const int ztst = rnd.range(1, 3);
+            const bool ate = alphaTests && rnd.chance(70);
+            reg(GS_TEST_1, ate ? testReg(true, rnd.range(0, 7), rnd.chance(30) ? 0x80 : rnd.range(0, 255), rnd.range(0, 3),
+                                         false, 0, true, ztst)
+                               : testReg(false, 1, 0, 0, false, 0, true, ztst));
         }
         const int types[] = {GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_SPRITE, GS_SPRITE, GS_LINE, GS_POINT};
         int type = types[rnd.range(0, 6)];
@@ -131,6 +138,30 @@ TEST(RasterFastPath, DrawsExactlyWhatTheGeneralPipelineDraws)
         // The scenes are made for the fast loop: it must actually have run
         // (two fast drawings of each scene).
         EXPECT_GT(gsRasterStats().fastPrimitives - fastBefore, 3000u) << "format " << psm;
+    }
+}
+
+// The alpha test with every comparison and failure action: the pixels that
+// fail it keep their colour, their depth or their alpha as the fast loop
+// decides four at a time, exactly as the general one does pixel by pixel.
+TEST(RasterFastPath, AlphaTestedPixelsAreWhatTheGeneralPipelineDraws)
+{
+    Random rnd{20261216};
+    for (int psm : {GS_PSMCT32, GS_PSMT8}) {
+        uint64_t fastBefore = gsRasterStats().fastPrimitives;
+        for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
+            gsReset();
+            fillRandom(rnd);
+            std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+            Writes scene = makeScene(rnd, psm, true);
+            std::vector<uint8_t> general = draw(scene, memory, GENERAL);
+            std::vector<uint8_t> fast = draw(scene, memory, FAST_AUTO);
+            size_t at = firstDifference(fast, general);
+            ASSERT_EQ(at, fast.size()) << "format " << psm << ", scene " << sceneIndex << ": byte " << at
+                                       << " differs (word " << at / 4 << ")";
+            EXPECT_NE(general, memory) << "scene " << sceneIndex << " drew nothing";
+        }
+        EXPECT_GT(gsRasterStats().fastPrimitives - fastBefore, 1000u) << "format " << psm;
     }
 }
 
