@@ -16,9 +16,6 @@
 // the GS nothing, so that the difference is what the rasteriser costs.
 #include <benchmark/benchmark.h>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -31,6 +28,7 @@
 #include "host/dma/GifPath.h"
 #include "host/ee/ee.h"
 #include "host/gs/Gs.h"
+#include "bench/common/FrameStats.h"
 #include "tests/match/MatchDriver.h"
 #include "tests/match/SideBoardsCamera.h"
 #include "tests/spine/SpineSupport.h"
@@ -115,33 +113,6 @@ bool EnterMatch(cMatchDriver& driver)
     for (int n = 0; n < 120; ++n)
         RunTimedFrame(&blank);
     return tGame::PlayOn() || !MatchOver();
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
-void HoldToOneCore()
-{
-    const int cpu = sched_getcpu();
-    if (cpu < 0)
-        return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 
 void DiscardGif(const void*, int, int) {}

@@ -13,9 +13,6 @@
 // and the physics' medians, and the passes, shots and goals of the run.
 #include <benchmark/benchmark.h>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -23,6 +20,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "bench/common/FrameStats.h"
 #include "tests/match/MatchDriver.h"
 #include "tests/spine/SpineSupport.h"
 
@@ -101,33 +99,6 @@ bool EnterMatch(cMatchDriver& driver)
     for (int n = 0; n < 120; ++n)
         driver.RunFrame();
     return true;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
-void HoldToOneCore()
-{
-    const int cpu = sched_getcpu();
-    if (cpu < 0)
-        return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 
 void BM_MatchLogicFrame(benchmark::State& state)
