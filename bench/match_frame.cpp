@@ -9,15 +9,17 @@
 // function, and the end of the main loop's pass (the vertical blank's
 // handlers) inside another; the frame's time is all of them. Frames outside
 // live play run between the timed ones. The report gives the median, 90th
-// percentile and worst frame in microseconds, and the median of each task
-// that costs at least 20 us, named by the task ("t:" and its name), so that
-// the frame's time can be laid at the door of the match logic, physics,
+// percentile and worst frame in microseconds, the median of the thread's
+// own processor time (the frame's time on a machine busy with other work),
+// and the median of each task that costs at least 20 us, named by the task
+// ("t:" and its name), so that the frame's time can be laid at the door of the match logic, physics,
 // animation, the display-list build or the drawing. The second run sends
 // the GS nothing, so that the difference is what the rasteriser costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,9 +80,19 @@ void WrapTasks()
 
 bool MatchOver() { return pTheGame == nullptr || tGame::eGeneralPlayState == GPS_POST_GAME; }
 
-// One pass of the main loop, timed: its tasks and the end of the pass.
-double RunTimedFrame(double* blank)
+// The thread's own processor time: on a machine shared with other work the
+// frame's clock time also counts the while it waited for the core.
+double ThreadSeconds()
 {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One pass of the main loop, timed: its tasks and the end of the pass.
+double RunTimedFrame(double* blank, double* processor = nullptr)
+{
+    const double processorStart = ThreadSeconds();
     WrapTasks();
     for (tTimedTask& timed : gTimed)
         timed.seconds = 0.0;
@@ -92,6 +104,8 @@ double RunTimedFrame(double* blank)
     double seconds = *blank;
     for (const tTimedTask& timed : gTimed)
         seconds += timed.seconds;
+    if (processor != nullptr)
+        *processor = ThreadSeconds() - processorStart;
     return seconds;
 }
 
@@ -134,11 +148,11 @@ void MatchFrame(benchmark::State& state, bool raster)
         return;
     }
     const GifSink previous = raster ? nullptr : gifPathSetSink(DiscardGif);
-    std::vector<double> frames, blanks;
+    std::vector<double> frames, blanks, processor;
     std::map<std::string, std::vector<double>> tasks;
     for (auto _ : state) {
         // Runs frames until one was live play from its start to its end.
-        double seconds = 0.0, blank = 0.0;
+        double seconds = 0.0, blank = 0.0, ownSeconds = 0.0;
         for (;;) {
             if (MatchOver()) {
                 driver->Leave();
@@ -148,13 +162,14 @@ void MatchFrame(benchmark::State& state, bool raster)
                 }
             }
             const bool live = tGame::PlayOn();
-            seconds = RunTimedFrame(&blank);
+            seconds = RunTimedFrame(&blank, &ownSeconds);
             if (live && tGame::PlayOn())
                 break;
         }
         state.SetIterationTime(seconds);
         frames.push_back(seconds * 1e6);
         blanks.push_back(blank * 1e6);
+        processor.push_back(ownSeconds * 1e6);
         std::map<std::string, double> frame;
         for (const tTimedTask& timed : gTimed)
             frame[timed.name] += timed.seconds * 1e6;
@@ -166,6 +181,7 @@ void MatchFrame(benchmark::State& state, bool raster)
     state.counters["median_us"] = Median(frames);
     state.counters["p90_us"] = Percentile(frames, 0.9);
     state.counters["worst_us"] = Percentile(frames, 1.0);
+    state.counters["processor_median_us"] = Median(processor);
     state.counters["t:(end of pass)"] = Median(blanks);
     for (auto& [name, times] : tasks) {
         // A task that ran in only some of the frames counts 0 in the others.
