@@ -12,8 +12,9 @@
 // percentile and worst frame in microseconds, the median of the thread's
 // own processor time (the frame's time on a machine busy with other work),
 // and the median of each task that costs at least 20 us, named by the task
-// ("t:" and its name), so that the frame's time can be laid at the door of the match logic, physics,
-// animation, the display-list build or the drawing. The second run sends
+// ("t:" and its name), so that the frame's time can be laid at the door of
+// the match logic, physics, animation, the display-list build or the
+// drawing. The second run sends
 // the GS nothing, so that the difference is what the rasteriser costs.
 #include <benchmark/benchmark.h>
 
