@@ -245,8 +245,10 @@ void tDrawableBiped::Animate()
             t += dt;
         if (state == nTS_VIEWER)
             HeadTrackUpdate(StateFrameTime(nTS_VIEWER));
-        else if (state == nTS_INGAME)
+        else if (state == nTS_INGAME) {
+            MakeSpray();
             HeadTrackUpdate(StateFrameTime(nTS_INGAME));
+        }
         else
             HeadTrackUpdate(0.0f);
     }

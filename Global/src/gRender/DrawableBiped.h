@@ -135,6 +135,9 @@ public:
     void FlipBuffers();
 
     void HeadTrackUpdate(float dt);
+    // Per skate, whether the blade scrapes the ice sideways hard enough to
+    // spray, with hysteresis; spraying skates give the spray manager a puff.
+    void MakeSpray();
     void SetObjectOfInterest(const bVector3& point, unsigned short maxTurn);
     void ClearObjectOfInterest();
 
