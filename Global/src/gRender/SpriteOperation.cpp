@@ -227,3 +227,14 @@ void AddFrame16BITAndMaskPacket(unsigned int page, unsigned int width, unsigned 
 {
     AddRegisterPacket(kRegFrame_1, FramePacketValue(page, width, kFormat16, mask), kVifFlush);
 }
+
+void AddRegisterWritesPacket(const uint64_t (*writes)[2], int count)
+{
+    uint64_t* ad = count > 0 ? OpenRegisterBlock(count, kVifFlush) : nullptr;
+    if (ad == nullptr)
+        return;
+    for (int i = 0; i < count; ++i) {
+        ad[2 * i] = writes[i][1];
+        ad[2 * i + 1] = writes[i][0];
+    }
+}

@@ -102,8 +102,6 @@ constexpr uint64_t kRegFba_1 = 0x4A;
 constexpr uint64_t kAlphaSubtract = 0x80000000E1ull;
 // The source written as it is.
 constexpr uint64_t kAlphaCopy = 0x80000000A8ull;
-// Where the destination already holds shadow keep it, else take the source.
-constexpr uint64_t kAlphaKeepShadow = 0x8000000011ull;
 constexpr uint64_t kAlphaSubtractCopy = 0x80000000A1ull;
 constexpr uint64_t kAlphaNormal = 0x44;
 // Alpha test: greater or equal 118 (the figure's soft edge stays out);
@@ -193,17 +191,6 @@ private:
     uint32_t* mWord = nullptr;
 };
 
-// A few A+D register writes in one block.
-void SendRegisters(const uint64_t (*writes)[2], int count)
-{
-    tBlock block(count + 1, vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, static_cast<uint32_t>(count + 1)));
-    if (!block.Open())
-        return;
-    block.PutGifAd(count);
-    for (int i = 0; i < count; ++i)
-        block.PutAd(writes[i][0], writes[i][1]);
-}
-
 uint32_t ShadowBufferPage()
 {
     return static_cast<uint32_t>(tTextureManager::GetCacheStart() / 32);
@@ -230,7 +217,7 @@ void ClearShadowBuffer()
         {kRegTest_1, kTestPlain}, {kRegAlpha_1, kAlphaCopy}, {kRegPrim, 6},
         {kRegRgbaq, Words(0, FloatBits(1.0f))}, {kRegXyz2, x0 | y0 << 16}, {kRegXyz2, x1 | y1 << 16},
     };
-    SendRegisters(writes, 6);
+    AddRegisterWritesPacket(writes, 6);
     AddZBufferPacket(0);
 }
 
@@ -255,7 +242,12 @@ void SubtractBlurredShadows()
         op.SetCopyRGBA(128, 128, 128, 128);
         op.SetCopyCoords(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0, 0,
                          static_cast<int>(width / 2), static_cast<int>(height / 2));
-        op.CopySpecSourceToTarget(kPixelFormat16, kPixelFormat16, kAlphaKeepShadow, true);
+        // Halved in place, row by row, each pixel read before it is written
+        // over. Written as it is: a blend that kept the destination where it
+        // already held shadow would keep full-size shadow pixels in the
+        // corner, and the stretch back would show them again at twice their
+        // place on the screen.
+        op.CopySpecSourceToTarget(kPixelFormat16, kPixelFormat16, kAlphaCopy, true);
         op.DefineTargetBuffer(width, height, frame);
         op.SetWriteMask(0);
         op.SetCopyRGBA(strength, strength, strength, 128);
@@ -281,7 +273,7 @@ void SubtractBlurredShadows()
     AddZBufferPacket(0);
     const uint64_t restore[][2] = {{kRegXyOffset_1, FrameOffset()}, {kRegTest_1, kTestNormal},
                                    {kRegAlpha_1, kAlphaNormal}};
-    SendRegisters(restore, 3);
+    AddRegisterWritesPacket(restore, 3);
     if (pTextureManager != nullptr)
         pTextureManager->FlushTextureCache(true);
 }
@@ -435,14 +427,14 @@ void ShadowRenderer::Init()
     m_LastPlayerSent = nullptr;
     if (blur) {
         const uint64_t writes[][2] = {{kRegAlpha_1, kAlphaCopy}, {kRegTest_1, kTestShadow}};
-        SendRegisters(writes, 2);
+        AddRegisterWritesPacket(writes, 2);
     }
 }
 
 void ShadowRenderer::Fini()
 {
     const uint64_t writes[][2] = {{kRegFba_1, 0}, {kRegTest_1, kTestNormal}, {kRegAlpha_1, kAlphaNormal}};
-    SendRegisters(writes, 3);
+    AddRegisterWritesPacket(writes, 3);
     if (RenderTweak::PerformShadowBlur())
         SubtractBlurredShadows();
 }
