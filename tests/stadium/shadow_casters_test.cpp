@@ -164,11 +164,11 @@ TEST_F(ShadowCasters, TheFigureFollowsTheSkeletonAndDropsTheStickInAFight)
     GetShadowPoints(&b, points);
     // The pelvis (joint 1) is point 13; the stick's blade runs 1.52 m down
     // the prop joint's y.
-    EXPECT_FLOAT_EQ(points[13].x, 2.0f + 0.01f * eBJI_Pelvis);
+    EXPECT_FLOAT_EQ(points[13].x, 2.0f + 0.01f * static_cast<float>(eBJI_Pelvis));
     EXPECT_FLOAT_EQ(points[13].z, 1.0f);
-    EXPECT_FLOAT_EQ(points[0].x, 2.0f + 0.01f * eBJI_R_Prop);
+    EXPECT_FLOAT_EQ(points[0].x, 2.0f + 0.01f * static_cast<float>(eBJI_R_Prop));
     EXPECT_FLOAT_EQ(points[1].y, 3.0f - 1.52f);
-    EXPECT_FLOAT_EQ(points[2].x, 2.0f + 0.01f * eBJI_R_Prop + 0.24f);
+    EXPECT_FLOAT_EQ(points[2].x, 2.0f + 0.01f * static_cast<float>(eBJI_R_Prop) + 0.24f);
     EXPECT_FLOAT_EQ(points[21].y, 3.0f + 0.35f) << "the right toe";
     tGame::ePlaySubState = PSS_FIGHT;
     GetShadowPoints(&b, points);
