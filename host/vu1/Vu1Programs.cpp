@@ -12,4 +12,5 @@ void vu1ForEachBuiltinProgram(void (*add)(const char* name, Vu1Program program))
     add(VU1_STADIUM_FAST_PROGRAM, vu1StadiumFast);
     add(VU1_PLAYER_PROGRAM, vu1Player);
     add(VU1_SCRATCH_PROGRAM, vu1Scratch);
+    add(VU1_SHADOW_PROGRAM, vu1Shadow);
 }

@@ -82,3 +82,28 @@ constexpr uint32_t RegularBoneDrawEntryPoints[3] = {PlayerVU1OneBoneDraw, Player
 void vu1Scratch(uint32_t entry);
 constexpr const char* VU1_SCRATCH_PROGRAM = "ScratchVU1Draw";
 constexpr uint32_t VU1_SCRATCH_DRAW_ENTRY = 0x10;
+
+// "shad_VU1_code" (program 6): the players' shadows (Vu1Shadow.cpp). Input
+// (absolute VU addresses):
+//   0-3    world to outer clip, rows; 4-7 world to screen, rows
+//   8+2k   limb k's two point numbers (words 0 and 1), k from 0 to 16
+//   9+2k   limb k's shape: half-widths at its first and second point, how
+//          far it runs on backwards past the first and (negated) forwards
+//          past the second
+//   the points: 22 quadwords of x, y, z in world space
+//   per output buffer B: B+4 the strip's GIF tag (68 vertices, ST, RGBAQ,
+//   XYZ2), B+5+3v the texture coordinates (s, t) of vertex v
+// Entry 0 draws the shadow whose buffer ITOP names: B+0 the plane's normal,
+// B+1 a point of the plane, B+2 the light, B+3 word 0 the points' address
+// and word 1 the strength (0-128, the quads' grey). Vertex v is written at
+// B+5+3v as ST, RGBAQ, XYZ2 and the strip kicked from B+4; the texture
+// coordinates are put back afterwards.
+void vu1Shadow(uint32_t entry);
+constexpr const char* VU1_SHADOW_PROGRAM = "shad_VU1_code";
+constexpr uint32_t VU1_SHADOW_ENTRY = 0;
+constexpr uint32_t VU1_SHADOW_CLIP = 0;
+constexpr uint32_t VU1_SHADOW_SCREEN = 4;
+constexpr uint32_t VU1_SHADOW_LIMBS = 8;
+constexpr uint32_t VU1_SHADOW_TAG = 4;
+// Metres the shadow is lifted off its plane.
+constexpr float VU1_SHADOW_LIFT = 0.02f;

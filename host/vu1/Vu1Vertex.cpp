@@ -99,9 +99,10 @@ void vu1DrawClipped(const Vu1ClipVertex& a, const Vu1ClipVertex& b, const Vu1Cli
 
 Vu1StripClipper::Vu1StripClipper(const uint32_t* tag, bool clip, Vu1Depth depth)
     : list_(tag[0] | static_cast<uint64_t>(tag[1]) << 32, tag[2] | static_cast<uint64_t>(tag[3]) << 32),
-      // Clipped corners are written as ST, RGBAQ and XYZ, the registers the
-      // CPU's tags always name; a strip with any other list is left alone.
-      clip_(clip && list_.registers() == 3 && tag[2] == 0x412u && tag[3] == 0), depth_(depth)
+      // Clipped corners are written as ST, RGBAQ and XYZF2 or XYZ2, the
+      // registers the CPU's tags name; a strip with any other list is left
+      // alone.
+      clip_(clip && list_.registers() == 3 && (tag[2] == 0x412u || tag[2] == 0x512u) && tag[3] == 0), depth_(depth)
 {
 }
 

@@ -99,6 +99,8 @@ Bytes BenchFigureFile(const std::string& figure);
 // "glassshimmer", the halo "flare1" and the lit models' environment map
 // "helmetr".
 void WriteArenaSceneTextures(ChunkWriter& w);
+// The players' shadow figure "bodyq" and its companion "bodyql".
+void WriteShadowTextures(ChunkWriter& w);
 
 // The ice (or floor) picture of an arena: `width` (256 for the league
 // rink, 128 for the others) x 512 texels over the rink from board to

@@ -163,6 +163,7 @@ Bytes SceneTexturesFile()
     WriteModelTextures(w);
     WriteEquipmentTextures(w);
     WriteArenaSceneTextures(w);
+    WriteShadowTextures(w);
     // The face of anyone whose own face is not in yet, and the face drawn
     // when faces are asked for at low resolution.
     WritePS2Texture(w, "DefaultFace", SampleTextureHeader(PSMCT32, 64, 64), DefaultFacePixels(64));

@@ -135,6 +135,9 @@ int GetScreenLoopSize();
 const uint64_t* GetScreenClearBuffer();
 int GetDepthBuffer();
 int GetCurrentFrameBuffer();
+// The buffer the display list being written draws into: with parallel
+// rendering the list is drawn a frame later, into the other buffer.
+int GetListFrameBuffer();
 
 void SetupFS_AA_buffer(fsAABuff* buffer, int width, int height);
 void PutDrawBufferSmall(fsAABuff* buffer, int odd);

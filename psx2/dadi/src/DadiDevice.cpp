@@ -308,6 +308,8 @@ int GetDepthBuffer() { return aaBuff.zFBP; }
 
 int GetCurrentFrameBuffer() { return framePage(oddFrame); }
 
+int GetListFrameBuffer() { return framePage(underSJC ? oddFrame ^ 1 : oddFrame); }
+
 void SetupFS_AA_buffer(fsAABuff* buffer, int width, int height)
 {
     int fb1 = IAMPAL ? FRAME_BUFFER1_PAGE_PAL : FRAME_BUFFER1_PAGE_NTSC;
