@@ -322,6 +322,55 @@ TEST_F(HumanMaterialsTest, GoalieWearsHisGearOrHisCharacter)
     EXPECT_EQ(WithTexture(Tex(12)), Union({kJerseyGroup, kSkateGroup, {"blocker", "glove", "pads", "fantHelmet"}}));
 }
 
+// The table keeps whatever the last person drawn left in it: a goalie shows
+// the style pairs of his own record (style 0 without one), not those of the
+// skater drawn before him, nor all four as the table has them before anybody
+// was drawn.
+TEST_F(HumanMaterialsTest, GoalieShowsHisOwnStylesWhoeverWasDrawnBefore)
+{
+    tFEPlayer skaterRecord;
+    std::memset(&skaterRecord, 0, sizeof skaterRecord);
+    skaterRecord.jerseyStyle = 2;
+    skaterRecord.sockStyle = 1;
+    tDrawableBiped skater(SKATER);
+    skater.pRosterEntry = &skaterRecord;
+    tDrawableBiped goalie(GOALIE);
+    const struct {
+        bool skaterBefore;
+        bool hasRecord;
+        int jersey, sock;
+        bool fantasy;
+    } cases[] = {
+        {false, true, 0, 0, false}, {true, true, 0, 0, false}, {true, true, 3, 2, false},
+        {true, false, 0, 0, false}, {false, true, 1, 3, false}, {true, true, 0, 0, true},
+    };
+    FantasyModel keeper{0, nullptr, Tex(12)}, character{0, nullptr, Tex(11)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skater before " << c.skaterBefore << " record " << c.hasRecord
+                                        << " jersey " << c.jersey << " sock " << c.sock << " fantasy "
+                                        << c.fantasy);
+        Clear();
+        g_FantasyHandler.m_bFantasyDescValid = c.fantasy;
+        g_FantasyHandler.m_playerDesc[0][0] = &keeper;
+        g_FantasyHandler.m_playerDesc[0][5] = &character;
+        skater.nTeamType = goalie.nTeamType = 0;
+        skater.nRosterNumber = 5;
+        goalie.nRosterNumber = 0;
+        if (c.skaterBefore)
+            HumanHelper::DrawPlayerUpdateStylesAndTextures(&skater, 0);
+        record.jerseyStyle = static_cast<uint8_t>(c.jersey);
+        record.sockStyle = static_cast<uint8_t>(c.sock);
+        goalie.pRosterEntry = c.hasRecord ? &record : nullptr;
+        HumanHelper::DrawGoalieUpdateTextures(&goalie);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Hidden(kNames[9 + i]), i != c.jersey) << kNames[9 + i];
+            EXPECT_EQ(Hidden(kNames[2 + i]), i != c.jersey) << kNames[2 + i];
+            EXPECT_EQ(Hidden(kNames[19 + i]), i != c.sock) << kNames[19 + i];
+            EXPECT_EQ(Hidden(kNames[14 + i]), i != c.sock) << kNames[14 + i];
+        }
+    }
+}
+
 TEST_F(HumanMaterialsTest, RefereeShowsHandsInTheRinkAndGlovesInAFantasyArena)
 {
     HumanREF.pJERSEY_TEX_R = Tex(20);

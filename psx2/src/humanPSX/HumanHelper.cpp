@@ -42,6 +42,23 @@ void ShowOnly(const signed char* styles, int shown)
         HumanMaterials::SetMaterialVisible(styles[i], i == shown);
 }
 
+// Of each style group only the one his player record names shows (style 0
+// without a record). Every person who wears the team's uniform is dressed
+// so: the table keeps what the last person drawn left in it, and a goalie
+// dressed without it would wear the styles of whichever skater was drawn
+// before him, or all four at once when none was.
+void ShowStyles(const tDrawableBiped* biped)
+{
+    const tFEPlayer* player = biped->pRosterEntry;
+    const int jerseyStyle = player ? player->jerseyStyle : 0;
+    const int sockStyle = player ? player->sockStyle : 0;
+    ShowOnly(matJerseyStyle, jerseyStyle);
+    ShowOnly(matNumberStyle, jerseyStyle);
+    // The skate style follows the sock style: the two meet at the boot.
+    ShowOnly(matSockStyle, sockStyle);
+    ShowOnly(matSkateStyle, sockStyle);
+}
+
 void ShowHair(bool show)
 {
     HumanMaterials::SetMaterialVisible(matHair, show);
@@ -72,20 +89,14 @@ void HumanHelper::DrawPlayerUpdateStylesAndTextures(tDrawableBiped* biped, int)
         HumanMaterials::SetSkateTextures(HumanPLAYER.pSKATE_TEX_P);
         HumanMaterials::SetGloveTextures(away ? HumanPLAYER.pGLOVE_TEX_PA : HumanPLAYER.pGLOVE_TEX_PH);
     }
-    const tFEPlayer* player = biped->pRosterEntry;
-    const int jerseyStyle = player ? player->jerseyStyle : 0;
-    const int sockStyle = player ? player->sockStyle : 0;
-    ShowOnly(matJerseyStyle, jerseyStyle);
-    ShowOnly(matNumberStyle, jerseyStyle);
-    // The skate style follows the sock style: the two meet at the boot.
-    ShowOnly(matSockStyle, sockStyle);
-    ShowOnly(matSkateStyle, sockStyle);
+    ShowStyles(biped);
 }
 
 void HumanHelper::DrawGoalieUpdateTextures(tDrawableBiped* biped)
 {
     if (biped == nullptr)
         return;
+    ShowStyles(biped);
     if (g_FantasyHandler.m_bFantasyDescValid) {
         DadiTexture* character = g_FantasyHandler.GetPlayerTexture(biped);
         HumanMaterials::SetJerseyTextures(character);
