@@ -88,9 +88,9 @@ TEST_F(TextureLoadTest, SceneTexturesHoldGlowAndFifteenPuckFrames)
     ASSERT_EQ(Load(SceneTexturesFile(), "textures"), 1);
     Inventory* group = Group("textures");
     // Glow, the fifteen puck frames, the other scene textures, the two
-    // stand-in faces, the 25 equipment textures found by name anywhere and
-    // the six the arena takes from here.
-    ASSERT_EQ(group->textures.CountElements(), 58);
+    // stand-in faces, the 25 equipment textures found by name anywhere, the
+    // six the arena takes from here and the two shadow figures.
+    ASSERT_EQ(group->textures.CountElements(), 60);
     EXPECT_NE(group->FindTexture("DefaultFace"), nullptr);
     EXPECT_NE(group->FindTexture("facelowres"), nullptr);
     DadiTexture* glow = group->FindTexture("glow");
@@ -131,7 +131,7 @@ TEST_F(TextureLoadTest, TestDiscTexturesFitVideoMemoryTogether)
             EXPECT_EQ(t->nTotalBlocksRequired, stored) << t->name;
             ++placed;
         }
-    EXPECT_EQ(placed, 59);   // the splash and the start-up set with the arena's six
+    EXPECT_EQ(placed, 61);   // the splash and the start-up set with the arena's six and the shadow figures
     manager.FreeAllVRAM();
 }
 
