@@ -39,6 +39,10 @@ int PollSema(int id);
 // The semaphore's count; -1 for an unknown id.
 int eeSemaCount(int id);
 
+// Writes the data cache back before a transfer reads what the processor
+// wrote (operation 0). Memory here is always coherent; returns 0.
+int FlushCache(int operation);
+
 // Runs the vertical-blank handlers once for every field begun since the last
 // delivery and presents the picture; returns how many fields were delivered.
 unsigned eeDeliverVBlanks();
