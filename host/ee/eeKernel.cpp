@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/ee/ee.h"
+#include "host/iop/sound/SoundModule.h"
 #include "host/video/Video.h"
 
 namespace {
@@ -174,6 +175,8 @@ unsigned eeDeliverVBlanks()
         while (static_cast<int>(now - gDelivered) > 0) {
             ++gDelivered;
             ++delivered;
+            // The sound module's clock moves with the fields.
+            sndModuleOnField();
             if (!gEnabled[INTC_VBLANK_S])
                 continue;
             // Copied: a handler may remove itself.

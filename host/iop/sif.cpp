@@ -10,6 +10,8 @@
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "host/iop/iopInternal.h"
+#include "host/iop/sifrpc.h"
+#include "host/iop/sound/SoundModule.h"
 
 namespace {
 
@@ -22,14 +24,22 @@ struct Module {
 
 // The modules the program loads at start-up. Their services join as the
 // subsystems behind them are written; until then they start without doing
-// anything.
+// anything. The sound driver's module serves the sound commands.
 std::vector<Module> builtInModules()
 {
     std::vector<Module> modules;
-    for (const char* name : {"SIO2MAN.IRX", "MTAPMAN.IRX", "PADMAN.IRX", "LIBSD.IRX", "SDRDRV.IRX",
-                             "MCMAN.IRX", "MCSERV.IRX", "DEV9.IRX", "USBD.IRX", "USBKB.IRX", "STREAM.IRX"})
+    for (const char* name : {"SIO2MAN.IRX", "MTAPMAN.IRX", "PADMAN.IRX", "LIBSD.IRX", "MCMAN.IRX", "MCSERV.IRX",
+                             "DEV9.IRX", "USBD.IRX", "USBKB.IRX", "STREAM.IRX"})
         modules.push_back(Module{name, startNothing});
+    modules.push_back(Module{"SDRDRV.IRX", sndModuleStart});
     return modules;
+}
+
+// The processor's memory is cleared: every module and server goes.
+void forgetModules()
+{
+    sndModuleReset();
+    iopResetRpc();
 }
 
 struct Processor {
@@ -94,6 +104,7 @@ int sceSifRebootIop(const char* imagePath)
         return 0;
     }
     iopCloseAllFiles();
+    forgetModules();
     std::lock_guard<std::mutex> guard(p.lock);
     p.loaded.clear();
     p.rpcReady = false;
@@ -173,6 +184,7 @@ bool iopIsModuleLoaded(const char* fileName)
 void iopReset()
 {
     iopCloseAllFiles();
+    forgetModules();
     Processor& p = processor();
     std::lock_guard<std::mutex> guard(p.lock);
     p.loaded.clear();

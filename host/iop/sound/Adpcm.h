@@ -65,7 +65,7 @@ std::vector<int16_t> adpcmDecode(const uint8_t* data, size_t bytes);
 
 // Stereo stream files hold the two channels' ADPCM in alternating blocks of
 // `trackBytes` bytes (a whole number of frames): left block, right block,
-// left block, ... The shorter channel is padded with silent frames that end
-// the sample, so both blocks of a pair are always whole.
+// left block, ... Both channels are padded with silent frames to whole
+// blocks of the same count, so both blocks of a pair are always whole.
 std::vector<uint8_t> adpcmInterleaveStereo(const std::vector<uint8_t>& left, const std::vector<uint8_t>& right,
                                            size_t trackBytes);

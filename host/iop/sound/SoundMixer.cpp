@@ -1,0 +1,213 @@
+// The voices and their mix. All integer arithmetic, so that the same frames
+// give the same samples on every machine.
+#include "host/iop/sound/SoundMixer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kFrameSpan = ADPCM_FRAME_SAMPLES << 12;  // a frame in position units
+constexpr int32_t kEnvelopeFull = SndMixer::kEnvelopeMax << 16;
+
+// Every 4 steps of a rate double the time; rates between take quarter steps.
+int32_t rateSamples(int rate)
+{
+    rate = std::max(rate, 0);
+    int octave = rate / 4;
+    if (octave > 20)
+        octave = 20;  // about 7 minutes: a rate this slow never ends in a match
+    return std::max<int32_t>(1, ((4 + rate % 4) << octave) >> 2);
+}
+
+inline int clamp16(int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
+
+} // namespace
+
+int32_t SndMixer::attackSamples(int rate) { return rateSamples(std::min(rate, 127)); }
+int32_t SndMixer::releaseSamples(int rate) { return rateSamples(std::min(rate, 31)); }
+
+void SndMixer::reset()
+{
+    for (Voice& v : voices_)
+        v = Voice();
+}
+
+void SndMixer::loadFrame(Voice& v)
+{
+    v.samples[0] = v.samples[ADPCM_FRAME_SAMPLES];
+    const uint8_t* frame = memory_ + v.address;
+    adpcmDecodeFrame(frame, v.samples + 1, v.history);
+    if (frame[1] & ADPCM_LOOP_START)
+        v.loopAddress = v.address;
+}
+
+// The frame at `address` has been played: follow its flags.
+void SndMixer::nextFrame(Voice& v)
+{
+    uint8_t flags = memory_[v.address + 1];
+    if (flags & ADPCM_LOOP_END) {
+        if (!(flags & ADPCM_LOOP)) {
+            // The sample has ended: the voice falls silent, as the hardware's
+            // does when it meets an end without a loop.
+            v.phase = Off;
+            v.envelope = 0;
+            return;
+        }
+        v.address = v.loopAddress;
+    } else {
+        v.address = (v.address + ADPCM_FRAME_BYTES) % kMemoryBytes;
+    }
+    loadFrame(v);
+}
+
+void SndMixer::keyOn(int index, uint32_t start, uint16_t pitch, int left, int right, int attackRate,
+                     int releaseRate)
+{
+    Voice& v = voices_[index];
+    bool effect = v.effect;
+    v = Voice();
+    v.effect = effect;
+    v.address = (start % kMemoryBytes) & ~static_cast<uint32_t>(ADPCM_FRAME_BYTES - 1);
+    v.loopAddress = v.address;
+    v.pitch = std::min<uint16_t>(pitch, 0x3FFF);
+    v.attackStep = std::max<int32_t>(1, kEnvelopeFull / attackSamples(attackRate));
+    v.releaseStep = std::max<int32_t>(1, kEnvelopeFull / releaseSamples(releaseRate));
+    v.phase = Attack;
+    loadFrame(v);
+    setVolume(index, left, right);
+}
+
+void SndMixer::keyOff(int index)
+{
+    Voice& v = voices_[index];
+    if (v.phase == Attack || v.phase == Sustain)
+        v.phase = Release;
+}
+
+void SndMixer::stop(int index)
+{
+    Voice& v = voices_[index];
+    v.phase = Off;
+    v.envelope = 0;
+}
+
+void SndMixer::setPitch(int index, uint16_t pitch) { voices_[index].pitch = std::min<uint16_t>(pitch, 0x3FFF); }
+
+void SndMixer::setVolume(int index, int left, int right)
+{
+    Voice& v = voices_[index];
+    int values[2] = {left, right};
+    for (int side = 0; side < 2; ++side) {
+        v.volume[side] = v.volumeTarget[side] = std::clamp(values[side], 0, kVolumeMax) << 16;
+        v.volumeStep[side] = 0;
+    }
+    v.glideLeft = 0;
+}
+
+void SndMixer::glideVolume(int index, int left, int right, int samples)
+{
+    if (samples <= 0) {
+        setVolume(index, left, right);
+        return;
+    }
+    Voice& v = voices_[index];
+    int values[2] = {left, right};
+    for (int side = 0; side < 2; ++side) {
+        v.volumeTarget[side] = std::clamp(values[side], 0, kVolumeMax) << 16;
+        v.volumeStep[side] = (v.volumeTarget[side] - v.volume[side]) / samples;
+    }
+    v.glideLeft = samples;
+}
+
+int SndMixer::keyStatus(int index) const
+{
+    const Voice& v = voices_[index];
+    switch (v.phase) {
+    case Attack:
+    case Sustain:
+        return 2;
+    case Release:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void SndMixer::mixVoice(Voice& v, int32_t* acc, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        // Envelope.
+        if (v.phase == Attack) {
+            v.envelope += v.attackStep;
+            if (v.envelope >= kEnvelopeFull) {
+                v.envelope = kEnvelopeFull;
+                v.phase = Sustain;
+            }
+        } else if (v.phase == Release) {
+            v.envelope -= v.releaseStep;
+            if (v.envelope <= 0) {
+                v.envelope = 0;
+                v.phase = Off;
+                return;
+            }
+        }
+        if (v.glideLeft > 0) {
+            if (--v.glideLeft == 0) {
+                v.volume[0] = v.volumeTarget[0];
+                v.volume[1] = v.volumeTarget[1];
+            } else {
+                v.volume[0] += v.volumeStep[0];
+                v.volume[1] += v.volumeStep[1];
+            }
+        }
+        // Linear interpolation between the two samples around the position.
+        uint32_t index = v.position >> 12;
+        int32_t fraction = static_cast<int32_t>(v.position & 0xFFF);
+        int32_t a = v.samples[index], b = v.samples[index + 1];
+        int32_t sample = a + (((b - a) * fraction) >> 12);
+        sample = (sample * (v.envelope >> 16)) >> 15;
+        acc[2 * i] += (sample * (v.volume[0] >> 16)) >> 14;
+        acc[2 * i + 1] += (sample * (v.volume[1] >> 16)) >> 14;
+        v.position += v.pitch;
+        while (v.position >= kFrameSpan) {
+            v.position -= kFrameSpan;
+            nextFrame(v);
+            if (v.phase == Off)
+                return;
+        }
+    }
+}
+
+void SndMixer::mix(int16_t* out, int frames)
+{
+    // One field at 48 kHz is 960 frames at most; longer mixes go in pieces.
+    constexpr int kChunk = 1024;
+    int32_t acc[2 * kChunk];
+    while (frames > 0) {
+        int n = std::min(frames, kChunk);
+        std::fill(acc, acc + 2 * n, 0);
+        for (Voice& v : voices_) {
+            if (v.phase == Off)
+                continue;
+            if (v.pitch != 0) {
+                mixVoice(v, acc, n);
+                continue;
+            }
+            // A voice at pitch 0 (paused) is held where it is and kept
+            // silent; its envelope goes on, so that a paused voice that is
+            // stopped still ends.
+            if (v.phase == Attack)
+                v.envelope = std::min<int64_t>(kEnvelopeFull, v.envelope + int64_t(v.attackStep) * n);
+            else if (v.phase == Release)
+                v.envelope = std::max<int64_t>(0, v.envelope - int64_t(v.releaseStep) * n);
+            if (v.phase == Attack && v.envelope == kEnvelopeFull)
+                v.phase = Sustain;
+            if (v.phase == Release && v.envelope == 0)
+                v.phase = Off;
+        }
+        for (int i = 0; i < 2 * n; ++i)
+            out[i] = static_cast<int16_t>(clamp16(acc[i]));
+        out += 2 * n;
+        frames -= n;
+    }
+}
