@@ -108,7 +108,12 @@ std::vector<uint8_t> adpcmEncode(const int16_t* samples, size_t count, const Adp
         int bestFilter = 0, bestShift = 12;
         uint8_t bestNibbles[ADPCM_FRAME_SAMPLES] = {};
         AdpcmHistory bestAfter;
-        for (int filter = 0; filter < ADPCM_FILTERS; ++filter) {
+        // A loop comes back to its start frame with the history of the loop's
+        // end: the start frame predicts nothing, so it decodes the same
+        // either way and the loop does not click.
+        const bool loopStart = loop.loop && f == std::min(loop.loopStartFrame, frames - 1);
+        const int filters = loopStart ? 1 : ADPCM_FILTERS;
+        for (int filter = 0; filter < filters; ++filter) {
             for (int shift = 0; shift <= 12; ++shift) {
                 uint8_t nibbles[ADPCM_FRAME_SAMPLES];
                 AdpcmHistory after;
@@ -125,7 +130,7 @@ std::vector<uint8_t> adpcmEncode(const int16_t* samples, size_t count, const Adp
         uint8_t* frame = &out[f * ADPCM_FRAME_BYTES];
         frame[0] = static_cast<uint8_t>(bestFilter << 4 | bestShift);
         uint8_t flags = 0;
-        if (loop.loop && f == std::min(loop.loopStartFrame, frames - 1))
+        if (loopStart)
             flags |= ADPCM_LOOP_START;
         if (f + 1 == frames)
             flags |= ADPCM_LOOP_END | (loop.loop ? ADPCM_LOOP : 0);

@@ -57,7 +57,8 @@ struct AdpcmLoop {
 size_t adpcmEncodedBytes(size_t samples);
 // Encodes 16-bit samples. For each frame every filter and shift is tried and
 // the pair with the smallest error taken, carrying the decoder's own history
-// so that errors do not build up. The last frame carries ADPCM_LOOP_END (and
+// so that errors do not build up; the loop's start frame takes filter 0, as
+// it is reached with two histories. The last frame carries ADPCM_LOOP_END (and
 // ADPCM_LOOP when looping); the loop's start frame carries ADPCM_LOOP_START.
 std::vector<uint8_t> adpcmEncode(const int16_t* samples, size_t count, const AdpcmLoop& loop);
 // Decodes a whole encoding (every frame, flags ignored) into 16-bit samples.

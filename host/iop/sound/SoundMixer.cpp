@@ -24,7 +24,9 @@ inline int clamp16(int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 
 } // namespace
 
 int32_t SndMixer::attackSamples(int rate) { return rateSamples(std::min(rate, 127)); }
-int32_t SndMixer::releaseSamples(int rate) { return rateSamples(std::min(rate, 31)); }
+// The release rate has 5 bits where the attack has 7: each of its steps is
+// four of the attack's.
+int32_t SndMixer::releaseSamples(int rate) { return rateSamples(std::min(rate, 31) * 4); }
 
 void SndMixer::reset()
 {
@@ -137,11 +139,14 @@ void SndMixer::mixVoice(Voice& v, int32_t* acc, int frames)
 {
     for (int i = 0; i < frames; ++i) {
         // Envelope.
+        // Compared before the step is added: full scale is near the top of
+        // 32 bits.
         if (v.phase == Attack) {
-            v.envelope += v.attackStep;
-            if (v.envelope >= kEnvelopeFull) {
+            if (v.envelope >= kEnvelopeFull - v.attackStep) {
                 v.envelope = kEnvelopeFull;
                 v.phase = Sustain;
+            } else {
+                v.envelope += v.attackStep;
             }
         } else if (v.phase == Release) {
             v.envelope -= v.releaseStep;

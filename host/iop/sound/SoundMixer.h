@@ -37,10 +37,10 @@ public:
     // `memory` is the 2 MB of sound memory the voices read.
     explicit SndMixer(const uint8_t* memory) : memory_(memory) {}
 
-    // Starts a voice at `start` (rounded down to a frame). Attack rate 0..127
-    // and release rate 0..31: every 4 steps of the rate double the time, from
-    // about one sample (0) upwards; the attack of the driver's default (26)
-    // takes about 2 ms, its release (10) about 21 ms.
+    // Starts a voice at `start` (rounded down to a frame). Attack rate 0..127:
+    // every 4 steps double the time, from one sample (0) upwards; release
+    // rate 0..31 in steps of four of those. The driver's default attack (26)
+    // takes 96 samples (2 ms), its release (10) 1024 (21 ms).
     void keyOn(int voice, uint32_t start, uint16_t pitch, int left, int right, int attackRate, int releaseRate);
     // Lets the voice fade out at its release rate.
     void keyOff(int voice);
