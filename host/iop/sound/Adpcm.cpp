@@ -9,7 +9,7 @@ const int kAdpcmFilters[ADPCM_FILTERS][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -
 
 namespace {
 
-inline int clamp16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
+inline int clamp16(int v) { return std::min(std::max(v, -32768), 32767); }
 
 // One sample from its nibble (already sign-extended), the shift and the
 // prediction: the decoder's arithmetic, shared by the encoder's search.
@@ -33,14 +33,18 @@ void adpcmDecodeFrame(const uint8_t* frame, int16_t* out, AdpcmHistory& history)
     const int f1 = kAdpcmFilters[filter][1];
     int s1 = history.s1;
     int s2 = history.s2;
-    for (int i = 0; i < ADPCM_FRAME_SAMPLES; ++i) {
+    // Two samples per byte, low nibble first; the nibble is sign-extended by
+    // placing it in the top of a 16-bit word.
+    for (int i = 0; i < ADPCM_FRAME_SAMPLES; i += 2) {
         int byte = frame[2 + i / 2];
-        int nibble = (i & 1) ? (byte >> 4) : (byte & 0x0F);
-        nibble = (nibble ^ 8) - 8;
-        int s = decodeSample(nibble, shift, f0, f1, s1, s2);
-        out[i] = static_cast<int16_t>(s);
-        s2 = s1;
-        s1 = s;
+        int low = static_cast<int16_t>(byte << 12) >> shift;
+        int high = static_cast<int16_t>((byte & 0xF0) << 8) >> shift;
+        int a = clamp16(low + ((s1 * f0 + s2 * f1) >> 6));
+        int b = clamp16(high + ((a * f0 + s1 * f1) >> 6));
+        out[i] = static_cast<int16_t>(a);
+        out[i + 1] = static_cast<int16_t>(b);
+        s2 = a;
+        s1 = b;
     }
     history.s1 = s1;
     history.s2 = s2;

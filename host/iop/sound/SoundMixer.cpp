@@ -135,46 +135,69 @@ int SndMixer::keyStatus(int index) const
     }
 }
 
+// One output sample of a voice: the two decoded samples around the position,
+// interpolated, times the envelope and the side's volume.
+static inline void mixSample(const SndMixer::Voice& v, int32_t gainLeft, int32_t gainRight, int32_t* acc)
+{
+    uint32_t index = v.position >> 12;
+    int32_t fraction = static_cast<int32_t>(v.position & 0xFFF);
+    int32_t a = v.samples[index], b = v.samples[index + 1];
+    int64_t sample = a + (((b - a) * fraction) >> 12);
+    acc[0] += static_cast<int32_t>((sample * gainLeft) >> 29);
+    acc[1] += static_cast<int32_t>((sample * gainRight) >> 29);
+}
+
 void SndMixer::mixVoice(Voice& v, int32_t* acc, int frames)
 {
-    for (int i = 0; i < frames; ++i) {
-        // Envelope.
-        // Compared before the step is added: full scale is near the top of
-        // 32 bits.
-        if (v.phase == Attack) {
-            if (v.envelope >= kEnvelopeFull - v.attackStep) {
-                v.envelope = kEnvelopeFull;
-                v.phase = Sustain;
-            } else {
-                v.envelope += v.attackStep;
+    int i = 0;
+    while (i < frames) {
+        // Samples until this frame is used up.
+        int run = static_cast<int>((kFrameSpan - v.position + v.pitch - 1) / v.pitch);
+        if (run > frames - i)
+            run = frames - i;
+        if (v.phase == Sustain && v.glideLeft == 0) {
+            // Steady: envelope and volumes hold for the whole run.
+            const int32_t envelope = v.envelope >> 16;
+            const int32_t left = envelope * (v.volume[0] >> 16), right = envelope * (v.volume[1] >> 16);
+            for (int k = 0; k < run; ++k, ++i) {
+                mixSample(v, left, right, acc + 2 * i);
+                v.position += v.pitch;
             }
-        } else if (v.phase == Release) {
-            v.envelope -= v.releaseStep;
-            if (v.envelope <= 0) {
-                v.envelope = 0;
-                v.phase = Off;
-                return;
+        } else {
+            for (int k = 0; k < run; ++k, ++i) {
+                // Compared before the step is added: full scale is near the
+                // top of 32 bits.
+                if (v.phase == Attack) {
+                    if (v.envelope >= kEnvelopeFull - v.attackStep) {
+                        v.envelope = kEnvelopeFull;
+                        v.phase = Sustain;
+                    } else {
+                        v.envelope += v.attackStep;
+                    }
+                } else if (v.phase == Release) {
+                    v.envelope -= v.releaseStep;
+                    if (v.envelope <= 0) {
+                        v.envelope = 0;
+                        v.phase = Off;
+                        return;
+                    }
+                }
+                if (v.glideLeft > 0) {
+                    if (--v.glideLeft == 0) {
+                        v.volume[0] = v.volumeTarget[0];
+                        v.volume[1] = v.volumeTarget[1];
+                    } else {
+                        v.volume[0] += v.volumeStep[0];
+                        v.volume[1] += v.volumeStep[1];
+                    }
+                }
+                const int32_t envelope = v.envelope >> 16;
+                mixSample(v, envelope * (v.volume[0] >> 16), envelope * (v.volume[1] >> 16), acc + 2 * i);
+                v.position += v.pitch;
             }
         }
-        if (v.glideLeft > 0) {
-            if (--v.glideLeft == 0) {
-                v.volume[0] = v.volumeTarget[0];
-                v.volume[1] = v.volumeTarget[1];
-            } else {
-                v.volume[0] += v.volumeStep[0];
-                v.volume[1] += v.volumeStep[1];
-            }
-        }
-        // Linear interpolation between the two samples around the position.
-        uint32_t index = v.position >> 12;
-        int32_t fraction = static_cast<int32_t>(v.position & 0xFFF);
-        int32_t a = v.samples[index], b = v.samples[index + 1];
-        int32_t sample = a + (((b - a) * fraction) >> 12);
-        sample = (sample * (v.envelope >> 16)) >> 15;
-        acc[2 * i] += (sample * (v.volume[0] >> 16)) >> 14;
-        acc[2 * i + 1] += (sample * (v.volume[1] >> 16)) >> 14;
-        v.position += v.pitch;
-        while (v.position >= kFrameSpan) {
+        if (v.position >= kFrameSpan) {
+            // A pitch of at most four samples never passes a whole frame.
             v.position -= kFrameSpan;
             nextFrame(v);
             if (v.phase == Off)
