@@ -70,6 +70,17 @@ int MaxError(const std::vector<int16_t>& heard, long at, const std::vector<int16
     return worst;
 }
 
+// A mono stream of a tone in file slot 1, its ring of two 0x200-byte halves
+// at 0x5010.
+void RegisterToneStream(C& c, size_t samples)
+{
+    std::vector<int16_t> tone = Tone(samples, 700.0, 6000.0);
+    c.files[1] = MonoStreamFile(adpcmEncode(tone.data(), tone.size(), AdpcmLoop{}));
+    uint32_t size = static_cast<uint32_t>(c.files[1].size());
+    c.Command(13, {1, 0, 0x5010, 0, 0x400});
+    c.Command(30, {1, 0, 0, C::Hi(size), C::Lo(size), 1, 0, 48});
+}
+
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override { eeSetWarningsQuiet(true); }
@@ -363,11 +374,7 @@ TEST_F(ModuleTest, ABankBodyGoesToTheWriteAddressInPieces)
 TEST_F(ModuleTest, AStoppedStreamsLateDataIsDroppedAndTheNextRequestIsNew)
 {
     C c;
-    std::vector<int16_t> tone = Tone(3000, 700.0, 6000.0);
-    c.files[1] = MonoStreamFile(adpcmEncode(tone.data(), tone.size(), AdpcmLoop{}));
-    uint32_t size = static_cast<uint32_t>(c.files[1].size());
-    c.Command(13, {1, 0, 0x5010, 0, 0x400});
-    c.Command(30, {1, 0, 0, C::Hi(size), C::Lo(size), 1, 0, 48});
+    RegisterToneStream(c, 3000);
     c.Command(1, {1, 5 + 256 * 1, 0x3FFF, 0x3FFF, 4096, 1, 0});
     Reply r = c.Send();
     uint32_t check = r.at(11);
@@ -389,11 +396,7 @@ TEST_F(ModuleTest, AStoppedStreamsLateDataIsDroppedAndTheNextRequestIsNew)
 TEST_F(ModuleTest, DiscErrorsPauseTheStreamsUntilTheDiscReadsAgain)
 {
     C c;
-    std::vector<int16_t> tone = Tone(20000, 700.0, 6000.0);
-    c.files[1] = MonoStreamFile(adpcmEncode(tone.data(), tone.size(), AdpcmLoop{}));
-    uint32_t size = static_cast<uint32_t>(c.files[1].size());
-    c.Command(13, {1, 0, 0x5010, 0, 0x400});
-    c.Command(30, {1, 0, 0, C::Hi(size), C::Lo(size), 1, 0, 48});
+    RegisterToneStream(c, 20000);
     c.Command(1, {1, 5 + 256 * 1, 0x3FFF, 0x3FFF, 4096, 1, 0});
     c.Send();
     c.RunFields(10, [] { return sndVoiceState(5).keyOn; });
@@ -422,11 +425,7 @@ TEST_F(ModuleTest, DiscErrorsPauseTheStreamsUntilTheDiscReadsAgain)
 TEST_F(ModuleTest, AStreamLoadedWithoutItsStartBeginsWhenGivenAPitch)
 {
     C c;
-    std::vector<int16_t> tone = Tone(3000, 700.0, 6000.0);
-    c.files[1] = MonoStreamFile(adpcmEncode(tone.data(), tone.size(), AdpcmLoop{}));
-    uint32_t size = static_cast<uint32_t>(c.files[1].size());
-    c.Command(13, {1, 0, 0x5010, 0, 0x400});
-    c.Command(30, {1, 0, 0, C::Hi(size), C::Lo(size), 1, 0, 48});
+    RegisterToneStream(c, 3000);
     c.Command(47, {1});
     c.Command(1, {1, 5 + 256 * 1, 0x3FFF, 0x3FFF, 4096, 1, 0});
     c.Send();
