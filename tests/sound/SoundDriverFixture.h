@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,16 +84,22 @@ protected:
     }
 
     // A module-driven bank load: the stand-in lists the loading stream once,
-    // then drops it, as the module does when the body is in.
+    // then drops it, as the module does when the body is in. Runs frames
+    // until that bank is loaded (the next queued load may start behind it).
     void FinishModuleLoad()
     {
+        ASSERT_EQ(bSndDrv.m_Bank.State, 1);
+        const std::string name(bSndDrv.m_Bank.Name, strnlen(bSndDrv.m_Bank.Name, BSND_NAME_SIZE));
         const int stream = bSndDrv.m_Bank.StrmChan;
         fake().reply.SetStreams(1);
         fake().reply.SetStream(0, stream, 0, 127, true, stream);
         bSnd_DriverUpdate();
         fake().reply.SetStreams(0);
-        ASSERT_GT(RunUntilIdle(), 0);
-        ASSERT_EQ(bSndDrv.m_Bank.State, 0);
+        for (int frame = 0; frame < 10 && !bSnd_GetIsBankLoaded(name.c_str()); ++frame) {
+            bServiceFileSystem();
+            bSnd_DriverUpdate();
+        }
+        ASSERT_EQ(bSnd_GetIsBankLoaded(name.c_str()), 1) << name;
     }
     uint16_t LoadBank(const char* name, uint16_t region = BSND_NEXT_REGION)
     {
