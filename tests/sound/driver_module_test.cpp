@@ -125,3 +125,35 @@ TEST_F(SoundDriverOnModule, AStreamPlaysFromItsFileThroughTheDriver)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoundDriverOnModule, AChainPlaysItsFilesWithoutAGap)
+{
+    // Two files of half a second each; the voice sounds through both.
+    for (const char* name : {"first.str", "second.str"}) {
+        std::vector<uint8_t> file(48, 0);
+        const std::vector<uint8_t> tone = Tone(11025, 220, false);
+        file.insert(file.end(), tone.begin(), tone.end());
+        WriteFile(name, file);
+    }
+    EXPECT_EQ(bSnd_VoicePlay("_CHAIN", "first.str", -1, 0x3FFF, uint16_t(0), 0, 0, 48), 48);
+    const uint16_t ch = bSnd_VoicePlay("_STREAM", "second.str", -1, 0x3FFF, uint16_t(0), 0, 0, 48);
+    ASSERT_LT(ch, 48);
+    int started = -1, ended = -1;
+    for (int i = 0; i < 150 && ended < 0; ++i) {
+        Frame();
+        const bool on = sndVoiceState(ch).keyOn;
+        if (on && started < 0)
+            started = i;
+        if (!on && started >= 0)
+            ended = i;
+    }
+    // Half a second is 30 fields: the voice sounds through both files.
+    ASSERT_GE(started, 0);
+    EXPECT_GE(ended - started, 55);
+    EXPECT_LE(ended - started, 65);
+    EXPECT_EQ(bSnd_DriverUpdate(), 0);
+}
+
+} // namespace

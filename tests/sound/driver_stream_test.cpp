@@ -163,6 +163,22 @@ TEST_F(SoundRequestsTest, RequestsThatCannotBeReadAreAnsweredEmptyAndNeverHoldTh
     }
 }
 
+TEST_F(SoundRequestsTest, APiecePastTheEndOfItsFileIsSilence)
+{
+    const auto a = Pattern(100, 3);
+    WriteFile("a.str", a);
+    ASSERT_LT(bSnd_VoicePlay("_STREAM", "a.str", -1, 0x1000, uint16_t(0), 0, 0, 48), 48);
+    uint8_t* iop = iopMemoryAt(0x50000, 64);
+    std::memset(iop, 0xEE, 64);
+    PostRequest(6, 9, 0x50000, 50, 50, {{6, 80, 50}});
+    RunFrames(8);
+    ASSERT_EQ(Answers().size(), 1u);
+    EXPECT_EQ(std::memcmp(iop, a.data() + 80, 20), 0);
+    for (int i = 20; i < 50; ++i)
+        ASSERT_EQ(iop[i], 0) << i;
+    EXPECT_EQ(iop[50], 0xEE);
+}
+
 TEST_F(SoundRequestsTest, LoadPath)
 {
     EXPECT_STREQ(bSndDrv.m_LoadPath, "host0:sound\\");

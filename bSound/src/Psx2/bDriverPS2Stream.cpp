@@ -296,8 +296,19 @@ void EXTERNAL_DoLoadData()
     }
     D.m_ExtLoad.file = file;
     D.m_bDoneLoad = 0;
+    // Only the bytes the file has are read; a piece asked for past its end
+    // is silence, so that the read always completes.
+    const int64_t fileSize = bFileSize(file);
+    const int64_t left = fileSize > int64_t(D.m_ExtLoad.seekStart) ? fileSize - D.m_ExtLoad.seekStart : 0;
+    const uint32_t readable = left < int64_t(D.m_ExtLoad.fSize) ? static_cast<uint32_t>(left) : D.m_ExtLoad.fSize;
+    if (readable < D.m_ExtLoad.fSize)
+        std::memset(D.m_ExtLoad.addr + readable, 0, D.m_ExtLoad.fSize - readable);
+    if (readable == 0) {
+        D.m_bDoneLoad = 1;
+        return;
+    }
     bSeek(file, static_cast<int>(D.m_ExtLoad.seekStart), 0);
-    bReadAsync(file, D.m_ExtLoad.addr, static_cast<int>(D.m_ExtLoad.fSize), CallbackCheckLoadData, 0);
+    bReadAsync(file, D.m_ExtLoad.addr, static_cast<int>(readable), CallbackCheckLoadData, 0);
 }
 
 void EXTERNAL_CheckLoadData()
