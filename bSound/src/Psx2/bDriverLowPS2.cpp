@@ -161,6 +161,11 @@ void FlushFullBlock()
     bPrintf("\n\n           Blocking flush = %d commands sent\n\n\n", sent);
 }
 
+// No stream owns a voice before the first reply says so.
+struct OwnersAtStart {
+    OwnersAtStart() { std::memset(SOUND_SPU2StreamRef, 0xFF, sizeof(SOUND_SPU2StreamRef)); }
+} ownersAtStart;
+
 void QueueBare(int id)
 {
     SOUND_StartCommand(id);
