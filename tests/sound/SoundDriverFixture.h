@@ -38,7 +38,7 @@ protected:
         root = dir;
         std::filesystem::create_directories(root / "KREXPRO" / "sound");
         StartOnDiscFolder(root.c_str());
-        fake().Install();
+        StartModule();
         bSnd_ResetForTests();
         ASSERT_EQ(bSnd_Initialize(256, 50, 0, 3, 3, 0x10000), 1);
         bSnd_SetLoadPath("sound\\");
@@ -48,11 +48,15 @@ protected:
     {
         iopHoldRpcAnswers(false);
         bSnd_ResetForTests();
+        StopModule();
         LeaveTestDiscTree();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
     static FakeSoundModule& fake() { return FakeSoundModule::Get(); }
+    // The stand-in by default; the real module for tests that want it.
+    virtual void StartModule() { fake().Install(); }
+    virtual void StopModule() {}
 
     void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
     {

@@ -13,26 +13,8 @@ namespace {
 
 class SoundDriverOnModule : public SoundDriverTest {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/krexpro-sndmod-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
-        std::filesystem::create_directories(root / "KREXPRO" / "sound");
-        StartOnDiscFolder(root.c_str());
-        ASSERT_GE(sndModuleStart(), 0);
-        bSnd_ResetForTests();
-        ASSERT_EQ(bSnd_Initialize(256, 50, 0, 3, 3, 0x10000), 1);
-        bSnd_SetLoadPath("sound\\");
-    }
-    void TearDown() override
-    {
-        bSnd_ResetForTests();
-        sndModuleReset();
-        LeaveTestDiscTree();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    void StartModule() override { ASSERT_GE(sndModuleStart(), 0); }
+    void StopModule() override { sndModuleReset(); }
     // Frames as the game runs them: file service, driver update, the frame's
     // send when the driver is idle, then a field of the module's time.
     void Frame()

@@ -340,6 +340,15 @@ void SendVoiceVolume(int ch, uint16_t volume, int pan)
     SOUND_SetSmoothChannelVolume(ch, v.ProVolL, v.ProVolR, kVolumeGlide);
 }
 
+// A mono voice turned towards a direction: its pan follows, at its volume.
+void PanTowards(int ch, uint16_t azimuth)
+{
+    SOUND_VOICE_INFO& v = D.m_aVoice[ch];
+    v.Azimuth = azimuth;
+    v.Pan = static_cast<int8_t>(bSnd_AzimuthToPan(azimuth));
+    SendVoiceVolume(ch, v.Volume, v.Pan);
+}
+
 } // namespace
 
 void bSnd_SPrintfPath(char* dst, const char* path, const char* name)
@@ -608,10 +617,7 @@ void bSnd_SetVoiceAzimuth(uint16_t voice, uint16_t azimuth)
                               v.Bank, v.Patch);
         return;
     }
-    const int pan = bSnd_AzimuthToPan(azimuth);
-    v.Pan = static_cast<int8_t>(pan);
-    v.Azimuth = azimuth;
-    SendVoiceVolume(voice, v.Volume, pan);
+    PanTowards(voice, azimuth);
 }
 
 int bSnd_GetIsChannelBusy(int channel)
@@ -661,8 +667,7 @@ void bSnd_SetStereo()
                                   v.Bank, v.Patch);
             continue;
         }
-        v.Pan = static_cast<int8_t>(bSnd_AzimuthToPan(v.Azimuth));
-        SendVoiceVolume(ch, v.Volume, v.Pan);
+        PanTowards(ch, v.Azimuth);
     }
 }
 
