@@ -139,3 +139,25 @@ TEST_F(SoundDriverOnModule, AChainPlaysItsFilesWithoutAGap)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoundDriverOnModule, DiscErrorsTheModuleReportsAreSeenAndCleared)
+{
+    sndSetCdBits(SND_CD_ERROR | SND_CD_NOT_READY);
+    bSnd_Flush(true);
+    EXPECT_EQ(SOUND_CD_ERROR, 1);
+    EXPECT_EQ(SOUND_HandleCDErrors(), -1);
+    sndSetCdBits(SND_CD_ERROR);  // readable again
+    bSnd_Flush(true);
+    EXPECT_EQ(SOUND_HandleCDErrors(), -1);
+    sndSetCdBits(SND_CD_INTERNAL_ERROR);
+    bSnd_Flush(true);
+    EXPECT_EQ(SOUND_HandleCDErrors(), -2);
+    sndSetCdBits(0);
+    bSnd_Flush(true);
+    EXPECT_EQ(SOUND_HandleCDErrors(), 0);
+    EXPECT_EQ(bSnd_DriverUpdate(), 0);
+}
+
+} // namespace
