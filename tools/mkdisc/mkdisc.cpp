@@ -4,6 +4,7 @@
 #include "tools/mkdisc/CameraFiles.h"
 #include "tools/mkdisc/NisFiles.h"
 #include "tools/mkdisc/PlayFiles.h"
+#include "tools/mkdisc/SoundFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -264,4 +265,5 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddJerseyFiles(disc);
     AddFantasyFiles(disc);
     AddStadiumFiles(disc);
+    AddSoundFiles(disc);
 }
