@@ -46,19 +46,23 @@ void bGroup::Play(uint32_t nIntensity, bVector3* pPosition)
 
 bSample* bGroup::PickSample(uint32_t nIntensity)
 {
+    // The window is the group's: outside it no member can play, and the
+    // walk keeps its place for the next event inside it.
+    if (!Admits(nIntensity))
+        return nullptr;
     switch (m_pGroupData->uMode) {
     case BSOUND_GROUP_ROTATE:
-        return PickRotating(nIntensity);
+        return PickRotating();
     case BSOUND_GROUP_IN_ORDER:
-        return PickInOrder(nIntensity, false);
+        return PickInOrder(false);
     case BSOUND_GROUP_IN_ORDER_REGIONS_BACKWARDS:
-        return PickInOrder(nIntensity, true);
+        return PickInOrder(true);
     default:
         return nullptr;
     }
 }
 
-bSample* bGroup::PickRotating(uint32_t nIntensity)
+bSample* bGroup::PickRotating()
 {
     bSample* members[MAX_GROUP_MEMBERS];
     int count = 0;
@@ -66,7 +70,7 @@ bSample* bGroup::PickRotating(uint32_t nIntensity)
         bRegion* region = bSnd->regions[r];
         for (int i = 0; i < region->NumSamples() && count < MAX_GROUP_MEMBERS; ++i) {
             bSample* sample = region->SampleAt(i);
-            if (IsMember(sample, m_nID) && Admits(nIntensity))
+            if (IsMember(sample, m_nID))
                 members[count++] = sample;
         }
     }
@@ -80,11 +84,11 @@ bSample* bGroup::PickRotating(uint32_t nIntensity)
     return pick;
 }
 
-// The walk recognises the member played last before it tests the
-// intensity: a last member that has left the intensity window must still
-// move the walk on, or the group would stay silent for as long as that
-// window holds.
-bSample* bGroup::PickInOrder(uint32_t nIntensity, bool regionsBackwards)
+// The member played last is recognised wherever it is met, and a walk
+// that runs off the end starts once more from the first member, so that a
+// last member that has gone (its region unloaded) never leaves the group
+// silent.
+bSample* bGroup::PickInOrder(bool regionsBackwards)
 {
     for (int pass = 0; pass < 2; ++pass) {
         bool metLast = m_pSample == nullptr;
@@ -99,8 +103,6 @@ bSample* bGroup::PickInOrder(uint32_t nIntensity, bool regionsBackwards)
                     metLast = sample == m_pSample;
                     continue;
                 }
-                if (!Admits(nIntensity))
-                    continue;
                 m_pSample = sample;
                 return sample;
             }

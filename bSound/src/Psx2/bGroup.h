@@ -30,6 +30,6 @@ public:
 
 private:
     bool Admits(uint32_t nIntensity) const;
-    bSample* PickRotating(uint32_t nIntensity);
-    bSample* PickInOrder(uint32_t nIntensity, bool regionsBackwards);
+    bSample* PickRotating();
+    bSample* PickInOrder(bool regionsBackwards);
 };
