@@ -32,6 +32,8 @@ class SoundLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        messages.clear();
+        reasons.clear();
         bFileSystemResetForTests();
         cdvdEjectImage();
         iopSetHostDirectory(nullptr);
