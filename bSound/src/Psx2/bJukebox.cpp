@@ -21,12 +21,13 @@ char* CopyString(const char* text, size_t length)
 }
 
 // A name field need not hold its terminator; the name ends with the field.
-size_t FieldLength(const char* field, size_t size)
+// out has room for size + 1 characters.
+void CopyField(char* out, const char* field, size_t size)
 {
     size_t n = 0;
-    while (n < size && field[n] != '\0')
-        ++n;
-    return n;
+    for (; n < size && field[n] != '\0'; ++n)
+        out[n] = field[n];
+    out[n] = '\0';
 }
 
 } // namespace
@@ -136,17 +137,13 @@ bool cJukeboxCartridge::IndexDirectory(const tFormHeaderEntry& header, const uin
         std::memcpy(&category, directory + pos, sizeof category);
         pos += sizeof category;
         char categoryName[JUKEBOX_CATEGORY_NAME_SIZE + 1];
-        const size_t categoryLength = FieldLength(category.szName, sizeof category.szName);
-        std::memcpy(categoryName, category.szName, categoryLength);
-        categoryName[categoryLength] = '\0';
+        CopyField(categoryName, category.szName, sizeof category.szName);
         for (uint32_t t = 0; t < category.nNumTunes; ++t) {
             tTuneHeaderEntry tune;
             std::memcpy(&tune, directory + pos, sizeof tune);
             pos += sizeof tune;
             char tuneName[JUKEBOX_TUNE_NAME_SIZE + 1];
-            const size_t tuneLength = FieldLength(tune.szName, sizeof tune.szName);
-            std::memcpy(tuneName, tune.szName, tuneLength);
-            tuneName[tuneLength] = '\0';
+            CopyField(tuneName, tune.szName, sizeof tune.szName);
             // A refused tune (a full table) is skipped; the rest still index.
             AddTune(categoryName, tuneName, tune.nOffset, tune.nSize, tune.nSyncSize, 0);
         }
