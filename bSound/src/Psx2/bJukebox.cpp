@@ -199,14 +199,21 @@ void cJukeboxPlayer::LoadCartridge(const char* fileName, bool)
         bClose(file);
         return;
     }
-    uint8_t* directory = static_cast<uint8_t*>(bMalloc(static_cast<int>(header.nDataOffset ? header.nDataOffset : 1), 0));
-    bRead(file, directory, static_cast<int>(header.nDataOffset));
-    const bool indexed = IndexDirectory(header, directory, static_cast<uint32_t>(size), fileName);
+    tFormHeaderEntry readable = header;
+    if (readable.nDataOffset > JUKEBOX_MAX_DIRECTORY_SIZE)
+        readable.nDataOffset = JUKEBOX_MAX_DIRECTORY_SIZE;
+    uint8_t* directory =
+        static_cast<uint8_t*>(bMalloc(static_cast<int>(readable.nDataOffset ? readable.nDataOffset : 1), 0));
+    bRead(file, directory, static_cast<int>(readable.nDataOffset));
+    const bool indexed = IndexDirectory(readable, directory, static_cast<uint32_t>(size), fileName);
     bFree(directory);
     if (!indexed) {
         bClose(file);
         return;
     }
+    // One cartridge at a time: a second load replaces the first.
+    if (m_pFile)
+        bClose(m_pFile);
     m_pFile = file;
     m_FormHeader = header;
     std::strncpy(m_szFileName, fileName, sizeof m_szFileName - 1);

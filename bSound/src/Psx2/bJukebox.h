@@ -50,6 +50,9 @@ static_assert(sizeof(tTuneHeaderEntry) == 96, "a tune entry is 96 bytes");
 constexpr int JUKEBOX_MAX_CATEGORIES = 16;
 constexpr int JUKEBOX_MAX_TUNES = 128;  // in the table, and in one category
 constexpr uint32_t JUKEBOX_SOUND_HEADER_SIZE = 48;
+// The longest directory the tables can take: whatever a header claims beyond
+// it cannot be indexed, so no more is read.
+constexpr uint32_t JUKEBOX_MAX_DIRECTORY_SIZE = JUKEBOX_MAX_CATEGORIES * (64 + JUKEBOX_MAX_TUNES * 96);
 constexpr uint32_t JUKEBOX_SYNC_ALIGN = 2048;
 
 // Bytes between a tune's nOffset and its sound-data header. The sync data

@@ -86,7 +86,11 @@ void bRegion::BeginLoadExtraInfo(const char* infoFile)
         bSnd->notifyClient(BSOUND_MSG_REGION_READY, reinterpret_cast<uintptr_t>(this));
         return;
     }
-    const int records = bSoundNumSampleRecords(bFileSize(file));
+    // Records beyond the region's sounds would bind to nothing: they are
+    // not read, however large the file.
+    int records = bSoundNumSampleRecords(bFileSize(file));
+    if (records > m_nNumSamples)
+        records = m_nNumSamples;
     m_nExtraInfoSize = static_cast<uint32_t>(records) * sizeof(BSOUND_SAMPLE_DATA_EX);
     m_pDataExBuffer = static_cast<BSOUND_SAMPLE_DATA_EX*>(bMalloc(m_nExtraInfoSize ? m_nExtraInfoSize : 1, 0));
     m_pPendingFile = file;

@@ -103,7 +103,13 @@ void bSound::BeginLoad(char*, char*, const char* szGroupName)
     FreeGroups();
     if (m_pGroupBuffer)
         bFree(m_pGroupBuffer);
-    const int size = bFileSize(file);
+    int size = bFileSize(file);
+    if (size > BSOUND_MAX_GROUP_FILE_SIZE) {
+        // More groups than any game defines: a damaged file, kept to the
+        // groups that fit.
+        bReportDataError(szGroupName, "more sound groups than the library keeps");
+        size = BSOUND_MAX_GROUP_FILE_SIZE;
+    }
     m_nGroupBufferSize = size > 0 ? static_cast<uint32_t>(size) : 0;
     m_pGroupBuffer = static_cast<BSOUND_GROUP_DATA*>(bMalloc(m_nGroupBufferSize ? m_nGroupBufferSize : 1, 0));
     Printf("bSound Info: Using group buffer 0x%X, group file %s...\n",

@@ -32,6 +32,7 @@ constexpr int BSOUND_MAX_REGIONS = 64;
 constexpr int BSOUND_NUM_SAMPLE_SLOTS = 255;
 constexpr int BSOUND_NUM_REGION_SLOTS = 32;
 constexpr uint32_t BSOUND_PRINTF_OFF = 0xFFFFFFFF;
+constexpr int BSOUND_MAX_GROUP_FILE_SIZE = 4096 * static_cast<int>(sizeof(BSOUND_GROUP_DATA));
 
 class bSound {
 public:
