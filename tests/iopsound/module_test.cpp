@@ -313,6 +313,28 @@ TEST_F(ModuleTest, AChainedStreamAsksAcrossItsFilesOnce)
     EXPECT_EQ(c.requestsAnswered, static_cast<int>((both.size() + 0x7FF) / 0x800));
 }
 
+TEST_F(ModuleTest, AChainedFileWithoutAnOffsetIsAskedFromPastItsHeader)
+{
+    // The driver registers every chained file to play from byte 48 and
+    // chains a whole file with no offset and no play size.
+    C c;
+    std::vector<int16_t> a = Tone(28 * 176, 500.0, 7000.0), b = Tone(28 * 300, 900.0, 7000.0);
+    c.files[3] = MonoStreamFile(adpcmEncode(a.data(), a.size(), AdpcmLoop{}));
+    c.files[11] = MonoStreamFile(adpcmEncode(b.data(), b.size(), AdpcmLoop{}));
+    uint32_t sizeA = static_cast<uint32_t>(c.files[3].size()), sizeB = static_cast<uint32_t>(c.files[11].size());
+    c.Command(35, {17});
+    c.Command(13, {3, 0, 0x5010, 0, 0x1000});
+    c.Command(30, {3, 0, 10, C::Hi(sizeA), C::Lo(sizeA), 1, 0, 48});
+    c.Command(30, {11, 0, 20, C::Hi(sizeB), C::Lo(sizeB), 1, 0, 48});
+    c.Command(1, {3, 9 + 256 * 3, 0x3FFF, 0, 4096, 1, 26 + 256 * 10});
+    c.Command(27, {3, 1, 11, 0, 0, 0, 0});
+    Reply r = c.Send();
+    EXPECT_EQ(r.at(48), 1u) << "one file chained";
+    EXPECT_EQ(r.at(21 + 1), 11u);
+    EXPECT_EQ(r.at(12 + 1), 48u) << "the header is not played";
+    EXPECT_EQ(r.at(30 + 1), sizeB - 48);
+}
+
 TEST_F(ModuleTest, AStereoPairPlaysTheInterleavedChannelsOnTwoVoices)
 {
     C c;

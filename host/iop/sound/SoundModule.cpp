@@ -208,8 +208,13 @@ void setUpStream(Module& m, int index)
     }
     for (int k = 0; k < s.chainCount; ++k) {
         Piece p = s.chain[k];
-        if (p.file < m.fileLimit && m.files[p.file].used)
+        if (p.file < m.fileLimit && m.files[p.file].used) {
+            // An entry without an offset of its own starts where its file
+            // was registered to play from: past a mono file's header.
+            if (!p.offset)
+                p.offset = m.files[p.file].offset;
             p.size = pieceSize(m.files[p.file], p.offset, p.size);
+        }
         s.pieces[s.pieceCount++] = p;
     }
     s.cursorPiece = 0;
