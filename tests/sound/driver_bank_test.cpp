@@ -132,6 +132,21 @@ TEST_F(SoundBanks, LoadsRequestedDuringALoadAreServedInOrder)
     EXPECT_EQ(bSnd_BankLoad("Q15", 20, false), BSND_ERR_BANK_LOAD);
 }
 
+TEST_F(SoundBanks, LoadsForTheNextRegionQueuedDuringALoadEachGetARegionOfTheirOwn)
+{
+    for (const char* name : {"A", "B", "C"})
+        WriteSimpleBank(name, 1, 0x40);
+    ASSERT_EQ(bSnd_BankLoad("A", BSND_NEXT_REGION, false), 0);
+    EXPECT_EQ(bSnd_BankLoad("B", BSND_NEXT_REGION, false), 0);
+    EXPECT_EQ(bSnd_BankLoad("C", BSND_NEXT_REGION, false), 0);
+    for (int i = 0; i < 3; ++i)
+        FinishModuleLoad();
+    EXPECT_EQ(bSndDrv.m_lNumRegionsLoaded, 3);
+    const char* order[] = {"A", "B", "C"};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(bSnd_BankNumber(order[r]), r) << order[r];
+}
+
 TEST_F(SoundBanks, ALoadThatCannotStartGivesWayToTheNext)
 {
     WriteSimpleBank("A", 1, 0x40);

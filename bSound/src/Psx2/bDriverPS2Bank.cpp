@@ -187,13 +187,15 @@ uint16_t bSnd_BankLoad(const char* bank, const char* path, uint16_t regionNum, b
         bSnd_Low_Level_Printf("bSound Error : Bank '%s' already loaded, ignoring load request.\n", bank);
         return BSND_ERR_BANK_LOAD;
     }
-    if (regionNum == BSND_NEXT_REGION)
-        regionNum = D.m_lNumRegionsLoaded;
-    if (regionNum >= BSND_MAX_REGIONS) {
+    const uint16_t resolved = regionNum == BSND_NEXT_REGION ? D.m_lNumRegionsLoaded : regionNum;
+    if (resolved >= BSND_MAX_REGIONS) {
         bSnd_Low_Level_Printf("bSound Error : No regions available for bank load - %d regions loaded(%d max).\n",
                               D.m_lNumRegionsLoaded, BSND_MAX_REGIONS);
         return BSND_ERR_BANK_LOAD;
     }
+    // A load that waits keeps "the next region" as it was asked: resolved
+    // now, every waiting load would get the number of the one running and
+    // each would reload the region the one before it had just filled.
     if (D.m_Bank.State == 1) {
         if (D.m_lBankQueueSize >= BSND_MAX_BANK_QUEUE - 1) {
             bSnd_Low_Level_Printf("bSound Error : Too many bank loads queued - %d (%d max).\n", D.m_lBankQueueSize,
@@ -210,6 +212,7 @@ uint16_t bSnd_BankLoad(const char* bank, const char* path, uint16_t regionNum, b
         ++D.m_lBankQueueSize;
         return 0;
     }
+    regionNum = resolved;
 
     const int pathLength = static_cast<int>(std::strlen(path) + std::strlen(bank));
     if (pathLength >= 250) {
