@@ -97,8 +97,6 @@ bool VoiceInRange(uint16_t voice)
 int PanLeft(uint16_t volume, int pan) { return (volume * bSnd_nArraydBPanTable[127 + pan]) >> 14; }
 int PanRight(uint16_t volume, int pan) { return (volume * bSnd_nArraydBPanTable[127 - pan]) >> 14; }
 
-bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-
 // Channels for a voice: the caller's, or a free run from channel 0 up.
 // Returns the first channel or a failure code.
 int TakeChannels(uint16_t channel, int channels, const char* bank, const char* patch)
@@ -283,7 +281,7 @@ uint16_t PlayStream(const char* bank, const char* file, int hertz, uint16_t volu
         FillStreamRecord(D.m_aVoice[first + t], rate, vol, pan, channels, bank, file, stream + t);
     }
 
-    if (StartsWith(file, "_MOVIE")) {
+    if (bSnd_StartsWith(file, "_MOVIE")) {
         // The module asks for a movie's sound like any stream; the slot
         // only carries its size.
         bSnd_RegisterFile(stream, file, size);
@@ -323,11 +321,11 @@ uint16_t Play(const char* bank, const char* patch, int hertz, uint16_t volume, u
         return BSND_ERR_NO_PATCH_OR_CHANNEL;
     if (channel > BSND_CHOOSE_CHANNEL)
         return BSND_ERR_NO_STREAM;
-    if (StartsWith(bank, "_CHAIN")) {
+    if (bSnd_StartsWith(bank, "_CHAIN")) {
         AppendChain(patch, hertz, volume, offset, size);
         return channel;
     }
-    if (StartsWith(bank, "_STREAM"))
+    if (bSnd_StartsWith(bank, "_STREAM"))
         return PlayStream(bank, patch, hertz, volume, azimuth, offset, size, channel);
     return PlayPatch(bank, patch, hertz, volume, azimuth, offset, channel);
 }
@@ -354,6 +352,11 @@ void PanTowards(int ch, uint16_t azimuth)
 void bSnd_SPrintfPath(char* dst, const char* path, const char* name)
 {
     bSNPrintf(dst, BSND_PATH_SIZE, "%s%s", path, name);
+}
+
+bool bSnd_StartsWith(const char* s, const char* prefix)
+{
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
 void bSnd_CopyName(char* dst, const char* src, int size)

@@ -217,6 +217,10 @@ const char* bSnd_PatchName(int bankNum, int patchNum);  // null when there is no
 void bSnd_SetLoadPath(const char* path);
 int CreateMultistreamFileInfo(int id, const char* fname, uint32_t offset);
 
+// Bounded copies into fixed name fields: at most size - 1 characters, the
+// rest of the field zeros.
+void bSnd_CopyName(char* dst, const char* src, int size);
+
 // Silent debugging output.
 void bSnd_Low_Level_Printf(const char* fmt, ...);
 void bSnd_Debug_PrintVoiceAlloc();

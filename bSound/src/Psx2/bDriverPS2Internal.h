@@ -28,7 +28,7 @@ void bSnd_ClearFiles();
 
 // "cdrom0:" gives 1, "host0:" 0, any other name -1; *rest is the name after the prefix.
 int bSnd_FileSource(const char* fname, const char** rest);
-// Bounded copies into fixed name fields: at most size - 1 characters and a terminator.
-void bSnd_CopyName(char* dst, const char* src, int size);
+// Whether s begins with prefix.
+bool bSnd_StartsWith(const char* s, const char* prefix);
 // dst (BSND_PATH_SIZE characters) = path followed by name, cut to fit.
 void bSnd_SPrintfPath(char* dst, const char* path, const char* name);

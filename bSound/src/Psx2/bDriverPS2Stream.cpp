@@ -23,9 +23,7 @@ int32_t gRequestWord;
 constexpr uint32_t kNoSlot = 0xFFFFFFFF;
 constexpr int kDiscFrameOffset = 150;  // frame addresses count the lead-in
 
-bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-
-bool IsMovie(const char* name) { return StartsWith(name, "_MOVIE"); }
+bool IsMovie(const char* name) { return bSnd_StartsWith(name, "_MOVIE"); }
 
 // Opens a full name by its device prefix. Null when the prefix is neither
 // or the file does not open.
@@ -74,11 +72,11 @@ void AdvancePosition()
 
 int bSnd_FileSource(const char* fname, const char** rest)
 {
-    if (StartsWith(fname, "host0:")) {
+    if (bSnd_StartsWith(fname, "host0:")) {
         *rest = fname + 6;
         return 0;
     }
-    if (StartsWith(fname, "cdrom0:")) {
+    if (bSnd_StartsWith(fname, "cdrom0:")) {
         *rest = fname + 7;
         return 1;
     }

@@ -20,14 +20,6 @@ constexpr unsigned SHORTEST_FADE_MS = 33;
 constexpr float MS_PER_UPDATE = 16.67f;
 constexpr uint16_t SAMPLE_ID = 0xFFFA;
 
-void CopyName(char* to, const char* from)
-{
-    int n = 0;
-    for (; from && n < BSAMPLE_NAME_SIZE - 1 && from[n] != '\0'; ++n)
-        to[n] = from[n];
-    std::memset(to + n, 0, BSAMPLE_NAME_SIZE - n);
-}
-
 // The driver's 16-bit value of a scaled volume; whatever the float is,
 // the conversion stays defined.
 uint16_t Truncate16(float v)
@@ -127,9 +119,9 @@ void bSample::Initialize(bSample* sample)
     m_Category = sample->m_Category;
 }
 
-void bSample::SetName(const char* name) { CopyName(m_Name, name); }
+void bSample::SetName(const char* name) { bSnd_CopyName(m_Name, name, BSAMPLE_NAME_SIZE); }
 
-void bSample::SetBankName(const char* bankName) { CopyName(m_BankName, bankName); }
+void bSample::SetBankName(const char* bankName) { bSnd_CopyName(m_BankName, bankName, BSAMPLE_NAME_SIZE); }
 
 int bSample::GetChannels()
 {
