@@ -12,5 +12,6 @@ void vu1ForEachBuiltinProgram(void (*add)(const char* name, Vu1Program program))
     add(VU1_STADIUM_FAST_PROGRAM, vu1StadiumFast);
     add(VU1_PLAYER_PROGRAM, vu1Player);
     add(VU1_SCRATCH_PROGRAM, vu1Scratch);
+    add(VU1_CROWD_PROGRAM, vu1Crowd);
     add(VU1_SHADOW_PROGRAM, vu1Shadow);
 }

@@ -83,6 +83,14 @@ void vu1Scratch(uint32_t entry);
 constexpr const char* VU1_SCRATCH_PROGRAM = "ScratchVU1Draw";
 constexpr uint32_t VU1_SCRATCH_DRAW_ENTRY = 0x10;
 
+// "CrowdVU1Draw" (program 1): the spectators (Vu1Crowd.cpp). Its six
+// entries, as the micro addresses (8-byte units) that MSCAL carries: the
+// first strip of a member in strip buffer 0, 1 or 2, and any later strip.
+void vu1Crowd(uint32_t entry);
+constexpr const char* VU1_CROWD_PROGRAM = "CrowdVU1Draw";
+constexpr uint32_t CrowdVU1DrawFirstEntries[3] = {0x558 / 8, 0x570 / 8, 0x588 / 8};
+constexpr uint32_t CrowdVU1DrawStripEntries[3] = {0x4F8 / 8, 0x518 / 8, 0x538 / 8};
+
 // "shad_VU1_code" (program 6): the players' shadows (Vu1Shadow.cpp). Input
 // (absolute VU addresses):
 //   0-3    world to outer clip, rows; 4-7 world to screen, rows

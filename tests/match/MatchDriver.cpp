@@ -129,12 +129,12 @@ void cMatchDriver::RunFrame()
 
 void cMatchDriver::DrawPeople(bool on)
 {
-    // The people, their shadows and the arena: rasterised in software, a
-    // whole match of them costs minutes, and the match's own logic depends
-    // on none of it. (The puck and nets are the match's own tasks, made afresh with each
-    // match, and cheap.)
+    // The people, their shadows, the arena and its crowd: rasterised in
+    // software, a whole match of them costs minutes, and the match's own
+    // logic depends on none of it. (The puck and nets are the match's own
+    // tasks, made afresh with each match, and cheap.)
     for (tTask* task : {DrawPlayerTask, DrawStadiumTask, DrawTransTask, DrawRestTransTask, DrawStadiumReflectionTask,
-                        DrawShadowTask})
+                        DrawCrowdTask, DrawShadowTask})
         if (task != nullptr)
             task->nEnabled = on ? 1 : 0;
 }

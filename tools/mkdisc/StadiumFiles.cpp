@@ -648,6 +648,42 @@ Bytes StadiumGeometryFile(const std::string& name)
     return file.Finish();
 }
 
+std::vector<StandsSeat> StandsSeats(const std::string& name, float perRow, int rowStep)
+{
+    const ArenaStyle* style = StyleOf(name);
+    std::vector<StandsSeat> seats;
+    if (style == nullptr || !style->indoor || perRow <= 0.0f || rowStep < 1)
+        return seats;
+    const std::vector<std::vector<Post>> outline = RinkOutline();
+    for (const ProfileBand& band : StandsProfile(*style)) {
+        if (std::string(band.material) != "seats")
+            continue;
+        const int rows = static_cast<int>(band.t1);
+        for (int row = 0; row < rows; row += rowStep) {
+            const float f = (static_cast<float>(row) + 0.5f) / static_cast<float>(rows);
+            const float d = band.d0 + f * (band.d1 - band.d0), z = band.z0 + f * (band.z1 - band.z0);
+            // Along the row, post to post, a seat every perRow metres; the
+            // remainder carries into the next stretch so the row runs on.
+            float carry = 0.0f;
+            for (const std::vector<Post>& section : outline)
+                for (size_t i = 1; i < section.size(); ++i) {
+                    const Post& a = section[i - 1];
+                    const Post& b = section[i];
+                    const float ax = a.x + a.nx * d, ay = a.y + a.ny * d, bx = b.x + b.nx * d, by = b.y + b.ny * d;
+                    const float length = std::hypot(bx - ax, by - ay);
+                    const float facing = std::atan2(-(a.ny + b.ny), -(a.nx + b.nx)) * 180.0f / kPi;
+                    float at = carry;
+                    for (; at < length; at += perRow) {
+                        const float t = at / length;
+                        seats.push_back({ax + t * (bx - ax), ay + t * (by - ay), z, facing});
+                    }
+                    carry = at - length;
+                }
+        }
+    }
+    return seats;
+}
+
 std::vector<std::string> StadiumMaterialNames(const std::string& name)
 {
     const ArenaStyle* style = StyleOf(name);

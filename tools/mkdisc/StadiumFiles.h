@@ -109,4 +109,14 @@ constexpr int kIceTextureHeight = 512;
 int IceTextureWidth(const std::string& arena);
 Bytes IcePixels(int width, bool ice);
 
+// The seats of an arena's stands, for its crowd: `perRow` metres apart
+// along each row, every `rowStep`-th row of the seating bands. A seat's
+// position is where the spectator's feet rest (metres); `facing` the angle
+// in degrees, counter-clockwise from +x, that looks out over the rink.
+// Empty for an arena without stands.
+struct StandsSeat {
+    float x, y, z, facing;
+};
+std::vector<StandsSeat> StandsSeats(const std::string& name, float perRow, int rowStep);
+
 void AddStadiumFiles(DiscBuilder& disc);

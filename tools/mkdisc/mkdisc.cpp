@@ -265,5 +265,6 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddJerseyFiles(disc);
     AddFantasyFiles(disc);
     AddStadiumFiles(disc);
+    AddCrowdFiles(disc);
     AddSoundFiles(disc);
 }

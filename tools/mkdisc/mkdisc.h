@@ -74,6 +74,7 @@ void AddCoachFiles(DiscBuilder& disc);      // the coaches' uniform textures
 void AddEquipmentFiles(DiscBuilder& disc);  // equipment, referee and rigid prop models and their textures
 void AddJerseyFiles(DiscBuilder& disc);     // the jersey archive: team sets, goalie gear, helmets, gloves, fonts
 void AddFantasyFiles(DiscBuilder& disc);    // the fantasy arenas' character packs
+void AddCrowdFiles(DiscBuilder& disc);      // the spectators: models, crowd placement, fan textures
 void AddStadiumFiles(DiscBuilder& disc);    // the arenas' geometry, textures and light maps, the bench figures
 // Every file of the test disc.
 void AddTestDiscFiles(DiscBuilder& disc);

@@ -9,5 +9,4 @@ void cDefaultCrowdGroupController::Overboard(bVector3 position)
     ++nOverboards;
 }
 
-void RemoveCrowdMemory() {}
 void DeleteCrowdReplayHandler() {}

@@ -256,7 +256,7 @@ void DrawCrowdTASK(tTask*, float, float dt)
     if (loadingBarON)
         return;
     DrawFromWorldSpace();
-    CrowdHandler::CrowdDraw(dt);
+    crowdHandler.CrowdDraw(dt);
 }
 
 void DrawStadiumReflectionTASK(tTask*, float, float dt)
