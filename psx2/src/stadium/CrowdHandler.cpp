@@ -106,6 +106,9 @@ void CrowdHandler::InitCrowd(const char* fname)
 {
     if (m_DisableCrowd || fname == nullptr)
         return;
+    // A crowd left from an arena that was not torn down goes first.
+    if (m_CrowdManager != nullptr)
+        FiniCrowd();
     bSNPrintf(m_szCrowdFile, sizeof m_szCrowdFile, "%s", fname);
     m_bLoaded = true;
     m_pVisibilityCubes = nullptr;
