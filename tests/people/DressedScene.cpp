@@ -13,6 +13,8 @@
 #include "Global/src/camera/DebugCameraController.h"
 #include "Global/src/gRender/View.h"
 #include "bWare/inc/bMath.h"
+#include "Global/src/taskman/TaskMan.h"
+#include "psx2/src/platmain/PlatMain.h"
 
 namespace {
 
@@ -156,8 +158,16 @@ GoldenPicture DressedScene::Photograph()
 
 GoldenPicture DressedScene::PhotographEmpty()
 {
+    // Empty: no match people and no spectators in the stands.
+    tTask* crowd = DrawCrowdTask;
+    const int crowdWas = crowd != nullptr ? crowd->nEnabled : 0;
+    if (crowd != nullptr)
+        crowd->nEnabled = 0;
     ShowOnly({});
-    return Photograph();
+    GoldenPicture p = Photograph();
+    if (crowd != nullptr)
+        crowd->nEnabled = crowdWas;
+    return p;
 }
 
 GoldenPicture DressedScene::PhotographStanding(std::initializer_list<Standing> people)
