@@ -248,38 +248,6 @@ Bytes CrowdTextureFile(const std::string& name)
     return {};
 }
 
-void WriteShadowTextures(ChunkWriter& w)
-{
-    // "bodyq": four soft blobs, one per quarter, 8-bit; the palette's
-    // darkest entry is the marker colour whose alpha the shadows raise.
-    Bytes q(64 * 64 + 1024);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const float cx = static_cast<float>(x % 32) + 0.5f - 16.0f, cy = static_cast<float>(y % 32) + 0.5f - 16.0f;
-            const float stretch = (x / 32 + 2 * (y / 32)) * 0.25f + 1.0f;
-            const float d = std::hypot(cx / stretch, cy) / 14.0f;
-            q[static_cast<size_t>(y * 64 + x)] = static_cast<uint8_t>(d >= 1.0f ? 0 : 255.0f * (1.0f - d * d));
-        }
-    for (int i = 0; i < 256; ++i) {
-        const int slot = (i & 0xE7) | ((i & 8) << 1) | ((i & 16) >> 1);
-        const uint32_t c = i == 255 ? 0xFB07017Fu : (static_cast<uint32_t>(i / 2) << 24);
-        for (int k = 0; k < 4; ++k)
-            q[static_cast<size_t>(64 * 64 + 4 * slot + k)] = static_cast<uint8_t>(c >> (8 * k));
-    }
-    WritePS2Texture(w, "bodyq", SampleTextureHeader(PSMT8, 64, 64), q);
-    // "bodyql": a limb's soft stroke, dark in the middle, fading out.
-    Bytes l(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const float d = std::fabs(static_cast<float>(x) + 0.5f - 16.0f) / 16.0f;
-            const uint32_t a = static_cast<uint32_t>(128.0f * (1.0f - d) * (1.0f - d));
-            const uint32_t c = a << 24;
-            for (int k = 0; k < 4; ++k)
-                l[static_cast<size_t>(4 * (y * 32 + x) + k)] = static_cast<uint8_t>(c >> (8 * k));
-        }
-    WritePS2Texture(w, "bodyql", SampleTextureHeader(PSMCT32, 32, 32), l);
-}
-
 void AddCrowdFiles(DiscBuilder& disc)
 {
     for (unsigned anim = 0; anim < NUM_CROWD_ANIMS; ++anim)

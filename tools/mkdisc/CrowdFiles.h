@@ -1,14 +1,11 @@
 // The test disc's crowd: the spectator models (a seated figure, high and
 // medium detail, in each of the 25 animations), the arenas' crowd placement
-// files, the generic spectator textures and the teams' fan jerseys, and the
-// shadow textures "bodyq" and "bodyql" of "textures".
+// files, the generic spectator textures and the teams' fan jerseys.
 #pragma once
 
 #include <string>
 
 #include "tools/mkdisc/mkdisc.h"
-
-class ChunkWriter;
 
 // A spectator model file: "models/h<anim>.bin" (high) or "models/l<anim>.bin".
 Bytes CrowdModelFile(bool high, unsigned anim);
@@ -29,7 +26,5 @@ constexpr int kCrowdRowStep = 2;
 // textures, the head in the top quarter, the shirt down to row 22, then
 // trousers.
 Bytes CrowdTextureFile(const std::string& name);
-
-void WriteShadowTextures(ChunkWriter& w);
 
 void AddCrowdFiles(DiscBuilder& disc);

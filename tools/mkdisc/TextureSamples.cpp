@@ -8,7 +8,6 @@
 
 #include "psx2/src/texture/tTextureManager.h"
 #include "tools/mkdisc/ChunkWriter.h"
-#include "tools/mkdisc/CrowdFiles.h"
 #include "tools/mkdisc/EquipmentFiles.h"
 #include "tools/mkdisc/ModelFiles.h"
 #include "tools/mkdisc/StadiumFiles.h"
