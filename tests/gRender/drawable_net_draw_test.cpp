@@ -31,6 +31,7 @@
 #include "psx2/dadi/inc/DadiRigidModelProps.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/DadiView.h"
+#include "psx2/src/stadium/CrowdHandler.h"
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
@@ -155,6 +156,9 @@ protected:
         savedFull = renderNetStripFull;
         savedFast = renderNetStripFast;
         savedFullgeom = fullgeom;
+        // The goal alone, in the lights the arena's set-up leaves: no crowd,
+        // whose seating would leave its last seat's light in them.
+        crowdHandler.m_DisableCrowd = 1;
         RenderGameINIT();
         ASSERT_NE(bottle_SOLID, nullptr);
         ASSERT_NE(Net_SOLID, nullptr);
@@ -183,6 +187,7 @@ protected:
             pEventManager = nullptr;
         }
         RenderGameDESTROY();
+        crowdHandler.m_DisableCrowd = 0;
         renderNetStripFull = savedFull;
         renderNetStripFast = savedFast;
         fullgeom = savedFullgeom;

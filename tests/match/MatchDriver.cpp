@@ -264,15 +264,25 @@ tShotSeries cMatchDriver::ShootAtGoalies(int count)
     constexpr long SHOT_FRAMES = 120;
     constexpr long SETTLE_FRAMES = 60;
     tShotSeries series;
-    auto watchGoalies = [&series] {
+    auto goalieOf = [](int side) {
+        tTeam* team = side == 0 ? pHome : pAway;
+        return team != nullptr ? static_cast<const tGoalie*>(team->GetGoalie()) : nullptr;
+    };
+    bool wasInPosition[2] = {true, true};
+    auto watchGoalies = [&] {
         if (!tGame::PlayOn())
             return;
         ++series.liveFrames;
         for (int side = 0; side < 2; ++side) {
-            tTeam* team = side == 0 ? pHome : pAway;
-            const tPlayer* goalie = team != nullptr ? team->GetGoalie() : nullptr;
-            if (goalie != nullptr && static_cast<const tGoalie*>(goalie)->m_bInPositionForSave)
+            const tGoalie* goalie = goalieOf(side);
+            if (goalie == nullptr)
+                continue;
+            const bool in = goalie->m_bInPositionForSave;
+            if (in)
                 ++series.inPosition[side];
+            else if (wasInPosition[side] && goalie->m_eCurrentAction != A_THROWSAVE)
+                ++series.leftWithoutSave[side];
+            wasInPosition[side] = in;
         }
     };
     for (int i = 0; i < count; ++i) {
@@ -284,6 +294,11 @@ tShotSeries cMatchDriver::ShootAtGoalies(int count)
         if (!ShootAtGoalie(i % 2, spots[i % 3]))
             continue;
         ++series.shots;
+        for (int side = 0; side < 2; ++side) {
+            const tGoalie* goalie = goalieOf(side);
+            wasInPosition[side] = goalie == nullptr || goalie->m_bInPositionForSave;
+            series.outAtShot[side] += wasInPosition[side] ? 0 : 1;
+        }
         const size_t goals = EventsOf(ET_GOAL).size();
         const size_t catches = EventsOf(ET_GOALIE_SAVE).size();
         for (long n = 0; n < SHOT_FRAMES; ++n) {

@@ -84,6 +84,10 @@ struct tShotSeries {
     // save, and all of them.
     long inPosition[2] = {0, 0};
     long liveFrames = 0;
+    // Shots taken while a goalie was out of position; times a goalie left
+    // his position other than throwing himself at a save.
+    int outAtShot[2] = {0, 0};
+    int leftWithoutSave[2] = {0, 0};
 };
 
 // One event of the bus as the driver saw it delivered.

@@ -362,20 +362,36 @@ bool SmotheredPuck(tScene& s)
         return s.Stuck("pad 0 drives nobody");
     const tTeam& home = *pHome;
     const float dir = static_cast<float>(home.m_nDirection);
-    // A second of play first: the goalies are set in their creases.
-    s.Frames(SECOND);
-    std::vector<tStagedPlayer> staged = {{0, shooter->m_nIndex, 2.0f, dir * (tNet::GOAL_LINE_Y - 18.0f), UpIce(home), 0.0f}};
-    ClearTheRest(&staged, -1.0f);
-    if (!s.Stage(staged, {0, shooter->m_nIndex}))
-        return s.Stuck("the shot could not be staged");
-    s.run.humanRoster = shooter->nRosterNumber;
-    if (!s.driver.PlayPadScript(Press("square"), &s.why))
-        return false;
-    if (!s.ToRelease(*shooter))
-        return s.Stuck("the shot never left the stick");
-    if (!s.ToWhistle(15 * SECOND))
-        return s.Stuck("no whistle after the shot");
-    return s.ToFaceoff() || s.Stuck("no faceoff after the shot");
+    // A long shot may still ring off a post, go wide or in, as the match's
+    // random numbers have it: the shot is staged again until the goalie
+    // takes one.
+    constexpr int ATTEMPTS = 8;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        // A second of play first: the goalies are set in their creases.
+        s.Frames(SECOND);
+        std::vector<tStagedPlayer> staged = {
+            {0, shooter->m_nIndex, 2.0f, dir * (tNet::GOAL_LINE_Y - 18.0f), UpIce(home), 0.0f}};
+        ClearTheRest(&staged, -1.0f);
+        s.run.stagedFrame = -1;
+        if (!s.Stage(staged, {0, shooter->m_nIndex}))
+            return s.Stuck("the shot could not be staged");
+        s.run.humanRoster = shooter->nRosterNumber;
+        if (!s.driver.PlayPadScript(Press("square"), &s.why))
+            return false;
+        if (!s.ToRelease(*shooter))
+            return s.Stuck("the shot never left the stick");
+        const size_t saves = Count(s.driver, ET_GOALIE_SAVE);
+        if (!s.Until([&] { return Count(s.driver, ET_GOALIE_SAVE) > saves; }, 3 * SECOND)) {
+            // A goal or a stoppage: on from the faceoff after it.
+            if (!tGame::PlayOn() && !(s.ToFaceoff() && s.Until([] { return tGame::PlayOn(); }, 3 * SECOND)))
+                return s.Stuck("play never resumed after a shot the goalie did not catch");
+            continue;
+        }
+        if (!s.ToWhistle(15 * SECOND))
+            return s.Stuck("no whistle after the catch");
+        return s.ToFaceoff() || s.Stuck("no faceoff after the catch");
+    }
+    return s.Stuck("the goalie caught none of the shots");
 }
 
 bool Play(tScene& s, eRuleScene scene)

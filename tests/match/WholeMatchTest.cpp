@@ -383,8 +383,9 @@ TEST_F(WholeMatch, AGoalCountsForTheSideAttackingThatNet)
 }
 
 // Computer goalies in their crease logic face wrist shots from 10 m: each
-// shot ends in a goal, a catch or a stop, and the goalies keep to their
-// creases through the live play of the series.
+// shot ends in a goal, a catch or a stop; every shot finds both goalies in
+// position, and a goalie leaves it only throwing himself at a save (from
+// which he skates back).
 TEST_F(WholeMatch, GoaliesInTheirCreaseLogicFaceWristShotsFromTenMetres)
 {
     driver.Enter(tMatchSetup{});
@@ -394,8 +395,12 @@ TEST_F(WholeMatch, GoaliesInTheirCreaseLogicFaceWristShotsFromTenMetres)
     EXPECT_EQ(series.goals + series.caught + series.stopped, series.shots);
     EXPECT_EQ(static_cast<int>(driver.EventsOf(ET_GOAL).size()), series.goals);
     ASSERT_GT(series.liveFrames, 0);
-    for (int side = 0; side < 2; ++side)
-        EXPECT_EQ(series.inPosition[side], series.liveFrames) << "side " << side << " left his crease";
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        EXPECT_EQ(series.outAtShot[side], 0) << "a shot found him out of position";
+        EXPECT_EQ(series.leftWithoutSave[side], 0) << "he left his crease but not for a save";
+        EXPECT_GT(series.inPosition[side], series.liveFrames / 2);
+    }
     // The match goes on to its end as ever.
     ASSERT_TRUE(driver.RunToPostGame()) << "stuck at " << WhereItStands();
 }
