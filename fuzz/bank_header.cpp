@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bSound/src/Psx2/bSoundBankHeader.h"
+#include "fuzz/common/FileFuzzSupport.h"
 
 namespace {
 
@@ -23,11 +24,9 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > filefuzz::kMaxInput)
         return 0;
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    if (size)
-        std::memcpy(image, data, size);
+    uint8_t* image = filefuzz::CopyInput(data, size);
     const int length = static_cast<int>(size);
 
     // A table of the driver's size, with one guard record past its end.

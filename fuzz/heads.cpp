@@ -13,18 +13,12 @@
 #include "bWare/inc/bChunk.h"
 #include "host/ee/ee.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
+#include "fuzz/common/FileFuzzSupport.h"
 
 namespace {
 // Keeps the reads of the unpacked offsets from being optimised away.
 volatile float gTouched;
 
-uint8_t* Copy(const uint8_t* data, size_t size)
-{
-    uint8_t* block = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    if (size)
-        std::memcpy(block, data, size);
-    return block;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -35,15 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    if (size < 1 || size > (1u << 20))
+    if (size < 1 || size > filefuzz::kMaxInput)
         return 0;
     // The head takes the first part, the item the rest.
     const size_t split = std::min(size - 1, size_t(data[0]) * 64 + 8);
-    uint8_t* head = Copy(data + 1, split);
+    uint8_t* head = filefuzz::CopyInput(data + 1, split);
     bChunk chunk(head, head + split, head + split, "fuzz.phead");
     if (referenceHead.BuildFrom(&chunk)) {
         const size_t rest = size - 1 - split;
-        uint8_t* item = Copy(data + 1 + split, rest);
+        uint8_t* item = filefuzz::CopyInput(data + 1 + split, rest);
         bChunk offsets(item, item + rest, item + rest, "fuzz.pck");
         FacialExprDelta* out = static_cast<FacialExprDelta*>(std::malloc(referenceHead.m_ExprDeltaArraySize + 1));
         if (referenceHead.ConvertFacialExpression(&offsets, out) && referenceHead.m_ExprDeltaArraySize >= 12)

@@ -14,6 +14,7 @@
 #include "bWare/inc/bMemory.h"
 #include "host/ee/ee.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"
+#include "fuzz/common/FileFuzzSupport.h"
 
 namespace {
 
@@ -95,19 +96,13 @@ uint32_t Touch(geomSOLID* first, size_t fileSize, eSLD_LIGHT_MODE mode)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        eeSetWarningsQuiet(true);
-        return true;
-    }();
-    (void)quiet;
+    filefuzz::QuietWarnings();
     // Every byte of the file can become a cluster: keep the models within
     // what the memory pool holds.
-    if (size > (1u << 20))
+    if (size > filefuzz::kMaxInput)
         return 0;
 
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    if (size)
-        std::memcpy(image, data, size);
+    uint8_t* image = filefuzz::CopyInput(data, size);
     const int length = static_cast<int>(size);
     const int freeBefore = bCountFreeMemory(0);
 

@@ -17,6 +17,7 @@
 #include "bWare/inc/bMemory.h"
 #include "host/ee/ee.h"
 #include "psx2/src/stadium/Stadium.h"
+#include "fuzz/common/FileFuzzSupport.h"
 
 namespace {
 
@@ -87,17 +88,11 @@ uint32_t Walk(const geoStripStruct& geo, SSGMode mode)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        eeSetWarningsQuiet(true);
-        return true;
-    }();
-    (void)quiet;
-    if (size > (1u << 20))
+    filefuzz::QuietWarnings();
+    if (size > filefuzz::kMaxInput)
         return 0;
 
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    if (size)
-        std::memcpy(image, data, size);
+    uint8_t* image = filefuzz::CopyInput(data, size);
     const int freeBefore = bCountFreeMemory(0);
     uint32_t s = 0;
     bool accepted[2] = {false, false};
