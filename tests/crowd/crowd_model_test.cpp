@@ -11,23 +11,13 @@
 #include "host/ee/ee.h"
 #include "psx2/src/stadium/CrowdModel.h"
 #include "tools/mkdisc/CrowdFiles.h"
+#include "tests/common/LittleEndian.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void U32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void F32(Bytes& b, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    U32(b, v);
-}
+using testbytes::Bytes;
+using testbytes::F32;
+using testbytes::U32;
 
 void Put(Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
 

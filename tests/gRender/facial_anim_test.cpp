@@ -8,22 +8,13 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/human/FacialAnim.h"
+#include "tests/common/LittleEndian.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& b, unsigned v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+using testbytes::Bytes;
+constexpr auto Put16 = testbytes::U16;
+constexpr auto Put32 = testbytes::U32;
 
 struct Key {
     unsigned time, percent;

@@ -9,16 +9,12 @@
 #include "bWare/inc/bMemory.h"
 #include "host/ee/ee.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"
+#include "tests/common/LittleEndian.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void U32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+using testbytes::Bytes;
+using testbytes::U32;
 
 // A block of one object "Solo" with one cluster of three vertices, and one
 // texture name.

@@ -9,23 +9,13 @@
 #include <vector>
 
 #include "psx2/dadi/inc/DadiRigidModel.h"
+#include "tests/common/LittleEndian.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void U32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void F32(Bytes& b, float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    U32(b, u);
-}
+using testbytes::Bytes;
+using testbytes::F32;
+using testbytes::U32;
 
 // f with its low byte replaced: how the files carry colours in s, t and q.
 void F32Low(Bytes& b, float f, uint8_t low)

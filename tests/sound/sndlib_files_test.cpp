@@ -13,27 +13,15 @@
 #include "bSound/src/Psx2/bSample.h"
 #include "bSound/src/Psx2/bSoundData.h"
 #include "tools/mkdisc/SoundFiles.h"
+#include "tests/common/LittleEndian.h"
 
 namespace {
 
-using ByteList = std::vector<uint8_t>;
+using ByteList = testbytes::Bytes;
+constexpr auto Put32 = testbytes::U32;
+constexpr auto Put16 = testbytes::U16;
+constexpr auto PutFloat = testbytes::F32;
 
-void Put32(ByteList& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Put16(ByteList& b, uint16_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutFloat(ByteList& b, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    Put32(b, v);
-}
 void PutText(ByteList& b, const char* text, size_t field)
 {
     ByteList f(field, 0);
