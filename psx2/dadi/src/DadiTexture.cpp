@@ -4,6 +4,7 @@
 
 #include "bWare/inc/bMemory.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "bWare/inc/bBytes.h"
 
 int DadiBitsPerPixel(int storageMode)
 {
@@ -147,13 +148,6 @@ void DadiTexture::Clear()
 
 namespace {
 
-uint32_t LoadWord(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 uint32_t LoadHalf(const uint8_t* p)
 {
     return p[0] | uint32_t(p[1]) << 8;
@@ -206,7 +200,7 @@ uint32_t DadiTexture::ColourAt(int x, int y) const
     const uint8_t* clut = GetClut();
     switch (data.BitsPerPixel()) {
     case 32:
-        return LoadWord(pixels + 4 * n);
+        return bLoad32(pixels + 4 * n);
     case 24: {
         const uint8_t* p = pixels + 3 * n;
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
@@ -216,11 +210,11 @@ uint32_t DadiTexture::ColourAt(int x, int y) const
         return Expand5(v) | Expand5(v >> 5) << 8 | Expand5(v >> 10) << 16 | ((v & 0x8000) ? 0xFF000000u : 0);
     }
     case 8:
-        return LoadWord(clut + 4 * SwizzleIndex(pixels[n]));
+        return bLoad32(clut + 4 * SwizzleIndex(pixels[n]));
     case 4: {
         uint8_t pair = pixels[n / 2];
         int index = (x & 1) ? pair >> 4 : pair & 15;
-        return LoadWord(clut + 4 * index);
+        return bLoad32(clut + 4 * index);
     }
     default:
         return 0;
@@ -249,7 +243,7 @@ int DadiTexture::CopyRegion(DadiTexture* dest, int destX, int destY, int srcX, i
              c += colStep * sx.step, dc += colStep * dx.step) {
             switch (bits) {
             case 32: {
-                uint32_t v = LoadWord(srow + 4 * c);
+                uint32_t v = bLoad32(srow + 4 * c);
                 if (v & 0x7F000000u)
                     std::memcpy(drow + 4 * dc, &v, 4);
                 break;

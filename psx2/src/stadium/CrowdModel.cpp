@@ -7,6 +7,7 @@
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
 #include "psx2/src/stadium/Stadium.h"
+#include "bWare/inc/bBytes.h"
 
 namespace {
 
@@ -14,20 +15,6 @@ constexpr int64_t kFileHeaderBytes = 8;
 constexpr int64_t kAnimHeaderBytes = sizeof(tCrowdAnimHeader);
 constexpr int64_t kVertexBytes = 4 * STRIP_VERTEX_WORDS;
 constexpr uint32_t kRestartBit = 0x8000u;
-
-uint32_t Word(const uint8_t* p)
-{
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-float FloatOf(const uint8_t* p)
-{
-    float f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
 
 unsigned RoundUp16(uint64_t bytes) { return static_cast<unsigned>((bytes + 15) / 16 * 16); }
 
@@ -47,8 +34,8 @@ const char* CheckLayout(const uint8_t* file, int64_t size, tCrowdFileLayout& l)
 {
     if (file == nullptr || size < kFileHeaderBytes)
         return "the file is shorter than its header";
-    l.howmany = Word(file);
-    const int32_t materials = static_cast<int32_t>(Word(file + 4));
+    l.howmany = bLoad32(file);
+    const int32_t materials = static_cast<int32_t>(bLoad32(file + 4));
     if (materials < 0)
         return "the material count is negative";
     l.block = kFileHeaderBytes + 4 * int64_t(l.howmany) + STRIP_NAME_BYTES * int64_t(materials);
@@ -83,17 +70,17 @@ const char* WalkModelData(const uint8_t* data, uint32_t howmany, uint32_t capaci
         if (howmany - p < 3)
             return "the strip data has no end marker";
         const uint8_t* record = data + 4 * p;
-        if (FloatOf(record) == STRIP_MATERIAL_MARK) {
+        if (bLoadFloat(record) == STRIP_MATERIAL_MARK) {
             if (howmany - p < STRIP_MATERIAL_WORDS)
                 return "a material header runs past the strip data";
             p += STRIP_MATERIAL_WORDS;
             continue;
         }
-        if (FloatOf(record) == STRIP_END_MARK && FloatOf(record + 4) == STRIP_END_MARK)
+        if (bLoadFloat(record) == STRIP_END_MARK && bLoadFloat(record + 4) == STRIP_END_MARK)
             return nullptr;
         if (howmany - p < STRIP_HEADER_WORDS)
             return "a strip header runs past the strip data";
-        const uint32_t n = Word(record + 8);
+        const uint32_t n = bLoad32(record + 8);
         if (n == 0 || n > capacity)
             return "a strip's vertex count does not fit the crowd program";
         p += STRIP_HEADER_WORDS;
@@ -202,7 +189,7 @@ bool CrowdModel::LoadBaseModel(const uint8_t* file, int size, const char* name)
         fault = "the vertex-index list does not match the strips' vertices";
     const uint8_t* indices = fault == nullptr ? file + l.block + kAnimHeaderBytes : nullptr;
     for (uint32_t i = 0; fault == nullptr && i < l.total; ++i)
-        if (Word(indices + 4 * i) >= l.positions)
+        if (bLoad32(indices + 4 * i) >= l.positions)
             fault = "a vertex names a position past the frame's positions";
     if (fault != nullptr) {
         bReportDataError(name, fault);
@@ -232,7 +219,7 @@ bool CrowdModel::LoadBaseModel(const uint8_t* file, int size, const char* name)
             const uint32_t k = lengths.Cumulative + i;
             uint32_t* stq = m_STQValues + 4 * k;
             std::memcpy(stq, v, 12);
-            stq[3] = Word(lengths.VertexIndexStart + 4 * k) | (Word(v + 44) != 0 ? kRestartBit : 0u);
+            stq[3] = bLoad32(lengths.VertexIndexStart + 4 * k) | (bLoad32(v + 44) != 0 ? kRestartBit : 0u);
             uint8_t* rgb = m_RGBValues + lengths.RGBSize + 3 * i;
             rgb[0] = v[16];
             rgb[1] = v[20];

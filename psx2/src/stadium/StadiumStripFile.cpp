@@ -21,6 +21,7 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "bWare/inc/bBytes.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ constexpr int kFallbackSide = 8;
 constexpr uint32_t kFallbackTexel = 0x80808080u;
 const char kFallbackTextureName[] = "stadium fallback";
 
-uint32_t Word(const uint8_t* p)
-{
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-int32_t SignedWord(const uint8_t* p) { return static_cast<int32_t>(Word(p)); }
+int32_t SignedWord(const uint8_t* p) { return static_cast<int32_t>(bLoad32(p)); }
 
 float FloatOf(uint32_t w)
 {
@@ -77,20 +71,20 @@ const char* CheckStripData(SSGMode mode, const uint8_t* data, uint32_t howmany, 
         if (howmany - p < 3)
             return "the strip data has no end marker";
         const uint8_t* record = data + 4 * p;
-        if (FloatOf(Word(record)) == STRIP_MATERIAL_MARK) {
+        if (FloatOf(bLoad32(record)) == STRIP_MATERIAL_MARK) {
             if (stripDue)
                 return "a material header is not followed by its strip";
             if (howmany - p < STRIP_MATERIAL_WORDS)
                 return "a material header runs past the strip data";
-            const uint32_t material = Word(record + 8);
+            const uint32_t material = bLoad32(record + 8);
             if (material != STRIP_NO_MATERIAL && material >= static_cast<uint32_t>(numMaterials))
                 return "a strip names a material the file does not have";
             p += STRIP_MATERIAL_WORDS;
             stripDue = true;
             continue;
         }
-        if (FloatOf(Word(record)) == STRIP_END_MARK && FloatOf(Word(record + 4)) == STRIP_END_MARK &&
-            FloatOf(Word(record + 8)) == STRIP_END_MARK) {
+        if (FloatOf(bLoad32(record)) == STRIP_END_MARK && FloatOf(bLoad32(record + 4)) == STRIP_END_MARK &&
+            FloatOf(bLoad32(record + 8)) == STRIP_END_MARK) {
             if (stripDue)
                 return "a material header is not followed by its strip";
             return nullptr;
@@ -115,7 +109,7 @@ const char* CheckStripFile(SSGMode mode, const uint8_t* bytes, int64_t size, tSt
 {
     if (size < kFileHeaderBytes)
         return "the file is shorter than its header";
-    layout.howmany = Word(bytes);
+    layout.howmany = bLoad32(bytes);
     layout.numMaterials = SignedWord(bytes + 4);
     if (layout.numMaterials < 0)
         return "the material count is negative";
@@ -135,7 +129,7 @@ const char* CheckStripFile(SSGMode mode, const uint8_t* bytes, int64_t size, tSt
         return "the flare records run past the end of the file";
 
     layout.triggerOffset = -1;
-    if (size - tagOffset >= 4 && Word(bytes + tagOffset) == kTriggerTag) {
+    if (size - tagOffset >= 4 && bLoad32(bytes + tagOffset) == kTriggerTag) {
         const int64_t block = tagOffset + 8;
         if (size - block < 8)
             return "the trigger block is cut short";

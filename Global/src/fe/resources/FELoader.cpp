@@ -7,6 +7,7 @@
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiTexture.h"
+#include "bWare/inc/bBytes.h"
 
 cFELoader* cFELoader::mFELoaderInstance = nullptr;
 
@@ -28,20 +29,6 @@ constexpr uint64_t FONT_COUNT = 26;
 constexpr uint64_t FONT_HEIGHT = 28;
 constexpr uint64_t FONT_RECORDS = 32;
 
-uint32_t Load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-int16_t Load16(const uint8_t* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
 char gUnnamed[] = "";
 
 }  // namespace
@@ -56,7 +43,7 @@ const char* cFELoader::LocateImage(uint8_t* item, uint64_t size, tImageItemParts
 {
     if (size < IMAGE_NAME)
         return "an image item is shorter than its header";
-    const uint64_t block = IMAGE_BLOCK_BASE + Load32(item + IMAGE_BLOCK_WORD);
+    const uint64_t block = IMAGE_BLOCK_BASE + bLoad32(item + IMAGE_BLOCK_WORD);
     const uint64_t headerAt = block + IMAGE_HEADER_SKIP;
     if (headerAt > size || size - headerAt < sizeof(DadiTextureData))
         return "an image item's texture header lies past its end";
@@ -109,14 +96,14 @@ bool cFELoader::LoadFont(bChunk* item, tFontInfo* info)
     int16_t count = 0;
     if (size < FONT_RECORDS)
         damage = "a font item is shorter than its header";
-    else if ((count = Load16(bytes + FONT_COUNT)) < 0)
+    else if ((count = bLoadS16(bytes + FONT_COUNT)) < 0)
         damage = "a font item has a negative character count";
     else if (static_cast<uint64_t>(count) * sizeof(tUVTable) > size - FONT_RECORDS)
         damage = "a font item's glyph table runs past its end";
 
     tImageItemParts image;
     if (damage == nullptr) {
-        const uint64_t imageAt = FONT_IMAGE_BASE + Load32(bytes + FONT_IMAGE_WORD);
+        const uint64_t imageAt = FONT_IMAGE_BASE + bLoad32(bytes + FONT_IMAGE_WORD);
         if (imageAt >= size)
             damage = "a font item's image lies past its end";
         else
@@ -135,9 +122,9 @@ bool cFELoader::LoadFont(bChunk* item, tFontInfo* info)
         return false;
     }
 
-    info->firstAscii = Load16(bytes + FONT_FIRST);
+    info->firstAscii = bLoadS16(bytes + FONT_FIRST);
     info->numAscii = count;
-    info->height = Load16(bytes + FONT_HEIGHT);
+    info->height = bLoadS16(bytes + FONT_HEIGHT);
     if (info->uvTable == nullptr || info->uvTableCapacity < count) {
         bFree(info->uvTable);
         const int room = count > 0 ? count : 1;
