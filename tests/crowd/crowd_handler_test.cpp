@@ -3,7 +3,11 @@
 // fans' shirts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "Global/src/ai/CrowdManager.h"
@@ -97,6 +101,42 @@ TEST_F(CrowdOnDisc, DetailFollowsDistanceOnlyInTheFullPath)
     DrawFrame();
     EXPECT_GT(crowdHandler.m_NumDrawn, 0);
     EXPECT_EQ(crowdHandler.m_NumDrawnHigh, 0);
+}
+
+// A disc whose high-detail spectators hold fewer positions than its medium
+// ones: the member halves are planned for the high model, so a medium
+// member's positions would run into the next half and the strip buffers.
+// The high models are let go and the plan is the medium model's.
+TEST_F(CrowdOnDisc, HighModelsWithFewerPositionsThanTheMediumAreLetGo)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("crowd_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "KREXPRO" / "MODELS");
+    for (unsigned a = 0; a < NUM_CROWD_ANIMS; ++a)
+        for (bool high : {true, false}) {
+            // Each level takes the other level's file.
+            const Bytes b = CrowdModelFile(!high, a);
+            std::string name = (high ? "H" : "L") + std::string(ReturnAnimName(a)) + ".BIN";
+            for (char& c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::ofstream out(folder / "KREXPRO" / "MODELS" / name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        }
+    ASSERT_LT(CrowdModelPositions(false), CrowdModelPositions(true));
+    StartOnDiscFolder(folder.string().c_str());
+    crowdHandler.LoadModels();
+    EXPECT_EQ(crowdHandler.m_HighLOD, nullptr);
+    ASSERT_NE(crowdHandler.m_MediumLOD, nullptr);
+    EXPECT_EQ(crowdHandler.m_MediumLOD->m_NumVerticesInVertList, CrowdModelPositions(true));
+    EXPECT_EQ(crowdHandler.m_MaxLOD, crowdHandler.m_MediumLOD);
+    EXPECT_EQ(crowdHandler.m_MemberBufferSize, CrowdModelPositions(true) + 5);
+    // No crowd manager: the models are the test's to let go.
+    delete crowdHandler.m_HighLOD;
+    delete crowdHandler.m_MediumLOD;
+    crowdHandler.m_HighLOD = crowdHandler.m_MediumLOD = crowdHandler.m_MaxLOD = nullptr;
+    std::filesystem::remove_all(folder);
 }
 
 // A handful of members at chosen places, for the visible list's rules.

@@ -129,9 +129,12 @@ void CrowdHandler::LoadModels()
         m_HighLOD = new CrowdModel(NUM_CROWD_ANIMS, "models\\h%s.bin", ReturnAnimName);
     m_MediumLOD = new CrowdModel(NUM_CROWD_ANIMS, "models\\l%s.bin", ReturnAnimName);
     if (m_HighLOD != nullptr && m_MediumLOD->HasStrips()) {
-        // The buffers are planned for the high model; a medium strip that
-        // would not fit them, or frames that disagree, would be drawn wrong.
-        bool fits = m_MediumLOD->m_MaxStripVerts <= CrowdStripCapacity(m_HighLOD->m_NumVerticesInVertList);
+        // The buffers are planned for the high model; medium positions that
+        // would run past a member half, a medium strip that would not fit a
+        // strip buffer, or frames that disagree, would be drawn wrong.
+        const unsigned highPositions = m_HighLOD->m_NumVerticesInVertList;
+        bool fits = m_MediumLOD->m_NumVerticesInVertList <= highPositions &&
+                    m_MediumLOD->m_MaxStripVerts <= CrowdStripCapacity(highPositions);
         for (int a = 0; fits && a < NUM_CROWD_ANIMS; ++a)
             if (m_HighLOD->HasAnim(a) && m_HighLOD->m_NumFrames[a] != m_MediumLOD->m_NumFrames[a])
                 fits = false;
