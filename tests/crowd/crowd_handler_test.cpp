@@ -103,6 +103,36 @@ TEST_F(CrowdOnDisc, DetailFollowsDistanceOnlyInTheFullPath)
     EXPECT_EQ(crowdHandler.m_NumDrawnHigh, 0);
 }
 
+// A near spectator whose high-detail animation was refused is drawn at the
+// medium level; one whose texture is missing is not drawn at all.
+TEST_F(CrowdOnDisc, AMissingHighAnimationOrTextureIsNeverDrawnFromStaleData)
+{
+    crowdHandler.InitCrowd(kCrowdFile);
+    crowdHandler.SetAllVisible();
+    DrawFrame();
+    const int drawn = crowdHandler.m_NumDrawn;
+    ASSERT_GT(crowdHandler.m_NumDrawnHigh, 0);
+    uint8_t** animations = crowdHandler.m_HighLOD->m_Animations;
+    uint8_t* idle = animations[CA_IDLE1];
+    animations[CA_IDLE1] = nullptr;
+    DrawFrame();
+    animations[CA_IDLE1] = idle;
+    EXPECT_EQ(crowdHandler.m_NumDrawnHigh, 0);
+    EXPECT_EQ(crowdHandler.m_NumDrawn, drawn);
+
+    int wearing[11] = {};
+    for (int i = 0; i < crowdHandler.m_NumCrowdMembers; ++i)
+        ++wearing[crowdHandler.m_CrowdMembers[i].m_TextureNumber];
+    const int gone = crowdHandler.m_CrowdMembers[0].m_TextureNumber;
+    ASSERT_GT(wearing[gone], 0);
+    DadiTexture* texture = crowdHandler.m_CrowdTextures[gone];
+    crowdHandler.m_CrowdTextures[gone] = nullptr;
+    DrawFrame();
+    crowdHandler.m_CrowdTextures[gone] = texture;
+    EXPECT_LT(crowdHandler.m_NumDrawn, drawn);
+    EXPECT_GE(crowdHandler.m_NumDrawn, drawn - wearing[gone]);
+}
+
 // A disc whose high-detail spectators hold fewer positions than its medium
 // ones: the member halves are planned for the high model, so a medium
 // member's positions would run into the next half and the strip buffers.

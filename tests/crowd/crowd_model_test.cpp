@@ -3,6 +3,7 @@
 // own models, and every field of a damaged file refused with the file named.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -259,6 +260,27 @@ TEST_F(CrowdModelTest, TheDiscModelsLoadAtBothLevels)
         EXPECT_LT(m.m_MaxWidth, 50u);
         EXPECT_LE(m.m_MaxStripVerts, CrowdStripCapacity(CrowdModelPositions(true)));
     }
+}
+
+// Seat angles in degrees become the game's 16-bit turns, wrapped once into
+// a turn; a damaged file's angle (no number, or many turns) still gives one.
+TEST(CrowdSeatAngleTest, DegreesBecomeTurns)
+{
+    const struct {
+        float degrees;
+        unsigned short turn;
+    } cases[] = {
+        {0.0f, 0},
+        {90.0f, static_cast<unsigned short>(static_cast<int>(10430.4f * 90.0f / 57.11385f))},
+        {-90.0f, static_cast<unsigned short>(static_cast<int>(10430.4f * 270.0f / 57.11385f))},
+        {450.0f, static_cast<unsigned short>(static_cast<int>(10430.4f * 90.0f / 57.11385f))},
+        {360.0f * 1000.0f + 90.0f, static_cast<unsigned short>(static_cast<int>(10430.4f * 90.0f / 57.11385f))},
+        {std::nanf(""), 0},
+        {INFINITY, 0},
+        {-1.0e30f, static_cast<unsigned short>(static_cast<int>(10430.4f * (std::fmod(-1.0e30f, 360.0f) + 360.0f) / 57.11385f))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CrowdSeatAngle(c.degrees), c.turn) << c.degrees;
 }
 
 } // namespace

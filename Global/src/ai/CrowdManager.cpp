@@ -1,6 +1,7 @@
 #include "Global/src/ai/CrowdManager.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "Global/src/ai/CrowdGroups.h"
 #include "Global/src/db/DBGame.h"
@@ -79,6 +80,11 @@ int CrowdQuadrantOf(float x, float y, float z)
 
 unsigned short CrowdSeatAngle(float degrees)
 {
+    // A damaged file's angle: none at all when it is no number, and within
+    // a turn when the one wrap below could not bring it there (the
+    // conversion to an integer must not overflow).
+    if (!(std::fabs(degrees) <= 720.0f))
+        degrees = std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : 0.0f;
     if (degrees < 0.0f)
         degrees += 360.0f;
     else if (degrees > 360.0f)

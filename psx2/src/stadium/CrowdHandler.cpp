@@ -402,21 +402,31 @@ void CrowdHandler::DrawCrowdMember(bVector3* viewPos, int memberNum, float distA
     const int anim = person != nullptr ? static_cast<int>(person->Anim) : static_cast<int>(CA_IDLE1);
     int frame = person != nullptr ? pCrowdInfoCashed[person->IndexInCash].AnimTime >> 4 : 0;
     CrowdModel* model = m_MediumLOD;
+    // Near spectators at full detail, unless the high model's file of this
+    // animation was refused: then the medium one stands in.
     if (viewPos != nullptr && m_HighLOD != nullptr && fullgeom != 0 &&
-        QuickDistance(viewPos->x - position.x, viewPos->y - position.y) * distAdjust < kHighDetailDistance)
+        QuickDistance(viewPos->x - position.x, viewPos->y - position.y) * distAdjust < kHighDetailDistance &&
+        m_HighLOD->HasAnim(static_cast<unsigned>(anim)))
         model = m_HighLOD;
     // An animation whose file was refused is not drawn; a clock past the
     // frames (a frame count the two levels disagree on) shows the last one.
     if (!model->HasStrips() || !model->HasAnim(static_cast<unsigned>(anim)))
         return;
+    // Without his texture he would wear whatever the strip buffer last held.
+    if (m_CrowdTextures[member->m_TextureNumber] == nullptr)
+        return;
     const int frames = static_cast<int>(model->m_NumFrames[anim]);
     frame = frame < 0 ? 0 : (frame >= frames ? frames - 1 : frame);
+    // A member whose set-up found no room in the list is not drawn: his
+    // strips would take the member data of the one before him.
+    if (!CrowdMemberVUSetup(model, member, frame, anim))
+        return;
     ++m_NumDrawn;
     if (model == m_HighLOD)
         ++m_NumDrawnHigh;
-    CrowdMemberVUSetup(model, member, frame, anim);
     for (unsigned s = 0; s < model->m_NumStrips; ++s)
-        CrowdMemberDrawStrip(model, s);
+        if (!CrowdMemberDrawStrip(model, s))
+            return;
 }
 
 uint32_t CrowdHandler::PendingStartOr(uint32_t filler)
@@ -459,7 +469,7 @@ void CrowdHandler::InitialCrowdVUSetup()
     CURdbP += 2 + 2 * kQuadwords;
 }
 
-void CrowdHandler::CrowdMemberVUSetup(CrowdModel* model, CrowdMember* member, int frame, int anim)
+bool CrowdHandler::CrowdMemberVUSetup(CrowdModel* model, CrowdMember* member, int frame, int anim)
 {
     m_MemberBufferHigh ^= 1;
     const unsigned half = m_MemberBufferHigh ? m_MemberBufferStart + m_MemberBufferSize : m_MemberBufferStart;
@@ -479,7 +489,7 @@ void CrowdHandler::CrowdMemberVUSetup(CrowdModel* model, CrowdMember* member, in
     const unsigned P = model->m_NumVerticesInVertList;
     const int cnt = newTexture ? 2 : 1;
     if (!VUdbRoom(1 + cnt + 1 + (newFrame ? 1 : 0) + 1))
-        return;
+        return false;
     uint64_t* p = CURdbP;
     p[0] = dmaTag(DMA_TAG_CNT, static_cast<uint32_t>(cnt), 0);
     const uint32_t first = PendingStartOr(kStcycl31);
@@ -508,9 +518,10 @@ void CrowdHandler::CrowdMemberVUSetup(CrowdModel* model, CrowdMember* member, in
     CURdbP = p;
     m_TexUploadCache[k] = tex0;
     cache = {model, anim, frame};
+    return true;
 }
 
-void CrowdHandler::CrowdMemberDrawStrip(CrowdModel* model, unsigned stripNum)
+bool CrowdHandler::CrowdMemberDrawStrip(CrowdModel* model, unsigned stripNum)
 {
     const unsigned n = model->m_NumVerts[stripNum];
     unsigned k = static_cast<unsigned>(m_TripleBufferState);
@@ -519,7 +530,7 @@ void CrowdHandler::CrowdMemberDrawStrip(CrowdModel* model, unsigned stripNum)
         m_TripleBufferState = static_cast<int>(k);
     }
     if (!VUdbRoom(2 + 1))
-        return;
+        return false;
     const unsigned buffer = m_TripleBufferBase + k * m_TripleBufferOffset;
     uint64_t* p = CURdbP;
     p[0] = dmaTag(DMA_TAG_REF, static_cast<uint32_t>(Quadwords(3ull * n)), dmaAddress(model->GetRGBValues(stripNum)));
@@ -528,4 +539,5 @@ void CrowdHandler::CrowdMemberDrawStrip(CrowdModel* model, unsigned stripNum)
     p[3] = VuVifPair(vifCode(VIF_ITOP, 0, n), vifUnpack(VIF_V4_32, n, buffer + 4));
     CURdbP = p + 4;
     m_PendingMSCalOffset = stripNum == 0 ? DrawFirstStartPoints[k] : DrawStripStartPoints[k];
+    return true;
 }

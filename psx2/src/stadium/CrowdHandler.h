@@ -91,8 +91,9 @@ public:
 private:
     void InitialCrowdVUSetup();
     void DrawCrowdMember(bVector3* viewPos, int memberNum, float distAdjust);
-    void CrowdMemberVUSetup(CrowdModel* model, CrowdMember* member, int frame, int anim);
-    void CrowdMemberDrawStrip(CrowdModel* model, unsigned stripNum);
+    // False when the display list had no room and nothing was sent.
+    bool CrowdMemberVUSetup(CrowdModel* model, CrowdMember* member, int frame, int anim);
+    bool CrowdMemberDrawStrip(CrowdModel* model, unsigned stripNum);
     // The VIF word in front of a packet: the deferred start, or the filler.
     uint32_t PendingStartOr(uint32_t filler);
 };
