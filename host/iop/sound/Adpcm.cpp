@@ -19,9 +19,14 @@ inline int decodeSample(int nibble, int shift, int f0, int f1, int s1, int s2)
     return clamp16(v + ((s1 * f0 + s2 * f1) >> 6));
 }
 
-} // namespace
+// A frame's header read the damaged-safe way, and its 28 nibbles already
+// scaled by the shift: what the filter adds to.
+struct FrameSteps {
+    int f0, f1;
+    int steps[ADPCM_FRAME_SAMPLES];
+};
 
-void adpcmDecodeFrame(const uint8_t* frame, int16_t* out, AdpcmHistory& history)
+inline void readFrame(const uint8_t* frame, FrameSteps& f)
 {
     int shift = frame[0] & 0x0F;
     int filter = (frame[0] >> 4) & 0x07;
@@ -29,25 +34,92 @@ void adpcmDecodeFrame(const uint8_t* frame, int16_t* out, AdpcmHistory& history)
         filter = 0;
     if (shift > 12)
         shift = 12;
-    const int f0 = kAdpcmFilters[filter][0];
-    const int f1 = kAdpcmFilters[filter][1];
-    int s1 = history.s1;
-    int s2 = history.s2;
+    f.f0 = kAdpcmFilters[filter][0];
+    f.f1 = kAdpcmFilters[filter][1];
     // Two samples per byte, low nibble first; the nibble is sign-extended by
     // placing it in the top of a 16-bit word.
     for (int i = 0; i < ADPCM_FRAME_SAMPLES; i += 2) {
         int byte = frame[2 + i / 2];
-        int low = static_cast<int16_t>(byte << 12) >> shift;
-        int high = static_cast<int16_t>((byte & 0xF0) << 8) >> shift;
-        int a = clamp16(low + ((s1 * f0 + s2 * f1) >> 6));
-        int b = clamp16(high + ((a * f0 + s1 * f1) >> 6));
+        f.steps[i] = static_cast<int16_t>(byte << 12) >> shift;
+        f.steps[i + 1] = static_cast<int16_t>((byte & 0xF0) << 8) >> shift;
+    }
+}
+
+} // namespace
+
+void adpcmDecodeFrame(const uint8_t* frame, int16_t* out, AdpcmHistory& history)
+{
+    FrameSteps f;
+    readFrame(frame, f);
+    int s1 = history.s1;
+    int s2 = history.s2;
+    for (int i = 0; i < ADPCM_FRAME_SAMPLES; ++i) {
+        int a = clamp16(f.steps[i] + ((s1 * f.f0 + s2 * f.f1) >> 6));
         out[i] = static_cast<int16_t>(a);
-        out[i + 1] = static_cast<int16_t>(b);
-        s2 = a;
-        s1 = b;
+        s2 = s1;
+        s1 = a;
     }
     history.s1 = s1;
     history.s2 = s2;
+}
+
+void adpcmDecodeRuns(const uint8_t* memory, AdpcmRun* runs, int count)
+{
+    // Four chains side by side; a lane whose run is done takes the next run
+    // waiting, and a lane with none left decodes silence into a scratch
+    // frame until the others are done.
+    constexpr int kLanes = 4;
+    static const uint8_t kSilence[ADPCM_FRAME_BYTES] = {};
+    int16_t scratch[ADPCM_FRAME_SAMPLES];
+    int run[kLanes], frame[kLanes];
+    int nextRun = 0;
+    auto take = [&](int lane) {
+        while (nextRun < count && runs[nextRun].count <= 0)
+            ++nextRun;
+        run[lane] = nextRun < count ? nextRun++ : -1;
+        frame[lane] = 0;
+    };
+    for (int lane = 0; lane < kLanes; ++lane)
+        take(lane);
+    FrameSteps f[kLanes];
+    int s1[kLanes], s2[kLanes];
+    int16_t* out[kLanes];
+    for (;;) {
+        bool any = false;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if (run[lane] < 0) {
+                readFrame(kSilence, f[lane]);
+                s1[lane] = s2[lane] = 0;
+                out[lane] = scratch;
+                continue;
+            }
+            AdpcmRun& r = runs[run[lane]];
+            readFrame(memory + r.frames[frame[lane]], f[lane]);
+            s1[lane] = r.history.s1;
+            s2[lane] = r.history.s2;
+            out[lane] = r.out + frame[lane] * ADPCM_FRAME_SAMPLES;
+            any = true;
+        }
+        if (!any)
+            return;
+        for (int i = 0; i < ADPCM_FRAME_SAMPLES; ++i) {
+            for (int lane = 0; lane < kLanes; ++lane) {
+                int a = clamp16(f[lane].steps[i] + ((s1[lane] * f[lane].f0 + s2[lane] * f[lane].f1) >> 6));
+                out[lane][i] = static_cast<int16_t>(a);
+                s2[lane] = s1[lane];
+                s1[lane] = a;
+            }
+        }
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if (run[lane] < 0)
+                continue;
+            AdpcmRun& r = runs[run[lane]];
+            r.history.s1 = s1[lane];
+            r.history.s2 = s2[lane];
+            if (++frame[lane] == r.count)
+                take(lane);
+        }
+    }
 }
 
 size_t adpcmEncodedBytes(size_t samples)

@@ -45,6 +45,21 @@ struct AdpcmHistory {
 // tables: a filter number above 4 decodes as filter 0, a shift above 12 as 12.
 void adpcmDecodeFrame(const uint8_t* frame, int16_t* out, AdpcmHistory& history);
 
+// A run of frames decoded one after another, each continuing the last's
+// history: `frames` holds the byte offsets of its `count` frames in the
+// memory given, and `out` takes 28 samples per frame. `history` is the one
+// before the first frame, and on return the one after the last.
+struct AdpcmRun {
+    const uint32_t* frames = nullptr;
+    int count = 0;
+    int16_t* out = nullptr;
+    AdpcmHistory history;
+};
+// Decodes independent runs, sample for sample as adpcmDecodeFrame does.
+// Each run is one long chain (every sample waits on the two before it), so
+// several runs are decoded side by side for the processor to overlap.
+void adpcmDecodeRuns(const uint8_t* memory, AdpcmRun* runs, int count);
+
 // How a sample loops: `loop` false ends it after its last frame; true loops
 // from frame `loopStartFrame` (0 = the whole sample) to the last frame.
 struct AdpcmLoop {

@@ -23,6 +23,28 @@ inline int clamp16(int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 
 
 } // namespace
 
+// What a piece of the mix works in. Voices go through in groups: the frames
+// each will reach in the piece are found from their flags first, then
+// decoded together (a voice's frames are one serial chain, so several
+// voices' chains are decoded side by side), then each voice is mixed from
+// its decoded samples.
+struct SndMixer::Ahead {
+    static constexpr int kGroup = 8;
+    // The frame playing and every frame a piece can reach at the top pitch.
+    static constexpr int kMaxFrames = static_cast<int>((kFrameSpan - 1 + 0x3FFFu * kChunk) / kFrameSpan) + 1;
+    // Per voice of a group: [0] the last sample before the frame playing,
+    // then the frames' samples one after another.
+    int16_t decoded[kGroup][kMaxFrames * ADPCM_FRAME_SAMPLES + 1];
+    uint32_t addresses[kGroup][kMaxFrames];  // of each frame
+    uint32_t loops[kGroup][kMaxFrames];      // the loop address once it is loaded
+    int32_t left[kChunk], right[kChunk];
+    int16_t steady[kChunk];
+};
+
+SndMixer::SndMixer(const uint8_t* memory) : memory_(memory), ahead_(new Ahead) {}
+
+SndMixer::~SndMixer() = default;
+
 int32_t SndMixer::attackSamples(int rate) { return rateSamples(std::min(rate, 127)); }
 // The release rate has 5 bits where the attack has 7: each of its steps is
 // four of the attack's.
@@ -41,25 +63,6 @@ void SndMixer::loadFrame(Voice& v)
     adpcmDecodeFrame(frame, v.samples + 1, v.history);
     if (frame[1] & ADPCM_LOOP_START)
         v.loopAddress = v.address;
-}
-
-// The frame at `address` has been played: follow its flags.
-void SndMixer::nextFrame(Voice& v)
-{
-    uint8_t flags = memory_[v.address + 1];
-    if (flags & ADPCM_LOOP_END) {
-        if (!(flags & ADPCM_LOOP)) {
-            // The sample has ended: the voice falls silent, as the hardware's
-            // does when it meets an end without a loop.
-            v.phase = Off;
-            v.envelope = 0;
-            return;
-        }
-        v.address = v.loopAddress;
-    } else {
-        v.address = (v.address + ADPCM_FRAME_BYTES) % kMemoryBytes;
-    }
-    loadFrame(v);
 }
 
 void SndMixer::keyOn(int index, uint32_t start, uint16_t pitch, int left, int right, int attackRate,
@@ -135,106 +138,197 @@ int SndMixer::keyStatus(int index) const
     }
 }
 
-// One output sample of a voice: the two decoded samples around the position,
-// interpolated, times the envelope and the side's volume.
-static inline void mixSample(const SndMixer::Voice& v, int32_t gainLeft, int32_t gainRight, int32_t* acc)
+namespace {
+
+// The voice's sample `at` (12-bit fraction) between the two decoded samples
+// around it.
+inline int32_t interpolate(const int16_t* decoded, uint32_t at)
 {
-    uint32_t index = v.position >> 12;
-    int32_t fraction = static_cast<int32_t>(v.position & 0xFFF);
-    int32_t a = v.samples[index], b = v.samples[index + 1];
-    int64_t sample = a + (((b - a) * fraction) >> 12);
-    acc[0] += static_cast<int32_t>((sample * gainLeft) >> 29);
-    acc[1] += static_cast<int32_t>((sample * gainRight) >> 29);
+    int32_t a = decoded[at >> 12], b = decoded[(at >> 12) + 1];
+    return a + (((b - a) * static_cast<int32_t>(at & 0xFFF)) >> 12);
 }
 
-void SndMixer::mixVoice(Voice& v, int32_t* acc, int frames)
+} // namespace
+
+// Which frames the voice reaches in `frames` output samples, following the
+// frames' flags: [0] the frame playing, then each frame it moves on to, with
+// the loop address once that frame is loaded. Returns how many frames it
+// moves on to. A frame that ends without a loop stops the list:
+// `endCrossing` is then the frame boundary at which the voice falls silent
+// (0 when none does).
+int SndMixer::planFrames(const Voice& v, int frames, uint32_t* addresses, uint32_t* loops, int& endCrossing) const
 {
-    int i = 0;
-    while (i < frames) {
-        // Samples until this frame is used up.
-        int run = static_cast<int>((kFrameSpan - v.position + v.pitch - 1) / v.pitch);
-        if (run > frames - i)
-            run = frames - i;
-        if (v.phase == Sustain && v.glideLeft == 0) {
-            // Steady: envelope and volumes hold for the whole run.
-            const int32_t envelope = v.envelope >> 16;
-            const int32_t left = envelope * (v.volume[0] >> 16), right = envelope * (v.volume[1] >> 16);
-            for (int k = 0; k < run; ++k, ++i) {
-                mixSample(v, left, right, acc + 2 * i);
-                v.position += v.pitch;
+    // A pitch of at most four samples never passes a whole frame in one step.
+    const uint32_t crossings = (v.position + uint32_t(v.pitch) * static_cast<uint32_t>(frames)) / kFrameSpan;
+    uint32_t address = v.address, loop = v.loopAddress;
+    addresses[0] = address;
+    loops[0] = loop;
+    endCrossing = 0;
+    for (uint32_t c = 1; c <= crossings; ++c) {
+        uint8_t flags = memory_[address + 1];
+        if (flags & ADPCM_LOOP_END) {
+            if (!(flags & ADPCM_LOOP)) {
+                // The sample has ended: the voice falls silent, as the
+                // hardware's does when it meets an end without a loop.
+                endCrossing = static_cast<int>(c);
+                return endCrossing - 1;
             }
+            address = loop;
         } else {
-            for (int k = 0; k < run; ++k, ++i) {
-                // Compared before the step is added: full scale is near the
-                // top of 32 bits.
-                if (v.phase == Attack) {
-                    if (v.envelope >= kEnvelopeFull - v.attackStep) {
-                        v.envelope = kEnvelopeFull;
-                        v.phase = Sustain;
-                    } else {
-                        v.envelope += v.attackStep;
-                    }
-                } else if (v.phase == Release) {
-                    v.envelope -= v.releaseStep;
-                    if (v.envelope <= 0) {
-                        v.envelope = 0;
-                        v.phase = Off;
-                        return;
-                    }
-                }
-                if (v.glideLeft > 0) {
-                    if (--v.glideLeft == 0) {
-                        v.volume[0] = v.volumeTarget[0];
-                        v.volume[1] = v.volumeTarget[1];
-                    } else {
-                        v.volume[0] += v.volumeStep[0];
-                        v.volume[1] += v.volumeStep[1];
-                    }
-                }
-                const int32_t envelope = v.envelope >> 16;
-                mixSample(v, envelope * (v.volume[0] >> 16), envelope * (v.volume[1] >> 16), acc + 2 * i);
-                v.position += v.pitch;
+            address = (address + ADPCM_FRAME_BYTES) % kMemoryBytes;
+        }
+        if (memory_[address + 1] & ADPCM_LOOP_START)
+            loop = address;
+        addresses[c] = address;
+        loops[c] = loop;
+    }
+    return static_cast<int>(crossings);
+}
+
+void SndMixer::mixVoice(Voice& v, const int16_t* decoded, const uint32_t* addresses, const uint32_t* loops,
+                        int endCrossing, int frames)
+{
+    const uint32_t pitch = v.pitch;
+    int limit = frames;
+    if (endCrossing > 0)  // the last sample mixed is the one that steps past the end
+        limit = std::min<int>(frames, static_cast<int>((uint32_t(endCrossing) * kFrameSpan - v.position + pitch - 1) / pitch));
+    int32_t* left = ahead_->left;
+    int32_t* right = ahead_->right;
+    uint32_t at = v.position;  // from the start of decoded[]
+    int k = 0;
+    bool released = false;
+    // While the envelope or the volumes move: one sample at a time.
+    for (; k < limit && !(v.phase == Sustain && v.glideLeft == 0); ++k, at += pitch) {
+        // Compared before the step is added: full scale is near the top of
+        // 32 bits.
+        if (v.phase == Attack) {
+            if (v.envelope >= kEnvelopeFull - v.attackStep) {
+                v.envelope = kEnvelopeFull;
+                v.phase = Sustain;
+            } else {
+                v.envelope += v.attackStep;
+            }
+        } else if (v.phase == Release) {
+            v.envelope -= v.releaseStep;
+            if (v.envelope <= 0) {
+                v.envelope = 0;
+                v.phase = Off;
+                released = true;
+                break;
             }
         }
-        if (v.position >= kFrameSpan) {
-            // A pitch of at most four samples never passes a whole frame.
-            v.position -= kFrameSpan;
-            nextFrame(v);
-            if (v.phase == Off)
-                return;
+        if (v.glideLeft > 0) {
+            if (--v.glideLeft == 0) {
+                v.volume[0] = v.volumeTarget[0];
+                v.volume[1] = v.volumeTarget[1];
+            } else {
+                v.volume[0] += v.volumeStep[0];
+                v.volume[1] += v.volumeStep[1];
+            }
         }
+        const int64_t sample = interpolate(decoded, at);
+        const int32_t envelope = v.envelope >> 16;
+        left[k] += static_cast<int32_t>((sample * (envelope * (v.volume[0] >> 16))) >> 29);
+        right[k] += static_cast<int32_t>((sample * (envelope * (v.volume[1] >> 16))) >> 29);
+    }
+    if (!released && k < limit) {
+        // Steady: envelope and volumes hold for the rest of the piece. The
+        // samples first, then the gains in plain loops the compiler can
+        // vectorise. A gain g (0 <= g < 2^29) is split so that every product
+        // fits 32 bits and the result stays that of the 64-bit product:
+        // (s * g) >> 29 == (s * (g >> 14) + ((s * (g & 0x3FFF)) >> 14)) >> 15.
+        int16_t* steady = ahead_->steady;
+        for (int j = k; j < limit; ++j, at += pitch)
+            steady[j] = static_cast<int16_t>(interpolate(decoded, at));
+        const int32_t envelope = v.envelope >> 16;
+        const int32_t gainLeft = envelope * (v.volume[0] >> 16), gainRight = envelope * (v.volume[1] >> 16);
+        const int16_t highLeft = static_cast<int16_t>(gainLeft >> 14), lowLeft = static_cast<int16_t>(gainLeft & 0x3FFF);
+        const int16_t highRight = static_cast<int16_t>(gainRight >> 14),
+                      lowRight = static_cast<int16_t>(gainRight & 0x3FFF);
+        for (int j = k; j < limit; ++j) {
+            const int32_t s = steady[j];
+            left[j] += (s * highLeft + ((s * lowLeft) >> 14)) >> 15;
+            right[j] += (s * highRight + ((s * lowRight) >> 14)) >> 15;
+        }
+    }
+    // Where the voice is now: the frame its position has reached.
+    const uint32_t crossed = at / kFrameSpan;
+    v.position = at - crossed * kFrameSpan;
+    int frame = static_cast<int>(crossed);
+    if (endCrossing > 0 && frame == endCrossing) {
+        v.phase = Off;
+        v.envelope = 0;
+        --frame;  // it stays on the frame that ended
+    }
+    if (frame > 0) {
+        const int16_t* samples = decoded + frame * ADPCM_FRAME_SAMPLES;
+        std::copy(samples, samples + ADPCM_FRAME_SAMPLES + 1, v.samples);
+        v.history.s1 = samples[ADPCM_FRAME_SAMPLES];
+        v.history.s2 = samples[ADPCM_FRAME_SAMPLES - 1];
+        v.address = addresses[frame];
+        v.loopAddress = loops[frame];
+    }
+}
+
+void SndMixer::mixChunk(int16_t* out, int n)
+{
+    Ahead& w = *ahead_;
+    std::fill(w.left, w.left + n, 0);
+    std::fill(w.right, w.right + n, 0);
+    int group[Ahead::kGroup];
+    int count = 0;
+    auto mixGroup = [&] {
+        AdpcmRun runs[Ahead::kGroup];
+        int endCrossing[Ahead::kGroup];
+        for (int g = 0; g < count; ++g) {
+            const Voice& v = voices_[group[g]];
+            std::copy(v.samples, v.samples + ADPCM_FRAME_SAMPLES + 1, w.decoded[g]);
+            runs[g].frames = w.addresses[g] + 1;
+            runs[g].count = planFrames(v, n, w.addresses[g], w.loops[g], endCrossing[g]);
+            runs[g].out = w.decoded[g] + ADPCM_FRAME_SAMPLES + 1;
+            runs[g].history = v.history;
+        }
+        adpcmDecodeRuns(memory_, runs, count);
+        for (int g = 0; g < count; ++g)
+            mixVoice(voices_[group[g]], w.decoded[g], w.addresses[g], w.loops[g], endCrossing[g], n);
+        count = 0;
+    };
+    for (int i = 0; i < kVoices; ++i) {
+        Voice& v = voices_[i];
+        if (v.phase == Off)
+            continue;
+        if (v.pitch != 0) {
+            group[count++] = i;
+            if (count == Ahead::kGroup)
+                mixGroup();
+            continue;
+        }
+        // A voice at pitch 0 (paused) is held where it is and kept silent;
+        // its envelope goes on, so that a paused voice that is stopped still
+        // ends.
+        if (v.phase == Attack)
+            v.envelope = std::min<int64_t>(kEnvelopeFull, v.envelope + int64_t(v.attackStep) * n);
+        else if (v.phase == Release)
+            v.envelope = std::max<int64_t>(0, v.envelope - int64_t(v.releaseStep) * n);
+        if (v.phase == Attack && v.envelope == kEnvelopeFull)
+            v.phase = Sustain;
+        if (v.phase == Release && v.envelope == 0)
+            v.phase = Off;
+    }
+    if (count > 0)
+        mixGroup();
+    for (int i = 0; i < n; ++i) {
+        out[2 * i] = static_cast<int16_t>(clamp16(w.left[i]));
+        out[2 * i + 1] = static_cast<int16_t>(clamp16(w.right[i]));
     }
 }
 
 void SndMixer::mix(int16_t* out, int frames)
 {
-    // One field at 48 kHz is 960 frames at most; longer mixes go in pieces.
-    constexpr int kChunk = 1024;
-    int32_t acc[2 * kChunk];
+    // One field at 48 kHz is 960 frames at most.
     while (frames > 0) {
         int n = std::min(frames, kChunk);
-        std::fill(acc, acc + 2 * n, 0);
-        for (Voice& v : voices_) {
-            if (v.phase == Off)
-                continue;
-            if (v.pitch != 0) {
-                mixVoice(v, acc, n);
-                continue;
-            }
-            // A voice at pitch 0 (paused) is held where it is and kept
-            // silent; its envelope goes on, so that a paused voice that is
-            // stopped still ends.
-            if (v.phase == Attack)
-                v.envelope = std::min<int64_t>(kEnvelopeFull, v.envelope + int64_t(v.attackStep) * n);
-            else if (v.phase == Release)
-                v.envelope = std::max<int64_t>(0, v.envelope - int64_t(v.releaseStep) * n);
-            if (v.phase == Attack && v.envelope == kEnvelopeFull)
-                v.phase = Sustain;
-            if (v.phase == Release && v.envelope == 0)
-                v.phase = Off;
-        }
-        for (int i = 0; i < 2 * n; ++i)
-            out[i] = static_cast<int16_t>(clamp16(acc[i]));
+        mixChunk(out, n);
         out += 2 * n;
         frames -= n;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "host/iop/sound/Adpcm.h"
 
@@ -35,7 +36,8 @@ public:
     };
 
     // `memory` is the 2 MB of sound memory the voices read.
-    explicit SndMixer(const uint8_t* memory) : memory_(memory) {}
+    explicit SndMixer(const uint8_t* memory);
+    ~SndMixer();
 
     // Starts a voice at `start` (rounded down to a frame). Attack rate 0..127:
     // every 4 steps double the time, from one sample (0) upwards; release
@@ -64,11 +66,18 @@ public:
     static int32_t attackSamples(int rate);
     static int32_t releaseSamples(int rate);
 
+    // The longest piece mixed at once; longer mixes go in pieces.
+    static constexpr int kChunk = 1024;
+
 private:
+    struct Ahead;
     void loadFrame(Voice& v);
-    void nextFrame(Voice& v);
-    void mixVoice(Voice& v, int32_t* accumulator, int frames);
+    int planFrames(const Voice& v, int frames, uint32_t* addresses, uint32_t* loops, int& endCrossing) const;
+    void mixVoice(Voice& v, const int16_t* decoded, const uint32_t* addresses, const uint32_t* loops,
+                  int endCrossing, int frames);
+    void mixChunk(int16_t* out, int frames);
 
     const uint8_t* memory_;
     Voice voices_[kVoices];
+    std::unique_ptr<Ahead> ahead_;  // the frames decoded ahead of a piece, and its sums
 };
