@@ -11,6 +11,16 @@ namespace {
 
 inline int clamp16(int v) { return std::min(std::max(v, -32768), 32767); }
 
+// The same clamp for the decoder's chain, where a sample out of range is
+// rare: a test and a branch the processor predicts cost the chain less
+// than two conditional moves.
+inline int clamp16Rarely(int v)
+{
+    if (__builtin_expect(static_cast<unsigned>(v + 32768) > 0xFFFFu, 0))
+        v = v < 0 ? -32768 : 32767;
+    return v;
+}
+
 // One sample from its nibble (already sign-extended), the shift and the
 // prediction: the decoder's arithmetic, shared by the encoder's search.
 inline int decodeSample(int nibble, int shift, int f0, int f1, int s1, int s2)
@@ -104,7 +114,7 @@ void adpcmDecodeRuns(const uint8_t* memory, AdpcmRun* runs, int count)
             return;
         for (int i = 0; i < ADPCM_FRAME_SAMPLES; ++i) {
             for (int lane = 0; lane < kLanes; ++lane) {
-                int a = clamp16(f[lane].steps[i] + ((s1[lane] * f[lane].f0 + s2[lane] * f[lane].f1) >> 6));
+                int a = clamp16Rarely(f[lane].steps[i] + ((s1[lane] * f[lane].f0 + s2[lane] * f[lane].f1) >> 6));
                 out[lane][i] = static_cast<int16_t>(a);
                 s2[lane] = s1[lane];
                 s1[lane] = a;
