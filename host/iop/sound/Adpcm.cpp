@@ -76,11 +76,10 @@ void adpcmDecodeFrame(const uint8_t* frame, int16_t* out, AdpcmHistory& history)
 void adpcmDecodeRuns(const uint8_t* memory, AdpcmRun* runs, int count)
 {
     // Four chains side by side; a lane whose run is done takes the next run
-    // waiting, and a lane with none left decodes silence into a scratch
-    // frame until the others are done.
+    // waiting, and a lane with none left decodes silence, kept nowhere,
+    // until the others are done.
     constexpr int kLanes = 4;
     static const uint8_t kSilence[ADPCM_FRAME_BYTES] = {};
-    int16_t scratch[ADPCM_FRAME_SAMPLES];
     int run[kLanes], frame[kLanes];
     int nextRun = 0;
     auto take = [&](int lane) {
@@ -91,39 +90,44 @@ void adpcmDecodeRuns(const uint8_t* memory, AdpcmRun* runs, int count)
     };
     for (int lane = 0; lane < kLanes; ++lane)
         take(lane);
+    // The lanes' steps in, their samples out, side by side in one block each
+    // so that the chain's loads and stores share one index.
     FrameSteps f[kLanes];
+    int16_t decoded[kLanes][ADPCM_FRAME_SAMPLES];
     int s1[kLanes], s2[kLanes];
-    int16_t* out[kLanes];
     for (;;) {
         bool any = false;
         for (int lane = 0; lane < kLanes; ++lane) {
             if (run[lane] < 0) {
                 readFrame(kSilence, f[lane]);
                 s1[lane] = s2[lane] = 0;
-                out[lane] = scratch;
                 continue;
             }
-            AdpcmRun& r = runs[run[lane]];
+            const AdpcmRun& r = runs[run[lane]];
             readFrame(memory + r.frames[frame[lane]], f[lane]);
             s1[lane] = r.history.s1;
             s2[lane] = r.history.s2;
-            out[lane] = r.out + frame[lane] * ADPCM_FRAME_SAMPLES;
             any = true;
         }
         if (!any)
             return;
-        for (int i = 0; i < ADPCM_FRAME_SAMPLES; ++i) {
+        // Two samples a turn, so that the history needs no shuffling.
+        for (int i = 0; i < ADPCM_FRAME_SAMPLES; i += 2) {
             for (int lane = 0; lane < kLanes; ++lane) {
-                int a = clamp16Rarely(f[lane].steps[i] + ((s1[lane] * f[lane].f0 + s2[lane] * f[lane].f1) >> 6));
-                out[lane][i] = static_cast<int16_t>(a);
-                s2[lane] = s1[lane];
-                s1[lane] = a;
+                const int f0 = f[lane].f0, f1 = f[lane].f1;
+                int a = clamp16Rarely(f[lane].steps[i] + ((s1[lane] * f0 + s2[lane] * f1) >> 6));
+                int b = clamp16Rarely(f[lane].steps[i + 1] + ((a * f0 + s1[lane] * f1) >> 6));
+                decoded[lane][i] = static_cast<int16_t>(a);
+                decoded[lane][i + 1] = static_cast<int16_t>(b);
+                s2[lane] = a;
+                s1[lane] = b;
             }
         }
         for (int lane = 0; lane < kLanes; ++lane) {
             if (run[lane] < 0)
                 continue;
             AdpcmRun& r = runs[run[lane]];
+            std::memcpy(r.out + frame[lane] * ADPCM_FRAME_SAMPLES, decoded[lane], sizeof decoded[lane]);
             r.history.s1 = s1[lane];
             r.history.s2 = s2[lane];
             if (++frame[lane] == r.count)
