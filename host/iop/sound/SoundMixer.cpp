@@ -190,8 +190,11 @@ void SndMixer::mixVoice(Voice& v, const int16_t* decoded, const uint32_t* addres
 {
     const uint32_t pitch = v.pitch;
     int limit = frames;
-    if (endCrossing > 0)  // the last sample mixed is the one that steps past the end
-        limit = std::min<int>(frames, static_cast<int>((uint32_t(endCrossing) * kFrameSpan - v.position + pitch - 1) / pitch));
+    if (endCrossing > 0) {
+        // The last sample mixed is the one that steps past the end.
+        const uint32_t toEnd = uint32_t(endCrossing) * kFrameSpan - v.position;
+        limit = std::min<int>(frames, static_cast<int>((toEnd + pitch - 1) / pitch));
+    }
     int32_t* left = ahead_->left;
     int32_t* right = ahead_->right;
     uint32_t at = v.position;  // from the start of decoded[]
@@ -242,9 +245,10 @@ void SndMixer::mixVoice(Voice& v, const int16_t* decoded, const uint32_t* addres
             steady[j] = static_cast<int16_t>(interpolate(decoded, at));
         const int32_t envelope = v.envelope >> 16;
         const int32_t gainLeft = envelope * (v.volume[0] >> 16), gainRight = envelope * (v.volume[1] >> 16);
-        const int16_t highLeft = static_cast<int16_t>(gainLeft >> 14), lowLeft = static_cast<int16_t>(gainLeft & 0x3FFF);
-        const int16_t highRight = static_cast<int16_t>(gainRight >> 14),
-                      lowRight = static_cast<int16_t>(gainRight & 0x3FFF);
+        const int16_t highLeft = static_cast<int16_t>(gainLeft >> 14);
+        const int16_t lowLeft = static_cast<int16_t>(gainLeft & 0x3FFF);
+        const int16_t highRight = static_cast<int16_t>(gainRight >> 14);
+        const int16_t lowRight = static_cast<int16_t>(gainRight & 0x3FFF);
         for (int j = k; j < limit; ++j) {
             const int32_t s = steady[j];
             left[j] += (s * highLeft + ((s * lowLeft) >> 14)) >> 15;
