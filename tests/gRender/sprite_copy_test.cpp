@@ -150,20 +150,6 @@ TEST_F(SpriteCopy, RegisterPacketsWriteOneRegisterEach)
     EXPECT_EQ(events[4].value, 320u | 8ull << 16 | 0x0Aull << 24);
 }
 
-TEST_F(SpriteCopy, SeveralRegistersGoInOnePacket)
-{
-    uint64_t* start = CURdbP;
-    const uint64_t writes[][2] = {{0x4A, 1}, {0x42, 0x80000000E1ull}, {0x47, 0x5476B}};
-    AddRegisterWritesPacket(writes, 3);
-    ASSERT_EQ(CURdbP - start, 2 * 5);
-    const std::vector<ListEvent> events = ReadList(start, CURdbP);
-    ASSERT_EQ(events.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(events[i].reg, static_cast<int>(writes[i][0]));
-        EXPECT_EQ(events[i].value, writes[i][1]);
-    }
-}
-
 TEST_F(SpriteCopy, TheSourceIsCopiedAsItIsWhateverTheSpritesColour)
 {
     op.CopySourceToTarget(kSourceAsItIs, false);

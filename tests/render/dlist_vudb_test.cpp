@@ -12,6 +12,7 @@
 #include "host/vif/Vif1.h"
 #include "host/vu1/Vu1.h"
 #include "psx2/dadi/inc/DadiDevice.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "tests/common/DisplayListStart.h"
@@ -33,21 +34,13 @@ protected:
     // A DIRECT GIF packet drawing a flat sprite, in drawing-space pixels.
     static void appendSprite(int x0, int y0, int x1, int y1, uint32_t rgba)
     {
-        ASSERT_TRUE(VUdbRoom(6));
-        uint64_t* p = CURdbP;
-        p[0] = dmaTag(DMA_TAG_CNT, 5, 0);
-        p[1] = static_cast<uint64_t>(vifCode(VIF_NOP, 0, 0)) | static_cast<uint64_t>(vifCode(VIF_DIRECT, 0, 5)) << 32;
-        p[2] = 4 | 1ull << 15 | 1ull << 60;
-        p[3] = 0xE;
-        p[4] = 6;   // sprite
-        p[5] = 0x00;
-        p[6] = static_cast<uint64_t>(rgba) | 0x3F800000ull << 32;
-        p[7] = 0x01;
-        p[8] = static_cast<uint64_t>(x0 << 4) | static_cast<uint64_t>(y0 << 4) << 16 | 100ull << 32;
-        p[9] = 0x05;
-        p[10] = static_cast<uint64_t>(x1 << 4) | static_cast<uint64_t>(y1 << 4) << 16 | 100ull << 32;
-        p[11] = 0x05;
-        CURdbP = p + 12;
+        const tGsAD writes[] = {
+            {6, 0x00},   // sprite
+            {static_cast<uint64_t>(rgba) | 0x3F800000ull << 32, 0x01},
+            {static_cast<uint64_t>(x0 << 4) | static_cast<uint64_t>(y0 << 4) << 16 | 100ull << 32, 0x05},
+            {static_cast<uint64_t>(x1 << 4) | static_cast<uint64_t>(y1 << 4) << 16 | 100ull << 32, 0x05},
+        };
+        ASSERT_TRUE(AddGsRegisterBlock(writes, 4, vifCode(VIF_NOP, 0, 0)));
     }
 };
 

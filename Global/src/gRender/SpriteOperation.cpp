@@ -1,8 +1,7 @@
 #include "Global/src/gRender/SpriteOperation.h"
 
-#include <cstring>
-
 #include "psx2/dadi/inc/DadiDevice.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VUdb.h"
 
 namespace {
@@ -19,12 +18,6 @@ constexpr uint64_t kRegAlpha_1 = 0x42;
 constexpr uint64_t kRegTest_1 = 0x47;
 constexpr uint64_t kRegFrame_1 = 0x4C;
 constexpr uint64_t kRegZbuf_1 = 0x4E;
-
-constexpr uint32_t kVifFlush = 0x11000000u;
-constexpr uint32_t kVifFlushA = 0x13000000u;
-constexpr uint32_t kVifDirect = 0x50000000u;
-// A+D: one register descriptor, 14.
-constexpr uint32_t kGifAd = 14;
 
 // The depth buffer is 16-bit; 0x3A is its format code as ZBUF carries it.
 constexpr uint64_t kDepthFormat = 0x3A;
@@ -43,38 +36,14 @@ constexpr uint64_t kTexSize = 10ull << 26 | 10ull << 30;
 constexpr uint64_t kTexRgbaDecal = 1ull << 34 | 1ull << 35;
 constexpr uint32_t kOneFloat = 0x3F800000u;
 
-constexpr int kRegisterPacketQuadwords = SPRITE_OP_REGISTER_PACKET_BYTES / 16;
 constexpr int kCopyPacketQuadwords = SPRITE_OP_PACKET_BYTES / 16;
 constexpr int kCopyRegisters = 14;
+static_assert(GsRegisterBlockQuadwords(1) * 16 == SPRITE_OP_REGISTER_PACKET_BYTES,
+              "a register packet is three quadwords");
 
 uint64_t Words(uint32_t low, uint32_t high)
 {
     return static_cast<uint64_t>(low) | static_cast<uint64_t>(high) << 32;
-}
-
-// One DMA CNT block that sends `registers` A+D writes through VIF DIRECT.
-uint64_t* OpenRegisterBlock(int registers, uint32_t flush)
-{
-    const int quadwords = registers + 2;
-    if (!VUdbRoom(quadwords))
-        return nullptr;
-    uint64_t* p = CURdbP;
-    p[0] = 0x10000000u | static_cast<uint32_t>(quadwords - 1);
-    p[1] = Words(flush, kVifDirect | static_cast<uint32_t>(registers + 1));
-    p[2] = Words(0x8000u | static_cast<uint32_t>(registers), 0x10000000u);
-    p[3] = kGifAd;
-    CURdbP = p + 2 * quadwords;
-    return p + 4;
-}
-
-void AddRegisterPacket(uint64_t reg, uint64_t value, uint32_t flush)
-{
-    static_assert(kRegisterPacketQuadwords == 3, "a register packet is three quadwords");
-    uint64_t* ad = OpenRegisterBlock(1, flush);
-    if (ad == nullptr)
-        return;
-    ad[0] = value;
-    ad[1] = reg;
 }
 
 uint64_t FramePacketValue(unsigned int page, unsigned int width, uint64_t format, unsigned int mask)
@@ -168,14 +137,12 @@ void SpriteOperation::CopySpecSourceToTarget(unsigned long sourceFormat, unsigne
 void SpriteOperation::EmitCopy(uint64_t sourceFormat, uint64_t targetFormat, uint64_t alpha, bool bilinear,
                                bool atDepth, float z)
 {
-    static_assert(kCopyRegisters + 2 == kCopyPacketQuadwords, "a copy is one packet of 16 quadwords");
-    uint64_t* ad = OpenRegisterBlock(kCopyRegisters, kVifFlush);
-    if (ad == nullptr)
-        return;
+    static_assert(GsRegisterBlockQuadwords(kCopyRegisters) == kCopyPacketQuadwords,
+                  "a copy is one packet of 16 quadwords");
     const spriteOpDesc& d = m_spriteDesc;
     const uint64_t depth = static_cast<uint64_t>(atDepth ? DepthOf(z) : 0u) << 32;
     auto mask16 = [](int32_t value) { return static_cast<uint64_t>(static_cast<uint32_t>(value) & 0xFFFFu); };
-    const uint64_t writes[kCopyRegisters][2] = {
+    const tGsAD writes[kCopyRegisters] = {
         {FramePacketValue(m_uTargetPageAddress, m_uTargetWidth, targetFormat, m_uFrameBufferMask), kRegFrame_1},
         {(m_uDepthBufferAddress & 0x1FFu) | kDepthFormat << 24 | kZWritesOff, kRegZbuf_1},
         {atDepth ? kTestGreater : kTestAlways, kRegTest_1},
@@ -197,44 +164,33 @@ void SpriteOperation::EmitCopy(uint64_t sourceFormat, uint64_t targetFormat, uin
         {mask16(d.u1) | mask16(d.v1) << 16, kRegUv},
         {mask16(d.x1) | mask16(d.y1) << 16 | depth, kRegXyz2},
     };
-    std::memcpy(ad, writes, sizeof writes);
+    AddGsRegisterBlock(writes, kCopyRegisters);
 }
 
 void AddTestPacket(unsigned long value)
 {
-    AddRegisterPacket(kRegTest_1, value, kVifFlush);
+    AddGsRegister(kRegTest_1, value);
 }
 
 void AddAlphaPacket(unsigned long value)
 {
-    AddRegisterPacket(kRegAlpha_1, value, kVifFlush);
+    AddGsRegister(kRegAlpha_1, value);
 }
 
 void AddZBufferPacket(unsigned int mask)
 {
     const uint64_t page = static_cast<uint64_t>(GetDepthBuffer()) & 0x1FFu;
-    AddRegisterPacket(kRegZbuf_1, page | kDepthFormat << 24 | static_cast<uint64_t>(mask & 1u) << 32, kVifFlush);
+    AddGsRegister(kRegZbuf_1, page | kDepthFormat << 24 | static_cast<uint64_t>(mask & 1u) << 32);
 }
 
 void AddFrameAndMaskPacket(unsigned int page, unsigned int width, unsigned int mask)
 {
     // The frame changes under whatever the vector unit is still drawing:
     // wait for every path, not only VIF1's.
-    AddRegisterPacket(kRegFrame_1, FramePacketValue(page, width, kFormat32, mask), kVifFlushA);
+    AddGsRegister(kRegFrame_1, FramePacketValue(page, width, kFormat32, mask), GS_PACKET_FLUSHA);
 }
 
 void AddFrame16BITAndMaskPacket(unsigned int page, unsigned int width, unsigned int mask)
 {
-    AddRegisterPacket(kRegFrame_1, FramePacketValue(page, width, kFormat16, mask), kVifFlush);
-}
-
-void AddRegisterWritesPacket(const uint64_t (*writes)[2], int count)
-{
-    uint64_t* ad = count > 0 ? OpenRegisterBlock(count, kVifFlush) : nullptr;
-    if (ad == nullptr)
-        return;
-    for (int i = 0; i < count; ++i) {
-        ad[2 * i] = writes[i][1];
-        ad[2 * i + 1] = writes[i][0];
-    }
+    AddGsRegister(kRegFrame_1, FramePacketValue(page, width, kFormat16, mask));
 }

@@ -71,7 +71,3 @@ void AddZBufferPacket(unsigned int mask);
 // the bits of `mask` left alone.
 void AddFrameAndMaskPacket(unsigned int page, unsigned int width, unsigned int mask);
 void AddFrame16BITAndMaskPacket(unsigned int page, unsigned int width, unsigned int mask);
-// Several register writes, each {register, value}, in one packet of the
-// same form, for effects that set up more than one register around their
-// copies.
-void AddRegisterWritesPacket(const uint64_t (*writes)[2], int count);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "psx2/dadi/inc/DadiAtom.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 
 class DadiTexture;
 class DadiView;
@@ -43,12 +44,6 @@ struct tDisplayDesc {
     int height;
 };
 extern tDisplayDesc displayDesc;
-
-// One A+D register write of a GIF packet.
-struct tGsAD {
-    uint64_t data;
-    uint64_t reg;
-};
 
 // The display-register values for showing a buffer.
 struct tGsDispEnv {

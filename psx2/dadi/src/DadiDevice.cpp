@@ -107,9 +107,7 @@ void sendRegisters(const tGsAD* writes, int count)
     uint64_t* q = reinterpret_cast<uint64_t*>(dmaScratchpad() + kScratchRegisters);
     q[0] = dmaTag(DMA_TAG_END, static_cast<uint32_t>(count + 1), 0);
     q[1] = 0;
-    q[2] = giftagAD(static_cast<uint32_t>(count), true);
-    q[3] = 0xE;
-    std::memcpy(q + 4, writes, sizeof(tGsAD) * static_cast<size_t>(count));
+    PutGsRegisterWrites(q + 2, writes, count);
     DMAC::SendChain(DMA_GIF, q, DMAC::CHCR_CHAIN, true);
 }
 

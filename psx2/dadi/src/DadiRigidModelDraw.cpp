@@ -13,6 +13,7 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/render/DMAC.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
@@ -42,15 +43,8 @@ uint64_t* WriteHead(uint64_t* p, int count, unsigned long tex0, int clamp, bool 
     p += 2;
     if (tex0) {
         p[-1] = VuVifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, 4));
-        p[0] = 3 | 1ull << 15 | 1ull << 60;
-        p[1] = 0xE;   // A+D
-        p[2] = 0;
-        p[3] = kRegTexFlush;
-        p[4] = tex0;
-        p[5] = kRegTex0_1;
-        p[6] = clamp ? kClampBoth : 0;
-        p[7] = kRegClamp_1;
-        p += 8;
+        const tGsAD writes[] = {{0, kRegTexFlush}, {tex0, kRegTex0_1}, {clamp ? kClampBoth : 0, kRegClamp_1}};
+        p = PutGsRegisterWrites(p, writes, 3);
     } else {
         p[-1] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
     }

@@ -8,6 +8,7 @@
 #include "host/vif/Vif1.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
@@ -81,16 +82,7 @@ void FreeBatch(tGeomPostRender* batch)
 // FBA_1 straight to the GS from the list.
 void SetFBAinplace(int fba)
 {
-    if (!VUdbRoom(3))
-        return;
-    uint64_t* p = CURdbP;
-    p[0] = dmaTag(DMA_TAG_CNT, 2, 0);
-    p[1] = static_cast<uint64_t>(vifCode(VIF_FLUSH, 0, 0)) | static_cast<uint64_t>(vifCode(VIF_DIRECT, 0, 2)) << 32;
-    p[2] = 1 | 1ull << 15 | 1ull << 60;
-    p[3] = 0xE;
-    p[4] = fba ? 1 : 0;
-    p[5] = kRegFBA_1;
-    CURdbP = p + 6;
+    AddGsRegister(kRegFBA_1, fba ? 1 : 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "host/vif/Vif1.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/libvu0.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VUdb.h"
 
 bMatrix4x4 FinalClip = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
@@ -110,7 +111,7 @@ void TexRect(bVector3* const points[4], bVector3* const stq[4], unsigned int col
 void MakeVUpacketAlphainplace(void* xyzw, void* stq, int count, unsigned long tex0, unsigned long alpha,
                               unsigned long test, float (*ctm)[4], float (*m)[4], float (*clip)[4], int index)
 {
-    std::pair<uint64_t, uint64_t> regs[4];
+    tGsAD regs[4];
     int nRegs = 0;
     uint64_t prim = VU_PRIM_TEXTURED;
     if (tex0 == VU_TEX0_UNTEXTURED) {
@@ -140,15 +141,8 @@ void MakeVUpacketAlphainplace(void* xyzw, void* stq, int count, unsigned long te
     p[1] = nRegs ? VuVifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, static_cast<uint32_t>(1 + nRegs)))
                  : VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
     p += 2;
-    if (nRegs) {
-        p[0] = static_cast<uint64_t>(nRegs) | 1ull << 15 | 1ull << 60;
-        p[1] = 0xE;   // A+D
-        p += 2;
-        for (int i = 0; i < nRegs; ++i, p += 2) {
-            p[0] = regs[i].first;
-            p[1] = regs[i].second;
-        }
-    }
+    if (nRegs)
+        p = PutGsRegisterWrites(p, regs, nRegs);
     if (matrices) {
         p[0] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));
         p[1] = VuVifPair(vifCode(VIF_STCYCL, 0, VU_STCYCL_CONTINUOUS), vifUnpack(VIF_V4_32, 12, VU_ADDR_MATRICES, false, true));

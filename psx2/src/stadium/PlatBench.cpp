@@ -11,6 +11,7 @@
 #include "host/vif/Vif1.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
@@ -31,9 +32,6 @@ constexpr int kTextureBlockQuadwords = 5;
 constexpr uint64_t kGsTexflush = 0x3F;
 constexpr uint64_t kGsTex0_1 = 0x06;
 constexpr uint64_t kGsClamp_1 = 0x08;
-// One loop, end of packet, three registers, A+D.
-constexpr uint64_t kAdTag = 0x3000000000008001ull;
-constexpr uint64_t kAdRegisters = 0xEEE;
 
 // The index of the first material of that name, ignoring case, or -1. The
 // index is kept in a signed byte, so only the first 128 materials count.
@@ -68,20 +66,11 @@ uint32_t Word(const float* p)
 
 void AppendTextureBlock(uint64_t tex0, uint64_t clamp)
 {
-    if (CURdbP == nullptr || !VUdbRoom(kTextureBlockQuadwords))
+    static_assert(GsRegisterBlockQuadwords(3) == kTextureBlockQuadwords, "a texture block is five quadwords");
+    if (CURdbP == nullptr)
         return;
-    uint64_t* p = CURdbP;
-    p[0] = dmaTag(DMA_TAG_CNT, 4, 0);
-    p[1] = VuVifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, 4));
-    p[2] = kAdTag;
-    p[3] = kAdRegisters;
-    p[4] = 0;
-    p[5] = kGsTexflush;
-    p[6] = tex0;
-    p[7] = kGsTex0_1;
-    p[8] = clamp;
-    p[9] = kGsClamp_1;
-    CURdbP = p + 2 * kTextureBlockQuadwords;
+    const tGsAD writes[] = {{0, kGsTexflush}, {tex0, kGsTex0_1}, {clamp, kGsClamp_1}};
+    AddGsRegisterBlock(writes, 3, GS_PACKET_FLUSH, GS_AD_ONE_LOOP);
 }
 
 void DoubleBuffer()

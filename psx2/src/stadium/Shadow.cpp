@@ -17,6 +17,7 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
@@ -167,16 +168,11 @@ public:
         Put(static_cast<uint32_t>(v));
         Put(static_cast<uint32_t>(v >> 32));
     }
-    // A+D writes through VIF DIRECT, starting on a quadword boundary.
-    void PutGifAd(int count)
+    // A GIF packet of A+D writes for a VIF DIRECT; the block's words so far
+    // must fill whole quadwords.
+    void PutRegisterWrites(const tGsAD* writes, int count)
     {
-        Put64(Words(0x8000u | static_cast<uint32_t>(count), 0x10000000u));
-        Put64(0xE);
-    }
-    void PutAd(uint64_t reg, uint64_t value)
-    {
-        Put64(value);
-        Put64(reg);
+        mWord = reinterpret_cast<uint32_t*>(PutGsRegisterWrites(reinterpret_cast<uint64_t*>(mWord), writes, count));
     }
     void PutMatrix(const bMatrix4x4& m)
     {
@@ -213,11 +209,11 @@ void ClearShadowBuffer()
     const uint64_t y0 = static_cast<uint64_t>(2048 - DadiDevice::resY / 2) << 4;
     const uint64_t x1 = x0 + (static_cast<uint64_t>(DadiDevice::resX) << 4);
     const uint64_t y1 = y0 + (static_cast<uint64_t>(DadiDevice::resY) << 4);
-    const uint64_t writes[][2] = {
-        {kRegTest_1, kTestPlain}, {kRegAlpha_1, kAlphaCopy}, {kRegPrim, 6},
-        {kRegRgbaq, Words(0, FloatBits(1.0f))}, {kRegXyz2, x0 | y0 << 16}, {kRegXyz2, x1 | y1 << 16},
+    const tGsAD writes[] = {
+        {kTestPlain, kRegTest_1}, {kAlphaCopy, kRegAlpha_1}, {6, kRegPrim},
+        {Words(0, FloatBits(1.0f)), kRegRgbaq}, {x0 | y0 << 16, kRegXyz2}, {x1 | y1 << 16, kRegXyz2},
     };
-    AddRegisterWritesPacket(writes, 6);
+    AddGsRegisterBlock(writes, 6);
     AddZBufferPacket(0);
 }
 
@@ -271,9 +267,8 @@ void SubtractBlurredShadows()
     // it may be taken as still there.
     AddFrameAndMaskPacket(frame, width, 0);
     AddZBufferPacket(0);
-    const uint64_t restore[][2] = {{kRegXyOffset_1, FrameOffset()}, {kRegTest_1, kTestNormal},
-                                   {kRegAlpha_1, kAlphaNormal}};
-    AddRegisterWritesPacket(restore, 3);
+    const tGsAD restore[] = {{FrameOffset(), kRegXyOffset_1}, {kTestNormal, kRegTest_1}, {kAlphaNormal, kRegAlpha_1}};
+    AddGsRegisterBlock(restore, 3);
     if (pTextureManager != nullptr)
         pTextureManager->FlushTextureCache(true);
 }
@@ -374,12 +369,11 @@ void ShadowRenderer::Init()
         tBlock block(15, vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, 6));
         if (!block.Open())
             return;
-        block.PutGifAd(5);
-        block.PutAd(kRegFba_1, blur ? 0 : 1);
-        block.PutAd(kRegAlpha_1, kAlphaSubtract);
-        block.PutAd(kRegTest_1, kTestShadow);
-        block.PutAd(kRegTexFlush, 0);
-        block.PutAd(kRegTex0_1, shadowTex != nullptr ? shadowTex->TEX0 : 0);
+        const tGsAD writes[] = {
+            {blur ? 0u : 1u, kRegFba_1}, {kAlphaSubtract, kRegAlpha_1}, {kTestShadow, kRegTest_1},
+            {0, kRegTexFlush}, {shadowTex != nullptr ? shadowTex->TEX0 : 0, kRegTex0_1},
+        };
+        block.PutRegisterWrites(writes, 5);
         block.Put(vifCode(VIF_NOP, 0, 0));
         block.Put(vifCode(VIF_NOP, 0, 0));
         block.Put(vifCode(VIF_STCYCL, 0, 0x0404));
@@ -426,15 +420,15 @@ void ShadowRenderer::Init()
     m_OutputBuffer = SHADOW_VU_OUTPUT[0];
     m_LastPlayerSent = nullptr;
     if (blur) {
-        const uint64_t writes[][2] = {{kRegAlpha_1, kAlphaCopy}, {kRegTest_1, kTestShadow}};
-        AddRegisterWritesPacket(writes, 2);
+        const tGsAD writes[] = {{kAlphaCopy, kRegAlpha_1}, {kTestShadow, kRegTest_1}};
+        AddGsRegisterBlock(writes, 2);
     }
 }
 
 void ShadowRenderer::Fini()
 {
-    const uint64_t writes[][2] = {{kRegFba_1, 0}, {kRegTest_1, kTestNormal}, {kRegAlpha_1, kAlphaNormal}};
-    AddRegisterWritesPacket(writes, 3);
+    const tGsAD writes[] = {{0, kRegFba_1}, {kTestNormal, kRegTest_1}, {kAlphaNormal, kRegAlpha_1}};
+    AddGsRegisterBlock(writes, 3);
     if (RenderTweak::PerformShadowBlur())
         SubtractBlurredShadows();
 }

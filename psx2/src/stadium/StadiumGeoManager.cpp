@@ -12,6 +12,7 @@
 #include "host/vif/Vif1.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/src/render/DMAC.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/stadium/Glass.h"
@@ -71,32 +72,27 @@ constexpr int kPacketMargin = 64000;
 constexpr int kTextureBlockQuadwords = 5;
 constexpr int kStripBlockQuadwords = 5;
 constexpr int kOverlap = 2;
-constexpr uint32_t kDmaCnt4 = 0x10000004u;
 constexpr uint32_t kDmaCnt2 = 0x10000002u;
 constexpr uint32_t kDmaCnt0 = 0x10000000u;
 constexpr uint32_t kDmaRefs = 0x40000000u;
 constexpr uint32_t kDmaRet = 0x60000000u;
 constexpr uint32_t kVifNop = 0x00000000u;
-constexpr uint32_t kVifFlush = 0x11000000u;
-constexpr uint32_t kVifDirect4 = 0x50000004u;
 constexpr uint32_t kVifStcycl11 = 0x01000101u;
 constexpr uint32_t kVifUnpackTags = 0x6C028027u;      // 2 quadwords to TOPS + 0x27
 constexpr uint32_t kVifUnpackVertices = 0x6C008029u;  // to TOPS + 0x29, count in bits 16-23
 constexpr uint32_t kVifMscal0 = 0x14000000u;
-constexpr uint64_t kGifTagAD3 = 0x3000000000008001ull;
-constexpr uint64_t kGifRegsAD3 = 0xEEE;
 constexpr uint64_t kSplitTag = 0x302DC00000008003ull;
 constexpr uint64_t kStripTag = 0x302E400000008000ull;
 constexpr uint64_t kStripRegisters = 0x412;
-constexpr uint32_t kClampBoth = 5;
-constexpr uint32_t kRepeat = 0;
+constexpr uint64_t kClampBoth = 5;
+constexpr uint64_t kRepeat = 0;
 
 // GS registers and values of the passes.
-constexpr int kGsTexFlush = 0x3F;
-constexpr int kGsTex0_1 = 0x06;
-constexpr int kGsClamp_1 = 0x08;
-constexpr int kGsAlpha_1 = 0x42;
-constexpr int kGsTest_1 = 0x47;
+constexpr uint64_t kGsTexFlush = 0x3F;
+constexpr uint64_t kGsTex0_1 = 0x06;
+constexpr uint64_t kGsClamp_1 = 0x08;
+constexpr uint64_t kGsAlpha_1 = 0x42;
+constexpr uint64_t kGsTest_1 = 0x47;
 // Alpha test greater-or-equal 127, failing pixels write colour only; depth
 // greater-or-equal: see-through geometry still colours the screen but does
 // not hide what is drawn behind it later.
@@ -213,13 +209,11 @@ void PutQuad64(gentriDef* q, uint64_t low, uint64_t high)
 
 gentriDef* PutTextureBlock(gentriDef* q, uint64_t tex0, bool clamp)
 {
-    PutQuad(q, kDmaCnt4, 0, kVifFlush, kVifDirect4);
-    PutQuad64(q + 1, kGifTagAD3, kGifRegsAD3);
-    PutQuad64(q + 2, 0, kGsTexFlush);
-    PutQuad64(q + 3, tex0, kGsTex0_1);
-    // Animated materials rewrite this word in place.
+    static_assert(GsRegisterBlockQuadwords(3) == kTextureBlockQuadwords, "a texture block is five quadwords");
+    const tGsAD writes[] = {{0, kGsTexFlush}, {tex0, kGsTex0_1}, {clamp ? kClampBoth : kRepeat, kGsClamp_1}};
+    PutGsRegisterBlock(reinterpret_cast<uint64_t*>(q), writes, 3, GS_PACKET_FLUSH, GS_AD_ONE_LOOP);
+    // Animated materials rewrite the TEX0 word in place.
     AddtoScene(&q[3].w[0], tex0);
-    PutQuad64(q + 4, clamp ? kClampBoth : kRepeat, kGsClamp_1);
     return q + kTextureBlockQuadwords;
 }
 
@@ -249,21 +243,6 @@ bool StrictlyInside(const float* v, float minX, float maxX, float minY, float ma
 }
 
 // ---- The display list --------------------------------------------------------
-
-// One GS register written through the GIF, in the list being built.
-void SendRegister(int reg, uint64_t value)
-{
-    if (!VUdbRoom(3))
-        return;
-    uint64_t* p = CURdbP;
-    p[0] = dmaTag(DMA_TAG_CNT, 2, 0);
-    p[1] = static_cast<uint64_t>(vifCode(VIF_FLUSH, 0, 0)) | static_cast<uint64_t>(vifCode(VIF_DIRECT, 0, 2)) << 32;
-    p[2] = 0x1000000000008001ull;
-    p[3] = 0xE;  // A+D
-    p[4] = value;
-    p[5] = static_cast<uint64_t>(reg);
-    CURdbP = p + 6;
-}
 
 uint64_t TransTest(int reference) { return static_cast<uint64_t>(reference) * 16 + kTestTransBase; }
 
@@ -644,11 +623,11 @@ void DrawIce(int translev)
     SendMatrices();
     RenderIcePlane(ICE_INDEX_OBSCURE);
     CallChain(iceGeo);
-    SendRegister(kGsTest_1, TransTest(translev));
+    AddGsRegister(kGsTest_1, TransTest(translev));
     RenderIcePlane(ICE_INDEX_CLOUD);
     RenderIcePlane(ICE_INDEX_SCRATCH);
-    SendRegister(kGsTest_1, TransTest(translev));
-    SendRegister(kGsAlpha_1, kAlphaBlend);
+    AddGsRegister(kGsTest_1, TransTest(translev));
+    AddGsRegister(kGsAlpha_1, kAlphaBlend);
 }
 
 }  // namespace
@@ -683,8 +662,8 @@ void StadiumGeoManager::RenderTransparentGeometry(bool bDrawRoof)
     RebuildMatrices();
     BeginPass();
     SendMatrices();
-    SendRegister(kGsTest_1, TransTest(translev));
-    SendRegister(kGsAlpha_1, kAlphaBlend);
+    AddGsRegister(kGsTest_1, TransTest(translev));
+    AddGsRegister(kGsAlpha_1, kAlphaBlend);
     CallChain(stadiumTransGeo);
     // The ice goes over the reflections and the transparent arena geometry
     // seen through it.
@@ -703,22 +682,22 @@ void StadiumGeoManager::RenderGlassPasses()
     RebuildMatrices();
     BeginPass();
     SendMatrices();
-    SendRegister(kGsTest_1, TransTest(translev));
-    SendRegister(kGsAlpha_1, kAlphaBlend);
+    AddGsRegister(kGsTest_1, TransTest(translev));
+    AddGsRegister(kGsAlpha_1, kAlphaBlend);
     // Faint glass first, then the shimmer over it, then the glass the
     // camera cubes left opaque, so the shimmer never covers a solid pane.
-    SendRegister(kGsTest_1, kTestGlassFaint);
+    AddGsRegister(kGsTest_1, kTestGlassFaint);
     if (bDrawGlass)
         CallChain(glassTransGeo);
-    SendRegister(kGsTest_1, kTestOpaque);
+    AddGsRegister(kGsTest_1, kTestOpaque);
     if (bDrawGlassSecondPass)
         RenderGlassSecondPass();
     const uint64_t third = kTestDepthGequal | static_cast<uint64_t>(nKEEP & 3) << 12 |
                            static_cast<uint64_t>(nVLue & 0xFF) << 4 | static_cast<uint64_t>(nMode & 7) << 1 | 1;
-    SendRegister(kGsTest_1, third);
+    AddGsRegister(kGsTest_1, third);
     if (bDrawGlassThirdPass)
         CallChain(glassTransGeo);
-    SendRegister(kGsTest_1, kTestOpaque);
+    AddGsRegister(kGsTest_1, kTestOpaque);
 }
 
 int countTriGeom(geoStripStruct* gsp)
