@@ -24,7 +24,6 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
-#include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/render/EffectsPlatRender.h"
 #include "psx2/src/render/PostRender.h"
 #include "psx2/src/render/VUdb.h"
@@ -33,6 +32,7 @@
 #include "tests/common/DisplayListWalk.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
+#include "tests/render3d/batch_picture.h"
 
 namespace {
 
@@ -642,32 +642,14 @@ void DrawPictureEffects(DadiTexture* glow, DadiTexture* grid)
 TEST_F(EffectsRender, ParticlesOfEachKindMatchTheGoldenPicture)
 {
     DadiTexture* grid = MakeGridTexture();
-    DadiView view;
-    Dadi2PointCamera camera;
-    bVector3 position(0.0f, -8.0f, 11.0f), target(0.0f, 6.0f, 0.5f);
-    camera.SetPosition(&position);
-    camera.SetTarget(&target);
-    camera.ComputeFrustum();
-    view.SetCamera(&camera);
-    view.SetBackgroundColour(0x00102030u);
-    SetRefreshScreen(true);
-    for (int frame = 0; frame < 3; ++frame) {
-        DadiDevice::BeginFrame(0);
-        view.BeginFrame();
-        CURdbP = SetDBinplace(CURdbP, 0, 512);
-        DrawPictureScene();
-        DrawPictureEffects(glow, grid);
-        bMatrix4x4 m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        batcher->drawAll(m);
-        RenderVUdb();
-        batcher->EndFrame();
-        DadiDevice::EndFrame(0);
-    }
-    SetRefreshScreen(false);
-    EXPECT_EQ(dmaFaultCount(), 0u);
-    GoldenPicture picture = GoldenScreen();
-    ASSERT_EQ(picture.w, 512);
-    ASSERT_EQ(picture.h, 448);
+    GoldenPicture picture;
+    ASSERT_NO_FATAL_FAILURE(TakeBatchPicture(*batcher, bVector3(0.0f, -8.0f, 11.0f), bVector3(0.0f, 6.0f, 0.5f),
+                                             0x00102030u,
+                                             [&] {
+                                                 DrawPictureScene();
+                                                 DrawPictureEffects(glow, grid);
+                                             },
+                                             &picture));
     ExpectMatchesGolden(picture, KREXPRO_TEST_DATA_DIR, "effects_particles.png");
     pTextureManager->FreeSpace(grid);
     delete grid;

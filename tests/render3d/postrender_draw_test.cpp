@@ -14,11 +14,10 @@
 #include "host/gs/Gs.h"
 #include "host/iop/iop.h"
 #include "host/vif/Vif1.h"
-#include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
-#include "psx2/dadi/inc/DadiView.h"
+#include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/PostRender.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/render/VUdb.h"
@@ -27,6 +26,7 @@
 #include "tests/common/DisplayListStart.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
+#include "tests/render3d/batch_picture.h"
 
 namespace {
 
@@ -254,21 +254,13 @@ TEST_F(PostRenderDraw, SecondDrawAllDrawsOnlyWhatCameSince)
 // and a floor quad reaching behind the camera.
 void AppendSprite(int x0, int y0, int x1, int y1, uint32_t abgr)
 {
-    ASSERT_TRUE(VUdbRoom(6));
-    uint64_t* p = CURdbP;
-    p[0] = dmaTag(DMA_TAG_CNT, 5, 0);
-    p[1] = static_cast<uint64_t>(vifCode(VIF_NOP, 0, 0)) | static_cast<uint64_t>(vifCode(VIF_DIRECT, 0, 5)) << 32;
-    p[2] = 4 | 1ull << 15 | 1ull << 60;
-    p[3] = 0xE;
-    p[4] = 6;   // sprite
-    p[5] = 0x00;
-    p[6] = static_cast<uint64_t>(abgr) | 0x3F800000ull << 32;
-    p[7] = 0x01;
-    p[8] = static_cast<uint64_t>((1792 + x0) << 4) | static_cast<uint64_t>((1824 + y0) << 4) << 16 | 1ull << 32;
-    p[9] = 0x05;
-    p[10] = static_cast<uint64_t>((1792 + x1) << 4) | static_cast<uint64_t>((1824 + y1) << 4) << 16 | 1ull << 32;
-    p[11] = 0x05;
-    CURdbP = p + 12;
+    const tGsAD writes[] = {
+        {6, 0x00},   // sprite
+        {static_cast<uint64_t>(abgr) | 0x3F800000ull << 32, 0x01},
+        {static_cast<uint64_t>((1792 + x0) << 4) | static_cast<uint64_t>((1824 + y0) << 4) << 16 | 1ull << 32, 0x05},
+        {static_cast<uint64_t>((1792 + x1) << 4) | static_cast<uint64_t>((1824 + y1) << 4) << 16 | 1ull << 32, 0x05},
+    };
+    ASSERT_TRUE(AddGsRegisterBlock(writes, 4, vifCode(VIF_NOP, 0, 0)));
 }
 
 void DrawScene()
@@ -335,35 +327,15 @@ TEST_F(PostRenderDraw, QuadsOverASceneMatchTheGoldenPicture)
     ASSERT_NE(glow, nullptr);
     ASSERT_NE(puck, nullptr);
 
-    DadiView view;
-    Dadi2PointCamera camera;
-    bVector3 position(0.0f, -60.0f, 25.0f), target(0.0f, 0.0f, 8.0f);
-    camera.SetPosition(&position);
-    camera.SetTarget(&target);
-    camera.ComputeFrustum();
-    view.SetCamera(&camera);
-    // The sky is the view's background, cleared with the depth every frame.
-    view.SetBackgroundColour(0x00102840u);
-    SetRefreshScreen(true);
-
-    // Three frames: the picture of the last list on screen.
-    for (int frame = 0; frame < 3; ++frame) {
-        DadiDevice::BeginFrame(0);
-        view.BeginFrame();
-        CURdbP = SetDBinplace(CURdbP, 0, 512);
-        DrawScene();
-        FillBatch(*batcher, glow, puck);
-        bMatrix4x4 m = Identity();
-        batcher->drawAll(m);
-        RenderVUdb();
-        batcher->EndFrame();
-        DadiDevice::EndFrame(0);
-    }
-    SetRefreshScreen(false);
-    EXPECT_EQ(dmaFaultCount(), 0u);
-    GoldenPicture picture = GoldenScreen();
-    ASSERT_EQ(picture.w, 512);
-    ASSERT_EQ(picture.h, 448);
+    // The sky is the view's background.
+    GoldenPicture picture;
+    ASSERT_NO_FATAL_FAILURE(TakeBatchPicture(*batcher, bVector3(0.0f, -60.0f, 25.0f), bVector3(0.0f, 0.0f, 8.0f),
+                                             0x00102840u,
+                                             [&] {
+                                                 DrawScene();
+                                                 FillBatch(*batcher, glow, puck);
+                                             },
+                                             &picture));
     auto channel = [](uint32_t c, int n) { return static_cast<int>((c >> (8 * n)) & 0xFF); };
     const uint32_t ice = picture.at(256, 420);
     // The additive glow lifts the red board behind it towards white.
