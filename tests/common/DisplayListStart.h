@@ -38,6 +38,22 @@ inline GoldenPicture FinishDisplayListPicture()
     return p;
 }
 
+// Every list from here on clears its buffer to `background`. The clear is
+// written into the head of the list after the one that follows the switch
+// to display lists, so two frames go by empty; the third is begun.
+inline void BeginFrameOverTheClearColour(uint32_t background)
+{
+    SetRefreshScreen(true);
+    DadiDevice::argxSetBackgroundColor(background);
+    for (int frame = 0; frame < 2; ++frame) {
+        DadiDevice::BeginFrame(0);
+        CURdbP = SetDBinplace(CURdbP, 0, 512);
+        ASSERT_EQ(RenderVUdb(), 1);
+        DadiDevice::argxEndFrame(0);
+    }
+    DadiDevice::BeginFrame(0);
+}
+
 // The draw-buffer pixel a local point lands on through the current
 // local-to-screen matrix (the screen's centre is at 2048, 2048).
 inline void ScreenPixelOf(float x, float y, float z, int* px, int* py)

@@ -304,17 +304,8 @@ TEST_F(NetDrawable, TheGoalOnScreen)
     InState state(nTS_INGAME);
     fullgeom = 1;
     // Every list clears its buffer to a dim blue, so holes in the netting
-    // show. Two empty frames: the clear is written into the head of the list
-    // after the one that follows the switch.
-    SetRefreshScreen(true);
-    DadiDevice::argxSetBackgroundColor(0x00183050u);
-    for (int frame = 0; frame < 2; ++frame) {
-        DadiDevice::BeginFrame(0);
-        CURdbP = SetDBinplace(CURdbP, 0, 512);
-        ASSERT_EQ(RenderVUdb(), 1);
-        DadiDevice::argxEndFrame(0);
-    }
-    DadiDevice::BeginFrame(0);
+    // show.
+    ASSERT_NO_FATAL_FAILURE(BeginFrameOverTheClearColour(0x00183050u));
     CURdbP = SetDBinplace(CURdbP, 0, 512);
     manager->SendGSad(GS_ALPHA_1, 0x44, true);
     net->Draw();

@@ -263,15 +263,7 @@ protected:
         gsReset();
         manager = new tTextureManager;
         StartBuildingDisplayLists();
-        SetRefreshScreen(true);
-        DadiDevice::argxSetBackgroundColor(0x00000000u);
-        for (int frame = 0; frame < 2; ++frame) {
-            DadiDevice::BeginFrame(0);
-            CURdbP = SetDBinplace(CURdbP, 0, 512);
-            ASSERT_EQ(RenderVUdb(), 1);
-            DadiDevice::argxEndFrame(0);
-        }
-        DadiDevice::BeginFrame(0);
+        ASSERT_NO_FATAL_FAILURE(BeginFrameOverTheClearColour(0x00000000u));
         SetCamera(camera, bVector3(0.0f, -10.0f, 1.0f), bVector3(0.0f, 0.0f, 1.0f));
         white = WhiteTexture();
     }

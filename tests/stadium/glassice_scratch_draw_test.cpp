@@ -29,6 +29,7 @@
 #include "tests/common/TestDiscTree.h"
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/TextureSamples.h"
+#include "tests/stadium/drawn_frame.h"
 #include "tests/stadium/glassice_fixtures.h"
 
 namespace {
@@ -109,25 +110,12 @@ protected:
     // One frame of scratches drawn over the clear colour.
     GoldenPicture Frame()
     {
-        SetRefreshScreen(true);
-        DadiDevice::argxSetBackgroundColor(kBackground);
-        for (int frame = 0; frame < 2; ++frame) {
-            DadiDevice::BeginFrame(0);
-            CURdbP = SetDBinplace(CURdbP, 0, 512);
-            EXPECT_EQ(RenderVUdb(), 1);
-            DadiDevice::argxEndFrame(0);
-        }
-        DadiDevice::BeginFrame(0);
-        CURdbP = SetDBinplace(CURdbP, 0, 512);
-        DadiMatrixSystem::RebuildCTM(0);
-        DadiMatrixSystem::RebuildCCM(0);
-        FinalClip = DadiMatrixSystem::arL2outerClip;
-        Scratches::Render();
-        EXPECT_EQ(RenderVUdb(), 1);
-        WaitForDataTransfer();
-        const GoldenPicture p = GoldenDrawBuffer();
-        DadiDevice::argxEndFrame(0);
-        return p;
+        return DrawOneFrame(kBackground, [] {
+            DadiMatrixSystem::RebuildCTM(0);
+            DadiMatrixSystem::RebuildCCM(0);
+            FinalClip = DadiMatrixSystem::arL2outerClip;
+            Scratches::Render();
+        });
     }
 
     struct Band {

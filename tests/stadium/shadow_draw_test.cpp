@@ -24,6 +24,7 @@
 #include "tests/common/DisplayListStart.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
+#include "tests/stadium/drawn_frame.h"
 
 namespace {
 
@@ -122,26 +123,7 @@ protected:
     }
 
     // One frame of shadows over the clear colour.
-    GoldenPicture Frame()
-    {
-        SetRefreshScreen(true);
-        DadiDevice::argxSetBackgroundColor(kBackground);
-        for (int frame = 0; frame < 2; ++frame) {
-            DadiDevice::BeginFrame(0);
-            CURdbP = SetDBinplace(CURdbP, 0, 512);
-            EXPECT_EQ(RenderVUdb(), 1);
-            DadiDevice::argxEndFrame(0);
-        }
-        DadiDevice::BeginFrame(0);
-        CURdbP = SetDBinplace(CURdbP, 0, 512);
-        ShadowDraw();
-        EXPECT_EQ(RenderVUdb(), 1);
-        WaitForDataTransfer();
-        EXPECT_EQ(dmaFaultCount(), 0u);
-        const GoldenPicture p = GoldenDrawBuffer();
-        DadiDevice::argxEndFrame(0);
-        return p;
-    }
+    GoldenPicture Frame() { return DrawOneFrame(kBackground, ShadowDraw); }
 
     // Pixels darker than the clear colour, and the darkest.
     static int Darkened(const GoldenPicture& p, int* darkest = nullptr)
