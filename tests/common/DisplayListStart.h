@@ -38,13 +38,11 @@ inline GoldenPicture FinishDisplayListPicture()
     return p;
 }
 
-// Every list from here on clears its buffer to `background`. The clear is
-// written into the head of the list after the one that follows the switch
-// to display lists, so two frames go by empty; the third is begun.
-inline void BeginFrameOverTheClearColour(uint32_t background)
+// Two frames go by empty and the third is begun: a clear is written into
+// the head of the list after the one that follows the switch to display
+// lists, so from the third on every list clears its buffer.
+inline void BeginFrameAfterTheSwitch()
 {
-    SetRefreshScreen(true);
-    DadiDevice::argxSetBackgroundColor(background);
     for (int frame = 0; frame < 2; ++frame) {
         DadiDevice::BeginFrame(0);
         CURdbP = SetDBinplace(CURdbP, 0, 512);
@@ -52,6 +50,14 @@ inline void BeginFrameOverTheClearColour(uint32_t background)
         DadiDevice::argxEndFrame(0);
     }
     DadiDevice::BeginFrame(0);
+}
+
+// The same with every list clearing its buffer to `background`.
+inline void BeginFrameOverTheClearColour(uint32_t background)
+{
+    SetRefreshScreen(true);
+    DadiDevice::argxSetBackgroundColor(background);
+    BeginFrameAfterTheSwitch();
 }
 
 // The draw-buffer pixel a local point lands on through the current

@@ -409,19 +409,7 @@ protected:
         DadiDevice::argxSetBackgroundColor(0x00183050u);
         bMatrix4x4 world = Translation(0, 0, 0);
         DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, world);
-        StartFramesAfterTheSwitch();
-    }
-    // Two empty frames: the clear is written into the head of the list
-    // after the one that follows the switch to display lists.
-    void StartFramesAfterTheSwitch()
-    {
-        for (int frame = 0; frame < 2; ++frame) {
-            DadiDevice::BeginFrame(0);
-            CURdbP = SetDBinplace(CURdbP, 0, 512);
-            ASSERT_EQ(RenderVUdb(), 1);
-            DadiDevice::argxEndFrame(0);
-        }
-        DadiDevice::BeginFrame(0);
+        ASSERT_NO_FATAL_FAILURE(BeginFrameAfterTheSwitch());
     }
     void TearDown() override
     {
@@ -540,7 +528,7 @@ TEST_F(StripPictures, GoalNetPanelsMatchTheGoldenPicture)
     // back the flip of the frame after it; the pictures below start from a
     // device that flips every frame.
     DadiDevice::m_bSkipNextFrame = false;
-    StartFramesAfterTheSwitch();
+    ASSERT_NO_FATAL_FAILURE(BeginFrameAfterTheSwitch());
 
     // The away goal at rest, seen from in front, to the side and above; its
     // reflection hangs below the ice line.
