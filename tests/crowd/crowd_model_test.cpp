@@ -23,7 +23,7 @@ using testbytes::U32;
 void Put(Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
 
 // The fixture's parts, so that a test can spoil one of them.
-struct FixtureSpec {
+struct FixtureLayout {
     uint32_t frames = 2;
     uint32_t listLength = 3;      // m_TotalVertices as stored
     uint32_t positions = 2;       // P
@@ -35,7 +35,7 @@ struct FixtureSpec {
 
 // One material header, one strip of three vertices (the first two restart
 // the strip), the end marker, one name, then the animation block.
-Bytes Fixture(const FixtureSpec& s = FixtureSpec())
+Bytes Fixture(const FixtureLayout& s = FixtureLayout())
 {
     Bytes data;
     F32(data, 555.0f);
@@ -134,7 +134,7 @@ TEST_F(CrowdModelTest, AHandMadeFileGivesEveryField)
     EXPECT_FALSE(m.HasAnim(1));
 
     // A later file: only its frames are taken.
-    FixtureSpec later;
+    FixtureLayout later;
     later.frames = later.framesKept = 3;
     const Bytes b = Fixture(later);
     ASSERT_TRUE(m.LoadAndPrepAnimFile(1, b.data(), static_cast<int>(b.size()), "models\\h_boo2.bin"));
@@ -147,31 +147,31 @@ TEST_F(CrowdModelTest, EveryFieldOfAFirstFileIsChecked)
 {
     struct Case {
         const char* what;
-        FixtureSpec spec;
+        FixtureLayout layout;
         size_t cut;   // bytes cut from the end
     };
     std::vector<Case> cases;
     auto add = [&](const char* what, auto change, size_t cut = 0) {
-        FixtureSpec s;
+        FixtureLayout s;
         change(s);
         cases.push_back({what, s, cut});
     };
-    add("no frames", [](FixtureSpec& s) { s.frames = s.framesKept = 0; });
-    add("no positions", [](FixtureSpec& s) { s.positions = 0; });
-    add("more positions than one upload carries", [](FixtureSpec& s) { s.positions = 256; });
-    add("a list shorter than the strips' vertices", [](FixtureSpec& s) { s.listLength = 2; });
-    add("a list longer than the strips' vertices", [](FixtureSpec& s) { s.listLength = 4; });
-    add("an index past the positions", [](FixtureSpec& s) { s.lastIndex = 2; });
-    add("an index far past the positions", [](FixtureSpec& s) { s.lastIndex = 0xFFFFFFFFu; });
-    add("a strip of no vertices", [](FixtureSpec& s) { s.stripVertices = 0; });
-    add("a strip longer than its data", [](FixtureSpec& s) { s.stripVertices = 4; });
-    add("a strip too long for the strip buffers", [](FixtureSpec& s) { s.stripVertices = 1000; });
-    add("fewer frames than counted", [](FixtureSpec& s) { s.framesKept = 1; });
-    add("a frame count past any file", [](FixtureSpec& s) { s.frames = 0x80000000u; });
-    add("no end marker", [](FixtureSpec& s) { s.endMarker = false; });
-    add("the last frame cut", [](FixtureSpec&) {}, 1);
+    add("no frames", [](FixtureLayout& s) { s.frames = s.framesKept = 0; });
+    add("no positions", [](FixtureLayout& s) { s.positions = 0; });
+    add("more positions than one upload carries", [](FixtureLayout& s) { s.positions = 256; });
+    add("a list shorter than the strips' vertices", [](FixtureLayout& s) { s.listLength = 2; });
+    add("a list longer than the strips' vertices", [](FixtureLayout& s) { s.listLength = 4; });
+    add("an index past the positions", [](FixtureLayout& s) { s.lastIndex = 2; });
+    add("an index far past the positions", [](FixtureLayout& s) { s.lastIndex = 0xFFFFFFFFu; });
+    add("a strip of no vertices", [](FixtureLayout& s) { s.stripVertices = 0; });
+    add("a strip longer than its data", [](FixtureLayout& s) { s.stripVertices = 4; });
+    add("a strip too long for the strip buffers", [](FixtureLayout& s) { s.stripVertices = 1000; });
+    add("fewer frames than counted", [](FixtureLayout& s) { s.framesKept = 1; });
+    add("a frame count past any file", [](FixtureLayout& s) { s.frames = 0x80000000u; });
+    add("no end marker", [](FixtureLayout& s) { s.endMarker = false; });
+    add("the last frame cut", [](FixtureLayout&) {}, 1);
     for (const Case& c : cases) {
-        Bytes b = Fixture(c.spec);
+        Bytes b = Fixture(c.layout);
         b.resize(b.size() - c.cut);
         CrowdModel m(2);
         EXPECT_FALSE(LoadBase(m, b)) << c.what;
@@ -200,9 +200,9 @@ TEST_F(CrowdModelTest, ALaterFileMustMatchTheFirst)
 {
     struct Case {
         const char* what;
-        FixtureSpec spec;
+        FixtureLayout layout;
     };
-    FixtureSpec longer, wider, cut, none;
+    FixtureLayout longer, wider, cut, none;
     longer.listLength = 4;
     wider.positions = 3;
     cut.frames = 5;
@@ -214,7 +214,7 @@ TEST_F(CrowdModelTest, ALaterFileMustMatchTheFirst)
     CrowdModel m(3);
     ASSERT_TRUE(LoadBase(m, Fixture()));
     for (const Case& c : cases) {
-        const Bytes b = Fixture(c.spec);
+        const Bytes b = Fixture(c.layout);
         EXPECT_FALSE(m.LoadAndPrepAnimFile(1, b.data(), static_cast<int>(b.size()), "later.bin")) << c.what;
         EXPECT_FALSE(m.HasAnim(1)) << c.what;
         EXPECT_EQ(m.m_NumFrames[1], 0u) << c.what;
@@ -232,7 +232,7 @@ TEST_F(CrowdModelTest, ALaterFileMustMatchTheFirst)
 TEST_F(CrowdModelTest, ARefusedFileIsNamed)
 {
     eeSetWarningsQuiet(false);
-    FixtureSpec bad;
+    FixtureLayout bad;
     bad.lastIndex = 7;
     CrowdModel m(2);
     ::testing::internal::CaptureStderr();
