@@ -2,6 +2,8 @@
 // picks the music) and the soundtrack mode (the player's own playlist).
 #pragma once
 
+#include "bSound/src/Psx2/bJukebox.h"
+
 enum eMUSIC_MODE {
     eMM_NORMAL = 0,
     eMM_SOUNDTRACK = 1,
@@ -21,21 +23,35 @@ enum eMUSIC_TYPE {
     MUSIC_NUM_CATEGORIES = 9,
 };
 
-class cKrexMusicManager {
+// The jukebox player with category switching by name.
+class cMusicManager : public cJukeboxPlayer {
 public:
-    void SetMusicMode(eMUSIC_MODE mode) { m_musicMode = mode; }
-    eMUSIC_MODE GetMusicMode() const { return m_musicMode; }
-    // No jukebox plays yet, so there is never a soundtrack to stop.
-    void StopSoundtrack() {}
-    bool IsSoundtrackPlaying() const { return false; }
+    cMusicManager();
+    bool Initialize(const char* cartridge, bool unused);
+    void TurnOffAllCategories();
+    bool FindCategoryByName(const char* name, unsigned int& index);
+};
 
-    // Plays the cue. Without a jukebox the player counts as switched off:
-    // nothing sounds, and the intro reports at once that it has begun, so
-    // that the intro cinematic waiting for it goes on.
+class cKrexMusicManager : public cMusicManager {
+public:
+    cKrexMusicManager();
+    bool Initialize(const char* cartridge, bool unused);
+
+    void SetMusicMode(eMUSIC_MODE mode);
+    eMUSIC_MODE GetMusicMode() const { return m_musicMode; }
+    void SetFrontEndVolume(float volume);
+    void SetInGameVolume(float volume);
+
+    void PlayFrontEndStream();
+    void PlayFrontEndSoundtrack();
+    void PlayInGameSoundtrack();
     void PlayArenaStream(eMUSIC_TYPE cue);
-    // Starts the soundtrack in the match when it is not sounding; nothing
-    // sounds without a jukebox.
-    void PlayInGameSoundtrack() {}
+    void StopMusic();
+    void StopSoundtrack();
+    void FadeOutMusic(unsigned int ms);
+    bool IsMusicPlaying();
+    bool IsSoundtrackPlaying();
+    bool IsLicensedPlaying();
 
     eMUSIC_MODE m_musicMode = eMM_NORMAL;
 };
