@@ -8,8 +8,15 @@ class bRegion;
 class bSample;
 struct bVector3;
 
+// How close to the boards, and how nearly along them, a sliding puck must be
+// to scrape.
+extern float g_fPuckScrapeBoardsDistance;
+extern float g_fPuckScrapeDotProdThreshhold;
+
 class cPuckTravelSound {
 public:
+    static constexpr int NUM_BOARD_SAMPLES = 4;
+
     cPuckTravelSound();
     ~cPuckTravelSound();
     cPuckTravelSound(const cPuckTravelSound&) = delete;
@@ -25,4 +32,18 @@ public:
     void ReplayStartTravel(bool onFire, float volume);
     void ReplayUpdateTravel(bVector3& pos);
     void ReplayStopTravel();
+
+    bool m_bPBHInitialized = false;
+    bSample* m_pPuckTravelNormalSample = nullptr;
+    bSample* m_pPuckTravelOnFireSample = nullptr;
+    bSample* m_pActivePuckTravelSample = nullptr;
+    bSample* m_pActivePuckOnBoardSample = nullptr;
+    float m_fLastSpeedOfPuck = 0.0f;
+    bool m_bPuckSampleOn = false;
+    bSample* m_pPuckBoardHitSample[NUM_BOARD_SAMPLES] = {};
+    bSample* m_pLastPuckBoardSample = nullptr;
+    unsigned char m_nLastPuckBoardIndex = 0;
+
+private:
+    void UpdateBoardScrape();
 };

@@ -4,6 +4,7 @@
 
 #include "Global/src/sound/SFXManager.h"
 
+class tClock;
 class tEvent;
 class tEventHandlerNode;
 class tTask;
@@ -28,6 +29,9 @@ public:
     bool m_bInitialized = false;
     int m_nArenaRegionsLoaded = 0;
     tEventHandlerNode* m_pEventHandler = nullptr;
+    // Counts down from 9999 s of game time; the sound layer's rate limits
+    // read it.
+    tClock* m_pSoundClock = nullptr;
 };
 
 extern tSound* pSound;
