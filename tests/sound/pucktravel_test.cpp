@@ -241,5 +241,19 @@ TEST_F(PuckTravel, PausingHoldsBothWhooshesResumingLeavesThem)
     EXPECT_TRUE(voice.Paused) << "the next shot starts it again";
 }
 
+// Going away silences the whoosh.
+TEST_F(PuckTravel, GoingAwayStopsTheWhoosh)
+{
+    bSample* tone = Sample("Tone440");
+    auto* own = new cPuckTravelSound;
+    own->m_pPuckTravelNormalSample = tone;
+    own->m_pPuckTravelOnFireSample = onFire;
+    own->m_pActivePuckTravelSample = tone;
+    own->m_pActivePuckTravelSample->Play(1.0f, 0.0f, 0.0f);
+    ASSERT_NE(tone->m_pVoice, nullptr);
+    delete own;
+    EXPECT_EQ(tone->m_pVoice, nullptr);
+}
+
 }  // namespace
 }  // namespace sfxtest

@@ -8,6 +8,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "bSound/src/Psx2/bRegion.h"
 #include "bSound/src/Psx2/bSample.h"
+#include "bSound/src/Psx2/bSound.h"
 #include "bSound/src/Psx2/bSource.h"
 
 float g_fPuckScrapeBoardsDistance = 0.05f;
@@ -50,6 +51,19 @@ bool InGame()
     return pTaskManager != nullptr && pTaskManager->GetState() == nTS_INGAME;
 }
 
+bool StillLoaded(const bSample* sample)
+{
+    if (sample == nullptr || bSnd == nullptr)
+        return false;
+    for (int r = 0; r < bSnd->m_nNumLoadedRegions; ++r) {
+        bRegion* region = bSnd->regions[r];
+        for (int i = 0; region != nullptr && i < region->NumSamples(); ++i)
+            if (region->SampleAt(i) == sample)
+                return true;
+    }
+    return false;
+}
+
 float Length(const bVector3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -61,9 +75,11 @@ cPuckTravelSound::cPuckTravelSound() {}
 
 cPuckTravelSound::~cPuckTravelSound()
 {
-    if (m_pPuckTravelNormalSample != nullptr)
+    // The manager goes at exit, perhaps after the arena's region went: only
+    // a sample that a loaded region still holds is there to stop.
+    if (StillLoaded(m_pPuckTravelNormalSample))
         m_pPuckTravelNormalSample->Stop();
-    if (m_pPuckTravelOnFireSample != nullptr)
+    if (StillLoaded(m_pPuckTravelOnFireSample))
         m_pPuckTravelOnFireSample->Stop();
 }
 
