@@ -7,6 +7,7 @@
 #include "Global/src/ai/goalie.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/skater.h"
+#include "Global/src/tutorial/Tutorial.h"
 
 namespace {
 
@@ -194,6 +195,38 @@ TEST_F(CrowdOnIce, HecklesWaitTheirTurnAndTheGenericOneComesOnce)
     puck->m_pOffensiveZonePossessionClock->Stop();
     crowd->Update(1.0f / 30.0f);
     EXPECT_EQ(Streaming().rfind("Heckle", 0), std::string::npos);
+}
+
+TEST_F(CrowdOnIce, InTheHockeySchoolTheCrowdIsSwitchedOff)
+{
+    // A lesson brings its own puck and sides; the fixture's play here.
+    tPuck* const fixturePuck = pPuck;
+    tGame* lesson = new tTutorial;
+    tPuck* const lessonPuck = pPuck != fixturePuck ? pPuck : nullptr;
+    pPuck = fixturePuck;
+    pTheGame = lesson;
+
+    crowd->m_bStarted = false;
+    Send(ET_READY_TO_ROCK);
+    EXPECT_FALSE(tCrowdSound::m_bCrowdOn);
+    EXPECT_FALSE(crowd->m_bStarted);  // nothing else happens
+    EXPECT_EQ(Streaming(), "");
+    crowd->PlayStream(eCJ_AMBIENT, 5);
+    crowd->ProcessEvent(16, 0.9f);
+    Send(ET_GOAL, 0);
+    crowd->Update(1.0f / 30.0f);
+    EXPECT_EQ(Streaming(), "");
+    EXPECT_EQ(OneShotsPlaying(EMOTION_PLEASED) + OneShotsPlaying(EMOTION_DISAPPOINTMENT), 0);
+
+    tTeam* const home = pHome;
+    tTeam* const away = pAway;
+    pPuck = lessonPuck;
+    pHome = pAway = nullptr;
+    delete lesson;
+    pTheGame = nullptr;
+    pPuck = fixturePuck;
+    pHome = home;
+    pAway = away;
 }
 
 } // namespace
