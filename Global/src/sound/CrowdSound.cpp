@@ -306,7 +306,8 @@ void tCrowdSound::StoreStreamReferences(eStreamCategory category, const char* pr
         set->m_fStreamVolume = volume;
         set->m_nFadeTime = fadeMs;
         if (randomStart && set->m_nStreamCount >= 2) {
-            unsigned int next = static_cast<unsigned int>(bRandom(static_cast<int>(set->m_nStreamCount), &bDefaultSeed));
+            const int draw = bRandom(static_cast<int>(set->m_nStreamCount), &bDefaultSeed);
+            const unsigned int next = static_cast<unsigned int>(draw);
             set->m_nNextStreamToPlay = next < set->m_nStreamCount ? next : 0;
         }
         // The last matching category wins; the one it replaces is not kept.
