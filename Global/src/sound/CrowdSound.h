@@ -2,17 +2,12 @@
 // and the crowd's streams from its cartridge.
 #pragma once
 
+// The volume categories (tCategoryType) are the library's own.
+#include "bSound/src/Psx2/bSoundData.h"
+
 class bSlot;
 class tEvent;
 
-enum tCategoryType {
-    CT_SFX = 0,
-    CT_ARENAMUSIC = 1,
-    CT_FRONTENDMUSIC = 2,
-    CT_CROWD = 3,
-    CT_RINKANNOUNCER = 4,
-    CT_BROADCASTANNOUNCER = 5,
-};
 
 class tCrowdSound {
 public:
