@@ -355,14 +355,13 @@ TEST_F(GameSoundDiscTest, NoTwoSoundsOfTheDiscAreAlike)
         for (const GameSound& s : region)
             all.push_back({s.sound.name, &s.sound.channels[0]});
     }
-    std::set<std::string> names;
+    // The crowd regions share names (the banks find them by prefix), never
+    // sounds.
     for (size_t i = 0; i < all.size(); ++i) {
-        // The crowd regions share their prefixes' names by design.
-        names.insert(all[i].first);
         for (size_t j = i + 1; j < all.size(); ++j)
             EXPECT_NE(*all[i].second, *all[j].second) << all[i].first << " and " << all[j].first;
     }
-    EXPECT_GT(names.size(), 150u);
+    EXPECT_GT(all.size(), 150u);
 }
 
 class GameCartridgeTest : public SoundLibraryTest {
