@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The arena's ambience over the test disc's "Common" samples, its clocks
+// The arena's ambience over the test disc's library-test samples, its clocks
 // stepped the way the frame steps them.
 class AmbienceTest : public sndtest::SoundLibraryTest {
 protected:
@@ -26,7 +26,7 @@ protected:
     {
         SoundLibraryTest::SetUp();
         bSetRandomSeed(4321, &bDefaultSeed);
-        region = LoadRegion(kSoundCommonRegion);
+        region = LoadRegion(kSoundTestRegion);
         ASSERT_NE(region, nullptr);
         loop = region->Sample("ToneLoop");
         tone = region->Sample("Tone440");

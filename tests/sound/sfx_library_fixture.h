@@ -37,7 +37,7 @@ protected:
         pPuck = puck;
         sfx = new tSFXManager;
         pSndFX = sfx;
-        common = LoadRegion(kSoundCommonRegion);
+        common = LoadRegion(kSoundTestRegion);
         ASSERT_NE(common, nullptr);
     }
     void TearDown() override
