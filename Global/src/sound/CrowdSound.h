@@ -5,14 +5,8 @@
 class bSlot;
 class tEvent;
 
-enum tCategoryType {
-    CT_SFX = 0,
-    CT_ARENAMUSIC = 1,
-    CT_FRONTENDMUSIC = 2,
-    CT_CROWD = 3,
-    CT_RINKANNOUNCER = 4,
-    CT_BROADCASTANNOUNCER = 5,
-};
+// tCategoryType: the library's volume categories.
+#include "bSound/src/Psx2/bSoundData.h"
 
 class tCrowdSound {
 public:
