@@ -835,8 +835,10 @@ void tSound::PauseGameSamples(bool pause)
 
 int tSound::EventHandler(tEvent* event)
 {
+    // Most reactions need only the sound services; those that need the sound
+    // object itself wait for it.
     tSound* sound = pSound;
-    if (event == nullptr || sound == nullptr)
+    if (event == nullptr)
         return 0;
     const bVector3& at = event->v3Location;
     switch (event->m_type) {
@@ -923,13 +925,16 @@ int tSound::EventHandler(tEvent* event)
         }
         break;
     case ET_GAME_PAUSED:
-        GamePaused(sound);
+        if (sound != nullptr)
+            GamePaused(sound);
         break;
     case ET_GAME_RESUMED:
-        GameResumed(sound);
+        if (sound != nullptr)
+            GameResumed(sound);
         break;
     case ET_LEAVE_ARENA:
-        sound->CleanupAfterGame();
+        if (sound != nullptr)
+            sound->CleanupAfterGame();
         break;
     case ET_INTRO_MUSIC_STATUS:
         // Asked for by the intro cinematic, which waits for the music to
@@ -940,17 +945,20 @@ int tSound::EventHandler(tEvent* event)
         }
         break;
     case ET_ENTER_FRONTEND:
-        EnterFrontEnd(sound, event->SubType);
+        if (sound != nullptr)
+            EnterFrontEnd(sound, event->SubType);
         break;
     case ET_LEAVE_FRONTEND:
         if (g_pMusicManager != nullptr)
             g_pMusicManager->FadeOut(500);
         break;
     case ET_LOAD_FE_SOUND:
-        LoadFrontEndSound(sound);
+        if (sound != nullptr)
+            LoadFrontEndSound(sound);
         break;
     case ET_ARENA_LOADCOMMON:
-        LoadArenaCommon(sound);
+        if (sound != nullptr)
+            LoadArenaCommon(sound);
         break;
     case ET_SET_VOLUME:
         SetVolume(event);
