@@ -31,7 +31,6 @@
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bStrings.h"
-#include "host/gs/gs.h"
 #include "psx2/src/stadium/Stadium.h"
 
 tSound* pSound = nullptr;
@@ -477,10 +476,12 @@ void tSound::WaitForAllRegions()
             g_nCurrentPos = 0;
             break;
         }
+        // No wait for the vertical blank here: the driver's own exchanges
+        // move the sound module on, and fields spent waiting would move the
+        // cycle counter that a match's random seed is drawn from.
         IssuePendingRegionLoad();
         bSnd->Update();
         bServiceFileSystem();
-        sceGsSyncV(0);
     }
 }
 
