@@ -1,43 +1,45 @@
 // The game's sound through a short match: the arena's regions load behind
-// the first frames, the library runs every frame, and the stoppage's whistle
-// reaches the effects.
+// the first frames, the library runs every frame, the crowd comes with the
+// arena, play and the stoppage's whistle take channels, and the mix is heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Global/src/sound/CrowdSound.h"
 #include "Global/src/sound/Sound.h"
+#include "bSound/src/Psx2/bSample.h"
+#include "host/iop/sound/SoundModule.h"
 #include "bSound/src/Psx2/bSoundLog.h"
 #include "tests/match/MatchFixture.h"
 #include "tests/match/RuleScenes.h"
 
 namespace {
 
-// Keeps the whistles the sound object hands to the effects.
-class WhistleCount : public tSFXManager {
-public:
-    void PlaySoundEffect(tSoundEventType type, const bVector3&, unsigned int, int, int) override
-    {
-        if (type == kWhistle)
-            ++whistles;
-    }
-    static constexpr tSoundEventType kWhistle = static_cast<tSoundEventType>(36);
-    int whistles = 0;
-};
-
 class SoundMatch : public MatchTest {
 protected:
     void SetUp() override
     {
         MatchTest::SetUp();
-        saved = pSndFX;
-        pSndFX = &effects;
+        sndSetCapture(true);
     }
     void TearDown() override
     {
+        sndSetCapture(false);
+        sndTakeCapture();
         MatchTest::TearDown();
-        pSndFX = saved;
     }
-    WhistleCount effects;
-    tSFXManager* saved = nullptr;
 };
+
+// The loudest sample of the mix, left or right.
+int Peak(const std::vector<int16_t>& mix, size_t from)
+{
+    int peak = 0;
+    for (size_t i = from; i < mix.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(mix[i])));
+    return peak;
+}
 
 TEST_F(SoundMatch, TheArenaSoundLoadsAndTheLibraryRunsThroughAStoppage)
 {
@@ -49,8 +51,9 @@ TEST_F(SoundMatch, TheArenaSoundLoadsAndTheLibraryRunsThroughAStoppage)
     const std::vector<tSeenEvent> asked = driver.EventsOf(ET_ARENA_LOADCOMMON);
     const std::vector<tSeenEvent> loaded = driver.EventsOf(ET_ARENA_SOUND_LOADED);
     ASSERT_EQ(asked.size(), 1u);
-    ASSERT_EQ(loaded.size(), 1u) << "the arena's sound never finished loading";
-    EXPECT_GE(loaded[0].frame, asked[0].frame);
+    // The load screen reports its own sound loaded first, then the arena.
+    ASSERT_EQ(loaded.size(), 2u) << "the arena's sound never finished loading";
+    EXPECT_GE(loaded[1].frame, asked[0].frame);
     ASSERT_NE(pSound, nullptr);
     EXPECT_EQ(pSound->m_bSoundLoadInProgress, 0);
     EXPECT_EQ(tSound::m_loadingState, static_cast<uint32_t>(SOUND_LOAD_IDLE));
@@ -59,12 +62,36 @@ TEST_F(SoundMatch, TheArenaSoundLoadsAndTheLibraryRunsThroughAStoppage)
     // The library's update ran in (nearly) every frame of the match; it is
     // held back only when less than 8 ms have passed.
     EXPECT_GE(static_cast<long>(bSoundLog::Updates()), run.whistleFrame / 2);
-    // Every whistle but the silent kind sounds.
+    // The stoppage's whistle was asked of the library and its sample took a
+    // channel; the scene ends at the whistle, so it is among the latest
+    // entries of the log.
     int blown = 0;
     for (const tSeenEvent& e : driver.EventsOf(ET_WHISTLE_BLOWN))
         blown += e.subType != 4;
     EXPECT_GE(blown, 1);
-    EXPECT_EQ(effects.whistles, blown);
+    int asked36 = 0, whistleStarts = 0, starts = 0;
+    for (int i = 0; i < bSoundLog::Count(); ++i) {
+        const bSoundLogEntry& e = bSoundLog::At(i);
+        asked36 += e.kind == BSOUNDLOG_SAMPLE_EVENT && e.event == 36;
+        whistleStarts += e.kind == BSOUNDLOG_SAMPLE_START && std::strcmp(e.name, "Whistle") == 0;
+        starts += e.kind == BSOUNDLOG_SAMPLE_START;
+    }
+    EXPECT_GE(asked36, 1);
+    EXPECT_GE(whistleStarts, 1);
+    // Play sounded before it: contacts, skating and the crowd took channels.
+    EXPECT_GT(starts, whistleStarts);
+
+    // The league crowd came with the arena and its excitement loop runs.
+    tCrowdSound* crowd = tCrowdSound::m_pCrowdInstance;
+    ASSERT_NE(crowd, nullptr);
+    bSample* excited = crowd->m_arryCrowdBank[EMOTION_EXCITEMENT].Loop(0);
+    ASSERT_NE(excited, nullptr);
+    EXPECT_TRUE(excited->IsPlaying());
+
+    // And the match was heard: the mix is not silent.
+    const std::vector<int16_t> mix = sndTakeCapture();
+    ASSERT_FALSE(mix.empty());
+    EXPECT_GT(Peak(mix, 0), 1000);
 }
 
 } // namespace

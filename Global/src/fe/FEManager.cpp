@@ -4,6 +4,7 @@
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/main/main.h"
+#include "Global/src/sound/Sound.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMemory.h"
 #include "psx2/src/platmain/PlatMain.h"
@@ -62,6 +63,10 @@ void cFEManager::EnterGame()
 {
     if (mState != eFES_FRONT_END)
         return;
+    // The load screen's sound: the arena's crowd region comes in and one of
+    // the loading samples plays while the match is set up.
+    if (pSound != nullptr)
+        pSound->BeginLoadScreen();
     gameINIT();
     // The arena's sound regions load behind the match's first frames.
     if (pEventManager != nullptr)
