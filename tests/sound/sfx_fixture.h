@@ -10,6 +10,9 @@
 #include "Global/src/sound/SFXManager.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/sound/SoundReplayHandler.h"
+#include "bSound/src/Psx2/bDriverPS2.h"
+#include "bSound/src/Psx2/bSound.h"
+#include "host/iop/sound/SoundModule.h"
 #include "tests/ai/PlayerFixture.h"
 
 namespace sfxtest {
@@ -66,6 +69,12 @@ protected:
         delete handler;
         delete sound;
         pSound = savedSound;
+        // The sound object started the library: leave it as a new one for
+        // the tests that follow.
+        tSound::ResetForTests();
+        bSnd->ResetForTests();
+        bSnd_ResetForTests();
+        sndModuleReset();
         pNewReplayBuffer = savedBuffer;
         g_bSFXEnabled = 1;
         aitest::PlayerFixture::TearDown();

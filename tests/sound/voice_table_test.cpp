@@ -53,10 +53,12 @@ TEST_F(VoiceTableTest, AFullTableGivesNothingUntilARecordIsReleased)
 
 TEST_F(VoiceTableTest, TheUpdateStopsSamplesWhoseChannelFellSilentAndKeepsLoops)
 {
-    bRegion* region = LoadRegion(kSoundCommonRegion);
+    bRegion* region = LoadRegion(kSoundTestRegion);
     ASSERT_NE(region, nullptr);
     bSample* shortTone = region->Sample("Tone440");
     bSample* loop = region->Sample("ToneLoop");
+    ASSERT_NE(shortTone, nullptr);
+    ASSERT_NE(loop, nullptr);
     ASSERT_NE(shortTone->Play(1.0f, 0.0f, 0.0f), nullptr);
     ASSERT_NE(loop->Play(1.0f, 0.0f, 0.0f), nullptr);
     bVoice* toneVoice = shortTone->m_pVoice;

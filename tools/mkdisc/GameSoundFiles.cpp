@@ -11,150 +11,15 @@
 #include <map>
 #include <set>
 
+#include "Global/src/sound/SFXManager.h"
 #include "host/iop/sound/Adpcm.h"
 #include "tools/mkdisc/League.h"
 #include "tools/mkdisc/SoundFiles.h"
 
 namespace {
 
-// The game's sound events that the disc's samples and groups answer; the
-// numbers are fixed by the game.
-enum SoundEvent : uint32_t {
-    SE_NETHITBOARDS = 1,
-    SE_PUCKHITBOARDS_LOW = 2,
-    SE_PUCKHITGLASS = 3,
-    SE_ANIM_PUCKHITPLAYERPAD = 4,
-    SE_PUCKHITICE = 5,
-    SE_PUCKHITNET = 6,
-    SE_ANIM_PUCK_HIT_POST = 7,
-    SE_PUCKHITTARGET = 8,
-    SE_ANIM_PLAYERHITBOARDS = 9,
-    SE_GUARD_PUCK = 10,
-    SE_ANIM_PLAYERHITICE = 11,
-    SE_PUCKHITGOALIEMASK = 12,
-    SE_GOAL = 20,
-    SE_HIT_ATTEMPTED = 22,
-    SE_ANIM_PLAYERHITPLAYER = 23,
-    SE_PASSCOMPLETED = 27,
-    SE_PASSRELEASED = 29,
-    SE_ANIM_SLAPSHOT = 33,
-    SE_ANIM_DEFLECTION = 34,
-    SE_WHISTLE_BLOWN = 36,
-    SE_PUNCH_ATTEMPTED = 42,
-    SE_PUNCH_BLOCKED = 43,
-    SE_PUNCH_MISSED = 44,
-    SE_ANIM_PUNCH_CONNECTED = 45,
-    SE_FIGHTER_BACK_CRACKED = 50,
-    SE_FIGHTER_HIT_ICE = 51,
-    SE_ANIM_BIG_HIT2_FRONT = 52,
-    SE_ANIM_BIG_HIT2_LEFT = 53,
-    SE_ANIM_BIG_HIT2_RIGHT = 54,
-    SE_ANIM_BIG_HIT2_BACK = 55,
-    SE_ANIM_BIG_HIT1_FRONT = 56,
-    SE_ANIM_BIG_HIT1_LEFT = 57,
-    SE_ANIM_BIG_HIT1_RIGHT = 58,
-    SE_ANIM_BIG_HIT1_BACK = 59,
-    SE_ANIM_HIT_BOARDS_FRONT = 60,
-    SE_ANIM_HIT_BOARDS_BACK = 61,
-    SE_ANIM_HIT_SMALL_F = 62,
-    SE_ANIM_HIT_SMALL_L = 63,
-    SE_ANIM_HIT_SMALL_B = 64,
-    SE_ANIM_HIT_SMALL_R = 65,
-    SE_PUCKHITGOALIEPAD = 77,
-    SE_PUCKHITGOALIEGLOVE = 79,
-    SE_PUCKHITGOALIEBLOCKER = 80,
-    SE_PUCKHITGOALIECHEST = 81,
-    SE_PUCKHITGOALIESTICK = 82,
-    SE_ANIM_GOALIE_POKE = 122,
-    SE_ANIM_PUCK_HIT_POST_SOFT = 123,
-    SE_PERIOD_SIREN = 150,
-    SE_TASK_COMPLETED = 160,
-    SE_ANIM_HIP_CHECK = 165,
-    SE_ANIM_PULL_DOWN = 166,
-    SE_FACEOFF_STICK_SCRAPE = 175,
-    SE_FACEOFF_SKATE_SCRAPE = 176,
-    SE_ANIM_STICKHITPLAYER = 190,
-    SE_SKILLS_SHOT_GOOD = 201,
-    SE_SKILLS_SHOT_BAD = 202,
-    SE_SKILLS_MANHOLE = 203,
-    SE_ANIM_WRISTSHOT = 207,
-    SE_BACKHANDSHOT = 208,
-    SE_ONETIMERSHOT = 209,
-    SE_ANIM_STICKHANDLE = 210,
-    SE_ANIM_SKATE_STRIDE = 211,
-    SE_SKATE_SPINAROUND = 213,
-    SE_DUMPRELEASED = 219,
-    SE_MENU_CODE_NOT_GOOD = 226,
-    SE_MENU_CODE_UNLOCKED = 227,
-    SE_ANIM_SHOT_WINDUP = 236,
-    SE_ANIM_STICK_SWING = 237,
-    SE_ANIM_STICK_SCRAPE = 242,
-    SE_ANIM_HELMET_HIT_ICE = 246,
-    SE_ANIM_GLOVE_HIT_ICE = 247,
-    SE_ANIM_STICK_HIT_ICE = 248,
-    SE_HOTSPOTSHOT = 249,
-    SE_TURBO = 250,
-    SE_ANIM_PUCK_HIT_SKATE = 255,
-    SE_ANIM_PUCK_HIT_GLOVE = 257,
-    SE_ANIM_STICK_HIT_STICK = 259,
-    SE_PLAYER_LIGHTNING = 262,
-    SE_ALPHABET_UP = 263,
-    SE_ALPHABET_DOWN = 264,
-    SE_ALPHABET_LEFT = 265,
-    SE_ALPHABET_RIGHT = 266,
-    SE_ALPHABET_ACCEPT = 267,
-    SE_ALPHABET_CANCEL = 268,
-    SE_PUCKHITWATERBOTTLE = 270,
-    SE_PUCK_STEAL = 273,
-    SE_PLAYERFIRE_START = 274,
-    SE_PUCKFIRE_START = 276,
-    SE_PUCK_DROPPED = 280,
-    SE_GLASS_BREAK = 281,
-    SE_POKECHECK = 282,
-    SE_TURBO_SKATE_STRIDE = 286,
-    SE_CLOCK_COUNT_TONE = 287,
-    SE_CONTROLLER_BOO = 296,
-    SE_CONTROLLER_CHEER = 297,
-    SE_ALPHABET_END = 302,
-    SE_TRIVIA_WRONG = 307,
-    SE_TRIVIA_CORRECT = 308,
-    SE_MENU_UP = 400,
-    SE_MENU_DOWN = 401,
-    SE_MENU_LEFT = 402,
-    SE_MENU_RIGHT = 403,
-    SE_MENU_ACCEPT = 404,
-    SE_MENU_BACK = 405,
-    SE_MENU_BUTTON0 = 406,
-    SE_MENU_BUTTON1 = 407,
-    SE_MENU_BUTTON2 = 408,
-    SE_MENU_BUTTON3 = 409,
-    SE_MENU_L_TRIGGER = 410,
-    SE_MENU_R_TRIGGER = 411,
-    SE_MENU_INVALID = 412,
-    SE_MENU_HELP = 413,
-    SE_MENU_SCREENAPPEAR = 414,
-    SE_MENU_SCREENDISAPPEAR = 424,
-    SE_FIGHTHUD_PUNCH = 433,
-    SE_MENU_WINDOW_APPEAR = 440,
-    SE_MENU_WINDOW_DISAPPEAR = 441,
-    SE_MENU_GEN_CURSOR = 442,
-    SE_MENU_GEN_SELECT = 444,
-    SE_MENU_GEN_BACK = 445,
-    SE_ANIM_DOOR_OPEN = 471,
-    SE_ANIM_DOOR_CLOSE = 472,
-    SE_BLOCK_PASS = 473,
-    SE_PUCKHITPLAYERSTICK = 474,
-    SE_ANIM_GOALIE_STICK_HIT_ICE = 475,
-    SE_PUCKHITBOARDS_HIGH = 476,
-    SE_ANIM_DEKE_SUCCESSFUL = 477,
-    SE_BLOCK_SHOT = 478,
-    SE_FIGHTHUD_BUTTON_ROTATE = 508,
-    SE_FIGHTHUD_BUTTON_STOP = 509,
-    SE_FIGHTHUD_BOUNCE = 510,
-    SE_FIGHTHUD_SHATTER = 511,
-    SE_FIGHT_BELL = 512,
-    SE_TASK_FAILED = 518,
-};
+// The disc's samples and groups answer the game's own sound events.
+using SoundEvent = tSoundEventType;
 
 // Effects are short and at a modest rate: sound memory holds the start-up
 // regions and a whole arena's at once.
@@ -415,107 +280,107 @@ std::vector<GameSound> ArenaCommon()
     r.Add("puckboards4", Shape::Bed, 31, 400).OnIce();
 
     // The puck on the rink.
-    r.Add("NetHitBoards", Shape::Thud, 140, 250).Event(SE_NETHITBOARDS).OnIce();
-    r.Contact("PuckBoardsLowSoft", "PuckBoardsLowHard", Shape::Thud, 90, 180, SE_PUCKHITBOARDS_LOW, 0,
+    r.Add("NetHitBoards", Shape::Thud, 140, 250).Event(ET_SE_NETHITBOARDS).OnIce();
+    r.Contact("PuckBoardsLowSoft", "PuckBoardsLowHard", Shape::Thud, 90, 180, ET_SE_PUCKHITBOARDS_LOW, 0,
               kBoardsHard, 0.5f, 0.85f);
-    r.Contact("PuckBoardsHighSoft", "PuckBoardsHighHard", Shape::Thud, 70, 180, SE_PUCKHITBOARDS_HIGH, 0,
+    r.Contact("PuckBoardsHighSoft", "PuckBoardsHighHard", Shape::Thud, 70, 180, ET_SE_PUCKHITBOARDS_HIGH, 0,
               kBoardsHard, 0.5f, 0.85f);
-    r.Contact("PuckGlassSoft", "PuckGlassHard", Shape::Ring, 18, 200, SE_PUCKHITGLASS, 0, kPuckHard, 0.4f,
+    r.Contact("PuckGlassSoft", "PuckGlassHard", Shape::Ring, 18, 200, ET_SE_PUCKHITGLASS, 0, kPuckHard, 0.4f,
               0.85f);
-    r.Contact("PuckIceSoft", "PuckIceHard", Shape::Click, 36, 80, SE_PUCKHITICE, 5, kIceHard, 0.4f, 0.8f);
-    r.Add("PuckNet", Shape::Thud, 160, 200).Event(SE_PUCKHITNET).OnIce();
-    r.Add("PuckPost", Shape::Ring, 12, 500).Event(SE_ANIM_PUCK_HIT_POST).From(4).OnIce();
-    r.Add("PuckPostSoft", Shape::Ring, 14, 300).Event(SE_ANIM_PUCK_HIT_POST_SOFT).From(4).OnIce();
-    r.Add("PuckTarget", Shape::Ring, 16, 400).Event(SE_PUCKHITTARGET).OnIce();
-    r.Add("PuckWaterBottle", Shape::Thud, 60, 150).Event(SE_PUCKHITWATERBOTTLE).OnIce();
-    r.Add("PuckDropped", Shape::Click, 52, 120).Event(SE_PUCK_DROPPED);
-    r.Add("GlassBreak", Shape::Click, 9, 700).Event(SE_GLASS_BREAK).OnIce();
+    r.Contact("PuckIceSoft", "PuckIceHard", Shape::Click, 36, 80, ET_SE_PUCKHITICE, 5, kIceHard, 0.4f, 0.8f);
+    r.Add("PuckNet", Shape::Thud, 160, 200).Event(ET_SE_PUCKHITNET).OnIce();
+    r.Add("PuckPost", Shape::Ring, 12, 500).Event(ET_SE_ANIM_PUCK_HIT_POST).From(4).OnIce();
+    r.Add("PuckPostSoft", Shape::Ring, 14, 300).Event(ET_SE_ANIM_PUCK_HIT_POST_SOFT).From(4).OnIce();
+    r.Add("PuckTarget", Shape::Ring, 16, 400).Event(ET_SE_PUCKHITTARGET).OnIce();
+    r.Add("PuckWaterBottle", Shape::Thud, 60, 150).Event(ET_SE_PUCKHITWATERBOTTLE).OnIce();
+    r.Add("PuckDropped", Shape::Click, 52, 120).Event(ET_SE_PUCK_DROPPED);
+    r.Add("GlassBreak", Shape::Click, 9, 700).Event(ET_SE_GLASS_BREAK).OnIce();
 
     // The puck on people.
-    r.Contact("PuckPlayerPadSoft", "PuckPlayerPadHard", Shape::Thud, 100, 150, SE_ANIM_PUCKHITPLAYERPAD, 0,
+    r.Contact("PuckPlayerPadSoft", "PuckPlayerPadHard", Shape::Thud, 100, 150, ET_SE_ANIM_PUCKHITPLAYERPAD, 0,
               kPuckHard, 0.45f, 0.85f);
-    r.Contact("PuckGoaliePadSoft", "PuckGoaliePadHard", Shape::Thud, 110, 160, SE_PUCKHITGOALIEPAD, 0,
+    r.Contact("PuckGoaliePadSoft", "PuckGoaliePadHard", Shape::Thud, 110, 160, ET_SE_PUCKHITGOALIEPAD, 0,
               kPuckHard, 0.45f, 0.85f);
-    r.Contact("PuckGloveSoft", "PuckGloveHard", Shape::Thud, 120, 140, SE_PUCKHITGOALIEGLOVE, 0, kPuckHard,
+    r.Contact("PuckGloveSoft", "PuckGloveHard", Shape::Thud, 120, 140, ET_SE_PUCKHITGOALIEGLOVE, 0, kPuckHard,
               0.45f, 0.85f);
-    r.Add("PuckBlocker", Shape::Thud, 96, 150).Event(SE_PUCKHITGOALIEBLOCKER).OnIce();
-    r.Add("PuckChest", Shape::Thud, 130, 170).Event(SE_PUCKHITGOALIECHEST).OnIce();
-    r.Add("PuckGoalieStick", Shape::Click, 44, 120).Event(SE_PUCKHITGOALIESTICK).OnIce();
-    r.Add("PuckMask", Shape::Ring, 20, 300).Event(SE_PUCKHITGOALIEMASK).OnIce();
-    r.Contact("PuckStickSoft", "PuckStickHard", Shape::Click, 48, 100, SE_PUCKHITPLAYERSTICK, 0, kPuckHard,
+    r.Add("PuckBlocker", Shape::Thud, 96, 150).Event(ET_SE_PUCKHITGOALIEBLOCKER).OnIce();
+    r.Add("PuckChest", Shape::Thud, 130, 170).Event(ET_SE_PUCKHITGOALIECHEST).OnIce();
+    r.Add("PuckGoalieStick", Shape::Click, 44, 120).Event(ET_SE_PUCKHITGOALIESTICK).OnIce();
+    r.Add("PuckMask", Shape::Ring, 20, 300).Event(ET_SE_PUCKHITGOALIEMASK).OnIce();
+    r.Contact("PuckStickSoft", "PuckStickHard", Shape::Click, 48, 100, ET_SE_PUCKHITPLAYERSTICK, 0, kPuckHard,
               0.4f, 0.8f);
-    r.Add("BlockShot", Shape::Thud, 84, 180).Event(SE_BLOCK_SHOT).OnIce();
-    r.Add("BlockPass", Shape::Click, 56, 120).Event(SE_BLOCK_PASS).OnIce();
-    r.Add("PuckHitSkate", Shape::Click, 40, 90).Event(SE_ANIM_PUCK_HIT_SKATE).OnIce();
-    r.Add("PuckHitGlove", Shape::Thud, 104, 120).Event(SE_ANIM_PUCK_HIT_GLOVE).OnIce();
-    r.Add("GuardPuck", Shape::Click, 60, 100).Event(SE_GUARD_PUCK).OnIce();
+    r.Add("BlockShot", Shape::Thud, 84, 180).Event(ET_SE_BLOCK_SHOT).OnIce();
+    r.Add("BlockPass", Shape::Click, 56, 120).Event(ET_SE_BLOCK_PASS).OnIce();
+    r.Add("PuckHitSkate", Shape::Click, 40, 90).Event(ET_SE_ANIM_PUCK_HIT_SKATE).OnIce();
+    r.Add("PuckHitGlove", Shape::Thud, 104, 120).Event(ET_SE_ANIM_PUCK_HIT_GLOVE).OnIce();
+    r.Add("GuardPuck", Shape::Click, 60, 100).Event(ET_SE_GUARD_PUCK).OnIce();
 
     // Sticks and shots.
-    r.Add("SlapShot", Shape::Click, 33, 160).Event(SE_ANIM_SLAPSHOT).Window(0, kLoudShot - 1, 0.85f, 0.85f).OnIce();
-    r.Add("SlapShotLoud", Shape::Click, 26, 240).Event(SE_ANIM_SLAPSHOT).From(kLoudShot).OnIce();
-    r.Add("WristShot", Shape::Click, 46, 120).Event(SE_ANIM_WRISTSHOT).Window(0, kLoudShot - 1, 0.8f, 0.8f).OnIce();
-    r.Add("WristShotLoud", Shape::Click, 38, 180).Event(SE_ANIM_WRISTSHOT).From(kLoudShot).OnIce();
-    r.Add("Backhand", Shape::Click, 50, 120).Event(SE_BACKHANDSHOT).OnIce();
-    r.Add("OneTimer", Shape::Click, 30, 160).Event(SE_ONETIMERSHOT).Window(0, kLoudShot - 1, 0.85f, 0.85f).OnIce();
-    r.Add("OneTimerLoud", Shape::Click, 24, 240).Event(SE_ONETIMERSHOT).From(kLoudShot).OnIce();
-    r.Add("HotSpotShot", Shape::Ring, 22, 300).Event(SE_HOTSPOTSHOT).OnIce();
-    r.Add("Deflection", Shape::Click, 58, 90).Event(SE_ANIM_DEFLECTION).OnIce();
-    r.Add("PassReleased", Shape::Click, 64, 90).Event(SE_PASSRELEASED).OnIce();
-    r.Add("PassCompleted", Shape::Click, 68, 90).Event(SE_PASSCOMPLETED).OnIce();
-    r.Add("Dump", Shape::Click, 54, 110).Event(SE_DUMPRELEASED).OnIce();
-    r.Add("StickHandle", Shape::Click, 72, 60).Event(SE_ANIM_STICKHANDLE).OnIce();
-    r.Add("ShotWindup", Shape::Whoosh, 80, 200).Event(SE_ANIM_SHOT_WINDUP).OnIce();
-    r.Add("StickSwing", Shape::Whoosh, 76, 200).Event(SE_ANIM_STICK_SWING).OnIce();
-    r.Add("StickScrape", Shape::Whoosh, 34, 250).Event(SE_ANIM_STICK_SCRAPE).OnIce();
-    r.Add("StickHitIce", Shape::Click, 62, 120).Event(SE_ANIM_STICK_HIT_ICE).OnIce();
-    r.Add("GoalieStickHitIce", Shape::Click, 66, 120).Event(SE_ANIM_GOALIE_STICK_HIT_ICE).OnIce();
-    r.Add("PokeCheck", Shape::Click, 70, 100).Event(SE_POKECHECK).OnIce();
-    r.Add("GoaliePoke", Shape::Click, 74, 100).Event(SE_ANIM_GOALIE_POKE).OnIce();
-    r.Add("PuckSteal", Shape::Click, 78, 100).Event(SE_PUCK_STEAL).OnIce();
-    r.Add("DekeSuccessful", Shape::Whoosh, 86, 180).Event(SE_ANIM_DEKE_SUCCESSFUL).OnIce();
+    r.Add("SlapShot", Shape::Click, 33, 160).Event(ET_SE_ANIM_SLAPSHOT).Window(0, kLoudShot - 1, 0.85f, 0.85f).OnIce();
+    r.Add("SlapShotLoud", Shape::Click, 26, 240).Event(ET_SE_ANIM_SLAPSHOT).From(kLoudShot).OnIce();
+    r.Add("WristShot", Shape::Click, 46, 120).Event(ET_SE_ANIM_WRISTSHOT).Window(0, kLoudShot - 1, 0.8f, 0.8f).OnIce();
+    r.Add("WristShotLoud", Shape::Click, 38, 180).Event(ET_SE_ANIM_WRISTSHOT).From(kLoudShot).OnIce();
+    r.Add("Backhand", Shape::Click, 50, 120).Event(ET_SE_BACKHANDSHOT).OnIce();
+    r.Add("OneTimer", Shape::Click, 30, 160).Event(ET_SE_ONETIMERSHOT).Window(0, kLoudShot - 1, 0.85f, 0.85f).OnIce();
+    r.Add("OneTimerLoud", Shape::Click, 24, 240).Event(ET_SE_ONETIMERSHOT).From(kLoudShot).OnIce();
+    r.Add("HotSpotShot", Shape::Ring, 22, 300).Event(ET_SE_HOTSPOTSHOT).OnIce();
+    r.Add("Deflection", Shape::Click, 58, 90).Event(ET_SE_ANIM_DEFLECTION).OnIce();
+    r.Add("PassReleased", Shape::Click, 64, 90).Event(ET_SE_PASSRELEASED).OnIce();
+    r.Add("PassCompleted", Shape::Click, 68, 90).Event(ET_SE_PASSCOMPLETED).OnIce();
+    r.Add("Dump", Shape::Click, 54, 110).Event(ET_SE_DUMPRELEASED).OnIce();
+    r.Add("StickHandle", Shape::Click, 72, 60).Event(ET_SE_ANIM_STICKHANDLE).OnIce();
+    r.Add("ShotWindup", Shape::Whoosh, 80, 200).Event(ET_SE_ANIM_SHOT_WINDUP).OnIce();
+    r.Add("StickSwing", Shape::Whoosh, 76, 200).Event(ET_SE_ANIM_STICK_SWING).OnIce();
+    r.Add("StickScrape", Shape::Whoosh, 34, 250).Event(ET_SE_ANIM_STICK_SCRAPE).OnIce();
+    r.Add("StickHitIce", Shape::Click, 62, 120).Event(ET_SE_ANIM_STICK_HIT_ICE).OnIce();
+    r.Add("GoalieStickHitIce", Shape::Click, 66, 120).Event(ET_SE_ANIM_GOALIE_STICK_HIT_ICE).OnIce();
+    r.Add("PokeCheck", Shape::Click, 70, 100).Event(ET_SE_POKECHECK).OnIce();
+    r.Add("GoaliePoke", Shape::Click, 74, 100).Event(ET_SE_ANIM_GOALIE_POKE).OnIce();
+    r.Add("PuckSteal", Shape::Click, 78, 100).Event(ET_SE_PUCK_STEAL).OnIce();
+    r.Add("DekeSuccessful", Shape::Whoosh, 86, 180).Event(ET_SE_ANIM_DEKE_SUCCESSFUL).OnIce();
     r.Add("StickClack1", Shape::Click, 37, 90).Member(kGroupStickOnStick).OnIce();
     r.Add("StickClack2", Shape::Click, 39, 90).Member(kGroupStickOnStick).OnIce();
     r.Add("StickClack3", Shape::Click, 43, 90).Member(kGroupStickOnStick).OnIce();
 
     // Bodies.
-    r.Add("HitAttempted", Shape::Whoosh, 92, 200).Event(SE_HIT_ATTEMPTED).OnIce();
-    r.Contact("BodyHitSoft", "BodyHitHard", Shape::Thud, 150, 200, SE_ANIM_PLAYERHITPLAYER, 0, kBodyHard,
+    r.Add("HitAttempted", Shape::Whoosh, 92, 200).Event(ET_SE_HIT_ATTEMPTED).OnIce();
+    r.Contact("BodyHitSoft", "BodyHitHard", Shape::Thud, 150, 200, ET_SE_ANIM_PLAYERHITPLAYER, 0, kBodyHard,
               0.45f, 0.85f);
     r.Add("BodyBoards1", Shape::Thud, 170, 260).Member(kGroupBodyOnBoards).OnIce();
     r.Add("BodyBoards2", Shape::Thud, 180, 260).Member(kGroupBodyOnBoards).OnIce();
     r.Add("BodyBoards3", Shape::Thud, 190, 260).Member(kGroupBodyOnBoards).OnIce();
-    r.Add("HitBoardsFront", Shape::Thud, 200, 280).Event(SE_ANIM_HIT_BOARDS_FRONT).OnIce();
-    r.Add("HitBoardsBack", Shape::Thud, 210, 280).Event(SE_ANIM_HIT_BOARDS_BACK).OnIce();
+    r.Add("HitBoardsFront", Shape::Thud, 200, 280).Event(ET_SE_ANIM_HIT_BOARDS_FRONT).OnIce();
+    r.Add("HitBoardsBack", Shape::Thud, 210, 280).Event(ET_SE_ANIM_HIT_BOARDS_BACK).OnIce();
     static const struct {
         const char* name;
         SoundEvent event;
         float period;
     } kBigHits[] = {
-        {"BigHit2Front", SE_ANIM_BIG_HIT2_FRONT, 220}, {"BigHit2Left", SE_ANIM_BIG_HIT2_LEFT, 224},
-        {"BigHit2Right", SE_ANIM_BIG_HIT2_RIGHT, 228}, {"BigHit2Back", SE_ANIM_BIG_HIT2_BACK, 232},
-        {"BigHit1Front", SE_ANIM_BIG_HIT1_FRONT, 236}, {"BigHit1Left", SE_ANIM_BIG_HIT1_LEFT, 240},
-        {"BigHit1Right", SE_ANIM_BIG_HIT1_RIGHT, 244}, {"BigHit1Back", SE_ANIM_BIG_HIT1_BACK, 248},
-        {"SmallHitF", SE_ANIM_HIT_SMALL_F, 160},       {"SmallHitL", SE_ANIM_HIT_SMALL_L, 164},
-        {"SmallHitB", SE_ANIM_HIT_SMALL_B, 168},       {"SmallHitR", SE_ANIM_HIT_SMALL_R, 172},
-        {"HipCheck", SE_ANIM_HIP_CHECK, 252},          {"PullDown", SE_ANIM_PULL_DOWN, 256},
-        {"StickHitPlayer", SE_ANIM_STICKHITPLAYER, 88}, {"PlayerHitIce", SE_ANIM_PLAYERHITICE, 260},
-        {"HelmetHitIce", SE_ANIM_HELMET_HIT_ICE, 94},  {"GloveHitIce", SE_ANIM_GLOVE_HIT_ICE, 98},
+        {"BigHit2Front", ET_SE_ANIM_BIG_HIT2_FRONT, 220}, {"BigHit2Left", ET_SE_ANIM_BIG_HIT2_LEFT, 224},
+        {"BigHit2Right", ET_SE_ANIM_BIG_HIT2_RIGHT, 228}, {"BigHit2Back", ET_SE_ANIM_BIG_HIT2_BACK, 232},
+        {"BigHit1Front", ET_SE_ANIM_BIG_HIT1_FRONT, 236}, {"BigHit1Left", ET_SE_ANIM_BIG_HIT1_LEFT, 240},
+        {"BigHit1Right", ET_SE_ANIM_BIG_HIT1_RIGHT, 244}, {"BigHit1Back", ET_SE_ANIM_BIG_HIT1_BACK, 248},
+        {"SmallHitF", ET_SE_ANIM_HIT_SMALL_F, 160},       {"SmallHitL", ET_SE_ANIM_HIT_SMALL_L, 164},
+        {"SmallHitB", ET_SE_ANIM_HIT_SMALL_B, 168},       {"SmallHitR", ET_SE_ANIM_HIT_SMALL_R, 172},
+        {"HipCheck", ET_SE_ANIM_HIP_CHECK, 252},          {"PullDown", ET_SE_ANIM_PULL_DOWN, 256},
+        {"StickHitPlayer", ET_SE_ANIM_STICKHITPLAYER, 88}, {"PlayerHitIce", ET_SE_ANIM_PLAYERHITICE, 260},
+        {"HelmetHitIce", ET_SE_ANIM_HELMET_HIT_ICE, 94},  {"GloveHitIce", ET_SE_ANIM_GLOVE_HIT_ICE, 98},
     };
     for (const auto& hit : kBigHits)
         r.Add(hit.name, Shape::Thud, hit.period, 300).Event(hit.event).OnIce();
 
     // The rink and its officials: heard everywhere, not placed.
-    r.Add("Whistle", Shape::Held, 4.2f, 600).Event(SE_WHISTLE_BLOWN);
-    r.Add("PeriodSiren", Shape::Held, 21, 1200).Event(SE_PERIOD_SIREN);
-    r.Add("GoalHorn", Shape::Held, 45, 1500).Event(SE_GOAL);
-    r.Add("DoorOpen", Shape::Thud, 120, 200).Event(SE_ANIM_DOOR_OPEN);
-    r.Add("DoorClose", Shape::Thud, 108, 250).Event(SE_ANIM_DOOR_CLOSE);
+    r.Add("Whistle", Shape::Held, 4.2f, 600).Event(ET_SE_WHISTLE_BLOWN);
+    r.Add("PeriodSiren", Shape::Held, 21, 1200).Event(ET_SE_PERIOD_SIREN);
+    r.Add("GoalHorn", Shape::Held, 45, 1500).Event(ET_SE_GOAL);
+    r.Add("DoorOpen", Shape::Thud, 120, 200).Event(ET_SE_ANIM_DOOR_OPEN);
+    r.Add("DoorClose", Shape::Thud, 108, 250).Event(ET_SE_ANIM_DOOR_CLOSE);
 
     // Powers.
-    r.Add("Turbo", Shape::Whoosh, 28, 300).Event(SE_TURBO).OnIce();
-    r.Add("PlayerFireStart", Shape::Whoosh, 19, 500).Event(SE_PLAYERFIRE_START).OnIce();
-    r.Add("PuckFireStart", Shape::Whoosh, 17, 400).Event(SE_PUCKFIRE_START).OnIce();
-    r.Add("Lightning", Shape::Click, 11, 500).Event(SE_PLAYER_LIGHTNING).OnIce();
+    r.Add("Turbo", Shape::Whoosh, 28, 300).Event(ET_SE_TURBO).OnIce();
+    r.Add("PlayerFireStart", Shape::Whoosh, 19, 500).Event(ET_SE_PLAYERFIRE_START).OnIce();
+    r.Add("PuckFireStart", Shape::Whoosh, 17, 400).Event(ET_SE_PUCKFIRE_START).OnIce();
+    r.Add("Lightning", Shape::Click, 11, 500).Event(ET_SE_PLAYER_LIGHTNING).OnIce();
     return r.sounds;
 }
 
@@ -529,49 +394,49 @@ std::vector<GameSound> ArenaSkating()
     r.Add("SkateStopShort02", Shape::Whoosh, 53, 350).OnIce();
     r.Add("SkateStopLong01", Shape::Whoosh, 35, 900).OnIce();
     r.Add("SkateStopLong02", Shape::Whoosh, 39, 900).OnIce();
-    r.Add("SkateStride", Shape::Whoosh, 67, 180).Event(SE_ANIM_SKATE_STRIDE).OnIce();
-    r.Add("TurboStride", Shape::Whoosh, 59, 220).Event(SE_TURBO_SKATE_STRIDE).OnIce();
-    r.Add("SpinAround", Shape::Whoosh, 49, 400).Event(SE_SKATE_SPINAROUND).OnIce();
-    r.Add("FaceoffStickScrape", Shape::Whoosh, 71, 250).Event(SE_FACEOFF_STICK_SCRAPE).OnIce();
-    r.Add("FaceoffSkateScrape", Shape::Whoosh, 73, 250).Event(SE_FACEOFF_SKATE_SCRAPE).OnIce();
+    r.Add("SkateStride", Shape::Whoosh, 67, 180).Event(ET_SE_ANIM_SKATE_STRIDE).OnIce();
+    r.Add("TurboStride", Shape::Whoosh, 59, 220).Event(ET_SE_TURBO_SKATE_STRIDE).OnIce();
+    r.Add("SpinAround", Shape::Whoosh, 49, 400).Event(ET_SE_SKATE_SPINAROUND).OnIce();
+    r.Add("FaceoffStickScrape", Shape::Whoosh, 71, 250).Event(ET_SE_FACEOFF_STICK_SCRAPE).OnIce();
+    r.Add("FaceoffSkateScrape", Shape::Whoosh, 73, 250).Event(ET_SE_FACEOFF_SKATE_SCRAPE).OnIce();
     return r.sounds;
 }
 
 std::vector<GameSound> FightClub()
 {
     Region r;
-    r.Add("FightBell", Shape::Ring, 13, 1000).Event(SE_FIGHT_BELL);
-    r.Add("PunchAttempted", Shape::Whoosh, 82, 180).Event(SE_PUNCH_ATTEMPTED).OnIce();
-    r.Add("PunchBlocked", Shape::Thud, 112, 160).Event(SE_PUNCH_BLOCKED).OnIce();
-    r.Add("PunchMissed", Shape::Whoosh, 90, 200).Event(SE_PUNCH_MISSED).OnIce();
+    r.Add("FightBell", Shape::Ring, 13, 1000).Event(ET_SE_FIGHT_BELL);
+    r.Add("PunchAttempted", Shape::Whoosh, 82, 180).Event(ET_SE_PUNCH_ATTEMPTED).OnIce();
+    r.Add("PunchBlocked", Shape::Thud, 112, 160).Event(ET_SE_PUNCH_BLOCKED).OnIce();
+    r.Add("PunchMissed", Shape::Whoosh, 90, 200).Event(ET_SE_PUNCH_MISSED).OnIce();
     r.Add("Punch1", Shape::Thud, 124, 200).Member(kGroupPunchLanded).OnIce();
     r.Add("Punch2", Shape::Thud, 128, 200).Member(kGroupPunchLanded).OnIce();
     r.Add("Punch3", Shape::Thud, 132, 200).Member(kGroupPunchLanded).OnIce();
-    r.Add("FighterBackCracked", Shape::Thud, 136, 250).Event(SE_FIGHTER_BACK_CRACKED).OnIce();
-    r.Add("FighterHitIce", Shape::Thud, 144, 300).Event(SE_FIGHTER_HIT_ICE).OnIce();
-    r.Add("FightHudPunch", Shape::Click, 15, 80).Event(SE_FIGHTHUD_PUNCH);
-    r.Add("FightHudRotate", Shape::Click, 21, 80).Event(SE_FIGHTHUD_BUTTON_ROTATE);
-    r.Add("FightHudStop", Shape::Click, 23, 80).Event(SE_FIGHTHUD_BUTTON_STOP);
-    r.Add("FightHudBounce", Shape::Ring, 27, 150).Event(SE_FIGHTHUD_BOUNCE);
-    r.Add("FightHudShatter", Shape::Click, 10, 300).Event(SE_FIGHTHUD_SHATTER);
+    r.Add("FighterBackCracked", Shape::Thud, 136, 250).Event(ET_SE_FIGHTER_BACK_CRACKED).OnIce();
+    r.Add("FighterHitIce", Shape::Thud, 144, 300).Event(ET_SE_FIGHTER_HIT_ICE).OnIce();
+    r.Add("FightHudPunch", Shape::Click, 15, 80).Event(ET_SE_FIGHTHUD_PUNCH);
+    r.Add("FightHudRotate", Shape::Click, 21, 80).Event(ET_SE_FIGHTHUD_BUTTON_ROTATE);
+    r.Add("FightHudStop", Shape::Click, 23, 80).Event(ET_SE_FIGHTHUD_BUTTON_STOP);
+    r.Add("FightHudBounce", Shape::Ring, 27, 150).Event(ET_SE_FIGHTHUD_BOUNCE);
+    r.Add("FightHudShatter", Shape::Click, 10, 300).Event(ET_SE_FIGHTHUD_SHATTER);
     return r.sounds;
 }
 
 std::vector<GameSound> Common()
 {
     Region r;
-    r.Add("TaskCompleted", Shape::Ring, 30, 400).Event(SE_TASK_COMPLETED);
-    r.Add("TaskFailed", Shape::Held, 110, 400).Event(SE_TASK_FAILED);
-    r.Add("SkillsShotGood", Shape::Ring, 26, 350).Event(SE_SKILLS_SHOT_GOOD);
-    r.Add("SkillsShotBad", Shape::Held, 100, 350).Event(SE_SKILLS_SHOT_BAD);
-    r.Add("Manhole", Shape::Ring, 80, 500).Event(SE_SKILLS_MANHOLE).OnIce();
-    r.Add("ClockCountTone", Shape::Held, 12.5f, 120).Event(SE_CLOCK_COUNT_TONE);
-    r.Add("ControllerBoo", Shape::Groan, 150, 700).Event(SE_CONTROLLER_BOO);
-    r.Add("ControllerCheer", Shape::Whoosh, 34, 700).Event(SE_CONTROLLER_CHEER);
-    r.Add("CodeNotGood", Shape::Held, 95, 250).Event(SE_MENU_CODE_NOT_GOOD);
-    r.Add("CodeUnlocked", Shape::Ring, 18, 400).Event(SE_MENU_CODE_UNLOCKED);
-    r.Add("TriviaWrong", Shape::Held, 105, 300).Event(SE_TRIVIA_WRONG);
-    r.Add("TriviaCorrect", Shape::Ring, 22, 300).Event(SE_TRIVIA_CORRECT);
+    r.Add("TaskCompleted", Shape::Ring, 30, 400).Event(ET_SE_TASK_COMPLETED);
+    r.Add("TaskFailed", Shape::Held, 110, 400).Event(ET_SE_TASK_FAILED);
+    r.Add("SkillsShotGood", Shape::Ring, 26, 350).Event(ET_SE_SKILLS_SHOT_GOOD);
+    r.Add("SkillsShotBad", Shape::Held, 100, 350).Event(ET_SE_SKILLS_SHOT_BAD);
+    r.Add("Manhole", Shape::Ring, 80, 500).Event(ET_SE_SKILLS_MANHOLE).OnIce();
+    r.Add("ClockCountTone", Shape::Held, 12.5f, 120).Event(ET_SE_CLOCK_COUNT_TONE);
+    r.Add("ControllerBoo", Shape::Groan, 150, 700).Event(ET_SE_CONTROLLER_BOO);
+    r.Add("ControllerCheer", Shape::Whoosh, 34, 700).Event(ET_SE_CONTROLLER_CHEER);
+    r.Add("CodeNotGood", Shape::Held, 95, 250).Event(ET_SE_MENU_CODE_NOT_GOOD);
+    r.Add("CodeUnlocked", Shape::Ring, 18, 400).Event(ET_SE_MENU_CODE_UNLOCKED);
+    r.Add("TriviaWrong", Shape::Held, 105, 300).Event(ET_SE_TRIVIA_WRONG);
+    r.Add("TriviaCorrect", Shape::Ring, 22, 300).Event(ET_SE_TRIVIA_CORRECT);
     return r.sounds;
 }
 
@@ -583,19 +448,19 @@ std::vector<GameSound> FrontEndGeneric()
         SoundEvent event;
         float period;
     } kMenu[] = {
-        {"MenuUp", SE_MENU_UP, 20},           {"MenuDown", SE_MENU_DOWN, 24},
-        {"MenuLeft", SE_MENU_LEFT, 28},       {"MenuRight", SE_MENU_RIGHT, 32},
-        {"MenuAccept", SE_MENU_ACCEPT, 16},   {"MenuBack", SE_MENU_BACK, 40},
-        {"MenuButton0", SE_MENU_BUTTON0, 17}, {"MenuButton1", SE_MENU_BUTTON1, 19},
-        {"MenuButton2", SE_MENU_BUTTON2, 21}, {"MenuButton3", SE_MENU_BUTTON3, 23},
-        {"MenuLTrigger", SE_MENU_L_TRIGGER, 25}, {"MenuRTrigger", SE_MENU_R_TRIGGER, 27},
-        {"MenuInvalid", SE_MENU_INVALID, 90}, {"MenuHelp", SE_MENU_HELP, 29},
-        {"ScreenAppear", SE_MENU_SCREENAPPEAR, 31}, {"ScreenDisappear", SE_MENU_SCREENDISAPPEAR, 33},
-        {"WindowAppear", SE_MENU_WINDOW_APPEAR, 35}, {"WindowDisappear", SE_MENU_WINDOW_DISAPPEAR, 37},
-        {"GenSelect", SE_MENU_GEN_SELECT, 18}, {"GenBack", SE_MENU_GEN_BACK, 42},
+        {"MenuUp", ET_SE_MENU_UP, 20},           {"MenuDown", ET_SE_MENU_DOWN, 24},
+        {"MenuLeft", ET_SE_MENU_LEFT, 28},       {"MenuRight", ET_SE_MENU_RIGHT, 32},
+        {"MenuAccept", ET_SE_MENU_ACCEPT, 16},   {"MenuBack", ET_SE_MENU_BACK, 40},
+        {"MenuButton0", ET_SE_MENU_BUTTON0, 17}, {"MenuButton1", ET_SE_MENU_BUTTON1, 19},
+        {"MenuButton2", ET_SE_MENU_BUTTON2, 21}, {"MenuButton3", ET_SE_MENU_BUTTON3, 23},
+        {"MenuLTrigger", ET_SE_MENU_L_TRIGGER, 25}, {"MenuRTrigger", ET_SE_MENU_R_TRIGGER, 27},
+        {"MenuInvalid", ET_SE_MENU_INVALID, 90}, {"MenuHelp", ET_SE_MENU_HELP, 29},
+        {"ScreenAppear", ET_SE_MENU_SCREENAPPEAR, 31}, {"ScreenDisappear", ET_SE_MENU_SCREENDISAPPEAR, 33},
+        {"WindowAppear", ET_SE_MENU_WINDOW_APPEAR, 35}, {"WindowDisappear", ET_SE_MENU_WINDOW_DISAPPEAR, 37},
+        {"GenSelect", ET_SE_MENU_GEN_SELECT, 18}, {"GenBack", ET_SE_MENU_GEN_BACK, 42},
     };
     for (const auto& m : kMenu)
-        r.Add(m.name, m.event == SE_MENU_INVALID ? Shape::Held : Shape::Ring, m.period, 120).Event(m.event);
+        r.Add(m.name, m.event == ET_SE_MENU_INVALID ? Shape::Held : Shape::Ring, m.period, 120).Event(m.event);
     r.Add("Cursor1", Shape::Click, 22, 60).Member(kGroupMenuCursor);
     r.Add("Cursor2", Shape::Click, 26, 60).Member(kGroupMenuCursor);
     return r.sounds;
@@ -612,10 +477,10 @@ std::vector<GameSound> FrontEndNotInGame()
         SoundEvent event;
         float period;
     } kAlphabet[] = {
-        {"AlphabetUp", SE_ALPHABET_UP, 41},         {"AlphabetDown", SE_ALPHABET_DOWN, 43},
-        {"AlphabetLeft", SE_ALPHABET_LEFT, 47},     {"AlphabetRight", SE_ALPHABET_RIGHT, 51},
-        {"AlphabetAccept", SE_ALPHABET_ACCEPT, 19}, {"AlphabetCancel", SE_ALPHABET_CANCEL, 55},
-        {"AlphabetEnd", SE_ALPHABET_END, 14},
+        {"AlphabetUp", ET_SE_ALPHABET_UP, 41},         {"AlphabetDown", ET_SE_ALPHABET_DOWN, 43},
+        {"AlphabetLeft", ET_SE_ALPHABET_LEFT, 47},     {"AlphabetRight", ET_SE_ALPHABET_RIGHT, 51},
+        {"AlphabetAccept", ET_SE_ALPHABET_ACCEPT, 19}, {"AlphabetCancel", ET_SE_ALPHABET_CANCEL, 55},
+        {"AlphabetEnd", ET_SE_ALPHABET_END, 14},
     };
     for (const auto& a : kAlphabet)
         r.Add(a.name, Shape::Click, a.period, 80).Event(a.event);
@@ -749,10 +614,10 @@ std::vector<GameSound> GameSoundRegion(const std::string& region)
 std::vector<BSOUND_GROUP_DATA> SoundGroups()
 {
     std::vector<BSOUND_GROUP_DATA> groups = SoundTestGroups();
-    groups.push_back(Group("StickOnStick", SE_ANIM_STICK_HIT_STICK, BSOUND_GROUP_ROTATE));
-    groups.push_back(Group("BodyOnBoards", SE_ANIM_PLAYERHITBOARDS, BSOUND_GROUP_ROTATE));
-    groups.push_back(Group("PunchLanded", SE_ANIM_PUNCH_CONNECTED, BSOUND_GROUP_ROTATE));
-    groups.push_back(Group("MenuCursor", SE_MENU_GEN_CURSOR, BSOUND_GROUP_IN_ORDER));
+    groups.push_back(Group("StickOnStick", ET_SE_ANIM_STICK_HIT_STICK, BSOUND_GROUP_ROTATE));
+    groups.push_back(Group("BodyOnBoards", ET_SE_ANIM_PLAYERHITBOARDS, BSOUND_GROUP_ROTATE));
+    groups.push_back(Group("PunchLanded", ET_SE_ANIM_PUNCH_CONNECTED, BSOUND_GROUP_ROTATE));
+    groups.push_back(Group("MenuCursor", ET_SE_MENU_GEN_CURSOR, BSOUND_GROUP_IN_ORDER));
     return groups;
 }
 
