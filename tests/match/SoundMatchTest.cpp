@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
+#include "Global/src/ai/Game.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/sound/CrowdSound.h"
 #include "Global/src/sound/Sound.h"
 #include "bSound/src/Psx2/bSample.h"
@@ -92,6 +95,66 @@ TEST_F(SoundMatch, TheArenaSoundLoadsAndTheLibraryRunsThroughAStoppage)
     const std::vector<int16_t> mix = sndTakeCapture();
     ASSERT_FALSE(mix.empty());
     EXPECT_GT(Peak(mix, 0), 1000);
+}
+
+} // namespace
+
+namespace {
+
+// A home goal in a match as the test disc sounds it: the intro's music began
+// after it was asked for, the crowd's loops follow their emotions in play,
+// and the goal plays the home team's goal song, locks the crowd's excitement
+// and fires a cheer that takes a channel.
+TEST_F(SoundMatch, TheIntroSoundsAndTheCrowdCheersAHomeGoal)
+{
+    driver.Enter(tMatchSetup{});
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES));
+    const std::vector<tSeenEvent> asked = driver.EventsOf(ET_INTRO_MUSIC_STATUS);
+    ASSERT_EQ(asked.size(), 1u);
+    bool introBegun = false;
+    for (const tSeenEvent& e : driver.EventsOf(ET_INTRO_MUSIC_BEGUN))
+        introBegun |= e.frame >= asked[0].frame;
+    EXPECT_TRUE(introBegun);
+
+    tCrowdSound* crowd = tCrowdSound::m_pCrowdInstance;
+    ASSERT_NE(crowd, nullptr);
+    ASSERT_TRUE(crowd->m_bStarted);
+    // A few frames of play: each emotion's loop sounds in step with its
+    // level (the library scales every loop alike by the crowd's category).
+    for (int i = 0; i < 30; ++i)
+        driver.RunFrame();
+    bSample* excited = crowd->m_arryCrowdBank[EMOTION_EXCITEMENT].Loop(0);
+    ASSERT_NE(excited, nullptr);
+    ASSERT_GT(crowd->m_fEmotionCurrent[EMOTION_EXCITEMENT], 0.0f);
+    const float scale = excited->GetVolume() / crowd->m_fEmotionCurrent[EMOTION_EXCITEMENT];
+    EXPECT_GT(scale, 0.0f);
+    for (int e : {EMOTION_EXCITEMENT, EMOTION_ANTICIPATION, EMOTION_PLEASED}) {
+        bSample* loop = crowd->m_arryCrowdBank[e].Loop(0);
+        ASSERT_NE(loop, nullptr) << e;
+        EXPECT_TRUE(loop->IsPlaying()) << e;
+        EXPECT_NEAR(loop->GetVolume(), scale * crowd->m_fEmotionCurrent[e], 1e-4f) << e;
+    }
+
+    bSoundLog::Clear();
+    ASSERT_TRUE(driver.ShootIntoNet(eHOME));
+    ASSERT_TRUE(driver.RunUntil([&] { return !driver.EventsOf(ET_GOAL).empty(); }, 600));
+    const long goalFrame = driver.EventsOf(ET_GOAL)[0].frame;
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.Frames() > goalFrame + 45; }, 120));
+
+    EXPECT_TRUE(crowd->m_bEmotionLocked[EMOTION_EXCITEMENT]);
+    const tCrowdStreamSet* song = crowd->m_arryCrowdStream[eCJ_GOAL_HOME];
+    ASSERT_NE(song, nullptr);
+    ASSERT_NE(crowd->m_pJukeBox, nullptr);
+    EXPECT_EQ(crowd->m_pJukeBox->m_nCurCatNum, song->m_nCategoryNum);
+    EXPECT_EQ(crowd->m_pJukeBox->m_StatePlay, 2u);  // playing
+    int cheers = 0;
+    for (int i = 0; i < bSoundLog::Count(); ++i) {
+        const bSoundLogEntry& e = bSoundLog::At(i);
+        cheers += e.kind == BSOUNDLOG_SAMPLE_START && strncasecmp(e.name, "cheer", 5) == 0;
+    }
+    EXPECT_GE(cheers, 1);
+    const std::vector<int16_t> mix = sndTakeCapture();
+    EXPECT_GT(Peak(mix, mix.size() / 2), 1000);
 }
 
 } // namespace
