@@ -1,5 +1,4 @@
 #include "bSound/src/Psx2/bSample.h"
-#include "bSound/src/Psx2/bSoundLog.h"
 
 #include <cmath>
 #include <cstring>
@@ -217,7 +216,6 @@ bVoice* bSample::Play(float fVolume, float fPan, float fPitch)
             bSnd_VoicePlay(m_BankName, m_Name, static_cast<int>(rate), volume, pan, m_Offset, m_Size, channel);
     }
     m_VoiceLockPlaying = 1;
-    bSoundLog::Add(BSOUNDLOG_SAMPLE_START, 0, channel, m_Name, m_BankName);
     return m_pVoice;
 }
 
