@@ -69,8 +69,17 @@ protected:
         const std::vector<tSeenEvent> asked = driver.EventsOf(ET_INTRO_MUSIC_STATUS);
         const std::vector<tSeenEvent> begun = driver.EventsOf(ET_INTRO_MUSIC_BEGUN);
         ASSERT_EQ(asked.size(), 1u);
-        ASSERT_EQ(begun.size(), 1u);
-        EXPECT_EQ(begun[0].frame, asked[0].frame);
+        // Every tune that starts reports itself begun (the front end's and
+        // the intermission's music too); the intro's is the first one at or
+        // after the ask, once its stream has started to sound.
+        const tSeenEvent* intro = nullptr;
+        for (const tSeenEvent& e : begun)
+            if (e.frame >= asked[0].frame) {
+                intro = &e;
+                break;
+            }
+        ASSERT_NE(intro, nullptr);
+        EXPECT_LE(intro->frame - asked[0].frame, 60);
         EXPECT_EQ(driver.EventsOf(ET_JUMBOTRON_ANIM_LOADED).size(), driver.EventsOf(ET_JUMBOTRON_LOAD_ANIM).size());
         EXPECT_FALSE(driver.EventsOf(ET_JUMBOTRON_LOAD_ANIM).empty());
     }

@@ -383,7 +383,7 @@ TEST(JukeboxCartridge, TheTestDiscCartridgeIndexesAsWritten)
     EXPECT_EQ(header.nSampleRate, source.sampleRate);
     cJukeboxPlayer player;
     ASSERT_TRUE(player.IndexDirectory(header, file.data() + sizeof header, static_cast<uint32_t>(file.size()),
-                                      "A_Music.jbc"));
+                                      "LibraryTest.jbc"));
     EXPECT_EQ(player.m_nNumTunes, source.tunes.size());
     for (uint32_t t = 0; t < player.m_nNumTunes; ++t) {
         const tJukeboxTune& tune = player.m_pTune[t];

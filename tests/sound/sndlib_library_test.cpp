@@ -1,6 +1,6 @@
 // The sound library over the real driver and sound module, on the test
-// disc's regions "Common" and "FE_Generic": regions and their sample
-// information, sample and group events, pick modes, intensity windows,
+// disc's library regions "LibraryTest" and "LibraryTest2": regions and their
+// sample information, sample and group events, pick modes, intensity windows,
 // fades, category volumes, stopping and positioned samples.
 #include "SoundLibraryFixture.h"
 
@@ -16,16 +16,16 @@ using sndtest::SoundLibraryTest;
 
 TEST_F(SoundLibraryTest, ARegionMakesASamplePerSoundBoundToItsRecord)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
-    const std::vector<SoundBankSound> sounds = SoundTestRegion(kSoundCommonRegion);
-    const std::vector<BSOUND_SAMPLE_DATA_EX> records = SoundTestSampleInfo(kSoundCommonRegion);
+    const std::vector<SoundBankSound> sounds = SoundTestRegion(kSoundTestRegion);
+    const std::vector<BSOUND_SAMPLE_DATA_EX> records = SoundTestSampleInfo(kSoundTestRegion);
     // The stereo sound is two patch records and one sample.
     ASSERT_EQ(common->NumSamples(), static_cast<int>(sounds.size()));
     for (int i = 0; i < common->NumSamples(); ++i) {
         bSample* s = common->SampleAt(i);
         EXPECT_STREQ(s->GetName(), sounds[i].name.c_str());
-        EXPECT_STREQ(s->m_BankName, kSoundCommonRegion);
+        EXPECT_STREQ(s->m_BankName, kSoundTestRegion);
         ASSERT_NE(s->m_pSampleDataEx, nullptr) << i;
         EXPECT_EQ(s->m_pSampleDataEx->nEvent, records[i].nEvent);
         EXPECT_EQ(s->m_nFlags, records[i].nFlags);
@@ -34,23 +34,25 @@ TEST_F(SoundLibraryTest, ARegionMakesASamplePerSoundBoundToItsRecord)
     EXPECT_EQ(common->Sample("tonestereo"), common->SampleAt(2));
     EXPECT_EQ(common->Sample("NoSuchTone"), nullptr);
     EXPECT_EQ(common->SampleAt(2)->GetChannels(), 2);
-    // "Common" is not the common region: only "common" is.
     EXPECT_EQ(bSnd->m_pCommonRegion, nullptr);
 
-    bRegion* second = LoadRegion(kSoundSecondRegion);
+    bRegion* second = LoadRegion(kSoundTestSecondRegion);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(bSnd->m_nNumLoadedRegions, 2);
+    // The game's "Common" is not the common region: only "common" is.
+    ASSERT_NE(LoadRegion(kSoundCommonRegion), nullptr);
+    EXPECT_EQ(bSnd->m_pCommonRegion, nullptr);
     EXPECT_EQ(second->Sample("ToneCrowd")->m_Category, static_cast<uint32_t>(CT_CROWD));
 }
 
 TEST_F(SoundLibraryTest, OneRegionLoadsAtATimeAndA65thIsRefused)
 {
-    ASSERT_EQ(bSnd->LoadRegion(kSoundCommonRegion, BSND_NEXT_REGION), 1);
-    EXPECT_EQ(bSnd->LoadRegion(kSoundSecondRegion, BSND_NEXT_REGION), 0);
-    for (int i = 0; i < 600 && !bSnd->Region(kSoundCommonRegion); ++i)
+    ASSERT_EQ(bSnd->LoadRegion(kSoundTestRegion, BSND_NEXT_REGION), 1);
+    EXPECT_EQ(bSnd->LoadRegion(kSoundTestSecondRegion, BSND_NEXT_REGION), 0);
+    for (int i = 0; i < 600 && !bSnd->Region(kSoundTestRegion); ++i)
         Frame();
-    ASSERT_NE(bSnd->Region(kSoundCommonRegion), nullptr);
-    EXPECT_EQ(bSnd->Region(kSoundSecondRegion), nullptr);
+    ASSERT_NE(bSnd->Region(kSoundTestRegion), nullptr);
+    EXPECT_EQ(bSnd->Region(kSoundTestSecondRegion), nullptr);
     // A bank the driver refuses (no such header) leaves nothing pending.
     EXPECT_EQ(bSnd->LoadRegion("NoSuchBank", BSND_NEXT_REGION), 0);
 
@@ -58,21 +60,21 @@ TEST_F(SoundLibraryTest, OneRegionLoadsAtATimeAndA65thIsRefused)
     // driver is asked.
     const int loaded = bSnd->m_nNumLoadedRegions;
     bSnd->m_nNumLoadedRegions = BSOUND_MAX_REGIONS;
-    EXPECT_EQ(bSnd->LoadRegion(kSoundSecondRegion, BSND_NEXT_REGION), 0);
+    EXPECT_EQ(bSnd->LoadRegion(kSoundTestSecondRegion, BSND_NEXT_REGION), 0);
     bSnd->m_nNumLoadedRegions = loaded;
-    EXPECT_EQ(bSnd_GetIsBankLoaded(kSoundSecondRegion), 0);
-    EXPECT_EQ(bSnd->LoadRegion(kSoundSecondRegion, BSND_NEXT_REGION), 1);
+    EXPECT_EQ(bSnd_GetIsBankLoaded(kSoundTestSecondRegion), 0);
+    EXPECT_EQ(bSnd->LoadRegion(kSoundTestSecondRegion, BSND_NEXT_REGION), 1);
 }
 
 TEST_F(SoundLibraryTest, ARegionWithoutItsInformationFileIsStillReady)
 {
-    ASSERT_EQ(bSnd->LoadRegion(kSoundCommonRegion, BSND_NEXT_REGION), 1);
+    ASSERT_EQ(bSnd->LoadRegion(kSoundTestRegion, BSND_NEXT_REGION), 1);
     // The information file is looked for in a folder that has none.
     std::strcpy(bSnd->m_szLoadPath, "nowhere\\");
     bRegion* region = nullptr;
     for (int i = 0; i < 600 && !region; ++i) {
         Frame();
-        region = bSnd->Region(kSoundCommonRegion);
+        region = bSnd->Region(kSoundTestRegion);
     }
     ASSERT_NE(region, nullptr);
     EXPECT_TRUE(Received(BSOUND_MSG_REGION_READY, reinterpret_cast<uintptr_t>(region)));
@@ -87,7 +89,7 @@ TEST_F(SoundLibraryTest, ARegionWithoutItsInformationFileIsStillReady)
 
 TEST_F(SoundLibraryTest, SampleEventsPlayEveryMatchInsideItsIntensityWindow)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
     bSample* loud = common->Sample("ToneLoud");
     bSample* soft = common->Sample("ToneSoft");
@@ -115,7 +117,7 @@ TEST_F(SoundLibraryTest, SampleEventsPlayEveryMatchInsideItsIntensityWindow)
 
 TEST_F(SoundLibraryTest, RotatingGroupsPickByTheSharedCounterAndNeverRepeat)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
     bSample* a = common->Sample("RotateA");
     bSample* b = common->Sample("RotateB");
@@ -148,8 +150,8 @@ TEST_F(SoundLibraryTest, RotatingGroupsPickByTheSharedCounterAndNeverRepeat)
 
 TEST_F(SoundLibraryTest, InOrderGroupsWalkRegionsInOrderAndStartAgain)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
-    bRegion* second = LoadRegion(kSoundSecondRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
+    bRegion* second = LoadRegion(kSoundTestSecondRegion);
     ASSERT_NE(common, nullptr);
     ASSERT_NE(second, nullptr);
     bSample* a = common->Sample("OrderA");
@@ -187,17 +189,17 @@ TEST_F(SoundLibraryTest, InOrderGroupsWalkRegionsInOrderAndStartAgain)
 
 TEST_F(SoundLibraryTest, GroupEventsPlayTheirPickAtTheSamplesCurve)
 {
-    ASSERT_NE(LoadRegion(kSoundCommonRegion), nullptr);
+    ASSERT_NE(LoadRegion(kSoundTestRegion), nullptr);
     bSnd->BeginLoad(nullptr, nullptr, kSoundGroupFile);
     for (int i = 0; i < 100 && !Received(BSOUND_MSG_GROUPS_READ, reinterpret_cast<uintptr_t>(bSnd)); ++i)
         Frame();
     ASSERT_TRUE(Received(BSOUND_MSG_GROUPS_READ, reinterpret_cast<uintptr_t>(bSnd)));
     bSnd->LoadGroupAll();
-    ASSERT_EQ(bSnd->m_uGroupCount, SoundTestGroups().size());
+    ASSERT_EQ(bSnd->m_uGroupCount, SoundGroups().size());
     EXPECT_EQ(bSnd->m_arryGroup[1]->m_nID, 1u);
     EXPECT_STREQ(bSnd->m_arryGroup[1]->m_pGroupData->szGroupName, "InOrder");
 
-    bRegion* common = bSnd->Region(kSoundCommonRegion);
+    bRegion* common = bSnd->Region(kSoundTestRegion);
     bSnd->PlayGroupEvent(SOUND_TEST_GROUP_IN_ORDER, 30, nullptr);
     bSample* a = common->Sample("OrderA");
     EXPECT_TRUE(a->IsPlaying());
@@ -211,7 +213,7 @@ TEST_F(SoundLibraryTest, GroupEventsPlayTheirPickAtTheSamplesCurve)
 
 TEST_F(SoundLibraryTest, FadesGlideOnePerUpdateAndReportTheirEnd)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
     bSample* loop = common->Sample("ToneLoop");
     RecordReasons(loop);
@@ -252,7 +254,7 @@ TEST_F(SoundLibraryTest, FadesGlideOnePerUpdateAndReportTheirEnd)
 
 TEST_F(SoundLibraryTest, StoppingFreesTheVoiceAndTellsClientAndCallback)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
     bSample* tone = common->Sample("Tone440");
     RecordReasons(tone);
@@ -298,8 +300,8 @@ TEST_F(SoundLibraryTest, StoppingFreesTheVoiceAndTellsClientAndCallback)
 
 TEST_F(SoundLibraryTest, CategoryVolumesScaleAtOnceAndIgnoreUnknownCategories)
 {
-    ASSERT_NE(LoadRegion(kSoundCommonRegion), nullptr);
-    bRegion* second = LoadRegion(kSoundSecondRegion);
+    ASSERT_NE(LoadRegion(kSoundTestRegion), nullptr);
+    bRegion* second = LoadRegion(kSoundTestSecondRegion);
     ASSERT_NE(second, nullptr);
     bSample* crowd = second->Sample("ToneCrowd");
     bSnd->PlaySampleEvent(SOUND_TEST_EVENT_CROWD, 0, nullptr);
@@ -316,7 +318,7 @@ TEST_F(SoundLibraryTest, CategoryVolumesScaleAtOnceAndIgnoreUnknownCategories)
 
 TEST_F(SoundLibraryTest, PositionedSamplesSoundFromTheirSourceAroundTheListener)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
     bSample* tone = common->Sample("TonePositioned");
     ASSERT_NE(tone->m_pSource, nullptr);
@@ -360,33 +362,33 @@ TEST_F(SoundLibraryTest, PositionedSamplesSoundFromTheirSourceAroundTheListener)
 
 TEST_F(SoundLibraryTest, UpdateLeavesTheSendToABusyDriver)
 {
-    ASSERT_EQ(bSnd->LoadRegion(kSoundCommonRegion, BSND_NEXT_REGION), 1);
+    ASSERT_EQ(bSnd->LoadRegion(kSoundTestRegion, BSND_NEXT_REGION), 1);
     Frame();
     EXPECT_EQ(bSnd->m_bLoading, 1);
-    for (int i = 0; i < 600 && !bSnd->Region(kSoundCommonRegion); ++i)
+    for (int i = 0; i < 600 && !bSnd->Region(kSoundTestRegion); ++i)
         Frame();
-    ASSERT_NE(bSnd->Region(kSoundCommonRegion), nullptr);
+    ASSERT_NE(bSnd->Region(kSoundTestRegion), nullptr);
     Frame(2);
     EXPECT_EQ(bSnd->m_bLoading, 0);
     // Nothing before Initialize: status 0 refuses loads and plays.
     bSnd->ResetForTests();
     EXPECT_EQ(bSnd->GetStatus(), 0);
-    EXPECT_EQ(bSnd->LoadRegion(kSoundCommonRegion, BSND_NEXT_REGION), 0);
+    EXPECT_EQ(bSnd->LoadRegion(kSoundTestRegion, BSND_NEXT_REGION), 0);
     bSnd->PlaySampleEvent(SOUND_TEST_EVENT_TONE, 0, nullptr);
 }
 
 TEST_F(SoundLibraryTest, UnloadingRemovesTheRegionAndItsBank)
 {
-    ASSERT_NE(LoadRegion(kSoundCommonRegion), nullptr);
-    ASSERT_NE(LoadRegion(kSoundSecondRegion), nullptr);
+    ASSERT_NE(LoadRegion(kSoundTestRegion), nullptr);
+    ASSERT_NE(LoadRegion(kSoundTestSecondRegion), nullptr);
     bSnd->UnloadRegion(nullptr);
     bSnd->UnloadRegion("NotLoaded");
     EXPECT_EQ(bSnd->m_nNumLoadedRegions, 2);
-    bSnd->UnloadRegion(kSoundSecondRegion);
+    bSnd->UnloadRegion(kSoundTestSecondRegion);
     EXPECT_EQ(bSnd->m_nNumLoadedRegions, 1);
-    EXPECT_EQ(bSnd->Region(kSoundSecondRegion), nullptr);
-    EXPECT_EQ(bSnd_GetIsBankLoaded(kSoundSecondRegion), 0);
-    EXPECT_EQ(bSnd->regions[0], bSnd->Region(kSoundCommonRegion));
+    EXPECT_EQ(bSnd->Region(kSoundTestSecondRegion), nullptr);
+    EXPECT_EQ(bSnd_GetIsBankLoaded(kSoundTestSecondRegion), 0);
+    EXPECT_EQ(bSnd->regions[0], bSnd->Region(kSoundTestRegion));
 }
 
 } // namespace

@@ -42,11 +42,11 @@ int Peak(const std::vector<int16_t>& stereo, int channel)
 
 TEST_F(SoundLibraryTest, ARegionsToneLiesInSoundMemoryAsItsSource)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
-    const std::vector<SoundBankSound> sounds = SoundTestRegion(kSoundCommonRegion);
+    const std::vector<SoundBankSound> sounds = SoundTestRegion(kSoundTestRegion);
     const std::vector<int16_t>& source = sounds[0].channels[0];
-    const uint16_t patch = bSnd_GetPatchID(kSoundCommonRegion, "Tone440");
+    const uint16_t patch = bSnd_GetPatchID(kSoundTestRegion, "Tone440");
     ASSERT_NE(patch, BSND_ERR_PATCH_NOT_FOUND);
     const uint32_t address = sndPatchAddress(patch);
     ASSERT_LT(address, SND_MEMORY_BYTES);
@@ -61,7 +61,7 @@ TEST_F(SoundLibraryTest, ARegionsToneLiesInSoundMemoryAsItsSource)
 
 TEST_F(SoundLibraryTest, AToneSoundsAtItsPitchVolumeAndDirection)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
     bSample* tone = common->Sample("Tone440");
     sndSetCapture(true);
@@ -100,7 +100,7 @@ TEST_F(SoundLibraryTest, AToneSoundsAtItsPitchVolumeAndDirection)
 
 TEST_F(SoundLibraryTest, ALoopingToneGoesOnUntilStopped)
 {
-    bRegion* common = LoadRegion(kSoundCommonRegion);
+    bRegion* common = LoadRegion(kSoundTestRegion);
     ASSERT_NE(common, nullptr);
     bSample* loop = common->Sample("ToneLoop");
     ASSERT_NE(loop->Play(1.0f, 0.0f, 0.0f), nullptr);
@@ -116,7 +116,7 @@ TEST_F(SoundLibraryTest, ALoopingToneGoesOnUntilStopped)
 TEST_F(SoundLibraryTest, HeadlessOutputRepeatsExactly)
 {
     auto run = [this]() {
-        bRegion* common = LoadRegion(kSoundCommonRegion);
+        bRegion* common = LoadRegion(kSoundTestRegion);
         EXPECT_NE(common, nullptr);
         sndSetCapture(true);
         bSnd->PlaySampleEvent(SOUND_TEST_EVENT_STEREO, 0, nullptr);
@@ -177,7 +177,7 @@ int JukeboxTest::begun = 0;
 TEST_F(JukeboxTest, NothingBeforeTheLibraryOrWithoutACartridge)
 {
     bSnd->m_nStatus = 0;
-    player->LoadCartridge(kSoundMusicCartridge, false);
+    player->LoadCartridge(kSoundTestCartridge, false);
     EXPECT_EQ(player->m_pFile, nullptr);
     bSnd->m_nStatus = 1;
     player->Start(JUKEBOX_KEEP_NEXT);
@@ -191,7 +191,7 @@ TEST_F(JukeboxTest, NothingBeforeTheLibraryOrWithoutACartridge)
 
 TEST_F(JukeboxTest, TunesStreamFadeInAndTurnToTheNext)
 {
-    player->LoadCartridge(kSoundMusicCartridge, false);
+    player->LoadCartridge(kSoundTestCartridge, false);
     ASSERT_NE(player->m_pFile, nullptr);
     ASSERT_NE(player->m_pPlayingSample, nullptr);
     EXPECT_EQ(player->m_pPlayingSample->m_SampleRate, 24000u);
@@ -249,7 +249,7 @@ TEST_F(JukeboxTest, TunesStreamFadeInAndTurnToTheNext)
 
 TEST_F(JukeboxTest, ATuneReadyDuringAFadeOutIsNotStarted)
 {
-    player->LoadCartridge(kSoundMusicCartridge, false);
+    player->LoadCartridge(kSoundTestCartridge, false);
     player->Start(0, 0, JUKEBOX_KEEP_NEXT);
     ASSERT_EQ(player->m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING));
     player->FadeOut(1000);
@@ -263,7 +263,7 @@ TEST_F(JukeboxTest, ATuneReadyDuringAFadeOutIsNotStarted)
 
 TEST_F(JukeboxTest, KeepingTheSameTuneStartsItAgainAtItsEnd)
 {
-    player->LoadCartridge(kSoundMusicCartridge, false);
+    player->LoadCartridge(kSoundTestCartridge, false);
     player->Start(0, 2, JUKEBOX_KEEP_SAME);  // "Charge", sync data of 2048 bytes
     RunUntil([] { return begun > 0; });
     ASSERT_EQ(begun, 1);
@@ -281,7 +281,7 @@ TEST_F(JukeboxTest, KeepingTheSameTuneStartsItAgainAtItsEnd)
 
 TEST_F(JukeboxTest, WithEveryTuneOffStartPlaysNothing)
 {
-    player->LoadCartridge(kSoundMusicCartridge, false);
+    player->LoadCartridge(kSoundTestCartridge, false);
     for (uint32_t c = 0; c < player->m_nNumCategories; ++c)
         for (uint32_t p = 0; p < player->m_pCategory[c]->nNumTunes; ++p)
             player->SetTuneOff(c, p);

@@ -192,7 +192,7 @@ Bytes WriteCartridge(const Cartridge& cartridge)
 std::vector<SoundBankSound> SoundTestRegion(const std::string& region)
 {
     std::vector<SoundBankSound> sounds;
-    if (region == kSoundCommonRegion) {
+    if (region == kSoundTestRegion) {
         sounds.push_back(Mono("Tone440", 48));
         sounds.push_back(Mono("ToneLoop", 32, true));
         SoundBankSound stereo;
@@ -207,7 +207,7 @@ std::vector<SoundBankSound> SoundTestRegion(const std::string& region)
         sounds.push_back(soft);
         for (const char* name : {"RotateA", "RotateB", "RotateC", "OrderA", "OrderB"})
             sounds.push_back(Mono(name, 36));
-    } else if (region == kSoundSecondRegion) {
+    } else if (region == kSoundTestSecondRegion) {
         for (const char* name : {"OrderC", "OrderD"})
             sounds.push_back(Mono(name, 36));
         sounds.push_back(Mono("ToneCrowd", 52));
@@ -218,7 +218,7 @@ std::vector<SoundBankSound> SoundTestRegion(const std::string& region)
 std::vector<BSOUND_SAMPLE_DATA_EX> SoundTestSampleInfo(const std::string& region)
 {
     std::vector<BSOUND_SAMPLE_DATA_EX> records;
-    if (region == kSoundCommonRegion) {
+    if (region == kSoundTestRegion) {
         records.push_back(Record(SOUND_TEST_EVENT_TONE, BSOUND_NO_GROUP, 0, CT_SFX));
         records.push_back(Record(SOUND_TEST_EVENT_LOOP, BSOUND_NO_GROUP, 0, CT_SFX));
         records.push_back(Record(SOUND_TEST_EVENT_STEREO, BSOUND_NO_GROUP, 0, CT_SFX));
@@ -240,7 +240,7 @@ std::vector<BSOUND_SAMPLE_DATA_EX> SoundTestSampleInfo(const std::string& region
             records.push_back(Record(0, 0, 0, CT_SFX));
         for (int i = 0; i < 2; ++i)
             records.push_back(Record(0, 1, 0, CT_SFX));
-    } else if (region == kSoundSecondRegion) {
+    } else if (region == kSoundTestSecondRegion) {
         for (int i = 0; i < 2; ++i)
             records.push_back(Record(0, 1, 0, CT_SFX));
         records.push_back(Record(SOUND_TEST_EVENT_CROWD, BSOUND_NO_GROUP, 0, CT_CROWD));
@@ -274,15 +274,48 @@ Cartridge SoundTestCartridge()
     return c;
 }
 
+std::string SoundRegionPath(const std::string& region, const char* extension)
+{
+    return std::string("sound/") + region + extension;
+}
+
+namespace {
+
+// The disc path of a game path written with the game's back-slashes.
+std::string DiscPath(const std::string& gamePath)
+{
+    std::string path = gamePath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+void AddRegion(DiscBuilder& disc, const std::string& region, const std::vector<SoundBankSound>& sounds,
+               const std::vector<BSOUND_SAMPLE_DATA_EX>& records)
+{
+    const SoundBankFiles bank = WriteSoundBank(sounds, 4);
+    disc.Add(SoundRegionPath(region, ".msh"), bank.header);
+    disc.Add(SoundRegionPath(region, ".msb"), bank.body);
+    disc.Add(SoundRegionPath(region, ".mse"), WriteSampleInfo(records));
+}
+
+} // namespace
+
 void AddSoundFiles(DiscBuilder& disc)
 {
-    for (const char* region : {kSoundCommonRegion, kSoundSecondRegion}) {
-        const SoundBankFiles bank = WriteSoundBank(SoundTestRegion(region), 4);
-        const std::string base = std::string("sound/") + region;
-        disc.Add(base + ".msh", bank.header);
-        disc.Add(base + ".msb", bank.body);
-        disc.Add(base + ".mse", WriteSampleInfo(SoundTestSampleInfo(region)));
+    for (const char* region : {kSoundTestRegion, kSoundTestSecondRegion})
+        AddRegion(disc, region, SoundTestRegion(region), SoundTestSampleInfo(region));
+    for (const std::string& region : GameSoundRegionNames()) {
+        std::vector<SoundBankSound> sounds;
+        std::vector<BSOUND_SAMPLE_DATA_EX> records;
+        for (GameSound& s : GameSoundRegion(region)) {
+            sounds.push_back(std::move(s.sound));
+            records.push_back(s.record);
+        }
+        AddRegion(disc, region, sounds, records);
     }
-    disc.Add("sound/groups.msg", WriteGroupFile(SoundTestGroups()));
-    disc.Add("sound/A_Music.jbc", WriteCartridge(SoundTestCartridge()));
+    disc.Add(DiscPath(kSoundGroupFile), WriteGroupFile(SoundGroups()));
+    disc.Add(DiscPath(kSoundTestCartridge), WriteCartridge(SoundTestCartridge()));
+    disc.Add(DiscPath(kSoundMusicCartridge), WriteCartridge(GameMusicCartridge()));
+    for (const std::string& path : GameCrowdCartridgeNames())
+        disc.Add(DiscPath(path), WriteCartridge(GameCrowdCartridge(path)));
 }

@@ -37,6 +37,9 @@ int main(int argc, char** argv)
     // its memory pool like the game.
     eeConfig config;
     config.headless = true;
+    // The whole disc is held in memory while it is packed and imaged, each
+    // file more than once: the pool must hold several copies of the disc.
+    config.heapMegabytes = 256;
     eeInit(config);
     bEntryPoint();
     if (dumpLeague) {

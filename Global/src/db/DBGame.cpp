@@ -10,6 +10,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/sound/MusicManager.h"
+#include "Global/src/sound/SoundSetup.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
@@ -554,6 +556,29 @@ void cDBGame::InitJukeBox()
 {
     // The tunes are switched in the music manager, which only exists once the
     // sound system has started; until then there is nothing to tell.
+    cKrexMusicManager* music = g_pMusicManager;
+    if (music == nullptr)
+        return;
+    const tGameSettings* s = mGameSettings;
+    g_soundSetup.SetMusicModeFromSettings(s->musicSetting);
+
+    // The jukebox screen saves one bit per song of its list, which runs
+    // through the front-end categories in order; the record holds one word,
+    // so songs past its 32 bits have nothing saved and keep their switch.
+    const uint32_t savedBits = 32;
+    const uint32_t numCategories = music->FE_GetNumCategories();
+    for (uint32_t song = 0; song < s->jukebox.numSongs && song < savedBits; ++song) {
+        uint32_t tune = song;
+        uint32_t category = 0;
+        while (category < numCategories && tune >= music->FE_GetNumTunes(category))
+            tune -= music->FE_GetNumTunes(category++);
+        if (category >= numCategories)
+            break;  // beyond the last front-end category
+        if (s->jukebox.songStatus & (1u << song))
+            music->FE_SetTuneOn(category, tune);
+        else
+            music->FE_SetTuneOff(category, tune);
+    }
 }
 
 bool cDBGame::PadForceFeedbackOn(int pad)

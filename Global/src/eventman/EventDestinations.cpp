@@ -13,7 +13,8 @@ void tEventManager::SetupDestArray()
     m_EventDestinations[ET_PUCKHITPLAYER] = ED_AI | ED_SOUND | ED_VISUAL_EFFECTS | ED_GAME_MONITOR | ED_EVMATCHER;
     m_EventDestinations[ET_PUCKHITICE] = ED_SOUND;
     m_EventDestinations[ET_PUCKHITNET] = ED_AI;
-    m_EventDestinations[ET_PUCKHITPOST] = ED_AI | ED_SOUND | ED_VISUAL_EFFECTS | ED_GAME_MONITOR | ED_EVMATCHER;
+    m_EventDestinations[ET_PUCKHITPOST] =
+        ED_AI | ED_SOUND | ED_CROWD | ED_VISUAL_EFFECTS | ED_GAME_MONITOR | ED_EVMATCHER;
     m_EventDestinations[ET_PUCKHITTARGET] = ED_AI | ED_SOUND | ED_VISUAL_EFFECTS;
     m_EventDestinations[ET_PLAYERHITBOARDS] = ED_SOUND | ED_VISUAL_EFFECTS;
     m_EventDestinations[ET_PERSONHITPERSON] = ED_AI | ED_SOUND | ED_STATS;
@@ -283,7 +284,7 @@ void tEventManager::SetupDestArray()
     m_EventDestinations[ET_PENALTY] =
         ED_OVERLAY | ED_SOUND | ED_STATS | ED_CROWD | ED_NIS | ED_ANIMATIC_LOADER | ED_GAME_MONITOR;
     m_EventDestinations[ET_PENALTY_EXPIRED] = ED_AI | ED_OVERLAY | ED_SOUND | ED_CROWD | ED_GAME_MONITOR;
-    m_EventDestinations[ET_DELAYED_PENALTY] = ED_AI | ED_OVERLAY | ED_SOUND;
+    m_EventDestinations[ET_DELAYED_PENALTY] = ED_AI | ED_OVERLAY | ED_SOUND | ED_CROWD;
     m_EventDestinations[ET_HOCKEY_BAG_WON] = ED_OVERLAY;
     m_EventDestinations[ET_ARENASCRIPT_LOADED] = ED_VISUAL_EFFECTS;
     m_EventDestinations[ET_CALL_COACH] = ED_OVERLAY;

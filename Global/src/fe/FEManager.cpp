@@ -2,7 +2,9 @@
 
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBTeams.h"
+#include "Global/src/eventman/EventManager.h"
 #include "Global/src/main/main.h"
+#include "Global/src/sound/Sound.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMemory.h"
 #include "psx2/src/platmain/PlatMain.h"
@@ -61,7 +63,14 @@ void cFEManager::EnterGame()
 {
     if (mState != eFES_FRONT_END)
         return;
+    // The load screen's sound: the arena's crowd region comes in and one of
+    // the loading samples plays while the match is set up.
+    if (pSound != nullptr)
+        pSound->BeginLoadScreen();
     gameINIT();
+    // The arena's sound regions load behind the match's first frames.
+    if (pEventManager != nullptr)
+        pEventManager->MakeEvent(ET_ARENA_LOADCOMMON);
     mContext = eFE_IN_GAME;
     mState = eFES_IN_GAME;
     pTaskManager->NewState(nTS_INGAME, 65535, 0);
@@ -72,6 +81,9 @@ void cFEManager::LeaveGame()
     if (mState != eFES_IN_GAME)
         return;
     gameDESTROY();
+    // The front end's own sounds were let go for the match.
+    if (pEventManager != nullptr)
+        pEventManager->MakeEvent(ET_LOAD_FE_SOUND);
     mContext = eFE_FRONT_END;
     mState = eFES_FRONT_END;
     pTaskManager->NewState(nTS_FRONTEND, 65535, 0);

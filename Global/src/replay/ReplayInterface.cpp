@@ -1,6 +1,7 @@
 #include "Global/src/replay/ReplayInterface.h"
 
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/sound/SoundReplayHandler.h"
 #include "bWare/inc/bMemory.h"
 
 tReplayInterface* pReplay = nullptr;
@@ -11,6 +12,8 @@ tReplayInterface::tReplayInterface()
     pReplay = this;
     if (pPropReplayHandler == nullptr)
         pPropReplayHandler = bNEW(tPropReplayHandler)();
+    if (pSoundReplayHandler == nullptr)
+        pSoundReplayHandler = bNEW(cSoundReplayHandler)();
     m_pEventHandler = pEventManager->AddEventHandler(EventHandler, 0, ED_AI | ED_AIR, 1);
 }
 

@@ -1,147 +1,147 @@
-// The game's sound: effects, crowd, music and commentary over the sound
-// library.
+// The game side's door to the sound library: starts it, keeps the queue of
+// sample regions to load, runs the sound of the load screen, applies the
+// volume settings, answers game events with effects and music, and updates
+// every sound service once a frame as the task "Update Sound".
 #pragma once
 
-#include "bWare/inc/bVector.h"
+#include <cstdint>
 
+#include "Global/src/sound/CrowdSound.h"
+#include "Global/src/sound/SFXManager.h"
+
+class bRegion;
+class bSample;
+class bSlot;
+class tClock;
 class tEvent;
 class tEventHandlerNode;
 class tTask;
+struct bVector3;
+
+// The goal call held in memory, driven by the commentary.
+enum IN_MEMORY_SENTENCE_STATE {
+    SENTENCE_NOT_QUEUED = 0,
+    SENTENCE_IS_LOADING = 1,
+    SENTENCE_IS_PLAYING = 2,
+    SENTENCE_IS_IDLE = 3,
+};
+
+// What the loads in flight are for (tSound::m_loadingState).
+enum {
+    SOUND_LOAD_IDLE = 0,
+    SOUND_LOAD_STARTUP_DONE = 1,
+    SOUND_LOAD_FRONT_END = 2,
+    SOUND_LOAD_ARENA = 5,
+};
 
 class tSound {
 public:
-    // Sets the sound path and starts the sound library and its streams.
+    // Starts the sound library and loads the start-up regions, waiting for
+    // them.
     tSound();
     tSound(const tSound&) = delete;
     tSound& operator=(const tSound&) = delete;
 
-    // The event handler, the music manager, the saved settings and the sound
-    // clock; needs the clock manager.
+    // The event handler, the music manager, the sound clock and the saved
+    // settings; needs the clock manager and the task "Update Sound".
     void Initialize();
-    // Stops music, commentary, announcers and crowd and unloads the arena's
-    // sound regions.
+    // Stops music, commentary and crowd and unloads the arena's sound
+    // regions.
     void CleanupAfterGame();
     static void Update(tTask* task, float time, float dt);
     static int EventHandler(tEvent* event);
 
-    const char* m_szSoundPath = nullptr;
+    void UpdateVolumes();
+    void ServiceRequiredRegionLoads();
+    void BeginLoadScreen();
+    // The load-screen sample is still playing.
+    bool IsLoading();
+    void QueueCrowdLoad();
+    void FinalizeCrowdLoading();
+
+    // Arena scripts.
+    void Script_LoadRegion(char* name);
+    void Script_UnloadRegion();
+    bSample* Script_GetSampleRef(char* name);
+    void Script_PlaySample(bSample* sample, bVector3* position, unsigned int flags);
+
+    static void StringToLowerCase(char* text);
+    // Every sample of every loaded region but the crowd's.
+    void PauseGameSamples(bool pause);
+    void CachePlayersInGame() {}
+
+    static void bSoundCallbackFunc(uint32_t message, uintptr_t argument, uintptr_t self);
+    static void SoundClockCallback(unsigned long param1, unsigned long param2);
+
+    // Region queue. Names are appended and then one request starts the
+    // first; false when the queue is full (the name is refused).
+    bool QueueRegion(const char* name);
+    void RequestRegionLoad();
+    void IssuePendingRegionLoad();
+    // Runs the library until every queued region is in (or given up).
+    void WaitForAllRegions();
+
+    // Tests only: the class-wide state, the region queue, the settings and
+    // the volumes last applied back to their start-up values.
+    static void ResetForTests();
+
+    bRegion* m_pScriptRegion = nullptr;
+    uint8_t m_bScriptLoadInProgress = 0;
+    uint8_t m_bScriptLoadFinished = 0;
+    char m_szScriptRegionName[255] = {};
+    uint8_t m_bRestartClock = 0;
+    tClock* m_pSoundClock = nullptr;
+    uint32_t m_nPauseMusicState = 0;
+    uint8_t m_bSoundLoadInProgress = 0;
+    const char* m_pCommonRegionName = nullptr;
+    const char* m_pCrowdRegionName = nullptr;
+    const char* m_pSkatingRegionName = nullptr;
+    char m_aLoadingSampleName[32] = {};
+    uint8_t m_bLoadingSamplePlayed[5] = {};
+    tEventHandlerNode* pEventHandler = nullptr;
+    IN_MEMORY_SENTENCE_STATE m_goalSentenceState = SENTENCE_NOT_QUEUED;
+    // Mirrors bInitialized for the start-up's checks.
     bool m_bInitialized = false;
-    int m_nArenaRegionsLoaded = 0;
-    tEventHandlerNode* m_pEventHandler = nullptr;
+
+    static uint8_t bInitialized;
+    static uint8_t m_bLoadNextRegion;
+    static uint32_t m_loadingState;
+    static uint8_t m_bAllRegionLoaded;
+
+    // Waiting passes after which a load that never arrives is given up
+    // (about half a minute of fields).
+    static constexpr int MAX_WAIT_PASSES = 1800;
 };
 
 extern tSound* pSound;
 
-// The numbered one-shot sound events. The values are carried by sample data,
-// replay records and arena scripts, so they are fixed; only the ones the game
-// plays so far are named.
-enum tSoundEventType {
-    ET_SE_NONE = 0,
-    ET_SE_PUCKHITBOARDS_LOW = 2,
-    ET_SE_PUCKHITGLASS = 3,
-    ET_SE_ANIM_PUCKHITPLAYERPAD = 4,
-    ET_SE_PUCKHITICE = 5,
-    ET_SE_ANIM_PUCK_HIT_POST = 7,
-    ET_SE_GUARD_PUCK = 10,
-    ET_SE_PUCKHITGOALIEMASK = 12,
-    ET_SE_GOAL = 20,
-    ET_SE_HIT_ATTEMPTED = 22,
-    ET_SE_PASSCOMPLETED = 27,
-    ET_SE_ANIM_SLAPSHOT = 33,
-    ET_SE_ANIM_DEFLECTION = 34,
-    ET_SE_ANIM_PUNCH_CONNECTED = 45,
-    ET_SE_ANIM_BIG_HIT2_FRONT = 52,
-    ET_SE_ANIM_BIG_HIT2_LEFT = 53,
-    ET_SE_ANIM_BIG_HIT2_RIGHT = 54,
-    ET_SE_ANIM_BIG_HIT2_BACK = 55,
-    ET_SE_ANIM_BIG_HIT1_FRONT = 56,
-    ET_SE_ANIM_BIG_HIT1_LEFT = 57,
-    ET_SE_ANIM_BIG_HIT1_RIGHT = 58,
-    ET_SE_ANIM_BIG_HIT1_BACK = 59,
-    ET_SE_ANIM_HIT_BOARDS_FRONT = 60,
-    ET_SE_ANIM_HIT_BOARDS_BACK = 61,
-    ET_SE_ANIM_HIT_SMALL_F = 62,
-    ET_SE_ANIM_HIT_SMALL_L = 63,
-    ET_SE_ANIM_HIT_SMALL_B = 64,
-    ET_SE_ANIM_HIT_SMALL_R = 65,
-    ET_SE_ANIM_STUMBLE_FROM_F = 66,
-    ET_SE_ANIM_STUMBLE_FROM_L = 67,
-    ET_SE_ANIM_STUMBLE_FROM_B = 68,
-    ET_SE_ANIM_STUMBLE_FROM_R = 69,
-    ET_SE_ANIM_HIT_OVER_BOARDS_FRONT = 70,
-    ET_SE_ANIM_HIT_OVER_BOARDS_BACK = 71,
-    ET_SE_PUCKHITGOALIEPAD = 77,
-    ET_SE_PUCKHITGOALIEGLOVE = 79,
-    ET_SE_PUCKHITGOALIEBLOCKER = 80,
-    ET_SE_PUCKHITGOALIECHEST = 81,
-    ET_SE_PUCKHITGOALIESTICK = 82,
-    ET_SE_ANIM_GOALIE_POKE = 122,
-    ET_SE_ANIM_PUCK_HIT_POST_SOFT = 123,
-    ET_SE_ANIM_HIP_CHECK = 165,
-    ET_SE_ANIM_PULL_DOWN = 166,
-    ET_SE_ANIM_WRISTSHOT = 207,
-    ET_SE_BACKHANDSHOT = 208,
-    ET_SE_DUMPRELEASED = 219,
-    ET_SE_ANIM_DEKE = 239,
-    ET_SE_ANIM_STICK_SCRAPE = 242,
-    ET_SE_ANIM_HELMET_HIT_ICE = 246,
-    ET_SE_ANIM_GLOVE_HIT_ICE = 247,
-    ET_SE_ANIM_STICK_HIT_ICE = 248,
-    ET_SE_HOTSPOTSHOT = 249,
-    ET_SE_PUCKHITWATERBOTTLE = 270,
-    ET_SE_POKECHECK = 282,
-    ET_SE_CLOCK_COUNT_TONE = 287,
-    ET_SE_MENU_SEA_ROSTER_DISAPPEAR = 354,
-    ET_SE_BLOCK_PASS = 473,
-    ET_SE_PUCKHITPLAYERSTICK = 474,
-    ET_SE_PUCKHITBOARDS_HIGH = 476,
-    ET_SE_ANIM_DEKE_SUCCESSFUL = 477,
-    ET_SE_BLOCK_SHOT = 478,
-    _ET_SE_NUMBER_OF_EVENTS_ = 522,
-};
+constexpr int SOUND_REGION_QUEUE_SIZE = 10;
+constexpr int SOUND_REGION_NAME_SIZE = 255;
+extern char g_szRegionQueue[SOUND_REGION_QUEUE_SIZE][SOUND_REGION_NAME_SIZE];
+extern int g_nTotalRegion;
+extern int g_nCurrentPos;
 
-// One request to play a numbered sound, as the manager received it.
-struct tSoundRequest {
-    tSoundEventType type;
-    bVector3 position;
-    unsigned int level;
-    int rosterNumber;
-    int side;
-};
+// "FeMusic1", "BroadcastAnnouncer", "RinkAnnouncer", "CrowdStream",
+// "AmbientStream", made by the constructor.
+constexpr int SOUND_NUM_STREAMING_SLOTS = 5;
+extern bSlot* m_gStreamingSlots[SOUND_NUM_STREAMING_SLOTS];
 
-// The game's sound-effect manager. Until the effects themselves are built a
-// request plays nothing: the manager keeps the latest requests, so that the
-// game's choices of sound can be checked, and the call stays virtual so that
-// a listener can stand in.
-class tSFXManager {
-public:
-    static constexpr int MAX_KEPT_REQUESTS = 32;
+extern tCrowdSound* g_pCrowdSound;
 
-    virtual ~tSFXManager() {}
-    // Callers without a player pass -1 for the roster number and the side.
-    virtual void PlaySoundEffect(tSoundEventType type, const bVector3& position, unsigned int intensity,
-                                 int rosterNumber, int side);
-    // Whether an animation's sound is kept to people near the puck. The hits
-    // and falls always sound wherever they happen; every other animation
-    // sound of a computer player away from the play would only be noise.
-    static bool AnimSoundEffectDoCapRange(tSoundEventType type);
-
-    // Requests since the last clear, and the k-th latest of those kept
-    // (0 the latest); null beyond them.
-    int NumRequests() const { return m_nRequests; }
-    const tSoundRequest* Request(int k) const;
-    void ClearRequests() { m_nRequests = 0; }
-
-private:
-    tSoundRequest m_aRequests[MAX_KEPT_REQUESTS];
-    int m_nRequests = 0;
-};
-
-// Where the sounds of the whole rink (the whistle, the clock) are placed.
-extern const bVector3 g_vCenterOfIce;
-
-// Null while no sound-effect manager exists; callers then play nothing.
-inline tSFXManager* pSndFX = nullptr;
+extern float g_fSfxVolume;
+extern float g_fBroadcastAnnouncerVolume;
+extern float g_fRinkAnnouncerVolume;
+extern float g_fMusicVolume;
+extern float g_fCrowdVolumeVolume;
+extern float g_fSFXTuningVolume;
+extern float g_fCrowdTuningVolume;
+extern float g_fMusicFETuningScale;
+extern float g_fMusicInGameTuningScale;
+extern uint8_t g_bFrontEndMusicOn;
+extern uint8_t g_bBroadcastVoiceOn;
+extern uint8_t g_bPlayerSpeechOn;
+extern uint8_t g_bCrowdOn;
+extern uint8_t g_bFirstTimeGameStarted;
 
 // The generic commentary topics raised from play.
 enum tCommentGenericSubType {

@@ -1,4 +1,5 @@
 #include "bSound/src/Psx2/bSample.h"
+#include "bSound/src/Psx2/bSoundLog.h"
 
 #include <cmath>
 #include <cstring>
@@ -216,6 +217,7 @@ bVoice* bSample::Play(float fVolume, float fPan, float fPitch)
             bSnd_VoicePlay(m_BankName, m_Name, static_cast<int>(rate), volume, pan, m_Offset, m_Size, channel);
     }
     m_VoiceLockPlaying = 1;
+    bSoundLog::Add(BSOUNDLOG_SAMPLE_START, 0, channel, m_Name, m_BankName);
     return m_pVoice;
 }
 

@@ -1,4 +1,5 @@
 #include "bSound/src/Psx2/bSound.h"
+#include "bSound/src/Psx2/bSoundLog.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -86,6 +87,7 @@ void bSound::Update()
         bSnd_Flush(false);
     FinishPendingRegionLoad();
     bVoiceMgr::Update();
+    bSoundLog::OnUpdate();
 }
 
 void bSound::SetPath(const char* szPathName)
@@ -158,6 +160,7 @@ void bSound::PlayGroupEvent(uint32_t nEvent, uint32_t nIntensity, bVector3* pPos
 {
     if (m_nStatus != 1)
         return;
+    bSoundLog::Add(BSOUNDLOG_GROUP_EVENT, nEvent, -1, nullptr, nullptr);
     for (uint32_t i = 0; i < m_uGroupCount; ++i) {
         if (m_arryGroup[i]->m_pGroupData->uEventID == nEvent)
             m_arryGroup[i]->Play(nIntensity, pPosition);
@@ -168,6 +171,7 @@ void bSound::PlaySampleEvent(uint32_t nEvent, uint32_t nIntensity, bVector3* pPo
 {
     if (m_nStatus != 1)
         return;
+    bSoundLog::Add(BSOUNDLOG_SAMPLE_EVENT, nEvent, -1, nullptr, nullptr);
     for (int r = 0; r < m_nNumLoadedRegions; ++r) {
         bRegion* region = regions[r];
         for (int i = 0; i < region->NumSamples(); ++i) {
