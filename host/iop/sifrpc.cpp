@@ -3,12 +3,14 @@
 // returns, unless a test holds the answers back.
 #include "host/iop/sifrpc.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "host/ee/ee.h"
 #include "host/ee/eeKernel.h"
 
 struct sceSifServeData {
@@ -27,13 +29,31 @@ struct HeldCall {
     int receiveBytes;
 };
 
+struct IopMemoryFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
+uint8_t* NewIopMemory()
+{
+    constexpr size_t kAlignment = 4096;
+    auto* block = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, IOP_MEMORY_BYTES));
+    if (!block)
+        eeFatalMemory("no memory for the I/O processor");
+    std::memset(block, 0, IOP_MEMORY_BYTES);
+    return block;
+}
+
 struct Rpc {
     std::recursive_mutex lock;
     // Stable addresses: a bound client keeps pointing at its server record.
     std::map<unsigned int, std::unique_ptr<sceSifServeData>> servers;
     std::deque<HeldCall> held;
     bool holding = false;
-    std::unique_ptr<uint8_t[]> memory{new uint8_t[IOP_MEMORY_BYTES]()};
+    // The I/O processor's memory starts at address 0, so its host block is
+    // aligned like it: code that checks a buffer's alignment (the disc reads
+    // take a faster path for 64-byte aligned buffers) must see the same
+    // answer in every build, whatever the host allocator hands out.
+    std::unique_ptr<uint8_t[], IopMemoryFree> memory{NewIopMemory()};
     unsigned int nextDmaId = 1;
 };
 

@@ -2,6 +2,7 @@
 // is where the console would load it from, and loading starts the built-in
 // module of that name.
 #include "tests/host/HostTestSupport.h"
+#include "host/iop/sifrpc.h"
 #include "tools/mkdisc/mkdisc.h"
 
 namespace {
@@ -117,3 +118,17 @@ TEST_F(SifTest, TheSystemFilesLoadFromDiscAndHostFolder)
 }
 
 } // namespace
+
+// The disc reads choose their path by the buffer's alignment, so a buffer in
+// I/O processor memory must be aligned as its address there is, in every
+// build, or a bank load takes a different number of fields from one build to
+// the next.
+TEST_F(SifTest, MemoryIsAlignedAsItsAddresses)
+{
+    for (uint32_t address : {0u, 16u, 64u, 0x1000u, 0x12340u, IOP_MEMORY_BYTES - 64}) {
+        const uint8_t* p = iopMemoryAt(address, 1);
+        ASSERT_NE(p, nullptr) << address;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4096, address % 4096) << address;
+    }
+    EXPECT_EQ(iopMemoryAt(IOP_MEMORY_BYTES - 8, 16), nullptr);
+}
