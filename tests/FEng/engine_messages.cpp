@@ -19,7 +19,7 @@ FEScript* AddScript(FEObject* obj, const char* name)
 
 }  // namespace
 
-TEST(EngineMessages, SpecialTargetsReachTheirReceivers)
+TEST(EngineMessages, ReservedTargetsReachTheirReceivers)
 {
     EngineTest t;
     FEPackage* a = MakePackage("a");

@@ -59,6 +59,13 @@ public:
     bool found = false;
 };
 
+// The target values 0 to -5 name receivers rather than objects.
+bool IsObjectTarget(const FEObject* target)
+{
+    const intptr_t v = reinterpret_cast<intptr_t>(target);
+    return v > 0 || v < FE_MsgSound;
+}
+
 bool PackageHolds(FEPackage* pkg, const FEObject* obj)
 {
     if (!obj)
@@ -202,7 +209,7 @@ void DropMessagesOf(FEngine& e, FEPackage* pkg)
         FEMinNode* next = n->GetNext();
         FEMessageNode* m = static_cast<FEMessageNode*>(n);
         const bool ours = m->pFromPackage == pkg || PackageHolds(pkg, m->pMsgFrom) ||
-                          (!FEIsSpecialTarget(m->pMsgTarget) && PackageHolds(pkg, m->pMsgTarget));
+                          (IsObjectTarget(m->pMsgTarget) && PackageHolds(pkg, m->pMsgTarget));
         if (ours) {
             if (prev)
                 prev->next = next;
@@ -555,7 +562,7 @@ void FEngine::ProcessMessageQueue()
     while (FEMessageNode* node = static_cast<FEMessageNode*>(MsgQ.RemHead())) {
         FEObject* target = node->pMsgTarget;
         FEPackage* from = node->pFromPackage;
-        if (!FEIsSpecialTarget(target) || target == FEMsgTarget(FE_MsgBroadcast)) {
+        if (IsObjectTarget(target) || target == FEMsgTarget(FE_MsgBroadcast)) {
             if (target) {
                 ProcessObjectMessage(target, from, node->MsgID, node->ControlMask);
             } else {
