@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     bool deleteOnUnload = false;
     bool allowDelete = true;
     bMatrix4 view;
+    // Runs inside NotificationMessage: the game acting on a message at once.
+    std::function<void(unsigned int)> onGameMessage;
 
     FakeGame() { bIdentity(&view); }
 
@@ -46,6 +49,8 @@ public:
     void NotificationMessage(unsigned int msgId, FEObject* obj, unsigned int mask, FEPackage* pkg) override
     {
         calls.push_back({Call::Game, msgId, obj, mask, pkg, nullptr, {}});
+        if (onGameMessage)
+            onGameMessage(msgId);
     }
     void NotifySoundMessage(unsigned int msgId, FEObject* obj, unsigned int mask, FEPackage* pkg) override
     {

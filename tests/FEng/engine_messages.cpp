@@ -248,3 +248,34 @@ TEST(EngineMessages, SendMessageToGameIsImmediate)
     EXPECT_EQ(t.game.Of(Call::Game)[0].mask, 0x3u);
     EXPECT_EQ(t.game.Of(Call::Game)[0].pkg, pkg);
 }
+
+TEST(EngineMessages, PackageUnloadedByTheGameInsideItsOwnUpdate)
+{
+    // A script event hands a message to the game at once; the game unloads
+    // the package from there, while the frame is still playing its scripts.
+    EngineTest t;
+    t.game.deleteOnUnload = true;
+    FEPackage* pkg = MakePackage("menu");
+    FEObject* first = MakeObject("first", 1);
+    FEObject* second = MakeObject("second", 2);
+    pkg->AddObject(first);
+    pkg->AddObject(second);
+    for (FEObject* o : {first, second}) {
+        FEScript* s = AddScript(o, "Init");
+        s->Events.AddEvent(o == first ? H("close") : H("late"), o == first ? static_cast<unsigned>(FE_MsgGame) : 0u, 5);
+        o->SetCurrentScript(s);
+    }
+    Respond(pkg, "late", {{FE_RespGameMessage, H("late.heard"), 0, nullptr}});
+    t.Push(pkg, 0x1);
+    pkg->bExecuting = 1;
+    t.game.onGameMessage = [&](unsigned int msg) {
+        if (msg == H("close"))
+            t.engine.UnloadPackage(pkg);
+    };
+    t.Frame(10);
+    EXPECT_EQ(t.game.Count(Call::Unload), 1u);
+    EXPECT_EQ(t.engine.PackList.GetNumPackages(), 0u);
+    EXPECT_EQ(t.engine.PendingDeletes.GetNumElements(), 0u);
+    // The second object's event, issued after the unload, went with it.
+    EXPECT_EQ(t.game.Count(Call::Game, H("late.heard")), 0u);
+}

@@ -224,10 +224,9 @@ void DropMessagesOf(FEngine& e, FEPackage* pkg)
     }
 }
 
-void DeletePackage(FEngine& e, FEPackage* pkg)
+// No package keeps a parent that is about to be freed.
+void ForgetParent(FEngine& e, FEPackage* pkg)
 {
-    DropMessagesOf(e, pkg);
-    // No package keeps a parent that is about to be freed.
     for (FEPackage* p = e.PackList.GetFirstPackage(); p; p = p->GetNext())
         if (p->pParentPackage == pkg)
             p->pParentPackage = nullptr;
@@ -236,6 +235,12 @@ void DeletePackage(FEngine& e, FEPackage* pkg)
         if (p->pParentPackage == pkg)
             p->pParentPackage = nullptr;
     }
+}
+
+void DeletePackage(FEngine& e, FEPackage* pkg)
+{
+    DropMessagesOf(e, pkg);
+    ForgetParent(e, pkg);
     if (e.iBusyDepth > 0) {
         // The frame may still be walking this package's objects; it is freed
         // when the frame is done with it.
@@ -251,6 +256,7 @@ void FlushPendingDeletes(FEngine& e)
         FEPackage* pkg = static_cast<FEPackage*>(n);
         DropMessagesOf(e, pkg);
         DropCommandsOf(e, pkg);
+        ForgetParent(e, pkg);
         delete pkg;
     }
 }
@@ -292,8 +298,8 @@ void DeliverToPackage(FEngine& e, FEPackage* pkg, unsigned int msgId, unsigned i
     FEMsgTargetList* list = pkg->GetMessageTargets(msgId);
     if (!list)
         return;
-    // A response may rebuild nothing here, but it may unload the package
-    // through the game; the count is read again each time.
+    // The count is read again each time: a list box's limit message goes
+    // to the game at once, and the game may change the package from there.
     for (unsigned i = 0; i < list->Count; ++i)
         e.ProcessObjectMessage(list->pTargets[i], pkg, msgId, mask);
 }
@@ -401,20 +407,21 @@ void FEngine::ProcessPadsForPackage(FEPackage* pkg)
     FEPadGather g;
     auto gather = [&](unsigned k) {
         const unsigned bit = 1u << k;
-        for (unsigned i = 0; i < NumJoyPads && i < 32; ++i) {
+        // Messages carry the pads in an 8-bit mask: pads past 8 are not heard.
+        for (unsigned i = 0; i < NumJoyPads && i < 8; ++i) {
             if (!((pkg->Controllers >> i) & 1u))
                 continue;
             const FEJoyPad& pad = pJoyPad[i];
             if (pad.WasPressed(bit)) {
                 g.pressed |= bit;
-                g.padsPressed[k] |= static_cast<unsigned char>(1u << (i & 7));
+                g.padsPressed[k] |= static_cast<unsigned char>(1u << i);
             }
             if (pad.WasHeld(bit)) {
                 g.held |= bit;
                 const unsigned t = pad.HeldFor(bit);
                 if (t > g.heldTime[k])
                     g.heldTime[k] = t;
-                g.padsHeld[k] |= static_cast<unsigned char>(1u << (i & 7));
+                g.padsHeld[k] |= static_cast<unsigned char>(1u << i);
             }
         }
     };
