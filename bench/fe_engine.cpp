@@ -124,7 +124,9 @@ FEPackage* Screen(unsigned groups, unsigned perGroup, unsigned listeners, unsign
                 FEMessageResponse* r = new FEMessageResponse();
                 r->MsgID = ping;
                 r->SetCount(1);
-                r->pResponseList[0].ResponseID = 999;  // answers, does nothing
+                // Each answer is a sound message, so the game counts them.
+                r->pResponseList[0].ResponseID = FE_RespSoundMessage;
+                r->pResponseList[0].ResponseParam = ping;
                 obj->AddResponse(r);
             }
             group->AddChild(obj);
@@ -154,6 +156,7 @@ void BM_FEngineFrame(benchmark::State& state)
         engine.Render();
     }
     state.counters["drawn/frame"] = benchmark::Counter(static_cast<double>(game.drawn) / state.iterations());
+    state.counters["answers/frame"] = benchmark::Counter(static_cast<double>(game.messages) / state.iterations());
     state.counters["contexts/frame"] = benchmark::Counter(static_cast<double>(game.contexts) / state.iterations());
 }
 BENCHMARK(BM_FEngineFrame)->Unit(benchmark::kMicrosecond);

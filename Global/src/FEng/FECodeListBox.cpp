@@ -45,6 +45,7 @@ void DefaultCells(FEListBoxCell* cells, unsigned n)
         c.stResource.ResourceIndex = 0;
         c.ulType = 0;
         c.ulJustification = 0;
+        c.u.psString = nullptr;
         c.u.rect = FERect{0.0f, 0.0f, 1.0f, 1.0f};
     }
 }
