@@ -375,3 +375,30 @@ TEST(FEPackage, FilenameIsAnOwnedCopy)
     pkg.SetFilename(nullptr);
     EXPECT_EQ(pkg.GetFilename(), nullptr);
 }
+
+TEST(FEPackage, DestroyingAPackageReturnsEverythingToThePools)
+{
+    using GroupPool = PooledObject<FEGroup, 128>;
+    using ResponsePool = PooledObject<FEMessageResponse, 256>;
+    unsigned groups = GroupPool::s_NodePool.GetNumUsed();
+    unsigned responses = ResponsePool::s_NodePool.GetNumUsed();
+    unsigned names = ObjectNamePool.GetNumNodes();
+    unsigned slotPools = ObjDataPool.GetNumSlotPools();
+    {
+        Tree t;
+        t.b->SetName("Named");
+        t.c->SetDataSize(123);
+        t.c->AddResponse(Response(1, {FE_RespPushChild, FE_RespSwitch}, "X.fng"));
+        t.pkg.AddResponse(Response(2, {FE_RespSetScript}));
+        t.pkg.BuildMessageTargetLists();
+        t.pkg.BuildButtonMap();
+        t.pkg.SetNumRequests(3);
+        t.pkg.SetFilename("x.fng");
+        t.pkg.SetName("X");
+        EXPECT_GT(GroupPool::s_NodePool.GetNumUsed(), groups);
+    }
+    EXPECT_EQ(GroupPool::s_NodePool.GetNumUsed(), groups);
+    EXPECT_EQ(ResponsePool::s_NodePool.GetNumUsed(), responses);
+    EXPECT_EQ(ObjectNamePool.GetNumNodes(), names);
+    EXPECT_EQ(ObjDataPool.GetNumSlotPools(), slotPools);
+}
