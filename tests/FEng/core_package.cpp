@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -401,4 +404,16 @@ TEST(FEPackage, DestroyingAPackageReturnsEverythingToThePools)
     EXPECT_EQ(ResponsePool::s_NodePool.GetNumUsed(), responses);
     EXPECT_EQ(ObjectNamePool.GetNumNodes(), names);
     EXPECT_EQ(ObjDataPool.GetNumSlotPools(), slotPools);
+}
+
+TEST(FEPackage, DirectionVectorsHoldTheStoredDiagonal)
+{
+    const int diagonals[] = {1, 3, 5, 7};
+    for (int d : diagonals) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(std::fabs(DirectionVectors[d].x)), 0x3F350529u) << d;
+        EXPECT_EQ(std::bit_cast<uint32_t>(std::fabs(DirectionVectors[d].y)), 0x3F350529u) << d;
+    }
+    EXPECT_EQ(DirectionVectors[0].y, -1.0f);  // up is screen y decreasing
+    EXPECT_EQ(DirectionVectors[2].x, 1.0f);
+    EXPECT_EQ(DirectionVectors[7].x, DirectionVectors[7].y);
 }
