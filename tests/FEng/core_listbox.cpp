@@ -293,6 +293,13 @@ TEST(FEListBox, WrappedColumnsAreDrawnPastTheEnd)
     EXPECT_FLOAT_EQ(rect.left, 100.0f);
     EXPECT_FLOAT_EQ(clip.right, 150.0f);
     EXPECT_FALSE(list.GetCellInfo(2, 0, rect, clip, cell, just));
+
+    // A wrapped view that starts before column 0 walks back through the seam
+    // for its first column, one turn at most.
+    list.mstCurrentLocation.h = -50;
+    EXPECT_EQ(list.GetFirstVisibleColumn(), 2u);
+    list.mstCurrentLocation.h = -1000;
+    EXPECT_EQ(list.GetFirstVisibleColumn(), 0u);
 }
 
 TEST(FEListBox, CloneCopiesShapeAndCellsWithOwnTexts)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -374,4 +377,43 @@ TEST(FEPackage, FilenameIsAnOwnedCopy)
     EXPECT_STREQ(pkg.GetFilename(), "fe/Main.fng");
     pkg.SetFilename(nullptr);
     EXPECT_EQ(pkg.GetFilename(), nullptr);
+}
+
+TEST(FEPackage, DestroyingAPackageReturnsEverythingToThePools)
+{
+    using GroupPool = PooledObject<FEGroup, 128>;
+    using ResponsePool = PooledObject<FEMessageResponse, 256>;
+    unsigned groups = GroupPool::s_NodePool.GetNumUsed();
+    unsigned responses = ResponsePool::s_NodePool.GetNumUsed();
+    unsigned names = ObjectNamePool.GetNumNodes();
+    unsigned slotPools = ObjDataPool.GetNumSlotPools();
+    {
+        Tree t;
+        t.b->SetName("Named");
+        t.c->SetDataSize(123);
+        t.c->AddResponse(Response(1, {FE_RespPushChild, FE_RespSwitch}, "X.fng"));
+        t.pkg.AddResponse(Response(2, {FE_RespSetScript}));
+        t.pkg.BuildMessageTargetLists();
+        t.pkg.BuildButtonMap();
+        t.pkg.SetNumRequests(3);
+        t.pkg.SetFilename("x.fng");
+        t.pkg.SetName("X");
+        EXPECT_GT(GroupPool::s_NodePool.GetNumUsed(), groups);
+    }
+    EXPECT_EQ(GroupPool::s_NodePool.GetNumUsed(), groups);
+    EXPECT_EQ(ResponsePool::s_NodePool.GetNumUsed(), responses);
+    EXPECT_EQ(ObjectNamePool.GetNumNodes(), names);
+    EXPECT_EQ(ObjDataPool.GetNumSlotPools(), slotPools);
+}
+
+TEST(FEPackage, DirectionVectorsHoldTheStoredDiagonal)
+{
+    const int diagonals[] = {1, 3, 5, 7};
+    for (int d : diagonals) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(std::fabs(DirectionVectors[d].x)), 0x3F350529u) << d;
+        EXPECT_EQ(std::bit_cast<uint32_t>(std::fabs(DirectionVectors[d].y)), 0x3F350529u) << d;
+    }
+    EXPECT_EQ(DirectionVectors[0].y, -1.0f);  // up is screen y decreasing
+    EXPECT_EQ(DirectionVectors[2].x, 1.0f);
+    EXPECT_EQ(DirectionVectors[7].x, DirectionVectors[7].y);
 }

@@ -1,5 +1,6 @@
 #include "Global/src/FEng/FEPackage.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -14,8 +15,9 @@
 #include "Global/src/FEng/FEngine.h"
 
 namespace {
-// The diagonal component, 0x3F350529.
-constexpr float DIAG = 0.70710677f;
+// The diagonal component as the game's table stores it (0x3F350529, a
+// little above sqrt(0.5)); navigation scores depend on the exact bits.
+constexpr float DIAG = std::bit_cast<float>(0x3F350529u);
 }  // namespace
 
 const FEVector2 DirectionVectors[8] = {
