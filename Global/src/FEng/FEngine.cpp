@@ -59,11 +59,9 @@ public:
     bool found = false;
 };
 
-// The target values 0 to -5 name receivers rather than objects.
 bool IsObjectTarget(const FEObject* target)
 {
-    const intptr_t v = reinterpret_cast<intptr_t>(target);
-    return v > 0 || v < FE_MsgSound;
+    return !FEIsReservedTarget(target);
 }
 
 bool PackageHolds(FEPackage* pkg, const FEObject* obj)
