@@ -74,6 +74,8 @@ public:
     FENode* tail;
 
     FEList() : numElements(0), head(nullptr), tail(nullptr) {}
+    FEList(const FEList&) = delete;
+    FEList& operator=(const FEList&) = delete;
     // The list owns its nodes.
     virtual ~FEList();
 

@@ -32,8 +32,10 @@ struct FEListBoxCell {
     ListBoxResource stResource;
     unsigned int ulType;  // FE_CELL_IMAGE, FE_CELL_TEXT, other values nothing
     unsigned int ulJustification;
-    union {
-        short* psString;  // text cells
+    // The text and the rectangle are kept apart rather than overlaid, so a
+    // cell whose type changes never takes a rectangle for a text to free.
+    struct {
+        short* psString;  // text cells; owned (heap) by the list box that holds the cell
         FERect rect;      // image cells: the texture area
     } u;
 
@@ -96,4 +98,8 @@ public:
     // The cell at (column, row); null outside the grid.
     FEListBoxCell* GetCell(unsigned int column, unsigned int row) const;
     FEListBoxCell* GetCurrentCell() const { return GetCell(mulCurrentColumn, mulCurrentRow); }
+
+private:
+    // The location reaches the target; the wrapped flags end at the start.
+    void CompleteMotion();
 };

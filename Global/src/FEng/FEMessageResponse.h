@@ -33,7 +33,7 @@ class FEResponse : public PooledObject<FEResponse, 128> {
 public:
     unsigned int ResponseID;
     unsigned int ResponseParam;   // script id, message id or GUID, by kind
-    unsigned int ResponseTarget;  // kind 1: a special target value or a GUID
+    unsigned int ResponseTarget;  // kind 1: a reserved target value or a GUID
     // The package name of the package-loading kinds, owned by the response.
     // Kept beside ResponseParam rather than in it: a pointer does not fit a
     // 32-bit word.

@@ -242,11 +242,17 @@ void FEObject::SetupMoveToTracks()
 }
 
 namespace {
-// The base key of one track of a script, or null.
+// The key a track uses at time -1 (its base key): the first key at or after
+// that time, else the last; null for a track without keys.
 FEKeyNode* BaseKeyOf(FEScript* s, unsigned int track)
 {
     FEKeyTrack* t = s->GetTrack(track);
-    return t ? t->GetKeyAt(-1) : nullptr;
+    if (!t || t->NumKeys <= 0 || !t->pKeys)
+        return nullptr;
+    for (short i = 0; i < t->NumKeys; ++i)
+        if (t->pKeys[i].tTime >= -1)
+            return &t->pKeys[i];
+    return &t->pKeys[t->NumKeys - 1];
 }
 }  // namespace
 

@@ -1,7 +1,11 @@
 #include "Global/src/FEng/FEPackage.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#include "bWare/inc/bMemory.h"
 
 #include "Global/src/FEng/FECodeListBox.h"
 #include "Global/src/FEng/FEGameInterface.h"
@@ -11,8 +15,9 @@
 #include "Global/src/FEng/FEngine.h"
 
 namespace {
-// The diagonal component, 0x3F350529.
-constexpr float DIAG = 0.70710677f;
+// The diagonal component as the game's table stores it (0x3F350529, a
+// little above sqrt(0.5)); navigation scores depend on the exact bits.
+constexpr float DIAG = std::bit_cast<float>(0x3F350529u);
 }  // namespace
 
 const FEVector2 DirectionVectors[8] = {
@@ -48,9 +53,46 @@ void FEButtonMap::SetButton(unsigned int i, FEObject* obj)
         obj->Flags &= ~static_cast<unsigned int>(FE_OBJ_FLAG_BUTTON_DISABLED);
 }
 
-FEObject* FEButtonMap::GetButtonFrom(FEObject*, int, bool) const
+FEObject* FEButtonMap::GetButtonFrom(FEObject* from, int direction, bool wrap) const
 {
-    return nullptr;
+    if (!from || !from->HasData(sizeof(FEObjData)) || direction < 0 || direction > 7)
+        return nullptr;
+    const FEVector3 origin = from->pData->Pos;
+    const FEVector2 dir = DirectionVectors[direction];
+    FEObject* forward = nullptr;
+    FEObject* backward = nullptr;
+    float bestForward = 1e30f;
+    float bestBackward = -1e30f;
+    for (unsigned int i = 0; i < Count; ++i) {
+        FEObject* candidate = pList[i];
+        // Entries the file named but the package lacks stay empty and are passed over.
+        if (!candidate || candidate == from || candidate->IsButtonDisabled())
+            continue;
+        if (!candidate->HasData(sizeof(FEObjData)))
+            continue;
+        float ox = candidate->pData->Pos.x - origin.x;
+        float oy = candidate->pData->Pos.y - origin.y;
+        float len = std::sqrt(ox * ox + oy * oy);
+        if (len < 0.0001f)
+            continue;
+        float dot = (ox / len) * dir.x + (oy / len) * dir.y;
+        // Squaring narrows the forward cone.
+        if (dot >= 0.0f)
+            dot = dot * dot;
+        float score = len + 200.0f * (1.0f - dot);
+        if (dot >= 0.25f && score < bestForward) {
+            bestForward = score;
+            forward = candidate;
+        }
+        // Wrapping goes to the farthest, most opposite button.
+        if (dot <= -0.25f && score > bestBackward) {
+            bestBackward = score;
+            backward = candidate;
+        }
+    }
+    if (forward)
+        return forward;
+    return wrap ? backward : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +278,87 @@ bool FEPackage::AllocateMessageTargets(unsigned int n)
     return true;
 }
 
-void FEPackage::BuildMessageTargetLists() {}
+namespace {
+// Distinct ids in order of first appearance, with how often each appears.
+class FECountMsgs : public FEObjectCallback {
+public:
+    unsigned int* pIDs = nullptr;
+    unsigned int* pCounts = nullptr;
+    unsigned int Num = 0;
+    unsigned int Alloc = 0;
+
+    ~FECountMsgs()
+    {
+        delete[] pIDs;
+        delete[] pCounts;
+    }
+    bool Callback(FEObject* obj) override
+    {
+        for (FEMessageResponse* r = obj->GetFirstResponse(); r; r = r->GetNext())
+            Count(r->MsgID);
+        return true;
+    }
+
+private:
+    void Count(unsigned int id)
+    {
+        for (unsigned int i = 0; i < Num; ++i)
+            if (pIDs[i] == id) {
+                ++pCounts[i];
+                return;
+            }
+        if (Num == Alloc)
+            Grow();
+        pIDs[Num] = id;
+        pCounts[Num] = 1;
+        ++Num;
+    }
+    void Grow()
+    {
+        unsigned int n = Alloc + 32;
+        unsigned int* ids = new unsigned int[n];
+        unsigned int* counts = new unsigned int[n];
+        for (unsigned int i = 0; i < Num; ++i) {
+            ids[i] = pIDs[i];
+            counts[i] = pCounts[i];
+        }
+        delete[] pIDs;
+        delete[] pCounts;
+        pIDs = ids;
+        pCounts = counts;
+        Alloc = n;
+    }
+};
+
+class FEBuildMsgs : public FEObjectCallback {
+public:
+    FEPackage* pPack;
+    explicit FEBuildMsgs(FEPackage* pkg) : pPack(pkg) {}
+    bool Callback(FEObject* obj) override
+    {
+        for (FEMessageResponse* r = obj->GetFirstResponse(); r; r = r->GetNext())
+            if (FEMsgTargetList* list = pPack->GetMessageTargets(r->MsgID))
+                list->AppendTarget(obj);
+        return true;
+    }
+};
+}  // namespace
+
+void FEPackage::BuildMessageTargetLists()
+{
+    DestroyMessageTargets();
+    FECountMsgs counter;
+    ForAllObjects(counter);
+    if (counter.Num == 0)
+        return;
+    AllocateMessageTargets(counter.Num);
+    for (unsigned int i = 0; i < counter.Num; ++i) {
+        pMsgTargets[i].MsgID = counter.pIDs[i];
+        pMsgTargets[i].Allocate(counter.pCounts[i]);
+    }
+    FEBuildMsgs builder(this);
+    ForAllObjects(builder);
+}
 
 bool PackageInitStateCB::Callback(FEObject* obj)
 {
@@ -255,24 +377,115 @@ bool FEPackage::InitializePackage()
     return ForAllObjects(cb);
 }
 
-void FEPackage::SetCurrentButton(FEngine*, FEObject* obj, bool)
+void FEPackage::SetCurrentButton(FEngine* engine, FEObject* obj, bool notify)
 {
+    if (notify && engine) {
+        FEObject* old = pCurrentButton;
+        if (old && !old->IsButtonDisabled()) {
+            engine->QueueMessage(FEMsg_ButtonUnhighlight, nullptr, this, old, 0);
+            engine->QueueMessage(FEMsg_ButtonUnhighlight, old, this, FEMsgTarget(FE_MsgSound), 0);
+        }
+        if (obj) {
+            engine->QueueMessage(FEMsg_ButtonHighlight, nullptr, this, obj, 0);
+            engine->QueueMessage(FEMsg_ButtonHighlight, obj, this, FEMsgTarget(FE_MsgSound), 0);
+        }
+    }
     pCurrentButton = obj;
 }
 
+namespace {
+class FEButtonCounter : public FEObjectCallback {
+public:
+    unsigned int Count = 0;
+    bool Callback(FEObject* obj) override
+    {
+        if (obj->IsButton())
+            ++Count;
+        return true;
+    }
+};
+
+class FEButtonEnumerator : public FEObjectCallback {
+public:
+    FEButtonMap* pMap;
+    unsigned int Next = 0;
+    explicit FEButtonEnumerator(FEButtonMap* map) : pMap(map) {}
+    bool Callback(FEObject* obj) override
+    {
+        if (obj->IsButton())
+            pMap->SetButton(Next++, obj);
+        return true;
+    }
+};
+}  // namespace
+
 bool FEPackage::BuildButtonMap()
 {
-    return false;
+    FEButtonCounter counter;
+    ForAllObjects(counter);
+    ButtonMap.SetCount(counter.Count);
+    FEButtonEnumerator enumerator(&ButtonMap);
+    return ForAllObjects(enumerator);
 }
+
+namespace {
+// Walks the package-level responses, then every object's, calling fn on
+// each package-loading response.
+template <class Fn>
+void ForAllSpawnResponses(FEPackage* pkg, Fn fn)
+{
+    auto visitList = [&fn](FEMessageResponse* r) {
+        for (; r; r = r->GetNext())
+            for (unsigned int i = 0; i < r->Count; ++i)
+                if (FEIsPackageLoadingResponse(r->pResponseList[i].ResponseID))
+                    fn(r->pResponseList[i]);
+    };
+    visitList(static_cast<FEMessageResponse*>(pkg->Responses.head));
+    class Visitor : public FEObjectCallback {
+    public:
+        decltype(visitList)& Visit;
+        explicit Visitor(decltype(visitList)& v) : Visit(v) {}
+        bool Callback(FEObject* obj) override
+        {
+            Visit(obj->GetFirstResponse());
+            return true;
+        }
+    } visitor(visitList);
+    pkg->ForAllObjects(visitor);
+}
+}  // namespace
 
 FELoadPackageDescArray* FEPackage::GetLoadPackageDescArray()
 {
-    return nullptr;
+    unsigned int num = 0;
+    size_t nameBytes = 0;
+    ForAllSpawnResponses(this, [&](const FEResponse& r) {
+        ++num;
+        nameBytes += (r.pParamName ? std::strlen(r.pParamName) : 0) + 1;
+    });
+    if (num == 0)
+        return nullptr;
+    size_t header = offsetof(FELoadPackageDescArray, Descs) + num * sizeof(FELoadPackageDesc);
+    unsigned char* block = static_cast<unsigned char*>(bMalloc(static_cast<int>(header + nameBytes), "FEPackage", 748, 0));
+    FELoadPackageDescArray* arr = reinterpret_cast<FELoadPackageDescArray*>(block);
+    arr->Num = num;
+    char* names = reinterpret_cast<char*>(block + header);
+    unsigned int i = 0;
+    ForAllSpawnResponses(this, [&](const FEResponse& r) {
+        const char* name = r.pParamName ? r.pParamName : "";
+        size_t len = std::strlen(name);
+        std::memcpy(names, name, len + 1);
+        arr->Descs[i].pPackageName = names;
+        arr->Descs[i].Type = r.ResponseID;
+        names += len + 1;
+        ++i;
+    });
+    return arr;
 }
 
 void FEPackage::FreeLoadPackageDescArray(FELoadPackageDescArray* arr)
 {
-    ::operator delete(arr);
+    bFree(arr);
 }
 
 // ---------------------------------------------------------------------------

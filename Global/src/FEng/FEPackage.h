@@ -38,7 +38,7 @@ enum {
 
 struct FEResourceRequest {
     unsigned int ID;
-    char* pFilename;
+    char* pFilename;  // into the package's pResourceNames
     unsigned int Type;
     unsigned int Pad;
     uintptr_t Handle;  // native width: a name request's handle is a pointer
@@ -99,7 +99,7 @@ public:
     FEMsgTargetList* pMsgTargets;
     FEObject* pCurrentButton;
     FEButtonMap ButtonMap;
-    char* pResourceNames;
+    char* pResourceNames;  // a new[] block owned by the package; requests' names point into it
     unsigned int Flags;
     unsigned int ScriptControlMask;
 

@@ -2,7 +2,7 @@
 
 #include "Global/src/FEng/FEPool.h"
 
-const FESpecialColorCharacter SpecialColorCharacters[13] = {
+const FEColorKeyword SpecialColorCharacters[13] = {
     {"cmod", FE_CMD_MODE_MODULATE}, {"cset", FE_CMD_MODE_SET}, {"cseta", FE_CMD_MODE_SET_ALPHA},
     {"cadd", FE_CMD_MODE_ADD},      {"wa", FE_CMD_WHITE_ALPHA}, {"sr", FE_CMD_SOLID_RED},
     {"sg", FE_CMD_SOLID_GREEN},     {"sb", FE_CMD_SOLID_BLUE},  {"r", FE_CMD_RED},
@@ -185,7 +185,7 @@ namespace {
 template <class C>
 unsigned int MatchCommand(const C* s, unsigned short& code)
 {
-    for (const FESpecialColorCharacter& entry : SpecialColorCharacters) {
+    for (const FEColorKeyword& entry : SpecialColorCharacters) {
         unsigned int k = 0;
         while (entry.pKeyword[k] && CharValue(s[k]) == static_cast<unsigned char>(entry.pKeyword[k]))
             ++k;

@@ -25,12 +25,12 @@ enum {
     FE_CMD_MODE_ADD = 0xC400,
 };
 
-struct FESpecialColorCharacter {
+struct FEColorKeyword {
     const char* pKeyword;
     unsigned short uCode;
 };
 // Searched in this order: "cseta" must come after "cset" fails on its 'a'.
-extern const FESpecialColorCharacter SpecialColorCharacters[13];
+extern const FEColorKeyword SpecialColorCharacters[13];
 
 class FEWideString {
 public:

@@ -15,7 +15,7 @@ class FEGroup;
 class FEObject;
 class FEMessageResponse;
 
-// Special message targets, carried in the target pointer.
+// Reserved message targets, carried in the target pointer.
 enum eFEMsgTarget {
     FE_MsgBroadcast = 0,
     FE_MsgGame = -1,
@@ -29,8 +29,8 @@ inline FEObject* FEMsgTarget(eFEMsgTarget t)
 {
     return reinterpret_cast<FEObject*>(static_cast<intptr_t>(t));
 }
-// True for the special values (0 to -5) rather than an object.
-inline bool FEIsSpecialTarget(const FEObject* target)
+// True for the reserved values (0 to -5) rather than an object.
+inline bool FEIsReservedTarget(const FEObject* target)
 {
     intptr_t v = reinterpret_cast<intptr_t>(target);
     return v <= 0 && v >= FE_MsgSound;
@@ -91,7 +91,7 @@ extern int bFrontEndDisplay;
 class FEMessageNode : public FEMinNode {
 public:
     FEObject* pMsgFrom;
-    FEObject* pMsgTarget;  // an object or a special target
+    FEObject* pMsgTarget;  // an object or a reserved target
     FEPackage* pFromPackage;
     unsigned int MsgID;
     unsigned int ControlMask;
