@@ -170,6 +170,11 @@ public:
     FEMinList MsgQ;            // FEMessageNode
     FEList PackageCommands;    // FEPackageCommand
     int iDirButtonDisableDelay;
+    // Depth of the engine's own frame calls (Update, message and command
+    // processing). A package deleted meanwhile waits in PendingDeletes until
+    // the outermost call returns, since the frame may still be walking it.
+    int iBusyDepth = 0;
+    FEList PendingDeletes;
 
     // The source of object GUIDs.
     static unsigned int SysGUID;
