@@ -376,7 +376,7 @@ TEST(FEFilesNested, DamagedImagesAreRefused)
              // The request's name offset is the word after its ID.
              for (size_t i = 0; i + 4 <= b.size(); i += 4)
                  if (std::memcmp(b.data() + i, "RQAR", 4) == 0)
-                     b[i + 16 + 4 + 4] = 0x70;
+                     b[((i + 8 + 15) & ~size_t(15)) + 4 + 4] = 0x70;
              return b;
          }()},
         {"a key count past the track", Package([](NestedWriter& w) {
@@ -388,7 +388,7 @@ TEST(FEFilesNested, DamagedImagesAreRefused)
         Bytes& b = cases.back().bytes;
         for (size_t i = 0; i + 4 <= b.size(); i += 4)
             if (std::memcmp(b.data() + i, "STRK", 4) == 0)
-                b[i + 16 + 4] = 50;
+                b[((i + 8 + 15) & ~size_t(15)) + 4] = 50;  // the key count, after the data start
     }
     for (const Case& c : cases) {
         FakeInterface gi;

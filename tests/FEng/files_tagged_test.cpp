@@ -402,8 +402,11 @@ TEST(FEFilesTagged, ScriptTagsRoundTrip)
     EXPECT_EQ(s->pChainTo, n);
     EXPECT_EQ(n->pChainTo, nullptr);  // a missing target leaves it unchained
     EXPECT_TRUE(gi.warnings.empty());
-    // The initial pose: each track at time 0 in the data block.
-    EXPECT_EQ(obj->pData->Col.b, 10);
+    // The initial pose: each track at time 0 in the data block. Time 0 lies
+    // between the base key and the key at 60, and a base key as the earlier
+    // key gives the later one in full: base + key.
+    EXPECT_EQ(obj->pData->Col.b, 11);
+    EXPECT_EQ(obj->pData->Col.g, 22);
     EXPECT_EQ(obj->pData->Col.a, 255);
     EXPECT_EQ(obj->pData->Pos.x, 7.0f);
     EXPECT_EQ(obj->pData->Pos.z, 9.0f);
