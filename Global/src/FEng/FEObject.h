@@ -12,7 +12,7 @@
 class FEScript;
 class FEMessageResponse;
 
-enum FEObjType {
+enum FEObjType : unsigned int {
     FE_None = 0,
     FE_Image = 1,
     FE_String = 2,
