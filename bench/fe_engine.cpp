@@ -13,6 +13,7 @@
 #include "Global/src/FEng/FEScript.h"
 #include "Global/src/FEng/FEngine.h"
 #include "bWare/inc/bMatrix.h"
+#include "tools/mkdisc/FEPackageBuilder.h"
 
 namespace {
 
@@ -161,18 +162,81 @@ void BM_FEngineFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FEngineFrame)->Unit(benchmark::kMicrosecond);
 
-// The package reader is not part of this measure: the 300 objects, their
-// scripts and responses are made in memory, which is the work a load does
-// after parsing.
-void BM_FEPackageBuild300(benchmark::State& state)
+// A 300-object package image in the tagged layout: ten groups of 29
+// images, each with the five animated tracks, 100 of them answering a
+// message; loaded (parsed, built and started) through the engine.
+Bytes PackageImage300()
 {
+    FEPackageBuilder b("bench300", "bench300.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    b.SetTypeSize(FE_Group, sizeof(FEObjData));
+    FEBuildScript init;
+    init.name = "Init";
+    init.length = 2400;
+    init.flags = FE_SCRIPT_LOOP;
+    const uint8_t types[5] = {FE_PARAM_COLOR, FE_PARAM_VECTOR3, FE_PARAM_VECTOR3, FE_PARAM_QUATERNION,
+                              FE_PARAM_VECTOR3};
+    const uint8_t sizes[5] = {16, 12, 12, 16, 12};
+    for (unsigned t = 0; t < 5; ++t) {
+        FEBuildTrack track;
+        track.paramType = types[t];
+        track.paramSize = sizes[t];
+        track.interpType = FE_INTERP_LINEAR;
+        track.interpAction = FE_ACTION_LOOP;
+        track.length = 2400;
+        if (t == 0) {
+            track.keys = {FEBuildKey::Ints(-1, {128, 128, 128, 255}), FEBuildKey::Ints(0, {0, 0, 0, 0}),
+                          FEBuildKey::Ints(1200, {20, -20, 10, 0})};
+        } else if (t == 3) {
+            track.keys = {FEBuildKey::Floats(-1, {0, 0, 0, 1}), FEBuildKey::Floats(0, {0, 0, 0, 1}),
+                          FEBuildKey::Floats(1200, {0, 0, 0.38268f, 0.92388f})};
+        } else {
+            track.keys = {FEBuildKey::Floats(-1, {10, 20, 3}), FEBuildKey::Floats(0, {0, 0, 0}),
+                          FEBuildKey::Floats(1200, {5, -5, 2})};
+        }
+        init.tracks.push_back(track);
+    }
     const unsigned int ping = FEHashUpper("Ping");
+    unsigned n = 0;
+    for (unsigned g = 0; g < 10; ++g) {
+        const uint32_t groupGuid = 10000 + g;
+        b.AddObject(FE_Group, groupGuid, "group").AddScript(init);
+        for (unsigned i = 0; i < 29; ++i, ++n) {
+            FEBuildObject& o = b.AddObject(FE_Image, 1000 + n, "image", 0, 0xFFFF, groupGuid);
+            o.AddScript(init);
+            if (n < 100)
+                o.AddResponse(ping, {FEBuildResponse::Value(FE_RespSoundMessage, ping)});
+        }
+    }
+    return b.Build();
+}
+
+void BM_FEPackageLoad300(benchmark::State& state)
+{
+    CountingGame game;
+    FEngine engine;
+    engine.pInterface = &game;
+    const Bytes image = PackageImage300();
+    unsigned objects = 0;
     for (auto _ : state) {
-        FEPackage* pkg = Screen(10, 30, 100, ping);
-        benchmark::DoNotOptimize(pkg);
+        FEPackage* pkg = engine.LoadPackage(image.data(), static_cast<unsigned int>(image.size()));
+        if (!pkg) {
+            state.SkipWithError("the package image was refused");
+            break;
+        }
+        if (objects == 0) {
+            struct Counter : FEObjectCallback {
+                unsigned n = 0;
+                bool Callback(FEObject*) override { return ++n, true; }
+            } counter;
+            pkg->ForAllObjects(counter);
+            objects = counter.n;
+        }
         delete pkg;
     }
+    state.counters["objects"] = benchmark::Counter(objects);
+    state.counters["bytes"] = benchmark::Counter(static_cast<double>(image.size()));
 }
-BENCHMARK(BM_FEPackageBuild300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FEPackageLoad300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
