@@ -1,34 +1,52 @@
-// The keyboard's link to the front-end engine.
+// The keyboard's link to the front-end engine: message ids are the engine's
+// name hash, Enter goes to the game at once and Escape is queued for the chat
+// keyboard's package like a pad's Back.
+#include "psx2/src/platUtil/USBKeyboardFE.h"
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEngine.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
 
 namespace {
 
+FEngine* sEngine = nullptr;
+
 class tEngineFrontEnd : public tUSBKBFrontEnd {
 public:
-    // The engine's hash: all bits set to start, letters folded to upper
-    // case, h = h * 33 + byte.
-    unsigned HashUpper(const char* name) override
+    unsigned HashUpper(const char* name) override { return FEHashUpper(name); }
+    void SendMessageToGame(unsigned message) override
     {
-        unsigned h = 0xFFFFFFFFu;
-        for (const char* p = name; p && *p; ++p) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<unsigned char>(c - 'a' + 'A');
-            h = h * 33u + c;
-        }
-        return h;
+        if (sEngine)
+            sEngine->SendMessageToGame(message, nullptr, nullptr, 0);
     }
-    // The engine's message paths join here once the front-end engine runs
-    // in the program; until then nothing listens to these messages.
-    void SendMessageToGame(unsigned) override {}
-    void QueueMessage(unsigned, const char*) override {}
+    // The package's own responses answer it, as they answer a pad's message
+    // to a package without a current button.
+    void QueueMessage(unsigned message, const char* packageName) override
+    {
+        if (!sEngine || !packageName)
+            return;
+        if (FEPackage* pkg = sEngine->PackList.FindPackage(packageName))
+            sEngine->QueueMessage(message, nullptr, pkg, FEMsgTarget(FE_MsgPackage), 0);
+    }
+    // A screen does not yet know its engine package, so a message for the
+    // screen's own package cannot be addressed; it is dropped.
     void QueueMessage(unsigned, cPackage*) override {}
     void AcceptUSBKBLetter(cOBFullKeyboard*, char) override {}
 };
 
 tEngineFrontEnd sEngineFrontEnd;
 
-} // namespace
+}  // namespace
+
+void USBKBSetEngine(FEngine* engine)
+{
+    sEngine = engine;
+}
+
+FEngine* USBKBGetEngine()
+{
+    return sEngine;
+}
 
 tUSBKBFrontEnd* USBKBDefaultFrontEnd()
 {
