@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "Global/src/FEng/FEGameInterface.h"
+#include "tests/FEng/QuietGame.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEObject.h"
@@ -18,27 +18,14 @@
 namespace {
 
 // Counts what the engine hands over; nothing is drawn.
-class CountingGame : public FEGameInterface {
+class CountingGame : public QuietGame {
 public:
     unsigned long long drawn = 0, contexts = 0, messages = 0;
-    bool LoadResources(FEPackage*, int, FEResourceRequest*) override { return true; }
-    bool UnloadResources(FEPackage*, int, FEResourceRequest*) override { return true; }
     void NotificationMessage(unsigned int, FEObject*, unsigned int, FEPackage*) override { ++messages; }
     void NotifySoundMessage(unsigned int, FEObject*, unsigned int, FEPackage*) override { ++messages; }
     void GenerateRenderContext(unsigned short, FEObject*) override { ++contexts; }
     void RenderObject(FEObject*) override { ++drawn; }
     void GetViewTransformation(bMatrix4* v) override { bIdentity(v); }
-    void BeginPackageRendering(FEPackage*) override {}
-    void EndPackageRendering(FEPackage*) override {}
-    unsigned char* GetPackageData(const char*, unsigned char**, bool& mustFree, unsigned int& size) override
-    {
-        mustFree = false;
-        size = 0;
-        return nullptr;
-    }
-    void PackageWasLoaded(FEPackage*, FEPackage*) override {}
-    bool PackageWillUnload(FEPackage*) override { return true; }
-    unsigned int GetJoyPadMask(unsigned char) override { return 0; }
 };
 
 void SetKey(FEKeyNode& k, int time, const float* v, unsigned n)

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Global/src/FEng/FECodeListBox.h"
-#include "Global/src/FEng/FEGameInterface.h"
+#include "tests/FEng/QuietGame.h"
 #include "Global/src/FEng/FEListBox.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEObject.h"
@@ -24,7 +24,7 @@ namespace fefuzz {
     std::abort();
 }
 
-class Interface : public FEGameInterface {
+class Interface : public QuietGame {
 public:
     bool LoadResources(FEPackage*, int count, FEResourceRequest* requests) override
     {
@@ -32,23 +32,6 @@ public:
             requests[i].Handle = 0x100u + static_cast<unsigned>(i);
         return true;
     }
-    bool UnloadResources(FEPackage*, int, FEResourceRequest*) override { return true; }
-    void NotificationMessage(unsigned int, FEObject*, unsigned int, FEPackage*) override {}
-    void NotifySoundMessage(unsigned int, FEObject*, unsigned int, FEPackage*) override {}
-    void GenerateRenderContext(unsigned short, FEObject*) override {}
-    void RenderObject(FEObject*) override {}
-    void GetViewTransformation(bMatrix4*) override {}
-    void BeginPackageRendering(FEPackage*) override {}
-    void EndPackageRendering(FEPackage*) override {}
-    unsigned char* GetPackageData(const char*, unsigned char**, bool& mustFree, unsigned int& size) override
-    {
-        mustFree = false;
-        size = 0;
-        return nullptr;
-    }
-    void PackageWasLoaded(FEPackage*, FEPackage*) override {}
-    bool PackageWillUnload(FEPackage*) override { return true; }
-    unsigned int GetJoyPadMask(unsigned char) override { return 0; }
 };
 
 struct PoolUse {

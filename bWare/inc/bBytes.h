@@ -12,6 +12,13 @@ inline uint32_t bLoad32(const uint8_t* p)
     return v;
 }
 
+inline uint16_t bLoad16(const uint8_t* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
 inline int16_t bLoadS16(const uint8_t* p)
 {
     int16_t v;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Global/src/FEng/FEGameInterface.h"
+#include "tests/FEng/QuietGame.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEPackage.h"
@@ -296,7 +296,7 @@ TEST(FEPackage, LoadDescriptorsListEveryPackageLoadingResponse)
 }
 
 namespace {
-class ResourceGame : public FEGameInterface {
+class ResourceGame : public QuietGame {
 public:
     bool accept = true;
     int loads = 0, unloads = 0;
@@ -314,17 +314,6 @@ public:
         ++unloads;
         return true;
     }
-    void NotificationMessage(unsigned int, FEObject*, unsigned int, FEPackage*) override {}
-    void NotifySoundMessage(unsigned int, FEObject*, unsigned int, FEPackage*) override {}
-    void GenerateRenderContext(unsigned short, FEObject*) override {}
-    void RenderObject(FEObject*) override {}
-    void GetViewTransformation(bMatrix4*) override {}
-    void BeginPackageRendering(FEPackage*) override {}
-    void EndPackageRendering(FEPackage*) override {}
-    unsigned char* GetPackageData(const char*, unsigned char**, bool&, unsigned int&) override { return nullptr; }
-    void PackageWasLoaded(FEPackage*, FEPackage*) override {}
-    bool PackageWillUnload(FEPackage*) override { return true; }
-    unsigned int GetJoyPadMask(unsigned char) override { return 0; }
 };
 }  // namespace
 

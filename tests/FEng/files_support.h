@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Global/src/FEng/FEGameInterface.h"
+#include "tests/FEng/QuietGame.h"
 #include "Global/src/FEng/FEPackage.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEPkgChunks.h"
@@ -21,7 +21,7 @@ namespace fefiles {
 
 using Bytes = std::vector<uint8_t>;
 
-class FakeInterface : public FEGameInterface {
+class FakeInterface : public QuietGame {
 public:
     bool loadOk = true;
     int loadCalls = 0;
@@ -34,23 +34,6 @@ public:
             requests[i].Handle = 0x1000u + static_cast<unsigned>(i);
         return loadOk;
     }
-    bool UnloadResources(FEPackage*, int, FEResourceRequest*) override { return true; }
-    void NotificationMessage(unsigned int, FEObject*, unsigned int, FEPackage*) override {}
-    void NotifySoundMessage(unsigned int, FEObject*, unsigned int, FEPackage*) override {}
-    void GenerateRenderContext(unsigned short, FEObject*) override {}
-    void RenderObject(FEObject*) override {}
-    void GetViewTransformation(bMatrix4*) override {}
-    void BeginPackageRendering(FEPackage*) override {}
-    void EndPackageRendering(FEPackage*) override {}
-    unsigned char* GetPackageData(const char*, unsigned char**, bool& mustFree, unsigned int& size) override
-    {
-        mustFree = false;
-        size = 0;
-        return nullptr;
-    }
-    void PackageWasLoaded(FEPackage*, FEPackage*) override {}
-    bool PackageWillUnload(FEPackage*) override { return true; }
-    unsigned int GetJoyPadMask(unsigned char) override { return 0; }
     void OutputWarning(char* text, FEng_WarningLevel) override { warnings.emplace_back(text); }
 };
 

@@ -207,26 +207,6 @@ bool ReadEvents(FEEventList* events, const uint8_t* p, uint32_t n)
     return true;
 }
 
-namespace {
-// Bytes an evaluation writes for a parameter type.
-uint32_t WrittenBytes(uint32_t paramType)
-{
-    switch (paramType) {
-    case FE_PARAM_INT:
-    case FE_PARAM_FLOAT:
-        return 4;
-    case FE_PARAM_VECTOR2:
-        return 8;
-    case FE_PARAM_VECTOR3:
-        return 12;
-    case FE_PARAM_QUATERNION:
-    case FE_PARAM_COLOR:
-        return 16;
-    default:
-        return 0;
-    }
-}
-} // namespace
 
 void EvaluateInitialPose(FEObject* obj, FEScript* script)
 {
@@ -234,7 +214,7 @@ void EvaluateInitialPose(FEObject* obj, FEScript* script)
     for (unsigned int i = 0; i < script->TrackCount; ++i) {
         FEKeyTrack* track = script->pTracks + i;
         const uint32_t size = track->ParamSize;
-        const uint32_t written = std::max(size, WrittenBytes(track->ParamType));
+        const uint32_t written = std::max(size, FEParamTypeBytes(track->ParamType));
         if (obj->pData && offset + written <= obj->DataSize) {
             // Through an aligned buffer: a track may start on any byte.
             alignas(16) unsigned char value[16];

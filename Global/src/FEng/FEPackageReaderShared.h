@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Global/src/FEng/FEWideString.h"
+#include "bWare/inc/bBytes.h"
 
 class FEGameInterface;
 class FEKeyTrack;
@@ -21,24 +22,10 @@ struct FEListBoxCell;
 
 namespace FEPkgRead {
 
-inline uint16_t Load16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline uint32_t Load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline float LoadF32(const uint8_t* p)
-{
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+// The byte readers every file parser shares, under the readers' short names.
+inline uint16_t Load16(const uint8_t* p) { return bLoad16(p); }
+inline uint32_t Load32(const uint8_t* p) { return bLoad32(p); }
+inline float LoadF32(const uint8_t* p) { return bLoadFloat(p); }
 
 // The text at p when it ends inside the n bytes there; null otherwise.
 inline const char* TextIn(const uint8_t* p, size_t n)

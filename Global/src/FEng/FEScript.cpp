@@ -44,25 +44,6 @@ int WrapSub(int a, int b)
     return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
 }
 
-// Bytes a value of this parameter type occupies; 0 for unknown types.
-unsigned TypeBytes(unsigned paramType)
-{
-    switch (paramType) {
-    case FE_PARAM_INT:
-    case FE_PARAM_FLOAT:
-        return 4;
-    case FE_PARAM_VECTOR2:
-        return 8;
-    case FE_PARAM_VECTOR3:
-        return 12;
-    case FE_PARAM_QUATERNION:
-    case FE_PARAM_COLOR:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
 unsigned StepBytes(const FEKeyTrack* track)
 {
     return track->ParamSize < KEY_VALUE_BYTES ? track->ParamSize : KEY_VALUE_BYTES;
@@ -94,7 +75,7 @@ void StoreInt(unsigned char* p, unsigned i, int v) { std::memcpy(p + 4 * i, &v, 
 void InterpLinear16(const FEKeyTrack* track, int time, unsigned char* out)
 {
     const unsigned type = track->ParamType;
-    const unsigned bytes = TypeBytes(type);
+    const unsigned bytes = FEParamTypeBytes(type);
     const int n = track->NumKeys;
     if (bytes == 0 || n <= 0 || !track->pKeys)
         return;
@@ -257,7 +238,7 @@ unsigned WrittenBytes(const FEKeyTrack* track)
     if (track->InterpType == FE_INTERP_NONE)
         return StepBytes(track);
     if (track->InterpType == FE_INTERP_LINEAR || track->InterpType == FE_INTERP_MOVETO_LINEAR)
-        return TypeBytes(track->ParamType);
+        return FEParamTypeBytes(track->ParamType);
     return 0;
 }
 
@@ -720,7 +701,7 @@ void FEInterpLinear(FEKeyTrack* track, int time, void* out)
 {
     if (!track || !out)
         return;
-    unsigned bytes = TypeBytes(track->ParamType);
+    unsigned bytes = FEParamTypeBytes(track->ParamType);
     if (bytes == 0)
         return;
     unsigned char value[KEY_VALUE_BYTES];
@@ -921,5 +902,24 @@ void FEPackage::UpdateObject(FEObject* obj, int ticks)
     }
     default:
         break;
+    }
+}
+
+// Bytes a value of this parameter type occupies; 0 for unknown types.
+unsigned FEParamTypeBytes(unsigned paramType)
+{
+    switch (paramType) {
+    case FE_PARAM_INT:
+    case FE_PARAM_FLOAT:
+        return 4;
+    case FE_PARAM_VECTOR2:
+        return 8;
+    case FE_PARAM_VECTOR3:
+        return 12;
+    case FE_PARAM_QUATERNION:
+    case FE_PARAM_COLOR:
+        return 16;
+    default:
+        return 0;
     }
 }

@@ -146,6 +146,8 @@ public:
 };
 
 // Evaluation. `out` must hold the track's ParamSize bytes.
+// Bytes a value of this parameter type occupies; 0 for unknown types.
+unsigned FEParamTypeBytes(unsigned paramType);
 void FEKeyInterp(FEKeyTrack* track, int time, void* out);
 void FEKeyInterpFast(FEKeyTrack* track, int time, void* out);
 void FEKeyInterp(FEScript* script, unsigned char track, int time, FEObject* obj);
