@@ -23,7 +23,69 @@ int FindClearBit(const uint64_t* mask, unsigned bits, unsigned from);
 inline bool TestBit(const uint64_t* mask, unsigned i) { return (mask[i >> 6] >> (i & 63)) & 1u; }
 inline void SetBit(uint64_t* mask, unsigned i) { mask[i >> 6] |= uint64_t(1) << (i & 63); }
 inline void ClearBit(uint64_t* mask, unsigned i) { mask[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
+
+// The index of the slot of `size` bytes that starts at p among `count` slots
+// from `slots`; -1 when p is not the start of one of them.
+inline int SlotIndex(const unsigned char* slots, size_t size, unsigned count, const void* p)
+{
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    if (c < slots || c >= slots + size * count)
+        return -1;
+    size_t off = static_cast<size_t>(c - slots);
+    return off % size == 0 ? static_cast<int>(off / size) : -1;
+}
 }  // namespace FEPoolDetail
+
+// The node list both slot pools keep, newest node first.
+template <class Node, unsigned N>
+class FEPoolNodes {
+public:
+    Node* m_pNodes = nullptr;
+
+    constexpr FEPoolNodes() = default;
+
+    bool Holds(const void* p) const
+    {
+        for (Node* node = m_pNodes; node; node = node->pNext)
+            if (node->SlotOf(p) >= 0)
+                return true;
+        return false;
+    }
+    unsigned GetNumNodes() const
+    {
+        unsigned n = 0;
+        for (Node* node = m_pNodes; node; node = node->pNext)
+            ++n;
+        return n;
+    }
+    unsigned GetNumUsed() const
+    {
+        unsigned n = 0;
+        for (Node* node = m_pNodes; node; node = node->pNext)
+            n += N - node->m_NumFree;
+        return n;
+    }
+
+protected:
+    Node* AddNode()
+    {
+        Node* node = new Node();
+        node->pNext = m_pNodes;
+        m_pNodes = node;
+        return node;
+    }
+    // After slots from `slot` on were freed: freed slots below the hint
+    // become reachable again, and a node wholly free goes back at once.
+    void AfterFree(Node* node, Node* prev, unsigned slot)
+    {
+        if (slot < node->m_NextFree)
+            node->m_NextFree = slot;
+        if (node->m_NumFree == N) {
+            (prev ? prev->pNext : m_pNodes) = node->pNext;
+            delete node;
+        }
+    }
+};
 
 // ---------------------------------------------------------------------------
 // Single records of T.
@@ -40,22 +102,14 @@ struct FEPoolNode {
 
     void* Slot(unsigned i) { return m_Slots + i * sizeof(T); }
     // The slot index of p, or -1 when p is not the start of one of this node's slots.
-    int SlotOf(const void* p) const
-    {
-        const unsigned char* c = static_cast<const unsigned char*>(p);
-        if (c < m_Slots || c >= m_Slots + sizeof m_Slots)
-            return -1;
-        size_t off = static_cast<size_t>(c - m_Slots);
-        return off % sizeof(T) == 0 ? static_cast<int>(off / sizeof(T)) : -1;
-    }
+    int SlotOf(const void* p) const { return FEPoolDetail::SlotIndex(m_Slots, sizeof(T), N, p); }
 };
 
 template <class T, unsigned N>
-class ObjectPool {
+class ObjectPool : public FEPoolNodes<FEPoolNode<T, N>, N> {
 public:
     using Node = FEPoolNode<T, N>;
-
-    Node* m_pNodes = nullptr;  // newest first
+    using FEPoolNodes<Node, N>::m_pNodes;
 
     constexpr ObjectPool() = default;
 
@@ -65,11 +119,8 @@ public:
         Node* node = m_pNodes;
         while (node && node->m_NumFree == 0)
             node = node->pNext;
-        if (!node) {
-            node = new Node();
-            node->pNext = m_pNodes;
-            m_pNodes = node;
-        }
+        if (!node)
+            node = this->AddNode();
         int slot = FEPoolDetail::FindClearBit(node->m_UsedMask, N, node->m_NextFree);
         if (slot < 0)
             slot = FEPoolDetail::FindClearBit(node->m_UsedMask, N, 0);
@@ -93,36 +144,9 @@ public:
                 return;
             FEPoolDetail::ClearBit(node->m_UsedMask, static_cast<unsigned>(slot));
             node->m_NumFree += 1;
-            if (static_cast<unsigned>(slot) < node->m_NextFree)
-                node->m_NextFree = static_cast<unsigned>(slot);
-            if (node->m_NumFree == N) {
-                (prev ? prev->pNext : m_pNodes) = node->pNext;
-                delete node;
-            }
+            this->AfterFree(node, prev, static_cast<unsigned>(slot));
             return;
         }
-    }
-
-    bool Holds(const void* p) const
-    {
-        for (Node* node = m_pNodes; node; node = node->pNext)
-            if (node->SlotOf(p) >= 0)
-                return true;
-        return false;
-    }
-    unsigned GetNumNodes() const
-    {
-        unsigned n = 0;
-        for (Node* node = m_pNodes; node; node = node->pNext)
-            ++n;
-        return n;
-    }
-    unsigned GetNumUsed() const
-    {
-        unsigned n = 0;
-        for (Node* node = m_pNodes; node; node = node->pNext)
-            n += N - node->m_NumFree;
-        return n;
     }
 };
 
@@ -142,14 +166,7 @@ struct ObjectArrayPoolNode {
     alignas(T) unsigned char m_Slots[N * sizeof(T)];
 
     T* Slot(unsigned i) { return reinterpret_cast<T*>(m_Slots + i * sizeof(T)); }
-    int SlotOf(const void* p) const
-    {
-        const unsigned char* c = static_cast<const unsigned char*>(p);
-        if (c < m_Slots || c >= m_Slots + sizeof m_Slots)
-            return -1;
-        size_t off = static_cast<size_t>(c - m_Slots);
-        return off % sizeof(T) == 0 ? static_cast<int>(off / sizeof(T)) : -1;
-    }
+    int SlotOf(const void* p) const { return FEPoolDetail::SlotIndex(m_Slots, sizeof(T), N, p); }
     // First start at or after `from` with `count` free slots; -1 when none.
     int FindRun(unsigned count, unsigned from) const
     {
@@ -173,11 +190,10 @@ struct ObjectArrayPoolNode {
 };
 
 template <class T, unsigned N>
-class ObjectArrayPool {
+class ObjectArrayPool : public FEPoolNodes<ObjectArrayPoolNode<T, N>, N> {
 public:
     using Node = ObjectArrayPoolNode<T, N>;
-
-    Node* m_pNodes = nullptr;  // newest first
+    using FEPoolNodes<Node, N>::m_pNodes;
 
     constexpr ObjectArrayPool() = default;
 
@@ -198,9 +214,7 @@ public:
             node->MarkRun(static_cast<unsigned>(start), count);
             return node->Slot(static_cast<unsigned>(start));
         }
-        Node* node = new Node();
-        node->pNext = m_pNodes;
-        m_pNodes = node;
+        Node* node = this->AddNode();
         node->MarkRun(0, count);
         return node->Slot(0);
     }
@@ -226,30 +240,9 @@ public:
                     break;
                 }
             }
-            // Freed slots below the hint become reachable again.
-            if (static_cast<unsigned>(slot) < node->m_NextFree)
-                node->m_NextFree = static_cast<unsigned>(slot);
-            if (node->m_NumFree == N) {
-                (prev ? prev->pNext : m_pNodes) = node->pNext;
-                delete node;
-            }
+            this->AfterFree(node, prev, static_cast<unsigned>(slot));
             return;
         }
-    }
-
-    bool Holds(const void* p) const
-    {
-        for (Node* node = m_pNodes; node; node = node->pNext)
-            if (node->SlotOf(p) >= 0)
-                return true;
-        return false;
-    }
-    unsigned GetNumNodes() const
-    {
-        unsigned n = 0;
-        for (Node* node = m_pNodes; node; node = node->pNext)
-            ++n;
-        return n;
     }
 };
 
