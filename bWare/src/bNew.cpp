@@ -1,6 +1,7 @@
 // Objects of the game come from pool 0, 32-byte aligned, from the high end.
-// Memory asked for before pool 0 exists, or by a host thread (the standard
-// library's threads, audio and input callbacks), comes from the system heap,
+// Memory asked for before pool 0 exists, by a host thread (the standard
+// library's threads, audio and input callbacks) or by the host's own work on
+// the main thread (under eeHostHeap), comes from the system heap,
 // and each block goes back to where it came from.
 #include "bWare/inc/bMemory.h"
 
@@ -47,7 +48,7 @@ void* SystemNew(std::size_t size, std::size_t alignment)
 
 void* GameNew(std::size_t size, std::size_t alignment, bool nothrow)
 {
-    if (MemoryInitialized && eeIsMainThread() && alignment <= LARGEST_POOL_ALIGNMENT) {
+    if (MemoryInitialized && eeIsMainThread() && !eeUsingHostHeap() && alignment <= LARGEST_POOL_ALIGNMENT) {
         if (size > static_cast<std::size_t>(INT_MAX))
             NewFailed(size);
         return bMalloc(static_cast<int>(size), FlagsForAlignment(alignment));

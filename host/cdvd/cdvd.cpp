@@ -413,6 +413,7 @@ int sceCdDiskReady(int)
 
 int sceCdSearchFile(sceCdlFILE* file, const char* name)
 {
+    eeHostHeap hostHeap;
     if (!file)
         return 0;
     Drive& d = drive();
@@ -431,6 +432,7 @@ int sceCdSearchFile(sceCdlFILE* file, const char* name)
 
 int sceCdRead(unsigned int lbn, unsigned int sectors, void* buffer, const sceCdRMode*)
 {
+    eeHostHeap hostHeap;
     if (!buffer || sectors == 0)
         return 0;
     return startRead({ReadTag{lbn, sectors, buffer}});
@@ -438,6 +440,7 @@ int sceCdRead(unsigned int lbn, unsigned int sectors, void* buffer, const sceCdR
 
 int sceCdReadChain(const sceCdRChain* tags, const sceCdRMode*)
 {
+    eeHostHeap hostHeap;
     if (!tags)
         return 0;
     std::vector<ReadTag> chain;
@@ -506,6 +509,7 @@ int sceCdReadClock(sceCdCLOCK* clock)
 
 bool cdvdInsertImage(const char* path, char* error, int errorSize)
 {
+    eeHostHeap hostHeap;
     if (!path || !*path) {
         setError(error, errorSize, "no disc image named");
         return false;
@@ -539,6 +543,7 @@ bool cdvdInsertImage(const char* path, char* error, int errorSize)
 
 bool cdvdInsertImageMemory(const void* data, long size, char* error, int errorSize)
 {
+    eeHostHeap hostHeap;
     if (!data || size < 0) {
         setError(error, errorSize, "disc image in memory: no data");
         return false;
@@ -552,6 +557,7 @@ bool cdvdInsertImageMemory(const void* data, long size, char* error, int errorSi
 
 void cdvdEjectImage()
 {
+    eeHostHeap hostHeap;
     Drive& d = drive();
     std::lock_guard<std::mutex> guard(d.lock);
     if (d.busy) {

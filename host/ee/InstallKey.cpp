@@ -124,6 +124,7 @@ bool createKey(const std::string& dir, const std::string& path, uint8_t* out)
 
 bool eeGetInstallKey(uint8_t out[EE_INSTALL_KEY_SIZE])
 {
+    eeHostHeap hostHeap;
     std::lock_guard<std::mutex> lock(gKeyMutex);
     if (!gKeyLoaded) {
         const char* dir = eeUserDirectory();
@@ -146,6 +147,7 @@ bool eeGetInstallKey(uint8_t out[EE_INSTALL_KEY_SIZE])
 
 void eeForgetInstallKey()
 {
+    eeHostHeap hostHeap;
     std::lock_guard<std::mutex> lock(gKeyMutex);
     std::memset(gKey, 0, sizeof gKey);
     gKeyLoaded = false;

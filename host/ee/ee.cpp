@@ -55,6 +55,7 @@ const eeConfig& eeGetConfig() { return gConfig; }
 
 const char* eeUserDirectory()
 {
+    eeHostHeap hostHeap;
     if (gUserDirectoryMade)
         return gUserDirectory.c_str();
     if (gUserDirectory.empty()) {
@@ -121,6 +122,14 @@ unsigned int eeGetVBlankCount()
 double eeRealSeconds() { return wallSeconds(); }
 
 bool eeIsMainThread() { return !gInitialised || std::this_thread::get_id() == gMainThread; }
+
+namespace {
+thread_local int gHostHeapDepth = 0;
+}
+
+eeHostHeap::eeHostHeap() { ++gHostHeapDepth; }
+eeHostHeap::~eeHostHeap() { --gHostHeapDepth; }
+bool eeUsingHostHeap() { return gHostHeapDepth > 0; }
 
 bool eeMainLoopShouldExit()
 {

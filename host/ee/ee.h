@@ -46,6 +46,21 @@ const char* eeUserDirectory();
 // True on the thread that called eeInit: the one main thread of the game.
 bool eeIsMainThread();
 
+// While one of these lives, what the main thread allocates with operator new
+// comes from the system heap, not the game's. The host's own work (a disc
+// image's path, a host file's name, a memory card's folder) must leave the
+// game heap as it was, as the console's firmware does: otherwise where the
+// game's buffers fall, and with it the path a disc read takes and the field
+// a load ends in, would hang on the length of a host path.
+class eeHostHeap {
+public:
+    eeHostHeap();
+    ~eeHostHeap();
+    eeHostHeap(const eeHostHeap&) = delete;
+    eeHostHeap& operator=(const eeHostHeap&) = delete;
+};
+bool eeUsingHostHeap();
+
 // The main loop asks this after every pass: true once the frame limit is
 // reached or the user closed the program.
 bool eeMainLoopShouldExit();

@@ -336,6 +336,7 @@ int openHost(const fs::path& root, const std::string& rest, int flags, Descripto
 
 void iopSetHostDirectory(const char* directory)
 {
+    eeHostHeap hostHeap;
     FileSystem& f = fileSystem();
     std::lock_guard<std::mutex> guard(f.lock);
     f.hostRoot.clear();
@@ -351,6 +352,7 @@ void iopSetHostDirectory(const char* directory)
 
 int sceOpen(const char* name, int flags)
 {
+    eeHostHeap hostHeap;
     Device device;
     std::string rest;
     if (!splitDevice(name, &device, &rest))
@@ -374,6 +376,7 @@ int sceOpen(const char* name, int flags)
 
 int sceClose(int fd)
 {
+    eeHostHeap hostHeap;
     FileSystem& f = fileSystem();
     std::lock_guard<std::mutex> guard(f.lock);
     Descriptor* d = lookup(f, fd);
@@ -386,6 +389,7 @@ int sceClose(int fd)
 
 int sceRead(int fd, void* buffer, int bytes)
 {
+    eeHostHeap hostHeap;
     FileSystem& f = fileSystem();
     std::lock_guard<std::mutex> guard(f.lock);
     Descriptor* d = lookup(f, fd);
@@ -406,6 +410,7 @@ int sceRead(int fd, void* buffer, int bytes)
 
 int sceWrite(int fd, const void* buffer, int bytes)
 {
+    eeHostHeap hostHeap;
     FileSystem& f = fileSystem();
     std::lock_guard<std::mutex> guard(f.lock);
     Descriptor* d = lookup(f, fd);
@@ -433,6 +438,7 @@ int sceWrite(int fd, const void* buffer, int bytes)
 
 int sceLseek(int fd, int offset, int whence)
 {
+    eeHostHeap hostHeap;
     FileSystem& f = fileSystem();
     std::lock_guard<std::mutex> guard(f.lock);
     Descriptor* d = lookup(f, fd);
@@ -453,6 +459,7 @@ int sceLseek(int fd, int offset, int whence)
 
 int sceIoctl(int fd, int request, void* arg)
 {
+    eeHostHeap hostHeap;
     FileSystem& f = fileSystem();
     std::lock_guard<std::mutex> guard(f.lock);
     Descriptor* d = lookup(f, fd);
@@ -475,6 +482,7 @@ int sceIoctl(int fd, int request, void* arg)
 
 bool iopFileExists(const char* name)
 {
+    eeHostHeap hostHeap;
     Device device;
     std::string rest;
     if (!splitDevice(name, &device, &rest))
@@ -496,6 +504,7 @@ bool iopFileExists(const char* name)
 
 void iopCloseAllFiles()
 {
+    eeHostHeap hostHeap;
     FileSystem& f = fileSystem();
     std::lock_guard<std::mutex> guard(f.lock);
     for (Descriptor& d : f.descriptors)

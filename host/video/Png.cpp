@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/ee/ee.h"
+
 namespace {
 
 struct FileCloser {
@@ -55,6 +57,7 @@ int encodePng(FILE* f, png_bytep* rows, int w, int h)
 
 bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h, std::string* error)
 {
+    eeHostHeap hostHeap;
     std::string ignored;
     std::string& why = error ? *error : ignored;
     why = "the picture could not be encoded";
@@ -100,6 +103,7 @@ bool pngWriteRGBA(const char* path, const uint32_t* rgba, int w, int h, std::str
 
 bool pngReadRGBA(const char* path, std::vector<uint32_t>* rgba, int* w, int* h)
 {
+    eeHostHeap hostHeap;
     if (!path || !rgba || !w || !h)
         return false;
     FileCloser file{fopen(path, "rb")};

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bWare/inc/bMemory.h"
+#include "host/ee/ee.h"
+#include "tests/host/HostTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -621,6 +623,48 @@ TEST(OperatorNew, BlocksGoBackToWhereTheyCameFromWhicheverThreadFreesThem)
     EXPECT_FALSE(MemoryPools[0].Owns(fromHost));
     EXPECT_EQ(*fromHost, 2);
     delete fromHost;
+}
+
+TEST(OperatorNew, TheHostsOwnWorkOnTheMainThreadUsesTheSystemHeap)
+{
+    int* host = nullptr;
+    {
+        eeHostHeap hostHeap;
+        host = new int(4);
+        {
+            eeHostHeap nested;
+        }
+        // Still inside the outer scope after a nested one has ended.
+        int* again = new int(5);
+        EXPECT_FALSE(MemoryPools[0].Owns(again));
+        delete again;
+    }
+    int* game = new int(6);
+    EXPECT_FALSE(MemoryPools[0].Owns(host));
+    EXPECT_TRUE(MemoryPools[0].Owns(game));
+    // Each goes back to its own heap, whoever frees it.
+    delete host;
+    delete game;
+    EXPECT_TRUE(InFreeMemory(game));
+}
+
+// Where a disc image lies on the host must not move anything in the game's
+// heap: the game's buffers would fall elsewhere, and its loads would take
+// other paths and end in other fields.
+TEST(OperatorNew, ADiscsPathLeavesTheGameHeapAsItWas)
+{
+    const ScratchFolder folder("heap");
+    const Bytes image = MakeImage({{"KREXPRO/A.BIN", Pattern(100, 1)}});
+    for (const std::string name : {"d.iso", "a-much-longer-name-for-the-same-disc-image.iso"}) {
+        SCOPED_TRACE(name);
+        folder.Write(name, image);
+        const int before = bCountFreeMemory(0);
+        char error[256] = "";
+        ASSERT_TRUE(cdvdInsertImage((folder.path / name).c_str(), error, sizeof error)) << error;
+        EXPECT_EQ(bCountFreeMemory(0), before);
+        cdvdEjectImage();
+        EXPECT_EQ(bCountFreeMemory(0), before);
+    }
 }
 
 TEST(MemCopy, CopiesLikeMemcpyOnEveryPath)

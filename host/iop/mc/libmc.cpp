@@ -753,12 +753,14 @@ unsigned Generation(int port, int slot)
 // run that never saves leaves the user's folder alone.
 int sceMcInit()
 {
+    eeHostHeap hostHeap;
     gInitialised = true;
     return 0;
 }
 
 int sceMcGetInfo(int port, int slot, int* type, int* free, int* format)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot))
         return -1;
     EnsureState();
@@ -791,6 +793,7 @@ int sceMcGetInfo(int port, int slot, int* type, int* free, int* format)
 
 int sceMcOpen(int port, int slot, const char* name, int mode)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot) || !name)
         return -1;
     EnsureState();
@@ -802,6 +805,7 @@ int sceMcOpen(int port, int slot, const char* name, int mode)
 
 int sceMcClose(int fd)
 {
+    eeHostHeap hostHeap;
     if (!FindDescriptor(fd))
         return -1;
     return Start(sceMcFuncNoClose, [=]() { return FinishClose(fd); });
@@ -809,6 +813,7 @@ int sceMcClose(int fd)
 
 int sceMcRead(int fd, void* buffer, int size)
 {
+    eeHostHeap hostHeap;
     if (!FindDescriptor(fd))
         return -1;
     return Start(sceMcFuncNoRead, [=]() { return FinishRead(fd, buffer, size); });
@@ -816,6 +821,7 @@ int sceMcRead(int fd, void* buffer, int size)
 
 int sceMcWrite(int fd, const void* buffer, int size)
 {
+    eeHostHeap hostHeap;
     if (!FindDescriptor(fd))
         return -1;
     return Start(sceMcFuncNoWrite, [=]() { return FinishWrite(fd, buffer, size); });
@@ -823,6 +829,7 @@ int sceMcWrite(int fd, const void* buffer, int size)
 
 int sceMcMkdir(int port, int slot, const char* name)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot) || !name)
         return -1;
     EnsureState();
@@ -834,6 +841,7 @@ int sceMcMkdir(int port, int slot, const char* name)
 
 int sceMcGetDir(int port, int slot, const char* name, unsigned mode, int maxEntries, sceMcTblGetDir* table)
 {
+    eeHostHeap hostHeap;
     (void)mode;
     if (!ValidPosition(port, slot) || !name || maxEntries < 0)
         return -1;
@@ -846,6 +854,7 @@ int sceMcGetDir(int port, int slot, const char* name, unsigned mode, int maxEntr
 
 int sceMcDelete(int port, int slot, const char* name)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot) || !name)
         return -1;
     EnsureState();
@@ -857,6 +866,7 @@ int sceMcDelete(int port, int slot, const char* name)
 
 int sceMcFormat(int port, int slot)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot))
         return -1;
     EnsureState();
@@ -866,6 +876,7 @@ int sceMcFormat(int port, int slot)
 
 int sceMcUnformat(int port, int slot)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot))
         return -1;
     EnsureState();
@@ -882,6 +893,7 @@ int sceMcGetSlotMax(int port)
 
 int sceMcSync(int mode, int* cmd, int* result)
 {
+    eeHostHeap hostHeap;
     if (!gPending.active)
         return sceMcExecIdle;
     if (mode != 0 && ++gPending.polls < kPollsPerOperation)
@@ -901,6 +913,7 @@ int sceMcSync(int mode, int* cmd, int* result)
 
 void mcHostReset(bool wipe)
 {
+    eeHostHeap hostHeap;
     for (Descriptor& d : gDescriptors)
         if (d.used)
             CloseDescriptor(d);
@@ -930,6 +943,7 @@ bool mcHostMultitap(int port)
 
 void mcHostInsertCard(int port, int slot)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot))
         return;
     EnsureState();
@@ -947,6 +961,7 @@ void mcHostInsertCard(int port, int slot)
 
 void mcHostInsertBlankCard(int port, int slot, bool formatted)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot))
         return;
     EnsureState();
@@ -969,6 +984,7 @@ void mcHostInsertBlankCard(int port, int slot, bool formatted)
 
 void mcHostInsertForeignCard(int port, int slot, int type)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot))
         return;
     mcHostInsertCard(port, slot);
@@ -977,6 +993,7 @@ void mcHostInsertForeignCard(int port, int slot, int type)
 
 void mcHostRemoveCard(int port, int slot)
 {
+    eeHostHeap hostHeap;
     if (!ValidPosition(port, slot))
         return;
     EnsureState();
