@@ -147,7 +147,6 @@ bool eeGetInstallKey(uint8_t out[EE_INSTALL_KEY_SIZE])
 
 void eeForgetInstallKey()
 {
-    eeHostHeap hostHeap;
     std::lock_guard<std::mutex> lock(gKeyMutex);
     std::memset(gKey, 0, sizeof gKey);
     gKeyLoaded = false;

@@ -753,7 +753,6 @@ unsigned Generation(int port, int slot)
 // run that never saves leaves the user's folder alone.
 int sceMcInit()
 {
-    eeHostHeap hostHeap;
     gInitialised = true;
     return 0;
 }
