@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ee/ee.h"
 #include "host/gs/Gs.h"
 #include "host/gs/GsMemory.h"
 #include "host/video/Png.h"
@@ -59,6 +60,9 @@ inline int GoldenChannelDifference(uint32_t a, uint32_t b)
 // in blends) and by more at no more than 0.1% of them (polygon edges).
 inline void ExpectMatchesGolden(const GoldenPicture& p, const char* directory, const char* name)
 {
+    // The folder's name is the machine's, so its path stays out of the
+    // game's heap.
+    eeHostHeap hostHeap;
     std::string path = std::string(directory) + "/golden/" + name;
     if (std::getenv("KREXPRO_UPDATE_GOLDEN")) {
         ASSERT_TRUE(pngWriteRGBA(path.c_str(), p.rgba.data(), p.w, p.h)) << path;

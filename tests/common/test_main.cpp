@@ -10,6 +10,11 @@
 
 int main(int argc, char** argv)
 {
+    // Google Test keeps the command line (the program's own path first)
+    // before pool 0 exists, in the system heap: were it in pool 0, where the
+    // game's buffers fall, and with it the fields its disc reads end in,
+    // would hang on the folder the tests were built in.
+    ::testing::InitGoogleTest(&argc, argv);
     eeConfig config;
     config.headless = true;
     config.heapMegabytes = 64;
@@ -19,7 +24,6 @@ int main(int argc, char** argv)
         config.userDirectory = userDirectory;
     eeInit(config);
     bEntryPoint();
-    ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     std::error_code ec;
     if (config.userDirectory)

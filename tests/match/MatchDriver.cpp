@@ -141,7 +141,11 @@ void cMatchDriver::DrawPeople(bool on)
 
 void cMatchDriver::TakePicture(const std::string& path, long liveFrames, int faceoff)
 {
-    mPicturePath = path;
+    // The path's length must not move the game's buffers.
+    {
+        eeHostHeap hostHeap;
+        mPicturePath = path;
+    }
     mPictureLiveFrames = liveFrames;
     mPictureFaceoff = faceoff;
     mPictureDrops = 0;

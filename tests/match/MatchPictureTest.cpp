@@ -20,6 +20,7 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
+#include "host/ee/ee.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "tests/common/Golden.h"
@@ -32,6 +33,8 @@ namespace {
 
 std::string TemporaryPicture(const char* name)
 {
+    // Out of the game's heap: the temporary folder's name is the machine's.
+    eeHostHeap hostHeap;
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
