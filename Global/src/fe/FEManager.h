@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class FEngine;
 class tTask;
 
 // Where the program is; a set of bits.
@@ -89,6 +90,8 @@ public:
     // The equipment screen is showing its player model.
     bool mInEquipmentScreen = false;
     tTask* mpStateMachineTask = nullptr;
+    // The front-end engine.
+    FEngine* mFEng = nullptr;
 };
 
 // Null until the front end exists.

@@ -85,6 +85,14 @@ extern volatile uint32_t TickAtLastVSync;
 extern uint32_t PrevFrameCounter;
 constexpr float MS_PER_FRAME = 17.0f;
 constexpr float MAX_SYNC_TIME = 6.0f;
+// What a screenshot leaves out: with SSM_NO_FRONT_END the front end does
+// not draw (nor update) at all.
+enum ScreenShotMode {
+    SSM_NONE = 0,
+    SSM_NO_IR_TARGET = 1,
+    SSM_NO_FRONT_END = 2,
+};
+extern ScreenShotMode nScreenShotMode;
 // The full-geometry debug switch: while set every frame waits for the blank.
 extern int bFullGeometryDebug;
 

@@ -38,6 +38,7 @@ int vsync_sema_id = -1;
 volatile uint32_t FrameCounter = 0;
 volatile uint32_t TickAtLastVSync = 0;
 uint32_t PrevFrameCounter = 0;
+ScreenShotMode nScreenShotMode = SSM_NONE;
 int bFullGeometryDebug = 0;
 volatile int loadingBarON = 0;
 int TurnloadingBarON = 0;
