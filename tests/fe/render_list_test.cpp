@@ -154,3 +154,46 @@ TEST_F(FERenderListTest, TextCellsGoToTheirFontAndOtherCellsDrawNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FERenderTest, CodeListBoxDrawsItsVisibleWindowInItsCellColours)
+{
+    FECodeListBox* box = Make<FECodeListBox>(FEColor(255, 255, 255, 255), {0, 0, 0}, {1, 1, 1});
+    box->Initialize(2, 3, 0, 0);
+    box->mstViewDimensions = FEPoint{80.0f, 30.0f};
+    for (unsigned c = 0; c < 2; ++c)
+        box->mpstColumns[c].fValue = 40.0f;
+    for (unsigned r = 0; r < 3; ++r)
+        box->mpstRows[r].fValue = 10.0f;
+    box->SetTotalNumColumns(2);
+    box->SetTotalNumRows(3);
+    box->SetCurrent(0, 0);
+    box->SetAllTypeResource(FE_CELL_IMAGE, reinterpret_cast<uintptr_t>(WhiteTexture()), 0, 0);
+    for (unsigned i = 0; i < 6; ++i) {
+        box->mpstCells[i].stScale = FEPoint{40.0f, 10.0f};
+        box->mpstCells[i].ulColor = 0xFF404040u;
+    }
+    box->mstSelectionColor = FEColor(255, 0, 0, 255);
+    render->RenderCodeListBox(box);
+
+    const RecordedList list = Read();
+    ASSERT_EQ(list.prims.size(), 6u);
+    // The view is 80 x 30 about the box's position.
+    EXPECT_NEAR(list.prims[0].v[0].x, kCentre - 40.0f * kXRatio, kListX);
+    EXPECT_NEAR(list.prims[0].v[0].y, kCentre - 15.0f * kYRatio, kListY);
+    EXPECT_NEAR(list.prims[5].v[2].x, kCentre + 40.0f * kXRatio, kListX);
+    EXPECT_NEAR(list.prims[5].v[2].y, kCentre + 15.0f * kYRatio, kListY);
+    // Without buffers every cell counts as selected.
+    EXPECT_EQ(list.prims[0].colour(), 0x7F7F0000u) << "the selection colour, halved";
+    EXPECT_EQ(list.prims[5].colour(), 0x7F7F0000u);
+
+    start = CURdbP;
+    box->mulFlags |= FE_CLB_NO_HIGHLIGHT;
+    render->RenderCodeListBox(box);
+    const RecordedList plain = Read();
+    ASSERT_EQ(plain.prims.size(), 6u);
+    EXPECT_EQ(plain.prims[1].colour(), 0x7F202020u) << "white box x 0x40 grey by FEColor::Modulate, halved";
+}
+
+}  // namespace

@@ -11,7 +11,7 @@ unsigned char clipHack = 0;
 void cFERender::FERenderInit()
 {
     if (mFERenderInstance == nullptr)
-        mFERenderInstance = new (bMalloc(sizeof(cFERender), 0x20)) cFERender();
+        mFERenderInstance = new (bMalloc(sizeof(cFERender), 0x10)) cFERender();
 }
 
 void bBuildIdentityMatrix(bMatrix4x4& m)
