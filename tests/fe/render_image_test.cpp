@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "bWare/inc/bMemory.h"
+
 namespace {
 
 void ExpectCorner(const RecordedVertex& v, float x, float y, const char* what)
@@ -134,10 +136,24 @@ TEST_F(FERenderTest, ClipHackKeepsCornersInsideTheDrawingArea)
 TEST_F(FERenderTest, CacheTextureUploadsOnlyTexturesInMainMemory)
 {
     DadiTexture* resident = WhiteTexture();
+    resident->isInVram = 0;  // neither in video memory nor in main memory: nothing to send
+    tTextureManager::CalcVramBlocksRequired(resident);
     render->CacheTexture(resident);
     render->CacheTexture(nullptr);
     EXPECT_FALSE(resident->isCached);
     EXPECT_EQ(CURdbP, start) << "nothing to upload";
+
+    uint32_t* texels = static_cast<uint32_t*>(bMalloc(64 * 4, 0x40));
+    DadiTexture* inCore = WhiteTexture();
+    inCore->pTexels = texels;
+    inCore->isInVram = 0;
+    inCore->isInCore = 1;
+    tTextureManager::CalcVramBlocksRequired(inCore);
+    render->CacheTexture(inCore);
+    EXPECT_TRUE(inCore->isCached) << "in the frame's cache";
+    render->UncacheTexture(inCore);
+    EXPECT_TRUE(inCore->isCached) << "uncaching leaves the cache to the frame";
+    bFree(texels);
 }
 
 }  // namespace
