@@ -200,3 +200,28 @@ TEST_F(FEInputsTest, AutoRepeatTurnsAHeldButtonIntoPulsesAndRunsTheTriggers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FEInputsTest, InitializeMakesTheTokenOnceAndClearsTheWords)
+{
+    Step(CRO);
+    cFEInputs::mPadsID[3] = 0;
+    cFEInputs::Initialize();
+    cFEInputs* token = cFEInputs::mFEInputs;
+    ASSERT_NE(token, nullptr);
+    if (cFEInputs::mPadsID[3] == 0) {
+        // Made by an earlier test: a second call changes nothing.
+        EXPECT_EQ(cFEInputs::mButtons[0], 0x10u);
+        cFEInputs::mPadsID[3] = 8;
+    } else {
+        EXPECT_EQ(cFEInputs::mButtons[0], 0u) << "the words start cleared";
+        EXPECT_EQ(cFEInputs::mPadsID[3], 8u);
+    }
+    cFEInputs::Initialize();
+    EXPECT_EQ(cFEInputs::mFEInputs, token) << "once only";
+    for (unsigned int pad = 0; pad < 8; ++pad)
+        EXPECT_EQ(cFEInputs::mPadsID[pad], 1u << pad);
+}
+
+}  // namespace
