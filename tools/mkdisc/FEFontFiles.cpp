@@ -194,8 +194,9 @@ void AddFEFontFiles(DiscBuilder& disc)
     ArchiveWriter fonts;
     for (int i = 0; i < 4; ++i) {
         FEGlyphFontDesc font;
-        if (!RasteriseFEFont(dir + "/DejaVuSans.ttf", kFEFontSizes[i], std::string(kFEFontNames[i]) + "_tex.tga",
-                             &font, &error)) {
+        // The bundle finds a font by its texture's name.
+        if (!RasteriseFEFont(dir + "/DejaVuSans.ttf", kFEFontSizes[i], std::string(kFEFontNames[i]) + ".tga", &font,
+                             &error)) {
             disc.Refuse("fe\\fonts.cmn: " + error);
             return;
         }
