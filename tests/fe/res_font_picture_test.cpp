@@ -122,3 +122,40 @@ TEST_F(ResFontPicture, LinesOfTextMatchTheGoldenPicture)
     EXPECT_GT(red, 50);
     ExpectMatchesGolden(picture, KREXPRO_TEST_DATA_DIR, "res_font_lines.png");
 }
+
+TEST_F(ResFontPicture, TextInABoxIsCutAtItsClipRectangle)
+{
+    rFont* font = rm->GetFont("font_medium");
+    ASSERT_NE(font, nullptr);
+    // A box about the centre; the clip rectangle keeps only x -60..40 (layout
+    // units), cutting glyphs through the middle at both ends.
+    FERect box = {-150.0f, -20.0f, 150.0f, 20.0f};
+    const FERect clip = {-60.0f, -40.0f, 40.0f, 40.0f};
+    const FEPoint scale = {1.5f, 1.5f};
+    const std::vector<short> text = Wide("WWWWWWWWWWWWWWWW");
+    DadiDevice::argxSetBackgroundColor(0x00183048u);
+    SetRefreshScreen(true);
+    for (int frame = 0; frame < 3; ++frame) {
+        DadiDevice::BeginFrame(0);
+        UseFont(font, true);
+        font->Render(FEColor(255, 255, 255, 255), text.data(), 1 | 4, &box, &clip, scale);
+        EXPECT_EQ(RenderVUdb(), 1);
+        DadiDevice::EndFrame(0);
+    }
+    GoldenPicture picture = GoldenScreen();
+    ASSERT_EQ(picture.w, 512);
+    const uint32_t background = picture.at(5, 5);
+    // The layout is 640 wide on 512 pixels: x maps to 256 + 0.8 x.
+    int inside = 0, outside = 0;
+    for (int y = 190; y < 260; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            if (picture.at(x, y) == background)
+                continue;
+            const float layoutX = (float(x) + 0.5f - 256.0f) / 0.8f;
+            (layoutX > -62.0f && layoutX < 42.0f ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 400);
+    EXPECT_EQ(outside, 0);
+    ExpectMatchesGolden(picture, KREXPRO_TEST_DATA_DIR, "res_font_box.png");
+}
