@@ -63,10 +63,15 @@ TEST(FontInfo, OnlyTheLowByteOfTheFirstCodeCounts)
     EXPECT_EQ(f.font.StringWidthTolerant("\x01", eMIXED_CASE, 0), 0.0f);
 }
 
-TEST(FontInfo, AFontWithoutRecord32GivesNoneForAForeignCharacter)
+TEST(FontInfo, AFontWithoutRecord32GivesTheBlankRecordForAForeignCharacter)
 {
     TableFont digits('0', 10);
-    EXPECT_EQ(digits.font.GetAsciiEntry('A', eUPPER_CASE), nullptr);
+    EXPECT_EQ(digits.font.GetAsciiEntry('A', eUPPER_CASE), &tFontInfo::BLANK_RECORD);
+    // Exactly 32 records: index 32 would lie one past the table.
+    TableFont short32(' ', 32);
+    EXPECT_EQ(short32.font.GetAsciiEntry('~', eMIXED_CASE), &tFontInfo::BLANK_RECORD);
+    TableFont long33(' ', 33);
+    EXPECT_EQ(long33.Index(long33.font.GetAsciiEntry('~', eMIXED_CASE)), 32);
     EXPECT_EQ(digits.Index(digits.font.GetAsciiEntry('9', eUPPER_CASE)), 9);
 }
 

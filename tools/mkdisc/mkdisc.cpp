@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "bWare/inc/bDiscDirectory.h"
+#include "tools/mkdisc/FEResourceFiles.h"
 #include "tools/mkdisc/IsoWriter.h"
 
 namespace fs = std::filesystem;
@@ -267,4 +268,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddStadiumFiles(disc);
     AddCrowdFiles(disc);
     AddSoundFiles(disc);
+    AddFEFontFiles(disc);
+    AddFEImageFiles(disc);
+    AddFELocaleFiles(disc);
 }

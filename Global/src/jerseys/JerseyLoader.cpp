@@ -95,6 +95,13 @@ int Backwards(int start, int size)
     return start + 1 - 2 * size;
 }
 
+// The character's glyph in upper case; null when the font has none for it.
+const tUVTable* Glyph(const tFontInfo* font, char c)
+{
+    const tUVTable* glyph = font->GetAsciiEntry(c, eUPPER_CASE);
+    return tFontInfo::IsBlank(glyph) ? nullptr : glyph;
+}
+
 // Copies one glyph of the font into the back, turned half a turn: the
 // glyph's left column lands on column 255 - x and its bottom row on row y.
 // Only what lies inside both textures is copied.
@@ -777,8 +784,8 @@ void JerseyLoader::StampJerseyNumber(unsigned int number, int side, DadiTexture*
         std::snprintf(text, sizeof text, "%u", number);
     const bool twoDigits = text[1] != 0;
 
-    const tUVTable* first = font->GetAsciiEntry(text[0], eUPPER_CASE);
-    const tUVTable* second = twoDigits ? font->GetAsciiEntry(text[1], eUPPER_CASE) : nullptr;
+    const tUVTable* first = Glyph(font, text[0]);
+    const tUVTable* second = twoDigits ? Glyph(font, text[1]) : nullptr;
     const int firstAdvance = first != nullptr ? first->printWidth : 0;
     int width = firstAdvance;
     if (twoDigits)
@@ -804,7 +811,7 @@ void JerseyLoader::StampJerseyName(const char* name, int side, DadiTexture* back
     for (const char* p = name; *p != '\0'; ++p) {
         const char c = *p;
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const tUVTable* glyph = letter ? font->GetAsciiEntry(c, eUPPER_CASE) : nullptr;
+        const tUVTable* glyph = letter ? Glyph(font, c) : nullptr;
         if (glyph == nullptr) {
             x += NAME_GAP_ADVANCE;
             continue;

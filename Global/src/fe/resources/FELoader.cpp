@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include "Global/src/fe/FERender.h"
+#include "Global/src/fe/objects/OBTTFont.h"
+#include "Global/src/fe/resources/Font.h"
 #include "Global/src/fe/resources/FontInfo.h"
+#include "psx2/src/platFE/platResources/PlatFont.h"
+#include "psx2/src/texture/tTextureManager.h"
 #include "bWare/inc/bChunk.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
@@ -136,4 +141,179 @@ bool cFELoader::LoadFont(bChunk* item, tFontInfo* info)
         info->texture = new DadiTexture();
     AttachImage(info->texture, image);
     return true;
+}
+
+namespace {
+
+uint64_t ItemSize(const bChunk* item)
+{
+    return static_cast<uint64_t>(item->GetImageEnd() - item->GetAddress());
+}
+
+// The smallest power of two not below n.
+int PowerOfTwoAtLeast(int n)
+{
+    int p = 1;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+int Log2(int powerOfTwo)
+{
+    int l = 0;
+    while ((1 << l) < powerOfTwo)
+        ++l;
+    return l;
+}
+
+// A font item's checked tables and texture parts.
+const char* LocateTTFont(bChunk* item, tTTFontItem* font, tImageItemParts* image)
+{
+    uint8_t* bytes = item->GetAddress();
+    const uint64_t size = ItemSize(item);
+    const char* damage = ParseTTFontItem(bytes, size, font);
+    if (damage != nullptr)
+        return damage;
+    damage = cFELoader::LocateImage(bytes + font->imageAt, size - font->imageAt, image);
+    if (damage != nullptr) {
+        bFree(font->header);
+        font->header = nullptr;
+    }
+    return damage;
+}
+
+}  // namespace
+
+DadiTexture* cFELoader::CreateMovieTexture(char*, float width, float height)
+{
+    const int w = width > 0.0f ? static_cast<int>(width) : 0;
+    const int h = height > 0.0f ? static_cast<int>(height) : 0;
+    DadiTextureData header{};
+    header.vramOver64 = -1;
+    header.pixelFormat = PSMCT16;
+    header.widthOver64 = static_cast<int16_t>(PowerOfTwoAtLeast(w > 128 ? w : 128) / 64);
+    header.width = static_cast<int16_t>(w);
+    header.height = static_cast<int16_t>(h);
+    header.log2width = static_cast<int16_t>(Log2(PowerOfTwoAtLeast(w)));
+    header.log2height = static_cast<int16_t>(Log2(PowerOfTwoAtLeast(h)));
+    const int bytes = 2 * w * h;
+    header.sizeOver64 = static_cast<int16_t>(((bytes + 8191) / 8192 * 8192) / 256);
+    void* texels = bMalloc(bytes > 0 ? bytes : 16, 0x40);
+    bMemSet(texels, 0, bytes > 0 ? bytes : 16);
+    return new DadiTexture(&header, texels, true);
+}
+
+bool cFELoader::LoadImage(bChunk* item, tTextureData* out)
+{
+    tImageItemParts parts;
+    const char* damage = LocateImage(item->GetAddress(), ItemSize(item), &parts);
+    if (damage != nullptr) {
+        bReportDataError(item->GetFileName(), damage);
+        return false;
+    }
+    DadiTexture* texture = new DadiTexture();
+    AttachImage(texture, parts);
+    out->width = texture->data.width;
+    out->height = texture->data.height;
+    out->texture = texture;
+    return true;
+}
+
+bool cFELoader::LoadImage(bChunk* item, DadiTexture* texture)
+{
+    tImageItemParts parts;
+    const char* damage = LocateImage(item->GetAddress(), ItemSize(item), &parts);
+    if (damage != nullptr) {
+        bReportDataError(item->GetFileName(), damage);
+        return false;
+    }
+    AttachImage(texture, parts);
+    texture->isReady = 1;
+    return true;
+}
+
+DadiTexture* cFELoader::LoadImage(bChunk* item)
+{
+    tImageItemParts parts;
+    const char* damage = LocateImage(item->GetAddress(), ItemSize(item), &parts);
+    if (damage != nullptr) {
+        bReportDataError(item->GetFileName(), damage);
+        return nullptr;
+    }
+    DadiTexture* texture = new DadiTexture();
+    AttachImage(texture, parts);
+    texture->isReady = 1;
+    return texture;
+}
+
+bool cFELoader::LoadTTFont(bChunk* item, cOBTTFont* font)
+{
+    tTTFontItem parsed;
+    tImageItemParts image;
+    const char* damage = LocateTTFont(item, &parsed, &image);
+    if (damage != nullptr) {
+        bReportDataError(item->GetFileName(), damage);
+        return false;
+    }
+    bFree(font->mHeader);
+    font->mHeader = parsed.header;
+    if (font->mTexture == nullptr)
+        font->mTexture = new DadiTexture();
+    AttachImage(font->mTexture, image);
+    font->mTexture->isReady = 1;
+    font->mTextureWidth = static_cast<float>(font->mTexture->data.width);
+    font->mTextureHeight = static_cast<float>(font->mTexture->data.height);
+    return true;
+}
+
+bool cFELoader::LoadTTFont(bChunk* item, rFont* font)
+{
+    tTTFontItem parsed;
+    tImageItemParts image;
+    const char* damage = LocateTTFont(item, &parsed, &image);
+    if (damage != nullptr) {
+        bReportDataError(item->GetFileName(), damage);
+        return false;
+    }
+    font->SetFontHeader(parsed.header);
+    DadiTexture* texture = new DadiTexture();
+    AttachImage(texture, image);
+    texture->isReady = 1;
+    font->SetTexture(texture);
+    return true;
+}
+
+rFont* cFELoader::LoadTTFont(bChunk* item)
+{
+    rPlatFont* font = new rPlatFont();
+    if (!LoadTTFont(item, static_cast<rFont*>(font))) {
+        delete font;
+        return nullptr;
+    }
+    return font;
+}
+
+void cFELoader::FreeVRAMTexture(DadiTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    if (pTextureManager != nullptr)
+        pTextureManager->FreeSpace(texture);
+    if (cFERender::mFERenderInstance != nullptr)
+        cFERender::mFERenderInstance->FlushTextures();
+}
+
+void cFELoader::FreeTexture(DadiTexture* texture)
+{
+    delete texture;
+}
+
+void cFELoader::FreeFont(rFont* font)
+{
+    if (font == nullptr)
+        return;
+    DadiTexture* texture = font->GetTexture();
+    delete font;
+    FreeTexture(texture);
 }

@@ -36,14 +36,17 @@ int tFontInfo::IndexOf(char c, eLETTER_CASE letterCase) const
     return (index >= 0 && index < numAscii) ? index : -1;
 }
 
+const tUVTable tFontInfo::BLANK_RECORD = {0.0f, 0.0f, 0.0f, 0.0f, 0, 0};
+
 const tUVTable* tFontInfo::GetAsciiEntry(char c, eLETTER_CASE letterCase) const
 {
     if (uvTable == nullptr)
-        return nullptr;
+        return &BLANK_RECORD;
     const int index = IndexOf(c, letterCase);
     if (index >= 0)
         return &uvTable[index];
-    return FALLBACK_RECORD < numAscii ? &uvTable[FALLBACK_RECORD] : nullptr;
+    // A table of 32 records or fewer has no record 32 to fall back on.
+    return FALLBACK_RECORD < numAscii ? &uvTable[FALLBACK_RECORD] : &BLANK_RECORD;
 }
 
 float tFontInfo::StringWidthTolerant(const char* text, eLETTER_CASE letterCase, int extra) const

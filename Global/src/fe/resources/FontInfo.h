@@ -45,8 +45,12 @@ struct tFontInfo {
     int16_t GetU() const;
     int16_t GetV() const;
     // The character's record after case folding; an index outside the font
-    // gives record 32, or null when the font has no record 32.
+    // gives record 32, or BLANK_RECORD when the font has no record 32 (or
+    // no table at all).
     const tUVTable* GetAsciiEntry(char c, eLETTER_CASE letterCase) const;
+    // No box and no advance: what a character outside a short font gets.
+    static const tUVTable BLANK_RECORD;
+    static bool IsBlank(const tUVTable* record) { return record == nullptr || record == &BLANK_RECORD; }
     // The sum over the characters inside the font of scale x (advance +
     // extra); characters outside the font are skipped.
     float StringWidthTolerant(const char* text, eLETTER_CASE letterCase, int extra) const;
