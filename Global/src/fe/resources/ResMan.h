@@ -39,3 +39,23 @@ DadiTexture* FindFeTexture(const char* name);
 
 // Textures now listed.
 int FeTrackedTextureCount();
+
+class CFEGeoResourceHandler;
+class rFont;
+
+// The kinds of asynchronous image bundles.
+enum eASYNCH_FILE : int;
+
+// The front end's resources: fonts, images and logos by item name.
+class cResMan {
+public:
+    static cResMan* mResManagerInstance;
+
+    DadiTexture* GetImage(const char* name);
+    DadiTexture* GetImage(eASYNCH_FILE kind, const char* name);
+    rFont* GetFont(const char* name);
+    void SetBundles();
+    void ResetBundles();
+
+    CFEGeoResourceHandler* mpLogoHandler = nullptr;
+};
