@@ -309,6 +309,9 @@ unsigned char* cFEng::GetPackageData(const char* name, unsigned char** buffer, b
     unsigned bytes = 0;
     cPKManager* m = cPKManager::mpPKManagerInstance;
     unsigned char* data = m ? m->GetPackage(name, &bytes) : nullptr;
+    mSubstituteName[0] = '\0';
+    if (data && cPKLoader::mpPKLoaderInstance && cPKLoader::mpPKLoaderInstance->mbLastWasDefault && name)
+        std::snprintf(mSubstituteName, sizeof mSubstituteName, "%s", BaseOfRooted(name));
     if (buffer)
         *buffer = data;
     mustFree = true;
@@ -320,6 +323,13 @@ void cFEng::PackageWasLoadedA(FEPackage* pkg)
 {
     if (!pkg)
         return;
+    // A stand-in keeps the name it was asked for, so that the registry and
+    // later look-ups go by that name.
+    if (mSubstituteName[0] && pkg->GetName() && FEStricmp(pkg->GetName(), "default") == 0) {
+        pkg->SetName(mSubstituteName);
+        pkg->SetFilename(mSubstituteName);
+    }
+    mSubstituteName[0] = '\0';
     FELoadPackageDescArray* descs = pkg->GetLoadPackageDescArray();
     if ((pkg->Flags & FE_PKG_NO_PRELOAD) == 0) {
         for (unsigned i = 0; descs && i < descs->Num; ++i) {

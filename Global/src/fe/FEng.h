@@ -42,6 +42,10 @@ public:
     uint8_t m_bJoyPadEnableInput[8];
 
 private:
+    // The name a package was asked for when the "default" image stood in
+    // for it: the package built from that image takes this name.
+    char mSubstituteName[128] = {};
+
     static FEngine* Engine();
 };
 

@@ -118,6 +118,7 @@ unsigned char* cPKLoader::LoadPackage(const char* packageName, unsigned* size)
 {
     if (size)
         *size = 0;
+    mbLastWasDefault = false;
     unsigned key = PackageKey(packageName);
     OpenPackageFile();
     if (!mpFile || !mpFile->file)
@@ -126,6 +127,7 @@ unsigned char* cPKLoader::LoadPackage(const char* packageName, unsigned* size)
         key = bStringHash("default");
         if (!mpFile->IsItemInFile(key))
             return nullptr;
+        mbLastWasDefault = true;
     }
     const int bytes = mpFile->GetItemSize(key);
     unsigned char* buffer = static_cast<unsigned char*>(mpFile->AllocateItem(key, 64));

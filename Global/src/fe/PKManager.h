@@ -44,6 +44,8 @@ public:
     bPTList mPackageList;
     uint32_t mRAMUsage = 0;
     tAsyncResLiteFile* mpFile = nullptr;
+    // The last image read was the "default" stand-in for a missing package.
+    bool mbLastWasDefault = false;
 };
 
 // Clears the effect-group handle of effects and turns marked models into lights.
