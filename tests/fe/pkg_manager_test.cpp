@@ -4,7 +4,10 @@
 #include <string>
 
 #include "Global/src/fe/PKDefault.h"
+#include "bWare/inc/bDiscDirectory.h"
+#include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
+#include "host/cdvd/cdvd.h"
 #include "bWare/inc/bStrings.h"
 #include "pkg_Fixture.h"
 #include "tools/mkdisc/ArchiveWriter.h"
@@ -311,4 +314,39 @@ TEST_F(PkgTest, AScreenMayRemoveItselfAndOthersWhileMessagesFanOut)
     EXPECT_EQ(pk->FindPackage("victim.fng"), nullptr);
     EXPECT_EQ(pk->FindPackage("remover.fng"), nullptr);
     EXPECT_EQ(last->Count(FEHashUpper("PING")), 1u);
+}
+
+// The test disc's own archive, found through the disc's archive directory,
+// serves the same packages.
+TEST_F(PkgTest, TestDiscServesThePackagesThroughItsArchive)
+{
+    cPKManager::Shutdown();
+    // Start again from an empty drive, as the program does.
+    FileSystemTest::TearDown();
+    FileSystemTest::SetUp();
+    char error[300];
+    ASSERT_TRUE(cdvdInsertImage(KREXPRO_TEST_DISC, error, sizeof error)) << error;
+    static const char* const kModules[] = {"SIO2MAN.IRX", "MTAPMAN.IRX", "PADMAN.IRX", "LIBSD.IRX",
+                                           "SDRDRV.IRX",  "MCMAN.IRX",   "MCSERV.IRX", "DEV9.IRX",
+                                           "USBD.IRX",    "USBKB.IRX",   "STREAM.IRX"};
+    char* modules[11];
+    for (int i = 0; i < 11; ++i)
+        modules[i] = const_cast<char*>(kModules[i]);
+    ASSERT_EQ(bRebootPS2("KREXPRO\\IRX\\", "IOPRP280.IMG", modules, 11), 0);
+    bFileInit();
+    ASSERT_TRUE(bFileExists("KREXPRO\\DATA.BIN"));
+    bLoadDirectoryFile("KREXPRO\\DIR.BIN", "KREXPRO\\DATA.BIN");
+    cPKManager::Initialize();
+    pk = cPKManager::mpPKManagerInstance;
+    pk->LoadPackage("pkg_parent.fng");
+    ASSERT_NE(Active("pkg_parent.fng"), nullptr);
+    EXPECT_NE(Idle("pkg_grandchild.fng"), nullptr);
+    for (const FEPackageFile& f : FEPackageFiles()) {
+        unsigned size = 0;
+        unsigned char* data = pk->GetPackage(f.fileName.c_str(), &size);
+        ASSERT_NE(data, nullptr) << f.fileName;
+        EXPECT_EQ(Bytes(data, data + size), f.image) << f.fileName;
+        EXPECT_FALSE(pk->mPKLoader->mbLastWasDefault) << f.fileName;
+        bFree(data);
+    }
 }
