@@ -48,8 +48,10 @@ public:
         fs::remove_all(folder, ec);
         fs::create_directories(fe);
         fs::path disc = fs::path(KREXPRO_TEST_DISC_DIR) / "KREXPRO" / "FE";
+        // The database files only: the front end's folders beside them are not read.
         for (const auto& entry : fs::directory_iterator(disc))
-            fs::copy_file(entry.path(), fe / entry.path().filename());
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), fe / entry.path().filename());
     }
     void TearDown() override
     {

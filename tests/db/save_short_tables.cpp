@@ -29,8 +29,10 @@ protected:
         std::filesystem::path fe = folder / "KREXPRO" / "FE";
         std::filesystem::create_directories(fe);
         std::filesystem::path disc = std::filesystem::path(KREXPRO_TEST_DISC_DIR) / "KREXPRO" / "FE";
+        // The database files only: the front end's folders beside them are not read.
         for (const auto& entry : std::filesystem::directory_iterator(disc))
-            std::filesystem::copy_file(entry.path(), fe / entry.path().filename());
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), fe / entry.path().filename());
         std::filesystem::resize_file(fe / "LINEUPS.DB", FILE_LINEUPS * FE_LINEUP_SIZE);
         iopSetHostDirectory(folder.string().c_str());
         bFileInit();

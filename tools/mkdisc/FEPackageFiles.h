@@ -1,10 +1,26 @@
-// The test disc's screen packages and the localised texts they look up.
+// The test disc's screen packages: "fe\packages.cmn" with its "default"
+// package and the framework's test screens (a menu, a parent whose children
+// push each other, and screens of images, text, a list box and nested
+// groups for drawing).
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
-// Appends (key name, English text) of every localised text the disc's
-// packages look up; the locale file gives each under FEHashUpper of its key.
+#include "tools/mkdisc/mkdisc.h"
+
+// One package of the archive: its file name and image.
+struct FEPackageFile {
+    std::string fileName;  // e.g. "pkg_menu.fng"; the archive key is its base name
+    Bytes image;
+};
+
+// Every package "fe\packages.cmn" holds.
+std::vector<FEPackageFile> FEPackageFiles();
+// The archive itself.
+Bytes BuildFEPackageArchive();
+void AddFEPackageFiles(DiscBuilder& disc);
+
+// (key name, English text) of every localised text the packages look up.
 void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

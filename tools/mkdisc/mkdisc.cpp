@@ -1,4 +1,5 @@
 #include "tools/mkdisc/mkdisc.h"
+#include "tools/mkdisc/FEPackageFiles.h"
 
 #include "tools/mkdisc/League.h"
 #include "tools/mkdisc/CameraFiles.h"
@@ -251,6 +252,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddArchiveSamples(disc);
     AddChunkSamples(disc);
     AddOverlayFiles(disc);
+    AddFEPackageFiles(disc);
     AddTextureSamples(disc);
     AddModelFiles(disc);
     AddAnimationFiles(disc);

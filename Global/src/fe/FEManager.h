@@ -6,6 +6,10 @@
 
 class FEngine;
 class tTask;
+class cPKManager;
+
+// The flow state a screen asks for to end the program.
+inline constexpr int eFE_SHUTDOWN = 30;
 
 // Where the program is; a set of bits.
 enum eFE_CONTEXT : int {
@@ -82,6 +86,9 @@ public:
     void SetArenaIndex();
     void SetArenaIndex(unsigned arena) { mArenaIndex = arena; }
 
+    // A flow state a screen asked for; the flow acts on it.
+    void SetState(int state) { mRequestedFlowState = state; }
+
     eFE_CONTEXT mContext = eFE_FRONT_END;
     eFE_AREAS mFEArea = eFE_NO_AREA;
     eFE_GAME_CONTEXT mGameContext = eFE_NO_GAME;
@@ -90,8 +97,10 @@ public:
     // The equipment screen is showing its player model.
     bool mInEquipmentScreen = false;
     tTask* mpStateMachineTask = nullptr;
-    // The front-end engine.
+    int mRequestedFlowState = -1;
+    // The screen engine and the package manager, null until made.
     FEngine* mFEng = nullptr;
+    cPKManager* mpPKMan = nullptr;
 };
 
 // Null until the front end exists.

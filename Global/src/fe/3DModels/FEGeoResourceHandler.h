@@ -1,5 +1,6 @@
 // Three-dimensional models in screens: the cache that loads them by item
-// hash and draws them on request.
+// hash and draws them on request. Until the models' bundle exists nothing is
+// loaded: every request gets handle 0 and slot 0 draws nothing.
 #pragma once
 
 #include "bWare/inc/bVector.h"
@@ -17,6 +18,8 @@ static_assert(sizeof(SFEGeoRenderProperties) == 96, "a drawing request is 96 byt
 
 class CFEGeoResourceHandler {
 public:
+    // The slot of the model of that name hash, 0 when there is none.
+    void* LoadGeometry(unsigned hash, bool wait);
     // Draws a ready model, else makes sure it is being loaded; slot 0 does nothing.
     void Render(unsigned int slot, SFEGeoRenderProperties* properties);
 };

@@ -1,4 +1,6 @@
-// A movie shown by a screen package: advanced and drawn by the renderer.
+// A movie shown by a screen package: made for a package's movie request,
+// advanced and drawn by the renderer. Until the movie player exists no movie
+// starts: Init fails and the request keeps handle 0.
 #pragma once
 
 #include "bWare/inc/bVector.h"
@@ -11,6 +13,10 @@ public:
 
 class cFEMovie : public cFEMovieBase {
 public:
+    cFEMovie() = default;
+    ~cFEMovie() override;
+    // False when the movie cannot be played.
+    bool Init(const char* name);
     // True while the movie has not ended.
     bool Update(float dt);
     void Render(bVector3* corners);

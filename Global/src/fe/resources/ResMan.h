@@ -8,6 +8,7 @@
 
 #include "bWare/inc/bList.h"
 
+class CFEGeoResourceHandler;
 class DadiTexture;
 class rFont;
 class tAsyncResLiteFile;
@@ -170,9 +171,9 @@ public:
     cResBundle* mpPermanentImageRes = nullptr;
     cResBundle* mpAsynchFontRes = nullptr;
     cResBundle* mpAsynchImageRes = nullptr;
-    // The 3-D logo handler: made with the logo models, which this program
-    // does not have yet; null until then.
-    void* mpLogoHandler = nullptr;
+    // The 3-D logo handler: null until the logo models exist, so model
+    // requests keep handle 0.
+    CFEGeoResourceHandler* mpLogoHandler = nullptr;
     int mAsynchReferenceCount[eASYNCH_FILE_TOTAL] = {};
     cResBundle* mAsynchBundles[eASYNCH_FILE_TOTAL] = {};
 

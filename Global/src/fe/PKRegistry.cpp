@@ -1,0 +1,183 @@
+#include "Global/src/fe/PKManager.h"
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/fe/PKDefault.h"
+namespace {
+
+using ScreenFactory = cPackage* (*)(const char* lowerName);
+
+// Stands in for every screen class that is not built yet: such a package
+// behaves as a default screen until its class exists.
+cPackage* MakeDefault(const char* lowerName)
+{
+    return new cPKDefault(lowerName);
+}
+
+struct RegistryEntry {
+    const char* name;
+    const char* screenClass;  // the class the package is built for
+    ScreenFactory create;
+};
+
+// Resident screens and overlays first, then the screens of the front-end
+// screen overlay, in the order the names are looked up.
+const RegistryEntry kRegistry[] = {
+    {"controller_options_menu.fng", "cPKControllerConfig", MakeDefault},
+    {"demo.fng", "cPKDemo", MakeDefault},
+    {"edit_lines_menu.fng", "cPKEditLines", MakeDefault},
+    {"game_options_menu.fng", "cPKGameOptions", MakeDefault},
+    {"display_options_menu.fng", "cPKGameOptions", MakeDefault},
+    {"sound_options_menu.fng", "cPKGameOptions", MakeDefault},
+    {"ai_menu_options.fng", "cPKGameOptions", MakeDefault},
+    {"coaching_strategies_menu.fng", "cPKGameOptions", MakeDefault},
+    {"fighting_options_menu.fng", "cPKGameOptions", MakeDefault},
+    {"gameplay_options_menu.fng", "cPKGameOptions", MakeDefault},
+    {"goalie_options_menu.fng", "cPKGameOptions", MakeDefault},
+    {"player_attributes_options_menu.fng", "cPKGameOptions", MakeDefault},
+    {"visuals_options_menu.fng", "cPKGameOptions", MakeDefault},
+    {"cheats_menu.fng", "cPKGameOptions", MakeDefault},
+    {"options_sub_menu.fng", "cPKGameOptions", MakeDefault},
+    {"advanceoptions.fng", "cPKGameOptions", MakeDefault},
+    {"spn_game_summary.fng", "cPKGameSummary", MakeDefault},
+    {"spn_playoff_summary.fng", "cPKGameSummary", MakeDefault},
+    {"stats_menu.fng", "cPKGameTeamStats", MakeDefault},
+    {"hockeyschool.fng", "cPKHockeySchool", MakeDefault},
+    {"sound_track_menu.fng", "cPKJukeBox", MakeDefault},
+    {"sound_track.fng", "cPKJukeBox", MakeDefault},
+    {"main_options.fng", "cPKOptions", MakeDefault},
+    {"dunmarcup_options_main.fng", "cPKOptions", MakeDefault},
+    {"velmontcup_options_main.fng", "cPKOptions", MakeDefault},
+    {"goal_penalty_overlay.fng", "cOLBIO", MakeDefault},
+    {"hud_team_display.fng", "cOLHud", MakeDefault},
+    {"fight_hud_2.fng", "cOLFighting", MakeDefault},
+    {"equipment_overlay.fng", "cOLHockeyBag", MakeDefault},
+    {"choose_home_stadium.fng", "cOLHomeStadium", MakeDefault},
+    {"story_overlays.fng", "cOLStory", MakeDefault},
+    {"scoreboard_overlay.fng", "cOLScoreBoard", MakeDefault},
+    {"powerplay_overlay.fng", "cOLPowerPlay", MakeDefault},
+    {"pause_menu_frame.fng", "cPKPauseMenuNew", MakeDefault},
+    {"team_options_menu.fng", "cPKTeamOptionsGame", MakeDefault},
+    {"stats_penalty_summary.fng", "cPKPenaltySummary", MakeDefault},
+    {"period_team_summary.fng", "cPKPeriodTeamStats", MakeDefault},
+    {"replay_overlay.fng", "cPKReplay", MakeDefault},
+    {"stats_scoring_summary.fng", "cPKScoringSummary", MakeDefault},
+    {"main_options_menu.fng", "cPKAutoLaunchPackage", MakeDefault},
+    {"edit_lines.fng", "cPKAutoLaunchPackage", MakeDefault},
+    {"stats.fng", "cPKStats", MakeDefault},
+    {"stats_ingame.fng", "cPKGamePlayerStats", MakeDefault},
+    {"user_stats.fng", "cPKUserStats", MakeDefault},
+    {"user_stats_ingame.fng", "cPKGameUserStats", MakeDefault},
+    {"teamoptions.fng", "cPKTeamOptions", MakeDefault},
+    {"tiebreaker.fng", "cPKTieBreaker", MakeDefault},
+    {"unlockedItems.fng", "cPKTieBreaker", MakeDefault},
+    {"tutorial.fng", "cPKTutorial", MakeDefault},
+    {"tutorial_tips.fng", "cPKTutorialTips", MakeDefault},
+    {"choose_sides_menu.fng", "cPKUserControl", MakeDefault},
+    {"main_menu.fng", "cPKMainMenu", MakeDefault},
+    {"awards.fng", "cPKAwards", MakeDefault},
+    {"background.fng", "cPKBG", MakeDefault},
+    {"bootcheck.fng", "cPKBootCheck", MakeDefault},
+    {"xboxhd.fng", "cPKHDCheck", MakeDefault},
+    {"z_logo_screen.fng", "cPKLicense", MakeDefault},
+    {"z_tkb_legal.fng", "cPKLicense", MakeDefault},
+    {"z_dunmar_legal.fng", "cPKLicense", MakeDefault},
+    {"calendar.fng", "cPKCalendar", MakeDefault},
+    {"captain.fng", "cPKCaptain", MakeDefault},
+    {"choosefranchise.fng", "cPKChooseFranchise", MakeDefault},
+    {"chooseplayers.fng", "cPKChoosePlayers", MakeDefault},
+    {"choosesides.fng", "cPKChooseSides", MakeDefault},
+    {"choose_user_teams.fng", "cPKChooseUserTeam", MakeDefault},
+    {"choose_teams.fng", "cPKChooseTeams", MakeDefault},
+    {"stadiumselect.fng", "cPKChooseStadiums", MakeDefault},
+    {"createplayer_02.fng", "cPKCreatePlayer", MakeDefault},
+    {"spn_create_appearance.fng", "cPKCreatePlayerAppearance", MakeDefault},
+    {"createplayer_01.fng", "cPKCreatePlayerLocker", MakeDefault},
+    {"create_player.fng", "cPKCreatePlayerSeason", MakeDefault},
+    {"createteam.fng", "cPKCreateTeam", MakeDefault},
+    {"fantasydraft_players.fng", "cPKDraftPicks", MakeDefault},
+    {"fantasydraft_team.fng", "cPKDraftSetup", MakeDefault},
+    {"end_game_save_settings.fng", "cPKEndGameSaveSettings", MakeDefault},
+    {"rating_franchise.fng", "cPKFranchiseRating", MakeDefault},
+    {"franchise_central.fng", "cPKFranchiseCentral", MakeDefault},
+    {"franchise_options.fng", "cPKFranchiseOptions", MakeDefault},
+    {"scratches_franchise.fng", "cPKFranchiseScratches", MakeDefault},
+    {"franchisedifficulty.fng", "cPKFranchiseSetup", MakeDefault},
+    {"game star_franchise.fng", "cPKFranchiseStars", MakeDefault},
+    {"freeagency.fng", "cPKFreeAgency", MakeDefault},
+    {"jersey_numbers.fng", "cPKJerseyNumber", MakeDefault},
+    {"lockerroom.fng", "cPKLockerRoom", MakeDefault},
+    {"loadseason.fng", "cPKLoadSeason", MakeDefault},
+    {"loadfranchise.fng", "cPKLoadFranchise", MakeDefault},
+    {"begin_loading.fng", "cPKMatchup", MakeDefault},
+    {"dunmarcupcentral.fng", "cPKDunmarCupCentral", MakeDefault},
+    {"franchise_chooseteamlogo.fng", "cPKNewFranchise", MakeDefault},
+    {"newseason.fng", "cPKNewSeason", MakeDefault},
+    {"options_user.fng", "cPKOptionsUser", MakeDefault},
+    {"playoffcentral.fng", "cPKPlayoffCentral", MakeDefault},
+    {"playoff_options.fng", "cPKPlayoffOptions", MakeDefault},
+    {"choose_seeding_playoffs.fng", "cPKPlayoffSeeding", MakeDefault},
+    {"playoff_tree.fng", "cPKPlayoffTree", MakeDefault},
+    {"title.fng", "cPKTitle", MakeDefault},
+    {"records.fng", "cPKRecords", MakeDefault},
+    {"rosters.fng", "cPKRoster", MakeDefault},
+    {"rostermanagement.fng", "cPKRosterManagement", MakeDefault},
+    {"savesettings.fng", "cPKSaveSettings", MakeDefault},
+    {"season_central.fng", "cPKSeasonCentral", MakeDefault},
+    {"seasonsetup.fng", "cPKSeasonSetup", MakeDefault},
+    {"standings.fng", "cPKStandings", MakeDefault},
+    {"velmontcupcentral.fng", "cPKVelmontCupCentral", MakeDefault},
+    {"teamreport.fng", "cPKTeamReports", MakeDefault},
+    {"teamreport_playoffs.fng", "cPKTeamReports", MakeDefault},
+    {"teamreport_playoffs_only.fng", "cPKTeamReports", MakeDefault},
+    {"teamreport_tourney.fng", "cPKTeamReports", MakeDefault},
+    {"tourney_awards.fng", "cPKTourneyAwards", MakeDefault},
+    {"tourneycentral.fng", "cPKTourneyCentral", MakeDefault},
+    {"tourney_options_main.fng", "cPKTourneyOptions", MakeDefault},
+    {"choose_seeding_tourney.fng", "cPKTourneySeeding", MakeDefault},
+    {"tourneysetup.fng", "cPKTourneySetup", MakeDefault},
+    {"tourney_summary.fng", "cPKTourneySummary", MakeDefault},
+    {"tourney_tree.fng", "cPKTourneyTree", MakeDefault},
+    {"trade_players.fng", "cPKTrade", MakeDefault},
+    {"z_dunmar sports.fng", "cPKSilentMovie", MakeDefault},
+    {"z_making_of.fng", "cPKSilentMovie", MakeDefault},
+    {"z_halvorn.fng", "cPKSilentMovie", MakeDefault},
+    {"online_netconfig.fng", "cPKOnlineNetConfig", MakeDefault},
+    {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
+    {"online_central.fng", "cPKOnlineCentral", MakeDefault},
+    {"online_lobby.fng", "cPKOnlineLobby", MakeDefault},
+    {"spn_online_create_game.fng", "cPKOnlineGameOptions", MakeDefault},
+    {"news.fng", "cPKOnlineNews", MakeDefault},
+    {"online_leaders.fng", "cPKOnlineLeaders", MakeDefault},
+    {"z_credits_2004.fng", "cPKKrexCredits", MakeDefault},
+};
+static_assert(sizeof kRegistry / sizeof kRegistry[0] == 127, "the registry knows 127 package names");
+
+}  // namespace
+
+cPackage* CreateScreenForName(const char* lowerName)
+{
+    if (!lowerName)
+        lowerName = "";
+    for (const RegistryEntry& e : kRegistry)
+        if (FEStricmp(e.name, lowerName) == 0)
+            return e.create(lowerName);
+    return new cPKDefault(lowerName);
+}
+
+unsigned NumRegisteredPackageNames()
+{
+    return sizeof kRegistry / sizeof kRegistry[0];
+}
+
+const char* RegisteredPackageName(unsigned i)
+{
+    return i < NumRegisteredPackageNames() ? kRegistry[i].name : nullptr;
+}
+
+const char* RegisteredScreenClass(const char* name)
+{
+    for (const RegistryEntry& e : kRegistry)
+        if (name && FEStricmp(e.name, name) == 0)
+            return e.screenClass;
+    return "cPKDefault";
+}

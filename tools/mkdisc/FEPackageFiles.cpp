@@ -1,0 +1,312 @@
+#include "tools/mkdisc/FEPackageFiles.h"
+
+#include <cctype>
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEListBox.h"
+#include "Global/src/FEng/FEMessageResponse.h"
+#include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEPackage.h"
+#include "Global/src/FEng/FEScript.h"
+#include "bWare/inc/bStrings.h"
+#include "tools/mkdisc/ArchiveWriter.h"
+#include "tools/mkdisc/FEPackageBuilder.h"
+
+namespace {
+
+constexpr uint32_t TO_GAME = 0xFFFFFFFFu;  // an event's target: the game
+
+struct Pose {
+    float x = 0, y = 0, z = 1;
+    float w = 32, h = 32;
+    int r = 255, g = 255, b = 255, a = 255;
+    float qz = 0, qw = 1;  // a turn about the screen's axis
+    bool uv = false;        // an image: add the texture rectangle tracks
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+FEBuildTrack Track(uint8_t type, uint8_t size, const FEBuildKey& base, uint32_t length)
+{
+    FEBuildTrack t;
+    t.paramType = type;
+    t.paramSize = size;
+    t.interpType = FE_INTERP_LINEAR;
+    t.interpAction = FE_ACTION_HOLD;
+    t.length = length;
+    t.keys = {base};
+    return t;
+}
+
+// A script holding the pose as its base keys, every standard track.
+FEBuildScript PoseScript(const std::string& name, const Pose& p, uint32_t length = 60)
+{
+    FEBuildScript s;
+    s.name = name;
+    s.length = length;
+    s.flags = FE_SCRIPT_ONCE;
+    s.tracks.push_back(Track(FE_PARAM_COLOR, 16, FEBuildKey::Ints(-1, {p.b, p.g, p.r, p.a}), length));
+    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {0, 0, 0}), length));
+    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {p.x, p.y, p.z}), length));
+    s.tracks.push_back(Track(FE_PARAM_QUATERNION, 16, FEBuildKey::Floats(-1, {0, 0, p.qz, p.qw}), length));
+    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {p.w, p.h, 1}), length));
+    if (p.uv) {
+        s.tracks.push_back(Track(FE_PARAM_VECTOR2, 8, FEBuildKey::Floats(-1, {p.u0, p.v0}), length));
+        s.tracks.push_back(Track(FE_PARAM_VECTOR2, 8, FEBuildKey::Floats(-1, {p.u1, p.v1}), length));
+    }
+    return s;
+}
+
+FEBuildObject& Object(FEPackageBuilder& b, uint32_t type, uint32_t guid, const std::string& name, const Pose& p,
+                      uint32_t resource = 0xFFFF, uint32_t parent = 0, uint32_t flags = 0)
+{
+    FEBuildObject& o = b.AddObject(type, guid, name, flags, resource, parent);
+    o.AddScript(PoseScript("Init", p));
+    return o;
+}
+
+Pose At(float x, float y, float w = 32, float h = 32)
+{
+    Pose p;
+    p.x = x;
+    p.y = y;
+    p.w = w;
+    p.h = h;
+    return p;
+}
+
+// Pad messages the package hands on to the game.
+void ForwardToGame(FEPackageBuilder& b, std::initializer_list<const char*> messages)
+{
+    for (const char* m : messages)
+        b.PackageResponses().Response(FEHashUpper(m), {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper(m))});
+}
+
+Bytes DefaultPackage()
+{
+    FEPackageBuilder b("default", "default.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    uint32_t image = b.AddResource("default", 1, FE_RES_IMAGE);
+    Pose p = At(0, 0, 64, 64);
+    p.uv = true;
+    Object(b, FE_Image, 1, "DEFAULT_IMAGE", p, image);
+    return b.Build();
+}
+
+// Buttons 1, 2 and 4: the menu skips the missing third. Each item's
+// highlight brightens it; the selector has no move script, so the menu
+// places it by the items' positions.
+Bytes MenuPackage()
+{
+    FEPackageBuilder b("pkg_menu.fng", "pkg_menu.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
+    uint32_t arrow = b.AddResource("arrow_32", 2, FE_RES_IMAGE);
+
+    Pose root = At(0, -100, 8, 8);
+    FEBuildObject& r = Object(b, FE_Image, 1, "menu_root", root, panel);
+    (void)r;
+    // The menu is made when the package starts.
+    FEBuildScript start = PoseScript("Init", root, 120);
+    start.events = {{FEHashUpper("MN_CREATE_DEFAULT"), TO_GAME, 0}};
+    b.AddObject(FE_Image, 2, "menu_starter", 0, panel).AddScript(start);
+
+    const float ys[3] = {-40, 0, 80};
+    const int numbers[3] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        Pose p = At(0, ys[i], 96, 24);
+        p.uv = true;
+        p.r = p.g = p.b = 128;
+        FEBuildObject& o = Object(b, FE_Image, 10 + numbers[i], "btn_menu" + std::to_string(numbers[i]), p, panel);
+        if (i == 0) {
+            Pose hi = p;
+            hi.r = hi.g = hi.b = 255;
+            o.AddScript(PoseScript("MS_HIGHLIGHT", hi, 30));
+            o.AddScript(PoseScript("MS_UNHIGHLIGHT", p, 30));
+        }
+        Pose ok = p;
+        ok.g = 255;
+        o.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
+    }
+    Pose sel = At(-60, -40, 16, 16);
+    sel.uv = true;
+    Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept"});
+    // The accepted item's message reaches the game too.
+    ForwardToGame(b, {"MM_ITEM_ACCEPTED_1", "MM_ITEM_ACCEPTED_2", "MM_ITEM_ACCEPTED_3"});
+    return b.Build();
+}
+
+// A parent that pushes one child of two on its buttons, and a help screen
+// that is never preloaded.
+Bytes ParentPackage()
+{
+    FEPackageBuilder b("pkg_parent.fng", "pkg_parent.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    Object(b, FE_Image, 1, "parent_panel", At(0, 0, 200, 100));
+    b.PackageResponses().Response(FEHashUpper("Pad_Button0"),
+                                  {FEBuildResponse::Named(FE_RespPushPerPad, "pkg_child_a.fng")});
+    b.PackageResponses().Response(FEHashUpper("Pad_Button1"),
+                                  {FEBuildResponse::Named(FE_RespPushPerPad, "pkg_child_b.fng")});
+    b.PackageResponses().Response(FEHashUpper("Pad_Button2"),
+                                  {FEBuildResponse::Named(FE_RespPushPerPad, "h_pkg_help.fng")});
+    return b.Build();
+}
+
+Bytes ChildPackage(const std::string& name, const char* pushes)
+{
+    FEPackageBuilder b(name + ".fng", name + ".fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    Object(b, FE_Image, 1, name + "_panel", At(0, 20, 100, 50));
+    if (pushes)
+        b.PackageResponses().Response(FEHashUpper("Pad_Button3"), {FEBuildResponse::Named(FE_RespPushChild, pushes)});
+    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    return b.Build();
+}
+
+// The same pushes as the parent, with preloading switched off.
+Bytes NoPreloadPackage()
+{
+    FEPackageBuilder b("pkg_nopreload.fng", "pkg_nopreload.fng", FE_PKG_NO_PRELOAD);
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    Object(b, FE_Image, 1, "nopreload_panel", At(0, 0));
+    b.PackageResponses().Response(FEHashUpper("Pad_Button0"),
+                                  {FEBuildResponse::Named(FE_RespPushChild, "pkg_child_a.fng")});
+    return b.Build();
+}
+
+// Clamped and repeated textures, and a picture the resources lack.
+Bytes ImagesPackage()
+{
+    FEPackageBuilder b("pkg_draw_images.fng", "pkg_draw_images.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
+    uint32_t arrow = b.AddResource("arrow_32", 2, FE_RES_IMAGE);
+    uint32_t missing = b.AddResource("pkg_missing_picture", 3, FE_RES_IMAGE);
+    Pose clamp = At(-120, -60, 64, 64);
+    clamp.uv = true;
+    clamp.u0 = -0.5f;
+    clamp.v0 = -0.5f;
+    clamp.u1 = 1.5f;
+    clamp.v1 = 1.5f;
+    Object(b, FE_Image, 1, "image_clamped", clamp, arrow).data.ImageFlags(0);
+    Pose repeat = clamp;
+    repeat.x = 0;
+    Object(b, FE_Image, 2, "image_repeated", repeat, arrow).data.ImageFlags(3);
+    Pose tinted = At(120, -60, 48, 48);
+    tinted.uv = true;
+    tinted.r = 255;
+    tinted.g = 64;
+    tinted.b = 64;
+    Object(b, FE_Image, 3, "image_tinted", tinted, panel);
+    Pose none = At(0, 80, 48, 48);
+    none.uv = true;
+    Object(b, FE_Image, 4, "image_missing", none, missing);
+    return b.Build();
+}
+
+// Text on several lines with colour markup, and a text looked up by key.
+Bytes TextPackage()
+{
+    FEPackageBuilder b("pkg_draw_text.fng", "pkg_draw_text.fng");
+    uint32_t font = b.AddResource("indNormal.ttf", 1, FE_RES_FONT);
+    FEBuildObject& lines = Object(b, FE_String, 1, "text_lines", At(-100, -40, 1, 1), font);
+    lines.data.LookupType(0).Leading(2).Justification(0).Text(u"FIRST LINE\n\\sr255\\SECOND\\w255\\ LINE");
+    FEBuildObject& title = Object(b, FE_String, 2, "text_title", At(0, -90, 1, 1), font);
+    title.data.LookupType(1).LookupId("PKG_TEST_TITLE").Justification(1);
+    FEBuildObject& help = Object(b, FE_String, 3, "text_help", At(0, 90, 1, 1), font);
+    help.data.LookupType(1).LookupId("PKG_TEST_HELP").Justification(1);
+    return b.Build();
+}
+
+// A list of two columns and five rows, two shown: the rows outside the view
+// are clipped.
+Bytes ListPackage()
+{
+    FEPackageBuilder b("pkg_draw_list.fng", "pkg_draw_list.fng");
+    uint32_t font = b.AddResource("indNormal.ttf", 1, FE_RES_FONT);
+    uint32_t panel = b.AddResource("white_panel_16x16", 2, FE_RES_IMAGE);
+    (void)font;
+    FEBuildObject& o = Object(b, FE_List, 1, "list_cells", At(0, 0, 1, 1));
+    FEObjectTags& t = o.data;
+    t.ListDimensions(2, 5).Column(80, 0).Column(40, 2);
+    for (int r = 0; r < 5; ++r)
+        t.Row(20, 0);
+    t.View(120, 50).SelectionSpeed(1, 1).AutoWrap(false);
+    const char16_t* names[5] = {u"ONE", u"TWO", u"THREE", u"FOUR", u"FIVE"};
+    for (int r = 0; r < 5; ++r) {
+        t.CellColor(0xFFFFFFFF).CellScale(1, 1).CellType(FE_CELL_TEXT).CellText(names[r]);
+        t.CellColor(0xFF80C0FF).CellResource(panel).CellType(FE_CELL_IMAGE).CellRect(0, 0, 1, 1);
+    }
+    return b.Build();
+}
+
+// Groups inside groups, each with its colour, turn and offset.
+Bytes GroupsPackage()
+{
+    FEPackageBuilder b("pkg_draw_groups.fng", "pkg_draw_groups.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
+    Pose outer = At(-40, 0, 1, 1);
+    outer.r = 255;
+    outer.g = 200;
+    outer.b = 100;
+    Object(b, FE_Group, 1, "group_outer", outer);
+    Pose inner = At(40, 20, 1, 1);
+    inner.qz = 0.38268343f;  // a quarter turn's half: 45 degrees
+    inner.qw = 0.92387953f;
+    inner.a = 200;
+    Object(b, FE_Group, 2, "group_inner", inner, 0xFFFF, 1);
+    Pose a = At(0, 0, 40, 40);
+    a.uv = true;
+    Object(b, FE_Image, 3, "group_outer_image", a, panel, 1);
+    Pose c = At(30, 0, 24, 24);
+    c.uv = true;
+    c.g = 128;
+    Object(b, FE_Image, 4, "group_inner_image", c, panel, 2);
+    return b.Build();
+}
+
+}  // namespace
+
+std::vector<FEPackageFile> FEPackageFiles()
+{
+    return {
+        {"default.fng", DefaultPackage()},
+        {"pkg_menu.fng", MenuPackage()},
+        {"pkg_parent.fng", ParentPackage()},
+        {"pkg_child_a.fng", ChildPackage("pkg_child_a", "pkg_grandchild.fng")},
+        {"pkg_child_b.fng", ChildPackage("pkg_child_b", nullptr)},
+        {"pkg_grandchild.fng", ChildPackage("pkg_grandchild", nullptr)},
+        {"h_pkg_help.fng", ChildPackage("h_pkg_help", nullptr)},
+        {"pkg_nopreload.fng", NoPreloadPackage()},
+        {"pkg_draw_images.fng", ImagesPackage()},
+        {"pkg_draw_text.fng", TextPackage()},
+        {"pkg_draw_list.fng", ListPackage()},
+        {"pkg_draw_groups.fng", GroupsPackage()},
+    };
+}
+
+Bytes BuildFEPackageArchive()
+{
+    ArchiveWriter writer;
+    for (const FEPackageFile& f : FEPackageFiles()) {
+        // The key is the lower-case base name without its extension.
+        std::string key = f.fileName.substr(0, f.fileName.find('.'));
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // Packages go in compressed, as the archive reader expands them.
+        writer.Add(bStringHash(key.c_str()), f.image, ArchiveWriter::STREAM);
+    }
+    return writer.Write();
+}
+
+void AddFEPackageFiles(DiscBuilder& disc)
+{
+    disc.Add("fe/packages.cmn", BuildFEPackageArchive());
+}
+
+void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText)
+{
+    keyAndText.emplace_back("PKG_TEST_TITLE", "Test Screen");
+    keyAndText.emplace_back("PKG_TEST_HELP", "Press X to choose");
+}
