@@ -26,27 +26,6 @@ void bSetTranslationComponents(float x, float y, float z, bMatrix4x4& m)
     m.m43 = z;
 }
 
-void QuaternionToMatrix(bMatrix4x4* m, arQUATERNION* q)
-{
-    const float r = q->r, i = q->i, j = q->j, k = q->k;
-    m->m11 = 1.0f - 2.0f * (j * j + k * k);
-    m->m12 = 2.0f * (i * j - k * r);
-    m->m13 = 2.0f * (i * k + j * r);
-    m->m14 = 0.0f;
-    m->m21 = 2.0f * (i * j + k * r);
-    m->m22 = 1.0f - 2.0f * (i * i + k * k);
-    m->m23 = 2.0f * (j * k - i * r);
-    m->m24 = 0.0f;
-    m->m31 = 2.0f * (i * k - j * r);
-    m->m32 = 2.0f * (j * k + i * r);
-    m->m33 = 1.0f - 2.0f * (i * i + j * j);
-    m->m34 = 0.0f;
-    m->m41 = 0.0f;
-    m->m42 = 0.0f;
-    m->m43 = 0.0f;
-    m->m44 = 1.0f;
-}
-
 FEColor FEModulateByContext(const FEColor& object, const FEColor& context)
 {
     FEColor c;

@@ -17,7 +17,6 @@ class FEObject;
 class FEPackage;
 class FEString;
 struct FEListBoxCell;
-struct arQUATERNION;
 
 // One group drawn this frame: its whole transformation (its parents'
 // included) and its colour (modulated by its parents').
@@ -115,7 +114,6 @@ private:
 // The renderer's matrix helpers (row vectors, translation in row 3).
 void bBuildIdentityMatrix(bMatrix4x4& m);
 void bSetTranslationComponents(float x, float y, float z, bMatrix4x4& m);
-void QuaternionToMatrix(bMatrix4x4* m, arQUATERNION* q);
 // Each channel (object x context + 128) >> 8.
 FEColor FEModulateByContext(const FEColor& object, const FEColor& context);
 // Each 8-bit channel of a packed colour halved: the console draws 128 as full.

@@ -8,6 +8,8 @@ struct alignas(16) arQUATERNION {
 };
 static_assert(sizeof(arQUATERNION) == 16, "a quaternion is four floats");
 
+struct bMatrix4x4;
+
 // The Hamilton product a.b (b's rotation applied first). out may be a or b.
 void QuaternionMult(arQUATERNION* out, arQUATERNION* a, arQUATERNION* b);
 // The conjugate, which is the inverse of a unit quaternion. out may be q.
@@ -17,3 +19,6 @@ void QuaternionInverse(arQUATERNION* out, arQUATERNION* q);
 // may change sign. The result is not renormalised.
 void QuaternionSphericalLinearInterpolate(arQUATERNION* out, arQUATERNION* a, arQUATERNION* b,
                                           float t);
+// The rotation of a unit quaternion as matrix rows; the fourth column and
+// row are those of the identity.
+void QuaternionToMatrix(bMatrix4x4* m, const arQUATERNION* q);

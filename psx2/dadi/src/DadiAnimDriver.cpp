@@ -25,23 +25,10 @@ constexpr uint32_t kMirroredJoints = 33;
 
 void MatrixFromPose(bMatrix4x4* m, const arQUATERNION& q, const bVector3& t)
 {
-    const float r = q.r, i = q.i, j = q.j, k = q.k;
-    m->m11 = 1.0f - 2.0f * (j * j + k * k);
-    m->m12 = 2.0f * (i * j - r * k);
-    m->m13 = 2.0f * (i * k + r * j);
-    m->m14 = 0.0f;
-    m->m21 = 2.0f * (i * j + r * k);
-    m->m22 = 1.0f - 2.0f * (i * i + k * k);
-    m->m23 = 2.0f * (j * k - r * i);
-    m->m24 = 0.0f;
-    m->m31 = 2.0f * (i * k - r * j);
-    m->m32 = 2.0f * (j * k + r * i);
-    m->m33 = 1.0f - 2.0f * (i * i + j * j);
-    m->m34 = 0.0f;
+    QuaternionToMatrix(m, &q);
     m->m41 = t.x;
     m->m42 = t.y;
     m->m43 = t.z;
-    m->m44 = 1.0f;
 }
 
 // The left-for-right pose of joint n, taken from its twin's node.

@@ -1,5 +1,7 @@
 #include "psx2/dadi/inc/DadiQuaternion.h"
 
+#include "bWare/inc/bVector.h"
+
 namespace {
 
 // Above this cosine the arc is so short that straight blending is as good as
@@ -76,4 +78,25 @@ void QuaternionSphericalLinearInterpolate(arQUATERNION* out, arQUATERNION* a, ar
     out->i = i;
     out->j = j;
     out->k = k;
+}
+
+void QuaternionToMatrix(bMatrix4x4* m, const arQUATERNION* q)
+{
+    const float r = q->r, i = q->i, j = q->j, k = q->k;
+    m->m11 = 1.0f - 2.0f * (j * j + k * k);
+    m->m12 = 2.0f * (i * j - r * k);
+    m->m13 = 2.0f * (i * k + r * j);
+    m->m14 = 0.0f;
+    m->m21 = 2.0f * (i * j + r * k);
+    m->m22 = 1.0f - 2.0f * (i * i + k * k);
+    m->m23 = 2.0f * (j * k - r * i);
+    m->m24 = 0.0f;
+    m->m31 = 2.0f * (i * k - r * j);
+    m->m32 = 2.0f * (j * k + r * i);
+    m->m33 = 1.0f - 2.0f * (i * i + j * j);
+    m->m34 = 0.0f;
+    m->m41 = 0.0f;
+    m->m42 = 0.0f;
+    m->m43 = 0.0f;
+    m->m44 = 1.0f;
 }

@@ -169,6 +169,31 @@ void PushTop(const bMatrix4x4& m)
     DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP] = m;
 }
 
+// One axis of a list-box picture: the span of its size placed in the cell
+// (centred, at the far side or at the near side), then cut at the clip with
+// its texture coordinates cut in proportion.
+void PlaceCellSpan(bool centre, bool far, float size, float clipLo, float clipHi, float* lo, float* hi, float* uvLo,
+                   float* uvHi)
+{
+    if (centre) {
+        const float c = (*lo + *hi) * 0.5f;
+        *lo = c - size * 0.5f;
+        *hi = c + size * 0.5f;
+    } else if (far) {
+        *lo = *hi - size;
+    } else {
+        *hi = *lo + size;
+    }
+    if (*lo < clipLo && *hi != *lo) {
+        *uvLo += (clipLo - *lo) / (*hi - *lo) * (*uvHi - *uvLo);
+        *lo = clipLo;
+    }
+    if (*hi > clipHi && *hi != *lo) {
+        *uvHi = *uvLo + (clipHi - *lo) / (*hi - *lo) * (*uvHi - *uvLo);
+        *hi = clipHi;
+    }
+}
+
 }  // namespace
 
 void cFERender::PlatDrawBegin()
@@ -349,42 +374,8 @@ void cFERender::RenderListBoxImage(DadiTexture* texture, unsigned int colour, un
 {
     float left = box->left, top = box->top, right = box->right, bottom = box->bottom;
     float uL = uv->left, vT = uv->top, uR = uv->right, vB = uv->bottom;
-
-    if (justification & 1) {
-        const float cx = (left + right) * 0.5f;
-        left = cx - size->h * 0.5f;
-        right = cx + size->h * 0.5f;
-    } else if (justification & 2) {
-        left = right - size->h;
-    } else {
-        right = left + size->h;
-    }
-    if (left < clip->left && right != left) {
-        uL += (clip->left - left) / (right - left) * (uR - uL);
-        left = clip->left;
-    }
-    if (right > clip->right && right != left) {
-        uR = uL + (clip->right - left) / (right - left) * (uR - uL);
-        right = clip->right;
-    }
-
-    if (justification & 4) {
-        const float cy = (top + bottom) * 0.5f;
-        top = cy - size->v * 0.5f;
-        bottom = cy + size->v * 0.5f;
-    } else if (justification & 8) {
-        top = bottom - size->v;
-    } else {
-        bottom = top + size->v;
-    }
-    if (top < clip->top && bottom != top) {
-        vT += (clip->top - top) / (bottom - top) * (vB - vT);
-        top = clip->top;
-    }
-    if (bottom > clip->bottom && bottom != top) {
-        vB = vT + (clip->bottom - top) / (bottom - top) * (vB - vT);
-        bottom = clip->bottom;
-    }
+    PlaceCellSpan(justification & 1, justification & 2, size->h, clip->left, clip->right, &left, &right, &uL, &uR);
+    PlaceCellSpan(justification & 4, justification & 8, size->v, clip->top, clip->bottom, &top, &bottom, &vT, &vB);
 
     box->left = left;
     box->top = top;
