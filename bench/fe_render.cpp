@@ -1,18 +1,215 @@
-// A busy menu screen's drawing: 20 groups of 10 images each turned into
-// quads in the display list, contexts included, as the front end does once
-// a frame.
+// The front end's drawing. First a menu screen's whole frame, as the
+// program runs it: the engine moves the screen on, the game's interface hands every object to the
+// front-end renderer, the renderer builds the display list, and the host GS
+// draws it on one thread. The screen is a full-screen background, 40
+// pictures and 20 lines of 30 characters, its pictures and fonts from the
+// test disc's permanent bundles.
+//
+// BM_MenuWholeFrame times the whole frame (the figure to keep under four
+// milliseconds) and reports the part before the list is sent as "list_us"
+// (to keep under half a millisecond).
+// BM_FrontEndImages is the renderer alone: 20 group contexts and 200
+// images into the display list.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEPackage.h"
+#include "Global/src/FEng/FEScript.h"
+#include "Global/src/FEng/FEngine.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/FERender.h"
+#include "Global/src/fe/FEng.h"
+#include "Global/src/fe/resources/ResMan.h"
+#include "Global/src/inventory/Inventory.h"
+#include "bWare/inc/bFile.h"
+#include "bWare/inc/bMemory.h"
+#include "host/dma/Dma.h"
+#include "host/gs/Gs.h"
+#include "host/gs/GsBands.h"
+#include "host/iop/iop.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "tools/mkdisc/FEPackageBuilder.h"
 
 namespace {
+
+FEBuildTrack Track(uint8_t type, uint8_t size, FEBuildKey key)
+{
+    return FEBuildTrack{type, size, FE_INTERP_NONE, FE_ACTION_HOLD, 1, {key}};
+}
+
+FEBuildScript Place(FEColor c, FEVector3 pos, FEVector3 size, bool image)
+{
+    FEBuildScript s;
+    s.name = "Init";
+    s.length = 1;
+    s.tracks = {Track(FE_PARAM_COLOR, 16, FEBuildKey::Ints(0, {c.b, c.g, c.r, c.a})),
+                Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(0, {0, 0, 0})),
+                Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(0, {pos.x, pos.y, pos.z})),
+                Track(FE_PARAM_QUATERNION, 16, FEBuildKey::Floats(0, {0, 0, 0, 1})),
+                Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(0, {size.x, size.y, size.z}))};
+    if (image) {
+        s.tracks.push_back(Track(FE_PARAM_VECTOR2, 8, FEBuildKey::Floats(0, {0, 0})));
+        s.tracks.push_back(Track(FE_PARAM_VECTOR2, 8, FEBuildKey::Floats(0, {1, 1})));
+    }
+    return s;
+}
+
+Bytes MenuPackage()
+{
+    FEPackageBuilder b("bench_menu.fng", "bench_menu.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    const uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
+    const uint32_t arrow = b.AddResource("arrow_32", 2, FE_RES_IMAGE);
+    const uint32_t font = b.AddResource("font_small", 3, FE_RES_FONT);
+    uint32_t guid = 1;
+    b.AddObject(FE_Image, guid++, "background", 0, panel)
+        .AddScript(Place(FEColor(30, 50, 110, 255), {0, 0, 100}, {640, 480, 1}, true));
+    for (int i = 0; i < 40; ++i) {
+        const float x = -280.0f + static_cast<float>(i % 8) * 40.0f;
+        const float y = -200.0f + static_cast<float>(i / 8) * 40.0f;
+        b.AddObject(FE_Image, guid++, "picture_" + std::to_string(i), 0, i % 2 ? arrow : panel)
+            .AddScript(Place(FEColor(255, 255, 255, 255), {x, y, 50}, {32, 32, 1}, true));
+    }
+    for (int line = 0; line < 20; ++line) {
+        FEBuildObject& text = b.AddObject(FE_String, guid++, "line_" + std::to_string(line), 0, font);
+        text.data.LookupType(0).Justification(0).Text(u"MENU ITEM 12 - Play a new game");
+        text.AddScript(Place(FEColor(255, 255, 255, 255), {40, -220.0f + line * 22.0f, 10}, {1, 1, 1}, false));
+    }
+    return b.Build();
+}
+
+// The game's interface with the screen's package held in memory; resources
+// and drawing take the program's own path.
+class MenuGame : public cFEng {
+public:
+    Bytes package = MenuPackage();
+    unsigned char* GetPackageData(const char*, unsigned char** buffer, bool& mustFree, unsigned int& size) override
+    {
+        if (buffer)
+            *buffer = package.data();
+        mustFree = false;
+        size = static_cast<unsigned int>(package.size());
+        return package.data();
+    }
+};
+
+struct MenuFrame {
+    tTextureManager* textures = nullptr;
+    cResMan* rm = nullptr;
+    cFEManager feManager;
+    FEngine engine;
+    MenuGame game;
+    bool ready = false;
+
+    MenuFrame()
+    {
+        bSetFilePathRoot("KREXPRO\\");
+        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
+        bFileInit();
+        if (theInventory.loadCallbackList.IsEmpty())
+            theInventory.InstallStandardLoadHandlers();
+        gsBandsSetThreads(1);
+        textures = new tTextureManager;
+        gsReset();
+        IAMPAL = 0;
+        loadingBarON = 0;
+        nFrameDelayCount = 0;
+        DadiDevice::m_RefreshBuffer = 1;
+        _DADI_INIT init{};
+        DadiDevice::argxInit(&init);
+        ParallelRenderOn();
+        ResetVU1code();
+        dmaReset();
+        SetRefreshScreen(true);
+        DadiDevice::argxSetBackgroundColor(0);
+        cResMan::ResManagerInit();
+        rm = cResMan::mResManagerInstance;
+        rm->SetBundles();
+        rm->SetAsynchBundles();
+        cFERender::FERenderInit();
+        pFEManager = &feManager;
+        feManager.mFEng = &engine;
+        feManager.mContext = eFE_FRONT_END;
+        engine.pInterface = &game;
+        engine.SetNumJoyPads(8);
+        engine.SetInitialState();
+        engine.SetExecution(true);
+        ready = engine.PushPackage("bench_menu.fng", 0, 0xFF, nullptr) != nullptr;
+        // The list is sent from the frames after the switch to lists.
+        for (int frame = 0; frame < 3 && ready; ++frame) {
+            BuildList();
+            SendAndDraw();
+        }
+    }
+
+    ~MenuFrame()
+    {
+        engine.PackList.Packages.DeleteAll();
+        pFEManager = nullptr;
+        rm->ResetAsynchBundles();
+        rm->ResetBundles();
+        ParallelRenderOff();
+        SetRefreshScreen(false);
+        delete textures;
+        pTextureManager = nullptr;
+    }
+
+    void BuildList()
+    {
+        cFERender* render = cFERender::mFERenderInstance;
+        DadiDevice::BeginFrame(0);
+        engine.Update(20);
+        rm->Update();
+        render->PlatDrawBegin();
+        render->DrawBegin();
+        engine.Render();
+        render->DrawEnd();
+        render->PlatDrawEnd();
+    }
+
+    static void SendAndDraw()
+    {
+        RenderVUdb();
+        WaitForDataTransfer();
+        gsBandsFlush();
+        DadiDevice::argxEndFrame(0);
+    }
+};
+
+MenuFrame* Menu()
+{
+    static MenuFrame* menu = new MenuFrame;
+    return menu;
+}
+
+// The whole frame, with the part before the list is sent timed on its own
+// and reported as "list_us" (microseconds a frame).
+void BM_MenuWholeFrame(benchmark::State& state)
+{
+    MenuFrame* menu = Menu();
+    if (!menu->ready) {
+        state.SkipWithError("the menu could not be set up from the test disc");
+        return;
+    }
+    double listSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        menu->BuildList();
+        listSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        MenuFrame::SendAndDraw();
+    }
+    state.counters["list_us"] = benchmark::Counter(listSeconds * 1e6, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MenuWholeFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FrontEndImages(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include "Global/src/FEng/FEObject.h"
 #include "Global/src/FEng/FEPackage.h"
 #include "Global/src/FEng/FEScript.h"
+#include "Global/src/FEng/FEWideString.h"
 #include "bWare/inc/bStrings.h"
 #include "tools/mkdisc/ArchiveWriter.h"
 #include "tools/mkdisc/FEPackageBuilder.h"
@@ -208,12 +209,23 @@ Bytes ImagesPackage()
 Bytes TextPackage()
 {
     FEPackageBuilder b("pkg_draw_text.fng", "pkg_draw_text.fng");
-    uint32_t font = b.AddResource("indNormal.ttf", 1, FE_RES_FONT);
-    FEBuildObject& lines = Object(b, FE_String, 1, "text_lines", At(-100, -40, 1, 1), font);
-    lines.data.LookupType(0).Leading(2).Justification(0).Text(u"FIRST LINE\n\\sr255\\SECOND\\w255\\ LINE");
-    FEBuildObject& title = Object(b, FE_String, 2, "text_title", At(0, -90, 1, 1), font);
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    // The fonts of the disc's font bundle, named as the bundle names them.
+    uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
+    uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
+    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    FEBuildObject& lines = Object(b, FE_String, 1, "text_lines", At(-100, -40, 1, 1), medium);
+    // A text set directly is stored as the engine shows it: its colour
+    // commands are already single characters.
+    std::u16string text = u"FIRST LINE\n";
+    text += static_cast<char16_t>(FE_CMD_SOLID_RED | 255);
+    text += u"SECOND";
+    text += static_cast<char16_t>(FE_CMD_WHITE | 255);
+    text += u" LINE";
+    lines.data.LookupType(0).Leading(2).Justification(0).Text(text);
+    FEBuildObject& title = Object(b, FE_String, 2, "text_title", At(0, -90, 1, 1), large);
     title.data.LookupType(1).LookupId("PKG_TEST_TITLE").Justification(1);
-    FEBuildObject& help = Object(b, FE_String, 3, "text_help", At(0, 90, 1, 1), font);
+    FEBuildObject& help = Object(b, FE_String, 3, "text_help", At(0, 90, 1, 1), small);
     help.data.LookupType(1).LookupId("PKG_TEST_HELP").Justification(1);
     return b.Build();
 }
@@ -223,9 +235,9 @@ Bytes TextPackage()
 Bytes ListPackage()
 {
     FEPackageBuilder b("pkg_draw_list.fng", "pkg_draw_list.fng");
-    uint32_t font = b.AddResource("indNormal.ttf", 1, FE_RES_FONT);
+    b.SetTypeSize(FE_List, sizeof(FEObjData));
+    uint32_t font = b.AddResource("font_small", 1, FE_RES_FONT);
     uint32_t panel = b.AddResource("white_panel_16x16", 2, FE_RES_IMAGE);
-    (void)font;
     FEBuildObject& o = Object(b, FE_List, 1, "list_cells", At(0, 0, 1, 1));
     FEObjectTags& t = o.data;
     t.ListDimensions(2, 5).Column(80, 0).Column(40, 2);
@@ -234,8 +246,9 @@ Bytes ListPackage()
     t.View(120, 50).SelectionSpeed(1, 1).AutoWrap(false);
     const char16_t* names[5] = {u"ONE", u"TWO", u"THREE", u"FOUR", u"FIVE"};
     for (int r = 0; r < 5; ++r) {
-        t.CellColor(0xFFFFFFFF).CellScale(1, 1).CellType(FE_CELL_TEXT).CellText(names[r]);
-        t.CellColor(0xFF80C0FF).CellResource(panel).CellType(FE_CELL_IMAGE).CellRect(0, 0, 1, 1);
+        t.CellColor(0xFFFFFFFF).CellScale(1, 1).CellResource(font).CellType(FE_CELL_TEXT).CellText(names[r]);
+        // An image cell's scale is the picture's size.
+        t.CellColor(0xFF80C0FF).CellScale(32, 16).CellResource(panel).CellType(FE_CELL_IMAGE).CellRect(0, 0, 1, 1);
     }
     return b.Build();
 }
@@ -245,6 +258,7 @@ Bytes GroupsPackage()
 {
     FEPackageBuilder b("pkg_draw_groups.fng", "pkg_draw_groups.fng");
     b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    b.SetTypeSize(FE_Group, sizeof(FEObjData));
     uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     Pose outer = At(-40, 0, 1, 1);
     outer.r = 255;

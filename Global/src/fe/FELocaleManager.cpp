@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Global/src/FEng/FEString.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 
@@ -15,10 +16,23 @@ const tLocaleFile gLocaleFiles[LOC_MAXIMUM] = {
 
 FELocaleManager* FELocaleManager::mpFELocaleManager = nullptr;
 
+namespace {
+
+// The screen engine's texts looked up by key come from this table.
+const short* LookUpText(unsigned int hash, bool& loaded)
+{
+    const FELocaleManager* m = FELocaleManager::mpFELocaleManager;
+    loaded = m != nullptr && m->m_bFileLoaded != 0;
+    return m ? m->GetStringFromHashID(hash) : nullptr;
+}
+
+}  // namespace
+
 void FELocaleManager::Initialize()
 {
     if (mpFELocaleManager == nullptr)
         mpFELocaleManager = new FELocaleManager();
+    gFELookupString = LookUpText;
 }
 
 bool FELocaleManager::LoadLocaleFile(eLocale locale)
