@@ -36,6 +36,7 @@
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "tests/common/DisplayListStart.h"
 #include "tools/mkdisc/FEPackageBuilder.h"
 
 namespace {
@@ -120,15 +121,7 @@ struct MenuFrame {
         gsBandsSetThreads(1);
         textures = new tTextureManager;
         gsReset();
-        IAMPAL = 0;
-        loadingBarON = 0;
-        nFrameDelayCount = 0;
-        DadiDevice::m_RefreshBuffer = 1;
-        _DADI_INIT init{};
-        DadiDevice::argxInit(&init);
-        ParallelRenderOn();
-        ResetVU1code();
-        dmaReset();
+        StartBuildingDisplayLists();
         SetRefreshScreen(true);
         DadiDevice::argxSetBackgroundColor(0);
         cResMan::ResManagerInit();
