@@ -319,9 +319,11 @@ void* cResBundle::LoadItem(const char* name)
     mDataList.AddTail(pair);
     mPendingReads->AddTail(record);
     mAsynchSize += record->size;
+    // A read that cannot start completes at once and frees its record.
+    void* object = record->pObject;
     if (mPendingReads->GetHead()->Object == record && mPendingReads->GetHead()->GetNext() == mPendingReads->EndOfList())
         StartRead(record);
-    return record->pObject;
+    return object;
 }
 
 void cResBundle::StartRead(tAsynchRes* record)

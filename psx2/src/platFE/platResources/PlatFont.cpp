@@ -113,7 +113,7 @@ void rPlatFont::Render(const FEColor& colour, const short* text, unsigned int ju
 
     ScreenSpaceScope screen;
     if (pTextureManager != nullptr)
-        pTextureManager->SetTextureEnvFast(mpTexture, true, 0, true, true);
+        pTextureManager->SetTextureEnvFast(mpTexture, underSJC != 0, 0, true, true);
     for (int i = 0; text[i] != 0; ++i) {
         const short c = text[i];
         if (c == 10) {
@@ -146,8 +146,8 @@ void rPlatFont::Render(const FEColor& colour, const short* text, unsigned int ju
     if (text == nullptr || mpTexture == nullptr || mpHeader == nullptr || box == nullptr || clip == nullptr)
         return;
     if (pTextureManager != nullptr) {
-        pTextureManager->CachedUploadTexture(mpTexture, true);
-        pTextureManager->SetTextureEnvFast(mpTexture, true, 0, true, true);
+        pTextureManager->CachedUploadTexture(mpTexture, underSJC != 0);
+        pTextureManager->SetTextureEnvFast(mpTexture, underSJC != 0, 0, true, true);
     }
     const float width = GetLineWidth(text, nullptr, 0);
     const float height = GetTextHeight(text, 0);
