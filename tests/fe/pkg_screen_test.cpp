@@ -2,6 +2,7 @@
 // switches, help screens, item stepping and the name builders.
 #include <cstring>
 
+#include "Global/src/FEng/FETypes.h"
 #include "Global/src/fe/objects/OBMenu.h"
 #include "Global/src/sound/SFXManager.h"
 #include "pkg_Fixture.h"
@@ -234,5 +235,5 @@ TEST(PkgScreen, TextHelpers)
     EXPECT_EQ(cPackage::CharToWide("ab\xE9", wide), 3);
     EXPECT_EQ(wide[2], 0xE9);
     EXPECT_EQ(wide[3], 0);
-    EXPECT_EQ(cPackage::PickColor(123), 0xFFFFFFFFu);
+    EXPECT_TRUE(cPackage::PickColor(123) == FEColor(255, 255, 255, 255));
 }

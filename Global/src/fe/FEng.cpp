@@ -79,9 +79,9 @@ bool IsHelpName(const char* name)
     return name && (name[0] == 'H' || name[0] == 'h') && name[1] == '_';
 }
 
-bool NoModelsFor(const FEPackage* pkg)
+bool NoModelsFor(const char* packageName)
 {
-    const unsigned hash = FEHashUpper(pkg ? pkg->GetName() : nullptr);
+    const unsigned hash = FEHashUpper(packageName);
     for (const unsigned* h = PackageNameHashTable; *h; ++h)
         if (*h == hash)
             return true;
@@ -154,6 +154,24 @@ cFEng::cFEng()
 
 cFEng::~cFEng() {}
 
+bool cFEng::IsPreloading(const char* name) const
+{
+    for (int i = 0; i < mPreloadDepth; ++i) {
+        const char* own = mPreloading[i]->GetName();
+        if (own && (FEStricmp(own, name) == 0 || FEStricmp(own, BaseName(name)) == 0))
+            return true;
+    }
+    return false;
+}
+
+bool cFEng::IsUnloading(const FEPackage* pkg) const
+{
+    for (int i = 0; pkg && i < mUnloadDepth; ++i)
+        if (mUnloading[i] == pkg)
+            return true;
+    return false;
+}
+
 FEngine* cFEng::Engine()
 {
     return pFEManager ? pFEManager->mFEng : nullptr;
@@ -162,6 +180,11 @@ FEngine* cFEng::Engine()
 bool cFEng::LoadResources(FEPackage* pkg, int count, FEResourceRequest* requests)
 {
     cResMan* res = cResMan::mResManagerInstance;
+    // A "default" stand-in is not renamed until it has loaded: the models
+    // go by the name it was asked for.
+    const char* packageName = pkg ? pkg->GetName() : nullptr;
+    if (mSubstituteName[0] && packageName && FEStricmp(packageName, "default") == 0)
+        packageName = mSubstituteName;
     for (int i = 0; requests && i < count; ++i) {
         FEResourceRequest& r = requests[i];
         const char* base = r.pFilename ? BaseName(r.pFilename) : "";
@@ -173,7 +196,7 @@ bool cFEng::LoadResources(FEPackage* pkg, int count, FEResourceRequest* requests
             r.Handle = reinterpret_cast<uintptr_t>(res ? res->GetFont(base) : nullptr);
             break;
         case FE_RES_MODEL: {
-            if (NoModelsFor(pkg) || !r.pFilename)
+            if (NoModelsFor(packageName) || !r.pFilename)
                 break;
             // Cut and folded in place, as the handler looks models up that way.
             char* own = r.pFilename + (base - r.pFilename);
@@ -331,7 +354,11 @@ void cFEng::PackageWasLoadedA(FEPackage* pkg)
     }
     mSubstituteName[0] = '\0';
     FELoadPackageDescArray* descs = pkg->GetLoadPackageDescArray();
-    if ((pkg->Flags & FE_PKG_NO_PRELOAD) == 0) {
+    // While this package's pushes are preloaded, a push back to it (directly
+    // or through its children) is not loaded again: packages that push each
+    // other would otherwise preload without end.
+    if ((pkg->Flags & FE_PKG_NO_PRELOAD) == 0 && mPreloadDepth < MAX_PRELOAD_DEPTH) {
+        mPreloading[mPreloadDepth++] = pkg;
         for (unsigned i = 0; descs && i < descs->Num; ++i) {
             const FELoadPackageDesc& d = descs->Descs[i];
             if (!IsPushKind(d.Type) || !d.pPackageName)
@@ -340,6 +367,7 @@ void cFEng::PackageWasLoadedA(FEPackage* pkg)
             if (!IsHelpName(name))
                 LoadPackage(name);
         }
+        --mPreloadDepth;
     }
     FEPackage::FreeLoadPackageDescArray(descs);
     cPKManager* m = cPKManager::mpPKManagerInstance;
@@ -350,7 +378,7 @@ void cFEng::PackageWasLoadedA(FEPackage* pkg)
 void cFEng::LoadPackage(const char* name)
 {
     FEngine* engine = Engine();
-    if (!engine || !name)
+    if (!engine || !name || IsPreloading(name))
         return;
     FEPackage* pkg = engine->FindIdlePackage(name);
     if (!pkg)
@@ -400,8 +428,14 @@ void cFEng::PackageWasLoaded(FEPackage* pkg, FEPackage* parent)
         if (unloaded > 0)
             engine->SendMessageToGame(ENABLE_INPUTS, nullptr, nullptr, 0);
     }
-    if (cPKManager* m = cPKManager::mpPKManagerInstance)
-        m->AddPackage(pkg);
+    // A package hidden earlier and pushed again still has its screen: it is
+    // woken rather than built a second time.
+    if (cPKManager* m = cPKManager::mpPKManagerInstance) {
+        if (cPackage* screen = m->FindPackage(pkg->GetName()))
+            screen->Activate();
+        else
+            m->AddPackage(pkg);
+    }
     if (cFERender* r = cFERender::mFERenderInstance)
         r->CachePackage(pkg);
     pkg->Update(engine, 0);
@@ -425,19 +459,32 @@ bool cFEng::PackageWillUnload(FEPackage* pkg)
     if (cFERender* r = cFERender::mFERenderInstance)
         r->UncachePackage(pkg);
     cPKManager* m = cPKManager::mpPKManagerInstance;
+    // An unregistered copy of a registered package (preloaded while the
+    // original was loaded) owns neither the screen, the registration nor
+    // the original's children: they stay with the original.
+    const FEPackage* registered = m ? m->FindFEPackage(pkg->GetName()) : nullptr;
+    if (registered && registered != pkg)
+        return !pkg->bUseIdleList;
     if (m)
         m->RemPackage(pkg->GetName());
     if (pkg->bUseIdleList)
         return false;
     FELoadPackageDescArray* descs = pkg->GetLoadPackageDescArray();
-    for (unsigned i = 0; m && descs && i < descs->Num; ++i) {
+    // Packages that push each other would free each other without end: a
+    // package already on its way out is not freed again from here.
+    const bool freeChildren = mUnloadDepth < MAX_PRELOAD_DEPTH;
+    if (freeChildren)
+        mUnloading[mUnloadDepth++] = pkg;
+    for (unsigned i = 0; m && freeChildren && descs && i < descs->Num; ++i) {
         const FELoadPackageDesc& d = descs->Descs[i];
         if (!IsPushKind(d.Type) || !d.pPackageName)
             continue;
         const char* name = BaseOfRooted(d.pPackageName);
-        if (!m->PackageInUse(name, pkg))
+        if (!IsUnloading(m->FindFEPackage(name)) && !m->PackageInUse(name, pkg))
             m->FreePackage(name);
     }
+    if (freeChildren)
+        --mUnloadDepth;
     FEPackage::FreeLoadPackageDescArray(descs);
     if (m)
         m->RemFEPackage(pkg->GetName());

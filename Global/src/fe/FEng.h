@@ -45,6 +45,18 @@ private:
     // The name a package was asked for when the "default" image stood in
     // for it: the package built from that image takes this name.
     char mSubstituteName[128] = {};
+    // The packages whose pushes are being preloaded, outermost first; a
+    // preload never goes deeper than this.
+    static constexpr int MAX_PRELOAD_DEPTH = 32;
+    const FEPackage* mPreloading[MAX_PRELOAD_DEPTH] = {};
+    int mPreloadDepth = 0;
+
+    bool IsPreloading(const char* name) const;
+    // The packages freeing the packages they push, outermost first.
+    const FEPackage* mUnloading[MAX_PRELOAD_DEPTH] = {};
+    int mUnloadDepth = 0;
+
+    bool IsUnloading(const FEPackage* pkg) const;
 
     static FEngine* Engine();
 };

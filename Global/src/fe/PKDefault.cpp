@@ -22,7 +22,9 @@ void MakeUnselectable(const char* package, const char* object)
 {
     if (FEObject* obj = cPackage::FindObject(package, object)) {
         obj->Flags |= FE_OBJ_FLAG_BUTTON_DISABLED;
-        obj->SetScript(FEHashUpper("UNSELECTABLE"));
+        // A button without that script keeps playing the one it has.
+        if (FEScript* script = obj->FindScript(FEHashUpper("UNSELECTABLE")))
+            obj->SetScript(script);
     }
 }
 
@@ -83,11 +85,13 @@ cPKDefault::~cPKDefault()
             while (FEPackage* idle = engine ? engine->GetFirstIdle() : nullptr) {
                 manager->FreePackage(idle->GetName());
                 // A package the manager never registered is not freed by it:
-                // drop it here so that the loop ends.
+                // unload it through the engine (so the renderer and the
+                // screens hear of it) so that the loop ends.
                 if (engine->GetFirstIdle() == idle) {
+                    idle->bUseIdleList = 0;
                     engine->RemoveFromIdleList(idle);
-                    idle->Shutdown(engine->pInterface);
-                    delete idle;
+                    engine->PackList.AddPackage(idle);
+                    engine->UnloadPackage(idle);
                 }
             }
         }

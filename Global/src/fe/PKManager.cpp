@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEMessageResponse.h"
@@ -60,6 +61,14 @@ bool IsPushKind(unsigned kind)
 struct ReadDone {
     bool done = false;
 };
+
+bool OnIdleList(FEngine* engine, const FEPackage* pkg)
+{
+    for (FEPackage* p = engine->GetFirstIdle(); p; p = p->GetNext())
+        if (p == pkg)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -346,14 +355,14 @@ void cPKManager::FreePackage(const char* name)
         engine->UnloadPackage(pkg);
         return;
     }
-    if (keptIdle) {
-        if (FEPackage* idle = engine->FindIdlePackage(own)) {
-            idle->bUseIdleList = 0;
-            AddPackageToFeng(own, false);
-            LightTerminator lights;
-            idle->ForAllObjects(lights);
-            engine->UnloadPackage(idle);
-        }
+    // Another idle package may carry the same name: only the registered one
+    // is the package being freed here.
+    if (keptIdle && OnIdleList(engine, pkg)) {
+        pkg->bUseIdleList = 0;
+        AddPackageToFeng(own, false);
+        LightTerminator lights;
+        pkg->ForAllObjects(lights);
+        engine->UnloadPackage(pkg);
     }
 }
 
@@ -391,8 +400,9 @@ void cPKManager::AddPackageToFeng(const char* name, bool activate)
     pkg->InitializePackage();
     pkg->bExecuting = 1;
     if (!engine->PackList.FindPackage(pkg->GetName())) {
-        if (engine->FindIdlePackage(pkg->GetName()) == pkg)
-            engine->RemoveFromIdleList(pkg);
+        // By pointer: an idle copy of the same name may come first, and the
+        // package must never sit on both lists.
+        engine->RemoveFromIdleList(pkg);
         engine->PackList.AddPackage(pkg);
     }
     if (activate)
@@ -435,8 +445,7 @@ void cPKManager::PausePackageInFeng(const char* name, bool pause)
     }
     pkg->bExecuting = 1;
     if (!engine->PackList.FindPackage(pkg->GetName())) {
-        if (engine->FindIdlePackage(pkg->GetName()) == pkg)
-            engine->RemoveFromIdleList(pkg);
+        engine->RemoveFromIdleList(pkg);
         pkg->bUseIdleList = 0;
         engine->PackList.AddPackage(pkg);
     }
@@ -493,18 +502,28 @@ const char* cPKManager::GetFileName(const char* path)
 
 // The screens as they stand before a fan-out: a screen called may delete
 // itself or others, so each is looked for again before its call.
+// The usual handful fits the fixed array; a longer list spills into the
+// vector so that no screen misses its call.
 struct cPKManager::Snapshot {
     static constexpr int MAX = 256;
-    cPackage* screens[MAX];
+    cPackage* fixed[MAX];
+    std::vector<cPackage*> more;
     int count = 0;
+    cPackage* At(int i) const { return i < MAX ? fixed[i] : more[static_cast<size_t>(i - MAX)]; }
 };
 
 void cPKManager::TakeSnapshot(Snapshot& s)
 {
     s.count = 0;
-    for (bPNode* n = mPackageList->GetHead(); n != mPackageList->EndOfList() && s.count < Snapshot::MAX;
-         n = n->GetNext())
-        s.screens[s.count++] = bPList<cPackage>::ObjectOf(n);
+    s.more.clear();
+    for (bPNode* n = mPackageList->GetHead(); n != mPackageList->EndOfList(); n = n->GetNext()) {
+        cPackage* screen = bPList<cPackage>::ObjectOf(n);
+        if (s.count < Snapshot::MAX)
+            s.fixed[s.count] = screen;
+        else
+            s.more.push_back(screen);
+        ++s.count;
+    }
 }
 
 bool cPKManager::StillListed(cPackage* screen)
@@ -517,8 +536,8 @@ void cPKManager::Service(float deltaTime)
     Snapshot s;
     TakeSnapshot(s);
     for (int i = 0; i < s.count; ++i)
-        if (StillListed(s.screens[i]))
-            s.screens[i]->Service(deltaTime);
+        if (StillListed(s.At(i)))
+            s.At(i)->Service(deltaTime);
 }
 
 void cPKManager::EndFrame()
@@ -526,8 +545,8 @@ void cPKManager::EndFrame()
     Snapshot s;
     TakeSnapshot(s);
     for (int i = 0; i < s.count; ++i)
-        if (StillListed(s.screens[i]))
-            s.screens[i]->PostSoundEffects();
+        if (StillListed(s.At(i)))
+            s.At(i)->PostSoundEffects();
 }
 
 void cPKManager::NotificationMessage(unsigned msg, FEObject* obj, unsigned param1, FEPackage* package)
@@ -535,8 +554,8 @@ void cPKManager::NotificationMessage(unsigned msg, FEObject* obj, unsigned param
     Snapshot s;
     TakeSnapshot(s);
     for (int i = 0; i < s.count; ++i)
-        if (StillListed(s.screens[i]))
-            s.screens[i]->NotificationMessageBase(msg, obj, param1, package);
+        if (StillListed(s.At(i)))
+            s.At(i)->NotificationMessageBase(msg, obj, param1, package);
 }
 
 void cPKManager::NotifySoundMessage(unsigned msg, FEObject* obj, unsigned param1, FEPackage* package)
@@ -544,8 +563,8 @@ void cPKManager::NotifySoundMessage(unsigned msg, FEObject* obj, unsigned param1
     Snapshot s;
     TakeSnapshot(s);
     for (int i = 0; i < s.count; ++i)
-        if (StillListed(s.screens[i]))
-            s.screens[i]->NotifySoundMessage(msg, obj, param1, package);
+        if (StillListed(s.At(i)))
+            s.At(i)->NotifySoundMessage(msg, obj, param1, package);
 }
 
 bool cPKManager::SetCellData(FECodeListBox* list, unsigned column, unsigned row)

@@ -62,6 +62,21 @@ const char* LogoCode(const tFETeam* team)
     return code ? code : "";
 }
 
+// Table indices come from screens and save data: a team beyond the table
+// has no record.
+bool InTable(unsigned index, int tableSize)
+{
+    return tableSize > 0 && index < static_cast<unsigned>(tableSize);
+}
+
+void AddEventOnce(FEEventList& events, unsigned id)
+{
+    for (int i = 0; i < events.Count; ++i)
+        if (events.pEvent[i].EventID == id)
+            return;
+    events.AddEvent(id, static_cast<unsigned>(-1), 0);
+}
+
 void PlayFE(unsigned event)
 {
     if (pSndFX)
@@ -90,10 +105,12 @@ cPackage::cPackage(const char* packageName, unsigned padMask)
         if (FEObject* black = FindObject(packageName, "polygon_black(1611)"))
             black->SetColor(FEColor(255, 255, 255, 230), false);
         if (FEObject* master = FindObject(packageName, "HELP MASTER")) {
+            // The package outlives its screen when kept idle: a screen built
+            // for it again must not add the events a second time.
             if (FEScript* call = master->FindScript(FEHashUpper("CALL")))
-                call->Events.AddEvent(FEHashUpper("ENTER_HELP_SCREEN"), static_cast<unsigned>(-1), 0);
+                AddEventOnce(call->Events, FEHashUpper("ENTER_HELP_SCREEN"));
             if (FEScript* send = master->FindScript(FEHashUpper("SEND")))
-                send->Events.AddEvent(FEHashUpper("CLOSE_HELP_SCREEN"), static_cast<unsigned>(-1), 0);
+                AddEventOnce(send->Events, FEHashUpper("CLOSE_HELP_SCREEN"));
         }
         mbIsHelpPackage = 1;
     }
@@ -519,8 +536,8 @@ void cPackage::BuildPortraitName(tFEPlayer* player, char* pPortraitName, size_t 
     if (player->uid >= 0x4000 && rosters && players) {
         bool found = false;
         for (unsigned team = 59; team <= 60 && !found; ++team) {
-            tFERoster* roster = rosters->GetRoster(team);
-            for (int slot = 0; roster && slot < 23 && !found; ++slot) {
+            tFERoster* roster = GetRoster(team);
+            for (int slot = 0; roster && slot < FE_ROSTER_SLOTS && !found; ++slot) {
                 if (roster->players[slot] == 0xFFFF)
                     continue;
                 tFEPlayer* p = players->GetPlayer(roster->players[slot]);
@@ -541,7 +558,9 @@ void cPackage::BuildPortraitName(tFEPlayer* player, char* pPortraitName, size_t 
 tFERoster* cPackage::GetRoster(unsigned teamIndex)
 {
     cDBRosters* rosters = cDBRosters::mDBRostersInstance;
-    return rosters ? rosters->GetRoster(teamIndex) : nullptr;
+    if (!rosters || !rosters->mRosterDB || !InTable(teamIndex, rosters->GetTableSize()))
+        return nullptr;
+    return rosters->GetRoster(teamIndex);
 }
 
 tFETeam* cPackage::GetTeam(unsigned teamIndex)
@@ -554,7 +573,7 @@ tFEPlayer* cPackage::GetPlayer(unsigned teamIndex, unsigned rosterIndex)
 {
     tFERoster* roster = GetRoster(teamIndex);
     cDBPlayers* players = cDBPlayers::mDBPlayersInstance;
-    if (!roster || !players || rosterIndex >= FE_ROSTER_ENTRIES || roster->players[rosterIndex] == 0xFFFF)
+    if (!roster || !players || rosterIndex >= FE_ROSTER_SLOTS || roster->players[rosterIndex] == 0xFFFF)
         return nullptr;
     return players->GetPlayer(roster->players[rosterIndex]);
 }
@@ -562,7 +581,8 @@ tFEPlayer* cPackage::GetPlayer(unsigned teamIndex, unsigned rosterIndex)
 tPlayerTotalStats* cPackage::GetPlayerTotalStats(unsigned teamIndex, unsigned rosterIndex)
 {
     cDBRosters* rosters = cDBRosters::mDBRostersInstance;
-    if (!rosters || !rosters->mRosterStatsDB || rosterIndex >= FE_ROSTER_ENTRIES)
+    if (!rosters || !rosters->mRosterStatsDB || !InTable(teamIndex, rosters->GetTableSize()) ||
+        rosterIndex >= FE_ROSTER_SLOTS)
         return nullptr;
     return &rosters->GetRosterStats(teamIndex)->season[rosterIndex];
 }
@@ -587,9 +607,9 @@ unsigned cPackage::GetPadMaskOnSide(int side)
     return mask;
 }
 
-unsigned cPackage::PickColor(unsigned)
+FEColor cPackage::PickColor(unsigned)
 {
-    return 0xFFFFFFFFu;
+    return FEColor(0xFFFFFFFFu);
 }
 
 void cPackage::SaveTeamPlayers()

@@ -15,6 +15,7 @@ class DadiTexture;
 class FECodeListBox;
 class FEngine;
 class FEObject;
+struct FEColor;
 class FEPackage;
 class tDrawableBiped;
 struct tFEGame;
@@ -169,7 +170,7 @@ public:
     static tPlayerTotalStats* GetPlayerTotalStats(unsigned teamIndex, unsigned rosterIndex);
     static unsigned UserCount(int side);
     static unsigned GetPadMaskOnSide(int side);
-    static unsigned PickColor(unsigned);
+    static FEColor PickColor(unsigned);
 
     static void SaveTeamPlayers();
     static void ResetTeamPlayers();
