@@ -11,13 +11,16 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEPackage.h"
+#include "Global/src/FEng/FEScript.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEInputs.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/FERender.h"
 #include "Global/src/fe/FEng.h"
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/Package.h"
 #include "tests/files/FileTestSupport.h"
+#include "tools/mkdisc/FEPackageBuilder.h"
 #include "tools/mkdisc/FEPackageFiles.h"
 
 namespace pkgtest {
@@ -144,6 +147,38 @@ protected:
     cFEng game;
     cPKManager* pk = nullptr;
     cFEManager* savedManager = nullptr;
+};
+
+// A script of that name that holds the colour white for its length.
+inline FEBuildScript Script(const char* name)
+{
+    FEBuildScript s;
+    s.name = name;
+    s.length = 30;
+    s.tracks.push_back({FE_PARAM_COLOR, 16, FE_INTERP_LINEAR, FE_ACTION_HOLD, 30,
+                        {FEBuildKey::Ints(-1, {0, 0, 0, 255})}});
+    return s;
+}
+
+// Keeps what the interface asks of the renderer.
+class WatchingRender : public cFERender {
+public:
+    int clears = 0;
+    std::vector<FEPackage*> cached, uncached;
+    void ClearZ() override { ++clears; }
+    void CachePackage(FEPackage* p) override { cached.push_back(p); }
+    void UncachePackage(FEPackage* p) override { uncached.push_back(p); }
+};
+
+// The watching renderer stands in for the front end's one while in scope.
+class RenderScope {
+public:
+    WatchingRender render;
+    RenderScope() : saved(cFERender::mFERenderInstance) { cFERender::mFERenderInstance = &render; }
+    ~RenderScope() { cFERender::mFERenderInstance = saved; }
+
+private:
+    cFERender* saved;
 };
 
 }  // namespace pkgtest

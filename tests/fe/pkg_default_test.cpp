@@ -10,20 +10,6 @@
 
 using namespace pkgtest;
 
-namespace {
-
-FEBuildScript Script(const char* name)
-{
-    FEBuildScript s;
-    s.name = name;
-    s.length = 30;
-    s.tracks.push_back({FE_PARAM_COLOR, 16, FE_INTERP_LINEAR, FE_ACTION_HOLD, 30,
-                        {FEBuildKey::Ints(-1, {0, 0, 0, 255})}});
-    return s;
-}
-
-}  // namespace
-
 class PkgOwnPackageTest : public PkgTest {
 protected:
     // Puts a package built here where a push finds it, then shows it.

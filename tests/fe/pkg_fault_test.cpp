@@ -23,16 +23,6 @@ using namespace pkgtest;
 
 namespace {
 
-FEBuildScript Script(const char* name)
-{
-    FEBuildScript s;
-    s.name = name;
-    s.length = 30;
-    s.tracks.push_back({FE_PARAM_COLOR, 16, FE_INTERP_LINEAR, FE_ACTION_HOLD, 30,
-                        {FEBuildKey::Ints(-1, {0, 0, 0, 255})}});
-    return s;
-}
-
 // One panel; each name in `pushes` is pushed as a child on its own button.
 Bytes Pushing(const char* name, std::initializer_list<const char*> pushes)
 {
@@ -44,22 +34,6 @@ Bytes Pushing(const char* name, std::initializer_list<const char*> pushes)
         b.PackageResponses().Response(FEHashUpper(buttons[i++]), {FEBuildResponse::Named(FE_RespPushChild, child)});
     return b.Build();
 }
-
-class WatchingRender : public cFERender {
-public:
-    std::vector<FEPackage*> uncached;
-    void UncachePackage(FEPackage* p) override { uncached.push_back(p); }
-};
-
-class RenderScope {
-public:
-    WatchingRender render;
-    RenderScope() : saved(cFERender::mFERenderInstance) { cFERender::mFERenderInstance = &render; }
-    ~RenderScope() { cFERender::mFERenderInstance = saved; }
-
-private:
-    cFERender* saved;
-};
 
 }  // namespace
 

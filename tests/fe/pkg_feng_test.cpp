@@ -13,26 +13,6 @@ using namespace pkgtest;
 
 namespace {
 
-// Keeps what the interface asks of the renderer.
-class WatchingRender : public cFERender {
-public:
-    int clears = 0;
-    std::vector<FEPackage*> cached, uncached;
-    void ClearZ() override { ++clears; }
-    void CachePackage(FEPackage* p) override { cached.push_back(p); }
-    void UncachePackage(FEPackage* p) override { uncached.push_back(p); }
-};
-
-class RenderScope {
-public:
-    WatchingRender render;
-    RenderScope() : saved(cFERender::mFERenderInstance) { cFERender::mFERenderInstance = &render; }
-    ~RenderScope() { cFERender::mFERenderInstance = saved; }
-
-private:
-    cFERender* saved;
-};
-
 FEObject* Named(FEPackage* pkg, FEObjType type, const char* name, FEColor colour = FEColor(10, 20, 30, 255))
 {
     FEObject* obj = new FEObject();
