@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "Global/src/FEng/FEPackage.h"
 #include "Global/src/FEng/FEngine.h"
@@ -97,20 +99,31 @@ protected:
 
     // Front-end frames as the program runs them: the engine moves the
     // screens on, the screens post their sounds and the resource manager
-    // closes archives nobody reads; between frames the background reads go
-    // on. Runs until every background read has completed (at most 200).
-    void RunFrames(int atLeast)
+    // closes archives nobody reads. The background reads a frame starts
+    // finish before the next frame, however long the host takes, so the
+    // screens stand the same after these frames on every machine and load.
+    void RunFrames(int frames)
     {
-        for (int frame = 0; frame < 200; ++frame) {
+        for (int frame = 0; frame < frames; ++frame) {
             engine.Update(20);
             pk->EndFrame();
             rm->Update();
-            for (int i = 0; i < 1000000 && !bIsAsyncDone(nullptr); ++i) {
-            }
-            if (frame + 1 >= atLeast && (cResBundle::mPendingReads == nullptr || cResBundle::mPendingReads->IsEmpty()))
-                return;
+            WaitForBackgroundReads();
         }
-        ADD_FAILURE() << "background reads still queued after 200 frames";
+    }
+
+    // Services the file system until no picture or font is being read.
+    static void WaitForBackgroundReads()
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(bIsAsyncDone(nullptr) &&
+                 (cResBundle::mPendingReads == nullptr || cResBundle::mPendingReads->IsEmpty()))) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                ADD_FAILURE() << "background reads still queued after a minute";
+                return;
+            }
+            std::this_thread::yield();
+        }
     }
 
     // One frame's drawing: the renderer's frame around the engine's
