@@ -29,6 +29,45 @@ std::string Narrow(const short* text)
     return out;
 }
 
+struct Screen {
+    const char* package;
+    const char* golden;  // without the standard and extension
+};
+
+const Screen kScreens[] = {
+    {"pkg_draw_images.fng", "int_images"},
+    {"pkg_draw_text.fng", "int_text"},
+    {"pkg_draw_list.fng", "int_list"},
+    {"pkg_draw_groups.fng", "int_groups"},
+};
+
+const struct {
+    bool pal;
+    int height;
+    const char* suffix;
+} kStandards[] = {{false, 448, "_ntsc.png"}, {true, 512, "_pal.png"}};
+
+class IntGolden : public FrontEndOnDisc, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(IntGolden, DiscScreenDrawn)
+{
+    const Screen& s = kScreens[std::get<0>(GetParam())];
+    const auto& standard = kStandards[std::get<1>(GetParam())];
+    StartFrontEnd(standard.pal);
+    ASSERT_TRUE(started);
+    pk->LoadPackage(s.package);
+    ASSERT_NE(engine.PackList.FindPackage(s.package), nullptr);
+    RunFrames(3);
+    const GoldenPicture p = DrawFrame(standard.height);
+    ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, (std::string(s.golden) + standard.suffix).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, IntGolden, ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(kScreens[std::get<0>(info.param)].golden + 4) +
+                                    (std::get<1>(info.param) ? "Pal" : "Ntsc");
+                         });
+
 // The texts looked up by key come from the English locale file as the
 // package is read: a key the file lacks shows as missing, in red.
 TEST_F(FrontEndOnDisc, KeyedTextsComeFromTheLocaleFile)

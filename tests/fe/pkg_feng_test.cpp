@@ -62,6 +62,23 @@ TEST(PkgFEng, PadMaskMapsFrontEndButtonsToEngineBits)
     std::memset(cFEInputs::mButtons, 0, sizeof cFEInputs::mButtons);
 }
 
+// The screens are drawn in the engine's own space: the view is the whole
+// identity, whatever the caller's matrix held before (a stack matrix holds
+// whatever was there, and one stray element puts every object behind the eye).
+TEST(PkgFEng, ViewTransformationIsTheWholeIdentity)
+{
+    cFEng game;
+    for (float stale : {7.0f, -1.0f, 0.0f}) {
+        bMatrix4 view;
+        float* e = &view.v0.x;
+        for (int i = 0; i < 16; ++i)
+            e[i] = stale;
+        game.GetViewTransformation(&view);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(e[i], i % 5 == 0 ? 1.0f : 0.0f) << "element " << i << " after " << stale;
+    }
+}
+
 TEST(PkgFEng, ResourceRequestsByType)
 {
     cFEng game;

@@ -9,6 +9,7 @@
 #include "Global/src/FEng/FEPackage.h"
 #include "Global/src/FEng/FEString.h"
 #include "Global/src/FEng/FEngine.h"
+#include "bWare/inc/bMatrix.h"
 #include "Global/src/fe/3DModels/FEGeoResourceHandler.h"
 #include "Global/src/fe/FEInputs.h"
 #include "Global/src/fe/FEManager.h"
@@ -302,8 +303,9 @@ void cFEng::GetViewTransformation(bMatrix4* view)
 {
     if (!view)
         return;
-    *view = bMatrix4{};
-    (*view)[0].x = (*view)[1].y = (*view)[2].z = (*view)[3].w = 1.0f;
+    // Every element: the vector type leaves its members unset when
+    // value-initialised, so only bIdentity gives a whole matrix.
+    bIdentity(view);
 }
 
 void cFEng::BeginPackageRendering(FEPackage* pkg)
