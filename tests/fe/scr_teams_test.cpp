@@ -2,6 +2,7 @@
 // left and right step that side's team round the league (the home team
 // brings its arena), accept seats the accepting pad at home and goes on to
 // the match-up.
+#include "Global/src/FEng/FEString.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBTeams.h"
@@ -43,6 +44,18 @@ protected:
     {
         DeleteDBManagerForTest(db);
         ScrTest::TearDown();
+    }
+
+    // The text a screen put on one of its package's text objects.
+    static std::string TextOf(const char* package, const char* object)
+    {
+        FEObject* o = cPackage::FindObject(package, object);
+        if (!o || o->Type != FE_String)
+            return "<none>";
+        std::string text;
+        for (const short* c = static_cast<FEString*>(o)->GetString(); c && *c; ++c)
+            text += static_cast<char>(*c);
+        return text;
     }
 
     unsigned Arena(unsigned team) { return teams->GetTeam(static_cast<int>(team))->stadiumIndex; }
@@ -89,6 +102,9 @@ TEST_F(ScrTeamsTest, SidesAndTeamsChangeRoundTheLeagueAndTheHomeTeamBringsItsAre
         EXPECT_EQ(game->GetTeam(eHOME)->id, teams->GetTeam(static_cast<int>(s.home))->id);
         EXPECT_EQ(game->GetTeam(eAWAY)->id, teams->GetTeam(static_cast<int>(s.away))->id);
         EXPECT_EQ(manager.mArenaIndex, Arena(s.home)) << "home " << s.home;
+        EXPECT_EQ(TextOf("choose_teams.fng", "picked_side"), s.side == eHOME ? "HOME" : "AWAY");
+        EXPECT_EQ(TextOf("choose_teams.fng", "home_name"), game->GetTeam(eHOME)->fullName);
+        EXPECT_EQ(TextOf("choose_teams.fng", "away_name"), game->GetTeam(eAWAY)->fullName);
     }
 }
 
@@ -109,6 +125,9 @@ TEST_F(ScrTeamsTest, AcceptSeatsTheAcceptingPadAtHomeAndShowsTheMatchup)
         EXPECT_EQ(game->mPadSides[pad], expected) << pad;
     }
     ASSERT_NE(Active("begin_loading.fng"), nullptr);
+    EXPECT_EQ(TextOf("begin_loading.fng", "home_name"), game->GetTeam(eHOME)->fullName);
+    EXPECT_EQ(TextOf("begin_loading.fng", "away_name"), game->GetTeam(eAWAY)->fullName);
+    EXPECT_NE(TextOf("begin_loading.fng", "home_name"), "");
     // The match-up's accept asks for the match.
     Tap(5, FE_ACCEPT);
     EXPECT_EQ(Requested(), eFE_EXIT_FRONT);
