@@ -280,6 +280,205 @@ Bytes GroupsPackage()
     return b.Build();
 }
 
+// The front end's own screens.
+
+// A text looked up in the locale by its key.
+FEBuildObject& Text(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font,
+                    const char* key)
+{
+    FEBuildObject& o = Object(b, FE_String, guid, name, p, font);
+    o.data.LookupType(1).LookupId(key).Justification(1);
+    return o;
+}
+
+// A text the screen fills in.
+FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font)
+{
+    FEBuildObject& o = Object(b, FE_String, guid, name, p, font);
+    o.data.LookupType(0).Justification(1).Text(u"");
+    return o;
+}
+
+// A text that shows for half a second and hides for half a second, over
+// and over.
+FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,
+                            uint32_t font, const char* key)
+{
+    FEBuildObject& o = b.AddObject(FE_String, guid, name, 0, font);
+    FEBuildScript blink = PoseScript("Init", p, 1200);
+    blink.flags = FE_SCRIPT_LOOP;
+    FEBuildTrack& colour = blink.tracks[0];
+    colour.interpType = FE_INTERP_NONE;
+    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}), FEBuildKey::Ints(600, {p.b, p.g, p.r, 0})};
+    o.AddScript(blink);
+    o.data.LookupType(1).LookupId(key).Justification(1);
+    return o;
+}
+
+Pose Backdrop()
+{
+    Pose p = At(0, 0, 640, 448);
+    p.uv = true;
+    p.r = 24;
+    p.g = 40;
+    p.b = 72;
+    return p;
+}
+
+Bytes TitlePackage()
+{
+    FEPackageBuilder b("title.fng", "title.fng");
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
+    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
+    Text(b, 1, "title_name", At(0, -60, 1, 1), large, "SCR_TITLE_NAME");
+    BlinkingText(b, 2, "press_start", At(0, 80, 1, 1), medium, "SCR_PRESS_START");
+    ForwardToGame(b, {"Pad_Start", "Pad_Accept"});
+    return b.Build();
+}
+
+// The backdrop: the team logo and the player model other screens show on
+// it go to "TEAM LOGO" and "PLAYER".
+Bytes BackgroundPackage()
+{
+    FEPackageBuilder b("background.fng", "background.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    b.SetTypeSize(FE_Group, sizeof(FEObjData));
+    uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
+    uint32_t logo = b.AddResource("default", 2, FE_RES_IMAGE);
+    Object(b, FE_Image, 1, "backdrop", Backdrop(), panel);
+    Pose l = At(220, -150, 64, 64);
+    l.uv = true;
+    Object(b, FE_Image, 2, "TEAM LOGO", l, logo);
+    Object(b, FE_Group, 3, "PLAYER", At(200, 60, 1, 1));
+    return b.Build();
+}
+
+// One item, ARCADE; the menu is built on the first frame.
+Bytes MainMenuPackage()
+{
+    FEPackageBuilder b("main_menu.fng", "main_menu.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    uint32_t arrow = b.AddResource("arrow_32", 1, FE_RES_IMAGE);
+    uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
+    uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);
+    Text(b, 1, "menu_title", At(0, -120, 1, 1), large, "SCR_MAIN_MENU");
+    FEBuildScript start = PoseScript("Init", At(0, 0, 1, 1), 120);
+    start.events = {{FEHashUpper("MN_CREATE_DEFAULT"), TO_GAME, 0}};
+    b.AddObject(FE_String, 2, "menu_starter", 0, medium).AddScript(start);
+    Pose item = At(0, 0, 1, 1);
+    item.r = item.g = item.b = 160;
+    FEBuildObject& arcade = Text(b, 11, "btn_menu1", item, medium, "SCR_ARCADE");
+    Pose hi = item;
+    hi.r = hi.g = hi.b = 255;
+    arcade.AddScript(PoseScript("MS_HIGHLIGHT", hi, 30));
+    arcade.AddScript(PoseScript("MS_UNHIGHLIGHT", item, 30));
+    Pose ok = hi;
+    ok.b = 128;
+    arcade.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
+    Pose sel = At(-90, 0, 16, 16);
+    sel.uv = true;
+    Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "MM_ITEM_ACCEPTED_1"});
+    return b.Build();
+}
+
+// Both sides' names and logos; back returns to the menu.
+void TeamsOfBothSides(FEPackageBuilder& b, uint32_t font, uint32_t logo)
+{
+    Field(b, 10, "home_name", At(-150, 60, 1, 1), font);
+    Field(b, 11, "away_name", At(150, 60, 1, 1), font);
+    Pose h = At(-150, -20, 96, 96);
+    h.uv = true;
+    Object(b, FE_Image, 12, "home_logo", h, logo);
+    Pose a = h;
+    a.x = 150;
+    Object(b, FE_Image, 13, "away_logo", a, logo);
+    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
+}
+
+Bytes ChooseTeamsPackage()
+{
+    FEPackageBuilder b("choose_teams.fng", "choose_teams.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
+    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
+    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    uint32_t logo = b.AddResource("default", 4, FE_RES_IMAGE);
+    Text(b, 1, "teams_title", At(0, -150, 1, 1), large, "SCR_CHOOSE_TEAMS");
+    Field(b, 2, "picked_side", At(0, -100, 1, 1), medium);
+    Text(b, 3, "teams_help", At(0, 150, 1, 1), small, "SCR_CHOOSE_TEAMS_HELP");
+    TeamsOfBothSides(b, medium, logo);
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept"});
+    return b.Build();
+}
+
+Bytes MatchupPackage()
+{
+    FEPackageBuilder b("begin_loading.fng", "begin_loading.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
+    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
+    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    uint32_t logo = b.AddResource("default", 4, FE_RES_IMAGE);
+    Text(b, 1, "matchup_vs", At(0, -20, 1, 1), large, "SCR_VERSUS");
+    Text(b, 2, "matchup_help", At(0, 150, 1, 1), small, "SCR_MATCHUP_HELP");
+    TeamsOfBothSides(b, medium, logo);
+    ForwardToGame(b, {"Pad_Accept"});
+    return b.Build();
+}
+
+Bytes SaveSettingsEndPackage()
+{
+    FEPackageBuilder b("end_game_save_settings.fng", "end_game_save_settings.fng");
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
+    Text(b, 1, "save_wait", At(0, 0, 1, 1), medium, "SCR_PLEASE_WAIT");
+    return b.Build();
+}
+
+Bytes DemoPackage()
+{
+    FEPackageBuilder b("demo.fng", "demo.fng");
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
+    BlinkingText(b, 1, "demo_text", At(0, 150, 1, 1), large, "SCR_DEMO");
+    return b.Build();
+}
+
+// The card after a match or a demo: accept goes on to the save screen.
+Bytes DemoExitPackage()
+{
+    FEPackageBuilder b("demo_exit.fng", "demo_exit.fng");
+    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
+    uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
+    uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);
+    Object(b, FE_Image, 1, "card_backdrop", Backdrop(), panel);
+    Text(b, 2, "card_title", At(0, -40, 1, 1), large, "SCR_GAME_OVER");
+    BlinkingText(b, 3, "card_continue", At(0, 60, 1, 1), medium, "SCR_PRESS_ACCEPT");
+    b.PackageResponses().Response(FEHashUpper("Pad_Accept"),
+                                  {FEBuildResponse::Named(FE_RespPushChild, "end_game_save_settings.fng")});
+    return b.Build();
+}
+
+// The notice shown while the game boots.
+Bytes LegalPackage()
+{
+    FEPackageBuilder b("z_tkb_legal.fng", "z_tkb_legal.fng");
+    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
+    uint32_t small = b.AddResource("font_small", 2, FE_RES_FONT);
+    Text(b, 1, "legal_name", At(0, -60, 1, 1), large, "SCR_LEGAL_NAME");
+    Text(b, 2, "legal_what", At(0, 10, 1, 1), small, "SCR_LEGAL_WHAT");
+    Text(b, 3, "legal_notice", At(0, 40, 1, 1), small, "SCR_LEGAL_NOTICE");
+    return b.Build();
+}
+
 }  // namespace
 
 std::vector<FEPackageFile> FEPackageFiles()
@@ -297,6 +496,15 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"pkg_draw_text.fng", TextPackage()},
         {"pkg_draw_list.fng", ListPackage()},
         {"pkg_draw_groups.fng", GroupsPackage()},
+        {"title.fng", TitlePackage()},
+        {"background.fng", BackgroundPackage()},
+        {"main_menu.fng", MainMenuPackage()},
+        {"choose_teams.fng", ChooseTeamsPackage()},
+        {"begin_loading.fng", MatchupPackage()},
+        {"end_game_save_settings.fng", SaveSettingsEndPackage()},
+        {"demo.fng", DemoPackage()},
+        {"demo_exit.fng", DemoExitPackage()},
+        {"z_tkb_legal.fng", LegalPackage()},
     };
 }
 
@@ -323,4 +531,19 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
 {
     keyAndText.emplace_back("PKG_TEST_TITLE", "Test Screen");
     keyAndText.emplace_back("PKG_TEST_HELP", "Press X to choose");
+    keyAndText.emplace_back("SCR_TITLE_NAME", "KREXPRO HOCKEY");
+    keyAndText.emplace_back("SCR_PRESS_START", "PRESS START");
+    keyAndText.emplace_back("SCR_MAIN_MENU", "MAIN MENU");
+    keyAndText.emplace_back("SCR_ARCADE", "ARCADE");
+    keyAndText.emplace_back("SCR_CHOOSE_TEAMS", "CHOOSE TEAMS");
+    keyAndText.emplace_back("SCR_CHOOSE_TEAMS_HELP", "Up/down: side   Left/right: team   X: play");
+    keyAndText.emplace_back("SCR_VERSUS", "VS");
+    keyAndText.emplace_back("SCR_MATCHUP_HELP", "Press X to start the game");
+    keyAndText.emplace_back("SCR_PLEASE_WAIT", "PLEASE WAIT");
+    keyAndText.emplace_back("SCR_DEMO", "DEMO");
+    keyAndText.emplace_back("SCR_GAME_OVER", "GAME OVER");
+    keyAndText.emplace_back("SCR_PRESS_ACCEPT", "Press X to continue");
+    keyAndText.emplace_back("SCR_LEGAL_NAME", "krexpro");
+    keyAndText.emplace_back("SCR_LEGAL_WHAT", "A fan-made reimplementation of a console ice-hockey game engine.");
+    keyAndText.emplace_back("SCR_LEGAL_NOTICE", "This program is not affiliated with the makers of the original game.");
 }

@@ -1,7 +1,9 @@
 // The test disc's screen packages: "fe\packages.cmn" with its "default"
 // package and the framework's test screens (a menu, a parent whose children
 // push each other, and screens of images, text, a list box and nested
-// groups for drawing).
+// groups for drawing), and the front end's own screens: title, backdrop,
+// main menu, team choice, match-up, the demo's and the post-game cards and
+// the boot notice.
 #pragma once
 
 #include <string>

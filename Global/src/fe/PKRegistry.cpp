@@ -2,6 +2,15 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/PKDefault.h"
+#include "Global/src/fe/overlay/PKBG.h"
+#include "Global/src/fe/overlay/PKChooseTeams.h"
+#include "Global/src/fe/overlay/PKDemoExit.h"
+#include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
+#include "Global/src/fe/overlay/PKMainMenu.h"
+#include "Global/src/fe/overlay/PKMatchup.h"
+#include "Global/src/fe/overlay/PKTitle.h"
+#include "Global/src/fe/overlays/PKDemo.h"
+
 namespace {
 
 using ScreenFactory = cPackage* (*)(const char* lowerName);
@@ -11,6 +20,12 @@ using ScreenFactory = cPackage* (*)(const char* lowerName);
 cPackage* MakeDefault(const char* lowerName)
 {
     return new cPKDefault(lowerName);
+}
+
+template <class Screen>
+cPackage* Make(const char* lowerName)
+{
+    return new Screen(lowerName);
 }
 
 struct RegistryEntry {
@@ -23,7 +38,7 @@ struct RegistryEntry {
 // screen overlay, in the order the names are looked up.
 const RegistryEntry kRegistry[] = {
     {"controller_options_menu.fng", "cPKControllerConfig", MakeDefault},
-    {"demo.fng", "cPKDemo", MakeDefault},
+    {"demo.fng", "cPKDemo", Make<cPKDemo>},
     {"edit_lines_menu.fng", "cPKEditLines", MakeDefault},
     {"game_options_menu.fng", "cPKGameOptions", MakeDefault},
     {"display_options_menu.fng", "cPKGameOptions", MakeDefault},
@@ -73,9 +88,9 @@ const RegistryEntry kRegistry[] = {
     {"tutorial.fng", "cPKTutorial", MakeDefault},
     {"tutorial_tips.fng", "cPKTutorialTips", MakeDefault},
     {"choose_sides_menu.fng", "cPKUserControl", MakeDefault},
-    {"main_menu.fng", "cPKMainMenu", MakeDefault},
+    {"main_menu.fng", "cPKMainMenu", Make<cPKMainMenu>},
     {"awards.fng", "cPKAwards", MakeDefault},
-    {"background.fng", "cPKBG", MakeDefault},
+    {"background.fng", "cPKBG", Make<cPKBG>},
     {"bootcheck.fng", "cPKBootCheck", MakeDefault},
     {"xboxhd.fng", "cPKHDCheck", MakeDefault},
     {"z_logo_screen.fng", "cPKLicense", MakeDefault},
@@ -87,7 +102,7 @@ const RegistryEntry kRegistry[] = {
     {"chooseplayers.fng", "cPKChoosePlayers", MakeDefault},
     {"choosesides.fng", "cPKChooseSides", MakeDefault},
     {"choose_user_teams.fng", "cPKChooseUserTeam", MakeDefault},
-    {"choose_teams.fng", "cPKChooseTeams", MakeDefault},
+    {"choose_teams.fng", "cPKChooseTeams", Make<cPKChooseTeams>},
     {"stadiumselect.fng", "cPKChooseStadiums", MakeDefault},
     {"createplayer_02.fng", "cPKCreatePlayer", MakeDefault},
     {"spn_create_appearance.fng", "cPKCreatePlayerAppearance", MakeDefault},
@@ -96,7 +111,7 @@ const RegistryEntry kRegistry[] = {
     {"createteam.fng", "cPKCreateTeam", MakeDefault},
     {"fantasydraft_players.fng", "cPKDraftPicks", MakeDefault},
     {"fantasydraft_team.fng", "cPKDraftSetup", MakeDefault},
-    {"end_game_save_settings.fng", "cPKEndGameSaveSettings", MakeDefault},
+    {"end_game_save_settings.fng", "cPKEndGameSaveSettings", Make<cPKEndGameSaveSettings>},
     {"rating_franchise.fng", "cPKFranchiseRating", MakeDefault},
     {"franchise_central.fng", "cPKFranchiseCentral", MakeDefault},
     {"franchise_options.fng", "cPKFranchiseOptions", MakeDefault},
@@ -108,7 +123,7 @@ const RegistryEntry kRegistry[] = {
     {"lockerroom.fng", "cPKLockerRoom", MakeDefault},
     {"loadseason.fng", "cPKLoadSeason", MakeDefault},
     {"loadfranchise.fng", "cPKLoadFranchise", MakeDefault},
-    {"begin_loading.fng", "cPKMatchup", MakeDefault},
+    {"begin_loading.fng", "cPKMatchup", Make<cPKMatchup>},
     {"dunmarcupcentral.fng", "cPKDunmarCupCentral", MakeDefault},
     {"franchise_chooseteamlogo.fng", "cPKNewFranchise", MakeDefault},
     {"newseason.fng", "cPKNewSeason", MakeDefault},
@@ -117,7 +132,7 @@ const RegistryEntry kRegistry[] = {
     {"playoff_options.fng", "cPKPlayoffOptions", MakeDefault},
     {"choose_seeding_playoffs.fng", "cPKPlayoffSeeding", MakeDefault},
     {"playoff_tree.fng", "cPKPlayoffTree", MakeDefault},
-    {"title.fng", "cPKTitle", MakeDefault},
+    {"title.fng", "cPKTitle", Make<cPKTitle>},
     {"records.fng", "cPKRecords", MakeDefault},
     {"rosters.fng", "cPKRoster", MakeDefault},
     {"rostermanagement.fng", "cPKRosterManagement", MakeDefault},
@@ -152,6 +167,13 @@ const RegistryEntry kRegistry[] = {
 };
 static_assert(sizeof kRegistry / sizeof kRegistry[0] == 127, "the registry knows 127 package names");
 
+// Packages the framework opens itself that need a word from the game beyond
+// what the default screen gives them. Not among the names above: the
+// registry's own table stays as it is.
+const RegistryEntry kFrameworkScreens[] = {
+    {"demo_exit.fng", "cPKDemoExit", Make<cPKDemoExit>},
+};
+
 }  // namespace
 
 cPackage* CreateScreenForName(const char* lowerName)
@@ -159,6 +181,9 @@ cPackage* CreateScreenForName(const char* lowerName)
     if (!lowerName)
         lowerName = "";
     for (const RegistryEntry& e : kRegistry)
+        if (FEStricmp(e.name, lowerName) == 0)
+            return e.create(lowerName);
+    for (const RegistryEntry& e : kFrameworkScreens)
         if (FEStricmp(e.name, lowerName) == 0)
             return e.create(lowerName);
     return new cPKDefault(lowerName);
@@ -177,6 +202,9 @@ const char* RegisteredPackageName(unsigned i)
 const char* RegisteredScreenClass(const char* name)
 {
     for (const RegistryEntry& e : kRegistry)
+        if (name && FEStricmp(e.name, name) == 0)
+            return e.screenClass;
+    for (const RegistryEntry& e : kFrameworkScreens)
         if (name && FEStricmp(e.name, name) == 0)
             return e.screenClass;
     return "cPKDefault";

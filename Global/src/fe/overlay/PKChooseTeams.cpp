@@ -1,0 +1,87 @@
+#include "Global/src/fe/overlay/PKChooseTeams.h"
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBTeams.h"
+#include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/sound/SFXManager.h"
+
+namespace {
+
+const char* const kMatchup = "begin_loading.fng";
+const char* const kNameObject[2] = {"home_name", "away_name"};
+const char* const kLogoObject[2] = {"home_logo", "away_logo"};
+const char* const kSideObject = "picked_side";
+const char* const kSideText[2] = {"HOME", "AWAY"};
+
+// The league's own teams: the ones a single match is played between.
+unsigned LeagueTeams()
+{
+    cDBTeams* teams = cDBTeams::mDBTeamssInstance;
+    return teams ? teams->mDefaultTeamCount : 0;
+}
+
+}  // namespace
+
+cPKChooseTeams::cPKChooseTeams(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mSide(eHOME)
+{
+    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
+    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
+    SetButtonSound(ePKS_LEFT, ET_SE_MENU_GEN_TOGGLE_LR);
+    SetButtonSound(ePKS_RIGHT, ET_SE_MENU_GEN_TOGGLE_LR);
+    SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+    Refresh();
+}
+
+void cPKChooseTeams::StepTeam(int step)
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    unsigned count = LeagueTeams();
+    if (!db || count == 0)
+        return;
+    unsigned current = db->mGameTeams[mSide] % count;
+    unsigned next = (current + count + static_cast<unsigned>(step)) % count;
+    db->SetTeamIndex(static_cast<eSIDES>(mSide), next);
+}
+
+void cPKChooseTeams::Refresh()
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    for (int side = eHOME; side <= eAWAY; ++side) {
+        tFETeam* team = db ? db->GetTeam(side) : nullptr;
+        SetString(kNameObject[side], team ? team->fullName : "");
+        if (team)
+            SetLogo(kLogoObject[side], team);
+    }
+    SetString(kSideObject, kSideText[mSide == eAWAY ? 1 : 0]);
+}
+
+void cPKChooseTeams::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage* pPackage)
+{
+    static const unsigned UP = FEHashUpper("Pad_Up");
+    static const unsigned DOWN = FEHashUpper("Pad_Down");
+    static const unsigned LEFT = FEHashUpper("Pad_Left");
+    static const unsigned RIGHT = FEHashUpper("Pad_Right");
+    static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
+    if (!screens::FromOwnPackage(*this, pPackage))
+        return;
+    if (Message == UP || Message == DOWN) {
+        // Two sides: either direction moves to the other one.
+        mSide = mSide == eHOME ? eAWAY : eHOME;
+    } else if (Message == LEFT || Message == RIGHT) {
+        StepTeam(Message == LEFT ? -1 : 1);
+    } else if (Message == ACCEPT) {
+        int pad = screens::FirstPad(Param1);
+        cDBGame* db = cDBGame::mDBGameInstance;
+        if (pad >= 0 && db) {
+            if (tGameData* data = db->GetGameData())
+                data->padSides[pad] = eHOME;
+            db->mPadSides[pad] = eHOME;
+        }
+        screens::PushChild(*this, kMatchup);
+        return;
+    } else {
+        return;
+    }
+    Refresh();
+}

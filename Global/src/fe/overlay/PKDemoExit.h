@@ -1,0 +1,20 @@
+// The card after every match and attract demo. Accept goes on to the
+// post-game save screen (the package's own response). A demo-disc run left
+// untouched on it for half a minute is over: the screen sends the game the
+// demo's closing message, which ends the program.
+#pragma once
+
+#include "Global/src/fe/Package.h"
+
+class cPKDemoExit : public cPackage {
+public:
+    static constexpr float IDLE_SECONDS = 30.0f;
+
+    explicit cPKDemoExit(const char* packageName);
+
+    void Service(float deltaTime) override;
+    void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
+
+    // The closing message has gone out; it goes once.
+    bool mbSent;
+};

@@ -1,0 +1,28 @@
+#include "Global/src/fe/overlay/PKMainMenu.h"
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/sound/SFXManager.h"
+
+namespace {
+const char* const kChooseTeams = "choose_teams.fng";
+}
+
+cPKMainMenu::cPKMainMenu(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
+{
+    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
+    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
+    SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+}
+
+void cPKMainMenu::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
+{
+    // The menu's first item is ARCADE.
+    static const unsigned ARCADE = FEHashUpper("MM_ITEM_ACCEPTED_1");
+    if (Message != ARCADE || !screens::FromOwnPackage(*this, pPackage))
+        return;
+    if (pFEManager)
+        pFEManager->mFEArea = eFE_ARCADE;
+    screens::PushChild(*this, kChooseTeams);
+}

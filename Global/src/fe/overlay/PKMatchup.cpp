@@ -1,0 +1,30 @@
+#include "Global/src/fe/overlay/PKMatchup.h"
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/sound/SFXManager.h"
+
+cPKMatchup::cPKMatchup(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mbRequested(false)
+{
+    SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+    static const char* const kName[2] = {"home_name", "away_name"};
+    static const char* const kLogo[2] = {"home_logo", "away_logo"};
+    cDBGame* db = cDBGame::mDBGameInstance;
+    for (int side = eHOME; side <= eAWAY; ++side) {
+        tFETeam* team = db ? db->GetTeam(side) : nullptr;
+        SetString(kName[side], team ? team->fullName : "");
+        if (team)
+            SetLogo(kLogo[side], team);
+    }
+}
+
+void cPKMatchup::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
+{
+    static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
+    if (Message != ACCEPT || mbRequested || !screens::FromOwnPackage(*this, pPackage) || !pFEManager)
+        return;
+    mbRequested = true;
+    pFEManager->SetState(eFE_EXIT_FRONT);
+}

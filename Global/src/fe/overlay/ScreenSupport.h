@@ -1,0 +1,24 @@
+// What the small front-end screens share: telling their own package's
+// messages from the others', reaching their engine package, and the pad a
+// message came from.
+#pragma once
+
+class FEPackage;
+class cPackage;
+
+namespace screens {
+
+// The screen's package in the engine, null when it is not loaded.
+FEPackage* OwnPackage(const cPackage& screen);
+// The message came from the screen's own package (the manager hands every
+// screen every message).
+bool FromOwnPackage(const cPackage& screen, FEPackage* from);
+// Pushes the named package as a child of the screen's own, for all pads;
+// false when the screen's package is not there to push from.
+bool PushChild(const cPackage& screen, const char* name);
+// The lowest pad in a pad mask, -1 for none.
+int FirstPad(unsigned padMask);
+// Any front-end button held on any pad this frame.
+bool AnyInput();
+
+}  // namespace screens

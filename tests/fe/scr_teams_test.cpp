@@ -1,0 +1,136 @@
+// The team choice with the test disc's league: up and down pick the side,
+// left and right step that side's team round the league (the home team
+// brings its arena), accept seats the accepting pad at home and goes on to
+// the match-up.
+#include "Global/src/FEng/FEString.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBManager.h"
+#include "Global/src/db/DBTeams.h"
+#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/overlay/PKChooseTeams.h"
+#include "tests/common/DBManagerTeardown.h"
+#include "tests/fe/scr_Fixture.h"
+#include "tools/mkdisc/League.h"
+
+using namespace pkgtest;
+using namespace scrtest;
+
+namespace {
+
+class ScrTeamsTest : public ScrTest {
+protected:
+    void SetUp() override
+    {
+        ScrTest::SetUp();
+        // The league's tables beside the packages.
+        DiscBuilder league;
+        AddLeague(league);
+        filetest::DiscFiles files = {{"fe/packages.cmn", BuildFEPackageArchive()}};
+        for (const DiscBuilder::File& f : league.Files())
+            files.emplace_back(f.path, f.data);
+        // The package manager starts again on the new disc.
+        cPKManager::Shutdown();
+        bFileSystemResetForTests();
+        cdvdEjectImage();
+        bSetFilePathRoot("KREXPRO\\");
+        UseDataRootDisc(files);
+        cPKManager::Initialize();
+        pk = cPKManager::mpPKManagerInstance;
+        db = new cDBManager;
+        game = cDBGame::mDBGameInstance;
+        teams = db->mDBTeams;
+    }
+    void TearDown() override
+    {
+        DeleteDBManagerForTest(db);
+        ScrTest::TearDown();
+    }
+
+    // The text a screen put on one of its package's text objects.
+    static std::string TextOf(const char* package, const char* object)
+    {
+        FEObject* o = cPackage::FindObject(package, object);
+        if (!o || o->Type != FE_String)
+            return "<none>";
+        std::string text;
+        for (const short* c = static_cast<FEString*>(o)->GetString(); c && *c; ++c)
+            text += static_cast<char>(*c);
+        return text;
+    }
+
+    unsigned Arena(unsigned team) { return teams->GetTeam(static_cast<int>(team))->stadiumIndex; }
+
+    cDBManager* db = nullptr;
+    cDBGame* game = nullptr;
+    cDBTeams* teams = nullptr;
+};
+
+TEST_F(ScrTeamsTest, SidesAndTeamsChangeRoundTheLeagueAndTheHomeTeamBringsItsArena)
+{
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->mGameTeams[eHOME], 17u);
+    ASSERT_EQ(game->mGameTeams[eAWAY], 0u);
+    const unsigned count = teams->mDefaultTeamCount;
+    ASSERT_GE(count, 30u);
+    ASSERT_NE(Arena(17), Arena(18)) << "the steps below must move the arena";
+    ASSERT_NE(Open("choose_teams.fng"), nullptr);
+    auto* screen = dynamic_cast<cPKChooseTeams*>(pk->FindPackage("choose_teams.fng"));
+    ASSERT_NE(screen, nullptr);
+
+    const struct {
+        unsigned pad;
+        uint32_t button;
+        int side;
+        unsigned home, away;
+    } steps[] = {
+        {0, FE_RIGHT, eHOME, 18, 0},
+        {0, FE_LEFT, eHOME, 17, 0},
+        {1, FE_LEFT, eHOME, 16, 0},
+        {0, FE_DOWN, eAWAY, 16, 0},
+        {0, FE_LEFT, eAWAY, 16, count - 1},  // round the end of the league
+        {3, FE_RIGHT, eAWAY, 16, 0},
+        {0, FE_RIGHT, eAWAY, 16, 1},
+        {0, FE_UP, eHOME, 16, 1},
+        {0, FE_RIGHT, eHOME, 17, 1},
+    };
+    for (const auto& s : steps) {
+        Tap(s.pad, s.button);
+        EXPECT_EQ(screen->mSide, s.side);
+        EXPECT_EQ(game->mGameTeams[eHOME], s.home);
+        EXPECT_EQ(game->mGameTeams[eAWAY], s.away);
+        // The match takes the chosen teams' records and the home arena.
+        EXPECT_EQ(game->GetTeam(eHOME)->id, teams->GetTeam(static_cast<int>(s.home))->id);
+        EXPECT_EQ(game->GetTeam(eAWAY)->id, teams->GetTeam(static_cast<int>(s.away))->id);
+        EXPECT_EQ(manager.mArenaIndex, Arena(s.home)) << "home " << s.home;
+        EXPECT_EQ(TextOf("choose_teams.fng", "picked_side"), s.side == eHOME ? "HOME" : "AWAY");
+        EXPECT_EQ(TextOf("choose_teams.fng", "home_name"), game->GetTeam(eHOME)->fullName);
+        EXPECT_EQ(TextOf("choose_teams.fng", "away_name"), game->GetTeam(eAWAY)->fullName);
+    }
+}
+
+TEST_F(ScrTeamsTest, AcceptSeatsTheAcceptingPadAtHomeAndShowsTheMatchup)
+{
+    tGameData* data = game->GetGameData();
+    ASSERT_NE(data, nullptr);
+    for (int pad = 0; pad < 8; ++pad) {
+        data->padSides[pad] = eNO_SIDES;
+        game->mPadSides[pad] = eNO_SIDES;
+    }
+    ASSERT_NE(Open("choose_teams.fng"), nullptr);
+    Tap(5, FE_ACCEPT);
+    Tick(1.0f / 60);
+    for (int pad = 0; pad < 8; ++pad) {
+        int expected = pad == 5 ? eHOME : eNO_SIDES;
+        EXPECT_EQ(data->padSides[pad], expected) << pad;
+        EXPECT_EQ(game->mPadSides[pad], expected) << pad;
+    }
+    ASSERT_NE(Active("begin_loading.fng"), nullptr);
+    EXPECT_EQ(TextOf("begin_loading.fng", "home_name"), game->GetTeam(eHOME)->fullName);
+    EXPECT_EQ(TextOf("begin_loading.fng", "away_name"), game->GetTeam(eAWAY)->fullName);
+    EXPECT_NE(TextOf("begin_loading.fng", "home_name"), "");
+    // The match-up's accept asks for the match.
+    Tap(5, FE_ACCEPT);
+    EXPECT_EQ(Requested(), eFE_EXIT_FRONT);
+}
+
+}  // namespace
