@@ -60,9 +60,9 @@ cMatchDriver::~cMatchDriver()
 bool cMatchDriver::StartProgram()
 {
     StartTheProgram();
-    if (pFEManager != nullptr && pFEManager->mState != eFES_FRONT_END)
+    if (pFEManager != nullptr && !AtTheMenus())
         RunUntilMenus();
-    return pFEManager != nullptr && pFEManager->mState == eFES_FRONT_END;
+    return AtTheMenus();
 }
 
 void cMatchDriver::Enter(const tMatchSetup& setup)
@@ -91,16 +91,16 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     mWatcher = pEventManager->AddEventHandler(Watch, this, 1000, -1, 1);
 
     DrawPeople(setup.drawPeople || !mPicturePath.empty());
-    pFEManager->EnterGame();
-    mInMatch = pFEManager->mState == eFES_IN_GAME;
+    // The match-up screen leaves the menus; the front end's loading chain
+    // sets the match up and ends by entering the arena, which the
+    // statistics take as the start of the match.
+    EnterMatchFromMenus();
+    mInMatch = InTheMatch();
     mBrain = nullptr;
     if (!setup.computerPlay) {
         mBrain = pBrain;
         pBrain = nullptr;
     }
-    // The front end's loading chain ends by entering the arena, which the
-    // statistics take as the start of the match.
-    pEventManager->MakeEvent(ET_ENTER_ARENA);
 }
 
 void cMatchDriver::RunFrame()
@@ -376,7 +376,7 @@ void cMatchDriver::Leave()
     if (mBrain != nullptr)
         pBrain = mBrain;
     mBrain = nullptr;
-    pFEManager->LeaveGame();
+    LeaveMatchToMenus();
     mInMatch = false;
     DrawPeople(true);
     // The next match starts with no pad of this one plugged in or playing.

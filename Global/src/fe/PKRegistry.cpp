@@ -2,6 +2,7 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/PKDefault.h"
+#include "Global/src/fe/overlay/PKLicense.h"
 namespace {
 
 using ScreenFactory = cPackage* (*)(const char* lowerName);
@@ -11,6 +12,11 @@ using ScreenFactory = cPackage* (*)(const char* lowerName);
 cPackage* MakeDefault(const char* lowerName)
 {
     return new cPKDefault(lowerName);
+}
+
+cPackage* MakeLicense(const char* lowerName)
+{
+    return new cPKLicense(lowerName);
 }
 
 struct RegistryEntry {
@@ -79,7 +85,7 @@ const RegistryEntry kRegistry[] = {
     {"bootcheck.fng", "cPKBootCheck", MakeDefault},
     {"xboxhd.fng", "cPKHDCheck", MakeDefault},
     {"z_logo_screen.fng", "cPKLicense", MakeDefault},
-    {"z_tkb_legal.fng", "cPKLicense", MakeDefault},
+    {"z_tkb_legal.fng", "cPKLicense", MakeLicense},
     {"z_dunmar_legal.fng", "cPKLicense", MakeDefault},
     {"calendar.fng", "cPKCalendar", MakeDefault},
     {"captain.fng", "cPKCaptain", MakeDefault},
