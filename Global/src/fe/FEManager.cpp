@@ -618,17 +618,17 @@ void cFEManager::RunState(float deltaTime)
             res->SetBundles();
             res->SetAsynchBundles();
         }
-        if (pk != nullptr) {
+        if (pk != nullptr)
             pk->OpenPackageFile();
-            pk->LoadPackage(pkBG);
-            if (mFEArea == eFE_PICKUP_AND_PLAY) {
-                pk->LoadPackage(pkMAINMENU);
-                SetState(eFE_EXIT_POSTGAME);
-            } else {
-                pk->LoadPackage(pkEXIT_DEMO);
-            }
-            pk->ClosePackageFile();
+        LoadPackage(pkBG);
+        if (mFEArea == eFE_PICKUP_AND_PLAY) {
+            LoadPackage(pkMAINMENU);
+            SetState(eFE_EXIT_POSTGAME);
+        } else {
+            LoadPackage(pkEXIT_DEMO);
         }
+        if (pk != nullptr)
+            pk->ClosePackageFile();
         if (res != nullptr)
             res->PreloadMemCards();
         switch (mFEArea) {
