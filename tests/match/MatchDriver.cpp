@@ -26,6 +26,7 @@
 #include "host/video/Video.h"
 #include "psx2/src/platmain/PlatMain.h"
 #include "host/ee/ee.h"
+#include "psx2/dadi/inc/DadiDevice.h"
 #include "tests/spine/SpineSupport.h"
 
 namespace {
@@ -67,6 +68,9 @@ bool cMatchDriver::StartProgram()
 
 void cMatchDriver::Enter(const tMatchSetup& setup)
 {
+    // Back from the last match's post-game screens first: the menus start
+    // the match record afresh.
+    ReturnToMenus();
     cDBGame* db = cDBGame::mDBGameInstance;
     pFEManager->mFEArea = setup.area;
     db->ResetGameData();
@@ -96,6 +100,11 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     // statistics take as the start of the match.
     EnterMatchFromMenus();
     mInMatch = InTheMatch();
+    // The screens over the match are not this driver's to judge: their
+    // packages are drawn as in a screenshot without the front end, so the
+    // match's pictures and its console time are the match's own.
+    mSavedScreenShotMode = nScreenShotMode;
+    nScreenShotMode = SSM_NO_FRONT_END;
     mBrain = nullptr;
     if (!setup.computerPlay) {
         mBrain = pBrain;
@@ -376,7 +385,10 @@ void cMatchDriver::Leave()
     if (mBrain != nullptr)
         pBrain = mBrain;
     mBrain = nullptr;
-    LeaveMatchToMenus();
+    nScreenShotMode = static_cast<ScreenShotMode>(mSavedScreenShotMode);
+    // The post-game screens keep the match's record; the next Enter goes
+    // back through the menus.
+    LeaveMatchToPostGame();
     mInMatch = false;
     DrawPeople(true);
     // The next match starts with no pad of this one plugged in or playing.

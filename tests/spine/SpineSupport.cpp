@@ -73,6 +73,10 @@ void RunUntilMenus()
 {
     if (AtTheMenus())
         return;
+    if (pFEManager->mGameContext == eFE_POST_GAME) {
+        ReturnToMenus();
+        return;
+    }
     // The boot: the legal screen, then the title in the booting context.
     ASSERT_TRUE(RunFlowUntil([] {
         return pFEManager->mState == eFE_RUNNING && PackageLoaded("title.fng") && !PackageLoaded("z_tkb_legal.fng");
@@ -85,22 +89,36 @@ void RunUntilMenus()
 
 void EnterMatchFromMenus()
 {
+    ReturnToMenus();
     ASSERT_TRUE(AtTheMenus());
     pFEManager->SetState(eFE_EXIT_FRONT);
     ASSERT_TRUE(RunFlowUntil(InTheMatch)) << "the loading chain stopped in flow state "
                                           << FEStateName(pFEManager->mState);
 }
 
-void LeaveMatchToMenus()
+void LeaveMatchToPostGame()
 {
     pFEManager->SetState(eFE_EXIT_GAME);
     ASSERT_TRUE(RunFlowUntil([] { return pFEManager->mState == eFE_RUNNING || AtTheMenus(); }))
         << "the match was never left; flow state " << FEStateName(pFEManager->mState);
-    // The post-game screens; pick-up-and-play goes on by itself.
+}
+
+void ReturnToMenus()
+{
+    if (AtTheMenus())
+        return;
+    // The post-game screens go back to the menus; pick-up-and-play went on
+    // by itself.
     if (pFEManager->mGameContext == eFE_POST_GAME && pFEManager->mState == eFE_RUNNING)
         pFEManager->SetState(eFE_EXIT_POSTGAME);
     ASSERT_TRUE(RunFlowUntil(AtTheMenus)) << "the menus never came back; flow state "
                                           << FEStateName(pFEManager->mState);
+}
+
+void LeaveMatchToMenus()
+{
+    LeaveMatchToPostGame();
+    ReturnToMenus();
 }
 
 std::vector<std::string> TaskNames(const bList* list)

@@ -16,12 +16,19 @@ void RunFrames(int frames);
 // screen shows while the initial data loads, the title follows, and the
 // title's request to leave the boot screens brings the main menu.
 void RunUntilMenus();
-// From the menus into a match, the way the match-up screen starts one: the
-// match database is the caller's to set up first. Runs the loading chain
+// From the menus (or the post-game screens, through the menus) into a
+// match, the way the match-up screen starts one: the match database is the
+// caller's to set up first, and the menus' own reset of the match record
+// comes before it. Runs the loading chain
 // until the match runs in the in-game task state.
 void EnterMatchFromMenus();
-// Out of the match, the way the pause menu leaves it, through the post-game
-// screens back to the menus.
+// Out of the match, the way the pause menu leaves it, to the post-game
+// screens, where the match's record is still there to show.
+void LeaveMatchToPostGame();
+// From the post-game screens back to the menus, which start the next match
+// afresh; nothing to do at the menus.
+void ReturnToMenus();
+// Both of the above.
 void LeaveMatchToMenus();
 // The front end stands in the menus: running, in the front-end context,
 // with the background and the area's hub loaded.
