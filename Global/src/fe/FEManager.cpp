@@ -31,6 +31,7 @@
 #include "Global/src/sound/Sound.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bSound/src/Psx2/bDriverPS2.h"
+#include "bSound/src/Psx2/bSound.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPlatformFile.h"
@@ -116,8 +117,8 @@ void WaitForTheDisc()
 {
     int fields = 0;
     while (!bIsAsyncDone(nullptr)) {
-        if (pSound != nullptr)
-            tSound::Update(nullptr, 0.0f, 0.0f);
+        if (bSnd != nullptr)
+            bSnd->Update();
         bServiceFileSystem();
         sceGsSyncV(0);
         if (++fields == kDiscWaitFields) {
