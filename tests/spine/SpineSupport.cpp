@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
+#include "Global/src/fe/resources/ResMan.h"
 #include "Global/src/main/main.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bFile.h"
@@ -43,6 +46,23 @@ bool PackageLoaded(const char* name)
     return pk != nullptr && pk->FindPackage(name) != nullptr;
 }
 
+// The disc's reads run beside the program; the screens' pictures and the
+// boot's initial load come in after however many frames the host takes.
+// Each frame of the flow waits for what it started, so that the front end
+// takes the same frames, and the match starts at the same console time, on
+// every machine and load.
+void WaitForTheReads()
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(bIsAsyncDone(nullptr) && (cResBundle::mPendingReads == nullptr || cResBundle::mPendingReads->IsEmpty()))) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ADD_FAILURE() << "the disc's reads still queued after a minute";
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
 // Runs frames until `done` holds; false when it never did.
 template <typename Done>
 bool RunFlowUntil(Done done)
@@ -51,6 +71,7 @@ bool RunFlowUntil(Done done)
         pTaskManager->RunAllTasks();
         // The main loop ends every pass so: at least one field a frame.
         eeMainLoopShouldExit();
+        WaitForTheReads();
     }
     return done();
 }
