@@ -9,7 +9,7 @@
 #include "Global/src/camera/GameplayCameraController.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
-#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "psx2/dadi/inc/DadiView.h"
 

@@ -3,7 +3,7 @@
 // registry building them by name.
 #include <typeinfo>
 
-#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/PKBG.h"
 #include "Global/src/fe/overlay/PKChooseTeams.h"
 #include "Global/src/fe/overlay/PKDemoExit.h"

@@ -6,7 +6,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBTeams.h"
-#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/PKChooseTeams.h"
 #include "tests/common/DBManagerTeardown.h"
 #include "tests/fe/scr_Fixture.h"

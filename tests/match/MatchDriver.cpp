@@ -26,6 +26,7 @@
 #include "host/video/Video.h"
 #include "psx2/src/platmain/PlatMain.h"
 #include "host/ee/ee.h"
+#include "psx2/dadi/inc/DadiDevice.h"
 #include "tests/spine/SpineSupport.h"
 
 namespace {
@@ -60,13 +61,16 @@ cMatchDriver::~cMatchDriver()
 bool cMatchDriver::StartProgram()
 {
     StartTheProgram();
-    if (pFEManager != nullptr && pFEManager->mState != eFES_FRONT_END)
+    if (pFEManager != nullptr && !AtTheMenus())
         RunUntilMenus();
-    return pFEManager != nullptr && pFEManager->mState == eFES_FRONT_END;
+    return AtTheMenus();
 }
 
 void cMatchDriver::Enter(const tMatchSetup& setup)
 {
+    // Back from the last match's post-game screens first: the menus start
+    // the match record afresh.
+    ReturnToMenus();
     cDBGame* db = cDBGame::mDBGameInstance;
     pFEManager->mFEArea = setup.area;
     db->ResetGameData();
@@ -91,16 +95,21 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     mWatcher = pEventManager->AddEventHandler(Watch, this, 1000, -1, 1);
 
     DrawPeople(setup.drawPeople || !mPicturePath.empty());
-    pFEManager->EnterGame();
-    mInMatch = pFEManager->mState == eFES_IN_GAME;
+    // The match-up screen leaves the menus; the front end's loading chain
+    // sets the match up and ends by entering the arena, which the
+    // statistics take as the start of the match.
+    EnterMatchFromMenus();
+    mInMatch = InTheMatch();
+    // The screens over the match are not this driver's to judge: their
+    // packages are drawn as in a screenshot without the front end, so the
+    // match's pictures and its console time are the match's own.
+    mSavedScreenShotMode = nScreenShotMode;
+    nScreenShotMode = SSM_NO_FRONT_END;
     mBrain = nullptr;
     if (!setup.computerPlay) {
         mBrain = pBrain;
         pBrain = nullptr;
     }
-    // The front end's loading chain ends by entering the arena, which the
-    // statistics take as the start of the match.
-    pEventManager->MakeEvent(ET_ENTER_ARENA);
 }
 
 void cMatchDriver::RunFrame()
@@ -376,7 +385,10 @@ void cMatchDriver::Leave()
     if (mBrain != nullptr)
         pBrain = mBrain;
     mBrain = nullptr;
-    pFEManager->LeaveGame();
+    nScreenShotMode = static_cast<ScreenShotMode>(mSavedScreenShotMode);
+    // The post-game screens keep the match's record; the next Enter goes
+    // back through the menus.
+    LeaveMatchToPostGame();
     mInMatch = false;
     DrawPeople(true);
     // The next match starts with no pad of this one plugged in or playing.

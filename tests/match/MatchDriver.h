@@ -286,6 +286,8 @@ private:
     void TakePictureIfDue();
 
     bool mInMatch = false;
+    // The screenshot mode the program had before the match.
+    int mSavedScreenShotMode = 0;
     bool mGoalieLogic = false;
     long mFrames = 0;
     tBrain* mBrain = nullptr;  // the match's script brain while it stands by

@@ -61,10 +61,12 @@ int CountIn(const GoldenPicture& p, int x0, int y0, int x1, int y1, Test test)
     return n;
 }
 
-// The colours of the dressed people as the arena's light shows them.
-bool AwayRed(int r, int g, int b) { return r > 120 && g < 70 && b < 70; }
+// The colours of the dressed people as the arena's light shows them: the
+// match's own teams, the home side in its light jersey with magenta trim,
+// the away side in blue.
+bool AwayBlue(int r, int g, int b) { return r < 80 && g > 70 && g < 180 && b > 140; }
 bool PaleGrey(int r, int g, int b) { return r > 150 && std::abs(r - g) < 16 && std::abs(g - b) < 16; }
-bool HomeTeal(int r, int g, int b) { return r < 60 && g > 110 && b > 100 && std::abs(g - b) < 24; }
+bool HomeMagenta(int r, int g, int b) { return r > 110 && g < 80 && b > 50 && b < 170 && r > b; }
 // The referee's orange armbands. Under the arena's lights a lit face comes
 // out the same colour, so the referee (armbands and face) shows far more of
 // it than a helmeted player.
@@ -221,9 +223,9 @@ TEST_F(MatchPicture, AnEndZoneFaceoffShowsTheGoalieAndTheRefereeDressedToo)
         << "the holding camera films from where it was put";
 
     // Both sides' jerseys and the home side's colour on the whole picture.
-    EXPECT_GT(Count(p, AwayRed), 1500);
+    EXPECT_GT(Count(p, AwayBlue), 1500);
     EXPECT_GT(Count(p, PaleGrey), 1500);
-    EXPECT_GT(Count(p, HomeTeal), 300);
+    EXPECT_GT(Count(p, HomeMagenta), 300);
 
     // Every skater in his side's jersey where he stands; the goalie of this
     // end in his team's pads; the referee in stripes and armbands.
@@ -242,13 +244,13 @@ TEST_F(MatchPicture, AnEndZoneFaceoffShowsTheGoalieAndTheRefereeDressedToo)
             // team's colour.
             const int knees = (b.y0 + b.y1) / 2;
             EXPECT_GT(CountIn(p, b.x0, knees, b.x1, b.y1, PaleGrey), 80);
-            EXPECT_GT(CountIn(p, b.x0, knees, b.x1, b.y1, q.side == 0 ? HomeTeal : AwayRed), 30);
+            EXPECT_GT(CountIn(p, b.x0, knees, b.x1, b.y1, q.side == 0 ? HomeMagenta : AwayBlue), 30);
             continue;
         }
         if (q.side == 0)
             EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, PaleGrey), 120);
         else
-            EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, AwayRed), 120);
+            EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, AwayBlue), 120);
     }
     EXPECT_EQ(goalies, 1);
     const tScreenBox ref = BoxOf(p, worldToScreen, lineup.refereeX, lineup.refereeY);
@@ -335,7 +337,7 @@ TEST_F(MatchPicture, LivePlayFromTheSideBoards)
         SCOPED_TRACE(testing::Message() << "side " << q.side << " at (" << q.x << ", " << q.y << "), on the screen ("
                                         << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")");
         ++skatersSeen;
-        EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, q.side == 0 ? PaleGrey : AwayRed), 40);
+        EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, q.side == 0 ? PaleGrey : AwayBlue), 40);
     }
     EXPECT_GE(skatersSeen, 4);
 

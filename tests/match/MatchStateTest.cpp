@@ -321,7 +321,7 @@ TEST_F(MatchState, SummaryGivesPeriodClockScorePlayAndChecksum)
 
     // The program's own summary line carries it after the scheduler and
     // the front end.
-    EXPECT_NE(std::string(GameStateSummary()).find(", front-end state match, " + summary), std::string::npos)
+    EXPECT_NE(std::string(GameStateSummary()).find(", front-end state running, " + summary), std::string::npos)
         << GameStateSummary();
 }
 

@@ -65,7 +65,7 @@ TEST(CameraStartUp, APauseInAMatchLoopsThePauseCameraUntilPlayResumes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.camera);
         pFEManager->mFEArea = c.area;
-        pFEManager->EnterGame();
+        EnterMatchFromMenus();
         RunFrames(2);
         ASSERT_EQ(pTaskManager->GetState(), nTS_INGAME);
         const int depth = tCameraManager::StackDepth();
@@ -92,7 +92,7 @@ TEST(CameraStartUp, APauseInAMatchLoopsThePauseCameraUntilPlayResumes)
         RunFrames(1);
         EXPECT_EQ(tCameraManager::StackDepth(), depth) << "the pause camera is gone";
 
-        pFEManager->LeaveGame();
+        LeaveMatchToMenus();
         EXPECT_EQ(tCameraManager::StackDepth(), 1);
         EXPECT_EQ(tCameraManager::GetCameraController()->GetType(), eCT_DEBUG);
     }

@@ -138,8 +138,10 @@ TEST(FrameTasks, LoadingBarRestsTheDrawingTasks)
     struct Counts { tStadiumCounts stadium; int players, letterBox, depth; };
     auto snapshot = [] { return Counts{gStadiumCounts, Human.m_nDraws, g_letterBox.m_nUpdates, g_depthOfField.m_nUpdates}; };
 
-    // The front end freezes the screen while it loads; otherwise the frame's
-    // end would stop the animation at once.
+    // The front end freezes the screen while it loads and holds its own
+    // drawing until the match is ready; otherwise the frame's end would stop
+    // the animation at once.
+    pFEManager->mDelay = 1;
     DadiDevice::m_RefreshBuffer = 0;
     loadingBarON = 1;
     Counts before = snapshot();
@@ -157,6 +159,8 @@ TEST(FrameTasks, LoadingBarRestsTheDrawingTasks)
     EXPECT_EQ(during.letterBox, before.letterBox);
     EXPECT_EQ(during.depth, before.depth);
 
+    // The match is ready: the hold lifts and the front end refreshes again.
+    pFEManager->mDelay = 0;
     DadiDevice::m_RefreshBuffer = 1;
     RunFrames(1);
     EXPECT_EQ(loadingBarON, 0) << "with the screen refreshing again, the frame's end stops the animation";

@@ -103,7 +103,7 @@ TEST_F(MatchCycle, TwoMatchesInARow)
     for (int match = 0; match < 2; ++match) {
         SCOPED_TRACE(match == 0 ? "first match" : "second match");
         tGlobalPadManager* padsBefore = pPadManager;
-        pFEManager->EnterGame();
+        EnterMatchFromMenus();
         RunFrames(2);
         EXPECT_EQ(pTaskManager->GetState(), nTS_INGAME);
         ExpectMatchBuilt();
@@ -116,7 +116,7 @@ TEST_F(MatchCycle, TwoMatchesInARow)
         pad->m_aRemap[0] = defaultAction + 1;
         pad->m_nWhichTeam = 1;
 
-        pFEManager->LeaveGame();
+        LeaveMatchToMenus();
         ExpectMatchGone();
         EXPECT_EQ(pTaskManager->GetState(), nTS_FRONTEND);
         // The pads are rebuilt: the remapping and the side are gone.

@@ -51,7 +51,7 @@ TEST(PeopleAssets, AMatchGivesEveryDressedPlayerHisTextureSlot)
     StartTheProgram();
     RunUntilMenus();
     pFEManager->mFEArea = eFE_ARCADE;
-    pFEManager->EnterGame();
+    EnterMatchFromMenus();
     RunFrames(2);
     ASSERT_NE(pHome, nullptr);
     ASSERT_NE(pAway, nullptr);
@@ -79,7 +79,7 @@ TEST(PeopleAssets, AMatchGivesEveryDressedPlayerHisTextureSlot)
     EXPECT_TRUE(home->isSemiPerm);
     EXPECT_TRUE(away->isSemiPerm);
     EXPECT_EQ(HumanPLAYER.pOriginalPolySkel[3], HumanPLAYER.pPlayerPolySkel[3]);
-    pFEManager->LeaveGame();
+    LeaveMatchToMenus();
     pFEManager->mFEArea = eFE_NO_AREA;
 }
 

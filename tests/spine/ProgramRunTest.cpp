@@ -48,12 +48,13 @@ TEST(ProgramRun, HeadlessFramesEndWithTheSummaryLine)
 {
     ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
     struct Case { int frames; const char* expected; };
-    // One frame starts the initial load; the menus follow once it is done.
-    // No match has been played, and the line says so, with the checksum of
-    // the match record as it stands.
+    // The first frame puts the legal screen up, which starts the initial
+    // load; the flow runs its screens from then on (the title waits for a
+    // player). No match has been played, and the line says so, with the
+    // checksum of the match record as it stands.
     const Case cases[] = {
-        {1, " s real time, task state FRONTEND, front-end state initial load, no match, checksum "},
-        {30, " s real time, task state FRONTEND, front-end state menus, no match, checksum "},
+        {1, " s real time, task state FRONTEND, front-end state running, no match, checksum "},
+        {30, " s real time, task state FRONTEND, front-end state running, no match, checksum "},
     };
     for (const Case& c : cases) {
         RunResult run = RunProgram("--headless --frames " + std::to_string(c.frames));

@@ -256,6 +256,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddTextureSamples(disc);
     AddModelFiles(disc);
     AddAnimationFiles(disc);
+    AddFEAnimFiles(disc);
     AddLeague(disc);
     AddNisFiles(disc);
     AddCameraFiles(disc);

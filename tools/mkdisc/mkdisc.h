@@ -67,6 +67,7 @@ void AddOverlayFiles(DiscBuilder& disc);    // the four overlay files, loose bes
 void AddTextureSamples(DiscBuilder& disc);  // splash, glow and loading-animation textures
 void AddModelFiles(DiscBuilder& disc);      // the rigid models of a match
 void AddAnimationFiles(DiscBuilder& disc);  // people skeleton trees and the animation package
+void AddFEAnimFiles(DiscBuilder& disc);     // the front end's idle animations, "fe/AnimsFE.pck"
 void AddScriptFiles(DiscBuilder& disc);     // the computer players' decision scripts, assembled
 void AddPeopleFiles(DiscBuilder& disc);     // skater and goalie body meshes with their textures
 void AddHeadFiles(DiscBuilder& disc);       // the reference head, expressions, face shapes, faces and masks

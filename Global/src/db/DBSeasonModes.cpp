@@ -114,6 +114,15 @@ bool cDBDataTree::IsUserTeam(unsigned team) const
     return i >= 0 && (mUserTeams & (1u << i)) != 0;
 }
 
+bool cDBDataTree::AreAllUserTeamsDone()
+{
+    const unsigned count = mTeamCount < MAX_TEAMS ? mTeamCount : MAX_TEAMS;
+    for (unsigned i = 0; i < count; ++i)
+        if ((mUserTeams & (1u << i)) != 0 && !IsUserTeamDone(mTeams[i]))
+            return false;
+    return true;
+}
+
 tTeamTotalStats* cDBDataTree::GetTeamTotalStats(unsigned team)
 {
     int i = GetBracketIndex(team);

@@ -83,6 +83,9 @@ public:
     // Null when the matchup is not set or n is past its games.
     tFEGame* GetGame(unsigned matchup, unsigned n);
     bool IsUserTeam(unsigned team) const;
+    // Every user team of the bracket is done (out, or through to the end);
+    // true for a bracket without a user team.
+    bool AreAllUserTeamsDone();
     tTeamTotalStats* GetTeamTotalStats(unsigned team);
     // Games in a series of the current round.
     unsigned GetGamesCount() const;

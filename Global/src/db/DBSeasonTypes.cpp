@@ -6,6 +6,7 @@
 
 #include "Global/src/db/DBLittleEndian.h"
 #include "Global/src/db/DBTeams.h"
+#include "Global/src/eventman/EventManager.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
@@ -470,4 +471,25 @@ void cDBStory::ProcessGameResults(tFEStory* story, unsigned, tGameData*)
     // What the game earned is worked out afresh after every game.
     if (story)
         story->flags = 0;
+}
+
+void tStoryTaskTracker::RegisterEventHandler()
+{
+    if (mEventHandler != nullptr || pEventManager == nullptr)
+        return;
+    mEventHandler = pEventManager->AddEventHandler(EventHandler, this, 3, ED_ALL, 1);
+}
+
+void tStoryTaskTracker::UnregisterEventHandler()
+{
+    if (mEventHandler != nullptr && pEventManager != nullptr)
+        pEventManager->RemoveEventHandler(mEventHandler);
+    mEventHandler = nullptr;
+}
+
+int tStoryTaskTracker::EventHandler(void*, tEvent*)
+{
+    // The story's tasks are scored by the franchise's own code; until it
+    // follows a match the tracker only listens.
+    return 0;
 }

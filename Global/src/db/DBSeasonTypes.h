@@ -185,13 +185,24 @@ struct cStoryTask {
     eStoryTaskState mState = eSTS_IN_PROGRESS;
 };
 
+class tEvent;
+class tEventHandlerNode;
+
 // The tasks of the current story game; rebuilt before each game, never
 // saved. The match store holds one.
+
 struct tStoryTaskTracker {
+    // The tracker follows the match's events only while a franchise match
+    // is on.
+    void RegisterEventHandler();
+    void UnregisterEventHandler();
+    static int EventHandler(void* tracker, tEvent* event);
+
     tFEStory* mStory = nullptr;
     uint32_t mDbTeamIndex = 0;
     cStoryTask mCurrentTasks[2];
     int32_t mNumCurrentTasks = 0;
+    tEventHandlerNode* mEventHandler = nullptr;
 };
 
 // The season's calendar. The database makes it at start-up and keeps it for

@@ -1,15 +1,21 @@
-// The front-end owner, which drives the flow of the whole program. Game,
-// render, sound and database code read where the program stands from it.
+// The front-end owner, which drives the flow of the whole program from boot
+// to shutdown. Game, render, sound and database code read where the program
+// stands from it.
 #pragma once
 
 #include <cstdint>
 
-class FEngine;
-class tTask;
-class cPKManager;
+#include "Global/src/taskman/TaskMan.h"
 
-// The flow state a screen asks for to end the program.
-inline constexpr int eFE_SHUTDOWN = 30;
+class FEngine;
+class cFEng;
+class cFEInputs;
+class cPKManager;
+class cOLManager;
+class cDBGame;
+class tTask;
+class tEvent;
+class tEventHandlerNode;
 
 // Where the program is; a set of bits.
 enum eFE_CONTEXT : int {
@@ -50,57 +56,106 @@ enum eFE_GAME_CONTEXT : int {
     eFE_NO_GAME = 8,
 };
 
-// Where the front end's state machine stands.
+// Where the flow stands. The screens' data and other code compare against
+// these values, so they never move.
 enum eFE_STATE : int {
-    eFES_BOOT = 0,          // the boot screens start the initial data load
-    eFES_INITIAL_LOAD = 1,  // the boot screens wait for it
-    eFES_FRONT_END = 2,     // the menus
-    eFES_IN_GAME = 3,       // a match (or a hockey-school lesson) is set up
+    eFE_RESTART = 0,
+    eFE_BOOTING = 1,
+    eFE_EXIT_BOOTING = 2,
+    eFE_START_DEMO = 3,
+    eFE_RELOAD_FESOUND_AFTER_DEMO = 4,
+    eFE_DEMO_RUNNING = 5,
+    eFE_INIT_FRONT = 6,
+    eFE_EXIT_FRONT = 7,
+    eFE_INIT_LOADING = 8,
+    eFE_EXIT_LOADING = 9,
+    eFE_INIT_GAME = 10,
+    eFE_EXIT_GAME = 11,
+    eFE_INIT_TUTORIAL = 12,
+    eFE_EXIT_TUTORIAL = 13,
+    eFE_INIT_POSTGAME = 14,
+    eFE_EXIT_POSTGAME = 15,
+    eFE_INIT_INFINITE_LOOP = 16,
+    eFE_EXIT_INFINITE_LOOP = 17,
+    eFE_RUNNING = 18,
+    eFE_IDLE = 19,
+    eFE_LOAD_FRONT = 20,
+    eFE_WAIT_LOAD_FRONT = 21,
+    eFE_WAIT_GAME_1 = 22,
+    eFE_WAIT_GAME_2 = 23,
+    eFE_WAIT_GAME_3 = 24,
+    eFE_WAIT_GAME_4 = 25,
+    eFE_WAIT_INFINITE_LOOP_1 = 26,
+    eFE_WAIT_INFINITE_LOOP_2 = 27,
+    eFE_WAIT_TUTORIAL_1 = 28,
+    eFE_WAIT_TUTORIAL_2 = 29,
+    eFE_SHUTDOWN = 30,
 };
+inline constexpr int eFE_NUM_STATES = 31;
 
 class cFEManager {
 public:
-    // A bare record of where the program stands: the boot state, no task.
+    // A record of where the program stands with every field at its starting
+    // value and nothing created: what code that only reads the front end's
+    // context (and its tests) needs.
     cFEManager() = default;
     cFEManager(const cFEManager&) = delete;
     cFEManager& operator=(const cFEManager&) = delete;
 
-    // The resident front-end owner of the running program: stores itself in
-    // pFEManager and creates the task "FE StateMachine" that drives the boot,
-    // the menus and the matches.
+    // The resident front end of the running program: the engine and its
+    // game interface, input, the package manager, texts, resources, the
+    // overlay manager, the event handler and the task "FE StateMachine".
+    // Stores itself in pFEManager.
     static cFEManager* Create();
 
-    bool IsDemoMode() const { return (mContext & eFE_DEMO_MODE) != 0; }
+    // The task body: one step of the flow a frame.
+    static void StateMachine(tTask* task, float time, float deltaTime);
+    void RunState(float deltaTime);
+    static int GameContextEventHandler(tEvent* event);
 
-    // The body of the task "FE StateMachine".
-    static void StateMachine(tTask* task, float time, float dt);
-    void Update(float dt);
-
-    // Sets a match up (gameINIT) and moves the scheduler in game; leaving
-    // tears it down (gameDESTROY) and returns to the menus.
-    void EnterGame();
-    void LeaveGame();
-
-    // The arena of the coming match: the home team's own, or one set by the
-    // menus.
+    void LoadFrontEnd();
+    void ExitGame();
+    void SetState(eFE_STATE state);
+    void SetContext(eFE_CONTEXT context);
+    int IsDemoMode() const { return mContext & eFE_DEMO_MODE; }
+    void SetArenaIndex(unsigned arena);
     void SetArenaIndex();
-    void SetArenaIndex(unsigned arena) { mArenaIndex = arena; }
 
-    // A flow state a screen asked for; the flow acts on it.
-    void SetState(int state) { mRequestedFlowState = state; }
-
-    eFE_CONTEXT mContext = eFE_FRONT_END;
-    eFE_AREAS mFEArea = eFE_NO_AREA;
-    eFE_GAME_CONTEXT mGameContext = eFE_NO_GAME;
-    eFE_STATE mState = eFES_BOOT;
-    unsigned mArenaIndex = 0;
-    // The equipment screen is showing its player model.
-    bool mInEquipmentScreen = false;
-    tTask* mpStateMachineTask = nullptr;
-    int mRequestedFlowState = -1;
-    // The screen engine and the package manager, null until made.
+    cFEng* mFEngInterface = nullptr;
     FEngine* mFEng = nullptr;
+    cFEInputs* mpInputs = nullptr;
     cPKManager* mpPKMan = nullptr;
+    eFE_STATE mState = eFE_BOOTING;
+    eFE_CONTEXT mContext = eFE_FRONT_END;
+    eFE_GAME_CONTEXT mGameContext = eFE_NO_GAME;
+    eFE_AREAS mFEArea = eFE_NO_AREA;
+    uint8_t mInstantAction = 0;
+    uint8_t mDelay = 0;
+    float mElapsedSeconds = -1.0f;
+    tEventHandlerNode* mGameContextEventHandler = nullptr;
+    tTask* mStateMachineTask = nullptr;
+    uint8_t mPadRemovalProcessing[8] = {};
+    char mPortString[20] = {};
+    eTASK_STATES mPreviousTaskState = nTS_FRONTEND;
+    float mPadInitElapsedSeconds = 0.0f;
+    unsigned mArenaIndex = 0;
+    unsigned mUseFantasyArena = 0;
+    unsigned mArenaWeather = 0;
+    uint8_t mInEquipmentScreen = 0;
+    float mRebootTimeout[8] = {};
+    uint8_t bSoftResetPressed[8] = {};
+    cOLManager* mpOLManager = nullptr;
+
+    static cDBGame* mDBGame;
+    static uint8_t mbFinishedLoading;
+
+    // The match's set-up and tear-down. The flow's tests run the flow
+    // without a match behind it and put their own in.
+    static void (*mGameInit)();
+    static void (*mGameDestroy)();
+
+private:
+    void Construct();
 };
 
 // Null until the front end exists.
@@ -109,5 +164,5 @@ extern cFEManager* pFEManager;
 // The pick-up-and-play kind (0, 1 or 2) the main menu chose.
 extern uint32_t gDebugPickupAndPlayMode;
 
-// Names a front-end state for the logs and the end-of-run summary.
+// Names a flow state for the logs and the end-of-run summary.
 const char* FEStateName(eFE_STATE state);

@@ -6,6 +6,7 @@
 #include "Global/src/fe/overlay/PKChooseTeams.h"
 #include "Global/src/fe/overlay/PKDemoExit.h"
 #include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
+#include "Global/src/fe/overlay/PKLicense.h"
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKTitle.h"
@@ -94,7 +95,7 @@ const RegistryEntry kRegistry[] = {
     {"bootcheck.fng", "cPKBootCheck", MakeDefault},
     {"xboxhd.fng", "cPKHDCheck", MakeDefault},
     {"z_logo_screen.fng", "cPKLicense", MakeDefault},
-    {"z_tkb_legal.fng", "cPKLicense", MakeDefault},
+    {"z_tkb_legal.fng", "cPKLicense", Make<cPKLicense>},
     {"z_dunmar_legal.fng", "cPKLicense", MakeDefault},
     {"calendar.fng", "cPKCalendar", MakeDefault},
     {"captain.fng", "cPKCaptain", MakeDefault},

@@ -3,3 +3,6 @@
 void* CFEGeoResourceHandler::LoadGeometry(unsigned, bool) { return nullptr; }
 
 void CFEGeoResourceHandler::Render(unsigned int, SFEGeoRenderProperties*) {}
+
+// No logo models to read yet, so there is nothing to start.
+void CFEGeoResourceHandler::StartLoad() {}

@@ -22,4 +22,6 @@ public:
     void* LoadGeometry(unsigned hash, bool wait);
     // Draws a ready model, else makes sure it is being loaded; slot 0 does nothing.
     void Render(unsigned int slot, SFEGeoRenderProperties* properties);
+    // Starts reading the models the menus show.
+    void StartLoad();
 };

@@ -1,6 +1,6 @@
 #include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
 
-#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/FEManager.h"
 
 cPKEndGameSaveSettings::cPKEndGameSaveSettings(const char* packageName)
     : cPackage(packageName, 0xFFFFFFFFu), mbRequested(false)

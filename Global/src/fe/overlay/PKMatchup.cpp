@@ -2,7 +2,7 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/db/DBGame.h"
-#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 

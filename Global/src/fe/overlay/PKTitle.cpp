@@ -1,7 +1,7 @@
 #include "Global/src/fe/overlay/PKTitle.h"
 
 #include "Global/src/FEng/FEHash.h"
-#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 

@@ -6,7 +6,7 @@
 #include "Global/src/clock/Clock.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEInputs.h"
-#include "Global/src/fe/PendingFEManager.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
 
