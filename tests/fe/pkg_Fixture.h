@@ -95,6 +95,7 @@ protected:
         pFEManager = &manager;
         manager.mFEng = &engine;
         manager.mContext = eFE_FRONT_END;
+        manager.mState = eFE_IDLE;  // no state asked for yet
         engine.pInterface = &game;
         engine.SetNumJoyPads(8);
         engine.SetInitialState();

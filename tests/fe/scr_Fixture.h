@@ -38,7 +38,8 @@ protected:
         Tick(1.0f / 60);
         return Active(name);
     }
-    int Requested() const { return manager.mRequestedFlowState; }
+    // The state last asked for; eFE_IDLE, which no screen asks for, stands for none.
+    int Requested() const { return manager.mState; }
 };
 
 }  // namespace scrtest

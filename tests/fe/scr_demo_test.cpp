@@ -30,6 +30,7 @@ protected:
         tCameraManager::RegisterView(view);
         savedFE = pFEManager;
         pFEManager = &fe;
+        fe.mState = eFE_IDLE;  // no request yet
         savedClock = tGame::pGameClock;
         tGame::pGameClock = nullptr;
         sZooms = 0;
@@ -99,7 +100,7 @@ TEST_F(ScrDemoTest, StartsOnTheSideCameraAndRunsUntouched)
     for (int i = 0; i < 40; ++i)
         Step(1.0f);
     EXPECT_EQ(demo->mDemoState, cPKDemo::eGAME_DEMO);
-    EXPECT_EQ(fe.mRequestedFlowState, -1);
+    EXPECT_EQ(fe.mState, eFE_IDLE);
     EXPECT_EQ(demo->mfElapsedSeconds, 40.0f);
 }
 
@@ -109,12 +110,12 @@ TEST_F(ScrDemoTest, AButtonOnTheFirstFrameEndsTheDemoAndTheRequestRepeats)
     Press(0, PADHOST_CROSS);
     Step(0.0f);
     EXPECT_EQ(demo->mDemoState, cPKDemo::eMAIN_MENU);
-    EXPECT_EQ(fe.mRequestedFlowState, eFE_EXIT_GAME);
+    EXPECT_EQ(fe.mState, eFE_EXIT_GAME);
     // Until the flow frees the screen, it asks again every frame.
-    fe.mRequestedFlowState = -1;
+    fe.mState = eFE_IDLE;
     Press(0, 0);
     Step(1.0f / 60);
-    EXPECT_EQ(fe.mRequestedFlowState, eFE_EXIT_GAME);
+    EXPECT_EQ(fe.mState, eFE_EXIT_GAME);
 }
 
 TEST_F(ScrDemoTest, ExitDemoEventCountsOnlyWhenNotStartedInDemoMode)
@@ -126,10 +127,10 @@ TEST_F(ScrDemoTest, ExitDemoEventCountsOnlyWhenNotStartedInDemoMode)
         Deliver();
         Step(1.0f / 60);
         EXPECT_EQ(demo->mDemoState, demoMode ? cPKDemo::eGAME_DEMO : cPKDemo::eMAIN_MENU) << int(demoMode);
-        EXPECT_EQ(fe.mRequestedFlowState, demoMode ? -1 : eFE_EXIT_GAME) << int(demoMode);
+        EXPECT_EQ(fe.mState, demoMode ? eFE_IDLE : eFE_EXIT_GAME) << int(demoMode);
         delete demo;
         demo = nullptr;
-        fe.mRequestedFlowState = -1;
+        fe.mState = eFE_IDLE;
     }
     // The demo's own event handler is gone with it.
     pEventManager->MakeEvent(ET_EXIT_DEMO);
@@ -152,10 +153,10 @@ TEST_F(ScrDemoTest, TheClockEndsTheDemoAtOneSecondLeftNotTwo)
         Step(1.0f);
         EXPECT_EQ(demo->mDemoState, c.ends ? cPKDemo::eDONE : cPKDemo::eGAME_DEMO) << c.minutes << ":" << c.seconds;
         Step(1.0f);
-        EXPECT_EQ(fe.mRequestedFlowState, c.ends ? eFE_EXIT_GAME : -1);
+        EXPECT_EQ(fe.mState, c.ends ? eFE_EXIT_GAME : eFE_IDLE);
         delete demo;
         demo = nullptr;
-        fe.mRequestedFlowState = -1;
+        fe.mState = eFE_IDLE;
     }
 }
 

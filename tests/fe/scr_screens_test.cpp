@@ -67,13 +67,13 @@ TEST_F(ScrTitleTest, StartOrAcceptOnAnyPadLeavesTheBootScreensOnlyWhenBooting)
         {eFE_BOOTING_MODE, 0, FE_ACCEPT, eFE_EXIT_BOOTING},
         {eFE_BOOTING_MODE, 5, FE_START, eFE_EXIT_BOOTING},
         {eFE_BOOTING_MODE, 7, FE_ACCEPT, eFE_EXIT_BOOTING},
-        {eFE_BOOTING_MODE, 0, FE_BACK, -1},
-        {eFE_BOOTING_MODE, 0, FE_DOWN, -1},
-        {eFE_FRONT_END, 0, FE_START, -1},
+        {eFE_BOOTING_MODE, 0, FE_BACK, eFE_IDLE},
+        {eFE_BOOTING_MODE, 0, FE_DOWN, eFE_IDLE},
+        {eFE_FRONT_END, 0, FE_START, eFE_IDLE},
     };
     for (const auto& c : cases) {
         manager.mContext = static_cast<eFE_CONTEXT>(c.context);
-        manager.mRequestedFlowState = -1;
+        manager.mState = eFE_IDLE;
         ASSERT_NE(Open("title.fng"), nullptr);
         Tap(c.pad, c.button);
         EXPECT_EQ(Requested(), c.expected) << "pad " << c.pad << " button " << c.button;
@@ -92,13 +92,13 @@ TEST_F(ScrTitleTest, TwentySecondsWithoutAButtonStartTheDemoOnce)
     Tap(3, FE_LEFT);
     for (int s = 0; s < 19; ++s)
         Tick(1.0f);
-    EXPECT_EQ(Requested(), -1);
+    EXPECT_EQ(Requested(), eFE_IDLE);
     Tick(1.0f);
     EXPECT_EQ(Requested(), eFE_START_DEMO);
-    manager.mRequestedFlowState = -1;
+    manager.mState = eFE_IDLE;
     Tick(1.0f);
     Tap(0, FE_START);
-    EXPECT_EQ(Requested(), -1) << "asked once; the flow frees the title next";
+    EXPECT_EQ(Requested(), eFE_IDLE) << "asked once; the flow frees the title next";
 }
 
 class ScrMenuTest : public ScrTest {};
@@ -133,12 +133,12 @@ TEST_F(ScrMatchupTest, AcceptAsksForTheMatchOnce)
 {
     ASSERT_NE(Open("begin_loading.fng"), nullptr);
     Tap(0, FE_DOWN);
-    EXPECT_EQ(Requested(), -1);
+    EXPECT_EQ(Requested(), eFE_IDLE);
     Tap(2, FE_ACCEPT);
     EXPECT_EQ(Requested(), eFE_EXIT_FRONT);
-    manager.mRequestedFlowState = -1;
+    manager.mState = eFE_IDLE;
     Tap(2, FE_ACCEPT);
-    EXPECT_EQ(Requested(), -1);
+    EXPECT_EQ(Requested(), eFE_IDLE);
 }
 
 class ScrDemoExitTest : public ScrTest {
@@ -158,12 +158,12 @@ TEST_F(ScrDemoExitTest, AcceptGoesOnToTheSaveScreenWhichEndsThePostGame)
     Tick(1.0f / 60, {{4, FE_ACCEPT}});
     ASSERT_NE(Active("end_game_save_settings.fng"), nullptr);
     EXPECT_EQ(card->Controllers, 0u);
-    EXPECT_EQ(Requested(), -1) << "the save screen asks from its first frame";
+    EXPECT_EQ(Requested(), eFE_IDLE) << "the save screen asks from its first frame";
     Tick(1.0f / 60, {{4, FE_ACCEPT}});
     EXPECT_EQ(Requested(), eFE_EXIT_POSTGAME);
-    manager.mRequestedFlowState = -1;
+    manager.mState = eFE_IDLE;
     Tick(1.0f / 60);
-    EXPECT_EQ(Requested(), -1);
+    EXPECT_EQ(Requested(), eFE_IDLE);
 }
 
 TEST_F(ScrDemoExitTest, HalfAMinuteUntouchedEndsOnlyADemoDiscRun)
@@ -174,12 +174,12 @@ TEST_F(ScrDemoExitTest, HalfAMinuteUntouchedEndsOnlyADemoDiscRun)
         int after30, after60;
     } cases[] = {
         {1, -1.0f, eFE_SHUTDOWN, eFE_SHUTDOWN},
-        {0, -1.0f, -1, -1},
-        {1, 20.0f, -1, eFE_SHUTDOWN},
+        {0, -1.0f, eFE_IDLE, eFE_IDLE},
+        {1, 20.0f, eFE_IDLE, eFE_SHUTDOWN},
     };
     for (const auto& c : cases) {
         DemoParams.mStartInDemoMode = c.demoMode;
-        manager.mRequestedFlowState = -1;
+        manager.mState = eFE_IDLE;
         ASSERT_NE(Open("demo_exit.fng"), nullptr);
         for (int s = 1; s <= 60; ++s) {
             if (c.touchAt >= 0 && s == static_cast<int>(c.touchAt))
@@ -187,7 +187,7 @@ TEST_F(ScrDemoExitTest, HalfAMinuteUntouchedEndsOnlyADemoDiscRun)
             else
                 Tick(1.0f);
             if (s == 29)
-                EXPECT_EQ(Requested(), -1) << int(c.demoMode);
+                EXPECT_EQ(Requested(), eFE_IDLE) << int(c.demoMode);
             if (s == 30)
                 EXPECT_EQ(Requested(), c.after30) << int(c.demoMode) << " " << c.touchAt;
         }
