@@ -996,9 +996,15 @@ TEST_F(SkaterActions, WarpingToAFaceoffLeavesOnlyTheFaceoffDesireAndStopsHim)
     s.skaters[0][1]->m_ePosition = pRightDef;
     Scene::Place(*s.skaters[0][0], -4.0f, -10.0f, 0x4000, ANM_STAND);
     Scene::Place(*s.skaters[0][1], 2.0f, -12.0f, 0x4000, ANM_STAND);
+    // Facing the side boards when the whistle went: he is turned up the ice,
+    // as the others are by their skate to the spot.
+    Scene::Place(extra, 8.0f, 3.0f, 0x0000, ANM_STAND);
     extra.WarpToFaceoff();
     EXPECT_NEAR(extra.Current().a.v4Position.x, -1.0f, 1e-5f);
     EXPECT_NEAR(extra.Current().a.v4Position.y, -11.0f, 1e-5f);
+    const unsigned short upTheIce = extra.m_pTeam->m_nDirection == 1 ? 0x4000 : 0xC000;
+    EXPECT_EQ(extra.GetOrientationT1(), upTheIce);
+    EXPECT_EQ(extra.m_aDesiredDirection, upTheIce);
     // Without both of them he stays where he is.
     s.skaters[0][1]->m_ePosition = pLeftWing;
     Scene::Place(extra, 5.0f, -3.0f, 0x4000, ANM_STAND);

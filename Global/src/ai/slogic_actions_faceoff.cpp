@@ -64,6 +64,12 @@ void tSkater::WarpToFaceoff()
             const bVector4& a = left->Current().a.v4Position;
             const bVector4& b = right->Current().a.v4Position;
             Teleport(bVector3(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.0f));
+            // He skipped the skate that turns the others up the ice, so he
+            // is turned to the end his side attacks here.
+            const unsigned short facing = m_pTeam->m_nDirection == 1 ? 0x4000 : 0xC000;
+            SetOrientationT1(facing);
+            m_aDesiredBodyDirection = facing;
+            m_aDesiredDirection = m_aActualDirection = facing;
         }
     }
     m_eCurrentDesire = D_FACEOFF;
