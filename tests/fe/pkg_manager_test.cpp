@@ -132,17 +132,17 @@ TEST_F(PkgTest, LoadedPackageIsRegisteredWithItsScreen)
 
 TEST_F(PkgTest, MissingPackageIsTheDefaultUnderTheRequestedName)
 {
-    pk->LoadPackage("Pause_Menu_Frame.fng");
-    FEPackage* pkg = Active("pause_menu_frame.fng");
+    pk->LoadPackage("TieBreaker.fng");
+    FEPackage* pkg = Active("tiebreaker.fng");
     ASSERT_NE(pkg, nullptr);
-    EXPECT_STREQ(pkg->GetName(), "Pause_Menu_Frame.fng");
+    EXPECT_STREQ(pkg->GetName(), "TieBreaker.fng");
     EXPECT_NE(pkg->FindObjectByName("DEFAULT_IMAGE"), nullptr);
-    cPackage* screen = pk->FindPackage("pause_menu_frame.fng");
+    cPackage* screen = pk->FindPackage("tiebreaker.fng");
     ASSERT_NE(screen, nullptr);
-    // The registry went by the requested name: the pause menu's class, which
+    // The registry went by the requested name: the tie-breaker's class, which
     // stands as a default screen until it is built.
-    EXPECT_STREQ(screen->GetName(), "pause_menu_frame.fng");
-    EXPECT_STREQ(RegisteredScreenClass(screen->GetName()), "cPKPauseMenuNew");
+    EXPECT_STREQ(screen->GetName(), "tiebreaker.fng");
+    EXPECT_STREQ(RegisteredScreenClass(screen->GetName()), "cPKTieBreaker");
     EXPECT_EQ(Active("default"), nullptr);
 }
 

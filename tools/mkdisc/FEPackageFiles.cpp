@@ -466,6 +466,14 @@ Bytes DemoExitPackage()
     return b.Build();
 }
 
+// The screens over a match, empty until the match's own overlays are drawn:
+// without them the default screen would stand in over the play.
+Bytes EmptyPackage(const char* name)
+{
+    FEPackageBuilder b(name, name);
+    return b.Build();
+}
+
 // The notice shown while the game boots.
 Bytes LegalPackage()
 {
@@ -505,6 +513,11 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"demo.fng", DemoPackage()},
         {"demo_exit.fng", DemoExitPackage()},
         {"z_tkb_legal.fng", LegalPackage()},
+        {"hud_team_display.fng", EmptyPackage("hud_team_display.fng")},
+        {"goal_penalty_overlay.fng", EmptyPackage("goal_penalty_overlay.fng")},
+        {"fight_hud_2.fng", EmptyPackage("fight_hud_2.fng")},
+        {"pause_menu_frame.fng", EmptyPackage("pause_menu_frame.fng")},
+        {"replay_overlay.fng", EmptyPackage("replay_overlay.fng")},
     };
 }
 
