@@ -269,3 +269,27 @@ TEST(ProgramRun, ScreenshotThatCannotBeWrittenFailsTheRun)
     run = RunProgram("--headless --frames 3 --screenshot '3:" + good + "'");
     EXPECT_EQ(run.exitCode, 2) << "the folder is gone now: " << run.output;
 }
+
+// A player's road from power-on to a match: START on the title, ARCADE, the
+// teams and the match-up accepted, and the loading chain to the puck drop.
+// The run then ends as any other, with exit code 0: the archives the match
+// opened are closed before the program's own objects go.
+TEST(ProgramRun, PadsWalkFromTheTitleIntoAMatchAndTheRunEndsCleanly)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    fs::path folder = fs::temp_directory_path() / ("spine_walk_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path script = folder / "walk.txt";
+    {
+        std::ofstream out(script);
+        out << "0 0 -\n300 0 start\n305 0 -\n400 0 cross\n405 0 -\n500 0 cross\n505 0 -\n600 0 cross\n605 0 -\n";
+    }
+    const fs::path shot = folder / "legal.png";
+    RunResult run = RunProgram("--headless --frames 700 --pads '" + script.string() + "' --screenshot 100:'" +
+                               shot.string() + "' -- 0 0 0 0 0");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("task state INGAME, front-end state running, period 1"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::exists(shot));
+    fs::remove_all(folder);
+}

@@ -317,5 +317,9 @@ int GameMain(int argc, char** argv)
         if (eeMainLoopShouldExit())
             break;
     }
+    // The reads still queued finish while the disc answers: the loaders
+    // that close their archives as the program ends would otherwise service
+    // the queue, and start those reads, after the host's drive is gone.
+    bBlockUntilAllFilesClosed();
     return 0;
 }
