@@ -36,7 +36,7 @@ TEST_F(FrontEndOnDisc, OurScreensTextsComeFromTheLocaleFile)
         {"main_menu.fng", "btn_menu1", "ARCADE"},
         {"demo.fng", "demo_text", "DEMO"},
         {"z_tkb_legal.fng", "legal_name", "krexpro"},
-        {"z_tkb_legal.fng", "legal_notice", "This program is not affiliated with the makers of the original game."},
+        {"z_tkb_legal.fng", "legal_notice", "Not affiliated with the makers of the original game."},
     };
     for (const auto& c : cases) {
         pk->LoadPackage(c.package);

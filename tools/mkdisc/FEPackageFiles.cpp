@@ -407,10 +407,12 @@ Bytes ChooseTeamsPackage()
     uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
     uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
     uint32_t logo = b.AddResource("default", 4, FE_RES_IMAGE);
+    uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "teams_title", At(0, -150, 1, 1), large, "SCR_CHOOSE_TEAMS");
     Field(b, 2, "picked_side", At(0, -100, 1, 1), medium);
     Text(b, 3, "teams_help", At(0, 150, 1, 1), small, "SCR_CHOOSE_TEAMS_HELP");
     TeamsOfBothSides(b, medium, logo);
+    Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept"});
     return b.Build();
 }
@@ -424,9 +426,11 @@ Bytes MatchupPackage()
     uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
     uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
     uint32_t logo = b.AddResource("default", 4, FE_RES_IMAGE);
+    uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "matchup_vs", At(0, -20, 1, 1), large, "SCR_VERSUS");
     Text(b, 2, "matchup_help", At(0, 150, 1, 1), small, "SCR_MATCHUP_HELP");
     TeamsOfBothSides(b, medium, logo);
+    Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Accept"});
     return b.Build();
 }
@@ -557,6 +561,6 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     keyAndText.emplace_back("SCR_GAME_OVER", "GAME OVER");
     keyAndText.emplace_back("SCR_PRESS_ACCEPT", "Press X to continue");
     keyAndText.emplace_back("SCR_LEGAL_NAME", "krexpro");
-    keyAndText.emplace_back("SCR_LEGAL_WHAT", "A fan-made reimplementation of a console ice-hockey game engine.");
-    keyAndText.emplace_back("SCR_LEGAL_NOTICE", "This program is not affiliated with the makers of the original game.");
+    keyAndText.emplace_back("SCR_LEGAL_WHAT", "An ice-hockey game for Linux.");
+    keyAndText.emplace_back("SCR_LEGAL_NOTICE", "Not affiliated with the makers of the original game.");
 }
