@@ -80,6 +80,16 @@ protected:
     }
 
     // One run of the state machine, then the bus delivers what was posted.
+    // An engine whose first pad holds a button, run by the manager.
+    void RunEngine(FEngine& engine, HeldButtonGame& game)
+    {
+        engine.pInterface = &game;
+        engine.SetNumJoyPads(8);
+        engine.SetInitialState();
+        engine.SetExecution(true);
+        fe.mFEng = &engine;
+    }
+
     void Step(float dt = 1.0f / 60.0f)
     {
         fe.RunState(dt);
@@ -402,11 +412,7 @@ TEST_F(Flow, TheDisplayIsHeldUntilReadyToRock)
 {
     HeldButtonGame game;
     FEngine engine;
-    engine.pInterface = &game;
-    engine.SetNumJoyPads(8);
-    engine.SetInitialState();
-    engine.SetExecution(true);
-    fe.mFEng = &engine;
+    RunEngine(engine, game);
     fe.SetState(eFE_RUNNING);
     // The button is held from the first frame on; the hold counts from the
     // second.
@@ -434,11 +440,7 @@ TEST_F(Flow, EngineTicksAreTwelveHundredASecondTruncated)
 {
     HeldButtonGame game;
     FEngine engine;
-    engine.pInterface = &game;
-    engine.SetNumJoyPads(8);
-    engine.SetInitialState();
-    engine.SetExecution(true);
-    fe.mFEng = &engine;
+    RunEngine(engine, game);
     fe.SetState(eFE_RUNNING);
     const struct {
         float dt;
