@@ -260,6 +260,8 @@ int main(int argc, char** argv)
     insertDisc(options);
     videoInit(options.config.headless, options.screenshots);
     gsSetDrawingThreads(drawingThreads(videoWindowOpen()));
+    // Without a window or a screenshot nobody sees a picture: skip the pixels.
+    gsSetPixelsDrawn(videoWindowOpen() || !options.screenshots.empty());
     if (videoWindowOpen()) {
         padHostStartWindowInput();
         usbkbHostStartWindowInput();

@@ -69,6 +69,8 @@ struct GsMachine {
 };
 
 GsMachine gs;
+// A host setting rather than machine state: a reset keeps it.
+bool gPixelsDrawn = true;
 
 constexpr uint64_t kTex2Fields = (0x3Full << 20) | (0x7FFFFFFull << 37);   // PSM, CBP, CPSM, CSM, CSA, CLD
 
@@ -159,7 +161,8 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
             gsBandsFlush();   // an observer may look at memory as the primitive finds it
             gs.observer(gs.regs, primAttributes, drawnType(type), gs.queue);
         }
-        gsBandsDraw(gs.regs, primAttributes, drawnType(type), gs.queue);
+        if (gPixelsDrawn)
+            gsBandsDraw(gs.regs, primAttributes, drawnType(type), gs.queue);
     }
     switch (type) {
     case GS_LINESTRIP:
@@ -572,6 +575,14 @@ void gsSetPrimitiveObserver(GsPrimitiveObserver observer)
     gsBandsFlush();
     gs.observer = observer;
 }
+
+void gsSetPixelsDrawn(bool drawn)
+{
+    gsBandsFlush();
+    gPixelsDrawn = drawn;
+}
+
+bool gsPixelsDrawn() { return gPixelsDrawn; }
 
 void gsSetDrawingThreads(int threads) { gsBandsSetThreads(threads); }
 int gsDrawingThreads() { return gsBandsThreads(); }

@@ -40,6 +40,13 @@ void gsReset();
 // into bands drawn side by side.
 void gsSetDrawingThreads(int threads);
 int gsDrawingThreads();
+// Whether kicked primitives are rasterised (the start-up value is yes). A
+// headless run that takes no screenshot has nobody to look at its pictures
+// and switches it off: registers, transfers, the CLUT, signals and the
+// observer all go on as before, only the pixels are not filled, so the game
+// runs exactly as it would and several times faster.
+void gsSetPixelsDrawn(bool drawn);
+bool gsPixelsDrawn();
 // Returns once every queued primitive is drawn, for code that reads local
 // memory directly (GsMemory) rather than through a transfer.
 void gsFinishDrawing();

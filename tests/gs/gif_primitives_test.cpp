@@ -6,6 +6,7 @@
 
 #include "gif_builder.h"
 #include "host/gs/Gs.h"
+#include "host/gs/GsMemory.h"
 
 using namespace gstest;
 
@@ -210,3 +211,45 @@ TEST_F(GsKick, KickDraws)
 }
 
 } // namespace
+
+// With nobody to look at the pictures the kick still reaches the observer and
+// every register and transfer still lands; only the pixels stay as they were.
+// Switched back on, the next primitive draws again.
+TEST_F(GsKick, PixelsSwitchedOffKeepMemoryButNotTheKick)
+{
+    auto sprite = [](uint32_t colour) {
+        gsWriteRegister(GS_FRAME_1, 0x0002ull << 16);   // page 0, 128 wide, PSMCT32
+        gsWriteRegister(GS_SCISSOR_1, 127ull << 16 | 127ull << 48);
+        gsWriteRegister(GS_TEST_1, 0);
+        gsWriteRegister(GS_PRIM, GS_SPRITE);
+        gsWriteRegister(GS_RGBAQ, colour);
+        gsWriteRegister(GS_XYZ2, 0);
+        gsWriteRegister(GS_XYZ2, (16ull << 4) | (16ull << 4) << 16);
+    };
+    ASSERT_TRUE(gsPixelsDrawn());
+    gsSetPixelsDrawn(false);
+    sprite(0x80112233u);
+    EXPECT_EQ(gDrawn.size(), 1u);
+    EXPECT_EQ(gsReadPixel(GS_PSMCT32, 0, 2, 5, 5), 0u);
+    EXPECT_EQ(gsRegisters().r[GS_RGBAQ] & 0xFFFFFFFFu, 0x80112233u);
+
+    // A host-to-local transfer of one pixel at (3, 4) still lands.
+    gsWriteRegister(GS_BITBLTBUF, (0ull << 32) | (2ull << 48));
+    gsWriteRegister(GS_TRXPOS, (3ull << 32) | (4ull << 48));
+    gsWriteRegister(GS_TRXREG, 2ull | (1ull << 32));
+    gsWriteRegister(GS_TRXDIR, 0);
+    gsWriteRegister(GS_HWREG, 0x0000000200000001ull);
+    EXPECT_EQ(gsReadPixel(GS_PSMCT32, 0, 2, 3, 4), 1u);
+    EXPECT_EQ(gsReadPixel(GS_PSMCT32, 0, 2, 4, 4), 2u);
+
+    gsSetPixelsDrawn(true);
+    sprite(0x80112233u);
+    gsFinishDrawing();
+    EXPECT_EQ(gDrawn.size(), 2u);
+    EXPECT_EQ(gsReadPixel(GS_PSMCT32, 0, 2, 5, 5), 0x80112233u);
+    // A reset keeps the host's choice.
+    gsSetPixelsDrawn(false);
+    gsReset();
+    EXPECT_FALSE(gsPixelsDrawn());
+    gsSetPixelsDrawn(true);
+}

@@ -12,6 +12,11 @@
 #include <unistd.h>
 #include <cctype>
 #include <fstream>
+#include <future>
+#include <regex>
+#include <vector>
+
+#include "tests/common/Golden.h"
 
 namespace {
 
@@ -42,6 +47,19 @@ RunResult RunProgram(const std::string& arguments)
     return result;
 }
 
+// The line without its real time, which is the only part that may differ
+// between two runs.
+std::string ScrubRealTime(const std::string& output)
+{
+    return std::regex_replace(output, std::regex(", [0-9.]+ s real time,"), ", s real time,");
+}
+
+std::string ChecksumOf(const std::string& output)
+{
+    const size_t at = output.find(", checksum ");
+    return at == std::string::npos ? std::string() : output.substr(at);
+}
+
 }  // namespace
 
 TEST(ProgramRun, HeadlessFramesEndWithTheSummaryLine)
@@ -53,8 +71,8 @@ TEST(ProgramRun, HeadlessFramesEndWithTheSummaryLine)
     // player). No match has been played, and the line says so, with the
     // checksum of the match record as it stands.
     const Case cases[] = {
-        {1, " s real time, task state FRONTEND, front-end state running, no match, checksum "},
-        {30, " s real time, task state FRONTEND, front-end state running, no match, checksum "},
+        {1, " s real time, task state FRONTEND, front-end state running, screen z_tkb_legal.fng, no match, checksum "},
+        {30, " s real time, task state FRONTEND, front-end state running, screen z_tkb_legal.fng, no match, checksum "},
     };
     for (const Case& c : cases) {
         RunResult run = RunProgram("--headless --frames " + std::to_string(c.frames));
@@ -272,8 +290,9 @@ TEST(ProgramRun, ScreenshotThatCannotBeWrittenFailsTheRun)
 
 // A player's road from power-on to a match: START on the title, ARCADE, the
 // teams and the match-up accepted, and the loading chain to the puck drop.
-// The run then ends as any other, with exit code 0: the archives the match
-// opened are closed before the program's own objects go.
+// Each screen on the way is compared with its picture. The run then ends as
+// any other, with exit code 0: the archives the match opened are closed
+// before the program's own objects go.
 TEST(ProgramRun, PadsWalkFromTheTitleIntoAMatchAndTheRunEndsCleanly)
 {
     ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
@@ -284,12 +303,68 @@ TEST(ProgramRun, PadsWalkFromTheTitleIntoAMatchAndTheRunEndsCleanly)
         std::ofstream out(script);
         out << "0 0 -\n300 0 start\n305 0 -\n400 0 cross\n405 0 -\n500 0 cross\n505 0 -\n600 0 cross\n605 0 -\n";
     }
-    const fs::path shot = folder / "legal.png";
-    RunResult run = RunProgram("--headless --frames 700 --pads '" + script.string() + "' --screenshot 100:'" +
-                               shot.string() + "' -- 0 0 0 0 0");
+    // Vertical blanks, as the pad script counts them.
+    struct Shot { int blank; const char* golden; };
+    const Shot shots[] = {
+        {100, "walk_legal.png"}, {210, "walk_title.png"}, {390, "walk_main_menu.png"},
+        {490, "walk_teams.png"}, {590, "walk_matchup.png"},
+    };
+    std::string arguments = "--headless --frames 700 --pads '" + script.string() + "'";
+    for (const Shot& s : shots)
+        arguments += " --screenshot " + std::to_string(s.blank) + ":'" + (folder / s.golden).string() + "'";
+    RunResult run = RunProgram(arguments + " -- 0 0 0 0 0");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("task state INGAME, front-end state running, period 1"), std::string::npos)
         << run.output;
-    EXPECT_TRUE(fs::exists(shot));
+    for (const Shot& s : shots) {
+        GoldenPicture picture;
+        ASSERT_TRUE(pngReadRGBA((folder / s.golden).string().c_str(), &picture.rgba, &picture.w, &picture.h))
+            << s.golden;
+        ExpectMatchesGolden(picture, KREXPRO_TEST_DATA_DIR, s.golden);
+    }
     fs::remove_all(folder);
+}
+
+// A demo disc's run untouched: the title waits its 20 s, the attract match
+// plays under "DEMO", the post-game card waits its 30 s and the program
+// shuts down by itself with exit code 0. Two runs go frame for frame alike:
+// the same length, and the same checksum in the middle of the match.
+TEST(ProgramRun, DemoDiscRunPlaysTheAttractMatchAndShutsDownByItself)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    const std::string demo = " -- 0 0 1 300 60";
+    std::vector<std::future<RunResult>> runs;
+    for (int i = 0; i < 2; ++i) {
+        runs.push_back(std::async(std::launch::async, [&] { return RunProgram("--headless --frames 20000" + demo); }));
+        runs.push_back(std::async(std::launch::async, [&] { return RunProgram("--headless --frames 6000" + demo); }));
+    }
+    std::vector<RunResult> done;
+    for (auto& r : runs)
+        done.push_back(r.get());
+    const RunResult& whole = done[0];
+    EXPECT_EQ(whole.exitCode, 0) << whole.output;
+    EXPECT_EQ(whole.output.find("krexpro: 20000 frames"), std::string::npos) << "the run did not end by itself";
+    EXPECT_NE(whole.output.find("task state FRONTEND, front-end state idle"), std::string::npos) << whole.output;
+    EXPECT_EQ(ScrubRealTime(done[2].output), ScrubRealTime(whole.output));
+    const RunResult& middle = done[1];
+    EXPECT_EQ(middle.exitCode, 0) << middle.output;
+    EXPECT_NE(middle.output.find("task state INGAME, front-end state running, period 1"), std::string::npos)
+        << middle.output;
+    EXPECT_EQ(ScrubRealTime(done[3].output), ScrubRealTime(middle.output));
+}
+
+// Without the demo disc's play mode the attract match ends on the title,
+// which waits for a player again.
+TEST(ProgramRun, AttractMatchReturnsToTheTitle)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    auto after = std::async(std::launch::async, [] { return RunProgram("--headless --frames 11000 -- 0 0 0 0 0"); });
+    RunResult before = RunProgram("--headless --frames 30 -- 0 0 0 0 0");
+    RunResult run = after.get();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("task state FRONTEND, front-end state running, screen title.fng, no match"),
+              std::string::npos)
+        << run.output;
+    // What the match left in its record tells that one was played.
+    EXPECT_NE(ChecksumOf(run.output), ChecksumOf(before.output)) << run.output;
 }

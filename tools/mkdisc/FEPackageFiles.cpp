@@ -387,13 +387,15 @@ Bytes MainMenuPackage()
 // Both sides' names and logos; back returns to the menu.
 void TeamsOfBothSides(FEPackageBuilder& b, uint32_t font, uint32_t logo)
 {
-    Field(b, 10, "home_name", At(-150, 60, 1, 1), font);
-    Field(b, 11, "away_name", At(150, 60, 1, 1), font);
-    Pose h = At(-150, -20, 96, 96);
+    // Close enough to the middle, and small enough, that the longest names
+    // ("Silvercrest Lumberjacks") stay on screen.
+    Field(b, 10, "home_name", At(-115, 60, 1, 1), font);
+    Field(b, 11, "away_name", At(115, 60, 1, 1), font);
+    Pose h = At(-115, -20, 96, 96);
     h.uv = true;
     Object(b, FE_Image, 12, "home_logo", h, logo);
     Pose a = h;
-    a.x = 150;
+    a.x = 115;
     Object(b, FE_Image, 13, "away_logo", a, logo);
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
 }
@@ -411,7 +413,7 @@ Bytes ChooseTeamsPackage()
     Text(b, 1, "teams_title", At(0, -150, 1, 1), large, "SCR_CHOOSE_TEAMS");
     Field(b, 2, "picked_side", At(0, -100, 1, 1), medium);
     Text(b, 3, "teams_help", At(0, 150, 1, 1), small, "SCR_CHOOSE_TEAMS_HELP");
-    TeamsOfBothSides(b, medium, logo);
+    TeamsOfBothSides(b, small, logo);
     Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept"});
     return b.Build();
@@ -429,7 +431,7 @@ Bytes MatchupPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "matchup_vs", At(0, -20, 1, 1), large, "SCR_VERSUS");
     Text(b, 2, "matchup_help", At(0, 150, 1, 1), small, "SCR_MATCHUP_HELP");
-    TeamsOfBothSides(b, medium, logo);
+    TeamsOfBothSides(b, small, logo);
     Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Accept"});
     return b.Build();

@@ -16,6 +16,7 @@
 #include "Global/src/effects/EffectManager.h"
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/OLFighting.h"
 #include "Global/src/fe/overlays/OLHud.h"
@@ -298,9 +299,18 @@ const char* GameStateSummary()
         }
     }
     const char* front = pFEManager != nullptr ? FEStateName(pFEManager->mState) : "none";
+    // In the menus, the screen on top says where a player would be.
+    char screen[80] = "";
+    if (pTaskManager != nullptr && pTaskManager->GetState() == nTS_FRONTEND && pFEManager != nullptr &&
+        pFEManager->mFEng != nullptr) {
+        // The list runs by priority: the last package is the one on top.
+        const FENode* top = pFEManager->mFEng->PackList.Packages.GetTail();
+        if (top != nullptr && top->GetName() != nullptr)
+            bSNPrintf(screen, sizeof screen, ", screen %s", top->GetName());
+    }
     char match[160];
     MatchStateSummary(match, sizeof match);
-    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s, %s", state, front, match);
+    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s", state, front, screen, match);
     return summary;
 }
 
