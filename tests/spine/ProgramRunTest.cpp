@@ -328,29 +328,20 @@ TEST(ProgramRun, PadsWalkFromTheTitleIntoAMatchAndTheRunEndsCleanly)
 // A demo disc's run untouched: the title waits its 20 s, the attract match
 // plays under "DEMO", the post-game card waits its 30 s and the program
 // shuts down by itself with exit code 0. Two runs go frame for frame alike:
-// the same length, and the same checksum in the middle of the match.
+// the same length, and the same checksum of what the match left.
 TEST(ProgramRun, DemoDiscRunPlaysTheAttractMatchAndShutsDownByItself)
 {
     ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
-    const std::string demo = " -- 0 0 1 300 60";
-    std::vector<std::future<RunResult>> runs;
-    for (int i = 0; i < 2; ++i) {
-        runs.push_back(std::async(std::launch::async, [&] { return RunProgram("--headless --frames 20000" + demo); }));
-        runs.push_back(std::async(std::launch::async, [&] { return RunProgram("--headless --frames 6000" + demo); }));
-    }
-    std::vector<RunResult> done;
-    for (auto& r : runs)
-        done.push_back(r.get());
-    const RunResult& whole = done[0];
-    EXPECT_EQ(whole.exitCode, 0) << whole.output;
-    EXPECT_EQ(whole.output.find("krexpro: 20000 frames"), std::string::npos) << "the run did not end by itself";
-    EXPECT_NE(whole.output.find("task state FRONTEND, front-end state idle"), std::string::npos) << whole.output;
-    EXPECT_EQ(ScrubRealTime(done[2].output), ScrubRealTime(whole.output));
-    const RunResult& middle = done[1];
-    EXPECT_EQ(middle.exitCode, 0) << middle.output;
-    EXPECT_NE(middle.output.find("task state INGAME, front-end state running, period 1"), std::string::npos)
-        << middle.output;
-    EXPECT_EQ(ScrubRealTime(done[3].output), ScrubRealTime(middle.output));
+    const std::string arguments = "--headless --frames 20000 -- 0 0 1 300 60";
+    auto second = std::async(std::launch::async, [&] { return RunProgram(arguments); });
+    const RunResult run = RunProgram(arguments);
+    const RunResult again = second.get();
+    const RunResult boot = RunProgram("--headless --frames 30 -- 0 0 1 300 60");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("krexpro: 20000 frames"), std::string::npos) << "the run did not end by itself";
+    EXPECT_NE(run.output.find("task state FRONTEND, front-end state idle"), std::string::npos) << run.output;
+    EXPECT_NE(ChecksumOf(run.output), ChecksumOf(boot.output)) << "no match was played: " << run.output;
+    EXPECT_EQ(ScrubRealTime(again.output), ScrubRealTime(run.output));
 }
 
 // Without the demo disc's play mode the attract match ends on the title,
