@@ -4,6 +4,9 @@
 // screens leave on the front-end manager.
 #pragma once
 
+#include <string>
+
+#include "Global/src/FEng/FEString.h"
 #include "tests/fe/pkg_Fixture.h"
 
 namespace scrtest {
@@ -40,6 +43,17 @@ protected:
     }
     // The state last asked for; eFE_IDLE, which no screen asks for, stands for none.
     int Requested() const { return manager.mState; }
+    // The text a screen put on one of its package's text objects.
+    static std::string TextOf(const char* package, const char* object)
+    {
+        FEObject* o = cPackage::FindObject(package, object);
+        if (!o || o->Type != FE_String)
+            return "<none>";
+        std::string text;
+        for (const short* c = static_cast<FEString*>(o)->GetString(); c && *c; ++c)
+            text += static_cast<char>(*c);
+        return text;
+    }
 };
 
 }  // namespace scrtest

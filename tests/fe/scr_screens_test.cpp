@@ -136,6 +136,7 @@ TEST_F(ScrMatchupTest, AcceptAsksForTheMatchOnce)
     EXPECT_EQ(Requested(), eFE_IDLE);
     Tap(2, FE_ACCEPT);
     EXPECT_EQ(Requested(), eFE_EXIT_FRONT);
+    EXPECT_EQ(TextOf("begin_loading.fng", "matchup_help"), "") << "no button hint while the match loads";
     manager.mState = eFE_IDLE;
     Tap(2, FE_ACCEPT);
     EXPECT_EQ(Requested(), eFE_IDLE);
@@ -186,10 +187,12 @@ TEST_F(ScrDemoExitTest, HalfAMinuteUntouchedEndsOnlyADemoDiscRun)
                 Tick(1.0f, {{0, FE_LEFT}});
             else
                 Tick(1.0f);
-            if (s == 29)
+            if (s == 29) {
                 EXPECT_EQ(Requested(), eFE_IDLE) << int(c.demoMode);
-            if (s == 30)
+            }
+            if (s == 30) {
                 EXPECT_EQ(Requested(), c.after30) << int(c.demoMode) << " " << c.touchAt;
+            }
         }
         EXPECT_EQ(Requested(), c.after60) << int(c.demoMode) << " " << c.touchAt;
         pk->FreeAllPackages();

@@ -46,18 +46,6 @@ protected:
         ScrTest::TearDown();
     }
 
-    // The text a screen put on one of its package's text objects.
-    static std::string TextOf(const char* package, const char* object)
-    {
-        FEObject* o = cPackage::FindObject(package, object);
-        if (!o || o->Type != FE_String)
-            return "<none>";
-        std::string text;
-        for (const short* c = static_cast<FEString*>(o)->GetString(); c && *c; ++c)
-            text += static_cast<char>(*c);
-        return text;
-    }
-
     unsigned Arena(unsigned team) { return teams->GetTeam(static_cast<int>(team))->stadiumIndex; }
 
     cDBManager* db = nullptr;

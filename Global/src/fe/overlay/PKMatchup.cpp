@@ -26,5 +26,7 @@ void cPKMatchup::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPa
     if (Message != ACCEPT || mbRequested || !screens::FromOwnPackage(*this, pPackage) || !pFEManager)
         return;
     mbRequested = true;
+    // The match loads behind this screen: its button hint no longer holds.
+    SetString("matchup_help", "");
     pFEManager->SetState(eFE_EXIT_FRONT);
 }
