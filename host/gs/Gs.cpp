@@ -189,10 +189,12 @@ void transferSetRow()
     t.row = gsRowAddress(t.psm, t.bp, t.bw, (t.y0 + t.y) & 2047);
 }
 
-void transferAdvance()
+// Moves the transfer on by pixels, which never run past the end of the row.
+void transferAdvance(uint32_t pixels)
 {
     Transfer& t = gs.transfer;
-    if (++t.x < t.w)
+    t.x += pixels;
+    if (t.x < t.w)
         return;
     t.x = 0;
     if (++t.y < t.h) {
@@ -203,24 +205,6 @@ void transferAdvance()
     // A read stays pending until the host has taken its last bytes.
     if (t.direction != TRX_LOCAL_TO_HOST)
         t.direction = TRX_NONE;
-}
-
-void transferPut(uint32_t value)
-{
-    Transfer& t = gs.transfer;
-    uint32_t a = t.row.at((t.x0 + t.x) & 2047);
-    switch (t.psm) {
-    case GS_PSMCT32: case GS_PSMZ32: gsStoreWord(a, value); break;
-    case GS_PSMCT24: case GS_PSMZ24: gsStoreWord(a, (gsLoadWord(a) & 0xFF000000u) | (value & 0xFFFFFF)); break;
-    case GS_PSMT8H: gsStoreWord(a, (gsLoadWord(a) & 0x00FFFFFFu) | (value << 24)); break;
-    case GS_PSMT4HL: gsStoreWord(a, (gsLoadWord(a) & 0xF0FFFFFFu) | ((value & 0xF) << 24)); break;
-    case GS_PSMT4HH: gsStoreWord(a, (gsLoadWord(a) & 0x0FFFFFFFu) | (value << 28)); break;
-    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: gsStoreHalf(a, value); break;
-    case GS_PSMT8: gsStoreByte(a, value); break;
-    case GS_PSMT4: gsStoreNibble(a, value); break;
-    default: break;
-    }
-    transferAdvance();
 }
 
 uint32_t transferGet()
@@ -239,54 +223,153 @@ uint32_t transferGet()
         else if (t.psm == GS_PSMT4HH) value >>= 28;
         break;
     }
-    transferAdvance();
+    transferAdvance(1);
     return value;
 }
 
+// A stretch of a row inside one page: its pixel i is at
+// (base + offsets[i]) & mask in the format's unit. Page widths divide 2048,
+// so a span never crosses the wrap of x either.
+struct RowSpan {
+    const uint16_t* offsets;
+    uint32_t base;
+    uint32_t mask;
+    uint32_t count;
+};
+
+RowSpan rowSpan(const GsRowAddress& row, uint32_t x, uint32_t pixels)
+{
+    uint32_t inPage = x & row.xMask;
+    uint32_t count = std::min(pixels, row.xMask + 1 - inPage);
+    return {row.offsets + inPage, row.base + (x >> row.xShift) * row.pageUnits, row.mask, count};
+}
+
+// Stores a span's pixels from src, packed as the transfer sends them; 4-bit
+// pixels start at nibble (0 low, 1 high) of src's first byte.
+void storeSpan(int psm, const RowSpan& s, const uint8_t* src, uint32_t nibble)
+{
+    const uint16_t* off = s.offsets;
+    uint32_t base = s.base, mask = s.mask, n = s.count;
+    GsWord* words = gsMemoryWords();
+    switch (psm) {
+    case GS_PSMCT32: case GS_PSMZ32:
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t v;
+            std::memcpy(&v, src + 4 * i, 4);
+            words[(base + off[i]) & mask] = v;
+        }
+        break;
+    case GS_PSMCT24: case GS_PSMZ24:
+        for (uint32_t i = 0; i < n; ++i) {
+            GsWord& w = words[(base + off[i]) & mask];
+            const uint8_t* p = src + 3 * i;
+            w = (w & 0xFF000000u) | p[0] | p[1] << 8 | p[2] << 16;
+        }
+        break;
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: {
+        GsHalf* halves = gsMemoryHalves();
+        for (uint32_t i = 0; i < n; ++i)
+            halves[(base + off[i]) & mask] = static_cast<uint16_t>(src[2 * i] | src[2 * i + 1] << 8);
+        break;
+    }
+    case GS_PSMT8: {
+        uint8_t* bytes = gsLocalMemory();
+        for (uint32_t i = 0; i < n; ++i)
+            bytes[(base + off[i]) & mask] = src[i];
+        break;
+    }
+    case GS_PSMT8H:
+        for (uint32_t i = 0; i < n; ++i) {
+            GsWord& w = words[(base + off[i]) & mask];
+            w = (w & 0x00FFFFFFu) | uint32_t(src[i]) << 24;
+        }
+        break;
+    case GS_PSMT4: {
+        uint8_t* bytes = gsLocalMemory();
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t k = nibble + i;
+            uint32_t v = (src[k >> 1] >> ((k & 1) * 4)) & 0xF;
+            uint32_t a = (base + off[i]) & mask;
+            uint8_t& b = bytes[a >> 1];
+            b = static_cast<uint8_t>((a & 1) ? (b & 0x0F) | v << 4 : (b & 0xF0) | v);
+        }
+        break;
+    }
+    case GS_PSMT4HL: case GS_PSMT4HH: {
+        uint32_t shift = psm == GS_PSMT4HL ? 24 : 28;
+        uint32_t keep = ~(0xFu << shift);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t k = nibble + i;
+            uint32_t v = (src[k >> 1] >> ((k & 1) * 4)) & 0xF;
+            GsWord& w = words[(base + off[i]) & mask];
+            w = (w & keep) | v << shift;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Stores up to pixels whole pixels of data a row-run at a time and returns
+// how many were stored: fewer when the transfer completes first.
+size_t transferStore(const uint8_t* data, size_t pixels)
+{
+    Transfer& t = gs.transfer;
+    uint32_t bits = static_cast<uint32_t>(gsBitsPerPixel(t.psm));
+    size_t stored = 0;
+    while (stored < pixels && t.direction == TRX_HOST_TO_LOCAL) {
+        uint32_t run = static_cast<uint32_t>(std::min<size_t>(t.w - t.x, pixels - stored));
+        uint32_t x = (t.x0 + t.x) & 2047;
+        for (uint32_t left = run; left != 0;) {
+            RowSpan span = rowSpan(t.row, x, left);
+            size_t at = stored + (run - left);
+            storeSpan(t.psm, span, data + at * bits / 8, static_cast<uint32_t>(at & 1));
+            left -= span.count;
+            x = (x + span.count) & 2047;
+        }
+        stored += run;
+        transferAdvance(run);
+    }
+    return stored;
+}
+
 // Host-to-local data, packed as the format's pixels back to back (4-bit
-// pixels low nibble first); whatever follows the last pixel is dropped.
+// pixels low nibble first); whatever follows the last pixel is dropped, and
+// so is a 16- or 32-bit fraction at the end of the data. A 24-bit pixel cut
+// by the end of the data is finished by the next.
 void transferWrite(const uint8_t* data, size_t bytes)
 {
     gsBandsFlush();   // primitives kicked while the transfer is open
     Transfer& t = gs.transfer;
+    if (t.direction != TRX_HOST_TO_LOCAL)
+        return;
     int bits = gsBitsPerPixel(t.psm);
-    for (size_t i = 0; i < bytes && t.direction == TRX_HOST_TO_LOCAL; ) {
-        switch (bits) {
-        case 32: {
-            uint32_t v;
-            if (bytes - i < 4)
-                return;
-            std::memcpy(&v, data + i, 4);
-            i += 4;
-            transferPut(v);
-            break;
-        }
-        case 24:
-            t.partial[t.partialBytes++] = data[i++];
-            if (t.partialBytes == 3) {
-                t.partialBytes = 0;
-                transferPut(t.partial[0] | (t.partial[1] << 8) | (t.partial[2] << 16));
-            }
-            break;
-        case 16:
-            if (bytes - i < 2)
-                return;
-            transferPut(data[i] | (data[i + 1] << 8));
-            i += 2;
-            break;
-        case 8:
-            transferPut(data[i++]);
-            break;
-        case 4:
-            transferPut(data[i] & 0xF);
-            if (t.direction == TRX_HOST_TO_LOCAL)
-                transferPut(data[i] >> 4);
-            ++i;
-            break;
-        default:
-            return;
-        }
+    if (bits == 4) {
+        transferStore(data, bytes * 2);
+        return;
     }
+    if (bits != 24) {
+        transferStore(data, bytes / static_cast<size_t>(bits / 8));
+        return;
+    }
+    if (t.partialBytes != 0) {
+        size_t take = std::min<size_t>(3 - t.partialBytes, bytes);
+        std::memcpy(t.partial + t.partialBytes, data, take);
+        t.partialBytes += static_cast<int>(take);
+        data += take;
+        bytes -= take;
+        if (t.partialBytes < 3)
+            return;
+        t.partialBytes = 0;
+        uint8_t pixel[3] = {t.partial[0], t.partial[1], t.partial[2]};
+        transferStore(pixel, 1);
+    }
+    size_t whole = bytes / 3;
+    if (transferStore(data, whole) < whole || t.direction != TRX_HOST_TO_LOCAL)
+        return;
+    t.partialBytes = static_cast<int>(bytes - whole * 3);
+    std::memcpy(t.partial, data + whole * 3, static_cast<size_t>(t.partialBytes));
 }
 
 void startTransfer(int direction)
