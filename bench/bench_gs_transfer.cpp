@@ -17,11 +17,13 @@ struct Upload {
     uint32_t bp, bw, w, h;
 };
 
-// A 256 x 256 8-bit texture, a 128 x 128 32-bit one and a 256-colour CLUT.
+// A 256 x 256 8-bit texture, a 128 x 128 32-bit one, a 256-colour CLUT and
+// a 256 x 256 4-bit texture.
 const Upload kUploads[] = {
     {GS_PSMT8, 4096, 4, 256, 256},
     {GS_PSMCT32, 6144, 2, 128, 128},
     {GS_PSMCT32, 12288, 1, 16, 16},
+    {GS_PSMT4, 8192, 4, 256, 256},
 };
 
 uint64_t gifTag(uint32_t nloop, int flg, int nreg)
@@ -69,5 +71,6 @@ void BM_Upload(benchmark::State& state, int which)
 BENCHMARK_CAPTURE(BM_Upload, T8_256x256, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Upload, CT32_128x128, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Upload, CLUT_16x16, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Upload, T4_256x256, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

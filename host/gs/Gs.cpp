@@ -227,13 +227,14 @@ uint32_t transferGet()
     return value;
 }
 
-// A stretch of a row inside one page: its pixel i is at
-// (base + offsets[i]) & mask in the format's unit. Page widths divide 2048,
-// so a span never crosses the wrap of x either.
+// A stretch of a row inside one page, from pixel x of the page's row on:
+// its pixel i is at (base + offsets[i]) & mask in the format's unit. Page
+// widths divide 2048, so a span never crosses the wrap of x either.
 struct RowSpan {
     const uint16_t* offsets;
     uint32_t base;
     uint32_t mask;
+    uint32_t x;
     uint32_t count;
 };
 
@@ -241,73 +242,132 @@ RowSpan rowSpan(const GsRowAddress& row, uint32_t x, uint32_t pixels)
 {
     uint32_t inPage = x & row.xMask;
     uint32_t count = std::min(pixels, row.xMask + 1 - inPage);
-    return {row.offsets + inPage, row.base + (x >> row.xShift) * row.pageUnits, row.mask, count};
+    return {row.offsets + inPage, row.base + (x >> row.xShift) * row.pageUnits, row.mask, inPage, count};
 }
 
-// Stores a span's pixels from src, packed as the transfer sends them; 4-bit
-// pixels start at nibble (0 low, 1 high) of src's first byte.
-void storeSpan(int psm, const RowSpan& s, const uint8_t* src, uint32_t nibble)
+// Within a block's row the layout gathers pixels into memory words, so that
+// whole groups are stored a word (or two) at a time: 32-bit pixels x and
+// x + 1 (x even) are neighbouring words; of 16 16-bit pixels, x and x + 8
+// are the two halves of one word; of 32 4-bit pixels, x, x + 8, x + 16 and
+// x + 24 are nibbles 2 apart in one word. Pixels outside a whole group go
+// one by one.
+
+void storeSpan32(const RowSpan& s, const uint8_t* src)
 {
-    const uint16_t* off = s.offsets;
-    uint32_t base = s.base, mask = s.mask, n = s.count;
     GsWord* words = gsMemoryWords();
-    switch (psm) {
-    case GS_PSMCT32: case GS_PSMZ32:
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t v;
-            std::memcpy(&v, src + 4 * i, 4);
-            words[(base + off[i]) & mask] = v;
-        }
-        break;
-    case GS_PSMCT24: case GS_PSMZ24:
-        for (uint32_t i = 0; i < n; ++i) {
-            GsWord& w = words[(base + off[i]) & mask];
-            const uint8_t* p = src + 3 * i;
-            w = (w & 0xFF000000u) | p[0] | p[1] << 8 | p[2] << 16;
-        }
-        break;
-    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: {
-        GsHalf* halves = gsMemoryHalves();
-        for (uint32_t i = 0; i < n; ++i)
-            halves[(base + off[i]) & mask] = static_cast<uint16_t>(src[2 * i] | src[2 * i + 1] << 8);
-        break;
+    uint32_t i = 0;
+    if (s.x & 1) {
+        std::memcpy(&words[(s.base + s.offsets[0]) & s.mask], src, 4);
+        i = 1;
     }
-    case GS_PSMT8: {
-        uint8_t* bytes = gsLocalMemory();
-        for (uint32_t i = 0; i < n; ++i)
-            bytes[(base + off[i]) & mask] = src[i];
-        break;
+    for (; i + 2 <= s.count; i += 2)
+        std::memcpy(&words[(s.base + s.offsets[i]) & s.mask], src + 4 * i, 8);
+    if (i < s.count)
+        std::memcpy(&words[(s.base + s.offsets[i]) & s.mask], src + 4 * i, 4);
+}
+
+void storeSpan24(const RowSpan& s, const uint8_t* src)
+{
+    GsWord* words = gsMemoryWords();
+    for (uint32_t i = 0; i < s.count; ++i) {
+        GsWord& w = words[(s.base + s.offsets[i]) & s.mask];
+        const uint8_t* p = src + 3 * i;
+        w = (w & 0xFF000000u) | p[0] | p[1] << 8 | p[2] << 16;
     }
-    case GS_PSMT8H:
-        for (uint32_t i = 0; i < n; ++i) {
-            GsWord& w = words[(base + off[i]) & mask];
+}
+
+void storeSpan16(const RowSpan& s, const uint8_t* src)
+{
+    auto pixel = [src](uint32_t i) { return uint32_t(src[2 * i] | src[2 * i + 1] << 8); };
+    GsHalf* halves = gsMemoryHalves();
+    GsWord* words = gsMemoryWords();
+    uint32_t i = 0;
+    for (;;) {
+        for (; i < s.count && ((s.x + i) & 15) != 0; ++i)
+            halves[(s.base + s.offsets[i]) & s.mask] = static_cast<uint16_t>(pixel(i));
+        if (s.count - i < 16)
+            break;
+        for (uint32_t j = i; j < i + 8; ++j)
+            words[((s.base + s.offsets[j]) & s.mask) >> 1] = pixel(j) | pixel(j + 8) << 16;
+        i += 16;
+    }
+    for (; i < s.count; ++i)
+        halves[(s.base + s.offsets[i]) & s.mask] = static_cast<uint16_t>(pixel(i));
+}
+
+// 8-bit pixels go byte by byte: their pairs' other bytes belong to
+// neighbouring rows, and a read-modify-write of the word costs more than two
+// byte stores.
+void storeSpan8(const RowSpan& s, const uint8_t* src)
+{
+    uint8_t* bytes = gsLocalMemory();
+    for (uint32_t i = 0; i < s.count; ++i)
+        bytes[(s.base + s.offsets[i]) & s.mask] = src[i];
+}
+
+// 4-bit pixels start at nibble (0 low, 1 high) of src's first byte.
+void storeSpan4(const RowSpan& s, const uint8_t* src, uint32_t nibble)
+{
+    auto pixel = [src, nibble](uint32_t i) {
+        uint32_t k = nibble + i;
+        return uint32_t(src[k >> 1] >> ((k & 1) * 4)) & 0xF;
+    };
+    uint8_t* bytes = gsLocalMemory();
+    GsWord* words = gsMemoryWords();
+    auto one = [&](uint32_t i) {
+        uint32_t a = (s.base + s.offsets[i]) & s.mask;
+        uint8_t& b = bytes[a >> 1];
+        b = static_cast<uint8_t>((a & 1) ? (b & 0x0F) | pixel(i) << 4 : (b & 0xF0) | pixel(i));
+    };
+    uint32_t i = 0;
+    for (;;) {
+        for (; i < s.count && ((s.x + i) & 31) != 0; ++i)
+            one(i);
+        if (s.count - i < 32)
+            break;
+        for (uint32_t j = i; j < i + 8; ++j) {
+            uint32_t a = (s.base + s.offsets[j]) & s.mask, shift = (a & 7) * 4;
+            uint32_t v = pixel(j) | pixel(j + 8) << 8 | pixel(j + 16) << 16 | pixel(j + 24) << 24;
+            GsWord& w = words[a >> 3];
+            w = (w & ~(0x0F0F0F0Fu << shift)) | v << shift;
+        }
+        i += 32;
+    }
+    for (; i < s.count; ++i)
+        one(i);
+}
+
+// The H formats put their index in the top bits of a 32-bit word and leave
+// the rest of it alone.
+void storeSpanHigh(int psm, const RowSpan& s, const uint8_t* src, uint32_t nibble)
+{
+    GsWord* words = gsMemoryWords();
+    if (psm == GS_PSMT8H) {
+        for (uint32_t i = 0; i < s.count; ++i) {
+            GsWord& w = words[(s.base + s.offsets[i]) & s.mask];
             w = (w & 0x00FFFFFFu) | uint32_t(src[i]) << 24;
         }
-        break;
-    case GS_PSMT4: {
-        uint8_t* bytes = gsLocalMemory();
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t k = nibble + i;
-            uint32_t v = (src[k >> 1] >> ((k & 1) * 4)) & 0xF;
-            uint32_t a = (base + off[i]) & mask;
-            uint8_t& b = bytes[a >> 1];
-            b = static_cast<uint8_t>((a & 1) ? (b & 0x0F) | v << 4 : (b & 0xF0) | v);
-        }
-        break;
+        return;
     }
-    case GS_PSMT4HL: case GS_PSMT4HH: {
-        uint32_t shift = psm == GS_PSMT4HL ? 24 : 28;
-        uint32_t keep = ~(0xFu << shift);
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t k = nibble + i;
-            uint32_t v = (src[k >> 1] >> ((k & 1) * 4)) & 0xF;
-            GsWord& w = words[(base + off[i]) & mask];
-            w = (w & keep) | v << shift;
-        }
-        break;
+    uint32_t shift = psm == GS_PSMT4HL ? 24 : 28;
+    for (uint32_t i = 0; i < s.count; ++i) {
+        uint32_t k = nibble + i;
+        uint32_t v = (src[k >> 1] >> ((k & 1) * 4)) & 0xF;
+        GsWord& w = words[(s.base + s.offsets[i]) & s.mask];
+        w = (w & ~(0xFu << shift)) | v << shift;
     }
-    default:
-        break;
+}
+
+void storeSpan(int psm, const RowSpan& s, const uint8_t* src, uint32_t nibble)
+{
+    switch (psm) {
+    case GS_PSMCT32: case GS_PSMZ32: storeSpan32(s, src); break;
+    case GS_PSMCT24: case GS_PSMZ24: storeSpan24(s, src); break;
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: storeSpan16(s, src); break;
+    case GS_PSMT8: storeSpan8(s, src); break;
+    case GS_PSMT4: storeSpan4(s, src, nibble); break;
+    case GS_PSMT8H: case GS_PSMT4HL: case GS_PSMT4HH: storeSpanHigh(psm, s, src, nibble); break;
+    default: break;
     }
 }
 
