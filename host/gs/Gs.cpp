@@ -422,8 +422,7 @@ void transferWrite(const uint8_t* data, size_t bytes)
         if (t.partialBytes < 3)
             return;
         t.partialBytes = 0;
-        uint8_t pixel[3] = {t.partial[0], t.partial[1], t.partial[2]};
-        transferStore(pixel, 1);
+        transferStore(t.partial, 1);
     }
     size_t whole = bytes / 3;
     if (transferStore(data, whole) < whole || t.direction != TRX_HOST_TO_LOCAL)
