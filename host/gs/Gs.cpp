@@ -192,10 +192,12 @@ void transferSetRow()
     t.row = gsRowAddress(t.psm, t.bp, t.bw, (t.y0 + t.y) & 2047);
 }
 
-void transferAdvance()
+// Moves the transfer on by pixels, which never run past the end of the row.
+void transferAdvance(uint32_t pixels)
 {
     Transfer& t = gs.transfer;
-    if (++t.x < t.w)
+    t.x += pixels;
+    if (t.x < t.w)
         return;
     t.x = 0;
     if (++t.y < t.h) {
@@ -206,24 +208,6 @@ void transferAdvance()
     // A read stays pending until the host has taken its last bytes.
     if (t.direction != TRX_LOCAL_TO_HOST)
         t.direction = TRX_NONE;
-}
-
-void transferPut(uint32_t value)
-{
-    Transfer& t = gs.transfer;
-    uint32_t a = t.row.at((t.x0 + t.x) & 2047);
-    switch (t.psm) {
-    case GS_PSMCT32: case GS_PSMZ32: gsStoreWord(a, value); break;
-    case GS_PSMCT24: case GS_PSMZ24: gsStoreWord(a, (gsLoadWord(a) & 0xFF000000u) | (value & 0xFFFFFF)); break;
-    case GS_PSMT8H: gsStoreWord(a, (gsLoadWord(a) & 0x00FFFFFFu) | (value << 24)); break;
-    case GS_PSMT4HL: gsStoreWord(a, (gsLoadWord(a) & 0xF0FFFFFFu) | ((value & 0xF) << 24)); break;
-    case GS_PSMT4HH: gsStoreWord(a, (gsLoadWord(a) & 0x0FFFFFFFu) | (value << 28)); break;
-    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: gsStoreHalf(a, value); break;
-    case GS_PSMT8: gsStoreByte(a, value); break;
-    case GS_PSMT4: gsStoreNibble(a, value); break;
-    default: break;
-    }
-    transferAdvance();
 }
 
 uint32_t transferGet()
@@ -242,54 +226,212 @@ uint32_t transferGet()
         else if (t.psm == GS_PSMT4HH) value >>= 28;
         break;
     }
-    transferAdvance();
+    transferAdvance(1);
     return value;
 }
 
+// A stretch of a row inside one page, from pixel x of the page's row on:
+// its pixel i is at (base + offsets[i]) & mask in the format's unit. Page
+// widths divide 2048, so a span never crosses the wrap of x either.
+struct RowSpan {
+    const uint16_t* offsets;
+    uint32_t base;
+    uint32_t mask;
+    uint32_t x;
+    uint32_t count;
+};
+
+RowSpan rowSpan(const GsRowAddress& row, uint32_t x, uint32_t pixels)
+{
+    uint32_t inPage = x & row.xMask;
+    uint32_t count = std::min(pixels, row.xMask + 1 - inPage);
+    return {row.offsets + inPage, row.base + (x >> row.xShift) * row.pageUnits, row.mask, inPage, count};
+}
+
+// Within a block's row the layout gathers pixels into memory words, so that
+// whole groups are stored a word (or two) at a time: 32-bit pixels x and
+// x + 1 (x even) are neighbouring words; of 16 16-bit pixels, x and x + 8
+// are the two halves of one word; of 32 4-bit pixels, x, x + 8, x + 16 and
+// x + 24 are nibbles 2 apart in one word. Pixels outside a whole group go
+// one by one.
+
+void storeSpan32(const RowSpan& s, const uint8_t* src)
+{
+    GsWord* words = gsMemoryWords();
+    uint32_t i = 0;
+    if (s.x & 1) {
+        std::memcpy(&words[(s.base + s.offsets[0]) & s.mask], src, 4);
+        i = 1;
+    }
+    for (; i + 2 <= s.count; i += 2)
+        std::memcpy(&words[(s.base + s.offsets[i]) & s.mask], src + 4 * i, 8);
+    if (i < s.count)
+        std::memcpy(&words[(s.base + s.offsets[i]) & s.mask], src + 4 * i, 4);
+}
+
+void storeSpan24(const RowSpan& s, const uint8_t* src)
+{
+    GsWord* words = gsMemoryWords();
+    for (uint32_t i = 0; i < s.count; ++i) {
+        GsWord& w = words[(s.base + s.offsets[i]) & s.mask];
+        const uint8_t* p = src + 3 * i;
+        w = (w & 0xFF000000u) | p[0] | p[1] << 8 | p[2] << 16;
+    }
+}
+
+void storeSpan16(const RowSpan& s, const uint8_t* src)
+{
+    auto pixel = [src](uint32_t i) { return uint32_t(src[2 * i] | src[2 * i + 1] << 8); };
+    GsHalf* halves = gsMemoryHalves();
+    GsWord* words = gsMemoryWords();
+    uint32_t i = 0;
+    for (;;) {
+        for (; i < s.count && ((s.x + i) & 15) != 0; ++i)
+            halves[(s.base + s.offsets[i]) & s.mask] = static_cast<uint16_t>(pixel(i));
+        if (s.count - i < 16)
+            break;
+        for (uint32_t j = i; j < i + 8; ++j)
+            words[((s.base + s.offsets[j]) & s.mask) >> 1] = pixel(j) | pixel(j + 8) << 16;
+        i += 16;
+    }
+    for (; i < s.count; ++i)
+        halves[(s.base + s.offsets[i]) & s.mask] = static_cast<uint16_t>(pixel(i));
+}
+
+// 8-bit pixels go byte by byte: their pairs' other bytes belong to
+// neighbouring rows, and a read-modify-write of the word costs more than two
+// byte stores.
+void storeSpan8(const RowSpan& s, const uint8_t* src)
+{
+    uint8_t* bytes = gsLocalMemory();
+    for (uint32_t i = 0; i < s.count; ++i)
+        bytes[(s.base + s.offsets[i]) & s.mask] = src[i];
+}
+
+// 4-bit pixels start at nibble (0 low, 1 high) of src's first byte.
+void storeSpan4(const RowSpan& s, const uint8_t* src, uint32_t nibble)
+{
+    auto pixel = [src, nibble](uint32_t i) {
+        uint32_t k = nibble + i;
+        return uint32_t(src[k >> 1] >> ((k & 1) * 4)) & 0xF;
+    };
+    uint8_t* bytes = gsLocalMemory();
+    GsWord* words = gsMemoryWords();
+    auto one = [&](uint32_t i) {
+        uint32_t a = (s.base + s.offsets[i]) & s.mask;
+        uint8_t& b = bytes[a >> 1];
+        b = static_cast<uint8_t>((a & 1) ? (b & 0x0F) | pixel(i) << 4 : (b & 0xF0) | pixel(i));
+    };
+    uint32_t i = 0;
+    for (;;) {
+        for (; i < s.count && ((s.x + i) & 31) != 0; ++i)
+            one(i);
+        if (s.count - i < 32)
+            break;
+        for (uint32_t j = i; j < i + 8; ++j) {
+            uint32_t a = (s.base + s.offsets[j]) & s.mask, shift = (a & 7) * 4;
+            uint32_t v = pixel(j) | pixel(j + 8) << 8 | pixel(j + 16) << 16 | pixel(j + 24) << 24;
+            GsWord& w = words[a >> 3];
+            w = (w & ~(0x0F0F0F0Fu << shift)) | v << shift;
+        }
+        i += 32;
+    }
+    for (; i < s.count; ++i)
+        one(i);
+}
+
+// The H formats put their index in the top bits of a 32-bit word and leave
+// the rest of it alone.
+void storeSpanHigh(int psm, const RowSpan& s, const uint8_t* src, uint32_t nibble)
+{
+    GsWord* words = gsMemoryWords();
+    if (psm == GS_PSMT8H) {
+        for (uint32_t i = 0; i < s.count; ++i) {
+            GsWord& w = words[(s.base + s.offsets[i]) & s.mask];
+            w = (w & 0x00FFFFFFu) | uint32_t(src[i]) << 24;
+        }
+        return;
+    }
+    uint32_t shift = psm == GS_PSMT4HL ? 24 : 28;
+    for (uint32_t i = 0; i < s.count; ++i) {
+        uint32_t k = nibble + i;
+        uint32_t v = (src[k >> 1] >> ((k & 1) * 4)) & 0xF;
+        GsWord& w = words[(s.base + s.offsets[i]) & s.mask];
+        w = (w & ~(0xFu << shift)) | v << shift;
+    }
+}
+
+void storeSpan(int psm, const RowSpan& s, const uint8_t* src, uint32_t nibble)
+{
+    switch (psm) {
+    case GS_PSMCT32: case GS_PSMZ32: storeSpan32(s, src); break;
+    case GS_PSMCT24: case GS_PSMZ24: storeSpan24(s, src); break;
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: storeSpan16(s, src); break;
+    case GS_PSMT8: storeSpan8(s, src); break;
+    case GS_PSMT4: storeSpan4(s, src, nibble); break;
+    case GS_PSMT8H: case GS_PSMT4HL: case GS_PSMT4HH: storeSpanHigh(psm, s, src, nibble); break;
+    default: break;
+    }
+}
+
+// Stores up to pixels whole pixels of data a row-run at a time and returns
+// how many were stored: fewer when the transfer completes first.
+size_t transferStore(const uint8_t* data, size_t pixels)
+{
+    Transfer& t = gs.transfer;
+    uint32_t bits = static_cast<uint32_t>(gsBitsPerPixel(t.psm));
+    size_t stored = 0;
+    while (stored < pixels && t.direction == TRX_HOST_TO_LOCAL) {
+        uint32_t run = static_cast<uint32_t>(std::min<size_t>(t.w - t.x, pixels - stored));
+        uint32_t x = (t.x0 + t.x) & 2047;
+        for (uint32_t left = run; left != 0;) {
+            RowSpan span = rowSpan(t.row, x, left);
+            size_t at = stored + (run - left);
+            storeSpan(t.psm, span, data + at * bits / 8, static_cast<uint32_t>(at & 1));
+            left -= span.count;
+            x = (x + span.count) & 2047;
+        }
+        stored += run;
+        transferAdvance(run);
+    }
+    return stored;
+}
+
 // Host-to-local data, packed as the format's pixels back to back (4-bit
-// pixels low nibble first); whatever follows the last pixel is dropped.
+// pixels low nibble first); whatever follows the last pixel is dropped, and
+// so is a 16- or 32-bit fraction at the end of the data. A 24-bit pixel cut
+// by the end of the data is finished by the next.
 void transferWrite(const uint8_t* data, size_t bytes)
 {
     gsBandsFlush();   // primitives kicked while the transfer is open
     Transfer& t = gs.transfer;
+    if (t.direction != TRX_HOST_TO_LOCAL)
+        return;
     int bits = gsBitsPerPixel(t.psm);
-    for (size_t i = 0; i < bytes && t.direction == TRX_HOST_TO_LOCAL; ) {
-        switch (bits) {
-        case 32: {
-            uint32_t v;
-            if (bytes - i < 4)
-                return;
-            std::memcpy(&v, data + i, 4);
-            i += 4;
-            transferPut(v);
-            break;
-        }
-        case 24:
-            t.partial[t.partialBytes++] = data[i++];
-            if (t.partialBytes == 3) {
-                t.partialBytes = 0;
-                transferPut(t.partial[0] | (t.partial[1] << 8) | (t.partial[2] << 16));
-            }
-            break;
-        case 16:
-            if (bytes - i < 2)
-                return;
-            transferPut(data[i] | (data[i + 1] << 8));
-            i += 2;
-            break;
-        case 8:
-            transferPut(data[i++]);
-            break;
-        case 4:
-            transferPut(data[i] & 0xF);
-            if (t.direction == TRX_HOST_TO_LOCAL)
-                transferPut(data[i] >> 4);
-            ++i;
-            break;
-        default:
-            return;
-        }
+    if (bits == 4) {
+        transferStore(data, bytes * 2);
+        return;
     }
+    if (bits != 24) {
+        transferStore(data, bytes / static_cast<size_t>(bits / 8));
+        return;
+    }
+    if (t.partialBytes != 0) {
+        size_t take = std::min<size_t>(3 - t.partialBytes, bytes);
+        std::memcpy(t.partial + t.partialBytes, data, take);
+        t.partialBytes += static_cast<int>(take);
+        data += take;
+        bytes -= take;
+        if (t.partialBytes < 3)
+            return;
+        t.partialBytes = 0;
+        transferStore(t.partial, 1);
+    }
+    size_t whole = bytes / 3;
+    if (transferStore(data, whole) < whole || t.direction != TRX_HOST_TO_LOCAL)
+        return;
+    t.partialBytes = static_cast<int>(bytes - whole * 3);
+    std::memcpy(t.partial, data + whole * 3, static_cast<size_t>(t.partialBytes));
 }
 
 void startTransfer(int direction)
