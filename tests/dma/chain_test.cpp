@@ -273,9 +273,11 @@ TEST(DmaMemory, ManySmallRangesStayOrderedAndTheTableEndsCleanly)
     EXPECT_EQ(dmaResolve(addresses[n / 2], 1), nullptr);
     EXPECT_EQ(dmaResolve(addresses[n / 2 + 1], 1), bytes + n / 2 + 1) << "its neighbours keep their places";
     EXPECT_NE(dmaRegisterMemory(bytes + n, 1, "room again"), 0u);
-    for (size_t i = 0; i <= n; ++i)
-        if (i != n / 2)
+    for (size_t i = 0; i <= n; ++i) {
+        if (i != n / 2) {
             EXPECT_TRUE(dmaUnregisterMemory(bytes + i));
+        }
+    }
 }
 
 TEST(DmaMemory, ScratchpadAddressesStayInside)
