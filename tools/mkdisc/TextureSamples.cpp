@@ -2,7 +2,8 @@
 // the splash "loading_tex" (fe/loading_tex.ps2), and in textures.ps2 the
 // light pool "glow", the fifteen frames of the loading animation, a puck
 // turning, "apuck01" to "apuck15", the rigid models' textures and the
-// default face at full and low resolution, "DefaultFace" and "facelowres".
+// default face at full and low resolution, "DefaultFace" and "facelowres",
+// and the two logos of the wipe between scenes.
 #include <cmath>
 #include <cstdio>
 
@@ -144,6 +145,47 @@ Bytes GlowPixels()
     return b;
 }
 
+Bytes LogoWipePixels(int logo)
+{
+    // A plate with "KREXPRO" across it in block letters: red for the first
+    // logo, blue for the second; its rounded corners let the scene through.
+    static const char* const kGlyphs[7][7] = {
+        {"1...1", "1..1.", "1.1..", "11...", "1.1..", "1..1.", "1...1"},   // K
+        {"1111.", "1...1", "1...1", "1111.", "1.1..", "1..1.", "1...1"},   // R
+        {"11111", "1....", "1....", "1111.", "1....", "1....", "11111"},   // E
+        {"1...1", "1...1", ".1.1.", "..1..", ".1.1.", "1...1", "1...1"},   // X
+        {"1111.", "1...1", "1...1", "1111.", "1....", "1....", "1...."},   // P
+        {"1111.", "1...1", "1...1", "1111.", "1.1..", "1..1.", "1...1"},   // R
+        {".111.", "1...1", "1...1", "1...1", "1...1", "1...1", ".111."},   // O
+    };
+    const int w = 256, h = 128, cellX = 5, cellY = 8, corner = 20, border = 6;
+    const int textW = 7 * 6 * cellX - cellX, textH = 7 * cellY;
+    const int left = (w - textW) / 2, top = (h - textH) / 2;
+    const uint32_t plate = logo == 0 ? Rgb(170, 20, 30) : Rgb(20, 50, 160);
+    const uint32_t rim = logo == 0 ? Rgb(250, 200, 40) : Rgb(200, 220, 250);
+    Bytes b(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // How far into the rim: along an edge, or round a corner.
+            const int cx = x < corner ? corner - x : (x >= w - corner ? x - (w - corner - 1) : 0);
+            const int cy = y < corner ? corner - y : (y >= h - corner ? y - (h - corner - 1) : 0);
+            const int r2 = cx * cx + cy * cy;
+            uint32_t c = plate;
+            if (r2 > corner * corner)
+                c = 0;
+            else if (r2 > (corner - border) * (corner - border))
+                c = rim;
+            const int tx = x - left, ty = y - top;
+            if (c == plate && tx >= 0 && ty >= 0 && tx < textW && ty < textH) {
+                const int letter = tx / (6 * cellX), column = tx / cellX % 6, row = ty / cellY;
+                if (column < 5 && kGlyphs[letter][row][column] == '1')
+                    c = Rgb(255, 255, 255);
+            }
+            PutWord(b, 4 * (static_cast<size_t>(y) * w + x), c);
+        }
+    return b;
+}
+
 Bytes LoadingTextureFile()
 {
     ChunkWriter w;
@@ -168,6 +210,9 @@ Bytes SceneTexturesFile()
     // when faces are asked for at low resolution.
     WritePS2Texture(w, "DefaultFace", SampleTextureHeader(PSMCT32, 64, 64), DefaultFacePixels(64));
     WritePS2Texture(w, "facelowres", SampleTextureHeader(PSMCT32, 16, 16), DefaultFacePixels(16));
+    // The logos a wipe between scenes flies across the screen.
+    WritePS2Texture(w, "logowipekrex", SampleTextureHeader(PSMCT32, 256, 128), LogoWipePixels(0));
+    WritePS2Texture(w, "logowipedunmar", SampleTextureHeader(PSMCT32, 256, 128), LogoWipePixels(1));
     return w.Finish();
 }
 

@@ -12,6 +12,7 @@ DadiTextureData SampleTextureHeader(int format, int width, int height);
 Bytes SplashPixels();                 // 256 x 256, 8-bit
 Bytes PuckFramePixels(int frame);     // 64 x 64, 32-bit; frame 0 to 14
 Bytes GlowPixels();                   // 32 x 32, 32-bit
+Bytes LogoWipePixels(int logo);       // 256 x 128, 32-bit; logo 0 or 1
 Bytes LoadingTextureFile();           // fe/loading_tex.ps2
 Bytes SceneTexturesFile();            // textures.ps2
 // The default face (HeadFiles.cpp), size x size, 32-bit.

@@ -146,6 +146,12 @@ void SetupFS_AA_buffer(fsAABuff* buffer, int width, int height);
 void PutDrawBufferSmall(fsAABuff* buffer, int odd);
 void PutDispBuffer(const tGsDispEnv* env);
 
+// Reads a 32-bit image back from GS memory through a local-to-host
+// transfer: `width` x `height` pixels at (x, y) of the buffer at `block`
+// (256-byte blocks) that is `bufferWidth` pixels wide, rows packed into
+// `out`. Call it once the GS has finished what was sent before.
+void ReadBackImage(uint32_t block, int bufferWidth, int x, int y, int width, int height, uint32_t* out);
+
 void LoadingDISPLAY(int x, int y, int width, int height, int step);
 void LoadBarEnd();
 

@@ -268,7 +268,7 @@ void DadiDevice::argxEndFrame(int)
     if (FrameCount::ShouldWeVSync(PrevFrameCounter, now))
         MyVSync();
     if (!pTaskManager || pTaskManager->GetState() != nTS_FRONTEND)
-        TransitionHandler::PostSyncCaptureFrame();
+        Transit.PostSyncCaptureFrame();
 
     if (!m_bSkipNextFrame) {
         FlipReady = 0;
@@ -450,6 +450,31 @@ void HitVSync() { TickAtLastVSync = eeGetCycleCount(); }
 
 } // namespace FrameCount
 
+void ReadBackImage(uint32_t block, int bufferWidth, int x, int y, int width, int height, uint32_t* out)
+{
+    if (width <= 0 || height <= 0 || !out)
+        return;
+    const tGsAD transfer[] = {
+        {static_cast<uint64_t>(block & 0x3FFF) | static_cast<uint64_t>((bufferWidth / 64) & 0x3F) << 16, 0x50},
+        {static_cast<uint64_t>(x & 0x7FF) | static_cast<uint64_t>(y & 0x7FF) << 16, 0x51},
+        {static_cast<uint64_t>(width) | static_cast<uint64_t>(height) << 32, 0x52},
+        {1, 0x53},
+    };
+    sendRegisters(transfer, 4);
+    const int words = width * height;
+    const int whole = words / 4;
+    int got = whole ? gsReadTransferData(out, whole) : 0;
+    if (got < whole)
+        std::memset(out + got * 4, 0, static_cast<size_t>(words - got * 4) * 4);
+    else if (words % 4) {
+        // The last quadword holds fewer pixels than it has room for.
+        uint32_t tail[4] = {};
+        if (gsReadTransferData(tail, 1) < 1)
+            std::memset(tail, 0, sizeof tail);
+        std::memcpy(out + whole * 4, tail, static_cast<size_t>(words % 4) * 4);
+    }
+}
+
 namespace {
 
 int roundUpPow2Log(int n)
@@ -479,19 +504,8 @@ DadiTexture* captureFrameBuffer(int page, int x, int y, int width, int height)
     uint32_t* pixels = static_cast<uint32_t*>(bMalloc(bytes, "LoLevel", __LINE__, 0x10));
     std::memset(pixels, 0, static_cast<size_t>(bytes));
 
-    const tGsAD transfer[] = {
-        {static_cast<uint64_t>(page * 32) | static_cast<uint64_t>(FRAME_BUFFER_WIDTH / 64) << 16, 0x50},
-        {static_cast<uint64_t>(x & 0x7FF) | static_cast<uint64_t>(y & 0x7FF) << 16, 0x51},
-        {static_cast<uint64_t>(width) | static_cast<uint64_t>(height) << 32, 0x52},
-        {1, 0x53},
-    };
-    sendRegisters(transfer, 4);
-    int words = width * height;
-    int qwc = (words + 3) / 4;
-    uint32_t* rows = static_cast<uint32_t*>(bMalloc(qwc * 16, 0x10));
-    int got = gsReadTransferData(rows, qwc);
-    if (got < qwc)
-        std::memset(rows + got * 4, 0, static_cast<size_t>(qwc - got) * 16);
+    uint32_t* rows = static_cast<uint32_t*>(bMalloc(((width * height + 3) / 4) * 16, 0x10));
+    ReadBackImage(static_cast<uint32_t>(page * 32), FRAME_BUFFER_WIDTH, x, y, width, height, rows);
     for (int r = 0; r < height; ++r)
         std::memcpy(pixels + r * texW, rows + r * width, static_cast<size_t>(width) * 4);
     bFree(rows);
