@@ -23,6 +23,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "host/dma/Dma.h"
 #include "host/gs/Gs.h"
+#include "host/gs/GsMemory.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
@@ -322,25 +323,33 @@ TEST_F(ScreenEffectsPicture, TheBarsHalfAndFullyDownAndTheBlurBehindTheFocus)
     ExpectMatchesGolden(full, KREXPRO_TEST_DATA_DIR, "screen_effects_bars_full.png");
     ExpectMatchesGolden(halfDown, KREXPRO_TEST_DATA_DIR, "screen_effects_bars_half.png");
 
-    // A cinematic camera focused on the goal mouth: what lies behind is
-    // softened, what is in front stays sharp.
+    // A cinematic camera whose subject is the goal's front: what lies
+    // behind the focus, 4 m past the subject, is softened, what is in
+    // front stays sharp.
     g_letterBox.Start();
     g_depthOfField.Initialize();
-    tFocusCamera focus(&camera, 2.5f);
+    tFocusCamera focus(&camera, 3.0f);
     tCameraManager::controllerList.AddHead(&focus);
     Frame(kNewScene, [] { Effects(kFrame); });
     const GoldenPicture soft = Frame(kNewScene, [] { Effects(kFrame); });
+    const float focusDepth = g_depthOfField.m_fZDepth;
     tCameraManager::controllerList.Remove(&focus);
+    Frame(kNewScene, [] { Effects(kFrame); });
     const GoldenPicture sharp = Frame(kNewScene, [] { Effects(kFrame); });
-    int changed = 0, same = 0;
+    // The same scene each frame: the depth buffer holds what it held.
+    const uint32_t depthBlock = static_cast<uint32_t>(GetDepthBuffer()) * 32;
+    int changed = 0, nearKept = 0, nearChanged = 0;
     for (int y = bar + 1; y < 448 - bar - 1; ++y)
         for (int x = 0; x < 512; ++x) {
             const int d = GoldenChannelDifference(soft.at(x, y), sharp.at(x, y));
+            const bool nearer = static_cast<float>(gsReadPixel(GS_PSMZ16S, depthBlock, 8, x, y)) >= focusDepth;
             changed += d > 6;
-            same += d == 0;
+            nearKept += nearer && d == 0;
+            nearChanged += nearer && d != 0;
         }
     EXPECT_GT(changed, 500);
-    EXPECT_GT(same, 1000);
+    EXPECT_GT(nearKept, 200) << "the goal's front in focus";
+    EXPECT_EQ(nearChanged, 0);
     ExpectMatchesGolden(soft, KREXPRO_TEST_DATA_DIR, "screen_effects_depth_of_field.png");
 }
 

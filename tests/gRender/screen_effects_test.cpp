@@ -592,9 +592,12 @@ TEST_F(ScreenEffects, TheBlurNeedsACameraThatKnowsItsTarget)
         EXPECT_EQ(frames[0], kCachePage | 8ull << 16);
         EXPECT_EQ(frames[1] & 0x1FF, static_cast<uint64_t>(GetListFrameBuffer()));
         const std::vector<uint64_t> tests = Values(list, kRegTest);
-        ASSERT_EQ(tests.size(), 2u);
+        ASSERT_EQ(tests.size(), 3u);
         EXPECT_EQ(tests[0], 0x30000u);
         EXPECT_EQ(tests[1], 0x70000u);
+        // Then the late drawing's own test again, and no filtering left on.
+        EXPECT_EQ(tests[2], 0x517FBu);
+        EXPECT_EQ(Values(list, 0x14).back(), 0u);
         const std::vector<uint64_t> xyz = Values(list, kRegXyz2);
         ASSERT_EQ(xyz.size(), 4u);
         EXPECT_EQ(xyz[1] & 0xFFFFFFFF, (kCopyOrigin + 512 * 16) | (kCopyOrigin + 224 * 16) << 16);

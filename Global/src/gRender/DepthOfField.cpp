@@ -16,7 +16,12 @@ float fDepthOffset = 4.0f;
 
 namespace {
 
+constexpr uint64_t kRegTex1_1 = 0x14;
 constexpr uint64_t kRegXyOffset_1 = 0x18;
+constexpr uint64_t kRegTest_1 = 0x47;
+// The late drawing's test: alpha at 0x7F or more, failing pixels kept out
+// of the depth buffer, depth greater-or-equal.
+constexpr uint64_t kTestLateDrawing = 0x517FB;
 // The source written as it is.
 constexpr unsigned long kAlphaCopy = 0x80000000A8ul;
 // The shrunk picture: half the width and height of an NTSC frame.
@@ -93,13 +98,19 @@ void tDepthOfField::Update(float)
     op.SetCopyCoords(1.0f, 1.0f, 511.0f, 223.0f, 0, 0, static_cast<int>(width), static_cast<int>(height));
     op.CopySourceToTargetAtZDepth(kAlphaCopy, true, m_fZDepth);
 
-    // What is drawn after expects the frame's depth buffer and window; the
-    // cache's start was scratch, so nothing cached before may be taken as
-    // still there.
+    // What is drawn after (in this frame and the next) expects the frame's
+    // depth buffer, window, unfiltered textures and the depth test this
+    // task set; the cache's start was scratch, so nothing cached before may
+    // be taken as still there.
     AddZBufferPacket(0);
     const uint64_t x = static_cast<uint64_t>(2048 - DadiDevice::resX / 2);
     const uint64_t y = static_cast<uint64_t>(2048 - DadiDevice::resY / 2);
-    AddGsRegister(kRegXyOffset_1, x << 4 | (y << 4) << 32);
+    const tGsAD writes[] = {
+        {x << 4 | (y << 4) << 32, kRegXyOffset_1},
+        {0, kRegTex1_1},
+        {kTestLateDrawing, kRegTest_1},
+    };
+    AddGsRegisterBlock(writes, 3);
     if (pTextureManager)
         pTextureManager->FlushTextureCache(true);
 }

@@ -21,6 +21,7 @@ TransitionHandler Transit;
 namespace {
 
 constexpr uint64_t kRegTex0_1 = 0x06;
+constexpr uint64_t kRegTex1_1 = 0x14;
 constexpr uint64_t kRegXyOffset_1 = 0x18;
 constexpr uint64_t kRegTexFlush = 0x3F;
 constexpr uint64_t kRegAlpha_1 = 0x42;
@@ -49,12 +50,18 @@ uint64_t ScreenOffset()
     return x << 4 | (y << 4) << 32;
 }
 
-// The copies leave the depth buffer masked and their own window offset;
-// what is drawn after them expects the frame's.
+// The copies leave the depth buffer masked, their own window offset,
+// filtering on and their depth test; what is drawn after them (in this
+// frame and the next) expects the frame's.
 void RestoreAfterCopies()
 {
     AddZBufferPacket(0);
-    AddGsRegister(kRegXyOffset_1, ScreenOffset());
+    const tGsAD writes[] = {
+        {ScreenOffset(), kRegXyOffset_1},
+        {0, kRegTex1_1},
+        {kTestGrab, kRegTest_1},
+    };
+    AddGsRegisterBlock(writes, 3);
 }
 
 // The work buffer made resident at the very start of the texture cache, so
@@ -63,6 +70,10 @@ void RestoreAfterCopies()
 unsigned int ResidentAtCacheStart(DadiTexture* work)
 {
     if (pTextureManager) {
+        // A batch in the upper half ends here, so that the next one is the
+        // lower half's.
+        if (pTextureManager->mIsCacheHigh && !work->isCached)
+            pTextureManager->FlushTextureCache(true);
         pTextureManager->CachedUploadTexture(work, true);
         if (work->isCached && work->nStartBlock != tTextureManager::GetCacheStart()) {
             // It went into the cache's upper half: the next batch is the
@@ -330,7 +341,6 @@ void TransitionHandler::UpdateCapture(float)
     op.CopySourceToTarget(kAlphaCopy, true);
     AddFrameAndMaskPacket(frame, width, 0);
     RestoreAfterCopies();
-    AddTestPacket(kTestGrab);
     m_bSignalPostSyncCapture = true;
 }
 
