@@ -291,6 +291,31 @@ TEST_F(ScreenEffectsPicture, TheLogoWipeCoversTheCutAndUncoversTheNewScene)
     ExpectMatchesGolden(shots[2], KREXPRO_TEST_DATA_DIR, "screen_effects_logo_3.png");
 }
 
+TEST_F(ScreenEffectsPicture, WhereTheFadeCurveOvershootsTheLogoIsDrawnOpaqueNotBeyond)
+{
+    InState state(nTS_INGAME);
+    // Leaving on the zoom path: at 0.625 of the way the alpha curve stands
+    // at 1.019; drawn at more than full weight the plate's colour would be
+    // pushed past its own.
+    unsigned int seed = 1;
+    do {
+        bDefaultSeed = seed++;
+        LogoConfigure(eTransit_LogoEnter);
+    } while (LogoGetPath() != 1 || LogoGetLogo() != 0);
+    LogoConfigure(eTransit_LogoExit);
+    Frame(kNewScene);
+    Frame(kNewScene);
+    Frame(kNewScene, [] {
+        Transit.StartTransition(TS_Logo, 8 * kFrame);
+        Effects(kFrame);
+    });
+    for (int i = 2; i <= 5; ++i)
+        Frame(kNewScene, [] { Effects(kFrame); });
+    ASSERT_NEAR(Transit.m_fElapsed / Transit.m_fLength, 0.625f, 1e-4f);
+    const GoldenPicture p = Frame(kNewScene, [] { Effects(kFrame); });
+    EXPECT_GT(CountNear(p, Pixel(0xAA141E), 0), 20000) << "the plate exactly in its own colour";
+}
+
 TEST_F(ScreenEffectsPicture, TheBarsHalfAndFullyDownAndTheBlurBehindTheFocus)
 {
     InState state(nTS_INGAME);
