@@ -17,6 +17,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/gRender/DrawableBipedEffects.h"
+#include "Global/src/gRender/Indicator.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "host/gs/Gs.h"
@@ -112,6 +113,9 @@ protected:
         tasks = new tTaskManager(nTS_INGAME);
         ASSERT_EQ(theInventory.LoadFile("textures.ps2", "textures", 0), 1);
         InitializeSpriteList();
+        // The hero icons are fetched once a run; each test has textures of
+        // its own.
+        cBaseIndicator::sbHeroIconsFetched = false;
         savedSubState = tGame::ePlaySubState;
         tGame::ePlaySubState = PSS_GAME_PLAY;
         tCameraManager::controllerList.AddHead(&camera);
@@ -136,6 +140,9 @@ protected:
         for (tSpriteAnimInfo& s : SpriteAnimInfo)
             s.pTexture = nullptr;
         pTurboTexture = nullptr;
+        cBaseIndicator::sbHeroIconsFetched = false;
+        for (DadiTexture*& icon : cBaseIndicator::pTexHeroIcon)
+            icon = nullptr;
         delete textures;
         pTextureManager = savedTextureManager;
         LeaveTestDiscTree();
