@@ -12,7 +12,9 @@
 #include "Global/src/pad/GlobalPadManager.h"
 #include "psx2/dadi/inc/DadiView.h"
 #include "psx2/src/render/VUdb.h"
+#include "tests/common/Golden.h"
 #include "tests/gRender/MarkerFixture.h"
+#include "tests/render3d/batch_picture.h"
 
 namespace {
 
@@ -400,6 +402,45 @@ TEST_F(TurboGauge, OnlyAHumanPlayerInLivePlayHasOne)
     skater->uDrawAttributes = 0x1;
     EnterState(nTS_AUTOREPLAY);
     EXPECT_TRUE(Gauge(80.0f).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Three marked players out of view, to the left, to the right and behind
+// the camera: each marker sits on the picture's edge towards him, smaller
+// the farther out he is.
+TEST_F(MarkerFixture, PictureOfEdgeMarkersForPlayersOutOfView)
+{
+    tDrawableBiped left(SKATER), right(SKATER), below(SKATER);
+    Stand(left, -14.0f, 3.0f);
+    Stand(right, 30.0f, 12.0f);
+    Stand(below, 1.0f, -9.0f);
+    left.uDrawAttributes = 0x8001;
+    right.uDrawAttributes = 0x0002;
+    below.uDrawAttributes = 0x8000;
+    for (tDrawableBiped* b : {&left, &right, &below})
+        b->isClipped = 1;
+    const bVector3 from(0.0f, -6.0f, 4.5f), at(0.0f, 2.5f, 0.0f);
+    camera.Aim(from, at);
+    GoldenPicture picture;
+    ASSERT_NO_FATAL_FAILURE(TakeBatchPicture(
+        *batcher, from, at, 0x00302010u,
+        [&] {
+            pPostR->setTextureAndAlpha(nullptr, 6);
+            pPostR->setTest(0x30000);
+            bVector3 c0(-12, -4, 0), c1(12, -4, 0), c2(12, 30, 0), c3(-12, 30, 0);
+            pPostR->addRectangle(&c0, &c1, &c2, &c3, 0x80706A68u);
+            bMatrix4x4 m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            pPostR->drawAll(m);
+            for (tDrawableBiped* b : {&left, &right, &below})
+                b->DrawEffects();
+        },
+        &picture));
+    ExpectMatchesGolden(picture, KREXPRO_TEST_DATA_DIR, "markers_off_screen.png");
+    // Nothing of them went into the batch: no marker on the ice, no gauge.
+    EXPECT_EQ(markers::BatchedVertexCount(), 0);
 }
 
 }  // namespace
