@@ -105,6 +105,8 @@ TEST(OffScreenMarker, SitsOnTheEdgeTowardsThePlayerAndShrinksWithDistance)
         // proportion.
         {"left and below", {-2.0f, 1.0f, 0.0f, 1.0f}, 256.0f, 2048.0f - 256.0f + 21.8f,
          2048.0f + (256.0f - 21.8f) * 0.5f, 21.8f},
+        // Dead centre yet out of view: the top middle, never a division by 0.
+        {"dead centre", {0.0f, 0.0f, 0.5f, 1.0f}, 224.0f, 2048.0f, 2048.0f - 224.0f + 25.0f, 25.0f},
         {"diagonal", {-1.5f, -1.5f, 0.0f, 1.0f}, 256.0f, 2048.0f - 256.0f + 23.4f, 2048.0f - 256.0f + 23.4f,
          23.4f},
     };

@@ -157,7 +157,9 @@ bool PlaceOffScreenMarker(const bVector4& p, float H, tOffScreenMarker& out)
         const float s = clampSize(MAX_WIDTH - MAX_WIDTH * (ay - H) / MAX_OFFSCREEN_AMT);
         out.halfSize = s;
         out.y = sy <= 0.0f ? SCREEN_MIDDLE_Y - (H - s) : SCREEN_MIDDLE_Y + (H - s);
-        const float along = (256.0f - s) * ax / ay;
+        // A point dead centre (behind the camera) goes to the top middle
+        // rather than dividing by nothing.
+        const float along = ay > 0.0f ? (256.0f - s) * ax / ay : 0.0f;
         out.x = sx <= 0.0f ? SCREEN_MIDDLE_X - along : SCREEN_MIDDLE_X + along;
     } else {
         const float s = clampSize(MAX_WIDTH - MAX_WIDTH * (ax - 256.0f) / MAX_OFFSCREEN_AMT);
