@@ -89,8 +89,9 @@ TEST_F(TextureLoadTest, SceneTexturesHoldGlowAndFifteenPuckFrames)
     Inventory* group = Group("textures");
     // Glow, the fifteen puck frames, the other scene textures, the two
     // stand-in faces, the 25 equipment textures found by name anywhere, the
-    // six the arena takes from here and the two shadow figures.
-    ASSERT_EQ(group->textures.CountElements(), 60);
+    // six the arena takes from here, the two shadow figures, and the
+    // players' 17 marker sprites, turbo gauge and 7 hero-item icons.
+    ASSERT_EQ(group->textures.CountElements(), 85);
     EXPECT_NE(group->FindTexture("DefaultFace"), nullptr);
     EXPECT_NE(group->FindTexture("facelowres"), nullptr);
     DadiTexture* glow = group->FindTexture("glow");
@@ -131,7 +132,9 @@ TEST_F(TextureLoadTest, TestDiscTexturesFitVideoMemoryTogether)
             EXPECT_EQ(t->nTotalBlocksRequired, stored) << t->name;
             ++placed;
         }
-    EXPECT_EQ(placed, 61);   // the splash and the start-up set with the arena's six and the shadow figures
+    // The splash and the start-up set with the arena's six, the shadow
+    // figures and the players' markers, gauge and hero icons.
+    EXPECT_EQ(placed, 86);
     manager.FreeAllVRAM();
 }
 
