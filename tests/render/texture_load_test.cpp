@@ -89,9 +89,10 @@ TEST_F(TextureLoadTest, SceneTexturesHoldGlowAndFifteenPuckFrames)
     Inventory* group = Group("textures");
     // Glow, the fifteen puck frames, the other scene textures, the two
     // stand-in faces, the 25 equipment textures found by name anywhere, the
-    // six the arena takes from here, the two shadow figures and the two
-    // logos of the wipe between scenes.
-    ASSERT_EQ(group->textures.CountElements(), 62);
+    // six the arena takes from here, the two shadow figures, the two logos
+    // of the wipe between scenes, and the players' 17 marker sprites, turbo
+    // gauge and 7 hero-item icons.
+    ASSERT_EQ(group->textures.CountElements(), 87);
     EXPECT_NE(group->FindTexture("logowipekrex"), nullptr);
     EXPECT_NE(group->FindTexture("logowipedunmar"), nullptr);
     EXPECT_NE(group->FindTexture("DefaultFace"), nullptr);
@@ -135,8 +136,9 @@ TEST_F(TextureLoadTest, TestDiscTexturesFitVideoMemoryTogether)
             ++placed;
         }
     // The splash and the start-up set with the arena's six, the shadow
-    // figures and the wipe's logos.
-    EXPECT_EQ(placed, 63);
+    // figures, the wipe's logos and the players' markers, gauge and hero
+    // icons.
+    EXPECT_EQ(placed, 88);
     manager.FreeAllVRAM();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 struct bVector3;
+class tTask;
 
 class tEffectManager {
 public:
@@ -11,6 +12,11 @@ public:
     void DeleteAllEffects() {}
     tEffectManager(const tEffectManager&) = delete;
     tEffectManager& operator=(const tEffectManager&) = delete;
+
+    // The frame's hook for the effect passes of the two sides (their
+    // markers and indicators); the particle effects have none yet.
+    static void Render(tTask* task, float time, float dt);
+    static tTask* pRenderTask;
 
     unsigned int m_nLarge;
     unsigned int m_nMedium;

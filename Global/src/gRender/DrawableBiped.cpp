@@ -578,7 +578,3 @@ void tDrawableBiped::Draw()
         if (prop != nullptr && prop->bVisible)
             prop->StoreReplayPacket(tPhysicsEngine::rT0);
 }
-
-// The skate spray, sweat and fire of a player are drawn by his effect
-// groups, which have no effects loaded yet.
-void tDrawableBiped::DrawEffects() {}

@@ -14,6 +14,7 @@
 class tAnimation;
 class FacialAnim;
 class tDrawableProp;
+class DadiTexture;
 struct tFEPlayer;
 struct tJointScale;
 struct tCubic1D;
@@ -143,7 +144,13 @@ public:
 
     void Draw();
     void CheckBipedIsClipped();
+    // The marker on the ice under a marked player (at the screen's edge
+    // when he is out of view), his turbo gauge, then his caption.
     void DrawEffects();
+    void RenderPlayerIndicator();
+    void RenderOffScreenIndicator(bVector4 screenPosition);
+    void CalculateIndicatorRotation(bMatrix4x4& out);
+    void RenderPlayerTurbo(float height);
 
     bVector3 GetJointCentre(eBipedJointIndex joint) const;
     bVector3 GetPosition(eBipedJointIndex joint, const bVector3& local) const;
@@ -241,6 +248,8 @@ private:
     // and scaled by rScaleFactor.
     void OrientJoints(unsigned short heading);
     void PackDrawableUID();
+    // The marker square on the ice, turned with the camera.
+    void AddMarker(DadiTexture* texture, float height);
 
     // The four records the slots were given at construction. A look-ahead
     // query points the slots elsewhere for a while; only these are ours to

@@ -3,6 +3,7 @@
 #include "Global/src/fe/FERender.h"
 #include "Global/src/fe/resources/FELoader.h"
 #include "Global/src/fe/resources/ResMan.h"
+#include "Global/src/gRender/Indicator.h"
 #include "bWare/inc/bChunk.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
@@ -90,12 +91,16 @@ void LoadIndicatorFonts()
 {
     LoadTTFont("fe/indNormal.ttf", eINDICATOR_NORMAL_FONT);
     LoadTTFont("fe/indImpact.ttf", eINDICATOR_IMPACT_FONT);
-    // The indicators take the fonts from ttFonts when they draw: the scene's
-    // indicator class is not part of this program yet.
+    cBaseIndicator::SetIndicatorFont(ttFonts[eINDICATOR_NORMAL_FONT].font, 0);
+    cBaseIndicator::SetIndicatorFont(ttFonts[eINDICATOR_IMPACT_FONT].font, 1);
 }
 
 void FreeIndicatorFonts()
 {
+    // The captions must not draw with fonts that are gone.
+    cBaseIndicator::SetIndicatorFont(nullptr, 0);
+    cBaseIndicator::SetIndicatorFont(nullptr, 1);
+    cBaseIndicator::mFont = nullptr;
     for (tTTFontEntry& entry : ttFonts) {
         if (entry.font == nullptr && entry.buffer == nullptr)
             continue;
