@@ -97,8 +97,7 @@ TEST(ProgramRun, HeadlessRunsRepeatTheirChecksum)
     auto checksum = [](const std::string& arguments) {
         RunResult run = RunProgram("--headless --frames 30 " + arguments);
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        const size_t at = run.output.find(", checksum ");
-        return at == std::string::npos ? std::string() : run.output.substr(at);
+        return ChecksumOf(run.output);
     };
     const std::string first = checksum("");
     ASSERT_FALSE(first.empty());

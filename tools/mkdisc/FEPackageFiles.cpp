@@ -388,7 +388,7 @@ Bytes MainMenuPackage()
 void TeamsOfBothSides(FEPackageBuilder& b, uint32_t font, uint32_t logo)
 {
     // Close enough to the middle, and small enough, that the longest names
-    // ("Silvercrest Lumberjacks") stay on screen.
+    // ("Grandwick All-Icebreakers") stay on screen.
     Field(b, 10, "home_name", At(-115, 60, 1, 1), font);
     Field(b, 11, "away_name", At(115, 60, 1, 1), font);
     Pose h = At(-115, -20, 96, 96);
@@ -425,7 +425,7 @@ Bytes MatchupPackage()
     b.SetTypeSize(FE_Image, sizeof(FEImageData));
     b.SetTypeSize(FE_String, sizeof(FEObjData));
     uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
+    b.AddResource("font_medium", 2, FE_RES_FONT);   // kept in the list; the names use the small font
     uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
     uint32_t logo = b.AddResource("default", 4, FE_RES_IMAGE);
     uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
