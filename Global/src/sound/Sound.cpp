@@ -14,11 +14,13 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/human/FacialAnim.h"
 #include "Global/src/sound/Ambience.h"
+#include "Global/src/sound/BroadcastSpeech.h"
 #include "Global/src/sound/MusicManager.h"
 #include "Global/src/sound/PuckTravelSound.h"
 #include "Global/src/sound/SkatingSound.h"
 #include "Global/src/sound/SoundReplayHandler.h"
 #include "Global/src/sound/SoundSetup.h"
+#include "Global/src/sound/Speech/PlayerSpeaker.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bSound/src/Psx2/bListener.h"
 #include "bSound/src/Psx2/bRegion.h"
@@ -535,7 +537,8 @@ void tSound::SoundClockCallback(unsigned long, unsigned long)
         pSndFX->ResetFrequencyTimers();
     if (g_pCrowdSound != nullptr)
         g_pCrowdSound->ResetFrequencyTimers();
-    // The broadcast speaker is never made, so it has no timers to reset.
+    if (g_pBroadcastAnnouncer != nullptr)
+        g_pBroadcastAnnouncer->ResetFrequencyTimers();
 }
 
 // ---- Frame ----
@@ -581,8 +584,16 @@ void tSound::Update(tTask*, float, float frameTime)
         g_pMusicManager->SetOn(g_bFrontEndMusicOn != 0);
         g_pMusicManager->Update();
     }
-    // The speakers of the commentary are never made in this game, so their
-    // steps have nothing to run.
+    if (g_pBroadcastAnnouncer != nullptr) {
+        g_pBroadcastAnnouncer->m_bOn = g_bBroadcastVoiceOn;
+        g_pBroadcastAnnouncer->DoUpdate(frameTime);
+    }
+    if (g_pRinkAnnouncer != nullptr)
+        g_pRinkAnnouncer->Update();
+    if (g_pPlayerTalk != nullptr) {
+        g_pPlayerTalk->m_bOn = g_bPlayerSpeechOn;
+        g_pPlayerTalk->Update();
+    }
 
     if (g_pCrowdSound != nullptr) {
         if (!g_bCrowdOn)
@@ -742,8 +753,18 @@ void tSound::CleanupAfterGame()
     if (g_pMusicManager != nullptr)
         g_pMusicManager->StopMusic();
     m_nPauseMusicState = 0;
-    // No announcer, player voice or tutorial voice is ever made: nothing to
-    // stop or close for them.
+    if (g_pBroadcastAnnouncer != nullptr) {
+        g_pBroadcastAnnouncer->Stop();
+        g_pBroadcastAnnouncer->ClearAllQueued();
+    }
+    if (g_pRinkAnnouncer != nullptr) {
+        g_pRinkAnnouncer->Stop();
+        g_pRinkAnnouncer->ClearAllQueued();
+    }
+    if (g_pPlayerTalk != nullptr) {
+        g_pPlayerTalk->Stop();
+        g_pPlayerTalk->CloseFP();
+    }
     if (g_pCrowdSound != nullptr)
         g_pCrowdSound->Stop();
     cPuckTravelSound* travel = PuckTravel();
