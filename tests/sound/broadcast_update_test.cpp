@@ -195,28 +195,53 @@ TEST_F(BroadcastUpdate, APronounFollowsOnlyALineThatNamedThePlayer)
 {
     cBroadcastSpeaker& s = Install();
     Line shot(kShot, "shot"), pronounShot(kShot | kPronoun, "pronounShot");
-    Watch({&shot, &pronounShot});
+    Line pass(kPass, "pass"), pronounPass(kPass | kPronoun, "pronounPass");
+    Line hit(kHit, "hit"), pronounHit(kHit | kPronoun, "pronounHit");
+    Watch({&shot, &pronounShot, &pass, &pronounPass, &hit, &pronounHit});
 
+    // What the last line said: its giver, its receiver and the name spoken.
     struct Case {
         const char* what;
-        int giver, name;
+        Line* plain;
+        Line* pronoun;
+        int giver, receiver, name;
         const char* said;
     } cases[] = {
-        {"the last line named its giver", 3, 3, "pronounShot"},
-        {"it named someone else", 3, 4, "shot"},
-        {"it named nobody", -1, -1, "shot"},
+        {"a shot after its shooter was named", &shot, &pronounShot, 3, -1, 3, "pronounShot"},
+        {"a shot after someone else was named", &shot, &pronounShot, 3, -1, 4, "shot"},
+        {"a shot after nobody was named", &shot, &pronounShot, -1, -1, -1, "shot"},
+        {"a pass after its passer was named", &pass, &pronounPass, 6, -1, 6, "pronounPass"},
+        {"a pass after nobody was named", &pass, &pronounPass, -1, -1, -1, "pass"},
+        {"a hit after its victim was named", &hit, &pronounHit, -1, 2, 2, "pronounHit"},
+        {"a hit after the hitter was named", &hit, &pronounHit, 2, 5, 2, "hit"},
+        {"a hit after nobody was named", &hit, &pronounHit, -1, -1, -1, "hit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        said.clear();
         s.m_nLastActionGiver = c.giver;
+        s.m_nLastActionReceiver = c.receiver;
         s.m_nLastName = c.name;
-        Queue(shot, 6);
-        Queue(pronounShot, 6);
+        Queue(*c.plain, 6);
+        Queue(*c.pronoun, 6);
         Frame();
         ASSERT_NE(s.m_pChosenSentence, nullptr);
         EXPECT_STREQ(s.m_pChosenSentence->m_szName, c.said);
         ASSERT_TRUE(RunUntilQuiet());
+    }
+}
+
+TEST_F(BroadcastUpdate, StaleHitsAndPassesAreNotSaid)
+{
+    Install();
+    Line pass(kPass, "pass"), hit(kHit, "hit"), possession(kPossession, "possession");
+    Watch({&pass, &hit, &possession});
+    // Kept past their time by their priority, and still given up.
+    for (Line* line : {&pass, &hit, &possession}) {
+        SCOPED_TRACE(line->m_szName);
+        Age(Queue(*line, 10, 1.0f), 2.0f);
+        ASSERT_TRUE(RunUntilQuiet());
+        EXPECT_TRUE(said.empty());
+        EXPECT_EQ(NumSentences, before);
     }
 }
 
