@@ -99,6 +99,7 @@ public:
     // 0 ready to play, -1 skip. Play only what this made ready.
     int SetPartIndex(cGameSentence* sentence, cPartIndex& index);
     void Play(cGameSentence* sentence, cPartIndex& index);
+    using cBaseSpeaker::Play;
     // Stops what plays and empties the interrupt, always and priority lists;
     // each sentence goes back to m_pSentenceSlotPool, or is destroyed and
     // freed (bFree) when there is no pool.
