@@ -228,7 +228,10 @@ TEST_F(HockeySchoolSpeakerTest, AWrongButtonLineInterruptsAndOrdinaryLinesWaitBe
     EXPECT_EQ(speaker.m_pCurrentSentence, &SLAPSHOT_Tip);
     EXPECT_EQ(speaker.m_pQueuedSentence, nullptr);
     EXPECT_TRUE(speaker.IsPlaying());
-    EXPECT_EQ(Heard(speaker).first, int(SLAPSHOT_Tip.Id));
+    EXPECT_EQ(Heard(speaker), std::make_pair(int(SLAPSHOT_Tip.Id), 0)) << "its first reading, none skipped";
+    ASSERT_TRUE(RunUntilSilent(speaker));
+    HockeySchool_SpeakTip();
+    EXPECT_EQ(Heard(speaker), std::make_pair(int(SLAPSHOT_Tip.Id), 1));
 }
 
 TEST_F(HockeySchoolSpeakerTest, DismissingTheIntroductionSilencesItAndForgetsTheQueue)

@@ -139,7 +139,22 @@ void cHockeySchoolSpeaker::Update()
         return;
     cGameSentence* next = m_pQueuedSentence;
     m_pQueuedSentence = nullptr;
+    // Queueing already took the line's next reading; take the same one now
+    // rather than skip it.
+    RewindRotation(next, next->m_nLastVaryAPartNum, &cGameSentence::m_nLastVaryA);
+    RewindRotation(next, next->m_nLastVaryBPartNum, &cGameSentence::m_nLastVaryB);
     PlaySentence(next, next->m_nPriority);
+}
+
+void cHockeySchoolSpeaker::RewindRotation(cGameSentence* sentence, int32_t position, int32_t cGameSentence::*next)
+{
+    if (position < 0)
+        return;
+    const int n = GetNumPartElements(GetPartId(sentence->Id, static_cast<unsigned>(position)));
+    if (n <= 0)
+        return;
+    cGameSentence* entry = sentence->m_pSentenceStatic ? sentence->m_pSentenceStatic : sentence;
+    entry->*next = ((entry->*next - 1) % n + n) % n;
 }
 
 // ---- The lesson code's calls ----

@@ -62,6 +62,8 @@ public:
 
 private:
     const tTutorialSentenceSet& Lesson() const;
+    // Steps a rotating part of the line back to the reading it took last.
+    void RewindRotation(cGameSentence* sentence, int32_t position, int32_t cGameSentence::*next);
 
     // One part index for every play. Made with the first speaker rather than
     // before main, so that a game without a school voice never allocates it.
