@@ -44,6 +44,11 @@ TEST(CatalogueEntries, TheListHoldsEveryEntryOnceInIdOrder)
         EXPECT_FLOAT_EQ(all[i]->m_fPlayVolume, 1.0f) << i;
         EXPECT_EQ(all[i]->m_nNumAlternate, 0) << i;
         EXPECT_EQ(all[i]->m_pSentenceAlternate[0], nullptr) << i;
+        EXPECT_EQ(all[i]->m_nLastActionPartNum, 0) << i;
+        EXPECT_EQ(all[i]->m_nLastActionGiver, 0) << i;
+        EXPECT_EQ(all[i]->m_nLastActionReceiver, 0) << i;
+        EXPECT_EQ(all[i]->m_nLastName, 0) << i;
+        EXPECT_EQ(all[i]->m_nPriority, 0) << i;
     }
     EXPECT_EQ(all.front(), &InAllAloneX);
     EXPECT_EQ(all.back(), &FranchiseVelmontCupNIS_WinShakeHandsN);

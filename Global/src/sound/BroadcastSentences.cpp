@@ -12,6 +12,12 @@ cGameSentence2::cGameSentence2(unsigned id, int type, int giverPart, int receive
     m_nLastVaryAPartNum = varyAPart;
     m_nLastVaryBPartNum = varyBPart;
     m_nLastNamePartNum = namePart;
+    // Who acted and the last name said belong to the queued copies; the
+    // entry keeps them cleared.
+    m_nLastActionPartNum = 0;
+    m_nLastActionGiver = 0;
+    m_nLastActionReceiver = 0;
+    m_nLastName = 0;
     m_nIntensity = intensity;
     m_szName = name;
     m_pSentenceStatic = this;
