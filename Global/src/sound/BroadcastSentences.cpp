@@ -34,7 +34,10 @@ cGameSentence2::~cGameSentence2() { MarkDestroyed(); }
 // position is the sentence's id. Columns: id, topic bits, then the part that
 // names the one who acted (giver), the one acted upon (receiver), the first and
 // second rotating parts, the part remembered as the last name said (-1 = none),
-// and the intensity (2 = excited; the X member of an N/X pair).
+// and the intensity: 2 for the excited X reading of an N/X pair, except where
+// an X line is read calmly (the plain and easy saves, the second voice's DUO_
+// lines, the ShotResult follow-ups, the colour hit calls, the "lots of"
+// remarks and the full-name call).
 
 // Chances in front of the net and breakaways. The player's name comes first where the call has one.
 cGameSentence2 InAllAloneX        (  0, SENTENCE_CHANCE, -1, -1,  0, -1, -1, 2, "");
@@ -538,7 +541,8 @@ cGameSentence2 CC_PStory_Post             (449, SENTENCE_GENERAL,  0, -1,  1, -1
 cGameSentence2 CC_PStory_Checked          (450, SENTENCE_GENERAL,  0, -1,  1, -1,  0, 1, "");
 
 // Possession, passing and shooting play-by-play. Passes naming only the receiver put him after a rotating
-// part; the `He...` passes open with a pronoun for when the passer was the name said last.
+// part; the `He...` passes open with a pronoun for when the passer was the name said last. The puck taken
+// deep or carried in adds the deep-puck bit to a chance or a possession; a poke-check is its own kind.
 cGameSentence2 Stress_PlayerN          (451, SENTENCE_POSSESSION,                     0, -1,  1, -1,  0, 1, "");
 cGameSentence2 PlayerPossessionDNN     (452, SENTENCE_POSSESSION,                     0, -1, -1, -1,  0, 1, "");
 cGameSentence2 PlayerPossessionDNX     (453, SENTENCE_POSSESSION,                     0, -1, -1, -1,  0, 2, "");
@@ -631,7 +635,7 @@ cGameSentence2 Fight_PlayerCloseLoserN     (535, SENTENCE_GENERAL,  0, -1,  1, -
 cGameSentence2 Fight_PlayerCloseWinnerX    (536, SENTENCE_GENERAL,  0, -1,  1, -1,  0, 2, "");
 cGameSentence2 Fight_PlayerDemolishedX     (537, SENTENCE_GENERAL,  0, -1,  1, -1,  0, 2, "");
 
-// Great plays, open net, faceoffs.
+// Great plays, open net, faceoffs. An open net is a general remark; a won draw is a possession.
 cGameSentence2 GreatMoveN     (538, SENTENCE_GREAT_PLAY, -1, -1,  0, -1, -1, 1, "");
 cGameSentence2 GreatMoveX     (539, SENTENCE_GREAT_PLAY, -1, -1,  0, -1, -1, 2, "");
 cGameSentence2 GreatPlayN     (540, SENTENCE_GREAT_PLAY, -1, -1,  0, -1, -1, 1, "");
