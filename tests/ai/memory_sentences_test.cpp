@@ -63,6 +63,7 @@ protected:
 TEST_F(MemoryQueue, ATeamSentenceIsQueuedAsACopyNamingTheSide)
 {
     const int before = NumSentences;
+    const int32_t entryGiver = KillingTime_TeamPenaltyKillN.m_nLastActionGiver;
     speaker->AddCCSentenceWithTeamName(KillingTime_TeamPenaltyKillN, 1, 0.5f);
     speaker->AddPBPSentenceWithTeamName(Powerplay_TeamEndingN, 0, 0.0f);
     EXPECT_EQ(NumSentences, before + 2);
@@ -78,7 +79,7 @@ TEST_F(MemoryQueue, ATeamSentenceIsQueuedAsACopyNamingTheSide)
     EXPECT_FLOAT_EQ(first->m_fPlayVolume, 1.0f);
     EXPECT_EQ(speaker->PathSentence(1)->m_nLastActionGiver, 7);
     // The catalogue entry itself is left as it was.
-    EXPECT_EQ(KillingTime_TeamPenaltyKillN.m_nLastActionGiver, -1);
+    EXPECT_EQ(KillingTime_TeamPenaltyKillN.m_nLastActionGiver, entryGiver);
 
     speaker->ClearAllQueued();
     EXPECT_EQ(NumSentences, before);

@@ -1,6 +1,8 @@
 // The commentary's sentence catalogue: one named entry per sentence of the
 // broadcast speech files, its id the sentence's index in the speech header.
-// Only the entries the game names so far are listed.
+// An entry is never played itself: the speaker plays a queued copy that
+// points back to the entry, and the entry keeps when it was last said and
+// which alternative of each rotating part comes next, for the whole run.
 #pragma once
 
 #include "bSound/src/bSpeechGame.h"
@@ -8,17 +10,47 @@
 class cGameSentence2 : public cGameSentence {
 public:
     // The part positions are -1 for none; the entry is its own static
-    // sentence.
+    // sentence and links itself at the tail of ResourceSentenceList.
     cGameSentence2(unsigned id, int type, int giverPart, int receiverPart, int varyAPart, int varyBPart,
                    int namePart, int intensity, const char* name);
+    ~cGameSentence2();
     cGameSentence2(const cGameSentence2&) = delete;
     cGameSentence2& operator=(const cGameSentence2&) = delete;
 };
 
-// Topic bits of the catalogue.
-constexpr int SENTENCE_GENERAL = 0x1;  // general and colour remarks
+// Every catalogue entry in id order; walked only by the speaker's usage
+// print-out. The entries are static, so the list owns nothing.
+extern bList ResourceSentenceList;
 
-// The catalogue, in id order.
+constexpr int NUM_BROADCAST_SENTENCES = 712;
+
+// Topic bits. A request names a mask, and a sentence qualifies when its mask
+// holds every bit asked for.
+constexpr int SENTENCE_GENERAL         = 0x1;  // general and colour remarks
+constexpr int SENTENCE_CHANCE          = 0x2;  // chances in front of the net, breakaways
+constexpr int SENTENCE_HIT             = 0x4;  // hits
+constexpr int SENTENCE_PASS            = 0x8;  // passes
+constexpr int SENTENCE_SHOT            = 0x10;  // shots
+constexpr int SENTENCE_SAVE            = 0x20;  // saves
+constexpr int SENTENCE_GOAL            = 0x40;  // goal calls
+constexpr int SENTENCE_STEAL           = 0x80;  // steal
+constexpr int SENTENCE_GIVEAWAY        = 0x100;  // give-aways (with possession: turnovers)
+constexpr int SENTENCE_INTERCEPTED     = 0x200;  // intercepted passes
+constexpr int SENTENCE_POSSESSION      = 0x400;  // possession and faceoff wins
+constexpr int SENTENCE_GOAL_CONTEXT    = 0x800;  // score situation, time of game, scorer
+constexpr int SENTENCE_DEEP            = 0x1000;  // puck in deep or brought in (with chance or possession)
+constexpr int SENTENCE_CLEAR           = 0x2000;  // clears and dump-ins
+constexpr int SENTENCE_GREAT_PLAY      = 0x4000;  // chances, scrambles, great plays
+constexpr int SENTENCE_FIGHT           = 0x8000;  // fight play-by-play
+constexpr int SENTENCE_SECOND_PART     = 0x10000;  // second half of a two-part remark
+constexpr int SENTENCE_LOTS_OF         = 0x40000;  // many hits, shots, saves or much action
+constexpr int SENTENCE_BLOCKED_AGAIN   = 0x80000;  // blocked again
+constexpr int SENTENCE_FIRST_PART      = 0x100000;  // first half of a two-part remark
+constexpr int SENTENCE_POKECHECKED     = 0x200000;  // poke-checked
+constexpr int SENTENCE_REBOUND         = 0x800000;  // rebound
+constexpr int SENTENCE_AGAIN           = 0x1000000;  // a repeat of the same kind of event
+constexpr int SENTENCE_PRONOUN         = 0x2000000;  // opens with a pronoun instead of a name
+constexpr int SENTENCE_RESULT          = 0x40000000;  // a shot's result
 
 // Chances in front of the net and breakaways (ids 0-7)
 extern cGameSentence2 InAllAloneX;

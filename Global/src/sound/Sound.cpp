@@ -20,6 +20,7 @@
 #include "Global/src/sound/SkatingSound.h"
 #include "Global/src/sound/SoundReplayHandler.h"
 #include "Global/src/sound/SoundSetup.h"
+#include "Global/src/sound/Speech/HockeySchoolSpeaker.h"
 #include "Global/src/sound/Speech/PlayerSpeaker.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bSound/src/Psx2/bListener.h"
@@ -603,6 +604,7 @@ void tSound::Update(tTask*, float, float frameTime)
     if (pSndFX != nullptr)
         pSndFX->Update(frameTime);
     g_AmbienceSE.Update();
+    HockeySchool_UpdateSound();
     sound->UpdateVolumes();
     sound->ServiceRequiredRegionLoads();
     if (pSoundReplayHandler != nullptr)
@@ -785,6 +787,7 @@ void tSound::CleanupAfterGame()
     bSnd->UnloadRegion("FightClub");
     bSnd->UnloadRegion(m_pSkatingRegionName);
     bSnd->UnloadRegion(m_pCrowdRegionName);
+    HockeySchool_CleanupAfterGame();
 }
 
 // ---- Arena scripts ----
