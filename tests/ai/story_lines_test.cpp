@@ -621,6 +621,16 @@ TEST_F(StoryRows, GoalieRows)
              s.Score(0, 1);
              s.Goalie(0).m_bAllowedBadGoal = true;
          }},
+        {"beaten on a breakaway while behind", 48, 1, 1, [](StoryLines& t) {
+             auto& s = static_cast<StoryRows&>(t);
+             s.Score(2, 1);
+             s.Goalie(1).m_bAllowedBreakawayGoal = true;
+         }},
+        {"a breakaway goal against the side ahead is not this story", 48, kNone, -1, [](StoryLines& t) {
+             auto& s = static_cast<StoryRows&>(t);
+             s.Score(2, 1);
+             s.Goalie(0).m_bAllowedBreakawayGoal = true;
+         }},
         {"average but outshot", 46, 1, 1, [](StoryLines& t) {
              auto& s = static_cast<StoryRows&>(t);
              s.Score(2, 1);

@@ -375,6 +375,8 @@ int TeamRowSide(int row, const tStoryFacts& f)
     case 46:
         return pick(both && S < 0 && hs.shots < as.shots && f.sv[HOME] >= 0.75f && f.sv[HOME] < 0.9f,
                     both && S > 0 && as.shots < hs.shots && f.sv[AWAY] >= 0.75f && f.sv[AWAY] < 0.9f);
+    case 48:
+        return pick(S < 0 && AllowedBreakawayGoal(f.goalie[HOME]), S >= 1 && AllowedBreakawayGoal(f.goalie[AWAY]));
     default:
         // 19, 21, 23, 24, 26, 40 and 42 are never told.
         return NOBODY;
