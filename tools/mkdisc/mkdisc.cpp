@@ -6,6 +6,7 @@
 #include "tools/mkdisc/NisFiles.h"
 #include "tools/mkdisc/PlayFiles.h"
 #include "tools/mkdisc/SoundFiles.h"
+#include "tools/mkdisc/SpeechFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -271,6 +272,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddStadiumFiles(disc);
     AddCrowdFiles(disc);
     AddSoundFiles(disc);
+    AddSpeechFiles(disc);
     AddFEFontFiles(disc);
     AddFEImageFiles(disc);
     AddFELocaleFiles(disc);
