@@ -11,6 +11,7 @@
 #include "Global/src/db/DBManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/monitor/GameMonitor.h"
+#include "Global/src/sound/BroadcastSentences.h"
 #include "bWare/inc/bMath.h"
 #include "tests/ai/PlayerFixture.h"
 
@@ -119,6 +120,13 @@ TEST_F(StoryLines, TheTableHoldsEveryRowWithItsKindAndScore)
     EXPECT_EQ(kinds[STORY_TEAM], 27);
     EXPECT_EQ(kinds[STORY_GOALIE], 22);
     EXPECT_EQ(kinds[STORY_PLAYER], 24);
+    // Each row points at its sentence of the commentary's catalogue.
+    EXPECT_EQ(Row(0).pSentence, &CC_TeamStory_BigLeadP1);
+    EXPECT_EQ(Row(23).pSentence, &CC_TeamStory_ControlGood);
+    EXPECT_EQ(Row(27).pSentence, &CC_GStory_Lead_Average);
+    EXPECT_EQ(Row(48).pSentence, &CC_GStory_Trail_BreakawayGoal);
+    EXPECT_EQ(Row(49).pSentence, &CC_PStory_GoAheadGoal);
+    EXPECT_EQ(Row(72).pSentence, &CC_PStory_Checked);
     const struct {
         int row;
         float score;
