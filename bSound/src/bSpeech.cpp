@@ -11,6 +11,8 @@ tPartElement cPartIndex::DummyPartElement = {0, 0};
 
 namespace {
 
+constexpr int MAX_HEADER_FILE_SIZE = 8 * 1024 * 1024;
+
 template <class T>
 T* AllocArray(uint32_t count)
 {
@@ -259,6 +261,13 @@ bool cBaseSpeaker::Open(const char* headerFileName, const char* dataPackFileName
         return false;
     }
     const int size = bFileSize(hdr);
+    // The whole header is read into the game's heap: one far larger than
+    // any speech database is a damaged file, not a reason to run out.
+    if (size > MAX_HEADER_FILE_SIZE) {
+        bClose(hdr);
+        bReportDataError(headerFileName, "speech header too large");
+        return false;
+    }
     uint8_t* image = static_cast<uint8_t*>(bMalloc(size > 0 ? size : 1, 0));
     if (size > 0)
         bRead(hdr, image, size);

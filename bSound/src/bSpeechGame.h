@@ -10,7 +10,7 @@
 #include "bWare/inc/bList.h"
 #include "bWare/inc/bVector.h"
 
-struct SlotPool;
+class SlotPool;
 
 // A catalogue entry is the "static" sentence: a queued copy points back to
 // it, and the entry keeps when it was last said, how often, and which

@@ -424,3 +424,71 @@ TEST_F(SpeechFaces, WithoutDataHeadersTheFirstDataOffsetIsTheBlockRead)
 }
 
 }  // namespace
+
+namespace {
+
+// The test disc's own English pack, as the commentary opens it.
+class SpeechOnTestDisc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartOnDiscFolder(KREXPRO_TEST_DISC_DIR);
+        ASSERT_GE(sndModuleStart(), 0);
+        bSnd->Initialize(nullptr, 0, 256, 50, 0, 3, 3, 0x10000);
+        bSnd->SetPath("sound\\");
+    }
+    void TearDown() override
+    {
+        PurgeUnassignedFacialAnims();
+        gLoaded = nullptr;
+        speaker.Close();
+        bSnd->ResetForTests();
+        bSnd_ResetForTests();
+        sndModuleReset();
+        LeaveTestDiscTree();
+    }
+    cGameSpeaker speaker;
+};
+
+TEST_F(SpeechOnTestDisc, TheEnglishPackSpeaksAGoalCallWithItsFace)
+{
+    ASSERT_TRUE(speaker.Open(kSpeechTestHeader, kSpeechTestDataPack));
+    EXPECT_STREQ(speaker.m_szDataPackFileName, "sound\\BaSpeech.dat");
+    EXPECT_EQ(speaker.NumSentences(), 4u);
+
+    // "Shot, name, goal" about player 5, then the goal call with its face.
+    Entry line(3, 0x10, 1, -1, 0);
+    line.m_nLastActionGiver = 5;
+    cPartIndex index;
+    ASSERT_EQ(speaker.SetPartIndex(&line, index), 0);
+    speaker.Play(&line, index);
+    ASSERT_TRUE(speaker.IsPlaying());
+    for (int i = 0; i < 120 && speaker.IsPlaying(); ++i) {
+        bServiceFileSystem();
+        bSnd->Update();
+        sndModuleOnField();
+    }
+    EXPECT_FALSE(speaker.IsPlaying()) << "the sentence ends by itself";
+
+    Entry goal(0, 0x40000040, -1, -1, 0);
+    goal.m_nLastVaryA = 2;
+    ASSERT_EQ(speaker.SetPartIndex(&goal, index), 0);
+    EXPECT_EQ(index.Index[0], 2u);
+    gLoads = 0;
+    gLoaded = &speaker;
+    speaker.SetLoadCallback(DeliverFaces);
+    speaker.Play(&goal, index);
+    for (int i = 0; i < 60 && gLoads == 0; ++i) {
+        bServiceFileSystem();
+        bSnd->Update();
+        sndModuleOnField();
+    }
+    ASSERT_EQ(gLoads, 1);
+    ASSERT_EQ(g_NumFacialHolds, 1);
+    tDrawableBiped biped(SKATER);
+    AssociateFacialAnimWithPlayer(&biped, 1 + 560);
+    ASSERT_NE(biped.pFacialAnim, nullptr);
+    EXPECT_EQ(biped.pFacialAnim->Length, 300);
+}
+
+}  // namespace
