@@ -15,6 +15,7 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "tests/ai/SceneFixture.h"
 #include "tests/common/TestDiscTree.h"
@@ -590,6 +591,41 @@ TEST_F(AnimaticSceneTest, PositionRolesAndTheRefereeAreThePeopleOfTheMatch)
     // Nobody waits behind the play in this scene.
     EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_BENCH, pHome), nullptr);
     EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_GOALIE_SUBSTITUTE, pHome), nullptr);
+}
+
+TEST_F(AnimaticSceneTest, TheStoryToldCastsItsSideAndItsPlayer)
+{
+    aitest::Scene& scene = Build(2);
+    tGameMonitor monitor;
+    EXPECT_EQ(AnimaticLoader::GetTeam(TEAM_OOI), nullptr) << "no story told";
+    EXPECT_EQ(AnimaticLoader::GetTeam(TEAM_NOT_OOI), nullptr);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_OOI, pHome), nullptr);
+    EXPECT_FALSE(AnimaticLoader::CurrentSituation().storyPlayerIsGoalie);
+
+    // A goalie story of the away side, which attacks down the ice.
+    tStoryEvent& row = GameStoryList[35];
+    const tStoryEvent saved = row;
+    row.nTeam = 1;
+    row.nPlayerId = static_cast<int8_t>(scene.goalies[1]->nRosterNumber);
+    monitor.mGameStory.pStory = &row;
+    EXPECT_EQ(AnimaticLoader::GetTeam(TEAM_OOI), pAway);
+    EXPECT_EQ(AnimaticLoader::GetTeam(TEAM_NOT_OOI), pHome);
+    for (eActorType role : {ACTOR_OOI, ACTOR_GOALIE_UP_ICE, ACTOR_GOALIE_DOWN_ICE})
+        EXPECT_EQ(AnimaticLoader::GetActor(role, pHome), scene.goalies[1]) << "whatever side is given: " << role;
+    tAnimaticSituation s = AnimaticLoader::CurrentSituation();
+    EXPECT_TRUE(s.storyPlayerIsGoalie);
+    EXPECT_EQ(s.storyTeamDirection, -1);
+    EXPECT_EQ(AnimaticLoader::RefineAnimaticType(ANIMATIC_GAME_STORY_PLAYER, s), ANIMATIC_GAME_STORY_GOALIE_DOWN_ICE);
+
+    // A skater of the home side.
+    row.nTeam = 0;
+    row.nPlayerId = static_cast<int8_t>(scene.skaters[0][1]->nRosterNumber);
+    EXPECT_EQ(AnimaticLoader::GetActor(ACTOR_OOI, nullptr), scene.skaters[0][1]);
+    s = AnimaticLoader::CurrentSituation();
+    EXPECT_FALSE(s.storyPlayerIsGoalie);
+    EXPECT_EQ(s.storyTeamDirection, 1);
+    EXPECT_EQ(AnimaticLoader::RefineAnimaticType(ANIMATIC_GAME_STORY_PLAYER, s), ANIMATIC_GAME_STORY_PLAYER);
+    row = saved;
 }
 
 TEST_F(AnimaticSceneTest, TheAssistIsASkaterEvenWhenTheGoalieIsCredited)

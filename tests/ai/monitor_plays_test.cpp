@@ -75,12 +75,14 @@ TEST_F(MonitorPlays, AHitIsToldByItsStrengthAndWhereItWas)
     Skater(1).m_eCurrentAction = A_NONE;
 }
 
-TEST_F(MonitorPlays, TheMonitorsStrengthsFollowThePlayersTuning)
+TEST_F(MonitorPlays, TheMonitorsStrengthsComeFromTheTuningAsShipped)
 {
     EXPECT_FLOAT_EQ(gBigHitIntensity, 1650.0f);
     EXPECT_FLOAT_EQ(gSmallHitIntensity, 1080.0f);
     EXPECT_FLOAT_EQ(gWeakShotSpeed, 20.6f);
     EXPECT_FLOAT_EQ(gHardShotSpeed, 33.0f);
+    // They are taken once, at start-up: a tuning changed later and a new
+    // monitor leave them as they were.
     const float level1 = gfLevel1HitIntensity, level2 = gfLevel2HitIntensity;
     const float low = gShotSpeedLowBound, high = gShotSpeedHighBound;
     gfLevel1HitIntensity = 1000.0f;
@@ -89,17 +91,14 @@ TEST_F(MonitorPlays, TheMonitorsStrengthsFollowThePlayersTuning)
     gShotSpeedHighBound = 40.0f;
     monitor.reset();
     monitor = std::make_unique<tGameMonitor>();
-    EXPECT_FLOAT_EQ(gSmallHitIntensity, 980.0f);
-    EXPECT_FLOAT_EQ(gBigHitIntensity, 1700.0f);
-    EXPECT_FLOAT_EQ(gWeakShotSpeed, 10.3f);
-    EXPECT_FLOAT_EQ(gHardShotSpeed, 44.0f);
+    EXPECT_FLOAT_EQ(gSmallHitIntensity, 1080.0f);
+    EXPECT_FLOAT_EQ(gBigHitIntensity, 1650.0f);
+    EXPECT_FLOAT_EQ(gWeakShotSpeed, 20.6f);
+    EXPECT_FLOAT_EQ(gHardShotSpeed, 33.0f);
     gfLevel1HitIntensity = level1;
     gfLevel2HitIntensity = level2;
     gShotSpeedLowBound = low;
     gShotSpeedHighBound = high;
-    monitor.reset();
-    monitor = std::make_unique<tGameMonitor>();
-    EXPECT_FLOAT_EQ(gBigHitIntensity, 1650.0f);
 }
 
 TEST_F(MonitorPlays, AKnockDownIsToldAsThePlayersReportIt)
@@ -406,7 +405,7 @@ TEST_F(MonitorPlays, PenaltiesAndThePeriodStartKeepTheCounts)
     EXPECT_EQ(memory.HomeTeamPenalties, 1);
     EXPECT_EQ(memory.AwayTeamPenalties, 2);
 
-    tGameStoryLine line = {};
+    tStoryEvent line = {};
     monitor->mGameStory.pStory = &line;
     memory.bCommentMadeAboutMidPeriod = 1;
     memory.nNumStoryLineComments = 2;

@@ -30,6 +30,7 @@
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/ScreenEffects.h"
 #include "Global/src/jumbotron/JumboTron.h"
+#include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/nis/AnimaticStream.h"
 #include "Global/src/nis/NisScripter.h"
@@ -517,6 +518,40 @@ TEST_F(NisMatch, EveryPeriodThatDoesNotEndTheGameLeadsToTheIntermission)
         EXPECT_EQ(intermissions, 1);
         EXPECT_EQ(postGames, 0);
     }
+}
+
+TEST_F(NisMatch, AStoppageTellsTheMatchsStoryOnceByItsKind)
+{
+    // The monitor keeps the window of the story lines as play goes on.
+    auto monitor = std::make_unique<tGameMonitor>();
+    ReachLivePlay();
+    // Home three up, all scored in this first period, late in it.
+    for (int k = 0; k < 3; ++k) {
+        tGoalSummary g = {};
+        g.team = 0;
+        g.period = 1;
+        g.goalPlayerIndex = static_cast<uint8_t>(pHome->m_aNowPlaying[0]->nRosterNumber);
+        db->mSummary.AddGoal(g);
+    }
+    data().score[0] = 3;
+    ClockAt(10.0f);
+    Run(2);
+    ASSERT_EQ(monitor->bStoryLineActive, 1);
+    Whistle(FR_ICING, 1);
+    ASSERT_TRUE(RunUntilScript(gameStoryTeamScript, 5));
+    ASSERT_NE(monitor->mGameStory.pStory, nullptr);
+    EXPECT_EQ(monitor->mGameStory.pStory->nId, 0);
+    EXPECT_EQ(monitor->mGameStory.GetTeam(), pHome);
+    ReachLivePlay();
+
+    // One story is all the first period tells.
+    Run(2);
+    EXPECT_EQ(monitor->bStoryLineActive, 0);
+    Whistle(FR_OFFSIDE, 1);
+    ASSERT_TRUE(RunUntilScript(genericFaceoffScript, 5));
+    EXPECT_EQ(monitor->mGameStory.pStory, nullptr);
+    ReachLivePlay();
+    monitor.reset();
 }
 
 TEST_F(NisMatch, EachStoppingEventStartsItsScript)

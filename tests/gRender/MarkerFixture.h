@@ -80,6 +80,18 @@ inline int BatchedVertexCount()
     return n;
 }
 
+// The ice under the pictures, opaque and untextured, straight into the list
+// as the arena draws it before the effects.
+inline void DrawPlainIce()
+{
+    pPostR->setTextureAndAlpha(nullptr, 6);
+    pPostR->setTest(0x30000);
+    bVector3 c0(-12, -4, 0), c1(12, -4, 0), c2(12, 30, 0), c3(-12, 30, 0);
+    pPostR->addRectangle(&c0, &c1, &c2, &c3, 0x80706A68u);
+    bMatrix4x4 m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    pPostR->drawAll(m);
+}
+
 // A controller whose two-point camera the test places.
 class tAimedCamera : public tBaseCameraController {
 public:

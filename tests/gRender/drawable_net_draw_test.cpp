@@ -40,6 +40,7 @@
 #include "tests/common/DisplayListWalk.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
+#include "tests/gRender/GoalScene.h"
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/ModelFiles.h"
 
@@ -124,94 +125,28 @@ struct InState {
     InState& operator=(const InState&) = delete;
 };
 
-class NetDrawable : public ::testing::Test {
+class NetDrawable : public GoalScene {
 protected:
-    tTextureManager* manager = nullptr;
-    DadiView* view = nullptr;
-    Dadi2PointCamera camera;
-    tEventManager* events = nullptr;
-    tPhysicsNet* net = nullptr;
     NetStripSender savedFull = nullptr, savedFast = nullptr;
-    int savedFullgeom = 0;
 
     void SetUp() override
     {
-        gsReset();
-        // Made first: the lists started next bind it. Started before the
-        // disc is there: no splash.
-        manager = new tTextureManager;
-        StartBuildingDisplayLists();
-        StartOnTestDiscTree();
-        view = new DadiView;   // the default lights
-        ASSERT_EQ(theInventory.LoadFile("textures.ps2", "textures", 0), 1);
-        // The arena's textures hold the frame's and the netting's.
-        ChunkWriter w;
-        WriteNetTextures(w);
-        const Bytes stad = w.Finish();
-        theInventory.ActivateInventory("stad");
-        ASSERT_EQ(theInventory.LoadFromMemory(stad.data(), static_cast<int>(stad.size()), "net.ps2", 0x10), 1);
-
-        // The arena set-up loads the bottle, the frame and the netting, the
-        // netting's texture from the arena's textures above.
         savedFull = renderNetStripFull;
         savedFast = renderNetStripFast;
-        savedFullgeom = fullgeom;
-        // The goal alone, in the lights the arena's set-up leaves: no crowd,
-        // whose seating would leave its last seat's light in them.
-        crowdHandler.m_DisableCrowd = 1;
-        RenderGameINIT();
+        GoalScene::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(bottle_SOLID, nullptr);
         ASSERT_NE(Net_SOLID, nullptr);
         ASSERT_NE(netTex, nullptr);
-        SetEnvMap(theInventory.FindInventory("textures")->FindTexture("envmap"));
-        // The set-up holds back the flip of the frame after it; the pictures
-        // below start from a device that flips every frame.
-        DadiDevice::m_bSkipNextFrame = false;
-
-        // The away goal as the match makes it, bottle and all.
-        if (!pEventManager)
-            events = new tEventManager();
-        tPhysicsEngine::Initialize();
-        tCollisionEngine::Initialize();
-        net = new tPhysicsNet(-1);
         ASSERT_NE(net->pWaterBottle, nullptr);
         LookAt(bVector3(1.5f, -21.4f, 2.0f), bVector3(-0.1f, -24.3f, 0.45f));
     }
     void TearDown() override
     {
-        delete net;
-        tCollisionEngine::Shutdown();
-        tPhysicsEngine::Shutdown();
-        if (events) {
-            delete events;
-            pEventManager = nullptr;
-        }
-        RenderGameDESTROY();
-        crowdHandler.m_DisableCrowd = 0;
         renderNetStripFull = savedFull;
         renderNetStripFast = savedFast;
-        fullgeom = savedFullgeom;
-        SetEnvMap(nullptr);
-        SetRefreshScreen(false);
-        ParallelRenderOff();
-        delete view;
-        // The tear-down's loading animation holds textures of the
-        // inventories in video memory: the manager lets go of them first.
-        delete manager;
-        pTextureManager = nullptr;
-        theInventory.FlushAllInventories();
-        LeaveTestDiscTree();
-        IAMPAL = 1;
-    }
-
-    // The projection follows the display set-up, so it is built after it.
-    void LookAt(bVector3 position, bVector3 target)
-    {
-        camera.ComputeFrustum();
-        camera.SetPosition(&position);
-        camera.SetTarget(&target);
-        camera.UpdateMatrix();
-        DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, camera.W2C);
+        GoalScene::TearDown();
     }
 
     bVector3 NetPosition() const { return bVector3(net->WorldMatrix.m41, net->WorldMatrix.m42, net->WorldMatrix.m43); }

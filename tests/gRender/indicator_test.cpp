@@ -376,15 +376,7 @@ TEST_F(Captions, PictureOfTwoUsersWithGaugesAndCaptions)
     ASSERT_NO_FATAL_FAILURE(TakeBatchPicture(
         *batcher, from, at, 0x00302010u,
         [&] {
-            // The ice, opaque and untextured.
-            pPostR->setTextureAndAlpha(nullptr, 6);
-            pPostR->setTest(0x30000);
-            bVector3 c0(-12, -4, 0), c1(12, -4, 0), c2(12, 30, 0), c3(-12, 30, 0);
-            pPostR->addRectangle(&c0, &c1, &c2, &c3, 0x80706A68u);
-            // The ice goes down first, as the arena does before the
-            // effects: the captions go straight into the list.
-            bMatrix4x4 m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            pPostR->drawAll(m);
+            markers::DrawPlainIce();
             for (tSkater* s : {a, b, carrier})
                 s->DrawEffects();
         },

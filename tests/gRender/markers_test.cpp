@@ -430,12 +430,7 @@ TEST_F(MarkerFixture, PictureOfEdgeMarkersForPlayersOutOfView)
     ASSERT_NO_FATAL_FAILURE(TakeBatchPicture(
         *batcher, from, at, 0x00302010u,
         [&] {
-            pPostR->setTextureAndAlpha(nullptr, 6);
-            pPostR->setTest(0x30000);
-            bVector3 c0(-12, -4, 0), c1(12, -4, 0), c2(12, 30, 0), c3(-12, 30, 0);
-            pPostR->addRectangle(&c0, &c1, &c2, &c3, 0x80706A68u);
-            bMatrix4x4 m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            pPostR->drawAll(m);
+            markers::DrawPlainIce();
             for (tDrawableBiped* b : {&left, &right, &below})
                 b->DrawEffects();
         },

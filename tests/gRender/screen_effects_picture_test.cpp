@@ -38,6 +38,7 @@
 #include "tests/common/DisplayListStart.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
+#include "tests/gRender/GoalScene.h"
 #include "tools/mkdisc/ChunkWriter.h"
 #include "tools/mkdisc/ModelFiles.h"
 
@@ -73,43 +74,19 @@ struct InState {
     InState& operator=(const InState&) = delete;
 };
 
-class ScreenEffectsPicture : public ::testing::Test {
+class ScreenEffectsPicture : public GoalScene {
 protected:
-    tTextureManager* manager = nullptr;
-    DadiView* view = nullptr;
-    Dadi2PointCamera camera;
-    tEventManager* events = nullptr;
-    tPhysicsNet* net = nullptr;
-    int savedFullgeom = 0;
     tGame* savedGame = nullptr;
 
     void SetUp() override
     {
-        gsReset();
-        manager = new tTextureManager;
-        StartBuildingDisplayLists();
-        StartOnTestDiscTree();
-        view = new DadiView;
-        ASSERT_EQ(theInventory.LoadFile("textures.ps2", "textures", 0), 1);
-        ChunkWriter w;
-        WriteNetTextures(w);
-        const Bytes stad = w.Finish();
-        theInventory.ActivateInventory("stad");
-        ASSERT_EQ(theInventory.LoadFromMemory(stad.data(), static_cast<int>(stad.size()), "net.ps2", 0x10), 1);
-        savedFullgeom = fullgeom;
-        crowdHandler.m_DisableCrowd = 1;
+        GoalScene::SetUp();
+        if (HasFatalFailure())
+            return;
         // The arena's set-up makes the transition's work buffer.
-        RenderGameINIT();
         ASSERT_NE(Transit.m_pWorkBuffer, nullptr);
         ASSERT_NE(tTextureManager::GetTexture("logowipekrex"), nullptr);
         ASSERT_NE(tTextureManager::GetTexture("logowipedunmar"), nullptr);
-        SetEnvMap(theInventory.FindInventory("textures")->FindTexture("envmap"));
-        DadiDevice::m_bSkipNextFrame = false;
-        if (!pEventManager)
-            events = new tEventManager();
-        tPhysicsEngine::Initialize();
-        tCollisionEngine::Initialize();
-        net = new tPhysicsNet(-1);
         fullgeom = 1;
         savedGame = pTheGame;
         pTheGame = nullptr;
@@ -121,35 +98,9 @@ protected:
         Transit.StartTransition(TS_None, 0.0f);
         g_letterBox.Stop();
         pTheGame = savedGame;
-        delete net;
-        tCollisionEngine::Shutdown();
-        tPhysicsEngine::Shutdown();
-        if (events) {
-            delete events;
-            pEventManager = nullptr;
-        }
-        RenderGameDESTROY();
-        crowdHandler.m_DisableCrowd = 0;
-        fullgeom = savedFullgeom;
-        SetEnvMap(nullptr);
-        SetRefreshScreen(false);
-        ParallelRenderOff();
-        delete view;
-        delete manager;
-        pTextureManager = nullptr;
-        theInventory.FlushAllInventories();
-        LeaveTestDiscTree();
-        IAMPAL = 1;
+        GoalScene::TearDown();
     }
 
-    void LookAt(bVector3 position, bVector3 target)
-    {
-        camera.ComputeFrustum();
-        camera.SetPosition(&position);
-        camera.SetTarget(&target);
-        camera.UpdateMatrix();
-        DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, camera.W2C);
-    }
     // The old scene: the goal's side from close by.
     void SceneA()
     {

@@ -16,10 +16,12 @@
 
 tGameMonitor* pGameMonitor = nullptr;
 
-float gBigHitIntensity = 1650.0f;
-float gSmallHitIntensity = 1080.0f;
-float gWeakShotSpeed = 20.6f;
-float gHardShotSpeed = 33.0f;
+// Taken from the tuning's initial values, before anything can change them:
+// the tuning globals are constant-initialised, so they are set by now.
+float gBigHitIntensity = gfLevel2HitIntensity + 200.0f;
+float gSmallHitIntensity = gfLevel1HitIntensity - 20.0f;
+float gWeakShotSpeed = 1.03f * gShotSpeedLowBound;
+float gHardShotSpeed = 1.1f * gShotSpeedHighBound;
 float gPuckTravelDistanceForDumpComment = 8.5f;
 
 tTask* tGameMonitor::pUpdateTask = nullptr;
@@ -158,11 +160,6 @@ tGameMonitor::tGameMonitor()
     pShotResultClock = nullptr;
     pCheckSendEventsClock = nullptr;
     pCurrentShotEvent = nullptr;
-
-    gBigHitIntensity = gfLevel2HitIntensity + 200.0f;
-    gSmallHitIntensity = gfLevel1HitIntensity - 20.0f;
-    gWeakShotSpeed = 1.03f * gShotSpeedLowBound;
-    gHardShotSpeed = 1.1f * gShotSpeedHighBound;
 
     pBreakAwayClock = new tClock(0.0f, 0.0f, 1.0f, nTS_INGAME, nullptr, false);
     ResetStoryLine();

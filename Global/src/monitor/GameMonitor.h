@@ -16,21 +16,40 @@ class tEventHandlerNode;
 class tTask;
 class cGameSentence2;
 
+class tPlayer;
+class tTeam;
+
 // One story line of the table: its kind is 1 a player, 2 a goalie, 3 a team
-// story; the side and the player it tells of are written when it qualifies.
-struct tGameStoryLine {
+// story; the side and the player it tells of are written when it qualifies,
+// and keep the last qualification's values.
+struct tStoryEvent {
     uint8_t nId;
-    float fScore;
-    uint8_t bUsed;
+    float fScore;   // the higher the better
+    uint8_t bUsed;  // told already in this match
     uint8_t nType;
-    uint8_t nTeam;
-    int8_t nPlayerId;
-    cGameSentence2* pSentence;
+    uint8_t nTeam;      // 0 home, 1 away
+    int8_t nPlayerId;   // roster number; -1 for a team story
+    cGameSentence2* pSentence;  // what the commentary would say; may be null
 };
+
+// The story kinds of tStoryEvent::nType.
+constexpr uint8_t STORY_PLAYER = 1;
+constexpr uint8_t STORY_GOALIE = 2;
+constexpr uint8_t STORY_TEAM = 3;
+
+constexpr int NUM_GAME_STORIES = 73;
+// Every story the presentation can tell, by row number.
+extern tStoryEvent GameStoryList[NUM_GAME_STORIES];
 
 // The story chosen at a stoppage; none when pStory is null.
 struct tGameStory {
-    tGameStoryLine* pStory = nullptr;
+    tStoryEvent* pStory = nullptr;
+
+    // The side the story is about; null without a story.
+    tTeam* GetTeam() const;
+    // That side's player the story names; null for a team story or without
+    // one.
+    tPlayer* GetPlayer() const;
 };
 
 // How a shot ended: the sub-type of ET_PBYP_SHOT_RESULT.
@@ -51,7 +70,7 @@ struct cEventMatcherMonitor {
 };
 
 // Hit and shot strengths the commentary calls big, small, weak and hard;
-// derived from the players' hit and shot tuning whenever a monitor is made.
+// derived once at start-up from the players' hit and shot tuning as shipped.
 extern float gBigHitIntensity;
 extern float gSmallHitIntensity;
 extern float gWeakShotSpeed;
@@ -85,13 +104,11 @@ public:
     static float PBYP_ChooseExcitementLevel(const tEvent* event, int direction);
     bool IsGoodScoringChance();
 
-    // The story lines are told elsewhere; until they are, nothing qualifies.
-    void ResetStoryLine() { mGameStory.pStory = nullptr; }
-    tGameStory* CheckForGameStory()
-    {
-        mGameStory.pStory = nullptr;
-        return &mGameStory;
-    }
+    // Every story of the table may be told again: a new match begins.
+    void ResetStoryLine();
+    // Picks the best story not told yet in this match, while the story-line
+    // window is open; the result's pStory is null when there is none.
+    tGameStory* CheckForGameStory();
 
     cColorCommentaryMemory ColorCommentaryMemory;
     cEventMatcherMonitor mEventMatcherMonitor;
@@ -137,6 +154,8 @@ private:
     void WatchCarrier();
     void CountDownTone();
     void StoryLineWindow();
+    // The story choice's steps.
+    void PickUpAndPlayStory();
     void WatchMonitoredEvents();
     // True when the dump is done with.
     bool WatchDump(tEvent* dump);

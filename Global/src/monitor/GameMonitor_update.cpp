@@ -138,16 +138,20 @@ void tGameMonitor::CountDownTone()
 
 void tGameMonitor::StoryLineWindow()
 {
+    // One story in the last quarter of the first period; later, one once the
+    // period's first tenth is gone and a second in its last 30%, never more.
+    bStoryLineActive = 0;
     const tGameClock* clock = tGame::pGameClock;
     cDBGame* db = cDBGame::mDBGameInstance;
     if (clock == nullptr || db == nullptr || db->GetGameData() == nullptr)
         return;
     const unsigned int told = ColorCommentaryMemory.nNumStoryLineComments;
+    const float c = clock->counter;
     const float length = clock->m_fPeriodLen;
     if (db->GetGameData()->period == 1)
-        bStoryLineActive = told == 0 && clock->counter < 0.25f * length;
+        bStoryLineActive = told == 0 && c < 0.25f * length;
     else
-        bStoryLineActive = (told == 0 && clock->counter < 0.9f * length) || (told == 1 && clock->counter < 0.3f * length);
+        bStoryLineActive = (told == 0 && c < 0.9f * length) || (told == 1 && c < 0.3f * length);
 }
 
 void tGameMonitor::WatchMonitoredEvents()

@@ -12,6 +12,7 @@
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/nis/AnimaticLoader.h"
 
 namespace {
@@ -279,6 +280,21 @@ const Animatic* AnimaticLoader::ChooseAnimatic(eAnimaticType refined, const tAni
     return &m_pDatabase[pick];
 }
 
+namespace {
+
+// The story the match monitor told last; none without a monitor.
+tTeam* StoryTeam()
+{
+    return pGameMonitor != nullptr ? pGameMonitor->mGameStory.GetTeam() : nullptr;
+}
+
+tPlayer* StoryPlayer()
+{
+    return pGameMonitor != nullptr ? pGameMonitor->mGameStory.GetPlayer() : nullptr;
+}
+
+}  // namespace
+
 tAnimaticSituation AnimaticLoader::CurrentSituation()
 {
     tAnimaticSituation s;
@@ -300,6 +316,10 @@ tAnimaticSituation AnimaticLoader::CurrentSituation()
     for (tTeam* team : {pHome, pAway})
         if (team != nullptr && team->m_pPenaltyBox != nullptr && team->m_pPenaltyBox->nNumActivePenalties > 0)
             s.penaltyRunning = true;
+    if (const tPlayer* told = StoryPlayer())
+        s.storyPlayerIsGoalie = told->m_ePosition == pGoal;
+    if (const tTeam* team = StoryTeam())
+        s.storyTeamDirection = team->m_nDirection;
     if (cDBGame* db = cDBGame::mDBGameInstance) {
         s.dunmarCupWon = db->IsDunmarCupWon(false);
         s.franchiseCupWon = db->IsFranchiseCupWon();
@@ -373,9 +393,14 @@ tTeam* AnimaticLoader::GetTeam(eTeamType type)
         const int winner = pTheGame != nullptr && pTheGame->GetGameWinner() != 0 ? 1 : 0;
         return TeamOfSide(type == TEAM_WINNING ? winner : 1 - winner);
     }
+    case TEAM_OOI:
+        return StoryTeam();
+    case TEAM_NOT_OOI: {
+        tTeam* team = StoryTeam();
+        return team != nullptr ? team->m_pOtherTeam : nullptr;
+    }
     default:
-        // The game story names no team yet; the fight and game results
-        // have no side of their own.
+        // The fight and game results have no side of their own.
         return nullptr;
     }
 }
@@ -448,10 +473,13 @@ tPerson* AnimaticLoader::GetActor(eActorType role, tTeam* team)
             coach->bVisible = 1;
         return coach;
     }
+    case ACTOR_OOI:
+    case ACTOR_GOALIE_UP_ICE:
+    case ACTOR_GOALIE_DOWN_ICE:
+        return StoryPlayer();
     default:
-        // The fight's winner and loser and the game story's player are not
-        // recorded yet; the second and third stars and the shootout roles
-        // are never cast.
+        // The fight's winner and loser are not recorded yet; the second and
+        // third stars and the shootout roles are never cast.
         return nullptr;
     }
 }
