@@ -17,6 +17,7 @@
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/sound/BroadcastSpeech.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
@@ -74,15 +75,15 @@ bool ClockDone(const tClock* clock)
     return clock->eStatus == CLOCK_DONE;
 }
 
-// The commentary has nothing left to say: there is no broadcast announcer.
+// Without a broadcast announcer the commentary has nothing to say.
 bool AnnouncerHasSomethingToSay()
 {
-    return false;
+    return g_pBroadcastAnnouncer != nullptr && g_pBroadcastAnnouncer->HasSomethingToSay != 0;
 }
 
 bool AnnouncerIsPlaying()
 {
-    return false;
+    return g_pBroadcastAnnouncer != nullptr && g_pBroadcastAnnouncer->IsPlaying();
 }
 
 // The director plays an automatic replay only from a script that the

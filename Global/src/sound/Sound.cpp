@@ -585,6 +585,8 @@ void tSound::Update(tTask*, float, float frameTime)
         g_pMusicManager->SetOn(g_bFrontEndMusicOn != 0);
         g_pMusicManager->Update();
     }
+    // The school's voice goes first: while it exists the commentator is off.
+    HockeySchool_UpdateSound();
     if (g_pBroadcastAnnouncer != nullptr) {
         g_pBroadcastAnnouncer->m_bOn = g_bBroadcastVoiceOn;
         g_pBroadcastAnnouncer->DoUpdate(frameTime);
@@ -604,7 +606,6 @@ void tSound::Update(tTask*, float, float frameTime)
     if (pSndFX != nullptr)
         pSndFX->Update(frameTime);
     g_AmbienceSE.Update();
-    HockeySchool_UpdateSound();
     sound->UpdateVolumes();
     sound->ServiceRequiredRegionLoads();
     if (pSoundReplayHandler != nullptr)
@@ -778,6 +779,7 @@ void tSound::CleanupAfterGame()
         delete g_pCrowdSound;
         g_pCrowdSound = nullptr;
     }
+    HockeySchool_CleanupAfterGame();
     // The travel sound must not keep samples of the regions unloaded below.
     if (travel != nullptr)
         travel->GetPuckTravelReferences(nullptr);
@@ -787,7 +789,6 @@ void tSound::CleanupAfterGame()
     bSnd->UnloadRegion("FightClub");
     bSnd->UnloadRegion(m_pSkatingRegionName);
     bSnd->UnloadRegion(m_pCrowdRegionName);
-    HockeySchool_CleanupAfterGame();
 }
 
 // ---- Arena scripts ----
