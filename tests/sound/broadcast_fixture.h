@@ -34,6 +34,7 @@
 #include "host/iop/sound/SoundModule.h"
 #include "tools/mkdisc/SoundFiles.h"
 #include "tools/mkdisc/SpeechFiles.h"
+#include "speech_fixture.h"
 
 namespace bctest {
 
@@ -111,11 +112,7 @@ class BroadcastTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/krexpro-broadcast-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
-        std::filesystem::create_directories(root / "KREXPRO" / "sound");
-        StartOnDiscFolder(root.c_str());
+        ASSERT_NO_FATAL_FAILURE(folder.Make("broadcast"));
         ASSERT_GE(sndModuleStart(), 0);
 
         savedDB = cDBGame::mDBGameInstance;
@@ -153,20 +150,14 @@ protected:
         bSnd->ResetForTests();
         bSnd_ResetForTests();
         sndModuleReset();
-        LeaveTestDiscTree();
+        folder.Remove();
         delete events;
         pEventManager = savedEvents;
         pFEManager = savedFE;
         cDBGame::mDBGameInstance = savedDB;
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
-    void WriteFile(const std::string& name, const Bytes& bytes)
-    {
-        std::ofstream out(root / "KREXPRO" / "sound" / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void WriteFile(const std::string& name, const Bytes& bytes) { folder.Write(name, bytes); }
 
     // Writes the pack as the commentator's files and opens him on them.
     cBroadcastSpeaker& Install(int goalCallReadings = 4, bool use2kDataHeader = false)
@@ -251,7 +242,7 @@ protected:
         return false;
     }
 
-    std::filesystem::path root;
+    speechtest::SpeechDiscFolder folder;
     SpeechFiles files;
     cDBGame db;
     cDBGame* savedDB = nullptr;

@@ -26,6 +26,7 @@
 #include "host/iop/sound/SoundModule.h"
 #include "tools/mkdisc/SoundFiles.h"
 #include "tools/mkdisc/SpeechFiles.h"
+#include "speech_fixture.h"
 
 namespace schooltest {
 
@@ -56,11 +57,7 @@ class HockeySchoolSpeakerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/krexpro-school-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
-        std::filesystem::create_directories(root / "KREXPRO" / "sound");
-        StartOnDiscFolder(root.c_str());
+        ASSERT_NO_FATAL_FAILURE(folder.Make("school"));
         ASSERT_GE(sndModuleStart(), 0);
         bSnd->Initialize(nullptr, 0, 256, 50, 0, 3, 3, 0x10000);
         bSnd->SetPath("sound\\");
@@ -75,9 +72,7 @@ protected:
         bSnd->ResetForTests();
         bSnd_ResetForTests();
         sndModuleReset();
-        LeaveTestDiscTree();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        folder.Remove();
     }
 
     // The lines keep their rotation for the whole run; each test starts
@@ -92,11 +87,7 @@ protected:
         }
     }
 
-    void WriteFile(const std::string& name, const Bytes& bytes)
-    {
-        std::ofstream out(root / "KREXPRO" / "sound" / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void WriteFile(const std::string& name, const Bytes& bytes) { folder.Write(name, bytes); }
 
     // Writes the pack as the school's speech files and makes the speaker
     // the game would reach.
@@ -111,14 +102,10 @@ protected:
         return *speaker;
     }
 
-    // One frame of the game's sound: file service, the library, a field.
     void Frame(int count = 1)
     {
-        for (int i = 0; i < count; ++i) {
-            bServiceFileSystem();
-            bSnd->Update();
-            sndModuleOnField();
-        }
+        for (int i = 0; i < count; ++i)
+            speechtest::SoundFrame();
     }
 
     // Frames until the speaker falls silent; false if it never does.
@@ -147,7 +134,7 @@ protected:
         return {-1, -1};
     }
 
-    std::filesystem::path root;
+    speechtest::SpeechDiscFolder folder;
     SpeechFiles files;
 };
 

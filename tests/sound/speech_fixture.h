@@ -53,15 +53,47 @@ inline SpeechSentence Sentence(std::vector<int16_t> parts)
     return s;
 }
 
+// A disc folder of the test's own with a sound folder in it, read by the
+// file system as the disc while it lives.
+struct SpeechDiscFolder {
+    // Call through ASSERT_NO_FATAL_FAILURE.
+    void Make(const char* tag)
+    {
+        std::string dir = std::string("/tmp/krexpro-") + tag + "-XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        root = dir;
+        std::filesystem::create_directories(root / "KREXPRO" / "sound");
+        StartOnDiscFolder(root.c_str());
+    }
+    // Leaves the disc and deletes the folder.
+    void Remove()
+    {
+        LeaveTestDiscTree();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    void Write(const std::string& soundFile, const Bytes& bytes) const
+    {
+        std::ofstream out(root / "KREXPRO" / "sound" / soundFile, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::filesystem::path root;
+};
+
+// One frame of the game's sound: file service, the library, a field.
+inline void SoundFrame()
+{
+    bServiceFileSystem();
+    bSnd->Update();
+    sndModuleOnField();
+}
+
 class SpeechTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/krexpro-speech-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
-        std::filesystem::create_directories(root / "KREXPRO" / "sound");
-        StartOnDiscFolder(root.c_str());
+        ASSERT_NO_FATAL_FAILURE(folder.Make("speech"));
         StartModule();
         bSnd->Initialize(nullptr, 0, 256, 50, 0, 3, 3, 0x10000);
         bSnd->SetPath("sound\\");
@@ -74,19 +106,13 @@ protected:
         bSnd->ResetForTests();
         bSnd_ResetForTests();
         StopModule();
-        LeaveTestDiscTree();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        folder.Remove();
     }
 
     virtual void StartModule() { ASSERT_GE(sndModuleStart(), 0); }
     virtual void StopModule() { sndModuleReset(); }
 
-    void WriteFile(const std::string& name, const Bytes& bytes)
-    {
-        std::ofstream out(root / "KREXPRO" / "sound" / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void WriteFile(const std::string& name, const Bytes& bytes) { folder.Write(name, bytes); }
 
     // Writes the pack as Test.hdr and Test.dat and opens the speaker on it.
     void Install(const SpeechPack& pack)
@@ -97,14 +123,10 @@ protected:
         ASSERT_TRUE(speaker.Open(kHeader, kDataPack));
     }
 
-    // One frame of the game's sound: file service, the library, a field.
     void Frame(int count = 1)
     {
-        for (int i = 0; i < count; ++i) {
-            bServiceFileSystem();
-            bSnd->Update();
-            sndModuleOnField();
-        }
+        for (int i = 0; i < count; ++i)
+            SoundFrame();
     }
 
     // Where an element's playable data starts in the data pack, and its length.
@@ -118,7 +140,7 @@ protected:
         return files.elements[part][element].Size - SPEECH_ELEMENT_OVERHEAD;
     }
 
-    std::filesystem::path root;
+    SpeechDiscFolder folder;
     SpeechFiles files;
     cGameSpeaker speaker;
 };
