@@ -334,6 +334,31 @@ TEST_F(LineupTest, PenalizedPlayersAreDressedForTheFaceoffAndThenTakenToTheBox)
     pTheGame = savedMatch;
 }
 
+// The side is dressed again for the star of the game with no faceoff (and
+// so no new play) after it: the receiver of its last pass goes with the
+// players that go, and nothing names them afterwards.
+TEST_F(LineupTest, DressingTheSideAgainForgetsTheLastPassReceiver)
+{
+    tNormalGame match;
+    tGame* savedMatch = pTheGame;
+    pTheGame = &match;
+    {
+        tTeam side(0);
+        side.ResetOnIceData();
+        ASSERT_NE(side.m_aNowPlaying[1], nullptr);
+        side.m_pLastPassReceiver = side.m_aNowPlaying[1];
+        side.ResetOnIceData();
+        EXPECT_EQ(side.m_pLastPassReceiver, nullptr);
+        ASSERT_NE(side.m_aNowPlaying[1], nullptr);
+        side.m_pLastPassReceiver = side.m_aNowPlaying[1];
+        side.KillOnIceData();
+        EXPECT_EQ(side.m_pLastPassReceiver, nullptr);
+    }
+    delete pPuck;
+    pPuck = nullptr;
+    pTheGame = savedMatch;
+}
+
 // A regular match of the fixture's two small sides (two skaters and a
 // goalie each), with the two goals and the match database.
 class TeamMeterTest : public PlayerFixture {

@@ -696,6 +696,10 @@ void tTeam::KillOnIceData()
         m_pBench->ClearBench();
     if (pFightManager != nullptr)
         pFightManager->ForgetPlayersOf(m_nTeamType);
+    // The last pass's receiver goes with the others. Only a faceoff's
+    // ResetPlay would forget him, and the star of the game is dressed with
+    // no faceoff after it.
+    m_pLastPassReceiver = nullptr;
     for (int i = MAX_PLAYERS - 1; i >= 0; --i) {
         delete m_aNowPlaying[i];
         m_aNowPlaying[i] = nullptr;
