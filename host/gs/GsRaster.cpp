@@ -964,12 +964,21 @@ struct FastColour {
     // Blend operands chosen by masks: A = Cs & aCs | Cd & aCd, and so on.
     __m128i aCs, aCd, bCs, bCd, dCs, dCd, cAs, cAd, cFix;
     __m128i fba;
+    // The texture is the frame itself, in its format and width (a buffer
+    // filtered into a corner of itself): a span may read a texel its own
+    // earlier pixels wrote, which only the general loop sees in order, so
+    // such spans go to it.
+    bool textureIsFrame;
+    uint32_t pageRowMask;   // rows of a page of the frame, less one
+    SpanFunction general;
 };
 
 inline __m128i laneIf(bool on) { return on ? _mm_set1_epi32(-1) : _mm_setzero_si128(); }
 
 // Built when the state is decoded, for the spans drawn with it.
 thread_local FastColour gFastColour;
+
+bool textureIsFrame(const DrawState& d);
 
 FastColour fastColour(const DrawState& d, bool tme)
 {
@@ -991,7 +1000,29 @@ FastColour fastColour(const DrawState& d, bool tme)
     f.cAd = laneIf(d.bc == BLEND_AD);
     f.cFix = d.bc != BLEND_AS && d.bc != BLEND_AD ? _mm_set1_epi16(static_cast<short>(d.fix)) : _mm_setzero_si128();
     f.fba = _mm_set1_epi32(static_cast<int>(d.fba << 24));
+    f.textureIsFrame = tme && textureIsFrame(d);
+    f.pageRowMask = d.fbBits == 16 ? 63 : 31;
+    f.general = d.fbBits == 32 ? pickTexture<true>(d) : pickTexture<false>(d);
     return f;
+}
+
+// Whether the texels a span at row y reads all lie in other rows of the
+// frame's pages than y: a texel and a pixel of one buffer share an address
+// only at the same place in a page (the bases are the same and the page
+// tables one-to-one). Known for a span whose V does not change along it.
+bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const SpanValues& v, const SpanSteps& st)
+{
+    if (!d.fst || st.v != 0)
+        return false;
+    const TexState& t = d.tex;
+    const int v16 = v.v >> 16;
+    auto apart = [&](int row) {
+        uint32_t wrapped = static_cast<uint32_t>(wrapCoord(row, t.wmt, t.heightMask, t.minv, t.maxv)) & 2047;
+        return (wrapped & pageRowMask) != (static_cast<uint32_t>(y) & pageRowMask);
+    };
+    if (!t.magLinear)
+        return apart(v16 >> 4);
+    return apart((v16 - 8) >> 4) && apart(((v16 - 8) >> 4) + 1);
 }
 
 inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
@@ -999,8 +1030,20 @@ inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
     return _mm_or_si128(_mm_and_si128(x, mx), _mm_and_si128(y, my));
 }
 
+// Dither offsets (zero in the alpha lanes) added to two pixels; without
+// COLCLAMP the channels wrap, with it packing saturates them.
+inline __m128i ditherPair(const FastColour& f, __m128i c, __m128i dm)
+{
+    c = _mm_add_epi16(c, dm);
+    return f.colclamp ? c : _mm_and_si128(c, _mm_set1_epi16(0xFF));
+}
+
 // Two pixels (RGBA 16-bit lanes): vertex colour cf, texel ct, frame cd.
-__attribute__((always_inline)) inline __m128i shadePair(const FastColour& f, __m128i cf, __m128i ct, __m128i cd)
+// With DITHER (16-bit frames) dm, the pixels' dither offsets in the colour
+// lanes, is added after blending and before the clamp or the wrap, as the
+// general loop does.
+template <bool DITHER>
+__attribute__((always_inline)) inline __m128i shadePair(const FastColour& f, __m128i cf, __m128i ct, __m128i cd, __m128i dm)
 {
     const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     const __m128i c255 = _mm_set1_epi16(255);
@@ -1025,7 +1068,7 @@ __attribute__((always_inline)) inline __m128i shadePair(const FastColour& f, __m
         }
     }
     if (!f.abe)
-        return cs;
+        return DITHER ? ditherPair(f, cs, dm) : cs;
     __m128i as = broadcastAlpha(cs);
     // (A - B) * C >> 7 as the high half of ((A - B) << 7) * (C << 2): both
     // fit 16 bits and the product's floor matches the arithmetic shift.
@@ -1037,11 +1080,12 @@ __attribute__((always_inline)) inline __m128i shadePair(const FastColour& f, __m
         __m128i diff = _mm_sub_epi16(either(cs, f.aCs, cd, f.aCd), either(cs, f.bCs, cd, f.bCd));
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(diff, 7), _mm_slli_epi16(c, 2)), either(cs, f.dCs, cd, f.dCd));
     }
-    if (!f.colclamp)
+    if (!DITHER && !f.colclamp)
         v = _mm_and_si128(v, _mm_set1_epi16(0xFF));   // packing saturates what is left
     if (f.pabe)
         v = select16(_mm_cmpeq_epi16(_mm_and_si128(as, _mm_set1_epi16(0x80)), _mm_setzero_si128()), cs, v);
-    return select16(rgb, v, cs);
+    v = select16(rgb, v, cs);
+    return DITHER ? ditherPair(f, v, dm) : v;
 }
 
 inline __m128i lanesOf(const uint32_t* v)
@@ -1107,7 +1151,8 @@ GsTexelSampler texelSampler(const DrawState& d)
 {
     const TexState& t = d.tex;
     GsTexelSampler s{};
-    s.format = t.kind == KIND_T8 ? GS_TEXEL_T8 : t.kind == KIND_T4 ? GS_TEXEL_T4 : GS_TEXEL_CT32;
+    s.format = t.kind == KIND_T8 ? GS_TEXEL_T8 : t.kind == KIND_T4 ? GS_TEXEL_T4
+             : t.psm == GS_PSMCT16 ? GS_TEXEL_CT16 : t.psm == GS_PSMCT16S ? GS_TEXEL_CT16S : GS_TEXEL_CT32;
     s.linear = t.magLinear;
     s.persp = !d.fst;
     s.base = t.surf.base;
@@ -1123,14 +1168,82 @@ GsTexelSampler texelSampler(const DrawState& d)
     s.scaleU = t.scaleU;
     s.scaleV = t.scaleV;
     s.palette = t.pal;
+    s.ta0 = t.texa.ta0 << 24;
+    s.ta1 = t.texa.ta1 << 24;
+    s.aem = t.texa.aem;
     return s;
 }
 
-template <int ZK, bool TEX>
+// Four 16-bit pixels aligned to 4 as 32-bit lanes, from the words that hold
+// them (see fastSpan): the odd half of each word when odd.
+inline __m128i halvesOf(__m128i raw, bool odd)
+{
+    return odd ? _mm_srli_epi32(raw, 16) : _mm_and_si128(raw, _mm_set1_epi32(0xFFFF));
+}
+
+inline __m128i loadHalfQuad(const GsHalf* p)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+}
+
+// The words of four 16-bit pixels with the pixels (32-bit lanes) put in
+// their halves where mask is set.
+inline void storeHalfQuad(GsHalf* p, __m128i raw, __m128i pixels, bool odd, __m128i mask)
+{
+    __m128i keep = odd ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+    __m128i put = odd ? _mm_slli_epi32(pixels, 16) : _mm_and_si128(pixels, _mm_set1_epi32(0xFFFF));
+    __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(raw, keep), put), raw);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(merged, merged));
+}
+
+// 5:5:5:1 colours (32-bit lanes) as the RGBA words the general loop reads
+// them as: channels shifted up, alpha 0x80 or 0.
+inline __m128i widenFrame16(__m128i c)
+{
+    __m128i r = _mm_slli_epi32(_mm_and_si128(c, _mm_set1_epi32(0x1F)), 3);
+    __m128i g = _mm_slli_epi32(_mm_and_si128(c, _mm_set1_epi32(0x3E0)), 6);
+    __m128i b = _mm_slli_epi32(_mm_and_si128(c, _mm_set1_epi32(0x7C00)), 9);
+    __m128i a = _mm_slli_epi32(_mm_and_si128(c, _mm_set1_epi32(0x8000)), 16);
+    return _mm_or_si128(_mm_or_si128(r, g), _mm_or_si128(b, a));
+}
+
+// RGBA words packed to 5:5:5:1, each channel's top bits.
+inline __m128i packFrame16(__m128i c)
+{
+    __m128i r = _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x1F));
+    __m128i g = _mm_and_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0x3E0));
+    __m128i b = _mm_and_si128(_mm_srli_epi32(c, 9), _mm_set1_epi32(0x7C00));
+    __m128i a = _mm_and_si128(_mm_srli_epi32(c, 16), _mm_set1_epi32(0x8000));
+    return _mm_or_si128(_mm_or_si128(r, g), _mm_or_si128(b, a));
+}
+
+// FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
+// the 32-bit one and dithered.
+template <int ZK, bool TEX, bool FB16>
 void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const SpanSteps& st)
 {
+    const FastColour& f = gFastColour;
+    if (TEX && f.textureIsFrame && !spanReadsOtherRows(d, f.pageRowMask, y, v, st)) {
+        f.general(d, y, x0, x1, v, st);
+        return;
+    }
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const FastRow<4096, GS_HALF_MASK> fr16{
+        d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63], d.fbp * 128 + (uy >> 6) * d.fbw * 4096};
+    const uint32_t fbmsk = d.fbmsk;
+    // Lane k of a group is pixel x + k with x a multiple of 4: dither column k.
+    const int* dimx = d.dimx[y & 3];
+    const __m128i ditherLo = FB16 && d.dither ? _mm_setr_epi16(static_cast<short>(dimx[0]), static_cast<short>(dimx[0]),
+                                                               static_cast<short>(dimx[0]), 0, static_cast<short>(dimx[1]),
+                                                               static_cast<short>(dimx[1]), static_cast<short>(dimx[1]), 0)
+                                              : _mm_setzero_si128();
+    const __m128i ditherHi = FB16 && d.dither ? _mm_setr_epi16(static_cast<short>(dimx[2]), static_cast<short>(dimx[2]),
+                                                               static_cast<short>(dimx[2]), 0, static_cast<short>(dimx[3]),
+                                                               static_cast<short>(dimx[3]), static_cast<short>(dimx[3]), 0)
+                                              : _mm_setzero_si128();
     // In 16-bit layouts four aligned pixels are halves +0, +2, +8 and +10 of
     // the first, the odd half of a word for the right half of a block.
     const FastRow<2048, GS_WORD_MASK> zr32{
@@ -1139,7 +1252,6 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
         d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
     const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
     const __m128i aref = _mm_set1_epi32(d.aref);
-    const FastColour& f = gFastColour;
     GsWord* const words = gsMemoryWords();
     GsHalf* const halves = gsMemoryHalves();
 
@@ -1184,7 +1296,10 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
         // The swizzle hides the access pattern from the hardware prefetcher:
         // ask for the colour and depth columns of the pixels further on.
         if (longSpan && (x & 7) == 0) {
-            __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
+            if (FB16)
+                __builtin_prefetch(halves + fr16.at(ux + PREFETCH_DISTANCE), 1);
+            else
+                __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
             if (ZK == ZK_16)
                 __builtin_prefetch(halves + zr16.at(ux + PREFETCH_DISTANCE), 1);
             else if (ZK != ZK_NONE)
@@ -1218,9 +1333,8 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
             za = zr16.at(ux);
             const GsHalf* p = halves + (za & ~1u);
             zOdd = (za & 1) != 0;
-            zRaw = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
-            zOld = zOdd ? _mm_srli_epi32(zRaw, 16) : _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFF));
+            zRaw = loadHalfQuad(p);
+            zOld = halvesOf(zRaw, zOdd);
         } else if (ZK != ZK_NONE) {
             za = zr32.at(ux);
             zRaw = loadQuad32(words + za);
@@ -1261,11 +1375,23 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
                 ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
             }
 
-            GsWord* fp = words + fr.at(ux);
-            const __m128i old = loadQuad32(fp);
+            GsWord* fp = nullptr;
+            GsHalf* hp = nullptr;
+            bool fOdd = false;
+            __m128i fRaw = _mm_setzero_si128(), old;
+            if (FB16) {
+                const uint32_t fa = fr16.at(ux);
+                hp = halves + (fa & ~1u);
+                fOdd = (fa & 1) != 0;
+                fRaw = loadHalfQuad(hp);
+                old = widenFrame16(halvesOf(fRaw, fOdd));
+            } else {
+                fp = words + fr.at(ux);
+                old = loadQuad32(fp);
+            }
             const __m128i zero = _mm_setzero_si128();
-            __m128i lo = shadePair(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero));
-            __m128i hi = shadePair(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero));
+            __m128i lo = shadePair<FB16>(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
+            __m128i hi = shadePair<FB16>(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
             __m128i out = _mm_packus_epi16(lo, hi);
             // The alpha test looks at the source alpha before FBA; a pixel
             // that fails it keeps what its AFAIL says.
@@ -1284,16 +1410,25 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
                 out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
             }
             const __m128i mask = kLaneMasks.m[zLive];
-            storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
+            if (FB16) {
+                __m128i packed = packFrame16(out);
+                const __m128i oldPacked = halvesOf(fRaw, fOdd);
+                if (fbmsk != 0) {
+                    const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
+                    packed = _mm_or_si128(_mm_andnot_si128(keep, packed), _mm_and_si128(keep, oldPacked));
+                }
+                storeHalfQuad(hp, fRaw, packed, fOdd, kLaneMasks.m[fbLive]);
+            } else {
+                if (fbmsk != 0) {
+                    const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
+                    out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, old));
+                }
+                storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
+            }
 
             if (ZK != ZK_NONE && zWrite) {
                 if (ZK == ZK_16) {
-                    __m128i keep = zOdd ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-                    __m128i put = zOdd ? _mm_slli_epi32(zNew, 16) : _mm_and_si128(zNew, _mm_set1_epi32(0xFFFF));
-                    __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(zRaw, keep), put), zRaw);
-                    GsHalf* p = halves + (za & ~1u);
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(merged, merged));
+                    storeHalfQuad(halves + (za & ~1u), zRaw, zNew, zOdd, mask);
                 } else if (ZK == ZK_24) {
                     __m128i put = _mm_or_si128(_mm_and_si128(zRaw, _mm_set1_epi32(static_cast<int>(0xFF000000u))), zNew);
                     storeQuad32(words + za, select16(mask, put, zRaw));
@@ -1312,11 +1447,14 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
     }
 }
 
-// Format, filter and coordinates are the texel fetch's business.
+// Format, filter and coordinates are the texel fetch's business; the frame
+// is 32 or 16 bits.
 template <int ZK>
 SpanFunction pickFastTexture(const DrawState& d)
 {
-    return d.tme ? fastSpan<ZK, true> : fastSpan<ZK, false>;
+    if (d.fbBits == 16)
+        return d.tme ? fastSpan<ZK, true, true> : fastSpan<ZK, false, true>;
+    return d.tme ? fastSpan<ZK, true, false> : fastSpan<ZK, false, false>;
 }
 
 // Words of local memory a buffer may touch: whole pages from its base down
@@ -1334,36 +1472,48 @@ WordRange bufferRange(uint32_t bp, uint32_t pagesPerRow, uint32_t pageHeight, ui
     return {uint64_t{bp} * 64, uint64_t{bp} * 64 + pages * 2048};
 }
 
+// The texture laid out as the frame from the same base: texel (u, v) is
+// pixel (u, v). The fast span checks each span's rows (see
+// spanReadsOtherRows).
+bool textureIsFrame(const DrawState& d)
+{
+    const TexState& t = d.tex;
+    const uint32_t unitsPerBlock = d.fbBits == 16 ? 128 : 64;
+    return t.psm == d.fpsm && t.surf.base == d.fbp * unitsPerBlock && t.surf.pagesPerRow == d.fbw;
+}
+
 bool fastEligible(const DrawState& d)
 {
-    if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.date || d.fge)
+    if ((d.fpsm != GS_PSMCT32 && d.fpsm != GS_PSMCT16 && d.fpsm != GS_PSMCT16S) || d.date || d.fge)
         return false;
     // The fast loop reads four pixels' depth and colour before writing them;
     // a buffer drawn into while it is read (a depth buffer sharing the frame,
     // a texture inside it) needs the pixel-by-pixel order of the general one.
     uint32_t height = static_cast<uint32_t>(d.scy1) + 1;
-    WordRange frame = bufferRange(d.fbp, d.fbw, 32, height);
+    WordRange frame = bufferRange(d.fbp, d.fbw, d.fbBits == 16 ? 64 : 32, height);
     WordRange depth = bufferRange(d.zbp, d.fbw, d.zBits == 16 ? 64 : 32, height);
     if ((d.zRead || d.zWrite) && frame.overlaps(depth))
         return false;
     if (!d.tme)
         return true;
     const TexState& t = d.tex;
-    // The texel fetch knows the PSMCT32, PSMT8 and PSMT4 layouts (a PSMZ32
-    // texture reads like PSMCT32 but is laid out differently).
-    if (t.psm != GS_PSMCT32 && t.psm != GS_PSMT8 && t.psm != GS_PSMT4)
+    // The texel fetch knows the PSMCT32, PSMCT16(S), PSMT8 and PSMT4 layouts
+    // (a PSMZ32 texture reads like PSMCT32 but is laid out differently).
+    if (t.psm != GS_PSMCT32 && t.psm != GS_PSMCT16 && t.psm != GS_PSMCT16S && t.psm != GS_PSMT8 && t.psm != GS_PSMT4)
         return false;
     if (t.magLinear != t.minLinear)
         return false;
     bool regions = t.wmt >= WRAP_REGION_CLAMP;
     uint32_t texHeight = regions ? 1024 : t.heightMask + 1;
-    uint32_t pageHeight = t.kind == KIND_T4 ? 128 : t.kind == KIND_T8 ? 64 : 32;
-    uint32_t unitsPerBlock = t.kind == KIND_T4 ? 512 : t.kind == KIND_T8 ? 256 : 64;
+    uint32_t pageHeight = t.kind == KIND_T4 ? 128 : t.kind == KIND_T8 || t.kind == KIND_CT16 ? 64 : 32;
+    uint32_t unitsPerBlock = t.kind == KIND_T4 ? 512 : t.kind == KIND_T8 ? 256 : t.kind == KIND_CT16 ? 128 : 64;
     // A texture wider than its buffer width reaches up to 1024 / 64 pages on.
     WordRange texture = bufferRange(t.surf.base / unitsPerBlock, t.surf.pagesPerRow, pageHeight, texHeight, 16);
     // Texels of a whole block of pixels are read before their depth is
     // written, so the texture must not lie in the depth buffer either.
-    return !frame.overlaps(texture) && !(d.zWrite && depth.overlaps(texture));
+    if (d.zWrite && depth.overlaps(texture))
+        return false;
+    return !frame.overlaps(texture) || textureIsFrame(d);
 }
 
 SpanFunction pickFast(const DrawState& d)

@@ -12,19 +12,24 @@ enum { WRAP_REPEAT, WRAP_CLAMP, WRAP_REGION_CLAMP, WRAP_REGION_REPEAT };
 
 // Page geometry of each format in its own unit: a page is 1 << xShift by
 // 1 << yShift texels and 1 << pageShift units.
+constexpr bool isHalf(int format) { return format == GS_TEXEL_CT16 || format == GS_TEXEL_CT16S; }
+
 template <int FORMAT>
 struct Geometry {
-    static constexpr uint32_t xShift = FORMAT == GS_TEXEL_CT32 ? 6 : 7;
-    static constexpr uint32_t yShift = FORMAT == GS_TEXEL_CT32 ? 5 : FORMAT == GS_TEXEL_T8 ? 6 : 7;
-    static constexpr uint32_t pageShift = FORMAT == GS_TEXEL_CT32 ? 11 : FORMAT == GS_TEXEL_T8 ? 13 : 14;
+    static constexpr uint32_t xShift = FORMAT == GS_TEXEL_CT32 || isHalf(FORMAT) ? 6 : 7;
+    static constexpr uint32_t yShift = FORMAT == GS_TEXEL_CT32 ? 5 : FORMAT == GS_TEXEL_T4 ? 7 : 6;
+    static constexpr uint32_t pageShift = FORMAT == GS_TEXEL_CT32 ? 11 : isHalf(FORMAT) ? 12 : FORMAT == GS_TEXEL_T8 ? 13 : 14;
     static constexpr uint32_t mask = FORMAT == GS_TEXEL_CT32 ? GS_WORD_MASK
+                                   : isHalf(FORMAT)          ? GS_HALF_MASK
                                    : FORMAT == GS_TEXEL_T8   ? GS_BYTE_MASK
                                                              : GS_NIBBLE_MASK;
     static const uint16_t* table()
     {
-        return FORMAT == GS_TEXEL_CT32 ? &gsPageTables.ct32[0][0]
-             : FORMAT == GS_TEXEL_T8   ? &gsPageTables.t8[0][0]
-                                       : &gsPageTables.t4[0][0];
+        return FORMAT == GS_TEXEL_CT32  ? &gsPageTables.ct32[0][0]
+             : FORMAT == GS_TEXEL_CT16  ? &gsPageTables.ct16[0][0]
+             : FORMAT == GS_TEXEL_CT16S ? &gsPageTables.ct16s[0][0]
+             : FORMAT == GS_TEXEL_T8    ? &gsPageTables.t8[0][0]
+                                        : &gsPageTables.t4[0][0];
     }
 };
 
@@ -45,7 +50,9 @@ GsTexelSwizzle buildSwizzle()
 }
 
 // The page tables are constant-initialised, so they are ready here.
-const GsTexelSwizzle kSwizzles[3] = {buildSwizzle<GS_TEXEL_CT32>(), buildSwizzle<GS_TEXEL_T8>(), buildSwizzle<GS_TEXEL_T4>()};
+const GsTexelSwizzle kSwizzles[GS_TEXEL_FORMATS] = {buildSwizzle<GS_TEXEL_CT32>(), buildSwizzle<GS_TEXEL_T8>(),
+                                                    buildSwizzle<GS_TEXEL_T4>(), buildSwizzle<GS_TEXEL_CT16>(),
+                                                    buildSwizzle<GS_TEXEL_CT16S>()};
 
 #if defined(__SSE2__)
 
@@ -122,12 +129,23 @@ inline Parts4<FORMAT> partsV4(__m128i v, __m128i pagesPerRow, __m128i base)
             _mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32((1 << G::yShift) - 1)), G::xShift)};
 }
 
+// A 16-bit texel widened as the general loop's expand16() does it: 5-bit
+// channels by a plain shift, the alpha from TEXA.
+inline uint32_t widen16(const GsTexelSampler& s, uint32_t c)
+{
+    uint32_t rgb = ((c & 0x1F) << 3) | ((c & 0x3E0) << 6) | ((c & 0x7C00) << 9);
+    uint32_t a = (s.aem && (c & 0x7FFF) == 0) ? 0 : ((c & 0x8000) ? s.ta1 : s.ta0);
+    return rgb | a;
+}
+
 // Colour of the texel at unit address a.
 template <int FORMAT>
 inline uint32_t texelAt(const GsTexelSampler& s, uint32_t a)
 {
     if constexpr (FORMAT == GS_TEXEL_CT32)
         return gsMemoryWords()[a];
+    else if constexpr (isHalf(FORMAT))
+        return widen16(s, gsMemoryHalves()[a]);
     else if constexpr (FORMAT == GS_TEXEL_T8)
         return s.palette[gsLocalMemory()[a]];
     else
@@ -328,6 +346,19 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     const int* words = reinterpret_cast<const int*>(gsMemoryWords());
     if constexpr (FORMAT == GS_TEXEL_CT32)
         return gather8(words, a);
+    if constexpr (isHalf(FORMAT)) {
+        // The word that holds the half, then the widening of widen16().
+        __m256i word = gather8(words, _mm256_srli_epi32(a, 1));
+        __m256i c = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32(1)), 4));
+        __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x1F)), 3),
+                                      _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x3E0)), 6));
+        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7C00)), 9));
+        __m256i one = _mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x8000)), _mm256_set1_epi32(0x8000));
+        __m256i alpha = select256(one, _mm256_set1_epi32(static_cast<int>(s.ta1)), _mm256_set1_epi32(static_cast<int>(s.ta0)));
+        if (s.aem)
+            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFF)), _mm256_setzero_si256()), alpha);
+        return _mm256_or_si256(rgb, alpha);
+    }
     // Indexed texels: the word that holds the index, then the palette.
     constexpr int unitShift = FORMAT == GS_TEXEL_T8 ? 2 : 3, bitShift = FORMAT == GS_TEXEL_T8 ? 3 : 2;
     __m256i word = gather8(words, _mm256_srli_epi32(a, unitShift));
@@ -419,10 +450,14 @@ typedef void (*BlockFunction)(const GsTexelSampler&, const GsTexelCoords&, int, 
      {{fn<GS_TEXEL_T8, false, false>, fn<GS_TEXEL_T8, false, true>},                                     \
       {fn<GS_TEXEL_T8, true, false>, fn<GS_TEXEL_T8, true, true>}},                                      \
      {{fn<GS_TEXEL_T4, false, false>, fn<GS_TEXEL_T4, false, true>},                                     \
-      {fn<GS_TEXEL_T4, true, false>, fn<GS_TEXEL_T4, true, true>}}}
+      {fn<GS_TEXEL_T4, true, false>, fn<GS_TEXEL_T4, true, true>}},                                      \
+     {{fn<GS_TEXEL_CT16, false, false>, fn<GS_TEXEL_CT16, false, true>},                                 \
+      {fn<GS_TEXEL_CT16, true, false>, fn<GS_TEXEL_CT16, true, true>}},                                  \
+     {{fn<GS_TEXEL_CT16S, false, false>, fn<GS_TEXEL_CT16S, false, true>},                               \
+      {fn<GS_TEXEL_CT16S, true, false>, fn<GS_TEXEL_CT16S, true, true>}}}
 
-const BlockFunction kSse[3][2][2] = TEXEL_TABLE(blockSse);
-const BlockFunction kAvx2[3][2][2] = TEXEL_TABLE(blockAvx2);
+const BlockFunction kSse[GS_TEXEL_FORMATS][2][2] = TEXEL_TABLE(blockSse);
+const BlockFunction kAvx2[GS_TEXEL_FORMATS][2][2] = TEXEL_TABLE(blockAvx2);
 
 bool detectAvx2()
 {

@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // Texture formats the block fetch reads. The indexed ones go through the
-// palette, which is already expanded to RGBA words.
-enum GsTexelFormat { GS_TEXEL_CT32, GS_TEXEL_T8, GS_TEXEL_T4 };
+// palette, which is already expanded to RGBA words; the 16-bit ones widen
+// their 5:5:5:1 texels with TEXA's alphas.
+enum GsTexelFormat { GS_TEXEL_CT32, GS_TEXEL_T8, GS_TEXEL_T4, GS_TEXEL_CT16, GS_TEXEL_CT16S, GS_TEXEL_FORMATS };
 
 // What the fetch needs of the texture of a drawing state, filled when the
 // state is decoded.
@@ -25,6 +26,8 @@ struct GsTexelSampler {
     int minu, maxu, minv, maxv;
     float scaleU, scaleV;    // 16 x size: S/Q and T/Q to 1/16 texels
     const uint32_t* palette; // the indexed formats' colours
+    uint32_t ta0, ta1;       // the 16-bit formats' alphas, in bits 24-31
+    bool aem;                // black 16-bit texels transparent
 };
 
 // Texture coordinates of a run. Pixel k of the run takes, with UV,

@@ -24,14 +24,26 @@ constexpr uint32_t kTexturePages = 16;
 // dozen primitives of every kind. psm is the texture's format. With
 // alphaTests the test register turns the alpha test on now and then, with
 // any comparison, reference and failure action (the others' streams of
-// random numbers are as they were).
-Writes makeScene(Random& rnd, int psm, bool alphaTests = false)
+// random numbers are as they were). framePsm is the frame's format; with
+// frameMasks the frame mask, dithering and its matrix are random too; with
+// textureInFrame the texture is now and then the frame itself (psm is then
+// the frame's format), read while it is drawn.
+Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = GS_PSMCT32, bool frameMasks = false,
+                 bool textureInFrame = false)
 {
     Writes w;
     auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
     const int zpsms[] = {GS_PSMZ32, GS_PSMZ24, GS_PSMZ16, GS_PSMZ16S};
     reg(GS_PRMODECONT, 1);
-    reg(GS_FRAME_1, frameReg(kFramePage, 1, GS_PSMCT32));
+    if (frameMasks) {
+        // Masks of a few bits (one channel's low bits, the alpha) and whole random ones.
+        const uint32_t masks[] = {0, 0, 0x000000F8u, 0x00F80000u, 0x80000000u, 0xFF000000u, rnd.next()};
+        reg(GS_FRAME_1, frameReg(kFramePage, 1, framePsm, masks[rnd.range(0, 6)]));
+        reg(GS_DTHE, rnd.chance(70));
+        reg(GS_DIMX, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+    } else {
+        reg(GS_FRAME_1, frameReg(kFramePage, 1, framePsm));
+    }
     reg(GS_ZBUF_1, zbufReg(kDepthPage, zpsms[rnd.range(0, 3)], rnd.chance(30)));
     // Window coordinates = XYZ - offset: about -10 to 75 pixels, some off the frame.
     reg(GS_XYOFFSET_1, uint64_t(1024 + rnd.range(0, 64)) | uint64_t(1024 + rnd.range(0, 64)) << 32);
@@ -47,7 +59,13 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false)
     uint32_t tbp = rnd.chance(10) ? kDepthPage * 32 : kTextureBlock + 32 * rnd.range(0, 3);
     int cpsm = rnd.chance(30) ? GS_PSMCT16 : GS_PSMCT32;
     int csa = psm == GS_PSMT4 ? rnd.range(0, cpsm == GS_PSMCT16 ? 31 : 15) : 0;
-    reg(GS_TEX0_1, tex0Reg(tbp, rnd.range(1, 2) * (psm == GS_PSMCT32 ? 1 : 2), psm, tw, th, rnd.chance(70),
+    const bool indexed = psm == GS_PSMT8 || psm == GS_PSMT4;
+    int tbw = rnd.range(1, 2) * (indexed ? 2 : 1);
+    if (textureInFrame && rnd.chance(60)) {
+        tbp = kFramePage * 32;
+        tbw = 1;
+    }
+    reg(GS_TEX0_1, tex0Reg(tbp, tbw, psm, tw, th, rnd.chance(70),
                            rnd.range(0, 3), kClutBlock, cpsm, 0, csa, 1));
     bool linear = rnd.chance(50);
     reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
@@ -96,6 +114,13 @@ void fillRandom(Random& rnd)
 
 enum Path { GENERAL, FAST_SSE, FAST_AUTO };
 
+// Draws one scene per call of make through the general loop and the fast one
+// (with the AVX2 texel fetch where the machine has it, and when bothFetches
+// the SSE2 one as well), failing at the first byte that differs; returns the
+// primitives the fast loop drew.
+template <typename Make>
+uint64_t compareScenes(Random& rnd, int scenes, bool bothFetches, const char* what, Make make);
+
 std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, Path path)
 {
     gsReset();
@@ -109,6 +134,31 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
 }
 
+template <typename Make>
+uint64_t compareScenes(Random& rnd, int scenes, bool bothFetches, const char* what, Make make)
+{
+    const uint64_t fastBefore = gsRasterStats().fastPrimitives;
+    for (int sceneIndex = 0; sceneIndex < scenes; ++sceneIndex) {
+        gsReset();
+        fillRandom(rnd);
+        std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+        Writes scene = make();
+        std::vector<uint8_t> general = draw(scene, memory, GENERAL);
+        for (Path path : {FAST_AUTO, FAST_SSE}) {
+            if (path == FAST_SSE && !bothFetches)
+                continue;
+            std::vector<uint8_t> fast = draw(scene, memory, path);
+            size_t at = firstDifference(fast, general);
+            EXPECT_EQ(at, fast.size()) << what << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene " << sceneIndex
+                                       << ": byte " << at << " differs (word " << at / 4 << ")";
+            if (at != fast.size())
+                return 0;
+        }
+        EXPECT_NE(general, memory) << what << ", scene " << sceneIndex << " drew nothing";
+    }
+    return gsRasterStats().fastPrimitives - fastBefore;
+}
+
 } // namespace
 
 // Every texture format the fast loop takes, through both texel fetches: the
@@ -119,7 +169,7 @@ TEST(RasterFastPath, DrawsExactlyWhatTheGeneralPipelineDraws)
     if (!gsTexelHasAvx2())
         std::printf("no AVX2 here: the fast loop is drawn with the SSE2 texel fetch only\n");
     Random rnd{20240611};
-    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMT4}) {
+    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMT4, GS_PSMCT16, GS_PSMCT16S}) {
         uint64_t fastBefore = gsRasterStats().fastPrimitives;
         for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
             gsReset();
@@ -178,6 +228,8 @@ TEST(RasterFastPath, TexelSwizzleSplitsIntoAxisParts)
         {GS_TEXEL_CT32, &gsPageTables.ct32[0][0], 64, 32},
         {GS_TEXEL_T8, &gsPageTables.t8[0][0], 128, 64},
         {GS_TEXEL_T4, &gsPageTables.t4[0][0], 128, 128},
+        {GS_TEXEL_CT16, &gsPageTables.ct16[0][0], 64, 64},
+        {GS_TEXEL_CT16S, &gsPageTables.ct16s[0][0], 64, 64},
     };
     for (const Case& c : cases) {
         const GsTexelSwizzle& sw = gsTexelSwizzle(c.format);
@@ -189,3 +241,108 @@ TEST(RasterFastPath, TexelSwizzleSplitsIntoAxisParts)
         EXPECT_EQ(wrong, 0) << "format " << c.format;
     }
 }
+
+// 16-bit frames (read, blended, dithered, masked and packed to 5:5:5:1 four
+// pixels at a time) and frame masks on 32-bit ones, with every texture
+// format and the alpha test: the same memory as the general loop leaves.
+TEST(RasterFastPath, SixteenBitAndMaskedFramesAreWhatTheGeneralPipelineDraws)
+{
+    struct Case {
+        int framePsm, texturePsm;
+        bool textureInFrame;
+    };
+    const Case cases[] = {
+        {GS_PSMCT16, GS_PSMCT32, false},  {GS_PSMCT16S, GS_PSMCT16S, false}, {GS_PSMCT16, GS_PSMCT16, false},
+        {GS_PSMCT16S, GS_PSMT8, false},   {GS_PSMCT16, GS_PSMT4, false},     {GS_PSMCT32, GS_PSMCT16S, false},
+        {GS_PSMCT32, GS_PSMT8, false},    {GS_PSMCT16, GS_PSMCT16, true},    {GS_PSMCT16S, GS_PSMCT16S, true},
+        {GS_PSMCT32, GS_PSMCT32, true},
+    };
+    Random rnd{20261217};
+    for (const Case& c : cases) {
+        char what[80];
+        std::snprintf(what, sizeof what, "frame %d, texture %d%s", c.framePsm, c.texturePsm,
+                      c.textureInFrame ? " (now and then the frame)" : "");
+        uint64_t fast = compareScenes(rnd, 40, true, what, [&] {
+            return makeScene(rnd, c.texturePsm, true, c.framePsm, true, c.textureInFrame);
+        });
+        EXPECT_GT(fast, 1500u) << what;
+    }
+}
+
+// A buffer filtered into a corner of itself, as a blur halves one: every
+// row reads the rows below it, so the fast loop draws all but the rows that
+// read themselves, and those exactly as the general loop draws them.
+TEST(RasterFastPath, BufferHalvedIntoItselfIsWhatTheGeneralPipelineDraws)
+{
+    Random rnd{20261218};
+    for (int psm : {GS_PSMCT16, GS_PSMCT16S, GS_PSMCT32}) {
+        for (bool linear : {false, true}) {
+            gsReset();
+            fillRandom(rnd);
+            std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+            Writes w;
+            auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
+            reg(GS_FRAME_1, frameReg(kFramePage, 1, psm));
+            reg(GS_ZBUF_1, zbufReg(kDepthPage, GS_PSMZ32, true));
+            reg(GS_XYOFFSET_1, 0);
+            reg(GS_SCISSOR_1, scissorReg(0, 63, 0, 63));
+            reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, true, 1));
+            reg(GS_TEX0_1, tex0Reg(kFramePage * 32, 1, psm, 6, 6, true, 1));
+            reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
+            reg(GS_CLAMP_1, clampReg(1, 1, 0, 0, 0, 0));
+            reg(GS_PRIM, uint64_t(GS_SPRITE) | TME | FST);
+            reg(GS_UV, 0);
+            reg(GS_XYZ2, 0);
+            reg(GS_UV, uint64_t(64 * 16) | uint64_t(64 * 16) << 16);
+            reg(GS_XYZ2, uint64_t(32 * 16) | uint64_t(32 * 16) << 16);
+            std::vector<uint8_t> general = draw(w, memory, GENERAL);
+            const uint64_t fastBefore = gsRasterStats().fastPrimitives;
+            std::vector<uint8_t> fast = draw(w, memory, FAST_AUTO);
+            EXPECT_EQ(gsRasterStats().fastPrimitives - fastBefore, 1u) << "format " << psm;
+            size_t at = firstDifference(fast, general);
+            EXPECT_EQ(at, fast.size()) << "format " << psm << (linear ? ", bilinear" : ", nearest") << ": byte " << at
+                                       << " differs";
+            EXPECT_NE(general, memory);
+        }
+    }
+}
+
+// The dither matrix lands on the columns the general loop gives it: flat
+// sprites over a 16-bit frame, each pixel dithered by its own (x, y) entry.
+// Colours across a step of the 5-bit channel tell any two offsets apart.
+TEST(RasterFastPath, DitheredSixteenBitFrameFollowsTheMatrix)
+{
+    gsReset();
+    gsWriteRegister(GS_PRMODECONT, 1);
+    gsWriteRegister(GS_FRAME_1, frameReg(kFramePage, 1, GS_PSMCT16));
+    gsWriteRegister(GS_ZBUF_1, zbufReg(kDepthPage, GS_PSMZ32, true));
+    gsWriteRegister(GS_XYOFFSET_1, 0);
+    gsWriteRegister(GS_SCISSOR_1, scissorReg(0, 63, 0, 63));
+    gsWriteRegister(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, true, 1));
+    gsWriteRegister(GS_DTHE, 1);
+    // Entry x + 4y, as 3-bit signed values: 0, 1, 2, 3, -4, ... -1, 0, ...
+    uint64_t dimx = 0;
+    for (int i = 0; i < 16; ++i)
+        dimx |= uint64_t(i & 7) << (i * 4);
+    gsWriteRegister(GS_DIMX, dimx);
+    gsWriteRegister(GS_ALPHA_1, alphaReg(0, 2, 2, 2, 128));
+    const uint64_t fastBefore = gsRasterStats().fastPrimitives;
+    for (uint32_t c = 120; c < 136; ++c) {
+        // Blended as Cs * 128 / 128, the colour itself: a plain fill would
+        // take another way.
+        gsWriteRegister(GS_PRIM, GS_SPRITE | ABE);
+        gsWriteRegister(GS_RGBAQ, rgba(c, c, c, 0x80));
+        gsWriteRegister(GS_XYZ2, 0);
+        gsWriteRegister(GS_XYZ2, uint64_t(16 * 16) | uint64_t(8 * 16) << 16);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                int e = (x & 3) + 4 * (y & 3);
+                int dm = (e & 7) >= 4 ? (e & 7) - 8 : (e & 7);
+                uint32_t q = (c + dm) >> 3;
+                ASSERT_EQ(gsReadPixel(GS_PSMCT16, kFramePage * 32, 1, x, y), q | q << 5 | q << 10 | 0x8000u)
+                    << "colour " << c << " at " << x << ", " << y;
+            }
+    }
+    EXPECT_EQ(gsRasterStats().fastPrimitives - fastBefore, 16u);
+}
+
