@@ -922,13 +922,14 @@ SpanFunction pickTexture(const DrawState& d)
 }
 
 // ---------------------------------------------------------------------------
-// The fast span: the state most of a frame is drawn with (32-bit frame
-// without a mask, any depth format and alpha test, no destination alpha test
-// or fog, untextured or PSMCT32/PSMT8/PSMT4 textures with one filter) in groups
-// of four pixels. Depth addressing stays scalar; colour interpolation, the
-// texture function and blending run four pixels at a time, and texels come
-// from the texel fetch (GsTexel) a block of pixels at a time. Every operation is the one the general loop above performs, so
-// both draw the same bits (a test holds them to it).
+// The fast span: the states most of a frame is drawn with (a PSMCT32,
+// PSMCT16 or PSMCT16S frame with any mask, any depth format, alpha and
+// destination alpha test, no fog, untextured or PSMCT32/PSMCT16(S)/PSMT8/
+// PSMT4 textures with one filter) in groups of four pixels. Depth addressing
+// stays scalar; colour interpolation, the texture function and blending run
+// four pixels at a time, and texels come from the texel fetch (GsTexel) a
+// block of pixels at a time. Every operation is the one the general loop
+// above performs, so both draw the same bits (a test holds them to it).
 
 #if defined(__SSE2__)
 
@@ -1396,6 +1397,15 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
             // The alpha test looks at the source alpha before FBA; a pixel
             // that fails it keeps what its AFAIL says.
             unsigned fbLive = live, zLive = live;
+            if (d.date) {
+                // The destination alpha test keeps a pixel whose frame alpha
+                // bit (bit 31 here for either format) is not DATM: nothing of
+                // it is written.
+                const unsigned set = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(old)));
+                const unsigned datePass = d.datm ? set : set ^ 0xF;
+                fbLive &= datePass;
+                zLive &= datePass;
+            }
             unsigned pass = 0xF;
             if (d.ate) {
                 pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), aref);
@@ -1484,7 +1494,7 @@ bool textureIsFrame(const DrawState& d)
 
 bool fastEligible(const DrawState& d)
 {
-    if ((d.fpsm != GS_PSMCT32 && d.fpsm != GS_PSMCT16 && d.fpsm != GS_PSMCT16S) || d.date || d.fge)
+    if ((d.fpsm != GS_PSMCT32 && d.fpsm != GS_PSMCT16 && d.fpsm != GS_PSMCT16S) || d.fge)
         return false;
     // The fast loop reads four pixels' depth and colour before writing them;
     // a buffer drawn into while it is read (a depth buffer sharing the frame,

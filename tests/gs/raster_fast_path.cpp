@@ -25,9 +25,9 @@ constexpr uint32_t kTexturePages = 16;
 // alphaTests the test register turns the alpha test on now and then, with
 // any comparison, reference and failure action (the others' streams of
 // random numbers are as they were). framePsm is the frame's format; with
-// frameMasks the frame mask, dithering and its matrix are random too; with
-// textureInFrame the texture is now and then the frame itself (psm is then
-// the frame's format), read while it is drawn.
+// frameMasks the frame mask, dithering and its matrix and the destination
+// alpha test are random too; with textureInFrame the texture is now and then
+// the frame itself (psm is then the frame's format), read while it is drawn.
 Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = GS_PSMCT32, bool frameMasks = false,
                  bool textureInFrame = false)
 {
@@ -77,9 +77,12 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
             reg(GS_ALPHA_1, alphaReg(rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 255)));
             const int ztst = rnd.range(1, 3);
             const bool ate = alphaTests && rnd.chance(70);
+            // The destination alpha test comes with the frame masks.
+            const bool date = frameMasks && rnd.chance(40);
+            const int datm = date ? rnd.range(0, 1) : 0;
             reg(GS_TEST_1, ate ? testReg(true, rnd.range(0, 7), rnd.chance(30) ? 0x80 : rnd.range(0, 255), rnd.range(0, 3),
-                                         false, 0, true, ztst)
-                               : testReg(false, 1, 0, 0, false, 0, true, ztst));
+                                         date, datm, true, ztst)
+                               : testReg(false, 1, 0, 0, date, datm, true, ztst));
         }
         const int types[] = {GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_SPRITE, GS_SPRITE, GS_LINE, GS_POINT};
         int type = types[rnd.range(0, 6)];
@@ -244,7 +247,8 @@ TEST(RasterFastPath, TexelSwizzleSplitsIntoAxisParts)
 
 // 16-bit frames (read, blended, dithered, masked and packed to 5:5:5:1 four
 // pixels at a time) and frame masks on 32-bit ones, with every texture
-// format and the alpha test: the same memory as the general loop leaves.
+// format, the alpha and the destination alpha test: the same memory as the
+// general loop leaves.
 TEST(RasterFastPath, SixteenBitAndMaskedFramesAreWhatTheGeneralPipelineDraws)
 {
     struct Case {
