@@ -12,7 +12,9 @@
 
 #include "bench/common/GsDrawEnvironment.h"
 #include "host/gs/Gs.h"
+#include "host/gs/GsBands.h"
 #include "host/gs/GsMemory.h"
+#include "host/gs/GsRaster.h"
 
 namespace {
 
@@ -211,5 +213,51 @@ BENCHMARK(BM_RandomTriangles)
     ->ArgsProduct({{RANDOM_UNTEXTURED, RANDOM_CT32_NEAREST, RANDOM_CT32_BILINEAR, RANDOM_T8_NEAREST, RANDOM_T8_BILINEAR},
                    {5, 20, 200}})
     ->Unit(benchmark::kMillisecond);
+
+// ---- the shadow blur's copies ----
+
+// A 16-bit (PSMCT16S) screen-sized buffer filtered by full-screen bilinear
+// sprites, as the blurred shadows are: stretched over the 32-bit frame with
+// a subtractive blend (target 32), or halved into its own corner (target 16).
+// Arguments: target, general (1 draws through the general pixel loop, for
+// comparison).
+constexpr uint32_t kShadowPage = 400;   // 56 pages past the CLUT
+
+void BM_ShadowCopy(benchmark::State& state)
+{
+    const bool into16 = state.range(0) == 16;
+    SetUpGsDrawEnvironment(GS_PSMZ24, true);
+    for (uint32_t y = 0; y < uint32_t(kHeight); ++y)
+        for (uint32_t x = 0; x < uint32_t(kWidth); ++x)
+            gsWritePixel(GS_PSMCT16S, kShadowPage * 32, kWidth / 64, x, y, ((x * 3) ^ (y * 5)) & 0x7FFF);
+    gsRasterUseGeneralPath(state.range(1) != 0);
+    if (into16)
+        gsWriteRegister(GS_FRAME_1, uint64_t(kShadowPage) | uint64_t(kWidth / 64) << 16 | uint64_t(GS_PSMCT16S) << 24);
+    gsWriteRegister(GS_ZBUF_1, uint64_t(224) | uint64_t(GS_PSMZ24 & 0xF) << 24 | uint64_t(1) << 32);
+    gsWriteRegister(GS_TEST_1, uint64_t(1) << 16 | uint64_t(1) << 17);   // depth always passes, not written
+    // (Cd - Cs) * 128 >> 7 + 0 into the frame; a plain copy into the buffer.
+    gsWriteRegister(GS_ALPHA_1, into16 ? uint64_t(0) | uint64_t(2) << 2 | uint64_t(2) << 4 | uint64_t(2) << 6 | uint64_t(128) << 32
+                                       : uint64_t(1) | uint64_t(0) << 2 | uint64_t(2) << 4 | uint64_t(2) << 6 | uint64_t(128) << 32);
+    gsWriteRegister(GS_TEX0_1, uint64_t(kShadowPage * 32) | uint64_t(kWidth / 64) << 14 | uint64_t(GS_PSMCT16S) << 20 |
+                                   uint64_t(9) << 26 | uint64_t(9) << 30 | uint64_t(1) << 34 | uint64_t(1) << 35);
+    gsWriteRegister(GS_TEX1_1, uint64_t(1) << 5 | uint64_t(1) << 6);
+    gsWriteRegister(GS_CLAMP_1, uint64_t(1) | uint64_t(1) << 2);
+    const uint64_t x0 = (2048 - kWidth / 2) * 16, y0 = (2048 - kHeight / 2) * 16;
+    const uint64_t w = into16 ? kWidth / 2 : kWidth, h = into16 ? kHeight / 2 : kHeight;
+    const uint64_t u1 = into16 ? kWidth : kWidth / 2, v1 = into16 ? kHeight : kHeight / 2;
+    for (auto _ : state) {
+        gsWriteRegister(GS_PRIM, GS_SPRITE | 1 << 4 | 1 << 6 | 1 << 8);
+        gsWriteRegister(GS_RGBAQ, 0x80808080u);
+        gsWriteRegister(GS_UV, 0);
+        gsWriteRegister(GS_XYZ2, x0 | y0 << 16);
+        gsWriteRegister(GS_UV, (u1 * 16) | (v1 * 16) << 16);
+        gsWriteRegister(GS_XYZ2, (x0 + w * 16) | (y0 + h * 16) << 16);
+        gsBandsFlush();
+    }
+    gsRasterUseGeneralPath(false);
+    state.SetItemsProcessed(state.iterations() * int64_t(w * h));
+    state.SetLabel("pixels/s = items/s");
+}
+BENCHMARK(BM_ShadowCopy)->ArgNames({"target", "general"})->ArgsProduct({{32, 16}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
