@@ -140,7 +140,9 @@ TEST_F(PlayerShading, EveryEntryMatchesThePlainFormulasToTheBit)
             const Outcome vector = Run(e.entry, top, n, false);
             std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
             const Outcome scalar = Run(e.entry, top, n, true);
-            ASSERT_EQ(vector.memory, scalar.memory) << "round " << round << ", entry " << e.entry;
+            for (size_t k = 0; k < vector.memory.size(); ++k)
+                ASSERT_EQ(vector.memory[k], scalar.memory[k])
+                    << "round " << round << ", entry " << e.entry << ", quadword " << k / 4 << " word " << k % 4;
             ASSERT_EQ(vector.packets.size(), scalar.packets.size()) << "round " << round << ", entry " << e.entry;
             for (size_t k = 0; k < vector.packets.size(); ++k) {
                 ASSERT_EQ(vector.packets[k].path, scalar.packets[k].path);
