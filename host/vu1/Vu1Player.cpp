@@ -122,12 +122,12 @@ struct Skin {
     float c[3][4];
 };
 
+// out = a x b: row r of the product is row r of a transformed by b, each
+// element a.m[r][0] x b.m[0][c] + ... + a.m[r][3] x b.m[3][c] in that order.
 void Multiply(Vu1Matrix& out, const Vu1Matrix& a, const Vu1Matrix& b)
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
-                          a.m[r][3] * b.m[3][c];
+        _mm_storeu_ps(out.m[r], vu1TransformLanes(_mm_loadu_ps(a.m[r]), b));
 }
 
 void CopyQuadwords(uint32_t to, uint32_t from, uint32_t count)

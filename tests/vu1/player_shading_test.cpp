@@ -157,4 +157,45 @@ TEST_F(PlayerShading, EveryEntryMatchesThePlainFormulasToTheBit)
     EXPECT_GT(clippedPackets, strips / 4);
 }
 
+TEST_F(PlayerShading, PoseMatricesAreThePlainProducts)
+{
+    constexpr uint32_t kTop = 114, joints = 28;
+    for (int round = 0; round < 20; ++round) {
+        for (uint32_t q = 0; q < 4 * joints; ++q) {
+            Row(kTop + 197 + q, Uniform(-2, 2), Uniform(-2, 2), Uniform(-2, 2), Uniform(-2, 2));
+            Row(kTop + 309 + q, Uniform(-2, 2), Uniform(-2, 2), Uniform(-2, 2), Uniform(-2, 2));
+        }
+        for (uint32_t q = 0; q < 4; ++q)
+            Row(kTop + 421 + q, Uniform(-50, 50), Uniform(-50, 50), Uniform(-50, 50), Uniform(-50, 50));
+        const std::vector<uint32_t> input(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
+        auto at = [&input](uint32_t quadword, int r, int c) {
+            return vu1BitsFloat(input[4 * (quadword + static_cast<uint32_t>(r)) + static_cast<uint32_t>(c)]);
+        };
+        ASSERT_TRUE(vu1Run(PlayerVU1MatrixMultiply, kTop, joints));
+        for (uint32_t j = 0; j < joints; ++j) {
+            float meshPosed[4][4], combined[4][4];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    float sum = at(kTop + 197 + 4 * j, r, 0) * at(kTop + 309 + 4 * j, 0, c);
+                    for (int k = 1; k < 4; ++k)
+                        sum = sum + at(kTop + 197 + 4 * j, r, k) * at(kTop + 309 + 4 * j, k, c);
+                    meshPosed[r][c] = sum;
+                }
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    float sum = meshPosed[r][0] * at(kTop + 421, 0, c);
+                    for (int k = 1; k < 4; ++k)
+                        sum = sum + meshPosed[r][k] * at(kTop + 421, k, c);
+                    combined[r][c] = sum;
+                }
+            // Kept as columns x, y and z, the translation in w.
+            for (uint32_t c = 0; c < 3; ++c)
+                for (uint32_t r = 0; r < 4; ++r)
+                    ASSERT_EQ(vu1Word(3 * j + c)[r], vu1FloatBits(combined[r][c]))
+                        << "round " << round << ", joint " << j << ", column " << c << ", row " << r;
+        }
+        EXPECT_EQ(vu1Word(95)[0], joints);
+    }
+}
+
 } // namespace
