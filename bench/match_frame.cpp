@@ -132,7 +132,16 @@ bool EnterMatch(cMatchDriver& driver)
 
 void DiscardGif(const void*, int, int) {}
 
-void MatchFrame(benchmark::State& state, bool raster)
+// A measured frame, kept out of line so that an instruction counter can be
+// told to count inside it alone (valgrind's --toggle-collect).
+[[gnu::noinline]] double RunMeasuredFrame(double* blank, double* processor)
+{
+    return RunTimedFrame(blank, processor);
+}
+
+// `raster` false: the GS is sent nothing while measured; `rasterWarmUp`
+// false: nor on the way into the match (quicker to start under a counter).
+void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true)
 {
     HoldToOneCore();
     // Started once; the second run goes on in the first one's match.
@@ -144,11 +153,18 @@ void MatchFrame(benchmark::State& state, bool raster)
     gsSetDrawingThreads(1);
     if (driver == nullptr)
         driver = new cMatchDriver();
+    const GifSink previous = raster ? nullptr : gifPathSetSink(DiscardGif);
+    const bool drawnOnTheWayIn = !raster && rasterWarmUp;
+    if (drawnOnTheWayIn)
+        gifPathSetSink(previous);
     if (!driver->InMatch() && !EnterMatch(*driver)) {
+        if (!raster)
+            gifPathSetSink(previous);
         state.SkipWithError("the match did not reach live play");
         return;
     }
-    const GifSink previous = raster ? nullptr : gifPathSetSink(DiscardGif);
+    if (drawnOnTheWayIn)
+        gifPathSetSink(DiscardGif);
     std::vector<double> frames, blanks, processor;
     std::map<std::string, std::vector<double>> tasks;
     for (auto _ : state) {
@@ -163,7 +179,7 @@ void MatchFrame(benchmark::State& state, bool raster)
                 }
             }
             const bool live = tGame::PlayOn();
-            seconds = RunTimedFrame(&blank, &ownSeconds);
+            seconds = RunMeasuredFrame(&blank, &ownSeconds);
             if (live && tGame::PlayOn())
                 break;
         }
@@ -198,5 +214,8 @@ void BM_MatchFrameNoRaster(benchmark::State& state) { MatchFrame(state, false); 
 
 BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_MatchFrameNoRaster)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+// For instruction counts: nothing drawn from the start, fewer frames.
+void BM_MatchFrameNoRasterAtAll(benchmark::State& state) { MatchFrame(state, false, false); }
+BENCHMARK(BM_MatchFrameNoRasterAtAll)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace

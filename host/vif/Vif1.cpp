@@ -131,6 +131,61 @@ ElementReader elementReader(unsigned format, bool isUnsigned)
     }
 }
 
+// The elements of an UNPACK that writes one vector after another (no mask,
+// no mode, every vector written: CL = WL) read straight into data memory,
+// wrapping at its end. One loop per format, so the element reads inline.
+using RunReader = void (*)(const uint8_t* data, size_t count, uint32_t address);
+
+template <unsigned Components, unsigned Bytes, bool Unsigned>
+void readRun(const uint8_t* data, size_t count, uint32_t address)
+{
+    constexpr size_t kElementBytes = Components * Bytes;
+    for (size_t i = 0; i < count; ++i)
+        readElement<Components, Bytes, Unsigned>(data + i * kElementBytes, vu1Word(address + static_cast<uint32_t>(i)));
+}
+
+// Whole quadwords: at most two copies, either side of the wrap.
+void copyRun(const uint8_t* data, size_t count, uint32_t address)
+{
+    uint32_t at = address % VU1_DATA_QUADWORDS;
+    while (count > 0) {
+        const size_t run = std::min<size_t>(count, VU1_DATA_QUADWORDS - at);
+        std::memcpy(vu1Word(at), data, run * 16);
+        data += run * 16;
+        count -= run;
+        at = 0;
+    }
+}
+
+void readRunV4_5(const uint8_t* data, size_t count, uint32_t address)
+{
+    for (size_t i = 0; i < count; ++i)
+        readElementV4_5(data + 2 * i, vu1Word(address + static_cast<uint32_t>(i)));
+}
+
+template <unsigned Components>
+RunReader runReaderOfWidth(unsigned bytes, bool isUnsigned)
+{
+    switch (bytes) {
+    case 4: return Components == 4 ? copyRun : readRun<Components, 4, false>;
+    case 2: return isUnsigned ? readRun<Components, 2, true> : readRun<Components, 2, false>;
+    default: return isUnsigned ? readRun<Components, 1, true> : readRun<Components, 1, false>;
+    }
+}
+
+RunReader runReader(unsigned format, bool isUnsigned)
+{
+    if (format == VIF_V4_5)
+        return readRunV4_5;
+    unsigned bytes = 4u >> (format & 3u);
+    switch (format >> 2) {
+    case 0: return runReaderOfWidth<1>(bytes, isUnsigned);
+    case 1: return runReaderOfWidth<2>(bytes, isUnsigned);
+    case 2: return runReaderOfWidth<3>(bytes, isUnsigned);
+    default: return runReaderOfWidth<4>(bytes, isUnsigned);
+    }
+}
+
 void runUnpack(uint32_t code, const uint32_t* words)
 {
     Vif1Registers& regs = gVif.regs;
@@ -143,6 +198,12 @@ void runUnpack(uint32_t code, const uint32_t* words)
         address += regs.tops;
     size_t num = unpackVectors(code);
     bool filling = regs.cl < regs.wl;
+    // With CL = WL every vector lands right after the one before: the
+    // common case of vertex, matrix and index data.
+    if (!masked && !filling && regs.mode == 0 && regs.cl == regs.wl) {
+        runReader(format, isUnsigned)(data, num, address);
+        return;
+    }
     const ElementReader read = elementReader(format, isUnsigned);
     const size_t elementBytes = elementBits(format) / 8;
 

@@ -51,28 +51,6 @@ bool IsNumber(float f) { return f == f; }
 
 } // namespace
 
-uint32_t vu1ClipOutcode(const float c[4])
-{
-    const float x = c[0], y = c[1], z = c[2], w = c[3];
-    uint32_t code = 0;
-    // Written as "not inside" so that a NaN lands outside every plane.
-    if (!(x <= w))
-        code |= VU1_CLIP_RIGHT;
-    if (!(x >= -w))
-        code |= VU1_CLIP_LEFT;
-    if (!(y <= w))
-        code |= VU1_CLIP_BOTTOM;
-    if (!(y >= -w))
-        code |= VU1_CLIP_TOP;
-    if (!(z <= w))
-        code |= VU1_CLIP_FAR;
-    if (!(z >= -w))
-        code |= VU1_CLIP_NEAR;
-    if (!(w > 0.0f))
-        code |= VU1_CLIP_BEHIND;
-    return code;
-}
-
 int vu1ClipTriangle(const Vu1ClipVertex& a, const Vu1ClipVertex& b, const Vu1ClipVertex& c, int attributes,
                     Vu1ClipVertex out[VU1_CLIP_MAX_POLYGON])
 {

@@ -15,6 +15,8 @@
 // points and meet without cracks.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -42,8 +44,22 @@ struct Vu1ClipVertex {
 };
 
 // 0 for a point inside the cube (boundary included, w > 0); otherwise the
-// faces it lies beyond. Any NaN coordinate counts as outside.
-uint32_t vu1ClipOutcode(const float clip[4]);
+// faces it lies beyond. Any NaN coordinate counts as outside. Every vertex
+// of every strip comes through here, so the six face tests are two vector
+// compares, each written as "not inside" so that a NaN fails it.
+inline uint32_t vu1ClipOutcode(const float clip[4])
+{
+    // Lane bits x, y, z spread to the outcode's even bits (right, bottom,
+    // far); the odd bits (left, top, near) are the same shifted by one.
+    static constexpr uint8_t kSpread[8] = {0x00, 0x01, 0x04, 0x05, 0x10, 0x11, 0x14, 0x15};
+    const __m128 c = _mm_loadu_ps(clip);
+    const __m128 w = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 minusW = _mm_xor_ps(w, _mm_set1_ps(-0.0f));
+    const uint32_t beyondPlus = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpnle_ps(c, w))) & 7u;
+    const uint32_t beyondMinus = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpnge_ps(c, minusW))) & 7u;
+    const uint32_t behind = _mm_comigt_ss(w, _mm_setzero_ps()) ? 0u : VU1_CLIP_BEHIND;
+    return kSpread[beyondPlus] | static_cast<uint32_t>(kSpread[beyondMinus]) << 1 | behind;
+}
 
 // How a triangle relates to the cube, from its corners' outcodes.
 enum class Vu1ClipClass { Inside, Outside, Crossing };

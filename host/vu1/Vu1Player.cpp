@@ -70,6 +70,8 @@
 // Counts from the packets are checked against what the memory holds: a
 // strip longer than its half allows, a pose of more than 28 joints, a
 // joint number outside the pose are reported and clamped, never followed.
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -120,12 +122,12 @@ struct Skin {
     float c[3][4];
 };
 
+// out = a x b: row r of the product is row r of a transformed by b, each
+// element a.m[r][0] x b.m[0][c] + ... + a.m[r][3] x b.m[3][c] in that order.
 void Multiply(Vu1Matrix& out, const Vu1Matrix& a, const Vu1Matrix& b)
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
-                          a.m[r][3] * b.m[3][c];
+        _mm_storeu_ps(out.m[r], vu1TransformLanes(_mm_loadu_ps(a.m[r]), b));
 }
 
 void CopyQuadwords(uint32_t to, uint32_t from, uint32_t count)
@@ -184,8 +186,17 @@ struct StripState {
     Vu1Matrix screen;
     float lights[3][4];
     float colours[4][4];
+    float weight;
     bool badJoint = false;
+    // The same for the vector code: the ambient with its bias taken off,
+    // the light directions by columns (lane l of column c is light l's c)
+    // and the light colours by rows.
+    __m128 ambient;
+    __m128 lightColumns[3];
+    __m128 colourRows[3];
 };
+
+bool gScalarShading = false;
 
 // The mesh joint a record names (joint x 4), checked against the pose.
 uint32_t Joint(int32_t timesFour, StripState& state)
@@ -218,6 +229,190 @@ void Light(float rgb[3], const float normal[3], const StripState& state)
             for (int c = 0; c < 3; ++c)
                 rgb[c] += facing * state.colours[l][c];
     }
+}
+
+// Vertex i of a strip of n at `base`: skinned, lit and projected, one float
+// at a time in the order the vector code below follows.
+void ShadeScalar(Vu1ClipVertex& vertex, uint32_t base, uint32_t n, uint32_t i, uint32_t bones, bool head,
+                 StripState& state)
+{
+    float p[3];
+    std::memcpy(p, vu1Float(base + i), 12);
+    if (head) {
+        const float* a = vu1Float(base + 4 * n + i);
+        const float* b = vu1Float(base + 5 * n + i);
+        for (int c = 0; c < 3; ++c)
+            p[c] += a[c] + b[c] * state.weight;
+    }
+    const uint32_t* block = vu1Word(base + n + i);
+    const uint32_t* uv = vu1Word(base + 2 * n + i);
+    const uint32_t* record = vu1Word(base + 3 * n + i);
+
+    Skin skin{};
+    const uint32_t first = Joint(Signed(record[3]), state);
+    if (bones == 1) {
+        skin = ReadSkin(first);
+    } else {
+        const float w0 = static_cast<float>(block[1]) / 32768.0f;
+        Accumulate(skin, ReadSkin(first), w0);
+        if (bones == 2) {
+            Accumulate(skin, ReadSkin(Joint(Signed(block[0]), state)), 1.0f - w0);
+        } else {
+            const float w1 = static_cast<float>(block[3]) / 32768.0f;
+            Accumulate(skin, ReadSkin(Joint(Signed(block[0]), state)), w1);
+            Accumulate(skin, ReadSkin(Joint(Signed(block[2]), state)), 1.0f - w0 - w1);
+        }
+    }
+
+    float world[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float packed[3] = {static_cast<float>(Signed(record[0])) / 16.0f,
+                             static_cast<float>(Signed(record[1])) / 16.0f,
+                             static_cast<float>(Signed(record[2])) / 16.0f};
+    float normal[3];
+    for (int c = 0; c < 3; ++c) {
+        const float* col = skin.c[c];
+        world[c] = p[0] * col[0] + p[1] * col[1] + p[2] * col[2] + col[3];
+        normal[c] = packed[0] * col[0] + packed[1] * col[1] + packed[2] * col[2];
+    }
+    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (length > 0.0f)
+        for (float& c : normal)
+            c /= length;
+
+    float* v = vertex.attr;
+    for (int c = 0; c < 4; ++c)
+        v[VU1_SCREEN_X + c] = world[0] * state.screen.m[0][c] + world[1] * state.screen.m[1][c] +
+                              world[2] * state.screen.m[2][c] + world[3] * state.screen.m[3][c];
+    const float w = v[VU1_SCREEN_W];
+    vertex.clip[0] = (v[VU1_SCREEN_X] - 2048.0f * w) / 2048.0f;
+    vertex.clip[1] = (v[VU1_SCREEN_Y] - 2048.0f * w) / 2048.0f;
+    vertex.clip[2] = 2.0f * v[VU1_SCREEN_Z] / kDepthRange - w;
+    vertex.clip[3] = w;
+    v[VU1_S] = static_cast<float>(Signed(uv[0])) / 4096.0f;
+    v[VU1_T] = static_cast<float>(Signed(uv[1])) / 4096.0f;
+    v[VU1_Q] = 1.0f;
+    Light(v + VU1_RED, normal, state);
+    v[VU1_ALPHA] = kOpaque;
+}
+
+template <int Lane>
+__m128 Broadcast(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+void PrepareVectors(StripState& state)
+{
+    float ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int c = 0; c < 3; ++c) {
+        const float value = state.colours[3][c];
+        ambient[c] = value >= kAmbientBias ? value - kAmbientBias : value;
+    }
+    state.ambient = _mm_loadu_ps(ambient);
+    __m128 rows[4] = {_mm_loadu_ps(state.lights[0]), _mm_loadu_ps(state.lights[1]), _mm_loadu_ps(state.lights[2]),
+                      _mm_setzero_ps()};
+    _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+    for (int c = 0; c < 3; ++c) {
+        state.lightColumns[c] = rows[c];
+        state.colourRows[c] = _mm_loadu_ps(state.colours[c]);
+    }
+}
+
+__m128 SkinColumn(uint32_t joint, uint32_t c) { return _mm_loadu_ps(vu1Float(kSkinning + 3 * joint + c)); }
+
+// skin += weight x the joint's matrix, column by column.
+void AccumulateLanes(__m128 skin[3], uint32_t joint, float weight)
+{
+    const __m128 w = _mm_set1_ps(weight);
+    for (uint32_t c = 0; c < 3; ++c)
+        skin[c] = _mm_add_ps(skin[c], _mm_mul_ps(w, SkinColumn(joint, c)));
+}
+
+// ShadeScalar four lanes at a time: every lane does the scalar code's
+// operations in its order (sums left to right, the same products), so each
+// attribute is the same to the bit.
+void Shade(Vu1ClipVertex& vertex, uint32_t base, uint32_t n, uint32_t i, uint32_t bones, bool head,
+           StripState& state)
+{
+    __m128 p = _mm_loadu_ps(vu1Float(base + i));
+    if (head) {
+        const __m128 a = _mm_loadu_ps(vu1Float(base + 4 * n + i));
+        const __m128 b = _mm_loadu_ps(vu1Float(base + 5 * n + i));
+        p = _mm_add_ps(p, _mm_add_ps(a, _mm_mul_ps(b, _mm_set1_ps(state.weight))));
+    }
+    const uint32_t* block = vu1Word(base + n + i);
+    const uint32_t* uv = vu1Word(base + 2 * n + i);
+    const uint32_t* record = vu1Word(base + 3 * n + i);
+
+    // The blended matrix by columns (as kept), then turned to rows so that
+    // one lane works out each of x, y and z.
+    __m128 skin[4];
+    const uint32_t first = Joint(Signed(record[3]), state);
+    if (bones == 1) {
+        for (uint32_t c = 0; c < 3; ++c)
+            skin[c] = SkinColumn(first, c);
+    } else {
+        skin[0] = skin[1] = skin[2] = _mm_setzero_ps();
+        const float w0 = static_cast<float>(block[1]) / 32768.0f;
+        AccumulateLanes(skin, first, w0);
+        if (bones == 2) {
+            AccumulateLanes(skin, Joint(Signed(block[0]), state), 1.0f - w0);
+        } else {
+            const float w1 = static_cast<float>(block[3]) / 32768.0f;
+            AccumulateLanes(skin, Joint(Signed(block[0]), state), w1);
+            AccumulateLanes(skin, Joint(Signed(block[2]), state), 1.0f - w0 - w1);
+        }
+    }
+    skin[3] = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(skin[0], skin[1], skin[2], skin[3]);
+
+    __m128 world = _mm_mul_ps(Broadcast<0>(p), skin[0]);
+    world = _mm_add_ps(world, _mm_mul_ps(Broadcast<1>(p), skin[1]));
+    world = _mm_add_ps(world, _mm_mul_ps(Broadcast<2>(p), skin[2]));
+    world = _mm_add_ps(world, skin[3]);
+    // w = 1 for the screen transform.
+    world = _mm_shuffle_ps(world, _mm_unpacklo_ps(Broadcast<2>(world), _mm_set_ss(1.0f)), _MM_SHUFFLE(1, 0, 1, 0));
+
+    const __m128 packed =
+        _mm_div_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(record))), _mm_set1_ps(16.0f));
+    __m128 normal = _mm_mul_ps(Broadcast<0>(packed), skin[0]);
+    normal = _mm_add_ps(normal, _mm_mul_ps(Broadcast<1>(packed), skin[1]));
+    normal = _mm_add_ps(normal, _mm_mul_ps(Broadcast<2>(packed), skin[2]));
+    const __m128 squares = _mm_mul_ps(normal, normal);
+    __m128 sum = _mm_add_ss(squares, Broadcast<1>(squares));
+    sum = _mm_add_ss(sum, Broadcast<2>(squares));
+    const __m128 length = _mm_sqrt_ss(sum);
+    if (_mm_comigt_ss(length, _mm_setzero_ps()))
+        normal = _mm_div_ps(normal, Broadcast<0>(length));
+
+    float* v = vertex.attr;
+    const __m128 screen = vu1TransformLanes(world, state.screen);
+    _mm_storeu_ps(v + VU1_SCREEN_X, screen);
+    const float w = v[VU1_SCREEN_W];
+    vertex.clip[0] = (v[VU1_SCREEN_X] - 2048.0f * w) / 2048.0f;
+    vertex.clip[1] = (v[VU1_SCREEN_Y] - 2048.0f * w) / 2048.0f;
+    vertex.clip[2] = 2.0f * v[VU1_SCREEN_Z] / kDepthRange - w;
+    vertex.clip[3] = w;
+    v[VU1_S] = static_cast<float>(Signed(uv[0])) / 4096.0f;
+    v[VU1_T] = static_cast<float>(Signed(uv[1])) / 4096.0f;
+    v[VU1_Q] = 1.0f;
+
+    // Lane l: the normal's dot product with light l.
+    __m128 facing = _mm_mul_ps(Broadcast<0>(normal), state.lightColumns[0]);
+    facing = _mm_add_ps(facing, _mm_mul_ps(Broadcast<1>(normal), state.lightColumns[1]));
+    facing = _mm_add_ps(facing, _mm_mul_ps(Broadcast<2>(normal), state.lightColumns[2]));
+    __m128 rgb = state.ambient;
+    const int lit = _mm_movemask_ps(_mm_cmpgt_ps(facing, _mm_setzero_ps())) & 7;
+    if (lit != 0) {
+        alignas(16) float dots[4];
+        _mm_store_ps(dots, facing);
+        for (int l = 0; l < 3; ++l)
+            if (lit & (1 << l))
+                rgb = _mm_add_ps(rgb, _mm_mul_ps(_mm_set1_ps(dots[l]), state.colourRows[l]));
+    }
+    // Red, green, blue and alpha in one store.
+    const __m128 blueAlpha = _mm_unpackhi_ps(rgb, _mm_set1_ps(kOpaque));
+    _mm_storeu_ps(v + VU1_RED, _mm_shuffle_ps(rgb, blueAlpha, _MM_SHUFFLE(1, 0, 1, 0)));
 }
 
 // Sends the texture word's TEX0 before the strip when it carries one, and
@@ -264,7 +459,8 @@ void DrawStrip(uint32_t bones, bool head)
         std::memcpy(state.lights[r], vu1Float(kLights + r), 16);
     for (uint32_t r = 0; r < 4; ++r)
         std::memcpy(state.colours[r], vu1Float(kColours + r), 16);
-    const float weight = vu1Float(kWeight)[0];
+    state.weight = vu1Float(kWeight)[0];
+    PrepareVectors(state);
 
     const uint32_t start = TakeTexture(top);
     uint32_t* tag = vu1Word(top + kStripTag);
@@ -272,63 +468,12 @@ void DrawStrip(uint32_t bones, bool head)
     Vu1StripClipper clipper(tag, true, Vu1Depth::Fog24);
 
     for (uint32_t i = 0; i < n; ++i) {
-        float p[3];
-        std::memcpy(p, vu1Float(base + i), 12);
-        if (head) {
-            const float* a = vu1Float(base + 4 * n + i);
-            const float* b = vu1Float(base + 5 * n + i);
-            for (int c = 0; c < 3; ++c)
-                p[c] += a[c] + b[c] * weight;
-        }
-        const uint32_t* block = vu1Word(base + n + i);
-        const uint32_t* uv = vu1Word(base + 2 * n + i);
-        const uint32_t* record = vu1Word(base + 3 * n + i);
-
-        Skin skin{};
-        const uint32_t first = Joint(Signed(record[3]), state);
-        if (bones == 1) {
-            skin = ReadSkin(first);
-        } else {
-            const float w0 = static_cast<float>(block[1]) / 32768.0f;
-            Accumulate(skin, ReadSkin(first), w0);
-            if (bones == 2) {
-                Accumulate(skin, ReadSkin(Joint(Signed(block[0]), state)), 1.0f - w0);
-            } else {
-                const float w1 = static_cast<float>(block[3]) / 32768.0f;
-                Accumulate(skin, ReadSkin(Joint(Signed(block[0]), state)), w1);
-                Accumulate(skin, ReadSkin(Joint(Signed(block[2]), state)), 1.0f - w0 - w1);
-            }
-        }
-
-        float world[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        const float packed[3] = {static_cast<float>(Signed(record[0])) / 16.0f,
-                                 static_cast<float>(Signed(record[1])) / 16.0f,
-                                 static_cast<float>(Signed(record[2])) / 16.0f};
-        float normal[3];
-        for (int c = 0; c < 3; ++c) {
-            const float* col = skin.c[c];
-            world[c] = p[0] * col[0] + p[1] * col[1] + p[2] * col[2] + col[3];
-            normal[c] = packed[0] * col[0] + packed[1] * col[1] + packed[2] * col[2];
-        }
-        const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-        if (length > 0.0f)
-            for (float& c : normal)
-                c /= length;
-
         Vu1ClipVertex& vertex = clipper.Next();
+        if (gScalarShading)
+            ShadeScalar(vertex, base, n, i, bones, head, state);
+        else
+            Shade(vertex, base, n, i, bones, head, state);
         float* v = vertex.attr;
-        vu1Transform(v + VU1_SCREEN_X, world, state.screen);
-        const float w = v[VU1_SCREEN_W];
-        vertex.clip[0] = (v[VU1_SCREEN_X] - 2048.0f * w) / 2048.0f;
-        vertex.clip[1] = (v[VU1_SCREEN_Y] - 2048.0f * w) / 2048.0f;
-        vertex.clip[2] = 2.0f * v[VU1_SCREEN_Z] / kDepthRange - w;
-        vertex.clip[3] = w;
-        v[VU1_S] = static_cast<float>(Signed(uv[0])) / 4096.0f;
-        v[VU1_T] = static_cast<float>(Signed(uv[1])) / 4096.0f;
-        v[VU1_Q] = 1.0f;
-        Light(v + VU1_RED, normal, state);
-        v[VU1_ALPHA] = kOpaque;
-
         const bool draws = clipper.Close(false);
         const uint32_t out = top + kOutput + 3 * i;
         vu1WriteVertex(vu1Word(out), vu1Word(out + 1), vu1Word(out + 2), v, draws, false, Vu1Depth::Fog24);
@@ -341,6 +486,8 @@ void DrawStrip(uint32_t bones, bool head)
 }
 
 } // namespace
+
+void vu1PlayerUseScalarShading(bool scalar) { gScalarShading = scalar; }
 
 void vu1Player(uint32_t entry)
 {

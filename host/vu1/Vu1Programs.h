@@ -75,6 +75,9 @@ constexpr uint32_t PlayerVU1ThreeBoneDraw = 0xC0;
 constexpr uint32_t PlayerVU1HeadDraw = 0x100;
 constexpr uint32_t RegularBoneDrawEntryPoints[3] = {PlayerVU1OneBoneDraw, PlayerVU1TwoBoneDraw,
                                                     PlayerVU1ThreeBoneDraw};
+// Tests only: draws strips with the plain one-float-at-a-time formulas the
+// vector code must match to the bit.
+void vu1PlayerUseScalarShading(bool scalar);
 
 // "ScratchVU1Draw" (program 4): the ice scratches (Vu1Scratch.cpp). Entry 0
 // takes the constants at VU addresses 0-8; entry VU1_SCRATCH_DRAW_ENTRY

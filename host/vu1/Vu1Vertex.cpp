@@ -1,7 +1,5 @@
 #include "host/vu1/Vu1Vertex.h"
 
-#include <emmintrin.h>
-
 #include "host/vu1/Vu1.h"
 
 Vu1Matrix vu1ReadMatrix(uint32_t address)
@@ -48,34 +46,15 @@ uint32_t ClippedFixed4(float value)
 
 } // namespace
 
-void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const float* v, bool draws, bool clipped,
-                    Vu1Depth depth)
+void vu1WriteClippedPosition(uint32_t* xyz, const float* v, float q, Vu1Depth depth)
 {
-    const float q = v[VU1_SCREEN_W] != 0.0f ? 1.0f / v[VU1_SCREEN_W] : 0.0f;
-    stq[0] = vu1FloatBits(v[VU1_S] * q);
-    stq[1] = vu1FloatBits(v[VU1_T] * q);
-    stq[2] = vu1FloatBits(v[VU1_Q] * q);
-    stq[3] = 0;
-    // Colour channels, 0 to 255, truncated: MAXPS gives 0 for a NaN and
-    // anything not above 0, MINPS clamps at 255. (A program that has just
-    // worked out the colour stores all four in one go, so this load takes
-    // them straight from that store.)
-    static_assert(VU1_ALPHA == VU1_RED + 3, "red, green, blue and alpha lie together");
-    const __m128 channels = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(v + VU1_RED), _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba), _mm_cvttps_epi32(channels));
-    if (clipped) {
-        xyz[0] = ClippedFixed4(v[VU1_SCREEN_X] * q);
-        xyz[1] = ClippedFixed4(v[VU1_SCREEN_Y] * q);
-    } else {
-        xyz[0] = vu1ToFixed4(v[VU1_SCREEN_X] * q) & 0xFFFFu;
-        xyz[1] = vu1ToFixed4(v[VU1_SCREEN_Y] * q) & 0xFFFFu;
-    }
+    xyz[0] = ClippedFixed4(v[VU1_SCREEN_X] * q);
+    xyz[1] = ClippedFixed4(v[VU1_SCREEN_Y] * q);
     const float z = v[VU1_SCREEN_Z] * q;
     if (depth == Vu1Depth::Full32)
         xyz[2] = vu1ToDepth(z);
     else
         xyz[2] = z > 0.0f ? vu1ToFixed4(z) & 0x0FFFFFF0u : 0u;
-    xyz[3] = draws ? 0u : VU1_NO_DRAWING;
 }
 
 void vu1DrawClipped(const Vu1ClipVertex& a, const Vu1ClipVertex& b, const Vu1ClipVertex& c, Vu1TriangleList& list,
@@ -106,25 +85,10 @@ Vu1StripClipper::Vu1StripClipper(const uint32_t* tag, bool clip, Vu1Depth depth)
 {
 }
 
-Vu1ClipVertex& Vu1StripClipper::Next()
+void Vu1StripClipper::Cut(uint32_t slot)
 {
-    return recent_[count_ % 3];
-}
-
-bool Vu1StripClipper::Close(bool noDrawing)
-{
-    const uint32_t i = count_++;
-    Vu1ClipVertex& vertex = recent_[i % 3];
-    const uint32_t code = vu1ClipOutcode(vertex.clip);
-    const bool in = code == 0;
-    const bool draws = !noDrawing && in && inside_[0] && inside_[1];
-    inside_[1] = inside_[0];
-    inside_[0] = in;
-    outcode_[i % 3] = code;
-    // The triangle this vertex ends: drawn by the strip when wholly inside,
-    // dropped when wholly beyond one face, else clipped.
-    if (i >= 2 && !noDrawing && clip_ &&
-        vu1ClipClassify(outcode_[0], outcode_[1], outcode_[2]) == Vu1ClipClass::Crossing)
-        vu1DrawClipped(recent_[(i + 1) % 3], recent_[(i + 2) % 3], vertex, list_, depth_);
-    return draws;
+    // The strip's corners in order: the two before this vertex, then it.
+    const uint32_t first = slot == 2 ? 0 : slot + 1;
+    const uint32_t second = first == 2 ? 0 : first + 1;
+    vu1DrawClipped(recent_[first], recent_[second], recent_[slot], list_, depth_);
 }
