@@ -601,13 +601,21 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
     s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(rg, 1));
     s.b = _mm_cvtsi128_si32(ba);
     s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(ba, 1));
-    auto at = [&](int i) { return p.v0[i] + p.gx[i] * fdx + p.gy[i] * fdy; };
-    fogAndDepth(p, fdx, fdy, needs, s);
+    if (needs & (NEED_FOG | NEED_Z)) {
+        // Fog and Z sit side by side; the lane not in use is computed and dropped.
+        const __m128d fz = planePair(p, A_F, dx, dy);
+        if (needs & NEED_FOG)
+            s.f = _mm_cvtsi128_si32(fixedPair(fz, -256.0, 512.0));
+        if (needs & NEED_Z) {
+            double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
+            s.z = floorToInt(z * 65536.0);
+        }
+    }
     if (needs & NEED_STQ) {
         __m128 st = _mm_cvtpd_ps(planePair(p, A_S, dx, dy));
         s.s = _mm_cvtss_f32(st);
         s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 1));
-        s.q = static_cast<float>(at(A_Q));
+        s.q = _mm_cvtss_f32(_mm_cvtpd_ps(planePair(p, A_Q, dx, dy)));
     }
     if (needs & NEED_UV) {
         __m128i uv = fixedPair(planePair(p, A_U, dx, dy), -32768.0, 32767.0);
@@ -616,8 +624,56 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
     }
     return s;
 }
+
+// stepFixed<roundHalfAway>() of a pair of planes' x gradients, for limits
+// whose fixed-point steps fit 31 bits (colour, fog, U/V): there the 32-bit
+// truncation is the 64-bit one, and the fraction is exact in double.
+inline __m128i stepPair(const double* gx, double limit)
+{
+    __m128d v = _mm_mul_pd(_mm_loadu_pd(gx), _mm_set1_pd(16.0));
+    v = _mm_mul_pd(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-limit)), _mm_set1_pd(limit)), _mm_set1_pd(65536.0));
+    const __m128i i = _mm_cvttpd_epi32(v);
+    const __m128d frac = _mm_sub_pd(v, _mm_cvtepi32_pd(i));
+    const __m128i up = _mm_castpd_si128(_mm_cmpge_pd(frac, _mm_set1_pd(0.5)));
+    const __m128i down = _mm_castpd_si128(_mm_cmple_pd(frac, _mm_set1_pd(-0.5)));
+    // The compare masks are -1 in 64-bit lanes: subtracting one adds one.
+    const __m128i adjust = _mm_shuffle_epi32(_mm_sub_epi32(down, up), _MM_SHUFFLE(3, 3, 2, 0));
+    return _mm_add_epi32(i, adjust);
+}
+
+// stepsWith<roundHalfAway>() two attributes at a time. The gradients of
+// colour, fog and U/V are finite (integer attributes over a non-zero area),
+// so the vector min/max clamp as std::min/std::max do.
+SpanSteps quickSteps(const Planes& p, unsigned needs)
+{
+    SpanSteps s{};
+    const __m128i rg = stepPair(p.gx + A_R, 1024.0), ba = stepPair(p.gx + A_B, 1024.0);
+    s.r = _mm_cvtsi128_si32(rg);
+    s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(rg, 1));
+    s.b = _mm_cvtsi128_si32(ba);
+    s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(ba, 1));
+    if (needs & NEED_FOG)
+        s.f = stepFixed<roundHalfAway>(p.gx[A_F] * 16.0, 1024.0);
+    if (needs & NEED_Z) {
+        double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
+        s.z = roundHalfAway(dz * 65536.0);
+    }
+    if (needs & NEED_STQ) {
+        const __m128 st = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(p.gx + A_S), _mm_set1_pd(16.0)));
+        s.s = _mm_cvtss_f32(st);
+        s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 1));
+        s.q = static_cast<float>(p.gx[A_Q] * 16.0);
+    }
+    if (needs & NEED_UV) {
+        const __m128i uv = stepPair(p.gx + A_U, 32767.0);
+        s.u = _mm_cvtsi128_si32(uv);
+        s.v = _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1));
+    }
+    return s;
+}
 #else
 SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs) { return evaluate(p, px, py, needs); }
+SpanSteps quickSteps(const Planes& p, unsigned needs) { return stepsWith<roundHalfAway>(p, needs); }
 #endif
 
 // Fixed-point interpolants step with wrapping arithmetic: absurd gradients
@@ -1432,7 +1488,7 @@ struct Drawer {
 
     // Steps of the attributes in use; the reference rounds them with the
     // library, the quick set-up without (the same values).
-    void setSteps() { steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : stepsWith<roundHalfAway>(planes, needs); }
+    void setSteps() { steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : quickSteps(planes, needs); }
 
     // x1 exclusive; clipped to the scissor here.
     void run(int y, int x0, int x1)
@@ -1639,6 +1695,92 @@ struct EdgeWalk {
 // ceil(v / 16) by a shift.
 inline int64_t ceil16(int64_t v) { return -((-v) >> 4); }
 
+#if defined(__SSE2__)
+// The reference's plane arithmetic on a pair of attributes at once: the same
+// IEEE operations in the same order on each lane, so the same bits.
+struct PlanePairs {
+    __m128d fdx1, fdy1, fdx2, fdy2, inv;
+
+    void make(Planes& p, int i, __m128d a0, __m128d a1, __m128d a2) const
+    {
+        const __m128d d1 = _mm_sub_pd(a1, a0), d2 = _mm_sub_pd(a2, a0);
+        _mm_storeu_pd(p.v0 + i, a0);
+        _mm_storeu_pd(p.gx + i, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, fdy2), _mm_mul_pd(d2, fdy1)), inv));
+        _mm_storeu_pd(p.gy + i, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, fdx1), _mm_mul_pd(d1, fdx2)), inv));
+    }
+};
+
+// R, G, B, A of a vertex as two pairs of doubles.
+inline void colourPairs(const GsVertex& x, __m128d* rg, __m128d* ba)
+{
+    uint32_t rgba;
+    std::memcpy(&rgba, &x.r, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(rgba)), zero), zero);
+    *rg = _mm_cvtepi32_pd(c);
+    *ba = _mm_cvtepi32_pd(_mm_srli_si128(c, 8));
+}
+
+// Planes of the attributes the state uses, by the reference's arithmetic.
+// Attributes go in pairs of plane order (R G, B A, F Z, S T, Q and U, U V);
+// a lane the state does not use is given zero and its plane goes unread.
+void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2, int64_t dy2,
+                    int64_t area, bool gouraud)
+{
+    const DrawState& d = *dr.d;
+    const unsigned needs = dr.needs;
+    Planes& p = dr.planes;
+    p.x0 = static_cast<double>(static_cast<int>(v[0]->x) - d.ofx);
+    p.y0 = static_cast<double>(static_cast<int>(v[0]->y) - d.ofy);
+    PlanePairs pp;
+    pp.inv = _mm_set1_pd(1.0 / static_cast<double>(area));
+    pp.fdx1 = _mm_set1_pd(static_cast<double>(dx1));
+    pp.fdy1 = _mm_set1_pd(static_cast<double>(dy1));
+    pp.fdx2 = _mm_set1_pd(static_cast<double>(dx2));
+    pp.fdy2 = _mm_set1_pd(static_cast<double>(dy2));
+
+    __m128d rg[3], ba[3];
+    if (gouraud) {
+        for (int k = 0; k < 3; ++k)
+            colourPairs(*v[k], &rg[k], &ba[k]);
+        pp.make(p, A_R, rg[0], rg[1], rg[2]);
+        pp.make(p, A_B, ba[0], ba[1], ba[2]);
+    } else {
+        colourPairs(*v[2], &rg[2], &ba[2]);
+        _mm_storeu_pd(p.v0 + A_R, rg[2]);
+        _mm_storeu_pd(p.v0 + A_B, ba[2]);
+        const __m128d zero = _mm_setzero_pd();
+        for (int i : {A_R, A_B}) {
+            _mm_storeu_pd(p.gx + i, zero);
+            _mm_storeu_pd(p.gy + i, zero);
+        }
+    }
+    if (needs & (NEED_FOG | NEED_Z)) {
+        __m128d fz[3];
+        for (int k = 0; k < 3; ++k) {
+            const double fog = (needs & NEED_FOG) ? v[k]->fog : 0.0;
+            const double z = (needs & NEED_Z) ? static_cast<double>(std::min<uint32_t>(v[k]->z, d.zMax)) : 0.0;
+            fz[k] = _mm_set_pd(z, fog);
+        }
+        pp.make(p, A_F, fz[0], fz[1], fz[2]);
+    }
+    if (needs & NEED_STQ) {
+        __m128d st[3], q[3];
+        for (int k = 0; k < 3; ++k) {
+            st[k] = _mm_cvtps_pd(_mm_setr_ps(v[k]->s, v[k]->t, 0.0f, 0.0f));
+            q[k] = _mm_set_sd(v[k]->q);
+        }
+        pp.make(p, A_S, st[0], st[1], st[2]);
+        pp.make(p, A_Q, q[0], q[1], q[2]);
+    }
+    if (needs & NEED_UV) {
+        __m128d uv[3];
+        for (int k = 0; k < 3; ++k)
+            uv[k] = _mm_set_pd(v[k]->v, v[k]->u);
+        pp.make(p, A_U, uv[0], uv[1], uv[2]);
+    }
+}
+#else
 // A vertex's attributes as the planes take them, in plane order.
 struct Attributes {
     double a[A_COUNT];
@@ -1706,6 +1848,8 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
         for (int i = A_U; i <= A_V; ++i)
             plane(i);
 }
+
+#endif
 
 // The triangle set-up every frame's thousands of small triangles take: planes
 // for the attributes in use only, the vertices sorted by three comparisons and
