@@ -1433,6 +1433,173 @@ SpanFunction pickFast(const DrawState& d)
     }
 }
 
+// Per-triangle constants of the short spans: lane k of each holds k steps of
+// the colour channel.
+struct ShortSpanLanes {
+    __m128i r, g, b, a;
+};
+
+inline __m128i stepLanes(int32_t step)
+{
+    const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1), _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
+}
+
+ShortSpanLanes shortSpanLanes(const SpanSteps& st)
+{
+    return {stepLanes(st.r), stepLanes(st.g), stepLanes(st.b), stepLanes(st.a)};
+}
+
+// A span inside one aligned group of four pixels (x1 - (x0 & ~3) <= 4), as
+// most rows of a model's small triangles are: the fast loop's one pass for
+// that group, the same operations on the same values, without the set-up of
+// a loop over many groups.
+template <int ZK, bool TEX>
+void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, const SpanSteps& st, const ShortSpanLanes& ln)
+{
+    const uint32_t uy = static_cast<uint32_t>(y);
+    const int xs = x0 & ~3;
+    const int lead = x0 - xs;
+    const uint32_t ux = static_cast<uint32_t>(xs);
+    const FastColour& f = gFastColour;
+    GsWord* const words = gsMemoryWords();
+    unsigned live = (0xFu << lead) & ((1u << (x1 - xs)) - 1);
+
+    // Depth, lane k at z + k steps (see fastSpan).
+    const int64_t z = v.z - lead * st.z;
+    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
+    __m128i zNew;
+    if (zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax) {
+        const __m128i z01 = _mm_set_epi64x(z + st.z, z), z23 = _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z);
+        zNew = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(z01, 16)),
+                                               _mm_castsi128_ps(_mm_srli_epi64(z23, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
+    } else {
+        uint32_t zv[4];
+        for (int k = 0; k < 4; ++k) {
+            int64_t zf = (z + k * st.z) >> 16;
+            zv[k] = zf < 0 ? 0 : (zf > d.zMax ? d.zMax : static_cast<uint32_t>(zf));
+        }
+        zNew = lanesOf(zv);
+    }
+    __m128i zRaw = _mm_setzero_si128(), zOld = _mm_setzero_si128();
+    uint32_t za = 0;
+    bool zOdd = false;
+    GsHalf* const halves = gsMemoryHalves();
+    if (ZK == ZK_16) {
+        const uint16_t* offsets = d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63];
+        za = (d.zbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
+        const GsHalf* p = halves + (za & ~1u);
+        zOdd = (za & 1) != 0;
+        zRaw = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+        zOld = zOdd ? _mm_srli_epi32(zRaw, 16) : _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFF));
+    } else if (ZK != ZK_NONE) {
+        za = (d.zbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.z32[uy & 31][ux & 63]) & GS_WORD_MASK;
+        zRaw = loadQuad32(words + za);
+        zOld = ZK == ZK_24 ? _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFFFF)) : zRaw;
+    }
+    if (ZK != ZK_NONE && d.zRead) {
+        const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        __m128i newS = _mm_xor_si128(zNew, sign), oldS = _mm_xor_si128(zOld, sign);
+        __m128i pass = d.ztst == ZTST_GREATER ? _mm_cmpgt_epi32(newS, oldS)
+                                              : _mm_xor_si128(_mm_cmpgt_epi32(oldS, newS), _mm_set1_epi32(-1));
+        live &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(pass)));
+    }
+    if (!live)
+        return;
+
+    auto lanes = [lead](int32_t start, int32_t step, __m128i steps) {
+        return _mm_add_epi32(_mm_set1_epi32(wrapAdd(start, wrapMul(-lead, step))), steps);
+    };
+    __m128i cfLo, cfHi;
+    channelsToPixels(lanes(v.r, st.r, ln.r), lanes(v.g, st.g, ln.g), lanes(v.b, st.b, ln.b), lanes(v.a, st.a, ln.a),
+                     &cfLo, &cfHi);
+    __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
+    if constexpr (TEX) {
+        alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
+        GsTexelCoords c;
+        c.u = wrapAdd(v.u, wrapMul(-lead, st.u));
+        c.v = wrapAdd(v.v, wrapMul(-lead, st.v));
+        c.du = st.u;
+        c.dv = st.v;
+        c.s = v.s;
+        c.t = v.t;
+        c.q = v.q;
+        c.ds = st.s;
+        c.dt = st.t;
+        c.dq = st.q;
+        c.index = static_cast<float>(-lead);
+        gsTexelFetch(gTexelSampler, c, std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
+        const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+        ctLo = _mm_unpacklo_epi8(tx, _mm_setzero_si128());
+        ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
+    }
+
+    GsWord* fp = words + ((d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) &
+                          GS_WORD_MASK);
+    const __m128i old = loadQuad32(fp);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = shadePair(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero));
+    __m128i hi = shadePair(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero));
+    __m128i out = _mm_packus_epi16(lo, hi);
+    unsigned fbLive = live, zLive = live;
+    unsigned pass = 0xF;
+    if (d.ate) {
+        pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), _mm_set1_epi32(d.aref));
+        if (d.afail == AFAIL_KEEP || d.afail == AFAIL_ZB_ONLY)
+            fbLive &= pass;
+        if (d.afail != AFAIL_ZB_ONLY)
+            zLive &= pass;
+    }
+    out = _mm_or_si128(out, f.fba);
+    if (d.afail == AFAIL_RGB_ONLY && pass != 0xF) {
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
+    }
+    const __m128i mask = kLaneMasks.m[zLive];
+    storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
+
+    if (ZK != ZK_NONE && d.zWrite) {
+        if (ZK == ZK_16) {
+            __m128i keep = zOdd ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+            __m128i put = zOdd ? _mm_slli_epi32(zNew, 16) : _mm_and_si128(zNew, _mm_set1_epi32(0xFFFF));
+            __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(zRaw, keep), put), zRaw);
+            GsHalf* p = halves + (za & ~1u);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(merged, merged));
+        } else if (ZK == ZK_24) {
+            __m128i put = _mm_or_si128(_mm_and_si128(zRaw, _mm_set1_epi32(static_cast<int>(0xFF000000u))), zNew);
+            storeQuad32(words + za, select16(mask, put, zRaw));
+        } else {
+            storeQuad32(words + za, select16(mask, zNew, zRaw));
+        }
+    }
+}
+
+typedef void (*ShortSpanFunction)(const DrawState&, int, int, int, const SpanValues&, const SpanSteps&, const ShortSpanLanes&);
+
+template <int ZK>
+ShortSpanFunction pickShortTexture(const DrawState& d)
+{
+    return d.tme ? shortSpan<ZK, true> : shortSpan<ZK, false>;
+}
+
+// The short-span twin of the fast loop the state takes: one per depth kind
+// and texturing, 8 instantiations. Only for the 32-bit frame the fast loop
+// drew when it was written; any other state keeps the fast loop.
+ShortSpanFunction pickShort(const DrawState& d)
+{
+    if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.date || d.fge)
+        return nullptr;
+    if (!d.zRead && !d.zWrite)
+        return pickShortTexture<ZK_NONE>(d);
+    switch (d.zBits) {
+    case 32: return pickShortTexture<ZK_32>(d);
+    case 24: return pickShortTexture<ZK_24>(d);
+    default: return pickShortTexture<ZK_16>(d);
+    }
+}
+
 #endif
 
 bool gGenericOnly = false;
@@ -1476,6 +1643,10 @@ struct Drawer {
     bool reference;   // evaluate as the reference set-up does
     Planes planes;
     SpanSteps steps;
+#if defined(__SSE2__)
+    ShortSpanFunction shortSpan;   // null where spans of one group take `span` too
+    ShortSpanLanes lanes;
+#endif
 
     bool rowVisible(int y) const
     {
@@ -1488,7 +1659,14 @@ struct Drawer {
 
     // Steps of the attributes in use; the reference rounds them with the
     // library, the quick set-up without (the same values).
-    void setSteps() { steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : quickSteps(planes, needs); }
+    void setSteps()
+    {
+        steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : quickSteps(planes, needs);
+#if defined(__SSE2__)
+        if (shortSpan)
+            lanes = shortSpanLanes(steps);
+#endif
+    }
 
     // x1 exclusive; clipped to the scissor here.
     void run(int y, int x0, int x1)
@@ -1499,6 +1677,13 @@ struct Drawer {
         x1 = std::min(x1, d->scx1 + 1);
         if (x0 >= x1)
             return;
+#if defined(__SSE2__)
+        if (shortSpan && x1 - (x0 & ~3) <= 4) {
+            ++gStats.shortSpans;
+            shortSpan(*d, y, x0, x1, evaluateQuick(planes, x0, y, needs), steps, lanes);
+            return;
+        }
+#endif
         span(*d, y, x0, x1, reference ? evaluate(planes, x0, y, needs) : evaluateQuick(planes, x0, y, needs), steps);
     }
 };
@@ -1968,6 +2153,9 @@ struct StateCache {
     uint64_t regs[kStateCount] = {};
     DrawState state{};
     SpanFunction span = nullptr;
+#if defined(__SSE2__)
+    ShortSpanFunction shortSpan = nullptr;
+#endif
     unsigned needs = 0;          // attributes the pixels use
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
 };
@@ -1996,6 +2184,7 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
                        (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
         gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
 #if defined(__SSE2__)
+        gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
         if (gCache.fast) {
             gFastColour = fastColour(gCache.state, gCache.state.tme);
             gTexelSampler = texelSampler(gCache.state);
@@ -2023,6 +2212,9 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     dr.span = span;
     dr.reference = gReferenceSetup;
     dr.needs = gCache.needs;
+#if defined(__SSE2__)
+    dr.shortSpan = gReferenceSetup ? nullptr : gCache.shortSpan;
+#endif
     switch (primType) {
     case GS_POINT:
         drawPoint(dr, convert(d, vertices[0]));

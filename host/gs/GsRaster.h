@@ -69,10 +69,13 @@ void gsRasterUseGeneralPath(bool on);
 void gsRasterUseReferenceSetup(bool on);
 
 // Primitives drawn so far by each pipeline on the calling thread (drawing
-// threads keep their own counts); flat fills count in neither.
+// threads keep their own counts); flat fills count in neither. shortSpans
+// counts the fast pipeline's spans that lay inside one group of four pixels
+// and took its short pass.
 struct GsRasterStats {
     uint64_t fastPrimitives = 0;
     uint64_t generalPrimitives = 0;
+    uint64_t shortSpans = 0;
 };
 GsRasterStats gsRasterStats();
 
