@@ -10,7 +10,7 @@
 #include "host/gs/GsTexel.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -450,11 +450,13 @@ struct Vtx {
     double a[A_COUNT];
 };
 
+// One spare element after the attributes lets the span starts read them four
+// at a time (R-A, F-T, Q-V and the spare); the spare is kept at zero.
 struct Planes {
-    double x0, y0;        // reference point, 12.4 units
-    double v0[A_COUNT];   // value at the reference
-    double gx[A_COUNT];   // change per 1/16 pixel
-    double gy[A_COUNT];
+    double x0, y0;            // reference point, 12.4 units
+    double v0[A_COUNT + 1];   // value at the reference
+    double gx[A_COUNT + 1];   // change per 1/16 pixel
+    double gy[A_COUNT + 1];
 };
 
 struct SpanValues {
@@ -625,6 +627,72 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
     return s;
 }
 
+#define AVX2_FN __attribute__((target("avx2")))
+
+// evaluateQuick() four attributes at a time: again the same IEEE operations
+// in the same order on each lane.
+AVX2_FN inline __m256d planeQuad(const Planes& p, int i, __m256d dx, __m256d dy)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(p.v0 + i), _mm256_mul_pd(_mm256_loadu_pd(p.gx + i), dx)),
+                         _mm256_mul_pd(_mm256_loadu_pd(p.gy + i), dy));
+}
+
+// toFixed() of four lanes, each with its own limits.
+AVX2_FN inline __m128i fixedQuad(__m256d v, __m256d lo, __m256d hi)
+{
+    v = _mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(v, lo), hi), _mm256_set1_pd(65536.0));
+    const __m128i i = _mm256_cvttpd_epi32(v);
+    const __m256i above = _mm256_castpd_si256(_mm256_cmp_pd(_mm256_cvtepi32_pd(i), v, _CMP_GT_OQ));
+    return _mm_add_epi32(i, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(above, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7))));
+}
+
+AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)
+{
+    const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
+    const __m256d dx = _mm256_set1_pd(fdx), dy = _mm256_set1_pd(fdy);
+    SpanValues s{};
+    const __m128i rgba = fixedQuad(planeQuad(p, A_R, dx, dy), _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0));
+    s.r = _mm_cvtsi128_si32(rgba);
+    s.g = _mm_extract_epi32(rgba, 1);
+    s.b = _mm_extract_epi32(rgba, 2);
+    s.a = _mm_extract_epi32(rgba, 3);
+    if (needs & (NEED_FOG | NEED_Z | NEED_STQ)) {
+        const __m256d fzst = planeQuad(p, A_F, dx, dy);
+        if (needs & NEED_FOG)
+            s.f = _mm_cvtsi128_si32(fixedQuad(fzst, _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0)));
+        if (needs & NEED_Z) {
+            const __m128d fz = _mm256_castpd256_pd128(fzst);
+            double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
+            s.z = floorToInt(z * 65536.0);
+        }
+        if (needs & NEED_STQ) {
+            const __m128 st = _mm256_cvtpd_ps(fzst);
+            s.s = _mm_cvtss_f32(_mm_movehl_ps(st, st));
+            s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 3));
+        }
+    }
+    if (needs & (NEED_STQ | NEED_UV)) {
+        const __m256d quv = planeQuad(p, A_Q, dx, dy);
+        if (needs & NEED_STQ)
+            s.q = _mm_cvtss_f32(_mm256_cvtpd_ps(quv));
+        if (needs & NEED_UV) {
+            const __m128i uv = fixedQuad(quv, _mm256_set1_pd(-32768.0), _mm256_set1_pd(32767.0));
+            s.u = _mm_extract_epi32(uv, 1);
+            s.v = _mm_extract_epi32(uv, 2);
+        }
+    }
+    return s;
+}
+
+bool detectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool gEvaluateHasAvx2 = detectAvx2();
+SpanValues (*gEvaluate)(const Planes&, int, int, unsigned) = gEvaluateHasAvx2 ? evaluateAvx2 : evaluateQuick;
+
 // stepFixed<roundHalfAway>() of a pair of planes' x gradients, for limits
 // whose fixed-point steps fit 31 bits (colour, fog, U/V): there the 32-bit
 // truncation is the 64-bit one, and the fraction is exact in double.
@@ -673,6 +741,7 @@ SpanSteps quickSteps(const Planes& p, unsigned needs)
 }
 #else
 SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs) { return evaluate(p, px, py, needs); }
+SpanValues (*gEvaluate)(const Planes&, int, int, unsigned) = evaluateQuick;
 SpanSteps quickSteps(const Planes& p, unsigned needs) { return stepsWith<roundHalfAway>(p, needs); }
 #endif
 
@@ -1680,11 +1749,11 @@ struct Drawer {
 #if defined(__SSE2__)
         if (shortSpan && x1 - (x0 & ~3) <= 4) {
             ++gStats.shortSpans;
-            shortSpan(*d, y, x0, x1, evaluateQuick(planes, x0, y, needs), steps, lanes);
+            shortSpan(*d, y, x0, x1, gEvaluate(planes, x0, y, needs), steps, lanes);
             return;
         }
 #endif
-        span(*d, y, x0, x1, reference ? evaluate(planes, x0, y, needs) : evaluateQuick(planes, x0, y, needs), steps);
+        span(*d, y, x0, x1, reference ? evaluate(planes, x0, y, needs) : gEvaluate(planes, x0, y, needs), steps);
     }
 };
 
@@ -2208,6 +2277,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
 
     ++(gCache.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
     Drawer dr;
+    dr.planes.v0[A_COUNT] = dr.planes.gx[A_COUNT] = dr.planes.gy[A_COUNT] = 0.0;
     dr.d = &d;
     dr.span = span;
     dr.reference = gReferenceSetup;
@@ -2286,6 +2356,16 @@ void gsRasterUseGeneralPath(bool on)
 }
 
 void gsRasterUseReferenceSetup(bool on) { gReferenceSetup = on; }
+
+void gsRasterForceSse(bool on)
+{
+#if defined(__SSE2__)
+    gsBandsFlush();
+    gEvaluate = on || !gEvaluateHasAvx2 ? evaluateQuick : evaluateAvx2;
+#else
+    (void)on;
+#endif
+}
 
 void gsRasterReset()
 {

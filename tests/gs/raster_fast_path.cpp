@@ -1,7 +1,7 @@
 // The fast pixel loop (taken for the common drawing state) against the
 // general one: random scenes drawn both ways, and the fast one with both
-// texel fetches (AVX2 and SSE2), must leave local memory identical, bit for
-// bit.
+// texel fetches and span starts (AVX2 and SSE2), must leave local memory
+// identical, bit for bit.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -111,10 +111,12 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
     std::memcpy(gsLocalMemory(), memory.data(), memory.size());
     gsRasterUseGeneralPath(path == GENERAL);
     gsTexelForceSse(path == FAST_SSE);
+    gsRasterForceSse(path == FAST_SSE);
     for (const auto& [r, v] : scene)
         gsWriteRegister(r, v);
     gsRasterUseGeneralPath(false);
     gsTexelForceSse(false);
+    gsRasterForceSse(false);
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
 }
 
