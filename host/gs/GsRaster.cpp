@@ -10,7 +10,7 @@
 #include "host/gs/GsTexel.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -450,11 +450,13 @@ struct Vtx {
     double a[A_COUNT];
 };
 
+// One spare element after the attributes lets the span starts read them four
+// at a time (R-A, F-T, Q-V and the spare); the spare is kept at zero.
 struct Planes {
-    double x0, y0;        // reference point, 12.4 units
-    double v0[A_COUNT];   // value at the reference
-    double gx[A_COUNT];   // change per 1/16 pixel
-    double gy[A_COUNT];
+    double x0, y0;            // reference point, 12.4 units
+    double v0[A_COUNT + 1];   // value at the reference
+    double gx[A_COUNT + 1];   // change per 1/16 pixel
+    double gy[A_COUNT + 1];
 };
 
 struct SpanValues {
@@ -601,13 +603,21 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
     s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(rg, 1));
     s.b = _mm_cvtsi128_si32(ba);
     s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(ba, 1));
-    auto at = [&](int i) { return p.v0[i] + p.gx[i] * fdx + p.gy[i] * fdy; };
-    fogAndDepth(p, fdx, fdy, needs, s);
+    if (needs & (NEED_FOG | NEED_Z)) {
+        // Fog and Z sit side by side; the lane not in use is computed and dropped.
+        const __m128d fz = planePair(p, A_F, dx, dy);
+        if (needs & NEED_FOG)
+            s.f = _mm_cvtsi128_si32(fixedPair(fz, -256.0, 512.0));
+        if (needs & NEED_Z) {
+            double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
+            s.z = floorToInt(z * 65536.0);
+        }
+    }
     if (needs & NEED_STQ) {
         __m128 st = _mm_cvtpd_ps(planePair(p, A_S, dx, dy));
         s.s = _mm_cvtss_f32(st);
         s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 1));
-        s.q = static_cast<float>(at(A_Q));
+        s.q = _mm_cvtss_f32(_mm_cvtpd_ps(planePair(p, A_Q, dx, dy)));
     }
     if (needs & NEED_UV) {
         __m128i uv = fixedPair(planePair(p, A_U, dx, dy), -32768.0, 32767.0);
@@ -616,8 +626,123 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
     }
     return s;
 }
+
+#define AVX2_FN __attribute__((target("avx2")))
+
+// evaluateQuick() four attributes at a time: again the same IEEE operations
+// in the same order on each lane.
+AVX2_FN inline __m256d planeQuad(const Planes& p, int i, __m256d dx, __m256d dy)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(p.v0 + i), _mm256_mul_pd(_mm256_loadu_pd(p.gx + i), dx)),
+                         _mm256_mul_pd(_mm256_loadu_pd(p.gy + i), dy));
+}
+
+// toFixed() of four lanes, each with its own limits.
+AVX2_FN inline __m128i fixedQuad(__m256d v, __m256d lo, __m256d hi)
+{
+    v = _mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(v, lo), hi), _mm256_set1_pd(65536.0));
+    const __m128i i = _mm256_cvttpd_epi32(v);
+    const __m256i above = _mm256_castpd_si256(_mm256_cmp_pd(_mm256_cvtepi32_pd(i), v, _CMP_GT_OQ));
+    return _mm_add_epi32(i, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(above, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7))));
+}
+
+AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)
+{
+    const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
+    const __m256d dx = _mm256_set1_pd(fdx), dy = _mm256_set1_pd(fdy);
+    SpanValues s{};
+    const __m128i rgba = fixedQuad(planeQuad(p, A_R, dx, dy), _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0));
+    s.r = _mm_cvtsi128_si32(rgba);
+    s.g = _mm_extract_epi32(rgba, 1);
+    s.b = _mm_extract_epi32(rgba, 2);
+    s.a = _mm_extract_epi32(rgba, 3);
+    if (needs & (NEED_FOG | NEED_Z | NEED_STQ)) {
+        const __m256d fzst = planeQuad(p, A_F, dx, dy);
+        if (needs & NEED_FOG)
+            s.f = _mm_cvtsi128_si32(fixedQuad(fzst, _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0)));
+        if (needs & NEED_Z) {
+            const __m128d fz = _mm256_castpd256_pd128(fzst);
+            double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
+            s.z = floorToInt(z * 65536.0);
+        }
+        if (needs & NEED_STQ) {
+            const __m128 st = _mm256_cvtpd_ps(fzst);
+            s.s = _mm_cvtss_f32(_mm_movehl_ps(st, st));
+            s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 3));
+        }
+    }
+    if (needs & (NEED_STQ | NEED_UV)) {
+        const __m256d quv = planeQuad(p, A_Q, dx, dy);
+        if (needs & NEED_STQ)
+            s.q = _mm_cvtss_f32(_mm256_cvtpd_ps(quv));
+        if (needs & NEED_UV) {
+            const __m128i uv = fixedQuad(quv, _mm256_set1_pd(-32768.0), _mm256_set1_pd(32767.0));
+            s.u = _mm_extract_epi32(uv, 1);
+            s.v = _mm_extract_epi32(uv, 2);
+        }
+    }
+    return s;
+}
+
+bool detectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool gEvaluateHasAvx2 = detectAvx2();
+SpanValues (*gEvaluate)(const Planes&, int, int, unsigned) = gEvaluateHasAvx2 ? evaluateAvx2 : evaluateQuick;
+
+// stepFixed<roundHalfAway>() of a pair of planes' x gradients, for limits
+// whose fixed-point steps fit 31 bits (colour, fog, U/V): there the 32-bit
+// truncation is the 64-bit one, and the fraction is exact in double.
+inline __m128i stepPair(const double* gx, double limit)
+{
+    __m128d v = _mm_mul_pd(_mm_loadu_pd(gx), _mm_set1_pd(16.0));
+    v = _mm_mul_pd(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-limit)), _mm_set1_pd(limit)), _mm_set1_pd(65536.0));
+    const __m128i i = _mm_cvttpd_epi32(v);
+    const __m128d frac = _mm_sub_pd(v, _mm_cvtepi32_pd(i));
+    const __m128i up = _mm_castpd_si128(_mm_cmpge_pd(frac, _mm_set1_pd(0.5)));
+    const __m128i down = _mm_castpd_si128(_mm_cmple_pd(frac, _mm_set1_pd(-0.5)));
+    // The compare masks are -1 in 64-bit lanes: subtracting one adds one.
+    const __m128i adjust = _mm_shuffle_epi32(_mm_sub_epi32(down, up), _MM_SHUFFLE(3, 3, 2, 0));
+    return _mm_add_epi32(i, adjust);
+}
+
+// stepsWith<roundHalfAway>() two attributes at a time. The gradients of
+// colour, fog and U/V are finite (integer attributes over a non-zero area),
+// so the vector min/max clamp as std::min/std::max do.
+SpanSteps quickSteps(const Planes& p, unsigned needs)
+{
+    SpanSteps s{};
+    const __m128i rg = stepPair(p.gx + A_R, 1024.0), ba = stepPair(p.gx + A_B, 1024.0);
+    s.r = _mm_cvtsi128_si32(rg);
+    s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(rg, 1));
+    s.b = _mm_cvtsi128_si32(ba);
+    s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(ba, 1));
+    if (needs & NEED_FOG)
+        s.f = stepFixed<roundHalfAway>(p.gx[A_F] * 16.0, 1024.0);
+    if (needs & NEED_Z) {
+        double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
+        s.z = roundHalfAway(dz * 65536.0);
+    }
+    if (needs & NEED_STQ) {
+        const __m128 st = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(p.gx + A_S), _mm_set1_pd(16.0)));
+        s.s = _mm_cvtss_f32(st);
+        s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 1));
+        s.q = static_cast<float>(p.gx[A_Q] * 16.0);
+    }
+    if (needs & NEED_UV) {
+        const __m128i uv = stepPair(p.gx + A_U, 32767.0);
+        s.u = _mm_cvtsi128_si32(uv);
+        s.v = _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1));
+    }
+    return s;
+}
 #else
 SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs) { return evaluate(p, px, py, needs); }
+SpanValues (*gEvaluate)(const Planes&, int, int, unsigned) = evaluateQuick;
+SpanSteps quickSteps(const Planes& p, unsigned needs) { return stepsWith<roundHalfAway>(p, needs); }
 #endif
 
 // Fixed-point interpolants step with wrapping arithmetic: absurd gradients
@@ -1537,6 +1662,174 @@ SpanFunction pickFast(const DrawState& d)
     }
 }
 
+// Per-triangle constants of the short spans: lane k of each holds k steps of
+// the colour channel.
+struct ShortSpanLanes {
+    __m128i r, g, b, a;
+};
+
+inline __m128i stepLanes(int32_t step)
+{
+    const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1), _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
+}
+
+ShortSpanLanes shortSpanLanes(const SpanSteps& st)
+{
+    return {stepLanes(st.r), stepLanes(st.g), stepLanes(st.b), stepLanes(st.a)};
+}
+
+// A span inside one aligned group of four pixels (x1 - (x0 & ~3) <= 4), as
+// most rows of a model's small triangles are: the fast loop's one pass for
+// that group, the same operations on the same values, without the set-up of
+// a loop over many groups.
+template <int ZK, bool TEX>
+void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, const SpanSteps& st, const ShortSpanLanes& ln)
+{
+    const uint32_t uy = static_cast<uint32_t>(y);
+    const int xs = x0 & ~3;
+    const int lead = x0 - xs;
+    const uint32_t ux = static_cast<uint32_t>(xs);
+    const FastColour& f = gFastColour;
+    GsWord* const words = gsMemoryWords();
+    unsigned live = (0xFu << lead) & ((1u << (x1 - xs)) - 1);
+
+    // Depth, lane k at z + k steps (see fastSpan).
+    const int64_t z = v.z - lead * st.z;
+    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
+    __m128i zNew;
+    if (zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax) {
+        const __m128i z01 = _mm_set_epi64x(z + st.z, z), z23 = _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z);
+        zNew = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(z01, 16)),
+                                               _mm_castsi128_ps(_mm_srli_epi64(z23, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
+    } else {
+        uint32_t zv[4];
+        for (int k = 0; k < 4; ++k) {
+            int64_t zf = (z + k * st.z) >> 16;
+            zv[k] = zf < 0 ? 0 : (zf > d.zMax ? d.zMax : static_cast<uint32_t>(zf));
+        }
+        zNew = lanesOf(zv);
+    }
+    __m128i zRaw = _mm_setzero_si128(), zOld = _mm_setzero_si128();
+    uint32_t za = 0;
+    bool zOdd = false;
+    GsHalf* const halves = gsMemoryHalves();
+    if (ZK == ZK_16) {
+        const uint16_t* offsets = d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63];
+        za = (d.zbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
+        const GsHalf* p = halves + (za & ~1u);
+        zOdd = (za & 1) != 0;
+        zRaw = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+        zOld = zOdd ? _mm_srli_epi32(zRaw, 16) : _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFF));
+    } else if (ZK != ZK_NONE) {
+        za = (d.zbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.z32[uy & 31][ux & 63]) & GS_WORD_MASK;
+        zRaw = loadQuad32(words + za);
+        zOld = ZK == ZK_24 ? _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFFFF)) : zRaw;
+    }
+    if (ZK != ZK_NONE && d.zRead) {
+        const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        __m128i newS = _mm_xor_si128(zNew, sign), oldS = _mm_xor_si128(zOld, sign);
+        __m128i pass = d.ztst == ZTST_GREATER ? _mm_cmpgt_epi32(newS, oldS)
+                                              : _mm_xor_si128(_mm_cmpgt_epi32(oldS, newS), _mm_set1_epi32(-1));
+        live &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(pass)));
+    }
+    if (!live)
+        return;
+
+    auto lanes = [lead](int32_t start, int32_t step, __m128i steps) {
+        return _mm_add_epi32(_mm_set1_epi32(wrapAdd(start, wrapMul(-lead, step))), steps);
+    };
+    __m128i cfLo, cfHi;
+    channelsToPixels(lanes(v.r, st.r, ln.r), lanes(v.g, st.g, ln.g), lanes(v.b, st.b, ln.b), lanes(v.a, st.a, ln.a),
+                     &cfLo, &cfHi);
+    __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
+    if constexpr (TEX) {
+        alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
+        GsTexelCoords c;
+        c.u = wrapAdd(v.u, wrapMul(-lead, st.u));
+        c.v = wrapAdd(v.v, wrapMul(-lead, st.v));
+        c.du = st.u;
+        c.dv = st.v;
+        c.s = v.s;
+        c.t = v.t;
+        c.q = v.q;
+        c.ds = st.s;
+        c.dt = st.t;
+        c.dq = st.q;
+        c.index = static_cast<float>(-lead);
+        gsTexelFetch(gTexelSampler, c, std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
+        const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+        ctLo = _mm_unpacklo_epi8(tx, _mm_setzero_si128());
+        ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
+    }
+
+    GsWord* fp = words + ((d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) &
+                          GS_WORD_MASK);
+    const __m128i old = loadQuad32(fp);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = shadePair<false>(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), zero);
+    __m128i hi = shadePair<false>(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), zero);
+    __m128i out = _mm_packus_epi16(lo, hi);
+    unsigned fbLive = live, zLive = live;
+    unsigned pass = 0xF;
+    if (d.ate) {
+        pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), _mm_set1_epi32(d.aref));
+        if (d.afail == AFAIL_KEEP || d.afail == AFAIL_ZB_ONLY)
+            fbLive &= pass;
+        if (d.afail != AFAIL_ZB_ONLY)
+            zLive &= pass;
+    }
+    out = _mm_or_si128(out, f.fba);
+    if (d.afail == AFAIL_RGB_ONLY && pass != 0xF) {
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
+    }
+    const __m128i mask = kLaneMasks.m[zLive];
+    storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
+
+    if (ZK != ZK_NONE && d.zWrite) {
+        if (ZK == ZK_16) {
+            __m128i keep = zOdd ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+            __m128i put = zOdd ? _mm_slli_epi32(zNew, 16) : _mm_and_si128(zNew, _mm_set1_epi32(0xFFFF));
+            __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(zRaw, keep), put), zRaw);
+            GsHalf* p = halves + (za & ~1u);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(merged, merged));
+        } else if (ZK == ZK_24) {
+            __m128i put = _mm_or_si128(_mm_and_si128(zRaw, _mm_set1_epi32(static_cast<int>(0xFF000000u))), zNew);
+            storeQuad32(words + za, select16(mask, put, zRaw));
+        } else {
+            storeQuad32(words + za, select16(mask, zNew, zRaw));
+        }
+    }
+}
+
+typedef void (*ShortSpanFunction)(const DrawState&, int, int, int, const SpanValues&, const SpanSteps&, const ShortSpanLanes&);
+
+template <int ZK>
+ShortSpanFunction pickShortTexture(const DrawState& d)
+{
+    return d.tme ? shortSpan<ZK, true> : shortSpan<ZK, false>;
+}
+
+// The short-span twin of the fast loop the state takes: one per depth kind
+// and texturing, 8 instantiations. Only for an unmasked 32-bit frame without
+// the destination alpha test, whose texture is not the frame itself; any
+// other state keeps the fast loop.
+ShortSpanFunction pickShort(const DrawState& d)
+{
+    if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.date || d.fge || (d.tme && textureIsFrame(d)))
+        return nullptr;
+    if (!d.zRead && !d.zWrite)
+        return pickShortTexture<ZK_NONE>(d);
+    switch (d.zBits) {
+    case 32: return pickShortTexture<ZK_32>(d);
+    case 24: return pickShortTexture<ZK_24>(d);
+    default: return pickShortTexture<ZK_16>(d);
+    }
+}
+
 #endif
 
 bool gGenericOnly = false;
@@ -1580,6 +1873,10 @@ struct Drawer {
     bool reference;   // evaluate as the reference set-up does
     Planes planes;
     SpanSteps steps;
+#if defined(__SSE2__)
+    ShortSpanFunction shortSpan;   // null where spans of one group take `span` too
+    ShortSpanLanes lanes;
+#endif
 
     bool rowVisible(int y) const
     {
@@ -1592,7 +1889,14 @@ struct Drawer {
 
     // Steps of the attributes in use; the reference rounds them with the
     // library, the quick set-up without (the same values).
-    void setSteps() { steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : stepsWith<roundHalfAway>(planes, needs); }
+    void setSteps()
+    {
+        steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : quickSteps(planes, needs);
+#if defined(__SSE2__)
+        if (shortSpan)
+            lanes = shortSpanLanes(steps);
+#endif
+    }
 
     // x1 exclusive; clipped to the scissor here.
     void run(int y, int x0, int x1)
@@ -1603,7 +1907,14 @@ struct Drawer {
         x1 = std::min(x1, d->scx1 + 1);
         if (x0 >= x1)
             return;
-        span(*d, y, x0, x1, reference ? evaluate(planes, x0, y, needs) : evaluateQuick(planes, x0, y, needs), steps);
+#if defined(__SSE2__)
+        if (shortSpan && x1 - (x0 & ~3) <= 4) {
+            ++gStats.shortSpans;
+            shortSpan(*d, y, x0, x1, gEvaluate(planes, x0, y, needs), steps, lanes);
+            return;
+        }
+#endif
+        span(*d, y, x0, x1, reference ? evaluate(planes, x0, y, needs) : gEvaluate(planes, x0, y, needs), steps);
     }
 };
 
@@ -1799,6 +2110,92 @@ struct EdgeWalk {
 // ceil(v / 16) by a shift.
 inline int64_t ceil16(int64_t v) { return -((-v) >> 4); }
 
+#if defined(__SSE2__)
+// The reference's plane arithmetic on a pair of attributes at once: the same
+// IEEE operations in the same order on each lane, so the same bits.
+struct PlanePairs {
+    __m128d fdx1, fdy1, fdx2, fdy2, inv;
+
+    void make(Planes& p, int i, __m128d a0, __m128d a1, __m128d a2) const
+    {
+        const __m128d d1 = _mm_sub_pd(a1, a0), d2 = _mm_sub_pd(a2, a0);
+        _mm_storeu_pd(p.v0 + i, a0);
+        _mm_storeu_pd(p.gx + i, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, fdy2), _mm_mul_pd(d2, fdy1)), inv));
+        _mm_storeu_pd(p.gy + i, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, fdx1), _mm_mul_pd(d1, fdx2)), inv));
+    }
+};
+
+// R, G, B, A of a vertex as two pairs of doubles.
+inline void colourPairs(const GsVertex& x, __m128d* rg, __m128d* ba)
+{
+    uint32_t rgba;
+    std::memcpy(&rgba, &x.r, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(rgba)), zero), zero);
+    *rg = _mm_cvtepi32_pd(c);
+    *ba = _mm_cvtepi32_pd(_mm_srli_si128(c, 8));
+}
+
+// Planes of the attributes the state uses, by the reference's arithmetic.
+// Attributes go in pairs of plane order (R G, B A, F Z, S T, Q and U, U V);
+// a lane the state does not use is given zero and its plane goes unread.
+void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2, int64_t dy2,
+                    int64_t area, bool gouraud)
+{
+    const DrawState& d = *dr.d;
+    const unsigned needs = dr.needs;
+    Planes& p = dr.planes;
+    p.x0 = static_cast<double>(static_cast<int>(v[0]->x) - d.ofx);
+    p.y0 = static_cast<double>(static_cast<int>(v[0]->y) - d.ofy);
+    PlanePairs pp;
+    pp.inv = _mm_set1_pd(1.0 / static_cast<double>(area));
+    pp.fdx1 = _mm_set1_pd(static_cast<double>(dx1));
+    pp.fdy1 = _mm_set1_pd(static_cast<double>(dy1));
+    pp.fdx2 = _mm_set1_pd(static_cast<double>(dx2));
+    pp.fdy2 = _mm_set1_pd(static_cast<double>(dy2));
+
+    __m128d rg[3], ba[3];
+    if (gouraud) {
+        for (int k = 0; k < 3; ++k)
+            colourPairs(*v[k], &rg[k], &ba[k]);
+        pp.make(p, A_R, rg[0], rg[1], rg[2]);
+        pp.make(p, A_B, ba[0], ba[1], ba[2]);
+    } else {
+        colourPairs(*v[2], &rg[2], &ba[2]);
+        _mm_storeu_pd(p.v0 + A_R, rg[2]);
+        _mm_storeu_pd(p.v0 + A_B, ba[2]);
+        const __m128d zero = _mm_setzero_pd();
+        for (int i : {A_R, A_B}) {
+            _mm_storeu_pd(p.gx + i, zero);
+            _mm_storeu_pd(p.gy + i, zero);
+        }
+    }
+    if (needs & (NEED_FOG | NEED_Z)) {
+        __m128d fz[3];
+        for (int k = 0; k < 3; ++k) {
+            const double fog = (needs & NEED_FOG) ? v[k]->fog : 0.0;
+            const double z = (needs & NEED_Z) ? static_cast<double>(std::min<uint32_t>(v[k]->z, d.zMax)) : 0.0;
+            fz[k] = _mm_set_pd(z, fog);
+        }
+        pp.make(p, A_F, fz[0], fz[1], fz[2]);
+    }
+    if (needs & NEED_STQ) {
+        __m128d st[3], q[3];
+        for (int k = 0; k < 3; ++k) {
+            st[k] = _mm_cvtps_pd(_mm_setr_ps(v[k]->s, v[k]->t, 0.0f, 0.0f));
+            q[k] = _mm_set_sd(v[k]->q);
+        }
+        pp.make(p, A_S, st[0], st[1], st[2]);
+        pp.make(p, A_Q, q[0], q[1], q[2]);
+    }
+    if (needs & NEED_UV) {
+        __m128d uv[3];
+        for (int k = 0; k < 3; ++k)
+            uv[k] = _mm_set_pd(v[k]->v, v[k]->u);
+        pp.make(p, A_U, uv[0], uv[1], uv[2]);
+    }
+}
+#else
 // A vertex's attributes as the planes take them, in plane order.
 struct Attributes {
     double a[A_COUNT];
@@ -1866,6 +2263,8 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
         for (int i = A_U; i <= A_V; ++i)
             plane(i);
 }
+
+#endif
 
 // The triangle set-up every frame's thousands of small triangles take: planes
 // for the attributes in use only, the vertices sorted by three comparisons and
@@ -1984,6 +2383,9 @@ struct StateCache {
     uint64_t regs[kStateCount] = {};
     DrawState state{};
     SpanFunction span = nullptr;
+#if defined(__SSE2__)
+    ShortSpanFunction shortSpan = nullptr;
+#endif
     unsigned needs = 0;          // attributes the pixels use
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
 };
@@ -2012,6 +2414,7 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
                        (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
         gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
 #if defined(__SSE2__)
+        gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
         if (gCache.fast) {
             gFastColour = fastColour(gCache.state, gCache.state.tme);
             gTexelSampler = texelSampler(gCache.state);
@@ -2035,10 +2438,14 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
 
     ++(gCache.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
     Drawer dr;
+    dr.planes.v0[A_COUNT] = dr.planes.gx[A_COUNT] = dr.planes.gy[A_COUNT] = 0.0;
     dr.d = &d;
     dr.span = span;
     dr.reference = gReferenceSetup;
     dr.needs = gCache.needs;
+#if defined(__SSE2__)
+    dr.shortSpan = gReferenceSetup ? nullptr : gCache.shortSpan;
+#endif
     switch (primType) {
     case GS_POINT:
         drawPoint(dr, convert(d, vertices[0]));
@@ -2110,6 +2517,16 @@ void gsRasterUseGeneralPath(bool on)
 }
 
 void gsRasterUseReferenceSetup(bool on) { gReferenceSetup = on; }
+
+void gsRasterForceSse(bool on)
+{
+#if defined(__SSE2__)
+    gsBandsFlush();
+    gEvaluate = on || !gEvaluateHasAvx2 ? evaluateQuick : evaluateAvx2;
+#else
+    (void)on;
+#endif
+}
 
 void gsRasterReset()
 {

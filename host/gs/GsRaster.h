@@ -68,11 +68,18 @@ void gsRasterUseGeneralPath(bool on);
 // pixel for pixel, which tests check.
 void gsRasterUseReferenceSetup(bool on);
 
+// Makes the span starts take the SSE2 code even where the machine runs the
+// AVX2 one (tests draw through both).
+void gsRasterForceSse(bool on);
+
 // Primitives drawn so far by each pipeline on the calling thread (drawing
-// threads keep their own counts); flat fills count in neither.
+// threads keep their own counts); flat fills count in neither. shortSpans
+// counts the fast pipeline's spans that lay inside one group of four pixels
+// and took its short pass.
 struct GsRasterStats {
     uint64_t fastPrimitives = 0;
     uint64_t generalPrimitives = 0;
+    uint64_t shortSpans = 0;
 };
 GsRasterStats gsRasterStats();
 

@@ -1,7 +1,7 @@
 // The fast pixel loop (taken for the common drawing state) against the
 // general one: random scenes drawn both ways, and the fast one with both
-// texel fetches (AVX2 and SSE2), must leave local memory identical, bit for
-// bit.
+// texel fetches and span starts (AVX2 and SSE2), must leave local memory
+// identical, bit for bit.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -27,9 +27,11 @@ constexpr uint32_t kTexturePages = 16;
 // random numbers are as they were). framePsm is the frame's format; with
 // frameMasks the frame mask, dithering and its matrix and the destination
 // alpha test are random too; with textureInFrame the texture is now and then
-// the frame itself (psm is then the frame's format), read while it is drawn.
+// the frame itself (psm is then the frame's format), read while it is drawn;
+// with small the corners of a primitive lie within 4 pixels of each other,
+// so most rows are spans inside one group of four pixels.
 Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = GS_PSMCT32, bool frameMasks = false,
-                 bool textureInFrame = false)
+                 bool textureInFrame = false, bool small = false)
 {
     Writes w;
     auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
@@ -90,13 +92,20 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
                         (rnd.chance(60) ? ABE : 0);
         reg(GS_PRIM, uint64_t(type) | attr);
         int count = type == GS_TRIANGLE ? 3 : type == GS_POINT ? 1 : 2;
+        int cx = 0, cy = 0;
+        if (small) {
+            cx = rnd.range(-100, 1140);
+            cy = rnd.range(-100, 1140);
+        }
         for (int k = 0; k < count; ++k) {
             float q = rnd.real(0.25f, 2.0f);
             reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(q) << 32);
             reg(GS_ST, floatBits(rnd.real(-2.0f, 2.0f) * q) | floatBits(rnd.real(-2.0f, 2.0f) * q) << 32);
             reg(GS_UV, uint64_t(rnd.range(0, 0x3FFF)) | uint64_t(rnd.range(0, 0x3FFF)) << 16);
             uint32_t z = rnd.chance(10) ? rnd.next() : rnd.next() >> rnd.range(8, 20);
-            uint64_t x = uint64_t(rnd.range(-160, 1200) + 1024) & 0xFFFF, y = uint64_t(rnd.range(-160, 1200) + 1024) & 0xFFFF;
+            int px = small ? cx + rnd.range(-64, 64) : rnd.range(-160, 1200);
+            int py = small ? cy + rnd.range(-64, 64) : rnd.range(-160, 1200);
+            uint64_t x = uint64_t(px + 1024) & 0xFFFF, y = uint64_t(py + 1024) & 0xFFFF;
             reg(GS_XYZ2, x | y << 16 | uint64_t(z) << 32);
         }
     }
@@ -130,10 +139,12 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
     std::memcpy(gsLocalMemory(), memory.data(), memory.size());
     gsRasterUseGeneralPath(path == GENERAL);
     gsTexelForceSse(path == FAST_SSE);
+    gsRasterForceSse(path == FAST_SSE);
     for (const auto& [r, v] : scene)
         gsWriteRegister(r, v);
     gsRasterUseGeneralPath(false);
     gsTexelForceSse(false);
+    gsRasterForceSse(false);
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
 }
 
@@ -350,3 +361,34 @@ TEST(RasterFastPath, DitheredSixteenBitFrameFollowsTheMatrix)
     EXPECT_EQ(gsRasterStats().fastPrimitives - fastBefore, 16u);
 }
 
+// Small primitives, whose rows are mostly spans of a few pixels inside one
+// aligned group of four: the fast loop draws those through its short-span
+// pass, with every texture format, filter, blend, depth format and alpha
+// test, and must draw what the general pipeline draws.
+TEST(RasterFastPath, ShortSpansAreWhatTheGeneralPipelineDraws)
+{
+    Random rnd{20261217};
+    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMT4}) {
+        uint64_t shortBefore = gsRasterStats().shortSpans;
+        int drew = 0;
+        for (int sceneIndex = 0; sceneIndex < 80; ++sceneIndex) {
+            gsReset();
+            fillRandom(rnd);
+            std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+            Writes scene = makeScene(rnd, psm, sceneIndex % 2 == 1, GS_PSMCT32, false, false, true);
+            std::vector<uint8_t> general = draw(scene, memory, GENERAL);
+            for (Path path : {FAST_AUTO, FAST_SSE}) {
+                std::vector<uint8_t> fast = draw(scene, memory, path);
+                size_t at = firstDifference(fast, general);
+                ASSERT_EQ(at, fast.size()) << "format " << psm << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene "
+                                           << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
+            }
+            drew += general != memory;
+        }
+        // A scene of small primitives may now and then fail every depth or
+        // alpha test; most must draw.
+        EXPECT_GT(drew, 70) << "format " << psm;
+        // Two fast drawings of 80 scenes of 40 small primitives.
+        EXPECT_GT(gsRasterStats().shortSpans - shortBefore, 5000u) << "format " << psm;
+    }
+}

@@ -2,7 +2,8 @@
 // replaced: random triangles of every shape (sub-pixel, tiny, huge, slivers,
 // flat tops and bottoms) with every attribute in use, and some sprites, lines
 // and points, drawn through both and through both pixel loops, must leave
-// local memory identical, bit for bit.
+// local memory identical, bit for bit, with the span starts evaluated by the
+// AVX2 code (where the machine has it) and by the SSE2 one.
 #include <utility>
 #include <vector>
 
@@ -121,11 +122,14 @@ struct Triangles {
 };
 
 // Drawn with the reference set-up or the quick one, through the general
-// pipeline or the one the state picks.
-std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, bool reference, bool general)
+// pipeline or the one the state picks, with the SSE2 span starts if sse.
+std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memory, bool reference, bool general,
+                          bool sse = false)
 {
     gsRasterUseReferenceSetup(reference);
+    gsRasterForceSse(sse);
     std::vector<uint8_t> drawn = drawWrites(scene, memory, general);
+    gsRasterForceSse(false);
     gsRasterUseReferenceSetup(false);
     return drawn;
 }
@@ -147,12 +151,14 @@ TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
         Writes scene = triangles.scene();
         std::vector<uint8_t> reference = draw(scene, memory, true, true);
         drawn += reference != memory;
-        for (bool general : {true, false}) {
-            std::vector<uint8_t> quick = draw(scene, memory, false, general);
-            size_t at = firstDifference(quick, reference);
-            ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (general ? " (general loop)" : " (fast loop)")
-                                        << ": byte " << at << " differs (word " << at / 4 << ")";
-        }
+        for (bool general : {true, false})
+            for (bool sse : {false, true}) {
+                std::vector<uint8_t> quick = draw(scene, memory, false, general, sse);
+                size_t at = firstDifference(quick, reference);
+                ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (general ? " (general loop" : " (fast loop")
+                                            << (sse ? ", SSE2)" : ")") << ": byte " << at << " differs (word " << at / 4
+                                            << ")";
+            }
     }
     // Random depth fails a scene now and then; most must draw.
     EXPECT_GT(drawn, 70);
