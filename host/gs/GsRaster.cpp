@@ -1345,6 +1345,42 @@ inline __m128i packFrame16(__m128i c)
     return _mm_or_si128(_mm_or_si128(r, g), _mm_or_si128(b, a));
 }
 
+// The alpha test looks at the source alpha before FBA; a pixel that fails
+// it keeps what its AFAIL says: fbLive and zLive lose the lanes it stops.
+__attribute__((always_inline)) inline __m128i alphaTested(const DrawState& d, const FastColour& f, __m128i out, __m128i old,
+                                                          __m128i aref, unsigned& fbLive, unsigned& zLive)
+{
+    unsigned pass = 0xF;
+    if (d.ate) {
+        pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), aref);
+        if (d.afail == AFAIL_KEEP || d.afail == AFAIL_ZB_ONLY)
+            fbLive &= pass;
+        if (d.afail != AFAIL_ZB_ONLY)
+            zLive &= pass;
+    }
+    out = _mm_or_si128(out, f.fba);
+    if (d.afail == AFAIL_RGB_ONLY && pass != 0xF) {
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
+    }
+    return out;
+}
+
+// Four pixels' new depth written where mask is set: 16-bit depth into its
+// halves, 24-bit keeping each word's top byte.
+template <int ZK>
+__attribute__((always_inline)) inline void storeDepth(uint32_t za, bool zOdd, __m128i zRaw, __m128i zNew, __m128i mask)
+{
+    if (ZK == ZK_16) {
+        storeHalfQuad(gsMemoryHalves() + (za & ~1u), zRaw, zNew, zOdd, mask);
+    } else if (ZK == ZK_24) {
+        __m128i put = _mm_or_si128(_mm_and_si128(zRaw, _mm_set1_epi32(static_cast<int>(0xFF000000u))), zNew);
+        storeQuad32(gsMemoryWords() + za, select16(mask, put, zRaw));
+    } else {
+        storeQuad32(gsMemoryWords() + za, select16(mask, zNew, zRaw));
+    }
+}
+
 // FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
 // the 32-bit one and dithered.
 template <int ZK, bool TEX, bool FB16>
@@ -1531,19 +1567,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
                 fbLive &= datePass;
                 zLive &= datePass;
             }
-            unsigned pass = 0xF;
-            if (d.ate) {
-                pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), aref);
-                if (d.afail == AFAIL_KEEP || d.afail == AFAIL_ZB_ONLY)
-                    fbLive &= pass;
-                if (d.afail != AFAIL_ZB_ONLY)
-                    zLive &= pass;
-            }
-            out = _mm_or_si128(out, f.fba);
-            if (d.afail == AFAIL_RGB_ONLY && pass != 0xF) {
-                const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-                out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
-            }
+            out = alphaTested(d, f, out, old, aref, fbLive, zLive);
             const __m128i mask = kLaneMasks.m[zLive];
             if (FB16) {
                 __m128i packed = packFrame16(out);
@@ -1561,16 +1585,8 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
                 storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
             }
 
-            if (ZK != ZK_NONE && zWrite) {
-                if (ZK == ZK_16) {
-                    storeHalfQuad(halves + (za & ~1u), zRaw, zNew, zOdd, mask);
-                } else if (ZK == ZK_24) {
-                    __m128i put = _mm_or_si128(_mm_and_si128(zRaw, _mm_set1_epi32(static_cast<int>(0xFF000000u))), zNew);
-                    storeQuad32(words + za, select16(mask, put, zRaw));
-                } else {
-                    storeQuad32(words + za, select16(mask, zNew, zRaw));
-                }
-            }
+            if (ZK != ZK_NONE && zWrite)
+                storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
         }
 
         if (gouraud) {
@@ -1719,9 +1735,8 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, c
         za = (d.zbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
         const GsHalf* p = halves + (za & ~1u);
         zOdd = (za & 1) != 0;
-        zRaw = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
-        zOld = zOdd ? _mm_srli_epi32(zRaw, 16) : _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFF));
+        zRaw = loadHalfQuad(p);
+        zOld = halvesOf(zRaw, zOdd);
     } else if (ZK != ZK_NONE) {
         za = (d.zbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.z32[uy & 31][ux & 63]) & GS_WORD_MASK;
         zRaw = loadQuad32(words + za);
@@ -1772,37 +1787,12 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, c
     __m128i hi = shadePair<false>(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), zero);
     __m128i out = _mm_packus_epi16(lo, hi);
     unsigned fbLive = live, zLive = live;
-    unsigned pass = 0xF;
-    if (d.ate) {
-        pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), _mm_set1_epi32(d.aref));
-        if (d.afail == AFAIL_KEEP || d.afail == AFAIL_ZB_ONLY)
-            fbLive &= pass;
-        if (d.afail != AFAIL_ZB_ONLY)
-            zLive &= pass;
-    }
-    out = _mm_or_si128(out, f.fba);
-    if (d.afail == AFAIL_RGB_ONLY && pass != 0xF) {
-        const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
-    }
+    out = alphaTested(d, f, out, old, _mm_set1_epi32(d.aref), fbLive, zLive);
     const __m128i mask = kLaneMasks.m[zLive];
     storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
 
-    if (ZK != ZK_NONE && d.zWrite) {
-        if (ZK == ZK_16) {
-            __m128i keep = zOdd ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-            __m128i put = zOdd ? _mm_slli_epi32(zNew, 16) : _mm_and_si128(zNew, _mm_set1_epi32(0xFFFF));
-            __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(zRaw, keep), put), zRaw);
-            GsHalf* p = halves + (za & ~1u);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(merged, merged));
-        } else if (ZK == ZK_24) {
-            __m128i put = _mm_or_si128(_mm_and_si128(zRaw, _mm_set1_epi32(static_cast<int>(0xFF000000u))), zNew);
-            storeQuad32(words + za, select16(mask, put, zRaw));
-        } else {
-            storeQuad32(words + za, select16(mask, zNew, zRaw));
-        }
-    }
+    if (ZK != ZK_NONE && d.zWrite)
+        storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
 }
 
 typedef void (*ShortSpanFunction)(const DrawState&, int, int, int, const SpanValues&, const SpanSteps&, const ShortSpanLanes&);
