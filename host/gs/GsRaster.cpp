@@ -1345,6 +1345,23 @@ inline __m128i packFrame16(__m128i c)
     return _mm_or_si128(_mm_or_si128(r, g), _mm_or_si128(b, a));
 }
 
+// Four pixels' depth from z and its step (16.16): lanes z01 and z23 hold
+// z + k steps, whose whole part is the depth when the group stays inside
+// the buffer's range; otherwise each is clamped to it.
+__attribute__((always_inline)) inline __m128i depthLanes(bool inRange, __m128i z01, __m128i z23, int64_t z, int64_t step,
+                                                         uint32_t zMax)
+{
+    if (inRange)
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(z01, 16)),
+                                               _mm_castsi128_ps(_mm_srli_epi64(z23, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
+    uint32_t zv[4];
+    for (int k = 0; k < 4; ++k) {
+        int64_t zf = (z + k * step) >> 16;
+        zv[k] = zf < 0 ? 0 : (zf > zMax ? zMax : static_cast<uint32_t>(zf));
+    }
+    return lanesOf(zv);
+}
+
 // The alpha test looks at the source alpha before FBA; a pixel that fails
 // it keeps what its AFAIL says: fbLive and zLive lose the lanes it stops.
 __attribute__((always_inline)) inline __m128i alphaTested(const DrawState& d, const FastColour& f, __m128i out, __m128i old,
@@ -1474,18 +1491,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
             live &= (1u << (x1 - x)) - 1;
 
         // Depth.
-        __m128i zNew;
-        if (zInRange) {
-            zNew = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(z01, 16)),
-                                                   _mm_castsi128_ps(_mm_srli_epi64(z23, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
-        } else {
-            uint32_t zv[4];
-            for (int k = 0; k < 4; ++k) {
-                int64_t zf = (z + k * st.z) >> 16;
-                zv[k] = zf < 0 ? 0 : (zf > d.zMax ? d.zMax : static_cast<uint32_t>(zf));
-            }
-            zNew = lanesOf(zv);
-        }
+        const __m128i zNew = depthLanes(zInRange, z01, z23, z, st.z, d.zMax);
         z01 = _mm_add_epi64(z01, z4);
         z23 = _mm_add_epi64(z23, z4);
         __m128i zRaw = _mm_setzero_si128(), zOld = _mm_setzero_si128();
@@ -1713,19 +1719,9 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, c
     // Depth, lane k at z + k steps (see fastSpan).
     const int64_t z = v.z - lead * st.z;
     const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
-    __m128i zNew;
-    if (zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax) {
-        const __m128i z01 = _mm_set_epi64x(z + st.z, z), z23 = _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z);
-        zNew = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(z01, 16)),
-                                               _mm_castsi128_ps(_mm_srli_epi64(z23, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
-    } else {
-        uint32_t zv[4];
-        for (int k = 0; k < 4; ++k) {
-            int64_t zf = (z + k * st.z) >> 16;
-            zv[k] = zf < 0 ? 0 : (zf > d.zMax ? d.zMax : static_cast<uint32_t>(zf));
-        }
-        zNew = lanesOf(zv);
-    }
+    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
+    const __m128i zNew = depthLanes(zInRange, _mm_set_epi64x(z + st.z, z), _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z), z,
+                                    st.z, d.zMax);
     __m128i zRaw = _mm_setzero_si128(), zOld = _mm_setzero_si128();
     uint32_t za = 0;
     bool zOdd = false;
