@@ -1362,6 +1362,26 @@ __attribute__((always_inline)) inline __m128i depthLanes(bool inRange, __m128i z
     return lanesOf(zv);
 }
 
+// The texel fetch's coordinates for the pixel `from` pixels after the span
+// start: U/V stepped there (wrapping as the span's own steps do), S/T/Q
+// left for the fetch to step by its index.
+inline GsTexelCoords texelCoords(const SpanValues& v, const SpanSteps& st, int from)
+{
+    GsTexelCoords c;
+    c.u = wrapAdd(v.u, wrapMul(from, st.u));
+    c.v = wrapAdd(v.v, wrapMul(from, st.v));
+    c.du = st.u;
+    c.dv = st.v;
+    c.s = v.s;
+    c.t = v.t;
+    c.q = v.q;
+    c.ds = st.s;
+    c.dt = st.t;
+    c.dq = st.q;
+    c.index = static_cast<float>(from);
+    return c;
+}
+
 // The alpha test looks at the source alpha before FBA; a pixel that fails
 // it keeps what its AFAIL says: fbLive and zLive lose the lanes it stops.
 __attribute__((always_inline)) inline __m128i alphaTested(const DrawState& d, const FastColour& f, __m128i out, __m128i old,
@@ -1524,19 +1544,8 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
                 if (block != texelBlock) {
                     texelBlock = block;
                     const int first = block * GS_TEXEL_BLOCK;
-                    GsTexelCoords c;
-                    c.u = wrapAdd(v.u, wrapMul(first - lead, st.u));
-                    c.v = wrapAdd(v.v, wrapMul(first - lead, st.v));
-                    c.du = st.u;
-                    c.dv = st.v;
-                    c.s = v.s;
-                    c.t = v.t;
-                    c.q = v.q;
-                    c.ds = st.s;
-                    c.dt = st.t;
-                    c.dq = st.q;
-                    c.index = static_cast<float>(first - lead);
-                    gsTexelFetch(gTexelSampler, c, std::min(GS_TEXEL_BLOCK, x1 - xs - first), texels);
+                    gsTexelFetch(gTexelSampler, texelCoords(v, st, first - lead), std::min(GS_TEXEL_BLOCK, x1 - xs - first),
+                                 texels);
                 }
                 const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texels + offset % GS_TEXEL_BLOCK));
                 ctLo = _mm_unpacklo_epi8(tx, _mm_setzero_si128());
@@ -1757,19 +1766,7 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, c
     __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
     if constexpr (TEX) {
         alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
-        GsTexelCoords c;
-        c.u = wrapAdd(v.u, wrapMul(-lead, st.u));
-        c.v = wrapAdd(v.v, wrapMul(-lead, st.v));
-        c.du = st.u;
-        c.dv = st.v;
-        c.s = v.s;
-        c.t = v.t;
-        c.q = v.q;
-        c.ds = st.s;
-        c.dt = st.t;
-        c.dq = st.q;
-        c.index = static_cast<float>(-lead);
-        gsTexelFetch(gTexelSampler, c, std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
+        gsTexelFetch(gTexelSampler, texelCoords(v, st, -lead), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
         const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
         ctLo = _mm_unpacklo_epi8(tx, _mm_setzero_si128());
         ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());

@@ -231,6 +231,21 @@ void Light(float rgb[3], const float normal[3], const StripState& state)
     }
 }
 
+// A projected vertex's clip coordinates, from its screen position, and its
+// texture coordinates from the strip's 4.12 words.
+void ClipAndTexture(Vu1ClipVertex& vertex, const uint32_t* uv)
+{
+    float* v = vertex.attr;
+    const float w = v[VU1_SCREEN_W];
+    vertex.clip[0] = (v[VU1_SCREEN_X] - 2048.0f * w) / 2048.0f;
+    vertex.clip[1] = (v[VU1_SCREEN_Y] - 2048.0f * w) / 2048.0f;
+    vertex.clip[2] = 2.0f * v[VU1_SCREEN_Z] / kDepthRange - w;
+    vertex.clip[3] = w;
+    v[VU1_S] = static_cast<float>(Signed(uv[0])) / 4096.0f;
+    v[VU1_T] = static_cast<float>(Signed(uv[1])) / 4096.0f;
+    v[VU1_Q] = 1.0f;
+}
+
 // Vertex i of a strip of n at `base`: skinned, lit and projected, one float
 // at a time in the order the vector code below follows.
 void ShadeScalar(Vu1ClipVertex& vertex, uint32_t base, uint32_t n, uint32_t i, uint32_t bones, bool head,
@@ -283,14 +298,7 @@ void ShadeScalar(Vu1ClipVertex& vertex, uint32_t base, uint32_t n, uint32_t i, u
     for (int c = 0; c < 4; ++c)
         v[VU1_SCREEN_X + c] = world[0] * state.screen.m[0][c] + world[1] * state.screen.m[1][c] +
                               world[2] * state.screen.m[2][c] + world[3] * state.screen.m[3][c];
-    const float w = v[VU1_SCREEN_W];
-    vertex.clip[0] = (v[VU1_SCREEN_X] - 2048.0f * w) / 2048.0f;
-    vertex.clip[1] = (v[VU1_SCREEN_Y] - 2048.0f * w) / 2048.0f;
-    vertex.clip[2] = 2.0f * v[VU1_SCREEN_Z] / kDepthRange - w;
-    vertex.clip[3] = w;
-    v[VU1_S] = static_cast<float>(Signed(uv[0])) / 4096.0f;
-    v[VU1_T] = static_cast<float>(Signed(uv[1])) / 4096.0f;
-    v[VU1_Q] = 1.0f;
+    ClipAndTexture(vertex, uv);
     Light(v + VU1_RED, normal, state);
     v[VU1_ALPHA] = kOpaque;
 }
@@ -388,14 +396,7 @@ void Shade(Vu1ClipVertex& vertex, uint32_t base, uint32_t n, uint32_t i, uint32_
     float* v = vertex.attr;
     const __m128 screen = vu1TransformLanes(world, state.screen);
     _mm_storeu_ps(v + VU1_SCREEN_X, screen);
-    const float w = v[VU1_SCREEN_W];
-    vertex.clip[0] = (v[VU1_SCREEN_X] - 2048.0f * w) / 2048.0f;
-    vertex.clip[1] = (v[VU1_SCREEN_Y] - 2048.0f * w) / 2048.0f;
-    vertex.clip[2] = 2.0f * v[VU1_SCREEN_Z] / kDepthRange - w;
-    vertex.clip[3] = w;
-    v[VU1_S] = static_cast<float>(Signed(uv[0])) / 4096.0f;
-    v[VU1_T] = static_cast<float>(Signed(uv[1])) / 4096.0f;
-    v[VU1_Q] = 1.0f;
+    ClipAndTexture(vertex, uv);
 
     // Lane l: the normal's dot product with light l.
     __m128 facing = _mm_mul_ps(Broadcast<0>(normal), state.lightColumns[0]);
