@@ -335,9 +335,18 @@ AVX2_INLINE Parts8 partsV8(const Axis8& a, __m256i v, __m256i pagesPerRow, __m25
     return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8(a, v)};
 }
 
-AVX2_INLINE __m256i gather8(const int* base, __m256i index) { return _mm256_i32gather_epi32(base, index, 4); }
+// HALF: only the low four lanes are wanted (the last pixels of a run), so
+// only they are loaded; the others come back zero.
+template <bool HALF>
+AVX2_INLINE __m256i gather8(const int* base, __m256i index)
+{
+    if constexpr (HALF)
+        return _mm256_zextsi128_si256(_mm_i32gather_epi32(base, _mm256_castsi256_si128(index), 4));
+    else
+        return _mm256_i32gather_epi32(base, index, 4);
+}
 
-template <int FORMAT>
+template <int FORMAT, bool HALF>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
     using G = Geometry<FORMAT>;
@@ -345,10 +354,10 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     a = _mm256_and_si256(a, _mm256_set1_epi32(static_cast<int>(G::mask)));
     const int* words = reinterpret_cast<const int*>(gsMemoryWords());
     if constexpr (FORMAT == GS_TEXEL_CT32)
-        return gather8(words, a);
+        return gather8<HALF>(words, a);
     if constexpr (isHalf(FORMAT)) {
         // The word that holds the half, then the widening of widen16().
-        __m256i word = gather8(words, _mm256_srli_epi32(a, 1));
+        __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, 1));
         __m256i c = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32(1)), 4));
         __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x1F)), 3),
                                       _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x3E0)), 6));
@@ -361,10 +370,10 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     }
     // Indexed texels: the word that holds the index, then the palette.
     constexpr int unitShift = FORMAT == GS_TEXEL_T8 ? 2 : 3, bitShift = FORMAT == GS_TEXEL_T8 ? 3 : 2;
-    __m256i word = gather8(words, _mm256_srli_epi32(a, unitShift));
+    __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, unitShift));
     __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32((1 << unitShift) - 1)), bitShift);
     __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(FORMAT == GS_TEXEL_T8 ? 255 : 15));
-    return gather8(reinterpret_cast<const int*>(s.palette), index);
+    return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
 }
 
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
@@ -388,14 +397,40 @@ AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m
     return _mm256_packus_epi16(lo, hi);
 }
 
+// What a run's pixels share: the swizzle tables, the wrap and the buffer.
+struct Texture8 {
+    Axis8 ax, ay;
+    Wrap8 wu, wv;
+    __m256i pagesPerRow, base;
+};
+
+// Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
+template <int FORMAT, bool LINEAR, bool HALF>
+AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Texture8& k, __m256i tu, __m256i tv)
+{
+    if constexpr (LINEAR) {
+        tu = _mm256_sub_epi32(tu, _mm256_set1_epi32(8));
+        tv = _mm256_sub_epi32(tv, _mm256_set1_epi32(8));
+        const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = _mm256_set1_epi32(1);
+        const Parts8 u0 = partsU8<FORMAT>(k.ax, wrap8(k.wu, iu)), u1 = partsU8<FORMAT>(k.ax, wrap8(k.wu, _mm256_add_epi32(iu, one)));
+        const Parts8 v0 = partsV8<FORMAT>(k.ay, wrap8(k.wv, iv), k.pagesPerRow, k.base);
+        const Parts8 v1 = partsV8<FORMAT>(k.ay, wrap8(k.wv, _mm256_add_epi32(iv, one)), k.pagesPerRow, k.base);
+        const __m256i fifteen = _mm256_set1_epi32(15);
+        return mix8(fetch8<FORMAT, HALF>(s, u0, v0), fetch8<FORMAT, HALF>(s, u1, v0), fetch8<FORMAT, HALF>(s, u0, v1),
+                    fetch8<FORMAT, HALF>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
+    } else {
+        return fetch8<FORMAT, HALF>(s, partsU8<FORMAT>(k.ax, wrap8(k.wu, _mm256_srai_epi32(tu, 4))),
+                                    partsV8<FORMAT>(k.ay, wrap8(k.wv, _mm256_srai_epi32(tv, 4)), k.pagesPerRow, k.base));
+    }
+}
+
 template <int FORMAT, bool LINEAR, bool PERSP>
 AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
     const GsTexelSwizzle& sw = kSwizzles[FORMAT];
-    const Axis8 ax = axisOf(sw.x), ay = axisOf(sw.y);
-    const Wrap8 wu = wrap8Of(s.wms, s.widthMask, s.minu, s.maxu), wv = wrap8Of(s.wmt, s.heightMask, s.minv, s.maxv);
-    const __m256i pagesPerRow = _mm256_set1_epi32(static_cast<int>(s.pagesPerRow));
-    const __m256i base = _mm256_set1_epi32(static_cast<int>(s.base));
+    const Texture8 k = {axisOf(sw.x), axisOf(sw.y), wrap8Of(s.wms, s.widthMask, s.minu, s.maxu),
+                        wrap8Of(s.wmt, s.heightMask, s.minv, s.maxv), _mm256_set1_epi32(static_cast<int>(s.pagesPerRow)),
+                        _mm256_set1_epi32(static_cast<int>(s.base))};
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
     __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
@@ -420,21 +455,10 @@ AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int coun
             uu = _mm256_add_epi32(uu, u8);
             vv = _mm256_add_epi32(vv, v8);
         }
-        __m256i texels;
-        if constexpr (LINEAR) {
-            tu = _mm256_sub_epi32(tu, _mm256_set1_epi32(8));
-            tv = _mm256_sub_epi32(tv, _mm256_set1_epi32(8));
-            const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = _mm256_set1_epi32(1);
-            const Parts8 u0 = partsU8<FORMAT>(ax, wrap8(wu, iu)), u1 = partsU8<FORMAT>(ax, wrap8(wu, _mm256_add_epi32(iu, one)));
-            const Parts8 v0 = partsV8<FORMAT>(ay, wrap8(wv, iv), pagesPerRow, base);
-            const Parts8 v1 = partsV8<FORMAT>(ay, wrap8(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
-            const __m256i fifteen = _mm256_set1_epi32(15);
-            texels = mix8(fetch8<FORMAT>(s, u0, v0), fetch8<FORMAT>(s, u1, v0), fetch8<FORMAT>(s, u0, v1),
-                          fetch8<FORMAT>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
-        } else {
-            texels = fetch8<FORMAT>(s, partsU8<FORMAT>(ax, wrap8(wu, _mm256_srai_epi32(tu, 4))),
-                                    partsV8<FORMAT>(ay, wrap8(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
-        }
+        // Most runs are short: their last four pixels or fewer load only
+        // their own texels.
+        const __m256i texels = count - j <= 4 ? texels8<FORMAT, LINEAR, true>(s, k, tu, tv)
+                                              : texels8<FORMAT, LINEAR, false>(s, k, tu, tv);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
     }
 }

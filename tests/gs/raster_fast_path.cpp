@@ -392,3 +392,91 @@ TEST(RasterFastPath, ShortSpansAreWhatTheGeneralPipelineDraws)
         EXPECT_GT(gsRasterStats().shortSpans - shortBefore, 5000u) << "format " << psm;
     }
 }
+
+// The texel fetch by itself: runs of every length from 1 to a whole block,
+// starting anywhere, with every format, filter, coordinate kind and wrap
+// mode on both axes, and coordinates that step across the texture's edges
+// and the clamp region's. The AVX2 fetch (which loads only the texels of
+// the last few pixels of a run) must give the SSE2 one's texels, which the
+// scene comparisons above hold to the general loop.
+TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
+{
+    if (!gsTexelHasAvx2()) {
+        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+        return;
+    }
+    Random rnd{20261219};
+    gsReset();
+    fillRandom(rnd);
+    uint32_t palette[256];
+    for (uint32_t& c : palette)
+        c = rnd.next();
+    struct Format {
+        int format;
+        uint32_t unitsPerBlock;
+    };
+    const Format formats[] = {{GS_TEXEL_CT32, 64}, {GS_TEXEL_T8, 256}, {GS_TEXEL_T4, 512}, {GS_TEXEL_CT16, 128},
+                              {GS_TEXEL_CT16S, 128}};
+    int runs = 0, distinct = 0;
+    for (const Format& f : formats)
+        for (int filter = 0; filter < 2; ++filter)
+            for (int persp = 0; persp < 2; ++persp)
+                for (int wms = 0; wms < 4; ++wms)
+                    for (int wmt = 0; wmt < 4; ++wmt)
+                        for (int count = 1; count <= GS_TEXEL_BLOCK; ++count) {
+                            GsTexelSampler s{};
+                            s.format = f.format;
+                            s.linear = filter == 1;
+                            s.persp = persp == 1;
+                            s.base = (kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3))) * f.unitsPerBlock;
+                            s.pagesPerRow = static_cast<uint32_t>(rnd.range(1, 2));
+                            s.wms = wms;
+                            s.wmt = wmt;
+                            const int tw = rnd.range(2, 7), th = rnd.range(2, 7);
+                            s.widthMask = (1u << tw) - 1;
+                            s.heightMask = (1u << th) - 1;
+                            s.minu = rnd.range(0, 127);
+                            s.maxu = rnd.range(0, 127);
+                            s.minv = rnd.range(0, 127);
+                            s.maxv = rnd.range(0, 127);
+                            s.scaleU = static_cast<float>(16 << tw);
+                            s.scaleV = static_cast<float>(16 << th);
+                            s.palette = palette;
+                            s.ta0 = static_cast<uint32_t>(rnd.range(0, 255)) << 24;
+                            s.ta1 = static_cast<uint32_t>(rnd.range(0, 255)) << 24;
+                            s.aem = rnd.chance(50);
+                            // Starts a few texels either side of the texture
+                            // and of the region, steps of up to two texels
+                            // either way.
+                            const int edges[] = {0, 1 << tw, s.minu, s.maxu, 1 << th, s.minv, s.maxv};
+                            const int eu = edges[rnd.range(0, 6)], ev = edges[rnd.range(0, 6)];
+                            GsTexelCoords c{};
+                            c.u = (eu * 16 + rnd.range(-64, 64)) * 65536 + rnd.range(0, 65535);
+                            c.v = (ev * 16 + rnd.range(-64, 64)) * 65536 + rnd.range(0, 65535);
+                            c.du = rnd.range(-32 * 65536, 32 * 65536);
+                            c.dv = rnd.range(-32 * 65536, 32 * 65536);
+                            const float q = rnd.real(0.25f, 2.0f);
+                            c.q = q;
+                            c.s = (static_cast<float>(eu) + rnd.real(-4.0f, 4.0f)) / static_cast<float>(1 << tw) * q;
+                            c.t = (static_cast<float>(ev) + rnd.real(-4.0f, 4.0f)) / static_cast<float>(1 << th) * q;
+                            c.dq = rnd.real(-0.01f, 0.01f);
+                            c.ds = rnd.real(-0.05f, 0.05f);
+                            c.dt = rnd.real(-0.05f, 0.05f);
+                            c.index = static_cast<float>(rnd.range(-3, 40));
+                            alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                            gsTexelFetch(s, c, count, avx2);
+                            gsTexelForceSse(true);
+                            gsTexelFetch(s, c, count, sse);
+                            gsTexelForceSse(false);
+                            for (int k = 0; k < count; ++k)
+                                ASSERT_EQ(avx2[k], sse[k])
+                                    << "format " << f.format << (s.linear ? " bilinear" : " nearest")
+                                    << (s.persp ? " STQ" : " UV") << ", wrap " << wms << "/" << wmt << ", run of "
+                                    << count << ", pixel " << k;
+                            ++runs;
+                            distinct += count > 1 && std::memcmp(avx2, avx2 + 1, (count - 1) * 4) != 0;
+                        }
+    EXPECT_EQ(runs, 5 * 2 * 2 * 4 * 4 * GS_TEXEL_BLOCK);
+    // The runs read real texture: most of them show more than one texel.
+    EXPECT_GT(distinct, runs / 2);
+}
