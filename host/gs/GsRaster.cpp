@@ -1277,8 +1277,17 @@ GsTexelSampler texelSampler(const DrawState& d)
 {
     const TexState& t = d.tex;
     GsTexelSampler s{};
-    s.format = t.kind == KIND_T8 ? GS_TEXEL_T8 : t.kind == KIND_T4 ? GS_TEXEL_T4
-             : t.psm == GS_PSMCT16 ? GS_TEXEL_CT16 : t.psm == GS_PSMCT16S ? GS_TEXEL_CT16S : GS_TEXEL_CT32;
+    switch (t.psm) {
+    case GS_PSMT8: s.format = GS_TEXEL_T8; break;
+    case GS_PSMT4: s.format = GS_TEXEL_T4; break;
+    case GS_PSMCT16: s.format = GS_TEXEL_CT16; break;
+    case GS_PSMCT16S: s.format = GS_TEXEL_CT16S; break;
+    case GS_PSMCT24: s.format = GS_TEXEL_CT24; break;
+    case GS_PSMT8H: s.format = GS_TEXEL_T8H; break;
+    case GS_PSMT4HL: s.format = GS_TEXEL_T4HL; break;
+    case GS_PSMT4HH: s.format = GS_TEXEL_T4HH; break;
+    default: s.format = GS_TEXEL_CT32; break;
+    }
     s.linear = t.magLinear;
     s.persp = !d.fst;
     s.base = t.surf.base;
@@ -1663,10 +1672,16 @@ bool fastEligible(const DrawState& d)
     if (!d.tme)
         return true;
     const TexState& t = d.tex;
-    // The texel fetch knows the PSMCT32, PSMCT16(S), PSMT8 and PSMT4 layouts
-    // (a PSMZ32 texture reads like PSMCT32 but is laid out differently).
-    if (t.psm != GS_PSMCT32 && t.psm != GS_PSMCT16 && t.psm != GS_PSMCT16S && t.psm != GS_PSMT8 && t.psm != GS_PSMT4)
+    // The texel fetch knows the PSMCT32 (with PSMCT24, PSMT8H, PSMT4HL and
+    // PSMT4HH), PSMCT16(S), PSMT8 and PSMT4 layouts (a PSMZ32 texture reads
+    // like PSMCT32 but is laid out differently).
+    switch (t.psm) {
+    case GS_PSMCT32: case GS_PSMCT24: case GS_PSMCT16: case GS_PSMCT16S:
+    case GS_PSMT8: case GS_PSMT4: case GS_PSMT8H: case GS_PSMT4HL: case GS_PSMT4HH:
+        break;
+    default:
         return false;
+    }
     if (t.magLinear != t.minLinear)
         return false;
     bool regions = t.wmt >= WRAP_REGION_CLAMP;

@@ -13,19 +13,28 @@ enum { WRAP_REPEAT, WRAP_CLAMP, WRAP_REGION_CLAMP, WRAP_REGION_REPEAT };
 // Page geometry of each format in its own unit: a page is 1 << xShift by
 // 1 << yShift texels and 1 << pageShift units.
 constexpr bool isHalf(int format) { return format == GS_TEXEL_CT16 || format == GS_TEXEL_CT16S; }
+constexpr bool isWord(int format)
+{
+    return format == GS_TEXEL_CT32 || format == GS_TEXEL_CT24 || format == GS_TEXEL_T8H || format == GS_TEXEL_T4HL ||
+           format == GS_TEXEL_T4HH;
+}
+// The palette index in the top bits of a word.
+constexpr bool isHighIndex(int format) { return format == GS_TEXEL_T8H || format == GS_TEXEL_T4HL || format == GS_TEXEL_T4HH; }
+constexpr uint32_t highIndexShift(int format) { return format == GS_TEXEL_T4HH ? 28 : 24; }
+constexpr uint32_t highIndexMask(int format) { return format == GS_TEXEL_T8H ? 255 : 15; }
 
 template <int FORMAT>
 struct Geometry {
-    static constexpr uint32_t xShift = FORMAT == GS_TEXEL_CT32 || isHalf(FORMAT) ? 6 : 7;
-    static constexpr uint32_t yShift = FORMAT == GS_TEXEL_CT32 ? 5 : FORMAT == GS_TEXEL_T4 ? 7 : 6;
-    static constexpr uint32_t pageShift = FORMAT == GS_TEXEL_CT32 ? 11 : isHalf(FORMAT) ? 12 : FORMAT == GS_TEXEL_T8 ? 13 : 14;
-    static constexpr uint32_t mask = FORMAT == GS_TEXEL_CT32 ? GS_WORD_MASK
-                                   : isHalf(FORMAT)          ? GS_HALF_MASK
-                                   : FORMAT == GS_TEXEL_T8   ? GS_BYTE_MASK
-                                                             : GS_NIBBLE_MASK;
+    static constexpr uint32_t xShift = isWord(FORMAT) || isHalf(FORMAT) ? 6 : 7;
+    static constexpr uint32_t yShift = isWord(FORMAT) ? 5 : FORMAT == GS_TEXEL_T4 ? 7 : 6;
+    static constexpr uint32_t pageShift = isWord(FORMAT) ? 11 : isHalf(FORMAT) ? 12 : FORMAT == GS_TEXEL_T8 ? 13 : 14;
+    static constexpr uint32_t mask = isWord(FORMAT)        ? GS_WORD_MASK
+                                   : isHalf(FORMAT)        ? GS_HALF_MASK
+                                   : FORMAT == GS_TEXEL_T8 ? GS_BYTE_MASK
+                                                           : GS_NIBBLE_MASK;
     static const uint16_t* table()
     {
-        return FORMAT == GS_TEXEL_CT32  ? &gsPageTables.ct32[0][0]
+        return isWord(FORMAT)           ? &gsPageTables.ct32[0][0]
              : FORMAT == GS_TEXEL_CT16  ? &gsPageTables.ct16[0][0]
              : FORMAT == GS_TEXEL_CT16S ? &gsPageTables.ct16s[0][0]
              : FORMAT == GS_TEXEL_T8    ? &gsPageTables.t8[0][0]
@@ -52,7 +61,9 @@ GsTexelSwizzle buildSwizzle()
 // The page tables are constant-initialised, so they are ready here.
 const GsTexelSwizzle kSwizzles[GS_TEXEL_FORMATS] = {buildSwizzle<GS_TEXEL_CT32>(), buildSwizzle<GS_TEXEL_T8>(),
                                                     buildSwizzle<GS_TEXEL_T4>(), buildSwizzle<GS_TEXEL_CT16>(),
-                                                    buildSwizzle<GS_TEXEL_CT16S>()};
+                                                    buildSwizzle<GS_TEXEL_CT16S>(), buildSwizzle<GS_TEXEL_CT24>(),
+                                                    buildSwizzle<GS_TEXEL_T8H>(), buildSwizzle<GS_TEXEL_T4HL>(),
+                                                    buildSwizzle<GS_TEXEL_T4HH>()};
 
 #if defined(__SSE2__)
 
@@ -138,12 +149,23 @@ inline uint32_t widen16(const GsTexelSampler& s, uint32_t c)
     return rgb | a;
 }
 
+// A 24-bit texel with TA0 as its alpha, as the general loop's expand24().
+inline uint32_t widen24(const GsTexelSampler& s, uint32_t c)
+{
+    c &= 0xFFFFFF;
+    return c | ((s.aem && c == 0) ? 0 : s.ta0);
+}
+
 // Colour of the texel at unit address a.
 template <int FORMAT>
 inline uint32_t texelAt(const GsTexelSampler& s, uint32_t a)
 {
     if constexpr (FORMAT == GS_TEXEL_CT32)
         return gsMemoryWords()[a];
+    else if constexpr (FORMAT == GS_TEXEL_CT24)
+        return widen24(s, gsMemoryWords()[a]);
+    else if constexpr (isHighIndex(FORMAT))
+        return s.palette[(gsMemoryWords()[a] >> highIndexShift(FORMAT)) & highIndexMask(FORMAT)];
     else if constexpr (isHalf(FORMAT))
         return widen16(s, gsMemoryHalves()[a]);
     else if constexpr (FORMAT == GS_TEXEL_T8)
@@ -355,6 +377,19 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     const int* words = reinterpret_cast<const int*>(gsMemoryWords());
     if constexpr (FORMAT == GS_TEXEL_CT32)
         return gather8<HALF>(words, a);
+    if constexpr (FORMAT == GS_TEXEL_CT24) {
+        __m256i c = _mm256_and_si256(gather8<HALF>(words, a), _mm256_set1_epi32(0xFFFFFF));
+        __m256i alpha = _mm256_set1_epi32(static_cast<int>(s.ta0));
+        if (s.aem)
+            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), alpha);
+        return _mm256_or_si256(c, alpha);
+    }
+    if constexpr (isHighIndex(FORMAT)) {
+        __m256i index = _mm256_srli_epi32(gather8<HALF>(words, a), highIndexShift(FORMAT));
+        if constexpr (FORMAT == GS_TEXEL_T4HL)
+            index = _mm256_and_si256(index, _mm256_set1_epi32(15));
+        return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
+    }
     if constexpr (isHalf(FORMAT)) {
         // The word that holds the half, then the widening of widen16().
         __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, 1));
@@ -468,17 +503,25 @@ AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int coun
 
 typedef void (*BlockFunction)(const GsTexelSampler&, const GsTexelCoords&, int, uint32_t*);
 
-#define TEXEL_TABLE(fn)                                                                                  \
-    {{{fn<GS_TEXEL_CT32, false, false>, fn<GS_TEXEL_CT32, false, true>},                                 \
-      {fn<GS_TEXEL_CT32, true, false>, fn<GS_TEXEL_CT32, true, true>}},                                  \
-     {{fn<GS_TEXEL_T8, false, false>, fn<GS_TEXEL_T8, false, true>},                                     \
-      {fn<GS_TEXEL_T8, true, false>, fn<GS_TEXEL_T8, true, true>}},                                      \
-     {{fn<GS_TEXEL_T4, false, false>, fn<GS_TEXEL_T4, false, true>},                                     \
-      {fn<GS_TEXEL_T4, true, false>, fn<GS_TEXEL_T4, true, true>}},                                      \
-     {{fn<GS_TEXEL_CT16, false, false>, fn<GS_TEXEL_CT16, false, true>},                                 \
-      {fn<GS_TEXEL_CT16, true, false>, fn<GS_TEXEL_CT16, true, true>}},                                  \
-     {{fn<GS_TEXEL_CT16S, false, false>, fn<GS_TEXEL_CT16S, false, true>},                               \
-      {fn<GS_TEXEL_CT16S, true, false>, fn<GS_TEXEL_CT16S, true, true>}}}
+#define TEXEL_TABLE(fn)                                                                                   \
+    {{{fn<GS_TEXEL_CT32, false, false>, fn<GS_TEXEL_CT32, false, true>},                                  \
+      {fn<GS_TEXEL_CT32, true, false>, fn<GS_TEXEL_CT32, true, true>}},                                   \
+     {{fn<GS_TEXEL_T8, false, false>, fn<GS_TEXEL_T8, false, true>},                                      \
+      {fn<GS_TEXEL_T8, true, false>, fn<GS_TEXEL_T8, true, true>}},                                       \
+     {{fn<GS_TEXEL_T4, false, false>, fn<GS_TEXEL_T4, false, true>},                                      \
+      {fn<GS_TEXEL_T4, true, false>, fn<GS_TEXEL_T4, true, true>}},                                       \
+     {{fn<GS_TEXEL_CT16, false, false>, fn<GS_TEXEL_CT16, false, true>},                                  \
+      {fn<GS_TEXEL_CT16, true, false>, fn<GS_TEXEL_CT16, true, true>}},                                   \
+     {{fn<GS_TEXEL_CT16S, false, false>, fn<GS_TEXEL_CT16S, false, true>},                                \
+      {fn<GS_TEXEL_CT16S, true, false>, fn<GS_TEXEL_CT16S, true, true>}},                                 \
+     {{fn<GS_TEXEL_CT24, false, false>, fn<GS_TEXEL_CT24, false, true>},                                  \
+      {fn<GS_TEXEL_CT24, true, false>, fn<GS_TEXEL_CT24, true, true>}},                                   \
+     {{fn<GS_TEXEL_T8H, false, false>, fn<GS_TEXEL_T8H, false, true>},                                    \
+      {fn<GS_TEXEL_T8H, true, false>, fn<GS_TEXEL_T8H, true, true>}},                                     \
+     {{fn<GS_TEXEL_T4HL, false, false>, fn<GS_TEXEL_T4HL, false, true>},                                  \
+      {fn<GS_TEXEL_T4HL, true, false>, fn<GS_TEXEL_T4HL, true, true>}},                                   \
+     {{fn<GS_TEXEL_T4HH, false, false>, fn<GS_TEXEL_T4HH, false, true>},                                  \
+      {fn<GS_TEXEL_T4HH, true, false>, fn<GS_TEXEL_T4HH, true, true>}}}
 
 const BlockFunction kSse[GS_TEXEL_FORMATS][2][2] = TEXEL_TABLE(blockSse);
 const BlockFunction kAvx2[GS_TEXEL_FORMATS][2][2] = TEXEL_TABLE(blockAvx2);

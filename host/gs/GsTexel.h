@@ -10,8 +10,13 @@
 
 // Texture formats the block fetch reads. The indexed ones go through the
 // palette, which is already expanded to RGBA words; the 16-bit ones widen
-// their 5:5:5:1 texels with TEXA's alphas.
-enum GsTexelFormat { GS_TEXEL_CT32, GS_TEXEL_T8, GS_TEXEL_T4, GS_TEXEL_CT16, GS_TEXEL_CT16S, GS_TEXEL_FORMATS };
+// their 5:5:5:1 texels with TEXA's alphas, the 24-bit one takes TA0. The
+// 24-bit one and the indices in a word's top bits (T8H, T4HL, T4HH) are laid
+// out as PSMCT32.
+enum GsTexelFormat {
+    GS_TEXEL_CT32, GS_TEXEL_T8, GS_TEXEL_T4, GS_TEXEL_CT16, GS_TEXEL_CT16S,
+    GS_TEXEL_CT24, GS_TEXEL_T8H, GS_TEXEL_T4HL, GS_TEXEL_T4HH, GS_TEXEL_FORMATS
+};
 
 // What the fetch needs of the texture of a drawing state, filled when the
 // state is decoded.
@@ -26,8 +31,8 @@ struct GsTexelSampler {
     int minu, maxu, minv, maxv;
     float scaleU, scaleV;    // 16 x size: S/Q and T/Q to 1/16 texels
     const uint32_t* palette; // the indexed formats' colours
-    uint32_t ta0, ta1;       // the 16-bit formats' alphas, in bits 24-31
-    bool aem;                // black 16-bit texels transparent
+    uint32_t ta0, ta1;       // the 16- and 24-bit formats' alphas, in bits 24-31
+    bool aem;                // black 16- and 24-bit texels transparent
 };
 
 // Texture coordinates of a run. Pixel k of the run takes, with UV,

@@ -60,7 +60,9 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     // must leave to the general one when it writes depth.
     uint32_t tbp = rnd.chance(10) ? kDepthPage * 32 : kTextureBlock + 32 * rnd.range(0, 3);
     int cpsm = rnd.chance(30) ? GS_PSMCT16 : GS_PSMCT32;
-    int csa = psm == GS_PSMT4 ? rnd.range(0, cpsm == GS_PSMCT16 ? 31 : 15) : 0;
+    const bool fourBit = psm == GS_PSMT4 || psm == GS_PSMT4HL || psm == GS_PSMT4HH;
+    int csa = fourBit ? rnd.range(0, cpsm == GS_PSMCT16 ? 31 : 15) : 0;
+    // The 8- and 4-bit layouts' pages are two buffer-width units wide.
     const bool indexed = psm == GS_PSMT8 || psm == GS_PSMT4;
     int tbw = rnd.range(1, 2) * (indexed ? 2 : 1);
     if (textureInFrame && rnd.chance(60)) {
@@ -183,7 +185,7 @@ TEST(RasterFastPath, DrawsExactlyWhatTheGeneralPipelineDraws)
     if (!gsTexelHasAvx2())
         std::printf("no AVX2 here: the fast loop is drawn with the SSE2 texel fetch only\n");
     Random rnd{20240611};
-    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMT4, GS_PSMCT16, GS_PSMCT16S}) {
+    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMT4, GS_PSMCT16, GS_PSMCT16S, GS_PSMCT24, GS_PSMT8H, GS_PSMT4HL, GS_PSMT4HH}) {
         uint64_t fastBefore = gsRasterStats().fastPrimitives;
         for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
             gsReset();
@@ -244,6 +246,10 @@ TEST(RasterFastPath, TexelSwizzleSplitsIntoAxisParts)
         {GS_TEXEL_T4, &gsPageTables.t4[0][0], 128, 128},
         {GS_TEXEL_CT16, &gsPageTables.ct16[0][0], 64, 64},
         {GS_TEXEL_CT16S, &gsPageTables.ct16s[0][0], 64, 64},
+        {GS_TEXEL_CT24, &gsPageTables.ct32[0][0], 64, 32},
+        {GS_TEXEL_T8H, &gsPageTables.ct32[0][0], 64, 32},
+        {GS_TEXEL_T4HL, &gsPageTables.ct32[0][0], 64, 32},
+        {GS_TEXEL_T4HH, &gsPageTables.ct32[0][0], 64, 32},
     };
     for (const Case& c : cases) {
         const GsTexelSwizzle& sw = gsTexelSwizzle(c.format);
@@ -415,8 +421,9 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
         int format;
         uint32_t unitsPerBlock;
     };
-    const Format formats[] = {{GS_TEXEL_CT32, 64}, {GS_TEXEL_T8, 256}, {GS_TEXEL_T4, 512}, {GS_TEXEL_CT16, 128},
-                              {GS_TEXEL_CT16S, 128}};
+    const Format formats[] = {{GS_TEXEL_CT32, 64},  {GS_TEXEL_T8, 256},  {GS_TEXEL_T4, 512},   {GS_TEXEL_CT16, 128},
+                              {GS_TEXEL_CT16S, 128}, {GS_TEXEL_CT24, 64}, {GS_TEXEL_T8H, 64}, {GS_TEXEL_T4HL, 64},
+                              {GS_TEXEL_T4HH, 64}};
     int runs = 0, distinct = 0;
     for (const Format& f : formats)
         for (int filter = 0; filter < 2; ++filter)
@@ -476,7 +483,7 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
                             ++runs;
                             distinct += count > 1 && std::memcmp(avx2, avx2 + 1, (count - 1) * 4) != 0;
                         }
-    EXPECT_EQ(runs, 5 * 2 * 2 * 4 * 4 * GS_TEXEL_BLOCK);
+    EXPECT_EQ(runs, GS_TEXEL_FORMATS * 2 * 2 * 4 * 4 * GS_TEXEL_BLOCK);
     // The runs read real texture: most of them show more than one texel.
     EXPECT_GT(distinct, runs / 2);
 }
