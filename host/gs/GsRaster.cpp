@@ -627,6 +627,47 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
     return s;
 }
 
+// A span start as the fast loops take it: colour as one vector of R, G, B,
+// A in 16.16, the rest as evaluate() gives it.
+struct LaneStart {
+    __m128i rgba;
+    int64_t z;
+    float s, t, q;
+    int32_t u, v;
+};
+
+// evaluateQuick() inlined into the fast loops, so that a span start goes
+// from the planes to the lanes in registers: the same operations on the same
+// values, so the same bits.
+__attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int px, int py, unsigned needs)
+{
+    const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
+    const __m128d dx = _mm_set1_pd(fdx), dy = _mm_set1_pd(fdy);
+    LaneStart s;
+    s.rgba = _mm_unpacklo_epi64(fixedPair(planePair(p, A_R, dx, dy), -256.0, 512.0),
+                                fixedPair(planePair(p, A_B, dx, dy), -256.0, 512.0));
+    s.z = 0;
+    s.s = s.t = s.q = 0.0f;
+    s.u = s.v = 0;
+    if (needs & NEED_Z) {
+        const __m128d fz = planePair(p, A_F, dx, dy);
+        double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
+        s.z = floorToInt(z * 65536.0);
+    }
+    if (needs & NEED_STQ) {
+        __m128 st = _mm_cvtpd_ps(planePair(p, A_S, dx, dy));
+        s.s = _mm_cvtss_f32(st);
+        s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 1));
+        s.q = _mm_cvtss_f32(_mm_cvtpd_ps(planePair(p, A_Q, dx, dy)));
+    }
+    if (needs & NEED_UV) {
+        __m128i uv = fixedPair(planePair(p, A_U, dx, dy), -32768.0, 32767.0);
+        s.u = _mm_cvtsi128_si32(uv);
+        s.v = _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1));
+    }
+    return s;
+}
+
 #define AVX2_FN __attribute__((target("avx2")))
 
 // evaluateQuick() four attributes at a time: again the same IEEE operations
@@ -1365,7 +1406,7 @@ __attribute__((always_inline)) inline __m128i depthLanes(bool inRange, __m128i z
 // The texel fetch's coordinates for the pixel `from` pixels after the span
 // start: U/V stepped there (wrapping as the span's own steps do), S/T/Q
 // left for the fetch to step by its index.
-inline GsTexelCoords texelCoords(const SpanValues& v, const SpanSteps& st, int from)
+inline GsTexelCoords texelCoords(const LaneStart& v, const SpanSteps& st, int from)
 {
     GsTexelCoords c;
     c.u = wrapAdd(v.u, wrapMul(from, st.u));
@@ -1418,16 +1459,62 @@ __attribute__((always_inline)) inline void storeDepth(uint32_t za, bool zOdd, __
     }
 }
 
+// Per-primitive constants of the fast loops: lane k of r, g, b and a holds k
+// steps of its colour channel, rgba one step and rgba4 four steps of each
+// channel (vector additions wrap as wrapAdd() and wrapMul() do).
+struct SpanLanes {
+    __m128i r, g, b, a;
+    __m128i rgba, rgba4;
+};
+
+inline __m128i stepLanes(int32_t step)
+{
+    const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1), _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
+}
+
+SpanLanes spanLanes(const SpanSteps& st)
+{
+    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a);
+    return {stepLanes(st.r), stepLanes(st.g), stepLanes(st.b), stepLanes(st.a), rgba, _mm_slli_epi32(rgba, 2)};
+}
+
+// The colour channels of a group of four pixels aligned to 4 whose first
+// lies lead (0-3) pixels before the span start: lane k of each channel is
+// start + (k - lead) steps, the general loop's value for that pixel.
+__attribute__((always_inline)) inline void colourLanes(const LaneStart& v, const SpanLanes& ln, int lead, __m128i* r, __m128i* g,
+                                                       __m128i* b, __m128i* a)
+{
+    const __m128i back = _mm_add_epi32(_mm_and_si128(ln.rgba, laneIf(lead & 1)),
+                                       _mm_and_si128(_mm_add_epi32(ln.rgba, ln.rgba), laneIf(lead & 2)));
+    const __m128i first = _mm_sub_epi32(v.rgba, back);
+    *r = _mm_add_epi32(_mm_shuffle_epi32(first, 0x00), ln.r);
+    *g = _mm_add_epi32(_mm_shuffle_epi32(first, 0x55), ln.g);
+    *b = _mm_add_epi32(_mm_shuffle_epi32(first, 0xAA), ln.b);
+    *a = _mm_add_epi32(_mm_shuffle_epi32(first, 0xFF), ln.a);
+}
+
+// The attributes a fast loop's span start needs.
+template <int ZK, bool TEX>
+inline unsigned fastNeeds(const DrawState& d)
+{
+    return NEED_COLOUR | (ZK != ZK_NONE ? NEED_Z : 0) | (TEX ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+}
+
 // FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
 // the 32-bit one and dithered.
 template <int ZK, bool TEX, bool FB16>
-void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const SpanSteps& st)
+void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
-    if (TEX && f.textureIsFrame && !spanReadsOtherRows(d, f.pageRowMask, y, v, st)) {
-        f.general(d, y, x0, x1, v, st);
-        return;
+    if (TEX && f.textureIsFrame) {
+        const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, TEX>(d));
+        if (!spanReadsOtherRows(d, f.pageRowMask, y, sv, st)) {
+            f.general(d, y, x0, x1, sv, st);
+            return;
+        }
     }
+    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<4096, GS_HALF_MASK> fr16{
@@ -1458,16 +1545,10 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
     // takes the value the general loop gives it, start + (x + k - x0) steps.
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
-    // Built by vector additions, which wrap as wrapAdd() and wrapMul() do.
-    auto lanes = [lead](int32_t start, int32_t step) {
-        const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
-        const __m128i steps = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1),
-                                                 _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
-        return _mm_add_epi32(_mm_set1_epi32(wrapAdd(start, wrapMul(-lead, step))), steps);
-    };
-    __m128i r = lanes(v.r, st.r), g = lanes(v.g, st.g), b = lanes(v.b, st.b), a = lanes(v.a, st.a);
-    const __m128i r4 = _mm_set1_epi32(wrapMul(4, st.r)), g4 = _mm_set1_epi32(wrapMul(4, st.g));
-    const __m128i b4 = _mm_set1_epi32(wrapMul(4, st.b)), a4 = _mm_set1_epi32(wrapMul(4, st.a));
+    __m128i r, g, b, a;
+    colourLanes(v, ln, lead, &r, &g, &b, &a);
+    const __m128i r4 = _mm_shuffle_epi32(ln.rgba4, 0x00), g4 = _mm_shuffle_epi32(ln.rgba4, 0x55);
+    const __m128i b4 = _mm_shuffle_epi32(ln.rgba4, 0xAA), a4 = _mm_shuffle_epi32(ln.rgba4, 0xFF);
     const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
     // Texels are fetched a block at a time, when a block first has a pixel
     // that passed the depth test.
@@ -1615,8 +1696,10 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
 
 // Format, filter and coordinates are the texel fetch's business; the frame
 // is 32 or 16 bits.
+typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&, const SpanSteps&, const SpanLanes&);
+
 template <int ZK>
-SpanFunction pickFastTexture(const DrawState& d)
+FastSpanFunction pickFastTexture(const DrawState& d)
 {
     if (d.fbBits == 16)
         return d.tme ? fastSpan<ZK, true, true> : fastSpan<ZK, false, true>;
@@ -1682,7 +1765,7 @@ bool fastEligible(const DrawState& d)
     return !frame.overlaps(texture) || textureIsFrame(d);
 }
 
-SpanFunction pickFast(const DrawState& d)
+FastSpanFunction pickFast(const DrawState& d)
 {
     if (!d.zRead && !d.zWrite)
         return pickFastTexture<ZK_NONE>(d);
@@ -1693,30 +1776,14 @@ SpanFunction pickFast(const DrawState& d)
     }
 }
 
-// Per-triangle constants of the short spans: lane k of each holds k steps of
-// the colour channel.
-struct ShortSpanLanes {
-    __m128i r, g, b, a;
-};
-
-inline __m128i stepLanes(int32_t step)
-{
-    const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1), _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
-}
-
-ShortSpanLanes shortSpanLanes(const SpanSteps& st)
-{
-    return {stepLanes(st.r), stepLanes(st.g), stepLanes(st.b), stepLanes(st.a)};
-}
-
 // A span inside one aligned group of four pixels (x1 - (x0 & ~3) <= 4), as
 // most rows of a model's small triangles are: the fast loop's one pass for
 // that group, the same operations on the same values, without the set-up of
 // a loop over many groups.
 template <int ZK, bool TEX>
-void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, const SpanSteps& st, const ShortSpanLanes& ln)
+void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
+    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
     const uint32_t uy = static_cast<uint32_t>(y);
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
@@ -1757,12 +1824,9 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, c
     if (!live)
         return;
 
-    auto lanes = [lead](int32_t start, int32_t step, __m128i steps) {
-        return _mm_add_epi32(_mm_set1_epi32(wrapAdd(start, wrapMul(-lead, step))), steps);
-    };
-    __m128i cfLo, cfHi;
-    channelsToPixels(lanes(v.r, st.r, ln.r), lanes(v.g, st.g, ln.g), lanes(v.b, st.b, ln.b), lanes(v.a, st.a, ln.a),
-                     &cfLo, &cfHi);
+    __m128i r, g, b, a, cfLo, cfHi;
+    colourLanes(v, ln, lead, &r, &g, &b, &a);
+    channelsToPixels(r, g, b, a, &cfLo, &cfHi);
     __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
     if constexpr (TEX) {
         alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
@@ -1788,10 +1852,9 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, c
         storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
 }
 
-typedef void (*ShortSpanFunction)(const DrawState&, int, int, int, const SpanValues&, const SpanSteps&, const ShortSpanLanes&);
 
 template <int ZK>
-ShortSpanFunction pickShortTexture(const DrawState& d)
+FastSpanFunction pickShortTexture(const DrawState& d)
 {
     return d.tme ? shortSpan<ZK, true> : shortSpan<ZK, false>;
 }
@@ -1800,7 +1863,7 @@ ShortSpanFunction pickShortTexture(const DrawState& d)
 // and texturing, 8 instantiations. Only for an unmasked 32-bit frame without
 // the destination alpha test, whose texture is not the frame itself; any
 // other state keeps the fast loop.
-ShortSpanFunction pickShort(const DrawState& d)
+FastSpanFunction pickShort(const DrawState& d)
 {
     if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.date || d.fge || (d.tme && textureIsFrame(d)))
         return nullptr;
@@ -1829,14 +1892,9 @@ bool isFast(const DrawState& d)
 #endif
 }
 
-SpanFunction pickSpan(const DrawState& d)
-{
-#if defined(__SSE2__)
-    if (!gGenericOnly && fastEligible(d))
-        return pickFast(d);
-#endif
-    return d.fbBits == 32 ? pickTexture<true>(d) : pickTexture<false>(d);
-}
+// The general loop of a state; a state the fast loop takes has it too, for
+// the spans the fast one leaves to it.
+SpanFunction pickSpan(const DrawState& d) { return d.fbBits == 32 ? pickTexture<true>(d) : pickTexture<false>(d); }
 
 // ---------------------------------------------------------------------------
 // Primitive set-up
@@ -1857,8 +1915,9 @@ struct Drawer {
     Planes planes;
     SpanSteps steps;
 #if defined(__SSE2__)
-    ShortSpanFunction shortSpan;   // null where spans of one group take `span` too
-    ShortSpanLanes lanes;
+    FastSpanFunction fastSpan;    // null where the state takes the general loop
+    FastSpanFunction shortSpan;   // null where spans of one group take `fastSpan` too
+    SpanLanes lanes;
 #endif
 
     bool rowVisible(int y) const
@@ -1876,8 +1935,8 @@ struct Drawer {
     {
         steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : quickSteps(planes, needs);
 #if defined(__SSE2__)
-        if (shortSpan)
-            lanes = shortSpanLanes(steps);
+        if (fastSpan)
+            lanes = spanLanes(steps);
 #endif
     }
 
@@ -1891,9 +1950,14 @@ struct Drawer {
         if (x0 >= x1)
             return;
 #if defined(__SSE2__)
-        if (shortSpan && x1 - (x0 & ~3) <= 4) {
-            ++gStats.shortSpans;
-            shortSpan(*d, y, x0, x1, gEvaluate(planes, x0, y, needs), steps, lanes);
+        if (fastSpan) {
+            // The fast loops start their spans from the planes themselves.
+            if (shortSpan && x1 - (x0 & ~3) <= 4) {
+                ++gStats.shortSpans;
+                shortSpan(*d, y, x0, x1, planes, steps, lanes);
+            } else {
+                fastSpan(*d, y, x0, x1, planes, steps, lanes);
+            }
             return;
         }
 #endif
@@ -2367,7 +2431,8 @@ struct StateCache {
     DrawState state{};
     SpanFunction span = nullptr;
 #if defined(__SSE2__)
-    ShortSpanFunction shortSpan = nullptr;
+    FastSpanFunction fastSpan = nullptr;
+    FastSpanFunction shortSpan = nullptr;
 #endif
     unsigned needs = 0;          // attributes the pixels use
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
@@ -2397,6 +2462,7 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
                        (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
         gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
 #if defined(__SSE2__)
+        gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
         gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
         if (gCache.fast) {
             gFastColour = fastColour(gCache.state, gCache.state.tme);
@@ -2427,6 +2493,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     dr.reference = gReferenceSetup;
     dr.needs = gCache.needs;
 #if defined(__SSE2__)
+    dr.fastSpan = gCache.fastSpan;
     dr.shortSpan = gReferenceSetup ? nullptr : gCache.shortSpan;
 #endif
     switch (primType) {
