@@ -1192,6 +1192,36 @@ bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const S
     return apart((v16 - 8) >> 4) && apart(((v16 - 8) >> 4) + 1);
 }
 
+// The modes a fast loop tests for every group of pixels, copied out of the
+// state once a span: the loops store through vector pointers, which may
+// alias anything, so fields left in the state would be read again and again.
+struct PixelModes {
+    int tfx;
+    bool tme, tcc, abe, pabe, colclamp, standard;
+    bool ate, date, datm;
+    int atst, afail;
+    __m128i fba;
+};
+
+__attribute__((always_inline)) inline PixelModes pixelModes(const DrawState& d, const FastColour& f)
+{
+    PixelModes m;
+    m.tfx = f.tfx;
+    m.tme = f.tme;
+    m.tcc = f.tcc;
+    m.abe = f.abe;
+    m.pabe = f.pabe;
+    m.colclamp = f.colclamp;
+    m.standard = f.standard;
+    m.ate = d.ate;
+    m.date = d.date;
+    m.datm = d.datm != 0;
+    m.atst = d.atst;
+    m.afail = d.afail;
+    m.fba = f.fba;
+    return m;
+}
+
 inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
 {
     return _mm_or_si128(_mm_and_si128(x, mx), _mm_and_si128(y, my));
@@ -1199,10 +1229,10 @@ inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
 
 // Dither offsets (zero in the alpha lanes) added to two pixels; without
 // COLCLAMP the channels wrap, with it packing saturates them.
-inline __m128i ditherPair(const FastColour& f, __m128i c, __m128i dm)
+inline __m128i ditherPair(const PixelModes& m, __m128i c, __m128i dm)
 {
     c = _mm_add_epi16(c, dm);
-    return f.colclamp ? c : _mm_and_si128(c, _mm_set1_epi16(0xFF));
+    return m.colclamp ? c : _mm_and_si128(c, _mm_set1_epi16(0xFF));
 }
 
 // Two pixels (RGBA 16-bit lanes): vertex colour cf, texel ct, frame cd.
@@ -1210,49 +1240,49 @@ inline __m128i ditherPair(const FastColour& f, __m128i c, __m128i dm)
 // lanes, is added after blending and before the clamp or the wrap, as the
 // general loop does.
 template <bool DITHER>
-__attribute__((always_inline)) inline __m128i shadePair(const FastColour& f, __m128i cf, __m128i ct, __m128i cd, __m128i dm)
+__attribute__((always_inline)) inline __m128i shadePair(const PixelModes& md, const FastColour& f, __m128i cf, __m128i ct, __m128i cd, __m128i dm)
 {
     const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     const __m128i c255 = _mm_set1_epi16(255);
     __m128i cs = cf;
-    if (f.tme) {
-        switch (f.tfx) {
+    if (md.tme) {
+        switch (md.tfx) {
         case TFX_MODULATE: {
             __m128i m = _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(cf, ct), 7), c255);
-            cs = f.tcc ? m : select16(rgb, m, cf);
+            cs = md.tcc ? m : select16(rgb, m, cf);
             break;
         }
         case TFX_DECAL:
-            cs = f.tcc ? ct : select16(rgb, ct, cf);
+            cs = md.tcc ? ct : select16(rgb, ct, cf);
             break;
         default: {
             __m128i af = broadcastAlpha(cf);
             __m128i m = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(cf, ct), 7), af), c255);
-            __m128i alpha = !f.tcc ? cf : (f.tfx == TFX_HIGHLIGHT ? _mm_min_epi16(_mm_add_epi16(ct, af), c255) : ct);
+            __m128i alpha = !md.tcc ? cf : (md.tfx == TFX_HIGHLIGHT ? _mm_min_epi16(_mm_add_epi16(ct, af), c255) : ct);
             cs = select16(rgb, m, alpha);
             break;
         }
         }
     }
-    if (!f.abe)
-        return DITHER ? ditherPair(f, cs, dm) : cs;
+    if (!md.abe)
+        return DITHER ? ditherPair(md, cs, dm) : cs;
     __m128i as = broadcastAlpha(cs);
     // (A - B) * C >> 7 as the high half of ((A - B) << 7) * (C << 2): both
     // fit 16 bits and the product's floor matches the arithmetic shift.
     __m128i v;
-    if (f.standard) {
+    if (md.standard) {
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(cs, cd), 7), _mm_slli_epi16(as, 2)), cd);
     } else {
         __m128i c = _mm_or_si128(either(as, f.cAs, broadcastAlpha(cd), f.cAd), f.cFix);
         __m128i diff = _mm_sub_epi16(either(cs, f.aCs, cd, f.aCd), either(cs, f.bCs, cd, f.bCd));
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(diff, 7), _mm_slli_epi16(c, 2)), either(cs, f.dCs, cd, f.dCd));
     }
-    if (!DITHER && !f.colclamp)
+    if (!DITHER && !md.colclamp)
         v = _mm_and_si128(v, _mm_set1_epi16(0xFF));   // packing saturates what is left
-    if (f.pabe)
+    if (md.pabe)
         v = select16(_mm_cmpeq_epi16(_mm_and_si128(as, _mm_set1_epi16(0x80)), _mm_setzero_si128()), cs, v);
     v = select16(rgb, v, cs);
-    return DITHER ? ditherPair(f, v, dm) : v;
+    return DITHER ? ditherPair(md, v, dm) : v;
 }
 
 inline __m128i lanesOf(const uint32_t* v)
@@ -1425,19 +1455,19 @@ inline GsTexelCoords texelCoords(const LaneStart& v, const SpanSteps& st, int fr
 
 // The alpha test looks at the source alpha before FBA; a pixel that fails
 // it keeps what its AFAIL says: fbLive and zLive lose the lanes it stops.
-__attribute__((always_inline)) inline __m128i alphaTested(const DrawState& d, const FastColour& f, __m128i out, __m128i old,
+__attribute__((always_inline)) inline __m128i alphaTested(const PixelModes& m, __m128i out, __m128i old,
                                                           __m128i aref, unsigned& fbLive, unsigned& zLive)
 {
     unsigned pass = 0xF;
-    if (d.ate) {
-        pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), aref);
-        if (d.afail == AFAIL_KEEP || d.afail == AFAIL_ZB_ONLY)
+    if (m.ate) {
+        pass = alphaPassMask(m.atst, _mm_srli_epi32(out, 24), aref);
+        if (m.afail == AFAIL_KEEP || m.afail == AFAIL_ZB_ONLY)
             fbLive &= pass;
-        if (d.afail != AFAIL_ZB_ONLY)
+        if (m.afail != AFAIL_ZB_ONLY)
             zLive &= pass;
     }
-    out = _mm_or_si128(out, f.fba);
-    if (d.afail == AFAIL_RGB_ONLY && pass != 0xF) {
+    out = _mm_or_si128(out, m.fba);
+    if (m.afail == AFAIL_RGB_ONLY && pass != 0xF) {
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
     }
@@ -1501,6 +1531,80 @@ inline unsigned fastNeeds(const DrawState& d)
     return NEED_COLOUR | (ZK != ZK_NONE ? NEED_Z : 0) | (TEX ? (d.fst ? NEED_UV : NEED_STQ) : 0);
 }
 
+// Dither offsets of row y for a group of four pixels aligned to 4 (lane k
+// is column k), pixels 0-1 in lo and 2-3 in hi, zero in the alpha lanes;
+// zero everywhere without dithering.
+inline void ditherLanes(const DrawState& d, int y, __m128i* lo, __m128i* hi)
+{
+    if (!d.dither) {
+        *lo = *hi = _mm_setzero_si128();
+        return;
+    }
+    const int* dimx = d.dimx[y & 3];
+    const short k0 = static_cast<short>(dimx[0]), k1 = static_cast<short>(dimx[1]);
+    const short k2 = static_cast<short>(dimx[2]), k3 = static_cast<short>(dimx[3]);
+    *lo = _mm_setr_epi16(k0, k0, k0, 0, k1, k1, k1, 0);
+    *hi = _mm_setr_epi16(k2, k2, k2, 0, k3, k3, k3, 0);
+}
+
+// The frame pixels of a group of four aligned to 4, either frame format:
+// read as the RGBA words the general loop reads them as (old), written back
+// under the frame mask where a lane mask is set. In 16-bit layouts the four
+// pixels are halves +0, +2, +8 and +10 of the first, the odd half of a word
+// for the right half of a block.
+template <bool FB16>
+struct FrameQuad {
+    GsWord* fp;
+    GsHalf* hp;
+    bool odd;
+    __m128i raw, old;
+
+    // a: the first pixel's word (32-bit frame) or half (16-bit frame).
+    __attribute__((always_inline)) void load(uint32_t a)
+    {
+        if (FB16) {
+            hp = gsMemoryHalves() + (a & ~1u);
+            odd = (a & 1) != 0;
+            raw = loadHalfQuad(hp);
+            old = widenFrame16(halvesOf(raw, odd));
+        } else {
+            fp = gsMemoryWords() + a;
+            old = loadQuad32(fp);
+        }
+    }
+
+    __attribute__((always_inline)) void store(__m128i out, uint32_t fbmsk, __m128i live) const
+    {
+        if (FB16) {
+            __m128i packed = packFrame16(out);
+            if (fbmsk != 0) {
+                const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
+                packed = _mm_or_si128(_mm_andnot_si128(keep, packed), _mm_and_si128(keep, halvesOf(raw, odd)));
+            }
+            storeHalfQuad(hp, raw, packed, odd, live);
+        } else {
+            if (fbmsk != 0) {
+                const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
+                out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, old));
+            }
+            storeQuad32(fp, select16(live, out, old));
+        }
+    }
+};
+
+// The destination alpha test: a pixel whose frame alpha bit (bit 31 of old,
+// as FrameQuad reads either format) is not DATM keeps everything it has.
+__attribute__((always_inline)) inline void destinationAlphaTested(const PixelModes& m, __m128i old, unsigned& fbLive,
+                                                                  unsigned& zLive)
+{
+    if (!m.date)
+        return;
+    const unsigned set = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(old)));
+    const unsigned pass = m.datm ? set : set ^ 0xF;
+    fbLive &= pass;
+    zLive &= pass;
+}
+
 // FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
 // the 32-bit one and dithered.
 template <int ZK, bool TEX, bool FB16>
@@ -1515,21 +1619,15 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
         }
     }
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
+    const PixelModes md = pixelModes(d, f);
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<4096, GS_HALF_MASK> fr16{
         d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63], d.fbp * 128 + (uy >> 6) * d.fbw * 4096};
     const uint32_t fbmsk = d.fbmsk;
-    // Lane k of a group is pixel x + k with x a multiple of 4: dither column k.
-    const int* dimx = d.dimx[y & 3];
-    const __m128i ditherLo = FB16 && d.dither ? _mm_setr_epi16(static_cast<short>(dimx[0]), static_cast<short>(dimx[0]),
-                                                               static_cast<short>(dimx[0]), 0, static_cast<short>(dimx[1]),
-                                                               static_cast<short>(dimx[1]), static_cast<short>(dimx[1]), 0)
-                                              : _mm_setzero_si128();
-    const __m128i ditherHi = FB16 && d.dither ? _mm_setr_epi16(static_cast<short>(dimx[2]), static_cast<short>(dimx[2]),
-                                                               static_cast<short>(dimx[2]), 0, static_cast<short>(dimx[3]),
-                                                               static_cast<short>(dimx[3]), static_cast<short>(dimx[3]), 0)
-                                              : _mm_setzero_si128();
+    __m128i ditherLo = _mm_setzero_si128(), ditherHi = _mm_setzero_si128();
+    if (FB16)
+        ditherLanes(d, y, &ditherLo, &ditherHi);
     // In 16-bit layouts four aligned pixels are halves +0, +2, +8 and +10 of
     // the first, the odd half of a word for the right half of a block.
     const FastRow<2048, GS_WORD_MASK> zr32{
@@ -1633,53 +1731,20 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
                 ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
             }
 
-            GsWord* fp = nullptr;
-            GsHalf* hp = nullptr;
-            bool fOdd = false;
-            __m128i fRaw = _mm_setzero_si128(), old;
-            if (FB16) {
-                const uint32_t fa = fr16.at(ux);
-                hp = halves + (fa & ~1u);
-                fOdd = (fa & 1) != 0;
-                fRaw = loadHalfQuad(hp);
-                old = widenFrame16(halvesOf(fRaw, fOdd));
-            } else {
-                fp = words + fr.at(ux);
-                old = loadQuad32(fp);
-            }
+            FrameQuad<FB16> frame;
+            frame.load(FB16 ? fr16.at(ux) : fr.at(ux));
+            const __m128i old = frame.old;
             const __m128i zero = _mm_setzero_si128();
-            __m128i lo = shadePair<FB16>(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
-            __m128i hi = shadePair<FB16>(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
+            __m128i lo = shadePair<FB16>(md, f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
+            __m128i hi = shadePair<FB16>(md, f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
             __m128i out = _mm_packus_epi16(lo, hi);
             // The alpha test looks at the source alpha before FBA; a pixel
             // that fails it keeps what its AFAIL says.
             unsigned fbLive = live, zLive = live;
-            if (d.date) {
-                // The destination alpha test keeps a pixel whose frame alpha
-                // bit (bit 31 here for either format) is not DATM: nothing of
-                // it is written.
-                const unsigned set = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(old)));
-                const unsigned datePass = d.datm ? set : set ^ 0xF;
-                fbLive &= datePass;
-                zLive &= datePass;
-            }
-            out = alphaTested(d, f, out, old, aref, fbLive, zLive);
+            destinationAlphaTested(md, old, fbLive, zLive);
+            out = alphaTested(md, out, old, aref, fbLive, zLive);
             const __m128i mask = kLaneMasks.m[zLive];
-            if (FB16) {
-                __m128i packed = packFrame16(out);
-                const __m128i oldPacked = halvesOf(fRaw, fOdd);
-                if (fbmsk != 0) {
-                    const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
-                    packed = _mm_or_si128(_mm_andnot_si128(keep, packed), _mm_and_si128(keep, oldPacked));
-                }
-                storeHalfQuad(hp, fRaw, packed, fOdd, kLaneMasks.m[fbLive]);
-            } else {
-                if (fbmsk != 0) {
-                    const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
-                    out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, old));
-                }
-                storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
-            }
+            frame.store(out, fbmsk, kLaneMasks.m[fbLive]);
 
             if (ZK != ZK_NONE && zWrite)
                 storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
@@ -1780,7 +1845,7 @@ FastSpanFunction pickFast(const DrawState& d)
 // most rows of a model's small triangles are: the fast loop's one pass for
 // that group, the same operations on the same values, without the set-up of
 // a loop over many groups.
-template <int ZK, bool TEX>
+template <int ZK, bool TEX, bool FB16>
 void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
@@ -1836,17 +1901,28 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
         ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
     }
 
-    GsWord* fp = words + ((d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) &
-                          GS_WORD_MASK);
-    const __m128i old = loadQuad32(fp);
+    FrameQuad<FB16> frame;
+    if (FB16) {
+        const uint16_t* offsets = d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63];
+        frame.load((d.fbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK);
+    } else {
+        frame.load((d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) &
+                   GS_WORD_MASK);
+    }
+    const __m128i old = frame.old;
     const __m128i zero = _mm_setzero_si128();
-    __m128i lo = shadePair<false>(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), zero);
-    __m128i hi = shadePair<false>(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), zero);
+    __m128i ditherLo = zero, ditherHi = zero;
+    if (FB16)
+        ditherLanes(d, y, &ditherLo, &ditherHi);
+    const PixelModes md = pixelModes(d, f);
+    __m128i lo = shadePair<FB16>(md, f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
+    __m128i hi = shadePair<FB16>(md, f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
     __m128i out = _mm_packus_epi16(lo, hi);
     unsigned fbLive = live, zLive = live;
-    out = alphaTested(d, f, out, old, _mm_set1_epi32(d.aref), fbLive, zLive);
+    destinationAlphaTested(md, old, fbLive, zLive);
+    out = alphaTested(md, out, old, _mm_set1_epi32(d.aref), fbLive, zLive);
     const __m128i mask = kLaneMasks.m[zLive];
-    storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
+    frame.store(out, d.fbmsk, kLaneMasks.m[fbLive]);
 
     if (ZK != ZK_NONE && d.zWrite)
         storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
@@ -1856,16 +1932,18 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
 template <int ZK>
 FastSpanFunction pickShortTexture(const DrawState& d)
 {
-    return d.tme ? shortSpan<ZK, true> : shortSpan<ZK, false>;
+    if (d.fbBits == 16)
+        return d.tme ? shortSpan<ZK, true, true> : shortSpan<ZK, false, true>;
+    return d.tme ? shortSpan<ZK, true, false> : shortSpan<ZK, false, false>;
 }
 
-// The short-span twin of the fast loop the state takes: one per depth kind
-// and texturing, 8 instantiations. Only for an unmasked 32-bit frame without
-// the destination alpha test, whose texture is not the frame itself; any
-// other state keeps the fast loop.
+// The short-span twin of the fast loop the state takes: one per depth kind,
+// texturing and frame format (32 or 16 bits), 16 instantiations. Not for a
+// texture that is the frame itself, whose spans the fast loop checks one by
+// one.
 FastSpanFunction pickShort(const DrawState& d)
 {
-    if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.date || d.fge || (d.tme && textureIsFrame(d)))
+    if (d.fge || (d.tme && textureIsFrame(d)))
         return nullptr;
     if (!d.zRead && !d.zWrite)
         return pickShortTexture<ZK_NONE>(d);
