@@ -627,6 +627,47 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
     return s;
 }
 
+// A span start as the fast loops take it: colour as one vector of R, G, B,
+// A in 16.16, the rest as evaluate() gives it.
+struct LaneStart {
+    __m128i rgba;
+    int64_t z;
+    float s, t, q;
+    int32_t u, v;
+};
+
+// evaluateQuick() inlined into the fast loops, so that a span start goes
+// from the planes to the lanes in registers: the same operations on the same
+// values, so the same bits.
+__attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int px, int py, unsigned needs)
+{
+    const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
+    const __m128d dx = _mm_set1_pd(fdx), dy = _mm_set1_pd(fdy);
+    LaneStart s;
+    s.rgba = _mm_unpacklo_epi64(fixedPair(planePair(p, A_R, dx, dy), -256.0, 512.0),
+                                fixedPair(planePair(p, A_B, dx, dy), -256.0, 512.0));
+    s.z = 0;
+    s.s = s.t = s.q = 0.0f;
+    s.u = s.v = 0;
+    if (needs & NEED_Z) {
+        const __m128d fz = planePair(p, A_F, dx, dy);
+        double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
+        s.z = floorToInt(z * 65536.0);
+    }
+    if (needs & NEED_STQ) {
+        __m128 st = _mm_cvtpd_ps(planePair(p, A_S, dx, dy));
+        s.s = _mm_cvtss_f32(st);
+        s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 1));
+        s.q = _mm_cvtss_f32(_mm_cvtpd_ps(planePair(p, A_Q, dx, dy)));
+    }
+    if (needs & NEED_UV) {
+        __m128i uv = fixedPair(planePair(p, A_U, dx, dy), -32768.0, 32767.0);
+        s.u = _mm_cvtsi128_si32(uv);
+        s.v = _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1));
+    }
+    return s;
+}
+
 #define AVX2_FN __attribute__((target("avx2")))
 
 // evaluateQuick() four attributes at a time: again the same IEEE operations
@@ -1151,6 +1192,36 @@ bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const S
     return apart((v16 - 8) >> 4) && apart(((v16 - 8) >> 4) + 1);
 }
 
+// The modes a fast loop tests for every group of pixels, copied out of the
+// state once a span: the loops store through vector pointers, which may
+// alias anything, so fields left in the state would be read again and again.
+struct PixelModes {
+    int tfx;
+    bool tme, tcc, abe, pabe, colclamp, standard;
+    bool ate, date, datm;
+    int atst, afail;
+    __m128i fba;
+};
+
+__attribute__((always_inline)) inline PixelModes pixelModes(const DrawState& d, const FastColour& f)
+{
+    PixelModes m;
+    m.tfx = f.tfx;
+    m.tme = f.tme;
+    m.tcc = f.tcc;
+    m.abe = f.abe;
+    m.pabe = f.pabe;
+    m.colclamp = f.colclamp;
+    m.standard = f.standard;
+    m.ate = d.ate;
+    m.date = d.date;
+    m.datm = d.datm != 0;
+    m.atst = d.atst;
+    m.afail = d.afail;
+    m.fba = f.fba;
+    return m;
+}
+
 inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
 {
     return _mm_or_si128(_mm_and_si128(x, mx), _mm_and_si128(y, my));
@@ -1158,10 +1229,10 @@ inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
 
 // Dither offsets (zero in the alpha lanes) added to two pixels; without
 // COLCLAMP the channels wrap, with it packing saturates them.
-inline __m128i ditherPair(const FastColour& f, __m128i c, __m128i dm)
+inline __m128i ditherPair(const PixelModes& m, __m128i c, __m128i dm)
 {
     c = _mm_add_epi16(c, dm);
-    return f.colclamp ? c : _mm_and_si128(c, _mm_set1_epi16(0xFF));
+    return m.colclamp ? c : _mm_and_si128(c, _mm_set1_epi16(0xFF));
 }
 
 // Two pixels (RGBA 16-bit lanes): vertex colour cf, texel ct, frame cd.
@@ -1169,49 +1240,49 @@ inline __m128i ditherPair(const FastColour& f, __m128i c, __m128i dm)
 // lanes, is added after blending and before the clamp or the wrap, as the
 // general loop does.
 template <bool DITHER>
-__attribute__((always_inline)) inline __m128i shadePair(const FastColour& f, __m128i cf, __m128i ct, __m128i cd, __m128i dm)
+__attribute__((always_inline)) inline __m128i shadePair(const PixelModes& md, const FastColour& f, __m128i cf, __m128i ct, __m128i cd, __m128i dm)
 {
     const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     const __m128i c255 = _mm_set1_epi16(255);
     __m128i cs = cf;
-    if (f.tme) {
-        switch (f.tfx) {
+    if (md.tme) {
+        switch (md.tfx) {
         case TFX_MODULATE: {
             __m128i m = _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(cf, ct), 7), c255);
-            cs = f.tcc ? m : select16(rgb, m, cf);
+            cs = md.tcc ? m : select16(rgb, m, cf);
             break;
         }
         case TFX_DECAL:
-            cs = f.tcc ? ct : select16(rgb, ct, cf);
+            cs = md.tcc ? ct : select16(rgb, ct, cf);
             break;
         default: {
             __m128i af = broadcastAlpha(cf);
             __m128i m = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(cf, ct), 7), af), c255);
-            __m128i alpha = !f.tcc ? cf : (f.tfx == TFX_HIGHLIGHT ? _mm_min_epi16(_mm_add_epi16(ct, af), c255) : ct);
+            __m128i alpha = !md.tcc ? cf : (md.tfx == TFX_HIGHLIGHT ? _mm_min_epi16(_mm_add_epi16(ct, af), c255) : ct);
             cs = select16(rgb, m, alpha);
             break;
         }
         }
     }
-    if (!f.abe)
-        return DITHER ? ditherPair(f, cs, dm) : cs;
+    if (!md.abe)
+        return DITHER ? ditherPair(md, cs, dm) : cs;
     __m128i as = broadcastAlpha(cs);
     // (A - B) * C >> 7 as the high half of ((A - B) << 7) * (C << 2): both
     // fit 16 bits and the product's floor matches the arithmetic shift.
     __m128i v;
-    if (f.standard) {
+    if (md.standard) {
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(cs, cd), 7), _mm_slli_epi16(as, 2)), cd);
     } else {
         __m128i c = _mm_or_si128(either(as, f.cAs, broadcastAlpha(cd), f.cAd), f.cFix);
         __m128i diff = _mm_sub_epi16(either(cs, f.aCs, cd, f.aCd), either(cs, f.bCs, cd, f.bCd));
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(diff, 7), _mm_slli_epi16(c, 2)), either(cs, f.dCs, cd, f.dCd));
     }
-    if (!DITHER && !f.colclamp)
+    if (!DITHER && !md.colclamp)
         v = _mm_and_si128(v, _mm_set1_epi16(0xFF));   // packing saturates what is left
-    if (f.pabe)
+    if (md.pabe)
         v = select16(_mm_cmpeq_epi16(_mm_and_si128(as, _mm_set1_epi16(0x80)), _mm_setzero_si128()), cs, v);
     v = select16(rgb, v, cs);
-    return DITHER ? ditherPair(f, v, dm) : v;
+    return DITHER ? ditherPair(md, v, dm) : v;
 }
 
 inline __m128i lanesOf(const uint32_t* v)
@@ -1374,7 +1445,7 @@ __attribute__((always_inline)) inline __m128i depthLanes(bool inRange, __m128i z
 // The texel fetch's coordinates for the pixel `from` pixels after the span
 // start: U/V stepped there (wrapping as the span's own steps do), S/T/Q
 // left for the fetch to step by its index.
-inline GsTexelCoords texelCoords(const SpanValues& v, const SpanSteps& st, int from)
+inline GsTexelCoords texelCoords(const LaneStart& v, const SpanSteps& st, int from)
 {
     GsTexelCoords c;
     c.u = wrapAdd(v.u, wrapMul(from, st.u));
@@ -1393,19 +1464,19 @@ inline GsTexelCoords texelCoords(const SpanValues& v, const SpanSteps& st, int f
 
 // The alpha test looks at the source alpha before FBA; a pixel that fails
 // it keeps what its AFAIL says: fbLive and zLive lose the lanes it stops.
-__attribute__((always_inline)) inline __m128i alphaTested(const DrawState& d, const FastColour& f, __m128i out, __m128i old,
+__attribute__((always_inline)) inline __m128i alphaTested(const PixelModes& m, __m128i out, __m128i old,
                                                           __m128i aref, unsigned& fbLive, unsigned& zLive)
 {
     unsigned pass = 0xF;
-    if (d.ate) {
-        pass = alphaPassMask(d.atst, _mm_srli_epi32(out, 24), aref);
-        if (d.afail == AFAIL_KEEP || d.afail == AFAIL_ZB_ONLY)
+    if (m.ate) {
+        pass = alphaPassMask(m.atst, _mm_srli_epi32(out, 24), aref);
+        if (m.afail == AFAIL_KEEP || m.afail == AFAIL_ZB_ONLY)
             fbLive &= pass;
-        if (d.afail != AFAIL_ZB_ONLY)
+        if (m.afail != AFAIL_ZB_ONLY)
             zLive &= pass;
     }
-    out = _mm_or_si128(out, f.fba);
-    if (d.afail == AFAIL_RGB_ONLY && pass != 0xF) {
+    out = _mm_or_si128(out, m.fba);
+    if (m.afail == AFAIL_RGB_ONLY && pass != 0xF) {
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
     }
@@ -1427,31 +1498,145 @@ __attribute__((always_inline)) inline void storeDepth(uint32_t za, bool zOdd, __
     }
 }
 
+// Per-primitive constants of the fast loops: lane k of r, g, b and a holds k
+// steps of its colour channel, rgba one step and rgba4 four steps of each
+// channel (vector additions wrap as wrapAdd() and wrapMul() do).
+struct SpanLanes {
+    __m128i r, g, b, a;
+    __m128i rgba, rgba4;
+};
+
+inline __m128i stepLanes(int32_t step)
+{
+    const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1), _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
+}
+
+SpanLanes spanLanes(const SpanSteps& st)
+{
+    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a);
+    return {stepLanes(st.r), stepLanes(st.g), stepLanes(st.b), stepLanes(st.a), rgba, _mm_slli_epi32(rgba, 2)};
+}
+
+// The colour channels of a group of four pixels aligned to 4 whose first
+// lies lead (0-3) pixels before the span start: lane k of each channel is
+// start + (k - lead) steps, the general loop's value for that pixel.
+__attribute__((always_inline)) inline void colourLanes(const LaneStart& v, const SpanLanes& ln, int lead, __m128i* r, __m128i* g,
+                                                       __m128i* b, __m128i* a)
+{
+    const __m128i back = _mm_add_epi32(_mm_and_si128(ln.rgba, laneIf(lead & 1)),
+                                       _mm_and_si128(_mm_add_epi32(ln.rgba, ln.rgba), laneIf(lead & 2)));
+    const __m128i first = _mm_sub_epi32(v.rgba, back);
+    *r = _mm_add_epi32(_mm_shuffle_epi32(first, 0x00), ln.r);
+    *g = _mm_add_epi32(_mm_shuffle_epi32(first, 0x55), ln.g);
+    *b = _mm_add_epi32(_mm_shuffle_epi32(first, 0xAA), ln.b);
+    *a = _mm_add_epi32(_mm_shuffle_epi32(first, 0xFF), ln.a);
+}
+
+// The attributes a fast loop's span start needs.
+template <int ZK, bool TEX>
+inline unsigned fastNeeds(const DrawState& d)
+{
+    return NEED_COLOUR | (ZK != ZK_NONE ? NEED_Z : 0) | (TEX ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+}
+
+// Dither offsets of row y for a group of four pixels aligned to 4 (lane k
+// is column k), pixels 0-1 in lo and 2-3 in hi, zero in the alpha lanes;
+// zero everywhere without dithering.
+inline void ditherLanes(const DrawState& d, int y, __m128i* lo, __m128i* hi)
+{
+    if (!d.dither) {
+        *lo = *hi = _mm_setzero_si128();
+        return;
+    }
+    const int* dimx = d.dimx[y & 3];
+    const short k0 = static_cast<short>(dimx[0]), k1 = static_cast<short>(dimx[1]);
+    const short k2 = static_cast<short>(dimx[2]), k3 = static_cast<short>(dimx[3]);
+    *lo = _mm_setr_epi16(k0, k0, k0, 0, k1, k1, k1, 0);
+    *hi = _mm_setr_epi16(k2, k2, k2, 0, k3, k3, k3, 0);
+}
+
+// The frame pixels of a group of four aligned to 4, either frame format:
+// read as the RGBA words the general loop reads them as (old), written back
+// under the frame mask where a lane mask is set. In 16-bit layouts the four
+// pixels are halves +0, +2, +8 and +10 of the first, the odd half of a word
+// for the right half of a block.
+template <bool FB16>
+struct FrameQuad {
+    GsWord* fp;
+    GsHalf* hp;
+    bool odd;
+    __m128i raw, old;
+
+    // a: the first pixel's word (32-bit frame) or half (16-bit frame).
+    __attribute__((always_inline)) void load(uint32_t a)
+    {
+        if (FB16) {
+            hp = gsMemoryHalves() + (a & ~1u);
+            odd = (a & 1) != 0;
+            raw = loadHalfQuad(hp);
+            old = widenFrame16(halvesOf(raw, odd));
+        } else {
+            fp = gsMemoryWords() + a;
+            old = loadQuad32(fp);
+        }
+    }
+
+    __attribute__((always_inline)) void store(__m128i out, uint32_t fbmsk, __m128i live) const
+    {
+        if (FB16) {
+            __m128i packed = packFrame16(out);
+            if (fbmsk != 0) {
+                const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
+                packed = _mm_or_si128(_mm_andnot_si128(keep, packed), _mm_and_si128(keep, halvesOf(raw, odd)));
+            }
+            storeHalfQuad(hp, raw, packed, odd, live);
+        } else {
+            if (fbmsk != 0) {
+                const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
+                out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, old));
+            }
+            storeQuad32(fp, select16(live, out, old));
+        }
+    }
+};
+
+// The destination alpha test: a pixel whose frame alpha bit (bit 31 of old,
+// as FrameQuad reads either format) is not DATM keeps everything it has.
+__attribute__((always_inline)) inline void destinationAlphaTested(const PixelModes& m, __m128i old, unsigned& fbLive,
+                                                                  unsigned& zLive)
+{
+    if (!m.date)
+        return;
+    const unsigned set = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(old)));
+    const unsigned pass = m.datm ? set : set ^ 0xF;
+    fbLive &= pass;
+    zLive &= pass;
+}
+
 // FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
 // the 32-bit one and dithered.
 template <int ZK, bool TEX, bool FB16>
-void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const SpanSteps& st)
+void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
-    if (TEX && f.textureIsFrame && !spanReadsOtherRows(d, f.pageRowMask, y, v, st)) {
-        f.general(d, y, x0, x1, v, st);
-        return;
+    if (TEX && f.textureIsFrame) {
+        const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, TEX>(d));
+        if (!spanReadsOtherRows(d, f.pageRowMask, y, sv, st)) {
+            f.general(d, y, x0, x1, sv, st);
+            return;
+        }
     }
+    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
+    const PixelModes md = pixelModes(d, f);
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<4096, GS_HALF_MASK> fr16{
         d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63], d.fbp * 128 + (uy >> 6) * d.fbw * 4096};
     const uint32_t fbmsk = d.fbmsk;
-    // Lane k of a group is pixel x + k with x a multiple of 4: dither column k.
-    const int* dimx = d.dimx[y & 3];
-    const __m128i ditherLo = FB16 && d.dither ? _mm_setr_epi16(static_cast<short>(dimx[0]), static_cast<short>(dimx[0]),
-                                                               static_cast<short>(dimx[0]), 0, static_cast<short>(dimx[1]),
-                                                               static_cast<short>(dimx[1]), static_cast<short>(dimx[1]), 0)
-                                              : _mm_setzero_si128();
-    const __m128i ditherHi = FB16 && d.dither ? _mm_setr_epi16(static_cast<short>(dimx[2]), static_cast<short>(dimx[2]),
-                                                               static_cast<short>(dimx[2]), 0, static_cast<short>(dimx[3]),
-                                                               static_cast<short>(dimx[3]), static_cast<short>(dimx[3]), 0)
-                                              : _mm_setzero_si128();
+    __m128i ditherLo = _mm_setzero_si128(), ditherHi = _mm_setzero_si128();
+    if (FB16)
+        ditherLanes(d, y, &ditherLo, &ditherHi);
     // In 16-bit layouts four aligned pixels are halves +0, +2, +8 and +10 of
     // the first, the odd half of a word for the right half of a block.
     const FastRow<2048, GS_WORD_MASK> zr32{
@@ -1467,16 +1652,10 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
     // takes the value the general loop gives it, start + (x + k - x0) steps.
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
-    // Built by vector additions, which wrap as wrapAdd() and wrapMul() do.
-    auto lanes = [lead](int32_t start, int32_t step) {
-        const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
-        const __m128i steps = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1),
-                                                 _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
-        return _mm_add_epi32(_mm_set1_epi32(wrapAdd(start, wrapMul(-lead, step))), steps);
-    };
-    __m128i r = lanes(v.r, st.r), g = lanes(v.g, st.g), b = lanes(v.b, st.b), a = lanes(v.a, st.a);
-    const __m128i r4 = _mm_set1_epi32(wrapMul(4, st.r)), g4 = _mm_set1_epi32(wrapMul(4, st.g));
-    const __m128i b4 = _mm_set1_epi32(wrapMul(4, st.b)), a4 = _mm_set1_epi32(wrapMul(4, st.a));
+    __m128i r, g, b, a;
+    colourLanes(v, ln, lead, &r, &g, &b, &a);
+    const __m128i r4 = _mm_shuffle_epi32(ln.rgba4, 0x00), g4 = _mm_shuffle_epi32(ln.rgba4, 0x55);
+    const __m128i b4 = _mm_shuffle_epi32(ln.rgba4, 0xAA), a4 = _mm_shuffle_epi32(ln.rgba4, 0xFF);
     const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
     // Texels are fetched a block at a time, when a block first has a pixel
     // that passed the depth test.
@@ -1561,53 +1740,20 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
                 ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
             }
 
-            GsWord* fp = nullptr;
-            GsHalf* hp = nullptr;
-            bool fOdd = false;
-            __m128i fRaw = _mm_setzero_si128(), old;
-            if (FB16) {
-                const uint32_t fa = fr16.at(ux);
-                hp = halves + (fa & ~1u);
-                fOdd = (fa & 1) != 0;
-                fRaw = loadHalfQuad(hp);
-                old = widenFrame16(halvesOf(fRaw, fOdd));
-            } else {
-                fp = words + fr.at(ux);
-                old = loadQuad32(fp);
-            }
+            FrameQuad<FB16> frame;
+            frame.load(FB16 ? fr16.at(ux) : fr.at(ux));
+            const __m128i old = frame.old;
             const __m128i zero = _mm_setzero_si128();
-            __m128i lo = shadePair<FB16>(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
-            __m128i hi = shadePair<FB16>(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
+            __m128i lo = shadePair<FB16>(md, f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
+            __m128i hi = shadePair<FB16>(md, f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
             __m128i out = _mm_packus_epi16(lo, hi);
             // The alpha test looks at the source alpha before FBA; a pixel
             // that fails it keeps what its AFAIL says.
             unsigned fbLive = live, zLive = live;
-            if (d.date) {
-                // The destination alpha test keeps a pixel whose frame alpha
-                // bit (bit 31 here for either format) is not DATM: nothing of
-                // it is written.
-                const unsigned set = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(old)));
-                const unsigned datePass = d.datm ? set : set ^ 0xF;
-                fbLive &= datePass;
-                zLive &= datePass;
-            }
-            out = alphaTested(d, f, out, old, aref, fbLive, zLive);
+            destinationAlphaTested(md, old, fbLive, zLive);
+            out = alphaTested(md, out, old, aref, fbLive, zLive);
             const __m128i mask = kLaneMasks.m[zLive];
-            if (FB16) {
-                __m128i packed = packFrame16(out);
-                const __m128i oldPacked = halvesOf(fRaw, fOdd);
-                if (fbmsk != 0) {
-                    const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
-                    packed = _mm_or_si128(_mm_andnot_si128(keep, packed), _mm_and_si128(keep, oldPacked));
-                }
-                storeHalfQuad(hp, fRaw, packed, fOdd, kLaneMasks.m[fbLive]);
-            } else {
-                if (fbmsk != 0) {
-                    const __m128i keep = _mm_set1_epi32(static_cast<int>(fbmsk));
-                    out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, old));
-                }
-                storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
-            }
+            frame.store(out, fbmsk, kLaneMasks.m[fbLive]);
 
             if (ZK != ZK_NONE && zWrite)
                 storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
@@ -1624,8 +1770,10 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
 
 // Format, filter and coordinates are the texel fetch's business; the frame
 // is 32 or 16 bits.
+typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&, const SpanSteps&, const SpanLanes&);
+
 template <int ZK>
-SpanFunction pickFastTexture(const DrawState& d)
+FastSpanFunction pickFastTexture(const DrawState& d)
 {
     if (d.fbBits == 16)
         return d.tme ? fastSpan<ZK, true, true> : fastSpan<ZK, false, true>;
@@ -1697,7 +1845,7 @@ bool fastEligible(const DrawState& d)
     return !frame.overlaps(texture) || textureIsFrame(d);
 }
 
-SpanFunction pickFast(const DrawState& d)
+FastSpanFunction pickFast(const DrawState& d)
 {
     if (!d.zRead && !d.zWrite)
         return pickFastTexture<ZK_NONE>(d);
@@ -1708,30 +1856,14 @@ SpanFunction pickFast(const DrawState& d)
     }
 }
 
-// Per-triangle constants of the short spans: lane k of each holds k steps of
-// the colour channel.
-struct ShortSpanLanes {
-    __m128i r, g, b, a;
-};
-
-inline __m128i stepLanes(int32_t step)
-{
-    const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1), _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
-}
-
-ShortSpanLanes shortSpanLanes(const SpanSteps& st)
-{
-    return {stepLanes(st.r), stepLanes(st.g), stepLanes(st.b), stepLanes(st.a)};
-}
-
 // A span inside one aligned group of four pixels (x1 - (x0 & ~3) <= 4), as
 // most rows of a model's small triangles are: the fast loop's one pass for
 // that group, the same operations on the same values, without the set-up of
 // a loop over many groups.
-template <int ZK, bool TEX>
-void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, const SpanSteps& st, const ShortSpanLanes& ln)
+template <int ZK, bool TEX, bool FB16>
+void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
+    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
     const uint32_t uy = static_cast<uint32_t>(y);
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
@@ -1772,12 +1904,9 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, c
     if (!live)
         return;
 
-    auto lanes = [lead](int32_t start, int32_t step, __m128i steps) {
-        return _mm_add_epi32(_mm_set1_epi32(wrapAdd(start, wrapMul(-lead, step))), steps);
-    };
-    __m128i cfLo, cfHi;
-    channelsToPixels(lanes(v.r, st.r, ln.r), lanes(v.g, st.g, ln.g), lanes(v.b, st.b, ln.b), lanes(v.a, st.a, ln.a),
-                     &cfLo, &cfHi);
+    __m128i r, g, b, a, cfLo, cfHi;
+    colourLanes(v, ln, lead, &r, &g, &b, &a);
+    channelsToPixels(r, g, b, a, &cfLo, &cfHi);
     __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
     if constexpr (TEX) {
         alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
@@ -1787,37 +1916,49 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const SpanValues& v, c
         ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
     }
 
-    GsWord* fp = words + ((d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) &
-                          GS_WORD_MASK);
-    const __m128i old = loadQuad32(fp);
+    FrameQuad<FB16> frame;
+    if (FB16) {
+        const uint16_t* offsets = d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63];
+        frame.load((d.fbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK);
+    } else {
+        frame.load((d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) &
+                   GS_WORD_MASK);
+    }
+    const __m128i old = frame.old;
     const __m128i zero = _mm_setzero_si128();
-    __m128i lo = shadePair<false>(f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), zero);
-    __m128i hi = shadePair<false>(f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), zero);
+    __m128i ditherLo = zero, ditherHi = zero;
+    if (FB16)
+        ditherLanes(d, y, &ditherLo, &ditherHi);
+    const PixelModes md = pixelModes(d, f);
+    __m128i lo = shadePair<FB16>(md, f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
+    __m128i hi = shadePair<FB16>(md, f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
     __m128i out = _mm_packus_epi16(lo, hi);
     unsigned fbLive = live, zLive = live;
-    out = alphaTested(d, f, out, old, _mm_set1_epi32(d.aref), fbLive, zLive);
+    destinationAlphaTested(md, old, fbLive, zLive);
+    out = alphaTested(md, out, old, _mm_set1_epi32(d.aref), fbLive, zLive);
     const __m128i mask = kLaneMasks.m[zLive];
-    storeQuad32(fp, select16(kLaneMasks.m[fbLive], out, old));
+    frame.store(out, d.fbmsk, kLaneMasks.m[fbLive]);
 
     if (ZK != ZK_NONE && d.zWrite)
         storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
 }
 
-typedef void (*ShortSpanFunction)(const DrawState&, int, int, int, const SpanValues&, const SpanSteps&, const ShortSpanLanes&);
 
 template <int ZK>
-ShortSpanFunction pickShortTexture(const DrawState& d)
+FastSpanFunction pickShortTexture(const DrawState& d)
 {
-    return d.tme ? shortSpan<ZK, true> : shortSpan<ZK, false>;
+    if (d.fbBits == 16)
+        return d.tme ? shortSpan<ZK, true, true> : shortSpan<ZK, false, true>;
+    return d.tme ? shortSpan<ZK, true, false> : shortSpan<ZK, false, false>;
 }
 
-// The short-span twin of the fast loop the state takes: one per depth kind
-// and texturing, 8 instantiations. Only for an unmasked 32-bit frame without
-// the destination alpha test, whose texture is not the frame itself; any
-// other state keeps the fast loop.
-ShortSpanFunction pickShort(const DrawState& d)
+// The short-span twin of the fast loop the state takes: one per depth kind,
+// texturing and frame format (32 or 16 bits), 16 instantiations. Not for a
+// texture that is the frame itself, whose spans the fast loop checks one by
+// one.
+FastSpanFunction pickShort(const DrawState& d)
 {
-    if (d.fpsm != GS_PSMCT32 || d.fbmsk != 0 || d.date || d.fge || (d.tme && textureIsFrame(d)))
+    if (d.fge || (d.tme && textureIsFrame(d)))
         return nullptr;
     if (!d.zRead && !d.zWrite)
         return pickShortTexture<ZK_NONE>(d);
@@ -1844,14 +1985,9 @@ bool isFast(const DrawState& d)
 #endif
 }
 
-SpanFunction pickSpan(const DrawState& d)
-{
-#if defined(__SSE2__)
-    if (!gGenericOnly && fastEligible(d))
-        return pickFast(d);
-#endif
-    return d.fbBits == 32 ? pickTexture<true>(d) : pickTexture<false>(d);
-}
+// The general loop of a state; a state the fast loop takes has it too, for
+// the spans the fast one leaves to it.
+SpanFunction pickSpan(const DrawState& d) { return d.fbBits == 32 ? pickTexture<true>(d) : pickTexture<false>(d); }
 
 // ---------------------------------------------------------------------------
 // Primitive set-up
@@ -1872,8 +2008,9 @@ struct Drawer {
     Planes planes;
     SpanSteps steps;
 #if defined(__SSE2__)
-    ShortSpanFunction shortSpan;   // null where spans of one group take `span` too
-    ShortSpanLanes lanes;
+    FastSpanFunction fastSpan;    // null where the state takes the general loop
+    FastSpanFunction shortSpan;   // null where spans of one group take `fastSpan` too
+    SpanLanes lanes;
 #endif
 
     bool rowVisible(int y) const
@@ -1891,8 +2028,8 @@ struct Drawer {
     {
         steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : quickSteps(planes, needs);
 #if defined(__SSE2__)
-        if (shortSpan)
-            lanes = shortSpanLanes(steps);
+        if (fastSpan)
+            lanes = spanLanes(steps);
 #endif
     }
 
@@ -1906,9 +2043,14 @@ struct Drawer {
         if (x0 >= x1)
             return;
 #if defined(__SSE2__)
-        if (shortSpan && x1 - (x0 & ~3) <= 4) {
-            ++gStats.shortSpans;
-            shortSpan(*d, y, x0, x1, gEvaluate(planes, x0, y, needs), steps, lanes);
+        if (fastSpan) {
+            // The fast loops start their spans from the planes themselves.
+            if (shortSpan && x1 - (x0 & ~3) <= 4) {
+                ++gStats.shortSpans;
+                shortSpan(*d, y, x0, x1, planes, steps, lanes);
+            } else {
+                fastSpan(*d, y, x0, x1, planes, steps, lanes);
+            }
             return;
         }
 #endif
@@ -2382,7 +2524,8 @@ struct StateCache {
     DrawState state{};
     SpanFunction span = nullptr;
 #if defined(__SSE2__)
-    ShortSpanFunction shortSpan = nullptr;
+    FastSpanFunction fastSpan = nullptr;
+    FastSpanFunction shortSpan = nullptr;
 #endif
     unsigned needs = 0;          // attributes the pixels use
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
@@ -2412,6 +2555,7 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
                        (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
         gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
 #if defined(__SSE2__)
+        gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
         gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
         if (gCache.fast) {
             gFastColour = fastColour(gCache.state, gCache.state.tme);
@@ -2442,6 +2586,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     dr.reference = gReferenceSetup;
     dr.needs = gCache.needs;
 #if defined(__SSE2__)
+    dr.fastSpan = gCache.fastSpan;
     dr.shortSpan = gReferenceSetup ? nullptr : gCache.shortSpan;
 #endif
     switch (primType) {

@@ -370,32 +370,45 @@ TEST(RasterFastPath, DitheredSixteenBitFrameFollowsTheMatrix)
 // Small primitives, whose rows are mostly spans of a few pixels inside one
 // aligned group of four: the fast loop draws those through its short-span
 // pass, with every texture format, filter, blend, depth format and alpha
-// test, and must draw what the general pipeline draws.
+// test, on 32- and 16-bit frames with frame masks, dithering and the
+// destination alpha test, and must draw what the general pipeline draws.
 TEST(RasterFastPath, ShortSpansAreWhatTheGeneralPipelineDraws)
 {
+    struct Case {
+        int texturePsm, framePsm;
+        bool frameMasks;
+    };
+    const Case cases[] = {
+        {GS_PSMCT32, GS_PSMCT32, false}, {GS_PSMT8, GS_PSMCT32, false},    {GS_PSMT4, GS_PSMCT32, false},
+        {GS_PSMCT32, GS_PSMCT32, true},  {GS_PSMT8, GS_PSMCT16, true},     {GS_PSMCT16S, GS_PSMCT16S, true},
+        {GS_PSMT4, GS_PSMCT16S, false},  {GS_PSMCT16, GS_PSMCT16, true},
+    };
     Random rnd{20261217};
-    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMT4}) {
+    for (const Case& c : cases) {
+        char what[64];
+        std::snprintf(what, sizeof what, "frame %d%s, texture %d", c.framePsm, c.frameMasks ? " (masked)" : "",
+                      c.texturePsm);
         uint64_t shortBefore = gsRasterStats().shortSpans;
         int drew = 0;
         for (int sceneIndex = 0; sceneIndex < 80; ++sceneIndex) {
             gsReset();
             fillRandom(rnd);
             std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-            Writes scene = makeScene(rnd, psm, sceneIndex % 2 == 1, GS_PSMCT32, false, false, true);
+            Writes scene = makeScene(rnd, c.texturePsm, sceneIndex % 2 == 1, c.framePsm, c.frameMasks, false, true);
             std::vector<uint8_t> general = draw(scene, memory, GENERAL);
             for (Path path : {FAST_AUTO, FAST_SSE}) {
                 std::vector<uint8_t> fast = draw(scene, memory, path);
                 size_t at = firstDifference(fast, general);
-                ASSERT_EQ(at, fast.size()) << "format " << psm << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene "
+                ASSERT_EQ(at, fast.size()) << what << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene "
                                            << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
             }
             drew += general != memory;
         }
         // A scene of small primitives may now and then fail every depth or
         // alpha test; most must draw.
-        EXPECT_GT(drew, 70) << "format " << psm;
+        EXPECT_GT(drew, 70) << what;
         // Two fast drawings of 80 scenes of 40 small primitives.
-        EXPECT_GT(gsRasterStats().shortSpans - shortBefore, 5000u) << "format " << psm;
+        EXPECT_GT(gsRasterStats().shortSpans - shortBefore, 5000u) << what;
     }
 }
 
