@@ -72,6 +72,15 @@ GsMachine gs;
 // A host setting rather than machine state: a reset keeps it.
 bool gPixelsDrawn = true;
 
+// A register the drawing state is decoded from may have changed: queued
+// primitives keep the copy they were kicked with, and the rasteriser
+// compares its decoded state again.
+void stateWritten()
+{
+    gsBandsStateChanged();
+    gsRasterStateWritten(gs.regs);
+}
+
 constexpr uint64_t kTex2Fields = (0x3Full << 20) | (0x7FFFFFFull << 37);   // PSM, CBP, CPSM, CSM, CSA, CLD
 
 float floatFromBits(uint32_t bits)
@@ -83,7 +92,7 @@ float floatFromBits(uint32_t bits)
 
 void resetRegisters()
 {
-    gsBandsStateChanged();
+    stateWritten();
     gs.regs = initialRegisters();
     gs.queued = 0;
     gs.packedQ = kOneFloatBits;
@@ -745,13 +754,13 @@ void gsWriteRegister(int address, uint64_t value)
         writePosition(address, value);
         break;
     case GS_TEX0_1: case GS_TEX0_2:
-        gsBandsStateChanged();
+        stateWritten();
         writeTex0(address - GS_TEX0_1, value);
         break;
     case GS_TEX2_1: case GS_TEX2_2: {
         // TEX2 rewrites the format and CLUT fields of its context's TEX0.
         int context = address - GS_TEX2_1;
-        gsBandsStateChanged();
+        stateWritten();
         gs.regs.r[address] = value;
         writeTex0(context, (gs.regs.r[GS_TEX0_1 + context] & ~kTex2Fields) | (value & kTex2Fields));
         break;
@@ -789,9 +798,8 @@ void gsWriteRegister(int address, uint64_t value)
         break;
     }
     default:
-        // Queued primitives keep the copy of the registers they were kicked
-        // with: every write the drawing state is decoded from must say so.
-        gsBandsStateChanged();
+        // Every write the drawing state is decoded from must say so.
+        stateWritten();
         gs.regs.r[address] = value;
         break;
     }
