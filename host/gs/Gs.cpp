@@ -1,6 +1,7 @@
 #include "host/gs/Gs.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,11 @@ struct GifPathState {
     // division per unit.
     uint8_t regs[16] = {};
     uint32_t next = 0;
+    // A PACKED tag of vertices as models send them: ST and RGBAQ (in
+    // either order) then XYZ2 or XYZF2.
+    bool vertices = false;
+    bool stFirst = false;
+    uint8_t position = 0;
 };
 
 // A host/local transfer in progress: the rectangle of the buffer it covers
@@ -72,18 +78,20 @@ GsMachine gs;
 // A host setting rather than machine state: a reset keeps it.
 bool gPixelsDrawn = true;
 
-constexpr uint64_t kTex2Fields = (0x3Full << 20) | (0x7FFFFFFull << 37);   // PSM, CBP, CPSM, CSM, CSA, CLD
-
-float floatFromBits(uint32_t bits)
+// A register the drawing state is decoded from may have changed: queued
+// primitives keep the copy they were kicked with, and the rasteriser
+// compares its decoded state again.
+void stateWritten()
 {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    gsBandsStateChanged();
+    gsRasterStateWritten(gs.regs);
 }
+
+constexpr uint64_t kTex2Fields = (0x3Full << 20) | (0x7FFFFFFull << 37);   // PSM, CBP, CPSM, CSM, CSA, CLD
 
 void resetRegisters()
 {
-    gsBandsStateChanged();
+    stateWritten();
     gs.regs = initialRegisters();
     gs.queued = 0;
     gs.packedQ = kOneFloatBits;
@@ -96,49 +104,34 @@ void resetRegisters()
 
 // ---- vertex queue and drawing kick ----
 
-int verticesPerPrimitive(int type)
-{
-    switch (type) {
-    case GS_POINT: return 1;
-    case GS_LINE: case GS_LINESTRIP: case GS_SPRITE: return 2;
-    case GS_TRIANGLE: case GS_TRISTRIP: case GS_TRIFAN: return 3;
-    default: return 0;
-    }
-}
+// Vertices a primitive type needs (0: no primitive), and the type drawn.
+constexpr int kVerticesPerPrimitive[8] = {1, 2, 2, 3, 3, 3, 2, 0};
+constexpr int kDrawnType[8] = {GS_POINT, GS_LINE, GS_LINE, GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_SPRITE, 7};
 
-int drawnType(int type)
-{
-    switch (type) {
-    case GS_LINESTRIP: return GS_LINE;
-    case GS_TRISTRIP: case GS_TRIFAN: return GS_TRIANGLE;
-    default: return type;
-    }
-}
+// The vertex keeps the registers' own layouts: X, Y and Z as XYZ2 holds
+// them, R G B A as the low half of RGBAQ, S and T as ST, U and V as UV.
+static_assert(offsetof(GsVertex, x) == 0 && offsetof(GsVertex, y) == 2 && offsetof(GsVertex, z) == 4 &&
+              offsetof(GsVertex, r) == 8 && offsetof(GsVertex, g) == 9 && offsetof(GsVertex, b) == 10 &&
+              offsetof(GsVertex, a) == 11 && offsetof(GsVertex, s) == 12 && offsetof(GsVertex, t) == 16 &&
+              offsetof(GsVertex, q) == 20 && offsetof(GsVertex, u) == 24 && offsetof(GsVertex, v) == 26,
+              "vertex fields out of register order");
 
 // Filled in place: a vertex built aside and copied into the queue is read
 // back in wide loads from narrow stores just made, which stalls.
 void latchVertex(GsVertex& v, uint64_t xyz, bool withFog)
 {
     const uint64_t* r = gs.regs.r;
-    v.x = static_cast<uint16_t>(xyz);
-    v.y = static_cast<uint16_t>(xyz >> 16);
-    if (withFog) {
-        v.z = static_cast<uint32_t>(xyz >> 32) & 0xFFFFFF;
-        v.fog = static_cast<uint8_t>(xyz >> 56);
-    } else {
-        v.z = static_cast<uint32_t>(xyz >> 32);
-        v.fog = static_cast<uint8_t>(r[GS_FOG] >> 56);
-    }
-    uint64_t rgbaq = r[GS_RGBAQ];
-    v.r = static_cast<uint8_t>(rgbaq);
-    v.g = static_cast<uint8_t>(rgbaq >> 8);
-    v.b = static_cast<uint8_t>(rgbaq >> 16);
-    v.a = static_cast<uint8_t>(rgbaq >> 24);
-    v.q = floatFromBits(static_cast<uint32_t>(rgbaq >> 32));
-    v.s = floatFromBits(static_cast<uint32_t>(r[GS_ST]));
-    v.t = floatFromBits(static_cast<uint32_t>(r[GS_ST] >> 32));
-    v.u = static_cast<uint16_t>(r[GS_UV] & 0x3FFF);
-    v.v = static_cast<uint16_t>((r[GS_UV] >> 16) & 0x3FFF);
+    unsigned char* at = reinterpret_cast<unsigned char*>(&v);
+    const uint64_t position = withFog ? xyz & 0x00FFFFFFFFFFFFFFull : xyz;
+    const uint64_t rgbaq = r[GS_RGBAQ], st = r[GS_ST];
+    const uint32_t rgba = static_cast<uint32_t>(rgbaq), q = static_cast<uint32_t>(rgbaq >> 32);
+    const uint32_t uv = static_cast<uint32_t>(r[GS_UV]) & 0x3FFF3FFFu;
+    std::memcpy(at + offsetof(GsVertex, x), &position, 8);
+    std::memcpy(at + offsetof(GsVertex, r), &rgba, 4);
+    std::memcpy(at + offsetof(GsVertex, s), &st, 8);
+    std::memcpy(at + offsetof(GsVertex, q), &q, 4);
+    std::memcpy(at + offsetof(GsVertex, u), &uv, 4);
+    v.fog = static_cast<uint8_t>((withFog ? xyz : r[GS_FOG]) >> 56);
 }
 
 // A vertex joins the queue; once the primitive has all its vertices it is
@@ -147,7 +140,7 @@ void latchVertex(GsVertex& v, uint64_t xyz, bool withFog)
 void addVertex(uint64_t xyz, bool withFog, bool kick)
 {
     int type = static_cast<int>(gs.regs.r[GS_PRIM] & 7);
-    int needed = verticesPerPrimitive(type);
+    int needed = kVerticesPerPrimitive[type];
     if (needed == 0)
         return;
     latchVertex(gs.queue[gs.queued++], xyz, withFog);
@@ -159,10 +152,10 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
         uint64_t primAttributes = (prim & 7) | (attributes & 0x7F8);
         if (gs.observer) {
             gsBandsFlush();   // an observer may look at memory as the primitive finds it
-            gs.observer(gs.regs, primAttributes, drawnType(type), gs.queue);
+            gs.observer(gs.regs, primAttributes, kDrawnType[type], gs.queue);
         }
         if (gPixelsDrawn)
-            gsBandsDraw(gs.regs, primAttributes, drawnType(type), gs.queue);
+            gsBandsDraw(gs.regs, primAttributes, kDrawnType[type], gs.queue);
     }
     switch (type) {
     case GS_LINESTRIP:
@@ -561,6 +554,11 @@ void startTag(GifPathState& p, const uint64_t* q)
         p.regs[i] = static_cast<uint8_t>((q[1] >> (4 * i)) & 0xF);
     p.next = 0;
     p.pos = 0;
+    const int first = p.regs[0], second = p.regs[1], third = p.regs[2];
+    p.vertices = p.flg == GIF_PACKED && p.nreg == 3 && (third == GS_XYZ2 || third == GS_XYZF2) &&
+                 ((first == GS_ST && second == GS_RGBAQ) || (first == GS_RGBAQ && second == GS_ST));
+    p.stFirst = first == GS_ST;
+    p.position = static_cast<uint8_t>(third);
     if (p.flg == GIF_PACKED) {
         gs.packedQ = kOneFloatBits;
         if ((tag >> 46) & 1)
@@ -585,6 +583,28 @@ inline int nextDescriptor(GifPathState& p)
     return d;
 }
 
+// Whole vertices of three quadwords from `at` to `end`, the descriptors
+// known: no lookup and no dispatch per quadword.
+template <int FIRST, int SECOND, int POSITION>
+const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
+{
+    for (; at != end; at += 6) {
+        writePacked(FIRST, at);
+        writePacked(SECOND, at + 2);
+        writePacked(POSITION, at + 4);
+    }
+    return at;
+}
+
+const uint64_t* writeVertices(const GifPathState& p, const uint64_t* at, const uint64_t* end)
+{
+    if (p.stFirst)
+        return p.position == GS_XYZ2 ? writeVertices<GS_ST, GS_RGBAQ, GS_XYZ2>(at, end)
+                                     : writeVertices<GS_ST, GS_RGBAQ, GS_XYZF2>(at, end);
+    return p.position == GS_XYZ2 ? writeVertices<GS_RGBAQ, GS_ST, GS_XYZ2>(at, end)
+                                 : writeVertices<GS_RGBAQ, GS_ST, GS_XYZF2>(at, end);
+}
+
 // Consumes data quadwords of the current tag; returns how many were used.
 int feedTag(GifPathState& p, const uint64_t* q, int qwc)
 {
@@ -594,8 +614,12 @@ int feedTag(GifPathState& p, const uint64_t* q, int qwc)
         uint64_t n = p.total - p.pos;
         if (n > static_cast<uint64_t>(qwc))
             n = static_cast<uint64_t>(qwc);
+        const uint64_t* at = q;
         const uint64_t* end = q + 2 * n;
-        for (const uint64_t* at = q; at != end; at += 2)
+        // A tag cut between two pieces of data may resume inside a vertex.
+        if (p.vertices && p.next == 0)
+            at = writeVertices(p, at, at + 6 * (n / 3));
+        for (; at != end; at += 2)
             writePacked(nextDescriptor(p), at);
         p.pos += n;
         used = static_cast<int>(n);
@@ -745,13 +769,13 @@ void gsWriteRegister(int address, uint64_t value)
         writePosition(address, value);
         break;
     case GS_TEX0_1: case GS_TEX0_2:
-        gsBandsStateChanged();
+        stateWritten();
         writeTex0(address - GS_TEX0_1, value);
         break;
     case GS_TEX2_1: case GS_TEX2_2: {
         // TEX2 rewrites the format and CLUT fields of its context's TEX0.
         int context = address - GS_TEX2_1;
-        gsBandsStateChanged();
+        stateWritten();
         gs.regs.r[address] = value;
         writeTex0(context, (gs.regs.r[GS_TEX0_1 + context] & ~kTex2Fields) | (value & kTex2Fields));
         break;
@@ -789,9 +813,8 @@ void gsWriteRegister(int address, uint64_t value)
         break;
     }
     default:
-        // Queued primitives keep the copy of the registers they were kicked
-        // with: every write the drawing state is decoded from must say so.
-        gsBandsStateChanged();
+        // Every write the drawing state is decoded from must say so.
+        stateWritten();
         gs.regs.r[address] = value;
         break;
     }

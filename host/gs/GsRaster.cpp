@@ -1,6 +1,7 @@
 #include "host/gs/GsRaster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -2335,6 +2336,106 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
         pp.make(p, A_U, uv[0], uv[1], uv[2]);
     }
 }
+
+// A vertex's attributes as three quads of plane order: R G B A, F Z S T and
+// Q U V with the spare at zero. Every conversion is exact.
+AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3])
+{
+    uint32_t rgba, uv;
+    uint64_t st;
+    std::memcpy(&rgba, &x.r, 4);
+    std::memcpy(&st, &x.s, 8);
+    std::memcpy(&uv, &x.u, 4);
+    quad[0] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(rgba))));
+    const __m128d fz = _mm_setr_pd(x.fog, static_cast<double>(std::min(x.z, zMax)));
+    const __m128d sd = _mm_cvtps_pd(_mm_castsi128_ps(_mm_cvtsi64_si128(static_cast<long long>(st))));
+    quad[1] = _mm256_insertf128_pd(_mm256_castpd128_pd256(fz), sd, 1);
+    const __m128d ud = _mm_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_cvtsi32_si128(static_cast<int>(uv))));
+    const __m128d qd = _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(&x.q));
+    quad[2] = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_unpacklo_pd(qd, ud)),
+                                   _mm_unpackhi_pd(ud, _mm_setzero_pd()), 1);
+}
+
+// PlanePairs::make() on four attributes.
+AVX2_FN inline void makeQuad(Planes& p, int i, const __m256d a[3][3], int q, __m256d fdx1, __m256d fdy1, __m256d fdx2,
+                             __m256d fdy2, __m256d inv)
+{
+    const __m256d d1 = _mm256_sub_pd(a[1][q], a[0][q]), d2 = _mm256_sub_pd(a[2][q], a[0][q]);
+    _mm256_storeu_pd(p.v0 + i, a[0][q]);
+    _mm256_storeu_pd(p.gx + i, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, fdy2), _mm256_mul_pd(d2, fdy1)), inv));
+    _mm256_storeu_pd(p.gy + i, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, fdx1), _mm256_mul_pd(d1, fdx2)), inv));
+}
+
+// trianglePlanes() four attributes at a time, every attribute whether the
+// state uses it or not (a quad costs what a pair does, and the planes not in
+// use go unread): the same IEEE operations in the same order on each lane.
+AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
+                                int64_t dy2, int64_t area, bool gouraud)
+{
+    const DrawState& d = *dr.d;
+    Planes& p = dr.planes;
+    p.x0 = static_cast<double>(static_cast<int>(v[0]->x) - d.ofx);
+    p.y0 = static_cast<double>(static_cast<int>(v[0]->y) - d.ofy);
+    const __m256d inv = _mm256_set1_pd(1.0 / static_cast<double>(area));
+    const __m256d fdx1 = _mm256_set1_pd(static_cast<double>(dx1)), fdy1 = _mm256_set1_pd(static_cast<double>(dy1));
+    const __m256d fdx2 = _mm256_set1_pd(static_cast<double>(dx2)), fdy2 = _mm256_set1_pd(static_cast<double>(dy2));
+    __m256d a[3][3];
+    for (int k = 0; k < 3; ++k)
+        vertexQuads(*v[k], d.zMax, a[k]);
+    if (gouraud) {
+        makeQuad(p, A_R, a, 0, fdx1, fdy1, fdx2, fdy2, inv);
+    } else {
+        _mm256_storeu_pd(p.v0 + A_R, a[2][0]);
+        _mm256_storeu_pd(p.gx + A_R, _mm256_setzero_pd());
+        _mm256_storeu_pd(p.gy + A_R, _mm256_setzero_pd());
+    }
+    makeQuad(p, A_F, a, 1, fdx1, fdy1, fdx2, fdy2, inv);
+    makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
+    // Zero over zero differences: the spare's gradients are zeros of either sign.
+    p.gx[A_COUNT] = p.gy[A_COUNT] = 0.0;
+}
+
+bool gPlanesAvx2 = gEvaluateHasAvx2;
+
+// Both edges of a row at once, the left in lane 0 and the right in lane 1:
+// EdgeWalk's arithmetic in double, where every value is a whole number
+// below 2^40 and so exact, and the same quotient correction.
+struct EdgePair {
+    __m128d num = _mm_setzero_pd(), step = _mm_setzero_pd(), den = _mm_setzero_pd(), inv = _mm_setzero_pd();
+
+    void start(int lane, const Point& a, const Point& b, int64_t y)
+    {
+        int64_t dx = b.x - a.x, dy = b.y - a.y;
+        const __m128d n = _mm_set_sd(static_cast<double>(a.x * dy + (y - a.y) * dx));
+        const __m128d s = _mm_set_sd(static_cast<double>(16 * dx)), d = _mm_set_sd(static_cast<double>(16 * dy));
+        const __m128d i = _mm_div_sd(_mm_set_sd(1.0), d);
+        if (lane == 0) {
+            num = _mm_move_sd(num, n);
+            step = _mm_move_sd(step, s);
+            den = _mm_move_sd(den, d);
+            inv = _mm_move_sd(inv, i);
+        } else {
+            num = _mm_unpacklo_pd(num, n);
+            step = _mm_unpacklo_pd(step, s);
+            den = _mm_unpacklo_pd(den, d);
+            inv = _mm_unpacklo_pd(inv, i);
+        }
+    }
+    // The first pixels at or right of the edges, in the two low lanes,
+    // clamped to -1 and 4096: a span clamped at either end stays as empty
+    // or as full as before.
+    __m128i pixels() const
+    {
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d f = _mm_mul_pd(num, inv);
+        __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(f));
+        q = _mm_add_pd(q, _mm_and_pd(_mm_cmplt_pd(q, f), one));
+        q = _mm_sub_pd(q, _mm_and_pd(_mm_cmpge_pd(_mm_mul_pd(_mm_sub_pd(q, one), den), num), one));
+        q = _mm_min_pd(_mm_max_pd(q, _mm_set1_pd(-1.0)), _mm_set1_pd(4096.0));
+        return _mm_cvttpd_epi32(q);
+    }
+    void next() { num = _mm_add_pd(num, step); }
+};
 #else
 // A vertex's attributes as the planes take them, in plane order.
 struct Attributes {
@@ -2438,7 +2539,12 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
         return;
 
     const GsVertex* const v[3] = {v0, v1, v2};
-    trianglePlanes(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
+#if defined(__SSE2__)
+    if (gPlanesAvx2)
+        trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
+    else
+#endif
+        trianglePlanes(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
     dr.setSteps();
 
     int64_t cross = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x);
@@ -2446,6 +2552,28 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     // Rows above yMid sample above the middle vertex: the upper edge.
     int64_t yMid = std::min(std::max(ceil16(mid.y), yFirst), yEnd);
     int64_t py = yFirst;
+#if defined(__SSE2__)
+    EdgePair edges;
+    const int shortLane = midOnLeft ? 0 : 1;
+    edges.start(1 - shortLane, top, bottom, 16 * py);
+    auto rows = [&](int64_t end) {
+        for (; py < end; ++py) {
+            const __m128i x = edges.pixels();
+            const int xl = _mm_cvtsi128_si32(x), xr = _mm_cvtsi128_si32(_mm_shuffle_epi32(x, 1));
+            if (xl < xr)
+                dr.run(static_cast<int>(py), xl, xr);
+            edges.next();
+        }
+    };
+    if (py < yMid) {
+        edges.start(shortLane, top, mid, 16 * py);
+        rows(yMid);
+    }
+    if (py < yEnd) {
+        edges.start(shortLane, mid, bottom, 16 * py);
+        rows(yEnd);
+    }
+#else
     EdgeWalk longEdge, shortEdge;
     longEdge.start(top, bottom, 16 * py);
     auto rows = [&](int64_t end) {
@@ -2469,6 +2597,7 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
         shortEdge.start(mid, bottom, 16 * py);
         rows(yEnd);
     }
+#endif
 }
 
 void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
@@ -2515,11 +2644,21 @@ constexpr int kStateRegisters[] = {
 };
 constexpr int kStateCount = sizeof(kStateRegisters) / sizeof(kStateRegisters[0]);
 
+// The register file the writer keeps, and how many state writes it has had.
+// Drawing threads read the pointer (to find that their copies are not it)
+// while the writer may set it; the count is only read where the pointer
+// matched, on the writer's thread.
+std::atomic<const GsRegs*> gLiveRegs{nullptr};
+uint64_t gLiveGeneration = 1;
+
 struct StateCache {
     bool valid = false;
     bool fast = false;
     uint64_t prim = 0;
     uint32_t clutVersion = 0;
+    // The live file's write count when the registers below were last found
+    // equal to it; 0 when they came from another file (or never matched).
+    uint64_t generation = 0;
     uint64_t regs[kStateCount] = {};
     DrawState state{};
     SpanFunction span = nullptr;
@@ -2535,12 +2674,19 @@ thread_local StateCache gCache;
 const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 {
     prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
-    // One pass without a branch per register: nearly every primitive finds
-    // the state unchanged.
     uint64_t diff = (gCache.prim ^ prim) | (gCache.clutVersion ^ gClutVersion) | !gCache.valid;
+    const bool live = &regs == gLiveRegs.load(std::memory_order_relaxed);
+    // Nothing written to the live file since its registers last matched.
+    if (diff == 0 && live && gCache.generation == gLiveGeneration) {
+        *span = gCache.span;
+        return gCache.state;
+    }
+    // One pass without a branch per register: nearly every primitive finds
+    // the state unchanged, even after a write (the same value again).
 #pragma GCC unroll 32
     for (int i = 0; i < kStateCount; ++i)
         diff |= gCache.regs[i] ^ regs.r[kStateRegisters[i]];
+    gCache.generation = live ? gLiveGeneration : 0;
     if (diff != 0) {
         gCache.valid = true;
         gCache.prim = prim;
@@ -2661,11 +2807,19 @@ void gsRasterUseGeneralPath(bool on)
 
 void gsRasterUseReferenceSetup(bool on) { gReferenceSetup = on; }
 
+void gsRasterStateWritten(const GsRegs& live)
+{
+    if (gLiveRegs.load(std::memory_order_relaxed) != &live)
+        gLiveRegs.store(&live, std::memory_order_relaxed);
+    ++gLiveGeneration;
+}
+
 void gsRasterForceSse(bool on)
 {
 #if defined(__SSE2__)
     gsBandsFlush();
     gEvaluate = on || !gEvaluateHasAvx2 ? evaluateQuick : evaluateAvx2;
+    gPlanesAvx2 = !on && gEvaluateHasAvx2;
 #else
     (void)on;
 #endif

@@ -59,6 +59,14 @@ void gsTex0Written(const GsRegs& regs, int context, uint64_t tex0);
 // Clears the CLUT buffer and the CBP0/CBP1 load registers (GS reset).
 void gsRasterReset();
 
+// Called by the register writer after every write to `live`, its register
+// file, that may change the drawing state (any register but PRIM and the
+// vertex ones). Until the next call, a primitive drawn on the writer's
+// thread with `live` finds the state it decoded last without comparing the
+// registers it comes from; drawing threads, which draw with copies, always
+// compare.
+void gsRasterStateWritten(const GsRegs& live);
+
 // Draws everything through the general pixel pipeline instead of the fast
 // one the common state takes; both give the same pixels, which tests check.
 void gsRasterUseGeneralPath(bool on);
@@ -68,8 +76,8 @@ void gsRasterUseGeneralPath(bool on);
 // pixel for pixel, which tests check.
 void gsRasterUseReferenceSetup(bool on);
 
-// Makes the span starts take the SSE2 code even where the machine runs the
-// AVX2 one (tests draw through both).
+// Makes the span starts and the triangle planes take the SSE2 code even
+// where the machine runs the AVX2 one (tests draw through both).
 void gsRasterForceSse(bool on);
 
 // Primitives drawn so far by each pipeline on the calling thread (drawing

@@ -271,6 +271,14 @@ GifPacket everyKindOfTag()
             .words32(random() & 0xFF, random() & 0xFF, random() & 0xFF, random() & 0x7F)
             .qword(xyz.first, xyz.second);
     }
+    // A fan with colour before texture coordinates and plain XYZ2.
+    p.tag(6, false, FLG_PACKED, 3, descriptors({GS_RGBAQ, GS_ST, GS_XYZ2}), true, GS_TRIFAN | 1 << 3 | 1 << 4);
+    for (int i = 0; i < 6; ++i) {
+        auto xyz = position(i == 2);
+        p.words32(random() & 0xFF, random() & 0xFF, random() & 0xFF, random() & 0x7F)
+            .qword(floatBits(0.125f * i) | floatBits(0.75f) << 32, floatBits(2.0f / (i + 1)))
+            .qword(xyz.first, xyz.second);
+    }
     // Sixteen descriptors of every other kind, twice.
     p.tag(2, false, FLG_PACKED, 0,
           descriptors({GS_PRIM, GS_RGBAQ, GS_UV, GS_XYZ2, GS_FOG, GS_XYZ3, GS_NOP, 0x0B, GS_XYZF3, GS_ST, GS_XYZ2,

@@ -4,10 +4,13 @@
 // and points, drawn through both and through both pixel loops, must leave
 // local memory identical, bit for bit, with the span starts evaluated by the
 // AVX2 code (where the machine has it) and by the SSE2 one.
+#include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "host/gs/GsRaster.h"
+#include "tests/gs/gif_builder.h"
 #include "tests/gs/raster_random.h"
 #include "tests/gs/raster_scene.h"
 
@@ -165,4 +168,120 @@ TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
     // Both pixel loops must have drawn a good share of the triangles.
     EXPECT_GT(gsRasterStats().fastPrimitives - fastBefore, 500u);
     EXPECT_GT(gsRasterStats().generalPrimitives - generalBefore, 2000u);
+}
+
+namespace {
+
+// Draws each kicked primitive from a copy of the registers: the rasteriser
+// cannot know the copy from the live file's write count, so it compares the
+// whole drawing state every time.
+void drawFromCopy(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
+{
+    const GsRegs copy = regs;
+    gsDrawPrimitive(copy, primAttributes, primType, vertices);
+}
+
+// A state register's value for the vertex stream below: a few of each kind,
+// so that rewrites of the value already there come up often.
+uint64_t stateValue(Random& random, int reg)
+{
+    switch (reg) {
+    case GS_TEST_1:
+        return testReg(random.chance(30), random.range(0, 7), random.range(0, 255), random.range(0, 3), false, 0,
+                       random.chance(80), random.range(1, 3));
+    case GS_ALPHA_1: return alphaReg(random.range(0, 2), random.range(0, 2), random.range(0, 2), random.range(0, 2), 0x40);
+    case GS_FRAME_1:
+        return frameReg(kFramePage, 1, random.chance(70) ? GS_PSMCT32 : GS_PSMCT16,
+                        random.chance(20) ? 0xFF000000u : 0u);
+    case GS_ZBUF_1: return zbufReg(kDepthPage, random.chance(50) ? GS_PSMZ24 : GS_PSMZ16S, random.chance(25));
+    case GS_TEX0_1:
+        return tex0Reg(kTextureBlock, 1, GS_PSMCT32, random.range(3, 6), random.range(3, 6), random.chance(50),
+                       random.range(0, 3));
+    case GS_TEX1_1: return tex1Reg(random.chance(50), random.range(0, 1));
+    case GS_CLAMP_1: return clampReg(random.range(0, 1), random.range(0, 1), 0, 0, 0, 0);
+    case GS_SCISSOR_1:
+        return random.chance(60) ? scissorReg(0, kSize - 1, 0, kSize - 1)
+                                 : scissorReg(random.range(0, 20), random.range(30, 63), random.range(0, 20), random.range(30, 63));
+    case GS_XYOFFSET_1: return uint64_t(random.range(0, 3) * 16) | uint64_t(random.range(0, 3) * 16) << 32;
+    case GS_FOGCOL: return uint64_t(random.range(0, 3)) * 0x404040u;
+    case GS_DTHE: return uint64_t(random.range(0, 1));
+    default: return uint64_t(random.range(0, 1));   // COLCLAMP, PABE
+    }
+}
+
+// Triangles as models send them (ST, RGBAQ, XYZ2 per vertex; strips and
+// lists) with the drawing state written through A+D between the batches:
+// new values, the values already there, or nothing at all.
+gstest::GifPacket vertexStream(Random& random)
+{
+    using gstest::FLG_PACKED;
+    constexpr int kStateRegs[] = {GS_TEST_1, GS_ALPHA_1, GS_FRAME_1, GS_ZBUF_1, GS_TEX0_1, GS_TEX1_1, GS_CLAMP_1,
+                                  GS_SCISSOR_1, GS_XYOFFSET_1, GS_FOGCOL, GS_DTHE, GS_COLCLAMP, GS_PABE};
+    uint64_t current[GS_NUM_REGISTERS] = {};
+    gstest::GifPacket p;
+    p.tag(static_cast<uint32_t>(std::size(kStateRegs) + 1), false, FLG_PACKED, 1, GS_AD).ad(GS_PRMODECONT, 1);
+    for (int reg : kStateRegs) {
+        current[reg] = stateValue(random, reg);
+        p.ad(reg, current[reg]);
+    }
+    for (int batch = 0; batch < 24; ++batch) {
+        if (batch > 0 && random.chance(70)) {
+            int writes = random.range(1, 4);
+            p.tag(static_cast<uint32_t>(writes), false, FLG_PACKED, 1, GS_AD);
+            for (int w = 0; w < writes; ++w) {
+                int reg = kStateRegs[random.range(0, static_cast<int>(std::size(kStateRegs)) - 1)];
+                if (random.chance(60))
+                    current[reg] = stateValue(random, reg);
+                p.ad(reg, current[reg]);
+            }
+        }
+        uint64_t prim = uint64_t(random.chance(50) ? GS_TRISTRIP : GS_TRIANGLE) | (random.chance(70) ? IIP : 0) |
+                        (random.chance(60) ? TME : 0) | (random.chance(30) ? FGE : 0) | (random.chance(50) ? ABE : 0);
+        int vertices = random.range(3, 9);
+        bool stFirst = random.chance(50);
+        p.tag(static_cast<uint32_t>(vertices), batch == 23, FLG_PACKED, 3,
+              stFirst ? (GS_ST | GS_RGBAQ << 4 | GS_XYZ2 << 8) : (GS_RGBAQ | GS_ST << 4 | GS_XYZ2 << 8), true, prim);
+        for (int k = 0; k < vertices; ++k) {
+            float q = random.real(0.5f, 2.0f);
+            uint64_t st = gstest::floatBits(random.real(0.0f, 1.0f) * q) | gstest::floatBits(random.real(0.0f, 1.0f) * q) << 32;
+            if (stFirst)
+                p.qword(st, gstest::floatBits(q));
+            p.words32(random.next() & 0xFF, random.next() & 0xFF, random.next() & 0xFF, random.next() & 0xFF);
+            if (!stFirst)
+                p.qword(st, gstest::floatBits(q));
+            uint64_t x = uint64_t(random.range(-8, 72) * 16 + random.range(0, 15)) & 0xFFFF;
+            uint64_t y = uint64_t(random.range(-8, 72) * 16 + random.range(0, 15)) & 0xFFFF;
+            p.qword(x | y << 32, random.next() >> random.range(0, 16));
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(RasterSetup, StateKeptBetweenRegisterWritesDrawsWhatAFullCompareDraws)
+{
+    Random random{20261217};
+    int drawn = 0;
+    for (int sceneIndex = 0; sceneIndex < 40; ++sceneIndex) {
+        const std::vector<uint8_t> memory = randomMemory(random, 160 * GS_PAGE_BYTES);
+        const gstest::GifPacket stream = vertexStream(random);
+        std::vector<uint8_t> kept, compared;
+        for (bool fromCopy : {false, true}) {
+            gsReset();
+            std::memcpy(gsLocalMemory(), memory.data(), memory.size());
+            if (fromCopy) {
+                gsSetPrimitiveObserver(drawFromCopy);
+                gsSetPixelsDrawn(false);
+            }
+            ASSERT_TRUE(gsGifTransfer(stream.words.data(), stream.qwc(), GS_PATH3));
+            gsSetPixelsDrawn(true);
+            gsSetPrimitiveObserver(nullptr);
+            (fromCopy ? compared : kept).assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+        }
+        size_t at = firstDifference(kept, compared);
+        ASSERT_EQ(at, kept.size()) << "scene " << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
+        drawn += kept != memory;
+    }
+    EXPECT_GT(drawn, 35);
 }
