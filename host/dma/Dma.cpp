@@ -1,6 +1,7 @@
 #include "host/dma/Dma.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -43,6 +44,28 @@ std::mutex& regionMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+// Bumped under the mutex by every change to the table.
+std::atomic<uint64_t> gRegionTableVersion{1};
+
+// The region each thread's last lookup found, and the table's version then:
+// a display list reads tag after tag from the same few buffers, so most
+// lookups are answered here without the lock or the search. A stale version
+// sends the lookup to the table.
+struct RegionHit {
+    uint64_t version = 0;
+    uint32_t address = 0;
+    size_t bytes = 0;
+    const uint8_t* host = nullptr;
+};
+thread_local RegionHit tLastRegion;
+
+void rememberRegion(const Region& region)
+{
+    tLastRegion = {gRegionTableVersion.load(std::memory_order_relaxed), region.address, region.bytes, region.host};
+}
+
+void regionTableChanged() { gRegionTableVersion.fetch_add(1, std::memory_order_release); }
 
 alignas(64) uint8_t gScratchpad[DMA_SCRATCHPAD_BYTES];
 
@@ -352,6 +375,7 @@ uint32_t dmaRegisterMemory(const void* base, size_t bytes, const char* name)
     region.host = host;
     std::snprintf(region.name, sizeof region.name, "%s", name ? name : "memory");
     ++gRegionCount;
+    regionTableChanged();
     return address;
 }
 
@@ -362,6 +386,7 @@ bool dmaUnregisterMemory(const void* base)
         if (it->host == base) {
             std::move(it + 1, regions().end(), it);
             --gRegionCount;
+            regionTableChanged();
             return true;
         }
     }
@@ -373,10 +398,16 @@ uint32_t dmaAddress(const void* pointer)
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
     if (p >= gScratchpad && p < gScratchpad + sizeof gScratchpad)
         return DMA_SCRATCHPAD_CPU_ADDRESS | static_cast<uint32_t>(p - gScratchpad);
+    const RegionHit& last = tLastRegion;
+    if (last.version == gRegionTableVersion.load(std::memory_order_acquire) && p >= last.host &&
+        p < last.host + last.bytes)
+        return last.address + static_cast<uint32_t>(p - last.host);
     std::lock_guard<std::mutex> lock(regionMutex());
     for (const Region& region : regions())
-        if (p >= region.host && p < region.host + region.bytes)
+        if (p >= region.host && p < region.host + region.bytes) {
+            rememberRegion(region);
             return region.address + static_cast<uint32_t>(p - region.host);
+        }
     return 0;
 }
 
@@ -388,6 +419,12 @@ void* dmaResolve(uint32_t address, size_t bytes)
             return nullptr;
         return gScratchpad + offset;
     }
+    const RegionHit& last = tLastRegion;
+    if (last.version == gRegionTableVersion.load(std::memory_order_acquire) && address >= last.address) {
+        const size_t offset = address - last.address;
+        if (offset < last.bytes && bytes <= last.bytes - offset)
+            return const_cast<uint8_t*>(last.host) + offset;
+    }
     std::lock_guard<std::mutex> lock(regionMutex());
     auto it = std::upper_bound(regions().begin(), regions().end(), address,
                                [](uint32_t a, const Region& region) { return a < region.address; });
@@ -397,6 +434,7 @@ void* dmaResolve(uint32_t address, size_t bytes)
     size_t offset = address - region.address;
     if (offset > region.bytes || bytes > region.bytes - offset)
         return nullptr;
+    rememberRegion(region);
     return const_cast<uint8_t*>(region.host) + offset;
 }
 

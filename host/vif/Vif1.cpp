@@ -1,5 +1,7 @@
 #include "host/vif/Vif1.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -78,23 +80,45 @@ size_t unpackWords(uint32_t code, const Vif1Registers& regs)
 using ElementReader = void (*)(const uint8_t* element, uint32_t out[4]);
 
 template <unsigned Components, unsigned Bytes, bool Unsigned>
+__m128i widenElement(const uint8_t* p)
+{
+    constexpr unsigned kBytes = Components * Bytes;
+    if constexpr (Bytes == 4) {
+        if constexpr (Components == 4)
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        uint32_t v[4] = {0, 0, 0, 0};
+        std::memcpy(v, p, kBytes);
+        if constexpr (Components == 1)
+            v[1] = v[2] = v[3] = v[0];
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+    } else {
+        // The element's bytes in the low lanes (never read past its end),
+        // then each component widened to its 32-bit lane: a signed one by
+        // spreading it to the top of the lane and shifting it back down.
+        uint64_t raw = 0;
+        std::memcpy(&raw, p, kBytes);
+        __m128i x = _mm_cvtsi64_si128(static_cast<long long>(raw));
+        const __m128i zero = _mm_setzero_si128();
+        if constexpr (Bytes == 1) {
+            if constexpr (Unsigned) {
+                x = _mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero);
+            } else {
+                x = _mm_unpacklo_epi8(x, x);
+                x = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 24);
+            }
+        } else {
+            x = Unsigned ? _mm_unpacklo_epi16(x, zero) : _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+        }
+        if constexpr (Components == 1)
+            x = _mm_shuffle_epi32(x, _MM_SHUFFLE(0, 0, 0, 0));
+        return x;
+    }
+}
+
+template <unsigned Components, unsigned Bytes, bool Unsigned>
 void readElement(const uint8_t* p, uint32_t out[4])
 {
-    uint32_t v[4] = {0, 0, 0, 0};
-    for (unsigned c = 0; c < Components; ++c) {
-        if (Bytes == 4) {
-            std::memcpy(&v[c], p + 4 * c, 4);
-        } else if (Bytes == 2) {
-            uint16_t h;
-            std::memcpy(&h, p + 2 * c, 2);
-            v[c] = Unsigned ? h : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(h)));
-        } else {
-            v[c] = Unsigned ? p[c] : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(p[c])));
-        }
-    }
-    if (Components == 1)
-        v[1] = v[2] = v[3] = v[0];
-    std::memcpy(out, v, 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), widenElement<Components, Bytes, Unsigned>(p));
 }
 
 // RGBA 5:5:5:1 into 8-bit channels (alpha 0 or 0x80).
@@ -131,22 +155,35 @@ ElementReader elementReader(unsigned format, bool isUnsigned)
     }
 }
 
-// The elements of an UNPACK that writes one vector after another (no mask,
-// no mode, every vector written: CL = WL) read straight into data memory,
-// wrapping at its end. One loop per format, so the element reads inline.
-using RunReader = void (*)(const uint8_t* data, size_t count, uint32_t address);
+// The elements of an UNPACK that takes data for every vector it writes (no
+// mask, no mode, CL at least WL) read straight into data memory: WL
+// vectors one after another, then on to the next CL-quadword block, wrapping
+// at the end of memory. One loop per format, so the element reads inline.
+// CL = WL lays the vectors end to end (vertex, matrix and index data); the
+// crowd's colours and texture coordinates land every third quadword.
+using RunReader = void (*)(const uint8_t* data, size_t count, uint32_t address, uint32_t cl, uint32_t wl);
 
 template <unsigned Components, unsigned Bytes, bool Unsigned>
-void readRun(const uint8_t* data, size_t count, uint32_t address)
+void readRun(const uint8_t* data, size_t count, uint32_t address, uint32_t cl, uint32_t wl)
 {
     constexpr size_t kElementBytes = Components * Bytes;
-    for (size_t i = 0; i < count; ++i)
-        readElement<Components, Bytes, Unsigned>(data + i * kElementBytes, vu1Word(address + static_cast<uint32_t>(i)));
+    uint32_t cycle = 0, block = address;
+    for (size_t i = 0; i < count; ++i) {
+        readElement<Components, Bytes, Unsigned>(data + i * kElementBytes, vu1Word(block + cycle));
+        if (++cycle == wl) {
+            cycle = 0;
+            block += cl;
+        }
+    }
 }
 
-// Whole quadwords: at most two copies, either side of the wrap.
-void copyRun(const uint8_t* data, size_t count, uint32_t address)
+// Whole quadwords end to end: at most two copies, either side of the wrap.
+void copyRun(const uint8_t* data, size_t count, uint32_t address, uint32_t cl, uint32_t wl)
 {
+    if (cl != wl) {
+        readRun<4, 4, false>(data, count, address, cl, wl);
+        return;
+    }
     uint32_t at = address % VU1_DATA_QUADWORDS;
     while (count > 0) {
         const size_t run = std::min<size_t>(count, VU1_DATA_QUADWORDS - at);
@@ -157,10 +194,16 @@ void copyRun(const uint8_t* data, size_t count, uint32_t address)
     }
 }
 
-void readRunV4_5(const uint8_t* data, size_t count, uint32_t address)
+void readRunV4_5(const uint8_t* data, size_t count, uint32_t address, uint32_t cl, uint32_t wl)
 {
-    for (size_t i = 0; i < count; ++i)
-        readElementV4_5(data + 2 * i, vu1Word(address + static_cast<uint32_t>(i)));
+    uint32_t cycle = 0, block = address;
+    for (size_t i = 0; i < count; ++i) {
+        readElementV4_5(data + 2 * i, vu1Word(block + cycle));
+        if (++cycle == wl) {
+            cycle = 0;
+            block += cl;
+        }
+    }
 }
 
 template <unsigned Components>
@@ -198,36 +241,26 @@ void runUnpack(uint32_t code, const uint32_t* words)
         address += regs.tops;
     size_t num = unpackVectors(code);
     bool filling = regs.cl < regs.wl;
-    // With CL = WL every vector lands right after the one before: the
-    // common case of vertex, matrix and index data.
-    if (!masked && !filling && regs.mode == 0 && regs.cl == regs.wl) {
-        runReader(format, isUnsigned)(data, num, address);
+    if (!masked && !filling && regs.mode == 0) {
+        runReader(format, isUnsigned)(data, num, address, regs.cl, regs.wl);
         return;
     }
     const ElementReader read = elementReader(format, isUnsigned);
     const size_t elementBytes = elementBits(format) / 8;
 
-    // Every vector takes an element and every component its value (plus the
-    // row in the addition modes): the element loop alone. Vertex and matrix
-    // data (32-bit vectors, no mode) come this way as plain copies.
+    // The addition modes with no mask: every vector takes an element and
+    // every component its value plus the row.
     if (!masked && !filling) {
-        const bool copies = format == VIF_V4_32 && regs.mode == 0;
         uint32_t cycle = 0, block = address;
         for (size_t i = 0; i < num; ++i) {
             uint32_t* target = vu1Word(block + cycle);
-            if (copies) {
-                std::memcpy(target, data + i * 16, 16);
-            } else if (regs.mode == 0) {
-                read(data + i * elementBytes, target);
-            } else {
-                uint32_t input[4];
-                read(data + i * elementBytes, input);
-                for (unsigned c = 0; c < 4; ++c) {
-                    uint32_t value = input[c] + regs.row[c];
-                    if (regs.mode == 2)
-                        regs.row[c] = value;
-                    target[c] = value;
-                }
+            uint32_t input[4];
+            read(data + i * elementBytes, input);
+            for (unsigned c = 0; c < 4; ++c) {
+                uint32_t value = input[c] + regs.row[c];
+                if (regs.mode == 2)
+                    regs.row[c] = value;
+                target[c] = value;
             }
             if (++cycle == regs.wl) {
                 cycle = 0;

@@ -248,6 +248,30 @@ TEST(DmaMemory, RegisteredRangesMapBothWays)
     EXPECT_TRUE(dmaUnregisterMemory(second + 3));
 }
 
+TEST(DmaMemory, LookupsFollowTheTableWhenARangeIsLetGoOrItsWindowReused)
+{
+    alignas(16) static uint8_t first[256];
+    alignas(16) static uint8_t second[256];
+    const uint32_t a = dmaRegisterMemory(first, sizeof first, "first");
+    ASSERT_NE(a, 0u);
+    // Looked up again and again, as a display list's tags are.
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(dmaResolve(a + 16, 16), first + 16);
+        EXPECT_EQ(dmaAddress(first + 32), a + 32);
+    }
+    EXPECT_EQ(dmaResolve(a + 240, 32), nullptr) << "runs past the end";
+
+    ASSERT_TRUE(dmaUnregisterMemory(first));
+    EXPECT_EQ(dmaResolve(a + 16, 16), nullptr);
+    EXPECT_EQ(dmaAddress(first + 32), 0u);
+
+    ASSERT_EQ(dmaRegisterMemory(second, sizeof second, "second"), a) << "the freed window is used again";
+    EXPECT_EQ(dmaResolve(a + 16, 16), second + 16);
+    EXPECT_EQ(dmaAddress(first + 32), 0u);
+    EXPECT_EQ(dmaAddress(second + 32), a + 32);
+    EXPECT_TRUE(dmaUnregisterMemory(second));
+}
+
 TEST(DmaMemory, ManySmallRangesStayOrderedAndTheTableEndsCleanly)
 {
     // One byte apart each: every range is its own region, mapped both ways

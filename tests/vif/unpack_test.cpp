@@ -355,7 +355,7 @@ TEST_F(UnpackTest, EveryFormatMaskModeCycleAndOffsetAsTheReference)
 {
     const unsigned formats[] = {VIF_S_32,  VIF_S_16,  VIF_S_8,  VIF_V2_32, VIF_V2_16, VIF_V2_8, VIF_V3_32,
                                 VIF_V3_16, VIF_V3_8, VIF_V4_32, VIF_V4_16, VIF_V4_8,  VIF_V4_5};
-    const uint32_t cycles[][2] = {{1, 1}, {4, 4}, {3, 1}, {4, 2}, {1, 3}, {2, 3}, {1, 6}};   // CL, WL
+    const uint32_t cycles[][2] = {{1, 1}, {4, 4}, {3, 1}, {2, 1}, {4, 2}, {5, 3}, {1, 3}, {2, 3}, {1, 6}};   // CL, WL
     std::mt19937 random(77);
     for (unsigned format : formats)
         for (const auto& cycle : cycles)
