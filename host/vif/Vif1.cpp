@@ -86,11 +86,17 @@ __m128i widenElement(const uint8_t* p)
     if constexpr (Bytes == 4) {
         if constexpr (Components == 4)
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        uint32_t v[4] = {0, 0, 0, 0};
-        std::memcpy(v, p, kBytes);
+        uint32_t last;
+        std::memcpy(&last, p + 4 * (Components - 1), 4);
+        const __m128i high = _mm_cvtsi32_si128(static_cast<int>(last));
         if constexpr (Components == 1)
-            v[1] = v[2] = v[3] = v[0];
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+            return _mm_shuffle_epi32(high, _MM_SHUFFLE(0, 0, 0, 0));
+        if constexpr (Components == 2) {
+            uint32_t first;
+            std::memcpy(&first, p, 4);
+            return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), high);
+        }
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), high);
     } else {
         // The element's bytes in the low lanes (never read past its end),
         // then each component widened to its 32-bit lane: a signed one by
@@ -167,6 +173,14 @@ template <unsigned Components, unsigned Bytes, bool Unsigned>
 void readRun(const uint8_t* data, size_t count, uint32_t address, uint32_t cl, uint32_t wl)
 {
     constexpr size_t kElementBytes = Components * Bytes;
+    // A vector every quadword, or one every CL quadwords: a plain stride.
+    if (wl == 1 || cl == wl) {
+        const uint32_t stride = wl == 1 ? cl : 1;
+        for (size_t i = 0; i < count; ++i)
+            readElement<Components, Bytes, Unsigned>(data + i * kElementBytes,
+                                                     vu1Word(address + static_cast<uint32_t>(i) * stride));
+        return;
+    }
     uint32_t cycle = 0, block = address;
     for (size_t i = 0; i < count; ++i) {
         readElement<Components, Bytes, Unsigned>(data + i * kElementBytes, vu1Word(block + cycle));
@@ -187,7 +201,15 @@ void copyRun(const uint8_t* data, size_t count, uint32_t address, uint32_t cl, u
     uint32_t at = address % VU1_DATA_QUADWORDS;
     while (count > 0) {
         const size_t run = std::min<size_t>(count, VU1_DATA_QUADWORDS - at);
-        std::memcpy(vu1Word(at), data, run * 16);
+        // Most runs are a matrix or a header of a few quadwords: copied
+        // here rather than through a call.
+        if (run <= 8) {
+            for (size_t i = 0; i < run; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(vu1Word(at + static_cast<uint32_t>(i))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)));
+        } else {
+            std::memcpy(vu1Word(at), data, run * 16);
+        }
         data += run * 16;
         count -= run;
         at = 0;

@@ -16,6 +16,8 @@
 // vertex count. Each vertex becomes ST, RGBAQ and XYZF2 in its three
 // quadwords, the strip's tag gets its loop count, and the buffer is kicked
 // from B. Triangles that cross the outer clip cube are clipped (Vu1Clip.h).
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <utility>
 
@@ -45,9 +47,17 @@ void DrawStrip(uint32_t buffer, bool first)
     const Vu1Matrix screen = vu1ReadMatrix(kScreen);
     const Vu1Matrix member = vu1ReadMatrix(half + 1);
     const float* light = vu1Float(half);
-    float scale[3];
+    // Red, green and blue scaled by the member's light; alpha's lane gives 0
+    // and takes 128 in its place.
+    float scale[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int c = 0; c < 3; ++c)
         scale[c] = (128.0f + 2.0f * light[c]) / 128.0f;
+    const __m128 scales = _mm_loadu_ps(scale);
+    const __m128 alpha = _mm_setr_ps(0.0f, 0.0f, 0.0f, 128.0f);
+    const __m128i channel = _mm_set1_epi32(0xFF);
+    const __m128 unit = _mm_set1_ps(0.02f);
+    const __m128 one = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
 
     uint32_t* tag = vu1Word(base + 3);
     tag[0] = (tag[0] & ~0x7FFFu) | 0x8000u | count;
@@ -58,23 +68,19 @@ void DrawStrip(uint32_t buffer, bool first)
         uint32_t* out = vu1Word(base + 6 + 3 * i);
         const uint32_t index = stq[3] & 0x7FFFu;
         const bool noDrawing = (stq[3] & VU1_NO_DRAWING) != 0;
-        const uint32_t* p = vu1Word(half + 5 + index);
-        const float local[4] = {0.02f * static_cast<float>(static_cast<int32_t>(p[0])),
-                                0.02f * static_cast<float>(static_cast<int32_t>(p[1])),
-                                0.02f * static_cast<float>(static_cast<int32_t>(p[2])), 1.0f};
-        float world[4];
-        vu1Transform(world, local, member);
+        // The position's three integers in metres, w 1.
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vu1Word(half + 5 + index)));
+        const __m128 local = _mm_or_ps(_mm_and_ps(_mm_mul_ps(_mm_cvtepi32_ps(p), unit), keepThree), one);
+        const __m128 world = vu1TransformLanes(local, member);
         Vu1ClipVertex& vertex = clipper.Next();
         float* v = vertex.attr;
-        vu1Transform(v + VU1_SCREEN_X, world, screen);
-        vu1Transform(vertex.clip, world, clipMatrix);
-        v[VU1_S] = vu1BitsFloat(stq[0]);
-        v[VU1_T] = vu1BitsFloat(stq[1]);
-        v[VU1_Q] = vu1BitsFloat(stq[2]);
-        v[VU1_RED] = static_cast<float>(rgb[0] & 0xFFu) * scale[0];
-        v[VU1_GREEN] = static_cast<float>(rgb[1] & 0xFFu) * scale[1];
-        v[VU1_BLUE] = static_cast<float>(rgb[2] & 0xFFu) * scale[2];
-        v[VU1_ALPHA] = 128.0f;
+        _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(world, screen));
+        _mm_storeu_ps(vertex.clip, vu1TransformLanes(world, clipMatrix));
+        // S, T and Q as they are; the fourth word is overwritten by red.
+        _mm_storeu_ps(v + VU1_S, _mm_loadu_ps(reinterpret_cast<const float*>(stq)));
+        const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb)), channel);
+        const __m128 lit = _mm_mul_ps(_mm_cvtepi32_ps(bytes), scales);
+        _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(lit, keepThree), alpha));
         const bool draws = clipper.Close(noDrawing);
         vu1WriteVertex(stq, rgb, out, v, draws, false, Vu1Depth::Fog24);
     }

@@ -309,6 +309,25 @@ __m128 Broadcast(__m128 v)
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
 }
 
+// ClipAndTexture a vector at a time, from the screen position in hand. Each
+// lane does the scalar code's operations: x and y less 2048 w, then divided
+// by 2048; z doubled, divided by the depth range, less w; w divided by 1
+// and less 0, which leave it as it is. S and T are divided by 4096 and Q is
+// 1; the fourth word written (red's) is the light's to write after.
+void ClipAndTextureLanes(Vu1ClipVertex& vertex, __m128 screen, const uint32_t* uv)
+{
+    const __m128 w = Broadcast<3>(screen);
+    const __m128 offset = _mm_and_ps(_mm_mul_ps(_mm_set1_ps(2048.0f), w),
+                                     _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+    const __m128 doubled = _mm_mul_ps(_mm_setr_ps(1.0f, 1.0f, 2.0f, 1.0f), screen);
+    const __m128 divided = _mm_div_ps(_mm_sub_ps(doubled, offset), _mm_setr_ps(2048.0f, 2048.0f, kDepthRange, 1.0f));
+    const __m128 behind = _mm_and_ps(w, _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0)));
+    _mm_storeu_ps(vertex.clip, _mm_sub_ps(divided, behind));
+    const __m128 st = _mm_div_ps(_mm_cvtepi32_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv))),
+                                 _mm_set1_ps(4096.0f));
+    _mm_storeu_ps(vertex.attr + VU1_S, _mm_movelh_ps(st, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f)));
+}
+
 void PrepareVectors(StripState& state)
 {
     float ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -396,7 +415,7 @@ void Shade(Vu1ClipVertex& vertex, uint32_t base, uint32_t n, uint32_t i, uint32_
     float* v = vertex.attr;
     const __m128 screen = vu1TransformLanes(world, state.screen);
     _mm_storeu_ps(v + VU1_SCREEN_X, screen);
-    ClipAndTexture(vertex, uv);
+    ClipAndTextureLanes(vertex, screen, uv);
 
     // Lane l: the normal's dot product with light l.
     __m128 facing = _mm_mul_ps(Broadcast<0>(normal), state.lightColumns[0]);

@@ -95,7 +95,9 @@ __m128 WorldNormal(__m128 n, const Rows& object)
     return out;
 }
 
-void RunRigid(Lighting lighting)
+// One loop per lighting, so that no vertex asks which it is.
+template <Lighting lighting>
+void RunRigid()
 {
     const uint32_t top = vu1Top();
     const Rows clip = LoadRows(top + kClip);
@@ -129,24 +131,22 @@ void RunRigid(Lighting lighting)
         const __m128 world = Transform(local, object);
         _mm_storeu_ps(v + VU1_SCREEN_X, Transform(world, screen));
         _mm_storeu_ps(vertex.clip, Transform(world, clip));
-        const uint32_t u = stq[0], w = stq[2], a = stq[3];
-        const uint32_t t = stq[1];
-        // The low bytes of s, t and q carry red, green and blue.
-        const __m128 base = _mm_setr_ps(static_cast<float>(u & 0xFFu), static_cast<float>(t & 0xFFu),
-                                        static_cast<float>(w & 0xFFu), 0.0f);
-        v[VU1_S] = vu1BitsFloat(u);
-        v[VU1_T] = vu1BitsFloat(t);
-        v[VU1_Q] = vu1BitsFloat(w);
-        const float alpha = static_cast<float>(a & 0xFFu);
+        // The low bytes of s, t and q carry red, green and blue; q's lane
+        // gives 0. S, T and Q go in as they are (the fourth word written is
+        // red's, stored below).
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stq));
+        const __m128 base = _mm_cvtepi32_ps(_mm_and_si128(words, _mm_setr_epi32(0xFF, 0xFF, 0xFF, 0)));
+        _mm_storeu_ps(v + VU1_S, _mm_castsi128_ps(words));
+        const float alpha = static_cast<float>(stq[3] & 0xFFu);
         const __m128 slotFloats = _mm_loadu_ps(reinterpret_cast<const float*>(slot));
         __m128 rgb;
-        if (lighting == Lighting::Unlit) {
+        if constexpr (lighting == Lighting::Unlit) {
             rgb = base;
-        } else if (lighting == Lighting::Ambient) {
+        } else if constexpr (lighting == Lighting::Ambient) {
             rgb = _mm_mul_ps(slotFloats, ambMul);
         } else {
             const __m128 n = WorldNormal(slotFloats, object);
-            if (lighting == Lighting::Directional) {
+            if constexpr (lighting == Lighting::Directional) {
                 // Lane l: the normal's dot product with light l.
                 __m128 d = _mm_mul_ps(Broadcast<0>(n), lights.r[0]);
                 d = _mm_add_ps(d, _mm_mul_ps(Broadcast<1>(n), lights.r[1]));
@@ -187,7 +187,7 @@ void RunRigid(Lighting lighting)
 
 } // namespace
 
-void vu1Solid(uint32_t) { RunRigid(Lighting::Unlit); }
-void vu1SolidAmbient(uint32_t) { RunRigid(Lighting::Ambient); }
-void vu1SolidLit(uint32_t) { RunRigid(Lighting::Directional); }
-void vu1SolidEnvironment(uint32_t) { RunRigid(Lighting::Environment); }
+void vu1Solid(uint32_t) { RunRigid<Lighting::Unlit>(); }
+void vu1SolidAmbient(uint32_t) { RunRigid<Lighting::Ambient>(); }
+void vu1SolidLit(uint32_t) { RunRigid<Lighting::Directional>(); }
+void vu1SolidEnvironment(uint32_t) { RunRigid<Lighting::Environment>(); }

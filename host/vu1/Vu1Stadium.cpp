@@ -18,6 +18,8 @@
 // clips a triangle that crosses the cube (Vu1Clip.h) and draws the part
 // inside as extra triangles after the strip, a list modelled on the
 // split-triangle tag; the fast one drops it. The GS's scissor does the rest.
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "host/vu1/Vu1Vertex.h"
@@ -43,31 +45,33 @@ void RunStadium(bool full)
     const Vu1Matrix clipMatrix = vu1ReadMatrix(top + kClip);
     const uint32_t count = vu1Word(top + kStripTag)[0] & 0x7FFFu;
     Vu1StripClipper clipper(vu1Word(top + kSplitTag), full, Vu1Depth::Full32);
+    const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 one = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    const __m128i alphaByte = _mm_setr_epi32(0, 0, 0, 0xFF);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t* stq = vu1Word(top + kFirstVertex + 3 * i);
         uint32_t* rgba = vu1Word(top + kFirstVertex + 3 * i + 1);
         uint32_t* xyz = vu1Word(top + kFirstVertex + 3 * i + 2);
 
-        const float local[4] = {vu1BitsFloat(xyz[0]), vu1BitsFloat(xyz[1]), vu1BitsFloat(xyz[2]), 1.0f};
+        // X, Y and Z as they are, w 1.
+        const __m128 local = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(reinterpret_cast<const float*>(xyz)), keepThree), one);
         const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
         Vu1ClipVertex& vertex = clipper.Next();
         float* v = vertex.attr;
         if (full) {
-            float view[4];
-            vu1Transform(view, local, first);
-            vu1Transform(v + VU1_SCREEN_X, view, viewToScreen);
-            vu1Transform(vertex.clip, view, clipMatrix);
+            const __m128 view = vu1TransformLanes(local, first);
+            _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(view, viewToScreen));
+            _mm_storeu_ps(vertex.clip, vu1TransformLanes(view, clipMatrix));
         } else {
-            vu1Transform(v + VU1_SCREEN_X, local, first);
-            vu1Transform(vertex.clip, local, clipMatrix);
+            _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(local, first));
+            _mm_storeu_ps(vertex.clip, vu1TransformLanes(local, clipMatrix));
         }
-        v[VU1_S] = vu1BitsFloat(stq[0]);
-        v[VU1_T] = vu1BitsFloat(stq[1]);
-        v[VU1_Q] = vu1BitsFloat(stq[2]);
-        v[VU1_RED] = vu1BitsFloat(rgba[0]);
-        v[VU1_GREEN] = vu1BitsFloat(rgba[1]);
-        v[VU1_BLUE] = vu1BitsFloat(rgba[2]);
-        v[VU1_ALPHA] = static_cast<float>(rgba[3] & 0xFFu);
+        // S, T and Q as they are (the fourth word is red's, stored next);
+        // red, green and blue as they are and alpha the low byte's value.
+        _mm_storeu_ps(v + VU1_S, _mm_loadu_ps(reinterpret_cast<const float*>(stq)));
+        const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba));
+        const __m128 alpha = _mm_cvtepi32_ps(_mm_and_si128(colour, alphaByte));
+        _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(colour), keepThree), alpha));
         const bool draws = clipper.Close(noDrawing);
         vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
     }

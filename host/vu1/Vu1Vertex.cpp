@@ -2,14 +2,6 @@
 
 #include "host/vu1/Vu1.h"
 
-Vu1Matrix vu1ReadMatrix(uint32_t address)
-{
-    Vu1Matrix out;
-    for (uint32_t r = 0; r < 4; ++r)
-        std::memcpy(out.m[r], vu1Float(address + r), 16);
-    return out;
-}
-
 uint32_t vu1ToFixed4(float value)
 {
     const float scaled = value * 16.0f;

@@ -9,14 +9,22 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/vu1/Vu1.h"
 #include "host/vu1/Vu1Clip.h"
 
 struct Vu1Matrix {
     float m[4][4];
 };
 
-// The four quadwords at `address`, one row each.
-Vu1Matrix vu1ReadMatrix(uint32_t address);
+// The four quadwords at `address`, one row each. Inline: every strip reads
+// its matrices afresh.
+inline Vu1Matrix vu1ReadMatrix(uint32_t address)
+{
+    Vu1Matrix out;
+    for (uint32_t r = 0; r < 4; ++r)
+        std::memcpy(out.m[r], vu1Float(address + r), 16);
+    return out;
+}
 
 // out = in x m (row vector), every column at once: each lane adds its four
 // products first row first, in[0] x m[0][c] + ... + in[3] x m[3][c], so the

@@ -2,6 +2,8 @@
 // hand, run at its entries, and the GIF packet it kicks read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "host/vu1/Vu1.h"
@@ -132,6 +134,116 @@ TEST_F(CrowdProgram, LaterStripsKeepTheMembersHalf)
     const size_t kicks = gifCalls().size();
     ASSERT_TRUE(vu1Run(0x10, 0, 3));
     EXPECT_EQ(gifCalls().size(), kicks);
+}
+
+// The program's vertex, written out one float at a time: position integers
+// to metres, through the member's matrix, then to the screen and the clip
+// cube, S, T and Q as they came, each colour byte scaled by the light.
+void PlainStrip(uint32_t buffer, bool first)
+{
+    uint32_t* halves = vu1Word(9);
+    if (first)
+        std::swap(halves[0], halves[1]);
+    const uint32_t half = halves[1];
+    const uint32_t base = vu1Word(8)[buffer];
+    const uint32_t count = vu1Itop() & 0x3FFu;
+    const Vu1Matrix clipMatrix = vu1ReadMatrix(0), screen = vu1ReadMatrix(4), member = vu1ReadMatrix(half + 1);
+    const float* light = vu1Float(half);
+    float scale[3];
+    for (int c = 0; c < 3; ++c)
+        scale[c] = (128.0f + 2.0f * light[c]) / 128.0f;
+    uint32_t* tag = vu1Word(base + 3);
+    tag[0] = (tag[0] & ~0x7FFFu) | 0x8000u | count;
+    Vu1StripClipper clipper(tag, true, Vu1Depth::Fog24);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t* stq = vu1Word(base + 4 + 3 * i);
+        uint32_t* rgb = vu1Word(base + 5 + 3 * i);
+        const uint32_t* p = vu1Word(half + 5 + (stq[3] & 0x7FFFu));
+        const float local[4] = {0.02f * static_cast<float>(static_cast<int32_t>(p[0])),
+                                0.02f * static_cast<float>(static_cast<int32_t>(p[1])),
+                                0.02f * static_cast<float>(static_cast<int32_t>(p[2])), 1.0f};
+        float world[4];
+        for (int c = 0; c < 4; ++c)
+            world[c] = local[0] * member.m[0][c] + local[1] * member.m[1][c] + local[2] * member.m[2][c] +
+                       local[3] * member.m[3][c];
+        Vu1ClipVertex& vertex = clipper.Next();
+        float* v = vertex.attr;
+        for (int c = 0; c < 4; ++c) {
+            v[VU1_SCREEN_X + c] = world[0] * screen.m[0][c] + world[1] * screen.m[1][c] +
+                                  world[2] * screen.m[2][c] + world[3] * screen.m[3][c];
+            vertex.clip[c] = world[0] * clipMatrix.m[0][c] + world[1] * clipMatrix.m[1][c] +
+                             world[2] * clipMatrix.m[2][c] + world[3] * clipMatrix.m[3][c];
+        }
+        std::memcpy(v + VU1_S, stq, 12);
+        for (int c = 0; c < 3; ++c)
+            v[VU1_RED + c] = static_cast<float>(rgb[c] & 0xFFu) * scale[c];
+        v[VU1_ALPHA] = 128.0f;
+        const bool draws = clipper.Close((stq[3] & VU1_NO_DRAWING) != 0);
+        vu1WriteVertex(stq, rgb, vu1Word(base + 6 + 3 * i), v, draws, false, Vu1Depth::Fog24);
+    }
+    vu1Kick(base);
+    clipper.Kick();
+}
+
+TEST_F(CrowdProgram, EveryStripMatchesThePlainFormulasToTheBit)
+{
+    std::mt19937 random(31);
+    const auto uniform = [&random](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    const auto below = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    constexpr uint32_t kPositions = 20;
+    // The clip cube 50 m round the origin with w growing with depth, so that
+    // members cross its faces and pass behind the eye.
+    const float clip[4][4] = {{0.02f, 0, 0, 0}, {0, 0.02f, 0, 0}, {0, 0, 0.02f, 0.01f}, {0, 0, 0, 1}};
+    SetMatrix(0, clip);
+    int strips = 0, clippedPackets = 0;
+    for (int round = 0; round < 200; ++round) {
+        for (uint32_t half : {kLow, kHigh}) {
+            for (int c = 0; c < 3; ++c)
+                vu1Float(half)[c] = uniform(-64, 64);
+            for (uint32_t r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    vu1Float(half + 1 + r)[c] = r == 3 ? (c == 3 ? 1.0f : uniform(-40, 40)) : uniform(-3, 3);
+            for (uint32_t i = 0; i < kPositions; ++i)
+                for (int c = 0; c < 4; ++c)
+                    vu1Word(half + 5 + i)[c] = static_cast<uint32_t>(static_cast<int32_t>(below(6001)) - 3000);
+        }
+        for (uint32_t r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                vu1Float(4 + r)[c] = uniform(-2, 2) * (r == 3 ? 1000.0f : 100.0f);
+        const int k = static_cast<int>(below(3));
+        const bool first = below(2) == 0;
+        const uint32_t n = 1 + below(60), b = kBuffers[k];
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t* stq = vu1Word(b + 4 + 3 * i);
+            for (int c = 0; c < 3; ++c)
+                stq[c] = below(8) == 0 ? static_cast<uint32_t>(random()) : floatBits(uniform(-2, 2));
+            const uint32_t restart = below(4) == 0 ? VU1_NO_DRAWING : 0u;
+            stq[3] = below(kPositions) | restart | static_cast<uint32_t>(random()) << 16;
+            for (int c = 0; c < 4; ++c)
+                vu1Word(b + 5 + 3 * i)[c] = static_cast<uint32_t>(random());
+        }
+        const uint32_t entry = first ? CrowdVU1DrawFirstEntries[k] : CrowdVU1DrawStripEntries[k];
+
+        const std::vector<uint32_t> before(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
+        gifCalls().clear();
+        ASSERT_TRUE(vu1Run(entry, 0, n));
+        const std::vector<uint32_t> program(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
+        const std::vector<GifCall> programPackets = gifCalls();
+        std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
+        gifCalls().clear();
+        PlainStrip(static_cast<uint32_t>(k), first);
+        for (size_t w = 0; w < program.size(); ++w)
+            ASSERT_EQ(program[w], vu1DataMemory[w]) << "round " << round << ", quadword " << w / 4 << " word " << w % 4;
+        ASSERT_EQ(programPackets.size(), gifCalls().size()) << "round " << round;
+        for (size_t p = 0; p < programPackets.size(); ++p)
+            ASSERT_EQ(programPackets[p].qwords, gifCalls()[p].qwords) << "round " << round << ", packet " << p;
+        ++strips;
+        clippedPackets += static_cast<int>(programPackets.size()) - 1;
+    }
+    // The strips must have reached the clipper, not only the strip's kick.
+    EXPECT_GT(clippedPackets, strips / 4);
 }
 
 } // namespace

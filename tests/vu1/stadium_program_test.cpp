@@ -1,0 +1,136 @@
+// The arena programs against the plain one-float-at-a-time formulas: random
+// matrices and strips, partly off screen and behind the eye, through the
+// full program (view-space matrices, crossing triangles clipped) and the
+// fast one (combined matrices, crossing triangles dropped), must leave every
+// word of data memory and every packet sent the same.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "host/vu1/Vu1.h"
+#include "host/vu1/Vu1Programs.h"
+#include "host/vu1/Vu1Vertex.h"
+#include "tests/dma/dma_support.h"
+
+using namespace dmatest;
+
+namespace {
+
+constexpr uint32_t kTop = 300;
+
+// The program written out: three matrices at TOP, the split-triangle tag at
+// 0x27, the strip's tag at 0x28 and three quadwords a vertex from 0x29.
+void PlainStadium(bool full)
+{
+    const Vu1Matrix first = vu1ReadMatrix(kTop), viewToScreen = vu1ReadMatrix(kTop + 4),
+                    clipMatrix = vu1ReadMatrix(kTop + 8);
+    const auto transform = [](float out[4], const float in[4], const Vu1Matrix& m) {
+        for (int c = 0; c < 4; ++c)
+            out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + in[3] * m.m[3][c];
+    };
+    const uint32_t count = vu1Word(kTop + 0x28)[0] & 0x7FFFu;
+    Vu1StripClipper clipper(vu1Word(kTop + 0x27), full, Vu1Depth::Full32);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t* stq = vu1Word(kTop + 0x29 + 3 * i);
+        uint32_t* rgba = vu1Word(kTop + 0x2A + 3 * i);
+        uint32_t* xyz = vu1Word(kTop + 0x2B + 3 * i);
+        float local[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::memcpy(local, xyz, 12);
+        Vu1ClipVertex& vertex = clipper.Next();
+        float* v = vertex.attr;
+        if (full) {
+            float view[4];
+            transform(view, local, first);
+            transform(v + VU1_SCREEN_X, view, viewToScreen);
+            transform(vertex.clip, view, clipMatrix);
+        } else {
+            transform(v + VU1_SCREEN_X, local, first);
+            transform(vertex.clip, local, clipMatrix);
+        }
+        std::memcpy(v + VU1_S, stq, 12);
+        std::memcpy(v + VU1_RED, rgba, 12);
+        v[VU1_ALPHA] = static_cast<float>(rgba[3] & 0xFFu);
+        const bool draws = clipper.Close((xyz[3] & VU1_NO_DRAWING) != 0);
+        vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
+    }
+    vu1Kick(kTop + 0x28);
+    clipper.Kick();
+}
+
+class StadiumProgram : public RecordingTest {
+protected:
+    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random_); }
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
+
+    // Local to view (or to screen), view to screen, and a clip cube 50 units
+    // round the origin whose w grows with depth.
+    void RandomMatrices()
+    {
+        for (uint32_t r = 0; r < 8; ++r)
+            for (int c = 0; c < 4; ++c)
+                vu1Float(kTop + r)[c] = r % 4 == 3 ? Uniform(-400, 400) : Uniform(-2, 2);
+        const float clip[4][4] = {{0.02f, 0, 0, 0}, {0, 0.02f, 0, 0}, {0, 0, 0.02f, 0.01f}, {0, 0, 0, 1}};
+        for (uint32_t r = 0; r < 4; ++r)
+            std::memcpy(vu1Float(kTop + 8 + r), clip[r], 16);
+    }
+
+    void RandomStrip(uint32_t n)
+    {
+        // Split tag: a PACKED triangle list of ST, RGBAQ, XYZ2; strip tag:
+        // the same registers, a strip of n with its PRIM.
+        const uint32_t split[4] = {0x8000u, 0x30000000u | 3u << 15, 0x512u, 0};
+        const uint32_t strip[4] = {n | 0x8000u, 0x30000000u | 0x4000u | 4u << 15, 0x512u, 0};
+        std::memcpy(vu1Word(kTop + 0x27), split, 16);
+        std::memcpy(vu1Word(kTop + 0x28), strip, 16);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t* stq = vu1Word(kTop + 0x29 + 3 * i);
+            uint32_t* rgba = vu1Word(kTop + 0x2A + 3 * i);
+            uint32_t* xyz = vu1Word(kTop + 0x2B + 3 * i);
+            for (int c = 0; c < 4; ++c) {
+                stq[c] = Below(8) == 0 ? static_cast<uint32_t>(random_()) : floatBits(Uniform(-2, 2));
+                rgba[c] = Below(8) == 0 ? static_cast<uint32_t>(random_()) : floatBits(Uniform(-50, 300));
+                xyz[c] = floatBits(Uniform(-120, 120));
+            }
+            rgba[3] = static_cast<uint32_t>(random_());
+            xyz[3] = static_cast<uint32_t>(random_()) & ~VU1_NO_DRAWING;
+            if (Below(5) == 0)
+                xyz[3] |= VU1_NO_DRAWING;
+        }
+    }
+
+    std::mt19937 random_{53};
+};
+
+TEST_F(StadiumProgram, BothProgramsMatchThePlainFormulasToTheBit)
+{
+    int strips = 0, clippedPackets = 0;
+    for (int round = 0; round < 200; ++round) {
+        const bool full = round % 2 == 0;
+        Vu1ProgramBlock block = vu1MakeProgramBlock(full ? VU1_STADIUM_PROGRAM : VU1_STADIUM_FAST_PROGRAM);
+        ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
+        RandomMatrices();
+        RandomStrip(1 + Below(80));
+
+        const std::vector<uint32_t> before(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
+        gifCalls().clear();
+        ASSERT_TRUE(vu1Run(0, kTop, 0));
+        const std::vector<uint32_t> program(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
+        const std::vector<GifCall> programPackets = gifCalls();
+        std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
+        gifCalls().clear();
+        PlainStadium(full);
+        for (size_t w = 0; w < program.size(); ++w)
+            ASSERT_EQ(program[w], vu1DataMemory[w]) << "round " << round << ", quadword " << w / 4 << " word " << w % 4;
+        ASSERT_EQ(programPackets.size(), gifCalls().size()) << "round " << round;
+        for (size_t p = 0; p < programPackets.size(); ++p)
+            ASSERT_EQ(programPackets[p].qwords, gifCalls()[p].qwords) << "round " << round << ", packet " << p;
+        ++strips;
+        clippedPackets += static_cast<int>(programPackets.size()) - 1;
+    }
+    // The full program's strips must have reached the clipper.
+    EXPECT_GT(clippedPackets, strips / 8);
+}
+
+} // namespace
