@@ -2040,6 +2040,13 @@ struct Drawer {
             return;
         }
 #endif
+        runGeneral(y, x0, x1);
+    }
+
+    // Out of line: its span start's frame would otherwise be set up for
+    // every span of the fast loops too.
+    __attribute__((noinline)) void runGeneral(int y, int x0, int x1)
+    {
         span(*d, y, x0, x1, reference ? evaluate(planes, x0, y, needs) : gEvaluate(planes, x0, y, needs), steps);
     }
 };
