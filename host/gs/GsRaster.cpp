@@ -1236,12 +1236,13 @@ inline __m128i ditherPair(const PixelModes& m, __m128i c, __m128i dm)
     return m.colclamp ? c : _mm_and_si128(c, _mm_set1_epi16(0xFF));
 }
 
-// Two pixels (RGBA 16-bit lanes): vertex colour cf, texel ct, frame cd.
-// With DITHER (16-bit frames) dm, the pixels' dither offsets in the colour
+// Two pixels (RGBA 16-bit lanes): vertex colour cf, texel ct, frame cd,
+// shaded as the modes md say with the blend operands of f. With DITHER (16-bit frames) dm, the pixels' dither offsets in the colour
 // lanes, is added after blending and before the clamp or the wrap, as the
 // general loop does.
 template <bool DITHER>
-__attribute__((always_inline)) inline __m128i shadePair(const PixelModes& md, const FastColour& f, __m128i cf, __m128i ct, __m128i cd, __m128i dm)
+__attribute__((always_inline)) inline __m128i shadePair(const PixelModes& md, const FastColour& f, __m128i cf, __m128i ct,
+                                                       __m128i cd, __m128i dm)
 {
     const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     const __m128i c255 = _mm_set1_epi16(255);
@@ -2055,6 +2056,13 @@ struct Drawer {
             return;
         }
 #endif
+        runGeneral(y, x0, x1);
+    }
+
+    // Out of line: its span start's frame would otherwise be set up for
+    // every span of the fast loops too.
+    __attribute__((noinline)) void runGeneral(int y, int x0, int x1)
+    {
         span(*d, y, x0, x1, reference ? evaluate(planes, x0, y, needs) : gEvaluate(planes, x0, y, needs), steps);
     }
 };
@@ -2182,7 +2190,7 @@ void drawTriangleReference(Drawer& dr, const Vtx& v0, const Vtx& v1, const Vtx& 
     }
     if (!gouraud)
         flatColour(p, v2);
-    dr.steps = stepsWith<libraryRound>(p, NEED_ALL);
+    dr.setSteps();
 
     const Vtx* s[3] = {&v0, &v1, &v2};
     std::sort(s, s + 3, [](const Vtx* a, const Vtx* b) { return a->y < b->y; });

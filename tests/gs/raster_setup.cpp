@@ -154,6 +154,11 @@ TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
         Writes scene = triangles.scene();
         std::vector<uint8_t> reference = draw(scene, memory, true, true);
         drawn += reference != memory;
+        // The reference set-up feeds the fast loop as well.
+        std::vector<uint8_t> referenceFast = draw(scene, memory, true, false);
+        size_t fastAt = firstDifference(referenceFast, reference);
+        ASSERT_EQ(fastAt, referenceFast.size()) << "scene " << sceneIndex << " (reference set-up, fast loop): byte " << fastAt
+                                                << " differs (word " << fastAt / 4 << ")";
         for (bool general : {true, false})
             for (bool sse : {false, true}) {
                 std::vector<uint8_t> quick = draw(scene, memory, false, general, sse);
