@@ -2605,7 +2605,8 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 
 void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
 {
-    if (!gGenericOnly && gsFillPrimitive(regs, primAttributes, primType, vertices))
+    // Only sprites can be flat fills.
+    if (primType == GS_SPRITE && !gGenericOnly && gsFillPrimitive(regs, primAttributes, primType, vertices))
         return;
     SpanFunction span;
     const DrawState& d = stateFor(regs, primAttributes, &span);
