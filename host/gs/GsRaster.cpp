@@ -781,10 +781,57 @@ SpanSteps quickSteps(const Planes& p, unsigned needs)
     }
     return s;
 }
+
+// stepPair() on four gradients, each lane with its own limit.
+AVX2_FN inline __m128i stepQuad(const double* gx, __m256d limit)
+{
+    __m256d v = _mm256_mul_pd(_mm256_loadu_pd(gx), _mm256_set1_pd(16.0));
+    v = _mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(v, _mm256_sub_pd(_mm256_setzero_pd(), limit)), limit),
+                      _mm256_set1_pd(65536.0));
+    const __m128i i = _mm256_cvttpd_epi32(v);
+    const __m256d frac = _mm256_sub_pd(v, _mm256_cvtepi32_pd(i));
+    const __m256i up = _mm256_castpd_si256(_mm256_cmp_pd(frac, _mm256_set1_pd(0.5), _CMP_GE_OQ));
+    const __m256i down = _mm256_castpd_si256(_mm256_cmp_pd(frac, _mm256_set1_pd(-0.5), _CMP_LE_OQ));
+    const __m256i adjust = _mm256_permutevar8x32_epi32(_mm256_sub_epi32(down, up), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    return _mm_add_epi32(i, _mm256_castsi256_si128(adjust));
+}
+
+// quickSteps() four attributes at a time. A lane whose attribute the state
+// does not use may hold anything (its plane was never made) and is dropped.
+AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
+{
+    SpanSteps s{};
+    const __m128i rgba = stepQuad(p.gx + A_R, _mm256_set1_pd(1024.0));
+    s.r = _mm_cvtsi128_si32(rgba);
+    s.g = _mm_extract_epi32(rgba, 1);
+    s.b = _mm_extract_epi32(rgba, 2);
+    s.a = _mm_extract_epi32(rgba, 3);
+    if (needs & NEED_FOG)
+        s.f = stepFixed<roundHalfAway>(p.gx[A_F] * 16.0, 1024.0);
+    if (needs & NEED_Z) {
+        double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
+        s.z = roundHalfAway(dz * 65536.0);
+    }
+    if (needs & NEED_STQ) {
+        const __m128 stq = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_loadu_pd(p.gx + A_S), _mm256_set1_pd(16.0)));
+        s.s = _mm_cvtss_f32(stq);
+        s.t = _mm_cvtss_f32(_mm_shuffle_ps(stq, stq, 1));
+        s.q = _mm_cvtss_f32(_mm_shuffle_ps(stq, stq, 2));
+    }
+    if (needs & NEED_UV) {
+        const __m128i quv = stepQuad(p.gx + A_Q, _mm256_set1_pd(32767.0));
+        s.u = _mm_extract_epi32(quv, 1);
+        s.v = _mm_extract_epi32(quv, 2);
+    }
+    return s;
+}
+
+SpanSteps (*gQuickSteps)(const Planes&, unsigned) = gEvaluateHasAvx2 ? quickStepsAvx2 : quickSteps;
 #else
 SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs) { return evaluate(p, px, py, needs); }
 SpanValues (*gEvaluate)(const Planes&, int, int, unsigned) = evaluateQuick;
 SpanSteps quickSteps(const Planes& p, unsigned needs) { return stepsWith<roundHalfAway>(p, needs); }
+SpanSteps (*gQuickSteps)(const Planes&, unsigned) = quickSteps;
 #endif
 
 // Fixed-point interpolants step with wrapping arithmetic: absurd gradients
@@ -2028,7 +2075,7 @@ struct Drawer {
     // library, the quick set-up without (the same values).
     void setSteps()
     {
-        steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : quickSteps(planes, needs);
+        steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : gQuickSteps(planes, needs);
 #if defined(__SSE2__)
         if (fastSpan)
             lanes = spanLanes(steps);
@@ -2725,7 +2772,8 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 
 void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
 {
-    if (!gGenericOnly && gsFillPrimitive(regs, primAttributes, primType, vertices))
+    // Only sprites can be flat fills.
+    if (primType == GS_SPRITE && !gGenericOnly && gsFillPrimitive(regs, primAttributes, primType, vertices))
         return;
     SpanFunction span;
     const DrawState& d = stateFor(regs, primAttributes, &span);
@@ -2828,6 +2876,7 @@ void gsRasterForceSse(bool on)
     gsBandsFlush();
     gEvaluate = on || !gEvaluateHasAvx2 ? evaluateQuick : evaluateAvx2;
     gPlanesAvx2 = !on && gEvaluateHasAvx2;
+    gQuickSteps = on || !gEvaluateHasAvx2 ? quickSteps : quickStepsAvx2;
 #else
     (void)on;
 #endif
