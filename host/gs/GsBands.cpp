@@ -41,7 +41,8 @@ constexpr int kSpins = 2000;
 // The kicking thread writes this many slots ahead of itself into its cache,
 // so that taking back lines the drawing threads have read does not stall it.
 constexpr uint64_t kPrefetchAhead = 16;
-constexpr int kMaxBuffers = 8, kMaxTextures = 8;
+// A frame of players reads a few tens of textures between two waits.
+constexpr int kMaxBuffers = 8, kMaxTextures = 64;
 constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
 
 // Asks for a line in this core's cache, owned for writing, ahead of the
