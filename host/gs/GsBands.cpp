@@ -238,6 +238,8 @@ struct Pool {
 
     uint64_t written = 0;        // commands queued so far
     uint64_t drained = 0;        // commands known drawn
+    uint64_t binned = 0;         // commands put in their stripes' queues
+    bool shared = false;         // the batch has been handed to the drawing threads
     uint64_t binWritten[kStripes] = {};
     int dirtyLo = kStripes, dirtyHi = -1;   // stripes queued to since the last publication
     int usedLo = kStripes, usedHi = -1;     // and since the last drain
@@ -256,6 +258,7 @@ struct Pool {
 };
 
 std::unique_ptr<Pool> gPool;
+uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
 
 // Draws a command's part in stripe s.
 void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
@@ -347,8 +350,27 @@ void workerMain(Pool* pool, int worker)
     }
 }
 
+// Puts the commands queued since the last call in their stripes' queues:
+// once per command, so that each thread reads only those of the stripes it
+// draws.
+void bin(Pool& p)
+{
+    for (; p.binned != p.written; ++p.binned) {
+        uint64_t slot = p.binned % kCommands;
+        const Command& c = p.commands[slot];
+        int first = c.rowLo >> c.stripeShift, last = c.rowHi >> c.stripeShift;
+        for (int s = first; s <= last; ++s)
+            p.bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
+        p.dirtyLo = std::min(p.dirtyLo, first);
+        p.dirtyHi = std::max(p.dirtyHi, last);
+        p.usedLo = std::min(p.usedLo, first);
+        p.usedHi = std::max(p.usedHi, last);
+    }
+}
+
 void publish(Pool& p)
 {
+    bin(p);
     if (p.dirtyHi < 0)
         return;
     if (p.dirtyHi >= p.stripeLimit.load(std::memory_order_relaxed))
@@ -372,20 +394,31 @@ bool allDone(Pool& p)
     return true;
 }
 
-// Waits for everything queued.
+// Waits for everything queued. A batch not yet handed over is drawn here, in
+// kick order and whole, as one thread draws it: waking the drawing threads
+// and waiting for them costs more than they would save on it.
 void drain(Pool& p)
 {
     if (p.drained == p.written)
         return;
-    publish(p);
-    for (int i = 0; i < kSpins && !allDone(p); ++i)
-        spinPause();
-    if (!allDone(p)) {
-        std::unique_lock<std::mutex> lock(p.mutex);
-        p.kickerWaiting.store(true);
-        p.wakeKicker.wait(lock, [&] { return allDone(p); });
-        p.kickerWaiting.store(false);
+    if (!p.shared) {
+        for (uint64_t i = p.drained; i != p.written; ++i) {
+            const Command& c = p.commands[i % kCommands];
+            gsDrawPrimitive(p.snapshots[c.snapshot % kSnapshots], c.prim, c.type, c.vertices);
+        }
+        p.binned = p.written;
+    } else {
+        publish(p);
+        for (int i = 0; i < kSpins && !allDone(p); ++i)
+            spinPause();
+        if (!allDone(p)) {
+            std::unique_lock<std::mutex> lock(p.mutex);
+            p.kickerWaiting.store(true);
+            p.wakeKicker.wait(lock, [&] { return allDone(p); });
+            p.kickerWaiting.store(false);
+        }
     }
+    p.shared = false;
     p.drained = p.written;
     p.usedLo = kStripes;
     p.usedHi = -1;
@@ -594,16 +627,11 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     c.rowLo = rowLo;
     c.rowHi = rowHi;
     c.stripeShift = p.stripeShift;
-    // Binned once here, so that each thread reads only the commands of the
-    // stripes it draws.
-    int first = rowLo >> p.stripeShift, last = rowHi >> p.stripeShift;
-    for (int s = first; s <= last; ++s)
-        p.bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
-    p.dirtyLo = std::min(p.dirtyLo, first);
-    p.dirtyHi = std::max(p.dirtyHi, last);
-    p.usedLo = std::min(p.usedLo, first);
-    p.usedHi = std::max(p.usedHi, last);
     ++p.written;
-    if (p.written % kPublishEvery == 0)
+    if (p.shared ? p.written % kPublishEvery == 0 : p.written - p.drained >= gSharedBatch) {
+        p.shared = true;
         publish(p);
+    }
 }
+
+void gsBandsSetSharedBatch(int primitives) { gSharedBatch = static_cast<uint64_t>(std::max(primitives, 1)); }

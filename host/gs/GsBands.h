@@ -42,3 +42,9 @@ void gsBandsStateChanged();
 
 // Returns once everything queued has been drawn.
 void gsBandsFlush();
+
+// A batch (the primitives queued between two waits) is handed to the
+// drawing threads once it holds this many primitives; a smaller one is drawn
+// on the kicking thread when it is waited for. 1 hands over every primitive.
+constexpr int GS_BANDS_SHARED_BATCH = 256;
+void gsBandsSetSharedBatch(int primitives);
