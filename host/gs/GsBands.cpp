@@ -24,7 +24,7 @@ inline uint32_t field(uint64_t value, int lo, int count)
 // every buffer is a 32-bit one, 64 once a 16-bit one (pages 64 rows high)
 // joins. The finer stripes give more threads something to draw when the
 // primitives come a few rows of the screen at a time.
-constexpr int kFineStripeShift = 5, kCoarseStripeShift = 6;
+constexpr int kFineStripeShift = 5;
 constexpr int kStripes = 2048 >> kFineStripeShift;
 // Queue sizes: a model-heavy frame kicks a few tens of thousands of
 // primitives and changes state a few hundred times; the queue drains when
