@@ -15,7 +15,10 @@
 // ("t:" and its name), so that the frame's time can be laid at the door of
 // the match logic, physics, animation, the display-list build or the
 // drawing. The second run sends
-// the GS nothing, so that the difference is what the rasteriser costs.
+// the GS nothing, so that the difference is what the rasteriser costs. The
+// threaded runs draw the GS's screen bands on 2 and 4 more threads, the game
+// staying on its one core; a frame's drawing may still go on while the next
+// frame's tasks run, as far as the GS lets it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -139,10 +142,28 @@ void DiscardGif(const void*, int, int) {}
     return RunTimedFrame(blank, processor);
 }
 
+// The cores the process may use, as it started.
+const cpu_set_t& StartingCores()
+{
+    static const cpu_set_t cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            CPU_SET(sched_getcpu(), &set);
+        return set;
+    }();
+    return cores;
+}
+
 // `raster` false: the GS is sent nothing while measured; `rasterWarmUp`
 // false: nor on the way into the match (quicker to start under a counter).
-void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true)
+// `threads`: the GS's drawing threads.
+void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, int threads = 1)
 {
+    // A thread starts with its starter's cores: the drawing threads start
+    // before this one is held to its core, on all of the process's.
+    pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
+    gsSetDrawingThreads(threads);
     HoldToOneCore();
     // Started once; the second run goes on in the first one's match.
     static cMatchDriver* driver = nullptr;
@@ -150,7 +171,6 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true)
         state.SkipWithError("the program did not reach its menus on the test disc");
         return;
     }
-    gsSetDrawingThreads(1);
     if (driver == nullptr)
         driver = new cMatchDriver();
     const GifSink previous = raster ? nullptr : gifPathSetSink(DiscardGif);
@@ -160,6 +180,7 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true)
     if (!driver->InMatch() && !EnterMatch(*driver)) {
         if (!raster)
             gifPathSetSink(previous);
+        gsSetDrawingThreads(1);
         state.SkipWithError("the match did not reach live play");
         return;
     }
@@ -195,6 +216,8 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true)
     }
     if (!raster)
         gifPathSetSink(previous);
+    // What the frame drew is in memory before the next run goes on in it.
+    gsSetDrawingThreads(1);
     state.counters["median_us"] = Median(frames);
     state.counters["p90_us"] = Percentile(frames, 0.9);
     state.counters["worst_us"] = Percentile(frames, 1.0);
@@ -214,6 +237,8 @@ void BM_MatchFrameNoRaster(benchmark::State& state) { MatchFrame(state, false); 
 
 BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_MatchFrameNoRaster)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+void BM_MatchFrameThreads(benchmark::State& state) { MatchFrame(state, true, true, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_MatchFrameThreads)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 // For instruction counts: nothing drawn from the start, fewer frames.
 void BM_MatchFrameNoRasterAtAll(benchmark::State& state) { MatchFrame(state, false, false); }
 BENCHMARK(BM_MatchFrameNoRasterAtAll)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -19,22 +19,42 @@ inline uint32_t field(uint64_t value, int lo, int count)
     return static_cast<uint32_t>((value >> lo) & ((uint64_t{1} << count) - 1));
 }
 
-// 64 rows: a whole number of pages of every frame and depth format (32-bit
-// pages are 32 rows high, 16-bit ones 64), so two stripes of one buffer
-// never share a page.
-constexpr int kStripeShift = 6;
-constexpr int kStripeRows = 1 << kStripeShift;
-constexpr int kStripes = 2048 / kStripeRows;
+// A stripe is a whole number of pages of every frame and depth buffer drawn
+// with it, so two stripes of one buffer never share a page: 32 rows while
+// every buffer is a 32-bit one, 64 once a 16-bit one (pages 64 rows high)
+// joins. The finer stripes give more threads something to draw when the
+// primitives come a few rows of the screen at a time.
+constexpr int kFineStripeShift = 5;
+constexpr int kStripes = 2048 >> kFineStripeShift;
 // Queue sizes: a model-heavy frame kicks a few tens of thousands of
 // primitives and changes state a few hundred times; the queue drains when
 // either ring comes round.
 constexpr uint64_t kCommands = 16384;
 constexpr uint64_t kSnapshots = 512;
+static_assert(kCommands <= 65536, "stripes name commands by 16-bit slots");
 // Workers are told about new primitives in groups, not one at a time.
 constexpr uint64_t kPublishEvery = 32;
-constexpr int kSpins = 4000;
-constexpr int kMaxBuffers = 8, kMaxTextures = 8;
+// How long an idle thread polls before it sleeps: long enough to bridge the
+// gap between two groups of one model, short enough that an idle worker
+// gives its core back to the kicking thread soon after a frame's drawing.
+constexpr int kSpins = 2000;
+// The kicking thread writes this many slots ahead of itself into its cache,
+// so that taking back lines the drawing threads have read does not stall it.
+constexpr uint64_t kPrefetchAhead = 16;
+// A frame of players reads a few tens of textures between two waits.
+constexpr int kMaxBuffers = 8, kMaxTextures = 64;
 constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
+
+// Asks for a line in this core's cache, owned for writing, ahead of the
+// write. A hint only: processors without it take it as a no-op.
+inline void prefetchForWrite(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
 
 inline void spinPause()
 {
@@ -43,12 +63,13 @@ inline void spinPause()
 #endif
 }
 
-struct Command {
+struct alignas(64) Command {
     GsVertex vertices[3];
     uint64_t prim;
     uint64_t snapshot;
     int type;
     int rowLo, rowHi;   // the rows it can draw, inside its scissor
+    int stripeShift;    // its batch's
 };
 
 struct Range {
@@ -62,18 +83,20 @@ struct Buffer {
     uint64_t base;
     uint64_t rowBytes;      // one row of pages (FBW pages)
     int pageShift;          // log2 of the page height in rows
+    int stripeShift;        // log2 of the stripe height in rows
     int stripeLo, stripeHi;
 
     Range stripe(int s) const
     {
-        uint64_t first = static_cast<uint64_t>((s * kStripeRows) >> pageShift);
-        uint64_t last = static_cast<uint64_t>((s * kStripeRows + kStripeRows - 1) >> pageShift);
+        int rows = 1 << stripeShift;
+        uint64_t first = static_cast<uint64_t>((s * rows) >> pageShift);
+        uint64_t last = static_cast<uint64_t>((s * rows + rows - 1) >> pageShift);
         return {base + first * rowBytes, base + (last + 1) * rowBytes};
     }
     Range extent() const { return {stripe(stripeLo).begin, stripe(stripeHi).end}; }
     bool sameLayout(const Buffer& o) const
     {
-        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift;
+        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift && stripeShift == o.stripeShift;
     }
 };
 
@@ -94,6 +117,7 @@ bool crossStripes(const Buffer& a, const Buffer& b)
 // What primitives drawn with one state touch.
 struct Footprint {
     bool bandable = true;   // its buffers keep to their rows
+    int stripeShift = kFineStripeShift;   // the finest stripes its buffers allow
     int buffers = 0;
     Buffer buffer[2];       // frame, depth
     bool textured = false;
@@ -102,7 +126,8 @@ struct Footprint {
 
 constexpr uint64_t kMemoryBytes = GS_LOCAL_MEMORY_BYTES;
 
-Footprint footprintOf(const GsRegs& regs, uint64_t prim)
+// With stripes of 1 << stripeShift rows.
+Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
 {
     Footprint f;
     int ctx = (prim & kCtxt) ? 1 : 0;
@@ -123,8 +148,10 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim)
         b.base = uint64_t{pageField} * GS_PAGE_BYTES;
         b.rowBytes = uint64_t{fbw} * GS_PAGE_BYTES;
         b.pageShift = bits == 16 ? 6 : 5;
-        b.stripeLo = scy0 >> kStripeShift;
-        b.stripeHi = scy1 >> kStripeShift;
+        b.stripeShift = stripeShift;
+        b.stripeLo = scy0 >> stripeShift;
+        b.stripeHi = scy1 >> stripeShift;
+        f.stripeShift = std::max(f.stripeShift, b.pageShift);
         if (b.extent().end > kMemoryBytes)
             f.bandable = false;
     };
@@ -179,9 +206,14 @@ bool bandableAlone(const Footprint& f)
     return true;
 }
 
-struct alignas(64) WorkerSlot {
-    std::atomic<uint64_t> done{0};
-    std::thread thread;
+// One stripe's queue: the commands that reach it, in kick order, as slots of
+// the command ring. Whoever holds `busy` draws it, so the stripe's memory is
+// touched by one thread at a time and always in kick order; the next holder
+// sees the last one's pixels through busy's release and acquire.
+struct alignas(64) Stripe {
+    std::atomic<uint64_t> published{0};   // entries the drawing threads may draw
+    alignas(64) std::atomic<uint64_t> done{0};
+    std::atomic<bool> busy{false};
 };
 
 // The queue and the drawing threads. The fields after the condition
@@ -190,9 +222,14 @@ struct Pool {
     int threads = 0;
     std::unique_ptr<Command[]> commands{new Command[kCommands]};
     std::unique_ptr<GsRegs[]> snapshots{new GsRegs[kSnapshots]};
-    std::unique_ptr<WorkerSlot[]> workers;
+    // kStripes rings of kCommands entries: a stripe never holds more than the
+    // command ring, which drains whenever it comes round.
+    std::unique_ptr<uint16_t[]> bins{new uint16_t[kStripes * kCommands]};
+    std::unique_ptr<Stripe[]> stripes{new Stripe[kStripes]};
+    std::vector<std::thread> workers;
 
-    std::atomic<uint64_t> published{0};
+    std::atomic<int> stripeLimit{0};      // stripes ever queued to: the ones to look at
+    std::atomic<uint64_t> generation{0};  // publications so far
     std::atomic<bool> stop{false};
     std::atomic<int> sleepers{0};
     std::atomic<bool> kickerWaiting{false};
@@ -201,6 +238,11 @@ struct Pool {
 
     uint64_t written = 0;        // commands queued so far
     uint64_t drained = 0;        // commands known drawn
+    uint64_t binned = 0;         // commands put in their stripes' queues
+    bool shared = false;         // the batch has been handed to the drawing threads
+    uint64_t binWritten[kStripes] = {};
+    int dirtyLo = kStripes, dirtyHi = -1;   // stripes queued to since the last publication
+    int usedLo = kStripes, usedHi = -1;     // and since the last drain
     uint64_t snapshotCount = 0;  // snapshots taken so far
     bool stateChanged = true;
     uint64_t epoch = 0;          // drains so far
@@ -212,67 +254,132 @@ struct Pool {
     // The admission of the current state.
     uint64_t admittedKey = ~0ull, admittedSnapshot = ~0ull, admittedEpoch = ~0ull;
     bool alone = false;
+    int stripeShift = kFineStripeShift;   // the batch's stripes
 };
 
 std::unique_ptr<Pool> gPool;
+uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
 
-void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int worker, int threads)
+// Draws a command's part in stripe s.
+void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
 {
     int ctx = (c.prim & kCtxt) ? 1 : 0;
     uint64_t scissor = snapshot.r[GS_SCISSOR_1 + ctx];
-    int first = c.rowLo >> kStripeShift, last = c.rowHi >> kStripeShift;
-    int s = first + ((worker - first % threads) + threads) % threads;
-    for (; s <= last; s += threads) {
-        int y0 = std::max(c.rowLo, s * kStripeRows), y1 = std::min(c.rowHi, s * kStripeRows + kStripeRows - 1);
-        mine.r[GS_SCISSOR_1 + ctx] = (scissor & 0x07FF07FFull) | uint64_t(y0) << 32 | uint64_t(y1) << 48;
-        gsDrawPrimitive(mine, c.prim, c.type, c.vertices);
-    }
+    int rows = 1 << c.stripeShift;
+    int y0 = std::max(c.rowLo, s * rows), y1 = std::min(c.rowHi, s * rows + rows - 1);
+    mine.r[GS_SCISSOR_1 + ctx] = (scissor & 0x07FF07FFull) | uint64_t(y0) << 32 | uint64_t(y1) << 48;
+    gsDrawPrimitive(mine, c.prim, c.type, c.vertices);
     mine.r[GS_SCISSOR_1 + ctx] = scissor;
+}
+
+// Draws what is published of stripe s unless another thread holds it or it
+// has nothing waiting; true when it drew.
+bool drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot)
+{
+    Stripe& st = p.stripes[s];
+    if (st.done.load(std::memory_order_relaxed) == st.published.load(std::memory_order_relaxed))
+        return false;
+    if (st.busy.load(std::memory_order_relaxed) || st.busy.exchange(true, std::memory_order_acquire))
+        return false;
+    uint64_t next = st.done.load(std::memory_order_relaxed);
+    uint64_t available = st.published.load(std::memory_order_acquire);
+    const uint16_t* bin = &p.bins[static_cast<size_t>(s) * kCommands];
+    for (; next != available; ++next) {
+        const Command& c = p.commands[bin[next % kCommands]];
+        const GsRegs& snapshot = p.snapshots[c.snapshot % kSnapshots];
+        if (c.snapshot != mineSnapshot) {
+            mine = snapshot;
+            mineSnapshot = c.snapshot;
+        }
+        drawCommand(c, snapshot, mine, s);
+    }
+    // Ordered against the kicking thread's kickerWaiting: it must see either
+    // this or that it has to be woken.
+    st.done.store(next);
+    st.busy.store(false, std::memory_order_release);
+    return true;
+}
+
+// One pass over the stripes: a worker's own ones (s mod threads) first, so
+// that a stripe's memory mostly stays in one cache, then any other that
+// waits, so that a thread whose stripes are empty takes on another's.
+bool drawPending(Pool& p, int worker, GsRegs& mine, uint64_t& mineSnapshot)
+{
+    int limit = p.stripeLimit.load(std::memory_order_acquire);
+    bool drew = false;
+    for (int s = worker; s < limit; s += p.threads)
+        drew |= drawStripe(p, s, mine, mineSnapshot);
+    if (drew)
+        return true;
+    for (int s = 0; s < limit; ++s)
+        drew |= drawStripe(p, s, mine, mineSnapshot);
+    return drew;
+}
+
+void wakeKickerIfWaiting(Pool& p)
+{
+    if (p.kickerWaiting.load()) {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.wakeKicker.notify_all();
+    }
 }
 
 void workerMain(Pool* pool, int worker)
 {
-    WorkerSlot& slot = pool->workers[worker];
-    uint64_t next = slot.done.load();
     uint64_t mineSnapshot = ~0ull;
     auto mine = std::make_unique<GsRegs>();
     for (;;) {
-        uint64_t available = pool->published.load();
-        for (int i = 0; i < kSpins && available == next && !pool->stop.load(std::memory_order_relaxed); ++i) {
-            spinPause();
-            available = pool->published.load();
-        }
-        if (available == next) {
-            std::unique_lock<std::mutex> lock(pool->mutex);
-            pool->sleepers.fetch_add(1);
-            pool->wakeWorkers.wait(lock, [&] { return pool->stop.load() || pool->published.load() != next; });
-            pool->sleepers.fetch_sub(1);
-            if (pool->published.load() == next)
-                return;   // stopped with nothing left
+        // Read before looking, so that a publication during the pass is not slept through.
+        uint64_t seen = pool->generation.load();
+        if (drawPending(*pool, worker, *mine, mineSnapshot)) {
+            wakeKickerIfWaiting(*pool);
             continue;
         }
-        for (; next < available; ++next) {
-            const Command& c = pool->commands[next % kCommands];
-            const GsRegs& snapshot = pool->snapshots[c.snapshot % kSnapshots];
-            if (c.snapshot != mineSnapshot) {
-                *mine = snapshot;
-                mineSnapshot = c.snapshot;
-            }
-            drawCommand(c, snapshot, *mine, worker, pool->threads);
-        }
-        slot.done.store(next);
-        if (pool->kickerWaiting.load()) {
-            std::lock_guard<std::mutex> lock(pool->mutex);
-            pool->wakeKicker.notify_all();
-        }
+        for (int i = 0; i < kSpins && pool->generation.load(std::memory_order_relaxed) == seen &&
+                        !pool->stop.load(std::memory_order_relaxed);
+             ++i)
+            spinPause();
+        if (pool->generation.load() != seen)
+            continue;
+        std::unique_lock<std::mutex> lock(pool->mutex);
+        pool->sleepers.fetch_add(1);
+        pool->wakeWorkers.wait(lock, [&] { return pool->stop.load() || pool->generation.load() != seen; });
+        pool->sleepers.fetch_sub(1);
+        if (pool->generation.load() == seen)
+            return;   // stopped with nothing left
+    }
+}
+
+// Puts the commands queued since the last call in their stripes' queues:
+// once per command, so that each thread reads only those of the stripes it
+// draws.
+void bin(Pool& p)
+{
+    for (; p.binned != p.written; ++p.binned) {
+        uint64_t slot = p.binned % kCommands;
+        const Command& c = p.commands[slot];
+        int first = c.rowLo >> c.stripeShift, last = c.rowHi >> c.stripeShift;
+        for (int s = first; s <= last; ++s)
+            p.bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
+        p.dirtyLo = std::min(p.dirtyLo, first);
+        p.dirtyHi = std::max(p.dirtyHi, last);
+        p.usedLo = std::min(p.usedLo, first);
+        p.usedHi = std::max(p.usedHi, last);
     }
 }
 
 void publish(Pool& p)
 {
-    if (p.published.load(std::memory_order_relaxed) == p.written)
+    bin(p);
+    if (p.dirtyHi < 0)
         return;
-    p.published.store(p.written);
+    if (p.dirtyHi >= p.stripeLimit.load(std::memory_order_relaxed))
+        p.stripeLimit.store(p.dirtyHi + 1, std::memory_order_release);
+    for (int s = p.dirtyLo; s <= p.dirtyHi; ++s)
+        p.stripes[s].published.store(p.binWritten[s], std::memory_order_release);
+    p.dirtyLo = kStripes;
+    p.dirtyHi = -1;
+    p.generation.fetch_add(1);
     if (p.sleepers.load() > 0) {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.wakeWorkers.notify_all();
@@ -281,26 +388,40 @@ void publish(Pool& p)
 
 bool allDone(Pool& p)
 {
-    for (int i = 0; i < p.threads; ++i)
-        if (p.workers[i].done.load() != p.written)
+    for (int s = p.usedLo; s <= p.usedHi; ++s)
+        if (p.stripes[s].done.load() != p.binWritten[s])
             return false;
     return true;
 }
 
+// Waits for everything queued. A batch not yet handed over is drawn here, in
+// kick order and whole, as one thread draws it: waking the drawing threads
+// and waiting for them costs more than they would save on it.
 void drain(Pool& p)
 {
     if (p.drained == p.written)
         return;
-    publish(p);
-    for (int i = 0; i < kSpins && !allDone(p); ++i)
-        spinPause();
-    if (!allDone(p)) {
-        std::unique_lock<std::mutex> lock(p.mutex);
-        p.kickerWaiting.store(true);
-        p.wakeKicker.wait(lock, [&] { return allDone(p); });
-        p.kickerWaiting.store(false);
+    if (!p.shared) {
+        for (uint64_t i = p.drained; i != p.written; ++i) {
+            const Command& c = p.commands[i % kCommands];
+            gsDrawPrimitive(p.snapshots[c.snapshot % kSnapshots], c.prim, c.type, c.vertices);
+        }
+        p.binned = p.written;
+    } else {
+        publish(p);
+        for (int i = 0; i < kSpins && !allDone(p); ++i)
+            spinPause();
+        if (!allDone(p)) {
+            std::unique_lock<std::mutex> lock(p.mutex);
+            p.kickerWaiting.store(true);
+            p.wakeKicker.wait(lock, [&] { return allDone(p); });
+            p.kickerWaiting.store(false);
+        }
     }
+    p.shared = false;
     p.drained = p.written;
+    p.usedLo = kStripes;
+    p.usedHi = -1;
     p.bufferCount = 0;
     p.textureCount = 0;
     ++p.epoch;
@@ -359,7 +480,22 @@ bool joinBatch(Pool& p, const Footprint& f)
 // Decides, once per state and drain, whether its primitives can be queued.
 void admit(Pool& p, const GsRegs& regs, uint64_t prim)
 {
-    Footprint f = footprintOf(regs, prim);
+    // With nothing queued the stripes may change height: the finest the
+    // state allows. A state that needs taller ones than the batch's waits
+    // for the batch, like any other that cannot join it.
+    if (p.drained == p.written) {
+        p.bufferCount = 0;
+        p.textureCount = 0;
+        p.stripeShift = kFineStripeShift;
+    }
+    Footprint f = footprintOf(regs, prim, p.stripeShift);
+    if (f.stripeShift > p.stripeShift) {
+        drain(p);
+        p.bufferCount = 0;
+        p.textureCount = 0;
+        p.stripeShift = f.stripeShift;
+        f = footprintOf(regs, prim, p.stripeShift);
+    }
     p.alone = !bandableAlone(f);
     if (!p.alone && !joinBatch(p, f)) {
         drain(p);
@@ -389,8 +525,8 @@ void stopWorkers()
         std::lock_guard<std::mutex> lock(gPool->mutex);
         gPool->wakeWorkers.notify_all();
     }
-    for (int i = 0; i < gPool->threads; ++i)
-        gPool->workers[i].thread.join();
+    for (std::thread& worker : gPool->workers)
+        worker.join();
     gPool.reset();
 }
 
@@ -412,9 +548,8 @@ void gsBandsSetThreads(int threads)
     gPool = std::make_unique<Pool>();
     Pool& p = *gPool;
     p.threads = threads;
-    p.workers.reset(new WorkerSlot[threads]);
     for (int i = 0; i < threads; ++i)
-        p.workers[i].thread = std::thread(workerMain, &p, i);
+        p.workers.emplace_back(workerMain, &p, i);
 }
 
 int gsBandsThreads() { return gPool ? gPool->threads : 1; }
@@ -474,14 +609,29 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     if (rowLo > rowHi)
         return;
 
-    Command& c = p.commands[p.written % kCommands];
-    std::memcpy(c.vertices, vertices, sizeof(GsVertex) * static_cast<size_t>(n));
+    uint64_t slot = p.written % kCommands;
+    Command& c = p.commands[slot];
+    const Command& ahead = p.commands[(slot + kPrefetchAhead) % kCommands];
+    prefetchForWrite(&ahead);
+    prefetchForWrite(reinterpret_cast<const char*>(&ahead) + 64);
+    // Copies of a fixed size: a variable one costs more than the copy.
+    if (n == 3)
+        std::memcpy(c.vertices, vertices, sizeof(GsVertex) * 3);
+    else if (n == 2)
+        std::memcpy(c.vertices, vertices, sizeof(GsVertex) * 2);
+    else
+        c.vertices[0] = vertices[0];
     c.prim = primAttributes;
     c.snapshot = p.snapshotCount;
     c.type = primType;
     c.rowLo = rowLo;
     c.rowHi = rowHi;
+    c.stripeShift = p.stripeShift;
     ++p.written;
-    if (p.written - p.published.load(std::memory_order_relaxed) >= kPublishEvery)
+    if (p.shared ? p.written % kPublishEvery == 0 : p.written - p.drained >= gSharedBatch) {
+        p.shared = true;
         publish(p);
+    }
 }
+
+void gsBandsSetSharedBatch(int primitives) { gSharedBatch = static_cast<uint64_t>(std::max(primitives, 1)); }

@@ -1,12 +1,14 @@
 // Drawing on several threads in screen bands.
 //
-// The window is cut into stripes of 64 rows; with N drawing threads, stripe
-// s belongs to thread s mod N. A drawing kick queues the primitive with the
-// register state at the kick, and each thread draws, in kick order, the
-// queued primitives that reach its stripes, clipped to each stripe by
-// narrowing the scissor. Rows are rasterised independently of each other,
-// so a clipped primitive draws exactly the pixels of the whole one in its
-// stripe, and the picture is the one a single thread draws.
+// The window is cut into stripes of 32 rows, or 64 while a 16-bit buffer is
+// drawn. A drawing kick queues the primitive with the register state at the
+// kick, in the queue of every stripe it reaches. One thread at a time draws
+// a stripe's queue, in kick order, each primitive clipped to the stripe by
+// narrowing the scissor: with N drawing threads, thread t looks at stripes
+// t mod N first and takes on any other stripe that waits when its own have
+// nothing. Rows are rasterised independently of each other, so a clipped
+// primitive draws exactly the pixels of the whole one in its stripe, and the
+// picture is the one a single thread draws.
 //
 // That holds only while no two stripes touch the same memory, which the
 // queue checks for every state it admits: the frame and depth buffers must
@@ -40,3 +42,9 @@ void gsBandsStateChanged();
 
 // Returns once everything queued has been drawn.
 void gsBandsFlush();
+
+// A batch (the primitives queued between two waits) is handed to the
+// drawing threads once it holds this many primitives; a smaller one is drawn
+// on the kicking thread when it is waited for. 1 hands over every primitive.
+constexpr int GS_BANDS_SHARED_BATCH = 256;
+void gsBandsSetSharedBatch(int primitives);

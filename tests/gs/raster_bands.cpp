@@ -2,10 +2,13 @@
 // primitive kind and drawing mode, with transfers both ways, CLUT loads,
 // textures read from drawn buffers and display read-backs in between, leave
 // the same memory, CLUT buffer and read-backs with 1, 2, 3 and 8 threads, and
-// with 4 when the writes come as GIF packets.
+// with 4 when the writes come as GIF packets; with every primitive handed to
+// the drawing threads, and with small batches kept on the kicking thread.
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "host/gs/GsBands.h"
 #include "host/gs/GsRaster.h"
 #include "tests/gs/raster_random.h"
 #include "tests/gs/raster_scene.h"
@@ -221,9 +224,11 @@ struct GifSender {
     }
 };
 
-Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, bool throughGif = false)
+Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, bool throughGif = false,
+            int sharedBatch = 1)
 {
     gsSetDrawingThreads(threads);
+    gsBandsSetSharedBatch(sharedBatch);
     gsReset();
     std::memcpy(gsLocalMemory(), memory.data(), memory.size());
     Outcome out;
@@ -258,12 +263,27 @@ Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, boo
     out.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
     out.clut.assign(gsClutBuffer(), gsClutBuffer() + 512);
     gsSetDrawingThreads(1);
+    gsBandsSetSharedBatch(GS_BANDS_SHARED_BATCH);
     return out;
+}
+
+void expectSame(const Outcome& many, const Outcome& one, const std::string& what)
+{
+    size_t firstDiff = 0;
+    while (firstDiff < many.memory.size() && many.memory[firstDiff] == one.memory[firstDiff])
+        ++firstDiff;
+    ASSERT_EQ(firstDiff, many.memory.size()) << what << ": first difference at byte " << firstDiff;
+    EXPECT_EQ(many.clut, one.clut) << what;
+    EXPECT_EQ(many.readBack, one.readBack) << what;
 }
 
 class RasterBands : public ::testing::Test {
 protected:
-    void TearDown() override { gsSetDrawingThreads(1); }
+    void TearDown() override
+    {
+        gsSetDrawingThreads(1);
+        gsBandsSetSharedBatch(GS_BANDS_SHARED_BATCH);
+    }
 };
 
 } // namespace
@@ -287,14 +307,14 @@ TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
             Outcome many = run(ops, memory, threads, threads == 4);
             if (threads == 8)
                 drawnByKicker += drawnSoFar() - before;
-            size_t firstDiff = 0;
-            while (firstDiff < many.memory.size() && many.memory[firstDiff] == one.memory[firstDiff])
-                ++firstDiff;
-            ASSERT_EQ(firstDiff, many.memory.size())
-                << "scene " << sceneIndex << ", " << threads << " threads: first difference at byte " << firstDiff;
-            EXPECT_EQ(many.clut, one.clut) << "scene " << sceneIndex << ", " << threads << " threads";
-            EXPECT_EQ(many.readBack, one.readBack) << "scene " << sceneIndex << ", " << threads << " threads";
+            expectSame(many, one, "scene " + std::to_string(sceneIndex) + ", " + std::to_string(threads) + " threads");
         }
+        // Batches of fewer than 2, 16 and the usual number of primitives
+        // drawn by the kicking thread, the others by the drawing threads.
+        for (int sharedBatch : {2, 16, GS_BANDS_SHARED_BATCH})
+            expectSame(run(ops, memory, 4, false, sharedBatch), one,
+                       "scene " + std::to_string(sceneIndex) + ", batches handed over from " +
+                           std::to_string(sharedBatch) + " primitives");
     }
     // The counts are the kicking thread's: with workers most primitives must
     // have been drawn by them, the rest (textures in drawn buffers) alone.
@@ -307,6 +327,7 @@ TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
 TEST_F(RasterBands, TransferAfterQueuedPrimitivesSeesTheirPixels)
 {
     gsSetDrawingThreads(4);
+    gsBandsSetSharedBatch(1);
     gsReset();
     Scene s;
     s.reg(GS_FRAME_1, frameReg(kFrame1, kWidth, GS_PSMCT32));
@@ -332,4 +353,48 @@ TEST_F(RasterBands, TransferAfterQueuedPrimitivesSeesTheirPixels)
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < 128; ++x)
             ASSERT_EQ(pixels[y * 128 + x], colourOf(y / 16)) << "pixel " << x << ", " << y;
+}
+
+// A frame longer than the queue: more primitives than its ring of commands
+// and more state changes than its ring of register copies, small triangles
+// spread over a 448-row frame with a 16-bit depth buffer now and then (the
+// stripes grow to 64 rows and back) and textures read from a page beside
+// it. Every thread count and batch size leaves the memory one thread does.
+TEST_F(RasterBands, FrameLongerThanTheQueueDrawsTheSameMemory)
+{
+    constexpr uint32_t kFrame = 0, kDepth = 112, kDepth16 = 224, kTexture = 280;
+    constexpr int kRows = 448;
+    Random rnd{20261217};
+    Ops ops;
+    auto reg = [&](int r, uint64_t v) { ops.push_back({OP_WRITE, r, v}); };
+    reg(GS_PRMODECONT, 1);
+    reg(GS_SCISSOR_1, scissorReg(0, 511, 0, kRows - 1));
+    reg(GS_XYOFFSET_1, uint64_t(1024) << 4 | uint64_t(1024) << 36);
+    reg(GS_TEX0_1, tex0Reg(kTexture * 32, 1, GS_PSMCT32, 6, 6, true, 0));
+    reg(GS_TEX1_1, tex1Reg(true, 1));
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 30 == 0) {   // a new state: 666 of them
+            bool depth16 = rnd.chance(10);
+            reg(GS_FRAME_1, frameReg(kFrame, 8, GS_PSMCT32));
+            reg(GS_ZBUF_1, zbufReg(depth16 ? kDepth16 : kDepth, depth16 ? GS_PSMZ16 : GS_PSMZ24, false));
+            reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, true, rnd.range(1, 3)));
+            reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
+            reg(GS_PRIM, uint64_t(GS_TRIANGLE) | IIP | (rnd.chance(50) ? TME : 0) | ABE);
+        }
+        int cx = rnd.range(0, 511), cy = rnd.range(0, kRows - 1);
+        for (int k = 0; k < 3; ++k) {
+            reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(1.0f) << 32);
+            reg(GS_ST, floatBits(rnd.real(0.0f, 1.0f)) | floatBits(rnd.real(0.0f, 1.0f)) << 32);
+            uint64_t fx = uint64_t(((1024 + cx + rnd.range(-12, 12)) << 4) + rnd.range(0, 15)) & 0xFFFF;
+            uint64_t fy = uint64_t(((1024 + cy + rnd.range(-12, 12)) << 4) + rnd.range(0, 15)) & 0xFFFF;
+            reg(GS_XYZ2, fx | fy << 16 | uint64_t(rnd.next() >> 8) << 32);
+        }
+    }
+    std::vector<uint8_t> memory = randomMemory(rnd, 288 * 8192);
+    Outcome one = run(ops, memory, 1);
+    ASSERT_NE(one.memory, memory);
+    for (int threads : {2, 4})
+        for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH})
+            expectSame(run(ops, memory, threads, false, sharedBatch), one,
+                       std::to_string(threads) + " threads, batches handed over from " + std::to_string(sharedBatch));
 }
