@@ -456,39 +456,58 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
     }
 }
 
-// Only the stepped coordinates live across the loop; every constant is read
-// where it is used, from the sampler and the coordinates.
-template <int FORMAT, bool LINEAR, bool PERSP>
-AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
-{
-    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i uu = _mm256_setzero_si256(), vv = _mm256_setzero_si256();
-    __m256 index = _mm256_setzero_ps();
-    if constexpr (PERSP) {
-        index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(iota));
-    } else {
-        uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
-        vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
+// Texel coordinates (1/16 texels) of eight pixels, stepping to the next
+// eight: with S/T/Q from their index, with UV from the stepped u and v.
+template <bool PERSP>
+struct Coords8 {
+    __m256i uu, vv;
+    __m256 index;
+
+    AVX2_INLINE explicit Coords8(const GsTexelCoords& c)
+    {
+        const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        if constexpr (PERSP) {
+            index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(iota));
+        } else {
+            uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
+            vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
+        }
     }
-    for (int j = 0; j < count; j += 8) {
-        __m256i tu, tv;
+
+    AVX2_INLINE void next(const GsTexelSampler& s, const GsTexelCoords& c, __m256i* tu, __m256i* tv)
+    {
         if constexpr (PERSP) {
             __m256 q = _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), index));
             __m256 ss = _mm256_add_ps(_mm256_set1_ps(c.s), _mm256_mul_ps(_mm256_set1_ps(c.ds), index));
             __m256 tt = _mm256_add_ps(_mm256_set1_ps(c.t), _mm256_mul_ps(_mm256_set1_ps(c.dt), index));
-            tu = texel16x8(_mm256_mul_ps(_mm256_div_ps(ss, q), _mm256_load_ps(s.lanes.scaleU)));
-            tv = texel16x8(_mm256_mul_ps(_mm256_div_ps(tt, q), _mm256_load_ps(s.lanes.scaleV)));
+            *tu = texel16x8(_mm256_mul_ps(_mm256_div_ps(ss, q), _mm256_load_ps(s.lanes.scaleU)));
+            *tv = texel16x8(_mm256_mul_ps(_mm256_div_ps(tt, q), _mm256_load_ps(s.lanes.scaleV)));
             index = _mm256_add_ps(index, _mm256_set1_ps(8.0f));
         } else {
-            tu = _mm256_srai_epi32(uu, 16);
-            tv = _mm256_srai_epi32(vv, 16);
+            *tu = _mm256_srai_epi32(uu, 16);
+            *tv = _mm256_srai_epi32(vv, 16);
             uu = _mm256_add_epi32(uu, _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.du))));
             vv = _mm256_add_epi32(vv, _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.dv))));
         }
-        // Most runs are short: their last four pixels or fewer load only
-        // their own texels.
-        const __m256i texels = count - j <= 4 ? texels8<FORMAT, LINEAR, true>(s, tu, tv) : texels8<FORMAT, LINEAR, false>(s, tu, tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
+    }
+};
+
+// Only the stepped coordinates live across the loop; every constant is read
+// where it is used, from the sampler and the coordinates. Most runs are
+// short: their last four pixels or fewer load only their own texels.
+template <int FORMAT, bool LINEAR, bool PERSP>
+AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    Coords8<PERSP> at(c);
+    __m256i tu, tv;
+    int j = 0;
+    for (; count - j > 4; j += 8) {
+        at.next(s, c, &tu, &tv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, false>(s, tu, tv));
+    }
+    if (j < count) {
+        at.next(s, c, &tu, &tv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, true>(s, tu, tv));
     }
 }
 
