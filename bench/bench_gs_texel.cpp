@@ -1,7 +1,8 @@
 // Texturing speed of the GS fast pixel loop: nearest and bilinear PSMCT32,
 // PSMT8 and PSMT4 with a CLUT, on random 200-pixel triangles and on the full
 // 512 x 448 screen. Gouraud, alpha-blended, depth-tested GEQUAL into a
-// 24-bit depth buffer, as a match frame draws its models.
+// 24-bit depth buffer, as a match frame draws its models. Then the texel
+// fetch by itself on runs of a few pixels.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -124,5 +125,70 @@ BENCHMARK(BM_TexturedTriangles)
     ->ArgNames({"tex", "bilinear", "size", "sse"})
     ->ArgsProduct({{TEX_CT32, TEX_T8, TEX_T4}, {0, 1}, {200, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// ---- the fetch by itself ----
+
+// gsTexelFetch alone on runs of `count` pixels from 1024 prepared runs over
+// a 256 x 256 texture (repeat wrap), one texel a pixel along the run, in a
+// perspective that divides by Q from 0.5 to 1. Arguments: texture kind,
+// bilinear, S/T/Q (otherwise UV), pixels a run, and 1 to force the SSE2
+// fetch.
+void BM_TexelFetch(benchmark::State& state)
+{
+    gsTexelForceSse(state.range(4) != 0);
+    const int texture = static_cast<int>(state.range(0));
+    const int count = static_cast<int>(state.range(3));
+    setUp(texture, false);
+    GsTexelSampler s{};
+    s.format = texture == TEX_CT32 ? GS_TEXEL_CT32 : texture == TEX_T8 ? GS_TEXEL_T8 : GS_TEXEL_T4;
+    s.linear = state.range(1) != 0;
+    s.persp = state.range(2) != 0;
+    s.base = kTextureBlock * (texture == TEX_CT32 ? 64 : texture == TEX_T8 ? 256 : 512);
+    s.pagesPerRow = texture == TEX_CT32 ? 4 : 2;   // TBW 4: four 64-wide or two 128-wide pages
+    s.widthMask = s.heightMask = 255;
+    s.maxu = s.maxv = 255;
+    s.scaleU = s.scaleV = 16.0f * 256;
+    static uint32_t palette[256];
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = i * 0x01030507u;
+    s.palette = palette;
+    gsTexelPrepare(s);
+    std::vector<GsTexelCoords> runs(1024);
+    uint64_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(seed >> 33);
+    };
+    for (GsTexelCoords& c : runs) {
+        const float q = 0.5f + static_cast<float>(next() % 1000) / 2000.0f;
+        c.u = static_cast<int32_t>(next() % (256 * 16)) << 16;
+        c.v = static_cast<int32_t>(next() % (256 * 16)) << 16;
+        c.du = 16 << 16;
+        c.dv = static_cast<int32_t>(next() % 17) << 12;
+        c.q = q;
+        c.s = static_cast<float>(next() % 256) / 256.0f * q;
+        c.t = static_cast<float>(next() % 256) / 256.0f * q;
+        c.ds = q / 256.0f;
+        c.dt = 0.0f;
+        c.dq = 0.0f;
+        c.index = 0.0f;
+    }
+    alignas(32) uint32_t out[GS_TEXEL_BLOCK];
+    size_t k = 0;
+    for (auto _ : state) {
+        gsTexelFetch(s, runs[k], count, out);
+        benchmark::DoNotOptimize(out);
+        k = (k + 1) & 1023;
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetLabel("pixels/s = items/s");
+    gsTexelForceSse(false);
+}
+BENCHMARK(BM_TexelFetch)
+    ->ArgNames({"tex", "bilinear", "stq", "run", "sse"})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32}, {0}})
+    ->Args({TEX_CT32, 1, 0, 32, 0})
+    ->Args({TEX_CT32, 1, 1, 4, 1})
+    ->Args({TEX_T8, 1, 1, 4, 1});
 
 } // namespace

@@ -1426,6 +1426,7 @@ GsTexelSampler texelSampler(const DrawState& d)
     s.ta0 = t.texa.ta0 << 24;
     s.ta1 = t.texa.ta1 << 24;
     s.aem = t.texa.aem;
+    gsTexelPrepare(s);
     return s;
 }
 

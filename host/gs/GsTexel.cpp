@@ -285,14 +285,19 @@ AVX2_INLINE __m256i texel16x8(__m256 c)
     return _mm256_add_epi32(i, _mm256_castps_si256(above));
 }
 
+AVX2_INLINE __m256i load8(const int32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+AVX2_INLINE __m256i load8(const uint32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
 struct Wrap8 {
     int mode;
     __m256i size, lo, hi;
 };
 
-AVX2_INLINE Wrap8 wrap8Of(int mode, uint32_t sizeMask, int lo, int hi)
+// The wrap of one axis (0 u, 1 v). The constants are read from the sampler
+// where they are used: a run of a few pixels pays for no set-up.
+AVX2_INLINE Wrap8 wrap8Of(const GsTexelSampler& s, int axis)
 {
-    return {mode, _mm256_set1_epi32(static_cast<int>(sizeMask)), _mm256_set1_epi32(lo), _mm256_set1_epi32(hi)};
+    return {axis == 0 ? s.wms : s.wmt, load8(s.lanes.size[axis]), load8(s.lanes.lo[axis]), load8(s.lanes.hi[axis])};
 }
 
 AVX2_INLINE __m256i wrap8(const Wrap8& w, __m256i c)
@@ -323,11 +328,7 @@ struct Axis8 {
     __m256i t0, t1, t2;
 };
 
-AVX2_INLINE Axis8 axisOf(const uint32_t (*t)[8])
-{
-    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[0])), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[1])),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t[2]))};
-}
+AVX2_INLINE Axis8 axisOf(const uint32_t (*t)[8]) { return {load8(t[0]), load8(t[1]), load8(t[2])}; }
 
 // In-page offset share of a coordinate: the permutes use the low three bits
 // of each lane, the tables ignore bits past the page.
@@ -379,7 +380,7 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
         return gather8<HALF>(words, a);
     if constexpr (FORMAT == GS_TEXEL_CT24) {
         __m256i c = _mm256_and_si256(gather8<HALF>(words, a), _mm256_set1_epi32(0xFFFFFF));
-        __m256i alpha = _mm256_set1_epi32(static_cast<int>(s.ta0));
+        __m256i alpha = load8(s.lanes.ta0);
         if (s.aem)
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(c, alpha);
@@ -398,7 +399,7 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
                                       _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x3E0)), 6));
         rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7C00)), 9));
         __m256i one = _mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x8000)), _mm256_set1_epi32(0x8000));
-        __m256i alpha = select256(one, _mm256_set1_epi32(static_cast<int>(s.ta1)), _mm256_set1_epi32(static_cast<int>(s.ta0)));
+        __m256i alpha = select256(one, load8(s.lanes.ta1), load8(s.lanes.ta0));
         if (s.aem)
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFF)), _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(rgb, alpha);
@@ -432,69 +433,81 @@ AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m
     return _mm256_packus_epi16(lo, hi);
 }
 
-// What a run's pixels share: the swizzle tables, the wrap and the buffer.
-struct Texture8 {
-    Axis8 ax, ay;
-    Wrap8 wu, wv;
-    __m256i pagesPerRow, base;
-};
-
 // Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
 template <int FORMAT, bool LINEAR, bool HALF>
-AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Texture8& k, __m256i tu, __m256i tv)
+AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
 {
+    const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
+    const Wrap8 wu = wrap8Of(s, 0), wv = wrap8Of(s, 1);
+    const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
     if constexpr (LINEAR) {
         tu = _mm256_sub_epi32(tu, _mm256_set1_epi32(8));
         tv = _mm256_sub_epi32(tv, _mm256_set1_epi32(8));
         const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = _mm256_set1_epi32(1);
-        const Parts8 u0 = partsU8<FORMAT>(k.ax, wrap8(k.wu, iu)), u1 = partsU8<FORMAT>(k.ax, wrap8(k.wu, _mm256_add_epi32(iu, one)));
-        const Parts8 v0 = partsV8<FORMAT>(k.ay, wrap8(k.wv, iv), k.pagesPerRow, k.base);
-        const Parts8 v1 = partsV8<FORMAT>(k.ay, wrap8(k.wv, _mm256_add_epi32(iv, one)), k.pagesPerRow, k.base);
+        const Parts8 u0 = partsU8<FORMAT>(ax, wrap8(wu, iu)), u1 = partsU8<FORMAT>(ax, wrap8(wu, _mm256_add_epi32(iu, one)));
+        const Parts8 v0 = partsV8<FORMAT>(ay, wrap8(wv, iv), pagesPerRow, base);
+        const Parts8 v1 = partsV8<FORMAT>(ay, wrap8(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
         const __m256i fifteen = _mm256_set1_epi32(15);
         return mix8(fetch8<FORMAT, HALF>(s, u0, v0), fetch8<FORMAT, HALF>(s, u1, v0), fetch8<FORMAT, HALF>(s, u0, v1),
                     fetch8<FORMAT, HALF>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
     } else {
-        return fetch8<FORMAT, HALF>(s, partsU8<FORMAT>(k.ax, wrap8(k.wu, _mm256_srai_epi32(tu, 4))),
-                                    partsV8<FORMAT>(k.ay, wrap8(k.wv, _mm256_srai_epi32(tv, 4)), k.pagesPerRow, k.base));
+        return fetch8<FORMAT, HALF>(s, partsU8<FORMAT>(ax, wrap8(wu, _mm256_srai_epi32(tu, 4))),
+                                    partsV8<FORMAT>(ay, wrap8(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
     }
 }
 
+// Texel coordinates (1/16 texels) of eight pixels, stepping to the next
+// eight: with S/T/Q from their index, with UV from the stepped u and v.
+template <bool PERSP>
+struct Coords8 {
+    __m256i uu, vv;
+    __m256 index;
+
+    AVX2_INLINE explicit Coords8(const GsTexelCoords& c)
+    {
+        const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        if constexpr (PERSP) {
+            index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(iota));
+        } else {
+            uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
+            vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
+        }
+    }
+
+    AVX2_INLINE void next(const GsTexelSampler& s, const GsTexelCoords& c, __m256i* tu, __m256i* tv)
+    {
+        if constexpr (PERSP) {
+            __m256 q = _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), index));
+            __m256 ss = _mm256_add_ps(_mm256_set1_ps(c.s), _mm256_mul_ps(_mm256_set1_ps(c.ds), index));
+            __m256 tt = _mm256_add_ps(_mm256_set1_ps(c.t), _mm256_mul_ps(_mm256_set1_ps(c.dt), index));
+            *tu = texel16x8(_mm256_mul_ps(_mm256_div_ps(ss, q), _mm256_load_ps(s.lanes.scaleU)));
+            *tv = texel16x8(_mm256_mul_ps(_mm256_div_ps(tt, q), _mm256_load_ps(s.lanes.scaleV)));
+            index = _mm256_add_ps(index, _mm256_set1_ps(8.0f));
+        } else {
+            *tu = _mm256_srai_epi32(uu, 16);
+            *tv = _mm256_srai_epi32(vv, 16);
+            uu = _mm256_add_epi32(uu, _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.du))));
+            vv = _mm256_add_epi32(vv, _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.dv))));
+        }
+    }
+};
+
+// Only the stepped coordinates live across the loop; every constant is read
+// where it is used, from the sampler and the coordinates. Most runs are
+// short: their last four pixels or fewer load only their own texels.
 template <int FORMAT, bool LINEAR, bool PERSP>
 AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
-    const GsTexelSwizzle& sw = kSwizzles[FORMAT];
-    const Texture8 k = {axisOf(sw.x), axisOf(sw.y), wrap8Of(s.wms, s.widthMask, s.minu, s.maxu),
-                        wrap8Of(s.wmt, s.heightMask, s.minv, s.maxv), _mm256_set1_epi32(static_cast<int>(s.pagesPerRow)),
-                        _mm256_set1_epi32(static_cast<int>(s.base))};
-    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
-    const __m256i u8 = _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.du))), v8 = _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.dv)));
-    __m256 index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(iota));
-    const __m256 s0 = _mm256_set1_ps(c.s), t0 = _mm256_set1_ps(c.t), q0 = _mm256_set1_ps(c.q);
-    const __m256 ds = _mm256_set1_ps(c.ds), dt = _mm256_set1_ps(c.dt), dq = _mm256_set1_ps(c.dq);
-    const __m256 scaleU = _mm256_set1_ps(s.scaleU), scaleV = _mm256_set1_ps(s.scaleV);
-
-    for (int j = 0; j < count; j += 8) {
-        __m256i tu, tv;
-        if constexpr (PERSP) {
-            __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(dq, index));
-            __m256 ss = _mm256_add_ps(s0, _mm256_mul_ps(ds, index));
-            __m256 tt = _mm256_add_ps(t0, _mm256_mul_ps(dt, index));
-            tu = texel16x8(_mm256_mul_ps(_mm256_div_ps(ss, q), scaleU));
-            tv = texel16x8(_mm256_mul_ps(_mm256_div_ps(tt, q), scaleV));
-            index = _mm256_add_ps(index, _mm256_set1_ps(8.0f));
-        } else {
-            tu = _mm256_srai_epi32(uu, 16);
-            tv = _mm256_srai_epi32(vv, 16);
-            uu = _mm256_add_epi32(uu, u8);
-            vv = _mm256_add_epi32(vv, v8);
-        }
-        // Most runs are short: their last four pixels or fewer load only
-        // their own texels.
-        const __m256i texels = count - j <= 4 ? texels8<FORMAT, LINEAR, true>(s, k, tu, tv)
-                                              : texels8<FORMAT, LINEAR, false>(s, k, tu, tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
+    Coords8<PERSP> at(c);
+    __m256i tu, tv;
+    int j = 0;
+    for (; count - j > 4; j += 8) {
+        at.next(s, c, &tu, &tv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, false>(s, tu, tv));
+    }
+    if (j < count) {
+        at.next(s, c, &tu, &tv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, true>(s, tu, tv));
     }
 }
 
@@ -558,3 +571,27 @@ void gsTexelForceSse(bool) {}
 #endif
 
 const GsTexelSwizzle& gsTexelSwizzle(int format) { return kSwizzles[format]; }
+
+void gsTexelPrepare(GsTexelSampler& s)
+{
+    GsTexelSampler::Lanes& l = s.lanes;
+    const GsTexelSwizzle& sw = kSwizzles[s.format];
+    for (int k = 0; k < 8; ++k) {
+        l.size[0][k] = static_cast<int32_t>(s.widthMask);
+        l.size[1][k] = static_cast<int32_t>(s.heightMask);
+        l.lo[0][k] = s.minu;
+        l.lo[1][k] = s.minv;
+        l.hi[0][k] = s.maxu;
+        l.hi[1][k] = s.maxv;
+        l.pagesPerRow[k] = static_cast<int32_t>(s.pagesPerRow);
+        l.base[k] = static_cast<int32_t>(s.base);
+        l.ta0[k] = s.ta0;
+        l.ta1[k] = s.ta1;
+        l.scaleU[k] = s.scaleU;
+        l.scaleV[k] = s.scaleV;
+        for (int n = 0; n < 3; ++n) {
+            l.swizzle[0][n][k] = sw.x[n][k];
+            l.swizzle[1][n][k] = sw.y[n][k];
+        }
+    }
+}

@@ -33,7 +33,21 @@ struct GsTexelSampler {
     const uint32_t* palette; // the indexed formats' colours
     uint32_t ta0, ta1;       // the 16- and 24-bit formats' alphas, in bits 24-31
     bool aem;                // black 16- and 24-bit texels transparent
+    // The constants above that the AVX2 fetch reads, eight lanes each, and
+    // the format's swizzle tables (see GsTexelSwizzle), made once per state
+    // by gsTexelPrepare so that a short run starts without setting them up.
+    struct Lanes {
+        int32_t size[2][8], lo[2][8], hi[2][8];   // u then v: wrap size mask, region bounds
+        int32_t pagesPerRow[8], base[8];
+        uint32_t ta0[8], ta1[8];
+        float scaleU[8], scaleV[8];
+        uint32_t swizzle[2][3][8];   // x then y
+    };
+    alignas(32) Lanes lanes;
 };
+
+// Fills sampler.lanes from the other fields; before the first fetch.
+void gsTexelPrepare(GsTexelSampler& sampler);
 
 // Texture coordinates of a run. Pixel k of the run takes, with UV,
 // u + k * du (16.16 fixed point of 1/16 texels, wrapping arithmetic) and,

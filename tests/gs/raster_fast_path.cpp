@@ -465,6 +465,7 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
                             s.ta0 = static_cast<uint32_t>(rnd.range(0, 255)) << 24;
                             s.ta1 = static_cast<uint32_t>(rnd.range(0, 255)) << 24;
                             s.aem = rnd.chance(50);
+                            gsTexelPrepare(s);
                             // Starts a few texels either side of the texture
                             // and of the region, steps of up to two texels
                             // either way.
