@@ -593,41 +593,6 @@ inline __m128i fixedPair(__m128d v, double lo, double hi)
     return _mm_add_epi32(i, above);
 }
 
-SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
-{
-    const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
-    const __m128d dx = _mm_set1_pd(fdx), dy = _mm_set1_pd(fdy);
-    SpanValues s{};
-    __m128i rg = fixedPair(planePair(p, A_R, dx, dy), -256.0, 512.0);
-    __m128i ba = fixedPair(planePair(p, A_B, dx, dy), -256.0, 512.0);
-    s.r = _mm_cvtsi128_si32(rg);
-    s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(rg, 1));
-    s.b = _mm_cvtsi128_si32(ba);
-    s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(ba, 1));
-    if (needs & (NEED_FOG | NEED_Z)) {
-        // Fog and Z sit side by side; the lane not in use is computed and dropped.
-        const __m128d fz = planePair(p, A_F, dx, dy);
-        if (needs & NEED_FOG)
-            s.f = _mm_cvtsi128_si32(fixedPair(fz, -256.0, 512.0));
-        if (needs & NEED_Z) {
-            double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
-            s.z = floorToInt(z * 65536.0);
-        }
-    }
-    if (needs & NEED_STQ) {
-        __m128 st = _mm_cvtpd_ps(planePair(p, A_S, dx, dy));
-        s.s = _mm_cvtss_f32(st);
-        s.t = _mm_cvtss_f32(_mm_shuffle_ps(st, st, 1));
-        s.q = _mm_cvtss_f32(_mm_cvtpd_ps(planePair(p, A_Q, dx, dy)));
-    }
-    if (needs & NEED_UV) {
-        __m128i uv = fixedPair(planePair(p, A_U, dx, dy), -32768.0, 32767.0);
-        s.u = _mm_cvtsi128_si32(uv);
-        s.v = _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1));
-    }
-    return s;
-}
-
 // A span start as the fast loops take it: colour as one vector of R, G, B,
 // A in 16.16, the rest as evaluate() gives it.
 struct LaneStart {
@@ -637,9 +602,9 @@ struct LaneStart {
     int32_t u, v;
 };
 
-// evaluateQuick() inlined into the fast loops, so that a span start goes
-// from the planes to the lanes in registers: the same operations on the same
-// values, so the same bits.
+// A span start of evaluate() done two attributes at a time, inlined into
+// the fast loops so that it goes from the planes to the lanes in registers:
+// the same operations on the same values, so the same bits.
 __attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int px, int py, unsigned needs)
 {
     const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
@@ -666,6 +631,28 @@ __attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int 
         s.u = _mm_cvtsi128_si32(uv);
         s.v = _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1));
     }
+    return s;
+}
+
+// The general loop's span start: the fast loops' one plus fog, unpacked.
+SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
+{
+    const LaneStart l = startLanes(p, px, py, needs);
+    SpanValues s{};
+    s.r = _mm_cvtsi128_si32(l.rgba);
+    s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(l.rgba, 1));
+    s.b = _mm_cvtsi128_si32(_mm_shuffle_epi32(l.rgba, 2));
+    s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(l.rgba, 3));
+    if (needs & NEED_FOG) {
+        const __m128d dx = _mm_set1_pd(16.0 * px - p.x0), dy = _mm_set1_pd(16.0 * py - p.y0);
+        s.f = _mm_cvtsi128_si32(fixedPair(planePair(p, A_F, dx, dy), -256.0, 512.0));
+    }
+    s.z = l.z;
+    s.s = l.s;
+    s.t = l.t;
+    s.q = l.q;
+    s.u = l.u;
+    s.v = l.v;
     return s;
 }
 

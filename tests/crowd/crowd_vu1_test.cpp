@@ -234,11 +234,7 @@ TEST_F(CrowdProgram, EveryStripMatchesThePlainFormulasToTheBit)
         std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
         gifCalls().clear();
         PlainStrip(static_cast<uint32_t>(k), first);
-        for (size_t w = 0; w < program.size(); ++w)
-            ASSERT_EQ(program[w], vu1DataMemory[w]) << "round " << round << ", quadword " << w / 4 << " word " << w % 4;
-        ASSERT_EQ(programPackets.size(), gifCalls().size()) << "round " << round;
-        for (size_t p = 0; p < programPackets.size(); ++p)
-            ASSERT_EQ(programPackets[p].qwords, gifCalls()[p].qwords) << "round " << round << ", packet " << p;
+        ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory)) << "round " << round;
         ++strips;
         clippedPackets += static_cast<int>(programPackets.size()) - 1;
     }

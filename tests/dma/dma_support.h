@@ -94,6 +94,25 @@ inline void recordGif(const void* qwords, int qwc, int path)
     gifCalls().push_back(GifCall{path, std::vector<uint64_t>(q, q + size_t(qwc) * 2)});
 }
 
+// A program's run against the plain formulas run after it: the VU data
+// memory and the packets saved after the program must be what the plain
+// formulas left in `memory` and recorded since.
+inline ::testing::AssertionResult SameAsPlainRun(const std::vector<uint32_t>& program,
+                                                 const std::vector<GifCall>& programPackets, const uint32_t* memory)
+{
+    for (size_t w = 0; w < program.size(); ++w)
+        if (program[w] != memory[w])
+            return ::testing::AssertionFailure() << "quadword " << w / 4 << " word " << w % 4 << ": program "
+                                                 << program[w] << ", plain " << memory[w];
+    if (programPackets.size() != gifCalls().size())
+        return ::testing::AssertionFailure() << programPackets.size() << " packets from the program, "
+                                             << gifCalls().size() << " plain";
+    for (size_t p = 0; p < programPackets.size(); ++p)
+        if (programPackets[p].qwords != gifCalls()[p].qwords)
+            return ::testing::AssertionFailure() << "packet " << p << " differs";
+    return ::testing::AssertionSuccess();
+}
+
 // All recorded quadwords of a path, in order, as their low halves.
 inline std::vector<uint64_t> lowHalves(int path)
 {

@@ -121,11 +121,7 @@ TEST_F(StadiumProgram, BothProgramsMatchThePlainFormulasToTheBit)
         std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
         gifCalls().clear();
         PlainStadium(full);
-        for (size_t w = 0; w < program.size(); ++w)
-            ASSERT_EQ(program[w], vu1DataMemory[w]) << "round " << round << ", quadword " << w / 4 << " word " << w % 4;
-        ASSERT_EQ(programPackets.size(), gifCalls().size()) << "round " << round;
-        for (size_t p = 0; p < programPackets.size(); ++p)
-            ASSERT_EQ(programPackets[p].qwords, gifCalls()[p].qwords) << "round " << round << ", packet " << p;
+        ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory)) << "round " << round;
         ++strips;
         clippedPackets += static_cast<int>(programPackets.size()) - 1;
     }
