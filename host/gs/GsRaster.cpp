@@ -548,6 +548,18 @@ SpanValues evaluate(const Planes& p, int px, int py, unsigned needs)
 
 // Steps of the attributes in needs (the others stay zero; the pixel loops
 // never look at them).
+// Steps of fog and Z, which every set-up works out one at a time.
+template <int64_t (*ROUND)(double)>
+inline void fogAndDepthSteps(const Planes& p, unsigned needs, SpanSteps& s)
+{
+    if (needs & NEED_FOG)
+        s.f = stepFixed<ROUND>(p.gx[A_F] * 16.0, 1024.0);
+    if (needs & NEED_Z) {
+        double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
+        s.z = ROUND(dz * 65536.0);
+    }
+}
+
 template <int64_t (*ROUND)(double)>
 SpanSteps stepsWith(const Planes& p, unsigned needs)
 {
@@ -556,12 +568,7 @@ SpanSteps stepsWith(const Planes& p, unsigned needs)
     s.g = stepFixed<ROUND>(p.gx[A_G] * 16.0, 1024.0);
     s.b = stepFixed<ROUND>(p.gx[A_B] * 16.0, 1024.0);
     s.a = stepFixed<ROUND>(p.gx[A_A] * 16.0, 1024.0);
-    if (needs & NEED_FOG)
-        s.f = stepFixed<ROUND>(p.gx[A_F] * 16.0, 1024.0);
-    if (needs & NEED_Z) {
-        double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
-        s.z = ROUND(dz * 65536.0);
-    }
+    fogAndDepthSteps<ROUND>(p, needs, s);
     if (needs & NEED_STQ) {
         s.s = static_cast<float>(p.gx[A_S] * 16.0);
         s.t = static_cast<float>(p.gx[A_T] * 16.0);
@@ -749,12 +756,7 @@ SpanSteps quickSteps(const Planes& p, unsigned needs)
     s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(rg, 1));
     s.b = _mm_cvtsi128_si32(ba);
     s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(ba, 1));
-    if (needs & NEED_FOG)
-        s.f = stepFixed<roundHalfAway>(p.gx[A_F] * 16.0, 1024.0);
-    if (needs & NEED_Z) {
-        double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
-        s.z = roundHalfAway(dz * 65536.0);
-    }
+    fogAndDepthSteps<roundHalfAway>(p, needs, s);
     if (needs & NEED_STQ) {
         const __m128 st = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(p.gx + A_S), _mm_set1_pd(16.0)));
         s.s = _mm_cvtss_f32(st);
@@ -793,12 +795,7 @@ AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
     s.g = _mm_extract_epi32(rgba, 1);
     s.b = _mm_extract_epi32(rgba, 2);
     s.a = _mm_extract_epi32(rgba, 3);
-    if (needs & NEED_FOG)
-        s.f = stepFixed<roundHalfAway>(p.gx[A_F] * 16.0, 1024.0);
-    if (needs & NEED_Z) {
-        double dz = std::min(std::max(p.gx[A_Z] * 16.0, -4294967296.0), 4294967296.0);
-        s.z = roundHalfAway(dz * 65536.0);
-    }
+    fogAndDepthSteps<roundHalfAway>(p, needs, s);
     if (needs & NEED_STQ) {
         const __m128 stq = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_loadu_pd(p.gx + A_S), _mm256_set1_pd(16.0)));
         s.s = _mm_cvtss_f32(stq);
