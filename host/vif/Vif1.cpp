@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "host/dma/DmaInternal.h"
 #include "host/dma/GifPath.h"
@@ -79,6 +80,26 @@ size_t unpackWords(uint32_t code, const Vif1Registers& regs)
 // per UNPACK, so the element loops carry no switch.
 using ElementReader = void (*)(const uint8_t* element, uint32_t out[4]);
 
+// The `Bytes` bytes at p, little-endian, in the low bytes of a register.
+// Put together from loads of 1, 2, 4 or 8 bytes: a short copy into a word
+// on the stack would make the 64-bit read of it wait for the narrower
+// stores before it (a failed store forward, a dozen cycles an element).
+template <unsigned Bytes>
+uint64_t elementBytes(const uint8_t* p)
+{
+    static_assert(Bytes >= 1 && Bytes <= 8 && Bytes != 5 && Bytes != 7, "an element is 1-4, 6 or 8 bytes");
+    if constexpr (Bytes == 1 || Bytes == 2 || Bytes == 4 || Bytes == 8) {
+        using Word = std::conditional_t<Bytes == 1, uint8_t,
+                     std::conditional_t<Bytes == 2, uint16_t, std::conditional_t<Bytes == 4, uint32_t, uint64_t>>>;
+        Word w;
+        std::memcpy(&w, p, Bytes);
+        return w;
+    } else {
+        constexpr unsigned kLow = Bytes == 3 ? 2 : 4;
+        return elementBytes<kLow>(p) | elementBytes<Bytes - kLow>(p + kLow) << (8 * kLow);
+    }
+}
+
 template <unsigned Components, unsigned Bytes, bool Unsigned>
 __m128i widenElement(const uint8_t* p)
 {
@@ -101,9 +122,7 @@ __m128i widenElement(const uint8_t* p)
         // The element's bytes in the low lanes (never read past its end),
         // then each component widened to its 32-bit lane: a signed one by
         // spreading it to the top of the lane and shifting it back down.
-        uint64_t raw = 0;
-        std::memcpy(&raw, p, kBytes);
-        __m128i x = _mm_cvtsi64_si128(static_cast<long long>(raw));
+        __m128i x = _mm_cvtsi64_si128(static_cast<long long>(elementBytes<kBytes>(p)));
         const __m128i zero = _mm_setzero_si128();
         if constexpr (Bytes == 1) {
             if constexpr (Unsigned) {

@@ -91,8 +91,11 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
 {
     static_assert(VU1_Q == VU1_S + 2 && VU1_RED == VU1_S + 3, "S, T and Q lie together, red after them");
     static_assert(VU1_SCREEN_Z == VU1_SCREEN_X + 2, "the screen position lies together");
-    const float q = v[VU1_SCREEN_W] != 0.0f ? 1.0f / v[VU1_SCREEN_W] : 0.0f;
-    const __m128 qs = _mm_set1_ps(q);
+    // q = 1 / w, or 0 for a w of 0 (the mask also clears the infinity the
+    // divide gives then); a NaN w gives a NaN q, as the plain test would.
+    const __m128 w = _mm_load_ss(v + VU1_SCREEN_W);
+    const __m128 reciprocal = _mm_and_ps(_mm_div_ss(_mm_set_ss(1.0f), w), _mm_cmpneq_ss(w, _mm_setzero_ps()));
+    const __m128 qs = _mm_shuffle_ps(reciprocal, reciprocal, _MM_SHUFFLE(0, 0, 0, 0));
     // S, T and Q times q; the fourth lane (red's product) becomes the 0 word.
     const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     _mm_storeu_ps(reinterpret_cast<float*>(stq), _mm_and_ps(_mm_mul_ps(_mm_loadu_ps(v + VU1_S), qs), keepThree));
@@ -105,7 +108,7 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba), _mm_cvttps_epi32(channels));
     const uint32_t last = draws ? 0u : VU1_NO_DRAWING;
     if (clipped) {
-        vu1WriteClippedPosition(xyz, v, q, depth);
+        vu1WriteClippedPosition(xyz, v, _mm_cvtss_f32(reciprocal), depth);
         xyz[3] = last;
         return;
     }
@@ -117,16 +120,33 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
     const __m128i high = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(2147483520.0f)));
     const __m128i fixed = _mm_or_si128(_mm_andnot_si128(high, _mm_cvttps_epi32(scaled)),
                                        _mm_and_si128(high, _mm_set1_epi32(0x7FFFFFFF)));
-    alignas(16) uint32_t words[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(words), fixed);
-    xyz[0] = words[0] & 0xFFFFu;
-    xyz[1] = words[1] & 0xFFFFu;
-    const float z = _mm_cvtss_f32(_mm_shuffle_ps(divided, divided, _MM_SHUFFLE(2, 2, 2, 2)));
-    if (depth == Vu1Depth::Full32)
-        xyz[2] = vu1ToDepth(z);
-    else
-        xyz[2] = z > 0.0f ? words[2] & 0x0FFFFFF0u : 0u;
-    xyz[3] = last;
+    // All four words in one store: X and Y the low 16 bits, then Z, then
+    // the drawing flag.
+    __m128i words;
+    if (depth == Vu1Depth::Full32) {
+        // vu1ToDepth a lane at a time: 0 unless above 0, all ones from the
+        // largest float below 2^32 up, else truncated as unsigned (from
+        // 2^31 up: less 2^31, which is exact there, converted, and the top
+        // bit put back).
+        const __m128 top = _mm_set1_ps(2147483648.0f);
+        const __m128 upper = _mm_cmpge_ps(divided, top);
+        const __m128i truncated =
+            _mm_xor_si128(_mm_cvttps_epi32(_mm_sub_ps(divided, _mm_and_ps(upper, top))),
+                          _mm_and_si128(_mm_castps_si128(upper), _mm_set1_epi32(static_cast<int>(0x80000000u))));
+        const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(divided, _mm_setzero_ps()));
+        const __m128i saturated = _mm_castps_si128(_mm_cmpge_ps(divided, _mm_set1_ps(4294967040.0f)));
+        const __m128i z = _mm_or_si128(_mm_and_si128(truncated, above), saturated);
+        words = _mm_or_si128(_mm_and_si128(fixed, _mm_setr_epi32(0xFFFF, 0xFFFF, 0, 0)),
+                             _mm_and_si128(z, _mm_setr_epi32(0, 0, -1, 0)));
+    } else {
+        // Z's 24 bits, or 0 when Z is not above 0.
+        const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(divided, _mm_setzero_ps()));
+        const __m128i keep = _mm_and_si128(_mm_or_si128(above, _mm_setr_epi32(-1, -1, 0, 0)),
+                                           _mm_setr_epi32(0xFFFF, 0xFFFF, 0x0FFFFFF0, 0));
+        words = _mm_and_si128(fixed, keep);
+    }
+    words = _mm_or_si128(words, _mm_setr_epi32(0, 0, 0, static_cast<int>(last)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(xyz), words);
 }
 
 // A triangle that crosses the clip cube: the part inside, as a fan in the
@@ -153,21 +173,18 @@ public:
     // to cut is rare.
     bool Close(bool noDrawing)
     {
-        const uint32_t i = count_++;
         const uint32_t slot = slot_;
         slot_ = slot == 2 ? 0 : slot + 1;
-        const uint32_t code = vu1ClipOutcode(recent_[slot].clip);
-        const bool in = code == 0;
-        const bool draws = !noDrawing && in && inside_[0] && inside_[1];
-        inside_[1] = inside_[0];
-        inside_[0] = in;
-        outcode_[slot] = code;
-        // The triangle this vertex ends: drawn by the strip when wholly
-        // inside, dropped when wholly beyond one face, else clipped.
-        if (i >= 2 && !noDrawing && clip_ &&
-            vu1ClipClassify(outcode_[0], outcode_[1], outcode_[2]) == Vu1ClipClass::Crossing)
+        faces_ = faces_ << 8 | Faces(recent_[slot].clip);
+        // The common case: this vertex and the two before it inside.
+        if ((faces_ & kFaceBits) == 0)
+            return !noDrawing;
+        // The triangle this vertex ends: dropped when wholly beyond one
+        // face, else clipped.
+        if (!noDrawing && clip_ && (faces_ & kNoVertex) == 0 &&
+            (faces_ & faces_ >> 8 & faces_ >> 16 & 0x7Fu) == 0)
             Cut(slot);
-        return draws;
+        return false;
     }
     // Sends the clipped triangles, if any.
     void Kick() { list_.kick(); }
@@ -179,9 +196,30 @@ private:
     Vu1TriangleList list_;
     bool clip_;
     Vu1Depth depth_;
+    // The faces of the cube a clip position lies beyond, one bit each (x,
+    // y and z beyond +w in bits 0-2, beyond -w in bits 3-5, w not above 0
+    // in bit 6): vu1ClipOutcode's faces in another order, which is all a
+    // strip needs to tell inside, wholly beyond a face and crossing apart.
+    // Each test is written as "not inside", so that a NaN fails it; w above
+    // 0 is w at least the smallest float above 0.
+    static uint32_t Faces(const float clip[4])
+    {
+        const __m128 c = _mm_loadu_ps(clip);
+        const __m128 w = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 minusW = _mm_xor_ps(w, _mm_set1_ps(-0.0f));
+        const __m128 lower = _mm_movelh_ps(minusW, _mm_unpacklo_ps(minusW, _mm_set_ss(0x1p-149f)));
+        const uint32_t beyondPlus = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpnle_ps(c, w))) & 7u;
+        const uint32_t beyondMinus = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpnge_ps(c, lower)));
+        return beyondPlus | beyondMinus << 3;
+    }
+
+    // faces_ holds the last three vertices' faces a byte each, this one
+    // lowest; a byte with kNoVertex set stands for a vertex before the
+    // strip's first, taken as inside but closing no triangle to cut.
+    static constexpr uint32_t kFaceBits = 0x7F7F7Fu;
+    static constexpr uint32_t kNoVertex = 0x808080u;
+
     Vu1ClipVertex recent_[3];
-    uint32_t outcode_[3] = {0, 0, 0};
-    bool inside_[2] = {true, true};
-    uint32_t count_ = 0;
-    uint32_t slot_ = 0;   // count_ % 3: where the next vertex goes
+    uint32_t faces_ = 0x8080u;
+    uint32_t slot_ = 0;   // the vertex count % 3: where the next vertex goes
 };

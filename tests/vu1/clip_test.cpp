@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "host/vu1/Vu1Clip.h"
@@ -513,6 +514,107 @@ TEST_F(RigidClipping, StripRulesStillDecideWhichTrianglesExist)
             triangles += packets[i].vertices.size() / 3;
         EXPECT_EQ(triangles, c.clippedTriangles) << c.name;
     }
+}
+
+
+// ---- The strip clipper's bookkeeping ---------------------------------------------
+
+// Random strips through Vu1StripClipper against the rule written out: a
+// vertex draws when it closes a triangle whose three corners have outcode 0
+// (the strip's first two count as inside), and a triangle of three strip
+// vertices that crosses the cube is clipped into the list. Positions mix
+// the inside, every face, w of 0, -0, the smallest float, below 0 and NaN.
+class StripClipperTest : public RecordingTest {
+protected:
+    float Coordinate(float w)
+    {
+        const uint32_t pick = random_() % 16;
+        if (pick == 0)
+            return std::numeric_limits<float>::quiet_NaN();
+        if (pick == 1)
+            return w;
+        if (pick == 2)
+            return -w;
+        const float unit = static_cast<float>(random_() >> 8) / 16777216.0f;
+        // Mostly inside, now and then beyond a face.
+        return (unit - 0.5f) * 2.0f * (pick < 5 ? 3.0f : 0.9f) * (std::isfinite(w) ? w : 1.0f);
+    }
+
+    float W()
+    {
+        static const float kOdd[] = {0.0f, -0.0f, 0x1p-149f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                                     std::numeric_limits<float>::infinity()};
+        if (random_() % 12 == 0)
+            return kOdd[random_() % (sizeof kOdd / sizeof kOdd[0])];
+        return 0.5f + static_cast<float>(random_() % 1000) / 10.0f;
+    }
+
+    void RandomVertex(Vu1ClipVertex& v)
+    {
+        const float w = W();
+        v.clip[0] = Coordinate(w), v.clip[1] = Coordinate(w), v.clip[2] = Coordinate(w), v.clip[3] = w;
+        for (int a = 0; a < VU1_ATTRIBUTES; ++a)
+            v.attr[a] = static_cast<float>(random_() % 4096) / 16.0f;
+        v.attr[VU1_SCREEN_W] = w;
+    }
+
+    std::vector<GifCall> TakeCalls()
+    {
+        std::vector<GifCall> calls = gifCalls();
+        gifCalls().clear();
+        return calls;
+    }
+
+    std::mt19937 random_{77};
+};
+
+TEST_F(StripClipperTest, DrawsAndCutsAsThePlainRuleSays)
+{
+    const uint32_t tag[4] = {static_cast<uint32_t>(kStripTag), static_cast<uint32_t>(kStripTag >> 32), 0x512u, 0};
+    int cutTotal = 0, drawnTotal = 0;
+    for (int strip = 0; strip < 400; ++strip) {
+        const uint32_t count = 1 + random_() % 40;
+        std::vector<Vu1ClipVertex> vertices(count);
+        std::vector<bool> noDrawing(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            RandomVertex(vertices[i]);
+            // The strip's first two close no triangle as the packers mark
+            // them, but now and then not (a malformed strip).
+            noDrawing[i] = i < 2 ? random_() % 8 != 0 : random_() % 6 == 0;
+        }
+        const Vu1Depth depth = strip % 2 ? Vu1Depth::Fog24 : Vu1Depth::Full32;
+
+        std::vector<bool> draws;
+        Vu1StripClipper clipper(tag, true, depth);
+        for (uint32_t i = 0; i < count; ++i) {
+            clipper.Next() = vertices[i];
+            draws.push_back(clipper.Close(noDrawing[i]));
+        }
+        clipper.Kick();
+        const std::vector<GifCall> sent = TakeCalls();
+
+        Vu1TriangleList list(tag[0] | static_cast<uint64_t>(tag[1]) << 32, tag[2]);
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto inside = [&](uint32_t k) { return k > i || vu1ClipOutcode(vertices[k].clip) == 0; };
+            const bool expected = !noDrawing[i] && inside(i) && (i < 1 || inside(i - 1)) && (i < 2 || inside(i - 2));
+            ASSERT_EQ(draws[i], expected) << "strip " << strip << ", vertex " << i;
+            drawnTotal += expected;
+            if (i >= 2 && !noDrawing[i] &&
+                vu1ClipClassify(vu1ClipOutcode(vertices[i - 2].clip), vu1ClipOutcode(vertices[i - 1].clip),
+                                vu1ClipOutcode(vertices[i].clip)) == Vu1ClipClass::Crossing) {
+                vu1DrawClipped(vertices[i - 2], vertices[i - 1], vertices[i], list, depth);
+                ++cutTotal;
+            }
+        }
+        list.kick();
+        const std::vector<GifCall> expectedSent = TakeCalls();
+        ASSERT_EQ(sent.size(), expectedSent.size()) << "strip " << strip;
+        for (size_t c = 0; c < sent.size(); ++c)
+            ASSERT_EQ(sent[c].qwords, expectedSent[c].qwords) << "strip " << strip << ", packet " << c;
+    }
+    // The mix reaches both paths often.
+    EXPECT_GT(cutTotal, 500);
+    EXPECT_GT(drawnTotal, 1000);
 }
 
 } // namespace
