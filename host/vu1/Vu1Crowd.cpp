@@ -32,7 +32,8 @@ constexpr uint32_t kStripBuffers = 8;
 constexpr uint32_t kMemberHalves = 9;
 constexpr uint32_t kMaxVertices = 255;
 
-void DrawStrip(uint32_t buffer, bool first)
+// Built twice, below (see vu1UseAvx2).
+[[gnu::always_inline]] inline void DrawStripBody(uint32_t buffer, bool first)
 {
     uint32_t* halves = vu1Word(kMemberHalves);
     if (first)
@@ -86,6 +87,21 @@ void DrawStrip(uint32_t buffer, bool first)
     }
     vu1Kick(base);
     clipper.Kick();
+}
+
+void DrawStripSse2(uint32_t buffer, bool first) { DrawStripBody(buffer, first); }
+
+[[gnu::target("avx2"), gnu::flatten]] void DrawStripAvx2(uint32_t buffer, bool first)
+{
+    DrawStripBody(buffer, first);
+}
+
+void DrawStrip(uint32_t buffer, bool first)
+{
+    if (vu1UseAvx2())
+        DrawStripAvx2(buffer, first);
+    else
+        DrawStripSse2(buffer, first);
 }
 
 } // namespace

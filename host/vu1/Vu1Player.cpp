@@ -454,7 +454,8 @@ uint32_t TakeTexture(uint32_t top)
 }
 
 // `bones` 1 to 3; a head strip has two bones and the expression streams.
-void DrawStrip(uint32_t bones, bool head)
+// Built twice, below: everything it calls is inlined into each build.
+[[gnu::always_inline]] inline void DrawStripBody(uint32_t bones, bool head)
 {
     const uint32_t top = vu1Top();
     const uint32_t base = top + (head ? kHeadStrip : kBodyStrip);
@@ -503,6 +504,18 @@ void DrawStrip(uint32_t bones, bool head)
                  VU1_PLAYER_PROGRAM, state.joints);
     vu1Kick(top + start);
     clipper.Kick();
+}
+
+void DrawStripSse2(uint32_t bones, bool head) { DrawStripBody(bones, head); }
+
+[[gnu::target("avx2"), gnu::flatten]] void DrawStripAvx2(uint32_t bones, bool head) { DrawStripBody(bones, head); }
+
+void DrawStrip(uint32_t bones, bool head)
+{
+    if (vu1UseAvx2())
+        DrawStripAvx2(bones, head);
+    else
+        DrawStripSse2(bones, head);
 }
 
 } // namespace

@@ -95,9 +95,10 @@ __m128 WorldNormal(__m128 n, const Rows& object)
     return out;
 }
 
-// One loop per lighting, so that no vertex asks which it is.
+// One loop per lighting, so that no vertex asks which it is; each built
+// twice, below (see vu1UseAvx2).
 template <Lighting lighting>
-void RunRigid()
+[[gnu::always_inline]] inline void RunRigidBody()
 {
     const uint32_t top = vu1Top();
     const Rows clip = LoadRows(top + kClip);
@@ -183,6 +184,27 @@ void RunRigid()
     }
     vu1Kick(top + kGifTag);
     clipper.Kick();
+}
+
+template <Lighting lighting>
+void RunRigidSse2()
+{
+    RunRigidBody<lighting>();
+}
+
+template <Lighting lighting>
+[[gnu::target("avx2"), gnu::flatten]] void RunRigidAvx2()
+{
+    RunRigidBody<lighting>();
+}
+
+template <Lighting lighting>
+void RunRigid()
+{
+    if (vu1UseAvx2())
+        RunRigidAvx2<lighting>();
+    else
+        RunRigidSse2<lighting>();
 }
 
 } // namespace

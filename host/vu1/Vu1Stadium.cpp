@@ -37,7 +37,8 @@ constexpr uint32_t kFirstVertex = 0x29;
 // `full`: view-space matrices, and triangles that cross the clip cube are
 // clipped to it and drawn with the split-triangle tag; otherwise combined
 // matrices, and such triangles are dropped.
-void RunStadium(bool full)
+// Built twice, below (see vu1UseAvx2).
+[[gnu::always_inline]] inline void RunStadiumBody(bool full)
 {
     const uint32_t top = vu1Top();
     const Vu1Matrix first = vu1ReadMatrix(top + kFirst);
@@ -77,6 +78,18 @@ void RunStadium(bool full)
     }
     vu1Kick(top + kStripTag);
     clipper.Kick();
+}
+
+void RunStadiumSse2(bool full) { RunStadiumBody(full); }
+
+[[gnu::target("avx2"), gnu::flatten]] void RunStadiumAvx2(bool full) { RunStadiumBody(full); }
+
+void RunStadium(bool full)
+{
+    if (vu1UseAvx2())
+        RunStadiumAvx2(full);
+    else
+        RunStadiumSse2(full);
 }
 
 } // namespace

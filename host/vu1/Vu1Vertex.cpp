@@ -2,6 +2,23 @@
 
 #include "host/vu1/Vu1.h"
 
+namespace {
+
+bool DetectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool gHasAvx2 = DetectAvx2();
+bool gAllowAvx2 = true;
+
+} // namespace
+
+bool vu1UseAvx2() { return gHasAvx2 && gAllowAvx2; }
+
+void vu1AllowAvx2(bool allow) { gAllowAvx2 = allow; }
+
 uint32_t vu1ToFixed4(float value)
 {
     const float scaled = value * 16.0f;

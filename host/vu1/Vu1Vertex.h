@@ -56,6 +56,14 @@ inline float vu1BitsFloat(uint32_t u)
     return f;
 }
 
+// Whether the programs run their AVX2 builds: the same operations in the
+// same order as the SSE2 builds (no fused multiply-adds), only encoded with
+// three operands and so with fewer register copies; every bit comes out the
+// same. True where the processor has AVX2, unless a test has turned it off.
+bool vu1UseAvx2();
+// Tests only: false makes the programs run their SSE2 builds.
+void vu1AllowAvx2(bool allow);
+
 // FTOI4: 12.4 fixed point, truncating and saturating as the hardware's
 // conversion does.
 uint32_t vu1ToFixed4(float value);

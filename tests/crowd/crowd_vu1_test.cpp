@@ -227,16 +227,24 @@ TEST_F(CrowdProgram, EveryStripMatchesThePlainFormulasToTheBit)
         const uint32_t entry = first ? CrowdVU1DrawFirstEntries[k] : CrowdVU1DrawStripEntries[k];
 
         const std::vector<uint32_t> before(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
-        gifCalls().clear();
-        ASSERT_TRUE(vu1Run(entry, 0, n));
-        const std::vector<uint32_t> program(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
-        const std::vector<GifCall> programPackets = gifCalls();
-        std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
-        gifCalls().clear();
-        PlainStrip(static_cast<uint32_t>(k), first);
-        ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory)) << "round " << round;
+        // The program's SSE2 build and (where the processor has it) its
+        // AVX2 build.
+        for (const bool avx2 : {false, true}) {
+            std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
+            gifCalls().clear();
+            vu1AllowAvx2(avx2);
+            ASSERT_TRUE(vu1Run(entry, 0, n));
+            vu1AllowAvx2(true);
+            const std::vector<uint32_t> program(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
+            const std::vector<GifCall> programPackets = gifCalls();
+            std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
+            gifCalls().clear();
+            PlainStrip(static_cast<uint32_t>(k), first);
+            ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory)) << "round " << round << ", AVX2 " << avx2;
+            if (avx2)
+                clippedPackets += static_cast<int>(programPackets.size()) - 1;
+        }
         ++strips;
-        clippedPackets += static_cast<int>(programPackets.size()) - 1;
     }
     // The strips must have reached the clipper, not only the strip's kick.
     EXPECT_GT(clippedPackets, strips / 4);

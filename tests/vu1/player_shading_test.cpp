@@ -137,20 +137,28 @@ TEST_F(PlayerShading, EveryEntryMatchesThePlainFormulasToTheBit)
             const uint32_t n = 3 + Below(e.head ? 46 : 62);
             RandomStrip(top, top + (e.head ? 149 : 197), n, e.head);
             const std::vector<uint32_t> before(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
-            const Outcome vector = Run(e.entry, top, n, false);
-            std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
             const Outcome scalar = Run(e.entry, top, n, true);
-            for (size_t k = 0; k < vector.memory.size(); ++k)
-                ASSERT_EQ(vector.memory[k], scalar.memory[k])
-                    << "round " << round << ", entry " << e.entry << ", quadword " << k / 4 << " word " << k % 4;
-            ASSERT_EQ(vector.packets.size(), scalar.packets.size()) << "round " << round << ", entry " << e.entry;
-            for (size_t k = 0; k < vector.packets.size(); ++k) {
-                ASSERT_EQ(vector.packets[k].path, scalar.packets[k].path);
-                ASSERT_EQ(vector.packets[k].qwords, scalar.packets[k].qwords)
-                    << "round " << round << ", entry " << e.entry << ", packet " << k;
+            // The vector code's SSE2 build and (where the processor has it)
+            // its AVX2 build.
+            for (const bool avx2 : {false, true}) {
+                std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
+                vu1AllowAvx2(avx2);
+                const Outcome vector = Run(e.entry, top, n, false);
+                vu1AllowAvx2(true);
+                for (size_t k = 0; k < vector.memory.size(); ++k)
+                    ASSERT_EQ(vector.memory[k], scalar.memory[k]) << "round " << round << ", entry " << e.entry
+                                                                  << ", AVX2 " << avx2 << ", quadword " << k / 4
+                                                                  << " word " << k % 4;
+                ASSERT_EQ(vector.packets.size(), scalar.packets.size())
+                    << "round " << round << ", entry " << e.entry << ", AVX2 " << avx2;
+                for (size_t k = 0; k < vector.packets.size(); ++k) {
+                    ASSERT_EQ(vector.packets[k].path, scalar.packets[k].path);
+                    ASSERT_EQ(vector.packets[k].qwords, scalar.packets[k].qwords)
+                        << "round " << round << ", entry " << e.entry << ", AVX2 " << avx2 << ", packet " << k;
+                }
             }
             ++strips;
-            clippedPackets += static_cast<int>(vector.packets.size()) - 1;
+            clippedPackets += static_cast<int>(scalar.packets.size()) - 1;
         }
     }
     // The random strips must have reached the clipper, not only the strip.

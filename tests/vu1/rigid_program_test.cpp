@@ -185,14 +185,22 @@ TEST_P(RigidProgramTest, EveryVertexWordIsThePlainFormulas)
             vu1Word(at + 2)[3] = (i < 2 || random() % 10 == 0) ? VU1_NO_DRAWING : 0u;
         }
         std::vector<uint32_t> input(vu1Word(kTop), vu1Word(kTop) + 4 * (0x29 + 3 * kCount));
-        ASSERT_TRUE(vu1Run(0, kTop, 0));
         const std::vector<bool> inside = InsideCube(input);
-        for (uint32_t i = 0; i < kCount; ++i) {
-            const bool noDrawing = input[4 * (0x29 + 3 * i + 2) + 3] & VU1_NO_DRAWING;
-            const bool draws = !noDrawing && inside[i] && (i < 1 || inside[i - 1]) && (i < 2 || inside[i - 2]);
-            const std::vector<uint32_t> expected = Expected(program, input, i, draws);
-            const uint32_t* out = vu1Word(kTop + 0x29 + 3 * i);
-            ASSERT_EQ(std::vector<uint32_t>(out, out + 12), expected) << "model " << model << ", vertex " << i;
+        // The program's SSE2 build and (where the processor has it) its
+        // AVX2 build.
+        for (const bool avx2 : {false, true}) {
+            std::memcpy(vu1Word(kTop), input.data(), input.size() * 4);
+            vu1AllowAvx2(avx2);
+            ASSERT_TRUE(vu1Run(0, kTop, 0));
+            vu1AllowAvx2(true);
+            for (uint32_t i = 0; i < kCount; ++i) {
+                const bool noDrawing = input[4 * (0x29 + 3 * i + 2) + 3] & VU1_NO_DRAWING;
+                const bool draws = !noDrawing && inside[i] && (i < 1 || inside[i - 1]) && (i < 2 || inside[i - 2]);
+                const std::vector<uint32_t> expected = Expected(program, input, i, draws);
+                const uint32_t* out = vu1Word(kTop + 0x29 + 3 * i);
+                ASSERT_EQ(std::vector<uint32_t>(out, out + 12), expected)
+                    << "model " << model << ", vertex " << i << ", AVX2 " << avx2;
+            }
         }
     }
 }

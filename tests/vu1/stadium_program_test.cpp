@@ -114,16 +114,24 @@ TEST_F(StadiumProgram, BothProgramsMatchThePlainFormulasToTheBit)
         RandomStrip(1 + Below(80));
 
         const std::vector<uint32_t> before(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
-        gifCalls().clear();
-        ASSERT_TRUE(vu1Run(0, kTop, 0));
-        const std::vector<uint32_t> program(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
-        const std::vector<GifCall> programPackets = gifCalls();
-        std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
-        gifCalls().clear();
-        PlainStadium(full);
-        ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory)) << "round " << round;
+        // The program's SSE2 build and (where the processor has it) its
+        // AVX2 build.
+        for (const bool avx2 : {false, true}) {
+            std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
+            gifCalls().clear();
+            vu1AllowAvx2(avx2);
+            ASSERT_TRUE(vu1Run(0, kTop, 0));
+            vu1AllowAvx2(true);
+            const std::vector<uint32_t> program(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
+            const std::vector<GifCall> programPackets = gifCalls();
+            std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
+            gifCalls().clear();
+            PlainStadium(full);
+            ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory)) << "round " << round << ", AVX2 " << avx2;
+            if (avx2)
+                clippedPackets += static_cast<int>(programPackets.size()) - 1;
+        }
         ++strips;
-        clippedPackets += static_cast<int>(programPackets.size()) - 1;
     }
     // The full program's strips must have reached the clipper.
     EXPECT_GT(clippedPackets, strips / 8);
