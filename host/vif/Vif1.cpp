@@ -270,7 +270,22 @@ RunReader runReader(unsigned format, bool isUnsigned)
     }
 }
 
-void runUnpack(uint32_t code, const uint32_t* words)
+// The run readers by format (0-15, the invalid ones never asked for) and
+// then signedness, picked once: a frame runs thousands of small UNPACKs.
+struct RunReaders {
+    RunReader byFormat[16][2] = {};
+    RunReaders()
+    {
+        for (unsigned format = 0; format < 16; ++format)
+            if (format != 3 && format != 7 && format != 11)
+                for (unsigned isUnsigned = 0; isUnsigned < 2; ++isUnsigned)
+                    byFormat[format][isUnsigned] = runReader(format, isUnsigned != 0);
+    }
+};
+const RunReaders kRunReaders;
+
+// An UNPACK with a mask, a filling write or an addition mode.
+[[gnu::noinline]] void runUnpackGeneral(uint32_t code, const uint32_t* words)
 {
     Vif1Registers& regs = gVif.regs;
     const uint8_t* data = reinterpret_cast<const uint8_t*>(words);
@@ -282,10 +297,6 @@ void runUnpack(uint32_t code, const uint32_t* words)
         address += regs.tops;
     size_t num = unpackVectors(code);
     bool filling = regs.cl < regs.wl;
-    if (!masked && !filling && regs.mode == 0) {
-        runReader(format, isUnsigned)(data, num, address, regs.cl, regs.wl);
-        return;
-    }
     const ElementReader read = elementReader(format, isUnsigned);
     const size_t elementBytes = elementBits(format) / 8;
 
@@ -350,6 +361,20 @@ void runUnpack(uint32_t code, const uint32_t* words)
             }
         }
     }
+}
+
+// Most UNPACKs take data for every vector they write, with no mask and no
+// mode: straight to the format's run reader.
+void runUnpack(uint32_t code, const uint32_t* words)
+{
+    const Vif1Registers& regs = gVif.regs;
+    if ((code & 0x10000000u) == 0 && regs.cl >= regs.wl && regs.mode == 0) {
+        const uint32_t address = (code & 0x3FFu) + ((code & 0x8000u) ? regs.tops : 0u);
+        kRunReaders.byFormat[(code >> 24) & 0xFu][(code >> 14) & 1u](reinterpret_cast<const uint8_t*>(words),
+                                                                       unpackVectors(code), address, regs.cl, regs.wl);
+        return;
+    }
+    runUnpackGeneral(code, words);
 }
 
 // VU1 starts: TOP and ITOP are taken from TOPS and ITOPS, then the double
