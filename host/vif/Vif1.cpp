@@ -100,29 +100,36 @@ uint64_t elementBytes(const uint8_t* p)
     }
 }
 
-template <unsigned Components, unsigned Bytes, bool Unsigned>
+// `Overread`: the element is not the data's last, so the bytes after it
+// may be read and masked off: a V3 element then takes one load, not two.
+template <unsigned Components, unsigned Bytes, bool Unsigned, bool Overread = false>
 __m128i widenElement(const uint8_t* p)
 {
     constexpr unsigned kBytes = Components * Bytes;
     if constexpr (Bytes == 4) {
         if constexpr (Components == 4)
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if constexpr (Components == 3 && Overread)
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_setr_epi32(-1, -1, -1, 0));
+        if constexpr (Components == 2)
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
         uint32_t last;
         std::memcpy(&last, p + 4 * (Components - 1), 4);
         const __m128i high = _mm_cvtsi32_si128(static_cast<int>(last));
         if constexpr (Components == 1)
             return _mm_shuffle_epi32(high, _MM_SHUFFLE(0, 0, 0, 0));
-        if constexpr (Components == 2) {
-            uint32_t first;
-            std::memcpy(&first, p, 4);
-            return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), high);
-        }
         return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), high);
     } else {
-        // The element's bytes in the low lanes (never read past its end),
-        // then each component widened to its 32-bit lane: a signed one by
-        // spreading it to the top of the lane and shifting it back down.
-        __m128i x = _mm_cvtsi64_si128(static_cast<long long>(elementBytes<kBytes>(p)));
+        // The element's bytes in the low lanes (never read past the data's
+        // end), then each component widened to its 32-bit lane: a signed
+        // one by spreading it to the top of the lane and shifting it back
+        // down.
+        uint64_t bytes;
+        if constexpr (Overread && (kBytes == 3 || kBytes == 6))
+            bytes = elementBytes<kBytes == 3 ? 4 : 8>(p) & ((uint64_t{1} << (8 * kBytes)) - 1);
+        else
+            bytes = elementBytes<kBytes>(p);
+        __m128i x = _mm_cvtsi64_si128(static_cast<long long>(bytes));
         const __m128i zero = _mm_setzero_si128();
         if constexpr (Bytes == 1) {
             if constexpr (Unsigned) {
@@ -140,10 +147,10 @@ __m128i widenElement(const uint8_t* p)
     }
 }
 
-template <unsigned Components, unsigned Bytes, bool Unsigned>
+template <unsigned Components, unsigned Bytes, bool Unsigned, bool Overread = false>
 void readElement(const uint8_t* p, uint32_t out[4])
 {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), widenElement<Components, Bytes, Unsigned>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), widenElement<Components, Bytes, Unsigned, Overread>(p));
 }
 
 // RGBA 5:5:5:1 into 8-bit channels (alpha 0 or 0x80).
@@ -195,6 +202,16 @@ void readRun(const uint8_t* data, size_t count, uint32_t address, uint32_t cl, u
     // A vector every quadword, or one every CL quadwords: a plain stride.
     if (wl == 1 || cl == wl) {
         const uint32_t stride = wl == 1 ? cl : 1;
+        const uint32_t start = address % VU1_DATA_QUADWORDS;
+        // Most runs end before the end of memory: one pointer walked along,
+        // every element but the last read with the bytes after it.
+        if (count > 0 && start + (count - 1) * stride < VU1_DATA_QUADWORDS) {
+            uint32_t* out = vu1Word(start);
+            for (size_t i = 0; i + 1 < count; ++i, out += 4 * stride)
+                readElement<Components, Bytes, Unsigned, true>(data + i * kElementBytes, out);
+            readElement<Components, Bytes, Unsigned>(data + (count - 1) * kElementBytes, out);
+            return;
+        }
         for (size_t i = 0; i < count; ++i)
             readElement<Components, Bytes, Unsigned>(data + i * kElementBytes,
                                                      vu1Word(address + static_cast<uint32_t>(i) * stride));
