@@ -588,12 +588,15 @@ bool vif1Feed(const uint32_t* words, size_t count, unsigned position)
 {
     size_t i = 0;
     while (i < count) {
-        unsigned pos = static_cast<unsigned>((position + i) & 3u);
         switch (gVif.stage) {
         case Stage::Command: {
-            uint32_t code = words[i++];
-            if (!beginCommand(code, (pos + 1) & 3u))
-                return false;
+            // Commands without data (and a list's tags carry two codes)
+            // follow one another: decoded here until one expects data.
+            do {
+                const uint32_t code = words[i++];
+                if (!beginCommand(code, static_cast<unsigned>((position + i) & 3u)))
+                    return false;
+            } while (i < count && gVif.stage == Stage::Command);
             break;
         }
         case Stage::Align: {
