@@ -303,6 +303,36 @@ void ShadeScalar(Vu1ClipVertex& vertex, uint32_t base, uint32_t n, uint32_t i, u
     v[VU1_ALPHA] = kOpaque;
 }
 
+// Vertex i's records in a strip of n at `base`: its position, joints, UV
+// and normal, and a head strip's two expression streams.
+struct VertexRecords {
+    const float* position;
+    const uint32_t* block;
+    const uint32_t* uv;
+    const uint32_t* record;
+    const float* faceA;
+    const float* faceB;
+};
+
+// Found one by one through the wrapping address, or (`contiguous`: the
+// whole strip lies below the end of memory, as it does in both halves of
+// the people renderer's double buffer) from the strip's first quadword.
+VertexRecords Records(uint32_t base, uint32_t n, uint32_t i, bool contiguous)
+{
+    if (contiguous) {
+        const float* first = vu1Float(base) + 4 * i;
+        const size_t stream = 4 * static_cast<size_t>(n);
+        return {first,
+                reinterpret_cast<const uint32_t*>(first + stream),
+                reinterpret_cast<const uint32_t*>(first + 2 * stream),
+                reinterpret_cast<const uint32_t*>(first + 3 * stream),
+                first + 4 * stream,
+                first + 5 * stream};
+    }
+    return {vu1Float(base + i),     vu1Word(base + n + i),      vu1Word(base + 2 * n + i),
+            vu1Word(base + 3 * n + i), vu1Float(base + 4 * n + i), vu1Float(base + 5 * n + i)};
+}
+
 template <int Lane>
 __m128 Broadcast(__m128 v)
 {
@@ -345,7 +375,9 @@ void PrepareVectors(StripState& state)
     }
 }
 
-__m128 SkinColumn(uint32_t joint, uint32_t c) { return _mm_loadu_ps(vu1Float(kSkinning + 3 * joint + c)); }
+// A checked joint's column: the matrices lie below quadword 84, so the
+// address needs no wrapping.
+__m128 SkinColumn(uint32_t joint, uint32_t c) { return _mm_loadu_ps(vu1Float(kSkinning) + 4 * (3 * joint + c)); }
 
 // skin += weight x the joint's matrix, column by column.
 void AccumulateLanes(__m128 skin[3], uint32_t joint, float weight)
@@ -358,18 +390,17 @@ void AccumulateLanes(__m128 skin[3], uint32_t joint, float weight)
 // ShadeScalar four lanes at a time: every lane does the scalar code's
 // operations in its order (sums left to right, the same products), so each
 // attribute is the same to the bit.
-void Shade(Vu1ClipVertex& vertex, uint32_t base, uint32_t n, uint32_t i, uint32_t bones, bool head,
-           StripState& state)
+void Shade(Vu1ClipVertex& vertex, const VertexRecords& records, uint32_t bones, bool head, StripState& state)
 {
-    __m128 p = _mm_loadu_ps(vu1Float(base + i));
+    __m128 p = _mm_loadu_ps(records.position);
     if (head) {
-        const __m128 a = _mm_loadu_ps(vu1Float(base + 4 * n + i));
-        const __m128 b = _mm_loadu_ps(vu1Float(base + 5 * n + i));
+        const __m128 a = _mm_loadu_ps(records.faceA);
+        const __m128 b = _mm_loadu_ps(records.faceB);
         p = _mm_add_ps(p, _mm_add_ps(a, _mm_mul_ps(b, _mm_set1_ps(state.weight))));
     }
-    const uint32_t* block = vu1Word(base + n + i);
-    const uint32_t* uv = vu1Word(base + 2 * n + i);
-    const uint32_t* record = vu1Word(base + 3 * n + i);
+    const uint32_t* block = records.block;
+    const uint32_t* uv = records.uv;
+    const uint32_t* record = records.record;
 
     // The blended matrix by columns (as kept), then turned to rows so that
     // one lane works out each of x, y and z.
@@ -488,16 +519,24 @@ uint32_t TakeTexture(uint32_t top)
     tag[0] = (tag[0] & ~0x7FFFu) | n | 0x8000u;
     Vu1StripClipper clipper(tag, true, Vu1Depth::Fog24);
 
+    const uint32_t output = top + kOutput;
+    const bool contiguous = base % VU1_DATA_QUADWORDS + (head ? 6 : 4) * n <= VU1_DATA_QUADWORDS &&
+                            output % VU1_DATA_QUADWORDS + 3 * n <= VU1_DATA_QUADWORDS;
     for (uint32_t i = 0; i < n; ++i) {
         Vu1ClipVertex& vertex = clipper.Next();
         if (gScalarShading)
             ShadeScalar(vertex, base, n, i, bones, head, state);
         else
-            Shade(vertex, base, n, i, bones, head, state);
+            Shade(vertex, Records(base, n, i, contiguous), bones, head, state);
         float* v = vertex.attr;
         const bool draws = clipper.Close(false);
-        const uint32_t out = top + kOutput + 3 * i;
-        vu1WriteVertex(vu1Word(out), vu1Word(out + 1), vu1Word(out + 2), v, draws, false, Vu1Depth::Fog24);
+        if (contiguous) {
+            uint32_t* out = vu1Word(output) + 12 * i;
+            vu1WriteVertex(out, out + 4, out + 8, v, draws, false, Vu1Depth::Fog24);
+        } else {
+            const uint32_t out = output + 3 * i;
+            vu1WriteVertex(vu1Word(out), vu1Word(out + 1), vu1Word(out + 2), v, draws, false, Vu1Depth::Fog24);
+        }
     }
     if (state.badJoint)
         dmaFault("VU1 program '%s': a vertex names a joint outside the pose of %u; joint 0 used",

@@ -115,54 +115,80 @@ protected:
         return {std::vector<uint32_t>(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4), gifCalls()};
     }
 
+    struct Entry {
+        uint32_t entry;
+        bool head;
+    };
+    static constexpr Entry kEntries[] = {{PlayerVU1OneBoneDraw, false},
+                                         {PlayerVU1TwoBoneDraw, false},
+                                         {PlayerVU1ThreeBoneDraw, false},
+                                         {PlayerVU1HeadDraw, true}};
+
+    // Runs the strip in memory through the plain formulas and through the
+    // vector code's SSE2 build and (where the processor has it) its AVX2
+    // build: every word of memory and every packet must match. Returns the
+    // clipped packets sent after the strip.
+    int CompareWithPlain(const Entry& e, uint32_t top, uint32_t n, int round)
+    {
+        const std::vector<uint32_t> before(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
+        const Outcome scalar = Run(e.entry, top, n, true);
+        for (const bool avx2 : {false, true}) {
+            std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
+            vu1AllowAvx2(avx2);
+            const Outcome vector = Run(e.entry, top, n, false);
+            vu1AllowAvx2(true);
+            for (size_t k = 0; k < vector.memory.size(); ++k)
+                EXPECT_EQ(vector.memory[k], scalar.memory[k])
+                    << "round " << round << ", entry " << e.entry << ", top " << top << ", AVX2 " << avx2
+                    << ", quadword " << k / 4 << " word " << k % 4;
+            EXPECT_EQ(vector.packets.size(), scalar.packets.size())
+                << "round " << round << ", entry " << e.entry << ", AVX2 " << avx2;
+            for (size_t k = 0; k < vector.packets.size() && k < scalar.packets.size(); ++k) {
+                EXPECT_EQ(vector.packets[k].path, scalar.packets[k].path);
+                EXPECT_EQ(vector.packets[k].qwords, scalar.packets[k].qwords)
+                    << "round " << round << ", entry " << e.entry << ", AVX2 " << avx2 << ", packet " << k;
+            }
+        }
+        return static_cast<int>(scalar.packets.size()) - 1;
+    }
+
     Vu1ProgramBlock block_;
     std::mt19937 random_{77};
 };
 
 TEST_F(PlayerShading, EveryEntryMatchesThePlainFormulasToTheBit)
 {
-    struct Entry {
-        uint32_t entry;
-        bool head;
-    };
-    const Entry entries[] = {{PlayerVU1OneBoneDraw, false},
-                             {PlayerVU1TwoBoneDraw, false},
-                             {PlayerVU1ThreeBoneDraw, false},
-                             {PlayerVU1HeadDraw, true}};
     int clippedPackets = 0, strips = 0;
     for (int round = 0; round < 60; ++round) {
         RandomPose();
-        for (const Entry& e : entries) {
+        for (const Entry& e : kEntries) {
             const uint32_t top = kHalves[Below(2)];
             const uint32_t n = 3 + Below(e.head ? 46 : 62);
             RandomStrip(top, top + (e.head ? 149 : 197), n, e.head);
-            const std::vector<uint32_t> before(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
-            const Outcome scalar = Run(e.entry, top, n, true);
-            // The vector code's SSE2 build and (where the processor has it)
-            // its AVX2 build.
-            for (const bool avx2 : {false, true}) {
-                std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
-                vu1AllowAvx2(avx2);
-                const Outcome vector = Run(e.entry, top, n, false);
-                vu1AllowAvx2(true);
-                for (size_t k = 0; k < vector.memory.size(); ++k)
-                    ASSERT_EQ(vector.memory[k], scalar.memory[k]) << "round " << round << ", entry " << e.entry
-                                                                  << ", AVX2 " << avx2 << ", quadword " << k / 4
-                                                                  << " word " << k % 4;
-                ASSERT_EQ(vector.packets.size(), scalar.packets.size())
-                    << "round " << round << ", entry " << e.entry << ", AVX2 " << avx2;
-                for (size_t k = 0; k < vector.packets.size(); ++k) {
-                    ASSERT_EQ(vector.packets[k].path, scalar.packets[k].path);
-                    ASSERT_EQ(vector.packets[k].qwords, scalar.packets[k].qwords)
-                        << "round " << round << ", entry " << e.entry << ", AVX2 " << avx2 << ", packet " << k;
-                }
-            }
+            clippedPackets += CompareWithPlain(e, top, n, round);
             ++strips;
-            clippedPackets += static_cast<int>(scalar.packets.size()) - 1;
         }
     }
     // The random strips must have reached the clipper, not only the strip.
     EXPECT_GT(clippedPackets, strips / 4);
+}
+
+// A strip whose records run past the end of data memory and on from
+// quadword 0 (over the first joint's matrix, which both runs then read
+// alike) is followed through the wrap.
+TEST_F(PlayerShading, RecordsThatWrapPastTheEndOfMemory)
+{
+    for (int round = 0; round < 40; ++round) {
+        RandomPose();
+        for (const Entry& e : kEntries) {
+            const uint32_t n = 3 + Below(4);
+            const uint32_t records = (e.head ? 6 : 4) * n, offset = e.head ? 149 : 197;
+            // One to three quadwords past the end.
+            const uint32_t top = VU1_DATA_QUADWORDS - offset - records + 1 + Below(3);
+            RandomStrip(top, top + offset, n, e.head);
+            CompareWithPlain(e, top, n, round);
+        }
+    }
 }
 
 TEST_F(PlayerShading, PoseMatricesAreThePlainProducts)
