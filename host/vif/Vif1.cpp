@@ -265,7 +265,7 @@ void readRunV4_5(const uint8_t* data, size_t count, uint32_t address, uint32_t c
 }
 
 template <unsigned Components>
-RunReader runReaderOfWidth(unsigned bytes, bool isUnsigned)
+constexpr RunReader runReaderOfWidth(unsigned bytes, bool isUnsigned)
 {
     switch (bytes) {
     case 4: return Components == 4 ? copyRun : readRun<Components, 4, false>;
@@ -274,7 +274,7 @@ RunReader runReaderOfWidth(unsigned bytes, bool isUnsigned)
     }
 }
 
-RunReader runReader(unsigned format, bool isUnsigned)
+constexpr RunReader runReader(unsigned format, bool isUnsigned)
 {
     if (format == VIF_V4_5)
         return readRunV4_5;
@@ -288,10 +288,11 @@ RunReader runReader(unsigned format, bool isUnsigned)
 }
 
 // The run readers by format (0-15, the invalid ones never asked for) and
-// then signedness, picked once: a frame runs thousands of small UNPACKs.
+// then signedness, made at compile time: a frame runs thousands of small
+// UNPACKs.
 struct RunReaders {
     RunReader byFormat[16][2] = {};
-    RunReaders()
+    constexpr RunReaders()
     {
         for (unsigned format = 0; format < 16; ++format)
             if (format != 3 && format != 7 && format != 11)
@@ -299,7 +300,7 @@ struct RunReaders {
                     byFormat[format][isUnsigned] = runReader(format, isUnsigned != 0);
     }
 };
-const RunReaders kRunReaders;
+constexpr RunReaders kRunReaders;
 
 // An UNPACK with a mask, a filling write or an addition mode.
 [[gnu::noinline]] void runUnpackGeneral(uint32_t code, const uint32_t* words)
