@@ -240,7 +240,8 @@ TEST_F(CrowdProgram, EveryStripMatchesThePlainFormulasToTheBit)
             std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
             gifCalls().clear();
             PlainStrip(static_cast<uint32_t>(k), first);
-            ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory)) << "round " << round << ", AVX2 " << avx2;
+            ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory))
+                << "round " << round << ", AVX2 " << avx2;
             if (avx2)
                 clippedPackets += static_cast<int>(programPackets.size()) - 1;
         }

@@ -127,7 +127,8 @@ TEST_F(StadiumProgram, BothProgramsMatchThePlainFormulasToTheBit)
             std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
             gifCalls().clear();
             PlainStadium(full);
-            ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory)) << "round " << round << ", AVX2 " << avx2;
+            ASSERT_TRUE(SameAsPlainRun(program, programPackets, vu1DataMemory))
+                << "round " << round << ", AVX2 " << avx2;
             if (avx2)
                 clippedPackets += static_cast<int>(programPackets.size()) - 1;
         }
