@@ -118,10 +118,14 @@ template <Lighting lighting>
     // Triangles that cross the cube are only met close up: the clipped list
     // is filled (and sent after the strip) only then.
     Vu1StripClipper clipper(tag, true, Vu1Depth::Fog24);
+    // The vertices are reached by pointer unless they wrap past the end of
+    // data memory.
+    const uint32_t start = (top + kFirstVertex) % VU1_DATA_QUADWORDS;
+    const bool contiguous = start + 3 * count <= VU1_DATA_QUADWORDS;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t* stq = vu1Word(top + kFirstVertex + 3 * i);
-        uint32_t* slot = vu1Word(top + kFirstVertex + 3 * i + 1);
-        uint32_t* xyz = vu1Word(top + kFirstVertex + 3 * i + 2);
+        uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
+        uint32_t* slot = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
+        uint32_t* xyz = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
 
         const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
         // The position with w = 1 (the fourth word is the vertex's flags).

@@ -49,10 +49,14 @@ constexpr uint32_t kFirstVertex = 0x29;
     const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 one = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
     const __m128i alphaByte = _mm_setr_epi32(0, 0, 0, 0xFF);
+    // The vertices are reached by pointer unless they wrap past the end of
+    // data memory.
+    const uint32_t start = (top + kFirstVertex) % VU1_DATA_QUADWORDS;
+    const bool contiguous = start + 3 * count <= VU1_DATA_QUADWORDS;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t* stq = vu1Word(top + kFirstVertex + 3 * i);
-        uint32_t* rgba = vu1Word(top + kFirstVertex + 3 * i + 1);
-        uint32_t* xyz = vu1Word(top + kFirstVertex + 3 * i + 2);
+        uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
+        uint32_t* rgba = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
+        uint32_t* xyz = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
 
         // X, Y and Z as they are, w 1.
         const __m128 local = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(reinterpret_cast<const float*>(xyz)), keepThree), one);

@@ -18,7 +18,9 @@ using namespace dmatest;
 
 namespace {
 
-constexpr uint32_t kTop = 0x40;
+// Every third model is put near the end of data memory, so that its
+// vertices wrap past it and on from quadword 0.
+uint32_t gTop = 0x40;
 constexpr uint32_t kCount = 60;
 
 struct Matrix {
@@ -155,21 +157,22 @@ TEST_P(RigidProgramTest, EveryVertexWordIsThePlainFormulas)
         return lo + (hi - lo) * static_cast<float>(random() >> 8) / 16777216.0f;
     };
     for (int model = 0; model < 20; ++model) {
+        gTop = model % 3 == 2 ? VU1_DATA_QUADWORDS - 0x29 - 3 * kCount / 2 : 0x40;
         float lights[7][4];
         for (auto& row : lights)
             for (float& c : row)
                 c = uniform(-1.0f, 1.5f);
-        UploadRigidInputs(kTop, uniform(50.0f, 300.0f), lights, kCount, 0x5C);
+        UploadRigidInputs(gTop, uniform(50.0f, 300.0f), lights, kCount, 0x5C);
         // A turned, scaled and moved object; an ambient multiplier other
         // than 1.
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                vu1Float(kTop + 4 + static_cast<uint32_t>(r))[c] = r == 3 ? (c == 3 ? 1.0f : uniform(-2, 2))
+                vu1Float(gTop + 4 + static_cast<uint32_t>(r))[c] = r == 3 ? (c == 3 ? 1.0f : uniform(-2, 2))
                                                                           : uniform(-1.5f, 1.5f);
         for (int c = 0; c < 4; ++c)
-            vu1Float(kTop + 0x25)[c] = uniform(0.5f, 2.0f);
+            vu1Float(gTop + 0x25)[c] = uniform(0.5f, 2.0f);
         for (uint32_t i = 0; i < kCount; ++i) {
-            const uint32_t at = kTop + 0x29 + 3 * i;
+            const uint32_t at = gTop + 0x29 + 3 * i;
             uint32_t* stq = vu1Word(at);
             for (int c = 0; c < 3; ++c)
                 stq[c] = (vu1FloatBits(uniform(0.0f, 4.0f)) & ~0xFFu) | (random() & 0xFF);
@@ -184,21 +187,26 @@ TEST_P(RigidProgramTest, EveryVertexWordIsThePlainFormulas)
             xyz[2] = uniform(-3.0f, 60.0f);
             vu1Word(at + 2)[3] = (i < 2 || random() % 10 == 0) ? VU1_NO_DRAWING : 0u;
         }
-        std::vector<uint32_t> input(vu1Word(kTop), vu1Word(kTop) + 4 * (0x29 + 3 * kCount));
+        std::vector<uint32_t> input;
+        for (uint32_t q = 0; q < 0x29 + 3 * kCount; ++q)
+            input.insert(input.end(), vu1Word(gTop + q), vu1Word(gTop + q) + 4);
         const std::vector<bool> inside = InsideCube(input);
         // The program's SSE2 build and (where the processor has it) its
         // AVX2 build.
         for (const bool avx2 : {false, true}) {
-            std::memcpy(vu1Word(kTop), input.data(), input.size() * 4);
+            for (uint32_t q = 0; q < 0x29 + 3 * kCount; ++q)
+                std::memcpy(vu1Word(gTop + q), &input[4 * q], 16);
             vu1AllowAvx2(avx2);
-            ASSERT_TRUE(vu1Run(0, kTop, 0));
+            ASSERT_TRUE(vu1Run(0, gTop, 0));
             vu1AllowAvx2(true);
             for (uint32_t i = 0; i < kCount; ++i) {
                 const bool noDrawing = input[4 * (0x29 + 3 * i + 2) + 3] & VU1_NO_DRAWING;
                 const bool draws = !noDrawing && inside[i] && (i < 1 || inside[i - 1]) && (i < 2 || inside[i - 2]);
                 const std::vector<uint32_t> expected = Expected(program, input, i, draws);
-                const uint32_t* out = vu1Word(kTop + 0x29 + 3 * i);
-                ASSERT_EQ(std::vector<uint32_t>(out, out + 12), expected)
+                std::vector<uint32_t> out;
+                for (uint32_t q = 0; q < 3; ++q)
+                    out.insert(out.end(), vu1Word(gTop + 0x29 + 3 * i + q), vu1Word(gTop + 0x29 + 3 * i + q) + 4);
+                ASSERT_EQ(out, expected)
                     << "model " << model << ", vertex " << i << ", AVX2 " << avx2;
             }
         }

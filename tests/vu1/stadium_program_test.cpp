@@ -18,24 +18,26 @@ using namespace dmatest;
 
 namespace {
 
-constexpr uint32_t kTop = 300;
+// Every third round puts the strip near the end of data memory, so that a
+// long strip's vertices wrap past it and on from quadword 0.
+uint32_t gTop = 300;
 
 // The program written out: three matrices at TOP, the split-triangle tag at
 // 0x27, the strip's tag at 0x28 and three quadwords a vertex from 0x29.
 void PlainStadium(bool full)
 {
-    const Vu1Matrix first = vu1ReadMatrix(kTop), viewToScreen = vu1ReadMatrix(kTop + 4),
-                    clipMatrix = vu1ReadMatrix(kTop + 8);
+    const Vu1Matrix first = vu1ReadMatrix(gTop), viewToScreen = vu1ReadMatrix(gTop + 4),
+                    clipMatrix = vu1ReadMatrix(gTop + 8);
     const auto transform = [](float out[4], const float in[4], const Vu1Matrix& m) {
         for (int c = 0; c < 4; ++c)
             out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + in[3] * m.m[3][c];
     };
-    const uint32_t count = vu1Word(kTop + 0x28)[0] & 0x7FFFu;
-    Vu1StripClipper clipper(vu1Word(kTop + 0x27), full, Vu1Depth::Full32);
+    const uint32_t count = vu1Word(gTop + 0x28)[0] & 0x7FFFu;
+    Vu1StripClipper clipper(vu1Word(gTop + 0x27), full, Vu1Depth::Full32);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t* stq = vu1Word(kTop + 0x29 + 3 * i);
-        uint32_t* rgba = vu1Word(kTop + 0x2A + 3 * i);
-        uint32_t* xyz = vu1Word(kTop + 0x2B + 3 * i);
+        uint32_t* stq = vu1Word(gTop + 0x29 + 3 * i);
+        uint32_t* rgba = vu1Word(gTop + 0x2A + 3 * i);
+        uint32_t* xyz = vu1Word(gTop + 0x2B + 3 * i);
         float local[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         std::memcpy(local, xyz, 12);
         Vu1ClipVertex& vertex = clipper.Next();
@@ -55,7 +57,7 @@ void PlainStadium(bool full)
         const bool draws = clipper.Close((xyz[3] & VU1_NO_DRAWING) != 0);
         vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
     }
-    vu1Kick(kTop + 0x28);
+    vu1Kick(gTop + 0x28);
     clipper.Kick();
 }
 
@@ -70,10 +72,10 @@ protected:
     {
         for (uint32_t r = 0; r < 8; ++r)
             for (int c = 0; c < 4; ++c)
-                vu1Float(kTop + r)[c] = r % 4 == 3 ? Uniform(-400, 400) : Uniform(-2, 2);
+                vu1Float(gTop + r)[c] = r % 4 == 3 ? Uniform(-400, 400) : Uniform(-2, 2);
         const float clip[4][4] = {{0.02f, 0, 0, 0}, {0, 0.02f, 0, 0}, {0, 0, 0.02f, 0.01f}, {0, 0, 0, 1}};
         for (uint32_t r = 0; r < 4; ++r)
-            std::memcpy(vu1Float(kTop + 8 + r), clip[r], 16);
+            std::memcpy(vu1Float(gTop + 8 + r), clip[r], 16);
     }
 
     void RandomStrip(uint32_t n)
@@ -82,12 +84,12 @@ protected:
         // the same registers, a strip of n with its PRIM.
         const uint32_t split[4] = {0x8000u, 0x30000000u | 3u << 15, 0x512u, 0};
         const uint32_t strip[4] = {n | 0x8000u, 0x30000000u | 0x4000u | 4u << 15, 0x512u, 0};
-        std::memcpy(vu1Word(kTop + 0x27), split, 16);
-        std::memcpy(vu1Word(kTop + 0x28), strip, 16);
+        std::memcpy(vu1Word(gTop + 0x27), split, 16);
+        std::memcpy(vu1Word(gTop + 0x28), strip, 16);
         for (uint32_t i = 0; i < n; ++i) {
-            uint32_t* stq = vu1Word(kTop + 0x29 + 3 * i);
-            uint32_t* rgba = vu1Word(kTop + 0x2A + 3 * i);
-            uint32_t* xyz = vu1Word(kTop + 0x2B + 3 * i);
+            uint32_t* stq = vu1Word(gTop + 0x29 + 3 * i);
+            uint32_t* rgba = vu1Word(gTop + 0x2A + 3 * i);
+            uint32_t* xyz = vu1Word(gTop + 0x2B + 3 * i);
             for (int c = 0; c < 4; ++c) {
                 stq[c] = Below(8) == 0 ? static_cast<uint32_t>(random_()) : floatBits(Uniform(-2, 2));
                 rgba[c] = Below(8) == 0 ? static_cast<uint32_t>(random_()) : floatBits(Uniform(-50, 300));
@@ -107,6 +109,7 @@ TEST_F(StadiumProgram, BothProgramsMatchThePlainFormulasToTheBit)
 {
     int strips = 0, clippedPackets = 0;
     for (int round = 0; round < 200; ++round) {
+        gTop = round % 3 == 2 ? VU1_DATA_QUADWORDS - 0x29 - 60 : 300;
         const bool full = round % 2 == 0;
         Vu1ProgramBlock block = vu1MakeProgramBlock(full ? VU1_STADIUM_PROGRAM : VU1_STADIUM_FAST_PROGRAM);
         ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
@@ -120,7 +123,7 @@ TEST_F(StadiumProgram, BothProgramsMatchThePlainFormulasToTheBit)
             std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
             gifCalls().clear();
             vu1AllowAvx2(avx2);
-            ASSERT_TRUE(vu1Run(0, kTop, 0));
+            ASSERT_TRUE(vu1Run(0, gTop, 0));
             vu1AllowAvx2(true);
             const std::vector<uint32_t> program(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
             const std::vector<GifCall> programPackets = gifCalls();
