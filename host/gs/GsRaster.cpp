@@ -2070,7 +2070,15 @@ struct Drawer {
     // x1 exclusive; clipped to the scissor here.
     void run(int y, int x0, int x1)
     {
-        if (y < d->scy0 || y > d->scy1 || !rowVisible(y))
+        if (y < d->scy0 || y > d->scy1)
+            return;
+        runInRows(y, x0, x1);
+    }
+
+    // run() on a row already known to lie inside the scissor's rows.
+    void runInRows(int y, int x0, int x1)
+    {
+        if (!rowVisible(y))
             return;
         x0 = std::max(x0, d->scx0);
         x1 = std::min(x1, d->scx1 + 1);
@@ -2593,16 +2601,33 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     int64_t yMid = std::min(std::max(ceil16(mid.y), yFirst), yEnd);
     int64_t py = yFirst;
 #if defined(__SSE2__)
+    // The rows' pixel ranges are worked out a batch at a time before their
+    // spans are drawn: the edges' vector state then lives across no span
+    // call, where every vector register would be saved and restored a row.
+    // The rows lie inside the scissor's (yFirst, yEnd above).
     EdgePair edges;
     const int shortLane = midOnLeft ? 0 : 1;
     edges.start(1 - shortLane, top, bottom, 16 * py);
+    constexpr int kBatch = 16;
+    int64_t ranges[kBatch];   // pixels() of a row: its first pixel, then its end
+    int queued = 0;
+    int64_t queuedFrom = py;
+    auto flush = [&] {
+        for (int i = 0; i < queued; ++i) {
+            int32_t x[2];
+            std::memcpy(x, &ranges[i], sizeof x);
+            if (x[0] < x[1])
+                dr.runInRows(static_cast<int>(queuedFrom + i), x[0], x[1]);
+        }
+        queuedFrom += queued;
+        queued = 0;
+    };
     auto rows = [&](int64_t end) {
         for (; py < end; ++py) {
-            const __m128i x = edges.pixels();
-            const int xl = _mm_cvtsi128_si32(x), xr = _mm_cvtsi128_si32(_mm_shuffle_epi32(x, 1));
-            if (xl < xr)
-                dr.run(static_cast<int>(py), xl, xr);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&ranges[queued]), edges.pixels());
             edges.next();
+            if (++queued == kBatch)
+                flush();
         }
     };
     if (py < yMid) {
@@ -2613,6 +2638,7 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
         edges.start(shortLane, mid, bottom, 16 * py);
         rows(yEnd);
     }
+    flush();
 #else
     EdgeWalk longEdge, shortEdge;
     longEdge.start(top, bottom, 16 * py);
