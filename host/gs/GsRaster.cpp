@@ -2445,29 +2445,32 @@ AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t 
 
 bool gPlanesAvx2 = gEvaluateHasAvx2;
 
-// Both edges of a row at once, the left in lane 0 and the right in lane 1:
+// Both edges of a row at once, the long one in lane 0 and the short one in lane 1:
 // EdgeWalk's arithmetic in double, where every value is a whole number
 // below 2^40 and so exact, and the same quotient correction.
 struct EdgePair {
     __m128d num = _mm_setzero_pd(), step = _mm_setzero_pd(), den = _mm_setzero_pd(), inv = _mm_setzero_pd();
 
-    void start(int lane, const Point& a, const Point& b, int64_t y)
+    // Lane 0 walks the long edge (top to bottom), lane 1 the short edge from
+    // a to b; both from sample row y. One division gives both reciprocals.
+    void start(const Point& top, const Point& bottom, const Point& a, const Point& b, int64_t y)
     {
-        int64_t dx = b.x - a.x, dy = b.y - a.y;
-        const __m128d n = _mm_set_sd(static_cast<double>(a.x * dy + (y - a.y) * dx));
-        const __m128d s = _mm_set_sd(static_cast<double>(16 * dx)), d = _mm_set_sd(static_cast<double>(16 * dy));
-        const __m128d i = _mm_div_sd(_mm_set_sd(1.0), d);
-        if (lane == 0) {
-            num = _mm_move_sd(num, n);
-            step = _mm_move_sd(step, s);
-            den = _mm_move_sd(den, d);
-            inv = _mm_move_sd(inv, i);
-        } else {
-            num = _mm_unpacklo_pd(num, n);
-            step = _mm_unpacklo_pd(step, s);
-            den = _mm_unpacklo_pd(den, d);
-            inv = _mm_unpacklo_pd(inv, i);
-        }
+        const int64_t dxl = bottom.x - top.x, dyl = bottom.y - top.y, dxs = b.x - a.x, dys = b.y - a.y;
+        num = _mm_setr_pd(static_cast<double>(top.x * dyl + (y - top.y) * dxl),
+                          static_cast<double>(a.x * dys + (y - a.y) * dxs));
+        step = _mm_setr_pd(static_cast<double>(16 * dxl), static_cast<double>(16 * dxs));
+        den = _mm_setr_pd(static_cast<double>(16 * dyl), static_cast<double>(16 * dys));
+        inv = _mm_div_pd(_mm_set1_pd(1.0), den);
+    }
+    // The short edge goes on from a to b.
+    void startShort(const Point& a, const Point& b, int64_t y)
+    {
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        const __m128d d = _mm_set_sd(static_cast<double>(16 * dy));
+        num = _mm_unpacklo_pd(num, _mm_set_sd(static_cast<double>(a.x * dy + (y - a.y) * dx)));
+        step = _mm_unpacklo_pd(step, _mm_set_sd(static_cast<double>(16 * dx)));
+        den = _mm_unpacklo_pd(den, d);
+        inv = _mm_unpacklo_pd(inv, _mm_div_sd(_mm_set_sd(1.0), d));
     }
     // The first pixels at or right of the edges, in the two low lanes,
     // clamped to -1 and 4096: a span clamped at either end stays as empty
@@ -2606,18 +2609,22 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     // call, where every vector register would be saved and restored a row.
     // The rows lie inside the scissor's (yFirst, yEnd above).
     EdgePair edges;
-    const int shortLane = midOnLeft ? 0 : 1;
-    edges.start(1 - shortLane, top, bottom, 16 * py);
+    const bool upperFirst = py < yMid;
+    edges.start(top, bottom, upperFirst ? top : mid, upperFirst ? mid : bottom, 16 * py);
+    // The lane of the row's left edge: the short one where the middle vertex
+    // is on the left.
+    const int leftLane = midOnLeft ? 1 : 0;
     constexpr int kBatch = 16;
-    int64_t ranges[kBatch];   // pixels() of a row: its first pixel, then its end
+    int64_t ranges[kBatch];   // pixels() of a row: the long edge's, then the short edge's
     int queued = 0;
     int64_t queuedFrom = py;
     auto flush = [&] {
         for (int i = 0; i < queued; ++i) {
             int32_t x[2];
             std::memcpy(x, &ranges[i], sizeof x);
-            if (x[0] < x[1])
-                dr.runInRows(static_cast<int>(queuedFrom + i), x[0], x[1]);
+            const int xl = x[leftLane], xr = x[leftLane ^ 1];
+            if (xl < xr)
+                dr.runInRows(static_cast<int>(queuedFrom + i), xl, xr);
         }
         queuedFrom += queued;
         queued = 0;
@@ -2630,12 +2637,11 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
                 flush();
         }
     };
-    if (py < yMid) {
-        edges.start(shortLane, top, mid, 16 * py);
+    if (upperFirst)
         rows(yMid);
-    }
     if (py < yEnd) {
-        edges.start(shortLane, mid, bottom, 16 * py);
+        if (upperFirst)
+            edges.startShort(mid, bottom, 16 * py);
         rows(yEnd);
     }
     flush();
