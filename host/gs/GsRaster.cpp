@@ -772,9 +772,9 @@ SpanSteps quickSteps(const Planes& p, unsigned needs)
 }
 
 // stepPair() on four gradients, each lane with its own limit.
-AVX2_FN inline __m128i stepQuad(const double* gx, __m256d limit)
+AVX2_FN inline __m128i stepQuad(__m256d gx, __m256d limit)
 {
-    __m256d v = _mm256_mul_pd(_mm256_loadu_pd(gx), _mm256_set1_pd(16.0));
+    __m256d v = _mm256_mul_pd(gx, _mm256_set1_pd(16.0));
     v = _mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(v, _mm256_sub_pd(_mm256_setzero_pd(), limit)), limit),
                       _mm256_set1_pd(65536.0));
     const __m128i i = _mm256_cvttpd_epi32(v);
@@ -785,29 +785,37 @@ AVX2_FN inline __m128i stepQuad(const double* gx, __m256d limit)
     return _mm_add_epi32(i, _mm256_castsi256_si128(adjust));
 }
 
-// quickSteps() four attributes at a time. A lane whose attribute the state
-// does not use may hold anything (its plane was never made) and is dropped.
-AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
+// quickSteps() four attributes at a time, from the x gradients of R G B A,
+// F Z S T and Q U V (and the spare) as they stand in p. A lane whose
+// attribute the state does not use may hold anything (its plane was never
+// made) and is dropped.
+AVX2_FN inline SpanSteps stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst, __m256d gxQuv, unsigned needs)
 {
     SpanSteps s{};
-    const __m128i rgba = stepQuad(p.gx + A_R, _mm256_set1_pd(1024.0));
+    const __m128i rgba = stepQuad(gxRgba, _mm256_set1_pd(1024.0));
     s.r = _mm_cvtsi128_si32(rgba);
     s.g = _mm_extract_epi32(rgba, 1);
     s.b = _mm_extract_epi32(rgba, 2);
     s.a = _mm_extract_epi32(rgba, 3);
     fogAndDepthSteps<roundHalfAway>(p, needs, s);
     if (needs & NEED_STQ) {
-        const __m128 stq = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_loadu_pd(p.gx + A_S), _mm256_set1_pd(16.0)));
+        const __m256d gxStqu = _mm256_permute2f128_pd(gxFzst, gxQuv, 0x21);
+        const __m128 stq = _mm256_cvtpd_ps(_mm256_mul_pd(gxStqu, _mm256_set1_pd(16.0)));
         s.s = _mm_cvtss_f32(stq);
         s.t = _mm_cvtss_f32(_mm_shuffle_ps(stq, stq, 1));
         s.q = _mm_cvtss_f32(_mm_shuffle_ps(stq, stq, 2));
     }
     if (needs & NEED_UV) {
-        const __m128i quv = stepQuad(p.gx + A_Q, _mm256_set1_pd(32767.0));
+        const __m128i quv = stepQuad(gxQuv, _mm256_set1_pd(32767.0));
         s.u = _mm_extract_epi32(quv, 1);
         s.v = _mm_extract_epi32(quv, 2);
     }
     return s;
+}
+
+AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
+{
+    return stepsOfQuads(p, _mm256_loadu_pd(p.gx + A_R), _mm256_loadu_pd(p.gx + A_F), _mm256_loadu_pd(p.gx + A_Q), needs);
 }
 
 SpanSteps (*gQuickSteps)(const Planes&, unsigned) = gEvaluateHasAvx2 ? quickStepsAvx2 : quickSteps;
@@ -1540,16 +1548,16 @@ struct SpanLanes {
     __m128i rgba, rgba4;
 };
 
-inline __m128i stepLanes(int32_t step)
-{
-    const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1), _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
-}
-
+// Lane k of each channel is k steps: the rows 0, 1, 2 and 3 steps of R G B A,
+// transposed.
 SpanLanes spanLanes(const SpanSteps& st)
 {
-    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a);
-    return {stepLanes(st.r), stepLanes(st.g), stepLanes(st.b), stepLanes(st.a), rgba, _mm_slli_epi32(rgba, 2)};
+    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a), zero = _mm_setzero_si128();
+    const __m128i two = _mm_add_epi32(rgba, rgba), three = _mm_add_epi32(two, rgba);
+    const __m128i rg01 = _mm_unpacklo_epi32(zero, rgba), rg23 = _mm_unpacklo_epi32(two, three);
+    const __m128i ba01 = _mm_unpackhi_epi32(zero, rgba), ba23 = _mm_unpackhi_epi32(two, three);
+    return {_mm_unpacklo_epi64(rg01, rg23), _mm_unpackhi_epi64(rg01, rg23), _mm_unpacklo_epi64(ba01, ba23),
+            _mm_unpackhi_epi64(ba01, ba23), rgba, _mm_slli_epi32(rgba, 2)};
 }
 
 // The colour channels of a group of four pixels aligned to 4 whose first
@@ -2058,9 +2066,12 @@ struct Drawer {
 
     // Steps of the attributes in use; the reference rounds them with the
     // library, the quick set-up without (the same values).
-    void setSteps()
+    void setSteps() { setSteps(reference ? stepsWith<libraryRound>(planes, NEED_ALL) : gQuickSteps(planes, needs)); }
+
+    // Steps worked out with the planes, as the quick set-up gives them.
+    void setSteps(const SpanSteps& s)
     {
-        steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : gQuickSteps(planes, needs);
+        steps = s;
 #if defined(__SSE2__)
         if (fastSpan)
             lanes = spanLanes(steps);
@@ -2404,21 +2415,25 @@ AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3
                                    _mm_unpackhi_pd(ud, _mm_setzero_pd()), 1);
 }
 
-// PlanePairs::make() on four attributes.
-AVX2_FN inline void makeQuad(Planes& p, int i, const __m256d a[3][3], int q, __m256d fdx1, __m256d fdy1, __m256d fdx2,
-                             __m256d fdy2, __m256d inv)
+// PlanePairs::make() on four attributes; returns their x gradients.
+AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, __m256d fdx1, __m256d fdy1,
+                                __m256d fdx2, __m256d fdy2, __m256d inv)
 {
     const __m256d d1 = _mm256_sub_pd(a[1][q], a[0][q]), d2 = _mm256_sub_pd(a[2][q], a[0][q]);
+    const __m256d gx = _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, fdy2), _mm256_mul_pd(d2, fdy1)), inv);
     _mm256_storeu_pd(p.v0 + i, a[0][q]);
-    _mm256_storeu_pd(p.gx + i, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, fdy2), _mm256_mul_pd(d2, fdy1)), inv));
+    _mm256_storeu_pd(p.gx + i, gx);
     _mm256_storeu_pd(p.gy + i, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, fdx1), _mm256_mul_pd(d1, fdx2)), inv));
+    return gx;
 }
 
 // trianglePlanes() four attributes at a time, every attribute whether the
 // state uses it or not (a quad costs what a pair does, and the planes not in
 // use go unread): the same IEEE operations in the same order on each lane.
-AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
-                                int64_t dy2, int64_t area, bool gouraud)
+// Returns the steps quickStepsAvx2() would give, from the gradients still in
+// registers.
+AVX2_FN SpanSteps trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
+                                     int64_t dy2, int64_t area, bool gouraud)
 {
     const DrawState& d = *dr.d;
     Planes& p = dr.planes;
@@ -2430,17 +2445,19 @@ AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t 
     __m256d a[3][3];
     for (int k = 0; k < 3; ++k)
         vertexQuads(*v[k], d.zMax, a[k]);
+    __m256d gxRgba = _mm256_setzero_pd();
     if (gouraud) {
-        makeQuad(p, A_R, a, 0, fdx1, fdy1, fdx2, fdy2, inv);
+        gxRgba = makeQuad(p, A_R, a, 0, fdx1, fdy1, fdx2, fdy2, inv);
     } else {
         _mm256_storeu_pd(p.v0 + A_R, a[2][0]);
-        _mm256_storeu_pd(p.gx + A_R, _mm256_setzero_pd());
-        _mm256_storeu_pd(p.gy + A_R, _mm256_setzero_pd());
+        _mm256_storeu_pd(p.gx + A_R, gxRgba);
+        _mm256_storeu_pd(p.gy + A_R, gxRgba);
     }
-    makeQuad(p, A_F, a, 1, fdx1, fdy1, fdx2, fdy2, inv);
-    makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
+    const __m256d gxFzst = makeQuad(p, A_F, a, 1, fdx1, fdy1, fdx2, fdy2, inv);
+    const __m256d gxQuv = makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
     // Zero over zero differences: the spare's gradients are zeros of either sign.
     p.gx[A_COUNT] = p.gy[A_COUNT] = 0.0;
+    return stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs);
 }
 
 bool gPlanesAvx2 = gEvaluateHasAvx2;
@@ -2591,12 +2608,14 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
 
     const GsVertex* const v[3] = {v0, v1, v2};
 #if defined(__SSE2__)
-    if (gPlanesAvx2)
-        trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
-    else
+    if (gPlanesAvx2) {
+        dr.setSteps(trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud));
+    } else
 #endif
+    {
         trianglePlanes(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
-    dr.setSteps();
+        dr.setSteps();
+    }
 
     int64_t cross = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x);
     bool midOnLeft = cross < 0;
