@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "host/gs/GsBands.h"
@@ -789,14 +790,17 @@ AVX2_FN inline __m128i stepQuad(__m256d gx, __m256d limit)
 // F Z S T and Q U V (and the spare) as they stand in p. A lane whose
 // attribute the state does not use may hold anything (its plane was never
 // made) and is dropped.
-AVX2_FN inline SpanSteps stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst, __m256d gxQuv, unsigned needs)
+// The colour steps go in with one store: the fast loops' lanes load them back
+// whole, which four separate stores would stall.
+static_assert(offsetof(SpanSteps, g) == offsetof(SpanSteps, r) + 4 && offsetof(SpanSteps, a) == offsetof(SpanSteps, r) + 12,
+              "colour steps not side by side");
+
+AVX2_FN inline void stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst, __m256d gxQuv, unsigned needs,
+                                 SpanSteps& s)
 {
-    SpanSteps s{};
+    s = SpanSteps{};
     const __m128i rgba = stepQuad(gxRgba, _mm256_set1_pd(1024.0));
-    s.r = _mm_cvtsi128_si32(rgba);
-    s.g = _mm_extract_epi32(rgba, 1);
-    s.b = _mm_extract_epi32(rgba, 2);
-    s.a = _mm_extract_epi32(rgba, 3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&s.r), rgba);
     fogAndDepthSteps<roundHalfAway>(p, needs, s);
     if (needs & NEED_STQ) {
         const __m256d gxStqu = _mm256_permute2f128_pd(gxFzst, gxQuv, 0x21);
@@ -810,12 +814,13 @@ AVX2_FN inline SpanSteps stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d g
         s.u = _mm_extract_epi32(quv, 1);
         s.v = _mm_extract_epi32(quv, 2);
     }
-    return s;
 }
 
 AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
 {
-    return stepsOfQuads(p, _mm256_loadu_pd(p.gx + A_R), _mm256_loadu_pd(p.gx + A_F), _mm256_loadu_pd(p.gx + A_Q), needs);
+    SpanSteps s;
+    stepsOfQuads(p, _mm256_loadu_pd(p.gx + A_R), _mm256_loadu_pd(p.gx + A_F), _mm256_loadu_pd(p.gx + A_Q), needs, s);
+    return s;
 }
 
 SpanSteps (*gQuickSteps)(const Planes&, unsigned) = gEvaluateHasAvx2 ? quickStepsAvx2 : quickSteps;
@@ -2066,12 +2071,16 @@ struct Drawer {
 
     // Steps of the attributes in use; the reference rounds them with the
     // library, the quick set-up without (the same values).
-    void setSteps() { setSteps(reference ? stepsWith<libraryRound>(planes, NEED_ALL) : gQuickSteps(planes, needs)); }
-
-    // Steps worked out with the planes, as the quick set-up gives them.
-    void setSteps(const SpanSteps& s)
+    void setSteps()
     {
-        steps = s;
+        steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : gQuickSteps(planes, needs);
+        setLanes();
+    }
+
+    // The fast loops' constants from the steps (where the set-up wrote the
+    // steps itself).
+    void setLanes()
+    {
 #if defined(__SSE2__)
         if (fastSpan)
             lanes = spanLanes(steps);
@@ -2430,10 +2439,10 @@ AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, 
 // trianglePlanes() four attributes at a time, every attribute whether the
 // state uses it or not (a quad costs what a pair does, and the planes not in
 // use go unread): the same IEEE operations in the same order on each lane.
-// Returns the steps quickStepsAvx2() would give, from the gradients still in
+// Sets the steps quickStepsAvx2() would give, from the gradients still in
 // registers.
-AVX2_FN SpanSteps trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
-                                     int64_t dy2, int64_t area, bool gouraud)
+AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
+                                int64_t dy2, int64_t area, bool gouraud)
 {
     const DrawState& d = *dr.d;
     Planes& p = dr.planes;
@@ -2457,7 +2466,7 @@ AVX2_FN SpanSteps trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int
     const __m256d gxQuv = makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
     // Zero over zero differences: the spare's gradients are zeros of either sign.
     p.gx[A_COUNT] = p.gy[A_COUNT] = 0.0;
-    return stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs);
+    stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs, dr.steps);
 }
 
 bool gPlanesAvx2 = gEvaluateHasAvx2;
@@ -2609,7 +2618,8 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     const GsVertex* const v[3] = {v0, v1, v2};
 #if defined(__SSE2__)
     if (gPlanesAvx2) {
-        dr.setSteps(trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud));
+        trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
+        dr.setLanes();
     } else
 #endif
     {
