@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/ee/ee.h"
 #include "host/gs/GsBands.h"
 #include "host/gs/GsRaster.h"
@@ -491,6 +495,20 @@ inline void writePosition(int address, uint64_t value)
     addVertex(value, address == GS_XYZF2 || address == GS_XYZF3, address == GS_XYZ2 || address == GS_XYZF2);
 }
 
+// R G B A of a PACKED RGBAQ quadword: the low bytes of its four words.
+inline uint32_t packedColour(const uint64_t* q)
+{
+#if defined(__SSE2__)
+    // Masked to a byte, every word packs to itself through both saturations.
+    __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi32(0xFF));
+    v = _mm_packs_epi32(v, v);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+    const uint64_t lo = q[0], hi = q[1];
+    return static_cast<uint32_t>((lo & 0xFF) | ((lo >> 32) & 0xFF) << 8 | (hi & 0xFF) << 16 | ((hi >> 32) & 0xFF) << 24);
+#endif
+}
+
 // One PACKED data quadword for its descriptor. Inlined into the tag's loop:
 // a run of ST, RGBAQ and XYZ quadwords costs no call until a vertex is added.
 inline void writePacked(int descriptor, const uint64_t* q)
@@ -501,8 +519,7 @@ inline void writePacked(int descriptor, const uint64_t* q)
         gsWriteRegister(GS_PRIM, lo & 0x7FF);
         break;
     case GS_RGBAQ:
-        gs.regs.r[GS_RGBAQ] = (lo & 0xFF) | ((lo >> 32) & 0xFF) << 8 | (hi & 0xFF) << 16 | ((hi >> 32) & 0xFF) << 24 |
-                              static_cast<uint64_t>(gs.packedQ) << 32;
+        gs.regs.r[GS_RGBAQ] = packedColour(q) | static_cast<uint64_t>(gs.packedQ) << 32;
         break;
     case GS_ST:
         gs.regs.r[GS_ST] = lo;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "host/gs/GsBands.h"
@@ -772,9 +773,9 @@ SpanSteps quickSteps(const Planes& p, unsigned needs)
 }
 
 // stepPair() on four gradients, each lane with its own limit.
-AVX2_FN inline __m128i stepQuad(const double* gx, __m256d limit)
+AVX2_FN inline __m128i stepQuad(__m256d gx, __m256d limit)
 {
-    __m256d v = _mm256_mul_pd(_mm256_loadu_pd(gx), _mm256_set1_pd(16.0));
+    __m256d v = _mm256_mul_pd(gx, _mm256_set1_pd(16.0));
     v = _mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(v, _mm256_sub_pd(_mm256_setzero_pd(), limit)), limit),
                       _mm256_set1_pd(65536.0));
     const __m128i i = _mm256_cvttpd_epi32(v);
@@ -785,28 +786,40 @@ AVX2_FN inline __m128i stepQuad(const double* gx, __m256d limit)
     return _mm_add_epi32(i, _mm256_castsi256_si128(adjust));
 }
 
-// quickSteps() four attributes at a time. A lane whose attribute the state
-// does not use may hold anything (its plane was never made) and is dropped.
-AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
+// quickSteps() four attributes at a time, from the x gradients of R G B A,
+// F Z S T and Q U V (and the spare) as they stand in p. A lane whose
+// attribute the state does not use may hold anything (its plane was never
+// made) and is dropped.
+// The colour steps go in with one store: the fast loops' lanes load them back
+// whole, which four separate stores would stall.
+static_assert(offsetof(SpanSteps, g) == offsetof(SpanSteps, r) + 4 && offsetof(SpanSteps, a) == offsetof(SpanSteps, r) + 12,
+              "colour steps not side by side");
+
+AVX2_FN inline void stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst, __m256d gxQuv, unsigned needs,
+                                 SpanSteps& s)
 {
-    SpanSteps s{};
-    const __m128i rgba = stepQuad(p.gx + A_R, _mm256_set1_pd(1024.0));
-    s.r = _mm_cvtsi128_si32(rgba);
-    s.g = _mm_extract_epi32(rgba, 1);
-    s.b = _mm_extract_epi32(rgba, 2);
-    s.a = _mm_extract_epi32(rgba, 3);
+    s = SpanSteps{};
+    const __m128i rgba = stepQuad(gxRgba, _mm256_set1_pd(1024.0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&s.r), rgba);
     fogAndDepthSteps<roundHalfAway>(p, needs, s);
     if (needs & NEED_STQ) {
-        const __m128 stq = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_loadu_pd(p.gx + A_S), _mm256_set1_pd(16.0)));
+        const __m256d gxStqu = _mm256_permute2f128_pd(gxFzst, gxQuv, 0x21);
+        const __m128 stq = _mm256_cvtpd_ps(_mm256_mul_pd(gxStqu, _mm256_set1_pd(16.0)));
         s.s = _mm_cvtss_f32(stq);
         s.t = _mm_cvtss_f32(_mm_shuffle_ps(stq, stq, 1));
         s.q = _mm_cvtss_f32(_mm_shuffle_ps(stq, stq, 2));
     }
     if (needs & NEED_UV) {
-        const __m128i quv = stepQuad(p.gx + A_Q, _mm256_set1_pd(32767.0));
+        const __m128i quv = stepQuad(gxQuv, _mm256_set1_pd(32767.0));
         s.u = _mm_extract_epi32(quv, 1);
         s.v = _mm_extract_epi32(quv, 2);
     }
+}
+
+AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
+{
+    SpanSteps s;
+    stepsOfQuads(p, _mm256_loadu_pd(p.gx + A_R), _mm256_loadu_pd(p.gx + A_F), _mm256_loadu_pd(p.gx + A_Q), needs, s);
     return s;
 }
 
@@ -1540,16 +1553,16 @@ struct SpanLanes {
     __m128i rgba, rgba4;
 };
 
-inline __m128i stepLanes(int32_t step)
-{
-    const __m128i s1 = _mm_set1_epi32(step), s2 = _mm_add_epi32(s1, s1);
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s1), _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s1)));
-}
-
+// Lane k of each channel is k steps: the rows 0, 1, 2 and 3 steps of R G B A,
+// transposed.
 SpanLanes spanLanes(const SpanSteps& st)
 {
-    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a);
-    return {stepLanes(st.r), stepLanes(st.g), stepLanes(st.b), stepLanes(st.a), rgba, _mm_slli_epi32(rgba, 2)};
+    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a), zero = _mm_setzero_si128();
+    const __m128i two = _mm_add_epi32(rgba, rgba), three = _mm_add_epi32(two, rgba);
+    const __m128i rg01 = _mm_unpacklo_epi32(zero, rgba), rg23 = _mm_unpacklo_epi32(two, three);
+    const __m128i ba01 = _mm_unpackhi_epi32(zero, rgba), ba23 = _mm_unpackhi_epi32(two, three);
+    return {_mm_unpacklo_epi64(rg01, rg23), _mm_unpackhi_epi64(rg01, rg23), _mm_unpacklo_epi64(ba01, ba23),
+            _mm_unpackhi_epi64(ba01, ba23), rgba, _mm_slli_epi32(rgba, 2)};
 }
 
 // The colour channels of a group of four pixels aligned to 4 whose first
@@ -2061,6 +2074,13 @@ struct Drawer {
     void setSteps()
     {
         steps = reference ? stepsWith<libraryRound>(planes, NEED_ALL) : gQuickSteps(planes, needs);
+        setLanes();
+    }
+
+    // The fast loops' constants from the steps (where the set-up wrote the
+    // steps itself).
+    void setLanes()
+    {
 #if defined(__SSE2__)
         if (fastSpan)
             lanes = spanLanes(steps);
@@ -2070,7 +2090,15 @@ struct Drawer {
     // x1 exclusive; clipped to the scissor here.
     void run(int y, int x0, int x1)
     {
-        if (y < d->scy0 || y > d->scy1 || !rowVisible(y))
+        if (y < d->scy0 || y > d->scy1)
+            return;
+        runInRows(y, x0, x1);
+    }
+
+    // run() on a row already known to lie inside the scissor's rows.
+    void runInRows(int y, int x0, int x1)
+    {
+        if (!rowVisible(y))
             return;
         x0 = std::max(x0, d->scx0);
         x1 = std::min(x1, d->scx1 + 1);
@@ -2396,19 +2424,23 @@ AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3
                                    _mm_unpackhi_pd(ud, _mm_setzero_pd()), 1);
 }
 
-// PlanePairs::make() on four attributes.
-AVX2_FN inline void makeQuad(Planes& p, int i, const __m256d a[3][3], int q, __m256d fdx1, __m256d fdy1, __m256d fdx2,
-                             __m256d fdy2, __m256d inv)
+// PlanePairs::make() on four attributes; returns their x gradients.
+AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, __m256d fdx1, __m256d fdy1,
+                                __m256d fdx2, __m256d fdy2, __m256d inv)
 {
     const __m256d d1 = _mm256_sub_pd(a[1][q], a[0][q]), d2 = _mm256_sub_pd(a[2][q], a[0][q]);
+    const __m256d gx = _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, fdy2), _mm256_mul_pd(d2, fdy1)), inv);
     _mm256_storeu_pd(p.v0 + i, a[0][q]);
-    _mm256_storeu_pd(p.gx + i, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, fdy2), _mm256_mul_pd(d2, fdy1)), inv));
+    _mm256_storeu_pd(p.gx + i, gx);
     _mm256_storeu_pd(p.gy + i, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, fdx1), _mm256_mul_pd(d1, fdx2)), inv));
+    return gx;
 }
 
 // trianglePlanes() four attributes at a time, every attribute whether the
 // state uses it or not (a quad costs what a pair does, and the planes not in
 // use go unread): the same IEEE operations in the same order on each lane.
+// Sets the steps quickStepsAvx2() would give, from the gradients still in
+// registers.
 AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
                                 int64_t dy2, int64_t area, bool gouraud)
 {
@@ -2422,44 +2454,49 @@ AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t 
     __m256d a[3][3];
     for (int k = 0; k < 3; ++k)
         vertexQuads(*v[k], d.zMax, a[k]);
+    __m256d gxRgba = _mm256_setzero_pd();
     if (gouraud) {
-        makeQuad(p, A_R, a, 0, fdx1, fdy1, fdx2, fdy2, inv);
+        gxRgba = makeQuad(p, A_R, a, 0, fdx1, fdy1, fdx2, fdy2, inv);
     } else {
         _mm256_storeu_pd(p.v0 + A_R, a[2][0]);
-        _mm256_storeu_pd(p.gx + A_R, _mm256_setzero_pd());
-        _mm256_storeu_pd(p.gy + A_R, _mm256_setzero_pd());
+        _mm256_storeu_pd(p.gx + A_R, gxRgba);
+        _mm256_storeu_pd(p.gy + A_R, gxRgba);
     }
-    makeQuad(p, A_F, a, 1, fdx1, fdy1, fdx2, fdy2, inv);
-    makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
+    const __m256d gxFzst = makeQuad(p, A_F, a, 1, fdx1, fdy1, fdx2, fdy2, inv);
+    const __m256d gxQuv = makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
     // Zero over zero differences: the spare's gradients are zeros of either sign.
     p.gx[A_COUNT] = p.gy[A_COUNT] = 0.0;
+    stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs, dr.steps);
 }
 
 bool gPlanesAvx2 = gEvaluateHasAvx2;
 
-// Both edges of a row at once, the left in lane 0 and the right in lane 1:
+// Both edges of a row at once, the long one in lane 0 and the short one in lane 1:
 // EdgeWalk's arithmetic in double, where every value is a whole number
 // below 2^40 and so exact, and the same quotient correction.
 struct EdgePair {
     __m128d num = _mm_setzero_pd(), step = _mm_setzero_pd(), den = _mm_setzero_pd(), inv = _mm_setzero_pd();
 
-    void start(int lane, const Point& a, const Point& b, int64_t y)
+    // Lane 0 walks the long edge (top to bottom), lane 1 the short edge from
+    // a to b; both from sample row y. One division gives both reciprocals.
+    void start(const Point& top, const Point& bottom, const Point& a, const Point& b, int64_t y)
     {
-        int64_t dx = b.x - a.x, dy = b.y - a.y;
-        const __m128d n = _mm_set_sd(static_cast<double>(a.x * dy + (y - a.y) * dx));
-        const __m128d s = _mm_set_sd(static_cast<double>(16 * dx)), d = _mm_set_sd(static_cast<double>(16 * dy));
-        const __m128d i = _mm_div_sd(_mm_set_sd(1.0), d);
-        if (lane == 0) {
-            num = _mm_move_sd(num, n);
-            step = _mm_move_sd(step, s);
-            den = _mm_move_sd(den, d);
-            inv = _mm_move_sd(inv, i);
-        } else {
-            num = _mm_unpacklo_pd(num, n);
-            step = _mm_unpacklo_pd(step, s);
-            den = _mm_unpacklo_pd(den, d);
-            inv = _mm_unpacklo_pd(inv, i);
-        }
+        const int64_t dxl = bottom.x - top.x, dyl = bottom.y - top.y, dxs = b.x - a.x, dys = b.y - a.y;
+        num = _mm_setr_pd(static_cast<double>(top.x * dyl + (y - top.y) * dxl),
+                          static_cast<double>(a.x * dys + (y - a.y) * dxs));
+        step = _mm_setr_pd(static_cast<double>(16 * dxl), static_cast<double>(16 * dxs));
+        den = _mm_setr_pd(static_cast<double>(16 * dyl), static_cast<double>(16 * dys));
+        inv = _mm_div_pd(_mm_set1_pd(1.0), den);
+    }
+    // The short edge goes on from a to b.
+    void startShort(const Point& a, const Point& b, int64_t y)
+    {
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        const __m128d d = _mm_set_sd(static_cast<double>(16 * dy));
+        num = _mm_unpacklo_pd(num, _mm_set_sd(static_cast<double>(a.x * dy + (y - a.y) * dx)));
+        step = _mm_unpacklo_pd(step, _mm_set_sd(static_cast<double>(16 * dx)));
+        den = _mm_unpacklo_pd(den, d);
+        inv = _mm_unpacklo_pd(inv, _mm_div_sd(_mm_set_sd(1.0), d));
     }
     // The first pixels at or right of the edges, in the two low lanes,
     // clamped to -1 and 4096: a span clamped at either end stays as empty
@@ -2580,12 +2617,15 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
 
     const GsVertex* const v[3] = {v0, v1, v2};
 #if defined(__SSE2__)
-    if (gPlanesAvx2)
+    if (gPlanesAvx2) {
         trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
-    else
+        dr.setLanes();
+    } else
 #endif
+    {
         trianglePlanes(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
-    dr.setSteps();
+        dr.setSteps();
+    }
 
     int64_t cross = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x);
     bool midOnLeft = cross < 0;
@@ -2593,26 +2633,47 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     int64_t yMid = std::min(std::max(ceil16(mid.y), yFirst), yEnd);
     int64_t py = yFirst;
 #if defined(__SSE2__)
+    // The rows' pixel ranges are worked out a batch at a time before their
+    // spans are drawn: the edges' vector state then lives across no span
+    // call, where every vector register would be saved and restored a row.
+    // The rows lie inside the scissor's (yFirst, yEnd above).
     EdgePair edges;
-    const int shortLane = midOnLeft ? 0 : 1;
-    edges.start(1 - shortLane, top, bottom, 16 * py);
+    const bool upperFirst = py < yMid;
+    edges.start(top, bottom, upperFirst ? top : mid, upperFirst ? mid : bottom, 16 * py);
+    // The lane of the row's left edge: the short one where the middle vertex
+    // is on the left.
+    const int leftLane = midOnLeft ? 1 : 0;
+    constexpr int kBatch = 16;
+    int64_t ranges[kBatch];   // pixels() of a row: the long edge's, then the short edge's
+    int queued = 0;
+    int64_t queuedFrom = py;
+    auto flush = [&] {
+        for (int i = 0; i < queued; ++i) {
+            int32_t x[2];
+            std::memcpy(x, &ranges[i], sizeof x);
+            const int xl = x[leftLane], xr = x[leftLane ^ 1];
+            if (xl < xr)
+                dr.runInRows(static_cast<int>(queuedFrom + i), xl, xr);
+        }
+        queuedFrom += queued;
+        queued = 0;
+    };
     auto rows = [&](int64_t end) {
         for (; py < end; ++py) {
-            const __m128i x = edges.pixels();
-            const int xl = _mm_cvtsi128_si32(x), xr = _mm_cvtsi128_si32(_mm_shuffle_epi32(x, 1));
-            if (xl < xr)
-                dr.run(static_cast<int>(py), xl, xr);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&ranges[queued]), edges.pixels());
             edges.next();
+            if (++queued == kBatch)
+                flush();
         }
     };
-    if (py < yMid) {
-        edges.start(shortLane, top, mid, 16 * py);
+    if (upperFirst)
         rows(yMid);
-    }
     if (py < yEnd) {
-        edges.start(shortLane, mid, bottom, 16 * py);
+        if (upperFirst)
+            edges.startShort(mid, bottom, 16 * py);
         rows(yEnd);
     }
+    flush();
 #else
     EdgeWalk longEdge, shortEdge;
     longEdge.start(top, bottom, 16 * py);

@@ -4,8 +4,10 @@
 // and points, drawn through both and through both pixel loops, must leave
 // local memory identical, bit for bit, with the span starts evaluated by the
 // AVX2 code (where the machine has it) and by the SSE2 one.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -289,4 +291,130 @@ TEST(RasterSetup, StateKeptBetweenRegisterWritesDrawsWhatAFullCompareDraws)
         drawn += kept != memory;
     }
     EXPECT_GT(drawn, 35);
+}
+
+namespace {
+
+// Window position of a corner, 12.4.
+struct Corner {
+    int x, y;
+};
+
+// Whether the sample of pixel (px, py) lies inside the triangle by the
+// drawing rule, in exact integers: the rows from the top corner's row
+// (included) to the bottom one's (left out); on a row, from the left edge
+// (a sample on it is drawn) to the right one (a sample on it is not).
+bool sampleInside(Corner a, Corner b, Corner c, int px, int py)
+{
+    const int64_t area = int64_t{b.x - a.x} * (c.y - a.y) - int64_t{c.x - a.x} * (b.y - a.y);
+    if (area == 0)
+        return false;
+    Corner v[3] = {a, b, c};
+    std::stable_sort(v, v + 3, [](Corner l, Corner r) { return l.y < r.y; });
+    const Corner top = v[0], mid = v[1], bottom = v[2];
+    const int64_t X = 16 * px, Y = 16 * py;
+    if (Y < top.y || Y >= bottom.y)
+        return false;
+    // X at or right of the edge from e0 to e1 (e0 above e1) on row Y.
+    auto rightOf = [X, Y](Corner e0, Corner e1) {
+        return (X - e0.x) * (e1.y - e0.y) >= (Y - e0.y) * (e1.x - e0.x);
+    };
+    const bool upper = Y < mid.y;
+    const Corner s0 = upper ? top : mid, s1 = upper ? mid : bottom;
+    const int64_t cross = int64_t{mid.x - top.x} * (bottom.y - top.y) - int64_t{mid.y - top.y} * (bottom.x - top.x);
+    const bool midOnLeft = cross < 0;
+    const bool pastLeft = midOnLeft ? rightOf(s0, s1) : rightOf(top, bottom);
+    const bool pastRight = midOnLeft ? rightOf(top, bottom) : rightOf(s0, s1);
+    return pastLeft && !pastRight;
+}
+
+struct CoverageCase {
+    const char* name;
+    Corner a, b, c;
+};
+
+// Corners on whole pixels put edges through samples; on half pixels the
+// edges' x falls on a half at every other row; 16 rows and more take the
+// edge walk past one batch of rows.
+const CoverageCase kCoverageCases[] = {
+    {"flat top, whole pixels", {16, 16}, {16 * 9, 16}, {16, 16 * 9}},
+    {"flat bottom, whole pixels", {16 * 5, 16 * 2}, {16 * 1, 16 * 8}, {16 * 9, 16 * 8}},
+    {"middle corner on the left, on a sample row", {16 * 20, 16 * 3}, {16 * 4, 16 * 11}, {16 * 24, 16 * 30}},
+    {"middle corner on the right, on a sample row", {16 * 4, 16 * 3}, {16 * 30, 16 * 11}, {16 * 10, 16 * 30}},
+    {"middle corner between sample rows", {16 * 4 + 3, 16 * 3 + 5}, {16 * 30 + 9, 16 * 11 + 7}, {16 * 10 + 1, 16 * 30 + 11}},
+    {"half-pixel corners", {16 * 3 + 8, 16 * 2 + 8}, {16 * 12 + 8, 16 * 7}, {16 * 5, 16 * 15 + 8}},
+    {"edge of slope one half", {16 * 2, 16 * 2}, {16 * 2, 16 * 22}, {16 * 12, 16 * 2}},
+    {"tall sliver across three batches", {16 * 30, 16 * 1}, {16 * 33, 16 * 58 + 8}, {16 * 31 + 8, 16 * 40}},
+    {"17 rows, the last batch one row", {16 * 8, 16 * 10}, {16 * 40, 16 * 27}, {16 * 8, 16 * 27}},
+    {"one pixel, its sample on the left edge", {16 * 5, 16 * 5}, {16 * 5 + 4, 16 * 5 + 12}, {16 * 5 - 4, 16 * 5 + 12}},
+    {"under a pixel between samples", {16 * 5 + 2, 16 * 5 + 2}, {16 * 5 + 14, 16 * 5 + 4}, {16 * 5 + 6, 16 * 5 + 14}},
+    {"two corners on one row, reversed order", {16 * 40, 16 * 20}, {16 * 20, 16 * 20}, {16 * 30, 16 * 4}},
+    {"crossing the frame's right and bottom sides", {16 * 10, 16 * 6}, {16 * 80, 16 * 14}, {16 * 12, 16 * 70}},
+};
+
+// Every pixel of the 64 x 64 frame that the triangle drew (frame cleared to
+// zero, the triangle flat white), as a row-major mask.
+std::vector<bool> drawnPixels(Corner a, Corner b, Corner c)
+{
+    Scene s;
+    s.prim(GS_TRIANGLE);
+    s.colour(0xFFFFFFFFu);
+    for (Corner k : {a, b, c})
+        s.reg(GS_XYZ2, (uint64_t(k.x) & 0xFFFF) | (uint64_t(k.y) & 0xFFFF) << 16);
+    std::vector<bool> drawn(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            drawn[y * kSize + x] = s.raw(x, y) != 0;
+    return drawn;
+}
+
+// The drawn pixels against the rule, in every way of drawing: reference or
+// quick set-up, general or fast loop, AVX2 or SSE2 span starts and planes.
+void expectCoverage(const char* name, Corner a, Corner b, Corner c)
+{
+    std::vector<bool> want(kSize * kSize);
+    int inside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            inside += want[y * kSize + x] = sampleInside(a, b, c, x, y);
+    for (int way = 0; way < 8; ++way) {
+        const bool reference = way & 1, general = way & 2, sse = way & 4;
+        gsRasterUseReferenceSetup(reference);
+        gsRasterUseGeneralPath(general);
+        gsRasterForceSse(sse);
+        const std::vector<bool> drawn = drawnPixels(a, b, c);
+        gsRasterForceSse(false);
+        gsRasterUseGeneralPath(false);
+        gsRasterUseReferenceSetup(false);
+        for (int i = 0; i < kSize * kSize; ++i)
+            if (drawn[i] != want[i]) {
+                ADD_FAILURE() << name << (reference ? ", reference" : ", quick") << (general ? ", general" : ", fast")
+                              << (sse ? ", SSE2" : "") << ": pixel (" << i % kSize << ", " << i / kSize << ") "
+                              << (want[i] ? "left out" : "drawn") << " (" << inside << " samples inside)";
+                break;
+            }
+    }
+}
+
+} // namespace
+
+TEST(RasterSetup, TrianglesCoverExactlyTheSamplesInsideTheirEdges)
+{
+    for (const CoverageCase& c : kCoverageCases)
+        expectCoverage(c.name, c.a, c.b, c.c);
+}
+
+TEST(RasterSetup, SmallTrianglesOnAHalfPixelGridCoverExactlyTheSamplesInside)
+{
+    // Corners on half pixels: edges meet samples exactly on many rows, where
+    // ">=" and ">" would part. Sizes from under a pixel to about 30 rows.
+    Random random{20261218};
+    for (int i = 0; i < 300; ++i) {
+        const int spread = random.chance(70) ? random.range(1, 8) : random.range(9, 60);
+        const int cx = random.range(spread, 120 + spread), cy = random.range(spread, 120 + spread);
+        Corner k[3];
+        for (Corner& corner : k)
+            corner = {8 * (cx + random.range(-spread, spread)), 8 * (cy + random.range(-spread, spread))};
+        expectCoverage(("half-pixel triangle " + std::to_string(i)).c_str(), k[0], k[1], k[2]);
+    }
 }
