@@ -1129,6 +1129,8 @@ SpanFunction pickTexture(const DrawState& d)
 // block of pixels at a time. Every operation is the one the general loop
 // above performs, so both draw the same bits (a test holds them to it).
 
+thread_local GsRasterStats gStats;
+
 #if defined(__SSE2__)
 
 enum ZKind { ZK_NONE, ZK_32, ZK_24, ZK_16 };
@@ -1228,6 +1230,7 @@ bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const S
 // state once a span: the loops store through vector pointers, which may
 // alias anything, so fields left in the state would be read again and again.
 struct PixelModes {
+    static constexpr bool masked = true;   // the frame mask may be set
     int tfx;
     bool tme, tcc, abe, pabe, colclamp, standard;
     bool ate, date, datm;
@@ -1235,7 +1238,43 @@ struct PixelModes {
     __m128i fba;
 };
 
-__attribute__((always_inline)) inline PixelModes pixelModes(const DrawState& d, const FastColour& f)
+// The modes most of a match's pixels are drawn with, fixed when the loop is
+// compiled: textured, MODULATE with the texture's alpha, blended, COLCLAMP,
+// no PABE, no destination alpha test and no frame mask on a 32-bit frame.
+// The blend's operands and the alpha test stay the state's.
+struct PlainModes {
+    static constexpr bool masked = false;
+    static constexpr int tfx = TFX_MODULATE;
+    static constexpr bool tme = true, tcc = true, abe = true, pabe = false, colclamp = true;
+    static constexpr bool date = false, datm = false;
+    bool standard, ate;
+    int atst, afail;
+    __m128i fba;
+
+    static bool takes(const DrawState& d)
+    {
+        return d.tme && d.tex.tfx == TFX_MODULATE && d.tex.tcc && d.abe && !d.pabe && d.colclamp && !d.date &&
+               d.fbmsk == 0 && d.fbBits == 32;
+    }
+};
+
+template <class M>
+__attribute__((always_inline)) inline M pixelModes(const DrawState& d, const FastColour& f);
+
+template <>
+__attribute__((always_inline)) inline PlainModes pixelModes<PlainModes>(const DrawState& d, const FastColour& f)
+{
+    PlainModes m;
+    m.standard = f.standard;
+    m.ate = d.ate;
+    m.atst = d.atst;
+    m.afail = d.afail;
+    m.fba = f.fba;
+    return m;
+}
+
+template <>
+__attribute__((always_inline)) inline PixelModes pixelModes<PixelModes>(const DrawState& d, const FastColour& f)
 {
     PixelModes m;
     m.tfx = f.tfx;
@@ -1261,7 +1300,8 @@ inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
 
 // Dither offsets (zero in the alpha lanes) added to two pixels; without
 // COLCLAMP the channels wrap, with it packing saturates them.
-inline __m128i ditherPair(const PixelModes& m, __m128i c, __m128i dm)
+template <class M>
+inline __m128i ditherPair(const M& m, __m128i c, __m128i dm)
 {
     c = _mm_add_epi16(c, dm);
     return m.colclamp ? c : _mm_and_si128(c, _mm_set1_epi16(0xFF));
@@ -1271,8 +1311,8 @@ inline __m128i ditherPair(const PixelModes& m, __m128i c, __m128i dm)
 // shaded as the modes md say with the blend operands of f. With DITHER (16-bit frames) dm, the pixels' dither offsets in the colour
 // lanes, is added after blending and before the clamp or the wrap, as the
 // general loop does.
-template <bool DITHER>
-__attribute__((always_inline)) inline __m128i shadePair(const PixelModes& md, const FastColour& f, __m128i cf, __m128i ct,
+template <bool DITHER, class M>
+__attribute__((always_inline)) inline __m128i shadePair(const M& md, const FastColour& f, __m128i cf, __m128i ct,
                                                        __m128i cd, __m128i dm)
 {
     const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
@@ -1498,7 +1538,8 @@ inline GsTexelCoords texelCoords(const LaneStart& v, const SpanSteps& st, int fr
 
 // The alpha test looks at the source alpha before FBA; a pixel that fails
 // it keeps what its AFAIL says: fbLive and zLive lose the lanes it stops.
-__attribute__((always_inline)) inline __m128i alphaTested(const PixelModes& m, __m128i out, __m128i old,
+template <class M>
+__attribute__((always_inline)) inline __m128i alphaTested(const M& m, __m128i out, __m128i old,
                                                           __m128i aref, unsigned& fbLive, unsigned& zLive)
 {
     unsigned pass = 0xF;
@@ -1637,7 +1678,8 @@ struct FrameQuad {
 
 // The destination alpha test: a pixel whose frame alpha bit (bit 31 of old,
 // as FrameQuad reads either format) is not DATM keeps everything it has.
-__attribute__((always_inline)) inline void destinationAlphaTested(const PixelModes& m, __m128i old, unsigned& fbLive,
+template <class M>
+__attribute__((always_inline)) inline void destinationAlphaTested(const M& m, __m128i old, unsigned& fbLive,
                                                                   unsigned& zLive)
 {
     if (!m.date)
@@ -1649,8 +1691,9 @@ __attribute__((always_inline)) inline void destinationAlphaTested(const PixelMod
 }
 
 // FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
-// the 32-bit one and dithered.
-template <int ZK, bool TEX, bool FB16>
+// the 32-bit one and dithered. M: PixelModes, or PlainModes for a state it
+// takes.
+template <int ZK, bool TEX, bool FB16, class M = PixelModes>
 void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
@@ -1662,12 +1705,13 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
         }
     }
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
-    const PixelModes md = pixelModes(d, f);
+    const M md = pixelModes<M>(d, f);
+    gStats.plainSpans += M::masked ? 0 : 1;
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<4096, GS_HALF_MASK> fr16{
         d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63], d.fbp * 128 + (uy >> 6) * d.fbw * 4096};
-    const uint32_t fbmsk = d.fbmsk;
+    const uint32_t fbmsk = M::masked ? d.fbmsk : 0;
     __m128i ditherLo = _mm_setzero_si128(), ditherHi = _mm_setzero_si128();
     if (FB16)
         ditherLanes(d, y, &ditherLo, &ditherHi);
@@ -1809,6 +1853,8 @@ typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&,
 template <int ZK>
 FastSpanFunction pickFastTexture(const DrawState& d)
 {
+    if (PlainModes::takes(d))
+        return fastSpan<ZK, true, false, PlainModes>;
     if (d.fbBits == 16)
         return d.tme ? fastSpan<ZK, true, true> : fastSpan<ZK, false, true>;
     return d.tme ? fastSpan<ZK, true, false> : fastSpan<ZK, false, false>;
@@ -1894,7 +1940,7 @@ FastSpanFunction pickFast(const DrawState& d)
 // most rows of a model's small triangles are: the fast loop's one pass for
 // that group, the same operations on the same values, without the set-up of
 // a loop over many groups.
-template <int ZK, bool TEX, bool FB16>
+template <int ZK, bool TEX, bool FB16, class M = PixelModes>
 void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
@@ -1963,7 +2009,8 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     __m128i ditherLo = zero, ditherHi = zero;
     if (FB16)
         ditherLanes(d, y, &ditherLo, &ditherHi);
-    const PixelModes md = pixelModes(d, f);
+    const M md = pixelModes<M>(d, f);
+    gStats.plainSpans += M::masked ? 0 : 1;
     __m128i lo = shadePair<FB16>(md, f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
     __m128i hi = shadePair<FB16>(md, f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
     __m128i out = _mm_packus_epi16(lo, hi);
@@ -1971,7 +2018,7 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     destinationAlphaTested(md, old, fbLive, zLive);
     out = alphaTested(md, out, old, _mm_set1_epi32(d.aref), fbLive, zLive);
     const __m128i mask = kLaneMasks.m[zLive];
-    frame.store(out, d.fbmsk, kLaneMasks.m[fbLive]);
+    frame.store(out, M::masked ? d.fbmsk : 0, kLaneMasks.m[fbLive]);
 
     if (ZK != ZK_NONE && d.zWrite)
         storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
@@ -1981,13 +2028,16 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
 template <int ZK>
 FastSpanFunction pickShortTexture(const DrawState& d)
 {
+    if (PlainModes::takes(d))
+        return shortSpan<ZK, true, false, PlainModes>;
     if (d.fbBits == 16)
         return d.tme ? shortSpan<ZK, true, true> : shortSpan<ZK, false, true>;
     return d.tme ? shortSpan<ZK, true, false> : shortSpan<ZK, false, false>;
 }
 
 // The short-span twin of the fast loop the state takes: one per depth kind,
-// texturing and frame format (32 or 16 bits), 16 instantiations. Not for a
+// texturing and frame format (32 or 16 bits), and the plain state's four,
+// 20 instantiations. Not for a
 // texture that is the frame itself, whose spans the fast loop checks one by
 // one.
 FastSpanFunction pickShort(const DrawState& d)
@@ -2007,7 +2057,6 @@ FastSpanFunction pickShort(const DrawState& d)
 
 bool gGenericOnly = false;
 bool gReferenceSetup = false;
-thread_local GsRasterStats gStats;
 
 bool isFast(const DrawState& d)
 {
