@@ -1230,68 +1230,71 @@ bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const S
 // state once a span: the loops store through vector pointers, which may
 // alias anything, so fields left in the state would be read again and again.
 struct PixelModes {
-    static constexpr bool masked = true;   // the frame mask may be set
+    static constexpr bool masked = true;     // the frame mask may be set
+    static constexpr bool additive = false;  // known to blend Cs * As + Cd
     int tfx;
     bool tme, tcc, abe, pabe, colclamp, standard;
     bool ate, date, datm;
     int atst, afail;
     __m128i fba;
+
+    __attribute__((always_inline)) static PixelModes of(const DrawState& d, const FastColour& f)
+    {
+        PixelModes m;
+        m.tfx = f.tfx;
+        m.tme = f.tme;
+        m.tcc = f.tcc;
+        m.abe = f.abe;
+        m.pabe = f.pabe;
+        m.colclamp = f.colclamp;
+        m.standard = f.standard;
+        m.ate = d.ate;
+        m.date = d.date;
+        m.datm = d.datm != 0;
+        m.atst = d.atst;
+        m.afail = d.afail;
+        m.fba = f.fba;
+        return m;
+    }
 };
 
-// The modes most of a match's pixels are drawn with, fixed when the loop is
-// compiled: textured, MODULATE with the texture's alpha, blended, COLCLAMP,
-// no PABE, no destination alpha test and no frame mask on a 32-bit frame.
-// The blend's operands and the alpha test stay the state's.
+// The states most of a match's pixels are drawn with, their modes fixed when
+// the loop is compiled: textured, MODULATE with the texture's alpha, COLCLAMP,
+// no PABE, no destination alpha test and no frame mask on a 32-bit frame,
+// blended as BLEND says: (Cs - Cd) * As + Cd or the additive Cs * As + Cd.
+// The alpha test stays the state's.
+enum PlainBlend { PLAIN_STANDARD, PLAIN_ADDITIVE };
+
+template <int BLEND>
 struct PlainModes {
     static constexpr bool masked = false;
     static constexpr int tfx = TFX_MODULATE;
     static constexpr bool tme = true, tcc = true, abe = true, pabe = false, colclamp = true;
+    static constexpr bool standard = BLEND == PLAIN_STANDARD, additive = BLEND == PLAIN_ADDITIVE;
     static constexpr bool date = false, datm = false;
-    bool standard, ate;
+    bool ate;
     int atst, afail;
     __m128i fba;
 
     static bool takes(const DrawState& d)
     {
-        return d.tme && d.tex.tfx == TFX_MODULATE && d.tex.tcc && d.abe && !d.pabe && d.colclamp && !d.date &&
+        const bool blend = BLEND == PLAIN_STANDARD
+                               ? d.ba == BLEND_CS && d.bb == BLEND_CD && d.bc == BLEND_AS && d.bd == BLEND_CD
+                               : d.ba == BLEND_CS && d.bb == BLEND_ZERO && d.bc == BLEND_AS && d.bd == BLEND_CD;
+        return blend && d.tme && d.tex.tfx == TFX_MODULATE && d.tex.tcc && d.abe && !d.pabe && d.colclamp && !d.date &&
                d.fbmsk == 0 && d.fbBits == 32;
     }
+
+    __attribute__((always_inline)) static PlainModes of(const DrawState& d, const FastColour& f)
+    {
+        PlainModes m;
+        m.ate = d.ate;
+        m.atst = d.atst;
+        m.afail = d.afail;
+        m.fba = f.fba;
+        return m;
+    }
 };
-
-template <class M>
-__attribute__((always_inline)) inline M pixelModes(const DrawState& d, const FastColour& f);
-
-template <>
-__attribute__((always_inline)) inline PlainModes pixelModes<PlainModes>(const DrawState& d, const FastColour& f)
-{
-    PlainModes m;
-    m.standard = f.standard;
-    m.ate = d.ate;
-    m.atst = d.atst;
-    m.afail = d.afail;
-    m.fba = f.fba;
-    return m;
-}
-
-template <>
-__attribute__((always_inline)) inline PixelModes pixelModes<PixelModes>(const DrawState& d, const FastColour& f)
-{
-    PixelModes m;
-    m.tfx = f.tfx;
-    m.tme = f.tme;
-    m.tcc = f.tcc;
-    m.abe = f.abe;
-    m.pabe = f.pabe;
-    m.colclamp = f.colclamp;
-    m.standard = f.standard;
-    m.ate = d.ate;
-    m.date = d.date;
-    m.datm = d.datm != 0;
-    m.atst = d.atst;
-    m.afail = d.afail;
-    m.fba = f.fba;
-    return m;
-}
 
 inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
 {
@@ -1345,6 +1348,8 @@ __attribute__((always_inline)) inline __m128i shadePair(const M& md, const FastC
     __m128i v;
     if (md.standard) {
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(cs, cd), 7), _mm_slli_epi16(as, 2)), cd);
+    } else if (md.additive) {
+        v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(cs, 7), _mm_slli_epi16(as, 2)), cd);
     } else {
         __m128i c = _mm_or_si128(either(as, f.cAs, broadcastAlpha(cd), f.cAd), f.cFix);
         __m128i diff = _mm_sub_epi16(either(cs, f.aCs, cd, f.aCd), either(cs, f.bCs, cd, f.bCd));
@@ -1691,8 +1696,8 @@ __attribute__((always_inline)) inline void destinationAlphaTested(const M& m, __
 }
 
 // FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
-// the 32-bit one and dithered. M: PixelModes, or PlainModes for a state it
-// takes.
+// the 32-bit one and dithered. M: PixelModes, or a PlainModes for a state
+// it takes.
 template <int ZK, bool TEX, bool FB16, class M = PixelModes>
 void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
@@ -1705,7 +1710,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
         }
     }
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
-    const M md = pixelModes<M>(d, f);
+    const M md = M::of(d, f);
     gStats.plainSpans += M::masked ? 0 : 1;
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
@@ -1853,8 +1858,10 @@ typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&,
 template <int ZK>
 FastSpanFunction pickFastTexture(const DrawState& d)
 {
-    if (PlainModes::takes(d))
-        return fastSpan<ZK, true, false, PlainModes>;
+    if (PlainModes<PLAIN_STANDARD>::takes(d))
+        return fastSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
+    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
+        return fastSpan<ZK, true, false, PlainModes<PLAIN_ADDITIVE>>;
     if (d.fbBits == 16)
         return d.tme ? fastSpan<ZK, true, true> : fastSpan<ZK, false, true>;
     return d.tme ? fastSpan<ZK, true, false> : fastSpan<ZK, false, false>;
@@ -2009,7 +2016,7 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     __m128i ditherLo = zero, ditherHi = zero;
     if (FB16)
         ditherLanes(d, y, &ditherLo, &ditherHi);
-    const M md = pixelModes<M>(d, f);
+    const M md = M::of(d, f);
     gStats.plainSpans += M::masked ? 0 : 1;
     __m128i lo = shadePair<FB16>(md, f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
     __m128i hi = shadePair<FB16>(md, f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
@@ -2028,16 +2035,18 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
 template <int ZK>
 FastSpanFunction pickShortTexture(const DrawState& d)
 {
-    if (PlainModes::takes(d))
-        return shortSpan<ZK, true, false, PlainModes>;
+    if (PlainModes<PLAIN_STANDARD>::takes(d))
+        return shortSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
+    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
+        return shortSpan<ZK, true, false, PlainModes<PLAIN_ADDITIVE>>;
     if (d.fbBits == 16)
         return d.tme ? shortSpan<ZK, true, true> : shortSpan<ZK, false, true>;
     return d.tme ? shortSpan<ZK, true, false> : shortSpan<ZK, false, false>;
 }
 
 // The short-span twin of the fast loop the state takes: one per depth kind,
-// texturing and frame format (32 or 16 bits), and the plain state's four,
-// 20 instantiations. Not for a
+// texturing and frame format (32 or 16 bits), and the plain states' eight,
+// 24 instantiations. Not for a
 // texture that is the frame itself, whose spans the fast loop checks one by
 // one.
 FastSpanFunction pickShort(const DrawState& d)

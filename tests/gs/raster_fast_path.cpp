@@ -31,7 +31,8 @@ constexpr uint32_t kTexturePages = 16;
 // with small the corners of a primitive lie within 4 pixels of each other,
 // so most rows are spans inside one group of four pixels; with plain every
 // primitive is textured and blended, MODULATE with the texture's alpha,
-// COLCLAMP on and PABE off (the state the loops compiled for it take).
+// COLCLAMP on and PABE off, mostly with the usual or the additive blend (the
+// states the loops compiled for them take).
 Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = GS_PSMCT32, bool frameMasks = false,
                  bool textureInFrame = false, bool small = false, bool plain = false)
 {
@@ -53,6 +54,8 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     reg(GS_XYOFFSET_1, uint64_t(1024 + rnd.range(0, 64)) | uint64_t(1024 + rnd.range(0, 64)) << 32);
     reg(GS_SCISSOR_1, rnd.chance(70) ? scissorReg(0, 63, 0, 63)
                                      : scissorReg(rnd.range(0, 20), rnd.range(30, 63), rnd.range(0, 20), rnd.range(30, 63)));
+    if (plain)
+        reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
     reg(GS_COLCLAMP, rnd.chance(70) || plain);
     reg(GS_PABE, rnd.chance(20) && !plain);
     reg(GS_FBA_1, rnd.chance(20));
@@ -83,6 +86,11 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     for (int i = 0; i < 40; ++i) {
         if (rnd.chance(25)) {
             reg(GS_ALPHA_1, alphaReg(rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 255)));
+            // The plain states' blends, (Cs - Cd) * As + Cd and Cs * As + Cd,
+            // two times in three.
+            const int plainBlend = plain ? rnd.range(0, 2) : 0;
+            if (plainBlend != 0)
+                w.back().second = plainBlend == 1 ? alphaReg(0, 1, 0, 1) : alphaReg(0, 2, 0, 1);
             const int ztst = rnd.range(1, 3);
             const bool ate = alphaTests && rnd.chance(70);
             // The destination alpha test comes with the frame masks.
@@ -506,8 +514,9 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
     EXPECT_GT(distinct, runs / 2);
 }
 
-// The loops compiled for the common state (textured, MODULATE, blended with
-// any operands, any alpha test, COLCLAMP, no PABE, no frame mask) on long
+// The loops compiled for the common states (textured, MODULATE, the usual
+// or the additive blend, any alpha test, COLCLAMP, no PABE, no frame mask),
+// and their neighbours with other blends, on long
 // spans and short ones, through both texel fetches, with every depth format
 // and the texture formats a match draws with, against the general loop.
 TEST(RasterFastPath, PlainStateLoopsAreWhatTheGeneralPipelineDraws)
@@ -536,7 +545,7 @@ TEST(RasterFastPath, PlainStateLoopsAreWhatTheGeneralPipelineDraws)
             // Small primitives may now and then fail every depth or alpha
             // test; most scenes must draw.
             EXPECT_GT(drew, 50) << what;
-            // Two fast drawings of 60 scenes: most spans are the plain state's.
+            // Two fast drawings of 60 scenes: most spans are the plain states'.
             const uint64_t plain = gsRasterStats().plainSpans - plainBefore;
             EXPECT_GT(plain, small ? 3000u : 20000u) << what;
         }
