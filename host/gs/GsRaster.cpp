@@ -2046,9 +2046,8 @@ FastSpanFunction pickShortTexture(const DrawState& d)
 
 // The short-span twin of the fast loop the state takes: one per depth kind,
 // texturing and frame format (32 or 16 bits), and the plain states' eight,
-// 24 instantiations. Not for a
-// texture that is the frame itself, whose spans the fast loop checks one by
-// one.
+// 24 instantiations. Not for a texture that is the frame itself, whose spans
+// the fast loop checks one by one.
 FastSpanFunction pickShort(const DrawState& d)
 {
     if (d.fge || (d.tme && textureIsFrame(d)))

@@ -109,15 +109,16 @@ struct Wrap4 {
         __m128i r;
         switch (wrapModeOf<WRAPS>(mode)) {
         case WRAP_REPEAT:
-            // Texture sizes stop at 1024: nothing past bit 10 to clear.
-            if (WRAPS == WRAPS_REPEAT)
-                return _mm_and_si128(c, size);
             r = _mm_and_si128(c, size);
+            // Texture sizes stop at 1024: a fetch compiled for the mode has
+            // no bit past the size to clear.
+            if (WRAPS != WRAPS_ANY)
+                return r;
             break;
         case WRAP_CLAMP: {
             __m128i under = _mm_cmpgt_epi32(_mm_setzero_si128(), c), over = _mm_cmpgt_epi32(c, size);
             r = _mm_andnot_si128(under, select128(over, size, c));
-            if (WRAPS == WRAPS_CLAMP)
+            if (WRAPS != WRAPS_ANY)
                 return r;
             break;
         }
@@ -323,14 +324,15 @@ AVX2_INLINE __m256i wrap8(const Wrap8& w, __m256i c)
     __m256i r;
     switch (wrapModeOf<WRAPS>(w.mode)) {
     case WRAP_REPEAT:
-        // Texture sizes stop at 1024: nothing past bit 10 to clear.
-        if (WRAPS == WRAPS_REPEAT)
-            return _mm256_and_si256(c, w.size);
         r = _mm256_and_si256(c, w.size);
+        // Texture sizes stop at 1024: a fetch compiled for the mode has no
+        // bit past the size to clear.
+        if (WRAPS != WRAPS_ANY)
+            return r;
         break;
     case WRAP_CLAMP:
         r = _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), w.size);
-        if (WRAPS == WRAPS_CLAMP)
+        if (WRAPS != WRAPS_ANY)
             return r;
         break;
     case WRAP_REGION_CLAMP: {
@@ -467,7 +469,8 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
         tu = _mm256_sub_epi32(tu, _mm256_set1_epi32(8));
         tv = _mm256_sub_epi32(tv, _mm256_set1_epi32(8));
         const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = _mm256_set1_epi32(1);
-        const Parts8 u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu)), u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, one)));
+        const Parts8 u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu));
+        const Parts8 u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, one)));
         const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
         const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
         const __m256i fifteen = _mm256_set1_epi32(15);
