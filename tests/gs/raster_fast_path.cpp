@@ -516,9 +516,9 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
 
 // The loops compiled for the common states (textured, MODULATE, the usual
 // or the additive blend, any alpha test, COLCLAMP, no PABE, no frame mask),
-// and their neighbours with other blends, on long
-// spans and short ones, through both texel fetches, with every depth format
-// and the texture formats a match draws with, against the general loop.
+// and their neighbours with other blends, on long spans and short ones,
+// through both texel fetches, with every depth format and the texture
+// formats a match draws with, against the general loop.
 TEST(RasterFastPath, PlainStateLoopsAreWhatTheGeneralPipelineDraws)
 {
     for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMCT16S}) {
