@@ -129,10 +129,11 @@ BENCHMARK(BM_TexturedTriangles)
 // ---- the fetch by itself ----
 
 // gsTexelFetch alone on runs of `count` pixels from 1024 prepared runs over
-// a 256 x 256 texture (repeat wrap), one texel a pixel along the run, in a
-// perspective that divides by Q from 0.5 to 1. Arguments: texture kind,
-// bilinear, S/T/Q (otherwise UV), pixels a run, and 1 to force the SSE2
-// fetch.
+// a 256 x 256 texture, one texel a pixel along the run, in a perspective
+// that divides by Q from 0.5 to 1. Arguments: texture kind, bilinear, S/T/Q
+// (otherwise UV), pixels a run, 1 to force the SSE2 fetch, and the wrap mode
+// of both axes (0 repeat, 1 clamp, 2 region clamp: the fetch that reads the
+// modes from the sampler).
 void BM_TexelFetch(benchmark::State& state)
 {
     gsTexelForceSse(state.range(4) != 0);
@@ -146,6 +147,7 @@ void BM_TexelFetch(benchmark::State& state)
     s.base = kTextureBlock * (texture == TEX_CT32 ? 64 : texture == TEX_T8 ? 256 : 512);
     s.pagesPerRow = texture == TEX_CT32 ? 4 : 2;   // TBW 4: four 64-wide or two 128-wide pages
     s.widthMask = s.heightMask = 255;
+    s.wms = s.wmt = static_cast<int>(state.range(5));
     s.maxu = s.maxv = 255;
     s.scaleU = s.scaleV = 16.0f * 256;
     static uint32_t palette[256];
@@ -185,10 +187,11 @@ void BM_TexelFetch(benchmark::State& state)
     gsTexelForceSse(false);
 }
 BENCHMARK(BM_TexelFetch)
-    ->ArgNames({"tex", "bilinear", "stq", "run", "sse"})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32}, {0}})
-    ->Args({TEX_CT32, 1, 0, 32, 0})
-    ->Args({TEX_CT32, 1, 1, 4, 1})
-    ->Args({TEX_T8, 1, 1, 4, 1});
+    ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap"})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32}, {0}, {0}})
+    ->Args({TEX_CT32, 1, 0, 32, 0, 0})
+    ->Args({TEX_CT32, 1, 1, 4, 1, 0})
+    ->Args({TEX_T8, 1, 1, 4, 1, 0})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4}, {0}, {1, 2}});
 
 } // namespace

@@ -1142,6 +1142,8 @@ SpanFunction pickTexture(const DrawState& d)
 // block of pixels at a time. Every operation is the one the general loop
 // above performs, so both draw the same bits (a test holds them to it).
 
+thread_local GsRasterStats gStats;
+
 #if defined(__SSE2__)
 
 enum ZKind { ZK_NONE, ZK_32, ZK_24, ZK_16 };
@@ -1241,31 +1243,71 @@ bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const S
 // state once a span: the loops store through vector pointers, which may
 // alias anything, so fields left in the state would be read again and again.
 struct PixelModes {
+    static constexpr bool masked = true;     // the frame mask may be set
+    static constexpr bool additive = false;  // known to blend Cs * As + Cd
     int tfx;
     bool tme, tcc, abe, pabe, colclamp, standard;
     bool ate, date, datm;
     int atst, afail;
     __m128i fba;
+
+    __attribute__((always_inline)) static PixelModes of(const DrawState& d, const FastColour& f)
+    {
+        PixelModes m;
+        m.tfx = f.tfx;
+        m.tme = f.tme;
+        m.tcc = f.tcc;
+        m.abe = f.abe;
+        m.pabe = f.pabe;
+        m.colclamp = f.colclamp;
+        m.standard = f.standard;
+        m.ate = d.ate;
+        m.date = d.date;
+        m.datm = d.datm != 0;
+        m.atst = d.atst;
+        m.afail = d.afail;
+        m.fba = f.fba;
+        return m;
+    }
 };
 
-__attribute__((always_inline)) inline PixelModes pixelModes(const DrawState& d, const FastColour& f)
-{
-    PixelModes m;
-    m.tfx = f.tfx;
-    m.tme = f.tme;
-    m.tcc = f.tcc;
-    m.abe = f.abe;
-    m.pabe = f.pabe;
-    m.colclamp = f.colclamp;
-    m.standard = f.standard;
-    m.ate = d.ate;
-    m.date = d.date;
-    m.datm = d.datm != 0;
-    m.atst = d.atst;
-    m.afail = d.afail;
-    m.fba = f.fba;
-    return m;
-}
+// The states most of a match's pixels are drawn with, their modes fixed when
+// the loop is compiled: textured, MODULATE with the texture's alpha, COLCLAMP,
+// no PABE, no destination alpha test and no frame mask on a 32-bit frame,
+// blended as BLEND says: (Cs - Cd) * As + Cd or the additive Cs * As + Cd.
+// The alpha test stays the state's.
+enum PlainBlend { PLAIN_STANDARD, PLAIN_ADDITIVE };
+
+template <int BLEND>
+struct PlainModes {
+    static constexpr bool masked = false;
+    static constexpr int tfx = TFX_MODULATE;
+    static constexpr bool tme = true, tcc = true, abe = true, pabe = false, colclamp = true;
+    static constexpr bool standard = BLEND == PLAIN_STANDARD, additive = BLEND == PLAIN_ADDITIVE;
+    static constexpr bool date = false, datm = false;
+    bool ate;
+    int atst, afail;
+    __m128i fba;
+
+    static bool takes(const DrawState& d)
+    {
+        const bool blend = BLEND == PLAIN_STANDARD
+                               ? d.ba == BLEND_CS && d.bb == BLEND_CD && d.bc == BLEND_AS && d.bd == BLEND_CD
+                               : d.ba == BLEND_CS && d.bb == BLEND_ZERO && d.bc == BLEND_AS && d.bd == BLEND_CD;
+        return blend && d.tme && d.tex.tfx == TFX_MODULATE && d.tex.tcc && d.abe && !d.pabe && d.colclamp && !d.date &&
+               d.fbmsk == 0 && d.fbBits == 32;
+    }
+
+    __attribute__((always_inline)) static PlainModes of(const DrawState& d, const FastColour& f)
+    {
+        PlainModes m;
+        m.ate = d.ate;
+        m.atst = d.atst;
+        m.afail = d.afail;
+        m.fba = f.fba;
+        return m;
+    }
+};
 
 inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
 {
@@ -1274,7 +1316,8 @@ inline __m128i either(__m128i x, __m128i mx, __m128i y, __m128i my)
 
 // Dither offsets (zero in the alpha lanes) added to two pixels; without
 // COLCLAMP the channels wrap, with it packing saturates them.
-inline __m128i ditherPair(const PixelModes& m, __m128i c, __m128i dm)
+template <class M>
+inline __m128i ditherPair(const M& m, __m128i c, __m128i dm)
 {
     c = _mm_add_epi16(c, dm);
     return m.colclamp ? c : _mm_and_si128(c, _mm_set1_epi16(0xFF));
@@ -1284,8 +1327,8 @@ inline __m128i ditherPair(const PixelModes& m, __m128i c, __m128i dm)
 // shaded as the modes md say with the blend operands of f. With DITHER (16-bit frames) dm, the pixels' dither offsets in the colour
 // lanes, is added after blending and before the clamp or the wrap, as the
 // general loop does.
-template <bool DITHER>
-__attribute__((always_inline)) inline __m128i shadePair(const PixelModes& md, const FastColour& f, __m128i cf, __m128i ct,
+template <bool DITHER, class M>
+__attribute__((always_inline)) inline __m128i shadePair(const M& md, const FastColour& f, __m128i cf, __m128i ct,
                                                        __m128i cd, __m128i dm)
 {
     const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
@@ -1318,6 +1361,8 @@ __attribute__((always_inline)) inline __m128i shadePair(const PixelModes& md, co
     __m128i v;
     if (md.standard) {
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(cs, cd), 7), _mm_slli_epi16(as, 2)), cd);
+    } else if (md.additive) {
+        v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(cs, 7), _mm_slli_epi16(as, 2)), cd);
     } else {
         __m128i c = _mm_or_si128(either(as, f.cAs, broadcastAlpha(cd), f.cAd), f.cFix);
         __m128i diff = _mm_sub_epi16(either(cs, f.aCs, cd, f.aCd), either(cs, f.bCs, cd, f.bCd));
@@ -1511,7 +1556,8 @@ inline GsTexelCoords texelCoords(const LaneStart& v, const SpanSteps& st, int fr
 
 // The alpha test looks at the source alpha before FBA; a pixel that fails
 // it keeps what its AFAIL says: fbLive and zLive lose the lanes it stops.
-__attribute__((always_inline)) inline __m128i alphaTested(const PixelModes& m, __m128i out, __m128i old,
+template <class M>
+__attribute__((always_inline)) inline __m128i alphaTested(const M& m, __m128i out, __m128i old,
                                                           __m128i aref, unsigned& fbLive, unsigned& zLive)
 {
     unsigned pass = 0xF;
@@ -1650,7 +1696,8 @@ struct FrameQuad {
 
 // The destination alpha test: a pixel whose frame alpha bit (bit 31 of old,
 // as FrameQuad reads either format) is not DATM keeps everything it has.
-__attribute__((always_inline)) inline void destinationAlphaTested(const PixelModes& m, __m128i old, unsigned& fbLive,
+template <class M>
+__attribute__((always_inline)) inline void destinationAlphaTested(const M& m, __m128i old, unsigned& fbLive,
                                                                   unsigned& zLive)
 {
     if (!m.date)
@@ -1662,8 +1709,9 @@ __attribute__((always_inline)) inline void destinationAlphaTested(const PixelMod
 }
 
 // FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
-// the 32-bit one and dithered.
-template <int ZK, bool TEX, bool FB16>
+// the 32-bit one and dithered. M: PixelModes, or a PlainModes for a state
+// it takes.
+template <int ZK, bool TEX, bool FB16, class M = PixelModes>
 void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
@@ -1675,12 +1723,13 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
         }
     }
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
-    const PixelModes md = pixelModes(d, f);
+    const M md = M::of(d, f);
+    gStats.plainSpans += M::masked ? 0 : 1;
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<4096, GS_HALF_MASK> fr16{
         d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63], d.fbp * 128 + (uy >> 6) * d.fbw * 4096};
-    const uint32_t fbmsk = d.fbmsk;
+    const uint32_t fbmsk = M::masked ? d.fbmsk : 0;
     __m128i ditherLo = _mm_setzero_si128(), ditherHi = _mm_setzero_si128();
     if (FB16)
         ditherLanes(d, y, &ditherLo, &ditherHi);
@@ -1822,6 +1871,10 @@ typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&,
 template <int ZK>
 FastSpanFunction pickFastTexture(const DrawState& d)
 {
+    if (PlainModes<PLAIN_STANDARD>::takes(d))
+        return fastSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
+    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
+        return fastSpan<ZK, true, false, PlainModes<PLAIN_ADDITIVE>>;
     if (d.fbBits == 16)
         return d.tme ? fastSpan<ZK, true, true> : fastSpan<ZK, false, true>;
     return d.tme ? fastSpan<ZK, true, false> : fastSpan<ZK, false, false>;
@@ -1907,7 +1960,7 @@ FastSpanFunction pickFast(const DrawState& d)
 // most rows of a model's small triangles are: the fast loop's one pass for
 // that group, the same operations on the same values, without the set-up of
 // a loop over many groups.
-template <int ZK, bool TEX, bool FB16>
+template <int ZK, bool TEX, bool FB16, class M = PixelModes>
 void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
@@ -1976,7 +2029,8 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     __m128i ditherLo = zero, ditherHi = zero;
     if (FB16)
         ditherLanes(d, y, &ditherLo, &ditherHi);
-    const PixelModes md = pixelModes(d, f);
+    const M md = M::of(d, f);
+    gStats.plainSpans += M::masked ? 0 : 1;
     __m128i lo = shadePair<FB16>(md, f, cfLo, ctLo, _mm_unpacklo_epi8(old, zero), ditherLo);
     __m128i hi = shadePair<FB16>(md, f, cfHi, ctHi, _mm_unpackhi_epi8(old, zero), ditherHi);
     __m128i out = _mm_packus_epi16(lo, hi);
@@ -1984,7 +2038,7 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     destinationAlphaTested(md, old, fbLive, zLive);
     out = alphaTested(md, out, old, _mm_set1_epi32(d.aref), fbLive, zLive);
     const __m128i mask = kLaneMasks.m[zLive];
-    frame.store(out, d.fbmsk, kLaneMasks.m[fbLive]);
+    frame.store(out, M::masked ? d.fbmsk : 0, kLaneMasks.m[fbLive]);
 
     if (ZK != ZK_NONE && d.zWrite)
         storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
@@ -1994,15 +2048,19 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
 template <int ZK>
 FastSpanFunction pickShortTexture(const DrawState& d)
 {
+    if (PlainModes<PLAIN_STANDARD>::takes(d))
+        return shortSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
+    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
+        return shortSpan<ZK, true, false, PlainModes<PLAIN_ADDITIVE>>;
     if (d.fbBits == 16)
         return d.tme ? shortSpan<ZK, true, true> : shortSpan<ZK, false, true>;
     return d.tme ? shortSpan<ZK, true, false> : shortSpan<ZK, false, false>;
 }
 
 // The short-span twin of the fast loop the state takes: one per depth kind,
-// texturing and frame format (32 or 16 bits), 16 instantiations. Not for a
-// texture that is the frame itself, whose spans the fast loop checks one by
-// one.
+// texturing and frame format (32 or 16 bits), and the plain states' eight,
+// 24 instantiations. Not for a texture that is the frame itself, whose spans
+// the fast loop checks one by one.
 FastSpanFunction pickShort(const DrawState& d)
 {
     if (d.fge || (d.tme && textureIsFrame(d)))
@@ -2020,7 +2078,6 @@ FastSpanFunction pickShort(const DrawState& d)
 
 bool gGenericOnly = false;
 bool gReferenceSetup = false;
-thread_local GsRasterStats gStats;
 
 bool isFast(const DrawState& d)
 {

@@ -10,6 +10,17 @@ namespace {
 
 enum { WRAP_REPEAT, WRAP_CLAMP, WRAP_REGION_CLAMP, WRAP_REGION_REPEAT };
 
+// The wrap modes of both axes as a fetch is compiled for them: nearly every
+// texture repeats or clamps on both, and a fetch that knows it tests no mode
+// per coordinate. WRAPS_ANY reads the modes from the sampler.
+enum { WRAPS_REPEAT, WRAPS_CLAMP, WRAPS_ANY, WRAPS_KINDS };
+
+template <int WRAPS>
+constexpr int wrapModeOf(int mode)
+{
+    return WRAPS == WRAPS_REPEAT ? WRAP_REPEAT : WRAPS == WRAPS_CLAMP ? WRAP_CLAMP : mode;
+}
+
 // Page geometry of each format in its own unit: a page is 1 << xShift by
 // 1 << yShift texels and 1 << pageShift units.
 constexpr bool isHalf(int format) { return format == GS_TEXEL_CT16 || format == GS_TEXEL_CT16S; }
@@ -86,6 +97,7 @@ inline __m128i texel16x4(__m128 c)
 }
 
 // Texel coordinates wrapped four at a time, as the general loop's wrapCoord().
+template <int WRAPS>
 struct Wrap4 {
     int mode;
     __m128i size, lo, hi;
@@ -95,13 +107,19 @@ struct Wrap4 {
     __m128i operator()(__m128i c) const
     {
         __m128i r;
-        switch (mode) {
+        switch (wrapModeOf<WRAPS>(mode)) {
         case WRAP_REPEAT:
             r = _mm_and_si128(c, size);
+            // Texture sizes stop at 1024: a fetch compiled for the mode has
+            // no bit past the size to clear.
+            if (WRAPS != WRAPS_ANY)
+                return r;
             break;
         case WRAP_CLAMP: {
             __m128i under = _mm_cmpgt_epi32(_mm_setzero_si128(), c), over = _mm_cmpgt_epi32(c, size);
             r = _mm_andnot_si128(under, select128(over, size, c));
+            if (WRAPS != WRAPS_ANY)
+                return r;
             break;
         }
         case WRAP_REGION_CLAMP: {
@@ -209,10 +227,10 @@ inline void spreadWeights(__m128i w, __m128i* lo, __m128i* hi)
     *hi = _mm_unpackhi_epi32(h, h);
 }
 
-template <int FORMAT, bool LINEAR, bool PERSP>
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
 void blockSse(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
-    const Wrap4 wu(s.wms, s.widthMask, s.minu, s.maxu), wv(s.wmt, s.heightMask, s.minv, s.maxv);
+    const Wrap4<WRAPS> wu(s.wms, s.widthMask, s.minu, s.maxu), wv(s.wmt, s.heightMask, s.minv, s.maxv);
     const __m128i pagesPerRow = _mm_set1_epi32(static_cast<int>(s.pagesPerRow));
     const __m128i base = _mm_set1_epi32(static_cast<int>(s.base));
     __m128i uu = _mm_setr_epi32(c.u, static_cast<int>(c.u + wrapMul(1, c.du)), static_cast<int>(c.u + wrapMul(2, c.du)),
@@ -300,15 +318,22 @@ AVX2_INLINE Wrap8 wrap8Of(const GsTexelSampler& s, int axis)
     return {axis == 0 ? s.wms : s.wmt, load8(s.lanes.size[axis]), load8(s.lanes.lo[axis]), load8(s.lanes.hi[axis])};
 }
 
+template <int WRAPS>
 AVX2_INLINE __m256i wrap8(const Wrap8& w, __m256i c)
 {
     __m256i r;
-    switch (w.mode) {
+    switch (wrapModeOf<WRAPS>(w.mode)) {
     case WRAP_REPEAT:
         r = _mm256_and_si256(c, w.size);
+        // Texture sizes stop at 1024: a fetch compiled for the mode has no
+        // bit past the size to clear.
+        if (WRAPS != WRAPS_ANY)
+            return r;
         break;
     case WRAP_CLAMP:
         r = _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), w.size);
+        if (WRAPS != WRAPS_ANY)
+            return r;
         break;
     case WRAP_REGION_CLAMP: {
         // Not min/max: with MINU > MAXU the lower bound wins, as in wrapCoord().
@@ -434,7 +459,7 @@ AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m
 }
 
 // Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
-template <int FORMAT, bool LINEAR, bool HALF>
+template <int FORMAT, bool LINEAR, int WRAPS, bool HALF>
 AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
@@ -444,15 +469,16 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
         tu = _mm256_sub_epi32(tu, _mm256_set1_epi32(8));
         tv = _mm256_sub_epi32(tv, _mm256_set1_epi32(8));
         const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = _mm256_set1_epi32(1);
-        const Parts8 u0 = partsU8<FORMAT>(ax, wrap8(wu, iu)), u1 = partsU8<FORMAT>(ax, wrap8(wu, _mm256_add_epi32(iu, one)));
-        const Parts8 v0 = partsV8<FORMAT>(ay, wrap8(wv, iv), pagesPerRow, base);
-        const Parts8 v1 = partsV8<FORMAT>(ay, wrap8(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
+        const Parts8 u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu));
+        const Parts8 u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, one)));
+        const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
+        const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
         const __m256i fifteen = _mm256_set1_epi32(15);
         return mix8(fetch8<FORMAT, HALF>(s, u0, v0), fetch8<FORMAT, HALF>(s, u1, v0), fetch8<FORMAT, HALF>(s, u0, v1),
                     fetch8<FORMAT, HALF>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
     } else {
-        return fetch8<FORMAT, HALF>(s, partsU8<FORMAT>(ax, wrap8(wu, _mm256_srai_epi32(tu, 4))),
-                                    partsV8<FORMAT>(ay, wrap8(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
+        return fetch8<FORMAT, HALF>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
+                                    partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
     }
 }
 
@@ -495,7 +521,7 @@ struct Coords8 {
 // Only the stepped coordinates live across the loop; every constant is read
 // where it is used, from the sampler and the coordinates. Most runs are
 // short: their last four pixels or fewer load only their own texels.
-template <int FORMAT, bool LINEAR, bool PERSP>
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
 AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
     Coords8<PERSP> at(c);
@@ -503,11 +529,11 @@ AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int coun
     int j = 0;
     for (; count - j > 4; j += 8) {
         at.next(s, c, &tu, &tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, false>(s, tu, tv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, false>(s, tu, tv));
     }
     if (j < count) {
         at.next(s, c, &tu, &tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, true>(s, tu, tv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, true>(s, tu, tv));
     }
 }
 
@@ -516,28 +542,22 @@ AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int coun
 
 typedef void (*BlockFunction)(const GsTexelSampler&, const GsTexelCoords&, int, uint32_t*);
 
+// A fetch for each format, filter and coordinate kind, and for the formats
+// a match draws most with, one for each of the common wrap pairs; the
+// others take their WRAPS_ANY fetch for every pair.
+#define TEXEL_WRAPS_ANY(fn, F, L, P) {fn<F, L, P, WRAPS_ANY>, fn<F, L, P, WRAPS_ANY>, fn<F, L, P, WRAPS_ANY>}
+#define TEXEL_WRAPS(fn, F, L, P) {fn<F, L, P, WRAPS_REPEAT>, fn<F, L, P, WRAPS_CLAMP>, fn<F, L, P, WRAPS_ANY>}
+#define TEXEL_FORMAT(fn, wraps, F) {{wraps(fn, F, false, false), wraps(fn, F, false, true)}, \
+                                    {wraps(fn, F, true, false), wraps(fn, F, true, true)}}
 #define TEXEL_TABLE(fn)                                                                                   \
-    {{{fn<GS_TEXEL_CT32, false, false>, fn<GS_TEXEL_CT32, false, true>},                                  \
-      {fn<GS_TEXEL_CT32, true, false>, fn<GS_TEXEL_CT32, true, true>}},                                   \
-     {{fn<GS_TEXEL_T8, false, false>, fn<GS_TEXEL_T8, false, true>},                                      \
-      {fn<GS_TEXEL_T8, true, false>, fn<GS_TEXEL_T8, true, true>}},                                       \
-     {{fn<GS_TEXEL_T4, false, false>, fn<GS_TEXEL_T4, false, true>},                                      \
-      {fn<GS_TEXEL_T4, true, false>, fn<GS_TEXEL_T4, true, true>}},                                       \
-     {{fn<GS_TEXEL_CT16, false, false>, fn<GS_TEXEL_CT16, false, true>},                                  \
-      {fn<GS_TEXEL_CT16, true, false>, fn<GS_TEXEL_CT16, true, true>}},                                   \
-     {{fn<GS_TEXEL_CT16S, false, false>, fn<GS_TEXEL_CT16S, false, true>},                                \
-      {fn<GS_TEXEL_CT16S, true, false>, fn<GS_TEXEL_CT16S, true, true>}},                                 \
-     {{fn<GS_TEXEL_CT24, false, false>, fn<GS_TEXEL_CT24, false, true>},                                  \
-      {fn<GS_TEXEL_CT24, true, false>, fn<GS_TEXEL_CT24, true, true>}},                                   \
-     {{fn<GS_TEXEL_T8H, false, false>, fn<GS_TEXEL_T8H, false, true>},                                    \
-      {fn<GS_TEXEL_T8H, true, false>, fn<GS_TEXEL_T8H, true, true>}},                                     \
-     {{fn<GS_TEXEL_T4HL, false, false>, fn<GS_TEXEL_T4HL, false, true>},                                  \
-      {fn<GS_TEXEL_T4HL, true, false>, fn<GS_TEXEL_T4HL, true, true>}},                                   \
-     {{fn<GS_TEXEL_T4HH, false, false>, fn<GS_TEXEL_T4HH, false, true>},                                  \
-      {fn<GS_TEXEL_T4HH, true, false>, fn<GS_TEXEL_T4HH, true, true>}}}
+    {TEXEL_FORMAT(fn, TEXEL_WRAPS, GS_TEXEL_CT32), TEXEL_FORMAT(fn, TEXEL_WRAPS, GS_TEXEL_T8),            \
+     TEXEL_FORMAT(fn, TEXEL_WRAPS_ANY, GS_TEXEL_T4), TEXEL_FORMAT(fn, TEXEL_WRAPS, GS_TEXEL_CT16),        \
+     TEXEL_FORMAT(fn, TEXEL_WRAPS, GS_TEXEL_CT16S), TEXEL_FORMAT(fn, TEXEL_WRAPS_ANY, GS_TEXEL_CT24),     \
+     TEXEL_FORMAT(fn, TEXEL_WRAPS_ANY, GS_TEXEL_T8H), TEXEL_FORMAT(fn, TEXEL_WRAPS_ANY, GS_TEXEL_T4HL),   \
+     TEXEL_FORMAT(fn, TEXEL_WRAPS_ANY, GS_TEXEL_T4HH)}
 
-const BlockFunction kSse[GS_TEXEL_FORMATS][2][2] = TEXEL_TABLE(blockSse);
-const BlockFunction kAvx2[GS_TEXEL_FORMATS][2][2] = TEXEL_TABLE(blockAvx2);
+const BlockFunction kSse[GS_TEXEL_FORMATS][2][2][WRAPS_KINDS] = TEXEL_TABLE(blockSse);
+const BlockFunction kAvx2[GS_TEXEL_FORMATS][2][2][WRAPS_KINDS] = TEXEL_TABLE(blockAvx2);
 
 bool detectAvx2()
 {
@@ -546,7 +566,7 @@ bool detectAvx2()
 }
 
 const bool gHasAvx2 = detectAvx2();
-const BlockFunction (*gBlocks)[2][2] = gHasAvx2 ? kAvx2 : kSse;
+const BlockFunction (*gBlocks)[2][2][WRAPS_KINDS] = gHasAvx2 ? kAvx2 : kSse;
 
 #endif
 
@@ -556,7 +576,7 @@ const BlockFunction (*gBlocks)[2][2] = gHasAvx2 ? kAvx2 : kSse;
 
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out)
 {
-    gBlocks[sampler.format][sampler.linear][sampler.persp](sampler, coords, count, out);
+    gBlocks[sampler.format][sampler.linear][sampler.persp][sampler.wraps](sampler, coords, count, out);
 }
 
 bool gsTexelHasAvx2() { return gHasAvx2; }
@@ -574,6 +594,9 @@ const GsTexelSwizzle& gsTexelSwizzle(int format) { return kSwizzles[format]; }
 
 void gsTexelPrepare(GsTexelSampler& s)
 {
+    s.wraps = s.wms == WRAP_REPEAT && s.wmt == WRAP_REPEAT ? WRAPS_REPEAT
+            : s.wms == WRAP_CLAMP && s.wmt == WRAP_CLAMP   ? WRAPS_CLAMP
+                                                           : WRAPS_ANY;
     GsTexelSampler::Lanes& l = s.lanes;
     const GsTexelSwizzle& sw = kSwizzles[s.format];
     for (int k = 0; k < 8; ++k) {

@@ -27,12 +27,13 @@ struct GsTexelSampler {
     uint32_t base;           // buffer start in the format's unit (word, byte, nibble)
     uint32_t pagesPerRow;
     int wms, wmt;            // wrap modes as CLAMP_n gives them
-    uint32_t widthMask, heightMask;
+    uint32_t widthMask, heightMask;   // size less one, at most 1023
     int minu, maxu, minv, maxv;
     float scaleU, scaleV;    // 16 x size: S/Q and T/Q to 1/16 texels
     const uint32_t* palette; // the indexed formats' colours
     uint32_t ta0, ta1;       // the 16- and 24-bit formats' alphas, in bits 24-31
     bool aem;                // black 16- and 24-bit texels transparent
+    int wraps;               // both axes' wrap modes as one of the fetches' kinds (gsTexelPrepare)
     // The constants above that the AVX2 fetch reads, eight lanes each, and
     // the format's swizzle tables (see GsTexelSwizzle), made once per state
     // by gsTexelPrepare so that a short run starts without setting them up.

@@ -29,9 +29,12 @@ constexpr uint32_t kTexturePages = 16;
 // alpha test are random too; with textureInFrame the texture is now and then
 // the frame itself (psm is then the frame's format), read while it is drawn;
 // with small the corners of a primitive lie within 4 pixels of each other,
-// so most rows are spans inside one group of four pixels.
+// so most rows are spans inside one group of four pixels; with plain every
+// primitive is textured and blended, MODULATE with the texture's alpha,
+// COLCLAMP on and PABE off, mostly with the usual or the additive blend (the
+// states the loops compiled for them take).
 Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = GS_PSMCT32, bool frameMasks = false,
-                 bool textureInFrame = false, bool small = false)
+                 bool textureInFrame = false, bool small = false, bool plain = false)
 {
     Writes w;
     auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
@@ -51,8 +54,10 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     reg(GS_XYOFFSET_1, uint64_t(1024 + rnd.range(0, 64)) | uint64_t(1024 + rnd.range(0, 64)) << 32);
     reg(GS_SCISSOR_1, rnd.chance(70) ? scissorReg(0, 63, 0, 63)
                                      : scissorReg(rnd.range(0, 20), rnd.range(30, 63), rnd.range(0, 20), rnd.range(30, 63)));
-    reg(GS_COLCLAMP, rnd.chance(70));
-    reg(GS_PABE, rnd.chance(20));
+    if (plain)
+        reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
+    reg(GS_COLCLAMP, rnd.chance(70) || plain);
+    reg(GS_PABE, rnd.chance(20) && !plain);
     reg(GS_FBA_1, rnd.chance(20));
     reg(GS_TEXA, texaReg(rnd.range(0, 255), rnd.chance(50), rnd.range(0, 255)));
     int tw = rnd.range(2, 7), th = rnd.range(2, 7);
@@ -71,6 +76,8 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     }
     reg(GS_TEX0_1, tex0Reg(tbp, tbw, psm, tw, th, rnd.chance(70),
                            rnd.range(0, 3), kClutBlock, cpsm, 0, csa, 1));
+    if (plain)   // TCC on, TFX MODULATE
+        w.back().second = (w.back().second & ~(uint64_t{7} << 34)) | uint64_t{1} << 34;
     bool linear = rnd.chance(50);
     reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
     auto region = [&] { return rnd.range(0, 127); };
@@ -79,6 +86,11 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     for (int i = 0; i < 40; ++i) {
         if (rnd.chance(25)) {
             reg(GS_ALPHA_1, alphaReg(rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 255)));
+            // The plain states' blends, (Cs - Cd) * As + Cd and Cs * As + Cd,
+            // two times in three.
+            const int plainBlend = plain ? rnd.range(0, 2) : 0;
+            if (plainBlend != 0)
+                w.back().second = plainBlend == 1 ? alphaReg(0, 1, 0, 1) : alphaReg(0, 2, 0, 1);
             const int ztst = rnd.range(1, 3);
             const bool ate = alphaTests && rnd.chance(70);
             // The destination alpha test comes with the frame masks.
@@ -92,7 +104,7 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
         int type = types[rnd.range(0, 6)];
         uint64_t attr = (rnd.chance(60) ? IIP : 0) | (rnd.chance(75) ? TME : 0) | (rnd.chance(40) ? FST : 0) |
                         (rnd.chance(60) ? ABE : 0);
-        reg(GS_PRIM, uint64_t(type) | attr);
+        reg(GS_PRIM, uint64_t(type) | attr | (plain ? TME | ABE : 0));
         int count = type == GS_TRIANGLE ? 3 : type == GS_POINT ? 1 : 2;
         int cx = 0, cy = 0;
         if (small) {
@@ -500,4 +512,42 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
     EXPECT_EQ(runs, GS_TEXEL_FORMATS * 2 * 2 * 4 * 4 * GS_TEXEL_BLOCK);
     // The runs read real texture: most of them show more than one texel.
     EXPECT_GT(distinct, runs / 2);
+}
+
+// The loops compiled for the common states (textured, MODULATE, the usual
+// or the additive blend, any alpha test, COLCLAMP, no PABE, no frame mask),
+// and their neighbours with other blends, on long spans and short ones,
+// through both texel fetches, with every depth format and the texture
+// formats a match draws with, against the general loop.
+TEST(RasterFastPath, PlainStateLoopsAreWhatTheGeneralPipelineDraws)
+{
+    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMCT16S}) {
+        for (bool small : {false, true}) {
+            Random rnd{20261218u + static_cast<uint32_t>(psm) * 2 + small};
+            const uint64_t plainBefore = gsRasterStats().plainSpans;
+            char what[64];
+            std::snprintf(what, sizeof what, "texture %d%s", psm, small ? ", small primitives" : "");
+            int drew = 0;
+            for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
+                gsReset();
+                fillRandom(rnd);
+                std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+                Writes scene = makeScene(rnd, psm, sceneIndex % 2 == 1, GS_PSMCT32, false, false, small, true);
+                std::vector<uint8_t> general = draw(scene, memory, GENERAL);
+                for (Path path : {FAST_AUTO, FAST_SSE}) {
+                    std::vector<uint8_t> fast = draw(scene, memory, path);
+                    size_t at = firstDifference(fast, general);
+                    ASSERT_EQ(at, fast.size()) << what << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene "
+                                               << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
+                }
+                drew += general != memory;
+            }
+            // Small primitives may now and then fail every depth or alpha
+            // test; most scenes must draw.
+            EXPECT_GT(drew, 50) << what;
+            // Two fast drawings of 60 scenes: most spans are the plain states'.
+            const uint64_t plain = gsRasterStats().plainSpans - plainBefore;
+            EXPECT_GT(plain, small ? 3000u : 20000u) << what;
+        }
+    }
 }
