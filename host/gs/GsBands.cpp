@@ -32,6 +32,11 @@ constexpr int kStripes = 2048 >> kFineStripeShift;
 constexpr uint64_t kCommands = 16384;
 constexpr uint64_t kSnapshots = 512;
 static_assert(kCommands <= 65536, "stripes name commands by 16-bit slots");
+// Copies of the CLUT buffer, one ring slot per change: a copy is only taken
+// with a new register snapshot, so with as many slots as snapshots a slot
+// comes round only after every snapshot that used it has come round too.
+constexpr uint64_t kCluts = kSnapshots;
+constexpr int kClutHalves = 512;
 // Workers are told about new primitives in groups, not one at a time.
 constexpr uint64_t kPublishEvery = 32;
 // How long an idle thread polls before it sleeps: long enough to bridge the
@@ -222,6 +227,9 @@ struct Pool {
     int threads = 0;
     std::unique_ptr<Command[]> commands{new Command[kCommands]};
     std::unique_ptr<GsRegs[]> snapshots{new GsRegs[kSnapshots]};
+    uint32_t snapshotClut[kSnapshots] = {};   // the CLUT slot each snapshot draws with
+    std::unique_ptr<uint16_t[]> cluts{new uint16_t[kCluts * kClutHalves]};
+    uint32_t clutVersions[kCluts] = {};
     // kStripes rings of kCommands entries: a stripe never holds more than the
     // command ring, which drains whenever it comes round.
     std::unique_ptr<uint16_t[]> bins{new uint16_t[kStripes * kCommands]};
@@ -244,6 +252,9 @@ struct Pool {
     int dirtyLo = kStripes, dirtyHi = -1;   // stripes queued to since the last publication
     int usedLo = kStripes, usedHi = -1;     // and since the last drain
     uint64_t snapshotCount = 0;  // snapshots taken so far
+    uint64_t clutCount = 0;      // CLUT copies taken so far
+    uint32_t copiedVersion = 0;  // the CLUT version of the last copy
+    GsBandsStats stats;
     bool stateChanged = true;
     uint64_t epoch = 0;          // drains so far
     // The batch: what has been queued since the last drain.
@@ -259,6 +270,13 @@ struct Pool {
 
 std::unique_ptr<Pool> gPool;
 uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
+
+// Makes this thread decode palettes from the CLUT a snapshot was taken with.
+void useClutOf(const Pool& p, uint64_t snapshot)
+{
+    uint32_t slot = p.snapshotClut[snapshot % kSnapshots];
+    gsRasterDrawWithClut(&p.cluts[size_t{slot} * kClutHalves], p.clutVersions[slot]);
+}
 
 // Draws a command's part in stripe s.
 void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
@@ -290,6 +308,7 @@ bool drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot)
         if (c.snapshot != mineSnapshot) {
             mine = snapshot;
             mineSnapshot = c.snapshot;
+            useClutOf(p, c.snapshot);
         }
         drawCommand(c, snapshot, mine, s);
     }
@@ -397,17 +416,25 @@ bool allDone(Pool& p)
 // Waits for everything queued. A batch not yet handed over is drawn here, in
 // kick order and whole, as one thread draws it: waking the drawing threads
 // and waiting for them costs more than they would save on it.
-void drain(Pool& p)
+void drain(Pool& p, uint64_t GsBandsStats::*cause)
 {
     if (p.drained == p.written)
         return;
+    ++(p.stats.*cause);
     if (!p.shared) {
+        uint64_t current = ~0ull;
         for (uint64_t i = p.drained; i != p.written; ++i) {
             const Command& c = p.commands[i % kCommands];
+            if (c.snapshot != current) {
+                current = c.snapshot;
+                useClutOf(p, current);
+            }
             gsDrawPrimitive(p.snapshots[c.snapshot % kSnapshots], c.prim, c.type, c.vertices);
         }
+        gsRasterDrawWithClut(nullptr, 0);
         p.binned = p.written;
     } else {
+        ++p.stats.shared;
         publish(p);
         for (int i = 0; i < kSpins && !allDone(p); ++i)
             spinPause();
@@ -490,7 +517,7 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
     }
     Footprint f = footprintOf(regs, prim, p.stripeShift);
     if (f.stripeShift > p.stripeShift) {
-        drain(p);
+        drain(p, &GsBandsStats::state);
         p.bufferCount = 0;
         p.textureCount = 0;
         p.stripeShift = f.stripeShift;
@@ -498,7 +525,7 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
     }
     p.alone = !bandableAlone(f);
     if (!p.alone && !joinBatch(p, f)) {
-        drain(p);
+        drain(p, &GsBandsStats::state);
         joinBatch(p, f);
     }
     p.admittedKey = prim & (kTme | kCtxt);
@@ -519,7 +546,7 @@ void stopWorkers()
 {
     if (!gPool)
         return;
-    drain(*gPool);
+    drain(*gPool, &GsBandsStats::asked);
     gPool->stop.store(true);
     {
         std::lock_guard<std::mutex> lock(gPool->mutex);
@@ -563,7 +590,59 @@ void gsBandsStateChanged()
 void gsBandsFlush()
 {
     if (gPool)
-        drain(*gPool);
+        drain(*gPool, &GsBandsStats::asked);
+}
+
+namespace {
+
+// Whether the batch may write, or read, the bytes of r.
+bool batchWrites(const Pool& p, const Range& r)
+{
+    for (int k = 0; k < p.bufferCount; ++k)
+        if (r.overlaps(p.buffers[k].extent()))
+            return true;
+    return false;
+}
+
+bool batchReads(const Pool& p, const Range& r)
+{
+    for (int k = 0; k < p.textureCount; ++k)
+        if (r.overlaps(p.textures[k]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
+{
+    if (gPool && gPool->drained != gPool->written && batchWrites(*gPool, {begin, end}))
+        drain(*gPool, &GsBandsStats::memory);
+}
+
+void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
+{
+    Range r{begin, end};
+    if (gPool && gPool->drained != gPool->written && (batchWrites(*gPool, r) || batchReads(*gPool, r)))
+        drain(*gPool, &GsBandsStats::memory);
+}
+
+void gsBandsClutLoading(uint64_t begin, uint64_t end)
+{
+    if (!gPool)
+        return;
+    gsBandsFlushIfDrawn(begin, end);
+    // The next primitive takes a copy of the buffer as the load leaves it.
+    gPool->stateChanged = true;
+}
+
+GsBandsStats gsBandsStats()
+{
+    if (!gPool)
+        return {};
+    GsBandsStats stats = gPool->stats;
+    stats.primitives = gPool->written;
+    return stats;
 }
 
 void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
@@ -576,19 +655,28 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     if (p.stateChanged) {
         // The slot about to be reused may still be read by queued primitives.
         if (p.snapshotCount % kSnapshots == kSnapshots - 1)
-            drain(p);
+            drain(p, &GsBandsStats::rings);
         ++p.snapshotCount;
         p.snapshots[p.snapshotCount % kSnapshots] = regs;
+        uint32_t version = gsClutVersion();
+        if (version != p.copiedVersion) {
+            ++p.clutCount;
+            uint64_t slot = p.clutCount % kCluts;
+            std::memcpy(&p.cluts[slot * kClutHalves], gsClutBuffer(), sizeof(uint16_t) * kClutHalves);
+            p.clutVersions[slot] = version;
+            p.copiedVersion = version;
+        }
+        p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
         p.stateChanged = false;
     }
     // The ring comes round: its slots may still be read by queued primitives.
     if (p.written % kCommands == 0 && p.written != 0)
-        drain(p);
+        drain(p, &GsBandsStats::rings);
     if (p.admittedKey != (primAttributes & (kTme | kCtxt)) || p.admittedSnapshot != p.snapshotCount ||
         p.admittedEpoch != p.epoch)
         admit(p, regs, primAttributes);
     if (p.alone) {
-        drain(p);
+        drain(p, &GsBandsStats::alone);
         gsDrawPrimitive(regs, primAttributes, primType, vertices);
         return;
     }
