@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -19,18 +20,19 @@ inline uint32_t field(uint64_t value, int lo, int count)
     return static_cast<uint32_t>((value >> lo) & ((uint64_t{1} << count) - 1));
 }
 
-// A stripe is a whole number of pages of every frame and depth buffer drawn
-// with it, so two stripes of one buffer never share a page: 32 rows while
-// every buffer is a 32-bit one, 64 once a 16-bit one (pages 64 rows high)
-// joins. The finer stripes give more threads something to draw when the
-// primitives come a few rows of the screen at a time.
+// Stripes of 32 rows: a whole number of blocks (8 rows high in every
+// format), so two stripes of one buffer never share a byte even where they
+// share a 16-bit buffer's page (64 rows high), and fine enough that a frame
+// whose players fill a few rows of the screen still gives every thread
+// something to draw. Buffers are compared a page row at a time, which keeps
+// two different buffers' stripes apart.
 constexpr int kFineStripeShift = 5;
 constexpr int kStripes = 2048 >> kFineStripeShift;
-// Queue sizes: a model-heavy frame kicks a few tens of thousands of
-// primitives and changes state a few hundred times; the queue drains when
-// either ring comes round.
-constexpr uint64_t kCommands = 16384;
-constexpr uint64_t kSnapshots = 512;
+// Queue sizes: a match frame kicks about 50 000 primitives and changes
+// state about 1 500 times; the queue drains when either ring comes round,
+// which with these sizes is about once a frame.
+constexpr uint64_t kCommands = 65536;
+constexpr uint64_t kSnapshots = 2048;
 static_assert(kCommands <= 65536, "stripes name commands by 16-bit slots");
 // Copies of the CLUT buffer, one ring slot per change: a copy is only taken
 // with a new register snapshot, so with as many slots as snapshots a slot
@@ -156,7 +158,6 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
         b.stripeShift = stripeShift;
         b.stripeLo = scy0 >> stripeShift;
         b.stripeHi = scy1 >> stripeShift;
-        f.stripeShift = std::max(f.stripeShift, b.pageShift);
         if (b.extent().end > kMemoryBytes)
             f.bandable = false;
     };
@@ -436,6 +437,7 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     } else {
         ++p.stats.shared;
         publish(p);
+        auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kSpins && !allDone(p); ++i)
             spinPause();
         if (!allDone(p)) {
@@ -444,6 +446,8 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
             p.wakeKicker.wait(lock, [&] { return allDone(p); });
             p.kickerWaiting.store(false);
         }
+        p.stats.waitNanoseconds += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
     }
     p.shared = false;
     p.drained = p.written;

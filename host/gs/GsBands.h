@@ -1,7 +1,6 @@
 // Drawing on several threads in screen bands.
 //
-// The window is cut into stripes of 32 rows, or 64 while a 16-bit buffer is
-// drawn. A drawing kick queues the primitive with the register state at the
+// The window is cut into stripes of 32 rows. A drawing kick queues the primitive with the register state at the
 // kick, in the queue of every stripe it reaches. One thread at a time draws
 // a stripe's queue, in kick order, each primitive clipped to the stripe by
 // narrowing the scissor: with N drawing threads, thread t looks at stripes
@@ -71,6 +70,7 @@ struct GsBandsStats {
     uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
     uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew
     uint64_t primitives = 0;  // primitives queued
+    uint64_t waitNanoseconds = 0;   // the kicking thread's time waiting for the drawing threads
 };
 GsBandsStats gsBandsStats();
 
