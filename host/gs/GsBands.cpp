@@ -90,6 +90,7 @@ struct Buffer {
     uint64_t base;
     uint64_t rowBytes;      // one row of pages (FBW pages)
     int pageShift;          // log2 of the page height in rows
+    int psm;                // how pixels are laid out in a page
     int stripeShift;        // log2 of the stripe height in rows
     int stripeLo, stripeHi;
 
@@ -101,9 +102,14 @@ struct Buffer {
         return {base + first * rowBytes, base + (last + 1) * rowBytes};
     }
     Range extent() const { return {stripe(stripeLo).begin, stripe(stripeHi).end}; }
+    // The same pixel at the same address: then stripe s of one is stripe s
+    // of the other. Two 16-bit formats whose blocks lie differently in
+    // their 64-row pages put one's rows 0-31 where the other keeps rows
+    // 32-63, so a page row shared by two stripes tells them apart.
     bool sameLayout(const Buffer& o) const
     {
-        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift && stripeShift == o.stripeShift;
+        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift && stripeShift == o.stripeShift &&
+               psm == o.psm;
     }
 };
 
@@ -150,8 +156,9 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
         f.bandable = false;
         return f;
     }
-    auto addBuffer = [&](uint32_t pageField, int bits) {
+    auto addBuffer = [&](uint32_t pageField, int bits, int psm) {
         Buffer& b = f.buffer[f.buffers++];
+        b.psm = psm;
         b.base = uint64_t{pageField} * GS_PAGE_BYTES;
         b.rowBytes = uint64_t{fbw} * GS_PAGE_BYTES;
         b.pageShift = bits == 16 ? 6 : 5;
@@ -163,12 +170,12 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
     };
     int fpsm = static_cast<int>(field(frame, 24, 6));
     int fbBits = gsIsValidPsm(fpsm) && gsBitsPerPixel(fpsm) >= 16 ? gsBitsPerPixel(fpsm) : 32;
-    addBuffer(field(frame, 0, 9), fbBits);
+    addBuffer(field(frame, 0, 9), fbBits, fpsm);
     bool zte = field(test, 16, 1) != 0;
     bool zRead = zte && field(test, 17, 2) >= 2;
     if (zRead || field(zbuf, 32, 1) == 0) {
         int zpsm = 0x30 | static_cast<int>(field(zbuf, 24, 4));
-        addBuffer(field(zbuf, 0, 9), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32);
+        addBuffer(field(zbuf, 0, 9), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32, zpsm);
     }
     if (f.buffers == 2 && crossStripes(f.buffer[0], f.buffer[1]))
         f.bandable = false;
