@@ -469,6 +469,22 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
 // what is queued (nor it them); false leaves the batch as it was.
 bool joinBatch(Pool& p, const Footprint& f)
 {
+    // Most states of a frame draw into buffers and read a texture the batch
+    // already holds, which were checked against everything else in it when
+    // they joined (the checks go both ways).
+    bool known = !f.textured;
+    for (int k = 0; k < p.textureCount && !known; ++k)
+        known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
+    for (int i = 0; i < f.buffers && known; ++i) {
+        const Buffer& b = f.buffer[i];
+        known = false;
+        for (int k = 0; k < p.bufferCount && !known; ++k)
+            known = b.sameLayout(p.buffers[k]) && b.stripeLo >= p.buffers[k].stripeLo &&
+                    b.stripeHi <= p.buffers[k].stripeHi;
+    }
+    if (known)
+        return true;
+
     int added = 0;
     for (int i = 0; i < f.buffers; ++i) {
         const Buffer& b = f.buffer[i];
