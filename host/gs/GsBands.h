@@ -1,7 +1,8 @@
 // Drawing on several threads in screen bands.
 //
-// The window is cut into stripes of 32 rows. A drawing kick queues the primitive with the register state at the
-// kick, in the queue of every stripe it reaches. One thread at a time draws
+// The window is cut into stripes of 32 rows. A drawing kick queues the
+// primitive with the register state at the kick, in the queue of every
+// stripe it reaches. One thread at a time draws
 // a stripe's queue, in kick order, each primitive clipped to the stripe by
 // narrowing the scissor: with N drawing threads, thread t looks at stripes
 // t mod N first and takes on any other stripe that waits when its own have
