@@ -34,6 +34,7 @@
 #include "host/dma/GifPath.h"
 #include "host/ee/ee.h"
 #include "host/gs/Gs.h"
+#include "host/gs/GsBands.h"
 #include "bench/common/FrameStats.h"
 #include "tests/match/MatchDriver.h"
 #include "tests/match/SideBoardsCamera.h"
@@ -188,6 +189,7 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         gifPathSetSink(DiscardGif);
     std::vector<double> frames, blanks, processor;
     std::map<std::string, std::vector<double>> tasks;
+    const GsBandsStats waitsBefore = gsBandsStats();
     for (auto _ : state) {
         // Runs frames until one was live play from its start to its end.
         double seconds = 0.0, blank = 0.0, ownSeconds = 0.0;
@@ -216,6 +218,19 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
     }
     if (!raster)
         gifPathSetSink(previous);
+    if (threads > 1 && !frames.empty()) {
+        // The drawing threads' waits a frame, by cause.
+        const GsBandsStats after = gsBandsStats();
+        const double n = static_cast<double>(frames.size());
+        state.counters["w:asked"] = static_cast<double>(after.asked - waitsBefore.asked) / n;
+        state.counters["w:memory"] = static_cast<double>(after.memory - waitsBefore.memory) / n;
+        state.counters["w:state"] = static_cast<double>(after.state - waitsBefore.state) / n;
+        state.counters["w:alone"] = static_cast<double>(after.alone - waitsBefore.alone) / n;
+        state.counters["w:rings"] = static_cast<double>(after.rings - waitsBefore.rings) / n;
+        state.counters["w:shared"] = static_cast<double>(after.shared - waitsBefore.shared) / n;
+        state.counters["w:waited_us"] = static_cast<double>(after.waitNanoseconds - waitsBefore.waitNanoseconds) / n / 1000.0;
+        state.counters["primitives"] = static_cast<double>(after.primitives - waitsBefore.primitives) / n;
+    }
     // What the frame drew is in memory before the next run goes on in it.
     gsSetDrawingThreads(1);
     state.counters["median_us"] = Median(frames);

@@ -51,6 +51,7 @@ struct Transfer {
     uint32_t x = 0, y = 0;
     bool done = false;            // every pixel written or read
     GsRowAddress row{};
+    uint64_t begin = 0, end = 0;  // the bytes of local memory it may reach
     // A 24-bit pixel may straddle two pieces of data.
     uint8_t partial[3] = {};
     int partialBytes = 0;
@@ -400,10 +401,12 @@ size_t transferStore(const uint8_t* data, size_t pixels)
 // by the end of the data is finished by the next.
 void transferWrite(const uint8_t* data, size_t bytes)
 {
-    gsBandsFlush();   // primitives kicked while the transfer is open
     Transfer& t = gs.transfer;
     if (t.direction != TRX_HOST_TO_LOCAL)
         return;
+    // Primitives kicked before, or while the transfer is open, that read or
+    // draw where it writes.
+    gsBandsFlushIfTouched(t.begin, t.end);
     int bits = gsBitsPerPixel(t.psm);
     if (bits == 4) {
         transferStore(data, bytes * 2);
@@ -431,10 +434,35 @@ void transferWrite(const uint8_t* data, size_t bytes)
     std::memcpy(t.partial, data + whole * 3, static_cast<size_t>(t.partialBytes));
 }
 
+// The bytes of local memory a rectangle of a buffer may reach: from the page
+// of its top-left pixel to that of its bottom-right one (pages run along a
+// row of pages, then down, and pixels past the buffer's width land on later
+// pages); all of memory when its coordinates or its addresses wrap round.
+void rectangleBytes(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                    uint64_t* begin, uint64_t* end)
+{
+    *begin = 0;
+    *end = GS_LOCAL_MEMORY_BYTES;
+    if (x + w > 2048 || y + h > 2048)
+        return;
+    uint32_t xShift = 6, yShift = 5, pagesPerRow = bw;
+    switch (psm) {
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: yShift = 6; break;
+    case GS_PSMT8: xShift = 7; yShift = 6; pagesPerRow = gsPagesPerRow8(bw); break;
+    case GS_PSMT4: xShift = 7; yShift = 7; pagesPerRow = gsPagesPerRow8(bw); break;
+    default: break;
+    }
+    uint64_t first = uint64_t{y >> yShift} * pagesPerRow + (x >> xShift);
+    uint64_t last = uint64_t{(y + h - 1) >> yShift} * pagesPerRow + ((x + w - 1) >> xShift);
+    uint64_t base = uint64_t{bp} * GS_BLOCK_BYTES;
+    if (base + (last + 1) * GS_PAGE_BYTES > GS_LOCAL_MEMORY_BYTES)
+        return;
+    *begin = base + first * GS_PAGE_BYTES;
+    *end = base + (last + 1) * GS_PAGE_BYTES;
+}
+
 void startTransfer(int direction)
 {
-    // Every transfer reads or writes memory that queued primitives may draw.
-    gsBandsFlush();
     const uint64_t* r = gs.regs.r;
     uint64_t bitblt = r[GS_BITBLTBUF], pos = r[GS_TRXPOS], reg = r[GS_TRXREG];
     Transfer& t = gs.transfer;
@@ -451,6 +479,12 @@ void startTransfer(int direction)
         // The order only matters when the rectangles overlap: bit 0 of DIR
         // runs the rows bottom to top, bit 1 the pixels right to left.
         int dir = static_cast<int>((pos >> 59) & 3);
+        // Queued primitives that draw what it reads, or read or draw what it writes.
+        uint64_t begin, end;
+        rectangleBytes(spsm, sbp, sbw, sx, sy, t.w, t.h, &begin, &end);
+        gsBandsFlushIfDrawn(begin, end);
+        rectangleBytes(dpsm, dbp, dbw, dx, dy, t.w, t.h, &begin, &end);
+        gsBandsFlushIfTouched(begin, end);
         for (uint32_t j = 0; j < t.h; ++j) {
             uint32_t yy = (dir & 1) ? t.h - 1 - j : j;
             for (uint32_t i = 0; i < t.w; ++i) {
@@ -477,6 +511,7 @@ void startTransfer(int direction)
     if (!gsIsValidPsm(t.psm))
         return;
     t.direction = direction;
+    rectangleBytes(t.psm, t.bp, t.bw, t.x0, t.y0, t.w, t.h, &t.begin, &t.end);
     transferSetRow();
 }
 
@@ -882,10 +917,10 @@ bool gsGifPathBusy(int path) { return validPath(path) && gs.paths[path].inTag; }
 
 int gsReadTransferData(void* out, int qwc)
 {
-    gsBandsFlush();
     Transfer& t = gs.transfer;
     if (t.direction != TRX_LOCAL_TO_HOST || qwc <= 0)
         return 0;
+    gsBandsFlushIfDrawn(t.begin, t.end);
     uint8_t* bytes = static_cast<uint8_t*>(out);
     size_t capacity = static_cast<size_t>(qwc) * 16, n = 0;
     int bits = gsBitsPerPixel(t.psm);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -19,19 +20,25 @@ inline uint32_t field(uint64_t value, int lo, int count)
     return static_cast<uint32_t>((value >> lo) & ((uint64_t{1} << count) - 1));
 }
 
-// A stripe is a whole number of pages of every frame and depth buffer drawn
-// with it, so two stripes of one buffer never share a page: 32 rows while
-// every buffer is a 32-bit one, 64 once a 16-bit one (pages 64 rows high)
-// joins. The finer stripes give more threads something to draw when the
-// primitives come a few rows of the screen at a time.
+// Stripes of 32 rows: a whole number of blocks (8 rows high in every
+// format), so two stripes of one buffer never share a byte even where they
+// share a 16-bit buffer's page (64 rows high), and fine enough that a frame
+// whose players fill a few rows of the screen still gives every thread
+// something to draw. Buffers are compared a page row at a time, which keeps
+// two different buffers' stripes apart.
 constexpr int kFineStripeShift = 5;
 constexpr int kStripes = 2048 >> kFineStripeShift;
-// Queue sizes: a model-heavy frame kicks a few tens of thousands of
-// primitives and changes state a few hundred times; the queue drains when
-// either ring comes round.
-constexpr uint64_t kCommands = 16384;
-constexpr uint64_t kSnapshots = 512;
+// Queue sizes: a match frame kicks about 50 000 primitives and changes
+// state about 1 500 times; the queue drains when either ring comes round,
+// which with these sizes is about once a frame.
+constexpr uint64_t kCommands = 65536;
+constexpr uint64_t kSnapshots = 2048;
 static_assert(kCommands <= 65536, "stripes name commands by 16-bit slots");
+// Copies of the CLUT buffer, one ring slot per change: a copy is only taken
+// with a new register snapshot, so with as many slots as snapshots a slot
+// comes round only after every snapshot that used it has come round too.
+constexpr uint64_t kCluts = kSnapshots;
+constexpr int kClutHalves = 512;
 // Workers are told about new primitives in groups, not one at a time.
 constexpr uint64_t kPublishEvery = 32;
 // How long an idle thread polls before it sleeps: long enough to bridge the
@@ -83,6 +90,7 @@ struct Buffer {
     uint64_t base;
     uint64_t rowBytes;      // one row of pages (FBW pages)
     int pageShift;          // log2 of the page height in rows
+    int psm;                // how pixels are laid out in a page
     int stripeShift;        // log2 of the stripe height in rows
     int stripeLo, stripeHi;
 
@@ -94,9 +102,14 @@ struct Buffer {
         return {base + first * rowBytes, base + (last + 1) * rowBytes};
     }
     Range extent() const { return {stripe(stripeLo).begin, stripe(stripeHi).end}; }
+    // The same pixel at the same address: then stripe s of one is stripe s
+    // of the other. Two 16-bit formats whose blocks lie differently in
+    // their 64-row pages put one's rows 0-31 where the other keeps rows
+    // 32-63, so a page row shared by two stripes tells them apart.
     bool sameLayout(const Buffer& o) const
     {
-        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift && stripeShift == o.stripeShift;
+        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift && stripeShift == o.stripeShift &&
+               psm == o.psm;
     }
 };
 
@@ -143,26 +156,26 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
         f.bandable = false;
         return f;
     }
-    auto addBuffer = [&](uint32_t pageField, int bits) {
+    auto addBuffer = [&](uint32_t pageField, int bits, int psm) {
         Buffer& b = f.buffer[f.buffers++];
+        b.psm = psm;
         b.base = uint64_t{pageField} * GS_PAGE_BYTES;
         b.rowBytes = uint64_t{fbw} * GS_PAGE_BYTES;
         b.pageShift = bits == 16 ? 6 : 5;
         b.stripeShift = stripeShift;
         b.stripeLo = scy0 >> stripeShift;
         b.stripeHi = scy1 >> stripeShift;
-        f.stripeShift = std::max(f.stripeShift, b.pageShift);
         if (b.extent().end > kMemoryBytes)
             f.bandable = false;
     };
     int fpsm = static_cast<int>(field(frame, 24, 6));
     int fbBits = gsIsValidPsm(fpsm) && gsBitsPerPixel(fpsm) >= 16 ? gsBitsPerPixel(fpsm) : 32;
-    addBuffer(field(frame, 0, 9), fbBits);
+    addBuffer(field(frame, 0, 9), fbBits, fpsm);
     bool zte = field(test, 16, 1) != 0;
     bool zRead = zte && field(test, 17, 2) >= 2;
     if (zRead || field(zbuf, 32, 1) == 0) {
         int zpsm = 0x30 | static_cast<int>(field(zbuf, 24, 4));
-        addBuffer(field(zbuf, 0, 9), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32);
+        addBuffer(field(zbuf, 0, 9), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32, zpsm);
     }
     if (f.buffers == 2 && crossStripes(f.buffer[0], f.buffer[1]))
         f.bandable = false;
@@ -222,6 +235,9 @@ struct Pool {
     int threads = 0;
     std::unique_ptr<Command[]> commands{new Command[kCommands]};
     std::unique_ptr<GsRegs[]> snapshots{new GsRegs[kSnapshots]};
+    uint32_t snapshotClut[kSnapshots] = {};   // the CLUT slot each snapshot draws with
+    std::unique_ptr<uint16_t[]> cluts{new uint16_t[kCluts * kClutHalves]};
+    uint32_t clutVersions[kCluts] = {};
     // kStripes rings of kCommands entries: a stripe never holds more than the
     // command ring, which drains whenever it comes round.
     std::unique_ptr<uint16_t[]> bins{new uint16_t[kStripes * kCommands]};
@@ -244,6 +260,9 @@ struct Pool {
     int dirtyLo = kStripes, dirtyHi = -1;   // stripes queued to since the last publication
     int usedLo = kStripes, usedHi = -1;     // and since the last drain
     uint64_t snapshotCount = 0;  // snapshots taken so far
+    uint64_t clutCount = 0;      // CLUT copies taken so far
+    uint32_t copiedVersion = 0;  // the CLUT version of the last copy
+    GsBandsStats stats;
     bool stateChanged = true;
     uint64_t epoch = 0;          // drains so far
     // The batch: what has been queued since the last drain.
@@ -259,6 +278,13 @@ struct Pool {
 
 std::unique_ptr<Pool> gPool;
 uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
+
+// Makes this thread decode palettes from the CLUT a snapshot was taken with.
+void useClutOf(const Pool& p, uint64_t snapshot)
+{
+    uint32_t slot = p.snapshotClut[snapshot % kSnapshots];
+    gsRasterDrawWithClut(&p.cluts[size_t{slot} * kClutHalves], p.clutVersions[slot]);
+}
 
 // Draws a command's part in stripe s.
 void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
@@ -290,6 +316,7 @@ bool drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot)
         if (c.snapshot != mineSnapshot) {
             mine = snapshot;
             mineSnapshot = c.snapshot;
+            useClutOf(p, c.snapshot);
         }
         drawCommand(c, snapshot, mine, s);
     }
@@ -397,18 +424,27 @@ bool allDone(Pool& p)
 // Waits for everything queued. A batch not yet handed over is drawn here, in
 // kick order and whole, as one thread draws it: waking the drawing threads
 // and waiting for them costs more than they would save on it.
-void drain(Pool& p)
+void drain(Pool& p, uint64_t GsBandsStats::*cause)
 {
     if (p.drained == p.written)
         return;
+    ++(p.stats.*cause);
     if (!p.shared) {
+        uint64_t current = ~0ull;
         for (uint64_t i = p.drained; i != p.written; ++i) {
             const Command& c = p.commands[i % kCommands];
+            if (c.snapshot != current) {
+                current = c.snapshot;
+                useClutOf(p, current);
+            }
             gsDrawPrimitive(p.snapshots[c.snapshot % kSnapshots], c.prim, c.type, c.vertices);
         }
+        gsRasterDrawWithClut(nullptr, 0);
         p.binned = p.written;
     } else {
+        ++p.stats.shared;
         publish(p);
+        auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kSpins && !allDone(p); ++i)
             spinPause();
         if (!allDone(p)) {
@@ -417,6 +453,8 @@ void drain(Pool& p)
             p.wakeKicker.wait(lock, [&] { return allDone(p); });
             p.kickerWaiting.store(false);
         }
+        p.stats.waitNanoseconds += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
     }
     p.shared = false;
     p.drained = p.written;
@@ -431,6 +469,22 @@ void drain(Pool& p)
 // what is queued (nor it them); false leaves the batch as it was.
 bool joinBatch(Pool& p, const Footprint& f)
 {
+    // Most states of a frame draw into buffers and read a texture the batch
+    // already holds, which were checked against everything else in it when
+    // they joined (the checks go both ways).
+    bool known = !f.textured;
+    for (int k = 0; k < p.textureCount && !known; ++k)
+        known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
+    for (int i = 0; i < f.buffers && known; ++i) {
+        const Buffer& b = f.buffer[i];
+        known = false;
+        for (int k = 0; k < p.bufferCount && !known; ++k)
+            known = b.sameLayout(p.buffers[k]) && b.stripeLo >= p.buffers[k].stripeLo &&
+                    b.stripeHi <= p.buffers[k].stripeHi;
+    }
+    if (known)
+        return true;
+
     int added = 0;
     for (int i = 0; i < f.buffers; ++i) {
         const Buffer& b = f.buffer[i];
@@ -490,7 +544,7 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
     }
     Footprint f = footprintOf(regs, prim, p.stripeShift);
     if (f.stripeShift > p.stripeShift) {
-        drain(p);
+        drain(p, &GsBandsStats::state);
         p.bufferCount = 0;
         p.textureCount = 0;
         p.stripeShift = f.stripeShift;
@@ -498,7 +552,7 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
     }
     p.alone = !bandableAlone(f);
     if (!p.alone && !joinBatch(p, f)) {
-        drain(p);
+        drain(p, &GsBandsStats::state);
         joinBatch(p, f);
     }
     p.admittedKey = prim & (kTme | kCtxt);
@@ -519,7 +573,7 @@ void stopWorkers()
 {
     if (!gPool)
         return;
-    drain(*gPool);
+    drain(*gPool, &GsBandsStats::asked);
     gPool->stop.store(true);
     {
         std::lock_guard<std::mutex> lock(gPool->mutex);
@@ -563,7 +617,59 @@ void gsBandsStateChanged()
 void gsBandsFlush()
 {
     if (gPool)
-        drain(*gPool);
+        drain(*gPool, &GsBandsStats::asked);
+}
+
+namespace {
+
+// Whether the batch may write, or read, the bytes of r.
+bool batchWrites(const Pool& p, const Range& r)
+{
+    for (int k = 0; k < p.bufferCount; ++k)
+        if (r.overlaps(p.buffers[k].extent()))
+            return true;
+    return false;
+}
+
+bool batchReads(const Pool& p, const Range& r)
+{
+    for (int k = 0; k < p.textureCount; ++k)
+        if (r.overlaps(p.textures[k]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
+{
+    if (gPool && gPool->drained != gPool->written && batchWrites(*gPool, {begin, end}))
+        drain(*gPool, &GsBandsStats::memory);
+}
+
+void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
+{
+    Range r{begin, end};
+    if (gPool && gPool->drained != gPool->written && (batchWrites(*gPool, r) || batchReads(*gPool, r)))
+        drain(*gPool, &GsBandsStats::memory);
+}
+
+void gsBandsClutLoading(uint64_t begin, uint64_t end)
+{
+    if (!gPool)
+        return;
+    gsBandsFlushIfDrawn(begin, end);
+    // The next primitive takes a copy of the buffer as the load leaves it.
+    gPool->stateChanged = true;
+}
+
+GsBandsStats gsBandsStats()
+{
+    if (!gPool)
+        return {};
+    GsBandsStats stats = gPool->stats;
+    stats.primitives = gPool->written;
+    return stats;
 }
 
 void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
@@ -576,19 +682,28 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     if (p.stateChanged) {
         // The slot about to be reused may still be read by queued primitives.
         if (p.snapshotCount % kSnapshots == kSnapshots - 1)
-            drain(p);
+            drain(p, &GsBandsStats::rings);
         ++p.snapshotCount;
         p.snapshots[p.snapshotCount % kSnapshots] = regs;
+        uint32_t version = gsClutVersion();
+        if (version != p.copiedVersion) {
+            ++p.clutCount;
+            uint64_t slot = p.clutCount % kCluts;
+            std::memcpy(&p.cluts[slot * kClutHalves], gsClutBuffer(), sizeof(uint16_t) * kClutHalves);
+            p.clutVersions[slot] = version;
+            p.copiedVersion = version;
+        }
+        p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
         p.stateChanged = false;
     }
     // The ring comes round: its slots may still be read by queued primitives.
     if (p.written % kCommands == 0 && p.written != 0)
-        drain(p);
+        drain(p, &GsBandsStats::rings);
     if (p.admittedKey != (primAttributes & (kTme | kCtxt)) || p.admittedSnapshot != p.snapshotCount ||
         p.admittedEpoch != p.epoch)
         admit(p, regs, primAttributes);
     if (p.alone) {
-        drain(p);
+        drain(p, &GsBandsStats::alone);
         gsDrawPrimitive(regs, primAttributes, primType, vertices);
         return;
     }

@@ -1,8 +1,8 @@
 // Drawing on several threads in screen bands.
 //
-// The window is cut into stripes of 32 rows, or 64 while a 16-bit buffer is
-// drawn. A drawing kick queues the primitive with the register state at the
-// kick, in the queue of every stripe it reaches. One thread at a time draws
+// The window is cut into stripes of 32 rows. A drawing kick queues the
+// primitive with the register state at the kick, in the queue of every
+// stripe it reaches. One thread at a time draws
 // a stripe's queue, in kick order, each primitive clipped to the stripe by
 // narrowing the scissor: with N drawing threads, thread t looks at stripes
 // t mod N first and takes on any other stripe that waits when its own have
@@ -19,8 +19,14 @@
 // to drain first, and one that breaks it on its own (a texture inside its
 // own frame) is drawn whole on the kicking thread.
 //
-// Everything outside drawing that reads or writes local memory, or the CLUT
-// buffer, or that reports drawing as done, calls gsBandsFlush first.
+// Every queued primitive keeps a copy of the CLUT buffer as it was at its
+// kick (taken with its copy of the registers, when the buffer changed since
+// the last one), so that loading the CLUT waits only for primitives that
+// draw into the memory it is loaded from.
+//
+// Everything outside drawing that reads or writes local memory first waits
+// for the queued primitives that write it (or, for a write, read it), and
+// what reports drawing as done calls gsBandsFlush first.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +48,32 @@ void gsBandsStateChanged();
 
 // Returns once everything queued has been drawn.
 void gsBandsFlush();
+
+// Before reading bytes [begin, end) of local memory: returns once every
+// queued primitive that may write there has been drawn.
+void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end);
+// Before writing them: the same for queued primitives that may read or
+// write there.
+void gsBandsFlushIfTouched(uint64_t begin, uint64_t end);
+
+// A CLUT load reads bytes [begin, end) into the CLUT buffer. Queued
+// primitives keep a copy of the buffer as they were kicked with it, so the
+// load waits only for those that draw into that memory.
+void gsBandsClutLoading(uint64_t begin, uint64_t end);
+
+// Why the queue was waited for, for measuring: counts since the threads were
+// last set.
+struct GsBandsStats {
+    uint64_t asked = 0;       // gsBandsFlush: a read of everything, a register, the display
+    uint64_t memory = 0;      // gsBandsFlushIfDrawn/Touched and CLUT loads that met queued drawing
+    uint64_t state = 0;       // a state whose buffers or texture could not join the batch
+    uint64_t alone = 0;       // a state drawn whole on the kicking thread
+    uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
+    uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew
+    uint64_t primitives = 0;  // primitives queued
+    uint64_t waitNanoseconds = 0;   // the kicking thread's time waiting for the drawing threads
+};
+GsBandsStats gsBandsStats();
 
 // A batch (the primitives queued between two waits) is handed to the
 // drawing threads once it holds this many primitives; a smaller one is drawn

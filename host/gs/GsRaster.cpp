@@ -150,13 +150,20 @@ uint16_t gClut[512];
 uint32_t gCbp0, gCbp1;
 uint32_t gClutVersion = 1;
 
+// The CLUT buffer this thread decodes palettes from: the live one, or the
+// copy a queued primitive took with its registers (null: the live one). A
+// version names one content of the buffer whichever copy holds it.
+thread_local const uint16_t* gDrawClut;
+thread_local uint32_t gDrawClutVersion;
+inline const uint16_t* drawClut() { return gDrawClut ? gDrawClut : gClut; }
+inline uint32_t drawClutVersion() { return gDrawClut ? gDrawClutVersion : gClutVersion; }
+
 // Entries of a 16 x 16 CLUT are stored with bits 3 and 4 of the index
 // swapped: the 8 x 2 block pairs of a 4-bit CLUT come first.
 inline uint32_t clutPosition8(uint32_t i) { return (i & 0xE7) | ((i & 8) << 1) | ((i & 16) >> 1); }
 
 void loadClut(const GsRegs& regs, uint64_t tex0)
 {
-    gsBandsFlush();   // queued primitives may draw into the CLUT's memory, or sample the buffer as it is
     int psm = static_cast<int>(field(tex0, 20, 6));
     uint32_t cbp = field(tex0, 37, 14);
     int cpsm = static_cast<int>(field(tex0, 51, 4));
@@ -170,6 +177,7 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
     uint64_t texclut = regs.r[GS_TEXCLUT];
     Surface surf = makeSurface(cpsm, cbp, csm2 ? field(texclut, 0, 6) : 1);
     uint32_t cou = field(texclut, 6, 6) * 16, cov = field(texclut, 12, 10);
+    uint32_t at[256], lo = ~0u, hi = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         uint32_t x, y;
         if (csm2) {
@@ -182,7 +190,16 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
             x = i & 7;
             y = i >> 3;
         }
-        uint32_t a = surf.at(x & 2047, y & 2047);
+        at[i] = surf.at(x & 2047, y & 2047);
+        lo = std::min(lo, at[i]);
+        hi = std::max(hi, at[i]);
+    }
+    // Queued primitives keep the buffer as it was (their copy of it); only
+    // one that draws where the entries come from must be drawn first.
+    uint32_t unit = clut32 ? 4 : 2;
+    gsBandsClutLoading(uint64_t{lo} * unit, uint64_t{hi} * unit + unit);
+    for (uint32_t i = 0; i < entries; ++i) {
+        uint32_t a = at[i];
         if (clut32) {
             uint32_t c = gsLoadWord(a);
             uint32_t e = (csa * 16 + i) & 255;
@@ -204,17 +221,18 @@ const uint32_t* palette(int psm, int cpsm, uint32_t csa, const Texa& texa)
 {
     bool clut32 = cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24;
     uint32_t entries = isFourBit(psm) ? 16 : 256;
-    uint64_t key = (uint64_t{gClutVersion} << 32) | (uint64_t{entries == 16} << 31) | (uint64_t{clut32} << 30) |
+    uint64_t key = (uint64_t{drawClutVersion()} << 32) | (uint64_t{entries == 16} << 31) | (uint64_t{clut32} << 30) |
                    (uint64_t{csa} << 24) | (uint64_t{texa.aem} << 16) | (texa.ta1 << 8) | texa.ta0;
     if (key == gPaletteKey)
         return gPalette;
     gPaletteKey = key;
+    const uint16_t* clut = drawClut();
     for (uint32_t i = 0; i < entries; ++i) {
         if (clut32) {
             uint32_t e = (csa * 16 + i) & 255;
-            gPalette[i] = gClut[e] | (uint32_t{gClut[e + 256]} << 16);
+            gPalette[i] = clut[e] | (uint32_t{clut[e + 256]} << 16);
         } else {
-            gPalette[i] = expand16(gClut[(csa * 16 + i) & 511], texa);
+            gPalette[i] = expand16(clut[(csa * 16 + i) & 511], texa);
         }
     }
     return gPalette;
@@ -2832,7 +2850,8 @@ thread_local StateCache gCache;
 const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 {
     prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
-    uint64_t diff = (gCache.prim ^ prim) | (gCache.clutVersion ^ gClutVersion) | !gCache.valid;
+    const uint32_t clutVersion = drawClutVersion();
+    uint64_t diff = (gCache.prim ^ prim) | (gCache.clutVersion ^ clutVersion) | !gCache.valid;
     const bool live = &regs == gLiveRegs.load(std::memory_order_relaxed);
     // Nothing written to the live file since its registers last matched.
     if (diff == 0 && live && gCache.generation == gLiveGeneration) {
@@ -2848,7 +2867,7 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
     if (diff != 0) {
         gCache.valid = true;
         gCache.prim = prim;
-        gCache.clutVersion = gClutVersion;
+        gCache.clutVersion = clutVersion;
         for (int i = 0; i < kStateCount; ++i)
             gCache.regs[i] = regs.r[kStateRegisters[i]];
         decodeState(regs, prim, gCache.state);
@@ -2996,3 +3015,10 @@ void gsRasterReset()
 }
 
 const uint16_t* gsClutBuffer() { return gClut; }
+uint32_t gsClutVersion() { return gClutVersion; }
+
+void gsRasterDrawWithClut(const uint16_t* clut, uint32_t version)
+{
+    gDrawClut = clut;
+    gDrawClutVersion = version;
+}

@@ -225,7 +225,7 @@ struct GifSender {
 };
 
 Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, bool throughGif = false,
-            int sharedBatch = 1)
+            int sharedBatch = 1, GsBandsStats* stats = nullptr)
 {
     gsSetDrawingThreads(threads);
     gsBandsSetSharedBatch(sharedBatch);
@@ -262,6 +262,8 @@ Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, boo
     gsFinishDrawing();
     out.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
     out.clut.assign(gsClutBuffer(), gsClutBuffer() + 512);
+    if (stats)
+        *stats = gsBandsStats();
     gsSetDrawingThreads(1);
     gsBandsSetSharedBatch(GS_BANDS_SHARED_BATCH);
     return out;
@@ -397,4 +399,189 @@ TEST_F(RasterBands, FrameLongerThanTheQueueDrawsTheSameMemory)
         for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH})
             expectSame(run(ops, memory, threads, false, sharedBatch), one,
                        std::to_string(threads) + " threads, batches handed over from " + std::to_string(sharedBatch));
+}
+
+namespace {
+
+// Textured triangles over the whole of the 128 x 256 frame at kFrame1, with
+// an indexed texture at kTextures: what the CLUT and transfer cases queue.
+struct QueuedDrawing {
+    Random& rnd;
+    Ops& ops;
+
+    void reg(int r, uint64_t v) { ops.push_back({OP_WRITE, r, v}); }
+
+    void start()
+    {
+        reg(GS_PRMODECONT, 1);
+        reg(GS_FRAME_1, frameReg(kFrame1, kWidth, GS_PSMCT32));
+        reg(GS_ZBUF_1, zbufReg(kDepth1, GS_PSMZ32, false));
+        reg(GS_SCISSOR_1, scissorReg(0, 127, 0, kHeight - 1));
+        reg(GS_XYOFFSET_1, uint64_t(1024) << 4 | uint64_t(1024) << 36);
+        reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, true, 1));
+        reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
+        reg(GS_TEX1_1, tex1Reg(false, 0));
+        reg(GS_TEXA, texaReg(0x20, true, 0xA0));
+    }
+
+    // Triangles textured through UV, some of them over the top rows, where
+    // the CLUTs and transfers below reach into the frame.
+    void triangles(int count)
+    {
+        reg(GS_PRIM, uint64_t(GS_TRIANGLE) | IIP | TME | FST | (rnd.chance(50) ? ABE : 0));
+        for (int i = 0; i < count; ++i) {
+            int cx = rnd.range(0, 127), cy = rnd.chance(30) ? rnd.range(0, 40) : rnd.range(0, kHeight - 1);
+            for (int k = 0; k < 3; ++k) {
+                reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(1.0f) << 32);
+                reg(GS_UV, uint64_t(rnd.range(0, 127 * 16)) | uint64_t(rnd.range(0, 127 * 16)) << 16);
+                uint64_t fx = uint64_t(((1024 + cx + rnd.range(-40, 40)) << 4) + rnd.range(0, 15)) & 0xFFFF;
+                uint64_t fy = uint64_t(((1024 + cy + rnd.range(-40, 40)) << 4) + rnd.range(0, 15)) & 0xFFFF;
+                reg(GS_XYZ2, fx | fy << 16 | uint64_t(rnd.next() >> 8) << 32);
+            }
+        }
+    }
+};
+
+// Runs the scene on one thread and on 2, 4 and 8, with every primitive
+// handed over and in the usual batches; the memory, CLUT buffer and read-backs
+// must match. Returns the waits for memory of the 4-thread run with every
+// primitive handed over.
+uint64_t expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_t>& memory, const std::string& what)
+{
+    Outcome one = run(ops, memory, 1);
+    EXPECT_NE(one.memory, memory) << what << " drew nothing";
+    uint64_t memoryWaits = 0;
+    for (int threads : {2, 4, 8})
+        for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH}) {
+            GsBandsStats stats;
+            expectSame(run(ops, memory, threads, false, sharedBatch, &stats), one,
+                       what + ", " + std::to_string(threads) + " threads, batches from " +
+                           std::to_string(sharedBatch));
+            if (threads == 4 && sharedBatch == 1)
+                memoryWaits = stats.memory;
+        }
+    return memoryWaits;
+}
+
+} // namespace
+
+// CLUT loads between queued primitives that draw with the CLUT before them:
+// each primitive must draw with the CLUT of its kick, whatever the drawing
+// threads have reached. A load from memory no queued primitive draws into
+// does not wait for them; one from the frame they draw waits, and then sees
+// their pixels.
+TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
+{
+    struct Case {
+        const char* what;
+        int psm;        // of the texture
+        int cpsm;
+        bool csm2;
+        bool fromFrame; // loaded from the frame being drawn, or from the CLUT page
+    };
+    const Case cases[] = {
+        {"8-bit, 32-bit CLUT, CSM1", GS_PSMT8, GS_PSMCT32, false, false},
+        {"8-bit, 16-bit CLUT, CSM1", GS_PSMT8, GS_PSMCT16, false, false},
+        {"4-bit, 32-bit CLUT, CSM1", GS_PSMT4, GS_PSMCT32, false, false},
+        {"4-bit, 16-bit CLUT, CSM1", GS_PSMT4, GS_PSMCT16, false, false},
+        {"8-bit, 16-bit CLUT, CSM2", GS_PSMT8, GS_PSMCT16, true, false},
+        {"4-bit, 32-bit CLUT, CSM2", GS_PSMT4, GS_PSMCT32, true, false},
+        {"8-bit, 32-bit CLUT from the frame", GS_PSMT8, GS_PSMCT32, false, true},
+        {"4-bit, 16-bit CLUT from the frame", GS_PSMT4, GS_PSMCT16, false, true},
+        {"8-bit, 16-bit CLUT from the frame, CSM2", GS_PSMT8, GS_PSMCT16, true, true},
+    };
+    Random rnd{20261218};
+    for (const Case& c : cases) {
+        Ops ops;
+        QueuedDrawing d{rnd, ops};
+        d.start();
+        for (int load = 0; load < 40; ++load) {
+            // Every CLD mode, with two CBPs in turn so that the compare
+            // modes load now and then, and CSA moving 4-bit CLUTs about.
+            uint32_t page = c.fromFrame ? kFrame1 : kCluts;
+            uint32_t cbp = page * 32 + uint32_t(load % 2) * 4 + uint32_t(rnd.range(0, 1)) * 8;
+            if (c.csm2)
+                d.reg(GS_TEXCLUT, uint64_t(kWidth) | uint64_t(rnd.range(0, 3)) << 6 | uint64_t(rnd.range(0, 20)) << 12);
+            int cld = 1 + load % 5;
+            int csa = c.psm == GS_PSMT4 ? rnd.range(0, 31) : rnd.range(0, 1) * 16;
+            d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, c.psm, 7, 7, true, 0, cbp, c.cpsm, c.csm2, csa, cld));
+            d.triangles(rnd.range(2, 12));
+        }
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what);
+        if (c.fromFrame)
+            EXPECT_GT(waits, 0u) << c.what;
+        else
+            EXPECT_EQ(waits, 0u) << c.what << ": loads from memory nothing queued draws waited";
+    }
+}
+
+// Image transfers between queued primitives: into the texture they read,
+// into the frame they draw, or elsewhere; copies from the frame, or between
+// other pages; read-backs. Only a transfer whose memory queued primitives
+// touch waits for them.
+TEST_F(RasterBands, TransfersBetweenQueuedPrimitives)
+{
+    enum Kind { TO_LOCAL, LOCAL_TO_LOCAL, TO_HOST };
+    struct Case {
+        const char* what;
+        Kind kind;
+        uint32_t source, destination;   // pages
+        int psm;
+        bool waits;
+    };
+    constexpr uint32_t kElsewhere = 88;
+    const Case cases[] = {
+        {"into the texture queued primitives read", TO_LOCAL, 0, kTextures, GS_PSMT8, true},
+        {"into the frame queued primitives draw", TO_LOCAL, 0, kFrame1, GS_PSMCT32, true},
+        {"into the depth buffer queued primitives test", TO_LOCAL, 0, kDepth1, GS_PSMZ32, true},
+        {"into memory nothing queued touches", TO_LOCAL, 0, kElsewhere, GS_PSMCT16, false},
+        {"the frame copied elsewhere", LOCAL_TO_LOCAL, kFrame1, kElsewhere, GS_PSMCT32, true},
+        {"a copy into the texture", LOCAL_TO_LOCAL, kElsewhere, kTextures, GS_PSMCT32, true},
+        {"a copy between untouched pages", LOCAL_TO_LOCAL, kElsewhere, kElsewhere + 2, GS_PSMCT32, false},
+        {"the frame read back", TO_HOST, kFrame1, 0, GS_PSMCT32, true},
+        {"the texture read back", TO_HOST, kTextures, 0, GS_PSMT8, false},
+    };
+    Random rnd{20261219};
+    for (const Case& c : cases) {
+        Ops ops;
+        QueuedDrawing d{rnd, ops};
+        d.start();
+        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 6, true, 0, kCluts * 32, GS_PSMCT32, 0, 0, 1));
+        for (int i = 0; i < 12; ++i) {
+            d.triangles(rnd.range(4, 16));
+            uint32_t w = uint32_t(rnd.range(8, 64)), h = uint32_t(rnd.range(4, 40));
+            uint32_t x = uint32_t(rnd.range(0, 63)), y = uint32_t(rnd.range(0, 40));
+            uint64_t source = c.source * 32 | uint64_t(kWidth) << 16 | uint64_t(c.psm) << 24;
+            uint64_t destination = c.destination * 32 | uint64_t(kWidth) << 16 | uint64_t(c.psm) << 24;
+            d.reg(GS_TRXREG, w | uint64_t(h) << 32);
+            if (c.kind == TO_LOCAL) {
+                d.reg(GS_BITBLTBUF, destination << 32);
+                d.reg(GS_TRXPOS, uint64_t(x) << 32 | uint64_t(y) << 48);
+                d.reg(GS_TRXDIR, 0);
+                // Queued primitives kicked while the transfer is open, too.
+                size_t words = (size_t(w) * h * gsBitsPerPixel(c.psm) / 8 + 7) / 8;
+                for (size_t k = 0; k < words; ++k) {
+                    if (k == words / 2)
+                        d.triangles(3);
+                    d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+                }
+            } else if (c.kind == LOCAL_TO_LOCAL) {
+                d.reg(GS_BITBLTBUF, source | destination << 32);
+                d.reg(GS_TRXPOS, x | uint64_t(y) << 16 | uint64_t(rnd.range(0, 63)) << 32 | uint64_t(y) << 48);
+                d.reg(GS_TRXDIR, 2);
+            } else {
+                d.reg(GS_BITBLTBUF, source);
+                d.reg(GS_TRXPOS, x | uint64_t(y) << 16);
+                d.reg(GS_TRXDIR, 1);
+                ops.push_back({OP_READ_TRANSFER, 0, (uint64_t(w) * h * 4 + 15) / 16});
+            }
+        }
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what);
+        if (c.waits)
+            EXPECT_GT(waits, 0u) << c.what;
+        else
+            EXPECT_EQ(waits, 0u) << c.what << ": a transfer nothing queued touches waited";
+    }
 }
