@@ -69,6 +69,8 @@ void iopSetHostDirectory(const char* directory);
 // Built-in modules, found by file name when sceSifLoadModule loads a module
 // file. Registering a name again replaces its start.
 void iopRegisterModule(const char* fileName, int (*start)());
+// Tests: the registry as the host starts, every replaced start undone.
+void iopRestoreBuiltInModules();
 bool iopIsModuleLoaded(const char* fileName);
 // Tests and tidy start-up: closes every descriptor and forgets the loaded
 // modules and the reboot; the registry and the host folder stay.

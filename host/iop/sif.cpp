@@ -170,6 +170,13 @@ void iopRegisterModule(const char* fileName, int (*start)())
     p.registry.push_back(Module{name, start ? start : startNothing});
 }
 
+void iopRestoreBuiltInModules()
+{
+    Processor& p = processor();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.registry = builtInModules();
+}
+
 bool iopIsModuleLoaded(const char* fileName)
 {
     std::string name = upperName(fileName);

@@ -383,3 +383,29 @@ TEST_F(InventoryTest, StreamedKeysFillTheNextBlockOfTheNamedAnimation)
     EXPECT_EQ(Group()->loadCounter, 0u);
     EXPECT_EQ(Objects<DadiAnimSkeletonQ>(Group()->animations).back(), nis);
 }
+
+// Nothing of a load outlives its group: the node count, the last animation
+// and the memory the keys were kept in all go with the flush, so the same
+// file loads whole again, whichever group and policy it is loaded with.
+TEST_F(InventoryTest, AnAnimationLoadsWholeAgainAfterEveryGroupIsFlushed)
+{
+    struct Case {
+        const char* group;
+        unsigned flags;
+    } cases[] = {{"test", 0x10}, {"test", 0xFFFFFFFFu}, {"other", 0x10}, {"test", 0x10}};
+    for (const Case& c : cases) {
+        ErrorStream errors;
+        ASSERT_EQ(Load(FullAnimation(), c.group, c.flags), 1) << c.group;
+        Inventory* group = Group(c.group);
+        ASSERT_NE(group, nullptr) << c.group;
+        EXPECT_EQ(group->loadCounter, 2u) << c.group;
+        ASSERT_EQ(group->animations.CountElements(), 1) << c.group;
+        DadiAnimSkeletonQ* anim = group->LastAnimation();
+        EXPECT_EQ(anim->pSkeletonJointDataCQ[0][1].rk, 3) << c.group;
+        EXPECT_EQ(anim->pSkeletonJointDataCQ[1][0].rj, 5) << c.group;
+        EXPECT_EQ(anim->pSkeletonJointDataT[1][0].t.z, 6.0f) << c.group;
+        EXPECT_EQ(errors.Text(), "") << c.group;
+        inventory->FlushAllInventories();
+        EXPECT_TRUE(inventory->inventories.IsEmpty());
+    }
+}

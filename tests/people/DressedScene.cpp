@@ -44,6 +44,10 @@ void DressedScene::SetUp()
     mSavedPickupMode = gDebugPickupAndPlayMode;
     mSavedBackdrop = pViewONE->m_uBackgroundColour;
     pViewONE->SetBackgroundColour(kBackdrop);
+    // The camera manager and its free camera live as long as the program,
+    // so what a test sets on them is put back for the next test's match.
+    mSavedGameCamera = tCameraManager::gameCamera;
+    mSavedDrawRoof = gDebugCameraController != nullptr ? gDebugCameraController->bDrawRoof : 1;
     if (FantasyArena() != 0) {
         setup.area = eFE_PICKUP_AND_PLAY;
         gDebugPickupAndPlayMode = FantasyArena() - 81;
@@ -67,6 +71,9 @@ void DressedScene::TearDown()
     pFEManager->mFEArea = eFE_NO_AREA;
     gDebugPickupAndPlayMode = mSavedPickupMode;
     pViewONE->SetBackgroundColour(mSavedBackdrop);
+    tCameraManager::gameCamera = mSavedGameCamera;
+    if (gDebugCameraController != nullptr)
+        gDebugCameraController->bDrawRoof = mSavedDrawRoof;
 }
 
 tPerson* DressedScene::Skater(int side, int slot)

@@ -83,6 +83,8 @@ private:
 
     uint32_t mSavedPickupMode = 0;
     unsigned mSavedBackdrop = 0;
+    int mSavedGameCamera = 0;
+    unsigned char mSavedDrawRoof = 1;
 };
 
 namespace dressed {

@@ -112,6 +112,10 @@ protected:
     }
     void TearDown() override
     {
+        // A case's stand-in starts must not be what a program started later
+        // in this test program loads: without the sound driver's own start
+        // its boot would wait for sound for ever.
+        iopRestoreBuiltInModules();
         RequiredFilesTest::TearDown();
         fs::remove_all(folder);
     }

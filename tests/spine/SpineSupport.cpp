@@ -9,6 +9,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/resources/ResMan.h"
+#include "Global/src/inventory/Inventory.h"
 #include "Global/src/main/main.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bFile.h"
@@ -25,6 +26,12 @@ void StartTheProgram()
     char error[512] = {};
     ASSERT_TRUE(cdvdInsertImage(KREXPRO_TEST_DISC, error, sizeof error)) << error;
     bSetFilePathRoot("KREXPRO\\");
+    // The start-up installs the standard chunk loaders itself. Left from a
+    // fixture that ran before, each would be offered every chunk twice, and
+    // a loader that lets the walk go on runs twice: an animation's node
+    // chunks would count its joints twice and its keys be refused.
+    while (!theInventory.loadCallbackList.IsEmpty())
+        delete theInventory.loadCallbackList.RemoveHead();
     mainINIT();
 }
 
