@@ -445,15 +445,9 @@ void rectangleBytes(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y, u
     *end = GS_LOCAL_MEMORY_BYTES;
     if (x + w > 2048 || y + h > 2048)
         return;
-    uint32_t xShift = 6, yShift = 5, pagesPerRow = bw;
-    switch (psm) {
-    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: yShift = 6; break;
-    case GS_PSMT8: xShift = 7; yShift = 6; pagesPerRow = gsPagesPerRow8(bw); break;
-    case GS_PSMT4: xShift = 7; yShift = 7; pagesPerRow = gsPagesPerRow8(bw); break;
-    default: break;
-    }
-    uint64_t first = uint64_t{y >> yShift} * pagesPerRow + (x >> xShift);
-    uint64_t last = uint64_t{(y + h - 1) >> yShift} * pagesPerRow + ((x + w - 1) >> xShift);
+    const GsPageGrid g = gsPageGrid(psm, bw);
+    uint64_t first = uint64_t{y >> g.yShift} * g.pagesPerRow + (x >> g.xShift);
+    uint64_t last = uint64_t{(y + h - 1) >> g.yShift} * g.pagesPerRow + ((x + w - 1) >> g.xShift);
     uint64_t base = uint64_t{bp} * GS_BLOCK_BYTES;
     if (base + (last + 1) * GS_PAGE_BYTES > GS_LOCAL_MEMORY_BYTES)
         return;

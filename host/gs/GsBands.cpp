@@ -189,14 +189,8 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
         uint32_t tw = std::min<uint32_t>(field(tex0, 26, 4), 10), th = std::min<uint32_t>(field(tex0, 30, 4), 10);
         uint32_t maxU = field(clamp, 0, 2) >= 2 ? 1023 : (1u << tw) - 1;
         uint32_t maxV = field(clamp, 2, 2) >= 2 ? 1023 : (1u << th) - 1;
-        uint32_t xShift = 6, yShift = 5, pagesPerRow = tbw;
-        switch (psm) {
-        case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: yShift = 6; break;
-        case GS_PSMT8: xShift = 7; yShift = 6; pagesPerRow = gsPagesPerRow8(tbw); break;
-        case GS_PSMT4: xShift = 7; yShift = 7; pagesPerRow = gsPagesPerRow8(tbw); break;
-        default: break;
-        }
-        uint64_t lastPage = uint64_t{maxV >> yShift} * pagesPerRow + (maxU >> xShift);
+        const GsPageGrid g = gsPageGrid(psm, tbw);
+        uint64_t lastPage = uint64_t{maxV >> g.yShift} * g.pagesPerRow + (maxU >> g.xShift);
         uint64_t begin = uint64_t{field(tex0, 0, 14)} * GS_BLOCK_BYTES;
         f.textured = true;
         f.texture = {begin, begin + (lastPage + 1) * GS_PAGE_BYTES};

@@ -117,6 +117,20 @@ inline uint32_t gsAddressZ16S(uint32_t bp, uint32_t bw, uint32_t x, uint32_t y)
 // 8- and 4-bit pages are 128 pixels wide, so a row holds half as many pages
 // as BW says; an odd BW rounds up to whole pages.
 inline uint32_t gsPagesPerRow8(uint32_t bw) { return (bw + 1) >> 1; }
+// The page grid of a buffer: pixel (x, y) lies in page
+// (y >> yShift) * pagesPerRow + (x >> xShift) from its base.
+struct GsPageGrid {
+    uint32_t xShift, yShift, pagesPerRow;
+};
+inline GsPageGrid gsPageGrid(int psm, uint32_t bw)
+{
+    switch (psm) {
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: return {6, 6, bw};
+    case GS_PSMT8: return {7, 6, gsPagesPerRow8(bw)};
+    case GS_PSMT4: return {7, 7, gsPagesPerRow8(bw)};
+    default: return {6, 5, bw};
+    }
+}
 inline uint32_t gsAddressT8(uint32_t bp, uint32_t bw, uint32_t x, uint32_t y)
 {
     uint32_t page = (y >> 6) * gsPagesPerRow8(bw) + (x >> 7);

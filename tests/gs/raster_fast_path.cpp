@@ -162,6 +162,22 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
 }
 
+// Draws the scene through the fast loop with the AVX2 texel fetch where the
+// machine has it and with the SSE2 one, and compares every byte with the
+// general loop's picture.
+::testing::AssertionResult fastDrawsTheGeneralPicture(const Writes& scene, const std::vector<uint8_t>& memory,
+                                                      const std::vector<uint8_t>& general)
+{
+    for (Path path : {FAST_AUTO, FAST_SSE}) {
+        std::vector<uint8_t> fast = draw(scene, memory, path);
+        size_t at = firstDifference(fast, general);
+        if (at != fast.size())
+            return ::testing::AssertionFailure() << (path == FAST_SSE ? "SSE2" : "AVX2") << ": byte " << at
+                                                 << " differs (word " << at / 4 << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 template <typename Make>
 uint64_t compareScenes(Random& rnd, int scenes, bool bothFetches, const char* what, Make make)
 {
@@ -205,12 +221,7 @@ TEST(RasterFastPath, DrawsExactlyWhatTheGeneralPipelineDraws)
             std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
             Writes scene = makeScene(rnd, psm);
             std::vector<uint8_t> general = draw(scene, memory, GENERAL);
-            for (Path path : {FAST_AUTO, FAST_SSE}) {
-                std::vector<uint8_t> fast = draw(scene, memory, path);
-                size_t at = firstDifference(fast, general);
-                ASSERT_EQ(at, fast.size()) << "format " << psm << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene "
-                                           << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
-            }
+            ASSERT_TRUE(fastDrawsTheGeneralPicture(scene, memory, general)) << "format " << psm << ", scene " << sceneIndex;
             EXPECT_NE(general, memory) << "scene " << sceneIndex << " drew nothing";
         }
         // The scenes are made for the fast loop: it must actually have run
@@ -408,12 +419,7 @@ TEST(RasterFastPath, ShortSpansAreWhatTheGeneralPipelineDraws)
             std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
             Writes scene = makeScene(rnd, c.texturePsm, sceneIndex % 2 == 1, c.framePsm, c.frameMasks, false, true);
             std::vector<uint8_t> general = draw(scene, memory, GENERAL);
-            for (Path path : {FAST_AUTO, FAST_SSE}) {
-                std::vector<uint8_t> fast = draw(scene, memory, path);
-                size_t at = firstDifference(fast, general);
-                ASSERT_EQ(at, fast.size()) << what << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene "
-                                           << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
-            }
+            ASSERT_TRUE(fastDrawsTheGeneralPicture(scene, memory, general)) << what << ", scene " << sceneIndex;
             drew += general != memory;
         }
         // A scene of small primitives may now and then fail every depth or
@@ -534,12 +540,7 @@ TEST(RasterFastPath, PlainStateLoopsAreWhatTheGeneralPipelineDraws)
                 std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
                 Writes scene = makeScene(rnd, psm, sceneIndex % 2 == 1, GS_PSMCT32, false, false, small, true);
                 std::vector<uint8_t> general = draw(scene, memory, GENERAL);
-                for (Path path : {FAST_AUTO, FAST_SSE}) {
-                    std::vector<uint8_t> fast = draw(scene, memory, path);
-                    size_t at = firstDifference(fast, general);
-                    ASSERT_EQ(at, fast.size()) << what << (path == FAST_SSE ? ", SSE2" : ", AVX2") << ", scene "
-                                               << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
-                }
+                ASSERT_TRUE(fastDrawsTheGeneralPicture(scene, memory, general)) << what << ", scene " << sceneIndex;
                 drew += general != memory;
             }
             // Small primitives may now and then fail every depth or alpha
