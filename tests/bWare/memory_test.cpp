@@ -596,13 +596,14 @@ TEST(OperatorNew, ObjectsOfTheMainThreadComeFromPoolZero)
     delete a256;
 }
 
-bool InFreeMemory(const void* p)
+// Takes the block's address, not the pointer: the block has been freed, and
+// only where it lay is looked at.
+bool InFreeMemory(uintptr_t address)
 {
-    const char* c = static_cast<const char*>(p);
     const bNode* head = &MemoryPools[0].FreeBlockList.HeadNode;
     for (const bNode* n = head->Next; n != head; n = n->Next) {
-        const char* start = reinterpret_cast<const char*>(n);
-        if (c >= start && c < start + static_cast<const FreeBlock*>(n)->Size)
+        const uintptr_t start = reinterpret_cast<uintptr_t>(n);
+        if (address >= start && address < start + static_cast<const FreeBlock*>(n)->Size)
             return true;
     }
     return false;
@@ -611,6 +612,7 @@ bool InFreeMemory(const void* p)
 TEST(OperatorNew, BlocksGoBackToWhereTheyCameFromWhicheverThreadFreesThem)
 {
     int* fromMain = new int(1);
+    const uintptr_t fromMainAddress = reinterpret_cast<uintptr_t>(fromMain);
     int* fromHost = nullptr;
     std::thread host([&] {
         fromHost = new int(2);
@@ -618,7 +620,7 @@ TEST(OperatorNew, BlocksGoBackToWhereTheyCameFromWhicheverThreadFreesThem)
     });
     host.join();
 
-    EXPECT_TRUE(InFreeMemory(fromMain));
+    EXPECT_TRUE(InFreeMemory(fromMainAddress));
     ASSERT_NE(fromHost, nullptr);
     EXPECT_FALSE(MemoryPools[0].Owns(fromHost));
     EXPECT_EQ(*fromHost, 2);
@@ -640,12 +642,13 @@ TEST(OperatorNew, TheHostsOwnWorkOnTheMainThreadUsesTheSystemHeap)
         delete again;
     }
     int* game = new int(6);
+    const uintptr_t gameAddress = reinterpret_cast<uintptr_t>(game);
     EXPECT_FALSE(MemoryPools[0].Owns(host));
     EXPECT_TRUE(MemoryPools[0].Owns(game));
     // Each goes back to its own heap, whoever frees it.
     delete host;
     delete game;
-    EXPECT_TRUE(InFreeMemory(game));
+    EXPECT_TRUE(InFreeMemory(gameAddress));
 }
 
 // Where a disc image lies on the host must not move anything in the game's

@@ -69,8 +69,9 @@ TEST_F(SfxFixture, WeakKnocksAreRaisedOrDroppedByClass)
         Play(c.type, c.intensity);
         const std::vector<Kept> passed = Passed();
         ASSERT_EQ(passed.size(), c.sounds ? 1u : 0u);
-        if (c.sounds)
+        if (c.sounds) {
             EXPECT_EQ(passed[0].intensity, c.recorded);
+        }
     }
 }
 
