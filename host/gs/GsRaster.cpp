@@ -2127,6 +2127,7 @@ struct Drawer {
     SpanFunction span;
     unsigned needs;
     bool reference;   // evaluate as the reference set-up does
+    unsigned hiddenRows;   // rows SCANMSK hides: bit 0 for the even ones, bit 1 for the odd
     Planes planes;
     SpanSteps steps;
 #if defined(__SSE2__)
@@ -2134,15 +2135,6 @@ struct Drawer {
     FastSpanFunction shortSpan;   // null where spans of one group take `fastSpan` too
     SpanLanes lanes;
 #endif
-
-    bool rowVisible(int y) const
-    {
-        if (d->scanmsk == 2)
-            return (y & 1) == 0;
-        if (d->scanmsk == 3)
-            return (y & 1) != 0;
-        return true;
-    }
 
     // Steps of the attributes in use; the reference rounds them with the
     // library, the quick set-up without (the same values).
@@ -2170,28 +2162,49 @@ struct Drawer {
         runInRows(y, x0, x1);
     }
 
+    static bool rowHidden(unsigned hidden, int y) { return ((hidden >> (y & 1)) & 1) != 0; }
+
     // run() on a row already known to lie inside the scissor's rows.
     void runInRows(int y, int x0, int x1)
     {
-        if (!rowVisible(y))
-            return;
-        x0 = std::max(x0, d->scx0);
-        x1 = std::min(x1, d->scx1 + 1);
-        if (x0 >= x1)
-            return;
+        const int32_t range[1][2] = {{std::max(x0, d->scx0), std::min(x1, d->scx1 + 1)}};
+        runRows(y, range, 1, 0);
+    }
+
+    // The spans of `count` rows from y inside the scissor's rows, each
+    // already clipped to its columns: row i from ranges[i][left] to
+    // ranges[i][left ^ 1] (exclusive; none where that is not above). What
+    // every span looks up is held across the batch.
+    void runRows(int y, const int32_t (*ranges)[2], int count, int left)
+    {
+        const unsigned hidden = hiddenRows;
 #if defined(__SSE2__)
         if (fastSpan) {
-            // The fast loops start their spans from the planes themselves.
-            if (shortSpan && x1 - (x0 & ~3) <= 4) {
-                ++gStats.shortSpans;
-                shortSpan(*d, y, x0, x1, planes, steps, lanes);
-            } else {
-                fastSpan(*d, y, x0, x1, planes, steps, lanes);
+            // The fast loops start their spans from the planes themselves;
+            // spans within one group of four take the short loop where the
+            // state has one (a narrowest span is one group: never without).
+            const FastSpanFunction wide = fastSpan, narrow = shortSpan ? shortSpan : fastSpan;
+            const int narrowMost = shortSpan ? 4 : 0;
+            const DrawState& state = *d;
+            for (int i = 0; i < count; ++i, ++y) {
+                const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
+                if (x0 >= x1 || rowHidden(hidden, y))
+                    continue;
+                if (x1 - (x0 & ~3) <= narrowMost) {
+                    ++gStats.shortSpans;
+                    narrow(state, y, x0, x1, planes, steps, lanes);
+                } else {
+                    wide(state, y, x0, x1, planes, steps, lanes);
+                }
             }
             return;
         }
 #endif
-        runGeneral(y, x0, x1);
+        for (int i = 0; i < count; ++i, ++y) {
+            const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
+            if (x0 < x1 && !rowHidden(hidden, y))
+                runGeneral(y, x0, x1);
+        }
     }
 
     // Out of line: its span start's frame would otherwise be set up for
@@ -2574,16 +2587,16 @@ struct EdgePair {
         inv = _mm_unpacklo_pd(inv, _mm_div_sd(_mm_set_sd(1.0), d));
     }
     // The first pixels at or right of the edges, in the two low lanes,
-    // clamped to -1 and 4096: a span clamped at either end stays as empty
-    // or as full as before.
-    __m128i pixels() const
+    // clamped to the scissor's columns [lo, hi): a span clamped at either end
+    // stays as empty as before, and one that is not comes out clipped.
+    __m128i pixels(__m128d lo, __m128d hi) const
     {
         const __m128d one = _mm_set1_pd(1.0);
         const __m128d f = _mm_mul_pd(num, inv);
         __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(f));
         q = _mm_add_pd(q, _mm_and_pd(_mm_cmplt_pd(q, f), one));
         q = _mm_sub_pd(q, _mm_and_pd(_mm_cmpge_pd(_mm_mul_pd(_mm_sub_pd(q, one), den), num), one));
-        q = _mm_min_pd(_mm_max_pd(q, _mm_set1_pd(-1.0)), _mm_set1_pd(4096.0));
+        q = _mm_min_pd(_mm_max_pd(q, lo), hi);
         return _mm_cvttpd_epi32(q);
     }
     void next() { num = _mm_add_pd(num, step); }
@@ -2665,10 +2678,10 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
 void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
 {
     const DrawState& d = *dr.d;
-    Point pt[3] = {{static_cast<int>(v0->x) - d.ofx, static_cast<int>(v0->y) - d.ofy},
-                   {static_cast<int>(v1->x) - d.ofx, static_cast<int>(v1->y) - d.ofy},
-                   {static_cast<int>(v2->x) - d.ofx, static_cast<int>(v2->y) - d.ofy}};
-    int64_t dx1 = pt[1].x - pt[0].x, dy1 = pt[1].y - pt[0].y, dx2 = pt[2].x - pt[0].x, dy2 = pt[2].y - pt[0].y;
+    const Point p0{static_cast<int>(v0->x) - d.ofx, static_cast<int>(v0->y) - d.ofy};
+    const Point p1{static_cast<int>(v1->x) - d.ofx, static_cast<int>(v1->y) - d.ofy};
+    const Point p2{static_cast<int>(v2->x) - d.ofx, static_cast<int>(v2->y) - d.ofy};
+    int64_t dx1 = p1.x - p0.x, dy1 = p1.y - p0.y, dx2 = p2.x - p0.x, dy2 = p2.y - p0.y;
     int64_t area = dx1 * dy2 - dx2 * dy1;
     if (area == 0)
         return;
@@ -2676,15 +2689,14 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     // Rows the triangle covers inside the scissor; nothing to set up without.
     // An insertion sort keeps vertices of equal y in their order, as the
     // reference's sort does.
-    int s0 = 0, s1 = 1, s2 = 2;
-    if (pt[s1].y < pt[s0].y)
-        std::swap(s0, s1);
-    if (pt[s2].y < pt[s1].y) {
-        std::swap(s1, s2);
-        if (pt[s1].y < pt[s0].y)
-            std::swap(s0, s1);
+    Point top = p0, mid = p1, bottom = p2;
+    if (mid.y < top.y)
+        std::swap(top, mid);
+    if (bottom.y < mid.y) {
+        std::swap(mid, bottom);
+        if (mid.y < top.y)
+            std::swap(top, mid);
     }
-    const Point &top = pt[s0], &mid = pt[s1], &bottom = pt[s2];
     int64_t yFirst = std::max<int64_t>(ceil16(top.y), d.scy0);
     int64_t yEnd = std::min<int64_t>(ceil16(bottom.y), int64_t{d.scy1} + 1);
     if (yFirst >= yEnd)
@@ -2711,31 +2723,27 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     // The rows' pixel ranges are worked out a batch at a time before their
     // spans are drawn: the edges' vector state then lives across no span
     // call, where every vector register would be saved and restored a row.
-    // The rows lie inside the scissor's (yFirst, yEnd above).
+    // The rows lie inside the scissor's (yFirst, yEnd above), and the edges
+    // come out clipped to its columns.
     EdgePair edges;
     const bool upperFirst = py < yMid;
     edges.start(top, bottom, upperFirst ? top : mid, upperFirst ? mid : bottom, 16 * py);
+    const __m128d lo = _mm_set1_pd(d.scx0), hi = _mm_set1_pd(d.scx1 + 1.0);
     // The lane of the row's left edge: the short one where the middle vertex
     // is on the left.
     const int leftLane = midOnLeft ? 1 : 0;
     constexpr int kBatch = 16;
-    int64_t ranges[kBatch];   // pixels() of a row: the long edge's, then the short edge's
+    int32_t ranges[kBatch][2];   // pixels() of a row: the long edge's, then the short edge's
     int queued = 0;
     int64_t queuedFrom = py;
     auto flush = [&] {
-        for (int i = 0; i < queued; ++i) {
-            int32_t x[2];
-            std::memcpy(x, &ranges[i], sizeof x);
-            const int xl = x[leftLane], xr = x[leftLane ^ 1];
-            if (xl < xr)
-                dr.runInRows(static_cast<int>(queuedFrom + i), xl, xr);
-        }
+        dr.runRows(static_cast<int>(queuedFrom), ranges, queued, leftLane);
         queuedFrom += queued;
         queued = 0;
     };
     auto rows = [&](int64_t end) {
         for (; py < end; ++py) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(&ranges[queued]), edges.pixels());
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(ranges[queued]), edges.pixels(lo, hi));
             edges.next();
             if (++queued == kBatch)
                 flush();
@@ -2843,6 +2851,7 @@ struct StateCache {
     FastSpanFunction shortSpan = nullptr;
 #endif
     unsigned needs = 0;          // attributes the pixels use
+    unsigned hiddenRows = 0;     // Drawer::hiddenRows of the state
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
 };
 thread_local StateCache gCache;
@@ -2876,6 +2885,7 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
         const DrawState& d = gCache.state;
         gCache.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
                        (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+        gCache.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
         gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
 #if defined(__SSE2__)
         gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
@@ -2909,6 +2919,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     dr.span = span;
     dr.reference = gReferenceSetup;
     dr.needs = gCache.needs;
+    dr.hiddenRows = gCache.hiddenRows;
 #if defined(__SSE2__)
     dr.fastSpan = gCache.fastSpan;
     dr.shortSpan = gReferenceSetup ? nullptr : gCache.shortSpan;

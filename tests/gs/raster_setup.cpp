@@ -90,6 +90,7 @@ struct Triangles {
         reg(GS_SCISSOR_1, chance(70) ? scissorReg(0, kSize - 1, 0, kSize - 1)
                                      : scissorReg(range(0, 20), range(30, 63), range(0, 20), range(30, 63)));
         reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, chance(80), range(1, 3)));
+        reg(GS_SCANMSK, chance(15) ? range(2, 3) : 0);   // every other row hidden
         reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
         reg(GS_COLCLAMP, 1);
         reg(GS_FOGCOL, uint64_t(range(0, 0xFFFFFF)));
