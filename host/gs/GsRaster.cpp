@@ -2674,8 +2674,11 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
 
 // The triangle set-up every frame's thousands of small triangles take: planes
 // for the attributes in use only, the vertices sorted by three comparisons and
-// the edges walked row by row without a division.
-void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+// the edges walked row by row without a division. AVX2: the planes made four
+// attributes at a time, inlined with the rest of the set-up.
+template <bool AVX2>
+__attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVertex* v0, const GsVertex* v1,
+                                                        const GsVertex* v2, bool gouraud)
 {
     const DrawState& d = *dr.d;
     const Point p0{static_cast<int>(v0->x) - d.ofx, static_cast<int>(v0->y) - d.ofy};
@@ -2704,7 +2707,7 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
 
     const GsVertex* const v[3] = {v0, v1, v2};
 #if defined(__SSE2__)
-    if (gPlanesAvx2) {
+    if constexpr (AVX2) {
         trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
         dr.setLanes();
     } else
@@ -2782,6 +2785,31 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
         rows(yEnd);
     }
 #endif
+}
+
+#if defined(__SSE2__)
+AVX2_FN void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+{
+    triangleWith<true>(dr, v0, v1, v2, gouraud);
+}
+#endif
+
+// Out of line as the AVX2 one is: the caller then sets up no frame for it.
+__attribute__((noinline)) void drawTriangleSse(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2,
+                                               bool gouraud)
+{
+    triangleWith<false>(dr, v0, v1, v2, gouraud);
+}
+
+inline void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+{
+#if defined(__SSE2__)
+    if (gPlanesAvx2) {
+        drawTriangleAvx2(dr, v0, v1, v2, gouraud);
+        return;
+    }
+#endif
+    drawTriangleSse(dr, v0, v1, v2, gouraud);
 }
 
 void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
