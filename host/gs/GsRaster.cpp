@@ -2849,12 +2849,45 @@ void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
 
 // The decoded state is kept while the registers it comes from stay the same,
 // so the thousands of small triangles of a model share one decode.
+// The first kStatePairs pairs are neighbours in the register file, so the
+// compare takes them two at a time.
 constexpr int kStateRegisters[] = {
     GS_TEX0_1, GS_TEX0_2, GS_CLAMP_1, GS_CLAMP_2, GS_TEX1_1, GS_TEX1_2, GS_XYOFFSET_1, GS_XYOFFSET_2,
-    GS_SCANMSK, GS_TEXA, GS_FOGCOL, GS_SCISSOR_1, GS_SCISSOR_2, GS_ALPHA_1, GS_ALPHA_2, GS_DIMX, GS_DTHE,
-    GS_COLCLAMP, GS_TEST_1, GS_TEST_2, GS_PABE, GS_FBA_1, GS_FBA_2, GS_FRAME_1, GS_FRAME_2, GS_ZBUF_1, GS_ZBUF_2,
+    GS_SCISSOR_1, GS_SCISSOR_2, GS_ALPHA_1, GS_ALPHA_2, GS_DIMX, GS_DTHE, GS_COLCLAMP, GS_TEST_1, GS_TEST_2,
+    GS_PABE, GS_FBA_1, GS_FBA_2, GS_FRAME_1, GS_FRAME_2, GS_ZBUF_1, GS_ZBUF_2, GS_SCANMSK, GS_TEXA, GS_FOGCOL,
 };
 constexpr int kStateCount = sizeof(kStateRegisters) / sizeof(kStateRegisters[0]);
+constexpr int kStatePairs = 12;
+
+constexpr bool statePairsAreNeighbours()
+{
+    for (int j = 0; j < kStatePairs; ++j)
+        if (kStateRegisters[2 * j + 1] != kStateRegisters[2 * j] + 1)
+            return false;
+    return true;
+}
+static_assert(statePairsAreNeighbours(), "a pair of state registers apart in the file");
+
+// Non-zero where any of the state registers differs from its cached value.
+// One pass without a branch per register: nearly every primitive finds the
+// state unchanged, even after a write (the same value again).
+inline uint64_t stateDiffers(const uint64_t* cached, const GsRegs& regs)
+{
+    uint64_t diff = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i acc = _mm_setzero_si128();
+#pragma GCC unroll 16
+    for (; i < 2 * kStatePairs; i += 2)
+        acc = _mm_or_si128(acc, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cached + i)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(&regs.r[kStateRegisters[i]]))));
+    diff = static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(acc, _mm_setzero_si128())) ^ 0xFFFF);
+#endif
+#pragma GCC unroll 32
+    for (; i < kStateCount; ++i)
+        diff |= cached[i] ^ regs.r[kStateRegisters[i]];
+    return diff;
+}
 
 // The register file the writer keeps, and how many state writes it has had.
 // Drawing threads read the pointer (to find that their copies are not it)
@@ -2884,6 +2917,33 @@ struct StateCache {
 };
 thread_local StateCache gCache;
 
+// The state decoded afresh from changed registers; out of line, as few
+// primitives come here.
+__attribute__((noinline)) void cacheState(const GsRegs& regs, uint64_t prim, uint32_t clutVersion)
+{
+    gCache.valid = true;
+    gCache.prim = prim;
+    gCache.clutVersion = clutVersion;
+    for (int i = 0; i < kStateCount; ++i)
+        gCache.regs[i] = regs.r[kStateRegisters[i]];
+    decodeState(regs, prim, gCache.state);
+    gCache.span = pickSpan(gCache.state);
+    gCache.fast = isFast(gCache.state);
+    const DrawState& d = gCache.state;
+    gCache.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
+                   (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+    gCache.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
+    gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
+#if defined(__SSE2__)
+    gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
+    gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
+    if (gCache.fast) {
+        gFastColour = fastColour(gCache.state, gCache.state.tme);
+        gTexelSampler = texelSampler(gCache.state);
+    }
+#endif
+}
+
 const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 {
     prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
@@ -2895,35 +2955,10 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
         *span = gCache.span;
         return gCache.state;
     }
-    // One pass without a branch per register: nearly every primitive finds
-    // the state unchanged, even after a write (the same value again).
-#pragma GCC unroll 32
-    for (int i = 0; i < kStateCount; ++i)
-        diff |= gCache.regs[i] ^ regs.r[kStateRegisters[i]];
+    diff |= stateDiffers(gCache.regs, regs);
     gCache.generation = live ? gLiveGeneration : 0;
-    if (diff != 0) {
-        gCache.valid = true;
-        gCache.prim = prim;
-        gCache.clutVersion = clutVersion;
-        for (int i = 0; i < kStateCount; ++i)
-            gCache.regs[i] = regs.r[kStateRegisters[i]];
-        decodeState(regs, prim, gCache.state);
-        gCache.span = pickSpan(gCache.state);
-        gCache.fast = isFast(gCache.state);
-        const DrawState& d = gCache.state;
-        gCache.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
-                       (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
-        gCache.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
-        gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
-#if defined(__SSE2__)
-        gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
-        gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
-        if (gCache.fast) {
-            gFastColour = fastColour(gCache.state, gCache.state.tme);
-            gTexelSampler = texelSampler(gCache.state);
-        }
-#endif
-    }
+    if (diff != 0)
+        cacheState(regs, prim, clutVersion);
     *span = gCache.span;
     return gCache.state;
 }
