@@ -2127,6 +2127,7 @@ struct Drawer {
     SpanFunction span;
     unsigned needs;
     bool reference;   // evaluate as the reference set-up does
+    unsigned hiddenRows;   // rows SCANMSK hides: bit 0 for the even ones, bit 1 for the odd
     Planes planes;
     SpanSteps steps;
 #if defined(__SSE2__)
@@ -2134,15 +2135,6 @@ struct Drawer {
     FastSpanFunction shortSpan;   // null where spans of one group take `fastSpan` too
     SpanLanes lanes;
 #endif
-
-    bool rowVisible(int y) const
-    {
-        if (d->scanmsk == 2)
-            return (y & 1) == 0;
-        if (d->scanmsk == 3)
-            return (y & 1) != 0;
-        return true;
-    }
 
     // Steps of the attributes in use; the reference rounds them with the
     // library, the quick set-up without (the same values).
@@ -2170,28 +2162,49 @@ struct Drawer {
         runInRows(y, x0, x1);
     }
 
+    static bool rowHidden(unsigned hidden, int y) { return ((hidden >> (y & 1)) & 1) != 0; }
+
     // run() on a row already known to lie inside the scissor's rows.
     void runInRows(int y, int x0, int x1)
     {
-        if (!rowVisible(y))
-            return;
-        x0 = std::max(x0, d->scx0);
-        x1 = std::min(x1, d->scx1 + 1);
-        if (x0 >= x1)
-            return;
+        const int32_t range[1][2] = {{std::max(x0, d->scx0), std::min(x1, d->scx1 + 1)}};
+        runRows(y, range, 1, 0);
+    }
+
+    // The spans of `count` rows from y inside the scissor's rows, each
+    // already clipped to its columns: row i from ranges[i][left] to
+    // ranges[i][left ^ 1] (exclusive; none where that is not above). What
+    // every span looks up is held across the batch.
+    void runRows(int y, const int32_t (*ranges)[2], int count, int left)
+    {
+        const unsigned hidden = hiddenRows;
 #if defined(__SSE2__)
         if (fastSpan) {
-            // The fast loops start their spans from the planes themselves.
-            if (shortSpan && x1 - (x0 & ~3) <= 4) {
-                ++gStats.shortSpans;
-                shortSpan(*d, y, x0, x1, planes, steps, lanes);
-            } else {
-                fastSpan(*d, y, x0, x1, planes, steps, lanes);
+            // The fast loops start their spans from the planes themselves;
+            // spans within one group of four take the short loop where the
+            // state has one (a narrowest span is one group: never without).
+            const FastSpanFunction wide = fastSpan, narrow = shortSpan ? shortSpan : fastSpan;
+            const int narrowMost = shortSpan ? 4 : 0;
+            const DrawState& state = *d;
+            for (int i = 0; i < count; ++i, ++y) {
+                const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
+                if (x0 >= x1 || rowHidden(hidden, y))
+                    continue;
+                if (x1 - (x0 & ~3) <= narrowMost) {
+                    ++gStats.shortSpans;
+                    narrow(state, y, x0, x1, planes, steps, lanes);
+                } else {
+                    wide(state, y, x0, x1, planes, steps, lanes);
+                }
             }
             return;
         }
 #endif
-        runGeneral(y, x0, x1);
+        for (int i = 0; i < count; ++i, ++y) {
+            const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
+            if (x0 < x1 && !rowHidden(hidden, y))
+                runGeneral(y, x0, x1);
+        }
     }
 
     // Out of line: its span start's frame would otherwise be set up for
@@ -2574,16 +2587,16 @@ struct EdgePair {
         inv = _mm_unpacklo_pd(inv, _mm_div_sd(_mm_set_sd(1.0), d));
     }
     // The first pixels at or right of the edges, in the two low lanes,
-    // clamped to -1 and 4096: a span clamped at either end stays as empty
-    // or as full as before.
-    __m128i pixels() const
+    // clamped to the scissor's columns [lo, hi): a span clamped at either end
+    // stays as empty as before, and one that is not comes out clipped.
+    __m128i pixels(__m128d lo, __m128d hi) const
     {
         const __m128d one = _mm_set1_pd(1.0);
         const __m128d f = _mm_mul_pd(num, inv);
         __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(f));
         q = _mm_add_pd(q, _mm_and_pd(_mm_cmplt_pd(q, f), one));
         q = _mm_sub_pd(q, _mm_and_pd(_mm_cmpge_pd(_mm_mul_pd(_mm_sub_pd(q, one), den), num), one));
-        q = _mm_min_pd(_mm_max_pd(q, _mm_set1_pd(-1.0)), _mm_set1_pd(4096.0));
+        q = _mm_min_pd(_mm_max_pd(q, lo), hi);
         return _mm_cvttpd_epi32(q);
     }
     void next() { num = _mm_add_pd(num, step); }
@@ -2661,14 +2674,17 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
 
 // The triangle set-up every frame's thousands of small triangles take: planes
 // for the attributes in use only, the vertices sorted by three comparisons and
-// the edges walked row by row without a division.
-void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+// the edges walked row by row without a division. AVX2: the planes made four
+// attributes at a time, inlined with the rest of the set-up.
+template <bool AVX2>
+__attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVertex* v0, const GsVertex* v1,
+                                                        const GsVertex* v2, bool gouraud)
 {
     const DrawState& d = *dr.d;
-    Point pt[3] = {{static_cast<int>(v0->x) - d.ofx, static_cast<int>(v0->y) - d.ofy},
-                   {static_cast<int>(v1->x) - d.ofx, static_cast<int>(v1->y) - d.ofy},
-                   {static_cast<int>(v2->x) - d.ofx, static_cast<int>(v2->y) - d.ofy}};
-    int64_t dx1 = pt[1].x - pt[0].x, dy1 = pt[1].y - pt[0].y, dx2 = pt[2].x - pt[0].x, dy2 = pt[2].y - pt[0].y;
+    const Point p0{static_cast<int>(v0->x) - d.ofx, static_cast<int>(v0->y) - d.ofy};
+    const Point p1{static_cast<int>(v1->x) - d.ofx, static_cast<int>(v1->y) - d.ofy};
+    const Point p2{static_cast<int>(v2->x) - d.ofx, static_cast<int>(v2->y) - d.ofy};
+    int64_t dx1 = p1.x - p0.x, dy1 = p1.y - p0.y, dx2 = p2.x - p0.x, dy2 = p2.y - p0.y;
     int64_t area = dx1 * dy2 - dx2 * dy1;
     if (area == 0)
         return;
@@ -2676,15 +2692,14 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     // Rows the triangle covers inside the scissor; nothing to set up without.
     // An insertion sort keeps vertices of equal y in their order, as the
     // reference's sort does.
-    int s0 = 0, s1 = 1, s2 = 2;
-    if (pt[s1].y < pt[s0].y)
-        std::swap(s0, s1);
-    if (pt[s2].y < pt[s1].y) {
-        std::swap(s1, s2);
-        if (pt[s1].y < pt[s0].y)
-            std::swap(s0, s1);
+    Point top = p0, mid = p1, bottom = p2;
+    if (mid.y < top.y)
+        std::swap(top, mid);
+    if (bottom.y < mid.y) {
+        std::swap(mid, bottom);
+        if (mid.y < top.y)
+            std::swap(top, mid);
     }
-    const Point &top = pt[s0], &mid = pt[s1], &bottom = pt[s2];
     int64_t yFirst = std::max<int64_t>(ceil16(top.y), d.scy0);
     int64_t yEnd = std::min<int64_t>(ceil16(bottom.y), int64_t{d.scy1} + 1);
     if (yFirst >= yEnd)
@@ -2692,7 +2707,7 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
 
     const GsVertex* const v[3] = {v0, v1, v2};
 #if defined(__SSE2__)
-    if (gPlanesAvx2) {
+    if constexpr (AVX2) {
         trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
         dr.setLanes();
     } else
@@ -2711,31 +2726,27 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
     // The rows' pixel ranges are worked out a batch at a time before their
     // spans are drawn: the edges' vector state then lives across no span
     // call, where every vector register would be saved and restored a row.
-    // The rows lie inside the scissor's (yFirst, yEnd above).
+    // The rows lie inside the scissor's (yFirst, yEnd above), and the edges
+    // come out clipped to its columns.
     EdgePair edges;
     const bool upperFirst = py < yMid;
     edges.start(top, bottom, upperFirst ? top : mid, upperFirst ? mid : bottom, 16 * py);
+    const __m128d lo = _mm_set1_pd(d.scx0), hi = _mm_set1_pd(d.scx1 + 1.0);
     // The lane of the row's left edge: the short one where the middle vertex
     // is on the left.
     const int leftLane = midOnLeft ? 1 : 0;
     constexpr int kBatch = 16;
-    int64_t ranges[kBatch];   // pixels() of a row: the long edge's, then the short edge's
+    int32_t ranges[kBatch][2];   // pixels() of a row: the long edge's, then the short edge's
     int queued = 0;
     int64_t queuedFrom = py;
     auto flush = [&] {
-        for (int i = 0; i < queued; ++i) {
-            int32_t x[2];
-            std::memcpy(x, &ranges[i], sizeof x);
-            const int xl = x[leftLane], xr = x[leftLane ^ 1];
-            if (xl < xr)
-                dr.runInRows(static_cast<int>(queuedFrom + i), xl, xr);
-        }
+        dr.runRows(static_cast<int>(queuedFrom), ranges, queued, leftLane);
         queuedFrom += queued;
         queued = 0;
     };
     auto rows = [&](int64_t end) {
         for (; py < end; ++py) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(&ranges[queued]), edges.pixels());
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(ranges[queued]), edges.pixels(lo, hi));
             edges.next();
             if (++queued == kBatch)
                 flush();
@@ -2776,6 +2787,31 @@ void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVe
 #endif
 }
 
+#if defined(__SSE2__)
+AVX2_FN void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+{
+    triangleWith<true>(dr, v0, v1, v2, gouraud);
+}
+#endif
+
+// Out of line as the AVX2 one is: the caller then sets up no frame for it.
+__attribute__((noinline)) void drawTriangleSse(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2,
+                                               bool gouraud)
+{
+    triangleWith<false>(dr, v0, v1, v2, gouraud);
+}
+
+inline void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+{
+#if defined(__SSE2__)
+    if (gPlanesAvx2) {
+        drawTriangleAvx2(dr, v0, v1, v2, gouraud);
+        return;
+    }
+#endif
+    drawTriangleSse(dr, v0, v1, v2, gouraud);
+}
+
 void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
 {
     if (a.x == b.x || a.y == b.y)
@@ -2813,12 +2849,45 @@ void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
 
 // The decoded state is kept while the registers it comes from stay the same,
 // so the thousands of small triangles of a model share one decode.
+// The first kStatePairs pairs are neighbours in the register file, so the
+// compare takes them two at a time.
 constexpr int kStateRegisters[] = {
     GS_TEX0_1, GS_TEX0_2, GS_CLAMP_1, GS_CLAMP_2, GS_TEX1_1, GS_TEX1_2, GS_XYOFFSET_1, GS_XYOFFSET_2,
-    GS_SCANMSK, GS_TEXA, GS_FOGCOL, GS_SCISSOR_1, GS_SCISSOR_2, GS_ALPHA_1, GS_ALPHA_2, GS_DIMX, GS_DTHE,
-    GS_COLCLAMP, GS_TEST_1, GS_TEST_2, GS_PABE, GS_FBA_1, GS_FBA_2, GS_FRAME_1, GS_FRAME_2, GS_ZBUF_1, GS_ZBUF_2,
+    GS_SCISSOR_1, GS_SCISSOR_2, GS_ALPHA_1, GS_ALPHA_2, GS_DIMX, GS_DTHE, GS_COLCLAMP, GS_TEST_1, GS_TEST_2,
+    GS_PABE, GS_FBA_1, GS_FBA_2, GS_FRAME_1, GS_FRAME_2, GS_ZBUF_1, GS_ZBUF_2, GS_SCANMSK, GS_TEXA, GS_FOGCOL,
 };
 constexpr int kStateCount = sizeof(kStateRegisters) / sizeof(kStateRegisters[0]);
+constexpr int kStatePairs = 12;
+
+constexpr bool statePairsAreNeighbours()
+{
+    for (int j = 0; j < kStatePairs; ++j)
+        if (kStateRegisters[2 * j + 1] != kStateRegisters[2 * j] + 1)
+            return false;
+    return true;
+}
+static_assert(statePairsAreNeighbours(), "a pair of state registers apart in the file");
+
+// Non-zero where any of the state registers differs from its cached value.
+// One pass without a branch per register: nearly every primitive finds the
+// state unchanged, even after a write (the same value again).
+inline uint64_t stateDiffers(const uint64_t* cached, const GsRegs& regs)
+{
+    uint64_t diff = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i acc = _mm_setzero_si128();
+#pragma GCC unroll 16
+    for (; i < 2 * kStatePairs; i += 2)
+        acc = _mm_or_si128(acc, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cached + i)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(&regs.r[kStateRegisters[i]]))));
+    diff = static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(acc, _mm_setzero_si128())) ^ 0xFFFF);
+#endif
+#pragma GCC unroll 32
+    for (; i < kStateCount; ++i)
+        diff |= cached[i] ^ regs.r[kStateRegisters[i]];
+    return diff;
+}
 
 // The register file the writer keeps, and how many state writes it has had.
 // Drawing threads read the pointer (to find that their copies are not it)
@@ -2843,9 +2912,37 @@ struct StateCache {
     FastSpanFunction shortSpan = nullptr;
 #endif
     unsigned needs = 0;          // attributes the pixels use
+    unsigned hiddenRows = 0;     // Drawer::hiddenRows of the state
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
 };
 thread_local StateCache gCache;
+
+// The state decoded afresh from changed registers; out of line, as few
+// primitives come here.
+__attribute__((noinline)) void cacheState(const GsRegs& regs, uint64_t prim, uint32_t clutVersion)
+{
+    gCache.valid = true;
+    gCache.prim = prim;
+    gCache.clutVersion = clutVersion;
+    for (int i = 0; i < kStateCount; ++i)
+        gCache.regs[i] = regs.r[kStateRegisters[i]];
+    decodeState(regs, prim, gCache.state);
+    gCache.span = pickSpan(gCache.state);
+    gCache.fast = isFast(gCache.state);
+    const DrawState& d = gCache.state;
+    gCache.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
+                   (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+    gCache.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
+    gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
+#if defined(__SSE2__)
+    gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
+    gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
+    if (gCache.fast) {
+        gFastColour = fastColour(gCache.state, gCache.state.tme);
+        gTexelSampler = texelSampler(gCache.state);
+    }
+#endif
+}
 
 const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
 {
@@ -2858,34 +2955,10 @@ const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
         *span = gCache.span;
         return gCache.state;
     }
-    // One pass without a branch per register: nearly every primitive finds
-    // the state unchanged, even after a write (the same value again).
-#pragma GCC unroll 32
-    for (int i = 0; i < kStateCount; ++i)
-        diff |= gCache.regs[i] ^ regs.r[kStateRegisters[i]];
+    diff |= stateDiffers(gCache.regs, regs);
     gCache.generation = live ? gLiveGeneration : 0;
-    if (diff != 0) {
-        gCache.valid = true;
-        gCache.prim = prim;
-        gCache.clutVersion = clutVersion;
-        for (int i = 0; i < kStateCount; ++i)
-            gCache.regs[i] = regs.r[kStateRegisters[i]];
-        decodeState(regs, prim, gCache.state);
-        gCache.span = pickSpan(gCache.state);
-        gCache.fast = isFast(gCache.state);
-        const DrawState& d = gCache.state;
-        gCache.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
-                       (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
-        gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
-#if defined(__SSE2__)
-        gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
-        gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
-        if (gCache.fast) {
-            gFastColour = fastColour(gCache.state, gCache.state.tme);
-            gTexelSampler = texelSampler(gCache.state);
-        }
-#endif
-    }
+    if (diff != 0)
+        cacheState(regs, prim, clutVersion);
     *span = gCache.span;
     return gCache.state;
 }
@@ -2909,6 +2982,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     dr.span = span;
     dr.reference = gReferenceSetup;
     dr.needs = gCache.needs;
+    dr.hiddenRows = gCache.hiddenRows;
 #if defined(__SSE2__)
     dr.fastSpan = gCache.fastSpan;
     dr.shortSpan = gReferenceSetup ? nullptr : gCache.shortSpan;

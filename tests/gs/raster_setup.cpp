@@ -90,6 +90,7 @@ struct Triangles {
         reg(GS_SCISSOR_1, chance(70) ? scissorReg(0, kSize - 1, 0, kSize - 1)
                                      : scissorReg(range(0, 20), range(30, 63), range(0, 20), range(30, 63)));
         reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, chance(80), range(1, 3)));
+        reg(GS_SCANMSK, chance(15) ? range(2, 3) : 0);   // every other row hidden
         reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
         reg(GS_COLCLAMP, 1);
         reg(GS_FOGCOL, uint64_t(range(0, 0xFFFFFF)));
@@ -188,6 +189,14 @@ void drawFromCopy(const GsRegs& regs, uint64_t primAttributes, int primType, con
     gsDrawPrimitive(copy, primAttributes, primType, vertices);
 }
 
+// Draws each kicked primitive with its state decoded afresh: what a compare
+// that missed a changed register would keep cannot survive here.
+void drawDecodedAfresh(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
+{
+    gsRasterUseGeneralPath(false);   // drops the decoded state
+    gsDrawPrimitive(regs, primAttributes, primType, vertices);
+}
+
 // A state register's value for the vertex stream below: a few of each kind,
 // so that rewrites of the value already there come up often.
 uint64_t stateValue(Random& random, int reg)
@@ -212,6 +221,7 @@ uint64_t stateValue(Random& random, int reg)
     case GS_XYOFFSET_1: return uint64_t(random.range(0, 3) * 16) | uint64_t(random.range(0, 3) * 16) << 32;
     case GS_FOGCOL: return uint64_t(random.range(0, 3)) * 0x404040u;
     case GS_DTHE: return uint64_t(random.range(0, 1));
+    case GS_SCANMSK: return random.chance(60) ? 0 : uint64_t(random.range(2, 3));
     default: return uint64_t(random.range(0, 1));   // COLCLAMP, PABE
     }
 }
@@ -223,7 +233,7 @@ gstest::GifPacket vertexStream(Random& random)
 {
     using gstest::FLG_PACKED;
     constexpr int kStateRegs[] = {GS_TEST_1, GS_ALPHA_1, GS_FRAME_1, GS_ZBUF_1, GS_TEX0_1, GS_TEX1_1, GS_CLAMP_1,
-                                  GS_SCISSOR_1, GS_XYOFFSET_1, GS_FOGCOL, GS_DTHE, GS_COLCLAMP, GS_PABE};
+                                  GS_SCISSOR_1, GS_XYOFFSET_1, GS_FOGCOL, GS_DTHE, GS_COLCLAMP, GS_PABE, GS_SCANMSK};
     uint64_t current[GS_NUM_REGISTERS] = {};
     gstest::GifPacket p;
     p.tag(static_cast<uint32_t>(std::size(kStateRegs) + 1), false, FLG_PACKED, 1, GS_AD).ad(GS_PRMODECONT, 1);
@@ -231,6 +241,7 @@ gstest::GifPacket vertexStream(Random& random)
         current[reg] = stateValue(random, reg);
         p.ad(reg, current[reg]);
     }
+    uint64_t attributes = 0;
     for (int batch = 0; batch < 24; ++batch) {
         if (batch > 0 && random.chance(70)) {
             int writes = random.range(1, 4);
@@ -242,8 +253,12 @@ gstest::GifPacket vertexStream(Random& random)
                 p.ad(reg, current[reg]);
             }
         }
-        uint64_t prim = uint64_t(random.chance(50) ? GS_TRISTRIP : GS_TRIANGLE) | (random.chance(70) ? IIP : 0) |
-                        (random.chance(60) ? TME : 0) | (random.chance(30) ? FGE : 0) | (random.chance(50) ? ABE : 0);
+        // Mostly the attributes of the batch before: a changed PRIM alone
+        // makes the state decoded again, whatever the registers.
+        if (batch == 0 || random.chance(30))
+            attributes = (random.chance(70) ? IIP : 0) | (random.chance(60) ? TME : 0) | (random.chance(30) ? FGE : 0) |
+                         (random.chance(50) ? ABE : 0);
+        uint64_t prim = uint64_t(random.chance(50) ? GS_TRISTRIP : GS_TRIANGLE) | attributes;
         int vertices = random.range(3, 9);
         bool stFirst = random.chance(50);
         p.tag(static_cast<uint32_t>(vertices), batch == 23, FLG_PACKED, 3,
@@ -273,22 +288,28 @@ TEST(RasterSetup, StateKeptBetweenRegisterWritesDrawsWhatAFullCompareDraws)
     for (int sceneIndex = 0; sceneIndex < 40; ++sceneIndex) {
         const std::vector<uint8_t> memory = randomMemory(random, 160 * GS_PAGE_BYTES);
         const gstest::GifPacket stream = vertexStream(random);
-        std::vector<uint8_t> kept, compared;
-        for (bool fromCopy : {false, true}) {
+        // Kept while the live file is unwritten, compared on every primitive
+        // drawn from a copy, and decoded afresh every time.
+        const GsPrimitiveObserver observers[] = {nullptr, drawFromCopy, drawDecodedAfresh};
+        std::vector<uint8_t> drawnBy[3];
+        for (int way = 0; way < 3; ++way) {
             gsReset();
             std::memcpy(gsLocalMemory(), memory.data(), memory.size());
-            if (fromCopy) {
-                gsSetPrimitiveObserver(drawFromCopy);
+            if (observers[way]) {
+                gsSetPrimitiveObserver(observers[way]);
                 gsSetPixelsDrawn(false);
             }
             ASSERT_TRUE(gsGifTransfer(stream.words.data(), stream.qwc(), GS_PATH3));
             gsSetPixelsDrawn(true);
             gsSetPrimitiveObserver(nullptr);
-            (fromCopy ? compared : kept).assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+            drawnBy[way].assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
         }
-        size_t at = firstDifference(kept, compared);
-        ASSERT_EQ(at, kept.size()) << "scene " << sceneIndex << ": byte " << at << " differs (word " << at / 4 << ")";
-        drawn += kept != memory;
+        for (int way : {1, 2}) {
+            size_t at = firstDifference(drawnBy[0], drawnBy[way]);
+            ASSERT_EQ(at, drawnBy[0].size()) << "scene " << sceneIndex << (way == 1 ? " (from a copy)" : " (decoded afresh)")
+                                             << ": byte " << at << " differs (word " << at / 4 << ")";
+        }
+        drawn += drawnBy[0] != memory;
     }
     EXPECT_GT(drawn, 35);
 }
