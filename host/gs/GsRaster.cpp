@@ -1263,6 +1263,8 @@ bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const S
 struct PixelModes {
     static constexpr bool masked = true;     // the frame mask may be set
     static constexpr bool additive = false;  // known to blend Cs * As + Cd
+    static constexpr bool copy = false;      // known to blend to Cs itself
+    static constexpr bool subtract = false;  // known to blend to Cd - Cs
     int tfx;
     bool tme, tcc, abe, pabe, colclamp, standard;
     bool ate, date, datm;
@@ -1302,6 +1304,7 @@ struct PlainModes {
     static constexpr int tfx = TFX_MODULATE;
     static constexpr bool tme = true, tcc = true, abe = true, pabe = false, colclamp = true;
     static constexpr bool standard = BLEND == PLAIN_STANDARD, additive = BLEND == PLAIN_ADDITIVE;
+    static constexpr bool copy = false, subtract = false;
     static constexpr bool date = false, datm = false;
     bool ate;
     int atst, afail;
@@ -1319,6 +1322,49 @@ struct PlainModes {
     __attribute__((always_inline)) static PlainModes of(const DrawState& d, const FastColour& f)
     {
         PlainModes m;
+        m.ate = d.ate;
+        m.atst = d.atst;
+        m.afail = d.afail;
+        m.fba = f.fba;
+        return m;
+    }
+};
+
+// The states a buffer is copied with, sprite by sprite, as the players'
+// shadows are blurred and laid on the frame: textured, DECAL with the
+// texture's alpha, no frame mask, no destination alpha test, no depth, and a
+// blend with FIX = 128 that leaves either the texel itself, Cs * 128 >> 7,
+// or the frame less the texel, (Cd - Cs) * 128 >> 7. On either frame format.
+// PABE changes nothing in a copy, as any colour it keeps is Cs; the
+// subtraction is compiled without it. COLCLAMP (for the subtraction and the
+// dither), the alpha test and FBA stay the state's.
+enum CopyBlend { COPY_SOURCE, COPY_SUBTRACT };
+
+template <int BLEND>
+struct CopyModes {
+    static constexpr bool masked = false;
+    static constexpr int tfx = TFX_DECAL;
+    static constexpr bool tme = true, tcc = true, abe = true, pabe = false;
+    static constexpr bool standard = false, additive = false;
+    static constexpr bool copy = BLEND == COPY_SOURCE, subtract = BLEND == COPY_SUBTRACT;
+    static constexpr bool date = false, datm = false;
+    bool colclamp, ate;
+    int atst, afail;
+    __m128i fba;
+
+    static bool takes(const DrawState& d)
+    {
+        const bool blend = BLEND == COPY_SOURCE
+                               ? d.ba == BLEND_CS && d.bb == BLEND_ZERO && d.bd == BLEND_ZERO
+                               : d.ba == BLEND_CD && d.bb == BLEND_CS && d.bd == BLEND_ZERO && !d.pabe;
+        return blend && d.bc == BLEND_FIX && d.fix == 128 && d.tme && d.tex.tfx == TFX_DECAL && d.tex.tcc && d.abe &&
+               !d.date && d.fbmsk == 0 && !d.zRead && !d.zWrite;
+    }
+
+    __attribute__((always_inline)) static CopyModes of(const DrawState& d, const FastColour& f)
+    {
+        CopyModes m;
+        m.colclamp = d.colclamp;
         m.ate = d.ate;
         m.atst = d.atst;
         m.afail = d.afail;
@@ -1381,6 +1427,11 @@ __attribute__((always_inline)) inline __m128i shadePair(const M& md, const FastC
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(cs, cd), 7), _mm_slli_epi16(as, 2)), cd);
     } else if (md.additive) {
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(cs, 7), _mm_slli_epi16(as, 2)), cd);
+    } else if (md.copy) {
+        // The product with FIX = 128 is the operand itself: ((x << 7) * 512) >> 16.
+        v = cs;
+    } else if (md.subtract) {
+        v = _mm_sub_epi16(cd, cs);
     } else {
         __m128i c = _mm_or_si128(either(as, f.cAs, broadcastAlpha(cd), f.cAd), f.cFix);
         __m128i diff = _mm_sub_epi16(either(cs, f.aCs, cd, f.aCd), either(cs, f.bCs, cd, f.bCd));
@@ -1889,6 +1940,13 @@ typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&,
 template <int ZK>
 FastSpanFunction pickFastTexture(const DrawState& d)
 {
+    if constexpr (ZK == ZK_NONE) {
+        if (CopyModes<COPY_SOURCE>::takes(d))
+            return d.fbBits == 16 ? fastSpan<ZK, true, true, CopyModes<COPY_SOURCE>> : fastSpan<ZK, true, false, CopyModes<COPY_SOURCE>>;
+        if (CopyModes<COPY_SUBTRACT>::takes(d))
+            return d.fbBits == 16 ? fastSpan<ZK, true, true, CopyModes<COPY_SUBTRACT>>
+                                  : fastSpan<ZK, true, false, CopyModes<COPY_SUBTRACT>>;
+    }
     if (PlainModes<PLAIN_STANDARD>::takes(d))
         return fastSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
     if (PlainModes<PLAIN_ADDITIVE>::takes(d))
@@ -2066,6 +2124,13 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
 template <int ZK>
 FastSpanFunction pickShortTexture(const DrawState& d)
 {
+    if constexpr (ZK == ZK_NONE) {
+        if (CopyModes<COPY_SOURCE>::takes(d))
+            return d.fbBits == 16 ? shortSpan<ZK, true, true, CopyModes<COPY_SOURCE>> : shortSpan<ZK, true, false, CopyModes<COPY_SOURCE>>;
+        if (CopyModes<COPY_SUBTRACT>::takes(d))
+            return d.fbBits == 16 ? shortSpan<ZK, true, true, CopyModes<COPY_SUBTRACT>>
+                                  : shortSpan<ZK, true, false, CopyModes<COPY_SUBTRACT>>;
+    }
     if (PlainModes<PLAIN_STANDARD>::takes(d))
         return shortSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
     if (PlainModes<PLAIN_ADDITIVE>::takes(d))
