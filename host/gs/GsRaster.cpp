@@ -1175,19 +1175,33 @@ inline __m128i broadcastAlpha(__m128i p) { return _mm_shufflehi_epi16(_mm_shuffl
 // mask ? a : b, lane by lane.
 inline __m128i select16(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
-// Channels in 16.16 (four pixels each) to two vectors of RGBA in 16-bit
-// lanes (pixels 0-1 and 2-3), clamped to 0-255.
-inline void channelsToPixels(__m128i r, __m128i g, __m128i b, __m128i a, __m128i* lo, __m128i* hi)
-{
-    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
-    __m128i rg = _mm_packs_epi32(_mm_srai_epi32(r, 16), _mm_srai_epi32(g, 16));
-    __m128i ba = _mm_packs_epi32(_mm_srai_epi32(b, 16), _mm_srai_epi32(a, 16));
-    rg = _mm_min_epi16(_mm_max_epi16(rg, zero), c255);
-    ba = _mm_min_epi16(_mm_max_epi16(ba, zero), c255);
-    __m128i rb = _mm_unpacklo_epi16(rg, ba), ga = _mm_unpackhi_epi16(rg, ba);
-    *lo = _mm_unpacklo_epi16(rb, ga);
-    *hi = _mm_unpackhi_epi16(rb, ga);
-}
+// The vertex colours of a group of four pixels, one pixel's R G B A (16.16)
+// a vector: kept per pixel rather than per channel, a group takes five
+// registers (with its step) instead of eight and no transposing to become
+// pixels.
+struct GroupColours {
+    __m128i c0, c1, c2, c3;
+
+    // Four steps on.
+    __attribute__((always_inline)) void step(__m128i rgba4)
+    {
+        c0 = _mm_add_epi32(c0, rgba4);
+        c1 = _mm_add_epi32(c1, rgba4);
+        c2 = _mm_add_epi32(c2, rgba4);
+        c3 = _mm_add_epi32(c3, rgba4);
+    }
+
+    // As two vectors of RGBA in 16-bit lanes (pixels 0-1 and 2-3), clamped
+    // to 0-255.
+    __attribute__((always_inline)) void toPairs(__m128i* lo, __m128i* hi) const
+    {
+        const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+        const __m128i p01 = _mm_packs_epi32(_mm_srai_epi32(c0, 16), _mm_srai_epi32(c1, 16));
+        const __m128i p23 = _mm_packs_epi32(_mm_srai_epi32(c2, 16), _mm_srai_epi32(c3, 16));
+        *lo = _mm_min_epi16(_mm_max_epi16(p01, zero), c255);
+        *hi = _mm_min_epi16(_mm_max_epi16(p23, zero), c255);
+    }
+};
 
 struct FastColour {
     int tfx;
@@ -1680,19 +1694,19 @@ SpanLanes spanLanes(const SpanSteps& st)
             _mm_unpackhi_epi64(ba01, ba23), rgba, _mm_slli_epi32(rgba, 2)};
 }
 
-// The colour channels of a group of four pixels aligned to 4 whose first
-// lies lead (0-3) pixels before the span start: lane k of each channel is
-// start + (k - lead) steps, the general loop's value for that pixel.
-__attribute__((always_inline)) inline void colourLanes(const LaneStart& v, const SpanLanes& ln, int lead, __m128i* r, __m128i* g,
-                                                       __m128i* b, __m128i* a)
+// The colours of a group of four pixels aligned to 4 whose first lies lead
+// (0-3) pixels before the span start: pixel k is start + (k - lead) steps,
+// the general loop's value for it (additions wrap alike in any order).
+__attribute__((always_inline)) inline GroupColours groupColours(const LaneStart& v, const SpanLanes& ln, int lead)
 {
     const __m128i back = _mm_add_epi32(_mm_and_si128(ln.rgba, laneIf(lead & 1)),
                                        _mm_and_si128(_mm_add_epi32(ln.rgba, ln.rgba), laneIf(lead & 2)));
-    const __m128i first = _mm_sub_epi32(v.rgba, back);
-    *r = _mm_add_epi32(_mm_shuffle_epi32(first, 0x00), ln.r);
-    *g = _mm_add_epi32(_mm_shuffle_epi32(first, 0x55), ln.g);
-    *b = _mm_add_epi32(_mm_shuffle_epi32(first, 0xAA), ln.b);
-    *a = _mm_add_epi32(_mm_shuffle_epi32(first, 0xFF), ln.a);
+    GroupColours c;
+    c.c0 = _mm_sub_epi32(v.rgba, back);
+    c.c1 = _mm_add_epi32(c.c0, ln.rgba);
+    c.c2 = _mm_add_epi32(c.c1, ln.rgba);
+    c.c3 = _mm_add_epi32(c.c2, ln.rgba);
+    return c;
 }
 
 // The attributes a fast loop's span start needs.
@@ -1817,10 +1831,8 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
     // takes the value the general loop gives it, start + (x + k - x0) steps.
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
-    __m128i r, g, b, a;
-    colourLanes(v, ln, lead, &r, &g, &b, &a);
-    const __m128i r4 = _mm_shuffle_epi32(ln.rgba4, 0x00), g4 = _mm_shuffle_epi32(ln.rgba4, 0x55);
-    const __m128i b4 = _mm_shuffle_epi32(ln.rgba4, 0xAA), a4 = _mm_shuffle_epi32(ln.rgba4, 0xFF);
+    GroupColours colours = groupColours(v, ln, lead);
+    const __m128i rgba4 = ln.rgba4;
     const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
     // Texels are fetched a block at a time, when a block first has a pixel
     // that passed the depth test.
@@ -1838,7 +1850,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
     const __m128i z4 = _mm_set1_epi64x(4 * st.z);
 
     __m128i cfLo, cfHi;
-    channelsToPixels(r, g, b, a, &cfLo, &cfHi);
+    colours.toPairs(&cfLo, &cfHi);
 
     // A span of a few pixels (most of a model's) has nothing ahead worth
     // fetching early.
@@ -1889,7 +1901,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
 
         if (live) {
             if (gouraud)
-                channelsToPixels(r, g, b, a, &cfLo, &cfHi);
+                colours.toPairs(&cfLo, &cfHi);
             __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
             if constexpr (TEX) {
                 const unsigned offset = static_cast<unsigned>(x - xs);
@@ -1924,12 +1936,8 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
                 storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
         }
 
-        if (gouraud) {
-            r = _mm_add_epi32(r, r4);
-            g = _mm_add_epi32(g, g4);
-            b = _mm_add_epi32(b, b4);
-            a = _mm_add_epi32(a, a4);
-        }
+        if (gouraud)
+            colours.step(rgba4);
     }
 }
 
@@ -2080,9 +2088,8 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     if (!live)
         return;
 
-    __m128i r, g, b, a, cfLo, cfHi;
-    colourLanes(v, ln, lead, &r, &g, &b, &a);
-    channelsToPixels(r, g, b, a, &cfLo, &cfHi);
+    __m128i cfLo, cfHi;
+    groupColours(v, ln, lead).toPairs(&cfLo, &cfHi);
     __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
     if constexpr (TEX) {
         alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
