@@ -1945,25 +1945,6 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
 // is 32 or 16 bits.
 typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&, const SpanSteps&, const SpanLanes&);
 
-template <int ZK>
-FastSpanFunction pickFastTexture(const DrawState& d)
-{
-    if constexpr (ZK == ZK_NONE) {
-        if (CopyModes<COPY_SOURCE>::takes(d))
-            return d.fbBits == 16 ? fastSpan<ZK, true, true, CopyModes<COPY_SOURCE>> : fastSpan<ZK, true, false, CopyModes<COPY_SOURCE>>;
-        if (CopyModes<COPY_SUBTRACT>::takes(d))
-            return d.fbBits == 16 ? fastSpan<ZK, true, true, CopyModes<COPY_SUBTRACT>>
-                                  : fastSpan<ZK, true, false, CopyModes<COPY_SUBTRACT>>;
-    }
-    if (PlainModes<PLAIN_STANDARD>::takes(d))
-        return fastSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
-    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
-        return fastSpan<ZK, true, false, PlainModes<PLAIN_ADDITIVE>>;
-    if (d.fbBits == 16)
-        return d.tme ? fastSpan<ZK, true, true> : fastSpan<ZK, false, true>;
-    return d.tme ? fastSpan<ZK, true, false> : fastSpan<ZK, false, false>;
-}
-
 // Words of local memory a buffer may touch: whole pages from its base down
 // to the row that holds `height` lines, plus `extraPages` for coordinates
 // that run past the buffer's width.
@@ -2027,17 +2008,6 @@ bool fastEligible(const DrawState& d)
     if (d.zWrite && depth.overlaps(texture))
         return false;
     return !frame.overlaps(texture) || textureIsFrame(d);
-}
-
-FastSpanFunction pickFast(const DrawState& d)
-{
-    if (!d.zRead && !d.zWrite)
-        return pickFastTexture<ZK_NONE>(d);
-    switch (d.zBits) {
-    case 32: return pickFastTexture<ZK_32>(d);
-    case 24: return pickFastTexture<ZK_24>(d);
-    default: return pickFastTexture<ZK_16>(d);
-    }
 }
 
 // A span inside one aligned group of four pixels (x1 - (x0 & ~3) <= 4), as
@@ -2128,40 +2098,59 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
 }
 
 
-template <int ZK>
-FastSpanFunction pickShortTexture(const DrawState& d)
+// The loop of a state, for spans of many groups or (SHORT) of one.
+template <bool SHORT, int ZK, bool TEX, bool FB16, class M = PixelModes>
+constexpr FastSpanFunction spanLoop()
+{
+    if constexpr (SHORT)
+        return shortSpan<ZK, TEX, FB16, M>;
+    else
+        return fastSpan<ZK, TEX, FB16, M>;
+}
+
+template <bool SHORT, int ZK>
+FastSpanFunction pickTextureLoop(const DrawState& d)
 {
     if constexpr (ZK == ZK_NONE) {
         if (CopyModes<COPY_SOURCE>::takes(d))
-            return d.fbBits == 16 ? shortSpan<ZK, true, true, CopyModes<COPY_SOURCE>> : shortSpan<ZK, true, false, CopyModes<COPY_SOURCE>>;
+            return d.fbBits == 16 ? spanLoop<SHORT, ZK, true, true, CopyModes<COPY_SOURCE>>()
+                                  : spanLoop<SHORT, ZK, true, false, CopyModes<COPY_SOURCE>>();
         if (CopyModes<COPY_SUBTRACT>::takes(d))
-            return d.fbBits == 16 ? shortSpan<ZK, true, true, CopyModes<COPY_SUBTRACT>>
-                                  : shortSpan<ZK, true, false, CopyModes<COPY_SUBTRACT>>;
+            return d.fbBits == 16 ? spanLoop<SHORT, ZK, true, true, CopyModes<COPY_SUBTRACT>>()
+                                  : spanLoop<SHORT, ZK, true, false, CopyModes<COPY_SUBTRACT>>();
     }
     if (PlainModes<PLAIN_STANDARD>::takes(d))
-        return shortSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
+        return spanLoop<SHORT, ZK, true, false, PlainModes<PLAIN_STANDARD>>();
     if (PlainModes<PLAIN_ADDITIVE>::takes(d))
-        return shortSpan<ZK, true, false, PlainModes<PLAIN_ADDITIVE>>;
+        return spanLoop<SHORT, ZK, true, false, PlainModes<PLAIN_ADDITIVE>>();
     if (d.fbBits == 16)
-        return d.tme ? shortSpan<ZK, true, true> : shortSpan<ZK, false, true>;
-    return d.tme ? shortSpan<ZK, true, false> : shortSpan<ZK, false, false>;
+        return d.tme ? spanLoop<SHORT, ZK, true, true>() : spanLoop<SHORT, ZK, false, true>();
+    return d.tme ? spanLoop<SHORT, ZK, true, false>() : spanLoop<SHORT, ZK, false, false>();
 }
 
-// The short-span twin of the fast loop the state takes: one per depth kind,
-// texturing and frame format (32 or 16 bits), and the plain states' eight,
-// 24 instantiations. Not for a texture that is the frame itself, whose spans
-// the fast loop checks one by one.
+// One loop per depth kind, texturing and frame format (32 or 16 bits), the
+// plain states' eight and the copies' four: 28 of each kind.
+template <bool SHORT>
+FastSpanFunction pickLoop(const DrawState& d)
+{
+    if (!d.zRead && !d.zWrite)
+        return pickTextureLoop<SHORT, ZK_NONE>(d);
+    switch (d.zBits) {
+    case 32: return pickTextureLoop<SHORT, ZK_32>(d);
+    case 24: return pickTextureLoop<SHORT, ZK_24>(d);
+    default: return pickTextureLoop<SHORT, ZK_16>(d);
+    }
+}
+
+FastSpanFunction pickFast(const DrawState& d) { return pickLoop<false>(d); }
+
+// The short-span twin of the fast loop the state takes. Not for a texture
+// that is the frame itself, whose spans the fast loop checks one by one.
 FastSpanFunction pickShort(const DrawState& d)
 {
     if (d.fge || (d.tme && textureIsFrame(d)))
         return nullptr;
-    if (!d.zRead && !d.zWrite)
-        return pickShortTexture<ZK_NONE>(d);
-    switch (d.zBits) {
-    case 32: return pickShortTexture<ZK_32>(d);
-    case 24: return pickShortTexture<ZK_24>(d);
-    default: return pickShortTexture<ZK_16>(d);
-    }
+    return pickLoop<true>(d);
 }
 
 #endif
