@@ -1175,19 +1175,33 @@ inline __m128i broadcastAlpha(__m128i p) { return _mm_shufflehi_epi16(_mm_shuffl
 // mask ? a : b, lane by lane.
 inline __m128i select16(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
-// Channels in 16.16 (four pixels each) to two vectors of RGBA in 16-bit
-// lanes (pixels 0-1 and 2-3), clamped to 0-255.
-inline void channelsToPixels(__m128i r, __m128i g, __m128i b, __m128i a, __m128i* lo, __m128i* hi)
-{
-    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
-    __m128i rg = _mm_packs_epi32(_mm_srai_epi32(r, 16), _mm_srai_epi32(g, 16));
-    __m128i ba = _mm_packs_epi32(_mm_srai_epi32(b, 16), _mm_srai_epi32(a, 16));
-    rg = _mm_min_epi16(_mm_max_epi16(rg, zero), c255);
-    ba = _mm_min_epi16(_mm_max_epi16(ba, zero), c255);
-    __m128i rb = _mm_unpacklo_epi16(rg, ba), ga = _mm_unpackhi_epi16(rg, ba);
-    *lo = _mm_unpacklo_epi16(rb, ga);
-    *hi = _mm_unpackhi_epi16(rb, ga);
-}
+// The vertex colours of a group of four pixels, one pixel's R G B A (16.16)
+// a vector: kept per pixel rather than per channel, a group takes five
+// registers (with its step) instead of eight and no transposing to become
+// pixels.
+struct GroupColours {
+    __m128i c0, c1, c2, c3;
+
+    // Four steps on.
+    __attribute__((always_inline)) void step(__m128i rgba4)
+    {
+        c0 = _mm_add_epi32(c0, rgba4);
+        c1 = _mm_add_epi32(c1, rgba4);
+        c2 = _mm_add_epi32(c2, rgba4);
+        c3 = _mm_add_epi32(c3, rgba4);
+    }
+
+    // As two vectors of RGBA in 16-bit lanes (pixels 0-1 and 2-3), clamped
+    // to 0-255.
+    __attribute__((always_inline)) void toPairs(__m128i* lo, __m128i* hi) const
+    {
+        const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+        const __m128i p01 = _mm_packs_epi32(_mm_srai_epi32(c0, 16), _mm_srai_epi32(c1, 16));
+        const __m128i p23 = _mm_packs_epi32(_mm_srai_epi32(c2, 16), _mm_srai_epi32(c3, 16));
+        *lo = _mm_min_epi16(_mm_max_epi16(p01, zero), c255);
+        *hi = _mm_min_epi16(_mm_max_epi16(p23, zero), c255);
+    }
+};
 
 struct FastColour {
     int tfx;
@@ -1263,6 +1277,8 @@ bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const S
 struct PixelModes {
     static constexpr bool masked = true;     // the frame mask may be set
     static constexpr bool additive = false;  // known to blend Cs * As + Cd
+    static constexpr bool copy = false;      // known to blend to Cs itself
+    static constexpr bool subtract = false;  // known to blend to Cd - Cs
     int tfx;
     bool tme, tcc, abe, pabe, colclamp, standard;
     bool ate, date, datm;
@@ -1302,6 +1318,7 @@ struct PlainModes {
     static constexpr int tfx = TFX_MODULATE;
     static constexpr bool tme = true, tcc = true, abe = true, pabe = false, colclamp = true;
     static constexpr bool standard = BLEND == PLAIN_STANDARD, additive = BLEND == PLAIN_ADDITIVE;
+    static constexpr bool copy = false, subtract = false;
     static constexpr bool date = false, datm = false;
     bool ate;
     int atst, afail;
@@ -1319,6 +1336,49 @@ struct PlainModes {
     __attribute__((always_inline)) static PlainModes of(const DrawState& d, const FastColour& f)
     {
         PlainModes m;
+        m.ate = d.ate;
+        m.atst = d.atst;
+        m.afail = d.afail;
+        m.fba = f.fba;
+        return m;
+    }
+};
+
+// The states a buffer is copied with, sprite by sprite, as the players'
+// shadows are blurred and laid on the frame: textured, DECAL with the
+// texture's alpha, no frame mask, no destination alpha test, no depth, and a
+// blend with FIX = 128 that leaves either the texel itself, Cs * 128 >> 7,
+// or the frame less the texel, (Cd - Cs) * 128 >> 7. On either frame format.
+// PABE changes nothing in a copy, as any colour it keeps is Cs; the
+// subtraction is compiled without it. COLCLAMP (for the subtraction and the
+// dither), the alpha test and FBA stay the state's.
+enum CopyBlend { COPY_SOURCE, COPY_SUBTRACT };
+
+template <int BLEND>
+struct CopyModes {
+    static constexpr bool masked = false;
+    static constexpr int tfx = TFX_DECAL;
+    static constexpr bool tme = true, tcc = true, abe = true, pabe = false;
+    static constexpr bool standard = false, additive = false;
+    static constexpr bool copy = BLEND == COPY_SOURCE, subtract = BLEND == COPY_SUBTRACT;
+    static constexpr bool date = false, datm = false;
+    bool colclamp, ate;
+    int atst, afail;
+    __m128i fba;
+
+    static bool takes(const DrawState& d)
+    {
+        const bool blend = BLEND == COPY_SOURCE
+                               ? d.ba == BLEND_CS && d.bb == BLEND_ZERO && d.bd == BLEND_ZERO
+                               : d.ba == BLEND_CD && d.bb == BLEND_CS && d.bd == BLEND_ZERO && !d.pabe;
+        return blend && d.bc == BLEND_FIX && d.fix == 128 && d.tme && d.tex.tfx == TFX_DECAL && d.tex.tcc && d.abe &&
+               !d.date && d.fbmsk == 0 && !d.zRead && !d.zWrite;
+    }
+
+    __attribute__((always_inline)) static CopyModes of(const DrawState& d, const FastColour& f)
+    {
+        CopyModes m;
+        m.colclamp = d.colclamp;
         m.ate = d.ate;
         m.atst = d.atst;
         m.afail = d.afail;
@@ -1381,6 +1441,11 @@ __attribute__((always_inline)) inline __m128i shadePair(const M& md, const FastC
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(cs, cd), 7), _mm_slli_epi16(as, 2)), cd);
     } else if (md.additive) {
         v = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(cs, 7), _mm_slli_epi16(as, 2)), cd);
+    } else if (md.copy) {
+        // The product with FIX = 128 is the operand itself: ((x << 7) * 512) >> 16.
+        v = cs;
+    } else if (md.subtract) {
+        v = _mm_sub_epi16(cd, cs);
     } else {
         __m128i c = _mm_or_si128(either(as, f.cAs, broadcastAlpha(cd), f.cAd), f.cFix);
         __m128i diff = _mm_sub_epi16(either(cs, f.aCs, cd, f.aCd), either(cs, f.bCs, cd, f.bCd));
@@ -1629,19 +1694,19 @@ SpanLanes spanLanes(const SpanSteps& st)
             _mm_unpackhi_epi64(ba01, ba23), rgba, _mm_slli_epi32(rgba, 2)};
 }
 
-// The colour channels of a group of four pixels aligned to 4 whose first
-// lies lead (0-3) pixels before the span start: lane k of each channel is
-// start + (k - lead) steps, the general loop's value for that pixel.
-__attribute__((always_inline)) inline void colourLanes(const LaneStart& v, const SpanLanes& ln, int lead, __m128i* r, __m128i* g,
-                                                       __m128i* b, __m128i* a)
+// The colours of a group of four pixels aligned to 4 whose first lies lead
+// (0-3) pixels before the span start: pixel k is start + (k - lead) steps,
+// the general loop's value for it (additions wrap alike in any order).
+__attribute__((always_inline)) inline GroupColours groupColours(const LaneStart& v, const SpanLanes& ln, int lead)
 {
     const __m128i back = _mm_add_epi32(_mm_and_si128(ln.rgba, laneIf(lead & 1)),
                                        _mm_and_si128(_mm_add_epi32(ln.rgba, ln.rgba), laneIf(lead & 2)));
-    const __m128i first = _mm_sub_epi32(v.rgba, back);
-    *r = _mm_add_epi32(_mm_shuffle_epi32(first, 0x00), ln.r);
-    *g = _mm_add_epi32(_mm_shuffle_epi32(first, 0x55), ln.g);
-    *b = _mm_add_epi32(_mm_shuffle_epi32(first, 0xAA), ln.b);
-    *a = _mm_add_epi32(_mm_shuffle_epi32(first, 0xFF), ln.a);
+    GroupColours c;
+    c.c0 = _mm_sub_epi32(v.rgba, back);
+    c.c1 = _mm_add_epi32(c.c0, ln.rgba);
+    c.c2 = _mm_add_epi32(c.c1, ln.rgba);
+    c.c3 = _mm_add_epi32(c.c2, ln.rgba);
+    return c;
 }
 
 // The attributes a fast loop's span start needs.
@@ -1766,10 +1831,8 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
     // takes the value the general loop gives it, start + (x + k - x0) steps.
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
-    __m128i r, g, b, a;
-    colourLanes(v, ln, lead, &r, &g, &b, &a);
-    const __m128i r4 = _mm_shuffle_epi32(ln.rgba4, 0x00), g4 = _mm_shuffle_epi32(ln.rgba4, 0x55);
-    const __m128i b4 = _mm_shuffle_epi32(ln.rgba4, 0xAA), a4 = _mm_shuffle_epi32(ln.rgba4, 0xFF);
+    GroupColours colours = groupColours(v, ln, lead);
+    const __m128i rgba4 = ln.rgba4;
     const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
     // Texels are fetched a block at a time, when a block first has a pixel
     // that passed the depth test.
@@ -1787,7 +1850,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
     const __m128i z4 = _mm_set1_epi64x(4 * st.z);
 
     __m128i cfLo, cfHi;
-    channelsToPixels(r, g, b, a, &cfLo, &cfHi);
+    colours.toPairs(&cfLo, &cfHi);
 
     // A span of a few pixels (most of a model's) has nothing ahead worth
     // fetching early.
@@ -1838,7 +1901,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
 
         if (live) {
             if (gouraud)
-                channelsToPixels(r, g, b, a, &cfLo, &cfHi);
+                colours.toPairs(&cfLo, &cfHi);
             __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
             if constexpr (TEX) {
                 const unsigned offset = static_cast<unsigned>(x - xs);
@@ -1873,30 +1936,14 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
                 storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
         }
 
-        if (gouraud) {
-            r = _mm_add_epi32(r, r4);
-            g = _mm_add_epi32(g, g4);
-            b = _mm_add_epi32(b, b4);
-            a = _mm_add_epi32(a, a4);
-        }
+        if (gouraud)
+            colours.step(rgba4);
     }
 }
 
 // Format, filter and coordinates are the texel fetch's business; the frame
 // is 32 or 16 bits.
 typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&, const SpanSteps&, const SpanLanes&);
-
-template <int ZK>
-FastSpanFunction pickFastTexture(const DrawState& d)
-{
-    if (PlainModes<PLAIN_STANDARD>::takes(d))
-        return fastSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
-    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
-        return fastSpan<ZK, true, false, PlainModes<PLAIN_ADDITIVE>>;
-    if (d.fbBits == 16)
-        return d.tme ? fastSpan<ZK, true, true> : fastSpan<ZK, false, true>;
-    return d.tme ? fastSpan<ZK, true, false> : fastSpan<ZK, false, false>;
-}
 
 // Words of local memory a buffer may touch: whole pages from its base down
 // to the row that holds `height` lines, plus `extraPages` for coordinates
@@ -1963,17 +2010,6 @@ bool fastEligible(const DrawState& d)
     return !frame.overlaps(texture) || textureIsFrame(d);
 }
 
-FastSpanFunction pickFast(const DrawState& d)
-{
-    if (!d.zRead && !d.zWrite)
-        return pickFastTexture<ZK_NONE>(d);
-    switch (d.zBits) {
-    case 32: return pickFastTexture<ZK_32>(d);
-    case 24: return pickFastTexture<ZK_24>(d);
-    default: return pickFastTexture<ZK_16>(d);
-    }
-}
-
 // A span inside one aligned group of four pixels (x1 - (x0 & ~3) <= 4), as
 // most rows of a model's small triangles are: the fast loop's one pass for
 // that group, the same operations on the same values, without the set-up of
@@ -2022,9 +2058,8 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     if (!live)
         return;
 
-    __m128i r, g, b, a, cfLo, cfHi;
-    colourLanes(v, ln, lead, &r, &g, &b, &a);
-    channelsToPixels(r, g, b, a, &cfLo, &cfHi);
+    __m128i cfLo, cfHi;
+    groupColours(v, ln, lead).toPairs(&cfLo, &cfHi);
     __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
     if constexpr (TEX) {
         alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
@@ -2063,33 +2098,59 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
 }
 
 
-template <int ZK>
-FastSpanFunction pickShortTexture(const DrawState& d)
+// The loop of a state, for spans of many groups or (SHORT) of one.
+template <bool SHORT, int ZK, bool TEX, bool FB16, class M = PixelModes>
+constexpr FastSpanFunction spanLoop()
 {
-    if (PlainModes<PLAIN_STANDARD>::takes(d))
-        return shortSpan<ZK, true, false, PlainModes<PLAIN_STANDARD>>;
-    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
-        return shortSpan<ZK, true, false, PlainModes<PLAIN_ADDITIVE>>;
-    if (d.fbBits == 16)
-        return d.tme ? shortSpan<ZK, true, true> : shortSpan<ZK, false, true>;
-    return d.tme ? shortSpan<ZK, true, false> : shortSpan<ZK, false, false>;
+    if constexpr (SHORT)
+        return shortSpan<ZK, TEX, FB16, M>;
+    else
+        return fastSpan<ZK, TEX, FB16, M>;
 }
 
-// The short-span twin of the fast loop the state takes: one per depth kind,
-// texturing and frame format (32 or 16 bits), and the plain states' eight,
-// 24 instantiations. Not for a texture that is the frame itself, whose spans
-// the fast loop checks one by one.
+template <bool SHORT, int ZK>
+FastSpanFunction pickTextureLoop(const DrawState& d)
+{
+    if constexpr (ZK == ZK_NONE) {
+        if (CopyModes<COPY_SOURCE>::takes(d))
+            return d.fbBits == 16 ? spanLoop<SHORT, ZK, true, true, CopyModes<COPY_SOURCE>>()
+                                  : spanLoop<SHORT, ZK, true, false, CopyModes<COPY_SOURCE>>();
+        if (CopyModes<COPY_SUBTRACT>::takes(d))
+            return d.fbBits == 16 ? spanLoop<SHORT, ZK, true, true, CopyModes<COPY_SUBTRACT>>()
+                                  : spanLoop<SHORT, ZK, true, false, CopyModes<COPY_SUBTRACT>>();
+    }
+    if (PlainModes<PLAIN_STANDARD>::takes(d))
+        return spanLoop<SHORT, ZK, true, false, PlainModes<PLAIN_STANDARD>>();
+    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
+        return spanLoop<SHORT, ZK, true, false, PlainModes<PLAIN_ADDITIVE>>();
+    if (d.fbBits == 16)
+        return d.tme ? spanLoop<SHORT, ZK, true, true>() : spanLoop<SHORT, ZK, false, true>();
+    return d.tme ? spanLoop<SHORT, ZK, true, false>() : spanLoop<SHORT, ZK, false, false>();
+}
+
+// One loop per depth kind, texturing and frame format (32 or 16 bits), the
+// plain states' eight and the copies' four: 28 of each kind.
+template <bool SHORT>
+FastSpanFunction pickLoop(const DrawState& d)
+{
+    if (!d.zRead && !d.zWrite)
+        return pickTextureLoop<SHORT, ZK_NONE>(d);
+    switch (d.zBits) {
+    case 32: return pickTextureLoop<SHORT, ZK_32>(d);
+    case 24: return pickTextureLoop<SHORT, ZK_24>(d);
+    default: return pickTextureLoop<SHORT, ZK_16>(d);
+    }
+}
+
+FastSpanFunction pickFast(const DrawState& d) { return pickLoop<false>(d); }
+
+// The short-span twin of the fast loop the state takes. Not for a texture
+// that is the frame itself, whose spans the fast loop checks one by one.
 FastSpanFunction pickShort(const DrawState& d)
 {
     if (d.fge || (d.tme && textureIsFrame(d)))
         return nullptr;
-    if (!d.zRead && !d.zWrite)
-        return pickShortTexture<ZK_NONE>(d);
-    switch (d.zBits) {
-    case 32: return pickShortTexture<ZK_32>(d);
-    case 24: return pickShortTexture<ZK_24>(d);
-    default: return pickShortTexture<ZK_16>(d);
-    }
+    return pickLoop<true>(d);
 }
 
 #endif

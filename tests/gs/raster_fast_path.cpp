@@ -29,13 +29,25 @@ constexpr uint32_t kTexturePages = 16;
 // alpha test are random too; with textureInFrame the texture is now and then
 // the frame itself (psm is then the frame's format), read while it is drawn;
 // with small the corners of a primitive lie within 4 pixels of each other,
-// so most rows are spans inside one group of four pixels; with plain every
-// primitive is textured and blended, MODULATE with the texture's alpha,
-// COLCLAMP on and PABE off, mostly with the usual or the additive blend (the
-// states the loops compiled for them take).
+// so most rows are spans inside one group of four pixels; states narrows
+// the drawing states to those a compiled loop takes and their neighbours
+// (see States).
+enum States {
+    ANY_STATES,
+    // Every primitive textured and blended, MODULATE with the texture's
+    // alpha, COLCLAMP on and PABE off, mostly with the usual or the additive
+    // blend.
+    COMMON_STATES,
+    // Every primitive textured and blended, DECAL with the texture's alpha,
+    // mostly blended with FIX = 128 to the texel itself or to the frame less
+    // the texel, and mostly without depth: a buffer's copies.
+    COPY_STATES,
+};
+
 Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = GS_PSMCT32, bool frameMasks = false,
-                 bool textureInFrame = false, bool small = false, bool plain = false)
+                 bool textureInFrame = false, bool small = false, States states = ANY_STATES)
 {
+    const bool plain = states == COMMON_STATES, copies = states == COPY_STATES;
     Writes w;
     auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
     const int zpsms[] = {GS_PSMZ32, GS_PSMZ24, GS_PSMZ16, GS_PSMZ16S};
@@ -44,18 +56,23 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
         // Masks of a few bits (one channel's low bits, the alpha) and whole random ones.
         const uint32_t masks[] = {0, 0, 0x000000F8u, 0x00F80000u, 0x80000000u, 0xFF000000u, rnd.next()};
         reg(GS_FRAME_1, frameReg(kFramePage, 1, framePsm, masks[rnd.range(0, 6)]));
+        // A copy's frame is mostly unmasked.
+        if (copies && rnd.chance(75))
+            w.back().second = frameReg(kFramePage, 1, framePsm);
         reg(GS_DTHE, rnd.chance(70));
         reg(GS_DIMX, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
     } else {
         reg(GS_FRAME_1, frameReg(kFramePage, 1, framePsm));
     }
-    reg(GS_ZBUF_1, zbufReg(kDepthPage, zpsms[rnd.range(0, 3)], rnd.chance(30)));
+    reg(GS_ZBUF_1, zbufReg(kDepthPage, zpsms[rnd.range(0, 3)], rnd.chance(30) || copies));
     // Window coordinates = XYZ - offset: about -10 to 75 pixels, some off the frame.
     reg(GS_XYOFFSET_1, uint64_t(1024 + rnd.range(0, 64)) | uint64_t(1024 + rnd.range(0, 64)) << 32);
     reg(GS_SCISSOR_1, rnd.chance(70) ? scissorReg(0, 63, 0, 63)
                                      : scissorReg(rnd.range(0, 20), rnd.range(30, 63), rnd.range(0, 20), rnd.range(30, 63)));
     if (plain)
         reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
+    if (copies)
+        reg(GS_ALPHA_1, alphaReg(0, 2, 2, 2, 128));
     reg(GS_COLCLAMP, rnd.chance(70) || plain);
     reg(GS_PABE, rnd.chance(20) && !plain);
     reg(GS_FBA_1, rnd.chance(20));
@@ -76,8 +93,8 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     }
     reg(GS_TEX0_1, tex0Reg(tbp, tbw, psm, tw, th, rnd.chance(70),
                            rnd.range(0, 3), kClutBlock, cpsm, 0, csa, 1));
-    if (plain)   // TCC on, TFX MODULATE
-        w.back().second = (w.back().second & ~(uint64_t{7} << 34)) | uint64_t{1} << 34;
+    if (plain || copies)   // TCC on, TFX MODULATE or DECAL
+        w.back().second = (w.back().second & ~(uint64_t{7} << 34)) | uint64_t{1} << 34 | uint64_t{copies} << 35;
     bool linear = rnd.chance(50);
     reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
     auto region = [&] { return rnd.range(0, 127); };
@@ -88,13 +105,19 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
             reg(GS_ALPHA_1, alphaReg(rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 255)));
             // The plain states' blends, (Cs - Cd) * As + Cd and Cs * As + Cd,
             // two times in three.
-            const int plainBlend = plain ? rnd.range(0, 2) : 0;
-            if (plainBlend != 0)
+            const int plainBlend = plain || copies ? rnd.range(0, 2) : 0;
+            if (plain && plainBlend != 0)
                 w.back().second = plainBlend == 1 ? alphaReg(0, 1, 0, 1) : alphaReg(0, 2, 0, 1);
-            const int ztst = rnd.range(1, 3);
+            // A copy's blends: Cs * 128 >> 7 and (Cd - Cs) * 128 >> 7.
+            if (copies && plainBlend != 0)
+                w.back().second = plainBlend == 1 ? alphaReg(0, 2, 2, 2, 128) : alphaReg(1, 0, 2, 2, 128);
+            int ztst = rnd.range(1, 3);
+            // Copies leave depth alone: its test passes every pixel.
+            if (copies && rnd.chance(75))
+                ztst = 1;
             const bool ate = alphaTests && rnd.chance(70);
             // The destination alpha test comes with the frame masks.
-            const bool date = frameMasks && rnd.chance(40);
+            const bool date = frameMasks && rnd.chance(40) && !(copies && rnd.chance(75));
             const int datm = date ? rnd.range(0, 1) : 0;
             reg(GS_TEST_1, ate ? testReg(true, rnd.range(0, 7), rnd.chance(30) ? 0x80 : rnd.range(0, 255), rnd.range(0, 3),
                                          date, datm, true, ztst)
@@ -104,7 +127,7 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
         int type = types[rnd.range(0, 6)];
         uint64_t attr = (rnd.chance(60) ? IIP : 0) | (rnd.chance(75) ? TME : 0) | (rnd.chance(40) ? FST : 0) |
                         (rnd.chance(60) ? ABE : 0);
-        reg(GS_PRIM, uint64_t(type) | attr | (plain ? TME | ABE : 0));
+        reg(GS_PRIM, uint64_t(type) | attr | (plain || copies ? TME | ABE : 0));
         int count = type == GS_TRIANGLE ? 3 : type == GS_POINT ? 1 : 2;
         int cx = 0, cy = 0;
         if (small) {
@@ -521,24 +544,50 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
 }
 
 // The loops compiled for the common states (textured, MODULATE, the usual
-// or the additive blend, any alpha test, COLCLAMP, no PABE, no frame mask),
-// and their neighbours with other blends, on long spans and short ones,
-// through both texel fetches, with every depth format and the texture
-// formats a match draws with, against the general loop.
-TEST(RasterFastPath, PlainStateLoopsAreWhatTheGeneralPipelineDraws)
+// or the additive blend, any alpha test, COLCLAMP, no PABE, no frame mask)
+// and for a buffer's copies (DECAL, blended with FIX = 128 to the texel or
+// to the frame less the texel, no depth, on 32- and 16-bit frames, dithered
+// or not, now and then from the frame itself), and their neighbours with
+// other blends, on long spans and short ones, through both texel fetches,
+// with every depth format and the texture formats a match draws with,
+// against the general loop.
+TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
 {
-    for (int psm : {GS_PSMCT32, GS_PSMT8, GS_PSMCT16S}) {
+    struct Case {
+        States states;
+        int texturePsm, framePsm;
+        bool frameMasks, textureInFrame;
+        uint32_t stream;   // seeds the case's scenes
+        // Spans the compiled loops draw at least, of long and of small
+        // primitives (two fast drawings of 60 scenes): fewer where some
+        // states fall outside them, fewer still of small primitives drawn
+        // from the frame itself, which take no short-span loop.
+        uint64_t leastLong, leastSmall;
+    };
+    const Case cases[] = {
+        {COMMON_STATES, GS_PSMCT32, GS_PSMCT32, false, false, 0, 20000, 3000},
+        {COMMON_STATES, GS_PSMT8, GS_PSMCT32, false, false, 0, 20000, 3000},
+        {COMMON_STATES, GS_PSMCT16S, GS_PSMCT32, false, false, 0, 20000, 3000},
+        {COPY_STATES, GS_PSMCT16S, GS_PSMCT32, false, false, 1, 20000, 2000},
+        {COPY_STATES, GS_PSMCT32, GS_PSMCT32, true, true, 2, 10000, 800},
+        {COPY_STATES, GS_PSMCT16S, GS_PSMCT16S, true, true, 3, 10000, 800},
+        {COPY_STATES, GS_PSMCT16, GS_PSMCT16, false, true, 4, 20000, 800},
+        {COPY_STATES, GS_PSMT8, GS_PSMCT16S, true, false, 5, 20000, 2000},
+    };
+    for (const Case& c : cases) {
         for (bool small : {false, true}) {
-            Random rnd{20261218u + static_cast<uint32_t>(psm) * 2 + small};
+            Random rnd{20261218u + static_cast<uint32_t>(c.texturePsm) * 2 + small + c.stream * 7919u};
             const uint64_t plainBefore = gsRasterStats().plainSpans;
-            char what[64];
-            std::snprintf(what, sizeof what, "texture %d%s", psm, small ? ", small primitives" : "");
+            char what[96];
+            std::snprintf(what, sizeof what, "%s, texture %d, frame %d%s%s", c.states == COPY_STATES ? "copies" : "common",
+                          c.texturePsm, c.framePsm, c.frameMasks ? " (masked, dithered)" : "", small ? ", small primitives" : "");
             int drew = 0;
             for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
                 gsReset();
                 fillRandom(rnd);
                 std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-                Writes scene = makeScene(rnd, psm, sceneIndex % 2 == 1, GS_PSMCT32, false, false, small, true);
+                Writes scene = makeScene(rnd, c.texturePsm, sceneIndex % 2 == 1, c.framePsm, c.frameMasks, c.textureInFrame,
+                                         small, c.states);
                 std::vector<uint8_t> general = draw(scene, memory, GENERAL);
                 ASSERT_TRUE(fastDrawsTheGeneralPicture(scene, memory, general)) << what << ", scene " << sceneIndex;
                 drew += general != memory;
@@ -546,9 +595,8 @@ TEST(RasterFastPath, PlainStateLoopsAreWhatTheGeneralPipelineDraws)
             // Small primitives may now and then fail every depth or alpha
             // test; most scenes must draw.
             EXPECT_GT(drew, 50) << what;
-            // Two fast drawings of 60 scenes: most spans are the plain states'.
-            const uint64_t plain = gsRasterStats().plainSpans - plainBefore;
-            EXPECT_GT(plain, small ? 3000u : 20000u) << what;
+            // Most spans are the compiled states'.
+            EXPECT_GT(gsRasterStats().plainSpans - plainBefore, small ? c.leastSmall : c.leastLong) << what;
         }
     }
 }
