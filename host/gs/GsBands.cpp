@@ -53,8 +53,8 @@ constexpr int kSpins = 2000;
 // The kicking thread writes this many slots ahead of itself into its cache,
 // so that taking back lines the drawing threads have read does not stall it.
 constexpr uint64_t kPrefetchAhead = 16;
-// A frame of players reads a few tens of textures between two waits.
-constexpr int kMaxBuffers = 8, kMaxTextures = 64;
+// A match frame reads about a hundred textures between two waits.
+constexpr int kMaxBuffers = 8, kMaxTextures = 192;
 constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
 
 // Asks for a line in this core's cache, owned for writing, ahead of the
@@ -285,10 +285,13 @@ struct Pool {
     Buffer buffers[kMaxBuffers];
     int bufferCount = 0;
     Range textures[kMaxTextures];
+    // Commands before this one may read texture k: a write into it waits for them alone.
+    uint64_t texturesReadBefore[kMaxTextures] = {};
     int textureCount = 0;
     // The admission of the current state.
     uint64_t admittedKey = ~0ull, admittedSnapshot = ~0ull, admittedEpoch = ~0ull;
     bool alone = false;
+    int admittedTexture = -1;   // the batch texture the current state reads
     int stripeShift = kFineStripeShift;   // the batch's stripes
 };
 
@@ -584,8 +587,10 @@ bool joinBatch(Pool& p, const Footprint& f)
         bool known = false;
         for (int k = 0; k < p.textureCount && !known; ++k)
             known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
-        if (!known)
+        if (!known) {
+            p.texturesReadBefore[p.textureCount] = 0;
             p.textures[p.textureCount++] = f.texture;
+        }
     }
     return true;
 }
@@ -614,6 +619,10 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
         drain(p, &GsBandsStats::state);
         joinBatch(p, f);
     }
+    p.admittedTexture = -1;
+    for (int k = 0; k < p.textureCount && f.textured && !p.alone; ++k)
+        if (p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end)
+            p.admittedTexture = k;
     p.admittedKey = prim & (kTme | kCtxt);
     p.admittedSnapshot = p.snapshotCount;
     p.admittedEpoch = p.epoch;
@@ -629,7 +638,7 @@ int verticesOf(int type)
 }
 
 // Returns once every command before `index` has been drawn.
-void waitForCommandsBefore(Pool& p, uint64_t index)
+void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause)
 {
     if (index <= p.drained)
         return;
@@ -638,14 +647,14 @@ void waitForCommandsBefore(Pool& p, uint64_t index)
     // past the last mark, or that waited on the kicking thread when it was
     // taken, are only known drawn once everything is.
     if (!p.shared || m > p.lastMark || m + kMarks <= p.lastMark || index > p.markBinned[m % kMarks]) {
-        drain(p, &GsBandsStats::rings);
+        drain(p, cause);
         return;
     }
     publish(p);
     const uint64_t* until = p.marks[m % kMarks];
     if (reached(p, until))
         return;
-    ++p.stats.rings;
+    ++(p.stats.*cause);
     waitUntil(p, until);
 }
 
@@ -654,7 +663,7 @@ void waitForCommandsBefore(Pool& p, uint64_t index)
 void markQueues(Pool& p)
 {
     if (p.written >= kCommands)
-        waitForCommandsBefore(p, p.written - kCommands + kMarkEvery);
+        waitForCommandsBefore(p, p.written - kCommands + kMarkEvery, &GsBandsStats::rings);
     // A batch the kicking thread keeps stays out of the stripes' queues: it
     // draws it whole.
     if (p.shared)
@@ -726,12 +735,14 @@ bool batchWrites(const Pool& p, const Range& r)
     return false;
 }
 
-bool batchReads(const Pool& p, const Range& r)
+// The commands before the one returned may read the bytes of r (0: none).
+uint64_t readersOf(const Pool& p, const Range& r)
 {
+    uint64_t before = 0;
     for (int k = 0; k < p.textureCount; ++k)
         if (r.overlaps(p.textures[k]))
-            return true;
-    return false;
+            before = std::max(before, p.texturesReadBefore[k]);
+    return before;
 }
 
 } // namespace
@@ -745,8 +756,16 @@ void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
 void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
 {
     Range r{begin, end};
-    if (gPool && gPool->drained != gPool->written && (batchWrites(*gPool, r) || batchReads(*gPool, r)))
+    if (!gPool || gPool->drained == gPool->written)
+        return;
+    if (batchWrites(*gPool, r)) {
         drain(*gPool, &GsBandsStats::memory);
+        return;
+    }
+    // A new texture loaded where an old one was read: only the primitives
+    // that read it need to be drawn, which are often far back in the queue.
+    if (uint64_t before = readersOf(*gPool, r))
+        waitForCommandsBefore(*gPool, before, &GsBandsStats::memory);
 }
 
 void gsBandsClutLoading(uint64_t begin, uint64_t end)
@@ -782,7 +801,7 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
         // snapshots that use them.
         uint64_t next = p.snapshotCount + 1;
         if (next % (kSnapshots / 2) == 0 && next >= kSnapshots)
-            waitForCommandsBefore(p, p.snapshotStart[(next - kSnapshots / 2) % kSnapshots]);
+            waitForCommandsBefore(p, p.snapshotStart[(next - kSnapshots / 2) % kSnapshots], &GsBandsStats::rings);
         p.snapshotCount = next;
         p.snapshotStart[next % kSnapshots] = p.written;
         p.snapshots[p.snapshotCount % kSnapshots] = regs;
@@ -845,6 +864,8 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     c.rowHi = rowHi;
     c.stripeShift = p.stripeShift;
     ++p.written;
+    if (p.admittedTexture >= 0)
+        p.texturesReadBefore[p.admittedTexture] = p.written;
     if (p.shared ? p.written % kPublishEvery == 0 : p.written - p.drained >= gSharedBatch) {
         p.shared = true;
         publish(p);

@@ -459,13 +459,13 @@ struct QueuedDrawing {
 
 // Runs the scene on one thread and on 2, 4 and 8, with every primitive
 // handed over and in the usual batches; the memory, CLUT buffer and read-backs
-// must match. Returns the waits for memory of the 4-thread run with every
-// primitive handed over.
-uint64_t expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_t>& memory, const std::string& what)
+// must match. Returns the waits of the 4-thread run with every primitive
+// handed over.
+GsBandsStats expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_t>& memory, const std::string& what)
 {
     Outcome one = run(ops, memory, 1);
     EXPECT_NE(one.memory, memory) << what << " drew nothing";
-    uint64_t memoryWaits = 0;
+    GsBandsStats waits;
     for (int threads : {2, 4, 8})
         for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH}) {
             GsBandsStats stats;
@@ -473,9 +473,9 @@ uint64_t expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_t>& 
                        what + ", " + std::to_string(threads) + " threads, batches from " +
                            std::to_string(sharedBatch));
             if (threads == 4 && sharedBatch == 1)
-                memoryWaits = stats.memory;
+                waits = stats;
         }
-    return memoryWaits;
+    return waits;
 }
 
 } // namespace
@@ -523,7 +523,7 @@ TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
             d.triangles(rnd.range(2, 12));
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
-        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what);
+        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what).memory;
         if (c.fromFrame)
             EXPECT_GT(waits, 0u) << c.what;
         else
@@ -593,10 +593,40 @@ TEST_F(RasterBands, TransfersBetweenQueuedPrimitives)
             }
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
-        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what);
+        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what).memory;
         if (c.waits)
             EXPECT_GT(waits, 0u) << c.what;
         else
             EXPECT_EQ(waits, 0u) << c.what << ": a transfer nothing queued touches waited";
     }
+}
+
+// A texture loaded where one was read long before, with other textured
+// primitives queued since: the load waits for the old texture's readers
+// alone, and the only drain is the last one's. Every thread count draws the
+// memory one thread does.
+TEST_F(RasterBands, TextureLoadedOverAnOldOneWaitsOnlyForItsReaders)
+{
+    constexpr uint32_t kOther = 88;
+    Random rnd{20261220};
+    Ops ops;
+    QueuedDrawing d{rnd, ops};
+    d.start();
+    for (int load = 0; load < 3; ++load) {
+        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 6, true, 0, kCluts * 32, GS_PSMCT32, 0, 0, 1));
+        d.triangles(600);
+        // More queued since than the queue's marks are apart.
+        d.reg(GS_TEX0_1, tex0Reg(kOther * 32, kWidth, GS_PSMCT32, 6, 6, true, 0));
+        d.triangles(1100);
+        uint32_t w = 64, h = 32;
+        d.reg(GS_TRXREG, w | uint64_t(h) << 32);
+        d.reg(GS_BITBLTBUF, (kTextures * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMT8) << 24) << 32);
+        d.reg(GS_TRXPOS, uint64_t(rnd.range(0, 63)) << 32 | uint64_t(rnd.range(0, 31)) << 48);
+        d.reg(GS_TRXDIR, 0);
+        for (size_t k = 0; k < size_t(w) * h / 8; ++k)
+            d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+    }
+    std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "texture loads");
+    EXPECT_EQ(waits.shared, 1u);
 }
