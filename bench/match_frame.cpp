@@ -230,6 +230,18 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["w:shared"] = static_cast<double>(after.shared - waitsBefore.shared) / n;
         state.counters["w:waited_us"] = static_cast<double>(after.waitNanoseconds - waitsBefore.waitNanoseconds) / n / 1000.0;
         state.counters["primitives"] = static_cast<double>(after.primitives - waitsBefore.primitives) / n;
+        // Where the drawing time went, a frame: the kicking thread drawing on
+        // its own and helping, every drawing thread's stripes together, and the
+        // longest stripe of each batch handed over (the critical path).
+        auto us = [&](uint64_t GsBandsStats::*field) {
+            return static_cast<double>(after.*field - waitsBefore.*field) / n / 1000.0;
+        };
+        state.counters["d:alone_us"] = us(&GsBandsStats::aloneNanoseconds);
+        state.counters["d:help_us"] = us(&GsBandsStats::helpNanoseconds);
+        state.counters["d:stripes_us"] = us(&GsBandsStats::drawNanoseconds);
+        state.counters["d:busiest_us"] = us(&GsBandsStats::busiestStripeNanoseconds);
+        state.counters["d:parts"] = static_cast<double>(after.queuedParts - waitsBefore.queuedParts) / n;
+        state.counters["d:helped_parts"] = static_cast<double>(after.helpedParts - waitsBefore.helpedParts) / n;
     }
     // What the frame drew is in memory before the next run goes on in it.
     gsSetDrawingThreads(1);

@@ -29,10 +29,15 @@ inline uint32_t field(uint64_t value, int lo, int count)
 constexpr int kFineStripeShift = 5;
 constexpr int kStripes = 2048 >> kFineStripeShift;
 // Queue sizes: a match frame kicks about 50 000 primitives and changes
-// state about 1 500 times; the queue drains when either ring comes round,
-// which with these sizes is about once a frame.
+// state about 1 500 times. Before a ring's slots are reused the kicking
+// thread waits for the primitives that read them, kicked most of a frame
+// ago and nearly always drawn by then: not for the whole queue.
 constexpr uint64_t kCommands = 65536;
 constexpr uint64_t kSnapshots = 2048;
+// Where every stripe's queue stood at each multiple of this many commands:
+// how "every command before this one is drawn" is told without a drain.
+constexpr uint64_t kMarkEvery = 512;
+constexpr uint64_t kMarks = kCommands / kMarkEvery;
 static_assert(kCommands <= 65536, "stripes name commands by 16-bit slots");
 // Copies of the CLUT buffer, one ring slot per change: a copy is only taken
 // with a new register snapshot, so with as many slots as snapshots a slot
@@ -48,8 +53,8 @@ constexpr int kSpins = 2000;
 // The kicking thread writes this many slots ahead of itself into its cache,
 // so that taking back lines the drawing threads have read does not stall it.
 constexpr uint64_t kPrefetchAhead = 16;
-// A frame of players reads a few tens of textures between two waits.
-constexpr int kMaxBuffers = 8, kMaxTextures = 64;
+// A match frame reads about a hundred textures between two waits.
+constexpr int kMaxBuffers = 8, kMaxTextures = 192;
 constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
 
 // Asks for a line in this core's cache, owned for writing, ahead of the
@@ -221,7 +226,15 @@ struct alignas(64) Stripe {
     std::atomic<uint64_t> published{0};   // entries the drawing threads may draw
     alignas(64) std::atomic<uint64_t> done{0};
     std::atomic<bool> busy{false};
+    std::atomic<uint64_t> drawNanoseconds{0};   // for measuring, by whoever holds busy
 };
+
+uint64_t nanosecondsNow()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
 
 // The queue and the drawing threads. The fields after the condition
 // variables belong to whichever thread drives the GS (one at a time).
@@ -251,6 +264,15 @@ struct Pool {
     uint64_t binned = 0;         // commands put in their stripes' queues
     bool shared = false;         // the batch has been handed to the drawing threads
     uint64_t binWritten[kStripes] = {};
+    uint64_t stripeTimeSeen[kStripes] = {};   // each stripe's drawNanoseconds at the last drain
+    // binWritten as it was at command m * kMarkEvery, for the last kMarks m.
+    uint64_t marks[kMarks][kStripes] = {};
+    uint64_t markBinned[kMarks] = {};   // commands before this one were in the stripes' queues
+    uint64_t lastMark = 0;
+    uint64_t snapshotStart[kSnapshots] = {};   // the first command kicked with each snapshot
+    // The kicking thread's own drawing state for stripes it draws while it waits.
+    std::unique_ptr<GsRegs> kickerRegs{new GsRegs()};
+    uint64_t kickerSnapshot = ~0ull;
     int dirtyLo = kStripes, dirtyHi = -1;   // stripes queued to since the last publication
     int usedLo = kStripes, usedHi = -1;     // and since the last drain
     uint64_t snapshotCount = 0;  // snapshots taken so far
@@ -263,10 +285,13 @@ struct Pool {
     Buffer buffers[kMaxBuffers];
     int bufferCount = 0;
     Range textures[kMaxTextures];
+    // Commands before this one may read texture k: a write into it waits for them alone.
+    uint64_t texturesReadBefore[kMaxTextures] = {};
     int textureCount = 0;
     // The admission of the current state.
     uint64_t admittedKey = ~0ull, admittedSnapshot = ~0ull, admittedEpoch = ~0ull;
     bool alone = false;
+    int admittedTexture = -1;   // the batch texture the current state reads
     int stripeShift = kFineStripeShift;   // the batch's stripes
 };
 
@@ -293,15 +318,17 @@ void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
 }
 
 // Draws what is published of stripe s unless another thread holds it or it
-// has nothing waiting; true when it drew.
-bool drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot)
+// has nothing waiting; returns how many of its entries it drew.
+uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot)
 {
     Stripe& st = p.stripes[s];
     if (st.done.load(std::memory_order_relaxed) == st.published.load(std::memory_order_relaxed))
-        return false;
+        return 0;
     if (st.busy.load(std::memory_order_relaxed) || st.busy.exchange(true, std::memory_order_acquire))
-        return false;
-    uint64_t next = st.done.load(std::memory_order_relaxed);
+        return 0;
+    uint64_t start = nanosecondsNow();
+    const uint64_t first = st.done.load(std::memory_order_relaxed);
+    uint64_t next = first;
     uint64_t available = st.published.load(std::memory_order_acquire);
     const uint16_t* bin = &p.bins[static_cast<size_t>(s) * kCommands];
     for (; next != available; ++next) {
@@ -314,11 +341,13 @@ bool drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot)
         }
         drawCommand(c, snapshot, mine, s);
     }
+    st.drawNanoseconds.store(st.drawNanoseconds.load(std::memory_order_relaxed) + nanosecondsNow() - start,
+                             std::memory_order_relaxed);
     // Ordered against the kicking thread's kickerWaiting: it must see either
     // this or that it has to be woken.
     st.done.store(next);
     st.busy.store(false, std::memory_order_release);
-    return true;
+    return next - first;
 }
 
 // One pass over the stripes: a worker's own ones (s mod threads) first, so
@@ -329,11 +358,11 @@ bool drawPending(Pool& p, int worker, GsRegs& mine, uint64_t& mineSnapshot)
     int limit = p.stripeLimit.load(std::memory_order_acquire);
     bool drew = false;
     for (int s = worker; s < limit; s += p.threads)
-        drew |= drawStripe(p, s, mine, mineSnapshot);
+        drew |= drawStripe(p, s, mine, mineSnapshot) != 0;
     if (drew)
         return true;
     for (int s = 0; s < limit; ++s)
-        drew |= drawStripe(p, s, mine, mineSnapshot);
+        drew |= drawStripe(p, s, mine, mineSnapshot) != 0;
     return drew;
 }
 
@@ -407,12 +436,51 @@ void publish(Pool& p)
     }
 }
 
-bool allDone(Pool& p)
+// Whether every stripe's queue has been drawn up to `until`.
+bool reached(Pool& p, const uint64_t* until)
 {
+    // Stripes outside the batch were drawn to the end at the last drain.
     for (int s = p.usedLo; s <= p.usedHi; ++s)
-        if (p.stripes[s].done.load() != p.binWritten[s])
+        if (p.stripes[s].done.load() < until[s])
             return false;
     return true;
+}
+
+// Draws, on the kicking thread, stripes that have not reached `until` and
+// that no drawing thread holds: while it waits for them it is one more
+// drawing thread. True when it drew.
+bool helpDraw(Pool& p, const uint64_t* until)
+{
+    uint64_t drew = 0;
+    for (int s = p.usedLo; s <= p.usedHi; ++s)
+        if (p.stripes[s].done.load(std::memory_order_relaxed) < until[s])
+            drew += drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot);
+    p.stats.helpedParts += drew;
+    return drew != 0;
+}
+
+// Waits until every stripe's published queue is drawn up to `until`.
+void waitUntil(Pool& p, const uint64_t* until)
+{
+    uint64_t start = nanosecondsNow();
+    bool helped = false;
+    while (helpDraw(p, until))
+        helped = true;
+    if (helped) {
+        gsRasterDrawWithClut(nullptr, 0);
+        p.kickerSnapshot = ~0ull;
+        p.stats.helpNanoseconds += nanosecondsNow() - start;
+    }
+    // What is left is held by drawing threads, which draw it to the end.
+    for (int i = 0; i < kSpins && !reached(p, until); ++i)
+        spinPause();
+    if (!reached(p, until)) {
+        std::unique_lock<std::mutex> lock(p.mutex);
+        p.kickerWaiting.store(true);
+        p.wakeKicker.wait(lock, [&] { return reached(p, until); });
+        p.kickerWaiting.store(false);
+    }
+    p.stats.waitNanoseconds += nanosecondsNow() - start;
 }
 
 // Waits for everything queued. A batch not yet handed over is drawn here, in
@@ -423,6 +491,7 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     if (p.drained == p.written)
         return;
     ++(p.stats.*cause);
+    uint64_t start = nanosecondsNow();
     if (!p.shared) {
         uint64_t current = ~0ull;
         for (uint64_t i = p.drained; i != p.written; ++i) {
@@ -435,20 +504,19 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
         }
         gsRasterDrawWithClut(nullptr, 0);
         p.binned = p.written;
+        p.stats.aloneNanoseconds += nanosecondsNow() - start;
     } else {
         ++p.stats.shared;
         publish(p);
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSpins && !allDone(p); ++i)
-            spinPause();
-        if (!allDone(p)) {
-            std::unique_lock<std::mutex> lock(p.mutex);
-            p.kickerWaiting.store(true);
-            p.wakeKicker.wait(lock, [&] { return allDone(p); });
-            p.kickerWaiting.store(false);
+        waitUntil(p, p.binWritten);
+        uint64_t busiest = 0;
+        for (int s = p.usedLo; s <= p.usedHi; ++s) {
+            uint64_t total = p.stripes[s].drawNanoseconds.load(std::memory_order_relaxed);
+            p.stats.drawNanoseconds += total - p.stripeTimeSeen[s];
+            busiest = std::max(busiest, total - p.stripeTimeSeen[s]);
+            p.stripeTimeSeen[s] = total;
         }
-        p.stats.waitNanoseconds += static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+        p.stats.busiestStripeNanoseconds += busiest;
     }
     p.shared = false;
     p.drained = p.written;
@@ -519,8 +587,10 @@ bool joinBatch(Pool& p, const Footprint& f)
         bool known = false;
         for (int k = 0; k < p.textureCount && !known; ++k)
             known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
-        if (!known)
+        if (!known) {
+            p.texturesReadBefore[p.textureCount] = 0;
             p.textures[p.textureCount++] = f.texture;
+        }
     }
     return true;
 }
@@ -549,6 +619,10 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
         drain(p, &GsBandsStats::state);
         joinBatch(p, f);
     }
+    p.admittedTexture = -1;
+    for (int k = 0; k < p.textureCount && f.textured && !p.alone; ++k)
+        if (p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end)
+            p.admittedTexture = k;
     p.admittedKey = prim & (kTme | kCtxt);
     p.admittedSnapshot = p.snapshotCount;
     p.admittedEpoch = p.epoch;
@@ -561,6 +635,42 @@ int verticesOf(int type)
     case GS_TRIANGLE: return 3;
     default: return 2;
     }
+}
+
+// Returns once every command before `index` has been drawn.
+void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause)
+{
+    if (index <= p.drained)
+        return;
+    uint64_t m = (index + kMarkEvery - 1) / kMarkEvery;
+    // A batch still on the kicking thread is drawn by it, whole; commands
+    // past the last mark, or that waited on the kicking thread when it was
+    // taken, are only known drawn once everything is.
+    if (!p.shared || m > p.lastMark || m + kMarks <= p.lastMark || index > p.markBinned[m % kMarks]) {
+        drain(p, cause);
+        return;
+    }
+    publish(p);
+    const uint64_t* until = p.marks[m % kMarks];
+    if (reached(p, until))
+        return;
+    ++(p.stats.*cause);
+    waitUntil(p, until);
+}
+
+// At each multiple of kMarkEvery commands: makes room in the command ring
+// for the next ones, and marks where the stripes' queues stand.
+void markQueues(Pool& p)
+{
+    if (p.written >= kCommands)
+        waitForCommandsBefore(p, p.written - kCommands + kMarkEvery, &GsBandsStats::rings);
+    // A batch the kicking thread keeps stays out of the stripes' queues: it
+    // draws it whole.
+    if (p.shared)
+        bin(p);
+    p.lastMark = p.written / kMarkEvery;
+    std::memcpy(p.marks[p.lastMark % kMarks], p.binWritten, sizeof p.binWritten);
+    p.markBinned[p.lastMark % kMarks] = p.binned;
 }
 
 void stopWorkers()
@@ -625,12 +735,14 @@ bool batchWrites(const Pool& p, const Range& r)
     return false;
 }
 
-bool batchReads(const Pool& p, const Range& r)
+// The commands before the one returned may read the bytes of r (0: none).
+uint64_t readersOf(const Pool& p, const Range& r)
 {
+    uint64_t before = 0;
     for (int k = 0; k < p.textureCount; ++k)
         if (r.overlaps(p.textures[k]))
-            return true;
-    return false;
+            before = std::max(before, p.texturesReadBefore[k]);
+    return before;
 }
 
 } // namespace
@@ -644,8 +756,16 @@ void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
 void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
 {
     Range r{begin, end};
-    if (gPool && gPool->drained != gPool->written && (batchWrites(*gPool, r) || batchReads(*gPool, r)))
+    if (!gPool || gPool->drained == gPool->written)
+        return;
+    if (batchWrites(*gPool, r)) {
         drain(*gPool, &GsBandsStats::memory);
+        return;
+    }
+    // A new texture loaded where an old one was read: only the primitives
+    // that read it need to be drawn, which are often far back in the queue.
+    if (uint64_t before = readersOf(*gPool, r))
+        waitForCommandsBefore(*gPool, before, &GsBandsStats::memory);
 }
 
 void gsBandsClutLoading(uint64_t begin, uint64_t end)
@@ -663,6 +783,8 @@ GsBandsStats gsBandsStats()
         return {};
     GsBandsStats stats = gPool->stats;
     stats.primitives = gPool->written;
+    for (uint64_t entries : gPool->binWritten)
+        stats.queuedParts += entries;
     return stats;
 }
 
@@ -674,10 +796,14 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     }
     Pool& p = *gPool;
     if (p.stateChanged) {
-        // The slot about to be reused may still be read by queued primitives.
-        if (p.snapshotCount % kSnapshots == kSnapshots - 1)
-            drain(p, &GsBandsStats::rings);
-        ++p.snapshotCount;
+        // Half the ring at a time: the slots about to be reused may still be
+        // read by queued primitives. CLUT slots come round later than the
+        // snapshots that use them.
+        uint64_t next = p.snapshotCount + 1;
+        if (next % (kSnapshots / 2) == 0 && next >= kSnapshots)
+            waitForCommandsBefore(p, p.snapshotStart[(next - kSnapshots / 2) % kSnapshots], &GsBandsStats::rings);
+        p.snapshotCount = next;
+        p.snapshotStart[next % kSnapshots] = p.written;
         p.snapshots[p.snapshotCount % kSnapshots] = regs;
         uint32_t version = gsClutVersion();
         if (version != p.copiedVersion) {
@@ -690,15 +816,16 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
         p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
         p.stateChanged = false;
     }
-    // The ring comes round: its slots may still be read by queued primitives.
-    if (p.written % kCommands == 0 && p.written != 0)
-        drain(p, &GsBandsStats::rings);
+    if (p.written % kMarkEvery == 0 && p.written / kMarkEvery != p.lastMark)
+        markQueues(p);
     if (p.admittedKey != (primAttributes & (kTme | kCtxt)) || p.admittedSnapshot != p.snapshotCount ||
         p.admittedEpoch != p.epoch)
         admit(p, regs, primAttributes);
     if (p.alone) {
         drain(p, &GsBandsStats::alone);
+        uint64_t start = nanosecondsNow();
         gsDrawPrimitive(regs, primAttributes, primType, vertices);
+        p.stats.aloneNanoseconds += nanosecondsNow() - start;
         return;
     }
 
@@ -737,6 +864,8 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     c.rowHi = rowHi;
     c.stripeShift = p.stripeShift;
     ++p.written;
+    if (p.admittedTexture >= 0)
+        p.texturesReadBefore[p.admittedTexture] = p.written;
     if (p.shared ? p.written % kPublishEvery == 0 : p.written - p.drained >= gSharedBatch) {
         p.shared = true;
         publish(p);

@@ -26,7 +26,10 @@
 //
 // Everything outside drawing that reads or writes local memory first waits
 // for the queued primitives that write it (or, for a write, read it), and
-// what reports drawing as done calls gsBandsFlush first.
+// what reports drawing as done calls gsBandsFlush first. While the kicking
+// thread waits for the drawing threads it draws stripes none of them holds,
+// by the same rule. The queue's rings coming round wait only for the
+// primitives kicked a ring ago, not for everything queued.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +74,19 @@ struct GsBandsStats {
     uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
     uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew
     uint64_t primitives = 0;  // primitives queued
-    uint64_t waitNanoseconds = 0;   // the kicking thread's time waiting for the drawing threads
+    // Primitives handed to the drawing threads are drawn in parts, one for
+    // each stripe they reach: those queued, and those the kicking thread drew
+    // while it waited for them.
+    uint64_t queuedParts = 0;
+    uint64_t helpedParts = 0;
+    uint64_t waitNanoseconds = 0;   // the kicking thread's time waiting for the drawing threads, helping included
+    // Where the drawing time goes, for finding what holds a frame up.
+    uint64_t aloneNanoseconds = 0;    // the kicking thread drawing small batches and lone states
+    uint64_t helpNanoseconds = 0;     // the kicking thread drawing stripes of a batch it waits for
+    uint64_t drawNanoseconds = 0;     // stripes being drawn, every thread together (helping included)
+    // Over the batches handed over, the sum of each one's longest stripe:
+    // the least time their drawing takes with any number of threads.
+    uint64_t busiestStripeNanoseconds = 0;
 };
 GsBandsStats gsBandsStats();
 

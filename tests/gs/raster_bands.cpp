@@ -294,7 +294,7 @@ TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
 {
     EXPECT_EQ(gsDrawingThreads(), 1);   // tests draw on one thread unless they ask
     Random rnd{20261216};
-    uint64_t drawnAlone = 0, drawnByKicker = 0;
+    uint64_t drawnAlone = 0, drawnByKicker = 0, partsQueued = 0, partsHelped = 0;
     auto drawnSoFar = [] { return gsRasterStats().fastPrimitives + gsRasterStats().generalPrimitives; };
     for (int sceneIndex = 0; sceneIndex < 24; ++sceneIndex) {
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
@@ -306,9 +306,14 @@ TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
         // The last run sends the writes as GIF packets.
         for (int threads : {2, 3, 8, 4}) {
             before = drawnSoFar();
-            Outcome many = run(ops, memory, threads, threads == 4);
-            if (threads == 8)
-                drawnByKicker += drawnSoFar() - before;
+            GsBandsStats stats;
+            Outcome many = run(ops, memory, threads, threads == 4, 1, &stats);
+            if (threads == 8) {
+                // Less the stripes it drew while it waited for the drawing threads.
+                drawnByKicker += drawnSoFar() - before - stats.helpedParts;
+                partsQueued += stats.queuedParts;
+                partsHelped += stats.helpedParts;
+            }
             expectSame(many, one, "scene " + std::to_string(sceneIndex) + ", " + std::to_string(threads) + " threads");
         }
         // Batches of fewer than 2, 16 and the usual number of primitives
@@ -319,9 +324,12 @@ TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
                            std::to_string(sharedBatch) + " primitives");
     }
     // The counts are the kicking thread's: with workers most primitives must
-    // have been drawn by them, the rest (textures in drawn buffers) alone.
+    // have been queued for them, the rest (textures in drawn buffers) drawn
+    // alone; and the drawing threads, not only the waiting kicking thread,
+    // must have drawn some of what was queued.
     EXPECT_LT(drawnByKicker * 2, drawnAlone);
     EXPECT_GT(drawnByKicker, 0u);
+    EXPECT_LT(partsHelped, partsQueued);
 }
 
 // Sprites of one colour per 16 rows, queued on four threads, then read back
@@ -359,9 +367,11 @@ TEST_F(RasterBands, TransferAfterQueuedPrimitivesSeesTheirPixels)
 
 // A frame longer than the queue: more primitives than its ring of commands
 // and more state changes than its ring of register copies, small triangles
-// spread over a 448-row frame with a 16-bit depth buffer now and then (the
-// stripes grow to 64 rows and back) and textures read from a page beside
-// it. Every thread count and batch size leaves the memory one thread does.
+// spread over a 448-row frame with a 16-bit depth buffer now and then and
+// textures read from a page beside it. Every thread count and batch size
+// leaves the memory one thread does; with every primitive handed over, the
+// rings coming round wait only for the oldest primitives, never for the
+// whole queue: the one drain is the last one's.
 TEST_F(RasterBands, FrameLongerThanTheQueueDrawsTheSameMemory)
 {
     constexpr uint32_t kFrame = 0, kDepth = 112, kDepth16 = 224, kTexture = 280;
@@ -374,8 +384,8 @@ TEST_F(RasterBands, FrameLongerThanTheQueueDrawsTheSameMemory)
     reg(GS_XYOFFSET_1, uint64_t(1024) << 4 | uint64_t(1024) << 36);
     reg(GS_TEX0_1, tex0Reg(kTexture * 32, 1, GS_PSMCT32, 6, 6, true, 0));
     reg(GS_TEX1_1, tex1Reg(true, 1));
-    for (int i = 0; i < 20000; ++i) {
-        if (i % 30 == 0) {   // a new state: 666 of them
+    for (int i = 0; i < 80000; ++i) {
+        if (i % 30 == 0) {   // a new state: 2667 of them
             bool depth16 = rnd.chance(10);
             reg(GS_FRAME_1, frameReg(kFrame, 8, GS_PSMCT32));
             reg(GS_ZBUF_1, zbufReg(depth16 ? kDepth16 : kDepth, depth16 ? GS_PSMZ16 : GS_PSMZ24, false));
@@ -396,9 +406,14 @@ TEST_F(RasterBands, FrameLongerThanTheQueueDrawsTheSameMemory)
     Outcome one = run(ops, memory, 1);
     ASSERT_NE(one.memory, memory);
     for (int threads : {2, 4})
-        for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH})
-            expectSame(run(ops, memory, threads, false, sharedBatch), one,
-                       std::to_string(threads) + " threads, batches handed over from " + std::to_string(sharedBatch));
+        for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH}) {
+            std::string what = std::to_string(threads) + " threads, batches handed over from " + std::to_string(sharedBatch);
+            GsBandsStats stats;
+            expectSame(run(ops, memory, threads, false, sharedBatch, &stats), one, what);
+            if (sharedBatch == 1) {
+                EXPECT_EQ(stats.shared, 1u) << what << ": waits for the rings " << stats.rings;
+            }
+        }
 }
 
 namespace {
@@ -444,13 +459,13 @@ struct QueuedDrawing {
 
 // Runs the scene on one thread and on 2, 4 and 8, with every primitive
 // handed over and in the usual batches; the memory, CLUT buffer and read-backs
-// must match. Returns the waits for memory of the 4-thread run with every
-// primitive handed over.
-uint64_t expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_t>& memory, const std::string& what)
+// must match. Returns the waits of the 4-thread run with every primitive
+// handed over.
+GsBandsStats expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_t>& memory, const std::string& what)
 {
     Outcome one = run(ops, memory, 1);
     EXPECT_NE(one.memory, memory) << what << " drew nothing";
-    uint64_t memoryWaits = 0;
+    GsBandsStats waits;
     for (int threads : {2, 4, 8})
         for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH}) {
             GsBandsStats stats;
@@ -458,9 +473,9 @@ uint64_t expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_t>& 
                        what + ", " + std::to_string(threads) + " threads, batches from " +
                            std::to_string(sharedBatch));
             if (threads == 4 && sharedBatch == 1)
-                memoryWaits = stats.memory;
+                waits = stats;
         }
-    return memoryWaits;
+    return waits;
 }
 
 } // namespace
@@ -508,7 +523,7 @@ TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
             d.triangles(rnd.range(2, 12));
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
-        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what);
+        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what).memory;
         if (c.fromFrame)
             EXPECT_GT(waits, 0u) << c.what;
         else
@@ -578,10 +593,40 @@ TEST_F(RasterBands, TransfersBetweenQueuedPrimitives)
             }
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
-        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what);
+        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what).memory;
         if (c.waits)
             EXPECT_GT(waits, 0u) << c.what;
         else
             EXPECT_EQ(waits, 0u) << c.what << ": a transfer nothing queued touches waited";
     }
+}
+
+// A texture loaded where one was read long before, with other textured
+// primitives queued since: the load waits for the old texture's readers
+// alone, and the only drain is the last one's. Every thread count draws the
+// memory one thread does.
+TEST_F(RasterBands, TextureLoadedOverAnOldOneWaitsOnlyForItsReaders)
+{
+    constexpr uint32_t kOther = 88;
+    Random rnd{20261220};
+    Ops ops;
+    QueuedDrawing d{rnd, ops};
+    d.start();
+    for (int load = 0; load < 3; ++load) {
+        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 6, true, 0, kCluts * 32, GS_PSMCT32, 0, 0, 1));
+        d.triangles(600);
+        // More queued since than the queue's marks are apart.
+        d.reg(GS_TEX0_1, tex0Reg(kOther * 32, kWidth, GS_PSMCT32, 6, 6, true, 0));
+        d.triangles(1100);
+        uint32_t w = 64, h = 32;
+        d.reg(GS_TRXREG, w | uint64_t(h) << 32);
+        d.reg(GS_BITBLTBUF, (kTextures * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMT8) << 24) << 32);
+        d.reg(GS_TRXPOS, uint64_t(rnd.range(0, 63)) << 32 | uint64_t(rnd.range(0, 31)) << 48);
+        d.reg(GS_TRXDIR, 0);
+        for (size_t k = 0; k < size_t(w) * h / 8; ++k)
+            d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+    }
+    std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "texture loads");
+    EXPECT_EQ(waits.shared, 1u);
 }
