@@ -295,12 +295,12 @@ void blockSse(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32
 
 AVX2_INLINE __m256i select256(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
 
+// As texel16x4, with the floor done by rounding: within the clamp every
+// float's floor is a whole number the conversion gives exactly.
 AVX2_INLINE __m256i texel16x8(__m256 c)
 {
     c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1048576.0f)), _mm256_set1_ps(1048576.0f));
-    __m256i i = _mm256_cvttps_epi32(c);
-    __m256 above = _mm256_cmp_ps(_mm256_cvtepi32_ps(i), c, _CMP_GT_OQ);
-    return _mm256_add_epi32(i, _mm256_castps_si256(above));
+    return _mm256_cvttps_epi32(_mm256_round_ps(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
 AVX2_INLINE __m256i load8(const int32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -355,13 +355,19 @@ struct Axis8 {
 
 AVX2_INLINE Axis8 axisOf(const uint32_t (*t)[8]) { return {load8(t[0]), load8(t[1]), load8(t[2])}; }
 
-// In-page offset share of a coordinate: the permutes use the low three bits
-// of each lane, the tables ignore bits past the page.
+// In-page offset share of a coordinate of BITS in-page bits: the permutes
+// use the low three bits of each lane, the tables ignore bits past the
+// page. A table that would only see bits past the page holds the origin's
+// offset, 0, and is skipped.
+template <uint32_t BITS>
 AVX2_INLINE __m256i swizzle8(const Axis8& a, __m256i c)
 {
+    static_assert(BITS > 3 && BITS <= 9, "two or three tables");
     __m256i o = _mm256_permutevar8x32_epi32(a.t0, c);
     o = _mm256_xor_si256(o, _mm256_permutevar8x32_epi32(a.t1, _mm256_srli_epi32(c, 3)));
-    return _mm256_xor_si256(o, _mm256_permutevar8x32_epi32(a.t2, _mm256_srli_epi32(c, 6)));
+    if constexpr (BITS > 6)
+        o = _mm256_xor_si256(o, _mm256_permutevar8x32_epi32(a.t2, _mm256_srli_epi32(c, 6)));
+    return o;
 }
 
 struct Parts8 {
@@ -372,7 +378,7 @@ template <int FORMAT>
 AVX2_INLINE Parts8 partsU8(const Axis8& a, __m256i u)
 {
     using G = Geometry<FORMAT>;
-    return {_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8(a, u)};
+    return {_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8<G::xShift>(a, u)};
 }
 
 template <int FORMAT>
@@ -380,7 +386,7 @@ AVX2_INLINE Parts8 partsV8(const Axis8& a, __m256i v, __m256i pagesPerRow, __m25
 {
     using G = Geometry<FORMAT>;
     __m256i row = _mm256_mullo_epi16(_mm256_srli_epi32(v, G::yShift), pagesPerRow);
-    return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8(a, v)};
+    return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8<G::yShift>(a, v)};
 }
 
 // HALF: only the low four lanes are wanted (the last pixels of a run), so
@@ -459,7 +465,7 @@ AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m
 }
 
 // Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
-template <int FORMAT, bool LINEAR, int WRAPS, bool HALF>
+template <int FORMAT, bool LINEAR, int WRAPS>
 AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
@@ -474,10 +480,10 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
         const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
         const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
         const __m256i fifteen = _mm256_set1_epi32(15);
-        return mix8(fetch8<FORMAT, HALF>(s, u0, v0), fetch8<FORMAT, HALF>(s, u1, v0), fetch8<FORMAT, HALF>(s, u0, v1),
-                    fetch8<FORMAT, HALF>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
+        return mix8(fetch8<FORMAT, false>(s, u0, v0), fetch8<FORMAT, false>(s, u1, v0), fetch8<FORMAT, false>(s, u0, v1),
+                    fetch8<FORMAT, false>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
     } else {
-        return fetch8<FORMAT, HALF>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
+        return fetch8<FORMAT, false>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
                                     partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
     }
 }
@@ -518,23 +524,114 @@ struct Coords8 {
     }
 };
 
+// A run's last one to four pixels (most runs have no more) with u and v
+// side by side: lanes 0-3 carry the four pixels' u, lanes 4-7 their v. One
+// divide, floor and wrap then serve both axes, and a bilinear pixel's two
+// texels of a row come from one gather: eight lanes of work where eight
+// pixels' code would do sixteen.
+
+// Texel coordinates (1/16 texels) of pixels first to first + 3, u then v,
+// by the same operations as Coords8. Its index steps by whole numbers,
+// which the float sums hold exactly, so adding the offset at once is the
+// same.
+template <bool PERSP>
+AVX2_INLINE __m256i coordsUV(const GsTexelSampler& s, const GsTexelCoords& c, int first)
+{
+    const __m256i step = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3));
+    if constexpr (PERSP) {
+        const __m256 index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(step));
+        const __m256 q = _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), index));
+        const __m256 st = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(c.s), _mm_set1_ps(c.t)),
+                                        _mm256_mul_ps(_mm256_setr_m128(_mm_set1_ps(c.ds), _mm_set1_ps(c.dt)), index));
+        return texel16x8(_mm256_mul_ps(_mm256_div_ps(st, q), _mm256_load_ps(s.lanes.scaleUV)));
+    } else {
+        const __m256i at = _mm256_setr_m128i(_mm_set1_epi32(c.u), _mm_set1_epi32(c.v));
+        const __m256i d = _mm256_setr_m128i(_mm_set1_epi32(c.du), _mm_set1_epi32(c.dv));
+        return _mm256_srai_epi32(_mm256_add_epi32(at, _mm256_mullo_epi32(step, d)), 16);
+    }
+}
+
+// Texel coordinates wrapped, u then v: one wrap unless the axes' modes are
+// read from the sampler and differ.
+template <int WRAPS>
+AVX2_INLINE __m256i wrapUV(const GsTexelSampler& s, __m256i c)
+{
+    const Wrap8 wu{s.wms, load8(s.lanes.sizeUV), load8(s.lanes.loUV), load8(s.lanes.hiUV)};
+    const __m256i u = wrap8<WRAPS>(wu, c);
+    if (WRAPS != WRAPS_ANY || s.wms == s.wmt)
+        return u;
+    const Wrap8 wv{s.wmt, wu.size, wu.lo, wu.hi};
+    return _mm256_blend_epi32(u, wrap8<WRAPS>(wv, c), 0xF0);
+}
+
+// The bilinear mix of four pixels by mix8's sums: `top` holds the upper
+// row's left texels in lanes 0-3 and right ones in 4-7, `bottom` the lower
+// row's, f the fractions, u then v.
+AVX2_INLINE __m128i mixUV(__m256i top, __m256i bottom, __m256i f)
+{
+    // Each pixel's left and right texels byte by byte, as mix8 unpacks
+    // them: pixels 0-1 in the low half, 2-3 in the high one.
+    const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3,
+                                           11, 4, 12, 5, 13, 6, 14, 7, 15);
+    top = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(top, _MM_SHUFFLE(3, 1, 2, 0)), pairs);
+    bottom = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(bottom, _MM_SHUFFLE(3, 1, 2, 0)), pairs);
+    // Each pixel's weights over its eight bytes: 16 + 255 fu in a 16-bit
+    // lane is the byte pair (16 - fu, fu), as fu < 16; fv and 16 - fv per
+    // 16-bit channel.
+    const __m256i fu = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    const __m256i fv = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+    const __m256i wu = _mm256_add_epi32(_mm256_mullo_epi32(fu, _mm256_set1_epi32(0x00FF00FF)), _mm256_set1_epi32(0x00100010));
+    const __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
+    const __m256i gv = _mm256_sub_epi16(_mm256_set1_epi16(16), wv);
+    __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_maddubs_epi16(top, wu), gv),
+                                 _mm256_mullo_epi16(_mm256_maddubs_epi16(bottom, wu), wv));
+    m = _mm256_srli_epi16(m, 8);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(m, m), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
+AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, int first)
+{
+    const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
+    const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
+    __m256i t = coordsUV<PERSP>(s, c, first);
+    if constexpr (LINEAR) {
+        t = _mm256_sub_epi32(t, _mm256_set1_epi32(8));
+        const __m256i i = _mm256_srai_epi32(t, 4);
+        const __m256i near = wrapUV<WRAPS>(s, i), far = wrapUV<WRAPS>(s, _mm256_add_epi32(i, _mm256_set1_epi32(1)));
+        // u0 then u1, and v0 then v1, of the four pixels; then v0 and v1
+        // each for both.
+        const Parts8 u = partsU8<FORMAT>(ax, _mm256_permute2x128_si256(near, far, 0x20));
+        const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(near, far, 0x31), pagesPerRow, base);
+        const Parts8 v0 = {_mm256_permute4x64_epi64(v.page, 0x44), _mm256_permute4x64_epi64(v.offset, 0x44)};
+        const Parts8 v1 = {_mm256_permute4x64_epi64(v.page, 0xEE), _mm256_permute4x64_epi64(v.offset, 0xEE)};
+        return mixUV(fetch8<FORMAT, false>(s, u, v0), fetch8<FORMAT, false>(s, u, v1), _mm256_and_si256(t, _mm256_set1_epi32(15)));
+    } else {
+        // Lanes 4-7 of u and 4-7 of v (here v again) make addresses no
+        // gather reads.
+        const __m256i w = wrapUV<WRAPS>(s, _mm256_srai_epi32(t, 4));
+        const Parts8 u = partsU8<FORMAT>(ax, w);
+        const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(w, w, 0x11), pagesPerRow, base);
+        return _mm256_castsi256_si128(fetch8<FORMAT, true>(s, u, v));
+    }
+}
+
 // Only the stepped coordinates live across the loop; every constant is read
-// where it is used, from the sampler and the coordinates. Most runs are
-// short: their last four pixels or fewer load only their own texels.
+// where it is used, from the sampler and the coordinates.
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
 AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
-    Coords8<PERSP> at(c);
-    __m256i tu, tv;
     int j = 0;
-    for (; count - j > 4; j += 8) {
-        at.next(s, c, &tu, &tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, false>(s, tu, tv));
+    if (count > 4) {
+        Coords8<PERSP> at(c);
+        __m256i tu, tv;
+        for (; count - j > 4; j += 8) {
+            at.next(s, c, &tu, &tv);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS>(s, tu, tv));
+        }
     }
-    if (j < count) {
-        at.next(s, c, &tu, &tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, true>(s, tu, tv));
-    }
+    if (j < count)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS>(s, c, j));
 }
 
 // ---------------------------------------------------------------------------
@@ -612,6 +709,11 @@ void gsTexelPrepare(GsTexelSampler& s)
         l.ta1[k] = s.ta1;
         l.scaleU[k] = s.scaleU;
         l.scaleV[k] = s.scaleV;
+        const int axis = k / 4;
+        l.sizeUV[k] = l.size[axis][k];
+        l.loUV[k] = l.lo[axis][k];
+        l.hiUV[k] = l.hi[axis][k];
+        l.scaleUV[k] = axis == 0 ? s.scaleU : s.scaleV;
         for (int n = 0; n < 3; ++n) {
             l.swizzle[0][n][k] = sw.x[n][k];
             l.swizzle[1][n][k] = sw.y[n][k];

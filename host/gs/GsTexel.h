@@ -43,6 +43,10 @@ struct GsTexelSampler {
         uint32_t ta0[8], ta1[8];
         float scaleU[8], scaleV[8];
         uint32_t swizzle[2][3][8];   // x then y
+        // The same for a run's last pixels, which carry u in lanes 0-3 and
+        // v in lanes 4-7.
+        int32_t sizeUV[8], loUV[8], hiUV[8];
+        float scaleUV[8];
     };
     alignas(32) Lanes lanes;
 };
