@@ -69,6 +69,11 @@ GsTexelSwizzle buildSwizzle()
     return s;
 }
 
+constexpr uint32_t kUnitMasks[GS_TEXEL_FORMATS] = {
+    Geometry<GS_TEXEL_CT32>::mask,  Geometry<GS_TEXEL_T8>::mask,  Geometry<GS_TEXEL_T4>::mask,
+    Geometry<GS_TEXEL_CT16>::mask,  Geometry<GS_TEXEL_CT16S>::mask, Geometry<GS_TEXEL_CT24>::mask,
+    Geometry<GS_TEXEL_T8H>::mask,   Geometry<GS_TEXEL_T4HL>::mask, Geometry<GS_TEXEL_T4HH>::mask};
+
 // The page tables are constant-initialised, so they are ready here.
 const GsTexelSwizzle kSwizzles[GS_TEXEL_FORMATS] = {buildSwizzle<GS_TEXEL_CT32>(), buildSwizzle<GS_TEXEL_T8>(),
                                                     buildSwizzle<GS_TEXEL_T4>(), buildSwizzle<GS_TEXEL_CT16>(),
@@ -403,9 +408,8 @@ AVX2_INLINE __m256i gather8(const int* base, __m256i index)
 template <int FORMAT, bool HALF>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
-    using G = Geometry<FORMAT>;
     __m256i a = _mm256_add_epi32(_mm256_add_epi32(pv.page, pu.page), _mm256_xor_si256(pv.offset, pu.offset));
-    a = _mm256_and_si256(a, _mm256_set1_epi32(static_cast<int>(G::mask)));
+    a = _mm256_and_si256(a, load8(s.lanes.unitMask));
     const int* words = reinterpret_cast<const int*>(gsMemoryWords());
     if constexpr (FORMAT == GS_TEXEL_CT32)
         return gather8<HALF>(words, a);
@@ -419,39 +423,40 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     if constexpr (isHighIndex(FORMAT)) {
         __m256i index = _mm256_srli_epi32(gather8<HALF>(words, a), highIndexShift(FORMAT));
         if constexpr (FORMAT == GS_TEXEL_T4HL)
-            index = _mm256_and_si256(index, _mm256_set1_epi32(15));
+            index = _mm256_and_si256(index, load8(s.lanes.fifteen));
         return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
     }
     if constexpr (isHalf(FORMAT)) {
         // The word that holds the half, then the widening of widen16().
         __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, 1));
-        __m256i c = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32(1)), 4));
-        __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x1F)), 3),
-                                      _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x3E0)), 6));
-        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7C00)), 9));
-        __m256i one = _mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x8000)), _mm256_set1_epi32(0x8000));
+        __m256i c = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.one)), 4));
+        __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[0])), 3),
+                                      _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[1])), 6));
+        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[2])), 9));
+        const __m256i alphaBit = load8(s.lanes.alpha16);
+        __m256i one = _mm256_cmpeq_epi32(_mm256_and_si256(c, alphaBit), alphaBit);
         __m256i alpha = select256(one, load8(s.lanes.ta1), load8(s.lanes.ta0));
         if (s.aem)
-            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFF)), _mm256_setzero_si256()), alpha);
+            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(rgb, alpha);
     }
     // Indexed texels: the word that holds the index, then the palette.
     constexpr int unitShift = FORMAT == GS_TEXEL_T8 ? 2 : 3, bitShift = FORMAT == GS_TEXEL_T8 ? 3 : 2;
     __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, unitShift));
-    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32((1 << unitShift) - 1)), bitShift);
-    __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(FORMAT == GS_TEXEL_T8 ? 255 : 15));
+    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.unitInWord)), bitShift);
+    __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), load8(s.lanes.indexMask));
     return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
 }
 
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
 // then the rows in 16-bit lanes; every sum is exact.
-AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
+AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
 {
     // Byte weights (16 - fu, fu) per channel; 16-bit (16 - fv) and fv.
-    __m256i wu = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), fu), _mm256_slli_epi32(fu, 8));
+    __m256i wu = _mm256_or_si256(_mm256_sub_epi32(_mm256_slli_epi32(load8(s.lanes.one), 4), fu), _mm256_slli_epi32(fu, 8));
     wu = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16));
     __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
-    __m256i gv = _mm256_sub_epi16(_mm256_set1_epi16(16), wv);
+    __m256i gv = _mm256_sub_epi16(load8(s.lanes.sixteens), wv);
     __m256i wuLo = _mm256_unpacklo_epi32(wu, wu), wuHi = _mm256_unpackhi_epi32(wu, wu);
     __m256i fvLo = _mm256_unpacklo_epi32(wv, wv), fvHi = _mm256_unpackhi_epi32(wv, wv);
     __m256i gvLo = _mm256_unpacklo_epi32(gv, gv), gvHi = _mm256_unpackhi_epi32(gv, gv);
@@ -472,15 +477,15 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
     const Wrap8 wu = wrap8Of(s, 0), wv = wrap8Of(s, 1);
     const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
     if constexpr (LINEAR) {
-        tu = _mm256_sub_epi32(tu, _mm256_set1_epi32(8));
-        tv = _mm256_sub_epi32(tv, _mm256_set1_epi32(8));
-        const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = _mm256_set1_epi32(1);
+        tu = _mm256_sub_epi32(tu, load8(s.lanes.eight));
+        tv = _mm256_sub_epi32(tv, load8(s.lanes.eight));
+        const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = load8(s.lanes.one);
         const Parts8 u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu));
         const Parts8 u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, one)));
         const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
         const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
-        const __m256i fifteen = _mm256_set1_epi32(15);
-        return mix8(fetch8<FORMAT, false>(s, u0, v0), fetch8<FORMAT, false>(s, u1, v0), fetch8<FORMAT, false>(s, u0, v1),
+        const __m256i fifteen = load8(s.lanes.fifteen);
+        return mix8(s, fetch8<FORMAT, false>(s, u0, v0), fetch8<FORMAT, false>(s, u1, v0), fetch8<FORMAT, false>(s, u0, v1),
                     fetch8<FORMAT, false>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
     } else {
         return fetch8<FORMAT, false>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
@@ -567,7 +572,7 @@ AVX2_INLINE __m256i wrapUV(const GsTexelSampler& s, __m256i c)
 // The bilinear mix of four pixels by mix8's sums: `top` holds the upper
 // row's left texels in lanes 0-3 and right ones in 4-7, `bottom` the lower
 // row's, f the fractions, u then v.
-AVX2_INLINE __m128i mixUV(__m256i top, __m256i bottom, __m256i f)
+AVX2_INLINE __m128i mixUV(const GsTexelSampler& s, __m256i top, __m256i bottom, __m256i f)
 {
     // Each pixel's left and right texels byte by byte, as mix8 unpacks
     // them: pixels 0-1 in the low half, 2-3 in the high one.
@@ -580,9 +585,11 @@ AVX2_INLINE __m128i mixUV(__m256i top, __m256i bottom, __m256i f)
     // 16-bit channel.
     const __m256i fu = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
     const __m256i fv = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
-    const __m256i wu = _mm256_add_epi32(_mm256_mullo_epi32(fu, _mm256_set1_epi32(0x00FF00FF)), _mm256_set1_epi32(0x00100010));
+    const __m256i sixteens = load8(s.lanes.sixteens);
+    const __m256i fu255 = _mm256_sub_epi32(_mm256_slli_epi32(fu, 8), fu);
+    const __m256i wu = _mm256_add_epi32(_mm256_or_si256(fu255, _mm256_slli_epi32(fu255, 16)), sixteens);
     const __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
-    const __m256i gv = _mm256_sub_epi16(_mm256_set1_epi16(16), wv);
+    const __m256i gv = _mm256_sub_epi16(sixteens, wv);
     __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_maddubs_epi16(top, wu), gv),
                                  _mm256_mullo_epi16(_mm256_maddubs_epi16(bottom, wu), wv));
     m = _mm256_srli_epi16(m, 8);
@@ -596,16 +603,17 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
     const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
     __m256i t = coordsUV<PERSP>(s, c, first);
     if constexpr (LINEAR) {
-        t = _mm256_sub_epi32(t, _mm256_set1_epi32(8));
+        t = _mm256_sub_epi32(t, load8(s.lanes.eight));
         const __m256i i = _mm256_srai_epi32(t, 4);
-        const __m256i near = wrapUV<WRAPS>(s, i), far = wrapUV<WRAPS>(s, _mm256_add_epi32(i, _mm256_set1_epi32(1)));
+        const __m256i near = wrapUV<WRAPS>(s, i), far = wrapUV<WRAPS>(s, _mm256_add_epi32(i, load8(s.lanes.one)));
         // u0 then u1, and v0 then v1, of the four pixels; then v0 and v1
         // each for both.
         const Parts8 u = partsU8<FORMAT>(ax, _mm256_permute2x128_si256(near, far, 0x20));
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(near, far, 0x31), pagesPerRow, base);
         const Parts8 v0 = {_mm256_permute4x64_epi64(v.page, 0x44), _mm256_permute4x64_epi64(v.offset, 0x44)};
         const Parts8 v1 = {_mm256_permute4x64_epi64(v.page, 0xEE), _mm256_permute4x64_epi64(v.offset, 0xEE)};
-        return mixUV(fetch8<FORMAT, false>(s, u, v0), fetch8<FORMAT, false>(s, u, v1), _mm256_and_si256(t, _mm256_set1_epi32(15)));
+        return mixUV(s, fetch8<FORMAT, false>(s, u, v0), fetch8<FORMAT, false>(s, u, v1),
+                     _mm256_and_si256(t, load8(s.lanes.fifteen)));
     } else {
         // Lanes 4-7 of u and 4-7 of v (here v again) make addresses no
         // gather reads.
@@ -662,8 +670,13 @@ bool detectAvx2()
     return __builtin_cpu_supports("avx2");
 }
 
+// The tables as flat lists, which a sampler's kind indexes.
+constexpr int KINDS = GS_TEXEL_FORMATS * 2 * 2 * WRAPS_KINDS;
+const BlockFunction* const kSseKinds = &kSse[0][0][0][0];
+const BlockFunction* const kAvx2Kinds = &kAvx2[0][0][0][0];
+
 const bool gHasAvx2 = detectAvx2();
-const BlockFunction (*gBlocks)[2][2][WRAPS_KINDS] = gHasAvx2 ? kAvx2 : kSse;
+const BlockFunction* gBlocks = gHasAvx2 ? kAvx2Kinds : kSseKinds;
 
 #endif
 
@@ -673,12 +686,12 @@ const BlockFunction (*gBlocks)[2][2][WRAPS_KINDS] = gHasAvx2 ? kAvx2 : kSse;
 
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out)
 {
-    gBlocks[sampler.format][sampler.linear][sampler.persp][sampler.wraps](sampler, coords, count, out);
+    gBlocks[sampler.kind](sampler, coords, count, out);
 }
 
 bool gsTexelHasAvx2() { return gHasAvx2; }
 
-void gsTexelForceSse(bool on) { gBlocks = on || !gHasAvx2 ? kSse : kAvx2; }
+void gsTexelForceSse(bool on) { gBlocks = on || !gHasAvx2 ? kSseKinds : kAvx2Kinds; }
 
 #else
 
@@ -694,6 +707,10 @@ void gsTexelPrepare(GsTexelSampler& s)
     s.wraps = s.wms == WRAP_REPEAT && s.wmt == WRAP_REPEAT ? WRAPS_REPEAT
             : s.wms == WRAP_CLAMP && s.wmt == WRAP_CLAMP   ? WRAPS_CLAMP
                                                            : WRAPS_ANY;
+#if defined(__SSE2__)
+    s.kind = ((s.format * 2 + s.linear) * 2 + s.persp) * WRAPS_KINDS + s.wraps;
+    static_assert(sizeof kSse / sizeof(BlockFunction) == KINDS, "one fetch a kind");
+#endif
     GsTexelSampler::Lanes& l = s.lanes;
     const GsTexelSwizzle& sw = kSwizzles[s.format];
     for (int k = 0; k < 8; ++k) {
@@ -709,6 +726,18 @@ void gsTexelPrepare(GsTexelSampler& s)
         l.ta1[k] = s.ta1;
         l.scaleU[k] = s.scaleU;
         l.scaleV[k] = s.scaleV;
+        l.unitMask[k] = kUnitMasks[s.format];
+        l.one[k] = 1;
+        l.eight[k] = 8;
+        l.fifteen[k] = 15;
+        l.sixteens[k] = 0x00100010;
+        l.field16[0][k] = 0x1F;
+        l.field16[1][k] = 0x3E0;
+        l.field16[2][k] = 0x7C00;
+        l.alpha16[k] = 0x8000;
+        l.colour16[k] = 0x7FFF;
+        l.unitInWord[k] = s.format == GS_TEXEL_T4 ? 7 : 3;
+        l.indexMask[k] = s.format == GS_TEXEL_T8 ? 255 : 15;
         const int axis = k / 4;
         l.sizeUV[k] = l.size[axis][k];
         l.loUV[k] = l.lo[axis][k];
