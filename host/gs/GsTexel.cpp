@@ -433,9 +433,10 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
         __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[0])), 3),
                                       _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[1])), 6));
         rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[2])), 9));
-        const __m256i alphaBit = load8(s.lanes.alpha16);
-        __m256i one = _mm256_cmpeq_epi32(_mm256_and_si256(c, alphaBit), alphaBit);
-        __m256i alpha = select256(one, load8(s.lanes.ta1), load8(s.lanes.ta0));
+        // TA1 where the texel's A bit, moved to the lane's sign, is set.
+        __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
+                                                             _mm256_castsi256_ps(load8(s.lanes.ta1)),
+                                                             _mm256_castsi256_ps(_mm256_slli_epi32(c, 16))));
         if (s.aem)
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(rgb, alpha);
@@ -734,7 +735,6 @@ void gsTexelPrepare(GsTexelSampler& s)
         l.field16[0][k] = 0x1F;
         l.field16[1][k] = 0x3E0;
         l.field16[2][k] = 0x7C00;
-        l.alpha16[k] = 0x8000;
         l.colour16[k] = 0x7FFF;
         l.unitInWord[k] = s.format == GS_TEXEL_T4 ? 7 : 3;
         l.indexMask[k] = s.format == GS_TEXEL_T8 ? 255 : 15;
