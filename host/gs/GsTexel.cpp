@@ -2,6 +2,9 @@
 
 #include "host/gs/GsMemory.h"
 
+#include <algorithm>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -703,6 +706,24 @@ void gsTexelForceSse(bool) {}
 
 const GsTexelSwizzle& gsTexelSwizzle(int format) { return kSwizzles[format]; }
 
+namespace {
+
+template <class T>
+void fill8(T (&lanes)[8], T value)
+{
+    std::fill(lanes, lanes + 8, value);
+}
+
+// Lanes 0-3 for u, 4-7 for v.
+template <class T>
+void fillHalves(T (&lanes)[8], T u, T v)
+{
+    std::fill(lanes, lanes + 4, u);
+    std::fill(lanes + 4, lanes + 8, v);
+}
+
+} // namespace
+
 void gsTexelPrepare(GsTexelSampler& s)
 {
     s.wraps = s.wms == WRAP_REPEAT && s.wmt == WRAP_REPEAT ? WRAPS_REPEAT
@@ -712,40 +733,37 @@ void gsTexelPrepare(GsTexelSampler& s)
     s.kind = ((s.format * 2 + s.linear) * 2 + s.persp) * WRAPS_KINDS + s.wraps;
     static_assert(sizeof kSse / sizeof(BlockFunction) == KINDS, "one fetch a kind");
 #endif
+    // A vector at a time: a state is prepared for every primitive that
+    // changes it.
     GsTexelSampler::Lanes& l = s.lanes;
+    fill8(l.size[0], static_cast<int32_t>(s.widthMask));
+    fill8(l.size[1], static_cast<int32_t>(s.heightMask));
+    fill8(l.lo[0], s.minu);
+    fill8(l.lo[1], s.minv);
+    fill8(l.hi[0], s.maxu);
+    fill8(l.hi[1], s.maxv);
+    fill8(l.pagesPerRow, static_cast<int32_t>(s.pagesPerRow));
+    fill8(l.base, static_cast<int32_t>(s.base));
+    fill8(l.ta0, s.ta0);
+    fill8(l.ta1, s.ta1);
+    fill8(l.scaleU, s.scaleU);
+    fill8(l.scaleV, s.scaleV);
     const GsTexelSwizzle& sw = kSwizzles[s.format];
-    for (int k = 0; k < 8; ++k) {
-        l.size[0][k] = static_cast<int32_t>(s.widthMask);
-        l.size[1][k] = static_cast<int32_t>(s.heightMask);
-        l.lo[0][k] = s.minu;
-        l.lo[1][k] = s.minv;
-        l.hi[0][k] = s.maxu;
-        l.hi[1][k] = s.maxv;
-        l.pagesPerRow[k] = static_cast<int32_t>(s.pagesPerRow);
-        l.base[k] = static_cast<int32_t>(s.base);
-        l.ta0[k] = s.ta0;
-        l.ta1[k] = s.ta1;
-        l.scaleU[k] = s.scaleU;
-        l.scaleV[k] = s.scaleV;
-        l.unitMask[k] = kUnitMasks[s.format];
-        l.one[k] = 1;
-        l.eight[k] = 8;
-        l.fifteen[k] = 15;
-        l.sixteens[k] = 0x00100010;
-        l.field16[0][k] = 0x1F;
-        l.field16[1][k] = 0x3E0;
-        l.field16[2][k] = 0x7C00;
-        l.colour16[k] = 0x7FFF;
-        l.unitInWord[k] = s.format == GS_TEXEL_T4 ? 7 : 3;
-        l.indexMask[k] = s.format == GS_TEXEL_T8 ? 255 : 15;
-        const int axis = k / 4;
-        l.sizeUV[k] = l.size[axis][k];
-        l.loUV[k] = l.lo[axis][k];
-        l.hiUV[k] = l.hi[axis][k];
-        l.scaleUV[k] = axis == 0 ? s.scaleU : s.scaleV;
-        for (int n = 0; n < 3; ++n) {
-            l.swizzle[0][n][k] = sw.x[n][k];
-            l.swizzle[1][n][k] = sw.y[n][k];
-        }
-    }
+    std::memcpy(l.swizzle[0], sw.x, sizeof sw.x);
+    std::memcpy(l.swizzle[1], sw.y, sizeof sw.y);
+    fillHalves(l.sizeUV, static_cast<int32_t>(s.widthMask), static_cast<int32_t>(s.heightMask));
+    fillHalves(l.loUV, s.minu, s.minv);
+    fillHalves(l.hiUV, s.maxu, s.maxv);
+    fillHalves(l.scaleUV, s.scaleU, s.scaleV);
+    fill8(l.unitMask, kUnitMasks[s.format]);
+    fill8(l.one, 1u);
+    fill8(l.eight, 8u);
+    fill8(l.fifteen, 15u);
+    fill8(l.sixteens, 0x00100010u);
+    fill8(l.field16[0], 0x1Fu);
+    fill8(l.field16[1], 0x3E0u);
+    fill8(l.field16[2], 0x7C00u);
+    fill8(l.colour16, 0x7FFFu);
+    fill8(l.unitInWord, s.format == GS_TEXEL_T4 ? 7u : 3u);
+    fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
 }
