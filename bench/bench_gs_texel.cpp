@@ -23,7 +23,9 @@ constexpr int kWidth = kBenchWidth, kHeight = kBenchHeight;
 constexpr uint32_t kTextureBlock = 336 * 32;
 constexpr uint32_t kClutBlock = 400 * 32;
 
-enum TextureKind { TEX_CT32, TEX_T8, TEX_T4 };
+// TEX_CT16 only for the fetch by itself: the PSMCT32 texture's memory read
+// as 16-bit texels, as a match reads its shadow buffer.
+enum TextureKind { TEX_CT32, TEX_T8, TEX_T4, TEX_CT16 };
 
 uint64_t floatBits(float f)
 {
@@ -139,13 +141,18 @@ void BM_TexelFetch(benchmark::State& state)
     gsTexelForceSse(state.range(4) != 0);
     const int texture = static_cast<int>(state.range(0));
     const int count = static_cast<int>(state.range(3));
-    setUp(texture, false);
+    setUp(texture == TEX_CT16 ? TEX_CT32 : texture, false);
     GsTexelSampler s{};
-    s.format = texture == TEX_CT32 ? GS_TEXEL_CT32 : texture == TEX_T8 ? GS_TEXEL_T8 : GS_TEXEL_T4;
+    const GsTexelFormat formats[] = {GS_TEXEL_CT32, GS_TEXEL_T8, GS_TEXEL_T4, GS_TEXEL_CT16};
+    const uint32_t unitsPerBlock[] = {64, 256, 512, 128};
+    s.format = formats[texture];
     s.linear = state.range(1) != 0;
     s.persp = state.range(2) != 0;
-    s.base = kTextureBlock * (texture == TEX_CT32 ? 64 : texture == TEX_T8 ? 256 : 512);
-    s.pagesPerRow = texture == TEX_CT32 ? 4 : 2;   // TBW 4: four 64-wide or two 128-wide pages
+    s.base = kTextureBlock * unitsPerBlock[texture];
+    // TBW 4: four 64-wide or two 128-wide pages
+    s.pagesPerRow = texture == TEX_CT32 || texture == TEX_CT16 ? 4 : 2;
+    s.ta0 = 0x40000000u;
+    s.ta1 = 0x80000000u;
     s.widthMask = s.heightMask = 255;
     s.wms = s.wmt = static_cast<int>(state.range(5));
     s.maxu = s.maxv = 255;
@@ -192,6 +199,7 @@ BENCHMARK(BM_TexelFetch)
     ->Args({TEX_CT32, 1, 0, 32, 0, 0})
     ->Args({TEX_CT32, 1, 1, 4, 1, 0})
     ->Args({TEX_T8, 1, 1, 4, 1, 0})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4}, {0}, {1, 2}});
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4}, {0}, {1, 2}})
+    ->ArgsProduct({{TEX_CT16}, {1}, {0}, {4, 32}, {0}, {1}});
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "host/gs/GsMemory.h"
 
+#include <algorithm>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -68,6 +71,11 @@ GsTexelSwizzle buildSwizzle()
         }
     return s;
 }
+
+constexpr uint32_t kUnitMasks[GS_TEXEL_FORMATS] = {
+    Geometry<GS_TEXEL_CT32>::mask,  Geometry<GS_TEXEL_T8>::mask,  Geometry<GS_TEXEL_T4>::mask,
+    Geometry<GS_TEXEL_CT16>::mask,  Geometry<GS_TEXEL_CT16S>::mask, Geometry<GS_TEXEL_CT24>::mask,
+    Geometry<GS_TEXEL_T8H>::mask,   Geometry<GS_TEXEL_T4HL>::mask, Geometry<GS_TEXEL_T4HH>::mask};
 
 // The page tables are constant-initialised, so they are ready here.
 const GsTexelSwizzle kSwizzles[GS_TEXEL_FORMATS] = {buildSwizzle<GS_TEXEL_CT32>(), buildSwizzle<GS_TEXEL_T8>(),
@@ -295,12 +303,12 @@ void blockSse(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32
 
 AVX2_INLINE __m256i select256(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
 
+// As texel16x4, with the floor done by rounding: within the clamp every
+// float's floor is a whole number the conversion gives exactly.
 AVX2_INLINE __m256i texel16x8(__m256 c)
 {
     c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1048576.0f)), _mm256_set1_ps(1048576.0f));
-    __m256i i = _mm256_cvttps_epi32(c);
-    __m256 above = _mm256_cmp_ps(_mm256_cvtepi32_ps(i), c, _CMP_GT_OQ);
-    return _mm256_add_epi32(i, _mm256_castps_si256(above));
+    return _mm256_cvttps_epi32(_mm256_round_ps(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
 AVX2_INLINE __m256i load8(const int32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -355,13 +363,19 @@ struct Axis8 {
 
 AVX2_INLINE Axis8 axisOf(const uint32_t (*t)[8]) { return {load8(t[0]), load8(t[1]), load8(t[2])}; }
 
-// In-page offset share of a coordinate: the permutes use the low three bits
-// of each lane, the tables ignore bits past the page.
+// In-page offset share of a coordinate of BITS in-page bits: the permutes
+// use the low three bits of each lane, the tables ignore bits past the
+// page. A table that would only see bits past the page holds the origin's
+// offset, 0, and is skipped.
+template <uint32_t BITS>
 AVX2_INLINE __m256i swizzle8(const Axis8& a, __m256i c)
 {
+    static_assert(BITS > 3 && BITS <= 9, "two or three tables");
     __m256i o = _mm256_permutevar8x32_epi32(a.t0, c);
     o = _mm256_xor_si256(o, _mm256_permutevar8x32_epi32(a.t1, _mm256_srli_epi32(c, 3)));
-    return _mm256_xor_si256(o, _mm256_permutevar8x32_epi32(a.t2, _mm256_srli_epi32(c, 6)));
+    if constexpr (BITS > 6)
+        o = _mm256_xor_si256(o, _mm256_permutevar8x32_epi32(a.t2, _mm256_srli_epi32(c, 6)));
+    return o;
 }
 
 struct Parts8 {
@@ -372,7 +386,7 @@ template <int FORMAT>
 AVX2_INLINE Parts8 partsU8(const Axis8& a, __m256i u)
 {
     using G = Geometry<FORMAT>;
-    return {_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8(a, u)};
+    return {_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8<G::xShift>(a, u)};
 }
 
 template <int FORMAT>
@@ -380,7 +394,7 @@ AVX2_INLINE Parts8 partsV8(const Axis8& a, __m256i v, __m256i pagesPerRow, __m25
 {
     using G = Geometry<FORMAT>;
     __m256i row = _mm256_mullo_epi16(_mm256_srli_epi32(v, G::yShift), pagesPerRow);
-    return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8(a, v)};
+    return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8<G::yShift>(a, v)};
 }
 
 // HALF: only the low four lanes are wanted (the last pixels of a run), so
@@ -397,9 +411,8 @@ AVX2_INLINE __m256i gather8(const int* base, __m256i index)
 template <int FORMAT, bool HALF>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
-    using G = Geometry<FORMAT>;
     __m256i a = _mm256_add_epi32(_mm256_add_epi32(pv.page, pu.page), _mm256_xor_si256(pv.offset, pu.offset));
-    a = _mm256_and_si256(a, _mm256_set1_epi32(static_cast<int>(G::mask)));
+    a = _mm256_and_si256(a, load8(s.lanes.unitMask));
     const int* words = reinterpret_cast<const int*>(gsMemoryWords());
     if constexpr (FORMAT == GS_TEXEL_CT32)
         return gather8<HALF>(words, a);
@@ -413,39 +426,41 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     if constexpr (isHighIndex(FORMAT)) {
         __m256i index = _mm256_srli_epi32(gather8<HALF>(words, a), highIndexShift(FORMAT));
         if constexpr (FORMAT == GS_TEXEL_T4HL)
-            index = _mm256_and_si256(index, _mm256_set1_epi32(15));
+            index = _mm256_and_si256(index, load8(s.lanes.fifteen));
         return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
     }
     if constexpr (isHalf(FORMAT)) {
         // The word that holds the half, then the widening of widen16().
         __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, 1));
-        __m256i c = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32(1)), 4));
-        __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x1F)), 3),
-                                      _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x3E0)), 6));
-        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7C00)), 9));
-        __m256i one = _mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x8000)), _mm256_set1_epi32(0x8000));
-        __m256i alpha = select256(one, load8(s.lanes.ta1), load8(s.lanes.ta0));
+        __m256i c = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.one)), 4));
+        __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[0])), 3),
+                                      _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[1])), 6));
+        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[2])), 9));
+        // TA1 where the texel's A bit, moved to the lane's sign, is set.
+        __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
+                                                             _mm256_castsi256_ps(load8(s.lanes.ta1)),
+                                                             _mm256_castsi256_ps(_mm256_slli_epi32(c, 16))));
         if (s.aem)
-            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7FFF)), _mm256_setzero_si256()), alpha);
+            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(rgb, alpha);
     }
     // Indexed texels: the word that holds the index, then the palette.
     constexpr int unitShift = FORMAT == GS_TEXEL_T8 ? 2 : 3, bitShift = FORMAT == GS_TEXEL_T8 ? 3 : 2;
     __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, unitShift));
-    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32((1 << unitShift) - 1)), bitShift);
-    __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(FORMAT == GS_TEXEL_T8 ? 255 : 15));
+    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.unitInWord)), bitShift);
+    __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), load8(s.lanes.indexMask));
     return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
 }
 
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
 // then the rows in 16-bit lanes; every sum is exact.
-AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
+AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
 {
     // Byte weights (16 - fu, fu) per channel; 16-bit (16 - fv) and fv.
-    __m256i wu = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), fu), _mm256_slli_epi32(fu, 8));
+    __m256i wu = _mm256_or_si256(_mm256_sub_epi32(_mm256_slli_epi32(load8(s.lanes.one), 4), fu), _mm256_slli_epi32(fu, 8));
     wu = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16));
     __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
-    __m256i gv = _mm256_sub_epi16(_mm256_set1_epi16(16), wv);
+    __m256i gv = _mm256_sub_epi16(load8(s.lanes.sixteens), wv);
     __m256i wuLo = _mm256_unpacklo_epi32(wu, wu), wuHi = _mm256_unpackhi_epi32(wu, wu);
     __m256i fvLo = _mm256_unpacklo_epi32(wv, wv), fvHi = _mm256_unpackhi_epi32(wv, wv);
     __m256i gvLo = _mm256_unpacklo_epi32(gv, gv), gvHi = _mm256_unpackhi_epi32(gv, gv);
@@ -459,25 +474,25 @@ AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m
 }
 
 // Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
-template <int FORMAT, bool LINEAR, int WRAPS, bool HALF>
+template <int FORMAT, bool LINEAR, int WRAPS>
 AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
     const Wrap8 wu = wrap8Of(s, 0), wv = wrap8Of(s, 1);
     const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
     if constexpr (LINEAR) {
-        tu = _mm256_sub_epi32(tu, _mm256_set1_epi32(8));
-        tv = _mm256_sub_epi32(tv, _mm256_set1_epi32(8));
-        const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = _mm256_set1_epi32(1);
+        tu = _mm256_sub_epi32(tu, load8(s.lanes.eight));
+        tv = _mm256_sub_epi32(tv, load8(s.lanes.eight));
+        const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = load8(s.lanes.one);
         const Parts8 u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu));
         const Parts8 u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, one)));
         const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
         const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
-        const __m256i fifteen = _mm256_set1_epi32(15);
-        return mix8(fetch8<FORMAT, HALF>(s, u0, v0), fetch8<FORMAT, HALF>(s, u1, v0), fetch8<FORMAT, HALF>(s, u0, v1),
-                    fetch8<FORMAT, HALF>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
+        const __m256i fifteen = load8(s.lanes.fifteen);
+        return mix8(s, fetch8<FORMAT, false>(s, u0, v0), fetch8<FORMAT, false>(s, u1, v0), fetch8<FORMAT, false>(s, u0, v1),
+                    fetch8<FORMAT, false>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
     } else {
-        return fetch8<FORMAT, HALF>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
+        return fetch8<FORMAT, false>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
                                     partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
     }
 }
@@ -518,23 +533,117 @@ struct Coords8 {
     }
 };
 
+// A run's last one to four pixels (most runs have no more) with u and v
+// side by side: lanes 0-3 carry the four pixels' u, lanes 4-7 their v. One
+// divide, floor and wrap then serve both axes, and a bilinear pixel's two
+// texels of a row come from one gather: eight lanes of work where eight
+// pixels' code would do sixteen.
+
+// Texel coordinates (1/16 texels) of pixels first to first + 3, u then v,
+// by the same operations as Coords8. Its index steps by whole numbers,
+// which the float sums hold exactly, so adding the offset at once is the
+// same.
+template <bool PERSP>
+AVX2_INLINE __m256i coordsUV(const GsTexelSampler& s, const GsTexelCoords& c, int first)
+{
+    const __m256i step = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3));
+    if constexpr (PERSP) {
+        const __m256 index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(step));
+        const __m256 q = _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), index));
+        const __m256 st = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(c.s), _mm_set1_ps(c.t)),
+                                        _mm256_mul_ps(_mm256_setr_m128(_mm_set1_ps(c.ds), _mm_set1_ps(c.dt)), index));
+        return texel16x8(_mm256_mul_ps(_mm256_div_ps(st, q), _mm256_load_ps(s.lanes.scaleUV)));
+    } else {
+        const __m256i at = _mm256_setr_m128i(_mm_set1_epi32(c.u), _mm_set1_epi32(c.v));
+        const __m256i d = _mm256_setr_m128i(_mm_set1_epi32(c.du), _mm_set1_epi32(c.dv));
+        return _mm256_srai_epi32(_mm256_add_epi32(at, _mm256_mullo_epi32(step, d)), 16);
+    }
+}
+
+// Texel coordinates wrapped, u then v: one wrap unless the axes' modes are
+// read from the sampler and differ.
+template <int WRAPS>
+AVX2_INLINE __m256i wrapUV(const GsTexelSampler& s, __m256i c)
+{
+    const Wrap8 wu{s.wms, load8(s.lanes.sizeUV), load8(s.lanes.loUV), load8(s.lanes.hiUV)};
+    const __m256i u = wrap8<WRAPS>(wu, c);
+    if (WRAPS != WRAPS_ANY || s.wms == s.wmt)
+        return u;
+    const Wrap8 wv{s.wmt, wu.size, wu.lo, wu.hi};
+    return _mm256_blend_epi32(u, wrap8<WRAPS>(wv, c), 0xF0);
+}
+
+// The bilinear mix of four pixels by mix8's sums: `top` holds the upper
+// row's left texels in lanes 0-3 and right ones in 4-7, `bottom` the lower
+// row's, f the fractions, u then v.
+AVX2_INLINE __m128i mixUV(const GsTexelSampler& s, __m256i top, __m256i bottom, __m256i f)
+{
+    // Each pixel's left and right texels byte by byte, as mix8 unpacks
+    // them: pixels 0-1 in the low half, 2-3 in the high one.
+    const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3,
+                                           11, 4, 12, 5, 13, 6, 14, 7, 15);
+    top = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(top, _MM_SHUFFLE(3, 1, 2, 0)), pairs);
+    bottom = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(bottom, _MM_SHUFFLE(3, 1, 2, 0)), pairs);
+    // Each pixel's weights over its eight bytes: 16 + 255 fu in a 16-bit
+    // lane is the byte pair (16 - fu, fu), as fu < 16; fv and 16 - fv per
+    // 16-bit channel.
+    const __m256i fu = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    const __m256i fv = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+    const __m256i sixteens = load8(s.lanes.sixteens);
+    const __m256i fu255 = _mm256_sub_epi32(_mm256_slli_epi32(fu, 8), fu);
+    const __m256i wu = _mm256_add_epi32(_mm256_or_si256(fu255, _mm256_slli_epi32(fu255, 16)), sixteens);
+    const __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
+    const __m256i gv = _mm256_sub_epi16(sixteens, wv);
+    __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_maddubs_epi16(top, wu), gv),
+                                 _mm256_mullo_epi16(_mm256_maddubs_epi16(bottom, wu), wv));
+    m = _mm256_srli_epi16(m, 8);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(m, m), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
+AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, int first)
+{
+    const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
+    const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
+    __m256i t = coordsUV<PERSP>(s, c, first);
+    if constexpr (LINEAR) {
+        t = _mm256_sub_epi32(t, load8(s.lanes.eight));
+        const __m256i i = _mm256_srai_epi32(t, 4);
+        const __m256i near = wrapUV<WRAPS>(s, i), far = wrapUV<WRAPS>(s, _mm256_add_epi32(i, load8(s.lanes.one)));
+        // u0 then u1, and v0 then v1, of the four pixels; then v0 and v1
+        // each for both.
+        const Parts8 u = partsU8<FORMAT>(ax, _mm256_permute2x128_si256(near, far, 0x20));
+        const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(near, far, 0x31), pagesPerRow, base);
+        const Parts8 v0 = {_mm256_permute4x64_epi64(v.page, 0x44), _mm256_permute4x64_epi64(v.offset, 0x44)};
+        const Parts8 v1 = {_mm256_permute4x64_epi64(v.page, 0xEE), _mm256_permute4x64_epi64(v.offset, 0xEE)};
+        return mixUV(s, fetch8<FORMAT, false>(s, u, v0), fetch8<FORMAT, false>(s, u, v1),
+                     _mm256_and_si256(t, load8(s.lanes.fifteen)));
+    } else {
+        // Lanes 4-7 of u and 4-7 of v (here v again) make addresses no
+        // gather reads.
+        const __m256i w = wrapUV<WRAPS>(s, _mm256_srai_epi32(t, 4));
+        const Parts8 u = partsU8<FORMAT>(ax, w);
+        const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(w, w, 0x11), pagesPerRow, base);
+        return _mm256_castsi256_si128(fetch8<FORMAT, true>(s, u, v));
+    }
+}
+
 // Only the stepped coordinates live across the loop; every constant is read
-// where it is used, from the sampler and the coordinates. Most runs are
-// short: their last four pixels or fewer load only their own texels.
+// where it is used, from the sampler and the coordinates.
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
 AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
-    Coords8<PERSP> at(c);
-    __m256i tu, tv;
     int j = 0;
-    for (; count - j > 4; j += 8) {
-        at.next(s, c, &tu, &tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, false>(s, tu, tv));
+    if (count > 4) {
+        Coords8<PERSP> at(c);
+        __m256i tu, tv;
+        for (; count - j > 4; j += 8) {
+            at.next(s, c, &tu, &tv);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS>(s, tu, tv));
+        }
     }
-    if (j < count) {
-        at.next(s, c, &tu, &tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, true>(s, tu, tv));
-    }
+    if (j < count)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS>(s, c, j));
 }
 
 // ---------------------------------------------------------------------------
@@ -565,8 +674,13 @@ bool detectAvx2()
     return __builtin_cpu_supports("avx2");
 }
 
+// The tables as flat lists, which a sampler's kind indexes.
+constexpr int KINDS = GS_TEXEL_FORMATS * 2 * 2 * WRAPS_KINDS;
+const BlockFunction* const kSseKinds = &kSse[0][0][0][0];
+const BlockFunction* const kAvx2Kinds = &kAvx2[0][0][0][0];
+
 const bool gHasAvx2 = detectAvx2();
-const BlockFunction (*gBlocks)[2][2][WRAPS_KINDS] = gHasAvx2 ? kAvx2 : kSse;
+const BlockFunction* gBlocks = gHasAvx2 ? kAvx2Kinds : kSseKinds;
 
 #endif
 
@@ -576,12 +690,12 @@ const BlockFunction (*gBlocks)[2][2][WRAPS_KINDS] = gHasAvx2 ? kAvx2 : kSse;
 
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out)
 {
-    gBlocks[sampler.format][sampler.linear][sampler.persp][sampler.wraps](sampler, coords, count, out);
+    gBlocks[sampler.kind](sampler, coords, count, out);
 }
 
 bool gsTexelHasAvx2() { return gHasAvx2; }
 
-void gsTexelForceSse(bool on) { gBlocks = on || !gHasAvx2 ? kSse : kAvx2; }
+void gsTexelForceSse(bool on) { gBlocks = on || !gHasAvx2 ? kSseKinds : kAvx2Kinds; }
 
 #else
 
@@ -592,29 +706,64 @@ void gsTexelForceSse(bool) {}
 
 const GsTexelSwizzle& gsTexelSwizzle(int format) { return kSwizzles[format]; }
 
+namespace {
+
+template <class T>
+void fill8(T (&lanes)[8], T value)
+{
+    std::fill(lanes, lanes + 8, value);
+}
+
+// Lanes 0-3 for u, 4-7 for v.
+template <class T>
+void fillHalves(T (&lanes)[8], T u, T v)
+{
+    std::fill(lanes, lanes + 4, u);
+    std::fill(lanes + 4, lanes + 8, v);
+}
+
+} // namespace
+
 void gsTexelPrepare(GsTexelSampler& s)
 {
     s.wraps = s.wms == WRAP_REPEAT && s.wmt == WRAP_REPEAT ? WRAPS_REPEAT
             : s.wms == WRAP_CLAMP && s.wmt == WRAP_CLAMP   ? WRAPS_CLAMP
                                                            : WRAPS_ANY;
+#if defined(__SSE2__)
+    s.kind = ((s.format * 2 + s.linear) * 2 + s.persp) * WRAPS_KINDS + s.wraps;
+    static_assert(sizeof kSse / sizeof(BlockFunction) == KINDS, "one fetch a kind");
+#endif
+    // A vector at a time: a state is prepared for every primitive that
+    // changes it.
     GsTexelSampler::Lanes& l = s.lanes;
+    fill8(l.size[0], static_cast<int32_t>(s.widthMask));
+    fill8(l.size[1], static_cast<int32_t>(s.heightMask));
+    fill8(l.lo[0], s.minu);
+    fill8(l.lo[1], s.minv);
+    fill8(l.hi[0], s.maxu);
+    fill8(l.hi[1], s.maxv);
+    fill8(l.pagesPerRow, static_cast<int32_t>(s.pagesPerRow));
+    fill8(l.base, static_cast<int32_t>(s.base));
+    fill8(l.ta0, s.ta0);
+    fill8(l.ta1, s.ta1);
+    fill8(l.scaleU, s.scaleU);
+    fill8(l.scaleV, s.scaleV);
     const GsTexelSwizzle& sw = kSwizzles[s.format];
-    for (int k = 0; k < 8; ++k) {
-        l.size[0][k] = static_cast<int32_t>(s.widthMask);
-        l.size[1][k] = static_cast<int32_t>(s.heightMask);
-        l.lo[0][k] = s.minu;
-        l.lo[1][k] = s.minv;
-        l.hi[0][k] = s.maxu;
-        l.hi[1][k] = s.maxv;
-        l.pagesPerRow[k] = static_cast<int32_t>(s.pagesPerRow);
-        l.base[k] = static_cast<int32_t>(s.base);
-        l.ta0[k] = s.ta0;
-        l.ta1[k] = s.ta1;
-        l.scaleU[k] = s.scaleU;
-        l.scaleV[k] = s.scaleV;
-        for (int n = 0; n < 3; ++n) {
-            l.swizzle[0][n][k] = sw.x[n][k];
-            l.swizzle[1][n][k] = sw.y[n][k];
-        }
-    }
+    std::memcpy(l.swizzle[0], sw.x, sizeof sw.x);
+    std::memcpy(l.swizzle[1], sw.y, sizeof sw.y);
+    fillHalves(l.sizeUV, static_cast<int32_t>(s.widthMask), static_cast<int32_t>(s.heightMask));
+    fillHalves(l.loUV, s.minu, s.minv);
+    fillHalves(l.hiUV, s.maxu, s.maxv);
+    fillHalves(l.scaleUV, s.scaleU, s.scaleV);
+    fill8(l.unitMask, kUnitMasks[s.format]);
+    fill8(l.one, 1u);
+    fill8(l.eight, 8u);
+    fill8(l.fifteen, 15u);
+    fill8(l.sixteens, 0x00100010u);
+    fill8(l.field16[0], 0x1Fu);
+    fill8(l.field16[1], 0x3E0u);
+    fill8(l.field16[2], 0x7C00u);
+    fill8(l.colour16, 0x7FFFu);
+    fill8(l.unitInWord, s.format == GS_TEXEL_T4 ? 7u : 3u);
+    fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
 }

@@ -34,6 +34,7 @@ struct GsTexelSampler {
     uint32_t ta0, ta1;       // the 16- and 24-bit formats' alphas, in bits 24-31
     bool aem;                // black 16- and 24-bit texels transparent
     int wraps;               // both axes' wrap modes as one of the fetches' kinds (gsTexelPrepare)
+    int kind;                // the fetch for all of the above, found once by gsTexelPrepare
     // The constants above that the AVX2 fetch reads, eight lanes each, and
     // the format's swizzle tables (see GsTexelSwizzle), made once per state
     // by gsTexelPrepare so that a short run starts without setting them up.
@@ -43,6 +44,18 @@ struct GsTexelSampler {
         uint32_t ta0[8], ta1[8];
         float scaleU[8], scaleV[8];
         uint32_t swizzle[2][3][8];   // x then y
+        // The same for a run's last pixels, which carry u in lanes 0-3 and
+        // v in lanes 4-7.
+        int32_t sizeUV[8], loUV[8], hiUV[8];
+        float scaleUV[8];
+        // Constants of the fetch's arithmetic. The compiler builds each
+        // anew in every call, three instructions a vector, where a load
+        // from here costs none.
+        uint32_t unitMask[8];                        // the format's address mask
+        uint32_t one[8], eight[8], fifteen[8];
+        uint32_t sixteens[8];                        // 16 in each 16-bit half
+        uint32_t field16[3][8], colour16[8];         // 16-bit texels: 5-bit channels, RGB
+        uint32_t unitInWord[8], indexMask[8];        // indexed formats
     };
     alignas(32) Lanes lanes;
 };
