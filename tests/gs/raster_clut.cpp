@@ -178,3 +178,21 @@ TEST(RasterClut, LoadControlDecidesWhenTheBufferIsReloaded)
     EXPECT_EQ(s.pixel(16 + 5, 48 + 9), paletteColour(3, 9));
     expectGolden(s, "clut_load_control");
 }
+
+// A CLUT whose blocks run past the end of local memory continues at its start.
+TEST(RasterClut, ClutWrapsRoundTheEndOfMemory)
+{
+    for (int cpsm : {GS_PSMCT32, GS_PSMCT16}) {
+        SCOPED_TRACE(testing::Message() << "cpsm " << cpsm);
+        Scene s;
+        writeTextures(s);
+        const uint32_t cbp = 16382;   // the last two blocks, then the first two
+        writeClut(s, cbp, cpsm, 256, 2);
+        s.reg(GS_TEX0_1, t8(cbp, cpsm, 0, 0, 1));
+        blit16(s, 0, 0);
+        for (int i : {0, 37, 149, 255}) {
+            uint32_t expected = cpsm == GS_PSMCT32 ? paletteColour(2, i) : from16(palette16(2, i), 0, 0x80);
+            EXPECT_EQ(s.pixel(i % 16, i / 16), expected) << "entry " << i;
+        }
+    }
+}
