@@ -477,6 +477,8 @@ void storeColumnRows(const GsColumnLayout& l, const uint8_t* data)
     const size_t rowBytes = size_t{t.w} * l.bytesPerPixel;
     storeColumns(l, columnShuffle(t.psm, (y / l.rows) & 1), t.row, t.x0 + head, columns,
                  data + head * l.bytesPerPixel, rowBytes);
+    if (head == 0 && tail == t.w)
+        return;
     for (uint32_t r = 0; r < l.rows; ++r) {
         GsRowAddress row = r == 0 ? t.row : gsRowAddress(t.psm, t.bp, t.bw, y + r);
         storeRun(t.psm, row, t.x0, head, data, size_t{r} * t.w);
