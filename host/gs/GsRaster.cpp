@@ -252,28 +252,19 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
     // one that draws where the entries come from must be drawn first.
     uint32_t unit = clut32 ? 4 : 2;
     gsBandsClutLoading(uint64_t{lo} * unit, uint64_t{hi} * unit + unit);
-    // Games reload the same CLUT for every object drawn with it: a load that
-    // leaves the buffer as it was keeps its version, and so the palettes
-    // decoded from it and the copies drawing threads took of it.
-    uint32_t changed = 0;
-    auto put = [&changed](uint32_t e, uint32_t value) {
-        changed |= gClut[e] ^ value;
-        gClut[e] = static_cast<uint16_t>(value);
-    };
     if (clut32) {
         const uint32_t first = csa * 16;
         for (uint32_t i = 0; i < entries; ++i) {
             uint32_t c = gsLoadWord(at[i]);
             uint32_t e = (first + i) & 255;
-            put(e, c & 0xFFFF);
-            put(e + 256, c >> 16);
+            gClut[e] = static_cast<uint16_t>(c);
+            gClut[e + 256] = static_cast<uint16_t>(c >> 16);
         }
     } else {
         for (uint32_t i = 0; i < entries; ++i)
-            put((csa * 16 + i) & 511, gsLoadHalf(at[i]));
+            gClut[(csa * 16 + i) & 511] = static_cast<uint16_t>(gsLoadHalf(at[i]));
     }
-    if (changed != 0)
-        ++gClutVersion;
+    ++gClutVersion;
 }
 
 // The texture's palette as RGBA words, rebuilt only when the CLUT buffer,
