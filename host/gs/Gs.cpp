@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 #include "host/ee/ee.h"
 #include "host/gs/GsBands.h"
@@ -372,23 +375,141 @@ void storeSpan(int psm, const RowSpan& s, const uint8_t* src, uint32_t nibble)
     }
 }
 
+// Pixels [x, x + count) of a row from data's pixel `at` on.
+void storeRun(int psm, const GsRowAddress& row, uint32_t x, uint32_t count, const uint8_t* data, size_t at)
+{
+    uint32_t bits = static_cast<uint32_t>(gsBitsPerPixel(psm));
+    for (uint32_t left = count; left != 0;) {
+        RowSpan span = rowSpan(row, x, left);
+        size_t pixel = at + (count - left);
+        storeSpan(psm, span, data + pixel * bits / 8, static_cast<uint32_t>(pixel & 1));
+        left -= span.count;
+        x = (x + span.count) & 2047;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TRANSFER_COLUMNS 1
+#define SSSE3_FN __attribute__((target("ssse3")))
+
+// A column's layout as byte shuffles: output chunk o of the column is the
+// OR of the four 16-byte runs of data, each shuffled by mask[o][run] (the
+// bytes another run supplies are zeroed).
+struct ColumnShuffle {
+    __m128i mask[4][4];
+};
+
+ColumnShuffle columnShuffle(const GsColumnLayout& l)
+{
+    alignas(16) uint8_t bytes[4][4][16];
+    for (int o = 0; o < 4; ++o)
+        for (int run = 0; run < 4; ++run)
+            for (int i = 0; i < 16; ++i) {
+                uint8_t from = l.from[o * 16 + i];
+                bytes[o][run][i] = (from >> 4) == run ? from & 15 : 0x80;
+            }
+    ColumnShuffle c;
+    std::memcpy(c.mask, bytes, sizeof bytes);
+    return c;
+}
+
+const ColumnShuffle& columnShuffle(int psm, uint32_t oddColumn)
+{
+    static const ColumnShuffle shuffles[4] = {
+        columnShuffle(*gsColumnLayout(GS_PSMCT32, 0)), columnShuffle(*gsColumnLayout(GS_PSMCT16, 0)),
+        columnShuffle(*gsColumnLayout(GS_PSMT8, 0)), columnShuffle(*gsColumnLayout(GS_PSMT8, 1))};
+    const uint32_t bytes = gsColumnLayout(psm, 0)->bytesPerPixel;
+    return shuffles[bytes == 4 ? 0 : bytes == 2 ? 1 : 2 + (oddColumn & 1)];
+}
+
+// Whole columns of one row of columns: `columns` of them from pixel x of
+// the row on, their data from src on, rowBytes from one row of data to the
+// next.
+SSSE3_FN void storeColumns(const GsColumnLayout& l, const ColumnShuffle& shuffle, const GsRowAddress& row,
+                           uint32_t x, uint32_t columns, const uint8_t* src, size_t rowBytes)
+{
+    // The four runs: four rows of 16 bytes, or both halves of two rows of 32.
+    size_t runAt[4];
+    for (size_t run = 0; run < 4; ++run)
+        runAt[run] = l.rows == 4 ? run * rowBytes : (run >> 1) * rowBytes + (run & 1) * 16;
+    const uint32_t columnUnits = 64 / l.bytesPerPixel;
+    uint8_t* memory = gsLocalMemory();
+    for (uint32_t c = 0; c < columns; ++c, x += l.width, src += l.width * l.bytesPerPixel) {
+        const __m128i runs[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + runAt[0])),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + runAt[1])),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + runAt[2])),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + runAt[3]))};
+        uint8_t* column = memory + size_t{row.at(x & 2047) & ~(columnUnits - 1)} * l.bytesPerPixel;
+        for (int o = 0; o < 4; ++o) {
+            const __m128i* m = shuffle.mask[o];
+            __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(runs[0], m[0]), _mm_shuffle_epi8(runs[1], m[1])),
+                                     _mm_or_si128(_mm_shuffle_epi8(runs[2], m[2]), _mm_shuffle_epi8(runs[3], m[3])));
+            _mm_store_si128(reinterpret_cast<__m128i*>(column + 16 * o), v);
+        }
+    }
+}
+
+// The layout to store the open transfer's rows a column at a time with, or
+// null when it cannot: a format without one, rows that wrap round x = 2048
+// (a pixel could then be written twice, and order would matter), or a
+// rectangle too narrow to hold a whole column.
+const GsColumnLayout* transferColumns()
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    const Transfer& t = gs.transfer;
+    const GsColumnLayout* l = gsColumnLayout(t.psm, 0);
+    if (!ssse3 || !l || t.x0 + t.w > 2048)
+        return nullptr;
+    uint32_t head = -t.x0 & (l->width - 1);
+    return head + l->width <= t.w ? l : nullptr;
+}
+
+// Stores the next l.rows whole rows of the transfer, which start on a row
+// of columns: the columns they cover whole at once, the pixels left at
+// either end row by row.
+void storeColumnRows(const GsColumnLayout& l, const uint8_t* data)
+{
+    Transfer& t = gs.transfer;
+    const uint32_t y = (t.y0 + t.y) & 2047;
+    const uint32_t head = -t.x0 & (l.width - 1);
+    const uint32_t columns = (t.w - head) / l.width;
+    const uint32_t tail = head + columns * l.width;
+    const size_t rowBytes = size_t{t.w} * l.bytesPerPixel;
+    storeColumns(l, columnShuffle(t.psm, (y / l.rows) & 1), t.row, t.x0 + head, columns,
+                 data + head * l.bytesPerPixel, rowBytes);
+    if (head == 0 && tail == t.w)
+        return;
+    for (uint32_t r = 0; r < l.rows; ++r) {
+        GsRowAddress row = r == 0 ? t.row : gsRowAddress(t.psm, t.bp, t.bw, y + r);
+        storeRun(t.psm, row, t.x0, head, data, size_t{r} * t.w);
+        storeRun(t.psm, row, t.x0 + tail, t.w - tail, data, size_t{r} * t.w + tail);
+    }
+}
+#endif
+
 // Stores up to pixels whole pixels of data a row-run at a time and returns
 // how many were stored: fewer when the transfer completes first.
 size_t transferStore(const uint8_t* data, size_t pixels)
 {
     Transfer& t = gs.transfer;
-    uint32_t bits = static_cast<uint32_t>(gsBitsPerPixel(t.psm));
+#if TRANSFER_COLUMNS
+    const GsColumnLayout* columns = transferColumns();
+#endif
     size_t stored = 0;
     while (stored < pixels && t.direction == TRX_HOST_TO_LOCAL) {
-        uint32_t run = static_cast<uint32_t>(std::min<size_t>(t.w - t.x, pixels - stored));
-        uint32_t x = (t.x0 + t.x) & 2047;
-        for (uint32_t left = run; left != 0;) {
-            RowSpan span = rowSpan(t.row, x, left);
-            size_t at = stored + (run - left);
-            storeSpan(t.psm, span, data + at * bits / 8, static_cast<uint32_t>(at & 1));
-            left -= span.count;
-            x = (x + span.count) & 2047;
+#if TRANSFER_COLUMNS
+        // Whole rows of columns while the data holds them.
+        if (columns && t.x == 0 && ((t.y0 + t.y) & (columns->rows - 1)) == 0 && t.h - t.y >= columns->rows &&
+            pixels - stored >= size_t{columns->rows} * t.w) {
+            storeColumnRows(*columns, data + stored * columns->bytesPerPixel);
+            stored += size_t{columns->rows} * t.w;
+            for (uint32_t r = 0; r < columns->rows; ++r)
+                transferAdvance(t.w);
+            continue;
         }
+#endif
+        uint32_t run = static_cast<uint32_t>(std::min<size_t>(t.w - t.x, pixels - stored));
+        storeRun(t.psm, t.row, (t.x0 + t.x) & 2047, run, data, stored);
         stored += run;
         transferAdvance(run);
     }

@@ -64,6 +64,45 @@ constexpr GsPageTables buildTables()
 
 constinit const GsPageTables gsPageTables = buildTables();
 
+namespace {
+
+// Column c (0-3) of block 0 of page 0, from the page tables: where each
+// byte of its pixels lands, less the column's start.
+GsColumnLayout columnLayout(uint32_t bytesPerPixel, uint32_t column)
+{
+    GsColumnLayout l{};
+    l.bytesPerPixel = bytesPerPixel;
+    l.width = bytesPerPixel == 4 ? 8 : 16;
+    l.rows = bytesPerPixel == 1 ? 4 : 2;
+    uint32_t rowBytes = 64 / l.rows;
+    for (uint32_t yy = 0; yy < l.rows; ++yy)
+        for (uint32_t xx = 0; xx < l.width; ++xx) {
+            uint32_t y = column * l.rows + yy, unit;
+            switch (bytesPerPixel) {
+            case 4: unit = gsPageTables.ct32[y][xx]; break;
+            case 2: unit = gsPageTables.ct16[y][xx]; break;
+            default: unit = gsPageTables.t8[y][xx]; break;
+            }
+            for (uint32_t b = 0; b < bytesPerPixel; ++b)
+                l.from[unit * bytesPerPixel + b - column * 64] = static_cast<uint8_t>(yy * rowBytes + xx * bytesPerPixel + b);
+        }
+    return l;
+}
+
+} // namespace
+
+const GsColumnLayout* gsColumnLayout(int psm, uint32_t oddColumn)
+{
+    static const GsColumnLayout layouts[4] = {columnLayout(4, 0), columnLayout(2, 0), columnLayout(1, 0),
+                                              columnLayout(1, 1)};
+    switch (psm) {
+    case GS_PSMCT32: case GS_PSMZ32: return &layouts[0];
+    case GS_PSMCT16: case GS_PSMCT16S: case GS_PSMZ16: case GS_PSMZ16S: return &layouts[1];
+    case GS_PSMT8: return &layouts[2 + (oddColumn & 1)];
+    default: return nullptr;
+    }
+}
+
 int gsBitsPerPixel(int psm)
 {
     switch (psm) {

@@ -142,6 +142,22 @@ inline uint32_t gsAddressT4(uint32_t bp, uint32_t bw, uint32_t x, uint32_t y)
     return (bp * 512 + page * 16384 + gsPageTables.t4[y & 127][x & 127]) & GS_NIBBLE_MASK;
 }
 
+// A column is 64 bytes of a block: 8 x 2 pixels of the 32-bit formats,
+// 16 x 2 of the 16-bit ones, 16 x 4 of PSMT8. Pixels that fill their bytes
+// can be stored a whole column at a time from rows of packed pixels: the
+// column's pixels are then 64 bytes of data, its rows one after the other,
+// and byte i of the column holds byte from[i] of those. Colour, depth and
+// swizzled formats of one width share the layout (they differ in where the
+// blocks lie); PSMT8 has one for the even and one for the odd columns of a
+// block.
+struct GsColumnLayout {
+    uint32_t width, rows, bytesPerPixel;
+    uint8_t from[64];
+};
+// The layout for a 32-, 16- or 8-bit format, of an even or odd column;
+// null for other formats.
+const GsColumnLayout* gsColumnLayout(int psm, uint32_t oddColumn);
+
 // Bits per pixel of a storage mode (0 for codes that are not one).
 int gsBitsPerPixel(int psm);
 bool gsIsValidPsm(int psm);

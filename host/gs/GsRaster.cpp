@@ -162,6 +162,56 @@ inline uint32_t drawClutVersion() { return gDrawClut ? gDrawClutVersion : gClutV
 // swapped: the 8 x 2 block pairs of a 4-bit CLUT come first.
 inline uint32_t clutPosition8(uint32_t i) { return (i & 0xE7) | ((i & 8) << 1) | ((i & 16) >> 1); }
 
+// The pixel of the CLUT buffer entry i comes from: a row from (COU, COV)
+// with CSM2, else a 16 x 16 (8-bit textures) or 8 x 2 (4-bit) rectangle.
+inline void clutPixel(uint32_t i, uint32_t entries, bool csm2, uint32_t cou, uint32_t cov, uint32_t* x, uint32_t* y)
+{
+    if (csm2) {
+        *x = cou + i;
+        *y = cov;
+    } else if (entries == 256) {
+        *x = clutPosition8(i) & 15;
+        *y = clutPosition8(i) >> 4;
+    } else {
+        *x = i & 7;
+        *y = i >> 3;
+    }
+}
+
+// Without CSM2 every entry lies in the first page of the buffer, at a fixed
+// offset from its start whatever the width: the offsets, and their least
+// and greatest, per table and entry count.
+struct ClutOffsets {
+    uint16_t at[256];
+    uint32_t lo, hi;
+};
+
+ClutOffsets clutOffsets(int cpsm, uint32_t entries)
+{
+    ClutOffsets o{};
+    Surface surf = makeSurface(cpsm, 0, 1);
+    o.lo = ~0u;
+    for (uint32_t i = 0; i < entries; ++i) {
+        uint32_t x, y;
+        clutPixel(i, entries, false, 0, 0, &x, &y);
+        o.at[i] = static_cast<uint16_t>(surf.at(x, y));
+        o.lo = std::min<uint32_t>(o.lo, o.at[i]);
+        o.hi = std::max<uint32_t>(o.hi, o.at[i]);
+    }
+    return o;
+}
+
+const ClutOffsets& csm1Offsets(int cpsm, uint32_t entries)
+{
+    static const ClutOffsets tables[3][2] = {
+        {clutOffsets(GS_PSMCT32, 256), clutOffsets(GS_PSMCT32, 16)},
+        {clutOffsets(GS_PSMCT16, 256), clutOffsets(GS_PSMCT16, 16)},
+        {clutOffsets(GS_PSMCT16S, 256), clutOffsets(GS_PSMCT16S, 16)},
+    };
+    int table = (cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24) ? 0 : cpsm == GS_PSMCT16 ? 1 : 2;
+    return tables[table][entries == 16];
+}
+
 void loadClut(const GsRegs& regs, uint64_t tex0)
 {
     int psm = static_cast<int>(field(tex0, 20, 6));
@@ -176,38 +226,43 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
     uint32_t entries = isFourBit(psm) ? 16 : 256;
     uint64_t texclut = regs.r[GS_TEXCLUT];
     Surface surf = makeSurface(cpsm, cbp, csm2 ? field(texclut, 0, 6) : 1);
-    uint32_t cou = field(texclut, 6, 6) * 16, cov = field(texclut, 12, 10);
     uint32_t at[256], lo = ~0u, hi = 0;
-    for (uint32_t i = 0; i < entries; ++i) {
-        uint32_t x, y;
-        if (csm2) {
-            x = cou + i;
-            y = cov;
-        } else if (entries == 256) {
-            x = clutPosition8(i) & 15;
-            y = clutPosition8(i) >> 4;
-        } else {
-            x = i & 7;
-            y = i >> 3;
+    if (csm2) {
+        uint32_t cou = field(texclut, 6, 6) * 16, cov = field(texclut, 12, 10);
+        for (uint32_t i = 0; i < entries; ++i) {
+            uint32_t x, y;
+            clutPixel(i, entries, true, cou, cov, &x, &y);
+            at[i] = surf.at(x & 2047, y & 2047);
+            lo = std::min(lo, at[i]);
+            hi = std::max(hi, at[i]);
         }
-        at[i] = surf.at(x & 2047, y & 2047);
-        lo = std::min(lo, at[i]);
-        hi = std::max(hi, at[i]);
+    } else {
+        const ClutOffsets& o = csm1Offsets(cpsm, entries);
+        for (uint32_t i = 0; i < entries; ++i)
+            at[i] = (surf.base + o.at[i]) & surf.mask;
+        // The offsets keep their order unless the buffer runs past the end of memory.
+        lo = (surf.base + o.lo) & surf.mask;
+        hi = (surf.base + o.hi) & surf.mask;
+        if (hi < lo) {
+            lo = *std::min_element(at, at + entries);
+            hi = *std::max_element(at, at + entries);
+        }
     }
     // Queued primitives keep the buffer as it was (their copy of it); only
     // one that draws where the entries come from must be drawn first.
     uint32_t unit = clut32 ? 4 : 2;
     gsBandsClutLoading(uint64_t{lo} * unit, uint64_t{hi} * unit + unit);
-    for (uint32_t i = 0; i < entries; ++i) {
-        uint32_t a = at[i];
-        if (clut32) {
-            uint32_t c = gsLoadWord(a);
-            uint32_t e = (csa * 16 + i) & 255;
+    if (clut32) {
+        const uint32_t first = csa * 16;
+        for (uint32_t i = 0; i < entries; ++i) {
+            uint32_t c = gsLoadWord(at[i]);
+            uint32_t e = (first + i) & 255;
             gClut[e] = static_cast<uint16_t>(c);
             gClut[e + 256] = static_cast<uint16_t>(c >> 16);
-        } else {
-            gClut[(csa * 16 + i) & 511] = static_cast<uint16_t>(gsLoadHalf(a));
         }
+    } else {
+        for (uint32_t i = 0; i < entries; ++i)
+            gClut[(csa * 16 + i) & 511] = static_cast<uint16_t>(gsLoadHalf(at[i]));
     }
     ++gClutVersion;
 }

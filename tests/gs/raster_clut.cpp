@@ -178,3 +178,45 @@ TEST(RasterClut, LoadControlDecidesWhenTheBufferIsReloaded)
     EXPECT_EQ(s.pixel(16 + 5, 48 + 9), paletteColour(3, 9));
     expectGolden(s, "clut_load_control");
 }
+
+// A CLUT whose blocks run past the end of local memory continues at its start.
+TEST(RasterClut, ClutWrapsRoundTheEndOfMemory)
+{
+    for (int cpsm : {GS_PSMCT32, GS_PSMCT16}) {
+        SCOPED_TRACE(testing::Message() << "cpsm " << cpsm);
+        Scene s;
+        writeTextures(s);
+        const uint32_t cbp = 16382;   // the last two blocks, then the first two
+        writeClut(s, cbp, cpsm, 256, 2);
+        s.reg(GS_TEX0_1, t8(cbp, cpsm, 0, 0, 1));
+        blit16(s, 0, 0);
+        for (int i : {0, 37, 149, 255}) {
+            uint32_t expected = cpsm == GS_PSMCT32 ? paletteColour(2, i) : from16(palette16(2, i), 0, 0x80);
+            EXPECT_EQ(s.pixel(i % 16, i / 16), expected) << "entry " << i;
+        }
+    }
+}
+
+// A reload that changes a single entry, in either half of a 32-bit one or
+// in a 16-bit one, shows it; one that changes nothing shows the same.
+TEST(RasterClut, ReloadShowsEveryChangedEntry)
+{
+    struct Case { int cpsm; uint32_t change; };
+    const Case cases[] = {{GS_PSMCT32, 0x00000020}, {GS_PSMCT32, 0x00200000}, {GS_PSMCT32, 0}, {GS_PSMCT16, 0x0021}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cpsm " << c.cpsm << " change " << c.change);
+        Scene s;
+        writeTextures(s);
+        writeClut(s, kClutBlock, c.cpsm, 16, 1);
+        s.reg(GS_TEX0_1, t4(kClutBlock, c.cpsm, 0, 0, 1));
+        blit16(s, 0, 0);
+        const uint32_t stored = c.cpsm == GS_PSMCT32 ? paletteColour(1, 9) : palette16(1, 9);
+        s.texel(c.cpsm, kClutBlock, 1, 9 % 8, 9 / 8, stored ^ c.change);
+        s.reg(GS_TEX0_1, t4(kClutBlock, c.cpsm, 0, 0, 1));
+        blit16(s, 16, 0);
+        auto shown = [&](uint32_t v) { return c.cpsm == GS_PSMCT32 ? v : from16(v, 0, 0x80); };
+        EXPECT_EQ(s.pixel(5, 9), shown(stored));
+        EXPECT_EQ(s.pixel(16 + 5, 9), shown(stored ^ c.change));
+        EXPECT_EQ(s.pixel(16 + 0, 9), s.pixel(0, 9));   // entry 8
+    }
+}

@@ -95,6 +95,11 @@ const Placement kShapes[] = {
     {0, 0, 1, 126, 33, 4},       {0, 0, 2040, 2045, 12, 6},  {0, 0, 2047, 0, 3, 2},
     {0, 0, 1000, 2047, 1, 5},    {0, 0, 5, 7, 2100, 2},      {0, 0, 17, 2, 256, 3},
     {0, 0, 64, 40, 97, 3},       {0, 0, 3, 100, 301, 2},
+    // Whole columns, with and without pixels left over at either end of the
+    // rows and below the last whole row of columns.
+    {0, 0, 32, 8, 128, 24},      {0, 0, 8, 4, 200, 13},      {0, 0, 48, 64, 256, 64},
+    {0, 0, 1984, 4, 64, 8},      {0, 0, 1990, 0, 64, 4},     {0, 0, 0, 2044, 16, 8},
+    {0, 0, 5, 3, 40, 9},
 };
 
 std::vector<uint8_t> randomBytes(std::mt19937& rng, size_t n)
