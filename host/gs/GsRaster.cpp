@@ -1329,20 +1329,34 @@ bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const S
 // The modes a fast loop tests for every group of pixels, copied out of the
 // state once a span: the loops store through vector pointers, which may
 // alias anything, so fields left in the state would be read again and again.
-struct PixelModes {
+// The alpha test and FBA, which every loop takes from the state.
+struct TestModes {
+    bool ate;
+    int atst, afail;
+    __m128i fba;
+
+    __attribute__((always_inline)) void takeTests(const DrawState& d, const FastColour& f)
+    {
+        ate = d.ate;
+        atst = d.atst;
+        afail = d.afail;
+        fba = f.fba;
+    }
+};
+
+struct PixelModes : TestModes {
     static constexpr bool masked = true;     // the frame mask may be set
     static constexpr bool additive = false;  // known to blend Cs * As + Cd
     static constexpr bool copy = false;      // known to blend to Cs itself
     static constexpr bool subtract = false;  // known to blend to Cd - Cs
     int tfx;
     bool tme, tcc, abe, pabe, colclamp, standard;
-    bool ate, date, datm;
-    int atst, afail;
-    __m128i fba;
+    bool date, datm;
 
     __attribute__((always_inline)) static PixelModes of(const DrawState& d, const FastColour& f)
     {
         PixelModes m;
+        m.takeTests(d, f);
         m.tfx = f.tfx;
         m.tme = f.tme;
         m.tcc = f.tcc;
@@ -1350,12 +1364,8 @@ struct PixelModes {
         m.pabe = f.pabe;
         m.colclamp = f.colclamp;
         m.standard = f.standard;
-        m.ate = d.ate;
         m.date = d.date;
         m.datm = d.datm != 0;
-        m.atst = d.atst;
-        m.afail = d.afail;
-        m.fba = f.fba;
         return m;
     }
 };
@@ -1368,16 +1378,13 @@ struct PixelModes {
 enum PlainBlend { PLAIN_STANDARD, PLAIN_ADDITIVE };
 
 template <int BLEND>
-struct PlainModes {
+struct PlainModes : TestModes {
     static constexpr bool masked = false;
     static constexpr int tfx = TFX_MODULATE;
     static constexpr bool tme = true, tcc = true, abe = true, pabe = false, colclamp = true;
     static constexpr bool standard = BLEND == PLAIN_STANDARD, additive = BLEND == PLAIN_ADDITIVE;
     static constexpr bool copy = false, subtract = false;
     static constexpr bool date = false, datm = false;
-    bool ate;
-    int atst, afail;
-    __m128i fba;
 
     static bool takes(const DrawState& d)
     {
@@ -1391,10 +1398,7 @@ struct PlainModes {
     __attribute__((always_inline)) static PlainModes of(const DrawState& d, const FastColour& f)
     {
         PlainModes m;
-        m.ate = d.ate;
-        m.atst = d.atst;
-        m.afail = d.afail;
-        m.fba = f.fba;
+        m.takeTests(d, f);
         return m;
     }
 };
@@ -1410,16 +1414,14 @@ struct PlainModes {
 enum CopyBlend { COPY_SOURCE, COPY_SUBTRACT };
 
 template <int BLEND>
-struct CopyModes {
+struct CopyModes : TestModes {
     static constexpr bool masked = false;
     static constexpr int tfx = TFX_DECAL;
     static constexpr bool tme = true, tcc = true, abe = true, pabe = false;
     static constexpr bool standard = false, additive = false;
     static constexpr bool copy = BLEND == COPY_SOURCE, subtract = BLEND == COPY_SUBTRACT;
     static constexpr bool date = false, datm = false;
-    bool colclamp, ate;
-    int atst, afail;
-    __m128i fba;
+    bool colclamp;
 
     static bool takes(const DrawState& d)
     {
@@ -1433,11 +1435,8 @@ struct CopyModes {
     __attribute__((always_inline)) static CopyModes of(const DrawState& d, const FastColour& f)
     {
         CopyModes m;
+        m.takeTests(d, f);
         m.colclamp = d.colclamp;
-        m.ate = d.ate;
-        m.atst = d.atst;
-        m.afail = d.afail;
-        m.fba = f.fba;
         return m;
     }
 };
