@@ -90,7 +90,7 @@ struct GsRasterStats {
     uint64_t fastPrimitives = 0;
     uint64_t generalPrimitives = 0;
     uint64_t shortSpans = 0;
-    uint64_t plainSpans = 0;   // spans the loops compiled for the common state drew
+    uint64_t plainSpans = 0;   // spans drawn by the loops compiled for one state (the common ones, the copies)
 };
 GsRasterStats gsRasterStats();
 
