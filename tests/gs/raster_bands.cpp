@@ -478,6 +478,16 @@ GsBandsStats expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_
     return waits;
 }
 
+// Memory waits of a scene: some where queued drawing meets what it reads or
+// writes, none where it meets nothing (`whyNone` says what waited for nothing).
+void expectMemoryWaitsIf(bool meets, uint64_t waits, const char* what, const char* whyNone)
+{
+    if (meets)
+        EXPECT_GT(waits, 0u) << what;
+    else
+        EXPECT_EQ(waits, 0u) << what << ": " << whyNone;
+}
+
 } // namespace
 
 // CLUT loads between queued primitives that draw with the CLUT before them:
@@ -524,10 +534,7 @@ TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
         uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what).memory;
-        if (c.fromFrame)
-            EXPECT_GT(waits, 0u) << c.what;
-        else
-            EXPECT_EQ(waits, 0u) << c.what << ": loads from memory nothing queued draws waited";
+        expectMemoryWaitsIf(c.fromFrame, waits, c.what, "loads from memory nothing queued draws waited");
     }
 }
 
@@ -594,10 +601,7 @@ TEST_F(RasterBands, TransfersBetweenQueuedPrimitives)
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
         uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what).memory;
-        if (c.waits)
-            EXPECT_GT(waits, 0u) << c.what;
-        else
-            EXPECT_EQ(waits, 0u) << c.what << ": a transfer nothing queued touches waited";
+        expectMemoryWaitsIf(c.waits, waits, c.what, "a transfer nothing queued touches waited");
     }
 }
 
