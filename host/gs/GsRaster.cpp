@@ -1728,24 +1728,18 @@ __attribute__((always_inline)) inline void storeDepth(uint32_t za, bool zOdd, __
     }
 }
 
-// Per-primitive constants of the fast loops: lane k of r, g, b and a holds k
-// steps of its colour channel, rgba one step and rgba4 four steps of each
-// channel (vector additions wrap as wrapAdd() and wrapMul() do).
+// Per-primitive constants of the fast loops: rgba one step and rgba4 four
+// steps of each colour channel (vector additions wrap as wrapAdd() and
+// wrapMul() do).
 struct SpanLanes {
-    __m128i r, g, b, a;
-    __m128i rgba, rgba4;
+    __m128i rgba;    // one step of R G B A
+    __m128i rgba4;   // four steps: a group of pixels
 };
 
-// Lane k of each channel is k steps: the rows 0, 1, 2 and 3 steps of R G B A,
-// transposed.
 SpanLanes spanLanes(const SpanSteps& st)
 {
-    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a), zero = _mm_setzero_si128();
-    const __m128i two = _mm_add_epi32(rgba, rgba), three = _mm_add_epi32(two, rgba);
-    const __m128i rg01 = _mm_unpacklo_epi32(zero, rgba), rg23 = _mm_unpacklo_epi32(two, three);
-    const __m128i ba01 = _mm_unpackhi_epi32(zero, rgba), ba23 = _mm_unpackhi_epi32(two, three);
-    return {_mm_unpacklo_epi64(rg01, rg23), _mm_unpackhi_epi64(rg01, rg23), _mm_unpacklo_epi64(ba01, ba23),
-            _mm_unpackhi_epi64(ba01, ba23), rgba, _mm_slli_epi32(rgba, 2)};
+    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a);
+    return {rgba, _mm_slli_epi32(rgba, 2)};
 }
 
 // The colours of a group of four pixels aligned to 4 whose first lies lead
