@@ -46,6 +46,12 @@ constexpr uint64_t kCluts = kSnapshots;
 constexpr int kClutHalves = 512;
 // Workers are told about new primitives in groups, not one at a time.
 constexpr uint64_t kPublishEvery = 32;
+// A batch of a few large primitives (a full-screen sprite that blends one
+// buffer onto another) is handed over as soon as it covers the pixels of
+// this many small ones per primitive of the shared batch size: drawing it
+// whole on the kicking thread would keep it from the game for longer than
+// waking the drawing threads takes.
+constexpr uint64_t kPixelsPerPrimitive = 64;
 // How long an idle thread polls before it sleeps: long enough to bridge the
 // gap between two groups of one model, short enough that an idle worker
 // gives its core back to the kicking thread soon after a frame's drawing.
@@ -263,6 +269,7 @@ struct Pool {
     uint64_t drained = 0;        // commands known drawn
     uint64_t binned = 0;         // commands put in their stripes' queues
     bool shared = false;         // the batch has been handed to the drawing threads
+    uint64_t batchPixels = 0;    // the batch's primitives' bounding boxes, in pixels
     uint64_t binWritten[kStripes] = {};
     uint64_t stripeTimeSeen[kStripes] = {};   // each stripe's drawNanoseconds at the last drain
     // binWritten as it was at command m * kMarkEvery, for the last kMarks m.
@@ -519,6 +526,7 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
         p.stats.busiestStripeNanoseconds += busiest;
     }
     p.shared = false;
+    p.batchPixels = 0;
     p.drained = p.written;
     p.usedLo = kStripes;
     p.usedHi = -1;
@@ -831,10 +839,13 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
 
     int ctx = (primAttributes & kCtxt) ? 1 : 0;
     uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx];
-    int ofy = static_cast<int>(field(regs.r[GS_XYOFFSET_1 + ctx], 32, 16));
+    uint64_t offset = regs.r[GS_XYOFFSET_1 + ctx];
+    int ofx = static_cast<int>(field(offset, 0, 16)), ofy = static_cast<int>(field(offset, 32, 16));
     int n = verticesOf(primType);
-    int top = vertices[0].y, bottom = vertices[0].y;
+    int left = vertices[0].x, right = vertices[0].x, top = vertices[0].y, bottom = vertices[0].y;
     for (int i = 1; i < n; ++i) {
+        left = std::min<int>(left, vertices[i].x);
+        right = std::max<int>(right, vertices[i].x);
         top = std::min<int>(top, vertices[i].y);
         bottom = std::max<int>(bottom, vertices[i].y);
     }
@@ -844,6 +855,10 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     int rowHi = std::min((bottom - ofy + 15) >> 4, static_cast<int>(field(scissor, 48, 11)));
     if (rowLo > rowHi)
         return;
+    // The same for columns, only to weigh the batch.
+    int columnLo = std::max((left - ofx) >> 4, static_cast<int>(field(scissor, 0, 11)));
+    int columnHi = std::min((right - ofx + 15) >> 4, static_cast<int>(field(scissor, 16, 11)));
+    p.batchPixels += static_cast<uint64_t>(std::max(columnHi - columnLo + 1, 0)) * static_cast<uint64_t>(rowHi - rowLo + 1);
 
     uint64_t slot = p.written % kCommands;
     Command& c = p.commands[slot];
@@ -866,7 +881,8 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     ++p.written;
     if (p.admittedTexture >= 0)
         p.texturesReadBefore[p.admittedTexture] = p.written;
-    if (p.shared ? p.written % kPublishEvery == 0 : p.written - p.drained >= gSharedBatch) {
+    if (p.shared ? p.written % kPublishEvery == 0
+                 : p.written - p.drained >= gSharedBatch || p.batchPixels >= gSharedBatch * kPixelsPerPrimitive) {
         p.shared = true;
         publish(p);
     }

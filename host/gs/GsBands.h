@@ -91,7 +91,8 @@ struct GsBandsStats {
 GsBandsStats gsBandsStats();
 
 // A batch (the primitives queued between two waits) is handed to the
-// drawing threads once it holds this many primitives; a smaller one is drawn
-// on the kicking thread when it is waited for. 1 hands over every primitive.
+// drawing threads once it holds this many primitives, or once their bounding
+// boxes cover 64 pixels for each of them; a smaller one is drawn on the
+// kicking thread when it is waited for. 1 hands over every primitive.
 constexpr int GS_BANDS_SHARED_BATCH = 256;
 void gsBandsSetSharedBatch(int primitives);
