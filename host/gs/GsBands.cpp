@@ -603,6 +603,41 @@ bool joinBatch(Pool& p, const Footprint& f)
     return true;
 }
 
+// The commands before the one returned may read the bytes of r (0: none).
+uint64_t readersOf(const Pool& p, const Range& r)
+{
+    uint64_t before = 0;
+    for (int k = 0; k < p.textureCount; ++k)
+        if (r.overlaps(p.textures[k]))
+            before = std::max(before, p.texturesReadBefore[k]);
+    return before;
+}
+
+void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause);
+
+// A state that draws into textures the batch reads (memory that held
+// textures earlier in the frame, now a buffer for a pass over the picture)
+// needs only their readers drawn, not the whole batch: once they are, the
+// textures leave the batch. False when no texture stands in the way.
+bool waitForReadersOfBuffers(Pool& p, const Footprint& f)
+{
+    uint64_t before = 0;
+    for (int i = 0; i < f.buffers; ++i)
+        before = std::max(before, readersOf(p, f.buffer[i].extent()));
+    if (before == 0)
+        return false;
+    waitForCommandsBefore(p, before, &GsBandsStats::state);
+    int kept = 0;
+    for (int k = 0; k < p.textureCount; ++k) {
+        if (p.texturesReadBefore[k] > before) {
+            p.textures[kept] = p.textures[k];
+            p.texturesReadBefore[kept++] = p.texturesReadBefore[k];
+        }
+    }
+    p.textureCount = kept;
+    return true;
+}
+
 // Decides, once per state and drain, whether its primitives can be queued.
 void admit(Pool& p, const GsRegs& regs, uint64_t prim)
 {
@@ -623,7 +658,7 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
         f = footprintOf(regs, prim, p.stripeShift);
     }
     p.alone = !bandableAlone(f);
-    if (!p.alone && !joinBatch(p, f)) {
+    if (!p.alone && !joinBatch(p, f) && !(waitForReadersOfBuffers(p, f) && joinBatch(p, f))) {
         drain(p, &GsBandsStats::state);
         joinBatch(p, f);
     }
@@ -741,16 +776,6 @@ bool batchWrites(const Pool& p, const Range& r)
         if (r.overlaps(p.buffers[k].extent()))
             return true;
     return false;
-}
-
-// The commands before the one returned may read the bytes of r (0: none).
-uint64_t readersOf(const Pool& p, const Range& r)
-{
-    uint64_t before = 0;
-    for (int k = 0; k < p.textureCount; ++k)
-        if (r.overlaps(p.textures[k]))
-            before = std::max(before, p.texturesReadBefore[k]);
-    return before;
 }
 
 } // namespace
