@@ -634,3 +634,82 @@ TEST_F(RasterBands, TextureLoadedOverAnOldOneWaitsOnlyForItsReaders)
     GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "texture loads");
     EXPECT_EQ(waits.shared, 1u);
 }
+
+// A state that draws into a page queued primitives read as a texture long
+// before (a pass over the picture in memory that held a texture earlier in
+// the frame) waits only for those readers: the primitives queued since keep
+// drawing. The second pass reads the page drawn into, which drains the
+// queue; the only other drain is the last one's.
+TEST_F(RasterBands, DrawingIntoAnOldTextureWaitsOnlyForItsReaders)
+{
+    constexpr uint32_t kOther = 88;
+    Random rnd{20261221};
+    Ops ops;
+    QueuedDrawing d{rnd, ops};
+    d.start();
+    for (int pass = 0; pass < 2; ++pass) {
+        d.reg(GS_FRAME_1, frameReg(kFrame1, kWidth, GS_PSMCT32));
+        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 6, true, 0, kCluts * 32, GS_PSMCT32, 0, 0, 1));
+        d.triangles(300);
+        // More queued since than the queue's marks are apart.
+        d.reg(GS_TEX0_1, tex0Reg(kOther * 32, kWidth, GS_PSMCT32, 6, 6, true, 0));
+        d.triangles(1100);
+        // Over the old texture's page, with the frame's depth buffer.
+        d.reg(GS_FRAME_1, frameReg(kTextures, kWidth, GS_PSMCT32));
+        d.triangles(200);
+    }
+    std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "drawing into an old texture");
+    EXPECT_EQ(waits.shared, 2u);
+}
+
+// Batches are handed to the drawing threads once they hold many primitives
+// or cover many pixels; a few small ones stay on the kicking thread. Every
+// case is read back through a transfer and compared with one thread's.
+TEST_F(RasterBands, LargePrimitivesAreHandedOverWithoutManyOfThem)
+{
+    struct Case {
+        const char* what;
+        int count;
+        int width, height;   // of the sprites, in pixels
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"one sprite over the frame", 1, 128, kHeight, true},
+        {"two sprites of a third of the frame", 2, 96, 96, true},
+        {"a few small sprites", 8, 12, 12, false},
+        {"many small sprites", GS_BANDS_SHARED_BATCH + 20, 4, 4, true},
+    };
+    Random rnd{20261222};
+    for (const Case& c : cases) {
+        Ops ops;
+        QueuedDrawing d{rnd, ops};
+        d.start();
+        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMCT32, 7, 7, true, 0));
+        d.reg(GS_PRIM, uint64_t(GS_SPRITE) | TME | FST | ABE);
+        for (int i = 0; i < c.count; ++i) {
+            int x = rnd.range(0, 128 - c.width), y = rnd.range(0, kHeight - c.height);
+            for (int corner = 0; corner < 2; ++corner) {
+                d.reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(1.0f) << 32);
+                d.reg(GS_UV, uint64_t(rnd.range(0, 127 * 16)) | uint64_t(rnd.range(0, 127 * 16)) << 16);
+                uint64_t fx = uint64_t((1024 + x + corner * c.width) << 4) & 0xFFFF;
+                uint64_t fy = uint64_t((1024 + y + corner * c.height) << 4) & 0xFFFF;
+                d.reg(GS_XYZ2, fx | fy << 16 | uint64_t(rnd.next() >> 8) << 32);
+            }
+        }
+        d.reg(GS_BITBLTBUF, kFrame1 * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24);
+        d.reg(GS_TRXPOS, 0);
+        d.reg(GS_TRXREG, 128 | uint64_t(kHeight) << 32);
+        d.reg(GS_TRXDIR, 1);
+        ops.push_back({OP_READ_TRANSFER, 0, 128 * kHeight / 4});
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        Outcome one = run(ops, memory, 1);
+        for (int threads : {2, 4}) {
+            GsBandsStats stats;
+            expectSame(run(ops, memory, threads, false, GS_BANDS_SHARED_BATCH, &stats), one,
+                       std::string(c.what) + ", " + std::to_string(threads) + " threads");
+            EXPECT_EQ(stats.shared, c.handedOver ? 1u : 0u) << c.what;
+            EXPECT_EQ(stats.queuedParts > 0, c.handedOver) << c.what;
+        }
+    }
+}
