@@ -324,21 +324,23 @@ void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
     mine.r[GS_SCISSOR_1 + ctx] = scissor;
 }
 
-// Draws what is published of stripe s unless another thread holds it or it
-// has nothing waiting; returns how many of its entries it drew.
-uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot)
+// Draws what is published of stripe s, up to entry `limit`, unless another
+// thread holds it or it has nothing waiting; returns how many of its entries
+// it drew.
+uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64_t limit = ~0ull)
 {
     Stripe& st = p.stripes[s];
-    if (st.done.load(std::memory_order_relaxed) == st.published.load(std::memory_order_relaxed))
+    if (st.done.load(std::memory_order_relaxed) >= std::min(limit, st.published.load(std::memory_order_relaxed)))
         return 0;
     if (st.busy.load(std::memory_order_relaxed) || st.busy.exchange(true, std::memory_order_acquire))
         return 0;
     uint64_t start = nanosecondsNow();
     const uint64_t first = st.done.load(std::memory_order_relaxed);
     uint64_t next = first;
-    uint64_t available = st.published.load(std::memory_order_acquire);
+    uint64_t available = std::min(limit, st.published.load(std::memory_order_acquire));
     const uint16_t* bin = &p.bins[static_cast<size_t>(s) * kCommands];
-    for (; next != available; ++next) {
+    // Another thread may have drawn past `limit` since the look above.
+    for (; next < available; ++next) {
         const Command& c = p.commands[bin[next % kCommands]];
         const GsRegs& snapshot = p.snapshots[c.snapshot % kSnapshots];
         if (c.snapshot != mineSnapshot) {
@@ -455,13 +457,14 @@ bool reached(Pool& p, const uint64_t* until)
 
 // Draws, on the kicking thread, stripes that have not reached `until` and
 // that no drawing thread holds: while it waits for them it is one more
-// drawing thread. True when it drew.
+// drawing thread, but one that stops at `until`, where its wait ends and it
+// has its own work to go back to. True when it drew.
 bool helpDraw(Pool& p, const uint64_t* until)
 {
     uint64_t drew = 0;
     for (int s = p.usedLo; s <= p.usedHi; ++s)
         if (p.stripes[s].done.load(std::memory_order_relaxed) < until[s])
-            drew += drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot);
+            drew += drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot, until[s]);
     p.stats.helpedParts += drew;
     return drew != 0;
 }
