@@ -16,8 +16,9 @@
 // stripe s of one buffer must not share a byte with stripe t != s of
 // another, and no texture a queued primitive reads may lie in memory a
 // queued primitive writes. A state that breaks a rule waits for the queue
-// to drain first, and one that breaks it on its own (a texture inside its
-// own frame) is drawn whole on the kicking thread.
+// to drain first (one that draws into textures queued primitives read, only
+// for those primitives), and one that breaks it on its own (a texture inside
+// its own frame) is drawn whole on the kicking thread.
 //
 // Every queued primitive keeps a copy of the CLUT buffer as it was at its
 // kick (taken with its copy of the registers, when the buffer changed since
