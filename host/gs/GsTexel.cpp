@@ -378,15 +378,34 @@ AVX2_INLINE __m256i swizzle8(const Axis8& a, __m256i c)
     return o;
 }
 
+// Whether a format's x and y shares of the in-page offset have no bit in
+// common, so that their XOR is their sum. Then each axis' page and share
+// are added once, and a texel's address is one sum of an x and a y part,
+// which a bilinear fetch's four corners share pairwise. The indexed formats'
+// columns move the x bits by the row, so their shares overlap.
+constexpr bool sharesAdd(int format) { return format != GS_TEXEL_T8 && format != GS_TEXEL_T4; }
+
+// One axis' part of a texel address: the page's start (with the buffer base
+// on the y axis) and the in-page share, or where the shares add (see
+// sharesAdd), their sum in `page` and no `offset`.
 struct Parts8 {
     __m256i page, offset;
 };
 
 template <int FORMAT>
+AVX2_INLINE Parts8 parts8(__m256i page, __m256i offset)
+{
+    if constexpr (sharesAdd(FORMAT))
+        return {_mm256_add_epi32(page, offset), _mm256_setzero_si256()};
+    else
+        return {page, offset};
+}
+
+template <int FORMAT>
 AVX2_INLINE Parts8 partsU8(const Axis8& a, __m256i u)
 {
     using G = Geometry<FORMAT>;
-    return {_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8<G::xShift>(a, u)};
+    return parts8<FORMAT>(_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8<G::xShift>(a, u));
 }
 
 template <int FORMAT>
@@ -394,45 +413,57 @@ AVX2_INLINE Parts8 partsV8(const Axis8& a, __m256i v, __m256i pagesPerRow, __m25
 {
     using G = Geometry<FORMAT>;
     __m256i row = _mm256_mullo_epi16(_mm256_srli_epi32(v, G::yShift), pagesPerRow);
-    return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8<G::yShift>(a, v)};
+    return parts8<FORMAT>(_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8<G::yShift>(a, v));
 }
 
-// HALF: only the low four lanes are wanted (the last pixels of a run), so
-// only they are loaded; the others come back zero.
-template <bool HALF>
-AVX2_INLINE __m256i gather8(const int* base, __m256i index)
+// The unit address of the texel at the parts' x and y, wrapped into local memory.
+template <int FORMAT>
+AVX2_INLINE __m256i address8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
+    __m256i a = _mm256_add_epi32(pv.page, pu.page);
+    if constexpr (!sharesAdd(FORMAT))
+        a = _mm256_add_epi32(a, _mm256_xor_si256(pv.offset, pu.offset));
+    return _mm256_and_si256(a, load8(s.lanes.unitMask));
+}
+
+// Words at base + index * SCALE bytes. HALF: only the low four lanes are
+// wanted (the last pixels of a run), so only they are loaded; the others
+// come back zero.
+template <bool HALF, int SCALE = 4>
+AVX2_INLINE __m256i gather8(const void* base, __m256i index)
+{
+    const int* at = static_cast<const int*>(base);
     if constexpr (HALF)
-        return _mm256_zextsi128_si256(_mm_i32gather_epi32(base, _mm256_castsi256_si128(index), 4));
+        return _mm256_zextsi128_si256(_mm_i32gather_epi32(at, _mm256_castsi256_si128(index), SCALE));
     else
-        return _mm256_i32gather_epi32(base, index, 4);
+        return _mm256_i32gather_epi32(at, index, SCALE);
 }
 
 template <int FORMAT, bool HALF>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
-    __m256i a = _mm256_add_epi32(_mm256_add_epi32(pv.page, pu.page), _mm256_xor_si256(pv.offset, pu.offset));
-    a = _mm256_and_si256(a, load8(s.lanes.unitMask));
-    const int* words = reinterpret_cast<const int*>(gsMemoryWords());
+    const __m256i a = address8<FORMAT>(s, pu, pv);
+    const uint8_t* bytes = gsLocalMemory();
     if constexpr (FORMAT == GS_TEXEL_CT32)
-        return gather8<HALF>(words, a);
+        return gather8<HALF>(bytes, a);
     if constexpr (FORMAT == GS_TEXEL_CT24) {
-        __m256i c = _mm256_and_si256(gather8<HALF>(words, a), _mm256_set1_epi32(0xFFFFFF));
+        __m256i c = _mm256_and_si256(gather8<HALF>(bytes, a), _mm256_set1_epi32(0xFFFFFF));
         __m256i alpha = load8(s.lanes.ta0);
         if (s.aem)
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(c, alpha);
     }
     if constexpr (isHighIndex(FORMAT)) {
-        __m256i index = _mm256_srli_epi32(gather8<HALF>(words, a), highIndexShift(FORMAT));
+        __m256i index = _mm256_srli_epi32(gather8<HALF>(bytes, a), highIndexShift(FORMAT));
         if constexpr (FORMAT == GS_TEXEL_T4HL)
             index = _mm256_and_si256(index, load8(s.lanes.fifteen));
-        return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
+        return gather8<HALF>(s.palette, index);
     }
     if constexpr (isHalf(FORMAT)) {
-        // The word that holds the half, then the widening of widen16().
-        __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, 1));
-        __m256i c = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.one)), 4));
+        // The word that starts at the half (past the memory's last half,
+        // its slack), the next half in its top bits, which the widening of
+        // widen16() leaves out.
+        const __m256i c = gather8<HALF, 2>(bytes, a);
         __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[0])), 3),
                                       _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[1])), 6));
         rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[2])), 9));
@@ -444,12 +475,16 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(rgb, alpha);
     }
-    // Indexed texels: the word that holds the index, then the palette.
-    constexpr int unitShift = FORMAT == GS_TEXEL_T8 ? 2 : 3, bitShift = FORMAT == GS_TEXEL_T8 ? 3 : 2;
-    __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, unitShift));
-    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.unitInWord)), bitShift);
+    if constexpr (FORMAT == GS_TEXEL_T8) {
+        // The word that starts at the index (as for the 16-bit texels), then the palette.
+        const __m256i index = _mm256_and_si256(gather8<HALF, 1>(bytes, a), load8(s.lanes.indexMask));
+        return gather8<HALF>(s.palette, index);
+    }
+    // 4-bit indices: the word that holds the index, then the palette.
+    __m256i word = gather8<HALF>(bytes, _mm256_srli_epi32(a, 3));
+    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.unitInWord)), 2);
     __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), load8(s.lanes.indexMask));
-    return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
+    return gather8<HALF>(s.palette, index);
 }
 
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
@@ -764,6 +799,6 @@ void gsTexelPrepare(GsTexelSampler& s)
     fill8(l.field16[1], 0x3E0u);
     fill8(l.field16[2], 0x7C00u);
     fill8(l.colour16, 0x7FFFu);
-    fill8(l.unitInWord, s.format == GS_TEXEL_T4 ? 7u : 3u);
+    fill8(l.unitInWord, 7u);
     fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
 }

@@ -55,7 +55,7 @@ struct GsTexelSampler {
         uint32_t one[8], eight[8], fifteen[8];
         uint32_t sixteens[8];                        // 16 in each 16-bit half
         uint32_t field16[3][8], colour16[8];         // 16-bit texels: 5-bit channels, RGB
-        uint32_t unitInWord[8], indexMask[8];        // indexed formats
+        uint32_t unitInWord[8], indexMask[8];        // a 4-bit index in its word; indexed formats
     };
     alignas(32) Lanes lanes;
 };
