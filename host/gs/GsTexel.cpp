@@ -487,18 +487,35 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     return gather8<HALF>(s.palette, index);
 }
 
+// The weights of the bilinear mixes. The horizontal one multiplies byte
+// pairs (16 - fu, fu), which a 16-bit 16 + 255 fu holds as fu < 16; the
+// vertical one 16-bit channels by fv and 16 - fv. Each pixel has 8 bytes
+// (4 channels) in the mixes; one byte shuffle spreads the low 16 bits of
+// 32-bit lanes 0 and 1 (LOW) or 2 and 3 of each half over them.
+AVX2_INLINE __m256i horizontalWeights(const GsTexelSampler& s, __m256i fu)
+{
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fu, 8), fu), load8(s.lanes.sixteens));
+}
+
+template <bool LOW>
+AVX2_INLINE __m256i spreadWeights(__m256i w)
+{
+    constexpr char a = LOW ? 0 : 8, b = LOW ? 4 : 12;
+    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b,
+                                                   b + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b,
+                                                   b + 1, b, b + 1));
+}
+
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
 // then the rows in 16-bit lanes; every sum is exact.
 AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
 {
-    // Byte weights (16 - fu, fu) per channel; 16-bit (16 - fv) and fv.
-    __m256i wu = _mm256_or_si256(_mm256_sub_epi32(_mm256_slli_epi32(load8(s.lanes.one), 4), fu), _mm256_slli_epi32(fu, 8));
-    wu = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16));
-    __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
-    __m256i gv = _mm256_sub_epi16(load8(s.lanes.sixteens), wv);
-    __m256i wuLo = _mm256_unpacklo_epi32(wu, wu), wuHi = _mm256_unpackhi_epi32(wu, wu);
-    __m256i fvLo = _mm256_unpacklo_epi32(wv, wv), fvHi = _mm256_unpackhi_epi32(wv, wv);
-    __m256i gvLo = _mm256_unpacklo_epi32(gv, gv), gvHi = _mm256_unpackhi_epi32(gv, gv);
+    // The colours' byte unpacks put pixels 0-1 and 4-5 in the low lanes,
+    // 2-3 and 6-7 in the high ones.
+    const __m256i wu = horizontalWeights(s, fu), sixteens = load8(s.lanes.sixteens);
+    const __m256i wuLo = spreadWeights<true>(wu), wuHi = spreadWeights<false>(wu);
+    const __m256i fvLo = spreadWeights<true>(fv), fvHi = spreadWeights<false>(fv);
+    const __m256i gvLo = _mm256_sub_epi16(sixteens, fvLo), gvHi = _mm256_sub_epi16(sixteens, fvHi);
     __m256i topLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), wuLo);
     __m256i topHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), wuHi);
     __m256i botLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), wuLo);
@@ -619,15 +636,12 @@ AVX2_INLINE __m128i mixUV(const GsTexelSampler& s, __m256i top, __m256i bottom, 
                                            11, 4, 12, 5, 13, 6, 14, 7, 15);
     top = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(top, _MM_SHUFFLE(3, 1, 2, 0)), pairs);
     bottom = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(bottom, _MM_SHUFFLE(3, 1, 2, 0)), pairs);
-    // Each pixel's weights over its eight bytes: 16 + 255 fu in a 16-bit
-    // lane is the byte pair (16 - fu, fu), as fu < 16; fv and 16 - fv per
-    // 16-bit channel.
-    const __m256i fu = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-    const __m256i fv = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+    // Each pixel's weights over its eight bytes: the fractions of pixels
+    // 0-1 (u then v) in the low half, 2-3 in the high one.
+    f = _mm256_permute4x64_epi64(f, _MM_SHUFFLE(3, 1, 2, 0));
     const __m256i sixteens = load8(s.lanes.sixteens);
-    const __m256i fu255 = _mm256_sub_epi32(_mm256_slli_epi32(fu, 8), fu);
-    const __m256i wu = _mm256_add_epi32(_mm256_or_si256(fu255, _mm256_slli_epi32(fu255, 16)), sixteens);
-    const __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
+    const __m256i wu = spreadWeights<true>(horizontalWeights(s, f));
+    const __m256i wv = spreadWeights<false>(f);
     const __m256i gv = _mm256_sub_epi16(sixteens, wv);
     __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_maddubs_epi16(top, wu), gv),
                                  _mm256_mullo_epi16(_mm256_maddubs_epi16(bottom, wu), wv));
