@@ -439,7 +439,8 @@ AVX2_INLINE __m256i gather8(const void* base, __m256i index)
         return _mm256_i32gather_epi32(at, index, SCALE);
 }
 
-template <int FORMAT, bool HALF>
+// AEM: the sampler's AEM, known when the fetch is compiled (see blockAvx2).
+template <int FORMAT, bool HALF, bool AEM>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
     const __m256i a = address8<FORMAT>(s, pu, pv);
@@ -449,7 +450,7 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     if constexpr (FORMAT == GS_TEXEL_CT24) {
         __m256i c = _mm256_and_si256(gather8<HALF>(bytes, a), _mm256_set1_epi32(0xFFFFFF));
         __m256i alpha = load8(s.lanes.ta0);
-        if (s.aem)
+        if constexpr (AEM)
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(c, alpha);
     }
@@ -471,7 +472,7 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
         __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
                                                              _mm256_castsi256_ps(load8(s.lanes.ta1)),
                                                              _mm256_castsi256_ps(_mm256_slli_epi32(c, 16))));
-        if (s.aem)
+        if constexpr (AEM)
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(rgb, alpha);
     }
@@ -526,7 +527,7 @@ AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m2
 }
 
 // Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
-template <int FORMAT, bool LINEAR, int WRAPS>
+template <int FORMAT, bool LINEAR, int WRAPS, bool AEM>
 AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
@@ -541,10 +542,11 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
         const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
         const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
         const __m256i fifteen = load8(s.lanes.fifteen);
-        return mix8(s, fetch8<FORMAT, false>(s, u0, v0), fetch8<FORMAT, false>(s, u1, v0), fetch8<FORMAT, false>(s, u0, v1),
-                    fetch8<FORMAT, false>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
+        return mix8(s, fetch8<FORMAT, false, AEM>(s, u0, v0), fetch8<FORMAT, false, AEM>(s, u1, v0),
+                    fetch8<FORMAT, false, AEM>(s, u0, v1), fetch8<FORMAT, false, AEM>(s, u1, v1),
+                    _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
     } else {
-        return fetch8<FORMAT, false>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
+        return fetch8<FORMAT, false, AEM>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
                                     partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
     }
 }
@@ -649,7 +651,7 @@ AVX2_INLINE __m128i mixUV(const GsTexelSampler& s, __m256i top, __m256i bottom, 
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(m, m), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
 AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, int first)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
@@ -665,7 +667,7 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(near, far, 0x31), pagesPerRow, base);
         const Parts8 v0 = {_mm256_permute4x64_epi64(v.page, 0x44), _mm256_permute4x64_epi64(v.offset, 0x44)};
         const Parts8 v1 = {_mm256_permute4x64_epi64(v.page, 0xEE), _mm256_permute4x64_epi64(v.offset, 0xEE)};
-        return mixUV(s, fetch8<FORMAT, false>(s, u, v0), fetch8<FORMAT, false>(s, u, v1),
+        return mixUV(s, fetch8<FORMAT, false, AEM>(s, u, v0), fetch8<FORMAT, false, AEM>(s, u, v1),
                      _mm256_and_si256(t, load8(s.lanes.fifteen)));
     } else {
         // Lanes 4-7 of u and 4-7 of v (here v again) make addresses no
@@ -673,14 +675,14 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
         const __m256i w = wrapUV<WRAPS>(s, _mm256_srai_epi32(t, 4));
         const Parts8 u = partsU8<FORMAT>(ax, w);
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(w, w, 0x11), pagesPerRow, base);
-        return _mm256_castsi256_si128(fetch8<FORMAT, true>(s, u, v));
+        return _mm256_castsi256_si128(fetch8<FORMAT, true, AEM>(s, u, v));
     }
 }
 
 // Only the stepped coordinates live across the loop; every constant is read
 // where it is used, from the sampler and the coordinates.
-template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
-AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
+AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
     int j = 0;
     if (count > 4) {
@@ -688,11 +690,24 @@ AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int coun
         __m256i tu, tv;
         for (; count - j > 4; j += 8) {
             at.next(s, c, &tu, &tv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS>(s, tu, tv));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, AEM>(s, tu, tv));
         }
     }
     if (j < count)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS>(s, c, j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j));
+}
+
+// The formats whose alpha comes from TA0 and TA1 take AEM as their run's
+// constant rather than testing it at every texel.
+constexpr bool expandsAlpha(int format) { return isHalf(format) || format == GS_TEXEL_CT24; }
+
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
+AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    if (expandsAlpha(FORMAT) && s.aem)
+        blockRun<FORMAT, LINEAR, PERSP, WRAPS, expandsAlpha(FORMAT)>(s, c, count, out);
+    else
+        blockRun<FORMAT, LINEAR, PERSP, WRAPS, false>(s, c, count, out);
 }
 
 // ---------------------------------------------------------------------------
