@@ -465,9 +465,13 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
         // its slack), the next half in its top bits, which the widening of
         // widen16() leaves out.
         const __m256i c = gather8<HALF, 2>(bytes, a);
-        __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[0])), 3),
-                                      _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[1])), 6));
-        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[2])), 9));
+        // Red and blue shifted by 3 and 9 at once: the texel's red and blue
+        // times 8 + 512 put red at bits 3-7 and blue at 19-23, and the
+        // other two shifted copies only within bits 9-18 (no carry past
+        // them), which the mask clears.
+        const __m256i redBlue = _mm256_madd_epi16(_mm256_and_si256(c, load8(s.lanes.redBlue16)), load8(s.lanes.redBlueTimes));
+        const __m256i green = _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.green16)), 6);
+        const __m256i rgb = _mm256_or_si256(_mm256_and_si256(redBlue, load8(s.lanes.redBlue32)), green);
         // TA1 where the texel's A bit, moved to the lane's sign, is set.
         __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
                                                              _mm256_castsi256_ps(load8(s.lanes.ta1)),
@@ -581,8 +585,11 @@ struct Coords8 {
         } else {
             *tu = _mm256_srai_epi32(uu, 16);
             *tv = _mm256_srai_epi32(vv, 16);
-            uu = _mm256_add_epi32(uu, _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.du))));
-            vv = _mm256_add_epi32(vv, _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.dv))));
+            // Eight steps as a vector shift (the same wrapping product): a
+            // broadcast from memory and a shift where a scalar product costs
+            // four instructions.
+            uu = _mm256_add_epi32(uu, _mm256_slli_epi32(_mm256_set1_epi32(c.du), 3));
+            vv = _mm256_add_epi32(vv, _mm256_slli_epi32(_mm256_set1_epi32(c.dv), 3));
         }
     }
 };
@@ -824,9 +831,10 @@ void gsTexelPrepare(GsTexelSampler& s)
     fill8(l.eight, 8u);
     fill8(l.fifteen, 15u);
     fill8(l.sixteens, 0x00100010u);
-    fill8(l.field16[0], 0x1Fu);
-    fill8(l.field16[1], 0x3E0u);
-    fill8(l.field16[2], 0x7C00u);
+    fill8(l.redBlue16, 0x7C1Fu);
+    fill8(l.redBlueTimes, 8u + 512u);
+    fill8(l.redBlue32, 0xF800F8u);
+    fill8(l.green16, 0x3E0u);
     fill8(l.colour16, 0x7FFFu);
     fill8(l.unitInWord, 7u);
     fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
