@@ -469,7 +469,8 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
         // times 8 + 512 put red at bits 3-7 and blue at 19-23, and the
         // other two shifted copies only within bits 9-18 (no carry past
         // them), which the mask clears.
-        const __m256i redBlue = _mm256_madd_epi16(_mm256_and_si256(c, load8(s.lanes.redBlue16)), load8(s.lanes.redBlueTimes));
+        const __m256i redBlue =
+            _mm256_madd_epi16(_mm256_and_si256(c, load8(s.lanes.redBlue16)), load8(s.lanes.redBlueTimes));
         const __m256i green = _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.green16)), 6);
         const __m256i rgb = _mm256_or_si256(_mm256_and_si256(redBlue, load8(s.lanes.redBlue32)), green);
         // TA1 where the texel's A bit, moved to the lane's sign, is set.
