@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-alignas(64) uint8_t gsMemoryBytes[GS_LOCAL_MEMORY_BYTES];
+GsMemoryStorage gsMemoryStorage;
 
-void gsClearLocalMemory() { std::memset(gsMemoryBytes, 0, sizeof(gsMemoryBytes)); }
+void gsClearLocalMemory() { std::memset(gsMemoryStorage.bytes, 0, sizeof(gsMemoryStorage.bytes)); }
 
 namespace {
 

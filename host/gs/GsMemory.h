@@ -30,9 +30,16 @@ constexpr uint32_t GS_NIBBLE_MASK = GS_LOCAL_MEMORY_BYTES * 2 - 1;
 constexpr int GS_BLOCK_BYTES = 256;
 constexpr int GS_PAGE_BYTES = 8192;
 
-// The 4 MB itself.
-alignas(64) extern uint8_t gsMemoryBytes[GS_LOCAL_MEMORY_BYTES];
-inline uint8_t* gsLocalMemory() { return gsMemoryBytes; }
+// The 4 MB itself, and a few bytes after it that nothing writes: the texel
+// fetch reads a 16-bit or 8-bit texel as the word that starts at it, which
+// at the memory's last texels runs past its end.
+constexpr int GS_MEMORY_SLACK_BYTES = 4;
+struct alignas(64) GsMemoryStorage {
+    uint8_t bytes[GS_LOCAL_MEMORY_BYTES];
+    uint8_t slack[GS_MEMORY_SLACK_BYTES];
+};
+extern GsMemoryStorage gsMemoryStorage;
+inline uint8_t* gsLocalMemory() { return gsMemoryStorage.bytes; }
 inline GsWord* gsMemoryWords() { return reinterpret_cast<GsWord*>(gsLocalMemory()); }
 inline GsHalf* gsMemoryHalves() { return reinterpret_cast<GsHalf*>(gsLocalMemory()); }
 void gsClearLocalMemory();

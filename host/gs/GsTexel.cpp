@@ -378,15 +378,34 @@ AVX2_INLINE __m256i swizzle8(const Axis8& a, __m256i c)
     return o;
 }
 
+// Whether a format's x and y shares of the in-page offset have no bit in
+// common, so that their XOR is their sum. Then each axis' page and share
+// are added once, and a texel's address is one sum of an x and a y part,
+// which a bilinear fetch's four corners share pairwise. The indexed formats'
+// columns move the x bits by the row, so their shares overlap.
+constexpr bool sharesAdd(int format) { return format != GS_TEXEL_T8 && format != GS_TEXEL_T4; }
+
+// One axis' part of a texel address: the page's start (with the buffer base
+// on the y axis) and the in-page share, or where the shares add (see
+// sharesAdd), their sum in `page` and no `offset`.
 struct Parts8 {
     __m256i page, offset;
 };
 
 template <int FORMAT>
+AVX2_INLINE Parts8 parts8(__m256i page, __m256i offset)
+{
+    if constexpr (sharesAdd(FORMAT))
+        return {_mm256_add_epi32(page, offset), _mm256_setzero_si256()};
+    else
+        return {page, offset};
+}
+
+template <int FORMAT>
 AVX2_INLINE Parts8 partsU8(const Axis8& a, __m256i u)
 {
     using G = Geometry<FORMAT>;
-    return {_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8<G::xShift>(a, u)};
+    return parts8<FORMAT>(_mm256_slli_epi32(_mm256_srli_epi32(u, G::xShift), G::pageShift), swizzle8<G::xShift>(a, u));
 }
 
 template <int FORMAT>
@@ -394,76 +413,115 @@ AVX2_INLINE Parts8 partsV8(const Axis8& a, __m256i v, __m256i pagesPerRow, __m25
 {
     using G = Geometry<FORMAT>;
     __m256i row = _mm256_mullo_epi16(_mm256_srli_epi32(v, G::yShift), pagesPerRow);
-    return {_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8<G::yShift>(a, v)};
+    return parts8<FORMAT>(_mm256_add_epi32(base, _mm256_slli_epi32(row, G::pageShift)), swizzle8<G::yShift>(a, v));
 }
 
-// HALF: only the low four lanes are wanted (the last pixels of a run), so
-// only they are loaded; the others come back zero.
-template <bool HALF>
-AVX2_INLINE __m256i gather8(const int* base, __m256i index)
+// The unit address of the texel at the parts' x and y, wrapped into local memory.
+template <int FORMAT>
+AVX2_INLINE __m256i address8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
-    if constexpr (HALF)
-        return _mm256_zextsi128_si256(_mm_i32gather_epi32(base, _mm256_castsi256_si128(index), 4));
-    else
-        return _mm256_i32gather_epi32(base, index, 4);
+    __m256i a = _mm256_add_epi32(pv.page, pu.page);
+    if constexpr (!sharesAdd(FORMAT))
+        a = _mm256_add_epi32(a, _mm256_xor_si256(pv.offset, pu.offset));
+    return _mm256_and_si256(a, load8(s.lanes.unitMask));
 }
 
-template <int FORMAT, bool HALF>
+// Words at base + index * SCALE bytes. HALF: only the low four lanes are
+// wanted (the last pixels of a run), so only they are loaded; the others
+// come back zero.
+template <bool HALF, int SCALE = 4>
+AVX2_INLINE __m256i gather8(const void* base, __m256i index)
+{
+    const int* at = static_cast<const int*>(base);
+    if constexpr (HALF)
+        return _mm256_zextsi128_si256(_mm_i32gather_epi32(at, _mm256_castsi256_si128(index), SCALE));
+    else
+        return _mm256_i32gather_epi32(at, index, SCALE);
+}
+
+// AEM: the sampler's AEM, known when the fetch is compiled (see blockAvx2).
+template <int FORMAT, bool HALF, bool AEM>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
-    __m256i a = _mm256_add_epi32(_mm256_add_epi32(pv.page, pu.page), _mm256_xor_si256(pv.offset, pu.offset));
-    a = _mm256_and_si256(a, load8(s.lanes.unitMask));
-    const int* words = reinterpret_cast<const int*>(gsMemoryWords());
+    const __m256i a = address8<FORMAT>(s, pu, pv);
+    const uint8_t* bytes = gsLocalMemory();
     if constexpr (FORMAT == GS_TEXEL_CT32)
-        return gather8<HALF>(words, a);
+        return gather8<HALF>(bytes, a);
     if constexpr (FORMAT == GS_TEXEL_CT24) {
-        __m256i c = _mm256_and_si256(gather8<HALF>(words, a), _mm256_set1_epi32(0xFFFFFF));
+        __m256i c = _mm256_and_si256(gather8<HALF>(bytes, a), _mm256_set1_epi32(0xFFFFFF));
         __m256i alpha = load8(s.lanes.ta0);
-        if (s.aem)
+        if constexpr (AEM)
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(c, alpha);
     }
     if constexpr (isHighIndex(FORMAT)) {
-        __m256i index = _mm256_srli_epi32(gather8<HALF>(words, a), highIndexShift(FORMAT));
+        __m256i index = _mm256_srli_epi32(gather8<HALF>(bytes, a), highIndexShift(FORMAT));
         if constexpr (FORMAT == GS_TEXEL_T4HL)
             index = _mm256_and_si256(index, load8(s.lanes.fifteen));
-        return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
+        return gather8<HALF>(s.palette, index);
     }
     if constexpr (isHalf(FORMAT)) {
-        // The word that holds the half, then the widening of widen16().
-        __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, 1));
-        __m256i c = _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.one)), 4));
-        __m256i rgb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[0])), 3),
-                                      _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[1])), 6));
-        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.field16[2])), 9));
+        // The word that starts at the half (past the memory's last half,
+        // its slack), the next half in its top bits, which the widening of
+        // widen16() leaves out.
+        const __m256i c = gather8<HALF, 2>(bytes, a);
+        // Red and blue shifted by 3 and 9 at once: the texel's red and blue
+        // times 8 + 512 put red at bits 3-7 and blue at 19-23, and the
+        // other two shifted copies only within bits 9-18 (no carry past
+        // them), which the mask clears.
+        const __m256i redBlue =
+            _mm256_madd_epi16(_mm256_and_si256(c, load8(s.lanes.redBlue16)), load8(s.lanes.redBlueTimes));
+        const __m256i green = _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.green16)), 6);
+        const __m256i rgb = _mm256_or_si256(_mm256_and_si256(redBlue, load8(s.lanes.redBlue32)), green);
         // TA1 where the texel's A bit, moved to the lane's sign, is set.
         __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
                                                              _mm256_castsi256_ps(load8(s.lanes.ta1)),
                                                              _mm256_castsi256_ps(_mm256_slli_epi32(c, 16))));
-        if (s.aem)
+        if constexpr (AEM)
             alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
         return _mm256_or_si256(rgb, alpha);
     }
-    // Indexed texels: the word that holds the index, then the palette.
-    constexpr int unitShift = FORMAT == GS_TEXEL_T8 ? 2 : 3, bitShift = FORMAT == GS_TEXEL_T8 ? 3 : 2;
-    __m256i word = gather8<HALF>(words, _mm256_srli_epi32(a, unitShift));
-    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.unitInWord)), bitShift);
+    if constexpr (FORMAT == GS_TEXEL_T8) {
+        // The word that starts at the index (as for the 16-bit texels), then the palette.
+        const __m256i index = _mm256_and_si256(gather8<HALF, 1>(bytes, a), load8(s.lanes.indexMask));
+        return gather8<HALF>(s.palette, index);
+    }
+    // 4-bit indices: the word that holds the index, then the palette.
+    __m256i word = gather8<HALF>(bytes, _mm256_srli_epi32(a, 3));
+    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.unitInWord)), 2);
     __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), load8(s.lanes.indexMask));
-    return gather8<HALF>(reinterpret_cast<const int*>(s.palette), index);
+    return gather8<HALF>(s.palette, index);
+}
+
+// The weights of the bilinear mixes. The horizontal one multiplies byte
+// pairs (16 - fu, fu), which a 16-bit 16 + 255 fu holds as fu < 16; the
+// vertical one 16-bit channels by fv and 16 - fv. Each pixel has 8 bytes
+// (4 channels) in the mixes; one byte shuffle spreads the low 16 bits of
+// 32-bit lanes 0 and 1 (LOW) or 2 and 3 of each half over them.
+AVX2_INLINE __m256i horizontalWeights(const GsTexelSampler& s, __m256i fu)
+{
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fu, 8), fu), load8(s.lanes.sixteens));
+}
+
+template <bool LOW>
+AVX2_INLINE __m256i spreadWeights(__m256i w)
+{
+    constexpr char a = LOW ? 0 : 8, b = LOW ? 4 : 12;
+    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b,
+                                                   b + 1, a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b,
+                                                   b + 1, b, b + 1));
 }
 
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
 // then the rows in 16-bit lanes; every sum is exact.
 AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
 {
-    // Byte weights (16 - fu, fu) per channel; 16-bit (16 - fv) and fv.
-    __m256i wu = _mm256_or_si256(_mm256_sub_epi32(_mm256_slli_epi32(load8(s.lanes.one), 4), fu), _mm256_slli_epi32(fu, 8));
-    wu = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16));
-    __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
-    __m256i gv = _mm256_sub_epi16(load8(s.lanes.sixteens), wv);
-    __m256i wuLo = _mm256_unpacklo_epi32(wu, wu), wuHi = _mm256_unpackhi_epi32(wu, wu);
-    __m256i fvLo = _mm256_unpacklo_epi32(wv, wv), fvHi = _mm256_unpackhi_epi32(wv, wv);
-    __m256i gvLo = _mm256_unpacklo_epi32(gv, gv), gvHi = _mm256_unpackhi_epi32(gv, gv);
+    // The colours' byte unpacks put pixels 0-1 and 4-5 in the low lanes,
+    // 2-3 and 6-7 in the high ones.
+    const __m256i wu = horizontalWeights(s, fu), sixteens = load8(s.lanes.sixteens);
+    const __m256i wuLo = spreadWeights<true>(wu), wuHi = spreadWeights<false>(wu);
+    const __m256i fvLo = spreadWeights<true>(fv), fvHi = spreadWeights<false>(fv);
+    const __m256i gvLo = _mm256_sub_epi16(sixteens, fvLo), gvHi = _mm256_sub_epi16(sixteens, fvHi);
     __m256i topLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), wuLo);
     __m256i topHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), wuHi);
     __m256i botLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), wuLo);
@@ -474,7 +532,7 @@ AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m2
 }
 
 // Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
-template <int FORMAT, bool LINEAR, int WRAPS>
+template <int FORMAT, bool LINEAR, int WRAPS, bool AEM>
 AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
@@ -489,10 +547,11 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
         const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
         const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
         const __m256i fifteen = load8(s.lanes.fifteen);
-        return mix8(s, fetch8<FORMAT, false>(s, u0, v0), fetch8<FORMAT, false>(s, u1, v0), fetch8<FORMAT, false>(s, u0, v1),
-                    fetch8<FORMAT, false>(s, u1, v1), _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
+        return mix8(s, fetch8<FORMAT, false, AEM>(s, u0, v0), fetch8<FORMAT, false, AEM>(s, u1, v0),
+                    fetch8<FORMAT, false, AEM>(s, u0, v1), fetch8<FORMAT, false, AEM>(s, u1, v1),
+                    _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
     } else {
-        return fetch8<FORMAT, false>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
+        return fetch8<FORMAT, false, AEM>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
                                     partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
     }
 }
@@ -527,8 +586,11 @@ struct Coords8 {
         } else {
             *tu = _mm256_srai_epi32(uu, 16);
             *tv = _mm256_srai_epi32(vv, 16);
-            uu = _mm256_add_epi32(uu, _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.du))));
-            vv = _mm256_add_epi32(vv, _mm256_set1_epi32(static_cast<int>(wrapMul(8, c.dv))));
+            // Eight steps as a vector shift (the same wrapping product): a
+            // broadcast from memory and a shift where a scalar product costs
+            // four instructions.
+            uu = _mm256_add_epi32(uu, _mm256_slli_epi32(_mm256_set1_epi32(c.du), 3));
+            vv = _mm256_add_epi32(vv, _mm256_slli_epi32(_mm256_set1_epi32(c.dv), 3));
         }
     }
 };
@@ -584,15 +646,12 @@ AVX2_INLINE __m128i mixUV(const GsTexelSampler& s, __m256i top, __m256i bottom, 
                                            11, 4, 12, 5, 13, 6, 14, 7, 15);
     top = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(top, _MM_SHUFFLE(3, 1, 2, 0)), pairs);
     bottom = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(bottom, _MM_SHUFFLE(3, 1, 2, 0)), pairs);
-    // Each pixel's weights over its eight bytes: 16 + 255 fu in a 16-bit
-    // lane is the byte pair (16 - fu, fu), as fu < 16; fv and 16 - fv per
-    // 16-bit channel.
-    const __m256i fu = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-    const __m256i fv = _mm256_permutevar8x32_epi32(f, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+    // Each pixel's weights over its eight bytes: the fractions of pixels
+    // 0-1 (u then v) in the low half, 2-3 in the high one.
+    f = _mm256_permute4x64_epi64(f, _MM_SHUFFLE(3, 1, 2, 0));
     const __m256i sixteens = load8(s.lanes.sixteens);
-    const __m256i fu255 = _mm256_sub_epi32(_mm256_slli_epi32(fu, 8), fu);
-    const __m256i wu = _mm256_add_epi32(_mm256_or_si256(fu255, _mm256_slli_epi32(fu255, 16)), sixteens);
-    const __m256i wv = _mm256_or_si256(fv, _mm256_slli_epi32(fv, 16));
+    const __m256i wu = spreadWeights<true>(horizontalWeights(s, f));
+    const __m256i wv = spreadWeights<false>(f);
     const __m256i gv = _mm256_sub_epi16(sixteens, wv);
     __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_maddubs_epi16(top, wu), gv),
                                  _mm256_mullo_epi16(_mm256_maddubs_epi16(bottom, wu), wv));
@@ -600,7 +659,7 @@ AVX2_INLINE __m128i mixUV(const GsTexelSampler& s, __m256i top, __m256i bottom, 
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(m, m), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
 AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, int first)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
@@ -616,7 +675,7 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(near, far, 0x31), pagesPerRow, base);
         const Parts8 v0 = {_mm256_permute4x64_epi64(v.page, 0x44), _mm256_permute4x64_epi64(v.offset, 0x44)};
         const Parts8 v1 = {_mm256_permute4x64_epi64(v.page, 0xEE), _mm256_permute4x64_epi64(v.offset, 0xEE)};
-        return mixUV(s, fetch8<FORMAT, false>(s, u, v0), fetch8<FORMAT, false>(s, u, v1),
+        return mixUV(s, fetch8<FORMAT, false, AEM>(s, u, v0), fetch8<FORMAT, false, AEM>(s, u, v1),
                      _mm256_and_si256(t, load8(s.lanes.fifteen)));
     } else {
         // Lanes 4-7 of u and 4-7 of v (here v again) make addresses no
@@ -624,14 +683,14 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
         const __m256i w = wrapUV<WRAPS>(s, _mm256_srai_epi32(t, 4));
         const Parts8 u = partsU8<FORMAT>(ax, w);
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(w, w, 0x11), pagesPerRow, base);
-        return _mm256_castsi256_si128(fetch8<FORMAT, true>(s, u, v));
+        return _mm256_castsi256_si128(fetch8<FORMAT, true, AEM>(s, u, v));
     }
 }
 
 // Only the stepped coordinates live across the loop; every constant is read
 // where it is used, from the sampler and the coordinates.
-template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
-AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
+AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
     int j = 0;
     if (count > 4) {
@@ -639,11 +698,24 @@ AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int coun
         __m256i tu, tv;
         for (; count - j > 4; j += 8) {
             at.next(s, c, &tu, &tv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS>(s, tu, tv));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, AEM>(s, tu, tv));
         }
     }
     if (j < count)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS>(s, c, j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j));
+}
+
+// The formats whose alpha comes from TA0 and TA1 take AEM as their run's
+// constant rather than testing it at every texel.
+constexpr bool expandsAlpha(int format) { return isHalf(format) || format == GS_TEXEL_CT24; }
+
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS>
+AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    if (expandsAlpha(FORMAT) && s.aem)
+        blockRun<FORMAT, LINEAR, PERSP, WRAPS, expandsAlpha(FORMAT)>(s, c, count, out);
+    else
+        blockRun<FORMAT, LINEAR, PERSP, WRAPS, false>(s, c, count, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -760,10 +832,11 @@ void gsTexelPrepare(GsTexelSampler& s)
     fill8(l.eight, 8u);
     fill8(l.fifteen, 15u);
     fill8(l.sixteens, 0x00100010u);
-    fill8(l.field16[0], 0x1Fu);
-    fill8(l.field16[1], 0x3E0u);
-    fill8(l.field16[2], 0x7C00u);
+    fill8(l.redBlue16, 0x7C1Fu);
+    fill8(l.redBlueTimes, 8u + 512u);
+    fill8(l.redBlue32, 0xF800F8u);
+    fill8(l.green16, 0x3E0u);
     fill8(l.colour16, 0x7FFFu);
-    fill8(l.unitInWord, s.format == GS_TEXEL_T4 ? 7u : 3u);
+    fill8(l.unitInWord, 7u);
     fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
 }

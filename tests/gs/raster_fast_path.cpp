@@ -453,12 +453,74 @@ TEST(RasterFastPath, ShortSpansAreWhatTheGeneralPipelineDraws)
     }
 }
 
-// The texel fetch by itself: runs of every length from 1 to a whole block,
-// starting anywhere, with every format, filter, coordinate kind and wrap
-// mode on both axes, and coordinates that step across the texture's edges
-// and the clamp region's. The AVX2 fetch (which loads only the texels of
-// the last few pixels of a run) must give the SSE2 one's texels, which the
+// The texel fetch by itself: the AVX2 fetch against the SSE2 one, which the
 // scene comparisons above hold to the general loop.
+
+// Units of a format in a 256-byte block.
+uint32_t unitsPerBlock(int format)
+{
+    switch (format) {
+    case GS_TEXEL_T8: return 256;
+    case GS_TEXEL_T4: return 512;
+    case GS_TEXEL_CT16: case GS_TEXEL_CT16S: return 128;
+    default: return 64;
+    }
+}
+
+// A sampler of the given kind over a texture of 2^tw x 2^th texels at block
+// `block` with random region bounds (below `bounds`), alphas and AEM, and
+// pagesPerRow pages to a row.
+GsTexelSampler randomSampler(Random& rnd, int format, bool linear, bool persp, int wms, int wmt, uint32_t block,
+                             uint32_t pagesPerRow, int tw, int th, int bounds, const uint32_t* palette)
+{
+    GsTexelSampler s{};
+    s.format = format;
+    s.linear = linear;
+    s.persp = persp;
+    s.base = block * unitsPerBlock(format);
+    s.pagesPerRow = pagesPerRow;
+    s.wms = wms;
+    s.wmt = wmt;
+    s.widthMask = (1u << tw) - 1;
+    s.heightMask = (1u << th) - 1;
+    s.minu = rnd.range(0, bounds - 1);
+    s.maxu = rnd.range(0, bounds - 1);
+    s.minv = rnd.range(0, bounds - 1);
+    s.maxv = rnd.range(0, bounds - 1);
+    s.scaleU = static_cast<float>(16 << tw);
+    s.scaleV = static_cast<float>(16 << th);
+    s.palette = palette;
+    s.ta0 = static_cast<uint32_t>(rnd.range(0, 255)) << 24;
+    s.ta1 = static_cast<uint32_t>(rnd.range(0, 255)) << 24;
+    s.aem = rnd.chance(50);
+    gsTexelPrepare(s);
+    return s;
+}
+
+const char* const kFormatNames[GS_TEXEL_FORMATS] = {"CT32", "T8", "T4", "CT16", "CT16S", "CT24", "T8H", "T4HL", "T4HH"};
+
+// Fetches a run through both fetches into avx2 and sse (room for a block
+// each) and compares every pixel.
+::testing::AssertionResult fetchesAgree(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* avx2,
+                                        uint32_t* sse)
+{
+    gsTexelFetch(s, c, count, avx2);
+    gsTexelForceSse(true);
+    gsTexelFetch(s, c, count, sse);
+    gsTexelForceSse(false);
+    for (int k = 0; k < count; ++k)
+        if (avx2[k] != sse[k])
+            return ::testing::AssertionFailure()
+                   << kFormatNames[s.format] << (s.linear ? " bilinear" : " nearest") << (s.persp ? " STQ" : " UV")
+                   << ", wrap " << s.wms << "/" << s.wmt << ", run of " << count << ", pixel " << k << ": AVX2 "
+                   << avx2[k] << ", SSE2 " << sse[k];
+    return ::testing::AssertionSuccess();
+}
+
+// Runs of every length from 1 to a whole block, starting anywhere, with
+// every format, filter, coordinate kind and wrap mode on both axes, and
+// coordinates that step across the texture's edges and the clamp region's.
+// The AVX2 fetch loads only the texels of the last few pixels of a run.
 TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
 {
     if (!gsTexelHasAvx2()) {
@@ -471,42 +533,18 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
     uint32_t palette[256];
     for (uint32_t& c : palette)
         c = rnd.next();
-    struct Format {
-        int format;
-        uint32_t unitsPerBlock;
-    };
-    const Format formats[] = {{GS_TEXEL_CT32, 64},  {GS_TEXEL_T8, 256},  {GS_TEXEL_T4, 512},   {GS_TEXEL_CT16, 128},
-                              {GS_TEXEL_CT16S, 128}, {GS_TEXEL_CT24, 64}, {GS_TEXEL_T8H, 64}, {GS_TEXEL_T4HL, 64},
-                              {GS_TEXEL_T4HH, 64}};
     int runs = 0, distinct = 0;
-    for (const Format& f : formats)
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
         for (int filter = 0; filter < 2; ++filter)
             for (int persp = 0; persp < 2; ++persp)
                 for (int wms = 0; wms < 4; ++wms)
                     for (int wmt = 0; wmt < 4; ++wmt)
                         for (int count = 1; count <= GS_TEXEL_BLOCK; ++count) {
-                            GsTexelSampler s{};
-                            s.format = f.format;
-                            s.linear = filter == 1;
-                            s.persp = persp == 1;
-                            s.base = (kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3))) * f.unitsPerBlock;
-                            s.pagesPerRow = static_cast<uint32_t>(rnd.range(1, 2));
-                            s.wms = wms;
-                            s.wmt = wmt;
+                            const uint32_t block = kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3));
+                            const uint32_t pagesPerRow = static_cast<uint32_t>(rnd.range(1, 2));
                             const int tw = rnd.range(2, 7), th = rnd.range(2, 7);
-                            s.widthMask = (1u << tw) - 1;
-                            s.heightMask = (1u << th) - 1;
-                            s.minu = rnd.range(0, 127);
-                            s.maxu = rnd.range(0, 127);
-                            s.minv = rnd.range(0, 127);
-                            s.maxv = rnd.range(0, 127);
-                            s.scaleU = static_cast<float>(16 << tw);
-                            s.scaleV = static_cast<float>(16 << th);
-                            s.palette = palette;
-                            s.ta0 = static_cast<uint32_t>(rnd.range(0, 255)) << 24;
-                            s.ta1 = static_cast<uint32_t>(rnd.range(0, 255)) << 24;
-                            s.aem = rnd.chance(50);
-                            gsTexelPrepare(s);
+                            const GsTexelSampler s = randomSampler(rnd, format, filter == 1, persp == 1, wms, wmt,
+                                                                   block, pagesPerRow, tw, th, 128, palette);
                             // Starts a few texels either side of the texture
                             // and of the region, steps of up to two texels
                             // either way.
@@ -526,21 +564,106 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
                             c.dt = rnd.real(-0.05f, 0.05f);
                             c.index = static_cast<float>(rnd.range(-3, 40));
                             alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
-                            gsTexelFetch(s, c, count, avx2);
-                            gsTexelForceSse(true);
-                            gsTexelFetch(s, c, count, sse);
-                            gsTexelForceSse(false);
-                            for (int k = 0; k < count; ++k)
-                                ASSERT_EQ(avx2[k], sse[k])
-                                    << "format " << f.format << (s.linear ? " bilinear" : " nearest")
-                                    << (s.persp ? " STQ" : " UV") << ", wrap " << wms << "/" << wmt << ", run of "
-                                    << count << ", pixel " << k;
+                            ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse));
                             ++runs;
                             distinct += count > 1 && std::memcmp(avx2, avx2 + 1, (count - 1) * 4) != 0;
                         }
     EXPECT_EQ(runs, GS_TEXEL_FORMATS * 2 * 2 * 4 * 4 * GS_TEXEL_BLOCK);
     // The runs read real texture: most of them show more than one texel.
     EXPECT_GT(distinct, runs / 2);
+}
+
+// Textures anywhere in local memory, up to 1024 texels a side, among them
+// ones whose pages run past the memory's end and wrap to its start, read at
+// coordinates from the whole range: UV over all 32 bits with steps of any
+// size, S/T/Q far outside the texture, negative, past the fetch's clamp, and
+// with Q of either sign or zero.
+TEST(RasterFastPath, TexelFetchOfAnyTextureAndCoordinateAgreesBetweenFetches)
+{
+    if (!gsTexelHasAvx2()) {
+        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+        return;
+    }
+    Random rnd{20261218};
+    gsReset();
+    for (uint32_t i = 0; i < GS_LOCAL_MEMORY_BYTES / 4; ++i)
+        gsMemoryWords()[i] = rnd.next();
+    uint32_t palette[256];
+    for (uint32_t& c : palette)
+        c = rnd.next();
+    constexpr uint32_t kBlocks = GS_LOCAL_MEMORY_BYTES / GS_BLOCK_BYTES;
+    const float scales[] = {1.0f, 64.0f, 4096.0f, 1e6f};
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
+        for (int filter = 0; filter < 2; ++filter)
+            for (int persp = 0; persp < 2; ++persp)
+                for (int wms = 0; wms < 4; ++wms)
+                    for (int wmt = 0; wmt < 4; ++wmt)
+                        for (int round = 0; round < 8; ++round) {
+                            // Half of them in the last two pages.
+                            const uint32_t block = rnd.chance(50) ? kBlocks - static_cast<uint32_t>(rnd.range(1, 64))
+                                                                  : static_cast<uint32_t>(rnd.range(0, kBlocks - 1));
+                            const uint32_t pagesPerRow = static_cast<uint32_t>(rnd.range(1, 32));
+                            const int tw = rnd.range(0, 10), th = rnd.range(0, 10);
+                            const GsTexelSampler s = randomSampler(rnd, format, filter == 1, persp == 1, wms, wmt,
+                                                                   block, pagesPerRow, tw, th, 1024, palette);
+                            const int count = rnd.range(1, GS_TEXEL_BLOCK);
+                            GsTexelCoords c{};
+                            c.u = static_cast<int32_t>(rnd.next());
+                            c.v = static_cast<int32_t>(rnd.next());
+                            c.du = rnd.chance(50) ? static_cast<int32_t>(rnd.next()) : rnd.range(-65536 * 64, 65536 * 64);
+                            c.dv = rnd.chance(50) ? static_cast<int32_t>(rnd.next()) : rnd.range(-65536 * 64, 65536 * 64);
+                            const float scale = scales[rnd.range(0, 3)];
+                            c.q = rnd.chance(5) ? 0.0f : rnd.real(-2.0f, 2.0f);
+                            c.s = rnd.real(-scale, scale);
+                            c.t = rnd.real(-scale, scale);
+                            c.dq = rnd.real(-0.1f, 0.1f);
+                            c.ds = rnd.real(-scale, scale) / 16.0f;
+                            c.dt = rnd.real(-scale, scale) / 16.0f;
+                            c.index = static_cast<float>(rnd.range(-100, 1000));
+                            alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                            ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse)) << "base block " << block << ", "
+                                                                             << (1 << tw) << " x " << (1 << th);
+                        }
+}
+
+// Every texel of the memory's last page through a texture of one page at
+// its start, nearest and bilinear: the fetch reads the memory's last unit,
+// and a bilinear one the texels past the page's right and bottom edges,
+// which repeat to its left and top.
+TEST(RasterFastPath, TexelFetchOfTheMemorysLastPageAgreesBetweenFetches)
+{
+    if (!gsTexelHasAvx2()) {
+        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+        return;
+    }
+    Random rnd{20261217};
+    gsReset();
+    for (uint32_t i = 0; i < GS_LOCAL_MEMORY_BYTES / 4; ++i)
+        gsMemoryWords()[i] = rnd.next();
+    uint32_t palette[256];
+    for (uint32_t& c : palette)
+        c = rnd.next();
+    constexpr uint32_t kLastPageBlock = GS_LOCAL_MEMORY_BYTES / GS_BLOCK_BYTES - 32;
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format) {
+        // The page's size in texels.
+        const int tw = format == GS_TEXEL_T8 || format == GS_TEXEL_T4 ? 7 : 6;
+        const int th = format == GS_TEXEL_T4 ? 7 : format == GS_TEXEL_T8 || format == GS_TEXEL_CT16 || format == GS_TEXEL_CT16S ? 6 : 5;
+        for (int filter = 0; filter < 2; ++filter) {
+            const GsTexelSampler s = randomSampler(rnd, format, filter == 1, false, 0, 0, kLastPageBlock, 1, tw, th,
+                                                   1, palette);
+            for (int y = 0; y < 1 << th; ++y)
+                for (int x = 0; x < 1 << tw; x += GS_TEXEL_BLOCK) {
+                    // Texel centres, so that a bilinear pixel weighs in its
+                    // right and lower neighbours.
+                    GsTexelCoords c{};
+                    c.u = (x * 16 + 12) << 16;
+                    c.v = (y * 16 + 12) << 16;
+                    c.du = 16 << 16;
+                    alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                    ASSERT_TRUE(fetchesAgree(s, c, GS_TEXEL_BLOCK, avx2, sse)) << "texel " << x << ", " << y;
+                }
+        }
+    }
 }
 
 // The loops compiled for the common states (textured, MODULATE, the usual
