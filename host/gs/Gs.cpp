@@ -83,8 +83,9 @@ struct GsMachine {
 };
 
 GsMachine gs;
-// A host setting rather than machine state: a reset keeps it.
+// Host settings rather than machine state: a reset keeps them.
 bool gPixelsDrawn = true;
+bool gGeneralGif = false;
 
 // A register the drawing state is decoded from may have changed: queued
 // primitives keep the copy they were kicked with, and the rasteriser
@@ -124,22 +125,46 @@ static_assert(offsetof(GsVertex, x) == 0 && offsetof(GsVertex, y) == 2 && offset
               offsetof(GsVertex, q) == 20 && offsetof(GsVertex, u) == 24 && offsetof(GsVertex, v) == 26,
               "vertex fields out of register order");
 
-// Filled in place: a vertex built aside and copied into the queue is read
-// back in wide loads from narrow stores just made, which stalls.
+// What a vertex latches, in the registers' layouts (position as XYZ2 holds
+// it, fog already dropped from an XYZF2 one). Four whole words: a vertex
+// written a field at a time is read back by the rasteriser in wide loads
+// from narrow stores just made, which stalls.
+void fillVertex(GsVertex& v, uint64_t position, uint32_t rgba, uint64_t st, uint32_t q, uint32_t uv, uint32_t fog)
+{
+    unsigned char* at = reinterpret_cast<unsigned char*>(&v);
+    const uint64_t colourS = rgba | (st << 32), tq = (st >> 32) | static_cast<uint64_t>(q) << 32;
+    const uint64_t uvFog = uv | static_cast<uint64_t>(fog) << 32;
+    std::memcpy(at + offsetof(GsVertex, x), &position, 8);
+    std::memcpy(at + offsetof(GsVertex, r), &colourS, 8);
+    std::memcpy(at + offsetof(GsVertex, t), &tq, 8);
+    std::memcpy(at + offsetof(GsVertex, u), &uvFog, 8);
+}
+
+// UV as a vertex keeps it: the 14 bits of each coordinate.
+inline uint32_t vertexUv(uint64_t uv) { return static_cast<uint32_t>(uv) & 0x3FFF3FFFu; }
+
 void latchVertex(GsVertex& v, uint64_t xyz, bool withFog)
 {
     const uint64_t* r = gs.regs.r;
-    unsigned char* at = reinterpret_cast<unsigned char*>(&v);
     const uint64_t position = withFog ? xyz & 0x00FFFFFFFFFFFFFFull : xyz;
-    const uint64_t rgbaq = r[GS_RGBAQ], st = r[GS_ST];
-    const uint32_t rgba = static_cast<uint32_t>(rgbaq), q = static_cast<uint32_t>(rgbaq >> 32);
-    const uint32_t uv = static_cast<uint32_t>(r[GS_UV]) & 0x3FFF3FFFu;
-    std::memcpy(at + offsetof(GsVertex, x), &position, 8);
-    std::memcpy(at + offsetof(GsVertex, r), &rgba, 4);
-    std::memcpy(at + offsetof(GsVertex, s), &st, 8);
-    std::memcpy(at + offsetof(GsVertex, q), &q, 4);
-    std::memcpy(at + offsetof(GsVertex, u), &uv, 4);
-    v.fog = static_cast<uint8_t>((withFog ? xyz : r[GS_FOG]) >> 56);
+    const uint64_t rgbaq = r[GS_RGBAQ];
+    fillVertex(v, position, static_cast<uint32_t>(rgbaq), r[GS_ST], static_cast<uint32_t>(rgbaq >> 32),
+               vertexUv(r[GS_UV]), static_cast<uint32_t>((withFog ? xyz : r[GS_FOG]) >> 56));
+}
+
+// A primitive of the given type has all its vertices: the observer sees it
+// and it is drawn with the registers as they are now.
+void kickPrimitive(int type, const GsVertex* vertices)
+{
+    uint64_t prim = gs.regs.r[GS_PRIM];
+    uint64_t attributes = (gs.regs.r[GS_PRMODECONT] & 1) ? prim : gs.regs.r[GS_PRMODE];
+    uint64_t primAttributes = (prim & 7) | (attributes & 0x7F8);
+    if (gs.observer) {
+        gsBandsFlush();   // an observer may look at memory as the primitive finds it
+        gs.observer(gs.regs, primAttributes, kDrawnType[type], vertices);
+    }
+    if (gPixelsDrawn)
+        gsBandsDraw(gs.regs, primAttributes, kDrawnType[type], vertices);
 }
 
 // A vertex joins the queue; once the primitive has all its vertices it is
@@ -154,17 +179,8 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
     latchVertex(gs.queue[gs.queued++], xyz, withFog);
     if (gs.queued < needed)
         return;
-    if (kick) {
-        uint64_t prim = gs.regs.r[GS_PRIM];
-        uint64_t attributes = (gs.regs.r[GS_PRMODECONT] & 1) ? prim : gs.regs.r[GS_PRMODE];
-        uint64_t primAttributes = (prim & 7) | (attributes & 0x7F8);
-        if (gs.observer) {
-            gsBandsFlush();   // an observer may look at memory as the primitive finds it
-            gs.observer(gs.regs, primAttributes, kDrawnType[type], gs.queue);
-        }
-        if (gPixelsDrawn)
-            gsBandsDraw(gs.regs, primAttributes, kDrawnType[type], gs.queue);
-    }
+    if (kick)
+        kickPrimitive(type, gs.queue);
     switch (type) {
     case GS_LINESTRIP:
         gs.queue[0] = gs.queue[1];
@@ -750,16 +766,91 @@ inline int nextDescriptor(GifPathState& p)
     return d;
 }
 
+// The position register a PACKED XYZ quadword writes: its descriptor's, or
+// the one that does not draw when ADC is set.
+constexpr int noKickPosition(int descriptor) { return descriptor == GS_XYZF2 ? GS_XYZF3 : GS_XYZ3; }
+
+// The XYZ2 layout of a PACKED XYZ2 or XYZF2 quadword (fog in the top byte of
+// the latter).
+template <int POSITION>
+inline uint64_t packedPosition(const uint64_t* q)
+{
+    const uint64_t lo = q[0], hi = q[1];
+    const uint64_t xy = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16;
+    if (POSITION == GS_XYZF2)
+        return xy | ((hi >> 4) & 0xFFFFFF) << 32 | ((hi >> 36) & 0xFF) << 56;
+    return xy | (hi & 0xFFFFFFFFu) << 32;
+}
+
 // Whole vertices of three quadwords from `at` to `end`, the descriptors
-// known: no lookup and no dispatch per quadword.
+// known: each vertex is latched straight from its quadwords (the registers
+// written as each descriptor would write them, for the kicks to see) into
+// a run of the queue kept here, and a strip's primitives are drawn from
+// that run where they lie, with no vertex copied on.
 template <int FIRST, int SECOND, int POSITION>
 const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
 {
-    for (; at != end; at += 6) {
-        writePacked(FIRST, at);
-        writePacked(SECOND, at + 2);
-        writePacked(POSITION, at + 4);
+    static_assert((FIRST == GS_ST && SECOND == GS_RGBAQ) || (FIRST == GS_RGBAQ && SECOND == GS_ST));
+    const int type = static_cast<int>(gs.regs.r[GS_PRIM] & 7);
+    const int needed = kVerticesPerPrimitive[type];
+    if (needed == 0) {
+        // No primitive: the registers are written and nothing is queued.
+        for (; at != end; at += 6) {
+            writePacked(FIRST, at);
+            writePacked(SECOND, at + 2);
+            writePacked(POSITION, at + 4);
+        }
+        return at;
     }
+    constexpr int kRun = 48;
+    GsVertex run[kRun];
+    // The queue is run[n - queued, n): a strip's primitive always ends at n.
+    int queued = gs.queued, n = queued;
+    std::copy(gs.queue, gs.queue + queued, run);
+    uint64_t* r = gs.regs.r;
+    const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
+    for (; at != end; at += 6) {
+        const uint64_t* stq = FIRST == GS_ST ? at : at + 2;
+        const uint64_t* colour = FIRST == GS_ST ? at + 2 : at;
+        // RGBAQ takes the Q of the last ST before it.
+        if (FIRST == GS_ST)
+            gs.packedQ = static_cast<uint32_t>(stq[1]);
+        const uint32_t rgba = packedColour(colour), q = gs.packedQ;
+        if (FIRST != GS_ST)
+            gs.packedQ = static_cast<uint32_t>(stq[1]);
+        const uint64_t st = stq[0], value = packedPosition<POSITION>(at + 4);
+        const bool kick = !((at[5] >> 47) & 1);
+        r[GS_RGBAQ] = rgba | static_cast<uint64_t>(q) << 32;
+        r[GS_ST] = st;
+        r[kick ? POSITION : noKickPosition(POSITION)] = value;
+        if (n == kRun) {
+            std::copy(run + n - queued, run + n, run);
+            n = queued;
+        }
+        if (POSITION == GS_XYZF2)
+            fillVertex(run[n], value & 0x00FFFFFFFFFFFFFFull, rgba, st, q, uv, static_cast<uint32_t>(value >> 56));
+        else
+            fillVertex(run[n], value, rgba, st, q, uv, fog);
+        ++n;
+        if (++queued < needed)
+            continue;
+        if (kick)
+            kickPrimitive(type, run + n - needed);
+        switch (type) {
+        case GS_LINESTRIP: case GS_TRISTRIP:
+            queued = needed - 1;
+            break;
+        case GS_TRIFAN:
+            run[1] = run[2];
+            n = queued = 2;
+            break;
+        default:
+            n = queued = 0;
+            break;
+        }
+    }
+    std::copy(run + n - queued, run + n, gs.queue);
+    gs.queued = queued;
     return at;
 }
 
@@ -784,7 +875,7 @@ int feedTag(GifPathState& p, const uint64_t* q, int qwc)
         const uint64_t* at = q;
         const uint64_t* end = q + 2 * n;
         // A tag cut between two pieces of data may resume inside a vertex.
-        if (p.vertices && p.next == 0)
+        if (p.vertices && p.next == 0 && !gGeneralGif)
             at = writeVertices(p, at, at + 6 * (n / 3));
         for (; at != end; at += 2)
             writePacked(nextDescriptor(p), at);
@@ -916,6 +1007,8 @@ void gsSetPixelsDrawn(bool drawn)
 }
 
 bool gsPixelsDrawn() { return gPixelsDrawn; }
+
+void gsGifUseGeneralPath(bool general) { gGeneralGif = general; }
 
 void gsSetDrawingThreads(int threads) { gsBandsSetThreads(threads); }
 int gsDrawingThreads() { return gsBandsThreads(); }
