@@ -152,13 +152,19 @@ void latchVertex(GsVertex& v, uint64_t xyz, bool withFog)
                vertexUv(r[GS_UV]), static_cast<uint32_t>((withFog ? xyz : r[GS_FOG]) >> 56));
 }
 
-// A primitive of the given type has all its vertices: the observer sees it
-// and it is drawn with the registers as they are now.
-void kickPrimitive(int type, const GsVertex* vertices)
+// PRIM's type with the attributes a kick draws with: PRIM's own, or
+// PRMODE's when PRMODECONT says so.
+uint64_t kickAttributes()
 {
     uint64_t prim = gs.regs.r[GS_PRIM];
     uint64_t attributes = (gs.regs.r[GS_PRMODECONT] & 1) ? prim : gs.regs.r[GS_PRMODE];
-    uint64_t primAttributes = (prim & 7) | (attributes & 0x7F8);
+    return (prim & 7) | (attributes & 0x7F8);
+}
+
+// A primitive of the given type has all its vertices: the observer sees it
+// and it is drawn with the registers as they are now.
+void kickPrimitive(int type, uint64_t primAttributes, const GsVertex* vertices)
+{
     if (gs.observer) {
         gsBandsFlush();   // an observer may look at memory as the primitive finds it
         gs.observer(gs.regs, primAttributes, kDrawnType[type], vertices);
@@ -180,7 +186,7 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
     if (gs.queued < needed)
         return;
     if (kick)
-        kickPrimitive(type, gs.queue);
+        kickPrimitive(type, kickAttributes(), gs.queue);
     switch (type) {
     case GS_LINESTRIP:
         gs.queue[0] = gs.queue[1];
@@ -806,6 +812,8 @@ const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
     GsVertex run[kRun];
     // The queue is run[n - queued, n): a strip's primitive always ends at n.
     int queued = gs.queued, n = queued;
+    // Nothing in the run writes PRIM, PRMODE or PRMODECONT.
+    const uint64_t attributes = kickAttributes();
     std::copy(gs.queue, gs.queue + queued, run);
     uint64_t* r = gs.regs.r;
     const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
@@ -835,7 +843,7 @@ const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
         if (++queued < needed)
             continue;
         if (kick)
-            kickPrimitive(type, run + n - needed);
+            kickPrimitive(type, attributes, run + n - needed);
         switch (type) {
         case GS_LINESTRIP: case GS_TRISTRIP:
             queued = needed - 1;

@@ -138,10 +138,11 @@ uint64_t descriptorList(const std::vector<int>& list)
 // send (ST and RGBAQ in either order, then XYZ2 or XYZF2), long enough now
 // and then to outrun any batch of them; else any descriptors, register
 // lists, A+D and now and then an image. NLOOP is sometimes 0, the tag
-// sometimes sets PRIM.
+// sometimes sets PRIM, and now and then ends the packet (which ends a
+// VU1 kick there).
 void randomTag(Random& rnd, GifPacket& p)
 {
-    const bool pre = rnd.chance(30);
+    const bool pre = rnd.chance(30), eop = rnd.chance(2);
     const uint64_t prim = rnd.chance(80) ? rnd.range(0, 6) | (rnd.next() & 0x7F8) : rnd.next() & 0x7FF;
     const int kind = rnd.range(0, 9);
     if (kind < 5) {
@@ -149,7 +150,7 @@ void randomTag(Random& rnd, GifPacket& p)
         std::vector<int> list = rnd.chance(50) ? std::vector<int>{GS_ST, GS_RGBAQ, position}
                                                : std::vector<int>{GS_RGBAQ, GS_ST, position};
         const uint32_t nloop = rnd.chance(5) ? 0 : rnd.chance(15) ? rnd.range(40, 130) : rnd.range(1, 12);
-        p.tag(nloop, false, FLG_PACKED, 3, descriptorList(list), pre, prim);
+        p.tag(nloop, eop, FLG_PACKED, 3, descriptorList(list), pre, prim);
         for (uint32_t i = 0; i < nloop; ++i)
             for (int d : list)
                 packedQuadword(rnd, p, d);
@@ -161,12 +162,12 @@ void randomTag(Random& rnd, GifPacket& p)
         list.push_back(rnd.chance(70) ? randomRegister(rnd) & 0xF : rnd.range(0, 15));
     const uint32_t nloop = rnd.chance(5) ? 0 : rnd.range(1, 6);
     if (kind < 8) {
-        p.tag(nloop, false, FLG_PACKED, nreg & 0xF, descriptorList(list), pre, prim);
+        p.tag(nloop, eop, FLG_PACKED, nreg & 0xF, descriptorList(list), pre, prim);
         for (uint32_t i = 0; i < nloop; ++i)
             for (int d : list)
                 packedQuadword(rnd, p, d);
     } else if (kind == 8) {
-        p.tag(nloop, false, FLG_REGLIST, nreg & 0xF, descriptorList(list));
+        p.tag(nloop, eop, FLG_REGLIST, nreg & 0xF, descriptorList(list));
         const size_t words = size_t(nloop) * nreg;
         for (size_t i = 0; i < words; ++i)
             p.words.push_back(registerValue(rnd, list[i % nreg]));
@@ -204,6 +205,35 @@ struct Outcome {
     std::vector<uint8_t> memory;
 };
 
+// Two lists fed at once, PATH2's and PATH3's pieces taking turns, each
+// path's tags resuming where its last piece stopped.
+Outcome takeTwo(const GifPacket& second, const GifPacket& third, bool general, Random& cuts)
+{
+    gsReset();
+    gsGifUseGeneralPath(general);
+    gKicks.clear();
+    gsSetPrimitiveObserver(recordKick);
+    int at2 = 0, at3 = 0;
+    while (at2 < second.qwc() || at3 < third.qwc()) {
+        int n = std::min(second.qwc() - at2, cuts.range(0, 40));
+        gsGifTransfer(second.words.data() + 2 * at2, n, GS_PATH2);
+        at2 += n;
+        n = std::min(third.qwc() - at3, cuts.range(0, 40));
+        gsGifTransfer(third.words.data() + 2 * at3, n, GS_PATH3);
+        at3 += n;
+    }
+    gsGifEndOfList(GS_PATH2);
+    gsGifEndOfList(GS_PATH3);
+    gsGifUseGeneralPath(false);
+    Outcome o;
+    o.registers.assign(gsRegisters().r, gsRegisters().r + GS_NUM_REGISTERS);
+    o.kicks = std::move(gKicks);
+    gsFinishDrawing();
+    o.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+    gsReset();
+    return o;
+}
+
 // The list through one path in pieces of at most `piece` quadwords (cut at
 // random; 0 for the list in one piece), the runs of vertices latched whole
 // or not.
@@ -232,13 +262,18 @@ Outcome take(const GifPacket& list, int path, bool general, Random& cuts, int pi
 TEST(GsGifPaths, RandomListsLatchTheSameVerticesAsRegisterWrites)
 {
     Random rnd{0x6A1F};
+    size_t kicks = 0;
     for (int list = 0; list < 48; ++list) {
         const GifPacket packets = randomList(rnd, 60);
-        const int path = rnd.chance(50) ? GS_PATH2 : GS_PATH3;
+        // A VU1 kick hands its packet whole; the other paths take pieces.
+        const int path = rnd.range(GS_PATH1, GS_PATH3);
         Random cuts{rnd.next()};
         const Outcome general = take(packets, path, true, cuts, 0);
+        kicks += general.kicks.size();
         // Whole, then in pieces cut anywhere, small and large.
         for (int piece : {0, 1, 7, 200}) {
+            if (path == GS_PATH1 && piece != 0)
+                break;
             const Outcome fast = take(packets, path, false, cuts, piece);
             SCOPED_TRACE(testing::Message() << "list " << list << ", pieces of up to " << piece << " quadwords");
             EXPECT_EQ(fast.registers, general.registers);
@@ -248,6 +283,7 @@ TEST(GsGifPaths, RandomListsLatchTheSameVerticesAsRegisterWrites)
             ASSERT_TRUE(fast.memory == general.memory);
         }
     }
+    EXPECT_GT(kicks, 48u * 100) << "the lists draw";
 }
 
 // The same with one drawing thread per band and pixels not drawn at all:
@@ -270,6 +306,22 @@ TEST(GsGifPaths, RunsOfVerticesAgreeWithThreadsAndWithoutPixels)
             gsSetPixelsDrawn(true);
             gsSetDrawingThreads(1);
         }
+    }
+}
+
+TEST(GsGifPaths, InterleavedPathsAgree)
+{
+    Random rnd{0x2323};
+    for (int round = 0; round < 8; ++round) {
+        const GifPacket second = randomList(rnd, 40), third = randomList(rnd, 40);
+        const uint64_t seed = rnd.next();
+        Random generalCuts{seed}, fastCuts{seed};
+        const Outcome general = takeTwo(second, third, true, generalCuts);
+        const Outcome fast = takeTwo(second, third, false, fastCuts);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        EXPECT_EQ(fast.registers, general.registers);
+        EXPECT_TRUE(fast.kicks == general.kicks);
+        EXPECT_TRUE(fast.memory == general.memory);
     }
 }
 
