@@ -161,16 +161,27 @@ uint64_t kickAttributes()
     return (prim & 7) | (attributes & 0x7F8);
 }
 
+// Where kicked primitives go: with one drawing thread straight to the
+// rasteriser, as the bands would pass them on, else to the bands' queue;
+// nowhere when pixels are not drawn. Asked once for a run of kicks.
+using DrawFunction = void (*)(const GsRegs&, uint64_t, int, const GsVertex*);
+DrawFunction kickDrawing()
+{
+    if (!gPixelsDrawn)
+        return nullptr;
+    return gsBandsThreads() == 1 ? gsDrawPrimitive : gsBandsDraw;
+}
+
 // A primitive of the given type has all its vertices: the observer sees it
 // and it is drawn with the registers as they are now.
-void kickPrimitive(int type, uint64_t primAttributes, const GsVertex* vertices)
+void kickPrimitive(int type, uint64_t primAttributes, const GsVertex* vertices, DrawFunction draw)
 {
     if (gs.observer) {
         gsBandsFlush();   // an observer may look at memory as the primitive finds it
         gs.observer(gs.regs, primAttributes, kDrawnType[type], vertices);
     }
-    if (gPixelsDrawn)
-        gsBandsDraw(gs.regs, primAttributes, kDrawnType[type], vertices);
+    if (draw)
+        draw(gs.regs, primAttributes, kDrawnType[type], vertices);
 }
 
 // A vertex joins the queue; once the primitive has all its vertices it is
@@ -186,7 +197,7 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
     if (gs.queued < needed)
         return;
     if (kick)
-        kickPrimitive(type, kickAttributes(), gs.queue);
+        kickPrimitive(type, kickAttributes(), gs.queue, kickDrawing());
     switch (type) {
     case GS_LINESTRIP:
         gs.queue[0] = gs.queue[1];
@@ -814,6 +825,7 @@ const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
     int queued = gs.queued, n = queued;
     // Nothing in the run writes PRIM, PRMODE or PRMODECONT.
     const uint64_t attributes = kickAttributes();
+    const DrawFunction draw = kickDrawing();
     std::copy(gs.queue, gs.queue + queued, run);
     uint64_t* r = gs.regs.r;
     const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
@@ -843,7 +855,7 @@ const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
         if (++queued < needed)
             continue;
         if (kick)
-            kickPrimitive(type, attributes, run + n - needed);
+            kickPrimitive(type, attributes, run + n - needed, draw);
         switch (type) {
         case GS_LINESTRIP: case GS_TRISTRIP:
             queued = needed - 1;
