@@ -692,6 +692,23 @@ inline uint32_t packedColour(const uint64_t* q)
 #endif
 }
 
+// The position register a PACKED XYZ quadword writes: its descriptor's, or
+// the one that does not draw when ADC is set.
+constexpr int noKickPosition(int descriptor) { return descriptor == GS_XYZF2 ? GS_XYZF3 : GS_XYZ3; }
+inline bool packedAdc(const uint64_t* q) { return (q[1] >> 47) & 1; }
+
+// The XYZ2 layout of a PACKED XYZ2 or XYZF2 quadword (fog in the top byte of
+// the latter).
+template <int POSITION>
+inline uint64_t packedPosition(const uint64_t* q)
+{
+    const uint64_t lo = q[0], hi = q[1];
+    const uint64_t xy = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16;
+    if (POSITION == GS_XYZF2)
+        return xy | ((hi >> 4) & 0xFFFFFF) << 32 | ((hi >> 36) & 0xFF) << 56;
+    return xy | (hi & 0xFFFFFFFFu) << 32;
+}
+
 // One PACKED data quadword for its descriptor. Inlined into the tag's loop:
 // a run of ST, RGBAQ and XYZ quadwords costs no call until a vertex is added.
 inline void writePacked(int descriptor, const uint64_t* q)
@@ -711,19 +728,12 @@ inline void writePacked(int descriptor, const uint64_t* q)
     case GS_UV:
         gs.regs.r[GS_UV] = (lo & 0x3FFF) | ((lo >> 32) & 0x3FFF) << 16;
         break;
-    case GS_XYZF2: case GS_XYZF3: {
-        uint64_t value = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16 | ((hi >> 4) & 0xFFFFFF) << 32 |
-                         ((hi >> 36) & 0xFF) << 56;
-        bool noKick = descriptor == GS_XYZF3 || ((hi >> 47) & 1);
-        writePosition(noKick ? GS_XYZF3 : GS_XYZF2, value);
+    case GS_XYZF2: case GS_XYZF3:
+        writePosition(descriptor == GS_XYZF3 || packedAdc(q) ? GS_XYZF3 : GS_XYZF2, packedPosition<GS_XYZF2>(q));
         break;
-    }
-    case GS_XYZ2: case GS_XYZ3: {
-        uint64_t value = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16 | (hi & 0xFFFFFFFFu) << 32;
-        bool noKick = descriptor == GS_XYZ3 || ((hi >> 47) & 1);
-        writePosition(noKick ? GS_XYZ3 : GS_XYZ2, value);
+    case GS_XYZ2: case GS_XYZ3:
+        writePosition(descriptor == GS_XYZ3 || packedAdc(q) ? GS_XYZ3 : GS_XYZ2, packedPosition<GS_XYZ2>(q));
         break;
-    }
     case GS_FOG:
         gs.regs.r[GS_FOG] = ((hi >> 36) & 0xFF) << 56;
         break;
@@ -783,22 +793,6 @@ inline int nextDescriptor(GifPathState& p)
     return d;
 }
 
-// The position register a PACKED XYZ quadword writes: its descriptor's, or
-// the one that does not draw when ADC is set.
-constexpr int noKickPosition(int descriptor) { return descriptor == GS_XYZF2 ? GS_XYZF3 : GS_XYZ3; }
-
-// The XYZ2 layout of a PACKED XYZ2 or XYZF2 quadword (fog in the top byte of
-// the latter).
-template <int POSITION>
-inline uint64_t packedPosition(const uint64_t* q)
-{
-    const uint64_t lo = q[0], hi = q[1];
-    const uint64_t xy = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16;
-    if (POSITION == GS_XYZF2)
-        return xy | ((hi >> 4) & 0xFFFFFF) << 32 | ((hi >> 36) & 0xFF) << 56;
-    return xy | (hi & 0xFFFFFFFFu) << 32;
-}
-
 // Whole vertices of three quadwords from `at` to `end`, the descriptors
 // known: each vertex is latched straight from its quadwords (the registers
 // written as each descriptor would write them, for the kicks to see) into
@@ -830,18 +824,11 @@ const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
     uint64_t* r = gs.regs.r;
     const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
     for (; at != end; at += 6) {
-        const uint64_t* stq = FIRST == GS_ST ? at : at + 2;
-        const uint64_t* colour = FIRST == GS_ST ? at + 2 : at;
-        // RGBAQ takes the Q of the last ST before it.
-        if (FIRST == GS_ST)
-            gs.packedQ = static_cast<uint32_t>(stq[1]);
-        const uint32_t rgba = packedColour(colour), q = gs.packedQ;
-        if (FIRST != GS_ST)
-            gs.packedQ = static_cast<uint32_t>(stq[1]);
-        const uint64_t st = stq[0], value = packedPosition<POSITION>(at + 4);
-        const bool kick = !((at[5] >> 47) & 1);
-        r[GS_RGBAQ] = rgba | static_cast<uint64_t>(q) << 32;
-        r[GS_ST] = st;
+        writePacked(FIRST, at);
+        writePacked(SECOND, at + 2);
+        const uint64_t rgbaq = r[GS_RGBAQ], st = r[GS_ST], value = packedPosition<POSITION>(at + 4);
+        const uint32_t rgba = static_cast<uint32_t>(rgbaq), q = static_cast<uint32_t>(rgbaq >> 32);
+        const bool kick = !packedAdc(at + 4);
         r[kick ? POSITION : noKickPosition(POSITION)] = value;
         if (n == kRun) {
             std::copy(run + n - queued, run + n, run);
