@@ -83,8 +83,9 @@ struct GsMachine {
 };
 
 GsMachine gs;
-// A host setting rather than machine state: a reset keeps it.
+// Host settings rather than machine state: a reset keeps them.
 bool gPixelsDrawn = true;
+bool gGeneralGif = false;
 
 // A register the drawing state is decoded from may have changed: queued
 // primitives keep the copy they were kicked with, and the rasteriser
@@ -124,22 +125,63 @@ static_assert(offsetof(GsVertex, x) == 0 && offsetof(GsVertex, y) == 2 && offset
               offsetof(GsVertex, q) == 20 && offsetof(GsVertex, u) == 24 && offsetof(GsVertex, v) == 26,
               "vertex fields out of register order");
 
-// Filled in place: a vertex built aside and copied into the queue is read
-// back in wide loads from narrow stores just made, which stalls.
+// What a vertex latches, in the registers' layouts (position as XYZ2 holds
+// it, fog already dropped from an XYZF2 one). Four whole words: a vertex
+// written a field at a time is read back by the rasteriser in wide loads
+// from narrow stores just made, which stalls.
+void fillVertex(GsVertex& v, uint64_t position, uint32_t rgba, uint64_t st, uint32_t q, uint32_t uv, uint32_t fog)
+{
+    unsigned char* at = reinterpret_cast<unsigned char*>(&v);
+    const uint64_t colourS = rgba | (st << 32), tq = (st >> 32) | static_cast<uint64_t>(q) << 32;
+    const uint64_t uvFog = uv | static_cast<uint64_t>(fog) << 32;
+    std::memcpy(at + offsetof(GsVertex, x), &position, 8);
+    std::memcpy(at + offsetof(GsVertex, r), &colourS, 8);
+    std::memcpy(at + offsetof(GsVertex, t), &tq, 8);
+    std::memcpy(at + offsetof(GsVertex, u), &uvFog, 8);
+}
+
+// UV as a vertex keeps it: the 14 bits of each coordinate.
+inline uint32_t vertexUv(uint64_t uv) { return static_cast<uint32_t>(uv) & 0x3FFF3FFFu; }
+
 void latchVertex(GsVertex& v, uint64_t xyz, bool withFog)
 {
     const uint64_t* r = gs.regs.r;
-    unsigned char* at = reinterpret_cast<unsigned char*>(&v);
     const uint64_t position = withFog ? xyz & 0x00FFFFFFFFFFFFFFull : xyz;
-    const uint64_t rgbaq = r[GS_RGBAQ], st = r[GS_ST];
-    const uint32_t rgba = static_cast<uint32_t>(rgbaq), q = static_cast<uint32_t>(rgbaq >> 32);
-    const uint32_t uv = static_cast<uint32_t>(r[GS_UV]) & 0x3FFF3FFFu;
-    std::memcpy(at + offsetof(GsVertex, x), &position, 8);
-    std::memcpy(at + offsetof(GsVertex, r), &rgba, 4);
-    std::memcpy(at + offsetof(GsVertex, s), &st, 8);
-    std::memcpy(at + offsetof(GsVertex, q), &q, 4);
-    std::memcpy(at + offsetof(GsVertex, u), &uv, 4);
-    v.fog = static_cast<uint8_t>((withFog ? xyz : r[GS_FOG]) >> 56);
+    const uint64_t rgbaq = r[GS_RGBAQ];
+    fillVertex(v, position, static_cast<uint32_t>(rgbaq), r[GS_ST], static_cast<uint32_t>(rgbaq >> 32),
+               vertexUv(r[GS_UV]), static_cast<uint32_t>((withFog ? xyz : r[GS_FOG]) >> 56));
+}
+
+// PRIM's type with the attributes a kick draws with: PRIM's own, or
+// PRMODE's when PRMODECONT says so.
+uint64_t kickAttributes()
+{
+    uint64_t prim = gs.regs.r[GS_PRIM];
+    uint64_t attributes = (gs.regs.r[GS_PRMODECONT] & 1) ? prim : gs.regs.r[GS_PRMODE];
+    return (prim & 7) | (attributes & 0x7F8);
+}
+
+// Where kicked primitives go: with one drawing thread straight to the
+// rasteriser, as the bands would pass them on, else to the bands' queue;
+// nowhere when pixels are not drawn. Asked once for a run of kicks.
+using DrawFunction = void (*)(const GsRegs&, uint64_t, int, const GsVertex*);
+DrawFunction kickDrawing()
+{
+    if (!gPixelsDrawn)
+        return nullptr;
+    return gsBandsThreads() == 1 ? gsDrawPrimitive : gsBandsDraw;
+}
+
+// A primitive of the given type has all its vertices: the observer sees it
+// and it is drawn with the registers as they are now.
+void kickPrimitive(int type, uint64_t primAttributes, const GsVertex* vertices, DrawFunction draw)
+{
+    if (gs.observer) {
+        gsBandsFlush();   // an observer may look at memory as the primitive finds it
+        gs.observer(gs.regs, primAttributes, kDrawnType[type], vertices);
+    }
+    if (draw)
+        draw(gs.regs, primAttributes, kDrawnType[type], vertices);
 }
 
 // A vertex joins the queue; once the primitive has all its vertices it is
@@ -154,17 +196,8 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
     latchVertex(gs.queue[gs.queued++], xyz, withFog);
     if (gs.queued < needed)
         return;
-    if (kick) {
-        uint64_t prim = gs.regs.r[GS_PRIM];
-        uint64_t attributes = (gs.regs.r[GS_PRMODECONT] & 1) ? prim : gs.regs.r[GS_PRMODE];
-        uint64_t primAttributes = (prim & 7) | (attributes & 0x7F8);
-        if (gs.observer) {
-            gsBandsFlush();   // an observer may look at memory as the primitive finds it
-            gs.observer(gs.regs, primAttributes, kDrawnType[type], gs.queue);
-        }
-        if (gPixelsDrawn)
-            gsBandsDraw(gs.regs, primAttributes, kDrawnType[type], gs.queue);
-    }
+    if (kick)
+        kickPrimitive(type, kickAttributes(), gs.queue, kickDrawing());
     switch (type) {
     case GS_LINESTRIP:
         gs.queue[0] = gs.queue[1];
@@ -659,6 +692,23 @@ inline uint32_t packedColour(const uint64_t* q)
 #endif
 }
 
+// The position register a PACKED XYZ quadword writes: its descriptor's, or
+// the one that does not draw when ADC is set.
+constexpr int noKickPosition(int descriptor) { return descriptor == GS_XYZF2 ? GS_XYZF3 : GS_XYZ3; }
+inline bool packedAdc(const uint64_t* q) { return (q[1] >> 47) & 1; }
+
+// The XYZ2 layout of a PACKED XYZ2 or XYZF2 quadword (fog in the top byte of
+// the latter).
+template <int POSITION>
+inline uint64_t packedPosition(const uint64_t* q)
+{
+    const uint64_t lo = q[0], hi = q[1];
+    const uint64_t xy = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16;
+    if (POSITION == GS_XYZF2)
+        return xy | ((hi >> 4) & 0xFFFFFF) << 32 | ((hi >> 36) & 0xFF) << 56;
+    return xy | (hi & 0xFFFFFFFFu) << 32;
+}
+
 // One PACKED data quadword for its descriptor. Inlined into the tag's loop:
 // a run of ST, RGBAQ and XYZ quadwords costs no call until a vertex is added.
 inline void writePacked(int descriptor, const uint64_t* q)
@@ -678,19 +728,12 @@ inline void writePacked(int descriptor, const uint64_t* q)
     case GS_UV:
         gs.regs.r[GS_UV] = (lo & 0x3FFF) | ((lo >> 32) & 0x3FFF) << 16;
         break;
-    case GS_XYZF2: case GS_XYZF3: {
-        uint64_t value = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16 | ((hi >> 4) & 0xFFFFFF) << 32 |
-                         ((hi >> 36) & 0xFF) << 56;
-        bool noKick = descriptor == GS_XYZF3 || ((hi >> 47) & 1);
-        writePosition(noKick ? GS_XYZF3 : GS_XYZF2, value);
+    case GS_XYZF2: case GS_XYZF3:
+        writePosition(descriptor == GS_XYZF3 || packedAdc(q) ? GS_XYZF3 : GS_XYZF2, packedPosition<GS_XYZF2>(q));
         break;
-    }
-    case GS_XYZ2: case GS_XYZ3: {
-        uint64_t value = (lo & 0xFFFF) | ((lo >> 32) & 0xFFFF) << 16 | (hi & 0xFFFFFFFFu) << 32;
-        bool noKick = descriptor == GS_XYZ3 || ((hi >> 47) & 1);
-        writePosition(noKick ? GS_XYZ3 : GS_XYZ2, value);
+    case GS_XYZ2: case GS_XYZ3:
+        writePosition(descriptor == GS_XYZ3 || packedAdc(q) ? GS_XYZ3 : GS_XYZ2, packedPosition<GS_XYZ2>(q));
         break;
-    }
     case GS_FOG:
         gs.regs.r[GS_FOG] = ((hi >> 36) & 0xFF) << 56;
         break;
@@ -751,15 +794,70 @@ inline int nextDescriptor(GifPathState& p)
 }
 
 // Whole vertices of three quadwords from `at` to `end`, the descriptors
-// known: no lookup and no dispatch per quadword.
+// known: each vertex is latched straight from its quadwords (the registers
+// written as each descriptor would write them, for the kicks to see) into
+// a run of the queue kept here, and a strip's primitives are drawn from
+// that run where they lie, with no vertex copied on.
 template <int FIRST, int SECOND, int POSITION>
 const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
 {
+    static_assert((FIRST == GS_ST && SECOND == GS_RGBAQ) || (FIRST == GS_RGBAQ && SECOND == GS_ST));
+    const int type = static_cast<int>(gs.regs.r[GS_PRIM] & 7);
+    const int needed = kVerticesPerPrimitive[type];
+    if (needed == 0) {
+        // No primitive: the registers are written and nothing is queued.
+        for (; at != end; at += 6) {
+            writePacked(FIRST, at);
+            writePacked(SECOND, at + 2);
+            writePacked(POSITION, at + 4);
+        }
+        return at;
+    }
+    constexpr int kRun = 48;
+    GsVertex run[kRun];
+    // The queue is run[n - queued, n): a strip's primitive always ends at n.
+    int queued = gs.queued, n = queued;
+    // Nothing in the run writes PRIM, PRMODE or PRMODECONT.
+    const uint64_t attributes = kickAttributes();
+    const DrawFunction draw = kickDrawing();
+    std::copy(gs.queue, gs.queue + queued, run);
+    uint64_t* r = gs.regs.r;
+    const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
     for (; at != end; at += 6) {
         writePacked(FIRST, at);
         writePacked(SECOND, at + 2);
-        writePacked(POSITION, at + 4);
+        const uint64_t rgbaq = r[GS_RGBAQ], st = r[GS_ST], value = packedPosition<POSITION>(at + 4);
+        const uint32_t rgba = static_cast<uint32_t>(rgbaq), q = static_cast<uint32_t>(rgbaq >> 32);
+        const bool kick = !packedAdc(at + 4);
+        r[kick ? POSITION : noKickPosition(POSITION)] = value;
+        if (n == kRun) {
+            std::copy(run + n - queued, run + n, run);
+            n = queued;
+        }
+        if (POSITION == GS_XYZF2)
+            fillVertex(run[n], value & 0x00FFFFFFFFFFFFFFull, rgba, st, q, uv, static_cast<uint32_t>(value >> 56));
+        else
+            fillVertex(run[n], value, rgba, st, q, uv, fog);
+        ++n;
+        if (++queued < needed)
+            continue;
+        if (kick)
+            kickPrimitive(type, attributes, run + n - needed, draw);
+        switch (type) {
+        case GS_LINESTRIP: case GS_TRISTRIP:
+            queued = needed - 1;
+            break;
+        case GS_TRIFAN:
+            run[1] = run[2];
+            n = queued = 2;
+            break;
+        default:
+            n = queued = 0;
+            break;
+        }
     }
+    std::copy(run + n - queued, run + n, gs.queue);
+    gs.queued = queued;
     return at;
 }
 
@@ -784,7 +882,7 @@ int feedTag(GifPathState& p, const uint64_t* q, int qwc)
         const uint64_t* at = q;
         const uint64_t* end = q + 2 * n;
         // A tag cut between two pieces of data may resume inside a vertex.
-        if (p.vertices && p.next == 0)
+        if (p.vertices && p.next == 0 && !gGeneralGif)
             at = writeVertices(p, at, at + 6 * (n / 3));
         for (; at != end; at += 2)
             writePacked(nextDescriptor(p), at);
@@ -916,6 +1014,8 @@ void gsSetPixelsDrawn(bool drawn)
 }
 
 bool gsPixelsDrawn() { return gPixelsDrawn; }
+
+void gsGifUseGeneralPath(bool general) { gGeneralGif = general; }
 
 void gsSetDrawingThreads(int threads) { gsBandsSetThreads(threads); }
 int gsDrawingThreads() { return gsBandsThreads(); }

@@ -71,6 +71,11 @@ void gsSetPrimitiveObserver(GsPrimitiveObserver observer);
 // the feeder calls gsGifEndOfList when its list ends.
 bool gsGifTransfer(const void* qwords, int qwc, int path);
 
+// Decodes every PACKED quadword by its own descriptor, one register at a
+// time, instead of latching runs of vertices straight from their quadwords:
+// for comparing the two (the start-up value is no).
+void gsGifUseGeneralPath(bool general);
+
 // The list feeding a path has ended: a tag still waiting for data is
 // reported once and dropped; returns false then.
 bool gsGifEndOfList(int path);
