@@ -2156,6 +2156,266 @@ constexpr FastSpanFunction spanLoop()
         return fastSpan<ZK, TEX, FB16, M>;
 }
 
+// ---------------------------------------------------------------------------
+// The common states' spans eight pixels a group where the machine has AVX2:
+// a 256-bit register holds two groups of four pixels side by side (pixels
+// 0-3 of the group in its low half, 4-7 in its high half), each half laid out
+// as the four-pixel loop lays out its one group, so that every lane goes
+// through the operations it goes through there and comes out the same.
+
+bool gSpansAvx2 = gEvaluateHasAvx2;
+
+AVX2_FN inline __m256i halvesTogether(__m128i lo, __m128i hi)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Eight pixels aligned to 8 of a 32-bit row fill one column of a block row
+// pair in both the colour and the depth layouts: the first four at words +0,
+// +1, +4 and +5 of the first one's address, the next four 8 words on.
+AVX2_FN inline __m256i loadOctet32(const GsWord* p) { return halvesTogether(loadQuad32(p), loadQuad32(p + 8)); }
+
+AVX2_FN inline void storeOctet32(GsWord* p, __m256i v)
+{
+    storeQuad32(p, _mm256_castsi256_si128(v));
+    storeQuad32(p + 8, _mm256_extracti128_si256(v, 1));
+}
+
+// Lanes whose bit is set in `bits` (bit k for lane k) all ones, the others zero.
+AVX2_FN inline __m256i octetLanes(unsigned bits)
+{
+    const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), lane), lane);
+}
+
+AVX2_FN inline unsigned octetBits(__m256i m) { return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m))); }
+
+// alphaPassMask() of eight pixels.
+AVX2_FN inline unsigned octetAlphaPasses(int atst, __m256i a, __m256i ref)
+{
+    switch (atst) {
+    case ATST_NEVER: return 0;
+    case ATST_ALWAYS: return 0xFF;
+    case ATST_LESS: return octetBits(_mm256_cmpgt_epi32(ref, a));
+    case ATST_LEQUAL: return octetBits(_mm256_cmpgt_epi32(a, ref)) ^ 0xFF;
+    case ATST_EQUAL: return octetBits(_mm256_cmpeq_epi32(a, ref));
+    case ATST_GEQUAL: return octetBits(_mm256_cmpgt_epi32(ref, a)) ^ 0xFF;
+    case ATST_GREATER: return octetBits(_mm256_cmpgt_epi32(a, ref));
+    default: return octetBits(_mm256_cmpeq_epi32(a, ref)) ^ 0xFF;
+    }
+}
+
+// GroupColours of eight pixels: c0 holds pixel 0 in its low half and pixel 4
+// in its high half, c1 pixels 1 and 5, and so on.
+struct OctetColours {
+    __m256i c0, c1, c2, c3;
+
+    AVX2_FN __attribute__((always_inline)) void step(__m256i rgba8)
+    {
+        c0 = _mm256_add_epi32(c0, rgba8);
+        c1 = _mm256_add_epi32(c1, rgba8);
+        c2 = _mm256_add_epi32(c2, rgba8);
+        c3 = _mm256_add_epi32(c3, rgba8);
+    }
+
+    // As two vectors of RGBA in 16-bit lanes, pixels 0-1 and 4-5 in lo, 2-3
+    // and 6-7 in hi (the halves of the texels and frame pixels unpacked to
+    // 16 bits), clamped to 0-255.
+    AVX2_FN __attribute__((always_inline)) void toPairs(__m256i* lo, __m256i* hi) const
+    {
+        const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+        const __m256i p01 = _mm256_packs_epi32(_mm256_srai_epi32(c0, 16), _mm256_srai_epi32(c1, 16));
+        const __m256i p23 = _mm256_packs_epi32(_mm256_srai_epi32(c2, 16), _mm256_srai_epi32(c3, 16));
+        *lo = _mm256_min_epi16(_mm256_max_epi16(p01, zero), c255);
+        *hi = _mm256_min_epi16(_mm256_max_epi16(p23, zero), c255);
+    }
+};
+
+// groupColours() of a group of eight pixels aligned to 8 whose first lies
+// lead (0-7) pixels before the span start.
+AVX2_FN __attribute__((always_inline)) inline OctetColours octetColours(const LaneStart& v, const SpanLanes& ln, int lead)
+{
+    const __m128i first = _mm_sub_epi32(v.rgba, _mm_mullo_epi32(ln.rgba, _mm_set1_epi32(lead)));
+    const __m256i step = _mm256_broadcastsi128_si256(ln.rgba);
+    OctetColours c;
+    c.c0 = halvesTogether(first, _mm_add_epi32(first, ln.rgba4));
+    c.c1 = _mm256_add_epi32(c.c0, step);
+    c.c2 = _mm256_add_epi32(c.c1, step);
+    c.c3 = _mm256_add_epi32(c.c2, step);
+    return c;
+}
+
+// shadePair() of four pixels for a PlainModes state: MODULATE with the
+// texture's alpha, then (Cs - Cd) * As >> 7 + Cd or Cs * As >> 7 + Cd, the
+// alpha left as the texture function gave it. Neither clamp nor mask follows:
+// with COLCLAMP packing saturates.
+template <class M>
+AVX2_FN __attribute__((always_inline)) inline __m256i shadePlainOctet(__m256i cf, __m256i ct, __m256i cd)
+{
+    static_assert(M::tfx == TFX_MODULATE && M::tme && M::tcc && M::abe && !M::pabe && M::colclamp &&
+                      (M::standard || M::additive),
+                  "not a plain state");
+    const __m256i cs = _mm256_min_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(cf, ct), 7), _mm256_set1_epi16(255));
+    const __m256i as = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cs, 0xFF), 0xFF);
+    const __m256i a = M::standard ? _mm256_sub_epi16(cs, cd) : cs;
+    const __m256i v = _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(a, 7), _mm256_slli_epi16(as, 2)), cd);
+    return _mm256_blend_epi16(v, cs, 0x88);
+}
+
+// alphaTested() of eight pixels.
+template <class M>
+AVX2_FN __attribute__((always_inline)) inline __m256i octetAlphaTested(const M& m, __m256i out, __m256i old, __m256i aref,
+                                                                      __m256i fba, unsigned& fbLive, unsigned& zLive)
+{
+    unsigned pass = 0xFF;
+    if (m.ate) {
+        pass = octetAlphaPasses(m.atst, _mm256_srli_epi32(out, 24), aref);
+        if (m.afail == AFAIL_KEEP || m.afail == AFAIL_ZB_ONLY)
+            fbLive &= pass;
+        if (m.afail != AFAIL_ZB_ONLY)
+            zLive &= pass;
+    }
+    out = _mm256_or_si256(out, fba);
+    if (m.afail == AFAIL_RGB_ONLY && pass != 0xFF) {
+        const __m256i oldAlpha = _mm256_blendv_epi8(out, old, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+        out = _mm256_blendv_epi8(oldAlpha, out, octetLanes(pass));
+    }
+    return out;
+}
+
+// depthLanes() of eight pixels: zA holds pixels 0, 1, 4 and 5 (16.16, in
+// 64-bit lanes), zB pixels 2, 3, 6 and 7, so that one shuffle puts the whole
+// parts in order.
+AVX2_FN __attribute__((always_inline)) inline __m256i octetDepth(bool inRange, __m256i zA, __m256i zB, int64_t z,
+                                                                 int64_t step, uint32_t zMax)
+{
+    if (inRange)
+        return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_srli_epi64(zA, 16)),
+                                                     _mm256_castsi256_ps(_mm256_srli_epi64(zB, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i none = _mm_setzero_si128();
+    return halvesTogether(depthLanes(false, none, none, z, step, zMax), depthLanes(false, none, none, z + 4 * step, step, zMax));
+}
+
+// fastSpan() for a PlainModes state on a 32-bit frame with 32- or 24-bit
+// depth or none, eight pixels a group.
+template <int ZK, class M>
+AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
+                           const SpanLanes& ln)
+{
+    static_assert(ZK != ZK_16, "16-bit depth takes the four-pixel loop");
+    const FastColour& f = gFastColour;
+    if (f.textureIsFrame) {
+        const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, true>(d));
+        if (!spanReadsOtherRows(d, f.pageRowMask, y, sv, st)) {
+            f.general(d, y, x0, x1, sv, st);
+            return;
+        }
+    }
+    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, true>(d));
+    const M md = M::of(d, f);
+    ++gStats.plainSpans;
+    const uint32_t uy = static_cast<uint32_t>(y);
+    const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const FastRow<2048, GS_WORD_MASK> zr{gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
+    GsWord* const words = gsMemoryWords();
+
+    // Groups start at a multiple of 8; lane k of a group is pixel x + k.
+    const int xs = x0 & ~7;
+    const int lead = x0 - xs;
+    OctetColours colours = octetColours(v, ln, lead);
+    const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
+    alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
+    int texelBlock = -1;
+
+    int64_t z = v.z - lead * st.z;
+    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
+    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
+    __m256i zA = _mm256_set_epi64x(z + 5 * st.z, z + 4 * st.z, z + st.z, z);
+    __m256i zB = _mm256_set_epi64x(z + 7 * st.z, z + 6 * st.z, z + 3 * st.z, z + 2 * st.z);
+
+    __m256i cfLo, cfHi;
+    colours.toPairs(&cfLo, &cfHi);
+
+    const bool longSpan = x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
+    for (int x = xs; x < x1; x += 8, z += 8 * st.z) {
+        const uint32_t ux = static_cast<uint32_t>(x);
+        if (longSpan) {
+            __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
+            if (ZK != ZK_NONE)
+                __builtin_prefetch(words + zr.at(ux + PREFETCH_DISTANCE), 1);
+        }
+        unsigned live = 0xFF;
+        if (x < x0)
+            live &= 0xFFu << (x0 - x);
+        if (x + 8 > x1)
+            live &= (1u << (x1 - x)) - 1;
+
+        // Depth. The constants are made where they are used: kept in
+        // registers across the loop they would push colours out.
+        const __m256i zNew = octetDepth(zInRange, zA, zB, z, st.z, d.zMax);
+        const __m256i z8 = _mm256_set1_epi64x(8 * st.z);
+        zA = _mm256_add_epi64(zA, z8);
+        zB = _mm256_add_epi64(zB, z8);
+        __m256i zRaw = _mm256_setzero_si256();
+        uint32_t za = 0;
+        if (ZK != ZK_NONE) {
+            za = zr.at(ux);
+            zRaw = loadOctet32(words + za);
+        }
+        if (ZK != ZK_NONE && zRead) {
+            const __m256i sign = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+            const __m256i zOld = ZK == ZK_24 ? _mm256_and_si256(zRaw, _mm256_set1_epi32(0xFFFFFF)) : zRaw;
+            const __m256i newS = _mm256_xor_si256(zNew, sign), oldS = _mm256_xor_si256(zOld, sign);
+            const unsigned oldGreater = octetBits(_mm256_cmpgt_epi32(oldS, newS));
+            live &= greater ? octetBits(_mm256_cmpgt_epi32(newS, oldS)) : oldGreater ^ 0xFF;
+        }
+
+        if (live) {
+            if (gouraud)
+                colours.toPairs(&cfLo, &cfHi);
+            const unsigned offset = static_cast<unsigned>(x - xs);
+            const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
+            if (block != texelBlock) {
+                texelBlock = block;
+                const int first = block * GS_TEXEL_BLOCK;
+                gsTexelFetch(gTexelSampler, texelCoords(v, st, first - lead), std::min(GS_TEXEL_BLOCK, x1 - xs - first),
+                             texels);
+            }
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i tx = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + offset % GS_TEXEL_BLOCK));
+            GsWord* const fp = words + fr.at(ux);
+            const __m256i old = loadOctet32(fp);
+            const __m256i lo = shadePlainOctet<M>(cfLo, _mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(old, zero));
+            const __m256i hi = shadePlainOctet<M>(cfHi, _mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(old, zero));
+            unsigned fbLive = live, zLive = live;
+            const __m256i out = octetAlphaTested(md, _mm256_packus_epi16(lo, hi), old, _mm256_set1_epi32(d.aref),
+                                                 _mm256_broadcastsi128_si256(md.fba), fbLive, zLive);
+            storeOctet32(fp, _mm256_blendv_epi8(old, out, octetLanes(fbLive)));
+            if (ZK != ZK_NONE && zWrite) {
+                const __m256i put =
+                    ZK == ZK_24 ? _mm256_or_si256(_mm256_and_si256(zRaw, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), zNew)
+                                : zNew;
+                storeOctet32(words + za, _mm256_blendv_epi8(zRaw, put, octetLanes(zLive)));
+            }
+        }
+
+        if (gouraud)
+            colours.step(_mm256_broadcastsi128_si256(_mm_slli_epi32(ln.rgba, 3)));
+    }
+}
+
+// The loop of a PlainModes state: the eight-pixel one where the machine has
+// AVX2 and the depth is not 16-bit.
+template <bool SHORT, int ZK, class M>
+FastSpanFunction plainLoop()
+{
+    if constexpr (!SHORT && ZK != ZK_16)
+        if (gSpansAvx2)
+            return plainSpanAvx2<ZK, M>;
+    return spanLoop<SHORT, ZK, true, false, M>();
+}
+
 template <bool SHORT, int ZK>
 FastSpanFunction pickTextureLoop(const DrawState& d)
 {
@@ -2168,9 +2428,9 @@ FastSpanFunction pickTextureLoop(const DrawState& d)
                                   : spanLoop<SHORT, ZK, true, false, CopyModes<COPY_SUBTRACT>>();
     }
     if (PlainModes<PLAIN_STANDARD>::takes(d))
-        return spanLoop<SHORT, ZK, true, false, PlainModes<PLAIN_STANDARD>>();
+        return plainLoop<SHORT, ZK, PlainModes<PLAIN_STANDARD>>();
     if (PlainModes<PLAIN_ADDITIVE>::takes(d))
-        return spanLoop<SHORT, ZK, true, false, PlainModes<PLAIN_ADDITIVE>>();
+        return plainLoop<SHORT, ZK, PlainModes<PLAIN_ADDITIVE>>();
     if (d.fbBits == 16)
         return d.tme ? spanLoop<SHORT, ZK, true, true>() : spanLoop<SHORT, ZK, false, true>();
     return d.tme ? spanLoop<SHORT, ZK, true, false>() : spanLoop<SHORT, ZK, false, false>();
@@ -3181,6 +3441,9 @@ void gsRasterForceSse(bool on)
     gsBandsFlush();
     gEvaluate = on || !gEvaluateHasAvx2 ? evaluateQuick : evaluateAvx2;
     gPlanesAvx2 = !on && gEvaluateHasAvx2;
+    gSpansAvx2 = !on && gEvaluateHasAvx2;
+    gCache.valid = false;   // its loops were picked for the other instruction set
+    ++gClutVersion;         // and so were the drawing threads'
     gQuickSteps = on || !gEvaluateHasAvx2 ? quickSteps : quickStepsAvx2;
 #else
     (void)on;
