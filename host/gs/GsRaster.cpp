@@ -2170,9 +2170,9 @@ AVX2_FN inline __m256i halvesTogether(__m128i lo, __m128i hi)
     return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
-// Eight pixels aligned to 8 of a 32-bit row fill one column of a block row
-// pair in both the colour and the depth layouts: the first four at words +0,
-// +1, +4 and +5 of the first one's address, the next four 8 words on.
+// Eight pixels aligned to 8 of a row sit at words +0, +1, +4, +5, +8, +9,
+// +12 and +13 of the first one's word in every colour and depth layout: the
+// 32-bit pixels themselves, or the 16-bit ones in the same half of each word.
 AVX2_FN inline __m256i loadOctet32(const GsWord* p) { return halvesTogether(loadQuad32(p), loadQuad32(p + 8)); }
 
 AVX2_FN inline void storeOctet32(GsWord* p, __m256i v)
@@ -2296,13 +2296,25 @@ AVX2_FN __attribute__((always_inline)) inline __m256i octetDepth(bool inRange, _
     return halvesTogether(depthLanes(false, none, none, z, step, zMax), depthLanes(false, none, none, z + 4 * step, step, zMax));
 }
 
-// fastSpan() for a PlainModes state on a 32-bit frame with 32- or 24-bit
-// depth or none, eight pixels a group.
+// Eight 16-bit depths as 32-bit lanes from the words that hold them: the odd
+// half of each word when odd.
+AVX2_FN inline __m256i octetHalves(__m256i raw, bool odd)
+{
+    return odd ? _mm256_srli_epi32(raw, 16) : _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFF));
+}
+
+// The words of eight 16-bit depths with the depths (32-bit lanes) put in
+// their halves.
+AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
+{
+    return odd ? _mm256_blend_epi16(raw, _mm256_slli_epi32(depths, 16), 0xAA) : _mm256_blend_epi16(raw, depths, 0x55);
+}
+
+// fastSpan() for a PlainModes state (32-bit frame), eight pixels a group.
 template <int ZK, class M>
 AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
                            const SpanLanes& ln)
 {
-    static_assert(ZK != ZK_16, "16-bit depth takes the four-pixel loop");
     const FastColour& f = gFastColour;
     if (f.textureIsFrame) {
         const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, true>(d));
@@ -2317,6 +2329,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<2048, GS_WORD_MASK> zr{gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const FastRow<4096, GS_HALF_MASK> zr16{
+        d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
     const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
     GsWord* const words = gsMemoryWords();
 
@@ -2342,7 +2356,9 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
         const uint32_t ux = static_cast<uint32_t>(x);
         if (longSpan) {
             __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
-            if (ZK != ZK_NONE)
+            if (ZK == ZK_16)
+                __builtin_prefetch(words + (zr16.at(ux + PREFETCH_DISTANCE) >> 1), 1);
+            else if (ZK != ZK_NONE)
                 __builtin_prefetch(words + zr.at(ux + PREFETCH_DISTANCE), 1);
         }
         unsigned live = 0xFF;
@@ -2359,13 +2375,21 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
         zB = _mm256_add_epi64(zB, z8);
         __m256i zRaw = _mm256_setzero_si256();
         uint32_t za = 0;
-        if (ZK != ZK_NONE) {
+        bool zOdd = false;
+        if (ZK == ZK_16) {
+            const uint32_t half = zr16.at(ux);
+            za = half >> 1;
+            zOdd = (half & 1) != 0;
+            zRaw = loadOctet32(words + za);
+        } else if (ZK != ZK_NONE) {
             za = zr.at(ux);
             zRaw = loadOctet32(words + za);
         }
         if (ZK != ZK_NONE && zRead) {
             const __m256i sign = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-            const __m256i zOld = ZK == ZK_24 ? _mm256_and_si256(zRaw, _mm256_set1_epi32(0xFFFFFF)) : zRaw;
+            const __m256i zOld = ZK == ZK_16   ? octetHalves(zRaw, zOdd)
+                                 : ZK == ZK_24 ? _mm256_and_si256(zRaw, _mm256_set1_epi32(0xFFFFFF))
+                                               : zRaw;
             const __m256i newS = _mm256_xor_si256(zNew, sign), oldS = _mm256_xor_si256(zOld, sign);
             const unsigned oldGreater = octetBits(_mm256_cmpgt_epi32(oldS, newS));
             live &= greater ? octetBits(_mm256_cmpgt_epi32(newS, oldS)) : oldGreater ^ 0xFF;
@@ -2394,8 +2418,9 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
             storeOctet32(fp, _mm256_blendv_epi8(old, out, octetLanes(fbLive)));
             if (ZK != ZK_NONE && zWrite) {
                 const __m256i put =
-                    ZK == ZK_24 ? _mm256_or_si256(_mm256_and_si256(zRaw, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), zNew)
-                                : zNew;
+                    ZK == ZK_16   ? octetHalvesPut(zRaw, zNew, zOdd)
+                    : ZK == ZK_24 ? _mm256_or_si256(_mm256_and_si256(zRaw, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), zNew)
+                                  : zNew;
                 storeOctet32(words + za, _mm256_blendv_epi8(zRaw, put, octetLanes(zLive)));
             }
         }
@@ -2406,11 +2431,11 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
 }
 
 // The loop of a PlainModes state: the eight-pixel one where the machine has
-// AVX2 and the depth is not 16-bit.
+// AVX2.
 template <bool SHORT, int ZK, class M>
 FastSpanFunction plainLoop()
 {
-    if constexpr (!SHORT && ZK != ZK_16)
+    if constexpr (!SHORT)
         if (gSpansAvx2)
             return plainSpanAvx2<ZK, M>;
     return spanLoop<SHORT, ZK, true, false, M>();
