@@ -2058,6 +2058,74 @@ bool fastEligible(const DrawState& d)
     return !frame.overlaps(texture) || textureIsFrame(d);
 }
 
+// The depth side of a span inside one aligned group of four pixels at xs
+// (see shortSpan): the words that hold its depths, the depths it would
+// write, and the live pixels (of `live`) that pass the depth test.
+struct ShortDepth {
+    __m128i zRaw, zNew;
+    uint32_t za;
+    bool zOdd;
+};
+
+template <int ZK>
+__attribute__((always_inline)) inline unsigned shortDepth(const DrawState& d, const LaneStart& v, const SpanSteps& st,
+                                                          uint32_t uy, int x0, int x1, unsigned live, ShortDepth& sd)
+{
+    const int xs = x0 & ~3;
+    const int lead = x0 - xs;
+    const uint32_t ux = static_cast<uint32_t>(xs);
+    // Depth, lane k at z + k steps (see fastSpan).
+    const int64_t z = v.z - lead * st.z;
+    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
+    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
+    sd.zNew = depthLanes(zInRange, _mm_set_epi64x(z + st.z, z), _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z), z, st.z,
+                         d.zMax);
+    sd.zRaw = _mm_setzero_si128();
+    sd.za = 0;
+    sd.zOdd = false;
+    __m128i zOld = _mm_setzero_si128();
+    if (ZK == ZK_16) {
+        const uint16_t* offsets = d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63];
+        sd.za = (d.zbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
+        const GsHalf* p = gsMemoryHalves() + (sd.za & ~1u);
+        sd.zOdd = (sd.za & 1) != 0;
+        sd.zRaw = loadHalfQuad(p);
+        zOld = halvesOf(sd.zRaw, sd.zOdd);
+    } else if (ZK != ZK_NONE) {
+        sd.za = (d.zbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.z32[uy & 31][ux & 63]) & GS_WORD_MASK;
+        sd.zRaw = loadQuad32(gsMemoryWords() + sd.za);
+        zOld = ZK == ZK_24 ? _mm_and_si128(sd.zRaw, _mm_set1_epi32(0xFFFFFF)) : sd.zRaw;
+    }
+    if (ZK != ZK_NONE && d.zRead) {
+        const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        __m128i newS = _mm_xor_si128(sd.zNew, sign), oldS = _mm_xor_si128(zOld, sign);
+        __m128i pass = d.ztst == ZTST_GREATER ? _mm_cmpgt_epi32(newS, oldS)
+                                              : _mm_xor_si128(_mm_cmpgt_epi32(oldS, newS), _mm_set1_epi32(-1));
+        live &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(pass)));
+    }
+    return live;
+}
+
+// The frame address (word or half) of the first pixel of the group at ux.
+template <bool FB16>
+__attribute__((always_inline)) inline uint32_t shortFrameAddress(const DrawState& d, uint32_t uy, uint32_t ux)
+{
+    if (FB16) {
+        const uint16_t* offsets = d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63];
+        return (d.fbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
+    }
+    return (d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) & GS_WORD_MASK;
+}
+
+// The texels of a span inside one aligned group of four pixels.
+__attribute__((always_inline)) inline __m128i shortTexels(const LaneStart& v, const SpanSteps& st, int x0, int x1)
+{
+    const int xs = x0 & ~3;
+    alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
+    gsTexelFetch(gTexelSampler, texelCoords(v, st, xs - x0), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+}
+
 // A span inside one aligned group of four pixels (x1 - (x0 & ~3) <= 4), as
 // most rows of a model's small triangles are: the fast loop's one pass for
 // that group, the same operations on the same values, without the set-up of
@@ -2069,40 +2137,9 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     const uint32_t uy = static_cast<uint32_t>(y);
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
-    const uint32_t ux = static_cast<uint32_t>(xs);
     const FastColour& f = gFastColour;
-    GsWord* const words = gsMemoryWords();
-    unsigned live = (0xFu << lead) & ((1u << (x1 - xs)) - 1);
-
-    // Depth, lane k at z + k steps (see fastSpan).
-    const int64_t z = v.z - lead * st.z;
-    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
-    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
-    const __m128i zNew = depthLanes(zInRange, _mm_set_epi64x(z + st.z, z), _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z), z,
-                                    st.z, d.zMax);
-    __m128i zRaw = _mm_setzero_si128(), zOld = _mm_setzero_si128();
-    uint32_t za = 0;
-    bool zOdd = false;
-    GsHalf* const halves = gsMemoryHalves();
-    if (ZK == ZK_16) {
-        const uint16_t* offsets = d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63];
-        za = (d.zbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
-        const GsHalf* p = halves + (za & ~1u);
-        zOdd = (za & 1) != 0;
-        zRaw = loadHalfQuad(p);
-        zOld = halvesOf(zRaw, zOdd);
-    } else if (ZK != ZK_NONE) {
-        za = (d.zbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.z32[uy & 31][ux & 63]) & GS_WORD_MASK;
-        zRaw = loadQuad32(words + za);
-        zOld = ZK == ZK_24 ? _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFFFF)) : zRaw;
-    }
-    if (ZK != ZK_NONE && d.zRead) {
-        const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
-        __m128i newS = _mm_xor_si128(zNew, sign), oldS = _mm_xor_si128(zOld, sign);
-        __m128i pass = d.ztst == ZTST_GREATER ? _mm_cmpgt_epi32(newS, oldS)
-                                              : _mm_xor_si128(_mm_cmpgt_epi32(oldS, newS), _mm_set1_epi32(-1));
-        live &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(pass)));
-    }
+    ShortDepth sd;
+    const unsigned live = shortDepth<ZK>(d, v, st, uy, x0, x1, (0xFu << lead) & ((1u << (x1 - xs)) - 1), sd);
     if (!live)
         return;
 
@@ -2110,21 +2147,13 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     groupColours(v, ln, lead).toPairs(&cfLo, &cfHi);
     __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
     if constexpr (TEX) {
-        alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
-        gsTexelFetch(gTexelSampler, texelCoords(v, st, -lead), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
-        const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+        const __m128i tx = shortTexels(v, st, x0, x1);
         ctLo = _mm_unpacklo_epi8(tx, _mm_setzero_si128());
         ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
     }
 
     FrameQuad<FB16> frame;
-    if (FB16) {
-        const uint16_t* offsets = d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63];
-        frame.load((d.fbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK);
-    } else {
-        frame.load((d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) &
-                   GS_WORD_MASK);
-    }
+    frame.load(shortFrameAddress<FB16>(d, uy, static_cast<uint32_t>(xs)));
     const __m128i old = frame.old;
     const __m128i zero = _mm_setzero_si128();
     __m128i ditherLo = zero, ditherHi = zero;
@@ -2142,7 +2171,7 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     frame.store(out, M::masked ? d.fbmsk : 0, kLaneMasks.m[fbLive]);
 
     if (ZK != ZK_NONE && d.zWrite)
-        storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
+        storeDepth<ZK>(sd.za, sd.zOdd, sd.zRaw, sd.zNew, mask);
 }
 
 
@@ -2430,14 +2459,53 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
     }
 }
 
-// The loop of a PlainModes state: the eight-pixel one where the machine has
-// AVX2.
+// shortSpan() for a PlainModes state where the machine has AVX2: the four
+// pixels shaded in one 256-bit register, pixels 0-1 in its low half and 2-3
+// in its high half.
+template <int ZK, class M>
+AVX2_FN void plainShortAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
+                            const SpanLanes& ln)
+{
+    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, true>(d));
+    const uint32_t uy = static_cast<uint32_t>(y);
+    const int xs = x0 & ~3;
+    const int lead = x0 - xs;
+    ShortDepth sd;
+    const unsigned live = shortDepth<ZK>(d, v, st, uy, x0, x1, (0xFu << lead) & ((1u << (x1 - xs)) - 1), sd);
+    if (!live)
+        return;
+
+    // Pixel k's colour is the span start less lead - k steps (see
+    // groupColours()): pixels 0 and 2 in c02, 1 and 3 in c13.
+    const __m128i first = _mm_sub_epi32(v.rgba, _mm_mullo_epi32(ln.rgba, _mm_set1_epi32(lead)));
+    const __m256i c02 = halvesTogether(first, _mm_add_epi32(first, _mm_add_epi32(ln.rgba, ln.rgba)));
+    const __m256i c13 = _mm256_add_epi32(c02, _mm256_broadcastsi128_si256(ln.rgba));
+    const __m256i cf =
+        _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(_mm256_srai_epi32(c02, 16), _mm256_srai_epi32(c13, 16)),
+                                          _mm256_setzero_si256()),
+                         _mm256_set1_epi16(255));
+    const __m256i ct = _mm256_cvtepu8_epi16(shortTexels(v, st, x0, x1));
+
+    FrameQuad<false> frame;
+    frame.load(shortFrameAddress<false>(d, uy, static_cast<uint32_t>(xs)));
+    const M md = M::of(d, gFastColour);
+    ++gStats.plainSpans;
+    const __m256i shaded = shadePlainOctet<M>(cf, ct, _mm256_cvtepu8_epi16(frame.old));
+    __m128i out = _mm_packus_epi16(_mm256_castsi256_si128(shaded), _mm256_extracti128_si256(shaded, 1));
+    unsigned fbLive = live, zLive = live;
+    out = alphaTested(md, out, frame.old, _mm_set1_epi32(d.aref), fbLive, zLive);
+    frame.store(out, 0, kLaneMasks.m[fbLive]);
+    if (ZK != ZK_NONE && d.zWrite)
+        storeDepth<ZK>(sd.za, sd.zOdd, sd.zRaw, sd.zNew, kLaneMasks.m[zLive]);
+}
+
+// The loops of a PlainModes state: with AVX2 eight pixels a group, and the
+// short span in one register.
 template <bool SHORT, int ZK, class M>
 FastSpanFunction plainLoop()
 {
-    if constexpr (!SHORT)
-        if (gSpansAvx2)
-            return plainSpanAvx2<ZK, M>;
+    if (gSpansAvx2)
+        return SHORT ? plainShortAvx2<ZK, M> : plainSpanAvx2<ZK, M>;
     return spanLoop<SHORT, ZK, true, false, M>();
 }
 
