@@ -2355,6 +2355,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, true>(d));
     const M md = M::of(d, f);
     ++gStats.plainSpans;
+    ++gStats.wideSpans;
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<2048, GS_WORD_MASK> zr{gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
@@ -2490,6 +2491,7 @@ AVX2_FN void plainShortAvx2(const DrawState& d, int y, int x0, int x1, const Pla
     frame.load(shortFrameAddress<false>(d, uy, static_cast<uint32_t>(xs)));
     const M md = M::of(d, gFastColour);
     ++gStats.plainSpans;
+    ++gStats.wideSpans;
     const __m256i shaded = shadePlainOctet<M>(cf, ct, _mm256_cvtepu8_epi16(frame.old));
     __m128i out = _mm_packus_epi16(_mm256_castsi256_si128(shaded), _mm256_extracti128_si256(shaded, 1));
     unsigned fbLive = live, zLive = live;
