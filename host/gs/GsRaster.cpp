@@ -1557,7 +1557,7 @@ inline __m128i loadQuad32(const GsWord* p)
 inline void storeQuad32(GsWord* p, __m128i v)
 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 4), _mm_unpackhi_epi64(v, v));
+    _mm_storeh_pd(reinterpret_cast<double*>(p + 4), _mm_castsi128_pd(v));
 }
 
 // One row of a buffer with the page geometry known at compile time: pages
@@ -1630,7 +1630,7 @@ inline void storeHalfQuad(GsHalf* p, __m128i raw, __m128i pixels, bool odd, __m1
     __m128i put = odd ? _mm_slli_epi32(pixels, 16) : _mm_and_si128(pixels, _mm_set1_epi32(0xFFFF));
     __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(raw, keep), put), raw);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(merged, merged));
+    _mm_storeh_pd(reinterpret_cast<double*>(p + 8), _mm_castsi128_pd(merged));
 }
 
 // 5:5:5:1 colours (32-bit lanes) as the RGBA words the general loop reads
@@ -2416,7 +2416,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
             zRaw = loadOctet32(words + za);
         }
         if (ZK != ZK_NONE && zRead) {
-            const __m256i sign = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+            // Unsigned compares; 16- and 24-bit depths compare as they are.
+            const __m256i sign = ZK == ZK_32 ? _mm256_set1_epi32(static_cast<int>(0x80000000u)) : _mm256_setzero_si256();
             const __m256i zOld = ZK == ZK_16   ? octetHalves(zRaw, zOdd)
                                  : ZK == ZK_24 ? _mm256_and_si256(zRaw, _mm256_set1_epi32(0xFFFFFF))
                                                : zRaw;
@@ -2445,13 +2446,14 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
             unsigned fbLive = live, zLive = live;
             const __m256i out = octetAlphaTested(md, _mm256_packus_epi16(lo, hi), old, _mm256_set1_epi32(d.aref),
                                                  _mm256_broadcastsi128_si256(md.fba), fbLive, zLive);
-            storeOctet32(fp, _mm256_blendv_epi8(old, out, octetLanes(fbLive)));
+            // Most groups of a long span are whole.
+            storeOctet32(fp, fbLive == 0xFF ? out : _mm256_blendv_epi8(old, out, octetLanes(fbLive)));
             if (ZK != ZK_NONE && zWrite) {
                 const __m256i put =
                     ZK == ZK_16   ? octetHalvesPut(zRaw, zNew, zOdd)
                     : ZK == ZK_24 ? _mm256_or_si256(_mm256_and_si256(zRaw, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), zNew)
                                   : zNew;
-                storeOctet32(words + za, _mm256_blendv_epi8(zRaw, put, octetLanes(zLive)));
+                storeOctet32(words + za, zLive == 0xFF ? put : _mm256_blendv_epi8(zRaw, put, octetLanes(zLive)));
             }
         }
 
