@@ -1550,8 +1550,8 @@ const LaneMasks kLaneMasks;
 // the first one's address, in both the colour and the depth layouts.
 inline __m128i loadQuad32(const GsWord* p)
 {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4)));
+    const __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(p + 4)));
 }
 
 inline void storeQuad32(GsWord* p, __m128i v)
@@ -2362,6 +2362,10 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
     const FastRow<4096, GS_HALF_MASK> zr16{
         d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
     const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
+    // Copied out of the state, which the stores below may alias.
+    const uint32_t zMax = d.zMax;
+    const __m256i aref = _mm256_set1_epi32(d.aref), fba = _mm256_broadcastsi128_si256(md.fba);
+    const __m256i rgba8 = _mm256_broadcastsi128_si256(_mm_slli_epi32(ln.rgba, 3));
     GsWord* const words = gsMemoryWords();
 
     // Groups start at a multiple of 8; lane k of a group is pixel x + k.
@@ -2374,7 +2378,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
 
     int64_t z = v.z - lead * st.z;
     const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
-    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
+    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= zMax && zLast <= zMax;
     __m256i zA = _mm256_set_epi64x(z + 5 * st.z, z + 4 * st.z, z + st.z, z);
     __m256i zB = _mm256_set_epi64x(z + 7 * st.z, z + 6 * st.z, z + 3 * st.z, z + 2 * st.z);
 
@@ -2386,7 +2390,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
         const uint32_t ux = static_cast<uint32_t>(x);
         if (longSpan) {
             __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
-            if (ZK == ZK_16)
+            // 16-bit depths share their words with the next eight pixels'.
+            if (ZK == ZK_16 && (x & 15) == 0)
                 __builtin_prefetch(words + (zr16.at(ux + PREFETCH_DISTANCE) >> 1), 1);
             else if (ZK != ZK_NONE)
                 __builtin_prefetch(words + zr.at(ux + PREFETCH_DISTANCE), 1);
@@ -2399,7 +2404,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
 
         // Depth. The constants are made where they are used: kept in
         // registers across the loop they would push colours out.
-        const __m256i zNew = octetDepth(zInRange, zA, zB, z, st.z, d.zMax);
+        const __m256i zNew = octetDepth(zInRange, zA, zB, z, st.z, zMax);
         const __m256i z8 = _mm256_set1_epi64x(8 * st.z);
         zA = _mm256_add_epi64(zA, z8);
         zB = _mm256_add_epi64(zB, z8);
@@ -2444,8 +2449,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
             const __m256i lo = shadePlainOctet<M>(cfLo, _mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(old, zero));
             const __m256i hi = shadePlainOctet<M>(cfHi, _mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(old, zero));
             unsigned fbLive = live, zLive = live;
-            const __m256i out = octetAlphaTested(md, _mm256_packus_epi16(lo, hi), old, _mm256_set1_epi32(d.aref),
-                                                 _mm256_broadcastsi128_si256(md.fba), fbLive, zLive);
+            const __m256i out = octetAlphaTested(md, _mm256_packus_epi16(lo, hi), old, aref, fba, fbLive, zLive);
             // Most groups of a long span are whole.
             storeOctet32(fp, fbLive == 0xFF ? out : _mm256_blendv_epi8(old, out, octetLanes(fbLive)));
             if (ZK != ZK_NONE && zWrite) {
@@ -2458,7 +2462,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
         }
 
         if (gouraud)
-            colours.step(_mm256_broadcastsi128_si256(_mm_slli_epi32(ln.rgba, 3)));
+            colours.step(rgba8);
     }
 }
 
