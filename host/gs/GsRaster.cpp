@@ -2382,8 +2382,10 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
     __m256i zA = _mm256_set_epi64x(z + 5 * st.z, z + 4 * st.z, z + st.z, z);
     __m256i zB = _mm256_set_epi64x(z + 7 * st.z, z + 6 * st.z, z + 3 * st.z, z + 2 * st.z);
 
-    __m256i cfLo, cfHi;
-    colours.toPairs(&cfLo, &cfHi);
+    // A flat span's colours are made once; a shaded one's group by group.
+    __m256i cfLo = _mm256_setzero_si256(), cfHi = _mm256_setzero_si256();
+    if (!gouraud)
+        colours.toPairs(&cfLo, &cfHi);
 
     const bool longSpan = x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
     for (int x = xs; x < x1; x += 8, z += 8 * st.z) {
