@@ -1550,14 +1550,14 @@ const LaneMasks kLaneMasks;
 // the first one's address, in both the colour and the depth layouts.
 inline __m128i loadQuad32(const GsWord* p)
 {
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4)));
+    const __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(p + 4)));
 }
 
 inline void storeQuad32(GsWord* p, __m128i v)
 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 4), _mm_unpackhi_epi64(v, v));
+    _mm_storeh_pd(reinterpret_cast<double*>(p + 4), _mm_castsi128_pd(v));
 }
 
 // One row of a buffer with the page geometry known at compile time: pages
@@ -1630,7 +1630,7 @@ inline void storeHalfQuad(GsHalf* p, __m128i raw, __m128i pixels, bool odd, __m1
     __m128i put = odd ? _mm_slli_epi32(pixels, 16) : _mm_and_si128(pixels, _mm_set1_epi32(0xFFFF));
     __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(raw, keep), put), raw);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi64(merged, merged));
+    _mm_storeh_pd(reinterpret_cast<double*>(p + 8), _mm_castsi128_pd(merged));
 }
 
 // 5:5:5:1 colours (32-bit lanes) as the RGBA words the general loop reads
@@ -2058,6 +2058,74 @@ bool fastEligible(const DrawState& d)
     return !frame.overlaps(texture) || textureIsFrame(d);
 }
 
+// The depth side of a span inside one aligned group of four pixels at xs
+// (see shortSpan): the words that hold its depths, the depths it would
+// write, and the live pixels (of `live`) that pass the depth test.
+struct ShortDepth {
+    __m128i zRaw, zNew;
+    uint32_t za;
+    bool zOdd;
+};
+
+template <int ZK>
+__attribute__((always_inline)) inline unsigned shortDepth(const DrawState& d, const LaneStart& v, const SpanSteps& st,
+                                                          uint32_t uy, int x0, int x1, unsigned live, ShortDepth& sd)
+{
+    const int xs = x0 & ~3;
+    const int lead = x0 - xs;
+    const uint32_t ux = static_cast<uint32_t>(xs);
+    // Depth, lane k at z + k steps (see fastSpan).
+    const int64_t z = v.z - lead * st.z;
+    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
+    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
+    sd.zNew = depthLanes(zInRange, _mm_set_epi64x(z + st.z, z), _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z), z, st.z,
+                         d.zMax);
+    sd.zRaw = _mm_setzero_si128();
+    sd.za = 0;
+    sd.zOdd = false;
+    __m128i zOld = _mm_setzero_si128();
+    if (ZK == ZK_16) {
+        const uint16_t* offsets = d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63];
+        sd.za = (d.zbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
+        const GsHalf* p = gsMemoryHalves() + (sd.za & ~1u);
+        sd.zOdd = (sd.za & 1) != 0;
+        sd.zRaw = loadHalfQuad(p);
+        zOld = halvesOf(sd.zRaw, sd.zOdd);
+    } else if (ZK != ZK_NONE) {
+        sd.za = (d.zbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.z32[uy & 31][ux & 63]) & GS_WORD_MASK;
+        sd.zRaw = loadQuad32(gsMemoryWords() + sd.za);
+        zOld = ZK == ZK_24 ? _mm_and_si128(sd.zRaw, _mm_set1_epi32(0xFFFFFF)) : sd.zRaw;
+    }
+    if (ZK != ZK_NONE && d.zRead) {
+        const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        __m128i newS = _mm_xor_si128(sd.zNew, sign), oldS = _mm_xor_si128(zOld, sign);
+        __m128i pass = d.ztst == ZTST_GREATER ? _mm_cmpgt_epi32(newS, oldS)
+                                              : _mm_xor_si128(_mm_cmpgt_epi32(oldS, newS), _mm_set1_epi32(-1));
+        live &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(pass)));
+    }
+    return live;
+}
+
+// The frame address (word or half) of the first pixel of the group at ux.
+template <bool FB16>
+__attribute__((always_inline)) inline uint32_t shortFrameAddress(const DrawState& d, uint32_t uy, uint32_t ux)
+{
+    if (FB16) {
+        const uint16_t* offsets = d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63];
+        return (d.fbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
+    }
+    return (d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) & GS_WORD_MASK;
+}
+
+// The texels of a span inside one aligned group of four pixels.
+__attribute__((always_inline)) inline __m128i shortTexels(const LaneStart& v, const SpanSteps& st, int x0, int x1)
+{
+    const int xs = x0 & ~3;
+    alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
+    gsTexelFetch(gTexelSampler, texelCoords(v, st, xs - x0), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+}
+
 // A span inside one aligned group of four pixels (x1 - (x0 & ~3) <= 4), as
 // most rows of a model's small triangles are: the fast loop's one pass for
 // that group, the same operations on the same values, without the set-up of
@@ -2069,40 +2137,9 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     const uint32_t uy = static_cast<uint32_t>(y);
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
-    const uint32_t ux = static_cast<uint32_t>(xs);
     const FastColour& f = gFastColour;
-    GsWord* const words = gsMemoryWords();
-    unsigned live = (0xFu << lead) & ((1u << (x1 - xs)) - 1);
-
-    // Depth, lane k at z + k steps (see fastSpan).
-    const int64_t z = v.z - lead * st.z;
-    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
-    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
-    const __m128i zNew = depthLanes(zInRange, _mm_set_epi64x(z + st.z, z), _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z), z,
-                                    st.z, d.zMax);
-    __m128i zRaw = _mm_setzero_si128(), zOld = _mm_setzero_si128();
-    uint32_t za = 0;
-    bool zOdd = false;
-    GsHalf* const halves = gsMemoryHalves();
-    if (ZK == ZK_16) {
-        const uint16_t* offsets = d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63];
-        za = (d.zbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
-        const GsHalf* p = halves + (za & ~1u);
-        zOdd = (za & 1) != 0;
-        zRaw = loadHalfQuad(p);
-        zOld = halvesOf(zRaw, zOdd);
-    } else if (ZK != ZK_NONE) {
-        za = (d.zbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.z32[uy & 31][ux & 63]) & GS_WORD_MASK;
-        zRaw = loadQuad32(words + za);
-        zOld = ZK == ZK_24 ? _mm_and_si128(zRaw, _mm_set1_epi32(0xFFFFFF)) : zRaw;
-    }
-    if (ZK != ZK_NONE && d.zRead) {
-        const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
-        __m128i newS = _mm_xor_si128(zNew, sign), oldS = _mm_xor_si128(zOld, sign);
-        __m128i pass = d.ztst == ZTST_GREATER ? _mm_cmpgt_epi32(newS, oldS)
-                                              : _mm_xor_si128(_mm_cmpgt_epi32(oldS, newS), _mm_set1_epi32(-1));
-        live &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(pass)));
-    }
+    ShortDepth sd;
+    const unsigned live = shortDepth<ZK>(d, v, st, uy, x0, x1, (0xFu << lead) & ((1u << (x1 - xs)) - 1), sd);
     if (!live)
         return;
 
@@ -2110,21 +2147,13 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     groupColours(v, ln, lead).toPairs(&cfLo, &cfHi);
     __m128i ctLo = _mm_setzero_si128(), ctHi = _mm_setzero_si128();
     if constexpr (TEX) {
-        alignas(16) uint32_t texels[GS_TEXEL_BLOCK];
-        gsTexelFetch(gTexelSampler, texelCoords(v, st, -lead), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
-        const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+        const __m128i tx = shortTexels(v, st, x0, x1);
         ctLo = _mm_unpacklo_epi8(tx, _mm_setzero_si128());
         ctHi = _mm_unpackhi_epi8(tx, _mm_setzero_si128());
     }
 
     FrameQuad<FB16> frame;
-    if (FB16) {
-        const uint16_t* offsets = d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63];
-        frame.load((d.fbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK);
-    } else {
-        frame.load((d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) &
-                   GS_WORD_MASK);
-    }
+    frame.load(shortFrameAddress<FB16>(d, uy, static_cast<uint32_t>(xs)));
     const __m128i old = frame.old;
     const __m128i zero = _mm_setzero_si128();
     __m128i ditherLo = zero, ditherHi = zero;
@@ -2142,7 +2171,7 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     frame.store(out, M::masked ? d.fbmsk : 0, kLaneMasks.m[fbLive]);
 
     if (ZK != ZK_NONE && d.zWrite)
-        storeDepth<ZK>(za, zOdd, zRaw, zNew, mask);
+        storeDepth<ZK>(sd.za, sd.zOdd, sd.zRaw, sd.zNew, mask);
 }
 
 
@@ -2154,6 +2183,340 @@ constexpr FastSpanFunction spanLoop()
         return shortSpan<ZK, TEX, FB16, M>;
     else
         return fastSpan<ZK, TEX, FB16, M>;
+}
+
+// ---------------------------------------------------------------------------
+// The common states' spans eight pixels a group where the machine has AVX2:
+// a 256-bit register holds two groups of four pixels side by side (pixels
+// 0-3 of the group in its low half, 4-7 in its high half), each half laid out
+// as the four-pixel loop lays out its one group, so that every lane goes
+// through the operations it goes through there and comes out the same.
+
+bool gSpansAvx2 = gEvaluateHasAvx2;
+
+AVX2_FN inline __m256i halvesTogether(__m128i lo, __m128i hi)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Eight pixels aligned to 8 of a row sit at words +0, +1, +4, +5, +8, +9,
+// +12 and +13 of the first one's word in every colour and depth layout: the
+// 32-bit pixels themselves, or the 16-bit ones in the same half of each word.
+AVX2_FN inline __m256i loadOctet32(const GsWord* p) { return halvesTogether(loadQuad32(p), loadQuad32(p + 8)); }
+
+AVX2_FN inline void storeOctet32(GsWord* p, __m256i v)
+{
+    storeQuad32(p, _mm256_castsi256_si128(v));
+    storeQuad32(p + 8, _mm256_extracti128_si256(v, 1));
+}
+
+// Lanes whose bit is set in `bits` (bit k for lane k) all ones, the others zero.
+AVX2_FN inline __m256i octetLanes(unsigned bits)
+{
+    const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), lane), lane);
+}
+
+AVX2_FN inline unsigned octetBits(__m256i m) { return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m))); }
+
+// alphaPassMask() of eight pixels.
+AVX2_FN inline unsigned octetAlphaPasses(int atst, __m256i a, __m256i ref)
+{
+    switch (atst) {
+    case ATST_NEVER: return 0;
+    case ATST_ALWAYS: return 0xFF;
+    case ATST_LESS: return octetBits(_mm256_cmpgt_epi32(ref, a));
+    case ATST_LEQUAL: return octetBits(_mm256_cmpgt_epi32(a, ref)) ^ 0xFF;
+    case ATST_EQUAL: return octetBits(_mm256_cmpeq_epi32(a, ref));
+    case ATST_GEQUAL: return octetBits(_mm256_cmpgt_epi32(ref, a)) ^ 0xFF;
+    case ATST_GREATER: return octetBits(_mm256_cmpgt_epi32(a, ref));
+    default: return octetBits(_mm256_cmpeq_epi32(a, ref)) ^ 0xFF;
+    }
+}
+
+// GroupColours of eight pixels: c0 holds pixel 0 in its low half and pixel 4
+// in its high half, c1 pixels 1 and 5, and so on.
+struct OctetColours {
+    __m256i c0, c1, c2, c3;
+
+    AVX2_FN __attribute__((always_inline)) void step(__m256i rgba8)
+    {
+        c0 = _mm256_add_epi32(c0, rgba8);
+        c1 = _mm256_add_epi32(c1, rgba8);
+        c2 = _mm256_add_epi32(c2, rgba8);
+        c3 = _mm256_add_epi32(c3, rgba8);
+    }
+
+    // As two vectors of RGBA in 16-bit lanes, pixels 0-1 and 4-5 in lo, 2-3
+    // and 6-7 in hi (the halves of the texels and frame pixels unpacked to
+    // 16 bits), clamped to 0-255.
+    AVX2_FN __attribute__((always_inline)) void toPairs(__m256i* lo, __m256i* hi) const
+    {
+        const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+        const __m256i p01 = _mm256_packs_epi32(_mm256_srai_epi32(c0, 16), _mm256_srai_epi32(c1, 16));
+        const __m256i p23 = _mm256_packs_epi32(_mm256_srai_epi32(c2, 16), _mm256_srai_epi32(c3, 16));
+        *lo = _mm256_min_epi16(_mm256_max_epi16(p01, zero), c255);
+        *hi = _mm256_min_epi16(_mm256_max_epi16(p23, zero), c255);
+    }
+};
+
+// groupColours() of a group of eight pixels aligned to 8 whose first lies
+// lead (0-7) pixels before the span start.
+AVX2_FN __attribute__((always_inline)) inline OctetColours octetColours(const LaneStart& v, const SpanLanes& ln, int lead)
+{
+    const __m128i first = _mm_sub_epi32(v.rgba, _mm_mullo_epi32(ln.rgba, _mm_set1_epi32(lead)));
+    const __m256i step = _mm256_broadcastsi128_si256(ln.rgba);
+    OctetColours c;
+    c.c0 = halvesTogether(first, _mm_add_epi32(first, ln.rgba4));
+    c.c1 = _mm256_add_epi32(c.c0, step);
+    c.c2 = _mm256_add_epi32(c.c1, step);
+    c.c3 = _mm256_add_epi32(c.c2, step);
+    return c;
+}
+
+// shadePair() of four pixels for a PlainModes state: MODULATE with the
+// texture's alpha, then (Cs - Cd) * As >> 7 + Cd or Cs * As >> 7 + Cd, the
+// alpha left as the texture function gave it. Neither clamp nor mask follows:
+// with COLCLAMP packing saturates.
+template <class M>
+AVX2_FN __attribute__((always_inline)) inline __m256i shadePlainOctet(__m256i cf, __m256i ct, __m256i cd)
+{
+    static_assert(M::tfx == TFX_MODULATE && M::tme && M::tcc && M::abe && !M::pabe && M::colclamp &&
+                      (M::standard || M::additive),
+                  "not a plain state");
+    const __m256i cs = _mm256_min_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(cf, ct), 7), _mm256_set1_epi16(255));
+    const __m256i as = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cs, 0xFF), 0xFF);
+    const __m256i a = M::standard ? _mm256_sub_epi16(cs, cd) : cs;
+    const __m256i v = _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(a, 7), _mm256_slli_epi16(as, 2)), cd);
+    return _mm256_blend_epi16(v, cs, 0x88);
+}
+
+// alphaTested() of eight pixels.
+template <class M>
+AVX2_FN __attribute__((always_inline)) inline __m256i octetAlphaTested(const M& m, __m256i out, __m256i old, __m256i aref,
+                                                                      __m256i fba, unsigned& fbLive, unsigned& zLive)
+{
+    unsigned pass = 0xFF;
+    if (m.ate) {
+        pass = octetAlphaPasses(m.atst, _mm256_srli_epi32(out, 24), aref);
+        if (m.afail == AFAIL_KEEP || m.afail == AFAIL_ZB_ONLY)
+            fbLive &= pass;
+        if (m.afail != AFAIL_ZB_ONLY)
+            zLive &= pass;
+    }
+    out = _mm256_or_si256(out, fba);
+    if (m.afail == AFAIL_RGB_ONLY && pass != 0xFF) {
+        const __m256i oldAlpha = _mm256_blendv_epi8(out, old, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+        out = _mm256_blendv_epi8(oldAlpha, out, octetLanes(pass));
+    }
+    return out;
+}
+
+// depthLanes() of eight pixels: zA holds pixels 0, 1, 4 and 5 (16.16, in
+// 64-bit lanes), zB pixels 2, 3, 6 and 7, so that one shuffle puts the whole
+// parts in order.
+AVX2_FN __attribute__((always_inline)) inline __m256i octetDepth(bool inRange, __m256i zA, __m256i zB, int64_t z,
+                                                                 int64_t step, uint32_t zMax)
+{
+    if (inRange)
+        return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_srli_epi64(zA, 16)),
+                                                     _mm256_castsi256_ps(_mm256_srli_epi64(zB, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i none = _mm_setzero_si128();
+    return halvesTogether(depthLanes(false, none, none, z, step, zMax), depthLanes(false, none, none, z + 4 * step, step, zMax));
+}
+
+// Eight 16-bit depths as 32-bit lanes from the words that hold them: the odd
+// half of each word when odd.
+AVX2_FN inline __m256i octetHalves(__m256i raw, bool odd)
+{
+    return odd ? _mm256_srli_epi32(raw, 16) : _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFF));
+}
+
+// The words of eight 16-bit depths with the depths (32-bit lanes) put in
+// their halves.
+AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
+{
+    return odd ? _mm256_blend_epi16(raw, _mm256_slli_epi32(depths, 16), 0xAA) : _mm256_blend_epi16(raw, depths, 0x55);
+}
+
+// fastSpan() for a PlainModes state (32-bit frame), eight pixels a group.
+template <int ZK, class M>
+AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
+                           const SpanLanes& ln)
+{
+    const FastColour& f = gFastColour;
+    if (f.textureIsFrame) {
+        const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, true>(d));
+        if (!spanReadsOtherRows(d, f.pageRowMask, y, sv, st)) {
+            f.general(d, y, x0, x1, sv, st);
+            return;
+        }
+    }
+    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, true>(d));
+    const M md = M::of(d, f);
+    ++gStats.plainSpans;
+    ++gStats.wideSpans;
+    const uint32_t uy = static_cast<uint32_t>(y);
+    const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const FastRow<2048, GS_WORD_MASK> zr{gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const FastRow<4096, GS_HALF_MASK> zr16{
+        d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
+    const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
+    // Copied out of the state, which the stores below may alias.
+    const uint32_t zMax = d.zMax;
+    const __m256i aref = _mm256_set1_epi32(d.aref), fba = _mm256_broadcastsi128_si256(md.fba);
+    const __m256i rgba8 = _mm256_broadcastsi128_si256(_mm_slli_epi32(ln.rgba, 3));
+    GsWord* const words = gsMemoryWords();
+
+    // Groups start at a multiple of 8; lane k of a group is pixel x + k.
+    const int xs = x0 & ~7;
+    const int lead = x0 - xs;
+    OctetColours colours = octetColours(v, ln, lead);
+    const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
+    alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
+    int texelBlock = -1;
+
+    int64_t z = v.z - lead * st.z;
+    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
+    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= zMax && zLast <= zMax;
+    __m256i zA = _mm256_set_epi64x(z + 5 * st.z, z + 4 * st.z, z + st.z, z);
+    __m256i zB = _mm256_set_epi64x(z + 7 * st.z, z + 6 * st.z, z + 3 * st.z, z + 2 * st.z);
+
+    // A flat span's colours are made once; a shaded one's group by group.
+    __m256i cfLo = _mm256_setzero_si256(), cfHi = _mm256_setzero_si256();
+    if (!gouraud)
+        colours.toPairs(&cfLo, &cfHi);
+
+    const bool longSpan = x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
+    for (int x = xs; x < x1; x += 8, z += 8 * st.z) {
+        const uint32_t ux = static_cast<uint32_t>(x);
+        if (longSpan) {
+            __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
+            // 16-bit depths share their words with the next eight pixels'.
+            if (ZK == ZK_16 && (x & 15) == 0)
+                __builtin_prefetch(words + (zr16.at(ux + PREFETCH_DISTANCE) >> 1), 1);
+            else if (ZK != ZK_NONE)
+                __builtin_prefetch(words + zr.at(ux + PREFETCH_DISTANCE), 1);
+        }
+        unsigned live = 0xFF;
+        if (x < x0)
+            live &= 0xFFu << (x0 - x);
+        if (x + 8 > x1)
+            live &= (1u << (x1 - x)) - 1;
+
+        // Depth. The constants are made where they are used: kept in
+        // registers across the loop they would push colours out.
+        const __m256i zNew = octetDepth(zInRange, zA, zB, z, st.z, zMax);
+        const __m256i z8 = _mm256_set1_epi64x(8 * st.z);
+        zA = _mm256_add_epi64(zA, z8);
+        zB = _mm256_add_epi64(zB, z8);
+        __m256i zRaw = _mm256_setzero_si256();
+        uint32_t za = 0;
+        bool zOdd = false;
+        if (ZK == ZK_16) {
+            const uint32_t half = zr16.at(ux);
+            za = half >> 1;
+            zOdd = (half & 1) != 0;
+            zRaw = loadOctet32(words + za);
+        } else if (ZK != ZK_NONE) {
+            za = zr.at(ux);
+            zRaw = loadOctet32(words + za);
+        }
+        if (ZK != ZK_NONE && zRead) {
+            // Unsigned compares; 16- and 24-bit depths compare as they are.
+            const __m256i sign = ZK == ZK_32 ? _mm256_set1_epi32(static_cast<int>(0x80000000u)) : _mm256_setzero_si256();
+            const __m256i zOld = ZK == ZK_16   ? octetHalves(zRaw, zOdd)
+                                 : ZK == ZK_24 ? _mm256_and_si256(zRaw, _mm256_set1_epi32(0xFFFFFF))
+                                               : zRaw;
+            const __m256i newS = _mm256_xor_si256(zNew, sign), oldS = _mm256_xor_si256(zOld, sign);
+            const unsigned oldGreater = octetBits(_mm256_cmpgt_epi32(oldS, newS));
+            live &= greater ? octetBits(_mm256_cmpgt_epi32(newS, oldS)) : oldGreater ^ 0xFF;
+        }
+
+        if (live) {
+            if (gouraud)
+                colours.toPairs(&cfLo, &cfHi);
+            const unsigned offset = static_cast<unsigned>(x - xs);
+            const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
+            if (block != texelBlock) {
+                texelBlock = block;
+                const int first = block * GS_TEXEL_BLOCK;
+                gsTexelFetch(gTexelSampler, texelCoords(v, st, first - lead), std::min(GS_TEXEL_BLOCK, x1 - xs - first),
+                             texels);
+            }
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i tx = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + offset % GS_TEXEL_BLOCK));
+            GsWord* const fp = words + fr.at(ux);
+            const __m256i old = loadOctet32(fp);
+            const __m256i lo = shadePlainOctet<M>(cfLo, _mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(old, zero));
+            const __m256i hi = shadePlainOctet<M>(cfHi, _mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(old, zero));
+            unsigned fbLive = live, zLive = live;
+            const __m256i out = octetAlphaTested(md, _mm256_packus_epi16(lo, hi), old, aref, fba, fbLive, zLive);
+            // Most groups of a long span are whole.
+            storeOctet32(fp, fbLive == 0xFF ? out : _mm256_blendv_epi8(old, out, octetLanes(fbLive)));
+            if (ZK != ZK_NONE && zWrite) {
+                const __m256i put =
+                    ZK == ZK_16   ? octetHalvesPut(zRaw, zNew, zOdd)
+                    : ZK == ZK_24 ? _mm256_or_si256(_mm256_and_si256(zRaw, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), zNew)
+                                  : zNew;
+                storeOctet32(words + za, zLive == 0xFF ? put : _mm256_blendv_epi8(zRaw, put, octetLanes(zLive)));
+            }
+        }
+
+        if (gouraud)
+            colours.step(rgba8);
+    }
+}
+
+// shortSpan() for a PlainModes state where the machine has AVX2: the four
+// pixels shaded in one 256-bit register, pixels 0-1 in its low half and 2-3
+// in its high half.
+template <int ZK, class M>
+AVX2_FN void plainShortAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
+                            const SpanLanes& ln)
+{
+    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, true>(d));
+    const uint32_t uy = static_cast<uint32_t>(y);
+    const int xs = x0 & ~3;
+    const int lead = x0 - xs;
+    ShortDepth sd;
+    const unsigned live = shortDepth<ZK>(d, v, st, uy, x0, x1, (0xFu << lead) & ((1u << (x1 - xs)) - 1), sd);
+    if (!live)
+        return;
+
+    // Pixel k's colour is the span start less lead - k steps (see
+    // groupColours()): pixels 0 and 2 in c02, 1 and 3 in c13.
+    const __m128i first = _mm_sub_epi32(v.rgba, _mm_mullo_epi32(ln.rgba, _mm_set1_epi32(lead)));
+    const __m256i c02 = halvesTogether(first, _mm_add_epi32(first, _mm_add_epi32(ln.rgba, ln.rgba)));
+    const __m256i c13 = _mm256_add_epi32(c02, _mm256_broadcastsi128_si256(ln.rgba));
+    const __m256i cf =
+        _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(_mm256_srai_epi32(c02, 16), _mm256_srai_epi32(c13, 16)),
+                                          _mm256_setzero_si256()),
+                         _mm256_set1_epi16(255));
+    const __m256i ct = _mm256_cvtepu8_epi16(shortTexels(v, st, x0, x1));
+
+    FrameQuad<false> frame;
+    frame.load(shortFrameAddress<false>(d, uy, static_cast<uint32_t>(xs)));
+    const M md = M::of(d, gFastColour);
+    ++gStats.plainSpans;
+    ++gStats.wideSpans;
+    const __m256i shaded = shadePlainOctet<M>(cf, ct, _mm256_cvtepu8_epi16(frame.old));
+    __m128i out = _mm_packus_epi16(_mm256_castsi256_si128(shaded), _mm256_extracti128_si256(shaded, 1));
+    unsigned fbLive = live, zLive = live;
+    out = alphaTested(md, out, frame.old, _mm_set1_epi32(d.aref), fbLive, zLive);
+    frame.store(out, 0, kLaneMasks.m[fbLive]);
+    if (ZK != ZK_NONE && d.zWrite)
+        storeDepth<ZK>(sd.za, sd.zOdd, sd.zRaw, sd.zNew, kLaneMasks.m[zLive]);
+}
+
+// The loops of a PlainModes state: with AVX2 eight pixels a group, and the
+// short span in one register.
+template <bool SHORT, int ZK, class M>
+FastSpanFunction plainLoop()
+{
+    if (gSpansAvx2)
+        return SHORT ? plainShortAvx2<ZK, M> : plainSpanAvx2<ZK, M>;
+    return spanLoop<SHORT, ZK, true, false, M>();
 }
 
 template <bool SHORT, int ZK>
@@ -2168,9 +2531,9 @@ FastSpanFunction pickTextureLoop(const DrawState& d)
                                   : spanLoop<SHORT, ZK, true, false, CopyModes<COPY_SUBTRACT>>();
     }
     if (PlainModes<PLAIN_STANDARD>::takes(d))
-        return spanLoop<SHORT, ZK, true, false, PlainModes<PLAIN_STANDARD>>();
+        return plainLoop<SHORT, ZK, PlainModes<PLAIN_STANDARD>>();
     if (PlainModes<PLAIN_ADDITIVE>::takes(d))
-        return spanLoop<SHORT, ZK, true, false, PlainModes<PLAIN_ADDITIVE>>();
+        return plainLoop<SHORT, ZK, PlainModes<PLAIN_ADDITIVE>>();
     if (d.fbBits == 16)
         return d.tme ? spanLoop<SHORT, ZK, true, true>() : spanLoop<SHORT, ZK, false, true>();
     return d.tme ? spanLoop<SHORT, ZK, true, false>() : spanLoop<SHORT, ZK, false, false>();
@@ -3181,6 +3544,9 @@ void gsRasterForceSse(bool on)
     gsBandsFlush();
     gEvaluate = on || !gEvaluateHasAvx2 ? evaluateQuick : evaluateAvx2;
     gPlanesAvx2 = !on && gEvaluateHasAvx2;
+    gSpansAvx2 = !on && gEvaluateHasAvx2;
+    gCache.valid = false;   // its loops were picked for the other instruction set
+    ++gClutVersion;         // and so were the drawing threads'
     gQuickSteps = on || !gEvaluateHasAvx2 ? quickSteps : quickStepsAvx2;
 #else
     (void)on;

@@ -76,10 +76,10 @@ void gsRasterUseGeneralPath(bool on);
 // pixel for pixel, which tests check.
 void gsRasterUseReferenceSetup(bool on);
 
-// Makes the general loop's span starts, the triangle planes and the steps
-// take the SSE2 code even where the machine runs the AVX2 one (tests draw
-// through both); the fast loops always start their spans with the SSE2
-// code, inlined into them.
+// Makes the general loop's span starts, the triangle planes, the steps and
+// the common states' fast loops take the SSE2 code even where the machine
+// runs the AVX2 one (tests draw through both); the fast loops always start
+// their spans with the SSE2 code, inlined into them.
 void gsRasterForceSse(bool on);
 
 // Primitives drawn so far by each pipeline on the calling thread (drawing
@@ -91,6 +91,7 @@ struct GsRasterStats {
     uint64_t generalPrimitives = 0;
     uint64_t shortSpans = 0;
     uint64_t plainSpans = 0;   // spans drawn by the loops compiled for one state (the common ones, the copies)
+    uint64_t wideSpans = 0;    // of those, the common states' spans drawn by their AVX2 loops
 };
 GsRasterStats gsRasterStats();
 

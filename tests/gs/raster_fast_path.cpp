@@ -1,7 +1,7 @@
 // The fast pixel loop (taken for the common drawing state) against the
 // general one: random scenes drawn both ways, and the fast one with both
-// texel fetches and span starts (AVX2 and SSE2), must leave local memory
-// identical, bit for bit.
+// texel fetches, span starts and common-state loops (AVX2 and SSE2), must
+// leave local memory identical, bit for bit.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -700,7 +700,7 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
     for (const Case& c : cases) {
         for (bool small : {false, true}) {
             Random rnd{20261218u + static_cast<uint32_t>(c.texturePsm) * 2 + small + c.stream * 7919u};
-            const uint64_t plainBefore = gsRasterStats().plainSpans;
+            const uint64_t plainBefore = gsRasterStats().plainSpans, wideBefore = gsRasterStats().wideSpans;
             char what[96];
             std::snprintf(what, sizeof what, "%s, texture %d, frame %d%s%s", c.states == COPY_STATES ? "copies" : "common",
                           c.texturePsm, c.framePsm, c.frameMasks ? " (masked, dithered)" : "", small ? ", small primitives" : "");
@@ -720,6 +720,15 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
             EXPECT_GT(drew, 50) << what;
             // Most spans are the compiled states'.
             EXPECT_GT(gsRasterStats().plainSpans - plainBefore, small ? c.leastSmall : c.leastLong) << what;
+            // With AVX2 the common states' spans of the first fast drawing
+            // take the AVX2 loops, those of the second (SSE2 forced) do not,
+            // and the copies have none.
+            const uint64_t wide = gsRasterStats().wideSpans - wideBefore;
+            if (c.states == COMMON_STATES && gsTexelHasAvx2()) {
+                EXPECT_GT(wide, (small ? c.leastSmall : c.leastLong) / 2) << what;
+            } else {
+                EXPECT_EQ(wide, 0u) << what;
+            }
         }
     }
 }
