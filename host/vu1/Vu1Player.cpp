@@ -153,8 +153,8 @@ void MatrixMultiply()
         Multiply(meshPosed, mesh, posed);
         Multiply(combined, meshPosed, world);
         for (uint32_t c = 0; c < 3; ++c) {
-            const float column[4] = {combined.m[0][c], combined.m[1][c], combined.m[2][c], combined.m[3][c]};
-            std::memcpy(vu1Float(kSkinning + 3 * j + c), column, 16);
+            const __m128 column = _mm_setr_ps(combined.m[0][c], combined.m[1][c], combined.m[2][c], combined.m[3][c]);
+            _mm_storeu_ps(vu1Float(kSkinning + 3 * j + c), vu1OneNaN(column));
         }
     }
     CopyQuadwords(kLights, top + kPoseLights, 3);
