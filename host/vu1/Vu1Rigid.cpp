@@ -79,6 +79,16 @@ __m128 Transform(__m128 in, const Rows& m)
     return _mm_add_ps(out, _mm_mul_ps(Broadcast<3>(in), m.r[3]));
 }
 
+// Transform of a point whose w is 1 (`in`'s w lane is not read): 1 x r[3]
+// is r[3] to the bit, so the row is added as it is.
+__m128 TransformPoint(__m128 in, const Rows& m)
+{
+    __m128 out = _mm_mul_ps(Broadcast<0>(in), m.r[0]);
+    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<1>(in), m.r[1]));
+    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<2>(in), m.r[2]));
+    return _mm_add_ps(out, m.r[3]);
+}
+
 // The normal (x, y, z of n) turned into world space by the object matrix
 // and made unit length (the matrix may scale); lane 3 is left undefined.
 __m128 WorldNormal(__m128 n, const Rows& object)
@@ -128,12 +138,11 @@ template <Lighting lighting>
         uint32_t* xyz = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
 
         const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
-        // The position with w = 1 (the fourth word is the vertex's flags).
-        __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
-        local = _mm_shuffle_ps(local, _mm_unpacklo_ps(Broadcast<2>(local), _mm_set_ss(1.0f)), _MM_SHUFFLE(1, 0, 1, 0));
+        // The position, w taken as 1 (the fourth word is the vertex's flags).
+        const __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
         Vu1ClipVertex& vertex = clipper.Next();
         float* v = vertex.attr;
-        const __m128 world = Transform(local, object);
+        const __m128 world = TransformPoint(local, object);
         _mm_storeu_ps(v + VU1_SCREEN_X, Transform(world, screen));
         _mm_storeu_ps(vertex.clip, Transform(world, clip));
         // The low bytes of s, t and q carry red, green and blue; q's lane

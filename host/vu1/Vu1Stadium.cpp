@@ -47,7 +47,6 @@ constexpr uint32_t kFirstVertex = 0x29;
     const uint32_t count = vu1Word(top + kStripTag)[0] & 0x7FFFu;
     Vu1StripClipper clipper(vu1Word(top + kSplitTag), full, Vu1Depth::Full32);
     const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 one = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
     const __m128i alphaByte = _mm_setr_epi32(0, 0, 0, 0xFF);
     // The vertices are reached by pointer unless they wrap past the end of
     // data memory.
@@ -59,17 +58,17 @@ constexpr uint32_t kFirstVertex = 0x29;
         uint32_t* xyz = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
 
         // X, Y and Z as they are, w 1.
-        const __m128 local = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(reinterpret_cast<const float*>(xyz)), keepThree), one);
+        const __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
         const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
         Vu1ClipVertex& vertex = clipper.Next();
         float* v = vertex.attr;
         if (full) {
-            const __m128 view = vu1TransformLanes(local, first);
+            const __m128 view = vu1TransformPointLanes(local, first);
             _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(view, viewToScreen));
             _mm_storeu_ps(vertex.clip, vu1TransformLanes(view, clipMatrix));
         } else {
-            _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(local, first));
-            _mm_storeu_ps(vertex.clip, vu1TransformLanes(local, clipMatrix));
+            _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformPointLanes(local, first));
+            _mm_storeu_ps(vertex.clip, vu1TransformPointLanes(local, clipMatrix));
         }
         // S, T and Q as they are (the fourth word is red's, stored next);
         // red, green and blue as they are and alpha the low byte's value.

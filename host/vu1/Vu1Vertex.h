@@ -37,6 +37,17 @@ inline __m128 vu1TransformLanes(__m128 in, const Vu1Matrix& m)
     return _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(3, 3, 3, 3)), _mm_loadu_ps(m.m[3])));
 }
 
+// vu1TransformLanes of a point whose w is 1 (`in`'s w lane is not read):
+// its last product, 1 x m[3], is m[3] to the bit, so the row is added as it
+// is.
+inline __m128 vu1TransformPointLanes(__m128 in, const Vu1Matrix& m)
+{
+    __m128 out = _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0)), _mm_loadu_ps(m.m[0]));
+    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1)), _mm_loadu_ps(m.m[1])));
+    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(2, 2, 2, 2)), _mm_loadu_ps(m.m[2])));
+    return _mm_add_ps(out, _mm_loadu_ps(m.m[3]));
+}
+
 inline void vu1Transform(float out[4], const float in[4], const Vu1Matrix& m)
 {
     _mm_storeu_ps(out, vu1TransformLanes(_mm_loadu_ps(in), m));

@@ -149,6 +149,32 @@ TEST(VertexLanes, TransformIsTheRowVectorSumToTheBit)
     }
 }
 
+TEST(VertexLanes, PointTransformIsTheRowVectorSumWithWOne)
+{
+    Values values(14);
+    for (int n = 0; n < 20000; ++n) {
+        Vu1Matrix m;
+        float in[4];
+        for (auto& row : m.m)
+            for (float& f : row)
+                f = values.Next();
+        for (float& f : in)
+            f = values.Next();   // w is anything: the point's w is 1 whatever the lane holds
+        float out[4];
+        _mm_storeu_ps(out, vu1TransformPointLanes(_mm_loadu_ps(in), m));
+        for (int c = 0; c < 4; ++c) {
+            float sum = in[0] * m.m[0][c];
+            sum = sum + in[1] * m.m[1][c];
+            sum = sum + in[2] * m.m[2][c];
+            sum = sum + 1.0f * m.m[3][c];
+            if (std::isnan(sum))
+                ASSERT_TRUE(std::isnan(out[c])) << "case " << n << ", column " << c;
+            else
+                ASSERT_EQ(Bits(out[c]), Bits(sum)) << "case " << n << ", column " << c;
+        }
+    }
+}
+
 TEST(VertexLanes, OutcodeNamesEveryFaceThePointIsBeyond)
 {
     Values values(12);
