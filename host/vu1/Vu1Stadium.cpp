@@ -37,9 +37,11 @@ constexpr uint32_t kFirstVertex = 0x29;
 // `full`: view-space matrices, and triangles that cross the clip cube are
 // clipped to it and drawn with the split-triangle tag; otherwise combined
 // matrices, and such triangles are dropped.
-// Built twice, below (see vu1UseAvx2).
-[[gnu::always_inline]] inline void RunStadiumBody(bool full)
+// Built twice, below (see vu1UseAvx2), with a loop for each program.
+template <bool Full>
+[[gnu::always_inline]] inline void RunStadiumBody()
 {
+    constexpr bool full = Full;
     const uint32_t top = vu1Top();
     const Vu1Matrix first = vu1ReadMatrix(top + kFirst);
     const Vu1Matrix viewToScreen = vu1ReadMatrix(top + kViewToScreen);
@@ -62,7 +64,7 @@ constexpr uint32_t kFirstVertex = 0x29;
         const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
         Vu1ClipVertex& vertex = clipper.Next();
         float* v = vertex.attr;
-        if (full) {
+        if constexpr (Full) {
             const __m128 view = vu1TransformPointLanes(local, first);
             _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(view, viewToScreen));
             _mm_storeu_ps(vertex.clip, vu1TransformLanes(view, clipMatrix));
@@ -83,9 +85,12 @@ constexpr uint32_t kFirstVertex = 0x29;
     clipper.Kick();
 }
 
-void RunStadiumSse2(bool full) { RunStadiumBody(full); }
+void RunStadiumSse2(bool full) { full ? RunStadiumBody<true>() : RunStadiumBody<false>(); }
 
-[[gnu::target("avx2"), gnu::flatten]] void RunStadiumAvx2(bool full) { RunStadiumBody(full); }
+[[gnu::target("avx2"), gnu::flatten]] void RunStadiumAvx2(bool full)
+{
+    full ? RunStadiumBody<true>() : RunStadiumBody<false>();
+}
 
 void RunStadium(bool full)
 {
