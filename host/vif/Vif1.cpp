@@ -592,18 +592,11 @@ bool vif1Feed(const uint32_t* words, size_t count, unsigned position)
         switch (gVif.stage) {
         case Stage::Command: {
             // Commands without data (and a list's tags carry two codes)
-            // follow one another: decoded here until one expects data. An
-            // UNPACK whose data is all in this feed, as most are, runs here
-            // too, straight from the stream.
+            // follow one another: decoded here until one expects data.
             do {
                 const uint32_t code = words[i++];
                 if (!beginCommand(code, static_cast<unsigned>((position + i) & 3u)))
                     return false;
-                if (gVif.stage == Stage::Unpack && count - i >= gVif.wordsLeft) {
-                    runUnpack(code, words + i);
-                    i += gVif.wordsLeft;
-                    gVif.stage = Stage::Command;
-                }
             } while (i < count && gVif.stage == Stage::Command);
             break;
         }
