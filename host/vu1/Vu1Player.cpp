@@ -488,11 +488,35 @@ uint32_t TakeTexture(uint32_t top)
     return start;
 }
 
+// The strip's n vertices shaded, clipped and written from `output` on, by
+// pointer when `Contiguous` (see Records), by the plain formulas when
+// `Scalar`: a loop for each, so that a vertex runs straight through.
+template <uint32_t Bones, bool Head, bool Contiguous, bool Scalar>
+[[gnu::always_inline]] inline void ShadeStrip(Vu1StripClipper& clipper, StripState& state, uint32_t base, uint32_t n,
+                                              uint32_t output)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        Vu1ClipVertex& vertex = clipper.Next();
+        if constexpr (Scalar)
+            ShadeScalar(vertex, base, n, i, Bones, Head, state);
+        else
+            Shade<Bones, Head>(vertex, Records(base, n, i, Contiguous), state);
+        const float* v = vertex.attr;
+        const bool draws = clipper.Close(false);
+        if constexpr (Contiguous) {
+            uint32_t* out = vu1Word(output) + 12 * i;
+            vu1WriteVertex(out, out + 4, out + 8, v, draws, false, Vu1Depth::Fog24);
+        } else {
+            const uint32_t out = output + 3 * i;
+            vu1WriteVertex(vu1Word(out), vu1Word(out + 1), vu1Word(out + 2), v, draws, false, Vu1Depth::Fog24);
+        }
+    }
+}
+
 // `Bones` 1 to 3; a head strip has two bones and the expression streams.
 template <uint32_t Bones, bool Head>
 [[gnu::always_inline]] inline void DrawStripBody()
 {
-    constexpr uint32_t bones = Bones;
     constexpr bool head = Head;
     const uint32_t top = vu1Top();
     const uint32_t base = top + (head ? kHeadStrip : kBodyStrip);
@@ -528,22 +552,12 @@ template <uint32_t Bones, bool Head>
     const uint32_t output = top + kOutput;
     const bool contiguous = base % VU1_DATA_QUADWORDS + (head ? 6 : 4) * n <= VU1_DATA_QUADWORDS &&
                             output % VU1_DATA_QUADWORDS + 3 * n <= VU1_DATA_QUADWORDS;
-    for (uint32_t i = 0; i < n; ++i) {
-        Vu1ClipVertex& vertex = clipper.Next();
-        if (gScalarShading)
-            ShadeScalar(vertex, base, n, i, bones, head, state);
-        else
-            Shade<Bones, Head>(vertex, Records(base, n, i, contiguous), state);
-        float* v = vertex.attr;
-        const bool draws = clipper.Close(false);
-        if (contiguous) {
-            uint32_t* out = vu1Word(output) + 12 * i;
-            vu1WriteVertex(out, out + 4, out + 8, v, draws, false, Vu1Depth::Fog24);
-        } else {
-            const uint32_t out = output + 3 * i;
-            vu1WriteVertex(vu1Word(out), vu1Word(out + 1), vu1Word(out + 2), v, draws, false, Vu1Depth::Fog24);
-        }
-    }
+    if (gScalarShading)
+        ShadeStrip<Bones, Head, false, true>(clipper, state, base, n, output);
+    else if (contiguous)
+        ShadeStrip<Bones, Head, true, false>(clipper, state, base, n, output);
+    else
+        ShadeStrip<Bones, Head, false, false>(clipper, state, base, n, output);
     if (state.badJoint)
         dmaFault("VU1 program '%s': a vertex names a joint outside the pose of %u; joint 0 used",
                  VU1_PLAYER_PROGRAM, state.joints);
