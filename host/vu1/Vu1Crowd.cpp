@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "host/vu1/Vu1Programs.h"
@@ -57,34 +58,43 @@ constexpr uint32_t kMaxVertices = 255;
     const __m128 alpha = _mm_setr_ps(0.0f, 0.0f, 0.0f, 128.0f);
     const __m128i channel = _mm_set1_epi32(0xFF);
     const __m128 unit = _mm_set1_ps(0.02f);
-    const __m128 one = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
     const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
 
     uint32_t* tag = vu1Word(base + 3);
     tag[0] = (tag[0] & ~0x7FFFu) | 0x8000u | count;
     Vu1StripClipper clipper(tag, true, Vu1Depth::Fog24);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t* stq = vu1Word(base + 4 + 3 * i);
-        uint32_t* rgb = vu1Word(base + 5 + 3 * i);
-        uint32_t* out = vu1Word(base + 6 + 3 * i);
-        const uint32_t index = stq[3] & 0x7FFFu;
-        const bool noDrawing = (stq[3] & VU1_NO_DRAWING) != 0;
-        // The position's three integers in metres, w 1.
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vu1Word(half + 5 + index)));
-        const __m128 local = _mm_or_ps(_mm_and_ps(_mm_mul_ps(_mm_cvtepi32_ps(p), unit), keepThree), one);
-        const __m128 world = vu1TransformLanes(local, member);
-        Vu1ClipVertex& vertex = clipper.Next();
-        float* v = vertex.attr;
-        _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(world, screen));
-        _mm_storeu_ps(vertex.clip, vu1TransformLanes(world, clipMatrix));
-        // S, T and Q as they are; the fourth word is overwritten by red.
-        _mm_storeu_ps(v + VU1_S, _mm_loadu_ps(reinterpret_cast<const float*>(stq)));
-        const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb)), channel);
-        const __m128 lit = _mm_mul_ps(_mm_cvtepi32_ps(bytes), scales);
-        _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(lit, keepThree), alpha));
-        const bool draws = clipper.Close(noDrawing);
-        vu1WriteVertex(stq, rgb, out, v, draws, false, Vu1Depth::Fog24);
-    }
+    // The vertices are reached by pointer unless they wrap past the end of
+    // data memory.
+    const uint32_t start = (base + 4) % VU1_DATA_QUADWORDS;
+    // A loop for a strip in one piece and one for a strip that wraps.
+    const auto drawVertices = [&](auto inOnePiece) __attribute__((always_inline)) {
+        constexpr bool contiguous = decltype(inOnePiece)::value;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
+            uint32_t* rgb = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
+            uint32_t* out = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
+            const uint32_t index = stq[3] & 0x7FFFu;
+            const bool noDrawing = (stq[3] & VU1_NO_DRAWING) != 0;
+            // The position's three integers in metres, w 1.
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vu1Word(half + 5 + index)));
+            const __m128 world = vu1TransformPointLanes(_mm_mul_ps(_mm_cvtepi32_ps(p), unit), member);
+            Vu1ClipVertex& vertex = clipper.Next();
+            float* v = vertex.attr;
+            _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(world, screen));
+            _mm_storeu_ps(vertex.clip, vu1TransformLanes(world, clipMatrix));
+            // S, T and Q as they are; the fourth word is overwritten by red.
+            _mm_storeu_ps(v + VU1_S, _mm_loadu_ps(reinterpret_cast<const float*>(stq)));
+            const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb)), channel);
+            const __m128 lit = _mm_mul_ps(_mm_cvtepi32_ps(bytes), scales);
+            _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(lit, keepThree), alpha));
+            const bool draws = clipper.Close(noDrawing);
+            vu1WriteVertex(stq, rgb, out, v, draws, false, Vu1Depth::Fog24);
+        }
+    };
+    if (start + 3 * count <= VU1_DATA_QUADWORDS)
+        drawVertices(std::true_type{});
+    else
+        drawVertices(std::false_type{});
     vu1Kick(base);
     clipper.Kick();
 }

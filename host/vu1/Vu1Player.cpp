@@ -153,8 +153,8 @@ void MatrixMultiply()
         Multiply(meshPosed, mesh, posed);
         Multiply(combined, meshPosed, world);
         for (uint32_t c = 0; c < 3; ++c) {
-            const float column[4] = {combined.m[0][c], combined.m[1][c], combined.m[2][c], combined.m[3][c]};
-            std::memcpy(vu1Float(kSkinning + 3 * j + c), column, 16);
+            const __m128 column = _mm_setr_ps(combined.m[0][c], combined.m[1][c], combined.m[2][c], combined.m[3][c]);
+            _mm_storeu_ps(vu1Float(kSkinning + 3 * j + c), vu1OneNaN(column));
         }
     }
     CopyQuadwords(kLights, top + kPoseLights, 3);
@@ -201,12 +201,13 @@ bool gScalarShading = false;
 // The mesh joint a record names (joint x 4), checked against the pose.
 uint32_t Joint(int32_t timesFour, StripState& state)
 {
-    const int32_t joint = timesFour >> 2;
-    if (joint < 0 || static_cast<uint32_t>(joint) >= state.joints) {
+    // A negative joint becomes a number far above any pose's.
+    const uint32_t joint = static_cast<uint32_t>(timesFour >> 2);
+    if (joint >= state.joints) {
         state.badJoint = true;
         return 0;
     }
-    return static_cast<uint32_t>(joint);
+    return joint;
 }
 
 void Accumulate(Skin& out, const Skin& s, float weight)
@@ -375,25 +376,28 @@ void PrepareVectors(StripState& state)
     }
 }
 
-// A checked joint's column: the matrices lie below quadword 84, so the
-// address needs no wrapping.
-__m128 SkinColumn(uint32_t joint, uint32_t c) { return _mm_loadu_ps(vu1Float(kSkinning) + 4 * (3 * joint + c)); }
+// A checked joint's three columns: the matrices lie below quadword 84, so
+// the address needs no wrapping.
+const float* JointMatrix(uint32_t joint) { return vu1Float(kSkinning) + 12 * static_cast<size_t>(joint); }
 
 // skin += weight x the joint's matrix, column by column.
 void AccumulateLanes(__m128 skin[3], uint32_t joint, float weight)
 {
     const __m128 w = _mm_set1_ps(weight);
+    const float* m = JointMatrix(joint);
     for (uint32_t c = 0; c < 3; ++c)
-        skin[c] = _mm_add_ps(skin[c], _mm_mul_ps(w, SkinColumn(joint, c)));
+        skin[c] = _mm_add_ps(skin[c], _mm_mul_ps(w, _mm_loadu_ps(m + 4 * c)));
 }
 
 // ShadeScalar four lanes at a time: every lane does the scalar code's
 // operations in its order (sums left to right, the same products), so each
-// attribute is the same to the bit.
-void Shade(Vu1ClipVertex& vertex, const VertexRecords& records, uint32_t bones, bool head, StripState& state)
+// attribute is the same to the bit. One build for each kind of strip, so
+// that a vertex runs straight through.
+template <uint32_t Bones, bool Head>
+void Shade(Vu1ClipVertex& vertex, const VertexRecords& records, StripState& state)
 {
     __m128 p = _mm_loadu_ps(records.position);
-    if (head) {
+    if constexpr (Head) {
         const __m128 a = _mm_loadu_ps(records.faceA);
         const __m128 b = _mm_loadu_ps(records.faceB);
         p = _mm_add_ps(p, _mm_add_ps(a, _mm_mul_ps(b, _mm_set1_ps(state.weight))));
@@ -406,14 +410,14 @@ void Shade(Vu1ClipVertex& vertex, const VertexRecords& records, uint32_t bones, 
     // one lane works out each of x, y and z.
     __m128 skin[4];
     const uint32_t first = Joint(Signed(record[3]), state);
-    if (bones == 1) {
+    if constexpr (Bones == 1) {
         for (uint32_t c = 0; c < 3; ++c)
-            skin[c] = SkinColumn(first, c);
+            skin[c] = _mm_loadu_ps(JointMatrix(first) + 4 * c);
     } else {
         skin[0] = skin[1] = skin[2] = _mm_setzero_ps();
         const float w0 = static_cast<float>(block[1]) / 32768.0f;
         AccumulateLanes(skin, first, w0);
-        if (bones == 2) {
+        if constexpr (Bones == 2) {
             AccumulateLanes(skin, Joint(Signed(block[0]), state), 1.0f - w0);
         } else {
             const float w1 = static_cast<float>(block[3]) / 32768.0f;
@@ -484,10 +488,36 @@ uint32_t TakeTexture(uint32_t top)
     return start;
 }
 
-// `bones` 1 to 3; a head strip has two bones and the expression streams.
-// Built twice, below: everything it calls is inlined into each build.
-[[gnu::always_inline]] inline void DrawStripBody(uint32_t bones, bool head)
+// The strip's n vertices shaded, clipped and written from `output` on, by
+// pointer when `Contiguous` (see Records), by the plain formulas when
+// `Scalar`: a loop for each, so that a vertex runs straight through.
+template <uint32_t Bones, bool Head, bool Contiguous, bool Scalar>
+[[gnu::always_inline]] inline void ShadeStrip(Vu1StripClipper& clipper, StripState& state, uint32_t base, uint32_t n,
+                                              uint32_t output)
 {
+    for (uint32_t i = 0; i < n; ++i) {
+        Vu1ClipVertex& vertex = clipper.Next();
+        if constexpr (Scalar)
+            ShadeScalar(vertex, base, n, i, Bones, Head, state);
+        else
+            Shade<Bones, Head>(vertex, Records(base, n, i, Contiguous), state);
+        const float* v = vertex.attr;
+        const bool draws = clipper.Close(false);
+        if constexpr (Contiguous) {
+            uint32_t* out = vu1Word(output) + 12 * i;
+            vu1WriteVertex(out, out + 4, out + 8, v, draws, false, Vu1Depth::Fog24);
+        } else {
+            const uint32_t out = output + 3 * i;
+            vu1WriteVertex(vu1Word(out), vu1Word(out + 1), vu1Word(out + 2), v, draws, false, Vu1Depth::Fog24);
+        }
+    }
+}
+
+// `Bones` 1 to 3; a head strip has two bones and the expression streams.
+template <uint32_t Bones, bool Head>
+[[gnu::always_inline]] inline void DrawStripBody()
+{
+    constexpr bool head = Head;
     const uint32_t top = vu1Top();
     const uint32_t base = top + (head ? kHeadStrip : kBodyStrip);
     const uint32_t most = head ? kMaxHeadStrip : kMaxBodyStrip;
@@ -522,22 +552,12 @@ uint32_t TakeTexture(uint32_t top)
     const uint32_t output = top + kOutput;
     const bool contiguous = base % VU1_DATA_QUADWORDS + (head ? 6 : 4) * n <= VU1_DATA_QUADWORDS &&
                             output % VU1_DATA_QUADWORDS + 3 * n <= VU1_DATA_QUADWORDS;
-    for (uint32_t i = 0; i < n; ++i) {
-        Vu1ClipVertex& vertex = clipper.Next();
-        if (gScalarShading)
-            ShadeScalar(vertex, base, n, i, bones, head, state);
-        else
-            Shade(vertex, Records(base, n, i, contiguous), bones, head, state);
-        float* v = vertex.attr;
-        const bool draws = clipper.Close(false);
-        if (contiguous) {
-            uint32_t* out = vu1Word(output) + 12 * i;
-            vu1WriteVertex(out, out + 4, out + 8, v, draws, false, Vu1Depth::Fog24);
-        } else {
-            const uint32_t out = output + 3 * i;
-            vu1WriteVertex(vu1Word(out), vu1Word(out + 1), vu1Word(out + 2), v, draws, false, Vu1Depth::Fog24);
-        }
-    }
+    if (gScalarShading)
+        ShadeStrip<Bones, Head, false, true>(clipper, state, base, n, output);
+    else if (contiguous)
+        ShadeStrip<Bones, Head, true, false>(clipper, state, base, n, output);
+    else
+        ShadeStrip<Bones, Head, false, false>(clipper, state, base, n, output);
     if (state.badJoint)
         dmaFault("VU1 program '%s': a vertex names a joint outside the pose of %u; joint 0 used",
                  VU1_PLAYER_PROGRAM, state.joints);
@@ -545,9 +565,25 @@ uint32_t TakeTexture(uint32_t top)
     clipper.Kick();
 }
 
-void DrawStripSse2(uint32_t bones, bool head) { DrawStripBody(bones, head); }
+// Built twice, below: everything it calls is inlined into each build.
+[[gnu::always_inline]] inline void DrawStripOfKind(uint32_t bones, bool head)
+{
+    if (head)
+        DrawStripBody<2, true>();
+    else if (bones == 1)
+        DrawStripBody<1, false>();
+    else if (bones == 2)
+        DrawStripBody<2, false>();
+    else
+        DrawStripBody<3, false>();
+}
 
-[[gnu::target("avx2"), gnu::flatten]] void DrawStripAvx2(uint32_t bones, bool head) { DrawStripBody(bones, head); }
+void DrawStripSse2(uint32_t bones, bool head) { DrawStripOfKind(bones, head); }
+
+[[gnu::target("avx2"), gnu::flatten]] void DrawStripAvx2(uint32_t bones, bool head)
+{
+    DrawStripOfKind(bones, head);
+}
 
 void DrawStrip(uint32_t bones, bool head)
 {

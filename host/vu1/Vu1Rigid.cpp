@@ -26,6 +26,7 @@
 #include <xmmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "host/vu1/Vu1Vertex.h"
 #include "host/vu1/Vu1Programs.h"
@@ -79,6 +80,16 @@ __m128 Transform(__m128 in, const Rows& m)
     return _mm_add_ps(out, _mm_mul_ps(Broadcast<3>(in), m.r[3]));
 }
 
+// Transform of a point whose w is 1 (`in`'s w lane is not read): 1 x r[3]
+// is r[3] to the bit, so the row is added as it is.
+__m128 TransformPoint(__m128 in, const Rows& m)
+{
+    __m128 out = _mm_mul_ps(Broadcast<0>(in), m.r[0]);
+    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<1>(in), m.r[1]));
+    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<2>(in), m.r[2]));
+    return _mm_add_ps(out, m.r[3]);
+}
+
 // The normal (x, y, z of n) turned into world space by the object matrix
 // and made unit length (the matrix may scale); lane 3 is left undefined.
 __m128 WorldNormal(__m128 n, const Rows& object)
@@ -121,71 +132,77 @@ template <Lighting lighting>
     // The vertices are reached by pointer unless they wrap past the end of
     // data memory.
     const uint32_t start = (top + kFirstVertex) % VU1_DATA_QUADWORDS;
-    const bool contiguous = start + 3 * count <= VU1_DATA_QUADWORDS;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
-        uint32_t* slot = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
-        uint32_t* xyz = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
+    // A loop for a strip in one piece and one for a strip that wraps.
+    const auto drawVertices = [&](auto inOnePiece) __attribute__((always_inline)) {
+        constexpr bool contiguous = decltype(inOnePiece)::value;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
+            uint32_t* slot = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
+            uint32_t* xyz = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
 
-        const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
-        // The position with w = 1 (the fourth word is the vertex's flags).
-        __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
-        local = _mm_shuffle_ps(local, _mm_unpacklo_ps(Broadcast<2>(local), _mm_set_ss(1.0f)), _MM_SHUFFLE(1, 0, 1, 0));
-        Vu1ClipVertex& vertex = clipper.Next();
-        float* v = vertex.attr;
-        const __m128 world = Transform(local, object);
-        _mm_storeu_ps(v + VU1_SCREEN_X, Transform(world, screen));
-        _mm_storeu_ps(vertex.clip, Transform(world, clip));
-        // The low bytes of s, t and q carry red, green and blue; q's lane
-        // gives 0. S, T and Q go in as they are (the fourth word written is
-        // red's, stored below).
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stq));
-        const __m128 base = _mm_cvtepi32_ps(_mm_and_si128(words, _mm_setr_epi32(0xFF, 0xFF, 0xFF, 0)));
-        _mm_storeu_ps(v + VU1_S, _mm_castsi128_ps(words));
-        const float alpha = static_cast<float>(stq[3] & 0xFFu);
-        const __m128 slotFloats = _mm_loadu_ps(reinterpret_cast<const float*>(slot));
-        __m128 rgb;
-        if constexpr (lighting == Lighting::Unlit) {
-            rgb = base;
-        } else if constexpr (lighting == Lighting::Ambient) {
-            rgb = _mm_mul_ps(slotFloats, ambMul);
-        } else {
-            const __m128 n = WorldNormal(slotFloats, object);
-            if constexpr (lighting == Lighting::Directional) {
-                // Lane l: the normal's dot product with light l.
-                __m128 d = _mm_mul_ps(Broadcast<0>(n), lights.r[0]);
-                d = _mm_add_ps(d, _mm_mul_ps(Broadcast<1>(n), lights.r[1]));
-                d = _mm_add_ps(d, _mm_mul_ps(Broadcast<2>(n), lights.r[2]));
-                alignas(16) float dots[4];
-                _mm_store_ps(dots, d);
-                __m128 light = ambient;
-                for (int l = 0; l < 3; ++l)
-                    if (dots[l] > 0.0f)
-                        light = _mm_add_ps(light, _mm_mul_ps(_mm_set1_ps(dots[l]), colours.r[l]));
-                rgb = _mm_mul_ps(_mm_mul_ps(base, light), lightScale);
-            } else {
-                // Reflect the eye direction about the normal; the reflected
-                // ray's x and z pick the texel.
-                const __m128 products = _mm_mul_ps(n, eye);
-                __m128 ne = _mm_add_ss(products, Broadcast<1>(products));
-                ne = _mm_add_ss(ne, Broadcast<2>(products));
-                ne = Broadcast<0>(ne);
-                const __m128 r = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), ne), n), eye);
-                alignas(16) float reflected[4];
-                _mm_store_ps(reflected, r);
-                v[VU1_S] = 0.5f + 0.5f * reflected[0];
-                v[VU1_T] = 0.5f - 0.5f * reflected[2];
-                v[VU1_Q] = 1.0f;
+            const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
+            // The position, w taken as 1 (the fourth word is the vertex's flags).
+            const __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
+            Vu1ClipVertex& vertex = clipper.Next();
+            float* v = vertex.attr;
+            const __m128 world = TransformPoint(local, object);
+            _mm_storeu_ps(v + VU1_SCREEN_X, Transform(world, screen));
+            _mm_storeu_ps(vertex.clip, Transform(world, clip));
+            // The low bytes of s, t and q carry red, green and blue; q's lane
+            // gives 0. S, T and Q go in as they are (the fourth word written is
+            // red's, stored below).
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stq));
+            const __m128 base = _mm_cvtepi32_ps(_mm_and_si128(words, _mm_setr_epi32(0xFF, 0xFF, 0xFF, 0)));
+            _mm_storeu_ps(v + VU1_S, _mm_castsi128_ps(words));
+            const float alpha = static_cast<float>(stq[3] & 0xFFu);
+            const __m128 slotFloats = _mm_loadu_ps(reinterpret_cast<const float*>(slot));
+            __m128 rgb;
+            if constexpr (lighting == Lighting::Unlit) {
                 rgb = base;
+            } else if constexpr (lighting == Lighting::Ambient) {
+                rgb = _mm_mul_ps(slotFloats, ambMul);
+            } else {
+                const __m128 n = WorldNormal(slotFloats, object);
+                if constexpr (lighting == Lighting::Directional) {
+                    // Lane l: the normal's dot product with light l.
+                    __m128 d = _mm_mul_ps(Broadcast<0>(n), lights.r[0]);
+                    d = _mm_add_ps(d, _mm_mul_ps(Broadcast<1>(n), lights.r[1]));
+                    d = _mm_add_ps(d, _mm_mul_ps(Broadcast<2>(n), lights.r[2]));
+                    alignas(16) float dots[4];
+                    _mm_store_ps(dots, d);
+                    __m128 light = ambient;
+                    for (int l = 0; l < 3; ++l)
+                        if (dots[l] > 0.0f)
+                            light = _mm_add_ps(light, _mm_mul_ps(_mm_set1_ps(dots[l]), colours.r[l]));
+                    rgb = _mm_mul_ps(_mm_mul_ps(base, light), lightScale);
+                } else {
+                    // Reflect the eye direction about the normal; the reflected
+                    // ray's x and z pick the texel.
+                    const __m128 products = _mm_mul_ps(n, eye);
+                    __m128 ne = _mm_add_ss(products, Broadcast<1>(products));
+                    ne = _mm_add_ss(ne, Broadcast<2>(products));
+                    ne = Broadcast<0>(ne);
+                    const __m128 r = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), ne), n), eye);
+                    alignas(16) float reflected[4];
+                    _mm_store_ps(reflected, r);
+                    v[VU1_S] = 0.5f + 0.5f * reflected[0];
+                    v[VU1_T] = 0.5f - 0.5f * reflected[2];
+                    v[VU1_Q] = 1.0f;
+                    rgb = base;
+                }
             }
-        }
-        // Red, green, blue and alpha in one store.
-        const __m128 blueAlpha = _mm_unpackhi_ps(rgb, _mm_set1_ps(alpha));
-        _mm_storeu_ps(v + VU1_RED, _mm_shuffle_ps(rgb, blueAlpha, _MM_SHUFFLE(1, 0, 1, 0)));
+            // Red, green, blue and alpha in one store.
+            const __m128 blueAlpha = _mm_unpackhi_ps(rgb, _mm_set1_ps(alpha));
+            _mm_storeu_ps(v + VU1_RED, _mm_shuffle_ps(rgb, blueAlpha, _MM_SHUFFLE(1, 0, 1, 0)));
 
-        const bool draws = clipper.Close(noDrawing);
-        vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);
-    }
+            const bool draws = clipper.Close(noDrawing);
+            vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);
+        }
+    };
+    if (start + 3 * count <= VU1_DATA_QUADWORDS)
+        drawVertices(std::true_type{});
+    else
+        drawVertices(std::false_type{});
     vu1Kick(top + kGifTag);
     clipper.Kick();
 }

@@ -21,6 +21,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "host/vu1/Vu1Vertex.h"
 #include "host/vu1/Vu1Programs.h"
@@ -37,9 +38,11 @@ constexpr uint32_t kFirstVertex = 0x29;
 // `full`: view-space matrices, and triangles that cross the clip cube are
 // clipped to it and drawn with the split-triangle tag; otherwise combined
 // matrices, and such triangles are dropped.
-// Built twice, below (see vu1UseAvx2).
-[[gnu::always_inline]] inline void RunStadiumBody(bool full)
+// Built twice, below (see vu1UseAvx2), with a loop for each program.
+template <bool Full>
+[[gnu::always_inline]] inline void RunStadiumBody()
 {
+    constexpr bool full = Full;
     const uint32_t top = vu1Top();
     const Vu1Matrix first = vu1ReadMatrix(top + kFirst);
     const Vu1Matrix viewToScreen = vu1ReadMatrix(top + kViewToScreen);
@@ -47,46 +50,55 @@ constexpr uint32_t kFirstVertex = 0x29;
     const uint32_t count = vu1Word(top + kStripTag)[0] & 0x7FFFu;
     Vu1StripClipper clipper(vu1Word(top + kSplitTag), full, Vu1Depth::Full32);
     const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 one = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
     const __m128i alphaByte = _mm_setr_epi32(0, 0, 0, 0xFF);
     // The vertices are reached by pointer unless they wrap past the end of
     // data memory.
     const uint32_t start = (top + kFirstVertex) % VU1_DATA_QUADWORDS;
-    const bool contiguous = start + 3 * count <= VU1_DATA_QUADWORDS;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
-        uint32_t* rgba = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
-        uint32_t* xyz = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
+    // A loop for a strip in one piece and one for a strip that wraps.
+    const auto drawVertices = [&](auto inOnePiece) __attribute__((always_inline)) {
+        constexpr bool contiguous = decltype(inOnePiece)::value;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
+            uint32_t* rgba = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
+            uint32_t* xyz = contiguous ? stq + 8 : vu1Word(start + 3 * i + 2);
 
-        // X, Y and Z as they are, w 1.
-        const __m128 local = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(reinterpret_cast<const float*>(xyz)), keepThree), one);
-        const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
-        Vu1ClipVertex& vertex = clipper.Next();
-        float* v = vertex.attr;
-        if (full) {
-            const __m128 view = vu1TransformLanes(local, first);
-            _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(view, viewToScreen));
-            _mm_storeu_ps(vertex.clip, vu1TransformLanes(view, clipMatrix));
-        } else {
-            _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(local, first));
-            _mm_storeu_ps(vertex.clip, vu1TransformLanes(local, clipMatrix));
+            // X, Y and Z as they are, w 1.
+            const __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
+            const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
+            Vu1ClipVertex& vertex = clipper.Next();
+            float* v = vertex.attr;
+            if constexpr (Full) {
+                const __m128 view = vu1TransformPointLanes(local, first);
+                _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(view, viewToScreen));
+                _mm_storeu_ps(vertex.clip, vu1TransformLanes(view, clipMatrix));
+            } else {
+                _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformPointLanes(local, first));
+                _mm_storeu_ps(vertex.clip, vu1TransformPointLanes(local, clipMatrix));
+            }
+            // S, T and Q as they are (the fourth word is red's, stored next);
+            // red, green and blue as they are and alpha the low byte's value.
+            _mm_storeu_ps(v + VU1_S, _mm_loadu_ps(reinterpret_cast<const float*>(stq)));
+            const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba));
+            const __m128 alpha = _mm_cvtepi32_ps(_mm_and_si128(colour, alphaByte));
+            _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(colour), keepThree), alpha));
+            const bool draws = clipper.Close(noDrawing);
+            vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
         }
-        // S, T and Q as they are (the fourth word is red's, stored next);
-        // red, green and blue as they are and alpha the low byte's value.
-        _mm_storeu_ps(v + VU1_S, _mm_loadu_ps(reinterpret_cast<const float*>(stq)));
-        const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba));
-        const __m128 alpha = _mm_cvtepi32_ps(_mm_and_si128(colour, alphaByte));
-        _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(colour), keepThree), alpha));
-        const bool draws = clipper.Close(noDrawing);
-        vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
-    }
+    };
+    if (start + 3 * count <= VU1_DATA_QUADWORDS)
+        drawVertices(std::true_type{});
+    else
+        drawVertices(std::false_type{});
     vu1Kick(top + kStripTag);
     clipper.Kick();
 }
 
-void RunStadiumSse2(bool full) { RunStadiumBody(full); }
+void RunStadiumSse2(bool full) { full ? RunStadiumBody<true>() : RunStadiumBody<false>(); }
 
-[[gnu::target("avx2"), gnu::flatten]] void RunStadiumAvx2(bool full) { RunStadiumBody(full); }
+[[gnu::target("avx2"), gnu::flatten]] void RunStadiumAvx2(bool full)
+{
+    full ? RunStadiumBody<true>() : RunStadiumBody<false>();
+}
 
 void RunStadium(bool full)
 {

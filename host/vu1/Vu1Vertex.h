@@ -37,6 +37,17 @@ inline __m128 vu1TransformLanes(__m128 in, const Vu1Matrix& m)
     return _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(3, 3, 3, 3)), _mm_loadu_ps(m.m[3])));
 }
 
+// vu1TransformLanes of a point whose w is 1 (`in`'s w lane is not read):
+// its last product, 1 x m[3], is m[3] to the bit, so the row is added as it
+// is.
+inline __m128 vu1TransformPointLanes(__m128 in, const Vu1Matrix& m)
+{
+    __m128 out = _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0)), _mm_loadu_ps(m.m[0]));
+    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1)), _mm_loadu_ps(m.m[1])));
+    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(2, 2, 2, 2)), _mm_loadu_ps(m.m[2])));
+    return _mm_add_ps(out, _mm_loadu_ps(m.m[3]));
+}
+
 inline void vu1Transform(float out[4], const float in[4], const Vu1Matrix& m)
 {
     _mm_storeu_ps(out, vu1TransformLanes(_mm_loadu_ps(in), m));
@@ -55,6 +66,17 @@ inline float vu1BitsFloat(uint32_t u)
     std::memcpy(&f, &u, 4);
     return f;
 }
+
+// Float results bound for data memory, with every lane that is not a number
+// made all ones. The VU has no such values, but data memory can hand the
+// host some: integer records read as floats where a strip overlaps other
+// data, a negative integer being a NaN with its own payload. Where two NaNs
+// meet in a sum or product, the host's result carries whichever the
+// instruction names first, and the compiler orders the operands of these
+// commutative operations as it likes, differently at each optimisation
+// level and in each of a program's builds. Only the lanes that are not
+// numbers change; all ones is also the VU's most negative value.
+inline __m128 vu1OneNaN(__m128 x) { return _mm_or_ps(x, _mm_cmpunord_ps(x, x)); }
 
 // Whether the programs run their AVX2 builds: the same operations in the
 // same order as the SSE2 builds (no fused multiply-adds), only encoded with
@@ -104,9 +126,11 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
     const __m128 w = _mm_load_ss(v + VU1_SCREEN_W);
     const __m128 reciprocal = _mm_and_ps(_mm_div_ss(_mm_set_ss(1.0f), w), _mm_cmpneq_ss(w, _mm_setzero_ps()));
     const __m128 qs = _mm_shuffle_ps(reciprocal, reciprocal, _MM_SHUFFLE(0, 0, 0, 0));
-    // S, T and Q times q; the fourth lane (red's product) becomes the 0 word.
+    // S, T and Q times q (a NaN as all ones, see vu1OneNaN); the fourth
+    // lane (red's product) becomes the 0 word.
     const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    _mm_storeu_ps(reinterpret_cast<float*>(stq), _mm_and_ps(_mm_mul_ps(_mm_loadu_ps(v + VU1_S), qs), keepThree));
+    _mm_storeu_ps(reinterpret_cast<float*>(stq),
+                  _mm_and_ps(vu1OneNaN(_mm_mul_ps(_mm_loadu_ps(v + VU1_S), qs)), keepThree));
     // Colour channels, 0 to 255, truncated: MAXPS gives 0 for a NaN and
     // anything not above 0, MINPS clamps at 255. (A program that has just
     // worked out the colour stores all four in one go, so this load takes

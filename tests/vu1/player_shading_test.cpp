@@ -128,13 +128,11 @@ protected:
     // vector code's SSE2 build and (where the processor has it) its AVX2
     // build: every word of memory and every packet must match. Returns the
     // clipped packets sent after the strip.
-    int CompareWithPlain(const Entry& e, uint32_t top, uint32_t n, int round, bool withSse2 = true)
+    int CompareWithPlain(const Entry& e, uint32_t top, uint32_t n, int round)
     {
         const std::vector<uint32_t> before(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
         const Outcome scalar = Run(e.entry, top, n, true);
         for (const bool avx2 : {false, true}) {
-            if (!avx2 && !withSse2)
-                continue;
             std::memcpy(vu1DataMemory, before.data(), before.size() * 4);
             vu1AllowAvx2(avx2);
             const Outcome vector = Run(e.entry, top, n, false);
@@ -176,10 +174,11 @@ TEST_F(PlayerShading, EveryEntryMatchesThePlainFormulasToTheBit)
 }
 
 // A strip whose records run past the end of data memory and on from
-// quadword 0 (over the first joint's matrix, which both runs then read
-// alike) is followed through the wrap. Only the AVX2 build is held to it:
-// the SSE2 build's output for such a strip depends on the optimisation
-// level (a fault still open; the people renderer never sends such a strip).
+// quadword 0 is followed through the wrap. Its last normals land on the
+// first joint's matrix, which both runs then read alike: a negative normal
+// word is a NaN there, with its own payload, so joint 0 skins with NaNs of
+// several payloads that meet in the sums, and the words written must not
+// depend on which of them a build's instruction order carries.
 TEST_F(PlayerShading, RecordsThatWrapPastTheEndOfMemory)
 {
     for (int round = 0; round < 40; ++round) {
@@ -190,7 +189,7 @@ TEST_F(PlayerShading, RecordsThatWrapPastTheEndOfMemory)
             // One to three quadwords past the end.
             const uint32_t top = VU1_DATA_QUADWORDS - offset - records + 1 + Below(3);
             RandomStrip(top, top + offset, n, e.head);
-            CompareWithPlain(e, top, n, round, false);
+            CompareWithPlain(e, top, n, round);
         }
     }
 }
@@ -205,6 +204,14 @@ TEST_F(PlayerShading, PoseMatricesAreThePlainProducts)
         }
         for (uint32_t q = 0; q < 4; ++q)
             Row(kTop + 421 + q, Uniform(-50, 50), Uniform(-50, 50), Uniform(-50, 50), Uniform(-50, 50));
+        // A few mesh rows hold two negative integer words, NaNs of their
+        // own payloads, which meet in the row's products: every element
+        // they spoil must come out as the one NaN, all ones.
+        for (int k = 0; k < 3; ++k) {
+            uint32_t* row = vu1Word(kTop + 197 + Below(4 * joints));
+            row[Below(2)] = 0xFFFFFF00u | Below(256);
+            row[2 + Below(2)] = 0xFFFFFF00u | Below(256);
+        }
         const std::vector<uint32_t> input(vu1DataMemory, vu1DataMemory + VU1_DATA_QUADWORDS * 4);
         auto at = [&input](uint32_t quadword, int r, int c) {
             return vu1BitsFloat(input[4 * (quadword + static_cast<uint32_t>(r)) + static_cast<uint32_t>(c)]);
@@ -229,7 +236,8 @@ TEST_F(PlayerShading, PoseMatricesAreThePlainProducts)
             // Kept as columns x, y and z, the translation in w.
             for (uint32_t c = 0; c < 3; ++c)
                 for (uint32_t r = 0; r < 4; ++r)
-                    ASSERT_EQ(vu1Word(3 * j + c)[r], vu1FloatBits(combined[r][c]))
+                    ASSERT_EQ(vu1Word(3 * j + c)[r],
+                              combined[r][c] == combined[r][c] ? vu1FloatBits(combined[r][c]) : 0xFFFFFFFFu)
                         << "round " << round << ", joint " << j << ", column " << c << ", row " << r;
         }
         EXPECT_EQ(vu1Word(95)[0], joints);

@@ -28,6 +28,10 @@ public:
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity(),
                                          std::numeric_limits<float>::quiet_NaN(),
+                                         // Negative integer words read as floats: NaNs of other payloads.
+                                         vu1BitsFloat(0xFFFFFFB5u),
+                                         vu1BitsFloat(0xFFFFFFF4u),
+                                         vu1BitsFloat(0x7F800001u),
                                          std::numeric_limits<float>::denorm_min(),
                                          134217720.0f,     // 2^31 / 16, FTOI4's edge
                                          134217728.0f,
@@ -98,7 +102,9 @@ uint32_t PlainClippedFixed4(float value)
 std::vector<uint32_t> PlainVertex(const float* v, bool draws, bool clipped, Vu1Depth depth)
 {
     const float q = v[VU1_SCREEN_W] != 0.0f ? 1.0f / v[VU1_SCREEN_W] : 0.0f;
-    std::vector<uint32_t> out = {Bits(v[VU1_S] * q), Bits(v[VU1_T] * q), Bits(v[VU1_Q] * q), 0};
+    // Whatever NaN a product carries, it is written as all ones.
+    auto product = [q](float f) { return std::isnan(f * q) ? 0xFFFFFFFFu : Bits(f * q); };
+    std::vector<uint32_t> out = {product(v[VU1_S]), product(v[VU1_T]), product(v[VU1_Q]), 0};
     for (int c = 0; c < 4; ++c)
         out.push_back(PlainChannel(v[VU1_RED + c]));
     if (clipped) {
@@ -135,6 +141,32 @@ TEST(VertexLanes, TransformIsTheRowVectorSumToTheBit)
             sum = sum + in[2] * m.m[2][c];
             sum = sum + in[3] * m.m[3][c];
             // Two NaNs may differ in payload only; everything else to the bit.
+            if (std::isnan(sum))
+                ASSERT_TRUE(std::isnan(out[c])) << "case " << n << ", column " << c;
+            else
+                ASSERT_EQ(Bits(out[c]), Bits(sum)) << "case " << n << ", column " << c;
+        }
+    }
+}
+
+TEST(VertexLanes, PointTransformIsTheRowVectorSumWithWOne)
+{
+    Values values(14);
+    for (int n = 0; n < 20000; ++n) {
+        Vu1Matrix m;
+        float in[4];
+        for (auto& row : m.m)
+            for (float& f : row)
+                f = values.Next();
+        for (float& f : in)
+            f = values.Next();   // w is anything: the point's w is 1 whatever the lane holds
+        float out[4];
+        _mm_storeu_ps(out, vu1TransformPointLanes(_mm_loadu_ps(in), m));
+        for (int c = 0; c < 4; ++c) {
+            float sum = in[0] * m.m[0][c];
+            sum = sum + in[1] * m.m[1][c];
+            sum = sum + in[2] * m.m[2][c];
+            sum = sum + 1.0f * m.m[3][c];
             if (std::isnan(sum))
                 ASSERT_TRUE(std::isnan(out[c])) << "case " << n << ", column " << c;
             else
@@ -194,13 +226,8 @@ TEST(VertexLanes, VertexWordsAreThePlainConversions)
         std::memset(words, 0xAB, sizeof words);
         vu1WriteVertex(words, words + 4, words + 8, v, draws, clipped, depth);
         const std::vector<uint32_t> expected = PlainVertex(v, draws, clipped, depth);
-        for (int i = 0; i < 12; ++i) {
-            // The S, T and Q words of a NaN may differ in payload only.
-            if (i < 3 && std::isnan(vu1BitsFloat(expected[static_cast<size_t>(i)])))
-                ASSERT_TRUE(std::isnan(vu1BitsFloat(words[i]))) << "case " << n << ", word " << i;
-            else
-                ASSERT_EQ(words[i], expected[static_cast<size_t>(i)]) << "case " << n << ", word " << i;
-        }
+        for (int i = 0; i < 12; ++i)
+            ASSERT_EQ(words[i], expected[static_cast<size_t>(i)]) << "case " << n << ", word " << i;
     }
 }
 
