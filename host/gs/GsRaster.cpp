@@ -267,30 +267,39 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
     ++gClutVersion;
 }
 
-// The texture's palette as RGBA words, rebuilt only when the CLUT buffer,
-// the offset or TEXA changed.
-thread_local uint32_t gPalette[256];
-thread_local uint64_t gPaletteKey;
+// A texture's palette as RGBA words, and what it was built from: the CLUT
+// buffer's version, the entry count and format, the offset and TEXA.
+struct Palette {
+    uint64_t key = 0;
+    alignas(16) uint32_t colours[256];
+};
 
-const uint32_t* palette(int psm, int cpsm, uint32_t csa, const Texa& texa)
+// Every kept drawing state has a palette of its own (see StateCache);
+// palette() looks for one built from the same key before building it again.
+void findPalette(Palette& out, uint64_t key);
+
+const uint32_t* palette(int psm, int cpsm, uint32_t csa, const Texa& texa, Palette& out)
 {
     bool clut32 = cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24;
     uint32_t entries = isFourBit(psm) ? 16 : 256;
     uint64_t key = (uint64_t{drawClutVersion()} << 32) | (uint64_t{entries == 16} << 31) | (uint64_t{clut32} << 30) |
                    (uint64_t{csa} << 24) | (uint64_t{texa.aem} << 16) | (texa.ta1 << 8) | texa.ta0;
-    if (key == gPaletteKey)
-        return gPalette;
-    gPaletteKey = key;
+    if (key == out.key)
+        return out.colours;
+    findPalette(out, key);
+    if (key == out.key)
+        return out.colours;
+    out.key = key;
     const uint16_t* clut = drawClut();
     for (uint32_t i = 0; i < entries; ++i) {
         if (clut32) {
             uint32_t e = (csa * 16 + i) & 255;
-            gPalette[i] = clut[e] | (uint32_t{clut[e + 256]} << 16);
+            out.colours[i] = clut[e] | (uint32_t{clut[e + 256]} << 16);
         } else {
-            gPalette[i] = expand16(clut[(csa * 16 + i) & 511], texa);
+            out.colours[i] = expand16(clut[(csa * 16 + i) & 511], texa);
         }
     }
-    return gPalette;
+    return out.colours;
 }
 
 // ---------------------------------------------------------------------------
@@ -373,7 +382,7 @@ int texelKind(int psm)
     }
 }
 
-void decodeTexture(const GsRegs& regs, int ctx, TexState& t)
+void decodeTexture(const GsRegs& regs, int ctx, TexState& t, Palette& pal)
 {
     uint64_t tex0 = regs.r[GS_TEX0_1 + ctx];
     uint64_t clamp = regs.r[GS_CLAMP_1 + ctx];
@@ -418,10 +427,10 @@ void decodeTexture(const GsRegs& regs, int ctx, TexState& t)
 
     t.pal = nullptr;
     if (isIndexed(t.psm))
-        t.pal = palette(t.psm, static_cast<int>(field(tex0, 51, 4)), field(tex0, 56, 5), t.texa);
+        t.pal = palette(t.psm, static_cast<int>(field(tex0, 51, 4)), field(tex0, 56, 5), t.texa, pal);
 }
 
-void decodeState(const GsRegs& regs, uint64_t prim, DrawState& d)
+void decodeState(const GsRegs& regs, uint64_t prim, DrawState& d, Palette& pal)
 {
     int ctx = static_cast<int>(field(prim, 9, 1));
     d.iip = field(prim, 3, 1) != 0;
@@ -509,7 +518,7 @@ void decodeState(const GsRegs& regs, uint64_t prim, DrawState& d)
     d.scanmsk = static_cast<int>(field(regs.r[GS_SCANMSK], 0, 2));
 
     if (d.tme)
-        decodeTexture(regs, ctx, d.tex);
+        decodeTexture(regs, ctx, d.tex, pal);
 }
 
 // ---------------------------------------------------------------------------
@@ -3005,71 +3014,136 @@ inline uint64_t stateDiffers(const uint64_t* cached, const GsRegs& regs)
 std::atomic<const GsRegs*> gLiveRegs{nullptr};
 uint64_t gLiveGeneration = 1;
 
-struct StateCache {
+// A decoded state with what the loops take from it, and the registers, PRIM
+// attributes and CLUT version it was decoded from.
+struct KeptState {
     bool valid = false;
     bool fast = false;
     uint64_t prim = 0;
     uint32_t clutVersion = 0;
-    // The live file's write count when the registers below were last found
-    // equal to it; 0 when they came from another file (or never matched).
-    uint64_t generation = 0;
+    uint64_t lastUse = 0;   // when it last became the current state
     uint64_t regs[kStateCount] = {};
     DrawState state{};
     SpanFunction span = nullptr;
 #if defined(__SSE2__)
     FastSpanFunction fastSpan = nullptr;
     FastSpanFunction shortSpan = nullptr;
+    FastColour colour{};
+    GsTexelSampler sampler{};
 #endif
     unsigned needs = 0;          // attributes the pixels use
     unsigned hiddenRows = 0;     // Drawer::hiddenRows of the state
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
+    Palette palette;             // the state's texture's, when indexed
+};
+
+// The states decoded last. A frame goes back and forth between a handful
+// (a player's skin, kit and shadow; the crowd; the ice) far more often than
+// it meets a new one, so going back to one is a compare and a copy of what
+// the loops read, not a decode.
+struct StateCache {
+    static constexpr int kKept = 8;
+    KeptState kept[kKept];
+    KeptState* current = &kept[0];
+    // The live file's write count when the current state's registers were
+    // last found equal to it; 0 when they came from another file (or never
+    // matched).
+    uint64_t generation = 0;
+    uint64_t uses = 0;
+
+    void invalidate()
+    {
+        for (KeptState& k : kept) {
+            k.valid = false;
+            k.palette.key = 0;
+        }
+    }
 };
 thread_local StateCache gCache;
 
-// The state decoded afresh from changed registers; out of line, as few
-// primitives come here.
-__attribute__((noinline)) void cacheState(const GsRegs& regs, uint64_t prim, uint32_t clutVersion)
+void findPalette(Palette& out, uint64_t key)
 {
-    gCache.valid = true;
-    gCache.prim = prim;
-    gCache.clutVersion = clutVersion;
-    for (int i = 0; i < kStateCount; ++i)
-        gCache.regs[i] = regs.r[kStateRegisters[i]];
-    decodeState(regs, prim, gCache.state);
-    gCache.span = pickSpan(gCache.state);
-    gCache.fast = isFast(gCache.state);
-    const DrawState& d = gCache.state;
-    gCache.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
-                   (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
-    gCache.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
-    gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
+    for (const KeptState& k : gCache.kept)
+        if (k.palette.key == key && &k.palette != &out) {
+            out = k.palette;
+            return;
+        }
+}
+
+// The loops' copies of what a fast state gives them.
+void makeCurrent(KeptState& k)
+{
+    gCache.current = &k;
+    k.lastUse = ++gCache.uses;
 #if defined(__SSE2__)
-    gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
-    gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
-    if (gCache.fast) {
-        gFastColour = fastColour(gCache.state, gCache.state.tme);
-        gTexelSampler = texelSampler(gCache.state);
+    if (k.fast) {
+        gFastColour = k.colour;
+        if (k.state.tme)
+            gTexelSampler = k.sampler;
     }
 #endif
 }
 
-const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
+// The state decoded afresh into k.
+void decodeInto(KeptState& k, const GsRegs& regs, uint64_t prim, uint32_t clutVersion)
+{
+    k.valid = true;
+    k.prim = prim;
+    k.clutVersion = clutVersion;
+    for (int i = 0; i < kStateCount; ++i)
+        k.regs[i] = regs.r[kStateRegisters[i]];
+    decodeState(regs, prim, k.state, k.palette);
+    k.span = pickSpan(k.state);
+    k.fast = isFast(k.state);
+    const DrawState& d = k.state;
+    k.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
+              (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+    k.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
+    k.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
+#if defined(__SSE2__)
+    k.fastSpan = k.fast ? pickFast(d) : nullptr;
+    k.shortSpan = k.fast ? pickShort(d) : nullptr;
+    if (k.fast) {
+        k.colour = fastColour(d, d.tme);
+        if (d.tme)
+            k.sampler = texelSampler(d);
+    }
+#endif
+}
+
+// A kept state for changed registers, decoded afresh where none matches
+// (into the one unused longest); out of line, as few primitives come here.
+__attribute__((noinline)) void switchState(const GsRegs& regs, uint64_t prim, uint32_t clutVersion)
+{
+    KeptState* oldest = &gCache.kept[0];
+    for (KeptState& k : gCache.kept) {
+        if (k.valid && k.prim == prim && k.clutVersion == clutVersion && &k != gCache.current &&
+            stateDiffers(k.regs, regs) == 0) {
+            makeCurrent(k);
+            return;
+        }
+        if (!k.valid || (oldest->valid && k.lastUse < oldest->lastUse))
+            oldest = &k;
+    }
+    decodeInto(*oldest, regs, prim, clutVersion);
+    makeCurrent(*oldest);
+}
+
+const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
 {
     prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
     const uint32_t clutVersion = drawClutVersion();
-    uint64_t diff = (gCache.prim ^ prim) | (gCache.clutVersion ^ clutVersion) | !gCache.valid;
+    const KeptState& k = *gCache.current;
+    uint64_t diff = (k.prim ^ prim) | (k.clutVersion ^ clutVersion) | !k.valid;
     const bool live = &regs == gLiveRegs.load(std::memory_order_relaxed);
     // Nothing written to the live file since its registers last matched.
-    if (diff == 0 && live && gCache.generation == gLiveGeneration) {
-        *span = gCache.span;
-        return gCache.state;
-    }
-    diff |= stateDiffers(gCache.regs, regs);
+    if (diff == 0 && live && gCache.generation == gLiveGeneration)
+        return k;
+    diff |= stateDiffers(k.regs, regs);
     gCache.generation = live ? gLiveGeneration : 0;
     if (diff != 0)
-        cacheState(regs, prim, clutVersion);
-    *span = gCache.span;
-    return gCache.state;
+        switchState(regs, prim, clutVersion);
+    return *gCache.current;
 }
 
 } // namespace
@@ -3079,22 +3153,22 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     // Only sprites can be flat fills.
     if (primType == GS_SPRITE && !gGenericOnly && gsFillPrimitive(regs, primAttributes, primType, vertices))
         return;
-    SpanFunction span;
-    const DrawState& d = stateFor(regs, primAttributes, &span);
-    if (gCache.drawsNothing)
+    const KeptState& k = stateFor(regs, primAttributes);
+    if (k.drawsNothing)
         return;
 
-    ++(gCache.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
+    ++(k.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
+    const DrawState& d = k.state;
     Drawer dr;
     dr.planes.v0[A_COUNT] = dr.planes.gx[A_COUNT] = dr.planes.gy[A_COUNT] = 0.0;
     dr.d = &d;
-    dr.span = span;
+    dr.span = k.span;
     dr.reference = gReferenceSetup;
-    dr.needs = gCache.needs;
-    dr.hiddenRows = gCache.hiddenRows;
+    dr.needs = k.needs;
+    dr.hiddenRows = k.hiddenRows;
 #if defined(__SSE2__)
-    dr.fastSpan = gCache.fastSpan;
-    dr.shortSpan = gReferenceSetup ? nullptr : gCache.shortSpan;
+    dr.fastSpan = k.fastSpan;
+    dr.shortSpan = gReferenceSetup ? nullptr : k.shortSpan;
 #endif
     switch (primType) {
     case GS_POINT:
@@ -3162,7 +3236,7 @@ void gsRasterUseGeneralPath(bool on)
 {
     gsBandsFlush();
     gGenericOnly = on;
-    gCache.valid = false;
+    gCache.invalidate();
     ++gClutVersion;   // drawing threads keep their own decoded state, keyed on it
 }
 
@@ -3193,8 +3267,7 @@ void gsRasterReset()
     gCbp0 = 0;
     gCbp1 = 0;
     ++gClutVersion;
-    gPaletteKey = 0;
-    gCache.valid = false;
+    gCache.invalidate();
 }
 
 const uint16_t* gsClutBuffer() { return gClut; }
