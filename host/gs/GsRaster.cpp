@@ -695,7 +695,7 @@ struct LaneStart {
 // A span start of evaluate() done two attributes at a time, inlined into
 // the fast loops so that it goes from the planes to the lanes in registers:
 // the same operations on the same values, so the same bits.
-__attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int px, int py, unsigned needs)
+__attribute__((always_inline)) inline LaneStart startLanesSse(const Planes& p, int px, int py, unsigned needs)
 {
     const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
     const __m128d dx = _mm_set1_pd(fdx), dy = _mm_set1_pd(fdy);
@@ -727,7 +727,7 @@ __attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int 
 // The general loop's span start: the fast loops' one plus fog, unpacked.
 SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
 {
-    const LaneStart l = startLanes(p, px, py, needs);
+    const LaneStart l = startLanesSse(p, px, py, needs);
     SpanValues s{};
     s.r = _mm_cvtsi128_si32(l.rgba);
     s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(l.rgba, 1));
@@ -765,20 +765,16 @@ AVX2_FN inline __m128i fixedQuad(__m256d v, __m256d lo, __m256d hi)
     return _mm_add_epi32(i, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(above, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7))));
 }
 
-AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)
+// startLanesSse() four attributes at a time: R G B A, F Z S T and Q U V.
+AVX2_FN __attribute__((always_inline)) inline LaneStart lanesAvx2(const Planes& p, __m256d dx, __m256d dy, unsigned needs)
 {
-    const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
-    const __m256d dx = _mm256_set1_pd(fdx), dy = _mm256_set1_pd(fdy);
-    SpanValues s{};
-    const __m128i rgba = fixedQuad(planeQuad(p, A_R, dx, dy), _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0));
-    s.r = _mm_cvtsi128_si32(rgba);
-    s.g = _mm_extract_epi32(rgba, 1);
-    s.b = _mm_extract_epi32(rgba, 2);
-    s.a = _mm_extract_epi32(rgba, 3);
-    if (needs & (NEED_FOG | NEED_Z | NEED_STQ)) {
+    LaneStart s;
+    s.rgba = fixedQuad(planeQuad(p, A_R, dx, dy), _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0));
+    s.z = 0;
+    s.s = s.t = s.q = 0.0f;
+    s.u = s.v = 0;
+    if (needs & (NEED_Z | NEED_STQ)) {
         const __m256d fzst = planeQuad(p, A_F, dx, dy);
-        if (needs & NEED_FOG)
-            s.f = _mm_cvtsi128_si32(fixedQuad(fzst, _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0)));
         if (needs & NEED_Z) {
             const __m128d fz = _mm256_castpd256_pd128(fzst);
             double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
@@ -803,6 +799,34 @@ AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)
     return s;
 }
 
+// The fast loops' span start where the machine has AVX2: out of line, as
+// the loops are SSE2 code, and still some twenty instructions fewer than the
+// pairs inlined.
+AVX2_FN __attribute__((noinline)) LaneStart startLanesAvx2(const Planes& p, int px, int py, unsigned needs)
+{
+    return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), needs);
+}
+
+AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)
+{
+    const __m256d dx = _mm256_set1_pd(16.0 * px - p.x0), dy = _mm256_set1_pd(16.0 * py - p.y0);
+    const LaneStart l = lanesAvx2(p, dx, dy, needs);
+    SpanValues s{};
+    s.r = _mm_cvtsi128_si32(l.rgba);
+    s.g = _mm_extract_epi32(l.rgba, 1);
+    s.b = _mm_extract_epi32(l.rgba, 2);
+    s.a = _mm_extract_epi32(l.rgba, 3);
+    if (needs & NEED_FOG)
+        s.f = _mm_cvtsi128_si32(fixedQuad(planeQuad(p, A_F, dx, dy), _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0)));
+    s.z = l.z;
+    s.s = l.s;
+    s.t = l.t;
+    s.q = l.q;
+    s.u = l.u;
+    s.v = l.v;
+    return s;
+}
+
 bool detectAvx2()
 {
     __builtin_cpu_init();
@@ -811,6 +835,15 @@ bool detectAvx2()
 
 const bool gEvaluateHasAvx2 = detectAvx2();
 SpanValues (*gEvaluate)(const Planes&, int, int, unsigned) = gEvaluateHasAvx2 ? evaluateAvx2 : evaluateQuick;
+bool gStartLanesAvx2 = gEvaluateHasAvx2;
+
+// The span start of the fast loops: the same bits either way.
+__attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int px, int py, unsigned needs)
+{
+    if (gStartLanesAvx2)
+        return startLanesAvx2(p, px, py, needs);
+    return startLanesSse(p, px, py, needs);
+}
 
 // stepFixed<roundHalfAway>() of a pair of planes' x gradients, for limits
 // whose fixed-point steps fit 31 bits (colour, fog, U/V): there the 32-bit
@@ -3254,6 +3287,7 @@ void gsRasterForceSse(bool on)
 #if defined(__SSE2__)
     gsBandsFlush();
     gEvaluate = on || !gEvaluateHasAvx2 ? evaluateQuick : evaluateAvx2;
+    gStartLanesAvx2 = !on && gEvaluateHasAvx2;
     gPlanesAvx2 = !on && gEvaluateHasAvx2;
     gQuickSteps = on || !gEvaluateHasAvx2 ? quickSteps : quickStepsAvx2;
 #else
