@@ -756,13 +756,23 @@ AVX2_FN inline __m256d planeQuad(const Planes& p, int i, __m256d dx, __m256d dy)
                          _mm256_mul_pd(_mm256_loadu_pd(p.gy + i), dy));
 }
 
-// toFixed() of four lanes, each with its own limits.
+// toFixed() of four lanes, each with its own limits. The clamped values
+// are whole numbers once rounded toward minus infinity, which truncation then
+// keeps: floorToInt()'s integer without its correction.
 AVX2_FN inline __m128i fixedQuad(__m256d v, __m256d lo, __m256d hi)
 {
     v = _mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(v, lo), hi), _mm256_set1_pd(65536.0));
-    const __m128i i = _mm256_cvttpd_epi32(v);
-    const __m256i above = _mm256_castpd_si256(_mm256_cmp_pd(_mm256_cvtepi32_pd(i), v, _CMP_GT_OQ));
-    return _mm_add_epi32(i, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(above, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7))));
+    return _mm256_cvttpd_epi32(_mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+// The Z of a span start from its plane's value: clamped as std::min and
+// std::max clamp (minsd and maxsd give their second operand where either is
+// NaN), then floorToInt() by rounding toward minus infinity.
+AVX2_FN inline int64_t depthAvx2(__m128d z)
+{
+    z = _mm_min_sd(_mm_set_sd(4294967295.0), _mm_max_sd(_mm_setzero_pd(), z));
+    z = _mm_mul_sd(z, _mm_set_sd(65536.0));
+    return _mm_cvttsd_si64(_mm_round_sd(z, z, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
 // startLanesSse() four attributes at a time: R G B A, F Z S T and Q U V.
@@ -777,8 +787,7 @@ AVX2_FN __attribute__((always_inline)) inline LaneStart lanesAvx2(const Planes& 
         const __m256d fzst = planeQuad(p, A_F, dx, dy);
         if (needs & NEED_Z) {
             const __m128d fz = _mm256_castpd256_pd128(fzst);
-            double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
-            s.z = floorToInt(z * 65536.0);
+            s.z = depthAvx2(_mm_unpackhi_pd(fz, fz));
         }
         if (needs & NEED_STQ) {
             const __m128 st = _mm256_cvtpd_ps(fzst);
