@@ -271,7 +271,7 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
 // buffer's version, the entry count and format, the offset and TEXA.
 struct Palette {
     uint64_t key = 0;
-    alignas(16) uint32_t colours[256];
+    alignas(16) uint32_t colours[256] = {};
 };
 
 // Every kept drawing state has a palette of its own (see StateCache);
@@ -3086,7 +3086,9 @@ struct KeptState {
 struct StateCache {
     static constexpr int kKept = 8;
     KeptState kept[kKept];
-    KeptState* current = &kept[0];
+    // The state drawn with now; an index rather than a pointer, so that
+    // each thread's cache is set up without code run on its first use.
+    int current = 0;
     // The live file's write count when the current state's registers were
     // last found equal to it; 0 when they came from another file (or never
     // matched).
@@ -3101,7 +3103,7 @@ struct StateCache {
         }
     }
 };
-thread_local StateCache gCache;
+constinit thread_local StateCache gCache;
 
 void findPalette(Palette& out, uint64_t key)
 {
@@ -3115,7 +3117,7 @@ void findPalette(Palette& out, uint64_t key)
 // The loops' copies of what a fast state gives them.
 void makeCurrent(KeptState& k)
 {
-    gCache.current = &k;
+    gCache.current = static_cast<int>(&k - gCache.kept);
     k.lastUse = ++gCache.uses;
 #if defined(__SSE2__)
     if (k.fast) {
@@ -3159,7 +3161,7 @@ __attribute__((noinline)) void switchState(const GsRegs& regs, uint64_t prim, ui
 {
     KeptState* oldest = &gCache.kept[0];
     for (KeptState& k : gCache.kept) {
-        if (k.valid && k.prim == prim && k.clutVersion == clutVersion && &k != gCache.current &&
+        if (k.valid && k.prim == prim && k.clutVersion == clutVersion && &k != &gCache.kept[gCache.current] &&
             stateDiffers(k.regs, regs) == 0) {
             makeCurrent(k);
             return;
@@ -3175,7 +3177,7 @@ const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
 {
     prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
     const uint32_t clutVersion = drawClutVersion();
-    const KeptState& k = *gCache.current;
+    const KeptState& k = gCache.kept[gCache.current];
     uint64_t diff = (k.prim ^ prim) | (k.clutVersion ^ clutVersion) | !k.valid;
     const bool live = &regs == gLiveRegs.load(std::memory_order_relaxed);
     // Nothing written to the live file since its registers last matched.
@@ -3185,7 +3187,7 @@ const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
     gCache.generation = live ? gLiveGeneration : 0;
     if (diff != 0)
         switchState(regs, prim, clutVersion);
-    return *gCache.current;
+    return gCache.kept[gCache.current];
 }
 
 } // namespace
