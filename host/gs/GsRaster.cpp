@@ -2948,7 +2948,10 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
 }
 
 #if defined(__SSE2__)
-AVX2_FN void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+// Without the straight-line vectoriser: it packs the corners' x and y into
+// vectors only to take them out again for the integer arithmetic, some ten
+// instructions a triangle more than the scalar code.
+AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
 {
     triangleWith<true>(dr, v0, v1, v2, gouraud);
 }
@@ -3079,6 +3082,8 @@ struct KeptState {
     Palette palette;             // the state's texture's, when indexed
 };
 
+constinit const KeptState kNoState{};
+
 // The states decoded last. A frame goes back and forth between a handful
 // (a player's skin, kit and shadow; the crowd; the ice) far more often than
 // it meets a new one, so going back to one is a compare and a copy of what
@@ -3086,9 +3091,10 @@ struct KeptState {
 struct StateCache {
     static constexpr int kKept = 8;
     KeptState kept[kKept];
-    // The state drawn with now; an index rather than a pointer, so that
-    // each thread's cache is set up without code run on its first use.
-    int current = 0;
+    // The state drawn with now, at first a constant that matches nothing:
+    // a pointer into the cache itself would make each thread's cache need
+    // initialising code, checked on every use.
+    const KeptState* current = &kNoState;
     // The live file's write count when the current state's registers were
     // last found equal to it; 0 when they came from another file (or never
     // matched).
@@ -3117,7 +3123,7 @@ void findPalette(Palette& out, uint64_t key)
 // The loops' copies of what a fast state gives them.
 void makeCurrent(KeptState& k)
 {
-    gCache.current = static_cast<int>(&k - gCache.kept);
+    gCache.current = &k;
     k.lastUse = ++gCache.uses;
 #if defined(__SSE2__)
     if (k.fast) {
@@ -3161,7 +3167,7 @@ __attribute__((noinline)) void switchState(const GsRegs& regs, uint64_t prim, ui
 {
     KeptState* oldest = &gCache.kept[0];
     for (KeptState& k : gCache.kept) {
-        if (k.valid && k.prim == prim && k.clutVersion == clutVersion && &k != &gCache.kept[gCache.current] &&
+        if (k.valid && k.prim == prim && k.clutVersion == clutVersion && &k != gCache.current &&
             stateDiffers(k.regs, regs) == 0) {
             makeCurrent(k);
             return;
@@ -3177,7 +3183,7 @@ const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
 {
     prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
     const uint32_t clutVersion = drawClutVersion();
-    const KeptState& k = gCache.kept[gCache.current];
+    const KeptState& k = *gCache.current;
     uint64_t diff = (k.prim ^ prim) | (k.clutVersion ^ clutVersion) | !k.valid;
     const bool live = &regs == gLiveRegs.load(std::memory_order_relaxed);
     // Nothing written to the live file since its registers last matched.
@@ -3187,7 +3193,7 @@ const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
     gCache.generation = live ? gLiveGeneration : 0;
     if (diff != 0)
         switchState(regs, prim, clutVersion);
-    return gCache.kept[gCache.current];
+    return *gCache.current;
 }
 
 } // namespace
