@@ -267,30 +267,39 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
     ++gClutVersion;
 }
 
-// The texture's palette as RGBA words, rebuilt only when the CLUT buffer,
-// the offset or TEXA changed.
-thread_local uint32_t gPalette[256];
-thread_local uint64_t gPaletteKey;
+// A texture's palette as RGBA words, and what it was built from: the CLUT
+// buffer's version, the entry count and format, the offset and TEXA.
+struct Palette {
+    uint64_t key = 0;
+    alignas(16) uint32_t colours[256] = {};
+};
 
-const uint32_t* palette(int psm, int cpsm, uint32_t csa, const Texa& texa)
+// Every kept drawing state has a palette of its own (see StateCache);
+// palette() looks for one built from the same key before building it again.
+void findPalette(Palette& out, uint64_t key);
+
+const uint32_t* palette(int psm, int cpsm, uint32_t csa, const Texa& texa, Palette& out)
 {
     bool clut32 = cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24;
     uint32_t entries = isFourBit(psm) ? 16 : 256;
     uint64_t key = (uint64_t{drawClutVersion()} << 32) | (uint64_t{entries == 16} << 31) | (uint64_t{clut32} << 30) |
                    (uint64_t{csa} << 24) | (uint64_t{texa.aem} << 16) | (texa.ta1 << 8) | texa.ta0;
-    if (key == gPaletteKey)
-        return gPalette;
-    gPaletteKey = key;
+    if (key == out.key)
+        return out.colours;
+    findPalette(out, key);
+    if (key == out.key)
+        return out.colours;
+    out.key = key;
     const uint16_t* clut = drawClut();
     for (uint32_t i = 0; i < entries; ++i) {
         if (clut32) {
             uint32_t e = (csa * 16 + i) & 255;
-            gPalette[i] = clut[e] | (uint32_t{clut[e + 256]} << 16);
+            out.colours[i] = clut[e] | (uint32_t{clut[e + 256]} << 16);
         } else {
-            gPalette[i] = expand16(clut[(csa * 16 + i) & 511], texa);
+            out.colours[i] = expand16(clut[(csa * 16 + i) & 511], texa);
         }
     }
-    return gPalette;
+    return out.colours;
 }
 
 // ---------------------------------------------------------------------------
@@ -373,7 +382,7 @@ int texelKind(int psm)
     }
 }
 
-void decodeTexture(const GsRegs& regs, int ctx, TexState& t)
+void decodeTexture(const GsRegs& regs, int ctx, TexState& t, Palette& pal)
 {
     uint64_t tex0 = regs.r[GS_TEX0_1 + ctx];
     uint64_t clamp = regs.r[GS_CLAMP_1 + ctx];
@@ -418,10 +427,10 @@ void decodeTexture(const GsRegs& regs, int ctx, TexState& t)
 
     t.pal = nullptr;
     if (isIndexed(t.psm))
-        t.pal = palette(t.psm, static_cast<int>(field(tex0, 51, 4)), field(tex0, 56, 5), t.texa);
+        t.pal = palette(t.psm, static_cast<int>(field(tex0, 51, 4)), field(tex0, 56, 5), t.texa, pal);
 }
 
-void decodeState(const GsRegs& regs, uint64_t prim, DrawState& d)
+void decodeState(const GsRegs& regs, uint64_t prim, DrawState& d, Palette& pal)
 {
     int ctx = static_cast<int>(field(prim, 9, 1));
     d.iip = field(prim, 3, 1) != 0;
@@ -509,7 +518,7 @@ void decodeState(const GsRegs& regs, uint64_t prim, DrawState& d)
     d.scanmsk = static_cast<int>(field(regs.r[GS_SCANMSK], 0, 2));
 
     if (d.tme)
-        decodeTexture(regs, ctx, d.tex);
+        decodeTexture(regs, ctx, d.tex, pal);
 }
 
 // ---------------------------------------------------------------------------
@@ -686,7 +695,7 @@ struct LaneStart {
 // A span start of evaluate() done two attributes at a time, inlined into
 // the fast loops so that it goes from the planes to the lanes in registers:
 // the same operations on the same values, so the same bits.
-__attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int px, int py, unsigned needs)
+__attribute__((always_inline)) inline LaneStart startLanesSse(const Planes& p, int px, int py, unsigned needs)
 {
     const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
     const __m128d dx = _mm_set1_pd(fdx), dy = _mm_set1_pd(fdy);
@@ -718,7 +727,7 @@ __attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int 
 // The general loop's span start: the fast loops' one plus fog, unpacked.
 SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
 {
-    const LaneStart l = startLanes(p, px, py, needs);
+    const LaneStart l = startLanesSse(p, px, py, needs);
     SpanValues s{};
     s.r = _mm_cvtsi128_si32(l.rgba);
     s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(l.rgba, 1));
@@ -747,33 +756,38 @@ AVX2_FN inline __m256d planeQuad(const Planes& p, int i, __m256d dx, __m256d dy)
                          _mm256_mul_pd(_mm256_loadu_pd(p.gy + i), dy));
 }
 
-// toFixed() of four lanes, each with its own limits.
+// toFixed() of four lanes, each with its own limits. The clamped values
+// are whole numbers once rounded toward minus infinity, which truncation then
+// keeps: floorToInt()'s integer without its correction.
 AVX2_FN inline __m128i fixedQuad(__m256d v, __m256d lo, __m256d hi)
 {
     v = _mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(v, lo), hi), _mm256_set1_pd(65536.0));
-    const __m128i i = _mm256_cvttpd_epi32(v);
-    const __m256i above = _mm256_castpd_si256(_mm256_cmp_pd(_mm256_cvtepi32_pd(i), v, _CMP_GT_OQ));
-    return _mm_add_epi32(i, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(above, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7))));
+    return _mm256_cvttpd_epi32(_mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
-AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)
+// The Z of a span start from its plane's value: clamped as std::min and
+// std::max clamp (minsd and maxsd give their second operand where either is
+// NaN), then floorToInt() by rounding toward minus infinity.
+AVX2_FN inline int64_t depthAvx2(__m128d z)
 {
-    const double fdx = 16.0 * px - p.x0, fdy = 16.0 * py - p.y0;
-    const __m256d dx = _mm256_set1_pd(fdx), dy = _mm256_set1_pd(fdy);
-    SpanValues s{};
-    const __m128i rgba = fixedQuad(planeQuad(p, A_R, dx, dy), _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0));
-    s.r = _mm_cvtsi128_si32(rgba);
-    s.g = _mm_extract_epi32(rgba, 1);
-    s.b = _mm_extract_epi32(rgba, 2);
-    s.a = _mm_extract_epi32(rgba, 3);
-    if (needs & (NEED_FOG | NEED_Z | NEED_STQ)) {
+    z = _mm_min_sd(_mm_set_sd(4294967295.0), _mm_max_sd(_mm_setzero_pd(), z));
+    z = _mm_mul_sd(z, _mm_set_sd(65536.0));
+    return _mm_cvttsd_si64(_mm_round_sd(z, z, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+// startLanesSse() four attributes at a time: R G B A, F Z S T and Q U V.
+AVX2_FN __attribute__((always_inline)) inline LaneStart lanesAvx2(const Planes& p, __m256d dx, __m256d dy, unsigned needs)
+{
+    LaneStart s;
+    s.rgba = fixedQuad(planeQuad(p, A_R, dx, dy), _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0));
+    s.z = 0;
+    s.s = s.t = s.q = 0.0f;
+    s.u = s.v = 0;
+    if (needs & (NEED_Z | NEED_STQ)) {
         const __m256d fzst = planeQuad(p, A_F, dx, dy);
-        if (needs & NEED_FOG)
-            s.f = _mm_cvtsi128_si32(fixedQuad(fzst, _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0)));
         if (needs & NEED_Z) {
             const __m128d fz = _mm256_castpd256_pd128(fzst);
-            double z = std::min(std::max(_mm_cvtsd_f64(_mm_unpackhi_pd(fz, fz)), 0.0), 4294967295.0);
-            s.z = floorToInt(z * 65536.0);
+            s.z = depthAvx2(_mm_unpackhi_pd(fz, fz));
         }
         if (needs & NEED_STQ) {
             const __m128 st = _mm256_cvtpd_ps(fzst);
@@ -794,6 +808,34 @@ AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)
     return s;
 }
 
+// The fast loops' span start where the machine has AVX2: out of line, as
+// the loops are SSE2 code, and still some twenty instructions fewer than the
+// pairs inlined.
+AVX2_FN __attribute__((noinline)) LaneStart startLanesAvx2(const Planes& p, int px, int py, unsigned needs)
+{
+    return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), needs);
+}
+
+AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)
+{
+    const __m256d dx = _mm256_set1_pd(16.0 * px - p.x0), dy = _mm256_set1_pd(16.0 * py - p.y0);
+    const LaneStart l = lanesAvx2(p, dx, dy, needs);
+    SpanValues s{};
+    s.r = _mm_cvtsi128_si32(l.rgba);
+    s.g = _mm_extract_epi32(l.rgba, 1);
+    s.b = _mm_extract_epi32(l.rgba, 2);
+    s.a = _mm_extract_epi32(l.rgba, 3);
+    if (needs & NEED_FOG)
+        s.f = _mm_cvtsi128_si32(fixedQuad(planeQuad(p, A_F, dx, dy), _mm256_set1_pd(-256.0), _mm256_set1_pd(512.0)));
+    s.z = l.z;
+    s.s = l.s;
+    s.t = l.t;
+    s.q = l.q;
+    s.u = l.u;
+    s.v = l.v;
+    return s;
+}
+
 bool detectAvx2()
 {
     __builtin_cpu_init();
@@ -802,6 +844,15 @@ bool detectAvx2()
 
 const bool gEvaluateHasAvx2 = detectAvx2();
 SpanValues (*gEvaluate)(const Planes&, int, int, unsigned) = gEvaluateHasAvx2 ? evaluateAvx2 : evaluateQuick;
+bool gStartLanesAvx2 = gEvaluateHasAvx2;
+
+// The span start of the fast loops: the same bits either way.
+__attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int px, int py, unsigned needs)
+{
+    if (gStartLanesAvx2)
+        return startLanesAvx2(p, px, py, needs);
+    return startLanesSse(p, px, py, needs);
+}
 
 // stepFixed<roundHalfAway>() of a pair of planes' x gradients, for limits
 // whose fixed-point steps fit 31 bits (colour, fog, U/V): there the 32-bit
@@ -3260,7 +3311,10 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
 }
 
 #if defined(__SSE2__)
-AVX2_FN void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+// Without the straight-line vectoriser: it packs the corners' x and y into
+// vectors only to take them out again for the integer arithmetic, some ten
+// instructions a triangle more than the scalar code.
+AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
 {
     triangleWith<true>(dr, v0, v1, v2, gouraud);
 }
@@ -3368,71 +3422,141 @@ inline uint64_t stateDiffers(const uint64_t* cached, const GsRegs& regs)
 std::atomic<const GsRegs*> gLiveRegs{nullptr};
 uint64_t gLiveGeneration = 1;
 
-struct StateCache {
+// A decoded state with what the loops take from it, and the registers, PRIM
+// attributes and CLUT version it was decoded from.
+struct KeptState {
     bool valid = false;
     bool fast = false;
     uint64_t prim = 0;
     uint32_t clutVersion = 0;
-    // The live file's write count when the registers below were last found
-    // equal to it; 0 when they came from another file (or never matched).
-    uint64_t generation = 0;
+    uint64_t lastUse = 0;   // when it last became the current state
     uint64_t regs[kStateCount] = {};
     DrawState state{};
     SpanFunction span = nullptr;
 #if defined(__SSE2__)
     FastSpanFunction fastSpan = nullptr;
     FastSpanFunction shortSpan = nullptr;
+    FastColour colour{};
+    GsTexelSampler sampler{};
 #endif
     unsigned needs = 0;          // attributes the pixels use
     unsigned hiddenRows = 0;     // Drawer::hiddenRows of the state
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
+    Palette palette;             // the state's texture's, when indexed
 };
-thread_local StateCache gCache;
 
-// The state decoded afresh from changed registers; out of line, as few
-// primitives come here.
-__attribute__((noinline)) void cacheState(const GsRegs& regs, uint64_t prim, uint32_t clutVersion)
+constinit const KeptState kNoState{};
+
+// The states decoded last. A frame goes back and forth between a handful
+// (a player's skin, kit and shadow; the crowd; the ice) far more often than
+// it meets a new one, so going back to one is a compare and a copy of what
+// the loops read, not a decode.
+struct StateCache {
+    static constexpr int kKept = 8;
+    KeptState kept[kKept];
+    // The state drawn with now, at first a constant that matches nothing:
+    // a pointer into the cache itself would make each thread's cache need
+    // initialising code, checked on every use.
+    const KeptState* current = &kNoState;
+    // The live file's write count when the current state's registers were
+    // last found equal to it; 0 when they came from another file (or never
+    // matched).
+    uint64_t generation = 0;
+    uint64_t uses = 0;
+
+    void invalidate()
+    {
+        for (KeptState& k : kept) {
+            k.valid = false;
+            k.palette.key = 0;
+        }
+    }
+};
+constinit thread_local StateCache gCache;
+
+void findPalette(Palette& out, uint64_t key)
 {
-    gCache.valid = true;
-    gCache.prim = prim;
-    gCache.clutVersion = clutVersion;
-    for (int i = 0; i < kStateCount; ++i)
-        gCache.regs[i] = regs.r[kStateRegisters[i]];
-    decodeState(regs, prim, gCache.state);
-    gCache.span = pickSpan(gCache.state);
-    gCache.fast = isFast(gCache.state);
-    const DrawState& d = gCache.state;
-    gCache.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
-                   (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
-    gCache.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
-    gCache.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
+    for (const KeptState& k : gCache.kept)
+        if (k.palette.key == key && &k.palette != &out) {
+            out = k.palette;
+            return;
+        }
+}
+
+// The loops' copies of what a fast state gives them.
+void makeCurrent(KeptState& k)
+{
+    gCache.current = &k;
+    k.lastUse = ++gCache.uses;
 #if defined(__SSE2__)
-    gCache.fastSpan = gCache.fast ? pickFast(gCache.state) : nullptr;
-    gCache.shortSpan = gCache.fast ? pickShort(gCache.state) : nullptr;
-    if (gCache.fast) {
-        gFastColour = fastColour(gCache.state, gCache.state.tme);
-        gTexelSampler = texelSampler(gCache.state);
+    if (k.fast) {
+        gFastColour = k.colour;
+        if (k.state.tme)
+            gTexelSampler = k.sampler;
     }
 #endif
 }
 
-const DrawState& stateFor(const GsRegs& regs, uint64_t prim, SpanFunction* span)
+// The state decoded afresh into k.
+void decodeInto(KeptState& k, const GsRegs& regs, uint64_t prim, uint32_t clutVersion)
+{
+    k.valid = true;
+    k.prim = prim;
+    k.clutVersion = clutVersion;
+    for (int i = 0; i < kStateCount; ++i)
+        k.regs[i] = regs.r[kStateRegisters[i]];
+    decodeState(regs, prim, k.state, k.palette);
+    k.span = pickSpan(k.state);
+    k.fast = isFast(k.state);
+    const DrawState& d = k.state;
+    k.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
+              (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+    k.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
+    k.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
+#if defined(__SSE2__)
+    k.fastSpan = k.fast ? pickFast(d) : nullptr;
+    k.shortSpan = k.fast ? pickShort(d) : nullptr;
+    if (k.fast) {
+        k.colour = fastColour(d, d.tme);
+        if (d.tme)
+            k.sampler = texelSampler(d);
+    }
+#endif
+}
+
+// A kept state for changed registers, decoded afresh where none matches
+// (into the one unused longest); out of line, as few primitives come here.
+__attribute__((noinline)) void switchState(const GsRegs& regs, uint64_t prim, uint32_t clutVersion)
+{
+    KeptState* oldest = &gCache.kept[0];
+    for (KeptState& k : gCache.kept) {
+        if (k.valid && k.prim == prim && k.clutVersion == clutVersion && &k != gCache.current &&
+            stateDiffers(k.regs, regs) == 0) {
+            makeCurrent(k);
+            return;
+        }
+        if (!k.valid || (oldest->valid && k.lastUse < oldest->lastUse))
+            oldest = &k;
+    }
+    decodeInto(*oldest, regs, prim, clutVersion);
+    makeCurrent(*oldest);
+}
+
+const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
 {
     prim &= 0x378;   // IIP, TME, FGE, ABE, FST, CTXT: AA1 and FIX change nothing drawn
     const uint32_t clutVersion = drawClutVersion();
-    uint64_t diff = (gCache.prim ^ prim) | (gCache.clutVersion ^ clutVersion) | !gCache.valid;
+    const KeptState& k = *gCache.current;
+    uint64_t diff = (k.prim ^ prim) | (k.clutVersion ^ clutVersion) | !k.valid;
     const bool live = &regs == gLiveRegs.load(std::memory_order_relaxed);
     // Nothing written to the live file since its registers last matched.
-    if (diff == 0 && live && gCache.generation == gLiveGeneration) {
-        *span = gCache.span;
-        return gCache.state;
-    }
-    diff |= stateDiffers(gCache.regs, regs);
+    if (diff == 0 && live && gCache.generation == gLiveGeneration)
+        return k;
+    diff |= stateDiffers(k.regs, regs);
     gCache.generation = live ? gLiveGeneration : 0;
     if (diff != 0)
-        cacheState(regs, prim, clutVersion);
-    *span = gCache.span;
-    return gCache.state;
+        switchState(regs, prim, clutVersion);
+    return *gCache.current;
 }
 
 } // namespace
@@ -3442,22 +3566,22 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     // Only sprites can be flat fills.
     if (primType == GS_SPRITE && !gGenericOnly && gsFillPrimitive(regs, primAttributes, primType, vertices))
         return;
-    SpanFunction span;
-    const DrawState& d = stateFor(regs, primAttributes, &span);
-    if (gCache.drawsNothing)
+    const KeptState& k = stateFor(regs, primAttributes);
+    if (k.drawsNothing)
         return;
 
-    ++(gCache.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
+    ++(k.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
+    const DrawState& d = k.state;
     Drawer dr;
     dr.planes.v0[A_COUNT] = dr.planes.gx[A_COUNT] = dr.planes.gy[A_COUNT] = 0.0;
     dr.d = &d;
-    dr.span = span;
+    dr.span = k.span;
     dr.reference = gReferenceSetup;
-    dr.needs = gCache.needs;
-    dr.hiddenRows = gCache.hiddenRows;
+    dr.needs = k.needs;
+    dr.hiddenRows = k.hiddenRows;
 #if defined(__SSE2__)
-    dr.fastSpan = gCache.fastSpan;
-    dr.shortSpan = gReferenceSetup ? nullptr : gCache.shortSpan;
+    dr.fastSpan = k.fastSpan;
+    dr.shortSpan = gReferenceSetup ? nullptr : k.shortSpan;
 #endif
     switch (primType) {
     case GS_POINT:
@@ -3525,7 +3649,7 @@ void gsRasterUseGeneralPath(bool on)
 {
     gsBandsFlush();
     gGenericOnly = on;
-    gCache.valid = false;
+    gCache.invalidate();
     ++gClutVersion;   // drawing threads keep their own decoded state, keyed on it
 }
 
@@ -3543,6 +3667,7 @@ void gsRasterForceSse(bool on)
 #if defined(__SSE2__)
     gsBandsFlush();
     gEvaluate = on || !gEvaluateHasAvx2 ? evaluateQuick : evaluateAvx2;
+    gStartLanesAvx2 = !on && gEvaluateHasAvx2;
     gPlanesAvx2 = !on && gEvaluateHasAvx2;
     gSpansAvx2 = !on && gEvaluateHasAvx2;
     gCache.valid = false;   // its loops were picked for the other instruction set
@@ -3559,8 +3684,7 @@ void gsRasterReset()
     gCbp0 = 0;
     gCbp1 = 0;
     ++gClutVersion;
-    gPaletteKey = 0;
-    gCache.valid = false;
+    gCache.invalidate();
 }
 
 const uint16_t* gsClutBuffer() { return gClut; }

@@ -76,10 +76,9 @@ void gsRasterUseGeneralPath(bool on);
 // pixel for pixel, which tests check.
 void gsRasterUseReferenceSetup(bool on);
 
-// Makes the general loop's span starts, the triangle planes, the steps and
-// the common states' fast loops take the SSE2 code even where the machine
-// runs the AVX2 one (tests draw through both); the fast loops always start
-// their spans with the SSE2 code, inlined into them.
+// Makes the span starts, the triangle planes, the steps and the common
+// states' fast loops take the SSE2 code even where the machine runs the
+// AVX2 one (tests draw through both).
 void gsRasterForceSse(bool on);
 
 // Primitives drawn so far by each pipeline on the calling thread (drawing

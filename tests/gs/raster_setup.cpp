@@ -210,9 +210,18 @@ uint64_t stateValue(Random& random, int reg)
         return frameReg(kFramePage, 1, random.chance(70) ? GS_PSMCT32 : GS_PSMCT16,
                         random.chance(20) ? 0xFF000000u : 0u);
     case GS_ZBUF_1: return zbufReg(kDepthPage, random.chance(50) ? GS_PSMZ24 : GS_PSMZ16S, random.chance(25));
-    case GS_TEX0_1:
-        return tex0Reg(kTextureBlock, 1, GS_PSMCT32, random.range(3, 6), random.range(3, 6), random.chance(50),
-                       random.range(0, 3));
+    case GS_TEX0_1: {
+        // Now and then an indexed texture: its palette comes from one of two
+        // CLUTs, in either format, at one of a few offsets, loaded by this
+        // write (CLD 1), when CBP0 is another (CLD 4) or not at all.
+        const int psms[] = {GS_PSMCT32, GS_PSMCT32, GS_PSMT8, GS_PSMT4};
+        const int psm = psms[random.range(0, 3)];
+        const int loads[] = {0, 1, 4};
+        return tex0Reg(kTextureBlock, psm == GS_PSMCT32 ? 1 : 2, psm, random.range(3, 6), random.range(3, 6),
+                       random.chance(50), random.range(0, 3), kClutBlock + 32 * static_cast<uint32_t>(random.range(0, 1)),
+                       random.chance(50) ? GS_PSMCT32 : GS_PSMCT16, 0, random.range(0, 3), loads[random.range(0, 2)]);
+    }
+    case GS_TEXA: return texaReg(random.range(0, 1) * 0x80, random.chance(50), random.range(0, 1) * 0xFF);
     case GS_TEX1_1: return tex1Reg(random.chance(50), random.range(0, 1));
     case GS_CLAMP_1: return clampReg(random.range(0, 1), random.range(0, 1), 0, 0, 0, 0);
     case GS_SCISSOR_1:
@@ -226,14 +235,60 @@ uint64_t stateValue(Random& random, int reg)
     }
 }
 
+// PRIM attributes of a batch.
+uint64_t primAttributes(Random& random)
+{
+    return (random.chance(70) ? IIP : 0) | (random.chance(60) ? TME : 0) | (random.chance(30) ? FGE : 0) |
+           (random.chance(50) ? ABE : 0);
+}
+
+constexpr int kStateRegs[] = {GS_TEST_1, GS_ALPHA_1, GS_FRAME_1, GS_ZBUF_1, GS_TEX0_1, GS_TEX1_1, GS_CLAMP_1,
+                              GS_SCISSOR_1, GS_XYOFFSET_1, GS_FOGCOL, GS_DTHE, GS_COLCLAMP, GS_PABE, GS_SCANMSK,
+                              GS_TEXA};
+
+// A whole drawing state: its registers and PRIM attributes.
+struct StateSet {
+    uint64_t value[std::size(kStateRegs)];
+    uint64_t attributes;
+};
+
+// `count` states, each the one before with one to three registers changed
+// (or only its PRIM attributes): neighbours that differ in a texture field,
+// the palette's offset or TEXA alone, a CLUT load or the blend.
+std::vector<StateSet> stateSets(Random& random, int count)
+{
+    std::vector<StateSet> sets(static_cast<size_t>(count));
+    for (size_t r = 0; r < std::size(kStateRegs); ++r)
+        sets[0].value[r] = stateValue(random, kStateRegs[r]);
+    sets[0].attributes = primAttributes(random) | TME;
+    for (size_t i = 1; i < sets.size(); ++i) {
+        sets[i] = sets[i - 1];
+        if (random.chance(20)) {
+            sets[i].attributes = primAttributes(random);
+            continue;
+        }
+        // Mostly what the texel fetch and the blend take (TEX0, TEX1, CLAMP,
+        // ALPHA, TEXA), which kept states then have to bring back with them.
+        for (int changes = random.range(1, 3); changes > 0; --changes) {
+            const int texture[] = {GS_TEX0_1, GS_TEX1_1, GS_CLAMP_1, GS_ALPHA_1, GS_TEXA};
+            const int reg = random.chance(75) ? texture[random.range(0, 4)]
+                                              : kStateRegs[random.range(0, static_cast<int>(std::size(kStateRegs)) - 1)];
+            const size_t r = static_cast<size_t>(std::find(std::begin(kStateRegs), std::end(kStateRegs), reg) -
+                                                 std::begin(kStateRegs));
+            sets[i].value[r] = stateValue(random, kStateRegs[r]);
+        }
+    }
+    return sets;
+}
+
 // Triangles as models send them (ST, RGBAQ, XYZ2 per vertex; strips and
-// lists) with the drawing state written through A+D between the batches:
-// new values, the values already there, or nothing at all.
-gstest::GifPacket vertexStream(Random& random)
+// lists) with the drawing state written through A+D between the batches.
+// Without `sets`: new values, the values already there, or nothing at all.
+// With them: one of the sets at random, written whole, as a frame goes back
+// and forth between the states of a few models.
+gstest::GifPacket vertexStream(Random& random, const std::vector<StateSet>& sets = {})
 {
     using gstest::FLG_PACKED;
-    constexpr int kStateRegs[] = {GS_TEST_1, GS_ALPHA_1, GS_FRAME_1, GS_ZBUF_1, GS_TEX0_1, GS_TEX1_1, GS_CLAMP_1,
-                                  GS_SCISSOR_1, GS_XYOFFSET_1, GS_FOGCOL, GS_DTHE, GS_COLCLAMP, GS_PABE, GS_SCANMSK};
     uint64_t current[GS_NUM_REGISTERS] = {};
     gstest::GifPacket p;
     p.tag(static_cast<uint32_t>(std::size(kStateRegs) + 1), false, FLG_PACKED, 1, GS_AD).ad(GS_PRMODECONT, 1);
@@ -243,21 +298,28 @@ gstest::GifPacket vertexStream(Random& random)
     }
     uint64_t attributes = 0;
     for (int batch = 0; batch < 24; ++batch) {
-        if (batch > 0 && random.chance(70)) {
-            int writes = random.range(1, 4);
-            p.tag(static_cast<uint32_t>(writes), false, FLG_PACKED, 1, GS_AD);
-            for (int w = 0; w < writes; ++w) {
-                int reg = kStateRegs[random.range(0, static_cast<int>(std::size(kStateRegs)) - 1)];
-                if (random.chance(60))
-                    current[reg] = stateValue(random, reg);
-                p.ad(reg, current[reg]);
+        if (!sets.empty()) {
+            const StateSet& set = sets[static_cast<size_t>(random.range(0, static_cast<int>(sets.size()) - 1))];
+            p.tag(static_cast<uint32_t>(std::size(kStateRegs)), false, FLG_PACKED, 1, GS_AD);
+            for (size_t r = 0; r < std::size(kStateRegs); ++r)
+                p.ad(kStateRegs[r], set.value[r]);
+            attributes = set.attributes;
+        } else {
+            if (batch > 0 && random.chance(70)) {
+                int writes = random.range(1, 4);
+                p.tag(static_cast<uint32_t>(writes), false, FLG_PACKED, 1, GS_AD);
+                for (int w = 0; w < writes; ++w) {
+                    int reg = kStateRegs[random.range(0, static_cast<int>(std::size(kStateRegs)) - 1)];
+                    if (random.chance(60))
+                        current[reg] = stateValue(random, reg);
+                    p.ad(reg, current[reg]);
+                }
             }
+            // Mostly the attributes of the batch before: a changed PRIM alone
+            // makes the state decoded again, whatever the registers.
+            if (batch == 0 || random.chance(30))
+                attributes = primAttributes(random);
         }
-        // Mostly the attributes of the batch before: a changed PRIM alone
-        // makes the state decoded again, whatever the registers.
-        if (batch == 0 || random.chance(30))
-            attributes = (random.chance(70) ? IIP : 0) | (random.chance(60) ? TME : 0) | (random.chance(30) ? FGE : 0) |
-                         (random.chance(50) ? ABE : 0);
         uint64_t prim = uint64_t(random.chance(50) ? GS_TRISTRIP : GS_TRIANGLE) | attributes;
         int vertices = random.range(3, 9);
         bool stFirst = random.chance(50);
@@ -281,35 +343,71 @@ gstest::GifPacket vertexStream(Random& random)
 
 } // namespace
 
+namespace {
+
+// The stream drawn over memory three ways: with the state kept while the
+// live file is unwritten, compared on every primitive drawn from a copy, and
+// decoded afresh every time. Fails where the last two differ from the first;
+// drawn tells whether the first changed memory.
+void expectKeptStateDrawsAsDecoded(const std::vector<uint8_t>& memory, const gstest::GifPacket& stream, int sceneIndex,
+                                   bool* drawn)
+{
+    const GsPrimitiveObserver observers[] = {nullptr, drawFromCopy, drawDecodedAfresh};
+    std::vector<uint8_t> drawnBy[3];
+    for (int way = 0; way < 3; ++way) {
+        gsReset();
+        std::memcpy(gsLocalMemory(), memory.data(), memory.size());
+        if (observers[way]) {
+            gsSetPrimitiveObserver(observers[way]);
+            gsSetPixelsDrawn(false);
+        }
+        ASSERT_TRUE(gsGifTransfer(stream.words.data(), stream.qwc(), GS_PATH3));
+        gsSetPixelsDrawn(true);
+        gsSetPrimitiveObserver(nullptr);
+        drawnBy[way].assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+    }
+    for (int way : {1, 2}) {
+        size_t at = firstDifference(drawnBy[0], drawnBy[way]);
+        ASSERT_EQ(at, drawnBy[0].size()) << "scene " << sceneIndex << (way == 1 ? " (from a copy)" : " (decoded afresh)")
+                                         << ": byte " << at << " differs (word " << at / 4 << ")";
+    }
+    *drawn = !std::equal(drawnBy[0].begin(), drawnBy[0].begin() + static_cast<std::ptrdiff_t>(memory.size()),
+                         memory.begin());
+}
+
+} // namespace
+
 TEST(RasterSetup, StateKeptBetweenRegisterWritesDrawsWhatAFullCompareDraws)
 {
     Random random{20261217};
     int drawn = 0;
     for (int sceneIndex = 0; sceneIndex < 40; ++sceneIndex) {
         const std::vector<uint8_t> memory = randomMemory(random, 160 * GS_PAGE_BYTES);
-        const gstest::GifPacket stream = vertexStream(random);
-        // Kept while the live file is unwritten, compared on every primitive
-        // drawn from a copy, and decoded afresh every time.
-        const GsPrimitiveObserver observers[] = {nullptr, drawFromCopy, drawDecodedAfresh};
-        std::vector<uint8_t> drawnBy[3];
-        for (int way = 0; way < 3; ++way) {
-            gsReset();
-            std::memcpy(gsLocalMemory(), memory.data(), memory.size());
-            if (observers[way]) {
-                gsSetPrimitiveObserver(observers[way]);
-                gsSetPixelsDrawn(false);
-            }
-            ASSERT_TRUE(gsGifTransfer(stream.words.data(), stream.qwc(), GS_PATH3));
-            gsSetPixelsDrawn(true);
-            gsSetPrimitiveObserver(nullptr);
-            drawnBy[way].assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-        }
-        for (int way : {1, 2}) {
-            size_t at = firstDifference(drawnBy[0], drawnBy[way]);
-            ASSERT_EQ(at, drawnBy[0].size()) << "scene " << sceneIndex << (way == 1 ? " (from a copy)" : " (decoded afresh)")
-                                             << ": byte " << at << " differs (word " << at / 4 << ")";
-        }
-        drawn += drawnBy[0] != memory;
+        bool changed = false;
+        expectKeptStateDrawsAsDecoded(memory, vertexStream(random), sceneIndex, &changed);
+        if (HasFatalFailure())
+            return;
+        drawn += changed;
+    }
+    EXPECT_GT(drawn, 35);
+}
+
+// A frame goes back to states it drew with before: each kept decode must
+// come back as it was made, with its own palette, and none must come back
+// for registers, PRIM attributes or a CLUT that have changed since.
+TEST(RasterSetup, StatesReturnedToDrawWhatTheyDrewDecodedAfresh)
+{
+    Random random{20261218};
+    int drawn = 0;
+    for (int sceneIndex = 0; sceneIndex < 40; ++sceneIndex) {
+        const std::vector<uint8_t> memory = randomMemory(random, 160 * GS_PAGE_BYTES);
+        // More states than are kept now and then, so that some are dropped.
+        const std::vector<StateSet> sets = stateSets(random, random.chance(75) ? random.range(2, 6) : random.range(9, 14));
+        bool changed = false;
+        expectKeptStateDrawsAsDecoded(memory, vertexStream(random, sets), sceneIndex, &changed);
+        if (HasFatalFailure())
+            return;
+        drawn += changed;
     }
     EXPECT_GT(drawn, 35);
 }
