@@ -3670,8 +3670,8 @@ void gsRasterForceSse(bool on)
     gStartLanesAvx2 = !on && gEvaluateHasAvx2;
     gPlanesAvx2 = !on && gEvaluateHasAvx2;
     gSpansAvx2 = !on && gEvaluateHasAvx2;
-    gCache.valid = false;   // its loops were picked for the other instruction set
-    ++gClutVersion;         // and so were the drawing threads'
+    gCache.invalidate();   // its loops were picked for the other instruction set
+    ++gClutVersion;        // and so were the drawing threads'
     gQuickSteps = on || !gEvaluateHasAvx2 ? quickSteps : quickStepsAvx2;
 #else
     (void)on;
