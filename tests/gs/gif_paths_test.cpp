@@ -205,14 +205,35 @@ struct Outcome {
     std::vector<uint8_t> memory;
 };
 
-// Two lists fed at once, PATH2's and PATH3's pieces taking turns, each
-// path's tags resuming where its last piece stopped.
-Outcome takeTwo(const GifPacket& second, const GifPacket& third, bool general, Random& cuts)
+// A reset GS that records its kicks, taking PACKED vertices through the
+// per-descriptor writes when `general`.
+void start(bool general)
 {
     gsReset();
     gsGifUseGeneralPath(general);
     gKicks.clear();
     gsSetPrimitiveObserver(recordKick);
+}
+
+// What the lists left: the registers, the kicks seen and the memory once
+// drawn; the GS is reset for the next run.
+Outcome finish()
+{
+    gsGifUseGeneralPath(false);
+    Outcome o;
+    o.registers.assign(gsRegisters().r, gsRegisters().r + GS_NUM_REGISTERS);
+    o.kicks = std::move(gKicks);
+    gsFinishDrawing();
+    o.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+    gsReset();
+    return o;
+}
+
+// Two lists fed at once, PATH2's and PATH3's pieces taking turns, each
+// path's tags resuming where its last piece stopped.
+Outcome takeTwo(const GifPacket& second, const GifPacket& third, bool general, Random& cuts)
+{
+    start(general);
     int at2 = 0, at3 = 0;
     while (at2 < second.qwc() || at3 < third.qwc()) {
         int n = std::min(second.qwc() - at2, cuts.range(0, 40));
@@ -224,14 +245,7 @@ Outcome takeTwo(const GifPacket& second, const GifPacket& third, bool general, R
     }
     gsGifEndOfList(GS_PATH2);
     gsGifEndOfList(GS_PATH3);
-    gsGifUseGeneralPath(false);
-    Outcome o;
-    o.registers.assign(gsRegisters().r, gsRegisters().r + GS_NUM_REGISTERS);
-    o.kicks = std::move(gKicks);
-    gsFinishDrawing();
-    o.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-    gsReset();
-    return o;
+    return finish();
 }
 
 // The list through one path in pieces of at most `piece` quadwords (cut at
@@ -239,24 +253,14 @@ Outcome takeTwo(const GifPacket& second, const GifPacket& third, bool general, R
 // or not.
 Outcome take(const GifPacket& list, int path, bool general, Random& cuts, int piece)
 {
-    gsReset();
-    gsGifUseGeneralPath(general);
-    gKicks.clear();
-    gsSetPrimitiveObserver(recordKick);
+    start(general);
     for (int at = 0; at < list.qwc();) {
         int n = piece == 0 ? list.qwc() : std::min(list.qwc() - at, cuts.range(1, piece));
         gsGifTransfer(list.words.data() + 2 * at, n, path);
         at += n;
     }
     gsGifEndOfList(path);
-    gsGifUseGeneralPath(false);
-    Outcome o;
-    o.registers.assign(gsRegisters().r, gsRegisters().r + GS_NUM_REGISTERS);
-    o.kicks = std::move(gKicks);
-    gsFinishDrawing();
-    o.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
-    gsReset();
-    return o;
+    return finish();
 }
 
 TEST(GsGifPaths, RandomListsLatchTheSameVerticesAsRegisterWrites)

@@ -573,6 +573,16 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
     EXPECT_GT(distinct, runs / 2);
 }
 
+// A reset GS whose whole memory, and a palette, hold random words.
+void randomMemoryAndPalette(Random& rnd, uint32_t (&palette)[256])
+{
+    gsReset();
+    for (uint32_t i = 0; i < GS_LOCAL_MEMORY_BYTES / 4; ++i)
+        gsMemoryWords()[i] = rnd.next();
+    for (uint32_t& c : palette)
+        c = rnd.next();
+}
+
 // Textures anywhere in local memory, up to 1024 texels a side, among them
 // ones whose pages run past the memory's end and wrap to its start, read at
 // coordinates from the whole range: UV over all 32 bits with steps of any
@@ -585,12 +595,8 @@ TEST(RasterFastPath, TexelFetchOfAnyTextureAndCoordinateAgreesBetweenFetches)
         return;
     }
     Random rnd{20261218};
-    gsReset();
-    for (uint32_t i = 0; i < GS_LOCAL_MEMORY_BYTES / 4; ++i)
-        gsMemoryWords()[i] = rnd.next();
     uint32_t palette[256];
-    for (uint32_t& c : palette)
-        c = rnd.next();
+    randomMemoryAndPalette(rnd, palette);
     constexpr uint32_t kBlocks = GS_LOCAL_MEMORY_BYTES / GS_BLOCK_BYTES;
     const float scales[] = {1.0f, 64.0f, 4096.0f, 1e6f};
     for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
@@ -637,12 +643,8 @@ TEST(RasterFastPath, TexelFetchOfTheMemorysLastPageAgreesBetweenFetches)
         return;
     }
     Random rnd{20261217};
-    gsReset();
-    for (uint32_t i = 0; i < GS_LOCAL_MEMORY_BYTES / 4; ++i)
-        gsMemoryWords()[i] = rnd.next();
     uint32_t palette[256];
-    for (uint32_t& c : palette)
-        c = rnd.next();
+    randomMemoryAndPalette(rnd, palette);
     constexpr uint32_t kLastPageBlock = GS_LOCAL_MEMORY_BYTES / GS_BLOCK_BYTES - 32;
     for (int format = 0; format < GS_TEXEL_FORMATS; ++format) {
         // The page's size in texels.
