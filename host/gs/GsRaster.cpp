@@ -1620,6 +1620,21 @@ struct FastRow {
     uint32_t at(uint32_t x) const { return (base + (x >> 6) * PAGE_UNITS + offsets[x & 63]) & MASK; }
 };
 
+// Row y of a 16-bit depth buffer, in halves.
+inline FastRow<4096, GS_HALF_MASK> depthRow16(const DrawState& d, uint32_t uy)
+{
+    return {d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63],
+            d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
+}
+
+// Z is linear along a span, so when its two ends are within the format's
+// range every pixel between is, and the loops can skip the clamp.
+inline bool spanDepthInRange(int64_t zStart, int64_t zStep, int x0, int x1, int64_t zMax)
+{
+    const int64_t zFirst = zStart >> 16, zLast = (zStart + (x1 - 1 - x0) * zStep) >> 16;
+    return zFirst >= 0 && zLast >= 0 && zFirst <= zMax && zLast <= zMax;
+}
+
 // The texture of the fast state, for the texel fetch.
 thread_local GsTexelSampler gTexelSampler;
 
@@ -1890,6 +1905,22 @@ __attribute__((always_inline)) inline void destinationAlphaTested(const M& m, __
     zLive &= pass;
 }
 
+// A textured span of a state whose texture is its own frame: drawn by the
+// general loop, pixel after pixel, unless its texels lie on other rows than
+// the span writes. Returns whether it was.
+template <int ZK>
+inline bool drawnAsGeneral(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st)
+{
+    const FastColour& f = gFastColour;
+    if (!f.textureIsFrame)
+        return false;
+    const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, true>(d));
+    if (spanReadsOtherRows(d, f.pageRowMask, y, sv, st))
+        return false;
+    f.general(d, y, x0, x1, sv, st);
+    return true;
+}
+
 // FB16: a PSMCT16 or PSMCT16S frame, read and written as the RGBA words of
 // the 32-bit one and dithered. M: PixelModes, or a PlainModes for a state
 // it takes.
@@ -1897,13 +1928,8 @@ template <int ZK, bool TEX, bool FB16, class M = PixelModes>
 void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
-    if (TEX && f.textureIsFrame) {
-        const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, TEX>(d));
-        if (!spanReadsOtherRows(d, f.pageRowMask, y, sv, st)) {
-            f.general(d, y, x0, x1, sv, st);
-            return;
-        }
-    }
+    if (TEX && drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
+        return;
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
     const M md = M::of(d, f);
     gStats.plainSpans += M::masked ? 0 : 1;
@@ -1919,8 +1945,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
     // the first, the odd half of a word for the right half of a block.
     const FastRow<2048, GS_WORD_MASK> zr32{
         gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
-    const FastRow<4096, GS_HALF_MASK> zr16{
-        d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
+    const FastRow<4096, GS_HALF_MASK> zr16 = depthRow16(d, uy);
     const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
     const __m128i aref = _mm_set1_epi32(d.aref);
     GsWord* const words = gsMemoryWords();
@@ -1939,12 +1964,9 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
     int texelBlock = -1;
     const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
 
-    // Depth in two 64-bit lanes per vector. Z is linear along the span, so
-    // when its two ends are within the format's range every pixel between is
-    // and the clamp can be skipped.
+    // Depth in two 64-bit lanes per vector.
     int64_t z = v.z - lead * st.z;
-    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
-    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
+    const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, d.zMax);
     __m128i z01 = _mm_set_epi64x(z + st.z, z), z23 = _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z);
     const __m128i z4 = _mm_set1_epi64x(4 * st.z);
 
@@ -2127,8 +2149,7 @@ __attribute__((always_inline)) inline unsigned shortDepth(const DrawState& d, co
     const uint32_t ux = static_cast<uint32_t>(xs);
     // Depth, lane k at z + k steps (see fastSpan).
     const int64_t z = v.z - lead * st.z;
-    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
-    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= d.zMax && zLast <= d.zMax;
+    const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, d.zMax);
     sd.zNew = depthLanes(zInRange, _mm_set_epi64x(z + st.z, z), _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z), z, st.z,
                          d.zMax);
     sd.zRaw = _mm_setzero_si128();
@@ -2136,8 +2157,7 @@ __attribute__((always_inline)) inline unsigned shortDepth(const DrawState& d, co
     sd.zOdd = false;
     __m128i zOld = _mm_setzero_si128();
     if (ZK == ZK_16) {
-        const uint16_t* offsets = d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63];
-        sd.za = (d.zbp * 128 + (uy >> 6) * d.fbw * 4096 + (ux >> 6) * 4096 + offsets[ux & 63]) & GS_HALF_MASK;
+        sd.za = depthRow16(d, uy).at(ux);
         const GsHalf* p = gsMemoryHalves() + (sd.za & ~1u);
         sd.zOdd = (sd.za & 1) != 0;
         sd.zRaw = loadHalfQuad(p);
@@ -2396,13 +2416,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
                            const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
-    if (f.textureIsFrame) {
-        const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, true>(d));
-        if (!spanReadsOtherRows(d, f.pageRowMask, y, sv, st)) {
-            f.general(d, y, x0, x1, sv, st);
-            return;
-        }
-    }
+    if (drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
+        return;
     const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, true>(d));
     const M md = M::of(d, f);
     ++gStats.plainSpans;
@@ -2410,8 +2425,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
     const uint32_t uy = static_cast<uint32_t>(y);
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<2048, GS_WORD_MASK> zr{gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
-    const FastRow<4096, GS_HALF_MASK> zr16{
-        d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63], d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
+    const FastRow<4096, GS_HALF_MASK> zr16 = depthRow16(d, uy);
     const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
     // Copied out of the state, which the stores below may alias.
     const uint32_t zMax = d.zMax;
@@ -2428,8 +2442,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
     int texelBlock = -1;
 
     int64_t z = v.z - lead * st.z;
-    const int64_t zFirst = v.z >> 16, zLast = (v.z + (x1 - 1 - x0) * st.z) >> 16;
-    const bool zInRange = zFirst >= 0 && zLast >= 0 && zFirst <= zMax && zLast <= zMax;
+    const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, zMax);
     __m256i zA = _mm256_set_epi64x(z + 5 * st.z, z + 4 * st.z, z + st.z, z);
     __m256i zB = _mm256_set_epi64x(z + 7 * st.z, z + 6 * st.z, z + 3 * st.z, z + 2 * st.z);
 
