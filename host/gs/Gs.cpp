@@ -161,20 +161,13 @@ uint64_t kickAttributes()
     return (prim & 7) | (attributes & 0x7F8);
 }
 
-// Where kicked primitives go: with one drawing thread straight to the
-// rasteriser, as the bands would pass them on, else to the bands' queue;
-// nowhere when pixels are not drawn. Asked once for a run of kicks.
-using DrawFunction = void (*)(const GsRegs&, uint64_t, int, const GsVertex*);
-DrawFunction kickDrawing()
-{
-    if (!gPixelsDrawn)
-        return nullptr;
-    return gsBandsThreads() == 1 ? gsDrawPrimitive : gsBandsDraw;
-}
+// Where kicked primitives go (see gsBandsDrawFunction); nowhere when pixels
+// are not drawn. Asked once for a run of kicks.
+GsDrawFunction kickDrawing() { return gPixelsDrawn ? gsBandsDrawFunction() : nullptr; }
 
 // A primitive of the given type has all its vertices: the observer sees it
 // and it is drawn with the registers as they are now.
-void kickPrimitive(int type, uint64_t primAttributes, const GsVertex* vertices, DrawFunction draw)
+void kickPrimitive(int type, uint64_t primAttributes, const GsVertex* vertices, GsDrawFunction draw)
 {
     if (gs.observer) {
         gsBandsFlush();   // an observer may look at memory as the primitive finds it
@@ -819,7 +812,7 @@ const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
     int queued = gs.queued, n = queued;
     // Nothing in the run writes PRIM, PRMODE or PRMODECONT.
     const uint64_t attributes = kickAttributes();
-    const DrawFunction draw = kickDrawing();
+    const GsDrawFunction draw = kickDrawing();
     std::copy(gs.queue, gs.queue + queued, run);
     uint64_t* r = gs.regs.r;
     const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);

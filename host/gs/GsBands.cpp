@@ -758,6 +758,8 @@ void gsBandsSetThreads(int threads)
 
 int gsBandsThreads() { return gPool ? gPool->threads : 1; }
 
+GsDrawFunction gsBandsDrawFunction() { return gPool ? gsBandsDraw : gsDrawPrimitive; }
+
 void gsBandsStateChanged()
 {
     if (gPool)

@@ -46,6 +46,11 @@ int gsBandsThreads();
 // The drawing kick: draws now with one thread, queues with more.
 void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices);
 
+// What a run of kicks may call in place of gsBandsDraw: with one thread the
+// rasteriser itself, which is all gsBandsDraw would call.
+using GsDrawFunction = void (*)(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices);
+GsDrawFunction gsBandsDrawFunction();
+
 // A register the drawing state is decoded from has been written since the
 // last kick: the next queued primitive takes a fresh copy of the registers.
 void gsBandsStateChanged();
