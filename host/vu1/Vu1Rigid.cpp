@@ -70,25 +70,22 @@ __m128 Broadcast(__m128 v)
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
 }
 
-// in x m (row vector), every column at once: each lane adds its four
-// products first row first, as vu1Transform does, so every bit is the same.
-__m128 Transform(__m128 in, const Rows& m)
+// The sum of in's first three lanes times m's first three rows, first row
+// first: what a transform adds its last product to.
+__m128 Rows3(__m128 in, const Rows& m)
 {
     __m128 out = _mm_mul_ps(Broadcast<0>(in), m.r[0]);
     out = _mm_add_ps(out, _mm_mul_ps(Broadcast<1>(in), m.r[1]));
-    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<2>(in), m.r[2]));
-    return _mm_add_ps(out, _mm_mul_ps(Broadcast<3>(in), m.r[3]));
+    return _mm_add_ps(out, _mm_mul_ps(Broadcast<2>(in), m.r[2]));
 }
+
+// in x m (row vector), every column at once: each lane adds its four
+// products first row first, as vu1Transform does, so every bit is the same.
+__m128 Transform(__m128 in, const Rows& m) { return _mm_add_ps(Rows3(in, m), _mm_mul_ps(Broadcast<3>(in), m.r[3])); }
 
 // Transform of a point whose w is 1 (`in`'s w lane is not read): 1 x r[3]
 // is r[3] to the bit, so the row is added as it is.
-__m128 TransformPoint(__m128 in, const Rows& m)
-{
-    __m128 out = _mm_mul_ps(Broadcast<0>(in), m.r[0]);
-    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<1>(in), m.r[1]));
-    out = _mm_add_ps(out, _mm_mul_ps(Broadcast<2>(in), m.r[2]));
-    return _mm_add_ps(out, m.r[3]);
-}
+__m128 TransformPoint(__m128 in, const Rows& m) { return _mm_add_ps(Rows3(in, m), m.r[3]); }
 
 // The normal (x, y, z of n) turned into world space by the object matrix
 // and made unit length (the matrix may scale); lane 3 is left undefined.

@@ -26,15 +26,22 @@ inline Vu1Matrix vu1ReadMatrix(uint32_t address)
     return out;
 }
 
+// The sum of in's first three lanes times m's first three rows, first row
+// first: what a transform adds its last product to.
+inline __m128 vu1TransformRows3(__m128 in, const Vu1Matrix& m)
+{
+    __m128 out = _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0)), _mm_loadu_ps(m.m[0]));
+    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1)), _mm_loadu_ps(m.m[1])));
+    return _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(2, 2, 2, 2)), _mm_loadu_ps(m.m[2])));
+}
+
 // out = in x m (row vector), every column at once: each lane adds its four
 // products first row first, in[0] x m[0][c] + ... + in[3] x m[3][c], so the
 // result is that sum's to the bit.
 inline __m128 vu1TransformLanes(__m128 in, const Vu1Matrix& m)
 {
-    __m128 out = _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0)), _mm_loadu_ps(m.m[0]));
-    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1)), _mm_loadu_ps(m.m[1])));
-    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(2, 2, 2, 2)), _mm_loadu_ps(m.m[2])));
-    return _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(3, 3, 3, 3)), _mm_loadu_ps(m.m[3])));
+    return _mm_add_ps(vu1TransformRows3(in, m),
+                      _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(3, 3, 3, 3)), _mm_loadu_ps(m.m[3])));
 }
 
 // vu1TransformLanes of a point whose w is 1 (`in`'s w lane is not read):
@@ -42,10 +49,7 @@ inline __m128 vu1TransformLanes(__m128 in, const Vu1Matrix& m)
 // is.
 inline __m128 vu1TransformPointLanes(__m128 in, const Vu1Matrix& m)
 {
-    __m128 out = _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0)), _mm_loadu_ps(m.m[0]));
-    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1)), _mm_loadu_ps(m.m[1])));
-    out = _mm_add_ps(out, _mm_mul_ps(_mm_shuffle_ps(in, in, _MM_SHUFFLE(2, 2, 2, 2)), _mm_loadu_ps(m.m[2])));
-    return _mm_add_ps(out, _mm_loadu_ps(m.m[3]));
+    return _mm_add_ps(vu1TransformRows3(in, m), _mm_loadu_ps(m.m[3]));
 }
 
 inline void vu1Transform(float out[4], const float in[4], const Vu1Matrix& m)
