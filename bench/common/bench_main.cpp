@@ -20,12 +20,12 @@ int main(int argc, char** argv)
     eeInit(config);
     bEntryPoint();
     ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
+    const bool understood = !::benchmark::ReportUnrecognizedArguments(argc, argv);
+    if (understood)
+        ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
     std::error_code ec;
     if (config.userDirectory)
         std::filesystem::remove_all(config.userDirectory, ec);
-    return 0;
+    return understood ? 0 : 1;
 }

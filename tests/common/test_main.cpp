@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -19,9 +21,20 @@ int main(int argc, char** argv)
     config.headless = true;
     config.heapMegabytes = 64;
     // Memory cards and keys of a test run never touch the user's own folder.
-    char userDirectory[] = "/tmp/krexpro-test-XXXXXX";
-    if (mkdtemp(userDirectory))
-        config.userDirectory = userDirectory;
+    // The run's folder is also its temporary folder: what its tests leave
+    // there goes when the run ends, with what a death test's child left (the
+    // child starts this program again, its folder inside its parent's, and
+    // ends without tidying up).
+    std::error_code tempError;
+    std::string userTemplate = (std::filesystem::temp_directory_path(tempError) / "krexpro-test-XXXXXX").string();
+    if (tempError)
+        userTemplate = "/tmp/krexpro-test-XXXXXX";
+    std::vector<char> userDirectory(userTemplate.begin(), userTemplate.end());
+    userDirectory.push_back('\0');
+    if (mkdtemp(userDirectory.data())) {
+        config.userDirectory = userDirectory.data();
+        setenv("TMPDIR", userDirectory.data(), 1);
+    }
     eeInit(config);
     bEntryPoint();
     int result = RUN_ALL_TESTS();
