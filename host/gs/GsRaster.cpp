@@ -2573,6 +2573,143 @@ AVX2_FN void plainShortAvx2(const DrawState& d, int y, int x0, int x1, const Pla
         storeDepth<ZK>(sd.za, sd.zOdd, sd.zRaw, sd.zNew, kLaneMasks.m[zLive]);
 }
 
+// ---------------------------------------------------------------------------
+// A buffer's copies (CopyModes) eight pixels a group where the machine has
+// AVX2, laid out as plainSpanAvx2() lays out its groups. The colour is the
+// texel itself or the frame less the texel, with the texel's alpha: where
+// no dither is added that is byte arithmetic on the packed pixels, which is
+// what the four-pixel loop's 16-bit lanes come to once packed.
+
+// widenFrame16() of eight pixels.
+AVX2_FN inline __m256i widenOctet16(__m256i c)
+{
+    const __m256i r = _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x1F)), 3);
+    const __m256i g = _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x3E0)), 6);
+    const __m256i b = _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x7C00)), 9);
+    const __m256i a = _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0x8000)), 16);
+    return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_or_si256(b, a));
+}
+
+// packFrame16() of eight pixels.
+AVX2_FN inline __m256i packOctet16(__m256i c)
+{
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x1F));
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 6), _mm256_set1_epi32(0x3E0));
+    const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 9), _mm256_set1_epi32(0x7C00));
+    const __m256i a = _mm256_and_si256(_mm256_srli_epi32(c, 16), _mm256_set1_epi32(0x8000));
+    return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_or_si256(b, a));
+}
+
+// shadePair() of eight pixels of a CopyModes state without dither, packed:
+// texels tx, frame old (RGBA words). Cd - Cs packs to zero where negative
+// with COLCLAMP and wraps to its low byte without.
+template <class M>
+AVX2_FN __attribute__((always_inline)) inline __m256i copyOctet(const M& md, __m256i tx, __m256i old)
+{
+    if constexpr (M::copy) {
+        return tx;
+    } else {
+        const __m256i rgb = md.colclamp ? _mm256_subs_epu8(old, tx) : _mm256_sub_epi8(old, tx);
+        return _mm256_blendv_epi8(rgb, tx, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    }
+}
+
+// Four pixels of a dithered copy in 16-bit lanes: texels cs, frame cd,
+// dither offsets dm (zero in the alpha lanes), which may carry a channel past
+// 0-255: clamped by the pack or wrapped only then, as ditherPair() does.
+template <class M>
+AVX2_FN __attribute__((always_inline)) inline __m256i copyPairsDithered(const M& md, __m256i cs, __m256i cd, __m256i dm)
+{
+    const __m256i v = M::copy ? cs : _mm256_blend_epi16(_mm256_sub_epi16(cd, cs), cs, 0x88);
+    const __m256i c = _mm256_add_epi16(v, dm);
+    return md.colclamp ? c : _mm256_and_si256(c, _mm256_set1_epi16(0xFF));
+}
+
+// copyOctet() with dither: dmLo holds the offsets of pixels 0-1 and 4-5, dmHi
+// of 2-3 and 6-7, as the texels and frame pixels unpack.
+template <class M>
+AVX2_FN __attribute__((always_inline)) inline __m256i copyOctetDithered(const M& md, __m256i tx, __m256i old,
+                                                                       __m256i dmLo, __m256i dmHi)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(
+        copyPairsDithered(md, _mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(old, zero), dmLo),
+        copyPairsDithered(md, _mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(old, zero), dmHi));
+}
+
+// fastSpan() for a CopyModes state, eight pixels a group; FB16 as there.
+// A copy has no depth and takes no colour from its vertices.
+template <bool FB16, class M>
+AVX2_FN void copySpanAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
+                          const SpanLanes&)
+{
+    if (drawnAsGeneral<ZK_NONE>(d, y, x0, x1, p, st))
+        return;
+    const LaneStart v = startLanes(p, x0, y, d.fst ? NEED_UV : NEED_STQ);
+    const M md = M::of(d, gFastColour);
+    ++gStats.plainSpans;
+    ++gStats.wideCopySpans;
+    const uint32_t uy = static_cast<uint32_t>(y);
+    // Rows in words, or (FB16) in halves: the eight pixels of a group are
+    // then the same half of each of their words.
+    const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const FastRow<4096, GS_HALF_MASK> fr16{
+        d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63], d.fbp * 128 + (uy >> 6) * d.fbw * 4096};
+    const bool dithered = FB16 && d.dither;
+    __m256i dmLo = _mm256_setzero_si256(), dmHi = _mm256_setzero_si256();
+    if (dithered) {
+        // Pixels 4-7 of a group lie in the same columns of the matrix as 0-3.
+        __m128i lo, hi;
+        ditherLanes(d, y, &lo, &hi);
+        dmLo = _mm256_broadcastsi128_si256(lo);
+        dmHi = _mm256_broadcastsi128_si256(hi);
+    }
+    // Copied out of the state, which the stores below may alias.
+    const __m256i aref = _mm256_set1_epi32(d.aref), fba = _mm256_broadcastsi128_si256(md.fba);
+    GsWord* const words = gsMemoryWords();
+
+    const int xs = x0 & ~7;
+    const int lead = x0 - xs;
+    alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
+    const bool longSpan = x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
+    for (int x = xs; x < x1; x += 8) {
+        const uint32_t ux = static_cast<uint32_t>(x);
+        if (longSpan)
+            __builtin_prefetch(FB16 ? words + (fr16.at(ux + PREFETCH_DISTANCE) >> 1) : words + fr.at(ux + PREFETCH_DISTANCE), 1);
+        unsigned live = 0xFF;
+        if (x < x0)
+            live &= 0xFFu << (x0 - x);
+        if (x + 8 > x1)
+            live &= (1u << (x1 - x)) - 1;
+
+        // Every group has a live pixel: with no depth test each needs its texels.
+        const unsigned offset = static_cast<unsigned>(x - xs);
+        if (offset % GS_TEXEL_BLOCK == 0)
+            gsTexelFetch(gTexelSampler, texelCoords(v, st, static_cast<int>(offset) - lead),
+                         std::min(GS_TEXEL_BLOCK, x1 - x), texels);
+        const __m256i tx = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + offset % GS_TEXEL_BLOCK));
+
+        uint32_t fa;
+        bool odd = false;
+        if (FB16) {
+            const uint32_t half = fr16.at(ux);
+            fa = half >> 1;
+            odd = (half & 1) != 0;
+        } else {
+            fa = fr.at(ux);
+        }
+        GsWord* const fp = words + fa;
+        const __m256i raw = loadOctet32(fp);
+        const __m256i old = FB16 ? widenOctet16(octetHalves(raw, odd)) : raw;
+        const __m256i shaded = dithered ? copyOctetDithered(md, tx, old, dmLo, dmHi) : copyOctet(md, tx, old);
+        unsigned fbLive = live, zLive = live;
+        const __m256i out = octetAlphaTested(md, shaded, old, aref, fba, fbLive, zLive);
+        const __m256i put = FB16 ? octetHalvesPut(raw, packOctet16(out), odd) : out;
+        // Most groups of a long span are whole.
+        storeOctet32(fp, fbLive == 0xFF ? put : _mm256_blendv_epi8(raw, put, octetLanes(fbLive)));
+    }
+}
+
 // The loops of a PlainModes state: with AVX2 eight pixels a group, and the
 // short span in one register.
 template <bool SHORT, int ZK, class M>
@@ -2583,16 +2720,25 @@ FastSpanFunction plainLoop()
     return spanLoop<SHORT, ZK, true, false, M>();
 }
 
+// The loops of a CopyModes state: with AVX2 eight pixels a group; a span
+// inside one group of four keeps the four-pixel pass.
+template <bool SHORT, class M>
+FastSpanFunction copyLoop(const DrawState& d)
+{
+    const bool fb16 = d.fbBits == 16;
+    if (gSpansAvx2 && !SHORT)
+        return fb16 ? copySpanAvx2<true, M> : copySpanAvx2<false, M>;
+    return fb16 ? spanLoop<SHORT, ZK_NONE, true, true, M>() : spanLoop<SHORT, ZK_NONE, true, false, M>();
+}
+
 template <bool SHORT, int ZK>
 FastSpanFunction pickTextureLoop(const DrawState& d)
 {
     if constexpr (ZK == ZK_NONE) {
         if (CopyModes<COPY_SOURCE>::takes(d))
-            return d.fbBits == 16 ? spanLoop<SHORT, ZK, true, true, CopyModes<COPY_SOURCE>>()
-                                  : spanLoop<SHORT, ZK, true, false, CopyModes<COPY_SOURCE>>();
+            return copyLoop<SHORT, CopyModes<COPY_SOURCE>>(d);
         if (CopyModes<COPY_SUBTRACT>::takes(d))
-            return d.fbBits == 16 ? spanLoop<SHORT, ZK, true, true, CopyModes<COPY_SUBTRACT>>()
-                                  : spanLoop<SHORT, ZK, true, false, CopyModes<COPY_SUBTRACT>>();
+            return copyLoop<SHORT, CopyModes<COPY_SUBTRACT>>(d);
     }
     if (PlainModes<PLAIN_STANDARD>::takes(d))
         return plainLoop<SHORT, ZK, PlainModes<PLAIN_STANDARD>>();

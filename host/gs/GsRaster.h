@@ -91,6 +91,7 @@ struct GsRasterStats {
     uint64_t shortSpans = 0;
     uint64_t plainSpans = 0;   // spans drawn by the loops compiled for one state (the common ones, the copies)
     uint64_t wideSpans = 0;    // of those, the common states' spans drawn by their AVX2 loops
+    uint64_t wideCopySpans = 0;   // and the copies' spans drawn by theirs
 };
 GsRasterStats gsRasterStats();
 

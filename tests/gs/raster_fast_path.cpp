@@ -734,3 +734,67 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// The copies' loops eight pixels a group (AVX2)
+
+// A buffer's copies drawn by the loop of eight pixels a group where the
+// machine has AVX2 and by the four-pixel one (SSE2 forced), against the
+// general loop: the texel itself and the frame less the texel, with and
+// without COLCLAMP, on 32-bit frames and both 16-bit layouts (dithered or
+// not), under any alpha test and FBA, now and then read from the frame
+// itself or with a frame mask, which leave spans to other loops, from
+// textures of the formats a match copies. The AVX2 loop must draw spans of
+// the first drawing and none of the second's.
+TEST(RasterFastPath, CopyLoopsOfBothInstructionSetsAreWhatTheGeneralPipelineDraws)
+{
+    struct Case {
+        int texturePsm, framePsm;
+        bool frameMasks, textureInFrame, small;
+        uint64_t leastWide;   // spans of 40 scenes the AVX2 loop draws at least, where it runs
+    };
+    const Case cases[] = {
+        {GS_PSMCT16, GS_PSMCT32, false, false, false, 6000},
+        {GS_PSMCT32, GS_PSMCT32, true, false, false, 5000},
+        {GS_PSMCT32, GS_PSMCT32, true, true, false, 2500},
+        {GS_PSMCT16S, GS_PSMCT32, false, false, true, 100},
+        {GS_PSMCT16, GS_PSMCT16, true, false, false, 5000},
+        {GS_PSMCT16S, GS_PSMCT16S, true, true, false, 2000},
+        {GS_PSMCT16S, GS_PSMCT16, false, false, true, 100},
+        {GS_PSMT8, GS_PSMCT16S, true, false, false, 4000},
+    };
+    uint32_t stream = 0;
+    for (const Case& c : cases) {
+        Random rnd{20261220u + 7919u * stream++};
+        char what[96];
+        std::snprintf(what, sizeof what, "texture %d, frame %d%s%s%s", c.texturePsm, c.framePsm,
+                      c.frameMasks ? " (masked, dithered)" : "", c.textureInFrame ? ", from the frame" : "",
+                      c.small ? ", small primitives" : "");
+        uint64_t wide = 0;
+        for (int sceneIndex = 0; sceneIndex < 40; ++sceneIndex) {
+            gsReset();
+            fillRandom(rnd);
+            std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+            Writes scene = makeScene(rnd, c.texturePsm, sceneIndex % 2 == 1, c.framePsm, c.frameMasks, c.textureInFrame,
+                                     c.small, COPY_STATES);
+            std::vector<uint8_t> general = draw(scene, memory, GENERAL);
+            for (Path path : {FAST_AUTO, FAST_SSE}) {
+                const uint64_t before = gsRasterStats().wideCopySpans;
+                std::vector<uint8_t> fast = draw(scene, memory, path);
+                const uint64_t spans = gsRasterStats().wideCopySpans - before;
+                const size_t at = firstDifference(fast, general);
+                const char* loops = path == FAST_SSE ? "SSE2" : "AVX2";
+                ASSERT_EQ(at, fast.size()) << what << ", " << loops << ", scene " << sceneIndex << ": byte " << at
+                                           << " differs (word " << at / 4 << ")";
+                if (path == FAST_SSE)
+                    EXPECT_EQ(spans, 0u) << what << ", scene " << sceneIndex;
+                else
+                    wide += spans;
+            }
+        }
+        if (gsTexelHasAvx2())
+            EXPECT_GT(wide, c.leastWide) << what;
+        else
+            EXPECT_EQ(wide, 0u) << what;
+    }
+}
