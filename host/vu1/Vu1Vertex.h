@@ -150,12 +150,14 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
     }
     // X, Y and Z times q, then FTOI4: truncation gives 0x80000000 for a NaN
     // and for anything out of range; at or above the largest float below
-    // 2^31 the hardware saturates to 0x7FFFFFFF instead.
+    // 2^31 the hardware saturates to 0x7FFFFFFF instead. Only the low 16
+    // bits of X and Y and bits 4-27 of Z are kept, never the top bit, so
+    // setting every bit of a saturated lane does: 0x7FFFFFFF's kept bits
+    // are all ones too.
     const __m128 divided = _mm_mul_ps(_mm_loadu_ps(v + VU1_SCREEN_X), qs);
     const __m128 scaled = _mm_mul_ps(divided, _mm_set1_ps(16.0f));
     const __m128i high = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(2147483520.0f)));
-    const __m128i fixed = _mm_or_si128(_mm_andnot_si128(high, _mm_cvttps_epi32(scaled)),
-                                       _mm_and_si128(high, _mm_set1_epi32(0x7FFFFFFF)));
+    const __m128i fixed = _mm_or_si128(_mm_cvttps_epi32(scaled), high);
     // All four words in one store: X and Y the low 16 bits, then Z, then
     // the drawing flag.
     __m128i words;
@@ -181,7 +183,9 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
                                            _mm_setr_epi32(0xFFFF, 0xFFFF, 0x0FFFFFF0, 0));
         words = _mm_and_si128(fixed, keep);
     }
-    words = _mm_or_si128(words, _mm_setr_epi32(0, 0, 0, static_cast<int>(last)));
+    // The drawing flag: one of two constants, not a vector built from it.
+    alignas(16) static constexpr uint32_t kLastWord[2][4] = {{0, 0, 0, 0}, {0, 0, 0, VU1_NO_DRAWING}};
+    words = _mm_or_si128(words, _mm_load_si128(reinterpret_cast<const __m128i*>(kLastWord[draws ? 0 : 1])));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(xyz), words);
 }
 
