@@ -790,12 +790,16 @@ inline int nextDescriptor(GifPathState& p)
 // known: each vertex is latched straight from its quadwords (the registers
 // written as each descriptor would write them, for the kicks to see) into
 // a run of the queue kept here, and a strip's primitives are drawn from
-// that run where they lie, with no vertex copied on.
-template <int FIRST, int SECOND, int POSITION>
-const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
+// that run where they lie, with no vertex copied on. `TYPE` is PRIM's type
+// when it is one the models draw (a strip or a list of triangles), which
+// the loop then never asks about; kAnyType reads it.
+constexpr int kAnyType = -1;
+
+template <int FIRST, int SECOND, int POSITION, int TYPE>
+const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
 {
     static_assert((FIRST == GS_ST && SECOND == GS_RGBAQ) || (FIRST == GS_RGBAQ && SECOND == GS_ST));
-    const int type = static_cast<int>(gs.regs.r[GS_PRIM] & 7);
+    const int type = TYPE == kAnyType ? static_cast<int>(gs.regs.r[GS_PRIM] & 7) : TYPE;
     const int needed = kVerticesPerPrimitive[type];
     if (needed == 0) {
         // No primitive: the registers are written and nothing is queued.
@@ -852,6 +856,16 @@ const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
     std::copy(run + n - queued, run + n, gs.queue);
     gs.queued = queued;
     return at;
+}
+
+template <int FIRST, int SECOND, int POSITION>
+const uint64_t* writeVertices(const uint64_t* at, const uint64_t* end)
+{
+    switch (gs.regs.r[GS_PRIM] & 7) {
+    case GS_TRISTRIP: return writeVertexRun<FIRST, SECOND, POSITION, GS_TRISTRIP>(at, end);
+    case GS_TRIANGLE: return writeVertexRun<FIRST, SECOND, POSITION, GS_TRIANGLE>(at, end);
+    default: return writeVertexRun<FIRST, SECOND, POSITION, kAnyType>(at, end);
+    }
 }
 
 const uint64_t* writeVertices(const GifPathState& p, const uint64_t* at, const uint64_t* end)

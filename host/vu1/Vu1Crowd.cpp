@@ -69,6 +69,7 @@ constexpr uint32_t kMaxVertices = 255;
     // A loop for a strip in one piece and one for a strip that wraps.
     const auto drawVertices = [&](auto inOnePiece) __attribute__((always_inline)) {
         constexpr bool contiguous = decltype(inOnePiece)::value;
+        Vu1StripCursor cursor;
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
             uint32_t* rgb = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
@@ -78,7 +79,7 @@ constexpr uint32_t kMaxVertices = 255;
             // The position's three integers in metres, w 1.
             const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vu1Word(half + 5 + index)));
             const __m128 world = vu1TransformPointLanes(_mm_mul_ps(_mm_cvtepi32_ps(p), unit), member);
-            Vu1ClipVertex& vertex = clipper.Next();
+            Vu1ClipVertex& vertex = clipper.Next(cursor);
             float* v = vertex.attr;
             _mm_storeu_ps(v + VU1_SCREEN_X, vu1TransformLanes(world, screen));
             _mm_storeu_ps(vertex.clip, vu1TransformLanes(world, clipMatrix));
@@ -87,7 +88,7 @@ constexpr uint32_t kMaxVertices = 255;
             const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb)), channel);
             const __m128 lit = _mm_mul_ps(_mm_cvtepi32_ps(bytes), scales);
             _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(lit, keepThree), alpha));
-            const bool draws = clipper.Close(noDrawing);
+            const bool draws = clipper.Close(cursor, noDrawing);
             vu1WriteVertex(stq, rgb, out, v, draws, false, Vu1Depth::Fog24);
         }
     };

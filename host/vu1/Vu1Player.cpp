@@ -495,14 +495,15 @@ template <uint32_t Bones, bool Head, bool Contiguous, bool Scalar>
 [[gnu::always_inline]] inline void ShadeStrip(Vu1StripClipper& clipper, StripState& state, uint32_t base, uint32_t n,
                                               uint32_t output)
 {
+    Vu1StripCursor cursor;
     for (uint32_t i = 0; i < n; ++i) {
-        Vu1ClipVertex& vertex = clipper.Next();
+        Vu1ClipVertex& vertex = clipper.Next(cursor);
         if constexpr (Scalar)
             ShadeScalar(vertex, base, n, i, Bones, Head, state);
         else
             Shade<Bones, Head>(vertex, Records(base, n, i, Contiguous), state);
         const float* v = vertex.attr;
-        const bool draws = clipper.Close(false);
+        const bool draws = clipper.Close(cursor, false);
         if constexpr (Contiguous) {
             uint32_t* out = vu1Word(output) + 12 * i;
             vu1WriteVertex(out, out + 4, out + 8, v, draws, false, Vu1Depth::Fog24);

@@ -132,6 +132,7 @@ template <Lighting lighting>
     // A loop for a strip in one piece and one for a strip that wraps.
     const auto drawVertices = [&](auto inOnePiece) __attribute__((always_inline)) {
         constexpr bool contiguous = decltype(inOnePiece)::value;
+        Vu1StripCursor cursor;
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
             uint32_t* slot = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
@@ -140,7 +141,7 @@ template <Lighting lighting>
             const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
             // The position, w taken as 1 (the fourth word is the vertex's flags).
             const __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
-            Vu1ClipVertex& vertex = clipper.Next();
+            Vu1ClipVertex& vertex = clipper.Next(cursor);
             float* v = vertex.attr;
             const __m128 world = TransformPoint(local, object);
             _mm_storeu_ps(v + VU1_SCREEN_X, Transform(world, screen));
@@ -192,7 +193,7 @@ template <Lighting lighting>
             const __m128 blueAlpha = _mm_unpackhi_ps(rgb, _mm_set1_ps(alpha));
             _mm_storeu_ps(v + VU1_RED, _mm_shuffle_ps(rgb, blueAlpha, _MM_SHUFFLE(1, 0, 1, 0)));
 
-            const bool draws = clipper.Close(noDrawing);
+            const bool draws = clipper.Close(cursor, noDrawing);
             vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);
         }
     };

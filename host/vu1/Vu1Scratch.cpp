@@ -55,9 +55,10 @@ void DrawLine()
     uint32_t* tag = vu1Word(tagAddress);
     tag[0] = (tag[0] & ~0x7FFFu) | 0x8000u | vertices;
     Vu1StripClipper clipper(tag, true, Vu1Depth::Full32);
+    Vu1StripCursor cursor;
     for (uint32_t v = 0; v < vertices; ++v) {
         const float local[4] = {xy[v][0], xy[v][1], z, 1.0f};
-        Vu1ClipVertex& vertex = clipper.Next();
+        Vu1ClipVertex& vertex = clipper.Next(cursor);
         float* a = vertex.attr;
         vu1Transform(a + VU1_SCREEN_X, local, screen);
         vu1Transform(vertex.clip, local, clipMatrix);
@@ -68,7 +69,7 @@ void DrawLine()
         a[VU1_GREEN] = static_cast<float>(colour[1]);
         a[VU1_BLUE] = static_cast<float>(colour[2]);
         a[VU1_ALPHA] = alpha;
-        const bool draws = clipper.Close(false);
+        const bool draws = clipper.Close(cursor, false);
         uint32_t* out = vu1Word(tagAddress + 1 + 3 * v);
         vu1WriteVertex(out, vu1Word(tagAddress + 2 + 3 * v), vu1Word(tagAddress + 3 + 3 * v), a, draws, false,
                        Vu1Depth::Full32);

@@ -90,6 +90,7 @@ void DrawShadow()
     const Vu1Matrix screen = vu1ReadMatrix(VU1_SHADOW_SCREEN);
 
     Vu1StripClipper clipper(tag, true, Vu1Depth::Full32);
+    Vu1StripCursor cursor;
     for (uint32_t k = 0; k < kSegments; ++k) {
         const uint32_t* limb = vu1Word(VU1_SHADOW_LIMBS + 2 * k);
         const float* shape = vu1Float(VU1_SHADOW_LIMBS + 1 + 2 * k);
@@ -103,7 +104,7 @@ void DrawShadow()
         for (uint32_t c = 0; c < 4; ++c) {
             const uint32_t v = 4 * k + c;
             const float local[4] = {corners[c].x, corners[c].y, corners[c].z, 1.0f};
-            Vu1ClipVertex& vertex = clipper.Next();
+            Vu1ClipVertex& vertex = clipper.Next(cursor);
             float* attr = vertex.attr;
             vu1Transform(attr + VU1_SCREEN_X, local, screen);
             vu1Transform(vertex.clip, local, clipMatrix);
@@ -114,7 +115,7 @@ void DrawShadow()
             attr[VU1_ALPHA] = 128.0f;
             // Each limb is a quad of its own: its first two corners close
             // no triangle with the limb before.
-            const bool draws = clipper.Close(c < 2);
+            const bool draws = clipper.Close(cursor, c < 2);
             vu1WriteVertex(vu1Word(tagAddress + 1 + 3 * v), vu1Word(tagAddress + 2 + 3 * v),
                            vu1Word(tagAddress + 3 + 3 * v), attr, draws, false, Vu1Depth::Full32);
         }

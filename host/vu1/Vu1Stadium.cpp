@@ -57,6 +57,7 @@ template <bool Full>
     // A loop for a strip in one piece and one for a strip that wraps.
     const auto drawVertices = [&](auto inOnePiece) __attribute__((always_inline)) {
         constexpr bool contiguous = decltype(inOnePiece)::value;
+        Vu1StripCursor cursor;
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t* stq = contiguous ? vu1Word(start) + 12 * i : vu1Word(start + 3 * i);
             uint32_t* rgba = contiguous ? stq + 4 : vu1Word(start + 3 * i + 1);
@@ -65,7 +66,7 @@ template <bool Full>
             // X, Y and Z as they are, w 1.
             const __m128 local = _mm_loadu_ps(reinterpret_cast<const float*>(xyz));
             const bool noDrawing = (xyz[3] & VU1_NO_DRAWING) != 0;
-            Vu1ClipVertex& vertex = clipper.Next();
+            Vu1ClipVertex& vertex = clipper.Next(cursor);
             float* v = vertex.attr;
             if constexpr (Full) {
                 const __m128 view = vu1TransformPointLanes(local, first);
@@ -81,7 +82,7 @@ template <bool Full>
             const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba));
             const __m128 alpha = _mm_cvtepi32_ps(_mm_and_si128(colour, alphaByte));
             _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(colour), keepThree), alpha));
-            const bool draws = clipper.Close(noDrawing);
+            const bool draws = clipper.Close(cursor, noDrawing);
             vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
         }
     };

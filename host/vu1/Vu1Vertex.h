@@ -150,12 +150,14 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
     }
     // X, Y and Z times q, then FTOI4: truncation gives 0x80000000 for a NaN
     // and for anything out of range; at or above the largest float below
-    // 2^31 the hardware saturates to 0x7FFFFFFF instead.
+    // 2^31 the hardware saturates to 0x7FFFFFFF instead. Only the low 16
+    // bits of X and Y and bits 4-27 of Z are kept, never the top bit, so
+    // setting every bit of a saturated lane does: 0x7FFFFFFF's kept bits
+    // are all ones too.
     const __m128 divided = _mm_mul_ps(_mm_loadu_ps(v + VU1_SCREEN_X), qs);
     const __m128 scaled = _mm_mul_ps(divided, _mm_set1_ps(16.0f));
     const __m128i high = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(2147483520.0f)));
-    const __m128i fixed = _mm_or_si128(_mm_andnot_si128(high, _mm_cvttps_epi32(scaled)),
-                                       _mm_and_si128(high, _mm_set1_epi32(0x7FFFFFFF)));
+    const __m128i fixed = _mm_or_si128(_mm_cvttps_epi32(scaled), high);
     // All four words in one store: X and Y the low 16 bits, then Z, then
     // the drawing flag.
     __m128i words;
@@ -181,7 +183,9 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
                                            _mm_setr_epi32(0xFFFF, 0xFFFF, 0x0FFFFFF0, 0));
         words = _mm_and_si128(fixed, keep);
     }
-    words = _mm_or_si128(words, _mm_setr_epi32(0, 0, 0, static_cast<int>(last)));
+    // The drawing flag: one of two constants, not a vector built from it.
+    alignas(16) static constexpr uint32_t kLastWord[2][4] = {{0, 0, 0, 0}, {0, 0, 0, VU1_NO_DRAWING}};
+    words = _mm_or_si128(words, _mm_load_si128(reinterpret_cast<const __m128i*>(kLastWord[draws ? 0 : 1])));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(xyz), words);
 }
 
@@ -189,6 +193,20 @@ inline void vu1WriteVertex(uint32_t* stq, uint32_t* rgba, uint32_t* xyz, const f
 // triangle list (ST, RGBAQ and XYZ registers).
 void vu1DrawClipped(const Vu1ClipVertex& a, const Vu1ClipVertex& b, const Vu1ClipVertex& c, Vu1TriangleList& list,
                     Vu1Depth depth);
+
+// Where a walk along a strip is: the last three vertices' faces (see
+// Vu1StripClipper) and the record the next vertex goes in. A local of the
+// program's vertex loop, apart from the clipper: the loop's stores of vertex
+// words into data memory could, for all the compiler knows, write over a
+// member of an object whose address is passed around, and it would keep the
+// walk in memory, loaded and stored again at every vertex.
+struct Vu1StripCursor {
+    // A byte for each vertex, this one lowest: 0x80 stands for a vertex
+    // before the strip's first, taken as inside but closing no triangle to
+    // cut.
+    uint32_t faces = 0x8080u;
+    uint32_t slot = 0;   // the vertex count % 3
+};
 
 // Follows a strip through a program: the vertices' clip-space positions and
 // attributes, which triangle each vertex ends, whether the strip draws it
@@ -202,23 +220,23 @@ public:
 
     // The record for the next vertex, to be filled with its clip-space
     // position and its attributes.
-    Vu1ClipVertex& Next() { return recent_[slot_]; }
+    Vu1ClipVertex& Next(const Vu1StripCursor& at) { return recent_[at.slot]; }
     // Once the record is filled: whether the strip draws the triangle this
     // vertex ends (never for a vertex that closes none); a crossing one is
     // clipped into the list. Inline: it runs once a vertex, and a triangle
     // to cut is rare.
-    bool Close(bool noDrawing)
+    bool Close(Vu1StripCursor& at, bool noDrawing)
     {
-        const uint32_t slot = slot_;
-        slot_ = slot == 2 ? 0 : slot + 1;
-        faces_ = faces_ << 8 | Faces(recent_[slot].clip);
+        const uint32_t slot = at.slot;
+        at.slot = slot == 2 ? 0 : slot + 1;
+        const uint32_t faces = at.faces << 8 | Faces(recent_[slot].clip);
+        at.faces = faces;
         // The common case: this vertex and the two before it inside.
-        if ((faces_ & kFaceBits) == 0)
+        if ((faces & kFaceBits) == 0)
             return !noDrawing;
         // The triangle this vertex ends: dropped when wholly beyond one
         // face, else clipped.
-        if (!noDrawing && clip_ && (faces_ & kNoVertex) == 0 &&
-            (faces_ & faces_ >> 8 & faces_ >> 16 & 0x7Fu) == 0)
+        if (!noDrawing && clip_ && (faces & kNoVertex) == 0 && (faces & faces >> 8 & faces >> 16 & 0x7Fu) == 0)
             Cut(slot);
         return false;
     }
@@ -242,6 +260,14 @@ private:
     {
         const __m128 c = _mm_loadu_ps(clip);
         const __m128 w = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+        // Nearly every vertex is inside, and one compare tells: |x|, |y|
+        // and |z| not above w, and w not below the smallest float above 0.
+        // Once w is that, |x| <= w is -w <= x <= w, and a NaN fails both.
+        const __m128 magnitudes = _mm_or_ps(_mm_and_ps(c, _mm_castsi128_ps(_mm_setr_epi32(0x7FFFFFFF, 0x7FFFFFFF,
+                                                                                         0x7FFFFFFF, 0))),
+                                            _mm_setr_ps(0.0f, 0.0f, 0.0f, 0x1p-149f));
+        if (_mm_movemask_ps(_mm_cmpnle_ps(magnitudes, w)) == 0)
+            return 0;
         const __m128 minusW = _mm_xor_ps(w, _mm_set1_ps(-0.0f));
         const __m128 lower = _mm_movelh_ps(minusW, _mm_unpacklo_ps(minusW, _mm_set_ss(0x1p-149f)));
         const uint32_t beyondPlus = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpnle_ps(c, w))) & 7u;
@@ -249,13 +275,10 @@ private:
         return beyondPlus | beyondMinus << 3;
     }
 
-    // faces_ holds the last three vertices' faces a byte each, this one
-    // lowest; a byte with kNoVertex set stands for a vertex before the
-    // strip's first, taken as inside but closing no triangle to cut.
+    // Faces of the three vertices a cursor holds, and the mark of a vertex
+    // before the strip's first.
     static constexpr uint32_t kFaceBits = 0x7F7F7Fu;
     static constexpr uint32_t kNoVertex = 0x808080u;
 
     Vu1ClipVertex recent_[3];
-    uint32_t faces_ = 0x8080u;
-    uint32_t slot_ = 0;   // the vertex count % 3: where the next vertex goes
 };

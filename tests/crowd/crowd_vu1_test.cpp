@@ -155,6 +155,7 @@ void PlainStrip(uint32_t buffer, bool first)
     uint32_t* tag = vu1Word(base + 3);
     tag[0] = (tag[0] & ~0x7FFFu) | 0x8000u | count;
     Vu1StripClipper clipper(tag, true, Vu1Depth::Fog24);
+    Vu1StripCursor cursor;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t* stq = vu1Word(base + 4 + 3 * i);
         uint32_t* rgb = vu1Word(base + 5 + 3 * i);
@@ -166,7 +167,7 @@ void PlainStrip(uint32_t buffer, bool first)
         for (int c = 0; c < 4; ++c)
             world[c] = local[0] * member.m[0][c] + local[1] * member.m[1][c] + local[2] * member.m[2][c] +
                        local[3] * member.m[3][c];
-        Vu1ClipVertex& vertex = clipper.Next();
+        Vu1ClipVertex& vertex = clipper.Next(cursor);
         float* v = vertex.attr;
         for (int c = 0; c < 4; ++c) {
             v[VU1_SCREEN_X + c] = world[0] * screen.m[0][c] + world[1] * screen.m[1][c] +
@@ -178,7 +179,7 @@ void PlainStrip(uint32_t buffer, bool first)
         for (int c = 0; c < 3; ++c)
             v[VU1_RED + c] = static_cast<float>(rgb[c] & 0xFFu) * scale[c];
         v[VU1_ALPHA] = 128.0f;
-        const bool draws = clipper.Close((stq[3] & VU1_NO_DRAWING) != 0);
+        const bool draws = clipper.Close(cursor, (stq[3] & VU1_NO_DRAWING) != 0);
         vu1WriteVertex(stq, rgb, vu1Word(base + 6 + 3 * i), v, draws, false, Vu1Depth::Fog24);
     }
     vu1Kick(base);

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "host/gs/Gs.h"
 #include "host/video/Png.h"
@@ -184,6 +186,80 @@ TEST(DmaDraw, GifChannelUploadSplitAcrossTagsLandsInLocalMemory)
     std::vector<uint32_t> picture = displayed();
     for (int i : {0, 1, 63, 64, 1000, 4095})
         EXPECT_EQ(picture[size_t(i)], (reinterpret_cast<uint32_t*>(texels.at(0))[i] & 0xFFFFFF) | 0xFF000000u) << i;
+}
+
+// A GIF stream as the DMA and VIF hand it on: set-up, an image upload and a
+// PACKED strip of ST, RGBAQ and XYZ2 vertices, then a second upload. Cut
+// anywhere into pieces on PATH2 or PATH3 (a tag's data coming in several),
+// it draws the picture the whole stream draws handed to the GS in one go.
+TEST(DmaDraw, GifStreamCutAnywhereDrawsAsTheWholeStream)
+{
+    std::mt19937 random(5);
+    std::vector<uint64_t> stream;
+    const auto quadword = [&](uint64_t lo, uint64_t hi) { stream.insert(stream.end(), {lo, hi}); };
+    const auto upload = [&](uint32_t y, uint32_t rows) {
+        const uint64_t setup[][2] = {
+            {uint64_t(1) << 48, GS_BITBLTBUF},   // page 0, 64 wide, PSMCT32
+            {uint64_t(y) << 48, GS_TRXPOS},
+            {uint64_t(kSize) | uint64_t(rows) << 32, GS_TRXREG},
+            {0, GS_TRXDIR},
+        };
+        quadword(gifTag(4, false, 0, 1), 0xE);
+        for (const auto& ad : setup)
+            quadword(ad[0], ad[1]);
+        quadword(gifTag(kSize * rows / 4, false, 2, 0), 0);
+        for (uint32_t i = 0; i < kSize * rows / 4; ++i)
+            quadword(uint64_t(random()) << 32 | random(), uint64_t(random()) << 32 | random());
+    };
+    const uint64_t setup[][2] = {
+        {1ull << 16, GS_FRAME_1},
+        {4 | 1ull << 32, GS_ZBUF_1},
+        {0, GS_XYOFFSET_1},
+        {uint64_t(kSize - 1) << 16 | uint64_t(kSize - 1) << 48, GS_SCISSOR_1},
+        {1 << 16 | 1 << 17, GS_TEST_1},
+        {1, GS_PRMODECONT},
+    };
+    quadword(gifTag(6, false, 0, 1), 0xE);
+    for (const auto& ad : setup)
+        quadword(ad[0], ad[1]);
+    upload(0, 24);
+    // A Gouraud-shaded strip, PRIM in the tag; ST, RGBAQ, XYZ2.
+    constexpr uint32_t kVertices = 40;
+    quadword(gifTag(kVertices, false, 0, 3) | 1ull << 46 | (4ull | 1ull << 3) << 47, 0x512);
+    for (uint32_t v = 0; v < kVertices; ++v) {
+        quadword(random(), random());
+        quadword(uint64_t(random() & 0xFF) | uint64_t(random() & 0xFF) << 32,
+                 uint64_t(random() & 0xFF) | uint64_t(0x80) << 32);
+        quadword(uint64_t(random() % (kSize * 16)) | uint64_t(random() % (kSize * 16)) << 32, 0);
+    }
+    upload(40, 16);
+    const int total = static_cast<int>(stream.size() / 2);
+
+    const auto draw = [&](int path, const std::vector<int>& cuts) {
+        dmaReset();
+        setUpDisplay();
+        if (cuts.empty()) {
+            EXPECT_TRUE(gsGifTransfer(stream.data(), total, path));
+        } else {
+            int at = 0;
+            for (int cut : cuts) {
+                gifPathSend(path, stream.data() + 2 * at, static_cast<size_t>(cut - at));
+                at = cut;
+            }
+            gifPathSend(path, stream.data() + 2 * at, static_cast<size_t>(total - at));
+            EXPECT_TRUE(gifPathEndTransfer(path, "test stream"));
+        }
+        EXPECT_TRUE(gsGifEndOfList(path));
+        return displayed();
+    };
+    const std::vector<uint32_t> whole = draw(GIF_PATH3, {});
+    for (int trial = 0; trial < 24; ++trial) {
+        std::vector<int> cuts;
+        for (int at = 1 + static_cast<int>(random() % 40); at < total; at += 1 + static_cast<int>(random() % 90))
+            cuts.push_back(at);
+        const int path = trial % 2 ? GIF_PATH2 : GIF_PATH3;
+        ASSERT_EQ(draw(path, cuts), whole) << "trial " << trial << ", " << cuts.size() << " cuts";
+    }
 }
 
 } // namespace

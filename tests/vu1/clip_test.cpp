@@ -586,9 +586,10 @@ TEST_F(StripClipperTest, DrawsAndCutsAsThePlainRuleSays)
 
         std::vector<bool> draws;
         Vu1StripClipper clipper(tag, true, depth);
+        Vu1StripCursor cursor;
         for (uint32_t i = 0; i < count; ++i) {
-            clipper.Next() = vertices[i];
-            draws.push_back(clipper.Close(noDrawing[i]));
+            clipper.Next(cursor) = vertices[i];
+            draws.push_back(clipper.Close(cursor, noDrawing[i]));
         }
         clipper.Kick();
         const std::vector<GifCall> sent = TakeCalls();

@@ -34,13 +34,14 @@ void PlainStadium(bool full)
     };
     const uint32_t count = vu1Word(gTop + 0x28)[0] & 0x7FFFu;
     Vu1StripClipper clipper(vu1Word(gTop + 0x27), full, Vu1Depth::Full32);
+    Vu1StripCursor cursor;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t* stq = vu1Word(gTop + 0x29 + 3 * i);
         uint32_t* rgba = vu1Word(gTop + 0x2A + 3 * i);
         uint32_t* xyz = vu1Word(gTop + 0x2B + 3 * i);
         float local[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         std::memcpy(local, xyz, 12);
-        Vu1ClipVertex& vertex = clipper.Next();
+        Vu1ClipVertex& vertex = clipper.Next(cursor);
         float* v = vertex.attr;
         if (full) {
             float view[4];
@@ -54,7 +55,7 @@ void PlainStadium(bool full)
         std::memcpy(v + VU1_S, stq, 12);
         std::memcpy(v + VU1_RED, rgba, 12);
         v[VU1_ALPHA] = static_cast<float>(rgba[3] & 0xFFu);
-        const bool draws = clipper.Close((xyz[3] & VU1_NO_DRAWING) != 0);
+        const bool draws = clipper.Close(cursor, (xyz[3] & VU1_NO_DRAWING) != 0);
         vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
     }
     vu1Kick(gTop + 0x28);
