@@ -90,53 +90,8 @@ struct alignas(64) Command {
     int stripeShift;    // its batch's
 };
 
-struct Range {
-    uint64_t begin, end;   // bytes of local memory
-    bool overlaps(const Range& o) const { return begin < o.end && o.begin < end; }
-};
-
-// A frame or depth buffer as drawing reaches it: rows of pages from base,
-// over the stripes its scissor covers.
-struct Buffer {
-    uint64_t base;
-    uint64_t rowBytes;      // one row of pages (FBW pages)
-    int pageShift;          // log2 of the page height in rows
-    int psm;                // how pixels are laid out in a page
-    int stripeShift;        // log2 of the stripe height in rows
-    int stripeLo, stripeHi;
-
-    Range stripe(int s) const
-    {
-        int rows = 1 << stripeShift;
-        uint64_t first = static_cast<uint64_t>((s * rows) >> pageShift);
-        uint64_t last = static_cast<uint64_t>((s * rows + rows - 1) >> pageShift);
-        return {base + first * rowBytes, base + (last + 1) * rowBytes};
-    }
-    Range extent() const { return {stripe(stripeLo).begin, stripe(stripeHi).end}; }
-    // The same pixel at the same address: then stripe s of one is stripe s
-    // of the other. Two 16-bit formats whose blocks lie differently in
-    // their 64-row pages put one's rows 0-31 where the other keeps rows
-    // 32-63, so a page row shared by two stripes tells them apart.
-    bool sameLayout(const Buffer& o) const
-    {
-        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift && stripeShift == o.stripeShift &&
-               psm == o.psm;
-    }
-};
-
-// True when stripe s of a and stripe t != s of b share a byte.
-bool crossStripes(const Buffer& a, const Buffer& b)
-{
-    if (a.sameLayout(b))
-        return false;
-    for (int s = a.stripeLo; s <= a.stripeHi; ++s) {
-        Range ra = a.stripe(s);
-        for (int t = b.stripeLo; t <= b.stripeHi; ++t)
-            if (t != s && ra.overlaps(b.stripe(t)))
-                return true;
-    }
-    return false;
-}
+using Range = GsByteRange;
+using Buffer = GsBandBuffer;
 
 // What primitives drawn with one state touch.
 struct Footprint {
@@ -188,7 +143,7 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
         int zpsm = 0x30 | static_cast<int>(field(zbuf, 24, 4));
         addBuffer(field(zbuf, 0, 9), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32, zpsm);
     }
-    if (f.buffers == 2 && crossStripes(f.buffer[0], f.buffer[1]))
+    if (f.buffers == 2 && gsBandsCrossStripes(f.buffer[0], f.buffer[1]))
         f.bandable = false;
 
     if (prim & kTme) {
@@ -440,6 +395,7 @@ void publish(Pool& p)
     p.dirtyHi = -1;
     p.generation.fetch_add(1);
     if (p.sleepers.load() > 0) {
+        ++p.stats.wakes;
         std::lock_guard<std::mutex> lock(p.mutex);
         p.wakeWorkers.notify_all();
     }
@@ -563,7 +519,7 @@ bool joinBatch(Pool& p, const Footprint& f)
         const Buffer& b = f.buffer[i];
         bool known = false;
         for (int k = 0; k < p.bufferCount; ++k) {
-            if (crossStripes(b, p.buffers[k]))
+            if (gsBandsCrossStripes(b, p.buffers[k]))
                 return false;
             known = known || b.sameLayout(p.buffers[k]);
         }
@@ -813,6 +769,27 @@ void gsBandsClutLoading(uint64_t begin, uint64_t end)
     gsBandsFlushIfDrawn(begin, end);
     // The next primitive takes a copy of the buffer as the load leaves it.
     gPool->stateChanged = true;
+}
+
+bool gsBandsCrossStripes(const GsBandBuffer& a, const GsBandBuffer& b)
+{
+    if (a.sameLayout(b))
+        return false;
+    // Both buffers' stripes lie in address order, so the stripes of b that
+    // meet stripe s of a form a run that only moves on as s grows: walk it
+    // along instead of comparing every pair. Stripes of b before `from` end
+    // before stripe s of a begins, and so before every later one.
+    int from = b.stripeLo;
+    for (int s = a.stripeLo; s <= a.stripeHi; ++s) {
+        GsByteRange ra = a.stripe(s);
+        while (from <= b.stripeHi && b.stripe(from).end <= ra.begin)
+            ++from;
+        // At most two looks: stripe s itself, then one past it.
+        for (int t = from; t <= b.stripeHi && b.stripe(t).begin < ra.end; ++t)
+            if (t != s)
+                return true;
+    }
+    return false;
 }
 
 GsBandsStats gsBandsStats()

@@ -332,6 +332,58 @@ TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
     EXPECT_LT(partsHelped, partsQueued);
 }
 
+// Whether two buffers' stripes cross is found by walking both in address
+// order; it must answer as comparing every stripe of one with every stripe
+// of the other does. Buffers with bases a few pages apart, of one or several
+// pages a row, 32- and 16-bit page heights and stripes of 8 to 64 rows, so
+// that stripes meet every way: one page row holding two stripes, stripes
+// reaching over a neighbour's rows, the same base with another layout.
+TEST(RasterBandsStripes, CrossingStripesFoundAsEveryPairSays)
+{
+    auto everyPair = [](const GsBandBuffer& a, const GsBandBuffer& b) {
+        if (a.sameLayout(b))
+            return false;
+        for (int s = a.stripeLo; s <= a.stripeHi; ++s)
+            for (int t = b.stripeLo; t <= b.stripeHi; ++t)
+                if (t != s && a.stripe(s).overlaps(b.stripe(t)))
+                    return true;
+        return false;
+    };
+    Random rnd{20261223};
+    auto buffer = [&](int stripeShift) {
+        GsBandBuffer b;
+        b.base = uint64_t(rnd.range(0, 12)) * GS_PAGE_BYTES;
+        b.rowBytes = uint64_t(rnd.range(1, 4)) * GS_PAGE_BYTES;
+        b.pageShift = rnd.range(5, 6);
+        b.psm = rnd.chance(50) ? GS_PSMCT16 : GS_PSMCT16S;
+        b.stripeShift = stripeShift;
+        b.stripeLo = rnd.range(0, 20);
+        b.stripeHi = b.stripeLo + rnd.range(0, 20);
+        return b;
+    };
+    int crossing = 0, apart = 0;
+    for (int i = 0; i < 40000; ++i) {
+        int shift = rnd.range(3, 6);
+        GsBandBuffer a = buffer(shift), b = buffer(rnd.chance(80) ? shift : rnd.range(3, 6));
+        // Now and then the same buffer, or the same pages in another layout.
+        if (rnd.chance(10)) {
+            b.base = a.base;
+            b.rowBytes = a.rowBytes;
+            b.pageShift = rnd.chance(50) ? a.pageShift : b.pageShift;
+        }
+        bool expected = everyPair(a, b);
+        ASSERT_EQ(gsBandsCrossStripes(a, b), expected)
+            << "case " << i << ": a at " << a.base << " rows of " << a.rowBytes << " pages of " << (1 << a.pageShift)
+            << " rows, stripes of " << (1 << a.stripeShift) << " " << a.stripeLo << "-" << a.stripeHi << "; b at "
+            << b.base << " rows of " << b.rowBytes << " pages of " << (1 << b.pageShift) << " rows, stripes of "
+            << (1 << b.stripeShift) << " " << b.stripeLo << "-" << b.stripeHi;
+        ++(expected ? crossing : apart);
+    }
+    // Both answers must be common for the comparison to mean anything.
+    EXPECT_GT(crossing, 4000);
+    EXPECT_GT(apart, 4000);
+}
+
 // Sprites of one colour per 16 rows, queued on four threads, then read back
 // through a local-to-host transfer with no other wait in between.
 TEST_F(RasterBands, TransferAfterQueuedPrimitivesSeesTheirPixels)
