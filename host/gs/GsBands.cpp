@@ -215,7 +215,9 @@ struct Pool {
     std::atomic<int> stripeLimit{0};      // stripes ever queued to: the ones to look at
     std::atomic<uint64_t> generation{0};  // publications so far
     std::atomic<bool> stop{false};
-    std::atomic<int> sleepers{0};
+    std::atomic<int> sleepers{0};         // sleeping drawing threads no publication has woken yet
+    int waiting = 0;                      // drawing threads in wakeWorkers.wait, under the mutex
+    bool passWake = false;                // the next to wake wakes the others, under the mutex
     std::atomic<bool> kickerWaiting{false};
     std::mutex mutex;
     std::condition_variable wakeWorkers, wakeKicker;
@@ -355,9 +357,27 @@ void workerMain(Pool* pool, int worker)
             spinPause();
         if (pool->generation.load() != seen)
             continue;
+        // Counted before the last look, so that a publication after it
+        // finds someone to wake. A wake takes every sleeper off the count at
+        // once: the publications made while they get going (long, on a busy
+        // machine) then leave the kernel alone. The kicking thread wakes one
+        // sleeper, which wakes the others: each wake costs the waker several
+        // microseconds in the kernel, time the kicking thread, which holds
+        // the frame up, does not have.
         std::unique_lock<std::mutex> lock(pool->mutex);
-        pool->sleepers.fetch_add(1);
-        pool->wakeWorkers.wait(lock, [&] { return pool->stop.load() || pool->generation.load() != seen; });
+        for (;;) {
+            pool->sleepers.fetch_add(1);
+            if (pool->stop.load() || pool->generation.load() != seen)
+                break;
+            ++pool->waiting;
+            pool->wakeWorkers.wait(lock);
+            --pool->waiting;
+            if (pool->passWake) {
+                pool->passWake = false;
+                if (pool->waiting > 0)
+                    pool->wakeWorkers.notify_all();
+            }
+        }
         pool->sleepers.fetch_sub(1);
         if (pool->generation.load() == seen)
             return;   // stopped with nothing left
@@ -397,7 +417,9 @@ void publish(Pool& p)
     if (p.sleepers.load() > 0) {
         ++p.stats.wakes;
         std::lock_guard<std::mutex> lock(p.mutex);
-        p.wakeWorkers.notify_all();
+        p.sleepers.store(0);
+        p.passWake = true;
+        p.wakeWorkers.notify_one();
     }
 }
 
