@@ -215,12 +215,11 @@ struct Pool {
     std::atomic<int> stripeLimit{0};      // stripes ever queued to: the ones to look at
     std::atomic<uint64_t> generation{0};  // publications so far
     std::atomic<bool> stop{false};
-    std::atomic<int> sleepers{0};         // sleeping drawing threads no publication has woken yet
-    int waiting = 0;                      // drawing threads in wakeWorkers.wait, under the mutex
-    bool passWake = false;                // the next to wake wakes the others, under the mutex
+    // 1 while drawing thread w sleeps, or is about to: whoever wakes it sets 0.
+    std::atomic<uint32_t> asleep[GS_MAX_DRAWING_THREADS] = {};
     std::atomic<bool> kickerWaiting{false};
     std::mutex mutex;
-    std::condition_variable wakeWorkers, wakeKicker;
+    std::condition_variable wakeKicker;
 
     uint64_t written = 0;        // commands queued so far
     uint64_t drained = 0;        // commands known drawn
@@ -335,9 +334,22 @@ bool drawPending(Pool& p, int worker, GsRegs& mine, uint64_t& mineSnapshot)
 void wakeKickerIfWaiting(Pool& p)
 {
     if (p.kickerWaiting.load()) {
-        std::lock_guard<std::mutex> lock(p.mutex);
+        // The kicking thread is waiting already, or sees the progress
+        // before it waits, once the lock has been through our hands.
+        { std::lock_guard<std::mutex> lock(p.mutex); }
         p.wakeKicker.notify_all();
     }
+}
+
+// Wakes drawing thread w if it sleeps; true when it did. Whoever takes the
+// flag makes the one kernel call.
+bool wakeIfAsleep(Pool& p, int w)
+{
+    std::atomic<uint32_t>& asleep = p.asleep[w];
+    if (asleep.load() == 0 || asleep.exchange(0) == 0)
+        return false;
+    asleep.notify_one();
+    return true;
 }
 
 void workerMain(Pool* pool, int worker)
@@ -357,29 +369,21 @@ void workerMain(Pool* pool, int worker)
             spinPause();
         if (pool->generation.load() != seen)
             continue;
-        // Counted before the last look, so that a publication after it
-        // finds someone to wake. A wake takes every sleeper off the count at
-        // once: the publications made while they get going (long, on a busy
-        // machine) then leave the kernel alone. The kicking thread wakes one
-        // sleeper, which wakes the others: each wake costs the waker several
-        // microseconds in the kernel, time the kicking thread, which holds
-        // the frame up, does not have.
-        std::unique_lock<std::mutex> lock(pool->mutex);
-        for (;;) {
-            pool->sleepers.fetch_add(1);
-            if (pool->stop.load() || pool->generation.load() != seen)
-                break;
-            ++pool->waiting;
-            pool->wakeWorkers.wait(lock);
-            --pool->waiting;
-            if (pool->passWake) {
-                pool->passWake = false;
-                if (pool->waiting > 0)
-                    pool->wakeWorkers.notify_all();
-            }
+        // Flagged before the last look, so that a publication after it
+        // finds this thread to wake.
+        std::atomic<uint32_t>& asleep = pool->asleep[worker];
+        asleep.store(1);
+        if (pool->stop.load() || pool->generation.load() != seen) {
+            asleep.store(0);
+        } else {
+            asleep.wait(1);
+            // The kicking thread wakes one sleeper, which wakes the others:
+            // each wake costs the waker microseconds in the kernel, time the
+            // kicking thread, which holds the frame up, does not have.
+            for (int w = 0; w < pool->threads; ++w)
+                wakeIfAsleep(*pool, w);
         }
-        pool->sleepers.fetch_sub(1);
-        if (pool->generation.load() == seen)
+        if (pool->stop.load())
             return;   // stopped with nothing left
     }
 }
@@ -414,13 +418,12 @@ void publish(Pool& p)
     p.dirtyLo = kStripes;
     p.dirtyHi = -1;
     p.generation.fetch_add(1);
-    if (p.sleepers.load() > 0) {
-        ++p.stats.wakes;
-        std::lock_guard<std::mutex> lock(p.mutex);
-        p.sleepers.store(0);
-        p.passWake = true;
-        p.wakeWorkers.notify_one();
-    }
+    // One wake: that thread wakes the others.
+    for (int w = 0; w < p.threads; ++w)
+        if (wakeIfAsleep(p, w)) {
+            ++p.stats.wakes;
+            break;
+        }
 }
 
 // Whether every stripe's queue has been drawn up to `until`.
@@ -703,10 +706,8 @@ void stopWorkers()
         return;
     drain(*gPool, &GsBandsStats::asked);
     gPool->stop.store(true);
-    {
-        std::lock_guard<std::mutex> lock(gPool->mutex);
-        gPool->wakeWorkers.notify_all();
-    }
+    for (int w = 0; w < gPool->threads; ++w)
+        wakeIfAsleep(*gPool, w);
     for (std::thread& worker : gPool->workers)
         worker.join();
     gPool.reset();
