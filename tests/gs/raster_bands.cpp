@@ -765,3 +765,53 @@ TEST_F(RasterBands, LargePrimitivesAreHandedOverWithoutManyOfThem)
         }
     }
 }
+
+// The post-process pass of a match frame: the picture halved in place by a
+// bilinear sprite that reads the frame it draws, halved again, and the
+// quarter blended back over the whole frame, between runs of triangles that
+// are handed to the drawing threads. A state that reads its own frame needs
+// the one-thread order of its pixels: every thread count must leave the
+// memory one thread does.
+TEST_F(RasterBands, PictureHalvedInItsOwnFrame)
+{
+    struct Case {
+        const char* what;
+        int psm;
+        bool linear;
+    };
+    const Case cases[] = {
+        {"16-bit (S) frame, bilinear", GS_PSMCT16S, true},
+        {"16-bit frame, bilinear", GS_PSMCT16, true},
+        {"32-bit frame, bilinear", GS_PSMCT32, true},
+        {"16-bit (S) frame, nearest", GS_PSMCT16S, false},
+    };
+    Random rnd{20261224};
+    for (const Case& c : cases) {
+        Ops ops;
+        QueuedDrawing d{rnd, ops};
+        d.start();
+        d.reg(GS_FRAME_1, frameReg(kFrame1, kWidth, c.psm));
+        auto sprite = [&](int x1, int y1, int u1, int v1) {
+            d.reg(GS_PRIM, uint64_t(GS_SPRITE) | TME | FST | (u1 < x1 ? ABE : 0));
+            d.reg(GS_RGBAQ, uint64_t(rgba(0x80, 0x80, 0x80, 0x60)) | floatBits(1.0f) << 32);
+            d.reg(GS_UV, 0);
+            d.reg(GS_XYZ2, uint64_t(1024 << 4) | uint64_t(1024 << 4) << 16);
+            d.reg(GS_UV, uint64_t(u1 << 4) | uint64_t(v1 << 4) << 16);
+            d.reg(GS_XYZ2, uint64_t((1024 + x1) << 4) | uint64_t((1024 + y1) << 4) << 16);
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 7, true, 0, kCluts * 32, GS_PSMCT32, 0, 0, 1));
+            d.reg(GS_TEX1_1, tex1Reg(false, 0));
+            d.triangles(rnd.range(100, 300));
+            // The frame as a texture of its own size, clamped to it.
+            d.reg(GS_TEX0_1, tex0Reg(kFrame1 * 32, kWidth, c.psm, 7, 8, true, 1));
+            d.reg(GS_TEX1_1, tex1Reg(c.linear, c.linear ? 1 : 0));
+            d.reg(GS_CLAMP_1, clampReg(1, 1, 0, 0, 0, 0));
+            sprite(64, 128, 128, 256);
+            sprite(32, 64, 64, 128);
+            sprite(128, 256, 32, 64);
+        }
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        expectEveryThreadCountSame(ops, memory, c.what);
+    }
+}
