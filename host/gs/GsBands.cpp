@@ -519,6 +519,15 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     ++p.epoch;
 }
 
+// The batch's entry for a texture, or -1.
+int batchTexture(const Pool& p, const Range& texture)
+{
+    for (int k = 0; k < p.textureCount; ++k)
+        if (p.textures[k].begin == texture.begin && p.textures[k].end == texture.end)
+            return k;
+    return -1;
+}
+
 // Adds a state's buffers and texture to the batch if they cannot disturb
 // what is queued (nor it them); false leaves the batch as it was.
 bool joinBatch(Pool& p, const Footprint& f)
@@ -526,9 +535,7 @@ bool joinBatch(Pool& p, const Footprint& f)
     // Most states of a frame draw into buffers and read a texture the batch
     // already holds, which were checked against everything else in it when
     // they joined (the checks go both ways).
-    bool known = !f.textured;
-    for (int k = 0; k < p.textureCount && !known; ++k)
-        known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
+    bool known = !f.textured || batchTexture(p, f.texture) >= 0;
     for (int i = 0; i < f.buffers && known; ++i) {
         const Buffer& b = f.buffer[i];
         known = false;
@@ -575,14 +582,9 @@ bool joinBatch(Pool& p, const Footprint& f)
         p.buffers[k].stripeLo = std::min(p.buffers[k].stripeLo, b.stripeLo);
         p.buffers[k].stripeHi = std::max(p.buffers[k].stripeHi, b.stripeHi);
     }
-    if (f.textured) {
-        bool known = false;
-        for (int k = 0; k < p.textureCount && !known; ++k)
-            known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
-        if (!known) {
-            p.texturesReadBefore[p.textureCount] = 0;
-            p.textures[p.textureCount++] = f.texture;
-        }
+    if (f.textured && batchTexture(p, f.texture) < 0) {
+        p.texturesReadBefore[p.textureCount] = 0;
+        p.textures[p.textureCount++] = f.texture;
     }
     return true;
 }
@@ -646,10 +648,7 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
         drain(p, &GsBandsStats::state);
         joinBatch(p, f);
     }
-    p.admittedTexture = -1;
-    for (int k = 0; k < p.textureCount && f.textured && !p.alone; ++k)
-        if (p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end)
-            p.admittedTexture = k;
+    p.admittedTexture = f.textured && !p.alone ? batchTexture(p, f.texture) : -1;
     p.admittedKey = prim & (kTme | kCtxt);
     p.admittedSnapshot = p.snapshotCount;
     p.admittedEpoch = p.epoch;
@@ -796,7 +795,8 @@ void gsBandsClutLoading(uint64_t begin, uint64_t end)
 
 bool gsBandsCrossStripes(const GsBandBuffer& a, const GsBandBuffer& b)
 {
-    if (a.sameLayout(b))
+    // Most pairs a frame's states meet lie apart: no stripe to walk.
+    if (a.sameLayout(b) || !a.extent().overlaps(b.extent()))
         return false;
     // Both buffers' stripes lie in address order, so the stripes of b that
     // meet stripe s of a form a run that only moves on as s grows: walk it
