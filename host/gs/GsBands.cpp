@@ -90,53 +90,8 @@ struct alignas(64) Command {
     int stripeShift;    // its batch's
 };
 
-struct Range {
-    uint64_t begin, end;   // bytes of local memory
-    bool overlaps(const Range& o) const { return begin < o.end && o.begin < end; }
-};
-
-// A frame or depth buffer as drawing reaches it: rows of pages from base,
-// over the stripes its scissor covers.
-struct Buffer {
-    uint64_t base;
-    uint64_t rowBytes;      // one row of pages (FBW pages)
-    int pageShift;          // log2 of the page height in rows
-    int psm;                // how pixels are laid out in a page
-    int stripeShift;        // log2 of the stripe height in rows
-    int stripeLo, stripeHi;
-
-    Range stripe(int s) const
-    {
-        int rows = 1 << stripeShift;
-        uint64_t first = static_cast<uint64_t>((s * rows) >> pageShift);
-        uint64_t last = static_cast<uint64_t>((s * rows + rows - 1) >> pageShift);
-        return {base + first * rowBytes, base + (last + 1) * rowBytes};
-    }
-    Range extent() const { return {stripe(stripeLo).begin, stripe(stripeHi).end}; }
-    // The same pixel at the same address: then stripe s of one is stripe s
-    // of the other. Two 16-bit formats whose blocks lie differently in
-    // their 64-row pages put one's rows 0-31 where the other keeps rows
-    // 32-63, so a page row shared by two stripes tells them apart.
-    bool sameLayout(const Buffer& o) const
-    {
-        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift && stripeShift == o.stripeShift &&
-               psm == o.psm;
-    }
-};
-
-// True when stripe s of a and stripe t != s of b share a byte.
-bool crossStripes(const Buffer& a, const Buffer& b)
-{
-    if (a.sameLayout(b))
-        return false;
-    for (int s = a.stripeLo; s <= a.stripeHi; ++s) {
-        Range ra = a.stripe(s);
-        for (int t = b.stripeLo; t <= b.stripeHi; ++t)
-            if (t != s && ra.overlaps(b.stripe(t)))
-                return true;
-    }
-    return false;
-}
+using Range = GsByteRange;
+using Buffer = GsBandBuffer;
 
 // What primitives drawn with one state touch.
 struct Footprint {
@@ -188,7 +143,7 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
         int zpsm = 0x30 | static_cast<int>(field(zbuf, 24, 4));
         addBuffer(field(zbuf, 0, 9), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32, zpsm);
     }
-    if (f.buffers == 2 && crossStripes(f.buffer[0], f.buffer[1]))
+    if (f.buffers == 2 && gsBandsCrossStripes(f.buffer[0], f.buffer[1]))
         f.bandable = false;
 
     if (prim & kTme) {
@@ -260,10 +215,11 @@ struct Pool {
     std::atomic<int> stripeLimit{0};      // stripes ever queued to: the ones to look at
     std::atomic<uint64_t> generation{0};  // publications so far
     std::atomic<bool> stop{false};
-    std::atomic<int> sleepers{0};
+    // 1 while drawing thread w sleeps, or is about to: whoever wakes it sets 0.
+    std::atomic<uint32_t> asleep[GS_MAX_DRAWING_THREADS] = {};
     std::atomic<bool> kickerWaiting{false};
     std::mutex mutex;
-    std::condition_variable wakeWorkers, wakeKicker;
+    std::condition_variable wakeKicker;
 
     uint64_t written = 0;        // commands queued so far
     uint64_t drained = 0;        // commands known drawn
@@ -378,9 +334,22 @@ bool drawPending(Pool& p, int worker, GsRegs& mine, uint64_t& mineSnapshot)
 void wakeKickerIfWaiting(Pool& p)
 {
     if (p.kickerWaiting.load()) {
-        std::lock_guard<std::mutex> lock(p.mutex);
+        // The kicking thread is waiting already, or sees the progress
+        // before it waits, once the lock has been through our hands.
+        { std::lock_guard<std::mutex> lock(p.mutex); }
         p.wakeKicker.notify_all();
     }
+}
+
+// Wakes drawing thread w if it sleeps; true when it did. Whoever takes the
+// flag makes the one kernel call.
+bool wakeIfAsleep(Pool& p, int w)
+{
+    std::atomic<uint32_t>& asleep = p.asleep[w];
+    if (asleep.load() == 0 || asleep.exchange(0) == 0)
+        return false;
+    asleep.notify_one();
+    return true;
 }
 
 void workerMain(Pool* pool, int worker)
@@ -400,11 +369,21 @@ void workerMain(Pool* pool, int worker)
             spinPause();
         if (pool->generation.load() != seen)
             continue;
-        std::unique_lock<std::mutex> lock(pool->mutex);
-        pool->sleepers.fetch_add(1);
-        pool->wakeWorkers.wait(lock, [&] { return pool->stop.load() || pool->generation.load() != seen; });
-        pool->sleepers.fetch_sub(1);
-        if (pool->generation.load() == seen)
+        // Flagged before the last look, so that a publication after it
+        // finds this thread to wake.
+        std::atomic<uint32_t>& asleep = pool->asleep[worker];
+        asleep.store(1);
+        if (pool->stop.load() || pool->generation.load() != seen) {
+            asleep.store(0);
+        } else {
+            asleep.wait(1);
+            // The kicking thread wakes one sleeper, which wakes the others:
+            // each wake costs the waker microseconds in the kernel, time the
+            // kicking thread, which holds the frame up, does not have.
+            for (int w = 0; w < pool->threads; ++w)
+                wakeIfAsleep(*pool, w);
+        }
+        if (pool->stop.load())
             return;   // stopped with nothing left
     }
 }
@@ -439,10 +418,12 @@ void publish(Pool& p)
     p.dirtyLo = kStripes;
     p.dirtyHi = -1;
     p.generation.fetch_add(1);
-    if (p.sleepers.load() > 0) {
-        std::lock_guard<std::mutex> lock(p.mutex);
-        p.wakeWorkers.notify_all();
-    }
+    // One wake: that thread wakes the others.
+    for (int w = 0; w < p.threads; ++w)
+        if (wakeIfAsleep(p, w)) {
+            ++p.stats.wakes;
+            break;
+        }
 }
 
 // Whether every stripe's queue has been drawn up to `until`.
@@ -538,6 +519,15 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     ++p.epoch;
 }
 
+// The batch's entry for a texture, or -1.
+int batchTexture(const Pool& p, const Range& texture)
+{
+    for (int k = 0; k < p.textureCount; ++k)
+        if (p.textures[k].begin == texture.begin && p.textures[k].end == texture.end)
+            return k;
+    return -1;
+}
+
 // Adds a state's buffers and texture to the batch if they cannot disturb
 // what is queued (nor it them); false leaves the batch as it was.
 bool joinBatch(Pool& p, const Footprint& f)
@@ -545,9 +535,7 @@ bool joinBatch(Pool& p, const Footprint& f)
     // Most states of a frame draw into buffers and read a texture the batch
     // already holds, which were checked against everything else in it when
     // they joined (the checks go both ways).
-    bool known = !f.textured;
-    for (int k = 0; k < p.textureCount && !known; ++k)
-        known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
+    bool known = !f.textured || batchTexture(p, f.texture) >= 0;
     for (int i = 0; i < f.buffers && known; ++i) {
         const Buffer& b = f.buffer[i];
         known = false;
@@ -563,7 +551,7 @@ bool joinBatch(Pool& p, const Footprint& f)
         const Buffer& b = f.buffer[i];
         bool known = false;
         for (int k = 0; k < p.bufferCount; ++k) {
-            if (crossStripes(b, p.buffers[k]))
+            if (gsBandsCrossStripes(b, p.buffers[k]))
                 return false;
             known = known || b.sameLayout(p.buffers[k]);
         }
@@ -594,14 +582,9 @@ bool joinBatch(Pool& p, const Footprint& f)
         p.buffers[k].stripeLo = std::min(p.buffers[k].stripeLo, b.stripeLo);
         p.buffers[k].stripeHi = std::max(p.buffers[k].stripeHi, b.stripeHi);
     }
-    if (f.textured) {
-        bool known = false;
-        for (int k = 0; k < p.textureCount && !known; ++k)
-            known = p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end;
-        if (!known) {
-            p.texturesReadBefore[p.textureCount] = 0;
-            p.textures[p.textureCount++] = f.texture;
-        }
+    if (f.textured && batchTexture(p, f.texture) < 0) {
+        p.texturesReadBefore[p.textureCount] = 0;
+        p.textures[p.textureCount++] = f.texture;
     }
     return true;
 }
@@ -665,10 +648,7 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
         drain(p, &GsBandsStats::state);
         joinBatch(p, f);
     }
-    p.admittedTexture = -1;
-    for (int k = 0; k < p.textureCount && f.textured && !p.alone; ++k)
-        if (p.textures[k].begin == f.texture.begin && p.textures[k].end == f.texture.end)
-            p.admittedTexture = k;
+    p.admittedTexture = f.textured && !p.alone ? batchTexture(p, f.texture) : -1;
     p.admittedKey = prim & (kTme | kCtxt);
     p.admittedSnapshot = p.snapshotCount;
     p.admittedEpoch = p.epoch;
@@ -725,10 +705,8 @@ void stopWorkers()
         return;
     drain(*gPool, &GsBandsStats::asked);
     gPool->stop.store(true);
-    {
-        std::lock_guard<std::mutex> lock(gPool->mutex);
-        gPool->wakeWorkers.notify_all();
-    }
+    for (int w = 0; w < gPool->threads; ++w)
+        wakeIfAsleep(*gPool, w);
     for (std::thread& worker : gPool->workers)
         worker.join();
     gPool.reset();
@@ -813,6 +791,28 @@ void gsBandsClutLoading(uint64_t begin, uint64_t end)
     gsBandsFlushIfDrawn(begin, end);
     // The next primitive takes a copy of the buffer as the load leaves it.
     gPool->stateChanged = true;
+}
+
+bool gsBandsCrossStripes(const GsBandBuffer& a, const GsBandBuffer& b)
+{
+    // Most pairs a frame's states meet lie apart: no stripe to walk.
+    if (a.sameLayout(b) || !a.extent().overlaps(b.extent()))
+        return false;
+    // Both buffers' stripes lie in address order, so the stripes of b that
+    // meet stripe s of a form a run that only moves on as s grows: walk it
+    // along instead of comparing every pair. Stripes of b before `from` end
+    // before stripe s of a begins, and so before every later one.
+    int from = b.stripeLo;
+    for (int s = a.stripeLo; s <= a.stripeHi; ++s) {
+        GsByteRange ra = a.stripe(s);
+        while (from <= b.stripeHi && b.stripe(from).end <= ra.begin)
+            ++from;
+        // At most two looks: stripe s itself, then one past it.
+        for (int t = from; t <= b.stripeHi && b.stripe(t).begin < ra.end; ++t)
+            if (t != s)
+                return true;
+    }
+    return false;
 }
 
 GsBandsStats gsBandsStats()

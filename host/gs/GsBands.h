@@ -80,6 +80,7 @@ struct GsBandsStats {
     uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
     uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew
     uint64_t primitives = 0;  // primitives queued
+    uint64_t wakes = 0;       // publications that had to wake sleeping drawing threads
     // Primitives handed to the drawing threads are drawn in parts, one for
     // each stripe they reach: those queued, and those the kicking thread drew
     // while it waited for them.
@@ -102,3 +103,43 @@ GsBandsStats gsBandsStats();
 // kicking thread when it is waited for. 1 hands over every primitive.
 constexpr int GS_BANDS_SHARED_BATCH = 256;
 void gsBandsSetSharedBatch(int primitives);
+
+// Bytes [begin, end) of local memory.
+struct GsByteRange {
+    uint64_t begin, end;
+    bool overlaps(const GsByteRange& o) const { return begin < o.end && o.begin < end; }
+};
+
+// A frame or depth buffer as band drawing reaches it: rows of pages from
+// base, over the stripes its scissor covers.
+struct GsBandBuffer {
+    uint64_t base;
+    uint64_t rowBytes;      // one row of pages (FBW pages), never 0
+    int pageShift;          // log2 of the page height in rows
+    int psm;                // how pixels are laid out in a page
+    int stripeShift;        // log2 of the stripe height in rows
+    int stripeLo, stripeHi;
+
+    // The page rows stripe s reaches; both ends only grow with s.
+    GsByteRange stripe(int s) const
+    {
+        int rows = 1 << stripeShift;
+        uint64_t first = static_cast<uint64_t>((s * rows) >> pageShift);
+        uint64_t last = static_cast<uint64_t>((s * rows + rows - 1) >> pageShift);
+        return {base + first * rowBytes, base + (last + 1) * rowBytes};
+    }
+    GsByteRange extent() const { return {stripe(stripeLo).begin, stripe(stripeHi).end}; }
+    // The same pixel at the same address: then stripe s of one is stripe s
+    // of the other. Two 16-bit formats whose blocks lie differently in
+    // their 64-row pages put one's rows 0-31 where the other keeps rows
+    // 32-63, so a page row shared by two stripes tells them apart.
+    bool sameLayout(const GsBandBuffer& o) const
+    {
+        return base == o.base && rowBytes == o.rowBytes && pageShift == o.pageShift && stripeShift == o.stripeShift &&
+               psm == o.psm;
+    }
+};
+
+// True when stripe s of a and stripe t != s of b share a byte: then the two
+// cannot be drawn in the same batch of stripes.
+bool gsBandsCrossStripes(const GsBandBuffer& a, const GsBandBuffer& b);

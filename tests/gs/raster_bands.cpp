@@ -332,6 +332,58 @@ TEST_F(RasterBands, EveryThreadCountDrawsTheSameMemory)
     EXPECT_LT(partsHelped, partsQueued);
 }
 
+// Whether two buffers' stripes cross is found by walking both in address
+// order; it must answer as comparing every stripe of one with every stripe
+// of the other does. Buffers with bases a few pages apart, of one or several
+// pages a row, 32- and 16-bit page heights and stripes of 8 to 64 rows, so
+// that stripes meet every way: one page row holding two stripes, stripes
+// reaching over a neighbour's rows, the same base with another layout.
+TEST(RasterBandsStripes, CrossingStripesFoundAsEveryPairSays)
+{
+    auto everyPair = [](const GsBandBuffer& a, const GsBandBuffer& b) {
+        if (a.sameLayout(b))
+            return false;
+        for (int s = a.stripeLo; s <= a.stripeHi; ++s)
+            for (int t = b.stripeLo; t <= b.stripeHi; ++t)
+                if (t != s && a.stripe(s).overlaps(b.stripe(t)))
+                    return true;
+        return false;
+    };
+    Random rnd{20261223};
+    auto buffer = [&](int stripeShift) {
+        GsBandBuffer b;
+        b.base = uint64_t(rnd.range(0, 12)) * GS_PAGE_BYTES;
+        b.rowBytes = uint64_t(rnd.range(1, 4)) * GS_PAGE_BYTES;
+        b.pageShift = rnd.range(5, 6);
+        b.psm = rnd.chance(50) ? GS_PSMCT16 : GS_PSMCT16S;
+        b.stripeShift = stripeShift;
+        b.stripeLo = rnd.range(0, 20);
+        b.stripeHi = b.stripeLo + rnd.range(0, 20);
+        return b;
+    };
+    int crossing = 0, apart = 0;
+    for (int i = 0; i < 40000; ++i) {
+        int shift = rnd.range(3, 6);
+        GsBandBuffer a = buffer(shift), b = buffer(rnd.chance(80) ? shift : rnd.range(3, 6));
+        // Now and then the same buffer, or the same pages in another layout.
+        if (rnd.chance(10)) {
+            b.base = a.base;
+            b.rowBytes = a.rowBytes;
+            b.pageShift = rnd.chance(50) ? a.pageShift : b.pageShift;
+        }
+        bool expected = everyPair(a, b);
+        ASSERT_EQ(gsBandsCrossStripes(a, b), expected)
+            << "case " << i << ": a at " << a.base << " rows of " << a.rowBytes << " pages of " << (1 << a.pageShift)
+            << " rows, stripes of " << (1 << a.stripeShift) << " " << a.stripeLo << "-" << a.stripeHi << "; b at "
+            << b.base << " rows of " << b.rowBytes << " pages of " << (1 << b.pageShift) << " rows, stripes of "
+            << (1 << b.stripeShift) << " " << b.stripeLo << "-" << b.stripeHi;
+        ++(expected ? crossing : apart);
+    }
+    // Both answers must be common for the comparison to mean anything.
+    EXPECT_GT(crossing, 4000);
+    EXPECT_GT(apart, 4000);
+}
+
 // Sprites of one colour per 16 rows, queued on four threads, then read back
 // through a local-to-host transfer with no other wait in between.
 TEST_F(RasterBands, TransferAfterQueuedPrimitivesSeesTheirPixels)
@@ -711,5 +763,55 @@ TEST_F(RasterBands, LargePrimitivesAreHandedOverWithoutManyOfThem)
             EXPECT_EQ(stats.shared, c.handedOver ? 1u : 0u) << c.what;
             EXPECT_EQ(stats.queuedParts > 0, c.handedOver) << c.what;
         }
+    }
+}
+
+// The post-process pass of a match frame: the picture halved in place by a
+// bilinear sprite that reads the frame it draws, halved again, and the
+// quarter blended back over the whole frame, between runs of triangles that
+// are handed to the drawing threads. A state that reads its own frame needs
+// the one-thread order of its pixels: every thread count must leave the
+// memory one thread does.
+TEST_F(RasterBands, PictureHalvedInItsOwnFrame)
+{
+    struct Case {
+        const char* what;
+        int psm;
+        bool linear;
+    };
+    const Case cases[] = {
+        {"16-bit (S) frame, bilinear", GS_PSMCT16S, true},
+        {"16-bit frame, bilinear", GS_PSMCT16, true},
+        {"32-bit frame, bilinear", GS_PSMCT32, true},
+        {"16-bit (S) frame, nearest", GS_PSMCT16S, false},
+    };
+    Random rnd{20261224};
+    for (const Case& c : cases) {
+        Ops ops;
+        QueuedDrawing d{rnd, ops};
+        d.start();
+        d.reg(GS_FRAME_1, frameReg(kFrame1, kWidth, c.psm));
+        auto sprite = [&](int x1, int y1, int u1, int v1) {
+            d.reg(GS_PRIM, uint64_t(GS_SPRITE) | TME | FST | (u1 < x1 ? ABE : 0));
+            d.reg(GS_RGBAQ, uint64_t(rgba(0x80, 0x80, 0x80, 0x60)) | floatBits(1.0f) << 32);
+            d.reg(GS_UV, 0);
+            d.reg(GS_XYZ2, uint64_t(1024 << 4) | uint64_t(1024 << 4) << 16);
+            d.reg(GS_UV, uint64_t(u1 << 4) | uint64_t(v1 << 4) << 16);
+            d.reg(GS_XYZ2, uint64_t((1024 + x1) << 4) | uint64_t((1024 + y1) << 4) << 16);
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 7, true, 0, kCluts * 32, GS_PSMCT32, 0, 0, 1));
+            d.reg(GS_TEX1_1, tex1Reg(false, 0));
+            d.triangles(rnd.range(100, 300));
+            // The frame as a texture of its own size, clamped to it.
+            d.reg(GS_TEX0_1, tex0Reg(kFrame1 * 32, kWidth, c.psm, 7, 8, true, 1));
+            d.reg(GS_TEX1_1, tex1Reg(c.linear, c.linear ? 1 : 0));
+            d.reg(GS_CLAMP_1, clampReg(1, 1, 0, 0, 0, 0));
+            sprite(64, 128, 128, 256);
+            sprite(32, 64, 64, 128);
+            sprite(128, 256, 32, 64);
+        }
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        expectEveryThreadCountSame(ops, memory, c.what);
     }
 }
