@@ -513,12 +513,13 @@ AVX2_INLINE __m256i spreadWeights(__m256i w)
 }
 
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
-// then the rows in 16-bit lanes; every sum is exact.
-AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
+// then the rows in 16-bit lanes; every sum is exact. wu: the horizontal
+// weights (horizontalWeights), fv the vertical fractions.
+AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i wu, __m256i fv)
 {
     // The colours' byte unpacks put pixels 0-1 and 4-5 in the low lanes,
     // 2-3 and 6-7 in the high ones.
-    const __m256i wu = horizontalWeights(s, fu), sixteens = load8(s.lanes.sixteens);
+    const __m256i sixteens = load8(s.lanes.sixteens);
     const __m256i wuLo = spreadWeights<true>(wu), wuHi = spreadWeights<false>(wu);
     const __m256i fvLo = spreadWeights<true>(fv), fvHi = spreadWeights<false>(fv);
     const __m256i gvLo = _mm256_sub_epi16(sixteens, fvLo), gvHi = _mm256_sub_epi16(sixteens, fvHi);
@@ -531,36 +532,79 @@ AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m2
     return _mm256_packus_epi16(lo, hi);
 }
 
-// Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
-template <int FORMAT, bool LINEAR, int WRAPS, bool AEM>
-AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
+// A fetch of eight pixels in two shares: the texel columns (u) and rows (v)
+// of its corners, each with its fraction. A sprite's span keeps one row
+// share for the whole run (see blockRun). Nearest: only u0, v0.
+struct Columns8 {
+    Parts8 u0, u1;
+};
+struct Rows8 {
+    Parts8 v0, v1;
+    __m256i fv;
+};
+
+// Texel coordinates (1/16 texels) less half a texel, where a bilinear
+// pixel's left or upper corner is.
+AVX2_INLINE __m256i corner8(const GsTexelSampler& s, __m256i t) { return _mm256_sub_epi32(t, load8(s.lanes.eight)); }
+
+// The horizontal weights of eight pixels at texel coordinates tu.
+AVX2_INLINE __m256i columnWeights(const GsTexelSampler& s, __m256i tu)
 {
-    const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
-    const Wrap8 wu = wrap8Of(s, 0), wv = wrap8Of(s, 1);
+    return horizontalWeights(s, _mm256_and_si256(corner8(s, tu), load8(s.lanes.fifteen)));
+}
+
+template <int FORMAT, bool LINEAR, int WRAPS>
+AVX2_INLINE Columns8 columns8(const GsTexelSampler& s, __m256i tu)
+{
+    const Axis8 ax = axisOf(s.lanes.swizzle[0]);
+    const Wrap8 wu = wrap8Of(s, 0);
+    if constexpr (LINEAR) {
+        const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
+        return {partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu)),
+                partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, load8(s.lanes.one))))};
+    } else {
+        Columns8 u{};
+        u.u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4)));
+        return u;
+    }
+}
+
+template <int FORMAT, bool LINEAR, int WRAPS>
+AVX2_INLINE Rows8 rows8(const GsTexelSampler& s, __m256i tv)
+{
+    const Axis8 ay = axisOf(s.lanes.swizzle[1]);
+    const Wrap8 wv = wrap8Of(s, 1);
     const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
     if constexpr (LINEAR) {
-        tu = _mm256_sub_epi32(tu, load8(s.lanes.eight));
-        tv = _mm256_sub_epi32(tv, load8(s.lanes.eight));
-        const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = load8(s.lanes.one);
-        const Parts8 u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu));
-        const Parts8 u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, one)));
-        const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
-        const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
-        const __m256i fifteen = load8(s.lanes.fifteen);
-        return mix8(s, fetch8<FORMAT, false, AEM>(s, u0, v0), fetch8<FORMAT, false, AEM>(s, u1, v0),
-                    fetch8<FORMAT, false, AEM>(s, u0, v1), fetch8<FORMAT, false, AEM>(s, u1, v1),
-                    _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
+        tv = corner8(s, tv);
+        const __m256i iv = _mm256_srai_epi32(tv, 4);
+        return {partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base),
+                partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, load8(s.lanes.one))), pagesPerRow, base),
+                _mm256_and_si256(tv, load8(s.lanes.fifteen))};
     } else {
-        return fetch8<FORMAT, false, AEM>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
-                                    partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
+        Rows8 v{};
+        v.v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base);
+        return v;
     }
+}
+
+// Texels of eight pixels from their corners' shares; wu: the horizontal
+// weights (bilinear).
+template <int FORMAT, bool LINEAR, bool AEM>
+AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Rows8& v, __m256i wu)
+{
+    if constexpr (LINEAR)
+        return mix8(s, fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), fetch8<FORMAT, false, AEM>(s, u.u1, v.v0),
+                    fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), fetch8<FORMAT, false, AEM>(s, u.u1, v.v1), wu, v.fv);
+    else
+        return fetch8<FORMAT, false, AEM>(s, u.u0, v.v0);
 }
 
 // Texel coordinates (1/16 texels) of eight pixels, stepping to the next
 // eight: with S/T/Q from their index, with UV from the stepped u and v.
 template <bool PERSP>
 struct Coords8 {
-    __m256i uu, vv;
+    __m256i uu, vv, uStep, vStep;
     __m256 index;
 
     AVX2_INLINE explicit Coords8(const GsTexelCoords& c)
@@ -571,6 +615,9 @@ struct Coords8 {
         } else {
             uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
             vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
+            // Eight steps as a vector shift (the same wrapping product).
+            uStep = _mm256_slli_epi32(_mm256_set1_epi32(c.du), 3);
+            vStep = _mm256_slli_epi32(_mm256_set1_epi32(c.dv), 3);
         }
     }
 
@@ -586,11 +633,8 @@ struct Coords8 {
         } else {
             *tu = _mm256_srai_epi32(uu, 16);
             *tv = _mm256_srai_epi32(vv, 16);
-            // Eight steps as a vector shift (the same wrapping product): a
-            // broadcast from memory and a shift where a scalar product costs
-            // four instructions.
-            uu = _mm256_add_epi32(uu, _mm256_slli_epi32(_mm256_set1_epi32(c.du), 3));
-            vv = _mm256_add_epi32(vv, _mm256_slli_epi32(_mm256_set1_epi32(c.dv), 3));
+            uu = _mm256_add_epi32(uu, uStep);
+            vv = _mm256_add_epi32(vv, vStep);
         }
     }
 };
@@ -687,19 +731,53 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
     }
 }
 
-// Only the stepped coordinates live across the loop; every constant is read
+// What a run's pixels share, known before its loop: ROWS, one texel row
+// (UV with no step in v, as every sprite's span); COLUMN_WEIGHTS, one set of
+// horizontal weights as well (a step in u of an even number of 1/16 texels
+// with no fraction: eight steps are whole texels).
+enum { SHARES_NONE, SHARES_ROWS, SHARES_ROWS_AND_WEIGHTS };
+
+// Texels of the run's whole groups of eight, while more than four pixels
+// are left; returns the first pixel not done. Only the stepped coordinates
+// (and what SHARES keeps) live across the loop; every constant is read
 // where it is used, from the sampler and the coordinates.
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM, int SHARES>
+AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    Coords8<PERSP> at(c);
+    Rows8 rows{};
+    __m256i wu = _mm256_setzero_si256();
+    if constexpr (SHARES != SHARES_NONE)
+        rows = rows8<FORMAT, LINEAR, WRAPS>(s, _mm256_set1_epi32(c.v >> 16));
+    if constexpr (SHARES == SHARES_ROWS_AND_WEIGHTS)
+        wu = columnWeights(s, _mm256_srai_epi32(at.uu, 16));
+    int j = 0;
+    for (__m256i tu, tv; count - j > 4; j += 8) {
+        at.next(s, c, &tu, &tv);
+        if constexpr (SHARES == SHARES_NONE)
+            rows = rows8<FORMAT, LINEAR, WRAPS>(s, tv);
+        if constexpr (LINEAR && SHARES != SHARES_ROWS_AND_WEIGHTS)
+            wu = columnWeights(s, tu);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                            texels8<FORMAT, LINEAR, AEM>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu));
+    }
+    return j;
+}
+
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
 AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
     int j = 0;
     if (count > 4) {
-        Coords8<PERSP> at(c);
-        __m256i tu, tv;
-        for (; count - j > 4; j += 8) {
-            at.next(s, c, &tu, &tv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, AEM>(s, tu, tv));
-        }
+        constexpr int withWeights = LINEAR ? SHARES_ROWS_AND_WEIGHTS : SHARES_ROWS;
+        if constexpr (PERSP)
+            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
+        else if (c.dv != 0)
+            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
+        else if ((c.du & 0x1FFFF) == 0)
+            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, withWeights>(s, c, count, out);
+        else
+            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out);
     }
     if (j < count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j));
