@@ -732,10 +732,30 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
 }
 
 // What a run's pixels share, known before its loop: ROWS, one texel row
-// (UV with no step in v, as every sprite's span); COLUMN_WEIGHTS, one set of
+// (UV with no step in v, as every sprite's span); WEIGHTS, one set of
 // horizontal weights as well (a step in u of an even number of 1/16 texels
-// with no fraction: eight steps are whole texels).
-enum { SHARES_NONE, SHARES_ROWS, SHARES_ROWS_AND_WEIGHTS };
+// with no fraction: eight steps are whole texels); NARROW, besides, eight
+// pixels' corners within eight texel columns (see narrowTexels8).
+enum { SHARES_NONE, SHARES_ROWS, SHARES_WEIGHTS, SHARES_NARROW };
+
+// Bilinear texels of eight pixels whose left corners lie at most six texel
+// columns right of the first pixel's: each row's eight columns from the
+// first pixel's on are read once, and every pixel takes its two texels from
+// them by lane. A magnified sprite reads each texel of its row once where
+// texels8 reads it for every pixel and corner. The columns are wrapped each
+// by itself, so this is the same texel as texels8's for every mode.
+template <int FORMAT, int WRAPS, bool AEM>
+AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, __m256i tu, const Rows8& v, __m256i wu)
+{
+    const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
+    const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iu));
+    const __m256i left = _mm256_sub_epi32(iu, first), right = _mm256_add_epi32(left, load8(s.lanes.one));
+    const __m256i columns = _mm256_add_epi32(first, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), columns));
+    const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0), bottom = fetch8<FORMAT, false, AEM>(s, u, v.v1);
+    return mix8(s, _mm256_permutevar8x32_epi32(top, left), _mm256_permutevar8x32_epi32(top, right),
+                _mm256_permutevar8x32_epi32(bottom, left), _mm256_permutevar8x32_epi32(bottom, right), wu, v.fv);
+}
 
 // Texels of the run's whole groups of eight, while more than four pixels
 // are left; returns the first pixel not done. Only the stepped coordinates
@@ -749,19 +769,39 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
     __m256i wu = _mm256_setzero_si256();
     if constexpr (SHARES != SHARES_NONE)
         rows = rows8<FORMAT, LINEAR, WRAPS>(s, _mm256_set1_epi32(c.v >> 16));
-    if constexpr (SHARES == SHARES_ROWS_AND_WEIGHTS)
+    if constexpr (SHARES >= SHARES_WEIGHTS)
         wu = columnWeights(s, _mm256_srai_epi32(at.uu, 16));
     int j = 0;
     for (__m256i tu, tv; count - j > 4; j += 8) {
         at.next(s, c, &tu, &tv);
         if constexpr (SHARES == SHARES_NONE)
             rows = rows8<FORMAT, LINEAR, WRAPS>(s, tv);
-        if constexpr (LINEAR && SHARES != SHARES_ROWS_AND_WEIGHTS)
+        if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
             wu = columnWeights(s, tu);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
-                            texels8<FORMAT, LINEAR, AEM>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu));
+        __m256i texels;
+        if constexpr (SHARES == SHARES_NARROW)
+            texels = narrowTexels8<FORMAT, WRAPS, AEM>(s, tu, rows, wu);
+        else
+            texels = texels8<FORMAT, LINEAR, AEM>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
     }
     return j;
+}
+
+// What a UV run shares (see SHARES_NONE).
+template <bool LINEAR>
+AVX2_INLINE int sharesOf(const GsTexelCoords& c, int count)
+{
+    if (c.dv != 0)
+        return SHARES_NONE;
+    if (!LINEAR || (c.du & 0x1FFFF) != 0)
+        return SHARES_ROWS;
+    // Steps of up to 12/16 texel put a group's last left corner at most
+    // (15 + 7 * 12) / 16 = 6 columns past its first, while u does not
+    // wrap around within the run (its texel coordinate would step back).
+    const bool narrow = c.du >= 0 && c.du <= (12 << 16) &&
+                        int64_t{c.u} + int64_t{c.du} * (count + 7) <= int64_t{INT32_MAX};
+    return narrow ? SHARES_NARROW : SHARES_WEIGHTS;
 }
 
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
@@ -769,15 +809,22 @@ AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int c
 {
     int j = 0;
     if (count > 4) {
-        constexpr int withWeights = LINEAR ? SHARES_ROWS_AND_WEIGHTS : SHARES_ROWS;
-        if constexpr (PERSP)
+        if constexpr (PERSP) {
             j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
-        else if (c.dv != 0)
-            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
-        else if ((c.du & 0x1FFFF) == 0)
-            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, withWeights>(s, c, count, out);
-        else
-            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out);
+        } else {
+            switch (sharesOf<LINEAR>(c, count)) {
+            case SHARES_NONE: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out); break;
+            case SHARES_ROWS: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out); break;
+            case SHARES_WEIGHTS:
+                if constexpr (LINEAR)
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_WEIGHTS>(s, c, count, out);
+                break;
+            default:
+                if constexpr (LINEAR)
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NARROW>(s, c, count, out);
+                break;
+            }
+        }
     }
     if (j < count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j));

@@ -590,10 +590,12 @@ TEST(RasterFastPath, TexelFetchOfSpriteSpansAgreesBetweenFetches)
     uint32_t palette[256];
     for (uint32_t& c : palette)
         c = rnd.next();
-    // Steps in u (16.16 of 1/16 texels): magnified, copied and reduced
-    // twice, backwards, an odd number of 1/16 texels, a fraction, and a
-    // step that wraps the coordinate within the run.
-    const int32_t steps[] = {8 << 16, 16 << 16, 32 << 16, -(16 << 16), 24 << 16, 7 << 16, 0x18000, 0x7FFE0000};
+    // Steps in u (16.16 of 1/16 texels): none, magnified (eight, twice and
+    // 16/12 and 16/14 times), copied and reduced twice, backwards, an odd
+    // number of 1/16 texels, a fraction, and a step that wraps the
+    // coordinate within the run.
+    const int32_t steps[] = {0,        2 << 16,     8 << 16,  12 << 16, 14 << 16, 16 << 16,
+                             32 << 16, -(16 << 16), 24 << 16, 7 << 16,  0x18000,  0x7FFE0000};
     for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
         for (int filter = 0; filter < 2; ++filter)
             for (int wms = 0; wms < 4; ++wms)
@@ -608,6 +610,10 @@ TEST(RasterFastPath, TexelFetchOfSpriteSpansAgreesBetweenFetches)
                         const int eu = edges[rnd.range(0, 6)], ev = edges[rnd.range(0, 6)];
                         GsTexelCoords c{};
                         c.u = (eu * 16 + rnd.range(-40, 40)) * 65536 + (rnd.chance(50) ? 0 : rnd.range(0, 65535));
+                        // Now and then at the top of u's range, where it
+                        // wraps around within the run.
+                        if (rnd.chance(10))
+                            c.u = INT32_MAX - rnd.range(0, 64 << 16);
                         c.v = (ev * 16 + rnd.range(-40, 40)) * 65536 + rnd.range(0, 65535);
                         c.du = du;
                         const int count = rnd.range(5, GS_TEXEL_BLOCK);
