@@ -512,23 +512,40 @@ AVX2_INLINE __m256i spreadWeights(__m256i w)
                                                    b + 1, b, b + 1));
 }
 
-// Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
-// then the rows in 16-bit lanes; every sum is exact. wu: the horizontal
-// weights (horizontalWeights), fv the vertical fractions.
-AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i wu, __m256i fv)
+// The weights of eight pixels' bilinear mix spread over their channels:
+// the colours' byte unpacks put pixels 0-1 and 4-5 in the low lanes, 2-3
+// and 6-7 in the high ones. A sprite's span keeps the vertical ones, and
+// sometimes the horizontal ones, for the whole run.
+struct ColumnWeights8 {
+    __m256i lo, hi;
+};
+struct RowWeights8 {
+    __m256i lo, hi, loLess, hiLess;   // fv and 16 - fv
+};
+
+AVX2_INLINE ColumnWeights8 columnWeightsOf(const GsTexelSampler& s, __m256i fu)
 {
-    // The colours' byte unpacks put pixels 0-1 and 4-5 in the low lanes,
-    // 2-3 and 6-7 in the high ones.
+    const __m256i w = horizontalWeights(s, fu);
+    return {spreadWeights<true>(w), spreadWeights<false>(w)};
+}
+
+AVX2_INLINE RowWeights8 rowWeightsOf(const GsTexelSampler& s, __m256i fv)
+{
     const __m256i sixteens = load8(s.lanes.sixteens);
-    const __m256i wuLo = spreadWeights<true>(wu), wuHi = spreadWeights<false>(wu);
-    const __m256i fvLo = spreadWeights<true>(fv), fvHi = spreadWeights<false>(fv);
-    const __m256i gvLo = _mm256_sub_epi16(sixteens, fvLo), gvHi = _mm256_sub_epi16(sixteens, fvHi);
-    __m256i topLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), wuLo);
-    __m256i topHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), wuHi);
-    __m256i botLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), wuLo);
-    __m256i botHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), wuHi);
-    __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topLo, gvLo), _mm256_mullo_epi16(botLo, fvLo)), 8);
-    __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topHi, gvHi), _mm256_mullo_epi16(botHi, fvHi)), 8);
+    const __m256i lo = spreadWeights<true>(fv), hi = spreadWeights<false>(fv);
+    return {lo, hi, _mm256_sub_epi16(sixteens, lo), _mm256_sub_epi16(sixteens, hi)};
+}
+
+// Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
+// then the rows in 16-bit lanes; every sum is exact.
+AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, const ColumnWeights8& wu, const RowWeights8& wv)
+{
+    __m256i topLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), wu.lo);
+    __m256i topHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), wu.hi);
+    __m256i botLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), wu.lo);
+    __m256i botHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), wu.hi);
+    __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topLo, wv.loLess), _mm256_mullo_epi16(botLo, wv.lo)), 8);
+    __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topHi, wv.hiLess), _mm256_mullo_epi16(botHi, wv.hi)), 8);
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -548,9 +565,9 @@ struct Rows8 {
 AVX2_INLINE __m256i corner8(const GsTexelSampler& s, __m256i t) { return _mm256_sub_epi32(t, load8(s.lanes.eight)); }
 
 // The horizontal weights of eight pixels at texel coordinates tu.
-AVX2_INLINE __m256i columnWeights(const GsTexelSampler& s, __m256i tu)
+AVX2_INLINE ColumnWeights8 columnWeights(const GsTexelSampler& s, __m256i tu)
 {
-    return horizontalWeights(s, _mm256_and_si256(corner8(s, tu), load8(s.lanes.fifteen)));
+    return columnWeightsOf(s, _mm256_and_si256(corner8(s, tu), load8(s.lanes.fifteen)));
 }
 
 template <int FORMAT, bool LINEAR, int WRAPS>
@@ -588,14 +605,15 @@ AVX2_INLINE Rows8 rows8(const GsTexelSampler& s, __m256i tv)
     }
 }
 
-// Texels of eight pixels from their corners' shares; wu: the horizontal
-// weights (bilinear).
+// Texels of eight pixels from their corners' shares and, bilinear, the
+// mix's weights.
 template <int FORMAT, bool LINEAR, bool AEM>
-AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Rows8& v, __m256i wu)
+AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Rows8& v, const ColumnWeights8& wu,
+                            const RowWeights8& wv)
 {
     if constexpr (LINEAR)
-        return mix8(s, fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), fetch8<FORMAT, false, AEM>(s, u.u1, v.v0),
-                    fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), fetch8<FORMAT, false, AEM>(s, u.u1, v.v1), wu, v.fv);
+        return mix8(fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), fetch8<FORMAT, false, AEM>(s, u.u1, v.v0),
+                    fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), fetch8<FORMAT, false, AEM>(s, u.u1, v.v1), wu, wv);
     else
         return fetch8<FORMAT, false, AEM>(s, u.u0, v.v0);
 }
@@ -745,7 +763,8 @@ enum { SHARES_NONE, SHARES_ROWS, SHARES_WEIGHTS, SHARES_NARROW };
 // texels8 reads it for every pixel and corner. The columns are wrapped each
 // by itself, so this is the same texel as texels8's for every mode.
 template <int FORMAT, int WRAPS, bool AEM>
-AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, __m256i tu, const Rows8& v, __m256i wu)
+AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, __m256i tu, const Rows8& v, const ColumnWeights8& wu,
+                                  const RowWeights8& wv)
 {
     const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
     const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iu));
@@ -753,8 +772,8 @@ AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, __m256i tu, const Row
     const __m256i columns = _mm256_add_epi32(first, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), columns));
     const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0), bottom = fetch8<FORMAT, false, AEM>(s, u, v.v1);
-    return mix8(s, _mm256_permutevar8x32_epi32(top, left), _mm256_permutevar8x32_epi32(top, right),
-                _mm256_permutevar8x32_epi32(bottom, left), _mm256_permutevar8x32_epi32(bottom, right), wu, v.fv);
+    return mix8(_mm256_permutevar8x32_epi32(top, left), _mm256_permutevar8x32_epi32(top, right),
+                _mm256_permutevar8x32_epi32(bottom, left), _mm256_permutevar8x32_epi32(bottom, right), wu, wv);
 }
 
 // Texels of the run's whole groups of eight, while more than four pixels
@@ -766,9 +785,12 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
 {
     Coords8<PERSP> at(c);
     Rows8 rows{};
-    __m256i wu = _mm256_setzero_si256();
-    if constexpr (SHARES != SHARES_NONE)
+    ColumnWeights8 wu{};
+    RowWeights8 wv{};
+    if constexpr (SHARES != SHARES_NONE) {
         rows = rows8<FORMAT, LINEAR, WRAPS>(s, _mm256_set1_epi32(c.v >> 16));
+        wv = rowWeightsOf(s, rows.fv);
+    }
     if constexpr (SHARES >= SHARES_WEIGHTS)
         wu = columnWeights(s, _mm256_srai_epi32(at.uu, 16));
     int j = 0;
@@ -776,13 +798,17 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         at.next(s, c, &tu, &tv);
         if constexpr (SHARES == SHARES_NONE)
             rows = rows8<FORMAT, LINEAR, WRAPS>(s, tv);
-        if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
-            wu = columnWeights(s, tu);
         __m256i texels;
-        if constexpr (SHARES == SHARES_NARROW)
-            texels = narrowTexels8<FORMAT, WRAPS, AEM>(s, tu, rows, wu);
-        else
-            texels = texels8<FORMAT, LINEAR, AEM>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu);
+        if constexpr (SHARES == SHARES_NARROW) {
+            texels = narrowTexels8<FORMAT, WRAPS, AEM>(s, tu, rows, wu, wv);
+        } else {
+            const Columns8 columns = columns8<FORMAT, LINEAR, WRAPS>(s, tu);
+            if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
+                wu = columnWeights(s, tu);
+            if constexpr (LINEAR && SHARES == SHARES_NONE)
+                wv = rowWeightsOf(s, rows.fv);
+            texels = texels8<FORMAT, LINEAR, AEM>(s, columns, rows, wu, wv);
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
     }
     return j;
