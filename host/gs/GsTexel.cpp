@@ -756,24 +756,37 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
 // pixels' corners within eight texel columns (see narrowTexels8).
 enum { SHARES_NONE, SHARES_ROWS, SHARES_WEIGHTS, SHARES_NARROW };
 
-// Bilinear texels of eight pixels whose left corners lie at most six texel
-// columns right of the first pixel's: each row's eight columns from the
-// first pixel's on are read once, and every pixel takes its two texels from
-// them by lane. A magnified sprite reads each texel of its row once where
-// texels8 reads it for every pixel and corner. The columns are wrapped each
-// by itself, so this is the same texel as texels8's for every mode.
-template <int FORMAT, int WRAPS, bool AEM>
-AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, __m256i tu, const Rows8& v, const ColumnWeights8& wu,
-                                  const RowWeights8& wv)
+// A magnified sprite's run (SHARES_NARROW): its pixels' left corners step
+// by whole texels every eight pixels, and within eight pixels lie at most
+// six texel columns right of the first pixel's. Each row's eight columns
+// from the first pixel's on are read once, and every pixel takes its two
+// texels from them by lane, where texels8 reads each texel for every pixel
+// and corner. The columns are wrapped each by itself, so these are
+// texels8's texels for every mode. The pixels' lanes among the columns are
+// the same in every group of eight, whose first columns step by whole
+// texels (u does not wrap around within the run: see sharesOf).
+struct NarrowColumns8 {
+    __m256i first, step, left, right;
+};
+
+AVX2_INLINE NarrowColumns8 narrowColumnsOf(const GsTexelSampler& s, const GsTexelCoords& c, __m256i tu)
 {
     const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
     const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iu));
-    const __m256i left = _mm256_sub_epi32(iu, first), right = _mm256_add_epi32(left, load8(s.lanes.one));
-    const __m256i columns = _mm256_add_epi32(first, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), columns));
+    const __m256i left = _mm256_sub_epi32(iu, first);
+    // Eight steps of an even number of 1/16 texels, in texels.
+    return {_mm256_add_epi32(first, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), _mm256_set1_epi32(c.du >> 17), left,
+            _mm256_add_epi32(left, load8(s.lanes.one))};
+}
+
+template <int FORMAT, int WRAPS, bool AEM>
+AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8& n, const Rows8& v,
+                                  const ColumnWeights8& wu, const RowWeights8& wv)
+{
+    const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), n.first));
     const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0), bottom = fetch8<FORMAT, false, AEM>(s, u, v.v1);
-    return mix8(_mm256_permutevar8x32_epi32(top, left), _mm256_permutevar8x32_epi32(top, right),
-                _mm256_permutevar8x32_epi32(bottom, left), _mm256_permutevar8x32_epi32(bottom, right), wu, wv);
+    return mix8(_mm256_permutevar8x32_epi32(top, n.left), _mm256_permutevar8x32_epi32(top, n.right),
+                _mm256_permutevar8x32_epi32(bottom, n.left), _mm256_permutevar8x32_epi32(bottom, n.right), wu, wv);
 }
 
 // Texels of the run's whole groups of eight, while more than four pixels
@@ -794,22 +807,24 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
     if constexpr (SHARES >= SHARES_WEIGHTS)
         wu = columnWeights(s, _mm256_srai_epi32(at.uu, 16));
     int j = 0;
+    if constexpr (SHARES == SHARES_NARROW) {
+        NarrowColumns8 n = narrowColumnsOf(s, c, _mm256_srai_epi32(at.uu, 16));
+        for (; count - j > 4; j += 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), narrowTexels8<FORMAT, WRAPS, AEM>(s, n, rows, wu, wv));
+            n.first = _mm256_add_epi32(n.first, n.step);
+        }
+        return j;
+    }
     for (__m256i tu, tv; count - j > 4; j += 8) {
         at.next(s, c, &tu, &tv);
         if constexpr (SHARES == SHARES_NONE)
             rows = rows8<FORMAT, LINEAR, WRAPS>(s, tv);
-        __m256i texels;
-        if constexpr (SHARES == SHARES_NARROW) {
-            texels = narrowTexels8<FORMAT, WRAPS, AEM>(s, tu, rows, wu, wv);
-        } else {
-            const Columns8 columns = columns8<FORMAT, LINEAR, WRAPS>(s, tu);
-            if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
-                wu = columnWeights(s, tu);
-            if constexpr (LINEAR && SHARES == SHARES_NONE)
-                wv = rowWeightsOf(s, rows.fv);
-            texels = texels8<FORMAT, LINEAR, AEM>(s, columns, rows, wu, wv);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
+        const Columns8 columns = columns8<FORMAT, LINEAR, WRAPS>(s, tu);
+        if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
+            wu = columnWeights(s, tu);
+        if constexpr (LINEAR && SHARES == SHARES_NONE)
+            wv = rowWeightsOf(s, rows.fv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, AEM>(s, columns, rows, wu, wv));
     }
     return j;
 }
