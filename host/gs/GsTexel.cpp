@@ -550,8 +550,8 @@ AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, con
 }
 
 // A fetch of eight pixels in two shares: the texel columns (u) and rows (v)
-// of its corners, each with its fraction. A sprite's span keeps one row
-// share for the whole run (see blockRun). Nearest: only u0, v0.
+// of its corners, the rows with their fractions. A sprite's span keeps one
+// row share for the whole run (see groupRun). Nearest: only u0, v0.
 struct Columns8 {
     Parts8 u0, u1;
 };
