@@ -606,16 +606,21 @@ AVX2_INLINE Rows8 rows8(const GsTexelSampler& s, __m256i tv)
 }
 
 // Texels of eight pixels from their corners' shares and, bilinear, the
-// mix's weights.
-template <int FORMAT, bool LINEAR, bool AEM>
+// mix's weights; the row weights, unless the run keeps them (ROW_WEIGHTS),
+// from the rows' fractions after the gathers: the compiler keeps to the
+// source's order, and made before, they would hold registers the addresses
+// need across the gathers.
+template <int FORMAT, bool LINEAR, bool AEM, bool ROW_WEIGHTS>
 AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Rows8& v, const ColumnWeights8& wu,
                             const RowWeights8& wv)
 {
-    if constexpr (LINEAR)
-        return mix8(fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), fetch8<FORMAT, false, AEM>(s, u.u1, v.v0),
-                    fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), fetch8<FORMAT, false, AEM>(s, u.u1, v.v1), wu, wv);
-    else
+    if constexpr (LINEAR) {
+        const __m256i c00 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), c10 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v0);
+        const __m256i c01 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), c11 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v1);
+        return mix8(c00, c10, c01, c11, wu, ROW_WEIGHTS ? wv : rowWeightsOf(s, v.fv));
+    } else {
         return fetch8<FORMAT, false, AEM>(s, u.u0, v.v0);
+    }
 }
 
 // Texel coordinates (1/16 texels) of eight pixels, stepping to the next
@@ -822,9 +827,8 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         const Columns8 columns = columns8<FORMAT, LINEAR, WRAPS>(s, tu);
         if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
             wu = columnWeights(s, tu);
-        if constexpr (LINEAR && SHARES == SHARES_NONE)
-            wv = rowWeightsOf(s, rows.fv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, AEM>(s, columns, rows, wu, wv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                            texels8<FORMAT, LINEAR, AEM, SHARES != SHARES_NONE>(s, columns, rows, wu, wv));
     }
     return j;
 }
