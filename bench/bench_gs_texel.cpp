@@ -135,7 +135,9 @@ BENCHMARK(BM_TexturedTriangles)
 // that divides by Q from 0.5 to 1. Arguments: texture kind, bilinear, S/T/Q
 // (otherwise UV), pixels a run, 1 to force the SSE2 fetch, and the wrap mode
 // of both axes (0 repeat, 1 clamp, 2 region clamp: the fetch that reads the
-// modes from the sampler).
+// modes from the sampler), and for UV the step in u of a sprite's span in
+// 1/16 texels (8: magnified twice, 32: reduced twice), which keeps v, or 0
+// for a triangle's steps in u and v.
 void BM_TexelFetch(benchmark::State& state)
 {
     gsTexelForceSse(state.range(4) != 0);
@@ -174,6 +176,10 @@ void BM_TexelFetch(benchmark::State& state)
         c.v = static_cast<int32_t>(next() % (256 * 16)) << 16;
         c.du = 16 << 16;
         c.dv = static_cast<int32_t>(next() % 17) << 12;
+        if (state.range(6) != 0) {
+            c.du = static_cast<int32_t>(state.range(6)) << 16;
+            c.dv = 0;
+        }
         c.q = q;
         c.s = static_cast<float>(next() % 256) / 256.0f * q;
         c.t = static_cast<float>(next() % 256) / 256.0f * q;
@@ -194,12 +200,13 @@ void BM_TexelFetch(benchmark::State& state)
     gsTexelForceSse(false);
 }
 BENCHMARK(BM_TexelFetch)
-    ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap"})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32}, {0}, {0}})
-    ->Args({TEX_CT32, 1, 0, 32, 0, 0})
-    ->Args({TEX_CT32, 1, 1, 4, 1, 0})
-    ->Args({TEX_T8, 1, 1, 4, 1, 0})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4}, {0}, {1, 2}})
-    ->ArgsProduct({{TEX_CT16}, {1}, {0}, {4, 32}, {0}, {1}});
+    ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap", "sprite"})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32}, {0}, {0}, {0}})
+    ->Args({TEX_CT32, 1, 0, 32, 0, 0, 0})
+    ->Args({TEX_CT32, 1, 1, 4, 1, 0, 0})
+    ->Args({TEX_T8, 1, 1, 4, 1, 0, 0})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4}, {0}, {1, 2}, {0}})
+    ->ArgsProduct({{TEX_CT16}, {1}, {0}, {4, 32}, {0}, {1}, {0}})
+    ->ArgsProduct({{TEX_CT16}, {1}, {0}, {32}, {0}, {1}, {8, 32}});
 
 } // namespace

@@ -512,47 +512,114 @@ AVX2_INLINE __m256i spreadWeights(__m256i w)
                                                    b + 1, b, b + 1));
 }
 
+// The weights of eight pixels' bilinear mix spread over their channels:
+// the colours' byte unpacks put pixels 0-1 and 4-5 in the low lanes, 2-3
+// and 6-7 in the high ones. A sprite's span keeps the vertical ones, and
+// sometimes the horizontal ones, for the whole run.
+struct ColumnWeights8 {
+    __m256i lo, hi;
+};
+struct RowWeights8 {
+    __m256i lo, hi, loLess, hiLess;   // fv and 16 - fv
+};
+
+AVX2_INLINE ColumnWeights8 columnWeightsOf(const GsTexelSampler& s, __m256i fu)
+{
+    const __m256i w = horizontalWeights(s, fu);
+    return {spreadWeights<true>(w), spreadWeights<false>(w)};
+}
+
+AVX2_INLINE RowWeights8 rowWeightsOf(const GsTexelSampler& s, __m256i fv)
+{
+    const __m256i sixteens = load8(s.lanes.sixteens);
+    const __m256i lo = spreadWeights<true>(fv), hi = spreadWeights<false>(fv);
+    return {lo, hi, _mm256_sub_epi16(sixteens, lo), _mm256_sub_epi16(sixteens, hi)};
+}
+
 // Bilinear mix of eight pixels: the horizontal pairs by byte multiply-adds,
 // then the rows in 16-bit lanes; every sum is exact.
-AVX2_INLINE __m256i mix8(const GsTexelSampler& s, __m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fu, __m256i fv)
+AVX2_INLINE __m256i mix8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, const ColumnWeights8& wu, const RowWeights8& wv)
 {
-    // The colours' byte unpacks put pixels 0-1 and 4-5 in the low lanes,
-    // 2-3 and 6-7 in the high ones.
-    const __m256i wu = horizontalWeights(s, fu), sixteens = load8(s.lanes.sixteens);
-    const __m256i wuLo = spreadWeights<true>(wu), wuHi = spreadWeights<false>(wu);
-    const __m256i fvLo = spreadWeights<true>(fv), fvHi = spreadWeights<false>(fv);
-    const __m256i gvLo = _mm256_sub_epi16(sixteens, fvLo), gvHi = _mm256_sub_epi16(sixteens, fvHi);
-    __m256i topLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), wuLo);
-    __m256i topHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), wuHi);
-    __m256i botLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), wuLo);
-    __m256i botHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), wuHi);
-    __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topLo, gvLo), _mm256_mullo_epi16(botLo, fvLo)), 8);
-    __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topHi, gvHi), _mm256_mullo_epi16(botHi, fvHi)), 8);
+    __m256i topLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), wu.lo);
+    __m256i topHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), wu.hi);
+    __m256i botLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), wu.lo);
+    __m256i botHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), wu.hi);
+    __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topLo, wv.loLess), _mm256_mullo_epi16(botLo, wv.lo)), 8);
+    __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topHi, wv.hiLess), _mm256_mullo_epi16(botHi, wv.hi)), 8);
     return _mm256_packus_epi16(lo, hi);
 }
 
-// Texels of eight pixels at texel coordinates tu, tv (1/16 texels).
-template <int FORMAT, bool LINEAR, int WRAPS, bool AEM>
-AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
+// A fetch of eight pixels in two shares: the texel columns (u) and rows (v)
+// of its corners, the rows with their fractions. A sprite's span keeps one
+// row share for the whole run (see groupRun). Nearest: only u0, v0.
+struct Columns8 {
+    Parts8 u0, u1;
+};
+struct Rows8 {
+    Parts8 v0, v1;
+    __m256i fv;
+};
+
+// Texel coordinates (1/16 texels) less half a texel, where a bilinear
+// pixel's left or upper corner is.
+AVX2_INLINE __m256i corner8(const GsTexelSampler& s, __m256i t) { return _mm256_sub_epi32(t, load8(s.lanes.eight)); }
+
+// The horizontal weights of eight pixels at texel coordinates tu.
+AVX2_INLINE ColumnWeights8 columnWeights(const GsTexelSampler& s, __m256i tu)
 {
-    const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
-    const Wrap8 wu = wrap8Of(s, 0), wv = wrap8Of(s, 1);
+    return columnWeightsOf(s, _mm256_and_si256(corner8(s, tu), load8(s.lanes.fifteen)));
+}
+
+template <int FORMAT, bool LINEAR, int WRAPS>
+AVX2_INLINE Columns8 columns8(const GsTexelSampler& s, __m256i tu)
+{
+    const Axis8 ax = axisOf(s.lanes.swizzle[0]);
+    const Wrap8 wu = wrap8Of(s, 0);
+    if constexpr (LINEAR) {
+        const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
+        return {partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu)),
+                partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, load8(s.lanes.one))))};
+    } else {
+        Columns8 u{};
+        u.u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4)));
+        return u;
+    }
+}
+
+template <int FORMAT, bool LINEAR, int WRAPS>
+AVX2_INLINE Rows8 rows8(const GsTexelSampler& s, __m256i tv)
+{
+    const Axis8 ay = axisOf(s.lanes.swizzle[1]);
+    const Wrap8 wv = wrap8Of(s, 1);
     const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
     if constexpr (LINEAR) {
-        tu = _mm256_sub_epi32(tu, load8(s.lanes.eight));
-        tv = _mm256_sub_epi32(tv, load8(s.lanes.eight));
-        const __m256i iu = _mm256_srai_epi32(tu, 4), iv = _mm256_srai_epi32(tv, 4), one = load8(s.lanes.one);
-        const Parts8 u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu));
-        const Parts8 u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, one)));
-        const Parts8 v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base);
-        const Parts8 v1 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, one)), pagesPerRow, base);
-        const __m256i fifteen = load8(s.lanes.fifteen);
-        return mix8(s, fetch8<FORMAT, false, AEM>(s, u0, v0), fetch8<FORMAT, false, AEM>(s, u1, v0),
-                    fetch8<FORMAT, false, AEM>(s, u0, v1), fetch8<FORMAT, false, AEM>(s, u1, v1),
-                    _mm256_and_si256(tu, fifteen), _mm256_and_si256(tv, fifteen));
+        tv = corner8(s, tv);
+        const __m256i iv = _mm256_srai_epi32(tv, 4);
+        return {partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base),
+                partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, load8(s.lanes.one))), pagesPerRow, base),
+                _mm256_and_si256(tv, load8(s.lanes.fifteen))};
     } else {
-        return fetch8<FORMAT, false, AEM>(s, partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4))),
-                                    partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base));
+        Rows8 v{};
+        v.v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base);
+        return v;
+    }
+}
+
+// Texels of eight pixels from their corners' shares and, bilinear, the
+// mix's weights; the row weights, unless the run keeps them (ROW_WEIGHTS),
+// from the rows' fractions after the gathers: the compiler keeps to the
+// source's order, and made before, they would hold registers the addresses
+// need across the gathers.
+template <int FORMAT, bool LINEAR, bool AEM, bool ROW_WEIGHTS>
+AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Rows8& v, const ColumnWeights8& wu,
+                            const RowWeights8& wv)
+{
+    if constexpr (LINEAR) {
+        const __m256i c00 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), c10 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v0);
+        const __m256i c01 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), c11 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v1);
+        return mix8(c00, c10, c01, c11, wu, ROW_WEIGHTS ? wv : rowWeightsOf(s, v.fv));
+    } else {
+        return fetch8<FORMAT, false, AEM>(s, u.u0, v.v0);
     }
 }
 
@@ -560,7 +627,7 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, __m256i tu, __m256i tv)
 // eight: with S/T/Q from their index, with UV from the stepped u and v.
 template <bool PERSP>
 struct Coords8 {
-    __m256i uu, vv;
+    __m256i uu, vv, uStep, vStep;
     __m256 index;
 
     AVX2_INLINE explicit Coords8(const GsTexelCoords& c)
@@ -571,6 +638,9 @@ struct Coords8 {
         } else {
             uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
             vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
+            // Eight steps as a vector shift (the same wrapping product).
+            uStep = _mm256_slli_epi32(_mm256_set1_epi32(c.du), 3);
+            vStep = _mm256_slli_epi32(_mm256_set1_epi32(c.dv), 3);
         }
     }
 
@@ -586,11 +656,8 @@ struct Coords8 {
         } else {
             *tu = _mm256_srai_epi32(uu, 16);
             *tv = _mm256_srai_epi32(vv, 16);
-            // Eight steps as a vector shift (the same wrapping product): a
-            // broadcast from memory and a shift where a scalar product costs
-            // four instructions.
-            uu = _mm256_add_epi32(uu, _mm256_slli_epi32(_mm256_set1_epi32(c.du), 3));
-            vv = _mm256_add_epi32(vv, _mm256_slli_epi32(_mm256_set1_epi32(c.dv), 3));
+            uu = _mm256_add_epi32(uu, uStep);
+            vv = _mm256_add_epi32(vv, vStep);
         }
     }
 };
@@ -687,18 +754,121 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
     }
 }
 
-// Only the stepped coordinates live across the loop; every constant is read
+// What a run's pixels share, known before its loop: ROWS, one texel row
+// (UV with no step in v, as every sprite's span); WEIGHTS, one set of
+// horizontal weights as well (a step in u of an even number of 1/16 texels
+// with no fraction: eight steps are whole texels); NARROW, besides, eight
+// pixels' corners within eight texel columns (see narrowTexels8).
+enum { SHARES_NONE, SHARES_ROWS, SHARES_WEIGHTS, SHARES_NARROW };
+
+// A magnified sprite's run (SHARES_NARROW): its pixels' left corners step
+// by whole texels every eight pixels, and within eight pixels lie at most
+// six texel columns right of the first pixel's. Each row's eight columns
+// from the first pixel's on are read once, and every pixel takes its two
+// texels from them by lane, where texels8 reads each texel for every pixel
+// and corner. The columns are wrapped each by itself, so these are
+// texels8's texels for every mode. The pixels' lanes among the columns are
+// the same in every group of eight, whose first columns step by whole
+// texels (u does not wrap around within the run: see sharesOf).
+struct NarrowColumns8 {
+    __m256i first, step, left, right;
+};
+
+AVX2_INLINE NarrowColumns8 narrowColumnsOf(const GsTexelSampler& s, const GsTexelCoords& c, __m256i tu)
+{
+    const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
+    const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iu));
+    const __m256i left = _mm256_sub_epi32(iu, first);
+    // Eight steps of an even number of 1/16 texels, in texels.
+    return {_mm256_add_epi32(first, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), _mm256_set1_epi32(c.du >> 17), left,
+            _mm256_add_epi32(left, load8(s.lanes.one))};
+}
+
+template <int FORMAT, int WRAPS, bool AEM>
+AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8& n, const Rows8& v,
+                                  const ColumnWeights8& wu, const RowWeights8& wv)
+{
+    const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), n.first));
+    const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0), bottom = fetch8<FORMAT, false, AEM>(s, u, v.v1);
+    return mix8(_mm256_permutevar8x32_epi32(top, n.left), _mm256_permutevar8x32_epi32(top, n.right),
+                _mm256_permutevar8x32_epi32(bottom, n.left), _mm256_permutevar8x32_epi32(bottom, n.right), wu, wv);
+}
+
+// Texels of the run's whole groups of eight, while more than four pixels
+// are left; returns the first pixel not done. Only the stepped coordinates
+// (and what SHARES keeps) live across the loop; every constant is read
 // where it is used, from the sampler and the coordinates.
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM, int SHARES>
+AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    Coords8<PERSP> at(c);
+    Rows8 rows{};
+    ColumnWeights8 wu{};
+    RowWeights8 wv{};
+    if constexpr (SHARES != SHARES_NONE) {
+        rows = rows8<FORMAT, LINEAR, WRAPS>(s, _mm256_set1_epi32(c.v >> 16));
+        wv = rowWeightsOf(s, rows.fv);
+    }
+    if constexpr (SHARES >= SHARES_WEIGHTS)
+        wu = columnWeights(s, _mm256_srai_epi32(at.uu, 16));
+    int j = 0;
+    if constexpr (SHARES == SHARES_NARROW) {
+        NarrowColumns8 n = narrowColumnsOf(s, c, _mm256_srai_epi32(at.uu, 16));
+        for (; count - j > 4; j += 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), narrowTexels8<FORMAT, WRAPS, AEM>(s, n, rows, wu, wv));
+            n.first = _mm256_add_epi32(n.first, n.step);
+        }
+        return j;
+    }
+    for (__m256i tu, tv; count - j > 4; j += 8) {
+        at.next(s, c, &tu, &tv);
+        if constexpr (SHARES == SHARES_NONE)
+            rows = rows8<FORMAT, LINEAR, WRAPS>(s, tv);
+        const Columns8 columns = columns8<FORMAT, LINEAR, WRAPS>(s, tu);
+        if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
+            wu = columnWeights(s, tu);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                            texels8<FORMAT, LINEAR, AEM, SHARES != SHARES_NONE>(s, columns, rows, wu, wv));
+    }
+    return j;
+}
+
+// What a UV run shares (see SHARES_NONE).
+template <bool LINEAR>
+AVX2_INLINE int sharesOf(const GsTexelCoords& c, int count)
+{
+    if (c.dv != 0)
+        return SHARES_NONE;
+    if (!LINEAR || (c.du & 0x1FFFF) != 0)
+        return SHARES_ROWS;
+    // Steps of up to 12/16 texel put a group's last left corner at most
+    // (15 + 7 * 12) / 16 = 6 columns past its first, while u does not
+    // wrap around within the run (its texel coordinate would step back).
+    const bool narrow = c.du >= 0 && c.du <= (12 << 16) &&
+                        int64_t{c.u} + int64_t{c.du} * (count + 7) <= int64_t{INT32_MAX};
+    return narrow ? SHARES_NARROW : SHARES_WEIGHTS;
+}
+
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
 AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
     int j = 0;
     if (count > 4) {
-        Coords8<PERSP> at(c);
-        __m256i tu, tv;
-        for (; count - j > 4; j += 8) {
-            at.next(s, c, &tu, &tv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels8<FORMAT, LINEAR, WRAPS, AEM>(s, tu, tv));
+        if constexpr (PERSP) {
+            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
+        } else {
+            switch (sharesOf<LINEAR>(c, count)) {
+            case SHARES_NONE: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out); break;
+            case SHARES_ROWS: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out); break;
+            case SHARES_WEIGHTS:
+                if constexpr (LINEAR)
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_WEIGHTS>(s, c, count, out);
+                break;
+            default:
+                if constexpr (LINEAR)
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NARROW>(s, c, count, out);
+                break;
+            }
         }
     }
     if (j < count)

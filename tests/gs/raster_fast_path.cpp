@@ -573,6 +573,55 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
     EXPECT_GT(distinct, runs / 2);
 }
 
+// Sprite spans: UV with no step in v, so that a run keeps one texel row,
+// and steps in u the fetch may keep one set of bilinear weights for (an even
+// number of 1/16 texels with no fraction) or not, either way, starting
+// anywhere on the texels' grid near the texture's and the region's edges, at
+// texel columns of either parity, for every format and wrap pair.
+TEST(RasterFastPath, TexelFetchOfSpriteSpansAgreesBetweenFetches)
+{
+    if (!gsTexelHasAvx2()) {
+        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+        return;
+    }
+    Random rnd{20261220};
+    gsReset();
+    fillRandom(rnd);
+    uint32_t palette[256];
+    for (uint32_t& c : palette)
+        c = rnd.next();
+    // Steps in u (16.16 of 1/16 texels): none, magnified (eight, twice and
+    // 16/12 and 16/14 times), copied and reduced twice, backwards, an odd
+    // number of 1/16 texels, a fraction, and a step that wraps the
+    // coordinate within the run.
+    const int32_t steps[] = {0,        2 << 16,     8 << 16,  12 << 16, 14 << 16, 16 << 16,
+                             32 << 16, -(16 << 16), 24 << 16, 7 << 16,  0x18000,  0x7FFE0000};
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
+        for (int filter = 0; filter < 2; ++filter)
+            for (int wms = 0; wms < 4; ++wms)
+                for (int wmt = 0; wmt < 4; ++wmt)
+                    for (int32_t du : steps) {
+                        const uint32_t block = kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3));
+                        const uint32_t pagesPerRow = static_cast<uint32_t>(rnd.range(1, 2));
+                        const int tw = rnd.range(2, 7), th = rnd.range(2, 7);
+                        const GsTexelSampler s = randomSampler(rnd, format, filter == 1, false, wms, wmt, block,
+                                                               pagesPerRow, tw, th, 128, palette);
+                        const int edges[] = {0, 1 << tw, s.minu, s.maxu, 1 << th, s.minv, s.maxv};
+                        const int eu = edges[rnd.range(0, 6)], ev = edges[rnd.range(0, 6)];
+                        GsTexelCoords c{};
+                        c.u = (eu * 16 + rnd.range(-40, 40)) * 65536 + (rnd.chance(50) ? 0 : rnd.range(0, 65535));
+                        // Now and then at the top of u's range, where it
+                        // wraps around within the run.
+                        if (rnd.chance(10))
+                            c.u = INT32_MAX - rnd.range(0, 64 << 16);
+                        c.v = (ev * 16 + rnd.range(-40, 40)) * 65536 + rnd.range(0, 65535);
+                        c.du = du;
+                        const int count = rnd.range(5, GS_TEXEL_BLOCK);
+                        alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                        ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse)) << "u " << c.u << " step " << du << ", v " << c.v;
+                    }
+}
+
 // A reset GS whose whole memory, and a palette, hold random words.
 void randomMemoryAndPalette(Random& rnd, uint32_t (&palette)[256])
 {
