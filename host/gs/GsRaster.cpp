@@ -1939,7 +1939,7 @@ void fastSpan(const DrawState& d, const FastSpan& s, const Planes& p, const Span
     const int y = s.y, x0 = s.x0, x1 = s.x1;
     if (TEX && drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
         return;
-    const LaneStart v = s.v;   // a copy the frame stores cannot alias
+    const LaneStart& v = s.v;
     const M md = M::of(d, f);
     gStats.plainSpans += M::masked ? 0 : 1;
     const uint32_t uy = static_cast<uint32_t>(y);
@@ -2214,7 +2214,7 @@ template <int ZK, bool TEX, bool FB16, class M = PixelModes>
 void shortSpan(const DrawState& d, const FastSpan& s, const Planes&, const SpanSteps& st, const SpanLanes& ln)
 {
     const int y = s.y, x0 = s.x0, x1 = s.x1;
-    const LaneStart v = s.v;
+    const LaneStart& v = s.v;
     const uint32_t uy = static_cast<uint32_t>(y);
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
@@ -2429,7 +2429,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
     const int y = s.y, x0 = s.x0, x1 = s.x1;
     if (drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
         return;
-    const LaneStart v = s.v;
+    const LaneStart& v = s.v;
     const M md = M::of(d, f);
     ++gStats.plainSpans;
     ++gStats.wideSpans;
@@ -2551,7 +2551,7 @@ AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&
                             const SpanLanes& ln)
 {
     const int y = s.y, x0 = s.x0, x1 = s.x1;
-    const LaneStart v = s.v;
+    const LaneStart& v = s.v;
     const uint32_t uy = static_cast<uint32_t>(y);
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
