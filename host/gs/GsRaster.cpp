@@ -2673,22 +2673,25 @@ inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 #if defined(__SSE2__)
 // The fast loops' span start as the row walk makes it: in line where the
 // walk is AVX2 code (an AVX2 function inlined into it), else the start
-// either instruction set takes.
+// either instruction set takes. NEEDS: the attributes, where known when
+// compiled (zero: `needs` says).
 template <bool AVX2>
 struct FastStart {
+    template <unsigned NEEDS>
     __attribute__((always_inline)) static LaneStart at(const Planes& p, int px, int py, unsigned needs)
     {
-        return startLanes(p, px, py, needs);
+        return startLanes(p, px, py, NEEDS ? NEEDS : needs);
     }
 };
 
 template <>
 struct FastStart<true> {
     // With the triangle walk's options, so that it inlines there.
+    template <unsigned NEEDS>
     AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) static LaneStart at(const Planes& p, int px, int py,
                                                                                      unsigned needs)
     {
-        return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), needs);
+        return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), NEEDS ? NEEDS : needs);
     }
 };
 #endif
@@ -2750,40 +2753,62 @@ struct Drawer {
     template <bool AVX2>
     __attribute__((always_inline)) void runRows(int y, const int32_t (*ranges)[2], int count, int left)
     {
-        const unsigned hidden = hiddenRows;
 #if defined(__SSE2__)
         if (fastSpan) {
-            // Spans within one group of four take the short loop where the
-            // state has one (a narrowest span is one group: never without).
-            // A fast state has no fog: `needs` are the loops' attributes.
-            const FastSpanFunction wide = fastSpan, narrow = shortSpan ? shortSpan : fastSpan;
-            const int narrowMost = shortSpan ? 4 : 0;
-            const DrawState& state = *d;
-            FastSpan s;
-            for (int i = 0; i < count; ++i, ++y) {
-                const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
-                if (x0 >= x1 || rowHidden(hidden, y))
-                    continue;
-                s.v = FastStart<AVX2>::at(planes, x0, y, needs);
-                s.y = y;
-                s.x0 = x0;
-                s.x1 = x1;
-                if (x1 - (x0 & ~3) <= narrowMost) {
-                    ++gStats.shortSpans;
-                    narrow(state, s, planes, steps, lanes);
-                } else {
-                    wide(state, s, planes, steps, lanes);
-                }
-            }
+            // The AVX2 walk starts the spans of the attribute sets most
+            // fast states have with code made for each, which tests no
+            // attribute a span. A fast state has no fog: `needs` are the
+            // loops' attributes.
+            constexpr unsigned kDepthStq = NEED_COLOUR | NEED_Z | NEED_STQ, kStq = NEED_COLOUR | NEED_STQ,
+                               kDepthUv = NEED_COLOUR | NEED_Z | NEED_UV;
+            if (AVX2 && needs == kDepthStq)
+                runFastRows<AVX2, kDepthStq>(y, ranges, count, left);
+            else if (AVX2 && needs == kStq)
+                runFastRows<AVX2, kStq>(y, ranges, count, left);
+            else if (AVX2 && needs == kDepthUv)
+                runFastRows<AVX2, kDepthUv>(y, ranges, count, left);
+            else
+                runFastRows<AVX2, 0>(y, ranges, count, left);
             return;
         }
 #endif
+        const unsigned hidden = hiddenRows;
         for (int i = 0; i < count; ++i, ++y) {
             const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
             if (x0 < x1 && !rowHidden(hidden, y))
                 runGeneral(y, x0, x1);
         }
     }
+
+#if defined(__SSE2__)
+    // runRows() of a state with fast loops; NEEDS as FastStart takes it.
+    template <bool AVX2, unsigned NEEDS>
+    __attribute__((always_inline)) void runFastRows(int y, const int32_t (*ranges)[2], int count, int left)
+    {
+        // Spans within one group of four take the short loop where the
+        // state has one (a narrowest span is one group: never without).
+        const unsigned hidden = hiddenRows;
+        const FastSpanFunction wide = fastSpan, narrow = shortSpan ? shortSpan : fastSpan;
+        const int narrowMost = shortSpan ? 4 : 0;
+        const DrawState& state = *d;
+        FastSpan s;
+        for (int i = 0; i < count; ++i, ++y) {
+            const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
+            if (x0 >= x1 || rowHidden(hidden, y))
+                continue;
+            s.v = FastStart<AVX2>::template at<NEEDS>(planes, x0, y, needs);
+            s.y = y;
+            s.x0 = x0;
+            s.x1 = x1;
+            if (x1 - (x0 & ~3) <= narrowMost) {
+                ++gStats.shortSpans;
+                narrow(state, s, planes, steps, lanes);
+            } else {
+                wide(state, s, planes, steps, lanes);
+            }
+        }
+    }
+#endif
 
     // Out of line: its span start's frame would otherwise be set up for
     // every span of the fast loops too.
