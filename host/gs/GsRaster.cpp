@@ -2223,6 +2223,9 @@ void shortSpan(const DrawState& d, const FastSpan& s, const Planes&, const SpanS
     const unsigned live = shortDepth<ZK>(d, v, st, uy, x0, x1, (0xFu << lead) & ((1u << (x1 - xs)) - 1), sd);
     if (!live)
         return;
+    // Before the texel fetch, which would make the state's fields be read
+    // again: with the depth's address, it shares its arithmetic.
+    const uint32_t frameAt = shortFrameAddress<FB16>(d, uy, static_cast<uint32_t>(xs));
 
     __m128i cfLo, cfHi;
     groupColours(v, ln, lead).toPairs(&cfLo, &cfHi);
@@ -2234,7 +2237,7 @@ void shortSpan(const DrawState& d, const FastSpan& s, const Planes&, const SpanS
     }
 
     FrameQuad<FB16> frame;
-    frame.load(shortFrameAddress<FB16>(d, uy, static_cast<uint32_t>(xs)));
+    frame.load(frameAt);
     const __m128i old = frame.old;
     const __m128i zero = _mm_setzero_si128();
     __m128i ditherLo = zero, ditherHi = zero;
@@ -2559,6 +2562,9 @@ AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&
     const unsigned live = shortDepth<ZK>(d, v, st, uy, x0, x1, (0xFu << lead) & ((1u << (x1 - xs)) - 1), sd);
     if (!live)
         return;
+    // Before the texel fetch, which would make the state's fields be read
+    // again: with the depth's address, it shares its arithmetic.
+    const uint32_t frameAt = shortFrameAddress<false>(d, uy, static_cast<uint32_t>(xs));
 
     // Pixel k's colour is the span start less lead - k steps (see
     // groupColours()): pixels 0 and 2 in c02, 1 and 3 in c13.
@@ -2572,7 +2578,7 @@ AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&
     const __m256i ct = _mm256_cvtepu8_epi16(shortTexels(v, st, x0, x1));
 
     FrameQuad<false> frame;
-    frame.load(shortFrameAddress<false>(d, uy, static_cast<uint32_t>(xs)));
+    frame.load(frameAt);
     const M md = M::of(d, gFastColour);
     ++gStats.plainSpans;
     ++gStats.wideSpans;
