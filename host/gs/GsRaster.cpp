@@ -2761,21 +2761,24 @@ struct Drawer {
     {
 #if defined(__SSE2__)
         if (fastSpan) {
-            // The AVX2 walk starts the spans of the attribute sets most
-            // fast states have with code made for each, which tests no
-            // attribute a span. A fast state has no fog: `needs` are the
-            // loops' attributes.
-            constexpr unsigned kDepthStq = NEED_COLOUR | NEED_Z | NEED_STQ, kStq = NEED_COLOUR | NEED_STQ,
-                               kDepthUv = NEED_COLOUR | NEED_Z | NEED_UV;
-            if (AVX2 && needs == kDepthStq)
-                runFastRows<AVX2, kDepthStq>(y, ranges, count, left);
-            else if (AVX2 && needs == kStq)
-                runFastRows<AVX2, kStq>(y, ranges, count, left);
-            else if (AVX2 && needs == kDepthUv)
-                runFastRows<AVX2, kDepthUv>(y, ranges, count, left);
-            else
-                runFastRows<AVX2, 0>(y, ranges, count, left);
-            return;
+            // The AVX2 walk starts spans with code made for the state's
+            // attributes, which tests none of them a span. A fast state has
+            // colour, no fog, and depth, S/T/Q or U/V as it uses them:
+            // `needs` are the loops' attributes.
+            if constexpr (AVX2) {
+                switch (needs) {
+                case NEED_COLOUR: return runFastRows<AVX2, NEED_COLOUR>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_Z: return runFastRows<AVX2, NEED_COLOUR | NEED_Z>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_STQ: return runFastRows<AVX2, NEED_COLOUR | NEED_STQ>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_Z | NEED_STQ:
+                    return runFastRows<AVX2, NEED_COLOUR | NEED_Z | NEED_STQ>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_UV: return runFastRows<AVX2, NEED_COLOUR | NEED_UV>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_Z | NEED_UV:
+                    return runFastRows<AVX2, NEED_COLOUR | NEED_Z | NEED_UV>(y, ranges, count, left);
+                default: break;
+                }
+            }
+            return runFastRows<AVX2, 0>(y, ranges, count, left);
         }
 #endif
         const unsigned hidden = hiddenRows;
