@@ -2453,6 +2453,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
     OctetColours colours = octetColours(v, ln, lead);
     const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
     alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
+    int texelBlock = -1;
 
     int64_t z = v.z - lead * st.z;
     const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, zMax);
@@ -2465,83 +2466,83 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
         colours.toPairs(&cfLo, &cfHi);
 
     const bool longSpan = x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
-    // A block of texels at a time, fetched before its groups: the call,
-    // which keeps no vector register, stays out of the groups' loop.
-    for (int blockStart = xs; blockStart < x1; blockStart += GS_TEXEL_BLOCK) {
-        gsTexelFetch(gTexelSampler, texelCoords(v, st, blockStart - x0), std::min(GS_TEXEL_BLOCK, x1 - blockStart),
-                     texels);
-        const int blockEnd = std::min(x1, blockStart + GS_TEXEL_BLOCK);
-        for (int x = blockStart; x < blockEnd; x += 8, z += 8 * st.z) {
-            const uint32_t ux = static_cast<uint32_t>(x);
-            if (longSpan) {
-                __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
-                // 16-bit depths share their words with the next eight pixels'.
-                if (ZK == ZK_16 && (x & 15) == 0)
-                    __builtin_prefetch(words + (zr16.at(ux + PREFETCH_DISTANCE) >> 1), 1);
-                else if (ZK != ZK_NONE)
-                    __builtin_prefetch(words + zr.at(ux + PREFETCH_DISTANCE), 1);
-            }
-            unsigned live = 0xFF;
-            if (x < x0)
-                live &= 0xFFu << (x0 - x);
-            if (x + 8 > x1)
-                live &= (1u << (x1 - x)) - 1;
-
-            // Depth. The constants are made where they are used: kept in
-            // registers across the loop they would push colours out.
-            const __m256i zNew = octetDepth(zInRange, zA, zB, z, st.z, zMax);
-            const __m256i z8 = _mm256_set1_epi64x(8 * st.z);
-            zA = _mm256_add_epi64(zA, z8);
-            zB = _mm256_add_epi64(zB, z8);
-            __m256i zRaw = _mm256_setzero_si256();
-            uint32_t za = 0;
-            bool zOdd = false;
-            if (ZK == ZK_16) {
-                const uint32_t half = zr16.at(ux);
-                za = half >> 1;
-                zOdd = (half & 1) != 0;
-                zRaw = loadOctet32(words + za);
-            } else if (ZK != ZK_NONE) {
-                za = zr.at(ux);
-                zRaw = loadOctet32(words + za);
-            }
-            if (ZK != ZK_NONE && zRead) {
-                // Unsigned compares; 16- and 24-bit depths compare as they are.
-                const __m256i sign = ZK == ZK_32 ? _mm256_set1_epi32(static_cast<int>(0x80000000u)) : _mm256_setzero_si256();
-                const __m256i zOld = ZK == ZK_16   ? octetHalves(zRaw, zOdd)
-                                     : ZK == ZK_24 ? _mm256_and_si256(zRaw, _mm256_set1_epi32(0xFFFFFF))
-                                                   : zRaw;
-                const __m256i newS = _mm256_xor_si256(zNew, sign), oldS = _mm256_xor_si256(zOld, sign);
-                const unsigned oldGreater = octetBits(_mm256_cmpgt_epi32(oldS, newS));
-                live &= greater ? octetBits(_mm256_cmpgt_epi32(newS, oldS)) : oldGreater ^ 0xFF;
-            }
-
-            if (live) {
-                if (gouraud)
-                    colours.toPairs(&cfLo, &cfHi);
-                const __m256i zero = _mm256_setzero_si256();
-                const __m256i tx = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + (x - blockStart)));
-                GsWord* const fp = words + fr.at(ux);
-                const __m256i old = loadOctet32(fp);
-                const __m256i lo = shadePlainOctet<M>(cfLo, _mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(old, zero));
-                const __m256i hi = shadePlainOctet<M>(cfHi, _mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(old, zero));
-                unsigned fbLive = live, zLive = live;
-                const __m256i out = octetAlphaTested(md, _mm256_packus_epi16(lo, hi), old, aref, fba, fbLive, zLive);
-                // Most groups of a long span are whole.
-                storeOctet32(fp, fbLive == 0xFF ? out : _mm256_blendv_epi8(old, out, octetLanes(fbLive)));
-                if (ZK != ZK_NONE && zWrite) {
-                    const __m256i put =
-                        ZK == ZK_16   ? octetHalvesPut(zRaw, zNew, zOdd)
-                        : ZK == ZK_24
-                            ? _mm256_or_si256(_mm256_and_si256(zRaw, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), zNew)
-                            : zNew;
-                    storeOctet32(words + za, zLive == 0xFF ? put : _mm256_blendv_epi8(zRaw, put, octetLanes(zLive)));
-                }
-            }
-
-            if (gouraud)
-                colours.step(rgba8);
+    for (int x = xs; x < x1; x += 8, z += 8 * st.z) {
+        const uint32_t ux = static_cast<uint32_t>(x);
+        if (longSpan) {
+            __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
+            // 16-bit depths share their words with the next eight pixels'.
+            if (ZK == ZK_16 && (x & 15) == 0)
+                __builtin_prefetch(words + (zr16.at(ux + PREFETCH_DISTANCE) >> 1), 1);
+            else if (ZK != ZK_NONE)
+                __builtin_prefetch(words + zr.at(ux + PREFETCH_DISTANCE), 1);
         }
+        unsigned live = 0xFF;
+        if (x < x0)
+            live &= 0xFFu << (x0 - x);
+        if (x + 8 > x1)
+            live &= (1u << (x1 - x)) - 1;
+
+        // Depth. The constants are made where they are used: kept in
+        // registers across the loop they would push colours out.
+        const __m256i zNew = octetDepth(zInRange, zA, zB, z, st.z, zMax);
+        const __m256i z8 = _mm256_set1_epi64x(8 * st.z);
+        zA = _mm256_add_epi64(zA, z8);
+        zB = _mm256_add_epi64(zB, z8);
+        __m256i zRaw = _mm256_setzero_si256();
+        uint32_t za = 0;
+        bool zOdd = false;
+        if (ZK == ZK_16) {
+            const uint32_t half = zr16.at(ux);
+            za = half >> 1;
+            zOdd = (half & 1) != 0;
+            zRaw = loadOctet32(words + za);
+        } else if (ZK != ZK_NONE) {
+            za = zr.at(ux);
+            zRaw = loadOctet32(words + za);
+        }
+        if (ZK != ZK_NONE && zRead) {
+            // Unsigned compares; 16- and 24-bit depths compare as they are.
+            const __m256i sign = ZK == ZK_32 ? _mm256_set1_epi32(static_cast<int>(0x80000000u)) : _mm256_setzero_si256();
+            const __m256i zOld = ZK == ZK_16   ? octetHalves(zRaw, zOdd)
+                                 : ZK == ZK_24 ? _mm256_and_si256(zRaw, _mm256_set1_epi32(0xFFFFFF))
+                                               : zRaw;
+            const __m256i newS = _mm256_xor_si256(zNew, sign), oldS = _mm256_xor_si256(zOld, sign);
+            const unsigned oldGreater = octetBits(_mm256_cmpgt_epi32(oldS, newS));
+            live &= greater ? octetBits(_mm256_cmpgt_epi32(newS, oldS)) : oldGreater ^ 0xFF;
+        }
+
+        if (live) {
+            if (gouraud)
+                colours.toPairs(&cfLo, &cfHi);
+            const unsigned offset = static_cast<unsigned>(x - xs);
+            const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
+            if (block != texelBlock) {
+                texelBlock = block;
+                const int first = block * GS_TEXEL_BLOCK;
+                gsTexelFetch(gTexelSampler, texelCoords(v, st, first - lead), std::min(GS_TEXEL_BLOCK, x1 - xs - first),
+                             texels);
+            }
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i tx = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + offset % GS_TEXEL_BLOCK));
+            GsWord* const fp = words + fr.at(ux);
+            const __m256i old = loadOctet32(fp);
+            const __m256i lo = shadePlainOctet<M>(cfLo, _mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(old, zero));
+            const __m256i hi = shadePlainOctet<M>(cfHi, _mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(old, zero));
+            unsigned fbLive = live, zLive = live;
+            const __m256i out = octetAlphaTested(md, _mm256_packus_epi16(lo, hi), old, aref, fba, fbLive, zLive);
+            // Most groups of a long span are whole.
+            storeOctet32(fp, fbLive == 0xFF ? out : _mm256_blendv_epi8(old, out, octetLanes(fbLive)));
+            if (ZK != ZK_NONE && zWrite) {
+                const __m256i put =
+                    ZK == ZK_16   ? octetHalvesPut(zRaw, zNew, zOdd)
+                    : ZK == ZK_24 ? _mm256_or_si256(_mm256_and_si256(zRaw, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), zNew)
+                                  : zNew;
+                storeOctet32(words + za, zLive == 0xFF ? put : _mm256_blendv_epi8(zRaw, put, octetLanes(zLive)));
+            }
+        }
+
+        if (gouraud)
+            colours.step(rgba8);
     }
 }
 
