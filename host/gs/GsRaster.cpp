@@ -854,6 +854,15 @@ __attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int 
     return startLanesSse(p, px, py, needs);
 }
 
+// A span as the row walk hands it to the fast loops: its row, its pixels
+// [x0, x1) and the attributes at x0, started by the walk itself (which
+// inlines the start where it runs AVX2 code) so that the loops begin with
+// their first group.
+struct FastSpan {
+    LaneStart v;
+    int y, x0, x1;
+};
+
 // stepFixed<roundHalfAway>() of a pair of planes' x gradients, for limits
 // whose fixed-point steps fit 31 bits (colour, fog, U/V): there the 32-bit
 // truncation is the 64-bit one, and the fraction is exact in double.
@@ -1824,10 +1833,9 @@ __attribute__((always_inline)) inline GroupColours groupColours(const LaneStart&
 }
 
 // The attributes a fast loop's span start needs.
-template <int ZK, bool TEX>
 inline unsigned fastNeeds(const DrawState& d)
 {
-    return NEED_COLOUR | (ZK != ZK_NONE ? NEED_Z : 0) | (TEX ? (d.fst ? NEED_UV : NEED_STQ) : 0);
+    return NEED_COLOUR | (d.zRead || d.zWrite ? NEED_Z : 0) | (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
 }
 
 // Dither offsets of row y for a group of four pixels aligned to 4 (lane k
@@ -1914,7 +1922,7 @@ inline bool drawnAsGeneral(const DrawState& d, int y, int x0, int x1, const Plan
     const FastColour& f = gFastColour;
     if (!f.textureIsFrame)
         return false;
-    const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds<ZK, true>(d));
+    const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds(d));
     if (spanReadsOtherRows(d, f.pageRowMask, y, sv, st))
         return false;
     f.general(d, y, x0, x1, sv, st);
@@ -1925,12 +1933,13 @@ inline bool drawnAsGeneral(const DrawState& d, int y, int x0, int x1, const Plan
 // the 32-bit one and dithered. M: PixelModes, or a PlainModes for a state
 // it takes.
 template <int ZK, bool TEX, bool FB16, class M = PixelModes>
-void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
+void fastSpan(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
+    const int y = s.y, x0 = s.x0, x1 = s.x1;
     if (TEX && drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
         return;
-    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
+    const LaneStart& v = s.v;
     const M md = M::of(d, f);
     gStats.plainSpans += M::masked ? 0 : 1;
     const uint32_t uy = static_cast<uint32_t>(y);
@@ -2064,7 +2073,7 @@ void fastSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const 
 
 // Format, filter and coordinates are the texel fetch's business; the frame
 // is 32 or 16 bits.
-typedef void (*FastSpanFunction)(const DrawState&, int, int, int, const Planes&, const SpanSteps&, const SpanLanes&);
+typedef void (*FastSpanFunction)(const DrawState&, const FastSpan&, const Planes&, const SpanSteps&, const SpanLanes&);
 
 // Words of local memory a buffer may touch: whole pages from its base down
 // to the row that holds `height` lines, plus `extraPages` for coordinates
@@ -2202,9 +2211,10 @@ __attribute__((always_inline)) inline __m128i shortTexels(const LaneStart& v, co
 // that group, the same operations on the same values, without the set-up of
 // a loop over many groups.
 template <int ZK, bool TEX, bool FB16, class M = PixelModes>
-void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st, const SpanLanes& ln)
+void shortSpan(const DrawState& d, const FastSpan& s, const Planes&, const SpanSteps& st, const SpanLanes& ln)
 {
-    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, TEX>(d));
+    const int y = s.y, x0 = s.x0, x1 = s.x1;
+    const LaneStart& v = s.v;
     const uint32_t uy = static_cast<uint32_t>(y);
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
@@ -2213,6 +2223,9 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     const unsigned live = shortDepth<ZK>(d, v, st, uy, x0, x1, (0xFu << lead) & ((1u << (x1 - xs)) - 1), sd);
     if (!live)
         return;
+    // Before the texel fetch, which would make the state's fields be read
+    // again: with the depth's address, it shares its arithmetic.
+    const uint32_t frameAt = shortFrameAddress<FB16>(d, uy, static_cast<uint32_t>(xs));
 
     __m128i cfLo, cfHi;
     groupColours(v, ln, lead).toPairs(&cfLo, &cfHi);
@@ -2224,7 +2237,7 @@ void shortSpan(const DrawState& d, int y, int x0, int x1, const Planes& p, const
     }
 
     FrameQuad<FB16> frame;
-    frame.load(shortFrameAddress<FB16>(d, uy, static_cast<uint32_t>(xs)));
+    frame.load(frameAt);
     const __m128i old = frame.old;
     const __m128i zero = _mm_setzero_si128();
     __m128i ditherLo = zero, ditherHi = zero;
@@ -2412,13 +2425,14 @@ AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
 
 // fastSpan() for a PlainModes state (32-bit frame), eight pixels a group.
 template <int ZK, class M>
-AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
+AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
                            const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
+    const int y = s.y, x0 = s.x0, x1 = s.x1;
     if (drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
         return;
-    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, true>(d));
+    const LaneStart& v = s.v;
     const M md = M::of(d, f);
     ++gStats.plainSpans;
     ++gStats.wideSpans;
@@ -2536,10 +2550,11 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, int y, int x0, int x1, const Plan
 // pixels shaded in one 256-bit register, pixels 0-1 in its low half and 2-3
 // in its high half.
 template <int ZK, class M>
-AVX2_FN void plainShortAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
+AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&, const SpanSteps& st,
                             const SpanLanes& ln)
 {
-    const LaneStart v = startLanes(p, x0, y, fastNeeds<ZK, true>(d));
+    const int y = s.y, x0 = s.x0, x1 = s.x1;
+    const LaneStart& v = s.v;
     const uint32_t uy = static_cast<uint32_t>(y);
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
@@ -2547,6 +2562,9 @@ AVX2_FN void plainShortAvx2(const DrawState& d, int y, int x0, int x1, const Pla
     const unsigned live = shortDepth<ZK>(d, v, st, uy, x0, x1, (0xFu << lead) & ((1u << (x1 - xs)) - 1), sd);
     if (!live)
         return;
+    // Before the texel fetch, which would make the state's fields be read
+    // again: with the depth's address, it shares its arithmetic.
+    const uint32_t frameAt = shortFrameAddress<false>(d, uy, static_cast<uint32_t>(xs));
 
     // Pixel k's colour is the span start less lead - k steps (see
     // groupColours()): pixels 0 and 2 in c02, 1 and 3 in c13.
@@ -2560,7 +2578,7 @@ AVX2_FN void plainShortAvx2(const DrawState& d, int y, int x0, int x1, const Pla
     const __m256i ct = _mm256_cvtepu8_epi16(shortTexels(v, st, x0, x1));
 
     FrameQuad<false> frame;
-    frame.load(shortFrameAddress<false>(d, uy, static_cast<uint32_t>(xs)));
+    frame.load(frameAt);
     const M md = M::of(d, gFastColour);
     ++gStats.plainSpans;
     ++gStats.wideSpans;
@@ -2640,12 +2658,13 @@ AVX2_FN __attribute__((always_inline)) inline __m256i copyOctetDithered(const M&
 // fastSpan() for a CopyModes state, eight pixels a group; FB16 as there.
 // A copy has no depth and takes no colour from its vertices.
 template <bool FB16, class M>
-AVX2_FN void copySpanAvx2(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st,
+AVX2_FN void copySpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
                           const SpanLanes&)
 {
+    const int y = s.y, x0 = s.x0, x1 = s.x1;
     if (drawnAsGeneral<ZK_NONE>(d, y, x0, x1, p, st))
         return;
-    const LaneStart v = startLanes(p, x0, y, d.fst ? NEED_UV : NEED_STQ);
+    const LaneStart& v = s.v;
     const M md = M::of(d, gFastColour);
     ++gStats.plainSpans;
     ++gStats.wideCopySpans;
@@ -2750,7 +2769,8 @@ FastSpanFunction pickTextureLoop(const DrawState& d)
 }
 
 // One loop per depth kind, texturing and frame format (32 or 16 bits), the
-// plain states' eight and the copies' four: 28 of each kind.
+// plain states' eight and the copies' four: 28 of each kind, and beside them
+// the plain states' and the copies' AVX2 loops.
 template <bool SHORT>
 FastSpanFunction pickLoop(const DrawState& d)
 {
@@ -2804,6 +2824,32 @@ inline int64_t floorDiv(int64_t a, int64_t b)
 
 inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
+#if defined(__SSE2__)
+// The fast loops' span start as the row walk makes it: in line where the
+// walk is AVX2 code (an AVX2 function inlined into it), else the start
+// either instruction set takes. NEEDS: the attributes, where known when
+// compiled (zero: `needs` says).
+template <bool AVX2>
+struct FastStart {
+    template <unsigned NEEDS>
+    __attribute__((always_inline)) static LaneStart at(const Planes& p, int px, int py, unsigned needs)
+    {
+        return startLanes(p, px, py, NEEDS ? NEEDS : needs);
+    }
+};
+
+template <>
+struct FastStart<true> {
+    // With the triangle walk's options, so that it inlines there.
+    template <unsigned NEEDS>
+    AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) static LaneStart at(const Planes& p, int px, int py,
+                                                                                     unsigned needs)
+    {
+        return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), NEEDS ? NEEDS : needs);
+    }
+};
+#endif
+
 struct Drawer {
     const DrawState* d;
     SpanFunction span;
@@ -2850,44 +2896,76 @@ struct Drawer {
     void runInRows(int y, int x0, int x1)
     {
         const int32_t range[1][2] = {{std::max(x0, d->scx0), std::min(x1, d->scx1 + 1)}};
-        runRows(y, range, 1, 0);
+        runRows<false>(y, range, 1, 0);
     }
 
     // The spans of `count` rows from y inside the scissor's rows, each
     // already clipped to its columns: row i from ranges[i][left] to
     // ranges[i][left ^ 1] (exclusive; none where that is not above). What
-    // every span looks up is held across the batch.
-    void runRows(int y, const int32_t (*ranges)[2], int count, int left)
+    // every span looks up is held across the batch. AVX2: called from AVX2
+    // code, which then starts the fast loops' spans in line.
+    template <bool AVX2>
+    __attribute__((always_inline)) void runRows(int y, const int32_t (*ranges)[2], int count, int left)
     {
-        const unsigned hidden = hiddenRows;
 #if defined(__SSE2__)
         if (fastSpan) {
-            // The fast loops start their spans from the planes themselves;
-            // spans within one group of four take the short loop where the
-            // state has one (a narrowest span is one group: never without).
-            const FastSpanFunction wide = fastSpan, narrow = shortSpan ? shortSpan : fastSpan;
-            const int narrowMost = shortSpan ? 4 : 0;
-            const DrawState& state = *d;
-            for (int i = 0; i < count; ++i, ++y) {
-                const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
-                if (x0 >= x1 || rowHidden(hidden, y))
-                    continue;
-                if (x1 - (x0 & ~3) <= narrowMost) {
-                    ++gStats.shortSpans;
-                    narrow(state, y, x0, x1, planes, steps, lanes);
-                } else {
-                    wide(state, y, x0, x1, planes, steps, lanes);
+            // The AVX2 walk starts spans with code made for the state's
+            // attributes, which tests none of them a span. A fast state has
+            // colour, no fog, and depth, S/T/Q or U/V as it uses them:
+            // `needs` are the loops' attributes.
+            if constexpr (AVX2) {
+                switch (needs) {
+                case NEED_COLOUR: return runFastRows<AVX2, NEED_COLOUR>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_Z: return runFastRows<AVX2, NEED_COLOUR | NEED_Z>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_STQ: return runFastRows<AVX2, NEED_COLOUR | NEED_STQ>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_Z | NEED_STQ:
+                    return runFastRows<AVX2, NEED_COLOUR | NEED_Z | NEED_STQ>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_UV: return runFastRows<AVX2, NEED_COLOUR | NEED_UV>(y, ranges, count, left);
+                case NEED_COLOUR | NEED_Z | NEED_UV:
+                    return runFastRows<AVX2, NEED_COLOUR | NEED_Z | NEED_UV>(y, ranges, count, left);
+                default: break;
                 }
             }
-            return;
+            return runFastRows<AVX2, 0>(y, ranges, count, left);
         }
 #endif
+        const unsigned hidden = hiddenRows;
         for (int i = 0; i < count; ++i, ++y) {
             const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
             if (x0 < x1 && !rowHidden(hidden, y))
                 runGeneral(y, x0, x1);
         }
     }
+
+#if defined(__SSE2__)
+    // runRows() of a state with fast loops; NEEDS as FastStart takes it.
+    template <bool AVX2, unsigned NEEDS>
+    __attribute__((always_inline)) void runFastRows(int y, const int32_t (*ranges)[2], int count, int left)
+    {
+        // Spans within one group of four take the short loop where the
+        // state has one (a narrowest span is one group: never without).
+        const unsigned hidden = hiddenRows;
+        const FastSpanFunction wide = fastSpan, narrow = shortSpan ? shortSpan : fastSpan;
+        const int narrowMost = shortSpan ? 4 : 0;
+        const DrawState& state = *d;
+        FastSpan s;
+        for (int i = 0; i < count; ++i, ++y) {
+            const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
+            if (x0 >= x1 || rowHidden(hidden, y))
+                continue;
+            s.v = FastStart<AVX2>::template at<NEEDS>(planes, x0, y, needs);
+            s.y = y;
+            s.x0 = x0;
+            s.x1 = x1;
+            if (x1 - (x0 & ~3) <= narrowMost) {
+                ++gStats.shortSpans;
+                narrow(state, s, planes, steps, lanes);
+            } else {
+                wide(state, s, planes, steps, lanes);
+            }
+        }
+    }
+#endif
 
     // Out of line: its span start's frame would otherwise be set up for
     // every span of the fast loops too.
@@ -3421,27 +3499,24 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
     int32_t ranges[kBatch][2];   // pixels() of a row: the long edge's, then the short edge's
     int queued = 0;
     int64_t queuedFrom = py;
-    auto flush = [&] {
-        dr.runRows(static_cast<int>(queuedFrom), ranges, queued, leftLane);
-        queuedFrom += queued;
-        queued = 0;
-    };
-    auto rows = [&](int64_t end) {
+    // The rows above the middle vertex, then those below. Written without
+    // lambdas: the AVX2 walk's span starts inline only into AVX2 code, and a
+    // lambda of an AVX2 function is not.
+    for (int64_t end = upperFirst ? yMid : yEnd;; end = yEnd) {
         for (; py < end; ++py) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(ranges[queued]), edges.pixels(lo, hi));
             edges.next();
-            if (++queued == kBatch)
-                flush();
+            if (++queued == kBatch) {
+                dr.runRows<AVX2>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
+                queuedFrom += queued;
+                queued = 0;
+            }
         }
-    };
-    if (upperFirst)
-        rows(yMid);
-    if (py < yEnd) {
-        if (upperFirst)
-            edges.startShort(mid, bottom, 16 * py);
-        rows(yEnd);
+        if (py >= yEnd)
+            break;
+        edges.startShort(mid, bottom, 16 * py);
     }
-    flush();
+    dr.runRows<AVX2>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
 #else
     EdgeWalk longEdge, shortEdge;
     longEdge.start(top, bottom, 16 * py);

@@ -847,3 +847,84 @@ TEST(RasterFastPath, CopyLoopsOfBothInstructionSetsAreWhatTheGeneralPipelineDraw
             EXPECT_EQ(wide, 0u) << what;
     }
 }
+
+namespace {
+
+// A common state (textured, MODULATE, the usual or the additive blend,
+// COLCLAMP) over a 32-bit frame with the given depth format and test, and
+// triangles whose rows start (or, mirrored, end) on one column each: one
+// triangle for every column 0-15, so spans start and end at every pixel of
+// an aligned group of four and of eight, with every length from one pixel
+// to 24. Their corners' Z come from the edges of the 16-, 24- and 32-bit
+// ranges and from anywhere, so spans run along the limits and from one end
+// of the range to the other, with gentle and steep depth steps.
+Writes spanEdgeScene(Random& rnd, int zpsm, int ztst, bool mirrored)
+{
+    Writes w;
+    auto reg = [&](int r, uint64_t v) { w.emplace_back(r, v); };
+    reg(GS_PRMODECONT, 1);
+    reg(GS_FRAME_1, frameReg(kFramePage, 1, GS_PSMCT32));
+    reg(GS_ZBUF_1, zbufReg(kDepthPage, zpsm, rnd.chance(20)));
+    reg(GS_XYOFFSET_1, uint64_t(1024 * 16) | uint64_t(1024 * 16) << 32);
+    reg(GS_SCISSOR_1, scissorReg(0, 63, 0, 63));
+    reg(GS_ALPHA_1, rnd.chance(50) ? alphaReg(0, 1, 0, 1) : alphaReg(0, 2, 0, 1));
+    reg(GS_COLCLAMP, 1);
+    reg(GS_TEXA, texaReg(0x80, false, 0x80));
+    reg(GS_TEX0_1, tex0Reg(kTextureBlock, 1, GS_PSMCT32, 6, 6, true, 0));
+    const bool linear = rnd.chance(50);
+    reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
+    reg(GS_CLAMP_1, clampReg(0, 0, 0, 0, 0, 0));
+    reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, true, ztst));
+    const uint32_t depths[] = {0,          1,          0xFFFE,     0xFFFF,      0x10000,     0xFFFFFE, 0xFFFFFF,
+                               0x1000000,  0x7FFFFFFF, 0x80000000, 0xFFFFFFFEu, 0xFFFFFFFFu, 0,        0};
+    const int depthCount = sizeof depths / sizeof depths[0];
+    for (int column = 0; column < 16; ++column) {
+        reg(GS_PRIM, GS_TRIANGLE | IIP | TME | ABE | (rnd.chance(50) ? FST : 0));
+        // Rows y0 to y0 + 23 from column x: 24 pixels long at the top, one
+        // at the bottom; mirrored, rows ending just before column 40 + x.
+        const int x = mirrored ? 40 + column : column, y0 = rnd.range(0, 40), width = 24 * (mirrored ? -1 : 1);
+        const int corners[3][2] = {{x, y0}, {x, y0 + 24}, {x + width, y0}};
+        // Two corners alike now and then: a flat or a gently sloping Z.
+        uint32_t z[3];
+        for (uint32_t& c : z) {
+            const int pick = rnd.range(0, depthCount - 1);
+            c = pick < depthCount - 2 ? depths[pick] : rnd.next() >> rnd.range(0, 20);
+        }
+        if (rnd.chance(30))
+            z[1] = z[2] = z[0] + rnd.range(0, 64);
+        for (int k = 0; k < 3; ++k) {
+            const float q = rnd.real(0.5f, 1.5f);
+            reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(q) << 32);
+            reg(GS_ST, floatBits(rnd.real(0.0f, 1.0f) * q) | floatBits(rnd.real(0.0f, 1.0f) * q) << 32);
+            reg(GS_UV, uint64_t(rnd.range(0, 0x3FF)) | uint64_t(rnd.range(0, 0x3FF)) << 16);
+            const uint64_t px = uint64_t((corners[k][0] + 1024) * 16), py = uint64_t((corners[k][1] + 1024) * 16);
+            reg(GS_XYZ2, px | py << 16 | uint64_t(z[k]) << 32);
+        }
+    }
+    return w;
+}
+
+} // namespace
+
+// Spans that start and end at every pixel of a group, of every length up to
+// 24 pixels, with depths at and across the limits of every depth format and
+// every depth test, through the common states' loops (short and long, AVX2
+// and SSE2) and the span starts the row walk makes for them: the general
+// loop's picture.
+TEST(RasterFastPath, SpansStartingAndEndingAnywhereWithAnyDepthAreWhatTheGeneralPipelineDraws)
+{
+    Random rnd{20261219};
+    for (int zpsm : {GS_PSMZ32, GS_PSMZ24, GS_PSMZ16, GS_PSMZ16S}) {
+        for (int ztst : {1, 2, 3}) {
+            char what[64];
+            std::snprintf(what, sizeof what, "depth format %d, test %d", zpsm, ztst);
+            const uint64_t plainBefore = gsRasterStats().plainSpans, shortBefore = gsRasterStats().shortSpans;
+            int scene = 0;
+            compareScenes(rnd, 8, true, what, [&] { return spanEdgeScene(rnd, zpsm, ztst, scene++ % 2 == 1); });
+            // 16 triangles of 24 rows a scene, drawn twice (AVX2 and SSE2):
+            // the rows of one group or less take the short loop.
+            EXPECT_GT(gsRasterStats().plainSpans - plainBefore, 4000u) << what;
+            EXPECT_GT(gsRasterStats().shortSpans - shortBefore, 500u) << what;
+        }
+    }
+}
