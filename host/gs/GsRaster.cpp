@@ -1371,15 +1371,35 @@ FastColour fastColour(const DrawState& d, bool tme)
 // frame's pages than y: a texel and a pixel of one buffer share an address
 // only at the same place in a page (the bases are the same and the page
 // tables one-to-one). Known for a span whose V does not change along it.
-bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, const SpanValues& v, const SpanSteps& st)
+// Whether texel row `row` and pixels [x0, x1) of frame row y lie in pages of
+// their buffer apart from each other (local memory wraps round after 512
+// pages). Pages are 64 pixels wide in both frame formats, and texels lie
+// in the first 1024 columns whatever the wrap mode: 16 pages from the
+// row's first, the later ones those of the next rows where the buffer is
+// narrower.
+inline bool pagesApart(const DrawState& d, uint32_t pageRowMask, uint32_t row, int y, int x0, int x1)
+{
+    constexpr uint32_t kPages = GS_LOCAL_MEMORY_BYTES / GS_PAGE_BYTES;
+    const uint32_t pageShift = pageRowMask == 63 ? 6 : 5;
+    const uint32_t texelFirst = (row >> pageShift) * d.fbw;
+    const uint32_t frameFirst = (static_cast<uint32_t>(y) >> pageShift) * d.fbw + (static_cast<uint32_t>(x0) >> 6);
+    const uint32_t texelPages = 16, framePages = (static_cast<uint32_t>(x1 - 1) >> 6) - (static_cast<uint32_t>(x0) >> 6) + 1;
+    return (frameFirst - texelFirst) % kPages >= texelPages && (texelFirst - frameFirst) % kPages >= framePages;
+}
+
+bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, int x0, int x1, const SpanValues& v,
+                        const SpanSteps& st)
 {
     if (!d.fst || st.v != 0)
         return false;
     const TexState& t = d.tex;
     const int v16 = v.v >> 16;
+    // Another row of a page, or a row of other pages (a buffer halved into
+    // its own top rows reads rows a page or more below).
     auto apart = [&](int row) {
         uint32_t wrapped = static_cast<uint32_t>(wrapCoord(row, t.wmt, t.heightMask, t.minv, t.maxv)) & 2047;
-        return (wrapped & pageRowMask) != (static_cast<uint32_t>(y) & pageRowMask);
+        return (wrapped & pageRowMask) != (static_cast<uint32_t>(y) & pageRowMask) ||
+               pagesApart(d, pageRowMask, wrapped, y, x0, x1);
     };
     if (!t.magLinear)
         return apart(v16 >> 4);
@@ -1923,7 +1943,7 @@ inline bool drawnAsGeneral(const DrawState& d, int y, int x0, int x1, const Plan
     if (!f.textureIsFrame)
         return false;
     const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds(d));
-    if (spanReadsOtherRows(d, f.pageRowMask, y, sv, st))
+    if (spanReadsOtherRows(d, f.pageRowMask, y, x0, x1, sv, st))
         return false;
     f.general(d, y, x0, x1, sv, st);
     return true;

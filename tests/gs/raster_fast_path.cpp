@@ -928,3 +928,73 @@ TEST(RasterFastPath, SpansStartingAndEndingAnywhereWithAnyDepthAreWhatTheGeneral
         }
     }
 }
+
+// A buffer filtered into its own top rows, as the match's post-process pass
+// does: the fast loops draw every span whose texels lie on other rows of
+// the page or in other pages than the span writes, and leave the rest to the
+// general loop. A buffer so wide that rows 1024 apart share their pages
+// (local memory wraps round) reads, 1024 rows on, the very pixels the span
+// writes a few pixels earlier: the general loop's order must stand there.
+TEST(RasterFastPath, BufferFilteredIntoItselfIsWhatTheGeneralPipelineDraws)
+{
+    struct Case {
+        const char* what;
+        int psm;
+        uint32_t fbw;
+        bool halved;         // two texels a pixel from the top; else one, three to the left, `period` rows up
+        int period;          // rows apart that share their pages
+        int firstRow, rows;  // written
+        uint64_t leastFast;  // of the rows, spans the fast loops draw at least
+    };
+    const Case cases[] = {
+        // Only the top two rows read their own row of their own pages.
+        {"16-bit buffer halved", GS_PSMCT16, 2, true, 0, 0, 128, 126},
+        {"16-bit (S) buffer halved", GS_PSMCT16S, 2, true, 0, 0, 128, 126},
+        {"32-bit buffer halved", GS_PSMCT32, 2, true, 0, 0, 128, 126},
+        {"16-bit rows sharing their pages", GS_PSMCT16, 32, false, 1024, 1024, 64, 0},
+        {"32-bit rows sharing their pages", GS_PSMCT32, 32, false, 512, 512, 64, 0},
+    };
+    Random rnd{20261218};
+    std::vector<uint8_t> memory(GS_LOCAL_MEMORY_BYTES);
+    for (uint8_t& b : memory)
+        b = static_cast<uint8_t>(rnd.next());
+    for (const Case& c : cases) {
+        const int width = 64;
+        Writes scene;
+        auto reg = [&](int r, uint64_t v) { scene.emplace_back(r, v); };
+        reg(GS_PRMODECONT, 1);
+        reg(GS_FRAME_1, frameReg(0, c.fbw, c.psm));
+        reg(GS_ZBUF_1, zbufReg(400, GS_PSMZ32, true));
+        reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, true, 1));
+        reg(GS_XYOFFSET_1, uint64_t(1024 * 16) | uint64_t(1024 * 16) << 32);
+        reg(GS_SCISSOR_1, scissorReg(0, 2047, 0, 2047));
+        reg(GS_ALPHA_1, alphaReg(0, 2, 2, 2, 128));
+        reg(GS_COLCLAMP, 1);
+        // TCC on, DECAL: the texel itself.
+        reg(GS_TEX0_1, tex0Reg(0, c.fbw, c.psm, 10, 10, true, 1));
+        reg(GS_TEX1_1, tex1Reg(c.halved, c.halved ? 1 : 0));
+        reg(GS_CLAMP_1, clampReg(1, 1, 0, 0, 0, 0));
+        reg(GS_PRIM, uint64_t(GS_SPRITE) | TME | FST | ABE);
+        const int x0 = 8, y0 = c.firstRow;
+        for (int corner = 0; corner < 2; ++corner) {
+            const int x = x0 + corner * width, y = y0 + corner * c.rows;
+            const int u = c.halved ? 2 * x * 16 : (x - 3) * 16, v = c.halved ? 2 * y * 16 : (y - c.period) * 16;
+            reg(GS_RGBAQ, floatBits(1.0f) << 32);
+            reg(GS_UV, uint64_t(u) | uint64_t(v) << 16);
+            reg(GS_XYZ2, uint64_t((1024 + x) << 4) | uint64_t((1024 + y) << 4) << 16);
+        }
+        const std::vector<uint8_t> general = draw(scene, memory, GENERAL);
+        for (Path path : {FAST_AUTO, FAST_SSE}) {
+            const uint64_t before = gsRasterStats().plainSpans;
+            const std::vector<uint8_t> fast = draw(scene, memory, path);
+            const size_t at = firstDifference(fast, general);
+            EXPECT_EQ(at, fast.size()) << c.what << (path == FAST_SSE ? ", SSE2" : "") << ": byte " << at << " differs";
+            const uint64_t fastSpans = gsRasterStats().plainSpans - before;
+            if (c.leastFast == 0) {
+                EXPECT_EQ(fastSpans, 0u) << c.what << ": the general loop's order";
+            } else {
+                EXPECT_GE(fastSpans, c.leastFast) << c.what;
+            }
+        }
+    }
+}
