@@ -517,6 +517,15 @@ const char* const kFormatNames[GS_TEXEL_FORMATS] = {"CT32", "T8", "T4", "CT16", 
     return ::testing::AssertionSuccess();
 }
 
+// The scenes' texture pages filled at random, and a palette of random colours.
+void texturesAndPalette(Random& rnd, uint32_t (&palette)[256])
+{
+    gsReset();
+    fillRandom(rnd);
+    for (uint32_t& c : palette)
+        c = rnd.next();
+}
+
 // Runs of every length from 1 to a whole block, starting anywhere, with
 // every format, filter, coordinate kind and wrap mode on both axes, and
 // coordinates that step across the texture's edges and the clamp region's.
@@ -528,11 +537,8 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
         return;
     }
     Random rnd{20261219};
-    gsReset();
-    fillRandom(rnd);
     uint32_t palette[256];
-    for (uint32_t& c : palette)
-        c = rnd.next();
+    texturesAndPalette(rnd, palette);
     int runs = 0, distinct = 0;
     for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
         for (int filter = 0; filter < 2; ++filter)
@@ -585,11 +591,8 @@ TEST(RasterFastPath, TexelFetchOfSpriteSpansAgreesBetweenFetches)
         return;
     }
     Random rnd{20261220};
-    gsReset();
-    fillRandom(rnd);
     uint32_t palette[256];
-    for (uint32_t& c : palette)
-        c = rnd.next();
+    texturesAndPalette(rnd, palette);
     // Steps in u (16.16 of 1/16 texels): none, magnified (eight, twice and
     // 16/12 and 16/14 times), copied and reduced twice, backwards, an odd
     // number of 1/16 texels, a fraction, and a step that wraps the
