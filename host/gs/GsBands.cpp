@@ -227,6 +227,7 @@ struct Pool {
     bool shared = false;         // the batch has been handed to the drawing threads
     uint64_t batchPixels = 0;    // the batch's primitives' bounding boxes, in pixels
     uint64_t binWritten[kStripes] = {};
+    uint64_t binPublished[kStripes] = {};     // binWritten as the stripes were last told it
     uint64_t stripeTimeSeen[kStripes] = {};   // each stripe's drawNanoseconds at the last drain
     // binWritten as it was at command m * kMarkEvery, for the last kMarks m.
     uint64_t marks[kMarks][kStripes] = {};
@@ -388,21 +389,27 @@ void workerMain(Pool* pool, int worker)
     }
 }
 
-// Puts the commands queued since the last call in their stripes' queues:
-// once per command, so that each thread reads only those of the stripes it
-// draws.
+// Puts a command in the queues of stripes first to last. Most of a frame's
+// primitives are a few pixels high and reach one stripe.
+inline void binCommand(Pool& p, uint64_t slot, int first, int last)
+{
+    uint16_t* bins = p.bins.get();
+    for (int s = first; s <= last; ++s)
+        bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
+    p.dirtyLo = std::min(p.dirtyLo, first);
+    p.dirtyHi = std::max(p.dirtyHi, last);
+}
+
+// Puts the commands queued while the batch stayed on the kicking thread in
+// their stripes' queues: once per command, so that each thread reads only
+// those of the stripes it draws. A handed-over batch's commands are put
+// there as they are kicked.
 void bin(Pool& p)
 {
     for (; p.binned != p.written; ++p.binned) {
         uint64_t slot = p.binned % kCommands;
         const Command& c = p.commands[slot];
-        int first = c.rowLo >> c.stripeShift, last = c.rowHi >> c.stripeShift;
-        for (int s = first; s <= last; ++s)
-            p.bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
-        p.dirtyLo = std::min(p.dirtyLo, first);
-        p.dirtyHi = std::max(p.dirtyHi, last);
-        p.usedLo = std::min(p.usedLo, first);
-        p.usedHi = std::max(p.usedHi, last);
+        binCommand(p, slot, c.rowLo >> c.stripeShift, c.rowHi >> c.stripeShift);
     }
 }
 
@@ -413,8 +420,16 @@ void publish(Pool& p)
         return;
     if (p.dirtyHi >= p.stripeLimit.load(std::memory_order_relaxed))
         p.stripeLimit.store(p.dirtyHi + 1, std::memory_order_release);
-    for (int s = p.dirtyLo; s <= p.dirtyHi; ++s)
-        p.stripes[s].published.store(p.binWritten[s], std::memory_order_release);
+    // A store to a stripe the drawing threads look at takes its line from
+    // them: only those with new entries.
+    for (int s = p.dirtyLo; s <= p.dirtyHi; ++s) {
+        if (p.binPublished[s] != p.binWritten[s]) {
+            p.binPublished[s] = p.binWritten[s];
+            p.stripes[s].published.store(p.binWritten[s], std::memory_order_release);
+        }
+    }
+    p.usedLo = std::min(p.usedLo, p.dirtyLo);
+    p.usedHi = std::max(p.usedHi, p.dirtyHi);
     p.dirtyLo = kStripes;
     p.dirtyHi = -1;
     p.generation.fetch_add(1);
@@ -885,10 +900,13 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     int rowHi = std::min((bottom - ofy + 15) >> 4, static_cast<int>(field(scissor, 48, 11)));
     if (rowLo > rowHi)
         return;
-    // The same for columns, only to weigh the batch.
-    int columnLo = std::max((left - ofx) >> 4, static_cast<int>(field(scissor, 0, 11)));
-    int columnHi = std::min((right - ofx + 15) >> 4, static_cast<int>(field(scissor, 16, 11)));
-    p.batchPixels += static_cast<uint64_t>(std::max(columnHi - columnLo + 1, 0)) * static_cast<uint64_t>(rowHi - rowLo + 1);
+    // The same for columns, only to weigh a batch not yet handed over.
+    if (!p.shared) {
+        int columnLo = std::max((left - ofx) >> 4, static_cast<int>(field(scissor, 0, 11)));
+        int columnHi = std::min((right - ofx + 15) >> 4, static_cast<int>(field(scissor, 16, 11)));
+        p.batchPixels +=
+            static_cast<uint64_t>(std::max(columnHi - columnLo + 1, 0)) * static_cast<uint64_t>(rowHi - rowLo + 1);
+    }
 
     uint64_t slot = p.written % kCommands;
     Command& c = p.commands[slot];
@@ -911,8 +929,12 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     ++p.written;
     if (p.admittedTexture >= 0)
         p.texturesReadBefore[p.admittedTexture] = p.written;
-    if (p.shared ? p.written % kPublishEvery == 0
-                 : p.written - p.drained >= gSharedBatch || p.batchPixels >= gSharedBatch * kPixelsPerPrimitive) {
+    if (p.shared) {
+        binCommand(p, slot, rowLo >> p.stripeShift, rowHi >> p.stripeShift);
+        p.binned = p.written;
+        if (p.written % kPublishEvery == 0)
+            publish(p);
+    } else if (p.written - p.drained >= gSharedBatch || p.batchPixels >= gSharedBatch * kPixelsPerPrimitive) {
         p.shared = true;
         publish(p);
     }
