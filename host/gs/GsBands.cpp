@@ -257,7 +257,13 @@ struct Pool {
     bool alone = false;
     int admittedTexture = -1;   // the batch texture the current state reads
     int stripeShift = kFineStripeShift;   // the batch's stripes
+    // The current state's offset and scissor, in pixels.
+    struct Clip {
+        int offsetX, offsetY;
+        int columnLo, columnHi, rowLo, rowHi;
+    } clip{};
 };
+using Clip = Pool::Clip;
 
 std::unique_ptr<Pool> gPool;
 uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
@@ -669,15 +675,6 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
     p.admittedEpoch = p.epoch;
 }
 
-int verticesOf(int type)
-{
-    switch (type) {
-    case GS_POINT: return 1;
-    case GS_TRIANGLE: return 3;
-    default: return 2;
-    }
-}
-
 // Returns once every command before `index` has been drawn.
 void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause)
 {
@@ -841,71 +838,98 @@ GsBandsStats gsBandsStats()
     return stats;
 }
 
-void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
+namespace {
+
+// Copies the registers (and the CLUT buffer, when it changed) for the
+// primitives kicked from now on.
+void takeSnapshot(Pool& p, const GsRegs& regs)
 {
-    if (!gPool) {
-        gsDrawPrimitive(regs, primAttributes, primType, vertices);
-        return;
+    // Half the ring at a time: the slots about to be reused may still be
+    // read by queued primitives. CLUT slots come round later than the
+    // snapshots that use them.
+    uint64_t next = p.snapshotCount + 1;
+    if (next % (kSnapshots / 2) == 0 && next >= kSnapshots)
+        waitForCommandsBefore(p, p.snapshotStart[(next - kSnapshots / 2) % kSnapshots], &GsBandsStats::rings);
+    p.snapshotCount = next;
+    p.snapshotStart[next % kSnapshots] = p.written;
+    p.snapshots[p.snapshotCount % kSnapshots] = regs;
+    uint32_t version = gsClutVersion();
+    if (version != p.copiedVersion) {
+        ++p.clutCount;
+        uint64_t slot = p.clutCount % kCluts;
+        std::memcpy(&p.cluts[slot * kClutHalves], gsClutBuffer(), sizeof(uint16_t) * kClutHalves);
+        p.clutVersions[slot] = version;
+        p.copiedVersion = version;
     }
-    Pool& p = *gPool;
-    if (p.stateChanged) {
-        // Half the ring at a time: the slots about to be reused may still be
-        // read by queued primitives. CLUT slots come round later than the
-        // snapshots that use them.
-        uint64_t next = p.snapshotCount + 1;
-        if (next % (kSnapshots / 2) == 0 && next >= kSnapshots)
-            waitForCommandsBefore(p, p.snapshotStart[(next - kSnapshots / 2) % kSnapshots], &GsBandsStats::rings);
-        p.snapshotCount = next;
-        p.snapshotStart[next % kSnapshots] = p.written;
-        p.snapshots[p.snapshotCount % kSnapshots] = regs;
-        uint32_t version = gsClutVersion();
-        if (version != p.copiedVersion) {
-            ++p.clutCount;
-            uint64_t slot = p.clutCount % kCluts;
-            std::memcpy(&p.cluts[slot * kClutHalves], gsClutBuffer(), sizeof(uint16_t) * kClutHalves);
-            p.clutVersions[slot] = version;
-            p.copiedVersion = version;
-        }
-        p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
-        p.stateChanged = false;
-    }
+    p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
+    p.stateChanged = false;
+}
+
+bool admitted(const Pool& p, uint64_t prim)
+{
+    return p.admittedKey == (prim & (kTme | kCtxt)) && p.admittedSnapshot == p.snapshotCount &&
+           p.admittedEpoch == p.epoch;
+}
+
+// What a kick does only now and then: a register copy after a state write,
+// a mark every kMarkEvery commands, a new state's admission. Out of line,
+// so that the kick of most primitives stays short.
+[[gnu::noinline]] void prepareKick(Pool& p, const GsRegs& regs, uint64_t prim)
+{
+    if (p.stateChanged)
+        takeSnapshot(p, regs);
     if (p.written % kMarkEvery == 0 && p.written / kMarkEvery != p.lastMark)
         markQueues(p);
-    if (p.admittedKey != (primAttributes & (kTme | kCtxt)) || p.admittedSnapshot != p.snapshotCount ||
-        p.admittedEpoch != p.epoch)
-        admit(p, regs, primAttributes);
-    if (p.alone) {
-        drain(p, &GsBandsStats::alone);
-        uint64_t start = nanosecondsNow();
-        gsDrawPrimitive(regs, primAttributes, primType, vertices);
-        p.stats.aloneNanoseconds += nanosecondsNow() - start;
-        return;
-    }
+    if (!admitted(p, prim))
+        admit(p, regs, prim);
+    // The admitted context's clip, read by every kick until the next admission.
+    int ctx = (prim & kCtxt) ? 1 : 0;
+    uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx], offset = regs.r[GS_XYOFFSET_1 + ctx];
+    p.clip = {static_cast<int>(field(offset, 0, 16)), static_cast<int>(field(offset, 32, 16)),
+              static_cast<int>(field(scissor, 0, 11)), static_cast<int>(field(scissor, 16, 11)),
+              static_cast<int>(field(scissor, 32, 11)), static_cast<int>(field(scissor, 48, 11))};
+}
 
-    int ctx = (primAttributes & kCtxt) ? 1 : 0;
-    uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx];
-    uint64_t offset = regs.r[GS_XYOFFSET_1 + ctx];
-    int ofx = static_cast<int>(field(offset, 0, 16)), ofy = static_cast<int>(field(offset, 32, 16));
-    int n = verticesOf(primType);
-    int left = vertices[0].x, right = vertices[0].x, top = vertices[0].y, bottom = vertices[0].y;
-    for (int i = 1; i < n; ++i) {
-        left = std::min<int>(left, vertices[i].x);
-        right = std::max<int>(right, vertices[i].x);
-        top = std::min<int>(top, vertices[i].y);
-        bottom = std::max<int>(bottom, vertices[i].y);
+[[gnu::noinline]] void drawAlone(Pool& p, const GsRegs& regs, uint64_t prim, int type, const GsVertex* vertices)
+{
+    drain(p, &GsBandsStats::alone);
+    uint64_t start = nanosecondsNow();
+    gsDrawPrimitive(regs, prim, type, vertices);
+    p.stats.aloneNanoseconds += nanosecondsNow() - start;
+}
+
+// Rows, or columns, [lo, hi] of the pixels a primitive's vertices may draw
+// on one axis, in 12.4 fixed point before the offset.
+struct Extent {
+    int lo, hi;
+};
+
+template <int N>
+inline void extentsOf(const GsVertex* v, Extent& x, Extent& y)
+{
+    x = {v[0].x, v[0].x};
+    y = {v[0].y, v[0].y};
+    for (int i = 1; i < N; ++i) {
+        x = {std::min<int>(x.lo, v[i].x), std::max<int>(x.hi, v[i].x)};
+        y = {std::min<int>(y.lo, v[i].y), std::max<int>(y.hi, v[i].y)};
     }
-    // Every rule (sample points, rounding to nearest) keeps a primitive's
-    // pixels between the rows of its highest and lowest vertices.
-    int rowLo = std::max((top - ofy) >> 4, static_cast<int>(field(scissor, 32, 11)));
-    int rowHi = std::min((bottom - ofy + 15) >> 4, static_cast<int>(field(scissor, 48, 11)));
-    if (rowLo > rowHi)
+}
+
+} // namespace
+
+void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
+{
+    Pool* pool = gPool.get();
+    if (!pool) {
+        gsDrawPrimitive(regs, primAttributes, primType, vertices);
         return;
-    // The same for columns, only to weigh a batch not yet handed over.
-    if (!p.shared) {
-        int columnLo = std::max((left - ofx) >> 4, static_cast<int>(field(scissor, 0, 11)));
-        int columnHi = std::min((right - ofx + 15) >> 4, static_cast<int>(field(scissor, 16, 11)));
-        p.batchPixels +=
-            static_cast<uint64_t>(std::max(columnHi - columnLo + 1, 0)) * static_cast<uint64_t>(rowHi - rowLo + 1);
+    }
+    Pool& p = *pool;
+    if (p.stateChanged || p.written % kMarkEvery == 0 || !admitted(p, primAttributes))
+        prepareKick(p, regs, primAttributes);
+    if (p.alone) {
+        drawAlone(p, regs, primAttributes, primType, vertices);
+        return;
     }
 
     uint64_t slot = p.written % kCommands;
@@ -914,12 +938,24 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     prefetchForWrite(&ahead);
     prefetchForWrite(reinterpret_cast<const char*>(&ahead) + 64);
     // Copies of a fixed size: a variable one costs more than the copy.
-    if (n == 3)
+    Extent x, y;
+    if (primType == GS_TRIANGLE) {
+        extentsOf<3>(vertices, x, y);
         std::memcpy(c.vertices, vertices, sizeof(GsVertex) * 3);
-    else if (n == 2)
-        std::memcpy(c.vertices, vertices, sizeof(GsVertex) * 2);
-    else
+    } else if (primType == GS_POINT) {
+        extentsOf<1>(vertices, x, y);
         c.vertices[0] = vertices[0];
+    } else {
+        extentsOf<2>(vertices, x, y);
+        std::memcpy(c.vertices, vertices, sizeof(GsVertex) * 2);
+    }
+    // Every rule (sample points, rounding to nearest) keeps a primitive's
+    // pixels between the rows of its highest and lowest vertices.
+    const Clip& clip = p.clip;
+    int rowLo = std::max((y.lo - clip.offsetY) >> 4, clip.rowLo);
+    int rowHi = std::min((y.hi - clip.offsetY + 15) >> 4, clip.rowHi);
+    if (rowLo > rowHi)
+        return;
     c.prim = primAttributes;
     c.snapshot = p.snapshotCount;
     c.type = primType;
@@ -934,7 +970,13 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
         p.binned = p.written;
         if (p.written % kPublishEvery == 0)
             publish(p);
-    } else if (p.written - p.drained >= gSharedBatch || p.batchPixels >= gSharedBatch * kPixelsPerPrimitive) {
+        return;
+    }
+    // The same for columns, only to weigh a batch not yet handed over.
+    int columnLo = std::max((x.lo - clip.offsetX) >> 4, clip.columnLo);
+    int columnHi = std::min((x.hi - clip.offsetX + 15) >> 4, clip.columnHi);
+    p.batchPixels += static_cast<uint64_t>(std::max(columnHi - columnLo + 1, 0)) * static_cast<uint64_t>(rowHi - rowLo + 1);
+    if (p.written - p.drained >= gSharedBatch || p.batchPixels >= gSharedBatch * kPixelsPerPrimitive) {
         p.shared = true;
         publish(p);
     }
