@@ -863,6 +863,13 @@ void takeSnapshot(Pool& p, const GsRegs& regs)
     }
     p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
     p.stateChanged = false;
+    // The next copy goes where the drawing threads read one a ring ago: its
+    // lines are taken back now, while the kicks in between go on, not when
+    // the copy stalls on them.
+    const char* ahead = reinterpret_cast<const char*>(&p.snapshots[(next + 1) % kSnapshots]);
+    for (size_t offset = 0; offset < sizeof(GsRegs); offset += 64)
+        prefetchForWrite(ahead + offset);
+    prefetchForWrite(ahead + sizeof(GsRegs) - 1);
 }
 
 bool admitted(const Pool& p, uint64_t prim)
