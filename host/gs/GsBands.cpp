@@ -4,11 +4,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsRaster.h"
@@ -197,18 +202,45 @@ uint64_t nanosecondsNow()
             .count());
 }
 
+// The rings every kick writes into and the drawing threads read behind it,
+// in pages of 2 MB where the system gives them: with pages of 4 KB the
+// kicking thread meets a page it has no translation for every few dozen
+// commands, and each look-up walks the guest's and the host's tables.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+struct FreeRing {
+    void operator()(void* ring) const { std::free(ring); }
+};
+template <typename T>
+using Ring = std::unique_ptr<T[], FreeRing>;
+
+// `count` elements of a type with nothing to construct, not yet touched.
+template <typename T>
+Ring<T> newRing(size_t count)
+{
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    size_t bytes = (count * sizeof(T) + kHugePage - 1) & ~(kHugePage - 1);
+    void* ring = std::aligned_alloc(kHugePage, bytes);
+    if (!ring)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(ring, bytes, MADV_HUGEPAGE);   // a hint: without it the ring works the same
+#endif
+    return Ring<T>(static_cast<T*>(ring));
+}
+
 // The queue and the drawing threads. The fields after the condition
 // variables belong to whichever thread drives the GS (one at a time).
 struct Pool {
     int threads = 0;
-    std::unique_ptr<Command[]> commands{new Command[kCommands]};
-    std::unique_ptr<GsRegs[]> snapshots{new GsRegs[kSnapshots]};
+    Ring<Command> commands = newRing<Command>(kCommands);
+    Ring<GsRegs> snapshots = newRing<GsRegs>(kSnapshots);
     uint32_t snapshotClut[kSnapshots] = {};   // the CLUT slot each snapshot draws with
     std::unique_ptr<uint16_t[]> cluts{new uint16_t[kCluts * kClutHalves]};
     uint32_t clutVersions[kCluts] = {};
     // kStripes rings of kCommands entries: a stripe never holds more than the
     // command ring, which drains whenever it comes round.
-    std::unique_ptr<uint16_t[]> bins{new uint16_t[kStripes * kCommands]};
+    Ring<uint16_t> bins = newRing<uint16_t>(kStripes * kCommands);
     std::unique_ptr<Stripe[]> stripes{new Stripe[kStripes]};
     std::vector<std::thread> workers;
 
