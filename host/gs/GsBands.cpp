@@ -451,7 +451,15 @@ void bin(Pool& p)
     }
 }
 
-void publish(Pool& p)
+// How a publication finds the drawing threads asleep. Before a wait it must
+// not miss one, so the generation's bump is ordered before the look at their
+// flags: a locked instruction, which holds the kicking thread until all its
+// stores (the commands' lines) have left for memory. Between kicks a thread
+// that falls asleep as the publication is made can be missed: the next one,
+// a few dozen kicks on, finds it.
+enum class Wake { Surely, Soon };
+
+void publish(Pool& p, Wake wake = Wake::Surely)
 {
     bin(p);
     if (p.dirtyHi < 0)
@@ -470,7 +478,10 @@ void publish(Pool& p)
     p.usedHi = std::max(p.usedHi, p.dirtyHi);
     p.dirtyLo = kStripes;
     p.dirtyHi = -1;
-    p.generation.fetch_add(1);
+    if (wake == Wake::Surely)
+        p.generation.fetch_add(1);
+    else
+        p.generation.store(p.generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     // One wake: that thread wakes the others.
     for (int w = 0; w < p.threads; ++w)
         if (wakeIfAsleep(p, w)) {
@@ -1008,7 +1019,7 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
         binCommand(p, slot, rowLo >> p.stripeShift, rowHi >> p.stripeShift);
         p.binned = p.written;
         if (p.written % kPublishEvery == 0)
-            publish(p);
+            publish(p, Wake::Soon);
         return;
     }
     // The same for columns, only to weigh a batch not yet handed over.
@@ -1017,7 +1028,7 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     p.batchPixels += static_cast<uint64_t>(std::max(columnHi - columnLo + 1, 0)) * static_cast<uint64_t>(rowHi - rowLo + 1);
     if (p.written - p.drained >= gSharedBatch || p.batchPixels >= gSharedBatch * kPixelsPerPrimitive) {
         p.shared = true;
-        publish(p);
+        publish(p, Wake::Soon);
     }
 }
 
