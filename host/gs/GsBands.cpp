@@ -948,8 +948,8 @@ bool admitted(const Pool& p, uint64_t prim)
     p.stats.aloneNanoseconds += nanosecondsNow() - start;
 }
 
-// Rows, or columns, [lo, hi] of the pixels a primitive's vertices may draw
-// on one axis, in 12.4 fixed point before the offset.
+// The least and greatest of a primitive's vertex coordinates on one axis
+// (12.4 fixed point, before the offset).
 struct Extent {
     int lo, hi;
 };
