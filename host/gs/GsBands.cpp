@@ -4,11 +4,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsRaster.h"
@@ -197,18 +202,45 @@ uint64_t nanosecondsNow()
             .count());
 }
 
+// The rings every kick writes into and the drawing threads read behind it,
+// in pages of 2 MB where the system gives them: with pages of 4 KB the
+// kicking thread meets a page it has no translation for every few dozen
+// commands, and each look-up walks the guest's and the host's tables.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+struct FreeRing {
+    void operator()(void* ring) const { std::free(ring); }
+};
+template <typename T>
+using Ring = std::unique_ptr<T[], FreeRing>;
+
+// `count` elements of a type with nothing to construct, not yet touched.
+template <typename T>
+Ring<T> newRing(size_t count)
+{
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    size_t bytes = (count * sizeof(T) + kHugePage - 1) & ~(kHugePage - 1);
+    void* ring = std::aligned_alloc(kHugePage, bytes);
+    if (!ring)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(ring, bytes, MADV_HUGEPAGE);   // a hint: without it the ring works the same
+#endif
+    return Ring<T>(static_cast<T*>(ring));
+}
+
 // The queue and the drawing threads. The fields after the condition
 // variables belong to whichever thread drives the GS (one at a time).
 struct Pool {
     int threads = 0;
-    std::unique_ptr<Command[]> commands{new Command[kCommands]};
-    std::unique_ptr<GsRegs[]> snapshots{new GsRegs[kSnapshots]};
+    Ring<Command> commands = newRing<Command>(kCommands);
+    Ring<GsRegs> snapshots = newRing<GsRegs>(kSnapshots);
     uint32_t snapshotClut[kSnapshots] = {};   // the CLUT slot each snapshot draws with
     std::unique_ptr<uint16_t[]> cluts{new uint16_t[kCluts * kClutHalves]};
     uint32_t clutVersions[kCluts] = {};
     // kStripes rings of kCommands entries: a stripe never holds more than the
     // command ring, which drains whenever it comes round.
-    std::unique_ptr<uint16_t[]> bins{new uint16_t[kStripes * kCommands]};
+    Ring<uint16_t> bins = newRing<uint16_t>(kStripes * kCommands);
     std::unique_ptr<Stripe[]> stripes{new Stripe[kStripes]};
     std::vector<std::thread> workers;
 
@@ -227,6 +259,7 @@ struct Pool {
     bool shared = false;         // the batch has been handed to the drawing threads
     uint64_t batchPixels = 0;    // the batch's primitives' bounding boxes, in pixels
     uint64_t binWritten[kStripes] = {};
+    uint64_t binPublished[kStripes] = {};     // binWritten as the stripes were last told it
     uint64_t stripeTimeSeen[kStripes] = {};   // each stripe's drawNanoseconds at the last drain
     // binWritten as it was at command m * kMarkEvery, for the last kMarks m.
     uint64_t marks[kMarks][kStripes] = {};
@@ -256,7 +289,13 @@ struct Pool {
     bool alone = false;
     int admittedTexture = -1;   // the batch texture the current state reads
     int stripeShift = kFineStripeShift;   // the batch's stripes
+    // The current state's offset and scissor, in pixels.
+    struct Clip {
+        int offsetX, offsetY;
+        int columnLo, columnHi, rowLo, rowHi;
+    } clip{};
 };
+using Clip = Pool::Clip;
 
 std::unique_ptr<Pool> gPool;
 uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
@@ -388,36 +427,61 @@ void workerMain(Pool* pool, int worker)
     }
 }
 
-// Puts the commands queued since the last call in their stripes' queues:
-// once per command, so that each thread reads only those of the stripes it
-// draws.
+// Puts a command in the queues of stripes first to last. Most of a frame's
+// primitives are a few pixels high and reach one stripe.
+inline void binCommand(Pool& p, uint64_t slot, int first, int last)
+{
+    uint16_t* bins = p.bins.get();
+    for (int s = first; s <= last; ++s)
+        bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
+    p.dirtyLo = std::min(p.dirtyLo, first);
+    p.dirtyHi = std::max(p.dirtyHi, last);
+}
+
+// Puts the commands queued while the batch stayed on the kicking thread in
+// their stripes' queues: once per command, so that each thread reads only
+// those of the stripes it draws. A handed-over batch's commands are put
+// there as they are kicked.
 void bin(Pool& p)
 {
     for (; p.binned != p.written; ++p.binned) {
         uint64_t slot = p.binned % kCommands;
         const Command& c = p.commands[slot];
-        int first = c.rowLo >> c.stripeShift, last = c.rowHi >> c.stripeShift;
-        for (int s = first; s <= last; ++s)
-            p.bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
-        p.dirtyLo = std::min(p.dirtyLo, first);
-        p.dirtyHi = std::max(p.dirtyHi, last);
-        p.usedLo = std::min(p.usedLo, first);
-        p.usedHi = std::max(p.usedHi, last);
+        binCommand(p, slot, c.rowLo >> c.stripeShift, c.rowHi >> c.stripeShift);
     }
 }
 
-void publish(Pool& p)
+// How a publication finds the drawing threads asleep. Before a wait it must
+// not miss one, so the generation's bump is ordered before the look at their
+// flags: a locked instruction, which holds the kicking thread until all its
+// stores (the commands' lines) have left for memory. Between kicks a thread
+// that falls asleep as the publication is made can be missed: the next one,
+// a few dozen kicks on, finds it.
+enum class Wake { Surely, Soon };
+
+void publish(Pool& p, Wake wake = Wake::Surely)
 {
     bin(p);
     if (p.dirtyHi < 0)
         return;
     if (p.dirtyHi >= p.stripeLimit.load(std::memory_order_relaxed))
         p.stripeLimit.store(p.dirtyHi + 1, std::memory_order_release);
-    for (int s = p.dirtyLo; s <= p.dirtyHi; ++s)
-        p.stripes[s].published.store(p.binWritten[s], std::memory_order_release);
+    // A store to a stripe the drawing threads look at takes its line from
+    // them: only those with new entries.
+    for (int s = p.dirtyLo; s <= p.dirtyHi; ++s) {
+        if (p.binPublished[s] != p.binWritten[s]) {
+            p.binPublished[s] = p.binWritten[s];
+            p.stripes[s].published.store(p.binWritten[s], std::memory_order_release);
+        }
+    }
+    p.usedLo = std::min(p.usedLo, p.dirtyLo);
+    p.usedHi = std::max(p.usedHi, p.dirtyHi);
     p.dirtyLo = kStripes;
     p.dirtyHi = -1;
-    p.generation.fetch_add(1);
+    if (wake == Wake::Surely)
+        p.generation.fetch_add(1);
+    else
+        p.generation.store(p.generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     // One wake: that thread wakes the others.
     for (int w = 0; w < p.threads; ++w)
         if (wakeIfAsleep(p, w)) {
@@ -654,15 +718,6 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
     p.admittedEpoch = p.epoch;
 }
 
-int verticesOf(int type)
-{
-    switch (type) {
-    case GS_POINT: return 1;
-    case GS_TRIANGLE: return 3;
-    default: return 2;
-    }
-}
-
 // Returns once every command before `index` has been drawn.
 void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause)
 {
@@ -826,69 +881,106 @@ GsBandsStats gsBandsStats()
     return stats;
 }
 
-void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
+namespace {
+
+// Copies the registers (and the CLUT buffer, when it changed) for the
+// primitives kicked from now on.
+void takeSnapshot(Pool& p, const GsRegs& regs)
 {
-    if (!gPool) {
-        gsDrawPrimitive(regs, primAttributes, primType, vertices);
-        return;
+    // Half the ring at a time: the slots about to be reused may still be
+    // read by queued primitives. CLUT slots come round later than the
+    // snapshots that use them.
+    uint64_t next = p.snapshotCount + 1;
+    if (next % (kSnapshots / 2) == 0 && next >= kSnapshots)
+        waitForCommandsBefore(p, p.snapshotStart[(next - kSnapshots / 2) % kSnapshots], &GsBandsStats::rings);
+    p.snapshotCount = next;
+    p.snapshotStart[next % kSnapshots] = p.written;
+    p.snapshots[p.snapshotCount % kSnapshots] = regs;
+    uint32_t version = gsClutVersion();
+    if (version != p.copiedVersion) {
+        ++p.clutCount;
+        uint64_t slot = p.clutCount % kCluts;
+        std::memcpy(&p.cluts[slot * kClutHalves], gsClutBuffer(), sizeof(uint16_t) * kClutHalves);
+        p.clutVersions[slot] = version;
+        p.copiedVersion = version;
     }
-    Pool& p = *gPool;
-    if (p.stateChanged) {
-        // Half the ring at a time: the slots about to be reused may still be
-        // read by queued primitives. CLUT slots come round later than the
-        // snapshots that use them.
-        uint64_t next = p.snapshotCount + 1;
-        if (next % (kSnapshots / 2) == 0 && next >= kSnapshots)
-            waitForCommandsBefore(p, p.snapshotStart[(next - kSnapshots / 2) % kSnapshots], &GsBandsStats::rings);
-        p.snapshotCount = next;
-        p.snapshotStart[next % kSnapshots] = p.written;
-        p.snapshots[p.snapshotCount % kSnapshots] = regs;
-        uint32_t version = gsClutVersion();
-        if (version != p.copiedVersion) {
-            ++p.clutCount;
-            uint64_t slot = p.clutCount % kCluts;
-            std::memcpy(&p.cluts[slot * kClutHalves], gsClutBuffer(), sizeof(uint16_t) * kClutHalves);
-            p.clutVersions[slot] = version;
-            p.copiedVersion = version;
-        }
-        p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
-        p.stateChanged = false;
-    }
+    p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
+    p.stateChanged = false;
+    // The next copy goes where the drawing threads read one a ring ago: its
+    // lines are taken back now, while the kicks in between go on, not when
+    // the copy stalls on them.
+    const char* ahead = reinterpret_cast<const char*>(&p.snapshots[(next + 1) % kSnapshots]);
+    for (size_t offset = 0; offset < sizeof(GsRegs); offset += 64)
+        prefetchForWrite(ahead + offset);
+    prefetchForWrite(ahead + sizeof(GsRegs) - 1);
+}
+
+bool admitted(const Pool& p, uint64_t prim)
+{
+    return p.admittedKey == (prim & (kTme | kCtxt)) && p.admittedSnapshot == p.snapshotCount &&
+           p.admittedEpoch == p.epoch;
+}
+
+// What a kick does only now and then: a register copy after a state write,
+// a mark every kMarkEvery commands, a new state's admission. Out of line,
+// so that the kick of most primitives stays short.
+[[gnu::noinline]] void prepareKick(Pool& p, const GsRegs& regs, uint64_t prim)
+{
+    if (p.stateChanged)
+        takeSnapshot(p, regs);
     if (p.written % kMarkEvery == 0 && p.written / kMarkEvery != p.lastMark)
         markQueues(p);
-    if (p.admittedKey != (primAttributes & (kTme | kCtxt)) || p.admittedSnapshot != p.snapshotCount ||
-        p.admittedEpoch != p.epoch)
-        admit(p, regs, primAttributes);
-    if (p.alone) {
-        drain(p, &GsBandsStats::alone);
-        uint64_t start = nanosecondsNow();
-        gsDrawPrimitive(regs, primAttributes, primType, vertices);
-        p.stats.aloneNanoseconds += nanosecondsNow() - start;
-        return;
-    }
+    if (!admitted(p, prim))
+        admit(p, regs, prim);
+    // The admitted context's clip, read by every kick until the next admission.
+    int ctx = (prim & kCtxt) ? 1 : 0;
+    uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx], offset = regs.r[GS_XYOFFSET_1 + ctx];
+    p.clip = {static_cast<int>(field(offset, 0, 16)), static_cast<int>(field(offset, 32, 16)),
+              static_cast<int>(field(scissor, 0, 11)), static_cast<int>(field(scissor, 16, 11)),
+              static_cast<int>(field(scissor, 32, 11)), static_cast<int>(field(scissor, 48, 11))};
+}
 
-    int ctx = (primAttributes & kCtxt) ? 1 : 0;
-    uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx];
-    uint64_t offset = regs.r[GS_XYOFFSET_1 + ctx];
-    int ofx = static_cast<int>(field(offset, 0, 16)), ofy = static_cast<int>(field(offset, 32, 16));
-    int n = verticesOf(primType);
-    int left = vertices[0].x, right = vertices[0].x, top = vertices[0].y, bottom = vertices[0].y;
-    for (int i = 1; i < n; ++i) {
-        left = std::min<int>(left, vertices[i].x);
-        right = std::max<int>(right, vertices[i].x);
-        top = std::min<int>(top, vertices[i].y);
-        bottom = std::max<int>(bottom, vertices[i].y);
+[[gnu::noinline]] void drawAlone(Pool& p, const GsRegs& regs, uint64_t prim, int type, const GsVertex* vertices)
+{
+    drain(p, &GsBandsStats::alone);
+    uint64_t start = nanosecondsNow();
+    gsDrawPrimitive(regs, prim, type, vertices);
+    p.stats.aloneNanoseconds += nanosecondsNow() - start;
+}
+
+// The least and greatest of a primitive's vertex coordinates on one axis
+// (12.4 fixed point, before the offset).
+struct Extent {
+    int lo, hi;
+};
+
+template <int N>
+inline void extentsOf(const GsVertex* v, Extent& x, Extent& y)
+{
+    x = {v[0].x, v[0].x};
+    y = {v[0].y, v[0].y};
+    for (int i = 1; i < N; ++i) {
+        x = {std::min<int>(x.lo, v[i].x), std::max<int>(x.hi, v[i].x)};
+        y = {std::min<int>(y.lo, v[i].y), std::max<int>(y.hi, v[i].y)};
     }
-    // Every rule (sample points, rounding to nearest) keeps a primitive's
-    // pixels between the rows of its highest and lowest vertices.
-    int rowLo = std::max((top - ofy) >> 4, static_cast<int>(field(scissor, 32, 11)));
-    int rowHi = std::min((bottom - ofy + 15) >> 4, static_cast<int>(field(scissor, 48, 11)));
-    if (rowLo > rowHi)
+}
+
+} // namespace
+
+void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
+{
+    Pool* pool = gPool.get();
+    if (!pool) {
+        gsDrawPrimitive(regs, primAttributes, primType, vertices);
         return;
-    // The same for columns, only to weigh the batch.
-    int columnLo = std::max((left - ofx) >> 4, static_cast<int>(field(scissor, 0, 11)));
-    int columnHi = std::min((right - ofx + 15) >> 4, static_cast<int>(field(scissor, 16, 11)));
-    p.batchPixels += static_cast<uint64_t>(std::max(columnHi - columnLo + 1, 0)) * static_cast<uint64_t>(rowHi - rowLo + 1);
+    }
+    Pool& p = *pool;
+    if (p.stateChanged || p.written % kMarkEvery == 0 || !admitted(p, primAttributes))
+        prepareKick(p, regs, primAttributes);
+    if (p.alone) {
+        drawAlone(p, regs, primAttributes, primType, vertices);
+        return;
+    }
 
     uint64_t slot = p.written % kCommands;
     Command& c = p.commands[slot];
@@ -896,12 +988,24 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     prefetchForWrite(&ahead);
     prefetchForWrite(reinterpret_cast<const char*>(&ahead) + 64);
     // Copies of a fixed size: a variable one costs more than the copy.
-    if (n == 3)
+    Extent x, y;
+    if (primType == GS_TRIANGLE) {
+        extentsOf<3>(vertices, x, y);
         std::memcpy(c.vertices, vertices, sizeof(GsVertex) * 3);
-    else if (n == 2)
-        std::memcpy(c.vertices, vertices, sizeof(GsVertex) * 2);
-    else
+    } else if (primType == GS_POINT) {
+        extentsOf<1>(vertices, x, y);
         c.vertices[0] = vertices[0];
+    } else {
+        extentsOf<2>(vertices, x, y);
+        std::memcpy(c.vertices, vertices, sizeof(GsVertex) * 2);
+    }
+    // Every rule (sample points, rounding to nearest) keeps a primitive's
+    // pixels between the rows of its highest and lowest vertices.
+    const Clip& clip = p.clip;
+    int rowLo = std::max((y.lo - clip.offsetY) >> 4, clip.rowLo);
+    int rowHi = std::min((y.hi - clip.offsetY + 15) >> 4, clip.rowHi);
+    if (rowLo > rowHi)
+        return;
     c.prim = primAttributes;
     c.snapshot = p.snapshotCount;
     c.type = primType;
@@ -911,10 +1015,20 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     ++p.written;
     if (p.admittedTexture >= 0)
         p.texturesReadBefore[p.admittedTexture] = p.written;
-    if (p.shared ? p.written % kPublishEvery == 0
-                 : p.written - p.drained >= gSharedBatch || p.batchPixels >= gSharedBatch * kPixelsPerPrimitive) {
+    if (p.shared) {
+        binCommand(p, slot, rowLo >> p.stripeShift, rowHi >> p.stripeShift);
+        p.binned = p.written;
+        if (p.written % kPublishEvery == 0)
+            publish(p, Wake::Soon);
+        return;
+    }
+    // The same for columns, only to weigh a batch not yet handed over.
+    int columnLo = std::max((x.lo - clip.offsetX) >> 4, clip.columnLo);
+    int columnHi = std::min((x.hi - clip.offsetX + 15) >> 4, clip.columnHi);
+    p.batchPixels += static_cast<uint64_t>(std::max(columnHi - columnLo + 1, 0)) * static_cast<uint64_t>(rowHi - rowLo + 1);
+    if (p.written - p.drained >= gSharedBatch || p.batchPixels >= gSharedBatch * kPixelsPerPrimitive) {
         p.shared = true;
-        publish(p);
+        publish(p, Wake::Soon);
     }
 }
 

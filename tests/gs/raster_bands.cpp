@@ -224,14 +224,8 @@ struct GifSender {
     }
 };
 
-Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, bool throughGif = false,
-            int sharedBatch = 1, GsBandsStats* stats = nullptr)
+void feedOps(const Ops& ops, bool throughGif, Outcome& out)
 {
-    gsSetDrawingThreads(threads);
-    gsBandsSetSharedBatch(sharedBatch);
-    gsReset();
-    std::memcpy(gsLocalMemory(), memory.data(), memory.size());
-    Outcome out;
     GifSender gif;
     for (const Op& op : ops) {
         if (op.kind != OP_WRITE)
@@ -259,6 +253,19 @@ Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, boo
         }
     }
     gif.send();
+}
+
+// Starts the GS with `memory`, lets `feed` send it what it draws, and
+// collects what it left.
+template <typename Feed>
+Outcome runFed(const std::vector<uint8_t>& memory, int threads, int sharedBatch, GsBandsStats* stats, Feed feed)
+{
+    gsSetDrawingThreads(threads);
+    gsBandsSetSharedBatch(sharedBatch);
+    gsReset();
+    std::memcpy(gsLocalMemory(), memory.data(), memory.size());
+    Outcome out;
+    feed(out);
     gsFinishDrawing();
     out.memory.assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
     out.clut.assign(gsClutBuffer(), gsClutBuffer() + 512);
@@ -269,6 +276,11 @@ Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, boo
     return out;
 }
 
+Outcome run(const Ops& ops, const std::vector<uint8_t>& memory, int threads, bool throughGif = false,
+            int sharedBatch = 1, GsBandsStats* stats = nullptr)
+{
+    return runFed(memory, threads, sharedBatch, stats, [&](Outcome& out) { feedOps(ops, throughGif, out); });
+}
 void expectSame(const Outcome& many, const Outcome& one, const std::string& what)
 {
     size_t firstDiff = 0;
@@ -813,5 +825,108 @@ TEST_F(RasterBands, PictureHalvedInItsOwnFrame)
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
         expectEveryThreadCountSame(ops, memory, c.what);
+    }
+}
+
+// How the kick queues: each primitive is clipped to the rows of the state
+// it was admitted with (the context's scissor and offset, taken when the
+// state or the context changes), put in the queue of every stripe it
+// reaches, and the queues are told in groups. The vertices come as the
+// game's models send them, PACKED RGBAQ, ST and XYZ2 after a tag that sets
+// PRIM, so that nothing between two kicks writes the drawing state unless
+// the case asks. The two contexts draw into frames of their own with
+// scissors over different rows and offsets apart, so that a primitive
+// clipped with the other context's rows loses pixels; the context switches
+// between tags with no state written, or after a state write every
+// primitive or every few; some primitives lie wholly outside their
+// scissor's rows (kicked, never queued) between queued ones; points, lines,
+// sprites and triangles from one row high to over the whole frame reach one
+// stripe or many.
+TEST_F(RasterBands, KicksClippedToTheirContextsRows)
+{
+    struct Case {
+        const char* what;
+        int type;
+        int contextEvery;   // primitives before the context may switch
+        int stateEvery;     // primitives before a state write (0: none)
+        int outsidePercent; // of primitives, wholly outside their scissor's rows
+    };
+    const Case cases[] = {
+        {"triangles, context every primitive", GS_TRIANGLE, 1, 0, 0},
+        {"triangles, context and state every primitive", GS_TRIANGLE, 1, 1, 0},
+        {"triangles, context every 3, state every 5, some outside", GS_TRIANGLE, 3, 5, 20},
+        {"sprites, context every 2, some outside", GS_SPRITE, 2, 0, 30},
+        {"lines, context every primitive, state every 7", GS_LINE, 1, 7, 10},
+        {"points, context every 4, state every 3, many outside", GS_POINT, 4, 3, 50},
+    };
+    using Packet = std::vector<uint64_t>;
+    auto registers = [](const std::vector<std::pair<int, uint64_t>>& writes) {
+        Packet p = {writes.size() | uint64_t(1) << 15 | uint64_t(1) << 60, GS_AD};
+        for (const auto& [reg, value] : writes) {
+            p.push_back(value);
+            p.push_back(uint64_t(reg));
+        }
+        return p;
+    };
+    Random rnd{20261219};
+    for (const Case& c : cases) {
+        // Context 1: rows 0-99, offset 1024; context 2: rows 100-255, offset 37 rows less.
+        const int rowLo[2] = {0, 100}, rowHi[2] = {99, kHeight - 1}, offsetY[2] = {1024, 1024 - 37};
+        std::vector<Packet> packets;
+        std::vector<std::pair<int, uint64_t>> start = {{GS_PRMODECONT, 1}};
+        for (int ctx = 0; ctx < 2; ++ctx) {
+            start.push_back({GS_FRAME_1 + ctx, frameReg(ctx == 0 ? kFrame1 : kFrame2, kWidth, GS_PSMCT32)});
+            start.push_back({GS_ZBUF_1 + ctx, zbufReg(ctx == 0 ? kDepth1 : kDepth2, GS_PSMZ32, true)});
+            start.push_back({GS_TEST_1 + ctx, testReg(false, 1, 0, 0, false, 0, false, 1)});
+            start.push_back({GS_SCISSOR_1 + ctx, scissorReg(0, 127, rowLo[ctx], rowHi[ctx])});
+            start.push_back({GS_XYOFFSET_1 + ctx, uint64_t(1024) << 4 | uint64_t(offsetY[ctx]) << 36});
+            start.push_back({GS_ALPHA_1 + ctx, alphaReg(0, 1, 0, 1)});
+        }
+        packets.push_back(registers(start));
+        const int vertices = c.type == GS_TRIANGLE ? 3 : c.type == GS_POINT ? 1 : 2;
+        int ctx = 0;
+        for (int i = 0; i < 1500; ++i) {
+            if (i % c.contextEvery == 0)
+                ctx = rnd.range(0, 1);
+            if (c.stateEvery && i % c.stateEvery == 0)
+                packets.push_back(registers({{GS_ALPHA_1 + ctx, alphaReg(0, 1, 0, 1, rnd.range(0, 255))}}));
+            uint64_t prim = uint64_t(c.type) | IIP | ABE | (ctx ? CTXT2 : 0);
+            Packet p = {uint64_t(vertices) | uint64_t(1) << 15 | uint64_t(1) << 46 | prim << 47 | uint64_t(3) << 60,
+                        uint64_t(GS_RGBAQ) | uint64_t(GS_ST) << 4 | uint64_t(GS_XYZ2) << 8};
+            // Rows on the frame: inside the context's scissor, or wholly
+            // above or below it.
+            int height = rnd.chance(70) ? rnd.range(1, 12) : rnd.range(12, kHeight);
+            int top;
+            if (rnd.range(0, 99) < c.outsidePercent)
+                top = rnd.chance(50) && rowLo[ctx] > 0 ? rnd.range(0, rowLo[ctx] - 1) - height - 1
+                                                       : rnd.range(rowHi[ctx] + 2, rowHi[ctx] + 60);
+            else
+                top = rnd.range(rowLo[ctx] - height / 2, rowHi[ctx]);
+            int left = rnd.range(-8, 120);
+            for (int k = 0; k < vertices; ++k) {
+                int y = top + (vertices == 1 ? 0 : k == 0 ? 0 : k == 1 ? height : rnd.range(0, height));
+                uint64_t fx = uint64_t(((1024 + left + rnd.range(0, 40)) << 4) + rnd.range(0, 15)) & 0xFFFF;
+                uint64_t fy = uint64_t(((offsetY[ctx] + y) << 4) + rnd.range(0, 15)) & 0xFFFF;
+                uint32_t colour = rnd.next();
+                p.insert(p.end(), {uint64_t(colour & 0xFF) | uint64_t((colour >> 8) & 0xFF) << 32,
+                                   uint64_t((colour >> 16) & 0xFF) | uint64_t(0x80) << 32, 0, floatBits(1.0f), fx | fy << 32,
+                                   0});
+            }
+            packets.push_back(std::move(p));
+        }
+        auto send = [&](Outcome&) {
+            for (const Packet& p : packets) {
+                gsGifTransfer(p.data(), static_cast<int>(p.size() / 2), GS_PATH3);
+                gsGifEndOfList(GS_PATH3);
+            }
+        };
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        Outcome one = runFed(memory, 1, 1, nullptr, send);
+        EXPECT_NE(one.memory, memory) << c.what << " drew nothing";
+        for (int threads : {2, 4, 8})
+            for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH})
+                expectSame(runFed(memory, threads, sharedBatch, nullptr, send), one,
+                           std::string(c.what) + ", " + std::to_string(threads) + " threads, batches from " +
+                               std::to_string(sharedBatch));
     }
 }
