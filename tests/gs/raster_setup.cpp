@@ -454,7 +454,9 @@ struct CoverageCase {
 
 // Corners on whole pixels put edges through samples; on half pixels the
 // edges' x falls on a half at every other row; 16 rows and more take the
-// edge walk past one batch of rows.
+// edge walk past one batch of rows. The walk may take rows in pairs: the
+// middle corner's row falls on either row of a pair, and a triangle's last
+// pair may be half its own.
 const CoverageCase kCoverageCases[] = {
     {"flat top, whole pixels", {16, 16}, {16 * 9, 16}, {16, 16 * 9}},
     {"flat bottom, whole pixels", {16 * 5, 16 * 2}, {16 * 1, 16 * 8}, {16 * 9, 16 * 8}},
@@ -469,6 +471,12 @@ const CoverageCase kCoverageCases[] = {
     {"under a pixel between samples", {16 * 5 + 2, 16 * 5 + 2}, {16 * 5 + 14, 16 * 5 + 4}, {16 * 5 + 6, 16 * 5 + 14}},
     {"two corners on one row, reversed order", {16 * 40, 16 * 20}, {16 * 20, 16 * 20}, {16 * 30, 16 * 4}},
     {"crossing the frame's right and bottom sides", {16 * 10, 16 * 6}, {16 * 80, 16 * 14}, {16 * 12, 16 * 70}},
+    {"middle corner's row the second of a pair", {16 * 20, 16 * 3}, {16 * 4, 16 * 3 + 8}, {16 * 24, 16 * 12}},
+    {"middle corner's row the third, on the right", {16 * 4, 16 * 3}, {16 * 30, 16 * 4 + 1}, {16 * 10, 16 * 14}},
+    {"two rows, the middle corner between them", {16 * 6, 16 * 6 + 3}, {16 * 14, 16 * 7 + 9}, {16 * 3, 16 * 8 + 15}},
+    {"three rows, the middle corner's row the last", {16 * 9 + 5, 16 * 9 + 12}, {16 * 2, 16 * 11 + 4}, {16 * 5, 16 * 12 + 6}},
+    {"15 rows, flat bottom", {16 * 30, 16 * 2}, {16 * 10, 16 * 17}, {16 * 50, 16 * 17}},
+    {"16 rows, flat top, one batch whole", {16 * 10, 16 * 20}, {16 * 40, 16 * 20}, {16 * 25, 16 * 36}},
 };
 
 // Every pixel of the 64 x 64 frame that the triangle drew (frame cleared to
