@@ -2443,16 +2443,27 @@ AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
     return odd ? _mm256_blend_epi16(raw, _mm256_slli_epi32(depths, 16), 0xAA) : _mm256_blend_epi16(raw, depths, 0x55);
 }
 
-// fastSpan() for a PlainModes state (32-bit frame), eight pixels a group.
-template <int ZK, class M>
-AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
-                           const SpanLanes& ln)
+// plainSpanAvx2() of a span that is not drawn as the general loop draws it.
+// ONE_BLOCK: its groups' texels are one fetch's (x1 - xs at most
+// GS_TEXEL_BLOCK), so the loop makes no call and keeps its state in
+// registers.
+template <int ZK, class M, bool ONE_BLOCK>
+AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawState& d, const FastSpan& s,
+                                                                  const SpanSteps& st, const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
     const int y = s.y, x0 = s.x0, x1 = s.x1;
-    if (drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
-        return;
     const LaneStart& v = s.v;
+    // Groups start at a multiple of 8; lane k of a group is pixel x + k.
+    const int xs = x0 & ~7;
+    const int lead = x0 - xs;
+    // The first block's texels before anything else is live, so that no
+    // register is saved around the call (a match's spans take one block).
+    // No pixel of the span is written before its first live group, where
+    // the fetch used to be: the texels are the same.
+    alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
+    gsTexelFetch(gTexelSampler, texelCoords(v, st, -lead), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
+    int texelBlock = 0;
     const M md = M::of(d, f);
     ++gStats.plainSpans;
     ++gStats.wideSpans;
@@ -2467,13 +2478,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
     const __m256i rgba8 = _mm256_broadcastsi128_si256(_mm_slli_epi32(ln.rgba, 3));
     GsWord* const words = gsMemoryWords();
 
-    // Groups start at a multiple of 8; lane k of a group is pixel x + k.
-    const int xs = x0 & ~7;
-    const int lead = x0 - xs;
     OctetColours colours = octetColours(v, ln, lead);
     const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
-    alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
-    int texelBlock = -1;
 
     int64_t z = v.z - lead * st.z;
     const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, zMax);
@@ -2485,7 +2491,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
     if (!gouraud)
         colours.toPairs(&cfLo, &cfHi);
 
-    const bool longSpan = x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
+    static_assert(PREFETCH_DISTANCE >= GS_TEXEL_BLOCK, "a span of one block is long");
+    const bool longSpan = !ONE_BLOCK && x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
     for (int x = xs; x < x1; x += 8, z += 8 * st.z) {
         const uint32_t ux = static_cast<uint32_t>(x);
         if (longSpan) {
@@ -2536,7 +2543,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
                 colours.toPairs(&cfLo, &cfHi);
             const unsigned offset = static_cast<unsigned>(x - xs);
             const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
-            if (block != texelBlock) {
+            if (!ONE_BLOCK && block != texelBlock) {
                 texelBlock = block;
                 const int first = block * GS_TEXEL_BLOCK;
                 gsTexelFetch(gTexelSampler, texelCoords(v, st, first - lead), std::min(GS_TEXEL_BLOCK, x1 - xs - first),
@@ -2564,6 +2571,19 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
         if (gouraud)
             colours.step(rgba8);
     }
+}
+
+// fastSpan() for a PlainModes state (32-bit frame), eight pixels a group.
+template <int ZK, class M>
+AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
+                           const SpanLanes& ln)
+{
+    if (drawnAsGeneral<ZK>(d, s.y, s.x0, s.x1, p, st))
+        return;
+    if (s.x1 - (s.x0 & ~7) <= GS_TEXEL_BLOCK)
+        plainGroupsAvx2<ZK, M, true>(d, s, st, ln);
+    else
+        plainGroupsAvx2<ZK, M, false>(d, s, st, ln);
 }
 
 // shortSpan() for a PlainModes state where the machine has AVX2: the four
