@@ -3841,9 +3841,11 @@ constinit const KeptState kNoState{};
 // The states decoded last. A frame goes back and forth between a handful
 // (a player's skin, kit and shadow; the crowd; the ice) far more often than
 // it meets a new one, so going back to one is a compare and a copy of what
-// the loops read, not a decode.
+// the loops read, not a decode. A match frame goes round some ten states
+// between decodes of new ones: eight kept re-decoded some 480 of them a
+// frame, sixteen none.
 struct StateCache {
-    static constexpr int kKept = 8;
+    static constexpr int kKept = 16;
     KeptState kept[kKept];
     // The state drawn with now, at first a constant that matches nothing:
     // a pointer into the cache itself would make each thread's cache need

@@ -286,7 +286,7 @@ std::vector<StateSet> stateSets(Random& random, int count)
 // Without `sets`: new values, the values already there, or nothing at all.
 // With them: one of the sets at random, written whole, as a frame goes back
 // and forth between the states of a few models.
-gstest::GifPacket vertexStream(Random& random, const std::vector<StateSet>& sets = {})
+gstest::GifPacket vertexStream(Random& random, const std::vector<StateSet>& sets = {}, int batches = 24)
 {
     using gstest::FLG_PACKED;
     uint64_t current[GS_NUM_REGISTERS] = {};
@@ -297,7 +297,7 @@ gstest::GifPacket vertexStream(Random& random, const std::vector<StateSet>& sets
         p.ad(reg, current[reg]);
     }
     uint64_t attributes = 0;
-    for (int batch = 0; batch < 24; ++batch) {
+    for (int batch = 0; batch < batches; ++batch) {
         if (!sets.empty()) {
             const StateSet& set = sets[static_cast<size_t>(random.range(0, static_cast<int>(sets.size()) - 1))];
             p.tag(static_cast<uint32_t>(std::size(kStateRegs)), false, FLG_PACKED, 1, GS_AD);
@@ -401,10 +401,12 @@ TEST(RasterSetup, StatesReturnedToDrawWhatTheyDrewDecodedAfresh)
     int drawn = 0;
     for (int sceneIndex = 0; sceneIndex < 40; ++sceneIndex) {
         const std::vector<uint8_t> memory = randomMemory(random, 160 * GS_PAGE_BYTES);
-        // More states than are kept now and then, so that some are dropped.
-        const std::vector<StateSet> sets = stateSets(random, random.chance(75) ? random.range(2, 6) : random.range(9, 14));
+        // More states than are kept (16) now and then, and batches enough to
+        // go back to some that were dropped.
+        const bool many = random.chance(25);
+        const std::vector<StateSet> sets = stateSets(random, many ? random.range(17, 24) : random.range(2, 6));
         bool changed = false;
-        expectKeptStateDrawsAsDecoded(memory, vertexStream(random, sets), sceneIndex, &changed);
+        expectKeptStateDrawsAsDecoded(memory, vertexStream(random, sets, many ? 64 : 24), sceneIndex, &changed);
         if (HasFatalFailure())
             return;
         drawn += changed;
