@@ -1387,13 +1387,14 @@ inline bool pagesApart(const DrawState& d, uint32_t pageRowMask, uint32_t row, i
     return (frameFirst - texelFirst) % kPages >= texelPages && (texelFirst - frameFirst) % kPages >= framePages;
 }
 
-bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, int x0, int x1, const SpanValues& v,
+// v: the span start's V (16.16), as the walk starts it.
+bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, int x0, int x1, int32_t v,
                         const SpanSteps& st)
 {
     if (!d.fst || st.v != 0)
         return false;
     const TexState& t = d.tex;
-    const int v16 = v.v >> 16;
+    const int v16 = v >> 16;
     // Another row of a page, or a row of other pages (a buffer halved into
     // its own top rows reads rows a page or more below).
     auto apart = [&](int row) {
@@ -1935,17 +1936,17 @@ __attribute__((always_inline)) inline void destinationAlphaTested(const M& m, __
 
 // A textured span of a state whose texture is its own frame: drawn by the
 // general loop, pixel after pixel, unless its texels lie on other rows than
-// the span writes. Returns whether it was.
+// the span writes. Returns whether it was. The walk's span start has the V
+// that decides; the general loop's start is made only for the general loop.
 template <int ZK>
-inline bool drawnAsGeneral(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st)
+inline bool drawnAsGeneral(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st)
 {
     const FastColour& f = gFastColour;
     if (!f.textureIsFrame)
         return false;
-    const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds(d));
-    if (spanReadsOtherRows(d, f.pageRowMask, y, x0, x1, sv, st))
+    if (spanReadsOtherRows(d, f.pageRowMask, s.y, s.x0, s.x1, s.v.v, st))
         return false;
-    f.general(d, y, x0, x1, sv, st);
+    f.general(d, s.y, s.x0, s.x1, evaluateQuick(p, s.x0, s.y, fastNeeds(d)), st);
     return true;
 }
 
@@ -1957,7 +1958,7 @@ void fastSpan(const DrawState& d, const FastSpan& s, const Planes& p, const Span
 {
     const FastColour& f = gFastColour;
     const int y = s.y, x0 = s.x0, x1 = s.x1;
-    if (TEX && drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
+    if (TEX && drawnAsGeneral<ZK>(d, s, p, st))
         return;
     const LaneStart& v = s.v;
     const M md = M::of(d, f);
@@ -2578,7 +2579,7 @@ template <int ZK, class M>
 AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
                            const SpanLanes& ln)
 {
-    if (drawnAsGeneral<ZK>(d, s.y, s.x0, s.x1, p, st))
+    if (drawnAsGeneral<ZK>(d, s, p, st))
         return;
     if (s.x1 - (s.x0 & ~7) <= GS_TEXEL_BLOCK)
         plainGroupsAvx2<ZK, M, true>(d, s, st, ln);
@@ -2702,7 +2703,7 @@ AVX2_FN void copySpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p
                           const SpanLanes&)
 {
     const int y = s.y, x0 = s.x0, x1 = s.x1;
-    if (drawnAsGeneral<ZK_NONE>(d, y, x0, x1, p, st))
+    if (drawnAsGeneral<ZK_NONE>(d, s, p, st))
         return;
     const LaneStart& v = s.v;
     const M md = M::of(d, gFastColour);
