@@ -2461,7 +2461,9 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
     // The first block's texels before anything else is live, so that no
     // register is saved around the call (a match's spans take one block).
     // No pixel of the span is written before its first live group, where
-    // the fetch used to be: the texels are the same.
+    // the fetch used to be: the texels are the same. A span whose every
+    // group fails the depth test fetches in vain; a match has one in ten,
+    // and the saves and restores cost more than their fetches.
     alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
     gsTexelFetch(gTexelSampler, texelCoords(v, st, -lead), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
     int texelBlock = 0;
