@@ -1387,13 +1387,14 @@ inline bool pagesApart(const DrawState& d, uint32_t pageRowMask, uint32_t row, i
     return (frameFirst - texelFirst) % kPages >= texelPages && (texelFirst - frameFirst) % kPages >= framePages;
 }
 
-bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, int x0, int x1, const SpanValues& v,
+// v: the span start's V (16.16), as the walk starts it.
+bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, int x0, int x1, int32_t v,
                         const SpanSteps& st)
 {
     if (!d.fst || st.v != 0)
         return false;
     const TexState& t = d.tex;
-    const int v16 = v.v >> 16;
+    const int v16 = v >> 16;
     // Another row of a page, or a row of other pages (a buffer halved into
     // its own top rows reads rows a page or more below).
     auto apart = [&](int row) {
@@ -1935,17 +1936,17 @@ __attribute__((always_inline)) inline void destinationAlphaTested(const M& m, __
 
 // A textured span of a state whose texture is its own frame: drawn by the
 // general loop, pixel after pixel, unless its texels lie on other rows than
-// the span writes. Returns whether it was.
+// the span writes. Returns whether it was. The walk's span start has the V
+// that decides; the general loop's start is made only for the general loop.
 template <int ZK>
-inline bool drawnAsGeneral(const DrawState& d, int y, int x0, int x1, const Planes& p, const SpanSteps& st)
+inline bool drawnAsGeneral(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st)
 {
     const FastColour& f = gFastColour;
     if (!f.textureIsFrame)
         return false;
-    const SpanValues sv = evaluateQuick(p, x0, y, fastNeeds(d));
-    if (spanReadsOtherRows(d, f.pageRowMask, y, x0, x1, sv, st))
+    if (spanReadsOtherRows(d, f.pageRowMask, s.y, s.x0, s.x1, s.v.v, st))
         return false;
-    f.general(d, y, x0, x1, sv, st);
+    f.general(d, s.y, s.x0, s.x1, evaluateQuick(p, s.x0, s.y, fastNeeds(d)), st);
     return true;
 }
 
@@ -1957,7 +1958,7 @@ void fastSpan(const DrawState& d, const FastSpan& s, const Planes& p, const Span
 {
     const FastColour& f = gFastColour;
     const int y = s.y, x0 = s.x0, x1 = s.x1;
-    if (TEX && drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
+    if (TEX && drawnAsGeneral<ZK>(d, s, p, st))
         return;
     const LaneStart& v = s.v;
     const M md = M::of(d, f);
@@ -2443,16 +2444,29 @@ AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
     return odd ? _mm256_blend_epi16(raw, _mm256_slli_epi32(depths, 16), 0xAA) : _mm256_blend_epi16(raw, depths, 0x55);
 }
 
-// fastSpan() for a PlainModes state (32-bit frame), eight pixels a group.
-template <int ZK, class M>
-AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
-                           const SpanLanes& ln)
+// plainSpanAvx2() of a span that is not drawn as the general loop draws it.
+// ONE_BLOCK: its groups' texels are one fetch's (x1 - xs at most
+// GS_TEXEL_BLOCK), so the loop makes no call and keeps its state in
+// registers.
+template <int ZK, class M, bool ONE_BLOCK>
+AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawState& d, const FastSpan& s,
+                                                                  const SpanSteps& st, const SpanLanes& ln)
 {
     const FastColour& f = gFastColour;
     const int y = s.y, x0 = s.x0, x1 = s.x1;
-    if (drawnAsGeneral<ZK>(d, y, x0, x1, p, st))
-        return;
     const LaneStart& v = s.v;
+    // Groups start at a multiple of 8; lane k of a group is pixel x + k.
+    const int xs = x0 & ~7;
+    const int lead = x0 - xs;
+    // The first block's texels before anything else is live, so that no
+    // register is saved around the call (a match's spans take one block).
+    // No pixel of the span is written before its first live group, where
+    // the fetch used to be: the texels are the same. A span whose every
+    // group fails the depth test fetches in vain; a match has one in ten,
+    // and the saves and restores cost more than their fetches.
+    alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
+    gsTexelFetch(gTexelSampler, texelCoords(v, st, -lead), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
+    int texelBlock = 0;
     const M md = M::of(d, f);
     ++gStats.plainSpans;
     ++gStats.wideSpans;
@@ -2467,13 +2481,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
     const __m256i rgba8 = _mm256_broadcastsi128_si256(_mm_slli_epi32(ln.rgba, 3));
     GsWord* const words = gsMemoryWords();
 
-    // Groups start at a multiple of 8; lane k of a group is pixel x + k.
-    const int xs = x0 & ~7;
-    const int lead = x0 - xs;
     OctetColours colours = octetColours(v, ln, lead);
     const bool gouraud = st.r != 0 || st.g != 0 || st.b != 0 || st.a != 0;
-    alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
-    int texelBlock = -1;
 
     int64_t z = v.z - lead * st.z;
     const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, zMax);
@@ -2485,7 +2494,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
     if (!gouraud)
         colours.toPairs(&cfLo, &cfHi);
 
-    const bool longSpan = x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
+    static_assert(PREFETCH_DISTANCE >= GS_TEXEL_BLOCK, "a span of one block is long");
+    const bool longSpan = !ONE_BLOCK && x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
     for (int x = xs; x < x1; x += 8, z += 8 * st.z) {
         const uint32_t ux = static_cast<uint32_t>(x);
         if (longSpan) {
@@ -2536,7 +2546,7 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
                 colours.toPairs(&cfLo, &cfHi);
             const unsigned offset = static_cast<unsigned>(x - xs);
             const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
-            if (block != texelBlock) {
+            if (!ONE_BLOCK && block != texelBlock) {
                 texelBlock = block;
                 const int first = block * GS_TEXEL_BLOCK;
                 gsTexelFetch(gTexelSampler, texelCoords(v, st, first - lead), std::min(GS_TEXEL_BLOCK, x1 - xs - first),
@@ -2564,6 +2574,19 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
         if (gouraud)
             colours.step(rgba8);
     }
+}
+
+// fastSpan() for a PlainModes state (32-bit frame), eight pixels a group.
+template <int ZK, class M>
+AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
+                           const SpanLanes& ln)
+{
+    if (drawnAsGeneral<ZK>(d, s, p, st))
+        return;
+    if (s.x1 - (s.x0 & ~7) <= GS_TEXEL_BLOCK)
+        plainGroupsAvx2<ZK, M, true>(d, s, st, ln);
+    else
+        plainGroupsAvx2<ZK, M, false>(d, s, st, ln);
 }
 
 // shortSpan() for a PlainModes state where the machine has AVX2: the four
@@ -2682,7 +2705,7 @@ AVX2_FN void copySpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p
                           const SpanLanes&)
 {
     const int y = s.y, x0 = s.x0, x1 = s.x1;
-    if (drawnAsGeneral<ZK_NONE>(d, y, x0, x1, p, st))
+    if (drawnAsGeneral<ZK_NONE>(d, s, p, st))
         return;
     const LaneStart& v = s.v;
     const M md = M::of(d, gFastColour);
@@ -3309,14 +3332,15 @@ AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, 
 // use go unread): the same IEEE operations in the same order on each lane.
 // Sets the steps quickStepsAvx2() would give, from the gradients still in
 // registers.
+// inverseArea: 1.0 / area, from the division the row walk shares.
 AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
-                                int64_t dy2, int64_t area, bool gouraud)
+                                int64_t dy2, double inverseArea, bool gouraud)
 {
     const DrawState& d = *dr.d;
     Planes& p = dr.planes;
     p.x0 = static_cast<double>(static_cast<int>(v[0]->x) - d.ofx);
     p.y0 = static_cast<double>(static_cast<int>(v[0]->y) - d.ofy);
-    const __m256d inv = _mm256_set1_pd(1.0 / static_cast<double>(area));
+    const __m256d inv = _mm256_set1_pd(inverseArea);
     const __m256d fdx1 = _mm256_set1_pd(static_cast<double>(dx1)), fdy1 = _mm256_set1_pd(static_cast<double>(dy1));
     const __m256d fdx2 = _mm256_set1_pd(static_cast<double>(dx2)), fdy2 = _mm256_set1_pd(static_cast<double>(dy2));
     __m256d a[3][3];
@@ -3380,6 +3404,74 @@ struct EdgePair {
         return _mm_cvttpd_epi32(q);
     }
     void next() { num = _mm_add_pd(num, step); }
+};
+
+// The AVX2 row walk: two rows at once, lanes {long edge, short edge} of the
+// first row then of the second, so that the four pixels go out as the two
+// rows' ranges in one store. EdgePair's arithmetic on each lane, so the same
+// bits. The short edge's lanes come from the upper edge (top to middle) on
+// rows above the middle vertex's and from the lower edge (middle to bottom)
+// below: both are walked from the first row, the upper in `upper` and the
+// lower in `lower` (their long edge's lanes the same), and each row takes its
+// lanes from one. An edge that no row takes may be flat: its lanes then hold
+// infinities and NaNs, which go unread.
+struct EdgeRows {
+    __m256d upper, lower;            // numerators of the two rows
+    __m256d upperStep, lowerStep;    // two rows' steps
+    __m256d upperDen, lowerDen, upperInv, lowerInv;
+    __m256d row, middle;             // the rows' numbers, lane by lane; the middle vertex's first row
+
+    // Edges from sample row 16 * y; dens: the edges' den, inverses their
+    // reciprocals (long, upper, lower in lanes 1-3).
+    AVX2_FN __attribute__((always_inline)) void start(const Point& top, const Point& mid, const Point& bottom, int64_t y,
+                                                      int64_t yMid, __m256d dens, __m256d inverses)
+    {
+        const int64_t dxl = bottom.x - top.x, dyl = bottom.y - top.y;
+        const int64_t dxu = mid.x - top.x, dyu = mid.y - top.y;
+        const int64_t dxb = bottom.x - mid.x, dyb = bottom.y - mid.y;
+        const int64_t sy = 16 * y;
+        const int64_t numL = top.x * dyl + (sy - top.y) * dxl, numU = top.x * dyu + (sy - top.y) * dxu,
+                      numB = mid.x * dyb + (sy - mid.y) * dxb;
+        const double l = static_cast<double>(numL), u = static_cast<double>(numU), b = static_cast<double>(numB);
+        const double sl = static_cast<double>(16 * dxl), su = static_cast<double>(16 * dxu),
+                     sb = static_cast<double>(16 * dxb);
+        // Every value a whole number far below 2^53: the sums are exact,
+        // the numerators of the second row what a step from the first gives.
+        upper = _mm256_setr_pd(l, u, l + sl, u + su);
+        lower = _mm256_setr_pd(l, b, l + sl, b + sb);
+        upperStep = _mm256_setr_pd(2 * sl, 2 * su, 2 * sl, 2 * su);
+        lowerStep = _mm256_setr_pd(2 * sl, 2 * sb, 2 * sl, 2 * sb);
+        upperDen = _mm256_permute4x64_pd(dens, _MM_SHUFFLE(2, 1, 2, 1));
+        lowerDen = _mm256_permute4x64_pd(dens, _MM_SHUFFLE(3, 1, 3, 1));
+        upperInv = _mm256_permute4x64_pd(inverses, _MM_SHUFFLE(2, 1, 2, 1));
+        lowerInv = _mm256_permute4x64_pd(inverses, _MM_SHUFFLE(3, 1, 3, 1));
+        const double first = static_cast<double>(y);
+        row = _mm256_setr_pd(first, first, first + 1, first + 1);
+        middle = _mm256_set1_pd(static_cast<double>(yMid));
+    }
+
+    // EdgePair::pixels() of the two rows: the long edge's then the short
+    // edge's pixel of the first row, then of the second.
+    AVX2_FN __attribute__((always_inline)) __m128i pixels(__m256d lo, __m256d hi) const
+    {
+        const __m256d below = _mm256_cmp_pd(row, middle, _CMP_GE_OQ);
+        const __m256d num = _mm256_blendv_pd(upper, lower, below), den = _mm256_blendv_pd(upperDen, lowerDen, below),
+                      inv = _mm256_blendv_pd(upperInv, lowerInv, below);
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d f = _mm256_mul_pd(num, inv);
+        __m256d q = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(f));
+        q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(q, f, _CMP_LT_OS), one));
+        q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(_mm256_mul_pd(_mm256_sub_pd(q, one), den), num, _CMP_GE_OS), one));
+        q = _mm256_min_pd(_mm256_max_pd(q, lo), hi);
+        return _mm256_cvttpd_epi32(q);
+    }
+
+    AVX2_FN __attribute__((always_inline)) void next()
+    {
+        upper = _mm256_add_pd(upper, upperStep);
+        lower = _mm256_add_pd(lower, lowerStep);
+        row = _mm256_add_pd(row, _mm256_set1_pd(2.0));
+    }
 };
 #else
 // A vertex's attributes as the planes take them, in plane order.
@@ -3452,24 +3544,29 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
 
 #endif
 
-// The triangle set-up every frame's thousands of small triangles take: planes
-// for the attributes in use only, the vertices sorted by three comparisons and
-// the edges walked row by row without a division. AVX2: the planes made four
-// attributes at a time, inlined with the rest of the set-up.
-template <bool AVX2>
-__attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVertex* v0, const GsVertex* v1,
-                                                        const GsVertex* v2, bool gouraud)
+// What both triangle set-ups start from: the corners in window space sorted
+// top to bottom, and the rows the triangle covers inside the scissor.
+struct TriangleRows {
+    const GsVertex* v[3];
+    int64_t dx1, dy1, dx2, dy2, area;   // corners 1 and 2 less corner 0; twice the signed area
+    Point top, mid, bottom;
+    int64_t yFirst, yMid, yEnd;   // rows above yMid sample above the middle corner: the upper edge
+    bool midOnLeft;
+};
+
+// False where the triangle draws nothing: no area, or no row inside the
+// scissor's, so nothing is set up.
+__attribute__((always_inline)) inline bool triangleRows(const DrawState& d, const GsVertex* v0, const GsVertex* v1,
+                                                        const GsVertex* v2, TriangleRows& t)
 {
-    const DrawState& d = *dr.d;
     const Point p0{static_cast<int>(v0->x) - d.ofx, static_cast<int>(v0->y) - d.ofy};
     const Point p1{static_cast<int>(v1->x) - d.ofx, static_cast<int>(v1->y) - d.ofy};
     const Point p2{static_cast<int>(v2->x) - d.ofx, static_cast<int>(v2->y) - d.ofy};
-    int64_t dx1 = p1.x - p0.x, dy1 = p1.y - p0.y, dx2 = p2.x - p0.x, dy2 = p2.y - p0.y;
-    int64_t area = dx1 * dy2 - dx2 * dy1;
-    if (area == 0)
-        return;
+    t.dx1 = p1.x - p0.x, t.dy1 = p1.y - p0.y, t.dx2 = p2.x - p0.x, t.dy2 = p2.y - p0.y;
+    t.area = t.dx1 * t.dy2 - t.dx2 * t.dy1;
+    if (t.area == 0)
+        return false;
 
-    // Rows the triangle covers inside the scissor; nothing to set up without.
     // An insertion sort keeps vertices of equal y in their order, as the
     // reference's sort does.
     Point top = p0, mid = p1, bottom = p2;
@@ -3480,29 +3577,36 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
         if (mid.y < top.y)
             std::swap(top, mid);
     }
-    int64_t yFirst = std::max<int64_t>(ceil16(top.y), d.scy0);
-    int64_t yEnd = std::min<int64_t>(ceil16(bottom.y), int64_t{d.scy1} + 1);
-    if (yFirst >= yEnd)
+    t.yFirst = std::max<int64_t>(ceil16(top.y), d.scy0);
+    t.yEnd = std::min<int64_t>(ceil16(bottom.y), int64_t{d.scy1} + 1);
+    if (t.yFirst >= t.yEnd)
+        return false;
+    t.v[0] = v0, t.v[1] = v1, t.v[2] = v2;
+    t.top = top, t.mid = mid, t.bottom = bottom;
+    t.midOnLeft = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x) < 0;
+    t.yMid = std::min(std::max(ceil16(mid.y), t.yFirst), t.yEnd);
+    return true;
+}
+
+// The triangle set-up every frame's thousands of small triangles take: planes
+// for the attributes in use only, the vertices sorted by three comparisons and
+// the edges walked row by row without a division.
+__attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVertex* v0, const GsVertex* v1,
+                                                        const GsVertex* v2, bool gouraud)
+{
+    const DrawState& d = *dr.d;
+    TriangleRows t;
+    if (!triangleRows(d, v0, v1, v2, t))
         return;
-
-    const GsVertex* const v[3] = {v0, v1, v2};
+    const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
+    const int64_t yMid = t.yMid, yEnd = t.yEnd;
+    const bool midOnLeft = t.midOnLeft;
+    int64_t py = t.yFirst;
+    trianglePlanes(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, t.area, gouraud);
+    dr.setSteps();
 #if defined(__SSE2__)
-    if constexpr (AVX2) {
-        trianglePlanesAvx2(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
-        dr.setLanes();
-    } else
-#endif
-    {
-        trianglePlanes(dr, v, dx1, dy1, dx2, dy2, area, gouraud);
-        dr.setSteps();
-    }
-
-    int64_t cross = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x);
-    bool midOnLeft = cross < 0;
-    // Rows above yMid sample above the middle vertex: the upper edge.
-    int64_t yMid = std::min(std::max(ceil16(mid.y), yFirst), yEnd);
-    int64_t py = yFirst;
-#if defined(__SSE2__)
+    constexpr int kBatch = 16;
+    int32_t ranges[kBatch][2];   // a row's pixels: the long edge's, then the short edge's
     // The rows' pixel ranges are worked out a batch at a time before their
     // spans are drawn: the edges' vector state then lives across no span
     // call, where every vector register would be saved and restored a row.
@@ -3515,8 +3619,6 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
     // The lane of the row's left edge: the short one where the middle vertex
     // is on the left.
     const int leftLane = midOnLeft ? 1 : 0;
-    constexpr int kBatch = 16;
-    int32_t ranges[kBatch][2];   // pixels() of a row: the long edge's, then the short edge's
     int queued = 0;
     int64_t queuedFrom = py;
     // The rows above the middle vertex, then those below. Written without
@@ -3527,7 +3629,7 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
             _mm_storel_epi64(reinterpret_cast<__m128i*>(ranges[queued]), edges.pixels(lo, hi));
             edges.next();
             if (++queued == kBatch) {
-                dr.runRows<AVX2>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
+                dr.runRows<false>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
                 queuedFrom += queued;
                 queued = 0;
             }
@@ -3536,7 +3638,7 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
             break;
         edges.startShort(mid, bottom, 16 * py);
     }
-    dr.runRows<AVX2>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
+    dr.runRows<false>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
 #else
     EdgeWalk longEdge, shortEdge;
     longEdge.start(top, bottom, 16 * py);
@@ -3567,10 +3669,48 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
 #if defined(__SSE2__)
 // Without the straight-line vectoriser: it packs the corners' x and y into
 // vectors only to take them out again for the integer arithmetic, some ten
-// instructions a triangle more than the scalar code.
+// instructions a triangle more than the scalar code. The planes are made four
+// attributes at a time, and the rows walked two at a time.
 AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
 {
-    triangleWith<true>(dr, v0, v1, v2, gouraud);
+    const DrawState& d = *dr.d;
+    TriangleRows t;
+    if (!triangleRows(d, v0, v1, v2, t))
+        return;
+    const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
+    // One division for the planes and the three edges.
+    const __m256d dens = _mm256_setr_pd(static_cast<double>(t.area), static_cast<double>(16 * (bottom.y - top.y)),
+                                        static_cast<double>(16 * (mid.y - top.y)),
+                                        static_cast<double>(16 * (bottom.y - mid.y)));
+    const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
+    trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud);
+    dr.setLanes();
+
+    // The rows' ranges a batch at a time, as the SSE2 walk queues them; two
+    // rows a store, so the last store may go one row past the triangle's,
+    // which is not drawn.
+    EdgeRows rows;
+    rows.start(top, mid, bottom, t.yFirst, t.yMid, dens, inverses);
+    const __m256d lo = _mm256_set1_pd(d.scx0), hi = _mm256_set1_pd(d.scx1 + 1.0);
+    const int leftLane = t.midOnLeft ? 1 : 0;
+    constexpr int kBatch = 16;
+    int32_t ranges[kBatch][2];
+    int queued = 0;
+    int64_t queuedFrom = t.yFirst;
+    for (int64_t py = t.yFirst;;) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
+        rows.next();
+        queued += 2;
+        py += 2;
+        if (py >= t.yEnd)
+            break;
+        if (queued == kBatch) {
+            dr.runRows<true>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
+            queuedFrom += queued;
+            queued = 0;
+        }
+    }
+    dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
 }
 #endif
 
@@ -3578,7 +3718,7 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
 __attribute__((noinline)) void drawTriangleSse(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2,
                                                bool gouraud)
 {
-    triangleWith<false>(dr, v0, v1, v2, gouraud);
+    triangleWith(dr, v0, v1, v2, gouraud);
 }
 
 inline void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
@@ -3704,9 +3844,11 @@ constinit const KeptState kNoState{};
 // The states decoded last. A frame goes back and forth between a handful
 // (a player's skin, kit and shadow; the crowd; the ice) far more often than
 // it meets a new one, so going back to one is a compare and a copy of what
-// the loops read, not a decode.
+// the loops read, not a decode. A match frame goes round some ten states
+// between decodes of new ones: eight kept re-decoded some 480 of them a
+// frame, sixteen none.
 struct StateCache {
-    static constexpr int kKept = 8;
+    static constexpr int kKept = 16;
     KeptState kept[kKept];
     // The state drawn with now, at first a constant that matches nothing:
     // a pointer into the cache itself would make each thread's cache need

@@ -286,7 +286,7 @@ std::vector<StateSet> stateSets(Random& random, int count)
 // Without `sets`: new values, the values already there, or nothing at all.
 // With them: one of the sets at random, written whole, as a frame goes back
 // and forth between the states of a few models.
-gstest::GifPacket vertexStream(Random& random, const std::vector<StateSet>& sets = {})
+gstest::GifPacket vertexStream(Random& random, const std::vector<StateSet>& sets = {}, int batches = 24)
 {
     using gstest::FLG_PACKED;
     uint64_t current[GS_NUM_REGISTERS] = {};
@@ -297,7 +297,7 @@ gstest::GifPacket vertexStream(Random& random, const std::vector<StateSet>& sets
         p.ad(reg, current[reg]);
     }
     uint64_t attributes = 0;
-    for (int batch = 0; batch < 24; ++batch) {
+    for (int batch = 0; batch < batches; ++batch) {
         if (!sets.empty()) {
             const StateSet& set = sets[static_cast<size_t>(random.range(0, static_cast<int>(sets.size()) - 1))];
             p.tag(static_cast<uint32_t>(std::size(kStateRegs)), false, FLG_PACKED, 1, GS_AD);
@@ -401,10 +401,12 @@ TEST(RasterSetup, StatesReturnedToDrawWhatTheyDrewDecodedAfresh)
     int drawn = 0;
     for (int sceneIndex = 0; sceneIndex < 40; ++sceneIndex) {
         const std::vector<uint8_t> memory = randomMemory(random, 160 * GS_PAGE_BYTES);
-        // More states than are kept now and then, so that some are dropped.
-        const std::vector<StateSet> sets = stateSets(random, random.chance(75) ? random.range(2, 6) : random.range(9, 14));
+        // More states than are kept (16) now and then, and batches enough to
+        // go back to some that were dropped.
+        const bool many = random.chance(25);
+        const std::vector<StateSet> sets = stateSets(random, many ? random.range(17, 24) : random.range(2, 6));
         bool changed = false;
-        expectKeptStateDrawsAsDecoded(memory, vertexStream(random, sets), sceneIndex, &changed);
+        expectKeptStateDrawsAsDecoded(memory, vertexStream(random, sets, many ? 64 : 24), sceneIndex, &changed);
         if (HasFatalFailure())
             return;
         drawn += changed;
@@ -454,7 +456,9 @@ struct CoverageCase {
 
 // Corners on whole pixels put edges through samples; on half pixels the
 // edges' x falls on a half at every other row; 16 rows and more take the
-// edge walk past one batch of rows.
+// edge walk past one batch of rows. The walk may take rows in pairs: the
+// middle corner's row falls on either row of a pair, and a triangle's last
+// pair may be half its own.
 const CoverageCase kCoverageCases[] = {
     {"flat top, whole pixels", {16, 16}, {16 * 9, 16}, {16, 16 * 9}},
     {"flat bottom, whole pixels", {16 * 5, 16 * 2}, {16 * 1, 16 * 8}, {16 * 9, 16 * 8}},
@@ -469,6 +473,12 @@ const CoverageCase kCoverageCases[] = {
     {"under a pixel between samples", {16 * 5 + 2, 16 * 5 + 2}, {16 * 5 + 14, 16 * 5 + 4}, {16 * 5 + 6, 16 * 5 + 14}},
     {"two corners on one row, reversed order", {16 * 40, 16 * 20}, {16 * 20, 16 * 20}, {16 * 30, 16 * 4}},
     {"crossing the frame's right and bottom sides", {16 * 10, 16 * 6}, {16 * 80, 16 * 14}, {16 * 12, 16 * 70}},
+    {"middle corner's row the second of a pair", {16 * 20, 16 * 3}, {16 * 4, 16 * 3 + 8}, {16 * 24, 16 * 12}},
+    {"middle corner's row the third, on the right", {16 * 4, 16 * 3}, {16 * 30, 16 * 4 + 1}, {16 * 10, 16 * 14}},
+    {"two rows, the middle corner between them", {16 * 6, 16 * 6 + 3}, {16 * 14, 16 * 7 + 9}, {16 * 3, 16 * 8 + 15}},
+    {"three rows, the middle corner's row the last", {16 * 9 + 5, 16 * 9 + 12}, {16 * 2, 16 * 11 + 4}, {16 * 5, 16 * 12 + 6}},
+    {"15 rows, flat bottom", {16 * 30, 16 * 2}, {16 * 10, 16 * 17}, {16 * 50, 16 * 17}},
+    {"16 rows, flat top, one batch whole", {16 * 10, 16 * 20}, {16 * 40, 16 * 20}, {16 * 25, 16 * 36}},
 };
 
 // Every pixel of the 64 x 64 frame that the triangle drew (frame cleared to
