@@ -219,15 +219,15 @@ void transferSetRow()
     t.row = gsRowAddress(t.psm, t.bp, t.bw, (t.y0 + t.y) & 2047);
 }
 
-// Moves the transfer on by pixels, which never run past the end of the row.
-void transferAdvance(uint32_t pixels)
+// Moves the transfer from the start of a row on by `rows` whole rows, no
+// more than are left: the row address is worked out once, for the row it
+// lands on.
+void transferAdvanceRows(uint32_t rows)
 {
     Transfer& t = gs.transfer;
-    t.x += pixels;
-    if (t.x < t.w)
-        return;
     t.x = 0;
-    if (++t.y < t.h) {
+    t.y += rows;
+    if (t.y < t.h) {
         transferSetRow();
         return;
     }
@@ -235,6 +235,16 @@ void transferAdvance(uint32_t pixels)
     // A read stays pending until the host has taken its last bytes.
     if (t.direction != TRX_LOCAL_TO_HOST)
         t.direction = TRX_NONE;
+}
+
+// Moves the transfer on by pixels, which never run past the end of the row.
+void transferAdvance(uint32_t pixels)
+{
+    Transfer& t = gs.transfer;
+    t.x += pixels;
+    if (t.x < t.w)
+        return;
+    transferAdvanceRows(1);
 }
 
 uint32_t transferGet()
@@ -529,8 +539,7 @@ size_t transferStore(const uint8_t* data, size_t pixels)
             pixels - stored >= size_t{columns->rows} * t.w) {
             storeColumnRows(*columns, data + stored * columns->bytesPerPixel);
             stored += size_t{columns->rows} * t.w;
-            for (uint32_t r = 0; r < columns->rows; ++r)
-                transferAdvance(t.w);
+            transferAdvanceRows(columns->rows);
             continue;
         }
 #endif
@@ -817,6 +826,9 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
     // Nothing in the run writes PRIM, PRMODE or PRMODECONT.
     const uint64_t attributes = kickAttributes();
     const GsDrawFunction draw = kickDrawing();
+    // Nor does anything it calls set the observer: looked at once, here, and
+    // not again with every kick.
+    const bool observed = gs.observer != nullptr;
     std::copy(gs.queue, gs.queue + queued, run);
     uint64_t* r = gs.regs.r;
     const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
@@ -838,8 +850,10 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
         ++n;
         if (++queued < needed)
             continue;
-        if (kick)
+        if (kick && observed)
             kickPrimitive(type, attributes, run + n - needed, draw);
+        else if (kick && draw)
+            draw(gs.regs, attributes, kDrawnType[type], run + n - needed);
         switch (type) {
         case GS_LINESTRIP: case GS_TRISTRIP:
             queued = needed - 1;
