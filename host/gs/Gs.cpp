@@ -1057,7 +1057,10 @@ void gsWriteRegister(int address, uint64_t value)
         writePosition(address, value);
         break;
     case GS_TEX0_1: case GS_TEX0_2:
-        stateWritten();
+        // The same value again still loads the CLUT when CLD says so; the
+        // load itself tells whoever keeps a copy of the buffer.
+        if (gs.regs.r[address] != value)
+            stateWritten();
         writeTex0(address - GS_TEX0_1, value);
         break;
     case GS_TEX2_1: case GS_TEX2_2: {
@@ -1101,7 +1104,12 @@ void gsWriteRegister(int address, uint64_t value)
         break;
     }
     default:
-        // Every write the drawing state is decoded from must say so.
+        // Every write the drawing state is decoded from must say so, unless
+        // it leaves the register as it was (TEXFLUSH before every texture,
+        // a CLAMP sent again): what was decoded, and the copies queued
+        // primitives keep, still hold.
+        if (gs.regs.r[address] == value)
+            break;
         stateWritten();
         gs.regs.r[address] = value;
         break;
