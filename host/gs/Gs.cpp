@@ -466,7 +466,9 @@ struct ColumnWalk {
     GsRowAddress row;
     uint32_t width, bytesPerPixel, unitMask;
     uint8_t* memory;
-    size_t runAt[4];   // where a column's four runs of data start: four rows of 16 bytes, or both halves of two rows of 32
+    // Where a column's four runs of data start: four rows of 16 bytes, or
+    // both halves of two rows of 32.
+    size_t runAt[4];
 
     ColumnWalk(const GsColumnLayout& l, const GsRowAddress& r, size_t rowBytes)
         : row(r), width(l.width), bytesPerPixel(l.bytesPerPixel), unitMask(~(64 / l.bytesPerPixel - 1)),
@@ -532,7 +534,7 @@ __attribute__((target("avx2"))) void storeColumnsAvx2(const GsColumnLayout& l, c
 
 // Whether uploads store their columns with AVX2: where the processor has
 // it, unless a test has turned it off.
-bool gTransferAvx2 = __builtin_cpu_supports("avx2");
+bool gTransferAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 // The layout to store the open transfer's rows a column at a time with, or
 // null when it cannot: a format without one, rows that wrap round x = 2048
