@@ -68,6 +68,34 @@ void BM_Upload(benchmark::State& state, int which)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(u.w) * u.h * gsBitsPerPixel(u.psm) / 8);
 }
+// The same upload to each page-aligned place of local memory in turn, each
+// time from another copy of the texels, as a match streams its textures: the
+// 4 MB written and the 4 MB read lie mostly outside the caches.
+void BM_UploadStreamed(benchmark::State& state, int which)
+{
+    gsReset();
+    const Upload& u = kUploads[which];
+    const uint32_t bytes = u.w * u.h * static_cast<uint32_t>(gsBitsPerPixel(u.psm)) / 8;
+    const uint32_t places = GS_LOCAL_MEMORY_BYTES / bytes;
+    std::vector<Packets> packets;
+    for (uint32_t i = 0; i < places; ++i) {
+        Upload at = u;
+        at.bp = i * (bytes / GS_BLOCK_BYTES);
+        packets.push_back(buildPackets(at));
+    }
+    uint32_t next = 0;
+    for (auto _ : state) {
+        const Packets& p = packets[next];
+        next = next + 1 == places ? 0 : next + 1;
+        gsGifTransfer(p.setup.data(), int(p.setup.size() / 2), GS_PATH3);
+        gsGifTransfer(p.image.data(), int(p.image.size() / 2), GS_PATH3);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+BENCHMARK_CAPTURE(BM_UploadStreamed, T8_256x256, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_UploadStreamed, CT32_128x128, 1)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(BM_Upload, T8_256x256, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Upload, CT32_128x128, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Upload, CLUT_16x16, 2)->Unit(benchmark::kMicrosecond);

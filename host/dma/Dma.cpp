@@ -71,6 +71,27 @@ alignas(64) uint8_t gScratchpad[DMA_SCRATCHPAD_BYTES];
 
 bool isScratchpad(uint32_t address) { return address >= DMA_SCRATCHPAD_CPU_ADDRESS; }
 
+void* resolveInTable(uint32_t address, size_t bytes);
+
+// dmaResolve, its quick answers inline where chains are walked (two
+// lookups a tag): the scratchpad, or the region this thread found last.
+inline void* resolve(uint32_t address, size_t bytes)
+{
+    if (isScratchpad(address)) {
+        uint32_t offset = address & (DMA_SCRATCHPAD_BYTES - 1);
+        if (offset + bytes > DMA_SCRATCHPAD_BYTES)
+            return nullptr;
+        return gScratchpad + offset;
+    }
+    const RegionHit& last = tLastRegion;
+    if (last.version == gRegionTableVersion.load(std::memory_order_acquire) && address >= last.address) {
+        const size_t offset = address - last.address;
+        if (offset < last.bytes && bytes <= last.bytes - offset)
+            return const_cast<uint8_t*>(last.host) + offset;
+    }
+    return resolveInTable(address, bytes);
+}
+
 // ---- Channels -----------------------------------------------------------------
 
 struct Channel {
@@ -204,7 +225,7 @@ void runChain(int index)
             ok = false;
             break;
         }
-        const uint32_t* tag = static_cast<const uint32_t*>(dmaResolve(channel.tadr, 16));
+        const uint32_t* tag = static_cast<const uint32_t*>(resolve(channel.tadr, 16));
         if (!tag) {
             dmaFault("%s chain: tag address %08x is outside DMA memory; the rest of the list was dropped", name,
                      channel.tadr);
@@ -235,7 +256,7 @@ void runChain(int index)
             break;
         }
         if (qwc > 0) {
-            const void* data = dmaResolve(step.dataAddress, size_t(qwc) * 16);
+            const void* data = resolve(step.dataAddress, size_t(qwc) * 16);
             if (!data) {
                 dmaFault("%s chain: the tag at %08x reads %u quadwords at %08x, outside DMA memory; the rest of the "
                          "list was dropped",
@@ -269,7 +290,7 @@ void runNormal(int index)
     const char* name = kChannelNames[index];
     bool ok = true;
     if (channel.qwc > 0) {
-        const void* data = dmaResolve(channel.madr, size_t(channel.qwc) * 16);
+        const void* data = resolve(channel.madr, size_t(channel.qwc) * 16);
         if (!data) {
             dmaFault("%s: %u quadwords at %08x are outside DMA memory; the transfer was dropped", name, channel.qwc,
                      channel.madr);
@@ -411,20 +432,11 @@ uint32_t dmaAddress(const void* pointer)
     return 0;
 }
 
-void* dmaResolve(uint32_t address, size_t bytes)
+namespace {
+
+// The lookup in the table itself, under its lock.
+void* resolveInTable(uint32_t address, size_t bytes)
 {
-    if (isScratchpad(address)) {
-        uint32_t offset = address & (DMA_SCRATCHPAD_BYTES - 1);
-        if (offset + bytes > DMA_SCRATCHPAD_BYTES)
-            return nullptr;
-        return gScratchpad + offset;
-    }
-    const RegionHit& last = tLastRegion;
-    if (last.version == gRegionTableVersion.load(std::memory_order_acquire) && address >= last.address) {
-        const size_t offset = address - last.address;
-        if (offset < last.bytes && bytes <= last.bytes - offset)
-            return const_cast<uint8_t*>(last.host) + offset;
-    }
     std::lock_guard<std::mutex> lock(regionMutex());
     auto it = std::upper_bound(regions().begin(), regions().end(), address,
                                [](uint32_t a, const Region& region) { return a < region.address; });
@@ -437,6 +449,10 @@ void* dmaResolve(uint32_t address, size_t bytes)
     rememberRegion(region);
     return const_cast<uint8_t*>(region.host) + offset;
 }
+
+} // namespace
+
+void* dmaResolve(uint32_t address, size_t bytes) { return resolve(address, bytes); }
 
 uint8_t* dmaScratchpad() { return gScratchpad; }
 

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -219,15 +220,15 @@ void transferSetRow()
     t.row = gsRowAddress(t.psm, t.bp, t.bw, (t.y0 + t.y) & 2047);
 }
 
-// Moves the transfer on by pixels, which never run past the end of the row.
-void transferAdvance(uint32_t pixels)
+// Moves the transfer from the start of a row on by `rows` whole rows, no
+// more than are left: the row address is worked out once, for the row it
+// lands on.
+void transferAdvanceRows(uint32_t rows)
 {
     Transfer& t = gs.transfer;
-    t.x += pixels;
-    if (t.x < t.w)
-        return;
     t.x = 0;
-    if (++t.y < t.h) {
+    t.y += rows;
+    if (t.y < t.h) {
         transferSetRow();
         return;
     }
@@ -235,6 +236,16 @@ void transferAdvance(uint32_t pixels)
     // A read stays pending until the host has taken its last bytes.
     if (t.direction != TRX_LOCAL_TO_HOST)
         t.direction = TRX_NONE;
+}
+
+// Moves the transfer on by pixels, which never run past the end of the row.
+void transferAdvance(uint32_t pixels)
+{
+    Transfer& t = gs.transfer;
+    t.x += pixels;
+    if (t.x < t.w)
+        return;
+    transferAdvanceRows(1);
 }
 
 uint32_t transferGet()
@@ -448,24 +459,41 @@ const ColumnShuffle& columnShuffle(int psm, uint32_t oddColumn)
     return shuffles[bytes == 4 ? 0 : bytes == 2 ? 1 : 2 + (oddColumn & 1)];
 }
 
+// A row of columns as the loops below walk it, in locals: the stores into
+// local memory could, for all the compiler knows, change the layout or the
+// row they were read from, which it would then read again every column.
+struct ColumnWalk {
+    GsRowAddress row;
+    uint32_t width, bytesPerPixel, unitMask;
+    uint8_t* memory;
+    // Where a column's four runs of data start: four rows of 16 bytes, or
+    // both halves of two rows of 32.
+    size_t runAt[4];
+
+    ColumnWalk(const GsColumnLayout& l, const GsRowAddress& r, size_t rowBytes)
+        : row(r), width(l.width), bytesPerPixel(l.bytesPerPixel), unitMask(~(64 / l.bytesPerPixel - 1)),
+          memory(gsLocalMemory())
+    {
+        for (size_t run = 0; run < 4; ++run)
+            runAt[run] = l.rows == 4 ? run * rowBytes : (run >> 1) * rowBytes + (run & 1) * 16;
+    }
+    // The 64 bytes of the column holding pixel x of the row.
+    uint8_t* column(uint32_t x) const { return memory + size_t{row.at(x & 2047) & unitMask} * bytesPerPixel; }
+};
+
 // Whole columns of one row of columns: `columns` of them from pixel x of
 // the row on, their data from src on, rowBytes from one row of data to the
 // next.
 SSSE3_FN void storeColumns(const GsColumnLayout& l, const ColumnShuffle& shuffle, const GsRowAddress& row,
                            uint32_t x, uint32_t columns, const uint8_t* src, size_t rowBytes)
 {
-    // The four runs: four rows of 16 bytes, or both halves of two rows of 32.
-    size_t runAt[4];
-    for (size_t run = 0; run < 4; ++run)
-        runAt[run] = l.rows == 4 ? run * rowBytes : (run >> 1) * rowBytes + (run & 1) * 16;
-    const uint32_t columnUnits = 64 / l.bytesPerPixel;
-    uint8_t* memory = gsLocalMemory();
-    for (uint32_t c = 0; c < columns; ++c, x += l.width, src += l.width * l.bytesPerPixel) {
-        const __m128i runs[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + runAt[0])),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + runAt[1])),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + runAt[2])),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + runAt[3]))};
-        uint8_t* column = memory + size_t{row.at(x & 2047) & ~(columnUnits - 1)} * l.bytesPerPixel;
+    const ColumnWalk w(l, row, rowBytes);
+    for (uint32_t c = 0; c < columns; ++c, x += w.width, src += w.width * w.bytesPerPixel) {
+        const __m128i runs[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w.runAt[0])),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w.runAt[1])),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w.runAt[2])),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w.runAt[3]))};
+        uint8_t* column = w.column(x);
         for (int o = 0; o < 4; ++o) {
             const __m128i* m = shuffle.mask[o];
             __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(runs[0], m[0]), _mm_shuffle_epi8(runs[1], m[1])),
@@ -474,6 +502,39 @@ SSSE3_FN void storeColumns(const GsColumnLayout& l, const ColumnShuffle& shuffle
         }
     }
 }
+
+// storeColumns two output chunks at a time: each run fills both halves of
+// a 256-bit register, and one in-lane shuffle applies the masks of chunk o
+// to the low half and those of chunk o + 1 to the high half.
+__attribute__((target("avx2"))) void storeColumnsAvx2(const GsColumnLayout& l, const ColumnShuffle& shuffle,
+                                                      const GsRowAddress& row, uint32_t x, uint32_t columns,
+                                                      const uint8_t* src, size_t rowBytes)
+{
+    const ColumnWalk w(l, row, rowBytes);
+    __m256i masks[2][4];
+    for (int pair = 0; pair < 2; ++pair)
+        for (int run = 0; run < 4; ++run)
+            masks[pair][run] = _mm256_inserti128_si256(_mm256_castsi128_si256(shuffle.mask[2 * pair][run]),
+                                                       shuffle.mask[2 * pair + 1][run], 1);
+    for (uint32_t c = 0; c < columns; ++c, x += w.width, src += w.width * w.bytesPerPixel) {
+        __m256i runs[4];
+        for (int run = 0; run < 4; ++run)
+            runs[run] =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w.runAt[run])));
+        uint8_t* column = w.column(x);
+        for (int pair = 0; pair < 2; ++pair) {
+            const __m256i* m = masks[pair];
+            __m256i v = _mm256_or_si256(
+                _mm256_or_si256(_mm256_shuffle_epi8(runs[0], m[0]), _mm256_shuffle_epi8(runs[1], m[1])),
+                _mm256_or_si256(_mm256_shuffle_epi8(runs[2], m[2]), _mm256_shuffle_epi8(runs[3], m[3])));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + 32 * pair), v);
+        }
+    }
+}
+
+// Whether uploads store their columns with AVX2: where the processor has
+// it, unless a test has turned it off.
+bool gTransferAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 // The layout to store the open transfer's rows a column at a time with, or
 // null when it cannot: a format without one, rows that wrap round x = 2048
@@ -501,8 +562,8 @@ void storeColumnRows(const GsColumnLayout& l, const uint8_t* data)
     const uint32_t columns = (t.w - head) / l.width;
     const uint32_t tail = head + columns * l.width;
     const size_t rowBytes = size_t{t.w} * l.bytesPerPixel;
-    storeColumns(l, columnShuffle(t.psm, (y / l.rows) & 1), t.row, t.x0 + head, columns,
-                 data + head * l.bytesPerPixel, rowBytes);
+    (gTransferAvx2 ? storeColumnsAvx2 : storeColumns)(l, columnShuffle(t.psm, (y / l.rows) & 1), t.row, t.x0 + head,
+                                                       columns, data + head * l.bytesPerPixel, rowBytes);
     if (head == 0 && tail == t.w)
         return;
     for (uint32_t r = 0; r < l.rows; ++r) {
@@ -529,8 +590,7 @@ size_t transferStore(const uint8_t* data, size_t pixels)
             pixels - stored >= size_t{columns->rows} * t.w) {
             storeColumnRows(*columns, data + stored * columns->bytesPerPixel);
             stored += size_t{columns->rows} * t.w;
-            for (uint32_t r = 0; r < columns->rows; ++r)
-                transferAdvance(t.w);
+            transferAdvanceRows(columns->rows);
             continue;
         }
 #endif
@@ -817,6 +877,9 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
     // Nothing in the run writes PRIM, PRMODE or PRMODECONT.
     const uint64_t attributes = kickAttributes();
     const GsDrawFunction draw = kickDrawing();
+    // Nor does anything it calls set the observer: looked at once, here, and
+    // not again with every kick.
+    const bool observed = gs.observer != nullptr;
     std::copy(gs.queue, gs.queue + queued, run);
     uint64_t* r = gs.regs.r;
     const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
@@ -838,8 +901,10 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
         ++n;
         if (++queued < needed)
             continue;
-        if (kick)
+        if (kick && observed)
             kickPrimitive(type, attributes, run + n - needed, draw);
+        else if (kick && draw)
+            draw(gs.regs, attributes, kDrawnType[type], run + n - needed);
         switch (type) {
         case GS_LINESTRIP: case GS_TRISTRIP:
             queued = needed - 1;
@@ -1024,6 +1089,15 @@ bool gsPixelsDrawn() { return gPixelsDrawn; }
 
 void gsGifUseGeneralPath(bool general) { gGeneralGif = general; }
 
+void gsTransferAllowAvx2(bool allow)
+{
+#if TRANSFER_COLUMNS
+    gTransferAvx2 = allow && __builtin_cpu_supports("avx2");
+#else
+    (void)allow;
+#endif
+}
+
 void gsSetDrawingThreads(int threads) { gsBandsSetThreads(threads); }
 int gsDrawingThreads() { return gsBandsThreads(); }
 void gsFinishDrawing() { gsBandsFlush(); }
@@ -1043,7 +1117,10 @@ void gsWriteRegister(int address, uint64_t value)
         writePosition(address, value);
         break;
     case GS_TEX0_1: case GS_TEX0_2:
-        stateWritten();
+        // The same value again still loads the CLUT when CLD says so; the
+        // load itself tells whoever keeps a copy of the buffer.
+        if (gs.regs.r[address] != value)
+            stateWritten();
         writeTex0(address - GS_TEX0_1, value);
         break;
     case GS_TEX2_1: case GS_TEX2_2: {
@@ -1087,7 +1164,12 @@ void gsWriteRegister(int address, uint64_t value)
         break;
     }
     default:
-        // Every write the drawing state is decoded from must say so.
+        // Every write the drawing state is decoded from must say so, unless
+        // it leaves the register as it was (TEXFLUSH before every texture,
+        // a CLAMP sent again): what was decoded, and the copies queued
+        // primitives keep, still hold.
+        if (gs.regs.r[address] == value)
+            break;
         stateWritten();
         gs.regs.r[address] = value;
         break;

@@ -76,6 +76,11 @@ bool gsGifTransfer(const void* qwords, int qwc, int path);
 // for comparing the two (the start-up value is no).
 void gsGifUseGeneralPath(bool general);
 
+// Tests only: false makes uploads store whole columns with the SSSE3 code
+// even where the processor has AVX2 (which they otherwise use), so that
+// both can be compared with pixel-by-pixel stores.
+void gsTransferAllowAvx2(bool allow);
+
 // The list feeding a path has ended: a tag still waiting for data is
 // reported once and dropped; returns false then.
 bool gsGifEndOfList(int path);

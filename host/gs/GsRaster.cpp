@@ -184,6 +184,7 @@ inline void clutPixel(uint32_t i, uint32_t entries, bool csm2, uint32_t cou, uin
 struct ClutOffsets {
     uint16_t at[256];
     uint32_t lo, hi;
+    bool pairs;   // entries 2k and 2k + 1 are neighbouring units, for every k
 };
 
 ClutOffsets clutOffsets(int cpsm, uint32_t entries)
@@ -198,6 +199,9 @@ ClutOffsets clutOffsets(int cpsm, uint32_t entries)
         o.lo = std::min<uint32_t>(o.lo, o.at[i]);
         o.hi = std::max<uint32_t>(o.hi, o.at[i]);
     }
+    o.pairs = true;
+    for (uint32_t i = 0; i < entries; i += 2)
+        o.pairs = o.pairs && o.at[i + 1] == o.at[i] + 1;
     return o;
 }
 
@@ -211,6 +215,38 @@ const ClutOffsets& csm1Offsets(int cpsm, uint32_t entries)
     int table = (cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24) ? 0 : cpsm == GS_PSMCT16 ? 1 : 2;
     return tables[table][entries == 16];
 }
+
+#if defined(__SSE2__)
+// A 32-bit CLUT whose entries come in pairs of neighbouring words and do
+// not wrap round the end of memory (the usual CSM1 load: 256 entries from
+// 16 x 16 pixels, which sit in four blocks in a row): eight entries at a
+// time from four 8-byte loads, their low halves to [e, e + 8) and their
+// high halves to [e + 256, e + 264). Returns whether any half changed.
+bool loadClutPairs32(uint32_t base, const ClutOffsets& o, uint32_t entries, uint32_t first)
+{
+    const uint8_t* memory = gsLocalMemory();
+    auto pair = [&](uint32_t i) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(memory + size_t{base + o.at[i]} * 4));
+    };
+    __m128i changed = _mm_setzero_si128();
+    for (uint32_t i = 0; i < entries; i += 8) {
+        const __m128i a = _mm_unpacklo_epi64(pair(i), pair(i + 2));
+        const __m128i b = _mm_unpacklo_epi64(pair(i + 4), pair(i + 6));
+        // Each word's half sign-extended, so that the signed pack keeps it as it is.
+        const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                            _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+        const __m128i high = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+        // A multiple of 16 plus a multiple of 8: the eight entries never wrap.
+        __m128i* toLow = reinterpret_cast<__m128i*>(&gClut[(first + i) & 255]);
+        __m128i* toHigh = reinterpret_cast<__m128i*>(&gClut[((first + i) & 255) + 256]);
+        changed = _mm_or_si128(changed, _mm_xor_si128(_mm_loadu_si128(toLow), low));
+        changed = _mm_or_si128(changed, _mm_xor_si128(_mm_loadu_si128(toHigh), high));
+        _mm_storeu_si128(toLow, low);
+        _mm_storeu_si128(toHigh, high);
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
 
 void loadClut(const GsRegs& regs, uint64_t tex0)
 {
@@ -226,6 +262,19 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
     uint32_t entries = isFourBit(psm) ? 16 : 256;
     uint64_t texclut = regs.r[GS_TEXCLUT];
     Surface surf = makeSurface(cpsm, cbp, csm2 ? field(texclut, 0, 6) : 1);
+    uint32_t unit = clut32 ? 4 : 2;
+#if defined(__SSE2__)
+    if (!csm2 && clut32) {
+        const ClutOffsets& o = csm1Offsets(cpsm, entries);
+        if (o.pairs && surf.base + o.hi <= surf.mask) {
+            gsBandsClutLoading(uint64_t{surf.base + o.lo} * unit, uint64_t{surf.base + o.hi} * unit + unit);
+            // Equal contents keep their version: what was decoded from them still holds.
+            if (loadClutPairs32(surf.base, o, entries, csa * 16))
+                ++gClutVersion;
+            return;
+        }
+    }
+#endif
     uint32_t at[256], lo = ~0u, hi = 0;
     if (csm2) {
         uint32_t cou = field(texclut, 6, 6) * 16, cov = field(texclut, 12, 10);
@@ -250,7 +299,6 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
     }
     // Queued primitives keep the buffer as it was (their copy of it); only
     // one that draws where the entries come from must be drawn first.
-    uint32_t unit = clut32 ? 4 : 2;
     gsBandsClutLoading(uint64_t{lo} * unit, uint64_t{hi} * unit + unit);
     if (clut32) {
         const uint32_t first = csa * 16;

@@ -98,8 +98,9 @@ GsRasterStats gsRasterStats();
 // Read-only view of the CLUT buffer: 512 16-bit halves; a 32-bit entry i
 // (0-255) keeps its low half at [i] and its high half at [i + 256].
 const uint16_t* gsClutBuffer();
-// Counts the CLUT buffer's contents: changes with every load (and whenever
-// decoded state must be thrown away), so equal versions mean equal contents.
+// Counts the CLUT buffer's contents: changes with every load that may change
+// them (and whenever decoded state must be thrown away), so equal versions
+// mean equal contents.
 uint32_t gsClutVersion();
 
 // Makes the calling thread decode palettes from `clut` (512 halves, a copy

@@ -334,6 +334,14 @@ VertexRecords Records(uint32_t base, uint32_t n, uint32_t i, bool contiguous)
             vu1Word(base + 3 * n + i), vu1Float(base + 4 * n + i), vu1Float(base + 5 * n + i)};
 }
 
+// The vector code multiplies where the scalar code divides by a power of
+// two: both round the same exact quotient, so every bit agrees, and a
+// product is ready several times sooner, which the vertex's long chain of
+// dependent steps feels.
+constexpr float kBy16 = 1.0f / 16.0f;
+constexpr float kBy4096 = 1.0f / 4096.0f;
+constexpr float kBy32768 = 1.0f / 32768.0f;
+
 template <int Lane>
 __m128 Broadcast(__m128 v)
 {
@@ -343,8 +351,9 @@ __m128 Broadcast(__m128 v)
 // ClipAndTexture a vector at a time, from the screen position in hand. Each
 // lane does the scalar code's operations: x and y less 2048 w, then divided
 // by 2048; z doubled, divided by the depth range, less w; w divided by 1
-// and less 0, which leave it as it is. S and T are divided by 4096 and Q is
-// 1; the fourth word written (red's) is the light's to write after.
+// and less 0, which leave it as it is. S and T are divided by 4096 (as a
+// product, see kBy4096) and Q is 1; the fourth word written (red's) is the
+// light's to write after.
 void ClipAndTextureLanes(Vu1ClipVertex& vertex, __m128 screen, const uint32_t* uv)
 {
     const __m128 w = Broadcast<3>(screen);
@@ -354,8 +363,8 @@ void ClipAndTextureLanes(Vu1ClipVertex& vertex, __m128 screen, const uint32_t* u
     const __m128 divided = _mm_div_ps(_mm_sub_ps(doubled, offset), _mm_setr_ps(2048.0f, 2048.0f, kDepthRange, 1.0f));
     const __m128 behind = _mm_and_ps(w, _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0)));
     _mm_storeu_ps(vertex.clip, _mm_sub_ps(divided, behind));
-    const __m128 st = _mm_div_ps(_mm_cvtepi32_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv))),
-                                 _mm_set1_ps(4096.0f));
+    const __m128 st = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv))),
+                                 _mm_set1_ps(kBy4096));
     _mm_storeu_ps(vertex.attr + VU1_S, _mm_movelh_ps(st, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f)));
 }
 
@@ -415,12 +424,12 @@ void Shade(Vu1ClipVertex& vertex, const VertexRecords& records, StripState& stat
             skin[c] = _mm_loadu_ps(JointMatrix(first) + 4 * c);
     } else {
         skin[0] = skin[1] = skin[2] = _mm_setzero_ps();
-        const float w0 = static_cast<float>(block[1]) / 32768.0f;
+        const float w0 = static_cast<float>(block[1]) * kBy32768;
         AccumulateLanes(skin, first, w0);
         if constexpr (Bones == 2) {
             AccumulateLanes(skin, Joint(Signed(block[0]), state), 1.0f - w0);
         } else {
-            const float w1 = static_cast<float>(block[3]) / 32768.0f;
+            const float w1 = static_cast<float>(block[3]) * kBy32768;
             AccumulateLanes(skin, Joint(Signed(block[0]), state), w1);
             AccumulateLanes(skin, Joint(Signed(block[2]), state), 1.0f - w0 - w1);
         }
@@ -436,7 +445,7 @@ void Shade(Vu1ClipVertex& vertex, const VertexRecords& records, StripState& stat
     world = _mm_shuffle_ps(world, _mm_unpacklo_ps(Broadcast<2>(world), _mm_set_ss(1.0f)), _MM_SHUFFLE(1, 0, 1, 0));
 
     const __m128 packed =
-        _mm_div_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(record))), _mm_set1_ps(16.0f));
+        _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(record))), _mm_set1_ps(kBy16));
     __m128 normal = _mm_mul_ps(Broadcast<0>(packed), skin[0]);
     normal = _mm_add_ps(normal, _mm_mul_ps(Broadcast<1>(packed), skin[1]));
     normal = _mm_add_ps(normal, _mm_mul_ps(Broadcast<2>(packed), skin[2]));

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "gif_builder.h"
 #include "host/gs/Gs.h"
+#include "host/gs/GsRaster.h"
+#include "tests/gs/raster_scene.h"
 
 using namespace gstest;
 
@@ -109,3 +113,60 @@ TEST_F(GsRegisters, ResetDropsTransfersAndTags)
 }
 
 } // namespace
+
+// Drawing registers written again with the value they hold, or written away
+// and back before the next primitive, draw as the value they end with: on
+// one drawing thread and with the primitives queued for four. Blended
+// sprites over one another, each drawn with its ALPHA and TEST after a
+// random run of writes; the reference writes each value once, on one thread,
+// and has the rasteriser decode its state afresh for every sprite.
+TEST(GsRegisterRewrites, PrimitivesDrawWithTheLastValueWritten)
+{
+    using namespace rastertest;
+    const uint64_t blends[] = {alphaReg(0, 1, 0, 1), alphaReg(0, 2, 2, 1, 0x40), alphaReg(1, 0, 0, 0),
+                               alphaReg(0, 1, 2, 1, 0x80)};
+    const uint64_t tests[] = {testReg(false, 1, 0, 0, false, 0, true, 1), testReg(true, 4, 0x30, 0, false, 0, true, 1)};
+    auto draw = [&](int threads, bool rewrites) {
+        Scene s;
+        gsSetDrawingThreads(threads);
+        std::mt19937 rng(5);
+        for (int n = 0; n < 60; ++n) {
+            // TEST changes seldom, so that most sprites differ in ALPHA alone.
+            const uint64_t alpha = blends[rng() % 4], test = tests[n / 10 % 2];
+            const int writes = static_cast<int>(rng() % 4);
+            // Both runs draw the same numbers; only one writes the detours.
+            for (int k = 0; k < writes; ++k) {
+                const uint64_t other = blends[rng() % 4], otherTest = tests[rng() % 2];
+                if (rewrites) {
+                    s.reg(GS_ALPHA_1, other);
+                    s.reg(GS_ALPHA_1, other);
+                    s.reg(GS_TEXFLUSH, 0);
+                    s.reg(GS_TEST_1, otherTest);
+                }
+            }
+            const bool again = rng() % 2 != 0;
+            s.reg(GS_ALPHA_1, alpha);
+            s.reg(GS_TEST_1, test);
+            if (rewrites && again)
+                s.reg(GS_ALPHA_1, alpha);
+            if (!rewrites)
+                gsRasterUseGeneralPath(false);   // throws away what was decoded
+            s.prim(GS_SPRITE, ABE);
+            const int x = static_cast<int>(rng() % 48), y = static_cast<int>(rng() % 48);
+            // One colour throughout: a new one would itself be a change.
+            s.colour(0x50A06030);
+            s.xyz(x, y);
+            s.xyz(x + 16, y + 16);
+        }
+        gsFinishDrawing();
+        std::vector<uint32_t> frame;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                frame.push_back(s.raw(x, y));
+        gsSetDrawingThreads(1);
+        return frame;
+    };
+    const std::vector<uint32_t> reference = draw(1, false);
+    EXPECT_EQ(draw(1, true), reference);
+    EXPECT_EQ(draw(4, true), reference);
+}

@@ -1,4 +1,7 @@
 // CLUT loading: storage modes, offsets and the load conditions of TEX0.
+#include <random>
+
+#include "host/gs/GsRaster.h"
 #include "tests/gs/raster_scene.h"
 
 using namespace rastertest;
@@ -218,5 +221,57 @@ TEST(RasterClut, ReloadShowsEveryChangedEntry)
         EXPECT_EQ(s.pixel(5, 9), shown(stored));
         EXPECT_EQ(s.pixel(16 + 5, 9), shown(stored ^ c.change));
         EXPECT_EQ(s.pixel(16 + 0, 9), s.pixel(0, 9));   // entry 8
+    }
+}
+
+// CSM1 loads of random CLUTs at random places, in every 32-bit and 16-bit
+// CLUT format and both sizes, the blocks of some running past the end of
+// memory: every half of the buffer is the one the entry's pixel holds, the
+// halves a load does not reach stay as they were, and a load that changes
+// the contents moves the version.
+TEST(RasterClut, Csm1LoadsTakeEveryEntryFromItsPixel)
+{
+    Scene s;
+    std::mt19937 rng(77);
+    const int formats[] = {GS_PSMCT32, GS_PSMCT24, GS_PSMCT16, GS_PSMCT16S};
+    for (int n = 0; n < 400; ++n) {
+        const int cpsm = formats[rng() % 4];
+        const int entries = rng() % 2 ? 256 : 16;
+        const uint32_t cbp = n % 5 == 0 ? 16384 - 1 - rng() % 4 : rng() % 16384;
+        const int csa = static_cast<int>(rng() % 32);
+        SCOPED_TRACE(testing::Message() << "load " << n << " cpsm " << cpsm << " entries " << entries << " cbp "
+                                        << cbp << " csa " << csa);
+        const int w = entries == 256 ? 16 : 8;
+        // Every third load finds the same colours the last one of its kind left.
+        if (n % 3 != 0) {
+            for (int y = 0; y < entries / w; ++y)
+                for (int x = 0; x < w; ++x)
+                    s.texel(cpsm, cbp, 1, x, y, static_cast<uint32_t>(rng()));
+        }
+        const std::vector<uint16_t> before(gsClutBuffer(), gsClutBuffer() + 512);
+        const uint32_t version = gsClutVersion();
+        const uint64_t tex0 = entries == 256 ? t8(cbp, cpsm, 0, csa, 1) : t4(cbp, cpsm, 0, csa, 1);
+        s.reg(GS_TEX0_1, tex0);
+
+        std::vector<uint16_t> expected = before;
+        const bool clut32 = cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24;
+        for (int i = 0; i < entries; ++i) {
+            const int pos = entries == 256 ? clutPos8(i) : i;
+            const uint32_t c = gsReadPixel(cpsm, cbp, 1, pos % w, pos / w);
+            if (clut32) {
+                // CT24 keeps the word's top byte in the buffer too.
+                const uint32_t word = cpsm == GS_PSMCT24 ? gsReadPixel(GS_PSMCT32, cbp, 1, pos % w, pos / w) : c;
+                const int e = (csa * 16 + i) & 255;
+                expected[e] = static_cast<uint16_t>(word);
+                expected[e + 256] = static_cast<uint16_t>(word >> 16);
+            } else {
+                expected[(csa * 16 + i) & 511] = static_cast<uint16_t>(c);
+            }
+        }
+        const std::vector<uint16_t> after(gsClutBuffer(), gsClutBuffer() + 512);
+        ASSERT_EQ(after, expected);
+        if (after != before) {
+            EXPECT_NE(gsClutVersion(), version);
+        }
     }
 }

@@ -128,6 +128,7 @@ protected:
         before_.resize(GS_LOCAL_MEMORY_BYTES);
         expected_.resize(GS_LOCAL_MEMORY_BYTES);
     }
+    void TearDown() override { gsTransferAllowAvx2(true); }
 
     void openTransfer(int psm, const Placement& p)
     {
@@ -205,35 +206,41 @@ std::vector<size_t> randomPieces(std::mt19937& rng, size_t bytes, size_t unit)
 
 TEST_F(GsTransferFast, UploadsMatchPixelByPixelStores)
 {
-    std::mt19937 rng(20261217);
-    for (int psm : kFormats)
-        for (const Placement& shape : kShapes)
-            for (int variant = 0; variant < 3; ++variant) {
-                Placement p = shape;
-                p.bp = rng() % 16384;
-                p.bw = 1 + rng() % 10;
-                // Variant 0 sends exactly the image (padded to a quadword),
-                // 1 stops short of it, 2 sends more than it; 2 also goes
-                // through HWREG for the smaller images.
-                size_t exact = imageBytes(psm, p.w, p.h);
-                size_t bytes = (exact + 15) / 16 * 16;
-                if (variant == 1)
-                    bytes = rng() % (bytes / 16) * 16;
-                else if (variant == 2)
-                    bytes += 16 * (1 + rng() % 4);
-                if (bytes == 0)
-                    bytes = 16;
-                bool hwreg = variant == 2 && exact <= 4096;
-                SCOPED_TRACE(testing::Message() << "psm " << psm << " bp " << p.bp << " bw " << p.bw << " " << p.w
-                                                << "x" << p.h << " at " << p.x << "," << p.y << " bytes " << bytes
-                                                << (hwreg ? " hwreg" : ""));
-                std::vector<uint8_t> data = randomBytes(rng, bytes);
-                std::vector<size_t> pieces = hwreg ? std::vector<size_t>(bytes / 8, 8)
-                                                   : randomPieces(rng, bytes, 16);
-                check(psm, p, data, pieces, hwreg, rng);
-                if (HasFatalFailure())
-                    return;
-            }
+    // Whole columns stored by the AVX2 code (where there is AVX2), then by
+    // the SSSE3 code.
+    for (bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "AVX2 columns" : "SSSE3 columns");
+        gsTransferAllowAvx2(avx2);
+        std::mt19937 rng(20261217);
+        for (int psm : kFormats)
+            for (const Placement& shape : kShapes)
+                for (int variant = 0; variant < 3; ++variant) {
+                    Placement p = shape;
+                    p.bp = rng() % 16384;
+                    p.bw = 1 + rng() % 10;
+                    // Variant 0 sends exactly the image (padded to a quadword),
+                    // 1 stops short of it, 2 sends more than it; 2 also goes
+                    // through HWREG for the smaller images.
+                    size_t exact = imageBytes(psm, p.w, p.h);
+                    size_t bytes = (exact + 15) / 16 * 16;
+                    if (variant == 1)
+                        bytes = rng() % (bytes / 16) * 16;
+                    else if (variant == 2)
+                        bytes += 16 * (1 + rng() % 4);
+                    if (bytes == 0)
+                        bytes = 16;
+                    bool hwreg = variant == 2 && exact <= 4096;
+                    SCOPED_TRACE(testing::Message() << "psm " << psm << " bp " << p.bp << " bw " << p.bw << " " << p.w
+                                                    << "x" << p.h << " at " << p.x << "," << p.y << " bytes " << bytes
+                                                    << (hwreg ? " hwreg" : ""));
+                    std::vector<uint8_t> data = randomBytes(rng, bytes);
+                    std::vector<size_t> pieces = hwreg ? std::vector<size_t>(bytes / 8, 8)
+                                                       : randomPieces(rng, bytes, 16);
+                    check(psm, p, data, pieces, hwreg, rng);
+                    if (HasFatalFailure())
+                        return;
+                }
+    }
 }
 
 // Data in a later tag, after the last pixel, writes nothing; a transfer
