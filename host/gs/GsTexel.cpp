@@ -558,6 +558,11 @@ struct Columns8 {
 struct Rows8 {
     Parts8 v0, v1;
     __m256i fv;
+    // A sprite's run on texel centres: the lower row weighs nothing, and
+    // the mix gives the same bits with the upper row's texels in its place,
+    // so its gathers are left out (the vertical magnification of the
+    // post-process passes samples every other pixel row so).
+    bool upperOnly;
 };
 
 // Texel coordinates (1/16 texels) less half a texel, where a bilinear
@@ -597,7 +602,7 @@ AVX2_INLINE Rows8 rows8(const GsTexelSampler& s, __m256i tv)
         const __m256i iv = _mm256_srai_epi32(tv, 4);
         return {partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base),
                 partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, load8(s.lanes.one))), pagesPerRow, base),
-                _mm256_and_si256(tv, load8(s.lanes.fifteen))};
+                _mm256_and_si256(tv, load8(s.lanes.fifteen)), false};
     } else {
         Rows8 v{};
         v.v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base);
@@ -616,6 +621,8 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Ro
 {
     if constexpr (LINEAR) {
         const __m256i c00 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), c10 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v0);
+        if (ROW_WEIGHTS && v.upperOnly)
+            return mix8(c00, c10, c00, c10, wu, wv);
         const __m256i c01 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), c11 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v1);
         return mix8(c00, c10, c01, c11, wu, ROW_WEIGHTS ? wv : rowWeightsOf(s, v.fv));
     } else {
@@ -789,7 +796,8 @@ AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8&
                                   const ColumnWeights8& wu, const RowWeights8& wv)
 {
     const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), n.first));
-    const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0), bottom = fetch8<FORMAT, false, AEM>(s, u, v.v1);
+    const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0);
+    const __m256i bottom = v.upperOnly ? top : fetch8<FORMAT, false, AEM>(s, u, v.v1);
     return mix8(_mm256_permutevar8x32_epi32(top, n.left), _mm256_permutevar8x32_epi32(top, n.right),
                 _mm256_permutevar8x32_epi32(bottom, n.left), _mm256_permutevar8x32_epi32(bottom, n.right), wu, wv);
 }
@@ -807,6 +815,7 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
     RowWeights8 wv{};
     if constexpr (SHARES != SHARES_NONE) {
         rows = rows8<FORMAT, LINEAR, WRAPS>(s, _mm256_set1_epi32(c.v >> 16));
+        rows.upperOnly = LINEAR && (((c.v >> 16) - 8) & 15) == 0;
         wv = rowWeightsOf(s, rows.fv);
     }
     if constexpr (SHARES >= SHARES_WEIGHTS)

@@ -618,6 +618,10 @@ TEST(RasterFastPath, TexelFetchOfSpriteSpansAgreesBetweenFetches)
                         if (rnd.chance(10))
                             c.u = INT32_MAX - rnd.range(0, 64 << 16);
                         c.v = (ev * 16 + rnd.range(-40, 40)) * 65536 + rnd.range(0, 65535);
+                        // Half of them on a texel row's centre, where the
+                        // lower row weighs nothing: its texels must not show.
+                        if (rnd.chance(50))
+                            c.v = (ev * 16 + 16 * rnd.range(-3, 3) + 8) * 65536 + (rnd.chance(50) ? 0 : rnd.range(0, 65535));
                         c.du = du;
                         const int count = rnd.range(5, GS_TEXEL_BLOCK);
                         alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
