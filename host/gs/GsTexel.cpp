@@ -439,6 +439,27 @@ AVX2_INLINE __m256i gather8(const void* base, __m256i index)
         return _mm256_i32gather_epi32(at, index, SCALE);
 }
 
+// 16-bit texels in the low halves of eight words widened as widen16()
+// does it; the top halves are left out.
+template <bool AEM>
+AVX2_INLINE __m256i widen16x8(const GsTexelSampler& s, __m256i c)
+{
+    // Red and blue shifted by 3 and 9 at once: the texel's red and blue
+    // times 8 + 512 put red at bits 3-7 and blue at 19-23, and the other
+    // two shifted copies only within bits 9-18 (no carry past them), which
+    // the mask clears.
+    const __m256i redBlue = _mm256_madd_epi16(_mm256_and_si256(c, load8(s.lanes.redBlue16)), load8(s.lanes.redBlueTimes));
+    const __m256i green = _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.green16)), 6);
+    const __m256i rgb = _mm256_or_si256(_mm256_and_si256(redBlue, load8(s.lanes.redBlue32)), green);
+    // TA1 where the texel's A bit, moved to the lane's sign, is set.
+    __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
+                                                         _mm256_castsi256_ps(load8(s.lanes.ta1)),
+                                                         _mm256_castsi256_ps(_mm256_slli_epi32(c, 16))));
+    if constexpr (AEM)
+        alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
+    return _mm256_or_si256(rgb, alpha);
+}
+
 // AEM: the sampler's AEM, known when the fetch is compiled (see blockAvx2).
 template <int FORMAT, bool HALF, bool AEM>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
@@ -462,24 +483,9 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     }
     if constexpr (isHalf(FORMAT)) {
         // The word that starts at the half (past the memory's last half,
-        // its slack), the next half in its top bits, which the widening of
-        // widen16() leaves out.
-        const __m256i c = gather8<HALF, 2>(bytes, a);
-        // Red and blue shifted by 3 and 9 at once: the texel's red and blue
-        // times 8 + 512 put red at bits 3-7 and blue at 19-23, and the
-        // other two shifted copies only within bits 9-18 (no carry past
-        // them), which the mask clears.
-        const __m256i redBlue =
-            _mm256_madd_epi16(_mm256_and_si256(c, load8(s.lanes.redBlue16)), load8(s.lanes.redBlueTimes));
-        const __m256i green = _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.green16)), 6);
-        const __m256i rgb = _mm256_or_si256(_mm256_and_si256(redBlue, load8(s.lanes.redBlue32)), green);
-        // TA1 where the texel's A bit, moved to the lane's sign, is set.
-        __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
-                                                             _mm256_castsi256_ps(load8(s.lanes.ta1)),
-                                                             _mm256_castsi256_ps(_mm256_slli_epi32(c, 16))));
-        if constexpr (AEM)
-            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
-        return _mm256_or_si256(rgb, alpha);
+        // its slack), the next half in its top bits, which widen16x8 leaves
+        // out.
+        return widen16x8<AEM>(s, gather8<HALF, 2>(bytes, a));
     }
     if constexpr (FORMAT == GS_TEXEL_T8) {
         // The word that starts at the index (as for the 16-bit texels), then the palette.
@@ -766,7 +772,9 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
 // horizontal weights as well (a step in u of an even number of 1/16 texels
 // with no fraction: eight steps are whole texels); NARROW, besides, eight
 // pixels' corners within eight texel columns (see narrowTexels8).
-enum { SHARES_NONE, SHARES_ROWS, SHARES_WEIGHTS, SHARES_NARROW };
+// PAIRS, besides, a 16-bit texture reduced to half its width (see
+// pairTexels8).
+enum { SHARES_NONE, SHARES_ROWS, SHARES_WEIGHTS, SHARES_NARROW, SHARES_PAIRS };
 
 // A magnified sprite's run (SHARES_NARROW): its pixels' left corners step
 // by whole texels every eight pixels, and within eight pixels lie at most
@@ -802,6 +810,99 @@ AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8&
                 _mm256_permutevar8x32_epi32(bottom, n.left), _mm256_permutevar8x32_epi32(bottom, n.right), wu, wv);
 }
 
+// A 16-bit sprite's run reduced to half its width (SHARES_PAIRS): a step
+// of two texels, so that eight pixels' corners are sixteen neighbouring
+// texel columns of the run's rows. Within a block a 16-bit texel row of
+// sixteen columns fills every other 8 bytes of 64 of its memory, columns
+// 0-7 in the low halves of words and 8-15 in the top ones: plain loads of
+// the two blocks' rows the sixteen columns lie in read them, where texels8
+// gathers each corner by itself, and every pixel takes its two by lane.
+// The post-process passes halve their buffers so, alone on the drawing
+// thread. A group whose columns leave the texture, or whose loads would
+// leave memory, takes texels8.
+struct PairColumns8 {
+    int32_t first, place;          // the run's first left column, and its place in its block's row
+    uint32_t row[2];               // the address parts of the upper and lower rows
+    // A pixel's left and right column: its lane in the loads (see
+    // pairLoad), whether it is in the second block (at the sign) and the
+    // shift that brings it to the word's low half.
+    __m256i lane[2], second[2], shift[2];
+};
+
+// Address part (in halves) of texel column `column`, a multiple of 16,
+// of a 16-bit format: its page's, and its block's within the page.
+AVX2_INLINE uint32_t blockColumnShare(const GsTexelSampler& s, int32_t column)
+{
+    const uint32_t c = static_cast<uint32_t>(column);
+    return ((c >> 6) << 12) + s.lanes.swizzle[0][1][(c >> 3) & 7];
+}
+
+AVX2_INLINE PairColumns8 pairColumnsOf(const GsTexelCoords& c, const Rows8& rows)
+{
+    PairColumns8 p;
+    p.first = ((c.u >> 16) - 8) >> 4;
+    p.place = p.first & 15;
+    p.row[0] = static_cast<uint32_t>(_mm256_cvtsi256_si32(rows.v0.page));
+    p.row[1] = static_cast<uint32_t>(_mm256_cvtsi256_si32(rows.v1.page));
+    const __m256i left = _mm256_add_epi32(_mm256_set1_epi32(p.place), _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14));
+    for (int k = 0; k < 2; ++k) {
+        const __m256i at = _mm256_add_epi32(left, _mm256_set1_epi32(k));
+        // pairLoad leaves columns 2-3 in lanes 4-5 and 4-5 in 2-3: bits 1
+        // and 2 of the column swap.
+        const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2);
+        p.lane[k] = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(at, one), _mm256_slli_epi32(_mm256_and_si256(at, two), 1)),
+                                    _mm256_and_si256(_mm256_srli_epi32(at, 1), two));
+        p.second[k] = _mm256_slli_epi32(at, 27);
+        p.shift[k] = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(8)), 1);
+    }
+    return p;
+}
+
+// The sixteen texels of a block's row at half address a: column i in the
+// low half of lane i, 8 + i in the top half, lanes 2-3 and 4-5 swapped.
+AVX2_INLINE __m256i pairLoad(uint32_t a)
+{
+    const uint8_t* at = gsLocalMemory() + 2 * size_t{a};
+    return _mm256_unpacklo_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
+}
+
+// Each pixel's left (k 0) or right (1) texel of a row from its two blocks'
+// loads, in the words' low halves.
+AVX2_INLINE __m256i pairPick(const PairColumns8& p, int k, __m256i first, __m256i second)
+{
+    const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, p.lane[k]));
+    const __m256 b = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, p.lane[k]));
+    return _mm256_srlv_epi32(_mm256_castps_si256(_mm256_blendv_ps(a, b, _mm256_castsi256_ps(p.second[k]))), p.shift[k]);
+}
+
+// Texels of pixels j to j + 7 by plain loads; false, with nothing done,
+// where texels8 must fetch them.
+template <bool AEM>
+AVX2_INLINE bool pairTexels8(const GsTexelSampler& s, const PairColumns8& p, int j, const Rows8& v,
+                             const ColumnWeights8& wu, const RowWeights8& wv, __m256i* texels)
+{
+    const int32_t first = p.first + 2 * j;
+    if (first < 0 || first + 15 > static_cast<int32_t>(s.widthMask))
+        return false;
+    const uint32_t x0 = blockColumnShare(s, first - p.place), x1 = blockColumnShare(s, first - p.place + 16);
+    // Both blocks' loads of 32 halves within memory: then the addresses
+    // need no wrap either.
+    constexpr uint32_t last = GS_HALF_MASK + 1 - 32;
+    const uint32_t row = std::max(p.row[0], p.row[1]);
+    if (row > last || x1 > last - row)
+        return false;
+    __m256i c[2][2];   // row, then left and right
+    for (int r = 0; r < (v.upperOnly ? 1 : 2); ++r) {
+        const __m256i a = pairLoad(p.row[r] + x0), b = pairLoad(p.row[r] + x1);
+        c[r][0] = widen16x8<AEM>(s, pairPick(p, 0, a, b));
+        c[r][1] = widen16x8<AEM>(s, pairPick(p, 1, a, b));
+    }
+    const int bottom = v.upperOnly ? 0 : 1;
+    *texels = mix8(c[0][0], c[0][1], c[bottom][0], c[bottom][1], wu, wv);
+    return true;
+}
+
 // Texels of the run's whole groups of eight, while more than four pixels
 // are left; returns the first pixel not done. Only the stepped coordinates
 // (and what SHARES keeps) live across the loop; every constant is read
@@ -829,6 +930,17 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         }
         return j;
     }
+    if constexpr (SHARES == SHARES_PAIRS) {
+        const PairColumns8 p = pairColumnsOf(c, rows);
+        for (__m256i tu, tv; count - j > 4; j += 8) {
+            at.next(s, c, &tu, &tv);
+            __m256i texels;
+            if (!pairTexels8<AEM>(s, p, j, rows, wu, wv, &texels))
+                texels = texels8<FORMAT, LINEAR, AEM, true>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu, wv);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
+        }
+        return j;
+    }
     for (__m256i tu, tv; count - j > 4; j += 8) {
         at.next(s, c, &tu, &tv);
         if constexpr (SHARES == SHARES_NONE)
@@ -843,13 +955,18 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
 }
 
 // What a UV run shares (see SHARES_NONE).
-template <bool LINEAR>
-AVX2_INLINE int sharesOf(const GsTexelCoords& c, int count)
+template <int FORMAT, bool LINEAR, int WRAPS>
+AVX2_INLINE int sharesOf(const GsTexelSampler& s, const GsTexelCoords& c, int count)
 {
     if (c.dv != 0)
         return SHARES_NONE;
     if (!LINEAR || (c.du & 0x1FFFF) != 0)
         return SHARES_ROWS;
+    // Two whole texels a step while u does not wrap around within the run,
+    // in a mode that leaves coordinates within the texture as they are.
+    if (isHalf(FORMAT) && c.du == (32 << 16) && wrapModeOf<WRAPS>(s.wms) <= WRAP_CLAMP &&
+        int64_t{c.u} + int64_t{c.du} * (count + 7) <= int64_t{INT32_MAX})
+        return SHARES_PAIRS;
     // Steps of up to 12/16 texel put a group's last left corner at most
     // (15 + 7 * 12) / 16 = 6 columns past its first, while u does not
     // wrap around within the run (its texel coordinate would step back).
@@ -866,16 +983,20 @@ AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int c
         if constexpr (PERSP) {
             j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
         } else {
-            switch (sharesOf<LINEAR>(c, count)) {
+            switch (sharesOf<FORMAT, LINEAR, WRAPS>(s, c, count)) {
             case SHARES_NONE: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out); break;
             case SHARES_ROWS: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out); break;
             case SHARES_WEIGHTS:
                 if constexpr (LINEAR)
                     j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_WEIGHTS>(s, c, count, out);
                 break;
-            default:
+            case SHARES_NARROW:
                 if constexpr (LINEAR)
                     j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NARROW>(s, c, count, out);
+                break;
+            default:
+                if constexpr (LINEAR && isHalf(FORMAT))
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_PAIRS>(s, c, count, out);
                 break;
             }
         }
