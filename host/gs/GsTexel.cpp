@@ -3,6 +3,7 @@
 #include "host/gs/GsMemory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -812,94 +813,119 @@ AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8&
 
 // A 16-bit sprite's run reduced to half its width (SHARES_PAIRS): a step
 // of two texels, so that eight pixels' corners are sixteen neighbouring
-// texel columns of the run's rows. Within a block a 16-bit texel row of
-// sixteen columns fills every other 8 bytes of 64 of its memory, columns
-// 0-7 in the low halves of words and 8-15 in the top ones: plain loads of
-// the two blocks' rows the sixteen columns lie in read them, where texels8
-// gathers each corner by itself, and every pixel takes its two by lane.
-// The post-process passes halve their buffers so, alone on the drawing
-// thread. A group whose columns leave the texture, or whose loads would
-// leave memory, takes texels8.
-struct PairColumns8 {
-    int32_t first, place;          // the run's first left column, and its place in its block's row
-    uint32_t row[2];               // the address parts of the upper and lower rows
-    // A pixel's left and right column: its lane in the loads (see
-    // pairLoad), whether it is in the second block (at the sign) and the
-    // shift that brings it to the word's low half.
-    __m256i lane[2], second[2], shift[2];
+// texel columns of the run's rows, pixel k's left one the group's first
+// plus 2 k. Within a block a 16-bit texel row of sixteen columns fills
+// every other 8 bytes of 64 of its memory, columns 0-7 in the low halves
+// of words and 8-15 in the top ones: loads of the two blocks' rows the
+// sixteen columns lie in read them, where texels8 gathers each corner by
+// itself, and every pixel takes its two by lane. The post-process passes
+// halve their buffers so, alone on the drawing thread. A group whose
+// columns leave the texture, or whose loads would leave memory, takes
+// texels8. (A magnified sprite's run, which gathers each column once,
+// gains too little by loads for the work of picking its texels.)
+
+// Where columns lie in two blocks' rows (see rowLoad), for each place of
+// the first one in its block's row: their lane, whether in the second
+// block (at the sign), and the shift that brings each to the word's low
+// half.
+struct alignas(32) ColumnLanes {
+    int32_t lane[8], second[8], shift[8];
 };
 
-// Address part (in halves) of texel column `column`, a multiple of 16,
-// of a 16-bit format: its page's, and its block's within the page.
+// Columns first + offset(pixel) of eight pixels.
+template <class Offset>
+constexpr std::array<ColumnLanes, 16> columnLanes(Offset offset)
+{
+    std::array<ColumnLanes, 16> lanes{};
+    for (int place = 0; place < 16; ++place)
+        for (int pixel = 0; pixel < 8; ++pixel) {
+            const int column = place + offset(pixel);
+            // rowLoad leaves columns 2-3 in lanes 4-5 and 4-5 in 2-3: bits
+            // 1 and 2 of the column swap.
+            lanes[place].lane[pixel] = (column & 1) | (column & 2) << 1 | (column & 4) >> 1;
+            lanes[place].second[pixel] = column & 16 ? -1 : 0;
+            lanes[place].shift[pixel] = column & 8 ? 16 : 0;
+        }
+    return lanes;
+}
+
+// The pixels' left and right columns.
+constexpr std::array<ColumnLanes, 16> kPairLanes[2] = {columnLanes([](int pixel) { return 2 * pixel; }),
+                                                       columnLanes([](int pixel) { return 2 * pixel + 1; })};
+
+// Address part (in halves) of texel column `column`, a multiple of 16, of
+// a 16-bit format: its page's, and its block's within the page.
 AVX2_INLINE uint32_t blockColumnShare(const GsTexelSampler& s, int32_t column)
 {
     const uint32_t c = static_cast<uint32_t>(column);
     return ((c >> 6) << 12) + s.lanes.swizzle[0][1][(c >> 3) & 7];
 }
 
-AVX2_INLINE PairColumns8 pairColumnsOf(const GsTexelCoords& c, const Rows8& rows)
+// The half addresses of the loads of a group's columns first to
+// first + 15 in a sprite's rows: row then block. False where the columns
+// leave the texture or the loads memory.
+struct RowLoads {
+    uint32_t at[2][2];
+};
+
+AVX2_INLINE bool rowLoadsOf(const GsTexelSampler& s, const Rows8& v, int32_t first, RowLoads* loads)
 {
-    PairColumns8 p;
-    p.first = ((c.u >> 16) - 8) >> 4;
-    p.place = p.first & 15;
-    p.row[0] = static_cast<uint32_t>(_mm256_cvtsi256_si32(rows.v0.page));
-    p.row[1] = static_cast<uint32_t>(_mm256_cvtsi256_si32(rows.v1.page));
-    const __m256i left = _mm256_add_epi32(_mm256_set1_epi32(p.place), _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14));
-    for (int k = 0; k < 2; ++k) {
-        const __m256i at = _mm256_add_epi32(left, _mm256_set1_epi32(k));
-        // pairLoad leaves columns 2-3 in lanes 4-5 and 4-5 in 2-3: bits 1
-        // and 2 of the column swap.
-        const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2);
-        p.lane[k] = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(at, one), _mm256_slli_epi32(_mm256_and_si256(at, two), 1)),
-                                    _mm256_and_si256(_mm256_srli_epi32(at, 1), two));
-        p.second[k] = _mm256_slli_epi32(at, 27);
-        p.shift[k] = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(8)), 1);
-    }
-    return p;
+    if (first < 0 || first + 15 > static_cast<int32_t>(s.widthMask))
+        return false;
+    const int32_t block = first & ~15;
+    const uint32_t x0 = blockColumnShare(s, block), x1 = blockColumnShare(s, block + 16);
+    // The rows' parts: the same in every lane of a sprite's run.
+    const uint32_t y0 = static_cast<uint32_t>(_mm256_cvtsi256_si32(v.v0.page));
+    const uint32_t y1 = static_cast<uint32_t>(_mm256_cvtsi256_si32(v.v1.page));
+    // Every load of 32 halves within memory: then the addresses need no
+    // wrap either.
+    constexpr uint32_t last = GS_HALF_MASK + 1 - 32;
+    const uint32_t y = std::max(y0, y1);
+    if (y > last || x1 > last - y)
+        return false;
+    *loads = {{{y0 + x0, y0 + x1}, {y1 + x0, y1 + x1}}};
+    return true;
 }
 
 // The sixteen texels of a block's row at half address a: column i in the
 // low half of lane i, 8 + i in the top half, lanes 2-3 and 4-5 swapped.
-AVX2_INLINE __m256i pairLoad(uint32_t a)
+AVX2_INLINE __m256i rowLoad(uint32_t a)
 {
     const uint8_t* at = gsLocalMemory() + 2 * size_t{a};
     return _mm256_unpacklo_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
 }
 
-// Each pixel's left (k 0) or right (1) texel of a row from its two blocks'
-// loads, in the words' low halves.
-AVX2_INLINE __m256i pairPick(const PairColumns8& p, int k, __m256i first, __m256i second)
+// Eight columns' texels of a row, widened, from the loads of its two blocks.
+template <bool AEM>
+AVX2_INLINE __m256i pickTexels(const GsTexelSampler& s, const ColumnLanes& l, __m256i first, __m256i second)
 {
-    const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, p.lane[k]));
-    const __m256 b = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, p.lane[k]));
-    return _mm256_srlv_epi32(_mm256_castps_si256(_mm256_blendv_ps(a, b, _mm256_castsi256_ps(p.second[k]))), p.shift[k]);
+    const __m256i lane = load8(l.lane);
+    const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, lane));
+    const __m256 b = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, lane));
+    const __m256i picked = _mm256_castps_si256(_mm256_blendv_ps(a, b, _mm256_castsi256_ps(load8(l.second))));
+    return widen16x8<AEM>(s, _mm256_srlv_epi32(picked, load8(l.shift)));
 }
 
-// Texels of pixels j to j + 7 by plain loads; false, with nothing done,
-// where texels8 must fetch them.
+// Texels of pixels j to j + 7 of a halved sprite's run by loads; false,
+// with nothing done, where texels8 must fetch them.
 template <bool AEM>
-AVX2_INLINE bool pairTexels8(const GsTexelSampler& s, const PairColumns8& p, int j, const Rows8& v,
-                             const ColumnWeights8& wu, const RowWeights8& wv, __m256i* texels)
+AVX2_INLINE bool pairTexels8(const GsTexelSampler& s, int32_t first, int j, const Rows8& v, const ColumnWeights8& wu,
+                             const RowWeights8& wv, __m256i* texels)
 {
-    const int32_t first = p.first + 2 * j;
-    if (first < 0 || first + 15 > static_cast<int32_t>(s.widthMask))
+    first += 2 * j;
+    RowLoads loads;
+    if (!rowLoadsOf(s, v, first, &loads))
         return false;
-    const uint32_t x0 = blockColumnShare(s, first - p.place), x1 = blockColumnShare(s, first - p.place + 16);
-    // Both blocks' loads of 32 halves within memory: then the addresses
-    // need no wrap either.
-    constexpr uint32_t last = GS_HALF_MASK + 1 - 32;
-    const uint32_t row = std::max(p.row[0], p.row[1]);
-    if (row > last || x1 > last - row)
-        return false;
-    __m256i c[2][2];   // row, then left and right
-    for (int r = 0; r < (v.upperOnly ? 1 : 2); ++r) {
-        const __m256i a = pairLoad(p.row[r] + x0), b = pairLoad(p.row[r] + x1);
-        c[r][0] = widen16x8<AEM>(s, pairPick(p, 0, a, b));
-        c[r][1] = widen16x8<AEM>(s, pairPick(p, 1, a, b));
+    const ColumnLanes &left = kPairLanes[0][first & 15], &right = kPairLanes[1][first & 15];
+    const __m256i a0 = rowLoad(loads.at[0][0]), b0 = rowLoad(loads.at[0][1]);
+    const __m256i c00 = pickTexels<AEM>(s, left, a0, b0), c10 = pickTexels<AEM>(s, right, a0, b0);
+    if (v.upperOnly) {
+        *texels = mix8(c00, c10, c00, c10, wu, wv);
+        return true;
     }
-    const int bottom = v.upperOnly ? 0 : 1;
-    *texels = mix8(c[0][0], c[0][1], c[bottom][0], c[bottom][1], wu, wv);
+    const __m256i a1 = rowLoad(loads.at[1][0]), b1 = rowLoad(loads.at[1][1]);
+    *texels = mix8(c00, c10, pickTexels<AEM>(s, left, a1, b1), pickTexels<AEM>(s, right, a1, b1), wu, wv);
     return true;
 }
 
@@ -931,11 +957,11 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         return j;
     }
     if constexpr (SHARES == SHARES_PAIRS) {
-        const PairColumns8 p = pairColumnsOf(c, rows);
+        const int32_t first = ((c.u >> 16) - 8) >> 4;
         for (__m256i tu, tv; count - j > 4; j += 8) {
             at.next(s, c, &tu, &tv);
             __m256i texels;
-            if (!pairTexels8<AEM>(s, p, j, rows, wu, wv, &texels))
+            if (!pairTexels8<AEM>(s, first, j, rows, wu, wv, &texels))
                 texels = texels8<FORMAT, LINEAR, AEM, true>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu, wv);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
         }
