@@ -800,15 +800,30 @@ AVX2_INLINE NarrowColumns8 narrowColumnsOf(const GsTexelSampler& s, const GsTexe
             _mm256_add_epi32(left, load8(s.lanes.one))};
 }
 
-template <int FORMAT, int WRAPS, bool AEM>
+// UPPER_ONLY: the run's v.upperOnly.
+template <int FORMAT, int WRAPS, bool AEM, bool UPPER_ONLY>
 AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8& n, const Rows8& v,
                                   const ColumnWeights8& wu, const RowWeights8& wv)
 {
     const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), n.first));
     const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0);
-    const __m256i bottom = v.upperOnly ? top : fetch8<FORMAT, false, AEM>(s, u, v.v1);
+    const __m256i bottom = UPPER_ONLY ? top : fetch8<FORMAT, false, AEM>(s, u, v.v1);
     return mix8(_mm256_permutevar8x32_epi32(top, n.left), _mm256_permutevar8x32_epi32(top, n.right),
                 _mm256_permutevar8x32_epi32(bottom, n.left), _mm256_permutevar8x32_epi32(bottom, n.right), wu, wv);
+}
+
+// The groups of a magnified sprite's run (see groupRun); returns the first
+// pixel not done.
+template <int FORMAT, int WRAPS, bool AEM, bool UPPER_ONLY>
+AVX2_INLINE int narrowRun(const GsTexelSampler& s, NarrowColumns8 n, const Rows8& v, const ColumnWeights8& wu,
+                          const RowWeights8& wv, int count, uint32_t* out)
+{
+    int j = 0;
+    for (; count - j > 4; j += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), narrowTexels8<FORMAT, WRAPS, AEM, UPPER_ONLY>(s, n, v, wu, wv));
+        n.first = _mm256_add_epi32(n.first, n.step);
+    }
+    return j;
 }
 
 // A 16-bit sprite's run reduced to half its width (SHARES_PAIRS): a step
@@ -949,12 +964,9 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         wu = columnWeights(s, _mm256_srai_epi32(at.uu, 16));
     int j = 0;
     if constexpr (SHARES == SHARES_NARROW) {
-        NarrowColumns8 n = narrowColumnsOf(s, c, _mm256_srai_epi32(at.uu, 16));
-        for (; count - j > 4; j += 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), narrowTexels8<FORMAT, WRAPS, AEM>(s, n, rows, wu, wv));
-            n.first = _mm256_add_epi32(n.first, n.step);
-        }
-        return j;
+        const NarrowColumns8 n = narrowColumnsOf(s, c, _mm256_srai_epi32(at.uu, 16));
+        return rows.upperOnly ? narrowRun<FORMAT, WRAPS, AEM, true>(s, n, rows, wu, wv, count, out)
+                              : narrowRun<FORMAT, WRAPS, AEM, false>(s, n, rows, wu, wv, count, out);
     }
     if constexpr (SHARES == SHARES_PAIRS) {
         const int32_t first = ((c.u >> 16) - 8) >> 4;
