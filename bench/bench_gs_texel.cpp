@@ -209,7 +209,7 @@ BENCHMARK(BM_TexelFetch)
     ->Args({TEX_CT32, 1, 0, 32, 0, 0, 0, 0})
     ->Args({TEX_CT32, 1, 1, 4, 1, 0, 0, 0})
     ->Args({TEX_T8, 1, 1, 4, 1, 0, 0, 0})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4}, {0}, {1, 2}, {0}, {0}})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4, 12}, {0}, {1, 2}, {0}, {0}})
     ->ArgsProduct({{TEX_CT16}, {1}, {0}, {4, 32}, {0}, {1}, {0}, {0}})
     ->ArgsProduct({{TEX_CT16}, {1}, {0}, {32}, {0}, {1}, {8, 32}, {0}})
     ->Args({TEX_CT16, 1, 0, 32, 0, 1, 8, 1});

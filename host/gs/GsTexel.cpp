@@ -582,6 +582,27 @@ AVX2_INLINE ColumnWeights8 columnWeights(const GsTexelSampler& s, __m256i tu)
     return columnWeightsOf(s, _mm256_and_si256(corner8(s, tu), load8(s.lanes.fifteen)));
 }
 
+// The x part of the column right of a 32-bit texel's (PSMCT32's, which
+// its sum of page and share is: see sharesAdd), from the texel's. Its
+// swizzle spreads x's bits 0-5 over address bits 0, 2, 3, 6, 8 and 10, in
+// order, and its page from bit 11 on: one added to the part with the gaps
+// between those bits filled adds one to x. Where the wrap does not step
+// on (past the last column to the first, whose part is 0, or clamped to
+// the same column) it is made good. iu is the unwrapped column, left the
+// wrapped one.
+template <int WRAPS>
+AVX2_INLINE __m256i nextColumn(const GsTexelSampler& s, const Wrap8& w, __m256i iu, __m256i left, __m256i part)
+{
+    static_assert(WRAPS != WRAPS_ANY, "a wrap known when compiled");
+    const __m256i gaps = load8(s.lanes.columnGaps);
+    const __m256i next = _mm256_andnot_si256(gaps, _mm256_add_epi32(_mm256_or_si256(part, gaps), load8(s.lanes.one)));
+    if constexpr (WRAPS == WRAPS_REPEAT)
+        return _mm256_andnot_si256(_mm256_cmpeq_epi32(left, w.size), next);
+    // Clamped, the next column is the same unless 0 <= iu < size.
+    const __m256i steps = _mm256_andnot_si256(_mm256_cmpeq_epi32(iu, w.size), _mm256_cmpeq_epi32(iu, left));
+    return select256(steps, next, part);
+}
+
 template <int FORMAT, bool LINEAR, int WRAPS>
 AVX2_INLINE Columns8 columns8(const GsTexelSampler& s, __m256i tu)
 {
@@ -589,8 +610,14 @@ AVX2_INLINE Columns8 columns8(const GsTexelSampler& s, __m256i tu)
     const Wrap8 wu = wrap8Of(s, 0);
     if constexpr (LINEAR) {
         const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
-        return {partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu)),
-                partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, load8(s.lanes.one))))};
+        const __m256i left = wrap8<WRAPS>(wu, iu);
+        Columns8 u;
+        u.u0 = partsU8<FORMAT>(ax, left);
+        if constexpr (FORMAT == GS_TEXEL_CT32 && WRAPS != WRAPS_ANY)
+            u.u1 = parts8<FORMAT>(nextColumn<WRAPS>(s, wu, iu, left, u.u0.page), _mm256_setzero_si256());
+        else
+            u.u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, load8(s.lanes.one))));
+        return u;
     } else {
         Columns8 u{};
         u.u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4)));
@@ -1176,5 +1203,6 @@ void gsTexelPrepare(GsTexelSampler& s)
     fill8(l.green16, 0x3E0u);
     fill8(l.colour16, 0x7FFFu);
     fill8(l.unitInWord, 7u);
+    fill8(l.columnGaps, 0x2B2u);
     fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
 }
