@@ -582,14 +582,14 @@ AVX2_INLINE ColumnWeights8 columnWeights(const GsTexelSampler& s, __m256i tu)
     return columnWeightsOf(s, _mm256_and_si256(corner8(s, tu), load8(s.lanes.fifteen)));
 }
 
-// The x part of the column right of a 32-bit texel's (PSMCT32's, which
-// its sum of page and share is: see sharesAdd), from the texel's. Its
-// swizzle spreads x's bits 0-5 over address bits 0, 2, 3, 6, 8 and 10, in
-// order, and its page from bit 11 on: one added to the part with the gaps
-// between those bits filled adds one to x. Where the wrap does not step
-// on (past the last column to the first, whose part is 0, or clamped to
-// the same column) it is made good. iu is the unwrapped column, left the
-// wrapped one.
+// The x part of the address (page and in-page share summed: see
+// sharesAdd) of the column right of a PSMCT32 texel's, from the texel's.
+// The swizzle spreads x's bits 0-5 over address bits 0, 2, 3, 6, 8 and 10,
+// in order, and x's page over bits 11 up: adding one to the part with the
+// gaps between those bits filled adds one to x. Where the wrap does not
+// step on (from the last column to the first, whose part is 0, or clamped
+// to the same column) that is made good. iu: the unwrapped column; left:
+// the wrapped one.
 template <int WRAPS>
 AVX2_INLINE __m256i nextColumn(const GsTexelSampler& s, const Wrap8& w, __m256i iu, __m256i left, __m256i part)
 {
