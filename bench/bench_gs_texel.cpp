@@ -137,7 +137,9 @@ BENCHMARK(BM_TexturedTriangles)
 // of both axes (0 repeat, 1 clamp, 2 region clamp: the fetch that reads the
 // modes from the sampler), and for UV the step in u of a sprite's span in
 // 1/16 texels (8: magnified twice, 32: reduced twice), which keeps v, or 0
-// for a triangle's steps in u and v.
+// for a triangle's steps in u and v; and 1 to put every other sprite span's
+// v on a texel row's centre, as a match's post-process passes that magnify
+// twice do.
 void BM_TexelFetch(benchmark::State& state)
 {
     gsTexelForceSse(state.range(4) != 0);
@@ -179,6 +181,8 @@ void BM_TexelFetch(benchmark::State& state)
         if (state.range(6) != 0) {
             c.du = static_cast<int32_t>(state.range(6)) << 16;
             c.dv = 0;
+            if (state.range(7) != 0 && (&c - runs.data()) % 2 == 0)
+                c.v = static_cast<int32_t>(next() % 256 * 16 + 8) << 16;
         }
         c.q = q;
         c.s = static_cast<float>(next() % 256) / 256.0f * q;
@@ -200,13 +204,14 @@ void BM_TexelFetch(benchmark::State& state)
     gsTexelForceSse(false);
 }
 BENCHMARK(BM_TexelFetch)
-    ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap", "sprite"})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32}, {0}, {0}, {0}})
-    ->Args({TEX_CT32, 1, 0, 32, 0, 0, 0})
-    ->Args({TEX_CT32, 1, 1, 4, 1, 0, 0})
-    ->Args({TEX_T8, 1, 1, 4, 1, 0, 0})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4}, {0}, {1, 2}, {0}})
-    ->ArgsProduct({{TEX_CT16}, {1}, {0}, {4, 32}, {0}, {1}, {0}})
-    ->ArgsProduct({{TEX_CT16}, {1}, {0}, {32}, {0}, {1}, {8, 32}});
+    ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap", "sprite", "centred"})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32}, {0}, {0}, {0}, {0}})
+    ->Args({TEX_CT32, 1, 0, 32, 0, 0, 0, 0})
+    ->Args({TEX_CT32, 1, 1, 4, 1, 0, 0, 0})
+    ->Args({TEX_T8, 1, 1, 4, 1, 0, 0, 0})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4, 12}, {0}, {1, 2}, {0}, {0}})
+    ->ArgsProduct({{TEX_CT16}, {1}, {0}, {4, 32}, {0}, {1}, {0}, {0}})
+    ->ArgsProduct({{TEX_CT16}, {1}, {0}, {32}, {0}, {1}, {8, 32}, {0}})
+    ->Args({TEX_CT16, 1, 0, 32, 0, 1, 8, 1});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "host/gs/GsMemory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -439,6 +440,27 @@ AVX2_INLINE __m256i gather8(const void* base, __m256i index)
         return _mm256_i32gather_epi32(at, index, SCALE);
 }
 
+// 16-bit texels in the low halves of eight words widened as widen16()
+// does it; the top halves are left out.
+template <bool AEM>
+AVX2_INLINE __m256i widen16x8(const GsTexelSampler& s, __m256i c)
+{
+    // Red and blue shifted by 3 and 9 at once: the texel's red and blue
+    // times 8 + 512 put red at bits 3-7 and blue at 19-23, and the other
+    // two shifted copies only within bits 9-18 (no carry past them), which
+    // the mask clears.
+    const __m256i redBlue = _mm256_madd_epi16(_mm256_and_si256(c, load8(s.lanes.redBlue16)), load8(s.lanes.redBlueTimes));
+    const __m256i green = _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.green16)), 6);
+    const __m256i rgb = _mm256_or_si256(_mm256_and_si256(redBlue, load8(s.lanes.redBlue32)), green);
+    // TA1 where the texel's A bit, moved to the lane's sign, is set.
+    __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
+                                                         _mm256_castsi256_ps(load8(s.lanes.ta1)),
+                                                         _mm256_castsi256_ps(_mm256_slli_epi32(c, 16))));
+    if constexpr (AEM)
+        alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
+    return _mm256_or_si256(rgb, alpha);
+}
+
 // AEM: the sampler's AEM, known when the fetch is compiled (see blockAvx2).
 template <int FORMAT, bool HALF, bool AEM>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
@@ -462,24 +484,9 @@ AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Part
     }
     if constexpr (isHalf(FORMAT)) {
         // The word that starts at the half (past the memory's last half,
-        // its slack), the next half in its top bits, which the widening of
-        // widen16() leaves out.
-        const __m256i c = gather8<HALF, 2>(bytes, a);
-        // Red and blue shifted by 3 and 9 at once: the texel's red and blue
-        // times 8 + 512 put red at bits 3-7 and blue at 19-23, and the
-        // other two shifted copies only within bits 9-18 (no carry past
-        // them), which the mask clears.
-        const __m256i redBlue =
-            _mm256_madd_epi16(_mm256_and_si256(c, load8(s.lanes.redBlue16)), load8(s.lanes.redBlueTimes));
-        const __m256i green = _mm256_slli_epi32(_mm256_and_si256(c, load8(s.lanes.green16)), 6);
-        const __m256i rgb = _mm256_or_si256(_mm256_and_si256(redBlue, load8(s.lanes.redBlue32)), green);
-        // TA1 where the texel's A bit, moved to the lane's sign, is set.
-        __m256i alpha = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(load8(s.lanes.ta0)),
-                                                             _mm256_castsi256_ps(load8(s.lanes.ta1)),
-                                                             _mm256_castsi256_ps(_mm256_slli_epi32(c, 16))));
-        if constexpr (AEM)
-            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, load8(s.lanes.colour16)), _mm256_setzero_si256()), alpha);
-        return _mm256_or_si256(rgb, alpha);
+        // its slack), the next half in its top bits, which widen16x8 leaves
+        // out.
+        return widen16x8<AEM>(s, gather8<HALF, 2>(bytes, a));
     }
     if constexpr (FORMAT == GS_TEXEL_T8) {
         // The word that starts at the index (as for the 16-bit texels), then the palette.
@@ -558,6 +565,11 @@ struct Columns8 {
 struct Rows8 {
     Parts8 v0, v1;
     __m256i fv;
+    // A sprite's run on texel centres: the lower row weighs nothing, and
+    // the mix gives the same bits with the upper row's texels in its place,
+    // so its gathers are left out (the vertical magnification of the
+    // post-process passes samples every other pixel row so).
+    bool upperOnly;
 };
 
 // Texel coordinates (1/16 texels) less half a texel, where a bilinear
@@ -570,6 +582,27 @@ AVX2_INLINE ColumnWeights8 columnWeights(const GsTexelSampler& s, __m256i tu)
     return columnWeightsOf(s, _mm256_and_si256(corner8(s, tu), load8(s.lanes.fifteen)));
 }
 
+// The x part of the address (page and in-page share summed: see
+// sharesAdd) of the column right of a PSMCT32 texel's, from the texel's.
+// The swizzle spreads x's bits 0-5 over address bits 0, 2, 3, 6, 8 and 10,
+// in order, and x's page over bits 11 up: adding one to the part with the
+// gaps between those bits filled adds one to x. Where the wrap does not
+// step on (from the last column to the first, whose part is 0, or clamped
+// to the same column) that is made good. iu: the unwrapped column; left:
+// the wrapped one.
+template <int WRAPS>
+AVX2_INLINE __m256i nextColumn(const GsTexelSampler& s, const Wrap8& w, __m256i iu, __m256i left, __m256i part)
+{
+    static_assert(WRAPS != WRAPS_ANY, "a wrap known when compiled");
+    const __m256i gaps = load8(s.lanes.columnGaps);
+    const __m256i next = _mm256_andnot_si256(gaps, _mm256_add_epi32(_mm256_or_si256(part, gaps), load8(s.lanes.one)));
+    if constexpr (WRAPS == WRAPS_REPEAT)
+        return _mm256_andnot_si256(_mm256_cmpeq_epi32(left, w.size), next);
+    // Clamped, the next column is the same unless 0 <= iu < size.
+    const __m256i steps = _mm256_andnot_si256(_mm256_cmpeq_epi32(iu, w.size), _mm256_cmpeq_epi32(iu, left));
+    return select256(steps, next, part);
+}
+
 template <int FORMAT, bool LINEAR, int WRAPS>
 AVX2_INLINE Columns8 columns8(const GsTexelSampler& s, __m256i tu)
 {
@@ -577,8 +610,14 @@ AVX2_INLINE Columns8 columns8(const GsTexelSampler& s, __m256i tu)
     const Wrap8 wu = wrap8Of(s, 0);
     if constexpr (LINEAR) {
         const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
-        return {partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, iu)),
-                partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, load8(s.lanes.one))))};
+        const __m256i left = wrap8<WRAPS>(wu, iu);
+        Columns8 u;
+        u.u0 = partsU8<FORMAT>(ax, left);
+        if constexpr (FORMAT == GS_TEXEL_CT32 && WRAPS != WRAPS_ANY)
+            u.u1 = parts8<FORMAT>(nextColumn<WRAPS>(s, wu, iu, left, u.u0.page), _mm256_setzero_si256());
+        else
+            u.u1 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_add_epi32(iu, load8(s.lanes.one))));
+        return u;
     } else {
         Columns8 u{};
         u.u0 = partsU8<FORMAT>(ax, wrap8<WRAPS>(wu, _mm256_srai_epi32(tu, 4)));
@@ -597,7 +636,7 @@ AVX2_INLINE Rows8 rows8(const GsTexelSampler& s, __m256i tv)
         const __m256i iv = _mm256_srai_epi32(tv, 4);
         return {partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, iv), pagesPerRow, base),
                 partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_add_epi32(iv, load8(s.lanes.one))), pagesPerRow, base),
-                _mm256_and_si256(tv, load8(s.lanes.fifteen))};
+                _mm256_and_si256(tv, load8(s.lanes.fifteen)), false};
     } else {
         Rows8 v{};
         v.v0 = partsV8<FORMAT>(ay, wrap8<WRAPS>(wv, _mm256_srai_epi32(tv, 4)), pagesPerRow, base);
@@ -616,6 +655,8 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Ro
 {
     if constexpr (LINEAR) {
         const __m256i c00 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), c10 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v0);
+        if (ROW_WEIGHTS && v.upperOnly)
+            return mix8(c00, c10, c00, c10, wu, wv);
         const __m256i c01 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), c11 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v1);
         return mix8(c00, c10, c01, c11, wu, ROW_WEIGHTS ? wv : rowWeightsOf(s, v.fv));
     } else {
@@ -759,7 +800,9 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
 // horizontal weights as well (a step in u of an even number of 1/16 texels
 // with no fraction: eight steps are whole texels); NARROW, besides, eight
 // pixels' corners within eight texel columns (see narrowTexels8).
-enum { SHARES_NONE, SHARES_ROWS, SHARES_WEIGHTS, SHARES_NARROW };
+// PAIRS, besides, a 16-bit texture reduced to half its width (see
+// pairTexels8).
+enum { SHARES_NONE, SHARES_ROWS, SHARES_WEIGHTS, SHARES_NARROW, SHARES_PAIRS };
 
 // A magnified sprite's run (SHARES_NARROW): its pixels' left corners step
 // by whole texels every eight pixels, and within eight pixels lie at most
@@ -784,14 +827,148 @@ AVX2_INLINE NarrowColumns8 narrowColumnsOf(const GsTexelSampler& s, const GsTexe
             _mm256_add_epi32(left, load8(s.lanes.one))};
 }
 
-template <int FORMAT, int WRAPS, bool AEM>
+// UPPER_ONLY: the run's v.upperOnly.
+template <int FORMAT, int WRAPS, bool AEM, bool UPPER_ONLY>
 AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8& n, const Rows8& v,
                                   const ColumnWeights8& wu, const RowWeights8& wv)
 {
     const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), n.first));
-    const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0), bottom = fetch8<FORMAT, false, AEM>(s, u, v.v1);
+    const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0);
+    const __m256i bottom = UPPER_ONLY ? top : fetch8<FORMAT, false, AEM>(s, u, v.v1);
     return mix8(_mm256_permutevar8x32_epi32(top, n.left), _mm256_permutevar8x32_epi32(top, n.right),
                 _mm256_permutevar8x32_epi32(bottom, n.left), _mm256_permutevar8x32_epi32(bottom, n.right), wu, wv);
+}
+
+// The groups of a magnified sprite's run (see groupRun); returns the first
+// pixel not done.
+template <int FORMAT, int WRAPS, bool AEM, bool UPPER_ONLY>
+AVX2_INLINE int narrowRun(const GsTexelSampler& s, NarrowColumns8 n, const Rows8& v, const ColumnWeights8& wu,
+                          const RowWeights8& wv, int count, uint32_t* out)
+{
+    int j = 0;
+    for (; count - j > 4; j += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), narrowTexels8<FORMAT, WRAPS, AEM, UPPER_ONLY>(s, n, v, wu, wv));
+        n.first = _mm256_add_epi32(n.first, n.step);
+    }
+    return j;
+}
+
+// A 16-bit sprite's run reduced to half its width (SHARES_PAIRS): a step
+// of two texels, so that eight pixels' corners are sixteen neighbouring
+// texel columns of the run's rows, pixel k's left one the group's first
+// plus 2 k. Within a block a 16-bit texel row of sixteen columns fills
+// every other 8 bytes of 64 of its memory, columns 0-7 in the low halves
+// of words and 8-15 in the top ones: loads of the two blocks' rows the
+// sixteen columns lie in read them, where texels8 gathers each corner by
+// itself, and every pixel takes its two by lane. The post-process passes
+// halve their buffers so, alone on the drawing thread. A group whose
+// columns leave the texture, or whose loads would leave memory, takes
+// texels8. (A magnified sprite's run, which gathers each column once,
+// gains too little by loads for the work of picking its texels.)
+
+// Where columns lie in two blocks' rows (see rowLoad), for each place of
+// the first one in its block's row: their lane, whether in the second
+// block (at the sign), and the shift that brings each to the word's low
+// half.
+struct alignas(32) ColumnLanes {
+    int32_t lane[8], second[8], shift[8];
+};
+
+// Columns first + offset(pixel) of eight pixels.
+template <class Offset>
+constexpr std::array<ColumnLanes, 16> columnLanes(Offset offset)
+{
+    std::array<ColumnLanes, 16> lanes{};
+    for (int place = 0; place < 16; ++place)
+        for (int pixel = 0; pixel < 8; ++pixel) {
+            const int column = place + offset(pixel);
+            // rowLoad leaves columns 2-3 in lanes 4-5 and 4-5 in 2-3: bits
+            // 1 and 2 of the column swap.
+            lanes[place].lane[pixel] = (column & 1) | (column & 2) << 1 | (column & 4) >> 1;
+            lanes[place].second[pixel] = column & 16 ? -1 : 0;
+            lanes[place].shift[pixel] = column & 8 ? 16 : 0;
+        }
+    return lanes;
+}
+
+// The pixels' left and right columns.
+constexpr std::array<ColumnLanes, 16> kPairLanes[2] = {columnLanes([](int pixel) { return 2 * pixel; }),
+                                                       columnLanes([](int pixel) { return 2 * pixel + 1; })};
+
+// Address part (in halves) of texel column `column`, a multiple of 16, of
+// a 16-bit format: its page's, and its block's within the page.
+AVX2_INLINE uint32_t blockColumnShare(const GsTexelSampler& s, int32_t column)
+{
+    const uint32_t c = static_cast<uint32_t>(column);
+    return ((c >> 6) << 12) + s.lanes.swizzle[0][1][(c >> 3) & 7];
+}
+
+// The half addresses of the loads of a group's columns first to
+// first + 15 in a sprite's rows: row then block. False where the columns
+// leave the texture or the loads memory.
+struct RowLoads {
+    uint32_t at[2][2];
+};
+
+AVX2_INLINE bool rowLoadsOf(const GsTexelSampler& s, const Rows8& v, int32_t first, RowLoads* loads)
+{
+    if (first < 0 || first + 15 > static_cast<int32_t>(s.widthMask))
+        return false;
+    const int32_t block = first & ~15;
+    const uint32_t x0 = blockColumnShare(s, block), x1 = blockColumnShare(s, block + 16);
+    // The rows' parts: the same in every lane of a sprite's run.
+    const uint32_t y0 = static_cast<uint32_t>(_mm256_cvtsi256_si32(v.v0.page));
+    const uint32_t y1 = static_cast<uint32_t>(_mm256_cvtsi256_si32(v.v1.page));
+    // Every load of 32 halves within memory: then the addresses need no
+    // wrap either.
+    constexpr uint32_t last = GS_HALF_MASK + 1 - 32;
+    const uint32_t y = std::max(y0, y1);
+    if (y > last || x1 > last - y)
+        return false;
+    *loads = {{{y0 + x0, y0 + x1}, {y1 + x0, y1 + x1}}};
+    return true;
+}
+
+// The sixteen texels of a block's row at half address a: column i in the
+// low half of lane i, 8 + i in the top half, lanes 2-3 and 4-5 swapped.
+AVX2_INLINE __m256i rowLoad(uint32_t a)
+{
+    const uint8_t* at = gsLocalMemory() + 2 * size_t{a};
+    return _mm256_unpacklo_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
+}
+
+// Eight columns' texels of a row, widened, from the loads of its two blocks.
+template <bool AEM>
+AVX2_INLINE __m256i pickTexels(const GsTexelSampler& s, const ColumnLanes& l, __m256i first, __m256i second)
+{
+    const __m256i lane = load8(l.lane);
+    const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, lane));
+    const __m256 b = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, lane));
+    const __m256i picked = _mm256_castps_si256(_mm256_blendv_ps(a, b, _mm256_castsi256_ps(load8(l.second))));
+    return widen16x8<AEM>(s, _mm256_srlv_epi32(picked, load8(l.shift)));
+}
+
+// Texels of pixels j to j + 7 of a halved sprite's run by loads; false,
+// with nothing done, where texels8 must fetch them.
+template <bool AEM>
+AVX2_INLINE bool pairTexels8(const GsTexelSampler& s, int32_t first, int j, const Rows8& v, const ColumnWeights8& wu,
+                             const RowWeights8& wv, __m256i* texels)
+{
+    first += 2 * j;
+    RowLoads loads;
+    if (!rowLoadsOf(s, v, first, &loads))
+        return false;
+    const ColumnLanes &left = kPairLanes[0][first & 15], &right = kPairLanes[1][first & 15];
+    const __m256i a0 = rowLoad(loads.at[0][0]), b0 = rowLoad(loads.at[0][1]);
+    const __m256i c00 = pickTexels<AEM>(s, left, a0, b0), c10 = pickTexels<AEM>(s, right, a0, b0);
+    if (v.upperOnly) {
+        *texels = mix8(c00, c10, c00, c10, wu, wv);
+        return true;
+    }
+    const __m256i a1 = rowLoad(loads.at[1][0]), b1 = rowLoad(loads.at[1][1]);
+    *texels = mix8(c00, c10, pickTexels<AEM>(s, left, a1, b1), pickTexels<AEM>(s, right, a1, b1), wu, wv);
+    return true;
 }
 
 // Texels of the run's whole groups of eight, while more than four pixels
@@ -807,16 +984,25 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
     RowWeights8 wv{};
     if constexpr (SHARES != SHARES_NONE) {
         rows = rows8<FORMAT, LINEAR, WRAPS>(s, _mm256_set1_epi32(c.v >> 16));
+        rows.upperOnly = LINEAR && (((c.v >> 16) - 8) & 15) == 0;
         wv = rowWeightsOf(s, rows.fv);
     }
     if constexpr (SHARES >= SHARES_WEIGHTS)
         wu = columnWeights(s, _mm256_srai_epi32(at.uu, 16));
     int j = 0;
     if constexpr (SHARES == SHARES_NARROW) {
-        NarrowColumns8 n = narrowColumnsOf(s, c, _mm256_srai_epi32(at.uu, 16));
-        for (; count - j > 4; j += 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), narrowTexels8<FORMAT, WRAPS, AEM>(s, n, rows, wu, wv));
-            n.first = _mm256_add_epi32(n.first, n.step);
+        const NarrowColumns8 n = narrowColumnsOf(s, c, _mm256_srai_epi32(at.uu, 16));
+        return rows.upperOnly ? narrowRun<FORMAT, WRAPS, AEM, true>(s, n, rows, wu, wv, count, out)
+                              : narrowRun<FORMAT, WRAPS, AEM, false>(s, n, rows, wu, wv, count, out);
+    }
+    if constexpr (SHARES == SHARES_PAIRS) {
+        const int32_t first = ((c.u >> 16) - 8) >> 4;
+        for (__m256i tu, tv; count - j > 4; j += 8) {
+            at.next(s, c, &tu, &tv);
+            __m256i texels;
+            if (!pairTexels8<AEM>(s, first, j, rows, wu, wv, &texels))
+                texels = texels8<FORMAT, LINEAR, AEM, true>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu, wv);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
         }
         return j;
     }
@@ -834,13 +1020,18 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
 }
 
 // What a UV run shares (see SHARES_NONE).
-template <bool LINEAR>
-AVX2_INLINE int sharesOf(const GsTexelCoords& c, int count)
+template <int FORMAT, bool LINEAR, int WRAPS>
+AVX2_INLINE int sharesOf(const GsTexelSampler& s, const GsTexelCoords& c, int count)
 {
     if (c.dv != 0)
         return SHARES_NONE;
     if (!LINEAR || (c.du & 0x1FFFF) != 0)
         return SHARES_ROWS;
+    // Two whole texels a step while u does not wrap around within the run,
+    // in a mode that leaves coordinates within the texture as they are.
+    if (isHalf(FORMAT) && c.du == (32 << 16) && wrapModeOf<WRAPS>(s.wms) <= WRAP_CLAMP &&
+        int64_t{c.u} + int64_t{c.du} * (count + 7) <= int64_t{INT32_MAX})
+        return SHARES_PAIRS;
     // Steps of up to 12/16 texel put a group's last left corner at most
     // (15 + 7 * 12) / 16 = 6 columns past its first, while u does not
     // wrap around within the run (its texel coordinate would step back).
@@ -857,16 +1048,20 @@ AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int c
         if constexpr (PERSP) {
             j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
         } else {
-            switch (sharesOf<LINEAR>(c, count)) {
+            switch (sharesOf<FORMAT, LINEAR, WRAPS>(s, c, count)) {
             case SHARES_NONE: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out); break;
             case SHARES_ROWS: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out); break;
             case SHARES_WEIGHTS:
                 if constexpr (LINEAR)
                     j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_WEIGHTS>(s, c, count, out);
                 break;
-            default:
+            case SHARES_NARROW:
                 if constexpr (LINEAR)
                     j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NARROW>(s, c, count, out);
+                break;
+            default:
+                if constexpr (LINEAR && isHalf(FORMAT))
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_PAIRS>(s, c, count, out);
                 break;
             }
         }
@@ -1008,5 +1203,6 @@ void gsTexelPrepare(GsTexelSampler& s)
     fill8(l.green16, 0x3E0u);
     fill8(l.colour16, 0x7FFFu);
     fill8(l.unitInWord, 7u);
+    fill8(l.columnGaps, 0x2B2u);
     fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
 }

@@ -618,6 +618,10 @@ TEST(RasterFastPath, TexelFetchOfSpriteSpansAgreesBetweenFetches)
                         if (rnd.chance(10))
                             c.u = INT32_MAX - rnd.range(0, 64 << 16);
                         c.v = (ev * 16 + rnd.range(-40, 40)) * 65536 + rnd.range(0, 65535);
+                        // Half of them on a texel row's centre, where the
+                        // lower row weighs nothing: its texels must not show.
+                        if (rnd.chance(50))
+                            c.v = (ev * 16 + 16 * rnd.range(-3, 3) + 8) * 65536 + (rnd.chance(50) ? 0 : rnd.range(0, 65535));
                         c.du = du;
                         const int count = rnd.range(5, GS_TEXEL_BLOCK);
                         alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
@@ -633,6 +637,60 @@ void randomMemoryAndPalette(Random& rnd, uint32_t (&palette)[256])
         gsMemoryWords()[i] = rnd.next();
     for (uint32_t& c : palette)
         c = rnd.next();
+}
+
+// 16-bit sprites reduced to half their width (two texels a pixel), which
+// the fetch reads by blocks' rows where a group of eight pixels stays
+// within the texture, and magnified ones: every start column around the
+// texture's left and right edges, so that one group has its first or last
+// corner just inside and the next just outside, at any fraction, in every
+// wrap mode, with rows on a texel's centre or not, and textures up to the
+// memory's end, whose block rows past it wrap to its start.
+TEST(RasterFastPath, TexelFetchOfSixteenBitSpritesAtTheTexturesEdgesAgreesBetweenFetches)
+{
+    if (!gsTexelHasAvx2()) {
+        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+        return;
+    }
+    Random rnd{20261221};
+    uint32_t palette[256];
+    randomMemoryAndPalette(rnd, palette);
+    constexpr uint32_t kPages = GS_LOCAL_MEMORY_BYTES / GS_BLOCK_BYTES / 32;
+    struct Place { uint32_t page, pagesPerRow; };
+    // The scenes' pages, the memory's last page and last row of two pages,
+    // and a row of two pages that runs past the memory's end.
+    const Place places[] = {{kTextureBlock / 32, 2}, {kPages - 1, 1}, {kPages - 2, 2}, {kPages - 1, 2}};
+    // Steps in u (1/16 texels): halving; magnifying eight, twice and 16/12 times.
+    const int steps[] = {32, 2, 8, 12};
+    for (int format : {GS_TEXEL_CT16, GS_TEXEL_CT16S})
+        for (int step : steps)
+            for (int wms = 0; wms < 4; ++wms)
+                for (const Place& place : places)
+                    for (int tw = 4; tw <= 7; ++tw) {
+                        const int width = 1 << tw;
+                        for (int edge : {0, width})
+                            for (int start = edge - 18; start <= edge + 18; ++start) {
+                                // Two pages high now and then: at the memory's end
+                                // the lower rows wrap to its start.
+                                const int th = rnd.range(6, 7);
+                                const GsTexelSampler s = randomSampler(rnd, format, true, false, wms, rnd.range(0, 3),
+                                                                       place.page * 32, place.pagesPerRow, tw, th, 64,
+                                                                       palette);
+                                GsTexelCoords c{};
+                                // Left corner at `start`, less up to 15 pixels' steps
+                                // so that a later group starts near it.
+                                const int back = step * rnd.range(0, 15) / 16;
+                                c.u = ((start - back) * 16 + 8 + rnd.range(0, 15)) * 65536 +
+                                      (rnd.chance(50) ? 0 : rnd.range(0, 65535));
+                                c.v = (16 * rnd.range(-2, (1 << th) + 2) + (rnd.chance(50) ? 8 : rnd.range(0, 15))) *
+                                      65536;
+                                c.du = step << 16;
+                                const int count = rnd.range(5, GS_TEXEL_BLOCK);
+                                alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                                ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse))
+                                    << "u " << c.u << ", v " << c.v << ", page " << place.page;
+                            }
+                    }
 }
 
 // Textures anywhere in local memory, up to 1024 texels a side, among them
