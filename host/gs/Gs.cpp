@@ -168,11 +168,13 @@ GsDrawFunction kickDrawing() { return gPixelsDrawn ? gsBandsDrawFunction() : nul
 
 // A primitive of the given type has all its vertices: the observer sees it
 // and it is drawn with the registers as they are now.
-void kickPrimitive(int type, uint64_t primAttributes, const GsVertex* vertices, GsDrawFunction draw)
+// `observer` is gs.observer, which a run of kicks reads once.
+void kickPrimitive(int type, uint64_t primAttributes, const GsVertex* vertices, GsDrawFunction draw,
+                   GsPrimitiveObserver observer)
 {
-    if (gs.observer) {
+    if (observer) {
         gsBandsFlush();   // an observer may look at memory as the primitive finds it
-        gs.observer(gs.regs, primAttributes, kDrawnType[type], vertices);
+        observer(gs.regs, primAttributes, kDrawnType[type], vertices);
     }
     if (draw)
         draw(gs.regs, primAttributes, kDrawnType[type], vertices);
@@ -191,7 +193,7 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
     if (gs.queued < needed)
         return;
     if (kick)
-        kickPrimitive(type, kickAttributes(), gs.queue, kickDrawing());
+        kickPrimitive(type, kickAttributes(), gs.queue, kickDrawing(), gs.observer);
     switch (type) {
     case GS_LINESTRIP:
         gs.queue[0] = gs.queue[1];
@@ -879,7 +881,7 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
     const GsDrawFunction draw = kickDrawing();
     // Nor does anything it calls set the observer: looked at once, here, and
     // not again with every kick.
-    const bool observed = gs.observer != nullptr;
+    const GsPrimitiveObserver observer = gs.observer;
     std::copy(gs.queue, gs.queue + queued, run);
     uint64_t* r = gs.regs.r;
     const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
@@ -901,10 +903,8 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
         ++n;
         if (++queued < needed)
             continue;
-        if (kick && observed)
-            kickPrimitive(type, attributes, run + n - needed, draw);
-        else if (kick && draw)
-            draw(gs.regs, attributes, kDrawnType[type], run + n - needed);
+        if (kick)
+            kickPrimitive(type, attributes, run + n - needed, draw, observer);
         switch (type) {
         case GS_LINESTRIP: case GS_TRISTRIP:
             queued = needed - 1;
