@@ -228,6 +228,7 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["w:alone"] = static_cast<double>(after.alone - waitsBefore.alone) / n;
         state.counters["w:rings"] = static_cast<double>(after.rings - waitsBefore.rings) / n;
         state.counters["w:shared"] = static_cast<double>(after.shared - waitsBefore.shared) / n;
+        state.counters["w:fences"] = static_cast<double>(after.fences - waitsBefore.fences) / n;
         state.counters["w:wakes"] = static_cast<double>(after.wakes - waitsBefore.wakes) / n;
         state.counters["w:waited_us"] = static_cast<double>(after.waitNanoseconds - waitsBefore.waitNanoseconds) / n / 1000.0;
         state.counters["primitives"] = static_cast<double>(after.primitives - waitsBefore.primitives) / n;

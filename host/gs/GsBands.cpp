@@ -66,6 +66,13 @@ constexpr int kSpins = 2000;
 constexpr uint64_t kPrefetchAhead = 16;
 // A match frame reads about a hundred textures between two waits.
 constexpr int kMaxBuffers = 8, kMaxTextures = 192;
+// Fences not yet known passed: a match frame makes one or two. When all are
+// in flight the next waits for the oldest.
+constexpr uint64_t kFences = 32;
+// A stripe's queue holds an entry for a fence only if it has commands after
+// it, and an entry not yet passed means every later fence of that stripe is
+// not passed either: at most kFences + 1 of them wait in one stripe.
+constexpr uint64_t kStripeFences = 2 * kFences;
 constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
 
 // Asks for a line in this core's cache, owned for writing, ahead of the
@@ -97,6 +104,17 @@ struct alignas(64) Command {
 
 using Range = GsByteRange;
 using Buffer = GsBandBuffer;
+
+// What the kicking thread keeps of a batch behind a fence not yet known
+// passed: where the stripes' queues stood, and the memory the batch writes
+// and reads, so that the host waits for it only when it touches that memory.
+struct FencedBatch {
+    uint64_t at[kStripes];
+    uint64_t written;   // commands before the fence
+    int bufferCount, textureCount;
+    Buffer buffers[kMaxBuffers];
+    Range textures[kMaxTextures];
+};
 
 // What primitives drawn with one state touch.
 struct Footprint {
@@ -188,11 +206,32 @@ bool bandableAlone(const Footprint& f)
 // the command ring. Whoever holds `busy` draws it, so the stripe's memory is
 // touched by one thread at a time and always in kick order; the next holder
 // sees the last one's pixels through busy's release and acquire.
+//
+// A fence in the queue keeps the entries after it from being drawn until
+// every stripe has drawn the entries queued before the fence: what comes
+// after it reads or writes memory the earlier ones touch in other stripes.
 struct alignas(64) Stripe {
     std::atomic<uint64_t> published{0};   // entries the drawing threads may draw
+    // Written by the kicking thread: entry fenceAt[i] waits for fence
+    // fenceSequence[i] (both i % kStripeFences).
+    std::atomic<uint64_t> fencesWritten{0};
+    std::atomic<uint64_t> fenceAt[kStripeFences];
+    std::atomic<uint64_t> fenceSequence[kStripeFences];
     alignas(64) std::atomic<uint64_t> done{0};
     std::atomic<bool> busy{false};
     std::atomic<uint64_t> drawNanoseconds{0};   // for measuring, by whoever holds busy
+    uint64_t fencesDone = 0;                    // fences passed, by whoever holds busy
+};
+
+// A fence as the drawing threads see it: the entries each stripe must have
+// drawn first. The kicking thread reuses a slot only once its fence has been
+// passed, so a drawing thread that finds another fence's number in it goes
+// on; one that reads the slot as it is rewritten sees the later fence's
+// stripes and entries, never fewer, so it may only wait longer.
+struct FenceSlot {
+    std::atomic<uint64_t> sequence{0};
+    std::atomic<int> lo{0}, hi{-1};
+    std::atomic<uint64_t> at[kStripes];
 };
 
 uint64_t nanosecondsNow()
@@ -250,6 +289,11 @@ struct Pool {
     // 1 while drawing thread w sleeps, or is about to: whoever wakes it sets 0.
     std::atomic<uint32_t> asleep[GS_MAX_DRAWING_THREADS] = {};
     std::atomic<bool> kickerWaiting{false};
+    // Bumped, with a wake, when a thread that drew something finds another
+    // waiting at a fence: what it drew may have been what the fence waited for.
+    std::atomic<uint64_t> fenceGeneration{0};
+    std::atomic<bool> fenceWaiting{false};
+    std::unique_ptr<FenceSlot[]> fenceSlots{new FenceSlot[kFences]};
     std::mutex mutex;
     std::condition_variable wakeKicker;
 
@@ -266,6 +310,11 @@ struct Pool {
     uint64_t markBinned[kMarks] = {};   // commands before this one were in the stripes' queues
     uint64_t lastMark = 0;
     uint64_t snapshotStart[kSnapshots] = {};   // the first command kicked with each snapshot
+    // Fences made so far, and of those the ones known passed; a stripe's
+    // queue has an entry for fence stripeFence[s] and those before it.
+    uint64_t fenceCount = 0, fencesPassed = 0;
+    uint64_t stripeFence[kStripes] = {};
+    FencedBatch fenced[kFences];
     // The kicking thread's own drawing state for stripes it draws while it waits.
     std::unique_ptr<GsRegs> kickerRegs{new GsRegs()};
     uint64_t kickerSnapshot = ~0ull;
@@ -276,8 +325,8 @@ struct Pool {
     uint32_t copiedVersion = 0;  // the CLUT version of the last copy
     GsBandsStats stats;
     bool stateChanged = true;
-    uint64_t epoch = 0;          // drains so far
-    // The batch: what has been queued since the last drain.
+    uint64_t epoch = 0;          // drains and fences so far
+    // The batch: what has been queued since the last drain or fence.
     Buffer buffers[kMaxBuffers];
     int bufferCount = 0;
     Range textures[kMaxTextures];
@@ -319,6 +368,46 @@ void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
     mine.r[GS_SCISSOR_1 + ctx] = scissor;
 }
 
+// Whether every stripe has drawn what was queued before fence `sequence`;
+// stripe s, which asks, has.
+bool fenceReached(Pool& p, uint64_t sequence, int s)
+{
+    const FenceSlot& f = p.fenceSlots[sequence % kFences];
+    if (f.sequence.load(std::memory_order_acquire) != sequence)
+        return true;   // passed, and its slot taken by a later fence
+    int lo = f.lo.load(std::memory_order_relaxed), hi = f.hi.load(std::memory_order_relaxed);
+    for (int t = lo; t <= hi; ++t)
+        if (t != s && p.stripes[t].done.load() < f.at[t].load(std::memory_order_relaxed))
+            return false;
+    return true;
+}
+
+// The same, for a thread about to leave the stripe for later: the flag tells
+// whoever draws a stripe from now on to wake the drawing threads, so that
+// one of them comes back once the fence is passed. Set before the last look,
+// so that a stripe finished after it cannot go unnoticed.
+bool fencePassed(Pool& p, uint64_t sequence, int s)
+{
+    if (fenceReached(p, sequence, s))
+        return true;
+    p.fenceWaiting.store(true);
+    return fenceReached(p, sequence, s);
+}
+
+bool wakeIfAsleep(Pool& p, int w);
+
+// After a thread drew part of a stripe: if some stripe waits at a fence,
+// this may be what it waited for; the drawing threads look again.
+void wakeFenceWaiters(Pool& p)
+{
+    if (!p.fenceWaiting.load() || !p.fenceWaiting.exchange(false))
+        return;
+    p.fenceGeneration.fetch_add(1);
+    for (int w = 0; w < p.threads; ++w)
+        if (wakeIfAsleep(p, w))
+            break;   // that one wakes the others
+}
+
 // Draws what is published of stripe s, up to entry `limit`, unless another
 // thread holds it or it has nothing waiting; returns how many of its entries
 // it drew.
@@ -333,24 +422,41 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
     const uint64_t first = st.done.load(std::memory_order_relaxed);
     uint64_t next = first;
     uint64_t available = std::min(limit, st.published.load(std::memory_order_acquire));
+    const uint64_t fences = st.fencesWritten.load(std::memory_order_acquire);
     const uint16_t* bin = &p.bins[static_cast<size_t>(s) * kCommands];
     // Another thread may have drawn past `limit` since the look above.
-    for (; next < available; ++next) {
-        const Command& c = p.commands[bin[next % kCommands]];
-        const GsRegs& snapshot = p.snapshots[c.snapshot % kSnapshots];
-        if (c.snapshot != mineSnapshot) {
-            mine = snapshot;
-            mineSnapshot = c.snapshot;
-            useClutOf(p, c.snapshot);
+    while (next < available) {
+        uint64_t end = available;
+        if (st.fencesDone < fences) {
+            const size_t f = st.fencesDone % kStripeFences;
+            const uint64_t at = st.fenceAt[f].load(std::memory_order_relaxed);
+            if (at == next) {
+                if (!fencePassed(p, st.fenceSequence[f].load(std::memory_order_relaxed), s))
+                    break;   // what is left waits for other stripes
+                ++st.fencesDone;
+                continue;
+            }
+            end = std::min(end, at);
         }
-        drawCommand(c, snapshot, mine, s);
+        for (; next < end; ++next) {
+            const Command& c = p.commands[bin[next % kCommands]];
+            const GsRegs& snapshot = p.snapshots[c.snapshot % kSnapshots];
+            if (c.snapshot != mineSnapshot) {
+                mine = snapshot;
+                mineSnapshot = c.snapshot;
+                useClutOf(p, c.snapshot);
+            }
+            drawCommand(c, snapshot, mine, s);
+        }
     }
     st.drawNanoseconds.store(st.drawNanoseconds.load(std::memory_order_relaxed) + nanosecondsNow() - start,
                              std::memory_order_relaxed);
     // Ordered against the kicking thread's kickerWaiting: it must see either
-    // this or that it has to be woken.
+    // this or that it has to be woken; and against fenceWaiting the same way.
     st.done.store(next);
     st.busy.store(false, std::memory_order_release);
+    if (next != first)
+        wakeFenceWaiters(p);
     return next - first;
 }
 
@@ -396,23 +502,26 @@ void workerMain(Pool* pool, int worker)
     uint64_t mineSnapshot = ~0ull;
     auto mine = std::make_unique<GsRegs>();
     for (;;) {
-        // Read before looking, so that a publication during the pass is not slept through.
-        uint64_t seen = pool->generation.load();
+        // Read before looking, so that a publication or a passed fence
+        // during the pass is not slept through.
+        uint64_t seen = pool->generation.load(), seenFences = pool->fenceGeneration.load();
         if (drawPending(*pool, worker, *mine, mineSnapshot)) {
             wakeKickerIfWaiting(*pool);
             continue;
         }
-        for (int i = 0; i < kSpins && pool->generation.load(std::memory_order_relaxed) == seen &&
-                        !pool->stop.load(std::memory_order_relaxed);
+        auto news = [&](std::memory_order order) {
+            return pool->generation.load(order) != seen || pool->fenceGeneration.load(order) != seenFences;
+        };
+        for (int i = 0; i < kSpins && !news(std::memory_order_relaxed) && !pool->stop.load(std::memory_order_relaxed);
              ++i)
             spinPause();
-        if (pool->generation.load() != seen)
+        if (news(std::memory_order_seq_cst))
             continue;
         // Flagged before the last look, so that a publication after it
         // finds this thread to wake.
         std::atomic<uint32_t>& asleep = pool->asleep[worker];
         asleep.store(1);
-        if (pool->stop.load() || pool->generation.load() != seen) {
+        if (pool->stop.load() || news(std::memory_order_seq_cst)) {
             asleep.store(0);
         } else {
             asleep.wait(1);
@@ -429,11 +538,28 @@ void workerMain(Pool* pool, int worker)
 
 // Puts a command in the queues of stripes first to last. Most of a frame's
 // primitives are a few pixels high and reach one stripe.
+// The latest fence goes in stripe s's queue ahead of its first command
+// after it: the earlier ones are implied by it. Past fences need no entry.
+[[gnu::noinline]] void queueFence(Pool& p, int s)
+{
+    p.stripeFence[s] = p.fenceCount;
+    if (p.fencesPassed == p.fenceCount)
+        return;
+    Stripe& st = p.stripes[s];
+    uint64_t i = st.fencesWritten.load(std::memory_order_relaxed);
+    st.fenceAt[i % kStripeFences].store(p.binWritten[s], std::memory_order_relaxed);
+    st.fenceSequence[i % kStripeFences].store(p.fenceCount, std::memory_order_relaxed);
+    st.fencesWritten.store(i + 1, std::memory_order_release);
+}
+
 inline void binCommand(Pool& p, uint64_t slot, int first, int last)
 {
     uint16_t* bins = p.bins.get();
-    for (int s = first; s <= last; ++s)
+    for (int s = first; s <= last; ++s) {
+        if (p.stripeFence[s] != p.fenceCount) [[unlikely]]
+            queueFence(p, s);
         bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
+    }
     p.dirtyLo = std::min(p.dirtyLo, first);
     p.dirtyHi = std::max(p.dirtyHi, last);
 }
@@ -581,6 +707,66 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     p.bufferCount = 0;
     p.textureCount = 0;
     ++p.epoch;
+    p.fencesPassed = p.fenceCount;
+    std::fill(std::begin(p.stripeFence), std::end(p.stripeFence), p.fenceCount);
+}
+
+// Notes that every command before fence `sequence` has been drawn.
+void passFence(Pool& p, uint64_t sequence)
+{
+    p.fencesPassed = sequence;
+    p.drained = std::max(p.drained, p.fenced[sequence % kFences].written);
+}
+
+// Forgets the fences the stripes have passed, oldest first.
+void retirePassed(Pool& p)
+{
+    while (p.fencesPassed != p.fenceCount && reached(p, p.fenced[(p.fencesPassed + 1) % kFences].at))
+        passFence(p, p.fencesPassed + 1);
+}
+
+// Returns once fence `sequence` has been passed.
+void waitForFence(Pool& p, uint64_t sequence, uint64_t GsBandsStats::*cause)
+{
+    if (sequence <= p.fencesPassed)
+        return;
+    const uint64_t* until = p.fenced[sequence % kFences].at;
+    publish(p);
+    if (!reached(p, until)) {
+        ++(p.stats.*cause);
+        waitUntil(p, until);
+    }
+    passFence(p, sequence);
+}
+
+// Ends a batch handed to the drawing threads without waiting for it: what
+// is queued from now on is drawn in each stripe only once every stripe has
+// drawn the batch. The next batch starts empty, so any state may join it.
+void fence(Pool& p)
+{
+    retirePassed(p);
+    if (p.fenceCount - p.fencesPassed == kFences)
+        waitForFence(p, p.fencesPassed + 1, &GsBandsStats::rings);
+    publish(p, Wake::Soon);
+    uint64_t sequence = ++p.fenceCount;
+    FencedBatch& b = p.fenced[sequence % kFences];
+    std::memcpy(b.at, p.binWritten, sizeof b.at);
+    b.written = p.written;
+    b.bufferCount = p.bufferCount;
+    std::copy(p.buffers, p.buffers + p.bufferCount, b.buffers);
+    b.textureCount = p.textureCount;
+    std::copy(p.textures, p.textures + p.textureCount, b.textures);
+    FenceSlot& slot = p.fenceSlots[sequence % kFences];
+    slot.lo.store(p.usedLo, std::memory_order_relaxed);
+    slot.hi.store(p.usedHi, std::memory_order_relaxed);
+    for (int s = p.usedLo; s <= p.usedHi; ++s)
+        slot.at[s].store(p.binWritten[s], std::memory_order_relaxed);
+    slot.sequence.store(sequence, std::memory_order_release);
+    ++p.stats.fences;
+    p.batchPixels = 0;
+    p.bufferCount = 0;
+    p.textureCount = 0;
+    ++p.epoch;
 }
 
 // The batch's entry for a texture, or -1.
@@ -708,9 +894,16 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
         f = footprintOf(regs, prim, p.stripeShift);
     }
     p.alone = !bandableAlone(f);
-    if (!p.alone && !joinBatch(p, f) && !(waitForReadersOfBuffers(p, f) && joinBatch(p, f))) {
-        drain(p, &GsBandsStats::state);
-        joinBatch(p, f);
+    if (!p.alone && !joinBatch(p, f)) {
+        // A batch the drawing threads have is fenced off: they wait for it,
+        // and the kicking thread goes on.
+        if (p.shared) {
+            fence(p);
+            joinBatch(p, f);
+        } else if (!(waitForReadersOfBuffers(p, f) && joinBatch(p, f))) {
+            drain(p, &GsBandsStats::state);
+            joinBatch(p, f);
+        }
     }
     p.admittedTexture = f.textured && !p.alone ? batchTexture(p, f.texture) : -1;
     p.admittedKey = prim & (kTme | kCtxt);
@@ -816,12 +1009,34 @@ bool batchWrites(const Pool& p, const Range& r)
     return false;
 }
 
+// The latest fence in flight whose batch writes the bytes of r (or, with
+// `reads`, reads them); 0 for none.
+uint64_t fenceTouching(Pool& p, const Range& r, bool reads)
+{
+    retirePassed(p);
+    for (uint64_t q = p.fenceCount; q > p.fencesPassed; --q) {
+        const FencedBatch& b = p.fenced[q % kFences];
+        for (int k = 0; k < b.bufferCount; ++k)
+            if (r.overlaps(b.buffers[k].extent()))
+                return q;
+        for (int k = 0; k < b.textureCount && reads; ++k)
+            if (r.overlaps(b.textures[k]))
+                return q;
+    }
+    return 0;
+}
+
 } // namespace
 
 void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
 {
-    if (gPool && gPool->drained != gPool->written && batchWrites(*gPool, {begin, end}))
+    Range r{begin, end};
+    if (!gPool || gPool->drained == gPool->written)
+        return;
+    if (batchWrites(*gPool, r))
         drain(*gPool, &GsBandsStats::memory);
+    else if (uint64_t q = fenceTouching(*gPool, r, false))
+        waitForFence(*gPool, q, &GsBandsStats::memory);
 }
 
 void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
@@ -835,8 +1050,11 @@ void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
     }
     // A new texture loaded where an old one was read: only the primitives
     // that read it need to be drawn, which are often far back in the queue.
+    // They come after every fenced batch's.
     if (uint64_t before = readersOf(*gPool, r))
         waitForCommandsBefore(*gPool, before, &GsBandsStats::memory);
+    else if (uint64_t q = fenceTouching(*gPool, r, true))
+        waitForFence(*gPool, q, &GsBandsStats::memory);
 }
 
 void gsBandsClutLoading(uint64_t begin, uint64_t end)

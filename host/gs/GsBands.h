@@ -15,10 +15,14 @@
 // not wrap around local memory or run past their width onto other rows,
 // stripe s of one buffer must not share a byte with stripe t != s of
 // another, and no texture a queued primitive reads may lie in memory a
-// queued primitive writes. A state that breaks a rule waits for the queue
-// to drain first (one that draws into textures queued primitives read, only
-// for those primitives), and one that breaks it on its own (a texture inside
-// its own frame) is drawn whole on the kicking thread.
+// queued primitive writes. A state that breaks a rule starts a new batch:
+// once the batch before it has been handed to the drawing threads, behind a
+// fence in the stripes' queues, which holds each stripe's later primitives
+// until every stripe has drawn the earlier ones; the kicking thread goes on
+// queueing. A batch still on the kicking thread is drawn there first (only
+// the primitives that read textures a state draws into, if that is all
+// that stands in the way). A state that breaks a rule on its own (a texture
+// inside its own frame) is drawn whole on the kicking thread.
 //
 // Every queued primitive keeps a copy of the CLUT buffer as it was at its
 // kick (taken with its copy of the registers, when the buffer changed since
@@ -26,7 +30,8 @@
 // draw into the memory it is loaded from.
 //
 // Everything outside drawing that reads or writes local memory first waits
-// for the queued primitives that write it (or, for a write, read it), and
+// for the queued primitives that write it (or, for a write, read it): for
+// a batch behind a fence, until that fence is passed; and
 // what reports drawing as done calls gsBandsFlush first. While the kicking
 // thread waits for the drawing threads it draws stripes none of them holds,
 // by the same rule. The queue's rings coming round wait only for the
@@ -79,6 +84,9 @@ struct GsBandsStats {
     uint64_t alone = 0;       // a state drawn whole on the kicking thread
     uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
     uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew
+    // A state that could not join a batch the drawing threads had, ended it
+    // with a fence instead of a wait: the drawing threads wait for it.
+    uint64_t fences = 0;
     uint64_t primitives = 0;  // primitives queued
     uint64_t wakes = 0;       // publications that had to wake sleeping drawing threads
     // Primitives handed to the drawing threads are drawn in parts, one for

@@ -521,7 +521,7 @@ struct QueuedDrawing {
     }
 };
 
-// Runs the scene on one thread and on 2, 4 and 8, with every primitive
+// Runs the scene on one thread and on 2, 3, 4 and 8, with every primitive
 // handed over and in the usual batches; the memory, CLUT buffer and read-backs
 // must match. Returns the waits of the 4-thread run with every primitive
 // handed over.
@@ -530,7 +530,7 @@ GsBandsStats expectEveryThreadCountSame(const Ops& ops, const std::vector<uint8_
     Outcome one = run(ops, memory, 1);
     EXPECT_NE(one.memory, memory) << what << " drew nothing";
     GsBandsStats waits;
-    for (int threads : {2, 4, 8})
+    for (int threads : {2, 3, 4, 8})
         for (int sharedBatch : {1, GS_BANDS_SHARED_BATCH}) {
             GsBandsStats stats;
             expectSame(run(ops, memory, threads, false, sharedBatch, &stats), one,
@@ -701,9 +701,9 @@ TEST_F(RasterBands, TextureLoadedOverAnOldOneWaitsOnlyForItsReaders)
 
 // A state that draws into a page queued primitives read as a texture long
 // before (a pass over the picture in memory that held a texture earlier in
-// the frame) waits only for those readers: the primitives queued since keep
-// drawing. The second pass reads the page drawn into, which drains the
-// queue; the only other drain is the last one's.
+// the frame) does not wait: the drawing threads draw it behind a fence, as
+// the second pass, which reads the page drawn into. The only drain is the
+// last one's.
 TEST_F(RasterBands, DrawingIntoAnOldTextureWaitsOnlyForItsReaders)
 {
     constexpr uint32_t kOther = 88;
@@ -724,7 +724,9 @@ TEST_F(RasterBands, DrawingIntoAnOldTextureWaitsOnlyForItsReaders)
     }
     std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
     GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "drawing into an old texture");
-    EXPECT_EQ(waits.shared, 2u);
+    EXPECT_EQ(waits.shared, 1u);
+    EXPECT_EQ(waits.state, 0u);
+    EXPECT_EQ(waits.fences, 3u);
 }
 
 // Batches are handed to the drawing threads once they hold many primitives
@@ -928,5 +930,144 @@ TEST_F(RasterBands, KicksClippedToTheirContextsRows)
                 expectSame(runFed(memory, threads, sharedBatch, nullptr, send), one,
                            std::string(c.what) + ", " + std::to_string(threads) + " threads, batches from " +
                                std::to_string(sharedBatch));
+    }
+}
+
+namespace {
+
+// Passes over pages of the 128 x 256 layout, as a frame's post-processing
+// makes them: each draws triangles into one page reading another as a
+// texture, and host transfers and CLUT loads come between them.
+struct Passes {
+    Random& rnd;
+    Ops& ops;
+    QueuedDrawing d{rnd, ops};
+
+    void draw(uint32_t framePage, int psm, uint32_t texturePage, int triangles)
+    {
+        d.reg(GS_FRAME_1, frameReg(framePage, kWidth, psm));
+        d.reg(GS_TEX0_1, tex0Reg(texturePage * 32, kWidth, GS_PSMCT32, 7, 8, true, 0));
+        d.triangles(triangles);
+    }
+    void upload(uint32_t page)
+    {
+        uint32_t w = 32, h = 24;
+        d.reg(GS_TRXREG, w | uint64_t(h) << 32);
+        d.reg(GS_BITBLTBUF, (page * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24) << 32);
+        d.reg(GS_TRXPOS, uint64_t(rnd.range(0, 96)) << 32 | uint64_t(rnd.range(0, 200)) << 48);
+        d.reg(GS_TRXDIR, 0);
+        for (size_t k = 0; k < size_t(w) * h / 2; ++k)
+            d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+    }
+    void readBack(uint32_t page)
+    {
+        uint32_t w = 40, h = 30;
+        d.reg(GS_TRXREG, w | uint64_t(h) << 32);
+        d.reg(GS_BITBLTBUF, page * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24);
+        d.reg(GS_TRXPOS, uint64_t(rnd.range(0, 88)) | uint64_t(rnd.range(0, 226)) << 16);
+        d.reg(GS_TRXDIR, 1);
+        ops.push_back({OP_READ_TRANSFER, 0, uint64_t(w) * h / 4});
+    }
+    // An 8-bit texture at kTextures with its CLUT loaded from `page`.
+    void drawWithClutFrom(uint32_t page, int triangles)
+    {
+        d.reg(GS_FRAME_1, frameReg(kFrame1, kWidth, GS_PSMCT32));
+        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 7, true, 0, page * 32 + uint32_t(rnd.range(0, 3)) * 4,
+                                 GS_PSMCT32, 0, 0, 1));
+        d.triangles(triangles);
+    }
+};
+
+} // namespace
+
+// States that cannot join the batch before them, once it is with the
+// drawing threads: a texture drawn earlier in the frame (render to texture,
+// then sample it), a buffer over a texture read earlier, the same pages
+// drawn with another layout whose stripes cross the first one's. Each ends
+// the batch with a fence rather than a wait; host transfers and CLUT loads
+// that touch a batch behind a fence wait for that fence alone, read-backs
+// see its pixels. Far more fences in a row than are ever in flight. Every
+// thread count and batch size must leave what one thread does, run after
+// run; with every primitive handed over, no state waits and the memory
+// waits are only those the case asks for.
+TEST_F(RasterBands, FencedBatchesDrawTheSameMemory)
+{
+    constexpr uint32_t kOther = 88;
+    struct Case {
+        const char* what;
+        void (*build)(Passes& p);
+        uint64_t fences;       // with every primitive handed over
+        bool memoryWaits;
+    };
+    const Case cases[] = {
+        {"render to a texture, then sample it",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.draw(kFrame2, GS_PSMCT32, kTextures, 120);
+                 p.draw(kFrame1, GS_PSMCT32, kFrame2, 120);
+             }
+         },
+         5, false},
+        {"draw over a texture read before",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.draw(kFrame1, GS_PSMCT32, kTextures, 150);
+                 p.draw(kTextures, GS_PSMCT32, kOther, 60);
+             }
+         },
+         5, false},
+        {"the same pages in layouts whose stripes cross",
+         [](Passes& p) {
+             p.draw(kFrame2, GS_PSMCT32, kTextures, 150);
+             p.draw(kFrame2, GS_PSMCT16, kTextures, 150);
+             p.draw(kFrame2, GS_PSMCT32, kTextures, 150);
+             p.draw(kFrame2, GS_PSMCT16S, kTextures, 150);
+         },
+         3, false},
+        {"uploads and read-backs of a fenced batch's frame and texture",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.draw(kFrame2, GS_PSMCT32, kTextures, 150);
+                 p.draw(kFrame1, GS_PSMCT32, kFrame2, 100);
+                 // Over the fenced batch's texture, then out of its frame.
+                 p.upload(kTextures);
+                 p.readBack(kFrame2);
+                 p.draw(kFrame1, GS_PSMCT32, kOther, 100);
+                 p.upload(kFrame2);
+             }
+         },
+         3, true},
+        {"CLUTs loaded from a fenced batch's frame",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.draw(kFrame2, GS_PSMCT32, kOther, 150);
+                 p.draw(kOther, GS_PSMCT32, kTextures, 100);
+                 p.drawWithClutFrom(kFrame2, 80);
+             }
+         },
+         5, true},
+        {"many fences in a row",
+         [](Passes& p) {
+             for (int pass = 0; pass < 50; ++pass) {
+                 p.draw(kFrame2, GS_PSMCT32, kTextures, 12);
+                 p.draw(kFrame1, GS_PSMCT32, kFrame2, 12);
+             }
+         },
+         99, false},
+    };
+    Random rnd{20261225};
+    for (const Case& c : cases) {
+        Ops ops;
+        Passes passes{rnd, ops};
+        passes.d.start();
+        c.build(passes);
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        for (int run = 0; run < 3; ++run) {
+            std::string what = std::string(c.what) + ", run " + std::to_string(run);
+            GsBandsStats waits = expectEveryThreadCountSame(ops, memory, what);
+            EXPECT_EQ(waits.fences, c.fences) << what;
+            EXPECT_EQ(waits.state, 0u) << what;
+            expectMemoryWaitsIf(c.memoryWaits, waits.memory, what.c_str(), "nothing touched a queued batch's memory");
+        }
     }
 }
