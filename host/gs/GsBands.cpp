@@ -268,6 +268,12 @@ Ring<T> newRing(size_t count)
     return Ring<T>(static_cast<T*>(ring));
 }
 
+// Commands before `before` whose rows lie in rowLo..rowHi.
+struct Readers {
+    uint64_t before = 0;
+    int rowLo = 1 << 30, rowHi = -1;
+};
+
 // The queue and the drawing threads. The fields after the condition
 // variables belong to whichever thread drives the GS (one at a time).
 struct Pool {
@@ -330,8 +336,9 @@ struct Pool {
     Buffer buffers[kMaxBuffers];
     int bufferCount = 0;
     Range textures[kMaxTextures];
-    // Commands before this one may read texture k: a write into it waits for them alone.
-    uint64_t texturesReadBefore[kMaxTextures] = {};
+    // Which of the batch's commands may read texture k: a write into it
+    // waits for them alone.
+    Readers textureReaders[kMaxTextures] = {};
     int textureCount = 0;
     // The admission of the current state.
     uint64_t admittedKey = ~0ull, admittedSnapshot = ~0ull, admittedEpoch = ~0ull;
@@ -833,23 +840,27 @@ bool joinBatch(Pool& p, const Footprint& f)
         p.buffers[k].stripeHi = std::max(p.buffers[k].stripeHi, b.stripeHi);
     }
     if (f.textured && batchTexture(p, f.texture) < 0) {
-        p.texturesReadBefore[p.textureCount] = 0;
+        p.textureReaders[p.textureCount] = {};
         p.textures[p.textureCount++] = f.texture;
     }
     return true;
 }
 
-// The commands before the one returned may read the bytes of r (0: none).
-uint64_t readersOf(const Pool& p, const Range& r)
+// The batch's commands that may read the bytes of r (before 0: none).
+Readers readersOf(const Pool& p, const Range& r)
 {
-    uint64_t before = 0;
-    for (int k = 0; k < p.textureCount; ++k)
-        if (r.overlaps(p.textures[k]))
-            before = std::max(before, p.texturesReadBefore[k]);
-    return before;
+    Readers all;
+    for (int k = 0; k < p.textureCount; ++k) {
+        if (r.overlaps(p.textures[k])) {
+            const Readers& one = p.textureReaders[k];
+            all = {std::max(all.before, one.before), std::min(all.rowLo, one.rowLo), std::max(all.rowHi, one.rowHi)};
+        }
+    }
+    return all;
 }
 
-void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause);
+void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause, int rowLo = 0,
+                           int rowHi = kStripes << kFineStripeShift);
 
 // A state that draws into textures the batch reads (memory that held
 // textures earlier in the frame, now a buffer for a pass over the picture)
@@ -859,15 +870,15 @@ bool waitForReadersOfBuffers(Pool& p, const Footprint& f)
 {
     uint64_t before = 0;
     for (int i = 0; i < f.buffers; ++i)
-        before = std::max(before, readersOf(p, f.buffer[i].extent()));
+        before = std::max(before, readersOf(p, f.buffer[i].extent()).before);
     if (before == 0)
         return false;
     waitForCommandsBefore(p, before, &GsBandsStats::state);
     int kept = 0;
     for (int k = 0; k < p.textureCount; ++k) {
-        if (p.texturesReadBefore[k] > before) {
+        if (p.textureReaders[k].before > before) {
             p.textures[kept] = p.textures[k];
-            p.texturesReadBefore[kept++] = p.texturesReadBefore[k];
+            p.textureReaders[kept++] = p.textureReaders[k];
         }
     }
     p.textureCount = kept;
@@ -911,8 +922,9 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
     p.admittedEpoch = p.epoch;
 }
 
-// Returns once every command before `index` has been drawn.
-void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause)
+// Returns once every command before `index` that reaches rows rowLo..rowHi
+// has been drawn.
+void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause, int rowLo, int rowHi)
 {
     if (index <= p.drained)
         return;
@@ -925,7 +937,12 @@ void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*caus
         return;
     }
     publish(p);
-    const uint64_t* until = p.marks[m % kMarks];
+    // The stripes outside those rows need not have reached the mark.
+    uint64_t until[kStripes];
+    const uint64_t* mark = p.marks[m % kMarks];
+    int lo = rowLo >> p.stripeShift, hi = rowHi >> p.stripeShift;
+    for (int s = p.usedLo; s <= p.usedHi; ++s)
+        until[s] = s >= lo && s <= hi ? mark[s] : 0;
     if (reached(p, until))
         return;
     ++(p.stats.*cause);
@@ -1051,8 +1068,8 @@ void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
     // A new texture loaded where an old one was read: only the primitives
     // that read it need to be drawn, which are often far back in the queue.
     // They come after every fenced batch's.
-    if (uint64_t before = readersOf(*gPool, r))
-        waitForCommandsBefore(*gPool, before, &GsBandsStats::memory);
+    if (Readers readers = readersOf(*gPool, r); readers.before)
+        waitForCommandsBefore(*gPool, readers.before, &GsBandsStats::memory, readers.rowLo, readers.rowHi);
     else if (uint64_t q = fenceTouching(*gPool, r, true))
         waitForFence(*gPool, q, &GsBandsStats::memory);
 }
@@ -1231,8 +1248,10 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     c.rowHi = rowHi;
     c.stripeShift = p.stripeShift;
     ++p.written;
-    if (p.admittedTexture >= 0)
-        p.texturesReadBefore[p.admittedTexture] = p.written;
+    if (p.admittedTexture >= 0) {
+        Readers& readers = p.textureReaders[p.admittedTexture];
+        readers = {p.written, std::min(readers.rowLo, rowLo), std::max(readers.rowHi, rowHi)};
+    }
     if (p.shared) {
         binCommand(p, slot, rowLo >> p.stripeShift, rowHi >> p.stripeShift);
         p.binned = p.written;
