@@ -1067,10 +1067,9 @@ void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
     }
     // A new texture loaded where an old one was read: only the primitives
     // that read it need to be drawn, which are often far back in the queue.
-    // They come after every fenced batch's.
     if (Readers readers = readersOf(*gPool, r); readers.before)
         waitForCommandsBefore(*gPool, readers.before, &GsBandsStats::memory, readers.rowLo, readers.rowHi);
-    else if (uint64_t q = fenceTouching(*gPool, r, true))
+    if (uint64_t q = fenceTouching(*gPool, r, true))
         waitForFence(*gPool, q, &GsBandsStats::memory);
 }
 

@@ -4,6 +4,7 @@
 // the same memory, CLUT buffer and read-backs with 1, 2, 3 and 8 threads, and
 // with 4 when the writes come as GIF packets; with every primitive handed to
 // the drawing threads, and with small batches kept on the kicking thread.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -697,6 +698,55 @@ TEST_F(RasterBands, TextureLoadedOverAnOldOneWaitsOnlyForItsReaders)
     std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
     GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "texture loads");
     EXPECT_EQ(waits.shared, 1u);
+}
+
+// A texture loaded over one that tall primitives read, queued behind much
+// drawing in the lower stripes: the load waits for every stripe the readers
+// reach, not only those of the last one's first rows, though drawing in the
+// upper stripes has long passed them.
+TEST_F(RasterBands, TextureLoadedOverTallReadersWaitsForEveryStripeTheyReach)
+{
+    constexpr uint32_t kOther = 88;
+    constexpr int kMarkEvery = 512;   // how far apart the queue marks where its stripes stand
+    Random rnd{20261226};
+    Ops ops;
+    QueuedDrawing d{rnd, ops};
+    int queued = 0;
+    auto triangles = [&](int count, int rowLo, int rowHi, int size) {
+        d.reg(GS_PRIM, uint64_t(GS_TRIANGLE) | IIP | TME | FST | ABE);
+        for (int i = 0; i < count; ++i) {
+            int x = rnd.range(0, std::max(127 - size, 0)), y = rnd.range(rowLo, rowHi - size);
+            const int corners[3][2] = {{0, 0}, {size, rnd.range(size / 2, size)}, {rnd.range(size / 2, size), size}};
+            for (const auto& corner : corners) {
+                d.reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(1.0f) << 32);
+                d.reg(GS_UV, uint64_t(rnd.range(0, 127 * 16)) | uint64_t(rnd.range(0, 127 * 16)) << 16);
+                d.reg(GS_XYZ2, uint64_t((1024 + x + corner[0]) << 4) | uint64_t((1024 + y + corner[1]) << 4) << 16 |
+                                   uint64_t(rnd.next() >> 8) << 32);
+            }
+        }
+        queued += count;
+    };
+    d.start();
+    for (int load = 0; load < 3; ++load) {
+        d.reg(GS_TEX0_1, tex0Reg(kOther * 32, kWidth, GS_PSMCT32, 7, 7, true, 0));
+        triangles(3000, 128, kHeight - 1, 120);   // the lower stripes fall behind
+        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMCT32, 7, 7, true, 0));
+        triangles(4, 0, kHeight - 1, kHeight - 1);
+        // Just past the next mark, in the upper stripes: the load can wait
+        // for the readers without waiting for everything.
+        d.reg(GS_TEX0_1, tex0Reg(kOther * 32, kWidth, GS_PSMCT32, 7, 7, true, 0));
+        triangles(kMarkEvery - queued % kMarkEvery + 1, 0, 60, 4);
+        uint32_t w = 128, h = 64;
+        d.reg(GS_TRXREG, w | uint64_t(h) << 32);
+        d.reg(GS_BITBLTBUF, (kTextures * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24) << 32);
+        d.reg(GS_TRXPOS, uint64_t(rnd.range(0, 64)) << 48);
+        d.reg(GS_TRXDIR, 0);
+        for (size_t k = 0; k < size_t(w) * h / 2; ++k)
+            d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+    }
+    std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    // Past a mark the loads wait for the readers' stripes, never drain the queue.
+    EXPECT_EQ(expectEveryThreadCountSame(ops, memory, "texture loaded over tall readers").shared, 1u);
 }
 
 // A state that draws into a page queued primitives read as a texture long
