@@ -543,8 +543,6 @@ void workerMain(Pool* pool, int worker)
     }
 }
 
-// Puts a command in the queues of stripes first to last. Most of a frame's
-// primitives are a few pixels high and reach one stripe.
 // The latest fence goes in stripe s's queue ahead of its first command
 // after it: the earlier ones are implied by it. Past fences need no entry.
 [[gnu::noinline]] void queueFence(Pool& p, int s)
@@ -559,6 +557,8 @@ void workerMain(Pool* pool, int worker)
     st.fencesWritten.store(i + 1, std::memory_order_release);
 }
 
+// Puts a command in the queues of stripes first to last. Most of a frame's
+// primitives are a few pixels high and reach one stripe.
 inline void binCommand(Pool& p, uint64_t slot, int first, int last)
 {
     uint16_t* bins = p.bins.get();
