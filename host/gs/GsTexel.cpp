@@ -183,22 +183,33 @@ inline uint32_t widen24(const GsTexelSampler& s, uint32_t c)
     return c | ((s.aem && c == 0) ? 0 : s.ta0);
 }
 
-// Colour of the texel at unit address a.
+// The texel at unit address a as stored, through the palette for the
+// indexed formats: the 16- and 24-bit ones are widened after.
 template <int FORMAT>
-inline uint32_t texelAt(const GsTexelSampler& s, uint32_t a)
+inline uint32_t storedTexel(const GsTexelSampler& s, uint32_t a)
 {
-    if constexpr (FORMAT == GS_TEXEL_CT32)
+    if constexpr (FORMAT == GS_TEXEL_CT32 || FORMAT == GS_TEXEL_CT24)
         return gsMemoryWords()[a];
-    else if constexpr (FORMAT == GS_TEXEL_CT24)
-        return widen24(s, gsMemoryWords()[a]);
     else if constexpr (isHighIndex(FORMAT))
         return s.palette[(gsMemoryWords()[a] >> highIndexShift(FORMAT)) & highIndexMask(FORMAT)];
     else if constexpr (isHalf(FORMAT))
-        return widen16(s, gsMemoryHalves()[a]);
+        return gsMemoryHalves()[a];
     else if constexpr (FORMAT == GS_TEXEL_T8)
         return s.palette[gsLocalMemory()[a]];
     else
         return s.palette[(gsLocalMemory()[a >> 1] >> ((a & 1) * 4)) & 15];
+}
+
+// Colour of the texel at unit address a.
+template <int FORMAT>
+inline uint32_t texelAt(const GsTexelSampler& s, uint32_t a)
+{
+    if constexpr (FORMAT == GS_TEXEL_CT24)
+        return widen24(s, storedTexel<FORMAT>(s, a));
+    else if constexpr (isHalf(FORMAT))
+        return widen16(s, storedTexel<FORMAT>(s, a));
+    else
+        return storedTexel<FORMAT>(s, a);
 }
 
 template <int FORMAT>
@@ -427,17 +438,32 @@ AVX2_INLINE __m256i address8(const GsTexelSampler& s, const Parts8& pu, const Pa
     return _mm256_and_si256(a, load8(s.lanes.unitMask));
 }
 
-// Words at base + index * SCALE bytes. HALF: only the low four lanes are
-// wanted (the last pixels of a run), so only they are loaded; the others
-// come back zero.
-template <bool HALF, int SCALE = 4>
-AVX2_INLINE __m256i gather8(const void* base, __m256i index)
+// The stored texels (see storedTexel) at four lanes' unit addresses, each
+// loaded by itself: on the machine the match is timed on a gather costs
+// more than the lanes' loads and inserts, and the indexed formats' palette
+// entries come straight from their indices, where gathers would build a
+// vector of the indices first.
+template <int FORMAT>
+AVX2_INLINE __m128i storedTexels4(const GsTexelSampler& s, __m128i a)
 {
-    const int* at = static_cast<const int*>(base);
+    const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(a)), hi = static_cast<uint64_t>(_mm_extract_epi64(a, 1));
+    __m128i r = _mm_cvtsi32_si128(static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(lo))));
+    r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(lo >> 32))), 1);
+    r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(hi))), 2);
+    return _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(hi >> 32))), 3);
+}
+
+// The same for eight lanes. HALF: only the low four lanes are wanted (the
+// last pixels of a run), so only they are loaded; the others come back
+// zero.
+template <int FORMAT, bool HALF>
+AVX2_INLINE __m256i storedTexels8(const GsTexelSampler& s, __m256i a)
+{
+    const __m128i low = storedTexels4<FORMAT>(s, _mm256_castsi256_si128(a));
     if constexpr (HALF)
-        return _mm256_zextsi128_si256(_mm_i32gather_epi32(at, _mm256_castsi256_si128(index), SCALE));
+        return _mm256_zextsi128_si256(low);
     else
-        return _mm256_i32gather_epi32(at, index, SCALE);
+        return _mm256_setr_m128i(low, storedTexels4<FORMAT>(s, _mm256_extracti128_si256(a, 1)));
 }
 
 // 16-bit texels in the low halves of eight words widened as widen16()
@@ -465,39 +491,18 @@ AVX2_INLINE __m256i widen16x8(const GsTexelSampler& s, __m256i c)
 template <int FORMAT, bool HALF, bool AEM>
 AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
 {
-    const __m256i a = address8<FORMAT>(s, pu, pv);
-    const uint8_t* bytes = gsLocalMemory();
-    if constexpr (FORMAT == GS_TEXEL_CT32)
-        return gather8<HALF>(bytes, a);
+    const __m256i c = storedTexels8<FORMAT, HALF>(s, address8<FORMAT>(s, pu, pv));
     if constexpr (FORMAT == GS_TEXEL_CT24) {
-        __m256i c = _mm256_and_si256(gather8<HALF>(bytes, a), _mm256_set1_epi32(0xFFFFFF));
+        const __m256i rgb = _mm256_and_si256(c, _mm256_set1_epi32(0xFFFFFF));
         __m256i alpha = load8(s.lanes.ta0);
         if constexpr (AEM)
-            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), alpha);
-        return _mm256_or_si256(c, alpha);
+            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(rgb, _mm256_setzero_si256()), alpha);
+        return _mm256_or_si256(rgb, alpha);
+    } else if constexpr (isHalf(FORMAT)) {
+        return widen16x8<AEM>(s, c);
+    } else {
+        return c;
     }
-    if constexpr (isHighIndex(FORMAT)) {
-        __m256i index = _mm256_srli_epi32(gather8<HALF>(bytes, a), highIndexShift(FORMAT));
-        if constexpr (FORMAT == GS_TEXEL_T4HL)
-            index = _mm256_and_si256(index, load8(s.lanes.fifteen));
-        return gather8<HALF>(s.palette, index);
-    }
-    if constexpr (isHalf(FORMAT)) {
-        // The word that starts at the half (past the memory's last half,
-        // its slack), the next half in its top bits, which widen16x8 leaves
-        // out.
-        return widen16x8<AEM>(s, gather8<HALF, 2>(bytes, a));
-    }
-    if constexpr (FORMAT == GS_TEXEL_T8) {
-        // The word that starts at the index (as for the 16-bit texels), then the palette.
-        const __m256i index = _mm256_and_si256(gather8<HALF, 1>(bytes, a), load8(s.lanes.indexMask));
-        return gather8<HALF>(s.palette, index);
-    }
-    // 4-bit indices: the word that holds the index, then the palette.
-    __m256i word = gather8<HALF>(bytes, _mm256_srli_epi32(a, 3));
-    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.unitInWord)), 2);
-    __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), load8(s.lanes.indexMask));
-    return gather8<HALF>(s.palette, index);
 }
 
 // The weights of the bilinear mixes. The horizontal one multiplies byte
@@ -1202,7 +1207,5 @@ void gsTexelPrepare(GsTexelSampler& s)
     fill8(l.redBlue32, 0xF800F8u);
     fill8(l.green16, 0x3E0u);
     fill8(l.colour16, 0x7FFFu);
-    fill8(l.unitInWord, 7u);
     fill8(l.columnGaps, 0x2B2u);
-    fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
 }

@@ -57,7 +57,6 @@ struct GsTexelSampler {
         // 16-bit texels: red and blue, their multiplier (a 16-bit one in the
         // low half) and their widened places; green; RGB.
         uint32_t redBlue16[8], redBlueTimes[8], redBlue32[8], green16[8], colour16[8];
-        uint32_t unitInWord[8], indexMask[8];        // a 4-bit index in its word; indexed formats
         uint32_t columnGaps[8];                      // PSMCT32's address bits no texel column sets
     };
     alignas(32) Lanes lanes;
