@@ -308,7 +308,8 @@ void blockSse(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32
 
 // ---------------------------------------------------------------------------
 // AVX2: eight pixels at a time; the in-page offset comes from the swizzle
-// tables by permutes and the texels by gathers.
+// tables by permutes, and each texel by a load of its own (see
+// storedTexels4).
 
 #define AVX2_FN __attribute__((target("avx2")))
 #define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -438,32 +439,41 @@ AVX2_INLINE __m256i address8(const GsTexelSampler& s, const Parts8& pu, const Pa
     return _mm256_and_si256(a, load8(s.lanes.unitMask));
 }
 
-// The stored texels (see storedTexel) at four lanes' unit addresses, each
-// loaded by itself: on the machine the match is timed on a gather costs
-// more than the lanes' loads and inserts, and the indexed formats' palette
+// The stored texels (see storedTexel) at the first `wanted` (1 to 4) of
+// four lanes' unit addresses, each loaded by itself: on the machine the
+// match is timed on a gather costs more than the lanes' loads and inserts,
+// a lane no pixel wants costs nothing, and the indexed formats' palette
 // entries come straight from their indices, where gathers would build a
-// vector of the indices first.
+// vector of the indices first. The lanes not wanted come back zero.
 template <int FORMAT>
-AVX2_INLINE __m128i storedTexels4(const GsTexelSampler& s, __m128i a)
+AVX2_INLINE __m128i storedTexels4(const GsTexelSampler& s, __m128i a, int wanted)
 {
-    const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(a)), hi = static_cast<uint64_t>(_mm_extract_epi64(a, 1));
+    const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(a));
     __m128i r = _mm_cvtsi32_si128(static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(lo))));
-    r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(lo >> 32))), 1);
-    r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(hi))), 2);
-    return _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(hi >> 32))), 3);
+    if (wanted > 1)
+        r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(lo >> 32))), 1);
+    if (wanted > 2) {
+        const uint64_t hi = static_cast<uint64_t>(_mm_extract_epi64(a, 1));
+        r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(hi))), 2);
+        if (wanted > 3)
+            r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(hi >> 32))), 3);
+    }
+    return r;
 }
 
-// The same for eight lanes. HALF: only the low four lanes are wanted (the
-// last pixels of a run), so only they are loaded; the others come back
-// zero.
-template <int FORMAT, bool HALF>
-AVX2_INLINE __m256i storedTexels8(const GsTexelSampler& s, __m256i a)
+// How many of the lanes of each half of eight a fetch loads, from the
+// first: a run's last pixels want fewer than eight.
+struct Wanted8 {
+    int low = 4, high = 4;
+};
+
+template <int FORMAT>
+AVX2_INLINE __m256i storedTexels8(const GsTexelSampler& s, __m256i a, Wanted8 wanted)
 {
-    const __m128i low = storedTexels4<FORMAT>(s, _mm256_castsi256_si128(a));
-    if constexpr (HALF)
+    const __m128i low = storedTexels4<FORMAT>(s, _mm256_castsi256_si128(a), wanted.low);
+    if (wanted.high == 0)
         return _mm256_zextsi128_si256(low);
-    else
-        return _mm256_setr_m128i(low, storedTexels4<FORMAT>(s, _mm256_extracti128_si256(a, 1)));
+    return _mm256_setr_m128i(low, storedTexels4<FORMAT>(s, _mm256_extracti128_si256(a, 1), wanted.high));
 }
 
 // 16-bit texels in the low halves of eight words widened as widen16()
@@ -488,10 +498,10 @@ AVX2_INLINE __m256i widen16x8(const GsTexelSampler& s, __m256i c)
 }
 
 // AEM: the sampler's AEM, known when the fetch is compiled (see blockAvx2).
-template <int FORMAT, bool HALF, bool AEM>
-AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
+template <int FORMAT, bool AEM>
+AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv, Wanted8 wanted = {})
 {
-    const __m256i c = storedTexels8<FORMAT, HALF>(s, address8<FORMAT>(s, pu, pv));
+    const __m256i c = storedTexels8<FORMAT>(s, address8<FORMAT>(s, pu, pv), wanted);
     if constexpr (FORMAT == GS_TEXEL_CT24) {
         const __m256i rgb = _mm256_and_si256(c, _mm256_set1_epi32(0xFFFFFF));
         __m256i alpha = load8(s.lanes.ta0);
@@ -572,7 +582,7 @@ struct Rows8 {
     __m256i fv;
     // A sprite's run on texel centres: the lower row weighs nothing, and
     // the mix gives the same bits with the upper row's texels in its place,
-    // so its gathers are left out (the vertical magnification of the
+    // so its loads are left out (the vertical magnification of the
     // post-process passes samples every other pixel row so).
     bool upperOnly;
 };
@@ -651,23 +661,27 @@ AVX2_INLINE Rows8 rows8(const GsTexelSampler& s, __m256i tv)
 
 // Texels of eight pixels from their corners' shares and, bilinear, the
 // mix's weights; the row weights, unless the run keeps them (ROW_WEIGHTS),
-// from the rows' fractions after the gathers: the compiler keeps to the
+// from the rows' fractions after the loads: the compiler keeps to the
 // source's order, and made before, they would hold registers the addresses
-// need across the gathers.
+// need across the loads. Only the lanes wanted are loaded.
 template <int FORMAT, bool LINEAR, bool AEM, bool ROW_WEIGHTS>
 AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Rows8& v, const ColumnWeights8& wu,
-                            const RowWeights8& wv)
+                            const RowWeights8& wv, Wanted8 wanted)
 {
     if constexpr (LINEAR) {
-        const __m256i c00 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), c10 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v0);
+        const __m256i c00 = fetch8<FORMAT, AEM>(s, u.u0, v.v0, wanted), c10 = fetch8<FORMAT, AEM>(s, u.u1, v.v0, wanted);
         if (ROW_WEIGHTS && v.upperOnly)
             return mix8(c00, c10, c00, c10, wu, wv);
-        const __m256i c01 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), c11 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v1);
+        const __m256i c01 = fetch8<FORMAT, AEM>(s, u.u0, v.v1, wanted), c11 = fetch8<FORMAT, AEM>(s, u.u1, v.v1, wanted);
         return mix8(c00, c10, c01, c11, wu, ROW_WEIGHTS ? wv : rowWeightsOf(s, v.fv));
     } else {
-        return fetch8<FORMAT, false, AEM>(s, u.u0, v.v0);
+        return fetch8<FORMAT, AEM>(s, u.u0, v.v0, wanted);
     }
 }
+
+// The lanes a group of eight from pixel j of a run of count wants: more
+// than four.
+AVX2_INLINE Wanted8 groupWanted(int count, int j) { return {4, std::min(4, count - j - 4)}; }
 
 // Texel coordinates (1/16 texels) of eight pixels, stepping to the next
 // eight: with S/T/Q from their index, with UV from the stepped u and v.
@@ -711,8 +725,8 @@ struct Coords8 {
 // A run's last one to four pixels (most runs have no more) with u and v
 // side by side: lanes 0-3 carry the four pixels' u, lanes 4-7 their v. One
 // divide, floor and wrap then serve both axes, and a bilinear pixel's two
-// texels of a row come from one gather: eight lanes of work where eight
-// pixels' code would do sixteen.
+// texels of a row come from one fetch of eight lanes: eight lanes of work
+// where eight pixels' code would do sixteen.
 
 // Texel coordinates (1/16 texels) of pixels first to first + 3, u then v,
 // by the same operations as Coords8. Its index steps by whole numbers,
@@ -773,7 +787,7 @@ AVX2_INLINE __m128i mixUV(const GsTexelSampler& s, __m256i top, __m256i bottom, 
 }
 
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
-AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, int first)
+AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, int first, int pixels)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
     const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
@@ -788,15 +802,16 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(near, far, 0x31), pagesPerRow, base);
         const Parts8 v0 = {_mm256_permute4x64_epi64(v.page, 0x44), _mm256_permute4x64_epi64(v.offset, 0x44)};
         const Parts8 v1 = {_mm256_permute4x64_epi64(v.page, 0xEE), _mm256_permute4x64_epi64(v.offset, 0xEE)};
-        return mixUV(s, fetch8<FORMAT, false, AEM>(s, u, v0), fetch8<FORMAT, false, AEM>(s, u, v1),
+        const Wanted8 wanted{pixels, pixels};
+        return mixUV(s, fetch8<FORMAT, AEM>(s, u, v0, wanted), fetch8<FORMAT, AEM>(s, u, v1, wanted),
                      _mm256_and_si256(t, load8(s.lanes.fifteen)));
     } else {
         // Lanes 4-7 of u and 4-7 of v (here v again) make addresses no
-        // gather reads.
+        // load reads.
         const __m256i w = wrapUV<WRAPS>(s, _mm256_srai_epi32(t, 4));
         const Parts8 u = partsU8<FORMAT>(ax, w);
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(w, w, 0x11), pagesPerRow, base);
-        return _mm256_castsi256_si128(fetch8<FORMAT, true, AEM>(s, u, v));
+        return _mm256_castsi256_si128(fetch8<FORMAT, AEM>(s, u, v, {pixels, 0}));
     }
 }
 
@@ -838,8 +853,8 @@ AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8&
                                   const ColumnWeights8& wu, const RowWeights8& wv)
 {
     const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), n.first));
-    const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0);
-    const __m256i bottom = UPPER_ONLY ? top : fetch8<FORMAT, false, AEM>(s, u, v.v1);
+    const __m256i top = fetch8<FORMAT, AEM>(s, u, v.v0);
+    const __m256i bottom = UPPER_ONLY ? top : fetch8<FORMAT, AEM>(s, u, v.v1);
     return mix8(_mm256_permutevar8x32_epi32(top, n.left), _mm256_permutevar8x32_epi32(top, n.right),
                 _mm256_permutevar8x32_epi32(bottom, n.left), _mm256_permutevar8x32_epi32(bottom, n.right), wu, wv);
 }
@@ -864,11 +879,11 @@ AVX2_INLINE int narrowRun(const GsTexelSampler& s, NarrowColumns8 n, const Rows8
 // plus 2 k. Within a block a 16-bit texel row of sixteen columns fills
 // every other 8 bytes of 64 of its memory, columns 0-7 in the low halves
 // of words and 8-15 in the top ones: loads of the two blocks' rows the
-// sixteen columns lie in read them, where texels8 gathers each corner by
+// sixteen columns lie in read them, where texels8 loads each corner by
 // itself, and every pixel takes its two by lane. The post-process passes
 // halve their buffers so, alone on the drawing thread. A group whose
 // columns leave the texture, or whose loads would leave memory, takes
-// texels8. (A magnified sprite's run, which gathers each column once,
+// texels8. (A magnified sprite's run, which loads each column once,
 // gains too little by loads for the work of picking its texels.)
 
 // Where columns lie in two blocks' rows (see rowLoad), for each place of
@@ -1006,7 +1021,8 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
             at.next(s, c, &tu, &tv);
             __m256i texels;
             if (!pairTexels8<AEM>(s, first, j, rows, wu, wv, &texels))
-                texels = texels8<FORMAT, LINEAR, AEM, true>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu, wv);
+                texels = texels8<FORMAT, LINEAR, AEM, true>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu, wv,
+                                                            groupWanted(count, j));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
         }
         return j;
@@ -1019,7 +1035,8 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
             wu = columnWeights(s, tu);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
-                            texels8<FORMAT, LINEAR, AEM, SHARES != SHARES_NONE>(s, columns, rows, wu, wv));
+                            texels8<FORMAT, LINEAR, AEM, SHARES != SHARES_NONE>(s, columns, rows, wu, wv,
+                                                                                 groupWanted(count, j)));
     }
     return j;
 }
@@ -1072,7 +1089,7 @@ AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int c
         }
     }
     if (j < count)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j, count - j));
 }
 
 // The formats whose alpha comes from TA0 and TA1 take AEM as their run's

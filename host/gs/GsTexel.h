@@ -1,6 +1,6 @@
 // Texel fetching for the rasteriser's fast pixel loop: a run of up to
 // GS_TEXEL_BLOCK pixels of one span is textured at once, its swizzled texel
-// addresses computed four (SSE2) or eight (AVX2, with gathers) at a time.
+// addresses computed four (SSE2) or eight (AVX2) at a time.
 // The AVX2 code is chosen at run time, so one build serves every x86-64
 // machine; both paths do the same integer and IEEE float operations as the
 // general pixel loop and give the same bits.
