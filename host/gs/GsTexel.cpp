@@ -445,18 +445,36 @@ AVX2_INLINE __m256i address8(const GsTexelSampler& s, const Parts8& pu, const Pa
 // a lane no pixel wants costs nothing, and the indexed formats' palette
 // entries come straight from their indices, where gathers would build a
 // vector of the indices first. The lanes not wanted come back zero.
+
+// The stored texel of one lane, whose unit address is in the low half.
+template <int FORMAT>
+AVX2_INLINE int laneTexel(const GsTexelSampler& s, uint64_t lane)
+{
+    const uint32_t a = static_cast<uint32_t>(lane);
+    if constexpr (isHalf(FORMAT)) {
+        // The word that starts at the half (past the memory's last half,
+        // its slack), which goes into the lane as loaded; widen16x8 leaves
+        // out its top half.
+        int32_t word;
+        std::memcpy(&word, gsLocalMemory() + 2 * size_t{a}, 4);
+        return word;
+    } else {
+        return static_cast<int>(storedTexel<FORMAT>(s, a));
+    }
+}
+
 template <int FORMAT>
 AVX2_INLINE __m128i storedTexels4(const GsTexelSampler& s, __m128i a, int wanted)
 {
     const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(a));
-    __m128i r = _mm_cvtsi32_si128(static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(lo))));
+    __m128i r = _mm_cvtsi32_si128(laneTexel<FORMAT>(s, lo));
     if (wanted > 1)
-        r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(lo >> 32))), 1);
+        r = _mm_insert_epi32(r, laneTexel<FORMAT>(s, lo >> 32), 1);
     if (wanted > 2) {
         const uint64_t hi = static_cast<uint64_t>(_mm_extract_epi64(a, 1));
-        r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(hi))), 2);
+        r = _mm_insert_epi32(r, laneTexel<FORMAT>(s, hi), 2);
         if (wanted > 3)
-            r = _mm_insert_epi32(r, static_cast<int>(storedTexel<FORMAT>(s, static_cast<uint32_t>(hi >> 32))), 3);
+            r = _mm_insert_epi32(r, laneTexel<FORMAT>(s, hi >> 32), 3);
     }
     return r;
 }
