@@ -439,13 +439,6 @@ AVX2_INLINE __m256i address8(const GsTexelSampler& s, const Parts8& pu, const Pa
     return _mm256_and_si256(a, load8(s.lanes.unitMask));
 }
 
-// The stored texels (see storedTexel) at the first `wanted` (1 to 4) of
-// four lanes' unit addresses, each loaded by itself: on the machine the
-// match is timed on a gather costs more than the lanes' loads and inserts,
-// a lane no pixel wants costs nothing, and the indexed formats' palette
-// entries come straight from their indices, where gathers would build a
-// vector of the indices first. The lanes not wanted come back zero.
-
 // The stored texel of one lane, whose unit address is in the low half.
 template <int FORMAT>
 AVX2_INLINE int laneTexel(const GsTexelSampler& s, uint64_t lane)
@@ -463,6 +456,12 @@ AVX2_INLINE int laneTexel(const GsTexelSampler& s, uint64_t lane)
     }
 }
 
+// The stored texels (see storedTexel) at the first `wanted` (1 to 4) of
+// four lanes' unit addresses, each loaded by itself: on the machine the
+// match is timed on a gather costs more than the lanes' loads and inserts,
+// a lane no pixel wants costs nothing, and the indexed formats' palette
+// entries come straight from their indices, where gathers would build a
+// vector of the indices first. The lanes not wanted come back zero.
 template <int FORMAT>
 AVX2_INLINE __m128i storedTexels4(const GsTexelSampler& s, __m128i a, int wanted)
 {
