@@ -133,7 +133,9 @@ BENCHMARK(BM_TexturedTriangles)
 // gsTexelFetch alone on runs of `count` pixels from 1024 prepared runs over
 // a 256 x 256 texture, one texel a pixel along the run, in a perspective
 // that divides by Q from 0.5 to 1. Arguments: texture kind, bilinear, S/T/Q
-// (otherwise UV), pixels a run, 1 to force the SSE2 fetch, and the wrap mode
+// (otherwise UV), pixels a run (0: each run 1 to 15 pixels at random, as a
+// match's spans are, so that the fetch cannot foresee where a run ends), 1
+// to force the SSE2 fetch, and the wrap mode
 // of both axes (0 repeat, 1 clamp, 2 region clamp: the fetch that reads the
 // modes from the sampler), and for UV the step in u of a sprite's span in
 // 1/16 texels (8: magnified twice, 32: reduced twice), which keeps v, or 0
@@ -167,6 +169,7 @@ void BM_TexelFetch(benchmark::State& state)
     s.palette = palette;
     gsTexelPrepare(s);
     std::vector<GsTexelCoords> runs(1024);
+    std::vector<int> counts(runs.size(), count);
     uint64_t seed = 777;
     auto next = [&seed] {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -191,21 +194,25 @@ void BM_TexelFetch(benchmark::State& state)
         c.dt = 0.0f;
         c.dq = 0.0f;
         c.index = 0.0f;
+        if (count == 0)
+            counts[&c - runs.data()] = static_cast<int>(next() % 15) + 1;
     }
     alignas(32) uint32_t out[GS_TEXEL_BLOCK];
     size_t k = 0;
+    int64_t pixels = 0;
     for (auto _ : state) {
-        gsTexelFetch(s, runs[k], count, out);
+        gsTexelFetch(s, runs[k], counts[k], out);
         benchmark::DoNotOptimize(out);
+        pixels += counts[k];
         k = (k + 1) & 1023;
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(pixels);
     state.SetLabel("pixels/s = items/s");
     gsTexelForceSse(false);
 }
 BENCHMARK(BM_TexelFetch)
     ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap", "sprite", "centred"})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32}, {0}, {0}, {0}, {0}})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32, 0}, {0}, {0}, {0}, {0}})
     ->Args({TEX_CT32, 1, 0, 32, 0, 0, 0, 0})
     ->Args({TEX_CT32, 1, 1, 4, 1, 0, 0, 0})
     ->Args({TEX_T8, 1, 1, 4, 1, 0, 0, 0})

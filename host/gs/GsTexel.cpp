@@ -183,22 +183,33 @@ inline uint32_t widen24(const GsTexelSampler& s, uint32_t c)
     return c | ((s.aem && c == 0) ? 0 : s.ta0);
 }
 
-// Colour of the texel at unit address a.
+// The texel at unit address a as stored, through the palette for the
+// indexed formats: the 16- and 24-bit ones are widened after.
 template <int FORMAT>
-inline uint32_t texelAt(const GsTexelSampler& s, uint32_t a)
+inline uint32_t storedTexel(const GsTexelSampler& s, uint32_t a)
 {
-    if constexpr (FORMAT == GS_TEXEL_CT32)
+    if constexpr (FORMAT == GS_TEXEL_CT32 || FORMAT == GS_TEXEL_CT24)
         return gsMemoryWords()[a];
-    else if constexpr (FORMAT == GS_TEXEL_CT24)
-        return widen24(s, gsMemoryWords()[a]);
     else if constexpr (isHighIndex(FORMAT))
         return s.palette[(gsMemoryWords()[a] >> highIndexShift(FORMAT)) & highIndexMask(FORMAT)];
     else if constexpr (isHalf(FORMAT))
-        return widen16(s, gsMemoryHalves()[a]);
+        return gsMemoryHalves()[a];
     else if constexpr (FORMAT == GS_TEXEL_T8)
         return s.palette[gsLocalMemory()[a]];
     else
         return s.palette[(gsLocalMemory()[a >> 1] >> ((a & 1) * 4)) & 15];
+}
+
+// Colour of the texel at unit address a.
+template <int FORMAT>
+inline uint32_t texelAt(const GsTexelSampler& s, uint32_t a)
+{
+    if constexpr (FORMAT == GS_TEXEL_CT24)
+        return widen24(s, storedTexel<FORMAT>(s, a));
+    else if constexpr (isHalf(FORMAT))
+        return widen16(s, storedTexel<FORMAT>(s, a));
+    else
+        return storedTexel<FORMAT>(s, a);
 }
 
 template <int FORMAT>
@@ -297,7 +308,8 @@ void blockSse(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32
 
 // ---------------------------------------------------------------------------
 // AVX2: eight pixels at a time; the in-page offset comes from the swizzle
-// tables by permutes and the texels by gathers.
+// tables by permutes, and each texel by a load of its own (see
+// storedTexels4).
 
 #define AVX2_FN __attribute__((target("avx2")))
 #define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -427,17 +439,58 @@ AVX2_INLINE __m256i address8(const GsTexelSampler& s, const Parts8& pu, const Pa
     return _mm256_and_si256(a, load8(s.lanes.unitMask));
 }
 
-// Words at base + index * SCALE bytes. HALF: only the low four lanes are
-// wanted (the last pixels of a run), so only they are loaded; the others
-// come back zero.
-template <bool HALF, int SCALE = 4>
-AVX2_INLINE __m256i gather8(const void* base, __m256i index)
+// The stored texel of one lane, whose unit address is in the low half.
+template <int FORMAT>
+AVX2_INLINE int laneTexel(const GsTexelSampler& s, uint64_t lane)
 {
-    const int* at = static_cast<const int*>(base);
-    if constexpr (HALF)
-        return _mm256_zextsi128_si256(_mm_i32gather_epi32(at, _mm256_castsi256_si128(index), SCALE));
-    else
-        return _mm256_i32gather_epi32(at, index, SCALE);
+    const uint32_t a = static_cast<uint32_t>(lane);
+    if constexpr (isHalf(FORMAT)) {
+        // The word that starts at the half (past the memory's last half,
+        // its slack), which goes into the lane as loaded; widen16x8 leaves
+        // out its top half.
+        int32_t word;
+        std::memcpy(&word, gsLocalMemory() + 2 * size_t{a}, 4);
+        return word;
+    } else {
+        return static_cast<int>(storedTexel<FORMAT>(s, a));
+    }
+}
+
+// The stored texels (see storedTexel) at the first `wanted` (1 to 4) of
+// four lanes' unit addresses, each loaded by itself: on the machine the
+// match is timed on a gather costs more than the lanes' loads and inserts,
+// a lane no pixel wants costs nothing, and the indexed formats' palette
+// entries come straight from their indices, where gathers would build a
+// vector of the indices first. The lanes not wanted come back zero.
+template <int FORMAT>
+AVX2_INLINE __m128i storedTexels4(const GsTexelSampler& s, __m128i a, int wanted)
+{
+    const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(a));
+    __m128i r = _mm_cvtsi32_si128(laneTexel<FORMAT>(s, lo));
+    if (wanted > 1)
+        r = _mm_insert_epi32(r, laneTexel<FORMAT>(s, lo >> 32), 1);
+    if (wanted > 2) {
+        const uint64_t hi = static_cast<uint64_t>(_mm_extract_epi64(a, 1));
+        r = _mm_insert_epi32(r, laneTexel<FORMAT>(s, hi), 2);
+        if (wanted > 3)
+            r = _mm_insert_epi32(r, laneTexel<FORMAT>(s, hi >> 32), 3);
+    }
+    return r;
+}
+
+// How many of the lanes of each half of eight a fetch loads, from the
+// first: a run's last pixels want fewer than eight.
+struct Wanted8 {
+    int low = 4, high = 4;
+};
+
+template <int FORMAT>
+AVX2_INLINE __m256i storedTexels8(const GsTexelSampler& s, __m256i a, Wanted8 wanted)
+{
+    const __m128i low = storedTexels4<FORMAT>(s, _mm256_castsi256_si128(a), wanted.low);
+    if (wanted.high == 0)
+        return _mm256_zextsi128_si256(low);
+    return _mm256_setr_m128i(low, storedTexels4<FORMAT>(s, _mm256_extracti128_si256(a, 1), wanted.high));
 }
 
 // 16-bit texels in the low halves of eight words widened as widen16()
@@ -462,42 +515,21 @@ AVX2_INLINE __m256i widen16x8(const GsTexelSampler& s, __m256i c)
 }
 
 // AEM: the sampler's AEM, known when the fetch is compiled (see blockAvx2).
-template <int FORMAT, bool HALF, bool AEM>
-AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv)
+template <int FORMAT, bool AEM>
+AVX2_INLINE __m256i fetch8(const GsTexelSampler& s, const Parts8& pu, const Parts8& pv, Wanted8 wanted = {})
 {
-    const __m256i a = address8<FORMAT>(s, pu, pv);
-    const uint8_t* bytes = gsLocalMemory();
-    if constexpr (FORMAT == GS_TEXEL_CT32)
-        return gather8<HALF>(bytes, a);
+    const __m256i c = storedTexels8<FORMAT>(s, address8<FORMAT>(s, pu, pv), wanted);
     if constexpr (FORMAT == GS_TEXEL_CT24) {
-        __m256i c = _mm256_and_si256(gather8<HALF>(bytes, a), _mm256_set1_epi32(0xFFFFFF));
+        const __m256i rgb = _mm256_and_si256(c, _mm256_set1_epi32(0xFFFFFF));
         __m256i alpha = load8(s.lanes.ta0);
         if constexpr (AEM)
-            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), alpha);
-        return _mm256_or_si256(c, alpha);
+            alpha = _mm256_andnot_si256(_mm256_cmpeq_epi32(rgb, _mm256_setzero_si256()), alpha);
+        return _mm256_or_si256(rgb, alpha);
+    } else if constexpr (isHalf(FORMAT)) {
+        return widen16x8<AEM>(s, c);
+    } else {
+        return c;
     }
-    if constexpr (isHighIndex(FORMAT)) {
-        __m256i index = _mm256_srli_epi32(gather8<HALF>(bytes, a), highIndexShift(FORMAT));
-        if constexpr (FORMAT == GS_TEXEL_T4HL)
-            index = _mm256_and_si256(index, load8(s.lanes.fifteen));
-        return gather8<HALF>(s.palette, index);
-    }
-    if constexpr (isHalf(FORMAT)) {
-        // The word that starts at the half (past the memory's last half,
-        // its slack), the next half in its top bits, which widen16x8 leaves
-        // out.
-        return widen16x8<AEM>(s, gather8<HALF, 2>(bytes, a));
-    }
-    if constexpr (FORMAT == GS_TEXEL_T8) {
-        // The word that starts at the index (as for the 16-bit texels), then the palette.
-        const __m256i index = _mm256_and_si256(gather8<HALF, 1>(bytes, a), load8(s.lanes.indexMask));
-        return gather8<HALF>(s.palette, index);
-    }
-    // 4-bit indices: the word that holds the index, then the palette.
-    __m256i word = gather8<HALF>(bytes, _mm256_srli_epi32(a, 3));
-    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(a, load8(s.lanes.unitInWord)), 2);
-    __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, shift), load8(s.lanes.indexMask));
-    return gather8<HALF>(s.palette, index);
 }
 
 // The weights of the bilinear mixes. The horizontal one multiplies byte
@@ -567,7 +599,7 @@ struct Rows8 {
     __m256i fv;
     // A sprite's run on texel centres: the lower row weighs nothing, and
     // the mix gives the same bits with the upper row's texels in its place,
-    // so its gathers are left out (the vertical magnification of the
+    // so its loads are left out (the vertical magnification of the
     // post-process passes samples every other pixel row so).
     bool upperOnly;
 };
@@ -646,23 +678,27 @@ AVX2_INLINE Rows8 rows8(const GsTexelSampler& s, __m256i tv)
 
 // Texels of eight pixels from their corners' shares and, bilinear, the
 // mix's weights; the row weights, unless the run keeps them (ROW_WEIGHTS),
-// from the rows' fractions after the gathers: the compiler keeps to the
+// from the rows' fractions after the loads: the compiler keeps to the
 // source's order, and made before, they would hold registers the addresses
-// need across the gathers.
+// need across the loads. Only the lanes wanted are loaded.
 template <int FORMAT, bool LINEAR, bool AEM, bool ROW_WEIGHTS>
 AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Rows8& v, const ColumnWeights8& wu,
-                            const RowWeights8& wv)
+                            const RowWeights8& wv, Wanted8 wanted)
 {
     if constexpr (LINEAR) {
-        const __m256i c00 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v0), c10 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v0);
+        const __m256i c00 = fetch8<FORMAT, AEM>(s, u.u0, v.v0, wanted), c10 = fetch8<FORMAT, AEM>(s, u.u1, v.v0, wanted);
         if (ROW_WEIGHTS && v.upperOnly)
             return mix8(c00, c10, c00, c10, wu, wv);
-        const __m256i c01 = fetch8<FORMAT, false, AEM>(s, u.u0, v.v1), c11 = fetch8<FORMAT, false, AEM>(s, u.u1, v.v1);
+        const __m256i c01 = fetch8<FORMAT, AEM>(s, u.u0, v.v1, wanted), c11 = fetch8<FORMAT, AEM>(s, u.u1, v.v1, wanted);
         return mix8(c00, c10, c01, c11, wu, ROW_WEIGHTS ? wv : rowWeightsOf(s, v.fv));
     } else {
-        return fetch8<FORMAT, false, AEM>(s, u.u0, v.v0);
+        return fetch8<FORMAT, AEM>(s, u.u0, v.v0, wanted);
     }
 }
+
+// The lanes a group of eight from pixel j of a run of count wants: more
+// than four.
+AVX2_INLINE Wanted8 groupWanted(int count, int j) { return {4, std::min(4, count - j - 4)}; }
 
 // Texel coordinates (1/16 texels) of eight pixels, stepping to the next
 // eight: with S/T/Q from their index, with UV from the stepped u and v.
@@ -706,8 +742,8 @@ struct Coords8 {
 // A run's last one to four pixels (most runs have no more) with u and v
 // side by side: lanes 0-3 carry the four pixels' u, lanes 4-7 their v. One
 // divide, floor and wrap then serve both axes, and a bilinear pixel's two
-// texels of a row come from one gather: eight lanes of work where eight
-// pixels' code would do sixteen.
+// texels of a row come from one fetch of eight lanes: eight lanes of work
+// where eight pixels' code would do sixteen.
 
 // Texel coordinates (1/16 texels) of pixels first to first + 3, u then v,
 // by the same operations as Coords8. Its index steps by whole numbers,
@@ -768,7 +804,7 @@ AVX2_INLINE __m128i mixUV(const GsTexelSampler& s, __m256i top, __m256i bottom, 
 }
 
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
-AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, int first)
+AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, int first, int pixels)
 {
     const Axis8 ax = axisOf(s.lanes.swizzle[0]), ay = axisOf(s.lanes.swizzle[1]);
     const __m256i pagesPerRow = load8(s.lanes.pagesPerRow), base = load8(s.lanes.base);
@@ -783,15 +819,16 @@ AVX2_INLINE __m128i lastTexels(const GsTexelSampler& s, const GsTexelCoords& c, 
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(near, far, 0x31), pagesPerRow, base);
         const Parts8 v0 = {_mm256_permute4x64_epi64(v.page, 0x44), _mm256_permute4x64_epi64(v.offset, 0x44)};
         const Parts8 v1 = {_mm256_permute4x64_epi64(v.page, 0xEE), _mm256_permute4x64_epi64(v.offset, 0xEE)};
-        return mixUV(s, fetch8<FORMAT, false, AEM>(s, u, v0), fetch8<FORMAT, false, AEM>(s, u, v1),
+        const Wanted8 wanted{pixels, pixels};
+        return mixUV(s, fetch8<FORMAT, AEM>(s, u, v0, wanted), fetch8<FORMAT, AEM>(s, u, v1, wanted),
                      _mm256_and_si256(t, load8(s.lanes.fifteen)));
     } else {
         // Lanes 4-7 of u and 4-7 of v (here v again) make addresses no
-        // gather reads.
+        // load reads.
         const __m256i w = wrapUV<WRAPS>(s, _mm256_srai_epi32(t, 4));
         const Parts8 u = partsU8<FORMAT>(ax, w);
         const Parts8 v = partsV8<FORMAT>(ay, _mm256_permute2x128_si256(w, w, 0x11), pagesPerRow, base);
-        return _mm256_castsi256_si128(fetch8<FORMAT, true, AEM>(s, u, v));
+        return _mm256_castsi256_si128(fetch8<FORMAT, AEM>(s, u, v, {pixels, 0}));
     }
 }
 
@@ -833,8 +870,8 @@ AVX2_INLINE __m256i narrowTexels8(const GsTexelSampler& s, const NarrowColumns8&
                                   const ColumnWeights8& wu, const RowWeights8& wv)
 {
     const Parts8 u = partsU8<FORMAT>(axisOf(s.lanes.swizzle[0]), wrap8<WRAPS>(wrap8Of(s, 0), n.first));
-    const __m256i top = fetch8<FORMAT, false, AEM>(s, u, v.v0);
-    const __m256i bottom = UPPER_ONLY ? top : fetch8<FORMAT, false, AEM>(s, u, v.v1);
+    const __m256i top = fetch8<FORMAT, AEM>(s, u, v.v0);
+    const __m256i bottom = UPPER_ONLY ? top : fetch8<FORMAT, AEM>(s, u, v.v1);
     return mix8(_mm256_permutevar8x32_epi32(top, n.left), _mm256_permutevar8x32_epi32(top, n.right),
                 _mm256_permutevar8x32_epi32(bottom, n.left), _mm256_permutevar8x32_epi32(bottom, n.right), wu, wv);
 }
@@ -859,11 +896,11 @@ AVX2_INLINE int narrowRun(const GsTexelSampler& s, NarrowColumns8 n, const Rows8
 // plus 2 k. Within a block a 16-bit texel row of sixteen columns fills
 // every other 8 bytes of 64 of its memory, columns 0-7 in the low halves
 // of words and 8-15 in the top ones: loads of the two blocks' rows the
-// sixteen columns lie in read them, where texels8 gathers each corner by
+// sixteen columns lie in read them, where texels8 loads each corner by
 // itself, and every pixel takes its two by lane. The post-process passes
 // halve their buffers so, alone on the drawing thread. A group whose
 // columns leave the texture, or whose loads would leave memory, takes
-// texels8. (A magnified sprite's run, which gathers each column once,
+// texels8. (A magnified sprite's run, which loads each column once,
 // gains too little by loads for the work of picking its texels.)
 
 // Where columns lie in two blocks' rows (see rowLoad), for each place of
@@ -1001,7 +1038,8 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
             at.next(s, c, &tu, &tv);
             __m256i texels;
             if (!pairTexels8<AEM>(s, first, j, rows, wu, wv, &texels))
-                texels = texels8<FORMAT, LINEAR, AEM, true>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu, wv);
+                texels = texels8<FORMAT, LINEAR, AEM, true>(s, columns8<FORMAT, LINEAR, WRAPS>(s, tu), rows, wu, wv,
+                                                            groupWanted(count, j));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
         }
         return j;
@@ -1014,7 +1052,8 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
             wu = columnWeights(s, tu);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
-                            texels8<FORMAT, LINEAR, AEM, SHARES != SHARES_NONE>(s, columns, rows, wu, wv));
+                            texels8<FORMAT, LINEAR, AEM, SHARES != SHARES_NONE>(s, columns, rows, wu, wv,
+                                                                                 groupWanted(count, j)));
     }
     return j;
 }
@@ -1067,7 +1106,7 @@ AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int c
         }
     }
     if (j < count)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j, count - j));
 }
 
 // The formats whose alpha comes from TA0 and TA1 take AEM as their run's
@@ -1202,7 +1241,5 @@ void gsTexelPrepare(GsTexelSampler& s)
     fill8(l.redBlue32, 0xF800F8u);
     fill8(l.green16, 0x3E0u);
     fill8(l.colour16, 0x7FFFu);
-    fill8(l.unitInWord, 7u);
     fill8(l.columnGaps, 0x2B2u);
-    fill8(l.indexMask, s.format == GS_TEXEL_T8 ? 255u : 15u);
 }

@@ -1,6 +1,6 @@
 // Texel fetching for the rasteriser's fast pixel loop: a run of up to
 // GS_TEXEL_BLOCK pixels of one span is textured at once, its swizzled texel
-// addresses computed four (SSE2) or eight (AVX2, with gathers) at a time.
+// addresses computed four (SSE2) or eight (AVX2) at a time.
 // The AVX2 code is chosen at run time, so one build serves every x86-64
 // machine; both paths do the same integer and IEEE float operations as the
 // general pixel loop and give the same bits.
@@ -57,7 +57,6 @@ struct GsTexelSampler {
         // 16-bit texels: red and blue, their multiplier (a 16-bit one in the
         // low half) and their widened places; green; RGB.
         uint32_t redBlue16[8], redBlueTimes[8], redBlue32[8], green16[8], colour16[8];
-        uint32_t unitInWord[8], indexMask[8];        // a 4-bit index in its word; indexed formats
         uint32_t columnGaps[8];                      // PSMCT32's address bits no texel column sets
     };
     alignas(32) Lanes lanes;
