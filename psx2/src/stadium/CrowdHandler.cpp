@@ -47,6 +47,8 @@ constexpr float kMetresPerUnit = 0.02f;
 // Spectators nearer than this (quick distance, scaled to a 90-degree view)
 // are drawn at high detail when the full arena is drawn.
 constexpr float kHighDetailDistance = 25.0f;
+// How many members ahead the all-visible walk fetches a seat's position.
+constexpr int kSeatPrefetchAhead = 8;
 constexpr uint32_t kStcycl11 = 0x01000101u;
 constexpr uint32_t kStcycl31 = 0x01000103u;
 
@@ -378,8 +380,15 @@ void CrowdHandler::CrowdDraw(float dTime)
     } else {
         if (live)
             UpdateCrowdAI(dTime);
-        for (int i = 0; i < m_NumCrowdMembers; ++i)
+        for (int i = 0; i < m_NumCrowdMembers; ++i) {
+            // The seats' matrices lie in the people's table in file order,
+            // a sector at a time, too far apart for the cache to guess: the
+            // position a few members on is asked for now, so that the
+            // frustum test does not wait on memory at every member.
+            if (i + kSeatPrefetchAhead < m_NumCrowdMembers)
+                __builtin_prefetch(&m_CrowdMembers[i + kSeatPrefetchAhead].m_Matrix->m41);
             DrawCrowdMember(&viewPos, i, distAdjust);
+        }
     }
 
     if (m_PendingMSCalOffset != 0 && VUdbRoom(1)) {
