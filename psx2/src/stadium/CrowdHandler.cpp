@@ -47,8 +47,6 @@ constexpr float kMetresPerUnit = 0.02f;
 // Spectators nearer than this (quick distance, scaled to a 90-degree view)
 // are drawn at high detail when the full arena is drawn.
 constexpr float kHighDetailDistance = 25.0f;
-// How many members ahead the all-visible walk fetches a seat's position.
-constexpr int kSeatPrefetchAhead = 8;
 constexpr uint32_t kStcycl11 = 0x01000101u;
 constexpr uint32_t kStcycl31 = 0x01000103u;
 
@@ -336,6 +334,15 @@ void CrowdHandler::GetRandomCrowdPos(bVector3* position)
 
 // ---- Drawing -----------------------------------------------------------------
 
+// Tested apart from the drawing, in the walk itself: most of the stands are
+// out of view in any frame, and their members then cost no call at all.
+inline bool CrowdHandler::InView(int memberNum) const
+{
+    const bMatrix4x4* m = m_CrowdMembers[memberNum].m_Matrix;
+    const bVector3 position(m->m41, m->m42, m->m43);
+    return DadiMatrixSystem::IsCylinderInFrustum(&position, m_MaxMemberWidth, m_MaxMemberHeight) != 0;
+}
+
 void CrowdHandler::CrowdDraw(float dTime)
 {
     ++gStadiumCounts.crowd;
@@ -375,20 +382,15 @@ void CrowdHandler::CrowdDraw(float dTime)
                 if (clock.AnimTime >= clock.AnimLen)
                     person.ChangeAnimation(person.GetExcitement(), true);
             }
-            DrawCrowdMember(nullptr, i, distAdjust);
+            if (InView(i))
+                DrawCrowdMember(nullptr, i, distAdjust);
         }
     } else {
         if (live)
             UpdateCrowdAI(dTime);
-        for (int i = 0; i < m_NumCrowdMembers; ++i) {
-            // The seats' matrices lie in the people's table in file order,
-            // a sector at a time, too far apart for the cache to guess: the
-            // position a few members on is asked for now, so that the
-            // frustum test does not wait on memory at every member.
-            if (i + kSeatPrefetchAhead < m_NumCrowdMembers)
-                __builtin_prefetch(&m_CrowdMembers[i + kSeatPrefetchAhead].m_Matrix->m41);
-            DrawCrowdMember(&viewPos, i, distAdjust);
-        }
+        for (int i = 0; i < m_NumCrowdMembers; ++i)
+            if (InView(i))
+                DrawCrowdMember(&viewPos, i, distAdjust);
     }
 
     if (m_PendingMSCalOffset != 0 && VUdbRoom(1)) {
@@ -402,9 +404,7 @@ void CrowdHandler::CrowdDraw(float dTime)
 void CrowdHandler::DrawCrowdMember(bVector3* viewPos, int memberNum, float distAdjust)
 {
     CrowdMember* member = &m_CrowdMembers[memberNum];
-    bVector3 position(member->m_Matrix->m41, member->m_Matrix->m42, member->m_Matrix->m43);
-    if (!DadiMatrixSystem::IsCylinderInFrustum(&position, m_MaxMemberWidth, m_MaxMemberHeight))
-        return;
+    const bVector3 position(member->m_Matrix->m41, member->m_Matrix->m42, member->m_Matrix->m43);
     if (++m_NumPresented > CROWD_MAX_PRESENTED)
         return;
     const cCrowdPerson* person = g_pCrowdPersons != nullptr ? &g_pCrowdPersons[memberNum] : nullptr;
