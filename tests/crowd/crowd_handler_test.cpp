@@ -3,10 +3,13 @@
 // fans' shirts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,6 +255,83 @@ TEST_F(CrowdVisibility, AnimationsRestartOnlyForNewlyListedMembers)
     crowdHandler.CheckForVisibility(&none);
     EXPECT_FALSE(Restarted(0));
     EXPECT_EQ(List(), (std::vector<int>{1, 0}));
+}
+
+// Every seat of the file is taken by one spectator, the member and the person
+// of one index share it, and the seats lie in the order the members are
+// walked (one person's seat after another's in memory), which is what keeps
+// the frame's walk over the stands from hopping between sectors.
+TEST_F(CrowdOnDisc, EachSeatIsTakenOnceInTheOrderTheStandsAreWalked)
+{
+    crowdHandler.InitCrowd(kCrowdFile);
+    const std::vector<StandsSeat> seats = StandsSeats("rink", kCrowdSeatSpacing, kCrowdRowStep);
+    ASSERT_EQ(crowdHandler.m_NumCrowdMembers, static_cast<int>(seats.size()));
+    using Place = std::array<float, 3>;
+    std::vector<Place> fromFile, taken;
+    for (const StandsSeat& seat : seats)
+        fromFile.push_back({seat.x, seat.y, seat.z});
+    for (int i = 0; i < crowdHandler.m_NumCrowdMembers; ++i) {
+        const bMatrix4x4* m = crowdHandler.m_CrowdMembers[i].m_Matrix;
+        ASSERT_EQ(m, &pPersonMatrix[g_pCrowdPersons[i].Index]) << i;
+        ASSERT_EQ(g_pCrowdPersons[i].Index, i) << i;
+        taken.push_back({m->m41, m->m42, m->m43});
+    }
+    std::sort(fromFile.begin(), fromFile.end());
+    std::sort(taken.begin(), taken.end());
+    for (size_t k = 0; k < taken.size(); ++k)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_NEAR(taken[k][c], fromFile[k][c], 1e-3f) << k << " " << c;
+}
+
+// Wherever the camera looks, a frame presents exactly the spectators whose
+// cylinder reaches into the view: every one of the stands in the full path,
+// those listed (none higher than 2 m) in the listed path.
+TEST_F(CrowdOnDisc, ExactlyTheSpectatorsInViewArePresented)
+{
+    crowdHandler.InitCrowd(kCrowdFile);
+    struct Look {
+        bVector3 from, at;
+    };
+    std::vector<Look> looks = {
+        {{0.0f, 0.0f, 6.0f}, {20.0f, 0.0f, 4.0f}},      // along the side boards
+        {{-10.0f, -5.0f, 3.0f}, {-30.0f, -14.0f, 6.0f}}, // into a corner
+        {{5.0f, 0.0f, 8.0f}, {-25.0f, 0.0f, 2.0f}},     // down the rink
+        {{0.0f, 3.0f, 2.0f}, {0.0f, 20.0f, 12.0f}},     // up at the upper ring
+        {{0.0f, 0.0f, 25.0f}, {0.1f, 0.0f, 0.0f}},      // straight down onto the ice
+    };
+    std::mt19937 random(66);
+    std::uniform_real_distribution<float> across(-30.0f, 30.0f), up(0.5f, 15.0f);
+    for (int n = 0; n < 24; ++n)
+        looks.push_back({{across(random) / 2.0f, across(random) / 2.0f, up(random)},
+                         {across(random), across(random), up(random)}});
+    auto inView = [](int i) {
+        const bMatrix4x4* m = crowdHandler.m_CrowdMembers[i].m_Matrix;
+        const bVector3 c(m->m41, m->m42, m->m43);
+        return DadiMatrixSystem::IsCylinderInFrustum(&c, crowdHandler.m_MaxMemberWidth,
+                                                     crowdHandler.m_MaxMemberHeight) != 0;
+    };
+    int someSeen = 0, someHidden = 0;
+    TwoCubes open{};
+    for (size_t n = 0; n < looks.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "look " << n);
+        LookFrom(looks[n].from, looks[n].at);
+        int all = 0, low = 0;
+        for (int i = 0; i < crowdHandler.m_NumCrowdMembers; ++i) {
+            const bool seen = inView(i);
+            all += seen;
+            low += seen && crowdHandler.m_CrowdMembers[i].m_Matrix->m43 <= 2.0f;
+        }
+        crowdHandler.SetAllVisible();
+        DrawFrame();
+        EXPECT_EQ(crowdHandler.m_NumPresented, all);
+        crowdHandler.CheckForVisibility(&open);
+        DrawFrame();
+        EXPECT_EQ(crowdHandler.m_NumPresented, low);
+        someSeen += all > 0;
+        someHidden += all < crowdHandler.m_NumCrowdMembers;
+    }
+    EXPECT_GT(someSeen, 0);
+    EXPECT_GT(someHidden, 0);
 }
 
 TEST_F(CrowdOnDisc, NoMembersMeansAnEmptyListAndNoPosition)

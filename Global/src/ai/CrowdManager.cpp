@@ -209,10 +209,15 @@ void tCrowdManager::InitCrowdPeople(const tCrowdSeatBlock& seats)
         const tCrowdPersonFile& seat = seats.firstPerson[i];
         const unsigned short a = CrowdSeatAngle(seat.rotAngle);
         const float c = bCos(a), s = bSin(a);
-        pPersonMatrix[i] = {c, s, 0.0f, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
-                            seat.x / 1000.0f, seat.y / 1000.0f, seat.z / 1000.0f, 1.0f};
         tCrowdQuadrant& quadrant = crowdQuadrant[CrowdQuadrantOf(seat.x, seat.y, seat.z)];
-        quadrant.crowdPerson[quadrant.nNumCrowdPeople++]->Index = static_cast<uint16_t>(i);
+        cCrowdPerson* person = quadrant.crowdPerson[quadrant.nNumCrowdPeople++];
+        // Each seat matrix sits at its person's own index: the renderer walks
+        // the people in order every frame, and so walks the matrices in
+        // memory order rather than hopping between sectors.
+        const int slot = static_cast<int>(person - g_pCrowdPersons);
+        pPersonMatrix[slot] = {c, s, 0.0f, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                               seat.x / 1000.0f, seat.y / 1000.0f, seat.z / 1000.0f, 1.0f};
+        person->Index = static_cast<uint16_t>(slot);
     }
 }
 

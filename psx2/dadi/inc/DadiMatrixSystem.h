@@ -75,8 +75,27 @@ public:
     // screen or too near or too far; screen receives its whole-pixel position.
     static int IsLocalClipped(bVector3* p, bVector2* screen);
     static int IsSphereInFrustum(bVector3* c, float r);
-    // r is the sideways margin, h the vertical one.
-    static int IsCylinderInFrustum(bVector3* c, float r, float h);
+    // r is the sideways margin, h the vertical one. Inline: the crowd asks
+    // it of every spectator every frame.
+    static int IsCylinderInFrustum(const bVector3* c, float r, float h)
+    {
+        // The side and near planes take the sideways margin, bottom and top
+        // the vertical one.
+        static constexpr int kSidePlanes[] = {0, 1, 4};
+        static constexpr int kTopBottomPlanes[] = {2, 3};
+        for (int n : kSidePlanes)
+            if (FrustumPlaneDistance(arClipFrustum[n], *c) < -r)
+                return 0;
+        for (int n : kTopBottomPlanes)
+            if (FrustumPlaneDistance(arClipFrustum[n], *c) < -h)
+                return 0;
+        return 1;
+    }
+    // normal . p + d, summed in this order wherever a plane is tested.
+    static float FrustumPlaneDistance(const bVector4& plane, const bVector3& p)
+    {
+        return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+    }
     static int IsWithinNearPlane(bVector3* p, float margin);
 };
 

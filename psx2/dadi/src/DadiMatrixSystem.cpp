@@ -41,10 +41,6 @@ bool InsideClipCube(const bVector4& c) {
     return -c.w <= c.x && c.x <= c.w && -c.w <= c.y && c.y <= c.w && -c.w <= c.z && c.z <= c.w;
 }
 
-float PlaneDistance(const bVector4& plane, const bVector3& p) {
-    return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
-}
-
 // The tangent of half the field of view, from the angle's own sine and cosine.
 float HalfFovTangent(unsigned short fov) {
     unsigned short half = static_cast<unsigned short>(fov >> 1);
@@ -233,28 +229,14 @@ int DadiMatrixSystem::IsLocalClipped(bVector3* p, bVector2* screen) {
 
 int DadiMatrixSystem::IsSphereInFrustum(bVector3* c, float r) {
     for (int n = 0; n < NUM_CLIP_PLANES; ++n) {
-        if (PlaneDistance(arClipFrustum[n], *c) < -r)
-            return 0;
-    }
-    return 1;
-}
-
-int DadiMatrixSystem::IsCylinderInFrustum(bVector3* c, float r, float h) {
-    static constexpr int kSidePlanes[] = {0, 1, 4};
-    static constexpr int kTopBottomPlanes[] = {2, 3};
-    for (int n : kSidePlanes) {
-        if (PlaneDistance(arClipFrustum[n], *c) < -r)
-            return 0;
-    }
-    for (int n : kTopBottomPlanes) {
-        if (PlaneDistance(arClipFrustum[n], *c) < -h)
+        if (FrustumPlaneDistance(arClipFrustum[n], *c) < -r)
             return 0;
     }
     return 1;
 }
 
 int DadiMatrixSystem::IsWithinNearPlane(bVector3* p, float margin) {
-    return PlaneDistance(arClipFrustum[4], *p) < -margin ? 0 : 1;
+    return FrustumPlaneDistance(arClipFrustum[4], *p) < -margin ? 0 : 1;
 }
 
 void arBuildProjectionMatrix(bMatrix4x4& m, unsigned short fov, float aspect, float scrz,

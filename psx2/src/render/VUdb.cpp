@@ -68,14 +68,6 @@ void writeHeadPacket()
 
 } // namespace
 
-bool VUdbRoom(int quadwords)
-{
-    if (CURdbP && CURdbPBottom && CURdbP + 2 * quadwords <= CURdbPBottom)
-        return true;
-    ++nVUdbDroppedPackets;
-    return false;
-}
-
 void ParallelRenderOn()
 {
     underSJC = 1;

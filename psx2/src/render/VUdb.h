@@ -48,8 +48,15 @@ void SetUpVUdb();
 int RenderVUdb();
 
 // Room for `quadwords` more in the list being written; when there is none
-// the caller drops its work for this frame and it is counted.
-bool VUdbRoom(int quadwords);
+// the caller drops its work for this frame and it is counted. Inline: every
+// packet builder asks before every packet, the crowd for each spectator.
+inline bool VUdbRoom(int quadwords)
+{
+    if (CURdbP && CURdbPBottom && CURdbP + 2 * quadwords <= CURdbPBottom)
+        return true;
+    ++nVUdbDroppedPackets;
+    return false;
+}
 
 uint64_t* LinkVU1Program(int id, uint64_t* pointer);
 void LoadVU1Program(int id);

@@ -334,6 +334,15 @@ void CrowdHandler::GetRandomCrowdPos(bVector3* position)
 
 // ---- Drawing -----------------------------------------------------------------
 
+// Tested apart from the drawing, in the walk itself: most of the stands are
+// out of view in any frame, and their members then cost no call at all.
+inline bool CrowdHandler::InView(int memberNum) const
+{
+    const bMatrix4x4* m = m_CrowdMembers[memberNum].m_Matrix;
+    const bVector3 position(m->m41, m->m42, m->m43);
+    return DadiMatrixSystem::IsCylinderInFrustum(&position, m_MaxMemberWidth, m_MaxMemberHeight) != 0;
+}
+
 void CrowdHandler::CrowdDraw(float dTime)
 {
     ++gStadiumCounts.crowd;
@@ -373,13 +382,15 @@ void CrowdHandler::CrowdDraw(float dTime)
                 if (clock.AnimTime >= clock.AnimLen)
                     person.ChangeAnimation(person.GetExcitement(), true);
             }
-            DrawCrowdMember(nullptr, i, distAdjust);
+            if (InView(i))
+                DrawCrowdMember(nullptr, i, distAdjust);
         }
     } else {
         if (live)
             UpdateCrowdAI(dTime);
         for (int i = 0; i < m_NumCrowdMembers; ++i)
-            DrawCrowdMember(&viewPos, i, distAdjust);
+            if (InView(i))
+                DrawCrowdMember(&viewPos, i, distAdjust);
     }
 
     if (m_PendingMSCalOffset != 0 && VUdbRoom(1)) {
@@ -393,9 +404,7 @@ void CrowdHandler::CrowdDraw(float dTime)
 void CrowdHandler::DrawCrowdMember(bVector3* viewPos, int memberNum, float distAdjust)
 {
     CrowdMember* member = &m_CrowdMembers[memberNum];
-    bVector3 position(member->m_Matrix->m41, member->m_Matrix->m42, member->m_Matrix->m43);
-    if (!DadiMatrixSystem::IsCylinderInFrustum(&position, m_MaxMemberWidth, m_MaxMemberHeight))
-        return;
+    const bVector3 position(member->m_Matrix->m41, member->m_Matrix->m42, member->m_Matrix->m43);
     if (++m_NumPresented > CROWD_MAX_PRESENTED)
         return;
     const cCrowdPerson* person = g_pCrowdPersons != nullptr ? &g_pCrowdPersons[memberNum] : nullptr;

@@ -90,6 +90,9 @@ public:
 
 private:
     void InitialCrowdVUSetup();
+    // Whether the member's cylinder reaches into the view frustum.
+    bool InView(int memberNum) const;
+    // Draws a member in view: he counts as presented even past the most drawn.
     void DrawCrowdMember(bVector3* viewPos, int memberNum, float distAdjust);
     // False when the display list had no room and nothing was sent.
     bool CrowdMemberVUSetup(CrowdModel* model, CrowdMember* member, int frame, int anim);
