@@ -976,13 +976,36 @@ AVX2_FN inline __m128i stepQuad(__m256d gx, __m256d limit)
 static_assert(offsetof(SpanSteps, g) == offsetof(SpanSteps, r) + 4 && offsetof(SpanSteps, a) == offsetof(SpanSteps, r) + 12,
               "colour steps not side by side");
 
-AVX2_FN inline void stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst, __m256d gxQuv, unsigned needs,
-                                 SpanSteps& s)
+// fogAndDepthSteps<roundHalfAway>()'s Z step from the x gradient in the low
+// lane, without a branch: the gradient is finite, so min and max clamp as
+// std::min and std::max do, and every value below is a whole number or a
+// fraction of one far below 2^53, so truncating, taking the fraction and
+// adding the correction in double are exact.
+AVX2_FN inline int64_t depthStepAvx2(__m128d gz)
+{
+    __m128d v = _mm_mul_sd(gz, _mm_set_sd(16.0));
+    v = _mm_min_sd(_mm_max_sd(v, _mm_set_sd(-4294967296.0)), _mm_set_sd(4294967296.0));
+    v = _mm_mul_sd(v, _mm_set_sd(65536.0));
+    const __m128d whole = _mm_round_sd(v, v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m128d frac = _mm_sub_sd(v, whole);
+    const __m128d one = _mm_set_sd(1.0);
+    const __m128d up = _mm_and_pd(_mm_cmpge_sd(frac, _mm_set_sd(0.5)), one);
+    const __m128d down = _mm_and_pd(_mm_cmple_sd(frac, _mm_set_sd(-0.5)), one);
+    return _mm_cvttsd_si64(_mm_sub_sd(_mm_add_sd(whole, up), down));
+}
+
+// Returns the colour steps as they went into s, R G B A.
+AVX2_FN inline __m128i stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst, __m256d gxQuv, unsigned needs,
+                                    SpanSteps& s)
 {
     s = SpanSteps{};
     const __m128i rgba = stepQuad(gxRgba, _mm256_set1_pd(1024.0));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&s.r), rgba);
-    fogAndDepthSteps<roundHalfAway>(p, needs, s);
+    fogAndDepthSteps<roundHalfAway>(p, needs & NEED_FOG, s);
+    if (needs & NEED_Z) {
+        const __m128d fz = _mm256_castpd256_pd128(gxFzst);
+        s.z = depthStepAvx2(_mm_unpackhi_pd(fz, fz));
+    }
     if (needs & NEED_STQ) {
         const __m256d gxStqu = _mm256_permute2f128_pd(gxFzst, gxQuv, 0x21);
         const __m128 stq = _mm256_cvtpd_ps(_mm256_mul_pd(gxStqu, _mm256_set1_pd(16.0)));
@@ -995,6 +1018,7 @@ AVX2_FN inline void stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst
         s.u = _mm_extract_epi32(quv, 1);
         s.v = _mm_extract_epi32(quv, 2);
     }
+    return rgba;
 }
 
 AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
@@ -1880,11 +1904,10 @@ struct SpanLanes {
     __m128i rgba4;   // four steps: a group of pixels
 };
 
-SpanLanes spanLanes(const SpanSteps& st)
-{
-    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a);
-    return {rgba, _mm_slli_epi32(rgba, 2)};
-}
+// rgba: the colour steps as one vector, R G B A.
+inline SpanLanes spanLanes(__m128i rgba) { return {rgba, _mm_slli_epi32(rgba, 2)}; }
+
+SpanLanes spanLanes(const SpanSteps& st) { return spanLanes(_mm_setr_epi32(st.r, st.g, st.b, st.a)); }
 
 // The colours of a group of four pixels aligned to 4 whose first lies lead
 // (0-3) pixels before the span start: pixel k is start + (k - lead) steps,
@@ -2972,6 +2995,14 @@ struct Drawer {
             lanes = spanLanes(steps);
 #endif
     }
+#if defined(__SSE2__)
+    // setLanes() from the colour steps still in a register, R G B A.
+    void setLanes(__m128i rgbaSteps)
+    {
+        if (fastSpan)
+            lanes = spanLanes(rgbaSteps);
+    }
+#endif
 
     // x1 exclusive; clipped to the scissor here.
     void run(int y, int x0, int x1)
@@ -3379,10 +3410,10 @@ AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, 
 // state uses it or not (a quad costs what a pair does, and the planes not in
 // use go unread): the same IEEE operations in the same order on each lane.
 // Sets the steps quickStepsAvx2() would give, from the gradients still in
-// registers.
+// registers, and returns the colour steps for the fast loops' lanes.
 // inverseArea: 1.0 / area, from the division the row walk shares.
-AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
-                                int64_t dy2, double inverseArea, bool gouraud)
+AVX2_FN __m128i trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
+                                   int64_t dy2, double inverseArea, bool gouraud)
 {
     const DrawState& d = *dr.d;
     Planes& p = dr.planes;
@@ -3406,7 +3437,7 @@ AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t 
     const __m256d gxQuv = makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
     // Zero over zero differences: the spare's gradients are zeros of either sign.
     p.gx[A_COUNT] = p.gy[A_COUNT] = 0.0;
-    stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs, dr.steps);
+    return stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs, dr.steps);
 }
 
 bool gPlanesAvx2 = gEvaluateHasAvx2;
@@ -3731,8 +3762,7 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
                                         static_cast<double>(16 * (mid.y - top.y)),
                                         static_cast<double>(16 * (bottom.y - mid.y)));
     const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
-    trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud);
-    dr.setLanes();
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
 
     // The rows' ranges a batch at a time, as the SSE2 walk queues them; two
     // rows a store, so the last store may go one row past the triangle's,
