@@ -3647,14 +3647,22 @@ __attribute__((always_inline)) inline bool triangleRows(const DrawState& d, cons
         return false;
 
     // An insertion sort keeps vertices of equal y in their order, as the
-    // reference's sort does.
+    // reference's sort does. Each swap turns the triangle over: `flipped`
+    // counts them, so that the sorted corners' cross product is the area,
+    // negated when flipped.
     Point top = p0, mid = p1, bottom = p2;
-    if (mid.y < top.y)
+    bool flipped = false;
+    if (mid.y < top.y) {
         std::swap(top, mid);
+        flipped = !flipped;
+    }
     if (bottom.y < mid.y) {
         std::swap(mid, bottom);
-        if (mid.y < top.y)
+        flipped = !flipped;
+        if (mid.y < top.y) {
             std::swap(top, mid);
+            flipped = !flipped;
+        }
     }
     t.yFirst = std::max<int64_t>(ceil16(top.y), d.scy0);
     t.yEnd = std::min<int64_t>(ceil16(bottom.y), int64_t{d.scy1} + 1);
@@ -3662,7 +3670,7 @@ __attribute__((always_inline)) inline bool triangleRows(const DrawState& d, cons
         return false;
     t.v[0] = v0, t.v[1] = v1, t.v[2] = v2;
     t.top = top, t.mid = mid, t.bottom = bottom;
-    t.midOnLeft = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x) < 0;
+    t.midOnLeft = (t.area < 0) != flipped;
     t.yMid = std::min(std::max(ceil16(mid.y), t.yFirst), t.yEnd);
     return true;
 }
