@@ -2557,8 +2557,13 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
 
     int64_t z = v.z - lead * st.z;
     const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, zMax);
-    __m256i zA = _mm256_set_epi64x(z + 5 * st.z, z + 4 * st.z, z + st.z, z);
-    __m256i zB = _mm256_set_epi64x(z + 7 * st.z, z + 6 * st.z, z + 3 * st.z, z + 2 * st.z);
+    // zA: z + 0, 1, 4 and 5 steps, zB two steps on; made from the step and
+    // its shifts in the lanes, which add as the scalar sums do.
+    const __m256i zStep = _mm256_set1_epi64x(st.z), none = _mm256_setzero_si256();
+    __m256i zA = _mm256_add_epi64(_mm256_set1_epi64x(z),
+                                  _mm256_add_epi64(_mm256_blend_epi32(none, zStep, 0xCC),
+                                                   _mm256_blend_epi32(none, _mm256_slli_epi64(zStep, 2), 0xF0)));
+    __m256i zB = _mm256_add_epi64(zA, _mm256_slli_epi64(zStep, 1));
 
     // A flat span's colours are made once; a shaded one's group by group.
     __m256i cfLo = _mm256_setzero_si256(), cfHi = _mm256_setzero_si256();
