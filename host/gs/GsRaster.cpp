@@ -3638,8 +3638,10 @@ struct TriangleRows {
     bool midOnLeft;
 };
 
-// False where the triangle draws nothing: no area, or no row inside the
-// scissor's, so nothing is set up.
+// False where the triangle draws nothing: no area, no row inside the
+// scissor's, or no pixel column between its corners' inside the scissor's
+// (a sliver between two columns, as many of a match's far triangles are),
+// so nothing is set up.
 __attribute__((always_inline)) inline bool triangleRows(const DrawState& d, const GsVertex* v0, const GsVertex* v1,
                                                         const GsVertex* v2, TriangleRows& t)
 {
@@ -3672,6 +3674,11 @@ __attribute__((always_inline)) inline bool triangleRows(const DrawState& d, cons
     t.yFirst = std::max<int64_t>(ceil16(top.y), d.scy0);
     t.yEnd = std::min<int64_t>(ceil16(bottom.y), int64_t{d.scy1} + 1);
     if (t.yFirst >= t.yEnd)
+        return false;
+    // A pixel is drawn only where its sample point lies in the triangle, and
+    // so between the leftmost and the rightmost corner, ends included.
+    const int64_t xMin = std::min({p0.x, p1.x, p2.x}), xMax = std::max({p0.x, p1.x, p2.x});
+    if (std::max<int64_t>(ceil16(xMin), d.scx0) > std::min<int64_t>(xMax >> 4, d.scx1))
         return false;
     t.v[0] = v0, t.v[1] = v1, t.v[2] = v2;
     t.top = top, t.mid = mid, t.bottom = bottom;
@@ -3759,6 +3766,16 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
 }
 
 #if defined(__SSE2__)
+// Whether any of the first n rows of a walk's ranges holds a pixel (see
+// Drawer::runRows()).
+inline bool anyPixel(const int32_t (*ranges)[2], int n, int left)
+{
+    for (int i = 0; i < n; ++i)
+        if (ranges[i][left] < ranges[i][left ^ 1])
+            return true;
+    return false;
+}
+
 // Without the straight-line vectoriser: it packs the corners' x and y into
 // vectors only to take them out again for the integer arithmetic, some ten
 // instructions a triangle more than the scalar code. The planes are made four
@@ -3775,7 +3792,6 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
                                         static_cast<double>(16 * (mid.y - top.y)),
                                         static_cast<double>(16 * (bottom.y - mid.y)));
     const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
-    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
 
     // The rows' ranges a batch at a time, as the SSE2 walk queues them; two
     // rows a store, so the last store may go one row past the triangle's,
@@ -3787,19 +3803,38 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
     constexpr int kBatch = 16;
     int32_t ranges[kBatch][2];
     int queued = 0;
-    int64_t queuedFrom = t.yFirst;
-    for (int64_t py = t.yFirst;;) {
+    int64_t py = t.yFirst;
+    do {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
         rows.next();
         queued += 2;
         py += 2;
-        if (py >= t.yEnd)
-            break;
-        if (queued == kBatch) {
-            dr.runRows<true>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
-            queuedFrom += queued;
-            queued = 0;
-        }
+    } while (queued < kBatch && py < t.yEnd);
+    // The first batch comes before the planes: a triangle that covers no
+    // pixel's sample point (some four in ten of a match's, the crowd's and
+    // the far players' slivers) ends here without them.
+    if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
+        return;
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
+
+    // The edges of a triangle taller than a batch start again from the row
+    // they reached, rather than being kept across the planes (whose
+    // registers they would take): every value is a whole number below 2^53,
+    // so a fresh start is what the steps came to.
+    if (py < t.yEnd)
+        rows.start(top, mid, bottom, py, t.yMid, dens, inverses);
+    int64_t queuedFrom = t.yFirst;
+    while (py < t.yEnd) {
+        // A whole batch with rows after it.
+        dr.runRows<true>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
+        queuedFrom += queued;
+        queued = 0;
+        do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
+            rows.next();
+            queued += 2;
+            py += 2;
+        } while (queued < kBatch && py < t.yEnd);
     }
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
 }
