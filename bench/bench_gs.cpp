@@ -182,7 +182,8 @@ TriangleList makeTriangles(double area, int count, uint32_t seed, uint64_t prim)
     return list;
 }
 
-// Arguments: kind (texture and filter), pixels a triangle. Every triangle is
+// Arguments: kind (texture and filter), pixels a triangle (one: many cover
+// no sample at all, as the crowd's and the far players' do). Every triangle is
 // Gouraud-shaded, alpha-blended and depth-tested (GEQUAL, passing) on a
 // 24-bit depth buffer, sent as one GIF list through PATH3. Every triangle
 // has the same Z, so the test reads and passes every pixel every run.
@@ -211,7 +212,7 @@ void BM_RandomTriangles(benchmark::State& state)
 BENCHMARK(BM_RandomTriangles)
     ->ArgNames({"kind", "pixels"})
     ->ArgsProduct({{RANDOM_UNTEXTURED, RANDOM_CT32_NEAREST, RANDOM_CT32_BILINEAR, RANDOM_T8_NEAREST, RANDOM_T8_BILINEAR},
-                   {5, 20, 200}})
+                   {1, 5, 20, 200}})
     ->Unit(benchmark::kMillisecond);
 
 // ---- the shadow blur's copies ----

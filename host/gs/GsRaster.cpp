@@ -3676,9 +3676,10 @@ __attribute__((always_inline)) inline bool triangleRows(const DrawState& d, cons
     if (t.yFirst >= t.yEnd)
         return false;
     // A pixel is drawn only where its sample point lies in the triangle, and
-    // so between the leftmost and the rightmost corner, ends included.
+    // so at or right of the leftmost corner and left of the rightmost (a
+    // sample there lies on right edges only).
     const int64_t xMin = std::min({p0.x, p1.x, p2.x}), xMax = std::max({p0.x, p1.x, p2.x});
-    if (std::max<int64_t>(ceil16(xMin), d.scx0) > std::min<int64_t>(xMax >> 4, d.scx1))
+    if (std::max<int64_t>(ceil16(xMin), d.scx0) > std::min<int64_t>((xMax - 1) >> 4, d.scx1))
         return false;
     t.v[0] = v0, t.v[1] = v1, t.v[2] = v2;
     t.top = top, t.mid = mid, t.bottom = bottom;
