@@ -196,8 +196,9 @@ void BM_RandomTriangles(benchmark::State& state)
     static const int kTexture[] = {TEX_OFF, TEX_CT32, TEX_CT32, TEX_T8, TEX_T8};
     bool bilinear = kind == RANDOM_CT32_BILINEAR || kind == RANDOM_T8_BILINEAR;
     setUp(GS_PSMZ24, kTexture[kind], bilinear);
-    // About two million pixels a run, and never fewer than 1000 triangles.
-    int count = std::max(1000, 2000000 / area);
+    // About two million pixels a run, and never fewer than 1000 triangles
+    // nor more than the 400000 of five pixels, whose list the allocator holds.
+    int count = std::clamp(2000000 / area, 1000, 400000);
     uint64_t prim = GS_TRIANGLE | 1 << 3 | (kind != RANDOM_UNTEXTURED ? 1 << 4 : 0) | 1 << 6;
     TriangleList list = makeTriangles(area, count, 0x5EED0000u + static_cast<uint32_t>(area), prim);
     const int qwc = static_cast<int>(list.qwords.size() / 2);
