@@ -489,6 +489,17 @@ const CoverageCase kCoverageCases[] = {
     {"right of the frame by a sixteenth", {16 * 63 + 1, 16 * 2}, {16 * 66, 16 * 6}, {16 * 65, 16 * 10}},
     {"a batch of rows between two columns, then wider", {16 * 5 + 8, 16 * 1}, {16 * 5 + 4, 16 * 40}, {16 * 12, 16 * 40}},
     {"three rows between two samples of each", {16 * 7 + 1, 16 * 7 + 8}, {16 * 9 + 15, 16 * 8 + 8}, {16 * 8 + 2, 16 * 9 + 12}},
+    // One row and one column: a single sample to draw or not, on either side
+    // of each edge or on it, corners in either order.
+    {"one sample inside", {16 * 6 - 5, 16 * 6 - 6}, {16 * 6 + 7, 16 * 6 - 3}, {16 * 6 - 2, 16 * 6 + 9}},
+    {"one sample inside, corners reversed", {16 * 6 - 2, 16 * 6 + 9}, {16 * 6 + 7, 16 * 6 - 3}, {16 * 6 - 5, 16 * 6 - 6}},
+    {"one sample a sixteenth outside the left edge", {16 * 6 + 1, 16 * 6 - 8}, {16 * 6 + 12, 16 * 6 + 2}, {16 * 6 + 1, 16 * 6 + 8}},
+    {"one sample on the left edge", {16 * 6, 16 * 6 - 8}, {16 * 6 + 12, 16 * 6 + 2}, {16 * 6, 16 * 6 + 8}},
+    {"one sample on the right edge", {16 * 6 - 12, 16 * 6 - 2}, {16 * 6, 16 * 6 - 8}, {16 * 6, 16 * 6 + 8}},
+    {"one sample a sixteenth outside a slanted edge", {16 * 6 - 8, 16 * 6 - 8}, {16 * 6 + 9, 16 * 6 + 9}, {16 * 6 + 8, 16 * 6 - 8}},
+    {"one sample on a slanted edge", {16 * 6 - 8, 16 * 6 - 8}, {16 * 6 + 8, 16 * 6 + 8}, {16 * 6 + 8, 16 * 6 - 8}},
+    {"one sample a sixteenth inside a slanted edge", {16 * 6 - 8, 16 * 6 - 8}, {16 * 6 + 7, 16 * 6 + 8}, {16 * 6 + 8, 16 * 6 - 8}},
+    {"one sample below the corners' slanted edge", {16 * 6 - 8, 16 * 6 - 1}, {16 * 6 + 8, 16 * 6 - 8}, {16 * 6 + 7, 16 * 6 + 2}},
 };
 
 // Every pixel of the 64 x 64 frame that the triangle drew (frame cleared to
