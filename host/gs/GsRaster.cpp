@@ -3818,12 +3818,6 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
         return;
     dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
 
-    // The edges of a triangle taller than a batch start again from the row
-    // they reached, rather than being kept across the planes (whose
-    // registers they would take): every value is a whole number below 2^53,
-    // so a fresh start is what the steps came to.
-    if (py < t.yEnd)
-        rows.start(top, mid, bottom, py, t.yMid, dens, inverses);
     int64_t queuedFrom = t.yFirst;
     while (py < t.yEnd) {
         // A whole batch with rows after it.
