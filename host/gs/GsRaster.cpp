@@ -3812,8 +3812,9 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
         py += 2;
     } while (queued < kBatch && py < t.yEnd);
     // The first batch comes before the planes: a triangle that covers no
-    // pixel's sample point (some four in ten of a match's, the crowd's and
-    // the far players' slivers) ends here without them.
+    // pixel's sample point though it reaches a sample row and column (about
+    // one in four of a match's that come this far, the crowd's and the far
+    // players' slivers) ends here without them.
     if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
         return;
     dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
