@@ -182,7 +182,8 @@ TriangleList makeTriangles(double area, int count, uint32_t seed, uint64_t prim)
     return list;
 }
 
-// Arguments: kind (texture and filter), pixels a triangle. Every triangle is
+// Arguments: kind (texture and filter), pixels a triangle (one: many cover
+// no sample at all, as the crowd's and the far players' do). Every triangle is
 // Gouraud-shaded, alpha-blended and depth-tested (GEQUAL, passing) on a
 // 24-bit depth buffer, sent as one GIF list through PATH3. Every triangle
 // has the same Z, so the test reads and passes every pixel every run.
@@ -195,8 +196,9 @@ void BM_RandomTriangles(benchmark::State& state)
     static const int kTexture[] = {TEX_OFF, TEX_CT32, TEX_CT32, TEX_T8, TEX_T8};
     bool bilinear = kind == RANDOM_CT32_BILINEAR || kind == RANDOM_T8_BILINEAR;
     setUp(GS_PSMZ24, kTexture[kind], bilinear);
-    // About two million pixels a run, and never fewer than 1000 triangles.
-    int count = std::max(1000, 2000000 / area);
+    // About two million pixels a run, and never fewer than 1000 triangles
+    // nor more than the 400000 of five pixels, whose list the allocator holds.
+    int count = std::clamp(2000000 / area, 1000, 400000);
     uint64_t prim = GS_TRIANGLE | 1 << 3 | (kind != RANDOM_UNTEXTURED ? 1 << 4 : 0) | 1 << 6;
     TriangleList list = makeTriangles(area, count, 0x5EED0000u + static_cast<uint32_t>(area), prim);
     const int qwc = static_cast<int>(list.qwords.size() / 2);
@@ -211,7 +213,7 @@ void BM_RandomTriangles(benchmark::State& state)
 BENCHMARK(BM_RandomTriangles)
     ->ArgNames({"kind", "pixels"})
     ->ArgsProduct({{RANDOM_UNTEXTURED, RANDOM_CT32_NEAREST, RANDOM_CT32_BILINEAR, RANDOM_T8_NEAREST, RANDOM_T8_BILINEAR},
-                   {5, 20, 200}})
+                   {1, 5, 20, 200}})
     ->Unit(benchmark::kMillisecond);
 
 // ---- the shadow blur's copies ----

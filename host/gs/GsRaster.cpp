@@ -976,13 +976,36 @@ AVX2_FN inline __m128i stepQuad(__m256d gx, __m256d limit)
 static_assert(offsetof(SpanSteps, g) == offsetof(SpanSteps, r) + 4 && offsetof(SpanSteps, a) == offsetof(SpanSteps, r) + 12,
               "colour steps not side by side");
 
-AVX2_FN inline void stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst, __m256d gxQuv, unsigned needs,
-                                 SpanSteps& s)
+// fogAndDepthSteps<roundHalfAway>()'s Z step from the x gradient in the low
+// lane, without a branch: the gradient is finite, so min and max clamp as
+// std::min and std::max do, and every value below is a whole number or a
+// fraction of one far below 2^53, so truncating, taking the fraction and
+// adding the correction in double are exact.
+AVX2_FN inline int64_t depthStepAvx2(__m128d gz)
+{
+    __m128d v = _mm_mul_sd(gz, _mm_set_sd(16.0));
+    v = _mm_min_sd(_mm_max_sd(v, _mm_set_sd(-4294967296.0)), _mm_set_sd(4294967296.0));
+    v = _mm_mul_sd(v, _mm_set_sd(65536.0));
+    const __m128d whole = _mm_round_sd(v, v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m128d frac = _mm_sub_sd(v, whole);
+    const __m128d one = _mm_set_sd(1.0);
+    const __m128d up = _mm_and_pd(_mm_cmpge_sd(frac, _mm_set_sd(0.5)), one);
+    const __m128d down = _mm_and_pd(_mm_cmple_sd(frac, _mm_set_sd(-0.5)), one);
+    return _mm_cvttsd_si64(_mm_sub_sd(_mm_add_sd(whole, up), down));
+}
+
+// Returns the colour steps as they went into s, R G B A.
+AVX2_FN inline __m128i stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst, __m256d gxQuv, unsigned needs,
+                                    SpanSteps& s)
 {
     s = SpanSteps{};
     const __m128i rgba = stepQuad(gxRgba, _mm256_set1_pd(1024.0));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&s.r), rgba);
-    fogAndDepthSteps<roundHalfAway>(p, needs, s);
+    fogAndDepthSteps<roundHalfAway>(p, needs & NEED_FOG, s);
+    if (needs & NEED_Z) {
+        const __m128d fz = _mm256_castpd256_pd128(gxFzst);
+        s.z = depthStepAvx2(_mm_unpackhi_pd(fz, fz));
+    }
     if (needs & NEED_STQ) {
         const __m256d gxStqu = _mm256_permute2f128_pd(gxFzst, gxQuv, 0x21);
         const __m128 stq = _mm256_cvtpd_ps(_mm256_mul_pd(gxStqu, _mm256_set1_pd(16.0)));
@@ -995,6 +1018,7 @@ AVX2_FN inline void stepsOfQuads(const Planes& p, __m256d gxRgba, __m256d gxFzst
         s.u = _mm_extract_epi32(quv, 1);
         s.v = _mm_extract_epi32(quv, 2);
     }
+    return rgba;
 }
 
 AVX2_FN SpanSteps quickStepsAvx2(const Planes& p, unsigned needs)
@@ -1880,11 +1904,10 @@ struct SpanLanes {
     __m128i rgba4;   // four steps: a group of pixels
 };
 
-SpanLanes spanLanes(const SpanSteps& st)
-{
-    const __m128i rgba = _mm_setr_epi32(st.r, st.g, st.b, st.a);
-    return {rgba, _mm_slli_epi32(rgba, 2)};
-}
+// rgba: the colour steps as one vector, R G B A.
+inline SpanLanes spanLanes(__m128i rgba) { return {rgba, _mm_slli_epi32(rgba, 2)}; }
+
+SpanLanes spanLanes(const SpanSteps& st) { return spanLanes(_mm_setr_epi32(st.r, st.g, st.b, st.a)); }
 
 // The colours of a group of four pixels aligned to 4 whose first lies lead
 // (0-3) pixels before the span start: pixel k is start + (k - lead) steps,
@@ -2534,8 +2557,13 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
 
     int64_t z = v.z - lead * st.z;
     const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, zMax);
-    __m256i zA = _mm256_set_epi64x(z + 5 * st.z, z + 4 * st.z, z + st.z, z);
-    __m256i zB = _mm256_set_epi64x(z + 7 * st.z, z + 6 * st.z, z + 3 * st.z, z + 2 * st.z);
+    // zA: z + 0, 1, 4 and 5 steps, zB two steps on; made from the step and
+    // its shifts in the lanes, which add as the scalar sums do.
+    const __m256i zStep = _mm256_set1_epi64x(st.z), none = _mm256_setzero_si256();
+    __m256i zA = _mm256_add_epi64(_mm256_set1_epi64x(z),
+                                  _mm256_add_epi64(_mm256_blend_epi32(none, zStep, 0xCC),
+                                                   _mm256_blend_epi32(none, _mm256_slli_epi64(zStep, 2), 0xF0)));
+    __m256i zB = _mm256_add_epi64(zA, _mm256_slli_epi64(zStep, 1));
 
     // A flat span's colours are made once; a shaded one's group by group.
     __m256i cfLo = _mm256_setzero_si256(), cfHi = _mm256_setzero_si256();
@@ -2972,6 +3000,14 @@ struct Drawer {
             lanes = spanLanes(steps);
 #endif
     }
+#if defined(__SSE2__)
+    // setLanes() from the colour steps still in a register, R G B A.
+    void setLanes(__m128i rgbaSteps)
+    {
+        if (fastSpan)
+            lanes = spanLanes(rgbaSteps);
+    }
+#endif
 
     // x1 exclusive; clipped to the scissor here.
     void run(int y, int x0, int x1)
@@ -3379,10 +3415,10 @@ AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, 
 // state uses it or not (a quad costs what a pair does, and the planes not in
 // use go unread): the same IEEE operations in the same order on each lane.
 // Sets the steps quickStepsAvx2() would give, from the gradients still in
-// registers.
+// registers, and returns the colour steps for the fast loops' lanes.
 // inverseArea: 1.0 / area, from the division the row walk shares.
-AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
-                                int64_t dy2, double inverseArea, bool gouraud)
+AVX2_FN __m128i trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
+                                   int64_t dy2, double inverseArea, bool gouraud)
 {
     const DrawState& d = *dr.d;
     Planes& p = dr.planes;
@@ -3406,7 +3442,7 @@ AVX2_FN void trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t 
     const __m256d gxQuv = makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
     // Zero over zero differences: the spare's gradients are zeros of either sign.
     p.gx[A_COUNT] = p.gy[A_COUNT] = 0.0;
-    stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs, dr.steps);
+    return stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs, dr.steps);
 }
 
 bool gPlanesAvx2 = gEvaluateHasAvx2;
@@ -3602,8 +3638,10 @@ struct TriangleRows {
     bool midOnLeft;
 };
 
-// False where the triangle draws nothing: no area, or no row inside the
-// scissor's, so nothing is set up.
+// False where the triangle draws nothing: no area, no row inside the
+// scissor's, or no pixel column between its corners' inside the scissor's
+// (a sliver between two columns, as many of a match's far triangles are),
+// so nothing is set up.
 __attribute__((always_inline)) inline bool triangleRows(const DrawState& d, const GsVertex* v0, const GsVertex* v1,
                                                         const GsVertex* v2, TriangleRows& t)
 {
@@ -3616,22 +3654,36 @@ __attribute__((always_inline)) inline bool triangleRows(const DrawState& d, cons
         return false;
 
     // An insertion sort keeps vertices of equal y in their order, as the
-    // reference's sort does.
+    // reference's sort does. Each swap turns the triangle over: `flipped`
+    // counts them, so that the sorted corners' cross product is the area,
+    // negated when flipped.
     Point top = p0, mid = p1, bottom = p2;
-    if (mid.y < top.y)
+    bool flipped = false;
+    if (mid.y < top.y) {
         std::swap(top, mid);
+        flipped = !flipped;
+    }
     if (bottom.y < mid.y) {
         std::swap(mid, bottom);
-        if (mid.y < top.y)
+        flipped = !flipped;
+        if (mid.y < top.y) {
             std::swap(top, mid);
+            flipped = !flipped;
+        }
     }
     t.yFirst = std::max<int64_t>(ceil16(top.y), d.scy0);
     t.yEnd = std::min<int64_t>(ceil16(bottom.y), int64_t{d.scy1} + 1);
     if (t.yFirst >= t.yEnd)
         return false;
+    // A pixel is drawn only where its sample point lies in the triangle, and
+    // so at or right of the leftmost corner and left of the rightmost (a
+    // sample there lies on right edges only).
+    const int64_t xMin = std::min({p0.x, p1.x, p2.x}), xMax = std::max({p0.x, p1.x, p2.x});
+    if (std::max<int64_t>(ceil16(xMin), d.scx0) > std::min<int64_t>((xMax - 1) >> 4, d.scx1))
+        return false;
     t.v[0] = v0, t.v[1] = v1, t.v[2] = v2;
     t.top = top, t.mid = mid, t.bottom = bottom;
-    t.midOnLeft = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x) < 0;
+    t.midOnLeft = (t.area < 0) != flipped;
     t.yMid = std::min(std::max(ceil16(mid.y), t.yFirst), t.yEnd);
     return true;
 }
@@ -3715,6 +3767,16 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
 }
 
 #if defined(__SSE2__)
+// Whether any of the first n rows of a walk's ranges holds a pixel (see
+// Drawer::runRows()).
+inline bool anyPixel(const int32_t (*ranges)[2], int n, int left)
+{
+    for (int i = 0; i < n; ++i)
+        if (ranges[i][left] < ranges[i][left ^ 1])
+            return true;
+    return false;
+}
+
 // Without the straight-line vectoriser: it packs the corners' x and y into
 // vectors only to take them out again for the integer arithmetic, some ten
 // instructions a triangle more than the scalar code. The planes are made four
@@ -3731,8 +3793,6 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
                                         static_cast<double>(16 * (mid.y - top.y)),
                                         static_cast<double>(16 * (bottom.y - mid.y)));
     const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
-    trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud);
-    dr.setLanes();
 
     // The rows' ranges a batch at a time, as the SSE2 walk queues them; two
     // rows a store, so the last store may go one row past the triangle's,
@@ -3744,19 +3804,33 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
     constexpr int kBatch = 16;
     int32_t ranges[kBatch][2];
     int queued = 0;
-    int64_t queuedFrom = t.yFirst;
-    for (int64_t py = t.yFirst;;) {
+    int64_t py = t.yFirst;
+    do {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
         rows.next();
         queued += 2;
         py += 2;
-        if (py >= t.yEnd)
-            break;
-        if (queued == kBatch) {
-            dr.runRows<true>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
-            queuedFrom += queued;
-            queued = 0;
-        }
+    } while (queued < kBatch && py < t.yEnd);
+    // The first batch comes before the planes: a triangle that covers no
+    // pixel's sample point though it reaches a sample row and column (about
+    // one in four of a match's that come this far, the crowd's and the far
+    // players' slivers) ends here without them.
+    if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
+        return;
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
+
+    int64_t queuedFrom = t.yFirst;
+    while (py < t.yEnd) {
+        // A whole batch with rows after it.
+        dr.runRows<true>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
+        queuedFrom += queued;
+        queued = 0;
+        do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
+            rows.next();
+            queued += 2;
+            py += 2;
+        } while (queued < kBatch && py < t.yEnd);
     }
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
 }

@@ -479,6 +479,27 @@ const CoverageCase kCoverageCases[] = {
     {"three rows, the middle corner's row the last", {16 * 9 + 5, 16 * 9 + 12}, {16 * 2, 16 * 11 + 4}, {16 * 5, 16 * 12 + 6}},
     {"15 rows, flat bottom", {16 * 30, 16 * 2}, {16 * 10, 16 * 17}, {16 * 50, 16 * 17}},
     {"16 rows, flat top, one batch whole", {16 * 10, 16 * 20}, {16 * 40, 16 * 20}, {16 * 25, 16 * 36}},
+    // Triangles that may cover no sample: drawn only where one is inside,
+    // whichever corner reaches a sample column or row exactly.
+    {"sliver between two columns, taller than a batch", {16 * 5 + 2, 16 * 3}, {16 * 5 + 14, 16 * 25}, {16 * 5 + 6, 16 * 40}},
+    {"leftmost corner on a sample column", {16 * 5, 16 * 5}, {16 * 5 + 12, 16 * 7}, {16 * 5 + 4, 16 * 9}},
+    {"rightmost corner on a sample column", {16 * 5 + 2, 16 * 5}, {16 * 6, 16 * 7}, {16 * 5 + 4, 16 * 9}},
+    {"rightmost corner a sixteenth right of its one sample", {16 * 5 + 1, 16 * 6}, {16 * 4 + 8, 16 * 5}, {16 * 4 + 8, 16 * 7}},
+    {"leftmost corner on the frame's last column", {16 * 63, 16 * 2}, {16 * 66, 16 * 6}, {16 * 65, 16 * 10}},
+    {"right of the frame by a sixteenth", {16 * 63 + 1, 16 * 2}, {16 * 66, 16 * 6}, {16 * 65, 16 * 10}},
+    {"a batch of rows between two columns, then wider", {16 * 5 + 8, 16 * 1}, {16 * 5 + 4, 16 * 40}, {16 * 12, 16 * 40}},
+    {"three rows between two samples of each", {16 * 7 + 1, 16 * 7 + 8}, {16 * 9 + 15, 16 * 8 + 8}, {16 * 8 + 2, 16 * 9 + 12}},
+    // One row and one column: a single sample to draw or not, on either side
+    // of each edge or on it, corners in either order.
+    {"one sample inside", {16 * 6 - 5, 16 * 6 - 6}, {16 * 6 + 7, 16 * 6 - 3}, {16 * 6 - 2, 16 * 6 + 9}},
+    {"one sample inside, corners reversed", {16 * 6 - 2, 16 * 6 + 9}, {16 * 6 + 7, 16 * 6 - 3}, {16 * 6 - 5, 16 * 6 - 6}},
+    {"one sample a sixteenth outside the left edge", {16 * 6 + 1, 16 * 6 - 8}, {16 * 6 + 12, 16 * 6 + 2}, {16 * 6 + 1, 16 * 6 + 8}},
+    {"one sample on the left edge", {16 * 6, 16 * 6 - 8}, {16 * 6 + 12, 16 * 6 + 2}, {16 * 6, 16 * 6 + 8}},
+    {"one sample on the right edge", {16 * 6 - 12, 16 * 6 - 2}, {16 * 6, 16 * 6 - 8}, {16 * 6, 16 * 6 + 8}},
+    {"one sample a sixteenth outside a slanted edge", {16 * 6 - 8, 16 * 6 - 8}, {16 * 6 + 9, 16 * 6 + 9}, {16 * 6 + 8, 16 * 6 - 8}},
+    {"one sample on a slanted edge", {16 * 6 - 8, 16 * 6 - 8}, {16 * 6 + 8, 16 * 6 + 8}, {16 * 6 + 8, 16 * 6 - 8}},
+    {"one sample a sixteenth inside a slanted edge", {16 * 6 - 8, 16 * 6 - 8}, {16 * 6 + 7, 16 * 6 + 8}, {16 * 6 + 8, 16 * 6 - 8}},
+    {"one sample below the corners' slanted edge", {16 * 6 - 8, 16 * 6 - 1}, {16 * 6 + 8, 16 * 6 - 8}, {16 * 6 + 7, 16 * 6 + 2}},
 };
 
 // Every pixel of the 64 x 64 frame that the triangle drew (frame cleared to
