@@ -154,6 +154,64 @@ TEST_F(ChainTest, TagTransferHandsTheUpperHalfToVif1Only)
     EXPECT_EQ(highHalves(GIF_PATH3), (std::vector<uint64_t>{5}));
 }
 
+// With tag transfer VIF1 sees each tag's upper half and then the tag's data,
+// behind the tag or elsewhere (REF). Commands begun in a tag take their data
+// from the tag's own word, from the data behind it, from a REF's data or
+// from the next tag: VU memory, the VIF registers and the GS packets must be
+// those of the same words fed to VIF1 as one stream.
+TEST_F(ChainTest, TagTransferFeedsVif1TheStreamItsTagsAndDataMake)
+{
+    DmaBuffer side(4, "ref data");
+    const size_t refData = side.words({1, 2, 3, 4, 5, 6, 7, 8});
+    DmaBuffer chain(16);
+    struct Piece {
+        DmaTagId id;
+        uint32_t vif0, vif1;
+        std::vector<uint32_t> data;   // behind the tag, or REF's at `side`
+    };
+    const std::vector<Piece> pieces = {
+        {DMA_TAG_CNT, vifCode(VIF_STCYCL, 0, 0x0101), vifUnpack(VIF_V4_32, 2, 10),
+         {11, 12, 13, 14, 15, 16, 17, 18}},
+        // An UNPACK whose one word is the tag's last.
+        {DMA_TAG_CNT, vifUnpack(VIF_S_32, 1, 12), 0x77, {vifCode(VIF_MARK, 0, 9), 0, 0, 0}},
+        {DMA_TAG_CNT, 0, vifCode(VIF_DIRECT, 0, 1), {uint32_t(gifTag(0, true, 2, 0)), 0, 0x99, 0}},
+        {DMA_TAG_REF, 0, vifUnpack(VIF_V4_32, 2, 13), {1, 2, 3, 4, 5, 6, 7, 8}},
+        // No data: the tag's words alone.
+        {DMA_TAG_CNT, vifCode(VIF_MARK, 0, 3), 0, {}},
+        // An UNPACK begun in one tag and taking its data from the next's.
+        {DMA_TAG_CNT, 0, vifUnpack(VIF_V4_32, 1, 15), {}},
+        {DMA_TAG_END, 21, 22, {23, 24, vifCode(VIF_STROW, 0, 0), 31, 32, 33, 34, vifCode(VIF_MARK, 0, 5)}},
+    };
+    std::vector<uint32_t> stream;
+    for (const Piece& p : pieces) {
+        const uint32_t quadwords = static_cast<uint32_t>(p.data.size() / 4);
+        chain.tag(p.id, quadwords, p.id == DMA_TAG_REF ? side.address(refData) : 0, p.vif0, p.vif1);
+        if (p.id != DMA_TAG_REF)
+            chain.words(p.data);
+        stream.insert(stream.end(), {p.vif0, p.vif1});
+        stream.insert(stream.end(), p.data.begin(), p.data.end());
+    }
+
+    ASSERT_TRUE(vif1Feed(stream.data(), stream.size(), 2));
+    ASSERT_TRUE(vif1EndTransfer("the stream"));
+    const std::vector<uint32_t> memory(vu1Word(0), vu1Word(0) + 4 * 32);
+    const Vif1Registers registers = vif1Registers();
+    const std::vector<uint64_t> packets = lowHalves(GIF_PATH2);
+    ASSERT_EQ(registers.mark, 5u);
+    ASSERT_EQ(registers.row[3], 34u);
+    ASSERT_EQ(packets.size(), 1u);
+
+    dmaReset();
+    vu1Reset();
+    gifCalls().clear();
+    dmaStartChain(DMA_VIF1, chain.address(0), kChainWithTags);
+    EXPECT_EQ(std::vector<uint32_t>(vu1Word(0), vu1Word(0) + 4 * 32), memory);
+    EXPECT_EQ(vif1Registers().mark, registers.mark);
+    EXPECT_EQ(std::vector<uint32_t>(vif1Registers().row, vif1Registers().row + 4),
+              std::vector<uint32_t>(registers.row, registers.row + 4));
+    EXPECT_EQ(lowHalves(GIF_PATH2), packets);
+}
+
 TEST_F(ChainTest, RegisterWritesStartTheChannel)
 {
     DmaBuffer chain(8);
