@@ -3805,12 +3805,17 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
     int32_t ranges[kBatch][2];
     int queued = 0;
     int64_t py = t.yFirst;
-    do {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
-        rows.next();
-        queued += 2;
-        py += 2;
-    } while (queued < kBatch && py < t.yEnd);
+    // The next batch's ranges, up to kBatch rows or the triangle's last.
+    auto queueBatch = [&]() __attribute__((always_inline)) {
+        queued = 0;
+        do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
+            rows.next();
+            queued += 2;
+            py += 2;
+        } while (queued < kBatch && py < t.yEnd);
+    };
+    queueBatch();
     // The first batch comes before the planes: a triangle that covers no
     // pixel's sample point though it reaches a sample row and column (about
     // one in four of a match's that come this far, the crowd's and the far
@@ -3824,13 +3829,7 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
         // A whole batch with rows after it.
         dr.runRows<true>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
         queuedFrom += queued;
-        queued = 0;
-        do {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
-            rows.next();
-            queued += 2;
-            py += 2;
-        } while (queued < kBatch && py < t.yEnd);
+        queueBatch();
     }
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
 }
