@@ -368,8 +368,13 @@ void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
 {
     int ctx = (c.prim & kCtxt) ? 1 : 0;
     uint64_t scissor = snapshot.r[GS_SCISSOR_1 + ctx];
+    // The scissor's rows inside the stripe, the same for every primitive of
+    // a register copy: the primitive's own rows would make a new set of
+    // registers for nearly every primitive, and each drawing thread decode
+    // its state afresh. It draws no row outside its own either way.
     int rows = 1 << c.stripeShift;
-    int y0 = std::max(c.rowLo, s * rows), y1 = std::min(c.rowHi, s * rows + rows - 1);
+    int y0 = std::max(static_cast<int>(field(scissor, 32, 11)), s * rows);
+    int y1 = std::min(static_cast<int>(field(scissor, 48, 11)), s * rows + rows - 1);
     mine.r[GS_SCISSOR_1 + ctx] = (scissor & 0x07FF07FFull) | uint64_t(y0) << 32 | uint64_t(y1) << 48;
     gsDrawPrimitive(mine, c.prim, c.type, c.vertices);
     mine.r[GS_SCISSOR_1 + ctx] = scissor;
