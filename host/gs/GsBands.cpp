@@ -225,9 +225,10 @@ struct alignas(64) Stripe {
 
 // A fence as the drawing threads see it: the entries each stripe must have
 // drawn first. The kicking thread reuses a slot only once its fence has been
-// passed, so a drawing thread that finds another fence's number in it goes
-// on; one that reads the slot as it is rewritten sees the later fence's
-// stripes and entries, never fewer, so it may only wait longer.
+// passed, so a drawing thread that finds another fence's number in it, or 0
+// (the slot being rewritten), goes on. The number is read again after the
+// entries: one that read them as they were rewritten would wait for the
+// later fence, which may wait for this very stripe.
 struct FenceSlot {
     std::atomic<uint64_t> sequence{0};
     std::atomic<int> lo{0}, hi{-1};
@@ -307,6 +308,7 @@ struct Pool {
     uint64_t drained = 0;        // commands known drawn
     uint64_t binned = 0;         // commands put in their stripes' queues
     bool shared = false;         // the batch has been handed to the drawing threads
+    bool wakeUnsure = false;     // the last publication may have missed a sleeper
     uint64_t batchPixels = 0;    // the batch's primitives' bounding boxes, in pixels
     uint64_t binWritten[kStripes] = {};
     uint64_t binPublished[kStripes] = {};     // binWritten as the stripes were last told it
@@ -388,10 +390,11 @@ bool fenceReached(Pool& p, uint64_t sequence, int s)
     if (f.sequence.load(std::memory_order_acquire) != sequence)
         return true;   // passed, and its slot taken by a later fence
     int lo = f.lo.load(std::memory_order_relaxed), hi = f.hi.load(std::memory_order_relaxed);
-    for (int t = lo; t <= hi; ++t)
-        if (t != s && p.stripes[t].done.load() < f.at[t].load(std::memory_order_relaxed))
-            return false;
-    return true;
+    bool reached = true;
+    for (int t = lo; t <= hi && reached; ++t)
+        reached = t == s || p.stripes[t].done.load() >= f.at[t].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return reached || f.sequence.load(std::memory_order_relaxed) != sequence;
 }
 
 // The same, for a thread about to leave the stripe for later: the flag tells
@@ -408,6 +411,26 @@ bool fencePassed(Pool& p, uint64_t sequence, int s)
 
 bool wakeIfAsleep(Pool& p, int w);
 
+// Wakes the first drawing thread found asleep, which wakes the others: each
+// wake costs the waker microseconds in the kernel. True when one was.
+bool wakeOne(Pool& p)
+{
+    for (int w = 0; w < p.threads; ++w)
+        if (wakeIfAsleep(p, w))
+            return true;
+    return false;
+}
+
+void wakeKickerIfWaiting(Pool& p)
+{
+    if (p.kickerWaiting.load()) {
+        // The kicking thread is waiting already, or sees the progress
+        // before it waits, once the lock has been through our hands.
+        { std::lock_guard<std::mutex> lock(p.mutex); }
+        p.wakeKicker.notify_all();
+    }
+}
+
 // After a thread drew part of a stripe: if some stripe waits at a fence,
 // this may be what it waited for; the drawing threads look again.
 void wakeFenceWaiters(Pool& p)
@@ -415,9 +438,8 @@ void wakeFenceWaiters(Pool& p)
     if (!p.fenceWaiting.load() || !p.fenceWaiting.exchange(false))
         return;
     p.fenceGeneration.fetch_add(1);
-    for (int w = 0; w < p.threads; ++w)
-        if (wakeIfAsleep(p, w))
-            break;   // that one wakes the others
+    wakeOne(p);
+    wakeKickerIfWaiting(p);
 }
 
 // Draws what is published of stripe s, up to entry `limit`, unless another
@@ -486,16 +508,6 @@ bool drawPending(Pool& p, int worker, GsRegs& mine, uint64_t& mineSnapshot)
     for (int s = 0; s < limit; ++s)
         drew |= drawStripe(p, s, mine, mineSnapshot) != 0;
     return drew;
-}
-
-void wakeKickerIfWaiting(Pool& p)
-{
-    if (p.kickerWaiting.load()) {
-        // The kicking thread is waiting already, or sees the progress
-        // before it waits, once the lock has been through our hands.
-        { std::lock_guard<std::mutex> lock(p.mutex); }
-        p.wakeKicker.notify_all();
-    }
 }
 
 // Wakes drawing thread w if it sleeps; true when it did. Whoever takes the
@@ -594,38 +606,38 @@ void bin(Pool& p)
 // flags: a locked instruction, which holds the kicking thread until all its
 // stores (the commands' lines) have left for memory. Between kicks a thread
 // that falls asleep as the publication is made can be missed: the next one,
-// a few dozen kicks on, finds it.
+// a few dozen kicks on, finds it, and one before a wait finds it even when
+// it has nothing new to publish.
 enum class Wake { Surely, Soon };
 
 void publish(Pool& p, Wake wake = Wake::Surely)
 {
     bin(p);
-    if (p.dirtyHi < 0)
+    if (p.dirtyHi < 0 && !(wake == Wake::Surely && p.wakeUnsure))
         return;
-    if (p.dirtyHi >= p.stripeLimit.load(std::memory_order_relaxed))
-        p.stripeLimit.store(p.dirtyHi + 1, std::memory_order_release);
-    // A store to a stripe the drawing threads look at takes its line from
-    // them: only those with new entries.
-    for (int s = p.dirtyLo; s <= p.dirtyHi; ++s) {
-        if (p.binPublished[s] != p.binWritten[s]) {
-            p.binPublished[s] = p.binWritten[s];
-            p.stripes[s].published.store(p.binWritten[s], std::memory_order_release);
+    if (p.dirtyHi >= 0) {
+        if (p.dirtyHi >= p.stripeLimit.load(std::memory_order_relaxed))
+            p.stripeLimit.store(p.dirtyHi + 1, std::memory_order_release);
+        // A store to a stripe the drawing threads look at takes its line
+        // from them: only those with new entries.
+        for (int s = p.dirtyLo; s <= p.dirtyHi; ++s) {
+            if (p.binPublished[s] != p.binWritten[s]) {
+                p.binPublished[s] = p.binWritten[s];
+                p.stripes[s].published.store(p.binWritten[s], std::memory_order_release);
+            }
         }
+        p.usedLo = std::min(p.usedLo, p.dirtyLo);
+        p.usedHi = std::max(p.usedHi, p.dirtyHi);
+        p.dirtyLo = kStripes;
+        p.dirtyHi = -1;
     }
-    p.usedLo = std::min(p.usedLo, p.dirtyLo);
-    p.usedHi = std::max(p.usedHi, p.dirtyHi);
-    p.dirtyLo = kStripes;
-    p.dirtyHi = -1;
+    p.wakeUnsure = wake == Wake::Soon;
     if (wake == Wake::Surely)
         p.generation.fetch_add(1);
     else
         p.generation.store(p.generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    // One wake: that thread wakes the others.
-    for (int w = 0; w < p.threads; ++w)
-        if (wakeIfAsleep(p, w)) {
-            ++p.stats.wakes;
-            break;
-        }
+    if (wakeOne(p))
+        ++p.stats.wakes;
 }
 
 // Whether every stripe's queue has been drawn up to `until`.
@@ -656,22 +668,33 @@ bool helpDraw(Pool& p, const uint64_t* until)
 void waitUntil(Pool& p, const uint64_t* until)
 {
     uint64_t start = nanosecondsNow();
-    bool helped = false;
-    while (helpDraw(p, until))
-        helped = true;
-    if (helped) {
-        gsRasterDrawWithClut(nullptr, 0);
-        p.kickerSnapshot = ~0ull;
-        p.stats.helpNanoseconds += nanosecondsNow() - start;
-    }
-    // What is left is held by drawing threads, which draw it to the end.
-    for (int i = 0; i < kSpins && !reached(p, until); ++i)
-        spinPause();
-    if (!reached(p, until)) {
-        std::unique_lock<std::mutex> lock(p.mutex);
-        p.kickerWaiting.store(true);
-        p.wakeKicker.wait(lock, [&] { return reached(p, until); });
-        p.kickerWaiting.store(false);
+    for (;;) {
+        // Read before helping: a stripe this thread left at a fence may have
+        // been let through while it still held it, by a thread that then
+        // found the stripe taken.
+        const uint64_t seenFences = p.fenceGeneration.load();
+        auto news = [&] { return reached(p, until) || p.fenceGeneration.load() != seenFences; };
+        uint64_t helpStart = nanosecondsNow();
+        bool helped = false;
+        while (helpDraw(p, until))
+            helped = true;
+        if (helped) {
+            gsRasterDrawWithClut(nullptr, 0);
+            p.kickerSnapshot = ~0ull;
+            p.stats.helpNanoseconds += nanosecondsNow() - helpStart;
+        }
+        // What is left is held by drawing threads, or waits at a fence for
+        // stripes they hold.
+        for (int i = 0; i < kSpins && !news(); ++i)
+            spinPause();
+        if (!news()) {
+            std::unique_lock<std::mutex> lock(p.mutex);
+            p.kickerWaiting.store(true);
+            p.wakeKicker.wait(lock, news);
+            p.kickerWaiting.store(false);
+        }
+        if (reached(p, until))
+            break;
     }
     p.stats.waitNanoseconds += nanosecondsNow() - start;
 }
@@ -769,6 +792,8 @@ void fence(Pool& p)
     b.textureCount = p.textureCount;
     std::copy(p.textures, p.textures + p.textureCount, b.textures);
     FenceSlot& slot = p.fenceSlots[sequence % kFences];
+    slot.sequence.store(0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     slot.lo.store(p.usedLo, std::memory_order_relaxed);
     slot.hi.store(p.usedHi, std::memory_order_relaxed);
     for (int s = p.usedLo; s <= p.usedHi; ++s)
