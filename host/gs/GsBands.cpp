@@ -357,6 +357,7 @@ using Clip = Pool::Clip;
 
 std::unique_ptr<Pool> gPool;
 uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
+std::atomic<GsBandsFenceHook> gFenceHook{nullptr};
 
 // Makes this thread decode palettes from the CLUT a snapshot was taken with.
 void useClutOf(const Pool& p, uint64_t snapshot)
@@ -389,12 +390,13 @@ bool fenceReached(Pool& p, uint64_t sequence, int s)
     const FenceSlot& f = p.fenceSlots[sequence % kFences];
     if (f.sequence.load(std::memory_order_acquire) != sequence)
         return true;   // passed, and its slot taken by a later fence
-    int lo = f.lo.load(std::memory_order_relaxed), hi = f.hi.load(std::memory_order_relaxed);
+    // Acquiring loads: one that reads a value of the slot's next fence makes
+    // the second look at the number find it changed.
+    int lo = f.lo.load(std::memory_order_acquire), hi = f.hi.load(std::memory_order_acquire);
     bool reached = true;
     for (int t = lo; t <= hi && reached; ++t)
-        reached = t == s || p.stripes[t].done.load() >= f.at[t].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return reached || f.sequence.load(std::memory_order_relaxed) != sequence;
+        reached = t == s || p.stripes[t].done.load() >= f.at[t].load(std::memory_order_acquire);
+    return reached || f.sequence.load(std::memory_order_acquire) != sequence;
 }
 
 // The same, for a thread about to leave the stripe for later: the flag tells
@@ -465,8 +467,11 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
             const size_t f = st.fencesDone % kStripeFences;
             const uint64_t at = st.fenceAt[f].load(std::memory_order_relaxed);
             if (at == next) {
-                if (!fencePassed(p, st.fenceSequence[f].load(std::memory_order_relaxed), s))
+                if (!fencePassed(p, st.fenceSequence[f].load(std::memory_order_relaxed), s)) {
+                    if (GsBandsFenceHook hook = gFenceHook.load(std::memory_order_relaxed)) [[unlikely]]
+                        hook(&mine == p.kickerRegs.get());
                     break;   // what is left waits for other stripes
+                }
                 ++st.fencesDone;
                 continue;
             }
@@ -792,12 +797,14 @@ void fence(Pool& p)
     b.textureCount = p.textureCount;
     std::copy(p.textures, p.textures + p.textureCount, b.textures);
     FenceSlot& slot = p.fenceSlots[sequence % kFences];
-    slot.sequence.store(0, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    slot.lo.store(p.usedLo, std::memory_order_relaxed);
-    slot.hi.store(p.usedHi, std::memory_order_relaxed);
+    // Released, so that a drawing thread that reads 0 also sees what made
+    // the slot's last fence passed, and one that reads any of the new values
+    // then reads 0 or the new number.
+    slot.sequence.store(0, std::memory_order_release);
+    slot.lo.store(p.usedLo, std::memory_order_release);
+    slot.hi.store(p.usedHi, std::memory_order_release);
     for (int s = p.usedLo; s <= p.usedHi; ++s)
-        slot.at[s].store(p.binWritten[s], std::memory_order_relaxed);
+        slot.at[s].store(p.binWritten[s], std::memory_order_release);
     slot.sequence.store(sequence, std::memory_order_release);
     ++p.stats.fences;
     p.batchPixels = 0;
@@ -1299,3 +1306,5 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
 }
 
 void gsBandsSetSharedBatch(int primitives) { gSharedBatch = static_cast<uint64_t>(std::max(primitives, 1)); }
+
+void gsBandsSetFenceHook(GsBandsFenceHook hook) { gFenceHook.store(hook); }

@@ -112,6 +112,13 @@ GsBandsStats gsBandsStats();
 constexpr int GS_BANDS_SHARED_BATCH = 256;
 void gsBandsSetSharedBatch(int primitives);
 
+// For tests: called by a thread that leaves a stripe at a fence not yet
+// passed, while it still holds the stripe; `kicking` is true on the thread
+// that drives the GS, helping while it waits. Null (the default) calls
+// nothing.
+using GsBandsFenceHook = void (*)(bool kicking);
+void gsBandsSetFenceHook(GsBandsFenceHook hook);
+
 // Bytes [begin, end) of local memory.
 struct GsByteRange {
     uint64_t begin, end;

@@ -5,8 +5,15 @@
 // with 4 when the writes come as GIF packets; with every primitive handed to
 // the drawing threads, and with small batches kept on the kicking thread.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/gs/GsBands.h"
@@ -1120,4 +1127,86 @@ TEST_F(RasterBands, FencedBatchesDrawTheSameMemory)
             expectMemoryWaitsIf(c.memoryWaits, waits.memory, what.c_str(), "nothing touched a queued batch's memory");
         }
     }
+}
+
+namespace {
+
+std::atomic<int> gKickerStalls{0};
+
+// The kicking thread, the first time it leaves a stripe at a fence, is held
+// there as if it had lost its core at that moment.
+void stallKickerOnce(bool kicking)
+{
+    if (kicking && gKickerStalls.fetch_add(1) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+} // namespace
+
+// The kicking thread, helping while it waits, finds a stripe whose next
+// entries wait at a fence for another stripe still being drawn. While it
+// holds the stripe, the drawing thread finishes the other one, lets the
+// fence through, finds the stripe taken and runs out of work. Once the
+// kicking thread lets go, it must look at the stripe again itself: nobody
+// else will. (Before, the wait never ended.)
+TEST_F(RasterBands, StripeLeftAtAFenceByTheKickingThreadIsDrawn)
+{
+    Random rnd{20261219};
+    Ops ops;
+    QueuedDrawing d{rnd, ops};
+    d.start();
+    auto quad = [&](int y0, int y1) {
+        d.reg(GS_PRIM, uint64_t(GS_TRIANGLE) | IIP | TME | FST);
+        const int corners[4][2] = {{0, y0}, {128, y0}, {0, y1 + 1}, {128, y1 + 1}};
+        for (int k : {0, 1, 2, 1, 2, 3}) {
+            d.reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(1.0f) << 32);
+            d.reg(GS_UV, uint64_t(rnd.range(0, 127 * 16)) | uint64_t(rnd.range(0, 127 * 16)) << 16);
+            d.reg(GS_XYZ2, uint64_t((1024 + corners[k][0]) << 4) | uint64_t((1024 + corners[k][1]) << 4) << 16 |
+                               uint64_t(rnd.next() >> 8) << 32);
+        }
+    };
+    // Plenty of drawing in stripe 1, still going on when the wait begins...
+    d.reg(GS_FRAME_1, frameReg(kFrame2, kWidth, GS_PSMCT32));
+    d.reg(GS_SCISSOR_1, scissorReg(0, 127, 32, 63));
+    d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMCT32, 7, 8, true, 0));
+    for (int i = 0; i < 1000; ++i)
+        quad(32, 63);
+    // ...and in stripe 0 a state that reads it: fenced off.
+    d.reg(GS_FRAME_1, frameReg(kFrame1, kWidth, GS_PSMCT32));
+    d.reg(GS_SCISSOR_1, scissorReg(0, 127, 0, 31));
+    d.reg(GS_TEX0_1, tex0Reg(kFrame2 * 32, kWidth, GS_PSMCT32, 7, 8, true, 0));
+    quad(0, 31);
+    std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    Outcome one = run(ops, memory, 1);
+
+    // A wait that never ends fails the test rather than holding the run up.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "the kicking thread's wait never ended\n");
+            std::abort();
+        }
+    });
+    // Now and then a drawing thread takes the stripe first and the kicking
+    // thread never meets the fence: the run is made again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        gKickerStalls = 0;
+        gsBandsSetFenceHook(stallKickerOnce);
+        GsBandsStats stats;
+        Outcome two = run(ops, memory, 2, false, 1, &stats);
+        gsBandsSetFenceHook(nullptr);
+        expectSame(two, one, "two threads, run " + std::to_string(attempt));
+        EXPECT_EQ(stats.fences, 1u);
+        if (gKickerStalls.load() != 0)
+            break;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
 }
