@@ -393,10 +393,10 @@ bool fenceReached(Pool& p, uint64_t sequence, int s)
     // Acquiring loads: one that reads a value of the slot's next fence makes
     // the second look at the number find it changed.
     int lo = f.lo.load(std::memory_order_acquire), hi = f.hi.load(std::memory_order_acquire);
-    bool reached = true;
-    for (int t = lo; t <= hi && reached; ++t)
-        reached = t == s || p.stripes[t].done.load() >= f.at[t].load(std::memory_order_acquire);
-    return reached || f.sequence.load(std::memory_order_acquire) != sequence;
+    bool drawn = true;
+    for (int t = lo; t <= hi && drawn; ++t)
+        drawn = t == s || p.stripes[t].done.load() >= f.at[t].load(std::memory_order_acquire);
+    return drawn || f.sequence.load(std::memory_order_acquire) != sequence;
 }
 
 // The same, for a thread about to leave the stripe for later: the flag tells
