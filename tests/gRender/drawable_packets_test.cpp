@@ -74,7 +74,7 @@ TEST(ReplayBufferTypes, ATagKeepsItsIndexAndTakesTheNewHandler)
 TEST(ReplayBufferTypes, TheTableHoldsSixtyThreeTypes)
 {
     tReplayRecorder buffer;
-    char tag[8];
+    char tag[16];
     for (int i = 1; i < nReplayMaxTypes; ++i) {
         std::snprintf(tag, sizeof tag, "T%d", i);
         ASSERT_EQ(buffer.RegisterType(tag, nullptr), i);

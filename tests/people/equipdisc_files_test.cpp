@@ -272,7 +272,7 @@ TEST_F(EquipDiscTest, EveryNamedTextureIsWhereTheRendererLooks)
                             const char* skip = "") {
         for (int d = 0; d < designs; ++d)
             for (int c = 0; c < colours; ++c) {
-                char name[16];
+                char name[40];
                 std::snprintf(name, sizeof name, "%s%02d_%d", prefix, d, c);
                 if (std::strstr(skip, name) == nullptr)
                     wanted.emplace_back(inventory, name);

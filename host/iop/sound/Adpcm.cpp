@@ -146,8 +146,11 @@ namespace {
 
 // Encodes 28 samples with one filter and shift, starting from `history`;
 // returns the squared error and fills the nibbles and the history after.
+// A trial whose error reaches `bound` (when not negative) cannot be the best
+// and stops there: it returns an error of at least `bound`, its nibbles and
+// history unfinished.
 int64_t encodeTrial(const int* target, int filter, int shift, const AdpcmHistory& history, uint8_t* nibbles,
-                    AdpcmHistory& after)
+                    AdpcmHistory& after, int64_t bound)
 {
     const int f0 = kAdpcmFilters[filter][0];
     const int f1 = kAdpcmFilters[filter][1];
@@ -173,6 +176,8 @@ int64_t encodeTrial(const int* target, int filter, int shift, const AdpcmHistory
         }
         nibbles[i] = static_cast<uint8_t>(best & 0x0F);
         error += bestError;
+        if (bound >= 0 && error >= bound)
+            return error;
         s2 = s1;
         s1 = bestSample;
     }
@@ -207,7 +212,7 @@ std::vector<uint8_t> adpcmEncode(const int16_t* samples, size_t count, const Adp
             for (int shift = 0; shift <= 12; ++shift) {
                 uint8_t nibbles[ADPCM_FRAME_SAMPLES];
                 AdpcmHistory after;
-                int64_t error = encodeTrial(target, filter, shift, history, nibbles, after);
+                int64_t error = encodeTrial(target, filter, shift, history, nibbles, after, bestError);
                 if (bestError < 0 || error < bestError) {
                     bestError = error;
                     bestFilter = filter;
