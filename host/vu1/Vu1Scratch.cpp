@@ -5,7 +5,8 @@
 //   for each input buffer B (9, 347 and 685):
 //     B+1, B+2   constants of the program
 //     B+3        the GIF tag for the strip (PRIM triangle strip, ST, RGBAQ,
-//                XYZ2); NLOOP is filled in per line
+//                then XYZF2 or XYZ2, the depth written in the form it
+//                names); NLOOP is filled in per line
 //     B+9        word 0 the vertex count (two per point), word 1 the alpha
 //     B+14+6p    word 0 point p's alpha byte (not used: the line's alpha
 //                counts)
@@ -54,7 +55,8 @@ void DrawLine()
 
     uint32_t* tag = vu1Word(tagAddress);
     tag[0] = (tag[0] & ~0x7FFFu) | 0x8000u | vertices;
-    Vu1StripClipper clipper(tag, true, Vu1Depth::Full32);
+    const Vu1Depth depth = vu1DepthOfTag(tag);
+    Vu1StripClipper clipper(tag, true, depth);
     Vu1StripCursor cursor;
     for (uint32_t v = 0; v < vertices; ++v) {
         const float local[4] = {xy[v][0], xy[v][1], z, 1.0f};
@@ -71,8 +73,7 @@ void DrawLine()
         a[VU1_ALPHA] = alpha;
         const bool draws = clipper.Close(cursor, false);
         uint32_t* out = vu1Word(tagAddress + 1 + 3 * v);
-        vu1WriteVertex(out, vu1Word(tagAddress + 2 + 3 * v), vu1Word(tagAddress + 3 + 3 * v), a, draws, false,
-                       Vu1Depth::Full32);
+        vu1WriteVertex(out, vu1Word(tagAddress + 2 + 3 * v), vu1Word(tagAddress + 3 + 3 * v), a, draws, false, depth);
     }
     vu1Kick(tagAddress);
     clipper.Kick();

@@ -12,8 +12,9 @@
 // The three matrices sit where the arena's own packets put them in each
 // half of the double buffer, so the single-strip packets and the arena
 // chains share one layout.
-// Each vertex is rewritten in place as ST, RGBAQ and XYZ2 and the strip is
-// kicked from 0x28. The strip draws a triangle only when all three of its
+// Each vertex is rewritten in place as ST, RGBAQ and the position in the
+// form the strip's tag names (XYZF2 or XYZ2), and the strip is kicked from
+// 0x28. The strip draws a triangle only when all three of its
 // vertices lie inside the clip matrix's unit cube. The full program also
 // clips a triangle that crosses the cube (Vu1Clip.h) and draws the part
 // inside as extra triangles after the strip, a list modelled on the
@@ -48,7 +49,8 @@ template <bool Full>
     const Vu1Matrix viewToScreen = vu1ReadMatrix(top + kViewToScreen);
     const Vu1Matrix clipMatrix = vu1ReadMatrix(top + kClip);
     const uint32_t count = vu1Word(top + kStripTag)[0] & 0x7FFFu;
-    Vu1StripClipper clipper(vu1Word(top + kSplitTag), full, Vu1Depth::Full32);
+    const Vu1Depth depth = vu1DepthOfTag(vu1Word(top + kStripTag));
+    Vu1StripClipper clipper(vu1Word(top + kSplitTag), full, vu1DepthOfTag(vu1Word(top + kSplitTag)));
     const __m128 keepThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128i alphaByte = _mm_setr_epi32(0, 0, 0, 0xFF);
     // The vertices are reached by pointer unless they wrap past the end of
@@ -83,7 +85,7 @@ template <bool Full>
             const __m128 alpha = _mm_cvtepi32_ps(_mm_and_si128(colour, alphaByte));
             _mm_storeu_ps(v + VU1_RED, _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(colour), keepThree), alpha));
             const bool draws = clipper.Close(cursor, noDrawing);
-            vu1WriteVertex(stq, rgba, xyz, v, draws, false, Vu1Depth::Full32);
+            vu1WriteVertex(stq, rgba, xyz, v, draws, false, depth);
         }
     };
     if (start + 3 * count <= VU1_DATA_QUADWORDS)

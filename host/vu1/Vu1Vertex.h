@@ -109,6 +109,15 @@ static_assert(VU1_ATTRIBUTES <= VU1_CLIP_MAX_ATTRIBUTES, "the clipper carries ev
 // 32 (the arena).
 enum class Vu1Depth { Fog24, Full32 };
 
+// The depth form a strip's packet asks for: its GIF tag's third register
+// (ST, RGBAQ, then the position) is XYZF2 (list 0x412) or XYZ2 (0x512). A
+// program that wrote the other form would put its depth 16 times too near
+// or too far for everything else drawn.
+inline Vu1Depth vu1DepthOfTag(const uint32_t* tag)
+{
+    return (tag[2] >> 8 & 0xFu) == 0x4u ? Vu1Depth::Fog24 : Vu1Depth::Full32;
+}
+
 // Bit 15 of a vertex's last word: the vertex closes no triangle.
 constexpr uint32_t VU1_NO_DRAWING = 0x8000u;
 

@@ -1,6 +1,8 @@
 // The holding camera, the parameter block and the field-of-view helper.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/DebugCameraController.h"
 #include "psx2/dadi/inc/DadiCamera.h"
@@ -54,31 +56,73 @@ TEST(HoldingCamera, ShowsTheSameImageAsTheCameraItCopiesInTheNextFrame)
     EXPECT_TRUE(Near(PositionOf(hold.arCamera), where.x, where.y, where.z, 1e-3f));
 }
 
-// A camera placed the way the gameplay camera places its own: a target
-// put at a point of the screen from a direction and a distance.
+// A controller round any render camera, placed by the case before the hold
+// copies it.
 class tPlacedCamera : public tBaseCameraController {
 public:
-    tPlacedCamera()
-    {
-        arCamera = &camera;
-        camera.SetFOV(11000, 11000);
-        camera.UpdateB(bVector3(3.0f, -12.0f, 0.5f), bVector3(0.2f, 1.0f, -0.6f), bVector2(10.0f, -40.0f), 18.0f);
-    }
+    explicit tPlacedCamera(DadiCamera* camera) { arCamera = camera; }
     eCameraControllerType GetType() override { return eCT_GAMEPLAY; }
     int Think(float) override { return 0; }
-    DadiBlinnMode2Camera camera;
 };
 
-TEST(HoldingCamera, HoldsTheGameplayCamerasViewToo)
+TEST(HoldingCamera, HoldsTheViewOfEveryKindOfCamera)
 {
-    tPlacedCamera source;
-    tEmergencyCameraController hold;
-    hold.SetEmergencyMatrix(&source);
-    hold.Think(camtest::kFrame);
-    EXPECT_TRUE(SameMatrix(*hold.arCamera->GetWorldToCameraMatrix(), *source.arCamera->GetWorldToCameraMatrix()));
-    bVector3 where;
-    source.arCamera->GetPosition(&where);
-    EXPECT_TRUE(Near(PositionOf(hold.arCamera), where.x, where.y, where.z, 1e-3f));
+    // The gameplay camera's placement (a target put at a point of the
+    // screen from a direction and a distance), the automatic replay's (a
+    // position turned to see a target at a point of the screen), and an
+    // animated camera's ready matrix; each away from the origin, turned and
+    // with a narrow view.
+    DadiBlinnMode2Camera gameplayA, gameplayB;
+    DadiBlinnMode3Camera replay;
+    bMatrix4x4 c2w{};
+    // Looking along +y from (5, -20, 3): back is -y, right +x, up +z.
+    c2w.m12 = -1.0f;
+    c2w.m21 = 1.0f;
+    c2w.m33 = 1.0f;
+    c2w.m41 = 20.0f;
+    c2w.m42 = 5.0f;
+    c2w.m43 = 3.0f;
+    c2w.m44 = 1.0f;
+    DadiMatrixCamera animated(&c2w);
+    struct Case {
+        const char* what;
+        DadiCamera* camera;
+        std::function<void()> place;
+    };
+    const Case cases[] = {
+        {"gameplay, UpdateA", &gameplayA,
+         [&] {
+             gameplayA.UpdateA(bVector3(3.0f, -12.0f, 0.5f), bVector3(0.2f, 1.0f, -0.6f), bVector2(10.0f, -40.0f),
+                               18.0f);
+         }},
+        {"gameplay, UpdateB", &gameplayB,
+         [&] {
+             gameplayB.UpdateB(bVector3(3.0f, -12.0f, 0.5f), bVector3(0.2f, 1.0f, -0.6f), bVector2(10.0f, -40.0f),
+                               18.0f);
+         }},
+        {"automatic replay", &replay,
+         [&] { replay.Update(bVector3(-4.0f, 22.0f, 1.0f), bVector3(9.0f, 5.0f, 6.0f), bVector2(-30.0f, 25.0f)); }},
+        {"animated", &animated, [&] { animated.UpdateMatrix(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.camera->SetFOV(11000, 8000);
+        c.place();
+        tPlacedCamera source(c.camera);
+        tEmergencyCameraController hold;
+        hold.SetEmergencyMatrix(&source);
+        hold.Think(camtest::kFrame);
+        EXPECT_TRUE(SameMatrix(*hold.arCamera->GetWorldToCameraMatrix(), *c.camera->GetWorldToCameraMatrix(), 1e-3f));
+        EXPECT_TRUE(SameMatrix(*hold.arCamera->GetWorldToCameraMatrixAX(), *c.camera->GetWorldToCameraMatrixAX(),
+                               1e-3f));
+        bVector3 where;
+        c.camera->GetPosition(&where);
+        EXPECT_TRUE(Near(PositionOf(hold.arCamera), where.x, where.y, where.z, 1e-3f));
+        unsigned short fovX = 0, fovY = 0;
+        hold.arCamera->GetFOV(&fovX, &fovY);
+        EXPECT_EQ(fovX, 11000);
+        EXPECT_EQ(fovY, 8000);
+    }
 }
 
 TEST(HoldingCamera, NeverFinishes)

@@ -264,7 +264,9 @@ TEST_F(NetDrawable, TheGoalOnScreen)
             clear += c == background;
         }
     EXPECT_GT(red, 1500);
-    EXPECT_GT(blue, 60);
+    // The bottle's blue is mostly its own: the reflected netting lies in
+    // front of its reflection and hides most of it.
+    EXPECT_GT(blue, 30);
     EXPECT_GT(white, 3000);
     EXPECT_GT(clear, 20000);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "net_drawable.png");

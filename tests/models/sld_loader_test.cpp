@@ -3,12 +3,15 @@
 // clamp and wide flags, the two light modes, and damaged files refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "psx2/dadi/inc/DadiRigidModel.h"
+#include "psx2/src/stadium/Stadium.h"
 #include "tests/common/LittleEndian.h"
 
 namespace {
@@ -306,6 +309,119 @@ TEST(SldLoader, EveryCutAndEveryBadWordIsSafe)
                 for (int c = 0; c < o->numClusters; ++c)
                     EXPECT_LE(static_cast<size_t>(o->numVerts[c]) * 48, bad.size());
         }
+}
+
+// The arena's two texture tables as the arena's set-up leaves them, put in
+// place for one test and taken away after it.
+class ArenaTextureTables {
+public:
+    ArenaTextureTables(std::vector<std::string> materials, std::vector<uint64_t> words,
+                       std::vector<std::pair<std::string, uint64_t>> others)
+        : saved(StadiumGEOMETRY), names(materials.size()), tex0(std::move(words))
+    {
+        for (size_t m = 0; m < materials.size(); ++m)
+            std::memcpy(names[m].field, materials[m].data(), std::min(materials[m].size(), sizeof names[m].field));
+        StadiumGEOMETRY = {};
+        StadiumGEOMETRY.numMaterials = static_cast<int>(names.size());
+        StadiumGEOMETRY.nameList = reinterpret_cast<char (*)[STRIP_NAME_BYTES]>(names.data());
+        StadiumGEOMETRY.tex0List = tex0.data();
+        ClearOtherTextures();
+        for (const auto& [name, word] : others) {
+            std::memset(Othernames[numOthers], 0, sizeof Othernames[numOthers]);
+            std::memcpy(Othernames[numOthers], name.data(), std::min(name.size(), sizeof Othernames[numOthers]));
+            OthersPTEX[numOthers++] = word;
+        }
+    }
+    ~ArenaTextureTables()
+    {
+        ClearOtherTextures();
+        StadiumGEOMETRY = saved;
+    }
+
+private:
+    struct Field {
+        char field[STRIP_NAME_BYTES] = {};
+    };
+    geoStripStruct saved;
+    std::vector<Field> names;
+    std::vector<uint64_t> tex0;
+};
+
+// One object per texture name, each of one cluster using it, chained in
+// the order given.
+Bytes OneClusterObjects(const std::vector<const char*>& textures)
+{
+    Bytes body;
+    for (uint32_t t = 0; t < textures.size(); ++t) {
+        Name(body, "Prop");
+        U32(body, 1);
+        Cluster(body, t, kTriangle);
+    }
+    return Block(static_cast<uint32_t>(textures.size()), body, textures);
+}
+
+TEST(SldArenaTextures, ClustersTakeTheArenasWordsByNameAndItsOtherTexturesWin)
+{
+    // 39 characters: the longest name both fields hold with a terminator;
+    // 30 characters fill an other texture's field with none.
+    const std::string long39(39, 'q');
+    const std::string long30 = "abcdefghijklmnopqrstuvwxyz0123";
+    const std::string long31 = long30 + "4";
+    ArenaTextureTables tables({"boards", "Banner_Home", "glow", long39}, {0x1001, 0x1002, 0x1003, 0x1004},
+                              {{"GLOW", 0x2001}, {"jumbo", 0x2002}, {long30, 0x2003}});
+    struct Case {
+        std::string texture;
+        uint64_t want;   // 0x77: left as it was
+    };
+    const Case cases[] = {
+        {"boards", 0x1001},       // the arena geometry's
+        {"BANNER_home", 0x1002},  // in another case
+        {"glow", 0x2001},         // in both tables: the other texture's word
+        {"Jumbo", 0x2002},        // only an other texture
+        {"board", 0x77},          // a name that is only the start of one
+        {"boardsX", 0x77},        // one that runs on
+        {"nowhere", 0x77},
+        {long39, 0x1004},
+        {long30, 0x2003},         // the whole field, no terminator
+        {long31, 0x77},           // longer than the field holds
+    };
+    std::vector<const char*> names;
+    for (const Case& c : cases)
+        names.push_back(c.texture.c_str());
+    Model m(OneClusterObjects(names));
+    ASSERT_EQ(GetNumSOLID(m.first), static_cast<int>(std::size(cases)));
+    for (geomSOLID* o = m.first; o; o = o->next)
+        o->psxTEX[0] = 0x77;
+    // The whole chain, through every object.
+    getSOLIDtextures(m.first);
+    const geomSOLID* o = m.first;
+    for (const Case& c : cases) {
+        ASSERT_NE(o, nullptr);
+        EXPECT_STREQ(o->nameList[0], c.texture.c_str());
+        EXPECT_EQ(o->psxTEX[0], c.want) << c.texture;
+        EXPECT_EQ(o->arTEX[0], nullptr) << c.texture;
+        o = o->next;
+    }
+}
+
+TEST(SldArenaTextures, OneObjectAloneAndNoArenaLeaveTheRestAlone)
+{
+    Model m(OneClusterObjects({"boards", "boards"}));
+    ASSERT_EQ(GetNumSOLID(m.first), 2);
+    {
+        ArenaTextureTables tables({"boards"}, {0x1001}, {});
+        getSOLIDtextures2(m.first);
+        EXPECT_EQ(m.first->psxTEX[0], 0x1001u);
+        EXPECT_EQ(m.first->next->psxTEX[0], 0u) << "only the object given";
+    }
+    // Without an arena (no geometry, no other textures) nothing is found.
+    ArenaTextureTables none({}, {}, {});
+    StadiumGEOMETRY.nameList = nullptr;
+    StadiumGEOMETRY.tex0List = nullptr;
+    getSOLIDtextures(m.first);
+    EXPECT_EQ(m.first->psxTEX[0], 0x1001u);
+    EXPECT_EQ(m.first->next->psxTEX[0], 0u);
+    getSOLIDtextures(nullptr);
 }
 
 } // namespace

@@ -235,6 +235,42 @@ TEST_F(Cameras, BlinnModeThreeLooksFromThePositionWithALevelHorizon)
     }
 }
 
+// In camera axes a point's coordinates are (-view z, view x, -view y): x
+// back towards the camera, y right, z up.
+void ExpectCameraAxesMatchTheView(DadiCamera& camera, const char* what)
+{
+    const bVector3 points[] = {bVector3(0.0f, 0.0f, 0.0f), bVector3(12.0f, -7.0f, 3.0f),
+                               bVector3(-250.0f, 90.0f, -4.0f), bVector3(1.0f, 1.0f, 40.0f)};
+    for (const bVector3& p : points) {
+        const bVector3 view = Apply(camera.W2C, p);
+        const float scale = 1e-4f * (1.0f + Length(view));
+        ExpectNear(Apply(camera.W2C_AX, p), bVector3(-view.z, view.x, -view.y), scale, what);
+    }
+    EXPECT_FLOAT_EQ(camera.W2C_AX.m44, 1.0f) << what;
+}
+
+TEST_F(Cameras, BlinnPlacementsKeepTheirCameraAxesCurrent)
+{
+    DadiBlinnMode2Camera two;
+    ExpectCameraAxesMatchTheView(two, "mode 2 as made");
+    for (const BlinnCase& c : kBlinnCases) {
+        two.UpdateA(c.target, c.direction, bVector2(c.sx, c.sy), c.distance);
+        ExpectCameraAxesMatchTheView(two, "mode 2 UpdateA");
+        // The target lies ahead: backward-negative in camera axes.
+        EXPECT_LT(Apply(two.W2C_AX, c.target).x, 0.0f);
+        two.UpdateB(c.target, c.direction, bVector2(c.sx, c.sy), c.distance);
+        ExpectCameraAxesMatchTheView(two, "mode 2 UpdateB");
+    }
+
+    DadiBlinnMode3Camera three;
+    ExpectCameraAxesMatchTheView(three, "mode 3 as made");
+    three.Update(bVector3(30.0f, 20.0f, 0.0f), bVector3(-500.0f, 200.0f, 300.0f), bVector2(80.0f, 30.0f));
+    ExpectCameraAxesMatchTheView(three, "mode 3");
+    // The camera stands at the origin of its own axes.
+    ExpectNear(Apply(three.W2C_AX, bVector3(-500.0f, 200.0f, 300.0f)), bVector3(0.0f, 0.0f, 0.0f), 1e-2f,
+               "position at the axes' origin");
+}
+
 TEST_F(Cameras, TwoPointCameraLooksFromPositionToTarget)
 {
     Dadi2PointCamera camera;

@@ -142,4 +142,56 @@ TEST_F(StadiumProgram, BothProgramsMatchThePlainFormulasToTheBit)
     EXPECT_GT(clippedPackets, strips / 8);
 }
 
+TEST_F(StadiumProgram, TheDepthIsWrittenInTheFormTheStripsRegistersName)
+{
+    // A strip whose screen depths are known (every matrix the identity but
+    // the screen's, which moves it into the middle of the screen), sent
+    // once naming XYZF2 and once XYZ2: the GS must find the same depth in
+    // either, or what one arena packet draws hides behind, or shows through,
+    // what the others draw.
+    const float depths[3] = {1500.0f, 2500.0f, 60000.0f};
+    for (const bool full : {true, false}) {
+        for (const uint32_t registers : {0x412u, 0x512u}) {
+            gTop = 300;
+            Vu1ProgramBlock block = vu1MakeProgramBlock(full ? VU1_STADIUM_PROGRAM : VU1_STADIUM_FAST_PROGRAM);
+            ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
+            for (uint32_t r = 0; r < 12; ++r)
+                for (int c = 0; c < 4; ++c)
+                    vu1Float(gTop + r)[c] = (r % 4) == static_cast<uint32_t>(c) ? 1.0f : 0.0f;
+            // Local to screen in the fast program's first matrix, view to
+            // screen in the full one's second.
+            const uint32_t screen = full ? 4u : 0u;
+            vu1Float(gTop + screen + 3)[0] = 2048.0f;
+            vu1Float(gTop + screen + 3)[1] = 2048.0f;
+            const uint32_t split[4] = {0x8000u, 0x30000000u | 3u << 15, registers, 0};
+            const uint32_t strip[4] = {3u | 0x8000u, 0x30000000u | 0x4000u | 4u << 15, registers, 0};
+            std::memcpy(vu1Word(gTop + 0x27), split, 16);
+            std::memcpy(vu1Word(gTop + 0x28), strip, 16);
+            for (uint32_t i = 0; i < 3; ++i) {
+                const float position[3] = {0.1f * static_cast<float>(i), 0.1f * static_cast<float>(i & 1), depths[i]};
+                std::memcpy(vu1Word(gTop + 0x2B + 3 * i), position, 12);
+                vu1Word(gTop + 0x2B + 3 * i)[3] = 0;
+                const float stq[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+                std::memcpy(vu1Word(gTop + 0x29 + 3 * i), stq, 16);
+                const float rgba[3] = {128.0f, 128.0f, 128.0f};
+                std::memcpy(vu1Word(gTop + 0x2A + 3 * i), rgba, 12);
+                vu1Word(gTop + 0x2A + 3 * i)[3] = 0x80;
+            }
+            // The clip cube holds the whole strip.
+            for (uint32_t r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    vu1Float(gTop + 8 + r)[c] = r == 3 && c == 3 ? 1.0f : 0.0f;
+            gifCalls().clear();
+            ASSERT_TRUE(vu1Run(0, gTop, 0));
+            for (uint32_t i = 0; i < 3; ++i) {
+                const uint32_t word = vu1Word(gTop + 0x2B + 3 * i)[2];
+                // XYZF2 carries Z in bits 4-27; XYZ2 the whole word.
+                const uint32_t z = registers == 0x412u ? word >> 4 & 0xFFFFFFu : word;
+                EXPECT_EQ(z, static_cast<uint32_t>(depths[i]))
+                    << (full ? "full" : "fast") << " program, registers " << std::hex << registers << ", vertex " << i;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -153,16 +153,19 @@ struct Polyline {
 
 struct StickShape {
     const char* name;
-    double butt;    // how far the shaft runs above the grip
     double curve;   // how far the toe bends across
     double toe;     // 1 a rounded toe, 0 a square one
 };
 const StickShape kSticks[4] = {
-    {"stick0", 0.28, 0.015, 1.0},
-    {"stick1", 0.28, 0.030, 1.0},
-    {"stick2", 0.28, 0.045, 0.0},
-    {"stick3", 0.38, 0.022, 0.5},
+    {"stick0", 0.015, 1.0},
+    {"stick1", 0.030, 1.0},
+    {"stick2", 0.045, 0.0},
+    {"stick3", 0.022, 0.5},
 };
+// The stick joint is the top hand at the butt: the stick's collision
+// spheres run from the joint itself down to the blade, so the shaft ends
+// there, with no more above it than the end of the knob in the glove.
+constexpr double kButt = 0.03;
 constexpr double kBladeHeight = 0.066;
 // The bearing at which a skater carries his stick (radians to the left of
 // ahead), as the skating animations aim it.
@@ -200,7 +203,7 @@ SLDObjectDesc SkaterStick(const StickShape& shape, int segments)
     object.name = shape.name;
     // The shaft from above the grip down into the heel.
     const Vec3 into = Add(heel, Scale(up, 0.035));
-    const Polyline shaft = {{Scale(Unit(into), -shape.butt), Add(into, Scale(up, 0.04)), into}};
+    const Polyline shaft = {{Scale(Unit(into), -kButt), Add(into, Scale(up, 0.04)), into}};
     const SurfaceFn shaftAt = [&shaft](double s, double t) {
         Vec3 d;
         const Vec3 centre = shaft.At(t, &d);
@@ -364,7 +367,7 @@ SLDObjectDesc GoalieStick()
     // side; the blade lies across towards the glove side.
     const Vec3 heel = {std::max(grip[0] + 0.2, 0.45), grip[1] + 0.05, 0.0};
     const Vec3 along = Unit(Sub(heel, grip));
-    const Vec3 butt = Add(grip, Scale(along, -0.18));
+    const Vec3 butt = Add(grip, Scale(along, -kButt));
     const Vec3 bladeDir = Unit({0.25, 1.0, 0});
     const Vec3 flat = Unit(Cross(along, bladeDir));   // through the paddle and the blade
 

@@ -69,19 +69,9 @@ void CopyCameraView(DadiMatrixCamera* camera, tBaseCameraController* source)
     unsigned short fovY = 0;
     from->GetFOV(&fovX, &fovY);
     camera->SetFOV(fovX, fovY);
-    // The source's view in the camera's own axes (back, right, up), taken
-    // from its view matrix (right, down, forward), which every kind of
-    // camera keeps current; the axis-adjusted matrix only some kinds build.
-    const float* v = &from->GetWorldToCameraMatrix()->m11;
-    float w[16];
-    for (int i = 0; i < 4; ++i) {
-        w[i * 4 + 0] = -v[i * 4 + 2];
-        w[i * 4 + 1] = v[i * 4 + 0];
-        w[i * 4 + 2] = -v[i * 4 + 1];
-        w[i * 4 + 3] = v[i * 4 + 3];
-    }
-    // The camera matrix is the inverse of that view: the rotation
-    // transposed, and the translation row negated back.
+    // The camera matrix is the inverse of the source's view in camera axes:
+    // the rotation transposed, and the translation row negated back.
+    const float* w = &from->GetWorldToCameraMatrixAX()->m11;
     bMatrix4x4 k{};
     float* out = &k.m11;
     for (int i = 0; i < 3; ++i)

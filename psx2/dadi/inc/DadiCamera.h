@@ -6,8 +6,10 @@
 //   the screen (the gameplay and the automatic-replay cameras);
 // - the two-point camera looks from a position at a target, with a roll;
 // - the matrix camera takes a ready camera-to-world matrix.
-// The kinds that build W2C from another frame first build W2C_AX in the
-// camera's own axes: x backward (target towards camera), y right, z up.
+// Every kind also keeps W2C_AX, the same matrix in the camera's own axes:
+// x backward (target towards camera), y right, z up. The kinds that build
+// W2C from another frame build W2C_AX first; the Blinn placements derive
+// it from the W2C they place.
 #pragma once
 
 #include <cstdint>

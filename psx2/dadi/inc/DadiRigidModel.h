@@ -114,6 +114,13 @@ void setSOLIDinvNameall(geomSOLID* obj, const char* inventory);
 // word instead of the texture.
 void LoadSOLIDTextures(geomSOLID* obj, int vramOnly);
 void LoadSOLIDTexturesall(geomSOLID* obj, int vramOnly);
+// The arena scripts' models take their textures from the arena: each
+// cluster whose texture name (ignoring case) is one of the arena geometry's
+// gets that texture's TEX0 word; one of the arena's other textures gets
+// that one's word instead. Other clusters keep what they had.
+void getSOLIDtextures2(geomSOLID* obj);
+// getSOLIDtextures2 on every object of the chain.
+void getSOLIDtextures(geomSOLID* obj);
 geomSOLID* GetSOLIDObject(geomSOLID* first, const char* name);
 int GetNumSOLID(geomSOLID* first);
 void removeSOLID(geomSOLID* first);

@@ -106,6 +106,22 @@ void BuildFromCameraFrame(const bMatrix4x4& frame, bMatrix4x4& w2cAx, bMatrix4x4
     }
 }
 
+// The Blinn placements write W2C directly; W2C_AX follows from it, the
+// change from view axes (right, down, forward) back to camera axes (back,
+// right, up), so that whoever copies the camera's view (the holding
+// camera) finds the placement the view shows.
+void CameraAxesFromView(const bMatrix4x4& w2c, bMatrix4x4& w2cAx)
+{
+    const Rows& v = rows(w2c);
+    Rows& ax = rows(w2cAx);
+    for (int i = 0; i < 4; ++i) {
+        ax[i][0] = -v[i][2];
+        ax[i][1] = v[i][0];
+        ax[i][2] = -v[i][1];
+        ax[i][3] = v[i][3];
+    }
+}
+
 bool InCinematic()
 {
     if (!pTheGame)
@@ -190,6 +206,7 @@ void DadiBlinnMode2Camera::Place(const bVector3& target, const bVector3& directi
     W2C.m41 = k * r.x - t.x;
     W2C.m42 = k * r.y - t.y;
     W2C.m43 = k * r.z - t.z;
+    CameraAxesFromView(W2C, W2C_AX);
     v3Target = target;
 }
 
@@ -239,6 +256,7 @@ void DadiBlinnMode3Camera::Update(const bVector3& target, const bVector3& positi
     W2C.m41 = -p.x;
     W2C.m42 = -p.y;
     W2C.m43 = -p.z;
+    CameraAxesFromView(W2C, W2C_AX);
 }
 
 Dadi2PointCamera::Dadi2PointCamera() : Position(0.0f, 1.0f, 0.0f), Target(0.0f, 0.0f, 0.0f) {}

@@ -8,6 +8,7 @@
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiTexture.h"
+#include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
 
 DadiTexture* envmapTex = nullptr;
@@ -372,6 +373,54 @@ void LoadSOLIDTexturesall(geomSOLID* obj, int vramOnly)
             other->psxTEX[c] = obj->psxTEX[c];
         }
     }
+}
+
+namespace {
+
+// Two names in fixed fields, either of which may fill its field with no
+// terminator, compared ignoring case.
+bool SameFieldName(const char* a, int aWidth, const char* b, int bWidth)
+{
+    const int width = aWidth > bWidth ? aWidth : bWidth;
+    for (int i = 0; i < width; ++i) {
+        const char ca = i < aWidth ? a[i] : '\0';
+        const char cb = i < bWidth ? b[i] : '\0';
+        if (bToLower(ca) != bToLower(cb))
+            return false;
+        if (ca == '\0')
+            return true;
+    }
+    return true;
+}
+
+} // namespace
+
+void getSOLIDtextures2(geomSOLID* obj)
+{
+    if (!obj)
+        return;
+    const geoStripStruct& arena = StadiumGEOMETRY;
+    for (int c = 0; c < obj->numClusters; ++c) {
+        const char* name = obj->nameList[c];
+        if (arena.nameList && arena.tex0List)
+            for (int m = 0; m < arena.numMaterials; ++m)
+                if (SameFieldName(name, SLD_NAME_BYTES, arena.nameList[m], STRIP_NAME_BYTES)) {
+                    obj->psxTEX[c] = arena.tex0List[m];
+                    break;
+                }
+        // The arena's other textures win over its geometry's.
+        for (int k = 0; k < numOthers; ++k)
+            if (SameFieldName(name, SLD_NAME_BYTES, Othernames[k], static_cast<int>(sizeof Othernames[k]))) {
+                obj->psxTEX[c] = OthersPTEX[k];
+                break;
+            }
+    }
+}
+
+void getSOLIDtextures(geomSOLID* obj)
+{
+    for (; obj; obj = obj->next)
+        getSOLIDtextures2(obj);
 }
 
 geomSOLID* GetSOLIDObject(geomSOLID* first, const char* name)

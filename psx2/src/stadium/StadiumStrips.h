@@ -34,7 +34,8 @@ void renderSimpleStripFF(void* dataP, int numTri, int updateMat);
 void renderSimpleStripFFProp(void* dataP, int numTri, int updateMat, int);
 
 // GIF tags of the strip block (low 64 bits; the register list is ST, RGBAQ,
-// XYZ2 in both). The strip tag's NLOOP is added per strip.
+// XYZF2 in both, the form the arena programs then write their depth in).
+// The strip tag's NLOOP is added per strip.
 constexpr uint64_t STRIP_SPLIT_TAG = 0x302DC00000008003ull;
 constexpr uint64_t STRIP_SPLIT_TAG_FLAT = 0x3025C00000008003ull;
 constexpr uint64_t STRIP_TAG = 0x302E400000008000ull;
