@@ -1034,29 +1034,42 @@ Circuit readCircuit(bool enabled, uint64_t dispfb, uint64_t display)
     return c;
 }
 
-// A displayed pixel as 0x00BBGGRR plus its alpha (0-255) in the top byte.
-uint32_t displayPixel(const Circuit& c, const GsRowAddress& row, uint32_t x)
+// A circuit's pixels along one picture row, each as 0x00BBGGRR plus its
+// alpha (0-255) in the top byte; columns outside the circuit (-1) read 0.
+// The format is looked at once a row: the TV reads every field, and a
+// branch per pixel would cost the window a good part of a frame.
+void readCircuitRow(const Circuit& c, const GsRowAddress& row, const int* columns, int width, uint32_t* out)
 {
-    uint32_t a = row.at(x);
     switch (c.psm) {
-    case GS_PSMCT16: case GS_PSMCT16S: {
-        uint32_t p = gsLoadHalf(a);
-        uint32_t rgb = ((p & 0x1F) << 3) | (((p >> 5) & 0x1F) << 11) | (((p >> 10) & 0x1F) << 19);
-        return rgb | ((p & 0x8000) ? 0xFF000000u : 0);
+    case GS_PSMCT16: case GS_PSMCT16S:
+        for (int px = 0; px < width; ++px) {
+            if (columns[px] < 0) {
+                out[px] = 0;
+                continue;
+            }
+            uint32_t p = gsLoadHalf(row.at(static_cast<uint32_t>(columns[px])));
+            uint32_t rgb = ((p & 0x1F) << 3) | (((p >> 5) & 0x1F) << 11) | (((p >> 10) & 0x1F) << 19);
+            out[px] = rgb | ((p & 0x8000) ? 0xFF000000u : 0);
+        }
+        return;
+    default: {
+        uint32_t keep = c.psm == GS_PSMCT24 ? 0xFFFFFFu : 0xFFFFFFFFu;
+        for (int px = 0; px < width; ++px)
+            out[px] = columns[px] < 0 ? 0 : gsLoadWord(row.at(static_cast<uint32_t>(columns[px]))) & keep;
+        return;
     }
-    case GS_PSMCT24:
-        return gsLoadWord(a) & 0xFFFFFF;
-    default:
-        return gsLoadWord(a);
     }
 }
+
+// x / 255 for x up to 255 * 255 + 127, without a division.
+inline uint32_t divide255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
 uint32_t mix(uint32_t top, uint32_t bottom, uint32_t alpha)
 {
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         uint32_t t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
-        out |= ((t * alpha + b * (255 - alpha) + 127) / 255) << shift;
+        out |= divide255(t * alpha + b * (255 - alpha) + 127) << shift;
     }
     return out;
 }
@@ -1347,26 +1360,33 @@ bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
     }
 
     rgba->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::vector<uint32_t> rowPixels[2];
+    for (std::vector<uint32_t>& pixels : rowPixels)
+        pixels.resize(static_cast<size_t>(width));
     for (int py = 0; py < height; ++py) {
         int ty = top + py * first->magv;
-        GsRowAddress rows[2];
         bool inRow[2] = {false, false};
         for (int k = 0; k < 2; ++k) {
             const Circuit& c = circuits[k];
             int cy = ty - c.dy;
-            if (!c.enabled || cy < 0 || cy >= c.dh)
+            if (!c.enabled || cy < 0 || cy >= c.dh || (k == 1 && !useLower))
                 continue;
             inRow[k] = true;
-            rows[k] = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
+            GsRowAddress row = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
+            readCircuitRow(c, row, columns[k].data(), width, rowPixels[k].data());
         }
+        const uint32_t* upperRow = rowPixels[0].data();
+        const uint32_t* lowerRow = rowPixels[1].data();
+        const int* upperColumns = inRow[0] ? columns[0].data() : nullptr;
+        const int* lowerColumns = inRow[1] ? columns[1].data() : nullptr;
         uint32_t* out = rgba->data() + static_cast<size_t>(py) * width;
         for (int px = 0; px < width; ++px) {
             uint32_t lower = background;
-            if (useLower && inRow[1] && columns[1][px] >= 0)
-                lower = displayPixel(circuits[1], rows[1], static_cast<uint32_t>(columns[1][px])) & 0xFFFFFF;
+            if (lowerColumns && lowerColumns[px] >= 0)
+                lower = lowerRow[px] & 0xFFFFFF;
             uint32_t colour = lower;
-            if (inRow[0] && columns[0][px] >= 0) {
-                uint32_t upper = displayPixel(circuits[0], rows[0], static_cast<uint32_t>(columns[0][px]));
+            if (upperColumns && upperColumns[px] >= 0) {
+                uint32_t upper = upperRow[px];
                 uint32_t alpha = alphaFixed ? fixedAlpha : upper >> 24;
                 colour = mix(upper, lower, alpha);
             }
