@@ -150,9 +150,9 @@ Options parseCommandLine(int argc, char** argv)
     }
     if (!options.disc.empty() && !options.hostDirectory.empty())
         usageError("%s: choose either a disc or a host folder", "--disc and --host-dir");
-    // Headless, every frame lasts at least one vertical blank, so a
-    // screenshot at a blank up to the frame count is always taken; one past
-    // it might never be.
+    // Every frame lasts at least one vertical blank, so a screenshot at a
+    // blank up to the frame count is always taken; one past it might never
+    // be.
     for (const VideoScreenshot& shot : options.screenshots) {
         if (config.frameLimit >= 0 && shot.frame > config.frameLimit) {
             std::string what = "screenshot " + shot.path + ": its vertical blank " + std::to_string(shot.frame) +
@@ -280,6 +280,6 @@ int main(int argc, char** argv)
     videoShutdown();
 
     std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",
-                eeMainLoopPasses(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
+                eeMainLoopFrames(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
     return screenshotsMissing == 0 ? 0 : EE_EXIT_USAGE;
 }
