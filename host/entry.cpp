@@ -19,6 +19,7 @@
 #include "host/gs/Gs.h"
 #include "host/iop/iop.h"
 #include "host/iop/pad/PadHost.h"
+#include "host/iop/sound/SoundOutput.h"
 #include "host/usbkb/UsbKbHost.h"
 #include "host/video/Video.h"
 
@@ -278,6 +279,7 @@ int main(int argc, char** argv)
     // summary: the rest of the run's output still counts.
     int screenshotsMissing = videoFinishScreenshots();
     videoShutdown();
+    sndOutputClose();
 
     std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",
                 eeMainLoopFrames(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
