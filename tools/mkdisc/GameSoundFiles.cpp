@@ -534,9 +534,9 @@ BSOUND_GROUP_DATA Group(const char* name, SoundEvent event, uint32_t mode)
 
 // Stereo stream data, `blocks` block pairs long: a melody of eight notes on
 // the left over a held note on the right, both from the tune's own base
-// period, with filtered noise under it for a crowd recording. A crowd's two
-// sides carry as much sound each: the crowd surrounds the rink, and a bed
-// that leant to one side would pull the whole arena with it.
+// period and equally loud, with filtered noise under it for a crowd
+// recording. The two sides carry as much sound each: a tune or a crowd that
+// leant to one side would pull the whole arena with it.
 Bytes StreamTune(float basePeriod, bool crowd, const std::string& name, uint32_t blocks = 1)
 {
     const uint32_t samples = kTuneSamples * blocks;
@@ -545,11 +545,10 @@ Bytes StreamTune(float basePeriod, bool crowd, const std::string& name, uint32_t
     float low = 0.0f;
     static const float kSteps[8] = {1.0f, 0.89f, 0.79f, 0.75f, 0.67f, 0.75f, 0.79f, 0.89f};
     const int peak = crowd ? 5000 : 8000;
-    const float heldPeak = crowd ? 1.0f : 0.7f;
     for (uint32_t i = 0; i < samples; ++i) {
         const float period = basePeriod * kSteps[static_cast<uint64_t>(i) * 8 / samples];
         float l = Triangle(i, period) * static_cast<float>(peak);
-        float r = Triangle(i, basePeriod * 1.5f) * static_cast<float>(peak) * heldPeak;
+        float r = Triangle(i, basePeriod * 1.5f) * static_cast<float>(peak);
         if (crowd) {
             low += 0.06f * (noise.Next() - low);
             l += low * 12000.0f;
