@@ -19,6 +19,7 @@
 #include "host/gs/Gs.h"
 #include "host/iop/iop.h"
 #include "host/iop/pad/PadHost.h"
+#include "host/iop/sound/SoundOutput.h"
 #include "host/usbkb/UsbKbHost.h"
 #include "host/video/Video.h"
 
@@ -150,9 +151,9 @@ Options parseCommandLine(int argc, char** argv)
     }
     if (!options.disc.empty() && !options.hostDirectory.empty())
         usageError("%s: choose either a disc or a host folder", "--disc and --host-dir");
-    // Headless, every frame lasts at least one vertical blank, so a
-    // screenshot at a blank up to the frame count is always taken; one past
-    // it might never be.
+    // Every frame lasts at least one vertical blank, so a screenshot at a
+    // blank up to the frame count is always taken; one past it might never
+    // be.
     for (const VideoScreenshot& shot : options.screenshots) {
         if (config.frameLimit >= 0 && shot.frame > config.frameLimit) {
             std::string what = "screenshot " + shot.path + ": its vertical blank " + std::to_string(shot.frame) +
@@ -278,8 +279,9 @@ int main(int argc, char** argv)
     // summary: the rest of the run's output still counts.
     int screenshotsMissing = videoFinishScreenshots();
     videoShutdown();
+    sndOutputClose();
 
     std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",
-                eeMainLoopPasses(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
+                eeMainLoopFrames(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
     return screenshotsMissing == 0 ? 0 : EE_EXIT_USAGE;
 }

@@ -3,6 +3,7 @@
 #include "host/dma/Dma.h"
 #include "host/ee/eeKernel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,17 +22,45 @@ std::thread::id gMainThread;
 std::chrono::steady_clock::time_point gStart;
 
 // Virtual time is kept in whole fields plus cycles so that it never drifts.
+// In a window, the last field waited for.
 unsigned int gFieldCount = 0;
 std::atomic<bool> gWarningsQuiet{false};
 long gPasses = 0;
+long gFrames = 0;
 unsigned int gFieldAtPassStart = 0;
+// Blanks the main thread waited for since the last pass ended.
+unsigned int gWaitsInPass = 0;
 std::atomic<bool> gExitRequested{false};
 
 double fieldSeconds() { return 1.0 / eeFieldRate(); }
 
-double wallSeconds()
+std::chrono::nanoseconds::rep wallNanoseconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - gStart).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - gStart).count();
+}
+
+double wallSeconds() { return static_cast<double>(wallNanoseconds()) * 1e-9; }
+
+// The real-time field clock in whole nanoseconds: a field lasts 1001/60000 s
+// (NTSC) or 1/50 s (PAL). Field n starts at the nanosecond rounded up, so
+// that the clock read from that nanosecond on says field n: a wait that
+// sleeps to the start of a field never finds itself still in the one before.
+using Wide = unsigned __int128;
+Wide fieldNumerator() { return gConfig.pal ? 1000000000ull : 1001000000000ull; }
+Wide fieldDenominator() { return gConfig.pal ? 50u : 60000u; }
+
+int64_t fieldStartNanoseconds(uint64_t field)
+{
+    Wide n = static_cast<Wide>(field) * fieldNumerator();
+    return static_cast<int64_t>((n + fieldDenominator() - 1) / fieldDenominator());
+}
+
+unsigned int wallField()
+{
+    int64_t ns = wallNanoseconds();
+    if (ns <= 0)
+        return 0;
+    return static_cast<unsigned int>(static_cast<Wide>(ns) * fieldDenominator() / fieldNumerator());
 }
 
 } // namespace
@@ -47,7 +76,9 @@ void eeInit(const eeConfig& config)
     gStart = std::chrono::steady_clock::now();
     gFieldCount = 0;
     gPasses = 0;
+    gFrames = 0;
     gFieldAtPassStart = 0;
+    gWaitsInPass = 0;
     gExitRequested = false;
 }
 
@@ -99,15 +130,15 @@ unsigned int eeGetCycleCount()
 
 unsigned int eeWaitVBlank()
 {
+    if (eeIsMainThread())
+        ++gWaitsInPass;
     if (gConfig.headless) {
         ++gFieldCount;
         return gFieldCount;
     }
     // Sleep to the start of the next field of the real-time field clock.
-    double now = wallSeconds();
-    unsigned int next = static_cast<unsigned int>(now / fieldSeconds()) + 1;
-    double target = next * fieldSeconds();
-    std::this_thread::sleep_for(std::chrono::duration<double>(target - now));
+    unsigned int next = std::max(wallField(), gFieldCount) + 1;
+    std::this_thread::sleep_until(gStart + std::chrono::nanoseconds(fieldStartNanoseconds(next)));
     gFieldCount = next;
     return gFieldCount;
 }
@@ -116,7 +147,7 @@ unsigned int eeGetVBlankCount()
 {
     if (gConfig.headless)
         return gFieldCount;
-    return static_cast<unsigned int>(wallSeconds() / fieldSeconds());
+    return std::max(wallField(), gFieldCount);
 }
 
 double eeRealSeconds() { return wallSeconds(); }
@@ -134,19 +165,39 @@ bool eeUsingHostHeap() { return gHostHeapDepth > 0; }
 bool eeMainLoopShouldExit()
 {
     ++gPasses;
-    // Headless, every pass of the main loop lasts at least one field, even
-    // one that did not wait for the blank; the blank's handlers run before
-    // the picture is taken.
-    if (gConfig.headless && gFieldCount == gFieldAtPassStart)
-        ++gFieldCount;
-    gFieldAtPassStart = gFieldCount;
+    // Every pass of the main loop lasts at least one field, even one that
+    // did not wait for the blank (a loading bar's): headless the clock moves
+    // on a field, in a window the pass sleeps to the next one, as the game
+    // would otherwise run its passes as fast as the CPU allows; the blank's
+    // handlers run before the picture is taken.
+    if (eeGetVBlankCount() == gFieldAtPassStart)
+        eeWaitVBlank();
+    // A frame is a field the main loop ran in. Headless every pass lasts the
+    // fields it waits for, one frame whatever it waited; a pass in a window
+    // that took longer than the fields it waited for (a slow frame, which
+    // the TV shows twice) also counts the fields it missed, so that --frames
+    // N lasts the N fields it lasts headless, as screenshots and pad
+    // scripts count them. Until the first pass ends, the start-up's fields
+    // are not frames, in either.
+    unsigned int now = eeGetVBlankCount();
+    unsigned int fields = now - gFieldAtPassStart;
+    unsigned int lasted = std::max(gWaitsInPass, 1u);
+    unsigned int missed = !gConfig.headless && gPasses > 1 && fields > lasted ? fields - lasted : 0;
+    gFrames += 1 + static_cast<long>(missed);
+    // The pass that reaches the limit ends the run at it.
+    if (gConfig.frameLimit >= 0 && gFrames > gConfig.frameLimit)
+        gFrames = gConfig.frameLimit;
+    gWaitsInPass = 0;
+    gFieldAtPassStart = now;
     eeDeliverVBlanks();
-    return gExitRequested || (gConfig.frameLimit >= 0 && gPasses >= gConfig.frameLimit);
+    return gExitRequested || (gConfig.frameLimit >= 0 && gFrames >= gConfig.frameLimit);
 }
 
 void eeRequestExit() { gExitRequested = true; }
 
 long eeMainLoopPasses() { return gPasses; }
+
+long eeMainLoopFrames() { return gFrames; }
 
 namespace {
 [[noreturn]] void fatalExit(const char* message, int code)

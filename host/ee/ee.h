@@ -62,9 +62,14 @@ public:
 bool eeUsingHostHeap();
 
 // The main loop asks this after every pass: true once the frame limit is
-// reached or the user closed the program.
+// reached or the user closed the program. A pass that did not wait for a
+// blank waits for the next one here.
 bool eeMainLoopShouldExit();
 long eeMainLoopPasses();
+// The frames run so far, which the frame limit counts: one a pass, and in a
+// window also each field a slow pass missed (see eeMainLoopShouldExit).
+// Headless, the passes.
+long eeMainLoopFrames();
 // Makes eeMainLoopShouldExit answer true from now on (the window was closed).
 void eeRequestExit();
 

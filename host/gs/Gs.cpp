@@ -1034,31 +1034,113 @@ Circuit readCircuit(bool enabled, uint64_t dispfb, uint64_t display)
     return c;
 }
 
-// A displayed pixel as 0x00BBGGRR plus its alpha (0-255) in the top byte.
-uint32_t displayPixel(const Circuit& c, const GsRowAddress& row, uint32_t x)
+// A stretch of picture columns that read one frame-buffer row's columns x,
+// x + 1, ... within one page, whose addresses are then the row's in-page
+// offsets in order; or (x = kOutside) columns outside the circuit.
+struct ColumnRun {
+    int px, length;
+    uint32_t x;
+};
+constexpr uint32_t kOutside = ~0u;
+
+// The runs of a circuit's columns (-1 outside) for pages pageWidth wide.
+std::vector<ColumnRun> columnRuns(const std::vector<int>& columns, uint32_t pageWidth)
 {
-    uint32_t a = row.at(x);
-    switch (c.psm) {
-    case GS_PSMCT16: case GS_PSMCT16S: {
-        uint32_t p = gsLoadHalf(a);
-        uint32_t rgb = ((p & 0x1F) << 3) | (((p >> 5) & 0x1F) << 11) | (((p >> 10) & 0x1F) << 19);
-        return rgb | ((p & 0x8000) ? 0xFF000000u : 0);
+    std::vector<ColumnRun> runs;
+    int width = static_cast<int>(columns.size());
+    for (int px = 0; px < width;) {
+        ColumnRun run{px, 1, columns[px] < 0 ? kOutside : static_cast<uint32_t>(columns[px])};
+        if (run.x == kOutside) {
+            while (px + run.length < width && columns[px + run.length] < 0)
+                ++run.length;
+        } else {
+            uint32_t pageEnd = (run.x / pageWidth + 1) * pageWidth;
+            while (px + run.length < width && run.x + run.length < pageEnd &&
+                   columns[px + run.length] == static_cast<int>(run.x) + run.length)
+                ++run.length;
+        }
+        runs.push_back(run);
+        px += run.length;
     }
-    case GS_PSMCT24:
-        return gsLoadWord(a) & 0xFFFFFF;
-    default:
-        return gsLoadWord(a);
+    return runs;
+}
+
+// A circuit's pixels along one picture row, each as 0x00BBGGRR plus its
+// alpha (0-255) in the top byte, and-ed with `keep`; columns outside the
+// circuit read `outside`. The TV reads every field: a window pays for this
+// sixty times a second, so the format is looked at once a run and a pixel
+// costs a load.
+void readCircuitRow(const Circuit& c, const GsRowAddress& row, const std::vector<ColumnRun>& runs, uint32_t keep,
+                    uint32_t outside, uint32_t* out)
+{
+    bool sixteen = c.psm == GS_PSMCT16 || c.psm == GS_PSMCT16S;
+    if (c.psm == GS_PSMCT24)
+        keep &= 0xFFFFFFu;
+    for (const ColumnRun& run : runs) {
+        uint32_t* o = out + run.px;
+        if (run.x == kOutside) {
+            std::fill(o, o + run.length, outside);
+            continue;
+        }
+        uint32_t page = row.base + (run.x >> row.xShift) * row.pageUnits;
+        const uint16_t* offsets = row.offsets + (run.x & row.xMask);
+        if (sixteen) {
+            const GsHalf* halves = gsMemoryHalves();
+            for (int i = 0; i < run.length; ++i) {
+                uint32_t p = halves[(page + offsets[i]) & row.mask];
+                uint32_t rgb = ((p & 0x1F) << 3) | (((p >> 5) & 0x1F) << 11) | (((p >> 10) & 0x1F) << 19);
+                o[i] = (rgb | ((p & 0x8000) ? 0xFF000000u : 0)) & keep;
+            }
+        } else {
+            const GsWord* words = gsMemoryWords();
+            for (int i = 0; i < run.length; ++i)
+                o[i] = words[(page + offsets[i]) & row.mask] & keep;
+        }
     }
 }
+
+// x / 255 for x up to 255 * 255 + 127, without a division.
+inline uint32_t divide255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
 uint32_t mix(uint32_t top, uint32_t bottom, uint32_t alpha)
 {
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         uint32_t t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
-        out |= ((t * alpha + b * (255 - alpha) + 127) / 255) << shift;
+        out |= divide255(t * alpha + b * (255 - alpha) + 127) << shift;
     }
     return out;
+}
+
+// One row of the merged picture: each pixel `top` over `bottom`, opaque, by
+// the alpha in fixedAlpha or, without it, in the top pixel's top byte. An
+// alpha of 0 gives `bottom` exactly, which is how columns outside the upper
+// circuit come out.
+void mixRow(const uint32_t* top, const uint32_t* bottom, const uint32_t* fixedAlpha, int width, uint32_t* out)
+{
+    int px = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: every sum stays below 65536.
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), round = _mm_set1_epi16(127),
+                  one = _mm_set1_epi16(1), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto half = [&](__m128i t, __m128i b, __m128i a) {
+        __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, a), _mm_mullo_epi16(b, _mm_sub_epi16(all, a))),
+                                    round);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, one), _mm_srli_epi16(sum, 8)), 8);
+    };
+    for (; px + 4 <= width; px += 4) {
+        __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + px));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + px));
+        __m128i a = fixedAlpha ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(fixedAlpha + px))
+                               : _mm_srli_epi32(t, 24);
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        __m128i lo = half(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(a, a));
+        __m128i hi = half(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(a, a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + px), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; px < width; ++px)
+        out[px] = mix(top[px], bottom[px], fixedAlpha ? fixedAlpha[px] : top[px] >> 24) | 0xFF000000u;
 }
 
 } // namespace
@@ -1346,32 +1428,44 @@ bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
         }
     }
 
+    std::vector<ColumnRun> runs[2];
+    for (int k = 0; k < 2; ++k)
+        if (circuits[k].enabled)
+            runs[k] = columnRuns(columns[k], gsRowAddress(circuits[k].psm, 0, 1, 0).xMask + 1);
+    // With a fixed alpha, columns outside the upper circuit take none of it.
+    std::vector<uint32_t> alphaRow;
+    if (alphaFixed && circuits[0].enabled) {
+        alphaRow.resize(static_cast<size_t>(width));
+        for (int px = 0; px < width; ++px)
+            alphaRow[px] = columns[0][px] >= 0 ? fixedAlpha : 0;
+    }
+
     rgba->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::vector<uint32_t> upper(static_cast<size_t>(width)), lower(static_cast<size_t>(width));
     for (int py = 0; py < height; ++py) {
         int ty = top + py * first->magv;
-        GsRowAddress rows[2];
         bool inRow[2] = {false, false};
         for (int k = 0; k < 2; ++k) {
             const Circuit& c = circuits[k];
             int cy = ty - c.dy;
-            if (!c.enabled || cy < 0 || cy >= c.dh)
+            inRow[k] = c.enabled && cy >= 0 && cy < c.dh && (k == 0 || useLower);
+            if (!inRow[k])
                 continue;
-            inRow[k] = true;
-            rows[k] = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
+            GsRowAddress row = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
+            if (k == 0)
+                readCircuitRow(c, row, runs[0], 0xFFFFFFFFu, 0, upper.data());
+            else
+                readCircuitRow(c, row, runs[1], 0xFFFFFFu, background, lower.data());
         }
+        if (!inRow[1])
+            std::fill(lower.begin(), lower.end(), background);
         uint32_t* out = rgba->data() + static_cast<size_t>(py) * width;
-        for (int px = 0; px < width; ++px) {
-            uint32_t lower = background;
-            if (useLower && inRow[1] && columns[1][px] >= 0)
-                lower = displayPixel(circuits[1], rows[1], static_cast<uint32_t>(columns[1][px])) & 0xFFFFFF;
-            uint32_t colour = lower;
-            if (inRow[0] && columns[0][px] >= 0) {
-                uint32_t upper = displayPixel(circuits[0], rows[0], static_cast<uint32_t>(columns[0][px]));
-                uint32_t alpha = alphaFixed ? fixedAlpha : upper >> 24;
-                colour = mix(upper, lower, alpha);
-            }
-            out[px] = colour | 0xFF000000u;
+        if (!inRow[0]) {
+            for (int px = 0; px < width; ++px)
+                out[px] = lower[px] | 0xFF000000u;
+            continue;
         }
+        mixRow(upper.data(), lower.data(), alphaFixed ? alphaRow.data() : nullptr, width, out);
     }
     *w = width;
     *h = height;

@@ -556,9 +556,15 @@ void workerMain(Pool* pool, int worker)
             asleep.wait(1);
             // The kicking thread wakes one sleeper, which wakes the others:
             // each wake costs the waker microseconds in the kernel, time the
-            // kicking thread, which holds the frame up, does not have.
-            for (int w = 0; w < pool->threads; ++w)
-                wakeIfAsleep(*pool, w);
+            // kicking thread, which holds the frame up, does not have. Only
+            // a thread woken for news passes it on: one woken by another's
+            // wake for news it has already seen would wake the others in
+            // turn, and the threads would keep each other awake with nothing
+            // to draw, a core or more kept busy while the game waits for
+            // the blank.
+            if (news(std::memory_order_seq_cst))
+                for (int w = 0; w < pool->threads; ++w)
+                    wakeIfAsleep(*pool, w);
         }
         if (pool->stop.load())
             return;   // stopped with nothing left

@@ -24,13 +24,18 @@ struct Window {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
+    // The window must be drawn again even if the picture has not changed:
+    // it was uncovered, resized or just opened.
+    bool stale = true;
+    long presents = 0;
 };
 
 Window gWindow;
 std::vector<VideoScreenshot> gScreenshots;
 // Per screenshot: 0 not yet due, 1 written, -1 its write failed.
 std::vector<int> gScreenshotState;
-std::vector<uint32_t> gPicture;
+// The picture read at this blank, and the one the window shows.
+std::vector<uint32_t> gPicture, gShown;
 
 // What the TV shows now: the display readout, or black at the game's size
 // when no read circuit is on.
@@ -57,6 +62,7 @@ void closeWindow()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     gWindow = Window{};
+    gShown.clear();
 }
 
 // SDL falls back to drivers that draw nowhere when there is no display;
@@ -109,10 +115,15 @@ void openWindow()
     }
 }
 
+// A still screen is not drawn again: the window keeps what it shows, and
+// scaling and presenting the picture costs as much as reading it out.
 void present()
 {
     int w = 0, h = 0;
     readPicture(&gPicture, &w, &h);
+    if (!gWindow.stale && gWindow.texture && gWindow.textureWidth == w && gWindow.textureHeight == h &&
+        gPicture == gShown)
+        return;
     if (!gWindow.texture || gWindow.textureWidth != w || gWindow.textureHeight != h) {
         if (gWindow.texture)
             SDL_DestroyTexture(gWindow.texture);
@@ -134,6 +145,9 @@ void present()
     SDL_RenderClear(gWindow.renderer);
     SDL_RenderCopy(gWindow.renderer, gWindow.texture, nullptr, &target);
     SDL_RenderPresent(gWindow.renderer);
+    gPicture.swap(gShown);
+    gWindow.stale = false;
+    ++gWindow.presents;
 }
 
 std::vector<VideoEventListener> gListeners;
@@ -147,6 +161,9 @@ void handleWindowEvents()
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             eeRequestExit();
+        if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
+            event.type == SDL_RENDER_DEVICE_RESET)
+            gWindow.stale = true;
         for (VideoEventListener listener : gListeners)
             listener(&event);
     }
@@ -266,6 +283,8 @@ void videoShutdown()
 }
 
 bool videoWindowOpen() { return gWindow.window != nullptr; }
+
+long videoWindowPresents() { return gWindow.presents; }
 
 void videoLetterbox(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h)
 {

@@ -39,6 +39,9 @@ int videoFinishScreenshots();
 // Closes the window; screenshots not reached are forgotten.
 void videoShutdown();
 bool videoWindowOpen();
+// How often the window was drawn since it opened: a picture that has not
+// changed since the last blank is not drawn again.
+long videoWindowPresents();
 // Where the picture goes in a window of the given size: the largest 4:3
 // rectangle, centred (bars left and right, or above and below).
 void videoLetterbox(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "bSound/src/Psx2/bGroup.h"
 #include "bSound/src/Psx2/bJukebox.h"
 #include "bWare/inc/bVector.h"
+#include "host/iop/sound/Adpcm.h"
 
 namespace {
 
@@ -476,6 +478,65 @@ TEST_F(GameCartridgeTest, EachCrowdCartridgeServesItsStreamSetsByPrefix)
             }
             // The rally chants start at random: two at least.
             EXPECT_GE(ByPrefix("ral")->nNumTunes, 2u);
+        }
+    }
+}
+
+// What each cartridge of the disc streams, decoded channel by channel as
+// the module plays a stereo pair (blocks of the track size, left then
+// right): every tune as loud on the right as on the left, with no silence
+// inside it; and a crowd's bed, which plays under the whole match and
+// starts again only once it has ended (a few fields of silence), half a
+// minute long at least.
+TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesAndACrowdsBedIsLong)
+{
+    std::vector<std::string> cartridges = GameCrowdCartridgeNames();
+    cartridges.push_back(kSoundMusicCartridge);
+    for (const std::string& path : cartridges) {
+        SCOPED_TRACE(path);
+        player.Close();
+        player.LoadCartridge(path.c_str(), false);
+        ASSERT_NE(player.m_pFile, nullptr);
+        const bool crowd = path != kSoundMusicCartridge;
+        const tJukeboxCategory* bed = crowd ? ByPrefix("amb") : nullptr;
+        ASSERT_TRUE(bed != nullptr || !crowd);
+        const uint32_t rate = player.m_FormHeader.nSampleRate;
+        for (uint32_t t = 0; t < player.m_nNumTunes; ++t) {
+            const tJukeboxTune& tune = player.m_pTune[t];
+            SCOPED_TRACE(tune.szName);
+            ASSERT_EQ(tune.nSize % (2 * kCartridgeTrackBytes), 0u);
+            // Where the jukebox starts the stream.
+            const uint32_t pad = tune.nSyncSize ? (tune.nSyncSize & ~0x7FFu) + 2048 : 0;
+            std::vector<uint8_t> sound(tune.nSize);
+            bSeek(player.m_pFile, static_cast<int>(tune.nOffset + pad + 48), 0);
+            bRead(player.m_pFile, sound.data(), static_cast<int>(sound.size()));
+            std::vector<uint8_t> channel[2];
+            for (size_t at = 0; at < sound.size(); at += kCartridgeTrackBytes) {
+                const size_t side = (at / kCartridgeTrackBytes) % 2;
+                channel[side].insert(channel[side].end(), sound.begin() + static_cast<long>(at),
+                                     sound.begin() + static_cast<long>(at + kCartridgeTrackBytes));
+            }
+            const std::vector<int16_t> left = adpcmDecode(channel[0].data(), channel[0].size());
+            const std::vector<int16_t> right = adpcmDecode(channel[1].data(), channel[1].size());
+            ASSERT_EQ(left.size(), right.size());
+            double energy[2] = {0, 0};
+            size_t silent = 0, longestSilence = 0;
+            // The tune's own fades at its two ends aside.
+            for (size_t i = 256; i + 256 < left.size(); ++i) {
+                energy[0] += double(left[i]) * left[i];
+                energy[1] += double(right[i]) * right[i];
+                silent = (left[i] == 0 && right[i] == 0) ? silent + 1 : 0;
+                longestSilence = std::max(longestSilence, silent);
+            }
+            ASSERT_GT(energy[1], 0.0);
+            const double leftOverRight = 10.0 * std::log10(energy[0] / energy[1]);
+            EXPECT_LT(std::fabs(leftOverRight), 0.5) << "the left side louder by " << leftOverRight << " dB";
+            EXPECT_LT(longestSilence, static_cast<size_t>(rate / 100)) << "a gap inside the tune";
+            const bool isBed = bed && std::find(bed->pTuneIndex, bed->pTuneIndex + bed->nNumTunes, t) !=
+                                          bed->pTuneIndex + bed->nNumTunes;
+            if (isBed) {
+                EXPECT_GE(left.size(), static_cast<size_t>(rate) * 30) << "the bed is short";
+            }
         }
     }
 }

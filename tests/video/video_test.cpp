@@ -377,4 +377,53 @@ TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
     eeInit(config);
 }
 
+// Reading the picture out costs little next to scaling and presenting it, so
+// a picture that has not changed since the last blank is not drawn again;
+// a changed one always is, and so is any picture once the window was
+// uncovered or resized.
+TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    showPicture(5);
+    videoInit(false, {});
+    if (!videoWindowOpen())
+        GTEST_SKIP() << "SDL could not open even a display-less window here";
+    // Each step: the picture shown first (0: as it was) and a window event
+    // (0: none), then a blank.
+    const struct {
+        const char* what;
+        uint32_t picture;
+        Uint8 windowEvent;
+        long drawn;
+    } steps[] = {
+        {"the first picture", 0, 0, 1},
+        {"the same picture", 0, 0, 0},
+        {"the same again", 0, 0, 0},
+        {"another picture", 6, 0, 1},
+        {"back to the first", 5, 0, 1},
+        {"still", 0, 0, 0},
+        {"uncovered", 0, SDL_WINDOWEVENT_EXPOSED, 1},
+        {"resized", 0, SDL_WINDOWEVENT_SIZE_CHANGED, 1},
+        {"still after", 0, 0, 0},
+    };
+    long presents = videoWindowPresents();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.picture)
+            showPicture(step.picture);
+        if (step.windowEvent) {
+            SDL_Event event{};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = step.windowEvent;
+            SDL_PushEvent(&event);
+        }
+        videoOnVBlank();
+        EXPECT_EQ(videoWindowPresents() - presents, step.drawn);
+        presents = videoWindowPresents();
+    }
+    videoShutdown();
+    eeConfig config = eeGetConfig();
+    eeInit(config);
+}
+
 } // namespace

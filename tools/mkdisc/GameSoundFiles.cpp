@@ -31,6 +31,10 @@ constexpr uint32_t kCrowdStreamRate = 12000;
 // A stereo tune fills one block of each channel: a cartridge's tune takes a
 // whole pair of blocks whatever its length, so the block is used.
 constexpr uint32_t kTuneSamples = kCartridgeTrackBytes / 16 * 28;
+// The crowd's bed plays under the whole match and starts again only when it
+// ends, which takes the disc a few fields of silence: about 38 s of it, so
+// that a gap comes seldom, under the crowd's own loops.
+constexpr uint32_t kCrowdBedBlocks = 8;
 
 // Positioned contacts: full volume near the listener, fading out beyond the
 // far end of the rink.
@@ -528,20 +532,23 @@ BSOUND_GROUP_DATA Group(const char* name, SoundEvent event, uint32_t mode)
     return g;
 }
 
-// Stereo stream data: a melody of eight notes on the left over a held note
-// on the right, both from the tune's own base period, with filtered noise
-// under it for a crowd recording.
-Bytes StreamTune(float basePeriod, bool crowd, const std::string& name)
+// Stereo stream data, `blocks` block pairs long: a melody of eight notes on
+// the left over a held note on the right, both from the tune's own base
+// period and equally loud, with filtered noise under it for a crowd
+// recording. The two sides carry as much sound each: a tune or a crowd that
+// leant to one side would pull the whole arena with it.
+Bytes StreamTune(float basePeriod, bool crowd, const std::string& name, uint32_t blocks = 1)
 {
-    std::vector<int16_t> left(kTuneSamples), right(kTuneSamples);
+    const uint32_t samples = kTuneSamples * blocks;
+    std::vector<int16_t> left(samples), right(samples);
     Noise noise(NameSeed(name));
     float low = 0.0f;
     static const float kSteps[8] = {1.0f, 0.89f, 0.79f, 0.75f, 0.67f, 0.75f, 0.79f, 0.89f};
     const int peak = crowd ? 5000 : 8000;
-    for (uint32_t i = 0; i < kTuneSamples; ++i) {
-        const float period = basePeriod * kSteps[i * 8 / kTuneSamples];
+    for (uint32_t i = 0; i < samples; ++i) {
+        const float period = basePeriod * kSteps[static_cast<uint64_t>(i) * 8 / samples];
         float l = Triangle(i, period) * static_cast<float>(peak);
-        float r = Triangle(i, basePeriod * 1.5f) * static_cast<float>(peak) * 0.7f;
+        float r = Triangle(i, basePeriod * 1.5f) * static_cast<float>(peak);
         if (crowd) {
             low += 0.06f * (noise.Next() - low);
             l += low * 12000.0f;
@@ -549,7 +556,7 @@ Bytes StreamTune(float basePeriod, bool crowd, const std::string& name)
         }
         // Short fades at both ends, so no tune starts or stops on a click.
         const float edge = std::min({1.0f, static_cast<float>(i) / 256.0f,
-                                     static_cast<float>(kTuneSamples - 1 - i) / 256.0f});
+                                     static_cast<float>(samples - 1 - i) / 256.0f});
         left[i] = Clamp16(l * edge);
         right[i] = Clamp16(r * edge);
     }
@@ -557,14 +564,15 @@ Bytes StreamTune(float basePeriod, bool crowd, const std::string& name)
                                  adpcmEncode(right.data(), right.size(), AdpcmLoop{}), kCartridgeTrackBytes);
 }
 
-// Adds a category of `count` new tunes named after it; returns its index.
-void AddCategory(Cartridge& c, const std::string& name, int count, bool crowd, float& period)
+// Adds a category of `count` new tunes named after it, each `blocks` block
+// pairs long; returns its index.
+void AddCategory(Cartridge& c, const std::string& name, int count, bool crowd, float& period, uint32_t blocks = 1)
 {
     CartridgeCategory category{name, {}};
     for (int t = 0; t < count; ++t) {
         const std::string tune = name + "_" + std::to_string(t + 1);
         category.tunes.push_back(static_cast<int>(c.tunes.size()));
-        c.tunes.push_back({tune, {}, StreamTune(period, crowd, tune)});
+        c.tunes.push_back({tune, {}, StreamTune(period, crowd, tune, blocks)});
         period += 1.5f;
     }
     c.categories.push_back(category);
@@ -669,13 +677,13 @@ Cartridge GameCrowdCartridge(const std::string& path)
     float period = 30.0f + 40.0f * static_cast<float>(which);
     if (which != 0) {
         // An outdoor crowd: a bed, the two goal reactions and rally chants.
-        AddCategory(c, "Ambience", 1, true, period);
+        AddCategory(c, "Ambience", 1, true, period, kCrowdBedBlocks);
         AddCategory(c, "GoalHome", 1, true, period);
         AddCategory(c, "GoalAway", 1, true, period);
         AddCategory(c, "Rally", 2, true, period);
         return c;
     }
-    AddCategory(c, "Ambience", 1, true, period);
+    AddCategory(c, "Ambience", 1, true, period, kCrowdBedBlocks);
     // The goal songs: one per team, named after its abbreviation; the big
     // goal plays the same songs.
     CartridgeCategory songs{"GoalHome", {}};

@@ -1,0 +1,75 @@
+// The program in a window (SDL's display-less video and audio drivers, so
+// that the test needs no screen or sound card): it runs in real time, ends
+// cleanly at its frame count with the summary line, and takes a screenshot
+// at the vertical blank of the last frame, as a headless run does.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WindowRunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+WindowRunResult RunInWindow(const std::string& arguments)
+{
+    std::string program = (fs::path(KREXPRO_TEST_DISC).parent_path() / "krexpro").string();
+    std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + program + "' " + arguments + " 2>&1";
+    WindowRunResult run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        run.output += buffer;
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(WindowRun, EndsAtItsFrameCountWithTheSummaryAndTheLastScreenshot)
+{
+    const struct {
+        const char* options;
+        long frames;
+        double fieldRate;
+    } cases[] = {
+        {"", 90, 60000.0 / 1001.0},
+        {"--pal ", 75, 50.0},
+    };
+    fs::path folder = fs::temp_directory_path() / ("krexpro-window-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        fs::path shot = folder / "last.png";
+        fs::remove(shot);
+        std::string frames = std::to_string(c.frames);
+        WindowRunResult run = RunInWindow(std::string(c.options) + "--user-dir '" + folder.string() + "' --frames " + frames +
+                              " --screenshot " + frames + ":'" + shot.string() + "'");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::smatch summary;
+        ASSERT_TRUE(std::regex_search(run.output, summary,
+                                      std::regex("krexpro: ([0-9]+) frames, ([0-9.]+) s console time, ([0-9.]+) s real time")))
+            << run.output;
+        EXPECT_EQ(std::stol(summary[1]), c.frames);
+        // Real time, and every frame at least a field of it: the boot's
+        // fields come first.
+        EXPECT_EQ(summary[2], summary[3]);
+        EXPECT_GE(std::stod(summary[2]), c.frames / c.fieldRate);
+        EXPECT_TRUE(fs::exists(shot)) << run.output;
+        EXPECT_EQ(run.output.find("was not taken"), std::string::npos) << run.output;
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+} // namespace
