@@ -444,8 +444,7 @@ void cMatchDriver::PlugPads(const std::vector<tMatchPad>& pads)
         data->padLocked[seat.pad] = seat.lockedPosition >= 0 ? 1 : 0;
         data->playerLocked[seat.pad] = seat.lockedPosition;
     }
-    if (pPadManager != nullptr)
-        pPadManager->initPadData();
+    // The match hands the pads their sides itself when it sets its sides up.
 }
 
 bool cMatchDriver::PlayPadScript(const std::string& text, std::string* error)

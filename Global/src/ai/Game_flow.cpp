@@ -416,6 +416,7 @@ void tNormalGame::DropPuck()
 void tNormalGame::PrepareForFaceoff()
 {
     BothSides([](tTeam& side) { side.ResetOnIceData(); });
+    tTeam::UpdatePlayerArt();
     cOLHud::PostMessageToMainBar(MainBM_none);
     ProcessInjuries();
     BothSides([](tTeam& side) {

@@ -23,6 +23,7 @@
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/phobject/PuckCollision.h"
 #include "Global/src/physics/CollisionContact.h"
 #include "Global/src/physics/Pmath.h"
 #include "Global/src/taskman/TaskMan.h"
@@ -86,6 +87,13 @@ bool PuckJointOfCarrier(const tPlayer* carrier, float t, bMatrix4x4& rotation, b
     return true;
 }
 
+// Only a body that is allowed to may push a carried puck through the goal
+// mouth; every other carrier meets the mouth as a wall.
+bool CarrierPushesThroughNetOpening(const tPlayer* carrier)
+{
+    return carrier != nullptr && carrier->bCanPushPucksThroughNetOpening != 0;
+}
+
 // The mass a roster weight gives; a missing or zero weight keeps the body's
 // default mass rather than an infinite inverse mass.
 float InverseMassOf(const tFEPlayer* roster)
@@ -106,6 +114,7 @@ tPlayer::tPlayer(eObjectType kind, int side, int rosterIndex, int index) : tPers
 {
     PlayerBody = &BodyOfPlayer;
     tPhysicsPuck::CarrierQueries.PuckJoint = &PuckJointOfCarrier;
+    PuckCollisionQueries.CarrierCanPushThroughNetOpening = &CarrierPushesThroughNetOpening;
     m_fComputerTurbo = gMaxTurbo;
     m_nIndex = index;
 
