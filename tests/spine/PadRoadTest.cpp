@@ -22,6 +22,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
 #include "bWare/inc/bMath.h"
+#include "host/gs/Gs.h"
 #include "host/iop/pad/PadHost.h"
 #include "tests/spine/SpineSupport.h"
 
@@ -139,6 +140,10 @@ TEST(PadRoad, APadPicksTheAwaySidePlaysTheMatchAndComesBackToTheMainMenu)
     StartTheProgram();
     RunUntilMenus();
     ASSERT_TRUE(AtTheMenus());
+    // Nobody looks at the pictures: the frames run as they would, without
+    // their pixels filled.
+    const bool pixels = gsPixelsDrawn();
+    gsSetPixelsDrawn(false);
     // The pad is plugged in at the menus; the game sets it up before it
     // reads a button.
     padHostUnplug(kPad);
@@ -150,15 +155,15 @@ TEST(PadRoad, APadPicksTheAwaySidePlaysTheMatchAndComesBackToTheMainMenu)
     ASSERT_TRUE(RunFlowFramesUntil([] { return Loaded("main_menu.fng"); }, kMaxMenuFrames));
     Press(PADHOST_CROSS);  // ARCADE
     ASSERT_TRUE(Loaded("choose_teams.fng"));
-    // One-minute periods, as a player sets them in the options, keep the
-    // match to a few minutes of frames.
-    cDBGame::mDBGameInstance->GetGameSettings()->periodLength = 1;
     Press(PADHOST_DOWN);   // the away side
     Press(PADHOST_CROSS);  // these teams
     ASSERT_TRUE(Loaded("begin_loading.fng"));
     tGameData* data = cDBGame::mDBGameInstance->GetGameData();
     for (int pad = 0; pad < 8; ++pad)
         EXPECT_EQ(data->padSides[pad], pad == kPad ? eAWAY : eNO_SIDES) << "pad " << pad;
+    // One-minute periods, as a player sets them in the options, keep the
+    // match to a few minutes of frames.
+    cDBGame::mDBGameInstance->GetGameSettings()->periodLength = 1;
     Press(PADHOST_CROSS);  // the match-up
     ASSERT_TRUE(RunFlowFramesUntil(InTheMatch, kMaxMenuFrames)) << "the loading chain never reached the match";
 
@@ -211,8 +216,11 @@ TEST(PadRoad, APadPicksTheAwaySidePlaysTheMatchAndComesBackToTheMainMenu)
             input = StickTowards(bATan(to.x - at.x, to.y - at.y), held);
         } else {
             last = nullptr;
+            const bool over = tGame::eGeneralPlayState == GPS_SETUP_POST_GAME || tGame::eGeneralPlayState == GPS_POST_GAME;
             if (me != nullptr && mayPress && tGame::ePlaySubState == PSS_DOING_FACEOFF)
                 press(PADHOST_CROSS);
+            else if (over && frame - pressedAt >= kMenuPause)
+                press(frame / kMenuPause % 2 == 0 ? PADHOST_CROSS : PADHOST_SELECT);
             input = Buttons(held);
         }
         padHostSetInput(kPad, input);
@@ -229,8 +237,18 @@ TEST(PadRoad, APadPicksTheAwaySidePlaysTheMatchAndComesBackToTheMainMenu)
     EXPECT_GE(play.shots, 1);
     EXPECT_EQ(play.side, eAWAY);
 
-    // The post-game card, then the menus again, with nothing more pressed.
-    ASSERT_TRUE(RunFlowFramesUntil(AtTheMenus, kMaxMenuFrames)) << "the menus never came back after the match";
+    // The post-game card waits for a press; the menus come back, and the
+    // pad lets go as soon as they do.
+    long waited = 0;
+    for (; waited < kMaxMenuFrames && !AtTheMenus(); ++waited) {
+        const bool down = waited % kMenuPause < kHold;
+        padHostSetInput(kPad, Buttons(down ? PADHOST_CROSS : 0));
+        RunFlowFrame();
+    }
+    padHostSetInput(kPad, Buttons(0));
+    ASSERT_TRUE(AtTheMenus()) << "the menus never came back after the match";
     EXPECT_TRUE(RunFlowFramesUntil([] { return Loaded("main_menu.fng"); }, kMaxMenuFrames));
+    EXPECT_FALSE(Loaded("choose_teams.fng"));
     padHostUnplug(kPad);
+    gsSetPixelsDrawn(pixels);
 }
