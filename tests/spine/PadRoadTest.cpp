@@ -247,6 +247,9 @@ TEST(PadRoad, APadPicksTheAwaySidePlaysTheMatchAndComesBackToTheMainMenu)
     }
     padHostSetInput(kPad, Buttons(0));
     ASSERT_TRUE(AtTheMenus()) << "the menus never came back after the match";
+    // The match was torn down on the way: its sides are gone.
+    EXPECT_EQ(pHome, nullptr);
+    EXPECT_EQ(pAway, nullptr);
     EXPECT_TRUE(RunFlowFramesUntil([] { return Loaded("main_menu.fng"); }, kMaxMenuFrames));
     EXPECT_FALSE(Loaded("choose_teams.fng"));
     padHostUnplug(kPad);
