@@ -216,11 +216,8 @@ TEST(PadRoad, APadPicksTheAwaySidePlaysTheMatchAndComesBackToTheMainMenu)
             input = StickTowards(bATan(to.x - at.x, to.y - at.y), held);
         } else {
             last = nullptr;
-            const bool over = tGame::eGeneralPlayState == GPS_SETUP_POST_GAME || tGame::eGeneralPlayState == GPS_POST_GAME;
             if (me != nullptr && mayPress && tGame::ePlaySubState == PSS_DOING_FACEOFF)
                 press(PADHOST_CROSS);
-            else if (over && frame - pressedAt >= kMenuPause)
-                press(frame / kMenuPause % 2 == 0 ? PADHOST_CROSS : PADHOST_SELECT);
             input = Buttons(held);
         }
         padHostSetInput(kPad, input);
