@@ -500,11 +500,16 @@ TEST_F(BlockPassTest, AComputerShadowingTheLaneGoesDownAsThePassComesAndStopsIt)
     EXPECT_LT(std::fabs(Me().Current().a.v4Position.y), 1.5f) << "in the lane";
     EXPECT_LT(std::fabs(Me().Current().a.v4Position.x), 3.0f) << "halfway along it";
 
-    // The pass, along the lane.
+    // The pass, along the lane: from the passer's blade, where the carried
+    // puck rides, to the receiver.
     s.puck->SetIntendedReceiver(&Receiver());
     Receiver().m_v2ActionXY = bVector2(8.0f, 0.0f);
     s.puck->ClearOwner(RT_PASS);
-    s.puck->Shoot(bVector3(12.0f, 0.0f, 0.0f), bVector3(-0.01f, 0.0f, 0.0f));
+    const bVector4& blade = s.puck->Current().v4Position;
+    const bVector4& target = Receiver().Current().a.v4Position;
+    const float dx = target.x - blade.x, dy = target.y - blade.y;
+    const float along = 12.0f / std::hypot(dx, dy);
+    s.puck->Shoot(bVector3(dx * along, dy * along, 0.0f), bVector3(-0.01f, 0.0f, 0.0f));
     int downAt = -1, frames = 0;
     float furthest = -10.0f;
     for (; frames < 90; ++frames) {

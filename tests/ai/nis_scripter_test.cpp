@@ -1520,6 +1520,11 @@ protected:
             hand[i] = new SelectPad(i);
             pads->m_aPads[i] = hand[i];
         }
+        // The match hands the pads the sides of its data when it sets its
+        // sides up.
+        tGameData* data = cDBGame::mDBGameInstance->GetGameData();
+        for (int i = 0; i < tGlobalPadManager::NUM_PADS; ++i)
+            data->padSides[i] = i < 2 ? i : eNO_SIDES;
         hand[0]->m_nWhichTeam = 0;
         hand[1]->m_nWhichTeam = 1;
         bypassWasPressed = false;
@@ -1570,6 +1575,7 @@ TEST_F(NisSkipping, SelectSkipsToTheEndOfTheSkippableStretch)
 TEST_F(NisSkipping, OnlyAPadWithASideAndThePressOfTheFrameSkip)
 {
     hand[1]->m_nWhichTeam = -1;
+    cDBGame::mDBGameInstance->GetGameData()->padSides[1] = eNO_SIDES;
     EXPECT_FALSE(SkipWith(BR_EVERYONE, 1));
     EXPECT_FALSE(bypassWasPressed);
     // Outside the stretch select does nothing.

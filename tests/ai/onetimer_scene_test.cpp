@@ -15,6 +15,8 @@
 namespace {
 
 using shottest::kNetBodyY;
+// Where a shot reaches the goal mouth.
+constexpr float kGoalLineY = 23.831f;
 using shottest::kUp;
 using shottest::ShotFixture;
 
@@ -381,12 +383,25 @@ TEST_F(OneTimerScene, TheGoalieChoosesASaveAgainstEach)
         Settle();
         ASSERT_TRUE(me.InitiateOneTimeLoosePuck(20.461f));
         EXPECT_NE(goalie.m_pCurrentSaveInfo, nullptr);
-        bool thrown = false;
-        for (int i = 0; i < 90 && !thrown; ++i) {
+        // The swing takes the puck on the blade and lets it go from there;
+        // the goalie throws his save at a shot that will reach the goal
+        // mouth, and lets one go by that flies wide or over the bar.
+        bool thrown = false, crossed = false, onTarget = false;
+        float crossX = 0.0f, crossZ = 0.0f;
+        for (int i = 0; i < 90 && !crossed; ++i) {
             scene->Frame();
             thrown |= goalie.m_eCurrentAction == A_THROWSAVE;
+            const bVector4& p = pPuck->Current().v4Position;
+            if (Heard(ET_SHOT) > 0 && p.y >= kGoalLineY) {
+                crossed = true;
+                crossX = p.x;
+                crossZ = p.z;
+                onTarget = std::fabs(p.x) < tNet::POST_X && p.z < tNet::CROSSBAR_HEIGHT;
+            }
         }
-        EXPECT_TRUE(thrown);
+        ASSERT_EQ(Heard(ET_SHOT), 1);
+        EXPECT_EQ(thrown, onTarget) << "the shot crossed the goal line at x " << crossX << ", " << crossZ
+                                    << " m high";
     }
     {
         SCOPED_TRACE("a deflection");

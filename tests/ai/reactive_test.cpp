@@ -797,6 +797,14 @@ TEST_F(AvoidShotTest, TheDuckPlaysOutThroughTheFrames)
     Scene& s = Shot();
     tSkater& first = *s.skaters[0][1];
     tSkater& second = *s.skaters[0][2];
+    // Through the windup the carried puck rides the shooter's blade, half a
+    // metre right of his line: he stands that much left, so that the shot
+    // from the blade comes up the middle between the two.
+    tSkater& shooter = *s.skaters[0][0];
+    Put(shooter, -0.46f, 8.0f, kUp);
+    Carry(shooter);
+    shooter.m_eCurrentAction = A_SLAPSHOT;
+    Settle();
     first.NewStateMachine(SM_FORWARDSKATING, 0);
     first.InitiateAvoidShot(first.ShouldAvoidShot());
     ASSERT_EQ(first.m_eCurrentAction, A_INCIDENTALANIM);

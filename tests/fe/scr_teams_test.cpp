@@ -1,7 +1,9 @@
 // The team choice with the test disc's league: up and down pick the side,
 // left and right step that side's team round the league (the home team
-// brings its arena), accept seats the accepting pad at home and goes on to
-// the match-up.
+// brings its arena), accept seats the accepting pad on the picked side, any
+// other pad used on the screen on the other, and goes on to the match-up.
+#include <vector>
+
 #include "Global/src/FEng/FEString.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
@@ -96,13 +98,14 @@ TEST_F(ScrTeamsTest, SidesAndTeamsChangeRoundTheLeagueAndTheHomeTeamBringsItsAre
     }
 }
 
-TEST_F(ScrTeamsTest, AcceptSeatsTheAcceptingPadAtHomeAndShowsTheMatchup)
+TEST_F(ScrTeamsTest, AcceptSeatsTheAcceptingPadOnThePickedSideAndShowsTheMatchup)
 {
     tGameData* data = game->GetGameData();
     ASSERT_NE(data, nullptr);
     for (int pad = 0; pad < 8; ++pad) {
-        data->padSides[pad] = eNO_SIDES;
-        game->mPadSides[pad] = eNO_SIDES;
+        // Sides left over from an earlier match.
+        data->padSides[pad] = pad % 2 == 0 ? eAWAY : eHOME;
+        game->mPadSides[pad] = static_cast<uint8_t>(data->padSides[pad]);
     }
     ASSERT_NE(Open("choose_teams.fng"), nullptr);
     Tap(5, FE_ACCEPT);
@@ -119,6 +122,39 @@ TEST_F(ScrTeamsTest, AcceptSeatsTheAcceptingPadAtHomeAndShowsTheMatchup)
     // The match-up's accept asks for the match.
     Tap(5, FE_ACCEPT);
     EXPECT_EQ(Requested(), eFE_EXIT_FRONT);
+}
+
+TEST_F(ScrTeamsTest, TheAcceptingPadPlaysThePickedSideAndAnotherPadUsedOnTheScreenTheOther)
+{
+    struct Press {
+        unsigned pad;
+        uint32_t button;
+    };
+    const struct {
+        const char* what;
+        std::vector<Press> presses;  // the last one is the accept
+        int sides[8];
+    } cases[] = {
+        {"away picked by pad 0", {{0, FE_DOWN}, {0, FE_ACCEPT}}, {1, 3, 3, 3, 3, 3, 3, 3}},
+        {"pad 1 steps a team, pad 0 takes home",
+         {{1, FE_RIGHT}, {0, FE_ACCEPT}},
+         {0, 1, 3, 3, 3, 3, 3, 3}},
+        {"pad 3 picks away and accepts, pad 0 moved first",
+         {{0, FE_LEFT}, {3, FE_DOWN}, {3, FE_ACCEPT}},
+         {0, 3, 3, 1, 3, 3, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(Open("choose_teams.fng"), nullptr) << c.what;
+        for (const Press& p : c.presses)
+            Tap(p.pad, p.button);
+        Tick(1.0f / 60);
+        tGameData* data = game->GetGameData();
+        for (int pad = 0; pad < 8; ++pad) {
+            EXPECT_EQ(data->padSides[pad], c.sides[pad]) << c.what << ", pad " << pad;
+            EXPECT_EQ(game->mPadSides[pad], c.sides[pad]) << c.what << ", pad " << pad;
+        }
+        pk->FreeAllPackages();
+    }
 }
 
 }  // namespace

@@ -237,6 +237,10 @@ bool cMatchDriver::ShootIntoNet(int side)
         return false;
     const float towards = static_cast<float>(shooter->m_pTeam->m_nDirection);
     const float x = 0.6f;
+    // Whoever carries the puck now has it knocked off his blade, as a check
+    // would, so that nothing he was doing with it takes it back.
+    if (tPlayer* carrier = pPuck->pOwner; carrier != nullptr && carrier != shooter)
+        carrier->PuckKnockedAway();
     pPuck->Teleport(bVector3(x, towards * (tNet::GOAL_LINE_Y - 6.0f), tDrawablePuck::rHalfHeight));
     if (shooter->pMyPuck != nullptr || !shooter->PickupPuck(pPuck, true))
         return false;
@@ -444,8 +448,7 @@ void cMatchDriver::PlugPads(const std::vector<tMatchPad>& pads)
         data->padLocked[seat.pad] = seat.lockedPosition >= 0 ? 1 : 0;
         data->playerLocked[seat.pad] = seat.lockedPosition;
     }
-    if (pPadManager != nullptr)
-        pPadManager->initPadData();
+    // The match hands the pads their sides itself when it sets its sides up.
 }
 
 bool cMatchDriver::PlayPadScript(const std::string& text, std::string* error)

@@ -337,7 +337,9 @@ TEST_F(MatchPicture, LivePlayFromTheSideBoards)
         SCOPED_TRACE(testing::Message() << "side " << q.side << " at (" << q.x << ", " << q.y << "), on the screen ("
                                         << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")");
         ++skatersSeen;
-        EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, q.side == 0 ? PaleGrey : AwayBlue), 40);
+        // A skater at the far side of the centre circle, turned side-on to
+        // the camera, shows some 35 pixels of his jersey.
+        EXPECT_GT(CountIn(p, b.x0, b.y0, b.x1, b.y1, q.side == 0 ? PaleGrey : AwayBlue), 30);
     }
     EXPECT_GE(skatersSeen, 4);
 

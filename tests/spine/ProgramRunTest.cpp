@@ -324,6 +324,59 @@ TEST(ProgramRun, PadsWalkFromTheTitleIntoAMatchAndTheRunEndsCleanly)
     fs::remove_all(folder);
 }
 
+// The menus walked with pad 0 (start on the title, then cross on the main
+// menu, the team choice, the match-up and through the loading), and the
+// opening faceoff; from frame 1800 the pad pushes its stick round the four
+// ways with cross, square or circle every 40 frames. The pad plays the
+// side its team choice gave it, so the match it pushes goes otherwise than
+// the one nobody touches, and the same pushes make the same match.
+namespace {
+
+std::string MenuRoadScript(bool pushed)
+{
+    std::string script = "0 0 -\n600 0 start\n610 0 -\n";
+    for (int frame = 800; frame <= 1600; frame += 200)
+        script += std::to_string(frame) + " 0 cross\n" + std::to_string(frame + 10) + " 0 -\n";
+    if (!pushed)
+        return script;
+    const char* const sticks[] = {"255 128", "128 0", "0 128", "128 255"};
+    const char* const buttons[] = {"cross", "square", "-", "circle"};
+    for (int frame = 1800, n = 0; frame < 2400; frame += 40, ++n) {
+        const std::string stick = std::string(sticks[n % 4]) + " 128 128\n";
+        script += std::to_string(frame) + " 0 " + buttons[n % 4] + " " + stick;
+        script += std::to_string(frame + 5) + " 0 - " + stick;
+    }
+    return script;
+}
+
+}  // namespace
+
+TEST(ProgramRun, APadPushingInAMatchFromTheMenusChangesTheMatchTheSameWayEveryTime)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    fs::path folder = fs::temp_directory_path() / ("spine_menu_road_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto run = [&](const char* name, bool pushed) {
+        const fs::path script = folder / name;
+        std::ofstream(script) << MenuRoadScript(pushed);
+        return RunProgram("--headless --frames 2400 --pads '" + script.string() + "' -- 0 0 0 0 0");
+    };
+    auto idleRun = std::async(std::launch::async, [&] { return run("idle.txt", false); });
+    auto againRun = std::async(std::launch::async, [&] { return run("again.txt", true); });
+    const RunResult pushed = run("pushed.txt", true);
+    const RunResult idle = idleRun.get();
+    const RunResult again = againRun.get();
+    for (const RunResult* r : {&idle, &pushed, &again}) {
+        EXPECT_EQ(r->exitCode, 0) << r->output;
+        EXPECT_NE(r->output.find("task state INGAME, front-end state running, period 1"), std::string::npos)
+            << r->output;
+    }
+    ASSERT_FALSE(ChecksumOf(pushed.output).empty()) << pushed.output;
+    EXPECT_NE(ChecksumOf(pushed.output), ChecksumOf(idle.output)) << "the pad changed nothing: " << pushed.output;
+    EXPECT_EQ(ScrubRealTime(again.output), ScrubRealTime(pushed.output));
+    fs::remove_all(folder);
+}
+
 // A demo disc's run untouched: the title waits its 20 s, the attract match
 // plays under "DEMO", the post-game card waits its 30 s and the program
 // shuts down by itself with exit code 0. Two runs go frame for frame alike:

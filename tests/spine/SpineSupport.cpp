@@ -71,15 +71,23 @@ void WaitForTheReads()
 }
 
 // Runs frames until `done` holds; false when it never did.
+}  // namespace
+
+void RunFlowFrame()
+{
+    pTaskManager->RunAllTasks();
+    // The main loop ends every pass so: at least one field a frame.
+    eeMainLoopShouldExit();
+    WaitForTheReads();
+}
+
+namespace {
+
 template <typename Done>
 bool RunFlowUntil(Done done)
 {
-    for (int n = 0; n < kMaxFlowFrames && !done(); ++n) {
-        pTaskManager->RunAllTasks();
-        // The main loop ends every pass so: at least one field a frame.
-        eeMainLoopShouldExit();
-        WaitForTheReads();
-    }
+    for (int n = 0; n < kMaxFlowFrames && !done(); ++n)
+        RunFlowFrame();
     return done();
 }
 

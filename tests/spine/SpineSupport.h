@@ -12,6 +12,10 @@ class tTask;
 void StartTheProgram();
 // Runs whole frames of the main loop.
 void RunFrames(int frames);
+// One frame as the program's own loop runs it: a field of the vertical
+// blank passes (the pads' scripts and hands count them), and the disc's
+// reads it started are waited for, so that the frames repeat on any machine.
+void RunFlowFrame();
 // Runs frames until the menus are up, as a player gets there: the legal
 // screen shows while the initial data loads, the title follows, and the
 // title's request to leave the boot screens brings the main menu.

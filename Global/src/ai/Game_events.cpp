@@ -19,7 +19,6 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawableProp.h"
 #include "Global/src/jerseys/ItemLoader.h"
-#include "Global/src/jerseys/JerseyLoader.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"
@@ -529,10 +528,7 @@ void PeriodStart(tNormalGame& game)
     for (int k = 0; k < 2; ++k)
         if (tTeam* side = HomeThenAway(k))
             side->StartPeriod();
-    jerseyLoader.LoadActiveGoalieJersey(0);
-    jerseyLoader.LoadActiveGoalieJersey(1);
-    jerseyLoader.BuildActiveBacks();
-    jerseyLoader.WaitFiles();
+    tTeam::UpdatePlayerArt();
     for (int k = 0; k < 2; ++k)
         if (tTeam* side = HomeThenAway(k))
             side->UpdatePlayStyle();

@@ -24,6 +24,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/DrawablePuck.h"
+#include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/sound/Sound.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bMath.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
@@ -196,6 +198,12 @@ void tNormalGame::PlayInitializer()
             if (side.m_pDBGame != nullptr)
                 side.m_pDBGame->ResetFatigue(static_cast<eSIDES>(side.m_nTeamType));
         });
+        if (pSound != nullptr)
+            pSound->CachePlayersInGame();
+        // The pads take the sides the front end gave them before the sides
+        // claim them below; the first period has no period start to do it.
+        if (pPadManager != nullptr)
+            pPadManager->initPadData();
     }
     const int arena = pFEManager != nullptr ? pFEManager->mArenaIndex : 0;
     if (StadiumAnimationsManager_Loaded(StadiumScriptName(arena))) {
@@ -408,6 +416,7 @@ void tNormalGame::DropPuck()
 void tNormalGame::PrepareForFaceoff()
 {
     BothSides([](tTeam& side) { side.ResetOnIceData(); });
+    tTeam::UpdatePlayerArt();
     cOLHud::PostMessageToMainBar(MainBM_none);
     ProcessInjuries();
     BothSides([](tTeam& side) {

@@ -15,6 +15,7 @@
 #include "Global/src/ai/skater.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/jerseys/JerseyLoader.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
@@ -517,14 +518,36 @@ void tTeam::ResetPlay()
     if (pTheGame == nullptr || pTheGame->GetGameType() != GT_TUTORIAL)
         m_pCurrentPlay = nullptr;
     m_pLastPassReceiver = nullptr;
-    for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i)
-        if (m_aNowPlaying[i] != nullptr)
-            m_aNowPlaying[i]->m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+    ResetPlayerActionClocks();
     // Scripts waiting for a spot in another part of the rink start over.
     if (pPuck != nullptr && pPuck->m_nZone != m_nPlayLastPuckZone)
         for (int i = 0; i < m_nNumOnIcePlayers && i < MAX_ON_ICE; ++i)
             if (m_aNowPlaying[i] != nullptr)
                 m_aNowPlaying[i]->m_pBrainPC = nullptr;
+}
+
+void tTeam::ResetPlayerActionClocks()
+{
+    for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i)
+        if (m_aNowPlaying[i] != nullptr)
+            m_aNowPlaying[i]->m_eCurrentDesire &= ~D_MOVEMENT_MASK;
+}
+
+bool tTeam::IsLineChangesOff() const
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    const tGameSettings* s = db != nullptr ? db->GetGameSettings() : nullptr;
+    return s != nullptr && (m_nTeamType == 0 ? s->lineChangeHome : s->lineChangeAway) == 0;
+}
+
+bool tTeam::IsAutoLineChanges() const { return m_nTeamType == 0 ? g_bHomeAutoLineChanges : g_bAwayAutoLineChanges; }
+
+void tTeam::UpdatePlayerArt()
+{
+    jerseyLoader.LoadActiveGoalieJersey(0);
+    jerseyLoader.LoadActiveGoalieJersey(1);
+    jerseyLoader.BuildActiveBacks();
+    jerseyLoader.WaitFiles();
 }
 
 void tTeam::TakePlay(int id)

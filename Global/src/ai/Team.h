@@ -113,9 +113,10 @@ public:
     // Every player, the puck and the bench made anew from the record.
     void KillOnIceData();
     void ResetOnIceData();
-    // The players' drawn art (jerseys, faces) follows the line-up; until the
-    // player drawing keeps per-line art there is nothing to bring up to date.
-    static void UpdatePlayerArt() {}
+    // The drawn art follows the line-up: both sides' goalie jerseys (the
+    // goalie in net may have changed) and the jersey backs of the players
+    // now dressed, loaded before the next frame draws them.
+    static void UpdatePlayerArt();
     void SetOnIceData(const tOnIce* record);
 
     tPlayer* m_aNowPlaying[MAX_PLAYERS] = {};
@@ -186,6 +187,10 @@ public:
     int GetDifficultyLevel() const;
     // Never immune in this game.
     bool IsImmuneToPenalties() const { return false; }
+    // The side's line-change setting is off.
+    bool IsLineChangesOff() const;
+    // The side changes lines by itself (its setting is automatic).
+    bool IsAutoLineChanges() const;
     // The side's player with that roster number, on the ice or not; null when none.
     tPlayer* GetPlayerFromRosterNumber(int rosterNumber) const;
     // The first player on the ice in that position / with that roster
@@ -216,6 +221,9 @@ public:
     // The side starts its next play afresh: its skaters drop what the play
     // had them chase.
     void ResetPlay();
+    // The on-ice skaters drop the desires a play gave them, and nothing
+    // else of the play changes.
+    void ResetPlayerActionClocks();
     // Plays.
     // The side's play becomes that play of the first playbook, one the
     // match sets by number (a faceoff, a fight); none without a play engine.

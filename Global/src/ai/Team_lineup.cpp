@@ -279,9 +279,7 @@ bool tTeam::NeedsLineChange()
             return true;
     }
 
-    const tGameSettings* s = db->GetGameSettings();
-    const int lineChanges = m_nTeamType == 0 ? s->lineChangeHome : s->lineChangeAway;
-    if (lineChanges == 0)
+    if (IsLineChangesOff())
         return false;
     int tired = 0;
     for (int i = 0; i < m_nNumOnIceSkaters && i < MAX_ON_ICE; ++i) {

@@ -23,7 +23,9 @@
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/phobject/PuckCollision.h"
 #include "Global/src/physics/CollisionContact.h"
+#include "Global/src/physics/Pmath.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "Global/src/zones/PositionTable.h"
 
@@ -65,6 +67,33 @@ tPhysicsBiped* BodyOfPlayer(const tPlayer* player)
     return const_cast<tPlayer*>(player);
 }
 
+// The carried puck rides the blade: the puck joint's pose between the two
+// newest poses at t, its centre against where the carrier's body ends this
+// step (the trial world matrix the body has just rebuilt).
+bool PuckJointOfCarrier(const tPlayer* carrier, float t, bMatrix4x4& rotation, bVector3& centre,
+                        bVector3& carrierTranslation)
+{
+    // The quaternion cache fills on demand; the pose itself is not changed.
+    tPlayer* body = const_cast<tPlayer*>(carrier);
+    if (body == nullptr || body->WorldMatrix == nullptr)
+        return false;
+    tQuaternion q;
+    body->GetInterpolatedQuaternion(q, eBJI_Puck, t);
+    QuaternionToMatrix(rotation, q);
+    const bVector4 c = body->GetInterpolatedJointCentre(eBJI_Puck, t, 1.0f);
+    centre = bVector3(c.x, c.y, c.z);
+    const bMatrix4x4& world = *body->WorldMatrix;
+    carrierTranslation = bVector3(world.m41, world.m42, world.m43);
+    return true;
+}
+
+// Only a body that is allowed to may push a carried puck through the goal
+// mouth; every other carrier meets the mouth as a wall.
+bool CarrierPushesThroughNetOpening(const tPlayer* carrier)
+{
+    return carrier != nullptr && carrier->bCanPushPucksThroughNetOpening != 0;
+}
+
 // The mass a roster weight gives; a missing or zero weight keeps the body's
 // default mass rather than an infinite inverse mass.
 float InverseMassOf(const tFEPlayer* roster)
@@ -84,6 +113,8 @@ bool SideHasHuman(const tTeam* team)
 tPlayer::tPlayer(eObjectType kind, int side, int rosterIndex, int index) : tPerson(kind)
 {
     PlayerBody = &BodyOfPlayer;
+    tPhysicsPuck::CarrierQueries.PuckJoint = &PuckJointOfCarrier;
+    PuckCollisionQueries.CarrierCanPushThroughNetOpening = &CarrierPushesThroughNetOpening;
     m_fComputerTurbo = gMaxTurbo;
     m_nIndex = index;
 

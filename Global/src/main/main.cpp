@@ -30,6 +30,7 @@
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/nis/evmatchers/EventMatcherSystem.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/phobject/PuckCollision.h"
 #include "Global/src/replay/ARDirector.h"
 #include "Global/src/replay/AutoReplayManager.h"
 #include "Global/src/replay/HighlightManager.h"
@@ -193,6 +194,16 @@ void mainINIT()
     pSound->Initialize();
 }
 
+namespace {
+
+float ArenaGlassHeight(const bVector3& position)
+{
+    bVector3 at = position;
+    return Stadium_GetGlassHeight(&at);
+}
+
+}  // namespace
+
 void gameINIT()
 {
     pPadManager->DisableDemoExit();
@@ -201,6 +212,8 @@ void gameINIT()
     AnimatorEnsureGameplayAnimsLoaded();
     HumanHelper::InitializeGameElements();
     RenderGameINIT();
+    // The puck leaves the rink over the arena's own glass.
+    PuckCollisionQueries.GlassHeight = ArenaGlassHeight;
     if (pFEManager->mFEArea != eFE_TUTORIAL)
         AnimaticLoader::Initialize();
 

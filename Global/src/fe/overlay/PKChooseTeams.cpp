@@ -13,6 +13,7 @@ const char* const kNameObject[2] = {"home_name", "away_name"};
 const char* const kLogoObject[2] = {"home_logo", "away_logo"};
 const char* const kSideObject = "picked_side";
 const char* const kSideText[2] = {"HOME", "AWAY"};
+constexpr int kPads = 8;
 
 // The league's own teams: the ones a single match is played between.
 unsigned LeagueTeams()
@@ -23,7 +24,7 @@ unsigned LeagueTeams()
 
 }  // namespace
 
-cPKChooseTeams::cPKChooseTeams(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mSide(eHOME)
+cPKChooseTeams::cPKChooseTeams(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mSide(eHOME), mPadsSeen(0)
 {
     SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
@@ -56,6 +57,25 @@ void cPKChooseTeams::Refresh()
     SetString(kSideObject, kSideText[mSide == eAWAY ? 1 : 0]);
 }
 
+void cPKChooseTeams::SeatPads(int acceptingPad)
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    tGameData* data = db != nullptr ? db->GetGameData() : nullptr;
+    if (acceptingPad < 0 || data == nullptr)
+        return;
+    // A fresh choice: the sides of an earlier match do not carry over.
+    const int other = mSide == eHOME ? eAWAY : eHOME;
+    for (int pad = 0; pad < kPads; ++pad) {
+        int side = eNO_SIDES;
+        if (pad == acceptingPad)
+            side = mSide;
+        else if (mPadsSeen & (1u << pad))
+            side = other;
+        data->padSides[pad] = side;
+        db->mPadSides[pad] = static_cast<uint8_t>(side);
+    }
+}
+
 void cPKChooseTeams::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage* pPackage)
 {
     static const unsigned UP = FEHashUpper("Pad_Up");
@@ -65,19 +85,15 @@ void cPKChooseTeams::NotificationMessage(unsigned Message, FEObject*, unsigned P
     static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
+    if (Message == UP || Message == DOWN || Message == LEFT || Message == RIGHT || Message == ACCEPT)
+        mPadsSeen |= Param1 & 0xFFu;
     if (Message == UP || Message == DOWN) {
         // Two sides: either direction moves to the other one.
         mSide = mSide == eHOME ? eAWAY : eHOME;
     } else if (Message == LEFT || Message == RIGHT) {
         StepTeam(Message == LEFT ? -1 : 1);
     } else if (Message == ACCEPT) {
-        int pad = screens::FirstPad(Param1);
-        cDBGame* db = cDBGame::mDBGameInstance;
-        if (pad >= 0 && db) {
-            if (tGameData* data = db->GetGameData())
-                data->padSides[pad] = eHOME;
-            db->mPadSides[pad] = eHOME;
-        }
+        SeatPads(screens::FirstPad(Param1));
         screens::PushChild(*this, kMatchup);
         return;
     } else {

@@ -1,6 +1,7 @@
 // The team choice of a single match: up and down pick the side, left and
 // right that side's team (the home team brings its arena); accept seats the
-// accepting pad on the home side and goes on to the match-up.
+// accepting pad on the picked side, every other pad that was used on the
+// screen on the other side, and goes on to the match-up.
 #pragma once
 
 #include "Global/src/fe/Package.h"
@@ -14,8 +15,14 @@ public:
     // The side being changed: eHOME or eAWAY.
     int mSide;
 
+    // The pads that have pressed anything on this screen, one bit each.
+    unsigned mPadsSeen;
+
 private:
     void StepTeam(int step);
+    // The match's pad sides from the accept: a pad not used here plays no
+    // side.
+    void SeatPads(int acceptingPad);
     // Names and logos of both sides, and which side is picked.
     void Refresh();
 };
