@@ -325,6 +325,11 @@ unsigned short bASin(float x) {
     if (x <= -1.0f) {
         return 49152;
     }
+    // A NaN (from damaged data: a direction of no length) has no angle and
+    // must not reach the conversion below, which it would make undefined.
+    if (x != x) {
+        return 0;
+    }
     float ax = std::fabs(x);
     int i = static_cast<int>(65536.0f * ax);
 

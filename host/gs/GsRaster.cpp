@@ -795,6 +795,13 @@ SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
 }
 
 #define AVX2_FN __attribute__((target("avx2")))
+// gcc's straight-line vectoriser can be turned off for one function; clang
+// has no such switch, and its code is left as it vectorises it.
+#if defined(__clang__)
+#define NO_SLP_VECTORIZE
+#else
+#define NO_SLP_VECTORIZE __attribute__((optimize("no-tree-slp-vectorize")))
+#endif
 
 // evaluateQuick() four attributes at a time: again the same IEEE operations
 // in the same order on each lane.
@@ -2961,7 +2968,7 @@ template <>
 struct FastStart<true> {
     // With the triangle walk's options, so that it inlines there.
     template <unsigned NEEDS>
-    AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) static LaneStart at(const Planes& p, int px, int py,
+    AVX2_FN NO_SLP_VECTORIZE static LaneStart at(const Planes& p, int px, int py,
                                                                                      unsigned needs)
     {
         return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), NEEDS ? NEEDS : needs);
@@ -3777,11 +3784,29 @@ inline bool anyPixel(const int32_t (*ranges)[2], int n, int left)
     return false;
 }
 
+// Up to BATCH rows' ranges from row py on, two rows a store, stopping at
+// the triangle's end row; how many were queued. A function of its own, not
+// a lambda: a lambda does not take its caller's target, and the row walk is
+// AVX2 code.
+template <int BATCH>
+AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline int queueRowBatch(EdgeRows& rows, __m256d lo, __m256d hi,
+                                                                int32_t (*ranges)[2], int64_t& py, int64_t yEnd)
+{
+    int queued = 0;
+    do {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
+        rows.next();
+        queued += 2;
+        py += 2;
+    } while (queued < BATCH && py < yEnd);
+    return queued;
+}
+
 // Without the straight-line vectoriser: it packs the corners' x and y into
 // vectors only to take them out again for the integer arithmetic, some ten
 // instructions a triangle more than the scalar code. The planes are made four
 // attributes at a time, and the rows walked two at a time.
-AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
 {
     const DrawState& d = *dr.d;
     TriangleRows t;
@@ -3803,19 +3828,8 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
     const int leftLane = t.midOnLeft ? 1 : 0;
     constexpr int kBatch = 16;
     int32_t ranges[kBatch][2];
-    int queued = 0;
     int64_t py = t.yFirst;
-    // The next batch's ranges, up to kBatch rows or the triangle's last.
-    auto queueBatch = [&]() __attribute__((always_inline)) {
-        queued = 0;
-        do {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(ranges[queued]), rows.pixels(lo, hi));
-            rows.next();
-            queued += 2;
-            py += 2;
-        } while (queued < kBatch && py < t.yEnd);
-    };
-    queueBatch();
+    int queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
     // The first batch comes before the planes: a triangle that covers no
     // pixel's sample point though it reaches a sample row and column (about
     // one in four of a match's that come this far, the crowd's and the far
@@ -3829,7 +3843,7 @@ AVX2_FN __attribute__((optimize("no-tree-slp-vectorize"))) void drawTriangleAvx2
         // A whole batch with rows after it.
         dr.runRows<true>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
         queuedFrom += queued;
-        queueBatch();
+        queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
     }
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
 }

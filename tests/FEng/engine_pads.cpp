@@ -10,7 +10,7 @@ using namespace fetest;
 
 namespace {
 
-constexpr unsigned UP = 1u << 0, DOWN = 1u << 1, LEFT = 1u << 2, RIGHT = 1u << 3, ACCEPT = 1u << 4;
+constexpr unsigned UP = 1u << 0, DOWN = 1u << 1, RIGHT = 1u << 3, ACCEPT = 1u << 4;
 constexpr unsigned START = 1u << 6, LTRIG = 1u << 7;
 
 // A package that answers every pad message, so that each one the engine

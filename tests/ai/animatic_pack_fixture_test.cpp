@@ -1,7 +1,7 @@
 // The animatic pack read from a small disc made by hand from the archive's
 // and the block's layouts, not by the test disc's writer: a sound item's
-// block reaches the inventory "nis", a damaged one and a short one are
-// refused without harm.
+// blocks reach the inventory "nis"; a damaged item, and one shorter than
+// the first read of the static block and D0, are refused without harm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +53,19 @@ Bytes CameraChunk(const char* cameraName = "camera01")
     Bytes chunk;
     Chunk(chunk, HCHUNK_BCAMERA, payload);
     return chunk;
+}
+
+// An item of the first read alone: the static block (a header round
+// `contents`) padded to 0x4B000 bytes, then D0 (a header round
+// `d0Contents`, empty unless given) padded to 0x30000.
+Bytes FirstReadItem(const Bytes& contents, const Bytes& d0Contents = {})
+{
+    Bytes item;
+    Chunk(item, BCHUNK_ANIMATIC_BLOCK, contents);
+    item.resize(0x4B000, 0);
+    Chunk(item, BCHUNK_ANIMATIC_BLOCK, d0Contents);
+    item.resize(0x7B000, 0);
+    return item;
 }
 
 Animatic Record(const char* name, int kind)
@@ -132,17 +145,16 @@ protected:
 
 TEST_F(AnimaticPackFixture, ASoundBlockReachesTheInventory)
 {
-    Bytes block;
-    Chunk(block, BCHUNK_ANIMATIC_BLOCK, CameraChunk());
-    UseFiles({Record("sound", ANIMATIC_GENERIC_STOPPAGE)}, Pack({{bStringHash("sound"), block}}));
+    UseFiles({Record("sound", ANIMATIC_GENERIC_STOPPAGE)}, Pack({{bStringHash("sound"), FirstReadItem(CameraChunk())}}));
     AnimaticStream& s = Play(ANIMATIC_GENERIC_STOPPAGE);
-    EXPECT_EQ(s.FirstReadSize(), static_cast<int>(block.size())) << "no read past the item";
+    EXPECT_EQ(s.FirstReadSize(), 0x7B000) << "the static block and D0 in one read";
+    EXPECT_EQ(s.filePos, s.fileEnd);
     const CameraAnimation* camera = NisCamera("camera01");
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(camera->numKeys, 2);
     EXPECT_FLOAT_EQ(camera->cameraKeys[1].position[0], 2.0f);
     EXPECT_FLOAT_EQ(camera->cameraKeys[0].targetDistance, 18000.0f);
-    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER) << "a short item has no dynamic block";
+    EXPECT_EQ(s.currentState, ASS_WAIT_FOR_FREE_BUFFER) << "nothing is left after the first read";
 }
 
 TEST_F(AnimaticPackFixture, TheBlocksLieAtTheirOffsetsAndArriveInTurn)
@@ -179,26 +191,69 @@ TEST_F(AnimaticPackFixture, TheBlocksLieAtTheirOffsetsAndArriveInTurn)
 
 TEST_F(AnimaticPackFixture, DamagedAndShortItemsPlayEmpty)
 {
-    // A header that claims more than the item holds, an item shorter than a
+    // A static block whose header claims more than the block holds, a D0
+    // that does, items one byte short of the first read or shorter than a
     // header, and a record whose item the pack lacks.
-    Bytes damaged;
-    U32(damaged, BCHUNK_ANIMATIC_BLOCK);
-    U32(damaged, 5000);
     const Bytes camera = CameraChunk();
-    damaged.insert(damaged.end(), camera.begin(), camera.end());
+    Bytes staticOverflows = FirstReadItem(camera);
+    const uint32_t tooBig = 0x4B000;  // the header's 8 bytes come on top
+    std::memcpy(staticOverflows.data() + 4, &tooBig, 4);
+    Bytes d0Overflows = FirstReadItem({}, camera);
+    const uint32_t d0TooBig = 0x30000;
+    std::memcpy(d0Overflows.data() + 0x4B000 + 4, &d0TooBig, 4);
+    Bytes oneShort = FirstReadItem(camera);
+    oneShort.pop_back();
     const Bytes tiny = {1, 2, 3};
-    UseFiles({Record("damaged", ANIMATIC_GENERIC_STOPPAGE), Record("tiny", ANIMATIC_BEGIN_PERIOD),
-              Record("absent", ANIMATIC_GOAL)},
-             Pack({{bStringHash("damaged"), damaged}, {bStringHash("tiny"), tiny}}));
-    eeSetWarningsQuiet(true);
-    for (eAnimaticType kind : {ANIMATIC_GENERIC_STOPPAGE, ANIMATIC_BEGIN_PERIOD, ANIMATIC_GOAL}) {
-        SCOPED_TRACE(kind);
-        AnimaticStream& s = Play(kind);
+    struct Case {
+        const char* name;
+        eAnimaticType kind;
+        bool reported;
+        int firstRead;
+    };
+    const Case cases[] = {
+        {"static", ANIMATIC_GENERIC_STOPPAGE, true, 0x7B000}, {"d0", ANIMATIC_PREVIEW, true, 0x7B000},
+        {"short", ANIMATIC_BEGIN_PERIOD, true, 0},            {"tiny", ANIMATIC_REGULAR_INTRO, true, 0},
+        {"absent", ANIMATIC_GOAL, false, 0},
+    };
+    std::vector<Animatic> records;
+    for (const Case& c : cases)
+        records.push_back(Record(c.name, c.kind));
+    // A last item behind the short ones: a read of their whole first read
+    // would find its bytes, not the end of the file.
+    UseFiles(records, Pack({{bStringHash("static"), staticOverflows},
+                            {bStringHash("d0"), d0Overflows},
+                            {bStringHash("short"), oneShort},
+                            {bStringHash("tiny"), tiny},
+                            {bStringHash("filler"), FirstReadItem(CameraChunk())}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        AnimaticStream& s = Play(c.kind);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.find("damaged file nis\\nis.pck") != std::string::npos, c.reported) << errors;
+        EXPECT_EQ(s.FirstReadSize(), c.firstRead);
         EXPECT_EQ(NisCamera("camera01"), nullptr);
         s.StateMachine();
         EXPECT_EQ(s.currentState, ASS_IDLE) << "nobody cast: it ends at once";
         EXPECT_EQ(AnimaticLoader::currentStream, -1);
     }
+}
+
+TEST_F(AnimaticPackFixture, AnItemShortOfTheFirstReadIsNamedAndNotRead)
+{
+    Bytes oneShort = FirstReadItem(CameraChunk());
+    oneShort.pop_back();
+    UseFiles({Record("short", ANIMATIC_GENERIC_STOPPAGE)}, Pack({{bStringHash("short"), oneShort}}));
+    testing::internal::CaptureStderr();
+    AnimaticLoader::LoadAnimatic(ANIMATIC_GENERIC_STOPPAGE, ACM_DEFAULT);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("damaged file nis\\nis.pck"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::to_string(0x7B000 - 1) + " bytes"), std::string::npos) << errors;
+    AnimaticStream* s = AnimaticLoader::pLoadQueue;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->currentState, ASS_READY_TO_PLAY) << "no read was issued: it is ready at once";
+    EXPECT_EQ(s->FirstReadSize(), 0);
+    EXPECT_EQ(s->filePos, s->fileEnd);
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(AnimaticStreamTest, LoadingWhileStreamZeroPlaysUsesStreamOneAndPlayingItE
     const std::vector<tPerson*> first = CastOf(Stream(0));
     ASSERT_FALSE(first.empty());
     Frame();
-    ASSERT_EQ(Stream(0).currentState, ASS_WAIT_FOR_FREE_BUFFER) << "a short item has nothing more to read";
+    ASSERT_EQ(Stream(0).currentState, ASS_WAIT_FOR_FREE_BUFFER) << "an item of the first read alone has nothing more to read";
 
     AnimaticLoader::LoadAnimatic(ANIMATIC_BEGIN_PERIOD, ACM_DEFAULT);
     EXPECT_EQ(AnimaticLoader::pLoadQueue, &Stream(1));
@@ -837,30 +837,36 @@ TEST(AnimaticPackTest, EveryRecordHasAnItemOfWholeBlocks)
     index.LoadResLiteImage(pack.data(), static_cast<int>(pack.size()), "nis.pck");
     const size_t count = database.size() / sizeof(Animatic);
     ASSERT_GT(count, 0u);
-    int long_items = 0;
+    int streaming = 0;
     for (size_t r = 0; r < count; ++r) {
+        SCOPED_TRACE(r);
         Animatic a;
         std::memcpy(&a, database.data() + r * sizeof a, sizeof a);
         const ResLiteItem* item = index.FindItem(a.hashId);
-        ASSERT_NE(item, nullptr) << "record " << r;
+        ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->compSize, 0u) << "read raw";
-        // Each item starts with the block header round its chunks.
-        uint32_t header[2];
-        std::memcpy(header, pack.data() + item->offset, sizeof header);
-        EXPECT_EQ(header[0], BCHUNK_ANIMATIC_BLOCK);
-        EXPECT_LE(header[1] + 8u, std::min<uint32_t>(item->size, ANIMATIC_STATIC_SIZE));
-        if (item->size == static_cast<unsigned>(LONG_ITEM_SIZE)) {
-            ++long_items;
-            for (int at : {ANIMATIC_STATIC_SIZE, ANIMATIC_FIRST_READ_SIZE, ANIMATIC_FIRST_READ_SIZE + ANIMATIC_DYNAMIC_SIZE}) {
-                std::memcpy(header, pack.data() + item->offset + at, sizeof header);
-                EXPECT_EQ(header[0], BCHUNK_ANIMATIC_BLOCK) << at;
-                EXPECT_LE(header[1] + 8u, static_cast<uint32_t>(ANIMATIC_DYNAMIC_SIZE)) << at;
-            }
-        } else {
-            EXPECT_LT(item->size, static_cast<unsigned>(ANIMATIC_STATIC_SIZE)) << "short items are a static block";
+        // The first read's static block and D0, then whole dynamic blocks;
+        // only the streaming item has more, and a tail that is never read.
+        ASSERT_GE(item->size, static_cast<unsigned>(ANIMATIC_FIRST_READ_SIZE));
+        const unsigned after = item->size - ANIMATIC_FIRST_READ_SIZE;
+        const unsigned blocks = after / ANIMATIC_DYNAMIC_SIZE;
+        if (blocks > 0 || after != 0) {
+            ++streaming;
+            EXPECT_EQ(item->size, static_cast<unsigned>(LONG_ITEM_SIZE));
+        }
+        // Each block starts with the block header round its chunks.
+        std::vector<std::pair<unsigned, unsigned>> starts = {{0, ANIMATIC_STATIC_SIZE},
+                                                             {ANIMATIC_STATIC_SIZE, ANIMATIC_DYNAMIC_SIZE}};
+        for (unsigned b = 0; b < blocks; ++b)
+            starts.push_back({ANIMATIC_FIRST_READ_SIZE + b * ANIMATIC_DYNAMIC_SIZE, ANIMATIC_DYNAMIC_SIZE});
+        for (const auto& [at, size] : starts) {
+            uint32_t header[2];
+            std::memcpy(header, pack.data() + item->offset + at, sizeof header);
+            EXPECT_EQ(header[0], BCHUNK_ANIMATIC_BLOCK) << at;
+            EXPECT_LE(header[1] + 8u, size) << at;
         }
     }
-    EXPECT_EQ(long_items, 1);
+    EXPECT_EQ(streaming, 1);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ using aitest::SceneFixture;
 constexpr unsigned short kUp = 0x4000;
 constexpr unsigned short kDown = 0xC000;
 constexpr unsigned short kEast = 0x0000;
-constexpr unsigned short kWest = 0x8000;
 
 int Playing(const tPlayer& p) { return p.pAnimations[0]->pAnimInfo->eAnimId; }
 

@@ -28,7 +28,7 @@ class Boards : public HitTest {
 protected:
     // The victim near the +x side boards at y, facing `body`; the hitter
     // comes from the rink side, `off` away from straight across.
-    void Setup(tSkater& victim, tSkater& hitter, float x, float y, unsigned short body, int off = 0)
+    void Place(tSkater& victim, tSkater& hitter, float x, float y, unsigned short body, int off = 0)
     {
         Stand(victim, x, y, body);
         const float a = (32768.0f + static_cast<float>(off)) * 3.14159265f / 32768.0f;
@@ -68,7 +68,7 @@ TEST_F(Boards, BackToTheBoardsIntoOrOverThem)
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
         // Facing the rink, the boards at his back.
-        Setup(victim, hitter, kNearBoardsX, c.y, 0x8000);
+        Place(victim, hitter, kNearBoardsX, c.y, 0x8000);
         ASSERT_NEAR(BoardDistance(victim), 0.8f, 1e-4f);
         victim.bCanCollideWithBoards = 1;
         victim.m_pHitClock->Stop();
@@ -106,11 +106,11 @@ TEST_F(Boards, FacingTheBoardsHeIsTurnedToThem)
     tSkater& hitter = skater(1, 0);
     pFEManager->SetArenaIndex(kLeagueArena);
     // He faces the boards; the hit comes from behind him, off the rink.
-    Setup(victim, hitter, kNearBoardsX, 10.0f, 0);
+    Place(victim, hitter, kNearBoardsX, 10.0f, 0);
     victim.InitiateKnockedDown(&hitter, 1100.0f, Towards(victim, hitter));
     EXPECT_EQ(Playing(victim), ANM_HIT_BOARDS_FRONT);
     EXPECT_EQ(victim.m_aDesiredBodyDirection, 0);
-    Setup(victim, hitter, kNearBoardsX, 10.0f, 0);
+    Place(victim, hitter, kNearBoardsX, 10.0f, 0);
     victim.InitiateKnockedDown(&hitter, 1450.0f, Towards(victim, hitter));
     EXPECT_EQ(Playing(victim), ANM_HIT_OVER_BOARDS_BACK);
     EXPECT_EQ(victim.m_aDesiredBodyDirection, 0);
@@ -135,7 +135,7 @@ TEST_F(Boards, NobodyGoesOverBesideTheBenches)
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, c.x, c.y, c.x > 0.0f ? 0x8000 : 0);
+        Place(victim, hitter, c.x, c.y, c.x > 0.0f ? 0x8000 : 0);
         victim.InitiateKnockedDown(&hitter, 1450.0f, Towards(victim, hitter));
         EXPECT_EQ(victim.m_nActionSubState, c.over ? HIT_OVER_BOARDS : HIT_BOARDS);
     }
@@ -161,7 +161,7 @@ TEST_F(Boards, OnlyAHitFromTheRinkSideCloseToTheBoards)
         SCOPED_TRACE(testing::Message() << c.x << " off " << c.off);
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, c.x, 10.0f, 0x8000, c.off);
+        Place(victim, hitter, c.x, 10.0f, 0x8000, c.off);
         unsigned short normal = 1;
         float distance = 0.0f;
         const bool into = victim.IsHitIntoBoards(&normal, &distance, Towards(victim, hitter));
@@ -181,7 +181,7 @@ TEST_F(Boards, OverTheBoardsTheGlassBreaksOnce)
     pFEManager->SetArenaIndex(kLeagueArena);
     tSkater& victim = skater(0, 0);
     tSkater& hitter = skater(1, 0);
-    Setup(victim, hitter, kNearBoardsX, 10.0f, 0x8000);
+    Place(victim, hitter, kNearBoardsX, 10.0f, 0x8000);
     victim.InitiateKnockedDown(&hitter, 1450.0f, Towards(victim, hitter));
     ASSERT_EQ(victim.m_nActionSubState, HIT_OVER_BOARDS);
     Forget();
@@ -202,7 +202,7 @@ TEST_F(Boards, OverTheBoardsAndBackOntoTheIce)
         SCOPED_TRACE(body);
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, kNearBoardsX, 10.0f, body);
+        Place(victim, hitter, kNearBoardsX, 10.0f, body);
         victim.InitiateKnockedDown(&hitter, 1450.0f, Towards(victim, hitter));
         ASSERT_EQ(victim.m_nActionSubState, HIT_OVER_BOARDS);
         // Keep the hitter out of his way.

@@ -23,7 +23,7 @@ class Knockdown : public HitTest {
 protected:
     // The victim at centre ice facing up the ice, the hitter a metre and a
     // half away in the direction `from` (relative to the victim's body).
-    void Setup(tPlayer& victim, tPlayer& hitter, unsigned short from, unsigned short body = 0x4000)
+    void Place(tPlayer& victim, tPlayer& hitter, unsigned short from, unsigned short body = 0x4000)
     {
         Stand(victim, 0.0f, 0.0f, body);
         const float a = static_cast<float>(static_cast<unsigned short>(body + from)) * 3.14159265f / 32768.0f;
@@ -53,7 +53,7 @@ TEST_F(Knockdown, IntensityPicksTheReactionLevel)
         SCOPED_TRACE(c.intensity);
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, 0);
+        Place(victim, hitter, 0);
         victim.InitiateKnockedDown(&hitter, c.intensity, Towards(victim, hitter));
         Deliver();
         EXPECT_EQ(Playing(victim), c.anim);
@@ -80,7 +80,7 @@ TEST_F(Knockdown, BelowTheStumbleLevelNothingButTheAddedIntensity)
 {
     tSkater& victim = skater(0, 0);
     tSkater& hitter = skater(1, 0);
-    Setup(victim, hitter, 0);
+    Place(victim, hitter, 0);
     victim.InitiateKnockedDown(&hitter, -0.5f, Towards(victim, hitter));
     Deliver();
     EXPECT_EQ(victim.m_eCurrentAction, A_NONE);
@@ -119,7 +119,7 @@ TEST_F(Knockdown, DirectionPicksTheEntry)
         SCOPED_TRACE(testing::Message() << c.intensity << " " << c.relative << " hand " << c.handedness);
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, 0);
+        Place(victim, hitter, 0);
         victim.bHandedness = static_cast<uint8_t>(c.handedness);
         const unsigned short body = victim.m_aCurrentBodyDirection;
         victim.InitiateKnockedDown(&hitter, c.intensity, static_cast<unsigned short>(body + c.relative));
@@ -131,7 +131,7 @@ TEST_F(Knockdown, RecentHitsAddUpToACap)
 {
     tSkater& victim = skater(0, 0);
     tSkater& hitter = skater(1, 0);
-    Setup(victim, hitter, 0);
+    Place(victim, hitter, 0);
     const unsigned short dir = Towards(victim, hitter);
     victim.InitiateKnockedDown(&hitter, 1100.0f, dir);
     EXPECT_FLOAT_EQ(victim.m_fAdditiveHitIntensity, 300.0f);
@@ -161,7 +161,7 @@ TEST_F(Knockdown, AFighterIsNotKnockedDown)
 {
     tSkater& victim = skater(0, 0);
     tSkater& hitter = skater(1, 0);
-    Setup(victim, hitter, 0);
+    Place(victim, hitter, 0);
     victim.m_eCurrentDesire = D_FIGHT;
     victim.InitiateKnockedDown(&hitter, 2500.0f, Towards(victim, hitter));
     Deliver();
@@ -195,7 +195,7 @@ TEST_F(Knockdown, StickHitsTakeTheSlashTables)
         SCOPED_TRACE(testing::Message() << (c.goalie ? "goalie " : "skater ") << c.action << " " << c.relative);
         tSkater& victim = skater(0, 0);
         tPlayer& hitter = c.goalie ? static_cast<tPlayer&>(goalie(1)) : skater(1, 0);
-        Setup(victim, hitter, 0);
+        Place(victim, hitter, 0);
         victim.m_fAdditiveHitIntensity = 500.0f;
         hitter.m_eCurrentAction = c.action;
         victim.InitiateKnockedDown(&hitter, c.intensity, static_cast<unsigned short>(victim.m_aCurrentBodyDirection + c.relative));
@@ -217,7 +217,7 @@ TEST_F(Knockdown, AGoalieBodyCheckTakesItsOwnTable)
 {
     tSkater& victim = skater(0, 0);
     tGoalie& g = goalie(1);
-    Setup(victim, g, 0);
+    Place(victim, g, 0);
     g.m_eCurrentAction = A_THROWCHECK;
     victim.InitiateKnockedDown(&g, 700.0f, Towards(victim, g));
     Deliver();
@@ -231,7 +231,7 @@ TEST_F(Knockdown, TheSuccessfulHitIsTimedOnTheGameClock)
 {
     tSkater& victim = skater(0, 0);
     tSkater& hitter = skater(1, 0);
-    Setup(victim, hitter, 0);
+    Place(victim, hitter, 0);
     tGame::pGameClock->counter = 612.5f;
     victim.InitiateKnockedDown(&hitter, 1100.0f, Towards(victim, hitter));
     EXPECT_FLOAT_EQ(hitter.m_fLastSuccessfulHitTime, 612.5f);
@@ -248,7 +248,7 @@ TEST_F(Knockdown, DuringAStoppageHeGoesAfterTheHitter)
         SCOPED_TRACE(running);
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, 0);
+        Place(victim, hitter, 0);
         victim.m_pHitClock->Stop();
         victim.m_pAttackTarget = nullptr;
         if (running)
@@ -280,7 +280,7 @@ TEST_F(Knockdown, BigHits)
         SCOPED_TRACE(testing::Message() << c.intensity << " at " << c.hitterSpeed);
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, 0);
+        Place(victim, hitter, 0);
         hitter.m_fMaxSpeed = 12.0f;
         hitter.SetVelocity(bVector3(0.0f, -c.hitterSpeed, 0.0f));
         if (c.victimChecking)
@@ -306,7 +306,7 @@ TEST_F(Knockdown, TheHumanVictimsPadShakes)
         SCOPED_TRACE(c.intensity);
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, 0);
+        Place(victim, hitter, 0);
         victim.m_pController = &pad;
         victim.InitiateKnockedDown(&hitter, c.intensity, Towards(victim, hitter));
         Deliver();
@@ -334,7 +334,7 @@ TEST_F(Knockdown, TheHardestHitsKnockTheHelmetOff)
         SCOPED_TRACE(testing::Message() << c.intensity << (c.fantasy ? " fantasy" : ""));
         tSkater& victim = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(victim, hitter, 0);
+        Place(victim, hitter, 0);
         victim.bDetachProp[ebp_Helmet] = 0;
         // A made-up face wears no helmet to lose.
         victim.bFantasyHead = 0;

@@ -20,7 +20,7 @@ namespace {
 class HitPuck : public HitTest {
 protected:
     // The carrier skating up the ice at `speed`, hit from in front.
-    void Setup(tSkater& carrier, tSkater& hitter, float speed)
+    void Place(tSkater& carrier, tSkater& hitter, float speed)
     {
         Stand(carrier, 0.0f, 0.0f, 0x4000);
         Stand(hitter, 0.0f, 1.5f, 0xC000);
@@ -73,7 +73,7 @@ TEST_F(HitPuck, AStumblingCarrierKeepsThePuckOnlyAtAFairPace)
             SCOPED_TRACE(testing::Message() << c.speed << " attempt " << attempt);
             tSkater& carrier = skater(0, 0);
             tSkater& hitter = skater(1, 0);
-            Setup(carrier, hitter, c.speed);
+            Place(carrier, hitter, c.speed);
             scene->rosters[0][carrier.nRosterNumber - 2].speed[0] = 100;
             ASSERT_EQ(carrier.AdjustAttribute(eATTRIB_SKATING), 100);
             ASSERT_NEAR(carrier.Current().fSpeed, c.speed, 1e-4f);
@@ -104,7 +104,7 @@ TEST_F(HitPuck, AnyHarderHitTakesThePuckWithoutADraw)
         SCOPED_TRACE(intensity);
         tSkater& carrier = skater(0, 0);
         tSkater& hitter = skater(1, 0);
-        Setup(carrier, hitter, 9.0f);
+        Place(carrier, hitter, 9.0f);
         scene->puck->m_pStealClock->Reset(0.0f, 1.0f, 1.0f);
         scene->puck->m_pStealClock->Start();
         const unsigned int before = g_unGameRandomSeed;

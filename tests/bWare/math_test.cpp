@@ -104,6 +104,7 @@ TEST(bASin, Values) {
     EXPECT_EQ(bASin(-7.0f), 49152);
     EXPECT_EQ(bASin(0.5f), 5461);
     EXPECT_EQ(bASin(-0.5f), 65536 - 5461);
+    EXPECT_EQ(bASin(std::nanf("")), 0) << "a NaN has no angle";
     // The last segment, just below 1.
     EXPECT_LE(std::abs(bASin(0.99999994f) - 16380), 4);
     for (int i = -65535; i <= 65535; i += 5) {

@@ -19,7 +19,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     eeConfig config;
     config.headless = true;
-    config.heapMegabytes = 64;
+    // More than the game's 64 MB: some tests build the whole test disc, or
+    // its animatic pack of whole first reads, in memory as mkdisc does.
+    config.heapMegabytes = 384;
     // Memory cards and keys of a test run never touch the user's own folder.
     // The run's folder is also its temporary folder: what its tests leave
     // there goes when the run ends, with what a death test's child left (the

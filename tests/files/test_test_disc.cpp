@@ -20,22 +20,25 @@ using filetest::FileSystemTest;
 const char* kModules[] = {"SIO2MAN.IRX", "MTAPMAN.IRX", "PADMAN.IRX", "LIBSD.IRX", "SDRDRV.IRX", "MCMAN.IRX",
                           "MCSERV.IRX",  "DEV9.IRX",    "USBD.IRX",   "USBKB.IRX", "STREAM.IRX"};
 
-// Files packed in the archive: every file the builder does not keep loose,
-// as the disc tree beside the build holds it.
-std::vector<std::pair<std::string, Bytes>> PackedFiles()
+// The paths of the files packed in the archive: every file the builder
+// does not keep loose.
+std::vector<std::string> PackedPaths()
 {
     DiscBuilder builder;
     AddTestDiscFiles(builder);
-    std::vector<std::pair<std::string, Bytes>> files;
-    fs::path root = fs::path(KREXPRO_TEST_DISC_DIR) / "KREXPRO";
-    for (const DiscBuilder::File& file : builder.Files()) {
-        if (file.loose)
-            continue;
-        std::ifstream in(root / file.path, std::ios::binary);
-        EXPECT_TRUE(in.good()) << file.path;
-        files.emplace_back(file.path, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-    }
-    return files;
+    std::vector<std::string> paths;
+    for (const DiscBuilder::File& file : builder.Files())
+        if (!file.loose)
+            paths.push_back(file.path);
+    return paths;
+}
+
+// A packed file as the disc tree beside the build holds it.
+Bytes TreeFile(const std::string& path)
+{
+    std::ifstream in(fs::path(KREXPRO_TEST_DISC_DIR) / "KREXPRO" / path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string Lower(std::string s)
@@ -58,14 +61,14 @@ protected:
             bLoadDirectoryFile("KREXPRO\\DIR.BIN", "KREXPRO\\DATA.BIN");
     }
 
-    void ExpectEveryPackedFile()
+    // One file at a time: the disc is large, the memory pool is not.
+    void ExpectEveryPackedFile(const std::vector<std::string>& paths)
     {
-        auto files = PackedFiles();
-        ASSERT_FALSE(files.empty());
-        for (const auto& [path, bytes] : files) {
+        ASSERT_FALSE(paths.empty());
+        for (const std::string& path : paths) {
             bFile* f = bOpen(Lower(path).c_str());
             ASSERT_NE(f, nullptr) << path;
-            EXPECT_EQ(ReadAll(f), bytes) << path;
+            EXPECT_TRUE(ReadAll(f) == TreeFile(path)) << path;
             bClose(f);
         }
     }
@@ -78,8 +81,9 @@ TEST_F(TestDiscTest, ImageFindsItsFilesThroughTheArchiveDirectory)
     StartLikeTheProgram();
     ASSERT_EQ(bIsThereACDInTheDrive(), 1);
     // The archive's directory replaced the walked one.
-    EXPECT_EQ(NumDirectoryEntries, static_cast<int>(PackedFiles().size()));
-    ExpectEveryPackedFile();
+    const std::vector<std::string> paths = PackedPaths();
+    EXPECT_EQ(NumDirectoryEntries, static_cast<int>(paths.size()));
+    ExpectEveryPackedFile(paths);
 }
 
 TEST_F(TestDiscTest, FolderGivesTheSameFilesThroughTheHost)
@@ -88,7 +92,7 @@ TEST_F(TestDiscTest, FolderGivesTheSameFilesThroughTheHost)
     StartLikeTheProgram();
     ASSERT_EQ(bIsThereACDInTheDrive(), 0);
     EXPECT_EQ(NumDirectoryEntries, 0);
-    ExpectEveryPackedFile();
+    ExpectEveryPackedFile(PackedPaths());
 }
 
 } // namespace

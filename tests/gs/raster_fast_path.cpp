@@ -64,11 +64,20 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     } else {
         reg(GS_FRAME_1, frameReg(kFramePage, 1, framePsm));
     }
-    reg(GS_ZBUF_1, zbufReg(kDepthPage, zpsms[rnd.range(0, 3)], rnd.chance(30) || copies));
+    // No two draws in one call's arguments, whose order is the compiler's:
+    // every build draws the same scenes. The draws come last argument
+    // first, as the scenes have always been drawn.
+    const bool zmsk = rnd.chance(30) || copies;
+    const int zpsm = zpsms[rnd.range(0, 3)];
+    reg(GS_ZBUF_1, zbufReg(kDepthPage, zpsm, zmsk));
     // Window coordinates = XYZ - offset: about -10 to 75 pixels, some off the frame.
     reg(GS_XYOFFSET_1, uint64_t(1024 + rnd.range(0, 64)) | uint64_t(1024 + rnd.range(0, 64)) << 32);
-    reg(GS_SCISSOR_1, rnd.chance(70) ? scissorReg(0, 63, 0, 63)
-                                     : scissorReg(rnd.range(0, 20), rnd.range(30, 63), rnd.range(0, 20), rnd.range(30, 63)));
+    if (rnd.chance(70)) {
+        reg(GS_SCISSOR_1, scissorReg(0, 63, 0, 63));
+    } else {
+        const int y1 = rnd.range(30, 63), y0 = rnd.range(0, 20), x1 = rnd.range(30, 63), x0 = rnd.range(0, 20);
+        reg(GS_SCISSOR_1, scissorReg(x0, x1, y0, y1));
+    }
     if (plain)
         reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
     if (copies)
@@ -76,7 +85,12 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
     reg(GS_COLCLAMP, rnd.chance(70) || plain);
     reg(GS_PABE, rnd.chance(20) && !plain);
     reg(GS_FBA_1, rnd.chance(20));
-    reg(GS_TEXA, texaReg(rnd.range(0, 255), rnd.chance(50), rnd.range(0, 255)));
+    {
+        const int ta1 = rnd.range(0, 255);
+        const bool aem = rnd.chance(50);
+        const int ta0 = rnd.range(0, 255);
+        reg(GS_TEXA, texaReg(ta0, aem, ta1));
+    }
     int tw = rnd.range(2, 7), th = rnd.range(2, 7);
     // Now and then the texture lies in the depth buffer, which the fast loop
     // must leave to the general one when it writes depth.
@@ -91,18 +105,27 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
         tbp = kFramePage * 32;
         tbw = 1;
     }
-    reg(GS_TEX0_1, tex0Reg(tbp, tbw, psm, tw, th, rnd.chance(70),
-                           rnd.range(0, 3), kClutBlock, cpsm, 0, csa, 1));
+    const int tfx = rnd.range(0, 3);
+    const bool tcc = rnd.chance(70);
+    reg(GS_TEX0_1, tex0Reg(tbp, tbw, psm, tw, th, tcc, tfx, kClutBlock, cpsm, 0, csa, 1));
     if (plain || copies)   // TCC on, TFX MODULATE or DECAL
         w.back().second = (w.back().second & ~(uint64_t{7} << 34)) | uint64_t{1} << 34 | uint64_t{copies} << 35;
     bool linear = rnd.chance(50);
     reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
     auto region = [&] { return rnd.range(0, 127); };
-    reg(GS_CLAMP_1, clampReg(rnd.range(0, 3), rnd.range(0, 3), region(), region(), region(), region()));
+    {
+        const int maxv = region(), minv = region(), maxu = region(), minu = region();
+        const int wmt = rnd.range(0, 3), wms = rnd.range(0, 3);
+        reg(GS_CLAMP_1, clampReg(wms, wmt, minu, maxu, minv, maxv));
+    }
 
     for (int i = 0; i < 40; ++i) {
         if (rnd.chance(25)) {
-            reg(GS_ALPHA_1, alphaReg(rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 3), rnd.range(0, 255)));
+            {
+                const int fix = rnd.range(0, 255), d = rnd.range(0, 3), c = rnd.range(0, 3), b = rnd.range(0, 3),
+                          a = rnd.range(0, 3);
+                reg(GS_ALPHA_1, alphaReg(a, b, c, d, fix));
+            }
             // The plain states' blends, (Cs - Cd) * As + Cd and Cs * As + Cd,
             // two times in three.
             const int plainBlend = plain || copies ? rnd.range(0, 2) : 0;
@@ -119,9 +142,14 @@ Writes makeScene(Random& rnd, int psm, bool alphaTests = false, int framePsm = G
             // The destination alpha test comes with the frame masks.
             const bool date = frameMasks && rnd.chance(40) && !(copies && rnd.chance(75));
             const int datm = date ? rnd.range(0, 1) : 0;
-            reg(GS_TEST_1, ate ? testReg(true, rnd.range(0, 7), rnd.chance(30) ? 0x80 : rnd.range(0, 255), rnd.range(0, 3),
-                                         date, datm, true, ztst)
-                               : testReg(false, 1, 0, 0, date, datm, true, ztst));
+            if (ate) {
+                const int afail = rnd.range(0, 3);
+                const int aref = rnd.chance(30) ? 0x80 : rnd.range(0, 255);
+                const int atst = rnd.range(0, 7);
+                reg(GS_TEST_1, testReg(true, atst, aref, afail, date, datm, true, ztst));
+            } else {
+                reg(GS_TEST_1, testReg(false, 1, 0, 0, date, datm, true, ztst));
+            }
         }
         const int types[] = {GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_SPRITE, GS_SPRITE, GS_LINE, GS_POINT};
         int type = types[rnd.range(0, 6)];

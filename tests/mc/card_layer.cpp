@@ -67,8 +67,10 @@ TEST_F(CardLayerTest, ABadCharacterGivesZeroAndIsReported)
 {
     for (unsigned char ch : {0x09, 0x7F, 0xE9}) {
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(cMC::Ascii2Sjis(ch), 0);
-        std::string text = testing::internal::GetCapturedStdout();
+        std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         char expected[32];
         std::snprintf(expected, sizeof expected, "bad ASCII code 0x%x\n", ch);
         EXPECT_EQ(text, expected);

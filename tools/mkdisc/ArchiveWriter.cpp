@@ -249,6 +249,9 @@ Bytes ArchiveWriter::Write() const
     }
 
     Bytes out;
+    // Made once at its full length: a pack of large items would otherwise
+    // be copied as it grows, in a pool that must also hold the whole disc.
+    out.reserve(offset);
     // The chunk header is not read back: id 0, spanning the rest of the file.
     PutU32(out, 0);
     PutU32(out, offset - 8);

@@ -315,8 +315,17 @@ Bytes FacePixels(int size, uint32_t seed)
 Bytes MaskPixels(uint32_t seed)
 {
     LeagueRandom rnd(seed);
-    const uint32_t base = Colour(rnd.Between(40, 240), rnd.Between(40, 240), rnd.Between(40, 240));
-    const uint32_t stripe = Colour(rnd.Between(0, 255), rnd.Between(0, 255), rnd.Between(0, 255));
+    // One draw a statement: the order of a call's arguments is the
+    // compiler's choice, and every build must write the same mask. Blue
+    // is drawn first, as the disc has always had it.
+    const int baseB = rnd.Between(40, 240);
+    const int baseG = rnd.Between(40, 240);
+    const int baseR = rnd.Between(40, 240);
+    const uint32_t base = Colour(baseR, baseG, baseB);
+    const int stripeB = rnd.Between(0, 255);
+    const int stripeG = rnd.Between(0, 255);
+    const int stripeR = rnd.Between(0, 255);
+    const uint32_t stripe = Colour(stripeR, stripeG, stripeB);
     const int n = kMaskTextureSize;
     Bytes b(static_cast<size_t>(n) * n * 4);
     for (int y = 0; y < n; ++y)

@@ -174,13 +174,19 @@ void MakeLeaguePlayers(League& league)
         league.rosters.push_back(roster);
     }
 
+    // The free agents' jerseys are drawn before their strengths, each in a
+    // statement of its own: within one call's arguments the order would be
+    // the compiler's, and the disc must not depend on which one built it.
     for (unsigned i = 0; i < kUnsignedPlayers; ++i) {
         ePOSITION position = i % 8 == 0 ? eGOALIE : static_cast<ePOSITION>(1 + i % 3);
-        league.players.push_back(MakePlayer(rnd, uid++, position, rnd.Between(45, 70), static_cast<uint8_t>(1 + rnd.Below(98))));
+        const uint8_t jersey = static_cast<uint8_t>(1 + rnd.Below(98));
+        const int strength = rnd.Between(45, 70);
+        league.players.push_back(MakePlayer(rnd, uid++, position, strength, jersey));
     }
     for (unsigned i = 0; i < kJuniorPlayers; ++i) {
         ePOSITION position = static_cast<ePOSITION>(1 + i % 3);
-        league.players.push_back(MakePlayer(rnd, static_cast<uint16_t>(kFirstJuniorUid + i), position,
-                                            rnd.Between(45, 70), static_cast<uint8_t>(1 + rnd.Below(98))));
+        const uint8_t jersey = static_cast<uint8_t>(1 + rnd.Below(98));
+        const int strength = rnd.Between(45, 70);
+        league.players.push_back(MakePlayer(rnd, static_cast<uint16_t>(kFirstJuniorUid + i), position, strength, jersey));
     }
 }

@@ -280,7 +280,7 @@ AnimationDesc RoleAnimation(const std::string& name)
 const GeneratedAnimation kStreamedRole = {ANM_NIS_PLAYER1, AnimKind::Cinematic, kStreamedRoleFrames, 0};
 
 // One block: the header whose payload is the chunks, then zeros up to
-// `size` (0: no padding).
+// `size`.
 Bytes Block(const std::function<void(ChunkWriter&)>& fill, size_t size)
 {
     ChunkWriter w;
@@ -288,13 +288,15 @@ Bytes Block(const std::function<void(ChunkWriter&)>& fill, size_t size)
     fill(w);
     w.End();
     Bytes b = w.Finish();
-    if (size != 0) {
-        if (b.size() > size)
-            std::fprintf(stderr, "mkdisc: an animatic block overflows its %zu bytes\n", size);
-        b.resize(size, 0);
-    }
+    if (b.size() > size)
+        std::fprintf(stderr, "mkdisc: an animatic block overflows its %zu bytes\n", size);
+    b.resize(size, 0);
     return b;
 }
+
+// A dynamic block with nothing in it: an item whose roles all fit in the
+// static block still has D0, since the first read takes both.
+Bytes EmptyDynamicBlock() { return Block([](ChunkWriter&) {}, ANIMATIC_DYNAMIC_SIZE); }
 
 void WriteCameras(ChunkWriter& w, const Animatic& a, int record)
 {
@@ -346,10 +348,10 @@ std::vector<std::string> RoleNames(const Animatic& a)
     return names;
 }
 
-// A short item: the static block alone, as long as its chunks.
-Bytes ShortItem(const Animatic& a, int record)
+// An item of the first read alone: the static block, then an empty D0.
+Bytes StaticItem(const Animatic& a, int record)
 {
-    return Block(
+    Bytes item = Block(
         [&](ChunkWriter& w) {
             if (IsNisFaceoffLineup(a.type)) {
                 for (int i = 0; i < a.numActors; ++i)
@@ -360,7 +362,10 @@ Bytes ShortItem(const Animatic& a, int record)
             }
             WriteCameras(w, a, record);
         },
-        0);
+        ANIMATIC_STATIC_SIZE);
+    const Bytes d0 = EmptyDynamicBlock();
+    item.insert(item.end(), d0.begin(), d0.end());
+    return item;
 }
 
 // The streaming item: the roles' first key blocks and the cameras in the
@@ -376,7 +381,7 @@ Bytes StreamingItem(const Animatic& a, int record)
             WriteCameras(w, a, record);
         },
         ANIMATIC_STATIC_SIZE);
-    const Bytes d0 = Block([](ChunkWriter&) {}, ANIMATIC_DYNAMIC_SIZE);
+    const Bytes d0 = EmptyDynamicBlock();
     item.insert(item.end(), d0.begin(), d0.end());
     for (int block = 1; block < kNisStreamedKeyBlocks; ++block) {
         const Bytes d = Block(
@@ -402,7 +407,7 @@ Bytes MakeNisPack()
         Animatic a;
         std::memcpy(&a, database.data() + r * sizeof(Animatic), sizeof a);
         const int record = static_cast<int>(r);
-        writer.Add(a.hashId, record == kNisStreamingRecord ? StreamingItem(a, record) : ShortItem(a, record),
+        writer.Add(a.hashId, record == kNisStreamingRecord ? StreamingItem(a, record) : StaticItem(a, record),
                    ArchiveWriter::STORED);
     }
     return writer.Write();

@@ -14,11 +14,12 @@ Bytes MakeNisDatabase();
 // hash. Every item holds the animations of the record's roles and the
 // cameras "camera01" and "camera02" (of equal keys), some a camera for the
 // outdoor venues ("fantasy") or for one arena (its lower-cased name); every
-// camera looks at the play, a faceoff line-up's dot or centre ice. Most
-// are a short static block; the item of kNisStreamingRecord (the intro the
-// first match plays) is laid out in whole blocks: the static block, D0, one
-// dynamic block per further key block of its streamed roles, and a tail of
-// kNisStreamingTail bytes.
+// camera looks at the play, a faceoff line-up's dot or centre ice. Every
+// item is laid out in whole blocks, at least the static block and D0 that a
+// stream's first read takes: most hold everything in the static block and
+// leave D0 empty; the item of kNisStreamingRecord (the intro the first
+// match plays) has, after them, one dynamic block per further key block of
+// its streamed roles, and a tail of kNisStreamingTail bytes.
 Bytes MakeNisPack();
 void AddNisFiles(DiscBuilder& disc);
 

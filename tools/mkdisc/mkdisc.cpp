@@ -110,6 +110,12 @@ bool DiscBuilder::Pack(Bytes* directory, Bytes* archive, std::string* error) con
     std::sort(packed.begin(), packed.end(), [](const File* a, const File* b) { return a->path < b->path; });
     directory->clear();
     archive->clear();
+    // The archive is made at its full length at once: growing it would copy
+    // the whole disc again and again in the writers' memory pool.
+    size_t total = 0;
+    for (const File* f : packed)
+        total += (f->data.size() + kSector - 1) / kSector * kSector;
+    archive->reserve(total);
     for (const File* f : packed) {
         if (archive->size() / kSector > 0xFFFFFFFFull - DISC_FAD_OFFSET || f->data.size() > 0xFFFFFFFFull) {
             *error = "the archive is too large for its directory at " + f->path;

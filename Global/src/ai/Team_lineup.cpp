@@ -238,8 +238,10 @@ void tTeam::SetPlayersOnIce()
                             cDBLineups::mspInstance != nullptr ? cDBLineups::mspInstance->GetLineup(team) : nullptr,
                             cDBRosters::mDBRostersInstance};
 
-    const int line = m_eForwardLine >= 0 && m_eForwardLine < NUM_FORWARD_LINES ? m_eForwardLine : SC1;
-    const int pair = m_eDefensiveLine >= 0 && m_eDefensiveLine < NUM_DEFENCE_PAIRS ? m_eDefensiveLine : DP1;
+    // Compared as numbers: a line read back from a save may hold any value.
+    const int forward = static_cast<int>(m_eForwardLine), defence = static_cast<int>(m_eDefensiveLine);
+    const int line = forward >= 0 && forward < NUM_FORWARD_LINES ? forward : SC1;
+    const int pair = defence >= 0 && defence < NUM_DEFENCE_PAIRS ? defence : DP1;
     TakeLines(onIce, src, line, pair);
     DressPenalized(onIce, m_pPenaltyBox);
     FillEmptyPlaces(onIce, db, side);

@@ -36,8 +36,6 @@ cDBStatsRegistration::~cDBStatsRegistration()
 
 namespace {
 
-constexpr int NO_SLOT = -1;
-
 tTeam* TeamOfSide(int side)
 {
     if (side == eHOME)

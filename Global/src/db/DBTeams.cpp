@@ -167,8 +167,13 @@ void cDBTeams::CheckDefaultRecord(uint32_t index)
 {
     tFETeam& t = mTeamDB[index];
     char what[96];
-    bool damaged = terminate(t.city) | terminate(t.name) | terminate(t.fullName) | terminate(t.abbr) |
-                   terminate(t.stadium) | terminate(t.hometown);
+    // Every field is cut, not only those up to the first damaged one.
+    bool damaged = terminate(t.city);
+    damaged |= terminate(t.name);
+    damaged |= terminate(t.fullName);
+    damaged |= terminate(t.abbr);
+    damaged |= terminate(t.stadium);
+    damaged |= terminate(t.hometown);
     if (damaged) {
         bSNPrintf(what, sizeof what, "team %u: a name without its terminator was cut", index);
         bReportDataError("fe\\teams.db", what);

@@ -51,9 +51,6 @@ namespace {
 
 const unsigned int ENABLE_INPUTS = FEHashUpper("ENABLE INPUTS");
 
-// Longest resource or package name worked on in place.
-constexpr size_t NAME_BUFFER = 128;
-
 // The part after the last "/" or "\", the whole name when there is none.
 const char* BaseName(const char* name)
 {

@@ -1,5 +1,6 @@
 #include "Global/src/nis/AnimaticStream.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "Global/src/ai/Bench.h"
@@ -24,6 +25,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bChunk.h"
 #include "bWare/inc/bFile.h"
+#include "bWare/inc/bPrintf.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 
 namespace {
@@ -173,29 +175,42 @@ void AnimaticStream::Load(const Animatic* record, int kind, eAnimaticCleanupMode
     cleanupMode = mode;
     filePos = fileEnd = 0;
     const ResLiteItem* item = record != nullptr ? resourceFile->FindItem(record->hashId) : nullptr;
+    bool whole = false;
     if (item != nullptr) {
-        // The index checked that the item lies inside the file.
-        filePos = static_cast<int32_t>(item->offset);
-        fileEnd = static_cast<int32_t>(item->offset + item->StoredSize());
+        // The index checked that the item lies inside the file; the
+        // positions are kept in 32 bits.
+        const uint64_t end = static_cast<uint64_t>(item->offset) + item->StoredSize();
+        whole = end <= INT32_MAX && item->StoredSize() >= static_cast<uint64_t>(ANIMATIC_FIRST_READ_SIZE);
+        if (whole) {
+            filePos = static_cast<int32_t>(item->offset);
+            fileEnd = static_cast<int32_t>(end);
+        } else {
+            // The first read takes the static block and D0 whole: an item
+            // shorter than both is damaged, and nothing of it is read.
+            char what[128];
+            bSNPrintf(what, sizeof what, "animatic item %08x is %u bytes, short of its static block and D0 (%d)",
+                      static_cast<unsigned>(record->hashId), static_cast<unsigned>(item->StoredSize()),
+                      ANIMATIC_FIRST_READ_SIZE);
+            bReportDataError(RESOURCE_FILENAME, what);
+        }
     }
     if (record != nullptr && record->type == ANIMATIC_PREVIEW && pEffectManager != nullptr)
         pEffectManager->DeleteAllEffects();
 
     currentState = ASS_WAIT_FOR_FIRST_BUFFER_LOAD;
     ++incarnationID;
-    // Reads stop at the item's end: a short item is all static block.
-    const int32_t remaining = fileEnd - filePos;
-    firstReadSize = remaining < ANIMATIC_FIRST_READ_SIZE ? remaining : ANIMATIC_FIRST_READ_SIZE;
-    if (firstReadSize <= 0 || streamFile == nullptr) {
+    if (!whole || streamFile == nullptr) {
+        // Nothing to read: it plays empty.
         firstReadSize = 0;
-        fileEnd = filePos;
+        filePos = fileEnd = 0;
         LoadFirstBufferCallback(nullptr, Param());
         return;
     }
+    firstReadSize = ANIMATIC_FIRST_READ_SIZE;
     const int32_t at = filePos;
-    filePos += firstReadSize;
-    bReadAsync(streamFile, at, staticData, firstReadSize, firstReadSize, ANIMATIC_QUEUE_PRIORITY,
-               LoadFirstBufferCallback, Param());
+    filePos += ANIMATIC_FIRST_READ_SIZE;
+    bReadAsync(streamFile, at, staticData, ANIMATIC_FIRST_READ_SIZE, ANIMATIC_FIRST_READ_SIZE,
+               ANIMATIC_QUEUE_PRIORITY, LoadFirstBufferCallback, Param());
 }
 
 namespace {
@@ -276,9 +291,10 @@ void AnimaticStream::PlayLoadedAnimatic()
     theInventory.FlushInventory(NIS_INVENTORY);
     Inventory* nis = theInventory.ActivateInventory(NIS_INVENTORY);
     gNisFedFrom = this;
-    HandBlock(staticData, firstReadSize < ANIMATIC_STATIC_SIZE ? firstReadSize : ANIMATIC_STATIC_SIZE);
-    if (firstReadSize > ANIMATIC_STATIC_SIZE)
-        HandBlock(streamBuffer[0].dataBuffer, firstReadSize - ANIMATIC_STATIC_SIZE);
+    if (firstReadSize == ANIMATIC_FIRST_READ_SIZE) {
+        HandBlock(staticData, ANIMATIC_STATIC_SIZE);
+        HandBlock(streamBuffer[0].dataBuffer, ANIMATIC_DYNAMIC_SIZE);
+    }
 
     // Each role's body animation in its cinematic player slot.
     const int numActors = currentAnimatic != nullptr ? currentAnimatic->numActors : 0;

@@ -7,7 +7,8 @@
 // further dynamic blocks. The static block and D0 arrive in the first read
 // and are handed to the inventory "nis" when play starts; every later block
 // as soon as it has arrived. Each block starts with one chunk header whose
-// payload is the chunks for the inventory's loaders.
+// payload is the chunks for the inventory's loaders. An item shorter than
+// the static block and D0 is damaged: it is named and plays empty.
 #pragma once
 
 #include <cstdint>
@@ -78,8 +79,8 @@ public:
     static void LoadFirstBufferCallback(bFile* file, intptr_t param);
     static void LoadDynamicCallback(bFile* file, intptr_t param);
 
-    // Bytes the first read brought: the static block and D0, or less when
-    // the item is shorter.
+    // Bytes the first read brought: the static block and D0, or 0 when
+    // nothing was read (no item, or one too short to hold both).
     int FirstReadSize() const { return firstReadSize; }
     // Whether the person holds a reference on one of the buffers.
     bool IsHolder(const tPerson* person) const;

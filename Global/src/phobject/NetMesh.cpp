@@ -79,8 +79,8 @@ void tNetMesh::InitAsSideMesh()
         }
     }
 
-    const int inner = kSideColumns - 2;
-    auto particle = [inner](int r, int c) { return static_cast<unsigned>((r - 1) * inner + (c - 1)); };
+    constexpr int inner = kSideColumns - 2;
+    auto particle = [](int r, int c) { return static_cast<unsigned>((r - 1) * inner + (c - 1)); };
     for (int r = 1; r < kSideRows - 1; ++r) {
         for (int c = 1; c < kSideColumns - 1; ++c) {
             const bVector3& v = Vertex(r, c);

@@ -11,7 +11,7 @@
 
 class bSample;
 class bFile;
-struct SlotPool;
+class SlotPool;
 
 constexpr int BREGION_NAME_SIZE = 32;
 

@@ -11,7 +11,7 @@
 
 struct bVoice;
 class bSource;
-struct SlotPool;
+class SlotPool;
 
 // Reasons a sample's callback is called with.
 enum {

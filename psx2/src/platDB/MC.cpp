@@ -324,8 +324,9 @@ unsigned short cMC::Ascii2Sjis(unsigned char ch)
         return static_cast<unsigned short>(ascii_table[1].sjis + ch - ascii_table[1].first);
     if (ch >= 'a' && ch <= 'z')
         return static_cast<unsigned short>(ascii_table[2].sjis + ch - ascii_table[2].first);
-    std::printf("bad ASCII code 0x%x\n", ch);
-    std::fflush(stdout);
+    // The standard output carries the run's summary line; a diagnostic
+    // mixed into it would spoil what scripts read there.
+    std::fprintf(stderr, "bad ASCII code 0x%x\n", ch);
     return 0;
 }
 

@@ -10,7 +10,7 @@
 struct TwoCubes;
 class CrowdModel;
 class tCrowdManager;
-struct DadiTexture;
+class DadiTexture;
 
 // One spectator.
 struct CrowdMember {
