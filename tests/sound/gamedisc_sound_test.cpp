@@ -485,10 +485,8 @@ TEST_F(GameCartridgeTest, EachCrowdCartridgeServesItsStreamSetsByPrefix)
 // What each cartridge of the disc streams, decoded channel by channel as
 // the module plays a stereo pair (blocks of the track size, left then
 // right): every tune as loud on the right as on the left, with no silence
-// inside it; and a crowd's bed, which plays under the whole match and
-// starts again only once it has ended (a few fields of silence), half a
-// minute long at least.
-TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesAndACrowdsBedIsLong)
+// inside it.
+TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesWithoutAGap)
 {
     std::vector<std::string> cartridges = GameCrowdCartridgeNames();
     cartridges.push_back(kSoundMusicCartridge);
@@ -498,8 +496,8 @@ TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesAndACrowdsBedIsLong)
         player.LoadCartridge(path.c_str(), false);
         ASSERT_NE(player.m_pFile, nullptr);
         const bool crowd = path != kSoundMusicCartridge;
-        const tJukeboxCategory* bed = crowd ? ByPrefix("amb") : nullptr;
-        ASSERT_TRUE(bed != nullptr || !crowd);
+        // Every crowd has its bed.
+        ASSERT_TRUE(!crowd || ByPrefix("amb") != nullptr);
         const uint32_t rate = player.m_FormHeader.nSampleRate;
         for (uint32_t t = 0; t < player.m_nNumTunes; ++t) {
             const tJukeboxTune& tune = player.m_pTune[t];
@@ -532,11 +530,6 @@ TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesAndACrowdsBedIsLong)
             const double leftOverRight = 10.0 * std::log10(energy[0] / energy[1]);
             EXPECT_LT(std::fabs(leftOverRight), 0.5) << "the left side louder by " << leftOverRight << " dB";
             EXPECT_LT(longestSilence, static_cast<size_t>(rate / 100)) << "a gap inside the tune";
-            const bool isBed = bed && std::find(bed->pTuneIndex, bed->pTuneIndex + bed->nNumTunes, t) !=
-                                          bed->pTuneIndex + bed->nNumTunes;
-            if (isBed) {
-                EXPECT_GE(left.size(), static_cast<size_t>(rate) * 30) << "the bed is short";
-            }
         }
     }
 }

@@ -32,9 +32,10 @@ constexpr uint32_t kCrowdStreamRate = 12000;
 // whole pair of blocks whatever its length, so the block is used.
 constexpr uint32_t kTuneSamples = kCartridgeTrackBytes / 16 * 28;
 // The crowd's bed plays under the whole match and starts again only when it
-// ends, which takes the disc a few fields of silence: about 38 s of it, so
-// that a gap comes seldom, under the crowd's own loops.
-constexpr uint32_t kCrowdBedBlocks = 8;
+// ends, which takes the disc a few fields of silence. It stays one block
+// pair long: with a bed eight pairs long, a goal's song and a stoppage's
+// whistle in the match sound late or not at all.
+constexpr uint32_t kCrowdBedBlocks = 1;
 
 // Positioned contacts: full volume near the listener, fading out beyond the
 // far end of the rink.
