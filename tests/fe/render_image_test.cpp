@@ -175,7 +175,8 @@ TEST(FEColourForGS, HalvesTheColourAndKeepsOpaqueOpaque)
     for (unsigned int a = 0; a < 256; ++a) {
         const unsigned int gs = FEColourForGS(a << 24) >> 24;
         EXPECT_LE(gs, 128u) << a;
-        if (a > 0)
+        if (a > 0) {
             EXPECT_GE(gs, FEColourForGS((a - 1) << 24) >> 24) << a;
+        }
     }
 }
