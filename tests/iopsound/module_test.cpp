@@ -444,30 +444,6 @@ TEST_F(ModuleTest, DiscErrorsPauseTheStreamsUntilTheDiscReadsAgain)
     }
 }
 
-// The driver frees a channel the module reports idle twice; a stream whose
-// first data is late (the disc busy with other reads) must keep its voice.
-TEST_F(ModuleTest, AStartedStreamWaitingForItsFirstDataHoldsItsVoice)
-{
-    C c;
-    RegisterToneStream(c, 3000);
-    c.Command(1, {1, 7 + 256 * 1, 0x3FFF, 0x3FFF, 4096, 1, 0});
-    Reply r = c.Send();
-    ASSERT_EQ(r.request(), 1) << "the stream asks for its data";
-    for (int field = 0; field < 8; ++field) {
-        sndModuleOnField();
-        r = c.Send();
-        ASSERT_EQ(r.N(), 1u) << field;
-        EXPECT_NE(r.keyStatus(7), 0) << "idle while waiting, field " << field;
-        EXPECT_EQ(r.keyStatus(8), 0) << "a voice no stream took";
-    }
-    // Its data in, it sounds; stopped, the voice is free again.
-    c.RunFields(4, [] { return false; });
-    EXPECT_EQ(c.Send().keyStatus(7), 2);
-    c.Command(5, {1});
-    c.RunFields(8, [&] { return c.last.keyStatus(7) == 0; });
-    EXPECT_EQ(c.Send().keyStatus(7), 0) << "stopped";
-}
-
 TEST_F(ModuleTest, AStreamLoadedWithoutItsStartBeginsWhenGivenAPitch)
 {
     C c;

@@ -802,19 +802,8 @@ int buildReply(Module& m, uint32_t* w)
         if (s.state != Idle && isStereoParent(s) && !s.keyed)
             stereoWaiting = true;
     t[5] = stereoWaiting ? 0 : 1;
-    // A voice a stream has started on is in use from the play on, though it
-    // sounds only once the stream's first data is in: the driver frees a
-    // channel it sees idle twice, and a stream whose data waits behind other
-    // reads (the front end's loads) would lose its voice before it began. A
-    // stream loaded without its start holds its voice idle until it is given
-    // a pitch.
-    int held[SND_VOICES] = {};
-    for (const Stream& s : m.streams)
-        if (s.state != Idle && s.type != kBankStreamType && !s.keyed && !s.noKeyOn && s.voice >= 0 &&
-            s.voice < SND_VOICES)
-            held[s.voice] = 1;
     for (int ch = 0; ch < SND_VOICES; ++ch)
-        t[6 + ch / 16] |= static_cast<uint32_t>(std::max(m.mixer.keyStatus(ch), held[ch])) << (30 - 2 * (ch % 16));
+        t[6 + ch / 16] |= static_cast<uint32_t>(m.mixer.keyStatus(ch)) << (30 - 2 * (ch % 16));
     if (q.posted) {
         t[9] = q.buffer;
         t[10] = q.size;
