@@ -3,26 +3,12 @@
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
-#include "Global/src/sound/MusicManager.h"
 #include "Global/src/sound/SFXManager.h"
 
 cPKTitle::cPKTitle(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mbRequested(false)
 {
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     SetButtonSound(ePKS_START, ET_SE_MENU_ACCEPT);
-    StartFrontEndMusic();
-}
-
-void cPKTitle::StartFrontEndMusic()
-{
-    // The boot reaches the title before the front end's first entry starts
-    // the music; the title after a demo comes with it already sounding,
-    // which goes on undisturbed. Each call plays only in its own mode.
-    cKrexMusicManager* music = g_pMusicManager;
-    if (music == nullptr || music->m_StatePlay == JUKEBOX_PLAYING || music->m_StatePlay == JUKEBOX_FADING_OUT)
-        return;
-    music->PlayFrontEndStream();
-    music->PlayFrontEndSoundtrack();
 }
 
 void cPKTitle::Service(float deltaTime)

@@ -1,6 +1,5 @@
-// The title screen: "PRESS START", with the front end's music. START or
-// accept leaves the boot screens for the menus; left alone long enough it
-// starts the attract demo.
+// The title screen: "PRESS START". START or accept leaves the boot screens
+// for the menus; left alone long enough it starts the attract demo.
 #pragma once
 
 #include "Global/src/fe/Package.h"
@@ -18,7 +17,4 @@ public:
     // The flow has been asked to move on; the screen asks only once, as the
     // flow frees it on its next step.
     bool mbRequested;
-
-private:
-    static void StartFrontEndMusic();
 };
