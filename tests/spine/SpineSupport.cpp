@@ -34,12 +34,11 @@ void StartTheProgram()
     // chunks would count its joints twice and its keys be refused.
     while (!theInventory.loadCallbackList.IsEmpty())
         delete theInventory.loadCallbackList.RemoveHead();
-    // As an ordinary disc starts (launch arguments 0 0 0 0 0): a demo
-    // disc's idle and play time-outs would end the matches the tests play
-    // without a pad, through the pause frame, as they end a visitor's.
+    // Without a demo disc's idle and play time-outs: they would end the
+    // matches the tests play without a pad, through the pause frame, as
+    // they end a visitor's.
     DemoParams.mGameplayTimeout = 0;
     DemoParams.mInactiveTimeout = 0;
-    DemoParams.mStartInDemoMode = 0;
     mainINIT();
 }
 
