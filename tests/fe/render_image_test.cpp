@@ -62,7 +62,7 @@ TEST_F(FERenderTest, ImageCoversItsSizeAboutItsPositionWithItsTextureRectangle)
         EXPECT_EQ(q.v[i].t, t[i]) << i;
         EXPECT_EQ(q.v[i].q, 1.0f);
         EXPECT_EQ(q.v[i].z, 1.0f) << "images sit one unit in front";
-        EXPECT_EQ(q.colour(i), 0x7F7F4020u) << "each channel halved";
+        EXPECT_EQ(q.colour(i), 0x807F4020u) << "each colour channel halved, opaque kept opaque";
     }
     EXPECT_EQ(list.Last(GS_TEX0_1), 0xABCDEF) << "the image's texture is made current";
     EXPECT_EQ(list.Last(GS_CLAMP_1), 5) << "clamped both ways";
@@ -157,3 +157,26 @@ TEST_F(FERenderTest, CacheTextureUploadsOnlyTexturesInMainMemory)
 }
 
 }  // namespace
+
+// The GS draws 128 as full: colour channels are halved, and an opaque alpha
+// must reach 128, or every opaque screen lets 1/128 of the one below show.
+TEST(FEColourForGS, HalvesTheColourAndKeepsOpaqueOpaque)
+{
+    const struct {
+        unsigned int packed, gs;
+    } cases[] = {
+        {0xFFFFFFFFu, 0x807F7F7Fu}, {0xFF000000u, 0x80000000u}, {0x00FFFFFFu, 0x007F7F7Fu},
+        {0x80FF8040u, 0x407F4020u}, {0xFE102030u, 0x7F081018u}, {0x01010101u, 0x01000000u},
+        {0x00000000u, 0x00000000u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FEColourForGS(c.packed), c.gs) << std::hex << c.packed;
+    // Alphas keep their order, and none passes full.
+    for (unsigned int a = 0; a < 256; ++a) {
+        const unsigned int gs = FEColourForGS(a << 24) >> 24;
+        EXPECT_LE(gs, 128u) << a;
+        if (a > 0) {
+            EXPECT_GE(gs, FEColourForGS((a - 1) << 24) >> 24) << a;
+        }
+    }
+}

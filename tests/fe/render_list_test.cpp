@@ -66,10 +66,10 @@ TEST_F(FERenderListTest, CellsAreDrawnRowByRowAndClippedToTheView)
     EXPECT_EQ(cut.v[2].t, 1.0f);
     EXPECT_EQ(cut.v[0].z, 0.0f) << "list images keep their depth";
 
-    EXPECT_EQ(list.prims[0].colour(), 0x7F7F7F7Fu) << "white, halved";
+    EXPECT_EQ(list.prims[0].colour(), 0x807F7F7Fu) << "white halved, opaque kept opaque";
     // White box x 0x80FF8040 by FEColor::Modulate, then halved.
-    const unsigned int modulated = static_cast<unsigned int>(FEColor(255, 255, 255, 255).Modulate(FEColor(0x80FF8040u)));
-    EXPECT_EQ(list.prims[4].colour(), (modulated >> 1) & 0x7F7F7F7Fu);
+    EXPECT_EQ(static_cast<unsigned int>(FEColor(255, 255, 255, 255).Modulate(FEColor(0x80FF8040u))), 0x80FF8040u);
+    EXPECT_EQ(list.prims[4].colour(), 0x407F4020u);
 }
 
 TEST_F(FERenderListTest, JustificationPlacesTheImageBeforeClipping)
@@ -185,15 +185,15 @@ TEST_F(FERenderTest, CodeListBoxDrawsItsVisibleWindowInItsCellColours)
     EXPECT_NEAR(list.prims[5].v[2].x, kCentre + 40.0f * kXRatio, kListX);
     EXPECT_NEAR(list.prims[5].v[2].y, kCentre + 15.0f * kYRatio, kListY);
     // Without buffers every cell counts as selected.
-    EXPECT_EQ(list.prims[0].colour(), 0x7F7F0000u) << "the selection colour, halved";
-    EXPECT_EQ(list.prims[5].colour(), 0x7F7F0000u);
+    EXPECT_EQ(list.prims[0].colour(), 0x807F0000u) << "the selection colour, halved";
+    EXPECT_EQ(list.prims[5].colour(), 0x807F0000u);
 
     start = CURdbP;
     box->mulFlags |= FE_CLB_NO_HIGHLIGHT;
     render->RenderCodeListBox(box);
     const RecordedList plain = Read();
     ASSERT_EQ(plain.prims.size(), 6u);
-    EXPECT_EQ(plain.prims[1].colour(), 0x7F202020u) << "white box x 0x40 grey by FEColor::Modulate, halved";
+    EXPECT_EQ(plain.prims[1].colour(), 0x80202020u) << "white box x 0x40 grey by FEColor::Modulate, halved";
 }
 
 }  // namespace

@@ -227,7 +227,11 @@ std::string cMatchDriver::PlaySummary() const
 
 bool cMatchDriver::RunToPostGame(long maxFrames)
 {
-    return RunUntil([] { return pTheGame != nullptr && tGame::eGeneralPlayState == GPS_POST_GAME; }, maxFrames);
+    const auto atPostGame = [] { return pTheGame != nullptr && tGame::eGeneralPlayState == GPS_POST_GAME; };
+    // The pause frame leaves the match on the frame after its end: a caller
+    // that has just played up to the end finds the match there, not a frame
+    // later.
+    return atPostGame() || RunUntil(atPostGame, maxFrames);
 }
 
 bool cMatchDriver::ShootIntoNet(int side)

@@ -1,5 +1,7 @@
 #include "tests/spine/SpineSupport.h"
 
+#include "psx2/src/demo/PSX2DemoParameters.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,6 +34,11 @@ void StartTheProgram()
     // chunks would count its joints twice and its keys be refused.
     while (!theInventory.loadCallbackList.IsEmpty())
         delete theInventory.loadCallbackList.RemoveHead();
+    // Without a demo disc's idle and play time-outs: they would end the
+    // matches the tests play without a pad, through the pause frame, as
+    // they end a visitor's.
+    DemoParams.mGameplayTimeout = 0;
+    DemoParams.mInactiveTimeout = 0;
     mainINIT();
 }
 

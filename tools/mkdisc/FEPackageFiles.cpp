@@ -464,9 +464,11 @@ Bytes DemoExitPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
     uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);
-    Object(b, FE_Image, 1, "card_backdrop", Backdrop(), panel);
     Text(b, 2, "card_title", At(0, -40, 1, 1), large, "SCR_GAME_OVER");
     BlinkingText(b, 3, "card_continue", At(0, 60, 1, 1), medium, "SCR_PRESS_ACCEPT");
+    // Of objects at one depth the engine draws the last first: the backdrop
+    // goes last, under the texts.
+    Object(b, FE_Image, 1, "card_backdrop", Backdrop(), panel);
     b.PackageResponses().Response(FEHashUpper("Pad_Accept"),
                                   {FEBuildResponse::Named(FE_RespPushChild, "end_game_save_settings.fng")});
     return b.Build();

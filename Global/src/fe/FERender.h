@@ -116,8 +116,15 @@ void bBuildIdentityMatrix(bMatrix4x4& m);
 void bSetTranslationComponents(float x, float y, float z, bMatrix4x4& m);
 // Each channel (object x context + 128) >> 8.
 FEColor FEModulateByContext(const FEColor& object, const FEColor& context);
-// Each 8-bit channel of a packed colour halved: the console draws 128 as full.
-inline unsigned int FEHalveColour(unsigned int packed) { return (packed >> 1) & 0x7F7F7F7Fu; }
+// A packed 0..255 colour as the GS takes it, where 128 is full: each colour
+// channel halved, and the alpha rounded up so that an opaque 255 becomes
+// 128, which covers what lies below; a halved 127 would let 1/128 of it
+// through, and a stack of screens shows the one beneath.
+inline unsigned int FEColourForGS(unsigned int packed)
+{
+    const unsigned int alpha = ((packed >> 24) + 1) >> 1;
+    return (alpha << 24) | ((packed >> 1) & 0x007F7F7Fu);
+}
 
 // The screen-space clamp of the front end's corners (1024..3072); only the
 // playoff and tournament tree screens set it.

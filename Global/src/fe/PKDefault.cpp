@@ -148,6 +148,13 @@ int cPKDefault::EventHandler(void* self, tEvent* event)
     cPKDefault* screen = static_cast<cPKDefault*>(self);
     if (!screen || !event || event->m_type != ET_EXIT_DEMO)
         return 0;
+    // The screens over a match that still stand in as default screens are
+    // overlays whose own classes never leave for the card: the pause frame
+    // ends the match, and the post-game brings the card with the front
+    // end's pictures. Switched to here, it would stand over the play with
+    // none of them.
+    if (pFEManager && pFEManager->mContext == eFE_IN_GAME)
+        return 0;
     FEngine* engine = pFEManager ? pFEManager->mFEng : nullptr;
     cPKManager* manager = cPKManager::mpPKManagerInstance;
     FEPackage* own = manager ? manager->FindFEPackage(screen->mpPackageName) : nullptr;

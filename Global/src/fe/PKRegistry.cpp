@@ -11,6 +11,7 @@
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/PKDemo.h"
+#include "Global/src/fe/overlays/PKPauseMenuNew.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ const RegistryEntry kRegistry[] = {
     {"story_overlays.fng", "cOLStory", MakeDefault},
     {"scoreboard_overlay.fng", "cOLScoreBoard", MakeDefault},
     {"powerplay_overlay.fng", "cOLPowerPlay", MakeDefault},
-    {"pause_menu_frame.fng", "cPKPauseMenuNew", MakeDefault},
+    {"pause_menu_frame.fng", "cPKPauseMenuNew", Make<cPKPauseMenuNew>},
     {"team_options_menu.fng", "cPKTeamOptionsGame", MakeDefault},
     {"stats_penalty_summary.fng", "cPKPenaltySummary", MakeDefault},
     {"period_team_summary.fng", "cPKPeriodTeamStats", MakeDefault},

@@ -8,3 +8,6 @@ bool padSdlStart();
 // pads up to date; plugs and unplugs pads as controllers come and go.
 void padSdlPoll();
 void padSdlRumble(int pad, uint8_t small, uint8_t large);
+// The button a keyboard key (an SDL scancode) plays on pad 0; 0 for a key
+// that plays none.
+uint16_t padSdlKeyButton(int scancode);

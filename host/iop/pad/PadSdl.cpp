@@ -23,14 +23,17 @@ struct KeyButton {
     uint16_t button;
 };
 
+// Every prompt names cross by the X printed on it, so the X key is cross;
+// the other face buttons sit around it as they do on the pad: square to its
+// left, circle to its right, triangle above.
 const KeyButton kKeys[] = {
     {SDL_SCANCODE_UP, PADHOST_UP},        {SDL_SCANCODE_DOWN, PADHOST_DOWN},
     {SDL_SCANCODE_LEFT, PADHOST_LEFT},    {SDL_SCANCODE_RIGHT, PADHOST_RIGHT},
-    {SDL_SCANCODE_Z, PADHOST_CROSS},      {SDL_SCANCODE_X, PADHOST_CIRCLE},
-    {SDL_SCANCODE_A, PADHOST_SQUARE},     {SDL_SCANCODE_S, PADHOST_TRIANGLE},
+    {SDL_SCANCODE_X, PADHOST_CROSS},      {SDL_SCANCODE_C, PADHOST_CIRCLE},
+    {SDL_SCANCODE_Z, PADHOST_SQUARE},     {SDL_SCANCODE_S, PADHOST_TRIANGLE},
     {SDL_SCANCODE_Q, PADHOST_L1},         {SDL_SCANCODE_W, PADHOST_R1},
     {SDL_SCANCODE_1, PADHOST_L2},         {SDL_SCANCODE_2, PADHOST_R2},
-    {SDL_SCANCODE_C, PADHOST_L3},         {SDL_SCANCODE_V, PADHOST_R3},
+    {SDL_SCANCODE_V, PADHOST_L3},         {SDL_SCANCODE_B, PADHOST_R3},
     {SDL_SCANCODE_RETURN, PADHOST_START}, {SDL_SCANCODE_TAB, PADHOST_SELECT},
 };
 
@@ -146,6 +149,14 @@ PadHostInput readController(SDL_GameController* c)
 }
 
 } // namespace
+
+uint16_t padSdlKeyButton(int scancode)
+{
+    for (const KeyButton& k : kKeys)
+        if (k.key == scancode)
+            return k.button;
+    return 0;
+}
 
 bool padSdlStart()
 {

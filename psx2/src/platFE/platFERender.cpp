@@ -259,7 +259,7 @@ void cFERender::RenderImage(FEImage* image)
 
     FEColor col(static_cast<unsigned int>(d.Col));
     col = ObjectColour(*this, image, col);
-    const unsigned int colour = FEHalveColour(static_cast<unsigned int>(col));
+    const unsigned int colour = FEColourForGS(static_cast<unsigned int>(col));
 
     bVector3 corners[4];
     UnitCorners(corners, m);
@@ -396,7 +396,7 @@ void cFERender::RenderListBoxImage(DadiTexture* texture, unsigned int colour, un
         c.x += kScreenCentre;
         c.y += kScreenCentre;
     }
-    const unsigned int halved = FEHalveColour(colour);
+    const unsigned int halved = FEColourForGS(colour);
     UseTexture(texture);
     bVector2 rect[2] = {bVector2(uL, vT), bVector2(uR, vB)};
     DrawQuadUV2(corners, rect, halved);

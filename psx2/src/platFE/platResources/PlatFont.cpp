@@ -18,12 +18,6 @@ constexpr float SCREEN_CENTRE = 2048.0f;
 // The state word markup starts from.
 constexpr int MARKUP_START_MODE = -16128;
 
-// 128 is full intensity on the console: every channel is halved.
-unsigned int HalvedColour(unsigned int packed)
-{
-    return (packed >> 1) & 0x7F7F7F7Fu;
-}
-
 bMatrix4* CurrentMatrix()
 {
     return reinterpret_cast<bMatrix4*>(&DadiMatrixSystem::MS[DadiMatrixSystem::MS_SP]);
@@ -74,7 +68,7 @@ struct Markup {
     {
         FEColor out;
         HandleWideStringCommand(command, out, current, base, mode);
-        return HalvedColour(static_cast<unsigned int>(out));
+        return FEColourForGS(static_cast<unsigned int>(out));
     }
     FEColor base;
     FEColor current;
@@ -107,7 +101,7 @@ void rPlatFont::Render(const FEColor& colour, const short* text, unsigned int ju
     const int count = GetGlyphs(cache, FONT_GLYPH_CACHE, text);
     float y = CalculateYOffset(justify, GetTextHeight(text, lineSpacing));
     float x = CalculateXOffset(justify, GetLineWidth(text, cache, count));
-    unsigned int drawColour = HalvedColour(static_cast<unsigned int>(colour));
+    unsigned int drawColour = FEColourForGS(static_cast<unsigned int>(colour));
     Markup markup(colour);
     const float lineHeight = mpHeader->mNumGlyphs > 0 ? mpHeader->mGlyph[0].mHeight : 0.0f;
 
@@ -162,7 +156,7 @@ void rPlatFont::Render(const FEColor& colour, const short* text, unsigned int ju
     else if (justify & FONT_JUSTIFY_BOTTOM)
         y = box->bottom - scale.v * height;
 
-    unsigned int drawColour = HalvedColour(static_cast<unsigned int>(colour));
+    unsigned int drawColour = FEColourForGS(static_cast<unsigned int>(colour));
     Markup markup(colour);
     {
         ScreenSpaceScope screen;

@@ -1,0 +1,85 @@
+// A player's road out of a match and back to the menus, as the program runs
+// it: on a demo disc, select in a match ends it, the post-game card shows its
+// texts with the front end's own pictures, and accepting it brings back the
+// main menu exactly as the boot showed it (no "PLEASE WAIT" left over it).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/common/Golden.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ProgramPath()
+{
+    return (fs::path(KREXPRO_TEST_DISC).parent_path() / "krexpro").string();
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult RunProgram(const std::string& arguments)
+{
+    RunResult result;
+    const std::string command = "'" + ProgramPath() + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        result.output += buffer;
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(PostGameRoad, SelectEndsTheMatchIntoTheCardAndAcceptBringsBackACleanMainMenu)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    const fs::path folder = fs::temp_directory_path() / ("spine_postgame_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path script = folder / "road.txt";
+    {
+        // START on the title, ARCADE, the teams and the match-up accepted,
+        // then select in the match and cross on the card.
+        std::ofstream out(script);
+        out << "0 0 -\n600 0 start\n605 0 -\n800 0 cross\n805 0 -\n1000 0 cross\n1005 0 -\n1200 0 cross\n"
+               "1205 0 -\n1400 0 cross\n1405 0 -\n1600 0 cross\n1605 0 -\n1800 0 select\n1805 0 -\n"
+               "2100 0 cross\n2105 0 -\n";
+    }
+    struct Shot {
+        int blank;
+        const char* golden;
+    };
+    // The card's prompt blinks; it shows at this blank. The main menu after
+    // the match is the boot's picture.
+    const Shot shots[] = {{2000, "walk_postgame_card.png"}, {2390, "walk_main_menu.png"}};
+    std::string arguments = "--headless --frames 2400 --pads '" + script.string() + "'";
+    for (const Shot& s : shots)
+        arguments += " --screenshot " + std::to_string(s.blank) + ":'" + (folder / s.golden).string() + "'";
+    // The launch arguments are the demo disc's defaults: select may end its
+    // match.
+    const RunResult run = RunProgram(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("task state FRONTEND, front-end state running, screen main_menu.fng, no match"),
+              std::string::npos)
+        << run.output;
+    for (const Shot& s : shots) {
+        GoldenPicture picture;
+        ASSERT_TRUE(pngReadRGBA((folder / s.golden).string().c_str(), &picture.rgba, &picture.w, &picture.h))
+            << s.golden;
+        ExpectMatchesGolden(picture, KREXPRO_TEST_DATA_DIR, s.golden);
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
