@@ -363,11 +363,6 @@ int cFEManager::GameContextEventHandler(tEvent* event)
         break;
     case ET_GAMEOVER:
         fe->mGameContext = eFE_POST_GAME;
-        // The match is over: it is left for the post-game screens. (The
-        // pause menu's frame, which listens for this through the whole
-        // match, asks for the same; the attract demo asks for it itself.)
-        if (!fe->IsDemoMode() && fe->mFEArea != eFE_TUTORIAL)
-            fe->SetState(eFE_EXIT_GAME);
         break;
     case ET_GAME_INTRO:
     case ET_ENTER_ARENA:
