@@ -12,35 +12,15 @@
 #include <unistd.h>
 
 #include "tests/common/Golden.h"
+#include "tests/common/ProgramRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ProgramPath()
-{
-    return (fs::path(KREXPRO_TEST_DISC).parent_path() / "krexpro").string();
-}
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult RunProgram(const std::string& arguments)
-{
-    RunResult result;
-    const std::string command = "'" + ProgramPath() + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        result.output += buffer;
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using programrun::ProgramPath;
+using programrun::RunProgram;
+using programrun::RunResult;
 
 TEST(PostGameRoad, SelectEndsTheMatchIntoTheCardAndAcceptBringsBackACleanMainMenu)
 {

@@ -17,35 +17,15 @@
 #include <vector>
 
 #include "tests/common/Golden.h"
+#include "tests/common/ProgramRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ProgramPath()
-{
-    return (fs::path(KREXPRO_TEST_DISC).parent_path() / "krexpro").string();
-}
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // standard output and error together
-};
-
-RunResult RunProgram(const std::string& arguments)
-{
-    RunResult result;
-    std::string command = "'" + ProgramPath() + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        result.output += buffer;
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using programrun::ProgramPath;
+using programrun::RunProgram;
+using programrun::RunResult;
 
 // The line without its real time, which is the only part that may differ
 // between two runs.

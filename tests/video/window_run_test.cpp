@@ -11,29 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/common/ProgramRunner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct WindowRunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-WindowRunResult RunInWindow(const std::string& arguments)
+programrun::RunResult RunInWindow(const std::string& arguments)
 {
-    std::string program = (fs::path(KREXPRO_TEST_DISC).parent_path() / "krexpro").string();
-    std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + program + "' " + arguments + " 2>&1";
-    WindowRunResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        run.output += buffer;
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return programrun::RunProgram(arguments, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
 }
 
 TEST(WindowRun, EndsAtItsFrameCountWithTheSummaryAndTheLastScreenshot)
@@ -53,7 +39,7 @@ TEST(WindowRun, EndsAtItsFrameCountWithTheSummaryAndTheLastScreenshot)
         fs::path shot = folder / "last.png";
         fs::remove(shot);
         std::string frames = std::to_string(c.frames);
-        WindowRunResult run = RunInWindow(std::string(c.options) + "--user-dir '" + folder.string() + "' --frames " + frames +
+        programrun::RunResult run = RunInWindow(std::string(c.options) + "--user-dir '" + folder.string() + "' --frames " + frames +
                               " --screenshot " + frames + ":'" + shot.string() + "'");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         std::smatch summary;
