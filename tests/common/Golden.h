@@ -78,3 +78,11 @@ inline void ExpectMatchesGolden(const GoldenPicture& p, const char* directory, c
             ++off;
     EXPECT_LE(off, p.rgba.size() / 1000) << name;
 }
+
+// A screenshot the program wrote (a PNG file) against golden/<name>.
+inline void ExpectScreenshotMatchesGolden(const std::string& file, const char* directory, const char* name)
+{
+    GoldenPicture picture;
+    ASSERT_TRUE(pngReadRGBA(file.c_str(), &picture.rgba, &picture.w, &picture.h)) << file;
+    ExpectMatchesGolden(picture, directory, name);
+}

@@ -53,12 +53,8 @@ TEST(PostGameRoad, SelectEndsTheMatchIntoTheCardAndAcceptBringsBackACleanMainMen
     EXPECT_NE(run.output.find("task state FRONTEND, front-end state running, screen main_menu.fng, no match"),
               std::string::npos)
         << run.output;
-    for (const Shot& s : shots) {
-        GoldenPicture picture;
-        ASSERT_TRUE(pngReadRGBA((folder / s.golden).string().c_str(), &picture.rgba, &picture.w, &picture.h))
-            << s.golden;
-        ExpectMatchesGolden(picture, KREXPRO_TEST_DATA_DIR, s.golden);
-    }
+    for (const Shot& s : shots)
+        ExpectScreenshotMatchesGolden((folder / s.golden).string(), KREXPRO_TEST_DATA_DIR, s.golden);
     fs::remove_all(folder);
 }
 

@@ -295,12 +295,8 @@ TEST(ProgramRun, PadsWalkFromTheTitleIntoAMatchAndTheRunEndsCleanly)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("task state INGAME, front-end state running, period 1"), std::string::npos)
         << run.output;
-    for (const Shot& s : shots) {
-        GoldenPicture picture;
-        ASSERT_TRUE(pngReadRGBA((folder / s.golden).string().c_str(), &picture.rgba, &picture.w, &picture.h))
-            << s.golden;
-        ExpectMatchesGolden(picture, KREXPRO_TEST_DATA_DIR, s.golden);
-    }
+    for (const Shot& s : shots)
+        ExpectScreenshotMatchesGolden((folder / s.golden).string(), KREXPRO_TEST_DATA_DIR, s.golden);
     fs::remove_all(folder);
 }
 
