@@ -15,9 +15,11 @@
 #include "Global/src/main/main.h"
 #include "bWare/inc/bEntryPoint.h"
 #include "host/cdvd/cdvd.h"
+#include "host/ee/InstallKey.h"
 #include "host/ee/ee.h"
 #include "host/gs/Gs.h"
 #include "host/iop/iop.h"
+#include "host/iop/mc/McHost.h"
 #include "host/iop/pad/PadHost.h"
 #include "host/iop/sound/SoundOutput.h"
 #include "host/usbkb/UsbKbHost.h"
@@ -29,7 +31,7 @@ const char* kUsage =
     "usage: krexpro [options]\n"
     "  --disc IMAGE     run from this ISO-9660 disc image (default: testdisc.iso beside the program)\n"
     "  --host-dir DIR   run from the files in DIR/KREXPRO instead of a disc\n"
-    "  --user-dir DIR   keep the memory cards and the installation's key in DIR\n"
+    "  --user-dir DIR   keep the memory cards and the installation's key in DIR, an existing folder\n"
     "                   (default: $XDG_DATA_HOME/krexpro or ~/.local/share/krexpro)\n"
     "  --headless       run without a window, in virtual time (one field per frame)\n"
     "  --frames N       stop after N frames (1 or more) and print the frame count and times\n"
@@ -42,8 +44,10 @@ const char* kUsage =
     "                   may be given more than once; with --frames N, FRAME is at most N;\n"
     "                   a picture that cannot be written fails the run (exit 2)\n"
     "  --help           show this text\n"
-    "  -- ARGUMENTS     what follows goes to the game as its launch arguments (a demo disc's\n"
-    "                   five: language, aspect, play mode, inactivity and play time-outs)\n";
+    "  -- ARGUMENTS     what follows goes to the game as its launch arguments: none, or a demo\n"
+    "                   disc's five numbers from 0 to 65535 (language, aspect, play mode,\n"
+    "                   inactivity and play time-outs)\n"
+    "Every option but --screenshot is given at most once.\n";
 
 [[noreturn]] void usageError(const char* fmt, const char* arg)
 {
@@ -82,10 +86,46 @@ struct Options {
     std::vector<std::string> gameArguments;
 };
 
+// A demo disc's launcher passes five numbers, each 16 bits. The game takes
+// any text as a number, so "-- 0 0 l 300 60" would quietly start it with a
+// play mode of 60; what it cannot have come from a launcher is refused.
+void checkGameArguments(const std::vector<std::string>& arguments)
+{
+    constexpr size_t kDemoArguments = 5;
+    if (!arguments.empty() && arguments.size() != kDemoArguments) {
+        std::string what = "after --, give the game's five launch arguments (language, aspect, play mode, "
+                           "inactivity and play time-outs) or none; " +
+                           std::to_string(arguments.size()) + " given";
+        usageError("%s", what.c_str());
+    }
+    for (const std::string& argument : arguments) {
+        long value = 0;
+        bool digitFirst = !argument.empty() && argument[0] >= '0' && argument[0] <= '9';
+        if (!digitFirst || !parseLong(argument.c_str(), 0, 65535, &value))
+            usageError("bad launch argument '%s' (a whole number from 0 to 65535)", argument.c_str());
+    }
+}
+
+// Cards and the installation's key are looked for where the user says; a
+// folder that is not there is more likely a slip of the keyboard than a wish
+// for fresh cards, which would hide every save the user has.
+void checkUserDirectory(const std::string& directory)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status status = fs::status(directory, ec);
+    if (!fs::exists(status))
+        usageError("%s", ("--user-dir " + directory + ": no such folder (make it first)").c_str());
+    if (!fs::is_directory(status))
+        usageError("%s", ("--user-dir " + directory + ": not a folder").c_str());
+}
+
 Options parseCommandLine(int argc, char** argv)
 {
     Options options;
     eeConfig& config = options.config;
+    // Options taken once: a second one would silently win over the first.
+    std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -95,7 +135,13 @@ Options parseCommandLine(int argc, char** argv)
         };
         if (arg == "--") {
             options.gameArguments.assign(argv + i + 1, argv + argc);
+            checkGameArguments(options.gameArguments);
             break;
+        }
+        if (arg.rfind("--", 0) == 0 && arg != "--screenshot") {
+            if (std::find(given.begin(), given.end(), arg) != given.end())
+                usageError("option %s is given twice", arg.c_str());
+            given.push_back(arg);
         }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
@@ -151,6 +197,8 @@ Options parseCommandLine(int argc, char** argv)
     }
     if (!options.disc.empty() && !options.hostDirectory.empty())
         usageError("%s: choose either a disc or a host folder", "--disc and --host-dir");
+    if (!options.userDirectory.empty())
+        checkUserDirectory(options.userDirectory);
     // Every frame lasts at least one vertical blank, so a screenshot at a
     // blank up to the frame count is always taken; one past it might never
     // be.
@@ -258,6 +306,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "krexpro: %s\n", scriptError.c_str());
         return EE_EXIT_USAGE;
     }
+    // What an interrupted save left is cleared, and a card's or the key's
+    // place taken by something else is named, before the game looks.
+    mcHostStartUp();
+    eeCheckInstallKey();
     insertDisc(options);
     videoInit(options.config.headless, options.screenshots);
     gsSetDrawingThreads(drawingThreads(videoWindowOpen()));

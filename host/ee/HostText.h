@@ -7,7 +7,9 @@
 
 // Reads the whole file into text. On failure returns false with a message
 // naming the file and what it is ("pad script", "key script") in error; a
-// file larger than maxBytes is refused.
+// file larger than maxBytes is refused. A pipe or FIFO is read to its end,
+// at its writer's pace; a FIFO that no program opens for writing within a
+// second is refused, and so are folders and devices.
 bool hostReadTextFile(const char* path, const char* what, size_t maxBytes, std::string* text,
                       std::string* error);
 

@@ -145,6 +145,19 @@ bool eeGetInstallKey(uint8_t out[EE_INSTALL_KEY_SIZE])
     return true;
 }
 
+void eeCheckInstallKey()
+{
+    eeHostHeap hostHeap;
+    std::lock_guard<std::mutex> lock(gKeyMutex);
+    const char* dir = eeExistingUserDirectory();
+    if (gKeyLoaded || !dir)
+        return;
+    std::string path = std::string(dir) + "/" + KEY_FILE_NAME;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0)
+        gKeyLoaded = readKey(path, gKey);
+}
+
 void eeForgetInstallKey()
 {
     std::lock_guard<std::mutex> lock(gKeyMutex);

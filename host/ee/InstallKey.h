@@ -14,6 +14,12 @@ constexpr int EE_INSTALL_KEY_SIZE = 32;
 // by others); then out is zeroed and the caller must store nothing secret.
 bool eeGetInstallKey(uint8_t out[EE_INSTALL_KEY_SIZE]);
 
+// The program's start: a key file that cannot be trusted (a link, FIFO,
+// device or folder in its place, a wrong size, readable by others) is
+// named on the error stream now rather than when a secret comes to be
+// saved. Makes no key, and never replaces what is there.
+void eeCheckInstallKey();
+
 // Tests: forget the key held in memory, so that the next call reads the file
 // again (or makes a new one when the test removed it).
 void eeForgetInstallKey();

@@ -84,21 +84,39 @@ void eeInit(const eeConfig& config)
 
 const eeConfig& eeGetConfig() { return gConfig; }
 
+namespace {
+bool nameUserDirectory()
+{
+    if (!gUserDirectory.empty())
+        return true;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (data && data[0] == '/')
+        gUserDirectory = std::string(data) + "/krexpro";
+    else if (home && home[0] == '/')
+        gUserDirectory = std::string(home) + "/.local/share/krexpro";
+    else
+        return false;
+    return true;
+}
+}  // namespace
+
+const char* eeExistingUserDirectory()
+{
+    eeHostHeap hostHeap;
+    std::error_code ec;
+    if (!nameUserDirectory() || !std::filesystem::is_directory(gUserDirectory, ec))
+        return nullptr;
+    return gUserDirectory.c_str();
+}
+
 const char* eeUserDirectory()
 {
     eeHostHeap hostHeap;
     if (gUserDirectoryMade)
         return gUserDirectory.c_str();
-    if (gUserDirectory.empty()) {
-        const char* data = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        if (data && data[0] == '/')
-            gUserDirectory = std::string(data) + "/krexpro";
-        else if (home && home[0] == '/')
-            gUserDirectory = std::string(home) + "/.local/share/krexpro";
-        else
-            return nullptr;
-    }
+    if (!nameUserDirectory())
+        return nullptr;
     std::error_code ec;
     bool created = std::filesystem::create_directories(gUserDirectory, ec);
     if (ec || !std::filesystem::is_directory(gUserDirectory, ec))

@@ -42,6 +42,9 @@ double eeConsoleSeconds();
 // $HOME/.local/share/krexpro. Created on first use (mode 0700); null when it
 // cannot be made.
 const char* eeUserDirectory();
+// The same folder when it is there already; null otherwise. Never makes it:
+// for looking at what earlier runs left without leaving anything behind.
+const char* eeExistingUserDirectory();
 
 // True on the thread that called eeInit: the one main thread of the game.
 bool eeIsMainThread();

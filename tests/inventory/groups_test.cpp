@@ -3,6 +3,7 @@
 #include "InventoryTestSupport.h"
 
 #include "bWare/inc/bMemory.h"
+#include "host/ee/ee.h"
 
 using namespace invtest;
 
@@ -253,43 +254,40 @@ TEST_F(InventoryTest, SynchronousLoadFileAsyncCallsBackAtOnce)
     EXPECT_EQ(inventory->inventoryLoader.NumRequests(), 0);
 }
 
-// A file whose size the memory cannot hold is refused by name before
-// anything is allocated for it (the allocator would otherwise stop the
-// program as if the game had run out of memory), and the caller can say why
-// a load failed.
-TEST_F(InventoryTest, FileTooLargeForMemoryIsRefusedBeforeItIsAllocated)
+// A file larger than any heap the game can be given is damaged, whatever
+// this run's memory: it is refused by name before anything is allocated for
+// it, and the caller can say why a load failed.
+TEST_F(InventoryTest, FileTooLargeForAnyMemoryIsRefusedBeforeItIsAllocated)
 {
     UseDisc({{"a.bin", Material(1)}});
     EXPECT_EQ(inventory->LoadFile("missing.bin", "group", 0x10), 0);
     EXPECT_STREQ(inventory->LastLoadFailure(), "it is not on the disc, or cannot be opened");
 
     const Bytes small = Material(2);
+    const char* failure = "more than any memory the game can have";
     struct Case {
         unsigned flags;
-        unsigned allocation;  // the flags the image would be allocated with
-        int64_t beyond;       // bytes over the largest block free for them
-        const char* failure;
+        int64_t size;
     };
     const Case cases[] = {
-        {0x10, 0x50, 1, "bytes of memory free for it"},
-        {0x40, 0x40, -100, "bytes of memory free for it"},  // the 128 bytes of head room tip it over
-        {0xFFFFFFFFu, 0x58, 1, "bytes of memory free for it"},
+        {0x10, MemoryPool::MAX_BLOCK},
+        {0x40, MemoryPool::MAX_BLOCK - 256 - 128 + 1},  // the 128 bytes of head room tip it over
+        {0xFFFFFFFFu, MemoryPool::MAX_BLOCK - 1},
     };
     for (const Case& c : cases) {
-        const int64_t size = bLargestMalloc(static_cast<int>(c.allocation)) + c.beyond;
-        SCOPED_TRACE(size);
+        SCOPED_TRACE(c.size);
         inventory->ActivateInventory("big");
         // Operator new draws on the same pool, so the count is taken right
         // around the load alone.
         ErrorStream errors;
         int free = bCountFreeMemory(0);
-        int loaded = inventory->LoadFromMemory(small.data(), static_cast<int>(size), "huge.bin", c.flags);
+        int loaded = inventory->LoadFromMemory(small.data(), static_cast<int>(c.size), "huge.bin", c.flags);
         int freeAfter = bCountFreeMemory(0);
         EXPECT_EQ(loaded, 0);
         std::string report = errors.Text();
-        EXPECT_NE(report.find("huge.bin"), std::string::npos) << report;
-        EXPECT_NE(report.find(c.failure), std::string::npos) << report;
-        EXPECT_NE(std::string(inventory->LastLoadFailure()).find(c.failure), std::string::npos);
+        EXPECT_NE(report.find("damaged file huge.bin"), std::string::npos) << report;
+        EXPECT_NE(report.find(failure), std::string::npos) << report;
+        EXPECT_NE(std::string(inventory->LastLoadFailure()).find(failure), std::string::npos);
         EXPECT_EQ(freeAfter, free) << "nothing was allocated for the file";
         EXPECT_TRUE(Group("big")->invmemory.IsEmpty());
     }
@@ -298,4 +296,32 @@ TEST_F(InventoryTest, FileTooLargeForMemoryIsRefusedBeforeItIsAllocated)
     EXPECT_NE(errors.Text().find("negative.bin: its size (-1 bytes) is not one a chunk file can have"), std::string::npos);
     // A file that fits still loads.
     EXPECT_EQ(inventory->LoadFromMemory(small.data(), static_cast<int>(small.size()), "fits.bin", 0x10), 1);
+}
+
+// A file that a larger heap would hold but this one cannot is not damaged:
+// the memory ran out, which stops the program with its own exit code and a
+// message naming the file and saying what to do.
+TEST_F(InventoryTest, FileLargerThanTheFreeMemoryRunsOutOfMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Bytes small = Material(2);
+    struct Case {
+        unsigned flags;
+        unsigned allocation;  // the flags the image would be allocated with
+        int64_t beyond;       // bytes over the largest block free for them
+    };
+    const Case cases[] = {
+        {0x10, 0x50, 1},
+        {0x40, 0x40, -100},  // the 128 bytes of head room tip it over
+        {0xFFFFFFFFu, 0x58, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        inventory->ActivateInventory("big");
+        const int64_t size = bLargestMalloc(static_cast<int>(c.allocation)) + c.beyond;
+        EXPECT_EXIT(inventory->LoadFromMemory(small.data(), static_cast<int>(size), "big.bin", c.flags),
+                    ::testing::ExitedWithCode(EE_EXIT_MEMORY),
+                    "out of memory: big.bin needs [0-9]+ bytes and the largest block free is [0-9]+ bytes \\(give "
+                    "the game more with --heap-mb\\)");
+    }
 }

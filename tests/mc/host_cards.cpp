@@ -400,4 +400,107 @@ TEST_F(HostCardTest, LinksAndFifosOnACardAreRefused)
     fs::remove_all(outside);
 }
 
+// The program's start tidies what interrupted saves left, wherever on the
+// cards it lies (beside them, in a card, in a card's folder), keeps what a
+// running program still writes and every file of the game, and makes
+// nothing: a user folder without cards stays without.
+TEST_F(HostCardTest, StartUpClearsWhatInterruptedSavesLeftAndMakesNothing)
+{
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Finish(sceMcMkdir(0, 0, "/SAVE")), 0);
+    ASSERT_EQ(WriteFile(0, 0, "/SAVE/GAME", filetest::Pattern(60, 30)), 0);
+    mcHostInsertBlankCard(1, 0, true);
+    const fs::path root = fs::path(mcHostCardFolder(0, 0)).parent_path();
+    const fs::path card = mcHostCardFolder(0, 0);
+    const fs::path stale[] = {root / ".write-00aa", card / ".write-00bb", card / "SAVE/.write-00cc",
+                              fs::path(mcHostCardFolder(1, 0)) / ".write-00dd"};
+    for (const fs::path& path : stale)
+        WriteHostFile(path.string(), filetest::Pattern(20, 31));
+    const std::string busy = (card / "SAVE/.write-00ee").string();
+    WriteHostFile(busy, filetest::Pattern(20, 32));
+    int holder = ::open(busy.c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    mcHostStartUp();
+    for (const fs::path& path : stale)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(HostFileExists(busy));
+    EXPECT_EQ(ReadHostFile((card / "SAVE/GAME").string()), filetest::Pattern(60, 30));
+    ::close(holder);
+
+    fs::remove_all(root);
+    mcHostStartUp();
+    EXPECT_FALSE(fs::exists(root));
+}
+
+// The cards' folder and each card's folder are the program's own. A file, a
+// link (even to a folder), a FIFO or a dangling link in their place is named
+// at start-up, no card is kept there, and whatever stands there stays as it
+// was, whatever the game or a test asks of the card.
+TEST_F(HostCardTest, SomethingElseInTheCardsPlaceIsNamedAndLeftAlone)
+{
+    namespace fs = std::filesystem;
+    const fs::path card = mcHostCardFolder(0, 0);
+    const fs::path root = card.parent_path();
+    const fs::path outside = root.parent_path() / "outside-cards";
+    const Bytes data = filetest::Pattern(50, 33);
+    struct Case {
+        const char* what;
+        fs::path place;  // card or root
+        std::function<void(const fs::path&)> put;
+    };
+    const Case cases[] = {
+        {"a file for a card", card, [&](const fs::path& p) { WriteHostFile(p.string(), data); }},
+        {"a link for a card", card, [&](const fs::path& p) { fs::create_directory_symlink(outside, p); }},
+        {"a dangling link for a card", card, [&](const fs::path& p) { fs::create_symlink(outside / "gone", p); }},
+        {"a FIFO for a card", card, [&](const fs::path& p) { ASSERT_TRUE(hosttest::MakeFifo(p.string())); }},
+        {"a file for the cards", root, [&](const fs::path& p) { WriteHostFile(p.string(), data); }},
+        {"a link for the cards", root, [&](const fs::path& p) { fs::create_directory_symlink(outside, p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mcHostReset(true);
+        fs::remove_all(root);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        WriteHostFile((outside / "keep").string(), data);
+        fs::create_directories(c.place.parent_path());
+        c.put(c.place);
+        const fs::file_type kind = fs::symlink_status(c.place).type();
+
+        // The start-up names it; the game's own look at the cards, a format
+        // and a fresh card after it neither touch the place nor wait on a
+        // FIFO there, and the user hears of it once.
+        int info = 0, format = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(hosttest::ReturnsWithoutWaitingOn(c.place.string(), [&] {
+            mcHostStartUp();
+            info = Finish(sceMcGetInfo(0, 0, nullptr, nullptr, nullptr));
+            format = Finish(sceMcFormat(0, 0));
+            mcHostInsertBlankCard(0, 0, true);
+        }));
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string warning = c.place.string() + " is not a folder";
+        const size_t first = said.find(warning);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << said;
+        EXPECT_EQ(info, sceMcResNoCard);
+        EXPECT_EQ(format, sceMcResNoCard);
+        EXPECT_FALSE(mcHostCardPresent(0, 0));
+        EXPECT_EQ(fs::symlink_status(c.place).type(), kind);
+        if (kind == fs::file_type::regular) {
+            EXPECT_EQ(ReadHostFile(c.place.string()), data);
+        }
+        EXPECT_EQ(ReadHostFile((outside / "keep").string()), data);
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    }
+    mcHostReset(true);
+    fs::remove_all(root);
+    fs::remove_all(outside);
+    // With the place free again, the first card is there as always.
+    mcHostReset(false);
+    EXPECT_TRUE(mcHostCardPresent(0, 0));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bStrings.h"
+#include "host/ee/ee.h"
 #include "psx2/dadi/inc/PolySkel.h"
 
 MasterInventory theInventory;
@@ -20,6 +21,9 @@ constexpr uint32_t PSEUDO_CHUNK_ID = 0xFFFFFFFFu;
 // Above this a loader's allocation is first checked against the pool, so
 // that a damaged count is refused rather than stopping the program.
 constexpr uint64_t LARGE_ALLOCATION = 64 * 1024;
+// The largest request any heap can grant: a block's size less room for its
+// header and alignment.
+constexpr int64_t LARGEST_REQUEST = MemoryPool::MAX_BLOCK - 256;
 
 template <class T, class Match>
 T* FindInList(bTList<T>& list, Match match)
@@ -264,14 +268,23 @@ const char* MasterInventory::CheckLoadSize(int64_t size, unsigned flags, const c
     if (size < 0 || size > INT_MAX - headRoom) {
         bSNPrintf(what, sizeof what, "its size (%lld bytes) is not one a chunk file can have",
                   static_cast<long long>(size));
+    } else if (size + headRoom > LARGEST_REQUEST) {
+        // No heap the game can be given holds it: the file is at fault,
+        // whatever memory this run has.
+        bSNPrintf(what, sizeof what, "its %lld bytes are more than any memory the game can have",
+                  static_cast<long long>(size));
     } else {
-        // A size that the memory cannot hold would stop the program in the
-        // allocator as if the game had run out of memory; the file is at fault.
         int64_t largest = bLargestMalloc(static_cast<int>(allocation));
         if (size + headRoom <= largest)
             return nullptr;
-        bSNPrintf(what, sizeof what, "its %lld bytes are more than the %lld bytes of memory free for it",
-                  static_cast<long long>(size), static_cast<long long>(largest));
+        // A file a larger heap would hold: it is the memory that ran out.
+        char message[240];
+        bSNPrintf(message, sizeof message,
+                  "out of memory: %s needs %lld bytes and the largest block free is %lld bytes (give the game "
+                  "more with --heap-mb)",
+                  fileName ? fileName : "a file", static_cast<long long>(size + headRoom),
+                  static_cast<long long>(largest));
+        eeFatalMemory(message);
     }
     bReportDataError(fileName, what);
     NoteFailure(what);

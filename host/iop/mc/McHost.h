@@ -2,13 +2,21 @@
 // a test (or a later options screen) uses to plug cards and multitaps in and
 // out. Each card is a folder under eeUserDirectory()/memcards/, named
 // "port<P>-slot<S>"; the card's folders and files are that folder's
-// folders and files. A card marked unformatted has a sibling file
+// folders and files. Both memcards/ and the card's folder must be folders
+// of their own, not links. A card marked unformatted has a sibling file
 // "port<P>-slot<S>.unformatted". Without any control, one card sits in
 // port 0 (made formatted and empty on first use), and a card sits in any
 // other position whose folder exists.
 #pragma once
 
 #include <string>
+
+// The program's start: removes the replacements that interrupted saves of
+// programs no longer running left behind, and warns of anything other than
+// a folder standing where the cards' folder or a card's folder belongs
+// (no card is kept there, and it is left alone). Makes nothing: a run that
+// never reaches the cards leaves the user's folder as it found it.
+void mcHostStartUp();
 
 // Back to the start-up state: drops the running operation, closes every
 // descriptor (a file being written keeps its previous contents), unplugs

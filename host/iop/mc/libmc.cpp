@@ -88,20 +88,26 @@ bool ValidPosition(int port, int slot)
     return port >= 0 && port < kPorts && slot >= 0 && slot < kSlots;
 }
 
+std::string MemcardRootIn(const char* user)
+{
+    return user ? std::string(user) + "/memcards" : std::string();
+}
+
 std::string MemcardRoot()
 {
-    const char* user = eeUserDirectory();
-    if (!user)
-        return std::string();
-    return std::string(user) + "/memcards";
+    return MemcardRootIn(eeUserDirectory());
+}
+
+std::string CardFolderIn(const std::string& root, int port, int slot)
+{
+    if (root.empty())
+        return root;
+    return root + "/port" + std::to_string(port) + "-slot" + std::to_string(slot);
 }
 
 std::string CardFolder(int port, int slot)
 {
-    std::string root = MemcardRoot();
-    if (root.empty())
-        return root;
-    return root + "/port" + std::to_string(port) + "-slot" + std::to_string(slot);
+    return CardFolderIn(MemcardRoot(), port, slot);
 }
 
 std::string UnformattedMarker(int port, int slot)
@@ -116,8 +122,15 @@ bool IsFormatted(int port, int slot)
     return !fs::exists(UnformattedMarker(port, slot), ec);
 }
 
-void EmptyFolder(const std::string& folder)
+bool CardPlaceUsable(int port, int slot);
+
+// Only a folder of the card's own is emptied: whatever else stands in its
+// place, or in the place of the cards' folder, is the user's, and stays.
+void EmptyCard(int port, int slot)
 {
+    if (!CardPlaceUsable(port, slot))
+        return;
+    std::string folder = CardFolder(port, slot);
     std::error_code ec;
     fs::remove_all(folder, ec);
     fs::create_directories(folder, ec);
@@ -158,6 +171,41 @@ void ReportForeignEntry(const std::string& path)
     eeWarn(message.c_str());
 }
 
+// The cards' folder and each card's folder are the program's own: a link
+// there could send a card's writes anywhere, and a file or FIFO there is
+// not a card to format. No card is put in such a place, and what stands
+// there is left as it is.
+std::vector<std::string> gReportedPlaces;
+
+void ReportForeignPlace(const std::string& path)
+{
+    // Said once a run: the place is looked at again at every start-up and
+    // reset, and the user need not hear of it more than once.
+    if (std::find(gReportedPlaces.begin(), gReportedPlaces.end(), path) != gReportedPlaces.end())
+        return;
+    gReportedPlaces.push_back(path);
+    std::string message = "memory card: " + path +
+                          " is not a folder (a file, link, FIFO or device): no card is kept there, and it is left as "
+                          "it is";
+    eeWarn(message.c_str());
+}
+
+// A place for the cards or a card: missing (to be made) or a folder.
+bool PlaceUsable(const std::string& path)
+{
+    EntryKind kind = KindOf(path);
+    if (kind == EntryKind::Missing || kind == EntryKind::Folder)
+        return true;
+    ReportForeignPlace(path);
+    return false;
+}
+
+bool CardPlaceUsable(int port, int slot)
+{
+    std::string root = MemcardRoot();
+    return !root.empty() && PlaceUsable(root) && PlaceUsable(CardFolder(port, slot));
+}
+
 // Opens a card's file for reading: never through a link, never waiting on a
 // FIFO, and only a regular file is kept.
 int OpenCardFile(const std::string& path)
@@ -180,26 +228,29 @@ void DropCardDescriptors(int port, int slot)
             CloseDescriptor(d);
 }
 
-void RemoveStaleReplacements();
+void RemoveStaleReplacements(const std::string& root);
 
 void EnsureState()
 {
     if (gStateReady)
         return;
     gStateReady = true;
-    RemoveStaleReplacements();
+    std::string root = MemcardRoot();
+    bool rootUsable = !root.empty() && PlaceUsable(root);
+    if (rootUsable)
+        RemoveStaleReplacements(root);
     for (int port = 0; port < kPorts; ++port)
         for (int slot = 0; slot < kSlots; ++slot) {
             Card& card = gCards[port][slot];
             card = Card();
             std::string folder = CardFolder(port, slot);
-            std::error_code ec;
-            if (folder.empty())
+            if (!rootUsable || !PlaceUsable(folder))
                 continue;
-            bool exists = fs::is_directory(folder, ec);
+            bool exists = KindOf(folder) == EntryKind::Folder;
             if (port == 0 && slot == 0 && !exists) {
+                std::error_code ec;
                 fs::create_directories(folder, ec);
-                exists = fs::is_directory(folder, ec);
+                exists = KindOf(folder) == EntryKind::Folder;
             }
             card.present = exists;
             card.changed = exists;
@@ -607,16 +658,17 @@ int FinishGetDir(int port, int slot, unsigned generation, std::string name, int 
     if (pattern.empty() || pattern.size() > MC_MAX_NAME)
         return sceMcResNoEntry;
     std::string folder = HostPath(port, slot, parts);
-    // The card's own folder is where the user keeps the card, perhaps
-    // through a link of their own; only what lies inside it is checked.
-    std::error_code ec;
-    EntryKind folderKind = !parts.empty() ? KindOf(folder)
-                           : fs::is_directory(folder, ec) ? EntryKind::Folder
-                                                          : EntryKind::Missing;
-    if (folderKind == EntryKind::Other)
-        ReportForeignEntry(folder);
+    // The card's own folder may have been replaced since it was put in.
+    EntryKind folderKind = KindOf(folder);
+    if (folderKind == EntryKind::Other || (parts.empty() && folderKind == EntryKind::File)) {
+        if (parts.empty())
+            ReportForeignPlace(folder);
+        else
+            ReportForeignEntry(folder);
+    }
     if (folderKind != EntryKind::Folder)
         return sceMcResNoEntry;
+    std::error_code ec;
 
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -703,7 +755,9 @@ int FinishFormat(int port, int slot, unsigned generation, bool formatted)
     if (gCards[port][slot].type != sceMcTypePS2)
         return sceMcResDeniedPermit;
     DropCardDescriptors(port, slot);
-    EmptyFolder(CardFolder(port, slot));
+    if (!CardPlaceUsable(port, slot))
+        return sceMcResNoCard;
+    EmptyCard(port, slot);
     std::error_code ec;
     if (formatted) {
         fs::remove(UnformattedMarker(port, slot), ec);
@@ -718,13 +772,10 @@ int FinishFormat(int port, int slot, unsigned generation, bool formatted)
 // Replacements left by a program that died while writing: the cards still
 // hold the old files, so these are only litter. One that another running
 // program holds locked is still being written and stays.
-void RemoveStaleReplacements()
+void RemoveStaleReplacementsIn(const std::string& folder)
 {
-    std::string root = MemcardRoot();
-    if (root.empty())
-        return;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(root, ec)) {
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::string name = entry.path().filename().string();
         if (name.rfind(kReplacementPrefix, 0) != 0)
             continue;
@@ -742,6 +793,27 @@ void RemoveStaleReplacements()
     }
 }
 
+// Replacements are built beside the cards; a card and its folders are
+// looked through too, since no name the game can give starts with a dot
+// and a replacement found there can only be litter of the same kind.
+void RemoveStaleReplacements(const std::string& root)
+{
+    if (KindOf(root) != EntryKind::Folder)
+        return;
+    RemoveStaleReplacementsIn(root);
+    for (int port = 0; port < kPorts; ++port)
+        for (int slot = 0; slot < kSlots; ++slot) {
+            std::string card = CardFolderIn(root, port, slot);
+            if (KindOf(card) != EntryKind::Folder)
+                continue;
+            RemoveStaleReplacementsIn(card);
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(card, ec))
+                if (KindOf(entry.path().string()) == EntryKind::Folder)
+                    RemoveStaleReplacementsIn(entry.path().string());
+        }
+}
+
 unsigned Generation(int port, int slot)
 {
     return ValidPosition(port, slot) ? gCards[port][slot].generation : 0;
@@ -749,8 +821,8 @@ unsigned Generation(int port, int slot)
 
 } // namespace
 
-// The cards' folders are not touched until the first card call, so that a
-// run that never saves leaves the user's folder alone.
+// The cards' folders are not made until the first card call, so that a
+// run that never saves leaves the user's folder as it was.
 int sceMcInit()
 {
     gInitialised = true;
@@ -919,6 +991,7 @@ void mcHostReset(bool wipe)
     gPending = Pending();
     gFolderFlushFailures = 0;
     gMultitap[0] = gMultitap[1] = false;
+    gReportedPlaces.clear();
     if (wipe) {
         std::string root = MemcardRoot();
         std::error_code ec;
@@ -949,12 +1022,13 @@ void mcHostInsertCard(int port, int slot)
     Card& card = gCards[port][slot];
     std::string folder = CardFolder(port, slot);
     std::error_code ec;
-    if (!folder.empty() && !fs::is_directory(folder, ec))
+    bool usable = CardPlaceUsable(port, slot);
+    if (usable && KindOf(folder) == EntryKind::Missing)
         fs::create_directories(folder, ec);
     if (card.present)
         mcHostRemoveCard(port, slot);
-    card.present = !folder.empty();
-    card.changed = true;
+    card.present = usable && KindOf(folder) == EntryKind::Folder;
+    card.changed = card.present;
     card.type = sceMcTypePS2;
 }
 
@@ -965,10 +1039,9 @@ void mcHostInsertBlankCard(int port, int slot, bool formatted)
         return;
     EnsureState();
     mcHostRemoveCard(port, slot);
-    std::string folder = CardFolder(port, slot);
-    if (folder.empty())
+    if (!CardPlaceUsable(port, slot))
         return;
-    EmptyFolder(folder);
+    EmptyCard(port, slot);
     std::error_code ec;
     if (formatted) {
         fs::remove(UnformattedMarker(port, slot), ec);
@@ -1045,4 +1118,18 @@ int mcHostOpenDescriptors()
 std::string mcHostCardFolder(int port, int slot)
 {
     return ValidPosition(port, slot) ? CardFolder(port, slot) : std::string();
+}
+
+void mcHostStartUp()
+{
+    eeHostHeap hostHeap;
+    // The first card call looks at the cards afresh.
+    gStateReady = false;
+    std::string root = MemcardRootIn(eeExistingUserDirectory());
+    if (root.empty() || !PlaceUsable(root))
+        return;
+    RemoveStaleReplacements(root);
+    for (int port = 0; port < kPorts; ++port)
+        for (int slot = 0; slot < kSlots; ++slot)
+            PlaceUsable(CardFolderIn(root, port, slot));
 }
