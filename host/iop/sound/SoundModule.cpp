@@ -769,6 +769,27 @@ void runBlock(Module& m, const uint16_t* block, int words)
     service(m);
 }
 
+// A voice's key status as the driver is told it: the mixer's, except that a
+// voice whose stream is started but still waits for its data is in use too.
+// Reported idle, the driver would take the stream for ended and free the
+// voice, and a player waiting on the disc would start its tune again and
+// again. A stream loaded without its start stays idle until its pitch
+// starts it: its owner tells it by the stream's active flag.
+int keyStatus(Module& m, int channel)
+{
+    const int mixer = m.mixer.keyStatus(channel);
+    if (mixer != 0)
+        return mixer;
+    for (const Stream& s : m.streams) {
+        if (s.state == Idle || s.type == kBankStreamType || s.voice != channel || s.keyed)
+            continue;
+        const Stream& owner = s.parent >= 0 ? m.streams[s.parent] : s;
+        if (!owner.noKeyOn)
+            return 2;
+    }
+    return 0;
+}
+
 int buildReply(Module& m, uint32_t* w)
 {
     std::fill(w, w + kReplyWords, 0u);
@@ -803,7 +824,7 @@ int buildReply(Module& m, uint32_t* w)
             stereoWaiting = true;
     t[5] = stereoWaiting ? 0 : 1;
     for (int ch = 0; ch < SND_VOICES; ++ch)
-        t[6 + ch / 16] |= static_cast<uint32_t>(m.mixer.keyStatus(ch)) << (30 - 2 * (ch % 16));
+        t[6 + ch / 16] |= static_cast<uint32_t>(keyStatus(m, ch)) << (30 - 2 * (ch % 16));
     if (q.posted) {
         t[9] = q.buffer;
         t[10] = q.size;
