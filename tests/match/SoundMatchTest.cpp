@@ -10,13 +10,18 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/sound/CrowdSound.h"
+#include "Global/src/sound/MusicManager.h"
 #include "Global/src/sound/Sound.h"
+#include "bSound/src/Psx2/bJukebox.h"
 #include "bSound/src/Psx2/bSample.h"
-#include "host/iop/sound/SoundModule.h"
 #include "bSound/src/Psx2/bSoundLog.h"
+#include "bSound/src/Psx2/bVoiceMgr.h"
+#include "host/iop/sound/SoundModule.h"
 #include "tests/match/MatchFixture.h"
 #include "tests/match/RuleScenes.h"
+#include "tests/spine/SpineSupport.h"
 
 namespace {
 
@@ -155,6 +160,101 @@ TEST_F(SoundMatch, TheIntroSoundsAndTheCrowdCheersAHomeGoal)
     EXPECT_GE(cheers, 1);
     const std::vector<int16_t> mix = sndTakeCapture();
     EXPECT_GT(Peak(mix, mix.size() / 2), 1000);
+}
+
+} // namespace
+
+namespace {
+
+// A jukebox's stream as it sounds, field by field: whether its voice (both
+// channels of a stereo tune) sounded in the field, and which tune it played.
+struct tStreamField {
+    bool sounding;
+    uint32_t category, tune;
+};
+
+tStreamField StreamNow(cJukeboxPlayer& player)
+{
+    tStreamField f{false, player.m_nCurCatNum, player.m_nCurTuneNum};
+    bSampleStream* stream = player.m_pPlayingSample;
+    if (stream != nullptr && stream->m_pVoice != nullptr) {
+        const int voice = stream->m_pVoice->m_VoiceId;
+        f.sounding = sndVoiceState(voice).sounding && sndVoiceState(voice + 1).sounding;
+    }
+    return f;
+}
+
+// How long a stereo tune of the cartridge lasts, in fields.
+long TuneFields(cJukeboxPlayer& player, uint32_t category, uint32_t tune)
+{
+    const tJukeboxTune& t = player.m_pTune[player.m_pCategory[category]->pTuneIndex[tune]];
+    const double samples = t.nSize / 2 / 16 * 28.0;
+    return static_cast<long>(samples / player.m_FormHeader.nSampleRate * 59.94);
+}
+
+// The longest run of fields in which the stream did not sound.
+long LongestSilence(const std::vector<tStreamField>& fields, size_t from = 0)
+{
+    long longest = 0, run = 0;
+    for (size_t i = from; i < fields.size(); ++i) {
+        run = fields[i].sounding ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The front end's music through the front end's own loads: from the
+// post-game screens back to the menus the front end reloads its screens and
+// its sound bank while a tune plays. The tune goes on: a tune starts only
+// once the one before has played out, and the music sounds all the way but
+// for the moment between two tunes.
+TEST_F(SoundMatch, TheFrontEndsMusicPlaysOnThroughTheFrontEndsLoads)
+{
+    driver.Enter(tMatchSetup{});
+    for (int i = 0; i < 60; ++i)
+        driver.RunFrame();
+    driver.Leave();
+    ASSERT_NE(g_pMusicManager, nullptr);
+    cJukeboxPlayer& music = *g_pMusicManager;
+    // The post-game screens have the music; their tune is under way.
+    for (int i = 0; i < 120; ++i)
+        RunFlowFrame();
+    ASSERT_EQ(music.m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING));
+
+    std::vector<tStreamField> fields;
+    std::vector<size_t> starts;  // fields at which another tune took over
+    auto watch = [&] {
+        RunFlowFrame();
+        const tStreamField now = StreamNow(music);
+        if (!fields.empty() && (now.category != fields.back().category || now.tune != fields.back().tune))
+            starts.push_back(fields.size());
+        fields.push_back(now);
+    };
+    pFEManager->SetState(eFE_EXIT_POSTGAME);
+    for (int i = 0; i < 2000 && !AtTheMenus(); ++i)
+        watch();
+    ASSERT_TRUE(AtTheMenus());
+    const size_t atMenus = fields.size();
+    for (int i = 0; i < 600; ++i)
+        watch();
+
+    EXPECT_GT(atMenus, 5u) << "the front end loaded in no time: nothing was shown";
+    // A tune gives way only once it has played out: its voice has fallen
+    // silent by then. (One cut short sounds until it is replaced.)
+    for (size_t at : starts)
+        EXPECT_FALSE(fields[at - 1].sounding) << "a tune cut short at field " << at << " (" << atMenus
+                                              << " at the menus)";
+    // The tune of the post-game screens began before the watch; every later
+    // one plays its whole length before the next takes over.
+    for (size_t k = 1; k < starts.size(); ++k) {
+        const tStreamField& before = fields[starts[k] - 1];
+        EXPECT_GE(static_cast<long>(starts[k] - starts[k - 1]), TuneFields(music, before.category, before.tune))
+            << "a tune cut short at field " << starts[k] << " (" << atMenus << " at the menus)";
+    }
+    EXPECT_LE(starts.size(), fields.size() / 150);
+    // Between two tunes the next one's data come from the disc: a few
+    // fields, never more than a tenth of a second or so.
+    EXPECT_LE(LongestSilence(fields), 10);
 }
 
 } // namespace
