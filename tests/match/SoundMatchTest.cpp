@@ -11,6 +11,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/PKManager.h"
 #include "Global/src/sound/CrowdSound.h"
 #include "Global/src/sound/MusicManager.h"
 #include "Global/src/sound/Sound.h"
@@ -255,6 +256,54 @@ TEST_F(SoundMatch, TheFrontEndsMusicPlaysOnThroughTheFrontEndsLoads)
     // Between two tunes the next one's data come from the disc: a few
     // fields, never more than a tenth of a second or so.
     EXPECT_LE(LongestSilence(fields), 10);
+}
+
+} // namespace
+
+namespace {
+
+// The title is where a player first hears the game: its first frame starts
+// the front end's music, and the way on to the menus (the boot screens
+// freed, the front end's screens and sound bank loaded) keeps the same tune
+// playing. The title is brought up again here as the boot shows it, in the
+// booting context; the program started once for all the tests.
+TEST_F(SoundMatch, TheTitleStartsTheFrontEndsMusicAndTheMenusKeepIt)
+{
+    ASSERT_TRUE(AtTheMenus());
+    ASSERT_NE(g_pMusicManager, nullptr);
+    cJukeboxPlayer& music = *g_pMusicManager;
+    music.Stop();
+    for (int i = 0; i < 10; ++i)
+        RunFlowFrame();
+    ASSERT_FALSE(StreamNow(music).sounding);
+
+    pFEManager->SetContext(eFE_BOOTING_MODE);
+    cPKManager* pk = cPKManager::mpPKManagerInstance;
+    pk->OpenPackageFile();
+    pk->LoadPackage("title.fng");
+    pk->ClosePackageFile();
+    std::vector<tStreamField> fields;
+    std::vector<size_t> starts;
+    auto watch = [&] {
+        RunFlowFrame();
+        const tStreamField now = StreamNow(music);
+        if (!fields.empty() && (now.category != fields.back().category || now.tune != fields.back().tune))
+            starts.push_back(fields.size());
+        fields.push_back(now);
+    };
+    for (int i = 0; i < 60; ++i)
+        watch();
+    EXPECT_EQ(music.m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING)) << "the title is silent";
+    EXPECT_TRUE(fields.back().sounding) << "the title is silent";
+
+    pFEManager->SetState(eFE_EXIT_BOOTING);
+    for (int i = 0; i < 2000 && !AtTheMenus(); ++i)
+        watch();
+    ASSERT_TRUE(AtTheMenus());
+    for (int i = 0; i < 120; ++i)
+        watch();
+    EXPECT_TRUE(starts.empty()) << "the title's tune gave way at field " << starts.front();
+    EXPECT_LE(LongestSilence(fields, 30), 0) << "the music broke off on the way to the menus";
 }
 
 } // namespace
