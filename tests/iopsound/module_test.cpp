@@ -414,6 +414,45 @@ TEST_F(ModuleTest, AStreamWaitingForItsDataHoldsItsVoices)
     }
 }
 
+// A stream whose ring half lasts long enough (half a second and more at its
+// pitch) starts as soon as its first half is in, the other half's request
+// going out behind it; with short halves it waits for both, so that the
+// second cannot come too late.
+TEST_F(ModuleTest, AStreamWithLongHalvesStartsOnItsFirstHalf)
+{
+    struct Case {
+        uint32_t ring;
+        uint16_t pitch;
+        bool startsOnFirst;
+    };
+    // 0x10000 bytes: halves of 57344 samples, 1.2 s at 48 kHz; 0x1000:
+    // 3584 samples, 75 ms at 48 kHz and 0.6 s at 6 kHz.
+    for (const Case& k : {Case{0x10000, 4096, true}, Case{0x1000, 4096, false}, Case{0x1000, 512, true}}) {
+        SCOPED_TRACE(testing::Message() << "ring " << k.ring << " pitch " << k.pitch);
+        C c;
+        std::vector<int16_t> tone = Tone(200000, 700.0, 6000.0);
+        c.files[1] = MonoStreamFile(adpcmEncode(tone.data(), tone.size(), AdpcmLoop{}));
+        uint32_t size = static_cast<uint32_t>(c.files[1].size());
+        c.Command(13, {1, 0, 0x5010, C::Hi(k.ring), C::Lo(k.ring)});
+        c.Command(30, {1, 0, 0, C::Hi(size), C::Lo(size), 1, 0, 48});
+        c.Command(1, {1, 7 + 256 * 1, 0x3FFF, 0x3FFF, k.pitch, 1, 26 + 256 * 10});
+        Reply r = c.Send();
+        ASSERT_EQ(r.request(), 1);
+        c.AnswerRequest();
+        r = c.Send();
+        EXPECT_EQ(r.request(), 1) << "the other half is asked for";
+        EXPECT_EQ(sndVoiceState(7).keyOn, k.startsOnFirst);
+        sndModuleOnField();
+        EXPECT_EQ(sndVoiceState(7).sounding, k.startsOnFirst);
+        // Answered again, every case plays, the early one on from where it is.
+        c.AnswerRequest();
+        c.Send();
+        sndModuleOnField();
+        EXPECT_TRUE(sndVoiceState(7).sounding);
+        EXPECT_LT(sndVoiceState(7).address, 0x5010 + k.ring / 2);
+    }
+}
+
 TEST_F(ModuleTest, ABankBodyGoesToTheWriteAddressInPieces)
 {
     C c;
