@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/eventman/EventManager.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
@@ -172,11 +174,12 @@ namespace {
 struct tStreamField {
     bool sounding;
     uint32_t category, tune;
+    uint32_t state;  // the player's
 };
 
 tStreamField StreamNow(cJukeboxPlayer& player)
 {
-    tStreamField f{false, player.m_nCurCatNum, player.m_nCurTuneNum};
+    tStreamField f{false, player.m_nCurCatNum, player.m_nCurTuneNum, player.m_StatePlay};
     bSampleStream* stream = player.m_pPlayingSample;
     if (stream != nullptr && stream->m_pVoice != nullptr) {
         const int voice = stream->m_pVoice->m_VoiceId;
@@ -304,6 +307,122 @@ TEST_F(SoundMatch, TheTitleStartsTheFrontEndsMusicAndTheMenusKeepIt)
         watch();
     EXPECT_TRUE(starts.empty()) << "the title's tune gave way at field " << starts.front();
     EXPECT_LE(LongestSilence(fields, 30), 0) << "the music broke off on the way to the menus";
+}
+
+} // namespace
+namespace {
+
+// The crowd's bed under a whole period, as the test disc sounds it. The
+// crowd's main player plays its other streams too (the intro's cheers, a
+// goal's song), and the bed comes back after each; the bed itself never
+// breaks off where it starts again (a bed that ends starts again only once
+// its data have come from the disc again, a few fields of silence), a change
+// of stream takes no more than a quarter of a second, and the arena leans to neither
+// side while the bed sounds: the mix is as loud on the right as on the left.
+TEST_F(SoundMatch, TheCrowdsBedSoundsWithoutABreakAndEvenlyThroughAPeriod)
+{
+    driver.Enter(tMatchSetup{});
+    ASSERT_TRUE(driver.RunUntil(
+        [] { return tCrowdSound::m_pCrowdInstance != nullptr && tCrowdSound::m_pCrowdInstance->m_bStarted; },
+        cMatchDriver::MAX_MATCH_FRAMES));
+    tCrowdSound* crowd = tCrowdSound::m_pCrowdInstance;
+    ASSERT_NE(crowd->m_pJukeBox, nullptr);
+    cJukeboxPlayer& player = *crowd->m_pJukeBox;
+    const tCrowdStreamSet* ambient = crowd->m_arryCrowdStream[eCJ_AMBIENT];
+    ASSERT_NE(ambient, nullptr);
+    sndTakeCapture();
+    std::vector<tStreamField> fields;
+    double energy[2] = {0.0, 0.0};
+    long bedFields = 0;
+    while (crowd->m_bStarted && static_cast<long>(fields.size()) < cMatchDriver::MAX_MATCH_FRAMES) {
+        driver.RunFrame();
+        fields.push_back(StreamNow(player));
+        const std::vector<int16_t> mix = sndTakeCapture();
+        if (!fields.back().sounding || fields.back().category != ambient->m_nCategoryNum)
+            continue;
+        ++bedFields;
+        for (size_t i = 0; i < mix.size(); ++i)
+            energy[i % 2] += static_cast<double>(mix[i]) * mix[i];
+    }
+    ASSERT_FALSE(crowd->m_bStarted) << "the period never ended";
+    fields.pop_back();  // the crowd's stop
+    EXPECT_GT(bedFields, 600) << "the bed hardly sounded";
+
+    // Each run of silence after the first sound, with what came before and
+    // after it.
+    size_t i = 0;
+    while (i < fields.size() && !fields[i].sounding)
+        ++i;
+    ASSERT_LT(i, 30u) << "the crowd's streams came late";
+    for (; i < fields.size(); ++i) {
+        if (fields[i].sounding)
+            continue;
+        size_t end = i;
+        while (end < fields.size() && !fields[end].sounding)
+            ++end;
+        if (end == fields.size())
+            break;
+        // The bed played out (the crowd had not faded it out just before)
+        // and came again.
+        bool faded = false;
+        for (size_t k = i > 30 ? i - 30 : 0; k < i; ++k)
+            faded |= fields[k].state == JUKEBOX_FADING_OUT;
+        const bool bedAgain = !faded && fields[i - 1].category == ambient->m_nCategoryNum &&
+                              fields[end].category == ambient->m_nCategoryNum;
+        EXPECT_FALSE(bedAgain) << "the bed broke off for " << end - i << " fields at field " << i << " of "
+                               << fields.size();
+        EXPECT_LE(end - i, 15u) << "a change of the crowd's stream took long at field " << i;
+        i = end;
+    }
+    ASSERT_GT(energy[1], 0.0);
+    EXPECT_LT(std::fabs(10.0 * std::log10(energy[0] / energy[1])), 0.5) << "the arena leans to one side";
+}
+
+// The match's end silences the crowd at once: its bed fades out in a tenth
+// of a second and its loops stop, and none of its channels sounds while the
+// game leaves the match by itself for the post-game screens. (The
+// soundtrack the settings chose plays on, in the match as in the menus.)
+TEST_F(SoundMatch, TheCrowdFallsSilentWhenTheMatchEnds)
+{
+    pFEManager->mFEArea = eFE_ARCADE;
+    EnterMatchFromMenus();
+    tCrowdSound* crowd = tCrowdSound::m_pCrowdInstance;
+    ASSERT_NE(crowd, nullptr);
+    auto heard = [crowd] {
+        bSample* excited = crowd->m_arryCrowdBank[EMOTION_EXCITEMENT].Loop(0);
+        return crowd->m_bStarted && excited != nullptr && excited->IsPlaying() && StreamNow(*crowd->m_pJukeBox).sounding;
+    };
+    for (int i = 0; i < 3000 && !heard(); ++i)
+        RunFlowFrame();
+    ASSERT_TRUE(heard()) << "the crowd never sounded";
+    // The loops' delayed start.
+    for (int i = 0; i < 30; ++i)
+        RunFlowFrame();
+    std::vector<int> voices;
+    for (int e : {EMOTION_EXCITEMENT, EMOTION_ANTICIPATION, EMOTION_PLEASED})
+        if (bSample* loop = crowd->m_arryCrowdBank[e].Loop(0); loop != nullptr && loop->m_pVoice != nullptr)
+            voices.push_back(loop->m_pVoice->m_VoiceId);
+    const int bedVoice = crowd->m_pJukeBox->m_pPlayingSample->m_pVoice->m_VoiceId;
+    voices.push_back(bedVoice);
+    voices.push_back(bedVoice + 1);
+    int sounding = 0;
+    for (int v : voices)
+        sounding += sndVoiceState(v).sounding;
+    ASSERT_GE(sounding, 3) << "the bed and a loop at least";
+
+    ASSERT_NE(pEventManager->MakeEvent(ET_GAMEOVER), nullptr);
+    for (int f = 0; f < 240; ++f) {
+        RunFlowFrame();
+        if (f < 12)
+            continue;
+        for (int v : voices)
+            ASSERT_FALSE(sndVoiceState(v).sounding) << "channel " << v << " still sounds " << f << " fields on";
+    }
+    EXPECT_EQ(tCrowdSound::m_pCrowdInstance, nullptr) << "the match was never left";
+    for (int f = 0; f < 600 && !(pFEManager->mGameContext == eFE_POST_GAME && pFEManager->mState == eFE_RUNNING);
+         ++f)
+        RunFlowFrame();
+    ReturnToMenus();
 }
 
 } // namespace
