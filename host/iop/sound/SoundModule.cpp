@@ -394,7 +394,7 @@ void service(Module& m)
 
 // Whether one ring half of the stream lasts, at its pitch, the time a data
 // request takes many times over.
-bool HalfOutlastsARead(const Stream& s)
+bool halfOutlastsARead(const Stream& s)
 {
     if (s.pitch == 0)
         return false;
@@ -456,7 +456,7 @@ void deliver(Module& m)
     // behind it starts the voice at once: a stream (a crowd's next reaction,
     // a goal's song) sounds after one read of the disc instead of two. Till
     // its data come the other half is silence that leads round the ring.
-    if (HalfOutlastsARead(s)) {
+    if (halfOutlastsARead(s)) {
         fillHalf(m, s, s.spuAddress, s.nextHalf, nullptr, 0, false);
         if (isStereoParent(s))
             fillHalf(m, s, m.streams[s.child].spuAddress, s.nextHalf, nullptr, 0, false);
@@ -804,7 +804,7 @@ void runBlock(Module& m, const uint16_t* block, int words)
 // voice, and a player waiting on the disc would start its tune again and
 // again. A stream loaded without its start stays idle until its pitch
 // starts it: its owner tells it by the stream's active flag.
-int keyStatus(Module& m, int channel)
+int reportedKeyStatus(Module& m, int channel)
 {
     const int mixer = m.mixer.keyStatus(channel);
     if (mixer != 0)
@@ -853,7 +853,7 @@ int buildReply(Module& m, uint32_t* w)
             stereoWaiting = true;
     t[5] = stereoWaiting ? 0 : 1;
     for (int ch = 0; ch < SND_VOICES; ++ch)
-        t[6 + ch / 16] |= static_cast<uint32_t>(keyStatus(m, ch)) << (30 - 2 * (ch % 16));
+        t[6 + ch / 16] |= static_cast<uint32_t>(reportedKeyStatus(m, ch)) << (30 - 2 * (ch % 16));
     if (q.posted) {
         t[9] = q.buffer;
         t[10] = q.size;
