@@ -207,58 +207,69 @@ long LongestSilence(const std::vector<tStreamField>& fields, size_t from = 0)
     return longest;
 }
 
-// The front end's music through the front end's own loads: from the
-// post-game screens back to the menus the front end reloads its screens and
-// its sound bank while a tune plays. The tune goes on: a tune starts only
-// once the one before has played out, and the music sounds all the way but
-// for the moment between two tunes.
+// The front end's music through the front end's own loads, in either of
+// the settings' music modes: from the post-game screens back to the menus
+// the front end reloads its screens and its sound bank while a tune plays.
+// The tune goes on: a tune starts only once the one before has played out,
+// and the music sounds all the way but for the moment between two tunes.
 TEST_F(SoundMatch, TheFrontEndsMusicPlaysOnThroughTheFrontEndsLoads)
 {
-    driver.Enter(tMatchSetup{});
-    for (int i = 0; i < 60; ++i)
-        driver.RunFrame();
-    driver.Leave();
+    tGameSettings* settings = cDBGame::mDBGameInstance->GetGameSettings();
+    const uint8_t savedSetting = settings->musicSetting;
     ASSERT_NE(g_pMusicManager, nullptr);
-    cJukeboxPlayer& music = *g_pMusicManager;
-    // The post-game screens have the music; their tune is under way.
-    for (int i = 0; i < 120; ++i)
-        RunFlowFrame();
-    ASSERT_EQ(music.m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING));
+    cKrexMusicManager& music = *g_pMusicManager;
+    const eMUSIC_MODE savedMode = music.GetMusicMode();
+    for (uint8_t setting : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(setting ? "the soundtrack" : "the game's music");
+        settings->musicSetting = setting;
+        music.SetMusicMode(setting ? eMM_SOUNDTRACK : eMM_NORMAL);
+        driver.Enter(tMatchSetup{});
+        for (int i = 0; i < 60; ++i)
+            driver.RunFrame();
+        driver.Leave();
+        // The post-game screens have the music; their tune is under way.
+        for (int i = 0; i < 120; ++i)
+            RunFlowFrame();
+        ASSERT_EQ(music.m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING));
 
-    std::vector<tStreamField> fields;
-    std::vector<size_t> starts;  // fields at which another tune took over
-    auto watch = [&] {
-        RunFlowFrame();
-        const tStreamField now = StreamNow(music);
-        if (!fields.empty() && (now.category != fields.back().category || now.tune != fields.back().tune))
-            starts.push_back(fields.size());
-        fields.push_back(now);
-    };
-    pFEManager->SetState(eFE_EXIT_POSTGAME);
-    for (int i = 0; i < 2000 && !AtTheMenus(); ++i)
-        watch();
-    ASSERT_TRUE(AtTheMenus());
-    const size_t atMenus = fields.size();
-    for (int i = 0; i < 600; ++i)
-        watch();
+        std::vector<tStreamField> fields;
+        std::vector<size_t> starts;  // fields at which another tune took over
+        auto watch = [&] {
+            RunFlowFrame();
+            const tStreamField now = StreamNow(music);
+            if (!fields.empty() && (now.category != fields.back().category || now.tune != fields.back().tune))
+                starts.push_back(fields.size());
+            fields.push_back(now);
+        };
+        pFEManager->SetState(eFE_EXIT_POSTGAME);
+        for (int i = 0; i < 2000 && !AtTheMenus(); ++i)
+            watch();
+        ASSERT_TRUE(AtTheMenus());
+        const size_t atMenus = fields.size();
+        for (int i = 0; i < 600; ++i)
+            watch();
 
-    EXPECT_GT(atMenus, 5u) << "the front end loaded in no time: nothing was shown";
-    // A tune gives way only once it has played out: its voice has fallen
-    // silent by then. (One cut short sounds until it is replaced.)
-    for (size_t at : starts)
-        EXPECT_FALSE(fields[at - 1].sounding) << "a tune cut short at field " << at << " (" << atMenus
-                                              << " at the menus)";
-    // The tune of the post-game screens began before the watch; every later
-    // one plays its whole length before the next takes over.
-    for (size_t k = 1; k < starts.size(); ++k) {
-        const tStreamField& before = fields[starts[k] - 1];
-        EXPECT_GE(static_cast<long>(starts[k] - starts[k - 1]), TuneFields(music, before.category, before.tune))
-            << "a tune cut short at field " << starts[k] << " (" << atMenus << " at the menus)";
+        EXPECT_GT(atMenus, 5u) << "the front end loaded in no time: nothing was shown";
+        // A tune gives way only once it has played out: its voice has
+        // fallen silent by then. (One cut short sounds until it is
+        // replaced.)
+        for (size_t at : starts)
+            EXPECT_FALSE(fields[at - 1].sounding) << "a tune cut short at field " << at << " (" << atMenus
+                                                  << " at the menus)";
+        // The tune of the post-game screens began before the watch; every
+        // later one plays its whole length before the next takes over.
+        for (size_t k = 1; k < starts.size(); ++k) {
+            const tStreamField& before = fields[starts[k] - 1];
+            EXPECT_GE(static_cast<long>(starts[k] - starts[k - 1]), TuneFields(music, before.category, before.tune))
+                << "a tune cut short at field " << starts[k] << " (" << atMenus << " at the menus)";
+        }
+        EXPECT_LE(starts.size(), fields.size() / 150);
+        // Between two tunes the next one's data come from the disc: a few
+        // fields, never more than a tenth of a second or so.
+        EXPECT_LE(LongestSilence(fields), 10);
     }
-    EXPECT_LE(starts.size(), fields.size() / 150);
-    // Between two tunes the next one's data come from the disc: a few
-    // fields, never more than a tenth of a second or so.
-    EXPECT_LE(LongestSilence(fields), 10);
+    settings->musicSetting = savedSetting;
+    music.SetMusicMode(savedMode);
 }
 
 } // namespace
