@@ -365,6 +365,94 @@ TEST_F(ModuleTest, AStereoPairPlaysTheInterleavedChannelsOnTwoVoices)
     EXPECT_LE(MaxError(heardRight, at, expectRight, rr.size() - 1), 3);
 }
 
+// A started stream whose data are late (the disc busy elsewhere) holds its
+// voices: every reply until the data come reports them in use, mono or
+// stereo, so that the driver never takes the stream for ended. A stream
+// loaded without its start is the exception: idle until its pitch comes.
+TEST_F(ModuleTest, AStreamWaitingForItsDataHoldsItsVoices)
+{
+    struct Case {
+        const char* name;
+        bool stereo;
+        bool withoutStart;
+    };
+    for (const Case& k : {Case{"mono", false, false}, Case{"stereo", true, false}, Case{"queued", false, true}}) {
+        SCOPED_TRACE(k.name);
+        C c;
+        std::vector<int16_t> tone = Tone(6000, 700.0, 6000.0);
+        std::vector<uint8_t> adpcm = adpcmEncode(tone.data(), tone.size(), AdpcmLoop{});
+        c.files[0] = k.stereo ? adpcmInterleaveStereo(adpcm, adpcm, 0x800) : MonoStreamFile(adpcm);
+        uint32_t size = static_cast<uint32_t>(c.files[0].size());
+        c.Command(13, {0, 0, 0x5010, 0, 0x2000});
+        c.Command(30, {0, 0, 0, C::Hi(size), C::Lo(size), 1, 0, static_cast<uint16_t>(k.stereo ? 0 : 48)});
+        if (k.withoutStart)
+            c.Command(47, {0});
+        c.Command(1, {0, 30, 0x3FFF, 0, 4096, 1, 26 + 256 * 10});
+        if (k.stereo) {
+            c.Command(43, {0, 0, 0, 0x800});
+            c.Command(44, {256 * 1 + 0, 31, 1, 0, 0x3FFF, 0, 0x6010});
+        }
+        const int expected = k.withoutStart ? 0 : 2;
+        for (int field = 0; field < 10; ++field) {
+            Reply r = c.Send();
+            ASSERT_EQ(r.request(), 0) << "field " << field;
+            EXPECT_EQ(r.keyStatus(30), expected) << "field " << field;
+            if (k.stereo)
+                EXPECT_EQ(r.keyStatus(31), expected) << "field " << field;
+            EXPECT_EQ(r.keyStatus(29), 0);
+            sndModuleOnField();
+        }
+        // Answered, it plays and holds them as any voice does, then lets go.
+        c.RunFields(60, [&] { return c.last.N() == 0; });
+        if (k.withoutStart)
+            c.Command(3, {30, 4096});
+        c.RunFields(60, [&] { return c.last.N() == 0; });
+        Reply r = c.Send();
+        EXPECT_EQ(r.N(), 0u) << "it played out";
+        EXPECT_EQ(r.keyStatus(30), 0);
+        EXPECT_EQ(r.keyStatus(31), 0);
+    }
+}
+
+// A stream whose ring half lasts long enough (half a second and more at its
+// pitch) starts as soon as its first half is in, the other half's request
+// going out behind it; with short halves it waits for both, so that the
+// second cannot come too late.
+TEST_F(ModuleTest, AStreamWithLongHalvesStartsOnItsFirstHalf)
+{
+    struct Case {
+        uint32_t ring;
+        uint16_t pitch;
+        bool startsOnFirst;
+    };
+    // 0x10000 bytes: halves of 57344 samples, 1.2 s at 48 kHz; 0x1000:
+    // 3584 samples, 75 ms at 48 kHz and 0.6 s at 6 kHz.
+    for (const Case& k : {Case{0x10000, 4096, true}, Case{0x1000, 4096, false}, Case{0x1000, 512, true}}) {
+        SCOPED_TRACE(testing::Message() << "ring " << k.ring << " pitch " << k.pitch);
+        C c;
+        std::vector<int16_t> tone = Tone(200000, 700.0, 6000.0);
+        c.files[1] = MonoStreamFile(adpcmEncode(tone.data(), tone.size(), AdpcmLoop{}));
+        uint32_t size = static_cast<uint32_t>(c.files[1].size());
+        c.Command(13, {1, 0, 0x5010, C::Hi(k.ring), C::Lo(k.ring)});
+        c.Command(30, {1, 0, 0, C::Hi(size), C::Lo(size), 1, 0, 48});
+        c.Command(1, {1, 7 + 256 * 1, 0x3FFF, 0x3FFF, k.pitch, 1, 26 + 256 * 10});
+        Reply r = c.Send();
+        ASSERT_EQ(r.request(), 1);
+        c.AnswerRequest();
+        r = c.Send();
+        EXPECT_EQ(r.request(), 1) << "the other half is asked for";
+        EXPECT_EQ(sndVoiceState(7).keyOn, k.startsOnFirst);
+        sndModuleOnField();
+        EXPECT_EQ(sndVoiceState(7).sounding, k.startsOnFirst);
+        // Answered again, every case plays, the early one on from where it is.
+        c.AnswerRequest();
+        c.Send();
+        sndModuleOnField();
+        EXPECT_TRUE(sndVoiceState(7).sounding);
+        EXPECT_LT(sndVoiceState(7).address, 0x5010 + k.ring / 2);
+    }
+}
+
 TEST_F(ModuleTest, ABankBodyGoesToTheWriteAddressInPieces)
 {
     C c;

@@ -485,7 +485,9 @@ TEST_F(GameCartridgeTest, EachCrowdCartridgeServesItsStreamSetsByPrefix)
 // What each cartridge of the disc streams, decoded channel by channel as
 // the module plays a stereo pair (blocks of the track size, left then
 // right): every tune as loud on the right as on the left, with no silence
-// inside it.
+// inside it; and a crowd's bed, which starts again only once it has ended
+// (a read of the disc, a few fields of silence), longer than a period of
+// the disc's matches (some 75 s with 1-minute periods).
 TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesWithoutAGap)
 {
     std::vector<std::string> cartridges = GameCrowdCartridgeNames();
@@ -497,7 +499,8 @@ TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesWithoutAGap)
         ASSERT_NE(player.m_pFile, nullptr);
         const bool crowd = path != kSoundMusicCartridge;
         // Every crowd has its bed.
-        ASSERT_TRUE(!crowd || ByPrefix("amb") != nullptr);
+        const tJukeboxCategory* bed = crowd ? ByPrefix("amb") : nullptr;
+        ASSERT_TRUE(!crowd || bed != nullptr);
         const uint32_t rate = player.m_FormHeader.nSampleRate;
         for (uint32_t t = 0; t < player.m_nNumTunes; ++t) {
             const tJukeboxTune& tune = player.m_pTune[t];
@@ -530,6 +533,10 @@ TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesWithoutAGap)
             const double leftOverRight = 10.0 * std::log10(energy[0] / energy[1]);
             EXPECT_LT(std::fabs(leftOverRight), 0.5) << "the left side louder by " << leftOverRight << " dB";
             EXPECT_LT(longestSilence, static_cast<size_t>(rate / 100)) << "a gap inside the tune";
+            const bool isBed = bed != nullptr && std::find(bed->pTuneIndex, bed->pTuneIndex + bed->nNumTunes, t) !=
+                                                     bed->pTuneIndex + bed->nNumTunes;
+            if (isBed)
+                EXPECT_GE(left.size(), static_cast<size_t>(rate) * 90) << "the bed is shorter than a period";
         }
     }
 }

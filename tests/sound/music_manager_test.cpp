@@ -88,9 +88,32 @@ TEST_F(MusicTest, TheFirstFrontEndStartPlaysTuneZeroOfItsCategoryLaterOnesLetThe
         EXPECT_EQ(CategoriesOn().size(), 1u);
         EXPECT_FALSE(m.m_bFirstTimeInFrontEnd);
         // Later: the jukebox picks on from where it was.
+        m.Stop();
         play();
         EXPECT_EQ(m.m_nCurTuneNum, c.firstTune + 1);
     }
+}
+
+// Front-end entries come one after the other (the menus after the post-game
+// screens, the front end's loads): a soundtrack song that plays goes on
+// through them; one fading out is replaced. The normal music is started
+// only by who finds none playing.
+TEST_F(MusicTest, TheSoundtrackPlaysOnThroughAnotherFrontEndEntry)
+{
+    cKrexMusicManager& m = Make();
+    m.SetMusicMode(eMM_SOUNDTRACK);
+    m.PlayFrontEndSoundtrack();
+    ASSERT_EQ(m.m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING));
+    const uint32_t tune = m.m_nCurTuneNum;
+    for (int entry = 0; entry < 3; ++entry)
+        m.PlayFrontEndSoundtrack();
+    EXPECT_EQ(m.m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING));
+    EXPECT_EQ(m.m_nCurTuneNum, tune);
+    m.FadeOut(500);
+    ASSERT_EQ(m.m_StatePlay, static_cast<uint32_t>(JUKEBOX_FADING_OUT));
+    m.PlayFrontEndSoundtrack();
+    EXPECT_EQ(m.m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING));
+    EXPECT_NE(m.m_nCurTuneNum, tune);
 }
 
 TEST_F(MusicTest, EachModeLeavesTheOthersFrontEndMusicAlone)

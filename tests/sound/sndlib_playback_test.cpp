@@ -291,4 +291,36 @@ TEST_F(JukeboxTest, WithEveryTuneOffStartPlaysNothing)
     EXPECT_FALSE(sndVoiceState(player->m_pPlayingSample->m_pVoice->m_VoiceId).keyOn);
 }
 
+// While the disc is busy with something else (a front end's load), a
+// started tune's data come late: its voice is still taken, so the tune is
+// neither given up nor replaced by the next one, and it begins, once, when
+// the data come in.
+TEST_F(JukeboxTest, ATuneWhoseDataComeLateIsKeptUntilItBegins)
+{
+    player->LoadCartridge(kSoundTestCartridge, false);
+    player->Start(0, 0, JUKEBOX_KEEP_NEXT);
+    ASSERT_EQ(player->m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING));
+    const uint16_t voice = player->m_pPlayingSample->m_pVoice->m_VoiceId;
+    // Fields and library updates go on, and other sounds' commands bring
+    // fresh replies; the disc's reads do not finish.
+    for (int i = 0; i < 30; ++i) {
+        bSnd->Update();
+        bSnd_Flush(true);
+        sndModuleOnField();
+        player->Update();
+        ASSERT_EQ(player->m_StatePlay, static_cast<uint32_t>(JUKEBOX_PLAYING)) << "field " << i;
+        ASSERT_EQ(player->m_nCurCatNum, 0u) << "field " << i;
+        ASSERT_EQ(player->m_nCurTuneNum, 0u) << "field " << i;
+        ASSERT_TRUE(player->m_pPlayingSample->IsPlaying()) << "field " << i;
+        ASSERT_NE(bSnd_GetIsChannelBusy(voice), 0) << "field " << i;
+    }
+    EXPECT_EQ(begun, 0);
+    ASSERT_LT(RunUntil([] { return begun > 0; }), 600);
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(player->m_nCurCatNum, 0u);
+    EXPECT_EQ(player->m_nCurTuneNum, 0u);
+    Frame(5);
+    EXPECT_TRUE(sndVoiceState(voice).keyOn);
+}
+
 } // namespace

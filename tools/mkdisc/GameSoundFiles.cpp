@@ -31,11 +31,12 @@ constexpr uint32_t kCrowdStreamRate = 12000;
 // A stereo tune fills one block of each channel: a cartridge's tune takes a
 // whole pair of blocks whatever its length, so the block is used.
 constexpr uint32_t kTuneSamples = kCartridgeTrackBytes / 16 * 28;
-// The crowd's bed plays under the whole match and starts again only when it
-// ends, which takes the disc a few fields of silence. It stays one block
-// pair long: with a bed eight pairs long, a goal's song and a stoppage's
-// whistle in the match sound late or not at all.
-constexpr uint32_t kCrowdBedBlocks = 1;
+// The crowd's bed plays under a whole period and starts again only once it
+// has ended, after its first data have come from the disc again: a few
+// fields of silence. Like a recorded bed it outlasts a period of the test
+// disc's matches (about 75 s with 1-minute periods), so that it never
+// breaks off in one: twenty block pairs, 96 s.
+constexpr uint32_t kCrowdBedBlocks = 20;
 
 // Positioned contacts: full volume near the listener, fading out beyond the
 // far end of the rink.

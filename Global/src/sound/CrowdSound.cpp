@@ -430,7 +430,9 @@ void tCrowdSound::UpdateEmotions(float dt)
             current = 0.0f;
     }
 
-    if (bSnd != nullptr && bSnd->m_bLoading)
+    // Only a region's load holds the loops' volumes back: the streams' reads
+    // keep the driver busy all through a match.
+    if (bSnd != nullptr && bSnd->_pendingRegionsCount != 0)
         return;
     for (int e = 0; e < EMOTION_SIZE; ++e) {
         tCrowdSampleBank& bank = m_arryCrowdBank[e];

@@ -172,6 +172,12 @@ void cKrexMusicManager::PlayFrontEndSoundtrack()
 {
     if (m_musicMode != eMM_SOUNDTRACK)
         return;
+    // The soundtrack plays on through the front end: entering it again (the
+    // menus after the post-game screens, each of the front end's loads)
+    // must not skip to another song. One that is fading out is replaced.
+    Update();
+    if (m_StatePlay == JUKEBOX_PLAYING && IsLicensedPlaying())
+        return;
     TurnOffAllCategories();
     SwitchOn(kSoundtrackCategory);
     SetVolume(m_fFEVolume, 0);

@@ -36,6 +36,10 @@ constexpr int kBankStreamType = 127;
 constexpr uint32_t kIopAreaStart = 0x80000;
 constexpr int kMaxPatches = 0x10000;
 constexpr int kMaxFiles = 256;
+// Output samples a ring half must last to start its voice before the other
+// half is in: half a second, thirty fields, where a read of a half takes a
+// handful.
+constexpr uint64_t kHalfLeadSamples = SND_OUTPUT_RATE / 2;
 // One glide unit of the smooth volume command: a millisecond.
 constexpr int kGlideSamplesPerUnit = SND_OUTPUT_RATE / 1000;
 
@@ -246,8 +250,9 @@ void fillHalf(Module& m, const Stream& s, uint32_t ringAddress, int half, const 
     if (!inSoundMemory(start, s.halfBytes))
         return;
     uint8_t* to = m.memory.get() + start;
-    bytes = std::min(bytes, s.halfBytes);
-    std::memcpy(to, data, bytes);
+    bytes = data ? std::min(bytes, s.halfBytes) : 0;
+    if (bytes)
+        std::memcpy(to, data, bytes);
     std::memset(to + bytes, 0, s.halfBytes - bytes);
     const uint32_t frames = s.halfBytes / ADPCM_FRAME_BYTES;
     for (uint32_t f = 0; f < frames; ++f)
@@ -387,6 +392,16 @@ void service(Module& m)
     }
 }
 
+// Whether one ring half of the stream lasts, at its pitch, the time a data
+// request takes many times over.
+bool halfOutlastsARead(const Stream& s)
+{
+    if (s.pitch == 0)
+        return false;
+    const uint64_t samples = uint64_t(s.halfBytes) / ADPCM_FRAME_BYTES * ADPCM_FRAME_SAMPLES;
+    return samples * 4096 / s.pitch >= kHalfLeadSamples;
+}
+
 // The driver has put the requested data into I/O processor memory.
 void deliver(Module& m)
 {
@@ -431,8 +446,22 @@ void deliver(Module& m)
     s.needHalf[r.half] = false;
     s.nextHalf = 1 - r.half;
     s.dataEnded = r.last;
-    if (!s.keyed && !s.noKeyOn && (r.last || (!s.needHalf[0] && !s.needHalf[1])))
+    if (s.keyed || s.noKeyOn)
+        return;
+    if (r.last || (!s.needHalf[0] && !s.needHalf[1])) {
         keyOnStream(m, r.stream);
+        return;
+    }
+    // A half that plays long enough for the other half's data to come in
+    // behind it starts the voice at once: a stream (a crowd's next reaction,
+    // a goal's song) sounds after one read of the disc instead of two. Till
+    // its data come the other half is silence that leads round the ring.
+    if (halfOutlastsARead(s)) {
+        fillHalf(m, s, s.spuAddress, s.nextHalf, nullptr, 0, false);
+        if (isStereoParent(s))
+            fillHalf(m, s, m.streams[s.child].spuAddress, s.nextHalf, nullptr, 0, false);
+        keyOnStream(m, r.stream);
+    }
 }
 
 // After a field: halves the voices have left are refilled; streams whose
@@ -769,6 +798,27 @@ void runBlock(Module& m, const uint16_t* block, int words)
     service(m);
 }
 
+// A voice's key status as the driver is told it: the mixer's, except that a
+// voice whose stream is started but still waits for its data is in use too.
+// Reported idle, the driver would take the stream for ended and free the
+// voice, and a player waiting on the disc would start its tune again and
+// again. A stream loaded without its start stays idle until its pitch
+// starts it: its owner tells it by the stream's active flag.
+int reportedKeyStatus(Module& m, int channel)
+{
+    const int mixer = m.mixer.keyStatus(channel);
+    if (mixer != 0)
+        return mixer;
+    for (const Stream& s : m.streams) {
+        if (s.state == Idle || s.type == kBankStreamType || s.voice != channel || s.keyed)
+            continue;
+        const Stream& owner = s.parent >= 0 ? m.streams[s.parent] : s;
+        if (!owner.noKeyOn)
+            return 2;
+    }
+    return 0;
+}
+
 int buildReply(Module& m, uint32_t* w)
 {
     std::fill(w, w + kReplyWords, 0u);
@@ -803,7 +853,7 @@ int buildReply(Module& m, uint32_t* w)
             stereoWaiting = true;
     t[5] = stereoWaiting ? 0 : 1;
     for (int ch = 0; ch < SND_VOICES; ++ch)
-        t[6 + ch / 16] |= static_cast<uint32_t>(m.mixer.keyStatus(ch)) << (30 - 2 * (ch % 16));
+        t[6 + ch / 16] |= static_cast<uint32_t>(reportedKeyStatus(m, ch)) << (30 - 2 * (ch % 16));
     if (q.posted) {
         t[9] = q.buffer;
         t[10] = q.size;

@@ -3,7 +3,25 @@
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/sound/MusicManager.h"
 #include "Global/src/sound/SFXManager.h"
+
+namespace {
+
+// The title is where a player first hears the game: the front end's music
+// starts with it, in the mode the settings chose, unless it plays already
+// (back from the attract demo or the menus it goes on). The menus that
+// follow keep it playing.
+void StartFrontEndMusic()
+{
+    cKrexMusicManager* music = g_pMusicManager;
+    if (music == nullptr || music->IsMusicPlaying() || music->IsSoundtrackPlaying())
+        return;
+    music->PlayFrontEndStream();
+    music->PlayFrontEndSoundtrack();
+}
+
+} // namespace
 
 cPKTitle::cPKTitle(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mbRequested(false)
 {
@@ -13,6 +31,10 @@ cPKTitle::cPKTitle(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 
 void cPKTitle::Service(float deltaTime)
 {
+    if (!mbMusicStarted) {
+        mbMusicStarted = true;
+        StartFrontEndMusic();
+    }
     // Idle time counts from the last frame any button was held.
     if (screens::AnyInput())
         mfElapsedSeconds = 0.0f;

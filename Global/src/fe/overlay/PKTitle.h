@@ -17,4 +17,6 @@ public:
     // The flow has been asked to move on; the screen asks only once, as the
     // flow frees it on its next step.
     bool mbRequested;
+    // The front end's music was asked for at the screen's first frame.
+    bool mbMusicStarted = false;
 };
