@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/vu1/Vu1Microcode.h"
+
 constexpr uint32_t VU1_DATA_QUADWORDS = 1024;
 
 // ---- For the programs -------------------------------------------------------
@@ -48,36 +50,6 @@ bool vu1RegisterProgram(const char* name, Vu1Program program);
 // Null when no program has that name.
 Vu1Program vu1FindProgram(const char* name);
 
-// ---- The program block ------------------------------------------------------
-
-// "VU1P" as the block's first data word.
-constexpr uint32_t VU1_PROGRAM_MAGIC = 0x50315556u;
-
-// 48 bytes: one quadword of VIF codes (three NOPs and an MPG of the two
-// quadwords that follow, to micro address 0), then the magic word, a zero
-// word and the program's name, NUL-padded. A list links it with a REF of
-// three quadwords; the start and end symbols of a linked program are the
-// block's first and last quadwords.
-struct alignas(16) Vu1ProgramBlock {
-    uint32_t vif[4];
-    uint32_t magic;
-    uint32_t reserved;
-    char name[24];
-};
-static_assert(sizeof(Vu1ProgramBlock) == 48, "a program block is three quadwords");
-
-constexpr Vu1ProgramBlock vu1MakeProgramBlock(const char* name)
-{
-    Vu1ProgramBlock block{};
-    block.vif[0] = block.vif[1] = block.vif[2] = 0;
-    block.vif[3] = 0x4A000000u | (4u << 16);    // MPG of 4 doublewords at 0
-    block.magic = VU1_PROGRAM_MAGIC;
-    block.reserved = 0;
-    for (int i = 0; i < 23 && name[i]; ++i)
-        block.name[i] = name[i];
-    return block;
-}
-
 // ---- For VIF1 and the host ---------------------------------------------------
 
 // MPG: `doublewords` 64-bit words of microcode for micro address `address`.
@@ -89,10 +61,6 @@ bool vu1LoadMicrocode(uint32_t address, const uint32_t* words, size_t doubleword
 bool vu1Run(uint32_t entry, uint32_t top, uint32_t itop);
 // MSCNT: the current program at its continue entry.
 bool vu1Continue(uint32_t top, uint32_t itop);
-// A write to VU1's start register (the CPU starting VU1 directly, e.g. from
-// the vertical-blank handler): runs the current program at `entry` with TOP
-// and ITOP as they stand. Thread-safe against running transfers.
-void vu1Start(uint32_t entry);
 // The current program's name, or "" when none is loaded.
 const char* vu1CurrentProgram();
 // Clears data memory, TOP/ITOP and the current program.

@@ -62,37 +62,24 @@ void vu1StadiumFast(uint32_t entry);
 constexpr const char* VU1_STADIUM_PROGRAM = "stad_VU1_code";
 constexpr const char* VU1_STADIUM_FAST_PROGRAM = "stad_VU1_code2";
 
-// "player_VU1_code" (program 3): skinned people (Vu1Player.cpp). Its entries,
-// as the micro addresses (8-byte units) that MSCAL carries: the pose upload
-// calls the matrix entry; each strip of a body cluster ends with the entry
-// for its bone count; head strips end with the head entry.
+// "player_VU1_code" (program 3): skinned people (Vu1Player.cpp), entered at
+// the player entries of Vu1Microcode.h.
 void vu1Player(uint32_t entry);
 constexpr const char* VU1_PLAYER_PROGRAM = "player_VU1_code";
-constexpr uint32_t PlayerVU1MatrixMultiply = 0;
-constexpr uint32_t PlayerVU1OneBoneDraw = 0x40;
-constexpr uint32_t PlayerVU1TwoBoneDraw = 0x80;
-constexpr uint32_t PlayerVU1ThreeBoneDraw = 0xC0;
-constexpr uint32_t PlayerVU1HeadDraw = 0x100;
-constexpr uint32_t RegularBoneDrawEntryPoints[3] = {PlayerVU1OneBoneDraw, PlayerVU1TwoBoneDraw,
-                                                    PlayerVU1ThreeBoneDraw};
 // Tests only: draws strips with the plain one-float-at-a-time formulas the
 // vector code must match to the bit.
 void vu1PlayerUseScalarShading(bool scalar);
 
 // "ScratchVU1Draw" (program 4): the ice scratches (Vu1Scratch.cpp). Entry 0
 // takes the constants at VU addresses 0-8; entry VU1_SCRATCH_DRAW_ENTRY
-// draws the line in the input buffer that ITOP names.
+// (Vu1Microcode.h) draws the line in the input buffer that ITOP names.
 void vu1Scratch(uint32_t entry);
 constexpr const char* VU1_SCRATCH_PROGRAM = "ScratchVU1Draw";
-constexpr uint32_t VU1_SCRATCH_DRAW_ENTRY = 0x10;
 
-// "CrowdVU1Draw" (program 1): the spectators (Vu1Crowd.cpp). Its six
-// entries, as the micro addresses (8-byte units) that MSCAL carries: the
-// first strip of a member in strip buffer 0, 1 or 2, and any later strip.
+// "CrowdVU1Draw" (program 1): the spectators (Vu1Crowd.cpp), entered at the
+// crowd entries of Vu1Microcode.h.
 void vu1Crowd(uint32_t entry);
 constexpr const char* VU1_CROWD_PROGRAM = "CrowdVU1Draw";
-constexpr uint32_t CrowdVU1DrawFirstEntries[3] = {0x558 / 8, 0x570 / 8, 0x588 / 8};
-constexpr uint32_t CrowdVU1DrawStripEntries[3] = {0x4F8 / 8, 0x518 / 8, 0x538 / 8};
 
 // "shad_VU1_code" (program 6): the players' shadows (Vu1Shadow.cpp). Input
 // (absolute VU addresses):
@@ -111,7 +98,6 @@ constexpr uint32_t CrowdVU1DrawStripEntries[3] = {0x4F8 / 8, 0x518 / 8, 0x538 / 
 // coordinates are put back afterwards.
 void vu1Shadow(uint32_t entry);
 constexpr const char* VU1_SHADOW_PROGRAM = "shad_VU1_code";
-constexpr uint32_t VU1_SHADOW_ENTRY = 0;
 constexpr uint32_t VU1_SHADOW_CLIP = 0;
 constexpr uint32_t VU1_SHADOW_SCREEN = 4;
 constexpr uint32_t VU1_SHADOW_LIMBS = 8;

@@ -298,12 +298,12 @@ TEST_F(PadSceneTest, TheCentreSkatesOntoThePuckAndStickHandlesWithTheFirstStick)
     EXPECT_EQ(Heard(ET_PUCK_PICKED_UP), 1);
 
     RunTo(215);
-    EXPECT_EQ(Centre().m_nStateVariable, FORWARD_STATE_STICK_HANDLING);
+    EXPECT_EQ(Centre().m_nStateVariable, FS_STICK_HANDLING);
     EXPECT_TRUE(Centre().HasPuck());
 
     // Let go: back to standing after a short hold.
     RunTo(260);
-    EXPECT_NE(Centre().m_nStateVariable, FORWARD_STATE_STICK_HANDLING);
+    EXPECT_NE(Centre().m_nStateVariable, FS_STICK_HANDLING);
     EXPECT_TRUE(Centre().HasPuck());
 }
 

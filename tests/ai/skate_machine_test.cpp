@@ -816,7 +816,7 @@ TEST_F(SkateMachineTest, StickHandlingStartsOnTheFirstStickAndEndsAFifteenthOfAS
     // 0.6 of the way to the right (raw 205 of 255).
     pad.x = 205;
     scene->Frame();
-    EXPECT_EQ(p.m_nStateVariable, FORWARD_STATE_STICK_HANDLING);
+    EXPECT_EQ(p.m_nStateVariable, FS_STICK_HANDLING);
     // Facing up the ice with the camera behind him, pushing right works the
     // right side of the pair.
     EXPECT_GT(g_fAnimTestBlend, 1.0f);
@@ -825,7 +825,7 @@ TEST_F(SkateMachineTest, StickHandlingStartsOnTheFirstStickAndEndsAFifteenthOfAS
         EXPECT_TRUE(Plays(p, ANM_STICK_RIGHT));
     }
     scene->Run(20);
-    EXPECT_EQ(p.m_nStateVariable, FORWARD_STATE_STICK_HANDLING);
+    EXPECT_EQ(p.m_nStateVariable, FS_STICK_HANDLING);
     EXPECT_NEAR(g_fAnimTestBlend, 1.6f, 0.02f);
 
     // Pushed left the blend swings to the left animation.
@@ -839,7 +839,7 @@ TEST_F(SkateMachineTest, StickHandlingStartsOnTheFirstStickAndEndsAFifteenthOfAS
     // Released: he holds the stick a moment, then stands.
     pad.x = 128;
     int frames = 0;
-    while (p.m_nStateVariable == FORWARD_STATE_STICK_HANDLING && frames < 60) {
+    while (p.m_nStateVariable == FS_STICK_HANDLING && frames < 60) {
         scene->Frame();
         ++frames;
     }
@@ -875,7 +875,7 @@ TEST_F(SkateMachineTest, TheStickWorksTheSideItPushesAcrossHisBodyAsTheCameraSee
         pad.x = c.x;
         pad.y = c.y;
         scene->Run(5);
-        ASSERT_EQ(p.m_nStateVariable, FORWARD_STATE_STICK_HANDLING);
+        ASSERT_EQ(p.m_nStateVariable, FS_STICK_HANDLING);
         EXPECT_EQ(g_fAnimTestBlend > 1.0f, c.right);
         EXPECT_TRUE(Plays(p, c.right ? ANM_STICK_RIGHT : ANM_STICK_LEFT));
         EXPECT_TRUE(p.pAnimations[1]->pAnimInfo == gAnimController.pAnimList[ANM_STICK_CENTRE]);
@@ -910,7 +910,7 @@ TEST_F(SkateMachineTest, StickHandlingNeedsThePuckAPadAStraightStateAndHalfAStic
             GivePad(p).x = c.x;
         p.m_nStateVariable = c.state;
         scene->Frame();
-        EXPECT_EQ(p.m_nStateVariable == FORWARD_STATE_STICK_HANDLING, c.handles);
+        EXPECT_EQ(p.m_nStateVariable == FS_STICK_HANDLING, c.handles);
         DropPad(p);
     }
 }

@@ -135,14 +135,9 @@ bool PlayAllowsFight()
     return !(data != nullptr && data->period == THIRD_PERIOD && tGame::pGameClock->counter < LATE_IN_THIRD);
 }
 
-tEvent* Post(tEventType type, int team = 0)
-{
-    return MakeClearedEvent(type, team);
-}
-
 void PostFightCamera()
 {
-    if (tEvent* e = Post(ET_CAMERA_SELECT)) {
+    if (tEvent* e = MakeClearedEvent(ET_CAMERA_SELECT)) {
         e->SubType = FIGHT_CAMERA_SUBTYPE;
         e->d.TwoLongs[0] = FIGHT_CAMERA_WORDS[0];
         e->d.TwoLongs[1] = FIGHT_CAMERA_WORDS[1];
@@ -156,7 +151,7 @@ void RefreshLooks(tPlayer& p) { p.SetRosterEntry(p.nTeamType, p.nRosterNumber, p
 // A blow lands or sweat flies: the firework over the head that took it.
 void PostFightFirework(const tPlayer& p, const bVector3& at)
 {
-    tEvent* e = Post(ET_FIREWORKS);
+    tEvent* e = MakeClearedEvent(ET_FIREWORKS);
     if (e == nullptr)
         return;
     e->SubType = FIREWORK_KIND;
@@ -317,7 +312,7 @@ bool tFightManager::StartFight(tPlayer* initiator, tPlayer* initiatee)
     nFightThreshHold += gFightThresholdAddedPerFight;
     ++nNumFights;
 
-    if (tEvent* e = Post(ET_BREAKINPLAY)) {
+    if (tEvent* e = MakeClearedEvent(ET_BREAKINPLAY)) {
         e->SubType = FR_FIGHT;
         e->Players[0] = PackedWord(*initiator);
         e->Players[1] = PackedWord(*initiatee);
@@ -444,7 +439,7 @@ void tFightManager::OnFightStart()
         data.mnUserId = pad != nullptr ? pad->GetUserID() : 8;
     }
     PostFightCamera();
-    Post(ET_FIGHT_COUNTDOWN);
+    MakeClearedEvent(ET_FIGHT_COUNTDOWN);
 }
 
 void tFightManager::OnNisDone()
@@ -474,14 +469,14 @@ bool tFightManager::MonitorFight(float dt)
 
     if (!fight.bFightAlmostOverEventSent && (Health(0) < gGrabDamage || Health(1) < gGrabDamage)) {
         fight.bFightAlmostOverEventSent = 1;
-        if (tEvent* e = Post(ET_FIGHTER_NEAR_DOWN))
+        if (tEvent* e = MakeClearedEvent(ET_FIGHTER_NEAR_DOWN))
             e->SubType = 2.0f * Health(0) < 2.0f * gGrabDamage + gHeavyPunch2Damage ? 1 : 0;
     }
     const float full = static_cast<float>(Advanced().fightHealth);
     auto close = [&](float h) { return h > CLOSE_FIGHT_LOW * full && h < CLOSE_FIGHT_HIGH * full; };
     if (!fight.bFightCloseFightEventSent && close(Health(0)) && close(Health(1))) {
         fight.bFightCloseFightEventSent = 1;
-        Post(ET_FIGHT_CLOSE_FIGHT);
+        MakeClearedEvent(ET_FIGHT_CLOSE_FIGHT);
     }
 
     if (fight.eFightState == FS_ACTIVE) {
@@ -495,7 +490,7 @@ bool tFightManager::MonitorFight(float dt)
                 Energy(side) = 0.0f;
             }
             mSpinState = eSpinState_IsSpinning;
-            if (tEvent* e = Post(ET_FIGHT_NOW))
+            if (tEvent* e = MakeClearedEvent(ET_FIGHT_NOW))
                 e->SubType = 0;
             break;
         case eSpinState_IsSpinning:
@@ -507,7 +502,7 @@ bool tFightManager::MonitorFight(float dt)
                 fSpinTime = 0.0f;
                 for (int side = 0; side < 2; ++side) {
                     mSpinButton[side] = GameRandomDebug(SPIN_BUTTONS, __FILE__, __LINE__);
-                    if (tEvent* e = Post(ET_FIGHT_SPIN_BUTTONS, side))
+                    if (tEvent* e = MakeClearedEvent(ET_FIGHT_SPIN_BUTTONS, side))
                         e->SubType = mSpinButton[side];
                 }
             }
@@ -516,7 +511,7 @@ bool tFightManager::MonitorFight(float dt)
             fTOWTime = 0.0f;
             fight.FighterData[0].mfButtonTimer = fight.FighterData[1].mfButtonTimer = 0.0f;
             mSpinState = eSpinState_TugOfWar;
-            if (tEvent* e = Post(ET_FIGHT_NOW))
+            if (tEvent* e = MakeClearedEvent(ET_FIGHT_NOW))
                 e->SubType = 1;
             break;
         case eSpinState_TugOfWar:
@@ -525,7 +520,7 @@ bool tFightManager::MonitorFight(float dt)
         case eSpinState_WaitForPunch:
             fSpinTime += dt;
             if (fSpinTime >= gfFight_HudPunchTime) {
-                Post(ET_FIGHT_PUNCH);
+                MakeClearedEvent(ET_FIGHT_PUNCH);
                 mSpinState = eSpinState_Punching;
             }
             break;
@@ -601,7 +596,7 @@ void tFightManager::UpdateTugOfWar(float dt)
         knockout = fight.DamageFighter(winner, loser, 1, false);
     }
 
-    if (tEvent* e = Post(ET_FIGHT_START_PUNCH, winner)) {
+    if (tEvent* e = MakeClearedEvent(ET_FIGHT_START_PUNCH, winner)) {
         e->SubType = 0;
         e->d.EightBytes[0] = static_cast<unsigned char>(fight.FighterData[winner].mnNumPunches);
         e->d.EightBytes[1] = static_cast<unsigned char>(fight.FighterData[loser].mnNumPunches);
@@ -629,7 +624,7 @@ bool tFightManager::EndFight()
         if (tTeam* side = SideOf(l); side != nullptr && side->m_bOnFire)
             side->KillFire();
     }
-    if (tEvent* e = Post(ET_FIGHT_WINNER, w)) {
+    if (tEvent* e = MakeClearedEvent(ET_FIGHT_WINNER, w)) {
         e->Intensity = Health(w);
         const tPlayer* players[2] = {pWinner, pLoser};
         for (int k = 0; k < 2; ++k) {

@@ -88,23 +88,6 @@ bVector3 PuckPosition()
     return bVector3(at.x, at.y, at.z);
 }
 
-tEvent* Post(tEventType type, int team)
-{
-    if (pEventManager == nullptr)
-        return nullptr;
-    tEvent* e = pEventManager->MakeEvent(type);
-    if (e == nullptr)
-        return nullptr;
-    // A recycled event keeps its last use: everything read downstream is set.
-    e->Team = team;
-    e->SubType = 0;
-    e->SubType2 = 0;
-    for (int& word : e->Players)
-        word = -1;
-    std::memset(e->d.EightBytes, 0, sizeof(e->d.EightBytes));
-    return e;
-}
-
 // Home first, always: both consoles of an online match do things in one
 // order.
 tTeam* HomeThenAway(int k)
@@ -218,13 +201,13 @@ void CancelIcing(const tNormalGame& game, const tPlayer& p)
     if (!cancel)
         return;
     pPuck->m_eIcingFlag = eIF_NONE;
-    if (tEvent* e = Post(ET_PUCK_ICING_POTENTIAL, p.nTeamType))
+    if (tEvent* e = MakeClearedEvent(ET_PUCK_ICING_POTENTIAL, p.nTeamType))
         e->SubType = ICING_RESOLVED;
 }
 
 void PostBlock(tEventType type, const tPlayer& p)
 {
-    if (tEvent* e = Post(type, p.nTeamType)) {
+    if (tEvent* e = MakeClearedEvent(type, p.nTeamType)) {
         e->Players[0] = p.nRosterNumber;
         e->d.EightBytes[0] = static_cast<unsigned char>(p.GetUserNumber());
     }
@@ -358,13 +341,13 @@ void PostGoal(tNormalGame& game, const tTeam& scorer)
     const tReleaseType release = pPuck->m_eReleaseType;
     // A pass or a loose puck that goes in was still a shot on goal.
     if (release == RT_PASS || release == RT_KNOCKEDLOOSE) {
-        if (tEvent* e = Post(ET_STATS_SHOT, scorer.m_nTeamType)) {
+        if (tEvent* e = MakeClearedEvent(ET_STATS_SHOT, scorer.m_nTeamType)) {
             e->Players[0] = credits.rosternum[0];
             e->Players[1] = credits.rosternum[1];
             e->d.EightBytes[0] = NO_USER;
         }
     }
-    tEvent* e = Post(ET_GOAL, scorer.m_nTeamType);
+    tEvent* e = MakeClearedEvent(ET_GOAL, scorer.m_nTeamType);
     if (e != nullptr) {
         e->SubType = release;
         e->SubType2 = scorer.m_bOnFire ? 1 : 0;
@@ -387,7 +370,7 @@ void PostShootoutGoal(tNormalGame& game, const tTeam& shooting)
     const bool home = shooting.m_nTeamType == 0;
     const int* shooters = home ? game.m_nHomeShootoutRosterNumbers : game.m_nAwayShootoutRosterNumbers;
     const int index = game.m_nShootoutPlayerIndex;
-    tEvent* e = Post(ET_SHOOTOUT_GOAL, shooting.m_nTeamType);
+    tEvent* e = MakeClearedEvent(ET_SHOOTOUT_GOAL, shooting.m_nTeamType);
     if (e != nullptr) {
         e->Players[0] = index >= 0 && index < 5 ? shooters[index] + 256 * shooting.m_nTeamType : -1;
         e->SubType = (home ? game.m_nHomeShootoutGoals : game.m_nAwayShootoutGoals) + 1;
@@ -538,7 +521,7 @@ void PeriodStart(tNormalGame& game)
 // the newcomer, then the leaver.
 void PostOnTheFly(tEventType type, int side, int in, int out)
 {
-    if (tEvent* e = Post(type, side)) {
+    if (tEvent* e = MakeClearedEvent(type, side)) {
         e->Players[0] = in;
         e->Players[1] = out;
         e->d.EightBytes[0] = NO_USER;
@@ -655,7 +638,7 @@ int tNormalGame::GameEventHandler(tEvent* event)
         BreakInPlay(*this, *event);
         break;
     case ET_PUCK_WENT_OVER_GLASS:
-        if (tEvent* e = Post(ET_BREAKINPLAY, 0)) {
+        if (tEvent* e = MakeClearedEvent(ET_BREAKINPLAY, 0)) {
             e->SubType = FR_OVER_GLASS;
             e->v3Location = event->v3Location;
         }

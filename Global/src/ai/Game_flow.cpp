@@ -39,18 +39,6 @@ constexpr float BLUE_LINE = 7.37f;
 constexpr float WARP_TO_DROP_TIME = 1.5f;
 constexpr float FACEOFF_TIME_OUT = 0.75f;
 
-tEvent* Post(tEventType type, int team = 0, int subType = 0)
-{
-    if (pEventManager == nullptr)
-        return nullptr;
-    tEvent* e = pEventManager->MakeEvent(type);
-    if (e != nullptr) {
-        e->Team = team;
-        e->SubType = subType;
-    }
-    return e;
-}
-
 tGameData* LiveData()
 {
     return cDBGame::mDBGameInstance != nullptr ? cDBGame::mDBGameInstance->GetGameData() : nullptr;
@@ -166,7 +154,7 @@ void tNormalGame::MonitorGameFlow()
         break;
     case GPS_INTERMISSION: {
         const tGameData* data = LiveData();
-        Post(ET_INTERMISSION, 0, data != nullptr ? data->period : 0);
+        MakeClearedEvent(ET_INTERMISSION, 0, data != nullptr ? data->period : 0);
         eGeneralPlayState = GPS_PERIOD_START;
         break;
     }
@@ -174,7 +162,7 @@ void tNormalGame::MonitorGameFlow()
         SetupPeriod();
         break;
     case GPS_SETUP_POST_GAME:
-        Post(ET_GAMEOVER);
+        MakeClearedEvent(ET_GAMEOVER);
         eGeneralPlayState = GPS_POST_GAME;
         break;
     case GPS_POST_GAME:
@@ -211,7 +199,7 @@ void tNormalGame::PlayInitializer()
         BothSides([](tTeam& side) { side.AssignFreeControllers(); });
         eGeneralPlayState = GPS_NORMAL;
         ePlaySubState = PSS_SETUP_PLAYER_INTRO;
-        Post(ET_EXIT_PLAY_INITIALIZER);
+        MakeClearedEvent(ET_EXIT_PLAY_INITIALIZER);
     }
     BothSides([](tTeam& side) {
         side.m_eForwardLine = SC1;
@@ -231,7 +219,7 @@ void tNormalGame::PlayController()
         else
             g_unGameRandomSeed = static_cast<unsigned int>(bRandom(static_cast<int>(bGetTicker()), &bDefaultSeed));
         ePlaySubState = PSS_NIS;
-        Post(ET_GAME_INTRO, 0, 0);
+        MakeClearedEvent(ET_GAME_INTRO, 0, 0);
         break;
     case PSS_WARP_TO_FACEOFF:
         PSS_WarpToFaceoff();
@@ -261,7 +249,7 @@ void tNormalGame::PlayController()
             ePlaySubState = PSS_NIS;
         break;
     case PSS_GAME_NIS_START:
-        Post(ET_GAME_NIS_START);
+        MakeClearedEvent(ET_GAME_NIS_START);
         ePlaySubState = PSS_GAME_NIS;
         break;
     case PSS_FIGHT:
@@ -291,9 +279,9 @@ void tNormalGame::SetupPeriod()
 {
     const tGameData* data = LiveData();
     const int period = data != nullptr ? data->period : 1;
-    Post(ET_PERIOD_START);
+    MakeClearedEvent(ET_PERIOD_START);
     if (data != nullptr && data->tieBreaker == 1 && period == 4)
-        Post(ET_SHOOTOUT_START);
+        MakeClearedEvent(ET_SHOOTOUT_START);
     eGeneralPlayState = GPS_NORMAL;
     ePlaySubState = PSS_NIS;
 
@@ -380,7 +368,7 @@ void tNormalGame::PSS_WarpToFaceoff()
             pReferee->m_pDesireClock->Start();
         }
     }
-    Post(ET_FACEOFFLINEUP);
+    MakeClearedEvent(ET_FACEOFFLINEUP);
     ePlaySubState = PSS_DROP_PUCK;
     StartSubStateClock(WARP_TO_DROP_TIME);
     if (pPuck != nullptr) {
@@ -402,7 +390,7 @@ void tNormalGame::DropPuck()
     if (pPuck != nullptr) {
         pPuck->DropPuck();
         pPuck->bVisible = 1;
-        if (tEvent* e = Post(ET_PUCKDROPPED)) {
+        if (tEvent* e = MakeClearedEvent(ET_PUCKDROPPED)) {
             const bVector4& at = pPuck->Current().v4Position;
             e->v3Location = bVector3(at.x, at.y, at.z);
         }
@@ -442,7 +430,7 @@ void tNormalGame::PSS_BlowWhistle()
     }
     // The cinematic that follows tells an overtime winner (the clock still
     // running) from a game played out.
-    if (tEvent* e = Post(ET_WHISTLE_BLOWN, nOffendingTeam, eFaceoffReason))
+    if (tEvent* e = MakeClearedEvent(ET_WHISTLE_BLOWN, nOffendingTeam, eFaceoffReason))
         e->SubType2 = eFaceoffReason == FR_GAME_OVER && pGameClock != nullptr && !pGameClock->PeriodHasExpired();
 
     if (pGameClock != nullptr)

@@ -31,14 +31,6 @@ constexpr int NO_USER = 8;
 constexpr int MAX_PADS = 8;
 constexpr int MAX_PENALTIES_SERVED = 2;
 
-tEvent* Post(tEventType type, int team, int subType)
-{
-    tEvent* e = MakeClearedEvent(type, team);
-    if (e != nullptr)
-        e->SubType = subType;
-    return e;
-}
-
 const tGameSettings* Settings()
 {
     cDBGame* db = cDBGame::mDBGameInstance;
@@ -222,11 +214,11 @@ void tNormalGame::CheckRules()
         if (pPuck->m_eIcingFlag == eIF_RELEASED_HOME && PastGoalLineAttacked(*pHome, y) &&
             OnIce(pAway) <= OnIce(pHome)) {
             pPuck->m_eIcingFlag = eIF_ICING_HOME;
-            Post(ET_PUCK_ICING_POTENTIAL, 0, 0);
+            MakeClearedEvent(ET_PUCK_ICING_POTENTIAL, 0, 0);
         } else if (pPuck->m_eIcingFlag == eIF_RELEASED_AWAY && PastGoalLineAttacked(*pAway, y) &&
                    OnIce(pHome) <= OnIce(pAway)) {
             pPuck->m_eIcingFlag = eIF_ICING_AWAY;
-            Post(ET_PUCK_ICING_POTENTIAL, 1, 1);
+            MakeClearedEvent(ET_PUCK_ICING_POTENTIAL, 1, 1);
         }
     }
 
@@ -262,7 +254,7 @@ bool tNormalGame::QueuePenalty(ePenaltyReason reason, tPlayer* offender)
     penalty->vLocation = PositionOf(*offender);
     m_aPenaltyQueue.AddTail(penalty);
 
-    if (tEvent* e = Post(ET_CALL_PENALTY, side, reason)) {
+    if (tEvent* e = MakeClearedEvent(ET_CALL_PENALTY, side, reason)) {
         e->Players[0] = penalty->nRosterNumber;
         e->v3Location = penalty->vLocation;
     }
@@ -296,7 +288,7 @@ void tNormalGame::CheckForPenalties()
 
         if (!bDelayedPenalty) {
             cOLHud::PostMessageToMainBar(MainBM_DELAYED_PENALTY);
-            if (tEvent* e = Post(ET_DELAYED_PENALTY, penalty->nTeam, penalty->eReason)) {
+            if (tEvent* e = MakeClearedEvent(ET_DELAYED_PENALTY, penalty->nTeam, penalty->eReason)) {
                 e->Players[0] = penalty->nRosterNumber;
                 e->v3Location = OffenderPosition(*penalty);
             }
@@ -320,7 +312,7 @@ void tNormalGame::ProcessPenalties()
             side->m_fInfractionMeter = 0.0f;
             ++served[penalty->nTeam];
             fighting = fighting || penalty->eReason == ePR_FIGHTING;
-            if (tEvent* e = Post(ET_PENALTY, penalty->nTeam, penalty->eReason)) {
+            if (tEvent* e = MakeClearedEvent(ET_PENALTY, penalty->nTeam, penalty->eReason)) {
                 e->Players[0] = penalty->nRosterNumber;
                 e->SubType2 = ++batch;
                 e->v3Location = penalty->vLocation;

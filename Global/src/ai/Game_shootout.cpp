@@ -56,8 +56,6 @@ bool ShootoutDecided(int level, int shooter, int home, int away)
     return away - home > left || home - away > left + 1;
 }
 
-tEvent* Post(tEventType type) { return MakeClearedEvent(type); }
-
 // The slot among the side's now-playing slots 0 to 5 of the first player
 // the test accepts; -1 when none.
 template <class Test>
@@ -200,7 +198,7 @@ void tNormalGame::InitShootout()
         static_cast<tGoalie*>(goalie)->m_fFatigueMeter = std::min(static_cast<float>(energy), FULL_ENERGY);
     }
 
-    Post(ET_TURNOFF_GOAL_LIGHTS);
+    MakeClearedEvent(ET_TURNOFF_GOAL_LIGHTS);
     for (tNet* net : {pPositiveNet, pNegativeNet})
         if (net != nullptr)
             net->ResetWaterBottle();
@@ -235,7 +233,7 @@ void tNormalGame::PSS_Shootout()
     // Time is up: the attempt failed.
     const int shooter = m_nShootoutTeamType;
     ePlaySubState = PSS_BLOW_WHISTLE;
-    if (tEvent* e = Post(ET_SHOOTOUT_SAVE)) {
+    if (tEvent* e = MakeClearedEvent(ET_SHOOTOUT_SAVE)) {
         const int* shooters = shooter == 0 ? m_nHomeShootoutRosterNumbers : m_nAwayShootoutRosterNumbers;
         e->Team = shooter;
         e->Players[0] = shooters[m_nShootoutPlayerIndex] + 256 * shooter;

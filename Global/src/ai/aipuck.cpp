@@ -54,11 +54,6 @@ void Run(tClock* clock, float end)
     clock->Start();
 }
 
-tEvent* Raise(tEventType type)
-{
-    return pEventManager != nullptr ? pEventManager->MakeEvent(type) : nullptr;
-}
-
 int Column(float x, float adj)
 {
     if (x < -ZoneColumnLineX + adj)
@@ -346,7 +341,7 @@ void tPuck::ApplyRules(tPlayer* p)
             BlowWhistle(game, FR_ICING);
             game->m_eFaceoffZone = tNormalGame::GetIcingFaceoffZone(m_v2ReleaseXY.x, m_v2ReleaseXY.y);
         }
-        if (tEvent* e = Raise(ET_PUCK_ICING_POTENTIAL))
+        if (tEvent* e = PostEvent(ET_PUCK_ICING_POTENTIAL))
             e->SubType = ICING_RESOLVED;
     }
     if (game->IsRuleTwoLinePassOn() && p->m_bTwoLinePassFlag) {
@@ -427,7 +422,7 @@ int tPuck::SetOwner(tPlayer* p)
 
 void tPuck::RaiseReleased(tPlayer* owner, tReleaseType type)
 {
-    tEvent* e = Raise(ET_PUCK_RELEASED);
+    tEvent* e = PostEvent(ET_PUCK_RELEASED);
     if (e == nullptr)
         return;
     e->SubType = type;
@@ -448,7 +443,7 @@ void tPuck::KnockLoose(tPlayer* owner)
     const float z = Current().v4Velocity.z;
     SetVelocityVector(bVector3(speed * bCos(a), speed * bSin(a), z));
     Run(m_pStealClock, kStealTime);
-    if (tEvent* e = Raise(ET_FIREWORKS)) {
+    if (tEvent* e = PostEvent(ET_FIREWORKS)) {
         const tRigidBodyState& st = Current();
         e->SubType = 20;
         e->SubType2 = 0;
@@ -466,7 +461,7 @@ void tPuck::ClearOwner(tReleaseType type)
         tTeam* team = owner->m_pTeam;
         const tRigidBodyState& st = Current();
         if (m_eIcingFlag == eIF_ICING_HOME || m_eIcingFlag == eIF_ICING_AWAY) {
-            if (tEvent* e = Raise(ET_PUCK_ICING_POTENTIAL))
+            if (tEvent* e = PostEvent(ET_PUCK_ICING_POTENTIAL))
                 e->SubType = ICING_RESOLVED;
         }
         m_eIcingFlag = eIF_NONE;
@@ -663,7 +658,7 @@ void tPuck::DropPuck()
     InvalidatePositionEntry();
     bVisible = 1;
     bCanCollideWithBoards = 1;
-    if (tEvent* e = Raise(ET_FIREWORKS)) {
+    if (tEvent* e = PostEvent(ET_FIREWORKS)) {
         e->SubType = 50;
         e->SubType2 = 2;
         e->Team = 0;

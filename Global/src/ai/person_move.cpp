@@ -9,6 +9,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/handling.h"
+#include "Global/src/ai/smachine.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/nis/AnimaticLoader.h"
 #include "bWare/inc/bMath.h"
@@ -132,7 +133,7 @@ static void ProcessSkating(tPerson* p, float dt)
     const float s = p->Current().fSpeed;
     const float desired = p->m_fDesiredSpeed;
     float v;
-    if (p->m_eCurrentStateMachine == SM_FORWARDSKATING && (p->m_nStateVariable == 5 || p->m_nStateVariable == 6)) {
+    if (p->m_eCurrentStateMachine == SM_FORWARDSKATING && (p->m_nStateVariable == FS_INLINE_POSITIVE || p->m_nStateVariable == FS_INLINE_NEGATIVE)) {
         // In an inline turn the more turn is left, the harder he brakes.
         const int left = std::abs(static_cast<int>(bAngleDelta(p->m_aDesiredDirection, p->m_aActualDirection)));
         v = std::max(0.0f, s - dt * 8.0f * static_cast<float>(left) / 32768.0f);

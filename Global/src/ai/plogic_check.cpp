@@ -244,11 +244,6 @@ bool InReach(float distance, float closing, float range)
     return t < kReachTime || distance <= range;
 }
 
-tEvent* MakeEvent(tEventType type)
-{
-    return pEventManager != nullptr ? pEventManager->MakeEvent(type) : nullptr;
-}
-
 int EventName(const tPlayer& p) { return p.nRosterNumber + 256 * p.nTeamType; }
 
 void PlayHitAttempted(tPlayer& checker)
@@ -262,7 +257,7 @@ void PlayHitAttempted(tPlayer& checker)
 
 void PostBodyCheckInitiated(tPlayer& checker)
 {
-    tEvent* e = MakeEvent(ET_BODY_CHECK_INITIATED);
+    tEvent* e = PostEvent(ET_BODY_CHECK_INITIATED);
     if (e == nullptr)
         return;
     e->Team = checker.nTeamType;
@@ -272,7 +267,7 @@ void PostBodyCheckInitiated(tPlayer& checker)
 
 void PostHitSucceeded(tPlayer& checker, tPlayer& target)
 {
-    tEvent* e = MakeEvent(ET_HIT_SUCCEEDED);
+    tEvent* e = PostEvent(ET_HIT_SUCCEEDED);
     if (e == nullptr)
         return;
     e->SubType = 0;

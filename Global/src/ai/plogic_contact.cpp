@@ -215,17 +215,10 @@ bVector3 PuckPosition()
     return bVector3(at.x, at.y, at.z);
 }
 
-// A fresh event: a recycled one keeps whatever its last use left, and the
-// replay, the statistics and the sound read more of it than a hit names.
-tEvent* Post(tEventType type)
-{
-    return MakeClearedEvent(type);
-}
-
 // An event naming two players, with their pads' users in the payload.
 tEvent* PostPair(tEventType type, const tPlayer& first, const tPlayer& second, int team, const bVector3& at)
 {
-    tEvent* e = Post(type);
+    tEvent* e = MakeClearedEvent(type);
     if (e == nullptr)
         return nullptr;
     e->Team = team;
@@ -487,7 +480,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
     if (tGame::ePlaySubState == PSS_GAME_PLAY && (overBoards || I >= gfLevel2HitIntensity) &&
         (I >= gfLevel3HitIntensity || hitter->Current().fSpeed > kBigHitSpeed) && m_eCurrentAction != A_THROWCHECK &&
         pEventManager != nullptr) {
-        if (tEvent* e = Post(ET_EVM_BIGHIT)) {
+        if (tEvent* e = MakeClearedEvent(ET_EVM_BIGHIT)) {
             e->Players[0] = PlayerId(*this);
             e->Players[1] = PlayerId(*hitter);
             e->v3Location = Position3(*hitter);
@@ -495,7 +488,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
     }
 
     if (entry->rumbleIntensity > 0.0f && m_pController != nullptr && pEventManager != nullptr) {
-        if (tEvent* e = Post(ET_RUMBLE_HIT)) {
+        if (tEvent* e = MakeClearedEvent(ET_RUMBLE_HIT)) {
             e->SubType = m_pController->nPadNumber;
             e->Intensity = entry->rumbleIntensity;
             e->d.TwoLongs[0] = 0;
@@ -574,7 +567,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
             if (pPuck != nullptr && pPuck->m_pPassTarget == this && match != nullptr && match->IsRuleIcingOn() &&
                 pPuck->m_eIcingFlag != eIF_NONE) {
                 pPuck->m_eIcingFlag = eIF_NONE;
-                if (tEvent* e = Post(ET_PUCK_ICING_POTENTIAL))
+                if (tEvent* e = MakeClearedEvent(ET_PUCK_ICING_POTENTIAL))
                     e->SubType = kIcingPassTargetHit;
             }
         }

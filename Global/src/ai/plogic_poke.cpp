@@ -193,7 +193,7 @@ void tPlayer::InitiatePokeCheck(bool bTurbo)
     }
 
     if (ObjectType == SKATER &&
-        (m_bBackwards || (m_eCurrentStateMachine == SM_FORWARDSKATING && m_nStateVariable == 8)) &&
+        (m_bBackwards || (m_eCurrentStateMachine == SM_FORWARDSKATING && m_nStateVariable == FS_STOP_OUT_OF_BACKWARDS)) &&
         static_cast<tSkater*>(this)->ShouldExitSkateBackwards())
         m_bBackwards = 0;
 

@@ -30,76 +30,76 @@ float g_fAnimTestBlend = 1.0f;
 
 // clang-format off
 const tExtraGlue ForwardLookup[NUM_FORWARD_GLUE_STATES] = {
-    // 0 standing
+    // FS_STANDING
     {{&tPlayer::Joy_SkateForward, ANM_STAND, ANM_STAND, ANM_STAND_WP, ANM_STAND_WP},
      ANM_STAND_PF, ANM_STAND_PF, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_STAND_PF, ANM_STAND_PF},
-    // 1 skating
+    // FS_SKATING
     {{&tPlayer::Joy_SkateForward, ANM_SKATE, ANM_SKATE, ANM_SKATE_WP, ANM_SKATE_WP},
      ANM_SKATE_PF, ANM_SKATE_PF, ANM_SKATE_TURBO, ANM_SKATE_TURBO, ANM_SKATE_TURBO_WP, ANM_SKATE_TURBO_WP,
      ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02},
-    // 2 skating along the boards
+    // FS_SKATING_ALONG_BOARDS
     {{&tPlayer::Joy_SkateForward, ANM_SKATE_BOARDS_L, ANM_SKATE_BOARDS_L, ANM_SKATE_BOARDS_L, ANM_SKATE_BOARDS_L},
      ANM_SKATE_PF, ANM_SKATE_PF, ANM_SKATE_TURBO, ANM_SKATE_TURBO, ANM_SKATE_TURBO_WP, ANM_SKATE_TURBO_WP,
      ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02},
-    // 3 turning to the positive side
+    // FS_TURN_POSITIVE
     {{&tPlayer::Joy_SkateForward, ANM_TURN_R, ANM_TURN_L, ANM_TURN_R_WP, ANM_TURN_L_WP},
      ANM_SKATE_PF, ANM_SKATE_PF, ANM_SKATE_TURBO, ANM_SKATE_TURBO, ANM_SKATE_TURBO_WP, ANM_SKATE_TURBO_WP,
      ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02},
-    // 4 turning to the negative side
+    // FS_TURN_NEGATIVE
     {{&tPlayer::Joy_SkateForward, ANM_TURN_L, ANM_TURN_R, ANM_TURN_L_WP, ANM_TURN_R_WP},
      ANM_SKATE_PF, ANM_SKATE_PF, ANM_SKATE_TURBO, ANM_SKATE_TURBO, ANM_SKATE_TURBO_WP, ANM_SKATE_TURBO_WP,
      ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02},
-    // 5 inline turn to the positive side
+    // FS_INLINE_POSITIVE
     {{&tPlayer::Joy_SkateForward, ANM_INLINE_R, ANM_INLINE_L, ANM_INLINE_R, ANM_INLINE_L},
      ANM_INLINE_R_PF, ANM_INLINE_L_PF, ANM_INLINE_R_TURBO, ANM_INLINE_L_TURBO, ANM_INLINE_R_TURBO, ANM_INLINE_L_TURBO,
      ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02},
-    // 6 inline turn to the negative side
+    // FS_INLINE_NEGATIVE
     {{&tPlayer::Joy_SkateForward, ANM_INLINE_L, ANM_INLINE_R, ANM_INLINE_L, ANM_INLINE_R},
      ANM_INLINE_L_PF, ANM_INLINE_R_PF, ANM_INLINE_L_TURBO, ANM_INLINE_R_TURBO, ANM_INLINE_L_TURBO, ANM_INLINE_R_TURBO,
      ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02},
-    // 7 stop
+    // FS_STOP
     {{&tPlayer::Joy_Stopping, ANM_STOP_FORWARD, ANM_STOP_FORWARD, ANM_STOP_FORWARD, ANM_STOP_FORWARD},
      ANM_STOP_FORWARD, ANM_STOP_FORWARD, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE},
-    // 8 stop out of backward skating
+    // FS_STOP_OUT_OF_BACKWARDS
     {{&tPlayer::Joy_SkateForward, ANM_SKATEBACKWARDS_STOP, ANM_SKATEBACKWARDS_STOP, ANM_SKATEBACKWARDS_STOP,
       ANM_SKATEBACKWARDS_STOP},
      ANM_SKATEBACKWARDS_STOP, ANM_SKATEBACKWARDS_STOP, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE},
-    // 9 side stop, wall away from the turn
+    // FS_SIDE_STOP_WALL_AWAY
     {{&tPlayer::Joy_Stopping, ANM_STOP_R, ANM_STOP_L, ANM_STOP_R, ANM_STOP_L},
      ANM_STOP_R, ANM_STOP_L, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE},
-    // 10 the same from the other foot
+    // FS_SIDE_STOP_WALL_AWAY_BRIDGE
     {{&tPlayer::Joy_Stopping, ANM_STOP_R_BRIDGE, ANM_STOP_L_BRIDGE, ANM_STOP_R_BRIDGE, ANM_STOP_L_BRIDGE},
      ANM_STOP_R_BRIDGE, ANM_STOP_L_BRIDGE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE},
-    // 11 side stop, wall on the turning side
+    // FS_SIDE_STOP_WALL_TURNING_SIDE
     {{&tPlayer::Joy_Stopping, ANM_STOP_L, ANM_STOP_R, ANM_STOP_L, ANM_STOP_R},
      ANM_STOP_L, ANM_STOP_R, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE},
-    // 12 the same from the other foot
+    // FS_SIDE_STOP_WALL_TURNING_SIDE_BRIDGE
     {{&tPlayer::Joy_Stopping, ANM_STOP_L_BRIDGE, ANM_STOP_R_BRIDGE, ANM_STOP_L_BRIDGE, ANM_STOP_R_BRIDGE},
      ANM_STOP_L_BRIDGE, ANM_STOP_R_BRIDGE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE},
-    // 13 side-step start to the positive side
+    // FS_SIDE_STEP_POSITIVE
     {{&tPlayer::Joy_SkateForward, ANM_SIDESTEP_R, ANM_SIDESTEP_L, ANM_SIDESTEP_R, ANM_SIDESTEP_L},
      ANM_SIDESTEP_R, ANM_SIDESTEP_L, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02},
-    // 14 side-step start to the negative side
+    // FS_SIDE_STEP_NEGATIVE
     {{&tPlayer::Joy_SkateForward, ANM_SIDESTEP_L, ANM_SIDESTEP_R, ANM_SIDESTEP_L, ANM_SIDESTEP_R},
      ANM_SIDESTEP_L, ANM_SIDESTEP_R, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_SKATE_CASUAL_01, ANM_SKATE_CASUAL_02},
-    // 15 accelerating start
+    // FS_ACCELERATE
     {{&tPlayer::Joy_SkateForward, ANM_ACCELERATE_WP, ANM_ACCELERATE_WP, ANM_ACCELERATE_WP, ANM_ACCELERATE_WP},
      ANM_ACCELERATE_WP, ANM_ACCELERATE_WP, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_SKATE_CASUAL_01,
      ANM_SKATE_CASUAL_02},
-    // 16 along the blue line, to the left
+    // FS_BLUELINE_LEFT
     {{&tPlayer::Joy_SkateForward, ANM_BLUELINE_LEFT_WP, ANM_BLUELINE_RIGHT_WP, ANM_BLUELINE_LEFT_WP,
       ANM_BLUELINE_RIGHT_WP},
      ANM_BLUELINE_LEFT_WP, ANM_BLUELINE_RIGHT_WP, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE},
-    // 17 into the blue line, to the left
+    // FS_BLUELINE_LEFT_BRIDGE
     {{&tPlayer::Joy_SkateForward, ANM_BLUELINE_LEFT_WP_BRIDGE, ANM_BLUELINE_RIGHT_WP_BRIDGE,
       ANM_BLUELINE_LEFT_WP_BRIDGE, ANM_BLUELINE_RIGHT_WP_BRIDGE},
      ANM_BLUELINE_LEFT_WP_BRIDGE, ANM_BLUELINE_RIGHT_WP_BRIDGE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE,
      ANM_NONE},
-    // 18 along the blue line, to the right
+    // FS_BLUELINE_RIGHT
     {{&tPlayer::Joy_SkateForward, ANM_BLUELINE_RIGHT_WP, ANM_BLUELINE_LEFT_WP, ANM_BLUELINE_RIGHT_WP,
       ANM_BLUELINE_LEFT_WP},
      ANM_BLUELINE_RIGHT_WP, ANM_BLUELINE_LEFT_WP, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE},
-    // 19 into the blue line, to the right
+    // FS_BLUELINE_RIGHT_BRIDGE
     {{&tPlayer::Joy_SkateForward, ANM_BLUELINE_RIGHT_WP_BRIDGE, ANM_BLUELINE_LEFT_WP_BRIDGE,
       ANM_BLUELINE_RIGHT_WP_BRIDGE, ANM_BLUELINE_LEFT_WP_BRIDGE},
      ANM_BLUELINE_RIGHT_WP_BRIDGE, ANM_BLUELINE_LEFT_WP_BRIDGE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE, ANM_NONE,
@@ -107,22 +107,32 @@ const tExtraGlue ForwardLookup[NUM_FORWARD_GLUE_STATES] = {
 };
 
 const tGlue BackwardsLookup[NUM_BACKWARD_GLUE_STATES] = {
+    // BS_STANDING
     {&tPlayer::Joy_SkateBackwards, ANM_STAND, ANM_STAND, ANM_STAND_WP, ANM_STAND_WP},
+    // BS_SKATING
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS, ANM_SKATEBACKWARDS, ANM_SKATEBACKWARDS, ANM_SKATEBACKWARDS},
+    // BS_SKATING_WITH_PUCK
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS_WP, ANM_SKATEBACKWARDS_WP, ANM_SKATEBACKWARDS_WP,
      ANM_SKATEBACKWARDS_WP},
+    // BS_LOOKING_POSITIVE
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS_RIGHT, ANM_SKATEBACKWARDS_LEFT, ANM_SKATEBACKWARDS_RIGHT,
      ANM_SKATEBACKWARDS_LEFT},
+    // BS_LOOKING_NEGATIVE
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS_LEFT, ANM_SKATEBACKWARDS_RIGHT, ANM_SKATEBACKWARDS_LEFT,
      ANM_SKATEBACKWARDS_RIGHT},
+    // BS_STOP
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS_STOP, ANM_SKATEBACKWARDS_STOP, ANM_SKATEBACKWARDS_STOP,
      ANM_SKATEBACKWARDS_STOP},
+    // BS_CROSSOVER_POSITIVE
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS_CROSSOVER_RIGHT, ANM_SKATEBACKWARDS_CROSSOVER_LEFT,
      ANM_SKATEBACKWARDS_CROSSOVER_RIGHT, ANM_SKATEBACKWARDS_CROSSOVER_LEFT},
+    // BS_CROSSOVER_NEGATIVE
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS_CROSSOVER_LEFT, ANM_SKATEBACKWARDS_CROSSOVER_RIGHT,
      ANM_SKATEBACKWARDS_CROSSOVER_LEFT, ANM_SKATEBACKWARDS_CROSSOVER_RIGHT},
+    // BS_TRANSITION_CCW
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS_TRANSITION_CCW, ANM_SKATEBACKWARDS_TRANSITION_CW,
      ANM_SKATEBACKWARDS_TRANSITION_CCW, ANM_SKATEBACKWARDS_TRANSITION_CW},
+    // BS_TRANSITION_CW
     {&tPlayer::Joy_SkateBackwards, ANM_SKATEBACKWARDS_TRANSITION_CW, ANM_SKATEBACKWARDS_TRANSITION_CCW,
      ANM_SKATEBACKWARDS_TRANSITION_CW, ANM_SKATEBACKWARDS_TRANSITION_CCW},
 };
@@ -271,7 +281,7 @@ tSurroundings LookAround(tPlayer* p, int state, bool forward)
     const float speed = CurrentSpeed(p);
     if (s.nearBlueline && (speed >= STAND_DESIRED_SPEED || p->m_fDesiredSpeed >= STAND_DESIRED_SPEED)) {
         const int rel = Diff(p->m_aDesiredDirection, s.attack);
-        const bool alongLine = forward && state >= 16 && state <= 19;
+        const bool alongLine = forward && state >= FS_BLUELINE_LEFT && state <= FS_BLUELINE_RIGHT_BRIDGE;
         BluelineSides(s, rel, alongLine);
         // Skating the line with the puck right at it he is held square
         // to it rather than drifting into the zone or back out.
@@ -360,16 +370,16 @@ namespace {
 
 // The stop-side rule: which foot a skater stops on, from the turn he wants
 // (diff) and where the wall lies relative to his heading (rel). For a turn
-// of more than a right angle it comes to the boards' side: boards ahead on
-// his left give 11 or 12, on his right 9 or 10, whichever way he turns.
-int StopSideState(tPerson* p, int diff, int rel)
+// of more than a right angle it comes to the boards' side, whichever way he
+// turns.
+eForwardSkateState StopSideState(tPerson* p, int diff, int rel)
 {
     const bool wallOnTurningSide = (diff > 0 && 0 < rel && rel < diff) || (diff < 0 && !(diff < rel && rel < 0)) ||
                                    diff == 0;
     // The bridge versions start from the other foot.
     if (wallOnTurningSide)
-        return p->GetSkatePhase() == 1 ? 11 : 12;
-    return p->GetSkatePhase() == 0 ? 9 : 10;
+        return p->GetSkatePhase() == 1 ? FS_SIDE_STOP_WALL_TURNING_SIDE : FS_SIDE_STOP_WALL_TURNING_SIDE_BRIDGE;
+    return p->GetSkatePhase() == 0 ? FS_SIDE_STOP_WALL_AWAY : FS_SIDE_STOP_WALL_AWAY_BRIDGE;
 }
 
 // Far from the puck a skater carries his stick pitchfork-style; close to it,
@@ -392,7 +402,7 @@ void UpdateSkatingStyle(tPlayer* p)
 
 void tSkater::smForwardSkate()
 {
-    int state = m_nStateVariable < 0 ? 0 : m_nStateVariable;
+    int state = m_nStateVariable < 0 ? FS_STANDING : m_nStateVariable;
     tAnimCleanupCallback cleanup = nullptr;
 
     const tSurroundings around = LookAround(this, state, true);
@@ -408,8 +418,8 @@ void tSkater::smForwardSkate()
     if (HasPuck() && m_pController != nullptr) {
         ReadStick(this, stickX, stickY);
         if ((std::fabs(stickX) >= kStickEnter || std::fabs(stickY) >= kStickEnter) &&
-            (state == 0 || state == 1 || state == 2 || state == 15)) {
-            state = FORWARD_STATE_STICK_HANDLING;
+            (state == FS_STANDING || state == FS_SKATING || state == FS_SKATING_ALONG_BOARDS || state == FS_ACCELERATE)) {
+            state = FS_STICK_HANDLING;
             g_fAnimTestBlend = 1.0f;
         }
     }
@@ -427,11 +437,11 @@ void tSkater::smForwardSkate()
     };
 
     switch (state) {
-    case 0:
+    case FS_STANDING:
         if (ShouldSkateBackwards()) {
             if (absDiff < kBackwardsTurnLimit) {
                 SwitchBackwards(this, true);
-                NewStateMachine(SM_BACKWARDSKATING, 0);
+                NewStateMachine(SM_BACKWARDSKATING, BS_STANDING);
                 return;
             }
             if (s <= STOP_SPEED) {
@@ -439,36 +449,36 @@ void tSkater::smForwardSkate()
                 SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
                 m_aDesiredBodyDirection = Turned(m_aDesiredBodyDirection, kHalfTurn);
                 SwitchBackwards(this, true);
-                NewStateMachine(SM_BACKWARDSKATING, 0);
+                NewStateMachine(SM_BACKWARDSKATING, BS_STANDING);
                 return;
             }
-            state = 7;
+            state = FS_STOP;
         } else if (nearBlueline && around.sideL) {
-            state = 17;
+            state = FS_BLUELINE_LEFT_BRIDGE;
         } else if (nearBlueline && around.sideR) {
-            state = 19;
+            state = FS_BLUELINE_RIGHT_BRIDGE;
         } else {
             if (s > kFastSpeed) {
                 if (absDiff >= STOP_DELTA && around.nearBoards)
                     state = StopSideState(this, diff, Diff(around.wall, m_aActualDirection));
                 else if (v >= STAND_DESIRED_SPEED)
-                    state = 1;
+                    state = FS_SKATING;
             } else if (v >= STAND_DESIRED_SPEED) {
                 if (absDiff < SIDE_STEP_START_DELTA || s > STAND_DESIRED_SPEED)
-                    state = v >= STOP_SPEED ? 15 : 1;
+                    state = v >= STOP_SPEED ? FS_ACCELERATE : FS_SKATING;
                 else if (v >= STOP_SPEED)
-                    state = diff < 0 ? 14 : 13;
+                    state = diff < 0 ? FS_SIDE_STEP_NEGATIVE : FS_SIDE_STEP_POSITIVE;
             }
             if (v < STAND_DESIRED_SPEED && nearBlueline)
                 m_aDesiredBodyDirection = around.attack;
         }
         break;
 
-    case 1:
-    case 2:
+    case FS_SKATING:
+    case FS_SKATING_ALONG_BOARDS:
         if (ShouldSkateBackwards()) {
             if (absDiff >= kBackwardsTurnLimit) {
-                state = 7;
+                state = FS_STOP;
                 break;
             }
             SwitchBackwards(this, true);
@@ -477,7 +487,7 @@ void tSkater::smForwardSkate()
             const int lined = static_cast<int>(g_nForwardsToBackwardsTransitionAngle);
             int backwards;
             if (AbsDiff(m_aDesiredBodyDirection, m_aCurrentBodyDirection) >= lined || absDiff >= lined) {
-                backwards = HasPuck() ? 2 : 1;
+                backwards = HasPuck() ? BS_SKATING_WITH_PUCK : BS_SKATING;
             } else {
                 // Towards the play: the puck or, carrying it, the net he attacks.
                 tNet* net = GetTheirNet();
@@ -485,144 +495,144 @@ void tSkater::smForwardSkate()
                                              : (pPuck != nullptr ? pPuck->m_VThandle : -1);
                 const bPolar* e = TableEntry(this, target);
                 const int a = e != nullptr ? Diff(e->a, m_aCurrentBodyDirection) : 0;
-                backwards = a <= 0 ? 8 : 9;
+                backwards = a <= 0 ? BS_TRANSITION_CCW : BS_TRANSITION_CW;
             }
             NewStateMachine(SM_BACKWARDSKATING, backwards);
             NewAnimState(PickAnimOutOfExtraGlue(BackwardsLookup[backwards]), false, true);
             return;
         }
         if (m_eAnimHint == AH_STOP) {
-            state = 7;
+            state = FS_STOP;
             m_eAnimHint = AH_NONE;
             break;
         }
         if (around.nearBoards)
-            state = 2;
+            state = FS_SKATING_ALONG_BOARDS;
         else if (nearBlueline && around.sideL)
-            state = 16;
+            state = FS_BLUELINE_LEFT;
         else if (nearBlueline && around.sideR)
-            state = 18;
+            state = FS_BLUELINE_RIGHT;
         else
-            state = 1;
+            state = FS_SKATING;
         if (v < STAND_DESIRED_SPEED)
-            state = 0;
+            state = FS_STANDING;
         else if (absDiff > STOP_DELTA && s > kFastSpeed && (around.nearBoards || nearBlueline))
             state = StopSideState(this, diff, Diff(around.wall, m_aCurrentBodyDirection));
         else if (s > kFastSpeed) {
             if (absDiff > INLINE_DELTA && !ClockRunning(m_pDisableInlineClock))
-                state = diff > 0 ? 5 : 6;
+                state = diff > 0 ? FS_INLINE_POSITIVE : FS_INLINE_NEGATIVE;
             else if (absDiff > TURN_DELTA)
-                state = diff > 0 ? 3 : 4;
+                state = diff > 0 ? FS_TURN_POSITIVE : FS_TURN_NEGATIVE;
         }
         break;
 
-    case 3:
-    case 4:
+    case FS_TURN_POSITIVE:
+    case FS_TURN_NEGATIVE:
         // A turn runs out its hold before it can end.
         if (ClockRunning(m_pDisableInlineClock))
             break;
-        if (state == 3) {
+        if (state == FS_TURN_POSITIVE) {
             if (diff >= INLINE_DELTA && s > tweakEnterInlineSpeed)
-                state = 5;
+                state = FS_INLINE_POSITIVE;
             else if (diff <= EXIT_TURN_DELTA)
-                state = 1;
+                state = FS_SKATING;
         } else {
             if (diff <= -INLINE_DELTA && s > tweakEnterInlineSpeed)
-                state = 6;
+                state = FS_INLINE_NEGATIVE;
             else if (diff >= -EXIT_TURN_DELTA)
-                state = 1;
+                state = FS_SKATING;
         }
         break;
 
-    case 5:
-    case 6: {
+    case FS_INLINE_POSITIVE:
+    case FS_INLINE_NEGATIVE: {
         if (m_pDisableBluelineSkateClock != nullptr)
             m_pDisableBluelineSkateClock->Stop();
-        const bool turnDone = state == 5 ? diff <= EXIT_INLINE_DELTA : diff >= -EXIT_INLINE_DELTA;
+        const bool turnDone = state == FS_INLINE_POSITIVE ? diff <= EXIT_INLINE_DELTA : diff >= -EXIT_INLINE_DELTA;
         if (nearBlueline || v <= 0.75f * m_fMaxSpeed || turnDone || s < tweakExitInlineSpeed) {
-            state = 1;
+            state = FS_SKATING;
             StartClock(m_pDisableInlineClock, kInlineHold);
         }
         break;
     }
 
-    case 7:
-        stopping(0);
+    case FS_STOP:
+        stopping(FS_STANDING);
         break;
 
-    case 8:
+    case FS_STOP_OUT_OF_BACKWARDS:
         if (absDiff <= kQuarterTurn) {
             m_aActualDirection = m_aDesiredDirection;
-            state = 1;
+            state = FS_SKATING;
         } else {
-            stopping(0);
+            stopping(FS_STANDING);
         }
         break;
 
-    case 9:
-    case 10:
-    case 11:
-    case 12: {
-        int next;
+    case FS_SIDE_STOP_WALL_AWAY:
+    case FS_SIDE_STOP_WALL_AWAY_BRIDGE:
+    case FS_SIDE_STOP_WALL_TURNING_SIDE:
+    case FS_SIDE_STOP_WALL_TURNING_SIDE_BRIDGE: {
+        eForwardSkateState next;
         if (v < STAND_DESIRED_SPEED || ShouldSkateBackwards()) {
-            next = 0;
+            next = FS_STANDING;
         } else if (v >= STOP_SPEED) {
             const int b = Diff(m_aDesiredBodyDirection, m_aCurrentBodyDirection);
             if (nearBlueline && around.sideL)
-                next = 17;
+                next = FS_BLUELINE_LEFT_BRIDGE;
             else if (nearBlueline && around.sideR)
-                next = 19;
+                next = FS_BLUELINE_RIGHT_BRIDGE;
             else if (b < -SIDE_STEP_START_DELTA)
-                next = 14;
+                next = FS_SIDE_STEP_NEGATIVE;
             else if (b > SIDE_STEP_START_DELTA)
-                next = 13;
+                next = FS_SIDE_STEP_POSITIVE;
             else
-                next = 15;
+                next = FS_ACCELERATE;
         } else {
-            next = 1;
+            next = FS_SKATING;
         }
         stopping(next);
         break;
     }
 
-    case 13:
-    case 14:
-    case 15:
+    case FS_SIDE_STEP_POSITIVE:
+    case FS_SIDE_STEP_NEGATIVE:
+    case FS_ACCELERATE:
         m_fAcceleration = g_fTuneStandStillAccel;
         if (v < STAND_DESIRED_SPEED)
-            state = 0;
+            state = FS_STANDING;
         else
-            queue(1);
+            queue(FS_SKATING);
         break;
 
-    case 16:
-    case 18: {
-        state = around.sideL ? 16 : (around.sideR ? 18 : 1);
+    case FS_BLUELINE_LEFT:
+    case FS_BLUELINE_RIGHT: {
+        state = around.sideL ? FS_BLUELINE_LEFT : (around.sideR ? FS_BLUELINE_RIGHT : FS_SKATING);
         // Stood still facing away from up-ice he stops round to face it.
         const bool forced = v < STAND_DESIRED_SPEED && AbsDiff(around.attack, m_aCurrentBodyDirection) > kEighthTurn;
         const int turn = forced ? -kHalfTurn : diff;
         if (forced || (std::abs(turn) > kQuarterTurn && s > kFastSpeed))
             state = StopSideState(this, turn, Diff(around.wall, m_aCurrentBodyDirection));
         else if (v < STAND_DESIRED_SPEED)
-            state = 0;
+            state = FS_STANDING;
         else if (s > kFastSpeed && absDiff > TURN_DELTA)
-            state = diff > 0 ? 3 : 4;
+            state = diff > 0 ? FS_TURN_POSITIVE : FS_TURN_NEGATIVE;
         break;
     }
 
-    case 17:
-    case 19:
+    case FS_BLUELINE_LEFT_BRIDGE:
+    case FS_BLUELINE_RIGHT_BRIDGE:
         if (v < STAND_DESIRED_SPEED)
-            state = 0;
+            state = FS_STANDING;
         else if (!nearBlueline)
-            queue(1);
+            queue(FS_SKATING);
         else
-            queue(state == 17 ? 16 : 18);
+            queue(state == FS_BLUELINE_LEFT_BRIDGE ? FS_BLUELINE_LEFT : FS_BLUELINE_RIGHT);
         break;
 
-    case FORWARD_STATE_STICK_HANDLING:
+    case FS_STICK_HANDLING:
         if (!HasPuck()) {
-            state = 0;
+            state = FS_STANDING;
             break;
         }
         if (std::fabs(stickX) > kStickHold || std::fabs(stickY) > kStickHold) {
@@ -630,13 +640,13 @@ void tSkater::smForwardSkate()
                 m_pDisableHopClock->Stop();
         } else if (m_pDisableHopClock != nullptr) {
             if (m_pDisableHopClock->eStatus == CLOCK_DONE)
-                state = 0;
+                state = FS_STANDING;
             else if (m_pDisableHopClock->eStatus == CLOCK_OFF)
                 StartClock(m_pDisableHopClock, kStickReleaseHold);
         } else {
-            state = 0;
+            state = FS_STANDING;
         }
-        if (state == FORWARD_STATE_STICK_HANDLING) {
+        if (state == FS_STICK_HANDLING) {
             // The stick's push across the body, seen from the camera.
             unsigned short angle = static_cast<unsigned short>(
                 tCameraManager::GetCameraController()->GetJoystickAngleRemapValue() -
@@ -656,7 +666,7 @@ void tSkater::smForwardSkate()
 
     default:
         // A state no table knows starts over standing.
-        state = 0;
+        state = FS_STANDING;
         break;
     }
 
@@ -670,9 +680,9 @@ void tSkater::smForwardSkate()
 
 void tSkater::smBackwardsSkate()
 {
-    int state = m_nStateVariable < 0 ? 0 : m_nStateVariable;
+    int state = m_nStateVariable < 0 ? BS_STANDING : m_nStateVariable;
     if (state >= NUM_BACKWARD_GLUE_STATES)
-        state = 0;
+        state = BS_STANDING;
 
     const tSurroundings around = LookAround(this, state, false);
     const float s = CurrentSpeed(this);
@@ -683,16 +693,16 @@ void tSkater::smBackwardsSkate()
     // The forward state he skates on in when he turns to face his travel.
     auto forwardStart = [&]() {
         if (v < STAND_DESIRED_SPEED)
-            return 0;
+            return FS_STANDING;
         if (around.sideL)
-            return 17;
+            return FS_BLUELINE_LEFT_BRIDGE;
         if (around.sideR)
-            return 19;
-        return 1;
+            return FS_BLUELINE_RIGHT_BRIDGE;
+        return FS_SKATING;
     };
 
     switch (state) {
-    case 0:
+    case BS_STANDING:
         if (ShouldExitSkateBackwards()) {
             SwitchBackwards(this, false);
             if (absDiff <= kQuarterTurn) {
@@ -703,44 +713,44 @@ void tSkater::smBackwardsSkate()
             }
             m_nTurnHint = 0;
             if (s > STOP_SPEED) {
-                NewStateMachine(SM_FORWARDSKATING, 8);
-                NewAnimState(PickAnimOutOfExtraGlue(ForwardLookup[8]), false, true);
+                NewStateMachine(SM_FORWARDSKATING, FS_STOP_OUT_OF_BACKWARDS);
+                NewAnimState(PickAnimOutOfExtraGlue(ForwardLookup[FS_STOP_OUT_OF_BACKWARDS]), false, true);
                 return;
             }
             // Slow enough to turn about on the spot.
             SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
             m_aDesiredBodyDirection = Turned(m_aDesiredBodyDirection, kHalfTurn);
-            NewStateMachine(SM_FORWARDSKATING, 0);
+            NewStateMachine(SM_FORWARDSKATING, FS_STANDING);
             return;
         }
         if (v >= kBackwardStartSpeed)
-            state = HasPuck() ? 2 : 1;
+            state = HasPuck() ? BS_SKATING_WITH_PUCK : BS_SKATING;
         if (around.nearBlueline)
             m_aDesiredBodyDirection = around.attack;
         break;
 
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 7:
+    case BS_SKATING:
+    case BS_SKATING_WITH_PUCK:
+    case BS_LOOKING_POSITIVE:
+    case BS_LOOKING_NEGATIVE:
+    case BS_CROSSOVER_POSITIVE:
+    case BS_CROSSOVER_NEGATIVE:
         if (ShouldExitSkateBackwards()) {
             SwitchBackwards(this, false);
-            int forward;
+            eForwardSkateState forward;
             if (absDiff <= kQuarterTurn) {
                 m_aDesiredBodyDirection = Turned(m_aDesiredBodyDirection, kHalfTurn);
                 forward = forwardStart();
             } else {
                 m_nTurnHint = 0;
-                forward = 8;
+                forward = FS_STOP_OUT_OF_BACKWARDS;
             }
             NewStateMachine(SM_FORWARDSKATING, forward);
             NewAnimState(PickAnimOutOfExtraGlue(ForwardLookup[forward]), false, true);
             return;
         }
         if (v <= STAND_DESIRED_SPEED) {
-            state = 0;
+            state = BS_STANDING;
             break;
         }
         if (!HasPuck()) {
@@ -750,57 +760,57 @@ void tSkater::smBackwardsSkate()
             if (e == nullptr)
                 break;
             const int a = Diff(e->a, m_aCurrentBodyDirection);
-            if (state == 1 && a <= -kEighthTurn)
-                state = 4;
-            else if (state == 1 && a >= kEighthTurn)
-                state = 3;
-            else if (state == 3 && a < EXIT_TURN_DELTA)
-                state = 1;
-            else if (state == 4 && a > -EXIT_TURN_DELTA)
-                state = 1;
+            if (state == BS_SKATING && a <= -kEighthTurn)
+                state = BS_LOOKING_NEGATIVE;
+            else if (state == BS_SKATING && a >= kEighthTurn)
+                state = BS_LOOKING_POSITIVE;
+            else if (state == BS_LOOKING_POSITIVE && a < EXIT_TURN_DELTA)
+                state = BS_SKATING;
+            else if (state == BS_LOOKING_NEGATIVE && a > -EXIT_TURN_DELTA)
+                state = BS_SKATING;
             break;
         }
-        if (state == 6 || state == 7) {
+        if (state == BS_CROSSOVER_POSITIVE || state == BS_CROSSOVER_NEGATIVE) {
             m_fAcceleration = g_fTuneStandStillAccel;
             if (pAnimations[0] != nullptr)
                 pAnimations[0]->fTimeScale = 0.5f;
             if (v < STAND_DESIRED_SPEED) {
-                state = 0;
+                state = BS_STANDING;
             } else {
-                m_eNextAnim = PickAnimOutOfExtraGlue(BackwardsLookup[2]);
-                m_nNextStateVariable = 2;
+                m_eNextAnim = PickAnimOutOfExtraGlue(BackwardsLookup[BS_SKATING_WITH_PUCK]);
+                m_nNextStateVariable = BS_SKATING_WITH_PUCK;
             }
-        } else if (state == 2 && absDiff >= 6144 && absDiff < kQuarterTurn &&
+        } else if (state == BS_SKATING_WITH_PUCK && absDiff >= 6144 && absDiff < kQuarterTurn &&
                    AbsDiff(m_aDesiredDirection, around.attack) >= kEighthTurn &&
                    AbsDiff(around.attack, m_aCurrentBodyDirection) < kEighthTurn) {
             // A carrier facing up-ice cuts across with a crossover.
             if (AbsDiff(m_aDesiredDirection, Turned(around.attack, kQuarterTurn)) <= kEighthTurn)
-                state = 6;
+                state = BS_CROSSOVER_POSITIVE;
             else if (AbsDiff(m_aDesiredDirection, Turned(around.attack, -kQuarterTurn)) <= kEighthTurn)
-                state = 7;
+                state = BS_CROSSOVER_NEGATIVE;
         }
         break;
 
-    case 5:
+    case BS_STOP:
         if (absDiff <= kQuarterTurn) {
             m_aDesiredBodyDirection = Turned(m_aDesiredBodyDirection, kHalfTurn);
-            NewStateMachine(SM_FORWARDSKATING, 1);
+            NewStateMachine(SM_FORWARDSKATING, FS_SKATING);
             return;
         }
-        m_eNextAnim = PickAnimOutOfExtraGlue(ForwardLookup[0]);
-        m_nNextStateVariable = 0;
+        m_eNextAnim = PickAnimOutOfExtraGlue(ForwardLookup[FS_STANDING]);
+        m_nNextStateVariable = FS_STANDING;
         bStopping = 1;
         fpAnimCleanupCallback = &tPerson::AfterBackwardsStop;
         break;
 
-    case 8:
-    case 9:
-        m_eNextAnim = PickAnimOutOfExtraGlue(BackwardsLookup[1]);
-        m_nNextStateVariable = 1;
+    case BS_TRANSITION_CCW:
+    case BS_TRANSITION_CW:
+        m_eNextAnim = PickAnimOutOfExtraGlue(BackwardsLookup[BS_SKATING]);
+        m_nNextStateVariable = BS_SKATING;
         break;
 
     default:
-        state = 0;
+        state = BS_STANDING;
         break;
     }
 
@@ -847,11 +857,11 @@ void tSkater::smDeke()
 void tSkater::smFalldown()
 {
     const int state = m_nStateVariable;
-    if (state == 3 || state == 4) {
+    if (state == HS_GET_UP_FROM_BACK || state == HS_GET_UP_FROM_STOMACH) {
         m_eNextAnim = ANM_STAND;
         m_nNextStateVariable = -1;
         m_bClearActionOnLink = 1;
-    } else if (state == 2) {
+    } else if (state == HS_STUMBLE) {
         m_eNextAnim = ANM_STAND;
         m_nNextStateVariable = -1;
     }
@@ -869,29 +879,29 @@ void tSkater::smFaceoff()
 void tPlayer::smHopOverBoards()
 {
     switch (m_nStateVariable) {
-    case 0:
+    case HOB_GOING_OFF:
         // Going off: he sits down on the far side and the bench takes him.
         bCanCollideWithBoards = 0;
         m_eNextAnim = ANM_BNCH_SIT_ON_BENCH;
-        m_nNextStateVariable = 2;
+        m_nNextStateVariable = HOB_SAT_ON_BENCH;
         m_bClearActionOnLink = 0;
         m_pControllerContext = &tPlayer::Joy_Falling;
         break;
-    case 1:
+    case HOB_COMING_ON:
         // Coming on: he lands and stands on the ice.
         bCanCollideWithBoards = 0;
         m_eNextAnim = ANM_STAND;
-        m_nNextStateVariable = 3;
+        m_nNextStateVariable = HOB_LANDED_ON_ICE;
         m_bClearActionOnLink = 0;
         m_pControllerContext = &tPlayer::Joy_Falling;
         break;
-    case 2:
+    case HOB_SAT_ON_BENCH:
         if (m_pTeam != nullptr)
             m_pTeam->AddPlayerToBench(this);
         DisconnectFromPhysicsEngine();
         bCanCollideWithBoards = 1;
         break;
-    case 3:
+    case HOB_LANDED_ON_ICE:
         bCanCollideWithBoards = 1;
         m_eCurrentAction = A_NONE;
         m_bTurboAction = 0;

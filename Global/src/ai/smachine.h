@@ -55,10 +55,62 @@ struct tExtraGlue : tGlue {
     eAnimIndex RightCasual;
 };
 
-constexpr int NUM_FORWARD_GLUE_STATES = 20;
-constexpr int NUM_BACKWARD_GLUE_STATES = 10;
-// The forward state that plays the stick-handling pair; it has no glue row.
-constexpr int FORWARD_STATE_STICK_HANDLING = 20;
+// The forward machine's states (m_nStateVariable under SM_FORWARDSKATING).
+// Each indexes its row of ForwardLookup, except stick handling, which plays
+// a blended pair of its own. "Positive" and "negative" are the sides a turn
+// goes to (the sign of desired minus actual direction); the bridges are the
+// same stop or skate begun from the other foot.
+enum eForwardSkateState : int {
+    FS_STANDING = 0,
+    FS_SKATING = 1,
+    FS_SKATING_ALONG_BOARDS = 2,
+    FS_TURN_POSITIVE = 3,
+    FS_TURN_NEGATIVE = 4,
+    FS_INLINE_POSITIVE = 5,
+    FS_INLINE_NEGATIVE = 6,
+    FS_STOP = 7,
+    FS_STOP_OUT_OF_BACKWARDS = 8,
+    FS_SIDE_STOP_WALL_AWAY = 9,
+    FS_SIDE_STOP_WALL_AWAY_BRIDGE = 10,
+    FS_SIDE_STOP_WALL_TURNING_SIDE = 11,
+    FS_SIDE_STOP_WALL_TURNING_SIDE_BRIDGE = 12,
+    FS_SIDE_STEP_POSITIVE = 13,
+    FS_SIDE_STEP_NEGATIVE = 14,
+    FS_ACCELERATE = 15,
+    FS_BLUELINE_LEFT = 16,
+    FS_BLUELINE_LEFT_BRIDGE = 17,
+    FS_BLUELINE_RIGHT = 18,
+    FS_BLUELINE_RIGHT_BRIDGE = 19,
+    FS_STICK_HANDLING = 20,
+};
+
+// The backwards machine's states (m_nStateVariable under SM_BACKWARDSKATING),
+// each the index of its row of BackwardsLookup. The sides and turns are
+// named for a right-handed skater; a left-handed one plays the mirror.
+enum eBackwardSkateState : int {
+    BS_STANDING = 0,
+    BS_SKATING = 1,
+    BS_SKATING_WITH_PUCK = 2,
+    BS_LOOKING_POSITIVE = 3,
+    BS_LOOKING_NEGATIVE = 4,
+    BS_STOP = 5,
+    BS_CROSSOVER_POSITIVE = 6,
+    BS_CROSSOVER_NEGATIVE = 7,
+    BS_TRANSITION_CCW = 8,
+    BS_TRANSITION_CW = 9,
+};
+
+// The hop over the boards at a line change (SM_HOP_OVER_BOARDS): the two
+// hops and the states their animations link into.
+enum eHopOverBoardsState : int {
+    HOB_GOING_OFF = 0,
+    HOB_COMING_ON = 1,
+    HOB_SAT_ON_BENCH = 2,
+    HOB_LANDED_ON_ICE = 3,
+};
+
+constexpr int NUM_FORWARD_GLUE_STATES = FS_STICK_HANDLING;
+constexpr int NUM_BACKWARD_GLUE_STATES = BS_TRANSITION_CW + 1;
 extern const tExtraGlue ForwardLookup[NUM_FORWARD_GLUE_STATES];
 extern const tGlue BackwardsLookup[NUM_BACKWARD_GLUE_STATES];
 

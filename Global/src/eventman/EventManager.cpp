@@ -148,13 +148,18 @@ tEvent* tEventManager::MakeEvent(tEventType type)
     return event;
 }
 
-tEvent* MakeClearedEvent(tEventType type, int team)
+tEvent* PostEvent(tEventType type)
+{
+    return pEventManager != nullptr ? pEventManager->MakeEvent(type) : nullptr;
+}
+
+tEvent* MakeClearedEvent(tEventType type, int team, int subType)
 {
     if (pEventManager == nullptr)
         return nullptr;
     tEvent* e = pEventManager->MakeEvent(type);
     e->Team = team;
-    e->SubType = 0;
+    e->SubType = subType;
     e->SubType2 = 0;
     for (int& word : e->Players)
         word = -1;

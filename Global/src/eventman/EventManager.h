@@ -153,6 +153,14 @@ private:
 
 extern tEventManager* pEventManager;
 
-// A new posted event with nothing left of its last use: every player and
-// goalie word -1, everything else zero. Null without an event manager.
-tEvent* MakeClearedEvent(tEventType type, int team = 0);
+// The two ways the game posts an event. Both return null without an event
+// manager (a subsystem run on its own has no bus).
+//
+// PostEvent is the bus's own rule: the event keeps whatever its last use
+// left, and the poster sets every field its type's handlers read.
+tEvent* PostEvent(tEventType type);
+// For posters whose readers (the replay, the statistics, the commentary)
+// read more of an event than the poster names: nothing is left of its last
+// use, every player and goalie word -1, Team and SubType as given,
+// everything else zero.
+tEvent* MakeClearedEvent(tEventType type, int team = 0, int subType = 0);

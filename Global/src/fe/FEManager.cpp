@@ -76,11 +76,6 @@ const char* const kFEAnimInventory = "feanim";
 // for ever: after a minute of fields the disc layer's fatal error takes it.
 constexpr int kDiscWaitFields = 60 * 60;
 
-tEvent* Post(tEventType type)
-{
-    return pEventManager != nullptr ? pEventManager->MakeEvent(type) : nullptr;
-}
-
 void EnterTaskState(int state)
 {
     if (pTaskManager != nullptr)
@@ -150,7 +145,7 @@ void LoadPackage(const char* name)
 
 void PostArenaSelected(const cFEManager* fe)
 {
-    if (tEvent* e = Post(ET_ARENA_SELECTED)) {
+    if (tEvent* e = PostEvent(ET_ARENA_SELECTED)) {
         e->d.TwoLongs[0] = static_cast<int>(fe->mArenaIndex);
         e->d.TwoLongs[1] = static_cast<int>(fe->mUseFantasyArena);
     }
@@ -158,7 +153,7 @@ void PostArenaSelected(const cFEManager* fe)
 
 void PostFrontEndEvent(const cFEManager* fe)
 {
-    if (tEvent* e = Post(ET_ENTER_FRONTEND)) {
+    if (tEvent* e = PostEvent(ET_ENTER_FRONTEND)) {
         e->SubType = fe->mState;
         e->SubType2 = fe->mFEArea;
     }
@@ -339,7 +334,7 @@ int cFEManager::GameContextEventHandler(tEvent* event)
         mbFinishedLoading = 1;
         break;
     case ET_ARENA_LOADED:
-        Post(ET_LOAD_ARENA_SOUND);
+        PostEvent(ET_LOAD_ARENA_SOUND);
         break;
     case ET_READY_TO_ROCK:
         fe->mDelay = 0;
@@ -421,7 +416,7 @@ void cFEManager::RunState(float deltaTime)
         if (pSound != nullptr)
             pSound->BeginLoadScreen();
         mbFinishedLoading = 0;
-        Post(ET_LEAVE_FRONTEND);
+        PostEvent(ET_LEAVE_FRONTEND);
         FlushFEAnims();
         SetState(eFE_INIT_GAME);
         FreeScreens();
@@ -459,7 +454,7 @@ void cFEManager::RunState(float deltaTime)
 
     case eFE_LOAD_FRONT:
         if (mbFinishedLoading) {
-            Post(ET_LOAD_FE_SOUND);
+            PostEvent(ET_LOAD_FE_SOUND);
             mbFinishedLoading = 0;
             SetState(eFE_WAIT_LOAD_FRONT);
         }
@@ -476,8 +471,8 @@ void cFEManager::RunState(float deltaTime)
         mbFinishedLoading = 0;
         FlushFEAnims();
         PurgePeople();
-        Post(ET_LEAVE_FRONTEND);
-        Post(ET_FE_ANNOUNCE_GAME_MATCHUP);
+        PostEvent(ET_LEAVE_FRONTEND);
+        PostEvent(ET_FE_ANNOUNCE_GAME_MATCHUP);
         SetState(eFE_INIT_LOADING);
         FreeScreens();
         break;
@@ -508,7 +503,7 @@ void cFEManager::RunState(float deltaTime)
         if (res != nullptr)
             res->WaitAndClose();
         LoadIndicatorFonts();
-        Post(ET_INIT_LOADING);
+        PostEvent(ET_INIT_LOADING);
         SetState(eFE_WAIT_GAME_1);
         mGameInit();
         if (mFEArea == eFE_FRANCHISE && db != nullptr && db->mTaskTracker != nullptr)
@@ -528,15 +523,15 @@ void cFEManager::RunState(float deltaTime)
         if (mbFinishedLoading && !jerseyLoader.IsLoading() && (pSound == nullptr || !pSound->IsLoading())) {
             jerseyLoader.BuildActiveBacks();
             mbFinishedLoading = 0;
-            Post(ET_PARSE_ARENA);
-            Post(ET_ARENA_LOADCOMMON);
+            PostEvent(ET_PARSE_ARENA);
+            PostEvent(ET_ARENA_LOADCOMMON);
             SetState(eFE_WAIT_GAME_3);
         }
         break;
 
     case eFE_WAIT_GAME_3:
         if (mbFinishedLoading) {
-            Post(ET_ENTER_ARENA);
+            PostEvent(ET_ENTER_ARENA);
             mDelay = 1;
             RefreshOff();
             SetState(eFE_RUNNING);
@@ -556,7 +551,7 @@ void cFEManager::RunState(float deltaTime)
         if (IsDemoMode()) {
             if (db != nullptr)
                 db->RandomizeTeams();
-            Post(ET_LOAD_FE_SOUND);
+            PostEvent(ET_LOAD_FE_SOUND);
             mbFinishedLoading = 0;
             SetState(eFE_RELOAD_FESOUND_AFTER_DEMO);
             mContext = static_cast<eFE_CONTEXT>(mContext & ~eFE_DEMO_MODE);
@@ -580,7 +575,7 @@ void cFEManager::RunState(float deltaTime)
         mArenaIndex = 80;
         WaitForTheDisc();
         LoadPackages({pkPAUSEGAME});
-        Post(ET_INIT_LOADING);
+        PostEvent(ET_INIT_LOADING);
         SetState(eFE_WAIT_TUTORIAL_1);
         mGameInit();
         break;
@@ -598,10 +593,10 @@ void cFEManager::RunState(float deltaTime)
         WaitForTheDisc();
         PurgePeople();
         FlushEvents();
-        Post(ET_LEAVE_ARENA);
-        Post(ET_END_ARENA_SOUND);
+        PostEvent(ET_LEAVE_ARENA);
+        PostEvent(ET_END_ARENA_SOUND);
         EnterTaskState(nTS_FRONTEND);
-        Post(ET_FREE_ALL_TEXTURES);
+        PostEvent(ET_FREE_ALL_TEXTURES);
         FreeScreens();
         mGameDestroy();
         SetState(eFE_INIT_FRONT);
@@ -660,7 +655,7 @@ void cFEManager::RunState(float deltaTime)
 
     case eFE_EXIT_POSTGAME:
         FlushEvents();
-        Post(ET_FREE_ALL_TEXTURES);
+        PostEvent(ET_FREE_ALL_TEXTURES);
         SetState(IsDemoMode() ? eFE_DEMO_RUNNING : eFE_INIT_FRONT);
         if (pk != nullptr) {
             pk->FreeAllPackages();
@@ -691,8 +686,8 @@ void cFEManager::RunState(float deltaTime)
         if (mbFinishedLoading && !jerseyLoader.IsLoading()) {
             jerseyLoader.BuildActiveBacks();
             mbFinishedLoading = 0;
-            Post(ET_PARSE_ARENA);
-            Post(ET_ENTER_ARENA);
+            PostEvent(ET_PARSE_ARENA);
+            PostEvent(ET_ENTER_ARENA);
             SetState(eFE_RUNNING);
             SetContext(eFE_IN_GAME);
             mGameContext = eFE_PRE_GAME;
@@ -704,8 +699,8 @@ void cFEManager::RunState(float deltaTime)
 
     case eFE_EXIT_INFINITE_LOOP:
         FlushEvents();
-        Post(ET_LEAVE_ARENA);
-        Post(ET_END_ARENA_SOUND);
+        PostEvent(ET_LEAVE_ARENA);
+        PostEvent(ET_END_ARENA_SOUND);
         EnterTaskState(nTS_FRONTEND);
         mGameDestroy();
         jerseyLoader.Purge();
@@ -840,12 +835,12 @@ void cFEManager::ExitGame()
         pTextureManager->FlushTextureCache(true);
     PurgePeople();
     FlushEvents();
-    Post(ET_LEAVE_ARENA);
-    Post(ET_END_ARENA_SOUND);
+    PostEvent(ET_LEAVE_ARENA);
+    PostEvent(ET_END_ARENA_SOUND);
     EnterTaskState(nTS_FRONTEND);
     PurgeUnassignedFacialAnims();
     FreeIndicatorFonts();
-    Post(ET_FREE_ALL_TEXTURES);
+    PostEvent(ET_FREE_ALL_TEXTURES);
     FreeScreens();
     mGameDestroy();
 }

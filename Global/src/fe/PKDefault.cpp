@@ -28,11 +28,6 @@ void MakeUnselectable(const char* package, const char* object)
     }
 }
 
-tEvent* Post(tEventType type)
-{
-    return pEventManager ? pEventManager->MakeEvent(type) : nullptr;
-}
-
 }  // namespace
 
 cPKDefault::cPKDefault(const char* name)
@@ -66,7 +61,7 @@ cPKDefault::~cPKDefault()
     cPKManager* manager = cPKManager::mpPKManagerInstance;
     cResMan* res = cResMan::mResManagerInstance;
     if (Is(mpPackageName, "prebonus1.fng") || Is(mpPackageName, "prebonus2.fng")) {
-        Post(ET_LEAVE_FRONTEND);
+        PostEvent(ET_LEAVE_FRONTEND);
         if (manager) {
             manager->OpenPackageFile();
             manager->FreePackage(pkBG);
@@ -95,7 +90,7 @@ cPKDefault::~cPKDefault()
                 }
             }
         }
-        if (tEvent* e = Post(ET_ENTER_FRONTEND)) {
+        if (tEvent* e = PostEvent(ET_ENTER_FRONTEND)) {
             e->SubType = pFEManager ? static_cast<int>(pFEManager->mState) : 0;
             e->SubType2 = pFEManager ? pFEManager->mFEArea : 0;
         }

@@ -44,20 +44,6 @@ constexpr int PUCK_SIZE_CLASS_SHIFT = 5;
 // indicators.
 constexpr unsigned HELD_PUCK_CLEARED_ATTRIBUTES = 0xFFu | (1u << 15) | (1u << 19);
 
-void Raise(tEventType type, int subType, int subType2)
-{
-    if (pEventManager == nullptr)
-        return;
-    tEvent* e = pEventManager->MakeEvent(type);
-    if (e == nullptr)
-        return;
-    e->Team = 0;
-    e->SubType = subType;
-    e->SubType2 = subType2;
-    e->Intensity = 0.0f;
-    e->d.TwoLongs[0] = e->d.TwoLongs[1] = 0;
-}
-
 bool IsPlayer(const tPerson* p)
 {
     return p->ObjectType == SKATER || p->ObjectType == GOALIE;
@@ -230,7 +216,7 @@ void AnimaticStream::LoadFirstBufferCallback(bFile*, intptr_t param)
     AnimaticStream* s = StreamOfRead(param, ASS_WAIT_FOR_FIRST_BUFFER_LOAD);
     if (s == nullptr)
         return;
-    Raise(ET_ANIMATIC_LOAD_FINISHED, 0, 0);
+    MakeClearedEvent(ET_ANIMATIC_LOAD_FINISHED);
     s->currentState = ASS_READY_TO_PLAY;
 }
 
@@ -271,7 +257,9 @@ void AnimaticStream::PlayLoadedAnimatic()
 {
     const int T = currentType;
     const bool faceoff = IsFaceoffAnimatic(T);
-    Raise(ET_ANIMATIC_STARTED, currentAnimatic != nullptr ? static_cast<int>(currentAnimatic->hashId) : 0, T);
+    if (tEvent* e = MakeClearedEvent(ET_ANIMATIC_STARTED, 0,
+                                     currentAnimatic != nullptr ? static_cast<int>(currentAnimatic->hashId) : 0))
+        e->SubType2 = T;
     if (AnimaticLoader::currentStream >= 0)
         AnimaticLoader::CleanupAnimatic();
     // Played before its data arrived (the load's wait given up): it plays
@@ -522,7 +510,9 @@ void AnimaticStream::StateMachine()
 
 void AnimaticStream::DoFinish()
 {
-    Raise(ET_ANIMATIC_ENDED, currentAnimatic != nullptr ? static_cast<int>(currentAnimatic->hashId) : 0, currentType);
+    if (tEvent* e = MakeClearedEvent(ET_ANIMATIC_ENDED, 0,
+                                     currentAnimatic != nullptr ? static_cast<int>(currentAnimatic->hashId) : 0))
+        e->SubType2 = currentType;
     currentState = ASS_IDLE;
     switch (cleanupMode) {
     case ACM_DEFAULT:

@@ -44,21 +44,6 @@ constexpr unsigned SHARED_CONDITIONS = WAIT_ANIMATIC_LOADING | WAIT_ANIMATIC_PLA
                                        WAIT_INTRO_MUSIC | WAIT_JUMBOTRON_LOADING | WAIT_COMMENTARY;
 static_assert(SHARED_CONDITIONS <= 0xFF, "the pad exchange sends the shared conditions in a byte");
 
-tEvent* Post(int type)
-{
-    if (pEventManager == nullptr || type < 0 || type >= _ET_NUMBER_OF_EVENTS_)
-        return nullptr;
-    tEvent* e = pEventManager->MakeEvent(static_cast<tEventType>(type));
-    if (e != nullptr) {
-        e->Team = 0;
-        e->SubType = 0;
-        e->SubType2 = 0;
-        e->Intensity = 0.0f;
-        e->d.TwoLongs[0] = e->d.TwoLongs[1] = 0;
-    }
-    return e;
-}
-
 int GameType()
 {
     return pTheGame != nullptr ? pTheGame->GetGameType() : -1;
@@ -605,13 +590,13 @@ void tNisScripter::Execute(const Instruction& in)
         ReplayHighlights(in, AnnouncerIsPlaying() && !bypassWasPressed);
         break;
     case OP_KILL_HIGHLIGHTS:
-        Post(ET_OVERLAY_HIGHLIGHTS);
+        MakeClearedEvent(ET_OVERLAY_HIGHLIGHTS);
         break;
     case OP_ENABLE_BE_CAMERAMAN:
-        Post(ET_AUTO_REPLAY_ENABLE_BE_CAMERAMAN);
+        MakeClearedEvent(ET_AUTO_REPLAY_ENABLE_BE_CAMERAMAN);
         break;
     case OP_DISABLE_BE_CAMERAMAN:
-        Post(ET_AUTO_REPLAY_DISABLE_BE_CAMERAMAN);
+        MakeClearedEvent(ET_AUTO_REPLAY_DISABLE_BE_CAMERAMAN);
         break;
     case OP_PLAY_TRANSITION:
         StartGlobalTransition(in.param);
@@ -629,10 +614,10 @@ void tNisScripter::Execute(const Instruction& in)
         break;
     }
     case OP_DROP_BARS:
-        Post(ET_LETTERBOX_START);
+        MakeClearedEvent(ET_LETTERBOX_START);
         break;
     case OP_LIFT_BARS:
-        Post(ET_LETTERBOX_STOP);
+        MakeClearedEvent(ET_LETTERBOX_STOP);
         break;
     case OP_HIDE_PLAYERS:
         if (pHome != nullptr)
@@ -647,31 +632,33 @@ void tNisScripter::Execute(const Instruction& in)
             pAway->ShowPlayers();
         break;
     case OP_FACEOFF_LINECHANGES:
-        Post(ET_START_FACEOFF_LINECHANGES);
+        MakeClearedEvent(ET_START_FACEOFF_LINECHANGES);
         break;
     case OP_END_LINECHANGES:
-        Post(ET_END_FACEOFF_LINECHANGES);
+        MakeClearedEvent(ET_END_FACEOFF_LINECHANGES);
         break;
     case OP_START_INTRO_MUSIC:
         Raise(WAIT_INTRO_MUSIC);
-        Post(ET_INTRO_MUSIC_STATUS);
+        MakeClearedEvent(ET_INTRO_MUSIC_STATUS);
         break;
     case OP_LOAD_JT_ANIM:
         Raise(WAIT_JUMBOTRON_LOADING);
-        if (tEvent* e = Post(ET_JUMBOTRON_LOAD_ANIM)) {
+        if (tEvent* e = MakeClearedEvent(ET_JUMBOTRON_LOAD_ANIM)) {
             e->SubType = in.param;
             e->Team = JumbotronTeam(in.param);
         }
         break;
     case OP_GENERIC_ACTION:
-        Post(in.param);
+        // The script names the event: a number no event has posts nothing.
+        if (in.param >= 0 && in.param < _ET_NUMBER_OF_EVENTS_)
+            MakeClearedEvent(static_cast<tEventType>(in.param));
         break;
     case OP_FIGHT:
-        Post(ET_FIGHT_START);
+        MakeClearedEvent(ET_FIGHT_START);
         break;
     case OP_OPEN_DOOR:
     case OP_CLOSE_DOOR:
-        if (tEvent* e = Post(in.op == OP_OPEN_DOOR ? ET_OPENDOOR : ET_CLOSEDOOR))
+        if (tEvent* e = MakeClearedEvent(in.op == OP_OPEN_DOOR ? ET_OPENDOOR : ET_CLOSEDOOR))
             e->d.TwoLongs[0] = in.param;
         break;
     case OP_SHOOTOUT:
@@ -691,7 +678,7 @@ void tNisScripter::Execute(const Instruction& in)
         break;
     case OP_SPLIT_SCREEN:
         if (in.param != 1)
-            Post(ET_SPLIT_HIDE);
+            MakeClearedEvent(ET_SPLIT_HIDE);
         break;
 
     case OP_FACEOFF:
@@ -721,7 +708,7 @@ void tNisScripter::Execute(const Instruction& in)
     case OP_END:
         state = SS_DONE;
         ReleaseKeptEvents();
-        Post(ET_NIS_DONE);
+        MakeClearedEvent(ET_NIS_DONE);
         break;
     default:
         // The rest steer what is shown and heard, not the match: replays,

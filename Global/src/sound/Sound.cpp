@@ -127,11 +127,6 @@ void PlaySoundEffect(tSoundEventType type, const bVector3& at, unsigned int valu
         pSndFX->PlaySoundEffect(type, at, value, -1, -1);
 }
 
-tEvent* Post(tEventType type)
-{
-    return pEventManager != nullptr ? pEventManager->MakeEvent(type) : nullptr;
-}
-
 bool InTutorial()
 {
     return pFEManager != nullptr && pFEManager->mFEArea == eFE_TUTORIAL;
@@ -290,7 +285,7 @@ void EnterFrontEnd(tSound* sound, int subType)
 void LoadFrontEndSound(tSound* sound)
 {
     if (bSnd->Region("FE_NotInGame") != nullptr) {
-        Post(ET_FE_SOUND_LOADED);
+        PostEvent(ET_FE_SOUND_LOADED);
         return;
     }
     sound->m_bSoundLoadInProgress = 1;
@@ -373,7 +368,7 @@ void tSound::Initialize()
 
     if (cDBGame::mDBGameInstance != nullptr)
         cDBGame::mDBGameInstance->InitSoundSettings();
-    Post(ET_SOUND_UPDATE);
+    PostEvent(ET_SOUND_UPDATE);
     g_bFirstTimeGameStarted = 1;
 }
 
@@ -651,7 +646,7 @@ void tSound::ServiceRequiredRegionLoads()
     m_bSoundLoadInProgress = 0;
 
     if (m_loadingState == SOUND_LOAD_FRONT_END) {
-        Post(ET_FE_SOUND_LOADED);
+        PostEvent(ET_FE_SOUND_LOADED);
     } else if (m_loadingState == SOUND_LOAD_ARENA) {
         if (cPuckTravelSound* travel = PuckTravel())
             travel->GetPuckTravelReferences(bSnd->Region(m_pCommonRegionName));
@@ -659,7 +654,7 @@ void tSound::ServiceRequiredRegionLoads()
             FinalizeCrowdLoading();
         if (cSkatingSound* skating = Skating())
             skating->GetIceSkateReferences(bSnd->Region(m_pSkatingRegionName));
-        Post(ET_ARENA_SOUND_LOADED);
+        PostEvent(ET_ARENA_SOUND_LOADED);
     }
     g_soundSetup.UpdateGameFromSettings();
     m_loadingState = SOUND_LOAD_IDLE;
@@ -697,7 +692,7 @@ void tSound::BeginLoadScreen()
         g_pMusicManager->FadeOutMusic(500);
     if (bSample* sample = RegionSample(m_aLoadingSampleName, m_aLoadingSampleName))
         sample->Play(1.0f, 0.0f, 0.0f);
-    Post(ET_ARENA_SOUND_LOADED);
+    PostEvent(ET_ARENA_SOUND_LOADED);
 }
 
 bool tSound::IsLoading()
@@ -997,7 +992,7 @@ int tSound::EventHandler(tEvent* event)
 
 void SendCommentaryEvent(tCommentGenericSubType topic)
 {
-    tEvent* e = Post(ET_COMMENTARY_GENERIC);
+    tEvent* e = PostEvent(ET_COMMENTARY_GENERIC);
     if (e != nullptr)
         e->SubType = topic;
 }

@@ -10,7 +10,7 @@
 #include "bWare/inc/bStrings.h"
 #include "host/dma/Dma.h"
 #include "host/vif/Vif1.h"
-#include "host/vu1/Vu1Programs.h"
+#include "host/vu1/Vu1Microcode.h"
 #include "psx2/dadi/inc/PolySkel.h"
 #include "psx2/src/humanPSX/HumanMaterials.h"
 

@@ -6,7 +6,7 @@
 #include "bWare/inc/bMemory.h"
 #include "host/dma/Dma.h"
 #include "host/vif/Vif1.h"
-#include "host/vu1/Vu1Programs.h"
+#include "host/vu1/Vu1Microcode.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/DadiView.h"

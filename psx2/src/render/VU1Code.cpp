@@ -2,7 +2,7 @@
 
 #include "host/dma/Dma.h"
 #include "host/vif/Vif1.h"
-#include "host/vu1/Vu1.h"
+#include "host/vu1/Vu1Microcode.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "bWare/inc/bPrintf.h"
 #include "host/dma/Dma.h"
 #include "host/vif/Vif1.h"
+#include "host/vu1/Vu1Microcode.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
@@ -39,9 +40,6 @@ constexpr const char* kTextureInventory = "arenaText";
 constexpr int kGenericTextures = 9;
 constexpr int kHomeJersey = 9;
 constexpr int kAwayJersey = 10;
-// Byte addresses of the crowd program's entries, by strip buffer.
-constexpr unsigned DrawFirstStartPoints[3] = {0x558, 0x570, 0x588};
-constexpr unsigned DrawStripStartPoints[3] = {0x4F8, 0x518, 0x538};
 // The culling cylinder takes this many metres per position unit.
 constexpr float kMetresPerUnit = 0.02f;
 // Spectators nearer than this (quick distance, scaled to a 90-degree view)
@@ -395,7 +393,7 @@ void CrowdHandler::CrowdDraw(float dTime)
 
     if (m_PendingMSCalOffset != 0 && VUdbRoom(1)) {
         CURdbP[0] = dmaTag(DMA_TAG_CNT, 0, 0);
-        CURdbP[1] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_MSCAL, 0, m_PendingMSCalOffset / 8));
+        CURdbP[1] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_MSCAL, 0, m_PendingMSCalOffset));
         CURdbP += 2;
     }
     m_PendingMSCalOffset = 0;
@@ -442,7 +440,7 @@ uint32_t CrowdHandler::PendingStartOr(uint32_t filler)
 {
     if (m_PendingMSCalOffset == 0)
         return filler;
-    const uint32_t start = vifCode(VIF_MSCAL, 0, m_PendingMSCalOffset / 8);
+    const uint32_t start = vifCode(VIF_MSCAL, 0, m_PendingMSCalOffset);
     m_PendingMSCalOffset = 0;
     return start;
 }
@@ -547,6 +545,6 @@ bool CrowdHandler::CrowdMemberDrawStrip(CrowdModel* model, unsigned stripNum)
     p[2] = dmaTag(DMA_TAG_REF, n, dmaAddress(model->GetSTQArray(stripNum)));
     p[3] = VuVifPair(vifCode(VIF_ITOP, 0, n), vifUnpack(VIF_V4_32, n, buffer + 4));
     CURdbP = p + 4;
-    m_PendingMSCalOffset = stripNum == 0 ? DrawFirstStartPoints[k] : DrawStripStartPoints[k];
+    m_PendingMSCalOffset = stripNum == 0 ? CrowdVU1DrawFirstEntries[k] : CrowdVU1DrawStripEntries[k];
     return true;
 }

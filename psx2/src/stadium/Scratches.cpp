@@ -11,6 +11,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "host/dma/Dma.h"
 #include "host/vif/Vif1.h"
+#include "host/vu1/Vu1Microcode.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/render/VU1Code.h"
@@ -389,6 +390,6 @@ void ScratchRenderer::RenderScratch(int16_t* points, unsigned char* alphas, unsi
     out.Put(vifUnpack(VIF_V2_16, 1, buffer + 9));
     out.Put((2u * count & 0xFFFFu) | (alpha & 0xFFFFu) << 16);
     out.Put(vifCode(VIF_ITOP, 0, buffer + 9));
-    out.Put(vifCode(VIF_MSCAL, 0, kDrawEntry));
+    out.Put(vifCode(VIF_MSCAL, 0, VU1_SCRATCH_DRAW_ENTRY));
     CURdbP = p + 4 + 2 * cntQuadwords;
 }

@@ -112,7 +112,6 @@ void UpdateScratchForPlayer(PlayerScratchData* data, tPhysicsBiped* biped);
 class ScratchRenderer {
 public:
     static constexpr uint32_t kBuffers[3] = {9, 347, 685};
-    static constexpr uint32_t kDrawEntry = 0x10;
 
     static void StartRendering(float (*clip)[4], float (*ctm)[4], unsigned char* rgb, float z);
     static void RenderScratch(int16_t* points, unsigned char* alphas, unsigned int count, unsigned int alpha);

@@ -14,6 +14,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "host/dma/Dma.h"
 #include "host/vif/Vif1.h"
+#include "host/vu1/Vu1Microcode.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"
@@ -115,8 +116,6 @@ constexpr uint64_t kTestNormal = 0x5000D;
 constexpr int kPixelFormat16 = 0x0A;
 constexpr int kPixelFormat32 = 0x00;
 
-// The shadow program's one entry.
-constexpr uint32_t kShadowEntry = 0;
 // The strip the program draws: 68 vertices, triangle strip, Gouraud,
 // textured, blended; ST, RGBAQ, XYZ2.
 constexpr uint64_t kStripRegisters = 0x512;
@@ -472,7 +471,7 @@ void ShadowRenderer::DrawShadow(tDrawableBiped* p, bVector3* point, PNplane* Pla
     block.Put(m_BipedBuffer);
     block.Put(static_cast<uint32_t>(greyValue));
     block.Put(static_cast<uint32_t>(greyValue));
-    block.Put(vifCode(VIF_MSCAL, 0, kShadowEntry));
+    block.Put(vifCode(VIF_MSCAL, 0, VU1_SHADOW_ENTRY));
 }
 
 void CastShadowFrom(bVector3* position)
