@@ -82,12 +82,6 @@ void PlaySound(tSoundEventType type, const bVector3& at, float intensity)
         pSndFX->PlaySoundEffect(type, at, tPhysicsEventSystem::SoundVolume(intensity), -1, -1);
 }
 
-bVector3 PuckPosition()
-{
-    const bVector4& at = pPuck->Current().v4Position;
-    return bVector3(at.x, at.y, at.z);
-}
-
 tEvent* Post(tEventType type, int team)
 {
     if (pEventManager == nullptr)

@@ -243,8 +243,7 @@ void tPlayer::InitiateBlockPass()
     if (bHandedness == 1)
         row = g_MapBlockPassLeftToRight[row];
 
-    m_pActionClock->Reset(0.0f, kBlockPassHold, 1.0f);
-    m_pActionClock->Start();
+    RestartClock(m_pActionClock, kBlockPassHold);
     NewAnimState(g_BlockPassGlue[row].LeftDown, false, true);
     m_nActionSubState = 0;
     NewStateMachine(SM_NONE, row);
