@@ -124,11 +124,6 @@ unsigned ClampDifficulty(int level)
     return static_cast<unsigned>(level < 0 ? 0 : level > gDifficultyLevelMax ? gDifficultyLevelMax : level);
 }
 
-bool IsHuman(const tTeam* side)
-{
-    return side != nullptr && side->m_nNumberControllers > 0;
-}
-
 // The computer plays harder the further the human side leads: the lead is
 // measured from `side`, whose goals count first, and seen from the human.
 void CatchUp(tNormalGame& game, const tTeam& side, bool resumed)
@@ -144,10 +139,10 @@ void CatchUp(tNormalGame& game, const tTeam& side, bool resumed)
     }
     const tTeam* other = side.m_pOtherTeam;
     const tTeamGameStats* stats = db->GetTeamGameStats();
-    if (other == nullptr || stats == nullptr || (IsHuman(&side) && IsHuman(other)))
+    if (other == nullptr || stats == nullptr || (SideHasHuman(&side) && SideHasHuman(other)))
         return;
     int d = stats[side.m_nTeamType].goals - stats[other->m_nTeamType].goals;
-    if (!IsHuman(&side))
+    if (!SideHasHuman(&side))
         d = -d;
     d = d < -MAX_CATCH_UP ? -MAX_CATCH_UP : d > MAX_CATCH_UP ? MAX_CATCH_UP : d;
     game.nDifficultyLevel = ClampDifficulty(BaseDifficulty(*s) + d);

@@ -584,8 +584,7 @@ bool CTF_TargetNotClosing(const tCondition& c)
 
 bool CTF_UserTeam(const tCondition& c)
 {
-    const tTeam* side = Selected(c.eSrcTarget);
-    return side != nullptr && side->m_nNumberControllers > 0;
+    return SideHasHuman(Selected(c.eSrcTarget));
 }
 
 bool CTF_CPUTeam(const tCondition& c)

@@ -104,11 +104,6 @@ float InverseMassOf(const tFEPlayer* roster)
     return 1.0f / static_cast<float>(roster->weightKg);
 }
 
-bool SideHasHuman(const tTeam* team)
-{
-    return team != nullptr && team->m_nNumberControllers > 0;
-}
-
 }  // namespace
 
 int AttackDirection(const tPlayer& p) { return p.m_pTeam != nullptr && p.m_pTeam->m_nDirection == -1 ? -1 : 1; }

@@ -179,7 +179,6 @@ bool PenaltiesOn()
     return s != nullptr && s->penalties == 1;
 }
 
-bool HasPads(const tTeam* side) { return side != nullptr && side->m_nNumberControllers > 0; }
 
 bool Carries(const tPlayer* p) { return pPuck != nullptr && p != nullptr && pPuck->pOwner == p; }
 
@@ -471,7 +470,7 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
     const int raw = m_pTeam->GetDifficultyLevel();
     // A computer skater on a side with pads plays to the other side's level.
     int d = raw;
-    if (HasPads(m_pTeam) && m_pTeam->m_pOtherTeam != nullptr)
+    if (SideHasHuman(m_pTeam) && m_pTeam->m_pOtherTeam != nullptr)
         d = gDifficultyLevelMax - m_pTeam->m_pOtherTeam->GetDifficultyLevel();
     const bool school = InHockeySchool();
     const float refusal = school ? kSchoolRefusalTime : kRefusalTimeBase - kRefusalTimeSpan * DifficultyShare(d);
@@ -480,7 +479,7 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
     const bool immune = m_pTeam->IsImmuneToPenalties();
     const bool passToHim = PassGoingTo(target);
     if (penalties && passToHim && !immune) {
-        if (HasPads(m_pTeam) || plogic::Beyond(target->Current().a.v4Position.y, m_pTeam->m_nDirection, 0.0f)) {
+        if (SideHasHuman(m_pTeam) || plogic::Beyond(target->Current().a.v4Position.y, m_pTeam->m_nDirection, 0.0f)) {
             RestartClock(m_pCheckClock, refusal);
             return CHK_NONE;
         }
@@ -589,7 +588,7 @@ tCheckType tGoalie::ShouldCheck(tPlayer* target)
     tCheckType answer = CHK_NONE;
     const tGameSettings* settings = Settings();
     const bool allowed = m_pTeam != nullptr && pPuck != nullptr &&
-                         (HasPads(m_pTeam) || (settings != nullptr && settings->skillLevel >= 2)) &&
+                         (SideHasHuman(m_pTeam) || (settings != nullptr && settings->skillLevel >= 2)) &&
                          tGame::ePlaySubState == PSS_GAME_PLAY && m_eCurrentAction != A_POKING &&
                          m_eCurrentAction != A_THROWSAVE && !GoalieMachineBusy(m_eCurrentStateMachine);
     if (!allowed) {
