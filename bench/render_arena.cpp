@@ -51,16 +51,19 @@ public:
     // A strip of quads between two rows of points (a and b, alternating).
     void Strip(uint32_t material, uint32_t flags, const std::vector<P>& a, const std::vector<P>& b, float shade)
     {
-        const uint32_t header[8] = {Bits(555.0f), 0, material, 0, 0, 0, 0, 0};
-        words.insert(words.end(), header, header + 8);
-        const uint32_t strip[4] = {0, flags, static_cast<uint32_t>(2 * a.size()), 0};
-        words.insert(words.end(), strip, strip + 4);
+        uint32_t header[STRIP_MATERIAL_WORDS] = {Bits(STRIP_MATERIAL_MARK)};
+        header[STRIP_MATERIAL_INDEX_WORD] = material;
+        words.insert(words.end(), header, header + STRIP_MATERIAL_WORDS);
+        uint32_t strip[STRIP_HEADER_WORDS] = {};
+        strip[STRIP_FLAGS_WORD] = flags;
+        strip[STRIP_COUNT_WORD] = static_cast<uint32_t>(2 * a.size());
+        words.insert(words.end(), strip, strip + STRIP_HEADER_WORDS);
         for (size_t i = 0; i < a.size(); ++i)
             for (const P& p : {a[i], b[i]}) {
-                const uint32_t v[12] = {Bits(p.s), Bits(p.t), Bits(1.0f), STAD_ALPHA_OPAQUE,
+                const uint32_t v[STRIP_VERTEX_WORDS] = {Bits(p.s), Bits(p.t), Bits(1.0f), STAD_ALPHA_OPAQUE,
                                         Bits(shade), Bits(shade), Bits(shade), STAD_ALPHA_OPAQUE,
                                         Bits(p.x), Bits(p.y), Bits(p.z), 0};
-                words.insert(words.end(), v, v + 12);
+                words.insert(words.end(), v, v + STRIP_VERTEX_WORDS);
             }
     }
 
@@ -133,8 +136,8 @@ std::vector<uint32_t> GenerateArena()
     }
     std::vector<P> a = {{-30, -45, 24, 0, 0}, {30, -45, 24, 1, 0}}, b = {{-30, 45, 24, 0, 1}, {30, 45, 24, 1, 1}};
     w.Strip(M_ROOF, STRIP_FLAG_ROOF, a, b, 128);
-    const uint32_t end[4] = {Bits(666.0f), Bits(666.0f), Bits(666.0f), 0};
-    w.words.insert(w.words.end(), end, end + 4);
+    const uint32_t end[STRIP_HEADER_WORDS] = {Bits(STRIP_END_MARK), Bits(STRIP_END_MARK), Bits(STRIP_END_MARK), 0};
+    w.words.insert(w.words.end(), end, end + STRIP_HEADER_WORDS);
     return w.words;
 }
 

@@ -6,24 +6,19 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bDiscDirectory.h"
 #include "bWare/inc/bMemory.h"
 #include "host/ee/ee.h"
-
-namespace {
-
-uint32_t Word(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 12 || size > (1u << 20))
         return 0;
     eeSetWarningsQuiet(true);
-    unsigned int archiveFad = Word(data);
-    uint32_t archiveSize = Word(data + 4);
-    CurrentFad = static_cast<int>(Word(data + 8) & 0x7FFFFFFF);
+    unsigned int archiveFad = bLoad32(data);
+    uint32_t archiveSize = bLoad32(data + 4);
+    CurrentFad = static_cast<int>(bLoad32(data + 8) & 0x7FFFFFFF);
     data += 12;
     size -= 12;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bWare/inc/bBytes.h"
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "psx2/src/platmain/Overlay.h"
@@ -24,12 +25,6 @@ namespace {
 {
     std::fprintf(stderr, "overlay: %s\n", what);
     std::abort();
-}
-
-uint32_t Word(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
 }
 
 bool Check(const uint8_t* data, size_t size, int64_t slotSize)
@@ -45,9 +40,9 @@ bool Check(const uint8_t* data, size_t size, int64_t slotSize)
     }
     if (size < OVERLAY_HEADER_SIZE || static_cast<int64_t>(size) > slotSize)
         Broken("an image that is no overlay or larger than its slot was accepted");
-    if (header.zeroSize != Word(data + OVERLAY_HEADER_ZERO_SIZE) ||
-        header.ctorsStart != Word(data + OVERLAY_HEADER_CTORS_START) ||
-        header.ctorsEnd != Word(data + OVERLAY_HEADER_CTORS_END))
+    if (header.zeroSize != bLoad32(data + OVERLAY_HEADER_ZERO_SIZE) ||
+        header.ctorsStart != bLoad32(data + OVERLAY_HEADER_CTORS_START) ||
+        header.ctorsEnd != bLoad32(data + OVERLAY_HEADER_CTORS_END))
         Broken("the header words are not the file's");
     if (static_cast<int64_t>(size) + header.zeroSize > slotSize)
         Broken("the image and its zero area overrun the slot");
@@ -101,7 +96,7 @@ void Load(const uint8_t* data, size_t size)
     }
     if (std::memcmp(slot, data, size) != 0)
         Broken("the slot does not hold the image");
-    const size_t zeroEnd = size + Word(data + OVERLAY_HEADER_ZERO_SIZE);
+    const size_t zeroEnd = size + bLoad32(data + OVERLAY_HEADER_ZERO_SIZE);
     for (size_t i = size; i < zeroEnd; ++i) {
         if (slot[i] != 0)
             Broken("the zero area is not cleared");
@@ -118,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > static_cast<size_t>(OVERLAY_SLOT1_SIZE) + 1)
         return 0;
     const int64_t n = static_cast<int64_t>(size);
-    const int64_t zero = size >= OVERLAY_HEADER_SIZE ? Word(data + OVERLAY_HEADER_ZERO_SIZE) : 0;
+    const int64_t zero = size >= OVERLAY_HEADER_SIZE ? bLoad32(data + OVERLAY_HEADER_ZERO_SIZE) : 0;
     const int64_t slots[] = {OVERLAY_SLOT2_SIZE, OVERLAY_SLOT1_SIZE, n - 1, n, n + zero - 1, n + zero, 0};
     // A larger slot accepts whatever a smaller one does.
     for (int64_t small : slots) {

@@ -48,18 +48,18 @@ uint32_t Walk(const geoStripStruct& geo, SSGMode mode)
     for (;;) {
         if (n - p < 3 || p > n)
             Broken("the walk left the strip data before its end marker");
-        if (FloatAt(w + p) == 555.0f) {
-            if (n - p < 8)
+        if (FloatAt(w + p) == STRIP_MATERIAL_MARK) {
+            if (n - p < STRIP_MATERIAL_WORDS)
                 Broken("a material header past the data");
-            const uint32_t material = w[p + 2];
-            if (material != 0xFFFFFFFFu && material >= static_cast<uint32_t>(geo.numMaterials))
+            const uint32_t material = w[p + STRIP_MATERIAL_INDEX_WORD];
+            if (material != STRIP_NO_MATERIAL && material >= static_cast<uint32_t>(geo.numMaterials))
                 Broken("a material index past the names");
             ++headers;
             headerBefore = true;
             p += 8;
             continue;
         }
-        if (FloatAt(w + p) == 666.0f && FloatAt(w + p + 1) == 666.0f && FloatAt(w + p + 2) == 666.0f)
+        if (FloatAt(w + p) == STRIP_END_MARK && FloatAt(w + p + 1) == STRIP_END_MARK && FloatAt(w + p + 2) == STRIP_END_MARK)
             break;
         if (mode == SSG_STADIUM && !headerBefore)
             Broken("an arena strip without its material header");

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bFile.h"
 
 static_assert(std::endian::native == std::endian::little, "chunk files are read in place as little-endian");
@@ -64,7 +65,7 @@ public:
     }
 
     // The accessors below are for valid chunks only.
-    uint32_t GetID() const { return Load32(mHeader); }
+    uint32_t GetID() const { return bLoad32(mHeader); }
     int32_t GetSize() const { return RawSize(); }
     bool IsNestedChunk() const { return (GetID() & BCHUNK_NESTED) != 0; }
     uint8_t* GetAddress() const { return mHeader; }
@@ -107,13 +108,7 @@ public:
     }
 
 private:
-    static uint32_t Load32(const uint8_t* p)
-    {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    int32_t RawSize() const { return static_cast<int32_t>(Load32(mHeader + 4)); }
+    int32_t RawSize() const { return static_cast<int32_t>(bLoad32(mHeader + 4)); }
 
     uint8_t* mHeader = nullptr;
     uint8_t* mLimit = nullptr;

@@ -1,5 +1,6 @@
 #include "bWare/inc/bDiscDirectory.h"
 
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPlatformFile.h"
@@ -20,12 +21,6 @@ constexpr int MAX_LOOKUP_NAME = 80;
 // The look-up starts from this distance, so an entry farther from the head
 // than that is never chosen; no disc has that many sectors.
 constexpr long long NO_DISTANCE = 9999999;
-
-uint32_t ReadU32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 void WriteU32(unsigned char* p, uint32_t v)
 {
@@ -51,9 +46,9 @@ unsigned int bDirectoryKey(const char* name)
 DirectoryEntry bReadDirectoryEntry(const unsigned char* record)
 {
     DirectoryEntry e;
-    e.Hash = ReadU32(record);
-    e.Fad = ReadU32(record + 4);
-    e.Size = ReadU32(record + 8);
+    e.Hash = bLoad32(record);
+    e.Fad = bLoad32(record + 4);
+    e.Size = bLoad32(record + 8);
     return e;
 }
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bDiscDirectory.h"
 #include "bWare/inc/bEntryPoint.h"
 #include "bWare/inc/bMemory.h"
@@ -76,12 +77,6 @@ bool DescribeModuleError(int error, char* out, int size, const char* path)
         bSNPrintf(out, size, "%s: the module did not start (error %d)", path, error);
         return false;
     }
-}
-
-uint32_t ReadU32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
 }
 
 void CheckDisc()
@@ -283,8 +278,8 @@ void WalkRecord(DirectoryWalk& walk, const unsigned char* rec, const char* path,
 {
     int nameLength = rec[32];
     const char* name = reinterpret_cast<const char*>(rec + 33);
-    unsigned int extent = ReadU32(rec + 2);
-    unsigned int size = ReadU32(rec + 10);
+    unsigned int extent = bLoad32(rec + 2);
+    unsigned int size = bLoad32(rec + 10);
     bool isDirectory = (rec[25] & 2) != 0;
 
     // A name that makes the path too long for a handle could never be opened.
@@ -540,7 +535,7 @@ void LoadDirectory(int recursive, int startSector)
     }
 
     DirectoryWalk walk;
-    walk.DiscSectors = ReadU32(pvd + 80);
+    walk.DiscSectors = bLoad32(pvd + 80);
     walk.Visited = nullptr;
     walk.NumVisited = 0;
     walk.MaxVisited = 0;
@@ -550,8 +545,8 @@ void LoadDirectory(int recursive, int startSector)
         fad = startSector + DISC_FAD_OFFSET;
         size = CD_SECTOR_SIZE;
     } else {
-        fad = static_cast<int>(ReadU32(pvd + 158) + DISC_FAD_OFFSET);
-        size = ReadU32(pvd + 166);
+        fad = static_cast<int>(bLoad32(pvd + 158) + DISC_FAD_OFFSET);
+        size = bLoad32(pvd + 166);
     }
     bFree(pvd);
     RecurseDirectory(walk, fad, size, "", recursive, 0);

@@ -10,6 +10,7 @@
 
 #include "Global/src/ai/gmachine.h"
 #include "Global/src/ai/smachine.h"
+#include "Global/src/phobject/Rink.h"
 #include "bWare/inc/bMath.h"
 #include "tests/ai/SceneFixture.h"
 
@@ -18,7 +19,7 @@ namespace {
 using aitest::Scene;
 using aitest::SceneFixture;
 
-constexpr float kGoalLine = 23.831f;
+constexpr float kGoalLine = RINK_GOAL_LINE_Y;
 
 class GoalieLogicScene : public SceneFixture {
 protected:

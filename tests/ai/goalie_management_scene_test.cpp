@@ -9,6 +9,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
+#include "Global/src/phobject/Rink.h"
 #include "tests/ai/goalie_management_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using aitest::GoalieManagementTest;
 using aitest::Scene;
 
-constexpr float DOOR_X = 11.658f;
+constexpr float DOOR_X = RINK_HALF_WIDTH;
 constexpr float DOOR_Y = -3.0f;  // home's bench door
 
 class GoaliePullSceneTest : public GoalieManagementTest {

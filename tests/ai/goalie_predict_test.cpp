@@ -9,13 +9,14 @@
 #include "Global/src/ai/PlayEngine.h"
 #include "Global/src/ai/goalie.h"
 #include "Global/src/animation/animlist.h"
+#include "Global/src/phobject/Rink.h"
 #include "tests/ai/shot_fixture.h"
 
 namespace {
 
 using namespace shottest;
 
-constexpr float kG = -23.831f;  // the home goalie's goal line
+constexpr float kG = -RINK_GOAL_LINE_Y;  // the home goalie's goal line
 // 1 - 1 / 1.758: how much of his distance from the shooter a goalie squared
 // up to the middle of his net gives up when he comes out.
 constexpr float kOut = 1.0f - 1.0f / 1.758f;

@@ -9,13 +9,14 @@
 #include "Global/src/ai/goalie.h"
 #include "Global/src/animation/animlist.h"
 #include "Global/src/clock/Clock.h"
+#include "Global/src/phobject/Rink.h"
 #include "tests/ai/shot_fixture.h"
 
 namespace {
 
 using namespace shottest;
 
-constexpr float kG = -23.831f;
+constexpr float kG = -RINK_GOAL_LINE_Y;
 
 // Every save chosen replaced by one record, while it lives.
 struct DebugSave {

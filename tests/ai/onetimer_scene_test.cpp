@@ -10,13 +10,14 @@
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/gRender/DrawablePuck.h"
+#include "Global/src/phobject/Rink.h"
 #include "tests/ai/shot_fixture.h"
 
 namespace {
 
 using shottest::kNetBodyY;
 // Where a shot reaches the goal mouth.
-constexpr float kGoalLineY = 23.831f;
+constexpr float kGoalLineY = RINK_GOAL_LINE_Y;
 using shottest::kUp;
 using shottest::ShotFixture;
 

@@ -14,6 +14,7 @@
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/monitor/GameMonitor.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
 #include "tests/ai/SceneFixture.h"
@@ -25,7 +26,7 @@ using aitest::Scene;
 constexpr unsigned short kUp = 0x4000;    // +y: the home side's attack
 constexpr unsigned short kDown = 0xC000;  // -y
 constexpr float kNetBodyY = 24.331f;      // the cage's body, half a metre behind the goal line
-constexpr float kGoalLine = 23.831f;
+constexpr float kGoalLine = RINK_GOAL_LINE_Y;
 
 // The next draw of the match's stream, leaving the stream where it was.
 inline float PeekFloat(float range)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Global/src/camera/MaxCameraController.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/physics/Pmath.h"
 #include "tests/camera/CameraTestSupport.h"
 #include "tools/mkdisc/CameraFiles.h"
@@ -18,8 +19,8 @@ using camtest::PositionOf;
 using camtest::Standing;
 
 // The rink inside the boards, and a margin for a view of the boards.
-constexpr float kHalfWidth = 11.658f;
-constexpr float kHalfLength = 27.432f;
+constexpr float kHalfWidth = RINK_HALF_WIDTH;
+constexpr float kHalfLength = RINK_HALF_LENGTH;
 constexpr float kMargin = 3.0f;
 
 class CameraPack : public camtest::BusFixture {

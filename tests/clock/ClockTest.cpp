@@ -350,6 +350,52 @@ TEST_F(ClockTest, DoneClockStartedAgainExpiresAtTheNextUpdate)
     EXPECT_EQ(clock.eStatus, CLOCK_DONE);
 }
 
+// A restart runs the clock afresh whatever it was doing: off, counting
+// part-way, or done (where a plain Start would expire it again at once).
+TEST_F(ClockTest, RestartRunsTheClockAfreshFromAnyStatus)
+{
+    enum Before { Off, PartWay, Done };
+    struct Case {
+        const char* name;
+        Before before;
+        bool countdown;
+    } cases[] = {
+        {"off, up", Off, false},       {"part-way, up", PartWay, false},  {"done, up", Done, false},
+        {"off, down", Off, true},      {"part-way, down", PartWay, true}, {"done, down", Done, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gExpiries.clear();
+        tClock clock(5.0f, 1.0f, -1.0f, -1, RecordExpiry, false);
+        clock.ulCallbackParam1 = ParamOf(&clock);
+        if (c.before != Off) {
+            clock.Start();
+            Update(c.before == Done ? 10.0f : 1.0f);
+            ASSERT_EQ(clock.eStatus, c.before == Done ? CLOCK_DONE : CLOCK_ON);
+        }
+        gExpiries.clear();
+
+        if (c.countdown)
+            RestartCountdown(&clock, 2.0f);
+        else
+            RestartClock(&clock, 2.0f);
+        EXPECT_EQ(clock.eStatus, CLOCK_ON);
+        ExpectListMatchesStatus(clock);
+        EXPECT_EQ(clock.counter, c.countdown ? 2.0f : 0.0f);
+        EXPECT_EQ(clock.end, c.countdown ? 0.0f : 2.0f);
+        EXPECT_EQ(clock.fTimeScale, c.countdown ? -1.0f : 1.0f);
+
+        Update(1.5f);
+        EXPECT_TRUE(gExpiries.empty()) << "it expires two seconds after the restart, not before";
+        Update(1.0f);
+        ASSERT_EQ(gExpiries.size(), 1u);
+        EXPECT_EQ(clock.eStatus, CLOCK_DONE);
+    }
+    // An owner whose clock was never made may restart it all the same.
+    RestartClock(nullptr, 1.0f);
+    RestartCountdown(nullptr, 1.0f);
+}
+
 namespace {
 
 void RestartOwnClock(unsigned long param1, unsigned long)

@@ -10,6 +10,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "bWare/inc/bBytes.h"
 
 namespace {
 
@@ -58,12 +59,6 @@ protected:
     tGameSettings* settings = nullptr;
 };
 
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 TEST_F(GameSettingsTest, DefaultsSitAtTheirRecordOffsets)
 {
     struct Field {
@@ -83,7 +78,7 @@ TEST_F(GameSettingsTest, DefaultsSitAtTheirRecordOffsets)
     for (const Field& f : fields) {
         uint32_t v = f.size == 1 ? Bytes()[f.offset]
                      : f.size == 2 ? static_cast<uint32_t>(Bytes()[f.offset] | (Bytes()[f.offset + 1] << 8))
-                                   : ReadU32(Bytes() + f.offset);
+                                   : bLoad32(Bytes() + f.offset);
         EXPECT_EQ(v, f.value) << "offset " << f.offset;
     }
     EXPECT_EQ(settings->jukebox.songStatus & 0xFu, 0xFu);
@@ -101,10 +96,10 @@ TEST_F(GameSettingsTest, EveryPadGetsTheDefaultLayout)
     for (int pad = 0; pad < 8; ++pad) {
         const uint8_t* p = Bytes() + 68 + 68 * pad;
         for (int k = 0; k < 8; ++k) {
-            EXPECT_EQ(ReadU32(p + 4 * k), withPuck[k]) << "pad " << pad << " button " << k;
-            EXPECT_EQ(ReadU32(p + 32 + 4 * k), withoutPuck[k]) << "pad " << pad << " button " << k;
+            EXPECT_EQ(bLoad32(p + 4 * k), withPuck[k]) << "pad " << pad << " button " << k;
+            EXPECT_EQ(bLoad32(p + 32 + 4 * k), withoutPuck[k]) << "pad " << pad << " button " << k;
         }
-        EXPECT_EQ(ReadU32(p + 64), 1u) << "rumble of pad " << pad;
+        EXPECT_EQ(bLoad32(p + 64), 1u) << "rumble of pad " << pad;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bWare/inc/bBytes.h"
 #include "tests/db/save_support.h"
 
 namespace {
@@ -14,9 +15,9 @@ using savetest::Zeroed;
 
 uint32_t Word(const std::vector<uint8_t>& b, size_t at)
 {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+    return bLoad32(b.data() + at);
 }
-uint16_t Half(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t Half(const std::vector<uint8_t>& b, size_t at) { return bLoad16(b.data() + at); }
 
 TEST(SaveChecksum, AllZeroWordsGiveAllOnes)
 {

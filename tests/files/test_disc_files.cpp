@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
 
@@ -27,7 +28,7 @@ DiscFiles StandardDisc()
 
 uint32_t U32(const Bytes& b, size_t at)
 {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    return bLoad32(b.data() + at);
 }
 
 void SetU32(Bytes& b, size_t at, uint32_t v)

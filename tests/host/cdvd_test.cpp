@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "bWare/inc/bBytes.h"
 #include "tests/host/FifoSupport.h"
 #include "tests/host/HostTestSupport.h"
 
@@ -232,8 +233,7 @@ TEST_F(CdvdTest, SearchFindsEntriesInEveryDirectorySector)
 size_t RecordOffset(const Bytes& image, const std::string& folder, const std::string& name)
 {
     auto le32 = [&](size_t at) {
-        return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
-               uint32_t(image[at + 3]) << 24;
+        return bLoad32(image.data() + at);
     };
     auto find = [&](size_t extentAt, const std::string& wanted) -> size_t {
         size_t start = size_t(le32(extentAt + 2)) * kSector;

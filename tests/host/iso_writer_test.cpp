@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bStrings.h"
 #include "tests/host/HostTestSupport.h"
 #include "tools/mkdisc/mkdisc.h"
@@ -15,13 +16,13 @@ constexpr size_t kSector = 2048;
 
 uint32_t LE32(const Bytes& b, size_t at)
 {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    return bLoad32(b.data() + at);
 }
 uint32_t BE32(const Bytes& b, size_t at)
 {
     return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
-uint32_t LE16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t LE16(const Bytes& b, size_t at) { return bLoad16(b.data() + at); }
 uint32_t BE16(const Bytes& b, size_t at) { return b[at] << 8 | b[at + 1]; }
 std::string Text(const Bytes& b, size_t at, size_t n) { return std::string(b.begin() + at, b.begin() + at + n); }
 

@@ -93,20 +93,21 @@ public:
             std::memcpy(gsp.nameList[i], names[i].data(), names[i].size() < 40 ? names[i].size() : 40);
         int words = 0;
         for (const Strip& s : strips)
-            words += 12 + 12 * (s.vertices > 0 ? s.vertices : 0);
+            words += STRIP_MATERIAL_WORDS + STRIP_HEADER_WORDS + STRIP_VERTEX_WORDS * (s.vertices > 0 ? s.vertices : 0);
         gsp.howmany = words;
         gsp.dataf = static_cast<float*>(bMalloc(4 * words, 0));
         std::memset(gsp.dataf, 0, 4 * static_cast<size_t>(words));
         int at = 0;
         for (const Strip& s : strips) {
             uint32_t* w = reinterpret_cast<uint32_t*>(gsp.dataf + at);
-            gsp.dataf[at] = 555.0f;
-            w[2] = s.material;
-            gsp.dataf[at + 8] = s.cull;
-            w[9] = s.flags;
-            w[10] = static_cast<uint32_t>(s.vertices);
-            starts.push_back(gsp.dataf + at + 12);
-            at += 12 + 12 * (s.vertices > 0 ? s.vertices : 0);
+            gsp.dataf[at] = STRIP_MATERIAL_MARK;
+            w[STRIP_MATERIAL_INDEX_WORD] = s.material;
+            uint32_t* strip = w + STRIP_MATERIAL_WORDS;
+            gsp.dataf[at + STRIP_MATERIAL_WORDS + STRIP_CULL_WORD] = s.cull;
+            strip[STRIP_FLAGS_WORD] = s.flags;
+            strip[STRIP_COUNT_WORD] = static_cast<uint32_t>(s.vertices);
+            starts.push_back(gsp.dataf + at + STRIP_MATERIAL_WORDS + STRIP_HEADER_WORDS);
+            at += STRIP_MATERIAL_WORDS + STRIP_HEADER_WORDS + STRIP_VERTEX_WORDS * (s.vertices > 0 ? s.vertices : 0);
         }
         gsp.numStrips = static_cast<int>(strips.size());
         gsp.texList = static_cast<DadiTexture**>(bMalloc(8 * static_cast<int>(names.size()), 0));
@@ -280,7 +281,7 @@ TEST_F(BenchDrawTest, DamagedFigureFileRefusedAndNotDrawn)
         std::ofstream out(root / "KREXPRO" / "player" / "bench" / "bench01.BIN", std::ios::binary);
         const uint32_t header[2] = {1000, 2};  // 1000 words of strip data promised
         out.write(reinterpret_cast<const char*>(header), sizeof header);
-        const float marker = 555.0f;
+        const float marker = STRIP_MATERIAL_MARK;
         out.write(reinterpret_cast<const char*>(&marker), sizeof marker);
     }
     StartOnDiscFolder(root.string().c_str());

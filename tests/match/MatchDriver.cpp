@@ -20,6 +20,7 @@
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMath.h"
 #include "host/ee/HostText.h"
@@ -663,8 +664,7 @@ std::string cMatchDriver::LineupFaults(const tFaceoffLineup& lineup)
     constexpr float BEHIND = 2.5f;         // a defenceman back from the dot
     constexpr int SQUARE = 0x1000;         // facing the end his side attacks
     constexpr float APART = 0.8f;          // two players' centres at least
-    constexpr float RINK_HALF_WIDTH = 11.658f;
-    constexpr float GOAL_LINE = 23.831f;
+    constexpr float GOAL_LINE = RINK_GOAL_LINE_Y;
     constexpr float CREASE_DEPTH = 1.83f;
     constexpr float CREASE_HALF_WIDTH = 1.22f;
     constexpr float REFEREE_REACH = 2.0f;

@@ -11,12 +11,13 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/overlays/OLHud.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "tests/match/FightScene.h"
 
 namespace {
 
-constexpr float BLUE_LINE = 7.37f;
+constexpr float BLUE_LINE = RINK_BLUE_LINE_Y;
 // Frames the scenes give each step before they call it stuck.
 constexpr long RELEASE_FRAMES = 120;
 constexpr long PLAY_FRAMES = 300;

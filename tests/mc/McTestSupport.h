@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Global/src/db/DBFileSys.h"
+#include "bWare/inc/bBytes.h"
 #include "host/iop/mc/McHost.h"
 #include "host/iop/mc/libmc.h"
 #include "psx2/src/platDB/MC.h"
@@ -150,8 +151,7 @@ inline Bytes ValidImage(unsigned size, uint32_t seed)
     Bytes image = filetest::Pattern(size, seed);
     uint32_t sum = 0;
     for (unsigned i = 4; i + 4 <= size; i += 4)
-        sum += static_cast<uint32_t>(image[i]) | (static_cast<uint32_t>(image[i + 1]) << 8) |
-               (static_cast<uint32_t>(image[i + 2]) << 16) | (static_cast<uint32_t>(image[i + 3]) << 24);
+        sum += bLoad32(image.data() + i);
     uint32_t check = ~sum;
     for (int k = 0; k < 4; ++k)
         image[k] = static_cast<uint8_t>(check >> (8 * k));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Global/src/db/DBSaveImages.h"
+#include "bWare/inc/bBytes.h"
 
 using namespace mctest;
 
@@ -98,7 +99,7 @@ TEST_F(FileSysTest, IconSysHoldsTheConsolesFieldsAndTheShiftJisTitle)
     ASSERT_EQ(Save(eSETTINGS_FILE, "KREXPRO.db", image), eMC_OK);
     Bytes b = ReadHostFile(SaveFolder() + "/icon.sys");
     ASSERT_EQ(b.size(), 964u);
-    auto u32 = [&](size_t o) { return b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (uint32_t(b[o + 3]) << 24); };
+    auto u32 = [&](size_t o) { return bLoad32(b.data() + o); };
     auto f32 = [&](size_t o) {
         uint32_t v = u32(o);
         float f;

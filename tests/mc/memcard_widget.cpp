@@ -1,6 +1,7 @@
 // The memory-card widget over the test disc's database: saves that come back
 // as they went, damaged files refused without touching the database, and the
 // messages a screen gets for a missing, unformatted, full or busy card.
+#include "bWare/inc/bBytes.h"
 #include "tests/common/DBManagerTeardown.h"
 #include "tests/mc/McTestSupport.h"
 
@@ -65,8 +66,7 @@ void FixCheckSum(Bytes& image)
 {
     uint32_t sum = 0;
     for (size_t i = 4; i + 4 <= image.size(); i += 4)
-        sum += static_cast<uint32_t>(image[i]) | (static_cast<uint32_t>(image[i + 1]) << 8) |
-               (static_cast<uint32_t>(image[i + 2]) << 16) | (static_cast<uint32_t>(image[i + 3]) << 24);
+        sum += bLoad32(image.data() + i);
     uint32_t check = ~sum;
     for (int k = 0; k < 4; ++k)
         image[k] = static_cast<uint8_t>(check >> (8 * k));

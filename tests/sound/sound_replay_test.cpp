@@ -4,6 +4,7 @@
 
 #include "Global/src/sound/PuckTravelSound.h"
 #include "bSound/src/Psx2/bSource.h"
+#include "bWare/inc/bBytes.h"
 #include "tests/sound/sfx_library_fixture.h"
 
 namespace sfxtest {
@@ -11,11 +12,11 @@ namespace {
 
 uint32_t U16(const std::vector<unsigned char>& p, size_t at)
 {
-    return static_cast<uint32_t>(p[at]) | (static_cast<uint32_t>(p[at + 1]) << 8);
+    return bLoad16(p.data() + at);
 }
 uint32_t U32(const std::vector<unsigned char>& p, size_t at)
 {
-    return U16(p, at) | (U16(p, at + 2) << 16);
+    return bLoad32(p.data() + at);
 }
 int16_t S16(const std::vector<unsigned char>& p, size_t at)
 {

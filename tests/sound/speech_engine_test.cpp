@@ -1,6 +1,7 @@
 // The speech engine's base speaker: reading and checking a speech header,
 // resolving the parts of a sentence, and playing them through the real
 // library, driver and module as one gapless stream.
+#include "bWare/inc/bBytes.h"
 #include "speech_fixture.h"
 
 #include <cstring>
@@ -25,7 +26,7 @@ void Put16(Bytes& b, size_t at, uint16_t v)
 }
 uint32_t Get32(const Bytes& b, size_t at)
 {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    return bLoad32(b.data() + at);
 }
 
 // Header fields by their byte offsets in the header record.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Global/src/inventory/Inventory.h"
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 
@@ -44,7 +45,7 @@ Bytes DiscFile(const std::string& path)
 
 uint32_t Word(const Bytes& b, size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return bLoad32(b.data() + at);
 }
 
 float Float(uint32_t w)

@@ -59,19 +59,23 @@ public:
         StripAt at;
         if (material != kNoHeader) {
             at.material = static_cast<int>(words.size());
-            const uint32_t header[8] = {Bits(555.0f), 0, material, 0, 0, 0, 0, 0};
-            words.insert(words.end(), header, header + 8);
+            uint32_t header[STRIP_MATERIAL_WORDS] = {Bits(STRIP_MATERIAL_MARK)};
+            header[STRIP_MATERIAL_INDEX_WORD] = material;
+            words.insert(words.end(), header, header + STRIP_MATERIAL_WORDS);
         }
         at.header = static_cast<int>(words.size());
         at.count = count >= 0 ? count : static_cast<int>(vertices.size());
-        const uint32_t strip[4] = {Bits(0.0f), flags, static_cast<uint32_t>(at.count), 0};
-        words.insert(words.end(), strip, strip + 4);
+        uint32_t strip[STRIP_HEADER_WORDS] = {};
+        strip[STRIP_CULL_WORD] = Bits(0.0f);
+        strip[STRIP_FLAGS_WORD] = flags;
+        strip[STRIP_COUNT_WORD] = static_cast<uint32_t>(at.count);
+        words.insert(words.end(), strip, strip + STRIP_HEADER_WORDS);
         at.vertices = static_cast<int>(words.size());
         for (const Vertex& v : vertices) {
-            const uint32_t vertex[12] = {Bits(v.s), Bits(v.t), Bits(1.0f), STAD_ALPHA_OPAQUE,
+            const uint32_t vertex[STRIP_VERTEX_WORDS] = {Bits(v.s), Bits(v.t), Bits(1.0f), STAD_ALPHA_OPAQUE,
                                          Bits(v.r), Bits(v.g), Bits(v.b), STAD_ALPHA_OPAQUE,
                                          Bits(v.x), Bits(v.y), Bits(v.z), v.w};
-            words.insert(words.end(), vertex, vertex + 12);
+            words.insert(words.end(), vertex, vertex + STRIP_VERTEX_WORDS);
         }
         strips.push_back(at);
         return *this;
@@ -96,8 +100,8 @@ public:
     Geometry(const StripData& data, int numMaterials, std::vector<uint64_t> tex0 = {})
     {
         std::vector<uint32_t> words = data.words;
-        const uint32_t end[4] = {Bits(666.0f), Bits(666.0f), Bits(666.0f), 0};
-        words.insert(words.end(), end, end + 4);
+        const uint32_t end[STRIP_HEADER_WORDS] = {Bits(STRIP_END_MARK), Bits(STRIP_END_MARK), Bits(STRIP_END_MARK), 0};
+        words.insert(words.end(), end, end + STRIP_HEADER_WORDS);
         const int bytes = static_cast<int>(words.size() * 4);
         geo.dataf = static_cast<float*>(bMalloc(bytes, 0x10));
         std::memcpy(geo.dataf, words.data(), static_cast<size_t>(bytes));

@@ -1,6 +1,8 @@
 // Strip-geometry files written by hand from the format's table: words of
 // strip data, 40-byte names padded with blanks, the flare block and the
 // optional "GRTP" trigger block.
+// The numbers stay spelt out here rather than taken from StripFormat.h, so
+// that the loader and these files cannot share a mistake.
 #pragma once
 
 #include <cstdint>

@@ -138,6 +138,27 @@ private:
     int count = 0;
 };
 
+// The parse both formats share: at each byte the longest match the window
+// holds, else a literal. offset(i, from) is the match's field in the
+// format's terms.
+template <typename Offset>
+void GreedyParse(const uint8_t* data, size_t size, MatchFinder& finder, TokenWriter& tokens, Offset offset)
+{
+    size_t i = 0;
+    while (i < size) {
+        size_t from = 0;
+        size_t length = finder.Find(i, &from);
+        if (length == 0) {
+            tokens.Literal(data[i]);
+            length = 1;
+        } else {
+            tokens.Match(length, offset(i, from));
+        }
+        finder.Insert(i, length);
+        i += length;
+    }
+}
+
 uint32_t Align(uint32_t v, uint32_t alignment)
 {
     return alignment <= 1 ? v : (v + alignment - 1) / alignment * alignment;
@@ -154,19 +175,8 @@ Bytes LZStreamCompress(const uint8_t* data, size_t size)
     MatchFinder finder(data, size, LZDecomp::HISTORY_SIZE);
     {
         TokenWriter tokens(out, true);
-        size_t i = 0;
-        while (i < size) {
-            size_t from = 0;
-            size_t length = finder.Find(i, &from);
-            if (length == 0) {
-                tokens.Literal(data[i]);
-                length = 1;
-            } else {
-                tokens.Match(length, static_cast<uint32_t>(from % LZDecomp::HISTORY_SIZE));
-            }
-            finder.Insert(i, length);
-            i += length;
-        }
+        GreedyParse(data, size, finder, tokens,
+                    [](size_t, size_t from) { return static_cast<uint32_t>(from % LZDecomp::HISTORY_SIZE); });
     }
     return out;
 }
@@ -177,19 +187,7 @@ Bytes LZVersion2Compress(const uint8_t* data, size_t size)
     MatchFinder finder(data, size, LZCompVersion2::MAX_DISTANCE);
     {
         TokenWriter tokens(out, false);
-        size_t i = 0;
-        while (i < size) {
-            size_t from = 0;
-            size_t length = finder.Find(i, &from);
-            if (length == 0) {
-                tokens.Literal(data[i]);
-                length = 1;
-            } else {
-                tokens.Match(length, static_cast<uint32_t>(i - from));
-            }
-            finder.Insert(i, length);
-            i += length;
-        }
+        GreedyParse(data, size, finder, tokens, [](size_t i, size_t from) { return static_cast<uint32_t>(i - from); });
     }
     return out;
 }

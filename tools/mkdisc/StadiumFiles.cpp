@@ -82,12 +82,12 @@ std::vector<std::vector<Post>> RinkOutline()
         const int panes = 11;
         for (int i = 0; i <= panes; ++i) {
             const float a = (a0 + 90.0f * static_cast<float>(i) / panes) * kPi / 180.0f;
-            s.push_back({cx + kRinkCornerRadius * std::cos(a), cy + kRinkCornerRadius * std::sin(a), std::cos(a),
+            s.push_back({cx + RINK_CORNER_RADIUS * std::cos(a), cy + RINK_CORNER_RADIUS * std::sin(a), std::cos(a),
                          std::sin(a), 0.0f});
         }
         sections.push_back(s);
     };
-    const float W = kRinkHalfWidth, L = kRinkHalfLength, cx = kRinkCornerX, cy = kRinkCornerY;
+    const float W = RINK_HALF_WIDTH, L = RINK_HALF_LENGTH, cx = RINK_CORNER_CENTRE_X, cy = RINK_CORNER_CENTRE_Y;
     straight(W, 0.0f, W, cy, 1, 0, 17);
     corner(cx, cy, 0.0f);
     straight(cx, L, -cx, L, 0, 1, 8);
@@ -215,7 +215,7 @@ void ReflectedBoards(StripFileWriter& file, const ArenaStyle& style, const std::
 {
     std::vector<StripVertex> strip;
     AppendBand(strip, Thin(posts, 2), 0.0f, 0.0f, 0.0f, -style.boardHeight, 1.0f / kBoardPanel, 1.0f, 0.0f, 100);
-    file.Strip(BoardMaterial(style, section), first ? kStripReflected : 0, strip);
+    file.Strip(BoardMaterial(style, section), first ? STRIP_FLAG_REFLECTED : 0, strip);
 }
 
 // The stands: (offset, height) points from the concourse's edge to the
@@ -320,7 +320,7 @@ void Benches(StripFileWriter& file)
 void Roof(StripFileWriter& file, const ArenaStyle& style)
 {
     if (style.indoor) {
-        const float X = kRinkHalfWidth + StandsDepth(style) + 1.0f, Y = kRinkHalfLength + StandsDepth(style) + 1.0f;
+        const float X = RINK_HALF_WIDTH + StandsDepth(style) + 1.0f, Y = RINK_HALF_LENGTH + StandsDepth(style) + 1.0f;
         const int nx = static_cast<int>(std::ceil(2.0f * X / 10.0f)), ny = static_cast<int>(std::ceil(2.0f * Y / 10.0f));
         for (int c = 0; c < nx; ++c) {
             std::vector<StripVertex> strip;
@@ -331,7 +331,7 @@ void Roof(StripFileWriter& file, const ArenaStyle& style)
                 strip.push_back(V(x1, y, style.ceilingZ, x1 / 8.0f, y / 8.0f, 72));
                 strip[strip.size() - 2].restart = strip.back().restart = (r == 0);
             }
-            file.Strip("roof", c == 0 ? kStripRoof : 0, strip);
+            file.Strip("roof", c == 0 ? STRIP_FLAG_ROOF : 0, strip);
         }
         std::vector<StripVertex> board;
         const float top = style.ceilingZ - (style.upperBowl ? 6.0f : 3.5f);
@@ -350,7 +350,7 @@ void Roof(StripFileWriter& file, const ArenaStyle& style)
         const float toward = x > 0 ? -0.6f : 0.6f;
         AppendBox(lamps, std::min(x, x + 2 * toward), y - 0.6f, 12.0f, std::max(x, x + 2 * toward), y + 0.6f, 12.6f, 128);
     }
-    file.Strip("lamp", kStripRoof, lamps);
+    file.Strip("lamp", STRIP_FLAG_ROOF, lamps);
 }
 
 // Outdoor light poles, from the snow to the lamps.
@@ -377,10 +377,10 @@ void Transparent(StripFileWriter& file, const ArenaStyle& style, const std::vect
             const float bottom = style.boardHeight + kGlassHeight;
             AppendBand(strip, outline[k], kGlassSetBack, bottom, kGlassSetBack, kNetTop, 1.0f, kNetTop - bottom, 0.0f,
                        128);
-            file.Strip("safetynet", first ? kStripTransparent : 0, strip);
+            file.Strip("safetynet", first ? STRIP_FLAG_TRANSPARENT : 0, strip);
         } else {
             AppendBand(strip, Thin(outline[k], Spacing(k)), 3.0f, 0.0f, 3.0f, 2.4f, 1.0f / 2.4f, 1.0f, 0.0f, 128);
-            file.Strip("fence", first ? kStripTransparent : 0, strip);
+            file.Strip("fence", first ? STRIP_FLAG_TRANSPARENT : 0, strip);
         }
         first = false;
     }
@@ -408,7 +408,7 @@ void Glass(StripFileWriter& file, const ArenaStyle& style, const std::vector<std
                                 At(b, kGlassSetBack, sign * bottom, 1, 1, shade),
                                 At(a, kGlassSetBack, sign * top, 0, 0, shade), At(b, kGlassSetBack, sign * top, 1, 0, shade));
             }
-            file.Strip("Glass", kStripGlass, strip);
+            file.Strip("Glass", STRIP_FLAG_GLASS, strip);
         }
     }
 }
@@ -416,14 +416,14 @@ void Glass(StripFileWriter& file, const ArenaStyle& style, const std::vector<std
 // A point of the ice grid pulled onto the corner arcs when it lies outside.
 void ClampToRink(float& x, float& y)
 {
-    const float cx = x < 0 ? -kRinkCornerX : kRinkCornerX, cy = y < 0 ? -kRinkCornerY : kRinkCornerY;
-    if (std::fabs(x) <= kRinkCornerX || std::fabs(y) <= kRinkCornerY)
+    const float cx = x < 0 ? -RINK_CORNER_CENTRE_X : RINK_CORNER_CENTRE_X, cy = y < 0 ? -RINK_CORNER_CENTRE_Y : RINK_CORNER_CENTRE_Y;
+    if (std::fabs(x) <= RINK_CORNER_CENTRE_X || std::fabs(y) <= RINK_CORNER_CENTRE_Y)
         return;
     const float dx = x - cx, dy = y - cy, d = std::hypot(dx, dy);
-    if (d <= kRinkCornerRadius)
+    if (d <= RINK_CORNER_RADIUS)
         return;
-    x = cx + dx * kRinkCornerRadius / d;
-    y = cy + dy * kRinkCornerRadius / d;
+    x = cx + dx * RINK_CORNER_RADIUS / d;
+    y = cy + dy * RINK_CORNER_RADIUS / d;
 }
 
 // The ice: 12 columns of 28 cells, about 2 m square, from board to board,
@@ -435,16 +435,16 @@ void Ice(StripFileWriter& file, const ArenaStyle& style)
         std::vector<StripVertex> strip;
         for (int r = 0; r <= rows; ++r) {
             for (int side = 0; side < 2; ++side) {
-                float x = -kRinkHalfWidth + 2.0f * kRinkHalfWidth * static_cast<float>(c + side) / columns;
-                float y = -kRinkHalfLength + 2.0f * kRinkHalfLength * static_cast<float>(r) / rows;
+                float x = -RINK_HALF_WIDTH + 2.0f * RINK_HALF_WIDTH * static_cast<float>(c + side) / columns;
+                float y = -RINK_HALF_LENGTH + 2.0f * RINK_HALF_LENGTH * static_cast<float>(r) / rows;
                 ClampToRink(x, y);
-                StripVertex v = V(x, y, 0.0f, (x + kRinkHalfWidth) / (2.0f * kRinkHalfWidth),
-                                  (y + kRinkHalfLength) / (2.0f * kRinkHalfLength));
+                StripVertex v = V(x, y, 0.0f, (x + RINK_HALF_WIDTH) / (2.0f * RINK_HALF_WIDTH),
+                                  (y + RINK_HALF_LENGTH) / (2.0f * RINK_HALF_LENGTH));
                 v.restart = (r == 0);
                 strip.push_back(v);
             }
         }
-        file.Strip(style.ice ? "ice" : "sportcourt", c == 0 ? kStripIce : 0, strip);
+        file.Strip(style.ice ? "ice" : "sportcourt", c == 0 ? STRIP_FLAG_ICE : 0, strip);
     }
 }
 
@@ -454,14 +454,14 @@ void TransparentRoof(StripFileWriter& file, const ArenaStyle& style)
 {
     std::vector<StripVertex> strip;
     if (style.indoor) {
-        const float y = kRinkHalfLength + StandsDepth(style) * 0.4f;
+        const float y = RINK_HALF_LENGTH + StandsDepth(style) * 0.4f;
         const float top = style.ceilingZ - 0.5f, bottom = top - (style.upperBowl ? 5.0f : 3.0f);
         for (int i = 0; i < 6; ++i) {
             const float x = -10.0f + 4.0f * i;
             AppendQuadStrip(strip, V(x - 1.2f, y, bottom, 0, 1), V(x + 1.2f, y, bottom, 1, 1), V(x - 1.2f, y, top, 0, 0),
                             V(x + 1.2f, y, top, 1, 0));
         }
-        file.Strip("banner", kStripRoof, strip);
+        file.Strip("banner", STRIP_FLAG_ROOF, strip);
         return;
     }
     for (int i = 0; i < 12; ++i) {
@@ -472,7 +472,7 @@ void TransparentRoof(StripFileWriter& file, const ArenaStyle& style)
         AppendQuadStrip(strip, V(cx - tx, cy - ty, 3.0f, 0, 1), V(cx + tx, cy + ty, 3.0f, 1, 1),
                         V(cx - tx, cy - ty, 13.0f, 0, 0), V(cx + tx, cy + ty, 13.0f, 1, 0));
     }
-    file.Strip("treetops", kStripRoof, strip);
+    file.Strip("treetops", STRIP_FLAG_ROOF, strip);
 }
 
 // The roof lights as flares: glows under the ceiling over the rink and
@@ -487,7 +487,7 @@ void Flares(StripFileWriter& file, const ArenaStyle& style)
         for (float x : xs)
             for (float y : ys)
                 file.Flare(0.0f, 255, 250, 230, 110, x, y, z);
-        const float corner = kRinkHalfWidth + kStandsStart + 2.0f;
+        const float corner = RINK_HALF_WIDTH + kStandsStart + 2.0f;
         for (int i = 0; i < 4; ++i)
             file.Flare(2.0f, 200, 220, 255, 90, (i & 1) ? corner : -corner, (i & 2) ? 16.0f : -16.0f, z - 1.0f);
     } else {
@@ -525,15 +525,19 @@ int StripFileWriter::Material(const std::string& name)
 
 void StripFileWriter::Strip(const std::string& material, uint32_t flags, const std::vector<StripVertex>& vertices)
 {
-    const uint32_t header[8] = {FloatBits(555.0f), 0, static_cast<uint32_t>(Material(material)), 0, 0, 0, 0, 0};
-    words.insert(words.end(), header, header + 8);
-    const uint32_t strip[4] = {FloatBits(0.0f), flags, static_cast<uint32_t>(vertices.size()), 0};
-    words.insert(words.end(), strip, strip + 4);
+    uint32_t header[STRIP_MATERIAL_WORDS] = {FloatBits(STRIP_MATERIAL_MARK)};
+    header[STRIP_MATERIAL_INDEX_WORD] = static_cast<uint32_t>(Material(material));
+    words.insert(words.end(), header, header + STRIP_MATERIAL_WORDS);
+    uint32_t strip[STRIP_HEADER_WORDS] = {};
+    strip[STRIP_CULL_WORD] = FloatBits(0.0f);
+    strip[STRIP_FLAGS_WORD] = flags;
+    strip[STRIP_COUNT_WORD] = static_cast<uint32_t>(vertices.size());
+    words.insert(words.end(), strip, strip + STRIP_HEADER_WORDS);
     for (const StripVertex& v : vertices) {
-        const uint32_t vertex[12] = {FloatBits(v.s), FloatBits(v.t), FloatBits(1.0f), FloatBits(1.0f),
+        const uint32_t vertex[STRIP_VERTEX_WORDS] = {FloatBits(v.s), FloatBits(v.t), FloatBits(1.0f), FloatBits(1.0f),
                                      v.r, v.g, v.b, 128,
-                                     FloatBits(v.x), FloatBits(v.y), FloatBits(v.z), v.restart ? kStripRestart : 0};
-        words.insert(words.end(), vertex, vertex + 12);
+                                     FloatBits(v.x), FloatBits(v.y), FloatBits(v.z), v.restart ? VERTEX_NO_TRIANGLE : 0};
+        words.insert(words.end(), vertex, vertex + STRIP_VERTEX_WORDS);
     }
 }
 
@@ -558,7 +562,7 @@ void StripFileWriter::Trigger(const std::string& name, float minX, float minY, f
 {
     for (float f : {minX, minY, minZ, maxX, maxY, maxZ})
         PutF32(triggers, f);
-    char field[32] = {};
+    char field[STRIP_TRIGGER_NAME_BYTES] = {};
     std::memcpy(field, name.data(), std::min<size_t>(name.size(), sizeof field - 1));
     PutBytes(triggers, field, sizeof field);
     ++triggerCount;
@@ -566,28 +570,31 @@ void StripFileWriter::Trigger(const std::string& name, float minX, float minY, f
 
 Bytes StripFileWriter::Finish() const
 {
-    // The end record: three floats of 666 where a header would start.
-    const uint32_t end[8] = {FloatBits(666.0f), FloatBits(666.0f), FloatBits(666.0f), 0, 0, 0, 0, 0};
+    // The end record: the end marks where a header would start, padded to
+    // the size of a material header.
+    uint32_t end[STRIP_MATERIAL_WORDS] = {};
+    for (int i = 0; i < STRIP_END_MARK_WORDS; ++i)
+        end[i] = FloatBits(STRIP_END_MARK);
     Bytes b;
-    PutU32(b, static_cast<uint32_t>(words.size() + 8));
+    PutU32(b, static_cast<uint32_t>(words.size() + STRIP_MATERIAL_WORDS));
     PutU32(b, static_cast<uint32_t>(materials.size()));
     for (uint32_t w : words)
         PutU32(b, w);
     for (uint32_t w : end)
         PutU32(b, w);
     for (const std::string& name : materials) {
-        // Blank-padded; a name of all 40 characters has no terminator.
-        std::string field = name.substr(0, 40);
-        field.resize(40, ' ');
+        // Blank-padded; a name of all STRIP_NAME_BYTES has no terminator.
+        std::string field = name.substr(0, STRIP_NAME_BYTES);
+        field.resize(STRIP_NAME_BYTES, ' ');
         PutBytes(b, field.data(), field.size());
     }
     PutU32(b, static_cast<uint32_t>(flareCount));
     PutBytes(b, flares.data(), flares.size());
     if (triggerCount > 0) {
-        PutBytes(b, "GRTP", 4);
+        PutU32(b, STRIP_TRIGGER_TAG);
         PutU32(b, static_cast<uint32_t>(8 + triggers.size()));
         PutU32(b, static_cast<uint32_t>(triggerCount));
-        PutU32(b, 56);
+        PutU32(b, STRIP_TRIGGER_RECORD_BYTES);
         PutBytes(b, triggers.data(), triggers.size());
     }
     return b;

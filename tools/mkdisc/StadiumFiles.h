@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Global/src/phobject/Rink.h"
+#include "psx2/src/stadium/StripFormat.h"
 #include "tools/mkdisc/mkdisc.h"
 
 class ChunkWriter;
@@ -17,26 +19,6 @@ class ChunkWriter;
 // The five arena file names: "rink" (arenas 0-79), "school" (80), "park"
 // (81), "pond" (82) and "roller" (83, a sport-court floor in place of ice).
 extern const char* const kArenaFileNames[5];
-
-// Rink constants the writers draw from, in metres (x across, y along, z up).
-constexpr float kRinkHalfWidth = 11.658f;       // side boards
-constexpr float kRinkHalfLength = 27.432f;      // end boards
-constexpr float kRinkCornerRadius = 7.685f;     // corner arcs about (±3.973, ±19.747)
-constexpr float kRinkCornerX = 3.973f;
-constexpr float kRinkCornerY = 19.747f;
-constexpr float kBlueLineY = 7.37f;
-constexpr float kGoalLineY = 23.831f;
-
-// Flags of a strip header that open the subsets, in the order the file
-// must hold them: solid (none), reflected, roof, transparent, glass, ice,
-// transparent roof (the roof flag again).
-constexpr uint32_t kStripReflected = 0x100000;
-constexpr uint32_t kStripRoof = 0x8;
-constexpr uint32_t kStripTransparent = 0x40;
-constexpr uint32_t kStripGlass = 0x4;
-constexpr uint32_t kStripIce = 0x1;
-// A vertex's W word with this bit closes no triangle: a strip restarts there.
-constexpr uint32_t kStripRestart = 0x8000;
 
 // One vertex of a strip as the writer takes it; colour bytes of 128 draw
 // the texture as it is.

@@ -223,7 +223,7 @@ Bytes IcePixels(int width, bool ice)
     const int w = width, h = kIceTextureHeight;
     // Thin lines (goal lines, circles) half a texel's diagonal wide at
     // least, so that they show without gaps.
-    const float thin = std::fmax(0.03f, 0.5f * std::hypot(2.0f * kRinkHalfWidth / w, 2.0f * kRinkHalfLength / h));
+    const float thin = std::fmax(0.03f, 0.5f * std::hypot(2.0f * RINK_HALF_WIDTH / w, 2.0f * RINK_HALF_LENGTH / h));
     const float lineHalf = 0.1524f;         // the red and blue lines, 30.5 cm wide
     const float circleRadius = 4.572f;
     const float creaseRadius = 1.83f;
@@ -232,17 +232,17 @@ Bytes IcePixels(int width, bool ice)
     Bytes b(static_cast<size_t>(w * h + 1024));
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
-            const float x = -kRinkHalfWidth + (col + 0.5f) * 2.0f * kRinkHalfWidth / w;
-            const float y = -kRinkHalfLength + (row + 0.5f) * 2.0f * kRinkHalfLength / h;
+            const float x = -RINK_HALF_WIDTH + (col + 0.5f) * 2.0f * RINK_HALF_WIDTH / w;
+            const float y = -RINK_HALF_LENGTH + (row + 0.5f) * 2.0f * RINK_HALF_LENGTH / h;
             const float ax = std::fabs(x), ay = std::fabs(y);
             int index = SURFACE;
             {
-                const float crease = std::hypot(x, ay - kGoalLineY);
-                if (crease <= creaseRadius && ay <= kGoalLineY)
+                const float crease = std::hypot(x, ay - RINK_GOAL_LINE_Y);
+                if (crease <= creaseRadius && ay <= RINK_GOAL_LINE_Y)
                     index = crease > creaseRadius - thin ? RED : CREASE;
-                if (ay <= lineHalf || std::fabs(ay - kGoalLineY) <= thin)
+                if (ay <= lineHalf || std::fabs(ay - RINK_GOAL_LINE_Y) <= thin)
                     index = RED;
-                if (std::fabs(ay - kBlueLineY) <= lineHalf)
+                if (std::fabs(ay - RINK_BLUE_LINE_Y) <= lineHalf)
                     index = BLUE;
                 if (FromCircle(x, y, 0.0f, 0.0f, circleRadius) <= thin)
                     index = BLUE;

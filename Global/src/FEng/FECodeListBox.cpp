@@ -805,14 +805,7 @@ void FECodeListBox::Update(float ticks)
     }
     if (mpSelectionCallback)
         mpSelectionCallback(this);
-    mfCurrentAlpha += mfAlphaDelta * ticks;
-    if (mfCurrentAlpha < 0.0f) {
-        mfCurrentAlpha = 0.0f;
-        mfAlphaDelta = -mfAlphaDelta;
-    } else if (mfCurrentAlpha > 1.0f) {
-        mfCurrentAlpha = 1.0f;
-        mfAlphaDelta = -mfAlphaDelta;
-    }
+    PulseSelectionAlpha(mfCurrentAlpha, mfAlphaDelta, ticks);
 }
 
 void FECodeListBox::DefaultSelectCallback(FECodeListBox* list)

@@ -360,14 +360,7 @@ void FEListBox::CompleteMotion()
 
 void FEListBox::Update(float ticks)
 {
-    mfCurrentAlpha += mfAlphaDelta * ticks;
-    if (mfCurrentAlpha < 0.0f) {
-        mfCurrentAlpha = 0.0f;
-        mfAlphaDelta = -mfAlphaDelta;
-    } else if (mfCurrentAlpha > 1.0f) {
-        mfCurrentAlpha = 1.0f;
-        mfAlphaDelta = -mfAlphaDelta;
-    }
+    PulseSelectionAlpha(mfCurrentAlpha, mfAlphaDelta, ticks);
     if (!(mulFlags & FE_LB_SCROLLING))
         return;
     float step = std::fabs(mstDirection.h * mstSelectionSpeed.h + mstDirection.v * mstSelectionSpeed.v) * ticks;

@@ -53,6 +53,20 @@ enum {
     FE_LB_ROW_STEP = 64,
 };
 
+// The selection's pulse: alpha moves by delta a tick and turns back at 0
+// and at 1.
+inline void PulseSelectionAlpha(float& alpha, float& delta, float ticks)
+{
+    alpha += delta * ticks;
+    if (alpha < 0.0f) {
+        alpha = 0.0f;
+        delta = -delta;
+    } else if (alpha > 1.0f) {
+        alpha = 1.0f;
+        delta = -delta;
+    }
+}
+
 class FEListBox : public FEObject {
 public:
     unsigned int mulFlags;

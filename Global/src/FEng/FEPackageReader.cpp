@@ -725,15 +725,7 @@ bool TaggedLoad::FinishObject()
     if (obj->Type == FE_List) {
         static_cast<FEListBox*>(obj)->RecalculateCummulative();
     } else if (obj->Type == FE_CodeList) {
-        FECodeListBox* list = static_cast<FECodeListBox*>(obj);
-        list->mulCurrentColumn = list->mulCurrentRow = 0;
-        list->mulTargetColumn = list->mulTargetRow = 0;
-        list->mulCurrentVirtualColumn =
-            list->CalculateCurrentFromTarget(list->mulTargetColumn, list->mulNumTotalColumns, list->mulNumVisibleColumns);
-        list->mulCurrentVirtualRow =
-            list->CalculateCurrentFromTarget(list->mulTargetRow, list->mulNumTotalRows, list->mulNumVisibleRows);
-        list->RecalculateCummulative();
-        list->FillAllCells();
+        SettleLoadedCodeList(static_cast<FECodeListBox*>(obj));
     }
     // A chain to a missing script leaves the script unchained.
     ResolvePendingChains(chains, obj, nullptr);

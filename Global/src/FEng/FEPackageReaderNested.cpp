@@ -592,14 +592,7 @@ bool FEPackage::ReadObjectCodeListBoxChunk(bChunk* chunk, FECodeListBox* list, F
     bChunk cells = SubChunk(chunk, FECHUNK_CLCA);
     if (!Has(cells) || !list->mpstCells || !ReadObjectCodeListBoxCellArray(&cells, list, 0, list->mulNumColumns))
         return true;
-    list->mulCurrentColumn = list->mulCurrentRow = 0;
-    list->mulTargetColumn = list->mulTargetRow = 0;
-    list->mulCurrentVirtualColumn =
-        list->CalculateCurrentFromTarget(list->mulTargetColumn, list->mulNumTotalColumns, list->mulNumVisibleColumns);
-    list->mulCurrentVirtualRow =
-        list->CalculateCurrentFromTarget(list->mulTargetRow, list->mulNumTotalRows, list->mulNumVisibleRows);
-    list->RecalculateCummulative();
-    list->FillAllCells();
+    SettleLoadedCodeList(list);
     return true;
 }
 

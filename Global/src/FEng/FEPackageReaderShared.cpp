@@ -172,6 +172,18 @@ bool StringPoolFits(uint32_t count, uint32_t size)
            static_cast<uint64_t>(count) * size <= FEPKG_MAX_STRING_CHARS;
 }
 
+void SettleLoadedCodeList(FECodeListBox* list)
+{
+    list->mulCurrentColumn = list->mulCurrentRow = 0;
+    list->mulTargetColumn = list->mulTargetRow = 0;
+    list->mulCurrentVirtualColumn =
+        list->CalculateCurrentFromTarget(list->mulTargetColumn, list->mulNumTotalColumns, list->mulNumVisibleColumns);
+    list->mulCurrentVirtualRow =
+        list->CalculateCurrentFromTarget(list->mulTargetRow, list->mulNumTotalRows, list->mulNumVisibleRows);
+    list->RecalculateCummulative();
+    list->FillAllCells();
+}
+
 void SetListCellType(FEListBox* list, FEListBoxCell* cell, uint32_t type)
 {
     const bool becomesText = type == FE_CELL_TEXT && cell->ulType != FE_CELL_TEXT;

@@ -14,6 +14,7 @@
 class FEGameInterface;
 class FEKeyTrack;
 class FEEventList;
+class FECodeListBox;
 class FEListBox;
 class FEObject;
 class FEPackage;
@@ -87,6 +88,10 @@ bool StringPoolFits(uint32_t count, uint32_t size);
 // so a cell that becomes a text cell starts with no text, never with a
 // rectangle's bits read as one.
 void SetListCellType(FEListBox* list, FEListBoxCell* cell, uint32_t type);
+
+// A loaded code list starts at its first cell, its layout and cells filled
+// from its data.
+void SettleLoadedCodeList(FECodeListBox* list);
 
 // A track's description; false when its values are larger than a key holds.
 bool SetTrackInfo(FEKeyTrack* track, uint8_t paramType, uint8_t paramSize, uint8_t interpType, uint8_t interpAction);

@@ -98,14 +98,6 @@ void StopClock(tClock* clock)
         clock->Stop();
 }
 
-void RestartClock(tClock* clock, float seconds)
-{
-    if (clock == nullptr)
-        return;
-    clock->Reset(0.0f, seconds, 1.0f);
-    clock->Start();
-}
-
 }  // namespace
 
 int tBrain::Update(tPlayer* player)

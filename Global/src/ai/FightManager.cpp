@@ -424,8 +424,7 @@ void tFightManager::OnFightStart()
         return;
     bAnimationMirroring = 0;
     if (pTheGame != nullptr && pTheGame->GetGameType() == GT_NORMAL && tGame::pSubStateClock != nullptr) {
-        tGame::pSubStateClock->Reset(0.0f, gFightTimeout, 1.0f);
-        tGame::pSubStateClock->Start();
+        RestartClock(tGame::pSubStateClock, gFightTimeout);
     }
     tGame::SetPlaySubState(PSS_FIGHT);
     for (int side = 0; side < 2; ++side) {

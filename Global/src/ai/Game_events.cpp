@@ -82,12 +82,6 @@ void PlaySound(tSoundEventType type, const bVector3& at, float intensity)
         pSndFX->PlaySoundEffect(type, at, tPhysicsEventSystem::SoundVolume(intensity), -1, -1);
 }
 
-bVector3 PuckPosition()
-{
-    const bVector4& at = pPuck->Current().v4Position;
-    return bVector3(at.x, at.y, at.z);
-}
-
 // Home first, always: both consoles of an online match do things in one
 // order.
 tTeam* HomeThenAway(int k)
@@ -113,11 +107,6 @@ unsigned ClampDifficulty(int level)
     return static_cast<unsigned>(level < 0 ? 0 : level > gDifficultyLevelMax ? gDifficultyLevelMax : level);
 }
 
-bool IsHuman(const tTeam* side)
-{
-    return side != nullptr && side->m_nNumberControllers > 0;
-}
-
 // The computer plays harder the further the human side leads: the lead is
 // measured from `side`, whose goals count first, and seen from the human.
 void CatchUp(tNormalGame& game, const tTeam& side, bool resumed)
@@ -133,10 +122,10 @@ void CatchUp(tNormalGame& game, const tTeam& side, bool resumed)
     }
     const tTeam* other = side.m_pOtherTeam;
     const tTeamGameStats* stats = db->GetTeamGameStats();
-    if (other == nullptr || stats == nullptr || (IsHuman(&side) && IsHuman(other)))
+    if (other == nullptr || stats == nullptr || (SideHasHuman(&side) && SideHasHuman(other)))
         return;
     int d = stats[side.m_nTeamType].goals - stats[other->m_nTeamType].goals;
-    if (!IsHuman(&side))
+    if (!SideHasHuman(&side))
         d = -d;
     d = d < -MAX_CATCH_UP ? -MAX_CATCH_UP : d > MAX_CATCH_UP ? MAX_CATCH_UP : d;
     game.nDifficultyLevel = ClampDifficulty(BaseDifficulty(*s) + d);

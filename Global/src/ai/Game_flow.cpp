@@ -25,6 +25,7 @@
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/sound/Sound.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bMath.h"
@@ -35,7 +36,6 @@ tGeneralPlayState PreviousGPS = GPS_SETUP_NORMAL;
 
 namespace {
 
-constexpr float BLUE_LINE = 7.37f;
 constexpr float WARP_TO_DROP_TIME = 1.5f;
 constexpr float FACEOFF_TIME_OUT = 0.75f;
 
@@ -53,8 +53,7 @@ void StartSubStateClock(float seconds)
 {
     if (tGame::pSubStateClock == nullptr)
         return;
-    tGame::pSubStateClock->Reset(0.0f, seconds, 1.0f);
-    tGame::pSubStateClock->Start();
+    RestartClock(tGame::pSubStateClock, seconds);
 }
 
 bool SubStateClockDone()
@@ -128,9 +127,9 @@ bool tNormalGame::IsRegularSeason()
 
 tFaceoffZone tNormalGame::GetEndZoneFaceoffZone(float x, float y)
 {
-    if (y > BLUE_LINE)
+    if (y > RINK_BLUE_LINE_Y)
         return x <= 0.0f ? FACEOFF_ZONE_4 : FACEOFF_ZONE_5;
-    if (y < -BLUE_LINE)
+    if (y < -RINK_BLUE_LINE_Y)
         return x <= 0.0f ? FACEOFF_ZONE_2 : FACEOFF_ZONE_3;
     return FACEOFF_ZONE_1;
 }
@@ -364,8 +363,7 @@ void tNormalGame::PSS_WarpToFaceoff()
     if (pReferee != nullptr) {
         pReferee->m_eCurrentDesire = D_FACEOFF;
         if (pReferee->m_pDesireClock != nullptr) {
-            pReferee->m_pDesireClock->Reset(0.0f, 1.0f + GameRandomDebug(0.5f, __FILE__, __LINE__), 1.0f);
-            pReferee->m_pDesireClock->Start();
+            RestartClock(pReferee->m_pDesireClock, 1.0f + GameRandomDebug(0.5f, __FILE__, __LINE__));
         }
     }
     MakeClearedEvent(ET_FACEOFFLINEUP);
@@ -529,7 +527,7 @@ tFaceoffZone tNormalGame::OverGlassFaceoffZone() const
     if (pPuck == nullptr)
         return m_eFaceoffZone;
     const float x = pPuck->m_v2ReleaseXY.x, y = pPuck->m_v2ReleaseXY.y;
-    if (std::fabs(y) < BLUE_LINE)
+    if (std::fabs(y) < RINK_BLUE_LINE_Y)
         return GetNeutralZoneFaceoffZone(x, y);
     // A shot out of the rink from the end it attacks, touching nobody on
     // the way, comes back out of that end.

@@ -15,13 +15,12 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/overlays/OLHud.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
 
 namespace {
 
-constexpr float BLUE_LINE = 7.37f;
-constexpr float GOAL_LINE = 23.831f;
 // A delayed offside the attackers cannot clear in this long is whistled.
 constexpr float DELAYED_OFFSIDE_TIME = 8.0f;
 // Close enough to the net the penalised side attacks for a loose puck on
@@ -42,13 +41,13 @@ float PuckY() { return pPuck->Current().v4Position.y; }
 // The zone beyond the blue line the side attacks.
 bool InOffensiveZone(const tTeam& side, float y)
 {
-    return side.m_nDirection == 1 ? y > BLUE_LINE : y < -BLUE_LINE;
+    return side.m_nDirection == 1 ? y > RINK_BLUE_LINE_Y : y < -RINK_BLUE_LINE_Y;
 }
 
 // Beyond the goal line at the end the side attacks.
 bool PastGoalLineAttacked(const tTeam& side, float y)
 {
-    return side.m_nDirection == 1 ? y > GOAL_LINE : y < -GOAL_LINE;
+    return side.m_nDirection == 1 ? y > RINK_GOAL_LINE_Y : y < -RINK_GOAL_LINE_Y;
 }
 
 bool ClockDone(const tClock* clock)
@@ -187,8 +186,7 @@ void tNormalGame::CheckRules()
                 return;
             m_eDelayedOffside = side;
             if (m_pDelayedOffsideClock != nullptr) {
-                m_pDelayedOffsideClock->Reset(0.0f, DELAYED_OFFSIDE_TIME, 1.0f);
-                m_pDelayedOffsideClock->Start();
+                RestartClock(m_pDelayedOffsideClock, DELAYED_OFFSIDE_TIME);
             }
         };
         if (h == 2) {

@@ -159,8 +159,7 @@ void tNormalGame::InitShootout()
         if (shooter != nullptr) {
             shooter->m_aDesiredDirection = shooter->m_aDesiredBodyDirection = FACING_POSITIVE_NET;
             shooter->m_eCurrentDesire = D_NONE;
-            shooter->m_pShotDelayClock->Reset(0.0f, SHOT_DELAY, 1.0f);
-            shooter->m_pShotDelayClock->Start();
+            RestartClock(shooter->m_pShotDelayClock, SHOT_DELAY);
         }
     }
     // Everybody else sits it out, out of sight.
@@ -208,8 +207,7 @@ void tNormalGame::InitShootout()
         pCameraManager->SelectController(eCT_GAMEPLAY, 6, -1);
     ePlaySubState = PSS_SHOOTOUT;
     if (pSubStateClock != nullptr) {
-        pSubStateClock->Reset(0.0f, ATTEMPT_TIME, 1.0f);
-        pSubStateClock->Start();
+        RestartClock(pSubStateClock, ATTEMPT_TIME);
     }
     // A period clock that has not run out lets the goal count.
     const tGameSettings* settings = Settings();

@@ -143,8 +143,7 @@ void tPenaltyBox::Update()
             entry->pPlayer = nullptr;
             p->InitiateOnIceLogic();
             if (p->m_pTimeOnIceClock != nullptr) {
-                p->m_pTimeOnIceClock->Reset(0.0f, TIME_ON_ICE_END, 1.0f);
-                p->m_pTimeOnIceClock->Start();
+                RestartClock(p->m_pTimeOnIceClock, TIME_ON_ICE_END);
             }
             // The play the side was running was drawn up a man short.
             pTeam->ResetPlay();

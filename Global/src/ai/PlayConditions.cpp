@@ -16,6 +16,7 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/ai/plogic.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/zones/PositionTable.h"
 
 namespace {
@@ -28,7 +29,6 @@ using plogic::PressureLevel;
 constexpr uint16_t ROLE_TARGET_BITS = TG_CENTRE | TG_LEFTWINGER | TG_RIGHTWINGER | TG_EXTRASKATER | TG_LEFTDEFENSE |
                                       TG_RIGHTDEFENSE;
 // Where the opponents' blue line is, from centre ice.
-constexpr float BLUE_LINE_Y = 7.37f;
 // How far ahead a race to a target is judged, and what lying on the ice
 // costs a candidate in it (added to his squared distance).
 constexpr float CLOSER_LOOK_AHEAD = 0.3f;
@@ -258,7 +258,7 @@ bool CTF_InOpponentZone(const tCondition& c)
     tPlayer* p = TargetPlayer(c.eSrcTarget);
     if (p == nullptr)
         return false;
-    return Planar(*p).y * AttackDirection(c.eSrcTarget) > BLUE_LINE_Y;
+    return Planar(*p).y * AttackDirection(c.eSrcTarget) > RINK_BLUE_LINE_Y;
 }
 
 bool CTF_OverCenter(const tCondition& c)
@@ -584,8 +584,7 @@ bool CTF_TargetNotClosing(const tCondition& c)
 
 bool CTF_UserTeam(const tCondition& c)
 {
-    const tTeam* side = Selected(c.eSrcTarget);
-    return side != nullptr && side->m_nNumberControllers > 0;
+    return SideHasHuman(Selected(c.eSrcTarget));
 }
 
 bool CTF_CPUTeam(const tCondition& c)

@@ -16,6 +16,7 @@
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/jerseys/JerseyLoader.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/db/DBGame.h"
@@ -99,8 +100,7 @@ void tTeam::GoalCreditsReset(int rosterNumber)
     m_aGoalCredits = {{rosterNumber, NO_CREDIT, NO_CREDIT},
                       {carrier != nullptr ? carrier->GetUserNumber() : NO_USER, NO_USER, NO_USER}};
     if (m_pCreditClock != nullptr) {
-        m_pCreditClock->Reset(GOAL_CREDIT_SECONDS, 0.0f, -1.0f);
-        m_pCreditClock->Start();
+        RestartCountdown(m_pCreditClock, GOAL_CREDIT_SECONDS);
     }
 }
 
@@ -122,8 +122,7 @@ void tTeam::GoalCreditsChange(int rosterNumber)
     c.rosternum[0] = rosterNumber;
     c.userid[0] = carrier != nullptr ? carrier->GetUserNumber() : NO_USER;
     if (m_pCreditClock != nullptr) {
-        m_pCreditClock->Reset(GOAL_CREDIT_SECONDS, 0.0f, -1.0f);
-        m_pCreditClock->Start();
+        RestartCountdown(m_pCreditClock, GOAL_CREDIT_SECONDS);
     }
 }
 
@@ -135,8 +134,7 @@ void tTeam::GoalCreditsUpdate()
     const int oldest = c.rosternum[2] != NO_CREDIT ? 2 : 1;
     c.rosternum[oldest] = NO_CREDIT;
     c.userid[oldest] = NO_USER;
-    m_pCreditClock->Reset(GOAL_CREDIT_SECONDS, 0.0f, -1.0f);
-    m_pCreditClock->Start();
+    RestartCountdown(m_pCreditClock, GOAL_CREDIT_SECONDS);
 }
 
 namespace {
@@ -148,7 +146,6 @@ constexpr float ADDITIONAL_HOLD_TIME = 0.5f;
 // is not drawn.
 constexpr unsigned ON_FIRE_CARRIER_BIT = 1u << 26;
 constexpr unsigned HIDDEN_BIT = 1u << 8;
-constexpr float BLUE_LINE = 7.37f;
 }  // namespace
 
 void tTeam::PreThink()
@@ -249,8 +246,7 @@ void tTeam::LoosePuckWatchdog()
         }
     }
     nearest->m_eCurrentDesire |= D_GET_PUCK;
-    nearest->m_pDesireClock->Reset(0.0f, 0.7f, 1.0f);
-    nearest->m_pDesireClock->Start();
+    RestartClock(nearest->m_pDesireClock, 0.7f);
 }
 
 void tTeam::AnimateTeam()
@@ -298,7 +294,7 @@ bool tTeam::SetBlueLineFlag()
     for (tPlayer* p : m_aNowPlaying) {
         if (p == nullptr || p->HasPuck())
             continue;
-        p->m_bOverBlueLine = p->IsOverLine(BLUE_LINE);
+        p->m_bOverBlueLine = p->IsOverLine(RINK_BLUE_LINE_Y);
         anyOver = anyOver || p->m_bOverBlueLine;
     }
     return anyOver;

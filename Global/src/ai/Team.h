@@ -427,3 +427,8 @@ inline tTeam* SideOf(int side)
 {
     return side == 0 ? pHome : side == 1 ? pAway : nullptr;
 }
+// Whether a pad plays for the side (false for no side).
+inline bool SideHasHuman(const tTeam* side)
+{
+    return side != nullptr && side->m_nNumberControllers > 0;
+}

@@ -110,15 +110,13 @@ void LeavePlayer(tPlayer* old)
 {
     if (old == nullptr)
         return;
-    old->m_pSelectClock->Reset(SELECT_HOLD_OFF, 0.0f, -1.0f);
-    old->m_pSelectClock->Start();
+    RestartCountdown(old->m_pSelectClock, SELECT_HOLD_OFF);
     old->m_pGoalieSelectClock->Stop();
 }
 
 void StartGoalieHold(tPlayer* p)
 {
-    p->m_pGoalieSelectClock->Reset(0.0f, GOALIE_SELECT_WINDOW, 1.0f);
-    p->m_pGoalieSelectClock->Start();
+    RestartClock(p->m_pGoalieSelectClock, GOALIE_SELECT_WINDOW);
 }
 
 }  // namespace

@@ -102,8 +102,7 @@ void tTeam::RestartPlayClock()
 {
     if (m_pPlayClock == nullptr)
         return;
-    m_pPlayClock->Reset(0.0f, m_pCurrentPlay != nullptr ? m_pCurrentPlay->fExpireTime : 1.0f, 1.0f);
-    m_pPlayClock->Start();
+    RestartClock(m_pPlayClock, m_pCurrentPlay != nullptr ? m_pCurrentPlay->fExpireTime : 1.0f);
 }
 
 void tTeam::WarpToFaceoff()

@@ -14,6 +14,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/phobject/Rink.h"
 
 float gfTimeToPullGoalie = 60.0f;
 float gfTimeToPullGoalieStdDev = 7.5f;
@@ -25,12 +26,11 @@ namespace {
 constexpr int GOAL = 1;
 constexpr int SAVE = 2;
 
-constexpr float BLUE_LINE = 7.37f;
 // A faceoff deeper than this in the side's own end is no time for an empty
 // net: two metres inside its blue line.
 constexpr float OWN_END_FACEOFF_Y = 9.37f;
 // Where the side's players leave the ice for the bench.
-constexpr float BENCH_DOOR_X = 11.658f;
+constexpr float BENCH_DOOR_X = RINK_HALF_WIDTH;
 constexpr float BENCH_DOOR_Y = 3.0f;
 
 constexpr float FRESH_GOALIE = 100.0f;
@@ -202,7 +202,7 @@ bool tTeam::ShouldPullGoalie()
             return false;
     } else {
         // Only with the puck in hand deep in the other end.
-        if (pPuck == nullptr || pPuck->m_pTeamInControl != this || pPuck->Current().v4Position.y * d <= BLUE_LINE)
+        if (pPuck == nullptr || pPuck->m_pTeamInControl != this || pPuck->Current().v4Position.y * d <= RINK_BLUE_LINE_Y)
             return false;
     }
     return TimeLeftInPeriod() < static_cast<float>(behindBy) * gfTimeToPullGoalie;

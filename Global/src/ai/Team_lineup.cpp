@@ -431,8 +431,7 @@ void tTeam::StartTimeOnIceClocks()
         tPlayer* p = m_aNowPlaying[i];
         if (p == nullptr || p->m_pTimeOnIceClock == nullptr)
             continue;
-        p->m_pTimeOnIceClock->Reset(0.0f, TIME_ON_ICE_END, 1.0f);
-        p->m_pTimeOnIceClock->Start();
+        RestartClock(p->m_pTimeOnIceClock, TIME_ON_ICE_END);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMath.h"
@@ -31,6 +32,14 @@ float Xneg_adj = 0.0f;
 float Ypos_adj = 0.0f;
 float Yneg_adj = 0.0f;
 
+bVector3 PuckPosition()
+{
+    if (pPuck == nullptr)
+        return bVector3(0.0f, 0.0f, 0.0f);
+    const bVector4& at = pPuck->Current().v4Position;
+    return bVector3(at.x, at.y, at.z);
+}
+
 namespace {
 
 // Long enough never to end within a match: the clock is a stopwatch.
@@ -46,12 +55,6 @@ constexpr float kBlendFalloff = 0.7f;
 tClock* MakeClock(bool realTime)
 {
     return new tClock(0.0f, 1.0f, 1.0f, nTS_INGAME, nullptr, realTime);
-}
-
-void Run(tClock* clock, float end)
-{
-    clock->Reset(0.0f, end, 1.0f);
-    clock->Start();
 }
 
 int Column(float x, float adj)
@@ -383,7 +386,7 @@ int tPuck::SetOwner(tPlayer* p)
     p->uDrawAttributes |= 0x8000u;
 
     if (team != m_pTeamInControl)
-        Run(m_pTeamPossessionClock, kStopwatch);
+        RestartClock(m_pTeamPossessionClock, kStopwatch);
     m_pTeamInControl = team;
 
     if (team == m_pReleaseTeam) {
@@ -411,12 +414,12 @@ int tPuck::SetOwner(tPlayer* p)
     m_pShotClock->Stop();
     m_pPassClock->Stop();
     m_pStealClock->Stop();
-    Run(m_pPossessionClock, kStopwatch);
+    RestartClock(m_pPossessionClock, kStopwatch);
 
     const tBipedState& s = p->SV[p->nCurrState];
     if (Attacking(team, s.a.v4Position.y) <= 0.0f && p->m_eCurrentAction != A_REACH_FOR_PUCK &&
         p->m_eCurrentAction != A_RECEIVEPASS)
-        Run(p->m_pShotDelayClock, 0.5f);
+        RestartClock(p->m_pShotDelayClock, 0.5f);
     return result;
 }
 
@@ -442,7 +445,7 @@ void tPuck::KnockLoose(tPlayer* owner)
     const float speed = 0.6f * s.fSpeed;
     const float z = Current().v4Velocity.z;
     SetVelocityVector(bVector3(speed * bCos(a), speed * bSin(a), z));
-    Run(m_pStealClock, kStealTime);
+    RestartClock(m_pStealClock, kStealTime);
     if (tEvent* e = PostEvent(ET_FIREWORKS)) {
         const tRigidBodyState& st = Current();
         e->SubType = 20;
@@ -477,7 +480,7 @@ void tPuck::ClearOwner(tReleaseType type)
             team->m_nNumOnIcePlayers >= team->m_pOtherTeam->m_nNumOnIcePlayers)
             m_eIcingFlag = SideOf(owner) == 0 ? eIF_RELEASED_HOME : eIF_RELEASED_AWAY;
         m_nTwoLinePassFlag = -1;
-        if (((twoLineRule && shot) || clearing) && y <= -7.37f)
+        if (((twoLineRule && shot) || clearing) && y <= -RINK_BLUE_LINE_Y)
             m_nTwoLinePassFlag = SideOf(owner);
 
         m_pPossessionClock->Stop();
@@ -505,23 +508,23 @@ void tPuck::ClearOwner(tReleaseType type)
                 m_bGiveAndGo = true;
                 team->GoalCreditsChange(owner->nRosterNumber);
             }
-            Run(m_pPassClock, kPassTime);
+            RestartClock(m_pPassClock, kPassTime);
             if (!m_bBadPass) {
                 bCanCollideWithSkates = 0;
-                Run(m_pSkateCollisionClock, SkateFreeTime(owner));
+                RestartClock(m_pSkateCollisionClock, SkateFreeTime(owner));
             }
         } else if (shot) {
             if (human)
                 team->GoalCreditsChange(owner->nRosterNumber);
-            Run(m_pShotClock, kShotTime);
-            Run(m_pTimeSinceLastShotClock, kRecentShotTime);
+            RestartClock(m_pShotClock, kShotTime);
+            RestartClock(m_pTimeSinceLastShotClock, kRecentShotTime);
             ++team->m_nNumShotsThisPossession;
         } else if (type == RT_DUMP) {
-            Run(m_pDumpClock, kDumpTime);
+            RestartClock(m_pDumpClock, kDumpTime);
         }
         if (tGame::ePlaySubState == PSS_SHOOTOUT && !IsGoalie(owner) && tGame::pSubStateClock != nullptr)
-            Run(tGame::pSubStateClock, 1.5f);
-        Run(owner->m_pCleanCheckClock, g_fCleanCheckTime);
+            RestartClock(tGame::pSubStateClock, 1.5f);
+        RestartClock(owner->m_pCleanCheckClock, g_fCleanCheckTime);
     }
     if (!(type == RT_PASS && m_pPassTarget != nullptr)) {
         if (m_pTeamInControl != nullptr && ClockRunning(m_pTeamPossessionClock))
@@ -627,7 +630,7 @@ void tPuck::Update()
             pHome->UpdateTimeInOffensiveZone();
         if (pAway != nullptr)
             pAway->UpdateTimeInOffensiveZone();
-        Run(m_pOffensiveZonePossessionClock, kStopwatch);
+        RestartClock(m_pOffensiveZonePossessionClock, kStopwatch);
     }
     if ((pOwner == nullptr && !ClockRunning(m_pPassClock)) ||
         (m_pPassTarget != nullptr && !m_pPassTarget->IsPassReceivable(true)))

@@ -150,6 +150,8 @@ inline tPhysicsPuck* PuckBody(tPuck* puck)
 }
 
 extern tPuck* pPuck;
+// Where the match's puck is; the origin when there is none.
+bVector3 PuckPosition();
 extern bVector3 g_v3PuckDropVelocity;
 extern bVector3 g_v3PuckDropImpactPoint;
 extern float gFaceoffPuckSmokeTime;

@@ -320,8 +320,7 @@ void tPlayer::Joy_Passing()
         pPuck->m_pPassClock->Stop();
     if (DistanceToNet(*this, GetTheirNet()) < PASS_TO_SHOT_NET_DISTANCE) {
         m_eCurrentAction = A_CHOOSE_SHOT;
-        m_pActionClock->Reset(0.0f, CHOOSE_SHOT_WINDOW, 1.0f);
-        m_pActionClock->Start();
+        RestartClock(m_pActionClock, CHOOSE_SHOT_WINDOW);
         m_bClearActionOnLink = 0;
     }
 }

@@ -52,14 +52,6 @@ constexpr float BLOCK_PASS_LOOK_AHEAD = 5.0f;
 constexpr float GOALIE_PASS_TIME = 0.5f;
 constexpr float GOALIE_PASS_LANE = 1.5f;
 
-// Only the side's play sends the goalie after a loose puck; a side without
-// a play has not sent him.
-bool PlayLetsGoalieOut(const tTeam* team)
-{
-    return team != nullptr && team->m_pCurrentPlay != nullptr &&
-           (team->m_pCurrentPlay->eType & PLAY_TYPE_GOALIE_IN_NET) != 0;
-}
-
 float Length(const bVector2& v) { return std::hypot(v.x, v.y); }
 
 float Ahead(unsigned short facing, const bVector2& v) { return bCos(facing) * v.x + bSin(facing) * v.y; }
@@ -70,7 +62,6 @@ const tAdvancedSettings& Settings()
     return db != nullptr && db->GetGameSettings() != nullptr ? *db->GetAdvancedSettings() : gDefaultAdvancedSettings;
 }
 
-int Direction(const tPlayer& p) { return p.m_pTeam != nullptr ? p.m_pTeam->m_nDirection : 1; }
 
 // The puck is in the zone a side attacks: beyond the blue line at the end it
 // skates towards.
@@ -105,7 +96,7 @@ float FatigueChange(tGoalie& g, float dt)
         }
     } else {
         const tTeam* other = g.m_pTeam != nullptr ? g.m_pTeam->m_pOtherTeam : nullptr;
-        const int attacking = other != nullptr ? other->m_nDirection : -Direction(g);
+        const int attacking = other != nullptr ? other->m_nDirection : -AttackDirection(g);
         if (!InAttackZone(puckY, attacking))
             change = k * gFatigueLoosePuckOutsideZone * dt;
         else if (!ClockRunning(pPuck->m_pShotClock))
@@ -141,6 +132,12 @@ void PassOrCover(tGoalie& g)
 }
 
 }  // namespace
+
+bool PlayLetsGoalieOut(const tTeam* team)
+{
+    return team != nullptr && team->m_pCurrentPlay != nullptr &&
+           (team->m_pCurrentPlay->eType & PLAY_TYPE_GOALIE_IN_NET) != 0;
+}
 
 void tGoalie::PreThink()
 {

@@ -190,7 +190,7 @@ void tGoalie::dSkating()
             InitiateSkateToBench();
             return;
         }
-        const int dir = Direction(*this);
+        const int dir = AttackDirection(*this);
         const float goalLine = -static_cast<float>(dir) * kGoalLineY;
         const bVector4& at = Current().a.v4Position;
         if (HasPuck()) {
@@ -247,8 +247,8 @@ void tGoalie::dOutOfCrease()
     // Back to a metre in front of his goal line, across from where he
     // would stand.
     SetDefaultSavePosition(false);
-    m_vDesiredXY.y = Direction(*this) == -1 ? kGoalLineY - 1.0f : -(kGoalLineY - 1.0f);
-    if (IsInFrontOfNet(-Direction(*this), gGInFrontOfNetDistance - 0.15f, gGInFrontOfNetAngle) &&
+    m_vDesiredXY.y = AttackDirection(*this) == -1 ? kGoalLineY - 1.0f : -(kGoalLineY - 1.0f);
+    if (IsInFrontOfNet(-AttackDirection(*this), gGInFrontOfNetDistance - 0.15f, gGInFrontOfNetAngle) &&
         NearPoint(m_vDesiredXY, kCreaseReturnRadius)) {
         m_eCurrentDesire &= ~D_OUT_OF_CREASE;
         InitiateCreaseMovement(false);

@@ -79,8 +79,7 @@ void tGoalie::dSavePuck()
             InitiateSave();
             return;
         }
-        m_pSaveDelayClock->Reset(wait, 0.0f, -1.0f);
-        m_pSaveDelayClock->Start();
+        RestartCountdown(m_pSaveDelayClock, wait);
     }
 
     StickPickup();
@@ -248,7 +247,7 @@ bool tGoalie::InitiatePostToPostSave()
         return false;
     tSaveAnimData::nSaveZone = eMiddleLow;
 
-    const int dir = Direction(*this);
+    const int dir = AttackDirection(*this);
     const float g = Planar(*this).x;
     int entry;
     if (g * X >= 0.0f && std::fabs(g) >= 0.38f) {

@@ -44,9 +44,8 @@ inline bVector3 PuckVelocity(tPuck& puck)
 inline float PuckSpeed(tPuck& puck) { return puck.Current().rSpeed; }
 
 // His side's attacking direction: +1 up the rink, -1 down it.
-inline int Direction(const tPlayer& p) { return p.m_pTeam != nullptr && p.m_pTeam->m_nDirection == -1 ? -1 : 1; }
 // The end of his own net by the rink's sign: 1 at +y, -1 at -y.
-inline int OwnEnd(const tPlayer& p) { return -Direction(p); }
+inline int OwnEnd(const tPlayer& p) { return -AttackDirection(p); }
 
 // Distance and bearing from a person to the puck, through the position
 // table when both have a row in it.

@@ -233,11 +233,6 @@ float DistanceToNet(tPlayer& p, tNet* net)
         .r;
 }
 
-bool Shooting(const tPlayer* p)
-{
-    return p != nullptr && (p->m_eCurrentAction == A_WRISTSHOT || p->m_eCurrentAction == A_SLAPSHOT);
-}
-
 bool InMachine(tStateMachine m, std::initializer_list<tStateMachine> list)
 {
     return std::find(list.begin(), list.end(), m) != list.end();
@@ -247,14 +242,6 @@ bool TeamControlsPuck(const tGoalie& g)
 {
     return pPuck != nullptr && pPuck->m_pTeamInControl != nullptr && g.m_pTeam != nullptr &&
            pPuck->m_pTeamInControl->m_nTeamType == g.m_pTeam->m_nTeamType;
-}
-
-// A side whose current play is missing counts as a play that keeps its
-// goalie home.
-bool PlayLetsGoalieOut(const tTeam* team)
-{
-    return team != nullptr && team->m_pCurrentPlay != nullptr &&
-           (team->m_pCurrentPlay->eType & PLAY_TYPE_GOALIE_IN_NET) != 0;
 }
 
 // The difference between the hardest fatigue setting and this match's.
@@ -573,8 +560,7 @@ const tSaveAnimData* tGoalie::ChooseSave(tPlayer* shooter, const bVector3& shotP
     const float wait = CalculateSaveTimeAndPosition(true, true);
     if (m_pSaveDelayClock != nullptr) {
         if (saveDelay + wait > gGMinSaveDelayTime) {
-            m_pSaveDelayClock->Reset(saveDelay + wait, 0.0f, -1.0f);
-            m_pSaveDelayClock->Start();
+            RestartCountdown(m_pSaveDelayClock, saveDelay + wait);
         } else {
             m_pSaveDelayClock->Stop();
         }
@@ -594,7 +580,7 @@ bool tGoalie::ShouldButterfly(bool bTestForOneTimer)
                                            SM_ONBLOCKERSIDE_MOVEMENT, SM_ONASS_MOVEMENT, SM_GUARD_CORNER}) ||
         TeamControlsPuck(*this))
         return false;
-    const bool shooting = Shooting(owner);
+    const bool shooting = IsShooting(owner);
     if (owner != nullptr && !shooting && ClockRunning(puck.m_pPossessionClock) && puck.m_pPossessionClock->counter < 0.1f)
         return false;
     if (owner == nullptr)
@@ -655,7 +641,7 @@ bool tGoalie::ShouldButterflyFromPokeCheck()
     const bVector4& me = Current().a.v4Position;
     const bVector4& at = puck.Current().v4Position;
     const float d = Distance2D(Planar(me), Planar(at));
-    const bool shooting = Shooting(owner);
+    const bool shooting = IsShooting(owner);
     const float side = m_fSideDist2BestSavePosition;
     if (shooting && d > 2.5f && d <= 2.5f + 12.0f * (1.0f - m_fFatigueMeter / gfMaxFatigueBonus))
         return true;

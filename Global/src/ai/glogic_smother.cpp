@@ -82,10 +82,6 @@ bool IsDownMachine(tStateMachine m)
            m == SM_ONBLOCKERSIDE_MOVEMENT;
 }
 
-bool Shooting(const tPlayer* p)
-{
-    return p != nullptr && (p->m_eCurrentAction == A_WRISTSHOT || p->m_eCurrentAction == A_SLAPSHOT);
-}
 
 }  // namespace
 
@@ -371,7 +367,7 @@ bool tGoalie::ShouldRecover()
     if (!GameClockRunning() || HasPuck() || (owner != nullptr && owner->m_pTeam == m_pTeam) ||
         (owner == nullptr && at.y * static_cast<float>(OwnEnd(*this)) > kGoalLineY))
         return true;
-    if (Shooting(owner) || puck->ShotReleased() || tGame::ePlaySubState == PSS_SHOOTOUT)
+    if (IsShooting(owner) || puck->ShotReleased() || tGame::ePlaySubState == PSS_SHOOTOUT)
         return false;
 
     const float d = ToPuck(*this, *puck).r;
@@ -543,8 +539,7 @@ void tGoalie::UpdateFatigue()
     if (m_pTeam != nullptr && m_pTeam->m_pOtherTeam != nullptr)
         ++m_pTeam->m_pOtherTeam->m_nPostHits;
     if (puck->m_pReboundClock != nullptr) {
-        puck->m_pReboundClock->Reset(0.0f, kReboundTime, 1.0f);
-        puck->m_pReboundClock->Start();
+        RestartClock(puck->m_pReboundClock, kReboundTime);
     }
     m_fFatigueMeter = std::max(0.0f, m_fFatigueMeter - puck->m_fLastShotFatigueBonus * gfFatiguePercOnSave);
     puck->m_fLastShotFatigueBonus = 0.0f;

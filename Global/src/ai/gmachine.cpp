@@ -312,13 +312,12 @@ bool Playing(const tGoalie& g, int anim)
     return slot != nullptr && slot->pAnimInfo != nullptr && slot->pAnimInfo->eAnimId == anim;
 }
 
-int Direction(const tGoalie& g) { return g.m_pTeam != nullptr && g.m_pTeam->m_nDirection == -1 ? -1 : 1; }
 
-unsigned short UpIce(const tGoalie& g) { return Direction(g) == 1 ? 0x4000 : 0xC000; }
+unsigned short UpIce(const tGoalie& g) { return AttackDirection(g) == 1 ? 0x4000 : 0xC000; }
 
 // The desired point across the middle of the net, towards his blocker post
 // (positive) or his glove post (negative).
-float DesiredAcross(const tGoalie& g) { return g.m_vDesiredXY.x * static_cast<float>(Direction(g)); }
+float DesiredAcross(const tGoalie& g) { return g.m_vDesiredXY.x * static_cast<float>(AttackDirection(g)); }
 
 const bVector4& At(tGoalie& g) { return g.Current().a.v4Position; }
 
@@ -341,8 +340,7 @@ void RestartStepClock(tClock* clock)
 {
     if (clock == nullptr)
         return;
-    clock->Reset(0.0f, gGStepResetTime, 1.0f);
-    clock->Start();
+    RestartClock(clock, gGStepResetTime);
 }
 
 void StopClock(tClock* clock)
@@ -413,7 +411,7 @@ bool HasCarrier() { return pPuck != nullptr && pPuck->pOwner != nullptr; }
 int ChooseCreaseStep(tGoalie& g)
 {
     const unsigned short body = g.m_aCurrentBodyDirection;
-    const unsigned short backAtNet = Direction(g) == 1 ? 0xC000 : 0x4000;
+    const unsigned short backAtNet = AttackDirection(g) == 1 ? 0xC000 : 0x4000;
     if (g.m_pController != nullptr ||
         bAngleDistance(body, g.m_aDesiredBodyDirection) > kFacingOffForStepping ||
         bAngleDistance(body, backAtNet) < kFacingBackwards)
@@ -445,7 +443,7 @@ int ChooseCreaseStep(tGoalie& g)
         postLimit = gMaxPostDistForNearStep;
     }
     const float side = g.m_fSideDist2BestSavePosition;
-    const float goalLineY = -static_cast<float>(Direction(g)) * tNet::GOAL_LINE_Y;
+    const float goalLineY = -static_cast<float>(AttackDirection(g)) * tNet::GOAL_LINE_Y;
     const float offGoalLine = std::abs(goalLineY - At(g).y);
     const bool sidewaysClose = side <= d / 2.0f && side <= gGNearDistance;
     // At a post already: no step further that way, unless he is guarding
@@ -490,7 +488,7 @@ void PostState(tGoalie& g, int here, int otherPost, int shuffle, float towards)
     const float across = DesiredAcross(g);
     if (glovePost ? across <= kPostDeadBand : across >= -kPostDeadBand)
         return;
-    const float dir = static_cast<float>(Direction(g));
+    const float dir = static_cast<float>(AttackDirection(g));
     const bVector4& at = At(g);
     const float otherPostX = towards * dir * tNet::POST_X;
     if (std::abs(at.x - otherPostX) < kNearOtherPost || std::abs(at.x - g.m_vDesiredXY.x) < kNearDesiredX ||

@@ -14,16 +14,16 @@
 #include "Global/src/ai/net.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMath.h"
 
 namespace {
 
 // A goalie's own goal line is at -23.831 for a side attacking +y.
-constexpr float GOAL_LINE = 23.831f;
 
 // The bench door on the boards that a pulled goalie skates to.
-constexpr float BENCH_DOOR_X = 11.658f;
+constexpr float BENCH_DOOR_X = RINK_HALF_WIDTH;
 constexpr float BENCH_DOOR_Y = 5.37f;
 
 // A turn of the body sharper than this in one frame tires him, by five
@@ -39,7 +39,6 @@ constexpr float SAVE_POST_X = 1.029f;
 // put there at once.
 constexpr float FACEOFF_WARP_DISTANCE = 4.0f;
 
-int Direction(const tPlayer& p) { return p.m_pTeam != nullptr ? p.m_pTeam->m_nDirection : 1; }
 
 unsigned short UpIce(int direction) { return direction == -1 ? 0xC000 : 0x4000; }
 
@@ -82,7 +81,7 @@ void EnterPostStance(tGoalie& g, tStateMachine machine)
         anim = ANM_ASS_TO_RDY;
         break;
     default:
-        if (PuckReferenceX() * static_cast<float>(Direction(g)) < 0.0f) {
+        if (PuckReferenceX() * static_cast<float>(AttackDirection(g)) < 0.0f) {
             state = 0;
             anim = block ? ANM_BLOCKPASS_GLOVE_DOWN : ANM_POST_GLOVE_IDLE;
         } else {
@@ -217,7 +216,7 @@ void tGoalie::SetDesiredFacingDirection(bool bClampDirection)
         m_aDesiredBodyDirection = m_aCurrentBodyDirection;
         return;
     }
-    const int dir = Direction(*this);
+    const int dir = AttackDirection(*this);
     const bVector4& at = Current().a.v4Position;
     // Between shots he squares up from where he is going to stand; during a
     // save from where he is.
@@ -228,7 +227,7 @@ void tGoalie::SetDesiredFacingDirection(bool bClampDirection)
     m_aDesiredBodyDirection = facing;
 
     // On the goal line outside the posts he faces the puck freely.
-    const bool deep = std::fabs(at.y) > GOAL_LINE - 0.4f;
+    const bool deep = std::fabs(at.y) > RINK_GOAL_LINE_Y - 0.4f;
     if (deep && std::fabs(at.x) > tNet::POST_X)
         return;
     unsigned short clamp = gGoalieFacingClampAngle;
@@ -245,7 +244,7 @@ void tGoalie::SetDesiredFacingDirection(bool bClampDirection)
 
     // During a save he keeps his body between the lines from himself to
     // points just outside each post.
-    const float goalLine = -GOAL_LINE * static_cast<float>(dir);
+    const float goalLine = -RINK_GOAL_LINE_Y * static_cast<float>(dir);
     const float post = static_cast<float>(dir) * SAVE_POST_X;
     const unsigned short a1 = static_cast<unsigned short>(bATan(-post - at.x, goalLine - at.y) - 0x4000);
     const unsigned short a2 = static_cast<unsigned short>(bATan(post - at.x, goalLine - at.y) + 0x4000);
@@ -281,7 +280,7 @@ void tGoalie::WarpToFaceoff()
     SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
     m_eCurrentDesire = D_FACEOFF;
     m_fDesiredSpeed = 0.0f;
-    const float y0 = -static_cast<float>(Direction(*this)) * (GOAL_LINE - 1.0f);
+    const float y0 = -static_cast<float>(AttackDirection(*this)) * (RINK_GOAL_LINE_Y - 1.0f);
     if (std::fabs(Current().a.v4Position.y - y0) > FACEOFF_WARP_DISTANCE)
         Teleport(bVector3(0.0f, y0, 0.0f));
     const bVector4& at = Current().a.v4Position;

@@ -452,3 +452,7 @@ extern tHitReaction aCreaseReactions2[NUM_HIT_DIRECTIONS4];
 // So soon after a shot the goalie takes the puck only once it has met
 // something.
 extern float gShotPickupDelay;
+
+// Whether the side's current play sends its goalie out after a loose puck;
+// a side without a play keeps him home.
+bool PlayLetsGoalieOut(const tTeam* team);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Global/src/phobject/PhysicsNet.h"
+#include "Global/src/phobject/Rink.h"
 
 class tPerson;
 class tPuck;
@@ -22,7 +23,7 @@ class tNet : public tPhysicsNet {
 public:
     static constexpr int NUM_FACE_ROWS = 14;  // from the crossbar down to the ice
     static constexpr int NUM_FACE_COLUMNS = 20;
-    static constexpr float GOAL_LINE_Y = 23.831f;
+    static constexpr float GOAL_LINE_Y = RINK_GOAL_LINE_Y;
     static constexpr float POST_X = 0.879f;
     static constexpr float CROSSBAR_HEIGHT = 1.2192f;
     // The grid reaches this far past the posts and the crossbar, so that a

@@ -390,8 +390,7 @@ void tPerson::AfterGuardPuck()
     tClock* combo = static_cast<tPlayer*>(this)->m_pGuardPuckComboClock;
     if (combo == nullptr)
         return;
-    combo->Reset(0.0f, 0.5f, 1.0f);
-    combo->Start();
+    RestartClock(combo, 0.5f);
 }
 
 void tPerson::AfterFalldown()

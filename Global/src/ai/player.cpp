@@ -24,6 +24,7 @@
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/phobject/PuckCollision.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/physics/CollisionContact.h"
 #include "Global/src/physics/Pmath.h"
 #include "Global/src/taskman/TaskMan.h"
@@ -54,7 +55,7 @@ constexpr float BENCH_SIDE_BEYOND_BOARDS_X = 12.308f;
 // attacker shoots from.
 constexpr float EXTRA_ATTACKER_SHOT_Y = 20.831f;
 // The boards on the penalty-box side, at -x.
-constexpr float PENALTY_BOX_BOARDS_X = 11.658f;
+constexpr float PENALTY_BOX_BOARDS_X = RINK_HALF_WIDTH;
 
 // Which of the 24 array clocks count real time.
 constexpr bool kRealTimeClock[tPlayer::NUM_PLAYER_CLOCKS] = {
@@ -103,12 +104,14 @@ float InverseMassOf(const tFEPlayer* roster)
     return 1.0f / static_cast<float>(roster->weightKg);
 }
 
-bool SideHasHuman(const tTeam* team)
-{
-    return team != nullptr && team->m_nNumberControllers > 0;
-}
-
 }  // namespace
+
+int AttackDirection(const tPlayer& p) { return p.m_pTeam != nullptr && p.m_pTeam->m_nDirection == -1 ? -1 : 1; }
+
+bool IsShooting(const tPlayer* p)
+{
+    return p != nullptr && (p->m_eCurrentAction == A_WRISTSHOT || p->m_eCurrentAction == A_SLAPSHOT);
+}
 
 tPlayer::tPlayer(eObjectType kind, int side, int rosterIndex, int index) : tPerson(kind)
 {
@@ -214,8 +217,7 @@ int tPlayer::Think()
             m_eCurrentDesire |=
                 pPuck != nullptr && pPuck->m_pTeamInControl == m_pTeam ? D_GET_INFRONT_OF_NET : D_GET_PUCK;
         }
-        m_pDesireClock->Reset(0.0f, 1.0f, 1.0f);
-        m_pDesireClock->Start();
+        RestartClock(m_pDesireClock, 1.0f);
     }
     if (tGame::ePlaySubState == PSS_NIS)
         return 0;
@@ -341,8 +343,7 @@ void tPlayer::PreThink()
     if (!HasPuck()) {
         m_pDisableBluelineSkateClock->Stop();
     } else if (m_bNearBlueline) {
-        m_pDisableBluelineSkateClock->Reset(0.0f, 0.5f, 1.0f);
-        m_pDisableBluelineSkateClock->Start();
+        RestartClock(m_pDisableBluelineSkateClock, 0.5f);
     }
     m_bNearBlueline = false;
 }
@@ -361,8 +362,7 @@ void tPlayer::SetDesireTurbo(bool want)
     m_bDesireTurbo =
         onFire || (m_fComputerTurbo > 0.0f && (m_bTurbo || m_fComputerTurbo >= 0.1f * gMaxTurbo));
     if (m_bDesireTurbo && !m_bTurbo) {
-        m_pDesireTurboClock->Reset(0.0f, gfMinComputerTurboTime, 1.0f);
-        m_pDesireTurboClock->Start();
+        RestartClock(m_pDesireTurboClock, gfMinComputerTurboTime);
     }
 }
 
@@ -412,8 +412,7 @@ void tPlayer::UpdateTurbo(float dt)
     auto startBurst = [&]() {
         if (human)
             PostTurboEvent(*this, ET_PLAYER_TURBO_START, onFire);
-        m_pTurboBurstClock->Reset(gTurboBurstDuration, 0.0f, -1.0f);
-        m_pTurboBurstClock->Start();
+        RestartCountdown(m_pTurboBurstClock, gTurboBurstDuration);
         m -= gTurboRequiredForBurst;
     };
 
@@ -682,8 +681,7 @@ void tPlayer::SetDisablePickup(float seconds, bool canCollide)
     if (!SideHasHuman(m_pTeam) && m_pTeam != nullptr)
         seconds -= gPickupDifficultyModifier * static_cast<float>(m_pTeam->GetDifficultyLevel()) /
                    static_cast<float>(gDifficultyLevelMax);
-    m_pDisablePickup->Reset(0.0f, seconds, 1.0f);
-    m_pDisablePickup->Start();
+    RestartClock(m_pDisablePickup, seconds);
     bCanCollideWithPuck = canCollide ? 1 : 0;
 }
 
@@ -781,16 +779,14 @@ void tPlayer::InitiateExtraAttackerLogic()
 void tPlayer::InitiateGoalCelebration()
 {
     const float delay = 0.2f + GameRandomDebug(0.1f, __FILE__, __LINE__);
-    m_pDesireClock->Reset(0.0f, delay, 1.0f);
-    m_pDesireClock->Start();
+    RestartClock(m_pDesireClock, delay);
     m_eCurrentDesire = D_CELEBRATE_GOAL;
 }
 
 void tPlayer::InitiateDisappointment()
 {
     const float delay = 0.25f + GameRandomDebug(0.5f, __FILE__, __LINE__);
-    m_pDesireClock->Reset(0.0f, delay, 1.0f);
-    m_pDesireClock->Start();
+    RestartClock(m_pDesireClock, delay);
     m_eCurrentDesire = D_DISAPPOINTMENT;
 }
 

@@ -713,3 +713,9 @@ protected:
     // roster slot and index in the side's list.
     tPlayer(eObjectType kind, int side, int rosterIndex, int index);
 };
+
+// The direction a player's side attacks: +1 up the ice (+y), -1 down it (a
+// player with no side counts as attacking up).
+int AttackDirection(const tPlayer& p);
+// Whether he is taking a wrist shot or a slap shot (false for no player).
+bool IsShooting(const tPlayer* p);

@@ -60,7 +60,6 @@ bool InBlockPassLesson()
     return school != nullptr && school->eTutorialType == eTUTORIAL_BLOCKPASS;
 }
 
-bool HasPads(const tTeam* side) { return side != nullptr && side->m_nNumberControllers > 0; }
 
 // A computer skater of a side with a pad plays to the level of the people
 // he plays against: against a computer side, its level; against people, the
@@ -70,7 +69,7 @@ int RefusalLevel(const tTeam* mine)
     const tTeam* them = mine->m_pOtherTeam;
     if (them == nullptr)
         return 0;
-    if (!HasPads(them))
+    if (!SideHasHuman(them))
         return them->GetDifficultyLevel();
     return them->GetDifficultyLevel() < mine->GetDifficultyLevel() ? them->GetDifficultyLevel() : 0;
 }
@@ -97,7 +96,7 @@ bool tPlayer::ShouldBlockPass()
     if (m_pTeam == nullptr)
         return false;
     const bool human = m_pController != nullptr;
-    if (pFEManager != nullptr && pFEManager->mFEArea == eFE_FRANCHISE && !HasPads(m_pTeam) &&
+    if (pFEManager != nullptr && pFEManager->mFEArea == eFE_FRANCHISE && !SideHasHuman(m_pTeam) &&
         AdjustAttribute(eATTRIB_PASSING) < 55)
         return false;
 
@@ -107,7 +106,7 @@ bool tPlayer::ShouldBlockPass()
             return false;
         if (!human && m_pTeam->GetDifficultyLevel() < static_cast<int>(gDifficultyLevelAllowBlockPass))
             return false;
-        if (!human && HasPads(m_pTeam) &&
+        if (!human && SideHasHuman(m_pTeam) &&
             GameRandomDebug(gDifficultyLevelMax, __FILE__, __LINE__) < RefusalLevel(m_pTeam))
             return false;
     }
@@ -243,8 +242,7 @@ void tPlayer::InitiateBlockPass()
     if (bHandedness == 1)
         row = g_MapBlockPassLeftToRight[row];
 
-    m_pActionClock->Reset(0.0f, kBlockPassHold, 1.0f);
-    m_pActionClock->Start();
+    RestartClock(m_pActionClock, kBlockPassHold);
     NewAnimState(g_BlockPassGlue[row].LeftDown, false, true);
     m_nActionSubState = 0;
     NewStateMachine(SM_NONE, row);

@@ -21,6 +21,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/phobject/CollisionEngine.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/tutorial/Tutorial.h"
 #include "Global/src/zones/PositionTable.h"
@@ -107,7 +108,6 @@ constexpr float kInterferenceFreeDistance = 8.0f;
 constexpr float kInterferenceChance = 50.0f;
 // The goalie's surroundings and reach.
 constexpr float kSupportRadius = 6.0f;
-constexpr float kGoalLineY = 23.831f;
 constexpr float kNoOpponent = 99.9f;
 constexpr float kGoalieLookAhead = 0.1f;
 constexpr int kGoalieFacingPuck = 12288;
@@ -149,14 +149,6 @@ constexpr float kGoalieCheckStartFrame = 2.5f;
 constexpr unsigned short kHeadTurnLimit = 22755;
 constexpr unsigned int kHitAttemptLevel = 100;
 
-void Restart(tClock* clock, float seconds)
-{
-    if (clock == nullptr)
-        return;
-    clock->Reset(0.0f, seconds, 1.0f);
-    clock->Start();
-}
-
 float DifficultyShare(int level) { return static_cast<float>(level) / static_cast<float>(gDifficultyLevelMax); }
 
 bool InHockeySchool() { return pTheGame != nullptr && pTheGame->GetGameType() == GT_TUTORIAL; }
@@ -187,7 +179,6 @@ bool PenaltiesOn()
     return s != nullptr && s->penalties == 1;
 }
 
-bool HasPads(const tTeam* side) { return side != nullptr && side->m_nNumberControllers > 0; }
 
 bool Carries(const tPlayer* p) { return pPuck != nullptr && p != nullptr && pPuck->pOwner == p; }
 
@@ -349,7 +340,7 @@ tGoalieSurroundings Surroundings(tGoalie& g)
         if (mate == nullptr || mate == &g)
             continue;
         const float r = EntryToPlayer(&g, mate).r;
-        if (r < kSupportRadius && std::fabs(mate->Current().a.v4Position.y) < kGoalLineY) {
+        if (r < kSupportRadius && std::fabs(mate->Current().a.v4Position.y) < RINK_GOAL_LINE_Y) {
             ++s.mates;
             s.nearestMate = std::min(s.nearestMate, r);
         }
@@ -474,7 +465,7 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
     const int raw = m_pTeam->GetDifficultyLevel();
     // A computer skater on a side with pads plays to the other side's level.
     int d = raw;
-    if (HasPads(m_pTeam) && m_pTeam->m_pOtherTeam != nullptr)
+    if (SideHasHuman(m_pTeam) && m_pTeam->m_pOtherTeam != nullptr)
         d = gDifficultyLevelMax - m_pTeam->m_pOtherTeam->GetDifficultyLevel();
     const bool school = InHockeySchool();
     const float refusal = school ? kSchoolRefusalTime : kRefusalTimeBase - kRefusalTimeSpan * DifficultyShare(d);
@@ -483,20 +474,20 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
     const bool immune = m_pTeam->IsImmuneToPenalties();
     const bool passToHim = PassGoingTo(target);
     if (penalties && passToHim && !immune) {
-        if (HasPads(m_pTeam) || plogic::Beyond(target->Current().a.v4Position.y, m_pTeam->m_nDirection, 0.0f)) {
-            Restart(m_pCheckClock, refusal);
+        if (SideHasHuman(m_pTeam) || plogic::Beyond(target->Current().a.v4Position.y, m_pTeam->m_nDirection, 0.0f)) {
+            RestartClock(m_pCheckClock, refusal);
             return CHK_NONE;
         }
     }
     if (raw <= gDifficultyLevelBase[1] && (target->IsReleasingShot() || target->m_eCurrentAction == A_PASSING)) {
-        Restart(m_pCheckClock, refusal);
+        RestartClock(m_pCheckClock, refusal);
         return CHK_NONE;
     }
     if (passToHim) {
         tNet* myNet = GetMyNet();
         if (myNet != nullptr &&
             std::fabs(target->Current().a.v4Position.y) > std::fabs(myNet->GetPositionVector2().y)) {
-            Restart(m_pCheckClock, refusal);
+            RestartClock(m_pCheckClock, refusal);
             return CHK_NONE;
         }
         // A side close to a penalty keeps off a receiver far from its net,
@@ -510,7 +501,7 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
                 chance += (g_fInfractionAmountPassInterference / 2.0f) *
                           (static_cast<const tGoalie*>(goalie)->m_fFatigueMeter / 100.0f);
             if (static_cast<float>(GameRandomDebug(100, __FILE__, __LINE__)) < chance) {
-                Restart(m_pCheckClock, refusal);
+                RestartClock(m_pCheckClock, refusal);
                 return CHK_NONE;
             }
         }
@@ -518,7 +509,7 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
 
     const bPolar e = EntryToPlayer(this, target);
     if (bAngleDistance(e.a, m_aCurrentBodyDirection) > kCheckAngle) {
-        Restart(m_pCheckClock, refusal);
+        RestartClock(m_pCheckClock, refusal);
         return CHK_NONE;
     }
 
@@ -554,7 +545,7 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
             kind = CHK_NONE;
     }
     if (kind == CHK_NONE) {
-        Restart(m_pCheckClock, refusal);
+        RestartClock(m_pCheckClock, refusal);
         return CHK_NONE;
     }
 
@@ -571,7 +562,7 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
                     bAngleDistance(bATan(dx, dy), m_aCurrentBodyDirection) <= kPokeAngle;
     }
     if (!confirmed) {
-        Restart(m_pCheckClock, refusal);
+        RestartClock(m_pCheckClock, refusal);
         return CHK_NONE;
     }
 
@@ -583,7 +574,7 @@ tCheckType tSkater::ShouldCheck(tPlayer* target)
                    (kind == CHK_BODY ? advanced.hittingFrequency : advanced.pokeCheckFrequency);
         coolDown = std::max(coolDown, 0.0f);
     }
-    Restart(m_pCheckClock, coolDown);
+    RestartClock(m_pCheckClock, coolDown);
     return kind;
 }
 
@@ -592,7 +583,7 @@ tCheckType tGoalie::ShouldCheck(tPlayer* target)
     tCheckType answer = CHK_NONE;
     const tGameSettings* settings = Settings();
     const bool allowed = m_pTeam != nullptr && pPuck != nullptr &&
-                         (HasPads(m_pTeam) || (settings != nullptr && settings->skillLevel >= 2)) &&
+                         (SideHasHuman(m_pTeam) || (settings != nullptr && settings->skillLevel >= 2)) &&
                          tGame::ePlaySubState == PSS_GAME_PLAY && m_eCurrentAction != A_POKING &&
                          m_eCurrentAction != A_THROWSAVE && !GoalieMachineBusy(m_eCurrentStateMachine);
     if (!allowed) {
@@ -643,7 +634,7 @@ tCheckType tGoalie::ShouldCheck(tPlayer* target)
             const bool odd = (GameRandomDebug(100, __FILE__, __LINE__) & 1) != 0;
             if (odd && !ClockRunning(m_pCheckClock))
                 answer = CHK_DIVING_POKE;
-            Restart(m_pCheckClock, kGoalieDiveCoolDown);
+            RestartClock(m_pCheckClock, kGoalieDiveCoolDown);
         }
         if (answer == CHK_NONE && bAngleDistance(out, pe.a) < kPokeFan && reach < pokeRange)
             answer = CHK_POKE;

@@ -207,14 +207,6 @@ bVector3 Position3(tPhysicsBiped& body)
     return bVector3(at.x, at.y, at.z);
 }
 
-bVector3 PuckPosition()
-{
-    if (pPuck == nullptr)
-        return bVector3(0.0f, 0.0f, 0.0f);
-    const bVector4& at = pPuck->Current().v4Position;
-    return bVector3(at.x, at.y, at.z);
-}
-
 // An event naming two players, with their pads' users in the payload.
 tEvent* PostPair(tEventType type, const tPlayer& first, const tPlayer& second, int team, const bVector3& at)
 {
@@ -322,8 +314,7 @@ void tPlayer::CollidedWithPlayer(tPlayer* guyHit, float intensity)
             const float reset = g_fCheckResetTimeLowDifficulty +
                                 (g_fCheckResetTimeHighDifficulty - g_fCheckResetTimeLowDifficulty) * d /
                                     static_cast<float>(gDifficultyLevelMax);
-            m_pCheckClock->Reset(0.0f, 2.0f * reset, 1.0f);
-            m_pCheckClock->Start();
+            RestartClock(m_pCheckClock, 2.0f * reset);
         }
         return;
     }
@@ -451,8 +442,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
         entry = &EntryFor(table, static_cast<int16_t>(boardNormal - m_aCurrentBodyDirection), false);
         if (entry->actionSubstate == HIT_OVER_BOARDS) {
             bCanCollideWithBoards = 0;
-            m_pHitClock->Reset(0.0f, kOverBoardsHitTime, 1.0f);
-            m_pHitClock->Start();
+            RestartClock(m_pHitClock, kOverBoardsHitTime);
         }
         const unsigned short heading = static_cast<unsigned short>(boardNormal + entry->orientationAdjust);
         SetOrientationT1(heading);
@@ -553,8 +543,7 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
 
     // During a stoppage the victim goes after the man who hit him.
     if (!ClockRunning(tGame::pGameClock)) {
-        m_pHitClock->Reset(0.0f, kStoppageHitTime, 1.0f);
-        m_pHitClock->Start();
+        RestartClock(m_pHitClock, kStoppageHitTime);
         m_pAttackTarget = hitter;
     }
 

@@ -415,8 +415,7 @@ void tSkater::InitiateOneTimer()
     fpBipedPuckResolveCallback = &tPlayer::BipedPuckReceivePassCallback;
     m_nActionSubState = 0;
     m_pGlue = &row;
-    m_pActionClock->Reset(0.0f, t + kOneTimerGrace, 1.0f);
-    m_pActionClock->Start();
+    RestartClock(m_pActionClock, t + kOneTimerGrace);
     fpAnimCleanupCallback = &tPerson::AfterOneTimer;
     m_bClearActionOnLink = 0;
     m_pControllerContext = nullptr;

@@ -21,6 +21,7 @@
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/monitor/GameMonitor.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
@@ -50,7 +51,6 @@ using plogic::PlanarVelocity;
 using plogic::RegularMatch;
 
 constexpr float kFaceoffPassSpeed = 10.0f;
-constexpr float kBlueLine = 7.37f;
 // Within two metres of a goal line, where a pass across the end may run
 // into the cage.
 constexpr float kNearGoalLine = 21.831f;
@@ -81,7 +81,6 @@ const tAdvancedSettings& Settings()
     return db != nullptr && db->GetGameSettings() != nullptr ? *db->GetAdvancedSettings() : gDefaultAdvancedSettings;
 }
 
-int Direction(const tPlayer& p) { return p.m_pTeam != nullptr ? p.m_pTeam->m_nDirection : 1; }
 
 unsigned short AttackAngle(int direction) { return direction == 1 ? 0x4000 : 0xC000; }
 
@@ -266,7 +265,7 @@ tPlayer* tPlayer::PickLeadPassReceiver()
 {
     // Straight up the ice, turned 22.5 degrees towards the middle when he is
     // out wide.
-    const int direction = Direction(*this);
+    const int direction = AttackDirection(*this);
     const float x = Planar(*this).x;
     if (x < -8.0f)
         m_aPassDirection = static_cast<unsigned short>(direction * 0x3000);
@@ -303,17 +302,17 @@ int tPlayer::RatePassReceiver(tPlayer* receiver)
     const bPolar e = EntryToPlayer(this, receiver);
     if (e.r < kTooCloseToPass)
         return -1;
-    const int direction = Direction(*this);
+    const int direction = AttackDirection(*this);
     const unsigned short attack = AttackAngle(direction);
     tPuck* puck = pPuck;
     const bVector2 puckAt = puck != nullptr ? PuckAt(*puck) : Planar(*this);
     const bVector2 receiverAt = Planar(*receiver);
-    const bool puckInZone = Beyond(puckAt.y, direction, kBlueLine);
+    const bool puckInZone = Beyond(puckAt.y, direction, RINK_BLUE_LINE_Y);
 
     tNormalGame* game = RegularMatch();
     if (receiver->m_pController == nullptr && game != nullptr) {
         const float prevY = puck != nullptr ? puck->m_v3PrevPosition.y : puckAt.y;
-        if (game->IsRuleTwoLinePassOn() && !Beyond(prevY, direction, -kBlueLine) &&
+        if (game->IsRuleTwoLinePassOn() && !Beyond(prevY, direction, -RINK_BLUE_LINE_Y) &&
             Beyond(receiverAt.y, direction, 0.0f))
             return -1;
         if (game->IsRuleOffsidesOn()) {
@@ -325,7 +324,7 @@ int tPlayer::RatePassReceiver(tPlayer* receiver)
                 return -1;
         }
         // Never back out of the zone.
-        if (puckInZone && !Beyond(receiverAt.y, direction, kBlueLine))
+        if (puckInZone && !Beyond(receiverAt.y, direction, RINK_BLUE_LINE_Y))
             return -1;
     }
 
@@ -534,7 +533,7 @@ void tPlayer::ReleasePass(bool sendEvent)
         // A man standing in front of his own net is no target for a goalie.
         tNet* own = GetMyNet();
         if (own != nullptr && bAngleDistance(EntryToNet(this, own).a, EntryToPlayer(this, receiver).a) < 0x2000) {
-            const unsigned short attack = AttackAngle(Direction(*this));
+            const unsigned short attack = AttackAngle(AttackDirection(*this));
             if (bAngleDelta(m_aDesiredBodyDirection, attack) > 0x4000)
                 m_aDesiredBodyDirection = attack;
             m_pPassTarget = receiver = nullptr;
@@ -568,8 +567,7 @@ void tPlayer::ReleasePass(bool sendEvent)
     bVector3 offset(0.0f, 0.0f, 0.0f);
 
     if (receiver == nullptr) {
-        puck->m_pPassClock->Reset(0.0f, kUnaimedPassClock, 1.0f);
-        puck->m_pPassClock->Start();
+        RestartClock(puck->m_pPassClock, kUnaimedPassClock);
         puck->m_pPassTarget = nullptr;
         puck->m_pTeamInControl = nullptr;
         m_pPassTarget = nullptr;
@@ -604,8 +602,7 @@ void tPlayer::FaceoffPass()
         pSndFX->PlaySoundEffect(ET_SE_ANIM_STICK_SCRAPE, bVector3(0.0f, 0.0f, 0.0f), 1, -1, -1);
     puck->SetIntendedReceiver(receiver);
     if (receiver != nullptr) {
-        receiver->m_pDisablePuckCollision->Reset(0.0f, 2.0f, 1.0f);
-        receiver->m_pDisablePuckCollision->Start();
+        RestartClock(receiver->m_pDisablePuckCollision, 2.0f);
     }
     puck->ClearOwner(RT_PASS);
     puck->Shoot(velocity, bVector3(-0.01f, 0.0f, 0.0f));

@@ -15,6 +15,7 @@
 #include "Global/src/clock/Clock.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/phobject/VirtualPuck.h"
 #include "Global/src/physics/CollisionContact.h"
 #include "Global/src/zones/PositionTable.h"
@@ -33,7 +34,6 @@ using plogic::RegularMatch;
 // The meeting-point search steps 1/120 s at a time for at most 419 steps.
 constexpr float kSearchStep = 1.0f / 120.0f;
 constexpr int kSearchSteps = 419;
-constexpr float kBlueLine = 7.37f;
 // A receiver this far inside his own blue line, or this far short of the
 // red line, is the one the offside and two-line guards watch.
 constexpr float kOnsideReceiver = 5.87f;
@@ -146,9 +146,9 @@ bool tPlayer::InitiateReceivePass(float passSpeed, bVector3& impulse, bool sauce
     bool offsideGuard = false;
     bool twoLineGuard = false;
     if (tNormalGame* game = RegularMatch()) {
-        offsideGuard = game->IsRuleOffsidesOn() && !Beyond(P0.y, direction, kBlueLine) &&
+        offsideGuard = game->IsRuleOffsidesOn() && !Beyond(P0.y, direction, RINK_BLUE_LINE_Y) &&
                        !Beyond(at.y, direction, kOnsideReceiver);
-        twoLineGuard = game->IsRuleTwoLinePassOn() && !Beyond(P0.y, direction, -kBlueLine) &&
+        twoLineGuard = game->IsRuleTwoLinePassOn() && !Beyond(P0.y, direction, -RINK_BLUE_LINE_Y) &&
                        !Beyond(at.y, direction, -kTwoLineReceiver);
     }
     bool netGuard = true;
@@ -187,7 +187,7 @@ bool tPlayer::InitiateReceivePass(float passSpeed, bVector3& impulse, bool sauce
                     netInTheWay = false;
                 }
             }
-            if (boards || (offsideGuard && Beyond(R.y, direction, kBlueLine)) ||
+            if (boards || (offsideGuard && Beyond(R.y, direction, RINK_BLUE_LINE_Y)) ||
                 (twoLineGuard && Beyond(R.y, direction, 0.0f)) || netInTheWay) {
                 R = bVector2(R.x - s.x, R.y - s.y);
                 stopped = true;
@@ -217,8 +217,7 @@ bool tPlayer::InitiateReceivePass(float passSpeed, bVector3& impulse, bool sauce
         m_eCurrentAction = A_RECEIVEPASS;
         m_bTurboAction = 0;
         m_nActionTemp = row;
-        m_pActionClock->Reset(0.0f, kReceiveTime, 1.0f);
-        m_pActionClock->Start();
+        RestartClock(m_pActionClock, kReceiveTime);
         m_v2ActionXY = Q;
         m_vDesiredXY = R;
         SetVelocity(bVector3((R.x - at.x) / t, (R.y - at.y) / t, 0.0f));

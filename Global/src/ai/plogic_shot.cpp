@@ -22,6 +22,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/pad/GlobalPad.h"
+#include "Global/src/phobject/Rink.h"
 #include "bWare/inc/bMath.h"
 
 tWrapAroundState tWrapAroundGlue::s_eWrapAroundState = WRAPAROUND_BEHIND;
@@ -100,8 +101,6 @@ const tWrapAroundBox WrapAroundGrid[NUM_WRAPAROUND_BOXES] = {
 
 namespace {
 
-constexpr float kGoalLineY = 23.831f;
-constexpr float kBlueLineY = 7.37f;
 constexpr unsigned short kUpIcePositive = 16384;
 constexpr unsigned short kUpIceNegative = 49152;
 
@@ -183,12 +182,6 @@ float FreshPressure(tPlayer& p)
     return p.m_nPressure;
 }
 
-void Restart(tClock* clock, float end)
-{
-    clock->Reset(0.0f, end, 1.0f);
-    clock->Start();
-}
-
 // A fake takes the goalie in: the save he had set himself for is dropped.
 void GoalieBitesOnFake(tPlayer& shooter)
 {
@@ -245,8 +238,6 @@ bVector2 PlanarOf(tPuck& puck)
     const bVector4& at = puck.Current().v4Position;
     return bVector2(at.x, at.y);
 }
-
-int AttackDirection(const tPlayer& p) { return p.m_pTeam != nullptr && p.m_pTeam->m_nDirection == -1 ? -1 : 1; }
 
 tGoalie* OpposingGoalie(const tPlayer& p)
 {
@@ -320,7 +311,7 @@ tShotType tSkater::ShouldShoot()
     const float delay = (1.0f - closeness) * (kMaxShootDecisionDelay - kShootDecisionDifficultyCut *
                                                                            static_cast<float>(level) /
                                                                            static_cast<float>(gDifficultyLevelMax));
-    Restart(m_pShouldShootClock, delay);
+    RestartClock(m_pShouldShootClock, delay);
     return result;
 }
 
@@ -331,13 +322,13 @@ bool tSkater::ShouldShootOnEmptyNet()
         const float puckY = pPuck->Current().v4Position.y;
         tNet* net = GetTheirNet();
         if (tGoalie* goalie = OpposingGoalie(*this)) {
-            if (net != nullptr && BeyondLine(puckY, dir, -kBlueLineY) && !BeyondLine(puckY, dir, kGoalLineY)) {
+            if (net != nullptr && BeyondLine(puckY, dir, -RINK_BLUE_LINE_Y) && !BeyondLine(puckY, dir, RINK_GOAL_LINE_Y)) {
                 const bPolar fromNet = EntryBetween(net->m_VThandle, net->GetPositionVector2(), m_VThandle, PlanarOf(*this));
                 if (goalie->m_bIsOutofCrease ||
                     (goalie->m_fFatigueMeter < kTiredGoalieFreshness && fromNet.r <= kTiredGoalieDistance))
                     return true;
                 const unsigned short out = AttackDirection(*goalie) == -1 ? kUpIceNegative : kUpIcePositive;
-                if (BeyondLine(puckY, dir, kBlueLineY) && bAngleDistance(fromNet.a, out) < kOpenNetAngle &&
+                if (BeyondLine(puckY, dir, RINK_BLUE_LINE_Y) && bAngleDistance(fromNet.a, out) < kOpenNetAngle &&
                     !goalie->CanRecoverForSave(nullptr, nullptr))
                     return true;
             }
@@ -354,7 +345,7 @@ bool tSkater::ShouldShootOnEmptyNet()
         (pFEManager != nullptr && pFEManager->mFEArea == eFE_PICKUP_AND_PLAY))
         return false;
     const float y = Current().a.v4Position.y;
-    return BeyondLine(y, dir, kBlueLineY) && !BeyondLine(y, dir, kGoalLineY);
+    return BeyondLine(y, dir, RINK_BLUE_LINE_Y) && !BeyondLine(y, dir, RINK_GOAL_LINE_Y);
 }
 
 bool tPlayer::ShouldWristShot()
@@ -395,7 +386,7 @@ void tPlayer::InitiateChooseShot()
     m_eCurrentAction = A_CHOOSE_SHOT;
     m_bTurboAction = 0;
     m_bClearActionOnLink = 0;
-    Restart(m_pActionClock, kChooseShotWindow);
+    RestartClock(m_pActionClock, kChooseShotWindow);
 }
 
 void tPlayer::aChooseShot()
@@ -448,7 +439,7 @@ void tPlayer::InitiateSlapShot(tSlapShotState state, float windupTime, bool bDes
     }
 
     m_nActionSubState = state;
-    Restart(m_pActionClock, windupTime);
+    RestartClock(m_pActionClock, windupTime);
     m_nActionTemp = SLAPSHOT_REAL;
 
     unsigned short aim;
@@ -457,7 +448,7 @@ void tPlayer::InitiateSlapShot(tSlapShotState state, float windupTime, bool bDes
         float x = me.x < 0.0f ? -kDumpCornerX : kDumpCornerX;
         if (state == SLAPSHOT_DUMP_ACROSS)
             x = -x;
-        m_v2ActionXY = bVector2(x, kGoalLineY * static_cast<float>(AttackDirection(*this)));
+        m_v2ActionXY = bVector2(x, RINK_GOAL_LINE_Y * static_cast<float>(AttackDirection(*this)));
         aim = bATan(m_v2ActionXY.x - me.x, m_v2ActionXY.y - me.y);
     } else {
         aim = GetAngleToNet();
@@ -500,7 +491,7 @@ void SlapShotReleaseFrame(tPlayer& p)
 {
     switch (p.m_nActionTemp) {
     case SLAPSHOT_FAKE_INTO_PASS:
-        Restart(p.m_pFakeShotClock, kFakeShotPassTime);
+        RestartClock(p.m_pFakeShotClock, kFakeShotPassTime);
         GoalieBitesOnFake(p);
         PostFake(p, ET_FAKESHOTPASS);
         if (p.m_pController != nullptr) {
@@ -514,14 +505,14 @@ void SlapShotReleaseFrame(tPlayer& p)
         GoalieBitesOnFake(p);
         p.m_bTurboAction = 0;
         p.StartCompPass(false, false, true);
-        Restart(p.m_pFakeShotClock, kFakeShotPassTime);
+        RestartClock(p.m_pFakeShotClock, kFakeShotPassTime);
         break;
     case SLAPSHOT_FAKE:
         GoalieBitesOnFake(p);
         p.m_eCurrentAction = A_INCIDENTALANIM;
         p.NewAnimState(ANM_SLAPSHOT_FAKE, false, true);
         p.m_bTurboAction = 0;
-        Restart(p.m_pFakeShotClock, kFakeShotTime);
+        RestartClock(p.m_pFakeShotClock, kFakeShotTime);
         PostFake(p, ET_FAKESHOT);
         break;
     default:
@@ -535,7 +526,7 @@ void SlapShotReleaseFrame(tPlayer& p)
 // early.
 void GoalieReadsWindup(tPlayer& p)
 {
-    if (pPuck == nullptr || !p.HasPuck() || !(std::fabs(pPuck->Current().v4Position.y) < kGoalLineY))
+    if (pPuck == nullptr || !p.HasPuck() || !(std::fabs(pPuck->Current().v4Position.y) < RINK_GOAL_LINE_Y))
         return;
     tGoalie* goalie = OpposingGoalie(p);
     if (goalie == nullptr || p.GetTheirNet() == nullptr || goalie->m_pCurrentSaveInfo != nullptr ||
@@ -719,7 +710,7 @@ void tPlayer::InitiateWrapAround(unsigned short angleAdjust, int nHandScale, con
     if (goalie == nullptr)
         return;
     const bVector3 post(static_cast<float>(pGlue->ReleaseSide) * static_cast<float>(nHandScale) * dir * kWrapAroundPostX,
-                        kGoalLineY * dir, 0.0f);
+                        RINK_GOAL_LINE_Y * dir, 0.0f);
     const float speed = CalcShotSpeed(pGlue->eShotType, pGlue->PowerBoost);
     m_v2ActionXY = bVector2(post.x, post.y - kWrapAroundSaveOffset * dir);
     goalie->SetDefaultSavePosition(true);

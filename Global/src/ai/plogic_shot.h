@@ -125,8 +125,6 @@ extern float gfMaxOpenDistance;
 extern float gfMaxFatigueOpenBonus;
 extern float gfMaxFatigueAttributeBonus;
 
-// The direction a player's side attacks: +1 up the ice (+y), -1 down it.
-int AttackDirection(const tPlayer& p);
 // The goalie of the other side on the ice; null when the net is empty.
 tGoalie* OpposingGoalie(const tPlayer& p);
 

@@ -21,6 +21,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/phobject/BipedSpheres.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/sound/Sound.h"
 #include "bWare/inc/bMath.h"
 
@@ -44,8 +45,6 @@ float gfMaxFatigueAttributeBonus = 10.0f;
 
 namespace {
 
-constexpr float kGoalLineY = 23.831f;
-constexpr float kBlueLineY = 7.37f;
 constexpr unsigned short kUpIcePositive = 16384;
 constexpr unsigned short kUpIceNegative = 49152;
 
@@ -142,7 +141,7 @@ bool IsInCloseShot(tShotType type)
 }
 
 // The goal line's plane at the end a side attacks.
-bVector4 GoalLinePlane(int dir) { return bVector4(0.0f, -static_cast<float>(dir), 0.0f, kGoalLineY); }
+bVector4 GoalLinePlane(int dir) { return bVector4(0.0f, -static_cast<float>(dir), 0.0f, RINK_GOAL_LINE_Y); }
 
 // The rows and columns of the face a shot may be aimed at, both ends
 // included.
@@ -238,7 +237,7 @@ void GoalieReadsShot(tGoalie& goalie, const bVector3& from, bVector3 target, int
     const bool crossesHim = CalculateRayPlaneIntersect(normal, bVector3(g.x, g.y, g.z), from, target, hit, t) &&
                             std::fabs(hit.y - g.y) <= kGoalieReadReach;
     if (!crossesHim) {
-        if (std::fabs(std::fabs(target.y) - kGoalLineY) > kOnGoalLine &&
+        if (std::fabs(std::fabs(target.y) - RINK_GOAL_LINE_Y) > kOnGoalLine &&
             CalculateRayPlaneIntersect(GoalLinePlane(dir), from, target, hit, t))
             target = hit;
         const tSaveAnimData* save = goalie.m_pCurrentSaveInfo;
@@ -315,7 +314,7 @@ bool tPlayer::ChooseBestShotTarget(bVector3& shotTarget, const bVector3& shotSta
             const bVector4& at = net->Current().v4Position;
             shotTarget = bVector3(at.x, at.y, at.z);
         } else {
-            shotTarget = bVector3(0.0f, kGoalLineY * static_cast<float>(AttackDirection(*this)), 0.0f);
+            shotTarget = bVector3(0.0f, RINK_GOAL_LINE_Y * static_cast<float>(AttackDirection(*this)), 0.0f);
         }
         return true;
     }
@@ -434,7 +433,7 @@ void tPlayer::AdjustShotForAccuracy(bVector3& v3GoalTarget, tShotType wristslap)
         v3GoalTarget = hit;
     } else {
         v3GoalTarget = moved;
-        v3GoalTarget.y = kGoalLineY * static_cast<float>(dir);
+        v3GoalTarget.y = RINK_GOAL_LINE_Y * static_cast<float>(dir);
     }
     if (v3GoalTarget.z > kMaxShotHeight)
         v3GoalTarget.z = kMaxShotHeight;
@@ -466,7 +465,7 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
             return 0.0f;
     }
 
-    const bVector2 netAt = net != nullptr ? net->GetPositionVector2() : bVector2(0.0f, kGoalLineY * dir);
+    const bVector2 netAt = net != nullptr ? net->GetPositionVector2() : bVector2(0.0f, RINK_GOAL_LINE_Y * dir);
     const bVector2 puckAt(puck->Current().v4Position.x, puck->Current().v4Position.y);
     const bool oneTimer = m_eCurrentAction == A_ONETIMER;
 
@@ -553,7 +552,7 @@ float tPlayer::CalcShotFatigueBonus(tGoalie* g)
         bonus = settings.fakeShotBonus * (bonus + gfFatigueFakeShotBonus);
     bonus += settings.g_fatigueBonusShots * gfFatigueSlapShotBonus * puck->m_fLastShotPower;
 
-    if (tGame::ePlaySubState != PSS_SHOOTOUT && BeyondLine(me.y, dir, kBlueLineY)) {
+    if (tGame::ePlaySubState != PSS_SHOOTOUT && BeyondLine(me.y, dir, RINK_BLUE_LINE_Y)) {
         const float lead = puck->m_fLastBreakawayDistance;
         const float open = puck->m_fLastShotPlayerOpenDistance;
         if (lead >= gfMaxBreakawayDistance) {
@@ -617,7 +616,7 @@ void tPlayer::ReleaseShot(float fPowerBoost, tShotType nShotType)
         // From behind his own goal line the shot goes to the far side and
         // he does not read it.
         const float goalieY = goalie->Current().a.v4Position.y;
-        if (from.y * goalieY > 0.0f && std::fabs(from.y) > kGoalLineY) {
+        if (from.y * goalieY > 0.0f && std::fabs(from.y) > RINK_GOAL_LINE_Y) {
             target.x = -target.x;
         } else {
             const float roll = goalie->AddShotFatigue(this, fPowerBoost);

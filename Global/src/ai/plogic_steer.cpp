@@ -11,6 +11,7 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/ai/smachine.h"
 #include "Global/src/db/DBPlayers.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
@@ -42,13 +43,12 @@ constexpr float kBlendDecay = 0.7f;
 // a skater charging one, goes round a tighter circle set half a metre
 // deeper into the cage, so he may work close to the goal mouth.
 constexpr float kNetRadius = 1.5f;
-constexpr float kNetCentreY = 23.831f;
+constexpr float kNetCentreY = RINK_GOAL_LINE_Y;
 constexpr float kGoalieNetRadius = 1.35f;
 constexpr float kGoalieNetCentreY = 24.331f;
 constexpr float kNetAvoidanceRange = 5.0f;
 constexpr float kGoalieGoalLineBand = 23.431f;
 
-constexpr float kBlueLine = 7.37f;
 constexpr float kOnsideSpot = 4.37f;
 constexpr float kOnsideNear = 0.7f;
 constexpr float kOffsideTrail = 0.5f;
@@ -110,7 +110,6 @@ bPolar EntryToNet(tPlayer* from, tNet* net)
 // d x y > line: beyond the line towards the end his side attacks.
 inline bool Beyond(float y, int direction, float line) { return static_cast<float>(direction) * y > line; }
 
-int Direction(const tPlayer* p) { return p->m_pTeam != nullptr ? p->m_pTeam->m_nDirection : 1; }
 
 tPlayer* PuckCarrier() { return pPuck != nullptr ? pPuck->pOwner : nullptr; }
 
@@ -279,16 +278,16 @@ bool tPlayer::AvoidNetToDest(const bVector2& dest)
 
     unsigned short reference = m_aActualDirection;
     if (ObjectType == GOALIE && !(m_eCurrentDesire & D_GET_PUCK))
-        reference = Direction(this) == -1 ? 0xC000 : 0x4000;
+        reference = AttackDirection(*this) == -1 ? 0xC000 : 0x4000;
     m_aDesiredDirection = AngleApart(first, reference) < AngleApart(second, reference) ? first : second;
     return true;
 }
 
 void tPlayer::EnsureOnside(bVector2& spot)
 {
-    const int d = Direction(this);
+    const int d = AttackDirection(*this);
     spot.y = kOnsideSpot * static_cast<float>(d);
-    if (NearPoint(spot, kOnsideNear) && !Beyond(PlanarPosition(this).y, d, kBlueLine))
+    if (NearPoint(spot, kOnsideNear) && !Beyond(PlanarPosition(this).y, d, RINK_BLUE_LINE_Y))
         m_fDesiredSpeed = 0.0f;
     else
         m_fDesiredSpeed = m_fMaxSpeed;
@@ -301,14 +300,14 @@ bool tPlayer::IsDesiredPositionOffside(const bVector2& pos)
     const tNormalGame* game = static_cast<const tNormalGame*>(pTheGame);
     if (!game->IsRuleOffsidesOn())
         return false;
-    const int d = Direction(this);
+    const int d = AttackDirection(*this);
     const bool home = m_pTeam == pHome;
     const bool away = m_pTeam == pAway;
     if ((game->m_eDelayedOffside == eDOF_HOME && home) || (game->m_eDelayedOffside == eDOF_AWAY && away))
-        return Beyond(pos.y, d, kBlueLine);
+        return Beyond(pos.y, d, RINK_BLUE_LINE_Y);
 
     const tRigidBodyState& puck = pPuck->Current();
-    if (Beyond(puck.v4Position.y, d, kBlueLine))
+    if (Beyond(puck.v4Position.y, d, RINK_BLUE_LINE_Y))
         return false;
     const float fd = static_cast<float>(d);
     const bool carrying = HasPuck();
@@ -316,7 +315,7 @@ bool tPlayer::IsDesiredPositionOffside(const bVector2& pos)
     const bool comingBack = fd * puck.v4Velocity.y < 0.0f;
     if (!carrying && !level && !comingBack)
         return false;
-    if (!Beyond(pos.y, d, kBlueLine))
+    if (!Beyond(pos.y, d, RINK_BLUE_LINE_Y))
         return false;
     if (!carrying)
         return true;
@@ -330,7 +329,7 @@ bool tPlayer::IsDesiredPositionOffside(const bVector2& pos)
 
 bool tPlayer::IsOverLine(float line)
 {
-    const int d = Direction(this);
+    const int d = AttackDirection(*this);
     const float y = PlanarPosition(this).y;
     if (!Beyond(y, d, line - 1.0f))
         return false;
@@ -357,7 +356,7 @@ void tPlayer::SetObjectOfInterestForSkating()
         return;
     tPlayer* carrier = PuckCarrier();
     if (carrier == this) {
-        if (Beyond(PlanarPosition(this).y, Direction(this), kBlueLine)) {
+        if (Beyond(PlanarPosition(this).y, AttackDirection(*this), RINK_BLUE_LINE_Y)) {
             const tTeam* them = m_pTeam != nullptr ? m_pTeam->m_pOtherTeam : nullptr;
             if (tPlayer* goalie = them != nullptr ? them->GetGoalie() : nullptr)
                 SetObjectOfInterest(goalie->GetJointCentre(eBJI_Neck), kHeadTurnLimit);

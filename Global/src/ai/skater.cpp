@@ -22,7 +22,6 @@ void tSkater::PreThink()
     // takes a moment to see a thing coming.
     m_bCheckReactions = m_pReactionClock->eStatus != CLOCK_ON;
     if (m_bCheckReactions) {
-        m_pReactionClock->Reset(0.0f, gfReactionTime, 1.0f);
-        m_pReactionClock->Start();
+        RestartClock(m_pReactionClock, gfReactionTime);
     }
 }

@@ -17,6 +17,7 @@
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/CollisionEngine.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
 
@@ -62,8 +63,6 @@ namespace {
 
 // Where the opposing goalie starts to read a carrier as a shooter: past the
 // blue line and not behind the goal line, within this of him.
-constexpr float kBlueLineY = 7.37f;
-constexpr float kGoalLineY = 23.831f;
 constexpr float kGoalieBraceRadius = 6.0f;
 
 float PlanarDistance(const bVector3& a, const bVector4& b)
@@ -138,7 +137,7 @@ void BraceOpposingGoalie(tPlayer& carrier, tPuck& puck)
     if (std::hypot(at.x - g.x, at.y - g.y) > kGoalieBraceRadius)
         return;
     const float y = at.y * static_cast<float>(side->m_nDirection);
-    if (!(y > kBlueLineY) || y > kGoalLineY)
+    if (!(y > RINK_BLUE_LINE_Y) || y > RINK_GOAL_LINE_Y)
         return;
     goalie.m_nActionSubState = 1;
 }
@@ -186,8 +185,7 @@ void tSkater::aReachForPuck()
         // The stick carries the puck on at the stick's own pace.
         const bVector4& v = Current().b.v4Velocity;
         puck->SetVelocityVector(bVector3(v.x, v.y, v.z));
-        m_pActionClock->Reset(0.0f, 0.2f, 1.0f);
-        m_pActionClock->Start();
+        RestartClock(m_pActionClock, 0.2f);
         if (m_pController != nullptr) {
             if (pEventManager != nullptr) {
                 if (tEvent* e = pEventManager->MakeEvent(ET_RUMBLE))
@@ -206,7 +204,7 @@ void tSkater::aReachForPuck()
                         CalcPressure();
                 }
                 const bool behindOwnNet =
-                    (defence && !(at.y * dir > 4.37f) && m_nPressure < 6.5f) || !(at.y * dir > -kGoalLineY);
+                    (defence && !(at.y * dir > 4.37f) && m_nPressure < 6.5f) || !(at.y * dir > -RINK_GOAL_LINE_Y);
                 if (behindOwnNet && own != nullptr) {
                     m_vDesiredXY = bVector2(own->Current().v4Position.x, -26.432f * dir);
                 } else if (theirs != nullptr) {
@@ -313,7 +311,6 @@ constexpr int kHitOverBoards = 5;
 constexpr int GLASSBREAK_NUMBER_OF_PARTICLES = 289;
 constexpr int GLASS_BROKEN_BY_PLAYER = 0;
 // The side boards, and how far inside them the glass still breaks onto them.
-constexpr float kSideBoardX = 11.658f;
 constexpr float kGlassNearX = 11.058f;
 
 void BreakGlass(const bVector3& head)
@@ -330,7 +327,7 @@ void BreakGlass(const bVector3& head)
     bVector3 at = head;
     // The shards fly from the glass, not from wherever his head has got to.
     if (std::fabs(at.x) > kGlassNearX)
-        at.x = at.x > 0.0f ? kSideBoardX : -kSideBoardX;
+        at.x = at.x > 0.0f ? RINK_HALF_WIDTH : -RINK_HALF_WIDTH;
     e->v3Location = at;
 }
 
@@ -388,7 +385,7 @@ void tPlayer::InitiateSkateToBench()
     m_eCurrentAction = A_SKATE_TO_BENCH;
     m_bTurboAction = 0;
     const bool away = m_pTeam != nullptr && m_pTeam->m_nTeamType != 0;
-    const bVector2 gate(kSideBoardX, away ? kBenchGateY : -kBenchGateY);
+    const bVector2 gate(RINK_HALF_WIDTH, away ? kBenchGateY : -kBenchGateY);
     m_vDesiredXY = gate;
     m_v2ActionXY = gate;
     NewStateMachine(SM_FORWARDSKATING, 0);

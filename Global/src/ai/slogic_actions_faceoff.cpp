@@ -78,8 +78,7 @@ void tSkater::WarpToFaceoff()
     m_bTurboAction = 0;
     SetVelocity(bVector3(0.0f, 0.0f, 0.0f));
     m_nActionSubState = 0;
-    m_pActionClock->Reset(0.0f, 0.5f, 1.0f);
-    m_pActionClock->Start();
+    RestartClock(m_pActionClock, 0.5f);
     m_fDesiredSpeed = 0.0f;
     const bVector4& at = Current().a.v4Position;
     m_vDesiredXY = bVector2(at.x, at.y);
@@ -205,8 +204,7 @@ void tSkater::InitiateBlockShot()
     NewAnimState(table[row].LeftDown, false, true);
     m_nActionTemp = slide;
     m_nActionSubState = 0;
-    m_pActionClock->Reset(0.0f, 1.0f, 1.0f);
-    m_pActionClock->Start();
+    RestartClock(m_pActionClock, 1.0f);
     NewStateMachine(SM_NONE, row);
     m_nStateVariable = row;
 }

@@ -14,14 +14,14 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/phobject/CollisionEngine.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/sound/Sound.h"
 #include "bWare/inc/bMath.h"
 
 namespace {
 
 // The side boards and the far corners a cleared puck is aimed into.
-constexpr float kSideBoardX = 11.658f;
-constexpr float kCornerY = 27.432f;
+constexpr float kCornerY = RINK_HALF_LENGTH;
 // Farther than this from the net it is dumped at, the dump counts as from
 // deep (the commentary's and the statistics' reading).
 constexpr float kDeepDumpDistance = 31.201f;
@@ -30,9 +30,8 @@ constexpr float kRimBoardDistance = 2.5f;
 // The board line turned 20.4 degrees into the boards.
 constexpr int kRimAngle = 0x4E7A;
 // The goal mouth of the attacked end.
-constexpr float kGoalLineY = 23.831f;
 constexpr float kGoalMouthX = 1.129f;
-constexpr float kOwnBlueLineY = 7.37f;
+constexpr float kOwnBlueLineY = RINK_BLUE_LINE_Y;
 
 // Speeds (m/s) and lofts (16-bit angles) of the kinds of dump.
 constexpr float kSmallDumpSpeed = 13.3f;
@@ -145,7 +144,7 @@ unsigned short ClampDumpUpIce(unsigned short aim, int side)
 
 bVector3 KeepOutOfGoalMouth(const bVector3& velocity, const bVector3& puck, int side)
 {
-    const float goalY = static_cast<float>(side) * kGoalLineY;
+    const float goalY = static_cast<float>(side) * RINK_GOAL_LINE_Y;
     float crossX;
     if (std::fabs(velocity.x) <= 0.001f)
         crossX = puck.x;
@@ -169,8 +168,7 @@ void tPlayer::InitiateGuardPuck()
 {
     if (m_eCurrentAction == A_DEKE || m_eCurrentAction == A_POKING)
         return;
-    m_pGuardPuckClock->Reset(0.0f, 2.0f, 1.0f);
-    m_pGuardPuckClock->Start();
+    RestartClock(m_pGuardPuckClock, 2.0f);
     PostPlayerEvent(*this, ET_GUARD_PUCK_INITIATED);
     PlayAtPlayer(*this, ET_SE_GUARD_PUCK, 100);
     m_eCurrentAction = A_GUARD_PUCK;
@@ -282,7 +280,7 @@ void tPlayer::InitiateDump()
                 // From his own half with icing called it goes into the far
                 // corner on his side.
                 const float s = zone == 4 ? -SignOf(myX) : SignOf(myX);
-                aim = BearingFrom(at, s * kSideBoardX, sideF * kCornerY);
+                aim = BearingFrom(at, s * RINK_HALF_WIDTH, sideF * kCornerY);
                 m_nActionSubState = 1;
             }
         } else {
@@ -296,10 +294,10 @@ void tPlayer::InitiateDump()
         }
     } else if (!IsIcingOn()) {
         // Tired legs want the puck deep along the boards, well up the ice.
-        aim = BearingFrom(at, SignOf(myX) * kSideBoardX, at.y + sideF * 10.0f);
+        aim = BearingFrom(at, SignOf(myX) * RINK_HALF_WIDTH, at.y + sideF * 10.0f);
     } else {
         const float s = boards > kRimBoardDistance ? -SignOf(myX) : SignOf(myX);
-        aim = BearingFrom(at, s * kSideBoardX, sideF * kCornerY);
+        aim = BearingFrom(at, s * RINK_HALF_WIDTH, sideF * kCornerY);
         m_nActionSubState = 1;
     }
     m_eCurrentAction = action;

@@ -61,16 +61,9 @@ constexpr float kPostWhistleAheadLength = 10.0f;
 constexpr float kPostWhistleAttackTime = 10.0f;
 constexpr unsigned short kUpIceCone = 0x2000;
 
-int Direction(const tPlayer* p) { return p->m_pTeam != nullptr ? p->m_pTeam->m_nDirection : 1; }
 
 int SmackRandom(int range) { return GameRandomDebug(range, __FILE__, __LINE__); }
 float SmackRandom(float range) { return GameRandomDebug(range, __FILE__, __LINE__); }
-
-void Restart(tClock* clock, float seconds)
-{
-    clock->Reset(0.0f, seconds, 1.0f);
-    clock->Start();
-}
 
 float TimeLeft(const tClock* clock) { return clock->end - clock->counter; }
 
@@ -122,7 +115,7 @@ bool IsGoalieInFrontOfOwnNet(tPlayer* p)
     if (p->m_ePosition != pGoal)
         return false;
     // His own net lies behind him: the -y one for a side attacking +y.
-    return p->IsInFrontOfNet(Direction(p) == 1 ? -1 : 1, gGInFrontOfNetDistance, gGInFrontOfNetAngle);
+    return p->IsInFrontOfNet(AttackDirection(*p) == 1 ? -1 : 1, gGInFrontOfNetDistance, gGInFrontOfNetAngle);
 }
 
 bool IsTwoManIdea(tSmackAction idea) { return idea == actGUARDMULTI || idea == actGUARDFARMULTI; }
@@ -221,7 +214,7 @@ void tSkater::dGetPuck()
         if (freshShot) {
             // A shot that has touched nothing yet may still go in or come
             // out long: he heads up the ice for the outlet.
-            target = bVector2(0.0f, kCarryTargetY * static_cast<float>(Direction(this)));
+            target = bVector2(0.0f, kCarryTargetY * static_cast<float>(AttackDirection(*this)));
             turbo = true;
         } else {
             target = PuckAt();
@@ -443,7 +436,7 @@ void tSkater::dGetInfrontOfNet()
         m_eCurrentDesire &= ~D_GET_INFRONT_OF_NET;
     if (pPuck == nullptr)
         return;
-    const int direction = Direction(this);
+    const int direction = AttackDirection(*this);
     const bVector2 puck = PuckAt();
     const bVector3 look = PuckPoint();
     if (plogic::Beyond(puck.y, direction, kScreenY)) {
@@ -593,7 +586,7 @@ void tSkater::dWaiting()
     if (tPuck* puck = pPuck) {
         const bVector2 me = Planar(*this);
         tPlayer* owner = puck->pOwner;
-        const int direction = Direction(this);
+        const int direction = AttackDirection(*this);
         if (owner == this) {
             if (pTheGame == nullptr || pTheGame->GetGameType() != GT_TUTORIAL) {
                 m_aDesiredDirection = GetAngleToNet();
@@ -629,7 +622,7 @@ void tSkater::dPostWhistleSkate()
 {
     if (m_pHitClock->eStatus == CLOCK_ON) {
         m_eCurrentDesire |= D_ATTACK_PLAYER;
-        Restart(m_pDesireClock, kPostWhistleAttackTime);
+        RestartClock(m_pDesireClock, kPostWhistleAttackTime);
     }
     // Everybody glides at his own pace, so that they do not move as a block.
     m_fDesiredSpeed = 2.0f + 2.0f * static_cast<float>(m_nIndex) / 5.0f;
@@ -648,7 +641,7 @@ void tSkater::dPostWhistleSkate()
         const float k = kBoardGlideLength * kBoardTurn;
         m_vDesiredXY = bVector2(at.x + k * (normal.x - normal.y), at.y + k * (normal.y + normal.x));
     } else if (m_pDesireClock->eStatus != CLOCK_ON) {
-        Restart(m_pDesireClock, 1.0f);
+        RestartClock(m_pDesireClock, 1.0f);
         m_vDesiredXY = bVector2(at.x + kPostWhistleAheadLength * bCos(m_aActualDirection),
                                 at.y + kPostWhistleAheadLength * bSin(m_aActualDirection));
     }
@@ -662,8 +655,8 @@ void tSkater::dPostWhistleSkate()
 void tSkater::dFaceoff()
 {
     if (m_ePosition == pCentre && pReferee != nullptr && pReferee->m_eCurrentAction == A_DROP_PUCK) {
-        Restart(m_pActionClock, 1.0f + SmackRandom(0.2f));
-        const int direction = Direction(this);
+        RestartClock(m_pActionClock, 1.0f + SmackRandom(0.2f));
+        const int direction = AttackDirection(*this);
         const tFaceoffZone zone = pTheGame != nullptr ? pTheGame->m_eFaceoffZone : FACEOFF_ZONE_1;
         // Off the dots in the zone he attacks a centre may fire straight at
         // the net from the draw.
@@ -721,7 +714,7 @@ void tSkater::dWatchFight() { Hide(); }
 void tPlayer::dBenchGuy()
 {
     if (SmackRandom(1000) == 0) {
-        Restart(m_pDesireClock, 1.5f);
+        RestartClock(m_pDesireClock, 1.5f);
         const int pick = SmackRandom(6);
         tTeam* side = pick < 3 ? pAway : pHome;
         m_pAttackTarget = side != nullptr ? side->m_aNowPlaying[pick % 3] : nullptr;
@@ -736,7 +729,7 @@ void tPlayer::dBenchGuy()
 bool tSkater::ShouldStartWithPuckAction()
 {
     if (pMyPuck != nullptr) {
-        const int direction = Direction(this);
+        const int direction = AttackDirection(*this);
         const unsigned short upIce = direction == 1 ? 0x4000 : 0xC000;
         const int facing = std::abs(static_cast<int>(static_cast<int16_t>(m_aCurrentBodyDirection - upIce)));
         // Out of his own end for a change: put the puck deep and go.

@@ -17,6 +17,7 @@
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 // The bands beyond centre ice the backward-skating rules read: the blue line
 // and five metres into the zone.
-constexpr float kBlueLine = 7.37f;
 constexpr float kDeepInZone = 12.37f;
 // A human skater with an opponent this close, and the puck farther off than
 // the second figure, faces the man rather than backing off.
@@ -47,12 +47,6 @@ constexpr float kReachPuckMaxHeight = 0.2f;
 constexpr float kReachLookAhead = 0.2f;
 constexpr float kReboundShotReach = 3.0f;
 constexpr int kTurnHint = 4;
-
-void Restart(tClock* clock, float seconds)
-{
-    clock->Reset(0.0f, seconds, 1.0f);
-    clock->Start();
-}
 
 // The size of the turn between two headings, 0 to 0x8000.
 // A heading seen from the side's own end: a side attacking -y reads its
@@ -150,11 +144,6 @@ bool Busy(const tPlayer* p)
     }
 }
 
-bool Shooting(const tPlayer* p)
-{
-    return p->m_eCurrentAction == A_WRISTSHOT || p->m_eCurrentAction == A_SLAPSHOT;
-}
-
 bool PlayingAvoidShot(const tPlayer* p)
 {
     const tAnimation* anim = p->pAnimations[0];
@@ -193,7 +182,7 @@ bool tSkater::ShouldSkateBackwards()
             return true;
         if (bAngleDistance(back, wanted) >= 0x1000)
             return false;
-        if (Beyond(m_pTeam, puckY, kBlueLine) && !Beyond(m_pTeam, puckY, kDeepInZone))
+        if (Beyond(m_pTeam, puckY, RINK_BLUE_LINE_Y) && !Beyond(m_pTeam, puckY, kDeepInZone))
             return true;
     } else if (carrier == nullptr || carrier->m_pTeam != m_pTeam) {
         const float d = static_cast<float>(m_pTeam->m_nDirection);
@@ -202,7 +191,7 @@ bool tSkater::ShouldSkateBackwards()
             return false;
         if (m_pController != nullptr && OpponentToFace(this) != nullptr)
             return false;
-        if (Beyond(m_pTeam, myY, kBlueLine))
+        if (Beyond(m_pTeam, myY, RINK_BLUE_LINE_Y))
             return false;
         const unsigned a = AttackFrame(wanted, m_pTeam);
         return a >= 0xAAA9 && a < 0xD552;
@@ -235,7 +224,7 @@ bool tSkater::ShouldExitSkateBackwards()
             return false;
         if (bAngleDistance(back, wanted) >= 0x2000)
             return true;
-        if (Beyond(m_pTeam, puckY, kBlueLine))
+        if (Beyond(m_pTeam, puckY, RINK_BLUE_LINE_Y))
             return false;
     }
 
@@ -259,7 +248,7 @@ bool tSkater::ShouldExitSkateBackwards()
 
     const unsigned a = AttackFrame(wanted, m_pTeam);
     if (carrier == nullptr || carrier->m_pTeam != m_pTeam)
-        return Beyond(m_pTeam, myY, kBlueLine) || a < 0x9554 || a >= 0xEAA7;
+        return Beyond(m_pTeam, myY, RINK_BLUE_LINE_Y) || a < 0x9554 || a >= 0xEAA7;
     return m_pController != nullptr || a < 0x8001 || bAngleDistance(ToPuck(this).a, wanted) < 0x3801;
 }
 
@@ -295,7 +284,7 @@ bool tSkater::ShouldBlockShot()
                ClockRunning(pPuck->m_pShotClock) && pPuck->m_pShotClock->counter < kBlockShotFreshness &&
                pPuck->m_nCollidedSinceRelease == 0;
     } else {
-        shot = carrier->m_pTeam != m_pTeam && Shooting(carrier);
+        shot = carrier->m_pTeam != m_pTeam && IsShooting(carrier);
     }
     if (!shot || them == nullptr)
         return false;
@@ -309,7 +298,7 @@ bool tSkater::ShouldBlockShot()
 
     if (ClockRunning(m_pBlockShotClock))
         return false;
-    Restart(m_pBlockShotClock, gBlockShotResetTime);
+    RestartClock(m_pBlockShotClock, gBlockShotResetTime);
     return GameRandomDebug(gDifficultyLevelMax, __FILE__, __LINE__) <=
            gBlockShotDifficultySkew + them->GetDifficultyLevel();
 }
@@ -325,7 +314,7 @@ tAvoidType tSkater::ShouldAvoidShot()
             return AT_NONE;
     }
     const tPlayer* shooter = pPuck->pOwner;
-    if (shooter == nullptr || shooter == this || shooter->m_pTeam != m_pTeam || !Shooting(shooter))
+    if (shooter == nullptr || shooter == this || shooter->m_pTeam != m_pTeam || !IsShooting(shooter))
         return AT_NONE;
 
     bVector2 offset;
@@ -342,7 +331,7 @@ void tSkater::InitiateAvoidShot(tAvoidType type)
     m_eCurrentAction = A_INCIDENTALANIM;
     m_bTurboAction = false;
     NewStateMachine(SM_NONE, 0);
-    Restart(m_pAvoidShotClock, kAvoidShotTime);
+    RestartClock(m_pAvoidShotClock, kAvoidShotTime);
 }
 
 tReachType tPlayer::ShouldReachForPuck()
@@ -352,7 +341,7 @@ tReachType tPlayer::ShouldReachForPuck()
     if (pPuck->Current().v4Position.z > kReachPuckMaxHeight || ClockRunning(m_pReachForPuckClock))
         return RCH_NONE;
 
-    Restart(m_pReachForPuckClock, gReachForPuckResetTime);
+    RestartClock(m_pReachForPuckClock, gReachForPuckResetTime);
     const bool human = m_pTeam->m_nNumberControllers > 0;
     const int d = m_pTeam->GetDifficultyLevel();
     if (!CanPickupPuck())
@@ -465,12 +454,12 @@ tDekeType tPlayer::ShouldDeke()
         answer = DT_DEKE_STICKCHECK;
 
     if (answer == DT_NONE) {
-        Restart(m_pDekeClock, reaction);
+        RestartClock(m_pDekeClock, reaction);
         return DT_NONE;
     }
     const tAdvancedSettings* settings = AdvancedSettings();
     const float sooner = settings == nullptr ? 0.0f : body ? settings->dekeFrequency : settings->guardPuckFrequency;
-    Restart(m_pDekeClock, g_fDekeResetTimeLowDifficulty +
+    RestartClock(m_pDekeClock, g_fDekeResetTimeLowDifficulty +
                               skill * (g_fDekeResetTimeHighDifficulty - g_fDekeResetTimeLowDifficulty) - sooner);
     return answer;
 }

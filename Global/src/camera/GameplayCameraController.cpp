@@ -8,6 +8,7 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/camera/CameraModes.h"
 #include "Global/src/gRender/DrawablePuck.h"
+#include "Global/src/phobject/Rink.h"
 #include "bWare/inc/bMath.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 
@@ -16,8 +17,6 @@ int g_nCameraFollowUser = 0;
 namespace {
 
 // The rink inside the boards, from centre ice.
-constexpr float RINK_HALF_WIDTH = 11.658f;
-constexpr float RINK_HALF_LENGTH = 27.432f;
 constexpr float TARGET_CEILING = 5.0f;
 // After a goal the view narrows by this much of the mode's field of view
 // each frame, down to the floor.

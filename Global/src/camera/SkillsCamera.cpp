@@ -7,6 +7,7 @@
 #include "Global/src/camera/CameraModes.h"
 #include "Global/src/camera/GameplayCameraController.h"
 #include "Global/src/nis/AnimaticLoader.h"
+#include "Global/src/phobject/Rink.h"
 
 const float* SkillCameraPitchTable = nullptr;
 const float* SkillCameraDistanceTable = nullptr;
@@ -33,8 +34,6 @@ enum eSkillCameraSet : int {
 };
 
 // The skills camera sees the whole rink: it keeps no dead zones.
-constexpr float RINK_HALF_WIDTH = 11.658f;
-constexpr float RINK_HALF_LENGTH = 27.432f;
 constexpr float TARGET_CEILING = 5.0f;
 // The fixed targets stand a metre above the ice; a fight is watched a little
 // higher, at the fighters' heads.

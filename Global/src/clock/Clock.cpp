@@ -69,6 +69,22 @@ void tClock::Reset(float counter, float end, float timeScale)
     Stop();
 }
 
+void RestartClock(tClock* clock, float seconds)
+{
+    if (clock == nullptr)
+        return;
+    clock->Reset(0.0f, seconds, 1.0f);
+    clock->Start();
+}
+
+void RestartCountdown(tClock* clock, float seconds)
+{
+    if (clock == nullptr)
+        return;
+    clock->Reset(seconds, 0.0f, -1.0f);
+    clock->Start();
+}
+
 // ---------------------------------------------------------------------------
 
 tGameClock::tGameClock(float counter, float end, float timeScale, int activeStates, tClockCallback callback,

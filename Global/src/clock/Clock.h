@@ -52,6 +52,12 @@ inline bool ClockRunning(const tClock* clock)
     return clock != nullptr && clock->eStatus == CLOCK_ON;
 }
 
+// Starts a clock afresh: counting up from 0 to `seconds`, or down from
+// `seconds` to 0, at one unit a second. Nothing for a null clock, so that an
+// owner whose clock was never made needs no test of its own.
+void RestartClock(tClock* clock, float seconds);
+void RestartCountdown(tClock* clock, float seconds);
+
 // The match's period clock, with the display in minutes, seconds and tenths.
 class tGameClock : public tClock {
 public:

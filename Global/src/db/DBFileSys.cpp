@@ -31,17 +31,6 @@ int Kilobytes(unsigned bytes)
     return static_cast<int>((bytes + 1023) / 1024);
 }
 
-unsigned ImageSize(unsigned type)
-{
-    switch (type) {
-    case eSETTINGS_FILE: return FE_GAME_FILE_SIZE;
-    case eSEASON_FILE: return FE_SEASON_FILE_SIZE;
-    case eTOURNEY_FILE: return FE_TOURNEY_FILE_SIZE;
-    case eFRANCHISE_FILE: return FE_FRANCHISE_FILE_SIZE;
-    default: return 0;
-    }
-}
-
 char TypeSuffix(unsigned type)
 {
     switch (type) {
@@ -82,6 +71,17 @@ bool SafeNameCharacter(unsigned char c)
 }
 
 } // namespace
+
+unsigned SaveImageSize(unsigned type)
+{
+    switch (type) {
+    case eSETTINGS_FILE: return FE_GAME_FILE_SIZE;
+    case eSEASON_FILE: return FE_SEASON_FILE_SIZE;
+    case eTOURNEY_FILE: return FE_TOURNEY_FILE_SIZE;
+    case eFRANCHISE_FILE: return FE_FRANCHISE_FILE_SIZE;
+    default: return 0;
+    }
+}
 
 // The base.
 
@@ -593,7 +593,7 @@ int cDBFileSys::GetLastReadSize() const
 
 int cDBFileSys::CalculateFreeSpaceRequired(unsigned type)
 {
-    int k = Kilobytes(ImageSize(type));
+    int k = Kilobytes(SaveImageSize(type));
     if (mbValidSharedFiles[mPort][mSlot])
         return k + 1;
     return k + Kilobytes(static_cast<unsigned>(mIconSize[0])) + 6;

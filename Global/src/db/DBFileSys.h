@@ -192,6 +192,10 @@ private:
 // ends in ".d" so that the type's suffix letter after it makes the listing
 // pattern "*.?s" (or t, f) find it. A name already made by this function
 // comes back unchanged. outSize must be at least 32.
+// The bytes of a save image of a file type (eSETTINGS_FILE ...); 0 for a
+// type that has none.
+unsigned SaveImageSize(unsigned type);
+
 void MakeSafeCardFileName(const char* userName, char* out, int outSize);
 // Whether name can be a save file's name: not empty, at most 30 characters
 // (the suffix letter makes 31), no path separators, no leading '.', no

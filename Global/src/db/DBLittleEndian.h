@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bWare/inc/bBytes.h"
+
 class cDBByteReader {
 public:
     explicit cDBByteReader(const uint8_t* in) : p(in) {}
@@ -14,24 +16,22 @@ public:
     int8_t S8() { return static_cast<int8_t>(*p++); }
     uint16_t U16()
     {
-        uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        const uint16_t v = bLoad16(p);
         p += 2;
         return v;
     }
     int16_t S16() { return static_cast<int16_t>(U16()); }
     uint32_t U32()
     {
-        uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        const uint32_t v = bLoad32(p);
         p += 4;
         return v;
     }
     int32_t S32() { return static_cast<int32_t>(U32()); }
     float F32()
     {
-        uint32_t bits = U32();
-        float f;
-        std::memcpy(&f, &bits, 4);
+        const float f = bLoadFloat(p);
+        p += 4;
         return f;
     }
     void Bytes(void* out, int n)

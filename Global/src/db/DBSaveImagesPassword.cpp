@@ -8,6 +8,7 @@
 
 #include "Global/src/db/DBSaveImages.h"
 #include "host/ee/InstallKey.h"
+#include "bWare/inc/bBytes.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ constexpr int ROUNDS = 4;
 constexpr uint32_t CHECK_DOMAIN = 0xC0;
 
 uint32_t Rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
-
-uint32_t Load32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void QuarterRound(uint32_t* x, int a, int b, int c, int d)
 {
@@ -40,9 +35,9 @@ void Block(const uint8_t key[EE_INSTALL_KEY_SIZE], const uint8_t input[16], uint
 {
     uint32_t state[16] = {0x61707865u, 0x3320646eu, 0x79622d32u, 0x6b206574u};
     for (int i = 0; i < 8; ++i)
-        state[4 + i] = Load32(key + 4 * i);
+        state[4 + i] = bLoad32(key + 4 * i);
     for (int i = 0; i < 4; ++i)
-        state[12 + i] = Load32(input + 4 * i);
+        state[12 + i] = bLoad32(input + 4 * i);
     uint32_t x[16];
     std::memcpy(x, state, sizeof x);
     for (int i = 0; i < 10; ++i) {

@@ -1,5 +1,6 @@
 #include "Global/src/fe/OBMemCardBase.h"
 
+#include "Global/src/db/DBFileSys.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "bWare/inc/bPrintf.h"
@@ -94,13 +95,7 @@ bool cOBMemCardBase::Booting()
 
 unsigned cOBMemCardBase::ImageSize(eFILE_TYPE type)
 {
-    switch (type) {
-    case eSETTINGS_FILE: return FE_GAME_FILE_SIZE;
-    case eSEASON_FILE: return FE_SEASON_FILE_SIZE;
-    case eTOURNEY_FILE: return FE_TOURNEY_FILE_SIZE;
-    case eFRANCHISE_FILE: return FE_FRANCHISE_FILE_SIZE;
-    default: return 0;
-    }
+    return SaveImageSize(type);
 }
 
 uint8_t* cOBMemCardBase::ImageBuffer(eFILE_TYPE type)

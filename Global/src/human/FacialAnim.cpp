@@ -2,6 +2,7 @@
 
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawableBiped.h"
+#include "bWare/inc/bBytes.h"
 
 FacialAnim* g_pFacialAnimHolds[MAX_FACIAL_HOLDS] = {};
 int g_NumFacialHolds = 0;
@@ -14,14 +15,6 @@ constexpr size_t kHeaderSize = 8;
 constexpr size_t kTrackHeaderSize = 3;
 // Time and percentage.
 constexpr size_t kKeySize = 3;
-
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t U32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool IsRefused(const unsigned char* data)
 {
@@ -53,7 +46,7 @@ size_t FacialAnimDataSize(const unsigned char* data, size_t size)
     for (unsigned t = 0; t < data[4]; ++t) {
         if (size - at < kTrackHeaderSize)
             return 0;
-        const size_t keys = U16(data + at + 1);
+        const size_t keys = bLoad16(data + at + 1);
         at += kTrackHeaderSize;
         if ((size - at) / kKeySize < keys)
             return 0;
@@ -92,14 +85,14 @@ bool FacialAnim::BuildFrom(const unsigned char* data, size_t size)
     for (uint32_t t = 0; t < NumTracks; ++t) {
         FacialTrack& track = pTrack[t];
         track.TrackID = p[0];
-        track.NumKeys = U16(p + 1);
+        track.NumKeys = bLoad16(p + 1);
         p += kTrackHeaderSize;
         if (track.NumKeys) {
             track.pTime = new uint16_t[track.NumKeys];
             track.pPercent = new uint8_t[track.NumKeys];
         }
         for (unsigned k = 0; k < track.NumKeys; ++k, p += kKeySize) {
-            track.pTime[k] = U16(p);
+            track.pTime[k] = bLoad16(p);
             track.pPercent[k] = p[2];
         }
         if (track.NumKeys && track.pTime[track.NumKeys - 1] > Length)
@@ -116,16 +109,16 @@ void StartFacialAnimationCallback(const void* block, size_t size)
         FreeHolds();
 
         const auto* bytes = static_cast<const unsigned char*>(block);
-        const int32_t count = size >= 4 ? static_cast<int32_t>(U32(bytes)) : -1;
+        const int32_t count = size >= 4 ? static_cast<int32_t>(bLoad32(bytes)) : -1;
         bool whole = count >= 0 && count <= MAX_FACIAL_HOLDS && size >= 4 + 4 * static_cast<size_t>(count);
         for (int i = 0; whole && i < count; ++i) {
-            const size_t offset = U32(bytes + 4 + 4 * i);
+            const size_t offset = bLoad32(bytes + 4 + 4 * i);
             whole = offset >= 4 + 4 * static_cast<size_t>(count) && offset < size &&
                     FacialAnimDataSize(bytes + offset, size - offset) != 0;
         }
         if (whole) {
             for (int i = 0; i < count; ++i) {
-                const size_t offset = U32(bytes + 4 + 4 * i);
+                const size_t offset = bLoad32(bytes + 4 + 4 * i);
                 FacialAnim* anim = new FacialAnim;
                 anim->BuildFrom(bytes + offset, size - offset);
                 g_pFacialAnimHolds[g_NumFacialHolds++] = anim;

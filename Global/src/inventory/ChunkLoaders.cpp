@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Global/src/inventory/Inventory.h"
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bStrings.h"
@@ -61,16 +62,9 @@ char* KeepString(MasterInventory& master, const char* s)
     return static_cast<char*>(master.KeepData(s, std::strlen(s) + 1, 1));
 }
 
-float ReadFloat(const uint8_t* p)
-{
-    float v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 bVector3 ReadVector(const uint8_t* p)
 {
-    return bVector3(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8));
+    return bVector3(bLoadFloat(p), bLoadFloat(p + 4), bLoadFloat(p + 8));
 }
 
 } // namespace
@@ -360,7 +354,7 @@ bool HCHUNK_BGEOM_EXTENTS_Loader(MasterInventory& master, bChunk* chunk)
     geometry->box.pmin = ReadVector(p);
     geometry->box.pmax = ReadVector(p + 16);
     geometry->sphere.centre = ReadVector(p + 32);
-    geometry->sphere.radius = ReadFloat(p + 48);
+    geometry->sphere.radius = bLoadFloat(p + 48);
     geometry->boundingBox = &geometry->box;
     geometry->boundingSphere = &geometry->sphere;
     return true;

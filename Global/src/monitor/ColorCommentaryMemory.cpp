@@ -14,6 +14,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/monitor/GameMonitorInternal.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/sound/BroadcastSpeech.h"
 #include "Global/src/sound/BroadcastSentences.h"
 #include "Global/src/sound/Sound.h"
@@ -36,7 +37,7 @@ constexpr float FEET_ON_ICE_Z = -0.1f;
 constexpr float POWERPLAY_ENDING_LEFT = 3.0f;
 constexpr float POWERPLAY_ENDING_REPEAT = 10.0f;
 constexpr float KILLING_TIME_POSSESSION = 10.0f;
-constexpr float NEUTRAL_ZONE_Y = 7.37f;
+constexpr float NEUTRAL_ZONE_Y = RINK_BLUE_LINE_Y;
 constexpr float NO_PUNCHES_AFTER = 10.0f;
 constexpr float QUICK_ADVANTAGE_WITHIN = 7.0f;
 
@@ -159,7 +160,7 @@ bool cCheckPuckWentFiveHole::WentIn()
     tPlayer* goalie = SideTeam(Team)->GetGoalie();
     if (goalie == nullptr)
         return false;
-    const bVector3 p = gamemonitor::PuckPosition();
+    const bVector3 p = PuckPosition();
     const bVector4& g = goalie->Current().a.v4Position;
     // Far from his legs, or a goalie never placed: nothing to watch, and the
     // last position stays as it was.

@@ -106,14 +106,6 @@ bVector3 PositionOf(const tPlayer* p)
     return bVector3(at.x, at.y, at.z);
 }
 
-bVector3 PuckPosition()
-{
-    if (pPuck == nullptr)
-        return bVector3(0.0f, 0.0f, 0.0f);
-    const bVector4& at = pPuck->Current().v4Position;
-    return bVector3(at.x, at.y, at.z);
-}
-
 float PuckSpeed()
 {
     if (pPuck == nullptr)

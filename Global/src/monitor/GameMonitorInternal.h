@@ -30,7 +30,6 @@ tTeam* TeamOf(const tPlayer* p);
 int Direction(int side);
 
 bVector3 PositionOf(const tPlayer* p);
-bVector3 PuckPosition();
 float PuckSpeed();
 // Squared distance in x and y from the player to the net.
 float SquaredDistanceTo(const tPlayer* p, const tNet* net);

@@ -140,8 +140,7 @@ void tGameMonitor::PossessionChange(tEvent* event)
 void tGameMonitor::WinsDraw(tEvent* event)
 {
     if (pCheckSendEventsClock != nullptr) {
-        pCheckSendEventsClock->Reset(0.0f, 1.0f, 1.0f);
-        pCheckSendEventsClock->Start();
+        RestartClock(pCheckSendEventsClock, 1.0f);
     }
     // After a goal, a penalty or a fight there is more to talk about than
     // the draw.

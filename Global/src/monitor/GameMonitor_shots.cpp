@@ -15,6 +15,7 @@
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/monitor/GameMonitorInternal.h"
 #include "Global/src/phobject/PhysicsNet.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/zones/PositionTable.h"
 
 using namespace gamemonitor;
@@ -25,7 +26,7 @@ constexpr float SHOT_RESULT_TIME = 2.0f;
 constexpr float DEFLECTION_TIME = 0.8f;  // more for a turned shot
 // Where a shot would cross the goal line, and the posts seen from the
 // commentator's box: just wide, wide, well wide.
-constexpr float GOAL_LINE_HALF_WIDTH = 11.658f;
+constexpr float GOAL_LINE_HALF_WIDTH = RINK_HALF_WIDTH;
 constexpr float JUST_WIDE_X = 1.129f;
 constexpr float WIDE_X = 1.379f;
 constexpr float WELL_WIDE_X = 1.879f;
@@ -156,8 +157,7 @@ void Saved(tEvent& result, const tEvent& cause, const tPlayer* shooter, int shoo
     result.Intensity = intensity;
     result.d.TwoLongs[1] = ClockRunning(goalie->m_pLastSaveClock) ? 1 : 0;
     if (goalie->m_pLastSaveClock != nullptr) {
-        goalie->m_pLastSaveClock->Reset(0.0f, LAST_SAVE_TIME, 1.0f);
-        goalie->m_pLastSaveClock->Start();
+        RestartClock(goalie->m_pLastSaveClock, LAST_SAVE_TIME);
     }
 }
 
@@ -217,8 +217,7 @@ void tGameMonitor::ShotTaken(tEvent* event)
     Watch(event);
     pCurrentShotEvent = event;
     if (pShotResultClock != nullptr) {
-        pShotResultClock->Reset(0.0f, SHOT_RESULT_TIME, 1.0f);
-        pShotResultClock->Start();
+        RestartClock(pShotResultClock, SHOT_RESULT_TIME);
     }
 }
 
@@ -378,8 +377,7 @@ void tGameMonitor::ShotDeflected(tEvent* deflection)
         pCurrentShotEvent = deflection;
     }
     if (pShotResultClock != nullptr) {
-        pShotResultClock->Reset(0.0f, DEFLECTION_TIME, 1.0f);
-        pShotResultClock->Start();
+        RestartClock(pShotResultClock, DEFLECTION_TIME);
     }
 }
 

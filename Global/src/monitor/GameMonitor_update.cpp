@@ -16,6 +16,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/monitor/GameMonitor.h"
 #include "Global/src/monitor/GameMonitorInternal.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/zones/PositionTable.h"
 
 using namespace gamemonitor;
@@ -40,8 +41,8 @@ constexpr int MANY_HITS_IN_MATCH = 21;
 constexpr int MANY_HITS_IN_WINDOW = 6;
 constexpr float MANY_HITS_WINDOW = 15.0f;
 // The corners a deflection dies in.
-constexpr float CORNER_X = 11.658f;
-constexpr float CORNER_Y = 27.432f;
+constexpr float CORNER_X = RINK_HALF_WIDTH;
+constexpr float CORNER_Y = RINK_HALF_LENGTH;
 constexpr float CORNER_REACH = 59.059f;  // squared
 constexpr int DEFLECTED_WIDE = 7;
 constexpr int DEFLECTED_INTO_CORNER = 8;
@@ -57,14 +58,6 @@ bool IsPlayerOfMatch(const tPlayer* p)
                 return true;
     }
     return false;
-}
-
-void Restart(tClock* clock, float seconds)
-{
-    if (clock == nullptr)
-        return;
-    clock->Reset(0.0f, seconds, 1.0f);
-    clock->Start();
 }
 
 // The carrier's side: the net he attacks.
@@ -241,8 +234,8 @@ void tGameMonitor::WatchSituation()
             e->SubType = PSIT_BREAKAWAY;
             e->d.EightBytes[0] = static_cast<unsigned char>(carrier->GetUserNumber());
         }
-        Restart(pCheckSendEventsClock, gBreakawayDuration);
-        Restart(pBreakAwayClock, gBreakawayDuration);
+        RestartClock(pCheckSendEventsClock, gBreakawayDuration);
+        RestartClock(pBreakAwayClock, gBreakawayDuration);
     }
     mCurrentSituation = s;
 }
@@ -253,7 +246,7 @@ void tGameMonitor::PolledComments()
     if (pCheckSendEventsClock == nullptr || pCheckSendEventsClock->eStatus == CLOCK_ON ||
         pCheckSendEventsClock->eStatus == CLOCK_PAUSED || !tGame::PlayOn())
         return;
-    Restart(pCheckSendEventsClock, POLL_TIME);
+    RestartClock(pCheckSendEventsClock, POLL_TIME);
     cColorCommentaryMemory& memory = ColorCommentaryMemory;
     memory.bManyHitsInARow = HitsThisMatch() >= MANY_HITS_IN_MATCH &&
                              memory.GetEventsCount(-1, ET_HIT_SUCCEEDED, MANY_HITS_WINDOW) >= MANY_HITS_IN_WINDOW;
@@ -263,14 +256,14 @@ void tGameMonitor::PolledComments()
     if (carrier != nullptr) {
         const int side = SideNumber(carrier);
         if (s == PSIT_CARRY_THROUGH_CENTER) {
-            Restart(pCheckSendEventsClock, CHANCE_COOL_DOWN);
+            RestartClock(pCheckSendEventsClock, CHANCE_COOL_DOWN);
             if (tEvent* e = MakeClearedEvent(ET_PBYP_CARRY_THROUGH_CENTER, side)) {
                 e->SubType = s;
                 e->Players[0] = NameId(carrier);
                 e->v3Location = PositionOf(carrier);
             }
         } else if (s == PSIT_2ON1 || s == PSIT_IN_FRONT_ALONE || s == PSIT_IN_FRONT) {
-            Restart(pCheckSendEventsClock, CHANCE_COOL_DOWN);
+            RestartClock(pCheckSendEventsClock, CHANCE_COOL_DOWN);
             if (tEvent* e = MakeClearedEvent(ET_PBYP_IN_ALL_ALONE, side)) {
                 e->SubType = s;
                 e->Players[0] = NameId(carrier);
@@ -282,7 +275,7 @@ void tGameMonitor::PolledComments()
         if (zoneTime != nullptr && zoneTime->counter > PRESSURE_ZONE_TIME &&
             DistanceToNet(PuckPosition(), carrier->GetTheirNet()) <= PRESSURE_NET_DISTANCE &&
             memory.GetEventsCount2(side, ET_SHOT, CC_SHOT_BACKHAND, PRESSURE_SHOT_WINDOW) >= PRESSURE_SHOTS) {
-            Restart(pCheckSendEventsClock, PRESSURE_COOL_DOWN);
+            RestartClock(pCheckSendEventsClock, PRESSURE_COOL_DOWN);
             MakeClearedEvent(ET_PBYP_TEAM_PRESSURE, side);
         }
     } else if (pPuck != nullptr) {
@@ -290,7 +283,7 @@ void tGameMonitor::PolledComments()
         tNet* nearer = at.y > 0.0f ? pPositiveNet : pNegativeNet;
         if (DistanceToNet(at, nearer) <= SCRAMBLE_NET_DISTANCE && PuckSpeed() < SCRAMBLE_PUCK_SPEED &&
             !pPuck->BehindNet(0) && !pPuck->BehindNet(1)) {
-            Restart(pCheckSendEventsClock, PRESSURE_COOL_DOWN);
+            RestartClock(pCheckSendEventsClock, PRESSURE_COOL_DOWN);
             SendCommentaryEvent(eCOMMENT_Scramble_InFront);
         }
     }

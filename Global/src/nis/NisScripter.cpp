@@ -49,12 +49,6 @@ int GameType()
     return pTheGame != nullptr ? pTheGame->GetGameType() : -1;
 }
 
-void StartClock(tClock* clock, float seconds)
-{
-    clock->Reset(0.0f, seconds, 1.0f);
-    clock->Start();
-}
-
 bool ClockDone(const tClock* clock)
 {
     return clock->eStatus == CLOCK_DONE;
@@ -459,7 +453,7 @@ void tNisScripter::Wait(unsigned bits, bool withTimeout)
     waitState |= bits;
     state = SS_WAITING;
     if (withTimeout)
-        StartClock(timeoutClock, WAIT_TIMEOUT);
+        RestartClock(timeoutClock, WAIT_TIMEOUT);
 }
 
 void tNisScripter::SignalNISFinished()
@@ -516,12 +510,12 @@ void tNisScripter::Execute(const Instruction& in)
 {
     switch (in.op) {
     case OP_WAIT:
-        StartClock(waitClock, static_cast<float>(in.param) / HUNDREDTHS);
+        RestartClock(waitClock, static_cast<float>(in.param) / HUNDREDTHS);
         Raise(WAIT_TIMER);
         Wait(WAIT_TIMER, true);
         break;
     case OP_WAIT_FIGHT:
-        StartClock(waitClock, FIGHT_WAIT);
+        RestartClock(waitClock, FIGHT_WAIT);
         Raise(WAIT_FIGHT | WAIT_TIMER);
         Wait(WAIT_FIGHT | WAIT_TIMER, true);
         break;

@@ -35,8 +35,7 @@ tGlobalPadManager::tGlobalPadManager()
     m_pInputCheckClock = new tClock(0.0f, 0.0f, 1.0f, -1, nullptr, true);
     m_pDemoTimeoutClock = new tClock(0.0f, 0.0f, 1.0f, -1, nullptr, true);
     if (DemoParams.mGameplayTimeout != 0) {
-        m_pDemoTimeoutClock->Reset(0.0f, static_cast<float>(DemoParams.mGameplayTimeout), 1.0f);
-        m_pDemoTimeoutClock->Start();
+        RestartClock(m_pDemoTimeoutClock, static_cast<float>(DemoParams.mGameplayTimeout));
     } else {
         m_pDemoTimeoutClock->Stop();
     }
@@ -59,8 +58,7 @@ tGlobalPadManager::~tGlobalPadManager()
 void tGlobalPadManager::RestartInputCheckClock()
 {
     if (DemoParams.mInactiveTimeout != 0) {
-        m_pInputCheckClock->Reset(0.0f, static_cast<float>(DemoParams.mInactiveTimeout), 1.0f);
-        m_pInputCheckClock->Start();
+        RestartClock(m_pInputCheckClock, static_cast<float>(DemoParams.mInactiveTimeout));
     } else {
         m_pInputCheckClock->Stop();
     }

@@ -5,6 +5,7 @@
 // A static class: everything lives from Initialize to Shutdown of a match.
 #pragma once
 
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/physics/BaseCollisionEngine.h"
 
 class tEvent;
@@ -17,14 +18,6 @@ enum tRinkType {
     RinkType_ShootOut = 3,
     RinkType_KeepAway = 4,
 };
-
-// The rink, in metres: x across, y along, z up. The straight boards meet the
-// corner arcs tangentially (11.658 - 3.973 = 27.432 - 19.747 = 7.685).
-constexpr float RINK_HALF_WIDTH = 11.658f;
-constexpr float RINK_HALF_LENGTH = 27.432f;
-constexpr float RINK_CORNER_CENTRE_X = 3.973f;
-constexpr float RINK_CORNER_CENTRE_Y = 19.747f;
-constexpr float RINK_CORNER_RADIUS = 7.685f;
 
 class tCollisionEngine {
 public:

@@ -245,16 +245,7 @@ tCollisionContact* PersonAgainstNetPoint(tPhysicsBiped* person, tPhysicsNet* net
     c->rNormalSpeed = n.x * v.x + n.y * v.y;
     c->v4Location = bVector4(point.x + NET_POINT_RADIUS * n.x, point.y + NET_POINT_RADIUS * n.y, 0.0f, 1.0f);
     c->rIntraFrameTime = tPhysicsEngine::rT1;
-    if (c->rNormalSpeed < 0.0f) {
-        if (depth <= NET_REAL_PENETRATION) {
-            c->ContactType = ecs_Penetrating;
-            c->bRealPenetration = 1;
-        } else {
-            c->ContactType = ecs_Colliding;
-        }
-    } else {
-        c->ContactType = ecs_SeparatingPenetration;
-    }
+    ClassifyOverlap(c, c->rNormalSpeed < 0.0f, depth <= NET_REAL_PENETRATION);
     return c;
 }
 
@@ -480,16 +471,7 @@ eCollisionState CT_BipedBiped(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tC
     c->v4Normal = n;
     c->rPenetrationDepth = depth < 0.0f ? depth : 0.0f;
     c->rNormalSpeed = Dot3(n, rel);
-    if (c->rNormalSpeed <= 0.0f) {
-        if (c->rPenetrationDepth <= PERSON_REAL_PENETRATION) {
-            c->ContactType = ecs_Penetrating;
-            c->bRealPenetration = 1;
-        } else {
-            c->ContactType = ecs_Colliding;
-        }
-    } else {
-        c->ContactType = ecs_SeparatingPenetration;
-    }
+    ClassifyOverlap(c, c->rNormalSpeed <= 0.0f, c->rPenetrationDepth <= PERSON_REAL_PENETRATION);
     c->v4TangentialVelocity =
         bVector4(rel.x - n.x * c->rNormalSpeed, rel.y - n.y * c->rNormalSpeed, rel.z - n.z * c->rNormalSpeed, 0.0f);
     c->v4Location = bVector4(A.x + PERSON_RADIUS * n.x, A.y + PERSON_RADIUS * n.y, A.z + PERSON_RADIUS * n.z, 1.0f);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/physics/ps2math.h"
 #include "Global/src/phobject/NetMesh.h"
@@ -44,7 +45,7 @@ namespace {
 constexpr float kNetMass = 50.0f;
 // The goal line sits this far in from the end boards' reference; the net's
 // reference point is half a metre behind it.
-constexpr float kGoalLineOffset = 23.831f;
+constexpr float kGoalLineOffset = RINK_GOAL_LINE_Y;
 constexpr float kCrossbarHeight = 1.2192f;
 constexpr float kPostHalfHeight = 0.6096f;
 constexpr float kNetRadiusOfInfluence = 1.5f;

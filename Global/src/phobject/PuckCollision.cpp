@@ -466,16 +466,7 @@ eCollisionState CT_PropPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCol
         c->rNormalSpeed = Dot(Minus(vPuck, vProp), n);
         c->rPenetrationDepth = s;
         c->rIntraFrameTime = tPhysicsEngine::rT1;
-        if (c->rNormalSpeed < 0.0f) {
-            if (s <= -0.005f) {
-                c->ContactType = ecs_Penetrating;
-                c->bRealPenetration = 1;
-            } else {
-                c->ContactType = ecs_Colliding;
-            }
-        } else {
-            c->ContactType = ecs_SeparatingPenetration;
-        }
+        ClassifyOverlap(c, c->rNormalSpeed < 0.0f, s <= -0.005f);
         if (result != ecs_Penetrating)
             result = c->ContactType;
     }

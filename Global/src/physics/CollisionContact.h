@@ -50,6 +50,21 @@ public:
     }
 };
 
+// The state of a contact whose bodies overlap: separating unless they are
+// still approaching; then a real penetration when it is deep enough, an
+// ordinary collision when it is not.
+inline void ClassifyOverlap(tCollisionContact* c, bool approaching, bool realPenetration)
+{
+    if (!approaching) {
+        c->ContactType = ecs_SeparatingPenetration;
+    } else if (realPenetration) {
+        c->ContactType = ecs_Penetrating;
+        c->bRealPenetration = 1;
+    } else {
+        c->ContactType = ecs_Colliding;
+    }
+}
+
 // What a detection function returns when a pair does not touch: a refresh
 // call also marks its contact free, so the contact always holds what the
 // call returned.

@@ -33,12 +33,6 @@ tClock* NewInGameClock(tClockCallback callback, void* object)
     return clock;
 }
 
-void Arm(tClock* clock, float seconds)
-{
-    clock->Reset(0.0f, seconds, 1.0f);
-    clock->Start();
-}
-
 void PlaceAt(bSample* sample, const bVector3& pos)
 {
     if (sample->m_pSource != nullptr)
@@ -106,9 +100,9 @@ void cAmbienceLooping::Update()
     if (m_pTriggerClock == nullptr || m_pTriggerClock->eStatus != CLOCK_DONE)
         return;
     if (m_state == eAL_WAITING)
-        Arm(m_pTriggerClock, Around(m_fFreqOff, m_fFreqOffMod));
+        RestartClock(m_pTriggerClock, Around(m_fFreqOff, m_fFreqOffMod));
     else if (m_state == eAL_SUSTAIN)
-        Arm(m_pTriggerClock, Around(m_fFreqOn, m_fFreqOnMod));
+        RestartClock(m_pTriggerClock, Around(m_fFreqOn, m_fFreqOnMod));
 }
 
 void cAmbienceLooping::Forget()
@@ -154,7 +148,7 @@ void cAmbienceOneShot::Update()
     float wait = Around(m_fFreq, m_fFreqMod);
     if (wait <= 0.0f)
         wait = kShortestOneShotWait;
-    Arm(m_pTriggerClock, wait);
+    RestartClock(m_pTriggerClock, wait);
 }
 
 void cAmbienceOneShot::Forget()
@@ -217,7 +211,7 @@ int cAmbienceSE::CreateLoopingObject(bSample* sample, float freqOn, float freqOn
         PlaceAt(sample, loop->m_v3Pos);
         sample->Play(0.0f, 0.0f, 0.0f);
     }
-    Arm(loop->m_pTriggerClock, Around(freqOff, freqOffMod));
+    RestartClock(loop->m_pTriggerClock, Around(freqOff, freqOffMod));
     return m_unusedLoopList.CountElements();
 }
 
@@ -237,7 +231,7 @@ void cAmbienceSE::CreateOneShotObject(float freq, float freqMod, float volume, f
     float wait = Around(freq, freqMod);
     if (wait <= 0.0f)
         wait = kShortestOneShotWait;
-    Arm(shot->m_pTriggerClock, wait);
+    RestartClock(shot->m_pTriggerClock, wait);
     m_pLastOneShotCreated = shot;
     m_activeOneShotList.AddTail(shot);
 }

@@ -624,16 +624,14 @@ void tCrowdSound::Update(float dt)
             const bool chanting = m_pAlternateJukeBox != nullptr && PlayerStreaming(m_pAlternateJukeBox) &&
                                   m_pAlternateJukeBox->m_nCurCatNum == rally->m_nCategoryNum;
             if (!chanting) {
-                m_pRallyClock->Reset(0.0f, gRallyCheerDelayInSeconds, 1.0f);
-                m_pRallyClock->Start();
+                RestartClock(m_pRallyClock, gRallyCheerDelayInSeconds);
             }
         }
     } else {
         UpdateHeckles();
         if (m_nTriggerCheerCount > 0 && !ClockRunning(m_pCheerClock)) {
             --m_nTriggerCheerCount;
-            m_pCheerClock->Reset(0.0f, kCheerSpacing, 1.0f);
-            m_pCheerClock->Start();
+            RestartClock(m_pCheerClock, kCheerSpacing);
             ProcessEvent(16, 0.95f);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Global/src/ai/aipuck.h"
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/sound/SoundReplayHandler.h"
@@ -27,12 +28,6 @@ constexpr float kScrapeZoneMargin = 4.5f;
 // The board zone from which no board can be reached.
 constexpr int kInnerZone = 4;
 constexpr unsigned kFadeMs = 100;
-
-bVector3 PuckPosition()
-{
-    const bVector4& p = pPuck->Current().v4Position;
-    return bVector3(p.x, p.y, p.z);
-}
 
 bVector3 PuckVelocity()
 {

@@ -363,8 +363,7 @@ void tSound::Initialize()
 
     if (m_pSoundClock == nullptr)
         m_pSoundClock = new tClock(kSoundClockStart, 0.0f, -1.0f, kSoundClockStates, SoundClockCallback, true);
-    m_pSoundClock->Reset(kSoundClockStart, 0.0f, -1.0f);
-    m_pSoundClock->Start();
+    RestartCountdown(m_pSoundClock, kSoundClockStart);
 
     if (cDBGame::mDBGameInstance != nullptr)
         cDBGame::mDBGameInstance->InitSoundSettings();
@@ -546,8 +545,7 @@ void tSound::Update(tTask*, float, float frameTime)
         return;
     if (sound->m_bRestartClock) {
         if (sound->m_pSoundClock != nullptr) {
-            sound->m_pSoundClock->Reset(kSoundClockStart, 0.0f, -1.0f);
-            sound->m_pSoundClock->Start();
+            RestartCountdown(sound->m_pSoundClock, kSoundClockStart);
         }
         sound->m_bRestartClock = 0;
     }

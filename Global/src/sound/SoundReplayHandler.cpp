@@ -5,6 +5,7 @@
 #include "Global/src/sound/SFXManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bSound/src/Psx2/bSound.h"
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bVector.h"
 
 cSoundReplayHandler* pSoundReplayHandler = nullptr;
@@ -23,15 +24,6 @@ void PutU32(unsigned char* p, uint32_t v)
     PutU16(p + 2, v >> 16);
 }
 
-uint32_t GetU16(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-
-uint32_t GetU32(const unsigned char* p)
-{
-    return GetU16(p) | (GetU16(p + 2) << 16);
-}
 
 bool PendingInGame()
 {
@@ -135,22 +127,22 @@ void cSoundReplayHandler::HandlePacket(unsigned int, const tPacketBuffer* data, 
 {
     if (data == nullptr || data->uSize < SOUND_REPLAY_HEADER_BYTES)
         return;
-    const int32_t serial = static_cast<int32_t>(GetU32(data->aData));
+    const int32_t serial = static_cast<int32_t>(bLoad32(data->aData));
     if (serial == m_nLastFrameReplayed)
         return;
     // Only records that are really in the payload are played.
-    uint32_t n = GetU32(data->aData + 4);
+    uint32_t n = bLoad32(data->aData + 4);
     const uint32_t present = (data->uSize - SOUND_REPLAY_HEADER_BYTES) / SOUND_REPLAY_RECORD_BYTES;
     if (n > present)
         n = present;
     cPuckTravelSound* travel = TravelSound();
     for (uint32_t i = 0; i < n; ++i) {
         const unsigned char* p = data->aData + SOUND_REPLAY_HEADER_BYTES + SOUND_REPLAY_RECORD_BYTES * i;
-        const uint32_t type = GetU16(p);
-        bVector3 pos(FixedToFloat_10_6(static_cast<int16_t>(GetU16(p + 2))),
-                     FixedToFloat_10_6(static_cast<int16_t>(GetU16(p + 4))),
-                     FixedToFloat_10_6(static_cast<int16_t>(GetU16(p + 6))));
-        const uint32_t intensity = GetU16(p + 8);
+        const uint32_t type = bLoad16(p);
+        bVector3 pos(FixedToFloat_10_6(static_cast<int16_t>(bLoad16(p + 2))),
+                     FixedToFloat_10_6(static_cast<int16_t>(bLoad16(p + 4))),
+                     FixedToFloat_10_6(static_cast<int16_t>(bLoad16(p + 6))));
+        const uint32_t intensity = bLoad16(p + 8);
         if (travel != nullptr)
             travel->ReplayUpdateTravel(pos);
         switch (type) {

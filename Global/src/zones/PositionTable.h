@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Global/src/phobject/Rink.h"
 #include "bWare/inc/bVector.h"
 
 class tNet;
@@ -57,7 +58,7 @@ public:
 constexpr int NUM_RINK_ZONES = 32;
 constexpr float Hline1 = 13.913194f;  // zone lines between the blue and goal lines
 constexpr float Hline2 = 7.234861f;
-constexpr float ZoneGoalLineY = 23.831f;      // the end rows start at the goal lines
+constexpr float ZoneGoalLineY = RINK_GOAL_LINE_Y;      // the end rows start at the goal lines
 constexpr float ZoneColumnLineX = 4.0910378f;  // the outer columns start here either side
 // The inner rows and columns are centred between their lines; the rows
 // beyond the goal lines and the outer columns have centres of their own.

@@ -1,11 +1,10 @@
 #include "bSound/src/Psx2/bSoundBankHeader.h"
+#include "bWare/inc/bBytes.h"
 
 #include <cstring>
 
 namespace {
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 void Write16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -25,9 +24,9 @@ bool bSnd_ReadBankHead(const uint8_t* data, int size, SOUND_MSH_HEADER* head)
 {
     if (!data || size < SOUND_MSH_HEAD_SIZE)
         return false;
-    head->MSHSize = Read32(data);
-    head->MSHPad = Read32(data + 4);
-    head->NumberOfSamples = Read32(data + 8);
+    head->MSHSize = bLoad32(data);
+    head->MSHPad = bLoad32(data + 4);
+    head->NumberOfSamples = bLoad32(data + 8);
     return true;
 }
 
@@ -51,12 +50,12 @@ int bSnd_ReadBankPatches(const uint8_t* data, int size, SOUND_PATCH_INFO* record
         r.Name[SOUND_PATCH_NAME_SIZE - 1] = '\0';
         r.Pan = static_cast<int8_t>(p[32]);
         r.LoopChannel = p[33];
-        r.Pitch = Read16(p + 34);
-        r.Volume = Read16(p + 36);
-        r.EffectVolume = Read16(p + 38);
-        r.Offset = Read32(p + 40);
-        r.ADSR = Read32(p + 44);
-        r.Reserved = Read32(p + 48);
+        r.Pitch = bLoad16(p + 34);
+        r.Volume = bLoad16(p + 36);
+        r.EffectVolume = bLoad16(p + 38);
+        r.Offset = bLoad32(p + 40);
+        r.ADSR = bLoad32(p + 44);
+        r.Reserved = bLoad32(p + 48);
     }
     return count;
 }

@@ -819,6 +819,21 @@ unsigned Generation(int port, int slot)
     return ValidPosition(port, slot) ? gCards[port][slot].generation : 0;
 }
 
+// The calls that name a file: refused at once for a bad position or no
+// name; the path is split and the card's generation taken as the call is
+// made, so that a card swapped before the operation completes is noticed.
+template <typename Finish>
+int StartPathCall(int cmd, int port, int slot, const char* name, Finish finish)
+{
+    if (!ValidPosition(port, slot) || !name)
+        return -1;
+    EnsureState();
+    std::vector<std::string> parts;
+    bool valid = SplitPath(name, parts);
+    unsigned generation = Generation(port, slot);
+    return Start(cmd, [=]() { return finish(generation, parts, valid); });
+}
+
 } // namespace
 
 // The cards' folders are not made until the first card call, so that a
@@ -865,13 +880,10 @@ int sceMcGetInfo(int port, int slot, int* type, int* free, int* format)
 int sceMcOpen(int port, int slot, const char* name, int mode)
 {
     eeHostHeap hostHeap;
-    if (!ValidPosition(port, slot) || !name)
-        return -1;
-    EnsureState();
-    std::vector<std::string> parts;
-    bool valid = SplitPath(name, parts);
-    unsigned generation = Generation(port, slot);
-    return Start(sceMcFuncNoOpen, [=]() { return FinishOpen(port, slot, generation, parts, valid, mode); });
+    return StartPathCall(sceMcFuncNoOpen, port, slot, name,
+                         [=](unsigned generation, const std::vector<std::string>& parts, bool valid) {
+                             return FinishOpen(port, slot, generation, parts, valid, mode);
+                         });
 }
 
 int sceMcClose(int fd)
@@ -901,13 +913,10 @@ int sceMcWrite(int fd, const void* buffer, int size)
 int sceMcMkdir(int port, int slot, const char* name)
 {
     eeHostHeap hostHeap;
-    if (!ValidPosition(port, slot) || !name)
-        return -1;
-    EnsureState();
-    std::vector<std::string> parts;
-    bool valid = SplitPath(name, parts);
-    unsigned generation = Generation(port, slot);
-    return Start(sceMcFuncNoMkdir, [=]() { return FinishMkdir(port, slot, generation, parts, valid); });
+    return StartPathCall(sceMcFuncNoMkdir, port, slot, name,
+                         [=](unsigned generation, const std::vector<std::string>& parts, bool valid) {
+                             return FinishMkdir(port, slot, generation, parts, valid);
+                         });
 }
 
 int sceMcGetDir(int port, int slot, const char* name, unsigned mode, int maxEntries, sceMcTblGetDir* table)
@@ -926,13 +935,10 @@ int sceMcGetDir(int port, int slot, const char* name, unsigned mode, int maxEntr
 int sceMcDelete(int port, int slot, const char* name)
 {
     eeHostHeap hostHeap;
-    if (!ValidPosition(port, slot) || !name)
-        return -1;
-    EnsureState();
-    std::vector<std::string> parts;
-    bool valid = SplitPath(name, parts);
-    unsigned generation = Generation(port, slot);
-    return Start(sceMcFuncNoDelete, [=]() { return FinishDelete(port, slot, generation, parts, valid); });
+    return StartPathCall(sceMcFuncNoDelete, port, slot, name,
+                         [=](unsigned generation, const std::vector<std::string>& parts, bool valid) {
+                             return FinishDelete(port, slot, generation, parts, valid);
+                         });
 }
 
 int sceMcFormat(int port, int slot)

@@ -148,11 +148,6 @@ void DadiTexture::Clear()
 
 namespace {
 
-uint32_t LoadHalf(const uint8_t* p)
-{
-    return p[0] | uint32_t(p[1]) << 8;
-}
-
 uint32_t Expand5(uint32_t v)
 {
     return (v & 31) * 255 / 31;
@@ -206,7 +201,7 @@ uint32_t DadiTexture::ColourAt(int x, int y) const
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
     case 16: {
-        uint32_t v = LoadHalf(pixels + 2 * n);
+        uint32_t v = bLoad16(pixels + 2 * n);
         return Expand5(v) | Expand5(v >> 5) << 8 | Expand5(v >> 10) << 16 | ((v & 0x8000) ? 0xFF000000u : 0);
     }
     case 8:

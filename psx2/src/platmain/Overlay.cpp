@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPlatformFile.h"
@@ -34,12 +35,6 @@ bool sStandalonePoolLent = false;
 // The arrays begin right after the pool overlays' 256-byte images.
 unsigned char* GameOverlayMemPool() { return OverlaySlots[0] + POOL_OVERLAY_IMAGE_SIZE; }
 unsigned char* OverlayMemory() { return OverlaySlots[1] + POOL_OVERLAY_IMAGE_SIZE; }
-
-uint32_t ReadWord(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 int SlotSize(const void* slot)
 {
@@ -140,9 +135,9 @@ const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSi
         return size == 0 ? "the file is empty" : "the overlay is shorter than its 64-byte header";
     if (size > slotSize)
         return "the overlay is larger than its slot";
-    header->zeroSize = ReadWord(image + OVERLAY_HEADER_ZERO_SIZE);
-    header->ctorsStart = ReadWord(image + OVERLAY_HEADER_CTORS_START);
-    header->ctorsEnd = ReadWord(image + OVERLAY_HEADER_CTORS_END);
+    header->zeroSize = bLoad32(image + OVERLAY_HEADER_ZERO_SIZE);
+    header->ctorsStart = bLoad32(image + OVERLAY_HEADER_CTORS_START);
+    header->ctorsEnd = bLoad32(image + OVERLAY_HEADER_CTORS_END);
     if (static_cast<uint64_t>(size) + header->zeroSize > static_cast<uint64_t>(slotSize))
         return "the overlay's image and zero area are larger than its slot";
     // The table lies in the overlay's own data: it holds whole 32-bit

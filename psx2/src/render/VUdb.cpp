@@ -75,11 +75,7 @@ void ParallelRenderOn()
         VUdb0 = static_cast<uint64_t*>(bMalloc(VUDB_BYTES, 0x10));
     if (!VUdb1)
         VUdb1 = static_cast<uint64_t*>(bMalloc(VUDB_BYTES, 0x10));
-    VUdbP[0] = VUdb0;
-    VUdbP[1] = VUdb1;
-    VUdbPBottom[0] = bottomFor(VUdb0);
-    VUdbPBottom[1] = bottomFor(VUdb1);
-    startList(1);
+    SetUpVUdb();
 }
 
 void ParallelRenderOff()

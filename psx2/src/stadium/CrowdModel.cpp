@@ -11,10 +11,8 @@
 
 namespace {
 
-constexpr int64_t kFileHeaderBytes = 8;
 constexpr int64_t kAnimHeaderBytes = sizeof(tCrowdAnimHeader);
 constexpr int64_t kVertexBytes = 4 * STRIP_VERTEX_WORDS;
-constexpr uint32_t kRestartBit = 0x8000u;
 
 unsigned RoundUp16(uint64_t bytes) { return static_cast<unsigned>((bytes + 15) / 16 * 16); }
 
@@ -32,13 +30,13 @@ struct tCrowdFileLayout {
 // the file and its frames fit after its vertex-index list.
 const char* CheckLayout(const uint8_t* file, int64_t size, tCrowdFileLayout& l)
 {
-    if (file == nullptr || size < kFileHeaderBytes)
+    if (file == nullptr || size < STRIP_FILE_HEADER_BYTES)
         return "the file is shorter than its header";
     l.howmany = bLoad32(file);
     const int32_t materials = static_cast<int32_t>(bLoad32(file + 4));
     if (materials < 0)
         return "the material count is negative";
-    l.block = kFileHeaderBytes + 4 * int64_t(l.howmany) + STRIP_NAME_BYTES * int64_t(materials);
+    l.block = STRIP_FILE_HEADER_BYTES + 4 * int64_t(l.howmany) + STRIP_NAME_BYTES * int64_t(materials);
     if (l.block > size || size - l.block < kAnimHeaderBytes)
         return "the animation block lies past the end of the file";
     tCrowdAnimHeader header;
@@ -80,7 +78,7 @@ const char* WalkModelData(const uint8_t* data, uint32_t howmany, uint32_t capaci
             return nullptr;
         if (howmany - p < STRIP_HEADER_WORDS)
             return "a strip header runs past the strip data";
-        const uint32_t n = bLoad32(record + 8);
+        const uint32_t n = bLoad32(record + 4 * STRIP_COUNT_WORD);
         if (n == 0 || n > capacity)
             return "a strip's vertex count does not fit the crowd program";
         p += STRIP_HEADER_WORDS;
@@ -171,7 +169,7 @@ bool CrowdModel::LoadBaseModel(const uint8_t* file, int size, const char* name)
     tCrowdFileLayout l;
     const char* fault = CheckLayout(file, size, l);
     const uint32_t capacity = CrowdStripCapacity(l.positions);
-    const uint8_t* data = file != nullptr ? file + kFileHeaderBytes : nullptr;
+    const uint8_t* data = file != nullptr ? file + STRIP_FILE_HEADER_BYTES : nullptr;
     // CountStrips: strips, vertices, colour bytes.
     uint32_t strips = 0;
     uint64_t vertices = 0, rgbSize = 0;
@@ -219,11 +217,11 @@ bool CrowdModel::LoadBaseModel(const uint8_t* file, int size, const char* name)
             const uint32_t k = lengths.Cumulative + i;
             uint32_t* stq = m_STQValues + 4 * k;
             std::memcpy(stq, v, 12);
-            stq[3] = bLoad32(lengths.VertexIndexStart + 4 * k) | (bLoad32(v + 44) != 0 ? kRestartBit : 0u);
+            stq[3] = bLoad32(lengths.VertexIndexStart + 4 * k) | (bLoad32(v + 4 * STRIP_VERTEX_W) != 0 ? VERTEX_NO_TRIANGLE : 0u);
             uint8_t* rgb = m_RGBValues + lengths.RGBSize + 3 * i;
-            rgb[0] = v[16];
-            rgb[1] = v[20];
-            rgb[2] = v[24];
+            rgb[0] = v[4 * STRIP_VERTEX_R];
+            rgb[1] = v[4 * STRIP_VERTEX_G];
+            rgb[2] = v[4 * STRIP_VERTEX_B];
         }
         lengths.Cumulative += n;
         lengths.RGBSize += RoundUp16(3 * uint64_t(n));

@@ -3,7 +3,7 @@
 // animation (P positions of three signed bytes each).
 //
 // A model file begins like an arena strip file (howmany, numMaterials, the
-// strip data, the 40-byte material names); the animation block follows:
+// strip data, the material names: StripFormat.h); the animation block follows:
 //   +0  F, the frame count          +4  the vertex-index list's length
 //   +8  two words not read          +16 P, the positions of one frame
 //   +20 the vertex-index list (one index below P per strip vertex)

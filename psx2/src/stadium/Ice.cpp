@@ -5,6 +5,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/inventory/Inventory.h"
+#include "Global/src/phobject/Rink.h"
 #include "bWare/inc/bMemory.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/stadium/Stadium.h"
@@ -37,9 +38,7 @@ constexpr uint64_t kNormalAlpha = 0x44;
 
 // The planes reach from board to board and from end to end.
 constexpr float kColumnWidth = 1.1102858f;
-constexpr float kRinkHalfWidth = 11.658f;
 constexpr float kRowLength = 2.286f;
-constexpr float kRinkHalfLength = 27.432f;
 // The planes' own alpha at creation: just under opaque.
 constexpr uint32_t kPlaneAlphaWord = 0x3F80007Fu;
 constexpr uint32_t kResetAlphaWord = 0x3F800040u;
@@ -154,12 +153,12 @@ void CreateIcePlane(int index, int colour, eALPHA_MODE blend, float uScale, floa
         if (strip == nullptr)
             strip = static_cast<VertexDataNew*>(
                 bMalloc(static_cast<int>(sizeof(VertexDataNew)) * ICE_PLANE_STRIP_VERTICES, 0));
-        const float x[2] = {static_cast<float>(col) * kColumnWidth - kRinkHalfWidth,
-                            static_cast<float>(col + 1) * kColumnWidth - kRinkHalfWidth};
+        const float x[2] = {static_cast<float>(col) * kColumnWidth - RINK_HALF_WIDTH,
+                            static_cast<float>(col + 1) * kColumnWidth - RINK_HALF_WIDTH};
         const float s = static_cast<float>(col) * uScale / 22.0f;
         const float s2[2] = {s, s + uScale / 22.0f};
         for (int r = 0; r < ICE_PLANE_ROWS; ++r) {
-            const float y = static_cast<float>(r) * kRowLength - kRinkHalfLength;
+            const float y = static_cast<float>(r) * kRowLength - RINK_HALF_LENGTH;
             const float t = static_cast<float>(r) * vScale / 25.0f;
             for (int side = 0; side < 2; ++side) {
                 VertexDataNew& v = strip[2 * r + side];

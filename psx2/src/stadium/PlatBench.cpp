@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr int kNameWidth = 40;
-constexpr int kMaterialHeaderWords = 8;
-constexpr int kStripHeaderWords = 4;
-constexpr int kVertexWords = 12;
-constexpr uint32_t kClampFlag = 0x20000;
 constexpr uint64_t kClampBoth = 5;  // clamp in s and t
 constexpr int kTextureBlockQuadwords = 5;
 // GS registers of the texture block.
@@ -45,7 +40,7 @@ int8_t FindPart(const geoStripStruct* gsp, const char* part)
         for (size_t k = 0; k < length && same; ++k)
             same = bToLower(field[k]) == bToLower(part[k]);
         // The name ends where the field does or at its terminator.
-        if (same && (length == kNameWidth || field[length] == '\0'))
+        if (same && (length == STRIP_NAME_BYTES || field[length] == '\0'))
             return static_cast<int8_t>(i);
     }
     return -1;
@@ -196,20 +191,20 @@ void RenderBenchGeo(geoStripStruct* gsp)
     int updateMat = 1;
     for (int s = 0; s < gsp->numStrips; ++s) {
         // A walk that would leave the strip data stops: what was drawn stays.
-        if (at + kMaterialHeaderWords + kStripHeaderWords > words)
+        if (at + STRIP_MATERIAL_WORDS + STRIP_HEADER_WORDS > words)
             return;
         const float* header = data + at;
         const uint32_t material = Word(header + 2);
-        const float* strip = header + kMaterialHeaderWords;
+        const float* strip = header + STRIP_MATERIAL_WORDS;
         const float cull = strip[0];
         const uint32_t flags = Word(strip + 1);
         const int32_t n = static_cast<int32_t>(Word(strip + 2));
         const int64_t count = n > 0 ? n : 0;
-        const float* vertices = strip + kStripHeaderWords;
-        at += kMaterialHeaderWords + kStripHeaderWords;
-        if (count > (words - at) / kVertexWords)
+        const float* vertices = strip + STRIP_HEADER_WORDS;
+        at += STRIP_MATERIAL_WORDS + STRIP_HEADER_WORDS;
+        if (count > (words - at) / STRIP_VERTEX_WORDS)
             return;
-        at += count * kVertexWords;
+        at += count * STRIP_VERTEX_WORDS;
 
         if (cull == 1.0f || count == 0 || material >= static_cast<uint32_t>(gsp->numMaterials))
             continue;
@@ -219,7 +214,7 @@ void RenderBenchGeo(geoStripStruct* gsp)
         if (firstDrawn || texture != last) {
             if (pTextureManager != nullptr)
                 pTextureManager->CachedUploadTexture(texture, true);
-            AppendTextureBlock(texture->TEX0, (flags & kClampFlag) != 0 ? kClampBoth : 0);
+            AppendTextureBlock(texture->TEX0, (flags & STRIP_FLAG_CLAMP) != 0 ? kClampBoth : 0);
             last = texture;
             firstDrawn = false;
         }

@@ -25,6 +25,7 @@
 #include "psx2/src/stadium/Ice.h"
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "bWare/inc/bBytes.h"
 
 ShadowDesc fourShadows = {
     false, true, 45.0f, 0.11f, 5.0f, 0.14f, 1.15f, 24, 4, 24.0f,
@@ -393,8 +394,7 @@ void ShadowRenderer::Init()
         uint8_t bytes[36] = {};
         std::memcpy(bytes, LimbIndexes, sizeof LimbIndexes);
         for (int i = 0; i < 9; ++i)
-            block.Put(static_cast<uint32_t>(bytes[4 * i]) | static_cast<uint32_t>(bytes[4 * i + 1]) << 8 |
-                      static_cast<uint32_t>(bytes[4 * i + 2]) << 16 | static_cast<uint32_t>(bytes[4 * i + 3]) << 24);
+            block.Put(bLoad32(bytes + 4 * i));
     }
     const uint64_t tag = VuOutputGifTag(SHADOW_VERTICES, VU_PRIM_TEXTURED);
     for (uint32_t buffer : SHADOW_VU_OUTPUT) {

@@ -16,14 +16,10 @@ class DadiTexture;
 // tex0List[i]; its name is nameList[i], 40 characters with no terminator
 // when all 40 are used.
 //
-// The strip data is a sequence of records of 32-bit words: a material
-// header of 8 words (word 0 the float 555.0, word 2 the material index or
-// 0xFFFFFFFF), a strip header of 4 words (word 0 the cull mark, word 1 the
-// flags, word 2 the vertex count n) followed by n vertices of 12 words, and
-// the end marker, three floats 666.0. A loaded structure has been checked:
-// every record lies inside the data, every strip header follows a material
-// header in the arena's file, every material index names a material or is
-// 0xFFFFFFFF, and the end marker is there.
+// The strip data is laid out as StripFormat.h gives. A loaded structure has
+// been checked: every record lies inside the data, every strip header follows
+// a material header in the arena's file, every material index names a
+// material or is STRIP_NO_MATERIAL, and the end marker is there.
 struct geoStripStruct {
     int numStrips;             // material headers counted at load
     int numMaterials;
@@ -31,21 +27,12 @@ struct geoStripStruct {
     float* dataf;
     DadiTexture** texList;
     uint64_t* tex0List;
-    char (*nameList)[40];
+    char (*nameList)[STRIP_NAME_BYTES];
     char invName[30];          // the inventory holding the file's textures
     int numVerts;
 };
 
 extern geoStripStruct StadiumGEOMETRY;
-
-// Words of a vertex record (the markers and the other record sizes are in
-// StadiumVertex.h).
-constexpr int STRIP_VERTEX_WORDS = 12;
-constexpr uint32_t STRIP_NO_MATERIAL = 0xFFFFFFFFu;
-constexpr int STRIP_NAME_BYTES = 40;
-// Bytes of one flare record and of one trigger record of the file.
-constexpr int STRIP_FLARE_RECORD_BYTES = 48;
-constexpr int STRIP_TRIGGER_RECORD_BYTES = 56;
 
 enum SSGMode : int {
     SSG_MODEL = 0,    // the flare block is stepped over

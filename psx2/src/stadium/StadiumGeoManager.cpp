@@ -41,18 +41,6 @@ int StadiumGeoManager::nKEEP = 0;
 
 namespace {
 
-// The strip data, in 32-bit words.
-constexpr float kMaterialMarker = 555.0f;
-constexpr float kEndMarker = 666.0f;
-constexpr int kMaterialHeaderWords = 8;
-constexpr int kMaterialIndexWord = 2;
-constexpr int kStripHeaderWords = 4;
-constexpr int kCullMarkWord = 0;
-constexpr int kFlagsWord = 1;
-constexpr int kCountWord = 2;
-constexpr int kVertexWords = 12;
-constexpr int kS = 0, kT = 1, kSpare = 3, kAlpha = 7, kX = 8, kY = 9, kZ = 10;
-constexpr uint32_t kNoMaterial = 0xFFFFFFFFu;
 constexpr float kCulled = 1.0f;
 
 // Above this height a pair removes every strip, whatever its boxes say:
@@ -133,24 +121,24 @@ bool ReadStrip(float* p, float* end, tStrip* out)
 {
     if (p == nullptr || end - p < 3)
         return false;
-    if (p[0] == kEndMarker && p[1] == kEndMarker && p[2] == kEndMarker)
+    if (p[0] == STRIP_END_MARK && p[1] == STRIP_END_MARK && p[2] == STRIP_END_MARK)
         return false;
     out->material = nullptr;
-    if (p[0] == kMaterialMarker) {
-        if (end - p < kMaterialHeaderWords)
+    if (p[0] == STRIP_MATERIAL_MARK) {
+        if (end - p < STRIP_MATERIAL_WORDS)
             return false;
         out->material = p;
-        p += kMaterialHeaderWords;
+        p += STRIP_MATERIAL_WORDS;
     }
-    if (end - p < kStripHeaderWords)
+    if (end - p < STRIP_HEADER_WORDS)
         return false;
     out->header = p;
-    const int n = static_cast<int>(Word(p + kCountWord));
+    const int n = static_cast<int>(Word(p + STRIP_COUNT_WORD));
     out->count = n > 0 ? n : 0;
-    out->vertices = p + kStripHeaderWords;
-    if ((end - out->vertices) / kVertexWords < out->count)
+    out->vertices = p + STRIP_HEADER_WORDS;
+    if ((end - out->vertices) / STRIP_VERTEX_WORDS < out->count)
         return false;
-    out->next = out->vertices + static_cast<ptrdiff_t>(kVertexWords) * out->count;
+    out->next = out->vertices + static_cast<ptrdiff_t>(STRIP_VERTEX_WORDS) * out->count;
     return true;
 }
 
@@ -239,7 +227,7 @@ bool ArenaHasNoIce()
 
 bool StrictlyInside(const float* v, float minX, float maxX, float minY, float maxY, float minZ, float maxZ)
 {
-    return minX < v[kX] && v[kX] < maxX && minY < v[kY] && v[kY] < maxY && minZ < v[kZ] && v[kZ] < maxZ;
+    return minX < v[STRIP_VERTEX_X] && v[STRIP_VERTEX_X] < maxX && minY < v[STRIP_VERTEX_Y] && v[STRIP_VERTEX_Y] < maxY && minZ < v[STRIP_VERTEX_Z] && v[STRIP_VERTEX_Z] < maxZ;
 }
 
 // ---- The display list --------------------------------------------------------
@@ -393,7 +381,7 @@ void StadiumGeoManager::FindAllSubsets()
         if (s.material == nullptr)
             continue;
         ++headers;
-        const uint32_t flags = Word(s.header + kFlagsWord);
+        const uint32_t flags = Word(s.header + STRIP_FLAGS_WORD);
         float* const at = s.material;
         if (state == -1)
             open(stadiumGeo, at, ES_SOLID_GEOMETRY);
@@ -419,8 +407,8 @@ void StadiumGeoManager::SetTexturesToClamp()
     auto closeGroup = [&] {
         if (groupHeader == nullptr)
             return;
-        const uint32_t flags = Word(groupHeader + kFlagsWord);
-        SetWord(groupHeader + kFlagsWord, clampable ? flags | STRIP_FLAG_CLAMP : flags & ~STRIP_FLAG_CLAMP);
+        const uint32_t flags = Word(groupHeader + STRIP_FLAGS_WORD);
+        SetWord(groupHeader + STRIP_FLAGS_WORD, clampable ? flags | STRIP_FLAG_CLAMP : flags & ~STRIP_FLAG_CLAMP);
     };
 
     float* p = m_pGSP->dataf;
@@ -428,7 +416,7 @@ void StadiumGeoManager::SetTexturesToClamp()
     while (ReadStrip(p, end, &s)) {
         p = s.next;
         // A header without a material neither closes nor opens a group.
-        if (s.material != nullptr && Word(s.material + kMaterialIndexWord) != kNoMaterial) {
+        if (s.material != nullptr && Word(s.material + STRIP_MATERIAL_INDEX_WORD) != STRIP_NO_MATERIAL) {
             closeGroup();
             groupHeader = s.header;
             clampable = true;
@@ -436,8 +424,8 @@ void StadiumGeoManager::SetTexturesToClamp()
         if (groupHeader == nullptr)
             continue;
         for (int i = 0; i < s.count && clampable; ++i) {
-            const float* v = s.vertices + kVertexWords * i;
-            if (v[kS] > kClampHigh || v[kT] > kClampHigh || v[kS] < kClampLow || v[kT] < kClampLow)
+            const float* v = s.vertices + STRIP_VERTEX_WORDS * i;
+            if (v[STRIP_VERTEX_S] > kClampHigh || v[STRIP_VERTEX_T] > kClampHigh || v[STRIP_VERTEX_S] < kClampLow || v[STRIP_VERTEX_T] < kClampLow)
                 clampable = false;
         }
     }
@@ -515,20 +503,20 @@ void StadiumGeoManager::CullSubSet(stadiumSubSet* pSubSet, bool bTurnOn, TwoCube
     ForEachSubsetStrip(*pSubSet, m_pGSP, [&](const tStrip& s) {
         bool allRemovable = true;
         for (int i = 0; i < s.count; ++i) {
-            float* v = s.vertices + kVertexWords * i;
-            uint32_t alpha = Word(v + kSpare);
+            float* v = s.vertices + STRIP_VERTEX_WORDS * i;
+            uint32_t alpha = Word(v + STRIP_VERTEX_SPARE);
             if (bTurnOn) {
                 const TwoCubes& c = *pCube;
                 if (StrictlyInside(v, c.transMINX, c.transMAXX, c.transMINY, c.transMAXY, c.transMINZ, c.transMAXZ))
                     alpha = STAD_ALPHA_SEE_THROUGH;
                 const bool removable =
                     StrictlyInside(v, c.delMINX, c.delMAXX, c.delMINY, c.delMAXY, c.delMINZ, c.delMAXZ) ||
-                    v[kZ] > kRemoveAbove;
+                    v[STRIP_VERTEX_Z] > kRemoveAbove;
                 allRemovable = allRemovable && removable;
             }
-            SetWord(v + kAlpha, alpha);
+            SetWord(v + STRIP_VERTEX_ALPHA, alpha);
         }
-        s.header[kCullMarkWord] = bTurnOn && allRemovable ? kCulled : 0.0f;
+        s.header[STRIP_CULL_WORD] = bTurnOn && allRemovable ? kCulled : 0.0f;
     });
 }
 
@@ -570,13 +558,13 @@ void* StadiumGeoManager::BuildTriGeomDMAPacket(stadiumSubSet* pSubSet, void* pDi
     if (set.m_nStripCount >= 1) {
         const geoStripStruct* gsp = m_pGSP;
         bool drewMaterial = false;
-        uint32_t lastMaterial = kNoMaterial;
-        uint32_t material = kNoMaterial;
+        uint32_t lastMaterial = STRIP_NO_MATERIAL;
+        uint32_t material = STRIP_NO_MATERIAL;
         bool full = false;
         ForEachSubsetStrip(set, gsp, [&](const tStrip& s) {
             if (s.material != nullptr)
-                material = Word(s.material + kMaterialIndexWord);
-            if (full || s.header[kCullMarkWord] == kCulled || s.count == 0)
+                material = Word(s.material + STRIP_MATERIAL_INDEX_WORD);
+            if (full || s.header[STRIP_CULL_WORD] == kCulled || s.count == 0)
                 return;
             const uint32_t address = dmaAddress(s.vertices);
             if (address == 0)
@@ -590,7 +578,7 @@ void* StadiumGeoManager::BuildTriGeomDMAPacket(stadiumSubSet* pSubSet, void* pDi
                 return;
             }
             if (change) {
-                const bool clamp = (Word(s.header + kFlagsWord) & STRIP_FLAG_CLAMP) != 0;
+                const bool clamp = (Word(s.header + STRIP_FLAGS_WORD) & STRIP_FLAG_CLAMP) != 0;
                 q = PutTextureBlock(q, gsp->tex0List[material], clamp);
                 lastMaterial = material;
                 drewMaterial = true;
@@ -598,7 +586,7 @@ void* StadiumGeoManager::BuildTriGeomDMAPacket(stadiumSubSet* pSubSet, void* pDi
             int first = 0;
             for (;;) {
                 const int n = s.count - first < STAD_MAX_BLOCK_VERTS ? s.count - first : STAD_MAX_BLOCK_VERTS;
-                q = PutStripBlock(q, address + static_cast<uint32_t>(first) * kVertexWords * 4, n);
+                q = PutStripBlock(q, address + static_cast<uint32_t>(first) * STRIP_VERTEX_WORDS * 4, n);
                 if (first + n >= s.count)
                     break;
                 first += n - kOverlap;
@@ -709,14 +697,14 @@ int countTriGeom(geoStripStruct* gsp)
         return kRetBytes;
     int bytes = kRetBytes;
     bool first = true;
-    uint32_t previous = kNoMaterial;
-    uint32_t material = kNoMaterial;
+    uint32_t previous = STRIP_NO_MATERIAL;
+    uint32_t material = STRIP_NO_MATERIAL;
     float* p = gsp->dataf;
     tStrip s;
     while (ReadStrip(p, end, &s)) {
         p = s.next;
         if (s.material != nullptr)
-            material = Word(s.material + kMaterialIndexWord);
+            material = Word(s.material + STRIP_MATERIAL_INDEX_WORD);
         bytes += kBlockBytes * StripBlocks(s.count);
         if (!first && material != previous)
             bytes += kBlockBytes;

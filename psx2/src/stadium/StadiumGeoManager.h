@@ -66,14 +66,8 @@ extern TwoCubes* pListOfCubes[MAX_CUBES_ON];
 
 // Alpha words of an arena vertex: opaque (alpha 128) as loaded, and
 // see-through (alpha 64) inside a pair's see-through box.
-constexpr uint32_t STAD_ALPHA_OPAQUE = 0x3F800080u;
+constexpr uint32_t STAD_ALPHA_OPAQUE = VERTEX_ALPHA_OPAQUE;
 constexpr uint32_t STAD_ALPHA_SEE_THROUGH = 0x3F800040u;
-// Strip-header flags (the glass one beside the vertex layout).
-constexpr uint32_t STRIP_FLAG_ICE = 0x1;
-constexpr uint32_t STRIP_FLAG_ROOF = 0x8;            // also the transparent roof after the ice
-constexpr uint32_t STRIP_FLAG_TRANSPARENT = 0x40;
-constexpr uint32_t STRIP_FLAG_CLAMP = 0x20000;
-constexpr uint32_t STRIP_FLAG_REFLECTED = 0x100000;
 // The most vertices one strip block carries: its unpack counts quadwords in
 // a byte. A longer strip goes out as several blocks that share two vertices.
 constexpr int STAD_MAX_BLOCK_VERTS = 85;

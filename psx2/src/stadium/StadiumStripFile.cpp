@@ -1,12 +1,10 @@
-// The strip-geometry file: its checks, its copy into a geoStripStruct, the
-// vertex conversion and the binding of its materials to textures.
+// The strip-geometry file (laid out as StripFormat.h gives): its checks, its
+// copy into a geoStripStruct, the vertex conversion and the binding of its
+// materials to textures.
 //
-// The file: howmany and numMaterials, howmany words of strip data, 40-byte
-// material names, a flare count with its 48-byte records, and optionally the
-// tag "GRTP", a word not read, and the trigger block (count, record size,
-// records). The file comes from the disc: every count and record is checked
-// against its size before anything is kept, so that every later walk of the
-// strip data stays inside it.
+// The file comes from the disc: every count and record is checked against
+// its size before anything is kept, so that every later walk of the strip
+// data stays inside it.
 #include <cstdint>
 #include <cstring>
 
@@ -25,8 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kTriggerTag = 0x50545247u;  // "GRTP" as it lies in the file
-constexpr int kFileHeaderBytes = 8;
 // The flare block reaches the flare handler as a chunk of this id.
 // A missing material texture draws as this: an even mid grey, opaque.
 constexpr int kFallbackSide = 8;
@@ -76,7 +72,7 @@ const char* CheckStripData(SSGMode mode, const uint8_t* data, uint32_t howmany, 
                 return "a material header is not followed by its strip";
             if (howmany - p < STRIP_MATERIAL_WORDS)
                 return "a material header runs past the strip data";
-            const uint32_t material = bLoad32(record + 8);
+            const uint32_t material = bLoad32(record + 4 * STRIP_MATERIAL_INDEX_WORD);
             if (material != STRIP_NO_MATERIAL && material >= static_cast<uint32_t>(numMaterials))
                 return "a strip names a material the file does not have";
             p += STRIP_MATERIAL_WORDS;
@@ -93,7 +89,7 @@ const char* CheckStripData(SSGMode mode, const uint8_t* data, uint32_t howmany, 
             return "an arena strip has no material header";
         if (howmany - p < STRIP_HEADER_WORDS)
             return "a strip header runs past the strip data";
-        const int32_t n = SignedWord(record + 8);
+        const int32_t n = SignedWord(record + 4 * STRIP_COUNT_WORD);
         p += STRIP_HEADER_WORDS;
         if (n > 0) {
             if ((howmany - p) / STRIP_VERTEX_WORDS < static_cast<uint64_t>(n))
@@ -107,13 +103,13 @@ const char* CheckStripData(SSGMode mode, const uint8_t* data, uint32_t howmany, 
 // Null when the file is sound; `layout` then says where its blocks lie.
 const char* CheckStripFile(SSGMode mode, const uint8_t* bytes, int64_t size, tStripFileLayout& layout)
 {
-    if (size < kFileHeaderBytes)
+    if (size < STRIP_FILE_HEADER_BYTES)
         return "the file is shorter than its header";
     layout.howmany = bLoad32(bytes);
     layout.numMaterials = SignedWord(bytes + 4);
     if (layout.numMaterials < 0)
         return "the material count is negative";
-    layout.namesOffset = kFileHeaderBytes + 4 * static_cast<int64_t>(layout.howmany);
+    layout.namesOffset = STRIP_FILE_HEADER_BYTES + 4 * static_cast<int64_t>(layout.howmany);
     if (layout.namesOffset > size)
         return "the strip data runs past the end of the file";
     layout.flareOffset = layout.namesOffset + STRIP_NAME_BYTES * static_cast<int64_t>(layout.numMaterials);
@@ -129,7 +125,7 @@ const char* CheckStripFile(SSGMode mode, const uint8_t* bytes, int64_t size, tSt
         return "the flare records run past the end of the file";
 
     layout.triggerOffset = -1;
-    if (size - tagOffset >= 4 && bLoad32(bytes + tagOffset) == kTriggerTag) {
+    if (size - tagOffset >= 4 && bLoad32(bytes + tagOffset) == STRIP_TRIGGER_TAG) {
         const int64_t block = tagOffset + 8;
         if (size - block < 8)
             return "the trigger block is cut short";
@@ -143,7 +139,7 @@ const char* CheckStripFile(SSGMode mode, const uint8_t* bytes, int64_t size, tSt
             return "the trigger records run past the end of the file";
         layout.triggerOffset = block;
     }
-    return CheckStripData(mode, bytes + kFileHeaderBytes, layout.howmany, layout.numMaterials);
+    return CheckStripData(mode, bytes + STRIP_FILE_HEADER_BYTES, layout.howmany, layout.numMaterials);
 }
 
 void EmptyStripGeom(geoStripStruct* gsp)
@@ -180,7 +176,7 @@ void HandOverTriggers(const uint8_t* block)
     bFree(copy);
 }
 
-// A name field of 40 bytes as a string.
+// A name field of STRIP_NAME_BYTES as a string.
 void NameOf(const geoStripStruct* gsp, int material, char (&out)[STRIP_NAME_BYTES + 1])
 {
     std::memcpy(out, gsp->nameList[material], STRIP_NAME_BYTES);
@@ -247,7 +243,7 @@ bool StripGeomFromImage(SSGMode mode, const void* image, int size, const char* f
     gsp->howmany = static_cast<int>(layout.howmany);
     gsp->numMaterials = layout.numMaterials;
     gsp->dataf = static_cast<float*>(bMalloc(4 * gsp->howmany, 0));
-    std::memcpy(gsp->dataf, bytes + kFileHeaderBytes, 4 * static_cast<size_t>(gsp->howmany));
+    std::memcpy(gsp->dataf, bytes + STRIP_FILE_HEADER_BYTES, 4 * static_cast<size_t>(gsp->howmany));
     if (gsp->numMaterials > 0) {
         gsp->nameList = static_cast<char (*)[STRIP_NAME_BYTES]>(bMalloc(STRIP_NAME_BYTES * gsp->numMaterials, 0));
         const uint8_t* names = bytes + layout.namesOffset;

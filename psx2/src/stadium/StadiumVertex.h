@@ -6,15 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// The position quadword. Bit 0x8000 of `w` marks a vertex that closes no
-// triangle: a strip restart, or a broken glass pane.
+#include "psx2/src/stadium/StripFormat.h"
+
+// The position quadword. Bit VERTEX_NO_TRIANGLE of `w` marks a vertex that
+// closes no triangle: a strip restart, or a broken glass pane.
 struct triDef {
     float x, y, z;
     uint32_t w;
 };
 static_assert(sizeof(triDef) == 16, "a position is one quadword");
 
-constexpr uint32_t VERTEX_NO_TRIANGLE = 0x8000u;
 // The alpha word's high bits are the float 1.0; the low byte is the alpha
 // (128 opaque).
 constexpr uint32_t VERTEX_ALPHA_BASE = 0x3F800000u;
@@ -27,15 +28,8 @@ struct VertexDataNew {
     uint32_t a;      // alpha word
     triDef pos;
 };
-static_assert(sizeof(VertexDataNew) == 48, "a vertex is three quadwords");
+static_assert(sizeof(VertexDataNew) == 4 * STRIP_VERTEX_WORDS, "a vertex is three quadwords");
 
-// The 32-bit words that open a material header and end the strip data.
-constexpr float STRIP_MATERIAL_MARK = 555.0f;
-constexpr float STRIP_END_MARK = 666.0f;
-constexpr int STRIP_MATERIAL_WORDS = 8;
-constexpr int STRIP_HEADER_WORDS = 4;
-// Strip-header flag of the glass subset.
-constexpr uint32_t STRIP_FLAG_GLASS = 0x4u;
 
 // A strip as the walkers hand it over: its header words (cull mark, flags,
 // vertex count), its vertices, their number (0 for a count of 0 or less)
@@ -55,22 +49,22 @@ void ForEachStrip(float* data, int strips, Fn fn)
 {
     if (data == nullptr)
         return;
-    uint32_t material = 0xFFFFFFFFu;
+    uint32_t material = STRIP_NO_MATERIAL;
     float* p = data;
     for (int i = 0; i < strips; ++i) {
         if (p[0] == STRIP_END_MARK && p[1] == STRIP_END_MARK && p[2] == STRIP_END_MARK)
             return;
         if (p[0] == STRIP_MATERIAL_MARK) {
-            material = reinterpret_cast<uint32_t*>(p)[2];
+            material = reinterpret_cast<uint32_t*>(p)[STRIP_MATERIAL_INDEX_WORD];
             p += STRIP_MATERIAL_WORDS;
         }
         tStripView strip;
         strip.header = reinterpret_cast<uint32_t*>(p);
-        const int n = static_cast<int>(strip.header[2]);
+        const int n = static_cast<int>(strip.header[STRIP_COUNT_WORD]);
         strip.count = n > 0 ? n : 0;
         strip.vertices = reinterpret_cast<VertexDataNew*>(p + STRIP_HEADER_WORDS);
         strip.material = material;
         fn(static_cast<const tStripView&>(strip));
-        p += STRIP_HEADER_WORDS + static_cast<size_t>(strip.count) * (sizeof(VertexDataNew) / 4);
+        p += STRIP_HEADER_WORDS + static_cast<size_t>(strip.count) * STRIP_VERTEX_WORDS;
     }
 }
