@@ -19,10 +19,10 @@ protected:
         iopRegisterModule("TESTMOD.IRX", StartTestModule);
         iopRegisterModule("MISSING.IRX", StartTestModule);
         iopRegisterModule("FAILING.IRX", FailingStart);
-        InsertImage(MakeImage({{"KREXPRO/IRX/IOPRP280.IMG", Pattern(32, 1)},
-                               {"KREXPRO/IRX/TESTMOD.IRX", Pattern(32, 2)},
-                               {"KREXPRO/IRX/FAILING.IRX", Pattern(32, 3)},
-                               {"KREXPRO/IRX/UNKNOWN.IRX", Pattern(32, 4)},
+        InsertImage(MakeImage({{"KREXPRO/IRX/IOPRP280.IMG", SystemFile("IOPRP280.IMG")},
+                               {"KREXPRO/IRX/TESTMOD.IRX", SystemFile("TESTMOD.IRX")},
+                               {"KREXPRO/IRX/FAILING.IRX", SystemFile("FAILING.IRX")},
+                               {"KREXPRO/IRX/UNKNOWN.IRX", SystemFile("UNKNOWN.IRX")},
                                {"KREXPRO/A.BIN", Pattern(32, 5)}}));
         eeSetWarningsQuiet(true);
     }

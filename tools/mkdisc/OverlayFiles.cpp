@@ -9,9 +9,6 @@
 
 namespace {
 
-// Our own use of the header words the loader does not read.
-constexpr uint32_t kOverlayMagic = 0x564F584B;  // "KXOV"
-
 struct OverlayFile {
     const char* name;
     uint32_t linkAddress;  // the slot's base on the console the file is linked for
@@ -39,7 +36,8 @@ Bytes OverlayImage(const OverlayFile& o)
     // at the first words after the header.
     uint32_t tableEnd = o.linkAddress + o.imageSize;
     uint32_t tableStart = tableEnd - 4 * o.constructors;
-    PutU32(b, kOverlayMagic);
+    // The words the loader does not read are ours: what a whole file is.
+    PutU32(b, OVERLAY_MAGIC);
     PutU32(b, o.linkAddress);
     PutU32(b, o.imageSize);
     PutU32(b, 0);

@@ -183,9 +183,13 @@ void cJukeboxPlayer::LoadCartridge(const char* fileName, bool)
 {
     if (bSnd->GetStatus() != 1 || !fileName)
         return;
+    // The game plays on without its music or crowd recordings, but says why
+    // they are not there.
     bFile* file = bOpen(fileName);
-    if (!file)
+    if (!file) {
+        bReportDataError(fileName, bOpenErrorText(bLastOpenError()));
         return;
+    }
     const int size = bFileSize(file);
     if (size < static_cast<int>(sizeof m_FormHeader)) {
         bReportDataError(fileName, "shorter than a jukebox cartridge's header");
@@ -194,6 +198,13 @@ void cJukeboxPlayer::LoadCartridge(const char* fileName, bool)
     }
     tFormHeaderEntry header;
     bRead(file, &header, sizeof header);
+    // The rate becomes the stream's pitch: one of 0 would never move, and the
+    // sound unit plays at most four times its 48 kHz.
+    if (header.nSampleRate == 0 || header.nSampleRate > JUKEBOX_MAX_SAMPLE_RATE) {
+        bReportDataError(fileName, "the jukebox cartridge's sample rate is not one the sound unit can play");
+        bClose(file);
+        return;
+    }
     if (header.nDataOffset > static_cast<uint32_t>(size) - sizeof header) {
         bReportDataError(fileName, "the jukebox directory runs past the end of the file");
         bClose(file);

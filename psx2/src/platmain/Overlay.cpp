@@ -140,17 +140,36 @@ const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSi
         return size == 0 ? "the file is empty" : "the overlay is shorter than its 64-byte header";
     if (size > slotSize)
         return "the overlay is larger than its slot";
+    if (ReadWord(image + OVERLAY_HEADER_MAGIC) != OVERLAY_MAGIC)
+        return "the header's magic is not that of an overlay";
+    header->linkAddress = ReadWord(image + OVERLAY_HEADER_LINK_ADDRESS);
+    header->imageSize = ReadWord(image + OVERLAY_HEADER_IMAGE_SIZE);
     header->zeroSize = ReadWord(image + OVERLAY_HEADER_ZERO_SIZE);
     header->ctorsStart = ReadWord(image + OVERLAY_HEADER_CTORS_START);
     header->ctorsEnd = ReadWord(image + OVERLAY_HEADER_CTORS_END);
+    // A file cut short (or grown) no longer holds the image it was built as.
+    if (header->imageSize != static_cast<uint32_t>(size))
+        return header->imageSize > static_cast<uint32_t>(size) ? "the file is shorter than the image its header gives"
+                                                               : "the file is longer than the image its header gives";
     if (static_cast<uint64_t>(size) + header->zeroSize > static_cast<uint64_t>(slotSize))
         return "the overlay's image and zero area are larger than its slot";
-    // The table lies in the overlay's own data: it holds whole 32-bit
-    // entries and cannot be longer than the code and data after the header.
-    uint32_t tableBytes = header->ctorsEnd - header->ctorsStart;
-    if (header->ctorsStart < header->ctorsEnd &&
-        (tableBytes % 4 != 0 || tableBytes > static_cast<uint32_t>(size - OVERLAY_HEADER_SIZE)))
+    // Nothing runs when the table's start is not below its end.
+    if (header->ctorsStart >= header->ctorsEnd)
+        return nullptr;
+    // The table lies in the overlay's own data, after the header, and holds
+    // whole 32-bit entries; each is the address of a word of its code.
+    const uint64_t codeStart = static_cast<uint64_t>(header->linkAddress) + OVERLAY_HEADER_SIZE;
+    const uint64_t imageEnd = static_cast<uint64_t>(header->linkAddress) + static_cast<uint64_t>(size);
+    const uint32_t tableBytes = header->ctorsEnd - header->ctorsStart;
+    if (tableBytes % 4 != 0 || header->ctorsStart % 4 != 0 || header->ctorsStart < codeStart ||
+        header->ctorsEnd > imageEnd)
         return "the overlay's static-constructor table does not fit its image";
+    const unsigned char* table = image + (header->ctorsStart - header->linkAddress);
+    for (uint32_t at = 0; at < tableBytes; at += 4) {
+        const uint32_t entry = ReadWord(table + at);
+        if (entry % 4 != 0 || entry < codeStart || entry >= imageEnd)
+            return "a static constructor of the overlay lies outside its image";
+    }
     return nullptr;
 }
 

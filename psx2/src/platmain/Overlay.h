@@ -16,11 +16,17 @@
 constexpr int OVERLAY_SLOT1_SIZE = 2826496;
 constexpr int OVERLAY_SLOT2_SIZE = 497792;
 
-// The file header the loader reads: three little-endian words of 64 bytes.
+// The file header: 64 bytes of little-endian words. The console's loader
+// reads the last three; the first three are the overlay builder's, and say
+// what a whole file of ours looks like, so that a damaged one is refused.
 constexpr int OVERLAY_HEADER_SIZE = 64;
+constexpr int OVERLAY_HEADER_MAGIC = 0;          // OVERLAY_MAGIC
+constexpr int OVERLAY_HEADER_LINK_ADDRESS = 4;   // the slot's base the image is linked for
+constexpr int OVERLAY_HEADER_IMAGE_SIZE = 8;     // bytes of the file: header, code and data
 constexpr int OVERLAY_HEADER_ZERO_SIZE = 20;     // bytes to clear after the image
-constexpr int OVERLAY_HEADER_CTORS_START = 24;   // first static-constructor entry
-constexpr int OVERLAY_HEADER_CTORS_END = 28;     // just past the last entry
+constexpr int OVERLAY_HEADER_CTORS_START = 24;   // address of the first static-constructor entry
+constexpr int OVERLAY_HEADER_CTORS_END = 28;     // address just past the last entry
+constexpr uint32_t OVERLAY_MAGIC = 0x564F584B;   // "KXOV"
 
 // The pool overlays: a 256-byte image followed by the array they lend.
 constexpr int POOL_OVERLAY_IMAGE_SIZE = 256;
@@ -45,8 +51,10 @@ extern int NetOverlayState;
 // file), with a warning naming the file and the fault.
 int dmLoadOverlay(const char* path, void* slot);
 
-// The three header words the loader reads.
+// The header words the check reads.
 struct tOverlayHeader {
+    uint32_t linkAddress;
+    uint32_t imageSize;
     uint32_t zeroSize;
     uint32_t ctorsStart;
     uint32_t ctorsEnd;
@@ -54,7 +62,10 @@ struct tOverlayHeader {
 
 // The check of an overlay image of `size` bytes read for a slot of
 // `slotSize` bytes: null when it is an overlay that fits, with its header
-// words in *header; else what is wrong with it.
+// words in *header; else what is wrong with it. A whole overlay has the
+// magic, is as long as its header says, and its static-constructor table
+// (when not empty) is whole entries inside its image, each the address of a
+// word of its code; the image and its zero area fit the slot.
 const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSize, tOverlayHeader* header);
 
 // The loads of the program's own overlay files below stop it (exit 3,
