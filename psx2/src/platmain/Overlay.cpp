@@ -83,11 +83,15 @@ const char* LoadOverlayImage(const char* path, void* slot)
     if (slotSize < 0)
         return "the address is not an overlay slot";
     int fd = sceOpen(path, SCE_RDONLY);
-    if (fd < 0)
-        return fd == IOP_ENOENT ? "the file is not on the disc" : "the file cannot be opened";
+    if (fd < 0) {
+        if (fd == IOP_ENOENT)
+            return "the file is not on the disc";
+        return fd == IOP_EISDIR ? "a folder stands where the file should be" : "the file cannot be opened";
+    }
     int size = sceLseek(fd, 0, SCE_SEEK_END);
     sceLseek(fd, 0, SCE_SEEK_SET);
-    if (size > slotSize) {
+    // A file of 2 GB or more has no size to tell, and is larger than any slot.
+    if (size > slotSize || size == IOP_EFBIG) {
         sceClose(fd);
         return "the overlay is larger than its slot";
     }
