@@ -93,6 +93,9 @@ TEST(SystemFiles, FilesTheGameCannotRunWithoutStopItNamingTheFile)
         // The end of the image, where its constructor table lies.
         {"KREXPRO/FEOVR.BIN", {Damage::Invert, 0, feOverlay - 64, 64}, 60,
          "FEOVR.BIN: a static constructor of the overlay lies outside its image"},
+        // Inside its body, where only the checksum can tell.
+        {"KREXPRO/FEOVR.BIN", {Damage::Invert, 0, feOverlay / 2, 100}, 60,
+         "FEOVR.BIN: the overlay's bytes do not give its header's checksum"},
         {"KREXPRO/FEOVR.BIN", {Damage::Folder}, 60, "FEOVR.BIN: a folder stands where the file should be"},
         {"KREXPRO/FEOVR.BIN", {Damage::Sparse, 4 * GB}, 60, "FEOVR.BIN: the overlay is larger than its slot"},
         {"KREXPRO/GAMEOVR.BIN", {Damage::Truncate, 1}, kIntoTheMatch,

@@ -21,10 +21,18 @@ void PutWord(Bytes& b, uint32_t at, uint32_t v)
         b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The checksum word made to fit the image's bytes.
+Bytes Sealed(Bytes b)
+{
+    if (b.size() >= 16)
+        PutWord(b, 12, dmOverlayChecksum(b.data(), static_cast<int>(b.size())));
+    return b;
+}
+
 // An image written from the header table, linked at kLink: the magic, the
-// link address and the image size first, then the zero-area size and the
-// constructor table's bounds at 20, 24 and 28. Table entries inside the
-// image point at the first word of code.
+// link address, the image size and the checksum first, then the zero-area
+// size and the constructor table's bounds at 20, 24 and 28. Table entries
+// inside the image point at the first word of code.
 Bytes Image(uint32_t size, uint32_t zeroSize, uint32_t ctorsStart, uint32_t ctorsEnd)
 {
     Bytes b(size, 0x5A);
@@ -38,13 +46,21 @@ Bytes Image(uint32_t size, uint32_t zeroSize, uint32_t ctorsStart, uint32_t ctor
     PutWord(b, 28, ctorsEnd);
     for (uint32_t at = ctorsStart; at < ctorsEnd && at >= kLink + 64 && at + 4 <= kLink + size; at += 4)
         PutWord(b, at - kLink, kLink + 64);
-    return b;
+    return Sealed(b);
 }
 
-// The image with one word of it changed.
+// The image with one word of it changed, and its checksum made to fit, so
+// that the check that names the word is the one that refuses it.
 Bytes With(Bytes b, uint32_t at, uint32_t v)
 {
     PutWord(b, at, v);
+    return Sealed(b);
+}
+
+// The image with one byte changed and its checksum left as it was.
+Bytes Scratched(Bytes b, size_t at)
+{
+    b[at] = static_cast<uint8_t>(~b[at]);
     return b;
 }
 
@@ -108,6 +124,9 @@ TEST(OverlayHeader, RefusalsSayWhatIsWrong)
         {Image(256, 0, 0, 0), 255, 256, "the file is shorter than the image its header gives"},
         {With(Image(256, 0, 0, 0), 8, 0x7FFFFFF0u), -1, 256, "the file is shorter than the image its header gives"},
         {With(Image(256, 0, 0, 0), 8, 255), -1, 256, "the file is longer than the image its header gives"},
+        {Scratched(Image(256, 0, 0, 0), 200), -1, 256, "the overlay's bytes do not give its header's checksum"},
+        {Scratched(Image(256, 0, 0, 0), 40), -1, 256, "the overlay's bytes do not give its header's checksum"},
+        {Scratched(Image(256, 0, 0, 0), 12), -1, 256, "the overlay's bytes do not give its header's checksum"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);

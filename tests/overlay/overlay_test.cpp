@@ -57,6 +57,7 @@ Bytes OverlayBytes(uint32_t imageSize, uint32_t zeroSize, uint32_t ctorsStart = 
         PutWord(b, 28, ctorsEnd);
         for (uint32_t at = ctorsStart; at < ctorsEnd && at >= 64 && at + 4 <= imageSize; at += 4)
             PutWord(b, at, 64);
+        PutWord(b, 12, dmOverlayChecksum(b.data(), static_cast<int>(b.size())));
     }
     return b;
 }
@@ -215,6 +216,7 @@ TEST_F(OverlayTest, DamagedOrMissingFilesAreRefused)
         {"one byte short", Shortened(OverlayBytes(256, 0)), true, 0},
         {"image size of 0x7ffffff0", Changed(OverlayBytes(256, 0), 8, 0x7FFFFFF0u), true, 0},
         {"constructor table inverted", InvertedFrom(OverlayBytes(256, 0, 0xF8, 0x100), 0xF8), true, 0},
+        {"body inverted", InvertedFrom(OverlayBytes(256, 0), 200), true, 0},
     };
     eeSetWarningsQuiet(true);
     for (const Case& c : cases) {

@@ -41,6 +41,20 @@ uint32_t ReadWord(const unsigned char* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
+// The reflected CRC-32 of the IEEE polynomial, one table entry a byte value.
+struct tCrcTable {
+    uint32_t entry[256];
+    tCrcTable()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entry[i] = c;
+        }
+    }
+};
+
 int SlotSize(const void* slot)
 {
     for (int i = 0; i < 2; ++i) {
@@ -48,6 +62,30 @@ int SlotSize(const void* slot)
             return kSlotSizes[i];
     }
     return -1;
+}
+
+// The constructor table's bounds and entries against the image; null when
+// they fit.
+const char* CheckConstructorTable(const unsigned char* image, int size, const tOverlayHeader& header)
+{
+    // Nothing runs when the table's start is not below its end.
+    if (header.ctorsStart >= header.ctorsEnd)
+        return nullptr;
+    // The table lies in the overlay's own data, after the header, and holds
+    // whole 32-bit entries; each is the address of a word of its code.
+    const uint64_t codeStart = static_cast<uint64_t>(header.linkAddress) + OVERLAY_HEADER_SIZE;
+    const uint64_t imageEnd = static_cast<uint64_t>(header.linkAddress) + static_cast<uint64_t>(size);
+    const uint32_t tableBytes = header.ctorsEnd - header.ctorsStart;
+    if (tableBytes % 4 != 0 || header.ctorsStart % 4 != 0 || header.ctorsStart < codeStart ||
+        header.ctorsEnd > imageEnd)
+        return "the overlay's static-constructor table does not fit its image";
+    const unsigned char* table = image + (header.ctorsStart - header.linkAddress);
+    for (uint32_t at = 0; at < tableBytes; at += 4) {
+        const uint32_t entry = ReadWord(table + at);
+        if (entry % 4 != 0 || entry < codeStart || entry >= imageEnd)
+            return "a static constructor of the overlay lies outside its image";
+    }
+    return nullptr;
 }
 
 // Which overlay a path names, by its file name; -1 for none of the four.
@@ -138,6 +176,18 @@ bool OnlineInterfaceRunning() { return cDunmarNetInterface::m_bRunning; }
 unsigned char* OverlaySlots[2] = {sOverlaySlot1, sOverlaySlot2};
 int NetOverlayState = 0;
 
+uint32_t dmOverlayChecksum(const unsigned char* image, int size)
+{
+    static const tCrcTable table;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        const bool inWord = i >= OVERLAY_HEADER_CHECKSUM && i < OVERLAY_HEADER_CHECKSUM + 4;
+        const unsigned char byte = inWord ? 0 : image[i];
+        crc = table.entry[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    }
+    return ~crc;
+}
+
 const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSize, tOverlayHeader* header)
 {
     if (size < OVERLAY_HEADER_SIZE)
@@ -157,23 +207,12 @@ const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSi
                                                                : "the file is longer than the image its header gives";
     if (static_cast<uint64_t>(size) + header->zeroSize > static_cast<uint64_t>(slotSize))
         return "the overlay's image and zero area are larger than its slot";
-    // Nothing runs when the table's start is not below its end.
-    if (header->ctorsStart >= header->ctorsEnd)
-        return nullptr;
-    // The table lies in the overlay's own data, after the header, and holds
-    // whole 32-bit entries; each is the address of a word of its code.
-    const uint64_t codeStart = static_cast<uint64_t>(header->linkAddress) + OVERLAY_HEADER_SIZE;
-    const uint64_t imageEnd = static_cast<uint64_t>(header->linkAddress) + static_cast<uint64_t>(size);
-    const uint32_t tableBytes = header->ctorsEnd - header->ctorsStart;
-    if (tableBytes % 4 != 0 || header->ctorsStart % 4 != 0 || header->ctorsStart < codeStart ||
-        header->ctorsEnd > imageEnd)
-        return "the overlay's static-constructor table does not fit its image";
-    const unsigned char* table = image + (header->ctorsStart - header->linkAddress);
-    for (uint32_t at = 0; at < tableBytes; at += 4) {
-        const uint32_t entry = ReadWord(table + at);
-        if (entry % 4 != 0 || entry < codeStart || entry >= imageEnd)
-            return "a static constructor of the overlay lies outside its image";
-    }
+    if (const char* what = CheckConstructorTable(image, size, *header))
+        return what;
+    // A change anywhere else (a read gone wrong, a disc scratched) shows
+    // only here.
+    if (ReadWord(image + OVERLAY_HEADER_CHECKSUM) != dmOverlayChecksum(image, size))
+        return "the overlay's bytes do not give its header's checksum";
     return nullptr;
 }
 

@@ -23,6 +23,7 @@ constexpr int OVERLAY_HEADER_SIZE = 64;
 constexpr int OVERLAY_HEADER_MAGIC = 0;          // OVERLAY_MAGIC
 constexpr int OVERLAY_HEADER_LINK_ADDRESS = 4;   // the slot's base the image is linked for
 constexpr int OVERLAY_HEADER_IMAGE_SIZE = 8;     // bytes of the file: header, code and data
+constexpr int OVERLAY_HEADER_CHECKSUM = 12;      // dmOverlayChecksum of the image
 constexpr int OVERLAY_HEADER_ZERO_SIZE = 20;     // bytes to clear after the image
 constexpr int OVERLAY_HEADER_CTORS_START = 24;   // address of the first static-constructor entry
 constexpr int OVERLAY_HEADER_CTORS_END = 28;     // address just past the last entry
@@ -60,12 +61,17 @@ struct tOverlayHeader {
     uint32_t ctorsEnd;
 };
 
+// The CRC-32 of an image of `size` bytes with its checksum word taken as
+// zero: what the builder writes at OVERLAY_HEADER_CHECKSUM.
+uint32_t dmOverlayChecksum(const unsigned char* image, int size);
+
 // The check of an overlay image of `size` bytes read for a slot of
 // `slotSize` bytes: null when it is an overlay that fits, with its header
 // words in *header; else what is wrong with it. A whole overlay has the
 // magic, is as long as its header says, and its static-constructor table
 // (when not empty) is whole entries inside its image, each the address of a
-// word of its code; the image and its zero area fit the slot.
+// word of its code, and its bytes give its checksum; the image and its zero
+// area fit the slot.
 const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSize, tOverlayHeader* header);
 
 // The loads of the program's own overlay files below stop it (exit 3,
