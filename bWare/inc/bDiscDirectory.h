@@ -44,8 +44,12 @@ extern long long TotalDeltaFad;
 // it was not found) and is added to every entry; when archiveSize is not
 // negative, an entry whose data would not lie inside the archive is dropped.
 // Damage is reported under fileName. Returns the number of entries kept.
+// A directory that cannot find the disc's files at all (no entry, none that
+// lies inside the archive, or every entry naming one file) is also reported,
+// unless `unusable` is given: then what is wrong goes there instead (null
+// when the directory can be used), for a caller that stops on it.
 int bInstallDirectoryFile(void* block, int size, unsigned int archiveFad, long long archiveSize,
-                          const char* fileName);
+                          const char* fileName, const char** unusable = nullptr);
 
 // Replaces the table with a copy of count entries (a walk's result).
 void bSetDirectoryTable(const DirectoryEntry* entries, int count, int entireDirectory);

@@ -87,9 +87,27 @@ struct AsyncChunkPri : public bTNode<AsyncChunkPri> {
 
 void bFileInit();
 // Names of BFILE_MAX_NAME characters or more, and files that are not found,
-// give null. The flags are not used.
+// give null; bLastOpenError says why. The flags are not used.
 bFile* bOpen(const char* name, int flags);
 bFile* bOpen(const char* name);
+
+// Why the last bOpen that gave null failed. A file's size is a signed word,
+// so a file of 2 GB or more is refused as too large rather than opened with a
+// size that wrapped.
+enum bOpenError {
+    BOPEN_OK = 0,
+    BOPEN_NOT_FOUND,   // not on the disc (or not in its directory)
+    BOPEN_FOLDER,      // a folder stands where the file should be
+    BOPEN_TOO_LARGE,   // 2 GB or more
+    BOPEN_UNREADABLE,  // there, but it cannot be opened or its size read
+    BOPEN_BAD_NAME,    // a name too long, or one leading out of the disc's folder
+};
+bOpenError bLastOpenError();
+// The error in words that finish a sentence naming the file: "it is not on
+// the disc", "it is 2 GB or larger, more than a file on the console can be".
+const char* bOpenErrorText(bOpenError error);
+// For the platform layer: what the open under way ran into.
+void bNoteOpenError(bOpenError error);
 void bClose(bFile* file);
 // Blocks until the bytes have arrived; returns 1.
 int bRead(bFile* file, void* buffer, int numBytes);

@@ -70,13 +70,14 @@ void bEmptyDirectoryTable()
 }
 
 int bInstallDirectoryFile(void* block, int size, unsigned int archiveFad, long long archiveSize,
-                          const char* fileName)
+                          const char* fileName, const char** unusable)
 {
+    static char unusableWhat[120];
+    if (unusable)
+        *unusable = nullptr;
     if (size < 0 || !block)
         size = 0;
     int count = size / DIRECTORY_ENTRY_SIZE;
-    if (size % DIRECTORY_ENTRY_SIZE != 0)
-        bReportDataError(fileName, "its size is not a multiple of 12 bytes; the partial record at the end is ignored");
 
     // The records become the table where they lie: entry i is read from the
     // 12 bytes that it then overwrites.
@@ -99,10 +100,37 @@ int bInstallDirectoryFile(void* block, int size, unsigned int archiveFad, long l
         e.Fad = static_cast<uint32_t>(fad);
         table[kept++] = e;
     }
-    if (dropped) {
-        char what[120];
-        bSNPrintf(what, sizeof what, "%d of its %d entries lie outside the archive and are ignored", dropped, count);
-        bReportDataError(fileName, what);
+    // A disc holds many files; a directory whose entries all name one file
+    // has lost its names, and would leave every other file "not on the disc".
+    bool oneName = kept > 1;
+    for (int i = 1; i < kept && oneName; ++i)
+        oneName = table[i].Hash == table[0].Hash;
+    const char* whole = nullptr;
+    if (count == 0) {
+        whole = "it holds no entry";
+    } else if (kept == 0) {
+        bSNPrintf(unusableWhat, sizeof unusableWhat, "none of its %d entries lies inside the archive", count);
+        whole = unusableWhat;
+    } else if (oneName) {
+        bSNPrintf(unusableWhat, sizeof unusableWhat, "all of its %d entries name one file", kept);
+        whole = unusableWhat;
+    }
+    if (whole && unusable) {
+        // The caller stops with this, the one true reason; the details
+        // below would only say it again.
+        *unusable = whole;
+    } else {
+        if (size % DIRECTORY_ENTRY_SIZE != 0)
+            bReportDataError(fileName,
+                             "its size is not a multiple of 12 bytes; the partial record at the end is ignored");
+        if (dropped) {
+            char what[120];
+            bSNPrintf(what, sizeof what, "%d of its %d entries lie outside the archive and are ignored", dropped,
+                      count);
+            bReportDataError(fileName, what);
+        }
+        if (whole)
+            bReportDataError(fileName, whole);
     }
 
     bEmptyDirectoryTable();

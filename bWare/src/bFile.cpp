@@ -28,6 +28,8 @@ constexpr int CHUNK_MALLOC_FLAGS = 0x18;
 SlotPool* bFileSlotPool = nullptr;
 char szRootFilePath[BFILE_MAX_NAME];
 
+bOpenError LastOpenError = BOPEN_OK;
+
 // The chunked read being created: cleared when it finishes inside its own
 // creation, so that bReadAsync does not hand back a freed record.
 AsyncChunkEntry* CreatingChunkEntry = nullptr;
@@ -217,13 +219,19 @@ void bFileFreeHandle(bFile* file)
 
 bFile* bOpen(const char* name, int)
 {
-    if (!name || bStrLen(name) >= BFILE_MAX_NAME)
+    if (!name || bStrLen(name) >= BFILE_MAX_NAME) {
+        LastOpenError = BOPEN_BAD_NAME;
         return nullptr;
+    }
     bFileInit();
     bServiceFileSystem();
+    // The platform's open says what it ran into; a file it does not find
+    // and says nothing about is simply not there.
+    LastOpenError = BOPEN_NOT_FOUND;
     bFile* file = bPSX2PlatformType == 1 ? OpenTambrilFile(name) : OpenPlatformFile(name);
     if (!file)
         return nullptr;
+    LastOpenError = BOPEN_OK;
     bStrNCpy(file->Filename, name, BFILE_MAX_NAME - 1);
     file->Filename[BFILE_MAX_NAME - 1] = 0;
     bFileList.AddTail(file);
@@ -231,6 +239,29 @@ bFile* bOpen(const char* name, int)
 }
 
 bFile* bOpen(const char* name) { return bOpen(name, 0); }
+
+bOpenError bLastOpenError() { return LastOpenError; }
+
+void bNoteOpenError(bOpenError error) { LastOpenError = error; }
+
+const char* bOpenErrorText(bOpenError error)
+{
+    switch (error) {
+    case BOPEN_OK:
+        return "it opened";
+    case BOPEN_NOT_FOUND:
+        return "it is not on the disc";
+    case BOPEN_FOLDER:
+        return "a folder stands where the file should be";
+    case BOPEN_TOO_LARGE:
+        return "it is 2 GB or larger, more than a file on the console can be";
+    case BOPEN_UNREADABLE:
+        return "it cannot be opened";
+    case BOPEN_BAD_NAME:
+        return "its name is too long or leads out of the disc's folder";
+    }
+    return "it cannot be opened";
+}
 
 void bClose(bFile* file) { CloseQueuedAndService(file); }
 
@@ -446,4 +477,5 @@ void bFileSystemResetForTests()
         bDeleteSlotPool(bFileSlotPool);
     bFileSlotPool = nullptr;
     CreatingChunkEntry = nullptr;
+    LastOpenError = BOPEN_OK;
 }

@@ -70,6 +70,9 @@ bool DescribeModuleError(int error, char* out, int size, const char* path)
     case IOP_EISDIR:
         bSNPrintf(out, size, "%s: a folder stands where the module file should be", path);
         return true;
+    case IOP_EFTYPE:
+        bSNPrintf(out, size, "%s: the module file is empty or damaged", path);
+        return true;
     case IOP_ENOEXEC:
         bSNPrintf(out, size, "%s: no module of that name is built into this program", path);
         return false;
@@ -171,29 +174,59 @@ bFile* OpenDiscFile(const char* name)
     }
     if (!found)
         return nullptr;
+    // A disc file's size is an unsigned word; a handle's is a signed one.
+    if (static_cast<unsigned int>(size) > 0x7FFFFFFFu) {
+        bNoteOpenError(BOPEN_TOO_LARGE);
+        return nullptr;
+    }
     bFilePlatform* f = bFileNewHandle(BFILE_REALCD, AsyncRealCDRead, AsyncRealCDClose);
     f->Size = size;
     f->Fad = fad;
     return f;
 }
 
+// What a failed open or size query of the I/O processor's file system says.
+bOpenError HostOpenError(int error)
+{
+    switch (error) {
+    case IOP_ENOENT:
+        return BOPEN_NOT_FOUND;
+    case IOP_EISDIR:
+        return BOPEN_FOLDER;
+    case IOP_EFBIG:
+        return BOPEN_TOO_LARGE;
+    case IOP_EACCES:
+        return BOPEN_BAD_NAME;
+    default:
+        return BOPEN_UNREADABLE;
+    }
+}
+
 bFile* OpenHostFile(const char* name)
 {
     char path[MAX_PATH_TEXT];
-    if (bSNPrintf(path, sizeof path, "host:%s%s", bGetFilePathRoot(), name) >= static_cast<int>(sizeof path))
+    if (bSNPrintf(path, sizeof path, "host:%s%s", bGetFilePathRoot(), name) >= static_cast<int>(sizeof path)) {
+        bNoteOpenError(BOPEN_BAD_NAME);
         return nullptr;
+    }
     WaitForHostFiles();
     int fd = sceOpen(path, SCE_RDONLY);
-    if (fd < 0)
+    if (fd < 0) {
+        bNoteOpenError(HostOpenError(fd));
         return nullptr;
+    }
     int size = sceLseek(fd, 0, SCE_SEEK_END);
     sceClose(fd);
-    if (size < 0)
+    if (size < 0) {
+        bNoteOpenError(HostOpenError(size));
         return nullptr;
+    }
     WaitForHostFiles();
     fd = sceOpen(path, SCE_RDONLY | SCE_NOWAIT);
-    if (fd < 0)
+    if (fd < 0) {
+        bNoteOpenError(HostOpenError(fd));
         return nullptr;
+    }
     bFilePlatform* f = bFileNewHandle(BFILE_SONYTOOL, AsyncSonyToolRead, AsyncSonyToolClose);
     f->Size = size;
     f->FileDescriptor = fd;
@@ -205,7 +238,7 @@ bFile* OpenHostFile(const char* name)
 struct TempDirectoryEntry : public bTNode<TempDirectoryEntry> {
     char* Filename;
     int Fad;
-    int Size;
+    unsigned int Size;
 };
 
 struct DirectoryWalk {
@@ -266,7 +299,7 @@ void AddFile(DirectoryWalk& walk, const char* path, unsigned int extent, unsigne
     e->Filename = static_cast<char*>(bMalloc(length + 1, 0));
     bStrCpy(e->Filename, path);
     e->Fad = static_cast<int>(extent + DISC_FAD_OFFSET);
-    e->Size = static_cast<int>(size);
+    e->Size = size;
     walk.Entries.AddTail(e);
 }
 
@@ -292,7 +325,9 @@ void WalkRecord(DirectoryWalk& walk, const unsigned char* rec, const char* path,
         child[pathLength + i] = name[i];
     child[pathLength + nameLength] = 0;
 
-    if (!InsideDisc(walk, extent, size) || size > 0x7FFFFFFFu) {
+    // A file of 2 GB or more stays in the table, so that opening it says it
+    // is too large rather than that it is not there.
+    if (!InsideDisc(walk, extent, size)) {
         char what[BFILE_MAX_NAME + 64];
         bSNPrintf(what, sizeof what, "the record of %s lies outside the disc", child);
         bReportDataError(path[0] ? path : "\\", what);
@@ -384,6 +419,14 @@ void RecurseDirectory(DirectoryWalk& walk, int fad, unsigned int size, const cha
     bFree(buffer);
 }
 
+[[noreturn]] void StopOnDirectoryFile(const char* directoryName, const char* what)
+{
+    char message[MAX_PATH_TEXT + 160];
+    bSNPrintf(message, sizeof message, "damaged file %s: %s; the disc's packed files cannot be found without it",
+              directoryName, what);
+    eeFatalDisc(message);
+}
+
 } // namespace
 
 int bCheckIfDiskInDrive()
@@ -424,6 +467,12 @@ int bRebootPS2(const char* folder, const char* image, char** modules, int count)
     int tries = 0;
     // The reboot is refused only when its image file cannot be found.
     while (!sceSifRebootIop(path)) {
+        // An image that is there but damaged stays damaged: no retry helps.
+        if (const char* damage = iopRebootRefusal()) {
+            char message[MAX_PATH_TEXT + 120];
+            bSNPrintf(message, sizeof message, "cannot reboot the I/O processor with its image %s: %s", path, damage);
+            eeFatalDisc(message);
+        }
         if (++tries == MAX_REBOOT_TRIES) {
             char message[MAX_PATH_TEXT + 80];
             bSNPrintf(message, sizeof message, "cannot reboot the I/O processor: its image %s is not on the disc",
@@ -494,19 +543,20 @@ void bLoadDirectoryFile(const char* directoryName, const char* archiveName)
     int fd = sceOpen(path, SCE_RDONLY);
     if (fd < 0)
         return;
+    // With the archive on the disc, its files are found through this file
+    // alone: a directory that is there but cannot be used would make every
+    // packed file seem missing, so it stops the program, named, instead.
     int size = sceLseek(fd, 0, SCE_SEEK_END);
     if (size < 0 || size > MAX_DIRECTORY_FILE || sceLseek(fd, 0, SCE_SEEK_SET) != 0) {
         sceClose(fd);
-        bReportDataError(directoryName, "its size is not that of a directory file");
-        return;
+        StopOnDirectoryFile(directoryName, "its size is not that of a directory file");
     }
     void* block = bMalloc(size, 0x10);
     int got = size ? sceRead(fd, block, size) : 0;
     sceClose(fd);
     if (got != size) {
         bFree(block);
-        bReportDataError(directoryName, "it cannot be read whole");
-        return;
+        StopOnDirectoryFile(directoryName, "it cannot be read whole");
     }
 
     unsigned int archiveFad = 0;
@@ -517,7 +567,10 @@ void bLoadDirectoryFile(const char* directoryName, const char* archiveName)
         archiveFad = archive.lsn + DISC_FAD_OFFSET;
         archiveSize = archive.size;
     }
-    bInstallDirectoryFile(block, size, archiveFad, archiveSize, directoryName);
+    const char* unusable = nullptr;
+    bInstallDirectoryFile(block, size, archiveFad, archiveSize, directoryName, &unusable);
+    if (unusable)
+        StopOnDirectoryFile(directoryName, unusable);
 }
 
 void LoadDirectory(int recursive, int startSector)
@@ -561,7 +614,7 @@ void LoadDirectory(int recursive, int startSector)
         // disc mastered in lower case be found by the game's names.
         entries[i].Hash = bDirectoryKey(e->Filename);
         entries[i].Fad = static_cast<uint32_t>(e->Fad);
-        entries[i].Size = static_cast<uint32_t>(e->Size);
+        entries[i].Size = e->Size;
         ++i;
         bFree(e->Filename);
         e->~TempDirectoryEntry();

@@ -239,8 +239,12 @@ int doSeek(Descriptor& d, int offset, int whence)
     if (base < 0)
         return IOP_EIO;
     int64_t target = base + offset;
-    if (target < 0 || target > INT_MAX)
+    if (target < 0)
         return IOP_EINVAL;
+    // Positions are answered in a signed word: a file of 2 GB or more is
+    // too big to be told about, never a size that wrapped.
+    if (target > INT_MAX)
+        return IOP_EFBIG;
     d.position = target;
     return static_cast<int>(target);
 }

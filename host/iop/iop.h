@@ -14,24 +14,36 @@ enum {
     IOP_EISDIR = -21,   // the name is a folder
     IOP_EINVAL = -22,   // bad argument (whence, flags, negative count or position)
     IOP_EMFILE = -24,   // every descriptor is in use
+    IOP_EFBIG = -27,    // the file is 2 GB or more: its size or a position in it does not fit the 32-bit answers
     IOP_EROFS = -30,    // writing to the disc
     IOP_ENOEXEC = -8,   // the module file exists but no built-in module has its name
+    IOP_EFTYPE = -79,   // the file is not of its kind: an empty or damaged module or processor image
 };
 
 // Remote-call layer and reboot.
 void sceSifInitRpc(int mode);
 // 1 when the reboot was accepted; 0 when the image file is not on the disc
-// or the host device. A reboot forgets the loaded modules and closes every
-// descriptor, as the processor's memory is cleared.
+// or the host device, or is not a processor image (empty or damaged). A
+// reboot forgets the loaded modules and closes every descriptor, as the
+// processor's memory is cleared.
 int sceSifRebootIop(const char* imagePath);
+// Why the last reboot refused an image file that is there ("the file is
+// empty", ...); null when the last reboot was accepted or found no image.
+const char* iopRebootRefusal();
+// The processor's image and module files of this program begin with this
+// marker (and its terminator), then their own file name: their code is built
+// into the program.
+constexpr char IOP_BUILT_IN_MAGIC[] = "KREXPRO-IOP";
 // 0 at the first call after a reboot (the processor is still starting), 1 once
 // it has finished.
 int sceSifSyncIop();
 void sceFsReset();
 // Loads a module file; returns its id (>= 0) or a negative error. The file
 // must exist; loading it starts the built-in implementation registered under
-// its file name (without folders and ";1", in any case). A start that returns
-// a negative value fails the load with that value.
+// its file name (without folders and ";1", in any case). A file that is not a
+// module (empty, or neither an executable nor one of this program's module
+// files) fails with IOP_EFTYPE. A start that returns a negative value fails
+// the load with that value.
 int sceSifLoadModule(const char* path, int argLength, const char* args);
 
 // File system. Flags:
@@ -61,7 +73,9 @@ int sceOpen(const char* name, int flags);      // descriptor >= 0, or negative e
 int sceClose(int fd);
 int sceRead(int fd, void* buffer, int bytes);  // bytes read, or negative (0 at once with SCE_NOWAIT)
 int sceWrite(int fd, const void* buffer, int bytes);  // always completes at once
-int sceLseek(int fd, int offset, int whence);  // new position, or negative (0 at once with SCE_NOWAIT)
+// The new position, or negative (0 at once with SCE_NOWAIT); IOP_EFBIG when it
+// would be 2 GB or more, as for the end of a file that large.
+int sceLseek(int fd, int offset, int whence);
 int sceIoctl(int fd, int request, void* arg);
 
 // Host side: the folder behind "host:" (null or empty: no host device).

@@ -3,6 +3,7 @@
 // implementation registered under its file name, once the file is found where
 // the console would have loaded it from.
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ struct Processor {
     bool rpcReady = false;
     bool starting = false;  // rebooted, not yet synchronised
     std::string lastMissingImage;
+    const char* rebootRefusal = nullptr;
 };
 
 std::string upperName(const char* text)
@@ -79,6 +81,48 @@ std::string moduleFileName(const char* path)
     return upperName(name.c_str());
 }
 
+bool sameName(const char* field, size_t room, const std::string& name)
+{
+    if (name.size() >= room)
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = field[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != name[i])
+            return false;
+    }
+    return field[name.size()] == '\0';
+}
+
+// What is wrong with a processor image or module file that is there, or
+// null when it is one: this program's own (its marker, then its own file
+// name) or, for a module, the console's executable format. An empty or
+// damaged file would have stopped the console's processor; it stops ours.
+const char* systemFileDamage(const char* path, bool module)
+{
+    int fd = sceOpen(path, SCE_RDONLY);
+    if (fd < 0)
+        return "the file cannot be opened";
+    char head[64] = {};
+    int got = sceRead(fd, head, sizeof head);
+    sceClose(fd);
+    if (got < 0)
+        return "the file cannot be read";
+    if (got == 0)
+        return "the file is empty";
+    const size_t count = static_cast<size_t>(got);
+    const size_t magic = sizeof IOP_BUILT_IN_MAGIC;  // with its terminator
+    if (count > magic && std::memcmp(head, IOP_BUILT_IN_MAGIC, magic) == 0)
+        return sameName(head + magic, count - magic, moduleFileName(path)) ? nullptr
+                                                                           : "the file names another module";
+    if (module && count >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0)
+        return nullptr;
+    if (!module && count >= 6 && std::memcmp(head, "RESET", 6) == 0)
+        return nullptr;
+    return module ? "the file is not an I/O processor module" : "the file is not an I/O processor image";
+}
+
 } // namespace
 
 void sceSifInitRpc(int)
@@ -101,6 +145,12 @@ int sceSifRebootIop(const char* imagePath)
             std::string message = "cannot reboot the I/O processor: image " + path + " not found";
             eeWarn(message.c_str());
         }
+        p.rebootRefusal = nullptr;
+        return 0;
+    }
+    if (const char* damage = systemFileDamage(imagePath, false)) {
+        std::lock_guard<std::mutex> guard(p.lock);
+        p.rebootRefusal = damage;
         return 0;
     }
     iopCloseAllFiles();
@@ -110,7 +160,15 @@ int sceSifRebootIop(const char* imagePath)
     p.rpcReady = false;
     p.starting = true;
     p.lastMissingImage.clear();
+    p.rebootRefusal = nullptr;
     return 1;
+}
+
+const char* iopRebootRefusal()
+{
+    Processor& p = processor();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.rebootRefusal;
 }
 
 int sceSifSyncIop()
@@ -134,6 +192,8 @@ int sceSifLoadModule(const char* path, int, const char*)
         eeWarn(message.c_str());
         return IOP_ENOENT;
     }
+    if (systemFileDamage(path, true))
+        return IOP_EFTYPE;
     Processor& p = processor();
     int (*start)() = nullptr;
     {
@@ -198,4 +258,5 @@ void iopReset()
     p.rpcReady = false;
     p.starting = false;
     p.lastMissingImage.clear();
+    p.rebootRefusal = nullptr;
 }

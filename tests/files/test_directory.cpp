@@ -107,6 +107,59 @@ TEST_F(DirectoryTest, EntriesOutsideTheArchiveAreDropped)
     EXPECT_EQ(DirectoryTable[1].Fad, 1001u);
 }
 
+// A directory that could find none of the disc's files is one damage, said
+// once: to the caller that stops on it, or on the error stream.
+TEST_F(DirectoryTest, ADirectoryThatFindsNoFileIsUnusable)
+{
+    std::vector<unsigned char> outside;
+    for (uint32_t i = 0; i < 4; ++i)
+        PutRecord(outside, 100 + i, 0x10000 + i, 10);
+    std::vector<unsigned char> oneName;
+    for (uint32_t i = 0; i < 4; ++i)
+        PutRecord(oneName, 77, i, 10);
+    std::vector<unsigned char> copies;  // one file packed twice, and another
+    PutRecord(copies, 77, 0, 10);
+    PutRecord(copies, 77, 2, 10);
+    PutRecord(copies, 78, 3, 10);
+    std::vector<unsigned char> single;  // a disc of one file is a disc
+    PutRecord(single, 77, 0, 10);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> dir;
+        int size;  // -1 for all of it
+        const char* unusable;  // null: it can be used
+    } cases[] = {
+        {"no entry", {}, 0, "it holds no entry"},
+        {"a partial entry only", outside, 11, "it holds no entry"},
+        {"every entry outside the archive", outside, -1, "none of its 4 entries lies inside the archive"},
+        {"every entry naming one file", oneName, -1, "all of its 4 entries name one file"},
+        {"a file packed twice", copies, -1, nullptr},
+        {"one entry", single, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int size = c.size < 0 ? static_cast<int>(c.dir.size()) : c.size;
+        const char* unusable = "not set";
+        testing::internal::CaptureStderr();
+        bInstallDirectoryFile(InBlock(c.dir.empty() ? std::vector<unsigned char>(1) : c.dir), size, 150, 8 * 2048,
+                              "DIR.BIN", &unusable);
+        const std::string quiet = testing::internal::GetCapturedStderr();
+        if (c.unusable == nullptr) {
+            EXPECT_EQ(unusable, nullptr);
+            continue;
+        }
+        ASSERT_NE(unusable, nullptr);
+        EXPECT_STREQ(unusable, c.unusable);
+        EXPECT_EQ(quiet.find("DIR.BIN"), std::string::npos) << "the caller says it: " << quiet;
+
+        testing::internal::CaptureStderr();
+        bInstallDirectoryFile(InBlock(c.dir.empty() ? std::vector<unsigned char>(1) : c.dir), size, 150, 8 * 2048,
+                              "DIR.BIN");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("damaged file DIR.BIN: ") + c.unusable), std::string::npos) << said;
+    }
+}
+
 TEST_F(DirectoryTest, TheCopyNearestTheHeadIsRead)
 {
     const unsigned int key = bDirectoryKey("SHARED.BIN");

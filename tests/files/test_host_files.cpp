@@ -17,6 +17,7 @@ namespace {
 
 using filetest::FileSystemTest;
 using filetest::Pattern;
+using filetest::SystemFile;
 using filetest::TempFolder;
 
 const Bytes kPlayers = Pattern(10000, 31);
@@ -152,9 +153,9 @@ const char* kModuleNames[] = {"SIO2MAN.IRX", "PADMAN.IRX", "MCMAN.IRX"};
 
 TEST_F(HostFilesTest, RebootLoadsTheModulesFromTheHostFolder)
 {
-    folder.Write("KREXPRO/IRX/IOPRP280.IMG", Pattern(64, 40));
+    folder.Write("KREXPRO/IRX/IOPRP280.IMG", SystemFile("IOPRP280.IMG"));
     for (const char* m : kModuleNames)
-        folder.Write(std::string("KREXPRO/IRX/") + m, Pattern(32, 41));
+        folder.Write(std::string("KREXPRO/IRX/") + m, SystemFile(m));
     char* modules[3];
     for (int i = 0; i < 3; ++i)
         modules[i] = const_cast<char*>(kModuleNames[i]);
@@ -166,9 +167,9 @@ TEST_F(HostFilesTest, RebootLoadsTheModulesFromTheHostFolder)
 
 TEST_F(HostFilesTest, AModuleThatFailsDoesNotStopTheOthers)
 {
-    folder.Write("KREXPRO/IRX/IOPRP280.IMG", Pattern(64, 40));
-    folder.Write("KREXPRO/IRX/SIO2MAN.IRX", Pattern(32, 41));
-    folder.Write("KREXPRO/IRX/MCMAN.IRX", Pattern(32, 41));
+    folder.Write("KREXPRO/IRX/IOPRP280.IMG", SystemFile("IOPRP280.IMG"));
+    folder.Write("KREXPRO/IRX/SIO2MAN.IRX", SystemFile("SIO2MAN.IRX"));
+    folder.Write("KREXPRO/IRX/MCMAN.IRX", SystemFile("MCMAN.IRX"));
     char* modules[3];
     for (int i = 0; i < 3; ++i)
         modules[i] = const_cast<char*>(kModuleNames[i]);
@@ -182,7 +183,7 @@ TEST_F(HostFilesTest, AModuleThatFailsDoesNotStopTheOthers)
 
 TEST_F(FileSystemTest, RebootFromTheDiscUsesTheDiscPrefix)
 {
-    UseDisc({{"KREXPRO/IRX/IOPRP280.IMG", Pattern(64, 40)}, {"KREXPRO/IRX/PADMAN.IRX", Pattern(32, 41)}});
+    UseDisc({{"KREXPRO/IRX/IOPRP280.IMG", SystemFile("IOPRP280.IMG")}, {"KREXPRO/IRX/PADMAN.IRX", SystemFile("PADMAN.IRX")}});
     EXPECT_STREQ(bGetIOPFileSystemPrefix(), "cdrom:\\");
     char* modules[1] = {const_cast<char*>("PADMAN.IRX")};
     EXPECT_EQ(bRebootPS2("KREXPRO\\IRX\\", "IOPRP280.IMG", modules, 1), 0);

@@ -31,6 +31,16 @@ inline Bytes Pattern(size_t size, uint32_t seed)
     return b;
 }
 
+// A processor image or module file as this program's own are written: its
+// marker, then its own file name.
+inline Bytes SystemFile(const std::string& name)
+{
+    Bytes b(IOP_BUILT_IN_MAGIC, IOP_BUILT_IN_MAGIC + sizeof IOP_BUILT_IN_MAGIC);
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(0);
+    return b;
+}
+
 inline Bytes MakeImage(const std::vector<std::pair<std::string, Bytes>>& files)
 {
     Bytes image;

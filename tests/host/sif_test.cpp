@@ -19,10 +19,10 @@ protected:
         iopRegisterModule("TESTMOD.IRX", StartTestModule);
         iopRegisterModule("MISSING.IRX", StartTestModule);
         iopRegisterModule("FAILING.IRX", FailingStart);
-        InsertImage(MakeImage({{"KREXPRO/IRX/IOPRP280.IMG", Pattern(32, 1)},
-                               {"KREXPRO/IRX/TESTMOD.IRX", Pattern(32, 2)},
-                               {"KREXPRO/IRX/FAILING.IRX", Pattern(32, 3)},
-                               {"KREXPRO/IRX/UNKNOWN.IRX", Pattern(32, 4)},
+        InsertImage(MakeImage({{"KREXPRO/IRX/IOPRP280.IMG", SystemFile("IOPRP280.IMG")},
+                               {"KREXPRO/IRX/TESTMOD.IRX", SystemFile("TESTMOD.IRX")},
+                               {"KREXPRO/IRX/FAILING.IRX", SystemFile("FAILING.IRX")},
+                               {"KREXPRO/IRX/UNKNOWN.IRX", SystemFile("UNKNOWN.IRX")},
                                {"KREXPRO/A.BIN", Pattern(32, 5)}}));
         eeSetWarningsQuiet(true);
     }
@@ -77,6 +77,60 @@ TEST_F(SifTest, ModulesThatCannotLoad)
     cdvdEjectImage();
     EXPECT_EQ(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\TESTMOD.IRX", 0, nullptr), IOP_ENOENT);
     EXPECT_EQ(gTestStarts, 0);
+}
+
+// A file that is there is loaded only when it is what it says: this
+// program's own (its marker and its own name) or, for a module, the
+// console's executable format; an empty or random one would have stopped
+// the console's processor.
+TEST_F(SifTest, ImageAndModuleFilesMustBeWhatTheySay)
+{
+    Bytes elf = {0x7F, 'E', 'L', 'F', 1, 1, 1, 0};
+    elf.resize(64, 0);
+    Bytes romDirectory = {'R', 'E', 'S', 'E', 'T', 0};
+    romDirectory.resize(64, 0);
+    Bytes marker = SystemFile("TESTMOD.IRX");
+    marker.resize(sizeof IOP_BUILT_IN_MAGIC + 6);  // the name cut short
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool loads;
+        const char* refusal;  // the reboot's, for the image
+    } cases[] = {
+        {"this program's own", SystemFile("TESTMOD.IRX"), true, "the file names another module"},
+        {"empty", {}, false, "the file is empty"},
+        {"random", Pattern(64, 9), false, "the file is not an I/O processor image"},
+        {"another file's marker", SystemFile("PADMAN.IRX"), false, "the file names another module"},
+        {"a marker with its name cut short", marker, false, "the file names another module"},
+        {"an executable", elf, true, "the file is not an I/O processor image"},
+        {"a read-only memory directory", romDirectory, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InsertImage(MakeImage({{"KREXPRO/IRX/TESTMOD.IRX", c.file}, {"KREXPRO/IRX/IOPRP280.IMG", c.file}}));
+        gTestStarts = 0;
+        const int id = sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\TESTMOD.IRX", 0, nullptr);
+        if (c.loads) {
+            EXPECT_GE(id, 0);
+            EXPECT_EQ(gTestStarts, 1);
+        } else {
+            EXPECT_EQ(id, IOP_EFTYPE);
+            EXPECT_EQ(gTestStarts, 0) << "the start never runs";
+        }
+        const int rebooted = sceSifRebootIop("cdrom:\\KREXPRO\\IRX\\IOPRP280.IMG");
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(rebooted, 1);
+            EXPECT_EQ(iopRebootRefusal(), nullptr);
+            sceSifSyncIop();
+        } else {
+            EXPECT_EQ(rebooted, 0);
+            ASSERT_NE(iopRebootRefusal(), nullptr);
+            EXPECT_STREQ(iopRebootRefusal(), c.refusal);
+        }
+    }
+    // A missing image is no damaged one.
+    EXPECT_EQ(sceSifRebootIop("cdrom:\\KREXPRO\\IRX\\NOPE.IMG"), 0);
+    EXPECT_EQ(iopRebootRefusal(), nullptr);
 }
 
 TEST_F(SifTest, RegisteringAgainReplacesTheStart)

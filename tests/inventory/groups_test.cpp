@@ -261,7 +261,7 @@ TEST_F(InventoryTest, FileTooLargeForAnyMemoryIsRefusedBeforeItIsAllocated)
 {
     UseDisc({{"a.bin", Material(1)}});
     EXPECT_EQ(inventory->LoadFile("missing.bin", "group", 0x10), 0);
-    EXPECT_STREQ(inventory->LastLoadFailure(), "it is not on the disc, or cannot be opened");
+    EXPECT_STREQ(inventory->LastLoadFailure(), "it is not on the disc");
 
     const Bytes small = Material(2);
     const char* failure = "more than any memory the game can have";

@@ -97,7 +97,7 @@ TEST_F(ModuleTest, LoadingTheModuleFileStartsTheServer)
     sceSifClientData client;
     EXPECT_LT(sceSifBindRpc(&client, SND_SERVER_ID, 0), 0) << "no module, no server";
     EXPECT_EQ(client.serve, nullptr);
-    InsertImage(MakeImage({{"KREXPRO/IRX/SDRDRV.IRX", Pattern(64, 7)}}));
+    InsertImage(MakeImage({{"KREXPRO/IRX/SDRDRV.IRX", SystemFile("SDRDRV.IRX")}}));
     ASSERT_GE(sceSifLoadModule("cdrom:\\KREXPRO\\IRX\\SDRDRV.IRX;1", 0, nullptr), 0);
     EXPECT_TRUE(sndModuleRunning());
     EXPECT_EQ(sceSifBindRpc(&client, SND_SERVER_ID, 0), 0);

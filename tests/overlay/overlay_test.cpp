@@ -40,18 +40,45 @@ void PutWord(Bytes& b, size_t at, uint32_t v)
         b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// An overlay file written from the header table: 64-byte header, words 20,
-// 24 and 28 are the zero-area size and the constructor table's bounds.
+// An overlay file written from the header table, linked at address 0: the
+// magic, link address and image size, then at 20, 24 and 28 the zero-area
+// size and the constructor table's bounds; entries inside the image point at
+// the first word of code.
 Bytes OverlayBytes(uint32_t imageSize, uint32_t zeroSize, uint32_t ctorsStart = 0x1000, uint32_t ctorsEnd = 0x1000,
                    uint8_t fill = 0x5A)
 {
     Bytes b(imageSize, fill);
     if (imageSize >= 64) {
         std::memset(b.data(), 0, 64);
+        PutWord(b, 0, OVERLAY_MAGIC);
+        PutWord(b, 8, imageSize);
         PutWord(b, 20, zeroSize);
         PutWord(b, 24, ctorsStart);
         PutWord(b, 28, ctorsEnd);
+        for (uint32_t at = ctorsStart; at < ctorsEnd && at >= 64 && at + 4 <= imageSize; at += 4)
+            PutWord(b, at, 64);
+        PutWord(b, 12, dmOverlayChecksum(b.data(), static_cast<int>(b.size())));
     }
+    return b;
+}
+
+Bytes Changed(Bytes b, size_t at, uint32_t v)
+{
+    PutWord(b, at, v);
+    return b;
+}
+
+Bytes Shortened(Bytes b)
+{
+    b.pop_back();
+    return b;
+}
+
+// The bytes from `at` on inverted, as a disc read gone wrong leaves them.
+Bytes InvertedFrom(Bytes b, size_t at)
+{
+    for (size_t i = at; i < b.size(); ++i)
+        b[i] = static_cast<uint8_t>(~b[i]);
     return b;
 }
 
@@ -185,6 +212,11 @@ TEST_F(OverlayTest, DamagedOrMissingFilesAreRefused)
         {"file larger than slot 2", OverlayBytes(OVERLAY_SLOT2_SIZE + 1, 0), true, 1},
         {"constructor table of partial entries", OverlayBytes(256, 0, 0x1000, 0x1006), true, 0},
         {"constructor table longer than the image", OverlayBytes(256, 0, 0x1000, 0x1000 + 256), true, 0},
+        {"magic wrong", Changed(OverlayBytes(256, 0), 0, 0), true, 0},
+        {"one byte short", Shortened(OverlayBytes(256, 0)), true, 0},
+        {"image size of 0x7ffffff0", Changed(OverlayBytes(256, 0), 8, 0x7FFFFFF0u), true, 0},
+        {"constructor table inverted", InvertedFrom(OverlayBytes(256, 0, 0xF8, 0x100), 0xF8), true, 0},
+        {"body inverted", InvertedFrom(OverlayBytes(256, 0), 200), true, 0},
     };
     eeSetWarningsQuiet(true);
     for (const Case& c : cases) {
@@ -214,7 +246,7 @@ TEST_F(OverlayTest, FilesThatFillTheirSlotExactlyLoad)
     Write("NETOVR.BIN", OverlayBytes(349184, 148608));
     // A table of two whole entries inside the image is accepted; its
     // addresses are never called.
-    Write("ALONEOVR.BIN", OverlayBytes(POOL_OVERLAY_IMAGE_SIZE, STANDALONE_OVERLAY_MEMORY_SIZE, 0x100, 0x108));
+    Write("ALONEOVR.BIN", OverlayBytes(POOL_OVERLAY_IMAGE_SIZE, STANDALONE_OVERLAY_MEMORY_SIZE, 0xF0, 0xF8));
     EXPECT_EQ(dmLoadOverlay(Path("GAMEOVR.BIN").c_str(), OverlaySlots[0]), 1);
     EXPECT_EQ(dmLoadOverlay(Path("NETOVR.BIN").c_str(), OverlaySlots[1]), 1);
     EXPECT_EQ(dmLoadOverlay(Path("ALONEOVR.BIN").c_str(), OverlaySlots[1]), 1);
@@ -340,6 +372,10 @@ TEST_F(OverlayTest, MissingOrDamagedOverlayFileStopsTheProgram)
          "ALONEOVR.BIN: the overlay's image and zero area are larger than its slot"},
         {"NETOVR.BIN", OverlayBytes(OVERLAY_SLOT2_SIZE + 64, 0), true, LoadNetOverlay,
          "NETOVR.BIN: the overlay is larger than its slot"},
+        {"FEOVR.BIN", Changed(OverlayBytes(4096, 529408), 0, 0x4B584F57), true, LoadFECodeOverlay,
+         "FEOVR.BIN: the header's magic is not that of an overlay"},
+        {"GAMEOVR.BIN", Shortened(OverlayBytes(POOL_OVERLAY_IMAGE_SIZE, GAME_OVERLAY_MEM_POOL_SIZE)), true,
+         LoadInGameOverlays, "GAMEOVR.BIN: the file is shorter than the image its header gives"},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {

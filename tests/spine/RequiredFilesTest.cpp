@@ -119,7 +119,12 @@ protected:
         RequiredFilesTest::TearDown();
         fs::remove_all(folder);
     }
-    void Touch(const char* name) { std::ofstream(folder / "KREXPRO" / "IRX" / name) << "module"; }
+    // The file as this program's own are written: its marker, then its name.
+    void Touch(const char* name)
+    {
+        std::ofstream(folder / "KREXPRO" / "IRX" / name, std::ios::binary)
+            << std::string(IOP_BUILT_IN_MAGIC, sizeof IOP_BUILT_IN_MAGIC) << name << '\0';
+    }
     void Remove(const char* name) { fs::remove(folder / "KREXPRO" / "IRX" / name); }
 
     // Every module starts (or fails to) as the case says.

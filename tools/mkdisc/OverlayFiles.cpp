@@ -1,16 +1,13 @@
 // The four overlay files. The program's overlay code is resident, so the
-// files carry no code: a header with the zero-area size and the
-// static-constructor table the loader checks, the overlay's name, and zero
-// bytes up to the image size of the overlay they stand for.
+// files carry no code: a header with the zero-area size, the
+// static-constructor table and the checksum the loader checks, the overlay's
+// name, and zero bytes up to the image size of the overlay they stand for.
 #include <string>
 
 #include "psx2/src/platmain/Overlay.h"
 #include "tools/mkdisc/mkdisc.h"
 
 namespace {
-
-// Our own use of the header words the loader does not read.
-constexpr uint32_t kOverlayMagic = 0x564F584B;  // "KXOV"
 
 struct OverlayFile {
     const char* name;
@@ -39,7 +36,8 @@ Bytes OverlayImage(const OverlayFile& o)
     // at the first words after the header.
     uint32_t tableEnd = o.linkAddress + o.imageSize;
     uint32_t tableStart = tableEnd - 4 * o.constructors;
-    PutU32(b, kOverlayMagic);
+    // The words the loader does not read are ours: what a whole file is.
+    PutU32(b, OVERLAY_MAGIC);
     PutU32(b, o.linkAddress);
     PutU32(b, o.imageSize);
     PutU32(b, 0);
@@ -53,6 +51,9 @@ Bytes OverlayImage(const OverlayFile& o)
     b.resize(o.imageSize - 4 * o.constructors, 0);
     for (uint32_t i = 0; i < o.constructors; ++i)
         PutU32(b, o.linkAddress + OVERLAY_HEADER_SIZE + 8 * i);
+    const uint32_t checksum = dmOverlayChecksum(b.data(), static_cast<int>(b.size()));
+    for (int i = 0; i < 4; ++i)
+        b[OVERLAY_HEADER_CHECKSUM + i] = static_cast<uint8_t>(checksum >> (8 * i));
     return b;
 }
 

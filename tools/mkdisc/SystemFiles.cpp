@@ -3,6 +3,7 @@
 // load them from; each carries a header that names it as ours.
 #include <string>
 
+#include "host/iop/iop.h"
 #include "tools/mkdisc/mkdisc.h"
 
 const char* const kSystemModuleNames[11] = {
@@ -15,7 +16,7 @@ namespace {
 Bytes systemFile(const std::string& name, const std::string& what)
 {
     Bytes b;
-    PutString(b, kSystemFileMagic);
+    PutString(b, IOP_BUILT_IN_MAGIC);
     PutString(b, name);
     PutString(b, what);
     PutAlign(b, 16);

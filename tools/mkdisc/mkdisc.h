@@ -80,12 +80,10 @@ void AddStadiumFiles(DiscBuilder& disc);    // the arenas' geometry, textures an
 // Every file of the test disc.
 void AddTestDiscFiles(DiscBuilder& disc);
 
-// The module files AddSystemFiles writes, in load order, and the header that
-// lets a reader recognise one of ours.
+// The module files AddSystemFiles writes, in load order, and their folder.
 extern const char* const kSystemModuleNames[11];
 constexpr const char* kSystemFolder = "IRX";
 constexpr const char* kSystemImageName = "IOPRP280.IMG";
-constexpr const char* kSystemFileMagic = "KREXPRO-IOP";
 
 // Little-endian helpers shared by the writers.
 inline void PutU8(Bytes& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -33,7 +33,9 @@ uint8_t* LoadImage(cDB* store, const char* name, int32_t* length)
     int size = file ? bFileSize(file) : 0;
     if (size < 0)
         size = 0;
-    store->mFileState = file ? eDB_FILE_READ : eDB_FILE_MISSING;
+    // A file of 2 GB or more does not open; it is there, and too large.
+    store->mFileState = file ? eDB_FILE_READ
+                             : (bLastOpenError() == BOPEN_TOO_LARGE ? eDB_FILE_TOO_LARGE : eDB_FILE_MISSING);
     const int recordSize = store->mRecordSize;
     if (file && recordSize > 0 && store->mMaxRecords > 0 && size / recordSize > store->mMaxRecords) {
         char what[128];

@@ -14,9 +14,12 @@
 #include "Global/src/fe/AsyncResLiteFile.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/Package.h"
+#include "Global/src/nis/ResLite.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
+#include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bStrings.h"
+#include "host/ee/ee.h"
 #include "host/gs/gs.h"
 
 const char* PACKAGE_FILE = "fe\\packages.cmn";
@@ -106,6 +109,19 @@ void cPKLoader::OpenPackageFile()
     if (mpFile)
         return;
     mpFile = new (bMalloc(sizeof(tAsyncResLiteFile), 0x10)) tAsyncResLiteFile(PACKAGE_FILE, 0);
+    // Every screen comes out of this file: without it the front end shows
+    // nothing and can never be left, which is a damaged disc, not a game.
+    char message[200];
+    if (!mpFile->file) {
+        bSNPrintf(message, sizeof message, "cannot open %s: %s; the front end has no screens without it",
+                  PACKAGE_FILE, bOpenErrorText(bLastOpenError()));
+        eeFatalDisc(message);
+    }
+    if (mpFile->pResLiteFile->GetNumItems() == 0) {
+        bSNPrintf(message, sizeof message, "damaged file %s: it holds no screen package; the front end cannot run",
+                  PACKAGE_FILE);
+        eeFatalDisc(message);
+    }
 }
 
 void cPKLoader::ClosePackageFile()

@@ -297,7 +297,7 @@ int MasterInventory::LoadFile(const char* file, unsigned flags)
         return LoadFile(file, "Default", 0x10);
     bFile* handle = bOpen(file);
     if (!handle) {
-        NoteFailure("it is not on the disc, or cannot be opened");
+        NoteFailure(bOpenErrorText(bLastOpenError()));
         return 0;
     }
     return LoadImage(handle, nullptr, bFileSize(handle), file, flags);
@@ -453,7 +453,7 @@ void CAsyncInventoryLoader::StartNewRequest()
         int size = file ? bFileSize(file) : -1;
         const int headRoom = InventoryHeadRoom(request->ulMemory);
         if (!file) {
-            mpMaster->NoteFailure("it is not on the disc, or cannot be opened");
+            mpMaster->NoteFailure(bOpenErrorText(bLastOpenError()));
         } else if (mpMaster->CheckLoadSize(size, request->ulMemory, request->acName)) {
             bClose(file);
             file = nullptr;

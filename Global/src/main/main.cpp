@@ -130,7 +130,9 @@ void mainINIT()
         char archiveName[256];
         bSNPrintf(directoryName, sizeof directoryName, "%s%s", bGetFilePathRoot(), "DIR.BIN");
         bSNPrintf(archiveName, sizeof archiveName, "%s%s", bGetFilePathRoot(), "DATA.BIN");
-        if (bFileExists(archiveName))
+        // The archive is read by sector through its directory, never as one
+        // file: an archive of 2 GB or more, too large for a handle, is there.
+        if (bFileExists(archiveName) || bLastOpenError() == BOPEN_TOO_LARGE)
             bLoadDirectoryFile(directoryName, archiveName);
     }
 

@@ -1,5 +1,6 @@
 // The cinematic database: one record per authored cinematic, and the choice
 // of the record that fits the match's situation without repeating itself.
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -75,8 +76,39 @@ int AnimaticRoleSlot(const actorField& role)
     return number >= 1 && number <= NUM_NIS_PLAYER_SLOTS ? number - 1 : -1;
 }
 
+namespace {
+
+// A record whose kind, zone or camera fields are not the database's own
+// cannot be chosen sensibly (and would index tables by them): it is left
+// out. Its counts and names are only cut to the room they have.
+bool UsableRecord(const Animatic& a)
+{
+    return a.type >= 0 && a.type < MAX_ANIMATIC_TYPE && a.zone >= ZONE_1 && a.zone < MAX_ZONE &&
+           a.numCameras >= 0 && a.numCameras <= 5 && (a.dof == 0 || a.dof == 1);
+}
+
+// Cuts a record's cast and names to their room; true when anything was cut.
+bool CutToRoom(Animatic& a)
+{
+    bool cut = a.numActors < 0 || a.numActors > MAX_ANIMATIC_ACTORS;
+    if (a.numActors < 0)
+        a.numActors = 0;
+    if (a.numActors > MAX_ANIMATIC_ACTORS)
+        a.numActors = MAX_ANIMATIC_ACTORS;
+    cut = cut || strnlen(a.nisFile, sizeof a.nisFile) == sizeof a.nisFile;
+    a.nisFile[sizeof a.nisFile - 1] = '\0';
+    for (actorField& role : a.actorList) {
+        cut = cut || strnlen(role.animFile, sizeof role.animFile) == sizeof role.animFile;
+        role.animFile[sizeof role.animFile - 1] = '\0';
+    }
+    return cut;
+}
+
+}  // namespace
+
 bool AnimaticLoader::LoadDatabase(const void* bytes, size_t size, const char** reason)
 {
+    static char damage[160];
     FreeDatabase();
     const size_t count = bytes != nullptr ? size / sizeof(Animatic) : 0;
     if (count == 0) {
@@ -85,25 +117,43 @@ bool AnimaticLoader::LoadDatabase(const void* bytes, size_t size, const char** r
         return false;
     }
     m_pDatabase = new Animatic[count];
-    std::memcpy(m_pDatabase, bytes, count * sizeof(Animatic));
-    m_nNumAnimatics = static_cast<int>(count);
-    for (int i = 0; i < m_nNumAnimatics; ++i) {
-        Animatic& a = m_pDatabase[i];
-        if (a.numActors < 0)
-            a.numActors = 0;
-        if (a.numActors > MAX_ANIMATIC_ACTORS)
-            a.numActors = MAX_ANIMATIC_ACTORS;
-        a.nisFile[sizeof a.nisFile - 1] = '\0';
-        for (actorField& role : a.actorList)
-            role.animFile[sizeof role.animFile - 1] = '\0';
+    int kept = 0;
+    int cut = 0;
+    for (size_t i = 0; i < count; ++i) {
+        Animatic a;
+        std::memcpy(&a, static_cast<const unsigned char*>(bytes) + i * sizeof(Animatic), sizeof a);
+        if (!UsableRecord(a))
+            continue;
+        cut += CutToRoom(a) ? 1 : 0;
+        m_pDatabase[kept++] = a;
     }
+    const int dropped = static_cast<int>(count) - kept;
+    if (kept == 0) {
+        FreeDatabase();
+        if (reason != nullptr) {
+            std::snprintf(damage, sizeof damage, "none of its %d records can be used; no cinematic will play",
+                          static_cast<int>(count));
+            *reason = damage;
+        }
+        return false;
+    }
+    m_nNumAnimatics = kept;
     m_pReferenceCount = new int[count]();
     m_pQueryResult = new int[count]();
     // Record 0 counts as the last choice of every kind.
     for (int& used : m_aMostRecentlyUsed)
         used = 0;
-    if (reason != nullptr)
-        *reason = size % sizeof(Animatic) != 0 ? "a partial record at the end is ignored" : nullptr;
+    if (reason != nullptr) {
+        *reason = nullptr;
+        if (dropped > 0 || cut > 0) {
+            std::snprintf(damage, sizeof damage, "%d of its %d records are damaged and left out, %d cut to size%s",
+                          dropped, static_cast<int>(count), cut,
+                          size % sizeof(Animatic) != 0 ? "; a partial record at the end is ignored" : "");
+            *reason = damage;
+        } else if (size % sizeof(Animatic) != 0) {
+            *reason = "a partial record at the end is ignored";
+        }
+    }
     return true;
 }
 

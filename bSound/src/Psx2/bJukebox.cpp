@@ -6,6 +6,7 @@
 #include "bSound/src/Psx2/bSound.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
+#include "bWare/inc/bStrings.h"
 
 namespace {
 
@@ -28,6 +29,21 @@ void CopyField(char* out, const char* field, size_t size)
     for (; n < size && field[n] != '\0'; ++n)
         out[n] = field[n];
     out[n] = '\0';
+}
+
+// A cartridge is loaded again for every match: its damage is named the
+// first time only, not once a match.
+void ReportCartridge(const char* fileName, const char* what)
+{
+    static unsigned sReported[32];
+    static int sCount = 0;
+    const unsigned key = bStringHash(fileName ? fileName : "") * 33u + bStringHash(what ? what : "");
+    for (int i = 0; i < sCount; ++i)
+        if (sReported[i] == key)
+            return;
+    if (sCount < 32)
+        sReported[sCount++] = key;
+    bReportDataError(fileName, what);
 }
 
 } // namespace
@@ -91,7 +107,7 @@ bool cJukeboxCartridge::IndexDirectory(const tFormHeaderEntry& header, const uin
                                        const char* fileName)
 {
     if (header.nNumCategories > JUKEBOX_MAX_CATEGORIES) {
-        bReportDataError(fileName, "more jukebox categories than the player holds");
+        ReportCartridge(fileName, "more jukebox categories than the player holds");
         return false;
     }
     // First pass: every count against the directory and the file.
@@ -101,17 +117,17 @@ bool cJukeboxCartridge::IndexDirectory(const tFormHeaderEntry& header, const uin
     for (uint32_t c = 0; c < header.nNumCategories; ++c) {
         tCategoryHeaderEntry category;
         if (pos + sizeof category > dirSize) {
-            bReportDataError(fileName, "a jukebox category runs past the directory");
+            ReportCartridge(fileName, "a jukebox category runs past the directory");
             return false;
         }
         std::memcpy(&category, directory + pos, sizeof category);
         pos += sizeof category;
         if (category.nNumTunes > JUKEBOX_MAX_TUNES) {
-            bReportDataError(fileName, "more tunes in a jukebox category than the player holds");
+            ReportCartridge(fileName, "more tunes in a jukebox category than the player holds");
             return false;
         }
         if ((dirSize - pos) / sizeof(tTuneHeaderEntry) < category.nNumTunes) {
-            bReportDataError(fileName, "jukebox tunes run past the directory");
+            ReportCartridge(fileName, "jukebox tunes run past the directory");
             return false;
         }
         for (uint32_t t = 0; t < category.nNumTunes; ++t) {
@@ -119,7 +135,7 @@ bool cJukeboxCartridge::IndexDirectory(const tFormHeaderEntry& header, const uin
             std::memcpy(&tune, directory + pos, sizeof tune);
             pos += sizeof tune;
             if (JukeboxStreamStart(tune.nOffset, tune.nSyncSize) + tune.nSize > fileSize) {
-                bReportDataError(fileName, "a jukebox tune's data runs past the end of the file");
+                ReportCartridge(fileName, "a jukebox tune's data runs past the end of the file");
                 return false;
             }
         }
@@ -183,19 +199,30 @@ void cJukeboxPlayer::LoadCartridge(const char* fileName, bool)
 {
     if (bSnd->GetStatus() != 1 || !fileName)
         return;
+    // The game plays on without its music or crowd recordings, but says why
+    // they are not there.
     bFile* file = bOpen(fileName);
-    if (!file)
+    if (!file) {
+        ReportCartridge(fileName, bOpenErrorText(bLastOpenError()));
         return;
+    }
     const int size = bFileSize(file);
     if (size < static_cast<int>(sizeof m_FormHeader)) {
-        bReportDataError(fileName, "shorter than a jukebox cartridge's header");
+        ReportCartridge(fileName, "shorter than a jukebox cartridge's header");
         bClose(file);
         return;
     }
     tFormHeaderEntry header;
     bRead(file, &header, sizeof header);
+    // The rate becomes the stream's pitch: one of 0 would never move, and the
+    // sound unit plays at most four times its 48 kHz.
+    if (header.nSampleRate == 0 || header.nSampleRate > JUKEBOX_MAX_SAMPLE_RATE) {
+        ReportCartridge(fileName, "the jukebox cartridge's sample rate is not one the sound unit can play");
+        bClose(file);
+        return;
+    }
     if (header.nDataOffset > static_cast<uint32_t>(size) - sizeof header) {
-        bReportDataError(fileName, "the jukebox directory runs past the end of the file");
+        ReportCartridge(fileName, "the jukebox directory runs past the end of the file");
         bClose(file);
         return;
     }

@@ -54,6 +54,8 @@ constexpr uint32_t JUKEBOX_SOUND_HEADER_SIZE = 48;
 // it cannot be indexed, so no more is read.
 constexpr uint32_t JUKEBOX_MAX_DIRECTORY_SIZE = JUKEBOX_MAX_CATEGORIES * (64 + JUKEBOX_MAX_TUNES * 96);
 constexpr uint32_t JUKEBOX_SYNC_ALIGN = 2048;
+// The highest sample rate a cartridge may give: four times the sound unit's 48 kHz.
+constexpr uint32_t JUKEBOX_MAX_SAMPLE_RATE = 4 * 48000;
 
 // Bytes between a tune's nOffset and its sound-data header. The sync data
 // is rounded down to a whole 2048 bytes and a further 2048 added, so a sync

@@ -36,6 +36,20 @@ bool sStandalonePoolLent = false;
 unsigned char* GameOverlayMemPool() { return OverlaySlots[0] + POOL_OVERLAY_IMAGE_SIZE; }
 unsigned char* OverlayMemory() { return OverlaySlots[1] + POOL_OVERLAY_IMAGE_SIZE; }
 
+// The reflected CRC-32 of the IEEE polynomial, one table entry a byte value.
+struct tCrcTable {
+    uint32_t entry[256];
+    tCrcTable()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entry[i] = c;
+        }
+    }
+};
+
 int SlotSize(const void* slot)
 {
     for (int i = 0; i < 2; ++i) {
@@ -44,6 +58,35 @@ int SlotSize(const void* slot)
     }
     return -1;
 }
+
+// The constructor table's bounds and entries against the image; null when
+// they fit.
+const char* CheckConstructorTable(const unsigned char* image, int size, const tOverlayHeader& header)
+{
+    // Nothing runs when the table's start is not below its end.
+    if (header.ctorsStart >= header.ctorsEnd)
+        return nullptr;
+    // The table lies in the overlay's own data, after the header, and holds
+    // whole 32-bit entries; each is the address of a word of its code.
+    const uint64_t codeStart = static_cast<uint64_t>(header.linkAddress) + OVERLAY_HEADER_SIZE;
+    const uint64_t imageEnd = static_cast<uint64_t>(header.linkAddress) + static_cast<uint64_t>(size);
+    const uint32_t tableBytes = header.ctorsEnd - header.ctorsStart;
+    if (tableBytes % 4 != 0 || header.ctorsStart % 4 != 0 || header.ctorsStart < codeStart ||
+        header.ctorsEnd > imageEnd)
+        return "the overlay's static-constructor table does not fit its image";
+    const unsigned char* table = image + (header.ctorsStart - header.linkAddress);
+    for (uint32_t at = 0; at < tableBytes; at += 4) {
+        const uint32_t entry = bLoad32(table + at);
+        if (entry % 4 != 0 || entry < codeStart || entry >= imageEnd)
+            return "a static constructor of the overlay lies outside its image";
+    }
+    return nullptr;
+}
+
+// The original overlays' file images and zero areas, by eOverlay.
+const int kOverlayImageSizes[eOVERLAY_COUNT] = {1074304, POOL_OVERLAY_IMAGE_SIZE, 349184, POOL_OVERLAY_IMAGE_SIZE};
+const int kOverlayZeroSizes[eOVERLAY_COUNT] = {529408, GAME_OVERLAY_MEM_POOL_SIZE, 148608,
+                                               STANDALONE_OVERLAY_MEMORY_SIZE};
 
 // Which overlay a path names, by its file name; -1 for none of the four.
 int OverlayOfPath(const char* path)
@@ -78,11 +121,15 @@ const char* LoadOverlayImage(const char* path, void* slot)
     if (slotSize < 0)
         return "the address is not an overlay slot";
     int fd = sceOpen(path, SCE_RDONLY);
-    if (fd < 0)
-        return fd == IOP_ENOENT ? "the file is not on the disc" : "the file cannot be opened";
+    if (fd < 0) {
+        if (fd == IOP_ENOENT)
+            return "the file is not on the disc";
+        return fd == IOP_EISDIR ? "a folder stands where the file should be" : "the file cannot be opened";
+    }
     int size = sceLseek(fd, 0, SCE_SEEK_END);
     sceLseek(fd, 0, SCE_SEEK_SET);
-    if (size > slotSize) {
+    // A file of 2 GB or more has no size to tell, and is larger than any slot.
+    if (size > slotSize || size == IOP_EFBIG) {
         sceClose(fd);
         return "the overlay is larger than its slot";
     }
@@ -94,12 +141,19 @@ const char* LoadOverlayImage(const char* path, void* slot)
     if (const char* what = dmCheckOverlayImage(static_cast<const unsigned char*>(slot), size, slotSize, &header))
         return what;
 
+    // An image of the console's linker carries no length of its own, but
+    // the code resident here was built with the original overlays: one of
+    // another size, or with another zero area, is not the file it needs.
+    int overlay = OverlayOfPath(path);
+    if (!header.built && overlay >= 0 &&
+        (size != kOverlayImageSizes[overlay] || header.zeroSize != static_cast<uint32_t>(kOverlayZeroSizes[overlay])))
+        return "the overlay's image or zero area is not the size of this game's";
+
     if (header.zeroSize != 0)
         std::memset(static_cast<unsigned char*>(slot) + size, 0, header.zeroSize);
 
     // The table's entries are console addresses of code that is resident
     // here; the resident static data of this overlay restarts instead.
-    int overlay = OverlayOfPath(path);
     if (overlay >= 0) {
         ++sLoadCounts[overlay];
         RunOverlayConstructors(static_cast<eOverlay>(overlay));
@@ -129,23 +183,51 @@ bool OnlineInterfaceRunning() { return cDunmarNetInterface::m_bRunning; }
 unsigned char* OverlaySlots[2] = {sOverlaySlot1, sOverlaySlot2};
 int NetOverlayState = 0;
 
+uint32_t dmOverlayChecksum(const unsigned char* image, int size)
+{
+    static const tCrcTable table;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        const bool inWord = i >= OVERLAY_HEADER_CHECKSUM && i < OVERLAY_HEADER_CHECKSUM + 4;
+        const unsigned char byte = inWord ? 0 : image[i];
+        crc = table.entry[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    }
+    return ~crc;
+}
+
 const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSize, tOverlayHeader* header)
 {
     if (size < OVERLAY_HEADER_SIZE)
         return size == 0 ? "the file is empty" : "the overlay is shorter than its 64-byte header";
     if (size > slotSize)
         return "the overlay is larger than its slot";
+    header->built = bLoad32(image + OVERLAY_HEADER_MAGIC) == OVERLAY_MAGIC;
+    header->linkAddress = bLoad32(image + OVERLAY_HEADER_LINK_ADDRESS);
+    header->imageSize = bLoad32(image + OVERLAY_HEADER_IMAGE_SIZE);
     header->zeroSize = bLoad32(image + OVERLAY_HEADER_ZERO_SIZE);
     header->ctorsStart = bLoad32(image + OVERLAY_HEADER_CTORS_START);
     header->ctorsEnd = bLoad32(image + OVERLAY_HEADER_CTORS_END);
+    // A file cut short (or grown) no longer holds the image it was built as.
+    if (header->built && header->imageSize != static_cast<uint32_t>(size))
+        return header->imageSize > static_cast<uint32_t>(size) ? "the file is shorter than the image its header gives"
+                                                               : "the file is longer than the image its header gives";
     if (static_cast<uint64_t>(size) + header->zeroSize > static_cast<uint64_t>(slotSize))
         return "the overlay's image and zero area are larger than its slot";
-    // The table lies in the overlay's own data: it holds whole 32-bit
-    // entries and cannot be longer than the code and data after the header.
-    uint32_t tableBytes = header->ctorsEnd - header->ctorsStart;
-    if (header->ctorsStart < header->ctorsEnd &&
-        (tableBytes % 4 != 0 || tableBytes > static_cast<uint32_t>(size - OVERLAY_HEADER_SIZE)))
-        return "the overlay's static-constructor table does not fit its image";
+    if (!header->built) {
+        // The console's own linker wrote only the three words the loader
+        // reads: its table holds whole entries within the code and data.
+        const uint32_t tableBytes = header->ctorsEnd - header->ctorsStart;
+        if (header->ctorsStart < header->ctorsEnd &&
+            (tableBytes % 4 != 0 || tableBytes > static_cast<uint32_t>(size - OVERLAY_HEADER_SIZE)))
+            return "the overlay's static-constructor table does not fit its image";
+        return nullptr;
+    }
+    if (const char* what = CheckConstructorTable(image, size, *header))
+        return what;
+    // A change anywhere else (a read gone wrong, a disc scratched) shows
+    // only here.
+    if (bLoad32(image + OVERLAY_HEADER_CHECKSUM) != dmOverlayChecksum(image, size))
+        return "the overlay's bytes do not give its header's checksum";
     return nullptr;
 }
 

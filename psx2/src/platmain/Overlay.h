@@ -16,11 +16,21 @@
 constexpr int OVERLAY_SLOT1_SIZE = 2826496;
 constexpr int OVERLAY_SLOT2_SIZE = 497792;
 
-// The file header the loader reads: three little-endian words of 64 bytes.
+// The file header: 64 bytes of little-endian words. The console's loader
+// reads the words at 20, 24 and 28. The test disc's builder also writes its
+// magic, the link address, the image's length and its checksum, which say
+// what a whole file of its own looks like, so that a damaged one is
+// refused; an original disc's overlays, which the console's linker wrote,
+// have none of these and are checked by the three words and their sizes.
 constexpr int OVERLAY_HEADER_SIZE = 64;
+constexpr int OVERLAY_HEADER_MAGIC = 0;          // OVERLAY_MAGIC
+constexpr int OVERLAY_HEADER_LINK_ADDRESS = 4;   // the slot's base the image is linked for
+constexpr int OVERLAY_HEADER_IMAGE_SIZE = 8;     // bytes of the file: header, code and data
+constexpr int OVERLAY_HEADER_CHECKSUM = 12;      // dmOverlayChecksum of the image
 constexpr int OVERLAY_HEADER_ZERO_SIZE = 20;     // bytes to clear after the image
-constexpr int OVERLAY_HEADER_CTORS_START = 24;   // first static-constructor entry
-constexpr int OVERLAY_HEADER_CTORS_END = 28;     // just past the last entry
+constexpr int OVERLAY_HEADER_CTORS_START = 24;   // address of the first static-constructor entry
+constexpr int OVERLAY_HEADER_CTORS_END = 28;     // address just past the last entry
+constexpr uint32_t OVERLAY_MAGIC = 0x564F584B;   // "KXOV"
 
 // The pool overlays: a 256-byte image followed by the array they lend.
 constexpr int POOL_OVERLAY_IMAGE_SIZE = 256;
@@ -45,16 +55,28 @@ extern int NetOverlayState;
 // file), with a warning naming the file and the fault.
 int dmLoadOverlay(const char* path, void* slot);
 
-// The three header words the loader reads.
+// The header words the check reads.
 struct tOverlayHeader {
+    bool built;  // the header is this program's builder's (OVERLAY_MAGIC)
+    uint32_t linkAddress;
+    uint32_t imageSize;
     uint32_t zeroSize;
     uint32_t ctorsStart;
     uint32_t ctorsEnd;
 };
 
+// The CRC-32 of an image of `size` bytes with its checksum word taken as
+// zero: what the builder writes at OVERLAY_HEADER_CHECKSUM.
+uint32_t dmOverlayChecksum(const unsigned char* image, int size);
+
 // The check of an overlay image of `size` bytes read for a slot of
 // `slotSize` bytes: null when it is an overlay that fits, with its header
-// words in *header; else what is wrong with it.
+// words in *header; else what is wrong with it. Every image fits its slot
+// with its zero area, and its static-constructor table holds whole entries
+// within it. One of the test disc's builder (the magic) is also as long as
+// its header says, each entry is the address of a word of its code, and its
+// bytes give its checksum. An original disc's overlays are checked against
+// their known sizes by the loader, which knows which overlay it reads.
 const char* dmCheckOverlayImage(const unsigned char* image, int size, int slotSize, tOverlayHeader* header);
 
 // The loads of the program's own overlay files below stop it (exit 3,

@@ -9,6 +9,7 @@
 #include "psx2/src/platFE/platResources/PlatFont.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "bWare/inc/bChunk.h"
+#include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiTexture.h"
@@ -17,6 +18,22 @@
 cFELoader* cFELoader::mFELoaderInstance = nullptr;
 
 namespace {
+
+// A screen asks for its fonts and pictures each time it is shown: a damaged
+// item is named the first time it is read, not once a screen.
+void ReportItemDamage(const char* item, const char* damage)
+{
+    static unsigned sReported[64];
+    static int sCount = 0;
+    const unsigned key = bStringHash(item ? item : "") * 33u + bStringHash(damage ? damage : "");
+    for (int i = 0; i < sCount; ++i)
+        if (sReported[i] == key)
+            return;
+    if (sCount < 64)
+        sReported[sCount++] = key;
+    bReportDataError(item, damage);
+}
+
 
 // Image item: T (where the texture block starts, from byte 8) at 12, the
 // name from 16, the texture header 16 bytes into the texture block.
@@ -116,7 +133,7 @@ bool cFELoader::LoadFont(bChunk* item, tFontInfo* info)
     }
     if (damage != nullptr) {
         // Nothing of the item is used: no glyph can be drawn from it.
-        bReportDataError(item->GetFileName(), damage);
+        ReportItemDamage(item->GetFileName(), damage);
         info->numAscii = 0;
         info->height = 0;
         if (info->texture != nullptr) {
@@ -209,7 +226,7 @@ bool cFELoader::LoadImage(bChunk* item, tTextureData* out)
     tImageItemParts parts;
     const char* damage = LocateImage(item->GetAddress(), ItemSize(item), &parts);
     if (damage != nullptr) {
-        bReportDataError(item->GetFileName(), damage);
+        ReportItemDamage(item->GetFileName(), damage);
         return false;
     }
     DadiTexture* texture = new DadiTexture();
@@ -225,7 +242,7 @@ bool cFELoader::LoadImage(bChunk* item, DadiTexture* texture)
     tImageItemParts parts;
     const char* damage = LocateImage(item->GetAddress(), ItemSize(item), &parts);
     if (damage != nullptr) {
-        bReportDataError(item->GetFileName(), damage);
+        ReportItemDamage(item->GetFileName(), damage);
         return false;
     }
     AttachImage(texture, parts);
@@ -238,7 +255,7 @@ DadiTexture* cFELoader::LoadImage(bChunk* item)
     tImageItemParts parts;
     const char* damage = LocateImage(item->GetAddress(), ItemSize(item), &parts);
     if (damage != nullptr) {
-        bReportDataError(item->GetFileName(), damage);
+        ReportItemDamage(item->GetFileName(), damage);
         return nullptr;
     }
     DadiTexture* texture = new DadiTexture();
@@ -253,7 +270,7 @@ bool cFELoader::LoadTTFont(bChunk* item, cOBTTFont* font)
     tImageItemParts image;
     const char* damage = LocateTTFont(item, &parsed, &image);
     if (damage != nullptr) {
-        bReportDataError(item->GetFileName(), damage);
+        ReportItemDamage(item->GetFileName(), damage);
         return false;
     }
     bFree(font->mHeader);
@@ -273,7 +290,7 @@ bool cFELoader::LoadTTFont(bChunk* item, rFont* font)
     tImageItemParts image;
     const char* damage = LocateTTFont(item, &parsed, &image);
     if (damage != nullptr) {
-        bReportDataError(item->GetFileName(), damage);
+        ReportItemDamage(item->GetFileName(), damage);
         return false;
     }
     font->SetFontHeader(parsed.header);

@@ -13,6 +13,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
+#include "host/ee/ee.h"
 #include "host/gs/gs.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/platFE/platResources/PlatFont.h"
@@ -508,6 +509,42 @@ constexpr const char* kFontFile = "fe\\fonts.cmn";
 constexpr const char* kImageFile = "fe\\images.cmn";
 constexpr const char* kAsynchImageFile = "fe\\asynch.cmn";
 
+// The screens draw every word with these fonts: a front end with none of
+// them shows no text a player could follow, so the disc is taken as damaged.
+void RequireFonts(const cResBundle& fonts, bOpenError openError)
+{
+    char message[200];
+    if (fonts.mpBuffer == nullptr) {
+        std::snprintf(message, sizeof message, "cannot open %s: %s; the screens cannot show text without it",
+                      kFontFile, bOpenErrorText(openError));
+        eeFatalDisc(message);
+    }
+    if (fonts.mList.IsEmpty()) {
+        std::snprintf(message, sizeof message,
+                      "damaged file %s: it holds no font that can be used; the screens cannot show text", kFontFile);
+        eeFatalDisc(message);
+    }
+}
+
+// The bundle read in the background only opens its archive's index here;
+// an archive without one has no font to give.
+void RequireFontArchive(cResBundle& fonts)
+{
+    fonts.IsItemInFile(DEFAULT_ITEM);
+    const bOpenError openError = bLastOpenError();
+    char message[200];
+    if (fonts.mpFile->file == nullptr) {
+        std::snprintf(message, sizeof message, "cannot open %s: %s; the screens cannot show text without it",
+                      kFontFile, bOpenErrorText(openError));
+        eeFatalDisc(message);
+    }
+    if (fonts.mpFile->pResLiteFile->GetNumItems() == 0) {
+        std::snprintf(message, sizeof message,
+                      "damaged file %s: it holds no font that can be used; the screens cannot show text", kFontFile);
+        eeFatalDisc(message);
+    }
+}
+
 }  // namespace
 
 void cResMan::ResManagerInit()
@@ -547,6 +584,7 @@ void cResMan::SetBundles()
     if (mpPermanentFontRes == nullptr) {
         mpPermanentFontRes = new cResBundle(kFontFile, eRES_FONTS);
         mpPermanentFontRes->Load();
+        RequireFonts(*mpPermanentFontRes, bLastOpenError());
     }
     if (mpPermanentImageRes == nullptr) {
         mpPermanentImageRes = new cResBundle(kImageFile, eRES_IMAGES);
@@ -556,8 +594,10 @@ void cResMan::SetBundles()
 
 void cResMan::SetAsynchBundles()
 {
-    if (mpAsynchFontRes == nullptr)
+    if (mpAsynchFontRes == nullptr) {
         mpAsynchFontRes = new cResBundle(kFontFile, eRES_FONTS);
+        RequireFontArchive(*mpAsynchFontRes);
+    }
     if (mpAsynchImageRes == nullptr)
         mpAsynchImageRes = new cResBundle(kAsynchImageFile, eRES_IMAGES);
 }
