@@ -85,8 +85,6 @@ TEST(SystemFiles, FilesTheGameCannotRunWithoutStopItNamingTheFile)
          "damaged file fe\\packages.cmn: the item table runs past the end of the file"},
         {"KREXPRO/FE/PACKAGES.CMN", {Damage::WriteU32, 0, 8}, 60,
          "damaged file fe\\packages.cmn: it holds no screen package"},
-        {"KREXPRO/FEOVR.BIN", {Damage::WriteU32, 0x12345678u, 0}, 60,
-         "FEOVR.BIN: the header's magic is not that of an overlay"},
         {"KREXPRO/FEOVR.BIN", {Damage::Truncate, 1}, 60, "FEOVR.BIN: the file is shorter than the image its header gives"},
         {"KREXPRO/FEOVR.BIN", {Damage::WriteU32, 0x7FFFFFF0u, 8}, 60,
          "FEOVR.BIN: the file is shorter than the image its header gives"},

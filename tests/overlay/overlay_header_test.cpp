@@ -120,7 +120,6 @@ TEST(OverlayHeader, RefusalsSayWhatIsWrong)
          "a static constructor of the overlay lies outside its image"},
         {With(Image(256, 0, 0x400080, 0x400088), 0x80, kLink + 66), -1, 256,
          "a static constructor of the overlay lies outside its image"},
-        {With(Image(256, 0, 0, 0), 0, 0x564F584A), -1, 256, "the header's magic is not that of an overlay"},
         {Image(256, 0, 0, 0), 255, 256, "the file is shorter than the image its header gives"},
         {With(Image(256, 0, 0, 0), 8, 0x7FFFFFF0u), -1, 256, "the file is shorter than the image its header gives"},
         {With(Image(256, 0, 0, 0), 8, 255), -1, 256, "the file is longer than the image its header gives"},

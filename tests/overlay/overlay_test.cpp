@@ -212,7 +212,7 @@ TEST_F(OverlayTest, DamagedOrMissingFilesAreRefused)
         {"file larger than slot 2", OverlayBytes(OVERLAY_SLOT2_SIZE + 1, 0), true, 1},
         {"constructor table of partial entries", OverlayBytes(256, 0, 0x1000, 0x1006), true, 0},
         {"constructor table longer than the image", OverlayBytes(256, 0, 0x1000, 0x1000 + 256), true, 0},
-        {"magic wrong", Changed(OverlayBytes(256, 0), 0, 0), true, 0},
+        {"magic wrong: a console image, not of the network overlay's size", Changed(OverlayBytes(256, 0), 0, 0), true, 0},
         {"one byte short", Shortened(OverlayBytes(256, 0)), true, 0},
         {"image size of 0x7ffffff0", Changed(OverlayBytes(256, 0), 8, 0x7FFFFFF0u), true, 0},
         {"constructor table inverted", InvertedFrom(OverlayBytes(256, 0, 0xF8, 0x100), 0xF8), true, 0},
@@ -250,6 +250,48 @@ TEST_F(OverlayTest, FilesThatFillTheirSlotExactlyLoad)
     EXPECT_EQ(dmLoadOverlay(Path("GAMEOVR.BIN").c_str(), OverlaySlots[0]), 1);
     EXPECT_EQ(dmLoadOverlay(Path("NETOVR.BIN").c_str(), OverlaySlots[1]), 1);
     EXPECT_EQ(dmLoadOverlay(Path("ALONEOVR.BIN").c_str(), OverlaySlots[1]), 1);
+}
+
+// An original disc's overlays come from the console's linker: a header of
+// the three words the loader reads and nothing of the test disc's builder.
+// They load at the sizes of the game's own overlays, and are refused at any
+// other, as a file cut short or a zero area that is not the game's.
+TEST_F(OverlayTest, ConsoleLinkedImagesLoadAtTheGamesOwnSizes)
+{
+    const auto consoleImage = [](uint32_t imageSize, uint32_t zeroSize) {
+        Bytes b(imageSize, 0x5A);
+        std::memset(b.data(), 0, 64);
+        PutWord(b, 20, zeroSize);
+        PutWord(b, 24, 0x00500000);
+        PutWord(b, 28, 0x00500000);
+        return b;
+    };
+    Write("FEOVR.BIN", consoleImage(1074304, 529408));
+    Write("GAMEOVR.BIN", consoleImage(POOL_OVERLAY_IMAGE_SIZE, GAME_OVERLAY_MEM_POOL_SIZE));
+    Write("NETOVR.BIN", consoleImage(349184, 148608));
+    Write("ALONEOVR.BIN", consoleImage(POOL_OVERLAY_IMAGE_SIZE, STANDALONE_OVERLAY_MEMORY_SIZE));
+    std::memset(OverlaySlots[0] + 1074304, 0xEE, 16);
+    EXPECT_EQ(dmLoadOverlay(Path("FEOVR.BIN").c_str(), OverlaySlots[0]), 1);
+    EXPECT_EQ(OverlaySlots[0][1074304], 0) << "the zero area is cleared";
+    EXPECT_EQ(dmLoadOverlay(Path("GAMEOVR.BIN").c_str(), OverlaySlots[0]), 1);
+    EXPECT_EQ(dmLoadOverlay(Path("NETOVR.BIN").c_str(), OverlaySlots[1]), 1);
+    EXPECT_EQ(dmLoadOverlay(Path("ALONEOVR.BIN").c_str(), OverlaySlots[1]), 1);
+
+    eeSetWarningsQuiet(true);
+    const struct {
+        const char* what;
+        Bytes file;
+    } refused[] = {
+        {"one byte short", consoleImage(1074303, 529408)},
+        {"one byte long", consoleImage(1074305, 529408)},
+        {"another zero area", consoleImage(1074304, 529400)},
+        {"a zero area of 0x7ffffff0", consoleImage(1074304, 0x7FFFFFF0u)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        Write("FEOVR.BIN", c.file);
+        EXPECT_EQ(dmLoadOverlay(Path("FEOVR.BIN").c_str(), OverlaySlots[0]), 0);
+    }
 }
 
 TEST_F(OverlayTest, FrontEndStartsAfreshAfterEveryMatch)
@@ -373,7 +415,7 @@ TEST_F(OverlayTest, MissingOrDamagedOverlayFileStopsTheProgram)
         {"NETOVR.BIN", OverlayBytes(OVERLAY_SLOT2_SIZE + 64, 0), true, LoadNetOverlay,
          "NETOVR.BIN: the overlay is larger than its slot"},
         {"FEOVR.BIN", Changed(OverlayBytes(4096, 529408), 0, 0x4B584F57), true, LoadFECodeOverlay,
-         "FEOVR.BIN: the header's magic is not that of an overlay"},
+         "FEOVR.BIN: the overlay's image or zero area is not the size of this game's"},
         {"GAMEOVR.BIN", Shortened(OverlayBytes(POOL_OVERLAY_IMAGE_SIZE, GAME_OVERLAY_MEM_POOL_SIZE)), true,
          LoadInGameOverlays, "GAMEOVR.BIN: the file is shorter than the image its header gives"},
     };
