@@ -44,10 +44,14 @@ bool Check(const uint8_t* data, size_t size, int64_t slotSize)
         header.ctorsStart != bLoad32(data + OVERLAY_HEADER_CTORS_START) ||
         header.ctorsEnd != bLoad32(data + OVERLAY_HEADER_CTORS_END))
         Broken("the header words are not the file's");
-    if (Word(data + OVERLAY_HEADER_MAGIC) != OVERLAY_MAGIC || Word(data + OVERLAY_HEADER_IMAGE_SIZE) != size ||
-        header.imageSize != size || header.linkAddress != Word(data + OVERLAY_HEADER_LINK_ADDRESS))
-        Broken("an image without the magic, or not as long as its header says, was accepted");
-    if (Word(data + OVERLAY_HEADER_CHECKSUM) != dmOverlayChecksum(data, static_cast<int>(size)))
+    // The builder's own images are whole as their header says; the console
+    // linker's have only the three words the loader reads.
+    if (header.built != (bLoad32(data + OVERLAY_HEADER_MAGIC) == OVERLAY_MAGIC))
+        Broken("the builder's magic was read wrong");
+    if (header.built && (bLoad32(data + OVERLAY_HEADER_IMAGE_SIZE) != size || header.imageSize != size ||
+                         header.linkAddress != bLoad32(data + OVERLAY_HEADER_LINK_ADDRESS)))
+        Broken("a builder's image not as long as its header says was accepted");
+    if (header.built && bLoad32(data + OVERLAY_HEADER_CHECKSUM) != dmOverlayChecksum(data, static_cast<int>(size)))
         Broken("an image whose bytes do not give its checksum was accepted");
     if (static_cast<int64_t>(size) + header.zeroSize > slotSize)
         Broken("the image and its zero area overrun the slot");
