@@ -22,8 +22,6 @@ bFatalCDErrorFunctionType bFatalCDErrorFunction = DefaultFatalCDErrorFunction;
 namespace {
 
 constexpr int MAX_PATH_TEXT = 512;
-// The drive can only chain transfers into 64-byte aligned memory.
-constexpr uintptr_t CHAIN_ALIGNMENT = 64;
 // From this failure of one read on, the fatal hook runs before each retry.
 constexpr int FATAL_CD_ERROR_COUNT = 4;
 // The console retries the reboot for ever; on the host a missing image
@@ -95,16 +93,7 @@ void CopyBytes(unsigned char* dst, const unsigned char* src, int n)
         dst[i] = src[i];
 }
 
-// Every read issued notes its sector as the drive head's place. A refused
-// read (the drive is busy) is treated like a failed one, so that it is
-// issued again and a drive that never takes it ends at the fatal hook.
-bool IssueRead(int fad, int sectors, void* buffer)
-{
-    CurrentFad = fad;
-    return sceCdRead(static_cast<unsigned int>(fad - DISC_FAD_OFFSET), static_cast<unsigned int>(sectors), buffer,
-                     &ReadMode) != 0;
-}
-
+// Every read issued notes its sector as the drive head's place.
 bool IssueChain()
 {
     for (int i = 0; i < NumReadChainTags; ++i) {
@@ -120,14 +109,8 @@ bool IssueChain()
     return sceCdReadChain(ChainTags, &ReadMode) != 0;
 }
 
-bool ChainIsAligned()
-{
-    for (int i = 0; i < NumReadChainTags; ++i)
-        if (reinterpret_cast<uintptr_t>(ReadChainTags[i].pTransferBuf) % CHAIN_ALIGNMENT != 0)
-            return false;
-    return true;
-}
-
+// A refused read (the drive is busy) is treated like a failed one, so that
+// it is issued again and a drive that never takes it ends at the fatal hook.
 void RefusedRead(AsyncEntry* entry)
 {
     ++entry->NumErrors;
@@ -723,96 +706,20 @@ int AsyncRealCDRead(bFile* file, AsyncEntry* entry)
                 return -1;
             entry->ReadFinishPosition = file->Position + n;
             entry->PendingNumBytes = n;
+            // Always one chained read, wherever the destination lies: the
+            // drive takes a chain into any memory, and a read that went step
+            // by step into a buffer the pool happened to place off a 64-byte
+            // line would take more frames, so that how much memory the game
+            // was given would change when its files arrive, and the match.
             NumReadChainTags = BuildReadChain(f->Fad, file->Position, n, entry->ReadBuf, ReadChainTags);
-            if (ChainIsAligned()) {
-                if (!IssueChain()) {
-                    RefusedRead(entry);
-                    return 0;
-                }
-                entry->Phase = 6;
-                return 0;
-            }
-            if (file->Position % CD_SECTOR_SIZE != 0) {
-                if (!IssueRead(f->Fad + file->Position / CD_SECTOR_SIZE, 1, MisalignedSectorFront)) {
-                    RefusedRead(entry);
-                    return 0;
-                }
-                entry->Phase = 1;
-                return 0;
-            }
-            entry->Phase = 2;
-            break;
-        }
-        case 1: {
-            CompletionStatus s = CheckForCDCompletion(&entry->NumErrors);
-            if (s == COMPLETION_STATUS_IN_PROGRESS)
-                return 0;
-            if (s == COMPLETION_STATUS_ERROR) {
-                entry->Phase = 0;
-                break;
-            }
-            int offset = file->Position % CD_SECTOR_SIZE;
-            int bytes = CD_SECTOR_SIZE - offset;
-            if (bytes > entry->PendingNumBytes)
-                bytes = entry->PendingNumBytes;
-            CopyBytes(entry->ReadBuf, MisalignedSectorFront + offset, bytes);
-            file->Position += bytes;
-            entry->ReadBuf += bytes;
-            entry->PendingNumBytes -= bytes;
-            entry->Phase = 2;
-            break;
-        }
-        case 2:
-            if (entry->PendingNumBytes >= CD_SECTOR_SIZE) {
-                if (!IssueRead(f->Fad + file->Position / CD_SECTOR_SIZE, entry->PendingNumBytes / CD_SECTOR_SIZE,
-                               entry->ReadBuf)) {
-                    RefusedRead(entry);
-                    return 0;
-                }
-                entry->Phase = 3;
-                return 0;
-            }
-            entry->Phase = 4;
-            break;
-        case 3: {
-            CompletionStatus s = CheckForCDCompletion(&entry->NumErrors);
-            if (s == COMPLETION_STATUS_IN_PROGRESS)
-                return 0;
-            if (s == COMPLETION_STATUS_ERROR) {
-                entry->Phase = 2;
-                break;
-            }
-            int bytes = entry->PendingNumBytes / CD_SECTOR_SIZE * CD_SECTOR_SIZE;
-            file->Position += bytes;
-            entry->ReadBuf += bytes;
-            entry->PendingNumBytes -= bytes;
-            entry->Phase = 4;
-            break;
-        }
-        case 4:
-            if (entry->PendingNumBytes <= 0)
-                return -1;
-            if (!IssueRead(f->Fad + file->Position / CD_SECTOR_SIZE, 1, MisalignedSectorRear)) {
+            if (!IssueChain()) {
                 RefusedRead(entry);
                 return 0;
             }
-            entry->Phase = 5;
+            entry->Phase = 1;
             return 0;
-        case 5: {
-            CompletionStatus s = CheckForCDCompletion(&entry->NumErrors);
-            if (s == COMPLETION_STATUS_IN_PROGRESS)
-                return 0;
-            if (s == COMPLETION_STATUS_ERROR) {
-                entry->Phase = 4;
-                break;
-            }
-            CopyBytes(entry->ReadBuf, MisalignedSectorRear, entry->PendingNumBytes);
-            file->Position += entry->PendingNumBytes;
-            entry->ReadBuf += entry->PendingNumBytes;
-            entry->PendingNumBytes = 0;
-            return -1;
         }
-        case 6: {
+        case 1: {  // the chain is in the drive
             CompletionStatus s = CheckForCDCompletion(&entry->NumErrors);
             if (s == COMPLETION_STATUS_IN_PROGRESS)
                 return 0;

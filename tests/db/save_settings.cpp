@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -181,6 +182,9 @@ TEST_F(SaveSettingsTest, WrongInnerChecksumRefusesTheWholeImage)
 // Correct checksums around values no saved game could hold.
 TEST_F(SaveSettingsTest, OutOfRangeIndexesAreRefusedDespiteAGoodChecksum)
 {
+    // The tuning block inside the image: after the image's checksum, inside
+    // the settings record's match settings.
+    constexpr size_t kTuning = 4 + offsetof(tFESettingsFile, settings) + offsetof(tGameSettings, advanced);
     std::vector<uint8_t> saved = Save();
     std::vector<uint8_t> before = Snapshot();
     struct Case {
@@ -193,6 +197,12 @@ TEST_F(SaveSettingsTest, OutOfRangeIndexesAreRefusedDespiteAGoodChecksum)
         {"captain slot", 5744 + 76 + 72, 24, 4},
         {"user pad action", 4 + 8 + 100, 5000, 4},
         {"record holder without an end", 4 + 2696 + 4, 0, 0},
+        {"a NaN pass-interception tuning", kTuning + offsetof(tAdvancedSettings, passInterceptions), 0x7FC00000u, 4},
+        {"an infinite whistle time", kTuning + offsetof(tAdvancedSettings, afterWhistleTime), 0x7F800000u, 4},
+        {"a huge negative shot accuracy", kTuning + offsetof(tAdvancedSettings, shotAccuracy), 0xFF7FFFFFu, 4},
+        {"a pass-interception tuning of 2 (the slider ends at 1)",
+         kTuning + offsetof(tAdvancedSettings, passInterceptions), 0x40000000u, 4},
+        {"a fake-shot bonus of -1e30", kTuning + offsetof(tAdvancedSettings, fakeShotBonus), 0xF149F2CAu, 4},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = saved;

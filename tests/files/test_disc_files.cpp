@@ -118,8 +118,8 @@ TEST_F(DiscFilesTest, FrameAddressIsTheFilesFirstSector)
     bClose(f);
 }
 
-// Reads at positions on and off sector boundaries, into destinations that
-// allow one chained transfer and into ones that must go step by step.
+// Reads at positions on and off sector boundaries, into destinations on a
+// 64-byte line and off it.
 TEST_F(DiscFilesTest, ReadsAtAnyPositionDeliverTheFilesBytes)
 {
     UseDisc(StandardDisc());
@@ -133,8 +133,8 @@ TEST_F(DiscFilesTest, ReadsAtAnyPositionDeliverTheFilesBytes)
     alignas(64) static unsigned char storage[128 + 12288];
     for (const Case& c : cases) {
         for (int misaligned = 0; misaligned < 2; ++misaligned) {
-            // A chain needs its middle transfer 64-byte aligned: the place in
-            // the buffer where the first whole sector lands.
+            // Aligned or not at the place in the buffer where the first whole
+            // sector lands.
             int head = (2048 - c.position % 2048) % 2048;
             unsigned char* dest = storage + 64 + (64 - head % 64) % 64 + misaligned;
             std::memset(storage, 0xEE, sizeof storage);
@@ -147,6 +147,43 @@ TEST_F(DiscFilesTest, ReadsAtAnyPositionDeliverTheFilesBytes)
             // Nothing around the destination is touched.
             EXPECT_EQ(dest[-1], 0xEE);
             EXPECT_EQ(dest[c.count], 0xEE);
+        }
+    }
+    bClose(f);
+}
+
+// Where the pool puts a buffer must not change when its file arrives: a
+// read into any destination is done after as many services of the file
+// system as one into a destination on a 64-byte line.
+TEST_F(DiscFilesTest, AReadTakesAsLongWhereverItsDestinationLies)
+{
+    UseDisc(StandardDisc());
+    bFile* f = bOpen("fe/players.db");
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        int position;
+        int count;
+    } cases[] = {{0, 10000}, {100, 5000}, {2048, 4096}, {2000, 100}, {1, 9999}};
+    alignas(64) static unsigned char storage[128 + 12288];
+    for (const Case& c : cases) {
+        int aligned = -1;
+        for (int offset : {0, 1, 16, 32, 48, 63}) {
+            SCOPED_TRACE(testing::Message() << "at " << c.position << ", " << c.count << " bytes into +" << offset);
+            unsigned char* dest = storage + 64 + offset;
+            std::memset(storage, 0xEE, sizeof storage);
+            bSeek(f, c.position, 0);
+            Drain();
+            bReadAsync(f, dest, c.count, nullptr, 0);
+            int services = 0;
+            while (f->NumPendingAsync != 0 && services < 100) {
+                bServiceFileSystem();
+                ++services;
+            }
+            ASSERT_EQ(f->NumPendingAsync, 0);
+            EXPECT_EQ(std::memcmp(dest, &kPlayers[c.position], c.count), 0);
+            if (aligned < 0)
+                aligned = services;
+            EXPECT_EQ(services, aligned);
         }
     }
     bClose(f);
@@ -487,7 +524,7 @@ TEST_F(DiscFilesTest, ReadFailuresAreRetriedAndTheFourthCallsTheHook)
 {
     struct Case {
         int failures;
-        int position;  // 100: step by step in three reads when misaligned; 0: one chain
+        int position;  // 100: a head, whole sectors and a tail; 0: whole sectors and a tail
         int misaligned;
         int expectHookCalls;
     } cases[] = {{3, 0, 0, 0}, {4, 0, 0, 1}, {5, 0, 0, 2}, {3, 100, 1, 0}, {4, 100, 1, 1}, {6, 100, 1, 3}};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "Global/src/db/DBFEHelpers.h"
@@ -188,4 +189,34 @@ TEST_F(JerseyDiscTest, AStampedBackShowsNumberAndNameInTheirRows)
     std::memcpy(&awayFill, awayBack->GetClut() + 4 * kLetterFill, 4);
     EXPECT_EQ(homeFill & 0xFFFFFF, TeamJerseyColours(kHomeTeam).primary);
     EXPECT_EQ(awayFill & 0xFFFFFF, 0xF0F0F0u);
+}
+
+// A font file's glyph boxes are floats from the disc: damaged ones (NaN,
+// infinite, far outside the texture) stamp only what lies inside both
+// textures, with no undefined conversion on the way.
+TEST_F(JerseyDiscTest, DamagedGlyphBoxesStampOnlyInsideTheTextures)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float boxes[][4] = {{nan, nan, nan, nan}, {-inf, -inf, inf, inf}, {-3.0e38f, 0.0f, 3.0e38f, 1.0e30f},
+                              {inf, inf, -inf, -inf}, {0.5f, nan, 2.0e9f, 0.5f}, {-1.0e10f, 0.1f, 0.2f, 4.0e9f}};
+    const char* const name = "LARSEN";
+    tFontInfo* letters = const_cast<tFontInfo*>(Recent(0, bt_Letters)->Font());
+    ASSERT_NE(letters, nullptr);
+    for (size_t i = 0; name[i] != 0; ++i) {
+        tUVTable* glyph = const_cast<tUVTable*>(letters->GetAsciiEntry(name[i], eUPPER_CASE));
+        ASSERT_NE(glyph, nullptr) << name[i];
+        const float* box = boxes[i % (sizeof boxes / sizeof boxes[0])];
+        glyph->u0 = box[0];
+        glyph->v0 = box[1];
+        glyph->u1 = box[2];
+        glyph->v1 = box[3];
+    }
+    DadiTexture* back = jerseyLoader.GetTexture(0, bt_Back, game->GetPlayer(0, 2));
+    ASSERT_NE(back, nullptr);
+    const uint8_t* texels = static_cast<const uint8_t*>(back->pTexels);
+    for (int at = 0; at < 256 * 256; ++at) {
+        const uint8_t t = texels[at];
+        ASSERT_TRUE(t == kLetterClear || t == kLetterFill || t == kLetterOutline) << at;
+    }
 }

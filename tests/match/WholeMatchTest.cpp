@@ -95,11 +95,15 @@ protected:
         for (const tFaceoffLineup& lineup : lineups) {
             SCOPED_TRACE(testing::Message() << "the faceoff of frame " << lineup.frame << " in zone " << lineup.zone);
             EXPECT_EQ(cMatchDriver::LineupFaults(lineup), "");
-            int skaters[2] = {0, 0};
+            int skaters[2] = {0, 0}, goalies[2] = {0, 0};
             for (const tLinedUpPlayer& p : lineup.players)
-                skaters[p.side] += p.goalie ? 0 : 1;
-            EXPECT_EQ(skaters[0], 5);
-            EXPECT_EQ(skaters[1], 5);
+                (p.goalie ? goalies : skaters)[p.side] += 1;
+            // A side that trails late may face off with its goalie pulled:
+            // six skaters, the extra attacker in the goalie's place.
+            for (int side = 0; side < 2; ++side) {
+                EXPECT_LE(goalies[side], 1) << "side " << side;
+                EXPECT_EQ(skaters[side], goalies[side] == 1 ? 5 : 6) << "side " << side;
+            }
         }
     }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "bSound/src/Psx2/bJukebox.h"
@@ -192,6 +193,30 @@ TEST(SampleConversions, PanAndTheStreamedRate)
     EXPECT_EQ(stream.CalcPitch(-1.0f), 11025u);
     EXPECT_EQ(stream.CalcPitch(0.5f), 33075u);
     EXPECT_EQ(stream.CalcPitch(-0.5f), 14700u);
+}
+
+// Pitches and rates read from a damaged sample record give a rate the
+// driver's signed hertz can hold, never an undefined conversion.
+TEST(SampleConversions, RatesFromDamagedRecordsStayInTheDriversRange)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct RateCase {
+        uint32_t rate;
+        float pitch;
+        uint32_t expected;
+    };
+    const RateCase cases[] = {
+        {22050, inf, 0x7FFFFFFFu},        {22050, 3.0e38f, 0x7FFFFFFFu}, {22050, 1.0e6f, 0x7FFFFFFFu},
+        {22050, -inf, 0u},                {22050, -3.0e38f, 0u},         {22050, nan, 22050u},
+        {0, inf, 0u},                     {0, 1.0f, 0u},                 {0xFFFFFFFFu, 0.0f, 0x7FFFFFFFu},
+        {0xFFFFFFFFu, 1.0f, 0x7FFFFFFFu}, {0xFFFFFFFFu, -1.0f, 0x7FFFFFFFu}, {0xFFFFFFFFu, -3.0f, 1073741824u},
+    };
+    for (const RateCase& c : cases) {
+        bSample stream(3);
+        stream.m_SampleRate = c.rate;
+        EXPECT_EQ(stream.CalcPitch(c.pitch), c.expected) << c.rate << " at pitch " << c.pitch;
+    }
 }
 
 // A cartridge written by hand from its tables: one category of three tunes

@@ -517,7 +517,13 @@ bool TaggedLoad::ProcessCodeListBoxTag(FECodeListBox* list, const Tag& t)
             return Fail("a tag is too short for its values");
         if (r.CurListCell == ~0u)
             return Fail("a code list cell's scale before its colour");
+        // The colour that counted the cell may have been another list's: this
+        // one must have its columns and cells, and the cell must be one of them.
+        if (r.CurListCol == 0 || !list->mpstCells)
+            return Fail("a code list cell before its columns");
         const uint32_t column = r.CurListCell % r.CurListCol, row = r.CurListCell / r.CurListCol;
+        if (row >= list->mulNumRows || column >= list->mulNumColumns)
+            return Fail("more cells than the code list has");
         list->mpstCells[row * list->mulNumColumns + column].stScale = {LoadF32(t.data), LoadF32(t.data + 4)};
         return true;
     }

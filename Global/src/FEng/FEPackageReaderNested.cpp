@@ -232,7 +232,9 @@ bool FEPackage::ReadObjectData(bChunk* chunk, FEObject* obj)
         uint32_t n;
         if (!ReadU32(piece, &n, 4) || n > DataSizeOf(piece) - 8 || n > size - at)
             return ok = Fail("an object's data piece does not fit");
-        std::memcpy(reinterpret_cast<uint8_t*>(obj->pData) + at, DataOf(piece) + 8, n);
+        // An empty piece copies nothing, into a block that may not exist.
+        if (n != 0)
+            std::memcpy(reinterpret_cast<uint8_t*>(obj->pData) + at, DataOf(piece) + 8, n);
         at += n;
         return true;
     });

@@ -192,6 +192,37 @@ bool CheckSeasonTeams(const char* image, const tFETeamFile (&teams)[DB_SEASON_TE
     return true;
 }
 
+// The tuning block's floats feed the match's arithmetic, and some become
+// integers there; each must lie inside the range its option slider gives
+// (a NaN lies inside none).
+bool CheckTuning(const char* image, const tAdvancedSettings& a)
+{
+    static float tAdvancedSettings::* const floats[] = {
+        &tAdvancedSettings::turboSpeed,          &tAdvancedSettings::openShotBonus,
+        &tAdvancedSettings::unused_hotSpotBonus, &tAdvancedSettings::hittingPower,
+        &tAdvancedSettings::afterWhistleTime,    &tAdvancedSettings::pokeCheckFrequency,
+        &tAdvancedSettings::hittingFrequency,    &tAdvancedSettings::dekeFrequency,
+        &tAdvancedSettings::guardPuckFrequency,  &tAdvancedSettings::unused_shotSpeed,
+        &tAdvancedSettings::shotAccuracy,        &tAdvancedSettings::unused_passSpeed,
+        &tAdvancedSettings::passAccuracy,        &tAdvancedSettings::passInterceptions,
+        &tAdvancedSettings::puckCollisions,      &tAdvancedSettings::puckRetention,
+        &tAdvancedSettings::punchDamage,         &tAdvancedSettings::blockDamage,
+        &tAdvancedSettings::g_fatigue,           &tAdvancedSettings::g_rebounds,
+        &tAdvancedSettings::g_fatigueBonusTime,  &tAdvancedSettings::g_fatigueBonusShots,
+        &tAdvancedSettings::g_fatigueBonusAttribute, &tAdvancedSettings::g_fatigueBonusOneTimer,
+        &tAdvancedSettings::breakAwayBonus,      &tAdvancedSettings::fakeShotBonus,
+    };
+    for (float tAdvancedSettings::* field : floats) {
+        const float v = a.*field;
+        if (!(v >= gMinSettings.*field && v <= gMaxSettings.*field)) {
+            const unsigned at = static_cast<unsigned>(reinterpret_cast<const char*>(&(a.*field)) -
+                                                      reinterpret_cast<const char*>(&a));
+            return Refuse(image, "a tuning value outside its range, at byte", at);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ValidateSavedPlayer(const tFEPlayer& p) { return CheckPlayer("team save", p); }
@@ -213,7 +244,7 @@ bool ValidateSettingsFile(const tFESettingsFile& f)
         if (!CheckPad(image, u.padMappingArray))
             return false;
     }
-    return true;
+    return CheckTuning(image, f.settings.advanced);
 }
 
 bool ValidateGameFile(const tFEGameFile& f)

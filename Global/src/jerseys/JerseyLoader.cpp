@@ -102,6 +102,19 @@ const tUVTable* Glyph(const tFontInfo* font, char c)
     return tFontInfo::IsBlank(glyph) ? nullptr : glyph;
 }
 
+// A glyph's texture coordinate (0 to 1, from the font file) as a texel
+// column or row of a texture size texels across, held inside it: a damaged
+// coordinate (NaN, infinite, far outside) copies less, never from outside.
+int TexelIn(int size, float uv)
+{
+    const float texel = static_cast<float>(size) * uv;
+    if (!(texel > 0.0f))
+        return 0;
+    if (texel >= static_cast<float>(size))
+        return size;
+    return static_cast<int>(texel);
+}
+
 // Copies one glyph of the font into the back, turned half a turn: the
 // glyph's left column lands on column 255 - x and its bottom row on row y.
 // Only what lies inside both textures is copied.
@@ -114,17 +127,11 @@ void CopyGlyph(const tFontInfo* font, const tUVTable* glyph, int x, int y, DadiT
     if (source->data.BitsPerPixel() != back->data.BitsPerPixel())
         return;
     const int W = font->GetU(), H = font->GetV();
+    if (W <= 0 || H <= 0)
+        return;
     const int backW = back->data.width, backH = back->data.height;
-    int left = static_cast<int>(W * glyph->u0), top = static_cast<int>(H * glyph->v0);
-    int right = static_cast<int>(W * glyph->u1), bottom = static_cast<int>(H * glyph->v1);
-    if (left < 0)
-        left = 0;
-    if (top < 0)
-        top = 0;
-    if (right > W)
-        right = W;
-    if (bottom > H)
-        bottom = H;
+    const int left = TexelIn(W, glyph->u0), top = TexelIn(H, glyph->v0);
+    const int right = TexelIn(W, glyph->u1), bottom = TexelIn(H, glyph->v1);
     const int width = right - left, height = bottom - top;
     if (width <= 0 || height <= 0)
         return;

@@ -32,6 +32,21 @@ uint16_t Truncate16(float v)
     return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<double>(v)));
 }
 
+// The driver takes a rate as a signed hertz count. Pitches and rates come
+// from the disc's sample records, so a product beyond that (an infinite or
+// huge pitch) is held at the largest rate, and one of no meaning (an
+// infinite pitch on a rate of 0) sounds at none.
+constexpr uint32_t MAX_DRIVER_RATE = 0x7FFFFFFF;
+
+uint32_t RateFrom(float hertz)
+{
+    if (!(hertz > 0.0f))
+        return 0;
+    if (hertz >= 2147483648.0f)
+        return MAX_DRIVER_RATE;
+    return static_cast<uint32_t>(hertz);
+}
+
 } // namespace
 
 bSample::bSample() { Construct(0); }
@@ -145,10 +160,10 @@ uint32_t bSample::CalcPitch(float pitch)
 {
     const uint32_t rate = m_Type ? m_SampleRate : bSnd_GetPatchPitch(m_BankName, m_Name);
     if (pitch > 0.0f)
-        return static_cast<uint32_t>(std::floor((1.0f + pitch) * static_cast<float>(rate)));
+        return RateFrom(std::floor((1.0f + pitch) * static_cast<float>(rate)));
     if (pitch < 0.0f)
-        return static_cast<uint32_t>(std::floor(static_cast<float>(rate) / (1.0f - pitch)));
-    return rate;
+        return RateFrom(std::floor(static_cast<float>(rate) / (1.0f - pitch)));
+    return rate < MAX_DRIVER_RATE ? rate : MAX_DRIVER_RATE;
 }
 
 int8_t bSample::CalcPan(float pan)
