@@ -11,6 +11,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bPrintf.h"
+#include "bWare/inc/bStrings.h"
 #include "psx2/src/stadium/CrowdSeat.h"
 
 cAnimInfo AnimInfo[NUM_CROWD_ANIMS] = {
@@ -155,9 +156,27 @@ void UpdateCrowdAI(float dt)
 
 // ---- The manager -------------------------------------------------------------
 
+namespace {
+
+// The arena plays without its crowd when the placement file cannot be had;
+// the same arena is loaded again for every match, but one line says it.
+void ReportMissingCrowd(const char* crowdFile, const char* what)
+{
+    static char named[64];
+    if (bStrICmp(named, crowdFile) == 0)
+        return;
+    bSNPrintf(named, sizeof named, "%s", crowdFile);
+    bReportDataError(crowdFile, what);
+}
+
+}  // namespace
+
 tCrowdManager::tCrowdManager(const char* crowdFile)
 {
-    theInventory.LoadFile(crowdFile, kCrowdGroup, kCrowdLoadFlags);
+    if (!theInventory.LoadFile(crowdFile, kCrowdGroup, kCrowdLoadFlags))
+        ReportMissingCrowd(crowdFile, "the file is missing or cannot be read; the arena is played without its crowd");
+    else if (bFileSize(crowdFile) == 0)
+        ReportMissingCrowd(crowdFile, "the file is empty; the arena is played without its crowd");
     Inventory* group = theInventory.FindInventory(kCrowdGroup);
     bPNode* node = group != nullptr ? group->crowd.GetHead() : nullptr;
     const tCrowdSeatBlock* seats =

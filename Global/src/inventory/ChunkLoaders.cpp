@@ -10,6 +10,7 @@
 // half-built is left behind.
 #include "Global/src/inventory/ChunkLoaders.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Global/src/inventory/Inventory.h"
@@ -844,6 +845,16 @@ bool BCHUNK_CROWD_SEAT_Loader(MasterInventory& master, bChunk* chunk)
         return Refuse(chunk, "the crowd's people run past the chunk");
     if (header.firstPath < bChunk::HEADER_SIZE || !chunk->Holds(paths, 0))
         return Refuse(chunk, "the crowd's paths lie outside the chunk");
+    // A seat's place goes into angles and matrices: it must be a number,
+    // and one inside any arena (a kilometre either way is plenty).
+    for (uint32_t i = 0; i < header.numPeople; ++i) {
+        tCrowdPersonFile seat;
+        chunk->Read(people + i * sizeof(tCrowdPersonFile), &seat);
+        const float place[3] = {seat.x, seat.y, seat.z};
+        for (float v : place)
+            if (!(std::fabs(v) <= 1.0e6f))
+                return Refuse(chunk, "a seat of the crowd lies outside any arena");
+    }
 
     uint8_t* payload = static_cast<uint8_t*>(master.KeepData(chunk->GetData(), chunk->GetSize(), 4));
     tCrowdSeatBlock* block = static_cast<tCrowdSeatBlock*>(master.AllocForGroup(sizeof(tCrowdSeatBlock)));
