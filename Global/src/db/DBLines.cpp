@@ -99,7 +99,8 @@ cDBLines::cDBLines(const char* name) : cDB(name, 0, true, FE_LINE_SIZE, DB_MAX_D
         if (ClearBadPlaces(i, &mLineDB[i]) && bad++ == 0)
             first = i;
     mUsableLineCount = mDefaultLineCount - bad;
-    if (bad > 0) {
+    // With no line left whole the manager stops the program, naming it.
+    if (bad > 0 && mUsableLineCount > 0) {
         char what[160];
         bSNPrintf(what, sizeof what,
                   "%u of its %u lines (the first line %u) name players not on their team's roster; those places "

@@ -125,7 +125,8 @@ cDBLineups::cDBLineups(const char* name) : cDB(name, 0, true, FE_LINEUP_SIZE, DB
         Repair(i);
     }
     mUsableLineupCount = mDefaultLineupCount - bad;
-    if (bad > 0) {
+    // With no line-up left whole the manager stops the program, naming it.
+    if (bad > 0 && mUsableLineupCount > 0) {
         char what[160];
         bSNPrintf(what, sizeof what,
                   "%u of its %u line-ups (the first line-up %u) name players not on their team's roster; those "

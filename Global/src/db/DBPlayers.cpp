@@ -192,7 +192,7 @@ cDBPlayers::cDBPlayers(const char* name)
     // one each, since a damaged file holds thousands.
     static uint8_t seen[CREATED_PLAYER_UID / 8];
     bMemSet(seen, 0, sizeof seen);
-    int repeated = 0, nameless = 0;
+    int repeated = 0, nameless = 0, kept = 0;
     for (int i = 0; i < mDefaultPlayerCount; ++i) {
         if (!CheckDefaultRecord(i))
             continue;
@@ -207,8 +207,10 @@ cDBPlayers::cDBPlayers(const char* name)
         }
         seen[uid / 8] = static_cast<uint8_t>(seen[uid / 8] | 1u << (uid % 8));
         PrepareDefaultRecord(p);
+        ++kept;
     }
-    if (repeated + nameless > 0) {
+    // With no player left the manager stops the program, naming the file.
+    if (repeated + nameless > 0 && kept > 0) {
         char what[160];
         if (repeated > 0 && nameless > 0)
             bSNPrintf(what, sizeof what, "%d player records repeat an earlier player's uid and %d have no name; refused",

@@ -150,7 +150,8 @@ cDBTeams::cDBTeams(const char* name, cDBPlayers* players, cDBRosters* rosters)
         if ((mTeamDB[i].name[0] == '\0' || mTeamDB[i].abbr[0] == '\0') && nameless++ == 0)
             first = i;
     mUsableTeamCount = count - nameless;
-    if (nameless > 0) {
+    // With no team left the manager stops the program, naming the file.
+    if (nameless > 0 && mUsableTeamCount > 0) {
         char what[128];
         bSNPrintf(what, sizeof what, "%u of its %u teams (the first team %u) have no name or abbreviation", nameless,
                   count, first);

@@ -812,6 +812,21 @@ bool HCHUNK_BCAMERA_Loader(MasterInventory& master, bChunk* chunk)
     const uint64_t keyBytes = CAMERA_KEY_SIZE * uint64_t(record.numKeys < 0 ? 0 : record.numKeys);
     if (record.numKeys < 0 || !Present(keyChunk) || !keyChunk.Holds(0, keyBytes))
         return Refuse(chunk, "the camera's keys run past their chunk");
+    // The keys become matrices and field-of-view angles: each value must be
+    // a number, small enough to be squared and summed, and a view of less
+    // than a turn.
+    for (int32_t k = 0; k < record.numKeys; ++k) {
+        CameraKey key;
+        keyChunk.Read(uint64_t(k) * CAMERA_KEY_SIZE, &key);
+        bool fits = std::fabs(key.fovx) < 65536.0f && std::fabs(key.fovy) < 65536.0f &&
+                    std::fabs(key.targetDistance) <= 1.0e9f;
+        for (float v : key.position)
+            fits = fits && std::fabs(v) <= 1.0e6f;
+        for (float v : key.orientation)
+            fits = fits && std::fabs(v) <= 1.0e6f;
+        if (!fits)
+            return Refuse(chunk, "a camera key is no place, turn or view a camera can have");
+    }
 
     LowerCaseNoExtension(name);
     CameraAnimation* camera = static_cast<CameraAnimation*>(master.AllocForGroup(sizeof(CameraAnimation)));

@@ -76,6 +76,7 @@ void bSound::ResetForTests()
     m_bLoading = 0;
     m_nChannel = 0;
     *m_pListener = bListener(nullptr);
+    bSnd_ForgetDamagedFiles();
 }
 
 void bSound::Initialize(bSoundClientCallback clientCallback, uintptr_t clientCallbackPrivateData, int maxPatches,
