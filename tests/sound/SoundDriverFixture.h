@@ -64,12 +64,20 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // A bank's header and a body of bodySize bytes (byte i is i & 0xFF).
+    // Byte i of a bank body WriteBank writes: ADPCM frames, as the loader
+    // checks at each sound's start (a shift and filter byte, a flags byte),
+    // then counting bytes.
+    static uint8_t BodyByte(uint32_t i)
+    {
+        return i % 16 == 0 ? static_cast<uint8_t>(i / 16 % 13) : i % 16 == 1 ? 0 : static_cast<uint8_t>(i);
+    }
+
     void WriteBank(const std::string& name, const std::vector<SOUND_PATCH_INFO>& patches, uint32_t bodySize)
     {
         WriteFile(name + ".msh", bSnd_WriteBankHeader(patches.data(), static_cast<int>(patches.size()), 4));
         std::vector<uint8_t> body(bodySize);
         for (uint32_t i = 0; i < bodySize; ++i)
-            body[i] = static_cast<uint8_t>(i);
+            body[i] = BodyByte(i);
         WriteFile(name + ".msb", body);
     }
 
