@@ -86,6 +86,8 @@ const tCase kSkipped[] = {
      "sound\\FE_Generic.mse", "part record"},
     {"GroupFileRandom", "KREXPRO/SOUND/GROUPS.MSG", {Damage::Random, 11}, EXIT_DONE, "sound\\groups.msg",
      "group record 0"},
+    {"GroupFileModeOfAllOnes", "KREXPRO/SOUND/GROUPS.MSG", {Damage::WriteU32, 0xffffffff, 64 + 36}, EXIT_DONE,
+     "sound\\groups.msg", "group record 1"},
     {"GroupFileEmpty", "KREXPRO/SOUND/GROUPS.MSG", {Damage::Empty}, EXIT_DONE, "sound\\groups.msg", "empty"},
     {"GroupFileMissing", "KREXPRO/SOUND/GROUPS.MSG", {Damage::Remove}, EXIT_DONE, "sound\\groups.msg", "missing"},
     {"EquipmentHalved", "KREXPRO/FE/EQUIP.DB", {Damage::Truncate, 4840}, EXIT_DONE, "fe\\equip.db", "no basic item"},
