@@ -94,26 +94,46 @@ const char* HeaderFault(const uint8_t* image, int size, int first, int slotPatch
     return nullptr;
 }
 
-// The samples are the console's ADPCM: each sound starts on a 16-byte
-// frame whose first byte holds a shift of at most 12 and a filter of at
-// most 4, and whose second only the three loop flags. Bytes that are not
-// ADPCM fail this at the first sound or two, before any of them reaches
-// sound memory. Null when every sound of the table starts on such a frame.
+// The samples are the console's ADPCM: 16-byte frames whose first byte
+// holds a shift of at most 12 and a filter of at most 4 and whose second
+// only the three loop flags, and every sound ends on a frame marked as its
+// end, which a voice would otherwise play past into whatever follows in
+// sound memory. A sound's data runs from its offset to the next sound's (or
+// the samples' end): its first frame and the last one before that are
+// read, two bytes each, before any of the bank reaches sound memory. Bytes
+// that are not ADPCM fail at the first sound, zeroed samples at its end.
+// Null when every sound of the table starts and ends so.
+bool FrameIsAdpcm(const uint8_t frame[2])
+{
+    return (frame[0] & 0x0F) <= 12 && (frame[0] >> 4) <= 4 && (frame[1] & ~0x07) == 0;
+}
+
 const char* BodyFault(const char* bodyName, const SOUND_PATCH_INFO* patches, int count, char* why, int whySize)
 {
     bFile* body = bOpen(bodyName);
     if (!body)
         return "the bank's samples cannot be opened";
+    constexpr uint32_t kFrame = 16;
     const char* fault = nullptr;
     for (int i = 0; i < count && !fault; ++i) {
-        uint8_t frame[2] = {0xFF, 0xFF};
-        // The header's offsets were checked to lie inside the samples.
-        bSeek(body, static_cast<int>(patches[i].Offset), 0);
-        bRead(body, frame, sizeof frame);
-        if (patches[i].Offset % 16 != 0 || (frame[0] & 0x0F) > 12 || (frame[0] >> 4) > 4 ||
-            (frame[1] & ~0x07) != 0) {
-            bSNPrintf(why, whySize, "sound %d at byte %u of the samples does not start on an ADPCM frame", i,
-                      patches[i].Offset);
+        const uint32_t start = patches[i].Offset;
+        uint32_t end = gBankBodySize / kFrame * kFrame;
+        for (int k = 0; k < count; ++k)
+            if (patches[k].Offset > start && patches[k].Offset < end)
+                end = patches[k].Offset;
+        uint8_t first[2] = {0xFF, 0xFF}, last[2] = {0xFF, 0xFF};
+        if (start % kFrame == 0 && end > start) {
+            // The header's offsets were checked to lie inside the samples.
+            bSeek(body, static_cast<int>(start), 0);
+            bRead(body, first, sizeof first);
+            bSeek(body, static_cast<int>(end - kFrame), 0);
+            bRead(body, last, sizeof last);
+        }
+        if (start % kFrame != 0 || end <= start || !FrameIsAdpcm(first)) {
+            bSNPrintf(why, whySize, "sound %d at byte %u of the samples does not start on an ADPCM frame", i, start);
+            fault = why;
+        } else if (!FrameIsAdpcm(last) || (last[1] & 0x01) == 0) {
+            bSNPrintf(why, whySize, "sound %d at byte %u of the samples does not end before byte %u", i, start, end);
             fault = why;
         }
     }
