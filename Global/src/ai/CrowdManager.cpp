@@ -173,14 +173,16 @@ void ReportMissingCrowd(const char* crowdFile, const char* what)
 
 tCrowdManager::tCrowdManager(const char* crowdFile)
 {
-    if (!theInventory.LoadFile(crowdFile, kCrowdGroup, kCrowdLoadFlags))
-        ReportMissingCrowd(crowdFile, "the file is missing or cannot be read; the arena is played without its crowd");
-    else if (bFileSize(crowdFile) == 0)
-        ReportMissingCrowd(crowdFile, "the file is empty; the arena is played without its crowd");
+    const bool read = theInventory.LoadFile(crowdFile, kCrowdGroup, kCrowdLoadFlags) != 0;
     Inventory* group = theInventory.FindInventory(kCrowdGroup);
     bPNode* node = group != nullptr ? group->crowd.GetHead() : nullptr;
     const tCrowdSeatBlock* seats =
         node != nullptr && node != group->crowd.EndOfList() ? static_cast<tCrowdSeatBlock*>(node->Object) : nullptr;
+    // A file whose chunks were refused has been named by the chunk walk.
+    if (!read)
+        ReportMissingCrowd(crowdFile, "the file is missing or cannot be read; the arena is played without its crowd");
+    else if (seats == nullptr && bFileSize(crowdFile) == 0)
+        ReportMissingCrowd(crowdFile, "the file is empty; the arena is played without its crowd");
     // The model table is the renderer's; of it only its presence counts a
     // set here (the renderer has one model for every seat).
     nNumAnimSets = seats != nullptr ? 1 : 0;
