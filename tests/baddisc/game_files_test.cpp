@@ -74,6 +74,8 @@ const tCase kSkipped[] = {
      "sound\\Common.msh", "4294967295 sounds"},
     {"BankSamplesRandom", "KREXPRO/SOUND/COMMON.MSB", {Damage::Random, 3}, EXIT_DONE, "sound\\Common.msb",
      "ADPCM frame"},
+    {"BankSamplesZeroed", "KREXPRO/SOUND/FE_GENERIC.MSB", {Damage::Zero}, EXIT_DONE, "sound\\FE_Generic.msb",
+     "does not end"},
     {"BankSamplesMissing", "KREXPRO/SOUND/FE_NOTINGAME.MSB", {Damage::Remove}, EXIT_DONE, "sound\\FE_NotInGame.msb",
      "missing"},
     {"ArenaBankSamplesEmpty", "KREXPRO/SOUND/ARENACOMMON.MSB", {Damage::Empty}, EXIT_DONE, "sound\\ArenaCommon.msb",
