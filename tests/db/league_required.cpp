@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Global/src/db/DBLines.h"
+#include "Global/src/db/DBLineups.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
@@ -159,6 +161,65 @@ TEST_F(LeagueRequiredTest, TheTestDiscsLeagueIsTakenWithoutAWord)
     EXPECT_EQ(said, "");
     EXPECT_GT(manager->mDBPlayers->mDefaultPlayerCount, 0);
     DeleteDBManagerForTest(manager);
+}
+
+// A line or line-up whose first place names a player of another team: the
+// place is filled from the team's own roster, the other lines stay as the
+// file has them, and the file is named once with the count of such records.
+TEST_F(LeagueRequiredTest, APlaceNamingAnotherTeamsPlayerIsFilledFromTheRoster)
+{
+    struct tPlaceCase {
+        const char* file;
+        const char* name;
+        int recordSize;
+        const char* said;
+    };
+    const tPlaceCase cases[] = {
+        {"LINES.DB", "fe\\lines.db", FE_LINE_SIZE, "1 of its"},
+        {"LINEUPS.DB", "fe\\lineups.db", FE_LINEUP_SIZE, "1 of its"},
+    };
+    constexpr unsigned kDamaged = 3, kOther = 5;
+    for (const tPlaceCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<uint8_t> original = Read(c.file);
+        std::vector<uint8_t> b = original;
+        // The first place of each record is its first skater's uid.
+        std::memcpy(&b[kDamaged * c.recordSize], &b[kOther * c.recordSize], 2);
+        const uint16_t foreign = static_cast<uint16_t>(b[kOther * c.recordSize] | b[kOther * c.recordSize + 1] << 8);
+        Write(c.file, b);
+        Mount();
+        cDBManager* manager = nullptr;
+        const std::string said = Warnings([&] { manager = new cDBManager; });
+        size_t named = 0;
+        for (size_t at = said.find(c.name); at != std::string::npos; at = said.find(c.name, at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+
+        // Every place of the damaged record is a player of its own team.
+        std::vector<uint16_t> places;
+        if (std::strcmp(c.file, "LINES.DB") == 0) {
+            const tFELine* line = manager->mDBLines->GetLine(kDamaged);
+            places.assign(std::begin(line->players), std::end(line->players));
+            EXPECT_EQ(manager->mDBLines->GetLine(kOther)->players[0], foreign);
+        } else {
+            const tFELineup* lineup = manager->mDBLineups->GetLineup(kDamaged);
+            for (const tFEForwardLine& l : lineup->forwards)
+                places.insert(places.end(), std::begin(l.skaters), std::end(l.skaters));
+            EXPECT_EQ(manager->mDBLineups->GetLineup(kOther)->forwards[0].skaters[0], foreign);
+        }
+        const tFERoster* roster = manager->mDBRosters->GetRoster(kDamaged);
+        for (uint16_t uid : places) {
+            EXPECT_NE(uid, foreign);
+            bool onRoster = false;
+            for (uint16_t index : roster->players)
+                if (const tFEPlayer* p = manager->mDBPlayers->GetPlayer(index))
+                    onRoster = onRoster || p->uid == uid;
+            EXPECT_TRUE(onRoster) << "uid " << uid;
+        }
+        DeleteDBManagerForTest(manager);
+        Write(c.file, original);
+    }
 }
 
 // A file of a gigabyte (sparse, so the test costs nothing) would exhaust

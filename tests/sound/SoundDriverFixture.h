@@ -64,12 +64,34 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // A bank's header and a body of bodySize bytes (byte i is i & 0xFF).
+    // Byte i of a bank body of `size` bytes that WriteBank writes: ADPCM
+    // frames as the loader checks them (a shift and filter byte, then a
+    // flags byte, which marks the frame before each of `ends` as the end of
+    // a sound), then counting bytes.
+    static uint8_t BodyByte(uint32_t i, const std::vector<uint32_t>& ends)
+    {
+        if (i % 16 == 0)
+            return static_cast<uint8_t>(i / 16 % 13);
+        if (i % 16 == 1) {
+            for (uint32_t end : ends)
+                if (i / 16 + 1 == end / 16)
+                    return 0x01;
+            return 0x00;
+        }
+        return static_cast<uint8_t>(i);
+    }
+
     void WriteBank(const std::string& name, const std::vector<SOUND_PATCH_INFO>& patches, uint32_t bodySize)
     {
         WriteFile(name + ".msh", bSnd_WriteBankHeader(patches.data(), static_cast<int>(patches.size()), 4));
+        // Each sound runs to the next one's start, the last to the end.
+        std::vector<uint32_t> ends = {bodySize};
+        for (const SOUND_PATCH_INFO& p : patches)
+            if (p.Offset > 0)
+                ends.push_back(p.Offset);
         std::vector<uint8_t> body(bodySize);
         for (uint32_t i = 0; i < bodySize; ++i)
-            body[i] = static_cast<uint8_t>(i);
+            body[i] = BodyByte(i, ends);
         WriteFile(name + ".msb", body);
     }
 

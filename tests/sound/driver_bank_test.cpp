@@ -103,9 +103,10 @@ TEST_F(SoundBanks, ABlockingLoadMovesTheBodyInStagingBufferPieces)
     // The last piece is in the stream's buffer: body bytes 0x20000 on.
     const uint8_t* iop = iopMemoryAt(0x40000, 0x8000);
     ASSERT_NE(iop, nullptr);
-    EXPECT_EQ(iop[0], 0x00);
-    EXPECT_EQ(iop[0x7FFF], 0xFF);
-    EXPECT_EQ(iop[1], 0x01);
+    EXPECT_EQ(iop[0], BodyByte(0x20000, {0x28000}));
+    EXPECT_EQ(iop[0x7FFF], BodyByte(0x27FFF, {0x28000}));
+    EXPECT_EQ(iop[0x7FF1], BodyByte(0x27FF1, {0x28000}));
+    EXPECT_EQ(iop[0x12], BodyByte(0x20012, {0x28000}));
     EXPECT_EQ(SOUND_STREAM_STATUS[0], SOUND_STREAM_FREE);
 }
 

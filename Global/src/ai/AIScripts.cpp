@@ -260,11 +260,23 @@ void LoadAIScripts()
         const char* name = AIScriptFileNames[NUM_PLAYBOOKS + n];
         int size = 0;
         uint8_t* image = RequireFile(name, &size);
-        if (!SmackImageSizeIsSound(size, why, sizeof why))
+        if (!SmackImageIsSound(image, size, SmackPlaySwitchEntries(n), why, sizeof why))
             Refuse(name, why);
         gSmack[n] = image;
         gSmackSizes[n] = size;
     }
+}
+
+int SmackPlaySwitchEntries(int set)
+{
+    int entries = 1;
+    for (const tPlaybook& book : gPlaybooks)
+        for (int i = 0; i < book.nNumPlays; ++i) {
+            const tPlay& play = book.pPlays[i];
+            if (play.ePlaySet == set && play.ePlayId >= entries)
+                entries = play.ePlayId < MAX_SMACK_IMAGE_SIZE ? play.ePlayId + 1 : MAX_SMACK_IMAGE_SIZE;
+        }
+    return entries;
 }
 
 tPlaybook* GetPlaybook(int index)

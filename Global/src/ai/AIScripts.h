@@ -45,3 +45,13 @@ bool CheckPlaybookLinks(tPlaybook* const books[], int index, char* why, int whyS
 // Whether a decision-script image of that size can be run: not empty, and
 // no larger than its offsets reach.
 bool SmackImageSizeIsSound(int size, char* why, int whySize);
+// Walks every instruction a run can reach from the top of a decision-script
+// image, along every branch, call and switch entry: each must be one the
+// interpreter knows, lie whole inside the image and name only addresses
+// inside it; a play switch holds an entry for each of playSwitchEntries
+// plays. False, with what is wrong and where written to why.
+bool SmackImageIsSound(const uint8_t* image, int size, int playSwitchEntries, char* why, int whySize);
+// The entries a play switch of script set `set` must hold: one past the
+// highest play number of the plays, in any playbook, that run that set
+// (at least one, for a side between plays).
+int SmackPlaySwitchEntries(int set);

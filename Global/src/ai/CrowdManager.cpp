@@ -11,6 +11,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bPrintf.h"
+#include "bWare/inc/bStrings.h"
 #include "psx2/src/stadium/CrowdSeat.h"
 
 cAnimInfo AnimInfo[NUM_CROWD_ANIMS] = {
@@ -155,13 +156,33 @@ void UpdateCrowdAI(float dt)
 
 // ---- The manager -------------------------------------------------------------
 
+namespace {
+
+// The arena plays without its crowd when the placement file cannot be had;
+// the same arena is loaded again for every match, but one line says it.
+void ReportMissingCrowd(const char* crowdFile, const char* what)
+{
+    static char named[64];
+    if (bStrICmp(named, crowdFile) == 0)
+        return;
+    bSNPrintf(named, sizeof named, "%s", crowdFile);
+    bReportDataError(crowdFile, what);
+}
+
+}  // namespace
+
 tCrowdManager::tCrowdManager(const char* crowdFile)
 {
-    theInventory.LoadFile(crowdFile, kCrowdGroup, kCrowdLoadFlags);
+    const bool read = theInventory.LoadFile(crowdFile, kCrowdGroup, kCrowdLoadFlags) != 0;
     Inventory* group = theInventory.FindInventory(kCrowdGroup);
     bPNode* node = group != nullptr ? group->crowd.GetHead() : nullptr;
     const tCrowdSeatBlock* seats =
         node != nullptr && node != group->crowd.EndOfList() ? static_cast<tCrowdSeatBlock*>(node->Object) : nullptr;
+    // A file whose chunks were refused has been named by the chunk walk.
+    if (!read)
+        ReportMissingCrowd(crowdFile, "the file is missing or cannot be read; the arena is played without its crowd");
+    else if (seats == nullptr && bFileSize(crowdFile) == 0)
+        ReportMissingCrowd(crowdFile, "the file is empty; the arena is played without its crowd");
     // The model table is the renderer's; of it only its presence counts a
     // set here (the renderer has one model for every seat).
     nNumAnimSets = seats != nullptr ? 1 : 0;

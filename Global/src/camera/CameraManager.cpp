@@ -15,6 +15,7 @@
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/replay/ARDirector.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bFile.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 
@@ -291,14 +292,27 @@ bool tCameraManager::GetCameraPosition(bVector3& out)
     return true;
 }
 
+namespace {
+
+bool gCameraPackFailed = false;
+
+void CameraPackFailed(unsigned param)
+{
+    gCameraPackFailed = true;
+    tCameraManager::CameraLoadingCompletionCB(param);
+}
+
+}  // namespace
+
 void tCameraManager::BeginLoadingCameraAnimations()
 {
     char name[64];
     bStrCat(name, CAM_FILE, CAM_EXTENSION);
     bLoading = 1;
+    gCameraPackFailed = false;
     // A pack that cannot be read must not hold the start-up for ever: the
     // animated cameras then end as soon as they start.
-    theInventory.LoadFileAsync(name, "maxcam", CameraLoadingCompletionCB, CameraLoadingCompletionCB, 0, 0x10);
+    theInventory.LoadFileAsync(name, "maxcam", CameraLoadingCompletionCB, CameraPackFailed, 0, 0x10);
 }
 
 void tCameraManager::CameraLoadingCompletionCB(unsigned)
@@ -308,6 +322,17 @@ void tCameraManager::CameraLoadingCompletionCB(unsigned)
 
 void tCameraManager::FinishLoadingCameraAnimations()
 {
+    // The game plays on without its pause and intro cameras. A pack whose
+    // chunks were refused has been named by the chunk walk already.
+    Inventory* group = theInventory.FindInventory("maxcam");
+    if (group == nullptr || group->cameras.IsEmpty()) {
+        char name[64];
+        bStrCat(name, CAM_FILE, CAM_EXTENSION);
+        if (gCameraPackFailed)
+            bReportDataError(name, "the file is missing or cannot be read; the pause and intro cameras are left out");
+        else if (bFileSize(name) == 0)
+            bReportDataError(name, "the file is empty; the pause and intro cameras are left out");
+    }
     ReadSettings();
 }
 

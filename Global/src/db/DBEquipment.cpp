@@ -121,6 +121,18 @@ cDBEquipment::cDBEquipment(const char* name) : cDB(name, 0, false, FE_EQUIPMENT_
             mLevel0EquipmentIndex[item.isGoalie][item.type] = static_cast<uint8_t>(e);
     }
 
+    // Teams start with the basic item of every kind, skaters' and goalies'.
+    int missing = 0;
+    for (const auto& kind : mLevel0EquipmentIndex)
+        for (uint8_t index : kind)
+            missing += index == NO_EQUIPMENT;
+    if (missing > 0 && mDefaultEquipmentCount > 0) {
+        char what[128];
+        bSNPrintf(what, sizeof what, "%d of the %d kinds of equipment have no basic item; their wearers go without",
+                  missing, static_cast<int>(sizeof mLevel0EquipmentIndex));
+        bReportDataError(name, what);
+    }
+
     for (int slot = 0; slot < NUM_BAGS; ++slot) {
         WinHockeyBag(static_cast<unsigned>(slot), 0);
         GiveBasicEquipment(static_cast<unsigned>(slot));

@@ -5,9 +5,64 @@
 #include "Global/src/db/DBLittleEndian.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
+#include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
+#include "bWare/inc/bPrintf.h"
 
 cDBLines* cDBLines::mDBLinesInstance = nullptr;
+
+namespace {
+
+// The player of that uid on the team's roster, or null.
+const tFEPlayer* RosterPlayer(unsigned team, unsigned uid)
+{
+    cDBRosters* rosters = cDBRosters::mDBRostersInstance;
+    cDBPlayers* players = cDBPlayers::mDBPlayersInstance;
+    if (!rosters || !players || static_cast<int>(team) >= rosters->GetTableSize() || uid == DB_EMPTY_UID)
+        return nullptr;
+    const tFERoster* roster = rosters->GetRoster(team);
+    for (uint16_t index : roster->players) {
+        const tFEPlayer* p = players->GetPlayer(index);
+        if (p && p->uid == uid)
+            return p;
+    }
+    return nullptr;
+}
+
+// Clears every place of the line that names nobody of the team's roster,
+// a player of the wrong kind or one named twice, for the roster to fill.
+// True when the line had such a place.
+bool ClearBadPlaces(unsigned team, tFELine* line)
+{
+    // Without the team's roster there is nothing to judge the places by.
+    cDBRosters* rosters = cDBRosters::mDBRostersInstance;
+    if (!rosters || !cDBPlayers::mDBPlayersInstance || static_cast<int>(team) >= rosters->GetTableSize())
+        return false;
+    bool bad = false;
+    for (int k = 0; k < 5; ++k) {
+        uint16_t& uid = line->players[k];
+        if (uid == DB_EMPTY_UID)
+            continue;
+        const tFEPlayer* p = RosterPlayer(team, uid);
+        bool twice = false;
+        for (int j = 0; j < k; ++j)
+            twice = twice || line->players[j] == uid;
+        if (!p || p->IsGoalie() || twice) {
+            uid = DB_EMPTY_UID;
+            bad = true;
+        }
+    }
+    if (line->goalie != DB_EMPTY_UID) {
+        const tFEPlayer* g = RosterPlayer(team, line->goalie);
+        if (!g || !g->IsGoalie()) {
+            line->goalie = DB_EMPTY_UID;
+            bad = true;
+        }
+    }
+    return bad;
+}
+
+} // namespace
 
 void ReadFELine(const uint8_t* in, tFELine* out)
 {
@@ -37,6 +92,22 @@ cDBLines::cDBLines(const char* name) : cDB(name, 0, true, FE_LINE_SIZE, DB_MAX_D
     cDBMemUsage::mMemUsage += 2 * bytes;
     for (uint32_t i = 0; i < mDefaultLineCount; ++i)
         ReadFELine(mDBFile + i * FE_LINE_SIZE, &mLineDB[i]);
+    // A line naming players its team does not have is filled from the
+    // roster instead, as an empty one is.
+    uint32_t bad = 0, first = 0;
+    for (uint32_t i = 0; i < mDefaultLineCount; ++i)
+        if (ClearBadPlaces(i, &mLineDB[i]) && bad++ == 0)
+            first = i;
+    mUsableLineCount = mDefaultLineCount - bad;
+    // With no line left whole the manager stops the program, naming it.
+    if (bad > 0 && mUsableLineCount > 0) {
+        char what[160];
+        bSNPrintf(what, sizeof what,
+                  "%u of its %u lines (the first line %u) name players not on their team's roster; those places "
+                  "are filled from the roster",
+                  bad, mDefaultLineCount, first);
+        bReportDataError(name, what);
+    }
     for (uint32_t i = 0; i < mDefaultLineCount; ++i)
         SetDefaultLine(i);
     FreeDBFile();

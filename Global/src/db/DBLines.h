@@ -29,6 +29,7 @@ public:
     tFELine* mLineDB = nullptr;        // D + 32 lines
     tFELine* mBackupLineDB = nullptr;  // same size
     uint32_t mDefaultLineCount = 0;
+    uint32_t mUsableLineCount = 0;  // default lines whose every place named a player of the team
     uint32_t mCustomLineCount = 0;
 
     explicit cDBLines(const char* name);

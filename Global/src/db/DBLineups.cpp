@@ -57,6 +57,47 @@ ePOSITION placePosition(int k)
 
 bool isForward(const tFEPlayer* p) { return p->position == eCENTER || p->position == eWING; }
 
+// The player of that uid on the team's roster, or null.
+const tFEPlayer* rosterPlayer(unsigned team, unsigned uid)
+{
+    cDBRosters* rosters = cDBRosters::mDBRostersInstance;
+    cDBPlayers* players = cDBPlayers::mDBPlayersInstance;
+    if (!rosters || !players || static_cast<int>(team) >= rosters->GetTableSize() || uid == DB_EMPTY_UID)
+        return nullptr;
+    for (uint16_t index : rosters->GetRoster(team)->players) {
+        const tFEPlayer* p = players->GetPlayer(index);
+        if (p && p->uid == uid)
+            return p;
+    }
+    return nullptr;
+}
+
+// Clears every place of the line-up that names nobody of the team's roster,
+// a goalie out of the nets or a skater in them, or a player named twice.
+// True when the line-up had such a place.
+bool clearBadPlaces(unsigned team, tFELineup* l)
+{
+    // Without the team's roster there is nothing to judge the places by.
+    cDBRosters* rosters = cDBRosters::mDBRostersInstance;
+    if (!rosters || !cDBPlayers::mDBPlayersInstance || static_cast<int>(team) >= rosters->GetTableSize())
+        return false;
+    bool bad = false;
+    for (int k = 0; k < LINEUP_STARTERS; ++k) {
+        uint16_t* uid = place(l, k);
+        if (*uid == DB_EMPTY_UID)
+            continue;
+        const tFEPlayer* p = rosterPlayer(team, *uid);
+        bool twice = false;
+        for (int j = 0; j < k; ++j)
+            twice = twice || *place(l, j) == *uid;
+        if (!p || twice || p->IsGoalie() != (placePosition(k) == eGOALIE)) {
+            *uid = DB_EMPTY_UID;
+            bad = true;
+        }
+    }
+    return bad;
+}
+
 } // namespace
 
 cDBLineups::cDBLineups(const char* name) : cDB(name, 0, true, FE_LINEUP_SIZE, DB_MAX_DEFAULT_TEAMS)
@@ -73,6 +114,26 @@ cDBLineups::cDBLineups(const char* name) : cDB(name, 0, true, FE_LINEUP_SIZE, DB
     cDBMemUsage::mMemUsage += bytes + backupBytes;
     CopyFileLineups(mDBFile, mDefaultLineupCount, name);
     FreeDBFile();
+    // A line-up naming players its team does not have gets the roster's
+    // best in those places instead.
+    uint32_t bad = 0, first = 0;
+    for (uint32_t i = 0; i < mDefaultLineupCount; ++i) {
+        if (!clearBadPlaces(i, &mLineupDB[i]))
+            continue;
+        if (bad++ == 0)
+            first = i;
+        Repair(i);
+    }
+    mUsableLineupCount = mDefaultLineupCount - bad;
+    // With no line-up left whole the manager stops the program, naming it.
+    if (bad > 0 && mUsableLineupCount > 0) {
+        char what[160];
+        bSNPrintf(what, sizeof what,
+                  "%u of its %u line-ups (the first line-up %u) name players not on their team's roster; those "
+                  "places are filled from the roster",
+                  bad, mDefaultLineupCount, first);
+        bReportDataError(mFileName, what);
+    }
 }
 
 cDBLineups::~cDBLineups()

@@ -42,6 +42,7 @@ public:
     tFELineup* mLineupDB = nullptr;        // D + 32
     tFELineup* mBackupLineupDB = nullptr;  // D
     uint32_t mDefaultLineupCount = 0;
+    uint32_t mUsableLineupCount = 0;  // default line-ups whose every place named a player of the team
     uint32_t mCustomLineupCount = 0;
     uint32_t mCustomSeasonLineupCount = 0;
     ePlayerStatus mLineupStatus[NUM_STATUS_SLOTS] = {};

@@ -136,26 +136,28 @@ cDBManager::cDBManager()
     // The rosters turn the roster file's uids into player-table indexes, so
     // the players come first; the teams rate themselves from the rosters and
     // the lines fill themselves from them, so both follow the rosters.
+    // Each table the game cannot run without is checked as soon as it is
+    // read, so that a damaged one is named itself, not the tables after it
+    // that look players up in it.
     mDBPlayers = bNEW(cDBPlayers)("fe\\players.db");
+    RequireTable(mDBPlayers, "fe\\players.db", TakenPlayers(mDBPlayers));
     mDBRosters = bNEW(cDBRosters)("fe\\rosters.db", mDBPlayers);
+    RequireTable(mDBRosters, "fe\\rosters.db", FilledRosters(mDBRosters));
     mDBTeams = bNEW(cDBTeams)("fe\\teams.db", mDBPlayers, mDBRosters);
+    RequireTable(mDBTeams, "fe\\teams.db", mDBTeams->mUsableTeamCount);
     mDBLines = bNEW(cDBLines)("fe\\lines.db");
+    RequireTable(mDBLines, "fe\\lines.db", mDBLines->mUsableLineCount);
     mDBLineups = bNEW(cDBLineups)("fe\\lineups.db");
+    RequireTable(mDBLineups, "fe\\lineups.db", mDBLineups->mUsableLineupCount);
     mDBSchedule = bNEW(cDBSchedule)("fe\\schedule.db");
     mDBUsers = bNEW(cDBUsers)();
     mDBRecords = bNEW(cDBRecords)("fe\\records.db");
     mDBEquipment = bNEW(cDBEquipment)("fe\\equip.db");
+    RequireTable(mDBEquipment, "fe\\equip.db", mDBEquipment->TakenEntries());
     mDBStory = bNEW(cDBStory)("fe\\story.db");
     mDBGame = bNEW(cDBGame)();
     // Once the line-ups exist the team ratings are recomputed from them.
     mDBTeams->CalcAllTeamsAttributes();
-
-    RequireTable(mDBPlayers, "fe\\players.db", TakenPlayers(mDBPlayers));
-    RequireTable(mDBRosters, "fe\\rosters.db", FilledRosters(mDBRosters));
-    RequireTable(mDBTeams, "fe\\teams.db", mDBTeams->mDefaultTeamCount);
-    RequireTable(mDBLines, "fe\\lines.db", mDBLines->mDefaultLineCount);
-    RequireTable(mDBLineups, "fe\\lineups.db", mDBLineups->mDefaultLineupCount);
-    RequireTable(mDBEquipment, "fe\\equip.db", mDBEquipment->TakenEntries());
 
     gCurrentAdvancedSettings = gDefaultAdvancedSettings;
     mMemCardData.autoSavingEnabled = 0;

@@ -186,9 +186,40 @@ cDBPlayers::cDBPlayers(const char* name)
     bMemSet(mBackupPlayerDB, 0xFF, NUM_CREATED_PLAYERS * FE_PLAYER_SIZE);
     cDBMemUsage::mMemUsage += NUM_CREATED_PLAYERS * FE_PLAYER_SIZE;
 
+    // Rosters, lines and saves name a player by his uid: a second record
+    // with the same uid could never be found, and a player without a name
+    // is no player. Both are refused, and counted on one line rather than
+    // one each, since a damaged file holds thousands.
+    static uint8_t seen[CREATED_PLAYER_UID / 8];
+    bMemSet(seen, 0, sizeof seen);
+    int repeated = 0, nameless = 0, kept = 0;
     for (int i = 0; i < mDefaultPlayerCount; ++i) {
-        if (CheckDefaultRecord(i))
-            PrepareDefaultRecord(&mPlayerDB[i]);
+        if (!CheckDefaultRecord(i))
+            continue;
+        tFEPlayer* p = &mPlayerDB[i];
+        const unsigned uid = p->uid;
+        const bool again = (seen[uid / 8] >> (uid % 8)) & 1;
+        if (again || p->lastName[0] == '\0') {
+            repeated += again;
+            nameless += !again;
+            bMemSet(p, 0xFF, FE_PLAYER_SIZE);
+            continue;
+        }
+        seen[uid / 8] = static_cast<uint8_t>(seen[uid / 8] | 1u << (uid % 8));
+        PrepareDefaultRecord(p);
+        ++kept;
+    }
+    // With no player left the manager stops the program, naming the file.
+    if (repeated + nameless > 0 && kept > 0) {
+        char what[160];
+        if (repeated > 0 && nameless > 0)
+            bSNPrintf(what, sizeof what, "%d player records repeat an earlier player's uid and %d have no name; refused",
+                      repeated, nameless);
+        else if (repeated > 0)
+            bSNPrintf(what, sizeof what, "%d player records repeat an earlier player's uid; refused", repeated);
+        else
+            bSNPrintf(what, sizeof what, "%d player records have no name; refused", nameless);
+        bReportDataError(kPlayersFile, what);
     }
     mDBLoaded = 1;
 }

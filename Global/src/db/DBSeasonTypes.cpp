@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Global/src/db/DBLittleEndian.h"
+#include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/eventman/EventManager.h"
 #include "bWare/inc/bFile.h"
@@ -402,11 +403,47 @@ void cDBSchedule::ReindexFranchiseSchedule(tScheduleDataFranchise* s, unsigned t
 
 // ---------------------------------------------------------------------------
 
-cDBStory::cDBStory(const char* name) : cDB(name, 0, false)
+namespace {
+
+// What is wrong with a story franchise as the file holds it, or null.
+const char* StoryFault(const tFEStory& s)
+{
+    if (s.teamEquipmentLevel > 5)
+        return "its equipment level is above 5";
+    for (unsigned i = 0; i < HERO_ITEM_COUNT; ++i) {
+        if (s.heroEquipment[i] > 1)
+            return "a hero item is neither earned nor not";
+        if (s.heroEquipmentPlayerIndices[i] != 0xFF && s.heroEquipmentPlayerIndices[i] >= FE_ROSTER_SLOTS)
+            return "a hero item's wearer is outside the roster";
+    }
+    if (s.schedule.mDefaultGamesCount > FRANCHISE_GAMES || s.schedule.mGameIndex > s.schedule.mDefaultGamesCount)
+        return "its schedule counts more games than a franchise has";
+    return nullptr;
+}
+
+} // namespace
+
+cDBStory::cDBStory(const char* name) : cDB(name, 0, false, sizeof(tFEStory), MAX_STORIES)
 {
     mDBStoryInstance = this;
     std::memset(static_cast<void*>(mStory), 0, sizeof mStory);
     std::memset(static_cast<void*>(mStoryBackup), 0, sizeof mStoryBackup);
+    // The franchises themselves are built from the custom teams; the file
+    // is the pattern they start from, checked so that a damaged one is
+    // named before anything comes to rely on it.
+    if (mFileState == eDB_FILE_READ && mFileLength == 0)
+        bReportDataError(name, "the file is empty");
+    const int records = mFileLength / static_cast<int>(sizeof(tFEStory));
+    for (int i = 0; i < records; ++i) {
+        tFEStory story;
+        ReadFEStory(mDBFile + i * sizeof(tFEStory), &story);
+        if (const char* fault = StoryFault(story)) {
+            char what[128];
+            bSNPrintf(what, sizeof what, "story record %d: %s", i, fault);
+            bReportDataError(name, what);
+            break;
+        }
+    }
 }
 
 cDBStory::~cDBStory()

@@ -143,6 +143,20 @@ cDBTeams::cDBTeams(const char* name, cDBPlayers* players, cDBRosters* rosters)
 
     for (uint32_t i = 0; i < count; ++i)
         CheckDefaultRecord(i);
+    // A team without a name or abbreviation cannot be shown or picked; it
+    // keeps its place, since arenas, logos and rosters go by the index.
+    uint32_t nameless = 0, first = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if ((mTeamDB[i].name[0] == '\0' || mTeamDB[i].abbr[0] == '\0') && nameless++ == 0)
+            first = i;
+    mUsableTeamCount = count - nameless;
+    // With no team left the manager stops the program, naming the file.
+    if (nameless > 0 && mUsableTeamCount > 0) {
+        char what[128];
+        bSNPrintf(what, sizeof what, "%u of its %u teams (the first team %u) have no name or abbreviation", nameless,
+                  count, first);
+        bReportDataError(name, what);
+    }
     for (uint32_t i = 0; i < count; ++i)
         CalcOneTeamAttributes(static_cast<int>(i));
     for (uint32_t i = 0; i < count; ++i) {

@@ -90,6 +90,7 @@ public:
     cDBPlayers* mDBPlayer = nullptr;
     cDBRosters* mDBRoster = nullptr;
     uint32_t mDefaultTeamCount = 0;
+    uint32_t mUsableTeamCount = 0;  // default teams with a name and an abbreviation
     uint32_t mCustomTeamCount = 0;
     uint32_t mSeasonCustomTeamCount = 0;
     tGameSettings* mFranchiseSettings = nullptr;  // one per custom team

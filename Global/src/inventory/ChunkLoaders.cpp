@@ -10,6 +10,7 @@
 // half-built is left behind.
 #include "Global/src/inventory/ChunkLoaders.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Global/src/inventory/Inventory.h"
@@ -805,6 +806,21 @@ bool HCHUNK_BCAMERA_Loader(MasterInventory& master, bChunk* chunk)
     const uint64_t keyBytes = CAMERA_KEY_SIZE * uint64_t(record.numKeys < 0 ? 0 : record.numKeys);
     if (record.numKeys < 0 || !Present(keyChunk) || !keyChunk.Holds(0, keyBytes))
         return Refuse(chunk, "the camera's keys run past their chunk");
+    // The keys become matrices and field-of-view angles: each value must be
+    // a number, small enough to be squared and summed, and a view of less
+    // than a turn.
+    for (int32_t k = 0; k < record.numKeys; ++k) {
+        CameraKey key;
+        keyChunk.Read(uint64_t(k) * CAMERA_KEY_SIZE, &key);
+        bool fits = std::fabs(key.fovx) < 65536.0f && std::fabs(key.fovy) < 65536.0f &&
+                    std::fabs(key.targetDistance) <= 1.0e9f;
+        for (float v : key.position)
+            fits = fits && std::fabs(v) <= 1.0e6f;
+        for (float v : key.orientation)
+            fits = fits && std::fabs(v) <= 1.0e6f;
+        if (!fits)
+            return Refuse(chunk, "a camera key is no place, turn or view a camera can have");
+    }
 
     LowerCaseNoExtension(name);
     CameraAnimation* camera = static_cast<CameraAnimation*>(master.AllocForGroup(sizeof(CameraAnimation)));
@@ -838,6 +854,16 @@ bool BCHUNK_CROWD_SEAT_Loader(MasterInventory& master, bChunk* chunk)
         return Refuse(chunk, "the crowd's people run past the chunk");
     if (header.firstPath < bChunk::HEADER_SIZE || !chunk->Holds(paths, 0))
         return Refuse(chunk, "the crowd's paths lie outside the chunk");
+    // A seat's place goes into angles and matrices: it must be a number,
+    // and one inside any arena (a kilometre either way is plenty).
+    for (uint32_t i = 0; i < header.numPeople; ++i) {
+        tCrowdPersonFile seat;
+        chunk->Read(people + i * sizeof(tCrowdPersonFile), &seat);
+        const float place[3] = {seat.x, seat.y, seat.z};
+        for (float v : place)
+            if (!(std::fabs(v) <= 1.0e6f))
+                return Refuse(chunk, "a seat of the crowd lies outside any arena");
+    }
 
     uint8_t* payload = static_cast<uint8_t*>(master.KeepData(chunk->GetData(), chunk->GetSize(), 4));
     tCrowdSeatBlock* block = static_cast<tCrowdSeatBlock*>(master.AllocForGroup(sizeof(tCrowdSeatBlock)));

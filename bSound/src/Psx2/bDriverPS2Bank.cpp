@@ -8,6 +8,7 @@
 #include "bSound/src/Psx2/bDriverLowPS2.h"
 #include "bSound/src/Psx2/bDriverPS2.h"
 #include "bSound/src/Psx2/bDriverPS2Internal.h"
+#include "bSound/src/Psx2/bSoundDiscError.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
@@ -61,42 +62,131 @@ void FailLoad(uint32_t previousAddress)
         SOUND_SetSPUWriteAddress(previousAddress);
 }
 
+// What is wrong with a bank header of that many bytes for a bank that
+// starts at patch `first` (and must hold `slotPatches` when it reloads a
+// slot), or null when its records can be read.
+const char* HeaderFault(const uint8_t* image, int size, int first, int slotPatches, char* why, int whySize)
+{
+    SOUND_MSH_HEADER head;
+    if (size <= 0)
+        return "the bank's header is empty";
+    if (!bSnd_ReadBankHead(image, size, &head)) {
+        bSNPrintf(why, whySize, "%d bytes: shorter than the %d-byte head of a bank header", size, SOUND_MSH_HEAD_SIZE);
+        return why;
+    }
+    if (head.NumberOfSamples == 0)
+        return "the bank's header lists no sound";
+    if (head.MSHPad > uint64_t(size) - SOUND_MSH_HEAD_SIZE ||
+        uint64_t(head.NumberOfSamples) * SOUND_PATCH_RECORD_SIZE > uint64_t(size) - SOUND_MSH_HEAD_SIZE - head.MSHPad) {
+        bSNPrintf(why, whySize, "its %u sounds do not fit in its %d bytes", head.NumberOfSamples, size);
+        return why;
+    }
+    if (first + uint64_t(head.NumberOfSamples) > BSND_MAX_PATCHES) {
+        bSNPrintf(why, whySize, "its %u sounds are more than the %d the library has room for", head.NumberOfSamples,
+                  BSND_MAX_PATCHES - first);
+        return why;
+    }
+    if (slotPatches && int64_t(head.NumberOfSamples) != slotPatches) {
+        bSNPrintf(why, whySize, "it holds %u sounds where the slot it reloads holds %d", head.NumberOfSamples,
+                  slotPatches);
+        return why;
+    }
+    return nullptr;
+}
+
+// The samples are the console's ADPCM: 16-byte frames whose first byte
+// holds a shift of at most 12 and a filter of at most 4 and whose second
+// only the three loop flags, and every sound ends on a frame marked as its
+// end, which a voice would otherwise play past into whatever follows in
+// sound memory. A sound's data runs from its offset to the next sound's (or
+// the samples' end): its first frame and the last one before that are
+// read, two bytes each, before any of the bank reaches sound memory. Bytes
+// that are not ADPCM fail at the first sound, zeroed samples at its end.
+// Null when every sound of the table starts and ends so.
+bool FrameIsAdpcm(const uint8_t frame[2])
+{
+    return (frame[0] & 0x0F) <= 12 && (frame[0] >> 4) <= 4 && (frame[1] & ~0x07) == 0;
+}
+
+const char* BodyFault(const char* bodyName, const SOUND_PATCH_INFO* patches, int count, char* why, int whySize)
+{
+    bFile* body = bOpen(bodyName);
+    if (!body)
+        return "the bank's samples cannot be opened";
+    constexpr uint32_t kFrame = 16;
+    const char* fault = nullptr;
+    for (int i = 0; i < count && !fault; ++i) {
+        const uint32_t start = patches[i].Offset;
+        uint32_t end = gBankBodySize / kFrame * kFrame;
+        for (int k = 0; k < count; ++k)
+            if (patches[k].Offset > start && patches[k].Offset < end)
+                end = patches[k].Offset;
+        uint8_t first[2] = {0xFF, 0xFF}, last[2] = {0xFF, 0xFF};
+        if (start % kFrame == 0 && end > start) {
+            // The header's offsets were checked to lie inside the samples.
+            bSeek(body, static_cast<int>(start), 0);
+            bRead(body, first, sizeof first);
+            bSeek(body, static_cast<int>(end - kFrame), 0);
+            bRead(body, last, sizeof last);
+        }
+        if (start % kFrame != 0 || end <= start || !FrameIsAdpcm(first)) {
+            bSNPrintf(why, whySize, "sound %d at byte %u of the samples does not start on an ADPCM frame", i, start);
+            fault = why;
+        } else if (!FrameIsAdpcm(last) || (last[1] & 0x01) == 0) {
+            bSNPrintf(why, whySize, "sound %d at byte %u of the samples does not end before byte %u", i, start, end);
+            fault = why;
+        }
+    }
+    bClose(body);
+    return fault;
+}
+
 // Reads the bank header into the patch table from the region's first index
 // on, places every patch at SPUAddr + its offset and tells the module.
 // Returns the number of patches, 0 on any failure (the table unchanged).
-int Patch_MSH_PatchInfo(uint32_t SPUAddr, const char* headerPath, int regionNum, int* size, int slotPatches)
+int Patch_MSH_PatchInfo(uint32_t SPUAddr, const char* headerPath, const char* bodyName, int regionNum, int* size,
+                        int slotPatches)
 {
     const int first = regionNum == 0 ? 0 : D.m_aRegion[regionNum - 1].EndPatch + 1;
     bFile* file = bOpen(headerPath);
     if (!file) {
-        bPrintf("bSound : Bank file open failed. %s \n", headerPath);
+        bSnd_ReportDamagedFile(headerPath, "the bank's header is missing; the bank is not loaded");
         return 0;
     }
     *size = bFileSize(file);
     int count = 0;
-    SOUND_MSH_HEADER head;
+    char why[160];
+    const char* fault = nullptr;
     uint8_t* image = *size > 0 ? static_cast<uint8_t*>(bMalloc(*size, 16)) : nullptr;
-    if (image) {
+    if (image)
         bRead(file, image, *size);
-        if (bSnd_ReadBankHead(image, *size, &head) && !(slotPatches && int64_t(head.NumberOfSamples) != slotPatches)) {
-            if (first + uint64_t(head.NumberOfSamples) > BSND_MAX_PATCHES)
-                bSnd_Low_Level_Printf("bSound Error : Attempted to load too many patches %d (%d max).\n",
-                                      first + int(head.NumberOfSamples), BSND_MAX_PATCHES);
-            else
-                count = bSnd_ReadBankPatches(image, *size, D.m_aPatch + first, BSND_MAX_PATCHES - first);
-        }
-    }
+    fault = HeaderFault(image, *size, first, slotPatches, why, sizeof why);
+    if (!fault)
+        count = bSnd_ReadBankPatches(image, *size, D.m_aPatch + first, BSND_MAX_PATCHES - first);
     bClose(file);
     if (count > 0) {
         // Every channel's data must lie inside the body that follows.
-        for (int i = first; i < first + count; ++i)
-            if (D.m_aPatch[i].Offset >= gBankBodySize)
-                count = 0;
+        for (int i = first; i < first + count && !fault; ++i)
+            if (D.m_aPatch[i].Offset >= gBankBodySize) {
+                bSNPrintf(why, sizeof why, "sound %d starts at byte %u, past the %u bytes of the bank's samples",
+                          i - first, D.m_aPatch[i].Offset, gBankBodySize);
+                fault = why;
+            }
     }
-    if (count <= 0) {
+    const char* faultyFile = headerPath;
+    if (!fault && count > 0) {
+        fault = BodyFault(bodyName, D.m_aPatch + first, count, why, sizeof why);
+        if (fault)
+            faultyFile = bodyName;
+    }
+    if (fault || count <= 0) {
+        if (count > 0)
+            std::memset(D.m_aPatch + first, 0, sizeof(SOUND_PATCH_INFO) * count);
         if (image)
             bFree(image);
-        bSnd_Low_Level_Printf("bSound Error : Patch MSH file not loaded correctly (%s).\n", headerPath);
+        char message[220];
+        bSNPrintf(message, sizeof message, "%s; the bank is not loaded", fault ? fault : "its records cannot be read");
+        bSnd_ReportDamagedFile(faultyFile, message);
         return 0;
     }
     bSnd_Low_Level_Printf("bSound : File loaded (%d) patches - EE patch load: 0%d-0%d \n", count, first,
@@ -236,8 +326,9 @@ uint16_t bSnd_BankLoad(const char* bank, const char* path, uint16_t regionNum, b
     char bodyName[BSND_PATH_SIZE];
     bSNPrintf(bodyName, sizeof(bodyName), "%s%s.msb", WithoutDevice(path), bank);
     const int bodySize = bFileSize(bodyName);
-    if (bodySize < 0) {
-        bSnd_Low_Level_Printf("bSound Error : Bank body %s not found.\n", bodyPath);
+    if (bodySize <= 0) {
+        bSnd_ReportDamagedFile(bodyName, bodySize < 0 ? "the bank's samples are missing; the bank is not loaded"
+                                                      : "the bank's samples are empty; the bank is not loaded");
         return BSND_ERR_BANK_LOAD;
     }
     gBankBodySize = static_cast<uint32_t>(bodySize);
@@ -270,8 +361,8 @@ uint16_t bSnd_BankLoad(const char* bank, const char* path, uint16_t regionNum, b
         return BSND_ERR_BANK_LOAD;
     }
     if (gBankBodySize > room) {
-        bSnd_Low_Level_Printf("bSound Error : Bank %s of %d bytes does not fit in the %d bytes of sound memory left.\n",
-                              bank, gBankBodySize, room);
+        bSnd_ReportDamagedFilef(bodyName, "%u bytes: more than the %u bytes of sound memory left; the bank is not loaded",
+                                gBankBodySize, room);
         bSnd_Debug_PrintMemoryMap();
         return BSND_ERR_BANK_LOAD;
     }
@@ -284,7 +375,7 @@ uint16_t bSnd_BankLoad(const char* bank, const char* path, uint16_t regionNum, b
     D.m_Bank.Blocking = blocking;
     D.m_Bank.State = 1;
     int headerSize = 0;
-    const int patches = Patch_MSH_PatchInfo(address, headerPath, regionNum, &headerSize, expected);
+    const int patches = Patch_MSH_PatchInfo(address, headerPath, bodyName, regionNum, &headerSize, expected);
     if (patches == 0) {
         bSnd_Low_Level_Printf("bSound Error: Bank %s not loaded. (%d patches after load, %d currently, %d maximum)\n",
                               bank, patches, D.m_lNumPatchesLoaded, BSND_MAX_PATCHES);

@@ -1,16 +1,42 @@
 #include "bSound/src/Psx2/bRegion.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "bSound/src/Psx2/bDriverPS2.h"
 #include "bSound/src/Psx2/bSample.h"
 #include "bSound/src/Psx2/bSound.h"
+#include "bSound/src/Psx2/bSoundDiscError.h"
+#include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bSlotPool.h"
 #include "bWare/inc/bStrings.h"
 
 SlotPool* bRegion::Pool = nullptr;
+
+namespace {
+
+// Limits a record's floats must keep: volumes scale a voice's level, the
+// distances place it; anything larger is no value a sound was made with.
+constexpr float kMostVolume = 16.0f;
+constexpr float kMostDistance = 100000.0f;
+
+bool Within(float v, float most) { return std::isfinite(v) && v >= 0.0f && v <= most; }
+
+// What is wrong with a sample record, or null.
+const char* RecordFault(const BSOUND_SAMPLE_DATA_EX& r)
+{
+    if (r.nCategoryTmp >= BSOUND_NUM_CATEGORIES)
+        return "its volume category is not one of the library's";
+    if (!Within(r.fVolRange0, kMostVolume) || !Within(r.fVolRange1, kMostVolume))
+        return "its volumes are no volume a sound can have";
+    if (!Within(r.fEnvRange0, kMostDistance) || !Within(r.fEnvRange1, kMostDistance))
+        return "its distances are no distance a sound can be heard at";
+    return nullptr;
+}
+
+} // namespace
 
 bRegion::bRegion(const char* name) : m_nExtraInfoSize(0), m_pDataExBuffer(nullptr), m_nNumSamples(0)
 {
@@ -79,16 +105,25 @@ bSample* bRegion::Sample(const char* name)
 void bRegion::BeginLoadExtraInfo(const char* infoFile)
 {
     bFile* file = bOpen(infoFile);
+    bSNPrintf(m_szInfoFile, sizeof m_szInfoFile, "%s", infoFile ? infoFile : "");
     if (!file) {
         // The bank plays without its extra information: no events, no
         // groups, nothing positioned. Whoever waits for the region must
         // still hear that it is ready.
+        bSnd_ReportDamagedFile(infoFile, "the bank's sample information is missing; its sounds answer no event");
         bSnd->notifyClient(BSOUND_MSG_REGION_READY, reinterpret_cast<uintptr_t>(this));
         return;
     }
+    const int size = bFileSize(file);
+    if (size <= 0)
+        bSnd_ReportDamagedFile(infoFile, "the bank's sample information is empty; its sounds answer no event");
+    else if (size % static_cast<int>(sizeof(BSOUND_SAMPLE_DATA_EX)) != 0)
+        bSnd_ReportDamagedFilef(infoFile, "%d bytes: not a whole number of %d-byte sample records; the part record "
+                                          "at the end is ignored",
+                                size, static_cast<int>(sizeof(BSOUND_SAMPLE_DATA_EX)));
     // Records beyond the region's sounds would bind to nothing: they are
     // not read, however large the file.
-    int records = bSoundNumSampleRecords(bFileSize(file));
+    int records = bSoundNumSampleRecords(size);
     if (records > m_nNumSamples)
         records = m_nNumSamples;
     m_nExtraInfoSize = static_cast<uint32_t>(records) * sizeof(BSOUND_SAMPLE_DATA_EX);
@@ -115,6 +150,11 @@ void bRegion::BindExtraInfo()
     for (int i = 0; i < records && i < m_nNumSamples; ++i) {
         bSample* sample = _samples[i];
         const BSOUND_SAMPLE_DATA_EX* record = &m_pDataExBuffer[i];
+        // A damaged record leaves its sound as if the file had none for it.
+        if (const char* fault = RecordFault(*record)) {
+            bSnd_ReportDamagedFilef(m_szInfoFile, "sample record %d: %s; such records are ignored", i, fault);
+            continue;
+        }
         sample->m_pSampleDataEx = record;
         sample->m_nFlags = record->nFlags;
         sample->SetCategory(record->nCategoryTmp);

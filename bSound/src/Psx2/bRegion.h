@@ -49,6 +49,7 @@ public:
 private:
     static void ExtraInfoLoaded(bFile* file, intptr_t region);
     bFile* m_pPendingFile = nullptr;  // the ".mse" being read
+    char m_szInfoFile[96] = {};        // its name, for naming damage in it
     bool m_bUnloading = false;
     static SlotPool* Pool;
 };

@@ -10,6 +10,7 @@
 #include "bSound/src/Psx2/bListener.h"
 #include "bSound/src/Psx2/bRegion.h"
 #include "bSound/src/Psx2/bSample.h"
+#include "bSound/src/Psx2/bSoundDiscError.h"
 #include "bSound/src/Psx2/bSource.h"
 #include "bSound/src/Psx2/bVoiceMgr.h"
 #include "bWare/inc/bFile.h"
@@ -18,6 +19,20 @@
 
 bSound* bSnd = nullptr;
 bSound theSound;
+
+namespace {
+
+// What is wrong with a group record, or null.
+const char* GroupFault(const BSOUND_GROUP_DATA& g)
+{
+    if (std::memchr(g.szGroupName, 0, sizeof g.szGroupName) == nullptr)
+        return "its name has no end";
+    if (g.uMode > BSOUND_GROUP_IN_ORDER_REGIONS_BACKWARDS)
+        return "its way of picking a sound is not one of the library's";
+    return nullptr;
+}
+
+} // namespace
 
 bSound::bSound()
     : m_bLoadExtraInfo(1), m_arryGroup(nullptr), m_uGroupCount(0), m_nGroupBufferSize(0),
@@ -61,6 +76,7 @@ void bSound::ResetForTests()
     m_bLoading = 0;
     m_nChannel = 0;
     *m_pListener = bListener(nullptr);
+    bSnd_ForgetDamagedFiles();
 }
 
 void bSound::Initialize(bSoundClientCallback clientCallback, uintptr_t clientCallbackPrivateData, int maxPatches,
@@ -100,17 +116,26 @@ void bSound::SetPath(const char* szPathName)
 void bSound::BeginLoad(char*, char*, const char* szGroupName)
 {
     bFile* file = bOpen(szGroupName);
-    if (!file)
+    if (!file) {
+        bSnd_ReportDamagedFile(szGroupName, "the sound group file is missing; no sound plays by group");
         return;
+    }
     FreeGroups();
     if (m_pGroupBuffer)
         bFree(m_pGroupBuffer);
+    bSNPrintf(m_szGroupFile, sizeof m_szGroupFile, "%s", szGroupName);
     int size = bFileSize(file);
     if (size > BSOUND_MAX_GROUP_FILE_SIZE) {
         // More groups than any game defines: a damaged file, kept to the
         // groups that fit.
-        bReportDataError(szGroupName, "more sound groups than the library keeps");
+        bSnd_ReportDamagedFile(szGroupName, "more sound groups than the library keeps");
         size = BSOUND_MAX_GROUP_FILE_SIZE;
+    } else if (size <= 0) {
+        bSnd_ReportDamagedFile(szGroupName, "the sound group file is empty; no sound plays by group");
+    } else if (size % static_cast<int>(sizeof(BSOUND_GROUP_DATA)) != 0) {
+        bSnd_ReportDamagedFilef(szGroupName, "%d bytes: not a whole number of %d-byte group records; the part record "
+                                             "at the end is ignored",
+                                size, static_cast<int>(sizeof(BSOUND_GROUP_DATA)));
     }
     m_nGroupBufferSize = size > 0 ? static_cast<uint32_t>(size) : 0;
     m_pGroupBuffer = static_cast<BSOUND_GROUP_DATA*>(bMalloc(m_nGroupBufferSize ? m_nGroupBufferSize : 1, 0));
@@ -148,12 +173,19 @@ void bSound::LoadGroupAll()
     if (count == 0)
         return;
     m_arryGroup = static_cast<bGroup**>(bMalloc(static_cast<int>(count * sizeof(bGroup*)), 0));
+    uint32_t made = 0;
     for (int i = 0; i < count; ++i) {
         const BSOUND_GROUP_DATA* record = &m_pGroupBuffer[i];
-        m_arryGroup[i] = new (bMalloc(sizeof(bGroup), 0)) bGroup(record, static_cast<uint32_t>(i));
+        // A damaged group is left out; the others keep their numbers, which
+        // the samples' records name them by.
+        if (const char* fault = GroupFault(*record)) {
+            bSnd_ReportDamagedFilef(m_szGroupFile, "group record %d: %s; such groups are left out", i, fault);
+            continue;
+        }
+        m_arryGroup[made++] = new (bMalloc(sizeof(bGroup), 0)) bGroup(record, static_cast<uint32_t>(i));
         Printf("Group %02d = %.32s - %lf\n", i, record->szGroupName, static_cast<double>(record->fScaleVol));
     }
-    m_uGroupCount = static_cast<uint32_t>(count);
+    m_uGroupCount = made;
 }
 
 void bSound::PlayGroupEvent(uint32_t nEvent, uint32_t nIntensity, bVector3* pPosition)

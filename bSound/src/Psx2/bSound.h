@@ -81,6 +81,7 @@ public:
     uint32_t m_uGroupCount;
     uint32_t m_nGroupBufferSize;
     BSOUND_GROUP_DATA* m_pGroupBuffer;
+    char m_szGroupFile[64] = {};  // its file's name, for naming damage in it
     uint32_t m_nChannel;
     bRegion* m_pCommonRegion;
     int32_t m_nStatus;
