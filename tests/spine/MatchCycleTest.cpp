@@ -4,6 +4,7 @@
 
 #include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/Game.h"
+#include "Global/src/animation/Animator.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/effects/EffectManager.h"
@@ -124,6 +125,18 @@ TEST_F(MatchCycle, TwoMatchesInARow)
         EXPECT_EQ(pPadManager->m_aPads[0]->m_aRemap[0], defaultAction);
         EXPECT_EQ(pPadManager->m_aPads[0]->m_nWhichTeam, -1);
     }
+}
+
+// A fight turns the mirroring of left-handers off; leaving the arena turns it
+// on again, so that the next match draws them as they are.
+TEST_F(MatchCycle, LeavingTheArenaMirrorsLeftHandersAgain)
+{
+    EnterMatchFromMenus();
+    RunFrames(2);
+    bAnimationMirroring = 0;  // as a fight's start leaves it
+    LeaveMatchToMenus();
+    EXPECT_EQ(bAnimationMirroring, 1);
+    bAnimationMirroring = 1;
 }
 
 // Lent overlay memory: the in-game pool and the stand-alone pool join pool 0
