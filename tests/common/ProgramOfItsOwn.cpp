@@ -28,7 +28,10 @@ bool RunInAProgramOfItsOwn()
         return true;
     }
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    const std::string command = "'" + self.string() + "' '--gtest_filter=" + name + "' 2>&1";
+    // The child runs this test whatever shard the parent is, and writes no
+    // report over the parent's.
+    const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_OUTPUT '" + self.string() +
+                                "' '--gtest_filter=" + name + "' 2>&1";
     const auto start = std::chrono::steady_clock::now();
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
