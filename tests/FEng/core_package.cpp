@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/FEng/QuietGame.h"
+#include "tests/FEng/engine_Fixture.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEPackage.h"
@@ -237,15 +238,62 @@ TEST(FEPackage, NavigationSkipsDisabledAndMissingEntries)
     delete far;
 }
 
-TEST(FEPackage, CurrentButtonWithoutNotification)
+// A change of the current button tells the buttons and the sound path, when
+// asked to: the one left is unlit unless it is disabled, the one taken lit.
+TEST(FEPackage, CurrentButtonChangeNotifiesOnlyWhenAsked)
 {
-    FEPackage pkg;
-    FEObject* a = Button(0, 0);
-    pkg.AddObject(a);
-    pkg.SetCurrentButton(nullptr, a, false);
-    EXPECT_EQ(pkg.pCurrentButton, a);
-    pkg.SetCurrentButton(nullptr, nullptr, true);
-    EXPECT_EQ(pkg.pCurrentButton, nullptr);
+    using namespace fetest;
+    struct Case {
+        const char* what;
+        bool notify;
+        bool oldDisabled;
+        bool toNothing;  // the new current button is none
+        bool unlit;      // the old one heard its unhighlight, and the sound path too
+        bool lit;        // the new one heard its highlight, and the sound path too
+    };
+    const Case cases[] = {
+        {"notified", true, false, false, true, true},
+        {"not notified", false, false, false, false, false},
+        {"from a disabled button", true, true, false, false, true},
+        {"to no button", true, false, true, true, false},
+        {"to no button, not notified", false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        EngineTest t;
+        FEPackage* pkg = MakePackage("menu");
+        FEObject* oldButton = MakeButton("old", 71, 0, 0);
+        FEObject* newButton = MakeButton("new", 72, 100, 0);
+        pkg->AddObject(oldButton);
+        pkg->AddObject(newButton);
+        Respond(oldButton, "Button_Unhighlight", {{FE_RespGameMessage, H("old.unlit"), 0, nullptr}});
+        Respond(oldButton, "Button_Highlight", {{FE_RespGameMessage, H("old.lit"), 0, nullptr}});
+        Respond(newButton, "Button_Unhighlight", {{FE_RespGameMessage, H("new.unlit"), 0, nullptr}});
+        Respond(newButton, "Button_Highlight", {{FE_RespGameMessage, H("new.lit"), 0, nullptr}});
+        t.Push(pkg, 0x1);
+        pkg->SetCurrentButton(&t.engine, oldButton, false);
+        if (c.oldDisabled)
+            oldButton->Flags |= FE_OBJ_FLAG_BUTTON_DISABLED;
+        t.Frame(0);
+        t.game.calls.clear();
+
+        FEObject* next = c.toNothing ? nullptr : newButton;
+        pkg->SetCurrentButton(&t.engine, next, c.notify);
+        EXPECT_EQ(pkg->pCurrentButton, next) << c.what;
+        t.Frame(0);
+        EXPECT_EQ(t.game.Count(Call::Game, H("old.unlit")), c.unlit ? 1u : 0u) << c.what;
+        EXPECT_EQ(t.game.Count(Call::Game, H("new.lit")), c.lit ? 1u : 0u) << c.what;
+        EXPECT_EQ(t.game.Count(Call::Game, H("old.lit")) + t.game.Count(Call::Game, H("new.unlit")), 0u) << c.what;
+        const std::vector<Call> unlitSounds = t.game.Of(Call::Sound, H("Button_Unhighlight"));
+        const std::vector<Call> litSounds = t.game.Of(Call::Sound, H("Button_Highlight"));
+        ASSERT_EQ(unlitSounds.size(), c.unlit ? 1u : 0u) << c.what;
+        ASSERT_EQ(litSounds.size(), c.lit ? 1u : 0u) << c.what;
+        if (c.unlit) {
+            EXPECT_EQ(unlitSounds[0].obj, oldButton) << c.what;
+        }
+        if (c.lit) {
+            EXPECT_EQ(litSounds[0].obj, newButton) << c.what;
+        }
+    }
 }
 
 TEST(FEPackage, ActiveListStaysInPriorityOrder)

@@ -158,15 +158,6 @@ TEST(bDebug, TickerDifferenceInMilliseconds) {
     EXPECT_GT(bGetTickerDifference(before, after), 0.0f);
 }
 
-void RecordAssert(const char*, const char*, int) {}
-
-TEST(bDebug, AssertCallbackIsStored) {
-    bSetAssertCallback(RecordAssert);
-    EXPECT_EQ(bGetAssertCallback(), &RecordAssert);
-    bSetAssertCallback(nullptr);
-    EXPECT_EQ(bGetAssertCallback(), nullptr);
-}
-
 TEST(bDebug, MonitorVersionOnlyWithHostLink) {
     EXPECT_EQ(bGetMonitorVersion(), eeGetConfig().hostLink ? 3 : 0);
 }

@@ -14,7 +14,8 @@ protected:
     {
         if (driver.InMatch())
             driver.Leave();
-        pFEManager->mFEArea = eFE_NO_AREA;
+        if (pFEManager != nullptr)
+            pFEManager->mFEArea = eFE_NO_AREA;
     }
 
     cMatchDriver driver;

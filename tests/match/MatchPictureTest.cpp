@@ -24,6 +24,7 @@
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "tests/common/Golden.h"
+#include "tests/common/ProgramOfItsOwn.h"
 #include "tests/match/DriverPrograms.h"
 #include "tests/match/MatchFixture.h"
 #include "tests/match/RuleScenes.h"
@@ -124,7 +125,16 @@ tScreenBox BoxOf(const GoldenPicture& p, const bMatrix4x4& worldToScreen, float 
             static_cast<int>(fy) + 4};
 }
 
-class MatchPicture : public MatchTest {};
+// The goldens are each picture of a program's first match.
+class MatchPicture : public MatchTest {
+protected:
+    void SetUp() override
+    {
+        if (RunInAProgramOfItsOwn())
+            GTEST_SKIP() << "run in a program of its own";
+        MatchTest::SetUp();
+    }
+};
 
 TEST_F(MatchPicture, BothSidesDressedInLivePlay)
 {

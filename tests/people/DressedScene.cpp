@@ -15,6 +15,7 @@
 #include "bWare/inc/bMath.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "psx2/src/platmain/PlatMain.h"
+#include "tests/common/ProgramOfItsOwn.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ tTeam* Side(int side)
 
 void DressedScene::SetUp()
 {
+    // The goldens are each picture of a program's first match.
+    if (RunInAProgramOfItsOwn())
+        GTEST_SKIP() << "run in a program of its own";
     ASSERT_TRUE(cMatchDriver::StartProgram()) << "the program never reached its menus";
     tMatchSetup setup;
     setup.homeTeam = kHomeTeam;
@@ -48,6 +52,7 @@ void DressedScene::SetUp()
     // so what a test sets on them is put back for the next test's match.
     mSavedGameCamera = tCameraManager::gameCamera;
     mSavedDrawRoof = gDebugCameraController != nullptr ? gDebugCameraController->bDrawRoof : 1;
+    mSaved = true;
     if (FantasyArena() != 0) {
         setup.area = eFE_PICKUP_AND_PLAY;
         gDebugPickupAndPlayMode = FantasyArena() - 81;
@@ -66,6 +71,8 @@ void DressedScene::SetUp()
 
 void DressedScene::TearDown()
 {
+    if (!mSaved)
+        return;
     if (driver.InMatch())
         driver.Leave();
     pFEManager->mFEArea = eFE_NO_AREA;

@@ -9,8 +9,9 @@
 //
 // The goldens are each test's picture in a program of its own, as CTest
 // runs them: a match entered after another in the same program picks its
-// coaches at random again, and its people's poses need not come out the
-// same.
+// coaches and its crowd at random again, and its people's poses need not
+// come out the same. A test program that runs several tests runs each of
+// these in a child of its own (tests/common/ProgramOfItsOwn.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +34,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The match was entered here (not run in a child, nor failed to start):
+    // what a test's own fixture keeps and puts back is there to be kept.
+    bool Prepared() const { return mSaved && !HasFatalFailure(); }
 
     // A fantasy arena (81 the park, 82 the pond, 83 the roller rink) is
     // reached the way the front end reaches it, as a pick-up-and-play
@@ -81,6 +85,7 @@ protected:
 private:
     static void ShowOnly(const tPerson* const* people, size_t count);
 
+    bool mSaved = false;  // what TearDown puts back was kept
     uint32_t mSavedPickupMode = 0;
     unsigned mSavedBackdrop = 0;
     int mSavedGameCamera = 0;

@@ -29,14 +29,17 @@ protected:
     void SetUp() override
     {
         DressedScene::SetUp();
-        if (HasFatalFailure())
+        if (!Prepared())
             return;
         savedZoom = cDBGame::mDBGameInstance->GetGameSettings()->cameraZoom;
+        zoomSaved = true;
     }
     void TearDown() override
     {
-        ShadowEnable = 1;
-        cDBGame::mDBGameInstance->GetGameSettings()->cameraZoom = savedZoom;
+        if (zoomSaved) {
+            ShadowEnable = 1;
+            cDBGame::mDBGameInstance->GetGameSettings()->cameraZoom = savedZoom;
+        }
         DressedScene::TearDown();
     }
 
@@ -80,6 +83,7 @@ protected:
     }
 
     uint16_t savedZoom = 0;
+    bool zoomSaved = false;
 };
 
 TEST_F(DressedShadows, BlurredOnTheIceAroundHisSkates)

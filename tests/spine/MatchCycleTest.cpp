@@ -4,10 +4,12 @@
 
 #include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/Game.h"
+#include "Global/src/animation/Animator.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/effects/EffectManager.h"
 #include "Global/src/effects/EffectSystem.h"
+#include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/RenderGame.h"
@@ -60,7 +62,23 @@ protected:
         RunUntilMenus();
         pFEManager->mFEArea = eFE_ARCADE;
     }
-    void TearDown() override { pFEManager->mFEArea = eFE_NO_AREA; }
+    void TearDown() override
+    {
+        // A match built and dropped without the front end (gameINIT and
+        // gameDESTROY alone) stops its music, and no return to the menus
+        // brings it back: the bus is told the front end has the player
+        // again, as the front end tells it when it comes back.
+        if (mWithoutTheFrontEnd) {
+            if (tEvent* e = pEventManager->MakeEvent(ET_ENTER_FRONTEND)) {
+                e->SubType = pFEManager->mState;
+                e->SubType2 = pFEManager->mFEArea;
+            }
+            RunFrames(1);
+        }
+        pFEManager->mFEArea = eFE_NO_AREA;
+    }
+
+    bool mWithoutTheFrontEnd = false;
 
     void ExpectMatchBuilt()
     {
@@ -126,10 +144,23 @@ TEST_F(MatchCycle, TwoMatchesInARow)
     }
 }
 
+// A fight turns the mirroring of left-handers off; leaving the arena turns it
+// on again, so that the next match draws them as they are.
+TEST_F(MatchCycle, LeavingTheArenaMirrorsLeftHandersAgain)
+{
+    EnterMatchFromMenus();
+    RunFrames(2);
+    bAnimationMirroring = 0;  // as a fight's start leaves it
+    LeaveMatchToMenus();
+    EXPECT_EQ(bAnimationMirroring, 1);
+    bAnimationMirroring = 1;
+}
+
 // Lent overlay memory: the in-game pool and the stand-alone pool join pool 0
 // for the match only.
 TEST_F(MatchCycle, PoolZeroGrowsForTheMatchOnly)
 {
+    mWithoutTheFrontEnd = true;
     long before = PoolZeroSize();
     gameINIT();
     EXPECT_EQ(PoolZeroSize(), before + GAME_OVERLAY_MEM_POOL_SIZE + STANDALONE_OVERLAY_MEMORY_SIZE);
@@ -140,6 +171,7 @@ TEST_F(MatchCycle, PoolZeroGrowsForTheMatchOnly)
 
 TEST_F(MatchCycle, HockeySchoolLeavesTheCinematicLoaderAlone)
 {
+    mWithoutTheFrontEnd = true;
     pFEManager->mFEArea = eFE_TUTORIAL;
     ASSERT_FALSE(AnimaticLoader::IsInitialized());
     gameINIT();

@@ -25,6 +25,7 @@
 #include "Global/src/replay/ReplayInterface.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "bWare/inc/bDebug.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/platmain/PlatMain.h"
 #include "psx2/src/texture/tTextureManager.h"
@@ -110,6 +111,23 @@ TEST(StartUp, ServicesAreSetUpAsStartUpLeavesThem)
 
     EXPECT_TRUE(cDunmarNetInterface::m_bInitialized);
     EXPECT_TRUE(pSound->m_bInitialized);
+}
+
+// The shipped program answers an assertion quietly: start-up installs a
+// callback for the base library, and it writes nothing to either stream,
+// which would otherwise land in the summary line a headless run prints.
+TEST(StartUp, AssertionsReachASilentCallback)
+{
+    StartTheProgram();
+    bAssertCallbackFn callback = bGetAssertCallback();
+    ASSERT_NE(callback, nullptr);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    callback("count <= MAX_COUNT", "Global/src/db/DBManager.cpp", 120);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
 }
 
 TEST(StartUp, JerseyHashFoldsCapitals)

@@ -1,5 +1,6 @@
 #include "Global/src/replay/ReplayInterface.h"
 
+#include "Global/src/animation/Animator.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/sound/SoundReplayHandler.h"
 #include "bWare/inc/bMemory.h"
@@ -14,7 +15,7 @@ tReplayInterface::tReplayInterface()
         pPropReplayHandler = bNEW(tPropReplayHandler)();
     if (pSoundReplayHandler == nullptr)
         pSoundReplayHandler = bNEW(cSoundReplayHandler)();
-    m_pEventHandler = pEventManager->AddEventHandler(EventHandler, 0, ED_AI | ED_AIR, 1);
+    m_pEventHandler = pEventManager->AddEventHandler(EventHandler, 2, ED_ALL, 1);
 }
 
 int tReplayInterface::EventHandler(tEvent* event)
@@ -23,6 +24,10 @@ int tReplayInterface::EventHandler(tEvent* event)
     // prop handler's usual packets.
     if (event->m_type == ET_HELMET_KNOCKED_OFF && pPropReplayHandler != nullptr)
         pPropReplayHandler->nForceStorePacket = 2;
+    // A fight turns the mirroring of left-handers off; the next match must
+    // not inherit that.
+    if (event->m_type == ET_LEAVE_ARENA)
+        bAnimationMirroring = 1;
     return 0;
 }
 
