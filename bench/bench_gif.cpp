@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 namespace {
 

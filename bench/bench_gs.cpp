@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/common/GsDrawEnvironment.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsBands.h"
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsRaster.h"

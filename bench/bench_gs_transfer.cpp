@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 
 namespace {

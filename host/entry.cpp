@@ -16,7 +16,7 @@
 #include "bWare/inc/bEntryPoint.h"
 #include "host/cdvd/cdvd.h"
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/iop/iop.h"
 #include "host/iop/pad/PadHost.h"
 #include "host/iop/sound/SoundOutput.h"

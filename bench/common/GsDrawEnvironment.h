@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 constexpr int kBenchWidth = 512, kBenchHeight = 448;
 

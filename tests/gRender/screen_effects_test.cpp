@@ -18,7 +18,7 @@
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bVector.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"

@@ -8,7 +8,7 @@
 
 #include "gif_builder.h"
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 using namespace gstest;
 

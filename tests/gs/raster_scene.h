@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "host/video/Png.h"
 

@@ -17,7 +17,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 
 const char* PACKAGE_FILE = "fe\\packages.cmn";
 

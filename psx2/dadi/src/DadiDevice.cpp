@@ -9,7 +9,7 @@
 #include "host/dma/Dma.h"
 #include "host/ee/ee.h"
 #include "host/ee/eeKernel.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/vif/Vif1.h"
 #include "host/vu1/Vu1.h"
 #include "host/vu1/Vu1Programs.h"

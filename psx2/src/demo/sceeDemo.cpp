@@ -1,7 +1,7 @@
 #include "psx2/src/demo/sceeDemo.h"
 
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 namespace {
 

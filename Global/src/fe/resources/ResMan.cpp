@@ -13,7 +13,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/platFE/platResources/PlatFont.h"
 

@@ -1,4 +1,4 @@
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 #include <algorithm>
 #include <cstddef>
