@@ -111,18 +111,18 @@ bool loadClutPairs32(uint32_t base, const ClutOffsets& o, uint32_t entries, uint
 
 void loadClut(const GsRegs& regs, uint64_t tex0)
 {
-    int psm = static_cast<int>(field(tex0, 20, 6));
-    uint32_t cbp = field(tex0, 37, 14);
-    int cpsm = static_cast<int>(field(tex0, 51, 4));
-    bool csm2 = field(tex0, 55, 1) != 0;
-    uint32_t csa = field(tex0, 56, 5);
+    int psm = static_cast<int>(gsField(tex0, GS_TEX0_PSM));
+    uint32_t cbp = gsField(tex0, GS_TEX0_CBP);
+    int cpsm = static_cast<int>(gsField(tex0, GS_TEX0_CPSM));
+    bool csm2 = gsField(tex0, GS_TEX0_CSM) != 0;
+    uint32_t csa = gsField(tex0, GS_TEX0_CSA);
     bool clut32 = cpsm == GS_PSMCT32 || cpsm == GS_PSMCT24;
     if (!clut32 && cpsm != GS_PSMCT16 && cpsm != GS_PSMCT16S)
         cpsm = GS_PSMCT16;
 
     uint32_t entries = isFourBit(psm) ? 16 : 256;
     uint64_t texclut = regs.r[GS_TEXCLUT];
-    Surface surf = makeSurface(cpsm, cbp, csm2 ? field(texclut, 0, 6) : 1);
+    Surface surf = makeSurface(cpsm, cbp, csm2 ? gsField(texclut, GS_TEXCLUT_CBW) : 1);
     uint32_t unit = clut32 ? 4 : 2;
 #if defined(__SSE2__)
     if (!csm2 && clut32) {
@@ -138,7 +138,7 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
 #endif
     uint32_t at[256], lo = ~0u, hi = 0;
     if (csm2) {
-        uint32_t cou = field(texclut, 6, 6) * 16, cov = field(texclut, 12, 10);
+        uint32_t cou = gsField(texclut, GS_TEXCLUT_COU) * 16, cov = gsField(texclut, GS_TEXCLUT_COV);
         for (uint32_t i = 0; i < entries; ++i) {
             uint32_t x, y;
             clutPixel(i, entries, true, cou, cov, &x, &y);
@@ -217,11 +217,11 @@ using namespace gsraster;
 void gsTex0Written(const GsRegs& regs, int context, uint64_t tex0)
 {
     (void)context;   // CBP0/CBP1 and the CLUT buffer are shared by both contexts
-    int psm = static_cast<int>(field(tex0, 20, 6));
+    int psm = static_cast<int>(gsField(tex0, GS_TEX0_PSM));
     if (!isIndexed(psm))
         return;
-    uint32_t cbp = field(tex0, 37, 14);
-    switch (field(tex0, 61, 3)) {
+    uint32_t cbp = gsField(tex0, GS_TEX0_CBP);
+    switch (gsField(tex0, GS_TEX0_CLD)) {
     case 1:
         loadClut(regs, tex0);
         break;

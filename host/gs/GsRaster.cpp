@@ -278,7 +278,7 @@ void decodeInto(KeptState& k, const GsRegs& regs, uint64_t prim, uint32_t clutVe
     k.needs = NEED_COLOUR | (d.fge ? NEED_FOG : 0) | (d.zRead || d.zWrite ? NEED_Z : 0) |
               (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
     k.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
-    k.drawsNothing = d.zNever || (d.ate && d.atst == ATST_NEVER && d.afail == AFAIL_KEEP);
+    k.drawsNothing = d.zNever || (d.ate && d.atst == GS_ATST_NEVER && d.afail == GS_AFAIL_KEEP);
 #if defined(__SSE2__)
     k.fastSpan = k.fast ? pickFast(d) : nullptr;
     k.shortSpan = k.fast ? pickShort(d) : nullptr;

@@ -14,21 +14,6 @@
 
 namespace gsraster {
 
-// ---------------------------------------------------------------------------
-// Register fields
-
-inline uint32_t field(uint64_t value, int lo, int count)
-{
-    return static_cast<uint32_t>((value >> lo) & ((uint64_t{1} << count) - 1));
-}
-
-enum { ZTST_NEVER, ZTST_ALWAYS, ZTST_GEQUAL, ZTST_GREATER };
-enum { ATST_NEVER, ATST_ALWAYS, ATST_LESS, ATST_LEQUAL, ATST_EQUAL, ATST_GEQUAL, ATST_GREATER, ATST_NOTEQUAL };
-enum { AFAIL_KEEP, AFAIL_FB_ONLY, AFAIL_ZB_ONLY, AFAIL_RGB_ONLY };
-enum { TFX_MODULATE, TFX_DECAL, TFX_HIGHLIGHT, TFX_HIGHLIGHT2 };
-enum { WRAP_REPEAT, WRAP_CLAMP, WRAP_REGION_CLAMP, WRAP_REGION_REPEAT };
-enum { BLEND_CS = 0, BLEND_CD = 1, BLEND_ZERO = 2 };
-enum { BLEND_AS = 0, BLEND_AD = 1, BLEND_FIX = 2 };
 
 inline bool isIndexed(int psm)
 {
@@ -162,7 +147,7 @@ struct Palette {
     alignas(16) uint32_t colours[256] = {};
 };
 
-// Every kept drawing state has a palette of its own (see StateCache);
+// Every kept drawing state has a palette of its own (see StateCache, GsRaster.cpp);
 // palette() looks for one built from the same key before building it again.
 void findPalette(Palette& out, uint64_t key);
 
@@ -239,9 +224,9 @@ struct DrawState {
 inline int wrapCoord(int c, int mode, uint32_t sizeMask, int lo, int hi)
 {
     switch (mode) {
-    case WRAP_REPEAT: return c & static_cast<int>(sizeMask);
-    case WRAP_CLAMP: return c < 0 ? 0 : (c > static_cast<int>(sizeMask) ? static_cast<int>(sizeMask) : c);
-    case WRAP_REGION_CLAMP: return c < lo ? lo : (c > hi ? hi : c);
+    case GS_WRAP_REPEAT: return c & static_cast<int>(sizeMask);
+    case GS_WRAP_CLAMP: return c < 0 ? 0 : (c > static_cast<int>(sizeMask) ? static_cast<int>(sizeMask) : c);
+    case GS_WRAP_REGION_CLAMP: return c < lo ? lo : (c > hi ? hi : c);
     default: return (c & lo) | hi;
     }
 }

@@ -14,16 +14,16 @@ FastColour fastColour(const DrawState& d, bool tme)
     f.abe = d.abe;
     f.pabe = d.pabe;
     f.colclamp = d.colclamp;
-    f.standard = d.ba == BLEND_CS && d.bb == BLEND_CD && d.bc == BLEND_AS && d.bd == BLEND_CD;
-    f.aCs = laneIf(d.ba == BLEND_CS);
-    f.aCd = laneIf(d.ba == BLEND_CD);
-    f.bCs = laneIf(d.bb == BLEND_CS);
-    f.bCd = laneIf(d.bb == BLEND_CD);
-    f.dCs = laneIf(d.bd == BLEND_CS);
-    f.dCd = laneIf(d.bd == BLEND_CD);
-    f.cAs = laneIf(d.bc == BLEND_AS);
-    f.cAd = laneIf(d.bc == BLEND_AD);
-    f.cFix = d.bc != BLEND_AS && d.bc != BLEND_AD ? _mm_set1_epi16(static_cast<short>(d.fix)) : _mm_setzero_si128();
+    f.standard = d.ba == GS_BLEND_CS && d.bb == GS_BLEND_CD && d.bc == GS_BLEND_AS && d.bd == GS_BLEND_CD;
+    f.aCs = laneIf(d.ba == GS_BLEND_CS);
+    f.aCd = laneIf(d.ba == GS_BLEND_CD);
+    f.bCs = laneIf(d.bb == GS_BLEND_CS);
+    f.bCd = laneIf(d.bb == GS_BLEND_CD);
+    f.dCs = laneIf(d.bd == GS_BLEND_CS);
+    f.dCd = laneIf(d.bd == GS_BLEND_CD);
+    f.cAs = laneIf(d.bc == GS_BLEND_AS);
+    f.cAd = laneIf(d.bc == GS_BLEND_AD);
+    f.cFix = d.bc != GS_BLEND_AS && d.bc != GS_BLEND_AD ? _mm_set1_epi16(static_cast<short>(d.fix)) : _mm_setzero_si128();
     f.fba = _mm_set1_epi32(static_cast<int>(d.fba << 24));
     f.textureIsFrame = tme && textureIsFrame(d);
     f.pageRowMask = d.fbBits == 16 ? 63 : 31;
@@ -116,7 +116,7 @@ void fastSpan(const DrawState& d, const FastSpan& s, const Planes& p, const Span
     const FastRow<2048, GS_WORD_MASK> zr32{
         gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<4096, GS_HALF_MASK> zr16 = depthRow16(d, uy);
-    const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
+    const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == GS_ZTST_GREATER;
     const __m128i aref = _mm_set1_epi32(d.aref);
     GsWord* const words = gsMemoryWords();
     GsHalf* const halves = gsMemoryHalves();
@@ -283,7 +283,7 @@ bool fastEligible(const DrawState& d)
     }
     if (t.magLinear != t.minLinear)
         return false;
-    bool regions = t.wmt >= WRAP_REGION_CLAMP;
+    bool regions = t.wmt >= GS_WRAP_REGION_CLAMP;
     uint32_t texHeight = regions ? 1024 : t.heightMask + 1;
     uint32_t pageHeight = t.kind == KIND_T4 ? 128 : t.kind == KIND_T8 || t.kind == KIND_CT16 ? 64 : 32;
     uint32_t unitsPerBlock = t.kind == KIND_T4 ? 512 : t.kind == KIND_T8 ? 256 : t.kind == KIND_CT16 ? 128 : 64;

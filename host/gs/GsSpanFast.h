@@ -25,8 +25,8 @@ namespace gsraster {
 // stays scalar; colour interpolation, the texture function and blending run
 // four pixels at a time, and texels come from the texel fetch (GsTexel) a
 // block of pixels at a time. Every operation is the one the general loop
-// above performs, so both draw the same bits (a test holds them to it).
-
+// (GsSpanGeneral.cpp) performs, so both draw the same bits (a test holds them
+// to it).
 
 enum ZKind { ZK_NONE, ZK_32, ZK_24, ZK_16 };
 
@@ -169,7 +169,7 @@ enum PlainBlend { PLAIN_STANDARD, PLAIN_ADDITIVE };
 template <int BLEND>
 struct PlainModes : TestModes {
     static constexpr bool masked = false;
-    static constexpr int tfx = TFX_MODULATE;
+    static constexpr int tfx = GS_TFX_MODULATE;
     static constexpr bool tme = true, tcc = true, abe = true, pabe = false, colclamp = true;
     static constexpr bool standard = BLEND == PLAIN_STANDARD, additive = BLEND == PLAIN_ADDITIVE;
     static constexpr bool copy = false, subtract = false;
@@ -178,9 +178,9 @@ struct PlainModes : TestModes {
     static bool takes(const DrawState& d)
     {
         const bool blend = BLEND == PLAIN_STANDARD
-                               ? d.ba == BLEND_CS && d.bb == BLEND_CD && d.bc == BLEND_AS && d.bd == BLEND_CD
-                               : d.ba == BLEND_CS && d.bb == BLEND_ZERO && d.bc == BLEND_AS && d.bd == BLEND_CD;
-        return blend && d.tme && d.tex.tfx == TFX_MODULATE && d.tex.tcc && d.abe && !d.pabe && d.colclamp && !d.date &&
+                               ? d.ba == GS_BLEND_CS && d.bb == GS_BLEND_CD && d.bc == GS_BLEND_AS && d.bd == GS_BLEND_CD
+                               : d.ba == GS_BLEND_CS && d.bb == GS_BLEND_ZERO && d.bc == GS_BLEND_AS && d.bd == GS_BLEND_CD;
+        return blend && d.tme && d.tex.tfx == GS_TFX_MODULATE && d.tex.tcc && d.abe && !d.pabe && d.colclamp && !d.date &&
                d.fbmsk == 0 && d.fbBits == 32;
     }
 
@@ -205,7 +205,7 @@ enum CopyBlend { COPY_SOURCE, COPY_SUBTRACT };
 template <int BLEND>
 struct CopyModes : TestModes {
     static constexpr bool masked = false;
-    static constexpr int tfx = TFX_DECAL;
+    static constexpr int tfx = GS_TFX_DECAL;
     static constexpr bool tme = true, tcc = true, abe = true, pabe = false;
     static constexpr bool standard = false, additive = false;
     static constexpr bool copy = BLEND == COPY_SOURCE, subtract = BLEND == COPY_SUBTRACT;
@@ -215,9 +215,9 @@ struct CopyModes : TestModes {
     static bool takes(const DrawState& d)
     {
         const bool blend = BLEND == COPY_SOURCE
-                               ? d.ba == BLEND_CS && d.bb == BLEND_ZERO && d.bd == BLEND_ZERO
-                               : d.ba == BLEND_CD && d.bb == BLEND_CS && d.bd == BLEND_ZERO && !d.pabe;
-        return blend && d.bc == BLEND_FIX && d.fix == 128 && d.tme && d.tex.tfx == TFX_DECAL && d.tex.tcc && d.abe &&
+                               ? d.ba == GS_BLEND_CS && d.bb == GS_BLEND_ZERO && d.bd == GS_BLEND_ZERO
+                               : d.ba == GS_BLEND_CD && d.bb == GS_BLEND_CS && d.bd == GS_BLEND_ZERO && !d.pabe;
+        return blend && d.bc == GS_BLEND_FIX && d.fix == 128 && d.tme && d.tex.tfx == GS_TFX_DECAL && d.tex.tcc && d.abe &&
                !d.date && d.fbmsk == 0 && !d.zRead && !d.zWrite;
     }
 
@@ -257,18 +257,18 @@ __attribute__((always_inline)) inline __m128i shadePair(const M& md, const FastC
     __m128i cs = cf;
     if (md.tme) {
         switch (md.tfx) {
-        case TFX_MODULATE: {
+        case GS_TFX_MODULATE: {
             __m128i m = _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(cf, ct), 7), c255);
             cs = md.tcc ? m : select16(rgb, m, cf);
             break;
         }
-        case TFX_DECAL:
+        case GS_TFX_DECAL:
             cs = md.tcc ? ct : select16(rgb, ct, cf);
             break;
         default: {
             __m128i af = broadcastAlpha(cf);
             __m128i m = _mm_min_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(cf, ct), 7), af), c255);
-            __m128i alpha = !md.tcc ? cf : (md.tfx == TFX_HIGHLIGHT ? _mm_min_epi16(_mm_add_epi16(ct, af), c255) : ct);
+            __m128i alpha = !md.tcc ? cf : (md.tfx == GS_TFX_HIGHLIGHT ? _mm_min_epi16(_mm_add_epi16(ct, af), c255) : ct);
             cs = select16(rgb, m, alpha);
             break;
         }
@@ -313,13 +313,13 @@ inline unsigned alphaPassMask(int atst, __m128i a, __m128i ref)
 {
     const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m))); };
     switch (atst) {
-    case ATST_NEVER: return 0;
-    case ATST_ALWAYS: return 0xF;
-    case ATST_LESS: return bits(_mm_cmpgt_epi32(ref, a));
-    case ATST_LEQUAL: return bits(_mm_cmpgt_epi32(a, ref)) ^ 0xF;
-    case ATST_EQUAL: return bits(_mm_cmpeq_epi32(a, ref));
-    case ATST_GEQUAL: return bits(_mm_cmpgt_epi32(ref, a)) ^ 0xF;
-    case ATST_GREATER: return bits(_mm_cmpgt_epi32(a, ref));
+    case GS_ATST_NEVER: return 0;
+    case GS_ATST_ALWAYS: return 0xF;
+    case GS_ATST_LESS: return bits(_mm_cmpgt_epi32(ref, a));
+    case GS_ATST_LEQUAL: return bits(_mm_cmpgt_epi32(a, ref)) ^ 0xF;
+    case GS_ATST_EQUAL: return bits(_mm_cmpeq_epi32(a, ref));
+    case GS_ATST_GEQUAL: return bits(_mm_cmpgt_epi32(ref, a)) ^ 0xF;
+    case GS_ATST_GREATER: return bits(_mm_cmpgt_epi32(a, ref));
     default: return bits(_mm_cmpeq_epi32(a, ref)) ^ 0xF;
     }
 }
@@ -380,7 +380,7 @@ inline thread_local GsTexelSampler gTexelSampler;
 GsTexelSampler texelSampler(const DrawState& d);
 
 // Four 16-bit pixels aligned to 4 as 32-bit lanes, from the words that hold
-// them (see fastSpan): the odd half of each word when odd.
+// them (see fastSpan, GsSpanFast.cpp): the odd half of each word when odd.
 inline __m128i halvesOf(__m128i raw, bool odd)
 {
     return odd ? _mm_srli_epi32(raw, 16) : _mm_and_si128(raw, _mm_set1_epi32(0xFFFF));
@@ -470,13 +470,13 @@ __attribute__((always_inline)) inline __m128i alphaTested(const M& m, __m128i ou
     unsigned pass = 0xF;
     if (m.ate) {
         pass = alphaPassMask(m.atst, _mm_srli_epi32(out, 24), aref);
-        if (m.afail == AFAIL_KEEP || m.afail == AFAIL_ZB_ONLY)
+        if (m.afail == GS_AFAIL_KEEP || m.afail == GS_AFAIL_ZB_ONLY)
             fbLive &= pass;
-        if (m.afail != AFAIL_ZB_ONLY)
+        if (m.afail != GS_AFAIL_ZB_ONLY)
             zLive &= pass;
     }
     out = _mm_or_si128(out, m.fba);
-    if (m.afail == AFAIL_RGB_ONLY && pass != 0xF) {
+    if (m.afail == GS_AFAIL_RGB_ONLY && pass != 0xF) {
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         out = select16(kLaneMasks.m[pass], out, _mm_or_si128(_mm_andnot_si128(alphaByte, out), _mm_and_si128(alphaByte, old)));
     }
@@ -636,7 +636,7 @@ bool textureIsFrame(const DrawState& d);
 bool fastEligible(const DrawState& d);
 
 // The depth side of a span inside one aligned group of four pixels at xs
-// (see shortSpan): the words that hold its depths, the depths it would
+// (see shortSpan, GsSpanFast.cpp): the words that hold its depths, the depths it would
 // write, and the live pixels (of `live`) that pass the depth test.
 struct ShortDepth {
     __m128i zRaw, zNew;
@@ -651,7 +651,7 @@ __attribute__((always_inline)) inline unsigned shortDepth(const DrawState& d, co
     const int xs = x0 & ~3;
     const int lead = x0 - xs;
     const uint32_t ux = static_cast<uint32_t>(xs);
-    // Depth, lane k at z + k steps (see fastSpan).
+    // Depth, lane k at z + k steps (see fastSpan, GsSpanFast.cpp).
     const int64_t z = v.z - lead * st.z;
     const bool zInRange = spanDepthInRange(v.z, st.z, x0, x1, d.zMax);
     sd.zNew = depthLanes(zInRange, _mm_set_epi64x(z + st.z, z), _mm_set_epi64x(z + 3 * st.z, z + 2 * st.z), z, st.z,
@@ -674,7 +674,7 @@ __attribute__((always_inline)) inline unsigned shortDepth(const DrawState& d, co
     if (ZK != ZK_NONE && d.zRead) {
         const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
         __m128i newS = _mm_xor_si128(sd.zNew, sign), oldS = _mm_xor_si128(zOld, sign);
-        __m128i pass = d.ztst == ZTST_GREATER ? _mm_cmpgt_epi32(newS, oldS)
+        __m128i pass = d.ztst == GS_ZTST_GREATER ? _mm_cmpgt_epi32(newS, oldS)
                                               : _mm_xor_si128(_mm_cmpgt_epi32(oldS, newS), _mm_set1_epi32(-1));
         live &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(pass)));
     }

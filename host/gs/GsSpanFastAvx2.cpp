@@ -42,13 +42,13 @@ AVX2_FN inline unsigned octetBits(__m256i m) { return static_cast<unsigned>(_mm2
 AVX2_FN inline unsigned octetAlphaPasses(int atst, __m256i a, __m256i ref)
 {
     switch (atst) {
-    case ATST_NEVER: return 0;
-    case ATST_ALWAYS: return 0xFF;
-    case ATST_LESS: return octetBits(_mm256_cmpgt_epi32(ref, a));
-    case ATST_LEQUAL: return octetBits(_mm256_cmpgt_epi32(a, ref)) ^ 0xFF;
-    case ATST_EQUAL: return octetBits(_mm256_cmpeq_epi32(a, ref));
-    case ATST_GEQUAL: return octetBits(_mm256_cmpgt_epi32(ref, a)) ^ 0xFF;
-    case ATST_GREATER: return octetBits(_mm256_cmpgt_epi32(a, ref));
+    case GS_ATST_NEVER: return 0;
+    case GS_ATST_ALWAYS: return 0xFF;
+    case GS_ATST_LESS: return octetBits(_mm256_cmpgt_epi32(ref, a));
+    case GS_ATST_LEQUAL: return octetBits(_mm256_cmpgt_epi32(a, ref)) ^ 0xFF;
+    case GS_ATST_EQUAL: return octetBits(_mm256_cmpeq_epi32(a, ref));
+    case GS_ATST_GEQUAL: return octetBits(_mm256_cmpgt_epi32(ref, a)) ^ 0xFF;
+    case GS_ATST_GREATER: return octetBits(_mm256_cmpgt_epi32(a, ref));
     default: return octetBits(_mm256_cmpeq_epi32(a, ref)) ^ 0xFF;
     }
 }
@@ -100,7 +100,7 @@ AVX2_FN __attribute__((always_inline)) inline OctetColours octetColours(const La
 template <class M>
 AVX2_FN __attribute__((always_inline)) inline __m256i shadePlainOctet(__m256i cf, __m256i ct, __m256i cd)
 {
-    static_assert(M::tfx == TFX_MODULATE && M::tme && M::tcc && M::abe && !M::pabe && M::colclamp &&
+    static_assert(M::tfx == GS_TFX_MODULATE && M::tme && M::tcc && M::abe && !M::pabe && M::colclamp &&
                       (M::standard || M::additive),
                   "not a plain state");
     const __m256i cs = _mm256_min_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(cf, ct), 7), _mm256_set1_epi16(255));
@@ -118,13 +118,13 @@ AVX2_FN __attribute__((always_inline)) inline __m256i octetAlphaTested(const M& 
     unsigned pass = 0xFF;
     if (m.ate) {
         pass = octetAlphaPasses(m.atst, _mm256_srli_epi32(out, 24), aref);
-        if (m.afail == AFAIL_KEEP || m.afail == AFAIL_ZB_ONLY)
+        if (m.afail == GS_AFAIL_KEEP || m.afail == GS_AFAIL_ZB_ONLY)
             fbLive &= pass;
-        if (m.afail != AFAIL_ZB_ONLY)
+        if (m.afail != GS_AFAIL_ZB_ONLY)
             zLive &= pass;
     }
     out = _mm256_or_si256(out, fba);
-    if (m.afail == AFAIL_RGB_ONLY && pass != 0xFF) {
+    if (m.afail == GS_AFAIL_RGB_ONLY && pass != 0xFF) {
         const __m256i oldAlpha = _mm256_blendv_epi8(out, old, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
         out = _mm256_blendv_epi8(oldAlpha, out, octetLanes(pass));
     }
@@ -188,7 +188,7 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
     const FastRow<2048, GS_WORD_MASK> fr{gsPageTables.ct32[uy & 31], d.fbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<2048, GS_WORD_MASK> zr{gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
     const FastRow<4096, GS_HALF_MASK> zr16 = depthRow16(d, uy);
-    const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == ZTST_GREATER;
+    const bool zRead = d.zRead, zWrite = d.zWrite, greater = d.ztst == GS_ZTST_GREATER;
     // Copied out of the state, which the stores below may alias.
     const uint32_t zMax = d.zMax;
     const __m256i aref = _mm256_set1_epi32(d.aref), fba = _mm256_broadcastsi128_si256(md.fba);

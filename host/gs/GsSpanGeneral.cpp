@@ -93,22 +93,22 @@ enum FilterPath { FILTER_NEAREST, FILTER_LINEAR, FILTER_LOD };
 inline bool alphaPasses(int atst, int a, int ref)
 {
     switch (atst) {
-    case ATST_NEVER: return false;
-    case ATST_ALWAYS: return true;
-    case ATST_LESS: return a < ref;
-    case ATST_LEQUAL: return a <= ref;
-    case ATST_EQUAL: return a == ref;
-    case ATST_GEQUAL: return a >= ref;
-    case ATST_GREATER: return a > ref;
+    case GS_ATST_NEVER: return false;
+    case GS_ATST_ALWAYS: return true;
+    case GS_ATST_LESS: return a < ref;
+    case GS_ATST_LEQUAL: return a <= ref;
+    case GS_ATST_EQUAL: return a == ref;
+    case GS_ATST_GEQUAL: return a >= ref;
+    case GS_ATST_GREATER: return a > ref;
     default: return a != ref;
     }
 }
 
 inline int blendChannel(const DrawState& d, int cs, int cd, int c)
 {
-    int a = d.ba == BLEND_CS ? cs : (d.ba == BLEND_CD ? cd : 0);
-    int b = d.bb == BLEND_CS ? cs : (d.bb == BLEND_CD ? cd : 0);
-    int dd = d.bd == BLEND_CS ? cs : (d.bd == BLEND_CD ? cd : 0);
+    int a = d.ba == GS_BLEND_CS ? cs : (d.ba == GS_BLEND_CD ? cd : 0);
+    int b = d.bb == GS_BLEND_CS ? cs : (d.bb == GS_BLEND_CD ? cd : 0);
+    int dd = d.bd == GS_BLEND_CS ? cs : (d.bd == GS_BLEND_CD ? cd : 0);
     return (((a - b) * c) >> 7) + dd;
 }
 
@@ -132,7 +132,7 @@ void drawSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
             za = zr.at(static_cast<uint32_t>(x));
         if (d.zRead) {
             uint32_t old = d.zBits == 16 ? gsLoadHalf(za) : (gsLoadWord(za) & d.zMax);
-            if (d.ztst == ZTST_GEQUAL ? z < old : z <= old)
+            if (d.ztst == GS_ZTST_GEQUAL ? z < old : z <= old)
                 continue;
         }
 
@@ -156,27 +156,27 @@ void drawSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
             int tr = static_cast<int>(c & 0xFF), tg = static_cast<int>((c >> 8) & 0xFF);
             int tb = static_cast<int>((c >> 16) & 0xFF), ta = static_cast<int>(c >> 24);
             switch (t.tfx) {
-            case TFX_MODULATE:
+            case GS_TFX_MODULATE:
                 r = std::min((r * tr) >> 7, 255);
                 g = std::min((g * tg) >> 7, 255);
                 b = std::min((b * tb) >> 7, 255);
                 if (t.tcc)
                     a = std::min((a * ta) >> 7, 255);
                 break;
-            case TFX_DECAL:
+            case GS_TFX_DECAL:
                 r = tr;
                 g = tg;
                 b = tb;
                 if (t.tcc)
                     a = ta;
                 break;
-            case TFX_HIGHLIGHT:
-            case TFX_HIGHLIGHT2:
+            case GS_TFX_HIGHLIGHT:
+            case GS_TFX_HIGHLIGHT2:
                 r = std::min(((r * tr) >> 7) + a, 255);
                 g = std::min(((g * tg) >> 7) + a, 255);
                 b = std::min(((b * tb) >> 7) + a, 255);
                 if (t.tcc)
-                    a = t.tfx == TFX_HIGHLIGHT ? std::min(ta + a, 255) : ta;
+                    a = t.tfx == GS_TFX_HIGHLIGHT ? std::min(ta + a, 255) : ta;
                 break;
             }
         }
@@ -191,9 +191,9 @@ void drawSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
         bool fbWrite = true, zWrite = d.zWrite, alphaWrite = true;
         if (d.ate && !alphaPasses(d.atst, a, d.aref)) {
             switch (d.afail) {
-            case AFAIL_KEEP: continue;
-            case AFAIL_FB_ONLY: zWrite = false; break;
-            case AFAIL_ZB_ONLY: fbWrite = false; break;
+            case GS_AFAIL_KEEP: continue;
+            case GS_AFAIL_FB_ONLY: zWrite = false; break;
+            case GS_AFAIL_ZB_ONLY: fbWrite = false; break;
             default: zWrite = false; alphaWrite = false; break;
             }
         }
@@ -219,7 +219,7 @@ void drawSpan(const DrawState& d, int y, int x0, int x1, SpanValues v, const Spa
                     cb = static_cast<int>(((old >> 10) & 0x1F) << 3);
                     ad = (old & 0x8000) ? 0x80 : 0;
                 }
-                int c = d.bc == BLEND_AS ? a : (d.bc == BLEND_AD ? ad : d.fix);
+                int c = d.bc == GS_BLEND_AS ? a : (d.bc == GS_BLEND_AD ? ad : d.fix);
                 r = blendChannel(d, r, cr, c);
                 g = blendChannel(d, g, cg, c);
                 b = blendChannel(d, b, cb, c);

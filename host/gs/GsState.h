@@ -7,6 +7,9 @@
 
 #include "host/gs/libgraph.h"
 
+// A field of a register value, as the decoders take it (every field fits 32 bits).
+inline uint32_t gsField(uint64_t value, GsField f) { return static_cast<uint32_t>(gsGet(value, f)); }
+
 struct GsRegs {
     uint64_t r[GS_NUM_REGISTERS];
     uint64_t priv[GS_NUM_PRIVILEGED];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 // Waits for the next vertical blank; returns the field parity (0 or 1).
 int sceGsSyncV(int mode);
@@ -48,8 +49,21 @@ enum GsPrimType {
     GS_SPRITE = 6,
 };
 
-// A GIF tag's data format (FLG).
-enum GsGifFormat { GS_GIF_PACKED = 0, GS_GIF_REGLIST = 1, GS_GIF_IMAGE = 2 };
+// A GIF tag's data format (FLG); the fourth value reads as IMAGE.
+enum GsGifFormat { GS_GIF_PACKED = 0, GS_GIF_REGLIST = 1, GS_GIF_IMAGE = 2, GS_GIF_DISABLE = 3 };
+
+// Values of the fields that choose a mode.
+enum GsZtst { GS_ZTST_NEVER, GS_ZTST_ALWAYS, GS_ZTST_GEQUAL, GS_ZTST_GREATER };
+enum GsAtst {
+    GS_ATST_NEVER, GS_ATST_ALWAYS, GS_ATST_LESS, GS_ATST_LEQUAL, GS_ATST_EQUAL, GS_ATST_GEQUAL, GS_ATST_GREATER,
+    GS_ATST_NOTEQUAL,
+};
+enum GsAfail { GS_AFAIL_KEEP, GS_AFAIL_FB_ONLY, GS_AFAIL_ZB_ONLY, GS_AFAIL_RGB_ONLY };
+enum GsTfx { GS_TFX_MODULATE, GS_TFX_DECAL, GS_TFX_HIGHLIGHT, GS_TFX_HIGHLIGHT2 };
+enum GsWrap { GS_WRAP_REPEAT, GS_WRAP_CLAMP, GS_WRAP_REGION_CLAMP, GS_WRAP_REGION_REPEAT };
+// ALPHA's A, B and D choose a colour, its C an alpha.
+enum GsBlendColour { GS_BLEND_CS = 0, GS_BLEND_CD = 1, GS_BLEND_ZERO = 2 };
+enum GsBlendAlpha { GS_BLEND_AS = 0, GS_BLEND_AD = 1, GS_BLEND_FIX = 2 };
 
 // ---------------------------------------------------------------------------
 // Register fields: the low bit and the width of each.
@@ -94,11 +108,15 @@ constexpr GsField GS_SCISSOR_SCAX0{0, 11}, GS_SCISSOR_SCAX1{16, 11}, GS_SCISSOR_
 constexpr GsField GS_ALPHA_A{0, 2}, GS_ALPHA_B{2, 2}, GS_ALPHA_C{4, 2}, GS_ALPHA_D{6, 2}, GS_ALPHA_FIX{32, 8};
 constexpr GsField GS_TEST_ATE{0, 1}, GS_TEST_ATST{1, 3}, GS_TEST_AREF{4, 8}, GS_TEST_AFAIL{12, 2},
     GS_TEST_DATE{14, 1}, GS_TEST_DATM{15, 1}, GS_TEST_ZTE{16, 1}, GS_TEST_ZTST{17, 2};
+// DIMX: a 4 x 4 matrix of 3-bit signed entries, four bits apart.
+constexpr GsField gsDimxEntry(int x, int y) { return {y * 16 + x * 4, 3}; }
 // One bit each: SCANMSK's MSK is two.
 constexpr GsField GS_ONE_BIT{0, 1}, GS_SCANMSK_MSK{0, 2};
 constexpr GsField GS_FRAME_FBP{0, 9}, GS_FRAME_FBW{16, 6}, GS_FRAME_PSM{24, 6}, GS_FRAME_FBMSK{32, 32};
-// ZBUF's PSM is the depth format's low four bits (PSMZ32 and the rest are 0x30 plus it).
-constexpr GsField GS_ZBUF_ZBP{0, 9}, GS_ZBUF_PSM{24, 4}, GS_ZBUF_ZMSK{32, 1};
+// ZBUF's PSM holds the depth format's code as the game writes it (GS_PSMZ16S and
+// the rest), of which the GS reads the low four bits: every depth format is 0x30
+// plus them.
+constexpr GsField GS_ZBUF_ZBP{0, 9}, GS_ZBUF_PSM{24, 6}, GS_ZBUF_ZMSK{32, 1};
 constexpr GsField GS_BITBLTBUF_SBP{0, 14}, GS_BITBLTBUF_SBW{16, 6}, GS_BITBLTBUF_SPSM{24, 6},
     GS_BITBLTBUF_DBP{32, 14}, GS_BITBLTBUF_DBW{48, 6}, GS_BITBLTBUF_DPSM{56, 6};
 constexpr GsField GS_TRXPOS_SSAX{0, 11}, GS_TRXPOS_SSAY{16, 11}, GS_TRXPOS_DSAX{32, 11}, GS_TRXPOS_DSAY{48, 11},
@@ -121,6 +139,30 @@ constexpr uint64_t gsGifTag(uint32_t nloop, bool eop, int flg, int nreg, bool pr
            gsPut(GS_GIFTAG_NREG, static_cast<uint64_t>(nreg));
 }
 
+constexpr uint64_t gsPrim(int type, bool iip = false, bool tme = false, bool fge = false, bool abe = false,
+                          bool aa1 = false, bool fst = false, int ctxt = 0, bool fix = false)
+{
+    return gsPut(GS_PRIM_TYPE, static_cast<uint64_t>(type)) | gsPut(GS_PRIM_IIP, iip) | gsPut(GS_PRIM_TME, tme) |
+           gsPut(GS_PRIM_FGE, fge) | gsPut(GS_PRIM_ABE, abe) | gsPut(GS_PRIM_AA1, aa1) | gsPut(GS_PRIM_FST, fst) |
+           gsPut(GS_PRIM_CTXT, static_cast<uint64_t>(ctxt)) | gsPut(GS_PRIM_FIX, fix);
+}
+
+// A PACKED tag of nloop A+D writes (its descriptor: GS_AD).
+constexpr uint64_t gsGifTagAD(uint32_t nloop, bool eop) { return gsGifTag(nloop, eop, GS_GIF_PACKED, 1); }
+
+// A GIF tag's register descriptors (its high 64 bits), the first register in
+// the lowest four bits.
+constexpr uint64_t gsGifRegisters(std::initializer_list<int> registers)
+{
+    uint64_t list = 0;
+    int shift = 0;
+    for (int r : registers) {
+        list |= static_cast<uint64_t>(r & 0xF) << shift;
+        shift += 4;
+    }
+    return list;
+}
+
 // fbp in pages (2048 words), fbw in 64-pixel units.
 constexpr uint64_t gsFrame(uint32_t fbp, uint32_t fbw, int psm, uint32_t fbmsk = 0)
 {
@@ -128,7 +170,7 @@ constexpr uint64_t gsFrame(uint32_t fbp, uint32_t fbw, int psm, uint32_t fbmsk =
            gsPut(GS_FRAME_FBMSK, fbmsk);
 }
 
-// zbp in pages; psm a depth format (GS_PSMZ32 ...), of which ZBUF keeps the low bits.
+// zbp in pages; psm a depth format (GS_PSMZ32 ...).
 constexpr uint64_t gsZbuf(uint32_t zbp, int psm, bool zmsk = false)
 {
     return gsPut(GS_ZBUF_ZBP, zbp) | gsPut(GS_ZBUF_PSM, static_cast<uint64_t>(psm)) | gsPut(GS_ZBUF_ZMSK, zmsk);
