@@ -32,23 +32,15 @@ FastColour fastColour(const DrawState& d, bool tme)
 }
 
 // v: the span start's V (16.16), as the walk starts it.
-bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, int x0, int x1, int32_t v,
-                        const SpanSteps& st)
+
+__attribute__((noinline)) bool drawnAsGeneralOutOfLine(const DrawState& d, const FastSpan& s, const Planes& p,
+                                                       const SpanSteps& st)
 {
-    if (!d.fst || st.v != 0)
+    const FastColour& f = gFastColour;
+    if (spanReadsOtherRows(d, f.pageRowMask, s.y, s.x0, s.x1, s.v.v, st))
         return false;
-    const TexState& t = d.tex;
-    const int v16 = v >> 16;
-    // Another row of a page, or a row of other pages (a buffer halved into
-    // its own top rows reads rows a page or more below).
-    auto apart = [&](int row) {
-        uint32_t wrapped = static_cast<uint32_t>(wrapCoord(row, t.wmt, t.heightMask, t.minv, t.maxv)) & 2047;
-        return (wrapped & pageRowMask) != (static_cast<uint32_t>(y) & pageRowMask) ||
-               pagesApart(d, pageRowMask, wrapped, y, x0, x1);
-    };
-    if (!t.magLinear)
-        return apart(v16 >> 4);
-    return apart((v16 - 8) >> 4) && apart(((v16 - 8) >> 4) + 1);
+    f.general(d, s.y, s.x0, s.x1, evaluateQuick(p, s.x0, s.y, fastNeeds(d)), st);
+    return true;
 }
 
 GsTexelSampler texelSampler(const DrawState& d)

@@ -112,8 +112,24 @@ inline bool pagesApart(const DrawState& d, uint32_t pageRowMask, uint32_t row, i
 }
 
 // v: the span start's V (16.16), as the walk starts it.
-bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, int x0, int x1, int32_t v,
-                        const SpanSteps& st);
+inline bool spanReadsOtherRows(const DrawState& d, uint32_t pageRowMask, int y, int x0, int x1, int32_t v,
+                               const SpanSteps& st)
+{
+    if (!d.fst || st.v != 0)
+        return false;
+    const TexState& t = d.tex;
+    const int v16 = v >> 16;
+    // Another row of a page, or a row of other pages (a buffer halved into
+    // its own top rows reads rows a page or more below).
+    auto apart = [&](int row) {
+        uint32_t wrapped = static_cast<uint32_t>(wrapCoord(row, t.wmt, t.heightMask, t.minv, t.maxv)) & 2047;
+        return (wrapped & pageRowMask) != (static_cast<uint32_t>(y) & pageRowMask) ||
+               pagesApart(d, pageRowMask, wrapped, y, x0, x1);
+    };
+    if (!t.magLinear)
+        return apart(v16 >> 4);
+    return apart((v16 - 8) >> 4) && apart(((v16 - 8) >> 4) + 1);
+}
 
 // The modes a fast loop tests for every group of pixels, copied out of the
 // state once a span: the loops store through vector pointers, which may
@@ -611,16 +627,16 @@ __attribute__((always_inline)) inline void destinationAlphaTested(const M& m, __
 // general loop, pixel after pixel, unless its texels lie on other rows than
 // the span writes. Returns whether it was. The walk's span start has the V
 // that decides; the general loop's start is made only for the general loop.
+// Only the first test is in line in the loops: the rest is rare, and in line
+// it would make the compiler split the loops themselves instead.
+bool drawnAsGeneralOutOfLine(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st);
+
 template <int ZK>
 inline bool drawnAsGeneral(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st)
 {
-    const FastColour& f = gFastColour;
-    if (!f.textureIsFrame)
+    if (!gFastColour.textureIsFrame)
         return false;
-    if (spanReadsOtherRows(d, f.pageRowMask, s.y, s.x0, s.x1, s.v.v, st))
-        return false;
-    f.general(d, s.y, s.x0, s.x1, evaluateQuick(p, s.x0, s.y, fastNeeds(d)), st);
-    return true;
+    return drawnAsGeneralOutOfLine(d, s, p, st);
 }
 
 // Format, filter and coordinates are the texel fetch's business; the frame

@@ -12,7 +12,10 @@ namespace {
 // Texture sampling
 
 
-inline uint32_t fetch(const TexState& t, int kind, uint32_t u, uint32_t v)
+// In line in every loop, as sample() below is: the bilinear filter fetches
+// four texels a pixel, and this file holds more loops than the inliner's
+// growth limits would otherwise take.
+__attribute__((always_inline)) inline uint32_t fetch(const TexState& t, int kind, uint32_t u, uint32_t v)
 {
     uint32_t a = t.surf.at(u, v);
     switch (kind) {
@@ -43,7 +46,7 @@ inline uint32_t bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, u
 
 // u16, v16: texel coordinates in 1/16 texels. Texel centres lie at +8.
 template <int KIND>
-inline uint32_t sample(const TexState& t, int u16, int v16, bool linear)
+__attribute__((always_inline)) inline uint32_t sample(const TexState& t, int u16, int v16, bool linear)
 {
     int kind = KIND < 0 ? t.kind : KIND;
     if (!linear) {

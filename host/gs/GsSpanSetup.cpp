@@ -5,26 +5,6 @@
 namespace gsraster {
 
 #if defined(__SSE2__)
-SpanValues evaluateQuick(const Planes& p, int px, int py, unsigned needs)
-{
-    const LaneStart l = startLanesSse(p, px, py, needs);
-    SpanValues s{};
-    s.r = _mm_cvtsi128_si32(l.rgba);
-    s.g = _mm_cvtsi128_si32(_mm_shuffle_epi32(l.rgba, 1));
-    s.b = _mm_cvtsi128_si32(_mm_shuffle_epi32(l.rgba, 2));
-    s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(l.rgba, 3));
-    if (needs & NEED_FOG) {
-        const __m128d dx = _mm_set1_pd(16.0 * px - p.x0), dy = _mm_set1_pd(16.0 * py - p.y0);
-        s.f = _mm_cvtsi128_si32(fixedPair(planePair(p, A_F, dx, dy), -256.0, 512.0));
-    }
-    s.z = l.z;
-    s.s = l.s;
-    s.t = l.t;
-    s.q = l.q;
-    s.u = l.u;
-    s.v = l.v;
-    return s;
-}
 
 AVX2_FN __attribute__((noinline)) LaneStart startLanesAvx2(const Planes& p, int px, int py, unsigned needs)
 {
