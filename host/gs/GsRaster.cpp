@@ -1,3 +1,6 @@
+// The drawing kick: the decoded states kept for the register files they came
+// from, points, lines and sprites, the choice of triangle set-up, and the
+// rasteriser's switches.
 #include "host/gs/GsRaster.h"
 
 #include <algorithm>
