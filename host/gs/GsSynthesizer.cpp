@@ -1388,8 +1388,8 @@ bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
     const uint64_t* priv = gs.regs.priv;
     uint64_t pmode = priv[GS_PMODE];
     Circuit circuits[2] = {
-        readCircuit(pmode & 1, priv[GS_DISPFB1], priv[GS_DISPLAY1]),
-        readCircuit((pmode >> 1) & 1, priv[GS_DISPFB2], priv[GS_DISPLAY2]),
+        readCircuit(gsGet(pmode, GS_PMODE_EN1) != 0, priv[GS_DISPFB1], priv[GS_DISPLAY1]),
+        readCircuit(gsGet(pmode, GS_PMODE_EN2) != 0, priv[GS_DISPFB2], priv[GS_DISPLAY2]),
     };
     const Circuit* first = circuits[0].enabled ? &circuits[0] : circuits[1].enabled ? &circuits[1] : nullptr;
     if (!first)
@@ -1409,9 +1409,9 @@ bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
     if (width <= 0 || height <= 0)
         return false;
 
-    bool alphaFixed = (pmode >> 5) & 1;
-    bool blendWithBackground = (pmode >> 7) & 1;
-    uint32_t fixedAlpha = static_cast<uint32_t>((pmode >> 8) & 0xFF);
+    bool alphaFixed = gsGet(pmode, GS_PMODE_MMOD) != 0;
+    bool blendWithBackground = gsGet(pmode, GS_PMODE_SLBG) != 0;
+    uint32_t fixedAlpha = gsField(pmode, GS_PMODE_ALP);
     uint32_t background = static_cast<uint32_t>(priv[GS_BGCOLOR] & 0xFFFFFF);
     bool useLower = circuits[1].enabled && !blendWithBackground;
 

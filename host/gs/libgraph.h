@@ -123,7 +123,12 @@ constexpr GsField GS_TRXPOS_SSAX{0, 11}, GS_TRXPOS_SSAY{16, 11}, GS_TRXPOS_DSAX{
     GS_TRXPOS_DIR{59, 2};
 constexpr GsField GS_TRXREG_RRW{0, 12}, GS_TRXREG_RRH{32, 12};
 constexpr GsField GS_TRXDIR_XDIR{0, 2};
-// Privileged: the display circuits.
+// Privileged: the display circuits. PMODE: read circuits 1 and 2 on, CRTMD
+// (always 1), the blend's alpha from circuit 1 or ALP (MMOD), where its
+// output goes (AMOD) and what circuit 2 blends over (SLBG: itself or the
+// background colour).
+constexpr GsField GS_PMODE_EN1{0, 1}, GS_PMODE_EN2{1, 1}, GS_PMODE_CRTMD{2, 3}, GS_PMODE_MMOD{5, 1},
+    GS_PMODE_AMOD{6, 1}, GS_PMODE_SLBG{7, 1}, GS_PMODE_ALP{8, 8};
 constexpr GsField GS_DISPFB_FBP{0, 9}, GS_DISPFB_FBW{9, 6}, GS_DISPFB_PSM{15, 5}, GS_DISPFB_DBX{32, 11},
     GS_DISPFB_DBY{43, 11};
 constexpr GsField GS_DISPLAY_DX{0, 12}, GS_DISPLAY_DY{12, 11}, GS_DISPLAY_MAGH{23, 4}, GS_DISPLAY_MAGV{27, 2},
@@ -229,3 +234,24 @@ constexpr uint64_t gsTrxpos(uint32_t ssax, uint32_t ssay, uint32_t dsax, uint32_
 }
 
 constexpr uint64_t gsTrxreg(uint32_t w, uint32_t h) { return gsPut(GS_TRXREG_RRW, w) | gsPut(GS_TRXREG_RRH, h); }
+
+constexpr uint64_t gsPmode(bool en1, bool en2, bool mmod, bool amod, bool slbg, uint32_t alp)
+{
+    return gsPut(GS_PMODE_EN1, en1) | gsPut(GS_PMODE_EN2, en2) | gsPut(GS_PMODE_CRTMD, 1) | gsPut(GS_PMODE_MMOD, mmod) |
+           gsPut(GS_PMODE_AMOD, amod) | gsPut(GS_PMODE_SLBG, slbg) | gsPut(GS_PMODE_ALP, alp);
+}
+
+// fbp in pages, fbw in 64-pixel units.
+constexpr uint64_t gsDispfb(uint32_t fbp, uint32_t fbw, int psm, uint32_t dbx = 0, uint32_t dby = 0)
+{
+    return gsPut(GS_DISPFB_FBP, fbp) | gsPut(GS_DISPFB_FBW, fbw) | gsPut(GS_DISPFB_PSM, static_cast<uint64_t>(psm)) |
+           gsPut(GS_DISPFB_DBX, dbx) | gsPut(GS_DISPFB_DBY, dby);
+}
+
+// magh, magv, dw and dh as the register holds them: one less than the
+// magnification and the size.
+constexpr uint64_t gsDisplay(uint32_t dx, uint32_t dy, uint32_t magh, uint32_t magv, uint32_t dw, uint32_t dh)
+{
+    return gsPut(GS_DISPLAY_DX, dx) | gsPut(GS_DISPLAY_DY, dy) | gsPut(GS_DISPLAY_MAGH, magh) |
+           gsPut(GS_DISPLAY_MAGV, magv) | gsPut(GS_DISPLAY_DW, dw) | gsPut(GS_DISPLAY_DH, dh);
+}

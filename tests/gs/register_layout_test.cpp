@@ -42,6 +42,12 @@ const Built kBuilt[] = {
      0x3FFFull | 0x3Full << 16 | 0x13ull << 24 | 0x1234ull << 32 | 0x2Aull << 48 | 0x01ull << 56},
     {"TRXPOS", gsTrxpos(0x7FF, 1, 2, 0x7FF, 3), 0x7FFull | 1ull << 16 | 2ull << 32 | 0x7FFull << 48 | 3ull << 59},
     {"TRXREG", gsTrxreg(0xFFF, 0x800), 0xFFFull | 0x800ull << 32},
+    {"PMODE, CRTMD always 1", gsPmode(true, false, true, true, true, 0x80),
+     1ull | 1ull << 2 | 1ull << 5 | 1ull << 6 | 1ull << 7 | 0x80ull << 8},
+    {"DISPFB", gsDispfb(0x1FF, 0x3F, GS_PSMCT16S, 0x7FF, 0x7FF),
+     0x1FFull | 0x3Full << 9 | 0x0Aull << 15 | 0x7FFull << 32 | 0x7FFull << 43},
+    {"DISPLAY", gsDisplay(0xFFF, 0x7FF, 0xF, 3, 0xFFF, 0x7FF),
+     0xFFFull | 0x7FFull << 12 | 0xFull << 23 | 3ull << 27 | 0xFFFull << 32 | 0x7FFull << 44},
 };
 
 TEST(GsRegisterLayout, BuiltValuesPutEachFieldWhereTheTablesSay)

@@ -126,13 +126,13 @@ void buildDisplay(tGsDispEnv* env, int page, int width, int height)
 {
     // Both read circuits show the same buffer, each scaled 5 times across
     // the TV line (512 x 5 = 2560 video clocks).
-    env->pmode = 0x1 | 0x2 | 0x4 | 0x20 | 0xFFull << 8;
+    env->pmode = gsPmode(true, true, true, false, false, 0xFF);
     env->smode2 = 0x1 | 0x2;   // interlaced, field mode
-    uint64_t dispfb = static_cast<uint64_t>(page & 0x1FF) | static_cast<uint64_t>(width / 64) << 9;
+    uint64_t dispfb = gsDispfb(static_cast<uint32_t>(page), static_cast<uint32_t>(width / 64), GS_PSMCT32);
     int dx = IAMPAL ? 656 : 636;
     int dy = IAMPAL ? 72 : 50;
-    uint64_t display = static_cast<uint64_t>(dx) | static_cast<uint64_t>(dy) << 12 | 4ull << 23 |
-                       static_cast<uint64_t>(width * 5 - 1) << 32 | static_cast<uint64_t>(height - 1) << 44;
+    uint64_t display = gsDisplay(static_cast<uint32_t>(dx), static_cast<uint32_t>(dy), 4, 0,
+                                 static_cast<uint32_t>(width * 5 - 1), static_cast<uint32_t>(height - 1));
     env->dispfb1 = env->dispfb2 = dispfb;
     env->display1 = env->display2 = display;
     env->bgcolor = 0;
