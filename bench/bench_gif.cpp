@@ -8,17 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 namespace {
 
 constexpr uint32_t kVertices = 42;   // a model's strip
 constexpr int kPackets = 400;
 
-uint64_t gifTag(uint32_t nloop, uint64_t prim)
-{
-    return nloop | uint64_t(1) << 15 | uint64_t(1) << 46 | prim << 47 | uint64_t(3) << 60;
-}
+uint64_t gifTag(uint32_t nloop, uint64_t prim) { return gsGifTag(nloop, true, GS_GIF_PACKED, 3, true, prim); }
 
 // One packet of kVertices vertices of the given primitive type, textured and
 // Gouraud shaded, spread over a 512 x 448 window.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/common/GsDrawEnvironment.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsBands.h"
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsRaster.h"
@@ -41,17 +41,14 @@ void setUp(int zpsm, int texture, bool bilinear)
         for (uint32_t y = 0; y < 256; ++y)
             for (uint32_t x = 0; x < 256; ++x)
                 gsWritePixel(GS_PSMCT32, kTextureBlock, 4, x, y, (x * 7) | (y * 3) << 8 | ((x ^ y) & 0xFF) << 16 | 0x60u << 24);
-        gsWriteRegister(GS_TEX0_1, kTextureBlock | uint64_t(4) << 14 | uint64_t(GS_PSMCT32) << 20 | uint64_t(8) << 26 |
-                                       uint64_t(8) << 30 | uint64_t(1) << 34);
+        gsWriteRegister(GS_TEX0_1, gsTex0(kTextureBlock, 4, GS_PSMCT32, 8, 8, true, 0));
     } else if (texture == TEX_T8) {
         for (uint32_t y = 0; y < 256; ++y)
             for (uint32_t x = 0; x < 256; ++x)
                 gsWritePixel(GS_PSMT8, kTextureBlock, 4, x, y, (x + y * 3) & 0xFF);
         for (uint32_t i = 0; i < 256; ++i)
             gsWritePixel(GS_PSMCT32, kClutBlock, 1, i % 16, i / 16, i | (255 - i) << 8 | (i * 5 & 0xFF) << 16 | 0x60u << 24);
-        gsWriteRegister(GS_TEX0_1, kTextureBlock | uint64_t(4) << 14 | uint64_t(GS_PSMT8) << 20 | uint64_t(8) << 26 |
-                                       uint64_t(8) << 30 | uint64_t(1) << 34 | uint64_t(kClutBlock) << 37 |
-                                       uint64_t(1) << 61);
+        gsWriteRegister(GS_TEX0_1, gsTex0(kTextureBlock, 4, GS_PSMT8, 8, 8, true, 0, kClutBlock, GS_PSMCT32, 0, 0, 1));
     }
 }
 
@@ -145,8 +142,7 @@ TriangleList makeTriangles(double area, int count, uint32_t seed, uint64_t prim)
     constexpr int kPerTag = 10000;
     for (int first = 0; first < count; first += kPerTag) {
         int n = std::min(kPerTag, count - first);
-        uint64_t tag = uint64_t(n * 3) | uint64_t(1) << 46 |
-                       prim << 47 | uint64_t(3) << 60;
+        uint64_t tag = gsGifTag(static_cast<uint32_t>(n * 3), false, GS_GIF_PACKED, 3, true, prim);
         list.qwords.push_back(tag);
         list.qwords.push_back(uint64_t(GS_RGBAQ) | uint64_t(GS_ST) << 4 | uint64_t(GS_XYZ2) << 8);
         for (int k = 0; k < n; ++k) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/common/GsDrawEnvironment.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsTexel.h"
 
@@ -45,8 +45,7 @@ void setUp(int texture, bool bilinear)
         }
     for (uint32_t i = 0; i < 256; ++i)
         gsWritePixel(GS_PSMCT32, kClutBlock, 1, i % 16, i / 16, i | (255 - i) << 8 | (i * 5 & 0xFF) << 16 | 0x60u << 24);
-    gsWriteRegister(GS_TEX0_1, kTextureBlock | uint64_t(4) << 14 | uint64_t(psm) << 20 | uint64_t(8) << 26 |
-                                   uint64_t(8) << 30 | uint64_t(1) << 34 | uint64_t(kClutBlock) << 37 | uint64_t(1) << 61);
+    gsWriteRegister(GS_TEX0_1, gsTex0(kTextureBlock, 4, psm, 8, 8, true, 0, kClutBlock, GS_PSMCT32, 0, 0, 1));
 }
 
 void vertex(float x, float y, uint32_t colour, float s, float t, float q, uint32_t z)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 
 namespace {
@@ -26,10 +26,7 @@ const Upload kUploads[] = {
     {GS_PSMT4, 8192, 4, 256, 256},
 };
 
-uint64_t gifTag(uint32_t nloop, int flg, int nreg)
-{
-    return nloop | uint64_t(1) << 15 | uint64_t(flg) << 58 | uint64_t(nreg) << 60;
-}
+uint64_t gifTag(uint32_t nloop, int flg, int nreg) { return gsGifTag(nloop, true, flg, nreg); }
 
 struct Packets {
     std::vector<uint64_t> setup, image;
@@ -38,10 +35,10 @@ struct Packets {
 Packets buildPackets(const Upload& u)
 {
     Packets p;
-    p.setup = {gifTag(4, 0, 1), 0xE,
-               uint64_t(u.bp) << 32 | uint64_t(u.bw) << 48 | uint64_t(u.psm) << 56, GS_BITBLTBUF,
+    p.setup = {gifTag(4, GS_GIF_PACKED, 1), GS_AD,
+               gsBitbltbuf(0, 0, 0, u.bp, u.bw, u.psm), GS_BITBLTBUF,
                0, GS_TRXPOS,
-               u.w | uint64_t(u.h) << 32, GS_TRXREG,
+               gsTrxreg(u.w, u.h), GS_TRXREG,
                0, GS_TRXDIR};
     size_t bytes = size_t(u.w) * u.h * gsBitsPerPixel(u.psm) / 8;
     size_t qwords = (bytes + 15) / 16;

@@ -28,7 +28,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsBands.h"
 #include "host/iop/iop.h"
 #include "psx2/dadi/inc/DadiDevice.h"

@@ -33,7 +33,7 @@
 #include "bWare/inc/bList.h"
 #include "host/dma/GifPath.h"
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsBands.h"
 #include "bench/common/FrameStats.h"
 #include "tests/match/MatchDriver.h"

@@ -15,7 +15,7 @@
 #include "Global/src/gRender/RenderGame.h"
 #include "bWare/inc/bMemory.h"
 #include "host/dma/GifPath.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bWare/inc/bMemory.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"

@@ -17,7 +17,7 @@
 #include "host/cdvd/cdvd.h"
 #include "host/ee/InstallKey.h"
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/iop/iop.h"
 #include "host/iop/mc/McHost.h"
 #include "host/iop/pad/PadHost.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 constexpr int kBenchWidth = 512, kBenchHeight = 448;
 
@@ -13,13 +13,12 @@ inline void SetUpGsDrawEnvironment(int zpsm, bool bilinear)
 {
     gsReset();
     gsWriteRegister(GS_PRMODECONT, 1);
-    gsWriteRegister(GS_FRAME_1, uint64_t(0) | uint64_t(kBenchWidth / 64) << 16 | uint64_t(GS_PSMCT32) << 24);
-    gsWriteRegister(GS_ZBUF_1, uint64_t(224) | uint64_t(zpsm & 0xF) << 24);
-    gsWriteRegister(GS_XYOFFSET_1,
-                    uint64_t((2048 - kBenchWidth / 2) * 16) | uint64_t((2048 - kBenchHeight / 2) * 16) << 32);
-    gsWriteRegister(GS_SCISSOR_1, uint64_t(kBenchWidth - 1) << 16 | uint64_t(kBenchHeight - 1) << 48);
-    gsWriteRegister(GS_TEST_1, 0x50000);   // depth test GEQUAL
-    gsWriteRegister(GS_ALPHA_1, 0x44);     // (Cs - Cd) * As + Cd
+    gsWriteRegister(GS_FRAME_1, gsFrame(0, kBenchWidth / 64, GS_PSMCT32));
+    gsWriteRegister(GS_ZBUF_1, gsZbuf(224, zpsm & 0xF));
+    gsWriteRegister(GS_XYOFFSET_1, gsXyoffset((2048 - kBenchWidth / 2) * 16, (2048 - kBenchHeight / 2) * 16));
+    gsWriteRegister(GS_SCISSOR_1, gsScissor(0, kBenchWidth - 1, 0, kBenchHeight - 1));
+    gsWriteRegister(GS_TEST_1, gsTest(false, 0, 0, 0, false, false, true, 2));   // depth test GEQUAL
+    gsWriteRegister(GS_ALPHA_1, gsAlpha(0, 1, 0, 1));                          // (Cs - Cd) * As + Cd
     gsWriteRegister(GS_COLCLAMP, 1);
     gsWriteRegister(GS_TEXA, uint64_t(0x80) << 32);
     gsWriteRegister(GS_TEX1_1, bilinear ? 0x160 : 0);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/dma/DmaInternal.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 namespace {
 

@@ -20,11 +20,6 @@
 
 namespace {
 
-inline uint32_t field(uint64_t value, int lo, int count)
-{
-    return static_cast<uint32_t>((value >> lo) & ((uint64_t{1} << count) - 1));
-}
-
 // Stripes of 32 rows: a whole number of blocks (8 rows high in every
 // format), so two stripes of one buffer never share a byte even where they
 // share a 16-bit buffer's page (64 rows high), and fine enough that a frame
@@ -135,11 +130,11 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
     int ctx = (prim & kCtxt) ? 1 : 0;
     uint64_t frame = regs.r[GS_FRAME_1 + ctx], zbuf = regs.r[GS_ZBUF_1 + ctx], test = regs.r[GS_TEST_1 + ctx];
     uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx];
-    int scx1 = static_cast<int>(field(scissor, 16, 11));
-    int scy0 = static_cast<int>(field(scissor, 32, 11)), scy1 = static_cast<int>(field(scissor, 48, 11));
+    int scx1 = static_cast<int>(gsField(scissor, GS_SCISSOR_SCAX1));
+    int scy0 = static_cast<int>(gsField(scissor, GS_SCISSOR_SCAY0)), scy1 = static_cast<int>(gsField(scissor, GS_SCISSOR_SCAY1));
     if (scy0 > scy1)
         return f;   // draws nothing
-    uint32_t fbw = field(frame, 16, 6);
+    uint32_t fbw = gsField(frame, GS_FRAME_FBW);
     // Pixels past the buffer's width land on later rows' pages.
     if (scx1 >= static_cast<int>(fbw) * 64) {
         f.bandable = false;
@@ -157,14 +152,14 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
         if (b.extent().end > kMemoryBytes)
             f.bandable = false;
     };
-    int fpsm = static_cast<int>(field(frame, 24, 6));
+    int fpsm = static_cast<int>(gsField(frame, GS_FRAME_PSM));
     int fbBits = gsIsValidPsm(fpsm) && gsBitsPerPixel(fpsm) >= 16 ? gsBitsPerPixel(fpsm) : 32;
-    addBuffer(field(frame, 0, 9), fbBits, fpsm);
-    bool zte = field(test, 16, 1) != 0;
-    bool zRead = zte && field(test, 17, 2) >= 2;
-    if (zRead || field(zbuf, 32, 1) == 0) {
-        int zpsm = 0x30 | static_cast<int>(field(zbuf, 24, 4));
-        addBuffer(field(zbuf, 0, 9), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32, zpsm);
+    addBuffer(gsField(frame, GS_FRAME_FBP), fbBits, fpsm);
+    bool zte = gsField(test, GS_TEST_ZTE) != 0;
+    bool zRead = zte && gsField(test, GS_TEST_ZTST) >= 2;
+    if (zRead || gsField(zbuf, GS_ZBUF_ZMSK) == 0) {
+        int zpsm = 0x30 | static_cast<int>(gsField(zbuf, GS_ZBUF_PSM));
+        addBuffer(gsField(zbuf, GS_ZBUF_ZBP), gsIsValidPsm(zpsm) ? gsBitsPerPixel(zpsm) : 32, zpsm);
     }
     if (f.buffers == 2 && gsBandsCrossStripes(f.buffer[0], f.buffer[1]))
         f.bandable = false;
@@ -173,14 +168,14 @@ Footprint footprintOf(const GsRegs& regs, uint64_t prim, int stripeShift)
         // Texel coordinates end up in 0-1023 whatever the wrap mode: the
         // texture's size, or the region fields for the region modes.
         uint64_t tex0 = regs.r[GS_TEX0_1 + ctx], clamp = regs.r[GS_CLAMP_1 + ctx];
-        int psm = static_cast<int>(field(tex0, 20, 6));
-        uint32_t tbw = field(tex0, 14, 6);
-        uint32_t tw = std::min<uint32_t>(field(tex0, 26, 4), 10), th = std::min<uint32_t>(field(tex0, 30, 4), 10);
-        uint32_t maxU = field(clamp, 0, 2) >= 2 ? 1023 : (1u << tw) - 1;
-        uint32_t maxV = field(clamp, 2, 2) >= 2 ? 1023 : (1u << th) - 1;
+        int psm = static_cast<int>(gsField(tex0, GS_TEX0_PSM));
+        uint32_t tbw = gsField(tex0, GS_TEX0_TBW);
+        uint32_t tw = std::min<uint32_t>(gsField(tex0, GS_TEX0_TW), 10), th = std::min<uint32_t>(gsField(tex0, GS_TEX0_TH), 10);
+        uint32_t maxU = gsField(clamp, GS_CLAMP_WMS) >= 2 ? 1023 : (1u << tw) - 1;
+        uint32_t maxV = gsField(clamp, GS_CLAMP_WMT) >= 2 ? 1023 : (1u << th) - 1;
         const GsPageGrid g = gsPageGrid(psm, tbw);
         uint64_t lastPage = uint64_t{maxV >> g.yShift} * g.pagesPerRow + (maxU >> g.xShift);
-        uint64_t begin = uint64_t{field(tex0, 0, 14)} * GS_BLOCK_BYTES;
+        uint64_t begin = uint64_t{gsField(tex0, GS_TEX0_TBP0)} * GS_BLOCK_BYTES;
         f.textured = true;
         f.texture = {begin, begin + (lastPage + 1) * GS_PAGE_BYTES};
         // A texture that wraps round the end of memory may read any of it.
@@ -376,8 +371,8 @@ void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
     // registers for nearly every primitive, and each drawing thread decode
     // its state afresh. It draws no row outside its own either way.
     int rows = 1 << c.stripeShift;
-    int y0 = std::max(static_cast<int>(field(scissor, 32, 11)), s * rows);
-    int y1 = std::min(static_cast<int>(field(scissor, 48, 11)), s * rows + rows - 1);
+    int y0 = std::max(static_cast<int>(gsField(scissor, GS_SCISSOR_SCAY0)), s * rows);
+    int y1 = std::min(static_cast<int>(gsField(scissor, GS_SCISSOR_SCAY1)), s * rows + rows - 1);
     mine.r[GS_SCISSOR_1 + ctx] = (scissor & 0x07FF07FFull) | uint64_t(y0) << 32 | uint64_t(y1) << 48;
     gsDrawPrimitive(mine, c.prim, c.type, c.vertices);
     mine.r[GS_SCISSOR_1 + ctx] = scissor;
@@ -1212,9 +1207,9 @@ bool admitted(const Pool& p, uint64_t prim)
     // The admitted context's clip, read by every kick until the next admission.
     int ctx = (prim & kCtxt) ? 1 : 0;
     uint64_t scissor = regs.r[GS_SCISSOR_1 + ctx], offset = regs.r[GS_XYOFFSET_1 + ctx];
-    p.clip = {static_cast<int>(field(offset, 0, 16)), static_cast<int>(field(offset, 32, 16)),
-              static_cast<int>(field(scissor, 0, 11)), static_cast<int>(field(scissor, 16, 11)),
-              static_cast<int>(field(scissor, 32, 11)), static_cast<int>(field(scissor, 48, 11))};
+    p.clip = {static_cast<int>(gsField(offset, GS_XYOFFSET_OFX)), static_cast<int>(gsField(offset, GS_XYOFFSET_OFY)),
+              static_cast<int>(gsField(scissor, GS_SCISSOR_SCAX0)), static_cast<int>(gsField(scissor, GS_SCISSOR_SCAX1)),
+              static_cast<int>(gsField(scissor, GS_SCISSOR_SCAY0)), static_cast<int>(gsField(scissor, GS_SCISSOR_SCAY1))};
 }
 
 [[gnu::noinline]] void drawAlone(Pool& p, const GsRegs& regs, uint64_t prim, int type, const GsVertex* vertices)

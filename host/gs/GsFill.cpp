@@ -7,13 +7,7 @@
 
 namespace {
 
-inline uint32_t field(uint64_t value, int lo, int count)
-{
-    return static_cast<uint32_t>((value >> lo) & ((uint64_t{1} << count) - 1));
-}
-
-constexpr uint64_t kTme = 1 << 4, kFge = 1 << 5, kAbe = 1 << 6;
-constexpr int kZtstAlways = 1, kAtstAlways = 1;
+constexpr uint64_t kTme = gsPut(GS_PRIM_TME, 1), kFge = gsPut(GS_PRIM_FGE, 1), kAbe = gsPut(GS_PRIM_ABE, 1);
 
 // ceil(v / 16) for 12.4 values of either sign.
 inline int ceilPixel(int v) { return (v + 15) >> 4; }
@@ -122,14 +116,14 @@ inline int clampChannel(int v, bool colclamp) { return colclamp ? std::clamp(v, 
 // in the dither matrix.
 void framePattern(const GsRegs& regs, int fbBits, uint32_t fba, const GsVertex& v, Target* t)
 {
-    bool colclamp = field(regs.r[GS_COLCLAMP], 0, 1) != 0;
-    bool dither = fbBits == 16 && field(regs.r[GS_DTHE], 0, 1) != 0;
+    bool colclamp = gsField(regs.r[GS_COLCLAMP], GS_ONE_BIT) != 0;
+    bool dither = fbBits == 16 && gsField(regs.r[GS_DTHE], GS_ONE_BIT) != 0;
     uint32_t a = (v.a | fba) & 0xFF;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
             int dm = 0;
             if (dither) {
-                dm = static_cast<int>(field(regs.r[GS_DIMX], y * 16 + x * 4, 3));
+                dm = static_cast<int>(gsField(regs.r[GS_DIMX], gsDimxEntry(x, y)));
                 dm = dm >= 4 ? dm - 8 : dm;
             }
             uint32_t r = static_cast<uint32_t>(clampChannel(v.r + dm, colclamp));
@@ -140,53 +134,48 @@ void framePattern(const GsRegs& regs, int fbBits, uint32_t fba, const GsVertex& 
         }
 }
 
-uint32_t frameMask16(uint32_t m)
-{
-    return ((m >> 3) & 0x1F) | ((m >> 6) & 0x3E0) | ((m >> 9) & 0x7C00) | ((m >> 16) & 0x8000);
-}
-
 } // namespace
 
 bool gsFillPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
 {
     if (primType != GS_SPRITE || (primAttributes & (kTme | kFge | kAbe)) != 0)
         return false;
-    int ctx = static_cast<int>(field(primAttributes, 9, 1));
+    int ctx = static_cast<int>(gsField(primAttributes, GS_PRIM_CTXT));
     uint64_t frame = regs.r[GS_FRAME_1 + ctx], zbuf = regs.r[GS_ZBUF_1 + ctx], test = regs.r[GS_TEST_1 + ctx];
 
     // Per-pixel tests stay with the pipeline; depth ALWAYS needs no reads.
-    bool ate = field(test, 0, 1) != 0 && field(test, 1, 3) != kAtstAlways;
-    bool zte = field(test, 16, 1) != 0;
-    if (ate || (zte && field(test, 17, 2) != kZtstAlways))
+    bool ate = gsField(test, GS_TEST_ATE) != 0 && gsField(test, GS_TEST_ATST) != GS_ATST_ALWAYS;
+    bool zte = gsField(test, GS_TEST_ZTE) != 0;
+    if (ate || (zte && gsField(test, GS_TEST_ZTST) != GS_ZTST_ALWAYS))
         return false;
-    int fpsm = static_cast<int>(field(frame, 24, 6));
+    int fpsm = static_cast<int>(gsField(frame, GS_FRAME_PSM));
     if (!gsIsValidPsm(fpsm) || gsBitsPerPixel(fpsm) < 16)
         fpsm = GS_PSMCT32;
     int fbBits = gsBitsPerPixel(fpsm);
-    if (field(test, 14, 1) != 0 && fbBits != 24)
+    if (gsField(test, GS_TEST_DATE) != 0 && fbBits != 24)
         return false;
 
     const GsVertex &a = vertices[0], &b = vertices[1];
     if (a.x == b.x || a.y == b.y)
         return true;
     uint64_t xyoffset = regs.r[GS_XYOFFSET_1 + ctx], scissor = regs.r[GS_SCISSOR_1 + ctx];
-    int ofx = static_cast<int>(field(xyoffset, 0, 16)), ofy = static_cast<int>(field(xyoffset, 32, 16));
+    int ofx = static_cast<int>(gsField(xyoffset, GS_XYOFFSET_OFX)), ofy = static_cast<int>(gsField(xyoffset, GS_XYOFFSET_OFY));
     int ax = a.x - ofx, bx = b.x - ofx, ay = a.y - ofy, by = b.y - ofy;
     Rect r;
-    r.x0 = std::max(ceilPixel(std::min(ax, bx)), static_cast<int>(field(scissor, 0, 11)));
-    r.x1 = std::min(ceilPixel(std::max(ax, bx)), static_cast<int>(field(scissor, 16, 11)) + 1);
-    r.y0 = std::max(ceilPixel(std::min(ay, by)), static_cast<int>(field(scissor, 32, 11)));
-    r.y1 = std::min(ceilPixel(std::max(ay, by)), static_cast<int>(field(scissor, 48, 11)) + 1);
+    r.x0 = std::max(ceilPixel(std::min(ax, bx)), static_cast<int>(gsField(scissor, GS_SCISSOR_SCAX0)));
+    r.x1 = std::min(ceilPixel(std::max(ax, bx)), static_cast<int>(gsField(scissor, GS_SCISSOR_SCAX1)) + 1);
+    r.y0 = std::max(ceilPixel(std::min(ay, by)), static_cast<int>(gsField(scissor, GS_SCISSOR_SCAY0)));
+    r.y1 = std::min(ceilPixel(std::max(ay, by)), static_cast<int>(gsField(scissor, GS_SCISSOR_SCAY1)) + 1);
     if (r.x0 >= r.x1 || r.y0 >= r.y1)
         return true;
 
     Target f{};
     f.psm = fpsm;
-    f.bp = field(frame, 0, 9) * 32;
-    f.bw = field(frame, 16, 6);
+    f.bp = gsField(frame, GS_FRAME_FBP) * 32;
+    f.bw = gsField(frame, GS_FRAME_FBW);
     f.half = fbBits == 16;
-    uint32_t fbmsk = field(frame, 32, 32);
-    f.keep = fbBits == 16 ? frameMask16(fbmsk) : fbBits == 24 ? fbmsk | 0xFF000000u : fbmsk;
+    uint32_t fbmsk = gsField(frame, GS_FRAME_FBMSK);
+    f.keep = fbBits == 16 ? gsFrameMask16(fbmsk) : fbBits == 24 ? fbmsk | 0xFF000000u : fbmsk;
     // Pixels past the buffer's width would land on other rows' pixels.
     if (r.x1 > static_cast<int>(f.bw) * 64)
         return false;
@@ -194,14 +183,14 @@ bool gsFillPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     if (!bufferBytes(f, r, &fBegin, &fEnd))
         return false;
 
-    bool zWrite = field(zbuf, 32, 1) == 0;
+    bool zWrite = gsField(zbuf, GS_ZBUF_ZMSK) == 0;
     Target z{};
     if (zWrite) {
-        z.psm = 0x30 | static_cast<int>(field(zbuf, 24, 4));
+        z.psm = 0x30 | static_cast<int>(gsField(zbuf, GS_ZBUF_PSM));
         if (!gsIsValidPsm(z.psm))
             z.psm = GS_PSMZ32;
         int zBits = gsBitsPerPixel(z.psm);
-        z.bp = field(zbuf, 0, 9) * 32;
+        z.bp = gsField(zbuf, GS_ZBUF_ZBP) * 32;
         z.bw = f.bw;
         z.half = zBits == 16;
         z.keep = zBits == 24 ? 0xFF000000u : 0;
@@ -216,8 +205,8 @@ bool gsFillPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
             return false;
     }
 
-    framePattern(regs, fbBits, field(regs.r[GS_FBA_1 + ctx], 0, 1) ? 0x80 : 0, b, &f);
-    int scanmsk = static_cast<int>(field(regs.r[GS_SCANMSK], 0, 2));
+    framePattern(regs, fbBits, gsField(regs.r[GS_FBA_1 + ctx], GS_ONE_BIT) ? 0x80 : 0, b, &f);
+    int scanmsk = static_cast<int>(gsField(regs.r[GS_SCANMSK], GS_SCANMSK_MSK));
     fill(f, r, scanmsk);
     if (zWrite)
         fill(z, r, scanmsk);

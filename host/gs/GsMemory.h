@@ -27,6 +27,13 @@ constexpr uint32_t GS_WORD_MASK = GS_LOCAL_MEMORY_BYTES / 4 - 1;
 constexpr uint32_t GS_HALF_MASK = GS_LOCAL_MEMORY_BYTES / 2 - 1;
 constexpr uint32_t GS_BYTE_MASK = GS_LOCAL_MEMORY_BYTES - 1;
 constexpr uint32_t GS_NIBBLE_MASK = GS_LOCAL_MEMORY_BYTES * 2 - 1;
+// FRAME's FBMSK (bits of a 32-bit colour) as the bits of a 16-bit pixel:
+// each channel's top five bits, and alpha's top one.
+inline uint32_t gsFrameMask16(uint32_t m)
+{
+    return ((m >> 3) & 0x1F) | ((m >> 6) & 0x3E0) | ((m >> 9) & 0x7C00) | ((m >> 16) & 0x8000);
+}
+
 constexpr int GS_BLOCK_BYTES = 256;
 constexpr int GS_PAGE_BYTES = 8192;
 

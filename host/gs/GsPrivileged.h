@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/gs/GsState.h"
+#include "host/gs/libgraph.h"
 
 // CSR bits the host models.
 constexpr uint64_t GS_CSR_SIGNAL = 1u << 0;

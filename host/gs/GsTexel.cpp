@@ -12,7 +12,6 @@
 
 namespace {
 
-enum { WRAP_REPEAT, WRAP_CLAMP, WRAP_REGION_CLAMP, WRAP_REGION_REPEAT };
 
 // The wrap modes of both axes as a fetch is compiled for them: nearly every
 // texture repeats or clamps on both, and a fetch that knows it tests no mode
@@ -22,7 +21,7 @@ enum { WRAPS_REPEAT, WRAPS_CLAMP, WRAPS_ANY, WRAPS_KINDS };
 template <int WRAPS>
 constexpr int wrapModeOf(int mode)
 {
-    return WRAPS == WRAPS_REPEAT ? WRAP_REPEAT : WRAPS == WRAPS_CLAMP ? WRAP_CLAMP : mode;
+    return WRAPS == WRAPS_REPEAT ? GS_WRAP_REPEAT : WRAPS == WRAPS_CLAMP ? GS_WRAP_CLAMP : mode;
 }
 
 // Page geometry of each format in its own unit: a page is 1 << xShift by
@@ -117,21 +116,21 @@ struct Wrap4 {
     {
         __m128i r;
         switch (wrapModeOf<WRAPS>(mode)) {
-        case WRAP_REPEAT:
+        case GS_WRAP_REPEAT:
             r = _mm_and_si128(c, size);
             // Texture sizes stop at 1024: a fetch compiled for the mode has
             // no bit past the size to clear.
             if (WRAPS != WRAPS_ANY)
                 return r;
             break;
-        case WRAP_CLAMP: {
+        case GS_WRAP_CLAMP: {
             __m128i under = _mm_cmpgt_epi32(_mm_setzero_si128(), c), over = _mm_cmpgt_epi32(c, size);
             r = _mm_andnot_si128(under, select128(over, size, c));
             if (WRAPS != WRAPS_ANY)
                 return r;
             break;
         }
-        case WRAP_REGION_CLAMP: {
+        case GS_WRAP_REGION_CLAMP: {
             __m128i under = _mm_cmpgt_epi32(lo, c), over = _mm_cmpgt_epi32(c, hi);
             r = select128(under, lo, select128(over, hi, c));
             break;
@@ -344,19 +343,19 @@ AVX2_INLINE __m256i wrap8(const Wrap8& w, __m256i c)
 {
     __m256i r;
     switch (wrapModeOf<WRAPS>(w.mode)) {
-    case WRAP_REPEAT:
+    case GS_WRAP_REPEAT:
         r = _mm256_and_si256(c, w.size);
         // Texture sizes stop at 1024: a fetch compiled for the mode has no
         // bit past the size to clear.
         if (WRAPS != WRAPS_ANY)
             return r;
         break;
-    case WRAP_CLAMP:
+    case GS_WRAP_CLAMP:
         r = _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), w.size);
         if (WRAPS != WRAPS_ANY)
             return r;
         break;
-    case WRAP_REGION_CLAMP: {
+    case GS_WRAP_REGION_CLAMP: {
         // Not min/max: with MINU > MAXU the lower bound wins, as in wrapCoord().
         __m256i under = _mm256_cmpgt_epi32(w.lo, c), over = _mm256_cmpgt_epi32(c, w.hi);
         r = select256(under, w.lo, select256(over, w.hi, c));
@@ -1068,7 +1067,7 @@ AVX2_INLINE int sharesOf(const GsTexelSampler& s, const GsTexelCoords& c, int co
         return SHARES_ROWS;
     // Two whole texels a step while u does not wrap around within the run,
     // in a mode that leaves coordinates within the texture as they are.
-    if (isHalf(FORMAT) && c.du == (32 << 16) && wrapModeOf<WRAPS>(s.wms) <= WRAP_CLAMP &&
+    if (isHalf(FORMAT) && c.du == (32 << 16) && wrapModeOf<WRAPS>(s.wms) <= GS_WRAP_CLAMP &&
         int64_t{c.u} + int64_t{c.du} * (count + 7) <= int64_t{INT32_MAX})
         return SHARES_PAIRS;
     // Steps of up to 12/16 texel put a group's last left corner at most
@@ -1202,8 +1201,8 @@ void fillHalves(T (&lanes)[8], T u, T v)
 
 void gsTexelPrepare(GsTexelSampler& s)
 {
-    s.wraps = s.wms == WRAP_REPEAT && s.wmt == WRAP_REPEAT ? WRAPS_REPEAT
-            : s.wms == WRAP_CLAMP && s.wmt == WRAP_CLAMP   ? WRAPS_CLAMP
+    s.wraps = s.wms == GS_WRAP_REPEAT && s.wmt == GS_WRAP_REPEAT ? WRAPS_REPEAT
+            : s.wms == GS_WRAP_CLAMP && s.wmt == GS_WRAP_CLAMP   ? WRAPS_CLAMP
                                                            : WRAPS_ANY;
 #if defined(__SSE2__)
     s.kind = ((s.format * 2 + s.linear) * 2 + s.persp) * WRAPS_KINDS + s.wraps;

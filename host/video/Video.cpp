@@ -13,7 +13,7 @@
 
 #include "host/dma/DmaInternal.h"
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/video/Png.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "host/vu1/Vu1.h"
+#include "host/gs/libgraph.h"
 
 namespace {
 
@@ -112,25 +113,15 @@ int vu1ClipTriangle(const Vu1ClipVertex& a, const Vu1ClipVertex& b, const Vu1Cli
 
 // ---- The triangle-list packet -----------------------------------------------
 
-namespace {
-
-constexpr uint64_t kEndOfPacket = 1ull << 15;
-constexpr uint64_t kPrimGiven = 1ull << 46;
-constexpr uint64_t kTriangleList = 3;
-constexpr uint64_t kAddressData = 0xE;
-constexpr uint64_t kPrimRegister = 0x00;
-
-} // namespace
-
 Vu1TriangleList::Vu1TriangleList(uint64_t stripTagLow, uint64_t stripTagHigh)
-    : prim_((stripTagLow >> 47) & 0x7FF), regs_(stripTagHigh)
+    : prim_(gsGet(stripTagLow, GS_GIFTAG_PRIM)), regs_(stripTagHigh)
 {
-    nreg_ = static_cast<int>(stripTagLow >> 60);
+    nreg_ = static_cast<int>(gsGet(stripTagLow, GS_GIFTAG_NREG));
     if (nreg_ == 0)
         nreg_ = 16;
     // Without PRIM in the strip's tag the GS's PRIM is not known here: the
     // list then carries the tag's field and nothing is put back.
-    restore_ = (stripTagLow & kPrimGiven) != 0;
+    restore_ = gsGet(stripTagLow, GS_GIFTAG_PRE) != 0;
 }
 
 uint32_t* Vu1TriangleList::triangle()
@@ -149,14 +140,14 @@ void Vu1TriangleList::kick()
 {
     if (pending_ == 0)
         return;
-    const uint64_t listPrim = (prim_ & ~7ull) | kTriangleList;
-    const uint64_t tag = static_cast<uint64_t>(pending_) * 3 | (restore_ ? 0 : kEndOfPacket) | kPrimGiven |
-                         listPrim << 47 | static_cast<uint64_t>(nreg_ & 0xF) << 60;
+    const uint64_t listPrim = (prim_ & ~GS_PRIM_TYPE.mask()) | GS_TRIANGLE;
+    const uint64_t tag =
+        gsGifTag(static_cast<uint32_t>(pending_) * 3, !restore_, GS_GIF_PACKED, nreg_, true, listPrim);
     std::memcpy(buffer_, &tag, 8);
     std::memcpy(buffer_ + 2, &regs_, 8);
     size_t quadwords = 1 + static_cast<size_t>(pending_) * 3 * static_cast<size_t>(nreg_);
     if (restore_) {
-        const uint64_t q[4] = {1 | kEndOfPacket | 1ull << 60, kAddressData, prim_, kPrimRegister};
+        const uint64_t q[4] = {gsGifTag(1, true, GS_GIF_PACKED, 1), GS_AD, prim_, GS_PRIM};
         std::memcpy(buffer_ + 4 * quadwords, q, sizeof q);
         quadwords += 2;
     }

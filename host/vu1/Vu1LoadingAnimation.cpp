@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "host/vu1/Vu1Programs.h"
+#include "host/gs/libgraph.h"
 
 namespace {
 
@@ -32,14 +33,14 @@ struct Writer {
 // A sprite textured with `tex0` from texel (0, 0) to (w, h) over the rectangle.
 void sprite(Writer& out, uint64_t tex0, uint32_t w, uint32_t h, const float* rect, bool blend)
 {
-    out.ad(0x3F, 0);      // TEXFLUSH
-    out.ad(0x06, tex0);   // TEX0_1
-    out.ad(0x00, 6 | 0x10 | (blend ? 0x40 : 0) | 0x100);   // sprite, textured, UV
-    out.ad(0x01, 0x80808080ull | 0x3F800000ull << 32);
-    out.ad(0x03, 0);
-    out.ad(0x05, fixed4(rect[0]) | fixed4(rect[1]) << 16);
-    out.ad(0x03, static_cast<uint64_t>((w * 16) & 0x3FFF) | static_cast<uint64_t>((h * 16) & 0x3FFF) << 16);
-    out.ad(0x05, fixed4(rect[2]) | fixed4(rect[3]) << 16);
+    out.ad(GS_TEXFLUSH, 0);
+    out.ad(GS_TEX0_1, tex0);
+    out.ad(GS_PRIM, gsPrim(GS_SPRITE, false, true, false, blend, false, true));   // textured, UV
+    out.ad(GS_RGBAQ, 0x80808080ull | 0x3F800000ull << 32);
+    out.ad(GS_UV, 0);
+    out.ad(GS_XYZ2, fixed4(rect[0]) | fixed4(rect[1]) << 16);
+    out.ad(GS_UV, gsPut(GS_UV_U, static_cast<uint64_t>(w * 16)) | gsPut(GS_UV_V, static_cast<uint64_t>(h * 16)));
+    out.ad(GS_XYZ2, fixed4(rect[2]) | fixed4(rect[3]) << 16);
 }
 
 } // namespace
@@ -61,19 +62,19 @@ void vu1LoadingAnimation(uint32_t)
     const uint32_t* image = vu1Word(4 + frame);
 
     Writer out{VU1_LOADANIM_OUT + 1};
-    out.ad(0x4C, readPair(env));        // FRAME_1: the buffer on screen
-    out.ad(0x47, readPair(env + 2));    // TEST_1
-    out.ad(0x42, 0x44);                 // ALPHA_1: source over destination
-    out.ad(0x14, 0);                    // TEX1_1: nearest texels
+    out.ad(GS_FRAME_1, readPair(env));   // the buffer on screen
+    out.ad(GS_TEST_1, readPair(env + 2));
+    out.ad(GS_ALPHA_1, 0x44);            // source over destination
+    out.ad(GS_TEX1_1, 0);                // nearest texels
     sprite(out, readPair(background), background[2], background[3], rect, false);
     sprite(out, readPair(image), image[2], image[3], rect, true);
 
     uint32_t count = out.address - (VU1_LOADANIM_OUT + 1);
-    uint64_t tag = count | 1ull << 15 | 1ull << 60;
+    uint64_t tag = gsGifTag(count, true, GS_GIF_PACKED, 1);
     uint32_t* t = vu1Word(VU1_LOADANIM_OUT);
     t[0] = static_cast<uint32_t>(tag);
     t[1] = static_cast<uint32_t>(tag >> 32);
-    t[2] = 0xE;
+    t[2] = GS_AD;
     t[3] = 0;
     vu1Kick(VU1_LOADANIM_OUT);
 }

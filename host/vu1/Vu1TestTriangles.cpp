@@ -2,6 +2,7 @@
 
 #include "host/vu1/Vu1Programs.h"
 #include "host/vu1/Vu1Vertex.h"
+#include "host/gs/libgraph.h"
 
 void vu1TestTriangles(uint32_t)
 {
@@ -10,9 +11,9 @@ void vu1TestTriangles(uint32_t)
     uint32_t out = top + 1 + 2 * count;
 
     // PACKED, end of packet, PRIM given: triangles with Gouraud shading.
-    constexpr uint64_t kPrim = 3 | 1 << 3;
-    uint64_t tagLow = count | 1ull << 15 | 1ull << 46 | kPrim << 47 | 2ull << 60;
-    uint64_t tagHigh = 0x51; // RGBAQ, then XYZ2
+    constexpr uint64_t kPrim = gsPrim(GS_TRIANGLE, true);
+    uint64_t tagLow = gsGifTag(count, true, GS_GIF_PACKED, 2, true, kPrim);
+    uint64_t tagHigh = gsGifRegisters({GS_RGBAQ, GS_XYZ2});
     uint32_t* tag = vu1Word(out);
     tag[0] = static_cast<uint32_t>(tagLow);
     tag[1] = static_cast<uint32_t>(tagLow >> 32);

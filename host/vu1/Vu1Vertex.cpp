@@ -1,6 +1,7 @@
 #include "host/vu1/Vu1Vertex.h"
 
 #include "host/vu1/Vu1.h"
+#include "host/gs/libgraph.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ Vu1StripClipper::Vu1StripClipper(const uint32_t* tag, bool clip, Vu1Depth depth)
       // Clipped corners are written as ST, RGBAQ and XYZF2 or XYZ2, the
       // registers the CPU's tags name; a strip with any other list is left
       // alone.
-      clip_(clip && list_.registers() == 3 && (tag[2] == 0x412u || tag[2] == 0x512u) && tag[3] == 0), depth_(depth)
+      clip_(clip && list_.registers() == 3 && (tag[2] == gsGifRegisters({GS_ST, GS_RGBAQ, GS_XYZF2}) || tag[2] == gsGifRegisters({GS_ST, GS_RGBAQ, GS_XYZ2})) && tag[3] == 0), depth_(depth)
 {
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "host/video/Png.h"
 

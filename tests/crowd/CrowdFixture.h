@@ -10,7 +10,7 @@
 #include "Global/src/inventory/Inventory.h"
 #include "bWare/inc/bMath.h"
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
 #include "psx2/src/demo/sceeDemo.h"
 

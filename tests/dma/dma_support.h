@@ -13,6 +13,7 @@
 
 #include "host/dma/Dma.h"
 #include "host/dma/GifPath.h"
+#include "host/gs/libgraph.h"
 #include "host/vif/Vif1.h"
 #include "host/vu1/Vu1.h"
 
@@ -153,10 +154,7 @@ protected:
 };
 
 // A GIF tag: NLOOP, EOP, FLG, NREG (PRE/PRIM unused here).
-constexpr uint64_t gifTag(uint32_t nloop, bool eop, int flg, int nreg)
-{
-    return (nloop & 0x7FFFu) | uint64_t(eop) << 15 | uint64_t(flg & 3) << 58 | uint64_t(nreg & 0xF) << 60;
-}
+constexpr uint64_t gifTag(uint32_t nloop, bool eop, int flg, int nreg) { return gsGifTag(nloop, eop, flg, nreg); }
 
 // Runs `step` and returns the lines it printed to the error stream that are
 // graphics reports.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/video/Png.h"
 #include "host/vu1/Vu1Programs.h"
 #include "tests/dma/dma_support.h"

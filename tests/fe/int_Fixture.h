@@ -24,7 +24,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/render/DMAC.h"

@@ -12,7 +12,7 @@
 #include "Global/src/FEng/FEObject.h"
 #include "Global/src/fe/FERender.h"
 #include "Global/src/fe/resources/Font.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsState.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"

@@ -10,7 +10,7 @@
 #include "Global/src/fe/resources/ResMan.h"
 #include "bWare/inc/bMatrix.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTexture.h"

@@ -11,7 +11,7 @@
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsNet.h"
 #include "Global/src/physics/PhysicsEngine.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"

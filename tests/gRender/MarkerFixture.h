@@ -20,7 +20,7 @@
 #include "Global/src/gRender/Indicator.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/taskman/TaskMan.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"

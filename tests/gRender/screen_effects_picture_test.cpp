@@ -22,7 +22,7 @@
 #include "Global/src/physics/PhysicsEngine.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"

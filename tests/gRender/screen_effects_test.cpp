@@ -18,7 +18,7 @@
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bVector.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
@@ -31,11 +31,6 @@
 
 namespace {
 
-constexpr int kRegPrim = 0x00;
-constexpr int kRegXyz2 = 0x05;
-constexpr int kRegAlpha = 0x42;
-constexpr int kRegTest = 0x47;
-constexpr int kRegFrame = 0x4C;
 // The cache's first page, where the grab goes.
 constexpr uint64_t kCachePage = 10240 / 32;
 // A sprite copy's window: 1792 pixels x 16.
@@ -64,9 +59,9 @@ std::vector<uint64_t> CopyBlends(const std::vector<ListEvent>& list)
     for (const ListEvent& e : list) {
         if (!e.isRegister)
             continue;
-        if (e.reg == kRegAlpha)
+        if (e.reg == GS_ALPHA_1)
             alpha = e.value;
-        if (e.reg == kRegPrim && e.value == 0x156)
+        if (e.reg == GS_PRIM && e.value == 0x156)
             out.push_back(alpha);
     }
     return out;
@@ -215,11 +210,11 @@ TEST_F(ScreenEffects, TheGrabIsReadBackOnlyAfterTheFrameThatDrewIt)
     EXPECT_TRUE(Transit.m_bSignalPostSyncCapture);
     // The frame copied into a 256-wide buffer at the cache's first page,
     // the whole screen onto 256 x 256, then the frame buffer back.
-    const std::vector<uint64_t> frames = Values(grab, kRegFrame);
+    const std::vector<uint64_t> frames = Values(grab, GS_FRAME_1);
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[frames.size() - 2], kCachePage | 4ull << 16);
     EXPECT_EQ(frames.back(), static_cast<uint64_t>(GetListFrameBuffer()) | 8ull << 16);
-    const std::vector<uint64_t> xyz = Values(grab, kRegXyz2);
+    const std::vector<uint64_t> xyz = Values(grab, GS_XYZ2);
     ASSERT_EQ(xyz.size(), 2u);
     EXPECT_EQ(xyz[1] & 0xFFFFFFFF, (kCopyOrigin + 256 * 16) | (kCopyOrigin + 256 * 16) << 16);
     EXPECT_EQ(CopyBlends(grab), std::vector<uint64_t>{0x80000000A8ull});
@@ -275,7 +270,7 @@ TEST_F(ScreenEffects, TheFrozenFrameCoversTheWholeScreen)
         Transit.StartTransition(TS_None, 0.0f);
         StartGrabbed(TS_Fade, 1.0f);
         const std::vector<ListEvent> list = Listed([] { Transit.Update(0.5f); });
-        const std::vector<uint64_t> xyz = Values(list, kRegXyz2);
+        const std::vector<uint64_t> xyz = Values(list, GS_XYZ2);
         ASSERT_EQ(xyz.size(), 2u);
         EXPECT_EQ(xyz[0] & 0xFFFFFFFF, kCopyOrigin | kCopyOrigin << 16);
         const uint64_t right = kCopyOrigin + 512 * 16, bottom = kCopyOrigin + static_cast<uint64_t>(DadiDevice::resY) * 16;
@@ -288,7 +283,7 @@ TEST_F(ScreenEffects, TheFrozenFrameCoversTheWholeScreen)
         const std::vector<uint64_t> tex0 = Values(list, 0x06);
         ASSERT_FALSE(tex0.empty());
         EXPECT_EQ(tex0.back() & 0x3FFF, kCachePage * 32);
-        EXPECT_EQ(Values(list, kRegFrame).front() & 0x1FF, static_cast<uint64_t>(GetListFrameBuffer()));
+        EXPECT_EQ(Values(list, GS_FRAME_1).front() & 0x1FF, static_cast<uint64_t>(GetListFrameBuffer()));
     }
     DadiDevice::resY = 448;
 }
@@ -503,8 +498,8 @@ TEST_F(ScreenEffects, TheBarsAreTwoBlackStripsExceptInTheHockeySchool)
         if (type == GT_TUTORIAL) {
             EXPECT_TRUE(shown.empty());
         } else {
-            EXPECT_EQ(Values(shown, kRegTest), std::vector<uint64_t>{0x5076A});
-            EXPECT_EQ(Values(shown, kRegAlpha), std::vector<uint64_t>{0x80000000A8ull});
+            EXPECT_EQ(Values(shown, GS_TEST_1), std::vector<uint64_t>{0x5076A});
+            EXPECT_EQ(Values(shown, GS_ALPHA_1), std::vector<uint64_t>{0x80000000A8ull});
         }
         // The school still runs the states and says when they are done.
         g_letterBox.FadeOff();
@@ -587,18 +582,18 @@ TEST_F(ScreenEffects, TheBlurNeedsACameraThatKnowsItsTarget)
         // Shrunk to 512 x 224 at the cache's start, then back over the frame
         // at the focus depth with the depth test "greater".
         EXPECT_EQ(CopyBlends(list), (std::vector<uint64_t>{0x80000000A8ull, 0x80000000A8ull}));
-        const std::vector<uint64_t> frames = Values(list, kRegFrame);
+        const std::vector<uint64_t> frames = Values(list, GS_FRAME_1);
         ASSERT_GE(frames.size(), 2u);
         EXPECT_EQ(frames[0], kCachePage | 8ull << 16);
         EXPECT_EQ(frames[1] & 0x1FF, static_cast<uint64_t>(GetListFrameBuffer()));
-        const std::vector<uint64_t> tests = Values(list, kRegTest);
+        const std::vector<uint64_t> tests = Values(list, GS_TEST_1);
         ASSERT_EQ(tests.size(), 3u);
         EXPECT_EQ(tests[0], 0x30000u);
         EXPECT_EQ(tests[1], 0x70000u);
         // Then the late drawing's own test again, and no filtering left on.
         EXPECT_EQ(tests[2], 0x517FBu);
         EXPECT_EQ(Values(list, 0x14).back(), 0u);
-        const std::vector<uint64_t> xyz = Values(list, kRegXyz2);
+        const std::vector<uint64_t> xyz = Values(list, GS_XYZ2);
         ASSERT_EQ(xyz.size(), 4u);
         EXPECT_EQ(xyz[1] & 0xFFFFFFFF, (kCopyOrigin + 512 * 16) | (kCopyOrigin + 224 * 16) << 16);
         EXPECT_EQ(xyz[3] >> 32, static_cast<uint64_t>(static_cast<uint32_t>(g_depthOfField.m_fZDepth)));

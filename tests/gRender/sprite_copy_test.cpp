@@ -9,7 +9,7 @@
 
 #include "Global/src/gRender/SpriteOperation.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/render/VUdb.h"

@@ -5,16 +5,15 @@
 #include <cstring>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 namespace gstest {
 
-enum { FLG_PACKED = 0, FLG_REGLIST = 1, FLG_IMAGE = 2 };
+enum { FLG_PACKED = GS_GIF_PACKED, FLG_REGLIST = GS_GIF_REGLIST, FLG_IMAGE = GS_GIF_IMAGE };
 
 inline uint64_t gifTag(uint32_t nloop, bool eop, int flg, int nreg, bool pre = false, uint64_t prim = 0)
 {
-    return (nloop & 0x7FFFu) | (uint64_t(eop) << 15) | (uint64_t(pre) << 46) | ((prim & 0x7FF) << 47) |
-           (uint64_t(flg & 3) << 58) | (uint64_t(nreg & 0xF) << 60);
+    return gsGifTag(nloop, eop, flg, nreg, pre, prim);
 }
 
 inline uint64_t floatBits(float f)
@@ -57,14 +56,13 @@ struct GifPacket {
 
 inline uint64_t bitbltbuf(uint32_t sbp, uint32_t sbw, int spsm, uint32_t dbp, uint32_t dbw, int dpsm)
 {
-    return sbp | uint64_t(sbw) << 16 | uint64_t(spsm) << 24 | uint64_t(dbp) << 32 | uint64_t(dbw) << 48 |
-           uint64_t(dpsm) << 56;
+    return gsBitbltbuf(sbp, sbw, spsm, dbp, dbw, dpsm);
 }
 inline uint64_t trxpos(uint32_t sx, uint32_t sy, uint32_t dx, uint32_t dy, int dir = 0)
 {
-    return sx | uint64_t(sy) << 16 | uint64_t(dx) << 32 | uint64_t(dy) << 48 | uint64_t(dir) << 59;
+    return gsTrxpos(sx, sy, dx, dy, dir);
 }
-inline uint64_t trxreg(uint32_t w, uint32_t h) { return w | uint64_t(h) << 32; }
+inline uint64_t trxreg(uint32_t w, uint32_t h) { return gsTrxreg(w, h); }
 
 // Bytes of a w x h image in a format's transfer packing.
 inline size_t imageBytes(int psm, uint32_t w, uint32_t h)

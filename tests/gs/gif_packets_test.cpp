@@ -8,7 +8,7 @@
 
 #include "gif_builder.h"
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 using namespace gstest;
 
@@ -31,13 +31,7 @@ size_t countOf(const std::string& text, const std::string& what)
 
 uint64_t descriptors(std::initializer_list<int> list)
 {
-    uint64_t d = 0;
-    int shift = 0;
-    for (int r : list) {
-        d |= uint64_t(r) << shift;
-        shift += 4;
-    }
-    return d;
+    return gsGifRegisters(list);
 }
 
 TEST_F(GsGif, PackedDescriptorsFillTheirRegisters)

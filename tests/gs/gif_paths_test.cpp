@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gif_builder.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "tests/gs/raster_random.h"
 

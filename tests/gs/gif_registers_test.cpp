@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gif_builder.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsRaster.h"
 #include "tests/gs/raster_scene.h"
 

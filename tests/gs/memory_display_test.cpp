@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gif_builder.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 using namespace gstest;
 
@@ -13,17 +13,15 @@ namespace {
 
 uint64_t pmode(bool en1, bool en2, bool fixedAlpha, bool background, uint32_t alp)
 {
-    return uint64_t(en1) | uint64_t(en2) << 1 | uint64_t(fixedAlpha) << 5 | uint64_t(background) << 7 |
-           uint64_t(alp) << 8;
+    return gsPmode(en1, en2, fixedAlpha, false, background, alp);
 }
 uint64_t dispfb(uint32_t fbp, uint32_t fbw, int psm, uint32_t dbx = 0, uint32_t dby = 0)
 {
-    return fbp | uint64_t(fbw) << 9 | uint64_t(psm) << 15 | uint64_t(dbx) << 32 | uint64_t(dby) << 43;
+    return gsDispfb(fbp, fbw, psm, dbx, dby);
 }
 uint64_t display(uint32_t dx, uint32_t dy, uint32_t magh, uint32_t magv, uint32_t dw, uint32_t dh)
 {
-    return dx | uint64_t(dy) << 12 | uint64_t(magh) << 23 | uint64_t(magv) << 27 | uint64_t(dw) << 32 |
-           uint64_t(dh) << 44;
+    return gsDisplay(dx, dy, magh, magv, dw, dh);
 }
 
 class GsDisplay : public testing::Test {

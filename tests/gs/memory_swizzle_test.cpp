@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsRaster.h"
 

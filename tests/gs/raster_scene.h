@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "host/video/Png.h"
 
@@ -25,47 +25,41 @@ constexpr uint32_t kTextureBlock = 64 * 32;   // page 64
 constexpr uint32_t kClutBlock = 96 * 32;      // page 96
 
 // PRIM attribute bits.
-constexpr uint64_t IIP = 1 << 3, TME = 1 << 4, FGE = 1 << 5, ABE = 1 << 6, FST = 1 << 8, CTXT2 = 1 << 9;
+constexpr uint64_t IIP = gsPut(GS_PRIM_IIP, 1), TME = gsPut(GS_PRIM_TME, 1), FGE = gsPut(GS_PRIM_FGE, 1),
+                   ABE = gsPut(GS_PRIM_ABE, 1), FST = gsPut(GS_PRIM_FST, 1), CTXT2 = gsPut(GS_PRIM_CTXT, 1);
 
-inline uint64_t frameReg(uint32_t fbp, uint32_t fbw, int psm, uint32_t fbmsk = 0)
-{
-    return fbp | uint64_t(fbw) << 16 | uint64_t(psm) << 24 | uint64_t(fbmsk) << 32;
-}
-inline uint64_t zbufReg(uint32_t zbp, int psm, bool zmsk)
-{
-    return zbp | uint64_t(psm & 0xF) << 24 | uint64_t(zmsk) << 32;
-}
+inline uint64_t frameReg(uint32_t fbp, uint32_t fbw, int psm, uint32_t fbmsk = 0) { return gsFrame(fbp, fbw, psm, fbmsk); }
+// ZBUF as the GS tests write it: the depth format's low four bits.
+inline uint64_t zbufReg(uint32_t zbp, int psm, bool zmsk) { return gsZbuf(zbp, psm & 0xF, zmsk); }
 inline uint64_t scissorReg(int x0, int x1, int y0, int y1)
 {
-    return uint64_t(x0) | uint64_t(x1) << 16 | uint64_t(y0) << 32 | uint64_t(y1) << 48;
+    return gsScissor(uint32_t(x0), uint32_t(x1), uint32_t(y0), uint32_t(y1));
 }
 inline uint64_t testReg(bool ate, int atst, int aref, int afail, bool date, int datm, bool zte, int ztst)
 {
-    return uint64_t(ate) | uint64_t(atst) << 1 | uint64_t(aref) << 4 | uint64_t(afail) << 12 | uint64_t(date) << 14 |
-           uint64_t(datm) << 15 | uint64_t(zte) << 16 | uint64_t(ztst) << 17;
+    return gsTest(ate, atst, uint32_t(aref), afail, date, datm != 0, zte, ztst);
 }
-inline uint64_t alphaReg(int a, int b, int c, int d, int fix = 0)
-{
-    return uint64_t(a) | uint64_t(b) << 2 | uint64_t(c) << 4 | uint64_t(d) << 6 | uint64_t(fix) << 32;
-}
+inline uint64_t alphaReg(int a, int b, int c, int d, int fix = 0) { return gsAlpha(a, b, c, d, uint32_t(fix)); }
 inline uint64_t tex0Reg(uint32_t tbp, uint32_t tbw, int psm, int tw, int th, bool tcc, int tfx, uint32_t cbp = 0,
                         int cpsm = 0, int csm = 0, int csa = 0, int cld = 0)
 {
-    return tbp | uint64_t(tbw) << 14 | uint64_t(psm) << 20 | uint64_t(tw) << 26 | uint64_t(th) << 30 |
-           uint64_t(tcc) << 34 | uint64_t(tfx) << 35 | uint64_t(cbp) << 37 | uint64_t(cpsm) << 51 |
-           uint64_t(csm) << 55 | uint64_t(csa) << 56 | uint64_t(cld) << 61;
+    return gsTex0(tbp, tbw, psm, uint32_t(tw), uint32_t(th), tcc, tfx, cbp, cpsm, csm, uint32_t(csa), cld);
 }
 inline uint64_t tex1Reg(bool mmagLinear, int mmin, bool lcm = false, int l = 0, int k = 0)
 {
-    return uint64_t(lcm) | uint64_t(mmagLinear) << 5 | uint64_t(mmin) << 6 | uint64_t(l) << 19 |
-           uint64_t(uint32_t(k) & 0xFFF) << 32;
+    return gsPut(GS_TEX1_LCM, lcm) | gsPut(GS_TEX1_MMAG, mmagLinear) | gsPut(GS_TEX1_MMIN, uint64_t(mmin)) |
+           gsPut(GS_TEX1_L, uint64_t(l)) | gsPut(GS_TEX1_K, uint64_t(uint32_t(k)));
 }
 inline uint64_t clampReg(int wms, int wmt, int minu, int maxu, int minv, int maxv)
 {
-    return uint64_t(wms) | uint64_t(wmt) << 2 | uint64_t(minu) << 4 | uint64_t(maxu) << 14 | uint64_t(minv) << 24 |
-           uint64_t(maxv) << 34;
+    return gsPut(GS_CLAMP_WMS, uint64_t(wms)) | gsPut(GS_CLAMP_WMT, uint64_t(wmt)) | gsPut(GS_CLAMP_MINU, uint64_t(minu)) |
+           gsPut(GS_CLAMP_MAXU, uint64_t(maxu)) | gsPut(GS_CLAMP_MINV, uint64_t(minv)) |
+           gsPut(GS_CLAMP_MAXV, uint64_t(maxv));
 }
-inline uint64_t texaReg(int ta0, bool aem, int ta1) { return uint64_t(ta0) | uint64_t(aem) << 15 | uint64_t(ta1) << 32; }
+inline uint64_t texaReg(int ta0, bool aem, int ta1)
+{
+    return gsPut(GS_TEXA_TA0, uint64_t(ta0)) | gsPut(GS_TEXA_AEM, aem) | gsPut(GS_TEXA_TA1, uint64_t(ta1));
+}
 
 inline uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gif_builder.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 using namespace gstest;
 

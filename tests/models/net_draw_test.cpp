@@ -13,7 +13,7 @@
 #include "Global/src/phobject/PhysicsDrawables.h"
 #include "bWare/inc/bMemory.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "host/vif/Vif1.h"
 #include "psx2/dadi/inc/DadiCamera.h"

@@ -13,7 +13,7 @@
 #include "bWare/inc/bMemory.h"
 #include "host/cdvd/cdvd.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "host/iop/iop.h"
 #include "host/vif/Vif1.h"

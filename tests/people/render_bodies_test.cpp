@@ -5,7 +5,7 @@
 
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/human/ReferenceHead.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsState.h"
 #include "psx2/src/render/VUpacket.h"
 #include "tests/people/render_support.h"

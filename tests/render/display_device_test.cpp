@@ -5,7 +5,7 @@
 #include "host/dma/Dma.h"
 #include "host/ee/ee.h"
 #include "host/ee/eeKernel.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/render/VUdb.h"
 

@@ -12,7 +12,7 @@
 #include "host/dma/Dma.h"
 #include "host/ee/ee.h"
 #include "host/ee/eeKernel.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/iop/iop.h"
 #include "host/video/Png.h"
 #include "psx2/dadi/inc/DadiDevice.h"

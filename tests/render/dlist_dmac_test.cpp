@@ -6,7 +6,7 @@
 
 #include "bWare/inc/bMemory.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/render/DMAC.h"

@@ -7,7 +7,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "host/vif/Vif1.h"
 #include "host/vu1/Vu1.h"

@@ -12,7 +12,7 @@
 
 #include "bWare/inc/bMemory.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/src/texture/tTextureManager.h"
 
 namespace vramtest {

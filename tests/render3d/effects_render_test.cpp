@@ -19,7 +19,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMemory.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"

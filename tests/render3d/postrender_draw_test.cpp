@@ -11,7 +11,7 @@
 #include "bWare/inc/bFile.h"
 #include "host/cdvd/cdvd.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/iop/iop.h"
 #include "host/vif/Vif1.h"
 #include "psx2/dadi/inc/DadiDevice.h"

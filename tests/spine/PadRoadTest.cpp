@@ -22,7 +22,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
 #include "bWare/inc/bMath.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/iop/pad/PadHost.h"
 #include "tests/spine/SpineSupport.h"
 

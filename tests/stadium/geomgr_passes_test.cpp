@@ -12,7 +12,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsState.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"

@@ -10,7 +10,7 @@
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/inventory/Inventory.h"
 #include "host/dma/Dma.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsState.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/ee/ee.h"
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 #include "host/video/Png.h"
 #include "host/video/Video.h"
 

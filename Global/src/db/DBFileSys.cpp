@@ -6,7 +6,7 @@
 #include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bStrings.h"
 #include "host/ee/ee.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 
 #include <cstring>
 

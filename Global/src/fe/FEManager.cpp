@@ -36,7 +36,7 @@
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPlatformFile.h"
 #include "bWare/inc/bVector.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"

@@ -20,7 +20,7 @@
 #include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bStrings.h"
 #include "host/ee/ee.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 
 const char* PACKAGE_FILE = "fe\\packages.cmn";
 

@@ -10,15 +10,13 @@
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 tDepthOfField g_depthOfField;
 float fDepthOffset = 4.0f;
 
 namespace {
 
-constexpr uint64_t kRegTex1_1 = 0x14;
-constexpr uint64_t kRegXyOffset_1 = 0x18;
-constexpr uint64_t kRegTest_1 = 0x47;
 // The late drawing's test: alpha at 0x7F or more, failing pixels kept out
 // of the depth buffer, depth greater-or-equal.
 constexpr uint64_t kTestLateDrawing = 0x517FB;
@@ -106,9 +104,9 @@ void tDepthOfField::Update(float)
     const uint64_t x = static_cast<uint64_t>(2048 - DadiDevice::resX / 2);
     const uint64_t y = static_cast<uint64_t>(2048 - DadiDevice::resY / 2);
     const tGsAD writes[] = {
-        {x << 4 | (y << 4) << 32, kRegXyOffset_1},
-        {0, kRegTex1_1},
-        {kTestLateDrawing, kRegTest_1},
+        {x << 4 | (y << 4) << 32, GS_XYOFFSET_1},
+        {0, GS_TEX1_1},
+        {kTestLateDrawing, GS_TEST_1},
     };
     AddGsRegisterBlock(writes, 3);
     if (pTextureManager)

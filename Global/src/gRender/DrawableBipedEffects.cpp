@@ -20,6 +20,7 @@
 #include "psx2/src/render/PostRender.h"
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 int gDrawPlayerIcons = 1;
 DadiTexture* pTurboTexture = nullptr;
@@ -43,9 +44,6 @@ namespace {
 
 constexpr unsigned kUserIndexBits = 0x800FFu;
 // GS registers written for the off-screen marker.
-constexpr int GS_TEX0_1 = 0x06;
-constexpr int GS_TEXFLUSH = 0x3F;
-constexpr int GS_ALPHA_1 = 0x42;
 constexpr uint64_t ALPHA_SOURCE_OVER = 0x44;
 constexpr float kMarkerHalf = 0.6f;
 constexpr float kGaugeHalf = 0.75f;

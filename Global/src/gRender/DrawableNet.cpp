@@ -17,6 +17,7 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 geomSOLID* Net_SOLID = nullptr;
 DadiTexture* netTex = nullptr;
@@ -28,8 +29,6 @@ namespace {
 constexpr float kNetPacketInterval = 0.25f;
 // The whole goal, frame and netting, fits this sphere round its position.
 constexpr float kNetViewRadius = 1.758f;
-constexpr int kGsTex0_1 = 0x06;
-constexpr int kGsTest_1 = 0x47;
 // Netting texels of alpha 64 and up pass; depth greater-or-equal.
 constexpr uint64_t kNettingTest = 0x5040D;
 constexpr int kNettingProgramFull = 11;
@@ -79,12 +78,12 @@ void tDrawableNet::Draw()
         if (inGame && pWaterBottle != nullptr)
             static_cast<tDrawableProp*>(pWaterBottle)->Draw();
         if (pTextureManager != nullptr)
-            pTextureManager->SendGSad(kGsTest_1, kNettingTest, true);
+            pTextureManager->SendGSad(GS_TEST_1, kNettingTest, true);
         if (CURdbP != nullptr)
             CURdbP = LinkVU1Program(fullgeom ? kNettingProgramFull : kNettingProgramFast, CURdbP);
         if (netTex != nullptr && pTextureManager != nullptr) {
             pTextureManager->CachedUploadTexture(netTex, true);
-            pTextureManager->SendGSad(kGsTex0_1, netTex->TEX0, true);
+            pTextureManager->SendGSad(GS_TEX0_1, netTex->TEX0, true);
         }
         for (tNetMesh* mesh : pNetMeshes)
             if (mesh != nullptr && mesh->v3MeshVerticies != nullptr)

@@ -15,17 +15,12 @@
 #include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 TransitionHandler Transit;
 
 namespace {
 
-constexpr uint64_t kRegTex0_1 = 0x06;
-constexpr uint64_t kRegTex1_1 = 0x14;
-constexpr uint64_t kRegXyOffset_1 = 0x18;
-constexpr uint64_t kRegTexFlush = 0x3F;
-constexpr uint64_t kRegAlpha_1 = 0x42;
-constexpr uint64_t kRegTest_1 = 0x47;
 
 // Depth test greater-or-equal, no alpha test.
 constexpr unsigned long kTestGrab = 0x5076A;
@@ -57,9 +52,9 @@ void RestoreAfterCopies()
 {
     AddZBufferPacket(0);
     const tGsAD writes[] = {
-        {ScreenOffset(), kRegXyOffset_1},
-        {0, kRegTex1_1},
-        {kTestGrab, kRegTest_1},
+        {ScreenOffset(), GS_XYOFFSET_1},
+        {0, GS_TEX1_1},
+        {kTestGrab, GS_TEST_1},
     };
     AddGsRegisterBlock(writes, 3);
 }
@@ -415,10 +410,10 @@ void TransitionHandler::RenderLogo()
         return;
     pTextureManager->CachedUploadTexture(logo, true);
     const tGsAD writes[] = {
-        {logo->TEX0, kRegTex0_1},
-        {0, kRegTexFlush},
-        {kTestLogo, kRegTest_1},
-        {kAlphaOver, kRegAlpha_1},
+        {logo->TEX0, GS_TEX0_1},
+        {0, GS_TEXFLUSH},
+        {kTestLogo, GS_TEST_1},
+        {kAlphaOver, GS_ALPHA_1},
     };
     AddGsRegisterBlock(writes, 4);
 

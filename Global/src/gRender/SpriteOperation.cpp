@@ -3,37 +3,23 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VUdb.h"
+#include "host/gs/libgraph.h"
 
 namespace {
 
-constexpr uint64_t kRegPrim = 0x00;
-constexpr uint64_t kRegRgbaq = 0x01;
-constexpr uint64_t kRegUv = 0x03;
-constexpr uint64_t kRegXyz2 = 0x05;
-constexpr uint64_t kRegTex0_1 = 0x06;
-constexpr uint64_t kRegTex1_1 = 0x14;
-constexpr uint64_t kRegXyOffset_1 = 0x18;
-constexpr uint64_t kRegTexFlush = 0x3F;
-constexpr uint64_t kRegAlpha_1 = 0x42;
-constexpr uint64_t kRegTest_1 = 0x47;
-constexpr uint64_t kRegFrame_1 = 0x4C;
-constexpr uint64_t kRegZbuf_1 = 0x4E;
-
-// The depth buffer is 16-bit; 0x3A is its format code as ZBUF carries it.
-constexpr uint64_t kDepthFormat = 0x3A;
-constexpr uint64_t kZWritesOff = 1ull << 32;
-constexpr uint64_t kFormat32 = 0x00;
-constexpr uint64_t kFormat16 = 0x0A;
+// The depth buffer is 16-bit.
+constexpr int kDepthFormat = GS_PSMZ16S;
 // Depth test on: always, or greater than the buffer's.
-constexpr uint64_t kTestAlways = 0x30000;
-constexpr uint64_t kTestGreater = 0x70000;
+constexpr uint64_t kTestAlways = gsTest(false, 0, 0, 0, false, false, true, 1);
+constexpr uint64_t kTestGreater = gsTest(false, 0, 0, 0, false, false, true, 3);
 constexpr uint64_t kOffset = static_cast<uint64_t>(SPRITE_OP_OFFSET);
-constexpr uint64_t kBilinear = 96;
+// Both filters bilinear.
+constexpr uint64_t kBilinear = gsPut(GS_TEX1_MMAG, 1) | gsPut(GS_TEX1_MMIN, 1);
 // Sprite, textured, blended, texel coordinates.
-constexpr uint64_t kPrimCopy = 0x156;
+constexpr uint64_t kPrimCopy = gsPrim(GS_SPRITE, false, true, false, true, false, true);
 // TEX0: 1024 x 1024 so that any buffer fits, colour with alpha, decal.
-constexpr uint64_t kTexSize = 10ull << 26 | 10ull << 30;
-constexpr uint64_t kTexRgbaDecal = 1ull << 34 | 1ull << 35;
+constexpr uint32_t kTexSizeLog2 = 10;
+constexpr int kTexDecal = 1;
 constexpr uint32_t kOneFloat = 0x3F800000u;
 
 constexpr int kCopyPacketQuadwords = SPRITE_OP_PACKET_BYTES / 16;
@@ -48,8 +34,7 @@ uint64_t Words(uint32_t low, uint32_t high)
 
 uint64_t FramePacketValue(unsigned int page, unsigned int width, uint64_t format, unsigned int mask)
 {
-    return (page & 0x1FFu) | static_cast<uint64_t>((width / 64) & 0x3Fu) << 16 | (format & 0x3F) << 24 |
-           static_cast<uint64_t>(mask) << 32;
+    return gsFrame(page, width / 64, static_cast<int>(format), mask);
 }
 
 uint32_t DepthOf(float z)
@@ -115,7 +100,7 @@ void SpriteOperation::SetCopyCoords(float u0, float v0, float u1, float v1, int 
 
 void SpriteOperation::PerformCopy(unsigned long alpha, bool bilinear, bool atDepth, float z)
 {
-    EmitCopy(kFormat32, kFormat32, alpha, bilinear, atDepth, z);
+    EmitCopy(GS_PSMCT32, GS_PSMCT32, alpha, bilinear, atDepth, z);
 }
 
 void SpriteOperation::CopySourceToTarget(unsigned long alpha, bool bilinear)
@@ -143,54 +128,52 @@ void SpriteOperation::EmitCopy(uint64_t sourceFormat, uint64_t targetFormat, uin
     const uint64_t depth = static_cast<uint64_t>(atDepth ? DepthOf(z) : 0u) << 32;
     auto mask16 = [](int32_t value) { return static_cast<uint64_t>(static_cast<uint32_t>(value) & 0xFFFFu); };
     const tGsAD writes[kCopyRegisters] = {
-        {FramePacketValue(m_uTargetPageAddress, m_uTargetWidth, targetFormat, m_uFrameBufferMask), kRegFrame_1},
-        {(m_uDepthBufferAddress & 0x1FFu) | kDepthFormat << 24 | kZWritesOff, kRegZbuf_1},
-        {atDepth ? kTestGreater : kTestAlways, kRegTest_1},
-        {kOffset | kOffset << 32, kRegXyOffset_1},
-        {alpha, kRegAlpha_1},
-        {0, kRegTexFlush},
-        {bilinear ? kBilinear : 0, kRegTex1_1},
-        {static_cast<uint64_t>(m_uSourcePageAddress * 32u & 0x3FFFu) |
-             static_cast<uint64_t>((m_uSourceWidth / 64) & 0x3Fu) << 14 | (sourceFormat & 0x3F) << 20 | kTexSize |
-             kTexRgbaDecal,
-         kRegTex0_1},
-        {kPrimCopy, kRegPrim},
+        {FramePacketValue(m_uTargetPageAddress, m_uTargetWidth, targetFormat, m_uFrameBufferMask), GS_FRAME_1},
+        {gsZbuf(m_uDepthBufferAddress, kDepthFormat, true), GS_ZBUF_1},
+        {atDepth ? kTestGreater : kTestAlways, GS_TEST_1},
+        {kOffset | kOffset << 32, GS_XYOFFSET_1},
+        {alpha, GS_ALPHA_1},
+        {0, GS_TEXFLUSH},
+        {bilinear ? kBilinear : 0, GS_TEX1_1},
+        {gsTex0(m_uSourcePageAddress * 32u, m_uSourceWidth / 64, static_cast<int>(sourceFormat), kTexSizeLog2,
+                kTexSizeLog2, true, kTexDecal),
+         GS_TEX0_1},
+        {kPrimCopy, GS_PRIM},
         {Words(static_cast<uint32_t>(d.r & 0xFF) | static_cast<uint32_t>(d.g & 0xFF) << 8 |
                    static_cast<uint32_t>(d.b & 0xFF) << 16 | static_cast<uint32_t>(d.a & 0xFF) << 24,
                kOneFloat),
-         kRegRgbaq},
-        {mask16(d.u0) | mask16(d.v0) << 16, kRegUv},
-        {mask16(d.x0) | mask16(d.y0) << 16 | depth, kRegXyz2},
-        {mask16(d.u1) | mask16(d.v1) << 16, kRegUv},
-        {mask16(d.x1) | mask16(d.y1) << 16 | depth, kRegXyz2},
+         GS_RGBAQ},
+        {mask16(d.u0) | mask16(d.v0) << 16, GS_UV},
+        {mask16(d.x0) | mask16(d.y0) << 16 | depth, GS_XYZ2},
+        {mask16(d.u1) | mask16(d.v1) << 16, GS_UV},
+        {mask16(d.x1) | mask16(d.y1) << 16 | depth, GS_XYZ2},
     };
     AddGsRegisterBlock(writes, kCopyRegisters);
 }
 
 void AddTestPacket(unsigned long value)
 {
-    AddGsRegister(kRegTest_1, value);
+    AddGsRegister(GS_TEST_1, value);
 }
 
 void AddAlphaPacket(unsigned long value)
 {
-    AddGsRegister(kRegAlpha_1, value);
+    AddGsRegister(GS_ALPHA_1, value);
 }
 
 void AddZBufferPacket(unsigned int mask)
 {
-    const uint64_t page = static_cast<uint64_t>(GetDepthBuffer()) & 0x1FFu;
-    AddGsRegister(kRegZbuf_1, page | kDepthFormat << 24 | static_cast<uint64_t>(mask & 1u) << 32);
+    AddGsRegister(GS_ZBUF_1, gsZbuf(static_cast<uint32_t>(GetDepthBuffer()), kDepthFormat, (mask & 1u) != 0));
 }
 
 void AddFrameAndMaskPacket(unsigned int page, unsigned int width, unsigned int mask)
 {
     // The frame changes under whatever the vector unit is still drawing:
     // wait for every path, not only VIF1's.
-    AddGsRegister(kRegFrame_1, FramePacketValue(page, width, kFormat32, mask), GS_PACKET_FLUSHA);
+    AddGsRegister(GS_FRAME_1, FramePacketValue(page, width, GS_PSMCT32, mask), GS_PACKET_FLUSHA);
 }
 
 void AddFrame16BITAndMaskPacket(unsigned int page, unsigned int width, unsigned int mask)
 {
-    AddGsRegister(kRegFrame_1, FramePacketValue(page, width, kFormat16, mask));
+    AddGsRegister(GS_FRAME_1, FramePacketValue(page, width, GS_PSMCT16S, mask));
 }

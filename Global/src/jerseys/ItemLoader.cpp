@@ -7,7 +7,7 @@
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/fe/AsyncResLiteFile.h"
 #include "bWare/inc/bMemory.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "Global/src/human/FaceLoaders.h"
 #include "bWare/inc/bChunk.h"
 #include "bWare/inc/bMemory.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/texture/tTextureManager.h"

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/gs/libgraph.h"
 #include "psx2/dadi/inc/DadiAtom.h"
 
 class bPNode;
@@ -34,9 +35,11 @@ struct DadiTextureData {
 };
 static_assert(sizeof(DadiTextureData) == 16, "the texture header is 16 bytes");
 
+// The storage modes under the names the texture code uses.
 enum {
-    PSMCT32 = 0, PSMCT24 = 1, PSMCT16 = 2, PSMCT16S = 10, PSMT8 = 19, PSMT4 = 20, PSMT8H = 27,
-    PSMT4HL = 36, PSMT4HH = 44, PSMZ32 = 48, PSMZ24 = 49, PSMZ16 = 50, PSMZ16S = 58,
+    PSMCT32 = GS_PSMCT32, PSMCT24 = GS_PSMCT24, PSMCT16 = GS_PSMCT16, PSMCT16S = GS_PSMCT16S, PSMT8 = GS_PSMT8,
+    PSMT4 = GS_PSMT4, PSMT8H = GS_PSMT8H, PSMT4HL = GS_PSMT4HL, PSMT4HH = GS_PSMT4HH, PSMZ32 = GS_PSMZ32,
+    PSMZ24 = GS_PSMZ24, PSMZ16 = GS_PSMZ16, PSMZ16S = GS_PSMZ16S,
 };
 
 // Bits per pixel of a storage mode code (bits 0-5 of pixelFormat); 0 for a

@@ -18,6 +18,7 @@
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VU1Code.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 int IAMPAL = 1;
 int oIAMPAL = 1;
@@ -74,8 +75,6 @@ constexpr uint32_t kScratchRegisters = 0x3900;
 constexpr uint32_t kScratch2D = 0x3A00;
 constexpr uint32_t kScratchLoadAnim = 0x3C00;
 
-constexpr uint64_t giftagAD(uint32_t nloop, bool eop) { return nloop | (eop ? 1ull << 15 : 0) | 1ull << 60; }
-
 // 12.4 fixed point of the GS's primitive coordinates.
 uint64_t fixed4(float v)
 {
@@ -126,13 +125,13 @@ void buildDisplay(tGsDispEnv* env, int page, int width, int height)
 {
     // Both read circuits show the same buffer, each scaled 5 times across
     // the TV line (512 x 5 = 2560 video clocks).
-    env->pmode = 0x1 | 0x2 | 0x4 | 0x20 | 0xFFull << 8;
+    env->pmode = gsPmode(true, true, true, false, false, 0xFF);
     env->smode2 = 0x1 | 0x2;   // interlaced, field mode
-    uint64_t dispfb = static_cast<uint64_t>(page & 0x1FF) | static_cast<uint64_t>(width / 64) << 9;
+    uint64_t dispfb = gsDispfb(static_cast<uint32_t>(page), static_cast<uint32_t>(width / 64), GS_PSMCT32);
     int dx = IAMPAL ? 656 : 636;
     int dy = IAMPAL ? 72 : 50;
-    uint64_t display = static_cast<uint64_t>(dx) | static_cast<uint64_t>(dy) << 12 | 4ull << 23 |
-                       static_cast<uint64_t>(width * 5 - 1) << 32 | static_cast<uint64_t>(height - 1) << 44;
+    uint64_t display = gsDisplay(static_cast<uint32_t>(dx), static_cast<uint32_t>(dy), 4, 0,
+                                 static_cast<uint32_t>(width * 5 - 1), static_cast<uint32_t>(height - 1));
     env->dispfb1 = env->dispfb2 = dispfb;
     env->display1 = env->display2 = display;
     env->bgcolor = 0;
@@ -141,26 +140,29 @@ void buildDisplay(tGsDispEnv* env, int page, int width, int height)
 
 void buildDraw(uint64_t* giftag, tGsAD* draw, tGsAD* clear, int page, int width, int height, int zPage)
 {
-    giftag[0] = giftagAD(static_cast<uint32_t>(gScreenLoopSize), true);
-    giftag[1] = 0xE;
+    giftag[0] = gsGifTagAD(static_cast<uint32_t>(gScreenLoopSize), true);
+    giftag[1] = GS_AD;
     uint64_t offX = 2048 - width / 2, offY = 2048 - height / 2;
     // The depth test passes on greater or equal, so that the splash and 2-D
     // work drawn at one depth over itself keeps showing.
-    constexpr uint64_t kTest = 0x50000;
-    draw[0] = {static_cast<uint64_t>(page) | static_cast<uint64_t>(width / 64) << 16, 0x4C};
-    draw[1] = {static_cast<uint64_t>(zPage) | 0xAull << 24, 0x4E};
-    draw[2] = {offX << 4 | (offY << 4) << 32, 0x18};
-    draw[3] = {static_cast<uint64_t>(width - 1) << 16 | static_cast<uint64_t>(height - 1) << 48, 0x40};
-    draw[4] = {1, 0x1A};
-    draw[5] = {1, 0x46};
-    draw[6] = {0, 0x45};
-    draw[7] = {kTest, 0x47};
-    clear[0] = {0x30000, 0x47};   // depth test on, always passing: the clear writes depth 0
-    clear[1] = {6, 0x00};         // a sprite
-    clear[2] = {rgbaq(0), 0x01};
-    clear[3] = {xyz2(static_cast<float>(offX), static_cast<float>(offY), 0.0f), 0x05};
-    clear[4] = {xyz2(static_cast<float>(offX + width), static_cast<float>(offY + height), 0.0f), 0x05};
-    clear[5] = {kTest, 0x47};
+    constexpr uint64_t kTest = gsTest(false, 0, 0, 0, false, false, true, 2);
+    const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    draw[0] = {gsFrame(static_cast<uint32_t>(page), w / 64, GS_PSMCT32), GS_FRAME_1};
+    // The 16-bit depth buffer, its format's low bits as ZBUF reads them.
+    draw[1] = {gsZbuf(static_cast<uint32_t>(zPage), GS_PSMZ16S & 0xF), GS_ZBUF_1};
+    draw[2] = {gsXyoffset(static_cast<uint32_t>(offX << 4), static_cast<uint32_t>(offY << 4)), GS_XYOFFSET_1};
+    draw[3] = {gsScissor(0, w - 1, 0, h - 1), GS_SCISSOR_1};
+    draw[4] = {1, GS_PRMODECONT};
+    draw[5] = {1, GS_COLCLAMP};
+    draw[6] = {0, GS_DTHE};
+    draw[7] = {kTest, GS_TEST_1};
+    // Depth test on, always passing: the clear writes depth 0.
+    clear[0] = {gsTest(false, 0, 0, 0, false, false, true, 1), GS_TEST_1};
+    clear[1] = {gsPrim(GS_SPRITE), GS_PRIM};
+    clear[2] = {rgbaq(0), GS_RGBAQ};
+    clear[3] = {xyz2(static_cast<float>(offX), static_cast<float>(offY), 0.0f), GS_XYZ2};
+    clear[4] = {xyz2(static_cast<float>(offX + width), static_cast<float>(offY + height), 0.0f), GS_XYZ2};
+    clear[5] = {kTest, GS_TEST_1};
 }
 
 void frameStartSteps()
@@ -170,8 +172,8 @@ void frameStartSteps()
         loadingBarON = 1;
     }
     oIAMPAL = IAMPAL;
-    sendRegister(0x49, 0);
-    sendRegister(0x22, 0);
+    sendRegister(GS_PABE, 0);
+    sendRegister(GS_SCANMSK, 0);
     if (FlipReady) {
         PutDrawBufferSmall(pAAbuff, oddFrame);
         FlipReady = 0;
@@ -230,7 +232,8 @@ int DadiDevice::argxInit(_DADI_INIT*)
         EnableIntc(INTC_VBLANK_S);
     }
 
-    const tGsAD defaults[] = {{0x44, 0x42}, {0x50000, 0x47}, {0, 0x3F}};
+    const tGsAD defaults[] = {{0x44, GS_ALPHA_1}, {gsTest(false, 0, 0, 0, false, false, true, 2), GS_TEST_1},
+                              {0, GS_TEXFLUSH}};
     sendRegisters(defaults, 3);
     WaitForDataTransfer();
     PutDrawBufferSmall(pAAbuff, oddFrame);
@@ -329,8 +332,8 @@ void SetupFS_AA_buffer(fsAABuff* buffer, int width, int height)
 void PutDrawBufferSmall(fsAABuff* buffer, int odd)
 {
     gScreenLoopSize = gRefreshScreen ? SCREEN_LOOP_CLEAR : SCREEN_LOOP_DRAW;
-    buffer->giftagDrawSmall0[0] = giftagAD(static_cast<uint32_t>(gScreenLoopSize), true);
-    buffer->giftagDrawSmall1[0] = giftagAD(static_cast<uint32_t>(gScreenLoopSize), true);
+    buffer->giftagDrawSmall0[0] = gsGifTagAD(static_cast<uint32_t>(gScreenLoopSize), true);
+    buffer->giftagDrawSmall1[0] = gsGifTagAD(static_cast<uint32_t>(gScreenLoopSize), true);
     // With parallel rendering the list is drawn one frame later, into the
     // other buffer.
     int second = underSJC ? 1 - odd : odd;
@@ -354,11 +357,11 @@ void arDrawRectangle2D(const float corners[4][3], const float uv[4][2], uint32_t
 {
     uint64_t* q = reinterpret_cast<uint64_t*>(dmaScratchpad() + kScratch2D);
     // A textured, Gouraud, alpha-blended strip: ST, RGBAQ and XYZ2 per vertex.
-    constexpr uint64_t kPrim = 4 | 0x8 | 0x10 | 0x40;
+    constexpr uint64_t kPrim = gsPrim(GS_TRISTRIP, true, true, false, true);
     q[0] = dmaTag(DMA_TAG_END, 13, 0);
     q[1] = 0;
-    q[2] = 4 | 1ull << 15 | 1ull << 46 | kPrim << 47 | 3ull << 60;
-    q[3] = 0x512;
+    q[2] = gsGifTag(4, true, GS_GIF_PACKED, 3, true, kPrim);
+    q[3] = gsGifRegisters({GS_ST, GS_RGBAQ, GS_XYZ2});
     uint32_t* w = reinterpret_cast<uint32_t*>(q + 4);
     // The corners go round the quad; the strip takes them 0, 1, 3, 2.
     static constexpr int kStripOrder[4] = {0, 1, 3, 2};
@@ -387,11 +390,11 @@ void arDrawTriangle2DNoTex(const float a[3], const float b[3], const float c[3],
                            uint32_t colourC)
 {
     uint64_t* q = reinterpret_cast<uint64_t*>(dmaScratchpad() + kScratch2D);
-    constexpr uint64_t kPrim = 3 | 0x8 | 0x40;
+    constexpr uint64_t kPrim = gsPrim(GS_TRIANGLE, true, false, false, true);
     q[0] = dmaTag(DMA_TAG_END, 7, 0);
     q[1] = 0;
-    q[2] = 3 | 1ull << 15 | 1ull << 46 | kPrim << 47 | 2ull << 60;
-    q[3] = 0x51;
+    q[2] = gsGifTag(3, true, GS_GIF_PACKED, 2, true, kPrim);
+    q[3] = gsGifRegisters({GS_RGBAQ, GS_XYZ2});
     const float* points[3] = {a, b, c};
     const uint32_t colours[3] = {colourA, colourB, colourC};
     uint32_t* w = reinterpret_cast<uint32_t*>(q + 4);
@@ -454,10 +457,10 @@ void ReadBackImage(uint32_t block, int bufferWidth, int x, int y, int width, int
     if (width <= 0 || height <= 0 || !out)
         return;
     const tGsAD transfer[] = {
-        {static_cast<uint64_t>(block & 0x3FFF) | static_cast<uint64_t>((bufferWidth / 64) & 0x3F) << 16, 0x50},
-        {static_cast<uint64_t>(x & 0x7FF) | static_cast<uint64_t>(y & 0x7FF) << 16, 0x51},
-        {static_cast<uint64_t>(width) | static_cast<uint64_t>(height) << 32, 0x52},
-        {1, 0x53},
+        {gsBitbltbuf(block, static_cast<uint32_t>(bufferWidth / 64), GS_PSMCT32, 0, 0, 0), GS_BITBLTBUF},
+        {gsTrxpos(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0, 0), GS_TRXPOS},
+        {gsTrxreg(static_cast<uint32_t>(width), static_cast<uint32_t>(height)), GS_TRXREG},
+        {1, GS_TRXDIR},   // local to host
     };
     sendRegisters(transfer, 4);
     const int words = width * height;
@@ -581,8 +584,8 @@ void LoadingDISPLAY(int x, int y, int width, int height, int step)
     DMAC::SendChain(DMA_VIF1, q, DMAC::CHCR_CHAIN_TTE, false);
 
     pTextureManager->SetTextureEnv(baseImage, false, 0);
-    sendRegister(0x42, 0x44);
-    sendRegister(0x47, 0x30000);
+    sendRegister(GS_ALPHA_1, 0x44);
+    sendRegister(GS_TEST_1, gsTest(false, 0, 0, 0, false, false, true, 1));
     MyVSync();
     MyVSync();
     loadingBarON = 1;

@@ -18,12 +18,10 @@
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 namespace {
 
-constexpr uint64_t kRegTex0_1 = 0x06;
-constexpr uint64_t kRegClamp_1 = 0x08;
-constexpr uint64_t kRegTexFlush = 0x3F;
 constexpr uint64_t kClampBoth = 5;
 
 // The environment pass's colour stream: one entry per vertex of a packet.
@@ -43,7 +41,7 @@ uint64_t* WriteHead(uint64_t* p, int count, unsigned long tex0, int clamp, bool 
     p += 2;
     if (tex0) {
         p[-1] = VuVifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, 4));
-        const tGsAD writes[] = {{0, kRegTexFlush}, {tex0, kRegTex0_1}, {clamp ? kClampBoth : 0, kRegClamp_1}};
+        const tGsAD writes[] = {{0, GS_TEXFLUSH}, {tex0, GS_TEX0_1}, {clamp ? kClampBoth : 0, GS_CLAMP_1}};
         p = PutGsRegisterWrites(p, writes, 3);
     } else {
         p[-1] = VuVifPair(vifCode(VIF_NOP, 0, 0), vifCode(VIF_NOP, 0, 0));

@@ -8,6 +8,7 @@
 #include "Global/src/gRender/RenderGame.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 geomSOLID* puck_SOLID = nullptr;
 geomSOLID* dunmar_SOLID = nullptr;
@@ -19,7 +20,6 @@ bVector3 moonPuck(0.0f, 0.0f, 900.0f);
 namespace {
 
 constexpr const char* kInventory = "textures";
-constexpr int kRegAlpha_1 = 0x42;
 constexpr uint64_t kAlphaNormal = 0x44;
 constexpr uint64_t kAlphaAdditive = 0x8000000029ull;
 constexpr int kEnvAlpha = 20;
@@ -68,7 +68,7 @@ bool WantsLeagueTrophy()
 void SetAlpha(uint64_t value)
 {
     if (pTextureManager)
-        pTextureManager->SendGSad(kRegAlpha_1, value, true);
+        pTextureManager->SendGSad(GS_ALPHA_1, value, true);
 }
 
 float (*Rows(bMatrix4x4& m))[4] { return reinterpret_cast<float (*)[4]>(&m); }
@@ -180,7 +180,6 @@ namespace {
 
 constexpr int kTopVerts = 19 + 21 + 22 + 22;
 constexpr int kSideVerts = NET_SIDE_STRIPS * NET_SIDE_STRIP_VERTS;
-constexpr int kRegClamp_1 = 0x08;
 constexpr uint32_t kStripAlpha = 0x4B000080u;   // 8388736.0: alpha 128 in the low bits
 
 // One goal end's strips. The top and side panels keep their own buffers:
@@ -259,7 +258,7 @@ void OldDrawNetMesh(bVector3* verts, bool isTop, bool)
     const PanelShape shape = isTop ? PanelShape{NET_TOP_STRIPS, 1.0f / 15.0f, 1.0f / 6.0f, 1.0f / 6.0f}
                                    : PanelShape{NET_SIDE_STRIPS, 0.117646f, 0.1666f, 0.166666f};
     if (pTextureManager)
-        pTextureManager->SendGSad(kRegClamp_1, 0, true);
+        pTextureManager->SendGSad(GS_CLAMP_1, 0, true);
     NetStripSender send = fullgeom ? renderNetStripFull : renderNetStripFast;
 
     // A buffer whose last vertex has no colour has never been used.

@@ -16,7 +16,7 @@
 #include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bStrings.h"
 #include "host/ee/ee.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/dadi/inc/PolySkel.h"

@@ -31,6 +31,7 @@
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 tHumanPSX Human;
 
@@ -210,8 +211,8 @@ void tHumanPSX::DrawStart()
 
 void tHumanPSX::DrawEnd()
 {
-    HumanWriteGsRegister(HUMAN_REG_ALPHA_1, HUMAN_ALPHA_NORMAL);
-    HumanWriteGsRegister(HUMAN_REG_TEST_1, HUMAN_TEST_NORMAL);
+    HumanWriteGsRegister(GS_ALPHA_1, HUMAN_ALPHA_NORMAL);
+    HumanWriteGsRegister(GS_TEST_1, HUMAN_TEST_NORMAL);
 }
 
 void tHumanPSX::EmptyHumanDrawList()
@@ -298,7 +299,7 @@ void tHumanPSX::Draw()
     if (underSJC) {
         CURdbP = LinkVU1Program(VU1_PLAYER, CURdbP);
         CURdbP = SetDBinplace(CURdbP, kPlayerBase, kPlayerOffset);
-        HumanWriteGsRegister(HUMAN_REG_FBA_1, 1);
+        HumanWriteGsRegister(GS_FBA_1, 1);
     } else {
         LoadVU1Program(VU1_PLAYER);
         SetDB(kPlayerBase, kPlayerOffset);
@@ -355,7 +356,7 @@ void tHumanPSX::Draw()
             HumanPLAYER.pSHOULD->LastRender();
     }
     if (underSJC)
-        HumanWriteGsRegister(HUMAN_REG_FBA_1, 0);
+        HumanWriteGsRegister(GS_FBA_1, 0);
     num2draw = 0;
 }
 

@@ -18,6 +18,7 @@
 #include "psx2/src/humanPSX/HumanHelper.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/render/VUdb.h"
+#include "host/gs/libgraph.h"
 
 bMatrix4x4* pDrawBipWorldMatrix = nullptr;
 bMatrix4x4* pDrawBipJointMatrices = nullptr;
@@ -273,7 +274,7 @@ void tHumanPSX::DrawProps()
 {
     if (!SKIP_CAMERA)
         HumanRefreshCamera();
-    HumanWriteGsRegister(HUMAN_REG_TEST_1, HUMAN_TEST_NORMAL);
+    HumanWriteGsRegister(GS_TEST_1, HUMAN_TEST_NORMAL);
 
     if (num2draw > 0) {
         for (int level = 0; level < NUM_LODS; ++level)
@@ -296,10 +297,10 @@ void tHumanPSX::DrawProps()
 
     if (g_FantasyHandler.m_bFantasyDescValid)
         return;
-    HumanWriteGsRegister(HUMAN_REG_ALPHA_1, HUMAN_ALPHA_SHINE);
+    HumanWriteGsRegister(GS_ALPHA_1, HUMAN_ALPHA_SHINE);
     if (!fullgeom)
         return;
-    HumanWriteGsRegister(HUMAN_REG_TEST_1, HUMAN_TEST_NORMAL);
+    HumanWriteGsRegister(GS_TEST_1, HUMAN_TEST_NORMAL);
     if (!underSJC || num2draw == 0)
         return;
     for (int level = 1; level < NUM_LODS; ++level) {

@@ -7,6 +7,7 @@
 
 #include "Global/src/gRender/DrawableProp.h"
 #include "bWare/inc/bVector.h"
+#include "host/gs/libgraph.h"
 
 class tDrawableBiped;
 class DadiTexture;
@@ -79,9 +80,6 @@ void HumanRefreshCamera();
 void HumanWriteGsRegister(int reg, uint64_t value);
 
 // The graphics-synthesiser registers the people change.
-constexpr int HUMAN_REG_ALPHA_1 = 0x42;
-constexpr int HUMAN_REG_TEST_1 = 0x47;
-constexpr int HUMAN_REG_FBA_1 = 0x4A;
 // Blending by source alpha, and the alpha and depth test the scene draws
 // with.
 constexpr uint64_t HUMAN_ALPHA_NORMAL = 0x44;

@@ -11,7 +11,7 @@
 #include "Global/src/fe/FERender.h"
 #include "Global/src/fe/objects/FEMovie.h"
 #include "Global/src/fe/resources/Font.h"
-#include "host/gs/GsState.h"
+#include "host/gs/libgraph.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiQuaternion.h"
 #include "psx2/dadi/inc/DadiTreeES.h"

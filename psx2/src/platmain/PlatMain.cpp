@@ -39,6 +39,7 @@
 #include "psx2/src/stadium/Shadow.h"
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 tTask* BeginFrameTask = nullptr;
 tTask* EndFrameTask = nullptr;
@@ -339,8 +340,8 @@ void DepthOfFieldTASK(tTask*, float, float dt)
     // Blend (source - destination) x source alpha + destination; alpha test
     // at 0x7F or more with failing pixels kept out of the depth buffer; depth
     // test greater or equal.
-    pTextureManager->SendGSad_auto(0x42, 0x44);
-    pTextureManager->SendGSad_auto(0x47, 0x517FB);
+    pTextureManager->SendGSad_auto(GS_ALPHA_1, 0x44);
+    pTextureManager->SendGSad_auto(GS_TEST_1, 0x517FB);
     FlareHandler::Render();
     if (pPostR) {
         const bMatrix4x4& w = DadiMatrixSystem::arW2V;
@@ -366,7 +367,7 @@ void TwoDeeFXTASK(tTask*, float, float dt)
         return;
     DrawFromWorldSpace();
     Effect2D::Update(dt);
-    pTextureManager->SendGSadinline(0x42, 0x44);
+    pTextureManager->SendGSadinline(GS_ALPHA_1, 0x44);
 }
 
 void LetterBoxTASK(tTask*, float, float dt)

@@ -7,6 +7,7 @@
 #include "host/ee/ee.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 namespace DMAC {
 
@@ -53,15 +54,6 @@ struct PacketWriter {
     }
 };
 
-constexpr uint64_t giftagAD(uint32_t nloop, bool eop)
-{
-    return nloop | (eop ? 1ull << 15 : 0) | 1ull << 60;
-}
-constexpr uint64_t giftagImage(uint32_t qwc, bool eop)
-{
-    return qwc | (eop ? 1ull << 15 : 0) | 2ull << 58;
-}
-
 // Quadwords of one image level.
 uint32_t imageQuadwords(int format, int width, int height)
 {
@@ -81,20 +73,17 @@ void addRefLoadImage(PacketWriter& w, const uint8_t* texels, uint32_t qwc, int b
                      int format, int width, int height)
 {
     w.put(dmaTag(DMA_TAG_CNT, 5, 0), 0);
-    w.put(giftagAD(4, false), 0xE);
-    uint64_t bitbltbuf = (static_cast<uint64_t>(block & 0x3FFF) << 32) |
-                         (static_cast<uint64_t>(bufferWidth & 0x3F) << 48) |
-                         (static_cast<uint64_t>(format & 0x3F) << 56);
-    w.put(bitbltbuf, 0x50);
-    w.put(0, 0x51);
-    w.put(static_cast<uint64_t>(width & 0xFFF) | static_cast<uint64_t>(height & 0xFFF) << 32, 0x52);
-    w.put(0, 0x53);
+    w.put(gsGifTagAD(4, false), GS_AD);
+    w.put(gsBitbltbuf(0, 0, 0, static_cast<uint32_t>(block), static_cast<uint32_t>(bufferWidth), format), GS_BITBLTBUF);
+    w.put(0, GS_TRXPOS);
+    w.put(gsTrxreg(static_cast<uint32_t>(width), static_cast<uint32_t>(height)), GS_TRXREG);
+    w.put(0, GS_TRXDIR);
     uint32_t done = 0;
     while (done < qwc) {
         uint32_t run = qwc - done < kMaxImageRun ? qwc - done : kMaxImageRun;
         bool last = done + run == qwc;
         w.put(dmaTag(DMA_TAG_CNT, 1, 0), 0);
-        w.put(giftagImage(run, last), 0);
+        w.put(gsGifTag(run, last, GS_GIF_IMAGE, 0), 0);
         uint32_t address = dmaAddress(texels + static_cast<size_t>(done) * 16);
         if (address == 0) {
             eeWarn("texture upload: the texels are not in memory the DMA controller can read");

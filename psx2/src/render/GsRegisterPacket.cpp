@@ -5,25 +5,19 @@
 #include "host/dma/Dma.h"
 #include "host/vif/Vif1.h"
 #include "psx2/src/render/VUdb.h"
-
-namespace {
-
-// The A+D descriptor.
-constexpr uint64_t kGifAD = 0xE;
-
-} // namespace
+#include "host/gs/libgraph.h"
 
 uint64_t* PutGsRegisterWrites(uint64_t* p, const tGsAD* writes, int count, eGsADLoops loops)
 {
     const uint64_t n = static_cast<uint64_t>(count);
     if (loops == GS_AD_ONE_LOOP) {
-        p[0] = 1 | 1ull << 15 | (n & 0xF) << 60;
+        p[0] = gsGifTag(1, true, GS_GIF_PACKED, static_cast<int>(n));
         p[1] = 0;
         for (int i = 0; i < count; ++i)
-            p[1] |= kGifAD << (4 * i);
+            p[1] |= static_cast<uint64_t>(GS_AD) << (4 * i);
     } else {
-        p[0] = n | 1ull << 15 | 1ull << 60;
-        p[1] = kGifAD;
+        p[0] = gsGifTag(static_cast<uint32_t>(n), true, GS_GIF_PACKED, 1);
+        p[1] = GS_AD;
     }
     std::memcpy(p + 2, writes, sizeof(tGsAD) * static_cast<size_t>(count));
     return p + 2 + 2 * count;

@@ -8,6 +8,7 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 float gIndicatorScaleBase = 0.55f;
 float gIndicatorScaleX = 0.55f;
@@ -21,11 +22,6 @@ cIndicator gIndicator;
 
 namespace {
 
-constexpr int GS_TEX0_1 = 0x06;
-constexpr int GS_CLAMP_1 = 0x08;
-constexpr int GS_TEXFLUSH = 0x3F;
-constexpr int GS_ALPHA_1 = 0x42;
-constexpr int GS_TEST_1 = 0x47;
 constexpr uint64_t kAlphaSourceOver = 0x44;
 // Alpha test greater-or-equal 118 (the glyphs' soft edges dropped), failing
 // pixels written to the frame only; the depth test always passes.

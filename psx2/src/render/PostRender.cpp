@@ -13,6 +13,7 @@
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 tGeomPostRender* postDATAdb[2] = {nullptr, nullptr};
 tGeomPostRender* postDATAp = nullptr;
@@ -25,7 +26,6 @@ unsigned int Col = 0;
 namespace {
 
 constexpr int kAllocFlags = 24;
-constexpr uint64_t kRegFBA_1 = 0x4A;
 constexpr uint32_t kNoDrawing = 0x8000u;
 
 // Counts the points of the strip being added, across calls.
@@ -82,7 +82,7 @@ void FreeBatch(tGeomPostRender* batch)
 // FBA_1 straight to the GS from the list.
 void SetFBAinplace(int fba)
 {
-    AddGsRegister(kRegFBA_1, fba ? 1 : 0);
+    AddGsRegister(GS_FBA_1, fba ? 1 : 0);
 }
 
 } // namespace

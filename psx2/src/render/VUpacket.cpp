@@ -10,6 +10,7 @@
 #include "psx2/dadi/inc/libvu0.h"
 #include "psx2/src/render/GsRegisterPacket.h"
 #include "psx2/src/render/VUdb.h"
+#include "host/gs/libgraph.h"
 
 bMatrix4x4 FinalClip = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
                         0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
@@ -19,10 +20,6 @@ bMatrix4x4 FinalClipIn = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
 namespace {
 
 // GS registers written through A+D.
-constexpr uint64_t kRegTex0_1 = 0x06;
-constexpr uint64_t kRegTexFlush = 0x3F;
-constexpr uint64_t kRegAlpha_1 = 0x42;
-constexpr uint64_t kRegTest_1 = 0x47;
 
 // The 2-D packets: GS register descriptors of their packed GIF tags. They
 // draw with the output strips' primitives or, for single triangles, the
@@ -52,7 +49,7 @@ uint64_t* Begin2DPacket(int quadwords, int loops, uint64_t prim, int nRegs, uint
     uint64_t* p = CURdbP;
     p[0] = dmaTag(DMA_TAG_CNT, static_cast<uint32_t>(quadwords), 0);
     p[1] = VuVifPair(vifCode(VIF_FLUSH, 0, 0), vifCode(VIF_DIRECT, 0, static_cast<uint32_t>(quadwords)));
-    p[2] = static_cast<uint64_t>(loops) | 1ull << 15 | 1ull << 46 | prim << 47 | static_cast<uint64_t>(nRegs) << 60;
+    p[2] = gsGifTag(static_cast<uint32_t>(loops), true, GS_GIF_PACKED, nRegs, true, prim);
     p[3] = regs;
     CURdbP = p + 2 + 2 * quadwords;
     return p + 4;
@@ -117,17 +114,17 @@ void MakeVUpacketAlphainplace(void* xyzw, void* stq, int count, unsigned long te
     if (tex0 == VU_TEX0_UNTEXTURED) {
         prim = VU_PRIM_UNTEXTURED;
         if (alpha) {
-            regs[nRegs++] = {alpha, kRegAlpha_1};
-            regs[nRegs++] = {test, kRegTest_1};
+            regs[nRegs++] = {alpha, GS_ALPHA_1};
+            regs[nRegs++] = {test, GS_TEST_1};
         }
     } else if (tex0) {
         if (tex0 == VU_TEX0_UNTEXTURED_NEXT)
             prim = VU_PRIM_UNTEXTURED;
-        regs[nRegs++] = {0, kRegTexFlush};
-        regs[nRegs++] = {tex0, kRegTex0_1};
+        regs[nRegs++] = {0, GS_TEXFLUSH};
+        regs[nRegs++] = {tex0, GS_TEX0_1};
         if (alpha)
-            regs[nRegs++] = {alpha, kRegAlpha_1};
-        regs[nRegs++] = {test, kRegTest_1};
+            regs[nRegs++] = {alpha, GS_ALPHA_1};
+        regs[nRegs++] = {test, GS_TEST_1};
     }
 
     const bool matrices = index == 0 || index == 1;

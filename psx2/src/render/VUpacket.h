@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "bWare/inc/bVector.h"
+#include "host/gs/libgraph.h"
 
 // Where the programs read their input, in quadwords from the half's base.
 constexpr uint32_t VU_ADDR_MATRICES = 0;
@@ -26,7 +27,7 @@ constexpr uint32_t VU_ADDR_STQ = 0x29;
 constexpr uint32_t VU_ADDR_NORMAL = 0x2A;
 constexpr uint32_t VU_ADDR_XYZW = 0x2B;
 // The output tag's registers: ST, RGBAQ, XYZF2.
-constexpr uint64_t VU_OUTPUT_REGISTERS = 0x412;
+constexpr uint64_t VU_OUTPUT_REGISTERS = gsGifRegisters({GS_ST, GS_RGBAQ, GS_XYZF2});
 // STCYCL for a block written straight through, and for one vertex stream
 // of three interleaved ones (one quadword written, two skipped).
 constexpr uint32_t VU_STCYCL_CONTINUOUS = 4u << 8 | 4u;
@@ -42,7 +43,7 @@ inline uint64_t VuVifPair(uint32_t low, uint32_t high)
 // registers.
 inline uint64_t VuOutputGifTag(int count, uint64_t prim)
 {
-    return static_cast<uint64_t>(count & 0x7FFF) | 1ull << 15 | 1ull << 46 | (prim & 0x7FF) << 47 | 3ull << 60;
+    return gsGifTag(static_cast<uint32_t>(count), true, GS_GIF_PACKED, 3, true, prim);
 }
 
 // A cluster is sent in packets of at most this many vertices; consecutive

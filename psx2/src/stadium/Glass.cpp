@@ -19,6 +19,7 @@
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/stadium/StadiumStrips.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 vert* sortedbars = nullptr;
 vert* sortedbarsREF = nullptr;
@@ -43,10 +44,6 @@ float glassXLimit = 13.0f;
 
 namespace {
 
-constexpr int kGsTex0_1 = 0x06;
-constexpr int kGsClamp_1 = 0x08;
-constexpr int kGsTexFlush = 0x3F;
-constexpr int kGsAlpha_1 = 0x42;
 // The shimmer adds to what is there: (source - 0) x source alpha + destination.
 constexpr int vA = 0, vB = 2, vC = 0, vD = 1, vFIX = 0;
 constexpr uint64_t kShimmerAlpha = uint64_t(vA) | uint64_t(vB) << 2 | uint64_t(vC) << 4 | uint64_t(vD) << 6 |
@@ -562,14 +559,14 @@ void RenderGlassSecondPass()
     if (m_pDB == nullptr || reflectTex == nullptr || pTextureManager == nullptr || CURdbP == nullptr)
         return;
     pTextureManager->CachedUploadTexture(reflectTex, true);
-    pTextureManager->SendGSad(kGsTexFlush, 0, true);
-    pTextureManager->SendGSad(kGsTex0_1, reflectTex->TEX0, true);
-    pTextureManager->SendGSad(kGsAlpha_1, kShimmerAlpha, true);
-    pTextureManager->SendGSad(kGsClamp_1, 0, true);
+    pTextureManager->SendGSad(GS_TEXFLUSH, 0, true);
+    pTextureManager->SendGSad(GS_TEX0_1, reflectTex->TEX0, true);
+    pTextureManager->SendGSad(GS_ALPHA_1, kShimmerAlpha, true);
+    pTextureManager->SendGSad(GS_CLAMP_1, 0, true);
     if (VUdbRoom(1)) {
         CURdbP[0] = dmaTag(DMA_TAG_CALL, 0, dmaAddress(m_pDB));
         CURdbP[1] = 0;
         CURdbP += 2;
     }
-    pTextureManager->SendGSad(kGsAlpha_1, kNormalAlpha, true);
+    pTextureManager->SendGSad(GS_ALPHA_1, kNormalAlpha, true);
 }

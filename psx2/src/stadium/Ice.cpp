@@ -12,6 +12,7 @@
 #include "psx2/src/stadium/StadiumGeoManager.h"
 #include "psx2/src/stadium/StadiumStrips.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 IcePlaneDesc icePlanes[NUM_ICE_PLANES] = {};
 DadiTexture* pIceTextureCloud = nullptr;
@@ -28,10 +29,6 @@ int bIcePlaneInitialized = 0;
 
 namespace {
 
-constexpr int kGsTex0_1 = 0x06;
-constexpr int kGsClamp_1 = 0x08;
-constexpr int kGsTexFlush = 0x3F;
-constexpr int kGsAlpha_1 = 0x42;
 // Source x source alpha + destination, and source over destination.
 constexpr uint64_t kAdditiveAlpha = 0x48;
 constexpr uint64_t kNormalAlpha = 0x44;
@@ -73,10 +70,10 @@ void PlatformRenderIce(const IcePlaneDesc& plane)
     if (texture == nullptr || pTextureManager == nullptr)
         return;
     pTextureManager->CachedUploadTexture(texture, true);
-    pTextureManager->SendGSad(kGsTexFlush, 0, true);
-    pTextureManager->SendGSad(kGsTex0_1, texture->TEX0, true);
-    pTextureManager->SendGSad(kGsAlpha_1, plane.blendMode == ALPHA_NORMAL ? kNormalAlpha : kAdditiveAlpha, true);
-    pTextureManager->SendGSad(kGsClamp_1, 0, true);
+    pTextureManager->SendGSad(GS_TEXFLUSH, 0, true);
+    pTextureManager->SendGSad(GS_TEX0_1, texture->TEX0, true);
+    pTextureManager->SendGSad(GS_ALPHA_1, plane.blendMode == ALPHA_NORMAL ? kNormalAlpha : kAdditiveAlpha, true);
+    pTextureManager->SendGSad(GS_CLAMP_1, 0, true);
     for (int c = 0; c < ICE_PLANE_STRIPS; ++c) {
         VertexDataNew* strip = plane.iceStripGeo[c];
         if (strip == nullptr)

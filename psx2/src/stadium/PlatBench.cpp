@@ -18,15 +18,13 @@
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/stadium/StadiumStrips.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 namespace {
 
 constexpr uint64_t kClampBoth = 5;  // clamp in s and t
 constexpr int kTextureBlockQuadwords = 5;
 // GS registers of the texture block.
-constexpr uint64_t kGsTexflush = 0x3F;
-constexpr uint64_t kGsTex0_1 = 0x06;
-constexpr uint64_t kGsClamp_1 = 0x08;
 
 // The index of the first material of that name, ignoring case, or -1. The
 // index is kept in a signed byte, so only the first 128 materials count.
@@ -64,7 +62,7 @@ void AppendTextureBlock(uint64_t tex0, uint64_t clamp)
     static_assert(GsRegisterBlockQuadwords(3) == kTextureBlockQuadwords, "a texture block is five quadwords");
     if (CURdbP == nullptr)
         return;
-    const tGsAD writes[] = {{0, kGsTexflush}, {tex0, kGsTex0_1}, {clamp, kGsClamp_1}};
+    const tGsAD writes[] = {{0, GS_TEXFLUSH}, {tex0, GS_TEX0_1}, {clamp, GS_CLAMP_1}};
     AddGsRegisterBlock(writes, 3, GS_PACKET_FLUSH, GS_AD_ONE_LOOP);
 }
 

@@ -19,6 +19,7 @@
 #include "psx2/src/render/VUpacket.h"
 #include "psx2/src/stadium/Ice.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 PlayerScratchData scratchDataHOME[NUM_SCRATCH_PLAYERS] = {};
 PlayerScratchData scratchDataAWAY[NUM_SCRATCH_PLAYERS] = {};
@@ -36,10 +37,6 @@ unsigned int ScratchRenderer::m_CurrentBuffer = 0;
 
 namespace {
 
-constexpr int kGsTex0_1 = 0x06;
-constexpr int kGsTexFlush = 0x3F;
-constexpr int kGsAlpha_1 = 0x42;
-constexpr int kGsTest_1 = 0x47;
 constexpr uint64_t kScratchTest = 0x517FB;
 constexpr uint64_t kNormalAlpha = 0x44;
 // The skates' joints: left and right foot.
@@ -282,14 +279,14 @@ void Scratches::Render()
         return;
     if (pTextureManager == nullptr || CURdbP == nullptr || !LinesReadable())
         return;
-    pTextureManager->SendGSad(kGsTest_1, kScratchTest, true);
+    pTextureManager->SendGSad(GS_TEST_1, kScratchTest, true);
     DadiTexture* texture = tTextureManager::GetTexture("scratch");
     if (texture != nullptr) {
         pTextureManager->CachedUploadTexture(texture, true);
-        pTextureManager->SendGSad(kGsTexFlush, 0, true);
-        pTextureManager->SendGSad(kGsTex0_1, texture->TEX0, true);
+        pTextureManager->SendGSad(GS_TEXFLUSH, 0, true);
+        pTextureManager->SendGSad(GS_TEX0_1, texture->TEX0, true);
     }
-    pTextureManager->SendGSad(kGsAlpha_1, kNormalAlpha, true);
+    pTextureManager->SendGSad(GS_ALPHA_1, kNormalAlpha, true);
     DadiMatrixSystem::RebuildCTM(0);
     ScratchRenderer::StartRendering(reinterpret_cast<float(*)[4]>(&FinalClip),
                                     reinterpret_cast<float(*)[4]>(&DadiMatrixSystem::arCTM), scratchColour, fZDepth);
@@ -314,7 +311,7 @@ constexpr int kStartQuadwords = 20;
 // The strip tag of the scratch program's output: triangle strip, Gouraud,
 // textured, blended; ST, RGBAQ, XYZ2.
 constexpr uint64_t kScratchStripTag = 0x302E400000008000ull;
-constexpr uint64_t kScratchRegisters = 0x412;
+constexpr uint64_t kScratchRegisters = gsGifRegisters({GS_ST, GS_RGBAQ, GS_XYZF2});
 
 struct tWordWriter {
     uint32_t* w;

@@ -26,6 +26,7 @@
 #include "psx2/src/stadium/Stadium.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "bWare/inc/bBytes.h"
+#include "host/gs/libgraph.h"
 
 ShadowDesc fourShadows = {
     false, true, 45.0f, 0.11f, 5.0f, 0.14f, 1.15f, 24, 4, 24.0f,
@@ -91,15 +92,6 @@ const float ShadowUVTable[SHADOW_VERTICES][2] = {
 
 namespace {
 
-constexpr uint64_t kRegTex0_1 = 0x06;
-constexpr uint64_t kRegXyOffset_1 = 0x18;
-constexpr uint64_t kRegPrim = 0x00;
-constexpr uint64_t kRegRgbaq = 0x01;
-constexpr uint64_t kRegXyz2 = 0x05;
-constexpr uint64_t kRegTexFlush = 0x3F;
-constexpr uint64_t kRegAlpha_1 = 0x42;
-constexpr uint64_t kRegTest_1 = 0x47;
-constexpr uint64_t kRegFba_1 = 0x4A;
 
 // (destination - source) x 128 / 128: the shadow takes light away.
 constexpr uint64_t kAlphaSubtract = 0x80000000E1ull;
@@ -119,7 +111,7 @@ constexpr int kPixelFormat32 = 0x00;
 
 // The strip the program draws: 68 vertices, triangle strip, Gouraud,
 // textured, blended; ST, RGBAQ, XYZ2.
-constexpr uint64_t kStripRegisters = 0x512;
+constexpr uint64_t kStripRegisters = gsGifRegisters({GS_ST, GS_RGBAQ, GS_XYZ2});
 
 ShadowRenderer gRenderer;
 
@@ -210,8 +202,8 @@ void ClearShadowBuffer()
     const uint64_t x1 = x0 + (static_cast<uint64_t>(DadiDevice::resX) << 4);
     const uint64_t y1 = y0 + (static_cast<uint64_t>(DadiDevice::resY) << 4);
     const tGsAD writes[] = {
-        {kTestPlain, kRegTest_1}, {kAlphaCopy, kRegAlpha_1}, {6, kRegPrim},
-        {Words(0, FloatBits(1.0f)), kRegRgbaq}, {x0 | y0 << 16, kRegXyz2}, {x1 | y1 << 16, kRegXyz2},
+        {kTestPlain, GS_TEST_1}, {kAlphaCopy, GS_ALPHA_1}, {6, GS_PRIM},
+        {Words(0, FloatBits(1.0f)), GS_RGBAQ}, {x0 | y0 << 16, GS_XYZ2}, {x1 | y1 << 16, GS_XYZ2},
     };
     AddGsRegisterBlock(writes, 6);
     AddZBufferPacket(0);
@@ -267,7 +259,7 @@ void SubtractBlurredShadows()
     // it may be taken as still there.
     AddFrameAndMaskPacket(frame, width, 0);
     AddZBufferPacket(0);
-    const tGsAD restore[] = {{FrameOffset(), kRegXyOffset_1}, {kTestNormal, kRegTest_1}, {kAlphaNormal, kRegAlpha_1}};
+    const tGsAD restore[] = {{FrameOffset(), GS_XYOFFSET_1}, {kTestNormal, GS_TEST_1}, {kAlphaNormal, GS_ALPHA_1}};
     AddGsRegisterBlock(restore, 3);
     if (pTextureManager != nullptr)
         pTextureManager->FlushTextureCache(true);
@@ -370,8 +362,8 @@ void ShadowRenderer::Init()
         if (!block.Open())
             return;
         const tGsAD writes[] = {
-            {blur ? 0u : 1u, kRegFba_1}, {kAlphaSubtract, kRegAlpha_1}, {kTestShadow, kRegTest_1},
-            {0, kRegTexFlush}, {shadowTex != nullptr ? shadowTex->TEX0 : 0, kRegTex0_1},
+            {blur ? 0u : 1u, GS_FBA_1}, {kAlphaSubtract, GS_ALPHA_1}, {kTestShadow, GS_TEST_1},
+            {0, GS_TEXFLUSH}, {shadowTex != nullptr ? shadowTex->TEX0 : 0, GS_TEX0_1},
         };
         block.PutRegisterWrites(writes, 5);
         block.Put(vifCode(VIF_NOP, 0, 0));
@@ -419,14 +411,14 @@ void ShadowRenderer::Init()
     m_OutputBuffer = SHADOW_VU_OUTPUT[0];
     m_LastPlayerSent = nullptr;
     if (blur) {
-        const tGsAD writes[] = {{kAlphaCopy, kRegAlpha_1}, {kTestShadow, kRegTest_1}};
+        const tGsAD writes[] = {{kAlphaCopy, GS_ALPHA_1}, {kTestShadow, GS_TEST_1}};
         AddGsRegisterBlock(writes, 2);
     }
 }
 
 void ShadowRenderer::Fini()
 {
-    const tGsAD writes[] = {{0, kRegFba_1}, {kTestNormal, kRegTest_1}, {kAlphaNormal, kRegAlpha_1}};
+    const tGsAD writes[] = {{0, GS_FBA_1}, {kTestNormal, GS_TEST_1}, {kAlphaNormal, GS_ALPHA_1}};
     AddGsRegisterBlock(writes, 3);
     if (RenderTweak::PerformShadowBlur())
         SubtractBlurredShadows();

@@ -28,6 +28,7 @@
 #include "psx2/src/stadium/Scratches.h"
 #include "psx2/src/stadium/StadiumGeoManager.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "host/gs/libgraph.h"
 
 tStadiumCounts gStadiumCounts = {};
 geoStripStruct StadiumGEOMETRY = {};
@@ -84,8 +85,6 @@ tEventHandlerNode* gStadiumEventHandler = nullptr;
 // The play sub-state the last "Misc Stadium" run saw.
 tPlaySubState gLastSubState = PSS_SETUP_PLAYER_INTRO;
 
-constexpr int kRegAlpha_1 = 0x42;
-constexpr int kRegTest_1 = 0x47;
 // Alpha test greater-or-equal 127, failing pixels write colour only; depth
 // test greater-or-equal.
 constexpr uint64_t kTestSolid = 0x517FB;
@@ -368,7 +367,7 @@ void StadiumDraw(float dt)
         stadiumGeoManager.RebuildDMAPacketsIfNeeded();
     ResetVU1code();
     gLights.SetupLocalAmbient(nullptr, 0);
-    WriteGs(kRegTest_1, kTestSolid);
+    WriteGs(GS_TEST_1, kTestSolid);
     if (!StadiumEnable)
         return;
 
@@ -398,8 +397,8 @@ void StadiumDraw(float dt)
     RefreshCameraMatrices();
     AnimScene(dt);
 
-    WriteGs(kRegTest_1, kTestSolid);
-    WriteGs(kRegAlpha_1, kAlphaBlend);
+    WriteGs(GS_TEST_1, kTestSolid);
+    WriteGs(GS_ALPHA_1, kAlphaBlend);
     if (ArenaAttached())
         stadiumGeoManager.RenderStadiumGeometry(roof);
 }
@@ -407,7 +406,7 @@ void StadiumDraw(float dt)
 void StadiumDrawReflectedGeometry(float)
 {
     ++gStadiumCounts.reflected;
-    WriteGs(kRegTest_1, kTestSolid);
+    WriteGs(GS_TEST_1, kTestSolid);
     if (ArenaAttached())
         stadiumGeoManager.RenderReflectedStadiumGeometry();
 }
@@ -418,8 +417,8 @@ void TranparencyDraw()
     if (!TransparentEnable)
         return;
     gLights.SetupLocalAmbient(nullptr, 0);
-    WriteGs(kRegTest_1, TransparentTest());
-    WriteGs(kRegAlpha_1, kAlphaBlend);
+    WriteGs(GS_TEST_1, TransparentTest());
+    WriteGs(GS_ALPHA_1, kAlphaBlend);
     if (ArenaAttached())
         stadiumGeoManager.RenderTransparentGeometry(CameraDrawsRoof());
 }
@@ -435,8 +434,8 @@ void GlassDraw()
 {
     ++gStadiumCounts.glass;
     gLights.SetupLocalAmbient(nullptr, 0);
-    WriteGs(kRegTest_1, TransparentTest());
-    WriteGs(kRegAlpha_1, kAlphaBlend);
+    WriteGs(GS_TEST_1, TransparentTest());
+    WriteGs(GS_ALPHA_1, kAlphaBlend);
     if (ArenaAttached())
         stadiumGeoManager.RenderGlassPasses();
 }

@@ -18,6 +18,7 @@
 #include "psx2/src/stadium/Glass.h"
 #include "psx2/src/stadium/Ice.h"
 #include "psx2/src/stadium/Stadium.h"
+#include "host/gs/libgraph.h"
 
 stadiumSubSet stadiumGeo = {0, nullptr, nullptr, nullptr, nullptr, "stadiumGeo"};
 stadiumSubSet reflectGeo = {0, nullptr, nullptr, nullptr, nullptr, "reflectGeo"};
@@ -71,16 +72,11 @@ constexpr uint32_t kVifUnpackVertices = 0x6C008029u;  // to TOPS + 0x29, count i
 constexpr uint32_t kVifMscal0 = 0x14000000u;
 constexpr uint64_t kSplitTag = 0x302DC00000008003ull;
 constexpr uint64_t kStripTag = 0x302E400000008000ull;
-constexpr uint64_t kStripRegisters = 0x412;
+constexpr uint64_t kStripRegisters = gsGifRegisters({GS_ST, GS_RGBAQ, GS_XYZF2});
 constexpr uint64_t kClampBoth = 5;
 constexpr uint64_t kRepeat = 0;
 
 // GS registers and values of the passes.
-constexpr uint64_t kGsTexFlush = 0x3F;
-constexpr uint64_t kGsTex0_1 = 0x06;
-constexpr uint64_t kGsClamp_1 = 0x08;
-constexpr uint64_t kGsAlpha_1 = 0x42;
-constexpr uint64_t kGsTest_1 = 0x47;
 // Alpha test greater-or-equal 127, failing pixels write colour only; depth
 // greater-or-equal: see-through geometry still colours the screen but does
 // not hide what is drawn behind it later.
@@ -198,7 +194,7 @@ void PutQuad64(gentriDef* q, uint64_t low, uint64_t high)
 gentriDef* PutTextureBlock(gentriDef* q, uint64_t tex0, bool clamp)
 {
     static_assert(GsRegisterBlockQuadwords(3) == kTextureBlockQuadwords, "a texture block is five quadwords");
-    const tGsAD writes[] = {{0, kGsTexFlush}, {tex0, kGsTex0_1}, {clamp ? kClampBoth : kRepeat, kGsClamp_1}};
+    const tGsAD writes[] = {{0, GS_TEXFLUSH}, {tex0, GS_TEX0_1}, {clamp ? kClampBoth : kRepeat, GS_CLAMP_1}};
     PutGsRegisterBlock(reinterpret_cast<uint64_t*>(q), writes, 3, GS_PACKET_FLUSH, GS_AD_ONE_LOOP);
     // Animated materials rewrite the TEX0 word in place.
     AddtoScene(&q[3].w[0], tex0);
@@ -611,11 +607,11 @@ void DrawIce(int translev)
     SendMatrices();
     RenderIcePlane(ICE_INDEX_OBSCURE);
     CallChain(iceGeo);
-    AddGsRegister(kGsTest_1, TransTest(translev));
+    AddGsRegister(GS_TEST_1, TransTest(translev));
     RenderIcePlane(ICE_INDEX_CLOUD);
     RenderIcePlane(ICE_INDEX_SCRATCH);
-    AddGsRegister(kGsTest_1, TransTest(translev));
-    AddGsRegister(kGsAlpha_1, kAlphaBlend);
+    AddGsRegister(GS_TEST_1, TransTest(translev));
+    AddGsRegister(GS_ALPHA_1, kAlphaBlend);
 }
 
 }  // namespace
@@ -650,8 +646,8 @@ void StadiumGeoManager::RenderTransparentGeometry(bool bDrawRoof)
     RebuildMatrices();
     BeginPass();
     SendMatrices();
-    AddGsRegister(kGsTest_1, TransTest(translev));
-    AddGsRegister(kGsAlpha_1, kAlphaBlend);
+    AddGsRegister(GS_TEST_1, TransTest(translev));
+    AddGsRegister(GS_ALPHA_1, kAlphaBlend);
     CallChain(stadiumTransGeo);
     // The ice goes over the reflections and the transparent arena geometry
     // seen through it.
@@ -670,22 +666,22 @@ void StadiumGeoManager::RenderGlassPasses()
     RebuildMatrices();
     BeginPass();
     SendMatrices();
-    AddGsRegister(kGsTest_1, TransTest(translev));
-    AddGsRegister(kGsAlpha_1, kAlphaBlend);
+    AddGsRegister(GS_TEST_1, TransTest(translev));
+    AddGsRegister(GS_ALPHA_1, kAlphaBlend);
     // Faint glass first, then the shimmer over it, then the glass the
     // camera cubes left opaque, so the shimmer never covers a solid pane.
-    AddGsRegister(kGsTest_1, kTestGlassFaint);
+    AddGsRegister(GS_TEST_1, kTestGlassFaint);
     if (bDrawGlass)
         CallChain(glassTransGeo);
-    AddGsRegister(kGsTest_1, kTestOpaque);
+    AddGsRegister(GS_TEST_1, kTestOpaque);
     if (bDrawGlassSecondPass)
         RenderGlassSecondPass();
     const uint64_t third = kTestDepthGequal | static_cast<uint64_t>(nKEEP & 3) << 12 |
                            static_cast<uint64_t>(nVLue & 0xFF) << 4 | static_cast<uint64_t>(nMode & 7) << 1 | 1;
-    AddGsRegister(kGsTest_1, third);
+    AddGsRegister(GS_TEST_1, third);
     if (bDrawGlassThirdPass)
         CallChain(glassTransGeo);
-    AddGsRegister(kGsTest_1, kTestOpaque);
+    AddGsRegister(GS_TEST_1, kTestOpaque);
 }
 
 int countTriGeom(geoStripStruct* gsp)

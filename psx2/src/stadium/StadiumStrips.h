@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "host/gs/libgraph.h"
+
 // While 0 neither sender emits anything.
 extern int StripEnable;
 
@@ -36,11 +38,15 @@ void renderSimpleStripFFProp(void* dataP, int numTri, int updateMat, int);
 // GIF tags of the strip block (low 64 bits; the register list is ST, RGBAQ,
 // XYZF2 in both, the form the arena programs then write their depth in).
 // The strip tag's NLOOP is added per strip.
-constexpr uint64_t STRIP_SPLIT_TAG = 0x302DC00000008003ull;
-constexpr uint64_t STRIP_SPLIT_TAG_FLAT = 0x3025C00000008003ull;
-constexpr uint64_t STRIP_TAG = 0x302E400000008000ull;
-constexpr uint64_t STRIP_TAG_FLAT = 0x3026400000008000ull;
-constexpr uint64_t STRIP_REGISTERS = 0x412;
+// Gouraud shaded and blended; textured, or flat colour (the _FLAT tags).
+constexpr uint64_t STRIP_SPLIT_TAG =
+    gsGifTag(3, true, GS_GIF_PACKED, 3, true, gsPrim(GS_TRIANGLE, true, true, false, true));
+constexpr uint64_t STRIP_SPLIT_TAG_FLAT =
+    gsGifTag(3, true, GS_GIF_PACKED, 3, true, gsPrim(GS_TRIANGLE, true, false, false, true));
+constexpr uint64_t STRIP_TAG = gsGifTag(0, true, GS_GIF_PACKED, 3, true, gsPrim(GS_TRISTRIP, true, true, false, true));
+constexpr uint64_t STRIP_TAG_FLAT =
+    gsGifTag(0, true, GS_GIF_PACKED, 3, true, gsPrim(GS_TRISTRIP, true, false, false, true));
+constexpr uint64_t STRIP_REGISTERS = gsGifRegisters({GS_ST, GS_RGBAQ, GS_XYZF2});
 
 // VU addresses relative to TOP, as the stadium programs read them.
 constexpr uint32_t STRIP_VU_MATRICES = 0x00;   // three 4 x 4 matrices, rows

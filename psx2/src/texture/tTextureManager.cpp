@@ -15,30 +15,19 @@
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/stadium/Stadium.h"
 #include "host/ee/ee.h"
+#include "host/gs/libgraph.h"
 
 tTextureManager* pTextureManager = nullptr;
 
 namespace {
 
-// GS registers the manager writes.
-enum : int {
-    GS_TEX0_1 = 0x06, GS_TEX1_1 = 0x14, GS_TEXA = 0x3B, GS_TEXFLUSH = 0x3F,
-    GS_BITBLTBUF = 0x50, GS_TRXPOS = 0x51, GS_TRXREG = 0x52, GS_TRXDIR = 0x53,
-};
-
-constexpr uint64_t GIF_REG_AD = 0xE;
 constexpr uint32_t VIF_NOP = 0x00000000u;
 constexpr uint32_t VIF_FLUSH = 0x11000000u;
 constexpr uint32_t VIF_DIRECT = 0x50000000u;
 constexpr uint32_t VIF1_CHAIN_WITH_TAGS = 0x145;
 // An image GIF tag counts at most this many quadwords.
-constexpr int GIF_MAX_NLOOP = 0x7FFF;
+constexpr int GIF_MAX_NLOOP = static_cast<int>(GS_GIFTAG_NLOOP.mask());
 constexpr int STAGING_QUADWORDS = 256;
-
-constexpr uint64_t GifTag(int nloop, bool eop, int flg, int nreg)
-{
-    return uint64_t(nloop & 0x7FFF) | uint64_t(eop ? 1 : 0) << 15 | uint64_t(flg) << 58 | uint64_t(nreg & 15) << 60;
-}
 
 uint64_t DmaQuad(DmaTagId id, int qwc, const void* address)
 {
@@ -220,13 +209,14 @@ uint64_t tTextureManager::BuildTex0(const DadiTexture* texture)
 {
     const DadiTextureData& d = texture->data;
     const int mode = d.pixelFormat & 0x3F;
-    uint64_t tex0 = uint64_t(texture->nStartBlock & 0x3FFF) | uint64_t(d.widthOver64 & 0x3F) << 14 |
-                    uint64_t(mode) << 20 | uint64_t(d.log2width & 15) << 26 | uint64_t(d.log2height & 15) << 30 |
-                    uint64_t(1) << 34;
+    // Colour with alpha, MODULATE. An indexed texture loads its CLUT and keeps its CBP0 (CLD 2); the
+    // others carry CLD 1, which a texture without a CLUT leaves unused.
+    uint64_t tex0 = gsTex0(static_cast<uint32_t>(texture->nStartBlock), d.widthOver64, mode, d.log2width, d.log2height,
+                           true, 0);
     if (IsIndexed(mode))
-        tex0 |= uint64_t(texture->nClutStartBlock & 0x3FFF) << 37 | uint64_t(2) << 61;
+        tex0 |= gsPut(GS_TEX0_CBP, static_cast<uint64_t>(texture->nClutStartBlock)) | gsPut(GS_TEX0_CLD, 2);
     else
-        tex0 |= uint64_t(1) << 61;
+        tex0 |= gsPut(GS_TEX0_CLD, 1);
     return tex0;
 }
 
@@ -568,12 +558,11 @@ void tTextureManager::LoadImageinplace(int width, int height, int format, const 
     const int bits = DadiBitsPerPixel(format);
     const int minWidth = (bits == 8 || bits == 4) ? 2 : 1;
     const int bufferWidth = isPalette ? 2 : std::max(width / 64, minWidth);
-    const uint64_t bitbltbuf = uint64_t(block & 0x3FFF) << 32 | uint64_t(bufferWidth & 0x3F) << 48 |
-                               uint64_t(format & 0x3F) << 56;
+    const uint64_t bitbltbuf = gsBitbltbuf(0, 0, 0, static_cast<uint32_t>(block), static_cast<uint32_t>(bufferWidth), format);
     const uint8_t* data = static_cast<const uint8_t*>(texels);
 
     PutQuad(DmaQuad(DMA_TAG_CNT, 6, nullptr), uint64_t(VIF_DIRECT | 6) << 32 | VIF_FLUSH);
-    PutQuad(GifTag(4, false, 0, 1), GIF_REG_AD);
+    PutQuad(gsGifTag(4, false, GS_GIF_PACKED, 1), GS_AD);
     PutQuad(bitbltbuf, GS_BITBLTBUF);
     PutQuad(0, GS_TRXPOS);
     PutQuad(uint64_t(width) | uint64_t(height) << 32, GS_TRXREG);
@@ -582,7 +571,7 @@ void tTextureManager::LoadImageinplace(int width, int height, int format, const 
         const int piece = std::min(quadwords - done, GIF_MAX_NLOOP);
         if (done > 0)
             PutQuad(DmaQuad(DMA_TAG_CNT, 1, nullptr), uint64_t(VIF_DIRECT | 1) << 32 | VIF_NOP);
-        PutQuad(GifTag(piece, true, 2, 0), 0);
+        PutQuad(gsGifTag(piece, true, GS_GIF_IMAGE, 0), 0);
         PutQuad(DmaQuad(DMA_TAG_REF, piece, data + size_t(done) * 16), uint64_t(VIF_DIRECT | piece) << 32 | VIF_NOP);
         done += piece;
     }
@@ -593,7 +582,7 @@ void tTextureManager::SendGSadinline(int reg, uint64_t value)
     if (!ListBound() || !ListRoom(3))
         return;
     PutQuad(DmaQuad(DMA_TAG_CNT, 2, nullptr), uint64_t(VIF_DIRECT | 2) << 32 | VIF_FLUSH);
-    PutQuad(0x1000000000008001ull, GIF_REG_AD);
+    PutQuad(0x1000000000008001ull, GS_AD);
     PutQuad(value, static_cast<uint64_t>(reg));
 }
 
@@ -610,7 +599,7 @@ void tTextureManager::SendGSad(int reg, uint64_t value, bool inList)
     }
     BeginImmediate();
     PutQuad(DmaQuad(DMA_TAG_END, 2, nullptr), uint64_t(VIF_DIRECT | 2) << 32 | VIF_FLUSH);
-    PutQuad(0x1000000000008001ull, GIF_REG_AD);
+    PutQuad(0x1000000000008001ull, GS_AD);
     PutQuad(value, static_cast<uint64_t>(reg));
     dmaWaitChannel(DMA_VIF1);
     dmaStartChain(DMA_VIF1, dmaAddress(mStaging), VIF1_CHAIN_WITH_TAGS);
@@ -637,7 +626,7 @@ void tTextureManager::SetTextureEnvFast(DadiTexture* texture, bool inList, int l
         dmaWaitChannel(DMA_VIF1);
     BeginImmediate();
     PutQuad(DmaQuad(DMA_TAG_END, 5, nullptr), uint64_t(VIF_DIRECT | 5) << 32 | VIF_FLUSH);
-    PutQuad(GifTag(4, true, 0, 1), GIF_REG_AD);
+    PutQuad(gsGifTag(4, true, GS_GIF_PACKED, 1), GS_AD);
     PutQuad(0, GS_TEXFLUSH);
     PutQuad(tex0, GS_TEX0_1);
     PutQuad(uint64_t(0x80) << 32, GS_TEXA);

@@ -14,7 +14,7 @@
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
 #include "host/ee/ee.h"
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "psx2/src/platFE/platResources/PlatFont.h"
 

@@ -1,4 +1,4 @@
-#include "host/gs/Gs.h"
+#include "host/gs/GsSynthesizer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,8 +18,6 @@
 #include "host/gs/GsRaster.h"
 
 namespace {
-
-enum GifFlag { GIF_PACKED = 0, GIF_REGLIST = 1, GIF_IMAGE = 2, GIF_DISABLE = 3 };
 
 enum TransferDirection { TRX_HOST_TO_LOCAL = 0, TRX_LOCAL_TO_HOST = 1, TRX_LOCAL_TO_LOCAL = 2, TRX_NONE = 3 };
 
@@ -670,18 +668,20 @@ void startTransfer(int direction)
     uint64_t bitblt = r[GS_BITBLTBUF], pos = r[GS_TRXPOS], reg = r[GS_TRXREG];
     Transfer& t = gs.transfer;
     t = Transfer{};
-    t.w = static_cast<uint32_t>(reg & 0xFFF);
-    t.h = static_cast<uint32_t>((reg >> 32) & 0xFFF);
+    t.w = gsField(reg, GS_TRXREG_RRW);
+    t.h = gsField(reg, GS_TRXREG_RRH);
     if (direction == TRX_NONE || t.w == 0 || t.h == 0)
         return;
     if (direction == TRX_LOCAL_TO_LOCAL) {
-        int spsm = static_cast<int>((bitblt >> 24) & 0x3F), dpsm = static_cast<int>((bitblt >> 56) & 0x3F);
-        uint32_t sbp = bitblt & 0x3FFF, sbw = (bitblt >> 16) & 0x3F;
-        uint32_t dbp = (bitblt >> 32) & 0x3FFF, dbw = (bitblt >> 48) & 0x3F;
-        uint32_t sx = pos & 0x7FF, sy = (pos >> 16) & 0x7FF, dx = (pos >> 32) & 0x7FF, dy = (pos >> 48) & 0x7FF;
+        int spsm = static_cast<int>(gsField(bitblt, GS_BITBLTBUF_SPSM));
+        int dpsm = static_cast<int>(gsField(bitblt, GS_BITBLTBUF_DPSM));
+        uint32_t sbp = gsField(bitblt, GS_BITBLTBUF_SBP), sbw = gsField(bitblt, GS_BITBLTBUF_SBW);
+        uint32_t dbp = gsField(bitblt, GS_BITBLTBUF_DBP), dbw = gsField(bitblt, GS_BITBLTBUF_DBW);
+        uint32_t sx = gsField(pos, GS_TRXPOS_SSAX), sy = gsField(pos, GS_TRXPOS_SSAY);
+        uint32_t dx = gsField(pos, GS_TRXPOS_DSAX), dy = gsField(pos, GS_TRXPOS_DSAY);
         // The order only matters when the rectangles overlap: bit 0 of DIR
         // runs the rows bottom to top, bit 1 the pixels right to left.
-        int dir = static_cast<int>((pos >> 59) & 3);
+        int dir = static_cast<int>(gsField(pos, GS_TRXPOS_DIR));
         // Queued primitives that draw what it reads, or read or draw what it writes.
         uint64_t begin, end;
         rectangleBytes(spsm, sbp, sbw, sx, sy, t.w, t.h, &begin, &end);
@@ -699,17 +699,17 @@ void startTransfer(int direction)
         return;
     }
     if (direction == TRX_HOST_TO_LOCAL) {
-        t.bp = (bitblt >> 32) & 0x3FFF;
-        t.bw = (bitblt >> 48) & 0x3F;
-        t.psm = static_cast<int>((bitblt >> 56) & 0x3F);
-        t.x0 = (pos >> 32) & 0x7FF;
-        t.y0 = (pos >> 48) & 0x7FF;
+        t.bp = gsField(bitblt, GS_BITBLTBUF_DBP);
+        t.bw = gsField(bitblt, GS_BITBLTBUF_DBW);
+        t.psm = static_cast<int>(gsField(bitblt, GS_BITBLTBUF_DPSM));
+        t.x0 = gsField(pos, GS_TRXPOS_DSAX);
+        t.y0 = gsField(pos, GS_TRXPOS_DSAY);
     } else {
-        t.bp = bitblt & 0x3FFF;
-        t.bw = (bitblt >> 16) & 0x3F;
-        t.psm = static_cast<int>((bitblt >> 24) & 0x3F);
-        t.x0 = pos & 0x7FF;
-        t.y0 = (pos >> 16) & 0x7FF;
+        t.bp = gsField(bitblt, GS_BITBLTBUF_SBP);
+        t.bw = gsField(bitblt, GS_BITBLTBUF_SBW);
+        t.psm = static_cast<int>(gsField(bitblt, GS_BITBLTBUF_SPSM));
+        t.x0 = gsField(pos, GS_TRXPOS_SSAX);
+        t.y0 = gsField(pos, GS_TRXPOS_SSAY);
     }
     if (!gsIsValidPsm(t.psm))
         return;
@@ -809,10 +809,10 @@ inline void writePacked(int descriptor, const uint64_t* q)
 void startTag(GifPathState& p, const uint64_t* q)
 {
     uint64_t tag = q[0];
-    uint64_t nloop = tag & 0x7FFF;
-    p.eop = (tag >> 15) & 1;
-    p.flg = static_cast<int>((tag >> 58) & 3);
-    p.nreg = static_cast<uint32_t>(tag >> 60);
+    uint64_t nloop = gsGet(tag, GS_GIFTAG_NLOOP);
+    p.eop = gsGet(tag, GS_GIFTAG_EOP) != 0;
+    p.flg = static_cast<int>(gsGet(tag, GS_GIFTAG_FLG));
+    p.nreg = gsField(tag, GS_GIFTAG_NREG);
     if (p.nreg == 0)
         p.nreg = 16;
     for (uint32_t i = 0; i < p.nreg; ++i)
@@ -820,16 +820,16 @@ void startTag(GifPathState& p, const uint64_t* q)
     p.next = 0;
     p.pos = 0;
     const int first = p.regs[0], second = p.regs[1], third = p.regs[2];
-    p.vertices = p.flg == GIF_PACKED && p.nreg == 3 && (third == GS_XYZ2 || third == GS_XYZF2) &&
+    p.vertices = p.flg == GS_GIF_PACKED && p.nreg == 3 && (third == GS_XYZ2 || third == GS_XYZF2) &&
                  ((first == GS_ST && second == GS_RGBAQ) || (first == GS_RGBAQ && second == GS_ST));
     p.stFirst = first == GS_ST;
     p.position = static_cast<uint8_t>(third);
-    if (p.flg == GIF_PACKED) {
+    if (p.flg == GS_GIF_PACKED) {
         gs.packedQ = kOneFloatBits;
-        if ((tag >> 46) & 1)
-            gsWriteRegister(GS_PRIM, (tag >> 47) & 0x7FF);
+        if (gsGet(tag, GS_GIFTAG_PRE))
+            gsWriteRegister(GS_PRIM, gsGet(tag, GS_GIFTAG_PRIM));
         p.total = nloop * p.nreg;
-    } else if (p.flg == GIF_REGLIST) {
+    } else if (p.flg == GS_GIF_REGLIST) {
         p.total = nloop * p.nreg;
     } else {
         p.total = nloop;
@@ -947,7 +947,7 @@ int feedTag(GifPathState& p, const uint64_t* q, int qwc)
 {
     int used = 0;
     switch (p.flg) {
-    case GIF_PACKED: {
+    case GS_GIF_PACKED: {
         uint64_t n = p.total - p.pos;
         if (n > static_cast<uint64_t>(qwc))
             n = static_cast<uint64_t>(qwc);
@@ -962,7 +962,7 @@ int feedTag(GifPathState& p, const uint64_t* q, int qwc)
         used = static_cast<int>(n);
         break;
     }
-    case GIF_REGLIST:
+    case GS_GIF_REGLIST:
         while (used < qwc && p.pos < p.total) {
             for (int half = 0; half < 2 && p.pos < p.total; ++half, ++p.pos) {
                 int d = nextDescriptor(p);
@@ -995,7 +995,7 @@ int feedTag(GifPathState& p, const uint64_t* q, int qwc)
 void reportRunaway(GifPathState& p, int path)
 {
     uint64_t missing = p.total - p.pos;
-    if (p.flg == GIF_REGLIST)
+    if (p.flg == GS_GIF_REGLIST)
         missing = (missing + 1) / 2;
     char message[160];
     std::snprintf(message, sizeof message,
@@ -1020,17 +1020,17 @@ Circuit readCircuit(bool enabled, uint64_t dispfb, uint64_t display)
 {
     Circuit c{};
     c.enabled = enabled;
-    c.bp = static_cast<uint32_t>(dispfb & 0x1FF) * 32;
-    c.bw = static_cast<uint32_t>((dispfb >> 9) & 0x3F);
-    c.psm = static_cast<int>((dispfb >> 15) & 0x1F);
-    c.dbx = static_cast<uint32_t>((dispfb >> 32) & 0x7FF);
-    c.dby = static_cast<uint32_t>((dispfb >> 43) & 0x7FF);
-    c.dx = static_cast<int>(display & 0xFFF);
-    c.dy = static_cast<int>((display >> 12) & 0x7FF);
-    c.magh = static_cast<int>((display >> 23) & 0xF) + 1;
-    c.magv = static_cast<int>((display >> 27) & 0x3) + 1;
-    c.dw = static_cast<int>((display >> 32) & 0xFFF) + 1;
-    c.dh = static_cast<int>((display >> 44) & 0x7FF) + 1;
+    c.bp = gsField(dispfb, GS_DISPFB_FBP) * 32;
+    c.bw = gsField(dispfb, GS_DISPFB_FBW);
+    c.psm = static_cast<int>(gsField(dispfb, GS_DISPFB_PSM));
+    c.dbx = gsField(dispfb, GS_DISPFB_DBX);
+    c.dby = gsField(dispfb, GS_DISPFB_DBY);
+    c.dx = static_cast<int>(gsField(display, GS_DISPLAY_DX));
+    c.dy = static_cast<int>(gsField(display, GS_DISPLAY_DY));
+    c.magh = static_cast<int>(gsField(display, GS_DISPLAY_MAGH)) + 1;
+    c.magv = static_cast<int>(gsField(display, GS_DISPLAY_MAGV)) + 1;
+    c.dw = static_cast<int>(gsField(display, GS_DISPLAY_DW)) + 1;
+    c.dh = static_cast<int>(gsField(display, GS_DISPLAY_DH)) + 1;
     return c;
 }
 
@@ -1388,8 +1388,8 @@ bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
     const uint64_t* priv = gs.regs.priv;
     uint64_t pmode = priv[GS_PMODE];
     Circuit circuits[2] = {
-        readCircuit(pmode & 1, priv[GS_DISPFB1], priv[GS_DISPLAY1]),
-        readCircuit((pmode >> 1) & 1, priv[GS_DISPFB2], priv[GS_DISPLAY2]),
+        readCircuit(gsGet(pmode, GS_PMODE_EN1) != 0, priv[GS_DISPFB1], priv[GS_DISPLAY1]),
+        readCircuit(gsGet(pmode, GS_PMODE_EN2) != 0, priv[GS_DISPFB2], priv[GS_DISPLAY2]),
     };
     const Circuit* first = circuits[0].enabled ? &circuits[0] : circuits[1].enabled ? &circuits[1] : nullptr;
     if (!first)
@@ -1409,9 +1409,9 @@ bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
     if (width <= 0 || height <= 0)
         return false;
 
-    bool alphaFixed = (pmode >> 5) & 1;
-    bool blendWithBackground = (pmode >> 7) & 1;
-    uint32_t fixedAlpha = static_cast<uint32_t>((pmode >> 8) & 0xFF);
+    bool alphaFixed = gsGet(pmode, GS_PMODE_MMOD) != 0;
+    bool blendWithBackground = gsGet(pmode, GS_PMODE_SLBG) != 0;
+    uint32_t fixedAlpha = gsField(pmode, GS_PMODE_ALP);
     uint32_t background = static_cast<uint32_t>(priv[GS_BGCOLOR] & 0xFFFFFF);
     bool useLower = circuits[1].enabled && !blendWithBackground;
 

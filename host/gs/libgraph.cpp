@@ -1,4 +1,4 @@
-#include "host/gs/gs.h"
+#include "host/gs/libgraph.h"
 
 #include "host/ee/ee.h"
 #include "host/video/Video.h"
