@@ -104,13 +104,7 @@ void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
     if (a.x == b.x || a.y == b.y)
         return;
     Planes& p = dr.planes;
-    p.x0 = a.x;
-    p.y0 = a.y;
-    for (int i = 0; i < A_COUNT; ++i) {
-        p.v0[i] = b.a[i];
-        p.gx[i] = 0.0;
-        p.gy[i] = 0.0;
-    }
+    flatPlanes(p, a, b);
     // Texture coordinates run from one corner to the other; Q is the last
     // vertex's, like colour, Z and fog.
     double w = static_cast<double>(b.x - a.x), h = static_cast<double>(b.y - a.y);
