@@ -12,75 +12,11 @@
 #include "bWare/inc/bStrings.h"
 #include "tools/mkdisc/ArchiveWriter.h"
 #include "tools/mkdisc/FEPackageBuilder.h"
+#include "tools/mkdisc/FEPackageParts.h"
 
 namespace {
 
-constexpr uint32_t TO_GAME = 0xFFFFFFFFu;  // an event's target: the game
-
-struct Pose {
-    float x = 0, y = 0, z = 1;
-    float w = 32, h = 32;
-    int r = 255, g = 255, b = 255, a = 255;
-    float qz = 0, qw = 1;  // a turn about the screen's axis
-    bool uv = false;        // an image: add the texture rectangle tracks
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-};
-
-FEBuildTrack Track(uint8_t type, uint8_t size, const FEBuildKey& base, uint32_t length)
-{
-    FEBuildTrack t;
-    t.paramType = type;
-    t.paramSize = size;
-    t.interpType = FE_INTERP_LINEAR;
-    t.interpAction = FE_ACTION_HOLD;
-    t.length = length;
-    t.keys = {base};
-    return t;
-}
-
-// A script holding the pose as its base keys, every standard track.
-FEBuildScript PoseScript(const std::string& name, const Pose& p, uint32_t length = 60)
-{
-    FEBuildScript s;
-    s.name = name;
-    s.length = length;
-    s.flags = FE_SCRIPT_ONCE;
-    s.tracks.push_back(Track(FE_PARAM_COLOR, 16, FEBuildKey::Ints(-1, {p.b, p.g, p.r, p.a}), length));
-    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {0, 0, 0}), length));
-    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {p.x, p.y, p.z}), length));
-    s.tracks.push_back(Track(FE_PARAM_QUATERNION, 16, FEBuildKey::Floats(-1, {0, 0, p.qz, p.qw}), length));
-    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {p.w, p.h, 1}), length));
-    if (p.uv) {
-        s.tracks.push_back(Track(FE_PARAM_VECTOR2, 8, FEBuildKey::Floats(-1, {p.u0, p.v0}), length));
-        s.tracks.push_back(Track(FE_PARAM_VECTOR2, 8, FEBuildKey::Floats(-1, {p.u1, p.v1}), length));
-    }
-    return s;
-}
-
-FEBuildObject& Object(FEPackageBuilder& b, uint32_t type, uint32_t guid, const std::string& name, const Pose& p,
-                      uint32_t resource = 0xFFFF, uint32_t parent = 0, uint32_t flags = 0)
-{
-    FEBuildObject& o = b.AddObject(type, guid, name, flags, resource, parent);
-    o.AddScript(PoseScript("Init", p));
-    return o;
-}
-
-Pose At(float x, float y, float w = 32, float h = 32)
-{
-    Pose p;
-    p.x = x;
-    p.y = y;
-    p.w = w;
-    p.h = h;
-    return p;
-}
-
-// Pad messages the package hands on to the game.
-void ForwardToGame(FEPackageBuilder& b, std::initializer_list<const char*> messages)
-{
-    for (const char* m : messages)
-        b.PackageResponses().Response(FEHashUpper(m), {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper(m))});
-}
+using namespace fepkg;
 
 Bytes DefaultPackage()
 {
@@ -281,49 +217,6 @@ Bytes GroupsPackage()
 }
 
 // The front end's own screens.
-
-// A text looked up in the locale by its key.
-FEBuildObject& Text(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font,
-                    const char* key)
-{
-    FEBuildObject& o = Object(b, FE_String, guid, name, p, font);
-    o.data.LookupType(1).LookupId(key).Justification(1);
-    return o;
-}
-
-// A text the screen fills in.
-FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font)
-{
-    FEBuildObject& o = Object(b, FE_String, guid, name, p, font);
-    o.data.LookupType(0).Justification(1).Text(u"");
-    return o;
-}
-
-// A text that shows for half a second and hides for half a second, over
-// and over.
-FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,
-                            uint32_t font, const char* key)
-{
-    FEBuildObject& o = b.AddObject(FE_String, guid, name, 0, font);
-    FEBuildScript blink = PoseScript("Init", p, 1200);
-    blink.flags = FE_SCRIPT_LOOP;
-    FEBuildTrack& colour = blink.tracks[0];
-    colour.interpType = FE_INTERP_NONE;
-    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}), FEBuildKey::Ints(600, {p.b, p.g, p.r, 0})};
-    o.AddScript(blink);
-    o.data.LookupType(1).LookupId(key).Justification(1);
-    return o;
-}
-
-Pose Backdrop()
-{
-    Pose p = At(0, 0, 640, 448);
-    p.uv = true;
-    p.r = 24;
-    p.g = 40;
-    p.b = 72;
-    return p;
-}
 
 Bytes TitlePackage()
 {

@@ -1,0 +1,103 @@
+#include "tools/mkdisc/FEPackageParts.h"
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEMessageResponse.h"
+#include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEScript.h"
+
+namespace fepkg {
+
+FEBuildTrack Track(uint8_t type, uint8_t size, const FEBuildKey& base, uint32_t length)
+{
+    FEBuildTrack t;
+    t.paramType = type;
+    t.paramSize = size;
+    t.interpType = FE_INTERP_LINEAR;
+    t.interpAction = FE_ACTION_HOLD;
+    t.length = length;
+    t.keys = {base};
+    return t;
+}
+
+FEBuildScript PoseScript(const std::string& name, const Pose& p, uint32_t length)
+{
+    FEBuildScript s;
+    s.name = name;
+    s.length = length;
+    s.flags = FE_SCRIPT_ONCE;
+    s.tracks.push_back(Track(FE_PARAM_COLOR, 16, FEBuildKey::Ints(-1, {p.b, p.g, p.r, p.a}), length));
+    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {0, 0, 0}), length));
+    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {p.x, p.y, p.z}), length));
+    s.tracks.push_back(Track(FE_PARAM_QUATERNION, 16, FEBuildKey::Floats(-1, {0, 0, p.qz, p.qw}), length));
+    s.tracks.push_back(Track(FE_PARAM_VECTOR3, 12, FEBuildKey::Floats(-1, {p.w, p.h, 1}), length));
+    if (p.uv) {
+        s.tracks.push_back(Track(FE_PARAM_VECTOR2, 8, FEBuildKey::Floats(-1, {p.u0, p.v0}), length));
+        s.tracks.push_back(Track(FE_PARAM_VECTOR2, 8, FEBuildKey::Floats(-1, {p.u1, p.v1}), length));
+    }
+    return s;
+}
+
+FEBuildObject& Object(FEPackageBuilder& b, uint32_t type, uint32_t guid, const std::string& name, const Pose& p,
+                      uint32_t resource, uint32_t parent, uint32_t flags)
+{
+    FEBuildObject& o = b.AddObject(type, guid, name, flags, resource, parent);
+    o.AddScript(PoseScript("Init", p));
+    return o;
+}
+
+Pose At(float x, float y, float w, float h)
+{
+    Pose p;
+    p.x = x;
+    p.y = y;
+    p.w = w;
+    p.h = h;
+    return p;
+}
+
+void ForwardToGame(FEPackageBuilder& b, std::initializer_list<const char*> messages)
+{
+    for (const char* m : messages)
+        b.PackageResponses().Response(FEHashUpper(m), {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper(m))});
+}
+
+FEBuildObject& Text(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font,
+                    const char* key)
+{
+    FEBuildObject& o = Object(b, FE_String, guid, name, p, font);
+    o.data.LookupType(1).LookupId(key).Justification(1);
+    return o;
+}
+
+FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font)
+{
+    FEBuildObject& o = Object(b, FE_String, guid, name, p, font);
+    o.data.LookupType(0).Justification(1).Text(u"");
+    return o;
+}
+
+FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,
+                            uint32_t font, const char* key)
+{
+    FEBuildObject& o = b.AddObject(FE_String, guid, name, 0, font);
+    FEBuildScript blink = PoseScript("Init", p, 1200);
+    blink.flags = FE_SCRIPT_LOOP;
+    FEBuildTrack& colour = blink.tracks[0];
+    colour.interpType = FE_INTERP_NONE;
+    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}), FEBuildKey::Ints(600, {p.b, p.g, p.r, 0})};
+    o.AddScript(blink);
+    o.data.LookupType(1).LookupId(key).Justification(1);
+    return o;
+}
+
+Pose Backdrop()
+{
+    Pose p = At(0, 0, 640, 448);
+    p.uv = true;
+    p.r = 24;
+    p.g = 40;
+    p.b = 72;
+    return p;
+}
+
+}  // namespace fepkg

@@ -1,0 +1,45 @@
+// The small builders every screen package of the test disc is made of: an
+// object posed by its "Init" script, texts looked up in the locale or
+// filled in by the screen, and the common poses.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "tools/mkdisc/FEPackageBuilder.h"
+
+namespace fepkg {
+
+constexpr uint32_t TO_GAME = 0xFFFFFFFFu;  // an event's target: the game
+
+struct Pose {
+    float x = 0, y = 0, z = 1;
+    float w = 32, h = 32;
+    int r = 255, g = 255, b = 255, a = 255;
+    float qz = 0, qw = 1;  // a turn about the screen's axis
+    bool uv = false;        // an image: add the texture rectangle tracks
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+FEBuildTrack Track(uint8_t type, uint8_t size, const FEBuildKey& base, uint32_t length);
+// A script holding the pose as its base keys, every standard track.
+FEBuildScript PoseScript(const std::string& name, const Pose& p, uint32_t length = 60);
+FEBuildObject& Object(FEPackageBuilder& b, uint32_t type, uint32_t guid, const std::string& name, const Pose& p,
+                      uint32_t resource = 0xFFFF, uint32_t parent = 0, uint32_t flags = 0);
+Pose At(float x, float y, float w = 32, float h = 32);
+// Pad messages the package hands on to the game.
+void ForwardToGame(FEPackageBuilder& b, std::initializer_list<const char*> messages);
+// A text looked up in the locale by its key.
+FEBuildObject& Text(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font,
+                    const char* key);
+// A text the screen fills in.
+FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font);
+// A text that shows for half a second and hides for half a second, over
+// and over.
+FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,
+                            uint32_t font, const char* key);
+// The full-screen backdrop's pose.
+Pose Backdrop();
+
+}  // namespace fepkg
