@@ -63,16 +63,6 @@ const tAdvancedSettings& Advanced()
 
 int Level() { return std::clamp(static_cast<int>(Advanced().fightingDifficulty), 0, 4); }
 
-int PackedWord(const tPlayer& p) { return p.nRosterNumber + 256 * p.nTeamType; }
-
-tPlayer* PlayerOfWord(int word)
-{
-    if (word < 0)
-        return nullptr;
-    tTeam* side = SideOf(word >> 8);
-    return side != nullptr ? side->GetPlayerFromRosterNumber(word & 0xFF) : nullptr;
-}
-
 bool IsGoalie(const tPlayer& p) { return p.ObjectType == GOALIE || p.m_ePosition == pGoal; }
 
 int Toughness(tPlayer& p) { return p.AdjustAttribute(eATTRIB_TOUGHNESS); }
@@ -314,8 +304,8 @@ bool tFightManager::StartFight(tPlayer* initiator, tPlayer* initiatee)
 
     if (tEvent* e = MakeClearedEvent(ET_BREAKINPLAY)) {
         e->SubType = FR_FIGHT;
-        e->Players[0] = PackedWord(*initiator);
-        e->Players[1] = PackedWord(*initiatee);
+        e->Players[0] = PersonWord(*initiator);
+        e->Players[1] = PersonWord(*initiatee);
         e->SubType2 = std::abs(Toughness(*initiator) - Toughness(*initiatee)) > gUnevenFightCommentDifference ? 1 : 0;
     }
     return true;
@@ -357,7 +347,7 @@ int tFightManager::EventHandler(void* object, tEvent* event)
     case ET_ANIM_DROP_STICK:
     case ET_ANIM_RIGHT_GLOVE_OFF:
     case ET_ANIM_LEFT_GLOVE_OFF:
-        if (tPlayer* p = PlayerOfWord(event->SubType)) {
+        if (tPlayer* p = PlayerOfPersonWord(event->SubType)) {
             const ePropType prop = event->m_type == ET_ANIM_DROP_STICK        ? ebp_Stick
                                    : event->m_type == ET_ANIM_RIGHT_GLOVE_OFF ? ebp_RightGlove
                                                                               : ebp_LeftGlove;
@@ -365,7 +355,7 @@ int tFightManager::EventHandler(void* object, tEvent* event)
         }
         break;
     case ET_ANIM_SWEAT_SPRAY:
-        if (const tPlayer* p = PlayerOfWord(event->SubType))
+        if (const tPlayer* p = PlayerOfPersonWord(event->SubType))
             PostFightFirework(*p, FightHeadTarget(*p));
         break;
     default:
@@ -376,8 +366,8 @@ int tFightManager::EventHandler(void* object, tEvent* event)
 
 void tFightManager::OnHit(const tEvent& event)
 {
-    tPlayer* hit = PlayerOfWord(event.Players[0]);
-    tPlayer* hitter = PlayerOfWord(event.Players[1]);
+    tPlayer* hit = PlayerOfPersonWord(event.Players[0]);
+    tPlayer* hitter = PlayerOfPersonWord(event.Players[1]);
     if (hit == nullptr || hitter == nullptr)
         return;
     int stress = event.m_type == ET_HIT_SUCCEEDED ? gAddedStressForBigCheckReceived : gAddedStressForSmallCheckReceived;

@@ -59,21 +59,9 @@ const tGameSettings* Settings()
     return Db() != nullptr ? Db()->GetGameSettings() : nullptr;
 }
 
-// The player a packed word names (side x 256 + roster number): null for any
-// side but home and away, and for a roster number nobody of the side wears.
-// The words come from the physics and from other consoles, so nothing is
-// taken on trust.
-tPlayer* PackedPlayer(int word)
-{
-    if (word < 0)
-        return nullptr;
-    tTeam* side = SideOf(word >> 8);
-    return side != nullptr ? side->GetPlayerFromRosterNumber(word & 0xFF) : nullptr;
-}
-
 tTeam* PackedSide(int word)
 {
-    return PackedPlayer(word) != nullptr ? SideOf(word >> 8) : nullptr;
+    return PlayerOfPersonWord(word) != nullptr ? SideOf(word >> 8) : nullptr;
 }
 
 void PlaySound(tSoundEventType type, const bVector3& at, float intensity)
@@ -273,7 +261,7 @@ void PuckContact(const tNormalGame& game, const tEvent& event)
         if (tPlayer* goalie = shooter->m_pOtherTeam->GetGoalie())
             goalie->UpdateFatigue();
     if (event.m_type == ET_PUCKHITPLAYER && side != nullptr)
-        PuckHitPlayer(game, *PackedPlayer(event.Players[0]), *side, event);
+        PuckHitPlayer(game, *PlayerOfPersonWord(event.Players[0]), *side, event);
 
     if (pPuck->m_pTeamInControl != side)
         pPuck->m_pTeamInControl = nullptr;
@@ -480,8 +468,8 @@ void BreakInPlay(tNormalGame& game, const tEvent& event)
 
 void HitSucceeded(const tEvent& event)
 {
-    tPlayer* hit = PackedPlayer(event.Players[0]);
-    tPlayer* hitter = PackedPlayer(event.Players[1]);
+    tPlayer* hit = PlayerOfPersonWord(event.Players[0]);
+    tPlayer* hitter = PlayerOfPersonWord(event.Players[1]);
     if (hit != nullptr && hit->HasPuck())
         hit->PuckKnockedAway();
     tTeam* side = hitter != nullptr ? SideOf(hitter->nTeamType) : nullptr;
@@ -673,8 +661,8 @@ int tNormalGame::GameEventHandler(tEvent* event)
         break;
     }
     case ET_PERSONHITPERSON: {
-        tPlayer* first = PackedPlayer(event->Players[0]);
-        tPlayer* second = PackedPlayer(event->Players[1]);
+        tPlayer* first = PlayerOfPersonWord(event->Players[0]);
+        tPlayer* second = PlayerOfPersonWord(event->Players[1]);
         if (first != nullptr && second != nullptr) {
             first->CollidedWithPlayer(second, event->Intensity);
             second->CollidedWithPlayer(first, event->Intensity);
@@ -682,7 +670,7 @@ int tNormalGame::GameEventHandler(tEvent* event)
         break;
     }
     case ET_ANIM_HELMET_OFF:
-        if (tPlayer* p = PackedPlayer(event->SubType))
+        if (tPlayer* p = PlayerOfPersonWord(event->SubType))
             p->DetachProp(ebp_Helmet);
         break;
     default:

@@ -24,8 +24,6 @@ namespace {
 constexpr float REF_ZONE_LENGTH = 4.7662f;  // a tenth of goal line to goal line
 constexpr float SLOW_DOWN_DISTANCE = 1.0f;
 constexpr float ARRIVED_DISTANCE = 0.25f;
-constexpr float BOARD_ZONE_RADIUS = 4.5f;
-constexpr float BOARD_CONTACT_RADIUS = 0.5f;
 
 enum eRefSkateState { RSS_STANDING = 0, RSS_SKATING = 1, RSS_STOP_LEFT = 2, RSS_STOP_RIGHT = 3 };
 
@@ -175,8 +173,8 @@ void tReferee::smForwardSkate()
     const bVector4& at = Current().a.v4Position;
     const bVector3 position(at.x, at.y, at.z);
     bVector3 normal(0.0f, 0.0f, 0.0f);
-    const int zone = tCollisionEngine::CalculateCollisionZone(position, BOARD_ZONE_RADIUS);
-    tCollisionEngine::CalculateBoardContactInformation(normal, position, zone, BOARD_CONTACT_RADIUS);
+    const int zone = tCollisionEngine::CalculateCollisionZone(position, tCollisionEngine::BOARD_ZONE_PROBE_RADIUS);
+    tCollisionEngine::CalculateBoardContactInformation(normal, position, zone, tCollisionEngine::SKATER_BOARD_RADIUS);
     const unsigned short boardAngle = static_cast<unsigned short>(bATan(normal.x, normal.y) + 0x8000);
     const int turn = bAngleDelta(m_aDesiredDirection, m_aActualDirection);
 

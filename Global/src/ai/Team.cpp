@@ -86,6 +86,19 @@ constexpr int NO_CREDIT = -1;
 constexpr int NO_USER = 8;
 }  // namespace
 
+int PersonWord(const tDrawableBiped& p)
+{
+    return p.nRosterNumber + 256 * p.nTeamType;
+}
+
+tPlayer* PlayerOfPersonWord(int word)
+{
+    if (word < 0)
+        return nullptr;
+    tTeam* side = SideOf(word >> 8);
+    return side != nullptr ? side->GetPlayerFromRosterNumber(word & 0xFF) : nullptr;
+}
+
 tPlayer* tTeam::GetPlayerFromRosterNumber(int rosterNumber) const
 {
     for (tPlayer* p : m_aNowPlaying)

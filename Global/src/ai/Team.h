@@ -5,6 +5,7 @@
 
 #include "Global/src/clock/Clock.h"
 
+class tDrawableBiped;
 class tPlayer;
 class tEvent;
 class tController;
@@ -427,6 +428,13 @@ inline tTeam* SideOf(int side)
 {
     return side == 0 ? pHome : side == 1 ? pAway : nullptr;
 }
+// A player as events and packets name him: roster number + 256 x side.
+int PersonWord(const tDrawableBiped& p);
+// The player a person word names: nobody for a negative word, a side other
+// than home and away, or a roster number nobody of the side wears. The words
+// come from the physics and from other consoles, so nothing is taken on
+// trust.
+tPlayer* PlayerOfPersonWord(int word);
 // Whether a pad plays for the side (false for no side).
 inline bool SideHasHuman(const tTeam* side)
 {

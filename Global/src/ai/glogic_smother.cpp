@@ -450,7 +450,8 @@ bool tGoalie::IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceF
     if (zone == 4)
         return false;
     bVector3 normal(0.0f, 0.0f, 0.0f);
-    const float distance = tCollisionEngine::CalculateBoardContactInformationRinkType_Default(normal, position, zone, 0.5f);
+    const float distance = tCollisionEngine::CalculateBoardContactInformationRinkType_Default(
+        normal, position, zone, tCollisionEngine::SKATER_BOARD_RADIUS);
     const unsigned short angle = bATan(normal.x, normal.y);
     if (distanceFromBoards != nullptr)
         *distanceFromBoards = distance;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
 #include "Global/src/ai/goalie.h"
 #include "Global/src/ai/handling.h"
 #include "Global/src/ai/player.h"
@@ -345,7 +346,7 @@ void tPerson::AfterStickCheck()
     ev->Team = nTeamType;
     ev->SubType = 3;
     ev->SubType2 = m_nActionSubState;
-    ev->Players[0] = nRosterNumber + 256 * nTeamType;
+    ev->Players[0] = PersonWord(*this);
     ev->v3Location = bVector3(0.0f, 0.0f, 0.0f);
 }
 

@@ -714,7 +714,7 @@ bool tPlayer::PickupPuck(tPuck* puck, bool raiseEvent)
     if (raiseEvent && event != -1 && pEventManager != nullptr) {
         if (tEvent* e = pEventManager->MakeEvent(static_cast<tEventType>(event))) {
             e->Team = nTeamType;
-            e->Players[0] = nRosterNumber + 256 * nTeamType;
+            e->Players[0] = PersonWord(*this);
             e->d.EightBytes[0] = static_cast<unsigned char>(GetUserNumber());
             if (const tPlayer* previous = puck->m_pPrevOwner) {
                 e->d.EightBytes[1] = static_cast<unsigned char>(previous->GetUserNumber());

@@ -129,11 +129,8 @@ constexpr float kGoalieInPositionPokeFree = 2.0f;
 constexpr float kBackwardsLungeSpeed = 6.0f;
 constexpr float kLungeHittingPowerShare = 0.4f;
 // A board check needs the boards this near and the man between him and them.
-constexpr float kBoardZoneRadius = 4.5f;
-constexpr float kBoardContactRadius = 0.5f;
 constexpr float kBoardCheckDistance = 2.5f;
 constexpr int kBoardCheckAngle = 0x2000;
-constexpr int kOpenIceZone = 4;
 // The linked checks.
 constexpr float kLinkedCheckReach = 2.0f;
 constexpr int kUpIceLow = 8192;
@@ -732,10 +729,11 @@ const tBodyCheckGlue* tPlayer::ChooseBodyCheckAnim(tPlayer* target)
         return gRegularBodyChecks;
     const bVector4& at = Current().a.v4Position;
     const bVector3 me(at.x, at.y, at.z);
-    const int zone = tCollisionEngine::CalculateCollisionZone(me, kBoardZoneRadius);
-    if (zone != kOpenIceZone) {
+    const int zone = tCollisionEngine::CalculateCollisionZone(me, tCollisionEngine::BOARD_ZONE_PROBE_RADIUS);
+    if (zone != tCollisionEngine::OPEN_ICE_ZONE) {
         bVector3 normal(0.0f, 0.0f, 0.0f);
-        const float d = tCollisionEngine::CalculateBoardContactInformation(normal, me, zone, kBoardContactRadius);
+        const float d =
+            tCollisionEngine::CalculateBoardContactInformation(normal, me, zone, tCollisionEngine::SKATER_BOARD_RADIUS);
         // The man is between him and the boards: pin him there.
         if (std::fabs(d) <= kBoardCheckDistance &&
             bAngleDistance(EntryToPlayer(target, this).a, bATan(normal.x, normal.y)) <= kBoardCheckAngle)

@@ -166,10 +166,6 @@ constexpr float kKeepPuckChance = 30.0f;
 constexpr float kAdditiveHitSeconds = 10.0f;
 // Along the near boards beside the benches, no one goes over.
 constexpr float kBenchStretchHalfLength = 4.25f;
-// Open ice, away from every board.
-constexpr int kOpenIceZone = 4;
-constexpr float kBoardZoneMargin = 4.5f;
-constexpr float kBoardContactMargin = 0.5f;
 constexpr float kBoardHitReach = 1.0f;
 constexpr int kBoardHitCone = 8192;
 // A hit during a stoppage sends the victim after the hitter for a while; one
@@ -199,7 +195,6 @@ bool IsPlayerBody(const tPhysicsBiped* body)
     return body != nullptr && (body->ObjectType == SKATER || body->ObjectType == GOALIE);
 }
 
-int PlayerId(const tPlayer& p) { return p.nRosterNumber + 256 * p.nTeamType; }
 
 bVector3 Position3(tPhysicsBiped& body)
 {
@@ -215,8 +210,8 @@ tEvent* PostPair(tEventType type, const tPlayer& first, const tPlayer& second, i
         return nullptr;
     e->Team = team;
     e->v3Location = at;
-    e->Players[0] = PlayerId(first);
-    e->Players[1] = PlayerId(second);
+    e->Players[0] = PersonWord(first);
+    e->Players[1] = PersonWord(second);
     e->d.EightBytes[0] = static_cast<unsigned char>(first.GetUserNumber());
     e->d.EightBytes[1] = static_cast<unsigned char>(second.GetUserNumber());
     return e;
@@ -471,8 +466,8 @@ void tPlayer::InitiateKnockedDown(tPlayer* whoHitMe, float intensity, unsigned s
         (I >= gfLevel3HitIntensity || hitter->Current().fSpeed > kBigHitSpeed) && m_eCurrentAction != A_THROWCHECK &&
         pEventManager != nullptr) {
         if (tEvent* e = MakeClearedEvent(ET_EVM_BIGHIT)) {
-            e->Players[0] = PlayerId(*this);
-            e->Players[1] = PlayerId(*hitter);
+            e->Players[0] = PersonWord(*this);
+            e->Players[1] = PersonWord(*hitter);
             e->v3Location = Position3(*hitter);
         }
     }
@@ -583,11 +578,12 @@ bool tSkater::IsHitIntoBoards(unsigned short* boardNormalAngle, float* distanceF
 {
     *distanceFromBoards = 99.9f;
     const bVector3 at = Position3(*this);
-    const int zone = tCollisionEngine::CalculateCollisionZone(at, kBoardZoneMargin);
-    if (zone == kOpenIceZone)
+    const int zone = tCollisionEngine::CalculateCollisionZone(at, tCollisionEngine::BOARD_ZONE_PROBE_RADIUS);
+    if (zone == tCollisionEngine::OPEN_ICE_ZONE)
         return false;
     bVector3 normal(0.0f, 0.0f, 0.0f);
-    *distanceFromBoards = tCollisionEngine::CalculateBoardContactInformation(normal, at, zone, kBoardContactMargin);
+    *distanceFromBoards =
+        tCollisionEngine::CalculateBoardContactInformation(normal, at, zone, tCollisionEngine::SKATER_BOARD_RADIUS);
     *boardNormalAngle = bATan(normal.x, normal.y);
     return std::fabs(*distanceFromBoards) <= kBoardHitReach &&
            std::abs(static_cast<int16_t>(hitDirection - *boardNormalAngle)) <= kBoardHitCone;

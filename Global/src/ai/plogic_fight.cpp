@@ -99,7 +99,6 @@ void Press(int side, float step)
     }
 }
 
-int PackedWord(const tPlayer& p) { return p.nRosterNumber + 256 * p.nTeamType; }
 
 bVector3 Position3(tPlayer& p)
 {
@@ -248,8 +247,8 @@ void tPlayer::InitiatePunched(tPlayer* puncher, bool knockout, bool flag)
     if (tEvent* e = MakeClearedEvent(ET_PUNCH_CONNECTED, puncher != nullptr ? Side(*puncher) : 0)) {
         e->SubType = flag ? 1 : 0;
         e->SubType2 = punch.damage > gMajorPunchDamage ? 1 : 0;
-        e->Players[0] = puncher != nullptr ? PackedWord(*puncher) : -1;
-        e->Players[1] = PackedWord(*this);
+        e->Players[0] = puncher != nullptr ? PersonWord(*puncher) : -1;
+        e->Players[1] = PersonWord(*this);
     }
     // Whatever his side had going is off.
     if (m_pTeam != nullptr)

@@ -169,13 +169,13 @@ void PostWinsDraw(const tPlayer& winner, const tPlayer* receiver)
     if (e == nullptr)
         return;
     e->Team = winner.nTeamType;
-    e->Players[0] = winner.nRosterNumber + 256 * winner.nTeamType;
+    e->Players[0] = PersonWord(winner);
     e->SubType = winner.m_eNextAction;
     const tTeam* other = winner.m_pTeam != nullptr ? winner.m_pTeam->m_pOtherTeam : nullptr;
     const tPlayer* loser = other != nullptr ? other->GetPlayerFromPosition(pCentre) : nullptr;
-    e->Players[1] = loser != nullptr ? loser->nRosterNumber + 256 * loser->nTeamType : -1;
+    e->Players[1] = loser != nullptr ? PersonWord(*loser) : -1;
     e->SubType2 = loser != nullptr ? loser->m_eNextAction : A_NONE;
-    e->Players[2] = receiver != nullptr ? receiver->nRosterNumber + 256 * receiver->nTeamType : -1;
+    e->Players[2] = receiver != nullptr ? PersonWord(*receiver) : -1;
     const bool home = winner.m_pTeam == nullptr || winner.m_pTeam->m_nTeamType == 0;
     e->d.EightBytes[0] = static_cast<unsigned char>(home ? g_nFaceoffHomeUserID : g_nFaceoffAwayUserID);
     e->d.EightBytes[1] = static_cast<unsigned char>(home ? g_nFaceoffAwayUserID : g_nFaceoffHomeUserID);

@@ -82,7 +82,6 @@ constexpr float kSkateOnFrame = 8.0f;
 
 int Signed(int angle) { return static_cast<int16_t>(static_cast<uint16_t>(angle)); }
 
-int PersonId(const tPlayer& p) { return p.nRosterNumber + 256 * p.nTeamType; }
 
 // A stick check's outcome: the team it credits, the carrier and the man
 // with the stick, at the puck.
@@ -98,8 +97,8 @@ void PostStickEvent(tEventType type, const tPlayer& credited, const tPlayer& car
     e->SubType = subType;
     e->Team = credited.nTeamType;
     e->v3Location = bVector3(at.x, at.y, at.z);
-    e->Players[0] = PersonId(carrier);
-    e->Players[1] = PersonId(stick);
+    e->Players[0] = PersonWord(carrier);
+    e->Players[1] = PersonWord(stick);
     e->d.EightBytes[0] = static_cast<unsigned char>(carrier.GetUserNumber());
     e->d.EightBytes[1] = static_cast<unsigned char>(stick.GetUserNumber());
 }

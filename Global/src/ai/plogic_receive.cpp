@@ -79,7 +79,7 @@ void PostPassFailed(tPuck* puck)
         return;
     if (tEvent* e = pEventManager->MakeEvent(ET_PASSFAILED)) {
         e->Team = passer->nTeamType;
-        e->Players[0] = passer->nRosterNumber + 256 * passer->nTeamType;
+        e->Players[0] = PersonWord(*passer);
     }
 }
 

@@ -54,9 +54,6 @@ constexpr float kWaitingBrake = 0.8f;
 constexpr float kBoardTurn = 0.7017f;
 constexpr float kBoardGlideLength = 5.0f;
 constexpr float kBoardNear = 1.5f;
-constexpr float kBoardZoneRadius = 4.5f;
-constexpr float kBoardContactRadius = 0.5f;
-constexpr int kNoBoardZone = 4;
 constexpr float kPostWhistleAheadLength = 10.0f;
 constexpr float kPostWhistleAttackTime = 10.0f;
 constexpr unsigned short kUpIceCone = 0x2000;
@@ -631,10 +628,11 @@ void tSkater::dPostWhistleSkate()
     const bVector3 at(at4.x, at4.y, at4.z);
     bool nearBoards = false;
     bVector3 normal(0.0f, 0.0f, 0.0f);
-    const int zone = tCollisionEngine::CalculateCollisionZone(at, kBoardZoneRadius);
-    if (zone != kNoBoardZone)
+    const int zone = tCollisionEngine::CalculateCollisionZone(at, tCollisionEngine::BOARD_ZONE_PROBE_RADIUS);
+    if (zone != tCollisionEngine::OPEN_ICE_ZONE)
         nearBoards =
-            tCollisionEngine::CalculateBoardContactInformation(normal, at, zone, kBoardContactRadius) <= kBoardNear;
+            tCollisionEngine::CalculateBoardContactInformation(normal, at, zone,
+                                                               tCollisionEngine::SKATER_BOARD_RADIUS) <= kBoardNear;
 
     if (nearBoards) {
         // Off the boards at an angle, aimed afresh every frame.

@@ -22,6 +22,7 @@
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/CollisionEngine.h"
+#include "Global/src/phobject/Rink.h"
 #include "Global/src/zones/PositionTable.h"
 #include "bWare/inc/bMath.h"
 
@@ -189,11 +190,6 @@ constexpr float kStickReleaseHold = 0.15f;
 constexpr float kStickEnter = 0.5f;
 constexpr float kStickHold = 0.25f;
 
-// Only the middle of the rink is clear of the boards and corners.
-constexpr int kMiddleZone = 4;
-constexpr float kZoneRadius = 4.5f;
-constexpr float kBoardContactRadius = 0.5f;
-
 // A carrier heading more than this off up-ice near the blue line skates
 // along it; inside the side bands he counts as going left or right.
 constexpr int kBluelineSkateAngle = 14336;
@@ -202,7 +198,6 @@ constexpr int kBluelineSideHigh = 30720;
 // Along the blue line with the puck at it he is kept square to the line.
 constexpr int kBluelineSnapLow = 16384;
 constexpr int kBluelineSnapHigh = 28672;
-constexpr float kBluelineY = 7.37f;
 constexpr float kBluelineSnapBand = 0.3f;
 
 constexpr int kBackwardsTurnLimit = 14563;  // 80 degrees
@@ -270,9 +265,10 @@ tSurroundings LookAround(tPlayer* p, int state, bool forward)
     tSurroundings s;
     const bVector3 at = BodyPosition(p);
     bVector3 contact(0.0f, 0.0f, 0.0f);
-    const int zone = tCollisionEngine::CalculateCollisionZone(at, kZoneRadius);
-    if (zone != kMiddleZone) {
-        const float d = tCollisionEngine::CalculateBoardContactInformation(contact, at, zone, kBoardContactRadius);
+    const int zone = tCollisionEngine::CalculateCollisionZone(at, tCollisionEngine::BOARD_ZONE_PROBE_RADIUS);
+    if (zone != tCollisionEngine::OPEN_ICE_ZONE) {
+        const float d =
+            tCollisionEngine::CalculateBoardContactInformation(contact, at, zone, tCollisionEngine::SKATER_BOARD_RADIUS);
         s.nearBoards = d <= gStopNearBoardsDist;
     }
 
@@ -286,7 +282,7 @@ tSurroundings LookAround(tPlayer* p, int state, bool forward)
         // Skating the line with the puck right at it he is held square
         // to it rather than drifting into the zone or back out.
         if (alongLine && std::abs(rel) > kBluelineSnapLow && std::abs(rel) < kBluelineSnapHigh && pPuck != nullptr &&
-            std::fabs(pPuck->Current().v4Position.y) - kBluelineY < kBluelineSnapBand) {
+            std::fabs(pPuck->Current().v4Position.y) - RINK_BLUE_LINE_Y < kBluelineSnapBand) {
             const unsigned short d = p->m_aDesiredDirection;
             const unsigned short snapped = (d > 16384 && d < 49152) ? 32768 : 0;
             p->m_aDesiredDirection = snapped;
@@ -302,18 +298,10 @@ tSurroundings LookAround(tPlayer* p, int state, bool forward)
     return s;
 }
 
-void StartClock(tClock* clock, float seconds)
-{
-    if (clock == nullptr)
-        return;
-    clock->Reset(0.0f, seconds, 1.0f);
-    clock->Start();
-}
-
 void SwitchBackwards(tPlayer* p, bool backwards)
 {
     p->m_bBackwards = backwards ? 1 : 0;
-    StartClock(p->m_pDisableBackwardsClock, kBackwardsSwitchHold);
+    RestartClock(p->m_pDisableBackwardsClock, kBackwardsSwitchHold);
 }
 
 // The pad's first stick, centred at 0, up positive; (0, 0) without a pad.
@@ -551,7 +539,7 @@ void tSkater::smForwardSkate()
         const bool turnDone = state == FS_INLINE_POSITIVE ? diff <= EXIT_INLINE_DELTA : diff >= -EXIT_INLINE_DELTA;
         if (nearBlueline || v <= 0.75f * m_fMaxSpeed || turnDone || s < tweakExitInlineSpeed) {
             state = FS_SKATING;
-            StartClock(m_pDisableInlineClock, kInlineHold);
+            RestartClock(m_pDisableInlineClock, kInlineHold);
         }
         break;
     }
@@ -642,7 +630,7 @@ void tSkater::smForwardSkate()
             if (m_pDisableHopClock->eStatus == CLOCK_DONE)
                 state = FS_STANDING;
             else if (m_pDisableHopClock->eStatus == CLOCK_OFF)
-                StartClock(m_pDisableHopClock, kStickReleaseHold);
+                RestartClock(m_pDisableHopClock, kStickReleaseHold);
         } else {
             state = FS_STANDING;
         }

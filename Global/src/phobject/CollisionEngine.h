@@ -47,6 +47,14 @@ public:
     static int CalculateCollisionZone(const bVector3& position, float radius);
     // Clearance between the sphere and the board of the zone (negative is the
     // overlap); normal is the unit board normal pointing into the rink.
+    // The middle zone, clear of every board and corner.
+    static constexpr int OPEN_ICE_ZONE = 4;
+    // The radius the game's players and puck sounds probe the zones with:
+    // anything outside the middle zone is near enough to the boards to care.
+    static constexpr float BOARD_ZONE_PROBE_RADIUS = 4.5f;
+    // The sphere a skater is taken as when the game asks how near he is to
+    // the boards.
+    static constexpr float SKATER_BOARD_RADIUS = 0.5f;
     static float CalculateBoardContactInformation(bVector3& normal, const bVector3& position, int zone, float radius);
     static int CalculateCollisionZoneForPuck(const bVector3& position, float radius);
     static float CalculateBoardContactInformationForPuck(bVector3& normal, const bVector3& position, int zone,

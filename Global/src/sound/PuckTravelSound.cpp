@@ -23,10 +23,6 @@ constexpr float kTravelSpeedScale = 67.0f;
 constexpr float kScrapeLeastSpeed = 0.5f;
 // A scrape's volume is the puck's speed over this.
 constexpr float kScrapeSpeedScale = 10.0f;
-// Wide enough that a puck anywhere near the boards finds its zone.
-constexpr float kScrapeZoneMargin = 4.5f;
-// The board zone from which no board can be reached.
-constexpr int kInnerZone = 4;
 constexpr unsigned kFadeMs = 100;
 
 bVector3 PuckVelocity()
@@ -158,8 +154,8 @@ void cPuckTravelSound::UpdateBoardScrape()
     if (!InGame() || !(speed > kScrapeLeastSpeed) || !loose)
         return;
     const bVector3 pos = PuckPosition();
-    const int zone = tCollisionEngine::CalculateCollisionZone(pos, kScrapeZoneMargin);
-    if (zone == kInnerZone)
+    const int zone = tCollisionEngine::CalculateCollisionZone(pos, tCollisionEngine::BOARD_ZONE_PROBE_RADIUS);
+    if (zone == tCollisionEngine::OPEN_ICE_ZONE)
         return;
     bVector3 normal(0.0f, 0.0f, 0.0f);
     const float distance =
