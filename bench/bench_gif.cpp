@@ -48,7 +48,7 @@ void BM_GifVertexRuns(benchmark::State& state)
         packets.push_back(buildPacket(type, static_cast<uint32_t>(i) * 7919u + 1));
     for (auto _ : state)
         for (const std::vector<uint64_t>& p : packets)
-            gsGifTransfer(p.data(), static_cast<int>(p.size() / 2), GS_PATH1);
+            gsGifTransfer(p.data(), static_cast<int>(p.size() / 2), GIF_PATH1);
     state.SetItemsProcessed(state.iterations() * kPackets * kVertices);
 }
 

@@ -199,8 +199,8 @@ void BM_RandomTriangles(benchmark::State& state)
     TriangleList list = makeTriangles(area, count, 0x5EED0000u + static_cast<uint32_t>(area), prim);
     const int qwc = static_cast<int>(list.qwords.size() / 2);
     for (auto _ : state) {
-        gsGifTransfer(list.qwords.data(), qwc, GS_PATH3);
-        gsGifEndOfList(GS_PATH3);
+        gsGifTransfer(list.qwords.data(), qwc, GIF_PATH3);
+        gsGifEndOfList(GIF_PATH3);
     }
     state.counters["triangles/s"] =
         benchmark::Counter(double(state.iterations()) * list.triangles, benchmark::Counter::kIsRate);

@@ -59,8 +59,8 @@ void BM_Upload(benchmark::State& state, int which)
     const Upload& u = kUploads[which];
     Packets p = buildPackets(u);
     for (auto _ : state) {
-        gsGifTransfer(p.setup.data(), int(p.setup.size() / 2), GS_PATH3);
-        gsGifTransfer(p.image.data(), int(p.image.size() / 2), GS_PATH3);
+        gsGifTransfer(p.setup.data(), int(p.setup.size() / 2), GIF_PATH3);
+        gsGifTransfer(p.image.data(), int(p.image.size() / 2), GIF_PATH3);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(u.w) * u.h * gsBitsPerPixel(u.psm) / 8);
@@ -84,8 +84,8 @@ void BM_UploadStreamed(benchmark::State& state, int which)
     for (auto _ : state) {
         const Packets& p = packets[next];
         next = next + 1 == places ? 0 : next + 1;
-        gsGifTransfer(p.setup.data(), int(p.setup.size() / 2), GS_PATH3);
-        gsGifTransfer(p.image.data(), int(p.image.size() / 2), GS_PATH3);
+        gsGifTransfer(p.setup.data(), int(p.setup.size() / 2), GIF_PATH3);
+        gsGifTransfer(p.image.data(), int(p.image.size() / 2), GIF_PATH3);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);

@@ -1005,7 +1005,7 @@ void reportRunaway(GifPathState& p, int path)
     p = GifPathState{};
 }
 
-bool validPath(int path) { return path >= GS_PATH1 && path <= GS_PATH3; }
+bool validPath(int path) { return path >= GIF_PATH1 && path <= GIF_PATH3; }
 
 // ---- display ----
 
@@ -1264,7 +1264,7 @@ bool gsGifTransfer(const void* qwords, int qwc, int path)
         return true;
     GifPathState& p = gs.paths[path];
     const uint64_t* q = static_cast<const uint64_t*>(qwords);
-    bool wholePacket = path == GS_PATH1;
+    bool wholePacket = path == GIF_PATH1;
     if (wholePacket)
         p.packetEnded = false;
     int i = 0;

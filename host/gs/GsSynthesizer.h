@@ -15,12 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/dma/GifPath.h"
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsPrivileged.h"
 #include "host/gs/GsState.h"
-
-// The GIF's three ways in.
-enum GsGifPath { GS_PATH1 = 1, GS_PATH2 = 2, GS_PATH3 = 3 };
 
 // Power-on state: registers, GIF paths, transfers and local memory cleared.
 void gsReset();

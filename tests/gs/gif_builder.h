@@ -51,7 +51,7 @@ struct GifPacket {
         return *this;
     }
     int qwc() const { return int(words.size() / 2); }
-    bool send(int path = GS_PATH2) const { return gsGifTransfer(words.data(), qwc(), path); }
+    bool send(int path = GIF_PATH2) const { return gsGifTransfer(words.data(), qwc(), path); }
 };
 
 inline uint64_t bitbltbuf(uint32_t sbp, uint32_t sbw, int spsm, uint32_t dbp, uint32_t dbw, int dpsm)
@@ -73,7 +73,7 @@ inline size_t imageBytes(int psm, uint32_t w, uint32_t h)
 // Host-to-local upload as the game sends one: an A+D packet setting up the
 // transfer, then an image packet (through the GIF channel).
 inline void uploadImage(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                        const std::vector<uint8_t>& data, int path = GS_PATH3)
+                        const std::vector<uint8_t>& data, int path = GIF_PATH3)
 {
     GifPacket setup;
     setup.tag(4, true, FLG_PACKED, 1, 0xE)

@@ -58,7 +58,7 @@ TEST_F(GsGif, PackedDescriptorsFillTheirRegisters)
     EXPECT_EQ(reg(GS_FOG), 0x5Cull << 56);
     EXPECT_EQ(reg(GS_TEX0_2), 0x0000000123456789ull);
     EXPECT_EQ(reg(GS_CLAMP_2), 0x5ull);
-    EXPECT_FALSE(gsGifPathBusy(GS_PATH2));
+    EXPECT_FALSE(gsGifPathBusy(GIF_PATH2));
 }
 
 // The Q that a PACKED RGBAQ takes is the last PACKED ST's, and 1.0 again
@@ -88,7 +88,7 @@ TEST_F(GsGif, AddressPlusDataAndPrimField)
         .ad(GS_ALPHA_1, 0x44)
         .ad(GS_TEST_1, 0x517FB)
         .ad(GS_SCISSOR_1, 0x01FF000001FF0000ull);
-    EXPECT_TRUE(p.send(GS_PATH3));
+    EXPECT_TRUE(p.send(GIF_PATH3));
     EXPECT_EQ(reg(GS_PRIM), 0x15Cu);
     EXPECT_EQ(reg(GS_ALPHA_1), 0x44u);
     EXPECT_EQ(reg(GS_TEST_1), 0x517FBu);
@@ -96,7 +96,7 @@ TEST_F(GsGif, AddressPlusDataAndPrimField)
     // The PRIM field only counts in PACKED mode.
     GifPacket r;
     r.tag(1, true, FLG_REGLIST, 1, descriptors({GS_CLAMP_1}), true, 0x006).qword(0x5, 0);
-    r.send(GS_PATH3);
+    r.send(GIF_PATH3);
     EXPECT_EQ(reg(GS_PRIM), 0x15Cu);
     EXPECT_EQ(reg(GS_CLAMP_1), 0x5u);
 }
@@ -130,7 +130,7 @@ TEST_F(GsGif, SixteenRegisters)
     EXPECT_TRUE(p.send());
     EXPECT_EQ(reg(GS_CLAMP_1), 114u);
     EXPECT_EQ(reg(GS_CLAMP_2), 115u);
-    EXPECT_FALSE(gsGifPathBusy(GS_PATH2));
+    EXPECT_FALSE(gsGifPathBusy(GIF_PATH2));
 }
 
 TEST_F(GsGif, EmptyTagsAndEndOfPacket)
@@ -140,11 +140,11 @@ TEST_F(GsGif, EmptyTagsAndEndOfPacket)
     p.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_ALPHA_1, 7);
     p.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_ALPHA_1, 8);
     // A kick ends at its end-of-packet tag: what follows is not read.
-    EXPECT_TRUE(p.send(GS_PATH1));
+    EXPECT_TRUE(p.send(GIF_PATH1));
     EXPECT_EQ(reg(GS_ALPHA_1), 7u);
     // The other paths read on.
     gsWriteRegister(GS_ALPHA_1, 0);
-    EXPECT_TRUE(p.send(GS_PATH3));
+    EXPECT_TRUE(p.send(GIF_PATH3));
     EXPECT_EQ(reg(GS_ALPHA_1), 8u);
 }
 
@@ -161,10 +161,10 @@ struct Runaway {
 TEST_F(GsGif, TagRunningPastItsPacket)
 {
     const Runaway cases[] = {
-        {"packed kick", FLG_PACKED, GS_PATH1, 5, 2},
-        {"reglist kick", FLG_REGLIST, GS_PATH1, 6, 1},
-        {"packed list", FLG_PACKED, GS_PATH2, 4, 3},
-        {"image list", FLG_IMAGE, GS_PATH3, 9, 2},
+        {"packed kick", FLG_PACKED, GIF_PATH1, 5, 2},
+        {"reglist kick", FLG_REGLIST, GIF_PATH1, 6, 1},
+        {"packed list", FLG_PACKED, GIF_PATH2, 4, 3},
+        {"image list", FLG_IMAGE, GIF_PATH3, 9, 2},
     };
     for (const Runaway& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +179,8 @@ TEST_F(GsGif, TagRunningPastItsPacket)
         bool endedAgain = gsGifEndOfList(c.path);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(countOf(err, "runs past the end of its packet"), 1u) << err;
-        EXPECT_EQ(sent, c.path != GS_PATH1);
-        EXPECT_EQ(ended, c.path == GS_PATH1);
+        EXPECT_EQ(sent, c.path != GIF_PATH1);
+        EXPECT_EQ(ended, c.path == GIF_PATH1);
         EXPECT_TRUE(endedAgain);
         EXPECT_FALSE(gsGifPathBusy(c.path));
         if (c.flg == FLG_PACKED) {
@@ -202,10 +202,10 @@ TEST_F(GsGif, CompleteListsAreQuiet)
     GifPacket p;
     p.tag(2, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_ALPHA_1, 1).ad(GS_ALPHA_2, 2);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(p.send(GS_PATH1));
-    EXPECT_TRUE(p.send(GS_PATH2));
-    EXPECT_TRUE(gsGifEndOfList(GS_PATH2));
-    EXPECT_TRUE(gsGifEndOfList(GS_PATH3));
+    EXPECT_TRUE(p.send(GIF_PATH1));
+    EXPECT_TRUE(p.send(GIF_PATH2));
+    EXPECT_TRUE(gsGifEndOfList(GIF_PATH2));
+    EXPECT_TRUE(gsGifEndOfList(GIF_PATH3));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -215,8 +215,8 @@ TEST_F(GsGif, BadArgumentsAreIgnored)
     p.tag(1, true, FLG_PACKED, 1, descriptors({GS_AD})).ad(GS_ALPHA_1, 9);
     EXPECT_TRUE(gsGifTransfer(p.words.data(), p.qwc(), 0));
     EXPECT_TRUE(gsGifTransfer(p.words.data(), p.qwc(), 4));
-    EXPECT_TRUE(gsGifTransfer(nullptr, 3, GS_PATH2));
-    EXPECT_TRUE(gsGifTransfer(p.words.data(), 0, GS_PATH2));
+    EXPECT_TRUE(gsGifTransfer(nullptr, 3, GIF_PATH2));
+    EXPECT_TRUE(gsGifTransfer(p.words.data(), 0, GIF_PATH2));
     EXPECT_EQ(reg(GS_ALPHA_1), 0u);
     gsWriteRegister(-1, 5);
     gsWriteRegister(GS_NUM_REGISTERS, 5);
@@ -312,7 +312,7 @@ TEST_F(GsGif, ListCutAtEveryQuadwordGivesTheSameRegistersAndPixels)
 {
     const GifPacket list = everyKindOfTag();
     const int qwc = list.qwc();
-    for (int path : {GS_PATH2, GS_PATH3}) {
+    for (int path : {GIF_PATH2, GIF_PATH3}) {
         gsReset();
         ASSERT_TRUE(gsGifTransfer(list.words.data(), qwc, path));
         ASSERT_TRUE(gsGifEndOfList(path));

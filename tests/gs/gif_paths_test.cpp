@@ -237,14 +237,14 @@ Outcome takeTwo(const GifPacket& second, const GifPacket& third, bool general, R
     int at2 = 0, at3 = 0;
     while (at2 < second.qwc() || at3 < third.qwc()) {
         int n = std::min(second.qwc() - at2, cuts.range(0, 40));
-        gsGifTransfer(second.words.data() + 2 * at2, n, GS_PATH2);
+        gsGifTransfer(second.words.data() + 2 * at2, n, GIF_PATH2);
         at2 += n;
         n = std::min(third.qwc() - at3, cuts.range(0, 40));
-        gsGifTransfer(third.words.data() + 2 * at3, n, GS_PATH3);
+        gsGifTransfer(third.words.data() + 2 * at3, n, GIF_PATH3);
         at3 += n;
     }
-    gsGifEndOfList(GS_PATH2);
-    gsGifEndOfList(GS_PATH3);
+    gsGifEndOfList(GIF_PATH2);
+    gsGifEndOfList(GIF_PATH3);
     return finish();
 }
 
@@ -270,13 +270,13 @@ TEST(GsGifPaths, RandomListsLatchTheSameVerticesAsRegisterWrites)
     for (int list = 0; list < 48; ++list) {
         const GifPacket packets = randomList(rnd, 60);
         // A VU1 kick hands its packet whole; the other paths take pieces.
-        const int path = rnd.range(GS_PATH1, GS_PATH3);
+        const int path = rnd.range(GIF_PATH1, GIF_PATH3);
         Random cuts{rnd.next()};
         const Outcome general = take(packets, path, true, cuts, 0);
         kicks += general.kicks.size();
         // Whole, then in pieces cut anywhere, small and large.
         for (int piece : {0, 1, 7, 200}) {
-            if (path == GS_PATH1 && piece != 0)
+            if (path == GIF_PATH1 && piece != 0)
                 break;
             const Outcome fast = take(packets, path, false, cuts, piece);
             SCOPED_TRACE(testing::Message() << "list " << list << ", pieces of up to " << piece << " quadwords");
@@ -301,8 +301,8 @@ TEST(GsGifPaths, RunsOfVerticesAgreeWithThreadsAndWithoutPixels)
             gsSetPixelsDrawn(drawn);
             const GifPacket packets = randomList(rnd, 80);
             Random cuts{rnd.next()};
-            const Outcome general = take(packets, GS_PATH2, true, cuts, 5);
-            const Outcome fast = take(packets, GS_PATH2, false, cuts, 0);
+            const Outcome general = take(packets, GIF_PATH2, true, cuts, 5);
+            const Outcome fast = take(packets, GIF_PATH2, false, cuts, 0);
             SCOPED_TRACE(testing::Message() << threads << " threads, pixels drawn " << drawn);
             EXPECT_EQ(fast.registers, general.registers);
             EXPECT_TRUE(fast.kicks == general.kicks);
@@ -343,10 +343,10 @@ TEST(GsGifPaths, LongStripCutAnywhere)
         for (int d : {GS_ST, GS_RGBAQ, GS_XYZF2})
             packedQuadword(rnd, p, d);
     Random cuts{9};
-    const Outcome general = take(p, GS_PATH3, true, cuts, 1);
+    const Outcome general = take(p, GIF_PATH3, true, cuts, 1);
     ASSERT_GT(general.kicks.size(), 200u);
     for (int piece : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
-        const Outcome fast = take(p, GS_PATH3, false, cuts, piece);
+        const Outcome fast = take(p, GIF_PATH3, false, cuts, piece);
         EXPECT_TRUE(fast.kicks == general.kicks) << "pieces of up to " << piece;
         EXPECT_EQ(fast.registers, general.registers);
         EXPECT_TRUE(fast.memory == general.memory);

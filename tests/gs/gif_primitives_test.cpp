@@ -144,7 +144,7 @@ TEST_F(GsKick, PackedStripLatchesEachVertex)
         p.words32(10 * i, 10 * i + 1, 10 * i + 2, 0x80);
         p.words32((100 + i) * 16, (200 + i) * 16, (0x1000 + i) << 4, (0x20 + i) << 4);
     }
-    EXPECT_TRUE(p.send(GS_PATH1));
+    EXPECT_TRUE(p.send(GIF_PATH1));
     ASSERT_EQ(gDrawn.size(), 2u);
     EXPECT_EQ(gDrawn[0].attributes, 0x5Cu);
     const GsVertex& v = gDrawn[1].vertices[2];   // vertex 3
@@ -204,7 +204,7 @@ TEST_F(GsKick, KickDraws)
         .ad(GS_RGBAQ, 0x80112233u)
         .ad(GS_XYZ2, 0);
     p.tag(1, true, FLG_PACKED, 1, 0xE).ad(GS_XYZ2, 8 * 16 | (4 * 16ull) << 16);
-    EXPECT_TRUE(p.send(GS_PATH2));
+    EXPECT_TRUE(p.send(GIF_PATH2));
     ASSERT_EQ(gDrawn.size(), 1u);
     EXPECT_EQ(gsReadPixel(GS_PSMCT32, 0, 1, 3, 2), 0x80112233u);
     EXPECT_EQ(gsReadPixel(GS_PSMCT32, 0, 1, 20, 20), 0u);

@@ -26,7 +26,7 @@ TEST_F(GsRegisters, FinishEventUntilCleared)
     EXPECT_EQ(gsReadPrivileged(GS_CSR) & GS_CSR_FINISH, 0u);
     GifPacket p;
     p.tag(1, true, FLG_PACKED, 1, 0xE).ad(GS_FINISH, 0);
-    p.send(GS_PATH3);
+    p.send(GIF_PATH3);
     EXPECT_NE(gsReadPrivileged(GS_CSR) & GS_CSR_FINISH, 0u);
     gsWritePrivileged(GS_CSR, GS_CSR_SIGNAL);   // clears only the bits written as 1
     EXPECT_NE(gsReadPrivileged(GS_CSR) & GS_CSR_FINISH, 0u);
@@ -104,10 +104,10 @@ TEST_F(GsRegisters, ResetDropsTransfersAndTags)
     gsWriteRegister(GS_TRXDIR, 1);
     GifPacket p;
     p.tag(3, true, FLG_PACKED, 1, 0xE).ad(GS_ALPHA_1, 1);
-    p.send(GS_PATH2);
-    ASSERT_TRUE(gsGifPathBusy(GS_PATH2));
+    p.send(GIF_PATH2);
+    ASSERT_TRUE(gsGifPathBusy(GIF_PATH2));
     gsWritePrivileged(GS_CSR, GS_CSR_RESET);
-    EXPECT_FALSE(gsGifPathBusy(GS_PATH2));
+    EXPECT_FALSE(gsGifPathBusy(GIF_PATH2));
     uint8_t out[16];
     EXPECT_EQ(gsReadTransferData(out, 1), 0);
 }

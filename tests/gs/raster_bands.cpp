@@ -226,8 +226,8 @@ struct GifSender {
         uint64_t nloop = packet.size() / 2;
         std::vector<uint64_t> qwords = {nloop | uint64_t(1) << 15 | uint64_t(1) << 60, GS_AD};
         qwords.insert(qwords.end(), packet.begin(), packet.end());
-        gsGifTransfer(qwords.data(), static_cast<int>(qwords.size() / 2), GS_PATH3);
-        gsGifEndOfList(GS_PATH3);
+        gsGifTransfer(qwords.data(), static_cast<int>(qwords.size() / 2), GIF_PATH3);
+        gsGifEndOfList(GIF_PATH3);
         packet.clear();
     }
 };
@@ -975,8 +975,8 @@ TEST_F(RasterBands, KicksClippedToTheirContextsRows)
         }
         auto send = [&](Outcome&) {
             for (const Packet& p : packets) {
-                gsGifTransfer(p.data(), static_cast<int>(p.size() / 2), GS_PATH3);
-                gsGifEndOfList(GS_PATH3);
+                gsGifTransfer(p.data(), static_cast<int>(p.size() / 2), GIF_PATH3);
+                gsGifEndOfList(GIF_PATH3);
             }
         };
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);

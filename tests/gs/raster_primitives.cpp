@@ -241,7 +241,7 @@ TEST(RasterPrimitives, TexturedQuadFromAGifPacket)
         p.words32(0x80, 0x80, 0x80, 0x80);
         p.words32(uint32_t((2016 + c[0]) * 16), uint32_t((2016 + c[1]) * 16), 100, 0);
     }
-    ASSERT_TRUE(p.send(GS_PATH3));
+    ASSERT_TRUE(p.send(GIF_PATH3));
     // 12 pixels a texel; modulation by 0x80 and blending over black with
     // alpha 0x80 leave the texel colour.
     EXPECT_EQ(s.pixel(8 + 6, 8 + 6), texels[0]);

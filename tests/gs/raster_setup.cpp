@@ -361,7 +361,7 @@ void expectKeptStateDrawsAsDecoded(const std::vector<uint8_t>& memory, const gst
             gsSetPrimitiveObserver(observers[way]);
             gsSetPixelsDrawn(false);
         }
-        ASSERT_TRUE(gsGifTransfer(stream.words.data(), stream.qwc(), GS_PATH3));
+        ASSERT_TRUE(gsGifTransfer(stream.words.data(), stream.qwc(), GIF_PATH3));
         gsSetPixelsDrawn(true);
         gsSetPrimitiveObserver(nullptr);
         drawnBy[way].assign(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);

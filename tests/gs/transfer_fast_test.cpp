@@ -176,11 +176,11 @@ protected:
             bool first = true;
             for (size_t n : pieces) {
                 int qwc = int(n / 16) + (first ? 1 : 0);
-                gsGifTransfer(q, qwc, GS_PATH3);
+                gsGifTransfer(q, qwc, GIF_PATH3);
                 q += 2 * qwc;
                 first = false;
             }
-            EXPECT_FALSE(gsGifPathBusy(GS_PATH3));
+            EXPECT_FALSE(gsGifPathBusy(GIF_PATH3));
         }
         ASSERT_EQ(std::memcmp(expected_.data(), gsLocalMemory(), GS_LOCAL_MEMORY_BYTES), 0)
             << "first difference at byte " << firstDifference(expected_.data(), gsLocalMemory());
@@ -258,7 +258,7 @@ TEST_F(GsTransferFast, TransferStartsAndEndsWithItsPixels)
         std::vector<uint8_t> after(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
         GifPacket late;
         late.tag(2, true, FLG_IMAGE, 0, 0).bytes(randomBytes(rng, 32));
-        late.send(GS_PATH3);
+        late.send(GIF_PATH3);
         EXPECT_EQ(std::memcmp(after.data(), gsLocalMemory(), GS_LOCAL_MEMORY_BYTES), 0);
 
         openTransfer(psm, p);

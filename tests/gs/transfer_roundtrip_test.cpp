@@ -131,15 +131,15 @@ TEST_F(GsTransfer, ImageDataSplitAcrossPieces)
         .ad(GS_TRXREG, trxreg(r.w, r.h))
         .ad(GS_TRXDIR, 0)
         .tag(7, true, FLG_IMAGE, 0, 0);
-    EXPECT_TRUE(setup.send(GS_PATH2));
-    EXPECT_TRUE(gsGifPathBusy(GS_PATH2));
+    EXPECT_TRUE(setup.send(GIF_PATH2));
+    EXPECT_TRUE(gsGifPathBusy(GIF_PATH2));
     GifPacket texels;
     texels.bytes(data);
     ASSERT_EQ(texels.qwc(), 7);
-    EXPECT_TRUE(gsGifTransfer(texels.words.data(), 3, GS_PATH2));
-    EXPECT_TRUE(gsGifTransfer(texels.words.data() + 6, 4, GS_PATH2));
-    EXPECT_FALSE(gsGifPathBusy(GS_PATH2));
-    EXPECT_TRUE(gsGifEndOfList(GS_PATH2));
+    EXPECT_TRUE(gsGifTransfer(texels.words.data(), 3, GIF_PATH2));
+    EXPECT_TRUE(gsGifTransfer(texels.words.data() + 6, 4, GIF_PATH2));
+    EXPECT_FALSE(gsGifPathBusy(GIF_PATH2));
+    EXPECT_TRUE(gsGifEndOfList(GIF_PATH2));
     EXPECT_EQ(readImage(r.psm, r.bp, r.bw, r.x, r.y, r.w, r.h), data);
 }
 
@@ -165,7 +165,7 @@ TEST_F(GsTransfer, ImageDataWithoutTransferIsDropped)
     gsWriteRegister(GS_TRXDIR, 3);
     GifPacket image;
     image.tag(4, true, FLG_IMAGE, 0, 0).bytes(patternBytes(64, 3));
-    EXPECT_TRUE(image.send(GS_PATH3));
+    EXPECT_TRUE(image.send(GIF_PATH3));
     EXPECT_EQ(std::memcmp(before.data(), gsLocalMemory(), before.size()), 0);
     EXPECT_EQ(gsReadTransferData(before.data(), 1), 0);
 }
