@@ -397,8 +397,9 @@ TEST_F(ModuleTest, AStreamWaitingForItsDataHoldsItsVoices)
             Reply r = c.Send();
             ASSERT_EQ(r.request(), 0) << "field " << field;
             EXPECT_EQ(r.keyStatus(30), expected) << "field " << field;
-            if (k.stereo)
+            if (k.stereo) {
                 EXPECT_EQ(r.keyStatus(31), expected) << "field " << field;
+            }
             EXPECT_EQ(r.keyStatus(29), 0);
             sndModuleOnField();
         }

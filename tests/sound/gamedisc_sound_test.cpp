@@ -535,8 +535,9 @@ TEST_F(GameCartridgeTest, EveryTuneIsEvenOnBothSidesWithoutAGap)
             EXPECT_LT(longestSilence, static_cast<size_t>(rate / 100)) << "a gap inside the tune";
             const bool isBed = bed != nullptr && std::find(bed->pTuneIndex, bed->pTuneIndex + bed->nNumTunes, t) !=
                                                      bed->pTuneIndex + bed->nNumTunes;
-            if (isBed)
+            if (isBed) {
                 EXPECT_GE(left.size(), static_cast<size_t>(rate) * 90) << "the bed is shorter than a period";
+            }
         }
     }
 }
