@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "tests/FEng/QuietGame.h"
+#include "tests/Global/FEng/QuietGame.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEObject.h"

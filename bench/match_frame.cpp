@@ -2,7 +2,7 @@
 // on the test disc, started and entered as the program does, headless, with
 // everything drawn: the match step and the sides' play, physics, animation,
 // the arena, the crowd, the people, shadows, puck and nets at 512 x 448 from
-// the fixed camera over the side boards (tests/match/SideBoardsCamera.h),
+// the fixed camera over the side boards (tests/system/match/SideBoardsCamera.h),
 // through the display lists, VU1 and the software GS on one core.
 //
 // Every task of the frame runs inside a stopwatch wrapped round its own
@@ -36,9 +36,9 @@
 #include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsBands.h"
 #include "bench/common/FrameStats.h"
-#include "tests/match/MatchDriver.h"
-#include "tests/match/SideBoardsCamera.h"
-#include "tests/spine/SpineSupport.h"
+#include "tests/system/match/MatchDriver.h"
+#include "tests/system/match/SideBoardsCamera.h"
+#include "tests/system/spine/SpineSupport.h"
 
 namespace {
 

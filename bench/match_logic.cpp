@@ -21,8 +21,8 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bench/common/FrameStats.h"
-#include "tests/match/MatchDriver.h"
-#include "tests/spine/SpineSupport.h"
+#include "tests/system/match/MatchDriver.h"
+#include "tests/system/spine/SpineSupport.h"
 
 namespace {
 

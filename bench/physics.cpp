@@ -17,7 +17,7 @@
 #include "Global/src/ai/net.h"
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/physics/PhysicsEngine.h"
-#include "tests/phobject/StandingPose.h"
+#include "tests/Global/phobject/StandingPose.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "host/iop/iop.h"
 #include "bench/common/AnimatorOnDisc.h"
 #include "Global/src/ai/net.h"
-#include "tests/ai/Scene.h"
+#include "tests/Global/ai/Scene.h"
 
 namespace {
 

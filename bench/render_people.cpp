@@ -32,7 +32,7 @@
 #include "psx2/src/humanPSX/HumanAssets.h"
 #include "psx2/src/humanPSX/HumanPSX.h"
 #include "psx2/src/humanPSX/HumanProps.h"
-#include "tests/people/vu1_figure.h"
+#include "tests/psx2/humanPSX/vu1_figure.h"
 #include "tools/mkdisc/ModelFiles.h"
 
 using namespace peoplefigure;

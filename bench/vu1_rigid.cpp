@@ -10,7 +10,7 @@
 #include "host/vu1/Vu1.h"
 #include "host/vu1/Vu1Programs.h"
 #include "host/vu1/Vu1Vertex.h"
-#include "tests/vu1/RigidInputs.h"
+#include "tests/host/vu1/RigidInputs.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "psx2/dadi/inc/DadiAnimDriver.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiTreeES.h"
-#include "tests/inventory/InventoryTouch.h"
+#include "tests/Global/inventory/InventoryTouch.h"
 
 namespace {
 

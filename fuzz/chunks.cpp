@@ -9,7 +9,7 @@
 
 #include "Global/src/inventory/Inventory.h"
 #include "host/ee/ee.h"
-#include "tests/inventory/InventoryTouch.h"
+#include "tests/Global/inventory/InventoryTouch.h"
 
 namespace {
 // Keeps the reads of everything the objects point at from being optimised away.

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Global/src/FEng/FECodeListBox.h"
-#include "tests/FEng/QuietGame.h"
+#include "tests/Global/FEng/QuietGame.h"
 #include "Global/src/FEng/FEListBox.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEObject.h"

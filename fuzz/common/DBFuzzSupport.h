@@ -17,7 +17,7 @@
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
 #include "tests/common/DBManagerTeardown.h"
-#include "tests/db/FakeSeasonModes.h"
+#include "tests/Global/db/FakeSeasonModes.h"
 
 namespace dbfuzz {
 

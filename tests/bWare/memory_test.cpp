@@ -12,7 +12,7 @@
 
 #include "bWare/inc/bMemory.h"
 #include "host/ee/ee.h"
-#include "tests/host/HostTestSupport.h"
+#include "tests/host/iop/HostTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

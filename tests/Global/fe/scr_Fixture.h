@@ -1,0 +1,59 @@
+// The front end's own screens on the real path: the test disc's packages,
+// the screen engine, the package manager and the registry's screen classes,
+// with the pads' front-end words as input and the flow requests the
+// screens leave on the front-end manager.
+#pragma once
+
+#include <string>
+
+#include "Global/src/FEng/FEString.h"
+#include "tests/Global/fe/pkg_Fixture.h"
+
+namespace scrtest {
+
+enum : uint32_t {
+    FE_START = 0x40,
+};
+
+class ScrTest : public pkgtest::PkgTest {
+protected:
+    // One front-end frame as the program runs it: the screens' service,
+    // then the engine with the frame's ticks.
+    void Tick(float seconds, std::initializer_list<std::pair<unsigned, uint32_t>> held = {})
+    {
+        std::memset(cFEInputs::mButtons, 0, sizeof cFEInputs::mButtons);
+        for (const auto& [pad, bits] : held)
+            cFEInputs::mButtons[pad] = bits;
+        pk->Service(seconds);
+        engine.Update(static_cast<int>(1200 * seconds));
+        pk->EndFrame();
+    }
+    // A press: a frame down, a frame up.
+    void Tap(unsigned pad, uint32_t bits, float seconds = 1.0f / 60)
+    {
+        Tick(seconds, {{pad, bits}});
+        Tick(seconds);
+    }
+    // Loads a package as the flow does and runs its first frame.
+    FEPackage* Open(const char* name)
+    {
+        pk->LoadPackage(name);
+        Tick(1.0f / 60);
+        return Active(name);
+    }
+    // The state last asked for; eFE_IDLE, which no screen asks for, stands for none.
+    int Requested() const { return manager.mState; }
+    // The text a screen put on one of its package's text objects.
+    static std::string TextOf(const char* package, const char* object)
+    {
+        FEObject* o = cPackage::FindObject(package, object);
+        if (!o || o->Type != FE_String)
+            return "<none>";
+        std::string text;
+        for (const short* c = static_cast<FEString*>(o)->GetString(); c && *c; ++c)
+            text += static_cast<char>(*c);
+        return text;
+    }
+};
+
+}  // namespace scrtest

@@ -1,0 +1,200 @@
+// The title, main menu, match-up, save-settings and post-game card screens
+// from their packages: what each asks of the flow, what it pushes, and the
+// registry building them by name.
+#include <typeinfo>
+
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/PKBG.h"
+#include "Global/src/fe/overlay/PKChooseTeams.h"
+#include "Global/src/fe/overlay/PKDemoExit.h"
+#include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
+#include "Global/src/fe/overlay/PKMainMenu.h"
+#include "Global/src/fe/overlay/PKMatchup.h"
+#include "Global/src/fe/overlay/PKTitle.h"
+#include "Global/src/fe/overlays/PKDemo.h"
+#include "Global/src/fe/PKDefault.h"
+#include "Global/src/fe/objects/OBMenu.h"
+#include "psx2/src/demo/PSX2DemoParameters.h"
+#include "tests/Global/fe/scr_Fixture.h"
+
+using namespace pkgtest;
+using namespace scrtest;
+
+cPackage* CreateScreenForName(const char* lowerName);
+
+TEST(ScrRegistry, OurScreensAreBuiltByTheirPackageNames)
+{
+    const struct {
+        const char* name;
+        const std::type_info& type;
+        const char* className;
+    } cases[] = {
+        {"title.fng", typeid(cPKTitle), "cPKTitle"},
+        {"background.fng", typeid(cPKBG), "cPKBG"},
+        {"main_menu.fng", typeid(cPKMainMenu), "cPKMainMenu"},
+        {"choose_teams.fng", typeid(cPKChooseTeams), "cPKChooseTeams"},
+        {"begin_loading.fng", typeid(cPKMatchup), "cPKMatchup"},
+        {"end_game_save_settings.fng", typeid(cPKEndGameSaveSettings), "cPKEndGameSaveSettings"},
+        {"demo_exit.fng", typeid(cPKDemoExit), "cPKDemoExit"},
+        {"demo.fng", typeid(cPKDemo), "cPKDemo"},
+        // Not ours: still the default screen.
+        {"choose_user_teams.fng", typeid(cPKDefault), "cPKChooseUserTeam"},
+        {"pkg_menu.fng", typeid(cPKDefault), "cPKDefault"},
+    };
+    for (const auto& c : cases) {
+        cPackage* screen = CreateScreenForName(c.name);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(typeid(*screen), c.type) << c.name;
+        EXPECT_STREQ(RegisteredScreenClass(c.name), c.className);
+        delete screen;
+    }
+    EXPECT_EQ(NumRegisteredPackageNames(), 127u) << "the registry's own table is unchanged";
+    for (unsigned i = 0; i < NumRegisteredPackageNames(); ++i)
+        EXPECT_STRNE(RegisteredPackageName(i), "demo_exit.fng");
+}
+
+class ScrTitleTest : public ScrTest {};
+
+TEST_F(ScrTitleTest, StartOrAcceptOnAnyPadLeavesTheBootScreensOnlyWhenBooting)
+{
+    const struct {
+        int context;
+        unsigned pad;
+        uint32_t button;
+        int expected;
+    } cases[] = {
+        {eFE_BOOTING_MODE, 0, FE_START, eFE_EXIT_BOOTING},
+        {eFE_BOOTING_MODE, 0, FE_ACCEPT, eFE_EXIT_BOOTING},
+        {eFE_BOOTING_MODE, 5, FE_START, eFE_EXIT_BOOTING},
+        {eFE_BOOTING_MODE, 7, FE_ACCEPT, eFE_EXIT_BOOTING},
+        {eFE_BOOTING_MODE, 0, FE_BACK, eFE_IDLE},
+        {eFE_BOOTING_MODE, 0, FE_DOWN, eFE_IDLE},
+        {eFE_FRONT_END, 0, FE_START, eFE_IDLE},
+    };
+    for (const auto& c : cases) {
+        manager.mContext = static_cast<eFE_CONTEXT>(c.context);
+        manager.mState = eFE_IDLE;
+        ASSERT_NE(Open("title.fng"), nullptr);
+        Tap(c.pad, c.button);
+        EXPECT_EQ(Requested(), c.expected) << "pad " << c.pad << " button " << c.button;
+        pk->FreeAllPackages();
+    }
+}
+
+TEST_F(ScrTitleTest, TwentySecondsWithoutAButtonStartTheDemoOnce)
+{
+    manager.mContext = eFE_BOOTING_MODE;
+    ASSERT_NE(Open("title.fng"), nullptr);
+    for (int s = 0; s < 15; ++s)
+        Tick(1.0f);
+    // Any button held, even one the title does not answer, starts the wait
+    // again.
+    Tap(3, FE_LEFT);
+    for (int s = 0; s < 19; ++s)
+        Tick(1.0f);
+    EXPECT_EQ(Requested(), eFE_IDLE);
+    Tick(1.0f);
+    EXPECT_EQ(Requested(), eFE_START_DEMO);
+    manager.mState = eFE_IDLE;
+    Tick(1.0f);
+    Tap(0, FE_START);
+    EXPECT_EQ(Requested(), eFE_IDLE) << "asked once; the flow frees the title next";
+}
+
+class ScrMenuTest : public ScrTest {};
+
+TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
+{
+    FEPackage* menu = Open("main_menu.fng");
+    ASSERT_NE(menu, nullptr);
+    cPackage* screen = pk->FindPackage("main_menu.fng");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->mpDefaultMenu, nullptr);
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 1);
+    EXPECT_EQ(manager.mFEArea, eFE_NO_AREA);
+    Tap(1, FE_DOWN);
+    EXPECT_EQ(Active("choose_teams.fng"), nullptr) << "moving is not choosing";
+    Tap(1, FE_ACCEPT);
+    Tick(1.0f / 60);
+    EXPECT_EQ(manager.mFEArea, eFE_ARCADE);
+    FEPackage* teams = Active("choose_teams.fng");
+    ASSERT_NE(teams, nullptr);
+    EXPECT_EQ(menu->Controllers, 0u) << "the menu waits under its child";
+    EXPECT_NE(pk->FindPackage("choose_teams.fng"), nullptr);
+    // Back on the child returns to the menu.
+    Tap(1, FE_BACK);
+    Tick(1.0f / 60);
+    EXPECT_EQ(Active("choose_teams.fng"), nullptr);
+}
+
+class ScrMatchupTest : public ScrTest {};
+
+TEST_F(ScrMatchupTest, AcceptAsksForTheMatchOnce)
+{
+    ASSERT_NE(Open("begin_loading.fng"), nullptr);
+    Tap(0, FE_DOWN);
+    EXPECT_EQ(Requested(), eFE_IDLE);
+    Tap(2, FE_ACCEPT);
+    EXPECT_EQ(Requested(), eFE_EXIT_FRONT);
+    EXPECT_EQ(TextOf("begin_loading.fng", "matchup_help"), "") << "no button hint while the match loads";
+    manager.mState = eFE_IDLE;
+    Tap(2, FE_ACCEPT);
+    EXPECT_EQ(Requested(), eFE_IDLE);
+}
+
+class ScrDemoExitTest : public ScrTest {
+protected:
+    void TearDown() override
+    {
+        DemoParams.mStartInDemoMode = 1;
+        ScrTest::TearDown();
+    }
+};
+
+TEST_F(ScrDemoExitTest, AcceptGoesOnToTheSaveScreenWhichEndsThePostGame)
+{
+    DemoParams.mStartInDemoMode = 0;
+    FEPackage* card = Open("demo_exit.fng");
+    ASSERT_NE(card, nullptr);
+    Tick(1.0f / 60, {{4, FE_ACCEPT}});
+    ASSERT_NE(Active("end_game_save_settings.fng"), nullptr);
+    EXPECT_EQ(card->Controllers, 0u);
+    EXPECT_EQ(Requested(), eFE_IDLE) << "the save screen asks from its first frame";
+    Tick(1.0f / 60, {{4, FE_ACCEPT}});
+    EXPECT_EQ(Requested(), eFE_EXIT_POSTGAME);
+    manager.mState = eFE_IDLE;
+    Tick(1.0f / 60);
+    EXPECT_EQ(Requested(), eFE_IDLE);
+}
+
+TEST_F(ScrDemoExitTest, HalfAMinuteUntouchedEndsOnlyADemoDiscRun)
+{
+    const struct {
+        unsigned char demoMode;
+        float touchAt;  // seconds into the wait, or -1 for never
+        int after30, after60;
+    } cases[] = {
+        {1, -1.0f, eFE_SHUTDOWN, eFE_SHUTDOWN},
+        {0, -1.0f, eFE_IDLE, eFE_IDLE},
+        {1, 20.0f, eFE_IDLE, eFE_SHUTDOWN},
+    };
+    for (const auto& c : cases) {
+        DemoParams.mStartInDemoMode = c.demoMode;
+        manager.mState = eFE_IDLE;
+        ASSERT_NE(Open("demo_exit.fng"), nullptr);
+        for (int s = 1; s <= 60; ++s) {
+            if (c.touchAt >= 0 && s == static_cast<int>(c.touchAt))
+                Tick(1.0f, {{0, FE_LEFT}});
+            else
+                Tick(1.0f);
+            if (s == 29) {
+                EXPECT_EQ(Requested(), eFE_IDLE) << int(c.demoMode);
+            }
+            if (s == 30) {
+                EXPECT_EQ(Requested(), c.after30) << int(c.demoMode) << " " << c.touchAt;
+            }
+        }
+        EXPECT_EQ(Requested(), c.after60) << int(c.demoMode) << " " << c.touchAt;
+        pk->FreeAllPackages();
+    }
+}
