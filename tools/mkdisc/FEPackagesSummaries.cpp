@@ -59,10 +59,9 @@ void Arrow(FEPackageBuilder& b, uint32_t guid, const char* name, uint32_t image,
 {
     Pose p = At(x, y, 16, 16);
     p.uv = true;
-    if (!up) {
-        p.v0 = 1;
-        p.v1 = 0;  // the picture upside down
-    }
+    // The picture points right: a quarter turn either way.
+    p.qz = up ? -0.70710678f : 0.70710678f;
+    p.qw = 0.70710678f;
     FEBuildObject& o = Object(b, FE_Image, guid, name, Hidden(p), image);
     o.AddScript(PoseScript("HIDE", Hidden(p), 30));
     o.AddScript(PoseScript("APPEAR", p, 30));
@@ -252,13 +251,13 @@ Bytes PeriodListPackage(const char* name, const char* listName, const char* titl
     FEPackageBuilder b(name, name);
     const Fonts f = AddFonts(b);
     const uint32_t panel = AddPanel(b), arrow = AddArrowImage(b);
-    Text(b, 1, "summary_title", At(0, -165, 1, 1), f.large, titleKey);
-    Field(b, 2, "HEADING", At(0, -130, 1, 1), f.medium);
+    Text(b, 1, "summary_title", At(0, -180, 1, 1), f.large, titleKey);
+    Field(b, 2, "HEADING", At(0, -145, 1, 1), f.medium);
     FontCarrier(b, 3, "SUMMARY FONT", f.small);
     const ListShape lines = {{{380, JUSTIFY_LEFT}}, 12, 1, 18};
-    CodeList(b, 4, listName, 0, -5, lines);
-    Arrow(b, 5, "UP_ARROW", arrow, 200, -100, true);
-    Arrow(b, 6, "DOWN_ARROW", arrow, 200, 90, false);
+    CodeList(b, 4, listName, 0, 5, lines);
+    Arrow(b, 5, "UP_ARROW", arrow, 200, -95, true);
+    Arrow(b, 6, "DOWN_ARROW", arrow, 200, 105, false);
     Switched(b, 7, "summary_empty", At(0, -20, 1, 1), f.medium, emptyKey, false, "GAME_STATS_NONE",
              "GAME_STATS_SOME");
     Switched(b, 8, "PERIOD BUTTON", At(-120, 140, 1, 1), f.small, "SUM_PERIOD_BUTTON", true, nullptr, nullptr);
