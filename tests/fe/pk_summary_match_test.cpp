@@ -135,8 +135,9 @@ TEST_F(SummaryMatch, ThePenaltyAndTheGoalOfAPlayedMatchAreSummarised)
     EXPECT_EQ(Cell(list, first + 1), Since(str_TIME_OF_GOAL, goal.time));
     EXPECT_EQ(Cell(list, first + 2), "SCORED BY: " + Player(home, static_cast<unsigned>(scored.players[0])));
     EXPECT_EQ(Cell(list, first + 3), "THIS SEASON: (" + std::to_string(goal.thisGame) + ")");
-    if (goal.strength == 1)
+    if (goal.strength == 1) {
         EXPECT_EQ(Cell(list, 0), "Powerplay Goal");
+    }
     nScreenShotMode = SSM_NO_FRONT_END;
 }
 
