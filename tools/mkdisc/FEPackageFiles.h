@@ -26,3 +26,7 @@ void AddFEPackageFiles(DiscBuilder& disc);
 
 // (key name, English text) of every localised text the packages look up.
 void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+
+// The team comparisons and the match summaries (FEPackagesSummaries.cpp).
+void AppendSummaryPackages(std::vector<FEPackageFile>& files);
+void AppendSummaryPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

@@ -11,7 +11,12 @@
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/PKDemo.h"
+#include "Global/src/fe/overlays/PKGameSummary.h"
+#include "Global/src/fe/overlays/PKGameTeamStats.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
+#include "Global/src/fe/overlays/PKPenaltySummary.h"
+#include "Global/src/fe/overlays/PKPeriodTeamStats.h"
+#include "Global/src/fe/overlays/PKScoringSummary.h"
 
 namespace {
 
@@ -55,9 +60,9 @@ const RegistryEntry kRegistry[] = {
     {"cheats_menu.fng", "cPKGameOptions", MakeDefault},
     {"options_sub_menu.fng", "cPKGameOptions", MakeDefault},
     {"advanceoptions.fng", "cPKGameOptions", MakeDefault},
-    {"spn_game_summary.fng", "cPKGameSummary", MakeDefault},
-    {"spn_playoff_summary.fng", "cPKGameSummary", MakeDefault},
-    {"stats_menu.fng", "cPKGameTeamStats", MakeDefault},
+    {"spn_game_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
+    {"spn_playoff_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
+    {"stats_menu.fng", "cPKGameTeamStats", Make<cPKGameTeamStats>},
     {"hockeyschool.fng", "cPKHockeySchool", MakeDefault},
     {"sound_track_menu.fng", "cPKJukeBox", MakeDefault},
     {"sound_track.fng", "cPKJukeBox", MakeDefault},
@@ -74,10 +79,10 @@ const RegistryEntry kRegistry[] = {
     {"powerplay_overlay.fng", "cOLPowerPlay", MakeDefault},
     {"pause_menu_frame.fng", "cPKPauseMenuNew", Make<cPKPauseMenuNew>},
     {"team_options_menu.fng", "cPKTeamOptionsGame", MakeDefault},
-    {"stats_penalty_summary.fng", "cPKPenaltySummary", MakeDefault},
-    {"period_team_summary.fng", "cPKPeriodTeamStats", MakeDefault},
+    {"stats_penalty_summary.fng", "cPKPenaltySummary", Make<cPKPenaltySummary>},
+    {"period_team_summary.fng", "cPKPeriodTeamStats", Make<cPKPeriodTeamStats>},
     {"replay_overlay.fng", "cPKReplay", MakeDefault},
-    {"stats_scoring_summary.fng", "cPKScoringSummary", MakeDefault},
+    {"stats_scoring_summary.fng", "cPKScoringSummary", Make<cPKScoringSummary>},
     {"main_options_menu.fng", "cPKAutoLaunchPackage", MakeDefault},
     {"edit_lines.fng", "cPKAutoLaunchPackage", MakeDefault},
     {"stats.fng", "cPKStats", MakeDefault},

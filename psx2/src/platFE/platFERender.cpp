@@ -1,5 +1,7 @@
 // The console's half of the front-end renderer: register writes, texture
 // residency and the quads, through the render library's 2-D drawing.
+#include <algorithm>
+
 #include "Global/src/FEng/FECodeListBox.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEListBox.h"
@@ -354,8 +356,13 @@ void cFERender::RenderCodeListBox(FECodeListBox* box)
         return;
     FEColor boxColour;
     BeginListBox(box, box->mstViewDimensions, &boxColour);
-    const unsigned int lastRow = box->mulCurrentVirtualRow + box->mulNumVisibleRows + box->mulBufferRow;
-    const unsigned int lastColumn = box->mulCurrentVirtualColumn + box->mulNumVisibleColumns + box->mulBufferCol;
+    // A list with fewer lines than its view holds shows each line once: past
+    // its last line the data coordinates wrap round to the first, which is
+    // in the same place.
+    const unsigned int rows = std::min(box->mulNumVisibleRows + box->mulBufferRow, box->mulNumTotalRows);
+    const unsigned int columns = std::min(box->mulNumVisibleColumns + box->mulBufferCol, box->mulNumTotalColumns);
+    const unsigned int lastRow = box->mulCurrentVirtualRow + rows;
+    const unsigned int lastColumn = box->mulCurrentVirtualColumn + columns;
     for (unsigned int row = box->mulCurrentVirtualRow; row < lastRow; ++row) {
         for (unsigned int column = box->mulCurrentVirtualColumn; column < lastColumn; ++column) {
             FERect rect, clip;

@@ -1,0 +1,143 @@
+#include "Global/src/fe/overlays/PKSummarySupport.h"
+
+#include "Global/src/FEng/FECodeListBox.h"
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEPackage.h"
+#include "Global/src/FEng/FEScript.h"
+#include "Global/src/FEng/FEString.h"
+#include "Global/src/FEng/FEngine.h"
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/PKManager.h"
+#include "Global/src/fe/Package.h"
+
+namespace summary {
+
+const char* const PAUSE_FRAME = "pause_menu_frame.fng";
+
+namespace {
+
+// Longest line a cell takes, terminator included; the lists' own buffers
+// cut it again to their size.
+constexpr unsigned MAX_CELL_TEXT = 128;
+
+}  // namespace
+
+FECodeListBox* FindList(cPackage& screen, const char* name)
+{
+    FEObject* o = screen.FindObject(name);
+    return o && o->Type == FE_CodeList ? static_cast<FECodeListBox*>(o) : nullptr;
+}
+
+FEString* FindText(cPackage& screen, const char* name)
+{
+    FEObject* o = screen.FindObject(name);
+    return o && o->Type == FE_String ? static_cast<FEString*>(o) : nullptr;
+}
+
+void WriteCell(FECodeListBox* list, unsigned column, unsigned row, const char* text)
+{
+    if (!list)
+        return;
+    char line[MAX_CELL_TEXT];
+    unsigned n = 0;
+    for (; text && text[n] && n + 1 < MAX_CELL_TEXT; ++n)
+        line[n] = text[n];
+    line[n] = 0;
+    short wide[MAX_CELL_TEXT];
+    cPackage::CharToWide(line, wide);
+    list->SetCellString(column, row, wide);
+}
+
+void WriteText(FEString* text, const char* value)
+{
+    if (text)
+        text->SetString(value ? value : "");
+}
+
+void SetColumnFont(FECodeListBox* list, unsigned column, const FEObject* font, bool scale)
+{
+    if (!list || !font || !list->mpstCells)
+        return;
+    const int real = list->GetRealColumn(static_cast<int>(column));
+    if (real < 0)
+        return;
+    list->SetColumnTypeResource(static_cast<unsigned>(real), FE_CELL_TEXT, font->Handle, font->UserParam,
+                                font->ResourceIndex);
+    if (!scale || !font->HasData(sizeof(FEObjData)))
+        return;
+    for (unsigned r = 0; r < list->mulNumRows; ++r) {
+        FEListBoxCell& cell = list->mpstCells[r * list->mulNumColumns + static_cast<unsigned>(real)];
+        cell.stScale.h = font->pData->Size.x;
+        cell.stScale.v = font->pData->Size.y;
+    }
+}
+
+void PlayScript(FEObject* object, const char* script)
+{
+    if (!object)
+        return;
+    const unsigned id = FEHashUpper(script);
+    if (object->pCurrentScript && object->pCurrentScript->ID == id)
+        return;
+    if (FEScript* s = object->FindScript(id))
+        object->SetScript(s);
+}
+
+int LastFirstRow(const FECodeListBox* list)
+{
+    if (!list || list->mulNumTotalRows <= list->mulNumVisibleRows)
+        return 0;
+    return static_cast<int>(list->mulNumTotalRows - list->mulNumVisibleRows);
+}
+
+int ScrollRows(FECodeListBox* list, int rowIndex, int step)
+{
+    if (!list)
+        return rowIndex;
+    list->ScrollSelection(0, step < 0 ? -1 : 1);
+    if (step < 0 && rowIndex > 0)
+        return rowIndex - 1;
+    if (step > 0 && rowIndex < LastFirstRow(list))
+        return rowIndex + 1;
+    return rowIndex;
+}
+
+void SetScrollArrows(const FECodeListBox* list, int rowIndex, FEObject* up, FEObject* down)
+{
+    if (!list)
+        return;
+    const int last = LastFirstRow(list);
+    if (last == 0) {
+        PlayScript(down, "HIDE");
+        PlayScript(up, "HIDE");
+        return;
+    }
+    PlayScript(down, rowIndex >= last ? "HIDE" : "PULSE");
+    PlayScript(up, rowIndex == 0 ? "HIDE" : "PULSE");
+}
+
+bool PopBackToPause(cPackage& screen)
+{
+    cPKManager* manager = cPKManager::mpPKManagerInstance;
+    FEngine* engine = cPackage::mpFEng;
+    FEPackage* own = manager ? manager->FindFEPackage(screen.GetName()) : nullptr;
+    if (!own || !engine)
+        return false;
+    own->bUseIdleList = 0;
+    engine->QueuePackagePop(own);
+    manager->AddPackageToFeng(PAUSE_FRAME, true);
+    return true;
+}
+
+bool InMatch()
+{
+    return pFEManager && (pFEManager->mContext & eFE_IN_GAME) != 0;
+}
+
+void Queue(const char* message)
+{
+    if (cPackage::mpFEng)
+        cPackage::mpFEng->QueueMessage(FEHashUpper(message), nullptr, nullptr, nullptr, 0);
+}
+
+}  // namespace summary
