@@ -392,7 +392,7 @@ Bytes LegalPackage()
 
 std::vector<FEPackageFile> FEPackageFiles()
 {
-    return {
+    std::vector<FEPackageFile> files = {
         {"default.fng", DefaultPackage()},
         {"pkg_menu.fng", MenuPackage()},
         {"pkg_parent.fng", ParentPackage()},
@@ -420,6 +420,8 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"pause_menu_frame.fng", EmptyPackage("pause_menu_frame.fng")},
         {"replay_overlay.fng", EmptyPackage("replay_overlay.fng")},
     };
+    AppendStoryPackages(files);
+    return files;
 }
 
 Bytes BuildFEPackageArchive()
@@ -460,4 +462,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     keyAndText.emplace_back("SCR_LEGAL_NAME", "krexpro");
     keyAndText.emplace_back("SCR_LEGAL_WHAT", "An ice-hockey game for Linux.");
     keyAndText.emplace_back("SCR_LEGAL_NOTICE", "Not affiliated with the makers of the original game.");
+    AppendStoryPackageTexts(keyAndText);
 }

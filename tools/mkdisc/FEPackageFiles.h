@@ -26,3 +26,8 @@ void AddFEPackageFiles(DiscBuilder& disc);
 
 // (key name, English text) of every localised text the packages look up.
 void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+
+// The statistic cards over a match and the club screens of their family
+// (FEPackagesStory.cpp).
+void AppendStoryPackages(std::vector<FEPackageFile>& files);
+void AppendStoryPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
