@@ -26,6 +26,8 @@ namespace olstory {
 
 // Front-end button bits of a pad.
 enum : uint32_t {
+    FE_UP = 0x1,
+    FE_DOWN = 0x2,
     FE_LEFT = 0x4,
     FE_RIGHT = 0x8,
     FE_ACCEPT = 0x10,

@@ -62,8 +62,11 @@ TEST_F(HomeArena, LeftAndRightStepTheCarousel)
     Press(0, FE_RIGHT);
     ExpectSlots(chooser, {34, 35, 0, 1, 2});
     Press(0, FE_LEFT);
-    Press(0, FE_LEFT);
+    Press(0, FE_UP);
     ExpectSlots(chooser, {32, 33, 34, 35, 0});
+    Press(0, FE_DOWN);
+    ExpectSlots(chooser, {33, 34, 35, 0, 1});
+    Press(0, FE_LEFT);
     for (int i = 0; i < 36; ++i)
         Press(0, FE_RIGHT);
     // Round all 36 arenas and back.

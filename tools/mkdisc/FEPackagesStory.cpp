@@ -163,18 +163,18 @@ Bytes StoryPackage()
     // The by-period table: up to five columns; the last two are laid out
     // only when the table has them.
     Card(b, 50, "ol_604", At(0, CARD_Y, 1, 1));
-    ChildField(b, 51, "sog_title", At(0, -30, 1, 1), medium, 50);
-    ChildField(b, 52, "sog_home_team", At(-120, -6, 1, 1), small, 50);
-    ChildField(b, 53, "sog_away_team", At(-120, 14, 1, 1), small, 50);
+    ChildField(b, 51, "sog_title", At(0, -36, 1, 1), medium, 50);
+    ChildField(b, 52, "sog_home_team", At(-130, 2, 1, 1), small, 50);
+    ChildField(b, 53, "sog_away_team", At(-130, 24, 1, 1), small, 50);
     std::vector<uint32_t> lateColumns;
     for (int k = 1; k <= 5; ++k) {
-        const float x = -50 + 40.0f * static_cast<float>(k - 1);
+        const float x = -40 + 48.0f * static_cast<float>(k - 1);
         const std::string n = std::to_string(k);
         const uint32_t guid = 60 + 3 * static_cast<uint32_t>(k - 1);
         const char* names[3] = {"sog_title", "sog_home_score", "sog_away_score"};
-        const float ys[3] = {-14, -6, 14};
+        const float ys[3] = {-16, 2, 24};
         for (int i = 0; i < 3; ++i) {
-            Pose p = At(x, i == 0 ? -18 : ys[i], 1, 1);
+            Pose p = At(x, ys[i], 1, 1);
             FEBuildObject& o = ChildField(b, guid + i, names[i] + n, p, small, 50);
             if (k < 4)
                 continue;
@@ -188,7 +188,7 @@ Bytes StoryPackage()
     }
     for (int columns = 3; columns <= 5; ++columns)
         b.AddTargetList(FEHashUpper(("SOG COLUMNS " + std::to_string(columns)).c_str()), lateColumns);
-    Strip(b, 59, "sog_strip", panel, 50, 360, 80);
+    Strip(b, 59, "sog_strip", panel, 50, 400, 100);
     return b.Build();
 }
 
@@ -281,22 +281,22 @@ Bytes EquipmentPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "MESSAGE", At(0, -130, 1, 1), medium, "OL_BAG_TITLE");
     constexpr unsigned VISIBLE = 6, BUFFER = 1, ROWS = VISIBLE + 2 * BUFFER;
-    FEBuildObject& list = Object(b, FE_CodeList, 2, "CODE LIST", At(-200, -90, 1, 1), small);
+    // A list is drawn centred on its place.
+    FEBuildObject& list = Object(b, FE_CodeList, 2, "CODE LIST", At(0, 10, 1, 1), small);
     FEObjectTags& t = list.data;
-    t.CodeListDimensions(1, VISIBLE, 0, BUFFER).Column(400, 0);
+    t.CodeListDimensions(1, VISIBLE, 0, BUFFER).Column(540, 0);
     for (unsigned r = 0; r < ROWS; ++r)
         t.Row(24, 0);
-    t.View(400, 24.0f * VISIBLE).SelectionSpeed(1, 1).AutoWrap(false).SelectionlessScroll(true).Strings(ROWS, 80);
+    t.View(540, 24.0f * VISIBLE).SelectionSpeed(1, 1).AutoWrap(false).SelectionlessScroll(true).Strings(ROWS, 80);
     for (unsigned r = 0; r < ROWS; ++r)
         t.CellColor(0xFFFFFFFFu).CellScale(1, 1);
-    for (const auto& [guid, name, y, turn] :
-         {std::tuple<uint32_t, const char*, float, bool>{3, "ARROW_UP", -110, true}, {4, "ARROW_DOWN", 70, false}}) {
-        Pose p = At(210, y, 16, 16);
+    // The arrow picture points right: a quarter turn either way.
+    for (const auto& [guid, name, y, qz] :
+         {std::tuple<uint32_t, const char*, float, float>{3, "ARROW_UP", -80, -0.70710678f}, {4, "ARROW_DOWN", 100, 0.70710678f}}) {
+        Pose p = At(255, y, 16, 16);
         p.uv = true;
-        if (turn) {
-            p.qz = 1;  // half a turn: the arrow points up
-            p.qw = 0;
-        }
+        p.qz = qz;
+        p.qw = 0.70710678f;
         FEBuildObject& o = Object(b, FE_Image, guid, name, Hidden(p), arrow);
         o.AddScript(PoseScript("HIDE", Hidden(p), 1));
         FEBuildScript pulse = Fade("PULSE", p, 255, 64, 600);
@@ -324,21 +324,28 @@ Bytes HomeStadiumPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "stadium_title", At(0, -150, 1, 1), large, "OL_STADIUM_TITLE");
     Field(b, 2, "STADIUM NAME", At(0, -110, 1, 1), medium);
-    Pose picture = At(0, -20, 160, 120);
+    Pose picture = At(-130, 10, 192, 144);
     picture.uv = true;
     Object(b, FE_Image, 3, "PREVIEW", picture, preview);
+    // The five slots one under another, the selected one in the middle and
+    // brighter.
     for (int slot = 0; slot < 5; ++slot) {
-        Pose p = At(-240 + 120.0f * static_cast<float>(slot), 80, 1, 1);
+        Pose p = At(130, -54 + 32.0f * static_cast<float>(slot), 1, 1);
         if (slot != 2)
-            p.r = p.g = p.b = 160;
-        Field(b, 10 + static_cast<uint32_t>(slot), "STADIUM " + std::to_string(slot + 1), p, small);
+            p.r = p.g = p.b = 150;
+        Field(b, 10 + static_cast<uint32_t>(slot), "STADIUM " + std::to_string(slot + 1), p,
+              slot == 2 ? medium : small);
     }
     Text(b, 4, "stadium_help", At(0, 150, 1, 1), small, "OL_STADIUM_HELP");
     Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
-    b.PackageResponses().Response(FEHashUpper("Pad_Right"),
-                                  {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("NEXT STADIUM"))});
-    b.PackageResponses().Response(FEHashUpper("Pad_Left"),
-                                  {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("PREV STADIUM"))});
+    // The slots stand one under another: down and right step on, up and
+    // left back.
+    for (const char* pad : {"Pad_Right", "Pad_Down"})
+        b.PackageResponses().Response(FEHashUpper(pad),
+                                      {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("NEXT STADIUM"))});
+    for (const char* pad : {"Pad_Left", "Pad_Up"})
+        b.PackageResponses().Response(FEHashUpper(pad),
+                                      {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("PREV STADIUM"))});
     b.PackageResponses().Response(FEHashUpper("Pad_Accept"),
                                   {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("ACCEPT STADIUM")),
                                    FEBuildResponse::Value(FE_RespPop, 0)});
@@ -362,5 +369,5 @@ void AppendStoryPackageTexts(std::vector<std::pair<std::string, std::string>>& k
     keyAndText.emplace_back("OL_STORY_TONIGHT", "TONIGHT");
     keyAndText.emplace_back("OL_BAG_TITLE", "EQUIPMENT WON");
     keyAndText.emplace_back("OL_STADIUM_TITLE", "CHOOSE HOME ARENA");
-    keyAndText.emplace_back("OL_STADIUM_HELP", "Left/right: arena   X: make it home");
+    keyAndText.emplace_back("OL_STADIUM_HELP", "Arrows: arena   X: make it home");
 }
