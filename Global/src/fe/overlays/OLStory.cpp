@@ -242,7 +242,8 @@ int cOLStory::GetOverlayId(tGameStory* gameStory) const
     switch (kind) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9:
     case 10: case 11: case 12: case 13: case 23: case 24: case 26: {
-        if (p == 1)
+        // Before the first period has started, as in it.
+        if (p <= 1)
             return 601;
         const int base = random() == 0 ? 601 : 611;
         return base + (p <= 4 ? p - 1 : 3);
