@@ -100,7 +100,7 @@ void CommonTypes(FEPackageBuilder& b)
 // Where the match's cards stand: the lower third, clear of the scores.
 constexpr float CARD_Y = 120;
 
-// The team or player card of the story and the power play.
+// The story's team or player card.
 void Card101(FEPackageBuilder& b, uint32_t base, uint32_t small, uint32_t medium, uint32_t logo, uint32_t panel)
 {
     Card(b, base, "ol_101", At(0, CARD_Y, 1, 1));
@@ -111,13 +111,12 @@ void Card101(FEPackageBuilder& b, uint32_t base, uint32_t small, uint32_t medium
     Strip(b, base + 5, "101_strip", panel, base, 360, 64);
 }
 
-// Two teams side by side with a title.
+// The story's two teams side by side under a title.
 void Comparison(FEPackageBuilder& b, uint32_t base, const std::string& id, uint32_t small, uint32_t medium,
-                uint32_t panel, bool withTitle)
+                uint32_t panel)
 {
     Card(b, base, "ol_" + id, At(0, CARD_Y, 1, 1));
-    if (withTitle)
-        ChildField(b, base + 1, id + "_title", At(0, -22, 1, 1), medium, base);
+    ChildField(b, base + 1, id + "_title", At(0, -22, 1, 1), medium, base);
     ChildField(b, base + 2, id + "_home_team", At(-80, 0, 1, 1), small, base);
     ChildField(b, base + 3, id + "_away_team", At(80, 0, 1, 1), small, base);
     ChildField(b, base + 4, id + "_home_stat", At(-80, 18, 1, 1), medium, base);
@@ -153,7 +152,7 @@ Bytes StoryPackage()
     b.PackageResponses().Response(FEHashUpper("STORY OVERLAY DONE"), {FEBuildResponse::Value(FE_RespPop, 0)});
 
     Card101(b, 10, small, medium, logo, panel);
-    Comparison(b, 30, "608", small, medium, panel, true);
+    Comparison(b, 30, "608", small, medium, panel);
     Pose bottom = At(0, 40, 1, 1);
     FEBuildObject& tonight = Object(b, FE_String, 38, "608_bottom", bottom, small, 30);
     tonight.data.LookupType(1).LookupId("OL_STORY_TONIGHT").Justification(1);
