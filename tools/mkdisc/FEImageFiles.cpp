@@ -4,6 +4,7 @@
 #include "tools/mkdisc/FEResourceFiles.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -171,6 +172,15 @@ void AddFEImageFiles(DiscBuilder& disc)
     AddImage(asynch, "card_icon_error.tga", 32, CardPixels(32, 0x800000FFu), Z);
     AddImage(asynch, "panel_64x64.tga", 64, GradientPixels(64, 64, 0x00804020u, 0x00200804u), Z);
     AddLogos(asynch, 32, true, Z);
+    // The arena chooser's previews: the league clubs' arenas have their own,
+    // the others show the default one.
+    AddImage(asynch, "default_preview.tga", 32, GradientPixels(32, 32, 0x00808080u, 0x00202020u), Z);
+    for (unsigned arena = 0; arena < 30; ++arena) {
+        char name[32];
+        std::snprintf(name, sizeof name, "arena_preview_%02u.tga", arena);
+        const uint32_t hue = 0x00200000u * (arena % 8) + 0x00002000u * (arena / 8 + 1) + 0x40u;
+        AddImage(asynch, name, 32, GradientPixels(32, 32, hue, 0x00101010u), Z);
+    }
     disc.Add("fe/asynch.cmn", asynch.Write());
 
     ArchiveWriter bg;

@@ -421,6 +421,7 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"replay_overlay.fng", EmptyPackage("replay_overlay.fng")},
     };
     AppendSummaryPackages(files);
+    AppendStoryPackages(files);
     return files;
 }
 
@@ -463,4 +464,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     keyAndText.emplace_back("SCR_LEGAL_WHAT", "An ice-hockey game for Linux.");
     keyAndText.emplace_back("SCR_LEGAL_NOTICE", "Not affiliated with the makers of the original game.");
     AppendSummaryPackageTexts(keyAndText);
+    AppendStoryPackageTexts(keyAndText);
 }

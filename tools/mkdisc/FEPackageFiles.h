@@ -30,3 +30,7 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
 // The team comparisons and the match summaries (FEPackagesSummaries.cpp).
 void AppendSummaryPackages(std::vector<FEPackageFile>& files);
 void AppendSummaryPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The statistic cards over a match and the club screens of their family
+// (FEPackagesStory.cpp).
+void AppendStoryPackages(std::vector<FEPackageFile>& files);
+void AppendStoryPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

@@ -2,6 +2,7 @@
 // story stores that the database calls.
 #include "Global/src/db/DBSeasonTypes.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Global/src/db/DBLittleEndian.h"
@@ -529,4 +530,22 @@ int tStoryTaskTracker::EventHandler(void*, tEvent*)
     // The story's tasks are scored by the franchise's own code; until it
     // follows a match the tracker only listens.
     return 0;
+}
+
+void tStoryTaskTracker::GetTaskDescription(char* text, unsigned size, bool, bool, bool, bool) const
+{
+    if (!text || size == 0)
+        return;
+    text[0] = 0;
+    if (mNumCurrentTasks <= 0)
+        return;
+    static const char* const kTasks[eSTT_COUNT] = {
+        "Score %d goals",          "Make %d checks",         "Get %d assists",
+        "Complete %d passes",      "Pull off %d spin moves", "Allow fewer than %d goals",
+        "Throw %d hits",           "Lose fewer than %d fights", "Get %d points",
+    };
+    const cStoryTask& task = mCurrentTasks[0];
+    if (task.mType < 0 || task.mType >= eSTT_COUNT)
+        return;
+    std::snprintf(text, size, kTasks[task.mType], static_cast<int>(task.mGoal));
 }

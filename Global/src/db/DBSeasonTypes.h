@@ -197,6 +197,10 @@ struct tStoryTaskTracker {
     void RegisterEventHandler();
     void UnregisterEventHandler();
     static int EventHandler(void* tracker, tEvent* event);
+    // The current task in words, written into text (size bytes, cut to
+    // fit); empty when there is no task. The flags choose what the story's
+    // own wording adds; the plain wording has nothing to add.
+    void GetTaskDescription(char* text, unsigned size, bool flag1, bool flag2, bool flag3, bool flag4) const;
 
     tFEStory* mStory = nullptr;
     uint32_t mDbTeamIndex = 0;

@@ -63,6 +63,7 @@ const char* const str_PLAYER_INDICATOR_NAME = "Name";
 const char* const str_PLAYER_INDICATOR_NONE = "None";
 const char* const str_PLAYER_INDICATOR_NUMBER = "Number";
 const char* const str_PLAYER_INDICATOR_USER = "User";
+const char* const str_POWREPLAY_desc = "Powerplay";
 const char* const str_PP1 = "PP1";
 const char* const str_PP2 = "PP2";
 const char* const str_PRO = "Pro";

@@ -64,6 +64,7 @@ extern const char* const str_PLAYER_INDICATOR_NAME;
 extern const char* const str_PLAYER_INDICATOR_NONE;
 extern const char* const str_PLAYER_INDICATOR_NUMBER;
 extern const char* const str_PLAYER_INDICATOR_USER;
+extern const char* const str_POWREPLAY_desc;
 extern const char* const str_PP1;
 extern const char* const str_PP2;
 extern const char* const str_PRO;

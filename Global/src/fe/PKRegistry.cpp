@@ -10,6 +10,11 @@
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKTitle.h"
+#include "Global/src/fe/overlays/OLHockeyBag.h"
+#include "Global/src/fe/overlays/OLHomeStadium.h"
+#include "Global/src/fe/overlays/OLPowerPlay.h"
+#include "Global/src/fe/overlays/OLScoreBoard.h"
+#include "Global/src/fe/overlays/OLStory.h"
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "Global/src/fe/overlays/PKGameSummary.h"
 #include "Global/src/fe/overlays/PKGameTeamStats.h"
@@ -72,11 +77,11 @@ const RegistryEntry kRegistry[] = {
     {"goal_penalty_overlay.fng", "cOLBIO", MakeDefault},
     {"hud_team_display.fng", "cOLHud", MakeDefault},
     {"fight_hud_2.fng", "cOLFighting", MakeDefault},
-    {"equipment_overlay.fng", "cOLHockeyBag", MakeDefault},
-    {"choose_home_stadium.fng", "cOLHomeStadium", MakeDefault},
-    {"story_overlays.fng", "cOLStory", MakeDefault},
-    {"scoreboard_overlay.fng", "cOLScoreBoard", MakeDefault},
-    {"powerplay_overlay.fng", "cOLPowerPlay", MakeDefault},
+    {"equipment_overlay.fng", "cOLHockeyBag", Make<cOLHockeyBag>},
+    {"choose_home_stadium.fng", "cOLHomeStadium", Make<cOLHomeStadium>},
+    {"story_overlays.fng", "cOLStory", Make<cOLStory>},
+    {"scoreboard_overlay.fng", "cOLScoreBoard", Make<cOLScoreBoard>},
+    {"powerplay_overlay.fng", "cOLPowerPlay", Make<cOLPowerPlay>},
     {"pause_menu_frame.fng", "cPKPauseMenuNew", Make<cPKPauseMenuNew>},
     {"team_options_menu.fng", "cPKTeamOptionsGame", MakeDefault},
     {"stats_penalty_summary.fng", "cPKPenaltySummary", Make<cPKPenaltySummary>},
