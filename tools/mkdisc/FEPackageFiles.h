@@ -26,3 +26,8 @@ void AddFEPackageFiles(DiscBuilder& disc);
 
 // (key name, English text) of every localised text the packages look up.
 void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+
+// The in-game fight display and player bio strip, and the texts they look up.
+Bytes FightOverlayPackage();
+Bytes BioOverlayPackage();
+void AppendFightBioTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
