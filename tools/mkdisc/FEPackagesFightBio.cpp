@@ -101,9 +101,8 @@ void FighterPanel(FEPackageBuilder& b, const FightResources& r, const char* pref
     uint32_t guid = firstGuid;
     const float m = mirrored ? -1.0f : 1.0f;
     const uint32_t panel = guid++;
-    Object(b, FE_Group, panel, n("fight_display"), At(x, -150, 1, 1), 0xFFFF, root);
+    Object(b, FE_Group, panel, n("fight_display"), At(x, -110, 1, 1), 0xFFFF, root);
 
-    Object(b, FE_Image, guid++, n("fight_backing"), Image(0, 0, 250, 110, 16, 24, 48, 200), r.panel, panel);
     FilledText(b, guid++, n("fighter"), At(m * 10, -40, 1, 1), r.medium, panel);
     Object(b, FE_Image, guid++, n("logo"), Image(m * -100, -30, 36, 36, 255, 255, 255), r.logo, panel);
 
@@ -180,6 +179,9 @@ void FighterPanel(FEPackageBuilder& b, const FightResources& r, const char* pref
         }
         Object(b, FE_Image, guid++, piece + std::to_string(k + 1), Image(px, py, 12, 6, 255, 255, 255), r.panel, box);
     }
+    // Of objects at one depth the engine draws the last first: the backing
+    // goes last, under the rest of the panel.
+    Object(b, FE_Image, guid++, n("fight_backing"), Image(0, 0, 240, 110, 16, 24, 48, 200), r.panel, panel);
 }
 
 }  // namespace
@@ -203,8 +205,8 @@ Bytes FightOverlayPackage()
     meter.AddScript(PoseScript("Appear", whole));
     meter.AddScript(PoseScript("Hide", Faded(whole)));
 
-    FighterPanel(b, r, "away_", 100, root, -180, false);
-    FighterPanel(b, r, "home_", 200, root, 180, true);
+    FighterPanel(b, r, "away_", 100, root, -128, false);
+    FighterPanel(b, r, "home_", 200, root, 128, true);
     return b.Build();
 }
 
@@ -223,7 +225,7 @@ Bytes BioOverlayPackage()
     // left (also when the package comes into the engine), stays a while,
     // slides out to the left and tells the game it is gone.
     const uint32_t bio = 1;
-    const Pose rest = At(0, 160, 1, 1);
+    const Pose rest = At(0, 130, 1, 1);
     Pose away = rest;
     away.x = -640;
     FEBuildObject& strip = b.AddObject(FE_Group, bio, "BIO");
@@ -239,13 +241,14 @@ Bytes BioOverlayPackage()
     off.events.push_back({FEHashUpper("BIO HIDDEN"), TO_GAME, SLIDE_TICKS});
     strip.AddScript(off);
 
-    Object(b, FE_Image, 2, "BIO BACKING", Image(0, 0, 480, 72, 12, 20, 40, 210), panel, bio);
-    Object(b, FE_Image, 3, "TEAM GRADIENT", Image(0, -30, 480, 12, 60, 90, 170, 220), panel, bio);
-    Object(b, FE_Image, 4, "TEAM LOGO", Image(-200, 0, 48, 48, 255, 255, 255), logo, bio);
-    Object(b, FE_Image, 5, "PORTRAIT", Image(200, 0, 48, 48, 255, 255, 255, 0), logo, bio);
-    FilledText(b, 6, "BODY TEXT 1", At(0, -16, 1, 1), medium, bio);
-    FilledText(b, 7, "BODY TEXT 2", At(0, 6, 1, 1), small, bio);
-    FilledText(b, 8, "BODY TEXT 3", At(0, 24, 1, 1), small, bio);
+    FilledText(b, 2, "BODY TEXT 1", At(0, -16, 1, 1), medium, bio);
+    FilledText(b, 3, "BODY TEXT 2", At(0, 6, 1, 1), small, bio);
+    FilledText(b, 4, "BODY TEXT 3", At(0, 24, 1, 1), small, bio);
+    Object(b, FE_Image, 5, "TEAM LOGO", Image(-200, 0, 48, 48, 255, 255, 255), logo, bio);
+    Object(b, FE_Image, 6, "PORTRAIT", Image(200, 0, 48, 48, 255, 255, 255, 0), logo, bio);
+    // Drawn last first: the gradient and the backing go under the rest.
+    Object(b, FE_Image, 7, "TEAM GRADIENT", Image(0, -30, 480, 12, 60, 90, 170, 220), panel, bio);
+    Object(b, FE_Image, 8, "BIO BACKING", Image(0, 0, 480, 72, 12, 20, 40, 210), panel, bio);
     return b.Build();
 }
 
