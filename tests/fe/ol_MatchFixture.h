@@ -1,6 +1,7 @@
 // A match for the in-game overlays' tests: the test disc's packages on the
 // real screen engine and package manager, the league's tables with a match
-// store between two of its teams, the real event bus, the regular match
+// store between two of its teams, the real event bus and task manager (in
+// the match's state), the regular match
 // with a period clock, two sides of skaters and a goalie with their penalty
 // boxes, and the fight manager. Events are posted as the match posts them
 // and delivered through the bus; the overlays answer on their packages'
@@ -22,6 +23,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/taskman/TaskMan.h"
 #include "tests/common/DBManagerTeardown.h"
 #include "tests/fe/scr_Fixture.h"
 #include "tools/mkdisc/League.h"
@@ -50,6 +52,8 @@ protected:
 
         savedEvents = pEventManager;
         events = new tEventManager;
+        savedTasks = pTaskManager;
+        tasks = new tTaskManager(nTS_INGAME);
         db = new cDBManager;
         game = cDBGame::mDBGameInstance;
         game->GetGameSettings()->penalties = 1;
@@ -106,6 +110,8 @@ protected:
         tGame::ePlaySubState = PSS_SETUP_PLAYER_INTRO;
         DestroyGame();
         DeleteDBManagerForTest(db);
+        delete tasks;
+        pTaskManager = savedTasks;
         delete events;
         pEventManager = savedEvents;
         cPKManager::Initialize();
@@ -200,6 +206,8 @@ protected:
     cDBGame* game = nullptr;
     tEventManager* events = nullptr;
     tEventManager* savedEvents = nullptr;
+    tTaskManager* tasks = nullptr;
+    tTaskManager* savedTasks = nullptr;
     tGameClock clock{0.0f, 0.0f, -1.0f, -1, nullptr, false};
     tGameClock* matchClock = nullptr;
     tTeam teams[2];

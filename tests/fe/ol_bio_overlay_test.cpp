@@ -133,6 +133,15 @@ TEST_F(BioOverlay, AGoalNamesTheScorerTheTimeInThePeriodAndTheAssistants)
     EXPECT_EQ(cOLBIO::BioOverlayReadyForDisplay, 0);
 }
 
+TEST_F(BioOverlay, AScorerWithoutARecordHasNoStrip)
+{
+    Goal(0, 100);
+    EXPECT_EQ(cOLBIO::BioOverlayReadyForDisplay, 0);
+    Send(ET_SHOW_BIO_OVERLAY);
+    EXPECT_FALSE(InEngine(BIO_PACKAGE));
+    EXPECT_EQ(Line(1), "");
+}
+
 TEST_F(BioOverlay, TheAssistantsLineHasOneTwoOrNone)
 {
     const struct {

@@ -305,6 +305,10 @@ TEST_F(FightOverlay, AFaceoffTakesAShownDisplayDownAndTheCleanupAlways)
 
 TEST_F(FightOverlay, APauseStopsTheDisplayAndTheResumeStartsItAgain)
 {
+    // With no fight shown a pause and its end leave the display out.
+    Send(ET_GAME_PAUSED);
+    Send(ET_GAME_RESUMED);
+    EXPECT_FALSE(InEngine(FIGHT));
     Up();
     Send(ET_GAME_PAUSED);
     EXPECT_FALSE(InEngine(FIGHT));

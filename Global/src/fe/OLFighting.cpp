@@ -260,9 +260,15 @@ int cOLFighting::EventHandler(void* object, tEvent* event)
         mFightingState = FIGHT_OVER;
         break;
     case ET_GAME_PAUSED:
-    case ET_GAME_RESUMED:
         if (cPKManager* pk = Manager())
-            pk->PausePackageInFeng(self->mpPackageName, event->m_type == ET_GAME_PAUSED);
+            pk->PausePackageInFeng(self->mpPackageName, true);
+        break;
+    case ET_GAME_RESUMED:
+        // Resuming puts the package into the engine: only a display that was
+        // up comes back, or every pause would leave it standing over play.
+        if (mFightHUDHidden == 0)
+            if (cPKManager* pk = Manager())
+                pk->PausePackageInFeng(self->mpPackageName, false);
         break;
     default:
         break;

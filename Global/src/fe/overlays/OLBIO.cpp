@@ -358,10 +358,11 @@ void cOLBIO::ShowGoal(tEvent* event)
     const int side = event->Team;
     const int scorer = RosterOf(event->Players[0]);
     cDBGame* db = cDBGame::mDBGameInstance;
-    SetLogoOfSide(side);
+    // A scorer without a record has no strip.
     const tFEPlayer* record = RecordOf(side, scorer);
     if (!record)
         return;
+    SetLogoOfSide(side);
 
     char line[96];
     PlayerLine(*record, true, line, sizeof line);
