@@ -415,8 +415,8 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"demo_exit.fng", DemoExitPackage()},
         {"z_tkb_legal.fng", LegalPackage()},
         {"hud_team_display.fng", EmptyPackage("hud_team_display.fng")},
-        {"goal_penalty_overlay.fng", EmptyPackage("goal_penalty_overlay.fng")},
-        {"fight_hud_2.fng", EmptyPackage("fight_hud_2.fng")},
+        {"goal_penalty_overlay.fng", BioOverlayPackage()},
+        {"fight_hud_2.fng", FightOverlayPackage()},
         {"pause_menu_frame.fng", EmptyPackage("pause_menu_frame.fng")},
         {"replay_overlay.fng", EmptyPackage("replay_overlay.fng")},
     };
@@ -465,4 +465,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     keyAndText.emplace_back("SCR_LEGAL_NOTICE", "Not affiliated with the makers of the original game.");
     AppendSummaryPackageTexts(keyAndText);
     AppendStoryPackageTexts(keyAndText);
+    AppendFightBioTexts(keyAndText);
 }

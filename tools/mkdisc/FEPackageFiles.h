@@ -34,3 +34,7 @@ void AppendSummaryPackageTexts(std::vector<std::pair<std::string, std::string>>&
 // (FEPackagesStory.cpp).
 void AppendStoryPackages(std::vector<FEPackageFile>& files);
 void AppendStoryPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The in-game fight display and player bio strip, and the texts they look up.
+Bytes FightOverlayPackage();
+Bytes BioOverlayPackage();
+void AppendFightBioTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

@@ -1,6 +1,7 @@
 #include "Global/src/fe/PKManager.h"
 
 #include "Global/src/FEng/FEHash.h"
+#include "Global/src/fe/OLFighting.h"
 #include "Global/src/fe/PKDefault.h"
 #include "Global/src/fe/overlay/PKBG.h"
 #include "Global/src/fe/overlay/PKChooseTeams.h"
@@ -10,6 +11,7 @@
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKTitle.h"
+#include "Global/src/fe/overlays/OLBIO.h"
 #include "Global/src/fe/overlays/OLHockeyBag.h"
 #include "Global/src/fe/overlays/OLHomeStadium.h"
 #include "Global/src/fe/overlays/OLPowerPlay.h"
@@ -74,9 +76,9 @@ const RegistryEntry kRegistry[] = {
     {"main_options.fng", "cPKOptions", MakeDefault},
     {"dunmarcup_options_main.fng", "cPKOptions", MakeDefault},
     {"velmontcup_options_main.fng", "cPKOptions", MakeDefault},
-    {"goal_penalty_overlay.fng", "cOLBIO", MakeDefault},
+    {"goal_penalty_overlay.fng", "cOLBIO", Make<cOLBIO>},
     {"hud_team_display.fng", "cOLHud", MakeDefault},
-    {"fight_hud_2.fng", "cOLFighting", MakeDefault},
+    {"fight_hud_2.fng", "cOLFighting", Make<cOLFighting>},
     {"equipment_overlay.fng", "cOLHockeyBag", Make<cOLHockeyBag>},
     {"choose_home_stadium.fng", "cOLHomeStadium", Make<cOLHomeStadium>},
     {"story_overlays.fng", "cOLStory", Make<cOLStory>},

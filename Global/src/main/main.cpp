@@ -18,7 +18,6 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEManager.h"
-#include "Global/src/fe/OLFighting.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/SprayManager.h"
@@ -232,7 +231,6 @@ void gameINIT()
     bNEW(tFightManager)();
     bNEW(tGameMonitor)();
     bNEW(cOLHud)();
-    bNEW(cOLFighting)();
     bNEW(tNisScripter)();
     bNEW(cAutoReplayManager)();
     pAutoReplayManager->Init();
@@ -260,7 +258,6 @@ void gameDESTROY()
     DeleteAndClear(pFightManager);
     DeleteAndClear(pGameMonitor);
     DeleteAndClear(cOLHud::gHud);
-    DeleteAndClear(cOLFighting::gFighting);
     DeleteAndClear(pAutoReplayManager);
     DeleteAndClear(pEventMatcher);
     DeleteAndClear(pARDirector);

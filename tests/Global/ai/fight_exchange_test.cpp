@@ -264,7 +264,8 @@ TEST_F(Exchange, AKnockoutEndsTheFightWhenItsPunchHasBeenShown)
     EXPECT_EQ(result->players[3], skater(1, 0).m_nIndex);
     EXPECT_EQ(result->bytes[0], 0) << "the winner's user";
     EXPECT_EQ(result->bytes[1], 8) << "the computer loser has none";
-    EXPECT_EQ(cOLFighting::mFightingState, FIGHT_OVER);
+    // The overlay keeps the fight on until the cleanup after its cinematic.
+    EXPECT_EQ(cOLFighting::mFightingState, FIGHT_INPROGRESS);
     // The step after: nothing more to do.
     Forget();
     Monitor(10);

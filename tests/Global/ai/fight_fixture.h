@@ -9,6 +9,7 @@
 
 #include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/control.h"
+#include "Global/src/clock/Clock.h"
 #include "Global/src/fe/OLFighting.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "tests/Global/ai/ControlFixture.h"
@@ -44,7 +45,7 @@ protected:
         home().AssignControlToPlayer(0, 0);
 
         manager = std::make_unique<tFightManager>();
-        overlay = std::make_unique<cOLFighting>();
+        overlay = std::make_unique<cOLFighting>("fight_hud_2.fng");
         Forget();
     }
     void TearDown() override
@@ -76,12 +77,22 @@ protected:
         manager->StartFight(&skater(0, 0), &skater(1, 0));
         Forget();
     }
-    // Staged, the bell and the countdown delivered: the fight is on.
+    // Staged, the bell and the overlay's countdown delivered: the fight is on.
     void StageAndStart()
     {
         Stage();
         MakeClearedEvent(ET_FIGHT_START);
         Forget();
+        CountDown();
+        Forget();
+    }
+    // The overlay's countdown runs out, and no other clock moves.
+    void CountDown()
+    {
+        tClock* countdown = overlay->mCountDownClock;
+        countdown->counter = countdown->end;
+        tClockManager::Update(nullptr, 0.0f, 0.0f);
+        Deliver();
     }
     // n match steps of the fight, each with its events delivered.
     void Monitor(int n = 1)

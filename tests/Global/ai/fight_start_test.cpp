@@ -230,7 +230,10 @@ TEST_F(FightStart, TheBellSquaresTheFightersUp)
     const Posted* camera = Last(ET_CAMERA_SELECT);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->subType, 2);
-    // The overlay counts down and the fight is on.
+    // The overlay counts down, and at the end of its countdown the fight is on.
+    EXPECT_EQ(cOLFighting::mFightingState, FIGHT_COUNTDOWN);
+    EXPECT_EQ(Heard(ET_FIGHT_COUNTDOWN_FINISHED), 0);
+    CountDown();
     const auto at = [&](tEventType type) { return std::find(heard.begin(), heard.end(), type) - heard.begin(); };
     EXPECT_EQ(Heard(ET_FIGHT_COUNTDOWN), 1);
     EXPECT_EQ(Heard(ET_FIGHT_COUNTDOWN_FINISHED), 1);

@@ -64,6 +64,8 @@ public:
 
     // The line-change display is off the screen: nobody is choosing lines.
     bool mIsLineChangesHidden = true;
+    // The task bar is not up (the bio strip waits while it is).
+    unsigned char mTaskBarHidden = 1;
 
     eMainBarMessage currentMainMessage = MainBM_none;
     eMiniBarMessage currentMiniMessage = MiniBM_none;
