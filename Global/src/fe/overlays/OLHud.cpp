@@ -47,6 +47,10 @@ cOLHud::cOLHud()
     mGameHideHud = 0;
     mLetterBoxHideHud = 0;
     mIsLineChangesHidden = true;
+    // Line changes and coach menu
+    mb_LnChangeOv_IsGamePaused = 0;
+    ResetLineChanges();
+    LinkLineChanges();
 }
 
 cOLHud::~cOLHud()
@@ -55,6 +59,9 @@ cOLHud::~cOLHud()
         pEventManager->RemoveEventHandler(mEventHandler);
     if (gHud == this)
         gHud = nullptr;
+    // Line changes and coach menu
+    mb_LnChangeOv_IsGamePaused = 0;
+    DeleteLineSliders();
 }
 
 void cOLHud::Play(const char* object, const char* script)
@@ -133,6 +140,7 @@ void cOLHud::HideHud()
         return;
     mHUDHidden = 1;
     Play(WHOLE_PACKAGE, "HUD HIDE");
+    CloseCoachMenus();  // line changes and coach menu
 }
 
 void cOLHud::ShowHud()
@@ -235,7 +243,13 @@ int cOLHud::EventHandler(void* object, tEvent* event)
     case ET_PENALTY:
         PostMessageToMainBar(MainBM_none);
         break;
+    // Line changes and coach menu
+    case ET_GAME_PAUSED:
+    case ET_CONTROLLER_STATUS_CHANGED:
+        hud->CloseCoachMenus();
+        break;
     default:
+        hud->LineChangeEvent(event);
         break;
     }
     return 0;
