@@ -1,6 +1,7 @@
 // The coach menu: a human opens it during play with left or right, moves
 // between the two play styles with up and down, and closes it again; the
 // style goes into the side's play-style global.
+#include "host/ee/ee.h"
 #include "tests/fe/ol_hud_lines_Fixture.h"
 
 namespace {
@@ -16,7 +17,11 @@ protected:
         // fixture's two sides.
         tTeam* const home = pHome;
         tTeam* const away = pAway;
+        // No disc is open: the match's bench figures find no art, which the
+        // menu does not need.
+        eeSetWarningsQuiet(true);
         CreateGame();
+        eeSetWarningsQuiet(false);
         pHome = home;
         pAway = away;
         settings().homeCoaching = 1;
@@ -35,8 +40,8 @@ protected:
     // One frame of play: the display's service of both sides' menus.
     void PlayFrame()
     {
-        hud->ServiceCoachingControls(pHome, hud->mCoach[0].mHidden != 0);
-        hud->ServiceCoachingControls(pAway, hud->mCoach[1].mHidden != 0);
+        hud->ServiceCoachingControls(pHome, hud->CoachMenuClosed(eHOME));
+        hud->ServiceCoachingControls(pAway, hud->CoachMenuClosed(eAWAY));
         Deliver();
     }
     void Tap(int pad, unsigned buttons)
@@ -46,7 +51,7 @@ protected:
         hand[pad]->Hold(0);
         PlayFrame();
     }
-    bool Open(eSIDES side) const { return hud->mCoach[side].mHidden == 0; }
+    bool Open(eSIDES side) const { return !hud->CoachMenuClosed(side); }
 };
 
 TEST_F(HudLinesCoach, LeftOpensTheMenuOnTheCurrentStyleAndRightClosesIt)

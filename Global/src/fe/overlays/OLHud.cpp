@@ -1,6 +1,7 @@
 #include "Global/src/fe/overlays/OLHud.h"
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/OLFighting.h"
@@ -149,6 +150,13 @@ void cOLHud::ShowHud()
         return;
     mHUDHidden = 0;
     Play(WHOLE_PACKAGE, "HUD SHOW");
+}
+
+// Line changes and coach menu
+void cOLHud::CloseCoachMenus()
+{
+    DisplayCoach(eHOME, false);
+    DisplayCoach(eAWAY, false);
 }
 
 void cOLHud::Reevaluate()

@@ -95,7 +95,6 @@ public:
     void DeleteLineSliders();
     // True when the event was one of the line-change or coach events.
     bool LineChangeEvent(tEvent* event);
-    void CloseCoachMenus();
 
     void StartLineChanges();
     void EndLineChanges();
@@ -111,6 +110,7 @@ public:
     int BestLine(const cHudLines* lines, int fallback) const;
 
     void DisplayCoach(eSIDES side, bool show);
+    bool CoachMenuClosed(eSIDES side) const;
     void ServiceCoachingControls(tTeam* team, bool menuClosed);
     void PlaceCoachCursor(eSIDES side);
     void RefreshCoachStyles(eSIDES side);
@@ -127,6 +127,7 @@ private:
     void Play(const char* object, const char* script);
     void HideHud();
     void ShowHud();
+    void CloseCoachMenus();
     // Hidden while any reason wants it so, shown otherwise.
     void Reevaluate();
     void WhistleBlown(int reason);

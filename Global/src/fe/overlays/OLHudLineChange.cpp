@@ -73,7 +73,10 @@ void cHudLines::Reset()
     mpOffLineObject = nullptr;
 }
 
+// The helpers are called by their namespace's name, so that a member of the
+// display with the same name never stands in for one of them.
 namespace {
+namespace lc {
 
 // The display's package: the panels, their bars and the menus are its objects.
 constexpr const char* HUD_PACKAGE = "hud_team_display.fng";
@@ -216,6 +219,7 @@ int ChooseAction(int port)
     return action < PAD_NUM_ACTIONS ? static_cast<int>(action) : -1;
 }
 
+}  // namespace lc
 }  // namespace
 
 void cOLHud::ResetLineChanges()
@@ -239,17 +243,17 @@ void cOLHud::LinkLineChanges()
         char name[64];
 
         std::snprintf(name, sizeof name, "%s OFF LINE CHANGE", upper);
-        lines.mpOffLineObject = Find(name);
+        lines.mpOffLineObject = lc::Find(name);
         std::snprintf(name, sizeof name, "%s DEF LINE CHANGE", upper);
-        lines.mpDefLineObject = Find(name);
-        lines.mSelector = Find(s == 0 ? "gr_Home_menuSelector" : "gr_Away_menuSelector");
+        lines.mpDefLineObject = lc::Find(name);
+        lines.mSelector = lc::Find(s == 0 ? "gr_Home_menuSelector" : "gr_Away_menuSelector");
 
         const tFETeam* team = db != nullptr ? db->GetTeam(s) : nullptr;
         char title[32];
         std::snprintf(title, sizeof title, "(%.3s) Lines", team != nullptr ? team->abbr : "");
         for (const char* panel : {"off", "def"}) {
             std::snprintf(name, sizeof name, "%s_%s_lines", lower, panel);
-            if (FEString* text = FindString(name))
+            if (FEString* text = lc::FindString(name))
                 text->SetString(title);
         }
 
@@ -257,32 +261,32 @@ void cOLHud::LinkLineChanges()
             std::snprintf(lines.szSelectorScriptedPosition[k], sizeof lines.szSelectorScriptedPosition[k], "line %d",
                           k + 1);
             std::snprintf(name, sizeof name, "OFF %s LC %d", upper, k + 1);
-            lines.mpOffLineString[k] = FindString(name);
+            lines.mpOffLineString[k] = lc::FindString(name);
             std::snprintf(name, sizeof name, "OFF %s_ENERGY_%d", upper, k + 1);
-            lines.mpOffLineEnergy[k] = Find(name);
+            lines.mpOffLineEnergy[k] = lc::Find(name);
             delete lines.mpOffLineEnergySlider[k];
-            lines.mpOffLineEnergySlider[k] = new cOBSlider(name, HUD_PACKAGE, 0.0f, 100.0f, 0, 100, false);
+            lines.mpOffLineEnergySlider[k] = new cOBSlider(name, lc::HUD_PACKAGE, 0.0f, 100.0f, 0, 100, false);
         }
         for (int k = 0; k < NUM_DEFENSIVE_LINES; ++k) {
             std::snprintf(name, sizeof name, "DEF %s LC %d", upper, k + 1);
-            lines.mpDefLineString[k] = FindString(name);
+            lines.mpDefLineString[k] = lc::FindString(name);
             std::snprintf(name, sizeof name, "DEF %s_ENERGY_%d", upper, k + 1);
-            lines.mpDefLineEnergy[k] = Find(name);
+            lines.mpDefLineEnergy[k] = lc::Find(name);
             delete lines.mpDefLineEnergySlider[k];
-            lines.mpDefLineEnergySlider[k] = new cOBSlider(name, HUD_PACKAGE, 0.0f, 100.0f, 0, 100, false);
+            lines.mpDefLineEnergySlider[k] = new cOBSlider(name, lc::HUD_PACKAGE, 0.0f, 100.0f, 0, 100, false);
         }
 
         cHudCoach& coach = mCoach[s];
         std::snprintf(name, sizeof name, "%s GROUP", upper);
-        coach.mTeamHud = Find(name);
+        coach.mTeamHud = lc::Find(name);
         std::snprintf(name, sizeof name, "%s COACH", upper);
-        coach.mObject = Find(name);
+        coach.mObject = lc::Find(name);
         std::snprintf(name, sizeof name, "%s CURSOR POSITION", upper);
-        coach.mCursor = cPackage::FindObject(HUD_PACKAGE, name);
+        coach.mCursor = cPackage::FindObject(lc::HUD_PACKAGE, name);
         std::snprintf(name, sizeof name, "%s STYLE", upper);
-        coach.mStyleString[0] = Find(name);
+        coach.mStyleString[0] = lc::Find(name);
         std::snprintf(name, sizeof name, "%s STYLE 2", upper);
-        coach.mStyleString[1] = Find(name);
+        coach.mStyleString[1] = lc::Find(name);
         coach.mOffStylePtr = side == eHOME ? &gHomePlayStyle : &gAwayPlayStyle;
         coach.mHidden = 1;
     }
@@ -302,10 +306,9 @@ void cOLHud::DeleteLineSliders()
     }
 }
 
-void cOLHud::CloseCoachMenus()
+bool cOLHud::CoachMenuClosed(eSIDES side) const
 {
-    DisplayCoach(eHOME, false);
-    DisplayCoach(eAWAY, false);
+    return !lc::ValidSide(side) || mCoach[side].mHidden != 0;
 }
 
 bool cOLHud::LineChangeEvent(tEvent* event)
@@ -352,11 +355,11 @@ void cOLHud::StartLineChanges()
     mIsLineChangesHidden = 1;
     for (int s = 0; s < 2; ++s)
         if (mCoach[s].mHidden == 0)
-            Post(ET_HIDE_COACH, static_cast<eSIDES>(s));
+            lc::Post(ET_HIDE_COACH, static_cast<eSIDES>(s));
 
-    const bool homeOff = LinesOff(eHOME), awayOff = LinesOff(eAWAY);
-    if ((homeOff && awayOff) || (homeOff && !HasHumans(eAWAY)) || (awayOff && !HasHumans(eHOME))) {
-        Post(ET_END_FACEOFF_LINECHANGES, eHOME);
+    const bool homeOff = lc::LinesOff(eHOME), awayOff = lc::LinesOff(eAWAY);
+    if ((homeOff && awayOff) || (homeOff && !lc::HasHumans(eAWAY)) || (awayOff && !lc::HasHumans(eHOME))) {
+        lc::Post(ET_END_FACEOFF_LINECHANGES, eHOME);
         for (tTeam* team : {pHome, pAway}) {
             if (team == nullptr)
                 continue;
@@ -377,7 +380,7 @@ void cOLHud::StartLineChanges()
         lines.miSelectorPos = 0;
         lines.mnNumLines = NUM_OFFENSIVE_LINES;
         lines.meTeam = static_cast<eSIDES>(s);
-        if (tTeam* team = TeamOf(lines.meTeam))
+        if (tTeam* team = lc::TeamOf(lines.meTeam))
             team->m_bLineChangePending = 1;
     }
     SetupLineChanges(eHOME);
@@ -387,11 +390,11 @@ void cOLHud::StartLineChanges()
 void cOLHud::EndLineChanges()
 {
     mfLineChangeTime = LINE_CHANGES_ENDED_TIME;
-    if (mIsLineChangesHidden == 0 && !PickupAndPlay()) {
+    if (mIsLineChangesHidden == 0 && !lc::PickupAndPlay()) {
         for (cHudLines& lines : mLines) {
             if (lines.meLineChangeState != LCS_Done)
-                PlayScript(lines.mSelector, "hide");
-            PlayScript(CurrentPanel(&lines), "HIDE");
+                lc::PlayScript(lines.mSelector, "hide");
+            lc::PlayScript(lc::CurrentPanel(&lines), "HIDE");
         }
     }
     mIsLineChangesHidden = 1;
@@ -399,26 +402,26 @@ void cOLHud::EndLineChanges()
 
 void cOLHud::SetupLineChanges(eSIDES side)
 {
-    if (!ValidSide(side))
+    if (!lc::ValidSide(side))
         return;
     cHudLines* lines = &mLines[side];
     lines->mbSelected = 0;
     lines->meLineType = LineType_Offensive;
     lines->meLineChangeState = LCS_Offensive;
-    lines->mfEndTime = AutoLines(side) ? LINE_CHOICE_TIME_AUTO : LINE_CHOICE_TIME_MANUAL;
+    lines->mfEndTime = lc::AutoLines(side) ? LINE_CHOICE_TIME_AUTO : LINE_CHOICE_TIME_MANUAL;
     SetupLines(lines, side);
     // A human starts on the line the display would pick; the computer's
     // marker is moved by its own choosing.
-    if (HasHumans(side))
+    if (lc::HasHumans(side))
         lines->miSelectorPos = BestLine(lines, 0);
     DisplayLines(lines, true);
 }
 
 void cOLHud::SetupLines(cHudLines* lines, eSIDES side)
 {
-    if (lines == nullptr || !ValidSide(side))
+    if (lines == nullptr || !lc::ValidSide(side))
         return;
-    const int count = PickupAndPlay() ? 1 : LinesOfType(lines->meLineType);
+    const int count = lc::PickupAndPlay() ? 1 : LinesOfType(lines->meLineType);
     lines->mnNumLines = count < MAX_PANEL_LINES ? count : MAX_PANEL_LINES;
 
     cDBGame* db = cDBGame::mDBGameInstance;
@@ -429,7 +432,7 @@ void cOLHud::SetupLines(cHudLines* lines, eSIDES side)
                                   : nullptr;
     const bool forwards = lines->meLineType == LineType_Offensive;
     const bool chooses = forwards || lines->meLineType == LineType_Defensive;
-    const int players = forwards ? FORWARDS_IN_A_LINE : DEFENCEMEN_IN_A_PAIR;
+    const int players = forwards ? lc::FORWARDS_IN_A_LINE : lc::DEFENCEMEN_IN_A_PAIR;
 
     for (int k = 0; k < lines->mnNumLines; ++k) {
         int weakest = 100;
@@ -448,7 +451,7 @@ void cOLHud::SetupLines(cHudLines* lines, eSIDES side)
                 if (energy < weakest)
                     weakest = energy;
             }
-            power = static_cast<float>(sum) / static_cast<float>(HITS_OF_A_FRESH_PLAYER * players);
+            power = static_cast<float>(sum) / static_cast<float>(lc::HITS_OF_A_FRESH_PLAYER * players);
         }
         cLineData& line = lines->mLines[k];
         line.mnPower = static_cast<int>(power);
@@ -480,19 +483,19 @@ void cOLHud::UpdateLineChanges(float dt)
     if (mIsLineChangesHidden != 0)
         return;
 
-    const bool pickup = PickupAndPlay();
+    const bool pickup = lc::PickupAndPlay();
     for (int s = 0; s < 2; ++s)
-        if (pickup || LinesOff(static_cast<eSIDES>(s)))
+        if (pickup || lc::LinesOff(static_cast<eSIDES>(s)))
             mLines[s].mnNumLines = 1;
 
-    const int state = TaskState();
+    const int state = lc::TaskState();
     if (state == nTS_USERPAUSE) {
         if (mb_LnChangeOv_IsGamePaused == 0) {
             if (!pickup) {
                 for (cHudLines& lines : mLines) {
                     if (lines.meLineChangeState != LCS_Done)
-                        PlayScript(lines.mSelector, "hide");
-                    PlayScript(CurrentPanel(&lines), "HIDE");
+                        lc::PlayScript(lines.mSelector, "hide");
+                    lc::PlayScript(lc::CurrentPanel(&lines), "HIDE");
                 }
             }
             mb_LnChangeOv_IsGamePaused = 1;
@@ -504,11 +507,11 @@ void cOLHud::UpdateLineChanges(float dt)
     if (mb_LnChangeOv_IsGamePaused != 0) {
         for (int s = 0; s < 2; ++s) {
             cHudLines& lines = mLines[s];
-            if (LinesOff(static_cast<eSIDES>(s)))
+            if (lc::LinesOff(static_cast<eSIDES>(s)))
                 continue;
             if (lines.meLineChangeState != LCS_Done)
-                PlayScript(lines.mSelector, "appear");
-            PlayScript(CurrentPanel(&lines), "APPEAR");
+                lc::PlayScript(lines.mSelector, "appear");
+            lc::PlayScript(lc::CurrentPanel(&lines), "APPEAR");
         }
         mb_LnChangeOv_IsGamePaused = 0;
     }
@@ -521,18 +524,18 @@ void cOLHud::UpdateLineChanges(float dt)
     const bool away = UpdateTeamLineChanges(eAWAY);
     if (home && away) {
         mIsLineChangesHidden = 1;
-        Post(ET_END_FACEOFF_LINECHANGES, eHOME);
+        lc::Post(ET_END_FACEOFF_LINECHANGES, eHOME);
     }
 }
 
 bool cOLHud::UpdateTeamLineChanges(eSIDES side)
 {
-    if (!ValidSide(side))
+    if (!lc::ValidSide(side))
         return true;
     cHudLines* lines = &mLines[side];
     if (lines->mbSelected != 0)
         return true;
-    tTeam* team = TeamOf(side);
+    tTeam* team = lc::TeamOf(side);
     // A side that is not there has nothing to choose and must not hold the
     // faceoff up.
     if (team == nullptr) {
@@ -542,17 +545,17 @@ bool cOLHud::UpdateTeamLineChanges(eSIDES side)
     }
 
     const bool forwards = lines->meLineType == LineType_Offensive;
-    int current = PickupAndPlay() ? 0 : forwards ? static_cast<int>(team->m_eForwardLine)
+    int current = lc::PickupAndPlay() ? 0 : forwards ? static_cast<int>(team->m_eForwardLine)
                                                  : static_cast<int>(team->m_eDefensiveLine);
     // A line read back from a save may hold any value.
     if (current < 0 || current >= LinesOfType(lines->meLineType))
         current = 0;
     int choice = -1;
     const int count = lines->mnNumLines > 0 ? lines->mnNumLines : 1;
-    const bool off = LinesOff(side);
+    const bool off = lc::LinesOff(side);
     const bool humans = team->m_nNumberControllers > 0;
 
-    if (!AutoLines(side) && humans && mfLineChangeTime <= LINE_CHANGE_LIMIT_MANUAL && !off) {
+    if (!lc::AutoLines(side) && humans && mfLineChangeTime <= LINE_CHANGE_LIMIT_MANUAL && !off) {
         if (mfLineChangeTime >= lines->mfEndTime) {
             choice = current;
         } else {
@@ -566,8 +569,8 @@ bool cOLHud::UpdateTeamLineChanges(eSIDES side)
                     m_bAnalogPadAllowInput[port] = 1;
                 // A stick held over counts once, until it comes back to rest.
                 bool stickUp = false, stickDown = false;
-                if ((stick & (STICK_UP | STICK_DOWN)) != 0 && m_bAnalogPadAllowInput[port] != 0) {
-                    stickUp = (stick & STICK_UP) != 0;
+                if ((stick & (lc::STICK_UP | lc::STICK_DOWN)) != 0 && m_bAnalogPadAllowInput[port] != 0) {
+                    stickUp = (stick & lc::STICK_UP) != 0;
                     stickDown = !stickUp;
                     m_bAnalogPadAllowInput[port] = 0;
                 }
@@ -576,7 +579,7 @@ bool cOLHud::UpdateTeamLineChanges(eSIDES side)
                     continue;
                 if (pad->AnyButtonPressed(1) == 0 && !stickUp && !stickDown)
                     continue;
-                const int action = ChooseAction(port);
+                const int action = lc::ChooseAction(port);
                 if (pad->JustPressed(PAD_UP, 1) != 0 || stickUp)
                     lines->miSelectorPos = lines->miSelectorPos <= 0 ? count - 1 : lines->miSelectorPos - 1;
                 else if (pad->JustPressed(PAD_DOWN, 1) != 0 || stickDown)
@@ -614,10 +617,10 @@ bool cOLHud::UpdateTeamLineChanges(eSIDES side)
 
 void cOLHud::SelectLine(cHudLines* lines, int line)
 {
-    if (lines == nullptr || !ValidSide(lines->meTeam))
+    if (lines == nullptr || !lc::ValidSide(lines->meTeam))
         return;
     const eSIDES side = lines->meTeam;
-    tTeam* team = TeamOf(side);
+    tTeam* team = lc::TeamOf(side);
     if (lines->meLineType == LineType_Defensive) {
         if (team != nullptr)
             team->m_eDefensiveLine = static_cast<eDefensive>(line);
@@ -632,42 +635,42 @@ void cOLHud::SelectLine(cHudLines* lines, int line)
     lines->meLineChangeState = LCS_Defensive;
     lines->mnNumLines = NUM_DEFENSIVE_LINES;
     SetupLines(lines, side);
-    const bool on = !LinesOff(side);
-    if (HasHumans(side) && on)
+    const bool on = !lc::LinesOff(side);
+    if (lc::HasHumans(side) && on)
         lines->miSelectorPos = BestLine(lines, 0);
     // The marker may still stand on the fourth forward line: keep it on the
     // pairs.
     if (lines->miSelectorPos >= lines->mnNumLines)
         lines->miSelectorPos = 0;
-    lines->mfEndTime += !AutoLines(side) && HasHumans(side) && on ? LINE_CHOICE_TIME_MANUAL : LINE_CHOICE_TIME_AUTO;
+    lines->mfEndTime += !lc::AutoLines(side) && lc::HasHumans(side) && on ? LINE_CHOICE_TIME_MANUAL : LINE_CHOICE_TIME_AUTO;
 }
 
 void cOLHud::DisplayLines(cHudLines* lines, bool show)
 {
-    if (lines == nullptr || PickupAndPlay() || !ValidSide(lines->meTeam) || LinesOff(lines->meTeam))
+    if (lines == nullptr || lc::PickupAndPlay() || !lc::ValidSide(lines->meTeam) || lc::LinesOff(lines->meTeam))
         return;
     if (!show) {
         if (lines->mbIsHidden != 0)
             return;
         if (lines->meLineChangeState == LCS_Defensive) {
-            PlayScript(lines->mpOffLineObject, "LEAVE");
+            lc::PlayScript(lines->mpOffLineObject, "LEAVE");
             lines->mbIsHidden = 1;
         } else if (lines->meLineChangeState == LCS_Done) {
-            PlayScript(lines->mpDefLineObject, "LEAVE");
+            lc::PlayScript(lines->mpDefLineObject, "LEAVE");
             lines->mbIsHidden = 1;
         }
         return;
     }
     if (lines->mbIsHidden == 0)
         return;
-    PlayScript(CurrentPanel(lines), "APPEAR");
-    const tPanelParts parts = PartsOf(lines);
+    lc::PlayScript(lc::CurrentPanel(lines), "APPEAR");
+    const lc::tPanelParts parts = lc::PartsOf(lines);
     for (int k = 0; k < lines->mnNumLines && k < parts.count; ++k) {
         const eLines which = lines->mLines[k].meLine;
         if (FEString* text = parts.strings[k]) {
             const char* name = which >= Line_SC1 && which <= Line_PK2 ? str_LineNameStrings[which] : nullptr;
             text->SetString(name != nullptr ? name : "");
-            PlayScript(text, "Init");
+            lc::PlayScript(text, "Init");
         }
         if (cOBSlider* slider = parts.sliders[k])
             slider->Set(lines->mLines[k].mnPower);
@@ -678,34 +681,34 @@ void cOLHud::DisplayLines(cHudLines* lines, bool show)
 
 void cOLHud::DisplayLineMarker(cHudLines* lines)
 {
-    if (lines == nullptr || PickupAndPlay() || !ValidSide(lines->meTeam) || LinesOff(lines->meTeam))
+    if (lines == nullptr || lc::PickupAndPlay() || !lc::ValidSide(lines->meTeam) || lc::LinesOff(lines->meTeam))
         return;
-    const tPanelParts parts = PartsOf(lines);
+    const lc::tPanelParts parts = lc::PartsOf(lines);
     for (int k = 0; k < lines->mnNumLines && k < parts.count; ++k) {
         const bool selected = k == lines->miSelectorPos;
-        PlayScript(parts.strings[k], selected ? "HIGHLIGHT" : "Init");
-        PlayScript(SliderImage(parts.sliders[k]), selected ? "highlight" : "Init");
+        lc::PlayScript(parts.strings[k], selected ? "HIGHLIGHT" : "Init");
+        lc::PlayScript(lc::SliderImage(parts.sliders[k]), selected ? "highlight" : "Init");
     }
     if (lines->miSelectorPos >= 0 && lines->miSelectorPos < MAX_PANEL_LINES)
-        PlayScript(lines->mSelector, lines->szSelectorScriptedPosition[lines->miSelectorPos]);
+        lc::PlayScript(lines->mSelector, lines->szSelectorScriptedPosition[lines->miSelectorPos]);
 }
 
 void cOLHud::DisplayCoach(eSIDES side, bool show)
 {
-    if (PickupAndPlay() || !ValidSide(side))
+    if (lc::PickupAndPlay() || !lc::ValidSide(side))
         return;
     cHudCoach& coach = mCoach[side];
     if (!show) {
         if (coach.mHidden != 0)
             return;
-        PlayScript(coach.mStyleString[coach.mCurrentStyle == 1 ? 0 : 1], "onselect");
-        PlayScript(coach.mObject, "LEAVE");
+        lc::PlayScript(coach.mStyleString[coach.mCurrentStyle == 1 ? 0 : 1], "onselect");
+        lc::PlayScript(coach.mObject, "LEAVE");
         coach.mHidden = 1;
         return;
     }
     if (coach.mHidden == 0)
         return;
-    PlayScript(coach.mObject, "APPEAR");
+    lc::PlayScript(coach.mObject, "APPEAR");
     coach.mHidden = 0;
     coach.mCurrentStyle = coach.mOffStylePtr != nullptr ? *coach.mOffStylePtr : 0;
     RefreshCoachStyles(side);
@@ -713,20 +716,20 @@ void cOLHud::DisplayCoach(eSIDES side, bool show)
 
 void cOLHud::PlaceCoachCursor(eSIDES side)
 {
-    if (!ValidSide(side))
+    if (!lc::ValidSide(side))
         return;
     const cHudCoach& coach = mCoach[side];
     const int style = coach.mOffStylePtr != nullptr ? *coach.mOffStylePtr : 0;
-    PlayScript(coach.mCursor, style == 1 ? "POSITION 1" : "POSITION 2");
+    lc::PlayScript(coach.mCursor, style == 1 ? "POSITION 1" : "POSITION 2");
 }
 
 void cOLHud::RefreshCoachStyles(eSIDES side)
 {
-    if (!ValidSide(side))
+    if (!lc::ValidSide(side))
         return;
     const cHudCoach& coach = mCoach[side];
-    PlayScript(coach.mStyleString[0], coach.mCurrentStyle != 0 ? "highlight" : "unhighlight");
-    PlayScript(coach.mStyleString[1], coach.mCurrentStyle == 1 ? "unhighlight" : "highlight");
+    lc::PlayScript(coach.mStyleString[0], coach.mCurrentStyle != 0 ? "highlight" : "unhighlight");
+    lc::PlayScript(coach.mStyleString[1], coach.mCurrentStyle == 1 ? "unhighlight" : "highlight");
 }
 
 void cOLHud::ServiceCoachingControls(tTeam* team, bool menuClosed)
@@ -734,17 +737,17 @@ void cOLHud::ServiceCoachingControls(tTeam* team, bool menuClosed)
     if (team == nullptr || (team->m_nTeamType != eHOME && team->m_nTeamType != eAWAY))
         return;
     const eSIDES side = static_cast<eSIDES>(team->m_nTeamType);
-    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_NORMAL || !CoachingOn(side))
+    if (pTheGame == nullptr || pTheGame->GetGameType() != GT_NORMAL || !lc::CoachingOn(side))
         return;
     if (mNISHideHud != 0 || mGameHideHud != 0 || mLetterBoxHideHud != 0)
         return;
-    if (cOLFighting::mFightingState != FIGHT_OVER || TaskState() == nTS_USERREPLAY)
+    if (cOLFighting::mFightingState != FIGHT_OVER || lc::TaskState() == nTS_USERREPLAY)
         return;
 
     const int count = team->m_nNumberControllers < tTeam::MAX_CONTROLLERS ? team->m_nNumberControllers : tTeam::MAX_CONTROLLERS;
     if (count <= 0) {
         if (!menuClosed)
-            Post(ET_HIDE_COACH, side);
+            lc::Post(ET_HIDE_COACH, side);
         return;
     }
     if (menuClosed) {
@@ -752,7 +755,7 @@ void cOLHud::ServiceCoachingControls(tTeam* team, bool menuClosed)
             const tController* c = team->m_aControllers[i];
             tGlobalPad* pad = c != nullptr ? c->GetPad() : nullptr;
             if (pad != nullptr && (pad->JustPressed(PAD_LEFT, 1) != 0 || pad->JustPressed(PAD_RIGHT, 1) != 0)) {
-                Post(ET_CALL_COACH, side);
+                lc::Post(ET_CALL_COACH, side);
                 coachPad[side] = i;
                 return;
             }
@@ -766,11 +769,11 @@ void cOLHud::ServiceCoachingControls(tTeam* team, bool menuClosed)
     if (pad == nullptr)
         return;
     if (pad->JustPressed(PAD_LEFT, 1) != 0 || pad->JustPressed(PAD_RIGHT, 1) != 0) {
-        Post(ET_HIDE_COACH, side);
+        lc::Post(ET_HIDE_COACH, side);
         return;
     }
     if (pad->JustPressed(PAD_UP, 1) != 0)
-        Post(ET_COACH_UP, side);
+        lc::Post(ET_COACH_UP, side);
     if (pad->JustPressed(PAD_DOWN, 1) != 0)
-        Post(ET_COACH_DOWN, side);
+        lc::Post(ET_COACH_DOWN, side);
 }
