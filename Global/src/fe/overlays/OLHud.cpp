@@ -1,8 +1,8 @@
 #include "Global/src/fe/overlays/OLHud.h"
 
 #include "Global/src/ai/Game.h"
-#include "Global/src/db/DBGame.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/OLFighting.h"
 
