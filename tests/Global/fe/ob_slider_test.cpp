@@ -1,113 +1,149 @@
-// The bar slider on a real package's bar: a value kept in both ranges, the
-// bar cut from the end it is anchored at (its texture cut with it), the
-// arrows at the ends, and the authored bar put back when the slider goes.
+// The slider: a bar image cut to a value between two bounds, kept in a
+// float range and an int range at once.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEPackage.h"
+#include "Global/src/FEng/FEPackageReader.h"
 #include "Global/src/FEng/FEScript.h"
+#include "Global/src/FEng/FEngine.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/objects/OBSlider.h"
-#include "tests/Global/fe/pkg_Fixture.h"
+#include "tests/Global/FEng/QuietGame.h"
+#include "tools/mkdisc/FEPackageBuilder.h"
+#include "tools/mkdisc/FEPackageParts.h"
 
 namespace {
 
-constexpr const char* PACKAGE = "fight_hud_2.fng";
-constexpr const char* BAR = "home_punch_meter";
+using namespace fepkg;
 
-class Slider : public pkgtest::PkgTest {
+// A package of one bar, 100 wide at x = 50, its texture's far corner at
+// (0.5, 1), with arrows that can show and hide.
+class SliderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PkgTest::SetUp();
-        pk->LoadPackage(PACKAGE);
-        pk->AddPackageToFeng(PACKAGE, false);
-        Frame();
-        bar = cPackage::FindObject(PACKAGE, BAR);
-        ASSERT_NE(bar, nullptr);
-        full = bar->pData->Size;
-        at = bar->pData->Pos;
-    }
-    const FEObjData& Data() const { return *bar->pData; }
-    float Corner() const { return static_cast<const FEImageData*>(bar->pData)->LowerRight.x; }
+        engine.pInterface = &game;
+        engine.SetNumJoyPads(8);
+        engine.SetInitialState();
+        frontEnd.mFEng = &engine;
+        savedFE = pFEManager;
+        pFEManager = &frontEnd;
 
-    FEObject* bar = nullptr;
-    FEVector3 full{}, at{};
+        FEPackageBuilder b("slider.fng", "slider.fng");
+        b.SetTypeSize(FE_Image, sizeof(FEImageData));
+        const uint32_t image = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
+        Pose bar = At(50, 10, 100, 8);
+        bar.uv = true;
+        bar.u1 = 0.5f;
+        Object(b, FE_Image, 1, "bar", bar, image).AddScript(PoseScript("highlight", bar));
+        for (const char* name : {"min_arrow", "max_arrow"}) {
+            FEBuildObject& arrow = Object(b, FE_Image, name[1] == 'i' ? 2 : 3, name, At(0, 0, 4, 4), image);
+            arrow.AddScript(PoseScript("Show", At(0, 0, 4, 4)));
+            arrow.AddScript(PoseScript("Hide", At(0, 0, 4, 4)));
+        }
+        const Bytes bytes = b.Build();
+        std::vector<uint32_t> words((bytes.size() + 3) / 4);
+        std::memcpy(words.data(), bytes.data(), bytes.size());
+        FEPackageReader reader;
+        package = reader.Load(words.data(), static_cast<unsigned>(bytes.size()), &game);
+        ASSERT_NE(package, nullptr);
+        package->bUseIdleList = 1;
+        engine.AddToIdleList(package);
+    }
+    void TearDown() override
+    {
+        engine.IdleList.DeleteAll();
+        pFEManager = savedFE;
+    }
+
+    FEObject* Find(const char* name) { return package->FindObjectByName(name); }
+    // The base value of a track of one of the bar's scripts.
+    const float* Key(const char* script, unsigned track)
+    {
+        FEScript* s = Find("bar")->FindScript(FEHashUpper(script));
+        return reinterpret_cast<const float*>(s->GetTrack(track)->pKeys[0].pData);
+    }
+    bool Plays(const char* object, const char* script)
+    {
+        FEObject* o = Find(object);
+        return o->pCurrentScript != nullptr && o->pCurrentScript->ID == FEHashUpper(script);
+    }
+
+    QuietGame game;
+    FEngine engine;
+    cFEManager frontEnd;
+    cFEManager* savedFE = nullptr;
+    FEPackage* package = nullptr;
 };
 
-TEST_F(Slider, AValueIsKeptInBothRangesAndClamped)
+TEST_F(SliderTest, AFloatValueIsCarriedIntoTheIntRange)
 {
-    cOBSlider s(BAR, PACKAGE, 0.0f, 1.0f, 0, 10, false);
-    EXPECT_FLOAT_EQ(s.GetFloatValue(), 1.0f) << "a new slider stands at its maximum";
-    EXPECT_EQ(s.GetIntValue(), 10);
-    const struct {
-        float f;
-        int i;
-        float scale;
-    } floats[] = {{0.55f, 5, 0.55f}, {0.0f, 0, 0.0f}, {-3.0f, 0, 0.0f}, {7.0f, 10, 1.0f}, {0.99f, 9, 0.99f}};
-    for (const auto& r : floats) {
-        s.Set(r.f);
-        EXPECT_EQ(s.GetIntValue(), r.i) << r.f;
-        EXPECT_FLOAT_EQ(s.GetScale(), r.scale) << r.f;
-    }
-    const struct {
-        int i;
-        float f;
-    } ints[] = {{4, 0.4f}, {-1, 0.0f}, {11, 1.0f}};
-    for (const auto& r : ints) {
-        s.Set(r.i);
-        EXPECT_FLOAT_EQ(s.GetFloatValue(), r.f) << r.i;
+    cOBSlider s("bar", "slider.fng", 0.0f, 1.0f, 0, 10, false);
+    EXPECT_EQ(s.GetIntValue(), 10) << "a new slider stands at its maximum";
+    s.Set(0.55f);
+    EXPECT_EQ(s.GetIntValue(), 5);
+    s.Set(7);
+    EXPECT_FLOAT_EQ(s.GetFloatValue(), 0.7f);
+    s.Set(2.0f);
+    EXPECT_EQ(s.GetIntValue(), 10) << "past the maximum the bar is full";
+}
+
+TEST_F(SliderTest, TheBarIsCutFromItsAnchoredEndWithItsTexture)
+{
+    struct Case {
+        bool reversed;
+        int value;
+        float width, x, u;
+    } cases[] = {
+        {false, 100, 100, 50, 0.5f},
+        {false, 50, 50, 25, 0.25f},  // the left end stays at 0
+        {true, 50, 50, 75, 0.25f},   // the right end stays at 100
+        {false, -5, 0, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        {
+            cOBSlider s("bar", "slider.fng", 0.0f, 100.0f, 0, 100, c.reversed);
+            s.Set(c.value);
+            SCOPED_TRACE(testing::Message() << (c.reversed ? "reversed " : "") << c.value);
+            for (const char* script : {"Init", "highlight"}) {
+                EXPECT_FLOAT_EQ(Key(script, FE_TRACK_SIZE)[0], c.width) << script;
+                EXPECT_FLOAT_EQ(Key(script, FE_TRACK_SIZE)[1], 8.0f) << script;
+                EXPECT_FLOAT_EQ(Key(script, FE_TRACK_POSITION)[0], c.x) << script;
+                EXPECT_FLOAT_EQ(Key(script, 6)[0], c.u) << script;
+            }
+        }
+        EXPECT_FLOAT_EQ(Key("Init", FE_TRACK_SIZE)[0], 100.0f) << "the bar is given back whole";
+        EXPECT_FLOAT_EQ(Key("Init", FE_TRACK_POSITION)[0], 50.0f);
+        EXPECT_FLOAT_EQ(Key("Init", 6)[0], 0.5f);
     }
 }
 
-TEST_F(Slider, TheBarIsCutFromTheEndItIsAnchoredAt)
+TEST_F(SliderTest, TheArrowsHideAtTheEndsAndShowBetween)
 {
-    const float corner = Corner();
-    for (bool reversed : {false, true}) {
-        cOBSlider s(BAR, PACKAGE, 0.0f, 1.0f, 0, 100, reversed);
-        s.Set(0.5f);
-        EXPECT_FLOAT_EQ(Data().Size.x, full.x / 2) << reversed;
-        EXPECT_FLOAT_EQ(Data().Size.y, full.y) << reversed;
-        if (reversed)
-            EXPECT_FLOAT_EQ(Data().Pos.x + Data().Size.x / 2, at.x + full.x / 2);
-        else
-            EXPECT_FLOAT_EQ(Data().Pos.x - Data().Size.x / 2, at.x - full.x / 2);
-        EXPECT_FLOAT_EQ(Corner(), corner / 2) << "the texture is cut, not squeezed";
-        // The bar's script holds the cut bar too: the next frame keeps it.
-        Frame();
-        EXPECT_FLOAT_EQ(Data().Size.x, full.x / 2) << reversed;
-    }
-    // Each slider put the bar back as it was authored when it went.
-    EXPECT_FLOAT_EQ(Data().Size.x, full.x);
-    EXPECT_FLOAT_EQ(Data().Pos.x, at.x);
-    EXPECT_FLOAT_EQ(Corner(), corner);
-}
-
-TEST_F(Slider, TheArrowsHideAtTheirEndsAndShowBetween)
-{
-    FEObject* low = cPackage::FindObject(PACKAGE, "home_ready");
-    FEObject* high = cPackage::FindObject(PACKAGE, "home_tap");
-    ASSERT_NE(low, nullptr);
-    ASSERT_NE(high, nullptr);
-    cOBSlider s(BAR, PACKAGE, 0.0f, 1.0f, 0, 100, false);
-    s.mMinArrow = low;
-    s.mMaxArrow = high;
-    const auto playing = [](FEObject* o) { return o->pCurrentScript ? o->pCurrentScript->ID : 0u; };
+    cOBSlider s("bar", "slider.fng", 0.0f, 10.0f, 0, 10, false);
+    s.mMinArrow = Find("min_arrow");
+    s.mMaxArrow = Find("max_arrow");
     s.Set(-1.0f);
-    EXPECT_FLOAT_EQ(Data().Size.x, 0.0f) << "below the minimum the bar is empty";
-    EXPECT_EQ(playing(low), FEHashUpper("Hide"));
-    s.Set(0.5f);
-    EXPECT_EQ(playing(low), FEHashUpper("Show"));
-    EXPECT_EQ(playing(high), FEHashUpper("Show"));
-    s.Set(1.0f);
-    EXPECT_EQ(playing(high), FEHashUpper("Hide"));
+    EXPECT_TRUE(Plays("min_arrow", "Hide"));
+    s.Set(4.0f);
+    EXPECT_TRUE(Plays("min_arrow", "Show"));
+    EXPECT_TRUE(Plays("max_arrow", "Show"));
+    s.Set(10);
+    EXPECT_TRUE(Plays("max_arrow", "Hide"));
+    EXPECT_TRUE(Plays("min_arrow", "Show"));
 }
 
-TEST_F(Slider, ASliderWithoutItsImageKeepsItsValue)
+TEST_F(SliderTest, ASliderWithoutItsBarKeepsItsValue)
 {
-    cOBSlider s("no_such_bar", PACKAGE, 0.0f, 1.0f, 0, 100, false);
+    cOBSlider s("no_such_bar", "slider.fng", 0.0f, 1.0f, 0, 4, false);
+    s.Set(0.5f);
+    EXPECT_EQ(s.GetIntValue(), 2);
     EXPECT_EQ(s.mImage, nullptr);
-    s.Set(0.25f);
-    EXPECT_EQ(s.GetIntValue(), 25);
-    EXPECT_FLOAT_EQ(Data().Size.x, full.x);
 }
 
 }  // namespace

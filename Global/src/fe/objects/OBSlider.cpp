@@ -1,5 +1,6 @@
 #include "Global/src/fe/objects/OBSlider.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Global/src/FEng/FEHash.h"
@@ -9,53 +10,51 @@
 
 namespace {
 
-constexpr unsigned TRACK_POSITION = 2;
-constexpr unsigned TRACK_SIZE = 4;
-constexpr unsigned TRACK_TEXTURE_CORNER = 6;
+// The texture rectangle's far corner is the image's seventh track.
+constexpr unsigned TRACK_TEX_CORNER = 6;
 
-// The value the track ends on: its last key, or its base when it has one key.
-// Later keys hold differences from the base.
-template <class T>
-bool LastValue(const FEScript* s, unsigned track, T* out)
+FEKeyTrack* TrackOf(FEScript* s, unsigned track, unsigned floats)
 {
-    if (!s || track >= s->TrackCount || !s->pTracks)
+    FEKeyTrack* t = s != nullptr ? s->GetTrack(track) : nullptr;
+    if (t == nullptr || t->NumKeys <= 0 || t->pKeys == nullptr || t->ParamSize < floats * 4)
+        return nullptr;
+    return t;
+}
+
+// The value a track holds at its last key: the base key's value, plus the
+// last key's difference when there is a later key.
+bool LastKeyValue(FEScript* s, unsigned track, unsigned floats, float* out)
+{
+    FEKeyTrack* t = TrackOf(s, track, floats);
+    if (t == nullptr)
         return false;
-    const FEKeyTrack& t = s->pTracks[track];
-    if (t.NumKeys <= 0 || !t.pKeys || t.ParamSize < sizeof(T))
-        return false;
-    constexpr unsigned N = sizeof(T) / sizeof(float);
-    float value[N], delta[N];
-    std::memcpy(value, t.pKeys[0].pData, sizeof value);
-    if (t.NumKeys > 1) {
-        std::memcpy(delta, t.pKeys[t.NumKeys - 1].pData, sizeof delta);
-        for (unsigned i = 0; i < N; ++i)
-            value[i] += delta[i];
+    const FEKeyNode& base = t->pKeys[0];
+    const FEKeyNode& last = t->pKeys[t->NumKeys - 1];
+    for (unsigned c = 0; c < floats; ++c) {
+        float b, d = 0.0f;
+        std::memcpy(&b, base.pData + 4 * c, 4);
+        if (t->NumKeys > 1)
+            std::memcpy(&d, last.pData + 4 * c, 4);
+        out[c] = b + d;
     }
-    std::memcpy(out, value, sizeof value);
     return true;
 }
 
-// A held value (one key) is rewritten; an animated track is left to its
-// script, whose later keys are differences from a base it would move too.
-template <class T>
-void WriteHeld(FEScript* s, unsigned track, const T& value)
+// Writes the corner into the last texture key of every script of the bar.
+void SetTexCorner(FEObject* obj, const FEVector2& corner)
 {
-    if (!s || track >= s->TrackCount || !s->pTracks)
-        return;
-    FEKeyTrack& t = s->pTracks[track];
-    if (t.NumKeys != 1 || !t.pKeys || t.ParamSize < sizeof(T))
-        return;
-    std::memcpy(t.pKeys[0].pData, &value, sizeof value);
+    for (FEScript* s = obj->GetFirstScript(); s != nullptr; s = s->GetNext()) {
+        FEKeyTrack* t = TrackOf(s, TRACK_TEX_CORNER, 2);
+        if (t != nullptr)
+            t->SetKeyValueAt(t->pKeys[t->NumKeys - 1].tTime, corner);
+    }
 }
 
-FEScript* ScriptNamed(FEObject* obj, const char* name)
+void PlayIfPresent(FEObject* obj, const char* script)
 {
-    return obj ? obj->FindScript(FEHashUpper(name)) : nullptr;
-}
-
-void PlayIfThere(FEObject* obj, const char* script)
-{
-    if (FEScript* s = ScriptNamed(obj, script))
+    if (obj == nullptr)
+        return;
+    if (FEScript* s = obj->FindScript(FEHashUpper(script)))
         obj->SetScript(s);
 }
 
@@ -63,25 +62,26 @@ void PlayIfThere(FEObject* obj, const char* script)
 
 cOBSlider::cOBSlider(const char* imageName, const char* packageName, float minFloat, float maxFloat, int minInt,
                      int maxInt, bool reversed)
-    : mPackageName(packageName)
 {
-    FEObject* found = imageName ? cPackage::FindObject(packageName, imageName) : nullptr;
-    FEImage* image = found && found->Type == FE_Image ? static_cast<FEImage*>(found) : nullptr;
+    std::snprintf(mPackageNameCopy, sizeof mPackageNameCopy, "%s", packageName != nullptr ? packageName : "");
+    mPackageName = mPackageNameCopy;
+    FEObject* found = cPackage::FindObject(mPackageName, imageName);
+    FEImage* image = found != nullptr && found->Type == FE_Image ? static_cast<FEImage*>(found) : nullptr;
     Initialize(image, minFloat, maxFloat, minInt, maxInt, reversed);
-    if (image == nullptr && imageName && std::strlen(imageName) < sizeof mImageName)
-        std::strcpy(mImageName, imageName);
 }
 
 cOBSlider::~cOBSlider()
 {
-    if (!mImage || !mImageName[0])
+    if (mImageName[0] == '\0')
         return;
-    // Only the very object this slider reshaped is put back: another
-    // package's object of the same name is none of its business.
-    FEObject* still = cPackage::UnsafeFindObject(mPackageName, mImageName);
-    if (still != static_cast<FEObject*>(mImage))
+    // The package may have gone before its widgets: only an object it still
+    // holds is put back.
+    FEObject* obj = cPackage::UnsafeFindObject(mPackageName, mImageName);
+    if (obj == nullptr || obj != mImage)
         return;
-    Draw(mOriginalSize, mOriginalPos, mOriginalTexCoords);
+    obj->SetSize(mOriginalSize, false);
+    obj->SetPosition(mOriginalPos, false);
+    SetTexCorner(obj, mOriginalTexCoords);
 }
 
 void cOBSlider::Initialize(FEImage* image, float minFloat, float maxFloat, int minInt, int maxInt, bool reversed)
@@ -95,20 +95,20 @@ void cOBSlider::Initialize(FEImage* image, float minFloat, float maxFloat, int m
     mCurrentFloat = maxFloat;
     mCurrentInt = maxInt;
     mCurrentScale = 1.0f;
-    if (!image)
+    mImageName[0] = '\0';
+    if (image == nullptr)
         return;
-    FEObject* obj = image;
-    if (obj->pData) {
-        mOriginalSize = obj->pData->Size;
-        mOriginalPos = obj->pData->Pos;
-    }
-    if (const FEScript* init = ScriptNamed(obj, "Init")) {
-        LastValue(init, TRACK_POSITION, &mOriginalPos);
-        LastValue(init, TRACK_SIZE, &mOriginalSize);
-        LastValue(init, TRACK_TEXTURE_CORNER, &mOriginalTexCoords);
-    }
-    if (obj->pName && std::strlen(obj->pName) < sizeof mImageName)
-        std::strcpy(mImageName, obj->pName);
+    FEScript* init = image->FindScript(FE_SCRIPT_INIT);
+    float v[3];
+    if (LastKeyValue(init, FE_TRACK_POSITION, 3, v))
+        mOriginalPos = {v[0], v[1], v[2]};
+    if (LastKeyValue(init, FE_TRACK_SIZE, 3, v))
+        mOriginalSize = {v[0], v[1], v[2]};
+    if (LastKeyValue(init, TRACK_TEX_CORNER, 2, v))
+        mOriginalTexCoords = {v[0], v[1]};
+    const char* name = image->GetName();
+    if (name != nullptr && std::strlen(name) < NAME_SIZE)
+        std::snprintf(mImageName, sizeof mImageName, "%s", name);
 }
 
 void cOBSlider::Set(float f)
@@ -118,7 +118,8 @@ void cOBSlider::Set(float f)
     if (f > mMaxFloat)
         f = mMaxFloat;
     mCurrentFloat = f;
-    mCurrentScale = (f - mMinFloat) / (mMaxFloat - mMinFloat);
+    // Equal bounds would divide by nothing: such a range is always full.
+    mCurrentScale = mMaxFloat != mMinFloat ? (f - mMinFloat) / (mMaxFloat - mMinFloat) : 1.0f;
     mCurrentInt = mMinInt + static_cast<int>(mCurrentScale * static_cast<float>(mMaxInt - mMinInt));
     Update();
 }
@@ -130,45 +131,28 @@ void cOBSlider::Set(int i)
     if (i > mMaxInt)
         i = mMaxInt;
     mCurrentInt = i;
-    mCurrentScale = static_cast<float>(i - mMinInt) / static_cast<float>(mMaxInt - mMinInt);
+    mCurrentScale = mMaxInt != mMinInt ? static_cast<float>(i - mMinInt) / static_cast<float>(mMaxInt - mMinInt) : 1.0f;
     mCurrentFloat = mMinFloat + mCurrentScale * (mMaxFloat - mMinFloat);
     Update();
 }
 
 void cOBSlider::Update()
 {
-    if (mImage) {
+    if (mImage != nullptr) {
         const float width = mOriginalSize.x * mCurrentScale;
-        const FEVector3 size = {width, mOriginalSize.y, mOriginalSize.z};
         const float shift = (mOriginalSize.x - width) / 2.0f;
         FEVector3 pos = mOriginalPos;
         pos.x += bIsReversed ? shift : -shift;
-        const FEVector2 corner = {mOriginalTexCoords.x * mCurrentScale, mOriginalTexCoords.y};
-        Draw(size, pos, corner);
+        mImage->SetSize({width, mOriginalSize.y, mOriginalSize.z}, false);
+        mImage->SetPosition(pos, false);
+        SetTexCorner(mImage, {mOriginalTexCoords.x * mCurrentScale, mOriginalTexCoords.y});
     }
-    if (mCurrentFloat == mMinFloat && mMinArrow) {
-        PlayIfThere(mMinArrow, "Hide");
-    } else if (mCurrentFloat == mMaxFloat && mMaxArrow) {
-        PlayIfThere(mMaxArrow, "Hide");
-    } else if (mMinArrow && mMaxArrow) {
-        PlayIfThere(mMinArrow, "Show");
-        PlayIfThere(mMaxArrow, "Show");
-    }
-}
-
-void cOBSlider::Draw(const FEVector3& size, const FEVector3& pos, const FEVector2& corner)
-{
-    FEObject* obj = static_cast<FEObject*>(mImage);
-    if (obj->pData && obj->HasData(sizeof(FEObjData))) {
-        obj->pData->Size = size;
-        obj->pData->Pos = pos;
-    }
-    if (obj->HasData(sizeof(FEImageData)))
-        static_cast<FEImageData*>(obj->pData)->LowerRight = corner;
-    for (FEMinNode* n = obj->Scripts.GetHead(); n; n = n->GetNext()) {
-        FEScript* s = static_cast<FEScript*>(n);
-        WriteHeld(s, TRACK_POSITION, pos);
-        WriteHeld(s, TRACK_SIZE, size);
-        WriteHeld(s, TRACK_TEXTURE_CORNER, corner);
+    if (mCurrentFloat == mMinFloat) {
+        PlayIfPresent(mMinArrow, "Hide");
+    } else if (mCurrentFloat == mMaxFloat) {
+        PlayIfPresent(mMaxArrow, "Hide");
+    } else if (mMinArrow != nullptr && mMaxArrow != nullptr) {
+        PlayIfPresent(mMinArrow, "Show");
+        PlayIfPresent(mMaxArrow, "Show");
     }
 }

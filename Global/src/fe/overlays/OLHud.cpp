@@ -2,6 +2,7 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/aipuck.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/OLFighting.h"
 
@@ -47,6 +48,10 @@ cOLHud::cOLHud()
     mGameHideHud = 0;
     mLetterBoxHideHud = 0;
     mIsLineChangesHidden = true;
+    // Line changes and coach menu
+    mb_LnChangeOv_IsGamePaused = 0;
+    ResetLineChanges();
+    LinkLineChanges();
 }
 
 cOLHud::~cOLHud()
@@ -55,6 +60,9 @@ cOLHud::~cOLHud()
         pEventManager->RemoveEventHandler(mEventHandler);
     if (gHud == this)
         gHud = nullptr;
+    // Line changes and coach menu
+    mb_LnChangeOv_IsGamePaused = 0;
+    DeleteLineSliders();
 }
 
 void cOLHud::Play(const char* object, const char* script)
@@ -133,6 +141,7 @@ void cOLHud::HideHud()
         return;
     mHUDHidden = 1;
     Play(WHOLE_PACKAGE, "HUD HIDE");
+    CloseCoachMenus();  // line changes and coach menu
 }
 
 void cOLHud::ShowHud()
@@ -141,6 +150,13 @@ void cOLHud::ShowHud()
         return;
     mHUDHidden = 0;
     Play(WHOLE_PACKAGE, "HUD SHOW");
+}
+
+// Line changes and coach menu
+void cOLHud::CloseCoachMenus()
+{
+    DisplayCoach(eHOME, false);
+    DisplayCoach(eAWAY, false);
 }
 
 void cOLHud::Reevaluate()
@@ -235,7 +251,13 @@ int cOLHud::EventHandler(void* object, tEvent* event)
     case ET_PENALTY:
         PostMessageToMainBar(MainBM_none);
         break;
+    // Line changes and coach menu
+    case ET_GAME_PAUSED:
+    case ET_CONTROLLER_STATUS_CHANGED:
+        hud->CloseCoachMenus();
+        break;
     default:
+        hud->LineChangeEvent(event);
         break;
     }
     return 0;

@@ -3,7 +3,10 @@
 // whether it is shown, which is all the match and its readers ask of it.
 #pragma once
 
+#include "Global/src/fe/overlays/OLHudLines.h"
+
 class tEvent;
+class tTeam;
 class tEventHandlerNode;
 class tEventManager;
 
@@ -84,10 +87,49 @@ public:
     const char* mMiniText = " ";  // "MESSAGE 1"
     int mNumPlayed = 0;           // every script played since the display was made
 
+    // Line changes and coach menu
+public:
+    // The display's part in the match's faceoffs and the coach menus: the
+    // link step finds their objects, the event handler hands on their events,
+    // Service runs them every frame, and the destructor frees the sliders.
+    void ResetLineChanges();
+    void LinkLineChanges();
+    void DeleteLineSliders();
+    // True when the event was one of the line-change or coach events.
+    bool LineChangeEvent(tEvent* event);
+
+    void StartLineChanges();
+    void EndLineChanges();
+    void SetupLineChanges(eSIDES side);
+    void SetupLines(cHudLines* lines, eSIDES side);
+    void UpdateLineChanges(float dt);
+    bool UpdateTeamLineChanges(eSIDES side);
+    void SelectLine(cHudLines* lines, int line);
+    void DisplayLines(cHudLines* lines, bool show);
+    void DisplayLineMarker(cHudLines* lines);
+    // The best line of the panel for a side: fit enough and the strongest;
+    // `fallback` when none is fit enough.
+    int BestLine(const cHudLines* lines, int fallback) const;
+
+    void DisplayCoach(eSIDES side, bool show);
+    bool CoachMenuClosed(eSIDES side) const;
+    void ServiceCoachingControls(tTeam* team, bool menuClosed);
+    void PlaceCoachCursor(eSIDES side);
+    void RefreshCoachStyles(eSIDES side);
+
+    float mfLineChangeTime = 0.0f;  // seconds since the display started
+    cHudLines mLines[2];            // home, away
+    unsigned char m_bAnalogPadAllowInput[8] = {};  // per pad port: the stick has come back to rest
+    cHudCoach mCoach[2];                            // home, away
+    int coachPad[2] = {};  // per side: the controller (of the side's list) that opened the menu
+    inline static unsigned char mb_LnChangeOv_IsGamePaused = 0;
+    // End of line changes and coach menu
+
 private:
     void Play(const char* object, const char* script);
     void HideHud();
     void ShowHud();
+    void CloseCoachMenus();
     // Hidden while any reason wants it so, shown otherwise.
     void Reevaluate();
     void WhistleBlown(int reason);
