@@ -26,3 +26,7 @@ void AddFEPackageFiles(DiscBuilder& disc);
 
 // (key name, English text) of every localised text the packages look up.
 void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+
+// The statistics screens' packages and texts.
+void AppendStatsPackageFiles(std::vector<FEPackageFile>& files);
+void AppendStatsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
