@@ -57,13 +57,15 @@ protected:
         savedScratch = cPackage::mScratchData;
         savedPausedPad = g_iPausedPadIndex;
         manager.mFEArea = eFE_SEASON;
-        WriteTotals();
+        // A season's store starts the season's own totals: they are written
+        // once it stands.
         season = new cDBSeason;
         for (unsigned i = 0; i < cDBSeason::NUM_TEAMS; ++i)
             season->mTeams[i] = i;
         playoff = new cDBPlayoff(7, 16);
         for (unsigned i = 0; i < cDBDataTree::MAX_TEAMS; ++i)
             playoff->mTeams[i] = i;
+        WriteTotals();
         SetUpMatch();
     }
     void TearDown() override

@@ -76,6 +76,7 @@ TEST_F(StatsLeagueTest, ASeasonOpensOnTheLeaguesSkatersWithTheMostPointsFirst)
     const std::vector<int> points = Column(s, 3);
     ASSERT_EQ(points.size(), 10u);
     EXPECT_EQ(points[0], PointsRange(false, 30).first);
+    EXPECT_GT(points[0], 0) << "the league's totals are there to sort";
     EXPECT_TRUE(std::is_sorted(points.rbegin(), points.rend()));
     // Each row's name is the player its values belong to.
     for (unsigned r = 0; r < 10; ++r) {
@@ -92,6 +93,7 @@ TEST_F(StatsLeagueTest, SortingTheSortColumnAgainReversesItAndAnotherColumnKeeps
     cPKStats* s = OpenStats();
     ASSERT_NE(s, nullptr);
     const auto [best, worst] = PointsRange(false, 30);
+    ASSERT_LT(worst, best);
 
     Press(FEB_ACCEPT);
     EXPECT_EQ(s->mDirection, eASCENDANT);

@@ -18,14 +18,16 @@ namespace {
 using namespace fepkg;
 
 // The lists' shape: ten rows of names and six value columns on screen, a
-// buffer line around each so that a step never waits for its cells.
+// buffer line around each so that a step never waits for its cells. Every
+// object stays within x -280 to 280 and y -185 to 185, which the television
+// shows whole.
 constexpr int kRows = 10;
 constexpr int kColumns = 6;
-constexpr float kRowHeight = 22;
-constexpr float kNameWidth = 150;
-constexpr float kColumnWidth = 62;
-constexpr float kTop = -100;  // the first row's centre
-constexpr float kNameX = -232;  // the name column's centre
+constexpr float kRowHeight = 20;
+constexpr float kNameWidth = 140;
+constexpr float kColumnWidth = 60;
+constexpr float kTop = -94;  // the first row's centre
+constexpr float kNameX = -190;  // the name column's centre
 constexpr float kValuesLeft = kNameX + kNameWidth / 2 + 8;
 
 float RowY(int row)
@@ -132,23 +134,23 @@ Bytes StatsListPackage(const char* name, eKind kind)
              kColumns, kRows, kColumnWidth, kRowHeight, true, true, 1);
 
     if (players) {
-        Field(b, 2, "PLAYER POSITION", At(0, -190, 1, 1), large);
+        Field(b, 2, "PLAYER POSITION", At(0, -178, 1, 1), large);
         // The skaters show first; the screens change these two texts.
-        Object(b, FE_String, 3, "PLAYER TYPE", At(0, -158, 1, 1), medium).data.LookupType(0).Justification(1).Text(u"PLAYERS");
+        Object(b, FE_String, 3, "PLAYER TYPE", At(0, -150, 1, 1), medium).data.LookupType(0).Justification(1).Text(u"PLAYERS");
         Field(b, 4, "RANK", At(kNameX, RowY(-1) - 6, 1, 1), small);
-        Object(b, FE_String, 5, "HELP TOGGLE", At(0, 172, 1, 1), small).data.LookupType(0).Justification(1).Text(u"View Goalies");
+        Object(b, FE_String, 5, "HELP TOGGLE", At(0, 136, 1, 1), small).data.LookupType(0).Justification(1).Text(u"View Goalies");
     } else {
-        Text(b, 2, "header(1688)", At(0, -180, 1, 1), large,
+        Text(b, 2, "header(1688)", At(0, -170, 1, 1), large,
              kind == eKind::PROFILES ? "SCR_STATS_USER_PROFILES" : "SCR_STATS_USERS_IN_MATCH");
     }
-    Field(b, 6, "STATISTIC TYPE", At(0, RowY(kRows) + 6, 1, 1), medium);
+    Field(b, 6, "STATISTIC TYPE", At(0, 112, 1, 1), medium);
     const char* help = kind == eKind::LEAGUE          ? "SCR_STATS_HELP_LEAGUE"
                        : kind == eKind::MATCH_PLAYERS ? "SCR_STATS_HELP_MATCH"
                        : kind == eKind::PROFILES      ? "SCR_STATS_HELP_PROFILES"
                                                       : "SCR_STATS_HELP_USERS";
-    Text(b, 7, "controls_help", At(0, 196, 1, 1), small, help);
+    Text(b, 7, "controls_help", At(0, 160, 1, 1), small, help);
     if (kind != eKind::PROFILES) {
-        Pose l = At(250, -176, 56, 56);
+        Pose l = At(236, -164, 48, 48);
         l.uv = true;
         Object(b, FE_Image, 8, "TEAM LOGO", l, logo);
     }
@@ -239,7 +241,7 @@ Bytes StatsListPackage(const char* name, eKind kind)
             b.PackageResponses().Response(FEHashUpper("Show Message Overlay"),
                                           {FEBuildResponse::Named(FE_RespPushChild, "overlay_1a.fng")});
             // The delete prompt shows while there are profiles to delete.
-            Pose shown = At(0, 150, 1, 1);
+            Pose shown = At(0, 136, 1, 1);
             FEBuildObject& prompt = Text(b, 51, "HIDE DELETE", shown, small, "SCR_STATS_DELETE_USER");
             Pose hidden = shown;
             hidden.a = 0;
