@@ -171,6 +171,14 @@ protected:
                 return n;
         return "?";
     }
+    // The messages waiting in the engine's queue, oldest first.
+    std::vector<unsigned> Queued() const
+    {
+        std::vector<unsigned> ids;
+        for (const FEMinNode* n = engine.MsgQ.head; n; n = n->next)
+            ids.push_back(static_cast<const FEMessageNode*>(n)->MsgID);
+        return ids;
+    }
     // The name of a roster slot's player, as the lists write it.
     std::string NameOf(unsigned team, unsigned slot)
     {

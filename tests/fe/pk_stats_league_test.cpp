@@ -290,6 +290,39 @@ TEST_F(StatsLeagueTest, TheHighlightFollowsTheRowsAndTheRankCountsThem)
     EXPECT_EQ(Cell(s->mNameList, 0, 14), NameOf(p->teamIndex, p->rosterIndex));
 }
 
+TEST_F(StatsLeagueTest, BackingOutAsksForTheCentralScreenOfTheArea)
+{
+    const struct {
+        eFE_AREAS area;
+        const char* destination;
+    } cases[] = {
+        {eFE_FRANCHISE, "Go To Globe"},
+        {eFE_SEASON, "Go To Season Central"},
+        {eFE_ARCADE, "Go To Season Central"},
+        // The playoff has no user team left to play: its final screen.
+        {eFE_PLAYOFF, "Go To Velmont Cup Central"},
+        // No round-robin bracket runs: counted as not done.
+        {eFE_TOURNEY, "Go To Tourney Central"},
+    };
+    for (const auto& c : cases) {
+        manager.mFEArea = c.area;
+        cPKStats* s = OpenStats();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(Queued().empty());
+        s->NotificationMessage(FEHashUpper("BACK OUT"), nullptr, 1, nullptr);
+        EXPECT_EQ(Queued(), std::vector<unsigned>{FEHashUpper(c.destination)}) << c.destination;
+        s->NotificationMessage(FEHashUpper("Call For Triggers"), nullptr, 1, nullptr);
+        s->NotificationMessage(FEHashUpper("SHOW PLSTATS HELP"), nullptr, 1, nullptr);
+        std::vector<unsigned> expected = {FEHashUpper(c.destination)};
+        if (c.area != eFE_FRANCHISE)
+            expected.push_back(FEHashUpper("show triggers"));
+        expected.push_back(FEHashUpper(c.area == eFE_FRANCHISE ? "SHOW PLSTATS FRANCHISE" : "SHOW PLSTATS SEASON"));
+        EXPECT_EQ(Queued(), expected) << c.destination;
+        pk->FreeAllPackages();
+        Tick(1.0f / 60);
+    }
+}
+
 TEST(StatsLeagueFormat, EveryFigureHasItsFormatAndAZeroDivisorShowsZero)
 {
     tPlayerTotalStats none{};

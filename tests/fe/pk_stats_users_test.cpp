@@ -104,6 +104,45 @@ TEST_F(StatsUsersTest, OnlyAnAnswerToItsOwnQuestionAboutARowThatExistsDeletes)
     cPackage::EnableInputs(true);
 }
 
+TEST_F(StatsUsersTest, InAMatchTheDeleteButtonHidesAndBackingOutFollowsTheArea)
+{
+    MakeUsers();
+    const struct {
+        eFE_CONTEXT context;
+        const char* prompt;
+    } contexts[] = {{eFE_FRONT_END, "SHOW"}, {eFE_IN_GAME, "HIDE"}};
+    for (const auto& c : contexts) {
+        manager.mContext = c.context;
+        ASSERT_NE(OpenUsers(), nullptr);
+        Tick(1.0f / 60);
+        EXPECT_EQ(ScriptOf("user_stats.fng", "HIDE DELETE", {"SHOW", "HIDE"}), c.prompt) << c.context;
+        pk->FreeAllPackages();
+        Tick(1.0f / 60);
+    }
+    manager.mContext = eFE_FRONT_END;
+
+    const struct {
+        eFE_AREAS area;
+        const char* destination;
+    } areas[] = {
+        {eFE_SEASON, "Go To Season Central"},
+        {eFE_FRANCHISE, "Go To Globe"},
+        {eFE_ARCADE, "Launch Main Options"},
+        {eFE_OPTIONS, "Launch Main Options"},
+    };
+    for (const auto& a : areas) {
+        manager.mFEArea = a.area;
+        cPKUserStats* s = OpenUsers();
+        ASSERT_NE(s, nullptr);
+        Tick(1.0f / 60);
+        ASSERT_TRUE(Queued().empty());
+        s->NotificationMessage(FEHashUpper("Back Out"), nullptr, 1, nullptr);
+        EXPECT_EQ(Queued(), std::vector<unsigned>{FEHashUpper(a.destination)}) << a.destination;
+        pk->FreeAllPackages();
+        Tick(1.0f / 60);
+    }
+}
+
 TEST_F(StatsUsersTest, TheCareerListShowsFaceOffsWonAndPairsOfSuccessesAndAttempts)
 {
     tFEUser u{};

@@ -231,11 +231,14 @@ Bytes StatsListPackage(const char* name, eKind kind)
         b.PackageResponses().Response(FEHashUpper("Pad_Back"),
                                       {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("Pad_Back")),
                                        FEBuildResponse::Value(FE_RespPop, 0)});
+        // The lists are filled once the package stands; the profiles' screen
+        // starts the handler's "Initialize" itself, the match's runs "Init".
         FEBuildObject& handler = b.AddObject(FE_String, 50, "EVENT HANDLER", 0, small);
         FEBuildScript start = PoseScript("Init", none, 60);
-        start.events = {{FEHashUpper("Init"), TO_GAME, 1}};
+        FEBuildScript initialize = PoseScript("Initialize", none, 60);
+        (kind == eKind::PROFILES ? initialize : start).events = {{FEHashUpper("Init"), TO_GAME, 1}};
         handler.AddScript(start);
-        handler.AddScript(PoseScript("Initialize", none, 60));
+        handler.AddScript(initialize);
         if (kind == eKind::PROFILES) {
             Forward(b, "Pad_Button0", "DELETE USER");
             b.PackageResponses().Response(FEHashUpper("Show Message Overlay"),
@@ -249,6 +252,7 @@ Bytes StatsListPackage(const char* name, eKind kind)
             prompt.AddScript(PoseScript("HIDE", hidden));
             prompt.AddResponse(FEHashUpper("HIDE DELETE BUTTON"),
                                {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("HIDE"))});
+            b.AddTargetList(FEHashUpper("HIDE DELETE BUTTON"), {51});
             FEBuildObject& none2 = Text(b, 52, "Users_state", hidden, medium, "SCR_STATS_NO_USERS");
             Pose appear = At(0, RowY(2), 1, 1);
             none2.AddScript(PoseScript("appear", appear));
