@@ -19,16 +19,17 @@ using namespace fepkg;
 
 // The lists' shape: ten rows of names and six value columns on screen, a
 // buffer line around each so that a step never waits for its cells. Every
-// object stays within x -280 to 280 and y -185 to 185, which the television
+// object stays within x -220 to 220 and y -185 to 185, which the screen
 // shows whole.
 constexpr int kRows = 10;
 constexpr int kColumns = 6;
 constexpr float kRowHeight = 20;
-constexpr float kNameWidth = 140;
-constexpr float kColumnWidth = 60;
+constexpr float kNameWidth = 120;
+constexpr float kColumnWidth = 50;
 constexpr float kTop = -94;  // the first row's centre
-constexpr float kNameX = -190;  // the name column's centre
-constexpr float kValuesLeft = kNameX + kNameWidth / 2 + 8;
+constexpr float kNameX = -152;  // the name column's centre
+constexpr float kGap = 4;       // between the names and the values
+constexpr float kValuesLeft = kNameX + kNameWidth / 2 + kGap;
 
 float RowY(int row)
 {
@@ -150,7 +151,7 @@ Bytes StatsListPackage(const char* name, eKind kind)
                                                       : "SCR_STATS_HELP_USERS";
     Text(b, 7, "controls_help", At(0, 160, 1, 1), small, help);
     if (kind != eKind::PROFILES) {
-        Pose l = At(236, -164, 48, 48);
+        Pose l = At(190, -168, 40, 40);
         l.uv = true;
         Object(b, FE_Image, 8, "TEAM LOGO", l, logo);
     }
@@ -164,18 +165,18 @@ Bytes StatsListPackage(const char* name, eKind kind)
     down.y = RowY(kRows - 1) + 20;
     down.qz = 0.70710678f;
     Arrow(b, 21, "ARROW_DOWN", down, arrow);
-    Pose left = At(kValuesLeft - 10, RowY(-1) - 6, 16, 16);
+    Pose left = At(kValuesLeft - 6, RowY(-1) - 6, 12, 12);
     left.uv = true;
     left.qz = 1;
     left.qw = 0;
     Arrow(b, 22, "ARROW_LEFT", left, arrow);
-    Pose right = At(kValuesLeft + kColumns * kColumnWidth + 10, RowY(-1) - 6, 16, 16);
+    Pose right = At(kValuesLeft + kColumns * kColumnWidth + 6, RowY(-1) - 6, 12, 12);
     right.uv = true;
     Arrow(b, 23, "ARROW_RIGHT", right, arrow);
 
     // Bars under the cells: of objects at one depth the last is drawn first.
-    Pose row = At(kNameX - kNameWidth / 2 + (kNameWidth + 8 + kColumns * kColumnWidth) / 2, RowY(0),
-                  kNameWidth + 8 + kColumns * kColumnWidth, kRowHeight - 2);
+    Pose row = At(kNameX - kNameWidth / 2 + (kNameWidth + kGap + kColumns * kColumnWidth) / 2, RowY(0),
+                  kNameWidth + kGap + kColumns * kColumnWidth, kRowHeight - 2);
     row.uv = true;
     row.r = 60;
     row.g = 90;
@@ -370,8 +371,8 @@ void AppendStatsPackageTexts(std::vector<std::pair<std::string, std::string>>& k
     keyAndText.emplace_back("SCR_STATS_PENALTIES", "PENALTY SUMMARY");
     keyAndText.emplace_back("SCR_STATS_USERS", "USER STATISTICS");
     keyAndText.emplace_back("SCR_STATS_MENU_HELP", "X: choose   Triangle: back");
-    keyAndText.emplace_back("SCR_STATS_HELP_LEAGUE", "X: sort   Square: players/goalies   L1/R1: team   Triangle: back");
-    keyAndText.emplace_back("SCR_STATS_HELP_MATCH", "X: sort   Square: players/goalies   L1/R1: side   Triangle: back");
+    keyAndText.emplace_back("SCR_STATS_HELP_LEAGUE", "X sort   Square goalies   L1/R1 team   Triangle back");
+    keyAndText.emplace_back("SCR_STATS_HELP_MATCH", "X sort   Square goalies   L1/R1 side   Triangle back");
     keyAndText.emplace_back("SCR_STATS_HELP_USERS", "X: sort   Triangle: back");
     keyAndText.emplace_back("SCR_STATS_HELP_PROFILES", "X: sort   Triangle: back");
     keyAndText.emplace_back("SCR_STATS_USERS_IN_MATCH", "USERS");
