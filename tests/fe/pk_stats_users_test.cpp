@@ -79,6 +79,8 @@ TEST_F(StatsUsersTest, ConfirmingDeletesTheHighlightedProfileAndTheLastTakesTheB
     EXPECT_EQ(users->GetUserCount(), 0);
     EXPECT_EQ(s->mSortedItemsCount, 0u);
     EXPECT_EQ(ScriptOf("user_stats.fng", "HIDE DELETE", {"SHOW", "HIDE"}), "HIDE");
+    Tick(1.0f / 60);
+    EXPECT_EQ(Cell(s->mHeadingList, 0, 0), "GP") << "the headings stay without a profile";
     // With no profile left the button asks nothing.
     Tap(0, FEB_OPTIONAL1);
     EXPECT_EQ(Active("overlay_1a.fng"), nullptr);
