@@ -348,7 +348,8 @@ Bytes DemoPackage()
     return b.Build();
 }
 
-// The card after a match or a demo: accept goes on to the save screen.
+// The card after a match or a demo: accept goes on to the save screen,
+// square opens the statistics of the match.
 Bytes DemoExitPackage()
 {
     FEPackageBuilder b("demo_exit.fng", "demo_exit.fng");
@@ -359,11 +360,14 @@ Bytes DemoExitPackage()
     uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);
     Text(b, 2, "card_title", At(0, -40, 1, 1), large, "SCR_GAME_OVER");
     BlinkingText(b, 3, "card_continue", At(0, 60, 1, 1), medium, "SCR_PRESS_ACCEPT");
+    Text(b, 4, "card_statistics", At(0, 100, 1, 1), medium, "SCR_CARD_STATISTICS");
     // Of objects at one depth the engine draws the last first: the backdrop
     // goes last, under the texts.
     Object(b, FE_Image, 1, "card_backdrop", Backdrop(), panel);
     b.PackageResponses().Response(FEHashUpper("Pad_Accept"),
                                   {FEBuildResponse::Named(FE_RespPushChild, "end_game_save_settings.fng")});
+    b.PackageResponses().Response(FEHashUpper("Pad_Button0"),
+                                  {FEBuildResponse::Named(FE_RespPushChild, "stats_central_menu.fng")});
     return b.Build();
 }
 
@@ -422,6 +426,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     };
     AppendSummaryPackages(files);
     AppendStoryPackages(files);
+    AppendStatsPackageFiles(files);
     return files;
 }
 
@@ -466,4 +471,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendSummaryPackageTexts(keyAndText);
     AppendStoryPackageTexts(keyAndText);
     AppendFightBioTexts(keyAndText);
+    AppendStatsPackageTexts(keyAndText);
 }

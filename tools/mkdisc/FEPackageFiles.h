@@ -38,3 +38,6 @@ void AppendStoryPackageTexts(std::vector<std::pair<std::string, std::string>>& k
 Bytes FightOverlayPackage();
 Bytes BioOverlayPackage();
 void AppendFightBioTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The statistics screens' packages and texts.
+void AppendStatsPackageFiles(std::vector<FEPackageFile>& files);
+void AppendStatsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

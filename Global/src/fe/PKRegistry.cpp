@@ -18,12 +18,16 @@
 #include "Global/src/fe/overlays/OLScoreBoard.h"
 #include "Global/src/fe/overlays/OLStory.h"
 #include "Global/src/fe/overlays/PKDemo.h"
+#include "Global/src/fe/overlays/PKGamePlayerStats.h"
 #include "Global/src/fe/overlays/PKGameSummary.h"
 #include "Global/src/fe/overlays/PKGameTeamStats.h"
+#include "Global/src/fe/overlays/PKGameUserStats.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKPenaltySummary.h"
 #include "Global/src/fe/overlays/PKPeriodTeamStats.h"
 #include "Global/src/fe/overlays/PKScoringSummary.h"
+#include "Global/src/fe/overlays/PKStats.h"
+#include "Global/src/fe/overlays/PKUserStats.h"
 
 namespace {
 
@@ -92,10 +96,10 @@ const RegistryEntry kRegistry[] = {
     {"stats_scoring_summary.fng", "cPKScoringSummary", Make<cPKScoringSummary>},
     {"main_options_menu.fng", "cPKAutoLaunchPackage", MakeDefault},
     {"edit_lines.fng", "cPKAutoLaunchPackage", MakeDefault},
-    {"stats.fng", "cPKStats", MakeDefault},
-    {"stats_ingame.fng", "cPKGamePlayerStats", MakeDefault},
-    {"user_stats.fng", "cPKUserStats", MakeDefault},
-    {"user_stats_ingame.fng", "cPKGameUserStats", MakeDefault},
+    {"stats.fng", "cPKStats", Make<cPKStats>},
+    {"stats_ingame.fng", "cPKGamePlayerStats", Make<cPKGamePlayerStats>},
+    {"user_stats.fng", "cPKUserStats", Make<cPKUserStats>},
+    {"user_stats_ingame.fng", "cPKGameUserStats", Make<cPKGameUserStats>},
     {"teamoptions.fng", "cPKTeamOptions", MakeDefault},
     {"tiebreaker.fng", "cPKTieBreaker", MakeDefault},
     {"unlockedItems.fng", "cPKTieBreaker", MakeDefault},

@@ -14,6 +14,7 @@ const unsigned EXIT_DEMO_DONE = FEHashUpper("evg_exit_demo_done");
 cPKDemoExit::cPKDemoExit(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mbSent(false)
 {
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+    SetButtonSound(ePKS_BUTTON0, ET_SE_MENU_ACCEPT);
 }
 
 void cPKDemoExit::Service(float deltaTime)

@@ -1,5 +1,6 @@
 // The card after every match and attract demo. Accept goes on to the
-// post-game save screen (the package's own response). A demo-disc run left
+// post-game save screen, square to the statistics of the match (the
+// package's own responses). A demo-disc run left
 // untouched on it for half a minute is over: the screen sends the game the
 // demo's closing message, which ends the program.
 #pragma once

@@ -4,6 +4,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
 
+int g_iPausedPadIndex = -1;
+
 cPKPauseMenuNew::cPKPauseMenuNew(const char* name)
     : cPackage(name, 0xFFFFFFFFu), mpvPauseEventHandler(nullptr), mEventOwner(nullptr)
 {

@@ -11,6 +11,9 @@ class tEvent;
 class tEventHandlerNode;
 class tEventManager;
 
+// The pad that paused the match, -1 for none.
+extern int g_iPausedPadIndex;
+
 class cPKPauseMenuNew : public cPackage {
 public:
     explicit cPKPauseMenuNew(const char* name);
