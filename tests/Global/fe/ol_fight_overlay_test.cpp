@@ -61,7 +61,14 @@ protected:
         return text;
     }
     static std::string LastName(const tFEPlayer& p) { return std::string(p.lastName, strnlen(p.lastName, sizeof p.lastName)); }
-    float Width(const char* object) const { return ObjectOf(FIGHT, object)->pData->Size.x; }
+    // The width the engine draws the bar at from its next frame: the size its
+    // script holds.
+    static float Width(const char* object)
+    {
+        FEObject* o = ObjectOf(FIGHT, object);
+        FEScript* s = o->pCurrentScript != nullptr ? o->pCurrentScript : o->GetFirstScript();
+        return reinterpret_cast<const float*>(s->GetTrack(FE_TRACK_SIZE)->pKeys[0].pData)[0];
+    }
 
     cOLFighting* overlay = nullptr;
 };

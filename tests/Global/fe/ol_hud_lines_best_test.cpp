@@ -54,7 +54,7 @@ TEST_F(HudLinesBest, AHumanStartsOnTheStrongestLineWhosePlayersAreAllFitEnough)
         StartFaceoff();
         SCOPED_TRACE(testing::Message() << "case with best " << c.best);
         EXPECT_EQ(Lines(eHOME).miSelectorPos, c.best);
-        char position[16];
+        char position[24];
         std::snprintf(position, sizeof position, "line %d", c.best + 1);
         EXPECT_TRUE(Plays("gr_Home_menuSelector", position));
         Post(ET_END_FACEOFF_LINECHANGES);

@@ -32,7 +32,7 @@ TEST_F(HudLinesHumans, TheMarkerGoesRoundThePanelBothWays)
     for (const Step& s : steps) {
         Press(0, s.button);
         EXPECT_EQ(Lines(eHOME).miSelectorPos, s.position);
-        char position[16], text[32];
+        char position[24], text[32];
         std::snprintf(position, sizeof position, "line %d", s.position + 1);
         std::snprintf(text, sizeof text, "OFF HOME LC %d", s.position + 1);
         EXPECT_TRUE(Plays("gr_Home_menuSelector", position));

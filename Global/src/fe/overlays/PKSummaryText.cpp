@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Global/src/db/DBGame.h"
+#include "Global/src/fe/FEStrings.h"
 
 const char* const str_GOALS_desc = "Goals";
 const char* const str_SHOTS_desc = "Shots";
@@ -12,7 +13,6 @@ const char* const str_1TIMER_desc = "One-Timers";
 const char* const str_HITS_ONLY_desc = "Hits";
 const char* const str_STEALS_desc = "Stick Checks";
 const char* const str_FIGHTS_desc = "Fights";
-const char* const str_POWREPLAY_desc = "Powerplay";
 const char* const str_SH_GOALS_desc = "Shorthanded Goals";
 const char* const str_PIMS_desc = "Penalties in Minutes";
 const char* const str_BREAKAWAYS_desc = "Breakaways";

@@ -13,7 +13,6 @@ extern const char* const str_1TIMER_desc;
 extern const char* const str_HITS_ONLY_desc;
 extern const char* const str_STEALS_desc;
 extern const char* const str_FIGHTS_desc;
-extern const char* const str_POWREPLAY_desc;
 extern const char* const str_SH_GOALS_desc;
 extern const char* const str_PIMS_desc;
 extern const char* const str_BREAKAWAYS_desc;
