@@ -414,7 +414,7 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"demo.fng", DemoPackage()},
         {"demo_exit.fng", DemoExitPackage()},
         {"z_tkb_legal.fng", LegalPackage()},
-        {"hud_team_display.fng", EmptyPackage("hud_team_display.fng")},
+        {"hud_team_display.fng", HudPackage()},
         {"goal_penalty_overlay.fng", EmptyPackage("goal_penalty_overlay.fng")},
         {"fight_hud_2.fng", EmptyPackage("fight_hud_2.fng")},
         {"pause_menu_frame.fng", EmptyPackage("pause_menu_frame.fng")},
@@ -460,4 +460,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     keyAndText.emplace_back("SCR_LEGAL_NAME", "krexpro");
     keyAndText.emplace_back("SCR_LEGAL_WHAT", "An ice-hockey game for Linux.");
     keyAndText.emplace_back("SCR_LEGAL_NOTICE", "Not affiliated with the makers of the original game.");
+    AppendHudPackageTexts(keyAndText);
 }

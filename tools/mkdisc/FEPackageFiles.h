@@ -26,3 +26,7 @@ void AddFEPackageFiles(DiscBuilder& disc);
 
 // (key name, English text) of every localised text the packages look up.
 void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+
+// The heads-up display of a match, "hud_team_display.fng", and its texts.
+Bytes HudPackage();
+void AppendHudPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

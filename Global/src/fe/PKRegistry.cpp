@@ -10,6 +10,7 @@
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKTitle.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 
@@ -65,7 +66,7 @@ const RegistryEntry kRegistry[] = {
     {"dunmarcup_options_main.fng", "cPKOptions", MakeDefault},
     {"velmontcup_options_main.fng", "cPKOptions", MakeDefault},
     {"goal_penalty_overlay.fng", "cOLBIO", MakeDefault},
-    {"hud_team_display.fng", "cOLHud", MakeDefault},
+    {"hud_team_display.fng", "cOLHud", Make<cOLHud>},
     {"fight_hud_2.fng", "cOLFighting", MakeDefault},
     {"equipment_overlay.fng", "cOLHockeyBag", MakeDefault},
     {"choose_home_stadium.fng", "cOLHomeStadium", MakeDefault},

@@ -231,7 +231,6 @@ void gameINIT()
 
     bNEW(tFightManager)();
     bNEW(tGameMonitor)();
-    bNEW(cOLHud)();
     bNEW(cOLFighting)();
     bNEW(tNisScripter)();
     bNEW(cAutoReplayManager)();
@@ -259,7 +258,6 @@ void gameDESTROY()
     DeleteAndClear(pSprayManager);
     DeleteAndClear(pFightManager);
     DeleteAndClear(pGameMonitor);
-    DeleteAndClear(cOLHud::gHud);
     DeleteAndClear(cOLFighting::gFighting);
     DeleteAndClear(pAutoReplayManager);
     DeleteAndClear(pEventMatcher);
