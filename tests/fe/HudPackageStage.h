@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "Global/src/FEng/FEGameInterface.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEObject.h"
 #include "Global/src/FEng/FEPackage.h"
@@ -16,6 +15,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/Package.h"
 #include "Global/src/fe/overlays/OLHud.h"
+#include "tests/FEng/QuietGame.h"
 #include "tools/mkdisc/FEPackageFiles.h"
 
 namespace overlaytest {
@@ -93,25 +93,7 @@ public:
     }
 
 private:
-    // Resources, pads and drawing are none of these tests' business.
-    class Quiet : public FEGameInterface {
-    public:
-        bool LoadResources(FEPackage*, int, FEResourceRequest*) override { return true; }
-        bool UnloadResources(FEPackage*, int, FEResourceRequest*) override { return true; }
-        void NotificationMessage(unsigned, FEObject*, unsigned, FEPackage*) override {}
-        void NotifySoundMessage(unsigned, FEObject*, unsigned, FEPackage*) override {}
-        void GenerateRenderContext(unsigned short, FEObject*) override {}
-        void RenderObject(FEObject*) override {}
-        void GetViewTransformation(bMatrix4*) override {}
-        void BeginPackageRendering(FEPackage*) override {}
-        void EndPackageRendering(FEPackage*) override {}
-        unsigned char* GetPackageData(const char*, unsigned char**, bool&, unsigned&) override { return nullptr; }
-        void PackageWasLoaded(FEPackage*, FEPackage*) override {}
-        bool PackageWillUnload(FEPackage*) override { return true; }
-        unsigned GetJoyPadMask(unsigned char) override { return 0; }
-    };
-
-    Quiet quiet;
+    QuietGame quiet;  // resources, pads and drawing are none of these tests' business
     FEngine engine;
     cFEManager ownFrontEnd;
     cFEManager* frontEnd = nullptr;

@@ -112,10 +112,13 @@ public:
         b.AddTargetList(FEHashUpper("HUD HIDE"), {root});
         b.AddTargetList(FEHashUpper("HUD SHOW"), {root});
 
-        Side(root, "HOME", "home", -268);
-        Side(root, "AWAY", "away", -168);
+        Side(root, "HOME", "home", -212);
+        Side(root, "AWAY", "away", -112);
         ClockGroup(root);
-        Image("SCOREBOARD", Tinted(At(-178, -196, 252, 30), 20, 30, 60), images.panel, root);
+        // Deeper than the strip's contents, which sit in groups of their own.
+        Pose board = Tinted(At(-107, -176, 286, 34), 20, 30, 60);
+        board.z = 8;
+        Image("SCOREBOARD", board, images.panel, root);
 
         MiniBar(root);
         PuckMeter(root);
@@ -169,17 +172,17 @@ private:
     // the infraction meter under them, and the penalty group below.
     void Side(uint32_t root, const std::string& upper, const std::string& lower, float x)
     {
-        const uint32_t side = Group(upper + " GROUP", At(x, -196, 1, 1), root);
+        const uint32_t side = Group(upper + " GROUP", At(x, -176, 1, 1), root);
         Image(upper + " LOGO", At(-24, 0, 24, 24), images.logo, side);
         Filled(upper + " TEAM SCORE", Tinted(At(18, 0, 1, 1), 255, 255, 255), fonts.medium, side);
 
-        Pose fire = Tinted(At(0, 18, 80, 4), 255, 140, 0);
+        Pose fire = Tinted(At(0, 11, 80, 3), 255, 140, 0);
         Image(lower + "_on_fire_meter", fire, images.panel, side);
         last->AddScript(Flashing("on_fire", Tinted(fire, 255, 60, 0)));
-        Pose frame = Tinted(At(0, 18, 84, 6), 90, 60, 20);
+        Pose frame = Tinted(At(0, 11, 84, 5), 90, 60, 20);
         Image(lower + "_frame_fire", frame, images.panel, side);
         last->AddScript(Flashing("on_fire", Tinted(frame, 255, 200, 0)));
-        Pose meter = Tinted(At(0, 24, 80, 3), 220, 40, 40);
+        Pose meter = Tinted(At(0, 15, 80, 2), 220, 40, 40);
         Image(lower + "_penalty_meter", meter, images.panel, side);
         last->AddScript(Flashing("pulse", Tinted(meter, 255, 120, 120)));
 
@@ -187,12 +190,12 @@ private:
         Image(lower + "_whistle", whistle, images.panel, side);
         last->AddScript(ShownFor("penalty", Tinted(At(40, 0, 8, 8), 255, 255, 0), SECOND, nullptr));
 
-        const Pose emptyNet = At(0, 36, 1, 1);
+        const Pose emptyNet = At(0, 64, 1, 1);
         Label(upper + " EMPTY NET", Hidden(emptyNet), fonts.small, "HUD_EMPTY_NET", side);
         AddShowHide(*last, emptyNet, {"APPEAR"}, {"HIDE"});
 
-        const uint32_t penalty = Group(upper + " PENALTY GROUP", Hidden(At(0, 48, 1, 1)), side);
-        AddShowHide(*last, At(0, 48, 1, 1), {"SHOW"}, {"HIDE"});
+        const uint32_t penalty = Group(upper + " PENALTY GROUP", Hidden(At(0, 50, 1, 1)), side);
+        AddShowHide(*last, At(0, 50, 1, 1), {"SHOW"}, {"HIDE"});
         Filled(upper + " TIME", At(12, 0, 1, 1), fonts.small, penalty);
         Label(upper + " PP ICON", Hidden(At(-22, 0, 1, 1)), fonts.small, "HUD_POWER_PLAY", penalty);
         AddShowHide(*last, Tinted(At(-22, 0, 1, 1), 255, 220, 0), {"SHOW"}, {"HIDE"});
@@ -203,17 +206,17 @@ private:
 
     void ClockGroup(uint32_t root)
     {
-        const Pose at = At(-80, -196, 1, 1);
+        const Pose at = At(-24, -176, 1, 1);
         const uint32_t clock = Group("CLOCK", Hidden(at), root);
         AddShowHide(*last, at, {"APPEAR"}, {"LEAVE"});
         Filled("TIME", Tinted(At(0, 0, 1, 1), 255, 255, 160), fonts.medium, clock);
-        Filled("PERIOD", Tinted(At(46, 0, 1, 1), 160, 200, 255), fonts.small, clock);
+        Filled("PERIOD", Tinted(At(42, 0, 1, 1), 160, 200, 255), fonts.small, clock);
     }
 
     // The mini bar under the scoreboard: the rule warnings.
     void MiniBar(uint32_t root)
     {
-        const Pose at = At(-178, -172, 1, 1);
+        const Pose at = At(-122, -150, 1, 1);
         const uint32_t bar = Group("UNDER SCOREBOARD", Hidden(at), root);
         AddShowHide(*last, at, {"APPEAR"}, {"LEAVE", "HIDE"});
         last->AddScript(Flashing("APPEAR FLASH", at));
@@ -224,7 +227,7 @@ private:
     // The shot's speed, for a couple of seconds after a hard one.
     void PuckMeter(uint32_t root)
     {
-        const Pose at = At(250, -196, 1, 1);
+        const Pose at = At(210, -176, 1, 1);
         const uint32_t meter = Group("PUCK METER", Hidden(at), root);
         last->AddScript(ShownFor("APPEAR", at, 2 * SECOND, "Meter Hidden"));
         Filled("PUCK SPEED 1", Tinted(At(0, 0, 1, 1), 255, 255, 255), fonts.medium, meter);
@@ -236,7 +239,7 @@ private:
     // it is done.
     void TaskBar(uint32_t root)
     {
-        const Pose at = At(200, 190, 1, 1);
+        const Pose at = At(170, 190, 1, 1);
         const uint32_t task = Group("TASK BAR", Hidden(at), root);
         last->AddScript(ShownFor("APPEAR", at, 3 * SECOND, "TASKBAR HIDDEN"));
         last->AddResponse(FEHashUpper("SHOW TASK"), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("APPEAR"))});
@@ -268,7 +271,7 @@ private:
         AddShowHide(*last, cancel, {"show"}, {"hide"});
         Label("CANCEL CAMERAMAN TEXT", At(0, 0, 1, 1), fonts.medium, "HUD_CANCEL_CAMERAMAN", group);
         Filled("TILT CONTROL", At(0, 16, 1, 1), fonts.small, group);
-        const Pose back = At(-120, 130, 16, 16);
+        const Pose back = At(-110, 130, 16, 16);
         Image("back_button", Hidden(back), images.arrow, 0);
         AddShowHide(*last, back, {"show"}, {"hide"});
     }

@@ -13,6 +13,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/clock/Clock.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBSeasonTypes.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"

@@ -6,7 +6,6 @@
 // and frees it with the package.
 #pragma once
 
-#include "Global/src/db/DBGame.h"
 #include "Global/src/fe/Package.h"
 
 class cOBSlider;
@@ -19,6 +18,7 @@ class tEventManager;
 class tTeam;
 struct tGameSettings;
 struct tStoryTaskTracker;
+enum eSIDES : int;
 
 // The stoppage messages of the main bar, in the order of its text table.
 enum eMainBarMessage {
