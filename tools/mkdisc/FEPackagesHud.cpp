@@ -21,7 +21,8 @@ namespace {
 
 using namespace fepkg;
 
-// Ticks of the scripts: 1200 a second.
+// Ticks of the scripts: 1200 a second. A text hangs below its position, so
+// the backings under texts sit half a line lower.
 constexpr uint32_t SECOND = 1200;
 
 struct Fonts {
@@ -201,7 +202,7 @@ private:
         AddShowHide(*last, Tinted(At(-22, 0, 1, 1), 255, 220, 0), {"SHOW"}, {"HIDE"});
         Label(upper + " 2MAN ICON", Hidden(At(-22, 10, 1, 1)), fonts.small, "HUD_TWO_MAN", penalty);
         AddShowHide(*last, Tinted(At(-22, 10, 1, 1), 255, 120, 0), {"SHOW"}, {"HIDE"});
-        Image(upper + " PENALTY BACKING", Tinted(At(0, 0, 70, 14), 60, 20, 20), images.panel, penalty);
+        Image(upper + " PENALTY BACKING", Tinted(At(0, 6, 70, 16), 60, 20, 20), images.panel, penalty);
     }
 
     void ClockGroup(uint32_t root)
@@ -221,7 +222,7 @@ private:
         AddShowHide(*last, at, {"APPEAR"}, {"LEAVE", "HIDE"});
         last->AddScript(Flashing("APPEAR FLASH", at));
         Filled("MESSAGE 1", Tinted(At(0, 0, 1, 1), 255, 255, 255), fonts.small, bar);
-        Image("MESSAGE 1 BACKING", Tinted(At(0, 0, 200, 16), 120, 30, 30), images.panel, bar);
+        Image("MESSAGE 1 BACKING", Tinted(At(0, 8, 200, 18), 120, 30, 30), images.panel, bar);
     }
 
     // The shot's speed, for a couple of seconds after a hard one.
@@ -253,11 +254,11 @@ private:
     // while the rest is away.
     void MainBar()
     {
-        const Pose at = At(0, 176, 1, 1);
+        const Pose at = At(0, 140, 1, 1);
         const uint32_t bar = Group("DELAYED PENALTY", Hidden(at), 0);
         AddShowHide(*last, at, {"APPEAR"}, {"LEAVE", "HIDE"});
         Filled("MESSAGE 2", Tinted(At(0, 0, 1, 1), 255, 255, 255), fonts.large, bar);
-        Image("MESSAGE 2 BACKING", Tinted(At(0, 0, 280, 28), 20, 30, 60), images.panel, bar);
+        Image("MESSAGE 2 BACKING", Tinted(At(0, 14, 280, 30), 20, 30, 60), images.panel, bar);
     }
 
     // The prompts of an automatic replay: take the camera, give it back.

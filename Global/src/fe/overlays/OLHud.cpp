@@ -36,8 +36,6 @@ const char* const str_OL_MINIBARMESSAGE[MiniBM_NumMessages] = {
 // A shot below this normalised speed is not worth showing.
 constexpr float SHOWN_SHOT_SPEED = 50.0f;
 
-constexpr const char* kSideName[2] = {"HOME", "AWAY"};
-
 eFE_AREAS Area()
 {
     return pFEManager != nullptr ? pFEManager->mFEArea : eFE_NO_AREA;
