@@ -418,7 +418,7 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"demo.fng", DemoPackage()},
         {"demo_exit.fng", DemoExitPackage()},
         {"z_tkb_legal.fng", LegalPackage()},
-        {"hud_team_display.fng", EmptyPackage("hud_team_display.fng")},
+        {"hud_team_display.fng", HudPackage()},
         {"goal_penalty_overlay.fng", BioOverlayPackage()},
         {"fight_hud_2.fng", FightOverlayPackage()},
         {"pause_menu_frame.fng", EmptyPackage("pause_menu_frame.fng")},
@@ -472,4 +472,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendStoryPackageTexts(keyAndText);
     AppendFightBioTexts(keyAndText);
     AppendStatsPackageTexts(keyAndText);
+    AppendHudPackageTexts(keyAndText);
 }

@@ -41,3 +41,6 @@ void AppendFightBioTexts(std::vector<std::pair<std::string, std::string>>& keyAn
 // The statistics screens' packages and texts.
 void AppendStatsPackageFiles(std::vector<FEPackageFile>& files);
 void AppendStatsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The heads-up display of a match, "hud_team_display.fng", and its texts.
+Bytes HudPackage();
+void AppendHudPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

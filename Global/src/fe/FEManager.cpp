@@ -18,6 +18,7 @@
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/Package.h"
 #include "Global/src/fe/objects/OBTTFont.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/fe/overlays/OLManager.h"
 #include "Global/src/fe/resources/FELoader.h"
 #include "Global/src/fe/resources/ResMan.h"
@@ -65,7 +66,6 @@ const char* pkFRANCHISECENTRAL = "franchise_central.fng";
 const char* pkONLINE_LOBBY = "online_lobby.fng";
 const char* pkDEMO = "demo.fng";
 const char* pkREPLAY = "replay_overlay.fng";
-const char* olHUD = "hud_team_display.fng";
 const char* olBIO = "goal_penalty_overlay.fng";
 const char* olFIGHT = "fight_hud_2.fng";
 

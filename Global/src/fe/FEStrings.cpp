@@ -28,6 +28,7 @@ const char* const str_GOALIE_IN_NET = "In Net";
 const char* const str_GOALIE_PULLED = "Pulled";
 const char* const str_GREEN = "Green";
 const char* const str_HIDE = "Hide";
+const char* const str_HUD_CAMERAMAN_CONTROL = "Right stick: aim the camera";
 const char* const str_HUGEHEAD = "HUGE";
 const char* const str_LEGEND = "Legend";
 const char* const str_LEVEL = "LEVEL";

@@ -29,6 +29,7 @@ extern const char* const str_GOALIE_IN_NET;
 extern const char* const str_GOALIE_PULLED;
 extern const char* const str_GREEN;
 extern const char* const str_HIDE;
+extern const char* const str_HUD_CAMERAMAN_CONTROL;
 extern const char* const str_HUGEHEAD;
 extern const char* const str_LEGEND;
 extern const char* const str_LEVEL;

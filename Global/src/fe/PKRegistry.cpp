@@ -14,6 +14,7 @@
 #include "Global/src/fe/overlays/OLBIO.h"
 #include "Global/src/fe/overlays/OLHockeyBag.h"
 #include "Global/src/fe/overlays/OLHomeStadium.h"
+#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/fe/overlays/OLPowerPlay.h"
 #include "Global/src/fe/overlays/OLScoreBoard.h"
 #include "Global/src/fe/overlays/OLStory.h"
@@ -81,7 +82,7 @@ const RegistryEntry kRegistry[] = {
     {"dunmarcup_options_main.fng", "cPKOptions", MakeDefault},
     {"velmontcup_options_main.fng", "cPKOptions", MakeDefault},
     {"goal_penalty_overlay.fng", "cOLBIO", Make<cOLBIO>},
-    {"hud_team_display.fng", "cOLHud", MakeDefault},
+    {"hud_team_display.fng", "cOLHud", Make<cOLHud>},
     {"fight_hud_2.fng", "cOLFighting", Make<cOLFighting>},
     {"equipment_overlay.fng", "cOLHockeyBag", Make<cOLHockeyBag>},
     {"choose_home_stadium.fng", "cOLHomeStadium", Make<cOLHomeStadium>},

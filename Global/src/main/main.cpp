@@ -18,7 +18,6 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEManager.h"
-#include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/SprayManager.h"
 #include "Global/src/inventory/Inventory.h"
@@ -230,7 +229,6 @@ void gameINIT()
 
     bNEW(tFightManager)();
     bNEW(tGameMonitor)();
-    bNEW(cOLHud)();
     bNEW(tNisScripter)();
     bNEW(cAutoReplayManager)();
     pAutoReplayManager->Init();
@@ -257,7 +255,6 @@ void gameDESTROY()
     DeleteAndClear(pSprayManager);
     DeleteAndClear(pFightManager);
     DeleteAndClear(pGameMonitor);
-    DeleteAndClear(cOLHud::gHud);
     DeleteAndClear(pAutoReplayManager);
     DeleteAndClear(pEventMatcher);
     DeleteAndClear(pARDirector);

@@ -12,6 +12,8 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "tests/Global/ai/SceneFixture.h"
+#include "tests/Global/ai/SceneFixture.h"
+#include "tests/Global/fe/HudPackageStage.h"
 
 namespace aitest {
 
@@ -48,7 +50,8 @@ protected:
         game = static_cast<tNormalGame*>(pTheGame);
         for (tTeam& side : scene->teams)
             side.m_pPenaltyBox = new tPenaltyBox(&side);
-        hud = std::make_unique<cOLHud>();
+        hudPackage = std::make_unique<overlaytest::HudPackageStage>();
+        hud = std::make_unique<cOLHud>(olHUD);
         cOLHud::mNISHideHud = 0;
         cOLHud::mHUDHidden = 0;
         pPuck->m_pTeamInControl = nullptr;
@@ -57,6 +60,7 @@ protected:
     void TearDown() override
     {
         hud.reset();
+        hudPackage.reset();
         for (tTeam& side : scene->teams) {
             delete side.m_pPenaltyBox;
             side.m_pPenaltyBox = nullptr;
@@ -96,6 +100,7 @@ protected:
     std::unique_ptr<ScopedMatchDatabase> database;
     cDBGame* db = nullptr;
     tNormalGame* game = nullptr;
+    std::unique_ptr<overlaytest::HudPackageStage> hudPackage;
     std::unique_ptr<cOLHud> hud;
 };
 

@@ -132,7 +132,7 @@ TEST_F(RulesInjuryTest, AnInjuryStopsLivePlay)
     ASSERT_NE(whistle, nullptr);
     EXPECT_EQ(whistle->subType, FR_INJURY);
     EXPECT_EQ(hud->currentMainMessage, MainBM_INJURY);
-    EXPECT_STREQ(hud->mMainText, "injury");
+    EXPECT_EQ(hudPackage->Text("MESSAGE 2"), "injury");
     // The injury waits for the faceoff.
     EXPECT_FALSE(game->m_aInjuryQueue.IsEmpty());
 }

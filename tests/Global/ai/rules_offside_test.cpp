@@ -91,7 +91,7 @@ TEST_F(RulesOffsideTest, AnEntryOverTheBlueLineIsJudgedByHowThePuckCameIn)
                                                              : MiniBM_none;
         EXPECT_EQ(hud->currentMiniMessage, shown);
         if (shown != MiniBM_none) {
-            EXPECT_STREQ(hud->LastPlayed()->script, "APPEAR FLASH");
+            EXPECT_EQ(hudPackage->Script("UNDER SCOREBOARD"), "APPEAR FLASH");
         }
     }
 }
@@ -119,15 +119,15 @@ TEST_F(RulesOffsideTest, TheWarningGoesWhenThePlayersComeBackOnside)
     ASSERT_EQ(game->bOffside, 1);
     ASSERT_EQ(hud->currentMiniMessage, MiniBM_PLAYERSOFFSIDE);
     // Shown once, however long they wait there.
-    const int played = hud->mNumPlayed;
+    hudPackage->Rest("UNDER SCOREBOARD");
     game->CheckRules();
-    EXPECT_EQ(hud->mNumPlayed, played);
+    EXPECT_EQ(hudPackage->Script("UNDER SCOREBOARD"), "Init");
 
     Stand(skater(0, 1), -8.0f, 5.0f);
     game->CheckRules();
     EXPECT_EQ(game->bOffside, 0);
     EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
-    EXPECT_STREQ(hud->LastPlayed()->script, "LEAVE");
+    EXPECT_EQ(hudPackage->Script("UNDER SCOREBOARD"), "LEAVE");
     EXPECT_NE(tGame::ePlaySubState, PSS_BLOW_WHISTLE);
 }
 
@@ -192,7 +192,7 @@ TEST_F(DelayedOffsideTest, APassOverTheLineIsWhistledAfterEightSecondsInTheZone)
     // The display swaps the warning for the call.
     EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
     EXPECT_EQ(hud->currentMainMessage, MainBM_OFFSIDE);
-    EXPECT_STREQ(hud->mMainText, "offside");
+    EXPECT_EQ(hudPackage->Text("MESSAGE 2"), "offside");
     EXPECT_EQ(game->m_eDelayedOffside, eDOF_NONE);
 }
 

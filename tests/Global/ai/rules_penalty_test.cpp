@@ -145,7 +145,7 @@ TEST_F(RulesPenaltyTest, ADelayedPenaltyIsAnnouncedOnceWhileTheOtherSideKeepsThe
     EXPECT_FLOAT_EQ(delayed->at.x, 5.0f);
     EXPECT_FLOAT_EQ(delayed->at.y, 2.0f);
     EXPECT_EQ(hud->currentMainMessage, MainBM_DELAYED_PENALTY);
-    EXPECT_STREQ(hud->mMainText, "delayed penalty");
+    EXPECT_EQ(hudPackage->Text("MESSAGE 2"), "delayed penalty");
     // The side that drew the call may send out an extra attacker.
     EXPECT_EQ(home().m_eIsGoaliePulled, GPR_DELAYED_PENALTY);
 }

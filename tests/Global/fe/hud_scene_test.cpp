@@ -9,6 +9,8 @@
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/phobject/NetMesh.h"
 #include "tests/Global/monitor/MonitorFixture.h"
+#include "tests/Global/monitor/MonitorFixture.h"
+#include "tests/Global/fe/HudPackageStage.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ protected:
     void SetUp() override
     {
         MonitorFixture::SetUp();
-        hud = std::make_unique<cOLHud>();
+        hudPackage = std::make_unique<overlaytest::HudPackageStage>();
+        hud = std::make_unique<cOLHud>(olHUD);
         // The opening cinematic is over: the display is up.
         Make(ET_NIS_HUD_SHOW);
         Deliver();
@@ -28,6 +31,7 @@ protected:
     void TearDown() override
     {
         hud.reset();
+        hudPackage.reset();
         MonitorFixture::TearDown();
     }
     bool RunUntilWhistle(int frames)
@@ -37,6 +41,7 @@ protected:
         return Count(ET_WHISTLE_BLOWN) > 0;
     }
 
+    std::unique_ptr<overlaytest::HudPackageStage> hudPackage;
     std::unique_ptr<cOLHud> hud;
 };
 
@@ -48,7 +53,7 @@ TEST_F(HudScene, APuckOnTopOfTheNetShowsThePuckOutOfPlayUntilTheFaceoff)
     ASSERT_TRUE(RunUntilWhistle(120));
     EXPECT_EQ(Last(ET_WHISTLE_BLOWN)->subType, FR_PUCK_ON_NET);
     EXPECT_EQ(hud->currentMiniMessage, MiniBM_PUCKOUTOFPLAY);
-    EXPECT_STREQ(hud->mMiniText, "puck out of play");
+    EXPECT_EQ(hudPackage->Text("MESSAGE 1"), "puck out of play");
     EXPECT_EQ(hud->currentMainMessage, MainBM_none) << "no rule was broken";
 
     Make(ET_FACEOFFLINEUP);

@@ -1,8 +1,8 @@
 // The heads-up display as the match sees it: the main bar's stoppage
 // messages (shown even while the display is hidden), the mini bar's warnings
-// (dropped while it is hidden), what each bar plays on the package, the three
-// reasons that hide the display, and the overlay events that set the bars,
-// all through the real bus.
+// (dropped while it is hidden), what each bar plays on the display's package,
+// the three reasons that hide the display, and the overlay events that set
+// the bars, all through the real bus.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/OLFighting.h"
 #include "Global/src/fe/overlays/OLHud.h"
+#include "tests/Global/fe/HudPackageStage.h"
 
 namespace {
 
@@ -20,11 +21,14 @@ protected:
     void SetUp() override
     {
         events = std::make_unique<tEventManager>();
-        hud = std::make_unique<cOLHud>();
+        stage = std::make_unique<overlaytest::HudPackageStage>();
+        ASSERT_TRUE(stage->Loaded());
+        hud = std::make_unique<cOLHud>(olHUD);
     }
     void TearDown() override
     {
         hud.reset();
+        stage.reset();
         events.reset();
         cOLFighting::mFightHUDHidden = 1;
     }
@@ -43,30 +47,15 @@ protected:
         Send(ET_NIS_HUD_SHOW);
         ASSERT_EQ(cOLHud::mHUDHidden, 0);
     }
-    // What the last action played on the package: nothing since `before`
-    // plays when `script` is null, else exactly that script on that object.
-    void ExpectPlayed(int before, const char* script, const char* object) const
+    // What an action played on a bar: with `script` null nothing (the bar
+    // stays on the "Init" it was put back on), else that script.
+    void ExpectPlayed(const char* bar, const char* script) const
     {
-        if (script == nullptr) {
-            EXPECT_EQ(hud->mNumPlayed, before);
-            return;
-        }
-        ASSERT_EQ(hud->mNumPlayed, before + 1);
-        EXPECT_STREQ(Script(), script);
-        EXPECT_STREQ(Object(), object);
-    }
-    const char* Script(int back = 0) const
-    {
-        const cOLHud::tPlayed* p = hud->LastPlayed(back);
-        return p != nullptr ? p->script : "(nothing)";
-    }
-    const char* Object(int back = 0) const
-    {
-        const cOLHud::tPlayed* p = hud->LastPlayed(back);
-        return p != nullptr ? p->object : "(nothing)";
+        EXPECT_EQ(stage->Script(bar), script != nullptr ? script : "Init");
     }
 
     std::unique_ptr<tEventManager> events;
+    std::unique_ptr<overlaytest::HudPackageStage> stage;
     std::unique_ptr<cOLHud> hud;
 };
 
@@ -77,7 +66,9 @@ TEST_F(HudTest, TheDisplayIsTheMatchsWhileItLivesAndStartsHiddenAndEmpty)
     EXPECT_EQ(cOLHud::mNISHideHud, 1);
     EXPECT_EQ(hud->currentMainMessage, MainBM_none);
     EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
-    EXPECT_EQ(hud->mNumPlayed, 0);
+    EXPECT_EQ(stage->Text("MESSAGE 2"), " ");
+    EXPECT_EQ(stage->Script("DELAYED PENALTY"), "Init");
+    EXPECT_EQ(stage->Script("UNDER SCOREBOARD"), "Init");
 
     hud.reset();
     EXPECT_EQ(cOLHud::gHud, nullptr);
@@ -113,11 +104,11 @@ TEST_F(HudTest, TheMainBarShowsEachNewStoppageAndLeavesOrHidesWhenCleared)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.post);
-        const int before = hud->mNumPlayed;
+        stage->Rest("DELAYED PENALTY");
         cOLHud::PostMessageToMainBar(s.post);
-        ExpectPlayed(before, s.played, "DELAYED PENALTY");
+        ExpectPlayed("DELAYED PENALTY", s.played);
         EXPECT_EQ(hud->currentMainMessage, s.shown);
-        EXPECT_STREQ(hud->mMainText, s.text);
+        EXPECT_EQ(stage->Text("MESSAGE 2"), s.text);
     }
 }
 
@@ -125,7 +116,7 @@ TEST_F(HudTest, TheMiniBarDropsWarningsWhileHiddenAndClearsOnlyWhatItShows)
 {
     cOLHud::PostMessageToMiniBar(MiniBM_PLAYERSOFFSIDE, true);
     EXPECT_EQ(hud->currentMiniMessage, MiniBM_none) << "dropped while hidden";
-    EXPECT_EQ(hud->mNumPlayed, 0);
+    ExpectPlayed("UNDER SCOREBOARD", nullptr);
 
     Shown();
     struct Step {
@@ -147,15 +138,15 @@ TEST_F(HudTest, TheMiniBarDropsWarningsWhileHiddenAndClearsOnlyWhatItShows)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.msg);
-        const int before = hud->mNumPlayed;
+        stage->Rest("UNDER SCOREBOARD");
         if (s.op == Step::POST)
             cOLHud::PostMessageToMiniBar(s.msg, s.flash);
         else
             cOLHud::ClearMiniBarMessage(s.msg);
-        ExpectPlayed(before, s.played, "UNDER SCOREBOARD");
+        ExpectPlayed("UNDER SCOREBOARD", s.played);
         EXPECT_EQ(hud->currentMiniMessage, s.shown);
     }
-    EXPECT_STREQ(hud->mMiniText, "face-off");
+    EXPECT_EQ(stage->Text("MESSAGE 1"), "face-off");
 }
 
 TEST_F(HudTest, TheDisplayShowsOnlyWhenNoCinematicMenuOrLetterBoxHidesIt)
@@ -179,10 +170,15 @@ TEST_F(HudTest, TheDisplayShowsOnlyWhenNoCinematicMenuOrLetterBoxHidesIt)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.event);
-        const int before = hud->mNumPlayed;
         Send(s.event);
         EXPECT_EQ(cOLHud::mHUDHidden, s.hidden ? 1 : 0);
-        ExpectPlayed(before, s.broadcast, "");
+        // Announced once, and only on a change.
+        const bool hide = s.broadcast != nullptr && std::strcmp(s.broadcast, "HUD HIDE") == 0;
+        const bool show = s.broadcast != nullptr && std::strcmp(s.broadcast, "HUD SHOW") == 0;
+        EXPECT_EQ(stage->Queued("HUD HIDE"), hide ? 1 : 0);
+        EXPECT_EQ(stage->Queued("HUD SHOW"), show ? 1 : 0);
+        stage->Deliver();
+        EXPECT_EQ(stage->Script("HUD"), s.hidden ? "HUD HIDE" : "HUD SHOW");
     }
 }
 
@@ -242,7 +238,7 @@ TEST_F(HudTest, AWhistleTakesDownTheRuleWarnings)
         cOLHud::PostMessageToMiniBar(warning, true);
         Send(ET_WHISTLE_BLOWN, FR_PERIOD_OVER);
         EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
-        EXPECT_STREQ(Script(), "LEAVE");
+        EXPECT_EQ(stage->Script("UNDER SCOREBOARD"), "LEAVE");
     }
     EXPECT_EQ(hud->currentMainMessage, MainBM_none);
 }
@@ -252,13 +248,12 @@ TEST_F(HudTest, AWhistleTakesDownTheRuleWarnings)
 // leaves the new one in place.
 TEST_F(HudTest, OnlyTheDisplayOnTheScreenAnswers)
 {
-    auto next = std::make_unique<cOLHud>();
+    auto next = std::make_unique<cOLHud>(olHUD);
     ASSERT_EQ(cOLHud::gHud, next.get());
     Send(ET_NIS_HUD_SHOW);
     Send(ET_PUCK_WENT_OVER_GLASS);
     EXPECT_EQ(next->currentMiniMessage, MiniBM_PUCKOUTOFPLAY);
     EXPECT_EQ(hud->currentMiniMessage, MiniBM_none);
-    EXPECT_EQ(hud->mNumPlayed, 0);
 
     hud.reset();
     EXPECT_EQ(cOLHud::gHud, next.get());

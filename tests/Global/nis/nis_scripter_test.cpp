@@ -1674,7 +1674,7 @@ TEST_F(NisSkipping, EveryRightDecidesWhichPadsMaySkip)
         {"leader without pads", BR_WINNING_TEAM, NO_HUD, -1, 0, 1, 3, 0, 1, true},
         {"after a fight, lines shown", BR_LINECHANGE_FIGHT_WIN, LINES_SHOWN, -1, 1, 1, 0, 0, 0, false},
     };
-    cOLHud hud;
+    cOLHud hud(olHUD);
     ReachLivePlay();
     live = true;
     const int savedHome = pHome->m_nNumberControllers;
@@ -1708,7 +1708,7 @@ TEST_F(NisSkipping, EveryRightDecidesWhichPadsMaySkip)
 
 TEST_F(NisSkipping, AfterAFightTheRightsPassToTheWinnerOnceTheLinesAreChosen)
 {
-    cOLHud hud;
+    cOLHud hud(olHUD);
     hud.mIsLineChangesHidden = false;
     cOLHud::gHud = &hud;
     code[0] = {OP_BEGIN_BYPASS, BR_LINECHANGE_FIGHT_WIN, 0};

@@ -1,14 +1,25 @@
-// The heads-up display of a match. The overlay screen itself comes with the
-// in-game overlays; until then the display keeps what its bars were told and
-// whether it is shown, which is all the match and its readers ask of it.
+// The heads-up display of a match, the screen of "hud_team_display.fng":
+// logos, scores, clock and period, the penalty groups with their power-play
+// icons, empty-net icons, fire bars, infraction meters, the main and mini
+// message bars, the puck-speed meter, the story task bar and the cameraman
+// prompts. The package manager builds it when the match loads its package
+// and frees it with the package.
 #pragma once
 
+#include "Global/src/fe/Package.h"
 #include "Global/src/fe/overlays/OLHudLines.h"
 
+class cOBSlider;
+class FEObject;
+class FEString;
+class tClock;
 class tEvent;
-class tTeam;
 class tEventHandlerNode;
 class tEventManager;
+class tTeam;
+struct tGameSettings;
+struct tStoryTaskTracker;
+enum eSIDES : int;
 
 // The stoppage messages of the main bar, in the order of its text table.
 enum eMainBarMessage {
@@ -34,14 +45,20 @@ enum eMiniBarMessage {
     MiniBM_NumMessages = 7,
 };
 
-class cOLHud {
+extern const char* olHUD;
+
+class cOLHud : public cPackage {
 public:
-    // The display of the match: both bars empty, hidden until the opening
-    // cinematic lets it show, listening to the overlay's events.
-    cOLHud();
-    ~cOLHud();
-    cOLHud(const cOLHud&) = delete;
-    cOLHud& operator=(const cOLHud&) = delete;
+    // Scales a shot's speed so that the puck's top speed reads 150.
+    static const float PuckNormalization;
+
+    // Links the package's objects, starts hidden with both bars empty and
+    // listens to the overlays' events.
+    explicit cOLHud(const char* packageName);
+    ~cOLHud() override;
+
+    void Service(float dt) override;
+    void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
 
     // The match posts its messages without knowing whether a display is up:
     // with none, nothing happens.
@@ -55,6 +72,71 @@ public:
     static const char* MainBarText(eMainBarMessage msg);
     static const char* MiniBarText(eMiniBarMessage msg);
 
+    // "%2d:%02d" from a minute up, "%2d.%d" in the last minute; false (and
+    // nothing written) when the shown value has not changed.
+    static bool FormatClock(int minutes, int seconds, int tenths, int* shownMinutes, int* shownSeconds,
+                            int* shownTenths, char* out, unsigned size);
+    // A penalty's time left, rounded up to whole seconds: "%d:%02d".
+    static void FormatPenaltyTime(int minutes, int seconds, int tenths, char* out, unsigned size);
+    // "SO", "%dST", "%dND", "%dRD", "OT", "%d OT".
+    static void FormatPeriod(int period, bool shootout, char* out, unsigned size);
+
+    tGameSettings* mGameSettings = nullptr;
+    FEObject* mHomeHud = nullptr;
+    FEObject* mHomeFireBarObject = nullptr;
+    int mHomeFireState = 0;
+    FEObject* mHomeFireBarObject2 = nullptr;
+    cOBSlider* mHomeFireBar = nullptr;
+    FEObject* mAwayHud = nullptr;
+    FEObject* mAwayFireBarObject = nullptr;
+    int mAwayFireState = 0;
+    FEObject* mAwayFireBarObject2 = nullptr;
+    cOBSlider* mAwayFireBar = nullptr;
+    cOBSlider* mHomePenaltyBar = nullptr;
+    cOBSlider* mAwayPenaltyBar = nullptr;
+    FEString* mHomeNameString = nullptr;
+    FEString* mAwayNameString = nullptr;
+    FEString* mHomeScoreString = nullptr;
+    FEString* mAwayScoreString = nullptr;
+    FEObject* mClock = nullptr;
+    FEString* mPeriodString = nullptr;
+    FEString* mTimeString = nullptr;
+    int mHomeScore = -1;
+    int mAwayScore = -1;
+    int mDisplayMinutes = -1;
+    int mDisplaySeconds = -1;
+    int mDisplayTenths = -1;
+    FEObject* mPuckMeter = nullptr;
+    FEString* mPuckSpeedString1 = nullptr;
+    FEString* mPuckSpeedString2 = nullptr;
+    unsigned char mPuckMeterHidden = 1;
+    FEObject* mTaskBar = nullptr;
+    FEString* mTaskBarMessage = nullptr;
+    unsigned char mTaskBarHidden = 1;
+    FEObject* mDelayedPenalty = nullptr;
+    FEString* mDelayedPenaltyString = nullptr;
+    eMainBarMessage currentMainMessage = MainBM_none;
+    unsigned char mPenaltyGroupVisible[2] = {};
+    FEObject* mPenaltyGroup[2] = {};
+    FEString* mPenaltyTime[2] = {};
+    FEObject* mPowerPlayIcon[2] = {};
+    FEObject* mTwoManPPIcon[2] = {};
+    tClock* mPenaltyClock[2] = {};
+    FEObject* mHomeEmptyNet = nullptr;
+    FEObject* mAwayEmptyNet = nullptr;
+    FEObject* mUnderScoreBoard = nullptr;
+    FEString* mUnderScoreBoardString = nullptr;
+    eMiniBarMessage currentMiniMessage = MiniBM_none;
+    FEObject* mBeCameraman = nullptr;
+    FEObject* mCancelCameraman = nullptr;
+    FEObject* mCancelButton = nullptr;
+    FEString* mTaskGoalCount = nullptr;
+    tStoryTaskTracker* mpTaskTracker = nullptr;
+    int miPrevTaskValue = -1;
+    unsigned char mbBeCameraMan = 0;
+    unsigned char mbCancelCameraMan = 0;
+    tEventHandlerNode* mEventHandler = nullptr;
+
     // The display while a match shows it; null otherwise, and every reader
     // takes null as a display with nothing on it.
     inline static cOLHud* gHud = nullptr;
@@ -64,28 +146,12 @@ public:
     inline static unsigned char mNISHideHud = 1;
     inline static unsigned char mGameHideHud = 0;
     inline static unsigned char mLetterBoxHideHud = 0;
-
     // The line-change display is off the screen: nobody is choosing lines.
-    bool mIsLineChangesHidden = true;
-    // The task bar is not up (the bio strip waits while it is).
-    unsigned char mTaskBarHidden = 1;
-
-    eMainBarMessage currentMainMessage = MainBM_none;
-    eMiniBarMessage currentMiniMessage = MiniBM_none;
-
-    // What the package would have been told, for whoever checks the display
-    // without one: each bar's text and the scripts played, newest last.
-    struct tPlayed {
-        const char* object;  // "" for a broadcast to the whole package
-        const char* script;
-    };
-    static constexpr int PLAYED_KEPT = 16;
-    // The play `back` steps before the newest (0: the newest); null when
-    // that many were never played or are no longer kept.
-    const tPlayed* LastPlayed(int back = 0) const;
-    const char* mMainText = " ";  // "MESSAGE 2"
-    const char* mMiniText = " ";  // "MESSAGE 1"
-    int mNumPlayed = 0;           // every script played since the display was made
+    inline static unsigned char mIsLineChangesHidden = 1;
+    inline static unsigned char mHighlightOverlayVisible = 0;
+    inline static unsigned char mHighlightOfTheNightOverlayVisible = 0;
+    inline static FEString* mDebug1 = nullptr;
+    inline static FEString* mDebug2 = nullptr;
 
     // Line changes and coach menu
 public:
@@ -126,15 +192,40 @@ public:
     // End of line changes and coach menu
 
 private:
-    void Play(const char* object, const char* script);
+    // The named object of this package; null (and the package named once
+    // on the error stream) when it has none.
+    FEObject* Find(const char* name);
+    FEString* FindString(const char* name);
+    void LinkComponents();
+    static void Play(FEObject* obj, const char* script);
+    static void SetText(FEString* string, const char* text);
+    void Broadcast(const char* message);
+
     void HideHud();
     void ShowHud();
-    void CloseCoachMenus();
     // Hidden while any reason wants it so, shown otherwise.
     void Reevaluate();
+    void CloseCoachMenus();
     void WhistleBlown(int reason);
 
-    tPlayed mPlayed[PLAYED_KEPT] = {};
-    tEventHandlerNode* mEventHandler = nullptr;
+    void UpdateTime();
+    void UpdatePeriod(bool shootout);
+    void UpdateScores();
+    void UpdatePowerPlayState();
+    void UpdateEmptyNets();
+    void UpdateFireBars();
+    void UpdatePenaltyMeters();
+    void UpdateTaskDisplay();
+    void UpdatePenaltyClocks();
+    void TaskPlayerMessage();
+    void ShowPenaltyGroup(int side);
+    void HidePenaltyGroup(int side);
+    void PenaltyWhistle(int team);
+    void Shot(const tEvent* event);
+    void ExtraAttacker(const tEvent* event);
+    void CameramanEvent(int type);
+    void Highlights(const tEvent* event);
+
     tEventManager* mEventOwner = nullptr;  // the bus the handler is on
+    bool mReportedMissing = false;
 };
