@@ -16,6 +16,7 @@
 #include "tools/mkdisc/FEPackageBuilder.h"
 #include "tools/mkdisc/FEPackageFiles.h"
 #include "tools/mkdisc/FEPackageParts.h"
+#include "tools/mkdisc/FEPackagesHudLines.h"
 
 namespace {
 
@@ -133,6 +134,9 @@ public:
                "evg_hide_sounds_of_the_game", -120);
         Banner("HIGHLIGHT OF THE NIGHT", "HUD_HIGHLIGHT_OF_THE_NIGHT", "evg_show_highlight_of_the_night",
                "evg_hide_highlight_of_the_night", -90);
+        // The faceoff line-change panels and the coach menus.
+        AddHudLineChangeObjects(b, fonts.small, images.panel, guid + 1);
+        guid += 64;
         return b.Build();
     }
 

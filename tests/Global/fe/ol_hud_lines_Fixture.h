@@ -175,7 +175,7 @@ protected:
     }
 
     // The display, made as the match makes it once its package is there.
-    static cOLHud* MakeHud() { return new cOLHud(); }
+    static cOLHud* MakeHud() { return new cOLHud("hud_team_display.fng"); }
 
     // The package as the disc writes the display's line-change objects.
     void LoadPackage()
