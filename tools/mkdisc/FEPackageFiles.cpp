@@ -247,7 +247,8 @@ Bytes BackgroundPackage()
     return b.Build();
 }
 
-// One item, ARCADE; the menu is built on the first frame.
+// ARCADE, then the entries the other screens add; the menu is built on
+// the first frame.
 Bytes MainMenuPackage()
 {
     FEPackageBuilder b("main_menu.fng", "main_menu.fng");
@@ -270,10 +271,12 @@ Bytes MainMenuPackage()
     Pose ok = hi;
     ok.b = 128;
     arcade.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
+    AppendMainMenuItems(b, medium, item);
     Pose sel = At(-90, 0, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "MM_ITEM_ACCEPTED_1"});
+    ForwardMainMenuItems(b);
     return b.Build();
 }
 
@@ -392,7 +395,7 @@ Bytes LegalPackage()
 
 std::vector<FEPackageFile> FEPackageFiles()
 {
-    return {
+    std::vector<FEPackageFile> files = {
         {"default.fng", DefaultPackage()},
         {"pkg_menu.fng", MenuPackage()},
         {"pkg_parent.fng", ParentPackage()},
@@ -417,9 +420,10 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"hud_team_display.fng", EmptyPackage("hud_team_display.fng")},
         {"goal_penalty_overlay.fng", EmptyPackage("goal_penalty_overlay.fng")},
         {"fight_hud_2.fng", EmptyPackage("fight_hud_2.fng")},
-        {"pause_menu_frame.fng", EmptyPackage("pause_menu_frame.fng")},
         {"replay_overlay.fng", EmptyPackage("replay_overlay.fng")},
     };
+    AppendPausePackages(files);
+    return files;
 }
 
 Bytes BuildFEPackageArchive()
@@ -460,4 +464,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     keyAndText.emplace_back("SCR_LEGAL_NAME", "krexpro");
     keyAndText.emplace_back("SCR_LEGAL_WHAT", "An ice-hockey game for Linux.");
     keyAndText.emplace_back("SCR_LEGAL_NOTICE", "Not affiliated with the makers of the original game.");
+    AppendPausePackageTexts(keyAndText);
 }

@@ -11,7 +11,10 @@
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/PKDemo.h"
+#include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
+#include "Global/src/fe/overlays/PKOptions.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
+#include "Global/src/fe/overlays/PKTieBreaker.h"
 
 namespace {
 
@@ -61,9 +64,9 @@ const RegistryEntry kRegistry[] = {
     {"hockeyschool.fng", "cPKHockeySchool", MakeDefault},
     {"sound_track_menu.fng", "cPKJukeBox", MakeDefault},
     {"sound_track.fng", "cPKJukeBox", MakeDefault},
-    {"main_options.fng", "cPKOptions", MakeDefault},
-    {"dunmarcup_options_main.fng", "cPKOptions", MakeDefault},
-    {"velmontcup_options_main.fng", "cPKOptions", MakeDefault},
+    {"main_options.fng", "cPKOptions", Make<cPKOptions>},
+    {"dunmarcup_options_main.fng", "cPKOptions", Make<cPKOptions>},
+    {"velmontcup_options_main.fng", "cPKOptions", Make<cPKOptions>},
     {"goal_penalty_overlay.fng", "cOLBIO", MakeDefault},
     {"hud_team_display.fng", "cOLHud", MakeDefault},
     {"fight_hud_2.fng", "cOLFighting", MakeDefault},
@@ -78,15 +81,15 @@ const RegistryEntry kRegistry[] = {
     {"period_team_summary.fng", "cPKPeriodTeamStats", MakeDefault},
     {"replay_overlay.fng", "cPKReplay", MakeDefault},
     {"stats_scoring_summary.fng", "cPKScoringSummary", MakeDefault},
-    {"main_options_menu.fng", "cPKAutoLaunchPackage", MakeDefault},
-    {"edit_lines.fng", "cPKAutoLaunchPackage", MakeDefault},
+    {"main_options_menu.fng", "cPKAutoLaunchPackage", Make<cPKAutoLaunchPackage>},
+    {"edit_lines.fng", "cPKAutoLaunchPackage", Make<cPKAutoLaunchPackage>},
     {"stats.fng", "cPKStats", MakeDefault},
     {"stats_ingame.fng", "cPKGamePlayerStats", MakeDefault},
     {"user_stats.fng", "cPKUserStats", MakeDefault},
     {"user_stats_ingame.fng", "cPKGameUserStats", MakeDefault},
     {"teamoptions.fng", "cPKTeamOptions", MakeDefault},
-    {"tiebreaker.fng", "cPKTieBreaker", MakeDefault},
-    {"unlockedItems.fng", "cPKTieBreaker", MakeDefault},
+    {"tiebreaker.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
+    {"unlockedItems.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
     {"tutorial.fng", "cPKTutorial", MakeDefault},
     {"tutorial_tips.fng", "cPKTutorialTips", MakeDefault},
     {"choose_sides_menu.fng", "cPKUserControl", MakeDefault},
