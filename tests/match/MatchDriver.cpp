@@ -108,7 +108,8 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     // packages are drawn as in a screenshot without the front end, so the
     // match's pictures and its console time are the match's own.
     mSavedScreenShotMode = nScreenShotMode;
-    nScreenShotMode = SSM_NO_FRONT_END;
+    if (!setup.screens)
+        nScreenShotMode = SSM_NO_FRONT_END;
     mBrain = nullptr;
     if (!setup.computerPlay) {
         mBrain = pBrain;

@@ -44,6 +44,10 @@ struct tMatchSetup {
     // would, after this many frames of it; 0 leaves the intermission to the
     // test.
     long intermissionFrames = 30;
+    // The screens over the match (pause menu, intermission screens) run
+    // and are drawn as in the program; off, the screens' service still
+    // runs but their engine is not updated.
+    bool screens = false;
     // The computer skaters think for themselves, taking ideas from the
     // match's script brain. Without it a computer player with nothing to
     // do stands by, so that a match's flow and score are the test's own.

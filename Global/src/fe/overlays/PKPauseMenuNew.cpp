@@ -18,6 +18,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/FEStrings.h"
 #include "Global/src/fe/FEng.h"
+#include "Global/src/fe/PKDefault.h"
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/pad/GlobalPad.h"
@@ -352,14 +353,11 @@ unsigned cPKPauseMenuNew::ConnectedMask() const
 
 bool cPKPauseMenuNew::SidePadsConnected() const
 {
-    unsigned connected = ConnectedMask();
+    const unsigned connected = ConnectedMask();
     // Nobody's pause has no pad of its own to wait for.
-    if (g_iPausedPadIndex >= 8)
-        connected |= 0xFFu;
-    else if (!(connected & (1u << g_iPausedPadIndex)))
+    if (g_iPausedPadIndex < 8 && !(connected & (1u << g_iPausedPadIndex)))
         return false;
-    const unsigned sides = GetPadsOnSideMask();
-    return (sides & ~connected) == 0;
+    return (GetPadsOnSideMask() & ~connected) == 0;
 }
 
 void cPKPauseMenuNew::EnableButton(const char* package, const char* object, bool enable)
@@ -404,6 +402,7 @@ void cPKPauseMenuNew::Service(float deltaTime)
 
 void cPKPauseMenuNew::ServicePaused(float deltaTime)
 {
+    SkipMissingIntermissionScreen();
     CheckControllerStatusChange();
     if (!OnlineArea())
         return;
@@ -432,6 +431,22 @@ void cPKPauseMenuNew::ServicePaused(float deltaTime)
         mbSelectResumeGame = 1;
         Queue("<-evg_quit_from_pause_timeout");
     }
+}
+
+void cPKPauseMenuNew::SkipMissingIntermissionScreen()
+{
+    if (TaskState() != nTS_INTERMISSION || !TopIs(kPeriodSummary))
+        return;
+    cPKManager* pk = cPKManager::mpPKManagerInstance;
+    FEngine* engine = Engine();
+    if (pk == nullptr || engine == nullptr || dynamic_cast<cPKDefault*>(pk->FindPackage(kPeriodSummary)) == nullptr)
+        return;
+    // The summary's own screen is what leads on from an intermission; with
+    // only the default screen standing in for it nothing would, and play
+    // goes on at once.
+    engine->QueuePackagePop(TopPackage());
+    Post(ET_GAME_RESUMED);
+    RequestState(nTS_INGAME);
 }
 
 void cPKPauseMenuNew::PauseFor(uint32_t pad)

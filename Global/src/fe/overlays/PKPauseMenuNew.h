@@ -113,6 +113,9 @@ private:
     void CheckControllerStatusChange();
     void CheckOnlineErrorStatusChange();
     void ServicePaused(float deltaTime);
+    // An intermission whose summary screen is not in the game yet goes
+    // straight back to play.
+    void SkipMissingIntermissionScreen();
     void ServiceInGame();
     // The package a pulled pad or an online error is shown over: the top
     // one when the pause frame is under it, else the frame.
