@@ -15,6 +15,7 @@
 #include "Global/src/fe/overlays/PKTieBreaker.h"
 #include "Global/src/sound/SFXManager.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 #include "tests/fe/scr_Fixture.h"
 
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         ScrTest::SetUp();
+        manager.mFEngInterface = &game;
         savedDB = cPackage::mDBGame;
         db = new cDBGame;
         cPackage::mDBGame = db;
@@ -47,6 +49,7 @@ protected:
         g_bAutoLaunch_ManageTeamMenu = 0;
         g_bAutoLaunch_UserInfo = 0;
         g_iPausedPadIndex = PAUSED_BY_NOBODY;
+        cNetPadManager::m_bConnected = false;
     }
 
     // The match stands in the pause, as START leaves it.
@@ -347,6 +350,110 @@ TEST_F(PkPauseScreensTest, PadSidesReadNobodysPauseAsNoSideAndTheNetPadsLeaveThe
         side = eNO_SIDES;
     cPKPauseMenuNew::StoreCurrentState();
     EXPECT_EQ(cPKPauseMenuNew::GetPadsOnSideMask(), 0u);
+}
+
+// Online, with the pad link up.
+class PkPauseOnlineTest : public PkPauseScreensTest {
+protected:
+    cPKPauseMenuNew* OpenOnlineFrame()
+    {
+        manager.mFEArea = eFE_ONLINE_EXHIBITION;
+        cNetPadManager::m_bConnected = true;
+        Paused();
+        if (Open("pause_menu_frame.fng") == nullptr)
+            return nullptr;
+        return static_cast<cPKPauseMenuNew*>(pk->FindPackage("pause_menu_frame.fng"));
+    }
+    static unsigned ClockScript()
+    {
+        FEObject* clock = cPackage::FindObject("pause_menu_frame.fng", "PAUSE TIMER");
+        return clock != nullptr && clock->pCurrentScript != nullptr ? clock->pCurrentScript->ID : 0;
+    }
+};
+
+TEST_F(PkPauseOnlineTest, ThePauseClockCountsWholeSecondsGivesEveryPadInputAtZeroAndStartsAgainOnResume)
+{
+    cPKPauseMenuNew* pause = OpenOnlineFrame();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(ClockScript(), FEHashUpper("SHOW"));
+    game.DisableAllOtherJoyPads(3);
+    Tick(0.5f - 1.0f / 60);
+    EXPECT_EQ(TextOf("pause_menu_frame.fng", "PAUSE TIMER"), "59") << "59.5 s left reads 59";
+    for (int s = 0; s < 58; ++s)
+        Tick(1.0f);
+    EXPECT_EQ(TextOf("pause_menu_frame.fng", "PAUSE TIMER"), "1");
+    EXPECT_FALSE(pause->mbPauseTimedOut);
+    EXPECT_EQ(game.m_bJoyPadEnableInput[0], 0) << "the pausing pad alone has the menu";
+    Tick(1.0f);
+    EXPECT_EQ(TextOf("pause_menu_frame.fng", "PAUSE TIMER"), "0") << "half a second left";
+    EXPECT_FALSE(pause->mbPauseTimedOut);
+    Tick(1.0f);
+    EXPECT_TRUE(pause->mbPauseTimedOut);
+    for (unsigned pad = 0; pad < 8; ++pad)
+        EXPECT_EQ(game.m_bJoyPadEnableInput[pad], 1) << pad;
+
+    // The link goes down: the clock hides.
+    cNetPadManager::m_bConnected = false;
+    Tick(1.0f / 60);
+    EXPECT_EQ(ClockScript(), FEHashUpper("HIDE"));
+
+    cNetPadManager::m_bConnected = true;
+    pause->NotificationMessage(0x9e6f788au, nullptr, 1, nullptr);
+    EXPECT_EQ(pause->mPauseTimer, cPKPauseMenuNew::ONLINE_PAUSE_SECONDS);
+    EXPECT_FALSE(pause->mbPauseTimedOut);
+}
+
+TEST_F(PkPauseOnlineTest, AnOnlineErrorPutsUpItsOverlayWithItsTextUntilAccepted)
+{
+    struct Case {
+        tEventType event;
+        const char* words;
+    } cases[] = {{ET_ONLINE_DESYNC, "same game"}, {ET_ONLINE_CONNECTION_LOST, "connection"}};
+    for (const Case& c : cases) {
+        cPKPauseMenuNew* pause = OpenOnlineFrame();
+        ASSERT_NE(pause, nullptr);
+        game.DisableAllOtherJoyPads(0);
+        events->MakeEvent(c.event);
+        tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f);
+        EXPECT_TRUE(pause->mbOnlineErrorDetected);
+        EXPECT_TRUE(pause->mbIgnoreControllerChanges) << "pads coming and going are not heard meanwhile";
+        for (unsigned pad = 0; pad < 8; ++pad)
+            EXPECT_EQ(game.m_bJoyPadEnableInput[pad], 1) << pad;
+        for (int i = 0; i < 3; ++i)
+            Tick(1.0f / 60);
+        ASSERT_NE(Active("online_error_overlay.fng"), nullptr) << c.words;
+        EXPECT_NE(TextOf("online_error_overlay.fng", "MESSAGE").find(c.words), std::string::npos)
+            << TextOf("online_error_overlay.fng", "MESSAGE");
+        Tap(5, FE_ACCEPT);
+        Tick(1.0f / 60);
+        EXPECT_EQ(Active("online_error_overlay.fng"), nullptr);
+        EXPECT_FALSE(pause->mbIgnoreControllerChanges);
+        pk->FreeAllPackages();
+        delete tasks;
+        tasks = nullptr;
+    }
+}
+
+TEST_F(PkPauseOnlineTest, LeavingAnOnlineMatchEndsThePadLinkAndAnOnlinePadReportsItsExit)
+{
+    struct Case {
+        unsigned mask;  // the pad that confirmed
+        const char* queued;
+        unsigned reports;
+    } cases[] = {{0x01, "<-evg_exit_game", 0}, {0x10, "<-evg_return_to_menu", 1}};
+    for (const Case& c : cases) {
+        cPKPauseMenuNew* pause = OpenOnlineFrame();
+        ASSERT_NE(pause, nullptr);
+        const unsigned before = cDunmarNetInterface::m_nGameExitsSent;
+        pause->NotificationMessage(FEHashUpper("evg_exit_game_confirmed"), nullptr, c.mask, nullptr);
+        EXPECT_FALSE(cNetPadManager::m_bConnected) << c.queued;
+        EXPECT_TRUE(Queued(c.queued)) << c.queued;
+        EXPECT_EQ(cDunmarNetInterface::m_nGameExitsSent - before, c.reports) << c.queued;
+        engine.ProcessMessageQueue();
+        pk->FreeAllPackages();
+        delete tasks;
+        tasks = nullptr;
+    }
 }
 
 }  // namespace
