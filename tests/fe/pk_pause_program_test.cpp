@@ -126,6 +126,11 @@ TEST_F(PauseShows, StatisticsOpensTheStatisticsMenuOverThePause)
     EXPECT_EQ(where.rfind("task state USERPAUSE, front-end state running, screen stats_central_menu.fng, period 1", 0),
               0u)
         << where;
+    // Back (triangle) returns to the pause menu.
+    const std::string back = Run(Script({{100, "down"}, {160, "cross"}, {300, "triangle"}}), S + 500);
+    EXPECT_EQ(back.rfind("task state USERPAUSE, front-end state running, screen pause_menu_options.fng, period 1", 0),
+              0u)
+        << back;
 }
 
 TEST_F(PauseShows, WithoutLaunchArgumentsTheDemoDiscsIdleTimeOutEndsTheMatch)

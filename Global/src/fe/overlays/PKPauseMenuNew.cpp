@@ -403,6 +403,7 @@ void cPKPauseMenuNew::Service(float deltaTime)
 void cPKPauseMenuNew::ServicePaused(float deltaTime)
 {
     SkipMissingIntermissionScreen();
+    LeaveMissingScreenOnBack();
     CheckControllerStatusChange();
     if (!OnlineArea())
         return;
@@ -447,6 +448,20 @@ void cPKPauseMenuNew::SkipMissingIntermissionScreen()
     engine->QueuePackagePop(TopPackage());
     Post(ET_GAME_RESUMED);
     RequestState(nTS_INGAME);
+}
+
+void cPKPauseMenuNew::LeaveMissingScreenOnBack()
+{
+    FEPackage* top = TopPackage();
+    FEngine* engine = Engine();
+    if (top == nullptr || engine == nullptr || top->FindObjectByName("DEFAULT_IMAGE") == nullptr ||
+        top->FindResponse(FEMsg_PadBack) != nullptr || FEStricmp(PackageToCover(), GetName()) == 0)
+        return;
+    // A screen the disc does not hold yet stands in as the default picture,
+    // which answers nothing: back takes it away again.
+    const uint32_t pad = mulActivePad < 8 ? mulActivePad : 0;
+    if ((cFEInputs::mRisingButtons[pad] & FEB_BACK) != 0 && !engine->PackageHasCommands(top->GetName()))
+        engine->QueuePackagePop(top);
 }
 
 void cPKPauseMenuNew::PauseFor(uint32_t pad)

@@ -116,6 +116,8 @@ private:
     // An intermission whose summary screen is not in the game yet goes
     // straight back to play.
     void SkipMissingIntermissionScreen();
+    // Back on a screen the disc does not hold yet returns from it.
+    void LeaveMissingScreenOnBack();
     void ServiceInGame();
     // The package a pulled pad or an online error is shown over: the top
     // one when the pause frame is under it, else the frame.
