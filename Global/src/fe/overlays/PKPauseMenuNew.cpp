@@ -274,6 +274,14 @@ cPKPauseMenuNew::cPKPauseMenuNew(const char* name)
                               "toggle_button", "arrow_left_14x20", "selectgadget_playernamebg_90x28",
                               "logo_bg_64x75"})
         GetImage(image);
+    cDBGame* db = cDBGame::mDBGameInstance;
+    if (db != nullptr && db->mTeams != nullptr) {
+        for (int side = eHOME; side <= eAWAY; ++side) {
+            char logo[64];
+            BuildRecLogoName(db->GetTeam(side), logo, sizeof logo);
+            GetImage(logo);
+        }
+    }
 
     // The match starts with the sides the menus gave the pads.
     StoreCurrentState();
