@@ -247,7 +247,8 @@ Bytes BackgroundPackage()
     return b.Build();
 }
 
-// One item, ARCADE; the menu is built on the first frame.
+// ARCADE, then the entries the other screens add; the menu is built on
+// the first frame.
 Bytes MainMenuPackage()
 {
     FEPackageBuilder b("main_menu.fng", "main_menu.fng");
@@ -270,10 +271,12 @@ Bytes MainMenuPackage()
     Pose ok = hi;
     ok.b = 128;
     arcade.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
+    AppendMainMenuItems(b, medium, item);
     Pose sel = At(-90, 0, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "MM_ITEM_ACCEPTED_1"});
+    ForwardMainMenuItems(b);
     return b.Build();
 }
 
@@ -421,12 +424,12 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"hud_team_display.fng", HudPackage()},
         {"goal_penalty_overlay.fng", BioOverlayPackage()},
         {"fight_hud_2.fng", FightOverlayPackage()},
-        {"pause_menu_frame.fng", EmptyPackage("pause_menu_frame.fng")},
         {"replay_overlay.fng", EmptyPackage("replay_overlay.fng")},
     };
     AppendSummaryPackages(files);
     AppendStoryPackages(files);
     AppendStatsPackageFiles(files);
+    AppendPausePackages(files);
     return files;
 }
 
@@ -473,4 +476,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendFightBioTexts(keyAndText);
     AppendStatsPackageTexts(keyAndText);
     AppendHudPackageTexts(keyAndText);
+    AppendPausePackageTexts(keyAndText);
 }

@@ -6,6 +6,7 @@
 // the boot notice.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,3 +45,15 @@ void AppendStatsPackageTexts(std::vector<std::pair<std::string, std::string>>& k
 // The heads-up display of a match, "hud_team_display.fng", and its texts.
 Bytes HudPackage();
 void AppendHudPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The pause menu's screens, the options hub and the tie-breaker
+// (FEPackagesPause.cpp), and the main menu's entries after ARCADE.
+void AppendPausePackages(std::vector<FEPackageFile>& files);
+void AppendPausePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+class FEPackageBuilder;
+namespace fepkg {
+struct Pose;
+}
+// The main menu's entries after ARCADE (btn_menu2 on), posed below `first`,
+// and the messages their acceptance sends the game.
+void AppendMainMenuItems(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
+void ForwardMainMenuItems(FEPackageBuilder& b);

@@ -19,15 +19,18 @@
 #include "Global/src/fe/overlays/OLScoreBoard.h"
 #include "Global/src/fe/overlays/OLStory.h"
 #include "Global/src/fe/overlays/PKDemo.h"
+#include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
 #include "Global/src/fe/overlays/PKGamePlayerStats.h"
 #include "Global/src/fe/overlays/PKGameSummary.h"
 #include "Global/src/fe/overlays/PKGameTeamStats.h"
 #include "Global/src/fe/overlays/PKGameUserStats.h"
+#include "Global/src/fe/overlays/PKOptions.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKPenaltySummary.h"
 #include "Global/src/fe/overlays/PKPeriodTeamStats.h"
 #include "Global/src/fe/overlays/PKScoringSummary.h"
 #include "Global/src/fe/overlays/PKStats.h"
+#include "Global/src/fe/overlays/PKTieBreaker.h"
 #include "Global/src/fe/overlays/PKUserStats.h"
 
 namespace {
@@ -78,9 +81,9 @@ const RegistryEntry kRegistry[] = {
     {"hockeyschool.fng", "cPKHockeySchool", MakeDefault},
     {"sound_track_menu.fng", "cPKJukeBox", MakeDefault},
     {"sound_track.fng", "cPKJukeBox", MakeDefault},
-    {"main_options.fng", "cPKOptions", MakeDefault},
-    {"dunmarcup_options_main.fng", "cPKOptions", MakeDefault},
-    {"velmontcup_options_main.fng", "cPKOptions", MakeDefault},
+    {"main_options.fng", "cPKOptions", Make<cPKOptions>},
+    {"dunmarcup_options_main.fng", "cPKOptions", Make<cPKOptions>},
+    {"velmontcup_options_main.fng", "cPKOptions", Make<cPKOptions>},
     {"goal_penalty_overlay.fng", "cOLBIO", Make<cOLBIO>},
     {"hud_team_display.fng", "cOLHud", Make<cOLHud>},
     {"fight_hud_2.fng", "cOLFighting", Make<cOLFighting>},
@@ -95,15 +98,15 @@ const RegistryEntry kRegistry[] = {
     {"period_team_summary.fng", "cPKPeriodTeamStats", Make<cPKPeriodTeamStats>},
     {"replay_overlay.fng", "cPKReplay", MakeDefault},
     {"stats_scoring_summary.fng", "cPKScoringSummary", Make<cPKScoringSummary>},
-    {"main_options_menu.fng", "cPKAutoLaunchPackage", MakeDefault},
-    {"edit_lines.fng", "cPKAutoLaunchPackage", MakeDefault},
+    {"main_options_menu.fng", "cPKAutoLaunchPackage", Make<cPKAutoLaunchPackage>},
+    {"edit_lines.fng", "cPKAutoLaunchPackage", Make<cPKAutoLaunchPackage>},
     {"stats.fng", "cPKStats", Make<cPKStats>},
     {"stats_ingame.fng", "cPKGamePlayerStats", Make<cPKGamePlayerStats>},
     {"user_stats.fng", "cPKUserStats", Make<cPKUserStats>},
     {"user_stats_ingame.fng", "cPKGameUserStats", Make<cPKGameUserStats>},
     {"teamoptions.fng", "cPKTeamOptions", MakeDefault},
-    {"tiebreaker.fng", "cPKTieBreaker", MakeDefault},
-    {"unlockedItems.fng", "cPKTieBreaker", MakeDefault},
+    {"tiebreaker.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
+    {"unlockedItems.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
     {"tutorial.fng", "cPKTutorial", MakeDefault},
     {"tutorial_tips.fng", "cPKTutorialTips", MakeDefault},
     {"choose_sides_menu.fng", "cPKUserControl", MakeDefault},

@@ -308,10 +308,12 @@ const char* GameStateSummary()
         }
     }
     const char* front = pFEManager != nullptr ? FEStateName(pFEManager->mState) : "none";
-    // In the menus, the screen on top says where a player would be.
+    // In the menus, and in a match stopped for the pause or intermission
+    // screens, the screen on top says where a player would be.
     char screen[80] = "";
-    if (pTaskManager != nullptr && pTaskManager->GetState() == nTS_FRONTEND && pFEManager != nullptr &&
-        pFEManager->mFEng != nullptr) {
+    const int taskState = pTaskManager != nullptr ? pTaskManager->GetState() : 0;
+    if ((taskState == nTS_FRONTEND || taskState == nTS_USERPAUSE || taskState == nTS_INTERMISSION) &&
+        pFEManager != nullptr && pFEManager->mFEng != nullptr) {
         // The list runs by priority: the last package is the one on top.
         const FENode* top = pFEManager->mFEng->PackList.Packages.GetTail();
         if (top != nullptr && top->GetName() != nullptr)

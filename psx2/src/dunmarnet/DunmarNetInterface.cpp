@@ -12,3 +12,8 @@ void cDunmarNetInterface::Startup()
     if (GetNetOverlayState() != 2)
         LoadNetOverlay();
 }
+
+void cDunmarNetInterface::SendGameExit()
+{
+    ++m_nGameExitsSent;
+}

@@ -18,4 +18,11 @@ public:
     // The match has finished loading. Nothing waits for it until the online
     // match exists.
     static void EndGameLoading() {}
+
+    // This console hosts the online match.
+    inline static bool m_bIsHost = false;
+    // Reports that the local user left the match. Until the online service
+    // is reached, the report is only counted.
+    static void SendGameExit();
+    inline static unsigned m_nGameExitsSent = 0;
 };

@@ -13,4 +13,7 @@ public:
     // record (bits 0x1 to 0x20 of the cinematic scripter's wait bits); sent
     // to the other console with the next record, then cleared.
     static unsigned char m_nNISClearableEvent;
+
+    // Ends the pad exchange; the online pads then play for nobody.
+    static void Shutdown();
 };

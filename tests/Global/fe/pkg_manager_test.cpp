@@ -132,17 +132,17 @@ TEST_F(PkgTest, LoadedPackageIsRegisteredWithItsScreen)
 
 TEST_F(PkgTest, MissingPackageIsTheDefaultUnderTheRequestedName)
 {
-    pk->LoadPackage("TieBreaker.fng");
-    FEPackage* pkg = Active("tiebreaker.fng");
+    pk->LoadPackage("Awards.fng");
+    FEPackage* pkg = Active("awards.fng");
     ASSERT_NE(pkg, nullptr);
-    EXPECT_STREQ(pkg->GetName(), "TieBreaker.fng");
+    EXPECT_STREQ(pkg->GetName(), "Awards.fng");
     EXPECT_NE(pkg->FindObjectByName("DEFAULT_IMAGE"), nullptr);
-    cPackage* screen = pk->FindPackage("tiebreaker.fng");
+    cPackage* screen = pk->FindPackage("awards.fng");
     ASSERT_NE(screen, nullptr);
-    // The registry went by the requested name: the tie-breaker's class, which
+    // The registry went by the requested name: the awards screen's class, which
     // stands as a default screen until it is built.
-    EXPECT_STREQ(screen->GetName(), "tiebreaker.fng");
-    EXPECT_STREQ(RegisteredScreenClass(screen->GetName()), "cPKTieBreaker");
+    EXPECT_STREQ(screen->GetName(), "awards.fng");
+    EXPECT_STREQ(RegisteredScreenClass(screen->GetName()), "cPKAwards");
     EXPECT_EQ(Active("default"), nullptr);
 }
 

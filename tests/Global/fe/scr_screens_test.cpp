@@ -110,9 +110,10 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 1);
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 2);
     EXPECT_EQ(manager.mFEArea, eFE_NO_AREA);
     Tap(1, FE_DOWN);
+    Tap(1, FE_UP);
     EXPECT_EQ(Active("choose_teams.fng"), nullptr) << "moving is not choosing";
     Tap(1, FE_ACCEPT);
     Tick(1.0f / 60);

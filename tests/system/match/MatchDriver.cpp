@@ -80,7 +80,10 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     db->BackupExhibitionTeams();
     db->SetGameType(eREGULAR_GAME, 2);
     db->GetGameSettings()->periodLength = setup.periodLength;
-    db->GetGameSettings()->tieBreaker = setup.tieBreaker ? 1 : 0;
+    db->GetGameSettings()->tieBreaker = setup.tieBreakerSetting ? *setup.tieBreakerSetting : setup.tieBreaker ? 1 : 0;
+    mIntermissionFrames = setup.intermissionFrames;
+    mFramesInIntermission = 0;
+    mIntermissionFramesSeen = 0;
     SetRules(setup);
     db->InitGameData();
     PlugPads(setup.pads);
@@ -105,7 +108,8 @@ void cMatchDriver::Enter(const tMatchSetup& setup)
     // packages are drawn as in a screenshot without the front end, so the
     // match's pictures and its console time are the match's own.
     mSavedScreenShotMode = nScreenShotMode;
-    nScreenShotMode = SSM_NO_FRONT_END;
+    if (!setup.screens)
+        nScreenShotMode = SSM_NO_FRONT_END;
     mBrain = nullptr;
     if (!setup.computerPlay) {
         mBrain = pBrain;
@@ -124,6 +128,7 @@ void cMatchDriver::RunFrame()
     // drawn through the display lists often does.
     eeMainLoopShouldExit();
     ++mFrames;
+    LeaveIntermission();
     RecordFlow();
     TakePictureIfDue();
     if (mFrameWatch)
@@ -224,6 +229,21 @@ std::string cMatchDriver::PlaySummary() const
         if (whistles[reason] > 0)
             n += std::snprintf(text + n, sizeof text - n, " %d:%d", reason, whistles[reason]);
     return text;
+}
+
+void cMatchDriver::LeaveIntermission()
+{
+    if (pTaskManager == nullptr || pTaskManager->GetState() != nTS_INTERMISSION) {
+        mFramesInIntermission = 0;
+        return;
+    }
+    ++mIntermissionFramesSeen;
+    if (mIntermissionFrames <= 0 || ++mFramesInIntermission < mIntermissionFrames)
+        return;
+    // As the period summary goes on: play resumes in game.
+    mFramesInIntermission = 0;
+    PostEvent(ET_GAME_RESUMED);
+    pTaskManager->NewState(nTS_INGAME, 0xFFFF, 0);
 }
 
 bool cMatchDriver::RunToPostGame(long maxFrames)

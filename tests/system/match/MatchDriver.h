@@ -36,6 +36,18 @@ struct tMatchSetup {
     unsigned awayTeam = 12;
     uint8_t periodLength = 1;  // minutes
     bool tieBreaker = false;   // a tie after the third period goes to a shootout
+    // The tie-breaker setting itself, over `tieBreaker` when given: 0 sudden
+    // death, 1 shootout, 2 chosen by the players at the tie.
+    std::optional<uint8_t> tieBreakerSetting;
+    // A match with pads on the sides stops at each intermission for the
+    // period summary. The driver goes on by itself as the summary's player
+    // would, after this many frames of it; 0 leaves the intermission to the
+    // test.
+    long intermissionFrames = 30;
+    // The screens over the match (pause menu, intermission screens) run
+    // and are drawn as in the program; off, the screens' service still
+    // runs but their engine is not updated.
+    bool screens = false;
     // The computer skaters think for themselves, taking ideas from the
     // match's script brain. Without it a computer player with nothing to
     // do stands by, so that a match's flow and score are the test's own.
@@ -164,6 +176,8 @@ public:
     void Enter(const tMatchSetup& setup);
     // One whole frame of the main loop; the flow is recorded after it.
     void RunFrame();
+    // Frames of the match spent in the intermission task state so far.
+    long IntermissionFrames() const { return mIntermissionFramesSeen; }
     // Frames until the condition holds after one (true) or the limit passes.
     bool RunUntil(const std::function<bool()>& done, long maxFrames);
     // Until the match has reached its post-game.
@@ -284,6 +298,7 @@ private:
     void RestoreRules();
     void MovePads();
     void TakePictureIfDue();
+    void LeaveIntermission();
 
     bool mInMatch = false;
     // The screenshot mode the program had before the match.
@@ -314,6 +329,9 @@ private:
     // two-line pass, penalties.
     uint8_t mSavedRules[4] = {};
     bool mRulesSaved = false;
+    long mIntermissionFrames = 30;
+    long mFramesInIntermission = 0;
+    long mIntermissionFramesSeen = 0;
     std::vector<PadScriptLine> mPadScript;
     size_t mPadScriptNext = 0;
     long mPadScriptStart = 0;

@@ -8,6 +8,7 @@
 #include "Global/src/FEng/FEPackage.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
 
 const char* MENU_ITEM_PREFIX = "btn_menu";
 const char* MENU_SELECTOR_NAME = "gr_menuSelector";
@@ -22,7 +23,6 @@ const char* MN_CREATE_DEFAULT = "MN_CREATE_DEFAULT";
 
 // Set by the season, playoff and roster screens when the manage-team menu is
 // to open again by itself.
-bool g_bAutoLaunch_ManageTeamMenu = false;
 
 namespace {
 

@@ -66,6 +66,3 @@ void TruncateScript(FEScript* script, unsigned int time);
 // Queues the message for the object and, for a group, everything inside it.
 void QueueMessageRecurse(unsigned int message, FEObject* from, FEPackage* package, FEObject* object);
 
-// Set by the season screens when the manage-team menu is to open again by
-// itself.
-extern bool g_bAutoLaunch_ManageTeamMenu;

@@ -7,6 +7,7 @@
 
 namespace {
 const char* const kChooseTeams = "choose_teams.fng";
+const char* const kOptions = "main_options.fng";
 }
 
 cPKMainMenu::cPKMainMenu(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
@@ -18,11 +19,12 @@ cPKMainMenu::cPKMainMenu(const char* packageName) : cPackage(packageName, 0xFFFF
 
 void cPKMainMenu::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
 {
-    // The menu's first item is ARCADE.
+    // The menu's items: ARCADE, then OPTIONS.
     static const unsigned ARCADE = FEHashUpper("MM_ITEM_ACCEPTED_1");
-    if (Message != ARCADE || !screens::FromOwnPackage(*this, pPackage))
+    static const unsigned OPTIONS = FEHashUpper("MM_ITEM_ACCEPTED_2");
+    if ((Message != ARCADE && Message != OPTIONS) || !screens::FromOwnPackage(*this, pPackage))
         return;
     if (pFEManager)
-        pFEManager->mFEArea = eFE_ARCADE;
-    screens::PushChild(*this, kChooseTeams);
+        pFEManager->mFEArea = Message == ARCADE ? eFE_ARCADE : eFE_OPTIONS;
+    screens::PushChild(*this, Message == ARCADE ? kChooseTeams : kOptions);
 }

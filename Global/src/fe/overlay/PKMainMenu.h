@@ -1,4 +1,5 @@
-// The main menu: its one entry, ARCADE, starts a single match.
+// The main menu: ARCADE starts a single match, OPTIONS opens the options
+// hub.
 #pragma once
 
 #include "Global/src/fe/Package.h"

@@ -117,10 +117,10 @@ const unsigned MSG_CALL_TRIGGERS = FEHashUpper("Call For Triggers");
 // The side of the pad that paused, the away side for a pad without one.
 unsigned SideOfPausingPad(cDBGame* game)
 {
-    const int pad = g_iPausedPadIndex;
+    const uint32_t pad = g_iPausedPadIndex;
     tGameData* data = game ? game->GetGameData() : nullptr;
-    // -1 (no pad) and any index past the pads read as a pad without a side.
-    const int side = data && pad >= 0 && pad < 8 ? data->padSides[pad] : eNO_SIDES;
+    // Nobody's pause and any index past the pads read as a pad without a side.
+    const int side = data && pad < 8 ? data->padSides[pad] : eNO_SIDES;
     return side != 0 ? 1u : 0u;
 }
 
