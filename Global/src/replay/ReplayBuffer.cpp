@@ -481,6 +481,41 @@ float cReplayBuffer::SetPlaybackTime(float t, int lockId, bool* atEnd)
     return used;
 }
 
+namespace {
+
+// The pair of each object met so far, by ordinal: an object's pair is the
+// one it was given when first met, and pairs are given in table order, so
+// the first objects met keep theirs when there are more than the table holds.
+class PairIndex {
+public:
+    PairIndex() { std::fill(mnPair, mnPair + kSlots, static_cast<int8_t>(-1)); }
+    tNewPacketPair* Find(unsigned int ordinal, tNewPacketPair* table)
+    {
+        unsigned int slot = (ordinal * 2654435761u) >> (32 - kBits);
+        for (;; slot = (slot + 1) & (kSlots - 1)) {
+            if (mnPair[slot] < 0)
+                break;
+            if (muOrdinal[slot] == ordinal)
+                return &table[mnPair[slot]];
+        }
+        if (mnUsed >= nReplayMaxTypes)
+            return nullptr;
+        muOrdinal[slot] = ordinal;
+        mnPair[slot] = static_cast<int8_t>(mnUsed);
+        return &table[mnUsed++];
+    }
+
+private:
+    // Twice the table's pairs, so that a probe always ends at a free slot.
+    static constexpr int kBits = 7;
+    static constexpr unsigned int kSlots = 1u << kBits;
+    unsigned int muOrdinal[kSlots];
+    int8_t mnPair[kSlots];
+    int mnUsed = 0;
+};
+
+}  // namespace
+
 void cReplayBuffer::RetrieveThePackets()
 {
     for (tNewPacketPair& pair : mPacketPairs)
@@ -490,6 +525,7 @@ void cReplayBuffer::RetrieveThePackets()
         return;
     const int lockId = mnPlaybackLockId;
     const float t = mfPlaybackTime;
+    PairIndex pairs;
     // Back to the first frame older than the window, the oldest frame of the
     // set or the frame just after a faceoff, whichever comes first.
     while (!(frame->mfTime < t - kPairWindow)) {
@@ -504,14 +540,7 @@ void cReplayBuffer::RetrieveThePackets()
         cPacketWalker walker(this, frame);
         while (const tPacketHeader* header = walker.GetNextPacketHeader()) {
             const float at = frame->mfTime + header->mfTime;
-            tNewPacketPair* pair = nullptr;
-            for (tNewPacketPair& p : mPacketPairs) {
-                const bool empty = p.mfTime0 < 0.0f && p.mfTime1 < 0.0f;
-                if (empty || ReplayPacketOrdinal(p.muUID) == ReplayPacketOrdinal(header->mnId)) {
-                    pair = &p;
-                    break;
-                }
-            }
+            tNewPacketPair* pair = pairs.Find(ReplayPacketOrdinal(header->mnId), mPacketPairs);
             if (pair == nullptr)
                 continue;
             if (at <= t) {

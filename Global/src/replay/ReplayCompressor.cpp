@@ -151,22 +151,28 @@ unsigned int cHuffmanCompressor::WorstCaseBytes(unsigned int n) const
 
 void cHuffmanCompressor::WriteCode(unsigned int byte)
 {
-    mBitstring.mnBits = 0;
-    mBitstring.mnNumBits = 0;
+    // Climbing from the leaf meets the code's bits from the last to the
+    // first; shifting each in from the right leaves the bit nearest the root
+    // lowest, the order in which the output is filled.
+    unsigned int bits = 0, length = 0;
     for (const cHuffmanNode* n = &pNodes[byte]; n->mpParent != nullptr; n = n->mpParent) {
-        if (n->mpParent->mpChild1 == n)
-            mBitstring.mnBits |= 1u << mBitstring.mnNumBits;
-        ++mBitstring.mnNumBits;
+        bits = (bits << 1) | (n->mpParent->mpChild1 == n ? 1u : 0u);
+        ++length;
     }
-    // The bit nearest the root goes first, so that decoding walks down.
-    for (unsigned int k = mBitstring.mnNumBits; k-- > 0;) {
-        if ((mBitstring.mnBits >> k) & 1u)
-            *mpCurpos = static_cast<unsigned char>(*mpCurpos | (1u << mnCurbit));
-        if (++mnCurbit == 8) {
+    mBitstring.mnBits = bits;
+    mBitstring.mnNumBits = length;
+    mnTotalBits += length;
+    while (length > 0) {
+        const unsigned int room = 8u - mnCurbit;
+        const unsigned int take = length < room ? length : room;
+        *mpCurpos = static_cast<unsigned char>(*mpCurpos | ((bits & ((1u << take) - 1u)) << mnCurbit));
+        bits >>= take;
+        length -= take;
+        mnCurbit += take;
+        if (mnCurbit == 8) {
             mnCurbit = 0;
             *++mpCurpos = 0;
         }
-        ++mnTotalBits;
     }
 }
 
@@ -189,12 +195,15 @@ unsigned int cHuffmanCompressor::UncompressData(const unsigned char* src, unsign
         return 0;
     unsigned int out = 0;
     const cHuffmanNode* node = mpRoot;
-    for (unsigned int bit = 0; bit < codedBits && out < capacity; ++bit) {
-        const bool one = (src[bit >> 3] >> (bit & 7u)) & 1u;
-        node = one ? node->mpChild1 : node->mpChild0;
-        if (node->mpChild0 == nullptr) {
-            dst[out++] = node->mcIndex;
-            node = mpRoot;
+    for (unsigned int bit = 0; bit < codedBits && out < capacity;) {
+        unsigned int byte = src[bit >> 3] >> (bit & 7u);
+        const unsigned int end = std::min(codedBits, (bit | 7u) + 1u);
+        for (; bit < end && out < capacity; ++bit, byte >>= 1) {
+            node = (byte & 1u) ? node->mpChild1 : node->mpChild0;
+            if (node->mpChild0 == nullptr) {
+                dst[out++] = node->mcIndex;
+                node = mpRoot;
+            }
         }
     }
     return out;
