@@ -69,8 +69,13 @@ protected:
         pTaskManager = tasks;
         locker.Init();
         pReplayLocker = &locker;
-        ASSERT_TRUE(buffer.InitBuffer(kRing + nReplaySlackBytes));
         pNewReplayBuffer = &buffer;
+        Remake(kRing);
+    }
+    // A new ring of that many usable bytes, recording, with both types.
+    void Remake(unsigned ring)
+    {
+        ASSERT_TRUE(buffer.InitBuffer(ring + nReplaySlackBytes));
         buffer.mbRecording = 1;
         rleType = static_cast<unsigned>(buffer.RegisterType("Prop", &rle));
         huffType = static_cast<unsigned>(buffer.RegisterType("Biped", &huff));

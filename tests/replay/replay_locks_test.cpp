@@ -184,6 +184,25 @@ TEST_F(ReplayLocks, WhenOnlyLockedFramesLieAheadNewFramesAreRefused)
     ExpectWhole(buffer.Prev(buffer.mpCurframe), objects, size, 0);
 }
 
+TEST_F(ReplayLocks, OneLockPastTheCapFillsTheRingWithoutEndlessRoomMaking)
+{
+    Remake(64 * 1024);
+    ASSERT_TRUE(Frame(kStep, 1, 8, rleType));
+    const int id = locker.LockBuffer(0.0f, 1.0e6f);
+    ASSERT_NE(id, 0);
+    int refused = 0;
+    for (int f = 0; f < 3000 && refused < 10; ++f)
+        refused += !Frame(kStep, 1, 8, rleType);
+    ASSERT_EQ(refused, 10) << "the ring never filled";
+    EXPECT_GT(buffer.mnNumFramesLocked, gnMaxFramesLocked);
+    EXPECT_EQ(buffer.mnNumFramesLocked, LockedFrames(Chain()));
+    EXPECT_EQ(static_cast<int>(Set(id).size()), buffer.mnNumFramesLocked);
+    EXPECT_EQ(locker.LockBuffer(buffer.fEarliestPlaybackTime, buffer.fLatestPlaybackTime), 0) << "the cap";
+    const std::vector<const tFrameHeader*> kept = Set(id);
+    for (size_t i = 0; i + 1 < kept.size(); ++i)
+        ExpectWhole(kept[i], 1, 8, 0);
+}
+
 TEST_F(ReplayLocks, HandlesSeekAndPlayWithinTheirSet)
 {
     for (int f = 0; f < 30; ++f)

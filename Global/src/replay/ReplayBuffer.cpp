@@ -175,8 +175,8 @@ bool cReplayBuffer::ClosePacket(unsigned int size)
     mbIsPacketOpen = 0;
     if (!wasOpen || size > nReplayPacketBytes || mpCurframe == nullptr || mbFrameRefused)
         return false;
-    const tReplayPacketHandler* handler = GetHandler(ReplayPacketType(mNewpacket.mnId));
-    const bool huffman = handler != nullptr && const_cast<tReplayPacketHandler*>(handler)->UseHuffman();
+    tReplayPacketHandler* handler = GetHandler(ReplayPacketType(mNewpacket.mnId));
+    const bool huffman = handler != nullptr && handler->UseHuffman();
     // Room for the coder's worst case, not the payload's size: a packet
     // must never run into the oldest kept frame.
     const unsigned int room = sizeof(tPacketHeader) + RoundUp4(mCompressor.WorstCaseBytes(huffman, size));
