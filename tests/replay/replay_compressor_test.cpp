@@ -141,16 +141,38 @@ TEST_F(Huffman, TheTreeHasEveryLeafUnderOneRootAndZeroShortest)
 
 TEST_F(Huffman, OnlyTheCodedBitsAreDecodedNotThePadding)
 {
-    const Bytes in = {0, 0, 0};
-    Bytes coded(8, 0);
-    const unsigned bits = coder.CompressData(in.data(), coded.data(), 3);
-    ASSERT_EQ(bits, 3 * CodeLength(0));
-    ASSERT_LT(bits, 8u);
-    // Ones in the padding would decode as more bytes were the count ignored.
-    coded[0] = static_cast<unsigned char>(coded[0] | (0xFFu << bits));
-    Bytes out(16, 0xEE);
-    EXPECT_EQ(coder.UncompressData(coded.data(), out.data(), bits, 16), 3u);
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 3), in);
+    for (size_t n : {3u, 9u, 13u, 30u}) {
+        const Bytes in(n, 0);
+        Bytes coded(16, 0);
+        const unsigned bits = coder.CompressData(in.data(), coded.data(), static_cast<unsigned>(n));
+        ASSERT_EQ(bits, n * CodeLength(0));
+        if (bits % 8 == 0)
+            continue;
+        // Ones in the padding would decode as more bytes were the count ignored.
+        coded[bits / 8] = static_cast<unsigned char>(coded[bits / 8] | (0xFFu << (bits % 8)));
+        for (size_t i = bits / 8 + 1; i < coded.size(); ++i)
+            coded[i] = 0xFF;
+        Bytes out(64, 0xEE);
+        EXPECT_EQ(coder.UncompressData(coded.data(), out.data(), bits, 64), n) << n;
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(n)), in) << n;
+        EXPECT_EQ(out[n], 0xEE) << n;
+    }
+}
+
+TEST_F(Huffman, DecodingStopsAtTheOutputsSize)
+{
+    std::mt19937 random(9);
+    Bytes in(200);
+    for (unsigned char& b : in)
+        b = static_cast<unsigned char>(random());
+    Bytes coded(cHuffmanCompressor::NUM_LEAVES * 2, 0);
+    const unsigned bits = coder.CompressData(in.data(), coded.data(), 200);
+    for (unsigned capacity : {0u, 1u, 5u, 77u, 199u}) {
+        Bytes out(capacity + 8, 0xEE);
+        EXPECT_EQ(coder.UncompressData(coded.data(), out.data(), bits, capacity), capacity);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + capacity), Bytes(in.begin(), in.begin() + capacity));
+        EXPECT_EQ(out[capacity], 0xEE) << capacity;
+    }
 }
 
 TEST_F(Huffman, BothCodersRoundTripEveryPayloadWithinTheirWorstCase)

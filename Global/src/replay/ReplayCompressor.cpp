@@ -134,6 +134,7 @@ void cHuffmanCompressor::BuildTree(int numLeaves)
         second->mpParent = parent;
         mpRoot = parent;
     }
+    BuildSteps(numLeaves);
     mnMaxCodeBits = 0;
     for (int i = 0; i < numLeaves; ++i) {
         unsigned int depth = 0;
@@ -141,6 +142,30 @@ void cHuffmanCompressor::BuildTree(int numLeaves)
             ++depth;
         mnMaxCodeBits = std::max(mnMaxCodeBits, depth);
     }
+}
+
+void cHuffmanCompressor::BuildSteps(int numLeaves)
+{
+    mbStepsBuilt = false;
+    mnFirstInner = numLeaves;
+    if (mpRoot == nullptr || numLeaves < 2 || numLeaves > NUM_LEAVES)
+        return;
+    for (int inner = 0; inner < numLeaves - 1; ++inner) {
+        for (unsigned int nibble = 0; nibble < (1u << STEP_BITS); ++nibble) {
+            tStep& step = mSteps[inner][nibble];
+            const cHuffmanNode* node = &pNodes[numLeaves + inner];
+            step.mnCount = 0;
+            for (int k = 0; k < STEP_BITS; ++k) {
+                node = ((nibble >> k) & 1u) ? node->mpChild1 : node->mpChild0;
+                if (node->mpChild0 == nullptr) {
+                    step.mcOut[step.mnCount++] = node->mcIndex;
+                    node = mpRoot;
+                }
+            }
+            step.mnNext = static_cast<uint8_t>(node - &pNodes[numLeaves]);
+        }
+    }
+    mbStepsBuilt = true;
 }
 
 unsigned int cHuffmanCompressor::WorstCaseBytes(unsigned int n) const
@@ -194,8 +219,27 @@ unsigned int cHuffmanCompressor::UncompressData(const unsigned char* src, unsign
     if (mpRoot == nullptr)
         return 0;
     unsigned int out = 0;
+    unsigned int bit = 0;
     const cHuffmanNode* node = mpRoot;
-    for (unsigned int bit = 0; bit < codedBits && out < capacity;) {
+    if (mbStepsBuilt) {
+        unsigned int inner = static_cast<unsigned int>(mpRoot - &pNodes[mnFirstInner]);
+        while (bit + STEP_BITS <= codedBits && out + STEP_BITS <= capacity) {
+            const unsigned int at = bit >> 3, shift = bit & 7u;
+            // The second byte only when the four bits reach into it (they
+            // are then coded bits, so it is part of the packet).
+            unsigned int word = src[at];
+            if (shift > 8u - STEP_BITS)
+                word |= static_cast<unsigned int>(src[at + 1]) << 8;
+            const tStep& step = mSteps[inner][(word >> shift) & ((1u << STEP_BITS) - 1u)];
+            for (unsigned int k = 0; k < step.mnCount; ++k)
+                dst[out + k] = step.mcOut[k];
+            out += step.mnCount;
+            inner = step.mnNext;
+            bit += STEP_BITS;
+        }
+        node = &pNodes[mnFirstInner + static_cast<int>(inner)];
+    }
+    while (bit < codedBits && out < capacity) {
         unsigned int byte = src[bit >> 3] >> (bit & 7u);
         const unsigned int end = std::min(codedBits, (bit | 7u) + 1u);
         for (; bit < end && out < capacity; ++bit, byte >>= 1) {

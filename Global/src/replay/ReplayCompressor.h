@@ -69,6 +69,20 @@ public:
 
 private:
     void WriteCode(unsigned int byte);
+    void BuildSteps(int numLeaves);
+
+    // Four bits at a time from each inner node: the bytes they complete
+    // and the inner node they end on, worked out from the links once when
+    // the tree is built, so that decoding is not one dependent load per bit.
+    struct tStep {
+        uint8_t mnNext;     // inner node, counted from the first inner node
+        uint8_t mnCount;    // bytes completed
+        uint8_t mcOut[4];
+    };
+    static constexpr int STEP_BITS = 4;
+    tStep mSteps[NUM_LEAVES - 1][1 << STEP_BITS] = {};
+    int mnFirstInner = NUM_LEAVES;
+    bool mbStepsBuilt = false;
 };
 
 class cReplayCompressor {
