@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Global/src/replay/ReplayCompressor.h"
+
 class tTask;
 class bList;
 
@@ -74,6 +76,74 @@ struct tReplayUIDInfo {
     tReplayPacketHandler* pHandler;
 };
 
+// Links between frames are offsets from the start of the data area, so the
+// 20-byte header is the same on every build; this one means none.
+constexpr uint32_t nReplayNullLink = 0xFFFFFFFFu;
+// The bytes past the end of the data area that a frame started before it
+// may run into.
+constexpr unsigned int nReplaySlackBytes = 8176;
+// The live recording's bit of a frame's lock mask; the seven locks own the
+// bits above it.
+constexpr int16_t nReplayLiveLock = 1;
+
+// Stored at the start of every frame, little-endian.
+struct tFrameHeader {
+    float mfTime;          // recording time at which the frame began
+    uint32_t mpPrev;       // link to the previous frame; none for the oldest
+    uint32_t mpNext;       // link to the next frame; none for the frame being written
+    int32_t mNumPackets;   // packets of this part of the frame; -1 for a faceoff frame
+    int16_t mnSplit;       // 1 when this continues a frame split around locked frames
+    int16_t mnLockId;      // lock mask
+};
+static_assert(sizeof(tFrameHeader) == 20, "a frame header is 20 bytes");
+
+// Stored before every packet's coded bytes, and as a marker (time -1) where
+// a frame continues elsewhere.
+struct tPacketHeader {
+    float mfTime;        // relative to the frame's time
+    uint32_t mnId;       // type << 26 | ordinal
+    int16_t mnSize;      // coded bytes; -1 wrap marker, -2 skip marker
+    int16_t mnNumbits;   // meaningful coded bits
+};
+static_assert(sizeof(tPacketHeader) == 12, "a packet header is 12 bytes");
+constexpr int16_t nReplayWrapMarker = -1;
+constexpr int16_t nReplaySkipMarker = -2;
+
+// One object's packets around the playback time (absolute times; -1: none).
+struct tNewPacketPair {
+    unsigned int muUID;
+    const tPacketHeader* mpPacketHeader0;
+    const tPacketHeader* mpPacketHeader1;
+    const unsigned char* mpData0;
+    const unsigned char* mpData1;
+    float mfTime0;
+    float mfTime1;
+};
+
+class cReplayBuffer;
+
+// The real packets of one part of a frame, in the order they were stored,
+// following a wrap marker to the start of the data area and ending at a
+// skip marker. It reads only inside the buffer's block, so a damaged frame
+// ends early instead of reading astray.
+class cPacketWalker {
+public:
+    cPacketWalker(const cReplayBuffer* buffer, const tFrameHeader* frame);
+    // The next packet's header (its coded bytes at mpCurData), or null at
+    // the end of the frame.
+    const tPacketHeader* GetNextPacketHeader();
+
+    const unsigned char* mpCurpos;
+    const tPacketHeader* mpCurPacket = nullptr;
+    const tFrameHeader* mpFrameHeader;
+    const cReplayBuffer* mpBuffer;
+    const unsigned char* mpCurData = nullptr;
+    int mnPacketnum = 0;
+
+private:
+    bool mbWrapped = false;
+};
+
 class cReplayBuffer {
 public:
     // Playback enabled and alive, nothing open, not recording, no frames.
@@ -82,10 +152,12 @@ public:
     cReplayBuffer(const cReplayBuffer&) = delete;
     cReplayBuffer& operator=(const cReplayBuffer&) = delete;
 
-    // Allocates the ring, registers the frame-start packet type and creates
-    // the task that marks the start of each recorded frame.
-    void InitBuffer(unsigned int size);
-    // Back to the state of a fresh buffer; the ring itself is kept.
+    // Allocates the ring (size bytes, of which all but the slack hold
+    // frames), registers the frame-start packet type, creates the task that
+    // marks the start of each recorded frame and builds the Huffman tree.
+    // False, and nothing is ever recorded, when the block cannot be had.
+    bool InitBuffer(unsigned int size);
+    // Back to the state of a fresh buffer; the ring and the types are kept.
     void ResetRecordingState();
 
     // The type index of the tag: a known tag keeps its index and takes the
@@ -95,11 +167,13 @@ public:
     // A new object ordinal; one counter for all types, never reset.
     unsigned int RegisterObject();
     // The area the recorder writes its payload into (at most
-    // nReplayPacketBytes), or null when nothing is recorded. The ring that
-    // will keep packets does not exist yet, so this buffer records nothing.
+    // nReplayPacketBytes), or null when nothing is recorded now: not
+    // recording, not in a match, no frame to hold it, or a type the table
+    // does not hold.
     virtual unsigned char* OpenPacket(unsigned int type, unsigned int ordinal, float time);
-    // Stores the open packet with its payload size; false when nothing was
-    // open or the size does not fit.
+    // Codes the open packet into the ring; false when nothing was open, the
+    // size is above nReplayPacketBytes or no room can be made without
+    // overwriting locked frames.
     virtual bool ClosePacket(unsigned int size);
 
     // The handler registered for the type, null for the frame start,
@@ -109,31 +183,103 @@ public:
     // the packet id's type. False when no handler plays that type.
     bool SendPacket(unsigned int id, const tPacketBuffer* before, const tPacketBuffer* after, float t) const;
 
+    // The frame-mark task (its data is the buffer).
     static void MarkFrame(tTask* task, float time, float dt);
+    // Starts the next frame, dt long.
+    void MyMarkFrame(float dt);
+    // The scripter's faceoff: the next frame mark separates the play before
+    // from the play after, and live playback cannot go back beyond it.
+    void MarkFaceoff();
+    // Makes room for bytes more at the write position, dropping the oldest
+    // unlocked frames and writing around locked ones. False when only
+    // locked frames and the frame being written lie ahead: nothing is
+    // overwritten then.
+    bool FreeSpace(unsigned int bytes);
+
+    // Positions playback at time t in the frames of one lock set; returns
+    // the time used (0 when the set holds no frame) and reports in atEnd
+    // when t lay beyond the set's newest frame.
+    float SetPlaybackTime(float t, int lockId, bool* atEnd);
+    // The earlier and later packet of every object around the playback
+    // time, never across a faceoff frame.
+    void RetrieveThePackets();
+    // Collects the pairs and hands each posed object's payloads, decoded,
+    // to its type's handler.
+    void SendThePackets();
+
+    // The frames of the chain, oldest first; null past the newest.
+    tFrameHeader* Head() const { return mpHead; }
+    tFrameHeader* Next(const tFrameHeader* frame) const { return FrameAt(frame->mpNext); }
+    tFrameHeader* Prev(const tFrameHeader* frame) const { return FrameAt(frame->mpPrev); }
+    // The frame a link names, or null for none and for links that do not
+    // lead to a whole header inside the block.
+    tFrameHeader* FrameAt(uint32_t link) const;
+    uint32_t LinkOf(const tFrameHeader* frame) const;
+    // Whether p..p+bytes lies inside the block (data area and slack).
+    bool InBlock(const unsigned char* p, unsigned int bytes) const;
+    // The mask a frame made now gets: the live bit and the bit of every
+    // alive lock on this buffer whose end lies after the recording time.
+    int16_t CurrentLockMask() const;
+    // Decodes a stored packet for a handler that does or does not take
+    // Huffman-coded packets.
+    void DecodePacket(const tPacketHeader* header, const unsigned char* data, bool useHuffman,
+                      tPacketBuffer* out) const;
 
     int mbPlaybackEnabled;
     int mbAlive;
-    void* mpOpenPacket;
-    int mnOpenHandle;
     int mbRecording;
-    void* mpFirstFrame;
-    void* mpLastFrame;
-    float mfRecordTime;
-    float mfPlaybackTime;
-    float mfStartTime;
-    float mfEndTime;
-    int mnFramesRecorded;
-    int mnPacketsStored;
-    int mnBytesStored;
+    int mbIsPacketOpen;
+    int mbReadLockedMode;
+    int mbIsFaceoff;
+    // Set while a replay handle is open on the buffer.
+    int mnOpenHandle;
+    // The frame of this mark could not be made (only locked frames lay
+    // ahead): its packets are refused until a frame can be made again.
+    int mbFrameRefused;
+    float mfTime;
+    float mfTimeDelta;
+    float fEarliestPlaybackTime;
+    float fLatestPlaybackTime;
+    float mfLastFaceoffTime;
+    unsigned int mnSize = 0;
+    unsigned int mnFramenum;
 
-    unsigned char* mpRing = nullptr;
-    unsigned int mnRingSize = 0;
+    unsigned char* mpData = nullptr;
+    unsigned char* mpTop = nullptr;
+    unsigned char* mpCurpos;
+    tFrameHeader* mpCurframe;
+    tFrameHeader* mpHead;
+    tPacketHeader* mpCurpacket;
+    tPacketBuffer mWorkBuffer1{};
+    tPacketBuffer mWorkBuffer2{};
+    tPacketHeader mNewpacket{};
+    int mnNumFramesLocked;
+    cReplayCompressor mCompressor;
+
     tTask* mpMarkFrameTask = nullptr;
-
     tReplayUIDInfo UIDInfoTable[nReplayMaxTypes] = {};
     unsigned int uFrameStartUID = 0;
     unsigned int uCurrentTypeUID = 0;
     unsigned int uCurrentOrdinalUID = 0;
+
+    float mfPlaybackTime;
+    int16_t mnPlaybackLockId;
+    tFrameHeader* mpFrameHeader0;
+    tFrameHeader* mpFrameHeader1;
+    tNewPacketPair mPacketPairs[nReplayMaxTypes] = {};
+
+private:
+    bool StartFrame(float dt);
+    void WriteMarker(unsigned char* at, int16_t kind) const;
+    void LinkAfterCurrent(tFrameHeader* frame);
+    bool InSet(const tFrameHeader* frame, int lockId) const
+    {
+        return (frame->mnLockId & lockId) != 0;
+    }
+    tFrameHeader* NextInSet(const tFrameHeader* frame, int lockId) const;
+    tFrameHeader* PrevInSet(const tFrameHeader* frame, int lockId) const;
+
+    unsigned int mnBlockSize = 0;
 };
 
 extern cReplayBuffer* pNewReplayBuffer;

@@ -75,14 +75,14 @@ TEST(StartUp, ServicesAreSetUpAsStartUpLeavesThem)
 {
     StartTheProgram();
     // The replay ring and the locked-replay slots.
-    EXPECT_NE(pNewReplayBuffer->mpRing, nullptr);
-    EXPECT_EQ(pNewReplayBuffer->mnRingSize, 512000u);
+    EXPECT_NE(pNewReplayBuffer->mpData, nullptr);
+    EXPECT_EQ(pNewReplayBuffer->mnSize, 512000u - 8176u);
     EXPECT_EQ(pNewReplayBuffer->mbPlaybackEnabled, 1);
     EXPECT_EQ(pNewReplayBuffer->mbAlive, 1);
     EXPECT_EQ(pNewReplayBuffer->mbRecording, 0);
     for (int n = 0; n < cLockedReplayManager::NUM_SLOTS; ++n)
-        EXPECT_EQ(pReplayLocker->m_aLockBits[n], 2u << n) << "slot " << n;
-    EXPECT_EQ(pReplayLocker->m_aLockBits[6], 128u);
+        EXPECT_EQ(pReplayLocker->mReplays[n].mnLockId, 2 << n) << "slot " << n;
+    EXPECT_EQ(pReplayLocker->mReplays[6].mnLockId, 128);
 
     // The inert tweaker.
     EXPECT_EQ(pTweaker->m_bEnabled, 1);
