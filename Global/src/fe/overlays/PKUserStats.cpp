@@ -10,11 +10,10 @@
 #include "Global/src/db/DBUsers.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
 #include "Global/src/fe/overlays/PKStatsSupport.h"
 #include "Global/src/fe/overlays/PKStatsText.h"
 #include "Global/src/sound/SFXManager.h"
-
-int g_bAutoLaunch_UserInfo = 0;
 
 #define UT(s) eSORT_USER_TOTAL_##s
 

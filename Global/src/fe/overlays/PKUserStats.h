@@ -17,9 +17,6 @@ struct tFEUser;
 constexpr unsigned USER_TOTAL_COLUMNS = 25;
 extern const eSortField gUserSortingFiels[USER_TOTAL_COLUMNS];
 
-// The auto-launch screen opens the user screens again when this is set.
-extern int g_bAutoLaunch_UserInfo;
-
 void FormatUserTotalStat(const tFEUser& user, eSortField code, char* out, size_t size);
 
 class cPKUserStats : public cPackage {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/replay/ReplayRing.h"
+#include "tests/Global/replay/ReplayRing.h"
 
 using namespace replaytest;
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "tests/replay/ReplayRing.h"
+#include "tests/Global/replay/ReplayRing.h"
 
 using namespace replaytest;
 
