@@ -218,6 +218,10 @@ TEST(PadRoad, APadPicksTheAwaySidePlaysTheMatchAndComesBackToTheMainMenu)
             last = nullptr;
             if (me != nullptr && mayPress && tGame::ePlaySubState == PSS_DOING_FACEOFF)
                 press(PADHOST_CROSS);
+            // An intermission's summary (or the tie-breaker's choice) waits
+            // for the player to accept it.
+            else if (mayPress && (Loaded("period_team_summary.fng") || Loaded("tiebreaker.fng")))
+                press(PADHOST_CROSS);
             input = Buttons(held);
         }
         padHostSetInput(kPad, input);
