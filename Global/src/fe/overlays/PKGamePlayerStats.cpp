@@ -101,15 +101,9 @@ void FormatPlayerGameStat(const tPlayerGameStats& s, eSortField code, char* out,
 
 namespace {
 
-const unsigned MSG_AT_MAX = FEHashUpper("CLB AT MAX");
-const unsigned MSG_SORT = FEHashUpper("Sort");
 const unsigned MSG_LTRIGGER = FEHashUpper("PAD_LTRIGGER");
 const unsigned MSG_RTRIGGER = FEHashUpper("PAD_RTRIGGER");
 const unsigned MSG_TOGGLE = FEHashUpper("Toggle Players");
-const unsigned MSG_LEFT = FEHashUpper("Scroll Left");
-const unsigned MSG_RIGHT = FEHashUpper("Scroll Right");
-const unsigned MSG_UP = FEHashUpper("Scroll Up");
-const unsigned MSG_DOWN = FEHashUpper("Scroll Down");
 const unsigned MSG_BACK_OUT = FEHashUpper("Back Out");
 const unsigned MSG_INIT = FEHashUpper("Init Statistics");
 const unsigned MSG_CALL_TRIGGERS = FEHashUpper("Call For Triggers");
@@ -127,32 +121,21 @@ unsigned SideOfPausingPad(cDBGame* game)
 }  // namespace
 
 cPKGamePlayerStats::cPKGamePlayerStats(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mHeadingString(nullptr), mPlayersString(nullptr), mStatsTypeString(nullptr),
-      mRankString(nullptr), mHelpToggleString(nullptr), mLogoImage(nullptr), mArrowUpImage(nullptr),
-      mArrowDownImage(nullptr), mArrowLeftImage(nullptr), mArrowRightImage(nullptr), mNameList(nullptr),
-      mHeadingList(nullptr), mStatsList(nullptr), mDisplayType(0), mDisplayTypeCount(eSIDES_TOTAL),
-      mPlayerType(ePLAYER_TYPE), mLeague(eSEASON_LEAGUE), mSortField(0), mSortFieldCount(GAME_PLAYER_COLUMNS),
-      mSortedItemsCount(0), mColumnIndex(0), mRowIndex(0), mDirection(eDESCENDANT), mDBSort(nullptr), mDBGame(nullptr)
+    : cPKStatsList(packageName, GAME_PLAYER_COLUMNS), mHeadingString(nullptr), mPlayersString(nullptr),
+      mHelpToggleString(nullptr), mLogoImage(nullptr), mDisplayType(0), mDisplayTypeCount(eSIDES_TOTAL),
+      mPlayerType(ePLAYER_TYPE), mLeague(eSEASON_LEAGUE), mDBGame(nullptr)
 {
-    mDBSort = cDBSort::Acquire();
     mDBGame = cDBGame::mDBGameInstance;
     mDisplayType = SideOfPausingPad(mDBGame);
     Sort();
     statsui::Queue("Call for Triggers");
 
+    FindListObjects();
     mHeadingString = statsui::FindString(*this, "PLAYER POSITION");
     mPlayersString = statsui::FindString(*this, "PLAYER TYPE");
-    mStatsTypeString = statsui::FindString(*this, "STATISTIC TYPE");
     mLogoImage = statsui::FindImage(*this, "TEAM LOGO");
     mRankString = statsui::FindString(*this, "RANK");
     mHelpToggleString = statsui::FindString(*this, "HELP TOGGLE");
-    mArrowUpImage = statsui::FindImage(*this, "ARROW_UP");
-    mArrowDownImage = statsui::FindImage(*this, "ARROW_DOWN");
-    mArrowLeftImage = statsui::FindImage(*this, "ARROW_LEFT");
-    mArrowRightImage = statsui::FindImage(*this, "ARROW_RIGHT");
-    mNameList = statsui::FindList(*this, "TEAM LIST");
-    mHeadingList = statsui::FindList(*this, "HEADING LIST");
-    mStatsList = statsui::FindList(*this, "STATS LIST");
     statsui::SetText(mPlayersString, str_PLAYERS);
     statsui::SetText(mHelpToggleString, str_VIEW_GOALIES);
 
@@ -163,20 +146,10 @@ cPKGamePlayerStats::cPKGamePlayerStats(const char* packageName)
     UpdateHelpLine();
     UpdateHilite();
 
-    SetButtonSound(ePKS_LEFT, ET_SE_MENU_FRA_COLUMNSMOVE);
-    SetButtonSound(ePKS_RIGHT, ET_SE_MENU_FRA_COLUMNSMOVE);
-    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_FRA_SORT);
+    SetListButtonSounds();
     SetButtonSound(ePKS_BUTTON0, ET_SE_MENU_FRA_VIEWGOALIES);
     SetButtonSound(ePKS_L_TRIGGER, ET_SE_MENU_FRA_MAN_CHANGE_LINES);
     SetButtonSound(ePKS_R_TRIGGER, ET_SE_MENU_FRA_MAN_CHANGE_LINES);
-}
-
-cPKGamePlayerStats::~cPKGamePlayerStats()
-{
-    if (mDBSort)
-        cDBSort::Release();
 }
 
 eSortField cPKGamePlayerStats::ColumnCode(unsigned column) const
@@ -202,43 +175,30 @@ void cPKGamePlayerStats::Sort()
     mSortedItemsCount = mDBSort->mCount;
 }
 
-void cPKGamePlayerStats::GetStatsString(unsigned column, unsigned row, short* out, size_t size)
+uint32_t cPKGamePlayerStats::RowSlot(unsigned row) const
 {
-    if (!out || size == 0)
-        return;
-    char text[statsui::CELL_TEXT_SIZE] = "";
-    const uint32_t slot = mDBSort && row < mDBSort->mCount ? mDBSort->GetRosterIndex(row, mDirection) : cDBSort::NO_ENTRY;
-    if (mDBGame && slot < FE_ROSTER_SLOTS && mDisplayType < eSIDES_TOTAL)
-        FormatPlayerGameStat(*mDBGame->GetPlayerGameStats(static_cast<int>(mDisplayType), static_cast<int>(slot)),
-                             ColumnCode(column), text, sizeof text);
-    size_t n = 0;
-    for (; text[n] && n + 1 < size; ++n)
-        out[n] = static_cast<short>(static_cast<unsigned char>(text[n]));
-    out[n] = 0;
+    return mDBSort && row < mDBSort->mCount ? mDBSort->GetRosterIndex(row, mDirection) : cDBSort::NO_ENTRY;
 }
 
-bool cPKGamePlayerStats::SetCellData(FECodeListBox* list, unsigned column, unsigned row)
+void cPKGamePlayerStats::StatText(unsigned column, unsigned row, char* out, size_t size)
 {
-    if (!list || (list != mNameList && list != mHeadingList && list != mStatsList))
-        return false;
-    char text[statsui::CELL_TEXT_SIZE] = "";
-    short wide[statsui::CELL_TEXT_SIZE];
-    if (list == mStatsList) {
-        GetStatsString(column, row, wide, statsui::CELL_TEXT_SIZE);
-        list->SetCellString(column, row, wide);
-        return true;
-    }
-    if (list == mNameList) {
-        const uint32_t slot = mDBSort && row < mDBSort->mCount ? mDBSort->GetRosterIndex(row, mDirection) : cDBSort::NO_ENTRY;
-        if (slot != cDBSort::NO_ENTRY)
-            if (tFEPlayer* p = GetPlayer(TeamIndex(), slot))
-                std::snprintf(text, sizeof text, "%s%s", p->initial, p->lastName);
-    } else {
-        GetStatsHeading(text, sizeof text, ColumnCode(column));
-    }
-    CharToWide(text, wide);
-    list->SetCellString(column, row, wide);
-    return true;
+    const uint32_t slot = RowSlot(row);
+    if (mDBGame && slot < FE_ROSTER_SLOTS && mDisplayType < eSIDES_TOTAL)
+        FormatPlayerGameStat(*mDBGame->GetPlayerGameStats(static_cast<int>(mDisplayType), static_cast<int>(slot)),
+                             ColumnCode(column), out, size);
+}
+
+void cPKGamePlayerStats::NameText(unsigned row, char* out, size_t size)
+{
+    const uint32_t slot = RowSlot(row);
+    if (slot != cDBSort::NO_ENTRY)
+        if (tFEPlayer* p = GetPlayer(TeamIndex(), slot))
+            std::snprintf(out, size, "%s%s", p->initial, p->lastName);
+}
+
+const char* cPKGamePlayerStats::NameColumnHelp() const
+{
+    return mPlayerType == eGOALIE_TYPE ? str_GOALIE : str_PLAYER;
 }
 
 void cPKGamePlayerStats::InitializeList(FECodeListBox* list)
@@ -247,39 +207,6 @@ void cPKGamePlayerStats::InitializeList(FECodeListBox* list)
     const unsigned columns = list == mNameList ? 1 : mSortFieldCount;
     statsui::InitializeList(*this, list, rows, columns, nullptr);
     statsui::FillVisibleCells(*this, list, rows);
-}
-
-void cPKGamePlayerStats::FillLists(bool heading)
-{
-    statsui::FillVisibleCells(*this, mNameList, mSortedItemsCount);
-    statsui::FillVisibleCells(*this, mStatsList, mSortedItemsCount);
-    if (heading)
-        statsui::FillVisibleCells(*this, mHeadingList, 1);
-}
-
-void cPKGamePlayerStats::UpdateHilite()
-{
-    statsui::PositionBar(mpPackageName, "HORIZONTAL BAR", static_cast<long>(mRowIndex) + 1);
-    statsui::PositionBar(mpPackageName, "VERTICAL BAR", static_cast<long>(mColumnIndex) + 2);
-    if (!mRankString || !mNameList)
-        return;
-    const unsigned target = mNameList->mulTargetRow;
-    const unsigned count = mDBSort ? mDBSort->mCount : 0;
-    const int rank = mDirection == eDESCENDANT ? static_cast<int>(target) + 1 : static_cast<int>(count - target);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", rank);
-    statsui::SetText(mRankString, text);
-}
-
-void cPKGamePlayerStats::UpdateHelpLine()
-{
-    if (mColumnIndex == -1) {
-        statsui::SetText(mStatsTypeString, mPlayerType == eGOALIE_TYPE ? str_GOALIE : str_PLAYER);
-        return;
-    }
-    char text[64];
-    GetStatsHelp(text, sizeof text, ColumnCode(mHeadingList ? mHeadingList->mulTargetColumn : 0));
-    statsui::SetText(mStatsTypeString, text);
 }
 
 void cPKGamePlayerStats::UpdateHeader()
@@ -339,20 +266,8 @@ void cPKGamePlayerStats::NotificationMessage(unsigned Message, FEObject*, unsign
     // Every screen hears every message; another package's are not ours.
     if (pPackage && !screens::FromOwnPackage(*this, pPackage))
         return;
-    if (Message == MSG_AT_MAX)
-        RejectButtonSoundPadMask(ePKS_RIGHT, Param1, 0);
-    if (Message == MSG_SORT) {
-        const unsigned target = mHeadingList ? mHeadingList->mulTargetColumn : 0;
-        if (mSortField == target)
-            mDirection = mDirection == eDESCENDANT ? eASCENDANT : eDESCENDANT;
-        else if (target < mSortFieldCount)
-            mSortField = target;
-        Sort();
-        UpdateHilite();
-        for (FECodeListBox* list : {mNameList, mStatsList})
-            if (list)
-                list->FillAllCells();
-    }
+    if (ListMessage(Message, Param1))
+        return;
     if (Message == MSG_LTRIGGER || Message == MSG_RTRIGGER) {
         ChangeItem(Message == MSG_LTRIGGER ? 2 : 3, &mDisplayType, mDisplayTypeCount);
         mDirection = eDESCENDANT;
@@ -364,23 +279,6 @@ void cPKGamePlayerStats::NotificationMessage(unsigned Message, FEObject*, unsign
         mPlayerType = mPlayerType == eGOALIE_TYPE ? ePLAYER_TYPE : eGOALIE_TYPE;
         UpdatePlayerType();
         Sort();
-    }
-    if (Message == MSG_LEFT || Message == MSG_RIGHT) {
-        if (Message == MSG_RIGHT)
-            statsui::ScrollRight(mColumnIndex, mHeadingList, mStatsList);
-        else if (!statsui::ScrollLeft(mColumnIndex, mHeadingList, mStatsList))
-            RejectButtonSoundPadMask(ePKS_LEFT, Param1, 0);
-        UpdateHilite();
-        UpdateHelpLine();
-        statsui::UpdateSideArrows(mArrowLeftImage, mArrowRightImage, mColumnIndex, mHeadingList, mSortFieldCount);
-    }
-    if (Message == MSG_UP || Message == MSG_DOWN) {
-        if (Message == MSG_UP)
-            statsui::ScrollUp(mRowIndex);
-        else
-            statsui::ScrollDown(mRowIndex, mNameList);
-        UpdateHilite();
-        statsui::UpdateUpDownArrows(mArrowUpImage, mArrowDownImage, mNameList, mRowIndex);
     }
     if (Message == MSG_BACK_OUT) {
         cPKManager* manager = cPKManager::mpPKManagerInstance;
@@ -394,7 +292,7 @@ void cPKGamePlayerStats::NotificationMessage(unsigned Message, FEObject*, unsign
     }
     if (Message == MSG_INIT) {
         statsui::Queue("Call for Triggers");
-        FillLists(false);
+        FillRows();
     }
     if (Message == MSG_CALL_TRIGGERS)
         statsui::Queue("show triggers");

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "Global/src/db/DBSort.h"
-#include "Global/src/fe/Package.h"
+#include "Global/src/fe/overlays/PKStatsSupport.h"
 
 class FECodeListBox;
 class FEImage;
@@ -21,51 +21,36 @@ extern const eSortField gGameGoalieSortingFiels[GAME_GOALIE_COLUMNS];
 // "DEF" for a code the record does not hold.
 void FormatPlayerGameStat(const tPlayerGameStats& stats, eSortField code, char* out, size_t size);
 
-class cPKGamePlayerStats : public cPackage {
+class cPKGamePlayerStats : public cPKStatsList {
 public:
     explicit cPKGamePlayerStats(const char* packageName);
-    ~cPKGamePlayerStats() override;
 
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
-    bool SetCellData(FECodeListBox* list, unsigned column, unsigned row) override;
 
-    void GetStatsString(unsigned column, unsigned row, short* out, size_t size);
     void InitializeList(FECodeListBox* list);
-    void UpdateHilite();
     void UpdatePlayerType();
     void UpdateAll();
-    void Sort();
-    eSortField ColumnCode(unsigned column) const;
+    void Sort() override;
+    eSortField ColumnCode(unsigned column) const override;
 
     FEString* mHeadingString;
     FEString* mPlayersString;
-    FEString* mStatsTypeString;
-    FEString* mRankString;
     FEString* mHelpToggleString;
     FEImage* mLogoImage;
-    FEImage* mArrowUpImage;
-    FEImage* mArrowDownImage;
-    FEImage* mArrowLeftImage;
-    FEImage* mArrowRightImage;
-    FECodeListBox* mNameList;
-    FECodeListBox* mHeadingList;
-    FECodeListBox* mStatsList;
     unsigned mDisplayType;  // the side shown: 0 home, 1 away
     unsigned mDisplayTypeCount;
     ePlayerType mPlayerType;
     eLeague mLeague;
-    unsigned mSortField;
-    unsigned mSortFieldCount;
-    unsigned mSortedItemsCount;
-    int mColumnIndex;
-    int mRowIndex;
-    eSortDirection mDirection;
-    cDBSort* mDBSort;
     cDBGame* mDBGame;
+
+protected:
+    void NameText(unsigned row, char* out, size_t size) override;
+    void StatText(unsigned column, unsigned row, char* out, size_t size) override;
+    const char* NameColumnHelp() const override;
 
 private:
     void UpdateHeader();
-    void UpdateHelpLine();
-    void FillLists(bool heading);
+    // The roster slot of a row, NO_ENTRY past the end of the list.
+    uint32_t RowSlot(unsigned row) const;
     unsigned TeamIndex() const;
 };

@@ -1,7 +1,6 @@
 #include "Global/src/fe/overlays/PKGameUserStats.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 #include "Global/src/FEng/FECodeListBox.h"
 #include "Global/src/FEng/FEHash.h"
@@ -12,7 +11,6 @@
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/fe/overlays/PKStatsSupport.h"
 #include "Global/src/fe/overlays/PKStatsText.h"
-#include "Global/src/sound/SFXManager.h"
 
 #define UG(s) eSORT_USER_GAME_##s
 
@@ -69,12 +67,6 @@ void FormatUserGameStat(const tUserGameStats& s, eSortField code, char* out, siz
 
 namespace {
 
-const unsigned MSG_AT_MAX = FEHashUpper("CLB AT MAX");
-const unsigned MSG_SORT = FEHashUpper("Sort");
-const unsigned MSG_LEFT = FEHashUpper("Scroll Left");
-const unsigned MSG_RIGHT = FEHashUpper("Scroll Right");
-const unsigned MSG_UP = FEHashUpper("Scroll Up");
-const unsigned MSG_DOWN = FEHashUpper("Scroll Down");
 const unsigned MSG_PAD_BACK = FEHashUpper("Pad_Back");
 const unsigned MSG_BACK_OUT = FEHashUpper("Back Out");
 const unsigned MSG_INIT = FEHashUpper("Init");
@@ -82,25 +74,14 @@ const unsigned MSG_INIT = FEHashUpper("Init");
 }  // namespace
 
 cPKGameUserStats::cPKGameUserStats(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mStatsTypeString(nullptr), mLogoImage(nullptr), mArrowUpImage(nullptr),
-      mArrowDownImage(nullptr), mArrowLeftImage(nullptr), mArrowRightImage(nullptr), mNameList(nullptr),
-      mHeadingList(nullptr), mStatsList(nullptr), mDisplayType(eHOME), mSortField(0), mSortFieldCount(GAME_USER_COLUMNS),
-      mSortedItemsCount(0), mColumnIndex(0), mRowIndex(0), mDirection(eDESCENDANT), mDBSort(nullptr), mDBGame(nullptr)
+    : cPKStatsList(packageName, GAME_USER_COLUMNS), mLogoImage(nullptr), mDisplayType(eHOME), mDBGame(nullptr)
 {
-    mDBSort = cDBSort::Acquire();
     mDBGame = cDBGame::mDBGameInstance;
     Sort();
     statsui::Queue("Call for Triggers");
 
-    mStatsTypeString = statsui::FindString(*this, "STATISTIC TYPE");
+    FindListObjects();
     mLogoImage = statsui::FindImage(*this, "TEAM LOGO");
-    mArrowUpImage = statsui::FindImage(*this, "ARROW_UP");
-    mArrowDownImage = statsui::FindImage(*this, "ARROW_DOWN");
-    mArrowLeftImage = statsui::FindImage(*this, "ARROW_LEFT");
-    mArrowRightImage = statsui::FindImage(*this, "ARROW_RIGHT");
-    mNameList = statsui::FindList(*this, "TEAM LIST");
-    mHeadingList = statsui::FindList(*this, "HEADING LIST");
-    mStatsList = statsui::FindList(*this, "STATS LIST");
     InitializeList(mNameList);
     InitializeList(mStatsList);
     InitializeList(mHeadingList);
@@ -118,17 +99,7 @@ cPKGameUserStats::cPKGameUserStats(const char* packageName)
     statsui::PlayScript(mArrowRightImage, "PULSE");
     UpdateHelpLine();
 
-    SetButtonSound(ePKS_LEFT, ET_SE_MENU_FRA_COLUMNSMOVE);
-    SetButtonSound(ePKS_RIGHT, ET_SE_MENU_FRA_COLUMNSMOVE);
-    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_FRA_SORT);
-}
-
-cPKGameUserStats::~cPKGameUserStats()
-{
-    if (mDBSort)
-        cDBSort::Release();
+    SetListButtonSounds();
 }
 
 eSortField cPKGameUserStats::ColumnCode(unsigned column) const
@@ -145,47 +116,33 @@ void cPKGameUserStats::Sort()
     mSortedItemsCount = mDBSort->mCount;
 }
 
-void cPKGameUserStats::GetStatsString(unsigned column, unsigned row, short* out, size_t size)
+uint32_t cPKGameUserStats::RowUser(unsigned row) const
 {
-    if (!out || size == 0)
-        return;
-    char text[statsui::CELL_TEXT_SIZE] = "";
-    const uint32_t user = mDBSort && row < mDBSort->mCount ? mDBSort->GetUserIndex(row, mDirection) : cDBSort::NO_ENTRY;
-    if (mDBGame && user < static_cast<uint32_t>(cDBGame::NUM_USERS))
-        FormatUserGameStat(*mDBGame->GetUserGameStats(static_cast<int>(user)), ColumnCode(column), text, sizeof text);
-    size_t n = 0;
-    for (; text[n] && n + 1 < size; ++n)
-        out[n] = static_cast<short>(static_cast<unsigned char>(text[n]));
-    out[n] = 0;
+    return mDBSort && row < mDBSort->mCount ? mDBSort->GetUserIndex(row, mDirection) : cDBSort::NO_ENTRY;
 }
 
-bool cPKGameUserStats::SetCellData(FECodeListBox* list, unsigned column, unsigned row)
+void cPKGameUserStats::StatText(unsigned column, unsigned row, char* out, size_t size)
 {
-    if (!list || (list != mNameList && list != mHeadingList && list != mStatsList))
-        return false;
-    char text[statsui::CELL_TEXT_SIZE] = "";
-    short wide[statsui::CELL_TEXT_SIZE];
-    if (list == mStatsList) {
-        GetStatsString(column, row, wide, statsui::CELL_TEXT_SIZE);
-        list->SetCellString(column, row, wide);
-        return true;
-    }
-    if (list == mNameList) {
-        const uint32_t user =
-            mDBSort && row < mDBSort->mCount ? mDBSort->GetUserIndex(row, mDirection) : cDBSort::NO_ENTRY;
-        if (mDBGame && user < static_cast<uint32_t>(cDBGame::NUM_USERS)) {
-            const tUserGameStats* stats = mDBGame->GetUserGameStats(static_cast<int>(user));
-            if (stats->userIndex == static_cast<uint32_t>(cDBUsers::NO_USER))
-                std::snprintf(text, sizeof text, "USER %u", user + 1);
-            else
-                std::snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof stats->name), stats->name);
-        }
-    } else {
-        GetStatsHeading(text, sizeof text, ColumnCode(column));
-    }
-    CharToWide(text, wide);
-    list->SetCellString(column, row, wide);
-    return true;
+    const uint32_t user = RowUser(row);
+    if (mDBGame && user < static_cast<uint32_t>(cDBGame::NUM_USERS))
+        FormatUserGameStat(*mDBGame->GetUserGameStats(static_cast<int>(user)), ColumnCode(column), out, size);
+}
+
+void cPKGameUserStats::NameText(unsigned row, char* out, size_t size)
+{
+    const uint32_t user = RowUser(row);
+    if (!mDBGame || user >= static_cast<uint32_t>(cDBGame::NUM_USERS))
+        return;
+    const tUserGameStats* stats = mDBGame->GetUserGameStats(static_cast<int>(user));
+    if (stats->userIndex == static_cast<uint32_t>(cDBUsers::NO_USER))
+        std::snprintf(out, size, "USER %u", user + 1);
+    else
+        std::snprintf(out, size, "%.*s", static_cast<int>(sizeof stats->name), stats->name);
+}
+
+const char* cPKGameUserStats::NameColumnHelp() const
+{
+    return str_USER;
 }
 
 void cPKGameUserStats::InitializeList(FECodeListBox* list)
@@ -198,69 +155,19 @@ void cPKGameUserStats::InitializeList(FECodeListBox* list)
     statsui::FillVisibleCells(*this, list, rows);
 }
 
-void cPKGameUserStats::FillLists()
-{
-    statsui::FillVisibleCells(*this, mNameList, mSortedItemsCount);
-    statsui::FillVisibleCells(*this, mStatsList, mSortedItemsCount);
-}
-
-void cPKGameUserStats::PositionBars()
-{
-    statsui::PositionBar(mpPackageName, "HORIZONTAL BAR", static_cast<long>(mRowIndex) + 1);
-    statsui::PositionBar(mpPackageName, "VERTICAL BAR", static_cast<long>(mColumnIndex) + 2);
-}
-
-void cPKGameUserStats::UpdateHelpLine()
-{
-    if (mColumnIndex == -1) {
-        statsui::SetText(mStatsTypeString, str_USER);
-        return;
-    }
-    char text[64];
-    GetStatsHelp(text, sizeof text, ColumnCode(mHeadingList ? mHeadingList->mulTargetColumn : 0));
-    statsui::SetText(mStatsTypeString, text);
-}
-
 void cPKGameUserStats::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage* pPackage)
 {
     // Every screen hears every message; another package's are not ours.
     if (pPackage && !screens::FromOwnPackage(*this, pPackage))
         return;
-    if (Message == MSG_AT_MAX)
-        RejectButtonSoundPadMask(ePKS_RIGHT, Param1, 0);
-    if (Message == MSG_SORT) {
-        const unsigned target = mHeadingList ? mHeadingList->mulTargetColumn : 0;
-        if (mSortField == target)
-            mDirection = mDirection == eDESCENDANT ? eASCENDANT : eDESCENDANT;
-        else if (target < mSortFieldCount)
-            mSortField = target;
-        Sort();
-        PositionBars();
-        FillLists();
-    }
-    if (Message == MSG_LEFT || Message == MSG_RIGHT) {
-        if (Message == MSG_RIGHT)
-            statsui::ScrollRight(mColumnIndex, mHeadingList, mStatsList);
-        else if (!statsui::ScrollLeft(mColumnIndex, mHeadingList, mStatsList))
-            RejectButtonSoundPadMask(ePKS_LEFT, Param1, 0);
-        PositionBars();
-        UpdateHelpLine();
-        statsui::UpdateSideArrows(mArrowLeftImage, mArrowRightImage, mColumnIndex, mHeadingList, mSortFieldCount);
-    }
-    if (Message == MSG_UP || Message == MSG_DOWN) {
-        if (Message == MSG_UP)
-            statsui::ScrollUp(mRowIndex);
-        else
-            statsui::ScrollDown(mRowIndex, mNameList);
-        PositionBars();
-        statsui::UpdateUpDownArrows(mArrowUpImage, mArrowDownImage, mNameList, mRowIndex);
-    }
+    if (ListMessage(Message, Param1))
+        return;
     if (Message == MSG_PAD_BACK)
         statsui::Queue("30 FRAME DELAY");
     if (Message == MSG_BACK_OUT)
         statsui::Queue("InGame_return_Stat_Central");
     if (Message == MSG_INIT) {
-        FillLists();
+        FillRows();
         if (pFEManager && (pFEManager->mContext & eFE_IN_GAME))
             statsui::Queue("HIDE DELETE BUTTON");
     }

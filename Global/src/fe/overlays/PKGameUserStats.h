@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "Global/src/db/DBSort.h"
-#include "Global/src/fe/Package.h"
+#include "Global/src/fe/overlays/PKStatsSupport.h"
 
 class FECodeListBox;
 class FEImage;
@@ -16,40 +16,28 @@ extern const eSortField gGameUserSortingFiels[GAME_USER_COLUMNS];
 
 void FormatUserGameStat(const tUserGameStats& stats, eSortField code, char* out, size_t size);
 
-class cPKGameUserStats : public cPackage {
+class cPKGameUserStats : public cPKStatsList {
 public:
     explicit cPKGameUserStats(const char* packageName);
-    ~cPKGameUserStats() override;
 
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
-    bool SetCellData(FECodeListBox* list, unsigned column, unsigned row) override;
 
-    void GetStatsString(unsigned column, unsigned row, short* out, size_t size);
     void InitializeList(FECodeListBox* list);
-    void Sort();
-    eSortField ColumnCode(unsigned column) const;
+    void Sort() override;
+    eSortField ColumnCode(unsigned column) const override;
 
-    FEString* mStatsTypeString;
     FEImage* mLogoImage;
-    FEImage* mArrowUpImage;
-    FEImage* mArrowDownImage;
-    FEImage* mArrowLeftImage;
-    FEImage* mArrowRightImage;
-    FECodeListBox* mNameList;
-    FECodeListBox* mHeadingList;
-    FECodeListBox* mStatsList;
     unsigned mDisplayType;  // always the home side
-    unsigned mSortField;
-    unsigned mSortFieldCount;
-    unsigned mSortedItemsCount;
-    int mColumnIndex;
-    int mRowIndex;
-    eSortDirection mDirection;
-    cDBSort* mDBSort;
     cDBGame* mDBGame;
 
+protected:
+    void NameText(unsigned row, char* out, size_t size) override;
+    void StatText(unsigned column, unsigned row, char* out, size_t size) override;
+    const char* NameColumnHelp() const override;
+    // Without a set-cell callback the lists fill what they show.
+    void RefillRows() override { FillRows(); }
+
 private:
-    void PositionBars();
-    void UpdateHelpLine();
-    void FillLists();
+    // The match's user of a row, NO_ENTRY past the end of the list.
+    uint32_t RowUser(unsigned row) const;
 };

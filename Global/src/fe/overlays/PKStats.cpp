@@ -113,15 +113,9 @@ void FormatPlayerTotalStat(const tPlayerTotalStats& s, eSortField code, char* ou
 
 namespace {
 
-const unsigned MSG_AT_MAX = FEHashUpper("CLB AT MAX");
-const unsigned MSG_SORT = FEHashUpper("Sort");
 const unsigned MSG_LTRIGGER = FEHashUpper("PAD_LTRIGGER");
 const unsigned MSG_RTRIGGER = FEHashUpper("PAD_RTRIGGER");
 const unsigned MSG_TOGGLE = FEHashUpper("Toggle Players");
-const unsigned MSG_LEFT = FEHashUpper("Scroll Left");
-const unsigned MSG_RIGHT = FEHashUpper("Scroll Right");
-const unsigned MSG_UP = FEHashUpper("Scroll Up");
-const unsigned MSG_DOWN = FEHashUpper("Scroll Down");
 const unsigned MSG_BACK_OUT = FEHashUpper("BACK OUT");
 const unsigned MSG_CALL_TRIGGERS = FEHashUpper("Call For Triggers");
 const unsigned MSG_PLSTATS_HELP = FEHashUpper("SHOW PLSTATS HELP");
@@ -129,13 +123,6 @@ const unsigned MSG_PLSTATS_HELP = FEHashUpper("SHOW PLSTATS HELP");
 eFE_AREAS Area()
 {
     return pFEManager ? static_cast<eFE_AREAS>(pFEManager->mFEArea) : eFE_NO_AREA;
-}
-
-// The running bracket when it is of that kind.
-cDBDataTree* Bracket(eTourneyType type)
-{
-    cDBDataTree* tree = cDBDataTree::mDBDataTreeInstance;
-    return tree && cDBDataTree::mType == type ? tree : nullptr;
 }
 
 unsigned TeamOf(const uint32_t* teams, unsigned count, unsigned i)
@@ -146,14 +133,11 @@ unsigned TeamOf(const uint32_t* teams, unsigned count, unsigned i)
 }  // namespace
 
 cPKStats::cPKStats(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mHeadingString(nullptr), mPlayersString(nullptr), mStatsTypeString(nullptr),
-      mRankString(nullptr), mHelpToggleString(nullptr), mLogoImage(nullptr), mArrowUpImage(nullptr),
-      mArrowDownImage(nullptr), mArrowLeftImage(nullptr), mArrowRightImage(nullptr), mNameList(nullptr),
-      mHeadingList(nullptr), mStatsList(nullptr), mDisplayType(30), mDisplayTypeCount(31), mPlayerType(ePLAYER_TYPE),
-      mLeague(eSEASON_LEAGUE), mSortField(3), mSortFieldCount(STATS_PLAYER_COLUMNS), mSortedItemsCount(0),
-      mColumnIndex(0), mRowIndex(0), mDirection(eDESCENDANT), mDBSeason(nullptr), mDBPlayoff(nullptr),
-      mDBTourney(nullptr), mDBSort(nullptr)
+    : cPKStatsList(packageName, STATS_PLAYER_COLUMNS), mHeadingString(nullptr), mPlayersString(nullptr),
+      mHelpToggleString(nullptr), mLogoImage(nullptr), mDisplayType(30), mDisplayTypeCount(31),
+      mPlayerType(ePLAYER_TYPE), mLeague(eSEASON_LEAGUE), mDBSeason(nullptr), mDBPlayoff(nullptr), mDBTourney(nullptr)
 {
+    mSortField = 3;
     const eFE_AREAS area = Area();
     if (area == eFE_FRANCHISE) {
         // The user's own franchise team; the league stays one step away.
@@ -169,25 +153,17 @@ cPKStats::cPKStats(const char* packageName)
         mDisplayType = 16;
     }
 
-    mDBSort = cDBSort::Acquire();
     mDBSeason = cDBSeason::mDBSeasonInstance;
-    mDBPlayoff = Bracket(eTourney_PLAYOFF);
-    mDBTourney = Bracket(eTourney_ROUND_ROBIN);
+    mDBPlayoff = statsui::Bracket(eTourney_PLAYOFF);
+    mDBTourney = statsui::Bracket(eTourney_ROUND_ROBIN);
     Sort();
 
+    FindListObjects();
     mHeadingString = statsui::FindString(*this, "PLAYER POSITION");
     mPlayersString = statsui::FindString(*this, "PLAYER TYPE");
-    mStatsTypeString = statsui::FindString(*this, "STATISTIC TYPE");
     mRankString = statsui::FindString(*this, "RANK");
     mHelpToggleString = statsui::FindString(*this, "HELP TOGGLE");
     mLogoImage = statsui::FindImage(*this, "TEAM LOGO");
-    mArrowUpImage = statsui::FindImage(*this, "ARROW_UP");
-    mArrowDownImage = statsui::FindImage(*this, "ARROW_DOWN");
-    mArrowLeftImage = statsui::FindImage(*this, "ARROW_LEFT");
-    mArrowRightImage = statsui::FindImage(*this, "ARROW_RIGHT");
-    mNameList = statsui::FindList(*this, "TEAM LIST");
-    mHeadingList = statsui::FindList(*this, "HEADING LIST");
-    mStatsList = statsui::FindList(*this, "STATS LIST");
 
     InitializeList(mNameList);
     InitializeList(mStatsList);
@@ -198,11 +174,7 @@ cPKStats::cPKStats(const char* packageName)
     for (unsigned i = 0; i < mSortField; ++i)
         ScrollRight();
 
-    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_LEFT, ET_SE_MENU_FRA_COLUMNSMOVE);
-    SetButtonSound(ePKS_RIGHT, ET_SE_MENU_FRA_COLUMNSMOVE);
-    SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_FRA_SORT);
+    SetListButtonSounds();
     SetButtonSound(ePKS_BACK, ET_SE_MENU_GEN_BACK);
     for (ePKS_BUTTON_SOUNDS b : {ePKS_BUTTON0, ePKS_BUTTON1, ePKS_BUTTON2, ePKS_BUTTON3})
         SetButtonSound(b, ET_SE_MENU_FRA_VIEWGOALIES);
@@ -220,8 +192,6 @@ cPKStats::~cPKStats()
             list->mpSetCellCallback = nullptr;
             list->mpvCallbackData = nullptr;
         }
-    if (mDBSort)
-        cDBSort::Release();
 }
 
 eSortField cPKStats::ColumnCode(unsigned column) const
@@ -295,41 +265,23 @@ const tPlayerTotalStats* cPKStats::RowStats(unsigned row)
     return mLeague == ePLAYOFF_LEAGUE ? &stats->playoff[slot] : &stats->season[slot];
 }
 
-void cPKStats::GetStatsString(unsigned column, unsigned row, short* out, size_t size)
+void cPKStats::StatText(unsigned column, unsigned row, char* out, size_t size)
 {
-    if (!out || size == 0)
-        return;
-    char text[statsui::CELL_TEXT_SIZE] = "";
     if (const tPlayerTotalStats* stats = RowStats(row))
-        FormatPlayerTotalStat(*stats, ColumnCode(column), text, sizeof text);
-    size_t n = 0;
-    for (; text[n] && n + 1 < size; ++n)
-        out[n] = static_cast<short>(static_cast<unsigned char>(text[n]));
-    out[n] = 0;
+        FormatPlayerTotalStat(*stats, ColumnCode(column), out, size);
 }
 
-bool cPKStats::SetCellData(FECodeListBox* list, unsigned column, unsigned row)
+void cPKStats::NameText(unsigned row, char* out, size_t size)
 {
-    if (!list || (list != mNameList && list != mHeadingList && list != mStatsList))
-        return false;
-    char text[statsui::CELL_TEXT_SIZE] = "";
-    short wide[statsui::CELL_TEXT_SIZE];
-    if (list == mStatsList) {
-        GetStatsString(column, row, wide, statsui::CELL_TEXT_SIZE);
-        list->SetCellString(column, row, wide);
-        return true;
-    }
-    if (list == mNameList) {
-        unsigned team = 0, slot = 0;
-        if (RowRecord(row, team, slot))
-            if (tFEPlayer* p = GetPlayer(team, slot))
-                std::snprintf(text, sizeof text, "%s%s", p->initial, p->lastName);
-    } else {
-        GetStatsHeading(text, sizeof text, ColumnCode(column));
-    }
-    CharToWide(text, wide);
-    list->SetCellString(column, row, wide);
-    return true;
+    unsigned team = 0, slot = 0;
+    if (RowRecord(row, team, slot))
+        if (tFEPlayer* p = GetPlayer(team, slot))
+            std::snprintf(out, size, "%s%s", p->initial, p->lastName);
+}
+
+const char* cPKStats::NameColumnHelp() const
+{
+    return mPlayerType == eGOALIE_TYPE ? str_GOALIE : str_PLAYER;
 }
 
 void cPKStats::SetCellCallback(void* data, FECodeListBox* list, unsigned column, unsigned row)
@@ -343,41 +295,6 @@ void cPKStats::InitializeList(FECodeListBox* list)
     const unsigned rows = list == mHeadingList ? 1 : mSortedItemsCount;
     const unsigned columns = list == mNameList ? 1 : mSortFieldCount;
     statsui::InitializeList(*this, list, rows, columns, SetCellCallback);
-}
-
-void cPKStats::UpdateHilite()
-{
-    statsui::PositionBar(mpPackageName, "HORIZONTAL BAR", static_cast<long>(mRowIndex) + 1);
-    statsui::PositionBar(mpPackageName, "VERTICAL BAR", static_cast<long>(mColumnIndex) + 2);
-    if (!mRankString || !mNameList)
-        return;
-    const unsigned target = mNameList->mulTargetRow;
-    const unsigned count = mDBSort ? mDBSort->mCount : 0;
-    const int rank = mDirection == eDESCENDANT ? static_cast<int>(target) + 1 : static_cast<int>(count - target);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", rank);
-    statsui::SetText(mRankString, text);
-}
-
-void cPKStats::UpdateHelpLine()
-{
-    if (mColumnIndex == -1) {
-        statsui::SetText(mStatsTypeString, mPlayerType == eGOALIE_TYPE ? str_GOALIE : str_PLAYER);
-        return;
-    }
-    char text[64];
-    GetStatsHelp(text, sizeof text, ColumnCode(mHeadingList ? mHeadingList->mulTargetColumn : 0));
-    statsui::SetText(mStatsTypeString, text);
-}
-
-void cPKStats::UpdateSideArrows()
-{
-    statsui::UpdateSideArrows(mArrowLeftImage, mArrowRightImage, mColumnIndex, mHeadingList, mSortFieldCount);
-}
-
-void cPKStats::UpdateUpDownArrows()
-{
-    statsui::UpdateUpDownArrows(mArrowUpImage, mArrowDownImage, mNameList, mRowIndex);
 }
 
 void cPKStats::ResetAll()
@@ -448,34 +365,14 @@ void cPKStats::UpdateDisplay()
     statsui::PlayScript(mArrowRightImage, "PULSE");
 }
 
-void cPKStats::ScrollRight()
-{
-    statsui::ScrollRight(mColumnIndex, mHeadingList, mStatsList);
-    UpdateHilite();
-    UpdateHelpLine();
-    UpdateSideArrows();
-}
-
 void cPKStats::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage* pPackage)
 {
     // Every screen hears every message; another package's are not ours.
     if (pPackage && !screens::FromOwnPackage(*this, pPackage))
         return;
+    if (ListMessage(Message, Param1))
+        return;
     const eFE_AREAS area = Area();
-    if (Message == MSG_AT_MAX)
-        RejectButtonSoundPadMask(ePKS_RIGHT, Param1, 0);
-    if (Message == MSG_SORT) {
-        const unsigned target = mHeadingList ? mHeadingList->mulTargetColumn : 0;
-        if (mSortField == target)
-            mDirection = mDirection == eDESCENDANT ? eASCENDANT : eDESCENDANT;
-        else if (target < mSortFieldCount)
-            mSortField = target;
-        Sort();
-        UpdateHilite();
-        for (FECodeListBox* list : {mNameList, mStatsList})
-            if (list)
-                list->FillAllCells();
-    }
     if (area != eFE_FRANCHISE && (Message == MSG_LTRIGGER || Message == MSG_RTRIGGER)) {
         ChangeItem(Message == MSG_LTRIGGER ? 2 : 3, &mDisplayType, mDisplayTypeCount);
         mDirection = eDESCENDANT;
@@ -488,38 +385,8 @@ void cPKStats::NotificationMessage(unsigned Message, FEObject*, unsigned Param1,
         UpdatePlayerType();
         Sort();
     }
-    if (Message == MSG_LEFT) {
-        if (!statsui::ScrollLeft(mColumnIndex, mHeadingList, mStatsList))
-            RejectButtonSoundPadMask(ePKS_LEFT, Param1, 0);
-        UpdateHilite();
-        UpdateHelpLine();
-        UpdateSideArrows();
-    }
-    if (Message == MSG_RIGHT)
-        ScrollRight();
-    if (Message == MSG_UP) {
-        statsui::ScrollUp(mRowIndex);
-        UpdateHilite();
-        UpdateUpDownArrows();
-    }
-    if (Message == MSG_DOWN) {
-        statsui::ScrollDown(mRowIndex, mNameList);
-        UpdateHilite();
-        UpdateUpDownArrows();
-    }
-    if (Message == MSG_BACK_OUT) {
-        if (area == eFE_FRANCHISE) {
-            statsui::Queue("Go To Globe");
-        } else if (area == eFE_PLAYOFF) {
-            cDBDataTree* tree = Bracket(eTourney_PLAYOFF);
-            statsui::Queue(tree && tree->AreAllUserTeamsDone() ? "Go To Velmont Cup Central" : "Go To Playoff Central");
-        } else if (area == eFE_TOURNEY) {
-            cDBDataTree* tree = Bracket(eTourney_ROUND_ROBIN);
-            statsui::Queue(tree && tree->AreAllUserTeamsDone() ? "Go To Dunmar Cup Central" : "Go To Tourney Central");
-        } else {
-            statsui::Queue("Go To Season Central");
-        }
-    }
+    if (Message == MSG_BACK_OUT && !statsui::QueueModeCentral(area))
+        statsui::Queue("Go To Season Central");
     if (Message == MSG_CALL_TRIGGERS && area != eFE_FRANCHISE)
         statsui::Queue("show triggers");
     if (Message == MSG_PLSTATS_HELP)

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "Global/src/db/DBSort.h"
-#include "Global/src/fe/Package.h"
+#include "Global/src/fe/overlays/PKStatsSupport.h"
 
 class cDBDataTree;
 class cDBSeason;
@@ -27,63 +27,44 @@ extern const eSortField gLeagueGoalieSortingFiels[STATS_GOALIE_COLUMNS];
 // single-team sort code; "DEF" for a code the record does not hold.
 void FormatPlayerTotalStat(const tPlayerTotalStats& stats, eSortField code, char* out, size_t size);
 
-class cPKStats : public cPackage {
+class cPKStats : public cPKStatsList {
 public:
     explicit cPKStats(const char* packageName);
     ~cPKStats() override;
 
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
-    bool SetCellData(FECodeListBox* list, unsigned column, unsigned row) override;
 
     static void SetCellCallback(void* data, FECodeListBox* list, unsigned column, unsigned row);
-    // One value cell, cut to size 16-bit characters with the terminator.
-    void GetStatsString(unsigned column, unsigned row, short* out, size_t size);
     unsigned GetTeamIndex();
     void InitializeList(FECodeListBox* list);
-    void Sort();
+    void Sort() override;
     void ResetAll();
     void UpdateAll();
     void UpdatePlayerType();
     void UpdateDisplay();
-    void UpdateHilite();
-    void ScrollRight();
 
     bool IsLeagueView() const { return mDisplayType == mDisplayTypeCount - 1; }
     // The sort code of a column, of the single-team tables.
-    eSortField ColumnCode(unsigned column) const;
+    eSortField ColumnCode(unsigned column) const override;
 
     FEString* mHeadingString;
     FEString* mPlayersString;
-    FEString* mStatsTypeString;
-    FEString* mRankString;
     FEString* mHelpToggleString;
     FEImage* mLogoImage;
-    FEImage* mArrowUpImage;
-    FEImage* mArrowDownImage;
-    FEImage* mArrowLeftImage;
-    FEImage* mArrowRightImage;
-    FECodeListBox* mNameList;
-    FECodeListBox* mHeadingList;
-    FECodeListBox* mStatsList;
     unsigned mDisplayType;
     unsigned mDisplayTypeCount;
     ePlayerType mPlayerType;
     eLeague mLeague;
-    unsigned mSortField;
-    unsigned mSortFieldCount;
-    unsigned mSortedItemsCount;
-    int mColumnIndex;
-    int mRowIndex;
-    eSortDirection mDirection;
     cDBSeason* mDBSeason;
     cDBDataTree* mDBPlayoff;
     cDBDataTree* mDBTourney;
-    cDBSort* mDBSort;
+
+protected:
+    void NameText(unsigned row, char* out, size_t size) override;
+    void StatText(unsigned column, unsigned row, char* out, size_t size) override;
+    const char* NameColumnHelp() const override;
 
 private:
-    void UpdateHelpLine();
-    void UpdateSideArrows();
-    void UpdateUpDownArrows();
     // The team and roster slot of a row; false past the end of the list.
     bool RowRecord(unsigned row, unsigned& team, unsigned& slot);
     const tPlayerTotalStats* RowStats(unsigned row);

@@ -1,12 +1,17 @@
 // What the sorted statistics lists share: three code list boxes side by
 // side (names, headings, values), two bars that mark the highlighted row
 // and column, four arrows and the line that describes the column. Each
-// screen keeps its own state; these are the steps they have in common.
+// screen chooses its rows and their values; the browsing is common.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-class cPackage;
+#include "Global/src/db/DBSort.h"
+#include "Global/src/fe/Package.h"
+
+class cDBDataTree;
+enum eTourneyType : uint32_t;
 class FECodeListBox;
 class FEImage;
 class FEngine;
@@ -63,4 +68,77 @@ void ScrollRight(int& columnIndex, FECodeListBox* heading, FECodeListBox* values
 void ScrollUp(int& rowIndex);
 void ScrollDown(int& rowIndex, const FECodeListBox* names);
 
+// The running bracket when it is of that kind.
+cDBDataTree* Bracket(eTourneyType type);
+// "Back Out" of a list reached from a mode's menus: the central screen of
+// the front end's area; false in an area without one.
+bool QueueModeCentral(int area);
+
 }  // namespace statsui
+
+// A statistics screen: the three lists, the bars, the arrows and the help
+// line, sorted on the highlighted column. The sort owns the order of the
+// rows; the screen names the rows and formats their values.
+class cPKStatsList : public cPackage {
+public:
+    cPKStatsList(const char* packageName, unsigned sortFieldCount);
+    ~cPKStatsList() override;
+
+    bool SetCellData(FECodeListBox* list, unsigned column, unsigned row) override;
+
+    // The sort code of a column, eSORT_COUNT past the last one.
+    virtual eSortField ColumnCode(unsigned column) const = 0;
+    // Sorts the rows on the sort column, or by name while the name column
+    // is highlighted, and counts them.
+    virtual void Sort() = 0;
+
+    // One value cell, cut to size 16-bit characters with the terminator.
+    void GetStatsString(unsigned column, unsigned row, short* out, size_t size);
+    void UpdateHilite();
+    void ScrollLeft(unsigned padMask);
+    void ScrollRight();
+
+    FEString* mStatsTypeString;
+    // The rank of the highlighted row; null on a screen without one.
+    FEString* mRankString;
+    FEImage* mArrowUpImage;
+    FEImage* mArrowDownImage;
+    FEImage* mArrowLeftImage;
+    FEImage* mArrowRightImage;
+    FECodeListBox* mNameList;
+    FECodeListBox* mHeadingList;
+    FECodeListBox* mStatsList;
+    unsigned mSortField;
+    unsigned mSortFieldCount;
+    unsigned mSortedItemsCount;
+    int mColumnIndex;
+    int mRowIndex;
+    eSortDirection mDirection;
+    cDBSort* mDBSort;
+
+protected:
+    // The name of a row's player or user; nothing past the rows there are.
+    virtual void NameText(unsigned row, char* out, size_t size) = 0;
+    // The value of a row in a column; nothing past the rows there are.
+    virtual void StatText(unsigned column, unsigned row, char* out, size_t size) = 0;
+    // What the help line says while the name column is highlighted.
+    virtual const char* NameColumnHelp() const = 0;
+    // Brings the names and values on screen up to a new order.
+    virtual void RefillRows();
+
+    // The objects every statistics package holds.
+    void FindListObjects();
+    void SetListButtonSounds();
+    // The sort, scroll and list-end messages; true when it was one.
+    bool ListMessage(unsigned Message, unsigned Param1);
+    void UpdateHelpLine();
+    void UpdateSideArrows();
+    void UpdateUpDownArrows();
+    // Names and values of the rows on screen.
+    void FillRows();
+
+private:
+    void AfterColumnScroll();
+    void ScrollRow(bool down);
+    void SortOnHighlight();
+};

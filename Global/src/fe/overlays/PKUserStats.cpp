@@ -6,14 +6,12 @@
 #include "Global/src/FEng/FECodeListBox.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEString.h"
-#include "Global/src/db/DBSeasonModes.h"
 #include "Global/src/db/DBUsers.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
 #include "Global/src/fe/overlays/PKStatsSupport.h"
 #include "Global/src/fe/overlays/PKStatsText.h"
-#include "Global/src/sound/SFXManager.h"
 
 #define UT(s) eSORT_USER_TOTAL_##s
 
@@ -66,12 +64,6 @@ void FormatUserTotalStat(const tFEUser& u, eSortField code, char* out, size_t si
 
 namespace {
 
-const unsigned MSG_AT_MAX = FEHashUpper("CLB AT MAX");
-const unsigned MSG_SORT = FEHashUpper("Sort");
-const unsigned MSG_LEFT = FEHashUpper("Scroll Left");
-const unsigned MSG_RIGHT = FEHashUpper("Scroll Right");
-const unsigned MSG_UP = FEHashUpper("Scroll Up");
-const unsigned MSG_DOWN = FEHashUpper("Scroll Down");
 const unsigned MSG_AUTO_LAUNCH = FEHashUpper("auto_launch_user_info");
 const unsigned MSG_PAD_BACK = FEHashUpper("Pad_Back");
 const unsigned MSG_BACK_OUT = FEHashUpper("Back Out");
@@ -80,42 +72,20 @@ const unsigned MSG_OVERLAY_ACCEPT = FEHashUpper("OVERLAY_PAD_ACCEPT");
 const unsigned MSG_OVERLAY_BACK = FEHashUpper("OVERLAY_PAD_BACK");
 const unsigned MSG_INIT = FEHashUpper("Init");
 
-cDBDataTree* Bracket(eTourneyType type)
-{
-    cDBDataTree* tree = cDBDataTree::mDBDataTreeInstance;
-    return tree && cDBDataTree::mType == type ? tree : nullptr;
-}
-
 }  // namespace
 
 cPKUserStats::cPKUserStats(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mStatsTypeString(nullptr), mArrowUpImage(nullptr), mArrowDownImage(nullptr),
-      mArrowLeftImage(nullptr), mArrowRightImage(nullptr), mNameList(nullptr), mHeadingList(nullptr),
-      mStatsList(nullptr), mSortField(0), mSortFieldCount(USER_TOTAL_COLUMNS), mSortedItemsCount(0), mColumnIndex(0),
-      mRowIndex(0), mDirection(eDESCENDANT), mDBSort(nullptr), mDBUsers(nullptr), mbDeletePending(false)
+    : cPKStatsList(packageName, USER_TOTAL_COLUMNS), mDBUsers(nullptr), mbDeletePending(false)
 {
-    mDBSort = cDBSort::Acquire();
     mDBUsers = cDBUsers::mDBUsersInstance;
     Sort();
     statsui::Queue("Call for Triggers");
 
-    mStatsTypeString = statsui::FindString(*this, "STATISTIC TYPE");
-    mArrowUpImage = statsui::FindImage(*this, "ARROW_UP");
-    mArrowDownImage = statsui::FindImage(*this, "ARROW_DOWN");
-    mArrowLeftImage = statsui::FindImage(*this, "ARROW_LEFT");
-    mArrowRightImage = statsui::FindImage(*this, "ARROW_RIGHT");
-    mNameList = statsui::FindList(*this, "TEAM LIST");
-    mHeadingList = statsui::FindList(*this, "HEADING LIST");
-    mStatsList = statsui::FindList(*this, "STATS LIST");
+    FindListObjects();
     InitializeList(mNameList);
     InitializeList(mStatsList);
     InitializeList(mHeadingList);
-
-    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_LEFT, ET_SE_MENU_FRA_COLUMNSMOVE);
-    SetButtonSound(ePKS_RIGHT, ET_SE_MENU_FRA_COLUMNSMOVE);
-    SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_FRA_SORT);
+    SetListButtonSounds();
 
     if (mDBUsers && mDBUsers->mUserCount != 0)
         statsui::PlayScript(FindObject("HIDE DELETE"), "SHOW");
@@ -124,12 +94,6 @@ cPKUserStats::cPKUserStats(const char* packageName)
     statsui::PlayScript(FindObject("header(1688)"), "appear");
     statsui::PlayScript(FindObject("EVENT HANDLER"), "Initialize");
     UpdateHelpLine();
-}
-
-cPKUserStats::~cPKUserStats()
-{
-    if (mDBSort)
-        cDBSort::Release();
 }
 
 eSortField cPKUserStats::ColumnCode(unsigned column) const
@@ -157,43 +121,25 @@ int cPKUserStats::RowUser(unsigned row) const
     return static_cast<int>(user);
 }
 
-void cPKUserStats::GetStatsString(unsigned column, unsigned row, short* out, size_t size)
+void cPKUserStats::StatText(unsigned column, unsigned row, char* out, size_t size)
 {
-    if (!out || size == 0)
-        return;
-    char text[statsui::CELL_TEXT_SIZE] = "";
     const int user = RowUser(row);
     if (user >= 0)
-        FormatUserTotalStat(*mDBUsers->GetUser(user), ColumnCode(column), text, sizeof text);
-    size_t n = 0;
-    for (; text[n] && n + 1 < size; ++n)
-        out[n] = static_cast<short>(static_cast<unsigned char>(text[n]));
-    out[n] = 0;
+        FormatUserTotalStat(*mDBUsers->GetUser(user), ColumnCode(column), out, size);
 }
 
-bool cPKUserStats::SetCellData(FECodeListBox* list, unsigned column, unsigned row)
+void cPKUserStats::NameText(unsigned row, char* out, size_t size)
 {
-    if (!list || (list != mNameList && list != mHeadingList && list != mStatsList))
-        return false;
-    char text[statsui::CELL_TEXT_SIZE] = "";
-    short wide[statsui::CELL_TEXT_SIZE];
-    if (list == mStatsList) {
-        GetStatsString(column, row, wide, statsui::CELL_TEXT_SIZE);
-        list->SetCellString(column, row, wide);
-        return true;
+    const int user = RowUser(row);
+    if (user >= 0) {
+        const tFEUser* u = mDBUsers->GetUser(user);
+        std::snprintf(out, size, "%.*s", static_cast<int>(sizeof u->name), u->name);
     }
-    if (list == mNameList) {
-        const int user = RowUser(row);
-        if (user >= 0) {
-            const tFEUser* u = mDBUsers->GetUser(user);
-            std::snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof u->name), u->name);
-        }
-    } else {
-        GetStatsHeading(text, sizeof text, ColumnCode(column));
-    }
-    CharToWide(text, wide);
-    list->SetCellString(column, row, wide);
-    return true;
+}
+
+const char* cPKUserStats::NameColumnHelp() const
+{
+    return str_USER;
 }
 
 void cPKUserStats::InitializeList(FECodeListBox* list)
@@ -203,29 +149,6 @@ void cPKUserStats::InitializeList(FECodeListBox* list)
     statsui::InitializeList(*this, list, rows, columns, nullptr);
     // The headings show even without a profile.
     statsui::FillVisibleCells(*this, list, rows, list == mHeadingList);
-}
-
-void cPKUserStats::FillLists()
-{
-    statsui::FillVisibleCells(*this, mNameList, mSortedItemsCount);
-    statsui::FillVisibleCells(*this, mStatsList, mSortedItemsCount);
-}
-
-void cPKUserStats::PositionBars()
-{
-    statsui::PositionBar(mpPackageName, "HORIZONTAL BAR", static_cast<long>(mRowIndex) + 1);
-    statsui::PositionBar(mpPackageName, "VERTICAL BAR", static_cast<long>(mColumnIndex) + 2);
-}
-
-void cPKUserStats::UpdateHelpLine()
-{
-    if (mColumnIndex == -1) {
-        statsui::SetText(mStatsTypeString, str_USER);
-        return;
-    }
-    char text[64];
-    GetStatsHelp(text, sizeof text, ColumnCode(mHeadingList ? mHeadingList->mulTargetColumn : 0));
-    statsui::SetText(mStatsTypeString, text);
 }
 
 void cPKUserStats::ResetAll()
@@ -241,7 +164,7 @@ void cPKUserStats::ResetAll()
         if (list)
             list->SetTotalNumColumns(mSortFieldCount);
     mRowIndex = 0;
-    PositionBars();
+    UpdateHilite();
     statsui::PlayScript(FindObject("HIDE DELETE"), mSortedItemsCount > 0 ? "SHOW" : "HIDE");
 }
 
@@ -264,59 +187,16 @@ void cPKUserStats::NotificationMessage(unsigned Message, FEObject*, unsigned Par
         }
         return;
     }
-    if (!own)
+    if (!own || ListMessage(Message, Param1))
         return;
-    if (Message == MSG_AT_MAX)
-        RejectButtonSoundPadMask(ePKS_RIGHT, Param1, 0);
-    if (Message == MSG_SORT) {
-        const unsigned target = mHeadingList ? mHeadingList->mulTargetColumn : 0;
-        if (mSortField == target)
-            mDirection = mDirection == eDESCENDANT ? eASCENDANT : eDESCENDANT;
-        else if (target < mSortFieldCount)
-            mSortField = target;
-        Sort();
-        PositionBars();
-        FillLists();
-    }
-    if (Message == MSG_LEFT || Message == MSG_RIGHT) {
-        if (Message == MSG_RIGHT)
-            statsui::ScrollRight(mColumnIndex, mHeadingList, mStatsList);
-        else if (!statsui::ScrollLeft(mColumnIndex, mHeadingList, mStatsList))
-            RejectButtonSoundPadMask(ePKS_LEFT, Param1, 0);
-        PositionBars();
-        UpdateHelpLine();
-        statsui::UpdateSideArrows(mArrowLeftImage, mArrowRightImage, mColumnIndex, mHeadingList, mSortFieldCount);
-    }
-    if (Message == MSG_UP || Message == MSG_DOWN) {
-        if (Message == MSG_UP)
-            statsui::ScrollUp(mRowIndex);
-        else
-            statsui::ScrollDown(mRowIndex, mNameList);
-        PositionBars();
-        statsui::UpdateUpDownArrows(mArrowUpImage, mArrowDownImage, mNameList, mRowIndex);
-    }
     if (Message == MSG_AUTO_LAUNCH)
         g_bAutoLaunch_UserInfo = 1;
     if (Message == MSG_PAD_BACK) {
         statsui::Queue("LEAVE ALL");
         statsui::Queue("30 FRAME DELAY");
     }
-    if (Message == MSG_BACK_OUT) {
-        const int area = pFEManager ? pFEManager->mFEArea : eFE_NO_AREA;
-        if (area == eFE_FRANCHISE) {
-            statsui::Queue("Go To Globe");
-        } else if (area == eFE_PLAYOFF) {
-            cDBDataTree* tree = Bracket(eTourney_PLAYOFF);
-            statsui::Queue(tree && tree->AreAllUserTeamsDone() ? "Go To Velmont Cup Central" : "Go To Playoff Central");
-        } else if (area == eFE_TOURNEY) {
-            cDBDataTree* tree = Bracket(eTourney_ROUND_ROBIN);
-            statsui::Queue(tree && tree->AreAllUserTeamsDone() ? "Go To Dunmar Cup Central" : "Go To Tourney Central");
-        } else if (area == eFE_SEASON) {
-            statsui::Queue("Go To Season Central");
-        } else {
-            statsui::Queue("Launch Main Options");
-        }
-    }
+    if (Message == MSG_BACK_OUT && !statsui::QueueModeCentral(pFEManager ? pFEManager->mFEArea : eFE_NO_AREA))
+        statsui::Queue("Launch Main Options");
     if (Message == MSG_DELETE && mSortedItemsCount > 0) {
         DisableInputs(true);
         SetOverlayMessage(eOverlay_1A, str_DELETE_USER_MESSAGE);
@@ -324,7 +204,7 @@ void cPKUserStats::NotificationMessage(unsigned Message, FEObject*, unsigned Par
         statsui::Queue("Show Message Overlay");
     }
     if (Message == MSG_INIT) {
-        FillLists();
+        FillRows();
         if (pFEManager && (pFEManager->mContext & eFE_IN_GAME))
             statsui::Queue("HIDE DELETE BUTTON");
     }

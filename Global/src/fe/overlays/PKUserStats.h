@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "Global/src/db/DBSort.h"
-#include "Global/src/fe/Package.h"
+#include "Global/src/fe/overlays/PKStatsSupport.h"
 
 class cDBUsers;
 class FECodeListBox;
@@ -19,44 +19,30 @@ extern const eSortField gUserSortingFiels[USER_TOTAL_COLUMNS];
 
 void FormatUserTotalStat(const tFEUser& user, eSortField code, char* out, size_t size);
 
-class cPKUserStats : public cPackage {
+class cPKUserStats : public cPKStatsList {
 public:
     explicit cPKUserStats(const char* packageName);
-    ~cPKUserStats() override;
 
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
-    bool SetCellData(FECodeListBox* list, unsigned column, unsigned row) override;
 
-    void GetStatsString(unsigned column, unsigned row, short* out, size_t size);
     void InitializeList(FECodeListBox* list);
     void ResetAll();
-    void Sort();
-    eSortField ColumnCode(unsigned column) const;
+    void Sort() override;
+    eSortField ColumnCode(unsigned column) const override;
 
-    FEString* mStatsTypeString;
-    FEImage* mArrowUpImage;
-    FEImage* mArrowDownImage;
-    FEImage* mArrowLeftImage;
-    FEImage* mArrowRightImage;
-    FECodeListBox* mNameList;
-    FECodeListBox* mHeadingList;
-    FECodeListBox* mStatsList;
-    unsigned mSortField;
-    unsigned mSortFieldCount;
-    unsigned mSortedItemsCount;
-    int mColumnIndex;
-    int mRowIndex;
-    eSortDirection mDirection;
-    cDBSort* mDBSort;
     cDBUsers* mDBUsers;
     // This screen asked the message overlay to confirm a deletion, and the
     // answer has not come: another screen's confirmation deletes nothing.
     bool mbDeletePending;
 
+protected:
+    void NameText(unsigned row, char* out, size_t size) override;
+    void StatText(unsigned column, unsigned row, char* out, size_t size) override;
+    const char* NameColumnHelp() const override;
+    // Without a set-cell callback the lists fill what they show.
+    void RefillRows() override { FillRows(); }
+
 private:
-    void PositionBars();
-    void UpdateHelpLine();
-    void FillLists();
     // The profile of a row, -1 for none.
     int RowUser(unsigned row) const;
 };
