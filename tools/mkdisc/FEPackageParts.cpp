@@ -58,7 +58,7 @@ Pose At(float x, float y, float w, float h)
 void ForwardToGame(FEPackageBuilder& b, std::initializer_list<const char*> messages)
 {
     for (const char* m : messages)
-        b.PackageResponses().Response(FEHashUpper(m), {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper(m))});
+        b.PackageResponses().Response(FEHashUpper(m), {ToGame(m)});
 }
 
 FEBuildObject& Text(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font,
@@ -98,6 +98,56 @@ Pose Backdrop()
     p.g = 40;
     p.b = 72;
     return p;
+}
+
+Pose Hidden(Pose p)
+{
+    p.a = 0;
+    return p;
+}
+
+Pose Tinted(Pose p, int r, int g, int b)
+{
+    p.r = r;
+    p.g = g;
+    p.b = b;
+    return p;
+}
+
+void TypeSizes(FEPackageBuilder& b, std::initializer_list<uint32_t> types)
+{
+    for (uint32_t type : types)
+        b.SetTypeSize(type, type == FE_Image ? sizeof(FEImageData) : sizeof(FEObjData));
+}
+
+FEBuildResponse ToGame(uint32_t message)
+{
+    return FEBuildResponse::Value(FE_RespGameMessage, message);
+}
+
+FEBuildResponse ToGame(const char* message)
+{
+    return ToGame(FEHashUpper(message));
+}
+
+FEBuildResponse SetScript(const char* script)
+{
+    return FEBuildResponse::Value(FE_RespSetScript, FEHashUpper(script));
+}
+
+FEBuildResponse Pop()
+{
+    return FEBuildResponse::Value(FE_RespPop, 0);
+}
+
+void PopOn(FEPackageBuilder& b, const char* message)
+{
+    b.PackageResponses().Response(FEHashUpper(message), {Pop()});
+}
+
+void AsGameMessage(FEPackageBuilder& b, const char* pad, const char* message)
+{
+    b.PackageResponses().Response(FEHashUpper(pad), {ToGame(message)});
 }
 
 }  // namespace fepkg

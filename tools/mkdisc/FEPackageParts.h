@@ -42,4 +42,24 @@ FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::strin
 // The full-screen backdrop's pose.
 Pose Backdrop();
 
+// The pose made clear, or in another colour (its alpha kept).
+Pose Hidden(Pose p);
+Pose Tinted(Pose p, int r, int g, int b);
+
+// The object data sizes of the kinds of object the package holds, in that
+// order: an image carries the image data, every other kind the plain
+// object data.
+void TypeSizes(FEPackageBuilder& b, std::initializer_list<uint32_t> types);
+
+// Answers: a message for the game, a script for the object, the package
+// popped.
+FEBuildResponse ToGame(uint32_t message);
+FEBuildResponse ToGame(const char* message);
+FEBuildResponse SetScript(const char* script);
+FEBuildResponse Pop();
+// The package leaves when the message comes round.
+void PopOn(FEPackageBuilder& b, const char* message);
+// The pad message reaches the game as another message.
+void AsGameMessage(FEPackageBuilder& b, const char* pad, const char* message);
+
 }  // namespace fepkg

@@ -31,20 +31,12 @@ struct Fonts {
 
 Fonts AddFonts(FEPackageBuilder& b)
 {
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    b.SetTypeSize(FE_CodeList, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String, FE_CodeList});
     Fonts f;
     f.large = b.AddResource("font_large", 1, FE_RES_FONT);
     f.medium = b.AddResource("font_medium", 2, FE_RES_FONT);
     f.small = b.AddResource("font_small", 3, FE_RES_FONT);
     return f;
-}
-
-Pose Hidden(Pose p)
-{
-    p.a = 0;
-    return p;
 }
 
 // A text that only carries a font and size for the lists' cells.
@@ -107,18 +99,6 @@ void SendTo(FEPackageBuilder& b, const char* pad, const char* message, uint32_t 
                                   {FEBuildResponse::Value(FE_RespSendMessage, FEHashUpper(message), guid)});
 }
 
-// The pad message reaches the game as another message.
-void AsGameMessage(FEPackageBuilder& b, const char* pad, const char* message)
-{
-    b.PackageResponses().Response(FEHashUpper(pad), {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper(message))});
-}
-
-// The package leaves when the message comes round.
-void PopOn(FEPackageBuilder& b, const char* message)
-{
-    b.PackageResponses().Response(FEHashUpper(message), {FEBuildResponse::Value(FE_RespPop, 0)});
-}
-
 // An object that tells the game "Init" when the package starts.
 void InitStarter(FEPackageBuilder& b, uint32_t guid, uint32_t font)
 {
@@ -135,11 +115,11 @@ FEBuildObject& Switched(FEPackageBuilder& b, uint32_t guid, const char* name, co
     o.AddScript(PoseScript("SHOW", p, 30));
     o.AddScript(PoseScript("HIDE", Hidden(p), 30));
     if (showOn) {
-        o.AddResponse(FEHashUpper(showOn), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("SHOW"))});
+        o.AddResponse(FEHashUpper(showOn), {SetScript("SHOW")});
         b.AddTargetList(FEHashUpper(showOn), {guid});
     }
     if (hideOn) {
-        o.AddResponse(FEHashUpper(hideOn), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("HIDE"))});
+        o.AddResponse(FEHashUpper(hideOn), {SetScript("HIDE")});
         b.AddTargetList(FEHashUpper(hideOn), {guid});
     }
     return o;
