@@ -297,9 +297,7 @@ Bytes ChooseTeamsPackage()
 {
     FEPackageBuilder b("choose_teams.fng", "choose_teams.fng");
     TypeSizes(b, {FE_Image, FE_String});
-    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    const auto [large, medium, small] = AddFonts(b);
     uint32_t logo = b.AddResource("default", 4, FE_RES_IMAGE);
     uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "teams_title", At(0, -150, 1, 1), large, "SCR_CHOOSE_TEAMS");

@@ -3,6 +3,7 @@
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEPackage.h"
 #include "Global/src/FEng/FEScript.h"
 
 namespace fepkg {
@@ -118,6 +119,15 @@ void TypeSizes(FEPackageBuilder& b, std::initializer_list<uint32_t> types)
 {
     for (uint32_t type : types)
         b.SetTypeSize(type, type == FE_Image ? sizeof(FEImageData) : sizeof(FEObjData));
+}
+
+Fonts AddFonts(FEPackageBuilder& b, uint32_t firstId)
+{
+    Fonts f;
+    f.large = b.AddResource("font_large", firstId, FE_RES_FONT);
+    f.medium = b.AddResource("font_medium", firstId + 1, FE_RES_FONT);
+    f.small = b.AddResource("font_small", firstId + 2, FE_RES_FONT);
+    return f;
 }
 
 FEBuildResponse ToGame(uint32_t message)

@@ -51,6 +51,13 @@ Pose Tinted(Pose p, int r, int g, int b);
 // object data.
 void TypeSizes(FEPackageBuilder& b, std::initializer_list<uint32_t> types);
 
+struct Fonts {
+    uint32_t large, medium, small;
+};
+// The three fonts, large, medium and small, under consecutive resource ids
+// from `firstId` on.
+Fonts AddFonts(FEPackageBuilder& b, uint32_t firstId = 1);
+
 // Answers: a message for the game, a script for the object, the package
 // popped.
 FEBuildResponse ToGame(uint32_t message);

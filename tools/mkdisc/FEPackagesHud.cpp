@@ -26,10 +26,6 @@ using namespace fepkg;
 // the backings under texts sit half a line lower.
 constexpr uint32_t SECOND = 1200;
 
-struct Fonts {
-    uint32_t large, medium, small;
-};
-
 struct Images {
     uint32_t panel, logo, arrow;
 };
@@ -75,9 +71,7 @@ public:
     HudBuilder() : b(olHUDName(), olHUDName())
     {
         TypeSizes(b, {FE_Image, FE_String, FE_Group});
-        fonts.large = b.AddResource("font_large", 1, FE_RES_FONT);
-        fonts.medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-        fonts.small = b.AddResource("font_small", 3, FE_RES_FONT);
+        fonts = AddFonts(b);
         images.panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
         images.logo = b.AddResource("default", 5, FE_RES_IMAGE);
         images.arrow = b.AddResource("arrow_32", 6, FE_RES_IMAGE);

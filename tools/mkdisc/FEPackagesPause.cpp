@@ -290,9 +290,7 @@ Bytes OptionsHubPackage()
 {
     FEPackageBuilder b("main_options.fng", "main_options.fng", FE_PKG_WRAP_NAVIGATION);
     TypeSizes(b, {FE_Image, FE_String});
-    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    const auto [large, medium, small] = AddFonts(b);
     uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "options_title", At(0, -150, 1, 1), large, "SCR_OPTIONS");
     Text(b, 2, "options_help", At(0, 160, 1, 1), small, "SCR_OPTIONS_HELP");

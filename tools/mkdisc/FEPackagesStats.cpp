@@ -104,9 +104,7 @@ Bytes StatsListPackage(const char* name, eKind kind)
 {
     FEPackageBuilder b(name, name);
     TypeSizes(b, {FE_Image, FE_String, FE_CodeList});
-    const uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    const uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    const uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    const auto [large, medium, small] = AddFonts(b);
     const uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     const uint32_t arrow = b.AddResource("arrow_32", 5, FE_RES_IMAGE);
     const uint32_t logo = b.AddResource("default", 6, FE_RES_IMAGE);
@@ -291,9 +289,7 @@ Bytes StatsCentralMenuPackage()
 {
     FEPackageBuilder b("stats_central_menu.fng", "stats_central_menu.fng", FE_PKG_WRAP_NAVIGATION);
     TypeSizes(b, {FE_Image, FE_String});
-    const uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    const uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    const uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    const auto [large, medium, small] = AddFonts(b);
     const uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "menu_title", At(0, -130, 1, 1), large, "SCR_STATISTICS");
     const struct {

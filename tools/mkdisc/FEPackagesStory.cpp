@@ -301,9 +301,7 @@ Bytes HomeStadiumPackage()
 {
     FEPackageBuilder b("choose_home_stadium.fng", "choose_home_stadium.fng");
     TypeSizes(b, {FE_Image, FE_String, FE_Group});
-    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    const auto [large, medium, small] = AddFonts(b);
     uint32_t preview = b.AddResource("default", 4, FE_RES_IMAGE);
     uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "stadium_title", At(0, -150, 1, 1), large, "OL_STADIUM_TITLE");

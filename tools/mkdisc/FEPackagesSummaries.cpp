@@ -25,18 +25,10 @@ constexpr uint32_t JUSTIFY_LEFT = 4;
 // name) with its terminator.
 constexpr uint32_t CELL_TEXT = 64;
 
-struct Fonts {
-    uint32_t large, medium, small;
-};
-
-Fonts AddFonts(FEPackageBuilder& b)
+Fonts TypesAndFonts(FEPackageBuilder& b)
 {
     TypeSizes(b, {FE_Image, FE_String, FE_CodeList});
-    Fonts f;
-    f.large = b.AddResource("font_large", 1, FE_RES_FONT);
-    f.medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    f.small = b.AddResource("font_small", 3, FE_RES_FONT);
-    return f;
+    return AddFonts(b);
 }
 
 // A text that only carries a font and size for the lists' cells.
@@ -141,7 +133,7 @@ const ListShape kComparison = {{{90, JUSTIFY_CENTRE}, {220, JUSTIFY_CENTRE}, {90
 Bytes TeamStatsPackage()
 {
     FEPackageBuilder b("stats_menu.fng", "stats_menu.fng");
-    const Fonts f = AddFonts(b);
+    const Fonts f = TypesAndFonts(b);
     const uint32_t panel = AddPanel(b), arrow = AddArrowImage(b);
     Text(b, 1, "team_stats_title", At(0, -150, 1, 1), f.large, "SUM_TEAM_STATS");
     Text(b, 2, "team_stats_away", At(-155, -112, 1, 1), f.small, "SUM_AWAY");
@@ -164,7 +156,7 @@ Bytes TeamStatsPackage()
 Bytes GameSummaryPackage(const char* name)
 {
     FEPackageBuilder b(name, name);
-    const Fonts f = AddFonts(b);
+    const Fonts f = TypesAndFonts(b);
     const uint32_t panel = AddPanel(b), arrow = AddArrowImage(b);
     const uint32_t logo = b.AddResource("default", 6, FE_RES_IMAGE);
     Text(b, 1, "game_summary_title", At(0, -160, 1, 1), f.large, "SUM_GAME_SUMMARY");
@@ -200,7 +192,7 @@ Bytes GameSummaryPackage(const char* name)
 Bytes PeriodSummaryPackage()
 {
     FEPackageBuilder b("period_team_summary.fng", "period_team_summary.fng");
-    const Fonts f = AddFonts(b);
+    const Fonts f = TypesAndFonts(b);
     const uint32_t panel = AddPanel(b);
     Field(b, 1, "PERIOD", At(0, -150, 1, 1), f.large);
     Text(b, 2, "period_home", At(-130, -110, 1, 1), f.medium, "SUM_HOME");
@@ -229,7 +221,7 @@ Bytes PeriodListPackage(const char* name, const char* listName, const char* titl
                         const char* leave, const char* quit)
 {
     FEPackageBuilder b(name, name);
-    const Fonts f = AddFonts(b);
+    const Fonts f = TypesAndFonts(b);
     const uint32_t panel = AddPanel(b), arrow = AddArrowImage(b);
     Text(b, 1, "summary_title", At(0, -180, 1, 1), f.large, titleKey);
     Field(b, 2, "HEADING", At(0, -145, 1, 1), f.medium);
