@@ -129,6 +129,17 @@ uint32_t AddArrowImage(FEPackageBuilder& b)
 
 const ListShape kComparison = {{{90, JUSTIFY_CENTRE}, {220, JUSTIFY_CENTRE}, {90, JUSTIFY_CENTRE}}, 10, 1, 18};
 
+// The two comparisons' list, its fonts and arrows, under five ids from
+// `guid` on.
+void ComparisonList(FEPackageBuilder& b, uint32_t guid, const char* name, uint32_t font, uint32_t arrow)
+{
+    FontCarrier(b, guid, "NUMBER", font);
+    FontCarrier(b, guid + 1, "HEADING", font);
+    CodeList(b, guid + 2, name, 0, -5, kComparison);
+    Arrow(b, guid + 3, "ARROW UP", arrow, 0, -110, true);
+    Arrow(b, guid + 4, "ARROW DOWN", arrow, 0, 100, false);
+}
+
 // The current match's sides compared, away on the left.
 Bytes TeamStatsPackage()
 {
@@ -138,11 +149,7 @@ Bytes TeamStatsPackage()
     Text(b, 1, "team_stats_title", At(0, -150, 1, 1), f.large, "SUM_TEAM_STATS");
     Text(b, 2, "team_stats_away", At(-155, -112, 1, 1), f.small, "SUM_AWAY");
     Text(b, 3, "team_stats_home", At(155, -112, 1, 1), f.small, "SUM_HOME");
-    FontCarrier(b, 4, "NUMBER", f.small);
-    FontCarrier(b, 5, "HEADING", f.small);
-    CodeList(b, 6, "STATSLISTBOX", 0, -5, kComparison);
-    Arrow(b, 7, "ARROW UP", arrow, 0, -110, true);
-    Arrow(b, 8, "ARROW DOWN", arrow, 0, 100, false);
+    ComparisonList(b, 4, "STATSLISTBOX", f.small, arrow);
     Text(b, 9, "team_stats_help", At(0, 150, 1, 1), f.small, "SUM_SCROLL_HELP");
     Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     AsGameMessage(b, "Pad_Up", "Scroll Up");
@@ -169,11 +176,7 @@ Bytes GameSummaryPackage(const char* name)
     h.x = 155;
     Object(b, FE_Image, 5, "HOME LOGO", h, logo);
     Field(b, 6, "Game Number", At(0, -128, 1, 1), f.small);
-    FontCarrier(b, 7, "NUMBER", f.small);
-    FontCarrier(b, 8, "HEADING", f.small);
-    CodeList(b, 9, "STATS", 0, -5, kComparison);
-    Arrow(b, 10, "ARROW UP", arrow, 0, -110, true);
-    Arrow(b, 11, "ARROW DOWN", arrow, 0, 100, false);
+    ComparisonList(b, 7, "STATS", f.small, arrow);
     Text(b, 12, "game_summary_help", At(0, 130, 1, 1), f.small, "SUM_SCROLL_HELP");
     Switched(b, 13, "game_summary_toggle", At(0, 150, 1, 1), f.small, "SUM_GAME_TOGGLE", false, "Show Toggle",
              nullptr);
