@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "Global/src/FEng/FECodeListBox.h"
 #include "Global/src/FEng/FEHash.h"
-#include "Global/src/FEng/FEString.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
@@ -13,7 +11,6 @@
 #include "Global/src/fe/FEStrings.h"
 #include "Global/src/fe/overlays/PKPeriodSummary.h"
 #include "Global/src/fe/overlays/PKSummarySupport.h"
-#include "Global/src/sound/SFXManager.h"
 
 namespace {
 
@@ -44,17 +41,12 @@ cPKPenaltySummary::cPKPenaltySummary(const char* packageName)
     mPeriod = periodsummary::OpeningPeriod();
     InitList();
     ShowHeading();
-    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_L_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
-    SetButtonSound(ePKS_R_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
+    summary::SetPeriodSounds(*this);
 }
 
 void cPKPenaltySummary::ShowHeading()
 {
-    char text[32];
-    periodsummary::Heading(mPeriod, text, sizeof text);
-    summary::WriteText(mHeading, text);
+    summary::ShowPeriodHeading(mHeading, mPeriod);
 }
 
 // The record's period byte against the shown period's low eight bits.
@@ -70,14 +62,7 @@ void cPKPenaltySummary::InitList()
     for (unsigned i = 0; i < count; ++i)
         if (InShownPeriod(mDBSummary->GetPIM(i)))
             rows += BLOCK_LENGTH;
-    const bool some = periodsummary::SetUpList(*this, mPenaltyList, rows, mUpArrow, mDownArrow);
-    mEmptyList = some ? 0 : 1;
-    if (!some || !mPenaltyList)
-        return;
-    mPenaltyList->SetAllTypeResource(FE_CELL_TEXT, mListString ? mListString->Handle : 0, 0, 0);
-    const unsigned fill = periodsummary::FirstFill(mPenaltyList, rows);
-    for (unsigned r = 0; r < fill; ++r)
-        SetCellData(mPenaltyList, 0, r);
+    summary::FillPeriodList(*this, mPenaltyList, rows, mListString, mUpArrow, mDownArrow, &mEmptyList);
 }
 
 bool cPKPenaltySummary::FindLine(unsigned row, tPIMSummary* pim, unsigned* line) const
@@ -142,45 +127,18 @@ bool cPKPenaltySummary::SetCellData(FECodeListBox* list, unsigned column, unsign
             break;
         }
     }
-    const int b = list->GetRealColumn(static_cast<int>(column));
-    const int a = list->GetRealRow(static_cast<int>(row));
-    if (a >= 0 && b >= 0 && list->mpstCells) {
-        FEListBoxCell& cell = list->mpstCells[static_cast<unsigned>(a) * list->mulNumColumns + static_cast<unsigned>(b)];
-        if (coloured)
-            cell.ulColor = colour;
-        if (mListString) {
-            cell.stResource.Handle = mListString->Handle;
-            cell.stResource.UserParam = mListString->UserParam;
-            cell.stResource.ResourceIndex = mListString->ResourceIndex;
-        }
-    }
-    summary::WriteCell(list, column, row, text);
-    periodsummary::SetArrows(list, mUpArrow, mDownArrow);
+    summary::WritePeriodCell(list, column, row, text, coloured ? &colour : nullptr, mListString, mUpArrow, mDownArrow);
     return true;
 }
 
 void cPKPenaltySummary::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage*)
 {
-    if (periodsummary::CurrentPeriod() == 0) {
-        RejectButtonSoundPadMask(ePKS_L_TRIGGER, Param1, 0);
-        RejectButtonSoundPadMask(ePKS_R_TRIGGER, Param1, 0);
-    }
-    if (Message == FEHashUpper("Pad_LTrigger")) {
-        mPeriod = periodsummary::PreviousPeriod(mPeriod);
-        ShowHeading();
-        InitList();
-    }
-    if (Message == FEHashUpper("Pad_RTrigger")) {
-        mPeriod = periodsummary::NextPeriod(mPeriod);
+    if (summary::StepPeriod(*this, Message, Param1, &mPeriod)) {
         ShowHeading();
         InitList();
     }
     if (Message == FEHashUpper("Init List"))
         InitList();
-    if (Message == FEHashUpper("Leave Penalty Summary")) {
-        if (summary::InMatch())
-            summary::PopBackToPause(*this);
-        else
-            summary::Queue("QUIT PENALTY SUMMARY");
-    }
+    if (Message == FEHashUpper("Leave Penalty Summary"))
+        summary::Leave(*this, "QUIT PENALTY SUMMARY");
 }

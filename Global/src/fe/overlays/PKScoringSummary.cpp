@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Global/src/FEng/FECodeListBox.h"
 #include "Global/src/FEng/FEHash.h"
-#include "Global/src/FEng/FEString.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
@@ -15,7 +13,6 @@
 #include "Global/src/fe/overlays/PKPeriodSummary.h"
 #include "Global/src/fe/overlays/PKSummarySupport.h"
 #include "Global/src/fe/overlays/PKSummaryText.h"
-#include "Global/src/sound/SFXManager.h"
 
 namespace {
 
@@ -68,17 +65,12 @@ cPKScoringSummary::cPKScoringSummary(const char* packageName)
     mPeriod = periodsummary::OpeningPeriod();
     InitList();
     ShowHeading();
-    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_L_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
-    SetButtonSound(ePKS_R_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
+    summary::SetPeriodSounds(*this);
 }
 
 void cPKScoringSummary::ShowHeading()
 {
-    char text[32];
-    periodsummary::Heading(mPeriod, text, sizeof text);
-    summary::WriteText(mHeading, text);
+    summary::ShowPeriodHeading(mHeading, mPeriod);
 }
 
 void cPKScoringSummary::InitList()
@@ -90,14 +82,7 @@ void cPKScoringSummary::InitList()
         if (g.period == mPeriod + 1)
             rows += BlockLength(g);
     }
-    const bool some = periodsummary::SetUpList(*this, mScoreList, rows, mUpArrow, mDownArrow);
-    mEmptyList = some ? 0 : 1;
-    if (!some || !mScoreList)
-        return;
-    mScoreList->SetAllTypeResource(FE_CELL_TEXT, mListString ? mListString->Handle : 0, 0, 0);
-    const unsigned fill = periodsummary::FirstFill(mScoreList, rows);
-    for (unsigned r = 0; r < fill; ++r)
-        SetCellData(mScoreList, 0, r);
+    summary::FillPeriodList(*this, mScoreList, rows, mListString, mUpArrow, mDownArrow, &mEmptyList);
 }
 
 bool cPKScoringSummary::FindLine(unsigned row, tGoalSummary* goal, unsigned* line) const
@@ -215,39 +200,18 @@ bool cPKScoringSummary::SetCellData(FECodeListBox* list, unsigned column, unsign
     unsigned line = 0;
     unsigned colour = 0;
     const bool coloured = FindLine(row, &goal, &line) && Line(goal, line, text, sizeof text, &colour);
-    if (coloured) {
-        const int b = list->GetRealColumn(static_cast<int>(column));
-        const int a = list->GetRealRow(static_cast<int>(row));
-        if (a >= 0 && b >= 0 && list->mpstCells)
-            list->mpstCells[static_cast<unsigned>(a) * list->mulNumColumns + static_cast<unsigned>(b)].ulColor = colour;
-    }
-    summary::WriteCell(list, column, row, text);
-    periodsummary::SetArrows(list, mUpArrow, mDownArrow);
+    summary::WritePeriodCell(list, column, row, text, coloured ? &colour : nullptr, nullptr, mUpArrow, mDownArrow);
     return true;
 }
 
 void cPKScoringSummary::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage*)
 {
-    if (periodsummary::CurrentPeriod() == 0) {
-        RejectButtonSoundPadMask(ePKS_L_TRIGGER, Param1, 0);
-        RejectButtonSoundPadMask(ePKS_R_TRIGGER, Param1, 0);
-    }
-    if (Message == FEHashUpper("Pad_LTrigger")) {
-        mPeriod = periodsummary::PreviousPeriod(mPeriod);
-        ShowHeading();
-        InitList();
-    }
-    if (Message == FEHashUpper("Pad_RTrigger")) {
-        mPeriod = periodsummary::NextPeriod(mPeriod);
+    if (summary::StepPeriod(*this, Message, Param1, &mPeriod)) {
         ShowHeading();
         InitList();
     }
     if (Message == FEHashUpper("Init List"))
         InitList();
-    if (Message == FEHashUpper("Leave Scoring Summary")) {
-        if (summary::InMatch())
-            summary::PopBackToPause(*this);
-        else
-            summary::Queue("QUIT SCORING SUMMARY");
-    }
+    if (Message == FEHashUpper("Leave Scoring Summary"))
+        summary::Leave(*this, "QUIT SCORING SUMMARY");
 }

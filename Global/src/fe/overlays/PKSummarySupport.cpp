@@ -9,6 +9,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/Package.h"
+#include "Global/src/fe/overlays/PKPeriodSummary.h"
+#include "Global/src/sound/SFXManager.h"
 
 namespace summary {
 
@@ -138,6 +140,78 @@ void Queue(const char* message)
 {
     if (cPackage::mpFEng)
         cPackage::mpFEng->QueueMessage(FEHashUpper(message), nullptr, nullptr, nullptr, 0);
+}
+
+void Leave(cPackage& screen, const char* quitMessage)
+{
+    if (InMatch())
+        PopBackToPause(screen);
+    else
+        Queue(quitMessage);
+}
+
+void SetPeriodSounds(cPackage& screen)
+{
+    screen.SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
+    screen.SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
+    screen.SetButtonSound(ePKS_L_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
+    screen.SetButtonSound(ePKS_R_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
+}
+
+void ShowPeriodHeading(FEString* heading, int period)
+{
+    char text[32];
+    periodsummary::Heading(period, text, sizeof text);
+    WriteText(heading, text);
+}
+
+void FillPeriodList(cPackage& screen, FECodeListBox* list, unsigned rows, const FEString* font, FEObject* up,
+                    FEObject* down, unsigned char* emptyList)
+{
+    const bool some = periodsummary::SetUpList(screen, list, rows, up, down);
+    *emptyList = some ? 0 : 1;
+    if (!some || !list)
+        return;
+    list->SetAllTypeResource(FE_CELL_TEXT, font ? font->Handle : 0, 0, 0);
+    const unsigned fill = periodsummary::FirstFill(list, rows);
+    for (unsigned r = 0; r < fill; ++r)
+        screen.SetCellData(list, 0, r);
+}
+
+void WritePeriodCell(FECodeListBox* list, unsigned column, unsigned row, const char* text, const unsigned* colour,
+                     const FEString* font, FEObject* up, FEObject* down)
+{
+    const int b = list->GetRealColumn(static_cast<int>(column));
+    const int a = list->GetRealRow(static_cast<int>(row));
+    if ((colour || font) && a >= 0 && b >= 0 && list->mpstCells) {
+        FEListBoxCell& cell = list->mpstCells[static_cast<unsigned>(a) * list->mulNumColumns + static_cast<unsigned>(b)];
+        if (colour)
+            cell.ulColor = *colour;
+        if (font) {
+            cell.stResource.Handle = font->Handle;
+            cell.stResource.UserParam = font->UserParam;
+            cell.stResource.ResourceIndex = font->ResourceIndex;
+        }
+    }
+    WriteCell(list, column, row, text);
+    periodsummary::SetArrows(list, up, down);
+}
+
+bool StepPeriod(cPackage& screen, unsigned Message, unsigned Param1, int* period)
+{
+    if (periodsummary::CurrentPeriod() == 0) {
+        screen.RejectButtonSoundPadMask(ePKS_L_TRIGGER, Param1, 0);
+        screen.RejectButtonSoundPadMask(ePKS_R_TRIGGER, Param1, 0);
+    }
+    if (Message == FEHashUpper("Pad_LTrigger")) {
+        *period = periodsummary::PreviousPeriod(*period);
+        return true;
+    }
+    if (Message == FEHashUpper("Pad_RTrigger")) {
+        *period = periodsummary::NextPeriod(*period);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace summary

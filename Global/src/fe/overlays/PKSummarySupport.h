@@ -1,6 +1,7 @@
 // What the team comparisons and the scoring and penalty summaries share:
 // their package objects found by name and kind, texts written into cells,
-// scripts played by name, and the way back to the pause menu.
+// scripts played by name, the period lists' set-up and messages, and the
+// way back to the pause menu.
 #pragma once
 
 class FECodeListBox;
@@ -49,5 +50,29 @@ bool InMatch();
 // Queues a message for every loaded package, as the packages' data
 // expects it.
 void Queue(const char* message);
+// Leaves the screen: back to the pause frame in a match, elsewhere by
+// queueing `quitMessage` for the packages' data.
+void Leave(cPackage& screen, const char* quitMessage);
+
+// The period lists' button sounds: a toggle for a row's step, the
+// trigger's for a change of period.
+void SetPeriodSounds(cPackage& screen);
+// The name of the shown period on the heading.
+void ShowPeriodHeading(FEString* heading, int period);
+// Sets the list up for `rows` lines of the shown period and has the screen
+// fill the lines the list keeps at once, as text cells in the font
+// object's font. `*emptyList` is set before the fill, so that the screen's
+// SetCellData sees whether there are lines.
+void FillPeriodList(cPackage& screen, FECodeListBox* list, unsigned rows, const FEString* font, FEObject* up,
+                    FEObject* down, unsigned char* emptyList);
+// One line of a period list: the cell takes `colour` when there is one and
+// the font object's font when there is one, then the text; the arrows
+// follow the list.
+void WritePeriodCell(FECodeListBox* list, unsigned column, unsigned row, const char* text, const unsigned* colour,
+                     const FEString* font, FEObject* up, FEObject* down);
+// The messages the period lists share: before the first period is over
+// the triggers make no sound; a trigger steps `*period` to the one before
+// or after. True when the shown period changed.
+bool StepPeriod(cPackage& screen, unsigned Message, unsigned Param1, int* period);
 
 }  // namespace summary
