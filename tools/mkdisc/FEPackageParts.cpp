@@ -77,16 +77,23 @@ FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name
     return o;
 }
 
+// Keys of a track without interpolation hold whole values, not differences.
+FEBuildScript Blinking(const std::string& name, const Pose& p, uint32_t period)
+{
+    FEBuildScript s = PoseScript(name, p, period);
+    s.flags = FE_SCRIPT_LOOP;
+    FEBuildTrack& colour = s.tracks[0];
+    colour.interpType = FE_INTERP_NONE;
+    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}),
+                   FEBuildKey::Ints(static_cast<int32_t>(period / 2), {p.b, p.g, p.r, 0})};
+    return s;
+}
+
 FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,
                             uint32_t font, const char* key)
 {
     FEBuildObject& o = b.AddObject(FE_String, guid, name, 0, font);
-    FEBuildScript blink = PoseScript("Init", p, 1200);
-    blink.flags = FE_SCRIPT_LOOP;
-    FEBuildTrack& colour = blink.tracks[0];
-    colour.interpType = FE_INTERP_NONE;
-    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}), FEBuildKey::Ints(600, {p.b, p.g, p.r, 0})};
-    o.AddScript(blink);
+    o.AddScript(Blinking("Init", p, 1200));
     o.data.LookupType(1).LookupId(key).Justification(1);
     return o;
 }

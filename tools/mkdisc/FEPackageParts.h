@@ -35,6 +35,9 @@ FEBuildObject& Text(FEPackageBuilder& b, uint32_t guid, const std::string& name,
                     const char* key);
 // A text the screen fills in.
 FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font);
+// A script that shows the pose for the first half of `period` ticks and
+// hides it for the second, over and over.
+FEBuildScript Blinking(const std::string& name, const Pose& p, uint32_t period);
 // A text that shows for half a second and hides for half a second, over
 // and over.
 FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,

@@ -41,16 +41,10 @@ void AddShowHide(FEBuildObject& o, const Pose& shown, std::initializer_list<cons
         o.AddScript(PoseScript(name, Hidden(shown), 30));
 }
 
-// Keys of a track without interpolation hold whole values, not differences.
 // A script that shows the pose and blinks it, twice a second, for good.
 FEBuildScript Flashing(const std::string& name, const Pose& p)
 {
-    FEBuildScript s = PoseScript(name, p, SECOND / 2);
-    s.flags = FE_SCRIPT_LOOP;
-    FEBuildTrack& colour = s.tracks[0];
-    colour.interpType = FE_INTERP_NONE;
-    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}), FEBuildKey::Ints(SECOND / 4, {p.b, p.g, p.r, 0})};
-    return s;
+    return Blinking(name, p, SECOND / 2);
 }
 
 // A script that shows the pose for a while, then hides it and tells the

@@ -232,11 +232,7 @@ Bytes ControllerOverlayPackage()
         g.AddScript(PoseScript("SHOW", at, 30));
         Pose faded = Grey(at, 110);
         g.AddScript(PoseScript("FADE", faded, 30));
-        FEBuildScript blink = PoseScript("BLINK", at, 600);
-        blink.flags = FE_SCRIPT_LOOP;
-        blink.tracks[0].interpType = FE_INTERP_NONE;
-        blink.tracks[0].keys = {FEBuildKey::Ints(0, {255, 255, 255, 255}), FEBuildKey::Ints(300, {255, 255, 255, 0})};
-        g.AddScript(blink);
+        g.AddScript(Blinking("BLINK", at, 600));
         Object(b, FE_String, group + 1, "CONTROLLER " + std::to_string(pad + 1), At(0, 0, 1, 1), small, group)
             .data.LookupType(0)
             .Justification(1)
