@@ -2,10 +2,6 @@
 
 #include <cstdio>
 
-#include "Global/src/FEng/FEHash.h"
-#include "Global/src/db/DBGame.h"
-#include "Global/src/db/DBPlayers.h"
-#include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/fe/FEStrings.h"
@@ -20,33 +16,14 @@ constexpr unsigned WHITE = 0xFFFFFFFFu;
 constexpr unsigned BLOCK_LENGTH = 5;
 constexpr size_t LINE_TEXT = 128;
 
-cDBSummary* Summary()
-{
-    return cDBGame::mDBGameInstance ? &cDBGame::mDBGameInstance->mSummary : nullptr;
-}
-
 }  // namespace
 
 cPKPenaltySummary::cPKPenaltySummary(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mPenaltyList(nullptr), mPeriod(0), mDBSummary(Summary()),
-      mDBPlayers(cDBPlayers::mDBPlayersInstance), mDBRosters(cDBRosters::mDBRostersInstance),
-      mDBTeams(cDBTeams::mDBTeamssInstance), mListString(nullptr), mHeading(nullptr), mUpArrow(nullptr),
-      mDownArrow(nullptr), mEmptyList(1)
+    : cPKPeriodList(packageName, "Leave Penalty Summary", "QUIT PENALTY SUMMARY"), mPenaltyList(nullptr),
+      mDBTeams(cDBTeams::mDBTeamssInstance)
 {
     mPenaltyList = summary::FindList(*this, "List");
-    mListString = summary::FindText(*this, "SUMMARY FONT");
-    mHeading = summary::FindText(*this, "HEADING");
-    mUpArrow = FindObject("UP_ARROW");
-    mDownArrow = FindObject("DOWN_ARROW");
-    mPeriod = periodsummary::OpeningPeriod();
-    InitList();
-    ShowHeading();
-    summary::SetPeriodSounds(*this);
-}
-
-void cPKPenaltySummary::ShowHeading()
-{
-    summary::ShowPeriodHeading(mHeading, mPeriod);
+    Open();
 }
 
 // The record's period byte against the shown period's low eight bits.
@@ -62,7 +39,7 @@ void cPKPenaltySummary::InitList()
     for (unsigned i = 0; i < count; ++i)
         if (InShownPeriod(mDBSummary->GetPIM(i)))
             rows += BLOCK_LENGTH;
-    summary::FillPeriodList(*this, mPenaltyList, rows, mListString, mUpArrow, mDownArrow, &mEmptyList);
+    FillList(mPenaltyList, rows);
 }
 
 bool cPKPenaltySummary::FindLine(unsigned row, tPIMSummary* pim, unsigned* line) const
@@ -127,18 +104,7 @@ bool cPKPenaltySummary::SetCellData(FECodeListBox* list, unsigned column, unsign
             break;
         }
     }
-    summary::WritePeriodCell(list, column, row, text, coloured ? &colour : nullptr, mListString, mUpArrow, mDownArrow);
+    WriteLine(list, column, row, text, coloured ? &colour : nullptr, true);
     return true;
 }
 
-void cPKPenaltySummary::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage*)
-{
-    if (summary::StepPeriod(*this, Message, Param1, &mPeriod)) {
-        ShowHeading();
-        InitList();
-    }
-    if (Message == FEHashUpper("Init List"))
-        InitList();
-    if (Message == FEHashUpper("Leave Penalty Summary"))
-        summary::Leave(*this, "QUIT PENALTY SUMMARY");
-}

@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Global/src/FEng/FEHash.h"
-#include "Global/src/db/DBGame.h"
-#include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/fe/FEManager.h"
@@ -33,11 +30,6 @@ unsigned BlockLength(const tGoalSummary& g)
     return 6u + (HasHeader(g) ? 1u : 0u) + (g.assist2PlayerIndex != NO_ASSIST ? 1u : 0u);
 }
 
-cDBSummary* Summary()
-{
-    return cDBGame::mDBGameInstance ? &cDBGame::mDBGameInstance->mSummary : nullptr;
-}
-
 // The goals of one of the team's roster slots in its season or playoff
 // totals; 0 for a team or slot the tables do not hold.
 int TotalGoals(unsigned teamIndex, unsigned slot, bool playoff)
@@ -53,24 +45,10 @@ int TotalGoals(unsigned teamIndex, unsigned slot, bool playoff)
 }  // namespace
 
 cPKScoringSummary::cPKScoringSummary(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mScoreList(nullptr), mPeriod(0), mDBSummary(Summary()),
-      mDBPlayers(cDBPlayers::mDBPlayersInstance), mDBRosters(cDBRosters::mDBRostersInstance), mListString(nullptr),
-      mHeading(nullptr), mUpArrow(nullptr), mDownArrow(nullptr), mEmptyList(1)
+    : cPKPeriodList(packageName, "Leave Scoring Summary", "QUIT SCORING SUMMARY"), mScoreList(nullptr)
 {
     mScoreList = summary::FindList(*this, "ScoreList");
-    mListString = summary::FindText(*this, "SUMMARY FONT");
-    mHeading = summary::FindText(*this, "HEADING");
-    mUpArrow = FindObject("UP_ARROW");
-    mDownArrow = FindObject("DOWN_ARROW");
-    mPeriod = periodsummary::OpeningPeriod();
-    InitList();
-    ShowHeading();
-    summary::SetPeriodSounds(*this);
-}
-
-void cPKScoringSummary::ShowHeading()
-{
-    summary::ShowPeriodHeading(mHeading, mPeriod);
+    Open();
 }
 
 void cPKScoringSummary::InitList()
@@ -82,7 +60,7 @@ void cPKScoringSummary::InitList()
         if (g.period == mPeriod + 1)
             rows += BlockLength(g);
     }
-    summary::FillPeriodList(*this, mScoreList, rows, mListString, mUpArrow, mDownArrow, &mEmptyList);
+    FillList(mScoreList, rows);
 }
 
 bool cPKScoringSummary::FindLine(unsigned row, tGoalSummary* goal, unsigned* line) const
@@ -200,18 +178,7 @@ bool cPKScoringSummary::SetCellData(FECodeListBox* list, unsigned column, unsign
     unsigned line = 0;
     unsigned colour = 0;
     const bool coloured = FindLine(row, &goal, &line) && Line(goal, line, text, sizeof text, &colour);
-    summary::WritePeriodCell(list, column, row, text, coloured ? &colour : nullptr, nullptr, mUpArrow, mDownArrow);
+    WriteLine(list, column, row, text, coloured ? &colour : nullptr, false);
     return true;
 }
 
-void cPKScoringSummary::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage*)
-{
-    if (summary::StepPeriod(*this, Message, Param1, &mPeriod)) {
-        ShowHeading();
-        InitList();
-    }
-    if (Message == FEHashUpper("Init List"))
-        InitList();
-    if (Message == FEHashUpper("Leave Scoring Summary"))
-        summary::Leave(*this, "QUIT SCORING SUMMARY");
-}

@@ -1,13 +1,17 @@
 // What the team comparisons and the scoring and penalty summaries share:
 // their package objects found by name and kind, texts written into cells,
-// scripts played by name, the period lists' set-up and messages, and the
-// way back to the pause menu.
+// scripts played by name, the way back to the pause menu, and the period
+// lists' screen.
 #pragma once
+
+#include "Global/src/fe/Package.h"
 
 class FECodeListBox;
 class FEObject;
 class FEString;
-class cPackage;
+class cDBPlayers;
+class cDBRosters;
+class cDBSummary;
 
 namespace summary {
 
@@ -54,25 +58,48 @@ void Queue(const char* message);
 // queueing `quitMessage` for the packages' data.
 void Leave(cPackage& screen, const char* quitMessage);
 
-// The period lists' button sounds: a toggle for a row's step, the
-// trigger's for a change of period.
-void SetPeriodSounds(cPackage& screen);
-// The name of the shown period on the heading.
-void ShowPeriodHeading(FEString* heading, int period);
-// Sets the list up for `rows` lines of the shown period and has the screen
-// fill the lines the list keeps at once, as text cells in the font
-// object's font. `*emptyList` is set before the fill, so that the screen's
-// SetCellData sees whether there are lines.
-void FillPeriodList(cPackage& screen, FECodeListBox* list, unsigned rows, const FEString* font, FEObject* up,
-                    FEObject* down, unsigned char* emptyList);
-// One line of a period list: the cell takes `colour` when there is one and
-// the font object's font when there is one, then the text; the arrows
-// follow the list.
-void WritePeriodCell(FECodeListBox* list, unsigned column, unsigned row, const char* text, const unsigned* colour,
-                     const FEString* font, FEObject* up, FEObject* down);
-// The messages the period lists share: before the first period is over
-// the triggers make no sound; a trigger steps `*period` to the one before
-// or after. True when the shown period changed.
-bool StepPeriod(cPackage& screen, unsigned Message, unsigned Param1, int* period);
-
 }  // namespace summary
+
+// The scoring and the penalty summary: the shown period's records in a
+// list a block of lines each, its heading and arrows, and the triggers
+// stepping through the periods played so far. A screen finds its list,
+// counts its rows and writes its lines; the rest is here.
+class cPKPeriodList : public cPackage {
+public:
+    void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
+    // Sets the list up for the shown period and fills its first lines.
+    virtual void InitList() = 0;
+
+    int mPeriod;
+    cDBSummary* mDBSummary;
+    cDBPlayers* mDBPlayers;
+    cDBRosters* mDBRosters;
+    FEString* mListString;
+    FEString* mHeading;
+    FEObject* mUpArrow;
+    FEObject* mDownArrow;
+    unsigned char mEmptyList;
+
+protected:
+    // `leaveMessage` is the package's message to leave; outside a match the
+    // packages' data then hears `quitMessage`.
+    cPKPeriodList(const char* packageName, const char* leaveMessage, const char* quitMessage);
+    // The screen's start once it has found its list: the list filled, the
+    // heading written and the button sounds set.
+    void Open();
+    // The list set up for `rows` lines of the shown period, as text cells
+    // in the summary font, and its first lines written by SetCellData
+    // (which sees mEmptyList already set).
+    void FillList(FECodeListBox* list, unsigned rows);
+    // One line: the cell takes `colour` when there is one and, with
+    // `takeFont`, the summary font; then the text, and the arrows follow
+    // the list.
+    void WriteLine(FECodeListBox* list, unsigned column, unsigned row, const char* text, const unsigned* colour,
+                   bool takeFont);
+
+private:
+    void ShowHeading();
+
+    const char* mLeaveMessage;
+    const char* mQuitMessage;
+};
