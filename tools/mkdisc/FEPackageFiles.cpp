@@ -21,7 +21,7 @@ using namespace fepkg;
 Bytes DefaultPackage()
 {
     FEPackageBuilder b("default", "default.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    TypeSizes(b, {FE_Image});
     uint32_t image = b.AddResource("default", 1, FE_RES_IMAGE);
     Pose p = At(0, 0, 64, 64);
     p.uv = true;
@@ -35,7 +35,7 @@ Bytes DefaultPackage()
 Bytes MenuPackage()
 {
     FEPackageBuilder b("pkg_menu.fng", "pkg_menu.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    TypeSizes(b, {FE_Image});
     uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     uint32_t arrow = b.AddResource("arrow_32", 2, FE_RES_IMAGE);
 
@@ -78,7 +78,7 @@ Bytes MenuPackage()
 Bytes ParentPackage()
 {
     FEPackageBuilder b("pkg_parent.fng", "pkg_parent.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    TypeSizes(b, {FE_Image});
     Object(b, FE_Image, 1, "parent_panel", At(0, 0, 200, 100));
     b.PackageResponses().Response(FEHashUpper("Pad_Button0"),
                                   {FEBuildResponse::Named(FE_RespPushPerPad, "pkg_child_a.fng")});
@@ -92,11 +92,11 @@ Bytes ParentPackage()
 Bytes ChildPackage(const std::string& name, const char* pushes)
 {
     FEPackageBuilder b(name + ".fng", name + ".fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    TypeSizes(b, {FE_Image});
     Object(b, FE_Image, 1, name + "_panel", At(0, 20, 100, 50));
     if (pushes)
         b.PackageResponses().Response(FEHashUpper("Pad_Button3"), {FEBuildResponse::Named(FE_RespPushChild, pushes)});
-    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "Pad_Back");
     return b.Build();
 }
 
@@ -104,7 +104,7 @@ Bytes ChildPackage(const std::string& name, const char* pushes)
 Bytes NoPreloadPackage()
 {
     FEPackageBuilder b("pkg_nopreload.fng", "pkg_nopreload.fng", FE_PKG_NO_PRELOAD);
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    TypeSizes(b, {FE_Image});
     Object(b, FE_Image, 1, "nopreload_panel", At(0, 0));
     b.PackageResponses().Response(FEHashUpper("Pad_Button0"),
                                   {FEBuildResponse::Named(FE_RespPushChild, "pkg_child_a.fng")});
@@ -115,7 +115,7 @@ Bytes NoPreloadPackage()
 Bytes ImagesPackage()
 {
     FEPackageBuilder b("pkg_draw_images.fng", "pkg_draw_images.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
+    TypeSizes(b, {FE_Image});
     uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     uint32_t arrow = b.AddResource("arrow_32", 2, FE_RES_IMAGE);
     uint32_t missing = b.AddResource("pkg_missing_picture", 3, FE_RES_IMAGE);
@@ -145,7 +145,7 @@ Bytes ImagesPackage()
 Bytes TextPackage()
 {
     FEPackageBuilder b("pkg_draw_text.fng", "pkg_draw_text.fng");
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_String});
     // The fonts of the disc's font bundle, named as the bundle names them.
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
@@ -171,7 +171,7 @@ Bytes TextPackage()
 Bytes ListPackage()
 {
     FEPackageBuilder b("pkg_draw_list.fng", "pkg_draw_list.fng");
-    b.SetTypeSize(FE_List, sizeof(FEObjData));
+    TypeSizes(b, {FE_List});
     uint32_t font = b.AddResource("font_small", 1, FE_RES_FONT);
     uint32_t panel = b.AddResource("white_panel_16x16", 2, FE_RES_IMAGE);
     FEBuildObject& o = Object(b, FE_List, 1, "list_cells", At(0, 0, 1, 1));
@@ -193,8 +193,7 @@ Bytes ListPackage()
 Bytes GroupsPackage()
 {
     FEPackageBuilder b("pkg_draw_groups.fng", "pkg_draw_groups.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_Group, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_Group});
     uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     Pose outer = At(-40, 0, 1, 1);
     outer.r = 255;
@@ -221,7 +220,7 @@ Bytes GroupsPackage()
 Bytes TitlePackage()
 {
     FEPackageBuilder b("title.fng", "title.fng");
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_String});
     uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
     uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
     Text(b, 1, "title_name", At(0, -60, 1, 1), large, "SCR_TITLE_NAME");
@@ -235,8 +234,7 @@ Bytes TitlePackage()
 Bytes BackgroundPackage()
 {
     FEPackageBuilder b("background.fng", "background.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_Group, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_Group});
     uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     uint32_t logo = b.AddResource("default", 2, FE_RES_IMAGE);
     Object(b, FE_Image, 1, "backdrop", Backdrop(), panel);
@@ -252,8 +250,7 @@ Bytes BackgroundPackage()
 Bytes MainMenuPackage()
 {
     FEPackageBuilder b("main_menu.fng", "main_menu.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     uint32_t arrow = b.AddResource("arrow_32", 1, FE_RES_IMAGE);
     uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
     uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);
@@ -293,17 +290,14 @@ void TeamsOfBothSides(FEPackageBuilder& b, uint32_t font, uint32_t logo)
     Pose a = h;
     a.x = 115;
     Object(b, FE_Image, 13, "away_logo", a, logo);
-    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "Pad_Back");
 }
 
 Bytes ChooseTeamsPackage()
 {
     FEPackageBuilder b("choose_teams.fng", "choose_teams.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    TypeSizes(b, {FE_Image, FE_String});
+    const auto [large, medium, small] = AddFonts(b);
     uint32_t logo = b.AddResource("default", 4, FE_RES_IMAGE);
     uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "teams_title", At(0, -150, 1, 1), large, "SCR_CHOOSE_TEAMS");
@@ -318,8 +312,7 @@ Bytes ChooseTeamsPackage()
 Bytes MatchupPackage()
 {
     FEPackageBuilder b("begin_loading.fng", "begin_loading.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
     b.AddResource("font_medium", 2, FE_RES_FONT);   // kept in the list; the names use the small font
     uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
@@ -336,7 +329,7 @@ Bytes MatchupPackage()
 Bytes SaveSettingsEndPackage()
 {
     FEPackageBuilder b("end_game_save_settings.fng", "end_game_save_settings.fng");
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_String});
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     Text(b, 1, "save_wait", At(0, 0, 1, 1), medium, "SCR_PLEASE_WAIT");
     return b.Build();
@@ -345,7 +338,7 @@ Bytes SaveSettingsEndPackage()
 Bytes DemoPackage()
 {
     FEPackageBuilder b("demo.fng", "demo.fng");
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_String});
     uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
     BlinkingText(b, 1, "demo_text", At(0, 150, 1, 1), large, "SCR_DEMO");
     return b.Build();
@@ -356,8 +349,7 @@ Bytes DemoPackage()
 Bytes DemoExitPackage()
 {
     FEPackageBuilder b("demo_exit.fng", "demo_exit.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
     uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);
@@ -386,7 +378,7 @@ Bytes EmptyPackage(const char* name)
 Bytes LegalPackage()
 {
     FEPackageBuilder b("z_tkb_legal.fng", "z_tkb_legal.fng");
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_String});
     uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
     uint32_t small = b.AddResource("font_small", 2, FE_RES_FONT);
     Text(b, 1, "legal_name", At(0, -60, 1, 1), large, "SCR_LEGAL_NAME");

@@ -3,6 +3,7 @@
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEPackage.h"
 #include "Global/src/FEng/FEScript.h"
 
 namespace fepkg {
@@ -58,7 +59,7 @@ Pose At(float x, float y, float w, float h)
 void ForwardToGame(FEPackageBuilder& b, std::initializer_list<const char*> messages)
 {
     for (const char* m : messages)
-        b.PackageResponses().Response(FEHashUpper(m), {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper(m))});
+        b.PackageResponses().Response(FEHashUpper(m), {ToGame(m)});
 }
 
 FEBuildObject& Text(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font,
@@ -76,16 +77,23 @@ FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name
     return o;
 }
 
+// Keys of a track without interpolation hold whole values, not differences.
+FEBuildScript Blinking(const std::string& name, const Pose& p, uint32_t period)
+{
+    FEBuildScript s = PoseScript(name, p, period);
+    s.flags = FE_SCRIPT_LOOP;
+    FEBuildTrack& colour = s.tracks[0];
+    colour.interpType = FE_INTERP_NONE;
+    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}),
+                   FEBuildKey::Ints(static_cast<int32_t>(period / 2), {p.b, p.g, p.r, 0})};
+    return s;
+}
+
 FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,
                             uint32_t font, const char* key)
 {
     FEBuildObject& o = b.AddObject(FE_String, guid, name, 0, font);
-    FEBuildScript blink = PoseScript("Init", p, 1200);
-    blink.flags = FE_SCRIPT_LOOP;
-    FEBuildTrack& colour = blink.tracks[0];
-    colour.interpType = FE_INTERP_NONE;
-    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}), FEBuildKey::Ints(600, {p.b, p.g, p.r, 0})};
-    o.AddScript(blink);
+    o.AddScript(Blinking("Init", p, 1200));
     o.data.LookupType(1).LookupId(key).Justification(1);
     return o;
 }
@@ -98,6 +106,65 @@ Pose Backdrop()
     p.g = 40;
     p.b = 72;
     return p;
+}
+
+Pose Hidden(Pose p)
+{
+    p.a = 0;
+    return p;
+}
+
+Pose Tinted(Pose p, int r, int g, int b)
+{
+    p.r = r;
+    p.g = g;
+    p.b = b;
+    return p;
+}
+
+void TypeSizes(FEPackageBuilder& b, std::initializer_list<uint32_t> types)
+{
+    for (uint32_t type : types)
+        b.SetTypeSize(type, type == FE_Image ? sizeof(FEImageData) : sizeof(FEObjData));
+}
+
+Fonts AddFonts(FEPackageBuilder& b, uint32_t firstId)
+{
+    Fonts f;
+    f.large = b.AddResource("font_large", firstId, FE_RES_FONT);
+    f.medium = b.AddResource("font_medium", firstId + 1, FE_RES_FONT);
+    f.small = b.AddResource("font_small", firstId + 2, FE_RES_FONT);
+    return f;
+}
+
+FEBuildResponse ToGame(uint32_t message)
+{
+    return FEBuildResponse::Value(FE_RespGameMessage, message);
+}
+
+FEBuildResponse ToGame(const char* message)
+{
+    return ToGame(FEHashUpper(message));
+}
+
+FEBuildResponse SetScript(const char* script)
+{
+    return FEBuildResponse::Value(FE_RespSetScript, FEHashUpper(script));
+}
+
+FEBuildResponse Pop()
+{
+    return FEBuildResponse::Value(FE_RespPop, 0);
+}
+
+void PopOn(FEPackageBuilder& b, const char* message)
+{
+    b.PackageResponses().Response(FEHashUpper(message), {Pop()});
+}
+
+void AsGameMessage(FEPackageBuilder& b, const char* pad, const char* message)
+{
+    b.PackageResponses().Response(FEHashUpper(pad), {ToGame(message)});
 }
 
 }  // namespace fepkg

@@ -35,11 +35,41 @@ FEBuildObject& Text(FEPackageBuilder& b, uint32_t guid, const std::string& name,
                     const char* key);
 // A text the screen fills in.
 FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font);
+// A script that shows the pose for the first half of `period` ticks and
+// hides it for the second, over and over.
+FEBuildScript Blinking(const std::string& name, const Pose& p, uint32_t period);
 // A text that shows for half a second and hides for half a second, over
 // and over.
 FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,
                             uint32_t font, const char* key);
 // The full-screen backdrop's pose.
 Pose Backdrop();
+
+// The pose made clear, or in another colour (its alpha kept).
+Pose Hidden(Pose p);
+Pose Tinted(Pose p, int r, int g, int b);
+
+// The object data sizes of the kinds of object the package holds, in that
+// order: an image carries the image data, every other kind the plain
+// object data.
+void TypeSizes(FEPackageBuilder& b, std::initializer_list<uint32_t> types);
+
+struct Fonts {
+    uint32_t large, medium, small;
+};
+// The three fonts, large, medium and small, under consecutive resource ids
+// from `firstId` on.
+Fonts AddFonts(FEPackageBuilder& b, uint32_t firstId = 1);
+
+// Answers: a message for the game, a script for the object, the package
+// popped.
+FEBuildResponse ToGame(uint32_t message);
+FEBuildResponse ToGame(const char* message);
+FEBuildResponse SetScript(const char* script);
+FEBuildResponse Pop();
+// The package leaves when the message comes round.
+void PopOn(FEPackageBuilder& b, const char* message);
+// The pad message reaches the game as another message.
+void AsGameMessage(FEPackageBuilder& b, const char* pad, const char* message);
 
 }  // namespace fepkg

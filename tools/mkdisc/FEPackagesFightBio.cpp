@@ -35,12 +35,6 @@ Pose Image(float x, float y, float w, float h, int r, int g, int b, int a = 255)
     return p;
 }
 
-Pose Faded(Pose p)
-{
-    p.a = 0;
-    return p;
-}
-
 Pose Scaled(Pose p, float k)
 {
     p.w *= k;
@@ -74,9 +68,9 @@ FEBuildObject& Switchable(FEPackageBuilder& b, uint32_t type, uint32_t guid, con
                           uint32_t resource, uint32_t parent, bool startsHidden)
 {
     FEBuildObject& o = b.AddObject(type, guid, name, 0, resource, parent);
-    o.AddScript(PoseScript("Init", startsHidden ? Faded(p) : p));
+    o.AddScript(PoseScript("Init", startsHidden ? Hidden(p) : p));
     o.AddScript(PoseScript("show", p));
-    o.AddScript(PoseScript("hide", Faded(p)));
+    o.AddScript(PoseScript("hide", Hidden(p)));
     return o;
 }
 
@@ -115,7 +109,7 @@ void FighterPanel(FEPackageBuilder& b, const FightResources& r, const char* pref
     FEBuildObject& flash = b.AddObject(FE_Image, guid++, n("button_flash"), 0, r.panel, panel);
     const Pose flashPose = Image(0, -12, 230, 16, 255, 255, 255, 200);
     flash.AddScript(FadeOut("Init", flashPose, FLASH_TICKS));
-    flash.AddScript(PoseScript("hide", Faded(flashPose)));
+    flash.AddScript(PoseScript("hide", Hidden(flashPose)));
 
     const Pose fist = Image(m * 100, -34, 28, 28, 220, 180, 140);
     FEBuildObject& block = b.AddObject(FE_Image, guid++, n("fight_block"), 0, r.panel, panel);
@@ -189,9 +183,7 @@ void FighterPanel(FEPackageBuilder& b, const FightResources& r, const char* pref
 Bytes FightOverlayPackage()
 {
     FEPackageBuilder b("fight_hud_2.fng", "fight_hud_2.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    b.SetTypeSize(FE_Group, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
     FightResources r;
     r.panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     r.logo = b.AddResource("default", 2, FE_RES_IMAGE);
@@ -203,7 +195,7 @@ Bytes FightOverlayPackage()
     const Pose whole = At(0, 0, 1, 1);
     meter.AddScript(PoseScript("Init", whole));
     meter.AddScript(PoseScript("Appear", whole));
-    meter.AddScript(PoseScript("Hide", Faded(whole)));
+    meter.AddScript(PoseScript("Hide", Hidden(whole)));
 
     FighterPanel(b, r, "away_", 100, root, -128, false);
     FighterPanel(b, r, "home_", 200, root, 128, true);
@@ -213,9 +205,7 @@ Bytes FightOverlayPackage()
 Bytes BioOverlayPackage()
 {
     FEPackageBuilder b("goal_penalty_overlay.fng", "goal_penalty_overlay.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    b.SetTypeSize(FE_Group, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
     const uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     const uint32_t logo = b.AddResource("default", 2, FE_RES_IMAGE);
     const uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);

@@ -26,27 +26,9 @@ using namespace fepkg;
 // the backings under texts sit half a line lower.
 constexpr uint32_t SECOND = 1200;
 
-struct Fonts {
-    uint32_t large, medium, small;
-};
-
 struct Images {
     uint32_t panel, logo, arrow;
 };
-
-Pose Hidden(Pose p)
-{
-    p.a = 0;
-    return p;
-}
-
-Pose Tinted(Pose p, int r, int g, int b)
-{
-    p.r = r;
-    p.g = g;
-    p.b = b;
-    return p;
-}
 
 // The scripts that bring an object in and take it away: "Init" as given
 // (hidden or shown), the shown names at full colour, the hidden ones clear.
@@ -59,16 +41,10 @@ void AddShowHide(FEBuildObject& o, const Pose& shown, std::initializer_list<cons
         o.AddScript(PoseScript(name, Hidden(shown), 30));
 }
 
-// Keys of a track without interpolation hold whole values, not differences.
 // A script that shows the pose and blinks it, twice a second, for good.
 FEBuildScript Flashing(const std::string& name, const Pose& p)
 {
-    FEBuildScript s = PoseScript(name, p, SECOND / 2);
-    s.flags = FE_SCRIPT_LOOP;
-    FEBuildTrack& colour = s.tracks[0];
-    colour.interpType = FE_INTERP_NONE;
-    colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}), FEBuildKey::Ints(SECOND / 4, {p.b, p.g, p.r, 0})};
-    return s;
+    return Blinking(name, p, SECOND / 2);
 }
 
 // A script that shows the pose for a while, then hides it and tells the
@@ -88,12 +64,8 @@ class HudBuilder {
 public:
     HudBuilder() : b(olHUDName(), olHUDName())
     {
-        b.SetTypeSize(FE_Image, sizeof(FEImageData));
-        b.SetTypeSize(FE_String, sizeof(FEObjData));
-        b.SetTypeSize(FE_Group, sizeof(FEObjData));
-        fonts.large = b.AddResource("font_large", 1, FE_RES_FONT);
-        fonts.medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-        fonts.small = b.AddResource("font_small", 3, FE_RES_FONT);
+        TypeSizes(b, {FE_Image, FE_String, FE_Group});
+        fonts = AddFonts(b);
         images.panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
         images.logo = b.AddResource("default", 5, FE_RES_IMAGE);
         images.arrow = b.AddResource("arrow_32", 6, FE_RES_IMAGE);
@@ -109,8 +81,8 @@ public:
         FEBuildObject& r = *last;
         r.AddScript(PoseScript("HUD SHOW", At(0, 0, 1, 1), 30));
         r.AddScript(PoseScript("HUD HIDE", Hidden(At(0, 0, 1, 1)), 30));
-        r.AddResponse(FEHashUpper("HUD HIDE"), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("HUD HIDE"))});
-        r.AddResponse(FEHashUpper("HUD SHOW"), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("HUD SHOW"))});
+        r.AddResponse(FEHashUpper("HUD HIDE"), {SetScript("HUD HIDE")});
+        r.AddResponse(FEHashUpper("HUD SHOW"), {SetScript("HUD SHOW")});
         b.AddTargetList(FEHashUpper("HUD HIDE"), {root});
         b.AddTargetList(FEHashUpper("HUD SHOW"), {root});
 
@@ -247,7 +219,7 @@ private:
         const Pose at = At(170, 190, 1, 1);
         const uint32_t task = Group("TASK BAR", Hidden(at), root);
         last->AddScript(ShownFor("APPEAR", at, 3 * SECOND, "TASKBAR HIDDEN"));
-        last->AddResponse(FEHashUpper("SHOW TASK"), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("APPEAR"))});
+        last->AddResponse(FEHashUpper("SHOW TASK"), {SetScript("APPEAR")});
         b.AddTargetList(FEHashUpper("SHOW TASK"), {task});
         Filled("TASK BAR MESSAGE", At(0, 0, 1, 1), fonts.small, task);
         Filled("TASK COUNTER", At(0, 12, 1, 1), fonts.small, task);
@@ -287,9 +259,9 @@ private:
         const uint32_t id = Label(name, Hidden(at), fonts.large, key, 0);
         AddShowHide(*last, Tinted(at, 255, 220, 120), {"SHOW"}, {"HIDE"});
         last->AddResponse(FEHashUpper(("<-" + show).c_str()),
-                          {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("SHOW"))});
+                          {SetScript("SHOW")});
         last->AddResponse(FEHashUpper(("<-" + hide).c_str()),
-                          {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("HIDE"))});
+                          {SetScript("HIDE")});
         b.AddTargetList(FEHashUpper(("<-" + show).c_str()), {id});
         b.AddTargetList(FEHashUpper(("<-" + hide).c_str()), {id});
     }

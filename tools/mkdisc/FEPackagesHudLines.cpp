@@ -23,20 +23,6 @@ constexpr float BAR_H = 8.0f;
 constexpr float MARKER_X = -78.0f;  // from the panel's centre
 constexpr float COACH_Y = -40.0f;
 
-Pose Hidden(Pose p)
-{
-    p.a = 0;
-    return p;
-}
-
-Pose Tinted(Pose p, int r, int g, int b)
-{
-    p.r = r;
-    p.g = g;
-    p.b = b;
-    return p;
-}
-
 // A script that changes only the colour: the object keeps its place, so a
 // marker hidden over a line comes back over the same line.
 FEBuildScript ColourScript(const std::string& name, const Pose& p)

@@ -32,21 +32,6 @@ constexpr int kDim = 70;       // an unselectable entry
 constexpr int kNormal = 160;   // an entry
 constexpr int kBright = 255;   // the current entry
 
-FEBuildResponse ToGame(uint32_t message)
-{
-    return FEBuildResponse::Value(FE_RespGameMessage, message);
-}
-
-FEBuildResponse ToGame(const char* message)
-{
-    return ToGame(FEHashUpper(message));
-}
-
-FEBuildResponse SetScript(const char* script)
-{
-    return FEBuildResponse::Value(FE_RespSetScript, FEHashUpper(script));
-}
-
 Pose Grey(Pose p, int level)
 {
     p.r = p.g = p.b = level;
@@ -99,9 +84,7 @@ Pose Panel(float x, float y, float w, float h)
 Bytes PauseFramePackage()
 {
     FEPackageBuilder b("pause_menu_frame.fng", "pause_menu_frame.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    b.SetTypeSize(FE_Group, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
     uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
     uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
     uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
@@ -168,8 +151,7 @@ void Entries(FEPackageBuilder& b, uint32_t font, float y, const std::vector<Menu
 Bytes PauseOptionsPackage()
 {
     FEPackageBuilder b("pause_menu_options.fng", "pause_menu_options.fng", FE_PKG_WRAP_NAVIGATION);
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     Starter(b, 1, {{MSG_OPTIONS_MENU_SHOWN, TO_GAME, 0}, {FEHashUpper("evg_pause_menu_options_loaded"), TO_GAME, 0}});
     Entries(b, medium, -122,
@@ -191,7 +173,7 @@ Bytes PauseOptionsPackage()
     // START or back on the menu resumes, as its first entry does.
     b.PackageResponses().Response(FEHashUpper("Pad_Start"), {ToGame("QuickResume")});
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
-    b.PackageResponses().Response(FEHashUpper("PAUSE MENU END"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "PAUSE MENU END");
     return b.Build();
 }
 
@@ -199,8 +181,7 @@ Bytes PauseOptionsPackage()
 Bytes PauseOptionsEndPackage()
 {
     FEPackageBuilder b("pause_menu_options_end.fng", "pause_menu_options_end.fng", FE_PKG_WRAP_NAVIGATION);
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     Starter(b, 1, {{FEMsg_ButtonSetActive, 10, 0}});
     Entries(b, medium, -60,
@@ -216,19 +197,18 @@ Bytes PauseOptionsEndPackage()
 Bytes EndGameOverlayPackage()
 {
     FEPackageBuilder b("overlay_end_game.fng", "overlay_end_game.fng", FE_PKG_WRAP_NAVIGATION);
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     uint32_t panel = b.AddResource("white_panel_16x16", 2, FE_RES_IMAGE);
     Starter(b, 1, {{FEMsg_ButtonSetActive, 10, 0}, {FEHashUpper("END GAME OVERLAY INIT"), TO_GAME, 0}});
     Field(b, 2, "MESSAGE", At(0, -40, 1, 1), medium);
     Entries(b, medium, 20,
             {
-                {"no_button", "SCR_NO", {FEBuildResponse::Value(FE_RespPop, 0)}},
+                {"no_button", "SCR_NO", {Pop()}},
                 {"yes_button", "SCR_YES", {ToGame("evg_exit_game_confirmed")}},
             });
     Object(b, FE_Image, 3, "end_game_panel", Panel(0, 0, 360, 150), panel);
-    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "Pad_Back");
     return b.Build();
 }
 
@@ -237,9 +217,7 @@ Bytes EndGameOverlayPackage()
 Bytes ControllerOverlayPackage()
 {
     FEPackageBuilder b("controller_overlay.fng", "controller_overlay.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    b.SetTypeSize(FE_Group, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     uint32_t small = b.AddResource("font_small", 2, FE_RES_FONT);
     uint32_t panel = b.AddResource("white_panel_16x16", 3, FE_RES_IMAGE);
@@ -254,11 +232,7 @@ Bytes ControllerOverlayPackage()
         g.AddScript(PoseScript("SHOW", at, 30));
         Pose faded = Grey(at, 110);
         g.AddScript(PoseScript("FADE", faded, 30));
-        FEBuildScript blink = PoseScript("BLINK", at, 600);
-        blink.flags = FE_SCRIPT_LOOP;
-        blink.tracks[0].interpType = FE_INTERP_NONE;
-        blink.tracks[0].keys = {FEBuildKey::Ints(0, {255, 255, 255, 255}), FEBuildKey::Ints(300, {255, 255, 255, 0})};
-        g.AddScript(blink);
+        g.AddScript(Blinking("BLINK", at, 600));
         Object(b, FE_String, group + 1, "CONTROLLER " + std::to_string(pad + 1), At(0, 0, 1, 1), small, group)
             .data.LookupType(0)
             .Justification(1)
@@ -272,8 +246,7 @@ Bytes ControllerOverlayPackage()
 Bytes OnlineErrorOverlayPackage()
 {
     FEPackageBuilder b("online_error_overlay.fng", "online_error_overlay.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     uint32_t small = b.AddResource("font_small", 2, FE_RES_FONT);
     uint32_t panel = b.AddResource("white_panel_16x16", 3, FE_RES_IMAGE);
@@ -289,8 +262,7 @@ Bytes OnlineErrorOverlayPackage()
 Bytes TieBreakerPackage()
 {
     FEPackageBuilder b("tiebreaker.fng", "tiebreaker.fng", FE_PKG_WRAP_NAVIGATION);
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
     uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
     uint32_t panel = b.AddResource("white_panel_16x16", 3, FE_RES_IMAGE);
@@ -313,11 +285,8 @@ Bytes TieBreakerPackage()
 Bytes OptionsHubPackage()
 {
     FEPackageBuilder b("main_options.fng", "main_options.fng", FE_PKG_WRAP_NAVIGATION);
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    TypeSizes(b, {FE_Image, FE_String});
+    const auto [large, medium, small] = AddFonts(b);
     uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "options_title", At(0, -150, 1, 1), large, "SCR_OPTIONS");
     Text(b, 2, "options_help", At(0, 160, 1, 1), small, "SCR_OPTIONS_HELP");
@@ -334,7 +303,7 @@ Bytes OptionsHubPackage()
             });
     Object(b, FE_Image, 3, "options_panel", Backdrop(), panel);
     b.PackageResponses().Response(FEHashUpper("Pad_Back"),
-                                  {ToGame("BackSoundFX"), FEBuildResponse::Value(FE_RespPop, 0)});
+                                  {ToGame("BackSoundFX"), Pop()});
     return b.Build();
 }
 

@@ -74,9 +74,7 @@ void Arrow(FEPackageBuilder& b, uint32_t guid, const char* name, const Pose& p, 
 {
     FEBuildObject& o = Object(b, FE_Image, guid, name, p, image);
     o.AddScript(PoseScript("PULSE", p));
-    Pose hidden = p;
-    hidden.a = 0;
-    o.AddScript(PoseScript("HIDE", hidden));
+    o.AddScript(PoseScript("HIDE", Hidden(p)));
 }
 
 // A bar with one "POSITION n" script per place it can stand.
@@ -99,23 +97,14 @@ void VerticalStep(FEPackageBuilder& b, const char* pad, const char* scroll)
     const uint32_t m = FEHashUpper(scroll);
     b.PackageResponses().Response(FEHashUpper(pad), {FEBuildResponse::Value(FE_RespSendMessage, m, G_NAMES),
                                                      FEBuildResponse::Value(FE_RespSendMessage, m, G_VALUES),
-                                                     FEBuildResponse::Value(FE_RespGameMessage, m)});
-}
-
-void Forward(FEPackageBuilder& b, const char* pad, const char* message)
-{
-    b.PackageResponses().Response(FEHashUpper(pad), {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper(message))});
+                                                     ToGame(m)});
 }
 
 Bytes StatsListPackage(const char* name, eKind kind)
 {
     FEPackageBuilder b(name, name);
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    b.SetTypeSize(FE_CodeList, sizeof(FEObjData));
-    const uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    const uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    const uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    TypeSizes(b, {FE_Image, FE_String, FE_CodeList});
+    const auto [large, medium, small] = AddFonts(b);
     const uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     const uint32_t arrow = b.AddResource("arrow_32", 5, FE_RES_IMAGE);
     const uint32_t logo = b.AddResource("default", 6, FE_RES_IMAGE);
@@ -200,28 +189,28 @@ Bytes StatsListPackage(const char* name, eKind kind)
 
     VerticalStep(b, "Pad_Up", "Scroll Up");
     VerticalStep(b, "Pad_Down", "Scroll Down");
-    Forward(b, "Pad_Left", "Scroll Left");
-    Forward(b, "Pad_Right", "Scroll Right");
-    Forward(b, "Pad_Accept", "Sort");
+    AsGameMessage(b, "Pad_Left", "Scroll Left");
+    AsGameMessage(b, "Pad_Right", "Scroll Right");
+    AsGameMessage(b, "Pad_Accept", "Sort");
     // The screens answer their own calls through the package.
     ForwardToGame(b, {"Call For Triggers"});
     switch (kind) {
     case eKind::LEAGUE:
-        Forward(b, "Pad_Button0", "Toggle Players");
+        AsGameMessage(b, "Pad_Button0", "Toggle Players");
         ForwardToGame(b, {"SHOW PLSTATS HELP"});
-        Forward(b, "Pad_LTrigger", "PAD_LTRIGGER");
-        Forward(b, "Pad_RTrigger", "PAD_RTRIGGER");
+        AsGameMessage(b, "Pad_LTrigger", "PAD_LTRIGGER");
+        AsGameMessage(b, "Pad_RTrigger", "PAD_RTRIGGER");
         b.PackageResponses().Response(FEHashUpper("Pad_Back"),
-                                      {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("BACK OUT")),
-                                       FEBuildResponse::Value(FE_RespPop, 0)});
+                                      {ToGame("BACK OUT"),
+                                       Pop()});
         break;
     case eKind::MATCH_PLAYERS: {
-        Forward(b, "Pad_Button0", "Toggle Players");
-        Forward(b, "Pad_LTrigger", "PAD_LTRIGGER");
-        Forward(b, "Pad_RTrigger", "PAD_RTRIGGER");
+        AsGameMessage(b, "Pad_Button0", "Toggle Players");
+        AsGameMessage(b, "Pad_LTrigger", "PAD_LTRIGGER");
+        AsGameMessage(b, "Pad_RTrigger", "PAD_RTRIGGER");
         b.PackageResponses().Response(FEHashUpper("Pad_Back"),
-                                      {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("Back Out")),
-                                       FEBuildResponse::Value(FE_RespPop, 0)});
+                                      {ToGame("Back Out"),
+                                       Pop()});
         FEBuildScript start = PoseScript("Init", none, 60);
         start.events = {{FEHashUpper("Init Statistics"), TO_GAME, 1}};
         b.AddObject(FE_String, 50, "EVENT HANDLER", 0, small).AddScript(start);
@@ -230,8 +219,8 @@ Bytes StatsListPackage(const char* name, eKind kind)
     case eKind::MATCH_USERS:
     case eKind::PROFILES: {
         b.PackageResponses().Response(FEHashUpper("Pad_Back"),
-                                      {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("Pad_Back")),
-                                       FEBuildResponse::Value(FE_RespPop, 0)});
+                                      {ToGame("Pad_Back"),
+                                       Pop()});
         // The lists are filled once the package stands; the profiles' screen
         // starts the handler's "Initialize" itself, the match's runs "Init".
         FEBuildObject& handler = b.AddObject(FE_String, 50, "EVENT HANDLER", 0, small);
@@ -241,18 +230,17 @@ Bytes StatsListPackage(const char* name, eKind kind)
         handler.AddScript(start);
         handler.AddScript(initialize);
         if (kind == eKind::PROFILES) {
-            Forward(b, "Pad_Button0", "DELETE USER");
+            AsGameMessage(b, "Pad_Button0", "DELETE USER");
             b.PackageResponses().Response(FEHashUpper("Show Message Overlay"),
                                           {FEBuildResponse::Named(FE_RespPushChild, "overlay_1a.fng")});
             // The delete prompt shows while there are profiles to delete.
             Pose shown = At(0, 136, 1, 1);
             FEBuildObject& prompt = Text(b, 51, "HIDE DELETE", shown, small, "SCR_STATS_DELETE_USER");
-            Pose hidden = shown;
-            hidden.a = 0;
+            const Pose hidden = Hidden(shown);
             prompt.AddScript(PoseScript("SHOW", shown));
             prompt.AddScript(PoseScript("HIDE", hidden));
             prompt.AddResponse(FEHashUpper("HIDE DELETE BUTTON"),
-                               {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("HIDE"))});
+                               {SetScript("HIDE")});
             b.AddTargetList(FEHashUpper("HIDE DELETE BUTTON"), {51});
             FEBuildObject& none2 = Text(b, 52, "Users_state", hidden, medium, "SCR_STATS_NO_USERS");
             Pose appear = At(0, RowY(2), 1, 1);
@@ -270,8 +258,7 @@ Bytes StatsListPackage(const char* name, eKind kind)
 Bytes MessageOverlayPackage()
 {
     FEPackageBuilder b("overlay_1a.fng", "overlay_1a.fng");
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String});
     const uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     const uint32_t small = b.AddResource("font_small", 2, FE_RES_FONT);
     const uint32_t panel = b.AddResource("white_panel_16x16", 3, FE_RES_IMAGE);
@@ -288,11 +275,11 @@ Bytes MessageOverlayPackage()
     frame.scripts.clear();
     frame.AddScript(start);
     b.PackageResponses().Response(FEHashUpper("Pad_Accept"),
-                                  {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("OVERLAY_PAD_ACCEPT")),
-                                   FEBuildResponse::Value(FE_RespPop, 0)});
+                                  {ToGame("OVERLAY_PAD_ACCEPT"),
+                                   Pop()});
     b.PackageResponses().Response(FEHashUpper("Pad_Back"),
-                                  {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("OVERLAY_PAD_BACK")),
-                                   FEBuildResponse::Value(FE_RespPop, 0)});
+                                  {ToGame("OVERLAY_PAD_BACK"),
+                                   Pop()});
     return b.Build();
 }
 
@@ -301,11 +288,8 @@ Bytes MessageOverlayPackage()
 Bytes StatsCentralMenuPackage()
 {
     FEPackageBuilder b("stats_central_menu.fng", "stats_central_menu.fng", FE_PKG_WRAP_NAVIGATION);
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    const uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    const uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    const uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    TypeSizes(b, {FE_Image, FE_String});
+    const auto [large, medium, small] = AddFonts(b);
     const uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "menu_title", At(0, -130, 1, 1), large, "SCR_STATISTICS");
     const struct {
@@ -333,8 +317,8 @@ Bytes StatsCentralMenuPackage()
         Pose dim = normal;
         dim.r = dim.g = dim.b = 80;
         o.AddScript(PoseScript("UNSELECTABLE", dim));
-        o.AddResponse(FEHashUpper("Button_Highlight"), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("HIGHLIGHT"))});
-        o.AddResponse(FEHashUpper("Button_Unhighlight"), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("Init"))});
+        o.AddResponse(FEHashUpper("Button_Highlight"), {SetScript("HIGHLIGHT")});
+        o.AddResponse(FEHashUpper("Button_Unhighlight"), {SetScript("Init")});
         o.AddResponse(FEHashUpper("Button_Pressed"), {FEBuildResponse::Named(FE_RespPushChild, button.opens)});
         ++guid;
     }
@@ -346,7 +330,7 @@ Bytes StatsCentralMenuPackage()
     start.events = {{FEHashUpper("Button_SetActive"), 10, 0}};
     b.AddObject(FE_String, 3, "menu_starter", 0, small).AddScript(start);
     Object(b, FE_Image, 4, "backdrop", Backdrop(), panel);
-    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "Pad_Back");
     return b.Build();
 }
 

@@ -42,13 +42,6 @@ FEBuildScript Fade(const std::string& name, const Pose& p, int fromAlpha, int to
     return s;
 }
 
-// An object that is not drawn until a script shows it.
-Pose Hidden(Pose p)
-{
-    p.a = 0;
-    return p;
-}
-
 // A group holding a card: hidden at first, "appear" fades it in and
 // "disappear" out.
 FEBuildObject& Card(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,
@@ -90,13 +83,6 @@ FEBuildObject& ChildField(FEPackageBuilder& b, uint32_t guid, const std::string&
     return o;
 }
 
-void CommonTypes(FEPackageBuilder& b)
-{
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    b.SetTypeSize(FE_Group, sizeof(FEObjData));
-}
-
 // Where the match's cards stand: the lower third, clear of the scores.
 constexpr float CARD_Y = 120;
 
@@ -127,7 +113,7 @@ void Comparison(FEPackageBuilder& b, uint32_t base, const std::string& id, uint3
 Bytes StoryPackage()
 {
     FEPackageBuilder b("story_overlays.fng", "story_overlays.fng");
-    CommonTypes(b);
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
     uint32_t small = b.AddResource("font_small", 1, FE_RES_FONT);
     uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
     uint32_t logo = b.AddResource("default", 3, FE_RES_IMAGE);
@@ -149,7 +135,7 @@ Bytes StoryPackage()
     end.events = {{FEHashUpper("STORY OVERLAY EXPIRED"), TO_GAME, 0},
                   {FEHashUpper("STORY OVERLAY DONE"), TO_PACKAGE, FADE_TICKS + 60}};
     events.AddScript(end);
-    b.PackageResponses().Response(FEHashUpper("STORY OVERLAY DONE"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "STORY OVERLAY DONE");
 
     Card101(b, 10, small, medium, logo, panel);
     Comparison(b, 30, "608", small, medium, panel);
@@ -182,7 +168,7 @@ Bytes StoryPackage()
             o.AddScript(PoseScript("show", p, 1));
             for (int columns = 3; columns <= 5; ++columns)
                 o.AddResponse(FEHashUpper(("SOG COLUMNS " + std::to_string(columns)).c_str()),
-                              {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper(columns >= k ? "show" : "hide"))});
+                              {SetScript(columns >= k ? "show" : "hide")});
         }
     }
     for (int columns = 3; columns <= 5; ++columns)
@@ -194,7 +180,7 @@ Bytes StoryPackage()
 Bytes ScoreboardPackage()
 {
     FEPackageBuilder b("scoreboard_overlay.fng", "scoreboard_overlay.fng");
-    CommonTypes(b);
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
     uint32_t small = b.AddResource("font_small", 1, FE_RES_FONT);
     uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
     uint32_t logo = b.AddResource("default", 3, FE_RES_IMAGE);
@@ -208,7 +194,7 @@ Bytes ScoreboardPackage()
     FEBuildScript done = Fade("TIMELINEDONE", card, 255, 0, FADE_TICKS);
     done.events = {{FEHashUpper("SCOREBOARD DONE"), TO_PACKAGE, FADE_TICKS}};
     events.AddScript(done);
-    b.PackageResponses().Response(FEHashUpper("SCOREBOARD DONE"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "SCOREBOARD DONE");
 
     Pose shadow = At(3, 3, 64, 64);
     shadow.r = shadow.g = shadow.b = 0;
@@ -236,7 +222,7 @@ Bytes ScoreboardPackage()
 Bytes PowerPlayPackage()
 {
     FEPackageBuilder b("powerplay_overlay.fng", "powerplay_overlay.fng");
-    CommonTypes(b);
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
     uint32_t small = b.AddResource("font_small", 1, FE_RES_FONT);
     uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
     uint32_t logo = b.AddResource("default", 3, FE_RES_IMAGE);
@@ -264,16 +250,15 @@ Bytes PowerPlayPackage()
     ChildField(b, 34, "609_home_stat", At(-80, 14, 1, 1), medium, 30);
     ChildField(b, 35, "609_away_stat", At(80, 14, 1, 1), medium, 30);
     Strip(b, 39, "609_strip", panel, 30, 320, 64);
-    b.PackageResponses().Response(FEHashUpper("QUIT PP OVERLAY"), {FEBuildResponse::Value(FE_RespPop, 0)});
-    b.PackageResponses().Response(FEHashUpper("PP OVERLAY DONE"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "QUIT PP OVERLAY");
+    PopOn(b, "PP OVERLAY DONE");
     return b.Build();
 }
 
 Bytes EquipmentPackage()
 {
     FEPackageBuilder b("equipment_overlay.fng", "equipment_overlay.fng");
-    CommonTypes(b);
-    b.SetTypeSize(FE_CodeList, sizeof(FEObjData));
+    TypeSizes(b, {FE_Image, FE_String, FE_Group, FE_CodeList});
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
     uint32_t small = b.AddResource("font_small", 2, FE_RES_FONT);
     uint32_t arrow = b.AddResource("arrow_32", 3, FE_RES_IMAGE);
@@ -307,18 +292,16 @@ Bytes EquipmentPackage()
     b.PackageResponses().Response(FEHashUpper("Pad_Up"), {FEBuildResponse::Value(FE_RespSendMessage, FEMsg_ScrollUp, 2)});
     b.PackageResponses().Response(FEHashUpper("Pad_Down"),
                                   {FEBuildResponse::Value(FE_RespSendMessage, FEMsg_ScrollDown, 2)});
-    b.PackageResponses().Response(FEHashUpper("Pad_Accept"), {FEBuildResponse::Value(FE_RespPop, 0)});
-    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
+    PopOn(b, "Pad_Accept");
+    PopOn(b, "Pad_Back");
     return b.Build();
 }
 
 Bytes HomeStadiumPackage()
 {
     FEPackageBuilder b("choose_home_stadium.fng", "choose_home_stadium.fng");
-    CommonTypes(b);
-    uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
-    uint32_t medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
+    const auto [large, medium, small] = AddFonts(b);
     uint32_t preview = b.AddResource("default", 4, FE_RES_IMAGE);
     uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "stadium_title", At(0, -150, 1, 1), large, "OL_STADIUM_TITLE");
@@ -341,14 +324,14 @@ Bytes HomeStadiumPackage()
     // left back.
     for (const char* pad : {"Pad_Right", "Pad_Down"})
         b.PackageResponses().Response(FEHashUpper(pad),
-                                      {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("NEXT STADIUM"))});
+                                      {ToGame("NEXT STADIUM")});
     for (const char* pad : {"Pad_Left", "Pad_Up"})
         b.PackageResponses().Response(FEHashUpper(pad),
-                                      {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("PREV STADIUM"))});
+                                      {ToGame("PREV STADIUM")});
     b.PackageResponses().Response(FEHashUpper("Pad_Accept"),
-                                  {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper("ACCEPT STADIUM")),
-                                   FEBuildResponse::Value(FE_RespPop, 0)});
-    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {FEBuildResponse::Value(FE_RespPop, 0)});
+                                  {ToGame("ACCEPT STADIUM"),
+                                   Pop()});
+    PopOn(b, "Pad_Back");
     return b.Build();
 }
 

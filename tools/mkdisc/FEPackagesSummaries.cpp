@@ -25,26 +25,10 @@ constexpr uint32_t JUSTIFY_LEFT = 4;
 // name) with its terminator.
 constexpr uint32_t CELL_TEXT = 64;
 
-struct Fonts {
-    uint32_t large, medium, small;
-};
-
-Fonts AddFonts(FEPackageBuilder& b)
+Fonts TypesAndFonts(FEPackageBuilder& b)
 {
-    b.SetTypeSize(FE_Image, sizeof(FEImageData));
-    b.SetTypeSize(FE_String, sizeof(FEObjData));
-    b.SetTypeSize(FE_CodeList, sizeof(FEObjData));
-    Fonts f;
-    f.large = b.AddResource("font_large", 1, FE_RES_FONT);
-    f.medium = b.AddResource("font_medium", 2, FE_RES_FONT);
-    f.small = b.AddResource("font_small", 3, FE_RES_FONT);
-    return f;
-}
-
-Pose Hidden(Pose p)
-{
-    p.a = 0;
-    return p;
+    TypeSizes(b, {FE_Image, FE_String, FE_CodeList});
+    return AddFonts(b);
 }
 
 // A text that only carries a font and size for the lists' cells.
@@ -107,18 +91,6 @@ void SendTo(FEPackageBuilder& b, const char* pad, const char* message, uint32_t 
                                   {FEBuildResponse::Value(FE_RespSendMessage, FEHashUpper(message), guid)});
 }
 
-// The pad message reaches the game as another message.
-void AsGameMessage(FEPackageBuilder& b, const char* pad, const char* message)
-{
-    b.PackageResponses().Response(FEHashUpper(pad), {FEBuildResponse::Value(FE_RespGameMessage, FEHashUpper(message))});
-}
-
-// The package leaves when the message comes round.
-void PopOn(FEPackageBuilder& b, const char* message)
-{
-    b.PackageResponses().Response(FEHashUpper(message), {FEBuildResponse::Value(FE_RespPop, 0)});
-}
-
 // An object that tells the game "Init" when the package starts.
 void InitStarter(FEPackageBuilder& b, uint32_t guid, uint32_t font)
 {
@@ -135,11 +107,11 @@ FEBuildObject& Switched(FEPackageBuilder& b, uint32_t guid, const char* name, co
     o.AddScript(PoseScript("SHOW", p, 30));
     o.AddScript(PoseScript("HIDE", Hidden(p), 30));
     if (showOn) {
-        o.AddResponse(FEHashUpper(showOn), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("SHOW"))});
+        o.AddResponse(FEHashUpper(showOn), {SetScript("SHOW")});
         b.AddTargetList(FEHashUpper(showOn), {guid});
     }
     if (hideOn) {
-        o.AddResponse(FEHashUpper(hideOn), {FEBuildResponse::Value(FE_RespSetScript, FEHashUpper("HIDE"))});
+        o.AddResponse(FEHashUpper(hideOn), {SetScript("HIDE")});
         b.AddTargetList(FEHashUpper(hideOn), {guid});
     }
     return o;
@@ -157,20 +129,27 @@ uint32_t AddArrowImage(FEPackageBuilder& b)
 
 const ListShape kComparison = {{{90, JUSTIFY_CENTRE}, {220, JUSTIFY_CENTRE}, {90, JUSTIFY_CENTRE}}, 10, 1, 18};
 
+// The two comparisons' list, its fonts and arrows, under five ids from
+// `guid` on.
+void ComparisonList(FEPackageBuilder& b, uint32_t guid, const char* name, uint32_t font, uint32_t arrow)
+{
+    FontCarrier(b, guid, "NUMBER", font);
+    FontCarrier(b, guid + 1, "HEADING", font);
+    CodeList(b, guid + 2, name, 0, -5, kComparison);
+    Arrow(b, guid + 3, "ARROW UP", arrow, 0, -110, true);
+    Arrow(b, guid + 4, "ARROW DOWN", arrow, 0, 100, false);
+}
+
 // The current match's sides compared, away on the left.
 Bytes TeamStatsPackage()
 {
     FEPackageBuilder b("stats_menu.fng", "stats_menu.fng");
-    const Fonts f = AddFonts(b);
+    const Fonts f = TypesAndFonts(b);
     const uint32_t panel = AddPanel(b), arrow = AddArrowImage(b);
     Text(b, 1, "team_stats_title", At(0, -150, 1, 1), f.large, "SUM_TEAM_STATS");
     Text(b, 2, "team_stats_away", At(-155, -112, 1, 1), f.small, "SUM_AWAY");
     Text(b, 3, "team_stats_home", At(155, -112, 1, 1), f.small, "SUM_HOME");
-    FontCarrier(b, 4, "NUMBER", f.small);
-    FontCarrier(b, 5, "HEADING", f.small);
-    CodeList(b, 6, "STATSLISTBOX", 0, -5, kComparison);
-    Arrow(b, 7, "ARROW UP", arrow, 0, -110, true);
-    Arrow(b, 8, "ARROW DOWN", arrow, 0, 100, false);
+    ComparisonList(b, 4, "STATSLISTBOX", f.small, arrow);
     Text(b, 9, "team_stats_help", At(0, 150, 1, 1), f.small, "SUM_SCROLL_HELP");
     Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     AsGameMessage(b, "Pad_Up", "Scroll Up");
@@ -184,7 +163,7 @@ Bytes TeamStatsPackage()
 Bytes GameSummaryPackage(const char* name)
 {
     FEPackageBuilder b(name, name);
-    const Fonts f = AddFonts(b);
+    const Fonts f = TypesAndFonts(b);
     const uint32_t panel = AddPanel(b), arrow = AddArrowImage(b);
     const uint32_t logo = b.AddResource("default", 6, FE_RES_IMAGE);
     Text(b, 1, "game_summary_title", At(0, -160, 1, 1), f.large, "SUM_GAME_SUMMARY");
@@ -197,11 +176,7 @@ Bytes GameSummaryPackage(const char* name)
     h.x = 155;
     Object(b, FE_Image, 5, "HOME LOGO", h, logo);
     Field(b, 6, "Game Number", At(0, -128, 1, 1), f.small);
-    FontCarrier(b, 7, "NUMBER", f.small);
-    FontCarrier(b, 8, "HEADING", f.small);
-    CodeList(b, 9, "STATS", 0, -5, kComparison);
-    Arrow(b, 10, "ARROW UP", arrow, 0, -110, true);
-    Arrow(b, 11, "ARROW DOWN", arrow, 0, 100, false);
+    ComparisonList(b, 7, "STATS", f.small, arrow);
     Text(b, 12, "game_summary_help", At(0, 130, 1, 1), f.small, "SUM_SCROLL_HELP");
     Switched(b, 13, "game_summary_toggle", At(0, 150, 1, 1), f.small, "SUM_GAME_TOGGLE", false, "Show Toggle",
              nullptr);
@@ -220,7 +195,7 @@ Bytes GameSummaryPackage(const char* name)
 Bytes PeriodSummaryPackage()
 {
     FEPackageBuilder b("period_team_summary.fng", "period_team_summary.fng");
-    const Fonts f = AddFonts(b);
+    const Fonts f = TypesAndFonts(b);
     const uint32_t panel = AddPanel(b);
     Field(b, 1, "PERIOD", At(0, -150, 1, 1), f.large);
     Text(b, 2, "period_home", At(-130, -110, 1, 1), f.medium, "SUM_HOME");
@@ -249,7 +224,7 @@ Bytes PeriodListPackage(const char* name, const char* listName, const char* titl
                         const char* leave, const char* quit)
 {
     FEPackageBuilder b(name, name);
-    const Fonts f = AddFonts(b);
+    const Fonts f = TypesAndFonts(b);
     const uint32_t panel = AddPanel(b), arrow = AddArrowImage(b);
     Text(b, 1, "summary_title", At(0, -180, 1, 1), f.large, titleKey);
     Field(b, 2, "HEADING", At(0, -145, 1, 1), f.medium);

@@ -2,18 +2,11 @@
 
 #include <cstdio>
 
-#include "Global/src/FEng/FECodeListBox.h"
-#include "Global/src/FEng/FEHash.h"
-#include "Global/src/FEng/FEString.h"
-#include "Global/src/db/DBGame.h"
-#include "Global/src/db/DBPlayers.h"
-#include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/fe/FEStrings.h"
 #include "Global/src/fe/overlays/PKPeriodSummary.h"
 #include "Global/src/fe/overlays/PKSummarySupport.h"
-#include "Global/src/sound/SFXManager.h"
 
 namespace {
 
@@ -23,38 +16,14 @@ constexpr unsigned WHITE = 0xFFFFFFFFu;
 constexpr unsigned BLOCK_LENGTH = 5;
 constexpr size_t LINE_TEXT = 128;
 
-cDBSummary* Summary()
-{
-    return cDBGame::mDBGameInstance ? &cDBGame::mDBGameInstance->mSummary : nullptr;
-}
-
 }  // namespace
 
 cPKPenaltySummary::cPKPenaltySummary(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mPenaltyList(nullptr), mPeriod(0), mDBSummary(Summary()),
-      mDBPlayers(cDBPlayers::mDBPlayersInstance), mDBRosters(cDBRosters::mDBRostersInstance),
-      mDBTeams(cDBTeams::mDBTeamssInstance), mListString(nullptr), mHeading(nullptr), mUpArrow(nullptr),
-      mDownArrow(nullptr), mEmptyList(1)
+    : cPKPeriodList(packageName, "Leave Penalty Summary", "QUIT PENALTY SUMMARY"), mPenaltyList(nullptr),
+      mDBTeams(cDBTeams::mDBTeamssInstance)
 {
     mPenaltyList = summary::FindList(*this, "List");
-    mListString = summary::FindText(*this, "SUMMARY FONT");
-    mHeading = summary::FindText(*this, "HEADING");
-    mUpArrow = FindObject("UP_ARROW");
-    mDownArrow = FindObject("DOWN_ARROW");
-    mPeriod = periodsummary::OpeningPeriod();
-    InitList();
-    ShowHeading();
-    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_L_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
-    SetButtonSound(ePKS_R_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
-}
-
-void cPKPenaltySummary::ShowHeading()
-{
-    char text[32];
-    periodsummary::Heading(mPeriod, text, sizeof text);
-    summary::WriteText(mHeading, text);
+    Open();
 }
 
 // The record's period byte against the shown period's low eight bits.
@@ -70,14 +39,7 @@ void cPKPenaltySummary::InitList()
     for (unsigned i = 0; i < count; ++i)
         if (InShownPeriod(mDBSummary->GetPIM(i)))
             rows += BLOCK_LENGTH;
-    const bool some = periodsummary::SetUpList(*this, mPenaltyList, rows, mUpArrow, mDownArrow);
-    mEmptyList = some ? 0 : 1;
-    if (!some || !mPenaltyList)
-        return;
-    mPenaltyList->SetAllTypeResource(FE_CELL_TEXT, mListString ? mListString->Handle : 0, 0, 0);
-    const unsigned fill = periodsummary::FirstFill(mPenaltyList, rows);
-    for (unsigned r = 0; r < fill; ++r)
-        SetCellData(mPenaltyList, 0, r);
+    FillList(mPenaltyList, rows);
 }
 
 bool cPKPenaltySummary::FindLine(unsigned row, tPIMSummary* pim, unsigned* line) const
@@ -142,45 +104,7 @@ bool cPKPenaltySummary::SetCellData(FECodeListBox* list, unsigned column, unsign
             break;
         }
     }
-    const int b = list->GetRealColumn(static_cast<int>(column));
-    const int a = list->GetRealRow(static_cast<int>(row));
-    if (a >= 0 && b >= 0 && list->mpstCells) {
-        FEListBoxCell& cell = list->mpstCells[static_cast<unsigned>(a) * list->mulNumColumns + static_cast<unsigned>(b)];
-        if (coloured)
-            cell.ulColor = colour;
-        if (mListString) {
-            cell.stResource.Handle = mListString->Handle;
-            cell.stResource.UserParam = mListString->UserParam;
-            cell.stResource.ResourceIndex = mListString->ResourceIndex;
-        }
-    }
-    summary::WriteCell(list, column, row, text);
-    periodsummary::SetArrows(list, mUpArrow, mDownArrow);
+    WriteLine(list, column, row, text, coloured ? &colour : nullptr, true);
     return true;
 }
 
-void cPKPenaltySummary::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage*)
-{
-    if (periodsummary::CurrentPeriod() == 0) {
-        RejectButtonSoundPadMask(ePKS_L_TRIGGER, Param1, 0);
-        RejectButtonSoundPadMask(ePKS_R_TRIGGER, Param1, 0);
-    }
-    if (Message == FEHashUpper("Pad_LTrigger")) {
-        mPeriod = periodsummary::PreviousPeriod(mPeriod);
-        ShowHeading();
-        InitList();
-    }
-    if (Message == FEHashUpper("Pad_RTrigger")) {
-        mPeriod = periodsummary::NextPeriod(mPeriod);
-        ShowHeading();
-        InitList();
-    }
-    if (Message == FEHashUpper("Init List"))
-        InitList();
-    if (Message == FEHashUpper("Leave Penalty Summary")) {
-        if (summary::InMatch())
-            summary::PopBackToPause(*this);
-        else
-            summary::Queue("QUIT PENALTY SUMMARY");
-    }
-}

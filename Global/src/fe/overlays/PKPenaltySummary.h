@@ -4,40 +4,25 @@
 // played so far.
 #pragma once
 
-#include "Global/src/fe/Package.h"
+#include "Global/src/fe/overlays/PKSummarySupport.h"
 
 class FECodeListBox;
-class FEString;
-class cDBPlayers;
-class cDBRosters;
-class cDBSummary;
 class cDBTeams;
 struct tPIMSummary;
 
-class cPKPenaltySummary : public cPackage {
+class cPKPenaltySummary : public cPKPeriodList {
 public:
     explicit cPKPenaltySummary(const char* packageName);
 
-    void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
     // Answers only for its own list.
     bool SetCellData(FECodeListBox* list, unsigned column, unsigned row) override;
 
-    void InitList();
+    void InitList() override;
 
     FECodeListBox* mPenaltyList;
-    int mPeriod;
-    cDBSummary* mDBSummary;
-    cDBPlayers* mDBPlayers;
-    cDBRosters* mDBRosters;
     cDBTeams* mDBTeams;
-    FEString* mListString;
-    FEString* mHeading;
-    FEObject* mUpArrow;
-    FEObject* mDownArrow;
-    unsigned char mEmptyList;
 
 private:
-    void ShowHeading();
     bool InShownPeriod(const tPIMSummary& pim) const;
     bool FindLine(unsigned row, tPIMSummary* pim, unsigned* line) const;
 };

@@ -3,11 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Global/src/FEng/FECodeListBox.h"
-#include "Global/src/FEng/FEHash.h"
-#include "Global/src/FEng/FEString.h"
-#include "Global/src/db/DBGame.h"
-#include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBSummary.h"
 #include "Global/src/fe/FEManager.h"
@@ -15,7 +10,6 @@
 #include "Global/src/fe/overlays/PKPeriodSummary.h"
 #include "Global/src/fe/overlays/PKSummarySupport.h"
 #include "Global/src/fe/overlays/PKSummaryText.h"
-#include "Global/src/sound/SFXManager.h"
 
 namespace {
 
@@ -36,11 +30,6 @@ unsigned BlockLength(const tGoalSummary& g)
     return 6u + (HasHeader(g) ? 1u : 0u) + (g.assist2PlayerIndex != NO_ASSIST ? 1u : 0u);
 }
 
-cDBSummary* Summary()
-{
-    return cDBGame::mDBGameInstance ? &cDBGame::mDBGameInstance->mSummary : nullptr;
-}
-
 // The goals of one of the team's roster slots in its season or playoff
 // totals; 0 for a team or slot the tables do not hold.
 int TotalGoals(unsigned teamIndex, unsigned slot, bool playoff)
@@ -56,29 +45,10 @@ int TotalGoals(unsigned teamIndex, unsigned slot, bool playoff)
 }  // namespace
 
 cPKScoringSummary::cPKScoringSummary(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mScoreList(nullptr), mPeriod(0), mDBSummary(Summary()),
-      mDBPlayers(cDBPlayers::mDBPlayersInstance), mDBRosters(cDBRosters::mDBRostersInstance), mListString(nullptr),
-      mHeading(nullptr), mUpArrow(nullptr), mDownArrow(nullptr), mEmptyList(1)
+    : cPKPeriodList(packageName, "Leave Scoring Summary", "QUIT SCORING SUMMARY"), mScoreList(nullptr)
 {
     mScoreList = summary::FindList(*this, "ScoreList");
-    mListString = summary::FindText(*this, "SUMMARY FONT");
-    mHeading = summary::FindText(*this, "HEADING");
-    mUpArrow = FindObject("UP_ARROW");
-    mDownArrow = FindObject("DOWN_ARROW");
-    mPeriod = periodsummary::OpeningPeriod();
-    InitList();
-    ShowHeading();
-    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    SetButtonSound(ePKS_L_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
-    SetButtonSound(ePKS_R_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
-}
-
-void cPKScoringSummary::ShowHeading()
-{
-    char text[32];
-    periodsummary::Heading(mPeriod, text, sizeof text);
-    summary::WriteText(mHeading, text);
+    Open();
 }
 
 void cPKScoringSummary::InitList()
@@ -90,14 +60,7 @@ void cPKScoringSummary::InitList()
         if (g.period == mPeriod + 1)
             rows += BlockLength(g);
     }
-    const bool some = periodsummary::SetUpList(*this, mScoreList, rows, mUpArrow, mDownArrow);
-    mEmptyList = some ? 0 : 1;
-    if (!some || !mScoreList)
-        return;
-    mScoreList->SetAllTypeResource(FE_CELL_TEXT, mListString ? mListString->Handle : 0, 0, 0);
-    const unsigned fill = periodsummary::FirstFill(mScoreList, rows);
-    for (unsigned r = 0; r < fill; ++r)
-        SetCellData(mScoreList, 0, r);
+    FillList(mScoreList, rows);
 }
 
 bool cPKScoringSummary::FindLine(unsigned row, tGoalSummary* goal, unsigned* line) const
@@ -215,39 +178,7 @@ bool cPKScoringSummary::SetCellData(FECodeListBox* list, unsigned column, unsign
     unsigned line = 0;
     unsigned colour = 0;
     const bool coloured = FindLine(row, &goal, &line) && Line(goal, line, text, sizeof text, &colour);
-    if (coloured) {
-        const int b = list->GetRealColumn(static_cast<int>(column));
-        const int a = list->GetRealRow(static_cast<int>(row));
-        if (a >= 0 && b >= 0 && list->mpstCells)
-            list->mpstCells[static_cast<unsigned>(a) * list->mulNumColumns + static_cast<unsigned>(b)].ulColor = colour;
-    }
-    summary::WriteCell(list, column, row, text);
-    periodsummary::SetArrows(list, mUpArrow, mDownArrow);
+    WriteLine(list, column, row, text, coloured ? &colour : nullptr, false);
     return true;
 }
 
-void cPKScoringSummary::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage*)
-{
-    if (periodsummary::CurrentPeriod() == 0) {
-        RejectButtonSoundPadMask(ePKS_L_TRIGGER, Param1, 0);
-        RejectButtonSoundPadMask(ePKS_R_TRIGGER, Param1, 0);
-    }
-    if (Message == FEHashUpper("Pad_LTrigger")) {
-        mPeriod = periodsummary::PreviousPeriod(mPeriod);
-        ShowHeading();
-        InitList();
-    }
-    if (Message == FEHashUpper("Pad_RTrigger")) {
-        mPeriod = periodsummary::NextPeriod(mPeriod);
-        ShowHeading();
-        InitList();
-    }
-    if (Message == FEHashUpper("Init List"))
-        InitList();
-    if (Message == FEHashUpper("Leave Scoring Summary")) {
-        if (summary::InMatch())
-            summary::PopBackToPause(*this);
-        else
-            summary::Queue("QUIT SCORING SUMMARY");
-    }
-}

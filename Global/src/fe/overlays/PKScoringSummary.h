@@ -6,41 +6,26 @@
 
 #include <cstddef>
 
-#include "Global/src/fe/Package.h"
+#include "Global/src/fe/overlays/PKSummarySupport.h"
 
 class FECodeListBox;
-class FEString;
-class cDBPlayers;
-class cDBRosters;
-class cDBSummary;
 struct tGoalSummary;
 
-class cPKScoringSummary : public cPackage {
+class cPKScoringSummary : public cPKPeriodList {
 public:
     explicit cPKScoringSummary(const char* packageName);
 
-    void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
     // Answers only for its own list.
     bool SetCellData(FECodeListBox* list, unsigned column, unsigned row) override;
 
-    void InitList();
+    void InitList() override;
     // The scorer's goals to date as the area counts them, into out (size
     // bytes with the terminator); empty in an area that keeps no totals.
     void GetGoalsThisYear(const tGoalSummary* goal, char* out, size_t size);
 
     FECodeListBox* mScoreList;
-    int mPeriod;
-    cDBSummary* mDBSummary;
-    cDBPlayers* mDBPlayers;
-    cDBRosters* mDBRosters;
-    FEString* mListString;
-    FEString* mHeading;
-    FEObject* mUpArrow;
-    FEObject* mDownArrow;
-    unsigned char mEmptyList;
 
 private:
-    void ShowHeading();
     // The line of the shown period's goals at that row: false when no goal
     // has it.
     bool FindLine(unsigned row, tGoalSummary* goal, unsigned* line) const;

@@ -8,7 +8,12 @@
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
-#include "Global/src/fe/Package.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/db/DBRosters.h"
+#include "Global/src/db/DBSummary.h"
+#include "Global/src/fe/overlays/PKPeriodSummary.h"
+#include "Global/src/sound/SFXManager.h"
 
 namespace summary {
 
@@ -140,4 +145,98 @@ void Queue(const char* message)
         cPackage::mpFEng->QueueMessage(FEHashUpper(message), nullptr, nullptr, nullptr, 0);
 }
 
+void Leave(cPackage& screen, const char* quitMessage)
+{
+    if (InMatch())
+        PopBackToPause(screen);
+    else
+        Queue(quitMessage);
+}
+
 }  // namespace summary
+
+cPKPeriodList::cPKPeriodList(const char* packageName, const char* leaveMessage, const char* quitMessage)
+    : cPackage(packageName, 0xFFFFFFFFu), mPeriod(0),
+      mDBSummary(cDBGame::mDBGameInstance ? &cDBGame::mDBGameInstance->mSummary : nullptr),
+      mDBPlayers(cDBPlayers::mDBPlayersInstance), mDBRosters(cDBRosters::mDBRostersInstance), mListString(nullptr),
+      mHeading(nullptr), mUpArrow(nullptr), mDownArrow(nullptr), mEmptyList(1), mLeaveMessage(leaveMessage),
+      mQuitMessage(quitMessage)
+{
+    mListString = summary::FindText(*this, "SUMMARY FONT");
+    mHeading = summary::FindText(*this, "HEADING");
+    mUpArrow = FindObject("UP_ARROW");
+    mDownArrow = FindObject("DOWN_ARROW");
+    mPeriod = periodsummary::OpeningPeriod();
+}
+
+void cPKPeriodList::Open()
+{
+    InitList();
+    ShowHeading();
+    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
+    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
+    SetButtonSound(ePKS_L_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
+    SetButtonSound(ePKS_R_TRIGGER, ET_SE_MENU_GEN_TRIGGER);
+}
+
+void cPKPeriodList::ShowHeading()
+{
+    char text[32];
+    periodsummary::Heading(mPeriod, text, sizeof text);
+    summary::WriteText(mHeading, text);
+}
+
+void cPKPeriodList::FillList(FECodeListBox* list, unsigned rows)
+{
+    const bool some = periodsummary::SetUpList(*this, list, rows, mUpArrow, mDownArrow);
+    mEmptyList = some ? 0 : 1;
+    if (!some || !list)
+        return;
+    list->SetAllTypeResource(FE_CELL_TEXT, mListString ? mListString->Handle : 0, 0, 0);
+    const unsigned fill = periodsummary::FirstFill(list, rows);
+    for (unsigned r = 0; r < fill; ++r)
+        SetCellData(list, 0, r);
+}
+
+void cPKPeriodList::WriteLine(FECodeListBox* list, unsigned column, unsigned row, const char* text,
+                              const unsigned* colour, bool takeFont)
+{
+    const FEString* font = takeFont ? mListString : nullptr;
+    const int b = list->GetRealColumn(static_cast<int>(column));
+    const int a = list->GetRealRow(static_cast<int>(row));
+    if ((colour || font) && a >= 0 && b >= 0 && list->mpstCells) {
+        FEListBoxCell& cell = list->mpstCells[static_cast<unsigned>(a) * list->mulNumColumns + static_cast<unsigned>(b)];
+        if (colour)
+            cell.ulColor = *colour;
+        if (font) {
+            cell.stResource.Handle = font->Handle;
+            cell.stResource.UserParam = font->UserParam;
+            cell.stResource.ResourceIndex = font->ResourceIndex;
+        }
+    }
+    summary::WriteCell(list, column, row, text);
+    periodsummary::SetArrows(list, mUpArrow, mDownArrow);
+}
+
+void cPKPeriodList::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage*)
+{
+    // Before the first period is over there is no other period to show.
+    if (periodsummary::CurrentPeriod() == 0) {
+        RejectButtonSoundPadMask(ePKS_L_TRIGGER, Param1, 0);
+        RejectButtonSoundPadMask(ePKS_R_TRIGGER, Param1, 0);
+    }
+    if (Message == FEHashUpper("Pad_LTrigger")) {
+        mPeriod = periodsummary::PreviousPeriod(mPeriod);
+        ShowHeading();
+        InitList();
+    }
+    if (Message == FEHashUpper("Pad_RTrigger")) {
+        mPeriod = periodsummary::NextPeriod(mPeriod);
+        ShowHeading();
+        InitList();
+    }
+    if (Message == FEHashUpper("Init List"))
+        InitList();
+    if (Message == FEHashUpper(mLeaveMessage))
+        summary::Leave(*this, mQuitMessage);
+}

@@ -1,12 +1,17 @@
 // What the team comparisons and the scoring and penalty summaries share:
 // their package objects found by name and kind, texts written into cells,
-// scripts played by name, and the way back to the pause menu.
+// scripts played by name, the way back to the pause menu, and the period
+// lists' screen.
 #pragma once
+
+#include "Global/src/fe/Package.h"
 
 class FECodeListBox;
 class FEObject;
 class FEString;
-class cPackage;
+class cDBPlayers;
+class cDBRosters;
+class cDBSummary;
 
 namespace summary {
 
@@ -49,5 +54,52 @@ bool InMatch();
 // Queues a message for every loaded package, as the packages' data
 // expects it.
 void Queue(const char* message);
+// Leaves the screen: back to the pause frame in a match, elsewhere by
+// queueing `quitMessage` for the packages' data.
+void Leave(cPackage& screen, const char* quitMessage);
 
 }  // namespace summary
+
+// The scoring and the penalty summary: the shown period's records in a
+// list a block of lines each, its heading and arrows, and the triggers
+// stepping through the periods played so far. A screen finds its list,
+// counts its rows and writes its lines; the rest is here.
+class cPKPeriodList : public cPackage {
+public:
+    void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
+    // Sets the list up for the shown period and fills its first lines.
+    virtual void InitList() = 0;
+
+    int mPeriod;
+    cDBSummary* mDBSummary;
+    cDBPlayers* mDBPlayers;
+    cDBRosters* mDBRosters;
+    FEString* mListString;
+    FEString* mHeading;
+    FEObject* mUpArrow;
+    FEObject* mDownArrow;
+    unsigned char mEmptyList;
+
+protected:
+    // `leaveMessage` is the package's message to leave; outside a match the
+    // packages' data then hears `quitMessage`.
+    cPKPeriodList(const char* packageName, const char* leaveMessage, const char* quitMessage);
+    // The screen's start once it has found its list: the list filled, the
+    // heading written and the button sounds set.
+    void Open();
+    // The list set up for `rows` lines of the shown period, as text cells
+    // in the summary font, and its first lines written by SetCellData
+    // (which sees mEmptyList already set).
+    void FillList(FECodeListBox* list, unsigned rows);
+    // One line: the cell takes `colour` when there is one and, with
+    // `takeFont`, the summary font; then the text, and the arrows follow
+    // the list.
+    void WriteLine(FECodeListBox* list, unsigned column, unsigned row, const char* text, const unsigned* colour,
+                   bool takeFont);
+
+private:
+    void ShowHeading();
+
+    const char* mLeaveMessage;
+    const char* mQuitMessage;
+};
