@@ -267,10 +267,7 @@ void cPKGameSummary::NotificationMessage(unsigned Message, FEObject*, unsigned P
         mRowIndex = summary::ScrollRows(mStatsList, mRowIndex, 1);
         SetArrows();
     } else if (Message == FEHashUpper("Leave Game Summary")) {
-        if (summary::InMatch())
-            summary::PopBackToPause(*this);
-        else
-            summary::Queue("QUIT SUMMARY");
+        summary::Leave(*this, "QUIT SUMMARY");
     } else if (InSeries() && (Message == FEHashUpper("Pad_LTrigger") || Message == FEHashUpper("Pad_RTrigger"))) {
         StepGame(Message == FEHashUpper("Pad_RTrigger"), Param1);
     }
