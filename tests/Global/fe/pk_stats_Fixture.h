@@ -37,17 +37,7 @@ protected:
     void SetUp() override
     {
         ScrTest::SetUp();
-        DiscBuilder league;
-        AddLeague(league);
-        filetest::DiscFiles files = {{"fe/packages.cmn", BuildFEPackageArchive()}};
-        for (const DiscBuilder::File& f : league.Files())
-            files.emplace_back(f.path, f.data);
-        cPKManager::Shutdown();
-        bFileSystemResetForTests();
-        cdvdEjectImage();
-        bSetFilePathRoot("KREXPRO\\");
-        UseDataRootDisc(files);
-        cPKManager::Initialize();
+        StartOnLeagueDisc();
         pk = cPKManager::mpPKManagerInstance;
         db = new cDBManager;
         game = cDBGame::mDBGameInstance;

@@ -8,6 +8,7 @@
 
 #include "Global/src/FEng/FEString.h"
 #include "tests/Global/fe/pkg_Fixture.h"
+#include "tools/mkdisc/League.h"
 
 namespace scrtest {
 
@@ -27,6 +28,22 @@ protected:
         pk->Service(seconds);
         engine.Update(static_cast<int>(1200 * seconds));
         pk->EndFrame();
+    }
+    // The front end on a disc of the screen packages and the league's
+    // tables: the package manager starts again on it.
+    void StartOnLeagueDisc()
+    {
+        DiscBuilder league;
+        AddLeague(league);
+        filetest::DiscFiles files = {{"fe/packages.cmn", BuildFEPackageArchive()}};
+        for (const DiscBuilder::File& f : league.Files())
+            files.emplace_back(f.path, f.data);
+        cPKManager::Shutdown();
+        bFileSystemResetForTests();
+        cdvdEjectImage();
+        bSetFilePathRoot("KREXPRO\\");
+        UseDataRootDisc(files);
+        cPKManager::Initialize();
     }
     // A press: a frame down, a frame up.
     void Tap(unsigned pad, uint32_t bits, float seconds = 1.0f / 60)

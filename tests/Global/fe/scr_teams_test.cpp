@@ -24,19 +24,7 @@ protected:
     void SetUp() override
     {
         ScrTest::SetUp();
-        // The league's tables beside the packages.
-        DiscBuilder league;
-        AddLeague(league);
-        filetest::DiscFiles files = {{"fe/packages.cmn", BuildFEPackageArchive()}};
-        for (const DiscBuilder::File& f : league.Files())
-            files.emplace_back(f.path, f.data);
-        // The package manager starts again on the new disc.
-        cPKManager::Shutdown();
-        bFileSystemResetForTests();
-        cdvdEjectImage();
-        bSetFilePathRoot("KREXPRO\\");
-        UseDataRootDisc(files);
-        cPKManager::Initialize();
+        StartOnLeagueDisc();
         pk = cPKManager::mpPKManagerInstance;
         db = new cDBManager;
         game = cDBGame::mDBGameInstance;
