@@ -1,0 +1,216 @@
+// The replay front in the program: the handlers it makes and their order,
+// and a real match recorded and played back, the replay puck standing bit
+// for bit where the live puck stood when its packet was stored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Global/src/ai/Game.h"
+#include "Global/src/gRender/DrawableBiped.h"
+#include "Global/src/gRender/DrawablePuck.h"
+#include "Global/src/physics/Pmath.h"
+#include "Global/src/replay/ReplayHandlers.h"
+#include "Global/src/replay/ReplayInterface.h"
+#include "Global/src/sound/SoundReplayHandler.h"
+#include "Global/src/taskman/TaskMan.h"
+#include "tests/system/match/MatchDriver.h"
+#include "tests/system/match/MatchFixture.h"
+
+namespace {
+
+struct tPoint {
+    float x, y, z;
+    bool operator==(const tPoint& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+
+tPoint PositionOf(const bMatrix4x4& m)
+{
+    return {m.m41, m.m42, m.m43};
+}
+
+// A puck packet found in the ring: when it plays and where it puts the puck.
+struct tStoredPuck {
+    uint32_t frameLink;
+    float frameTime;
+    float at;
+    tPoint position;
+};
+
+std::vector<tStoredPuck> StoredPuckPackets()
+{
+    std::vector<tStoredPuck> found;
+    cReplayBuffer& ring = *pNewReplayBuffer;
+    for (const tFrameHeader* frame = ring.Head(); frame != nullptr; frame = ring.Next(frame)) {
+        cPacketWalker walker(&ring, frame);
+        while (const tPacketHeader* header = walker.GetNextPacketHeader()) {
+            if (ReplayPacketType(header->mnId) != tDrawablePuck::uReplayTypeUID)
+                continue;
+            tPacketBuffer payload{};
+            ring.DecodePacket(header, walker.mpCurData, false, &payload);
+            tPuckReplayPacket packet;
+            if (!DecodePuckPacket(payload.aData, payload.uSize, packet) || packet.bIsVirtualPuck != 0)
+                continue;
+            found.push_back({ring.LinkOf(frame), frame->mfTime, frame->mfTime + header->mfTime,
+                             {packet.v3Position.x, packet.v3Position.y, packet.v3Position.z}});
+        }
+    }
+    return found;
+}
+
+// Where the live puck stood as it was drawn (and its packet stored) in each
+// recorded frame, by the frame's place in the ring and its time (a faceoff
+// frame and the frame after it share a time): a task just after the puck's
+// drawing.
+using tFrameKey = std::pair<uint32_t, float>;
+std::map<tFrameKey, std::vector<tPoint>>* gLiveAtDraw = nullptr;
+
+void NoteLivePuck(tTask*, float, float)
+{
+    const cReplayBuffer& ring = *pNewReplayBuffer;
+    if (gLiveAtDraw != nullptr && ring.mbRecording && ring.mpCurframe != nullptr &&
+        tDrawablePuck::spGamePuck != nullptr && tDrawablePuck::spGamePuck->bVisible)
+        (*gLiveAtDraw)[{ring.LinkOf(ring.mpCurframe), ring.mpCurframe->mfTime}].push_back(
+            PositionOf(tDrawablePuck::spGamePuck->WorldMatrix));
+}
+
+class ReplayFront : public MatchTest {};
+
+TEST_F(ReplayFront, MakesEveryHandlerAndCallsTheNewestFirst)
+{
+    ASSERT_NE(pReplay, nullptr);
+    const std::vector<tReplayPacketHandler*> expected = {
+        pGamestateReplayHandler, pSoundReplayHandler, pGlassReplayHandler, pPropReplayHandler,
+        pNetReplayHandler,       pPuckReplayHandler,  pBipedReplayHandler,
+    };
+    for (tReplayPacketHandler* handler : expected)
+        ASSERT_NE(handler, nullptr);
+    std::vector<tReplayPacketHandler*> order(tReplayInterface::PacketHandlers,
+                                             tReplayInterface::PacketHandlers + tReplayInterface::nNumPacketHandlers);
+    EXPECT_EQ(order, expected);
+    // The glass and the game state are recorded types of their own.
+    EXPECT_EQ(pNewReplayBuffer->GetHandler(pGlassReplayHandler->uReplayTypeUID), pGlassReplayHandler);
+    EXPECT_EQ(pNewReplayBuffer->GetHandler(pGamestateReplayHandler->uReplayTypeUID), pGamestateReplayHandler);
+}
+
+TEST(ReplayInterpolation, EndsAreExactAndAnglesTakeTheShortWay)
+{
+    struct Case {
+        unsigned short a, b;
+        float t;
+        unsigned short expected;
+    } cases[] = {
+        {100, 300, 0.0f, 100},
+        {100, 300, 1.0f, 300},
+        {100, 300, 0.5f, 200},
+        // Across the wrap: 65000 to 500 is 1036 units forwards, not 64500 back.
+        {65000, 500, 0.5f, static_cast<unsigned short>(65000 + 518)},
+        {500, 65000, 0.5f, static_cast<unsigned short>(500 - 518)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplayAngleLerp(c.a, c.b, c.t), c.expected) << c.a << " to " << c.b << " at " << c.t;
+
+    const tQuaternion a(1.0f, 0.0f, 0.0f, 0.0f);
+    const tQuaternion b(0.0f, 0.0f, 0.0f, 1.0f);
+    tQuaternion q;
+    ReplaySlerp(q, a, b, 0.0f);
+    EXPECT_EQ(std::memcmp(&q, &a, sizeof q), 0);
+    ReplaySlerp(q, a, b, 1.0f);
+    EXPECT_EQ(std::memcmp(&q, &b, sizeof q), 0);
+    // Half a half turn about z.
+    ReplaySlerp(q, a, b, 0.5f);
+    EXPECT_NEAR(q.q0, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(q.q3, 0.70710678f, 1e-6f);
+    // The other sign of the same rotation is the short way back to it.
+    const tQuaternion minusA(-1.0f, 0.0f, 0.0f, 0.0f);
+    ReplaySlerp(q, a, minusA, 0.5f);
+    EXPECT_NEAR(std::fabs(q.q0), 1.0f, 1e-6f);
+}
+
+TEST_F(ReplayFront, AMatchRecordedPlaysThePuckBackWhereItWas)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    setup.computerPlay = true;
+    driver.Enter(setup);
+    EXPECT_FALSE(tReplayInterface::IsPlaybackPossible()) << "nothing is offered before the clock has run";
+
+    EXPECT_EQ(pNewReplayBuffer->GetHandler(tDrawablePuck::uReplayTypeUID), pPuckReplayHandler);
+    EXPECT_STREQ(pNewReplayBuffer->UIDInfoTable[tDrawablePuck::uReplayTypeUID].szName, "APuck");
+
+    std::map<tFrameKey, std::vector<tPoint>> live;
+    gLiveAtDraw = &live;
+    tTask* note = pTaskManager->CreateTask(NoteLivePuck, "note the live puck", 26, nTS_INGAME);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no live play: stuck at " << cMatchDriver::WhereItStands();
+    long played = 0;
+    ASSERT_TRUE(driver.RunUntil([&played] { return tGame::PlayOn() && ++played >= 240; }, 4000));
+    pTaskManager->DeleteTask(note);
+    gLiveAtDraw = nullptr;
+    ASSERT_EQ(pNewReplayBuffer->mbRecording, 1) << "live play is recorded";
+    EXPECT_TRUE(tReplayInterface::IsPlaybackPossible());
+
+    const std::vector<tStoredPuck> stored = StoredPuckPackets();
+    ASSERT_FALSE(stored.empty()) << "the drawn puck stores a packet every frame";
+    // Recording only reads: the frame's last puck packet holds exactly where
+    // the live puck stood after its drawing. (Some frames take a packet of an
+    // earlier drawing as well; those are checked against what they stored.)
+    auto lastOfFrame = [&stored](size_t i) {
+        return i + 1 == stored.size() || stored[i + 1].frameLink != stored[i].frameLink ||
+               stored[i + 1].frameTime != stored[i].frameTime;
+    };
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (!lastOfFrame(i))
+            continue;
+        auto it = live.find({stored[i].frameLink, stored[i].frameTime});
+        ASSERT_NE(it, live.end()) << "a packet in a frame the match did not record at " << stored[i].frameTime;
+        EXPECT_EQ(stored[i].position, it->second.back()) << "stored at " << stored[i].frameTime;
+    }
+
+    tPuckReplayHandler& handler = *static_cast<tPuckReplayHandler*>(pPuckReplayHandler);
+    pReplay->StartAutoreplay();
+    ASSERT_TRUE(tReplayInterface::bInReplay);
+    int checked = 0;
+    // Every packet the live recording may still play: at or above the floor
+    // the last faceoff sets, and not the newest frames (still being
+    // written), each played at its own time.
+    for (size_t i = 0; i + 4 < stored.size(); ++i) {
+        const tStoredPuck& s = stored[i];
+        bool atEnd = false;
+        if (pNewReplayBuffer->SetPlaybackTime(s.at, nReplayLiveLock, &atEnd) != s.at)
+            continue;
+        // Two packets of one time: playback takes the first, so the time
+        // names the first alone.
+        if (i > 0 && stored[i - 1].at == s.at)
+            continue;
+        for (int h = 0; h < tReplayInterface::nNumPacketHandlers; ++h)
+            tReplayInterface::PacketHandlers[h]->BeginFrame();
+        pNewReplayBuffer->SendThePackets();
+        ASSERT_TRUE(handler.bUsedThisFrame[0]) << "no puck posed at " << s.at;
+        ASSERT_NE(handler.Puck[0], nullptr);
+        EXPECT_NE(handler.Puck[0], tDrawablePuck::spGamePuck) << "the replay poses its own puck";
+        EXPECT_EQ(PositionOf(handler.Puck[0]->WorldMatrix), s.position) << "played at " << s.at;
+        if (lastOfFrame(i))
+            EXPECT_EQ(PositionOf(handler.Puck[0]->WorldMatrix), (live[{s.frameLink, s.frameTime}].back()))
+                << "played at " << s.at;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    // The people were posed on the replay's own copies, the referee not.
+    int people = 0;
+    for (int n = 0; n < tBipedReplayHandler::NUM_BIPEDS; ++n)
+        if (tDrawableBiped* b = tBipedReplayHandler::GetUsedBiped(n)) {
+            ++people;
+            EXPECT_NE(b->ObjectType, REFEREE);
+        }
+    EXPECT_GT(people, 0);
+    pReplay->ExitReplay();
+    EXPECT_FALSE(tReplayInterface::bInReplay);
+    EXPECT_EQ(handler.Puck[0], nullptr) << "leaving the replay deletes its pucks";
+}
+
+}  // namespace
