@@ -12,6 +12,10 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/gRender/DrawableBiped.h"
+#include "Global/src/ai/person.h"
+#include "Global/src/ai/player.h"
+#include "Global/src/gRender/DrawableNet.h"
+#include "Global/src/gRender/DrawableProp.h"
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/physics/Pmath.h"
 #include "Global/src/replay/ReplayHandlers.h"
@@ -211,6 +215,163 @@ TEST_F(ReplayFront, AMatchRecordedPlaysThePuckBackWhereItWas)
     pReplay->ExitReplay();
     EXPECT_FALSE(tReplayInterface::bInReplay);
     EXPECT_EQ(handler.Puck[0], nullptr) << "leaving the replay deletes its pucks";
+}
+
+// A person's packet as his drawable stores it.
+tPacketBuffer PersonPacket(tDrawableBiped& person)
+{
+    tPacketBuffer packet{};
+    const int position = person.StoreReplayPositionPacket(packet.aData, 0.0f);
+    const int animation = person.StoreReplayAnimPacket(packet.aData + position, 0.0f);
+    packet.uSize = static_cast<unsigned>(position + animation);
+    return packet;
+}
+
+unsigned int BipedId(unsigned int ordinal)
+{
+    return ReplayPacketId(tDrawableBiped::uReplayTypeUID, ordinal);
+}
+
+class ReplayHandlersInAMatch : public MatchTest {
+protected:
+    void SetUp() override
+    {
+        MatchTest::SetUp();
+        tMatchSetup setup;
+        setup.area = eFE_ARCADE;
+        driver.Enter(setup);
+        ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES));
+        pReplay->StartAutoreplay();
+        for (int h = 0; h < tReplayInterface::nNumPacketHandlers; ++h)
+            tReplayInterface::PacketHandlers[h]->BeginFrame();
+    }
+    void TearDown() override
+    {
+        pReplay->ExitReplay();
+        MatchTest::TearDown();
+    }
+};
+
+TEST_F(ReplayHandlersInAMatch, PeopleTakeTheSlotsOfTheirKindAndTheRefereeNone)
+{
+    tPlayer* skater = cMatchDriver::Player(0, 1);
+    tPlayer* goalie = nullptr;
+    for (int slot = 0; slot < 6 && goalie == nullptr; ++slot)
+        if (tPlayer* p = cMatchDriver::Player(1, slot); p != nullptr && p->ObjectType == GOALIE)
+            goalie = p;
+    ASSERT_NE(skater, nullptr);
+    ASSERT_NE(goalie, nullptr);
+    ASSERT_NE(pReferee, nullptr);
+    ASSERT_EQ(skater->ObjectType, SKATER);
+
+    struct Case {
+        tDrawableBiped* person;
+        unsigned int ordinal;
+        bool replayed;
+    } cases[] = {
+        {skater, 900001, true},
+        {goalie, 900002, true},
+        {pReferee, 900003, false},
+    };
+    tReplayPacketHandler& handler = *pBipedReplayHandler;
+    for (const Case& c : cases) {
+        const tPacketBuffer packet = PersonPacket(*c.person);
+        handler.HandlePacket(BipedId(c.ordinal), &packet, &packet, 0.0f);
+        tDrawableBiped* copy = tBipedReplayHandler::GetReplayBipedFromUID(static_cast<int>(c.ordinal));
+        if (!c.replayed) {
+            EXPECT_EQ(copy, nullptr) << "the referee is not replayed";
+            continue;
+        }
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, c.person) << "the replay poses its own copy";
+        EXPECT_EQ(copy->ObjectType, c.person->ObjectType);
+        EXPECT_EQ(copy->nRosterNumber, c.person->nRosterNumber);
+        EXPECT_EQ(copy->nTeamType, c.person->nTeamType);
+        EXPECT_EQ(copy->aTheta, c.person->aTheta);
+        // Stored in 1/64 m steps.
+        EXPECT_NEAR(copy->WorldMatrix->m41, c.person->WorldMatrix->m41, 1.0f / 64.0f);
+        EXPECT_NEAR(copy->WorldMatrix->m42, c.person->WorldMatrix->m42, 1.0f / 64.0f);
+    }
+    // The same ordinal again keeps its slot.
+    tDrawableBiped* first = tBipedReplayHandler::GetReplayBipedFromUID(900001);
+    const tPacketBuffer again = PersonPacket(*skater);
+    handler.HandlePacket(BipedId(900001), &again, &again, 0.0f);
+    EXPECT_EQ(tBipedReplayHandler::GetReplayBipedFromUID(900001), first);
+    // A new frame: nothing is used until its packets come.
+    handler.BeginFrame();
+    EXPECT_EQ(tBipedReplayHandler::GetReplayBipedFromUID(900001), nullptr);
+}
+
+TEST_F(ReplayHandlersInAMatch, ABottleAndAStickOfOnePlayerRideOnDifferentObjects)
+{
+    tPlayer* skater = cMatchDriver::Player(0, 1);
+    ASSERT_NE(skater, nullptr);
+    const tPacketBuffer person = PersonPacket(*skater);
+    pBipedReplayHandler->HandlePacket(BipedId(900011), &person, &person, 0.0f);
+    tDrawableBiped* copy = tBipedReplayHandler::GetReplayBipedFromUID(900011);
+    ASSERT_NE(copy, nullptr);
+
+    auto propPacket = [&](ePropType type, float x) {
+        tPropReplayPacket p{};
+        p.v3Position = bVector3(x, 2.0f, 0.5f);
+        p.q[0] = 1.0f;
+        p.uPropType = static_cast<uint8_t>(type);
+        p.uSide = static_cast<uint8_t>(skater->nTeamType);
+        p.uRosterSlot = static_cast<uint8_t>(skater->nRosterNumber & 63);
+        tPacketBuffer b{};
+        b.uSize = EncodePropPacket(p, b.aData);
+        return b;
+    };
+    const unsigned propType = tDrawableProp::uReplayTypeUID;
+    const tPacketBuffer bottle = propPacket(ebp_WaterBottle, 3.0f);
+    const tPacketBuffer stick = propPacket(ebp_Stick, 4.0f);
+    pPropReplayHandler->HandlePacket(ReplayPacketId(propType, 900012), &bottle, &bottle, 0.0f);
+    pPropReplayHandler->HandlePacket(ReplayPacketId(propType, 900013), &stick, &stick, 0.0f);
+
+    tDrawableProp* replayBottle = pPropReplayHandler->Props[0];
+    tDrawableProp* replayStick = copy->pProps[ebp_Stick];
+    ASSERT_NE(replayBottle, nullptr);
+    ASSERT_NE(replayStick, nullptr);
+    EXPECT_NE(replayBottle, replayStick);
+    EXPECT_TRUE(pPropReplayHandler->bUsedThisFrame[0]);
+    EXPECT_EQ(replayBottle->PropID, ebp_WaterBottle);
+    EXPECT_EQ(replayStick->PropID, ebp_Stick);
+    EXPECT_EQ(replayStick->pBiped, copy);
+    EXPECT_EQ(replayBottle->WorldMatrix.m41, 3.0f);
+    EXPECT_EQ(replayStick->WorldMatrix.m41, 4.0f);
+    EXPECT_NE(skater->pProps[ebp_Stick], replayStick) << "the live stick is not touched";
+}
+
+TEST_F(ReplayHandlersInAMatch, ANetAtRestTakesFourBytesAndStandsOnItsLine)
+{
+    struct Case {
+        uint32_t attributes;
+        float y;
+        float q0;  // the rest pose's scalar part: none at the negative end
+    } cases[] = {
+        {NET_POSITIVE_END, NET_REST_Y, 1.0f},
+        {0, -NET_REST_Y, 0.0f},
+    };
+    const unsigned netType = tDrawableNet::uReplayTypeUID;
+    for (const Case& c : cases) {
+        tNetReplayPacket p{};
+        p.uAttributes = c.attributes | (2u << NET_LIGHT_SHIFT);
+        tPacketBuffer b{};
+        b.uSize = EncodeNetPacket(p, b.aData);
+        ASSERT_EQ(b.uSize, NET_PACKET_SIZE_AT_REST);
+        pNetReplayHandler->BeginFrame();
+        pNetReplayHandler->HandlePacket(ReplayPacketId(netType, 900021), &b, &b, 0.5f);
+        tDrawableNet* net = tNetReplayHandler::GetNet(0);
+        ASSERT_NE(net, nullptr);
+        EXPECT_EQ(net->WorldMatrix.m41, 0.0f);
+        EXPECT_EQ(net->WorldMatrix.m42, c.y);
+        EXPECT_EQ(net->WorldMatrix.m43, 0.0f);
+        EXPECT_EQ(net->uGoalLightState, 2u);
+        // The positive end's net stands as built; the other is turned a half
+        // turn about the vertical.
+        EXPECT_NEAR(net->WorldMatrix.m11, c.q0 == 1.0f ? 1.0f : -1.0f, 1e-6f);
+        EXPECT_EQ(tNetReplayHandler::GetNet(1), nullptr) << "one packet, one net";
+    }
 }
 
 }  // namespace
