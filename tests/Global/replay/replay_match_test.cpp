@@ -7,12 +7,14 @@
 #include <cstring>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/ai/person.h"
+#include "Global/src/animation/Animator.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/gRender/DrawableNet.h"
 #include "Global/src/gRender/DrawableProp.h"
@@ -372,6 +374,109 @@ TEST_F(ReplayHandlersInAMatch, ANetAtRestTakesFourBytesAndStandsOnItsLine)
         EXPECT_NEAR(net->WorldMatrix.m11, c.q0 == 1.0f ? 1.0f : -1.0f, 1e-6f);
         EXPECT_EQ(tNetReplayHandler::GetNet(1), nullptr) << "one packet, one net";
     }
+}
+
+// The user replay as the pause menu opens it: the task state changed with
+// pad 0 driving, the replay posed at once, the pad's buttons choosing the
+// speed, and the match as it was when the replay is left.
+class UserReplayInAMatch : public MatchTest {
+protected:
+    void SetUp() override
+    {
+        MatchTest::SetUp();
+        tMatchSetup setup;
+        setup.area = eFE_ARCADE;
+        setup.computerPlay = true;
+        setup.pads = {tMatchPad{0, 0, -1}};
+        driver.Enter(setup);
+        ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES));
+        long played = 0;
+        ASSERT_TRUE(driver.RunUntil([&played] { return tGame::PlayOn() && ++played >= 180; }, 4000));
+    }
+    void TearDown() override
+    {
+        driver.SetPadHand(0, nullptr);
+        MatchTest::TearDown();
+    }
+    void Hold(uint16_t buttons, int frames)
+    {
+        driver.SetPadHand(0, [buttons](long) {
+            PadHostInput in;
+            in.buttons = buttons;
+            padHostDefaultPressure(&in);
+            return in;
+        });
+        for (int i = 0; i < frames; ++i)
+            driver.RunFrame();
+    }
+    static float PlaybackTime() { return tReplayInterface::mHandle.mfPlaybackTime; }
+};
+
+TEST_F(UserReplayInAMatch, ThePadChoosesTheSpeedAndLeavingChangesNothing)
+{
+    ASSERT_TRUE(tReplayInterface::IsPlaybackPossible());
+    ASSERT_TRUE(pNewReplayBuffer->mbPlaybackEnabled);
+    // The replay is opened from the pause menu.
+    pTaskManager->NewState(nTS_USERPAUSE, 65535, 0);
+    driver.RunFrame();
+    ASSERT_EQ(pTaskManager->GetState(), nTS_USERPAUSE);
+    const std::string before = cMatchDriver::WhereItStands();
+    const int mirroring = bAnimationMirroring;
+    tReplayInterface::bSavedAnimationMirroring = -1;
+    tReplayCameraController::nReplayPadIndex = 0;
+    driver.SetPadHand(0, [](long) { return PadHostInput{}; });
+
+    pTaskManager->NewState(nTS_USERREPLAY, 65535, 0);
+    driver.RunFrame();
+    ASSERT_EQ(pTaskManager->GetState(), nTS_USERREPLAY);
+    EXPECT_TRUE(tReplayInterface::bInReplay);
+    EXPECT_EQ(tReplayInterface::bSavedAnimationMirroring, mirroring);
+    EXPECT_EQ(bAnimationMirroring, 1);
+    tPuckReplayHandler& puck = *static_cast<tPuckReplayHandler*>(pPuckReplayHandler);
+    ASSERT_NE(puck.Puck[0], nullptr) << "the first frame is posed as the replay opens";
+    // Five seconds back from the newest frame, or the earliest the live
+    // recording still plays.
+    const float start = PlaybackTime();
+    EXPECT_LE(start, pNewReplayBuffer->mfTime);
+
+    struct Step {
+        const char* what;
+        uint16_t buttons;
+        int direction;  // of the playback time: -1, 0, 1
+    } steps[] = {
+        {"nothing held stands still", 0, 0},
+        {"forward", PADHOST_CROSS, 1},
+        {"backward", PADHOST_SQUARE, -1},
+        {"forward and backward together go forward", PADHOST_CROSS | PADHOST_SQUARE, 1},
+        {"both slow buttons go slowly forward", PADHOST_CIRCLE | PADHOST_TRIANGLE, 1},
+        {"slowly back", PADHOST_TRIANGLE, -1},
+    };
+    float fullSpeed = 0.0f;
+    for (const Step& step : steps) {
+        const float from = PlaybackTime();
+        Hold(step.buttons, 20);
+        const float moved = PlaybackTime() - from;
+        if (step.direction == 0)
+            EXPECT_EQ(moved, 0.0f) << step.what;
+        else
+            EXPECT_GT(moved * static_cast<float>(step.direction), 0.0f) << step.what;
+        if (step.buttons == PADHOST_CROSS)
+            fullSpeed = moved;
+        if (step.buttons == (PADHOST_CIRCLE | PADHOST_TRIANGLE))
+            EXPECT_LT(moved, fullSpeed) << step.what;
+    }
+    EXPECT_TRUE(puck.bUsedThisFrame[0]);
+    EXPECT_NE(puck.Puck[0], tDrawablePuck::spGamePuck);
+    EXPECT_EQ(cMatchDriver::WhereItStands(), before) << "the match stands still under its replay";
+
+    pTaskManager->NewState(nTS_USERPAUSE, 65535, 0);
+    driver.SetPadHand(0, nullptr);
+    driver.RunFrame();
+    ASSERT_EQ(pTaskManager->GetState(), nTS_USERPAUSE);
+    EXPECT_FALSE(tReplayInterface::bInReplay);
+    EXPECT_EQ(cMatchDriver::WhereItStands(), before) << "leaving the replay changes nothing in the match";
+    EXPECT_EQ(puck.Puck[0], nullptr);
+    EXPECT_EQ(bAnimationMirroring, mirroring);
 }
 
 }  // namespace
