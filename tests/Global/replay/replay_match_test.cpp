@@ -479,4 +479,38 @@ TEST_F(UserReplayInAMatch, ThePadChoosesTheSpeedAndLeavingChangesNothing)
     EXPECT_EQ(bAnimationMirroring, mirroring);
 }
 
+// Recording follows the play: off once the whistle's stoppage has run its
+// delay, the replay withdrawn while the faceoff is set up, the buffer marked
+// at the faceoff, and on again half a second after the drop.
+TEST_F(ReplayFront, RecordingStopsAtTheWhistleAndStartsAgainAfterTheDrop)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    setup.computerPlay = true;
+    driver.Enter(setup);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES));
+    ASSERT_TRUE(driver.RunUntil([] { return pNewReplayBuffer->mbRecording != 0; }, 120));
+    const size_t whistles = driver.EventsOf(ET_WHISTLE_BLOWN).size();
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.EventsOf(ET_WHISTLE_BLOWN).size() > whistles; },
+                                cMatchDriver::MAX_COMPUTER_MATCH_FRAMES))
+        << "no whistle: " << cMatchDriver::WhereItStands();
+    const float faceoffBefore = pNewReplayBuffer->mfLastFaceoffTime;
+
+    bool withdrawn = false;
+    driver.SetFrameWatch([&withdrawn] { withdrawn = withdrawn || pNewReplayBuffer->mbPlaybackEnabled == 0; });
+    // The stop clock runs at twice the rate: at most a second after the
+    // whistle recording is off.
+    ASSERT_TRUE(driver.RunUntil([] { return pNewReplayBuffer->mbRecording == 0; }, 70));
+    const size_t drops = driver.EventsOf(ET_PUCKDROPPED).size();
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.EventsOf(ET_PUCKDROPPED).size() > drops; },
+                                cMatchDriver::MAX_MATCH_FRAMES));
+    EXPECT_TRUE(withdrawn) << "the replay is not offered while the faceoff is set up";
+    EXPECT_EQ(pNewReplayBuffer->mbRecording, 0) << "not yet: half a second after the drop";
+    ASSERT_TRUE(driver.RunUntil([] { return pNewReplayBuffer->mbRecording != 0; }, 40));
+    driver.SetFrameWatch(nullptr);
+    for (int i = 0; i < 30; ++i)
+        driver.RunFrame();
+    EXPECT_GT(pNewReplayBuffer->mfLastFaceoffTime, faceoffBefore) << "the faceoff marked the buffer";
+}
+
 }  // namespace
