@@ -126,6 +126,8 @@ void tBipedReplayHandler::EnterReplay()
 
 void tBipedReplayHandler::ExitReplay()
 {
+    // The copies go with their props: the match keeps no memory of its
+    // replays, and the next replay binds them to the rosters afresh.
     for (int i = 0; i < NUM_BIPEDS; ++i) {
         bAllocated[i] = bUsedThisFrame[i] = false;
         if (Biped[i] == nullptr)
@@ -134,6 +136,8 @@ void tBipedReplayHandler::ExitReplay()
             delete prop;
             prop = nullptr;
         }
+        delete Biped[i];
+        Biped[i] = nullptr;
     }
 }
 

@@ -62,7 +62,7 @@ public:
     static bool bUsedThisFrame[NUM_BIPEDS];
 
 private:
-    // The copies are made on the first replay: people need the animation
+    // The copies are made as a replay starts: people need the animation
     // system, which start-up has not made when the handler is.
     static void MakeBipeds();
 };
