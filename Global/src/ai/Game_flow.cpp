@@ -2,6 +2,7 @@
 // once a match step; the period clock, the ends of periods and of the game,
 // and the faceoff spot after every stoppage.
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 #include "Global/src/ai/Game.h"
@@ -26,6 +27,7 @@
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/phobject/Rink.h"
+#include "Global/src/replay/ReplayInterface.h"
 #include "Global/src/sound/Sound.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bMath.h"
@@ -395,6 +397,11 @@ void tNormalGame::DropPuck()
     }
     ePlaySubState = PSS_DOING_FACEOFF;
     StartSubStateClock(FACEOFF_TIME_OUT);
+    for (tNet* net : {pPositiveNet, pNegativeNet})
+        if (net != nullptr)
+            net->ResetWaterBottle();
+    if (pReplay != nullptr)
+        pReplay->StartRecording(0.5f);
     if (pFightManager != nullptr)
         pFightManager->ResetFight();
 }
@@ -403,6 +410,9 @@ void tNormalGame::PrepareForFaceoff()
 {
     BothSides([](tTeam& side) { side.ResetOnIceData(); });
     tTeam::UpdatePlayerArt();
+    // The play before the stoppage is not offered until the next is under way.
+    if (pNewReplayBuffer != nullptr)
+        pNewReplayBuffer->mbPlaybackEnabled = 0;
     cOLHud::PostMessageToMainBar(MainBM_none);
     ProcessInjuries();
     BothSides([](tTeam& side) {
@@ -516,6 +526,8 @@ void tNormalGame::PSS_BlowWhistle()
 
     ePlaySubState = PSS_POST_WHISTLE;
     StartSubStateClock(delay);
+    if (pReplay != nullptr)
+        pReplay->StopRecording(std::min(delay, 2.0f));
     if (eFaceoffReason != FR_FIGHT)
         BothSides([](tTeam& side) { side.WhistleBlown(); });
     if (pPuck != nullptr && pPuck->pOwner != nullptr && pPuck->pOwner->ObjectType != GOALIE)

@@ -51,7 +51,7 @@ tDrawablePuck::tDrawablePuck()
     v3RenderScale = v3Scale;
     if (spGamePuck == nullptr)
         spGamePuck = this;
-    RegisterReplayObject("Puck", pPuckReplayHandler, &uReplayTypeUID, &uReplayUID);
+    RegisterReplayObject("APuck", pPuckReplayHandler, &uReplayTypeUID, &uReplayUID);
 }
 
 tDrawablePuck::~tDrawablePuck()

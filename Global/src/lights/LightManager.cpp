@@ -12,6 +12,7 @@
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/gRender/DrawableNet.h"
 #include "Global/src/inventory/Inventory.h"
+#include "Global/src/replay/ReplayHandlers.h"
 #include "Global/src/replay/ReplayInterface.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bStrings.h"
@@ -135,11 +136,10 @@ void SetNetStates(unsigned state)
         pNegativeNet->uGoalLightState = state;
 }
 
-// The net replay handler keeps no replay nets yet: playback has no recorded
-// light states to show.
-tDrawableNet* ReplayNet(int)
+// The replay's own nets carry the recorded light states.
+tDrawableNet* ReplayNet(int n)
 {
-    return nullptr;
+    return tNetReplayHandler::GetNet(n);
 }
 
 // The arena's triggers are not read yet, so no light map finds its box
@@ -631,7 +631,7 @@ void tLightManager::UpdateNetLightsState()
             PeriodLightsOff();
         }
     }
-    if (pReplay != nullptr && pReplay->m_bInReplay)
+    if (tReplayInterface::bInReplay)
         UpdateReplayNetLights(ReplayNet(0), ReplayNet(1));
 }
 

@@ -17,6 +17,7 @@
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/replay/ReplayBuffer.h"
 #include "Global/src/sound/BroadcastSpeech.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bStrings.h"
@@ -676,6 +677,8 @@ void tNisScripter::Execute(const Instruction& in)
         break;
 
     case OP_FACEOFF:
+        if (pNewReplayBuffer != nullptr)
+            pNewReplayBuffer->MarkFaceoff();
         tGame::SetPlaySubState(PSS_WARP_TO_FACEOFF);
         break;
     case OP_BACK_TO_GAME:

@@ -10,6 +10,7 @@
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/SpriteOperation.h"
+#include "Global/src/replay/ReplayHandlers.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "host/dma/Dma.h"
@@ -47,7 +48,7 @@ int bSingleType = 1;
 DadiTexture* shadowTex = nullptr;
 DadiTexture* limbTex = nullptr;
 
-tDrawableBiped* (*pShadowReplayBiped)(int n) = nullptr;
+tDrawableBiped* (*pShadowReplayBiped)(int n) = tBipedReplayHandler::GetUsedBiped;
 
 bVector3 LightSHADOW(0.0f, 0.0f, 0.0f);
 bool bShadowsPrepared = false;

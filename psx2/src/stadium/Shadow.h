@@ -102,7 +102,7 @@ void AddBipedToShadowArray(tDrawableBiped* p);
 
 // In replays the shadows are cast by the replay's own bipeds: the replay
 // handler names the ones it used this frame (n from 0 to
-// SHADOW_REPLAY_BIPEDS - 1; null for one unused). Null while there is none.
+// SHADOW_REPLAY_BIPEDS - 1; null for one unused).
 constexpr int SHADOW_REPLAY_BIPEDS = 25;
 extern tDrawableBiped* (*pShadowReplayBiped)(int n);
 

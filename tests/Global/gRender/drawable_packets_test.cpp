@@ -188,7 +188,7 @@ TEST(PuckPacket, StoredBytesMatchTheTable)
     ASSERT_EQ(recorder.packets.size(), 1u);
     const tReplayRecorder::Packet& p = recorder.packets[0];
     EXPECT_EQ(p.type, tDrawablePuck::uReplayTypeUID);
-    EXPECT_EQ(std::strcmp(recorder.UIDInfoTable[p.type].szName, "Puck"), 0);
+    EXPECT_EQ(std::strcmp(recorder.UIDInfoTable[p.type].szName, "APuck"), 0);
     EXPECT_EQ(p.ordinal, puck.uReplayUID);
     EXPECT_EQ(p.time, 0.0166f);
     EXPECT_EQ(p.data, kPuckPacket);
