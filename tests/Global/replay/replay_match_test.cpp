@@ -200,9 +200,10 @@ TEST_F(ReplayFront, AMatchRecordedPlaysThePuckBackWhereItWas)
         ASSERT_NE(handler.Puck[0], nullptr);
         EXPECT_NE(handler.Puck[0], tDrawablePuck::spGamePuck) << "the replay poses its own puck";
         EXPECT_EQ(PositionOf(handler.Puck[0]->WorldMatrix), s.position) << "played at " << s.at;
-        if (lastOfFrame(i))
+        if (lastOfFrame(i)) {
             EXPECT_EQ(PositionOf(handler.Puck[0]->WorldMatrix), (live[{s.frameLink, s.frameTime}].back()))
                 << "played at " << s.at;
+        }
         ++checked;
     }
     EXPECT_GT(checked, 0);
@@ -462,8 +463,9 @@ TEST_F(UserReplayInAMatch, ThePadChoosesTheSpeedAndLeavingChangesNothing)
             EXPECT_GT(moved * static_cast<float>(step.direction), 0.0f) << step.what;
         if (step.buttons == PADHOST_CROSS)
             fullSpeed = moved;
-        if (step.buttons == (PADHOST_CIRCLE | PADHOST_TRIANGLE))
+        if (step.buttons == (PADHOST_CIRCLE | PADHOST_TRIANGLE)) {
             EXPECT_LT(moved, fullSpeed) << step.what;
+        }
     }
     EXPECT_TRUE(puck.bUsedThisFrame[0]);
     EXPECT_NE(puck.Puck[0], tDrawablePuck::spGamePuck);
