@@ -7,10 +7,6 @@
 
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/ai/Game.h"
-#include "Global/src/ai/PenaltyBox.h"
-#include "Global/src/ai/Team.h"
-#include "Global/src/ai/goalie.h"
-#include "Global/src/ai/skater.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
@@ -18,6 +14,7 @@
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "tests/Global/FEng/QuietGame.h"
+#include "tests/Global/fe/OverlaySides.h"
 #include "tools/mkdisc/FEPackageFiles.h"
 
 namespace {
@@ -55,22 +52,11 @@ void BM_HudMatchFrame(benchmark::State& state)
 
     CreateGame();
     tGame::pGameClock->Reset(59.0f, 0.0f, -1.0f);
-    tTeam teams[2];
-    tSkater* skaters[2][5];
-    tGoalie* goalies[2];
-    for (int side = 0; side < 2; ++side) {
-        teams[side].m_pPenaltyBox = new tPenaltyBox(&teams[side]);
-        for (int i = 0; i < 5; ++i) {
-            skaters[side][i] = new tSkater(side, 1 + i, i);
-            teams[side].m_aNowPlaying[i] = skaters[side][i];
-        }
-        goalies[side] = new tGoalie(side, 0, 5);
-        teams[side].m_aNowPlaying[5] = goalies[side];
-        teams[side].m_nNumOnIceSkaters = 5;
-        teams[side].m_nNumOnIcePlayers = 6;
-    }
-    pHome = &teams[0];
-    pAway = &teams[1];
+    OverlaySides sides;
+    sides.Dress();
+    tTeam (&teams)[2] = sides.teams;
+    auto& skaters = sides.skaters;
+    auto& goalies = sides.goalies;
     // The home side a man short for two minutes.
     teams[0].m_pPenaltyBox->AddPlayerToBox(skaters[0][4], ePR_ROUGHING);
     tClock* penalty = teams[0].m_pPenaltyBox->aActivePenalties[0]->pPenaltyClock;
@@ -108,16 +94,7 @@ void BM_HudMatchFrame(benchmark::State& state)
         state.counters["drawn/frame"] = benchmark::Counter(static_cast<double>(game.drawn) / state.iterations());
     }
 
-    for (int side = 0; side < 2; ++side) {
-        for (tPlayer*& p : teams[side].m_aNowPlaying)
-            p = nullptr;
-        for (tSkater* s : skaters[side])
-            delete s;
-        delete goalies[side];
-        delete teams[side].m_pPenaltyBox;
-        teams[side].m_pPenaltyBox = nullptr;
-    }
-    pHome = pAway = nullptr;
+    sides.Undress();
     DestroyGame();
     engine.PackList.Packages.DeleteAll();
     pFEManager = savedFE;

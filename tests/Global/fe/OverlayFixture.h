@@ -28,13 +28,13 @@
 #include "Global/src/fe/OLFighting.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "tests/Global/fe/OverlaySides.h"
 #include "tests/Global/fe/pkg_Fixture.h"
 
 namespace overlaytest {
 
-class OverlayFixture : public pkgtest::PkgTest {
+class OverlayFixture : public pkgtest::PkgTest, public OverlaySides {
 protected:
-    static constexpr int SKATERS = 5;
 
     void SetUp() override
     {
@@ -55,25 +55,7 @@ protected:
         // Twenty minutes on the clock, standing until a test moves it.
         tGame::pGameClock->Reset(1200.0f, 0.0f, -1.0f);
         tGame::pGameClock->CalcDisplayValues();
-        for (int side = 0; side < 2; ++side) {
-            tTeam& t = teams[side];
-            t.m_nTeamType = side;
-            t.m_nDirection = side == 0 ? 1 : -1;
-            t.m_pOtherTeam = &teams[1 - side];
-            t.m_pPenaltyBox = new tPenaltyBox(&t);
-            for (int i = 0; i < SKATERS; ++i) {
-                skaters[side][i] = new tSkater(side, 1 + i, i);
-                skaters[side][i]->m_pTeam = &t;
-                t.m_aNowPlaying[i] = skaters[side][i];
-            }
-            goalies[side] = new tGoalie(side, 0, SKATERS);
-            goalies[side]->m_pTeam = &t;
-            t.m_aNowPlaying[SKATERS] = goalies[side];
-            t.m_nNumOnIceSkaters = SKATERS;
-            t.m_nNumOnIcePlayers = SKATERS + 1;
-        }
-        pHome = &teams[0];
-        pAway = &teams[1];
+        Dress();
         cOLFighting::mFightHUDHidden = 1;
     }
 
@@ -84,16 +66,7 @@ protected:
         engine.PackList.Packages.DeleteAll();
         engine.IdleList.DeleteAll();
         cPKManager::Initialize();
-        for (int side = 0; side < 2; ++side) {
-            for (tPlayer*& p : teams[side].m_aNowPlaying)
-                p = nullptr;
-            for (tSkater* s : skaters[side])
-                delete s;
-            delete goalies[side];
-            delete teams[side].m_pPenaltyBox;
-            teams[side].m_pPenaltyBox = nullptr;
-        }
-        pHome = pAway = nullptr;
+        Undress();
         DestroyGame();
         delete tasks;
         pTaskManager = nullptr;
@@ -254,9 +227,6 @@ protected:
     tGameSettings& settings() { return *db.GetGameSettings(); }
 
     cDBGame db;
-    tTeam teams[2];
-    tSkater* skaters[2][SKATERS] = {};
-    tGoalie* goalies[2] = {};
     tEventManager* events = nullptr;
     tTaskManager* tasks = nullptr;
 

@@ -5,20 +5,17 @@
 #include "tests/Global/fe/int_Fixture.h"
 
 #include "Global/src/ai/Game.h"
-#include "Global/src/ai/PenaltyBox.h"
-#include "Global/src/ai/Team.h"
-#include "Global/src/ai/goalie.h"
-#include "Global/src/ai/skater.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "tests/Global/fe/OverlaySides.h"
 
 namespace inttest {
 namespace {
 
-class HudGolden : public FrontEndOnDisc {
+class HudGolden : public FrontEndOnDisc, public OverlaySides {
 protected:
     void TearDown() override
     {
@@ -26,16 +23,7 @@ protected:
             cPKManager::Shutdown();
             cPKManager::Initialize();
         }
-        for (int side = 0; side < 2; ++side) {
-            for (tPlayer*& p : teams[side].m_aNowPlaying)
-                p = nullptr;
-            for (tSkater* s : skaters[side])
-                delete s;
-            delete goalies[side];
-            delete teams[side].m_pPenaltyBox;
-            teams[side].m_pPenaltyBox = nullptr;
-        }
-        pHome = pAway = nullptr;
+        Undress();
         DestroyGame();
         delete tasks;
         pTaskManager = nullptr;
@@ -52,9 +40,6 @@ protected:
     tGameData* savedData = nullptr;
     tEventManager* events = nullptr;
     tTaskManager* tasks = nullptr;
-    tTeam teams[2];
-    tSkater* skaters[2][5] = {};
-    tGoalie* goalies[2] = {};
 };
 
 TEST_F(HudGolden, TheStripOverAPowerPlay)
@@ -74,19 +59,7 @@ TEST_F(HudGolden, TheStripOverAPowerPlay)
     CreateGame();
     tGame::pGameClock->Reset(754.3f, 0.0f, -1.0f);
     tGame::pGameClock->CalcDisplayValues();
-    for (int side = 0; side < 2; ++side) {
-        teams[side].m_pPenaltyBox = new tPenaltyBox(&teams[side]);
-        for (int i = 0; i < 5; ++i) {
-            skaters[side][i] = new tSkater(side, 1 + i, i);
-            teams[side].m_aNowPlaying[i] = skaters[side][i];
-        }
-        goalies[side] = new tGoalie(side, 0, 5);
-        teams[side].m_aNowPlaying[5] = goalies[side];
-        teams[side].m_nNumOnIceSkaters = 5;
-        teams[side].m_nNumOnIcePlayers = 6;
-    }
-    pHome = &teams[0];
-    pAway = &teams[1];
+    Dress();
     // The home side a man short, 1:23.4 of its penalty left.
     ASSERT_TRUE(teams[0].m_pPenaltyBox->AddPlayerToBox(skaters[0][4], ePR_ROUGHING));
     teams[0].m_pPenaltyBox->aActivePenalties[0]->pPenaltyClock->Reset(0.0f, 83.4f, 1.0f);

@@ -249,15 +249,7 @@ void cPKGamePlayerStats::UpdatePlayerType()
     const bool goalies = mPlayerType == eGOALIE_TYPE;
     statsui::SetText(mPlayersString, goalies ? str_GOALIES : str_PLAYERS);
     statsui::SetText(mHelpToggleString, goalies ? str_VIEW_PLAYERS : str_VIEW_GOALIES);
-    mSortFieldCount = goalies ? GAME_GOALIE_COLUMNS : GAME_PLAYER_COLUMNS;
-    for (FECodeListBox* list : {mStatsList, mHeadingList})
-        if (list)
-            list->SetTotalNumColumns(mSortFieldCount);
-    for (FECodeListBox* list : {mNameList, mStatsList})
-        if (list) {
-            list->SetTotalNumRows(mSortedItemsCount);
-            list->SetCurrentRow(0);
-        }
+    ShapeLists(goalies ? GAME_GOALIE_COLUMNS : GAME_PLAYER_COLUMNS);
     UpdateAll();
 }
 

@@ -325,15 +325,7 @@ void cPKStats::UpdatePlayerType()
     const bool goalies = mPlayerType == eGOALIE_TYPE;
     statsui::SetText(mPlayersString, goalies ? str_GOALIES : str_PLAYERS);
     statsui::SetText(mHelpToggleString, goalies ? str_VIEW_PLAYERS : str_VIEW_GOALIES);
-    mSortFieldCount = goalies ? STATS_GOALIE_COLUMNS : STATS_PLAYER_COLUMNS;
-    for (FECodeListBox* list : {mStatsList, mHeadingList})
-        if (list)
-            list->SetTotalNumColumns(mSortFieldCount);
-    for (FECodeListBox* list : {mNameList, mStatsList})
-        if (list) {
-            list->SetTotalNumRows(mSortedItemsCount);
-            list->SetCurrentRow(0);
-        }
+    ShapeLists(goalies ? STATS_GOALIE_COLUMNS : STATS_PLAYER_COLUMNS);
     for (FECodeListBox* list : {mStatsList, mHeadingList, mNameList})
         if (list)
             list->Reset();

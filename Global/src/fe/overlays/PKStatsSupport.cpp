@@ -288,6 +288,19 @@ bool cPKStatsList::SetCellData(FECodeListBox* list, unsigned column, unsigned ro
     return true;
 }
 
+void cPKStatsList::ShapeLists(unsigned columns)
+{
+    mSortFieldCount = columns;
+    for (FECodeListBox* list : {mStatsList, mHeadingList})
+        if (list)
+            list->SetTotalNumColumns(mSortFieldCount);
+    for (FECodeListBox* list : {mNameList, mStatsList})
+        if (list) {
+            list->SetTotalNumRows(mSortedItemsCount);
+            list->SetCurrentRow(0);
+        }
+}
+
 void cPKStatsList::FillRows()
 {
     statsui::FillVisibleCells(*this, mNameList, mSortedItemsCount);

@@ -136,6 +136,9 @@ protected:
     void UpdateUpDownArrows();
     // Names and values of the rows on screen.
     void FillRows();
+    // The lists take a new set of columns (skaters' or goalies') and start
+    // again at their first row.
+    void ShapeLists(unsigned columns);
 
 private:
     void AfterColumnScroll();
