@@ -366,14 +366,6 @@ Bytes DemoExitPackage()
     return b.Build();
 }
 
-// The screens over a match, empty until the match's own overlays are drawn:
-// without them the default screen would stand in over the play.
-Bytes EmptyPackage(const char* name)
-{
-    FEPackageBuilder b(name, name);
-    return b.Build();
-}
-
 // The notice shown while the game boots.
 Bytes LegalPackage()
 {
@@ -416,7 +408,6 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"hud_team_display.fng", HudPackage()},
         {"goal_penalty_overlay.fng", BioOverlayPackage()},
         {"fight_hud_2.fng", FightOverlayPackage()},
-        {"replay_overlay.fng", EmptyPackage("replay_overlay.fng")},
     };
     AppendSummaryPackages(files);
     AppendStoryPackages(files);

@@ -9,6 +9,7 @@
 #include "Global/src/camera/DebugCameraController.h"
 #include "Global/src/camera/GameplayCameraController.h"
 #include "Global/src/camera/MaxCameraController.h"
+#include "Global/src/camera/ReplayCameraController.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/inventory/Inventory.h"
@@ -35,9 +36,9 @@ namespace {
 
 constexpr int MAX_ZOOM_LEVEL = 4;
 
-// The replay cameras come with the replays. Until then a replay is filmed
-// by a holding camera over the view it interrupted, which answers to the
-// kind it stands for so that the stack unwinds as it will with them.
+// Until the automatic replay has its own camera it is filmed by a holding
+// camera over the view it interrupted, which answers to the kind it stands
+// for so that the stack unwinds as it will with it.
 class tHeldReplayCamera : public tEmergencyCameraController {
 public:
     explicit tHeldReplayCamera(eCameraControllerType kind) : kind(kind) {}
@@ -219,6 +220,8 @@ void tCameraManager::SelectController(eCameraControllerType type, int a, int b)
         made = new tMaxCameraControllerSplit;
         break;
     case eCT_REPLAY:
+        made = new tReplayCameraController;
+        break;
     case eCT_AUTOREPLAY: {
         tHeldReplayCamera* held = new tHeldReplayCamera(type);
         held->SetEmergencyMatrix(current);

@@ -27,6 +27,7 @@
 #include "Global/src/fe/overlays/PKOptions.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKPenaltySummary.h"
+#include "Global/src/fe/overlays/PKReplay.h"
 #include "Global/src/fe/overlays/PKPeriodTeamStats.h"
 #include "Global/src/fe/overlays/PKScoringSummary.h"
 #include "Global/src/fe/overlays/PKStats.h"
@@ -96,7 +97,7 @@ const RegistryEntry kRegistry[] = {
     {"team_options_menu.fng", "cPKTeamOptionsGame", MakeDefault},
     {"stats_penalty_summary.fng", "cPKPenaltySummary", Make<cPKPenaltySummary>},
     {"period_team_summary.fng", "cPKPeriodTeamStats", Make<cPKPeriodTeamStats>},
-    {"replay_overlay.fng", "cPKReplay", MakeDefault},
+    {"replay_overlay.fng", "cPKReplay", Make<cPKReplay>},
     {"stats_scoring_summary.fng", "cPKScoringSummary", Make<cPKScoringSummary>},
     {"main_options_menu.fng", "cPKAutoLaunchPackage", Make<cPKAutoLaunchPackage>},
     {"edit_lines.fng", "cPKAutoLaunchPackage", Make<cPKAutoLaunchPackage>},

@@ -10,6 +10,9 @@ public:
 
     // A player has taken the camera of the automatic replay.
     unsigned char mbIsBeCameraman = 0;
+    // The pad of the player who took the camera.
+    int mnCameramanPadId = -1;
+    unsigned char mbIsCamermanLockedToPuck = 0;
 };
 
 extern cARDirector* pARDirector;
