@@ -404,7 +404,7 @@ void AppendPausePackageTexts(std::vector<std::pair<std::string, std::string>>& k
         {"SCR_REPLAY", "REPLAY"},
         {"SCR_REPLAY_HELP_PLAY", "X play   Square rewind"},
         {"SCR_REPLAY_HELP_SLOW", "Circle slow   Triangle slow rewind"},
-        {"SCR_REPLAY_HELP_CAMERA", "Sticks: turn the camera, move the target"},
+        {"SCR_REPLAY_HELP_CAMERA", "Left stick: turn   Right stick: target"},
         {"SCR_REPLAY_HELP_ZOOM", "R1 / L1: zoom in / out   L2: help"},
         {"SCR_REPLAY_HELP_EXIT", "START: back to the pause menu"},
         {"SCR_QUIT_GAME", "QUIT GAME"},
