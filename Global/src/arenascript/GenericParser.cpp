@@ -295,6 +295,7 @@ char cGenericParser::GetNextChar()
     m_CurrentLineLength = 0;
     m_CurrentLinePos = 0;
     m_NextLineTabCount = 0;
+    m_NextLineBlankIndent = false;
     do {
         GetLine();
     } while (m_CurrentLineLength < 2 && ch != 0);
@@ -308,17 +309,9 @@ char cGenericParser::GetNextChar()
         while (line[i] == '\t')
             ++i;
         m_NextLineTabCount = i;
-        // Blocks are closed by counting tabs; a blank among them would
-        // silently change which block the line belongs to.
-        while (line[i] == '\t' || line[i] == ' ') {
-            if (line[i] == ' ') {
-                Fail("the line is indented with a blank; scripts indent with tabs only", true);
-                m_CurrentLineLength = 0;
-                ch = 0;
-                return 0;
-            }
-            ++i;
-        }
+        m_NextLineBlankIndent = line[i] == ' ';
+        while (line[i] == '\t' || line[i] == ' ')
+            m_NextLineBlankIndent |= line[i++] == ' ';
     }
     ItWasLastTokenInLine = 1;
     ch = ' ';
@@ -369,6 +362,16 @@ void cGenericParser::GetNextToken()
         ItWasLastTokenInLine = 0;
         while (ch == ' ' || ch == '\t')
             GetNextChar();
+        // Blocks are closed by counting tabs; a blank among them would
+        // silently change which block the line belongs to. Lines inside a
+        // block comment begin no token and may be indented as they like.
+        if (LastTokenInLine && m_NextLineBlankIndent && ItWasLastTokenInLine == 0) {
+            m_TokenFile = m_LineFile;
+            m_TokenLine = m_LineNumber;
+            Token = tkEOF;
+            Fail("the line is indented with a blank; scripts indent with tabs only");
+            return;
+        }
     } else {
         while (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r')
             GetNextChar();

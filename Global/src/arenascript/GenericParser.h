@@ -171,6 +171,8 @@ private:
     int m_LineNumber = 0;
     TString<40> m_TokenFile;
     int m_TokenLine = 0;
+    // The line loaded last has a blank in its leading white space.
+    bool m_NextLineBlankIndent = false;
 };
 
 // Whether a name from a script may be joined to the script folder: nothing

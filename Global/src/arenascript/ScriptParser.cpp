@@ -84,6 +84,8 @@ bool cScriptParser::CompileStep()
         if (ParserError)
             return true;
         if (TextFile != nullptr) {
+            while (m_bWaitForReads && !bIsAsyncDone(TextFile)) {
+            }
             if (!bIsAsyncDone(TextFile))
                 return false;
             bClose(TextFile);

@@ -87,6 +87,9 @@ public:
     int m_NextObjectJump = -1;
     tScriptPhase m_AllocationPhase = SP_InitInitialData;
     tScriptParserState m_CompilerState = csMain;
+    // The driver finishes each read within its call instead of coming back
+    // for it next frame.
+    bool m_bWaitForReads = false;
 
 private:
     void NodeEvents();

@@ -41,6 +41,9 @@ cStadiumAnimationsManager::cStadiumAnimationsManager(const char* fileName)
     void* block = bMalloc(static_cast<int>(sizeof(cScriptParser)), "cScriptParser", 0,
                           BMALLOC_LOW_END | BMALLOC_ALIGN_32);
     parser = new (block) cScriptParser(fileName);
+    // The match set-up waits for the script as it waits for its other
+    // files: a frame spent waiting would start the match a frame later.
+    parser->m_bWaitForReads = true;
 }
 
 cStadiumAnimationsManager::~cStadiumAnimationsManager()
