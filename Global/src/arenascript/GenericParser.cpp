@@ -13,6 +13,7 @@ const char* sScriptIncludeFolderName = sScriptDataFolderName;
 bool ParserError = false;
 cParserMsgBuf ParserMsgBuf;
 bFile* TextFile = nullptr;
+tScriptTextSource gScriptTextSource = nullptr;
 
 namespace {
 
@@ -97,6 +98,16 @@ cText* cTexts::Open(const char* path)
     text->FileName.Set(path);
     for (char* p = text->FileName.s; *p != 0; ++p)
         *p = bToUpper(*p);
+    if (gScriptTextSource != nullptr) {
+        const unsigned char* bytes = nullptr;
+        int size = 0;
+        if (gScriptTextSource(path, &bytes, &size) && size > 0) {
+            text->m_pBuffer = static_cast<unsigned char*>(bMalloc(size, path, 0, 0x50));
+            std::memcpy(text->m_pBuffer, bytes, static_cast<size_t>(size));
+            text->m_nBufferSize = size;
+        }
+        return text;
+    }
     // A file that does not open reads as empty: a missing include adds
     // nothing.
     bFile* file = bOpen(path, 0);
@@ -355,6 +366,12 @@ void cGenericParser::ReadString()
 
 void cGenericParser::GetNextToken()
 {
+    // A refused script yields nothing more, not even the rest of its line.
+    if (ParserError) {
+        Token = tkEOF;
+        ch = 0;
+        return;
+    }
     if (!m_bIgnoreLayout) {
         m_PrevLineTabCount = m_TabCount;
         m_TabCount = m_NextLineTabCount;

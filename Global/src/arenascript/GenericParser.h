@@ -175,6 +175,12 @@ private:
     bool m_NextLineBlankIndent = false;
 };
 
+// Texts from memory instead of the disc, for tools that compile scripts
+// without a file system: the bytes of a path (the folder included), false
+// when there is no such text. Null: every text comes from the disc.
+typedef bool (*tScriptTextSource)(const char* path, const unsigned char** bytes, int* size);
+extern tScriptTextSource gScriptTextSource;
+
 // Whether a name from a script may be joined to the script folder: nothing
 // that climbs out of it, starts at a root or names a device.
 bool ScriptFileNameIsSafe(const char* name);

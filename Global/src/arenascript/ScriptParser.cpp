@@ -356,11 +356,11 @@ void cScriptParser::NodeObjectsGroup()
         m_ObjectArrSize = 1;
         if (TokenOnLine()) {
             m_ObjectArrSize = NumberOrConstant();
+            if (m_ObjectArrSize < 1 || m_ObjectArrSize > cCompilerDictionary::kMaxEntries) {
+                Fail("a group's array size lies outside 1 to 1,500");
+                break;
+            }
             GetNextToken();
-        }
-        if (m_ObjectArrSize < 1 || m_ObjectArrSize > cCompilerDictionary::kMaxEntries) {
-            Fail("a group's array size lies outside 1 to 1,500");
-            break;
         }
         if (!OpenBlock(csObjectsGroup))
             break;
