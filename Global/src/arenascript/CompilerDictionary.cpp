@@ -7,6 +7,7 @@ void cCompilerDictionary::Clear()
     for (int i = 0; i < m_nCount; ++i)
         m_CompilerDictionaryArr[i].Name.Clear();
     m_nCount = 0;
+    m_nBuiltIns = kMaxEntries;
     for (int32_t& n : ResourceNum)
         n = 0;
 }
@@ -46,7 +47,9 @@ cCompilerDictionaryEntry* cCompilerDictionary::AddObjectsGroup(const char* name,
 
 cCompilerDictionaryEntry* cCompilerDictionary::Find(const char* name, tResourceType type)
 {
-    for (int i = 0; i < m_nCount; ++i) {
+    const bool builtIn = type == rtKeyword || type == rtFunction || type == rtCommand;
+    const int end = builtIn && m_nBuiltIns < m_nCount ? m_nBuiltIns : m_nCount;
+    for (int i = 0; i < end; ++i) {
         cCompilerDictionaryEntry& entry = m_CompilerDictionaryArr[i];
         if (entry.EntryType == type && std::strcmp(entry.Name.s, name) == 0)
             return &entry;

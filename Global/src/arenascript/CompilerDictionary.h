@@ -131,6 +131,10 @@ public:
     // The first entry of the name, of any kind.
     const cCompilerDictionaryEntry* FindAny(const char* name) const;
 
+    // The entries so far are the built-in words: keywords, functions and
+    // commands come only from there, so looking one up scans no further.
+    void SealBuiltIns() { m_nBuiltIns = m_nCount; }
+
     int Count() const { return m_nCount; }
     const cCompilerDictionaryEntry& Entry(int i) const { return m_CompilerDictionaryArr[i]; }
 
@@ -138,5 +142,6 @@ public:
 
 private:
     int32_t m_nCount = 0;
+    int32_t m_nBuiltIns = kMaxEntries;
     cCompilerDictionaryEntry m_CompilerDictionaryArr[kMaxEntries];
 };

@@ -71,6 +71,7 @@ cScriptParser::cScriptParser(const char* fileName)
         cCompilerDictionaryEntry* command = m_CompilerDictionary.AddCompilerEntry(c.name, rtCommand, 0);
         command->CommandEntry = static_cast<tOpCodeENUM>(c.value);
     }
+    m_CompilerDictionary.SealBuiltIns();
     OpenText(fileName);
     m_CompilerState = csMain;
     m_NextEventJump = m_NextObjectJump = -1;
