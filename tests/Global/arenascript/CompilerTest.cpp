@@ -2,6 +2,7 @@
 // numbering of the dictionary, includes and event lists, and the scripts it
 // refuses.
 #include <algorithm>
+#include <functional>
 
 #include "tests/Global/arenascript/ScriptSupport.h"
 
@@ -220,42 +221,38 @@ TEST_F(Compiler, RefusedLimits)
     ascript::Files()["c.txt"] = "include \"d.txt\"\n";
     ascript::Files()["d.txt"] = "defines\n\tD 1\n";
     Compile("include \"a.txt\"\n");
-    EXPECT_TRUE(ParserError);
+    EXPECT_TRUE(ParserError) << "a fifth open text";
 
-    std::string many = "defines\n";
-    for (int i = 0; i < 1500; ++i)
-        many += "\tc" + std::to_string(i) + " 1\n";
-    ParserError = false;
-    Compile(many);
-    EXPECT_TRUE(ParserError) << "more than 1,500 entries";
-
-    std::string lines = "events\n\t1\n\t\to\n";
-    for (int i = 0; i < 301; ++i)
-        lines += "\t\t\t" + std::to_string(i) + " random 1\n";
-    ParserError = false;
-    Compile(lines);
-    EXPECT_TRUE(ParserError) << "more than 300 time lines";
-
-    std::string cases = "events\n\t1\n\t\to\n\t\t\tswitch 1\n";
-    for (int i = 0; i < 33; ++i)
-        cases += "\t\t\t\tcase " + std::to_string(i) + "\n";
-    ParserError = false;
-    Compile(cases);
-    EXPECT_TRUE(ParserError) << "more than 32 cases";
-
-    std::string deep = "events\n\t1\n\t\to\n";
-    for (int i = 0; i < 30; ++i)
-        deep += std::string(3 + i, '\t') + "switch 1\n";
-    ParserError = false;
-    Compile(deep);
-    EXPECT_TRUE(ParserError) << "more than 32 open blocks";
-
-    std::string code = "events\n\t1\n\t\to\n";
-    for (int i = 0; i < 3000; ++i)
-        code += "\t\t\t+0 sendevent 1\n";
-    ParserError = false;
-    Compile(code);
-    EXPECT_TRUE(ParserError) << "more than 20,000 elements";
+    // Each table takes as many lines as its limit allows, and refuses one
+    // more.
+    const struct {
+        const char* why;
+        std::string head;
+        std::function<std::string(int)> line;
+        int fits;
+        int refused;
+    } limits[] = {
+        {"1,500 entries, 28 of them built in", "defines\n", [](int i) { return "\tc" + std::to_string(i) + " 1\n"; },
+         1472, 1473},
+        {"300 time lines", "events\n\t1\n\t\to\n",
+         [](int i) { return "\t\t\t" + std::to_string(i) + " random 1\n"; }, 300, 301},
+        {"32 cases", "events\n\t1\n\t\to\n\t\t\tswitch 1\n",
+         [](int i) { return "\t\t\t\tcase " + std::to_string(i) + "\n"; }, 32, 33},
+        {"32 open blocks", "events\n\t1\n\t\to\n", [](int i) { return std::string(3 + i, '\t') + "switch 1\n"; },
+         29, 30},
+        {"20,000 elements", "events\n\t1\n\t\to\n", [](int) { return std::string("\t\t\t+0 sendevent 1\n"); },
+         2000, 3000},
+    };
+    for (const auto& limit : limits) {
+        for (int count : {limit.fits, limit.refused}) {
+            std::string text = limit.head;
+            for (int i = 0; i < count; ++i)
+                text += limit.line(i);
+            ParserError = false;
+            Compile(text);
+            EXPECT_EQ(ParserError, count == limit.refused) << limit.why << ", " << count << " lines";
+        }
+    }
 }
 
 }  // namespace

@@ -81,9 +81,10 @@ TEST_F(DiscScripts, TheFirstRinkUsesEveryStatementAndCommand)
             op == op_start_new_and_continue || op == op_case || op == op_jump)
             ++i;
     }
-    for (int32_t op = op_push_int; op <= op_command_start_crowd_wave; ++op)
+    for (int32_t op = op_push_int; op <= op_command_start_crowd_wave; ++op) {
         if (op != op_set_obj_id)
             EXPECT_TRUE(ops.count(op)) << "opcode " << op;
+    }
     EXPECT_STREQ(p->m_ObjectsFileName.c_str(), "rink_1");
     EXPECT_STREQ(p->m_AnimationFileName.c_str(), "rink_1");
     EXPECT_STREQ(p->m_SoundFileName.c_str(), "rink_1");
@@ -128,7 +129,8 @@ TEST(EventLists, AgreeWithTheEnumerations)
             continue;
         const bool sound = std::strncmp(e.Name.c_str(), "et_se_", 6) == 0;
         EXPECT_GE(e.PositionInResourceArr, 0) << e.Name.c_str();
-        EXPECT_LT(e.PositionInResourceArr, sound ? _ET_SE_NUMBER_OF_EVENTS_ : _ET_NUMBER_OF_EVENTS_) << e.Name.c_str();
+        EXPECT_LT(e.PositionInResourceArr, sound ? static_cast<int>(_ET_SE_NUMBER_OF_EVENTS_) : static_cast<int>(_ET_NUMBER_OF_EVENTS_))
+            << e.Name.c_str();
         if (!sound) {
             ++events;
             continue;
@@ -181,9 +183,10 @@ TEST(StadiumScripts, OneNameAnArena)
             named.insert(arena);
         }
     }
-    for (int arena = 1; arena <= 78; ++arena)
+    for (int arena = 1; arena <= 78; ++arena) {
         if (!named.count(arena))
             EXPECT_STREQ(gStadiumScripts[arena], "Rink_Gen.txt") << arena;
+    }
     EXPECT_STREQ(StadiumScriptOf(84), "");
     EXPECT_STREQ(StadiumScriptOf(0xFFFFFFFFu), "");
     EXPECT_STREQ(StadiumScriptOf(0), "rink_1.txt");

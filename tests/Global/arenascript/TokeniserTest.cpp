@@ -44,8 +44,9 @@ TEST_F(Tokeniser, PunctuationSignsAndKeywordsInAnyCase)
                                tkEvents, tkEvents,    tkEvents, tkFunction, tkGetString, tkName, tkEOF};
     for (tToken t : expected) {
         EXPECT_EQ(p->Token, t);
-        if (t == tkFunction)
+        if (t == tkFunction) {
             EXPECT_NE(p->pVariable, nullptr);
+        }
         if (t == tkName) {
             EXPECT_STREQ(p->TokenName.c_str(), "anim.door_1");
             EXPECT_STREQ(p->TokenNameWithCase.c_str(), "Anim.Door_1");
