@@ -82,8 +82,9 @@ TEST_F(DiscScripts, TheFirstRinkUsesEveryStatementAndCommand)
             ++i;
     }
     for (int32_t op = op_push_int; op <= op_command_start_crowd_wave; ++op) {
-        if (op != op_set_obj_id)
+        if (op != op_set_obj_id) {
             EXPECT_TRUE(ops.count(op)) << "opcode " << op;
+        }
     }
     EXPECT_STREQ(p->m_ObjectsFileName.c_str(), "rink_1");
     EXPECT_STREQ(p->m_AnimationFileName.c_str(), "rink_1");
@@ -184,8 +185,9 @@ TEST(StadiumScripts, OneNameAnArena)
         }
     }
     for (int arena = 1; arena <= 78; ++arena) {
-        if (!named.count(arena))
+        if (!named.count(arena)) {
             EXPECT_STREQ(gStadiumScripts[arena], "Rink_Gen.txt") << arena;
+        }
     }
     EXPECT_STREQ(StadiumScriptOf(84), "");
     EXPECT_STREQ(StadiumScriptOf(0xFFFFFFFFu), "");
