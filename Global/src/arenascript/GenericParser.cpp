@@ -200,6 +200,14 @@ cGenericParser::cGenericParser() = default;
 
 cGenericParser::~cGenericParser()
 {
+    // A read still under way writes into a text's buffer: it must land
+    // before the buffer goes.
+    if (TextFile != nullptr) {
+        while (!bIsAsyncDone(TextFile)) {
+        }
+        bClose(TextFile);
+        TextFile = nullptr;
+    }
     InputFile.PopAll();
 }
 

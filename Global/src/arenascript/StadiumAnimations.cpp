@@ -4,7 +4,6 @@
 #include <new>
 
 #include "Global/src/arenascript/ScriptParser.h"
-#include "bWare/inc/bFile.h"
 #include "bWare/inc/bMemory.h"
 
 namespace {
@@ -49,7 +48,8 @@ cStadiumAnimationsManager::cStadiumAnimationsManager(const char* fileName)
 cStadiumAnimationsManager::~cStadiumAnimationsManager()
 {
     FreeParser();
-    delete[] m_pCompiledScript;
+    if (m_pCompiledScript != nullptr)
+        bFree(m_pCompiledScript);
 }
 
 void cStadiumAnimationsManager::FreeParser()
@@ -59,10 +59,6 @@ void cStadiumAnimationsManager::FreeParser()
     parser->~cScriptParser();
     bFree(parser);
     parser = nullptr;
-    if (TextFile != nullptr) {
-        bClose(TextFile);
-        TextFile = nullptr;
-    }
 }
 
 bool cStadiumAnimationsManager::AllocateRuntimeResources()
@@ -79,7 +75,8 @@ bool cStadiumAnimationsManager::AllocateRuntimeResources()
         // The code as written and one element more, as the interpreter may
         // look one past the final op_end.
         const int length = parser->CodeLength();
-        m_pCompiledScript = new tElement[length + 1];
+        m_pCompiledScript = static_cast<tElement*>(
+            bMalloc(static_cast<int>(sizeof(tElement)) * (length + 1), "CompiledScript", 0, BMALLOC_ALIGN_32));
         std::memcpy(m_pCompiledScript, parser->Code(), sizeof(tElement) * static_cast<size_t>(length + 1));
         m_nCompiledScriptLength = length;
         ParserMsgBuf.Reset();

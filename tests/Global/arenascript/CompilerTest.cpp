@@ -59,7 +59,7 @@ TEST_F(Compiler, BuiltInsGroupsDummiesAndFlags)
     // Objects 0-4 are declared by use before the group.
     auto p = Compile("defines\n\tA 7\n\tB A\n\tC nothing\n\tA 9\nevents\n\t1\n\t\to0\n\t\to1\n\t\to2\n\t\to3\n"
                      "\t\to4\nobjectsgroup\n\tbig 10\n\t\tx\n\t\ty\n\t\tz\nobjectsbelowice\n\tx\n\tnobody\nglassobjects\n\tbig\n"
-                     "events\n\t20\n\t\tdummy\n\t\t\t0 random 1\n\t\tlater\n\t\t\t0 random 1\n\t21\n\t\tdummy\n"
+                     "events\n\t20\n\t\tdummy\n\t\t\t0 random big\n\t\tlater\n\t\t\t0 random 1\n\t21\n\t\tdummy\n"
                      "\t\t\t0 random 1\ndata sound Crowd\ndata effects crowd\n");
     ASSERT_FALSE(ParserError);
     const cCompilerDictionary& d = p->Dictionary();
@@ -81,6 +81,10 @@ TEST_F(Compiler, BuiltInsGroupsDummiesAndFlags)
     EXPECT_EQ(d.Find("x", rtObject)->ObjectEntry.AboveIce, 0);
     EXPECT_EQ(d.Find("y", rtObject)->ObjectEntry.AboveIce, 1);
     EXPECT_EQ(d.Find("big", rtObject)->ObjectEntry.SolidObject, 0);
+    // A group as a value is its number alone.
+    const Elements c = Code(*p);
+    const Elements group = {op_wait_for_frame, P, 8, op_command_random};
+    EXPECT_TRUE(std::search(c.begin(), c.end(), group.begin(), group.end()) != c.end());
     EXPECT_STREQ(p->m_SoundFileName.c_str(), "crowd");
     EXPECT_STREQ(p->m_EffectsFileName.c_str(), "stadii\\ascripts\\crowd.sfx");
 }

@@ -67,6 +67,20 @@ TEST_F(DiscScripts, EveryScriptCompilesCleanWaitingOnlyForItsReads)
     }
 }
 
+TEST_F(DiscScripts, AParserGoneWhileReadingLetsItsReadLandFirst)
+{
+    auto p = std::make_unique<cScriptParser>("rink_1.txt");
+    ASSERT_FALSE(p->CompileStep());
+    ASSERT_NE(TextFile, nullptr);
+    p.reset();
+    EXPECT_EQ(TextFile, nullptr);
+    // The next compile starts clean.
+    p = std::make_unique<cScriptParser>("rink_3.txt");
+    while (!p->CompileStep()) {
+    }
+    EXPECT_FALSE(ParserError);
+}
+
 TEST_F(DiscScripts, TheFirstRinkUsesEveryStatementAndCommand)
 {
     auto p = std::make_unique<cScriptParser>("rink_1.txt");
