@@ -209,6 +209,12 @@ void cScriptParser::NodeMain()
         return;
     case tkName:
         break;
+    case tkNumber: {
+        char what[80];
+        std::snprintf(what, sizeof what, "the number %.10g starts no statement", TokenValue);
+        Fail(what);
+        return;
+    }
     default:
         Fail("the token starts no statement");
         return;
