@@ -374,14 +374,30 @@ void cGenericParser::ReadString()
 
 void cGenericParser::GetNextToken()
 {
+    const int prevTabs = m_TabCount;
+    uint8_t beganLine = 0;
+    // One pass a block comment skipped: the token after a comment is read
+    // afresh, so that line ends inside the comment count before it.
+    while (!ReadToken()) {
+        beganLine |= LastTokenInLine;
+    }
+    // A comment at the start of a line leaves the token after it at the
+    // start of that line.
+    if (!m_bIgnoreLayout) {
+        LastTokenInLine |= beganLine;
+        m_PrevLineTabCount = prevTabs;
+    }
+}
+
+bool cGenericParser::ReadToken()
+{
     // A refused script yields nothing more, not even the rest of its line.
     if (ParserError) {
         Token = tkEOF;
         ch = 0;
-        return;
+        return true;
     }
     if (!m_bIgnoreLayout) {
-        m_PrevLineTabCount = m_TabCount;
         m_TabCount = m_NextLineTabCount;
         LastTokenInLine = ItWasLastTokenInLine;
         ItWasLastTokenInLine = 0;
@@ -395,7 +411,7 @@ void cGenericParser::GetNextToken()
             m_TokenLine = m_LineNumber;
             Token = tkEOF;
             Fail("the line is indented with a blank; scripts indent with tabs only");
-            return;
+            return true;
         }
     } else {
         while (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r')
@@ -407,16 +423,16 @@ void cGenericParser::GetNextToken()
     if (IsDigit(ch)) {
         GetNumber(false);
         TokenValue = rnum;
-        return;
+        return true;
     }
     if (IsLetter(ch) || ch == '_') {
         ReadName();
-        return;
+        return true;
     }
     switch (ch) {
     case '"':
         ReadString();
-        return;
+        return true;
     case '-':
         GetNextChar();
         if (IsDigit(ch))
@@ -424,18 +440,16 @@ void cGenericParser::GetNextToken()
         else
             Token = tkMinus;
         TokenValue = rnum;
-        return;
+        return true;
     case '/':
         GetNextChar();
-        if (ch != '*') {
-            Token = tkSlash;
-            return;
-        }
-        SkipBlockComment();
-        return;
+        if (ch == '*' && SkipBlockComment())
+            return false;
+        Token = tkSlash;
+        return true;
     case 0:
         Token = tkEOF;
-        return;
+        return true;
     default:
         break;
     }
@@ -446,7 +460,7 @@ void cGenericParser::GetNextToken()
     if (single != nullptr) {
         Token = kSingleTokens[single - kSingles];
         GetNextChar();
-        return;
+        return true;
     }
     // Whatever the script meant there is lost; compiling on past it would
     // leave the arena with half its script.
@@ -457,19 +471,16 @@ void cGenericParser::GetNextToken()
     GetNextChar();
     ItWasLastTokenInLine = 1;
     Fail(what);
+    return true;
 }
 
-void cGenericParser::SkipBlockComment()
+bool cGenericParser::SkipBlockComment()
 {
     // ch is the star after the slash.
-    const uint8_t beganLine = LastTokenInLine;
-    const int prevTabs = m_PrevLineTabCount;
     GetNextChar();
     for (;;) {
-        if (ch == 0) {
-            Token = tkSlash;
-            return;
-        }
+        if (ch == 0)
+            return false;
         if (ch != '*') {
             GetNextChar();
             continue;
@@ -478,15 +489,8 @@ void cGenericParser::SkipBlockComment()
             GetNextChar();
         if (ch == '/') {
             GetNextChar();
-            break;
+            return true;
         }
-    }
-    GetNextToken();
-    // A comment at the start of a line leaves the token after it at the
-    // start of that line.
-    if (!m_bIgnoreLayout) {
-        LastTokenInLine |= beganLine;
-        m_PrevLineTabCount = prevTabs;
     }
 }
 

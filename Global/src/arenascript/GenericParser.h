@@ -164,7 +164,10 @@ public:
 private:
     void ReadName();
     void ReadString();
-    void SkipBlockComment();
+    // One token, or false when a block comment was skipped in its place.
+    bool ReadToken();
+    // Past the comment's end; false when the text ends inside it.
+    bool SkipBlockComment();
 
     // The file and line of the line loaded last and of the current token.
     TString<40> m_LineFile;

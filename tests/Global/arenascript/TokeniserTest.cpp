@@ -100,6 +100,25 @@ TEST_F(Tokeniser, LinesCommentsAndIndentation)
     EXPECT_FALSE(ParserError);
 }
 
+TEST_F(Tokeniser, ARunOfBlockCommentsIsSkippedWithoutDepth)
+{
+    // Half a million comments in a row: skipped one after another, not one
+    // inside the other.
+    std::string line;
+    for (int i = 0; i < 100; ++i)
+        line += "/**/";
+    std::string text = "start\n";
+    for (int i = 0; i < 5000; ++i)
+        text += line + "\n";
+    text += "\tlast\n";
+    auto p = Open(text);
+    p->GetNextToken();
+    EXPECT_STREQ(p->TokenName.c_str(), "last");
+    EXPECT_TRUE(p->LastTokenInLine);
+    EXPECT_EQ(p->m_TabCount, 1);
+    EXPECT_FALSE(ParserError);
+}
+
 TEST_F(Tokeniser, FaultsStopTheReadingWithTheLine)
 {
     const struct {
