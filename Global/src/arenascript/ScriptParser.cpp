@@ -657,11 +657,19 @@ void cScriptParser::ProcessValue()
         GetNextToken();
         return;
     }
-    case tkFunction:
-        GetNextToken();
+    case tkFunction: {
+        // geteventparam of geteventparam of ...: counted, not recursed, so
+        // that no run of them can exhaust the stack.
+        int calls = 0;
+        while (Token == tkFunction) {
+            ++calls;
+            GetNextToken();
+        }
         ProcessValue();
-        Emit(op_get_event_param);
+        for (int i = 0; i < calls; ++i)
+            Emit(op_get_event_param);
         return;
+    }
     case tkGetString:
         GetNextToken();
         if (Token == tkName) {

@@ -149,6 +149,15 @@ TEST_F(Compiler, ParameterChecksAndSamples)
     EXPECT_EQ(p->Dictionary().ResourceNum[rtSFX], 1);
 }
 
+TEST_F(Compiler, EventParametersOfEventParameters)
+{
+    auto p = Compile("events\n\t1\n\t\to\n\t\t\t0 setposition geteventparam geteventparam 4\n");
+    ASSERT_FALSE(ParserError);
+    const Elements c = Code(*p);
+    const Elements value = {op_wait_for_frame, P, 4, op_get_event_param, op_get_event_param, op_command_set_position};
+    EXPECT_TRUE(std::search(c.begin(), c.end(), value.begin(), value.end()) != c.end());
+}
+
 TEST_F(Compiler, IncludesThreeDeepContinueAfterTheIncludedText)
 {
     ascript::Files()["a.txt"] = "defines\n\tA 1\ninclude \"b.txt\"\ndefines\n\tA2 2";
