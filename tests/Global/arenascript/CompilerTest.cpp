@@ -12,6 +12,12 @@ using Compiler = ascript::ScriptTest;
 using Elements = std::vector<int32_t>;
 constexpr int32_t P = op_push_int;
 
+// The run of elements stands somewhere in the code.
+bool Contains(const Elements& code, const Elements& run)
+{
+    return std::search(code.begin(), code.end(), run.begin(), run.end()) != code.end();
+}
+
 TEST_F(Compiler, AnEventWithOneObjectSection)
 {
     auto p = Compile("animations\n\tA\t0\t30\nevents\n\t20\n\t\tdoor\n\t\t\t0\tplayanim A\n"
@@ -84,7 +90,7 @@ TEST_F(Compiler, BuiltInsGroupsDummiesAndFlags)
     // A group as a value is its number alone.
     const Elements c = Code(*p);
     const Elements group = {op_wait_for_frame, P, 8, op_command_random};
-    EXPECT_TRUE(std::search(c.begin(), c.end(), group.begin(), group.end()) != c.end());
+    EXPECT_TRUE(Contains(c, group));
     EXPECT_STREQ(p->m_SoundFileName.c_str(), "crowd");
     EXPECT_STREQ(p->m_EffectsFileName.c_str(), "stadii\\ascripts\\crowd.sfx");
 }
@@ -99,9 +105,9 @@ TEST_F(Compiler, JumpsSwitchesAndGoto)
     const Elements c = Code(*p);
     // The time lines at frames 0, 30 and 60 start at 8, 15 and 22.
     const Elements gotoFrame = {P, 0, op_relative_time_add, op_wait_for_frame, P, 22, P, 45, op_goto_frame};
-    EXPECT_TRUE(std::search(c.begin(), c.end(), gotoFrame.begin(), gotoFrame.end()) != c.end());
+    EXPECT_TRUE(Contains(c, gotoFrame));
     const Elements gotoZero = {op_wait_for_frame, P, 8, P, 0, op_goto_frame};
-    EXPECT_TRUE(std::search(c.begin(), c.end(), gotoZero.begin(), gotoZero.end()) != c.end());
+    EXPECT_TRUE(Contains(c, gotoZero));
     // Both cases jump past op_switch_end; the first case's miss goes to the
     // second case's value.
     int switchEnd = -1;
@@ -128,11 +134,11 @@ TEST_F(Compiler, JumpsSwitchesAndGoto)
     EXPECT_EQ(c[firstCase + 1], 2);
     // A switch without cases is its selector and the two ends.
     const Elements empty = {P, 6, op_switch_start, op_switch_end};
-    EXPECT_TRUE(std::search(c.begin(), c.end(), empty.begin(), empty.end()) != c.end());
+    EXPECT_TRUE(Contains(c, empty));
     const Elements loop = {op_wait_for_frame, P, 0, op_set_animation_loop_count};
-    EXPECT_TRUE(std::search(c.begin(), c.end(), loop.begin(), loop.end()) != c.end());
+    EXPECT_TRUE(Contains(c, loop));
     const Elements effect = {op_wait_for_frame, P, 7, P, 0, op_command_play_sound_effect};
-    EXPECT_TRUE(std::search(c.begin(), c.end(), effect.begin(), effect.end()) != c.end());
+    EXPECT_TRUE(Contains(c, effect));
 }
 
 TEST_F(Compiler, ParameterChecksAndSamples)
@@ -144,7 +150,7 @@ TEST_F(Compiler, ParameterChecksAndSamples)
     const Elements c = Code(*p);
     EXPECT_EQ(Elements(c.begin(), c.begin() + 3), (Elements{P, 9, op_check_event_with_params}));
     const Elements check = {P, 1, op_get_event_param, P, 2, P, 8, op_check_event_with_params};
-    EXPECT_TRUE(std::search(c.begin(), c.end(), check.begin(), check.end()) != c.end());
+    EXPECT_TRUE(Contains(c, check));
     EXPECT_EQ(p->Dictionary().ResourceNum[rtSampleSound], 2);
     EXPECT_EQ(p->Dictionary().ResourceNum[rtSFX], 1);
 }
@@ -155,7 +161,7 @@ TEST_F(Compiler, EventParametersOfEventParameters)
     ASSERT_FALSE(ParserError);
     const Elements c = Code(*p);
     const Elements value = {op_wait_for_frame, P, 4, op_get_event_param, op_get_event_param, op_command_set_position};
-    EXPECT_TRUE(std::search(c.begin(), c.end(), value.begin(), value.end()) != c.end());
+    EXPECT_TRUE(Contains(c, value));
 }
 
 TEST_F(Compiler, IncludesThreeDeepContinueAfterTheIncludedText)
