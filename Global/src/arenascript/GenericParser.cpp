@@ -142,9 +142,16 @@ bool cTexts::Push(const char* path)
 char cTexts::GetChar()
 {
     while (TextSP >= 0) {
-        const char c = TextsStack[TextSP]->GetChar();
+        cText* text = TextsStack[TextSP];
+        const char c = text->GetChar();
         if (c != 0)
             return c;
+        // A zero byte inside a text is no text at all: a damaged file.
+        if (text->m_Pos <= text->m_nBufferSize && text->m_Pos > 0 && text->m_pBuffer[text->m_Pos - 1] == 0 &&
+            !m_ZeroByte) {
+            m_ZeroByte = true;
+            return 0;
+        }
         if (TextSP == m_Floor)
             return 0;
         PopText();
@@ -258,7 +265,14 @@ char cGenericParser::GetNextCharFromText()
 {
     if (ParserError)
         return 0;
-    return InputFile.GetChar();
+    const char c = InputFile.GetChar();
+    if (InputFile.m_ZeroByte) {
+        m_LineFile = InputFile.Top()->FileName;
+        m_LineNumber = InputFile.Top()->m_ByteLine;
+        Fail("the text holds a zero byte: the file is damaged", true);
+        return 0;
+    }
+    return c;
 }
 
 void cGenericParser::GetLine()
@@ -592,8 +606,9 @@ void cGenericParser::Fail(const char* what, bool atLoadedLine)
         return;
     ParserError = true;
     const bool line = atLoadedLine || m_TokenFile.Empty();
+    m_FailLine = line ? m_LineNumber : m_TokenLine;
     std::fprintf(stderr, "krexpro: ParserError in arena script %s line %d: %s; the arena plays without its animations\n",
-                 line ? m_LineFile.c_str() : m_TokenFile.c_str(), line ? m_LineNumber : m_TokenLine, what);
+                 line ? m_LineFile.c_str() : m_TokenFile.c_str(), m_FailLine, what);
     std::fprintf(stderr, "krexpro: the last lines read:\n");
     for (int i = 0; i < cParserMsgBuf::kLines; ++i) {
         const char* line = ParserMsgBuf.Lines[(ParserMsgBuf.CurrPos + i) % cParserMsgBuf::kLines];

@@ -74,6 +74,8 @@ struct cTexts {
     // Texts at or above this index are never popped by reading: an event
     // list ends with its own text instead of running on into the script.
     int m_Floor = -1;
+    // A zero byte was read inside a text.
+    bool m_ZeroByte = false;
 
     // The file as the only text.
     void Start(const char* path);
@@ -137,6 +139,8 @@ public:
     // Where the current token stands, for messages.
     const char* TokenFile() const { return m_TokenFile.c_str(); }
     int TokenLine() const { return m_TokenLine; }
+    // The line the refusal named; 0 while the script is not refused.
+    int FailLine() const { return m_FailLine; }
 
     cTexts InputFile;
     uint8_t FileIsLoading = 0;
@@ -174,6 +178,7 @@ private:
     int m_LineNumber = 0;
     TString<40> m_TokenFile;
     int m_TokenLine = 0;
+    int m_FailLine = 0;
     // The line loaded last has a blank in its leading white space.
     bool m_NextLineBlankIndent = false;
 };

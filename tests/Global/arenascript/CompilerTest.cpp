@@ -228,7 +228,7 @@ TEST_F(Compiler, RefusedScriptsNameTheirLine)
         ascript::Files()["c.txt"] = "include \"d.txt\"\n";
         auto p = Compile(c.text);
         EXPECT_TRUE(ParserError) << c.why;
-        EXPECT_EQ(p->TokenLine(), c.line) << c.why;
+        EXPECT_EQ(p->FailLine(), c.line) << c.why;
     }
 }
 

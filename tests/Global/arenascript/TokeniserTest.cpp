@@ -122,13 +122,14 @@ TEST_F(Tokeniser, ARunOfBlockCommentsIsSkippedWithoutDepth)
 TEST_F(Tokeniser, FaultsStopTheReadingWithTheLine)
 {
     const struct {
-        const char* text;
+        std::string text;
         int line;
     } cases[] = {
-        {"defines\n  X 1\n", 2},           // a blank in the indentation
-        {"defines\n\t X 1\n", 2},          // a blank after the tabs
-        {"a\nb\nc @ d\n", 3},              // a character of no token
-        {"a\n\"never closed\nmore\n", 2},  // a string to the end of all text
+        {"defines\n  X 1\n", 2},                         // a blank in the indentation
+        {"defines\n\t X 1\n", 2},                        // a blank after the tabs
+        {"a\nb\nc @ d\n", 3},                            // a character of no token
+        {"a\n\"never closed\nmore\n", 2},                // a string to the end of all text
+        {std::string("aa\nbb\ncc\0dd\nee\n", 15), 3},  // a zero byte: a damaged file
     };
     for (const auto& c : cases) {
         ParserError = false;
@@ -136,7 +137,7 @@ TEST_F(Tokeniser, FaultsStopTheReadingWithTheLine)
         for (int i = 0; i < 20 && p->Token != tkEOF; ++i)
             p->GetNextToken();
         EXPECT_TRUE(ParserError) << c.text;
-        EXPECT_EQ(p->TokenLine(), c.line) << c.text;
+        EXPECT_EQ(p->FailLine(), c.line) << c.text;
         p->GetNextToken();
         EXPECT_EQ(p->Token, tkEOF) << c.text;
     }
