@@ -9,8 +9,14 @@ public:
     // Set once start-up has prepared online play.
     inline static bool m_bInitialized = false;
 
+    // The console network library's memory, and the consoles' UDP port.
+    static constexpr int LIBEENET_MEMORY_SIZE = 307200;
+    static constexpr unsigned short WELL_KNOWN_PORT = 3658;
+    inline static void* m_pLibeenetMemory = nullptr;
+
     // Prepares online play at start-up: memory hooks, the network library's
-    // memory, the transport port.
+    // memory, the network runtime, the transport port, module paths and the
+    // game's identity on the online service.
     static void Initialize();
     // Brings the network stack into the second overlay slot unless it is
     // already there.

@@ -11,3 +11,18 @@ public:
     // Gives the transport the session's port.
     static int Initialize();
 };
+
+// The game's identity on the online service.
+class cSessionDescription {
+public:
+    static void SetApplicationTitle(const char* title);
+    // Kept in memory only: never shown, logged or stored.
+    static void SetApplicationSecretKey(const char* key);
+    static void SetVersionNumber(unsigned int version) { m_uiVersion = version; }
+    static void SetProductId(unsigned int product) { m_uiProductId = product; }
+
+    static char m_szApplicationTitle[64];
+    static char m_szApplicationSecretKey[68];
+    static unsigned int m_uiVersion;
+    static unsigned int m_uiProductId;
+};

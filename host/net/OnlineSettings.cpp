@@ -1,0 +1,149 @@
+#include "host/net/OnlineSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "host/ee/ee.h"
+
+namespace {
+
+constexpr off_t kMaxSettingsBytes = 16 * 1024;
+
+std::mutex gLock;
+bool gLoaded = false;
+netOnlineSettings gSettings;
+
+std::string trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+void complain(const std::string& path, int line, const char* why)
+{
+    std::string message = path + " line " + std::to_string(line) + ": " + why + "; ignored";
+    eeWarn(message.c_str());
+}
+
+bool hostName(const std::string& value)
+{
+    if (value.empty() || value.size() > 253)
+        return false;
+    for (char c : value)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return false;
+    return true;
+}
+
+void apply(const std::string& path, int line, const std::string& key, const std::string& value)
+{
+    std::string* hosts[] = {&gSettings.chat,    &gSettings.presence, &gSettings.search, &gSettings.stats,
+                            &gSettings.natneg1, &gSettings.natneg2};
+    const char* names[] = {"chat", "presence", "search", "stats", "natneg1", "natneg2"};
+    for (size_t i = 0; i < 6; ++i) {
+        if (key == names[i]) {
+            if (!hostName(value))
+                return complain(path, line, "not a host name");
+            *hosts[i] = value;
+            return;
+        }
+    }
+    if (key == "web") {
+        std::string host = value;
+        unsigned short port = 80;
+        size_t colon = value.find(':');
+        if (colon != std::string::npos) {
+            host = value.substr(0, colon);
+            std::string digits = value.substr(colon + 1);
+            char* end = nullptr;
+            long n = std::strtol(digits.c_str(), &end, 10);
+            if (digits.empty() || *end || n < 1 || n > 65535)
+                return complain(path, line, "not a port from 1 to 65535");
+            port = static_cast<unsigned short>(n);
+        }
+        if (!hostName(host))
+            return complain(path, line, "not a host name");
+        gSettings.web = host;
+        gSettings.webPort = port;
+        return;
+    }
+    if (key == "secret_key") {
+        // Said to be wrong without saying what it is.
+        if (value.empty() || value.size() > 64)
+            return complain(path, line, "a key that is empty or longer than 64 characters");
+        gSettings.secretKey = value;
+        return;
+    }
+    complain(path, line, "an unknown setting");
+}
+
+void load()
+{
+    gSettings = netOnlineSettings{};
+    const char* dir = eeExistingUserDirectory();
+    if (!dir)
+        return;
+    std::string path = std::string(dir) + "/online.cfg";
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes) {
+        close(fd);
+        std::string message = path + " is not a file of at most 16 KB; ignored";
+        eeWarn(message.c_str());
+        return;
+    }
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t got = read(fd, &text[done], text.size() - done);
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    text.resize(done);
+    int line = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string raw = trim(text.substr(at, end - at));
+        at = end + 1;
+        ++line;
+        if (raw.empty() || raw[0] == '#')
+            continue;
+        size_t eq = raw.find('=');
+        if (eq == std::string::npos) {
+            complain(path, line, "not a 'key = value' line");
+            continue;
+        }
+        apply(path, line, trim(raw.substr(0, eq)), trim(raw.substr(eq + 1)));
+    }
+}
+
+}  // namespace
+
+const netOnlineSettings& netHostOnlineSettings()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    if (!gLoaded) {
+        eeHostHeap hostHeap;
+        load();
+        gLoaded = true;
+    }
+    return gSettings;
+}
+
+void netHostForgetOnlineSettings()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    gLoaded = false;
+}
