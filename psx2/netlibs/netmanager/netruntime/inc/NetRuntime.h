@@ -19,6 +19,8 @@ public:
     static int m_lastError;
     static unsigned int m_uiTickCount;
     static char m_szStatusString[32];
+    // A start-up has been accepted since the program began.
+    static bool m_bStartupRequested;
     static int m_asyncReqData;
     static unsigned int m_uiAsyncReqDataTick;
 };

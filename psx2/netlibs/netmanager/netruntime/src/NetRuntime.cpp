@@ -10,6 +10,7 @@ unsigned int cNetRuntime::m_uiState = cNetRuntime::kStateNone;
 int cNetRuntime::m_lastError = 1;
 unsigned int cNetRuntime::m_uiTickCount = 0;
 char cNetRuntime::m_szStatusString[32] = "";
+bool cNetRuntime::m_bStartupRequested = false;
 int cNetRuntime::m_asyncReqData = 0;
 unsigned int cNetRuntime::m_uiAsyncReqDataTick = 0;
 
@@ -43,8 +44,10 @@ int cNetRuntime::BeginStartup()
     if (m_uiState != kStateIdle)
         return m_lastError;
     m_lastError = cPlatform::BeginStartup();
-    if (m_lastError == 1)
+    if (m_lastError == 1) {
         m_uiState = kStateStarting;
+        m_bStartupRequested = true;
+    }
     return m_lastError;
 }
 
