@@ -255,10 +255,12 @@ int cPs2EENetStack::UnregisterInterfaceDriver(sceNetcnfifData*)
     return 1;
 }
 
+// The shut-down's own step reports the stack down without error; the
+// failure is set after it, so that the runtime sees the start-up failed.
 void cPs2EENetStack::FailStartup()
 {
-    m_lastError = 0;
     BeginShutdown();
+    m_lastError = 0;
     m_uiState = 1;
 }
 
