@@ -169,6 +169,18 @@ void fill(const netHostCombination& c, ezNetCnfCombination& out)
     copyText(out.devName, sizeof out.devName, onAdaptor(c.kind) ? kAdaptorDevice : kModemDevice);
 }
 
+int listOf(const std::vector<netHostCombination>& all, ezNetCnfCombinationList* list)
+{
+    list->listLength = static_cast<int32_t>(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        fill(all[i], list->list[i]);
+        list->netdbOrder[i] = static_cast<int32_t>(i + 1);
+        if (all[i].isDefault)
+            list->defaultNumber = static_cast<uint32_t>(i + 1);
+    }
+    return list->listLength;
+}
+
 void answer(void* receive, int receiveBytes, int32_t result)
 {
     if (receive && receiveBytes >= 4)
@@ -243,16 +255,17 @@ int ezNetCnfGetCombinationList(const char* databasePath, int, ezNetCnfCombinatio
     std::memset(list, 0, sizeof *list);
     std::vector<netHostCombination> all;
     int result = load(databasePath, all);
-    if (result != 1)
-        return result;
-    list->listLength = static_cast<int32_t>(all.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        fill(all[i], list->list[i]);
-        list->netdbOrder[i] = static_cast<int32_t>(i + 1);
-        if (all[i].isDefault)
-            list->defaultNumber = static_cast<uint32_t>(i + 1);
-    }
-    return list->listLength;
+    return result == 1 ? listOf(all, list) : result;
+}
+
+int netHostReadDatabaseText(const char* text, size_t size, ezNetCnfCombinationList* list)
+{
+    std::memset(list, 0, sizeof *list);
+    std::vector<netHostCombination> all;
+    gProblem.clear();
+    if (size > kMaxDatabaseBytes || !parse(std::string(text, size), all))
+        return EZNETCNF_MAGIC_ERROR;
+    return all.empty() ? EZNETCNF_NO_DATABASE : listOf(all, list);
 }
 
 ezNetCnfCombination* ezNetCnfGetCombination(ezNetCnfCombinationList* list, int number)

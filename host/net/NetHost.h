@@ -3,6 +3,7 @@
 // controls tests use to stage what a real network would do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,11 @@ void netHostSetPppoeError(int error, const char* message);
 int netHostOpenSockets();
 
 // ---- The network configuration database ----
+
+struct ezNetCnfCombinationList;
+// A database's text read into a combination list, as the library reads the
+// card's: the number of combinations, 0 for none, -15 for a damaged text.
+int netHostReadDatabaseText(const char* text, size_t size, ezNetCnfCombinationList* list);
 
 // The card folder of a database path "mc<port>:...", or empty when the path
 // names no card of this console.
