@@ -35,8 +35,9 @@ Bytes NetConfigPackage()
     Field(b, 24, "netcfg_problem", At(0, 125, 1, 1), small);
     Text(b, 25, "netcfg_help", At(0, 160, 1, 1), small, "SCR_NETCONFIG_HELP");
     Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
-    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "Pad_Back"});
-    PopOn(b, "Pad_Back");
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept"});
+    // Back tells the screen, which takes the network down, and returns.
+    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("Pad_Back"), Pop()});
     return b.Build();
 }
 

@@ -32,7 +32,6 @@ cPKOnlineNetConfig::cPKOnlineNetConfig(const char* packageName)
     // Waits on the network are real seconds: a headless run follows the
     // clock while this screen is up.
     eeSetRealTimePacing(true);
-    cDunmarNetInterface::Startup();
     mEnumerateResult = cDunmarNetInterface::EnumerateNetConfigs(CARD_SLOT);
     char problem[160] = "";
     if (mEnumerateResult == NETRUNTIME_NO_NETCONFIG || mEnumerateResult == NETRUNTIME_NETCONFIG_DAMAGED) {
@@ -120,6 +119,9 @@ void cPKOnlineNetConfig::NotificationMessage(unsigned Message, FEObject*, unsign
         mSelected = (mSelected + (Message == UP ? count - 1 : 1)) % count;
         ShowList();
     } else if (Message == ACCEPT && count > 0 && cNetRuntime::m_uiState == cNetRuntime::kStateIdle) {
+        // Online play begins with the first connection.
+        if (!cDunmarNetInterface::m_bRunning)
+            cDunmarNetInterface::Startup();
         cDunmarNetInterface::SelectNetConfig(mSelected);
         mbStarted = true;
         if (cDunmarNetInterface::ConnectToISP() != 1)
