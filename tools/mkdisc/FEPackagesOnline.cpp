@@ -45,9 +45,9 @@ Bytes NetConfigPackage()
 
 void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const Pose& first)
 {
-    // The menu's last entry, below the room the other modes' entries take.
+    // The menu's last entry, at the foot of the menu.
     Pose item = first;
-    item.y += 200;
+    item.y += 160;
     FEBuildObject& online = Text(b, 19, "btn_menu20", item, font, "SCR_ONLINE");
     Pose hi = item;
     hi.r = hi.g = hi.b = 255;
