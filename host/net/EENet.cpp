@@ -95,6 +95,32 @@ void fromHost(const sockaddr_in& in, sceEENetSockaddr* address, int* length)
         *length = sizeof out;
 }
 
+// The host descriptor and the host form of the address a call names; -1
+// (with the error number set) when either is not usable.
+int socketAndAddress(int s, const sceEENetSockaddr* address, int length, Socket** socket, sockaddr_in* out)
+{
+    int fd = hostFd(s, socket);
+    if (fd < 0)
+        return -1;
+    if (!toHost(address, length, out))
+        return fail(SCE_EENET_EINVAL);
+    return fd;
+}
+
+// The host's option for one of the library's at the socket level; 0 for
+// one it does not have (non-blocking I/O is kept by the library itself).
+int hostOption(int option)
+{
+    switch (option) {
+    case SCE_EENET_SO_BROADCAST: return SO_BROADCAST;
+    case SCE_EENET_SO_REUSEADDR: return SO_REUSEADDR;
+    case SCE_EENET_SO_KEEPALIVE: return SO_KEEPALIVE;
+    case SCE_EENET_SO_SNDBUF: return SO_SNDBUF;
+    case SCE_EENET_SO_RCVBUF: return SO_RCVBUF;
+    default: return 0;
+    }
+}
+
 // "Any" means this console's interface, whose address is the configuration's:
 // another instance on the same machine has its own.
 bool bindToInterface(Socket* socket, int fd, const sockaddr_in* wanted)
@@ -168,24 +194,20 @@ int sceEENetSocket(int family, int type, int protocol)
 int sceEENetBind(int s, const sceEENetSockaddr* address, int length)
 {
     Socket* socket = nullptr;
-    int fd = hostFd(s, &socket);
     sockaddr_in wanted;
+    int fd = socketAndAddress(s, address, length, &socket, &wanted);
     if (fd < 0)
         return -1;
-    if (!toHost(address, length, &wanted))
-        return fail(SCE_EENET_EINVAL);
     return bindToInterface(socket, fd, &wanted) ? 0 : -1;
 }
 
 int sceEENetConnect(int s, const sceEENetSockaddr* address, int length)
 {
     Socket* socket = nullptr;
-    int fd = hostFd(s, &socket);
     sockaddr_in to;
+    int fd = socketAndAddress(s, address, length, &socket, &to);
     if (fd < 0)
         return -1;
-    if (!toHost(address, length, &to))
-        return fail(SCE_EENET_EINVAL);
     if (!socket->bound && !bindToInterface(socket, fd, nullptr))
         return -1;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
@@ -373,19 +395,14 @@ int sceEENetSetsockopt(int s, int level, int option, const void* value, int leng
         std::memcpy(&on, value, 4);
     else
         on = *static_cast<const uint8_t*>(value);
-    int hostOption = 0;
-    switch (option) {
-    case SCE_EENET_SO_NBIO:
+    if (option == SCE_EENET_SO_NBIO) {
         socket->blocking = on == 0;
         return 0;
-    case SCE_EENET_SO_BROADCAST: hostOption = SO_BROADCAST; break;
-    case SCE_EENET_SO_REUSEADDR: hostOption = SO_REUSEADDR; break;
-    case SCE_EENET_SO_KEEPALIVE: hostOption = SO_KEEPALIVE; break;
-    case SCE_EENET_SO_SNDBUF: hostOption = SO_SNDBUF; break;
-    case SCE_EENET_SO_RCVBUF: hostOption = SO_RCVBUF; break;
-    default: return fail(SCE_EENET_EINVAL);
     }
-    return setsockopt(fd, SOL_SOCKET, hostOption, &on, sizeof on) == 0 ? 0 : fail(mapErrno(errno));
+    int host = hostOption(option);
+    if (host == 0)
+        return fail(SCE_EENET_EINVAL);
+    return setsockopt(fd, SOL_SOCKET, host, &on, sizeof on) == 0 ? 0 : fail(mapErrno(errno));
 }
 
 int sceEENetGetsockopt(int s, int level, int option, void* value, int* length)
@@ -396,20 +413,13 @@ int sceEENetGetsockopt(int s, int level, int option, void* value, int* length)
         return -1;
     if (level != SCE_EENET_SOL_SOCKET || !value || !length || *length < 4)
         return fail(SCE_EENET_EINVAL);
-    int result = 0;
-    int hostOption = 0;
-    switch (option) {
-    case SCE_EENET_SO_NBIO: result = socket->blocking ? 0 : 1; break;
-    case SCE_EENET_SO_BROADCAST: hostOption = SO_BROADCAST; break;
-    case SCE_EENET_SO_REUSEADDR: hostOption = SO_REUSEADDR; break;
-    case SCE_EENET_SO_KEEPALIVE: hostOption = SO_KEEPALIVE; break;
-    case SCE_EENET_SO_SNDBUF: hostOption = SO_SNDBUF; break;
-    case SCE_EENET_SO_RCVBUF: hostOption = SO_RCVBUF; break;
-    default: return fail(SCE_EENET_EINVAL);
-    }
-    if (hostOption != 0) {
+    int result = socket->blocking ? 0 : 1;
+    if (option != SCE_EENET_SO_NBIO) {
+        int host = hostOption(option);
+        if (host == 0)
+            return fail(SCE_EENET_EINVAL);
         socklen_t len = sizeof result;
-        if (getsockopt(fd, SOL_SOCKET, hostOption, &result, &len) != 0)
+        if (getsockopt(fd, SOL_SOCKET, host, &result, &len) != 0)
             return fail(mapErrno(errno));
     }
     std::memcpy(value, &result, 4);

@@ -3,10 +3,6 @@
 // interface control.
 #include "host/net/netcnf.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,15 +28,6 @@ std::string gProblem;
 netHostCombination gLoaded;
 bool gHaveLoaded = false;
 
-std::string trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return std::string();
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
 bool damaged(int line, const std::string& why)
 {
     gProblem = "line " + std::to_string(line) + ": " + why;
@@ -57,7 +44,7 @@ bool parse(const std::string& text, std::vector<netHostCombination>& out)
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
-        std::string raw = trim(text.substr(at, end - at));
+        std::string raw = netTrim(text.substr(at, end - at));
         at = end + 1;
         ++line;
         if (raw.empty() || raw[0] == '#')
@@ -67,7 +54,7 @@ bool parse(const std::string& text, std::vector<netHostCombination>& out)
         if (raw.front() == '[') {
             if (raw.back() != ']' || raw.size() < 3)
                 return damaged(line, "a block name without its ']'");
-            std::string name = trim(raw.substr(1, raw.size() - 2));
+            std::string name = netTrim(raw.substr(1, raw.size() - 2));
             if (name.empty() || name.size() > 31)
                 return damaged(line, "a block name that is empty or longer than 31 characters");
             for (const netHostCombination& c : out)
@@ -83,8 +70,8 @@ bool parse(const std::string& text, std::vector<netHostCombination>& out)
             return damaged(line, "neither a block name nor a 'key = value' line");
         if (out.empty())
             return damaged(line, "a setting before the first block");
-        std::string key = trim(raw.substr(0, eq));
-        std::string value = trim(raw.substr(eq + 1));
+        std::string key = netTrim(raw.substr(0, eq));
+        std::string value = netTrim(raw.substr(eq + 1));
         netHostCombination& c = out.back();
         if (key == "connection") {
             if (value.size() > 31)
@@ -119,26 +106,10 @@ int readDatabase(const char* databasePath, std::string& text)
     std::string file = netHostDatabaseFile(databasePath);
     if (file.empty())
         return 0;
-    int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxDatabaseBytes)) {
-        close(fd);
+    int found = netReadSmallFile(file, kMaxDatabaseBytes, text);
+    if (found < 0)
         gProblem = "not a file of at most 16 KB";
-        return -1;
-    }
-    text.assign(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t got = read(fd, &text[done], text.size() - done);
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    close(fd);
-    text.resize(done);
-    return 1;
+    return found;
 }
 
 // 1 with the combinations, 0 none, EZNETCNF_MAGIC_ERROR damaged.

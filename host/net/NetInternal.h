@@ -1,10 +1,17 @@
 // What the network's host files share among themselves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 void netCloseAllSockets();
+
+// A small text file of the user's folder: 1 read into text, 0 not there (or
+// not to be opened), -1 not a regular file or larger than maxBytes.
+int netReadSmallFile(const std::string& path, size_t maxBytes, std::string& text);
+// Without its leading and trailing blanks, tabs and carriage returns.
+std::string netTrim(const std::string& text);
 
 // One combination of the configuration database "NETCONF/net.cfg".
 struct netHostCombination {

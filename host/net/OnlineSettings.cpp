@@ -1,29 +1,18 @@
 #include "host/net/OnlineSettings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <mutex>
 
 #include "host/ee/ee.h"
+#include "host/net/NetInternal.h"
 
 namespace {
 
-constexpr off_t kMaxSettingsBytes = 16 * 1024;
+constexpr size_t kMaxSettingsBytes = 16 * 1024;
 
 std::mutex gLock;
 bool gLoaded = false;
 netOnlineSettings gSettings;
-
-std::string trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
 
 void complain(const std::string& path, int line, const char* why)
 {
@@ -90,32 +79,21 @@ void load()
     if (!dir)
         return;
     std::string path = std::string(dir) + "/online.cfg";
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    std::string text;
+    int found = netReadSmallFile(path, kMaxSettingsBytes, text);
+    if (found == 0)
         return;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes) {
-        close(fd);
+    if (found < 0) {
         std::string message = path + " is not a file of at most 16 KB; ignored";
         eeWarn(message.c_str());
         return;
     }
-    std::string text(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t got = read(fd, &text[done], text.size() - done);
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    close(fd);
-    text.resize(done);
     int line = 0;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
-        std::string raw = trim(text.substr(at, end - at));
+        std::string raw = netTrim(text.substr(at, end - at));
         at = end + 1;
         ++line;
         if (raw.empty() || raw[0] == '#')
@@ -125,7 +103,7 @@ void load()
             complain(path, line, "not a 'key = value' line");
             continue;
         }
-        apply(path, line, trim(raw.substr(0, eq)), trim(raw.substr(eq + 1)));
+        apply(path, line, netTrim(raw.substr(0, eq)), netTrim(raw.substr(eq + 1)));
     }
 }
 

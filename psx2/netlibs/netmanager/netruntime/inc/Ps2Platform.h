@@ -27,6 +27,11 @@ public:
     static int UnloadShutdownConfigModules();
     // The module folder: cPlatform::m_szBasePath followed by m_szRelModulePath.
     static void ModuleBase(char* out, unsigned int capacity);
+    // The configuration module's icon arguments: the disc's with a disc in
+    // the drive, else the development host's; their length with the NULs.
+    static const char* IconArguments(int* length);
+    // Stops and unloads a loaded module; the id goes back to -1.
+    static void StopAndUnloadModule(int& id);
     // A module by name when it is not resident yet: its id, or negative.
     static int LoadModuleIfAbsent(const char* name, const char* base, const char* file, int argLength,
                                   const char* args, const char* failureFormat);

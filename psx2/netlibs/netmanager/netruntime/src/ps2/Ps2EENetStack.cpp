@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bWare/inc/bPlatformFile.h"
 #include "host/ee/eeKernel.h"
 #include "host/iop/iop.h"
 #include "host/net/eenet.h"
@@ -39,16 +38,6 @@ bool startsWith(const char* text, const char* prefix)
 }
 
 void copyName(char* field, const char* text) { std::snprintf(field, 16, "%s", text ? text : ""); }
-
-void unload(int& id)
-{
-    if (id < 0)
-        return;
-    int result = 0;
-    sceSifStopModule(id, 0, nullptr, &result);
-    sceSifUnloadModule(id);
-    id = -1;
-}
 
 void trimTrailingSpace(char* text)
 {
@@ -197,12 +186,9 @@ int cPs2EENetStack::LoadModules(sceNetcnfifData* config)
     char base[256];
     cPs2Platform::ModuleBase(base, sizeof base);
     const char* failed = "cPs2EENetStack::LoadModules %s cannot be loaded.\n";
-    bool disc = bIsThereACDInTheDrive() != 0;
-    static const char discIcons[] = "icon=cdrom0:\\CNF\\SYS_NET.ICO;1\0iconsys=cdrom0:\\CNF\\ICON.SYS;1";
-    static const char hostIcons[] = "icon=host0:/cnf/SYS_NET.ICO\0iconsys=host0:/cnf/icon.sys";
-    netcnf_mid = cPs2Platform::LoadModuleIfAbsent("NET_configuration", base, "NETCNF.IRX",
-                                                  disc ? sizeof discIcons : sizeof hostIcons,
-                                                  disc ? discIcons : hostIcons, failed);
+    int iconLength = 0;
+    const char* icons = cPs2Platform::IconArguments(&iconLength);
+    netcnf_mid = cPs2Platform::LoadModuleIfAbsent("NET_configuration", base, "NETCNF.IRX", iconLength, icons, failed);
     if (netcnf_mid < 0)
         return 0;
     struct Step {
@@ -238,10 +224,10 @@ int cPs2EENetStack::LoadModules(sceNetcnfifData* config)
 
 void cPs2EENetStack::UnloadIOPModules()
 {
-    unload(ent_smap_mid);
-    unload(eenetctl_mid);
-    unload(ent_devm_mid);
-    unload(netcnf_mid);
+    cPs2Platform::StopAndUnloadModule(ent_smap_mid);
+    cPs2Platform::StopAndUnloadModule(eenetctl_mid);
+    cPs2Platform::StopAndUnloadModule(ent_devm_mid);
+    cPs2Platform::StopAndUnloadModule(netcnf_mid);
 }
 
 int cPs2EENetStack::UnregisterInterfaceDriver(sceNetcnfifData*)
@@ -464,11 +450,11 @@ int cPs2EENetStack::BeginShutdown()
     sceEENetCtlTerm();
     sceEENetTerm();
     if (sceSifSearchModuleByName("ent_smap") >= 0)
-        unload(ent_smap_mid);
-    unload(ent_cnf_mid);
-    unload(eenetctl_mid);
-    unload(ent_devm_mid);
-    unload(netcnf_mid);
+        cPs2Platform::StopAndUnloadModule(ent_smap_mid);
+    cPs2Platform::StopAndUnloadModule(ent_cnf_mid);
+    cPs2Platform::StopAndUnloadModule(eenetctl_mid);
+    cPs2Platform::StopAndUnloadModule(ent_devm_mid);
+    cPs2Platform::StopAndUnloadModule(netcnf_mid);
     if (m_eeNetCtlSema >= 0)
         DeleteSema(m_eeNetCtlSema);
     m_eeNetCtlSema = -1;

@@ -33,16 +33,6 @@ const char kHostIconArguments[] = "icon=host0:/cnf/SYS_NET.ICO\0iconsys=host0:/c
 static_assert(sizeof kDiscIconArguments == 62);
 static_assert(sizeof kHostIconArguments == 56);
 
-void stopAndUnload(int& id)
-{
-    if (id < 0)
-        return;
-    int result = 0;
-    sceSifStopModule(id, 0, nullptr, &result);
-    sceSifUnloadModule(id);
-    id = -1;
-}
-
 }  // namespace
 
 cPs2Platform::cPs2Platform()
@@ -121,6 +111,16 @@ int cPs2Platform::MakeModulePath(const char* base, const char* file, char* out)
     return 0;
 }
 
+void cPs2Platform::StopAndUnloadModule(int& id)
+{
+    if (id < 0)
+        return;
+    int result = 0;
+    sceSifStopModule(id, 0, nullptr, &result);
+    sceSifUnloadModule(id);
+    id = -1;
+}
+
 int cPs2Platform::LoadModuleIfAbsent(const char* name, const char* base, const char* file, int argLength,
                                      const char* args, const char* failureFormat)
 {
@@ -157,13 +157,19 @@ int cPs2Platform::LoadStartupMemoryCardModules(const char* base)
     return 1;
 }
 
+const char* cPs2Platform::IconArguments(int* length)
+{
+    bool disc = bIsThereACDInTheDrive() != 0;
+    *length = disc ? sizeof kDiscIconArguments : sizeof kHostIconArguments;
+    return disc ? kDiscIconArguments : kHostIconArguments;
+}
+
 int cPs2Platform::LoadStartupConfigModules(const char* base)
 {
     const char* failed = "%s cannot be loaded.\n";
-    bool disc = bIsThereACDInTheDrive() != 0;
-    m_netCnfModuleID = LoadModuleIfAbsent("netcnf", base, "netcnf.irx",
-                                          disc ? sizeof kDiscIconArguments : sizeof kHostIconArguments,
-                                          disc ? kDiscIconArguments : kHostIconArguments, failed);
+    int length = 0;
+    const char* icons = IconArguments(&length);
+    m_netCnfModuleID = LoadModuleIfAbsent("netcnf", base, "netcnf.irx", length, icons, failed);
     if (m_netCnfModuleID < 0)
         return 0;
     m_ezNetCnfModuleID = LoadModuleIfAbsent("eznetcnf", base, "eznetcnf.irx", 0, nullptr, failed);
@@ -177,9 +183,9 @@ int cPs2Platform::LoadStartupConfigModules(const char* base)
 int cPs2Platform::UnloadShutdownConfigModules()
 {
     if (m_ezNetCnfModuleID >= 0) {
-        stopAndUnload(m_ezNetCnfModuleID);
+        StopAndUnloadModule(m_ezNetCnfModuleID);
         ezNetCnfExit();
-        stopAndUnload(m_netCnfModuleID);
+        StopAndUnloadModule(m_netCnfModuleID);
     }
     return 1;
 }
