@@ -268,6 +268,14 @@ int ezNetCnfGetProperties(const char* databasePath, const char* combinationName,
     return -1;
 }
 
+const char* ezNetCnfDatabaseFile(const char* databasePath)
+{
+    eeHostHeap hostHeap;
+    static std::string file;
+    file = netHostDatabaseFile(databasePath);
+    return file.c_str();
+}
+
 const char* ezNetCnfLastProblem() { return gProblem.c_str(); }
 
 int netCnfServerModuleStart()

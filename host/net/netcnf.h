@@ -64,5 +64,9 @@ int ezNetCnfGetProperties(const char* databasePath, const char* combinationName,
 // result (0 done, negative failed) in their 16 bytes.
 constexpr unsigned int NETCNF_SERVER_ID = 0x0A31108E;
 
+// The host file behind a database path, for naming it to the player (empty
+// when the path names no card); the text is reused by the next call.
+const char* ezNetCnfDatabaseFile(const char* databasePath);
+
 // Why the last read of a database failed ("line 3: unknown kind"), empty when it did not.
 const char* ezNetCnfLastProblem();

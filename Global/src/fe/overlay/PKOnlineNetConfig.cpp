@@ -5,7 +5,7 @@
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 #include "host/ee/ee.h"
-#include "host/net/NetHost.h"
+#include "host/net/netcnf.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntimeResults.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
@@ -39,9 +39,8 @@ cPKOnlineNetConfig::cPKOnlineNetConfig(const char* packageName)
         bSNPrintf(problem, sizeof problem, damaged ? "damaged network configuration: mc%u:%s" : "no network configuration: mc%u:%s",
                   CARD_SLOT, kCardFile);
         char message[600];
-        std::string file = netHostDatabaseFile(cPlatform::GetNetDBPath());
         bSNPrintf(message, sizeof message, "%s %s", damaged ? "damaged network configuration" : "no network configuration",
-                  file.c_str());
+                  ezNetCnfDatabaseFile(cPlatform::GetNetDBPath()));
         eeWarn(message);
     } else if (mEnumerateResult != 1) {
         bSNPrintf(problem, sizeof problem, "the network configurations cannot be read");
