@@ -3,7 +3,7 @@
 
 #include "psx2/netlibs/netmanager/netruntime/inc/NetConfig.h"
 
-struct tTask;
+class tTask;
 
 class cDunmarNetInterface {
 public:
