@@ -150,6 +150,40 @@ TEST_F(EENetTest, ADatagramLongerThanTheBufferReportsItsSizeWithItsFirstBytes)
     sceEENetClose(receiver);
 }
 
+TEST_F(EENetTest, ANonBlockingConnectSaysItIsUnderWayAndCompletes)
+{
+    netHostStartInterfaceForTests("127.0.7.1");
+    int listener = sceEENetSocket(SCE_EENET_AF_INET, SCE_EENET_SOCK_STREAM, SCE_EENET_IPPROTO_TCP);
+    ASSERT_GT(listener, 0);
+    sceEENetSockaddrIn any = Address("0.0.0.0", 0);
+    ASSERT_EQ(sceEENetBind(listener, Raw(any), sizeof any), 0);
+    ASSERT_EQ(sceEENetListen(listener, 4), 0);
+    sceEENetSockaddrIn where{};
+    int length = sizeof where;
+    sceEENetGetsockname(listener, reinterpret_cast<sceEENetSockaddr*>(&where), &length);
+
+    int client = sceEENetSocket(SCE_EENET_AF_INET, SCE_EENET_SOCK_STREAM, 0);
+    int on = 1;
+    sceEENetSetsockopt(client, SCE_EENET_SOL_SOCKET, SCE_EENET_SO_NBIO, &on, 4);
+    int result = sceEENetConnect(client, Raw(where), sizeof where);
+    EXPECT_TRUE(result == 0 || *__sceEENetThreadErrno() == SCE_EENET_EINPROGRESS) << *__sceEENetThreadErrno();
+    sceEENetFdSet write;
+    sceEENetFdZero(&write);
+    sceEENetFdAdd(client, &write);
+    sceEENetTimeval wait{2, 0};
+    EXPECT_EQ(sceEENetSelect(SCE_EENET_FD_SETSIZE, nullptr, &write, nullptr, &wait), 1);
+    int accepted = sceEENetAccept(listener, nullptr, nullptr);
+    ASSERT_GT(accepted, 0);
+    EXPECT_EQ(sceEENetSend(client, "abc", 3, 0), 3);
+    char buffer[8] = {};
+    EXPECT_EQ(sceEENetRecv(accepted, buffer, sizeof buffer, 0), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(sceEENetShutdown(client, SCE_EENET_SHUT_RDWR), 0);
+    EXPECT_EQ(sceEENetRecv(accepted, buffer, sizeof buffer, 0), 0) << "the peer closed";
+    for (int s : {accepted, client, listener})
+        sceEENetClose(s);
+}
+
 TEST_F(EENetTest, ArgumentsOutsideTheirRangesAreRefused)
 {
     EXPECT_EQ(sceEENetSocket(SCE_EENET_AF_INET, 3, 0), -1);
