@@ -188,6 +188,30 @@ TEST_F(StackTest, AStartUpTheStackAbandonsReturnsToIdleWithItsError)
     EXPECT_EQ(cNetRuntime::m_uiState, static_cast<unsigned int>(cNetRuntime::kStateIdle));
 }
 
+TEST_F(StackTest, AFailedReadOfAConfigurationLeavesItsModulesLoaded)
+{
+    WriteDatabase(kTwoKinds);
+    sceNetcnfifData data;
+    EXPECT_EQ(cPs2Platform::GetConfigProperties("mc0:", "Nowhere", &data), 0);
+    EXPECT_GE(sceSifSearchModuleByName("eznetcnf"), 0) << "as the console left them";
+    EXPECT_EQ(cPs2Platform::GetConfigProperties("mc0:", "Home", &data), 1);
+    EXPECT_EQ(data.dev_type, 3);
+    EXPECT_EQ(data.address, sceEENetInetAddr("127.0.8.1"));
+    EXPECT_LT(sceSifSearchModuleByName("eznetcnf"), 0);
+}
+
+TEST_F(StackTest, SendErrorsAreNotLookedAt)
+{
+    WriteDatabase(kTwoKinds);
+    StartWith("Home");
+    ASSERT_TRUE(RunUntil(cNetRuntime::kStateRunning));
+    cHostURL nowhere;
+    nowhere.SetURL("netruntime://not-an-address:0");
+    cMessage* m = cProtocol::CreateMessage();
+    m->AddDataString("lost");
+    EXPECT_EQ(cProtocol::m_pTransport->Send(&nowhere, m->GetBuffer()), 1);
+}
+
 TEST_F(StackTest, AnUnknownDeviceTypeNeverLeavesConfigInit)
 {
     WriteDatabase(kTwoKinds);
