@@ -37,18 +37,8 @@ bool damaged(int line, const std::string& why)
 // Parses the database text; false (with gProblem) when it is damaged.
 bool parse(const std::string& text, std::vector<netHostCombination>& out)
 {
-    size_t at = 0;
-    int line = 0;
     bool sawDefault = false;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string raw = netTrim(text.substr(at, end - at));
-        at = end + 1;
-        ++line;
-        if (raw.empty() || raw[0] == '#')
-            continue;
+    return netForEachSettingLine(text, [&](int line, const std::string& raw) {
         if (raw.find('\0') != std::string::npos)
             return damaged(line, "a NUL byte");
         if (raw.front() == '[') {
@@ -63,7 +53,7 @@ bool parse(const std::string& text, std::vector<netHostCombination>& out)
             if (out.size() >= EZNETCNF_MAX_COMBINATIONS)
                 return damaged(line, "more than 10 blocks");
             out.push_back(netHostCombination{name, std::string(), std::string(), 0, false});
-            continue;
+            return true;
         }
         size_t eq = raw.find('=');
         if (eq == std::string::npos)
@@ -96,8 +86,8 @@ bool parse(const std::string& text, std::vector<netHostCombination>& out)
         } else {
             return damaged(line, "an unknown setting " + key);
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 // The text of the database a path names: 1 read, 0 none there, -1 damaged.

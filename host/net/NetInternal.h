@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 void netCloseAllSockets();
@@ -12,6 +13,10 @@ void netCloseAllSockets();
 int netReadSmallFile(const std::string& path, size_t maxBytes, std::string& text);
 // Without its leading and trailing blanks, tabs and carriage returns.
 std::string netTrim(const std::string& text);
+// Each line of a settings text that is neither blank nor a '#' comment,
+// trimmed, with its number (from 1); stops when the visit answers false,
+// and then answers false itself.
+bool netForEachSettingLine(const std::string& text, const std::function<bool(int, const std::string&)>& visit);
 
 // One combination of the configuration database "NETCONF/net.cfg".
 struct netHostCombination {

@@ -88,23 +88,14 @@ void load()
         eeWarn(message.c_str());
         return;
     }
-    int line = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string raw = netTrim(text.substr(at, end - at));
-        at = end + 1;
-        ++line;
-        if (raw.empty() || raw[0] == '#')
-            continue;
+    netForEachSettingLine(text, [&](int line, const std::string& raw) {
         size_t eq = raw.find('=');
-        if (eq == std::string::npos) {
+        if (eq == std::string::npos)
             complain(path, line, "not a 'key = value' line");
-            continue;
-        }
-        apply(path, line, netTrim(raw.substr(0, eq)), netTrim(raw.substr(eq + 1)));
-    }
+        else
+            apply(path, line, netTrim(raw.substr(0, eq)), netTrim(raw.substr(eq + 1)));
+        return true;
+    });
 }
 
 }  // namespace

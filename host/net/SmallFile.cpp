@@ -35,3 +35,21 @@ std::string netTrim(const std::string& s)
         return std::string();
     return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
+
+bool netForEachSettingLine(const std::string& text, const std::function<bool(int, const std::string&)>& visit)
+{
+    int line = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string raw = netTrim(text.substr(at, end - at));
+        at = end + 1;
+        ++line;
+        if (raw.empty() || raw[0] == '#')
+            continue;
+        if (!visit(line, raw))
+            return false;
+    }
+    return true;
+}
