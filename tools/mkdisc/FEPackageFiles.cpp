@@ -269,6 +269,7 @@ Bytes MainMenuPackage()
     ok.b = 128;
     arcade.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
     AppendMainMenuItems(b, medium, item);
+    AppendOnlineMainMenuItem(b, medium, item);
     Pose sel = At(-90, 0, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
@@ -413,6 +414,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendStoryPackages(files);
     AppendStatsPackageFiles(files);
     AppendPausePackages(files);
+    AppendOnlinePackages(files);
     return files;
 }
 
@@ -460,4 +462,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendStatsPackageTexts(keyAndText);
     AppendHudPackageTexts(keyAndText);
     AppendPausePackageTexts(keyAndText);
+    AppendOnlinePackageTexts(keyAndText);
 }

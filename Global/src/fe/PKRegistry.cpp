@@ -10,6 +10,7 @@
 #include "Global/src/fe/overlay/PKLicense.h"
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
+#include "Global/src/fe/overlay/PKOnlineNetConfig.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/OLBIO.h"
 #include "Global/src/fe/overlays/OLHockeyBag.h"
@@ -179,7 +180,7 @@ const RegistryEntry kRegistry[] = {
     {"z_dunmar sports.fng", "cPKSilentMovie", MakeDefault},
     {"z_making_of.fng", "cPKSilentMovie", MakeDefault},
     {"z_halvorn.fng", "cPKSilentMovie", MakeDefault},
-    {"online_netconfig.fng", "cPKOnlineNetConfig", MakeDefault},
+    {"online_netconfig.fng", "cPKOnlineNetConfig", Make<cPKOnlineNetConfig>},
     {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
     {"online_central.fng", "cPKOnlineCentral", MakeDefault},
     {"online_lobby.fng", "cPKOnlineLobby", MakeDefault},
