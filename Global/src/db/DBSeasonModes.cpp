@@ -170,7 +170,15 @@ bool cDBSeason::IsUserTeam(unsigned team) const
 
 unsigned cDBSeason::SlotConference(unsigned slot) const
 {
-    return slot < NUM_TEAMS ? TeamConference(mTeams[slot]) : 0;
+    if (slot >= NUM_TEAMS)
+        return 0;
+    if (TeamRecord(mTeams[slot]))
+        return TeamConference(mTeams[slot]);
+    // Without the team's record, the list that holds the slot.
+    for (unsigned i = 0; i < 15; ++i)
+        if (mConferences[1][i] == slot)
+            return 1;
+    return 0;
 }
 
 void cDBSeason::CalcTeamAttributes()
@@ -721,7 +729,10 @@ unsigned cDBDataTree::GetGamesCount() const
 unsigned cDBDataTree::GetTeamMatchupIndex(unsigned team) const
 {
     int b = GetBracketIndex(team);
-    unsigned index = b < 0 ? 0 : static_cast<unsigned>(b);
+    // A team outside the bracket plays no matchup (not bracket index 0's).
+    if (b < 0)
+        return 0;
+    unsigned index = static_cast<unsigned>(b);
     unsigned last = 0;
     for (unsigned m = 0; m < NUM_MATCHUPS; ++m) {
         const tPlayoffMatchup& mu = mMatchups[m];
@@ -954,7 +965,10 @@ void cDBPlayoff::Build(unsigned matchup, unsigned first, unsigned second)
 unsigned cDBPlayoff::GetTeamMatchupIndex(unsigned team) const
 {
     int b = GetBracketIndex(team);
-    unsigned index = b < 0 ? 0 : static_cast<unsigned>(b);
+    // A team outside the bracket plays no matchup (not bracket index 0's).
+    if (b < 0)
+        return 0;
+    unsigned index = static_cast<unsigned>(b);
     unsigned last = 0;
     for (unsigned m = 0; m < NUM_MATCHUPS; ++m) {
         const tPlayoffMatchup& mu = mMatchups[m];
