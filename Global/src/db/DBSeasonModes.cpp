@@ -594,16 +594,20 @@ bool cDBSeason::CreatePlayoff()
     return ok;
 }
 
-bool cDBSeason::FinishSimulatingSeason()
+unsigned cDBSeason::SimulateGames(unsigned end, bool withUsers)
 {
     if (!mSchedule)
-        return true;
-    if (!AreAllUserTeamsDone())
-        return mSchedule->AreAllGamesPlayed();
+        return 0;
+    if (end > mSchedule->GetGameCount())
+        end = mSchedule->GetGameCount();
+    unsigned simulated = 0;
     cDBSimulator* sim = cDBSimulator::Acquire();
-    for (unsigned i = mSchedule->GetLastUnplayedGameIndex(); i < mSchedule->GetGameCount(); ++i) {
+    for (unsigned i = mSchedule->GetLastUnplayedGameIndex(); i < end; ++i) {
         tFEGame* g = mSchedule->GetGame(i);
         if (g->outcome != tFEGame::NOT_PLAYED)
+            continue;
+        if (!withUsers && g->homeTeam < NUM_TEAMS && g->awayTeam < NUM_TEAMS &&
+            ((mUserTeams >> g->homeTeam) & 1u || (mUserTeams >> g->awayTeam) & 1u))
             continue;
         sim->Simulate(g, eSIM_SEASON);
         sim->Service();
@@ -611,8 +615,18 @@ bool cDBSeason::FinishSimulatingSeason()
             continue;
         UpdateTeamTotalStats(g);
         AddSimulatedPlayers(sim, sim->mHomeTeam, sim->mAwayTeam, false);
+        ++simulated;
     }
     cDBSimulator::Release();
+    return simulated;
+}
+
+bool cDBSeason::FinishSimulatingSeason()
+{
+    if (!mSchedule)
+        return true;
+    if (AreAllUserTeamsDone())
+        SimulateGames(mSchedule->GetGameCount(), true);
     return mSchedule->AreAllGamesPlayed();
 }
 
@@ -1953,7 +1967,12 @@ void cDBSimulator::AssignPoints(eSIDES side)
             kind |= 16;
         else if (Draw(1.0f) < gBreakawayGoalPercentage)
             kind |= 32;
-        if (shLeft > 0)
+        // A power-play goal ends a power play and a short-handed one a
+        // penalty kill, so neither outnumbers its chances; any other goal
+        // still lets the clock run down one of them.
+        if (kind & 2)
+            --ppLeft;
+        else if (shLeft > 0)
             --shLeft;
         else if (ppLeft > 0)
             --ppLeft;

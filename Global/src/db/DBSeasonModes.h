@@ -100,6 +100,9 @@ public:
     // Simulates every game still to play when the users' teams have played
     // all theirs; true when the schedule is complete.
     bool FinishSimulatingSeason();
+    // Simulates the unplayed games before schedule index end, in order,
+    // leaving the users' games unless withUsers; the number simulated.
+    unsigned SimulateGames(unsigned end, bool withUsers);
 
     // At most one trade attempt among the computer clubs. Without the season
     // modes' trade logic no trade is made.
