@@ -269,11 +269,13 @@ Bytes MainMenuPackage()
     ok.b = 128;
     arcade.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
     AppendMainMenuItems(b, medium, item);
+    AppendSeasonMainMenuItems(b, medium, item);
     Pose sel = At(-90, 0, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "MM_ITEM_ACCEPTED_1"});
     ForwardMainMenuItems(b);
+    ForwardSeasonMainMenuItems(b);
     return b.Build();
 }
 
@@ -422,6 +424,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendStoryPackages(files);
     AppendStatsPackageFiles(files);
     AppendPausePackages(files);
+    AppendSeasonPackages(files);
     return files;
 }
 
@@ -469,4 +472,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendStatsPackageTexts(keyAndText);
     AppendHudPackageTexts(keyAndText);
     AppendPausePackageTexts(keyAndText);
+    AppendSeasonPackageTexts(keyAndText);
 }

@@ -57,3 +57,9 @@ struct Pose;
 // and the messages their acceptance sends the game.
 void AppendMainMenuItems(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
 void ForwardMainMenuItems(FEPackageBuilder& b);
+// The season modes' screens, their texts, and the main menu's SEASON,
+// PLAYOFFS and TOURNAMENT after OPTIONS (FEPackagesSeason.cpp).
+void AppendSeasonPackages(std::vector<FEPackageFile>& files);
+void AppendSeasonPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+void AppendSeasonMainMenuItems(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
+void ForwardSeasonMainMenuItems(FEPackageBuilder& b);
