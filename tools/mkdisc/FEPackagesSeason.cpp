@@ -114,7 +114,7 @@ Bytes Lines(const char* name, const char* titleKey, const std::vector<std::pair<
     for (const auto& [object, pose] : lines)
         Field(b, guid++, object, pose, small);
     Backdrop(b, 4);
-    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "Pad_Back"});
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept"});
     PopOn(b, "Pad_Back");
     return b.Build();
 }

@@ -36,6 +36,17 @@ void SeriesWins(const tPlayoffMatchup& m, unsigned games, unsigned wins[2])
     }
 }
 
+// The round a matchup belongs to, as the bracket shows it.
+const char* RoundLabel(bool playoff, unsigned m)
+{
+    if (m == cDBDataTree::FINAL)
+        return "FINAL: ";
+    unsigned k = m % 7;
+    if (playoff)
+        return k < 4 ? "ROUND 1: " : k < 6 ? "ROUND 2: " : "CONFERENCE FINAL: ";
+    return k < 4 ? "QUARTERFINAL: " : "SEMIFINAL: ";
+}
+
 }  // namespace
 
 cPKBracketCentral::cPKBracketCentral(const char* packageName, bool playoff)
@@ -185,8 +196,8 @@ cPKBracketTree::cPKBracketTree(const char* packageName, bool playoff) : cPackage
             unsigned wins[2];
             SeriesWins(*mu, b->mBestOfGamesCount, wins);
             unsigned a = mu->games[0].homeTeam, c = mu->games[0].awayTeam;
-            bSNPrintf(text, sizeof text, "%s %u - %u %s", seasonhub::Abbr(b->mTeams[a < 16 ? a : 0]), wins[0], wins[1],
-                      seasonhub::Abbr(b->mTeams[c < 16 ? c : 0]));
+            bSNPrintf(text, sizeof text, "%s%s %u - %u %s", RoundLabel(playoff, m), seasonhub::Abbr(b->mTeams[a < 16 ? a : 0]),
+                      wins[0], wins[1], seasonhub::Abbr(b->mTeams[c < 16 ? c : 0]));
         }
         SetString(object, text);
     }
