@@ -68,6 +68,24 @@ unsigned StandingPoints(const tTeamTotalStats& t)
     return (2u * t.wins + t.OTlosses + Ties(t)) & 0xFFu;
 }
 
+// The standings comparison of the season and the tournament: points, wins,
+// head-to-head points, then goals; equal on all four, the first ranks above.
+template <class H2HA, class H2HB>
+bool RanksAbove(const tTeamTotalStats* ta, const tTeamTotalStats* tb, H2HA h2hA, H2HB h2hB)
+{
+    if (!ta || !tb)
+        return ta != nullptr;
+    unsigned pa = StandingPoints(*ta), pb = StandingPoints(*tb);
+    if (pa != pb)
+        return pa > pb;
+    if (ta->wins != tb->wins)
+        return ta->wins > tb->wins;
+    unsigned ha = h2hA(), hb = h2hB();
+    if (ha != hb)
+        return ha > hb;
+    return ta->goals >= tb->goals;
+}
+
 // Adds the simulator's box score of both sides to the rosters.
 void AddSimulatedPlayers(cDBSimulator* sim, unsigned home, unsigned away, bool playoff)
 {
@@ -277,19 +295,8 @@ unsigned cDBSeason::PointsWon(unsigned a, unsigned b) const
 
 bool cDBSeason::IsTeamBetter(unsigned a, unsigned b) const
 {
-    const tTeamTotalStats* ta = GetTeamTotalStats(a);
-    const tTeamTotalStats* tb = GetTeamTotalStats(b);
-    if (!ta || !tb)
-        return ta != nullptr;
-    unsigned pa = StandingPoints(*ta), pb = StandingPoints(*tb);
-    if (pa != pb)
-        return pa > pb;
-    if (ta->wins != tb->wins)
-        return ta->wins > tb->wins;
-    unsigned ha = PointsWon(a, b), hb = PointsWon(b, a);
-    if (ha != hb)
-        return ha > hb;
-    return ta->goals >= tb->goals;
+    return RanksAbove(GetTeamTotalStats(a), GetTeamTotalStats(b), [&] { return PointsWon(a, b); },
+                      [&] { return PointsWon(b, a); });
 }
 
 namespace {
@@ -864,6 +871,39 @@ unsigned cDBDataTree::RoundMatchups(unsigned round, const unsigned** list) const
     return kCounts[playoff ? 1 : 0][round];
 }
 
+bool cDBDataTree::IsMatchupInRound(unsigned matchup)
+{
+    const unsigned* list = nullptr;
+    unsigned count = RoundMatchups(mCurrentRound, &list);
+    for (unsigned k = 0; k < count; ++k)
+        if (list[k] == matchup)
+            return true;
+    return false;
+}
+
+void cDBDataTree::SetMatchups()
+{
+    // Every open matchup decided, then each round built as soon as the one
+    // before it is.
+    for (unsigned m = 0; m < NUM_MATCHUPS; ++m)
+        if (!mMatchups[m].matchupOver && mMatchups[m].matchupSet)
+            MatchupWinner(m);
+    SetRound1();
+    SetRound2();
+    SetRound3();
+    SetRound4();
+}
+
+bool cDBDataTree::DoneAfter(unsigned matchup, unsigned team)
+{
+    int w = MatchupWinner(matchup);
+    if (w < 0)
+        return false;
+    if (mTeams[w] != team)
+        return true;
+    return matchup == FINAL;
+}
+
 unsigned cDBDataTree::WinsNeeded() const
 {
     return mBestOfGamesCount / 2 + 1;
@@ -1001,17 +1041,6 @@ int cDBPlayoff::MatchupWinner(unsigned matchup)
     return SeriesWinner(matchup);
 }
 
-void cDBPlayoff::SetMatchups()
-{
-    for (unsigned m = 0; m < NUM_MATCHUPS; ++m)
-        if (!mMatchups[m].matchupOver && mMatchups[m].matchupSet)
-            MatchupWinner(m);
-    SetRound1();
-    SetRound2();
-    SetRound3();
-    SetRound4();
-}
-
 namespace {
 // Orders bracket indexes by their seed in a conference list.
 void BySeed(unsigned* teams, unsigned count, const uint32_t* conference)
@@ -1129,16 +1158,6 @@ bool cDBPlayoff::AreUserMatchupsDone(unsigned round)
     return true;
 }
 
-bool cDBPlayoff::IsMatchupInRound(unsigned matchup)
-{
-    const unsigned* list = nullptr;
-    unsigned count = RoundMatchups(mCurrentRound, &list);
-    for (unsigned k = 0; k < count; ++k)
-        if (list[k] == matchup)
-            return true;
-    return false;
-}
-
 bool cDBPlayoff::IsUserTeamDone(unsigned team)
 {
     if (mMatchups[FINAL].matchupOver)
@@ -1146,12 +1165,7 @@ bool cDBPlayoff::IsUserTeamDone(unsigned team)
     unsigned m = GetTeamMatchupIndex(team);
     if (!mMatchups[m].matchupOver)
         return false;
-    int w = MatchupWinner(m);
-    if (w < 0)
-        return false;
-    if (mTeams[w] != team)
-        return true;
-    return m == FINAL;
+    return DoneAfter(m, team);
 }
 
 void cDBPlayoff::SimulateRoundGame(unsigned round, unsigned game, bool withUsers)
@@ -1175,19 +1189,8 @@ void cDBTourney::Build(unsigned matchup, unsigned first, unsigned second)
 
 bool cDBTourney::IsTeamBetter(unsigned a, unsigned b)
 {
-    const tTeamTotalStats* ta = GetTeamTotalStats(a);
-    const tTeamTotalStats* tb = GetTeamTotalStats(b);
-    if (!ta || !tb)
-        return ta != nullptr;
-    unsigned pa = StandingPoints(*ta), pb = StandingPoints(*tb);
-    if (pa != pb)
-        return pa > pb;
-    if (ta->wins != tb->wins)
-        return ta->wins > tb->wins;
-    unsigned ha = PointsWon(a, b), hb = PointsWon(b, a);
-    if (ha != hb)
-        return ha > hb;
-    return ta->goals >= tb->goals;
+    return RanksAbove(GetTeamTotalStats(a), GetTeamTotalStats(b), [&] { return PointsWon(a, b); },
+                      [&] { return PointsWon(b, a); });
 }
 
 unsigned cDBTourney::PointsWon(unsigned a, unsigned b) const
@@ -1324,17 +1327,6 @@ int cDBTourney::MatchupWinner(unsigned matchup)
     return SeriesWinner(matchup);
 }
 
-void cDBTourney::SetMatchups()
-{
-    for (unsigned m = 0; m < NUM_MATCHUPS; ++m)
-        if (!mMatchups[m].matchupOver && mMatchups[m].matchupSet)
-            MatchupWinner(m);
-    SetRound1();
-    SetRound2();
-    SetRound3();
-    SetRound4();
-}
-
 bool cDBTourney::AreUserMatchupsDone(unsigned round)
 {
     const unsigned* list = nullptr;
@@ -1355,16 +1347,6 @@ bool cDBTourney::AreUserMatchupsDone(unsigned round)
     return true;
 }
 
-bool cDBTourney::IsMatchupInRound(unsigned matchup)
-{
-    const unsigned* list = nullptr;
-    unsigned count = RoundMatchups(mCurrentRound, &list);
-    for (unsigned k = 0; k < count; ++k)
-        if (list[k] == matchup)
-            return true;
-    return false;
-}
-
 bool cDBTourney::IsUserTeamDone(unsigned team)
 {
     if (mMatchups[FINAL].matchupOver)
@@ -1381,12 +1363,7 @@ bool cDBTourney::IsUserTeamDone(unsigned team)
                     return false;
         return true;
     }
-    int w = MatchupWinner(m);
-    if (w < 0)
-        return false;
-    if (mTeams[w] != team)
-        return true;
-    return m == FINAL;
+    return DoneAfter(m, team);
 }
 
 void cDBTourney::SimulateRoundGame(unsigned round, unsigned game, bool withUsers)

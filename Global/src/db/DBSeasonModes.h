@@ -168,9 +168,11 @@ public:
 
     // The rules of each kind of bracket.
     virtual int MatchupWinner(unsigned) { return -1; }
-    virtual void SetMatchups() {}
+    // Decides every open matchup, then builds the next rounds.
+    virtual void SetMatchups();
     virtual bool AreUserMatchupsDone(unsigned) { return false; }
-    virtual bool IsMatchupInRound(unsigned) { return false; }
+    // The matchup is one of the current round's.
+    virtual bool IsMatchupInRound(unsigned matchup);
     virtual bool IsUserTeamDone(unsigned) { return false; }
     virtual void SimulateRoundGame(unsigned, unsigned, bool) {}
     virtual void SetRound1() {}
@@ -186,6 +188,8 @@ protected:
     cDBDataTree(eTourneyType type, unsigned bestOf, unsigned teamCount);
 
     unsigned WinsNeeded() const;
+    // Done once its series is decided: beaten, or through the final.
+    bool DoneAfter(unsigned matchup, unsigned team);
     // The series decision both kinds share: the first team of game 0
     // against the second; a tie goes to the second.
     int SeriesWinner(unsigned matchup);
@@ -207,9 +211,7 @@ public:
     unsigned GetTeamMatchupIndex(unsigned team) const;
 
     int MatchupWinner(unsigned matchup) override;
-    void SetMatchups() override;
     bool AreUserMatchupsDone(unsigned round) override;
-    bool IsMatchupInRound(unsigned matchup) override;
     bool IsUserTeamDone(unsigned team) override;
     void SimulateRoundGame(unsigned round, unsigned game, bool withUsers) override;
     void SetRound1() override;
@@ -227,9 +229,7 @@ public:
     cDBTourney(unsigned bestOf, unsigned teamCount) : cDBDataTree(eTourney_ROUND_ROBIN, bestOf, teamCount) {}
 
     int MatchupWinner(unsigned matchup) override;
-    void SetMatchups() override;
     bool AreUserMatchupsDone(unsigned round) override;
-    bool IsMatchupInRound(unsigned matchup) override;
     bool IsUserTeamDone(unsigned team) override;
     void SimulateRoundGame(unsigned round, unsigned game, bool withUsers) override;
     void SetRound1() override;

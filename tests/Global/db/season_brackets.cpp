@@ -89,10 +89,11 @@ TEST_F(PlayoffTest, FirstRoundPairsOneWithEightAndHomeIceFollowsTheSeriesLength)
         }
         for (unsigned n = 0; n < c.bestOf; ++n)
             EXPECT_EQ(Home(3, n), c.firstAtHome[n] == 'F' ? kConf0[3] : kConf0[4]) << "game " << n;
-        if (c.bestOf < 7)
+        if (c.bestOf < 7) {
             EXPECT_EQ(bracket->mMatchups[3].games[c.bestOf].homeTeam, 0u);  // past the series: unused
         EXPECT_EQ(bracket->GetGame(4, 0), nullptr);  // no second round yet
         EXPECT_EQ(bracket->GetGame(15, 0), nullptr);
+        }
         EXPECT_EQ(bracket->GetGame(0, 7), nullptr);
     }
 }

@@ -104,10 +104,12 @@ void ExpectConsistentBoxScore(const cDBSimulator& sim, const tFEGame& g, bool pl
     const unsigned score[2] = {g.homeScore, g.awayScore};
     ASSERT_LT(g.outcome, 3u);
     EXPECT_EQ(g.outcome, score[0] > score[1] ? 1u : score[0] < score[1] ? 0u : 2u);
-    if (playoff)
+    if (playoff) {
         EXPECT_NE(score[0], score[1]);
-    if (score[0] == score[1])
+    }
+    if (score[0] == score[1]) {
         EXPECT_TRUE(g.ot);
+    }
     for (int s = 0; s < 2; ++s) {
         SCOPED_TRACE(s);
         const tTeamGameStats& t = g.gameStats[s];
@@ -124,8 +126,9 @@ void ExpectConsistentBoxScore(const cDBSimulator& sim, const tFEGame& g, bool pl
             fights += p[slot].fightsWon + p[slot].fightsLost;
             if (slot < cDBSimulator::SKATER_SLOTS)
                 plusMinus += p[slot].u.p.plusMinus;
-            if (p[slot].penaltyMinutes)
+            if (p[slot].penaltyMinutes) {
                 EXPECT_GT(p[slot].penalties, 0);
+            }
         }
         EXPECT_EQ(goals, score[s]);
         EXPECT_EQ(t.goals, score[s]);

@@ -155,13 +155,16 @@ TEST_F(ScheduleTest, GeneratedSeasonsHaveTheirLengthAndPairings)
             EXPECT_EQ(n, c.length);
         for (const auto& [pair, n] : pairs) {
             EXPECT_NE(pair.first, pair.second);
-            if (c.onceEach)
+            if (c.onceEach) {
                 EXPECT_EQ(n, 1);
-            if (c.conferenceOnly)
+            }
+            if (c.conferenceOnly) {
                 EXPECT_TRUE(cDBSchedule::IsInConference(pair.first, pair.second));
+            }
         }
-        if (c.onceEach)
+        if (c.onceEach) {
             EXPECT_EQ(pairs.size(), c.games);
+        }
         for (unsigned i = 0; i < schedule->GetGameCount(); ++i)
             EXPECT_EQ(schedule->GetGame(i)->outcome, tFEGame::NOT_PLAYED);
     }
