@@ -408,8 +408,8 @@ void cDBSchedule::ReindexFranchiseSchedule(tScheduleDataFranchise* s, unsigned t
 
 namespace {
 
-// The league's two conferences by team number.
-constexpr uint8_t kConference0[15] = {1, 2, 3, 5, 12, 15, 17, 18, 19, 20, 21, 23, 26, 27, 29};
+// The league's second conference by team number; every other team plays in
+// the first (1, 2, 3, 5, 12, 15, 17-21, 23, 26, 27 and 29 among the 30).
 constexpr uint8_t kConference1[15] = {0, 4, 6, 7, 8, 9, 10, 11, 13, 14, 16, 22, 24, 25, 28};
 
 // The seven months of a generated season: month number, game days, first day.
