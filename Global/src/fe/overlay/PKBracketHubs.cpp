@@ -163,7 +163,9 @@ void cPKBracketCentral::NotificationMessage(unsigned Message, FEObject* pObject,
         screens::PushChild(*this, mPlayoff ? "playoff_tree.fng" : "tourney_tree.fng");
         break;
     case 4:
-        mCard.Start(mPlayoff ? eSEASON_FILE : eTOURNEY_FILE, mPlayoff ? "PLAYOFFS" : "TOURNEY");
+        // A season's playoffs go with the season into its save.
+        mCard.Start(mPlayoff ? eSEASON_FILE : eTOURNEY_FILE,
+                    !mPlayoff ? "TOURNEY" : cDBSeason::mDBSeasonInstance ? "SEASON" : "PLAYOFFS");
         Refresh(mCard.Text());
         break;
     default:
