@@ -258,6 +258,30 @@ TEST_F(SeasonLeagueTest, WithoutPenaltiesNoGoalIsOnAPowerPlay)
     cDBSimulator::Release();
 }
 
+TEST_F(SeasonLeagueTest, TheDiscsScheduleKeepsItsGamesAndDates)
+{
+    cDBSchedule* schedule = manager->mDBSchedule;
+    ASSERT_TRUE(schedule->CreateSchedule(82));
+    ASSERT_EQ(schedule->GetGameCount(), 1230u);
+    // The disc's season opens on October 8 and plays a round every other day.
+    EXPECT_EQ(schedule->GetGame(0)->month, 9u);
+    EXPECT_EQ(schedule->GetGame(0)->day, 7u);
+    EXPECT_EQ(schedule->GetGame(15)->day, 9u);
+    for (unsigned m : {10u, 11u, 0u, 1u, 2u}) {
+        unsigned first = schedule->mData.mMonthIndex[m];
+        ASSERT_LT(first, 1230u) << m;
+        EXPECT_EQ(schedule->GetGame(first)->month, m);
+        EXPECT_NE(schedule->GetGame(first - 1)->month, m);
+    }
+    unsigned games[30] = {};
+    for (unsigned i = 0; i < 1230; ++i) {
+        ++games[schedule->GetGame(i)->homeTeam];
+        ++games[schedule->GetGame(i)->awayTeam];
+    }
+    for (unsigned n : games)
+        EXPECT_EQ(n, 82u);
+}
+
 TEST_F(SeasonLeagueTest, AllStarTeamsHoldTheBestWhoPlayedEnough)
 {
     cDBSeason* s = NewSeason(82, 99);
