@@ -894,6 +894,13 @@ void cDBDataTree::SetMatchups()
     SetRound4();
 }
 
+void cDBDataTree::SimulateRoundGame(unsigned round, unsigned game, bool withUsers)
+{
+    const unsigned* list = nullptr;
+    unsigned count = RoundMatchups(round, &list);
+    SimulateGames(list, count, game, withUsers, mType == eTourney_PLAYOFF ? eSIM_PLAYOFF : eSIM_TOURNEY);
+}
+
 bool cDBDataTree::DoneAfter(unsigned matchup, unsigned team)
 {
     int w = MatchupWinner(matchup);
@@ -1168,13 +1175,6 @@ bool cDBPlayoff::IsUserTeamDone(unsigned team)
     return DoneAfter(m, team);
 }
 
-void cDBPlayoff::SimulateRoundGame(unsigned round, unsigned game, bool withUsers)
-{
-    const unsigned* list = nullptr;
-    unsigned count = RoundMatchups(round, &list);
-    SimulateGames(list, count, game, withUsers, eSIM_PLAYOFF);
-}
-
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -1364,13 +1364,6 @@ bool cDBTourney::IsUserTeamDone(unsigned team)
         return true;
     }
     return DoneAfter(m, team);
-}
-
-void cDBTourney::SimulateRoundGame(unsigned round, unsigned game, bool withUsers)
-{
-    const unsigned* list = nullptr;
-    unsigned count = RoundMatchups(round, &list);
-    SimulateGames(list, count, game, withUsers, eSIM_TOURNEY);
 }
 
 // ---------------------------------------------------------------------------

@@ -174,7 +174,9 @@ public:
     // The matchup is one of the current round's.
     virtual bool IsMatchupInRound(unsigned matchup);
     virtual bool IsUserTeamDone(unsigned) { return false; }
-    virtual void SimulateRoundGame(unsigned, unsigned, bool) {}
+    // Game number n of every open matchup of the round, simulated as the
+    // bracket's kind of game.
+    virtual void SimulateRoundGame(unsigned round, unsigned game, bool withUsers);
     virtual void SetRound1() {}
     virtual void SetRound2() {}
     virtual void SetRound3() {}
@@ -213,7 +215,6 @@ public:
     int MatchupWinner(unsigned matchup) override;
     bool AreUserMatchupsDone(unsigned round) override;
     bool IsUserTeamDone(unsigned team) override;
-    void SimulateRoundGame(unsigned round, unsigned game, bool withUsers) override;
     void SetRound1() override;
     void SetRound2() override;
     void SetRound3() override;
@@ -231,7 +232,6 @@ public:
     int MatchupWinner(unsigned matchup) override;
     bool AreUserMatchupsDone(unsigned round) override;
     bool IsUserTeamDone(unsigned team) override;
-    void SimulateRoundGame(unsigned round, unsigned game, bool withUsers) override;
     void SetRound1() override;
     void SetRound2() override;
     void SetRound3() override;

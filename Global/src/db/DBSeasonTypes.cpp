@@ -286,6 +286,18 @@ void clearGame(tFEGame* g)
     std::memset(static_cast<void*>(g), 0, sizeof *g);
 }
 
+// The all-star game on its default date between the two all-star teams.
+void ResetAllStarGame(tScheduleDataA* s)
+{
+    clearGame(&s->mAllStarGame);
+    s->mAllStarGame.month = 1;
+    s->mAllStarGame.day = 7;
+    s->mAllStarGame.outcome = tFEGame::NOT_PLAYED;
+    s->mAllStarGame.homeTeam = 36;
+    s->mAllStarGame.awayTeam = 37;
+    s->mAllStarType = eCONFERENCE_ALL_STAR;
+}
+
 } // namespace
 
 cDBSchedule::cDBSchedule(const char* name)
@@ -294,13 +306,7 @@ cDBSchedule::cDBSchedule(const char* name)
     std::memset(static_cast<void*>(&mData), 0, sizeof mData);
     bSNPrintf(mFileName, sizeof mFileName, "%s", name ? name : "");
     cDBMemUsage::mMemUsage += 78720;
-    clearGame(&mData.mAllStarGame);
-    mData.mAllStarGame.month = 1;
-    mData.mAllStarGame.day = 7;
-    mData.mAllStarGame.outcome = tFEGame::NOT_PLAYED;
-    mData.mAllStarGame.homeTeam = 36;
-    mData.mAllStarGame.awayTeam = 37;
-    mData.mAllStarType = eCONFERENCE_ALL_STAR;
+    ResetAllStarGame(&mData);
     for (uint16_t& m : mData.mMonthIndex)
         m = 0xFFFF;
 }
@@ -544,13 +550,7 @@ bool cDBSchedule::CreateSchedule(unsigned gamesPerTeam)
     mData.mScheduleOver = 0;
     for (uint16_t& m : mData.mMonthIndex)
         m = 0xFFFF;
-    clearGame(&mData.mAllStarGame);
-    mData.mAllStarGame.month = 1;
-    mData.mAllStarGame.day = 7;
-    mData.mAllStarGame.outcome = tFEGame::NOT_PLAYED;
-    mData.mAllStarGame.homeTeam = 36;
-    mData.mAllStarGame.awayTeam = 37;
-    mData.mAllStarType = eCONFERENCE_ALL_STAR;
+    ResetAllStarGame(&mData);
 
     if (gamesPerTeam == kFileSeasonLength) {
         unsigned count = mData.mDefaultGamesCount;
