@@ -258,23 +258,18 @@ Bytes MainMenuPackage()
     FEBuildScript start = PoseScript("Init", At(0, 0, 1, 1), 120);
     start.events = {{FEHashUpper("MN_CREATE_DEFAULT"), TO_GAME, 0}};
     b.AddObject(FE_String, 2, "menu_starter", 0, medium).AddScript(start);
-    Pose item = At(0, 0, 1, 1);
-    item.r = item.g = item.b = 160;
-    FEBuildObject& arcade = Text(b, 11, "btn_menu1", item, medium, "SCR_ARCADE");
-    Pose hi = item;
-    hi.r = hi.g = hi.b = 255;
-    arcade.AddScript(PoseScript("MS_HIGHLIGHT", hi, 30));
-    arcade.AddScript(PoseScript("MS_UNHIGHLIGHT", item, 30));
-    Pose ok = hi;
-    ok.b = 128;
-    arcade.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
+    // Six entries 40 apart under the title, the first one up.
+    const Pose item = At(0, -40, 1, 1);
+    MenuEntry(b, 11, 1, "SCR_ARCADE", medium, item);
     AppendMainMenuItems(b, medium, item);
+    AppendSeasonMainMenuItems(b, medium, item);
     AppendOnlineMainMenuItem(b, medium, item);
-    Pose sel = At(-90, 0, 16, 16);
+    Pose sel = At(-90, item.y, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "MM_ITEM_ACCEPTED_1"});
     ForwardMainMenuItems(b);
+    ForwardSeasonMainMenuItems(b);
     return b.Build();
 }
 
@@ -414,6 +409,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendStoryPackages(files);
     AppendStatsPackageFiles(files);
     AppendPausePackages(files);
+    AppendSeasonPackages(files);
     AppendOnlinePackages(files);
     return files;
 }
@@ -462,5 +458,6 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendStatsPackageTexts(keyAndText);
     AppendHudPackageTexts(keyAndText);
     AppendPausePackageTexts(keyAndText);
+    AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
 }

@@ -62,3 +62,9 @@ void ForwardMainMenuItems(FEPackageBuilder& b);
 void AppendOnlinePackages(std::vector<FEPackageFile>& files);
 void AppendOnlinePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
+// The season modes' screens, their texts, and the main menu's SEASON,
+// PLAYOFFS and TOURNAMENT after OPTIONS (FEPackagesSeason.cpp).
+void AppendSeasonPackages(std::vector<FEPackageFile>& files);
+void AppendSeasonPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+void AppendSeasonMainMenuItems(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
+void ForwardSeasonMainMenuItems(FEPackageBuilder& b);

@@ -157,6 +157,23 @@ FEBuildResponse Pop()
     return FEBuildResponse::Value(FE_RespPop, 0);
 }
 
+FEBuildObject& MenuEntry(FEPackageBuilder& b, uint32_t guid, int n, const char* key, uint32_t font, Pose item,
+                         const std::vector<FEBuildEvent>& accepted)
+{
+    item.r = item.g = item.b = 160;
+    FEBuildObject& o = Text(b, guid, "btn_menu" + std::to_string(n), item, font, key);
+    Pose hi = item;
+    hi.r = hi.g = hi.b = 255;
+    o.AddScript(PoseScript("MS_HIGHLIGHT", hi, 30));
+    o.AddScript(PoseScript("MS_UNHIGHLIGHT", item, 30));
+    Pose ok = hi;
+    ok.b = 128;
+    FEBuildScript done = PoseScript("MS_ACCEPTED", ok, 30);
+    done.events = accepted;
+    o.AddScript(done);
+    return o;
+}
+
 void PopOn(FEPackageBuilder& b, const char* message)
 {
     b.PackageResponses().Response(FEHashUpper(message), {Pop()});

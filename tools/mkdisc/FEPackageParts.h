@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tools/mkdisc/FEPackageBuilder.h"
 
@@ -44,6 +45,10 @@ FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::strin
                             uint32_t font, const char* key);
 // The full-screen backdrop's pose.
 Pose Backdrop();
+// A menu entry "btn_menu<n>": grey, bright while highlighted, tinted once
+// accepted; its acceptance sends `accepted`.
+FEBuildObject& MenuEntry(FEPackageBuilder& b, uint32_t guid, int n, const char* key, uint32_t font, Pose item,
+                         const std::vector<FEBuildEvent>& accepted = {});
 
 // The pose made clear, or in another colour (its alpha kept).
 Pose Hidden(Pose p);

@@ -45,20 +45,11 @@ Bytes NetConfigPackage()
 
 void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const Pose& first)
 {
-    // The menu's last entry, at the foot of the menu.
+    // The menu's last entry, after the season modes'; its acceptance names
+    // it, whatever its place in the menu.
     Pose item = first;
-    item.y += 160;
-    FEBuildObject& online = Text(b, 19, "btn_menu20", item, font, "SCR_ONLINE");
-    Pose hi = item;
-    hi.r = hi.g = hi.b = 255;
-    online.AddScript(PoseScript("MS_HIGHLIGHT", hi, 30));
-    online.AddScript(PoseScript("MS_UNHIGHLIGHT", item, 30));
-    Pose ok = hi;
-    ok.b = 128;
-    // Its acceptance names it, whatever its place in the menu.
-    FEBuildScript accepted = PoseScript("MS_ACCEPTED", ok, 30);
-    accepted.events = {{FEHashUpper("MM_ONLINE_ACCEPTED"), TO_GAME, 0}};
-    online.AddScript(accepted);
+    item.y += 200;
+    MenuEntry(b, 19, 20, "SCR_ONLINE", font, item, {{FEHashUpper("MM_ONLINE_ACCEPTED"), TO_GAME, 0}});
 }
 
 void AppendOnlinePackages(std::vector<FEPackageFile>& files)

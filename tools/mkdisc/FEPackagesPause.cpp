@@ -321,14 +321,7 @@ void AppendMainMenuItems(FEPackageBuilder& b, uint32_t font, const Pose& first)
 {
     Pose item = first;
     item.y += 40;
-    FEBuildObject& options = Text(b, 12, "btn_menu2", item, font, "SCR_OPTIONS");
-    Pose hi = item;
-    hi.r = hi.g = hi.b = 255;
-    options.AddScript(PoseScript("MS_HIGHLIGHT", hi, 30));
-    options.AddScript(PoseScript("MS_UNHIGHLIGHT", item, 30));
-    Pose ok = hi;
-    ok.b = 128;
-    options.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
+    fepkg::MenuEntry(b, 12, 2, "SCR_OPTIONS", font, item);
 }
 
 void ForwardMainMenuItems(FEPackageBuilder& b)

@@ -53,8 +53,10 @@ bool CheckGame(const char* image, const tFEGame& g)
     unsigned teams = TeamTableSize();
     if (g.homeTeam >= teams || g.awayTeam >= teams)
         return Refuse(image, "a game names a team outside the table", g.homeTeam >= teams ? g.homeTeam : g.awayTeam);
-    if (g.starRoster >= FE_ROSTER_ENTRIES && g.IsPlayed())
-        return Refuse(image, "a game's star is outside the roster", g.starRoster);
+    // The star is named by his player uid, as the post-game update and the
+    // simulator write it.
+    if (g.starRoster > 0xFFFFu && g.IsPlayed())
+        return Refuse(image, "a game's star is not a player", g.starRoster);
     return true;
 }
 

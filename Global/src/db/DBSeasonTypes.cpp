@@ -10,6 +10,7 @@
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/eventman/EventManager.h"
 #include "bWare/inc/bFile.h"
+#include "bWare/inc/bMath.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bPrintf.h"
 
@@ -285,6 +286,18 @@ void clearGame(tFEGame* g)
     std::memset(static_cast<void*>(g), 0, sizeof *g);
 }
 
+// The all-star game on its default date between the two all-star teams.
+void ResetAllStarGame(tScheduleDataA* s)
+{
+    clearGame(&s->mAllStarGame);
+    s->mAllStarGame.month = 1;
+    s->mAllStarGame.day = 7;
+    s->mAllStarGame.outcome = tFEGame::NOT_PLAYED;
+    s->mAllStarGame.homeTeam = 36;
+    s->mAllStarGame.awayTeam = 37;
+    s->mAllStarType = eCONFERENCE_ALL_STAR;
+}
+
 } // namespace
 
 cDBSchedule::cDBSchedule(const char* name)
@@ -293,13 +306,7 @@ cDBSchedule::cDBSchedule(const char* name)
     std::memset(static_cast<void*>(&mData), 0, sizeof mData);
     bSNPrintf(mFileName, sizeof mFileName, "%s", name ? name : "");
     cDBMemUsage::mMemUsage += 78720;
-    clearGame(&mData.mAllStarGame);
-    mData.mAllStarGame.month = 1;
-    mData.mAllStarGame.day = 7;
-    mData.mAllStarGame.outcome = tFEGame::NOT_PLAYED;
-    mData.mAllStarGame.homeTeam = 36;
-    mData.mAllStarGame.awayTeam = 37;
-    mData.mAllStarType = eCONFERENCE_ALL_STAR;
+    ResetAllStarGame(&mData);
     for (uint16_t& m : mData.mMonthIndex)
         m = 0xFFFF;
 }
@@ -330,6 +337,9 @@ bool cDBSchedule::ImportSchedule()
     if (count > SCHEDULE_MAX_GAMES) {
         bReportDataError(mFileName, "more games than a season holds; the rest are ignored");
         count = SCHEDULE_MAX_GAMES;
+    } else if (count < SCHEDULE_MAX_GAMES) {
+        // Only whole records are read; the season is as long as the file.
+        bReportDataError(mFileName, "fewer games than an 82-game season; the season is shorter");
     }
     // Records are converted one at a time so that the file image needs no
     // alignment of its own.
@@ -400,6 +410,388 @@ void cDBSchedule::ReindexFranchiseSchedule(tScheduleDataFranchise* s, unsigned t
         else if (g.homeTeam >= defaults)
             g.homeTeam = team;
     }
+}
+
+namespace {
+
+// The league's second conference by team number; every other team plays in
+// the first (1, 2, 3, 5, 12, 15, 17-21, 23, 26, 27 and 29 among the 30).
+constexpr uint8_t kConference1[15] = {0, 4, 6, 7, 8, 9, 10, 11, 13, 14, 16, 22, 24, 25, 28};
+
+// The seven months of a generated season: month number, game days, first day.
+struct CalendarMonth {
+    unsigned month, days, first;
+};
+constexpr CalendarMonth kCalendar[7] = {{9, 24, 7}, {10, 28, 2}, {11, 29, 2}, {0, 29, 2},
+                                        {1, 26, 1}, {2, 29, 2},  {3, 14, 0}};
+constexpr unsigned kSeasonTeams = 30;
+constexpr unsigned kFileSeasonLength = 82;
+
+unsigned ConferenceOf(unsigned team)
+{
+    for (uint8_t t : kConference1)
+        if (t == team)
+            return 1;
+    return 0;
+}
+
+bool ShareATeam(const tFEGame& a, const tFEGame& b)
+{
+    return a.homeTeam == b.homeTeam || a.homeTeam == b.awayTeam || a.awayTeam == b.homeTeam ||
+           a.awayTeam == b.awayTeam;
+}
+
+// A list that draws its entries at random, each drawn entry leaving it.
+struct DrawList {
+    unsigned entries[kSeasonTeams];
+    unsigned count = 0;
+    void Add(unsigned v) { entries[count++] = v; }
+    unsigned Draw()
+    {
+        unsigned k = static_cast<unsigned>(bRandom(static_cast<int>(count), &bDefaultSeed));
+        unsigned v = entries[k];
+        for (unsigned i = k + 1; i < count; ++i)
+            entries[i - 1] = entries[i];
+        --count;
+        return v;
+    }
+    void Fill()
+    {
+        count = 0;
+        for (unsigned t = 0; t < kSeasonTeams; ++t)
+            Add(t);
+    }
+};
+
+// Appends a new game, not played.
+void AddGame(tFEGame* table, unsigned& n, unsigned home, unsigned away)
+{
+    tFEGame& g = table[n++];
+    clearGame(&g);
+    g.homeTeam = home;
+    g.awayTeam = away;
+    g.outcome = tFEGame::NOT_PLAYED;
+}
+
+// Every team meets each opponent once: all others, or those of its conference.
+unsigned GenerateRoundRobin(tFEGame* table, unsigned length, bool conferenceOnly)
+{
+    unsigned played[kSeasonTeams] = {};
+    bool met[kSeasonTeams][kSeasonTeams] = {};
+    DrawList pool;
+    unsigned n = 0;
+    auto allDone = [&] {
+        for (unsigned t = 0; t < kSeasonTeams; ++t)
+            if (played[t] != length)
+                return false;
+        return true;
+    };
+    while (!allDone() && n < SCHEDULE_MAX_GAMES) {
+        if (pool.count == 0)
+            pool.Fill();
+        unsigned home = pool.Draw();
+        if (played[home] >= length)
+            continue;
+        DrawList others;
+        for (unsigned t = 0; t < kSeasonTeams; ++t)
+            if (t != home && played[t] < length)
+                others.Add(t);
+        bool found = false;
+        unsigned away = 0;
+        while (others.count) {
+            away = others.Draw();
+            if (met[home][away])
+                continue;
+            if (conferenceOnly && !cDBSchedule::IsInConference(home, away))
+                continue;
+            found = true;
+            break;
+        }
+        // No opponent left for this team: the generation has failed and
+        // the count check below says so.
+        if (!found)
+            break;
+        ++played[home];
+        ++played[away];
+        met[home][away] = met[away][home] = true;
+        AddGame(table, n, home, away);
+    }
+    return n;
+}
+
+// n rounds in which every team plays once; any pairing may repeat.
+unsigned GenerateRounds(tFEGame* table, unsigned rounds)
+{
+    DrawList pool;
+    unsigned n = 0;
+    for (unsigned r = 0; r < rounds; ++r) {
+        pool.Fill();
+        for (unsigned k = 0; k < kSeasonTeams / 2; ++k) {
+            unsigned home = pool.Draw();
+            unsigned away = pool.Draw();
+            AddGame(table, n, home, away);
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+bool cDBSchedule::IsInConference(unsigned a, unsigned b)
+{
+    return ConferenceOf(a) == ConferenceOf(b);
+}
+
+bool cDBSchedule::CreateSchedule(unsigned gamesPerTeam)
+{
+    ImportSchedule();
+    mData.mGameIndex = 0;
+    mData.mLength = kFileSeasonLength;
+    mData.mScheduleOver = 0;
+    for (uint16_t& m : mData.mMonthIndex)
+        m = 0xFFFF;
+    ResetAllStarGame(&mData);
+
+    if (gamesPerTeam == kFileSeasonLength) {
+        unsigned count = mData.mDefaultGamesCount;
+        for (unsigned i = 1; i < count; ++i) {
+            unsigned m = mData.mGamesDB[i].month;
+            unsigned prev = mData.mGamesDB[i - 1].month;
+            if (m > prev || (m == 0 && prev == 11))
+                mData.mMonthIndex[m] = static_cast<uint16_t>(i);
+        }
+        return count != 0;
+    }
+    if (gamesPerTeam == 0 || gamesPerTeam * kSeasonTeams / 2 > SCHEDULE_MAX_GAMES)
+        return false;
+
+    tFEGame* table = static_cast<tFEGame*>(bMalloc(static_cast<int>(sizeof(tFEGame) * SCHEDULE_MAX_GAMES), 0));
+    std::memset(static_cast<void*>(table), 0, sizeof(tFEGame) * SCHEDULE_MAX_GAMES);
+    unsigned n = gamesPerTeam == 29   ? GenerateRoundRobin(table, 29, false)
+                 : gamesPerTeam == 14 ? GenerateRoundRobin(table, 14, true)
+                                      : GenerateRounds(table, gamesPerTeam);
+    DateGames(table, n);
+
+    unsigned played[kSeasonTeams] = {};
+    for (unsigned i = 0; i < n; ++i) {
+        ++played[table[i].homeTeam];
+        ++played[table[i].awayTeam];
+    }
+    bool whole = true;
+    for (unsigned c : played)
+        whole = whole && c == gamesPerTeam;
+    if (whole) {
+        std::memcpy(static_cast<void*>(mData.mGamesDB), table, sizeof(tFEGame) * SCHEDULE_MAX_GAMES);
+        mData.mDefaultGamesCount = n;
+        mData.mLength = gamesPerTeam;
+    } else {
+        for (uint16_t& m : mData.mMonthIndex)
+            m = 0xFFFF;
+    }
+    bFree(table);
+    return whole;
+}
+
+void cDBSchedule::DateGames(tFEGame* table, unsigned count)
+{
+    const float perMonth = static_cast<float>(count) / 7.0f;
+    unsigned cm = 0;
+    float share = 0.5f + perMonth / static_cast<float>(kCalendar[cm].days);
+    float monthLeft = perMonth;
+    float dayLeft = share;
+    unsigned month = kCalendar[cm].month;
+    unsigned day = kCalendar[cm].first;
+    auto nextDay = [&] {
+        // A month never runs past its last day.
+        if (day < 30)
+            ++day;
+    };
+    auto isAllStarDay = [&] { return month == mData.mAllStarGame.month && day == mData.mAllStarGame.day; };
+
+    for (unsigned i = 0; i < count; ++i) {
+        if (isAllStarDay())
+            nextDay();
+        auto clashes = [&] {
+            for (unsigned j = i; j-- > 0;) {
+                if (table[j].month != month || table[j].day != day)
+                    break;
+                if (ShareATeam(table[j], table[i]))
+                    return true;
+            }
+            return false;
+        };
+        unsigned candidate = i + 1;
+        bool clash = clashes();
+        while (clash && candidate < count) {
+            tFEGame t = table[i];
+            table[i] = table[candidate];
+            table[candidate] = t;
+            ++candidate;
+            clash = clashes();
+        }
+        if (clash) {
+            nextDay();
+            if (isAllStarDay())
+                nextDay();
+        }
+        table[i].month = month;
+        table[i].day = day;
+
+        if (share < 1.0f) {
+            nextDay();
+        } else {
+            dayLeft -= 1.0f;
+            if (dayLeft < 0.0f) {
+                nextDay();
+                dayLeft = share;
+            }
+        }
+        monthLeft -= 1.0f;
+        if (monthLeft < 0.0f && cm + 1 < 7) {
+            ++cm;
+            monthLeft = perMonth;
+            share = 0.5f + perMonth / static_cast<float>(kCalendar[cm].days);
+            month = kCalendar[cm].month;
+            day = kCalendar[cm].first;
+            mData.mMonthIndex[month] = static_cast<uint16_t>(i + 1);
+        }
+    }
+}
+
+bool cDBSchedule::CreateScheduleFranchise(unsigned customTeam)
+{
+    std::memset(static_cast<void*>(&mData), 0, sizeof(tScheduleDataFranchise));
+    mData.mAllStarGame.month = 1;
+    mData.mAllStarGame.day = 7;
+    mData.mAllStarGame.outcome = tFEGame::NOT_PLAYED;
+    mData.mAllStarType = eCONFERENCE_ALL_STAR;
+    mData.mGameIndex = 0;
+    mData.mDefaultGamesCount = FRANCHISE_GAMES;
+    mData.mLength = FRANCHISE_GAMES;
+    const unsigned limit = FRANCHISE_GAMES * 4 / 5;
+    unsigned away = 0, home = 0;
+    for (unsigned i = 0; i < FRANCHISE_GAMES; ++i) {
+        tFEGame& g = mData.mGamesDB[i];
+        g.month = 7;
+        g.day = 1 + 2 * i;
+        g.outcome = tFEGame::NOT_PLAYED;
+        bool playsAway = away <= limit && (home > limit || bRandom(2, &bDefaultSeed) == 1);
+        if (playsAway) {
+            ++away;
+            g.awayTeam = customTeam;
+            g.homeTeam = 38 + i;
+        } else {
+            ++home;
+            g.homeTeam = customTeam;
+            g.awayTeam = 38 + i;
+        }
+    }
+    mData.mScheduleOver = 0;
+    return true;
+}
+
+bool cDBSchedule::IsAllStarGame(unsigned month, unsigned day) const
+{
+    return mData.mAllStarGame.month == month && mData.mAllStarGame.day == day;
+}
+
+bool cDBSchedule::IsGameReadyToPlay(int n) const
+{
+    const tFEGame* g = n >= 0 ? GetGame(static_cast<unsigned>(n)) : nullptr;
+    if (!g)
+        return n == 0 && GetGameCount() == 0;
+    return GetNextGameIndex(g->homeTeam) == static_cast<unsigned>(n) &&
+           GetNextGameIndex(g->awayTeam) == static_cast<unsigned>(n);
+}
+
+bool cDBSchedule::AreAllGamesPlayed() const
+{
+    for (unsigned i = 0; i < GetGameCount(); ++i)
+        if (mData.mGamesDB[i].outcome == tFEGame::NOT_PLAYED)
+            return false;
+    return true;
+}
+
+bool cDBSchedule::IsTeamDone(unsigned team) const
+{
+    return GetNextGameIndex(team) == GetGameCount();
+}
+
+bool cDBSchedule::IsScheduleOver()
+{
+    if (mData.mScheduleOver)
+        return true;
+    unsigned count = GetGameCount();
+    if (count == 0 || !mData.mGamesDB[count - 1].IsPlayed())
+        return false;
+    mData.mScheduleOver = 1;
+    mData.mGameIndex = count;
+    return true;
+}
+
+unsigned cDBSchedule::GetLastUnplayedGameIndex() const
+{
+    for (unsigned i = 0; i < GetGameCount(); ++i)
+        if (mData.mGamesDB[i].outcome == tFEGame::NOT_PLAYED)
+            return i;
+    return GetGameCount();
+}
+
+unsigned cDBSchedule::GetNextGameIndex(unsigned team) const
+{
+    for (unsigned i = 0; i < GetGameCount(); ++i) {
+        const tFEGame& g = mData.mGamesDB[i];
+        if (g.outcome == tFEGame::NOT_PLAYED && (g.homeTeam == team || g.awayTeam == team))
+            return i;
+    }
+    return GetGameCount();
+}
+
+bool cDBSchedule::SetNextGameIndex(unsigned team)
+{
+    unsigned n = GetNextGameIndex(team);
+    if (n == GetGameCount())
+        return false;
+    mData.mGameIndex = n;
+    return true;
+}
+
+tFEGame* cDBSchedule::GetLastUnplayedGame(unsigned team)
+{
+    return GetGame(GetNextGameIndex(team));
+}
+
+tFEGame* cDBSchedule::GetLastGame(unsigned team)
+{
+    for (unsigned i = GetGameCount(); i-- > 0;) {
+        tFEGame& g = mData.mGamesDB[i];
+        if (g.IsPlayed() && (g.homeTeam == team || g.awayTeam == team))
+            return &g;
+    }
+    return nullptr;
+}
+
+int cDBSchedule::GetGameIndex(unsigned team, unsigned month, unsigned day) const
+{
+    for (unsigned i = 0; i < GetGameCount(); ++i) {
+        const tFEGame& g = mData.mGamesDB[i];
+        if (g.month == month && g.day == day && (g.homeTeam == team || g.awayTeam == team))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int cDBSchedule::GetLastGameIndex(unsigned month, unsigned day) const
+{
+    unsigned i = 0;
+    unsigned count = GetGameCount();
+    while (i < count && (mData.mGamesDB[i].month != month || mData.mGamesDB[i].day != day))
+        ++i;
+    if (i == count)
+        return -1;
+    while (i < count && mData.mGamesDB[i].month == month && mData.mGamesDB[i].day == day)
+        ++i;
+    return static_cast<int>(i);
 }
 
 // ---------------------------------------------------------------------------

@@ -229,8 +229,39 @@ public:
     unsigned GetGameCount() const { return mData.mDefaultGamesCount; }
 
     // Converts the file's games into the table; false when there is no file.
+    // The count is what the file holds, at most a season's; a file shorter
+    // than a whole season is reported.
     bool ImportSchedule();
     void ConvertExportedSchedule(const tFEGameExported* games);
+
+    // A season of n games per team: the file's for 82, else generated (a
+    // round robin for 29, one inside each conference for 14, random rounds
+    // otherwise) and dated from October to April. False when it cannot be
+    // made; the schedule then stays as the file gave it.
+    bool CreateSchedule(unsigned gamesPerTeam);
+    // A 15-game schedule for a custom team's story franchise.
+    bool CreateScheduleFranchise(unsigned customTeam);
+    // Team b is in team a's conference of the league's fixed table.
+    static bool IsInConference(unsigned a, unsigned b);
+
+    bool IsAllStarGame(unsigned month, unsigned day) const;
+    bool IsGameReadyToPlay(int n) const;
+    bool AreAllGamesPlayed() const;
+    bool IsTeamDone(unsigned team) const;
+    bool IsScheduleOver();
+    unsigned GetLastUnplayedGameIndex() const;
+    unsigned GetNextGameIndex(unsigned team) const;
+    bool SetNextGameIndex(unsigned team);
+    tFEGame* GetLastUnplayedGame(unsigned team);
+    tFEGame* GetLastGame(unsigned team);
+    int GetGameIndex(unsigned team, unsigned month, unsigned day) const;
+    int GetLastGameIndex(unsigned month, unsigned day) const;
+
+private:
+    // Dates a generated table in order, no team twice on a day where a
+    // later game can be swapped in, nothing on the all-star day.
+    void DateGames(tFEGame* table, unsigned count);
+public:
 
     void SetFranchiseData(const tScheduleDataFranchise& s);
     void GetFranchiseData(tScheduleDataFranchise* s) const;

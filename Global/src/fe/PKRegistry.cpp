@@ -4,6 +4,7 @@
 #include "Global/src/fe/OLFighting.h"
 #include "Global/src/fe/PKDefault.h"
 #include "Global/src/fe/overlay/PKBG.h"
+#include "Global/src/fe/overlay/PKBracketHubs.h"
 #include "Global/src/fe/overlay/PKChooseTeams.h"
 #include "Global/src/fe/overlay/PKDemoExit.h"
 #include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
@@ -11,6 +12,7 @@
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
+#include "Global/src/fe/overlay/PKSeasonHubs.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/OLBIO.h"
 #include "Global/src/fe/overlays/OLHockeyBag.h"
@@ -145,37 +147,37 @@ const RegistryEntry kRegistry[] = {
     {"freeagency.fng", "cPKFreeAgency", MakeDefault},
     {"jersey_numbers.fng", "cPKJerseyNumber", MakeDefault},
     {"lockerroom.fng", "cPKLockerRoom", MakeDefault},
-    {"loadseason.fng", "cPKLoadSeason", MakeDefault},
+    {"loadseason.fng", "cPKLoadSeason", Make<cPKLoadSeason>},
     {"loadfranchise.fng", "cPKLoadFranchise", MakeDefault},
     {"begin_loading.fng", "cPKMatchup", Make<cPKMatchup>},
     {"dunmarcupcentral.fng", "cPKDunmarCupCentral", MakeDefault},
     {"franchise_chooseteamlogo.fng", "cPKNewFranchise", MakeDefault},
     {"newseason.fng", "cPKNewSeason", MakeDefault},
     {"options_user.fng", "cPKOptionsUser", MakeDefault},
-    {"playoffcentral.fng", "cPKPlayoffCentral", MakeDefault},
+    {"playoffcentral.fng", "cPKPlayoffCentral", Make<cPKPlayoffCentral>},
     {"playoff_options.fng", "cPKPlayoffOptions", MakeDefault},
     {"choose_seeding_playoffs.fng", "cPKPlayoffSeeding", MakeDefault},
-    {"playoff_tree.fng", "cPKPlayoffTree", MakeDefault},
+    {"playoff_tree.fng", "cPKPlayoffTree", Make<cPKPlayoffTree>},
     {"title.fng", "cPKTitle", Make<cPKTitle>},
     {"records.fng", "cPKRecords", MakeDefault},
     {"rosters.fng", "cPKRoster", MakeDefault},
     {"rostermanagement.fng", "cPKRosterManagement", MakeDefault},
     {"savesettings.fng", "cPKSaveSettings", MakeDefault},
-    {"season_central.fng", "cPKSeasonCentral", MakeDefault},
-    {"seasonsetup.fng", "cPKSeasonSetup", MakeDefault},
-    {"standings.fng", "cPKStandings", MakeDefault},
+    {"season_central.fng", "cPKSeasonCentral", Make<cPKSeasonCentral>},
+    {"seasonsetup.fng", "cPKSeasonSetup", Make<cPKSeasonSetup>},
+    {"standings.fng", "cPKStandings", Make<cPKStandings>},
     {"velmontcupcentral.fng", "cPKVelmontCupCentral", MakeDefault},
     {"teamreport.fng", "cPKTeamReports", MakeDefault},
     {"teamreport_playoffs.fng", "cPKTeamReports", MakeDefault},
     {"teamreport_playoffs_only.fng", "cPKTeamReports", MakeDefault},
     {"teamreport_tourney.fng", "cPKTeamReports", MakeDefault},
     {"tourney_awards.fng", "cPKTourneyAwards", MakeDefault},
-    {"tourneycentral.fng", "cPKTourneyCentral", MakeDefault},
+    {"tourneycentral.fng", "cPKTourneyCentral", Make<cPKTourneyCentral>},
     {"tourney_options_main.fng", "cPKTourneyOptions", MakeDefault},
     {"choose_seeding_tourney.fng", "cPKTourneySeeding", MakeDefault},
     {"tourneysetup.fng", "cPKTourneySetup", MakeDefault},
     {"tourney_summary.fng", "cPKTourneySummary", MakeDefault},
-    {"tourney_tree.fng", "cPKTourneyTree", MakeDefault},
+    {"tourney_tree.fng", "cPKTourneyTree", Make<cPKTourneyTree>},
     {"trade_players.fng", "cPKTrade", MakeDefault},
     {"z_dunmar sports.fng", "cPKSilentMovie", MakeDefault},
     {"z_making_of.fng", "cPKSilentMovie", MakeDefault},

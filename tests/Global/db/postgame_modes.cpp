@@ -15,8 +15,9 @@ class PostGameModesTest : public PostGameTest {
 protected:
     void TearDown() override
     {
-        delete season;
+        // A season takes its playoff bracket with it: the bracket goes first.
         delete bracket;
+        delete season;
         PostGameTest::TearDown();
     }
     // The home player of slot 3 scores twice and is the player of the game.

@@ -36,8 +36,9 @@ protected:
     void TearDown() override
     {
         cDBSort::Release();
-        delete season;
+        // A season takes its playoff bracket with it: the bracket goes first.
         delete bracket;
+        delete season;
         SmallLeagueTest::TearDown();
     }
     // Full rosters for teams [first, first + count): goalies in 0 and 1.

@@ -114,7 +114,7 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 3);
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 6);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE
     EXPECT_EQ(manager.mFEArea, eFE_NO_AREA);
     Tap(1, FE_DOWN);
     Tap(1, FE_UP);

@@ -3,6 +3,7 @@
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/fe/overlay/SeasonHubSupport.h"
 #include "Global/src/sound/SFXManager.h"
 
 namespace {
@@ -18,7 +19,7 @@ cPKMainMenu::cPKMainMenu(const char* packageName) : cPackage(packageName, 0xFFFF
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
 }
 
-void cPKMainMenu::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
+void cPKMainMenu::NotificationMessage(unsigned Message, FEObject* pObject, unsigned, FEPackage* pPackage)
 {
     // The menu's items: ARCADE, then OPTIONS.
     static const unsigned ARCADE = FEHashUpper("MM_ITEM_ACCEPTED_1");
@@ -29,7 +30,13 @@ void cPKMainMenu::NotificationMessage(unsigned Message, FEObject*, unsigned, FEP
         screens::PushChild(*this, kOnline);
         return;
     }
-    if ((Message != ARCADE && Message != OPTIONS) || !screens::FromOwnPackage(*this, pPackage))
+    // SEASON, PLAYOFFS and TOURNAMENT come after them.
+    if (screens::FromOwnPackage(*this, pPackage) && seasonhub::OpenFromMainMenu(*this, Message, pObject))
+        return;
+    // Only the menu's own entries: a screen above it with a menu of its own
+    // announces its entries the same way.
+    if ((Message != ARCADE && Message != OPTIONS) || !screens::FromOwnPackage(*this, pPackage) ||
+        !seasonhub::FromOwnMenu(*this, pObject))
         return;
     if (pFEManager)
         pFEManager->mFEArea = Message == ARCADE ? eFE_ARCADE : eFE_OPTIONS;
