@@ -384,6 +384,10 @@ int cDBFileSys::Service(int, int)
             mCallbackState = eFILE_SYS_LOAD;
             ServiceLoad();
             break;
+        case eFILE_SYS_DELETE:
+            mCallbackState = eFILE_SYS_DELETE;
+            ServiceDelete();
+            break;
         case eFILE_SYS_GET_DIR:
             mCallbackState = eFILE_SYS_GET_DIR;
             GetFileListing(nullptr, 0, 0);
@@ -422,7 +426,6 @@ int cDBFileSys::Service(int, int)
             ServiceWaiting();
             break;
         default:
-            // A delete has no steps of its own here: it ends at once.
             mCallbackState = mState;
             mLastError = eFILE_SYS_OTHER_FAILURE;
             EndOperation(mCallbackState);
@@ -563,6 +566,25 @@ void cDBFileSys::ServiceLoad()
     mMCObject->MCRead(mPort, mSlot, path, mFileBuffer, mFileBufferSize);
     mMCLastError = mMCObject->mLastError;
     mNextState = eFILE_SYS_WAITING;
+}
+
+// Deletes the save of the current type and name: the player asked for it to
+// go, so an operation that reported success without removing it would leave
+// the screens listing a save that was meant to be gone.
+void cDBFileSys::ServiceDelete()
+{
+    if (!WaitStep())
+        return;
+    char path[FILE_SYS_NAME_SIZE];
+    if (!BuildSavePath(path, sizeof path, mFileType, mFileName)) {
+        mLastError = eFILE_SYS_OTHER_FAILURE;
+        EndOperation(eFILE_SYS_DELETE);
+        return;
+    }
+    mMCObject->MCDelete(mPort, mSlot, path);
+    mMCLastError = mMCObject->MCSync(0);
+    SetLastError();
+    EndOperation(eFILE_SYS_DELETE);
 }
 
 void cDBFileSys::ServiceWaiting()

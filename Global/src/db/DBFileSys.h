@@ -178,6 +178,7 @@ private:
     bool WaitStep();
     void ServiceSave();
     void ServiceLoad();
+    void ServiceDelete();
     void ServiceWaiting();
     bool WriteWholeFile(const char* path, const void* data, int size);
     void FillIconSys();
