@@ -568,9 +568,24 @@ void cDBFileSys::ServiceLoad()
     mNextState = eFILE_SYS_WAITING;
 }
 
-// Deletes the save of the current type and name: the player asked for it to
-// go, so an operation that reported success without removing it would leave
-// the screens listing a save that was meant to be gone.
+// Whether a file is on the card: the card's answer to opening it for
+// reading (eMC_OK when it is, eMC_FILE_NOT_FOUND when not). The handle is
+// closed again at once.
+eMC_ERRORS cDBFileSys::FileOnCard(const char* path)
+{
+    mMCObject->MCOpen(mPort, mSlot, path, SCE_MC_RDONLY);
+    eMC_ERRORS error = mMCObject->MCSync(0);
+    if (error == eMC_OK) {
+        mMCObject->MCClose();
+        mMCObject->MCSync(0);
+    }
+    return error;
+}
+
+// Deletes the save of the current type and name. The card layer does not
+// examine a delete's result, so the card is asked before whether the save
+// is there and after whether it has gone: a delete that removed nothing is
+// never reported as done.
 void cDBFileSys::ServiceDelete()
 {
     if (!WaitStep())
@@ -581,8 +596,13 @@ void cDBFileSys::ServiceDelete()
         EndOperation(eFILE_SYS_DELETE);
         return;
     }
-    mMCObject->MCDelete(mPort, mSlot, path);
-    mMCLastError = mMCObject->MCSync(0);
+    mMCLastError = FileOnCard(path);
+    if (mMCLastError == eMC_OK) {
+        mMCObject->MCDelete(mPort, mSlot, path);
+        mMCObject->MCSync(0);
+        const eMC_ERRORS after = FileOnCard(path);
+        mMCLastError = after == eMC_FILE_NOT_FOUND ? eMC_OK : after == eMC_OK ? eMC_ERROR : after;
+    }
     SetLastError();
     EndOperation(eFILE_SYS_DELETE);
 }

@@ -179,6 +179,7 @@ private:
     void ServiceSave();
     void ServiceLoad();
     void ServiceDelete();
+    eMC_ERRORS FileOnCard(const char* path);
     void ServiceWaiting();
     bool WriteWholeFile(const char* path, const void* data, int size);
     void FillIconSys();

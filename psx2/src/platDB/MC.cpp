@@ -214,18 +214,6 @@ void cMC::HandleResult(int func, int r)
         closeOnFailure = r >= kNoCardBelow;
         errorBehindClose = mLastError;
         break;
-    case sceMcFuncNoDelete:
-        if (r == sceMcResSucceed)
-            mLastError = eMC_OK;
-        else if (r == sceMcResNoFormat)
-            mLastError = eMC_NOT_FORMATTED;
-        else if (r == sceMcResNoEntry)
-            mLastError = eMC_FILE_NOT_FOUND;
-        else if (r < kNoCardBelow)
-            mLastError = eMC_NO_CARD;
-        else
-            mLastError = eMC_ERROR;
-        break;
     case sceMcFuncNoClose:
         if (r == sceMcResSucceed)
             mLastError = eMC_OK;
