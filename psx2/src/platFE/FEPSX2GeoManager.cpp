@@ -231,11 +231,11 @@ void SendStrip(const PSX2StripData* d, const SPSX2Strip& strip, tChunkBuffers& b
     const int verts = strip.NumIndices + 2;
     float(*ctm)[4] = Rows(DadiMatrixSystem::arCTM);
     float(*clip)[4] = Rows(FinalClip);
-    int at = 0;
-    while (at < verts) {
+    int starts[1024];
+    const int chunks = CFEPSX2GeoManager::ChunkStarts(verts, starts, 1024);
+    for (int c = 0; c < chunks; ++c) {
+        const int at = starts[c];
         const int count = verts - at > VU_CHUNK_VERTS ? VU_CHUNK_VERTS : verts - at;
-        if (count < 3 && at > 0)
-            break;
         tFEGeoVector* pos = buffers.positions[half];
         tFEGeoVector* tex = buffers.textures[half];
         for (int i = 0; i < count; ++i) {
@@ -246,9 +246,6 @@ void SendStrip(const PSX2StripData* d, const SPSX2Strip& strip, tChunkBuffers& b
         MakeVUpacket(pos, tex, count, (first || tex0EveryChunk) ? tex0 : 0, ctm, Rows(model), clip, 0);
         first = false;
         half ^= 1;
-        if (at + count >= verts)
-            break;
-        at += VU_CHUNK_VERTS - VU_CHUNK_OVERLAP;
     }
 }
 
@@ -263,6 +260,17 @@ uint64_t ClampOf(int32_t flags)
 }
 
 }  // namespace
+
+int CFEPSX2GeoManager::ChunkStarts(int verts, int* starts, int max)
+{
+    int n = 0;
+    for (int at = 0; at < verts && n < max; at += VU_CHUNK_VERTS - VU_CHUNK_OVERLAP) {
+        starts[n++] = at;
+        if (verts - at <= VU_CHUNK_VERTS)
+            break;
+    }
+    return n;
+}
 
 unsigned int CFEPSX2GeoManager::GetRawNumTextures(void* raw, unsigned int size)
 {

@@ -60,6 +60,9 @@ public:
 
     // The drawing of the strips with a model matrix, the projection already set.
     static void Render(PSX2StripData* data, const bMatrix4x4& matrix);
+    // Where the chunks of a strip of that many vertices start: chunks of at
+    // most 62 vertices, consecutive chunks sharing two. Returns the count.
+    static int ChunkStarts(int verts, int* starts, int max);
     // The texture a platform texture handle stands for.
     static DadiTexture* TextureOf(void* texture);
 };
