@@ -205,11 +205,9 @@ struct tFEGeoTexture {
     void* block;
 };
 
-void SendNow(int reg, uint64_t value)
-{
-    if (pTextureManager)
-        pTextureManager->SendGSad(reg, value, false);
-}
+// The test register of the model being drawn: the display list's chunks
+// carry it with their texture.
+uint64_t sTest = kTestFrontEnd;
 
 float (*Rows(bMatrix4x4& m))[4] { return reinterpret_cast<float (*)[4]>(&m); }
 
@@ -219,20 +217,57 @@ struct alignas(16) tChunkBuffers {
     tFEGeoVector textures[2][VU_CHUNK_VERTS + 2];
 };
 
-// Sends a strip in chunks of at most 62 vertices, consecutive chunks
-// sharing two so that the strip carries on. texture(i, out) gives the
-// texture vector of the vertex at index i.
+constexpr int kMaxChunks = 1200;  // 65536 vertices in chunks of 60 more
+
+bool InList()
+{
+    return underSJC != 0;
+}
+
+void Send(int reg, uint64_t value)
+{
+    if (pTextureManager)
+        pTextureManager->SendGSad(reg, value, InList());
+}
+
+// A strip's chunks straight from its laid-out streams. In a display list
+// the texture goes with the first chunk of the batch; drawn at once it is
+// already in the registers.
+void SendStrip(const SPSX2Strip& strip, bool& first, uint64_t tex0, uint64_t test, bMatrix4x4& model, int& index)
+{
+    if (strip.pXYZ == nullptr || strip.NumIndices <= 0)
+        return;
+    const int verts = strip.NumIndices + 2;
+    float(*ctm)[4] = Rows(DadiMatrixSystem::arCTM);
+    float(*clip)[4] = Rows(FinalClip);
+    int starts[kMaxChunks];
+    const int chunks = CFEPSX2GeoManager::ChunkStarts(verts, starts, kMaxChunks);
+    for (int c = 0; c < chunks; ++c) {
+        const int at = starts[c];
+        const int count = verts - at > VU_CHUNK_VERTS ? VU_CHUNK_VERTS : verts - at;
+        if (InList())
+            MakeVUpacketAlphainplace(strip.pXYZ + at, strip.pSTQ + at, count, first ? tex0 : 0, 0, test, ctm,
+                                     Rows(model), clip, index++);
+        else
+            MakeVUpacket(strip.pXYZ + at, strip.pSTQ + at, count, 0, ctm, Rows(model), clip, 0);
+        first = false;
+    }
+}
+
+// The reflection pass's chunks, their texture vectors made for this draw
+// and gathered into alternating buffers; drawn at once only, as a display
+// list would read the buffers after they were refilled.
 template <class TextureVector>
-void SendStrip(const PSX2StripData* d, const SPSX2Strip& strip, tChunkBuffers& buffers, int& half, bool& first,
-               uint64_t tex0, bool tex0EveryChunk, bMatrix4x4& model, TextureVector texture)
+void SendReflection(const PSX2StripData* d, const SPSX2Strip& strip, tChunkBuffers& buffers, int& half,
+                    bMatrix4x4& model, TextureVector texture)
 {
     if (strip.Indices == nullptr || strip.NumIndices <= 0)
         return;
     const int verts = strip.NumIndices + 2;
     float(*ctm)[4] = Rows(DadiMatrixSystem::arCTM);
     float(*clip)[4] = Rows(FinalClip);
-    int starts[1024];
-    const int chunks = CFEPSX2GeoManager::ChunkStarts(verts, starts, 1024);
+    int starts[kMaxChunks];
+    const int chunks = CFEPSX2GeoManager::ChunkStarts(verts, starts, kMaxChunks);
     for (int c = 0; c < chunks; ++c) {
         const int at = starts[c];
         const int count = verts - at > VU_CHUNK_VERTS ? VU_CHUNK_VERTS : verts - at;
@@ -243,8 +278,7 @@ void SendStrip(const PSX2StripData* d, const SPSX2Strip& strip, tChunkBuffers& b
             pos[i] = d->pPositions[index];
             texture(index, tex[i]);
         }
-        MakeVUpacket(pos, tex, count, (first || tex0EveryChunk) ? tex0 : 0, ctm, Rows(model), clip, 0);
-        first = false;
+        MakeVUpacket(pos, tex, count, 0, ctm, Rows(model), clip, 0);
         half ^= 1;
     }
 }
@@ -313,6 +347,8 @@ void* CFEPSX2GeoManager::CreateGeometry(void* raw, unsigned int size)
     for (int64_t s = 0; s < item.totalStrips; ++s) {
         const XGeoStrip st = item.Strip(s);
         total += Round32(sizeof(SPSX2Strip)) + Round32(2 * static_cast<size_t>(st.NumFaces));
+        if (item.HasList(st))
+            total += 2 * Round32(sizeof(tFEGeoVector) * static_cast<size_t>(st.NumFaces));
     }
     total += 3 * Round32(sizeof(tFEGeoVector) * n);
     uint8_t* block = static_cast<uint8_t*>(bMalloc(static_cast<int>(total), BMALLOC_ALIGN_32));
@@ -382,6 +418,21 @@ void* CFEPSX2GeoManager::CreateGeometry(void* raw, unsigned int size)
             }
             d->pUVs[i] = {{u, t, 1.0f, 1.0f}};
             SetLowBits(d->pUVs[i], colour);
+        }
+    }
+    for (int32_t b = 0; b < d->NumBatches; ++b) {
+        for (int32_t k = 0; k < d->pBatches[b].NumStrips; ++k) {
+            SPSX2Strip& strip = d->pBatches[b].pStrips[k];
+            if (strip.Indices == nullptr)
+                continue;
+            const size_t count = static_cast<size_t>(strip.NumIndices > 0 ? strip.NumIndices + 2 : 0);
+            const size_t listed = strip.NumIndices > 0 ? count : 0;
+            strip.pXYZ = reinterpret_cast<tFEGeoVector*>(take(sizeof(tFEGeoVector) * listed));
+            strip.pSTQ = reinterpret_cast<tFEGeoVector*>(take(sizeof(tFEGeoVector) * listed));
+            for (size_t i = 0; i < listed; ++i) {
+                strip.pXYZ[i] = d->pPositions[strip.Indices[i]];
+                strip.pSTQ[i] = d->pUVs[strip.Indices[i]];
+            }
         }
     }
     return d;
@@ -477,7 +528,10 @@ void CFEPSX2GeoManager::Render(void* geometry, SFEGeoRenderProperties* propertie
     DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, identity);
     bMatrix4x4 v2s;
     if (properties->ulFlags & FEGEO_PARALLEL) {
-        arBuildParallelMatrix(v2s, 640.0f, 480.0f, 0.0f, 65535.0f, 65535.0f, 0.0f);
+        // Depth about the middle of the range: a logo placed at the screen's
+        // own depths (a little in front of 0) keeps every vertex in range,
+        // nearer vertices deeper as the depth test wants.
+        arBuildParallelMatrix(v2s, 640.0f, 480.0f, -32768.0f, 32767.0f, 65535.0f, 0.0f);
         // Anything the parallel projection puts on the drawing area is inside:
         // the unit cube spans it with room to spare.
         bMatrix4x4 outer = kIdentity;
@@ -492,9 +546,11 @@ void CFEPSX2GeoManager::Render(void* geometry, SFEGeoRenderProperties* propertie
         arBuildClipMatrix(DadiMatrixSystem::arV2outerClip, 4096.0f, 4096.0f, 16384, 0.5f);
     }
     DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_PROJECTION, v2s);
-    SendNow(GS_TEST_1, (properties->ulFlags & FEGEO_NO_DEPTH_TEST) ? kTestFrontEnd : kTestScene);
+    sTest = (properties->ulFlags & FEGEO_NO_DEPTH_TEST) ? kTestFrontEnd : kTestScene;
+    Send(GS_TEST_1, sTest);
     Render(static_cast<PSX2StripData*>(geometry), properties->stTransform);
-    SendNow(GS_TEST_1, kTestFrontEnd);
+    Send(GS_TEST_1, kTestFrontEnd);
+    sTest = kTestFrontEnd;
     DadiMatrixSystem::arV2outerClip = savedOuter;
     bMatrix4x4 w2v = savedW2V, v2sBack = savedV2S;
     DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, w2v);
@@ -527,47 +583,53 @@ void CFEPSX2GeoManager::Render(PSX2StripData* d, const bMatrix4x4& matrix)
     bMultMatrices(&e, &n, &p);
 
     bMatrix4x4 model = matrix;
-    static tChunkBuffers buffers;
+    // The transfer reads the chunks where they lie: in the console's memory.
+    static tChunkBuffers* sBuffers = nullptr;
+    if (sBuffers == nullptr)
+        sBuffers = static_cast<tChunkBuffers*>(bMalloc(sizeof(tChunkBuffers), BMALLOC_ALIGN_32));
+    tChunkBuffers& buffers = *sBuffers;
     int half = 0;
+    int index = 0;
     for (int32_t b = 0; b < d->NumBatches; ++b) {
         SStripBatch& batch = d->pBatches[b];
         if (batch.pTexture != nullptr && pTextureManager != nullptr) {
-            WaitForDataTransfer();
-            pTextureManager->CachedUploadTexture(batch.pTexture, false);
-            SendNow(GS_CLAMP_1, ClampOf(batch.Flags));
-            SendNow(GS_ALPHA_1, kAlphaBlend);
-            // The clamp is the batch's: the texture goes to the registers
-            // here rather than with the first chunk, whose own register
-            // writes would set the clamp back.
-            SendNow(GS_TEXFLUSH, 0);
-            SendNow(GS_TEX0_1, batch.pTexture->TEX0);
-            bool first = false;
+            if (!InList())
+                WaitForDataTransfer();
+            pTextureManager->CachedUploadTexture(batch.pTexture, InList());
+            Send(GS_CLAMP_1, ClampOf(batch.Flags));
+            Send(GS_ALPHA_1, kAlphaBlend);
+            if (!InList()) {
+                // Drawn at once the texture goes to the registers here: the
+                // first chunk's own register writes would set the clamp back.
+                Send(GS_TEXFLUSH, 0);
+                Send(GS_TEX0_1, batch.pTexture->TEX0);
+            }
+            bool first = true;
             for (int32_t s = 0; s < batch.NumStrips; ++s)
-                SendStrip(d, batch.pStrips[s], buffers, half, first, 0, false, model,
-                          [d](uint16_t i, tFEGeoVector& out) { out = d->pUVs[i]; });
+                SendStrip(batch.pStrips[s], first, batch.pTexture->TEX0, sTest, model, index);
         }
-        if ((batch.Flags & FEGEO_REFLECT) && batch.pReflectionMap != nullptr && pTextureManager != nullptr) {
+        if ((batch.Flags & FEGEO_REFLECT) && batch.pReflectionMap != nullptr && pTextureManager != nullptr &&
+            !InList()) {
             WaitForDataTransfer();
             pTextureManager->CachedUploadTexture(batch.pReflectionMap, false);
-            SendNow(GS_CLAMP_1, kClampBoth);
-            SendNow(GS_ALPHA_1, FEGeoBlendAdditive ? kAlphaAdditive : kAlphaBlend);
-            SendNow(GS_TEXFLUSH, 0);
-            SendNow(GS_TEX0_1, batch.pReflectionMap->TEX0);
+            Send(GS_CLAMP_1, kClampBoth);
+            Send(GS_ALPHA_1, FEGeoBlendAdditive ? kAlphaAdditive : kAlphaBlend);
+            Send(GS_TEXFLUSH, 0);
+            Send(GS_TEX0_1, batch.pReflectionMap->TEX0);
             const uint32_t bits[4] = {static_cast<uint32_t>(FEGeoVertexColor), static_cast<uint32_t>(FEGeoVertexColor),
                                       static_cast<uint32_t>(FEGeoVertexColor), static_cast<uint32_t>(FEGeoAlphaBlend)};
-            bool first = false;
             for (int32_t s = 0; s < batch.NumStrips; ++s)
-                SendStrip(d, batch.pStrips[s], buffers, half, first, 0, false, model,
-                          [d, &e, &bits](uint16_t i, tFEGeoVector& out) {
-                              const float* nv = d->pNormals[i].v;
-                              const float u = nv[0] * e.m11 + nv[1] * e.m21 + nv[2] * e.m31 + e.m41;
-                              const float v = nv[0] * e.m12 + nv[1] * e.m22 + nv[2] * e.m32 + e.m42;
-                              out = {{u, v, 1.0f, 1.0f}};
-                              SetLowBits(out, bits);
-                          });
+                SendReflection(d, batch.pStrips[s], buffers, half, model, [d, &e, &bits](uint16_t i, tFEGeoVector& out) {
+                    const float* nv = d->pNormals[i].v;
+                    const float u = nv[0] * e.m11 + nv[1] * e.m21 + nv[2] * e.m31 + e.m41;
+                    const float v = nv[0] * e.m12 + nv[1] * e.m22 + nv[2] * e.m32 + e.m42;
+                    out = {{u, v, 1.0f, 1.0f}};
+                    SetLowBits(out, bits);
+                });
         }
     }
-    WaitForDataTransfer();
-    SendNow(GS_CLAMP_1, kClampBoth);
-    SendNow(GS_ALPHA_1, kAlphaBlend);
+    if (!InList())
+        WaitForDataTransfer();
+    Send(GS_CLAMP_1, kClampBoth);
+    Send(GS_ALPHA_1, kAlphaBlend);
 }

@@ -18,6 +18,11 @@ struct alignas(16) tFEGeoVector {
 struct SPSX2Strip {
     uint16_t* Indices;   // null for an empty strip
     int32_t NumIndices;  // triangles: the item's index count - 2, 0 when fewer than 3
+    // The strip's positions and texture vectors in strip order, as the
+    // transfer reads them: a display list refers to them until the frame is
+    // drawn, so they are laid out once here rather than gathered per draw.
+    tFEGeoVector* pXYZ;
+    tFEGeoVector* pSTQ;
 };
 
 struct SStripBatch {
