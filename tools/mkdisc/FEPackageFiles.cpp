@@ -321,6 +321,14 @@ Bytes ChooseTeamsPackage()
     Field(b, 2, "picked_side", At(0, -100, 1, 1), medium);
     Text(b, 3, "teams_help", At(0, 150, 1, 1), small, "SCR_CHOOSE_TEAMS_HELP");
     TeamsOfBothSides(b, small, logo);
+    // A player of the home team stands between the teams; the screen gives
+    // the object its player. Upright: the player's height is his z.
+    Pose stand = At(0, 40, 60, 60);
+    stand.z = 0.5f;
+    FEBuildScript init = PoseScript("Init", stand);
+    init.tracks[3].keys = {FEBuildKey::Floats(-1, {0.70710678f, 0, 0, 0.70710678f})};
+    init.tracks[4].keys = {FEBuildKey::Floats(-1, {60, 60, 60})};
+    b.AddObject(FE_Image, 21, "home_player", 0, 0xFFFF).AddScript(init);
     Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept"});
     return b.Build();
