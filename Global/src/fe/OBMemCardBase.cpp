@@ -201,10 +201,7 @@ bool cOBMemCardBase::SaveKrexFile(eFILE_TYPE type, const char* name, const char*
     ShowOverlay(MEMCARD_MSG_SAVE_STARTED);
     mDBFile.SetFileType(type);
     char fileName[NAME_SIZE];
-    if (kFileKinds[type].fileName)
-        bSNPrintf(fileName, sizeof fileName, "%s", kFileKinds[type].fileName);
-    else
-        MakeSafeCardFileName(name, fileName, sizeof fileName);
+    FileNameFor(type, name, fileName);
     uint8_t* buffer = ImageBuffer(type);
     unsigned size = ImageSize(type);
     bool filled = true;
@@ -268,32 +265,48 @@ bool cOBMemCardBase::LoadKrexFile(eFILE_TYPE type, const char* name)
     mDBFile.Service(0, 0);
     if (mFileSysState == eFILE_SYS_LOAD)
         return false;
-    mFileSysState = eFILE_SYS_LOAD;
-    mRetryFileSysState = eFILE_SYS_LOAD;
+    if (RefusedAtStart(eFILE_SYS_LOAD, MEMCARD_MSG_LOAD_STARTED))
+        return false;
+    std::memset(ImageBuffer(type), 0xFF, 4);
+    char fileName[NAME_SIZE];
+    FileNameFor(type, name, fileName);
+    SetFileDataFor(type, fileName, true);
+    return HandOver(eFILE_SYS_LOAD);
+}
+
+void cOBMemCardBase::FileNameFor(eFILE_TYPE type, const char* name, char* out)
+{
+    if (kFileKinds[type].fileName)
+        bSNPrintf(out, NAME_SIZE, "%s", kFileKinds[type].fileName);
+    else
+        MakeSafeCardFileName(name, out, NAME_SIZE);
+}
+
+// The start of a load or a delete: refused at once with its message when
+// the card cannot take it (the widget back to idle), else input off, the
+// start message and the kind handed to the file system; true when refused.
+bool cOBMemCardBase::RefusedAtStart(eFILE_SYS_STATES state, unsigned startMessage)
+{
+    mFileSysState = state;
+    mRetryFileSysState = state;
+    const bool load = state == eFILE_SYS_LOAD;
     unsigned message = MEMCARD_MSG_NONE;
     switch (mDBFile.mLastError) {
     case eMC_FUNC_UNREGISTERED: message = MEMCARD_MSG_UNREGISTERED; break;
     case eMC_IN_PROGRESS: message = MEMCARD_MSG_BUSY; break;
-    case eMC_NOT_FORMATTED: message = MEMCARD_MSG_LOAD_FAILED; break;
-    case eMC_NO_CARD: message = MEMCARD_MSG_LOAD_NO_CARD; break;
+    case eMC_NOT_FORMATTED: message = load ? MEMCARD_MSG_LOAD_FAILED : MEMCARD_MSG_NONE; break;
+    case eMC_NO_CARD: message = load ? MEMCARD_MSG_LOAD_NO_CARD : MEMCARD_MSG_NO_CARD; break;
     default: break;
     }
     if (message != MEMCARD_MSG_NONE) {
         mFileSysState = eFILE_SYS_IDLE;
         ShowOverlay(message);
-        return false;
+        return true;
     }
     SetInput(false);
-    ShowOverlay(MEMCARD_MSG_LOAD_STARTED);
-    mDBFile.SetFileType(type);
-    std::memset(ImageBuffer(type), 0xFF, 4);
-    char fileName[NAME_SIZE];
-    if (kFileKinds[type].fileName)
-        bSNPrintf(fileName, sizeof fileName, "%s", kFileKinds[type].fileName);
-    else
-        MakeSafeCardFileName(name, fileName, sizeof fileName);
-    SetFileDataFor(type, fileName, true);
-    return HandOver(eFILE_SYS_LOAD);
+    ShowOverlay(startMessage);
+    mDBFile.SetFileType(mFileType);
+    return false;
 }
 
 bool cOBMemCardBase::DeleteFile(eFILE_TYPE type, const char* name)
@@ -306,28 +319,10 @@ bool cOBMemCardBase::DeleteFile(eFILE_TYPE type, const char* name)
     if (mFileSysState == eFILE_SYS_DELETE)
         return false;
     mLastOp = eLastOp_None;
-    mFileSysState = eFILE_SYS_DELETE;
-    mRetryFileSysState = eFILE_SYS_DELETE;
-    unsigned message = MEMCARD_MSG_NONE;
-    switch (mDBFile.mLastError) {
-    case eMC_FUNC_UNREGISTERED: message = MEMCARD_MSG_UNREGISTERED; break;
-    case eMC_IN_PROGRESS: message = MEMCARD_MSG_BUSY; break;
-    case eMC_NO_CARD: message = MEMCARD_MSG_NO_CARD; break;
-    default: break;
-    }
-    if (message != MEMCARD_MSG_NONE) {
-        mFileSysState = eFILE_SYS_IDLE;
-        ShowOverlay(message);
+    if (RefusedAtStart(eFILE_SYS_DELETE, MEMCARD_MSG_DELETE_STARTED))
         return false;
-    }
-    SetInput(false);
-    ShowOverlay(MEMCARD_MSG_DELETE_STARTED);
-    mDBFile.SetFileType(type);
     char fileName[NAME_SIZE];
-    if (kFileKinds[type].fileName)
-        bSNPrintf(fileName, sizeof fileName, "%s", kFileKinds[type].fileName);
-    else
-        MakeSafeCardFileName(name, fileName, sizeof fileName);
+    FileNameFor(type, name, fileName);
     SetFileDataFor(type, fileName, false);
     return HandOver(eFILE_SYS_DELETE);
 }

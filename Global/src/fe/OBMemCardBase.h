@@ -138,6 +138,9 @@ private:
     // message asks the player for an answer.
     static void SetInput(bool on);
     void OnDeleteDone(int error);
+    bool RefusedAtStart(eFILE_SYS_STATES state, unsigned startMessage);
+    // The card file name of a save of that kind (within NAME_SIZE).
+    static void FileNameFor(eFILE_TYPE type, const char* name, char* out);
     void SetFileDataFor(eFILE_TYPE type, const char* fileName, bool forLoad);
     void OnSaveDone(int error);
     void OnLoadDone(int error);

@@ -230,6 +230,16 @@ void Send(int reg, uint64_t value)
         pTextureManager->SendGSad(reg, value, InList());
 }
 
+// Calls send(first vertex, count) for each chunk of a strip of that many
+// vertices.
+template <class Send> void ForEachChunk(int verts, Send send)
+{
+    int starts[kMaxChunks];
+    const int chunks = CFEPSX2GeoManager::ChunkStarts(verts, starts, kMaxChunks);
+    for (int c = 0; c < chunks; ++c)
+        send(starts[c], verts - starts[c] > VU_CHUNK_VERTS ? VU_CHUNK_VERTS : verts - starts[c]);
+}
+
 // A strip's chunks straight from its laid-out streams. In a display list
 // the texture goes with the first chunk of the batch; drawn at once it is
 // already in the registers.
@@ -237,21 +247,16 @@ void SendStrip(const SPSX2Strip& strip, bool& first, uint64_t tex0, uint64_t tes
 {
     if (strip.pXYZ == nullptr || strip.NumIndices <= 0)
         return;
-    const int verts = strip.NumIndices + 2;
     float(*ctm)[4] = Rows(DadiMatrixSystem::arCTM);
     float(*clip)[4] = Rows(FinalClip);
-    int starts[kMaxChunks];
-    const int chunks = CFEPSX2GeoManager::ChunkStarts(verts, starts, kMaxChunks);
-    for (int c = 0; c < chunks; ++c) {
-        const int at = starts[c];
-        const int count = verts - at > VU_CHUNK_VERTS ? VU_CHUNK_VERTS : verts - at;
+    ForEachChunk(strip.NumIndices + 2, [&](int at, int count) {
         if (InList())
             MakeVUpacketAlphainplace(strip.pXYZ + at, strip.pSTQ + at, count, first ? tex0 : 0, 0, test, ctm,
                                      Rows(model), clip, index++);
         else
             MakeVUpacket(strip.pXYZ + at, strip.pSTQ + at, count, 0, ctm, Rows(model), clip, 0);
         first = false;
-    }
+    });
 }
 
 // The reflection pass's chunks, their texture vectors made for this draw
@@ -263,14 +268,9 @@ void SendReflection(const PSX2StripData* d, const SPSX2Strip& strip, tChunkBuffe
 {
     if (strip.Indices == nullptr || strip.NumIndices <= 0)
         return;
-    const int verts = strip.NumIndices + 2;
     float(*ctm)[4] = Rows(DadiMatrixSystem::arCTM);
     float(*clip)[4] = Rows(FinalClip);
-    int starts[kMaxChunks];
-    const int chunks = CFEPSX2GeoManager::ChunkStarts(verts, starts, kMaxChunks);
-    for (int c = 0; c < chunks; ++c) {
-        const int at = starts[c];
-        const int count = verts - at > VU_CHUNK_VERTS ? VU_CHUNK_VERTS : verts - at;
+    ForEachChunk(strip.NumIndices + 2, [&](int at, int count) {
         tFEGeoVector* pos = buffers.positions[half];
         tFEGeoVector* tex = buffers.textures[half];
         for (int i = 0; i < count; ++i) {
@@ -280,7 +280,7 @@ void SendReflection(const PSX2StripData* d, const SPSX2Strip& strip, tChunkBuffe
         }
         MakeVUpacket(pos, tex, count, 0, ctm, Rows(model), clip, 0);
         half ^= 1;
-    }
+    });
 }
 
 uint64_t ClampOf(int32_t flags)
