@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Global/src/FEng/FEHash.h"
@@ -20,9 +21,9 @@
 #include "tools/mkdisc/FEPackageBuilder.h"
 #include "tools/mkdisc/FEPackageParts.h"
 
-class WidgetPackageTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// The engine a widget test reads its packages into.
+struct tWidgetEngine {
+    void Start()
     {
         engine.pInterface = &game;
         engine.SetNumJoyPads(8);
@@ -31,12 +32,11 @@ protected:
         savedFE = pFEManager;
         pFEManager = &frontEnd;
     }
-    void TearDown() override
+    void Stop()
     {
         engine.IdleList.DeleteAll();
         pFEManager = savedFE;
     }
-
     // Reads the built package into the engine; null (and a failure) when the
     // reader refuses it.
     FEPackage* Load(FEPackageBuilder& b)
@@ -86,4 +86,10 @@ protected:
     FEngine engine;
     cFEManager frontEnd;
     cFEManager* savedFE = nullptr;
+};
+
+class WidgetPackageTest : public ::testing::Test, public tWidgetEngine {
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override { Stop(); }
 };
