@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/fe/Package.h"
 #include "Global/src/fe/objects/FEObjectArray.h"
 #include "Global/src/fe/objects/OBKeyboard.h"
@@ -16,6 +17,8 @@
 #include "bWare/inc/bMemory.h"
 #include "psx2/src/platUtil/USBKeyboardFE.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
+#include "host/ee/ee.h"
+#include "host/usbkb/UsbKbHost.h"
 
 namespace {
 
@@ -64,8 +67,14 @@ protected:
             key.AddScript(PoseScript("SELECTED", At(0, 0)));
             ++guid;
         }
-        Object(b, FE_Image, guid++, "CURSOR", At(0, 0, 8, 8), image);
+        const uint32_t cursorGuid = guid++;
+        FEBuildObject& cursor = Object(b, FE_Image, cursorGuid, "CURSOR", At(0, 0, 8, 8), image);
+        cursor.AddScript(PoseScript("Woken", At(0, 0, 8, 8)));
+        cursor.AddResponse(FEHashUpper("Wake"), {SetScript("Woken")});
         Field(b, guid++, "NAME", At(0, 0), f.small);
+        // The chat keyboard wakes on Button1, as a pad's would.
+        b.PackageResponses().Response(FEHashUpper("Pad_Button1"),
+                                      {FEBuildResponse::Value(FE_RespSendMessage, FEHashUpper("Wake"), cursorGuid)});
         return Load(b);
     }
     FEPackage* NumpadPackage()
@@ -287,18 +296,49 @@ TEST_F(WidgetTest, AutoCaseAndTheWidthLimit)
     delete font;
 }
 
-TEST_F(WidgetTest, AUsbKeyboardTypesIntoTheWidget)
+TEST_F(WidgetTest, AUsbKeyboardTypesIntoTheWidgetThroughTheKeyboardManager)
 {
     FEPackage* p = KeyboardPackage();
     ASSERT_NE(p, nullptr);
+    // The lobby's package is on the screen, where messages reach it.
+    ASSERT_EQ(engine.PushPackage("keys.fng", 0, 0xFF, nullptr), p);
     cTestScreen screen("keys.fng");
     cOBKeyboard kb;
-    kb.Initialize(&screen, 8, "NAME", "", "keys.fng", false, nullptr, 0.0f);
-    tUSBKBFrontEnd* fe = USBKBDefaultFrontEnd();
-    for (char c : std::string("ab-1\x08x_!?"))
-        fe->AcceptUSBKBLetter(&kb, c);
-    EXPECT_EQ(Text(In(p, "NAME")), "ab-x_") << "backspace deletes; characters a name cannot hold are dropped";
-    fe->AcceptUSBKBLetter(nullptr, 'z');
+    kb.Initialize(&screen, 12, "NAME", "", "keys.fng", false, nullptr, 0.0f);
+    usbkbHostReset();
+    kbManager = USBKeyboardManager();
+    kbManager.SetFrontEnd(nullptr);
+    kbManager.Initialize();
+    USBKBSetEngine(&engine);
+    usbkbHostPlug(0);
+    int state = 0;
+    kbManager.EnterFEScreen(eFES_LOBBY, &kb, &screen, &state);
+    kbManager.m_bInputEnabled = 1;
+    kbManager.SetInputState(eUK_TEXT_ENTRY);
+    auto frame = [] {
+        eeWaitVBlank();
+        USBKeyboardManager::Update(nullptr, 0.0f, 1.0f / 60.0f);
+    };
+    frame();
+    usbkbHostType(0, "ab-1x@#!?");
+    frame();
+    usbkbHostPress(0, 8, usbkbHostUsageOf(8));
+    frame();
+    EXPECT_EQ(Text(In(p, "NAME")), "ab-1x@#!") << "an at sign and a number sign are typed, not delete and end";
+
+    // Idle in the lobby's chat state, a key wakes the chat keyboard: a
+    // message to the screen's own package, answered by its responses.
+    kbManager.SetInputState(eUK_IDLE);
+    state = 2;
+    usbkbHostType(0, "z");
+    frame();
+    engine.ProcessMessageQueue();
+    engine.ProcessMessageQueue();
+    EXPECT_TRUE(Plays(In(p, "CURSOR"), "Woken"));
+    kbManager.DisconnectFromFEKeyboard();
+    USBKBSetEngine(nullptr);
+    kbManager = USBKeyboardManager();
+    usbkbHostReset();
 }
 
 TEST_F(WidgetTest, TheNumberPadKeepsToItsDigits)

@@ -164,7 +164,7 @@ bool cOBKeyboard::TooWide() const
 
 // Types one character (or deletes, or ends); the key is the one pressed, or
 // null for a USB keyboard.
-bool cOBKeyboard::Type(char c, FEObject* key)
+bool cOBKeyboard::Type(char c, FEObject* key, bool fromGrid)
 {
     if (mName == nullptr)
         return false;
@@ -175,7 +175,7 @@ bool cOBKeyboard::Type(char c, FEObject* key)
         c = static_cast<char>(capital ? std::toupper(static_cast<unsigned char>(c))
                                       : std::tolower(static_cast<unsigned char>(c)));
     }
-    if (c == KEY_DELETE) {
+    if (fromGrid && c == KEY_DELETE) {
         if (mCurrentPosition == 0) {
             mName[0] = '\0';
             SetAcceptSound(ET_SE_MENU_INVALID);
@@ -184,7 +184,7 @@ bool cOBKeyboard::Type(char c, FEObject* key)
             SetAcceptSound(ET_SE_ALPHABET_CANCEL);
         }
         ShowText();
-    } else if (c == KEY_END) {
+    } else if (fromGrid && c == KEY_END) {
         if (mCurrentPosition == 0 && mCheckLast) {
             SetAcceptSound(ET_SE_MENU_INVALID);
         } else {
@@ -212,19 +212,17 @@ bool cOBKeyboard::Type(char c, FEObject* key)
 
 bool cOBKeyboard::AcceptLetter()
 {
-    return Type(GetCurrentChar(), GetCurrentObject());
+    return Type(GetCurrentChar(), GetCurrentObject(), true);
 }
 
 bool cOBKeyboard::AcceptUSBKBLetter(char letter)
 {
-    if (letter == 8) {
-        Type(KEY_DELETE, nullptr);
-        return false;
-    }
-    const unsigned char u = static_cast<unsigned char>(letter);
-    if (!std::isalnum(u) && letter != '-' && letter != '_')
-        return false;
-    Type(letter, nullptr);
+    // Backspace deletes; a printable character is typed as it is (an at sign
+    // or a number sign too: only the grid's keys mean delete and end).
+    if (letter == 8)
+        Type(KEY_DELETE, nullptr, true);
+    else if (letter >= 32 && letter <= 126)
+        Type(letter, nullptr, false);
     return false;
 }
 

@@ -37,8 +37,9 @@ public:
     void SwitchNode(int rows, int columns) override;
     // True when the end key finished the text.
     bool AcceptLetter();
-    // One character typed on a USB keyboard: letters, digits, "-" and "_"
-    // are typed, backspace deletes. True never: Enter is the screen's.
+    // One character typed on a USB keyboard: a printable character is typed,
+    // backspace deletes, anything else is dropped. Always false: Enter is
+    // the screen's to handle.
     bool AcceptUSBKBLetter(char letter);
     void ToggleCase();
     void SetUpperCase();
@@ -59,7 +60,7 @@ public:
     bool mbAutoMixCase = false;
 
 private:
-    bool Type(char c, FEObject* key);
+    bool Type(char c, FEObject* key, bool fromGrid);
     void ShowText();
     void PlaceCursor();
     void SetAcceptSound(unsigned event);
