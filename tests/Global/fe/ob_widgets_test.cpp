@@ -239,6 +239,8 @@ TEST_F(WidgetTest, TheKeyboardTypesDeletesAndRefusesAnEmptyEnd)
         kb.Set(row, column);
         return kb.AcceptLetter();
     };
+    EXPECT_TRUE(press(4, 6)) << "the initial text can be kept as it is";
+    EXPECT_EQ(kb.GetText(), std::string("OLD"));
     press(0, 1);  // B
     EXPECT_EQ(Text(In(p, "NAME")), "B") << "the first key typed replaces the initial text";
     EXPECT_EQ(screen.GetButtonSound(ePKS_ACCEPT), static_cast<unsigned>(ET_SE_MENU_GEN_CURSOR_SELECT));

@@ -185,7 +185,7 @@ bool cOBKeyboard::Type(char c, FEObject* key, bool fromGrid)
         }
         ShowText();
     } else if (fromGrid && c == KEY_END) {
-        if (mCurrentPosition == 0 && mCheckLast) {
+        if (mName[0] == '\0' && mCheckLast) {
             SetAcceptSound(ET_SE_MENU_INVALID);
         } else {
             QueueToPackage(mPackageName, "DONE");
