@@ -140,6 +140,11 @@ Bytes FEImageItem(const std::string& name, int format, int width, int height, co
     return w.Finish();
 }
 
+Bytes FELogoPixels(int size, unsigned team, bool square)
+{
+    return LogoPixels(size, team, square);
+}
+
 Bytes FESolidPixels(int width, int height, uint32_t fill, uint32_t border)
 {
     return Indexed(width, height, {fill, border}, [=](int x, int y) {

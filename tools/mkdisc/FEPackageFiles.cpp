@@ -274,7 +274,7 @@ Bytes MainMenuPackage()
 }
 
 // Both sides' names and logos; back returns to the menu.
-void TeamsOfBothSides(FEPackageBuilder& b, uint32_t font, uint32_t logo)
+void TeamsOfBothSides(FEPackageBuilder& b, uint32_t font, uint32_t logo, bool flatLogos = true)
 {
     // Close enough to the middle, and small enough, that the longest names
     // ("Grandwick All-Icebreakers") stay on screen.
@@ -282,11 +282,28 @@ void TeamsOfBothSides(FEPackageBuilder& b, uint32_t font, uint32_t logo)
     Field(b, 11, "away_name", At(115, 60, 1, 1), font);
     Pose h = At(-115, -20, 96, 96);
     h.uv = true;
+    if (!flatLogos)
+        h = Hidden(h);
     Object(b, FE_Image, 12, "home_logo", h, logo);
     Pose a = h;
     a.x = 115;
     Object(b, FE_Image, 13, "away_logo", a, logo);
     PopOn(b, "Pad_Back");
+}
+
+// Two logo models, home and away, each turning about the vertical once every
+// four seconds, over and over.
+void AddTurningLogos(FEPackageBuilder& b, uint32_t firstGuid, float homeX, float awayX, float y)
+{
+    const char* const names[2] = {"home_model", "away_model"};
+    const float xs[2] = {homeX, awayX};
+    for (int side = 0; side < 2; ++side) {
+        Pose p = At(xs[side], y, 1, 1);
+        // The screen draws its objects farthest first: in front of the rest.
+        p.z = 0.5f;
+        FEBuildObject& o = b.AddObject(FE_Model, firstGuid + static_cast<uint32_t>(side), names[side], 0, 0xFFFF);
+        o.AddScript(Turning("Init", p, 4800));
+    }
 }
 
 Bytes ChooseTeamsPackage()
@@ -300,6 +317,14 @@ Bytes ChooseTeamsPackage()
     Field(b, 2, "picked_side", At(0, -100, 1, 1), medium);
     Text(b, 3, "teams_help", At(0, 150, 1, 1), small, "SCR_CHOOSE_TEAMS_HELP");
     TeamsOfBothSides(b, small, logo);
+    // A player of the home team stands between the teams; the screen gives
+    // the object its player. Upright: the player's height is his z.
+    Pose stand = At(0, 40, 60, 60);
+    stand.z = 0.5f;
+    FEBuildScript init = PoseScript("Init", stand);
+    init.tracks[3].keys = {FEBuildKey::Floats(-1, {0.70710678f, 0, 0, 0.70710678f})};
+    init.tracks[4].keys = {FEBuildKey::Floats(-1, {60, 60, 60})};
+    b.AddObject(FE_Image, 21, "home_player", 0, 0xFFFF).AddScript(init);
     Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept"});
     return b.Build();
@@ -308,7 +333,7 @@ Bytes ChooseTeamsPackage()
 Bytes MatchupPackage()
 {
     FEPackageBuilder b("begin_loading.fng", "begin_loading.fng");
-    TypeSizes(b, {FE_Image, FE_String});
+    TypeSizes(b, {FE_Image, FE_String, FE_Model});
     uint32_t large = b.AddResource("font_large", 1, FE_RES_FONT);
     b.AddResource("font_medium", 2, FE_RES_FONT);   // kept in the list; the names use the small font
     uint32_t small = b.AddResource("font_small", 3, FE_RES_FONT);
@@ -316,7 +341,10 @@ Bytes MatchupPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
     Text(b, 1, "matchup_vs", At(0, -20, 1, 1), large, "SCR_VERSUS");
     Text(b, 2, "matchup_help", At(0, 150, 1, 1), small, "SCR_MATCHUP_HELP");
-    TeamsOfBothSides(b, small, logo);
+    // The teams' logos turn in three dimensions where the flat ones stood;
+    // the screen gives the models their teams.
+    TeamsOfBothSides(b, small, logo, false);
+    AddTurningLogos(b, 14, -115, 115, -20);
     Object(b, FE_Image, 20, "backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Accept"});
     return b.Build();

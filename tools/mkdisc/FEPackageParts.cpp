@@ -1,5 +1,7 @@
 #include "tools/mkdisc/FEPackageParts.h"
 
+#include <cmath>
+
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEMessageResponse.h"
 #include "Global/src/FEng/FEObject.h"
@@ -86,6 +88,23 @@ FEBuildScript Blinking(const std::string& name, const Pose& p, uint32_t period)
     colour.interpType = FE_INTERP_NONE;
     colour.keys = {FEBuildKey::Ints(0, {p.b, p.g, p.r, p.a}),
                    FEBuildKey::Ints(static_cast<int32_t>(period / 2), {p.b, p.g, p.r, 0})};
+    return s;
+}
+
+FEBuildScript Turning(const std::string& name, const Pose& p, uint32_t period)
+{
+    FEBuildScript s = PoseScript(name, p, period);
+    s.flags = FE_SCRIPT_LOOP;
+    FEBuildTrack& turn = s.tracks[3];
+    turn.interpAction = FE_ACTION_LOOP;
+    // Quarter turns, so that each step between keys is the short way round;
+    // the keys after the base are turns applied to it.
+    turn.keys = {FEBuildKey::Floats(-1, {0, 0, 0, 1})};
+    for (int q = 0; q <= 4; ++q) {
+        const float half = 3.14159265f * static_cast<float>(q) / 4.0f;
+        turn.keys.push_back(
+            FEBuildKey::Floats(static_cast<int32_t>(period * static_cast<uint32_t>(q) / 4), {0, std::sin(half), 0, std::cos(half)}));
+    }
     return s;
 }
 

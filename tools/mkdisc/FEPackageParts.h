@@ -39,6 +39,9 @@ FEBuildObject& Field(FEPackageBuilder& b, uint32_t guid, const std::string& name
 // A script that shows the pose for the first half of `period` ticks and
 // hides it for the second, over and over.
 FEBuildScript Blinking(const std::string& name, const Pose& p, uint32_t period);
+// A script that holds the pose while it turns about the vertical axis once
+// every `period` ticks, over and over.
+FEBuildScript Turning(const std::string& name, const Pose& p, uint32_t period);
 // A text that shows for half a second and hides for half a second, over
 // and over.
 FEBuildObject& BlinkingText(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p,

@@ -24,6 +24,9 @@ Bytes FEImageItem(const std::string& name, int format, int width, int height, co
 // An 8-bit texture of one colour (0xAABBGGRR, alpha 0x80 opaque) with an
 // optional border in a second colour; pixels then palette.
 Bytes FESolidPixels(int width, int height, uint32_t fill, uint32_t border);
+// A team's logo as 8-bit pixels and palette: a disc (or, square, the record
+// book's square) in the team's colours.
+Bytes FELogoPixels(int size, unsigned team, bool square);
 
 // A glyph font item from its parts: the glyph records (sorted, kerning
 // indices into pairs), the pairs, and an 8-bit texture of coverage values.

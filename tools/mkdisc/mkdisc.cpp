@@ -16,6 +16,7 @@
 
 #include "bWare/inc/bDiscDirectory.h"
 #include "tools/mkdisc/FEResourceFiles.h"
+#include "tools/mkdisc/FE3DLogoFiles.h"
 #include "tools/mkdisc/IsoWriter.h"
 
 namespace fs = std::filesystem;
@@ -282,5 +283,6 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddSpeechFiles(disc);
     AddFEFontFiles(disc);
     AddFEImageFiles(disc);
+    AddFE3DLogoFiles(disc);
     AddFELocaleFiles(disc);
 }

@@ -384,6 +384,10 @@ int cDBFileSys::Service(int, int)
             mCallbackState = eFILE_SYS_LOAD;
             ServiceLoad();
             break;
+        case eFILE_SYS_DELETE:
+            mCallbackState = eFILE_SYS_DELETE;
+            ServiceDelete();
+            break;
         case eFILE_SYS_GET_DIR:
             mCallbackState = eFILE_SYS_GET_DIR;
             GetFileListing(nullptr, 0, 0);
@@ -422,7 +426,6 @@ int cDBFileSys::Service(int, int)
             ServiceWaiting();
             break;
         default:
-            // A delete has no steps of its own here: it ends at once.
             mCallbackState = mState;
             mLastError = eFILE_SYS_OTHER_FAILURE;
             EndOperation(mCallbackState);
@@ -563,6 +566,45 @@ void cDBFileSys::ServiceLoad()
     mMCObject->MCRead(mPort, mSlot, path, mFileBuffer, mFileBufferSize);
     mMCLastError = mMCObject->mLastError;
     mNextState = eFILE_SYS_WAITING;
+}
+
+// Whether a file is on the card: the card's answer to opening it for
+// reading (eMC_OK when it is, eMC_FILE_NOT_FOUND when not). The handle is
+// closed again at once.
+eMC_ERRORS cDBFileSys::FileOnCard(const char* path)
+{
+    mMCObject->MCOpen(mPort, mSlot, path, SCE_MC_RDONLY);
+    eMC_ERRORS error = mMCObject->MCSync(0);
+    if (error == eMC_OK) {
+        mMCObject->MCClose();
+        mMCObject->MCSync(0);
+    }
+    return error;
+}
+
+// Deletes the save of the current type and name. The card layer does not
+// examine a delete's result, so the card is asked before whether the save
+// is there and after whether it has gone: a delete that removed nothing is
+// never reported as done.
+void cDBFileSys::ServiceDelete()
+{
+    if (!WaitStep())
+        return;
+    char path[FILE_SYS_NAME_SIZE];
+    if (!BuildSavePath(path, sizeof path, mFileType, mFileName)) {
+        mLastError = eFILE_SYS_OTHER_FAILURE;
+        EndOperation(eFILE_SYS_DELETE);
+        return;
+    }
+    mMCLastError = FileOnCard(path);
+    if (mMCLastError == eMC_OK) {
+        mMCObject->MCDelete(mPort, mSlot, path);
+        mMCObject->MCSync(0);
+        const eMC_ERRORS after = FileOnCard(path);
+        mMCLastError = after == eMC_FILE_NOT_FOUND ? eMC_OK : after == eMC_OK ? eMC_ERROR : after;
+    }
+    SetLastError();
+    EndOperation(eFILE_SYS_DELETE);
 }
 
 void cDBFileSys::ServiceWaiting()

@@ -178,6 +178,8 @@ private:
     bool WaitStep();
     void ServiceSave();
     void ServiceLoad();
+    void ServiceDelete();
+    eMC_ERRORS FileOnCard(const char* path);
     void ServiceWaiting();
     bool WriteWholeFile(const char* path, const void* data, int size);
     void FillIconSys();

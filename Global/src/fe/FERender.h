@@ -25,9 +25,20 @@ struct RenderContext {
     FEColor Color;
 };
 
+class tDrawableBiped;
+enum eAnimIndex : int;
+
 class cFERenderBase {
 public:
     virtual ~cFERenderBase() {}
+    // Animates a biped shown on a screen, once a frame: starts the animation
+    // in a new slot (the older ones blending out) when it is not the current
+    // one or restart is set, then advances blends and times by dt seconds.
+    // True when the current animation has come within its notice time of
+    // its end, so that the screen can pick the next idle.
+    static bool UpdateAnimLogic(tDrawableBiped* biped, eAnimIndex animation, float dt, bool restart);
+    // When false the screens' bipeds keep their pose.
+    static bool mAnimate;
     virtual void DrawBegin() {}
     virtual void DrawEnd() {}
     virtual void PlatDrawBegin() {}

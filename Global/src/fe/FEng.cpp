@@ -204,7 +204,7 @@ bool cFEng::LoadResources(FEPackage* pkg, int count, FEResourceRequest* requests
                 *c = FELowerCase(*c);
             const unsigned hash = bStringHash(own);
             if (hash != 0x04FE704Bu && hash != 0xC76C8026u && res && res->mpLogoHandler)
-                r.Handle = reinterpret_cast<uintptr_t>(res->mpLogoHandler->LoadGeometry(hash, false));
+                r.Handle = res->mpLogoHandler->LoadGeometry(hash, false);
             break;
         }
         case FE_RES_MOVIE: {

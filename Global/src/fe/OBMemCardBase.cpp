@@ -2,7 +2,10 @@
 
 #include "Global/src/db/DBFileSys.h"
 #include "Global/src/db/DBManager.h"
+#include "Global/src/FEng/FEngine.h"
+#include "Global/src/fe/FEInputs.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/Package.h"
 #include "bWare/inc/bPrintf.h"
 
 #include <cstring>
@@ -109,6 +112,14 @@ uint8_t* cOBMemCardBase::ImageBuffer(eFILE_TYPE type)
     }
 }
 
+void cOBMemCardBase::SetInput(bool on)
+{
+    cFEInputs::SetReadPad(on);
+    FEngine* engine = pFEManager && pFEManager->mFEng ? pFEManager->mFEng : cPackage::mpFEng;
+    if (engine)
+        engine->bProcessInputs = on ? 1 : 0;
+}
+
 void cOBMemCardBase::ShowOverlay(unsigned message)
 {
     mOverlayDisplayed = message;
@@ -118,6 +129,8 @@ void cOBMemCardBase::ShowOverlay(unsigned message)
     if ((message == MEMCARD_MSG_LOAD_DONE || message == MEMCARD_MSG_LOAD_FAILED) && Booting())
         answers = 0;
     mAnswerCount = answers < 0 ? 0 : static_cast<unsigned>(answers);
+    if (mAnswerCount != 0)
+        SetInput(true);
     if (!silent && mOverlayCallback)
         mOverlayCallback(mOverlayObject, message, mAnswerIndex, mAnswerCount);
 }
@@ -133,9 +146,18 @@ bool cOBMemCardBase::HandOver(eFILE_SYS_STATES state)
         mDBFile.Service(0, 0);
     }
     mFileSysState = eFILE_SYS_IDLE;
-    ShowOverlay(state == eFILE_SYS_LOAD ? MEMCARD_MSG_LOAD_FAILED
-                : state == eFILE_SYS_FORMAT ? MEMCARD_MSG_FORMAT_FAILED
-                                            : MEMCARD_MSG_SAVE_FAILED);
+    switch (state) {
+    case eFILE_SYS_LOAD: ShowOverlay(MEMCARD_MSG_LOAD_FAILED); break;
+    case eFILE_SYS_FORMAT: ShowOverlay(MEMCARD_MSG_FORMAT_FAILED); break;
+    case eFILE_SYS_DELETE: ShowOverlay(MEMCARD_MSG_DELETE_FAILED); break;
+    case eFILE_SYS_GET_DIR:
+        // A listing that never started still ends, empty.
+        SetInput(true);
+        if (mListingCallback)
+            mListingCallback(mListingObject, 1);
+        break;
+    default: ShowOverlay(MEMCARD_MSG_SAVE_FAILED); break;
+    }
     return false;
 }
 
@@ -175,13 +197,11 @@ bool cOBMemCardBase::SaveKrexFile(eFILE_TYPE type, const char* name, const char*
         return false;
     }
 
+    SetInput(false);
     ShowOverlay(MEMCARD_MSG_SAVE_STARTED);
     mDBFile.SetFileType(type);
     char fileName[NAME_SIZE];
-    if (kFileKinds[type].fileName)
-        bSNPrintf(fileName, sizeof fileName, "%s", kFileKinds[type].fileName);
-    else
-        MakeSafeCardFileName(name, fileName, sizeof fileName);
+    FileNameFor(type, name, fileName);
     uint8_t* buffer = ImageBuffer(type);
     unsigned size = ImageSize(type);
     bool filled = true;
@@ -245,31 +265,89 @@ bool cOBMemCardBase::LoadKrexFile(eFILE_TYPE type, const char* name)
     mDBFile.Service(0, 0);
     if (mFileSysState == eFILE_SYS_LOAD)
         return false;
-    mFileSysState = eFILE_SYS_LOAD;
-    mRetryFileSysState = eFILE_SYS_LOAD;
+    if (RefusedAtStart(eFILE_SYS_LOAD, MEMCARD_MSG_LOAD_STARTED))
+        return false;
+    std::memset(ImageBuffer(type), 0xFF, 4);
+    char fileName[NAME_SIZE];
+    FileNameFor(type, name, fileName);
+    SetFileDataFor(type, fileName, true);
+    return HandOver(eFILE_SYS_LOAD);
+}
+
+void cOBMemCardBase::FileNameFor(eFILE_TYPE type, const char* name, char* out)
+{
+    if (kFileKinds[type].fileName)
+        bSNPrintf(out, NAME_SIZE, "%s", kFileKinds[type].fileName);
+    else
+        MakeSafeCardFileName(name, out, NAME_SIZE);
+}
+
+// The start of a load or a delete: refused at once with its message when
+// the card cannot take it (the widget back to idle), else input off, the
+// start message and the kind handed to the file system; true when refused.
+bool cOBMemCardBase::RefusedAtStart(eFILE_SYS_STATES state, unsigned startMessage)
+{
+    mFileSysState = state;
+    mRetryFileSysState = state;
+    const bool load = state == eFILE_SYS_LOAD;
     unsigned message = MEMCARD_MSG_NONE;
     switch (mDBFile.mLastError) {
     case eMC_FUNC_UNREGISTERED: message = MEMCARD_MSG_UNREGISTERED; break;
     case eMC_IN_PROGRESS: message = MEMCARD_MSG_BUSY; break;
-    case eMC_NOT_FORMATTED: message = MEMCARD_MSG_LOAD_FAILED; break;
-    case eMC_NO_CARD: message = MEMCARD_MSG_LOAD_NO_CARD; break;
+    case eMC_NOT_FORMATTED: message = load ? MEMCARD_MSG_LOAD_FAILED : MEMCARD_MSG_NONE; break;
+    case eMC_NO_CARD: message = load ? MEMCARD_MSG_LOAD_NO_CARD : MEMCARD_MSG_NO_CARD; break;
     default: break;
     }
     if (message != MEMCARD_MSG_NONE) {
         mFileSysState = eFILE_SYS_IDLE;
         ShowOverlay(message);
+        return true;
+    }
+    SetInput(false);
+    ShowOverlay(startMessage);
+    mDBFile.SetFileType(mFileType);
+    return false;
+}
+
+bool cOBMemCardBase::DeleteFile(eFILE_TYPE type, const char* name)
+{
+    if (!KnownType(type))
+        return false;
+    mFileType = type;
+    mDBFile.Service(0, 0);
+    mDBFile.Service(0, 0);
+    if (mFileSysState == eFILE_SYS_DELETE)
+        return false;
+    mLastOp = eLastOp_None;
+    if (RefusedAtStart(eFILE_SYS_DELETE, MEMCARD_MSG_DELETE_STARTED))
+        return false;
+    char fileName[NAME_SIZE];
+    FileNameFor(type, name, fileName);
+    SetFileDataFor(type, fileName, false);
+    return HandOver(eFILE_SYS_DELETE);
+}
+
+bool cOBMemCardBase::ListFiles(eFILE_TYPE type)
+{
+    if (!KnownType(type))
+        return false;
+    mFileType = type;
+    mLastOp = eLastOp_None;
+    mDBFile.Service(0, 0);
+    mDBFile.Service(0, 0);
+    if (!mDBFile.IsDevicePresent(static_cast<unsigned>(mDBFile.GetCurrentDevice())))
+        return false;
+    mFileSysState = eFILE_SYS_GET_DIR;
+    mRetryFileSysState = eFILE_SYS_GET_DIR;
+    if (mDBFile.mLastError != eMC_OK) {
+        mFileSysState = eFILE_SYS_IDLE;
         return false;
     }
-    ShowOverlay(MEMCARD_MSG_LOAD_STARTED);
+    SetInput(false);
     mDBFile.SetFileType(type);
-    std::memset(ImageBuffer(type), 0xFF, 4);
-    char fileName[NAME_SIZE];
-    if (kFileKinds[type].fileName)
-        bSNPrintf(fileName, sizeof fileName, "%s", kFileKinds[type].fileName);
-    else
-        MakeSafeCardFileName(name, fileName, sizeof fileName);
-    SetFileDataFor(type, fileName, true);
-    return HandOver(eFILE_SYS_LOAD);
+    // Seasons and tournaments are listed by kind, not by a name.
+    SetFileDataFor(type, kFileKinds[type].fileName ? kFileKinds[type].fileName : "", false);
+    return HandOver(eFILE_SYS_GET_DIR);
 }
 
 bool cOBMemCardBase::Format()
@@ -282,6 +360,7 @@ bool cOBMemCardBase::Format()
     }
     mFileSysState = eFILE_SYS_FORMAT;
     mRetryFileSysState = eFILE_SYS_FORMAT;
+    SetInput(false);
     ShowOverlay(MEMCARD_MSG_FORMAT_STARTED);
     return HandOver(eFILE_SYS_FORMAT);
 }
@@ -292,6 +371,7 @@ bool cOBMemCardBase::Unformat()
     mDBFile.Service(0, 0);
     mFileSysState = eFILE_SYS_UNFORMAT;
     mRetryFileSysState = eFILE_SYS_UNFORMAT;
+    SetInput(false);
     return HandOver(eFILE_SYS_UNFORMAT);
 }
 
@@ -354,6 +434,7 @@ void cOBMemCardBase::FileCallBack(void* object)
         return;
     eFILE_SYS_STATES state = widget->mFileSysState;
     widget->mRetryFileSysState = state;
+    SetInput(true);
     int error = widget->mDBFile.mLastError;
     switch (state) {
     case eFILE_SYS_SAVE:
@@ -367,6 +448,15 @@ void cOBMemCardBase::FileCallBack(void* object)
         break;
     case eFILE_SYS_FORMAT:
         widget->OnFormatDone(error);
+        break;
+    case eFILE_SYS_DELETE:
+        widget->mFileSysState = eFILE_SYS_IDLE;
+        widget->OnDeleteDone(error);
+        break;
+    case eFILE_SYS_GET_DIR:
+        widget->mFileSysState = eFILE_SYS_IDLE;
+        if (widget->mListingCallback)
+            widget->mListingCallback(widget->mListingObject, 1);
         break;
     default:
         widget->mFileSysState = eFILE_SYS_IDLE;
@@ -412,6 +502,18 @@ void cOBMemCardBase::OnLoadDone(int error)
     } else if (mDBFile.GetFreeSpaceOnDevice(false, mFileType) < mDBFile.CalculateFreeSpaceRequired(mFileType)) {
         message = Booting() ? MEMCARD_MSG_LOAD_FAILED : MEMCARD_MSG_NO_ROOM;
     }
+    ShowOverlay(message);
+}
+
+void cOBMemCardBase::OnDeleteDone(int error)
+{
+    unsigned message = MEMCARD_MSG_DELETE_FAILED;
+    if (error == eMC_OK)
+        message = MEMCARD_MSG_DELETE_DONE;
+    else if (error == eMC_NOT_FORMATTED)
+        message = MEMCARD_MSG_NOT_FORMATTED;
+    else if (!CommonErrorMessage(error, &message))
+        message = MEMCARD_MSG_DELETE_FAILED;
     ShowOverlay(message);
 }
 

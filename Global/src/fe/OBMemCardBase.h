@@ -1,7 +1,8 @@
 // The memory-card widget: the one object through which the screens save,
-// load and format. It owns a buffer for each kind of save image and the card
-// file system, runs one operation at a time and turns every start, result
-// and error into a numbered message for the screen that shows it.
+// load, delete, list and format. It owns a buffer for each kind of save
+// image and the card file system, runs one operation at a time with pad
+// input off, and turns every start, result and error into a numbered
+// message for the screen that shows it.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +36,18 @@ enum : unsigned {
     MEMCARD_MSG_LOAD_NO_CARD = 18,
     MEMCARD_MSG_UNREGISTERED = 19,
     MEMCARD_MSG_ERROR_17 = 21,
+    MEMCARD_MSG_DELETE_STARTED = 25,
+    MEMCARD_MSG_DELETE_DONE = 26,
+    MEMCARD_MSG_DELETE_FAILED = 27,
     MEMCARD_MSG_ERROR_16 = 29,
     MEMCARD_MSG_NONE = 31,
 };
 
 using tMemCardOverlayCallback = void (*)(void* object, unsigned message, unsigned answerIndex, unsigned answerCount);
 using tMemCardFreeSpaceCallback = void (*)(void* object);
+// Called with 1 when a listing has finished; the names are then in the file
+// system (GetFileCount, GetFileName).
+using tMemCardListingCallback = void (*)(void* object, int finished);
 
 class cOBMemCardBase {
 public:
@@ -57,6 +64,8 @@ public:
     unsigned mAnswerCount = 0;
     tMemCardOverlayCallback mOverlayCallback = nullptr;
     void* mOverlayObject = nullptr;
+    tMemCardListingCallback mListingCallback = nullptr;
+    void* mListingObject = nullptr;
     tMemCardFreeSpaceCallback mFreeSpaceCallback = nullptr;
     void* mFreeSpaceObject = nullptr;
     // The save images as card bytes. One byte more than an image: a load asks
@@ -85,6 +94,9 @@ public:
     cOBMemCardBase& operator=(const cOBMemCardBase&) = delete;
 
     virtual void InitCard() {}
+    // Starts deleting the named save; true when the file system took it. A
+    // delete is not something to retry: it forgets the last operation.
+    virtual bool DeleteFile(eFILE_TYPE type, const char* name);
     // Starts a save; true when the file system took it. name is the save's
     // name as the player gave it (season and tournament); oldName, when
     // given, is the save it replaces.
@@ -95,6 +107,9 @@ public:
     virtual void GetFreeSpace(char* out);
     virtual void GetPortString(unsigned, char*) {}
 
+    // Starts listing the saves of a kind; true when the file system took it.
+    // The listing callback hears of the end.
+    bool ListFiles(eFILE_TYPE type);
     bool Format();
     bool Unformat();
     void RetryLastOp();
@@ -119,6 +134,13 @@ public:
 
 private:
     bool HandOver(eFILE_SYS_STATES state);
+    // Pad input off while an operation runs, back on when it ends or a
+    // message asks the player for an answer.
+    static void SetInput(bool on);
+    void OnDeleteDone(int error);
+    bool RefusedAtStart(eFILE_SYS_STATES state, unsigned startMessage);
+    // The card file name of a save of that kind (within NAME_SIZE).
+    static void FileNameFor(eFILE_TYPE type, const char* name, char* out);
     void SetFileDataFor(eFILE_TYPE type, const char* fileName, bool forLoad);
     void OnSaveDone(int error);
     void OnLoadDone(int error);

@@ -1,8 +1,15 @@
 // The console's half of the front-end renderer: register writes, texture
 // residency and the quads, through the render library's 2-D drawing.
 #include <algorithm>
+#include <cmath>
 
 #include "Global/src/FEng/FECodeListBox.h"
+#include "Global/src/animation/AnimBlend.h"
+#include "Global/src/animation/Animation.h"
+#include "Global/src/animation/DadiAnimSkeletonQ.h"
+#include "Global/src/gRender/DrawableBiped.h"
+#include "Global/src/gRender/RenderGame.h"
+#include "psx2/src/humanPSX/HumanPSX.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEListBox.h"
 #include "Global/src/FEng/FEObject.h"
@@ -45,6 +52,7 @@ constexpr float kClipHackLow = 1024.0f;
 constexpr float kClipHackHigh = 3072.0f;
 
 constexpr unsigned int kTicksPerSecond = 1200;
+constexpr float kHalfPi = 1.57079633f;
 
 bool InList() { return underSJC != 0; }
 
@@ -444,8 +452,139 @@ void cFERender::RenderModel(CFEGeoResourceHandler* handler, FEModel* model)
     handler->Render(static_cast<unsigned int>(model->Handle), &properties);
 }
 
-void cFERender::RenderPlayer(FEObject*)
+void cFERender::RenderPlayer(FEObject* player)
 {
-    // Player models in screens arrive with the player drawing; until then a
-    // player object draws nothing.
+    if (!player || !player->Handle || !HasObjectData(player) || OutsideContextTable(player))
+        return;
+    tDrawableBiped* biped = reinterpret_cast<tDrawableBiped*>(player->Handle);
+    if (!biped->WorldMatrix)
+        return;
+    const FEObjData& d = *player->pData;
+    // The biped stands along its own x axis; a quarter turn about z puts
+    // (x, y, z) at (y, -x, z) before the object's own placement.
+    bMatrix4x4 m;
+    bBuildIdentityMatrix(m);
+    const float c = std::sin(-kHalfPi + kHalfPi), s = std::sin(-kHalfPi);
+    m.m11 = c;
+    m.m12 = s;
+    m.m21 = -s;
+    m.m22 = c;
+    bMatrix4x4 step;
+    bBuildIdentityMatrix(step);
+    step.m11 = d.Size.x;
+    step.m22 = d.Size.y;
+    step.m33 = d.Size.z;
+    bMultMatrices(&m, &m, &step);
+    Translation(step, -d.Pivot.x, -d.Pivot.y, -d.Pivot.z);
+    bMultMatrices(&m, &m, &step);
+    arQUATERNION q = {d.Rot.w, -d.Rot.x, -d.Rot.y, -d.Rot.z};
+    QuaternionToMatrix(&step, &q);
+    bMultMatrices(&m, &m, &step);
+    Translation(step, d.Pivot.x + d.Pos.x, d.Pivot.y + d.Pos.y, d.Pivot.z + d.Pos.z);
+    bMultMatrices(&m, &m, &step);
+    if (const RenderContext* context = ContextOf(player))
+        bMultMatrices(&m, &m, &context->Matrix);
+
+    // One biped's projection: the front end's, or the models' parallel one.
+    bMatrix4x4 savedV2S = DadiMatrixSystem::arV2S;
+    bMatrix4x4 identity;
+    bBuildIdentityMatrix(identity);
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, identity);
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, identity);
+    bMatrix4x4 v2s = storeV2S;
+    if ((player->Flags & 0x20000000u) == 0)
+        arBuildParallelMatrix(v2s, 640.0f, 480.0f, 0.0f, 65535.0f, 65535.0f, 0.0f);
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_PROJECTION, v2s);
+    DadiMatrixSystem::RebuildCTM(0);
+    SendRegister(GS_TEST_1, kTestScene);
+    SendRegister(GS_CLAMP_1, kRepeatBoth);
+    SKIP_CAMERA = true;
+
+    *biped->WorldMatrix = m;
+    Human.DrawStart();
+    Human.FirstResolveDynamicTex(biped);
+    bHumansInitialized = true;
+    biped->Animate();
+    RenderTweak::SetOptionsForThisFrame();
+    Human.QueueForDrawing(biped);
+    Human.Draw();
+    Human.DrawEnd();
+
+    SendRegister(GS_TEST_1, kTestFrontEnd);
+    SKIP_CAMERA = false;
+    SendRegister(GS_CLAMP_1, kClampBoth);
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, identity);
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, identity);
+    DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_PROJECTION, savedV2S);
+    DadiMatrixSystem::RebuildCTM(0);
+}
+
+bool cFERenderBase::mAnimate = true;
+
+namespace {
+
+void RewindTrack(DadiAnimSkeletonQ* track)
+{
+    if (track == nullptr)
+        return;
+    track->ObjectCurrentFrame = 0.0f;
+    track->StreamCounter = 0.0f;
+}
+
+}  // namespace
+
+bool cFERenderBase::UpdateAnimLogic(tDrawableBiped* biped, eAnimIndex animation, float dt, bool restart)
+{
+    if (!mAnimate || biped == nullptr)
+        return false;
+    tAnimation** slots = biped->pAnimations;
+    for (int i = 0; i < NUM_BIPED_ANIMATIONS; ++i)
+        if (slots[i] == nullptr)
+            return false;
+    const bool valid = animation > ANM_NONE && animation < tAnimController::NUM_ANIMS;
+    const tAnimInfo* current = slots[0]->pAnimInfo;
+    const bool same = current != nullptr && current->eAnimId == animation;
+    if (valid && (!same || restart) && gAnimController.pAnimList[animation] != nullptr) {
+        // The oldest slot becomes the newest; the others move down one.
+        tAnimation* oldest = slots[3];
+        slots[3] = slots[2];
+        slots[2] = slots[1];
+        slots[1] = slots[0];
+        slots[0] = oldest;
+        tAnimation& a = *slots[0];
+        a.bActive = 1;
+        a.pAnimInfo = gAnimController.pAnimList[animation];
+        RewindTrack(a.pAnimInfo->pAASQ);
+        RewindTrack(a.pAnimInfo->pAASQ_L);
+        RewindTrack(a.pAnimInfo->pAASQ_S);
+        a.pAASQActive = a.pAnimInfo->pAASQ;
+        a.fBlendRiser = 0.0f;
+        a.fBlendStage = 0.0f;
+        a.fTimeScale = 1.0f;
+        a.fTvalue = 0.0f;
+        a.fPrevTvalue = 0.0f;
+        const int from = slots[1]->pAnimInfo != nullptr ? slots[1]->pAnimInfo->eAnimId : ANM_NONE;
+        const float blend = tAnimBlendManager::GetBlendAmount(from, animation);
+        a.fOneOverBlendSpeed = blend <= 0.01f ? 100.0f : 1.0f / blend;
+        a.eAnimMixType = ANIMMIX_NONE;
+    }
+    if (slots[0]->fTimeScale != 1.0f)
+        slots[0]->fTimeScale = 1.0f;
+    // Once a slot has blended in fully, the older ones no longer show.
+    bool blendedIn = false;
+    for (int i = 0; i < NUM_BIPED_ANIMATIONS; ++i) {
+        if (blendedIn)
+            slots[i]->bActive = 0;
+        else if (slots[i]->bActive && slots[i]->UpdateBlendRiser(dt))
+            blendedIn = true;
+    }
+    int result = ANIMT_NOTHING;
+    for (int i = NUM_BIPED_ANIMATIONS - 1; i >= 0; --i) {
+        if (!slots[i]->bActive)
+            continue;
+        const int r = slots[i]->UpdateT(dt);
+        if (i == 0)
+            result = r;
+    }
+    return slots[0]->bActive && result == ANIMT_LINK_POINT;
 }

@@ -1,10 +1,13 @@
 // The keyboard's link to the front-end engine: message ids are the engine's
-// name hash, Enter goes to the game at once and Escape is queued for the chat
-// keyboard's package like a pad's Back.
+// name hash, Enter goes to the game at once, Escape is queued for the chat
+// keyboard's package like a pad's Back, and typed characters go to the
+// screen's on-screen keyboard.
 #include "psx2/src/platUtil/USBKeyboardFE.h"
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEngine.h"
+#include "Global/src/fe/Package.h"
+#include "Global/src/fe/objects/OBKeyboard.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
 
 namespace {
@@ -28,10 +31,17 @@ public:
         if (FEPackage* pkg = sEngine->PackList.FindPackage(packageName))
             sEngine->QueueMessage(message, nullptr, pkg, FEMsgTarget(FE_MsgPackage), 0);
     }
-    // A screen does not yet know its engine package, so a message for the
-    // screen's own package cannot be addressed; it is dropped.
-    void QueueMessage(unsigned, cPackage*) override {}
-    void AcceptUSBKBLetter(cOBFullKeyboard*, char) override {}
+    // A screen's own package is the engine package of the screen's name.
+    void QueueMessage(unsigned message, cPackage* package) override
+    {
+        if (package)
+            QueueMessage(message, package->mpPackageName);
+    }
+    void AcceptUSBKBLetter(cOBKeyboard* widget, char letter) override
+    {
+        if (widget)
+            widget->AcceptUSBKBLetter(letter);
+    }
 };
 
 tEngineFrontEnd sEngineFrontEnd;

@@ -46,7 +46,7 @@ void USBKeyboardManager::Initialize()
     m_activeFEScreen = eFES_UNKNOWN;
 }
 
-void USBKeyboardManager::EnterFEScreen(eUSB_FrontEndScreen screen, cOBFullKeyboard* keyboardWidget, cPackage* package,
+void USBKeyboardManager::EnterFEScreen(eUSB_FrontEndScreen screen, cOBKeyboard* keyboardWidget, cPackage* package,
                                        const int* screenState)
 {
     m_activeFEScreen = screen;

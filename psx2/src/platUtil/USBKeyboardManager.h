@@ -8,7 +8,7 @@
 #pragma once
 
 class tTask;
-class cOBFullKeyboard;
+class cOBKeyboard;
 class cPackage;
 class FEObject;
 
@@ -49,7 +49,7 @@ public:
     // Queues a message for a screen's own package.
     virtual void QueueMessage(unsigned message, cPackage* package) = 0;
     // The on-screen keyboard widget's entry for one typed character.
-    virtual void AcceptUSBKBLetter(cOBFullKeyboard* widget, char letter) = 0;
+    virtual void AcceptUSBKBLetter(cOBKeyboard* widget, char letter) = 0;
 };
 
 // The front end the program talks to (defined beside the engine link).
@@ -62,7 +62,7 @@ public:
     unsigned char m_bInitialized = 0;
     int m_nMaxConnections = 0;
     int m_nCurrentConnections = 0;
-    cOBFullKeyboard* m_pActiveFEKB = nullptr;
+    cOBKeyboard* m_pActiveFEKB = nullptr;
     cPackage* m_pPackage = nullptr;
     eUSBState m_inputState = eUK_IDLE;
     // Switched together with the package inputs by the screen framework.
@@ -78,7 +78,7 @@ public:
     void Initialize();
     // The log-on and lobby screens call this when they open. The input state
     // and the input switch stay as they are.
-    void EnterFEScreen(eUSB_FrontEndScreen screen, cOBFullKeyboard* keyboardWidget, cPackage* package,
+    void EnterFEScreen(eUSB_FrontEndScreen screen, cOBKeyboard* keyboardWidget, cPackage* package,
                        const int* screenState = nullptr);
     // ... and this when they close.
     void DisconnectFromFEKeyboard();

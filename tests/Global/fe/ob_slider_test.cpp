@@ -13,6 +13,7 @@
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/objects/OBSlider.h"
+#include "tests/Global/fe/ob_Fixture.h"
 #include "tests/Global/FEng/QuietGame.h"
 #include "tools/mkdisc/FEPackageBuilder.h"
 #include "tools/mkdisc/FEPackageParts.h"
@@ -23,17 +24,11 @@ using namespace fepkg;
 
 // A package of one bar, 100 wide at x = 50, its texture's far corner at
 // (0.5, 1), with arrows that can show and hide.
-class SliderTest : public ::testing::Test {
+class SliderTest : public WidgetPackageTest {
 protected:
     void SetUp() override
     {
-        engine.pInterface = &game;
-        engine.SetNumJoyPads(8);
-        engine.SetInitialState();
-        frontEnd.mFEng = &engine;
-        savedFE = pFEManager;
-        pFEManager = &frontEnd;
-
+        WidgetPackageTest::SetUp();
         FEPackageBuilder b("slider.fng", "slider.fng");
         b.SetTypeSize(FE_Image, sizeof(FEImageData));
         const uint32_t image = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
@@ -46,19 +41,8 @@ protected:
             arrow.AddScript(PoseScript("Show", At(0, 0, 4, 4)));
             arrow.AddScript(PoseScript("Hide", At(0, 0, 4, 4)));
         }
-        const Bytes bytes = b.Build();
-        std::vector<uint32_t> words((bytes.size() + 3) / 4);
-        std::memcpy(words.data(), bytes.data(), bytes.size());
-        FEPackageReader reader;
-        package = reader.Load(words.data(), static_cast<unsigned>(bytes.size()), &game);
+        package = Load(b);
         ASSERT_NE(package, nullptr);
-        package->bUseIdleList = 1;
-        engine.AddToIdleList(package);
-    }
-    void TearDown() override
-    {
-        engine.IdleList.DeleteAll();
-        pFEManager = savedFE;
     }
 
     FEObject* Find(const char* name) { return package->FindObjectByName(name); }
@@ -68,16 +52,8 @@ protected:
         FEScript* s = Find("bar")->FindScript(FEHashUpper(script));
         return reinterpret_cast<const float*>(s->GetTrack(track)->pKeys[0].pData);
     }
-    bool Plays(const char* object, const char* script)
-    {
-        FEObject* o = Find(object);
-        return o->pCurrentScript != nullptr && o->pCurrentScript->ID == FEHashUpper(script);
-    }
+    bool Plays(const char* object, const char* script) { return WidgetPackageTest::Plays(Find(object), script); }
 
-    QuietGame game;
-    FEngine engine;
-    cFEManager frontEnd;
-    cFEManager* savedFE = nullptr;
     FEPackage* package = nullptr;
 };
 

@@ -19,7 +19,7 @@ public:
     std::string letters;
     std::vector<std::string> sent;
     std::vector<std::pair<std::string, std::string>> queued;  // message, package name ("" = the screen)
-    cOBFullKeyboard* lastWidget = nullptr;
+    cOBKeyboard* lastWidget = nullptr;
     cPackage* lastPackage = nullptr;
 
     unsigned HashUpper(const char* name) override { return USBKBDefaultFrontEnd()->HashUpper(name); }
@@ -33,7 +33,7 @@ public:
         lastPackage = package;
         queued.emplace_back(Name(message), "");
     }
-    void AcceptUSBKBLetter(cOBFullKeyboard* widget, char letter) override
+    void AcceptUSBKBLetter(cOBKeyboard* widget, char letter) override
     {
         lastWidget = widget;
         letters += letter;
@@ -55,7 +55,7 @@ protected:
     Recorder fe;
     int widgetObject = 0;
     int packageObject = 0;
-    cOBFullKeyboard* widget = reinterpret_cast<cOBFullKeyboard*>(&widgetObject);
+    cOBKeyboard* widget = reinterpret_cast<cOBKeyboard*>(&widgetObject);
     cPackage* package = reinterpret_cast<cPackage*>(&packageObject);
     int screenState = 2;
 

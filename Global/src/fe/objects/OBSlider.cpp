@@ -6,6 +6,7 @@
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEObject.h"
 #include "Global/src/FEng/FEScript.h"
+#include "Global/src/FEng/FEString.h"
 #include "Global/src/fe/Package.h"
 
 namespace {
@@ -50,6 +51,57 @@ void SetTexCorner(FEObject* obj, const FEVector2& corner)
     }
 }
 
+// Keeps an object's name in a fixed field: a longer name is cut.
+void KeepName(char* field, unsigned size, const char* name)
+{
+    std::snprintf(field, size, "%s", name != nullptr ? name : "");
+}
+
+// The authored geometry of a bar: the last keys of its "Init" script.
+void ReadInitGeometry(FEObject* image, FEVector3* pos, FEVector3* size, FEVector2* corner)
+{
+    FEScript* init = image->FindScript(FE_SCRIPT_INIT);
+    float v[3];
+    if (LastKeyValue(init, FE_TRACK_POSITION, 3, v))
+        *pos = {v[0], v[1], v[2]};
+    if (LastKeyValue(init, FE_TRACK_SIZE, 3, v))
+        *size = {v[0], v[1], v[2]};
+    if (LastKeyValue(init, TRACK_TEX_CORNER, 2, v))
+        *corner = {v[0], v[1]};
+}
+
+// Cuts a bar to a fraction of its full width, keeping one end in place.
+void ShapeBar(FEObject* bar, const FEVector3& fullSize, const FEVector3& fullPos, const FEVector2& fullCorner,
+              float fraction, bool reversed)
+{
+    const float width = fullSize.x * fraction;
+    const float shift = (fullSize.x - width) / 2.0f;
+    FEVector3 pos = fullPos;
+    pos.x += reversed ? shift : -shift;
+    bar->SetSize({width, fullSize.y, fullSize.z}, false);
+    bar->SetPosition(pos, false);
+    SetTexCorner(bar, {fullCorner.x * fraction, fullCorner.y});
+}
+
+// Gives a bar back its authored shape when its package still holds it.
+void RestoreBar(const char* package, const char* name, FEObject* bar, const FEVector3& size, const FEVector3& pos,
+                const FEVector2& corner)
+{
+    if (name[0] == '\0' || bar == nullptr)
+        return;
+    FEObject* obj = cPackage::UnsafeFindObject(package, name);
+    if (obj == nullptr || obj != bar)
+        return;
+    obj->SetSize(size, false);
+    obj->SetPosition(pos, false);
+    SetTexCorner(obj, corner);
+}
+
+FEImage* AsImage(FEObject* obj)
+{
+    return obj != nullptr && obj->Type == FE_Image ? static_cast<FEImage*>(obj) : nullptr;
+}
+
 void PlayIfPresent(FEObject* obj, const char* script)
 {
     if (obj == nullptr)
@@ -72,16 +124,9 @@ cOBSlider::cOBSlider(const char* imageName, const char* packageName, float minFl
 
 cOBSlider::~cOBSlider()
 {
-    if (mImageName[0] == '\0')
-        return;
     // The package may have gone before its widgets: only an object it still
     // holds is put back.
-    FEObject* obj = cPackage::UnsafeFindObject(mPackageName, mImageName);
-    if (obj == nullptr || obj != mImage)
-        return;
-    obj->SetSize(mOriginalSize, false);
-    obj->SetPosition(mOriginalPos, false);
-    SetTexCorner(obj, mOriginalTexCoords);
+    RestoreBar(mPackageName, mImageName, mImage, mOriginalSize, mOriginalPos, mOriginalTexCoords);
 }
 
 void cOBSlider::Initialize(FEImage* image, float minFloat, float maxFloat, int minInt, int maxInt, bool reversed)
@@ -98,17 +143,8 @@ void cOBSlider::Initialize(FEImage* image, float minFloat, float maxFloat, int m
     mImageName[0] = '\0';
     if (image == nullptr)
         return;
-    FEScript* init = image->FindScript(FE_SCRIPT_INIT);
-    float v[3];
-    if (LastKeyValue(init, FE_TRACK_POSITION, 3, v))
-        mOriginalPos = {v[0], v[1], v[2]};
-    if (LastKeyValue(init, FE_TRACK_SIZE, 3, v))
-        mOriginalSize = {v[0], v[1], v[2]};
-    if (LastKeyValue(init, TRACK_TEX_CORNER, 2, v))
-        mOriginalTexCoords = {v[0], v[1]};
-    const char* name = image->GetName();
-    if (name != nullptr && std::strlen(name) < NAME_SIZE)
-        std::snprintf(mImageName, sizeof mImageName, "%s", name);
+    ReadInitGeometry(image, &mOriginalPos, &mOriginalSize, &mOriginalTexCoords);
+    KeepName(mImageName, sizeof mImageName, image->GetName());
 }
 
 void cOBSlider::Set(float f)
@@ -118,8 +154,8 @@ void cOBSlider::Set(float f)
     if (f > mMaxFloat)
         f = mMaxFloat;
     mCurrentFloat = f;
-    // Equal bounds would divide by nothing: such a range is always full.
-    mCurrentScale = mMaxFloat != mMinFloat ? (f - mMinFloat) / (mMaxFloat - mMinFloat) : 1.0f;
+    // Equal bounds would divide by nothing: such a range shows an empty bar.
+    mCurrentScale = mMaxFloat != mMinFloat ? (f - mMinFloat) / (mMaxFloat - mMinFloat) : 0.0f;
     mCurrentInt = mMinInt + static_cast<int>(mCurrentScale * static_cast<float>(mMaxInt - mMinInt));
     Update();
 }
@@ -131,22 +167,15 @@ void cOBSlider::Set(int i)
     if (i > mMaxInt)
         i = mMaxInt;
     mCurrentInt = i;
-    mCurrentScale = mMaxInt != mMinInt ? static_cast<float>(i - mMinInt) / static_cast<float>(mMaxInt - mMinInt) : 1.0f;
+    mCurrentScale = mMaxInt != mMinInt ? static_cast<float>(i - mMinInt) / static_cast<float>(mMaxInt - mMinInt) : 0.0f;
     mCurrentFloat = mMinFloat + mCurrentScale * (mMaxFloat - mMinFloat);
     Update();
 }
 
 void cOBSlider::Update()
 {
-    if (mImage != nullptr) {
-        const float width = mOriginalSize.x * mCurrentScale;
-        const float shift = (mOriginalSize.x - width) / 2.0f;
-        FEVector3 pos = mOriginalPos;
-        pos.x += bIsReversed ? shift : -shift;
-        mImage->SetSize({width, mOriginalSize.y, mOriginalSize.z}, false);
-        mImage->SetPosition(pos, false);
-        SetTexCorner(mImage, {mOriginalTexCoords.x * mCurrentScale, mOriginalTexCoords.y});
-    }
+    if (mImage != nullptr)
+        ShapeBar(mImage, mOriginalSize, mOriginalPos, mOriginalTexCoords, mCurrentScale, bIsReversed);
     if (mCurrentFloat == mMinFloat) {
         PlayIfPresent(mMinArrow, "Hide");
     } else if (mCurrentFloat == mMaxFloat) {
@@ -155,4 +184,126 @@ void cOBSlider::Update()
         PlayIfPresent(mMinArrow, "Show");
         PlayIfPresent(mMaxArrow, "Show");
     }
+}
+
+cOBModIntSlider::cOBModIntSlider(const char* valueImage, const char* modImage, const char* package, bool useValue,
+                                 int minInt, int maxInt, const char* stringName)
+    : mMinInt(minInt), mMaxInt(maxInt), mbUseValue(useValue)
+{
+    KeepName(mpPackageName, sizeof mpPackageName, package);
+    if (valueImage != nullptr) {
+        mValueImage = AsImage(cPackage::UnsafeFindObject(mpPackageName, valueImage));
+        if (mValueImage != nullptr) {
+            ReadInitGeometry(mValueImage, &mValuePos, &mValueSize, &mValueCoords);
+            KeepName(mValueName, sizeof mValueName, valueImage);
+        }
+    }
+    if (modImage != nullptr) {
+        mModImage = AsImage(cPackage::UnsafeFindObject(mpPackageName, modImage));
+        if (mModImage != nullptr) {
+            ReadInitGeometry(mModImage, &mModPos, &mModSize, &mModCoords);
+            KeepName(mModName, sizeof mModName, modImage);
+        }
+    }
+    if (stringName != nullptr) {
+        FEObject* s = cPackage::UnsafeFindObject(mpPackageName, stringName);
+        mString = s != nullptr && s->Type == FE_String ? static_cast<FEString*>(s) : nullptr;
+    }
+    Update();
+}
+
+cOBModIntSlider::~cOBModIntSlider()
+{
+    RestoreBar(mpPackageName, mValueName, mValueImage, mValueSize, mValuePos, mValueCoords);
+    RestoreBar(mpPackageName, mModName, mModImage, mModSize, mModPos, mModCoords);
+}
+
+void cOBModIntSlider::Set(int value, int modifier)
+{
+    auto clamp = [this](int v) { return v < mMinInt ? mMinInt : v > mMaxInt ? mMaxInt : v; };
+    mCurrentValue = clamp(value);
+    mCurrentMod = clamp(value + modifier);
+    Update();
+}
+
+void cOBModIntSlider::Update()
+{
+    // Equal bounds give empty bars rather than a division by nothing.
+    const float r = mMaxInt != mMinInt ? 1.0f / static_cast<float>(mMaxInt - mMinInt) : 0.0f;
+    if (mValueImage != nullptr)
+        ShapeBar(mValueImage, mValueSize, mValuePos, mValueCoords, r * static_cast<float>(mCurrentValue - mMinInt),
+                 false);
+    if (mModImage != nullptr)
+        ShapeBar(mModImage, mModSize, mModPos, mModCoords, r * static_cast<float>(mCurrentMod - mMinInt), false);
+    if (mString != nullptr) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%ld", static_cast<long>(mbUseValue ? mCurrentValue : mCurrentMod));
+        mString->SetString(text);
+    }
+}
+
+cOBSliderDial::~cOBSliderDial()
+{
+    if (mImageName[0] == '\0' || mDialImage == nullptr)
+        return;
+    FEObject* obj = cPackage::UnsafeFindObject(mpPackageName, mImageName);
+    if (obj != nullptr && obj == mDialImage)
+        obj->SetPosition(mOrigPos, false);
+}
+
+void cOBSliderDial::SetName(const char* packageName, const char* imageName)
+{
+    KeepName(mpPackageName, sizeof mpPackageName, packageName);
+    KeepName(mImageName, sizeof mImageName, imageName);
+}
+
+void cOBSliderDial::Initialize(FEObject* dial, FEObject* track, bool vertical)
+{
+    mDialImage = AsImage(dial);
+    if (mDialImage == nullptr || !mDialImage->HasData(sizeof(FEObjData)))
+        return;
+    mOrigPos = mDialImage->pData->Pos;
+    mOffset = {};
+    if (track != nullptr && track->HasData(sizeof(FEObjData))) {
+        const FEVector3& t = track->pData->Size;
+        const FEVector3& d = mDialImage->pData->Size;
+        if (vertical)
+            mOffset.y = t.y - d.y / 2.0f;
+        else
+            mOffset.x = t.x - d.x / 2.0f;
+    }
+    Place();
+}
+
+void cOBSliderDial::SetBounds(int min, int max)
+{
+    mMin = static_cast<float>(min);
+    mMax = static_cast<float>(max);
+    // Equal bounds leave the dial at the centre of its travel.
+    mRatio = max != min ? 1.0f / (mMax - mMin) : 0.0f;
+    mValue = mMin;
+    Place();
+}
+
+void cOBSliderDial::Set(int value)
+{
+    float v = static_cast<float>(value);
+    mValue = v < mMin ? mMin : v > mMax ? mMax : v;
+    Place();
+}
+
+void cOBSliderDial::Update(int delta)
+{
+    Set(static_cast<int>(mValue) + delta);
+}
+
+void cOBSliderDial::Place()
+{
+    if (mDialImage == nullptr)
+        return;
+    // At the minimum the dial stands half its travel before its authored
+    // place, at the maximum half its travel beyond.
+    const float k = mRatio != 0.0f ? mRatio * (mValue - mMin) - 0.5f : 0.0f;
+    mDialImage->SetPosition({mOrigPos.x + mOffset.x * k, mOrigPos.y + mOffset.y * k, mOrigPos.z + mOffset.z * k},
+                            false);
 }

@@ -1,6 +1,10 @@
 #include "Global/src/fe/overlay/PKChooseTeams.h"
 
 #include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEObject.h"
+#include "Global/src/animation/animlist.h"
+#include "Global/src/fe/FERender.h"
+#include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
@@ -13,6 +17,7 @@ const char* const kNameObject[2] = {"home_name", "away_name"};
 const char* const kLogoObject[2] = {"home_logo", "away_logo"};
 const char* const kSideObject = "picked_side";
 const char* const kSideText[2] = {"HOME", "AWAY"};
+const char* const kPlayerObject = "home_player";
 constexpr int kPads = 8;
 
 // The league's own teams: the ones a single match is played between.
@@ -24,14 +29,42 @@ unsigned LeagueTeams()
 
 }  // namespace
 
-cPKChooseTeams::cPKChooseTeams(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mSide(eHOME), mPadsSeen(0)
+cPKChooseTeams::cPKChooseTeams(const char* packageName)
+    : cPackage(packageName, 0xFFFFFFFFu), mSide(eHOME), mPadsSeen(0), mpPlayer(nullptr), mIdle(ANM_FE_IDLE1)
 {
+    if (FEObject* obj = FindObject(kPlayerObject)) {
+        mpPlayer = new tDrawableBiped(SKATER);
+        obj->Type = FE_Player;
+        obj->Handle = reinterpret_cast<uintptr_t>(mpPlayer);
+    }
     SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_LEFT, ET_SE_MENU_GEN_TOGGLE_LR);
     SetButtonSound(ePKS_RIGHT, ET_SE_MENU_GEN_TOGGLE_LR);
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     Refresh();
+}
+
+cPKChooseTeams::~cPKChooseTeams()
+{
+    // The package may outlive the screen for a frame: its object lets go.
+    if (FEObject* obj = FindObject(kPlayerObject)) {
+        if (obj->Handle == reinterpret_cast<uintptr_t>(mpPlayer)) {
+            obj->Handle = 0;
+            obj->Type = FE_None;
+        }
+    }
+    delete mpPlayer;
+}
+
+void cPKChooseTeams::Service(float deltaTime)
+{
+    cPackage::Service(deltaTime);
+    if (mpPlayer == nullptr)
+        return;
+    // Each idle plays to its end, then the next one starts.
+    if (cFERenderBase::UpdateAnimLogic(mpPlayer, static_cast<eAnimIndex>(mIdle), deltaTime, false))
+        mIdle = mIdle >= ANM_FE_IDLE5 ? ANM_FE_IDLE1 : mIdle + 1;
 }
 
 void cPKChooseTeams::StepTeam(int step)
@@ -55,6 +88,9 @@ void cPKChooseTeams::Refresh()
             SetLogo(kLogoObject[side], team);
     }
     SetString(kSideObject, kSideText[mSide == eAWAY ? 1 : 0]);
+    // The player wears the home team's colours: its first player.
+    if (mpPlayer != nullptr && db != nullptr)
+        mpPlayer->SetRosterEntry(eHOME, 0, nullptr);
 }
 
 void cPKChooseTeams::SeatPads(int acceptingPad)

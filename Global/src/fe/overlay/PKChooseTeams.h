@@ -6,9 +6,15 @@
 
 #include "Global/src/fe/Package.h"
 
+class tDrawableBiped;
+
 class cPKChooseTeams : public cPackage {
 public:
     explicit cPKChooseTeams(const char* packageName);
+    ~cPKChooseTeams() override;
+
+    // Idles the home team's player.
+    void Service(float deltaTime) override;
 
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
 
@@ -17,6 +23,11 @@ public:
 
     // The pads that have pressed anything on this screen, one bit each.
     unsigned mPadsSeen;
+
+    // A player of the home team, standing and idling; owned by the screen.
+    tDrawableBiped* mpPlayer;
+    // The idle he plays, ANM_FE_IDLE1 to ANM_FE_IDLE5.
+    int mIdle;
 
 private:
     void StepTeam(int step);

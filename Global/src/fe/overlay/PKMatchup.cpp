@@ -1,7 +1,11 @@
 #include "Global/src/fe/overlay/PKMatchup.h"
 
 #include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEObject.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/fe/3DModels/FEGeoResourceHandler.h"
+#include "Global/src/fe/resources/ResMan.h"
+#include "bWare/inc/bStrings.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
@@ -11,12 +15,22 @@ cPKMatchup::cPKMatchup(const char* packageName) : cPackage(packageName, 0xFFFFFF
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     static const char* const kName[2] = {"home_name", "away_name"};
     static const char* const kLogo[2] = {"home_logo", "away_logo"};
+    static const char* const kModel[2] = {"home_model", "away_model"};
     cDBGame* db = cDBGame::mDBGameInstance;
+    cResMan* res = cResMan::mResManagerInstance;
     for (int side = eHOME; side <= eAWAY; ++side) {
         tFETeam* team = db ? db->GetTeam(side) : nullptr;
         SetString(kName[side], team ? team->fullName : "");
         if (team)
             SetLogo(kLogo[side], team);
+        // The team's logo model, read in the background and drawn once it
+        // has arrived.
+        FEObject* model = FindObject(kModel[side]);
+        if (model && team && res && res->mpLogoHandler) {
+            char name[32];
+            Build3DLogoName(team, name, sizeof name);
+            model->Handle = res->mpLogoHandler->LoadGeometry(bStringHash(name), true);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Global/src/fe/3DModels/FEGeoResourceHandler.h"
 #include "Global/src/fe/AsyncResLiteFile.h"
 #include "Global/src/fe/FERender.h"
 #include "Global/src/fe/resources/FELoader.h"
@@ -549,8 +550,10 @@ void RequireFontArchive(cResBundle& fonts)
 
 void cResMan::ResManagerInit()
 {
-    if (mResManagerInstance == nullptr)
+    if (mResManagerInstance == nullptr) {
         mResManagerInstance = new cResMan();
+        mResManagerInstance->mpLogoHandler = new CFEGeoResourceHandler(gLogoFileName, gLogoCacheSize, 256, 256);
+    }
 }
 
 const char* cResMan::GetAsynchFile(eASYNCH_FILE kind)
@@ -616,6 +619,8 @@ void cResMan::ResetAsynchBundles()
     }
     DestroyBundle(mpAsynchFontRes);
     DestroyBundle(mpAsynchImageRes);
+    if (mpLogoHandler != nullptr)
+        mpLogoHandler->UnloadAll();
 }
 
 rFont* cResMan::GetFont(const char* name)
@@ -666,6 +671,8 @@ void cResMan::FreeAsynchBundle(eASYNCH_FILE kind)
 
 void cResMan::Update()
 {
+    if (mpLogoHandler != nullptr)
+        mpLogoHandler->Update();
     if (mpAsynchFontRes != nullptr)
         mpAsynchFontRes->CloseResFile();
     if (mpAsynchImageRes != nullptr)

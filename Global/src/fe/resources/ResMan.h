@@ -171,8 +171,7 @@ public:
     cResBundle* mpPermanentImageRes = nullptr;
     cResBundle* mpAsynchFontRes = nullptr;
     cResBundle* mpAsynchImageRes = nullptr;
-    // The 3-D logo handler: null until the logo models exist, so model
-    // requests keep handle 0.
+    // The 3-D logo handler, made with the manager.
     CFEGeoResourceHandler* mpLogoHandler = nullptr;
     int mAsynchReferenceCount[eASYNCH_FILE_TOTAL] = {};
     cResBundle* mAsynchBundles[eASYNCH_FILE_TOTAL] = {};
