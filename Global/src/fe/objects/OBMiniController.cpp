@@ -83,7 +83,8 @@ void cOBMiniController::Initialize(cPKChooseSides* screen, unsigned int pad, uns
     mUserNameObject = bind("USER NAME %lu");
     std::snprintf(mUserNameObjectName, sizeof mUserNameObjectName, "USER NAME %lu", n);
     mArrowsObject = bind("ARROWS NAME %lu");
-    std::snprintf(mDefaultName, sizeof mDefaultName, "USER%lu", n);
+    // Pads are numbered 1 to 8: "USER8" and its terminator fill the field.
+    std::snprintf(mDefaultName, sizeof mDefaultName, "USER%u", static_cast<unsigned>(n % 10));
     mNameCreater.Initialize(gCharacterSet, NEW_NAME_SLOTS, '_', screen != nullptr ? screen->mpPackageName : nullptr,
                             mUserNameObjectName);
     InitializeChooser(screen);
