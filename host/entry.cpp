@@ -330,10 +330,16 @@ int main(int argc, char** argv)
     // A screenshot asked for and not written fails the run, after the
     // summary: the rest of the run's output still counts.
     int screenshotsMissing = videoFinishScreenshots();
+    const bool window = videoWindowOpen();
     videoShutdown();
     sndOutputClose();
 
     std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",
                 eeMainLoopFrames(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
+    // In a window, whether the machine kept up: the fields it drew late.
+    if (window) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "krexpro: late for %ld of %ld fields\n", eeMainLoopLateFields(), eeMainLoopFrames());
+    }
     return screenshotsMissing == 0 ? 0 : EE_EXIT_USAGE;
 }
