@@ -14,7 +14,9 @@
 #include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsBands.h"
 #include "host/gs/GsMemory.h"
+#include "host/gs/GsPrivileged.h"
 #include "host/gs/GsRaster.h"
+#include "host/gs/libgraph.h"
 
 namespace {
 
@@ -257,5 +259,41 @@ void BM_ShadowCopy(benchmark::State& state)
     state.SetLabel("pixels/s = items/s");
 }
 BENCHMARK(BM_ShadowCopy)->ArgNames({"target", "general"})->ArgsProduct({{32, 16}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The display's read-out, as a window pays for it every field: a 512 x 448
+// true-colour frame through circuit 1 into the picture, its memory out of
+// this core's caches as the drawing threads leave it (`cold`).
+void BM_ReadDisplay(benchmark::State& state)
+{
+    gsReset();
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            gsWritePixel(GS_PSMCT32, 0, kWidth / 64, x, y, x * 3 | y << 8 | (x ^ y) << 16 | 0x80u << 24);
+    gsWritePrivileged(GS_PMODE, gsPmode(true, false, true, false, false, 0xFF));
+    gsWritePrivileged(GS_DISPFB1, gsDispfb(0, kWidth / 64, GS_PSMCT32));
+    gsWritePrivileged(GS_DISPLAY1, gsDisplay(636, 25, 3, 0, kWidth * 4 - 1, kHeight - 1));
+    const bool cold = state.range(0) != 0;
+    std::vector<uint64_t> elsewhere(cold ? (16u << 20) / 8 : 0);
+    std::vector<uint32_t> picture;
+    int w = 0, h = 0;
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            for (uint64_t& v : elsewhere)
+                v += 1;
+            state.ResumeTiming();
+        }
+        if (!gsReadDisplay(&picture, &w, &h)) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        sum += picture[static_cast<size_t>(w) * static_cast<size_t>(h) / 2];
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["pixels"] = static_cast<double>(w) * h;
+    gsReset();
+}
+BENCHMARK(BM_ReadDisplay)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

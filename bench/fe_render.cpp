@@ -38,6 +38,7 @@
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/common/DisplayListStart.h"
 #include "tools/mkdisc/FEPackageBuilder.h"
+#include "bench/common/ReferenceLoop.h"
 
 namespace {
 
@@ -193,14 +194,21 @@ void BM_MenuWholeFrame(benchmark::State& state)
         state.SkipWithError("the menu could not be set up from the test disc");
         return;
     }
-    double listSeconds = 0;
+    double listSeconds = 0, frameSeconds = 0;
+    cReferenceLoop reference;
+    int64_t frames = 0;
     for (auto _ : state) {
+        reference.SampleBetween(state, frames++);
         const auto start = std::chrono::steady_clock::now();
         menu->BuildList();
-        listSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto sent = std::chrono::steady_clock::now();
+        listSeconds += std::chrono::duration<double>(sent - start).count();
         MenuFrame::SendAndDraw();
+        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["list_us"] = benchmark::Counter(listSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    if (frames > 0)
+        reference.Report(state, frameSeconds * 1e6 / static_cast<double>(frames));
 }
 BENCHMARK(BM_MenuWholeFrame)->Unit(benchmark::kMicrosecond);
 

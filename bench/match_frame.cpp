@@ -36,6 +36,7 @@
 #include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsBands.h"
 #include "bench/common/FrameStats.h"
+#include "bench/common/ReferenceLoop.h"
 #include "tests/system/match/MatchDriver.h"
 #include "tests/system/match/SideBoardsCamera.h"
 #include "tests/system/spine/SpineSupport.h"
@@ -190,6 +191,7 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
     std::vector<double> frames, blanks, processor;
     std::map<std::string, std::vector<double>> tasks;
     const GsBandsStats waitsBefore = gsBandsStats();
+    cReferenceLoop reference;
     for (auto _ : state) {
         // Runs frames until one was live play from its start to its end.
         double seconds = 0.0, blank = 0.0, ownSeconds = 0.0;
@@ -207,6 +209,10 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
                 break;
         }
         state.SetIterationTime(seconds);
+        // The reference loop between frames, on the frame's own core and
+        // under the same load, untimed by the frame.
+        if (frames.size() % 8 == 0)
+            reference.Sample();
         frames.push_back(seconds * 1e6);
         blanks.push_back(blank * 1e6);
         processor.push_back(ownSeconds * 1e6);
@@ -248,6 +254,7 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
     // What the frame drew is in memory before the next run goes on in it.
     gsSetDrawingThreads(1);
     state.counters["median_us"] = Median(frames);
+    reference.Report(state, Median(frames));
     state.counters["p90_us"] = Percentile(frames, 0.9);
     state.counters["worst_us"] = Percentile(frames, 1.0);
     state.counters["processor_median_us"] = Median(processor);

@@ -5,11 +5,13 @@
 // done.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "bWare/inc/bMemory.h"
+#include "bench/common/ReferenceLoop.h"
 #include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
@@ -125,7 +127,12 @@ void BM_RenderRigidModels(benchmark::State& state)
         places.push_back(bMatrix4x4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, z, 1});
     }
 
+    cReferenceLoop reference;
+    int64_t frames = 0;
+    double frameSeconds = 0;
     for (auto _ : state) {
+        reference.SampleBetween(state, frames++);
+        const auto start = std::chrono::steady_clock::now();
         DadiDevice::BeginFrame(0);
         CURdbP = SetDBinplace(CURdbP, 0, 512);
         CURdbP = BuildBothDmaMatrices(CURdbP);
@@ -134,7 +141,10 @@ void BM_RenderRigidModels(benchmark::State& state)
         RenderVUdb();
         WaitForDataTransfer();
         gsFinishDrawing();
+        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    if (frames > 0)
+        reference.Report(state, frameSeconds * 1e6 / static_cast<double>(frames));
     state.counters["triangles"] = benchmark::Counter(kModels * 2.0 * kSegments * kBands, benchmark::Counter::kDefaults);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 

@@ -2,6 +2,7 @@
 // console substitute, then starts the game as the console's loader would.
 #include <algorithm>
 #include <cerrno>
+#include <sched.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +269,17 @@ void insertDisc(const Options& options)
     }
 }
 
+// The cores the program may run on: those it was started on (taskset, a
+// container's share), not every core of the machine.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 // Threads drawing the GS's primitives: in a window, one per core but one
 // (the game keeps its own), at most four, past which the bands get too thin
 // to pay; headless runs draw on one. KREXPRO_GS_THREADS (1-16) overrides
@@ -282,8 +294,7 @@ int drawingThreads(bool window)
     }
     if (!window)
         return 1;
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, 4);
+    return std::clamp(usableCores() - 1, 1, 4);
 }
 
 } // namespace
@@ -330,10 +341,16 @@ int main(int argc, char** argv)
     // A screenshot asked for and not written fails the run, after the
     // summary: the rest of the run's output still counts.
     int screenshotsMissing = videoFinishScreenshots();
+    const bool window = videoWindowOpen();
     videoShutdown();
     sndOutputClose();
 
     std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",
                 eeMainLoopFrames(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
+    // In a window, whether the machine kept up: the fields it drew late.
+    if (window) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "krexpro: late for %ld of %ld fields\n", eeMainLoopLateFields(), eeMainLoopFrames());
+    }
     return screenshotsMissing == 0 ? 0 : EE_EXIT_USAGE;
 }

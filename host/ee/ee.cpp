@@ -27,6 +27,9 @@ unsigned int gFieldCount = 0;
 std::atomic<bool> gWarningsQuiet{false};
 long gPasses = 0;
 long gFrames = 0;
+// In a window, the fields a slow pass missed: the TV showed the last
+// picture again.
+long gLateFields = 0;
 unsigned int gFieldAtPassStart = 0;
 // Blanks the main thread waited for since the last pass ended.
 unsigned int gWaitsInPass = 0;
@@ -77,6 +80,7 @@ void eeInit(const eeConfig& config)
     gFieldCount = 0;
     gPasses = 0;
     gFrames = 0;
+    gLateFields = 0;
     gFieldAtPassStart = 0;
     gWaitsInPass = 0;
     gExitRequested = false;
@@ -224,6 +228,7 @@ bool eeMainLoopShouldExit()
     unsigned int lasted = std::max(gWaitsInPass, 1u);
     unsigned int missed = !gConfig.headless && gPasses > 1 && fields > lasted ? fields - lasted : 0;
     gFrames += 1 + static_cast<long>(missed);
+    gLateFields += static_cast<long>(missed);
     // The pass that reaches the limit ends the run at it.
     if (gConfig.frameLimit >= 0 && gFrames > gConfig.frameLimit)
         gFrames = gConfig.frameLimit;
@@ -238,6 +243,8 @@ void eeRequestExit() { gExitRequested = true; }
 long eeMainLoopPasses() { return gPasses; }
 
 long eeMainLoopFrames() { return gFrames; }
+
+long eeMainLoopLateFields() { return gLateFields; }
 
 namespace {
 [[noreturn]] void fatalExit(const char* message, int code)

@@ -79,6 +79,9 @@ long eeMainLoopPasses();
 // window also each field a slow pass missed (see eeMainLoopShouldExit).
 // Headless, the passes.
 long eeMainLoopFrames();
+// Of those, the fields a slow pass missed in a window (always 0 headless):
+// whether the machine keeps up.
+long eeMainLoopLateFields();
 // Makes eeMainLoopShouldExit answer true from now on (the window was closed).
 void eeRequestExit();
 

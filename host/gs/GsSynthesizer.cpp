@@ -133,10 +133,23 @@ void fillVertex(GsVertex& v, uint64_t position, uint32_t rgba, uint64_t st, uint
     unsigned char* at = reinterpret_cast<unsigned char*>(&v);
     const uint64_t colourS = rgba | (st << 32), tq = (st >> 32) | static_cast<uint64_t>(q) << 32;
     const uint64_t uvFog = uv | static_cast<uint64_t>(fog) << 32;
+#if defined(__x86_64__)
+    // Two stores of 16 bytes: the kick that follows reads the vertex in
+    // quadwords (the queue's copy, the set-up's S and T), and a load that
+    // spans two stores still in flight waits for both to reach the cache.
+    static_assert(offsetof(GsVertex, r) == 8 && offsetof(GsVertex, t) == 16 && offsetof(GsVertex, u) == 24);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                     _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(position)),
+                                        _mm_cvtsi64_si128(static_cast<long long>(colourS))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16),
+                     _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(tq)),
+                                        _mm_cvtsi64_si128(static_cast<long long>(uvFog))));
+#else
     std::memcpy(at + offsetof(GsVertex, x), &position, 8);
     std::memcpy(at + offsetof(GsVertex, r), &colourS, 8);
     std::memcpy(at + offsetof(GsVertex, t), &tq, 8);
     std::memcpy(at + offsetof(GsVertex, u), &uvFog, 8);
+#endif
 }
 
 // UV as a vertex keeps it: the 14 bits of each coordinate.

@@ -203,13 +203,14 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
 AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3])
 {
     uint32_t rgba, uv;
-    uint64_t st;
     std::memcpy(&rgba, &x.r, 4);
-    std::memcpy(&st, &x.s, 8);
     std::memcpy(&uv, &x.u, 4);
     quad[0] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(rgba))));
     const __m128d fz = _mm_setr_pd(x.fog, static_cast<double>(std::min(x.z, zMax)));
-    const __m128d sd = _mm_cvtps_pd(_mm_castsi128_ps(_mm_cvtsi64_si128(static_cast<long long>(st))));
+    // S and T apart: the vertex was just stored in two halves, S in the
+    // first and T in the second, and one load across both would wait for
+    // the stores to reach the cache.
+    const __m128d sd = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(&x.s), _mm_load_ss(&x.t)));
     quad[1] = _mm256_insertf128_pd(_mm256_castpd128_pd256(fz), sd, 1);
     const __m128d ud = _mm_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_cvtsi32_si128(static_cast<int>(uv))));
     const __m128d qd = _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(&x.q));

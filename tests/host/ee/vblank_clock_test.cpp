@@ -94,6 +94,8 @@ TEST_F(VBlankClock, APassThatDoesNotWaitLastsAField)
             EXPECT_GE(seconds, 4 * FieldSeconds());
         }
         EXPECT_EQ(eeMainLoopFrames(), 6);
+        // Every pass kept up: none was late.
+        EXPECT_EQ(eeMainLoopLateFields(), 0);
     }
 }
 
@@ -131,7 +133,13 @@ TEST_F(VBlankClock, FramesAreTheFieldsTheMainLoopRanIn)
         if (headless) {
             EXPECT_EQ(passes, kLimit);
             EXPECT_EQ(fields, static_cast<unsigned int>(kLimit - 1));
+            EXPECT_EQ(eeMainLoopLateFields(), 0);
         } else {
+            // The fields the slow passes missed are the ones the run
+            // reports late: the frames beyond the passes, and the last
+            // pass's beyond the limit.
+            EXPECT_GE(eeMainLoopLateFields(), kLimit - passes);
+            EXPECT_GT(eeMainLoopLateFields(), 0);
             // Fewer passes than frames, and the frames the fields: the
             // last pass may run past the limit by the fields it missed.
             EXPECT_LT(passes, kLimit);
