@@ -120,7 +120,9 @@ TEST(StadSetupLoader, TheFlareBlockIsSteppedOverInModelModeAndTheTriggerTagFound
         Loaded l(file, mode);
         ASSERT_TRUE(l.ok) << l.report;
         ASSERT_EQ(gTriggerManager.NumTriggers(), 2) << mode;
-        EXPECT_EQ(std::memcmp(gTriggerManager.Records(), file.triggerRecords.data(), 2 * 56), 0) << mode;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(std::memcmp(&gTriggerManager.GetTrigger(i)->triggerData, file.triggerRecords.data() + 56 * i, 56), 0)
+                << mode;
     }
     // Records of another size are not read.
     StripFile file = SmallArena();
