@@ -35,7 +35,9 @@ public:
     static constexpr int RECORD_SIZE = 56;
 
     TriggerManager() {}
-    virtual ~TriggerManager() { ReleaseAll(); }
+    // At the program's end the triggers' pool is gone: the list only forgets
+    // them.
+    virtual ~TriggerManager() { triggerList.HeadNode.Next = triggerList.HeadNode.Prev = &triggerList.HeadNode; }
     TriggerManager(const TriggerManager&) = delete;
     TriggerManager& operator=(const TriggerManager&) = delete;
 
