@@ -1,7 +1,5 @@
 #include "Global/src/effects/EffectSystem.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -271,21 +269,6 @@ void EffectSystem::EffectsUpdate(float dt)
 
 void EffectSystem::EffectsRender()
 {
-    if (std::getenv("FXDEBUG")) {
-        static int frame = 0;
-        if (++frame % 25 == 0) {
-            int n = 0, live = 0;
-            for (NewFX* fx = activeEffectList.GetFirst(); fx != nullptr; fx = activeEffectList.GetNextOf(fx)) {
-                ++n;
-                if (fx->GetType() == SFX_tEffectsParticle) {
-                    auto* p = static_cast<tEffectsParticle*>(fx);
-                    live += p->NumLive();
-                    std::fprintf(stderr, "  fx amount %u live %d pos %.2f %.2f %.2f np %d tex %p\n", p->attribs->amount, p->NumLive(), p->vCurrentPos[0].x, p->vCurrentPos[0].y, p->vCurrentPos[0].z, p->numPositions, (void*)p->pParticleTexture);
-                }
-            }
-            std::fprintf(stderr, "FX frame %d effects %d live %d paused %d mode %d\n", frame, n, live, pausedEffectList.CountElements(), mCurrentPlayMode);
-        }
-    }
     for (NewFX* fx = activeEffectList.GetFirst(); fx != nullptr; fx = activeEffectList.GetNextOf(fx))
         fx->Render();
 }

@@ -18,6 +18,7 @@
 #include "Global/src/effects/PyrodaneLoader.h"
 #include "Global/src/lights/IndepLights.h"
 #include "bWare/inc/bMath.h"
+#include "tests/Global/effects/effects_fixture.h"
 
 namespace {
 
@@ -32,28 +33,13 @@ public:
 
 sfx_Effect Effect(SFX_FLOW flow, uint32_t amount, float life, std::vector<sfx_KeyFrame>& keys)
 {
-    sfx_Effect fx{};
-    fx.rMode = BILLBOARD_SFX;
-    fx.tMode = SFX_TRIGGER;
-    fx.flow = flow;
-    fx.emitterLife = life;
-    fx.amount = amount;
-    fx.size = 0.1f;
-    fx.overLay = ADDITIVE_ALPHA;
-    fx.tRows = fx.tColumns = 1;
-    fx.animRate = 0.1f;
-    fx.Key = keys.data();
-    fx.numKeyFrames = static_cast<int>(keys.size());
-    return fx;
+    return fxtest::Record(flow, amount, life, keys);
 }
 
 sfx_KeyFrame Key(float duration, float velocity = 0.0f, float scale = 0.0f)
 {
-    sfx_KeyFrame k{};
-    k.Duration = duration;
-    k.Colour = 0xFFFFFFFF;
-    k.Velocity = velocity;
-    k.Scale = scale;
+    sfx_KeyFrame k = fxtest::Key(duration, 0xFFFFFFFF, velocity, 0.0f, 0.0f, scale);
+    k.RotationVar = 0.0f;
     return k;
 }
 
@@ -419,4 +405,40 @@ TEST_F(EffectSystemTest, BoltsScrollJiggleFollowTheirEndsAndLastUntilRemovedAtLi
     EXPECT_FLOAT_EQ(brief.boltLinks[0].linearPos, still);
     brief.Update(0.3f);
     EXPECT_TRUE(brief.isFinished());
+}
+
+TEST_F(EffectSystemTest, EveryTargetHasItsPlaceOrNoneWithoutItsThing)
+{
+    tMovingObject object;
+    object.at = bVector3(4.0f, 5.0f, 6.0f);
+    struct Case {
+        SFX_TARGET target;
+        cScriptObject* object;
+        int count;
+        bVector3 at;
+    } cases[] = {
+        {SFX_PUCK, nullptr, 1, bVector3(0.0f, 0.0f, -20.0f + 0.027f)},  // no puck
+        {SFX_NET, nullptr, 1, bVector3(0.0f, 0.0f, 0.0f)},              // no nets
+        {SFX_AREANA, nullptr, 1, bVector3(0.0f, 0.0f, 0.0f)},
+        {SFX_TRIGGER, &object, 1, bVector3(4.0f, 5.0f, 6.0f)},
+        {SFX_AI, &object, 1, bVector3(4.0f, 5.0f, 6.0f)},
+        {SFX_TRIGGER, nullptr, -1, bVector3(9.0f, 9.0f, 9.0f)},
+        {SFX_JUMBOTRON, nullptr, 1, bVector3(0.0f, 0.0f, 12.5f)},
+        {static_cast<SFX_TARGET>(40), nullptr, 1, bVector3(0.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        bVector3 out[2] = {bVector3(9.0f, 9.0f, 9.0f), bVector3(9.0f, 9.0f, 9.0f)};
+        EXPECT_EQ(EffectSystem::GetPosition(out, c.target, nullptr, c.object), c.count) << c.target;
+        EXPECT_FLOAT_EQ(out[0].x, c.at.x) << c.target;
+        EXPECT_FLOAT_EQ(out[0].y, c.at.y) << c.target;
+        EXPECT_FLOAT_EQ(out[0].z, c.at.z) << c.target;
+    }
+    // The body targets need a person; without one the places stay as they were.
+    for (int t = SFX_FEET; t <= SFX_WAYABOVE_PLAYER; ++t) {
+        if (t == SFX_TRIGGER || t == SFX_AI)
+            continue;
+        bVector3 out[2] = {bVector3(9.0f, 9.0f, 9.0f), bVector3(9.0f, 9.0f, 9.0f)};
+        EXPECT_EQ(EffectSystem::GetPosition(out, static_cast<SFX_TARGET>(t), nullptr, nullptr), -1) << t;
+        EXPECT_FLOAT_EQ(out[0].x, 9.0f) << t;
+    }
 }

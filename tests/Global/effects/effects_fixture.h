@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Global/src/effects/EffectsData.h"
 #include "Global/src/effects/PyrodaneLoader.h"
 
 namespace fxtest {
@@ -154,6 +155,42 @@ inline int Load(const File& f, const char* name = "fixture.sfx")
 inline void Clear()
 {
     PyrodaneRemoveAll();
+}
+
+// Records made in memory, for the effects themselves.
+inline sfx_KeyFrame Key(float duration, uint32_t colour = 0xFFFFFFFF, float velocity = 0.0f, float velocityVar = 0.0f,
+                        float rotation = 0.0f, float scale = 0.0f)
+{
+    sfx_KeyFrame k{};
+    k.Duration = duration;
+    k.Colour = colour;
+    k.Velocity = velocity;
+    k.VelocityVar = velocityVar;
+    k.Rotation = rotation;
+    k.RotationVar = rotation;
+    k.Scale = scale;
+    return k;
+}
+
+// An emitter placed by its script object (or where it was started), with
+// its key frames in `keys`.
+inline sfx_Effect Record(SFX_FLOW flow, uint32_t amount, float life, std::vector<sfx_KeyFrame>& keys,
+                         const char* texture = nullptr)
+{
+    sfx_Effect fx{};
+    fx.rMode = BILLBOARD_SFX;
+    fx.tMode = SFX_TRIGGER;
+    fx.flow = flow;
+    fx.emitterLife = life;
+    fx.amount = amount;
+    fx.size = 0.1f;
+    fx.overLay = ADDITIVE_ALPHA;
+    fx.texture = texture;
+    fx.tRows = fx.tColumns = 1;
+    fx.animRate = 0.1f;
+    fx.Key = keys.data();
+    fx.numKeyFrames = static_cast<int>(keys.size());
+    return fx;
 }
 
 }  // namespace fxtest

@@ -23,6 +23,7 @@
 #include "psx2/src/render/VUdb.h"
 #include "psx2/src/stadium/Glass.h"
 #include "psx2/src/texture/tTextureManager.h"
+#include "tests/Global/effects/effects_fixture.h"
 #include "tests/common/DisplayListStart.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDiscTree.h"
@@ -39,38 +40,14 @@ public:
     bVector3 at;
 };
 
-sfx_KeyFrame Key(float duration, uint32_t colour, float velocity, float velocityVar, float rotation, float scale)
-{
-    sfx_KeyFrame k{};
-    k.Duration = duration;
-    k.Colour = colour;
-    k.Velocity = velocity;
-    k.VelocityVar = velocityVar;
-    k.Rotation = rotation;
-    k.RotationVar = rotation;
-    k.Scale = scale;
-    return k;
-}
-
 sfx_Effect Record(SFX_FLOW flow, uint32_t amount, float life, const char* texture, std::vector<sfx_KeyFrame>& keys)
 {
-    sfx_Effect fx{};
-    fx.rMode = BILLBOARD_SFX;
-    fx.tMode = SFX_TRIGGER;
-    fx.flow = flow;
-    fx.emitterLife = life;
-    fx.amount = amount;
+    sfx_Effect fx = fxtest::Record(flow, amount, life, keys, texture);
     fx.size = 0.3f;
     fx.sizeVar = 0.1f;
     fx.Spread = 60.0f;
     fx.Gravity = 3.0f;
     fx.area = 0.5f;
-    fx.overLay = ADDITIVE_ALPHA;
-    fx.texture = texture;
-    fx.tRows = fx.tColumns = 1;
-    fx.animRate = 0.1f;
-    fx.Key = keys.data();
-    fx.numKeyFrames = static_cast<int>(keys.size());
     return fx;
 }
 
@@ -120,7 +97,7 @@ protected:
 
 TEST_F(EffectsPicture, ABurstOfSparks)
 {
-    std::vector<sfx_KeyFrame> keys{Key(0.4f, 0xFFE080FF, 5.0f, 2.0f, 90.0f, 0.0f), Key(0.6f, 0xFF402080, 1.0f, 0.5f, 0.0f, -0.2f)};
+    std::vector<sfx_KeyFrame> keys{fxtest::Key(0.4f, 0xFFE080FF, 5.0f, 2.0f, 90.0f, 0.0f), fxtest::Key(0.6f, 0xFF402080, 1.0f, 0.5f, 0.0f, -0.2f)};
     sfx_Effect fx = Record(SFX_BURST, 40, 0.5f, "spark.tga", keys);
     fx.Spread = 150.0f;
     tPlace at(bVector3(0.0f, 6.0f, 1.0f));
@@ -132,7 +109,7 @@ TEST_F(EffectsPicture, ABurstOfSparks)
 
 TEST_F(EffectsPicture, AFountainThroughATextureGrid)
 {
-    std::vector<sfx_KeyFrame> keys{Key(0.8f, 0xFFD040FF, 6.0f, 1.0f, 60.0f, 0.3f), Key(0.8f, 0x80C0FF80, 2.0f, 0.5f, 30.0f, 0.5f)};
+    std::vector<sfx_KeyFrame> keys{fxtest::Key(0.8f, 0xFFD040FF, 6.0f, 1.0f, 60.0f, 0.3f), fxtest::Key(0.8f, 0x80C0FF80, 2.0f, 0.5f, 30.0f, 0.5f)};
     sfx_Effect fx = Record(SFX_FOUNTAIN, 60, 99.9f, "smoke.tga", keys);
     fx.tRows = fx.tColumns = 4;
     fx.animRate = 0.15f;
