@@ -341,8 +341,11 @@ void EffectSystem::EffectsLoadSuccess(bFile* file, intptr_t id)
     if (id >= 0 && id < NUM_REGIONS) {
         EffectsList& slot = gEffectsSystem.effectsFileList[id];
         // A slot unloaded while its read was under way has nothing to parse.
-        if (!slot.free && slot.fileData != nullptr) {
+        if (!slot.free && slot.fileData != nullptr && !slot.fileLoaded) {
             slot.pyrodaneHandle = PyrodaneLoader(slot.fileData, slot.fileSize, slot.fileName);
+            // The records are the loader's own copies: the image is not kept.
+            bFree(slot.fileData);
+            slot.fileData = nullptr;
             slot.fileLoaded = true;
             gEffectsSystem.CacheData(id == 0);
         }

@@ -145,7 +145,7 @@ public:
 // One region slot: an effects file read into memory.
 struct EffectsList {
     char fileName[64] = {};
-    unsigned char* fileData = nullptr;  // owned
+    unsigned char* fileData = nullptr;  // owned while it is read; the records are copied out of it
     int fileSize = 0;
     bool fileLoaded = false;
     bool free = true;
