@@ -22,6 +22,7 @@
 #include "Global/src/taskman/TaskMan.h"
 #include "psx2/src/stadium/Glass.h"
 #include "tests/Global/effects/effects_fixture.h"
+#include "tests/common/ReplayRecorder.h"
 #include "tests/psx2/stadium/glassice_fixtures.h"
 
 using namespace fxtest;
@@ -201,6 +202,39 @@ TEST_F(Director, AFireShotIsRecordedAndReplayedWhenThePacketsValueChanges)
     EXPECT_TRUE(tEffectDirector::mPuckShotHandle.IsEmpty());
 }
 
+TEST(DirectorPackets, EveryInGameFrameRecordsTheShotEffectOnThePuck)
+{
+    tReplayRecorder recorder;
+    recorder.recording = true;
+    tEventManager events;
+    tEventManager* savedEvents = pEventManager;
+    tTaskManager* savedTasks = pTaskManager;
+    pEventManager = &events;
+    tTaskManager tasks(nTS_INGAME);
+    pTaskManager = &tasks;
+    {
+        tEffectDirector director;
+        for (int state : {31, 0, 31}) {
+            CurrentPuckShotState = state;
+            tEffectDirector::Update(nullptr, 0.0f, 1.0f / 60.0f);
+            const tReplayRecorder::Packet* p = recorder.LastFor(EffectReplayUID);
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p->data.size(), EFFECTS_PACKET_BYTES);
+            int32_t words[2];
+            std::memcpy(words, p->data.data(), sizeof words);
+            EXPECT_EQ(words[0], state);
+            EXPECT_EQ(words[1], 0);
+        }
+        EXPECT_EQ(recorder.CountFor(EffectReplayUID), 3);
+        tasks.SetState(nTS_USERREPLAY, 0);
+        tEffectDirector::Update(nullptr, 0.0f, 1.0f / 60.0f);
+        EXPECT_EQ(recorder.CountFor(EffectReplayUID), 3) << "recorded in live play only";
+    }
+    CurrentPuckShotState = 0;
+    pTaskManager = savedTasks;
+    pEventManager = savedEvents;
+}
+
 TEST_F(Director, StateChangesSwitchThePlayMode)
 {
     struct Case {
@@ -296,6 +330,28 @@ TEST_F(GlassBreak, APaneBreaksIntoSeventeenBySeventeenShardsThatGoAfterFiveSecon
     EXPECT_EQ(Breaks(), 0);
     EXPECT_EQ(sortedbars[pane].broke, 0);
     EXPECT_EQ(manager->mParticleSystemList[0]->eState, PSS_UNUSED);
+}
+
+TEST_F(GlassBreak, ALiveBreakIsRecordedEveryInGameUpdateWithItsGrowingAge)
+{
+    tReplayRecorder recorder;
+    recorder.recording = true;
+    Break(3, 555);
+    ASSERT_EQ(Breaks(), 1);
+    const unsigned ordinal = First()->uReplayUID;
+    for (int i = 1; i <= 3; ++i) {
+        tEffectManager::Update(nullptr, 0.0f, 0.25f);
+        const tReplayRecorder::Packet* p = recorder.LastFor(ordinal);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->data.size(), sizeof(tEffectReplayPacket));
+        tEffectReplayPacket packet;
+        std::memcpy(&packet, p->data.data(), sizeof packet);
+        EXPECT_EQ(packet.type, FX_GLASS_BREAK);
+        EXPECT_FLOAT_EQ(packet.fAge, 0.25f * static_cast<float>(i));
+        EXPECT_EQ(packet.uRandomSeed, 555u);
+        EXPECT_FLOAT_EQ(packet.vPosition[0], PaneAt(3).x);
+    }
+    EXPECT_EQ(recorder.CountFor(ordinal), 3);
 }
 
 TEST_F(GlassBreak, TwoSystemsMakeTwoBreaksAtMostAndOversizedBreaksMakeNone)
