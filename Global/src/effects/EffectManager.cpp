@@ -440,10 +440,12 @@ void tEffectManager::Update(tTask*, float, float dt)
 
 void tEffectManager::Render(tTask*, float, float)
 {
+    // The teams' and the puck's passes are the frame's whether or not a
+    // manager holds effects.
     tEffectManager* m = pEffectManager;
-    if (m == nullptr)
-        return;
-    for (tEffect* e = m->mEffectList.GetFirst(); e != nullptr; e = m->mEffectList.GetNextOf(e))
+    bTList<tEffect> none;
+    bTList<tEffect>& effects = m != nullptr ? m->mEffectList : none;
+    for (tEffect* e = effects.GetFirst(); e != nullptr; e = effects.GetNextOf(e))
         if (Runs(e))
             e->PreRender();
     if (State() == nTS_INGAME && tEffectDirector::ShowIndicators && !FightUnderWay()) {
@@ -456,10 +458,10 @@ void tEffectManager::Render(tTask*, float, float)
     }
     if (pTheGame != nullptr)
         pTheGame->DrawGameEffects();
-    for (tEffect* e = m->mEffectList.GetFirst(); e != nullptr; e = m->mEffectList.GetNextOf(e))
+    for (tEffect* e = effects.GetFirst(); e != nullptr; e = effects.GetNextOf(e))
         if (Runs(e))
             e->Render();
-    for (tEffect* e = m->mEffectList.GetFirst(); e != nullptr; e = m->mEffectList.GetNextOf(e))
+    for (tEffect* e = effects.GetFirst(); e != nullptr; e = effects.GetNextOf(e))
         if (Runs(e))
             e->PostRender();
 }
