@@ -508,6 +508,9 @@ void Triggers(StripFileWriter& file, const ArenaStyle& style)
     file.Trigger("trigger_" + name + "Min", -15.0f, -32.0f, -0.5f, -13.0f, -30.0f, 0.5f);
     file.Trigger("trigger_" + name + "Max", 13.0f, 30.0f, -0.5f, 15.0f, 32.0f, 0.5f);
     file.Trigger("centreice", -1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+    // A torch the effect director lights by the trigger's name: on the
+    // boards' corner beside the home end.
+    file.Trigger("effect__TORCH001", -12.0f, 26.5f, 1.2f, -11.5f, 27.0f, 1.4f);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "psx2/src/texture/tTextureManager.h"
 #include "tools/mkdisc/ChunkWriter.h"
+#include "tools/mkdisc/EffectsFiles.h"
 #include "tools/mkdisc/EquipmentFiles.h"
 #include "tools/mkdisc/IndicatorTextures.h"
 #include "tools/mkdisc/ModelFiles.h"
@@ -208,6 +209,7 @@ Bytes SceneTexturesFile()
     WriteArenaSceneTextures(w);
     WriteShadowTextures(w);
     WriteIndicatorTextures(w);
+    WriteEffectTextures(w);
     // The face of anyone whose own face is not in yet, and the face drawn
     // when faces are asked for at low resolution.
     WritePS2Texture(w, "DefaultFace", SampleTextureHeader(PSMCT32, 64, 64), DefaultFacePixels(64));

@@ -262,6 +262,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddOverlayFiles(disc);
     AddFEPackageFiles(disc);
     AddTextureSamples(disc);
+    AddEffectsFiles(disc);
     AddModelFiles(disc);
     AddAnimationFiles(disc);
     AddFEAnimFiles(disc);

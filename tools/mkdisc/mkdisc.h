@@ -65,6 +65,7 @@ void AddArchiveSamples(DiscBuilder& disc);  // ".cmn" archives, both LZ formats
 void AddChunkSamples(DiscBuilder& disc);    // chunked asset files
 void AddOverlayFiles(DiscBuilder& disc);    // the four overlay files, loose beside the archive
 void AddTextureSamples(DiscBuilder& disc);  // splash, glow and loading-animation textures
+void AddEffectsFiles(DiscBuilder& disc);   // Stadii\Global.sfx, the effects data
 void AddModelFiles(DiscBuilder& disc);      // the rigid models of a match
 void AddAnimationFiles(DiscBuilder& disc);  // people skeleton trees and the animation package
 void AddFEAnimFiles(DiscBuilder& disc);     // the front end's idle animations, "fe/AnimsFE.pck"

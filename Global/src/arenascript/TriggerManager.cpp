@@ -1,31 +1,71 @@
 #include "Global/src/arenascript/TriggerManager.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
+#include "bWare/inc/bBytes.h"
 #include "bWare/inc/bMemory.h"
+#include "bWare/inc/bStrings.h"
 
 TriggerManager gTriggerManager;
 
-void TriggerManager::LoadData(int* block)
-{
-    ReleaseAll();
-    if (block == nullptr || block[1] != RECORD_SIZE || block[0] <= 0)
-        return;
-    const int64_t bytes = static_cast<int64_t>(block[0]) * RECORD_SIZE;
-    if (bytes > INT32_MAX)
-        return;
-    m_pRecords = static_cast<uint8_t*>(bMalloc(static_cast<int>(bytes), 0));
-    std::memcpy(m_pRecords, block + 2, static_cast<size_t>(bytes));
-    m_nNumTriggers = block[0];
+namespace {
+bVector3 gTriggerCentre;
 }
 
-void TriggerManager::ReleaseAll()
+bVector3* Trigger::GetPosition()
 {
-    if (m_pRecords != nullptr)
-        bFree(m_pRecords);
-    m_pRecords = nullptr;
-    m_nNumTriggers = 0;
+    const TriggerStruct& t = triggerData;
+    gTriggerCentre = bVector3((t.min.x + t.max.x) / 2.0f, (t.min.y + t.max.y) / 2.0f, (t.min.z + t.max.z) / 2.0f);
+    return &gTriggerCentre;
 }
 
-Trigger* TriggerManager::GetTrigger(const char*) { return nullptr; }
+void TriggerManager::LoadData(const void* block, int length)
+{
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    if (bytes == nullptr || length < 8)
+        return;
+    const int32_t count = bLoadS32(bytes);
+    if (bLoadS32(bytes + 4) != RECORD_SIZE || count <= 0)
+        return;
+    const int64_t fit = (static_cast<int64_t>(length) - 8) / RECORD_SIZE;
+    const int64_t n = count < fit ? count : fit;
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* record = bytes + 8 + i * RECORD_SIZE;
+        if (std::memchr(record + offsetof(TriggerStruct, name), 0, sizeof(TriggerStruct::name)) == nullptr)
+            continue;
+        auto* trigger = new (bMalloc(sizeof(Trigger), 0)) Trigger();
+        std::memcpy(&trigger->triggerData, record, RECORD_SIZE);
+        triggerList.AddTail(trigger);
+    }
+}
+
+int TriggerManager::ReleaseAll()
+{
+    while (!triggerList.IsEmpty()) {
+        Trigger* trigger = triggerList.RemoveHead();
+        trigger->~Trigger();
+        bFree(trigger);
+    }
+    return triggerList.CountElements();
+}
+
+Trigger* TriggerManager::GetTrigger(int index)
+{
+    int n = 0;
+    for (Trigger* t = triggerList.GetFirst(); t != nullptr; t = triggerList.GetNextOf(t))
+        if (n++ == index)
+            return t;
+    return nullptr;
+}
+
+Trigger* TriggerManager::GetTrigger(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (Trigger* t = triggerList.GetFirst(); t != nullptr; t = triggerList.GetNextOf(t))
+        if (bStrICmp(t->triggerData.name, name) == 0)
+            return t;
+    return nullptr;
+}

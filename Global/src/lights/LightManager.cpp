@@ -9,6 +9,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/arenascript/TriggerManager.h"
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/gRender/DrawableNet.h"
 #include "Global/src/inventory/Inventory.h"
@@ -142,11 +143,21 @@ tDrawableNet* ReplayNet(int n)
     return tNetReplayHandler::GetNet(n);
 }
 
-// The arena's triggers are not read yet, so no light map finds its box
-// corners among them and every map covers the fixed box.
-bool FindLightMapBox(const char*, bVector3*, bVector3*)
+// The map's box corners are the centres of the arena's triggers
+// "trigger_<map>Min" and "trigger_<map>Max"; false unless both are there.
+bool FindLightMapBox(const char* map, bVector3* a, bVector3* b)
 {
-    return false;
+    char name[96];
+    std::snprintf(name, sizeof name, "trigger_%sMin", map);
+    Trigger* low = gTriggerManager.GetTrigger(name);
+    std::snprintf(name, sizeof name, "trigger_%sMax", map);
+    Trigger* high = gTriggerManager.GetTrigger(name);
+    if (low == nullptr || high == nullptr)
+        return false;
+    // The centre lives in one vector shared by every trigger.
+    *a = *low->GetPosition();
+    *b = *high->GetPosition();
+    return true;
 }
 
 void CopyEventFields(tEvent* to, const tEvent& from)

@@ -196,16 +196,6 @@ void mainINIT()
     pSound->Initialize();
 }
 
-namespace {
-
-float ArenaGlassHeight(const bVector3& position)
-{
-    bVector3 at = position;
-    return Stadium_GetGlassHeight(&at);
-}
-
-}  // namespace
-
 void gameINIT()
 {
     pPadManager->DisableDemoExit();
@@ -214,8 +204,6 @@ void gameINIT()
     AnimatorEnsureGameplayAnimsLoaded();
     HumanHelper::InitializeGameElements();
     RenderGameINIT();
-    // The puck leaves the rink over the arena's own glass.
-    PuckCollisionQueries.GlassHeight = ArenaGlassHeight;
     if (pFEManager->mFEArea != eFE_TUTORIAL)
         AnimaticLoader::Initialize();
 

@@ -6,6 +6,7 @@
 
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
+#include "Global/src/effects/EffectManager.h"
 #include "Global/src/physics/BaseCollisionEngine.h"
 #include "Global/src/physics/IntStack.h"
 #include "Global/src/physics/PhysicsEngine.h"
@@ -18,11 +19,6 @@
 #include "Global/src/phobject/VirtualPuck.h"
 
 namespace {
-
-float StandardGlassHeight(const bVector3&)
-{
-    return DEFAULT_GLASS_HEIGHT;
-}
 
 bool MatchPuckOutOfPlay()
 {
@@ -246,7 +242,7 @@ bool CarrierWithoutPushThrough(const tPlayer*)
     return false;
 }
 
-tPuckCollisionQueries PuckCollisionQueries = {StandardGlassHeight, MatchPuckOutOfPlay, CarrierWithoutPushThrough};
+tPuckCollisionQueries PuckCollisionQueries = {MatchPuckOutOfPlay, CarrierWithoutPushThrough};
 
 eCollisionState CT_IcePuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tCollisionContact* contact)
 {
@@ -329,8 +325,9 @@ eCollisionState CT_BoardsPuck(tBasePhysicsObject* o1, tBasePhysicsObject* o2, tC
     const float clearance = tCollisionEngine::CalculateBoardContactInformationForPuck(n3, p, zone, r);
     if (!(clearance < 0.0f))
         return FreeContact(contact);
-    if (PuckCollisionQueries.PuckOutOfPlay && PuckCollisionQueries.PuckOutOfPlay() && PuckCollisionQueries.GlassHeight &&
-        p1.z > PuckCollisionQueries.GlassHeight(p)) {
+    bVector3 ground = p;
+    if (PuckCollisionQueries.PuckOutOfPlay && PuckCollisionQueries.PuckOutOfPlay() &&
+        p1.z > Stadium_GetGlassHeight(&ground)) {
         // Over the glass: the boards ignore the puck until it is dropped back
         // into play.
         puck->bSendPuckOverGlassEvent = 1;

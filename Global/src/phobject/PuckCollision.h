@@ -20,14 +20,12 @@ eCollisionState CT_PropPuck(tBasePhysicsObject* prop, tBasePhysicsObject* puck, 
 
 class tPlayer;
 
-// What the puck's tests ask of the rest of the game: the height of the glass
-// at a position, whether a puck over it is out of play, and whether a carrier
-// may push the puck through the goal mouth. The match wiring points these at
-// the arena, the match settings and the biped bodies; the defaults answer the
-// standard glass, read the match database when one exists, and treat every
-// carrier as one that may not push the puck in.
+// What the puck's tests ask of the rest of the game: whether a puck over the
+// glass is out of play, and whether a carrier may push the puck through the
+// goal mouth. The match wiring points these at the match settings and the
+// biped bodies; the defaults read the match database when one exists, and
+// treat every carrier as one that may not push the puck in.
 struct tPuckCollisionQueries {
-    float (*GlassHeight)(const bVector3& position);
     bool (*PuckOutOfPlay)();
     bool (*CarrierCanPushThroughNetOpening)(const tPlayer* carrier);
 };

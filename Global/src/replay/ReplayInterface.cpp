@@ -9,6 +9,8 @@
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/replay/ReplayHandlers.h"
+#include "Global/src/effects/EffectDirector.h"
+#include "Global/src/effects/EffectManager.h"
 #include "Global/src/sound/SoundReplayHandler.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMemory.h"
@@ -118,6 +120,10 @@ tReplayInterface::tReplayInterface()
         pGamestateReplayHandler = state;
         LinkHandler(state);
     }
+    pEffectReplayHandler = bNEW(EffectReplayHandler)();
+    LinkHandler(pEffectReplayHandler);
+    pGlassBreakReplayHandler = bNEW(tGlassBreakReplayHandler)();
+    LinkHandler(pGlassBreakReplayHandler);
 
     pStartRecordingClock = bNEW(tClock)(0.0f, 0.0f, 1.0f, -1, MyStartRecording, false);
     pStopRecordingClock = bNEW(tClock)(0.0f, 0.0f, 1.0f, -1, MyStopRecording, false);
@@ -143,6 +149,8 @@ tReplayInterface::~tReplayInterface()
     DeleteHandler(pGlassReplayHandler);
     DeleteHandler(pSoundReplayHandler);
     DeleteHandler(pGamestateReplayHandler);
+    DeleteHandler(pEffectReplayHandler);
+    DeleteHandler(pGlassBreakReplayHandler);
     nNumPacketHandlers = 0;
     if (pStartRecordingClock != nullptr)
         delete pStartRecordingClock;

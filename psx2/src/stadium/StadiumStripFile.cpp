@@ -160,20 +160,9 @@ void HandOverFlares(const uint8_t* block, int bytes)
     FlareHandler::LoadFrom(block, bytes);
 }
 
-void HandOverTriggers(const uint8_t* block)
+void HandOverTriggers(const uint8_t* block, int64_t bytes)
 {
-    // The manager copies what it keeps; the words are read where they lie.
-    int words[2];
-    std::memcpy(words, block, sizeof words);
-    if (words[1] != TriggerManager::RECORD_SIZE || words[0] <= 0) {
-        gTriggerManager.LoadData(words);
-        return;
-    }
-    const int bytes = 8 + words[0] * TriggerManager::RECORD_SIZE;
-    auto* copy = static_cast<int*>(bMalloc(bytes, 0));
-    std::memcpy(copy, block, static_cast<size_t>(bytes));
-    gTriggerManager.LoadData(copy);
-    bFree(copy);
+    gTriggerManager.LoadData(block, bytes < INT32_MAX ? static_cast<int>(bytes) : INT32_MAX);
 }
 
 // A name field of STRIP_NAME_BYTES as a string.
@@ -257,7 +246,7 @@ bool StripGeomFromImage(SSGMode mode, const void* image, int size, const char* f
     if (mode == SSG_STADIUM)
         HandOverFlares(bytes + layout.flareOffset, 4 + STRIP_FLARE_RECORD_BYTES * layout.flareCount);
     if (layout.triggerOffset >= 0)
-        HandOverTriggers(bytes + layout.triggerOffset);
+        HandOverTriggers(bytes + layout.triggerOffset, size - layout.triggerOffset);
     return true;
 }
 

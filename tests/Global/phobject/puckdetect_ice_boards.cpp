@@ -5,6 +5,7 @@
 #include "Global/src/phobject/CollisionEngine.h"
 #include "Global/src/phobject/PhysicsIce.h"
 #include "Global/src/phobject/PhysicsPuck.h"
+#include "Global/src/effects/EffectManager.h"
 #include "Global/src/phobject/PuckCollision.h"
 #include "Global/src/phobject/VirtualPuck.h"
 #include "Global/src/physics/PhysicsEngine.h"
@@ -240,7 +241,6 @@ TEST_F(PuckDetectTest, PuckInTheCornerGetsTheArcNormal)
 TEST_F(PuckDetectTest, PuckOverTheGlassLeavesTheRinkOnlyWhenTheSettingSaysSo)
 {
     const float x = 11.658f - tDrawablePuck::rRadius + 0.02f;
-    PuckCollisionQueries.GlassHeight = [](const bVector3&) { return DEFAULT_GLASS_HEIGHT; };
     for (int setting = 0; setting < 2; ++setting) {
         tBaseCollisionEngine::Shutdown();
         tBaseCollisionEngine::_Initialize(13);
@@ -277,7 +277,9 @@ TEST_F(PuckDetectTest, PuckOverTheGlassLeavesTheRinkOnlyWhenTheSettingSaysSo)
 TEST_F(PuckDetectTest, WithoutAMatchDatabaseTheBoardsHaveNoTop)
 {
     ASSERT_FALSE(saved.PuckOutOfPlay());
-    EXPECT_EQ(saved.GlassHeight(bVector3(11.0f, 0.0f, 0.0f)), 3.4f);
+    // No arena panes: the standard glass.
+    bVector3 at(11.0f, 0.0f, 0.0f);
+    EXPECT_EQ(Stadium_GetGlassHeight(&at), 3.4f);
 }
 
 TEST_F(PuckDetectTest, RefreshOfABoardContactThatCameFree)

@@ -17,6 +17,8 @@
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/ai/person.h"
 #include "Global/src/animation/Animator.h"
+#include "Global/src/effects/EffectDirector.h"
+#include "Global/src/effects/EffectManager.h"
 #include "Global/src/ai/player.h"
 #include "Global/src/gRender/DrawableNet.h"
 #include "Global/src/gRender/DrawableProp.h"
@@ -92,6 +94,7 @@ TEST_F(ReplayFront, MakesEveryHandlerAndCallsTheNewestFirst)
 {
     ASSERT_NE(pReplay, nullptr);
     const std::vector<tReplayPacketHandler*> expected = {
+        pGlassBreakReplayHandler, pEffectReplayHandler,
         pGamestateReplayHandler, pSoundReplayHandler, pGlassReplayHandler, pPropReplayHandler,
         pNetReplayHandler,       pPuckReplayHandler,  pBipedReplayHandler,
     };

@@ -36,6 +36,14 @@
 
 namespace {
 
+sfx_Effect Fx(SFX_RENDER_MODE mode, SFX_BLEND_MODE blend)
+{
+    sfx_Effect fx{};
+    fx.rMode = mode;
+    fx.overLay = blend;
+    return fx;
+}
+
 constexpr float kH = 0.70710678f;  // half the side of an unturned particle, per unit of size
 
 float Dot(const bVector3& a, const bVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -232,7 +240,7 @@ protected:
     // One particle of the mode at (1, 2, 3) drawn alone; its quad.
     Quad DrawOne(SFX_RENDER_MODE mode, PlatParticle p)
     {
-        sfx_Effect fx{mode, BLEND_COLOUR};
+        sfx_Effect fx = Fx(mode, BLEND_COLOUR);
         tEffectsParticle effect;
         effect.attribs = &fx;
         effect.pParticleTexture = glow;
@@ -322,7 +330,7 @@ TEST_F(EffectsRender, ColoursAndTextureCellsOfAParticle)
             EXPECT_EQ(corner.colour, c.word) << std::hex << c.word;
     }
 
-    sfx_Effect fx{BILLBOARD_SFX, BLEND_COLOUR};
+    sfx_Effect fx = Fx(BILLBOARD_SFX, BLEND_COLOUR);
     tEffectsParticle effect;
     effect.attribs = &fx;
     effect.pParticleTexture = glow;
@@ -390,7 +398,7 @@ TEST_F(EffectsRender, GlowsFadeForALowReplayCameraOnly)
 
 TEST_F(EffectsRender, OneSortingPassAFrameMovesTheFarthestFirst)
 {
-    sfx_Effect fx{BILLBOARD_SFX, BLEND_COLOUR};
+    sfx_Effect fx = Fx(BILLBOARD_SFX, BLEND_COLOUR);
     tEffectsParticle effect;
     effect.attribs = &fx;
     effect.pParticleTexture = glow;
@@ -520,7 +528,7 @@ TEST_F(EffectsRender, EveryBlendModeReachesTheDisplayListWithItsTest)
     for (int mode = BLEND_ALPHA; mode <= ROBO_BLEND; ++mode) {
         for (bool isBolt : {false, true}) {
             batcher->EndFrame();
-            sfx_Effect fx{BILLBOARD_SFX, static_cast<SFX_BLEND_MODE>(mode)};
+            sfx_Effect fx = Fx(BILLBOARD_SFX, static_cast<SFX_BLEND_MODE>(mode));
             tEffectsParticle effect;
             effect.attribs = &fx;
             effect.pParticleTexture = glow;
@@ -590,7 +598,7 @@ void DrawPictureEffects(DadiTexture* glow, DadiTexture* grid)
                                          bVector4(0.8f, 0.8f, 0.8f, 0.8f)};
     for (int b = 0; b < 3; ++b) {
         for (int m = 0; m < 5; ++m) {
-            sfx_Effect fx{kModes[m], kBlends[b]};
+            sfx_Effect fx = Fx(kModes[m], kBlends[b]);
             tEffectsParticle effect;
             effect.attribs = &fx;
             effect.pParticleTexture = glow;
@@ -609,7 +617,7 @@ void DrawPictureEffects(DadiTexture* glow, DadiTexture* grid)
         }
     }
     // Grid cells 0 to 3 of the top row and 4 to 7 of the bottom, upright.
-    sfx_Effect fx{BILLBOARD_SFX, BLEND_COLOUR};
+    sfx_Effect fx = Fx(BILLBOARD_SFX, BLEND_COLOUR);
     tEffectsParticle effect;
     effect.attribs = &fx;
     effect.pParticleTexture = grid;

@@ -83,6 +83,9 @@ struct StripFile {
         triggerRecords.resize(static_cast<size_t>(56 * (count > 0 ? count : 0)));
         for (size_t i = 0; i < triggerRecords.size(); ++i)
             triggerRecords[i] = static_cast<uint8_t>(i * 7 + 3);
+        // Every name ends inside its 32 bytes, as the trigger manager needs.
+        for (size_t r = 55; r < triggerRecords.size(); r += 56)
+            triggerRecords[r] = 0;
     }
 
     // The file; the header's counts may be overridden to make it lie.

@@ -120,15 +120,20 @@ TEST(StadSetupLoader, TheFlareBlockIsSteppedOverInModelModeAndTheTriggerTagFound
         Loaded l(file, mode);
         ASSERT_TRUE(l.ok) << l.report;
         ASSERT_EQ(gTriggerManager.NumTriggers(), 2) << mode;
-        EXPECT_EQ(std::memcmp(gTriggerManager.Records(), file.triggerRecords.data(), 2 * 56), 0) << mode;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(std::memcmp(&gTriggerManager.GetTrigger(i)->triggerData, file.triggerRecords.data() + 56 * i, 56), 0)
+                << mode;
     }
-    // Records of another size are not read.
+    // Records of another size are not read. (The manager keeps what it has:
+    // the arena's clean-up releases them between arenas.)
+    gTriggerManager.ReleaseAll();
     StripFile file = SmallArena();
     file.Triggers(2, 48);
     Loaded l(file, SSG_MODEL);
     ASSERT_TRUE(l.ok) << l.report;
     EXPECT_EQ(gTriggerManager.NumTriggers(), 0);
     // No tag, no triggers.
+    gTriggerManager.ReleaseAll();
     Loaded plain(SmallArena(), SSG_STADIUM);
     ASSERT_TRUE(plain.ok);
     EXPECT_EQ(gTriggerManager.NumTriggers(), 0);

@@ -96,11 +96,12 @@ TEST(FrameTasks, BootReachesTheMenusWithTheFrontEndTasks)
     EXPECT_EQ(gulNumFileRequests, 0u);
     EXPECT_TRUE(bHumansInitialized);
 
-    // Active, in the order they run.
+    // Active, in the order they run. The front end's effects are updated
+    // (nothing draws them while the static camera has no render task).
     const std::vector<std::string> expected = {
         "PSXTimer", "Service File System", "Update Clocks", "HardwarePads", "Update Pads", "Update Keyboard",
         "cam manager update.", "BeginFrame", "Light Manager Draw", "Light Manager Update", "PSXparallel",
-        "Update Sound", "remember", "FE StateMachine", "FrameCountTask", "Send all Posted Events",
+        "Update Visual Effects", "Update Sound", "remember", "FE StateMachine", "FrameCountTask", "Send all Posted Events",
         "EndFrame",
     };
     std::vector<std::string> active = TaskNames(pTaskManager->ActiveList);

@@ -41,8 +41,8 @@ TEST(ProgramRun, TheMatchIsTheSameWhateverMemoryTheGameIsGiven)
     };
     const Source sources[] = {{"the disc image", ""}, {"the folder", folder}};
     // 17 MB is the least that plays the match (the network library's block
-    // is taken at start-up); with it the pool's blocks lie elsewhere than
-    // with more.
+    // is taken at start-up, and the effects need their share); with it the
+    // pool's blocks lie elsewhere than with more.
     const int sizes[] = {17, 64, 1023};
     for (const Source& source : sources) {
         SCOPED_TRACE(source.name);

@@ -86,11 +86,11 @@ protected:
             EXPECT_NE(p.get(), nullptr) << p.name;
         for (const char* name : kMatchTasks)
             EXPECT_EQ(CountTasks(name), 1) << name;
-        EXPECT_EQ(pEffectManager->m_nLarge, 2u);
-        EXPECT_EQ(pEffectManager->m_nMedium, 0u);
-        EXPECT_EQ(pEffectManager->m_nSmall, 0u);
+        EXPECT_EQ(pEffectManager->uNumLargeSystems, 2u);
+        EXPECT_EQ(pEffectManager->uNumMediumSystems, 0u);
+        EXPECT_EQ(pEffectManager->uNumSmallSystems, 0u);
         EXPECT_EQ(gEffectsSystem.NumLoadedRegions(), 1);
-        EXPECT_STREQ(gEffectsSystem.m_aszPath[0], "Stadii\\Global.sfx");
+        EXPECT_STREQ(gEffectsSystem.effectsFileList[0].fileName, "Stadii\\Global.sfx");
         EXPECT_EQ(pHighlightManager->m_nNumSlots, 8);
         EXPECT_EQ(pEventMatcher->m_nNumMatchers, 21);
         EXPECT_TRUE(RenderGameIsSetUp());
