@@ -470,15 +470,34 @@ Bytes SparkPixels()
 
 // Sixteen puffs in a 4 x 4 grid, each a little larger, so that the grid's
 // frames show which cell is drawn.
+// The texture at half its size, each texel the mean of four: the effects'
+// textures are drawn from larger ones so that, small as they are, the
+// scene's textures still fit video memory beside the start-up set.
+Bytes Halve(const Bytes& source, int size)
+{
+    const int half = size / 2;
+    Bytes out(static_cast<size_t>(half) * half * 4, 0);
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += source[4 * ((static_cast<size_t>(2 * y + dy) * size) + 2 * x + dx) + c];
+                out[4 * (static_cast<size_t>(y) * half + x) + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+    return out;
+}
+
 Bytes SmokePixels()
 {
-    Texels t(128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-            const int cell = (y / 32) * 4 + x / 32;
-            const float fx = static_cast<float>(x % 32) + 0.5f, fy = static_cast<float>(y % 32) + 0.5f;
-            const float r = 6.0f + static_cast<float>(cell) * 0.6f;
-            const float a = std::fmax(Blob(fx, fy, 16.0f, 16.0f, r), 0.6f * Blob(fx, fy, 11.0f, 19.0f, r * 0.7f));
+    Texels t(64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int cell = (y / 16) * 4 + x / 16;
+            const float fx = static_cast<float>(x % 16) + 0.5f, fy = static_cast<float>(y % 16) + 0.5f;
+            const float r = 3.0f + static_cast<float>(cell) * 0.3f;
+            const float a = std::fmax(Blob(fx, fy, 8.0f, 8.0f, r), 0.6f * Blob(fx, fy, 5.5f, 9.5f, r * 0.7f));
             const int shade = 150 + 6 * cell;
             t.Put(x, y, shade, shade, shade, a);
         }
@@ -541,12 +560,12 @@ Bytes GlobalEffectsFile()
 
 void WriteEffectTextures(ChunkWriter& w)
 {
-    WritePS2Texture(w, "fire", SampleTextureHeader(PSMCT32, 64, 64), FirePixels());
-    WritePS2Texture(w, "spark", SampleTextureHeader(PSMCT32, 32, 32), SparkPixels());
-    WritePS2Texture(w, "smoke", SampleTextureHeader(PSMCT32, 128, 128), SmokePixels());
-    WritePS2Texture(w, "ring", SampleTextureHeader(PSMCT32, 64, 64), RingPixels());
+    WritePS2Texture(w, "fire", SampleTextureHeader(PSMCT32, 32, 32), Halve(FirePixels(), 64));
+    WritePS2Texture(w, "spark", SampleTextureHeader(PSMCT32, 16, 16), Halve(SparkPixels(), 32));
+    WritePS2Texture(w, "smoke", SampleTextureHeader(PSMCT32, 32, 32), Halve(SmokePixels(), 64));
+    WritePS2Texture(w, "ring", SampleTextureHeader(PSMCT32, 32, 32), Halve(RingPixels(), 64));
     WritePS2Texture(w, "fxshadow", SampleTextureHeader(PSMCT32, 32, 32), ShadowPixels());
-    WritePS2Texture(w, "bolt", SampleTextureHeader(PSMCT32, 64, 64), BoltPixels());
+    WritePS2Texture(w, "bolt", SampleTextureHeader(PSMCT32, 32, 32), Halve(BoltPixels(), 64));
 }
 
 void AddEffectsFiles(DiscBuilder& disc)

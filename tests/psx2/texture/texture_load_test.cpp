@@ -91,8 +91,9 @@ TEST_F(TextureLoadTest, SceneTexturesHoldGlowAndFifteenPuckFrames)
     // stand-in faces, the 25 equipment textures found by name anywhere, the
     // six the arena takes from here, the two shadow figures, the two logos
     // of the wipe between scenes, the players' 17 marker sprites, turbo
-    // gauge and 7 hero-item icons, and the user replay's target.
-    ASSERT_EQ(group->textures.CountElements(), 88);
+    // gauge and 7 hero-item icons, the user replay's target, and the six of
+    // the visual effects.
+    ASSERT_EQ(group->textures.CountElements(), 94);
     EXPECT_NE(group->FindTexture("irtarget"), nullptr);
     EXPECT_NE(group->FindTexture("logowipekrex"), nullptr);
     EXPECT_NE(group->FindTexture("logowipedunmar"), nullptr);
@@ -138,8 +139,8 @@ TEST_F(TextureLoadTest, TestDiscTexturesFitVideoMemoryTogether)
         }
     // The splash and the start-up set with the arena's six, the shadow
     // figures, the wipe's logos, the players' markers, gauge and hero
-    // icons, and the replay's target.
-    EXPECT_EQ(placed, 89);
+    // icons, the replay's target and the effects' six.
+    EXPECT_EQ(placed, 95);
     manager.FreeAllVRAM();
 }
 
