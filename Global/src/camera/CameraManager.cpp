@@ -4,6 +4,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/camera/AutoReplayCameraController.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraAnimation.h"
 #include "Global/src/camera/DebugCameraController.h"
@@ -218,8 +219,10 @@ void tCameraManager::SelectController(eCameraControllerType type, int a, int b)
     case eCT_MAX_SPLIT:
         made = new tMaxCameraControllerSplit;
         break;
-    case eCT_REPLAY:
-    case eCT_AUTOREPLAY: {
+    case eCT_AUTOREPLAY:
+        made = new tAutoReplayCameraController;
+        break;
+    case eCT_REPLAY: {
         tHeldReplayCamera* held = new tHeldReplayCamera(type);
         held->SetEmergencyMatrix(current);
         made = held;
@@ -417,8 +420,9 @@ int tCameraManager::EventHandler(void*, tEvent* event)
         break;
     }
     case ET_AIRCAM_CMD:
-        // The automatic-replay camera takes the director's commands; its
-        // stand-in has none to take.
+        // The director's commands go to the automatic-replay camera on top.
+        if (TopType() == eCT_AUTOREPLAY)
+            static_cast<tAutoReplayCameraController*>(GetCameraController())->EventHandler(event);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/replay/ARDirector.h"
 #include "Global/src/replay/ReplayHandlers.h"
 #include "Global/src/sound/SoundReplayHandler.h"
 #include "Global/src/taskman/TaskMan.h"
@@ -272,6 +273,8 @@ int tReplayInterface::EventHandler(tEvent* event)
     case ET_NEW_STATE:
         if (event->SubType == nTS_USERREPLAY)
             EnterUserReplay();
+        else if (event->SubType == nTS_AUTOREPLAY && pARDirector != nullptr)
+            pARDirector->Start();
         else if (event->SubType != nTS_AUTOREPLAY && bInReplay)
             LeaveReplay();
         break;
@@ -319,7 +322,8 @@ void tReplayInterface::AutoReplayUpdate(tTask*, float, float)
         PacketHandlers[i]->BeginFrame();
     // The automatic replay's director opens its own handle and runs its
     // script; until it has one there is nothing to hand out.
-    if (pNewReplayBuffer != nullptr && pNewReplayBuffer->mnOpenHandle)
+    if (pNewReplayBuffer != nullptr && pNewReplayBuffer->mnOpenHandle && pARDirector != nullptr &&
+        pARDirector->mpScript != nullptr)
         pNewReplayBuffer->SendThePackets();
 }
 
