@@ -9,10 +9,13 @@
 #include "Global/src/camera/AutoReplayCameraController.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/nis/evmatchers/EventMatchers.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/replay/ARDirector.h"
 #include "Global/src/replay/AutoReplayManager.h"
 #include "Global/src/replay/HighlightManager.h"
 #include "bWare/inc/bMath.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 #include "tests/Global/replay/ReplayRing.h"
 
 using namespace replaytest;
@@ -382,4 +385,197 @@ TEST_F(AutoReplayCamera, TheUserKindLeavesTheRenderCameraAlone)
     c.Think(0.1f);
     EXPECT_FLOAT_EQ(c.v3ZoomedCameraPosition.x, 5.0f);
     EXPECT_FLOAT_EQ(c.Usercam.rho, 8.0f);
+}
+
+namespace {
+
+// A pad whose buttons the test presses.
+class ScriptedPad : public tGlobalPad {
+public:
+    explicit ScriptedPad(int n) : tGlobalPad(n) {}
+    int IsValid() override { return 1; }
+    int JustPressed(int action, int) override { return action == pressed; }
+    int pressed = -1;
+};
+
+}  // namespace
+
+class Cameraman : public AutoReplay {
+protected:
+    void SetUp() override
+    {
+        AutoReplay::SetUp();
+        savedPads = pPadManager;
+        pads = new tGlobalPadManager;
+        for (int i = 0; i < tGlobalPadManager::NUM_PADS; ++i) {
+            delete pads->m_aPads[i];
+            scripted[i] = new ScriptedPad(i);
+            scripted[i]->m_nWhichTeam = i == 3 || i == 5 ? i % 2 : -1;
+            pads->m_aPads[i] = scripted[i];
+        }
+        cDirScript& s = gDirScript;
+        s.Begin();
+        dir::Op(&s, 0.0f, eDI_OpenReplay, {DirI(1)});
+        dir::Op(&s, 0.0f, eDI_SeekAbs, {DirF(1.0f)});
+        dir::Op(&s, 0.0f, eDI_SetPlaySpeed, {DirF(0.5f)});
+        dir::Op(&s, 1.0f, eDI_SetCamFovDist, {DirF(7.0f)});
+        s.WriteEnd(100.0f);
+        director.mpScript = &s;
+        tEvent allow;
+        allow.m_type = ET_AUTO_REPLAY_ENABLE_BE_CAMERAMAN;
+        cARDirector::EventHandler(&director, &allow);
+        ASSERT_TRUE(director.Start());
+    }
+    void TearDown() override
+    {
+        cNetPadManager::m_bConnected = false;
+        delete pads;
+        pPadManager = savedPads;
+        AutoReplay::TearDown();
+    }
+    cARDirector director;
+    tGlobalPadManager* pads = nullptr;
+    tGlobalPadManager* savedPads = nullptr;
+    ScriptedPad* scripted[tGlobalPadManager::NUM_PADS] = {};
+};
+
+TEST_F(Cameraman, ASidePadsSlowBackwardTakesTheCameraAndOnlyItsForwardGivesItBack)
+{
+    scripted[2]->pressed = PAD_REPLAY_BACKWARD_SLOW;  // no side: ignored
+    director.MyUpdate(0.0f, 0.1f);
+    EXPECT_FALSE(director.mbIsBeCameraman);
+    scripted[2]->pressed = -1;
+    scripted[3]->pressed = scripted[5]->pressed = PAD_REPLAY_BACKWARD_SLOW;
+    director.MyUpdate(0.0f, 0.1f);
+    Deliver();
+    EXPECT_TRUE(director.mbIsBeCameraman);
+    EXPECT_EQ(director.mnCameramanPadId, 5) << "the highest-numbered pad";
+    EXPECT_EQ(director.mbIsCamermanLockedToPuck, 1);
+    EXPECT_EQ(director.meState, eDS_None);
+    EXPECT_FLOAT_EQ(director.mRHandle.mfPlaybackSpeed, 0.0f);
+    EXPECT_EQ(OfType(seen, ET_AUTO_REPLAY_START_USER_CONTROL).size(), 1u);
+
+    // The script no longer runs, and another pad's forward changes nothing.
+    seen.clear();
+    scripted[3]->pressed = PAD_REPLAY_FORWARD;
+    scripted[5]->pressed = -1;
+    for (int i = 0; i < 20; ++i)
+        director.MyUpdate(0.0f, 0.1f);
+    Deliver();
+    EXPECT_TRUE(OfType(seen, ET_AIRCAM_CMD).empty());
+    EXPECT_TRUE(OfType(seen, ET_AUTO_REPLAY_END).empty());
+    EXPECT_TRUE(director.mbIsBeCameraman);
+
+    scripted[5]->pressed = PAD_REPLAY_FORWARD;
+    director.MyUpdate(0.0f, 0.1f);
+    Deliver();
+    EXPECT_FALSE(director.mbIsBeCameraman);
+    EXPECT_EQ(OfType(seen, ET_AUTO_REPLAY_END_USER_CONTROL).size(), 1u);
+    EXPECT_EQ(OfType(seen, ET_AUTO_REPLAY_END).size(), 1u);
+}
+
+TEST_F(Cameraman, APadThatLosesItsSideEndsTheReplay)
+{
+    scripted[3]->pressed = PAD_REPLAY_BACKWARD_SLOW;
+    director.MyUpdate(0.0f, 0.1f);
+    ASSERT_TRUE(director.mbIsBeCameraman);
+    scripted[3]->pressed = -1;
+    scripted[3]->m_nWhichTeam = -1;
+    director.MyUpdate(0.0f, 0.1f);
+    Deliver();
+    EXPECT_FALSE(director.mbIsBeCameraman);
+    EXPECT_EQ(OfType(seen, ET_AUTO_REPLAY_END).size(), 1u);
+}
+
+TEST_F(Cameraman, OnlineTheButtonsAreIgnoredAndWithoutLeaveToo)
+{
+    cNetPadManager::m_bConnected = true;
+    scripted[3]->pressed = PAD_REPLAY_BACKWARD_SLOW;
+    director.MyUpdate(0.0f, 0.1f);
+    EXPECT_FALSE(director.mbIsBeCameraman);
+    cNetPadManager::m_bConnected = false;
+    tEvent forbid;
+    forbid.m_type = ET_AUTO_REPLAY_DISABLE_BE_CAMERAMAN;
+    cARDirector::EventHandler(&director, &forbid);
+    director.MyUpdate(0.0f, 0.1f);
+    EXPECT_FALSE(director.mbIsBeCameraman);
+}
+
+TEST_F(AutoReplay, AReelOfThreeSavesPlaysItsSegmentsInOrderAndIsRemovedOncePlayed)
+{
+    cAutoReplayManager replays;
+    cHighlightManager highlights;
+    highlights.Init(8);
+    cARDirector director;
+    cEventMatcher_BigSave saves(eEVMATCHER_BIGSAVE, "save", false);
+    for (int i = 0; i < 3; ++i) {
+        saves.mShot.mfTime = 1.0f + i;
+        saves.mSave.mfTime = 1.2f + i;
+        saves.mSave.mv3Loc = bVector3(0.0f, 24.0f, 0.5f);
+        ASSERT_EQ(saves.CreateHighlight(35, eHighlight_BigSave, 0.5f + i, 1.5f + i), 1);
+    }
+    ASSERT_EQ(highlights.QueueHighlights(110), 3);
+    EXPECT_EQ(highlights.mtChooser.meChosenSeries, eHighlight_Series_Series);
+    EXPECT_EQ(gDirScript.mnNumMarkers, 3);
+    Deliver();
+    const std::vector<tSeen> begun = OfType(seen, ET_AUTO_REPLAY_BEGIN);
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_EQ(begun[0].sub, eHighlight_BigSave);
+    EXPECT_EQ(begun[0].sub2, eHighlight_Series_Series);
+    EXPECT_EQ(OfType(seen, ET_OVERLAY_HIGHLIGHTS).size(), 1u);
+
+    // Each segment opens its own lock; the second and third begin with a
+    // cross-fade written at the end time of the one before.
+    std::vector<int> locks;
+    for (int i = 0; i < 3; ++i) {
+        const tDirInst* m = gDirScript.mpMarkers[i];
+        ASSERT_EQ(m[1].mnInst, eDI_OpenReplay);
+        locks.push_back(m[2].mnParm);
+        if (i > 0) {
+            EXPECT_EQ(m[-1].mnInst, eDI_CrossFade);
+            EXPECT_FLOAT_EQ(m[-2].mfStartTime, m[0].mfStartTime);
+        }
+        EXPECT_EQ(m[4].mnInst, eDI_SetupPlayers);
+    }
+    EXPECT_NE(locks[0], locks[1]);
+    EXPECT_NE(locks[1], locks[2]);
+
+    ASSERT_EQ(director.mpScript, &gDirScript);
+    ASSERT_TRUE(director.Start());
+    std::vector<int> opened{director.mnLockId};
+    for (int i = 0; i < 2000 && director.meState == eDS_Parsing; ++i) {
+        director.MyUpdate(0.0f, 1.0f / 60.0f);
+        if (director.mnLockId != opened.back() && director.mnLockId > 0)
+            opened.push_back(director.mnLockId);
+    }
+    EXPECT_EQ(opened, locks);
+    EXPECT_EQ(director.meState, eDS_None);
+
+    highlights.RemoveHighlights();
+    EXPECT_EQ(highlights.FindFirstHighlightByType(eHighlight_BigSave), nullptr) << "played highlights go";
+}
+
+TEST_F(AutoReplay, TheCurrentPlayIsFilmedFromTheLiveRecordingByTheBestVariant)
+{
+    cAutoReplayManager replays;
+    cHighlightManager highlights;
+    highlights.Init(8);
+    cARDirector director;
+    cEventMatcher_Unmatched_Goal unmatched(eEVMATCHER_UNMATCHED_GOAL, "unmatched", false);
+    unmatched.mbIsMatched = 1;
+    unmatched.mGoal.mfTime = 3.0f;
+    unmatched.mWhistle.mfTime = 4.0f;
+    EXPECT_EQ(highlights.QueueHighlights(1), 1);
+    ASSERT_EQ(director.mpScript, &gDirScript);
+    EXPECT_EQ(highlights.mpCurrentReplay->mpEventMatcher, &unmatched);
+    const tDirInst* w = gDirScript.mScript;
+    EXPECT_EQ(w[1].mnInst, eDI_OpenReplay);
+    EXPECT_EQ(w[2].mnParm, 1);
+    EXPECT_EQ(w[4].mnInst, eDI_StartEnforceLocalPlay);
+    EXPECT_EQ(w[6].mnInst, eDI_SeekAbs);
+    EXPECT_FLOAT_EQ(w[7].mfParm, 10000.0f);
+    EXPECT_EQ(w[9].mnInst, eDI_DoCameraCut);
+    const tDirInst* end = gDirScript.mpCurpos - 2;
+    EXPECT_FLOAT_EQ(end[0].mfStartTime, 1000.0f);
+    EXPECT_EQ(end[1].mnInst, eDI_End);
 }
