@@ -81,7 +81,8 @@ TEST_F(AutoReplay, InstructionsOfOneStartTimeRunInOneFrameWithTheirOperands)
     Op(&s, 0.0f, eDI_SetPlaySpeed, {DirF(0.5f)});
     Op(&s, 0.0f, eDI_SetCamTarget_Player, {DirI(0x107)});
     Op(&s, 0.0f, eDI_SetCamType,
-       {DirI(eDC_Railcam), DirI(2), DirF(1.0f), DirF(2.0f), DirF(3.0f), DirF(4.0f), DirF(5.0f), DirF(6.0f), DirF(1.5f)});
+       {DirI(eDC_Railcam), DirI(2), DirF(1.0f), DirF(2.0f), DirF(3.0f), DirF(4.0f), DirF(5.0f), DirF(6.0f),
+        DirF(1.5f)});
     Op(&s, 0.0f, eDI_ZoomCamera, {DirF(5.0f), DirF(0.25f)});
     Op(&s, 0.0f, 99);  // past the table: no operands, nothing done
     Op(&s, 1.0f, eDI_SetCamFovDist, {DirF(7.0f)});

@@ -44,17 +44,23 @@ protected:
         pNewReplayBuffer = savedBuffer;
         PlayerFixture::TearDown();
     }
+    // The step's event, the recording at its time.
+    tEvent At(const tStep& s)
+    {
+        buffer.mfTime = s.at;
+        tEvent e;
+        e.m_type = s.type;
+        e.Team = s.team;
+        e.Players[0] = s.player;
+        e.d.EightBytes[1] = static_cast<unsigned char>(s.release);
+        return e;
+    }
     // Feeds the steps to the matcher; whether the last one matched.
     bool Feed(cEventMatcher& m, const std::vector<tStep>& steps)
     {
         bool matched = false;
         for (const tStep& s : steps) {
-            buffer.mfTime = s.at;
-            tEvent e;
-            e.m_type = s.type;
-            e.Team = s.team;
-            e.Players[0] = s.player;
-            e.d.EightBytes[1] = static_cast<unsigned char>(s.release);
+            tEvent e = At(s);
             if (s.type == ET_GOAL)
                 m.mWhistle.mfTime = s.at + 1.0f;
             matched = m.TriggerEvent(&e);
@@ -67,12 +73,7 @@ protected:
     void FeedSystem(cEventMatcherSystem& sys, const std::vector<tStep>& steps)
     {
         for (const tStep& s : steps) {
-            buffer.mfTime = s.at;
-            tEvent e;
-            e.m_type = s.type;
-            e.Team = s.team;
-            e.Players[0] = s.player;
-            e.d.EightBytes[1] = static_cast<unsigned char>(s.release);
+            tEvent e = At(s);
             sys.TriggerEvent(&e);
         }
     }
@@ -118,17 +119,22 @@ TEST_F(EventMatchers, GiveAndGoPatterns)
 TEST_F(EventMatchers, OneTimerByTheOtherSideResets)
 {
     cEventMatcher_Onetimer m(eEVMATCHER_ONETIMER, "1timer", true);
-    EXPECT_TRUE(Feed(m, {{ET_PASSRELEASED, 0, 2, 0, 10.0f}, {ET_SHOT, 0, 3, RT_ONETIMER, 10.5f}, {ET_GOAL, 0, 3, 0, 11.0f}}));
-    EXPECT_FALSE(Feed(m, {{ET_PASSRELEASED, 0, 2, 0, 20.0f}, {ET_SHOT, 1, 3, RT_ONETIMER, 20.5f}, {ET_GOAL, 1, 3, 0, 21.0f}}));
-    EXPECT_FALSE(Feed(m, {{ET_PASSRELEASED, 0, 2, 0, 30.0f}, {ET_SHOT, 0, 3, RT_WRISTSHOT, 30.5f}, {ET_GOAL, 0, 3, 0, 31.0f}}));
+    EXPECT_TRUE(Feed(m, {{ET_PASSRELEASED, 0, 2, 0, 10.0f}, {ET_SHOT, 0, 3, RT_ONETIMER, 10.5f},
+                         {ET_GOAL, 0, 3, 0, 11.0f}}));
+    EXPECT_FALSE(Feed(m, {{ET_PASSRELEASED, 0, 2, 0, 20.0f}, {ET_SHOT, 1, 3, RT_ONETIMER, 20.5f},
+                          {ET_GOAL, 1, 3, 0, 21.0f}}));
+    EXPECT_FALSE(Feed(m, {{ET_PASSRELEASED, 0, 2, 0, 30.0f}, {ET_SHOT, 0, 3, RT_WRISTSHOT, 30.5f},
+                          {ET_GOAL, 0, 3, 0, 31.0f}}));
 }
 
 TEST_F(EventMatchers, DeflectionNeedsADeflectingPlayer)
 {
     cEventMatcher_DeflectionGoal m(eEVMATCHER_DEFLECTION, "defgl", true);
-    EXPECT_TRUE(Feed(m, {{ET_SHOT, 0, 2, RT_SLAPSHOT, 10.0f}, {ET_SHOT, 0, 3, RT_DEFLECTED, 10.3f}, {ET_GOAL, 0, 3, 0, 10.5f}}));
+    EXPECT_TRUE(Feed(m, {{ET_SHOT, 0, 2, RT_SLAPSHOT, 10.0f}, {ET_SHOT, 0, 3, RT_DEFLECTED, 10.3f},
+                         {ET_GOAL, 0, 3, 0, 10.5f}}));
     // Roster 9 is nobody on the home side.
-    EXPECT_FALSE(Feed(m, {{ET_SHOT, 0, 2, RT_SLAPSHOT, 20.0f}, {ET_SHOT, 0, 9, RT_DEFLECTED, 20.3f}, {ET_GOAL, 0, 3, 0, 20.5f}}));
+    EXPECT_FALSE(Feed(m, {{ET_SHOT, 0, 2, RT_SLAPSHOT, 20.0f}, {ET_SHOT, 0, 9, RT_DEFLECTED, 20.3f},
+                          {ET_GOAL, 0, 3, 0, 20.5f}}));
 }
 
 TEST_F(EventMatchers, GoalsTooSoonAfterTheFaceoffAreOnlyQuickGoals)

@@ -15,6 +15,7 @@
 #include "Global/src/replay/ARDirector.h"
 #include "Global/src/replay/HighlightManager.h"
 #include "Global/src/taskman/TaskMan.h"
+#include "tests/common/ProgramOfItsOwn.h"
 #include "tests/system/match/MatchFixture.h"
 
 namespace {
@@ -39,7 +40,17 @@ int Goals()
 
 }  // namespace
 
-class AutoReplayMatch : public MatchTest {};
+// Its match runs in a program of its own, so that the minutes of replays it
+// plays leave the other matches' seeds (drawn from the virtual time) alone.
+class AutoReplayMatch : public MatchTest {
+protected:
+    void SetUp() override
+    {
+        if (RunInAProgramOfItsOwn())
+            GTEST_SKIP() << "run in a program of its own";
+        MatchTest::SetUp();
+    }
+};
 
 TEST_F(AutoReplayMatch, AGoalIsReplayedThenTheFaceoffFollowsAndTheGoalOfTheGameEndsTheMatch)
 {
