@@ -398,7 +398,8 @@ int tAutoReplayCameraController::Think(float dt)
             Rotcam.mfTime = std::max(Rotcam.mfTime - dt, 0.0f);
             const float step = f * Rotcam.mfRotDist;
             Rotcam.mfRotDist -= step;
-            Rotcam.mATtoC = static_cast<unsigned short>(Rotcam.mATtoC + static_cast<int>(step * 360.0f * 65536.0f) / 360);
+            const int turn = static_cast<int>(step * 360.0f * 65536.0f) / 360;
+            Rotcam.mATtoC = static_cast<unsigned short>(Rotcam.mATtoC + turn);
             cam = bVector3(target.x + bSin(Rotcam.mATtoC) * Rotcam.mfDistance,
                            target.y + bCos(Rotcam.mATtoC) * Rotcam.mfDistance, Rotcam.mfHeight);
         }
@@ -476,7 +477,7 @@ int tAutoReplayCameraController::Think(float dt)
         mFov.mAppDist.Update(dt);
         const float d = std::clamp(Dist(Camtarget.mv3CurrentTarget, v3UnzoomedCameraPosition), MIN_VIEW_DIST,
                                    MAX_VIEW_DIST);
-        fov = static_cast<unsigned short>(CalculateDesiredFOV(mFov.mAppDist.mfCurrent, d));
+        fov = static_cast<unsigned short>(static_cast<int>(CalculateDesiredFOV(mFov.mAppDist.mfCurrent, d)));
     }
     mFov.maCurrentFOV = fov;
     mZoom.SetCameraPosition(&Camtarget.mv3CurrentTarget, &v3UnzoomedCameraPosition, &v3ZoomedCameraPosition, dt);

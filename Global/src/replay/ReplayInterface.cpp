@@ -231,6 +231,12 @@ void tReplayInterface::StartAutoreplay()
     bInReplay = true;
 }
 
+void tReplayInterface::ResumeAutoreplay()
+{
+    if (pReplay != nullptr && !bInReplay)
+        pReplay->StartAutoreplay();
+}
+
 void tReplayInterface::LeaveReplay()
 {
     bInReplay = false;
@@ -273,6 +279,9 @@ int tReplayInterface::EventHandler(tEvent* event)
     case ET_NEW_STATE:
         if (event->SubType == nTS_USERREPLAY)
             EnterUserReplay();
+        else if (event->SubType == nTS_AUTOREPLAY && event->SubType2 == nTS_USERPAUSE)
+            // Back from the pause the replay goes on where it stopped.
+            ResumeAutoreplay();
         else if (event->SubType == nTS_AUTOREPLAY && pARDirector != nullptr)
             pARDirector->Start();
         else if (event->SubType != nTS_AUTOREPLAY && bInReplay)

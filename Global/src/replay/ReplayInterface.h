@@ -98,6 +98,7 @@ public:
 
 private:
     static void EnterUserReplay();
+    static void ResumeAutoreplay();
     static void LeaveReplay();
 };
 

@@ -14,6 +14,8 @@
 #include "Global/src/replay/ARDirector.h"
 #include "Global/src/replay/AutoReplayManager.h"
 #include "Global/src/replay/HighlightManager.h"
+#include "Global/src/replay/ReplayInterface.h"
+#include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMath.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 #include "tests/Global/replay/ReplayRing.h"
@@ -579,4 +581,34 @@ TEST_F(AutoReplay, TheCurrentPlayIsFilmedFromTheLiveRecordingByTheBestVariant)
     const tDirInst* end = gDirScript.mpCurpos - 2;
     EXPECT_FLOAT_EQ(end[0].mfStartTime, 1000.0f);
     EXPECT_EQ(end[1].mnInst, eDI_End);
+}
+
+TEST_F(AutoReplay, BackFromThePauseTheReplayGoesOnAndANewOneStartsAfresh)
+{
+    cARDirector director;
+    cDirScript& s = gDirScript;
+    s.Begin();
+    dir::Op(&s, 0.0f, eDI_OpenReplay, {DirI(1)});
+    dir::Op(&s, 0.0f, eDI_SeekAbs, {DirF(1.0f)});
+    dir::Op(&s, 0.0f, eDI_SetPlaySpeed, {DirF(0.5f)});
+    s.WriteEnd(100.0f);
+    director.mpScript = &s;
+    tEvent state;
+    state.m_type = ET_NEW_STATE;
+    state.SubType = nTS_AUTOREPLAY;
+    state.SubType2 = nTS_INGAME;
+    tReplayInterface::EventHandler(&state);
+    ASSERT_EQ(director.meState, eDS_Parsing);
+    for (int i = 0; i < 30; ++i)
+        director.MyUpdate(0.0f, 1.0f / 60.0f);
+    const float at = director.mfTime;
+    const float playing = director.mRHandle.mfPlaybackTime;
+    state.SubType2 = nTS_USERPAUSE;
+    tReplayInterface::EventHandler(&state);
+    EXPECT_FLOAT_EQ(director.mfTime, at);
+    EXPECT_FLOAT_EQ(director.mRHandle.mfPlaybackTime, playing);
+    state.SubType2 = nTS_INGAME;
+    tReplayInterface::EventHandler(&state);
+    EXPECT_FLOAT_EQ(director.mfTime, 0.0f);
+    EXPECT_FLOAT_EQ(director.mRHandle.mfPlaybackTime, 1.0f);
 }

@@ -221,6 +221,17 @@ int cEventMatcher::CreateHighlight(int priority, int type, float start, float en
     return 1;
 }
 
+bool cEventMatcher::CompleteOnGoal(bool completes, tEvmEventData& goal, tEvent* e, int state)
+{
+    if (!completes) {
+        mnCurstate = 0;
+        return false;
+    }
+    ExtractGoalEventData(goal, e);
+    mnCurstate = state;
+    return IsReplayable();
+}
+
 void cEventMatcher::AddReplay(int priority, tCanReplayFunc canReplay, tBuildReplayFunc build)
 {
     if (pAutoReplayManager == nullptr)
@@ -248,7 +259,10 @@ void Target(cDirScript* s, float t, int code)
 }
 void TargetPlayer(cDirScript* s, float t, int code) { Op(s, t, eDI_SetCamTarget_Player, {DirI(code)}); }
 void TargetPuck(cDirScript* s, float t) { Op(s, t, eDI_SetCamTarget_Puck); }
-void TargetPoint(cDirScript* s, float t, bVector3 p) { Op(s, t, eDI_SetCamTarget_Point, {DirF(p.x), DirF(p.y), DirF(p.z)}); }
+void TargetPoint(cDirScript* s, float t, bVector3 p)
+{
+    Op(s, t, eDI_SetCamTarget_Point, {DirF(p.x), DirF(p.y), DirF(p.z)});
+}
 void PointCam(cDirScript* s, float t) { Op(s, t, eDI_SetCamType, {DirI(eDC_Pointcam)}); }
 void CamPos(cDirScript* s, float t, bVector3 p) { Op(s, t, eDI_SetCamPos, {DirF(p.x), DirF(p.y), DirF(p.z)}); }
 void FovDist(cDirScript* s, float t, float d) { Op(s, t, eDI_SetCamFovDist, {DirF(d)}); }

@@ -106,6 +106,10 @@ public:
     // 1 when a highlight of the stretch start..end (negative: now -/+ 2 s)
     // was made.
     int CreateHighlight(int priority, int type, float start, float end);
+    // The goal that may complete a pattern: when it does, the goal is kept,
+    // the state becomes `state` and the match holds if the play is
+    // replayable; otherwise the pattern starts again.
+    bool CompleteOnGoal(bool completes, tEvmEventData& goal, tEvent* e, int state);
     // Registers one replay variant with the auto-replay manager.
     void AddReplay(int priority, tCanReplayFunc canReplay, tBuildReplayFunc build);
 

@@ -90,13 +90,7 @@ bool cEventMatcher_CloseGoal::TriggerEvent(tEvent* e)
         break;
     }
     case ET_GOAL:
-        if (mnCurstate == 1 && now - mShot.mfTime < GOAL_WINDOW) {
-            ExtractGoalEventData(mGoal, e);
-            mnCurstate = 2;
-            return IsReplayable();
-        }
-        mnCurstate = 0;
-        break;
+        return CompleteOnGoal(mnCurstate == 1 && now - mShot.mfTime < GOAL_WINDOW, mGoal, e, 2);
     default:
         break;
     }
@@ -118,7 +112,8 @@ void cEventMatcher_CloseGoal::CreateScript_0(void* mp, cDirScript* s, float* t)
 {
     auto& m = M<cEventMatcher_CloseGoal>(mp);
     const float y = m.mShot.mv3Loc.y;
-    CloseGoalScript(m, s, t, bVector3(0.0f, Sgn(y <= 0.0f, 15.831f), 6.0f), bVector3(0.0f, Sgn(y <= 0.0f, NET_Y), 0.0f));
+    CloseGoalScript(m, s, t, bVector3(0.0f, Sgn(y <= 0.0f, 15.831f), 6.0f),
+                    bVector3(0.0f, Sgn(y <= 0.0f, NET_Y), 0.0f));
 }
 
 void cEventMatcher_CloseGoal::CreateScript_2(void* mp, cDirScript* s, float* t)
@@ -168,13 +163,7 @@ bool cEventMatcher_Onetimer::TriggerEvent(tEvent* e)
         }
         break;
     case ET_GOAL:
-        if (mnCurstate == 2 && EvmNow() - mPass.mfTime < GOAL_WINDOW) {
-            ExtractGoalEventData(mGoal, e);
-            mnCurstate = 3;
-            return IsReplayable();
-        }
-        mnCurstate = 0;
-        break;
+        return CompleteOnGoal(mnCurstate == 2 && EvmNow() - mPass.mfTime < GOAL_WINDOW, mGoal, e, 3);
     default:
         break;
     }
@@ -278,13 +267,7 @@ bool cEventMatcher_Brkaway::TriggerEvent(tEvent* e)
         }
         break;
     case ET_GOAL:
-        if (mnCurstate == 2 && now - mBrkaway.mfTime < GOAL_WINDOW) {
-            ExtractGoalEventData(mGoal, e);
-            mnCurstate = 3;
-            return IsReplayable();
-        }
-        mnCurstate = 0;
-        break;
+        return CompleteOnGoal(mnCurstate == 2 && now - mBrkaway.mfTime < GOAL_WINDOW, mGoal, e, 3);
     case ET_PASSRELEASED:
     case ET_BREAKAWAY_OVER:
         mnCurstate = 0;
@@ -375,13 +358,7 @@ bool cEventMatcher_CoolGoal::TriggerEvent(tEvent* e)
                          : 0;
         break;
     case ET_GOAL:
-        if (mnCurstate == 2 && now - mCool.mfTime < GOAL_WINDOW) {
-            ExtractGoalEventData(mGoal, e);
-            mnCurstate = 3;
-            return IsReplayable();
-        }
-        mnCurstate = 0;
-        break;
+        return CompleteOnGoal(mnCurstate == 2 && now - mCool.mfTime < GOAL_WINDOW, mGoal, e, 3);
     default:
         break;
     }
@@ -445,13 +422,8 @@ bool cEventMatcher_DeflectionGoal::TriggerEvent(tEvent* e)
         break;
     }
     case ET_GOAL:
-        if (mnCurstate == 2 && mDef.mpPlayer != nullptr && EvmNow() - mShot.mfTime < GOAL_WINDOW) {
-            ExtractGoalEventData(mGoal, e);
-            mnCurstate = 3;
-            return IsReplayable();
-        }
-        mnCurstate = 0;
-        break;
+        return CompleteOnGoal(mnCurstate == 2 && mDef.mpPlayer != nullptr && EvmNow() - mShot.mfTime < GOAL_WINDOW,
+                              mGoal, e, 3);
     default:
         break;
     }
@@ -693,13 +665,7 @@ bool cEventMatcher_ReboundGoal::TriggerEvent(tEvent* e)
         }
         break;
     case ET_GOAL:
-        if (mnCurstate == 4 && SameSide(mShot0, e) && now - mShot1.mfTime < GOAL_WINDOW) {
-            ExtractGoalEventData(mGoal, e);
-            mnCurstate = 5;
-            return IsReplayable();
-        }
-        mnCurstate = 0;
-        break;
+        return CompleteOnGoal(mnCurstate == 4 && SameSide(mShot0, e) && now - mShot1.mfTime < GOAL_WINDOW, mGoal, e, 5);
     default:
         break;
     }
@@ -880,13 +846,7 @@ bool cEventMatcher_GiveNGo_Goal::TriggerEvent(tEvent* e)
         }
         break;
     case ET_GOAL:
-        if (mnCurstate == 5 && now - mPass1.mfTime < GOAL_WINDOW) {
-            ExtractGoalEventData(mGoal, e);
-            mnCurstate = 6;
-            return IsReplayable();
-        }
-        mnCurstate = 0;
-        break;
+        return CompleteOnGoal(mnCurstate == 5 && now - mPass1.mfTime < GOAL_WINDOW, mGoal, e, 6);
     default:
         break;
     }
