@@ -8,7 +8,9 @@
 
 #include "Global/src/nis/evmatchers/EventMatcherSystem.h"
 #include "Global/src/nis/evmatchers/EventMatchers.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/replay/AutoReplayManager.h"
+#include "Global/src/replay/HighlightManager.h"
 #include "Global/src/replay/ReplayBuffer.h"
 #include "tests/Global/ai/PlayerFixture.h"
 
@@ -215,4 +217,158 @@ TEST_F(EventMatchers, TheBestVariantWinsAndEqualOnesTakeTurns)
     EXPECT_EQ(copy->mnNumReplays, 1);
     EXPECT_EQ(replays->FindReplay(copy)->mpEventMatcher, &unmatched);
     delete copy;
+}
+
+namespace {
+
+// The operands the director reads after an instruction.
+int OperandWords(const tDirInst* w, int at)
+{
+    static const int fixed[] = {0, 1, 1, 1, 0, 0, 1, -1, 1, 2, 0, 1, 3, 3, 0, 0, 0, 22, 0, 2, 0, 0, 0, 0, 3, 0, 0};
+    const int inst = w[at].mnInst;
+    if (inst < 0 || inst > eDI_CrossFade)
+        return 0;
+    if (inst != eDI_SetCamType)
+        return fixed[inst];
+    switch (w[at + 1].mnParm) {
+    case eDC_Netcam: return 2;
+    case eDC_Rotcam: return 3;
+    case eDC_Railcam: return 1 + 1 + (w[at + 2].mnParm == 2 ? 3 : 0) + 3 + 1;
+    case eDC_Followcam: return 5;
+    case eDC_Splinecam:
+    case eDC_SplineCurrent: return 3 + 3 * w[at + 3].mnParm;
+    case eDC_2PlayerCam: return 5;
+    default: return 1;
+    }
+}
+
+struct tParsed {
+    float time;
+    int inst;
+    std::vector<unsigned> operands;
+};
+
+// The script as the director reads it; false when the words do not end
+// where the last instruction does.
+bool Parse(const cDirScript& s, std::vector<tParsed>* out)
+{
+    int at = 0;
+    while (at < s.Tell()) {
+        if (at + 2 > s.Tell())
+            return false;
+        tParsed p{s.mScript[at].mfStartTime, s.mScript[at + 1].mnInst, {}};
+        const int n = OperandWords(s.mScript, at + 1);
+        for (int i = 0; i < n; ++i)
+            p.operands.push_back(s.mScript[at + 2 + i].muParm);
+        at += 2 + n;
+        out->push_back(p);
+    }
+    return at == s.Tell();
+}
+
+}  // namespace
+
+// Every variant's script reads back as the director reads it, and built
+// later in a reel it is the same script with every time moved by as much.
+TEST_F(EventMatchers, EveryVariantReadsBackWholeAndMovesWithItsStartTime)
+{
+    cEventMatcherSystem sys;
+    sys.Init();
+    ASSERT_GT(replays->mnNumReplays, 40);
+    int built = 0;
+    for (int i = 0; i < replays->mnNumReplays; ++i) {
+        cAutoReplay* r = replays->mpReplays[i];
+        if (r->mfnBuildReplay == nullptr)
+            continue;
+        SCOPED_TRACE(testing::Message() << r->mpEventMatcher->pName << " variant " << r->mnGroupId);
+        cEventMatcher* m = r->mpEventMatcher;
+        m->mWhistle.mfTime = 31.0f;
+        m->mFaceoff.mfTime = -20.0f;
+        cDirScript a, b;
+        a.Begin();
+        b.Begin();
+        float ta = 0.0f, tb = 5.0f;
+        g_unGameRandomSeed = 7;
+        r->mfnBuildReplay(m, &a, &ta);
+        g_unGameRandomSeed = 7;
+        r->mfnBuildReplay(m, &b, &tb);
+        std::vector<tParsed> pa, pb;
+        ASSERT_TRUE(Parse(a, &pa));
+        ASSERT_TRUE(Parse(b, &pb));
+        ASSERT_FALSE(pa.empty());
+        ASSERT_EQ(pa.size(), pb.size());
+        for (size_t k = 0; k < pa.size(); ++k) {
+            EXPECT_EQ(pa[k].inst, pb[k].inst) << k;
+            EXPECT_NEAR(pb[k].time - pa[k].time, 5.0f, 1e-3f) << k;
+            EXPECT_EQ(pa[k].operands, pb[k].operands) << k;
+        }
+        EXPECT_NEAR(tb - ta, 5.0f, 1e-3f);
+        EXPECT_GT(ta, 0.0f) << "the variant shows some time";
+        ++built;
+    }
+    EXPECT_GE(built, 40);
+}
+
+// Some variants' odd values, kept as they stand: the big hit's series
+// replay ends 0.975 s of recording after its slow part, the penalty's
+// after 1.499 s, and the rebound's last segment runs from the pick-up.
+TEST_F(EventMatchers, TheVariantsOddValuesStayAsGiven)
+{
+    cEventMatcher_BigHit hit(eEVMATCHER_BIGHIT, "hit", true);
+    hit.mHittee.mfTime = 10.0f;
+    cDirScript s;
+    s.Begin();
+    float t = 0.0f;
+    cEventMatcher_BigHit::CreateScript_0(&hit, &s, &t);
+    EXPECT_NEAR(t, 0.75f / 0.5f + 0.025f / 0.1f + 0.975f / 0.5f, 1e-4f);
+
+    cEventMatcher_Penalty penalty(eEVMATCHER_PENALTY, "penalty", true);
+    penalty.mHittee.mfTime = 10.0f;
+    s.Begin();
+    t = 0.0f;
+    cEventMatcher_Penalty::CreateScript_0(&penalty, &s, &t);
+    EXPECT_NEAR(t, 1.0f / 0.5f + 0.001f / 0.01f + 1.499f / 0.5f, 1e-3f);
+
+    cEventMatcher_ReboundGoal rebound(eEVMATCHER_REBOUND_GOAL, "rebgoal", true);
+    rebound.mShot0.mfTime = 10.0f;
+    rebound.mPickup.mfTime = 11.0f;
+    rebound.mShot1.mfTime = 11.5f;
+    rebound.mWhistle.mfTime = 13.0f;
+    s.Begin();
+    t = 0.0f;
+    cEventMatcher_ReboundGoal::CreateScript_0(&rebound, &s, &t);
+    // To the switch at the second shot - 0.05, then from the pick-up + 0.05
+    // to the whistle.
+    EXPECT_NEAR(t, (11.45f - 9.0f) / 0.4f + (13.0f - 11.05f) / 0.4f, 1e-3f);
+}
+
+// The goal of the game: a goal that ties the match or puts its side one up
+// (the stored scores are before the goal) is kept as the goal of the game.
+TEST_F(EventMatchers, AGoalThatTiesOrLeadsByOneIsTheGoalOfTheGame)
+{
+    cEventMatcherSystem sys;
+    sys.Init();
+    cHighlightManager highlights;
+    highlights.Init(8);
+    tGameData data{};
+    tGameData* savedData = pGameData;
+    pGameData = &data;
+    struct tCase {
+        int scorer, other;
+        bool kept;
+    } cases[] = {{2, 3, true}, {2, 2, true}, {4, 2, false}, {1, 3, false}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scorer << "-" << c.other);
+        highlights.mtGoalOfGame = cHighlight_GoalOfGame();
+        data.score[1] = c.scorer;
+        data.score[0] = c.other;
+        FeedSystem(sys, {{ET_SHOT, 1, 2, RT_WRISTSHOT, 50.0f}, {ET_GOAL, 1, 2, 0, 50.5f}});
+        EXPECT_EQ(highlights.mtGoalOfGame.mnTeamGoalNum, c.kept ? c.scorer + 1 : 0);
+        EXPECT_EQ(highlights.mtGoalOfGame.mnTeamId, c.kept ? 1 : -1);
+        if (c.kept) {
+            EXPECT_EQ(highlights.mtGoalOfGame.mnRosterId, 2);
+            EXPECT_EQ(highlights.mtGoalOfGame.mnPlayerGoalNum, -1);
+        }
+    }
+    pGameData = savedData;
 }
