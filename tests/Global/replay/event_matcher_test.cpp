@@ -372,3 +372,25 @@ TEST_F(EventMatchers, AGoalThatTiesOrLeadsByOneIsTheGoalOfTheGame)
     }
     pGameData = savedData;
 }
+
+// Where the shot was taken from decides the bad-angle and point-shot goals.
+TEST_F(EventMatchers, BadAngleAndPointShotGoalsByWhereTheShotWasTaken)
+{
+    struct tCase {
+        float x, y;
+        int scorer;
+        bool badAngle, pointShot;
+    } cases[] = {
+        {5.0f, 23.0f, 0, true, false},  {1.5f, 23.0f, 0, false, false}, {5.0f, 23.0f, 1, false, false},
+        {3.0f, 9.0f, 0, false, true},   {3.0f, 13.0f, 0, false, false}, {3.0f, 7.37f, 0, false, true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " scored by " << c.scorer);
+        cEventMatcher_BadAngle_Goal bad(eEVMATCHER_BADANGLE_GOAL, "badangle", true);
+        cEventMatcher_PointShot_Goal point(eEVMATCHER_POINTSHOT_GOAL, "ptgoal", true);
+        pPuck->Current().v4Position = bVector4(c.x, c.y, 0.0f, 1.0f);
+        const std::vector<tStep> play = {{ET_SHOT, 0, 2, RT_SLAPSHOT, 10.0f}, {ET_GOAL, c.scorer, 2, 0, 10.5f}};
+        EXPECT_EQ(Feed(bad, play), c.badAngle);
+        EXPECT_EQ(Feed(point, play), c.pointShot);
+    }
+}

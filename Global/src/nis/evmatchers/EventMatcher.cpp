@@ -232,6 +232,18 @@ bool cEventMatcher::CompleteOnGoal(bool completes, tEvmEventData& goal, tEvent* 
     return IsReplayable();
 }
 
+bool cEventMatcher::CompleteOnGoalBy(bool ready, const tTeam* side, tEvmEventData& goal, tEvent* e, int state)
+{
+    mnCurstate = 0;
+    if (!ready)
+        return false;
+    ExtractGoalEventData(goal, e);
+    if (goal.mpTeam != side)
+        return false;
+    mnCurstate = state;
+    return IsReplayable();
+}
+
 void cEventMatcher::AddReplay(int priority, tCanReplayFunc canReplay, tBuildReplayFunc build)
 {
     if (pAutoReplayManager == nullptr)

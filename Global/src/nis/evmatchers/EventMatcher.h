@@ -110,6 +110,9 @@ public:
     // the state becomes `state` and the match holds if the play is
     // replayable; otherwise the pattern starts again.
     bool CompleteOnGoal(bool completes, tEvmEventData& goal, tEvent* e, int state);
+    // The same for patterns that start again at every goal: from `ready`
+    // the goal is kept, and it completes the pattern when `side` scored it.
+    bool CompleteOnGoalBy(bool ready, const tTeam* side, tEvmEventData& goal, tEvent* e, int state);
     // Registers one replay variant with the auto-replay manager.
     void AddReplay(int priority, tCanReplayFunc canReplay, tBuildReplayFunc build);
 

@@ -889,18 +889,8 @@ bool cEventMatcher_BadAngle_Goal::TriggerEvent(tEvent* e)
         else
             mnCurstate = YOf(mShot) > 22.581f ? 1 : 0;
         break;
-    case ET_GOAL: {
-        const int was = mnCurstate;
-        mnCurstate = 0;
-        if (was == 1) {
-            ExtractGoalEventData(mGoal, e);
-            if (mGoal.mpTeam == mShot.mpTeam) {
-                mnCurstate = 2;
-                return IsReplayable();
-            }
-        }
-        break;
-    }
+    case ET_GOAL:
+        return CompleteOnGoalBy(mnCurstate == 1, mShot.mpTeam, mGoal, e, 2);
     default:
         break;
     }
@@ -940,18 +930,8 @@ bool cEventMatcher_PointShot_Goal::TriggerEvent(tEvent* e)
         ExtractShotEventData(mShot, e);
         mnCurstate = mShot.IsOnPoint(5.0f) ? 1 : 0;
         break;
-    case ET_GOAL: {
-        const int was = mnCurstate;
-        mnCurstate = 0;
-        if (was == 1 && EvmNow() - mShot.mfTime < GOAL_WINDOW) {
-            ExtractGoalEventData(mGoal, e);
-            if (mGoal.mpTeam == mShot.mpTeam) {
-                mnCurstate = 2;
-                return IsReplayable();
-            }
-        }
-        break;
-    }
+    case ET_GOAL:
+        return CompleteOnGoalBy(mnCurstate == 1 && EvmNow() - mShot.mfTime < GOAL_WINDOW, mShot.mpTeam, mGoal, e, 2);
     default:
         break;
     }
