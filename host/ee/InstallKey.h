@@ -5,6 +5,7 @@
 // to another installation does not decrypt there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int EE_INSTALL_KEY_SIZE = 32;
@@ -19,6 +20,11 @@ bool eeGetInstallKey(uint8_t out[EE_INSTALL_KEY_SIZE]);
 // named on the error stream now rather than when a secret comes to be
 // saved. Makes no key, and never replaces what is there.
 void eeCheckInstallKey();
+
+// Another file of random bytes beside the key, made the same way on first
+// use (size at most EE_INSTALL_KEY_SIZE, readable by the user alone). False,
+// with out zeroed, when it cannot be made or the one there is damaged.
+bool eeGetPrivateRandomFile(const char* fileName, uint8_t* out, size_t size);
 
 // Tests: forget the key held in memory, so that the next call reads the file
 // again (or makes a new one when the test removed it).

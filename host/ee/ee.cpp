@@ -146,12 +146,34 @@ unsigned int eeGetCycleCount()
     return static_cast<unsigned int>(static_cast<uint64_t>(cycles) & 0xFFFFFFFFu);
 }
 
+namespace {
+bool gPaced = false;
+unsigned int gPaceField = 0;
+std::chrono::steady_clock::time_point gPaceStart;
+}
+
+void eeSetRealTimePacing(bool paced)
+{
+    if (paced && !gPaced) {
+        gPaceField = gFieldCount;
+        gPaceStart = std::chrono::steady_clock::now();
+    }
+    gPaced = paced;
+}
+
+bool eeRealTimePacing() { return gPaced; }
+
 unsigned int eeWaitVBlank()
 {
     if (eeIsMainThread())
         ++gWaitsInPass;
     if (gConfig.headless) {
         ++gFieldCount;
+        if (gPaced && eeIsMainThread()) {
+            auto due = gPaceStart + std::chrono::nanoseconds(static_cast<int64_t>(
+                                        static_cast<double>(gFieldCount - gPaceField) * fieldSeconds() * 1e9));
+            std::this_thread::sleep_until(due);
+        }
         return gFieldCount;
     }
     // Sleep to the start of the next field of the real-time field clock.

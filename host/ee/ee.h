@@ -31,6 +31,12 @@ unsigned int eeGetCycleCount();
 double eeFieldRate();
 unsigned int eeWaitVBlank();
 unsigned int eeGetVBlankCount();
+// Headless only: while set, each field's wait also lasts until the wall
+// clock reaches that field's time (counted from when pacing began), so that
+// waits on another console or a server last real seconds. The game still
+// sees one field a frame. A window follows the clock anyway.
+void eeSetRealTimePacing(bool paced);
+bool eeRealTimePacing();
 // Seconds of the host's wall clock since eeInit; for reports only, never for
 // anything the game computes.
 double eeRealSeconds();

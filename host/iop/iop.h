@@ -45,6 +45,13 @@ void sceFsReset();
 // files) fails with IOP_EFTYPE. A start that returns a negative value fails
 // the load with that value.
 int sceSifLoadModule(const char* path, int argLength, const char* args);
+// The id of a loaded module found by its name (its file's name without
+// ".IRX", or the name it registers itself under; any case), or IOP_ENOENT.
+int sceSifSearchModuleByName(const char* moduleName);
+// Stops a loaded module (its services end); the id, or IOP_ENOENT.
+int sceSifStopModule(int id, int argLength, const char* args, int* result);
+// Forgets a stopped module, so that it can be loaded again; the id, or IOP_ENOENT.
+int sceSifUnloadModule(int id);
 
 // File system. Flags:
 enum {

@@ -13,6 +13,7 @@
 #include "host/iop/iopInternal.h"
 #include "host/iop/sifrpc.h"
 #include "host/iop/sound/SoundModule.h"
+#include "host/net/NetHost.h"
 
 namespace {
 
@@ -21,6 +22,13 @@ int startNothing() { return 0; }
 struct Module {
     std::string name;  // upper case
     int (*start)();
+    void (*stop)() = nullptr;
+    std::string residentName = std::string();  // upper case; the name it answers a search by besides its file's
+};
+
+struct LoadedModule {
+    std::string name;
+    int id;
 };
 
 // The modules the program loads at start-up. Their services join as the
@@ -33,6 +41,15 @@ std::vector<Module> builtInModules()
                              "DEV9.IRX", "USBD.IRX", "USBKB.IRX", "STREAM.IRX"})
         modules.push_back(Module{name, startNothing});
     modules.push_back(Module{"SDRDRV.IRX", sndModuleStart});
+    // The network's modules: the configuration library, the interface
+    // control and the adaptor's driver; the configuration server answers
+    // remote calls while its module is loaded.
+    modules.push_back(Module{"NETCNF.IRX", startNothing, nullptr, "NET_CONFIGURATION"});
+    modules.push_back(Module{"EZNETCNF.IRX", startNothing, netCnfLibraryModuleStop});
+    modules.push_back(Module{"ENT_DEVM.IRX", startNothing});
+    modules.push_back(Module{"EENETCTL.IRX", startNothing});
+    modules.push_back(Module{"ENT_CNF.IRX", netCnfServerModuleStart, netCnfServerModuleStop});
+    modules.push_back(Module{"ENT_SMAP.IRX", startNothing});
     return modules;
 }
 
@@ -46,7 +63,7 @@ void forgetModules()
 struct Processor {
     std::mutex lock;
     std::vector<Module> registry = builtInModules();
-    std::vector<std::string> loaded;
+    std::vector<LoadedModule> loaded;
     int nextModuleId = 1;
     bool rpcReady = false;
     bool starting = false;  // rebooted, not yet synchronised
@@ -212,8 +229,61 @@ int sceSifLoadModule(const char* path, int, const char*)
     if (result < 0)
         return result;
     std::lock_guard<std::mutex> guard(p.lock);
-    p.loaded.push_back(name);
+    p.loaded.push_back(LoadedModule{name, p.nextModuleId});
     return p.nextModuleId++;
+}
+
+int sceSifSearchModuleByName(const char* moduleName)
+{
+    std::string wanted = upperName(moduleName);
+    Processor& p = processor();
+    std::lock_guard<std::mutex> guard(p.lock);
+    for (const LoadedModule& loaded : p.loaded) {
+        std::string base = loaded.name.substr(0, loaded.name.find('.'));
+        bool match = wanted == base || wanted == loaded.name;
+        for (const Module& m : p.registry)
+            if (m.name == loaded.name && !m.residentName.empty() && m.residentName == wanted)
+                match = true;
+        if (match)
+            return loaded.id;
+    }
+    return IOP_ENOENT;
+}
+
+int sceSifStopModule(int id, int, const char*, int* result)
+{
+    Processor& p = processor();
+    void (*stop)() = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(p.lock);
+        const LoadedModule* found = nullptr;
+        for (const LoadedModule& loaded : p.loaded)
+            if (loaded.id == id)
+                found = &loaded;
+        if (!found)
+            return IOP_ENOENT;
+        for (const Module& m : p.registry)
+            if (m.name == found->name)
+                stop = m.stop;
+    }
+    if (stop)
+        stop();
+    if (result)
+        *result = 0;
+    return id;
+}
+
+int sceSifUnloadModule(int id)
+{
+    Processor& p = processor();
+    std::lock_guard<std::mutex> guard(p.lock);
+    for (size_t i = 0; i < p.loaded.size(); ++i) {
+        if (p.loaded[i].id == id) {
+            p.loaded.erase(p.loaded.begin() + static_cast<long>(i));
+            return id;
+        }
+    }
+    return IOP_ENOENT;
 }
 
 void iopRegisterModule(const char* fileName, int (*start)())
@@ -227,7 +297,7 @@ void iopRegisterModule(const char* fileName, int (*start)())
             return;
         }
     }
-    p.registry.push_back(Module{name, start ? start : startNothing});
+    p.registry.push_back(Module{name, start ? start : startNothing, nullptr});
 }
 
 void iopRestoreBuiltInModules()
@@ -242,8 +312,8 @@ bool iopIsModuleLoaded(const char* fileName)
     std::string name = upperName(fileName);
     Processor& p = processor();
     std::lock_guard<std::mutex> guard(p.lock);
-    for (const std::string& loaded : p.loaded)
-        if (loaded == name)
+    for (const LoadedModule& loaded : p.loaded)
+        if (loaded.name == name)
             return true;
     return false;
 }

@@ -269,6 +269,7 @@ Bytes MainMenuPackage()
     ok.b = 128;
     arcade.AddScript(PoseScript("MS_ACCEPTED", ok, 30));
     AppendMainMenuItems(b, medium, item);
+    AppendOnlineMainMenuItem(b, medium, item);
     Pose sel = At(-90, 0, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
@@ -366,14 +367,6 @@ Bytes DemoExitPackage()
     return b.Build();
 }
 
-// The screens over a match, empty until the match's own overlays are drawn:
-// without them the default screen would stand in over the play.
-Bytes EmptyPackage(const char* name)
-{
-    FEPackageBuilder b(name, name);
-    return b.Build();
-}
-
 // The notice shown while the game boots.
 Bytes LegalPackage()
 {
@@ -416,12 +409,12 @@ std::vector<FEPackageFile> FEPackageFiles()
         {"hud_team_display.fng", HudPackage()},
         {"goal_penalty_overlay.fng", BioOverlayPackage()},
         {"fight_hud_2.fng", FightOverlayPackage()},
-        {"replay_overlay.fng", EmptyPackage("replay_overlay.fng")},
     };
     AppendSummaryPackages(files);
     AppendStoryPackages(files);
     AppendStatsPackageFiles(files);
     AppendPausePackages(files);
+    AppendOnlinePackages(files);
     return files;
 }
 
@@ -469,4 +462,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendStatsPackageTexts(keyAndText);
     AppendHudPackageTexts(keyAndText);
     AppendPausePackageTexts(keyAndText);
+    AppendOnlinePackageTexts(keyAndText);
 }

@@ -57,3 +57,8 @@ struct Pose;
 // and the messages their acceptance sends the game.
 void AppendMainMenuItems(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
 void ForwardMainMenuItems(FEPackageBuilder& b);
+// The online screens' packages and texts, and the main menu's ONLINE entry,
+// its last (FEPackagesOnline.cpp).
+void AppendOnlinePackages(std::vector<FEPackageFile>& files);
+void AppendOnlinePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);

@@ -27,6 +27,7 @@ constexpr uint32_t MSG_QUIT_MATCH = 0x51d8d713u;
 constexpr uint32_t MSG_OPTIONS_MENU_SHOWN = 0x0053f9cfu;
 constexpr uint32_t MSG_CONTROLLER_OVERLAY_ACCEPTED = 0x054fac11u;
 constexpr uint32_t MSG_CONTROLLER_OVERLAY_REFRESH = 0xa729f268u;
+constexpr uint32_t MSG_REPLAY = 0x71cc10f5u;
 
 constexpr int kDim = 70;       // an unselectable entry
 constexpr int kNormal = 160;   // an entry
@@ -103,6 +104,8 @@ Bytes PauseFramePackage()
     end.events = {{FEHashUpper("SHOW END MENU"), 0, 0}};
     frame.AddScript(end);
     frame.AddResponse(FEHashUpper("PAUSE MENU END"), {SetScript("HIDE")});
+    // The user replay shows the ice; its own overlay takes over.
+    frame.AddResponse(FEHashUpper("launch_replay"), {SetScript("HIDE")});
 
     Object(b, FE_String, 3, "paused", At(0, -178, 1, 1), large, 1)
         .data.LookupType(1)
@@ -153,7 +156,11 @@ Bytes PauseOptionsPackage()
     FEPackageBuilder b("pause_menu_options.fng", "pause_menu_options.fng", FE_PKG_WRAP_NAVIGATION);
     TypeSizes(b, {FE_Image, FE_String});
     uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
-    Starter(b, 1, {{MSG_OPTIONS_MENU_SHOWN, TO_GAME, 0}, {FEHashUpper("evg_pause_menu_options_loaded"), TO_GAME, 0}});
+    // Back from the user replay the pads are off until the menu is up.
+    Starter(b, 1,
+            {{MSG_OPTIONS_MENU_SHOWN, TO_GAME, 0},
+             {FEHashUpper("evg_pause_menu_options_loaded"), TO_GAME, 0},
+             {FEHashUpper("ENABLE INPUTS"), TO_GAME, 0}});
     Entries(b, medium, -122,
             {
                 {"resume_game_button", "SCR_RESUME_GAME", {ToGame(MSG_RESUME)}},
@@ -166,7 +173,7 @@ Bytes PauseOptionsPackage()
                 {"team_options_button", "SCR_TEAM_OPTIONS", {}},
                 {"edit_lines_button", "SCR_EDIT_LINES", {}},
                 {"soundtrack_button", "SCR_SOUNDTRACK", {}},
-                {"replay_button", "SCR_REPLAY", {}},
+                {"replay_button", "SCR_REPLAY", {ToGame(MSG_REPLAY)}},
                 {"quit_game_button", "SCR_QUIT_GAME",
                  {FEBuildResponse::Named(FE_RespPushChild, "overlay_end_game.fng")}},
             });
@@ -174,6 +181,7 @@ Bytes PauseOptionsPackage()
     b.PackageResponses().Response(FEHashUpper("Pad_Start"), {ToGame("QuickResume")});
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
     PopOn(b, "PAUSE MENU END");
+    PopOn(b, "launch_replay");
     return b.Build();
 }
 
@@ -328,8 +336,47 @@ void ForwardMainMenuItems(FEPackageBuilder& b)
     ForwardToGame(b, {"MM_ITEM_ACCEPTED_2"});
 }
 
+// The user replay's overlay: a help panel with the replay's buttons, shown
+// as the replay starts; L2 hides and shows it, START goes back to the
+// pause menu.
+Bytes ReplayOverlayPackage()
+{
+    FEPackageBuilder b("replay_overlay.fng", "replay_overlay.fng");
+    TypeSizes(b, {FE_Image, FE_String, FE_Group});
+    uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
+    uint32_t small = b.AddResource("font_small", 2, FE_RES_FONT);
+    uint32_t panel = b.AddResource("white_panel_16x16", 3, FE_RES_IMAGE);
+
+    const Pose shown = At(0, 0, 1, 1);
+    const Pose hidden = Hidden(At(0, 1000, 1, 1));
+    FEBuildObject& help = b.AddObject(FE_Group, 10, "HELP GROUP");
+    help.AddScript(PoseScript("Init", hidden));
+    help.AddScript(PoseScript("APPEAR", shown, 30));
+    help.AddScript(PoseScript("LEAVE", hidden, 30));
+    help.AddResponse(FEHashUpper("launch_replay"), {SetScript("APPEAR")});
+    auto line = [&](uint32_t guid, const std::string& name, const Pose& at, uint32_t font, const char* key) {
+        Object(b, FE_String, guid, name, at, font, 10).data.LookupType(1).LookupId(key).Justification(1);
+    };
+    line(11, "replay_title", At(0, -190, 1, 1), medium, "SCR_REPLAY");
+    const char* const lines[] = {"SCR_REPLAY_HELP_PLAY", "SCR_REPLAY_HELP_SLOW", "SCR_REPLAY_HELP_CAMERA",
+                                 "SCR_REPLAY_HELP_ZOOM", "SCR_REPLAY_HELP_EXIT"};
+    uint32_t guid = 12;
+    float y = 84;
+    for (const char* key : lines) {
+        line(guid, "replay_help_" + std::to_string(guid - 11), At(0, y, 1, 1), small, key);
+        ++guid;
+        y += 16;
+    }
+    Object(b, FE_Image, guid, "replay_help_panel", Panel(0, 116, 440, 100), panel, 10);
+
+    b.PackageResponses().Response(FEHashUpper("Pad_Start"), {ToGame("Quit Replay")});
+    b.PackageResponses().Response(FEHashUpper("Pad_Button2"), {ToGame("TOGGLE")});
+    return b.Build();
+}
+
 void AppendPausePackages(std::vector<FEPackageFile>& files)
 {
+    files.push_back({"replay_overlay.fng", ReplayOverlayPackage()});
     files.push_back({"pause_menu_frame.fng", PauseFramePackage()});
     files.push_back({"pause_menu_options.fng", PauseOptionsPackage()});
     files.push_back({"pause_menu_options_end.fng", PauseOptionsEndPackage()});
@@ -355,6 +402,11 @@ void AppendPausePackageTexts(std::vector<std::pair<std::string, std::string>>& k
         {"SCR_EDIT_LINES", "EDIT LINES"},
         {"SCR_SOUNDTRACK", "SOUNDTRACK"},
         {"SCR_REPLAY", "REPLAY"},
+        {"SCR_REPLAY_HELP_PLAY", "X play   Square rewind"},
+        {"SCR_REPLAY_HELP_SLOW", "Circle slow   Triangle slow rewind"},
+        {"SCR_REPLAY_HELP_CAMERA", "Left stick: turn   Right stick: target"},
+        {"SCR_REPLAY_HELP_ZOOM", "R1 / L1: zoom in / out   L2: help"},
+        {"SCR_REPLAY_HELP_EXIT", "START: back to the pause menu"},
         {"SCR_QUIT_GAME", "QUIT GAME"},
         {"SCR_NO", "NO"},
         {"SCR_YES", "YES"},

@@ -106,6 +106,24 @@ Bytes TurboPixels()
     return b;
 }
 
+// The user replay's target on the ice: a white ring with cross hairs that
+// the marker's colour tints, see-through between them.
+Bytes ReplayTargetPixels()
+{
+    const int size = 32;
+    Bytes b(size * size * 4, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 16.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const bool ring = d >= 12.5f && d <= 15.0f;
+            const bool hair = (std::fabs(dx) < 1.0f || std::fabs(dy) < 1.0f) && d >= 4.0f && d <= 15.0f;
+            if (ring || hair)
+                Put(b, size, x, y, Rgba(255, 255, 255));
+        }
+    return b;
+}
+
 // The hero-item icons: a square in the item's colour with its letter.
 Bytes HeroIconPixels(char letter, const int rgb[3])
 {
@@ -135,6 +153,7 @@ void WriteIndicatorTextures(ChunkWriter& w)
         }
     }
     WritePS2Texture(w, "turbo", SampleTextureHeader(PSMCT32, 64, 64), TurboPixels());
+    WritePS2Texture(w, "irtarget", SampleTextureHeader(PSMCT32, 32, 32), ReplayTargetPixels());
     struct Icon {
         const char* name;
         char letter;

@@ -13,6 +13,11 @@ const char* const kSystemModuleNames[11] = {
 
 namespace {
 
+// Loaded only once a player goes online.
+const char* const kNetworkModuleNames[] = {
+    "NETCNF.IRX", "ENT_DEVM.IRX", "EENETCTL.IRX", "ENT_CNF.IRX", "ENT_SMAP.IRX", "EZNETCNF.IRX",
+};
+
 Bytes systemFile(const std::string& name, const std::string& what)
 {
     Bytes b;
@@ -31,6 +36,8 @@ void AddSystemFiles(DiscBuilder& disc)
     disc.AddLoose(folder + kSystemImageName,
                   systemFile(kSystemImageName, "I/O processor replacement image (modules are built in)"));
     for (const char* module : kSystemModuleNames)
+        disc.AddLoose(folder + module, systemFile(module, "I/O processor module (built in)"));
+    for (const char* module : kNetworkModuleNames)
         disc.AddLoose(folder + module, systemFile(module, "I/O processor module (built in)"));
     // The memory card's save icon goes onto the card as it is; the host's
     // card folders are never browsed by a console menu, so ours only names

@@ -276,6 +276,7 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddJerseyFiles(disc);
     AddFantasyFiles(disc);
     AddStadiumFiles(disc);
+    AddArenaScriptFiles(disc);
     AddCrowdFiles(disc);
     AddSoundFiles(disc);
     AddSpeechFiles(disc);

@@ -77,6 +77,7 @@ void AddJerseyFiles(DiscBuilder& disc);     // the jersey archive: team sets, go
 void AddFantasyFiles(DiscBuilder& disc);    // the fantasy arenas' character packs
 void AddCrowdFiles(DiscBuilder& disc);      // the spectators: models, crowd placement, fan textures
 void AddStadiumFiles(DiscBuilder& disc);    // the arenas' geometry, textures and light maps, the bench figures
+void AddArenaScriptFiles(DiscBuilder& disc);  // the arenas' scripts, their includes and the two event lists
 // Every file of the test disc.
 void AddTestDiscFiles(DiscBuilder& disc);
 

@@ -194,8 +194,8 @@ void tNormalGame::PlayInitializer()
         if (pPadManager != nullptr)
             pPadManager->initPadData();
     }
-    const int arena = pFEManager != nullptr ? pFEManager->mArenaIndex : 0;
-    if (StadiumAnimationsManager_Loaded(StadiumScriptName(arena))) {
+    const unsigned arena = pFEManager != nullptr ? pFEManager->mArenaIndex : 0;
+    if (StadiumAnimationsManager_Loaded(StadiumScriptOf(arena))) {
         BothSides([](tTeam& side) { side.ClaimControllers(); });
         BothSides([](tTeam& side) { side.AssignFreeControllers(); });
         eGeneralPlayState = GPS_NORMAL;

@@ -1,12 +1,46 @@
-// The arena script's animations of props, lights and sounds.
+// The arena script's animations of props, lights and sounds: the choice of
+// script per arena and the manager that loads it during the match set-up.
 #pragma once
 
-// Deletes the manager and the script's run-time resources, if any.
+#include "Global/src/arenascript/CompilerDictionary.h"
+
+class cScriptParser;
+
+// The script of each arena, by the front end's arena index; an empty name
+// means the arena has none.
+constexpr int kNumStadiumScripts = 84;
+extern const char* const gStadiumScripts[kNumStadiumScripts];
+// Entry arenaIndex of the table; "" for an index outside it.
+const char* StadiumScriptOf(unsigned arenaIndex);
+
+class cStadiumAnimationsManager {
+public:
+    explicit cStadiumAnimationsManager(const char* fileName);
+    virtual ~cStadiumAnimationsManager();
+    cStadiumAnimationsManager(const cStadiumAnimationsManager&) = delete;
+    cStadiumAnimationsManager& operator=(const cStadiumAnimationsManager&) = delete;
+
+    // One loading step; true when the script's world is complete (or the
+    // script was refused).
+    bool AllocateRuntimeResources();
+
+    const tElement* CompiledScript() const { return m_pCompiledScript; }
+    int CompiledScriptLength() const { return m_nCompiledScriptLength; }
+    // The compiler while the script loads; null once loading is over.
+    cScriptParser* parser = nullptr;
+    void FreeParser();
+
+private:
+    tElement* m_pCompiledScript = nullptr;
+    int m_nCompiledScriptLength = 0;
+};
+
+extern cStadiumAnimationsManager* pStadiumAnimationsManager;
+
+// Called by the match set-up each frame with the arena's script until it
+// answers 1; 0 means call again. Nothing to load (no script, or a refused
+// one) answers 1 at once.
+int StadiumAnimationsManager_Loaded(const char* fileName);
+// Deletes the manager, its compiler and the compiled script, and clears the
+// parse-error flag for the next match.
 void StadiumAnimationsManager_Delete();
-// How many times the manager has been torn down; for checks.
-int StadiumAnimationsManager_DeleteCount();
-// Whether the named arena script has been read and its props made.
-bool StadiumAnimationsManager_Loaded(const char* scriptName);
-// The script of each arena, by the front end's arena index; null when the
-// arena has none.
-const char* StadiumScriptName(int arenaIndex);

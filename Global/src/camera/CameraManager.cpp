@@ -10,6 +10,7 @@
 #include "Global/src/camera/DebugCameraController.h"
 #include "Global/src/camera/GameplayCameraController.h"
 #include "Global/src/camera/MaxCameraController.h"
+#include "Global/src/camera/ReplayCameraController.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/inventory/Inventory.h"
@@ -35,18 +36,6 @@ const char* const CAM_EXTENSION = ".pck";
 namespace {
 
 constexpr int MAX_ZOOM_LEVEL = 4;
-
-// The replay cameras come with the replays. Until then a replay is filmed
-// by a holding camera over the view it interrupted, which answers to the
-// kind it stands for so that the stack unwinds as it will with them.
-class tHeldReplayCamera : public tEmergencyCameraController {
-public:
-    explicit tHeldReplayCamera(eCameraControllerType kind) : kind(kind) {}
-    eCameraControllerType GetType() override { return kind; }
-
-private:
-    eCameraControllerType kind;
-};
 
 tEmergencyCameraController* NewHoldingCamera(tBaseCameraController* source)
 {
@@ -219,15 +208,12 @@ void tCameraManager::SelectController(eCameraControllerType type, int a, int b)
     case eCT_MAX_SPLIT:
         made = new tMaxCameraControllerSplit;
         break;
+    case eCT_REPLAY:
+        made = new tReplayCameraController;
+        break;
     case eCT_AUTOREPLAY:
         made = new tAutoReplayCameraController;
         break;
-    case eCT_REPLAY: {
-        tHeldReplayCamera* held = new tHeldReplayCamera(type);
-        held->SetEmergencyMatrix(current);
-        made = held;
-        break;
-    }
     default:
         return;
     }

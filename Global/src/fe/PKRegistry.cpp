@@ -10,6 +10,7 @@
 #include "Global/src/fe/overlay/PKLicense.h"
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
+#include "Global/src/fe/overlay/PKOnlineNetConfig.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/OLBIO.h"
 #include "Global/src/fe/overlays/OLHockeyBag.h"
@@ -27,6 +28,7 @@
 #include "Global/src/fe/overlays/PKOptions.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKPenaltySummary.h"
+#include "Global/src/fe/overlays/PKReplay.h"
 #include "Global/src/fe/overlays/PKPeriodTeamStats.h"
 #include "Global/src/fe/overlays/PKScoringSummary.h"
 #include "Global/src/fe/overlays/PKStats.h"
@@ -96,7 +98,7 @@ const RegistryEntry kRegistry[] = {
     {"team_options_menu.fng", "cPKTeamOptionsGame", MakeDefault},
     {"stats_penalty_summary.fng", "cPKPenaltySummary", Make<cPKPenaltySummary>},
     {"period_team_summary.fng", "cPKPeriodTeamStats", Make<cPKPeriodTeamStats>},
-    {"replay_overlay.fng", "cPKReplay", MakeDefault},
+    {"replay_overlay.fng", "cPKReplay", Make<cPKReplay>},
     {"stats_scoring_summary.fng", "cPKScoringSummary", Make<cPKScoringSummary>},
     {"main_options_menu.fng", "cPKAutoLaunchPackage", Make<cPKAutoLaunchPackage>},
     {"edit_lines.fng", "cPKAutoLaunchPackage", Make<cPKAutoLaunchPackage>},
@@ -178,7 +180,7 @@ const RegistryEntry kRegistry[] = {
     {"z_dunmar sports.fng", "cPKSilentMovie", MakeDefault},
     {"z_making_of.fng", "cPKSilentMovie", MakeDefault},
     {"z_halvorn.fng", "cPKSilentMovie", MakeDefault},
-    {"online_netconfig.fng", "cPKOnlineNetConfig", MakeDefault},
+    {"online_netconfig.fng", "cPKOnlineNetConfig", Make<cPKOnlineNetConfig>},
     {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
     {"online_central.fng", "cPKOnlineCentral", MakeDefault},
     {"online_lobby.fng", "cPKOnlineLobby", MakeDefault},

@@ -46,6 +46,8 @@
 #include "bWare/inc/bPrintf.h"
 #include "bWare/inc/bTask.h"
 #include "host/ee/ee.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
 #include "psx2/src/platmain/Overlay.h"
 #include "psx2/src/platmain/PlatMain.h"
@@ -321,7 +323,16 @@ const char* GameStateSummary()
     }
     char match[160];
     MatchStateSummary(match, sizeof match);
-    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s", state, front, screen, match);
+    // Once a start-up of the network was asked for: its state and address.
+    char network[96] = "";
+    if (cNetRuntime::m_bStartupRequested) {
+        const char* status = cPlatform::GetStatusString();
+        const char* address = cPlatform::GetLocalAddressString();
+        bSNPrintf(network, sizeof network, ", network %s %s", status && *status ? status : cNetRuntime::StateName(),
+                  address ? address : "-");
+    }
+    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s", state, front, screen, match,
+              network);
     return summary;
 }
 

@@ -206,7 +206,8 @@ public:
     // A player has taken the camera of the automatic replay.
     bool mbIsBeCameraman = false;
     unsigned char mbIsCamermanLockedToPuck = 0;
-    int mnCameramanPadId = 0;
+    // The pad of the player who took the camera.
+    int mnCameramanPadId = -1;
 
 private:
     float ReadFloat();

@@ -4,6 +4,7 @@
 
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/Animator.h"
+#include "Global/src/camera/ReplayCameraController.h"
 #include "Global/src/db/DBLittleEndian.h"
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/gRender/DrawableBipedReplay.h"
@@ -172,6 +173,23 @@ void tBipedReplayHandler::DrawEffects()
             Biped[i]->DrawEffects();
 }
 
+void tBipedReplayHandler::GetCameraTarget(bList* targets)
+{
+    for (int i = 0; i < NUM_BIPEDS; ++i) {
+        if (!bAllocated[i] || !bUsedThisFrame[i] || Biped[i]->WorldMatrix == nullptr)
+            continue;
+        tReplayTarget* target = tReplayTarget::Take();
+        if (target == nullptr)
+            return;
+        const bMatrix4x4& m = *Biped[i]->WorldMatrix;
+        target->nUID = static_cast<int>(uOrdinal[i]);
+        target->nNumTargets = 1;
+        target->v3LookAtPoint[0] = Biped[i]->GetJointCentre(eBJI_Spine2);
+        target->v3SeekToPoint[0] = bVector3(m.m41, m.m42, 0.0f);
+        targets->AddHead(target);
+    }
+}
+
 tDrawableBiped* tBipedReplayHandler::GetReplayBipedFromUID(int ordinal)
 {
     for (int i = 0; i < NUM_BIPEDS; ++i)
@@ -293,6 +311,21 @@ void tPuckReplayHandler::DrawEffects()
 {
     if (Puck[0] != nullptr && bUsedThisFrame[0])
         Puck[0]->DrawEffects();
+}
+
+void tPuckReplayHandler::GetCameraTarget(bList* targets)
+{
+    if (Puck[0] == nullptr)
+        return;
+    tReplayTarget* target = tReplayTarget::Take();
+    if (target == nullptr)
+        return;
+    const bMatrix4x4& m = Puck[0]->WorldMatrix;
+    target->nUID = static_cast<int>(Puck[0]->uReplayUID);
+    target->nNumTargets = 1;
+    target->v3LookAtPoint[0] = bVector3(m.m41, m.m42, m.m43);
+    target->v3SeekToPoint[0] = bVector3(m.m41, m.m42, 0.0f);
+    targets->AddHead(target);
 }
 
 void tPuckReplayHandler::HandlePacket(unsigned int uid, const tPacketBuffer* data, const tPacketBuffer* data2,

@@ -49,6 +49,7 @@ public:
     void Draw() override;
     void DrawEffects() override;
     void HandlePacket(unsigned int uid, const tPacketBuffer* data, const tPacketBuffer* data2, float t) override;
+    void GetCameraTarget(bList* targets) override;
     bool UseHuffman() override { return true; }
 
     // The allocated biped used this frame with that ordinal, or null.
@@ -78,6 +79,7 @@ public:
     void Draw() override;
     void DrawEffects() override;
     void HandlePacket(unsigned int uid, const tPacketBuffer* data, const tPacketBuffer* data2, float t) override;
+    void GetCameraTarget(bList* targets) override;
 
     tDrawablePuck* Puck[NUM_PUCKS] = {};
     bool bUsedThisFrame[NUM_PUCKS] = {};

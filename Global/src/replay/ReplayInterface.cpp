@@ -2,6 +2,7 @@
 
 #include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/Game.h"
+#include "Global/src/camera/ReplayCameraController.h"
 #include "Global/src/animation/Animator.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/eventman/EventManager.h"
@@ -18,7 +19,6 @@
 tReplayInterface* pReplay = nullptr;
 tPropReplayHandler* pPropReplayHandler = nullptr;
 
-int tReplayCameraController::nReplayPadIndex = 0;
 
 tReplayPacketHandler* tReplayInterface::PacketHandlers[MAX_HANDLERS] = {};
 int tReplayInterface::nNumPacketHandlers = 0;

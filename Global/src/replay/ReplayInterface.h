@@ -31,12 +31,6 @@ public:
     bool bUsedThisFrame[NUM_PROPS] = {};
 };
 
-// The pad that drives the user replay; the pause menu sets it.
-class tReplayCameraController {
-public:
-    static int nReplayPadIndex;
-};
-
 class tReplayInterface {
 public:
     static constexpr int MAX_HANDLERS = 16;

@@ -9,11 +9,13 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/camera/AutoReplayCameraController.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/camera/DebugCameraController.h"
 #include "Global/src/camera/GameplayCameraController.h"
 #include "Global/src/camera/MaxCameraController.h"
+#include "Global/src/camera/ReplayCameraController.h"
 #include "Global/src/db/DBGame.h"
 #include "bWare/inc/bMemory.h"
 #include "Global/src/replay/ARDirector.h"
@@ -426,16 +428,27 @@ TEST_F(CameraManager, ACinematicPausedGoesOnWhereItStoodWhenPlayResumes)
     EXPECT_EQ(sCameraDone, 0);
 }
 
-TEST_F(CameraManager, AReplayIsFilmedFromTheViewItInterrupts)
+TEST_F(CameraManager, TheUserReplayHasItsOrbitingCameraAndTheAutomaticOneTheDirectorsCamera)
 {
     NewState(nTS_USERPAUSE);
     Frame();
-    tBaseCameraController* pause = Top();
-    const bMatrix4x4 paused = *pause->arCamera->GetWorldToCameraMatrix();
     NewState(nTS_USERREPLAY);
-    EXPECT_TRUE(SameMatrix(*Top()->arCamera->GetWorldToCameraMatrix(), paused));
+    ASSERT_EQ(Top()->GetType(), eCT_REPLAY);
+    auto* orbit = dynamic_cast<tReplayCameraController*>(Top());
+    ASSERT_NE(orbit, nullptr);
+    ASSERT_NE(orbit->DrawTargetIconTask, nullptr);
+    EXPECT_EQ(orbit->DrawTargetIconTask->nValidStates, nTS_USERREPLAY) << "the marker is drawn in the replay only";
     Frame();
+    EXPECT_EQ(view->GetCamera(), orbit->arCamera);
     EXPECT_EQ(sCameraDone, 0) << "the replay's camera does not end";
+
+    NewState(nTS_USERPAUSE);
+    NewState(nTS_INGAME);
+    Frame();
+    NewState(nTS_AUTOREPLAY);
+    EXPECT_NE(dynamic_cast<tAutoReplayCameraController*>(Top()), nullptr) << "the director's camera";
+    EXPECT_EQ(tCameraManager::StackDepth(), 2);
+    NewState(nTS_INGAME);
 
     // A player who took the camera gets the user replay camera.
     NewState(nTS_USERPAUSE);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,23 @@ protected:
         return at == std::string::npos ? "<no match>" : where.substr(at);
     }
 
+    // As Script, with each press held as long as given.
+    struct Held {
+        int frame;
+        const char* button;
+        int frames;
+    };
+    std::string HeldScript(const std::vector<Held>& after)
+    {
+        const fs::path path = folder / ("pads" + std::to_string(scripts++) + ".txt");
+        std::ofstream out(path);
+        std::ifstream base(Script({}));
+        out << base.rdbuf();
+        for (const Held& h : after)
+            out << h.frame + S << " 0 " << h.button << "\n" << h.frame + S + h.frames << " 0 -\n";
+        return path.string();
+    }
+
     fs::path folder;
     int scripts = 0;
 };
@@ -143,6 +161,45 @@ TEST_F(PauseShows, WithoutLaunchArgumentsTheDemoDiscsIdleTimeOutEndsTheMatch)
     const std::string ended = Run(script, 5200, false);
     EXPECT_EQ(ended.rfind("task state FRONTEND, front-end state running, screen demo_exit.fng, no match", 0), 0u)
         << ended;
+}
+
+TEST_F(PauseShows, ReplayRewindsAndPlaysOnAndLeavingItResumesTheMatchAsAPauseWould)
+{
+    // Down skips the entries with nothing behind them: three reach REPLAY.
+    // The replay is up by R (counted from the pause); square rewinds, cross
+    // plays on.
+    const int R = 170;
+    std::vector<Held> replay = {{100, "down", 5},      {120, "down", 5},      {140, "down", 5}, {160, "cross", 5},
+                                {R + 10, "square", 120}, {R + 150, "cross", 240}};
+    struct Shot {
+        int at;
+        const char* name;
+    } shots[] = {{R, "user_replay_start.png"}, {R + 140, "user_replay.png"}, {R + 400, "user_replay_end.png"}};
+    std::string arguments = "--headless --frames " + std::to_string(S + R + 440) + " --pads '" + HeldScript(replay) + "'";
+    for (const Shot& shot : shots)
+        arguments += " --screenshot " + std::to_string(S + shot.at) + ":'" + (folder / shot.name).string() + "'";
+    const RunResult run = RunProgram(arguments + " -- 0 0 0 0 0");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Where(run).rfind("task state USERREPLAY, front-end state running", 0), 0u) << Where(run);
+    std::vector<std::string> pictures;
+    for (const Shot& shot : shots) {
+        std::ifstream in(folder / shot.name, std::ios::binary);
+        pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(pictures.back().empty()) << shot.name;
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "rewound";
+    EXPECT_NE(pictures[1], pictures[2]) << "played on";
+    ExpectScreenshotMatchesGolden((folder / "user_replay.png").string(), KREXPRO_TEST_DATA_DIR, "user_replay.png");
+
+    // START goes back to the pause menu, RESUME GAME on to the match: as
+    // though it had only been paused as long.
+    replay.push_back({R + 440, "start", 5});
+    replay.push_back({R + 500, "cross", 5});
+    const std::string afterReplay = Run(HeldScript(replay), S + R + 840);
+    EXPECT_EQ(afterReplay.rfind("task state INGAME, front-end state running, period 1", 0), 0u) << afterReplay;
+    const std::string paused = Run(HeldScript({{R + 500, "cross", 5}}), S + R + 840);
+    EXPECT_EQ(Match(afterReplay), Match(paused));
+    EXPECT_EQ(Run(HeldScript(replay), S + R + 840), afterReplay) << "runs repeat";
 }
 
 TEST_F(PauseShows, ThePauseFrameAndTheQuitQuestionOverTheMatch)

@@ -12,6 +12,12 @@
 #include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
 #include "Global/src/fe/overlays/PKOptions.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
+#include "Global/src/fe/overlays/PKReplay.h"
+#include "Global/src/ai/Game.h"
+#include "Global/src/camera/ReplayCameraController.h"
+#include "Global/src/clock/Clock.h"
+#include "Global/src/replay/ARDirector.h"
+#include "Global/src/replay/ReplayBuffer.h"
 #include "Global/src/fe/overlays/PKTieBreaker.h"
 #include "Global/src/sound/SFXManager.h"
 #include "Global/src/taskman/TaskMan.h"
@@ -190,13 +196,118 @@ TEST_F(PkPauseScreensTest, YesQuitsTheMatchAndStartOnTheMenuResumesIt)
     }
 }
 
+TEST_F(PkPauseScreensTest, ReplayIsOfferedOnlyWithAReplayToShowAndOpensItForThePressingPad)
+{
+    struct Case {
+        const char* what;
+        unsigned framesKept;
+        int playbackEnabled;
+        bool clockRun;
+        bool offered;
+    } cases[] = {
+        {"frames kept, playback on, the clock has run", 3, 1, true, true},
+        {"withdrawn for the faceoff", 3, 0, true, false},
+        {"too few frames", 2, 1, true, false},
+        {"the period's clock has not run", 3, 1, false, false},
+    };
+    cReplayBuffer ring;
+    ring.InitBuffer(64 * 1024);
+    pNewReplayBuffer = &ring;
+    tGameClock clock(60.0f, 0.0f, 1.0f, nTS_INGAME, nullptr, false);
+    tGameClock* savedClock = tGame::pGameClock;
+    tGame::pGameClock = &clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ring.mnFramenum = c.framesKept;
+        ring.mbPlaybackEnabled = c.playbackEnabled;
+        clock.m_fPeriodLen = 60.0f;
+        clock.counter = c.clockRun ? 42.0f : 60.0f;
+        tReplayCameraController::nReplayPadIndex = 5;
+        FEPackage* menu = OpenPauseMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Unselectable(menu, "replay_button"), !c.offered);
+        if (c.offered) {
+            // Down skips what cannot be chosen: OPTIONS, then REPLAY.
+            for (int i = 0; i < 3; ++i) {
+                Tick(0.5f);
+                Tap(0, FE_DOWN);
+            }
+            EXPECT_STREQ(Current(menu), "replay_button");
+            Tick(0.5f);
+            Tap(0, FE_ACCEPT);
+            EXPECT_EQ(tasks->nPendingState, nTS_USERREPLAY);
+            EXPECT_EQ(tReplayCameraController::nReplayPadIndex, 0) << "the pad that pressed it";
+            Tick(1.0f / 60);
+            Tick(1.0f / 60);
+            EXPECT_EQ(Active("pause_menu_options.fng"), nullptr) << "the menu makes way for the replay";
+        }
+        pk->FreeAllPackages();
+        delete tasks;
+        tasks = nullptr;
+    }
+    tGame::pGameClock = savedClock;
+    pNewReplayBuffer = nullptr;
+}
+
+TEST_F(PkPauseScreensTest, TheReplayOverlayAnswersItsPadHidesTheDisplayAndLeavesForThePauseMenu)
+{
+    Paused();
+    ASSERT_NE(Open("replay_overlay.fng"), nullptr);
+    auto* overlay = dynamic_cast<cPKReplay*>(pk->FindPackage("replay_overlay.fng"));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->mReplayHelp, nullptr);
+    cARDirector director;
+    director.mbIsBeCameraman = 1;
+    tReplayCameraController::nReplayPadIndex = 2;
+
+    // The replay begins.
+    tasks->nCurrentState = tasks->nPendingState = nTS_USERREPLAY;
+    tEvent* begin = pEventManager->MakeEvent(ET_NEW_STATE);
+    begin->SubType = nTS_USERREPLAY;
+    begin->SubType2 = nTS_USERPAUSE;
+    tEventManager::SendAllPostedEvents(nullptr, 0.0f, 1.0f / 60);
+    EXPECT_EQ(cPKReplay::mReplayHelpOpen, 1);
+    EXPECT_EQ(director.mbIsBeCameraman, 0) << "cameraman mode is off for the user replay";
+    EXPECT_TRUE(Queued("HUD HIDE"));
+
+    const unsigned toggle = FEHashUpper("TOGGLE");
+    struct Press {
+        const char* what;
+        unsigned message;
+        unsigned pads;
+        int helpOpen;
+    } presses[] = {
+        {"another pad is not heard", toggle, 1u << 1, 1},
+        {"the replay pad hides the help", toggle, 1u << 2, 0},
+        {"and shows it again", toggle, 1u << 2 | 1u << 4, 1},
+    };
+    for (const Press& p : presses) {
+        overlay->NotificationMessage(p.message, nullptr, p.pads, nullptr);
+        EXPECT_EQ(cPKReplay::mReplayHelpOpen, p.helpOpen) << p.what;
+    }
+    overlay->NotificationMessage(FEHashUpper("Quit Replay"), nullptr, 1u << 3, nullptr);
+    EXPECT_EQ(tasks->nPendingState, nTS_USERREPLAY) << "START of another pad quits nothing";
+
+    overlay->NotificationMessage(FEHashUpper("Quit Replay"), nullptr, 1u << 2, nullptr);
+    EXPECT_EQ(tasks->nPendingState, nTS_USERPAUSE);
+    EXPECT_EQ(cPKReplay::mReplayHelpOpen, 0);
+    EXPECT_TRUE(Queued("HUD SHOW"));
+    EXPECT_EQ(director.mbIsBeCameraman, 1) << "cameraman mode as it was";
+
+    // Outside the replay TOGGLE opens nothing.
+    tasks->nCurrentState = tasks->nPendingState = nTS_USERPAUSE;
+    overlay->NotificationMessage(toggle, nullptr, 1u << 2, nullptr);
+    EXPECT_EQ(cPKReplay::mReplayHelpOpen, 0);
+    pARDirector = nullptr;
+}
+
 TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubWhoseEntriesWaitForTheirScreens)
 {
     FEPackage* menu = Open("main_menu.fng");
     ASSERT_NE(menu, nullptr);
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 2);
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 3);
     Tap(0, FE_DOWN);
     Tap(0, FE_ACCEPT);
     Tick(1.0f / 60);

@@ -10,11 +10,14 @@
 #include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
+#include "Global/src/fe/overlay/PKOnlineNetConfig.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "Global/src/fe/PKDefault.h"
 #include "Global/src/fe/objects/OBMenu.h"
+#include "host/ee/ee.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
@@ -37,6 +40,7 @@ TEST(ScrRegistry, OurScreensAreBuiltByTheirPackageNames)
         {"end_game_save_settings.fng", typeid(cPKEndGameSaveSettings), "cPKEndGameSaveSettings"},
         {"demo_exit.fng", typeid(cPKDemoExit), "cPKDemoExit"},
         {"demo.fng", typeid(cPKDemo), "cPKDemo"},
+        {"online_netconfig.fng", typeid(cPKOnlineNetConfig), "cPKOnlineNetConfig"},
         // Not ours: still the default screen.
         {"choose_user_teams.fng", typeid(cPKDefault), "cPKChooseUserTeam"},
         {"pkg_menu.fng", typeid(cPKDefault), "cPKDefault"},
@@ -110,7 +114,7 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 2);
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 3);
     EXPECT_EQ(manager.mFEArea, eFE_NO_AREA);
     Tap(1, FE_DOWN);
     Tap(1, FE_UP);
@@ -126,6 +130,24 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     Tap(1, FE_BACK);
     Tick(1.0f / 60);
     EXPECT_EQ(Active("choose_teams.fng"), nullptr);
+}
+
+TEST_F(ScrMenuTest, UpFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
+{
+    ASSERT_NE(Open("main_menu.fng"), nullptr);
+    Tap(1, FE_UP);
+    Tap(1, FE_ACCEPT);
+    Tick(1.0f / 60);
+    ASSERT_NE(Active("online_netconfig.fng"), nullptr);
+    EXPECT_FALSE(cDunmarNetInterface::m_bRunning) << "nothing to connect with";
+    EXPECT_TRUE(eeRealTimePacing()) << "the network's waits are real seconds";
+    EXPECT_NE(TextOf("online_netconfig.fng", "netcfg_problem"), "");
+    EXPECT_EQ(TextOf("online_netconfig.fng", "netcfg_line1"), "");
+    Tap(1, FE_BACK);
+    Tick(1.0f / 60);
+    EXPECT_EQ(Active("online_netconfig.fng"), nullptr);
+    EXPECT_FALSE(cDunmarNetInterface::m_bRunning);
+    EXPECT_FALSE(eeRealTimePacing());
 }
 
 class ScrMatchupTest : public ScrTest {};

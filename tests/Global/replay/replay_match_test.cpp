@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Global/src/ai/Game.h"
+#include "Global/src/camera/CameraManager.h"
+#include "Global/src/camera/ReplayCameraController.h"
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/ai/person.h"
 #include "Global/src/animation/Animator.h"
@@ -479,6 +481,71 @@ TEST_F(UserReplayInAMatch, ThePadChoosesTheSpeedAndLeavingChangesNothing)
     EXPECT_EQ(cMatchDriver::WhereItStands(), before) << "leaving the replay changes nothing in the match";
     EXPECT_EQ(puck.Puck[0], nullptr);
     EXPECT_EQ(bAnimationMirroring, mirroring);
+}
+
+// Everything the replay posed at its playback time, bit for bit: the puck,
+// the people's places and skeletons, the nets.
+std::vector<uint8_t> PosedReplay()
+{
+    std::vector<uint8_t> bytes;
+    auto add = [&bytes](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    };
+    const tPuckReplayHandler& puck = *static_cast<tPuckReplayHandler*>(pPuckReplayHandler);
+    if (puck.Puck[0] != nullptr && puck.bUsedThisFrame[0])
+        add(&puck.Puck[0]->WorldMatrix, sizeof(bMatrix4x4));
+    for (int i = 0; i < tBipedReplayHandler::NUM_BIPEDS; ++i)
+        if (tDrawableBiped* biped = tBipedReplayHandler::GetUsedBiped(i)) {
+            add(biped->WorldMatrix, sizeof(bMatrix4x4));
+            add(biped->JointMatrixBuffers[biped->nJointBufferIndexT1], sizeof biped->JointMatrixBuffers[0]);
+        }
+    for (int i = 0; i < tNetReplayHandler::NUM_NETS; ++i)
+        if (tDrawableNet* net = tNetReplayHandler::GetNet(i))
+            add(&net->WorldMatrix, sizeof(bMatrix4x4));
+    return bytes;
+}
+
+TEST_F(UserReplayInAMatch, AStretchPlayedTwiceIsPosedTheSameAndTheCameraFollowsThePuck)
+{
+    tReplayCameraController::nReplayPadIndex = 0;
+    driver.SetPadHand(0, [](long) { return PadHostInput{}; });
+    pTaskManager->NewState(nTS_USERPAUSE, 65535, 0);
+    driver.RunFrame();
+    pTaskManager->NewState(nTS_USERREPLAY, 65535, 0);
+    driver.RunFrame();
+    ASSERT_EQ(pTaskManager->GetState(), nTS_USERREPLAY);
+    auto* camera = dynamic_cast<tReplayCameraController*>(tCameraManager::GetCameraController());
+    ASSERT_NE(camera, nullptr) << "the user replay is filmed by its own camera";
+
+    // Played forwards over a stretch, rewound and played again: each frame
+    // of it is posed as it was the first time.
+    const float from = PlaybackTime();
+    std::vector<std::vector<uint8_t>> first;
+    Hold(PADHOST_CROSS, 30);
+    const float to = PlaybackTime();
+    ASSERT_GT(to, from);
+    tReplayInterface::mHandle.Seek(eRS_SeekAbs, from, false);
+    for (int i = 0; i < 30; ++i) {
+        tReplayInterface::mHandle.Seek(eRS_SeekAbs, from + (to - from) * static_cast<float>(i) / 30.0f, false);
+        tReplayInterface::UserReplayUpdate(nullptr, 0.0f, 0.0f);
+        first.push_back(PosedReplay());
+        EXPECT_FALSE(first.back().empty());
+    }
+    Hold(PADHOST_SQUARE, 40);
+    for (int i = 0; i < 30; ++i) {
+        tReplayInterface::mHandle.Seek(eRS_SeekAbs, from + (to - from) * static_cast<float>(i) / 30.0f, false);
+        tReplayInterface::UserReplayUpdate(nullptr, 0.0f, 0.0f);
+        EXPECT_EQ(PosedReplay(), first[static_cast<size_t>(i)]) << "frame " << i << " of the stretch";
+    }
+
+    // Nothing held: the camera stays on the replay puck, its marker under it.
+    driver.RunFrame();
+    const tPuckReplayHandler& puck = *static_cast<tPuckReplayHandler*>(pPuckReplayHandler);
+    ASSERT_NE(puck.Puck[0], nullptr);
+    EXPECT_EQ(camera->nTrackedObjectUID, static_cast<int>(puck.Puck[0]->uReplayUID));
+    EXPECT_NEAR(camera->v3TargetIconLocation.x, puck.Puck[0]->WorldMatrix.m41, 0.71f);
+    EXPECT_NEAR(camera->v3TargetIconLocation.y, puck.Puck[0]->WorldMatrix.m42, 0.71f);
 }
 
 // Recording follows the play: off once the whistle's stoppage has run its

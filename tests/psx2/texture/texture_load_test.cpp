@@ -90,9 +90,10 @@ TEST_F(TextureLoadTest, SceneTexturesHoldGlowAndFifteenPuckFrames)
     // Glow, the fifteen puck frames, the other scene textures, the two
     // stand-in faces, the 25 equipment textures found by name anywhere, the
     // six the arena takes from here, the two shadow figures, the two logos
-    // of the wipe between scenes, and the players' 17 marker sprites, turbo
-    // gauge and 7 hero-item icons.
-    ASSERT_EQ(group->textures.CountElements(), 87);
+    // of the wipe between scenes, the players' 17 marker sprites, turbo
+    // gauge and 7 hero-item icons, and the user replay's target.
+    ASSERT_EQ(group->textures.CountElements(), 88);
+    EXPECT_NE(group->FindTexture("irtarget"), nullptr);
     EXPECT_NE(group->FindTexture("logowipekrex"), nullptr);
     EXPECT_NE(group->FindTexture("logowipedunmar"), nullptr);
     EXPECT_NE(group->FindTexture("DefaultFace"), nullptr);
@@ -136,9 +137,9 @@ TEST_F(TextureLoadTest, TestDiscTexturesFitVideoMemoryTogether)
             ++placed;
         }
     // The splash and the start-up set with the arena's six, the shadow
-    // figures, the wipe's logos and the players' markers, gauge and hero
-    // icons.
-    EXPECT_EQ(placed, 88);
+    // figures, the wipe's logos, the players' markers, gauge and hero
+    // icons, and the replay's target.
+    EXPECT_EQ(placed, 89);
     manager.FreeAllVRAM();
 }
 

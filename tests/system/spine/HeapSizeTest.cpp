@@ -40,9 +40,10 @@ TEST(ProgramRun, TheMatchIsTheSameWhateverMemoryTheGameIsGiven)
         std::string option;
     };
     const Source sources[] = {{"the disc image", ""}, {"the folder", folder}};
-    // 16 MB is the least that plays the match; with it the pool's blocks lie
-    // elsewhere than with more.
-    const int sizes[] = {16, 64, 1023};
+    // 17 MB is the least that plays the match (the network library's block
+    // is taken at start-up); with it the pool's blocks lie elsewhere than
+    // with more.
+    const int sizes[] = {17, 64, 1023};
     for (const Source& source : sources) {
         SCOPED_TRACE(source.name);
         auto run = [&](int megabytes) {
@@ -53,7 +54,7 @@ TEST(ProgramRun, TheMatchIsTheSameWhateverMemoryTheGameIsGiven)
         const RunResult most = run(sizes[2]);
         const RunResult usual = others.get();
         ASSERT_EQ(least.exitCode, 0) << least.output;
-        ASSERT_NE(least.output.find("task state INGAME"), std::string::npos) << "no match at 16 MB: " << least.output;
+        ASSERT_NE(least.output.find("task state INGAME"), std::string::npos) << "no match at 17 MB: " << least.output;
         const std::string match = MatchOf(least);
         ASSERT_FALSE(match.empty()) << least.output;
         EXPECT_EQ(usual.exitCode, 0) << usual.output;

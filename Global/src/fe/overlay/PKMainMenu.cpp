@@ -8,6 +8,7 @@
 namespace {
 const char* const kChooseTeams = "choose_teams.fng";
 const char* const kOptions = "main_options.fng";
+const char* const kOnline = "online_netconfig.fng";
 }
 
 cPKMainMenu::cPKMainMenu(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
@@ -22,6 +23,12 @@ void cPKMainMenu::NotificationMessage(unsigned Message, FEObject*, unsigned, FEP
     // The menu's items: ARCADE, then OPTIONS.
     static const unsigned ARCADE = FEHashUpper("MM_ITEM_ACCEPTED_1");
     static const unsigned OPTIONS = FEHashUpper("MM_ITEM_ACCEPTED_2");
+    // ONLINE, the last entry, names itself wherever it stands.
+    static const unsigned ONLINE = FEHashUpper("MM_ONLINE_ACCEPTED");
+    if (Message == ONLINE && screens::FromOwnPackage(*this, pPackage)) {
+        screens::PushChild(*this, kOnline);
+        return;
+    }
     if ((Message != ARCADE && Message != OPTIONS) || !screens::FromOwnPackage(*this, pPackage))
         return;
     if (pFEManager)

@@ -11,6 +11,7 @@
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
+#include "Global/src/camera/ReplayCameraController.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBUsers.h"
 #include "Global/src/eventman/EventManager.h"
@@ -23,6 +24,8 @@
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/replay/ReplayBuffer.h"
+#include "Global/src/replay/ReplayInterface.h"
 #include "Global/src/sound/SFXManager.h"
 #include "Global/src/sound/Speech/HockeySchoolSpeaker.h"
 #include "Global/src/taskman/TaskMan.h"
@@ -881,8 +884,7 @@ void cPKPauseMenuNew::NotificationMessage(unsigned Message, FEObject*, unsigned 
     } else if (Message == MSG_QUIT_MATCH) {
         QuitMatch();
     } else if (Message == MSG_REPLAY) {
-        // The replay buffer keeps no frames yet: there is never a replay to
-        // show.
+        StartUserReplay(Param1);
     } else if (Message == MSG_OPTIONS_MENU_SHOWN) {
         OptionsMenuShown();
     } else if (Message == MSG_RESUME) {
@@ -957,12 +959,30 @@ void cPKPauseMenuNew::OptionsMenuShown()
     }
     const bool onSide = SideOfPad(g_iPausedPadIndex) != eNO_SIDES;
     EnableButton(mPauseMenuName, "controllers_button", onSide);
-    EnableButton(mPauseMenuName, "replay_button", false);
+    const bool replayAllowed = tReplayInterface::IsPlaybackPossible() && pNewReplayBuffer != nullptr &&
+                               pNewReplayBuffer->mbPlaybackEnabled;
+    EnableButton(mPauseMenuName, "replay_button", replayAllowed);
     if (pFEManager != nullptr && (pFEManager->mContext & eFE_IN_GAME) && Area() != eFE_PICKUP_AND_PLAY) {
         const bool padOnSide = g_iPausedPadIndex < 8 && mPadSides[g_iPausedPadIndex] != eNO_SIDES;
         EnableButton(mPauseMenuName, "team_options_button", padOnSide);
     }
     MenuSounds(*this);
+}
+
+void cPKPauseMenuNew::StartUserReplay(unsigned controllerMask)
+{
+    if (!tReplayInterface::IsPlaybackPossible())
+        return;
+    for (int pad = 0; pad < 32; ++pad) {
+        if (controllerMask & (1u << pad)) {
+            tReplayCameraController::nReplayPadIndex = pad;
+            break;
+        }
+    }
+    RequestState(nTS_USERREPLAY);
+    Queue("launch_replay");
+    if (OnlineArea())
+        EnableAllPads();
 }
 
 void cPKPauseMenuNew::ControllerOverlayAccepted()

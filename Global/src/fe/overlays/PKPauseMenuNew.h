@@ -103,6 +103,8 @@ private:
     void QuitMatch();
     void ExitGameConfirmed(unsigned controllerMask);
     void OptionsMenuShown();
+    // REPLAY: the pressing pad drives the user replay.
+    void StartUserReplay(unsigned controllerMask);
     void ControllerOverlayAccepted();
     void UpdateButtonsForPausingPad();
     void ResetCPULineChangeStatus();

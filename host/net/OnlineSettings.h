@@ -1,0 +1,25 @@
+// "online.cfg" in the user's folder: the online service's hosts and the
+// title's secret key, as `key = value` lines. The program reads it, never
+// writes it, and never shows or logs the key.
+#pragma once
+
+#include <string>
+
+struct netOnlineSettings {
+    std::string chat;       // chat service host
+    std::string presence;   // presence service host
+    std::string search;     // profile search host
+    std::string stats;      // statistics host
+    std::string natneg1;    // the two NAT negotiation servers
+    std::string natneg2;
+    std::string web;        // statistics web host
+    unsigned short webPort = 80;
+    std::string secretKey = "Qw7mZp";
+};
+
+// Read on the first call (a missing file gives the defaults: no hosts, the
+// title's own key). A line that is not `key = value` with a known key is
+// named by its number on the error stream, never by its text, and ignored.
+const netOnlineSettings& netHostOnlineSettings();
+// Tests: read the file again on the next call.
+void netHostForgetOnlineSettings();

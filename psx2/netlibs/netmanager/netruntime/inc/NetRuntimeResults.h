@@ -1,0 +1,22 @@
+// The runtime's results: 1 success, 0 nothing done or plain failure, and
+// these negative codes for specific errors.
+#pragma once
+
+enum eNetRuntimeResult {
+    NETRUNTIME_OK = 1,
+    NETRUNTIME_FAILED = 0,
+    NETRUNTIME_NULL_ARGUMENT = -1,
+    NETRUNTIME_PLATFORM_EXISTS = -4,
+    NETRUNTIME_NO_MEMORY = -16,
+    NETRUNTIME_READ_PAST_CONTENT = -35,
+    NETRUNTIME_HANDLER_TABLE_FULL = -36,
+    NETRUNTIME_TRANSPORT_STATE = -38,
+    NETRUNTIME_SOCKET_FAILED = -39,
+    NETRUNTIME_STATS_REFUSED = -44,
+    NETRUNTIME_OUT_OF_RANGE = -45,
+    NETRUNTIME_QUEUE_FULL = -46,
+    NETRUNTIME_STRING_TOO_LONG = -47,
+    NETRUNTIME_EMPTY_STRING = -48,
+    NETRUNTIME_NETCONFIG_DAMAGED = -79,
+    NETRUNTIME_NO_NETCONFIG = -80,
+};

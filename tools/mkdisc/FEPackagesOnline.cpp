@@ -1,0 +1,76 @@
+// The online screens' packages: the network configuration screen, and the
+// main menu's ONLINE entry that leads to it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEPackage.h"
+#include "Global/src/FEng/FEScript.h"
+#include "tools/mkdisc/FEPackageBuilder.h"
+#include "tools/mkdisc/FEPackageFiles.h"
+#include "tools/mkdisc/FEPackageParts.h"
+
+namespace {
+
+using namespace fepkg;
+
+// The configurations' lines, the start-up's state and address, and what is
+// wrong with the card's database; the screen fills them.
+Bytes NetConfigPackage()
+{
+    FEPackageBuilder b("online_netconfig.fng", "online_netconfig.fng");
+    TypeSizes(b, {FE_Image, FE_String});
+    const auto [large, medium, small] = AddFonts(b);
+    uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
+    Text(b, 1, "netcfg_title", At(0, -150, 1, 1), large, "SCR_NETCONFIG");
+    for (int line = 0; line < 5; ++line)
+        Field(b, 10 + static_cast<uint32_t>(line), "netcfg_line" + std::to_string(line + 1),
+              At(0, -90 + 28 * static_cast<float>(line), 1, 1), medium);
+    Text(b, 20, "netcfg_status_label", At(-120, 70, 1, 1), small, "SCR_NETCONFIG_STATE");
+    Field(b, 21, "netcfg_status", At(60, 70, 1, 1), small);
+    Text(b, 22, "netcfg_address_label", At(-120, 95, 1, 1), small, "SCR_NETCONFIG_ADDRESS");
+    Field(b, 23, "netcfg_address", At(60, 95, 1, 1), small);
+    Field(b, 24, "netcfg_problem", At(0, 125, 1, 1), small);
+    Text(b, 25, "netcfg_help", At(0, 160, 1, 1), small, "SCR_NETCONFIG_HELP");
+    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept"});
+    // Back tells the screen, which takes the network down, and returns.
+    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("Pad_Back"), Pop()});
+    return b.Build();
+}
+
+}  // namespace
+
+void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const Pose& first)
+{
+    // The menu's last entry, at the foot of the menu.
+    Pose item = first;
+    item.y += 160;
+    FEBuildObject& online = Text(b, 19, "btn_menu20", item, font, "SCR_ONLINE");
+    Pose hi = item;
+    hi.r = hi.g = hi.b = 255;
+    online.AddScript(PoseScript("MS_HIGHLIGHT", hi, 30));
+    online.AddScript(PoseScript("MS_UNHIGHLIGHT", item, 30));
+    Pose ok = hi;
+    ok.b = 128;
+    // Its acceptance names it, whatever its place in the menu.
+    FEBuildScript accepted = PoseScript("MS_ACCEPTED", ok, 30);
+    accepted.events = {{FEHashUpper("MM_ONLINE_ACCEPTED"), TO_GAME, 0}};
+    online.AddScript(accepted);
+}
+
+void AppendOnlinePackages(std::vector<FEPackageFile>& files)
+{
+    files.push_back({"online_netconfig.fng", NetConfigPackage()});
+}
+
+void AppendOnlinePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText)
+{
+    keyAndText.emplace_back("SCR_ONLINE", "ONLINE");
+    keyAndText.emplace_back("SCR_NETCONFIG", "NETWORK CONFIGURATION");
+    keyAndText.emplace_back("SCR_NETCONFIG_STATE", "STATE");
+    keyAndText.emplace_back("SCR_NETCONFIG_ADDRESS", "ADDRESS");
+    keyAndText.emplace_back("SCR_NETCONFIG_HELP", "Up/down: choose   X: connect   Back: disconnect");
+}
