@@ -1,10 +1,12 @@
 #include "Global/src/replay/ARDirector.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/player.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/ScreenEffects.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int ON_ICE_WORDS = 11;
 static_assert(sizeof(tOnIce) == ON_ICE_WORDS * sizeof(tDirInst), "an on-ice record is 11 script words");
+static_assert(sizeof(cDBGame::mOnIce) == sizeof(cARDirector::mSavedOnIce), "both sides' records are kept");
 
 // The point camera's place along the side boards.
 constexpr float POINTCAM_X = -11.658f;
@@ -133,6 +136,7 @@ bool cARDirector::Start()
     meState = eDS_Parsing;
     mfTime = 0.0f;
     mbIsLocalPlay = false;
+    mbOnIceSaved = false;
     mpScript->mpCurpos = mpScript->mScript;
     ParseScript();
     return true;
@@ -259,6 +263,10 @@ bool cARDirector::Execute(int inst)
                 words[i] = ReadInt();
         }
         gEffectsSystem.EffectsRemoveAll();
+        if (!mbOnIceSaved && cDBGame::mDBGameInstance != nullptr) {
+            std::memcpy(mSavedOnIce, cDBGame::mDBGameInstance->mOnIce, sizeof mSavedOnIce);
+            mbOnIceSaved = true;
+        }
         if (pHome != nullptr)
             pHome->SetOnIceData(&onIce[0]);
         if (pAway != nullptr)
@@ -522,8 +530,28 @@ void cARDirector::UpdateCameraman()
     }
 }
 
+void cARDirector::RestorePlayers()
+{
+    if (!mbOnIceSaved)
+        return;
+    mbOnIceSaved = false;
+    tOnIce saved[2];
+    std::memcpy(saved, mSavedOnIce, sizeof saved);
+    if (cDBGame::mDBGameInstance != nullptr) {
+        cDBGame::mDBGameInstance->mOnIce[0] = saved[0];
+        cDBGame::mDBGameInstance->mOnIce[1] = saved[1];
+    }
+    if (pHome != nullptr)
+        pHome->SetOnIceData(&saved[0]);
+    if (pAway != nullptr)
+        pAway->SetOnIceData(&saved[1]);
+    tTeam::UpdatePlayerArt();
+}
+
 void cARDirector::EndSequence()
 {
+    // The match goes on with the players who were on the ice before the reel.
+    RestorePlayers();
     if (CurrentTaskState() != nTS_AUTOREPLAY) {
         StartGlobalTransition(1);
     } else {

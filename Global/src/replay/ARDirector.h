@@ -208,8 +208,13 @@ public:
     unsigned char mbIsCamermanLockedToPuck = 0;
     // The pad of the player who took the camera.
     int mnCameramanPadId = -1;
+    // Who was on the ice before a reel put its highlights' players there;
+    // they are back when the replay ends.
+    bool mbOnIceSaved = false;
+    int mSavedOnIce[2][11] = {};
 
 private:
+    void RestorePlayers();
     float ReadFloat();
     int ReadInt();
     void SetCamType();

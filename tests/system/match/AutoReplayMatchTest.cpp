@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,9 @@ TEST_F(AutoReplayMatch, AStoppageAfterABigHitShowsItsReelFromTheLockedStretch)
         driver.RunUntil([&] { return reelBegun(); }, 30 * 60);
     }
     ASSERT_TRUE(reelBegun()) << WhereItStands();
+    // Who is on the ice as the reel is queued, its line changes made.
+    tOnIce before[2];
+    std::memcpy(before, cDBGame::mDBGameInstance->mOnIce, sizeof before);
     ASSERT_TRUE(driver.RunUntil([] { return TaskState() == nTS_AUTOREPLAY; }, 20 * 60)) << WhereItStands();
     float earliest = 1e9f, latest = -1e9f;
     bool locked = true;
@@ -164,6 +168,8 @@ TEST_F(AutoReplayMatch, AStoppageAfterABigHitShowsItsReelFromTheLockedStretch)
     EXPECT_LT(earliest, hitAt);
     EXPECT_GT(latest, hitAt);
     EXPECT_EQ(TaskState(), nTS_INGAME);
+    EXPECT_EQ(std::memcmp(before, cDBGame::mDBGameInstance->mOnIce, sizeof before), 0)
+        << "the players on the ice before the reel are back";
     EXPECT_EQ(pHighlightManager->FindFirstHighlightByType(eHighlight_BigHit) == nullptr ||
                   pHighlightManager->FindFirstHighlightByType(eHighlight_BigHit)->mbIsPlayed,
               true);
