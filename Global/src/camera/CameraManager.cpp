@@ -4,6 +4,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/camera/AutoReplayCameraController.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraAnimation.h"
 #include "Global/src/camera/DebugCameraController.h"
@@ -35,18 +36,6 @@ const char* const CAM_EXTENSION = ".pck";
 namespace {
 
 constexpr int MAX_ZOOM_LEVEL = 4;
-
-// Until the automatic replay has its own camera it is filmed by a holding
-// camera over the view it interrupted, which answers to the kind it stands
-// for so that the stack unwinds as it will with it.
-class tHeldReplayCamera : public tEmergencyCameraController {
-public:
-    explicit tHeldReplayCamera(eCameraControllerType kind) : kind(kind) {}
-    eCameraControllerType GetType() override { return kind; }
-
-private:
-    eCameraControllerType kind;
-};
 
 tEmergencyCameraController* NewHoldingCamera(tBaseCameraController* source)
 {
@@ -222,12 +211,9 @@ void tCameraManager::SelectController(eCameraControllerType type, int a, int b)
     case eCT_REPLAY:
         made = new tReplayCameraController;
         break;
-    case eCT_AUTOREPLAY: {
-        tHeldReplayCamera* held = new tHeldReplayCamera(type);
-        held->SetEmergencyMatrix(current);
-        made = held;
+    case eCT_AUTOREPLAY:
+        made = new tAutoReplayCameraController;
         break;
-    }
     default:
         return;
     }
@@ -420,8 +406,9 @@ int tCameraManager::EventHandler(void*, tEvent* event)
         break;
     }
     case ET_AIRCAM_CMD:
-        // The automatic-replay camera takes the director's commands; its
-        // stand-in has none to take.
+        // The director's commands go to the automatic-replay camera on top.
+        if (TopType() == eCT_AUTOREPLAY)
+            static_cast<tAutoReplayCameraController*>(GetCameraController())->EventHandler(event);
         break;
     default:
         break;

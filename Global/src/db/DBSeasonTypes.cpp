@@ -907,7 +907,7 @@ void tStoryTaskTracker::RegisterEventHandler()
 {
     if (mEventHandler != nullptr || pEventManager == nullptr)
         return;
-    mEventHandler = pEventManager->AddEventHandler(EventHandler, this, 3, ED_ALL, 1);
+    mEventHandler = pEventManager->AddEventHandler(EventHandler, this, 2, ED_STATS, 1);
 }
 
 void tStoryTaskTracker::UnregisterEventHandler()

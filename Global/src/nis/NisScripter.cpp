@@ -17,7 +17,11 @@
 #include "Global/src/nis/AnimaticLoader.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/replay/ARDirector.h"
+#include "Global/src/replay/HighlightManager.h"
 #include "Global/src/replay/ReplayBuffer.h"
+#include "Global/src/replay/ReplayInterface.h"
+#include "Global/src/sound/SFXManager.h"
 #include "Global/src/sound/BroadcastSpeech.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bStrings.h"
@@ -70,7 +74,25 @@ bool AnnouncerIsPlaying()
 // highlights built for it; it is handed none, so no replay starts.
 bool DirectorHasScript()
 {
-    return false;
+    return pARDirector != nullptr && pARDirector->mpScript != nullptr;
+}
+
+void RequestTaskState(int state)
+{
+    if (pTaskManager != nullptr)
+        pTaskManager->NewState(state, 0xFFFF, 0);
+}
+
+// Queues a reel; the number of highlights queued.
+int QueueHighlights(int mask)
+{
+    return pHighlightManager != nullptr ? pHighlightManager->QueueHighlights(mask) : 0;
+}
+
+void RemoveHighlights()
+{
+    if (pHighlightManager != nullptr)
+        pHighlightManager->RemoveHighlights();
 }
 
 // Online, an animatic that has played out holds its cast until both consoles
@@ -585,6 +607,7 @@ void tNisScripter::Execute(const Instruction& in)
         ReplayHighlights(in, AnnouncerIsPlaying() && !bypassWasPressed);
         break;
     case OP_KILL_HIGHLIGHTS:
+        RemoveHighlights();
         MakeClearedEvent(ET_OVERLAY_HIGHLIGHTS);
         break;
     case OP_ENABLE_BE_CAMERAMAN:
@@ -668,8 +691,38 @@ void tNisScripter::Execute(const Instruction& in)
         break;
     case OP_PLAY_AIR:
         // A replay that does not start is not waited for.
-        if (DirectorHasScript())
+        if (DirectorHasScript()) {
+            LogoConfigure(eTransit_LogoEnter);
+            if (pSndFX != nullptr)
+                pSndFX->PlaySoundEffect(ET_SE_MENU_SEA_ROSTER_DISAPPEAR, bVector3(0.0f, 0.0f, 0.0f), 0, -1, -1);
+            Transit.StartTransition(TS_Logo, LogoGetDuration());
+            RequestTaskState(nTS_AUTOREPLAY);
             Raise(WAIT_AUTO_REPLAY);
+        }
+        break;
+    case OP_KILL_AIR:
+        if (pARDirector != nullptr)
+            pARDirector->Kill();
+        RequestTaskState(nTS_INGAME);
+        break;
+    case OP_AIR_TIME:
+        tReplayInterface::SetAutoReplayTimeParameters(static_cast<float>(in.param) / HUNDREDTHS,
+                                                      static_cast<float>(in.param2) / HUNDREDTHS);
+        break;
+    case OP_AIR_PLAYBACK_SPEED:
+        tReplayInterface::SetAutoReplayPlaybackSpeed(static_cast<float>(in.param) / HUNDREDTHS);
+        break;
+    case OP_QUEUE_HIGHLIGHTS:
+        // At a stoppage the penalties come first.
+        if (in.param == 110) {
+            if (QueueHighlights(16) == 0)
+                QueueHighlights(110);
+        } else {
+            QueueHighlights(in.param);
+        }
+        break;
+    case OP_NEWPERIOD:
+        RemoveHighlights();
         break;
     case OP_SPLIT_SCREEN:
         if (in.param != 1)
@@ -708,9 +761,8 @@ void tNisScripter::Execute(const Instruction& in)
         MakeClearedEvent(ET_NIS_DONE);
         break;
     default:
-        // The rest steer what is shown and heard, not the match: replays,
-        // transitions, heads, skills, sound and the referee's and fight
-        // animations.
+        // The rest load heads, skills, sound and the referee's and fight
+        // animations, none of which the scripts wait on here.
         break;
     }
 }

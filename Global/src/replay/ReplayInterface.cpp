@@ -8,6 +8,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/replay/ARDirector.h"
 #include "Global/src/replay/ReplayHandlers.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/effects/EffectManager.h"
@@ -238,6 +239,12 @@ void tReplayInterface::StartAutoreplay()
     bInReplay = true;
 }
 
+void tReplayInterface::ResumeAutoreplay()
+{
+    if (pReplay != nullptr && !bInReplay)
+        pReplay->StartAutoreplay();
+}
+
 void tReplayInterface::LeaveReplay()
 {
     bInReplay = false;
@@ -280,6 +287,11 @@ int tReplayInterface::EventHandler(tEvent* event)
     case ET_NEW_STATE:
         if (event->SubType == nTS_USERREPLAY)
             EnterUserReplay();
+        else if (event->SubType == nTS_AUTOREPLAY && event->SubType2 == nTS_USERPAUSE)
+            // Back from the pause the replay goes on where it stopped.
+            ResumeAutoreplay();
+        else if (event->SubType == nTS_AUTOREPLAY && pARDirector != nullptr)
+            pARDirector->Start();
         else if (event->SubType != nTS_AUTOREPLAY && bInReplay)
             LeaveReplay();
         break;
@@ -327,7 +339,8 @@ void tReplayInterface::AutoReplayUpdate(tTask*, float, float)
         PacketHandlers[i]->BeginFrame();
     // The automatic replay's director opens its own handle and runs its
     // script; until it has one there is nothing to hand out.
-    if (pNewReplayBuffer != nullptr && pNewReplayBuffer->mnOpenHandle)
+    if (pNewReplayBuffer != nullptr && pNewReplayBuffer->mnOpenHandle && pARDirector != nullptr &&
+        pARDirector->mpScript != nullptr)
         pNewReplayBuffer->SendThePackets();
 }
 

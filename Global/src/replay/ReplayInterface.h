@@ -92,6 +92,7 @@ public:
 
 private:
     static void EnterUserReplay();
+    static void ResumeAutoreplay();
     static void LeaveReplay();
 };
 

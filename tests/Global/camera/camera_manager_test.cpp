@@ -9,6 +9,7 @@
 #include "Global/src/ai/Game.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/camera/AutoReplayCameraController.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/camera/DebugCameraController.h"
@@ -427,7 +428,7 @@ TEST_F(CameraManager, ACinematicPausedGoesOnWhereItStoodWhenPlayResumes)
     EXPECT_EQ(sCameraDone, 0);
 }
 
-TEST_F(CameraManager, TheUserReplayHasItsOrbitingCameraAndTheAutomaticOneTheViewItInterrupts)
+TEST_F(CameraManager, TheUserReplayHasItsOrbitingCameraAndTheAutomaticOneTheDirectorsCamera)
 {
     NewState(nTS_USERPAUSE);
     Frame();
@@ -444,9 +445,9 @@ TEST_F(CameraManager, TheUserReplayHasItsOrbitingCameraAndTheAutomaticOneTheView
     NewState(nTS_USERPAUSE);
     NewState(nTS_INGAME);
     Frame();
-    const bMatrix4x4 live = *Top()->arCamera->GetWorldToCameraMatrix();
     NewState(nTS_AUTOREPLAY);
-    EXPECT_TRUE(SameMatrix(*Top()->arCamera->GetWorldToCameraMatrix(), live));
+    EXPECT_NE(dynamic_cast<tAutoReplayCameraController*>(Top()), nullptr) << "the director's camera";
+    EXPECT_EQ(tCameraManager::StackDepth(), 2);
     NewState(nTS_INGAME);
 
     // A player who took the camera gets the user replay camera.

@@ -36,6 +36,8 @@
 #include "Global/src/nis/NisScripter.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/replay/ARDirector.h"
+#include "Global/src/replay/ReplayInterface.h"
 #include "Global/src/sound/MusicManager.h"
 #include "Global/src/sound/Sound.h"
 #include "psx2/dadi/inc/DadiView.h"
@@ -1261,6 +1263,35 @@ TEST_F(NisWaits, ScriptsRunOnlyInTheCinematicSubStates)
         const bool runs = s == PSS_GAME_NIS || s == PSS_NIS || s == PSS_FIGHT;
         EXPECT_EQ(scripter->state, runs ? SS_DONE : SS_PARSING);
     }
+}
+
+// The replay instructions call the director and the replay front: a
+// replay with a script is played in the automatic-replay state and waited
+// for until its end, then killed back to the match.
+TEST_F(NisWaits, AReplayWithAScriptIsPlayedWaitedForAndKilled)
+{
+    cARDirector director;
+    gDirScript.Begin();
+    gDirScript.WriteEnd(1.0f);
+    director.mpScript = &gDirScript;
+    const Instruction code[] = {{OP_AIR_TIME, 150, 425},   {OP_AIR_PLAYBACK_SPEED, 40, 0}, {OP_PLAY_AIR, 0, 0},
+                                {OP_WAIT_AIR, 0, 0},       {OP_KILL_AIR, 0, 0},            {OP_WAIT_CYCLE, 0, 0},
+                                {OP_END, 0, 0}};
+    Run(code, 30);
+    EXPECT_LT(doneFrame, 0) << "waiting for the replay";
+    EXPECT_EQ(pTaskManager->nPendingState, nTS_AUTOREPLAY);
+    EXPECT_NE(scripter->waitable & WAIT_AUTO_REPLAY, 0u);
+    EXPECT_FLOAT_EQ(tReplayInterface::fStartTime, 1.5f);
+    EXPECT_FLOAT_EQ(tReplayInterface::fEndTime, 4.25f);
+    EXPECT_FLOAT_EQ(tReplayInterface::fAutoReplayTimeScale, 0.4f);
+
+    pEventManager->MakeEvent(ET_AUTO_REPLAY_END);
+    for (int i = 0; i < 10 && Heard(ET_NIS_DONE) == 0; ++i)
+        Frame();
+    EXPECT_EQ(Heard(ET_NIS_DONE), 1);
+    EXPECT_EQ(director.mpScript, nullptr) << "killed";
+    EXPECT_EQ(pTaskManager->nPendingState, nTS_INGAME);
+    tReplayInterface::SetAutoReplayPlaybackSpeed(0.5f);
 }
 
 // An online match: the lock-step pad exchange as the scripter sees it. Each

@@ -70,15 +70,21 @@ TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndT
         3000))
         << Stuck();
     const float pullTime = gfTimeToPullGoalie;
-    ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
     auto goalWhistles = [&] {
         size_t n = 0;
         for (const tSeenEvent& e : driver.EventsOf(ET_WHISTLE_BLOWN))
             n += e.subType == FR_GOAL;
         return n;
     };
-    ASSERT_TRUE(driver.RunUntil([&] { return goalWhistles() == 2; }, 600))
-        << Stuck();
+    // The goalie may stop a shot (the replays draw from the match's random
+    // stream, so the play after them is the match's own): shoot again from
+    // the next live play until one goes in.
+    for (int attempt = 0; attempt < 5 && goalWhistles() < 2; ++attempt) {
+        ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, 3000)) << Stuck();
+        ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
+        driver.RunUntil([&] { return goalWhistles() == 2; }, 600);
+    }
+    ASSERT_EQ(goalWhistles(), 2u) << Stuck();
     EXPECT_LT(TimeLeft(), 2.0f * pullTime);
     EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_EXTRA_ATTACKER);
     EXPECT_EQ(pAway->m_eIsGoaliePulled, GPR_IN_NET);

@@ -91,8 +91,8 @@ protected:
         EXPECT_EQ(pEffectManager->uNumSmallSystems, 0u);
         EXPECT_EQ(gEffectsSystem.NumLoadedRegions(), 1);
         EXPECT_STREQ(gEffectsSystem.effectsFileList[0].fileName, "Stadii\\Global.sfx");
-        EXPECT_EQ(pHighlightManager->m_nNumSlots, 8);
-        EXPECT_EQ(pEventMatcher->m_nNumMatchers, 21);
+        EXPECT_EQ(pHighlightManager->mnNumHighlights, 8);
+        EXPECT_EQ(pEventMatcher->mnNumMatchers, 22);
         EXPECT_TRUE(RenderGameIsSetUp());
         EXPECT_EQ(pPadManager->m_bCanExitDemo, 0);
         EXPECT_EQ(pNewReplayBuffer->mbRecording, 0);
