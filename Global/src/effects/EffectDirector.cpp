@@ -247,19 +247,24 @@ tEffectDirector::tEffectDirector()
         RegisterReplayObject("Effects", pEffectReplayHandler, &EffectReplayTypeUID, &EffectReplayUID);
 }
 
+void RemoveEffectTasks(tTask*& update, tTask*& render, tEventHandlerNode*& handler)
+{
+    if (pTaskManager != nullptr) {
+        if (update != nullptr)
+            pTaskManager->DeleteTask(update);
+        if (render != nullptr)
+            pTaskManager->DeleteTask(render);
+    }
+    update = render = nullptr;
+    if (handler != nullptr && pEventManager != nullptr)
+        pEventManager->RemoveEventHandler(handler);
+    handler = nullptr;
+}
+
 tEffectDirector::~tEffectDirector()
 {
     gEffectsSystem.Effects_UnLoadRegion(0);
-    if (pTaskManager != nullptr) {
-        if (pUpdateTask != nullptr)
-            pTaskManager->DeleteTask(pUpdateTask);
-        if (pRenderTask != nullptr)
-            pTaskManager->DeleteTask(pRenderTask);
-    }
-    pUpdateTask = pRenderTask = nullptr;
-    if (pEffectNode != nullptr && pEventManager != nullptr)
-        pEventManager->RemoveEventHandler(pEffectNode);
-    pEffectNode = nullptr;
+    RemoveEffectTasks(pUpdateTask, pRenderTask, pEffectNode);
     if (pEffectDirector == this)
         pEffectDirector = nullptr;
 }

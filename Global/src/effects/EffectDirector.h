@@ -67,6 +67,10 @@ public:
 
 extern tEffectDirector* pEffectDirector;
 
+// Deletes an effects owner's update and render tasks and removes its event
+// handler; all three are null afterwards.
+void RemoveEffectTasks(tTask*& update, tTask*& render, tEventHandlerNode*& handler);
+
 // The "Effects" packet: the shot effect on the puck, as its kind.
 constexpr unsigned int EFFECTS_PACKET_BYTES = 8;
 extern int CurrentPuckShotState;

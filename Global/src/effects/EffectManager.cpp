@@ -299,16 +299,7 @@ tEffectManager::tEffectManager(unsigned int large, unsigned int medium, unsigned
 
 tEffectManager::~tEffectManager()
 {
-    if (pTaskManager != nullptr) {
-        if (pUpdateTask != nullptr)
-            pTaskManager->DeleteTask(pUpdateTask);
-        if (pRenderTask != nullptr)
-            pTaskManager->DeleteTask(pRenderTask);
-    }
-    pUpdateTask = pRenderTask = nullptr;
-    if (pEventHandlerNode != nullptr && pEventManager != nullptr)
-        pEventManager->RemoveEventHandler(pEventHandlerNode);
-    pEventHandlerNode = nullptr;
+    RemoveEffectTasks(pUpdateTask, pRenderTask, pEventHandlerNode);
     while (tEffect* e = mEffectList.GetFirst())
         DeleteEffect(e);
     for (tParticleSystem*& system : mParticleSystemList) {
