@@ -371,3 +371,8 @@ FEModel::FEModel()
 {
     Type = FE_Model;
 }
+
+FEObject* FEModel::Clone()
+{
+    return new FEModel(*this);
+}

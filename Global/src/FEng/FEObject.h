@@ -168,6 +168,7 @@ public:
 class FEModel : public FEObject {
 public:
     FEModel();
+    FEObject* Clone() override;
 };
 
 // A visitor; returning false stops the visit.

@@ -135,6 +135,8 @@ FEObject* NewObjectOfType(uint32_t type, FEGameInterface* iface)
         movie->CurTime = 0;
         return movie;
     }
+    case FE_Model:
+        return new FEModel;
     default:
         return new FEObject;
     }

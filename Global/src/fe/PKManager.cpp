@@ -255,6 +255,9 @@ void cPKManager::Shutdown()
         pFEManager->mpPKMan = nullptr;
     delete m;
     cPKLoader::Shutdown();
+    // The screens are gone; the engine they were made on may go next, and
+    // nothing may reach it through them afterwards.
+    cPackage::mpFEng = nullptr;
 }
 
 void cPKManager::OpenPackageFile()
