@@ -437,6 +437,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendStoryPackages(files);
     AppendStatsPackageFiles(files);
     AppendPausePackages(files);
+    AppendSidesPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
     return files;
@@ -486,6 +487,7 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendStatsPackageTexts(keyAndText);
     AppendHudPackageTexts(keyAndText);
     AppendPausePackageTexts(keyAndText);
+    AppendSidesPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
 }

@@ -169,7 +169,8 @@ Bytes PauseOptionsPackage()
                 {"options_button", "SCR_OPTIONS", {FEBuildResponse::Named(FE_RespPushChild, "main_options.fng")}},
                 {"game_options_button", "SCR_GAME_OPTIONS", {}},
                 {"controllers_button", "SCR_CONTROLLERS", {}},
-                {"choose_sides_button", "SCR_CHOOSE_SIDES", {}},
+                {"choose_sides_button", "SCR_CHOOSE_SIDES",
+                 {FEBuildResponse::Named(FE_RespPushChild, "choose_sides_menu.fng")}},
                 {"team_options_button", "SCR_TEAM_OPTIONS", {}},
                 {"edit_lines_button", "SCR_EDIT_LINES", {}},
                 {"soundtrack_button", "SCR_SOUNDTRACK", {}},
@@ -182,6 +183,9 @@ Bytes PauseOptionsPackage()
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
     PopOn(b, "PAUSE MENU END");
     PopOn(b, "launch_replay");
+    // A pulled controller's pause opens the choose-sides screen over the menu.
+    b.PackageResponses().Response(FEHashUpper("launch_choose_sides_menu"),
+                                  {FEBuildResponse::Named(FE_RespPushChild, "choose_sides_menu.fng")});
     return b.Build();
 }
 

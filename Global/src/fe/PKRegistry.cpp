@@ -35,6 +35,7 @@
 #include "Global/src/fe/overlays/PKScoringSummary.h"
 #include "Global/src/fe/overlays/PKStats.h"
 #include "Global/src/fe/overlays/PKTieBreaker.h"
+#include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/fe/overlays/PKUserStats.h"
 
 namespace {
@@ -113,7 +114,7 @@ const RegistryEntry kRegistry[] = {
     {"unlockedItems.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
     {"tutorial.fng", "cPKTutorial", MakeDefault},
     {"tutorial_tips.fng", "cPKTutorialTips", MakeDefault},
-    {"choose_sides_menu.fng", "cPKUserControl", MakeDefault},
+    {"choose_sides_menu.fng", "cPKUserControl", Make<cPKUserControl>},
     {"main_menu.fng", "cPKMainMenu", Make<cPKMainMenu>},
     {"awards.fng", "cPKAwards", MakeDefault},
     {"background.fng", "cPKBG", Make<cPKBG>},

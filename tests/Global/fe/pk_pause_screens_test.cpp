@@ -120,10 +120,11 @@ TEST_F(PkPauseScreensTest, PauseMenuOpensOnResumeWrapsToQuitAndTheConfirmationOp
     EXPECT_EQ(menu->pParentPackage, Active("pause_menu_frame.fng"));
     EXPECT_STREQ(Current(menu), "resume_game_button");
     // The entries whose screens are still to come cannot be chosen.
-    for (const char* button : {"game_options_button", "controllers_button", "choose_sides_button",
-                               "team_options_button", "edit_lines_button", "soundtrack_button", "replay_button"})
+    for (const char* button : {"game_options_button", "controllers_button", "team_options_button",
+                               "edit_lines_button", "soundtrack_button", "replay_button"})
         EXPECT_TRUE(Unselectable(menu, button)) << button;
-    for (const char* button : {"resume_game_button", "stats_button", "options_button", "quit_game_button"})
+    for (const char* button :
+         {"resume_game_button", "stats_button", "options_button", "choose_sides_button", "quit_game_button"})
         EXPECT_FALSE(menu->FindObjectByName(button)->IsButtonDisabled()) << button;
 
     // Down goes to STATISTICS; up twice wraps round to QUIT GAME, the last.
@@ -227,8 +228,9 @@ TEST_F(PkPauseScreensTest, ReplayIsOfferedOnlyWithAReplayToShowAndOpensItForTheP
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Unselectable(menu, "replay_button"), !c.offered);
         if (c.offered) {
-            // Down skips what cannot be chosen: OPTIONS, then REPLAY.
-            for (int i = 0; i < 3; ++i) {
+            // Down skips what cannot be chosen: OPTIONS, CHOOSE SIDES, then
+            // REPLAY.
+            for (int i = 0; i < 4; ++i) {
                 Tick(0.5f);
                 Tap(0, FE_DOWN);
             }

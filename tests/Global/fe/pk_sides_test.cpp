@@ -1,0 +1,260 @@
+// The choose-sides screen on the real path (the test disc's package, the
+// screen engine, the package manager): pads moved between the sides by
+// their own presses, full sides and wrong-way moves refused, the position
+// lock cycle, a pad pulled while the screen is up, a reopened screen, and
+// accept in a match handing input back to the pausing pad.
+#include <string>
+
+#include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEScript.h"
+#include "Global/src/db/DBGame.h"
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/FEng.h"
+#include "Global/src/fe/overlays/PKPauseMenuNew.h"
+#include "Global/src/fe/overlays/PKUserControl.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
+#include "tests/Global/fe/scr_Fixture.h"
+
+using namespace pkgtest;
+using namespace scrtest;
+
+namespace {
+
+constexpr uint32_t FE_LOCK = 0x80;  // square: the lock button
+
+// A pad that is plugged in or out as the test says.
+class PlugPad : public tGlobalPad {
+public:
+    explicit PlugPad(int n) : tGlobalPad(n) {}
+    int IsConnected() override { return plugged; }
+    int IsValid() override { return plugged; }
+    int plugged = 1;
+};
+
+class PkSidesTest : public ScrTest {
+protected:
+    void SetUp() override
+    {
+        ScrTest::SetUp();
+        manager.mFEngInterface = &game;
+        savedDB = cPackage::mDBGame;
+        db = new cDBGame;
+        cPackage::mDBGame = db;
+        tGameData* data = db->GetGameData();
+        for (int pad = 0; pad < 8; ++pad) {
+            data->padSides[pad] = eNO_SIDES;
+            data->playerLocked[pad] = -1;
+            data->padLockedSlot[pad] = 255;
+        }
+        savedPads = pPadManager;
+        pads = new tGlobalPadManager;
+        for (int n = 0; n < 8; ++n) {
+            delete pads->m_aPads[n];
+            pads->m_aPads[n] = plug[n] = new PlugPad(n);
+        }
+        pPadManager = pads;
+        g_iPausedPadIndex = PAUSED_BY_NOBODY;
+    }
+    void TearDown() override
+    {
+        pk->FreeAllPackages();
+        ScrTest::TearDown();
+        pPadManager = savedPads;
+        delete pads;
+        delete db;
+        cPackage::mDBGame = savedDB;
+        manager.mContext = eFE_FRONT_END;
+        g_iPausedPadIndex = PAUSED_BY_NOBODY;
+    }
+
+    cPKUserControl* OpenScreen()
+    {
+        if (Open("choose_sides_menu.fng") == nullptr)
+            return nullptr;
+        Tick(1.0f / 60);
+        return dynamic_cast<cPKUserControl*>(pk->FindPackage("choose_sides_menu.fng"));
+    }
+    void Press(unsigned pad, uint32_t bits)
+    {
+        Tick(0.5f);
+        Tap(pad, bits);
+    }
+    int Side(int pad) const { return db->GetGameData()->padSides[pad]; }
+    static std::string Script(const char* object)
+    {
+        FEObject* o = cPackage::FindObject("choose_sides_menu.fng", object);
+        if (o == nullptr || o->pCurrentScript == nullptr)
+            return "<none>";
+        for (const char* name : {"Init", "gohome", "goaway", "SHOW", "HIDE"})
+            if (o->pCurrentScript->ID == FEHashUpper(name))
+                return name;
+        return "<other>";
+    }
+    std::string Label(int pad) const
+    {
+        return TextOf("choose_sides_menu.fng", ("Position_Lock_" + std::to_string(pad + 1)).c_str());
+    }
+
+    cDBGame* db = nullptr;
+    cDBGame* savedDB = nullptr;
+    tGlobalPadManager* pads = nullptr;
+    tGlobalPadManager* savedPads = nullptr;
+    PlugPad* plug[8] = {};
+};
+
+TEST_F(PkSidesTest, EachPadMovesItsOwnIconAndWrongWayMovesAreRefused)
+{
+    plug[7]->plugged = 0;
+    cPKUserControl* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(Script("PAD 1"), "SHOW");
+    EXPECT_EQ(Script("PAD 8"), "HIDE") << "a pad not plugged in shows no icon";
+
+    Press(0, FE_RIGHT);
+    EXPECT_EQ(Side(0), eHOME);
+    EXPECT_EQ(Script("CONTROLLER GROUP 1"), "gohome");
+    EXPECT_TRUE(db->GetGameData()->usersActive & 1);
+    EXPECT_EQ(Side(1), eNO_SIDES) << "only the pressing pad moves";
+
+    // The move sound becomes the pad's reject sound; the frame plays it at
+    // once, so the move is made here directly.
+    screen->mSoundRejectedBits[0] = 0;
+    screen->MovePad(cPKUserControl::MOVE_RIGHT, 1u << 0);
+    EXPECT_EQ(Side(0), eHOME);
+    EXPECT_NE(screen->mSoundRejectedBits[0] & (1u << ePKS_RIGHT), 0u) << "right from home is refused";
+
+    Press(0, FE_LEFT);
+    EXPECT_EQ(Side(0), eNO_SIDES);
+    EXPECT_EQ(Script("CONTROLLER GROUP 1"), "Init");
+    EXPECT_FALSE(db->GetGameData()->usersActive & 1);
+    Press(0, FE_LEFT);
+    EXPECT_EQ(Side(0), eAWAY);
+    EXPECT_EQ(Script("CONTROLLER GROUP 1"), "goaway");
+    screen->mSoundRejectedBits[0] = 0;
+    screen->MovePad(cPKUserControl::MOVE_LEFT, 1u << 0);
+    EXPECT_EQ(Side(0), eAWAY);
+    EXPECT_NE(screen->mSoundRejectedBits[0] & (1u << ePKS_LEFT), 0u) << "left from away is refused";
+    EXPECT_EQ(db->GetGameData()->slotsOccupiedByPad[eAWAY][0], 0u);
+}
+
+TEST_F(PkSidesTest, ASixthPadCannotJoinAFullSideAndAReopenedScreenKeepsTheSeats)
+{
+    cPKUserControl* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    for (unsigned pad = 0; pad < 5; ++pad)
+        Press(pad, FE_RIGHT);
+    screen->mSoundRejectedBits[5] = 0;
+    screen->MovePad(cPKUserControl::MOVE_RIGHT, 1u << 5);
+    for (int pad = 0; pad < 5; ++pad) {
+        EXPECT_EQ(Side(pad), eHOME) << pad;
+        EXPECT_EQ(db->GetGameData()->slotsOccupiedByPad[eHOME][pad], static_cast<uint32_t>(pad));
+    }
+    EXPECT_EQ(Side(5), eNO_SIDES);
+    EXPECT_NE(screen->mSoundRejectedBits[5] & (1u << ePKS_RIGHT), 0u);
+    // Pad 5 may take the other side.
+    Press(5, FE_LEFT);
+    EXPECT_EQ(Side(5), eAWAY);
+
+    // Closed and opened again: the sides stand and the home side is still full.
+    pk->FreeAllPackages();
+    Tick(1.0f / 60);
+    screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(Script("CONTROLLER GROUP 3"), "gohome");
+    EXPECT_EQ(Script("CONTROLLER GROUP 6"), "goaway");
+    Press(6, FE_RIGHT);
+    EXPECT_EQ(Side(6), eNO_SIDES) << "a sixth pad joined a full side after reopening";
+    // One home pad leaves: its seat is free again.
+    Press(2, FE_LEFT);
+    Press(6, FE_RIGHT);
+    EXPECT_EQ(Side(6), eHOME);
+    EXPECT_EQ(db->GetGameData()->slotsOccupiedByPad[eHOME][2], 6u);
+}
+
+TEST_F(PkSidesTest, TheLockButtonCyclesThePositionsSkippingThoseOfTheSameSide)
+{
+    cPKUserControl* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    Press(0, FE_LOCK);
+    EXPECT_EQ(Label(0), " ") << "a pad without a side locks nothing";
+    Press(0, FE_RIGHT);
+    Press(1, FE_RIGHT);
+    Press(2, FE_LEFT);
+    Press(1, FE_LOCK);
+    EXPECT_EQ(Label(1), "C");
+    Press(2, FE_LOCK);
+    EXPECT_EQ(Label(2), "C") << "the other side's centre does not count";
+    // Pad 0 skips the centre pad 1 holds; after RW comes none, then LD again.
+    const char* const expected[] = {"LD", "RD", "LW", "RW", " ", "LD"};
+    for (const char* label : expected) {
+        Press(0, FE_LOCK);
+        EXPECT_EQ(Label(0), label);
+    }
+    // No team on the ice: the label shows but the pad is not locked.
+    EXPECT_EQ(plug[0]->m_Locked, 0);
+    EXPECT_EQ(db->GetGameData()->padLocked[0], 0);
+    // Back to the middle drops the position.
+    Press(0, FE_LEFT);
+    EXPECT_EQ(Label(0), " ");
+    EXPECT_EQ(screen->mCurrentLockPosition[0], -1);
+}
+
+TEST_F(PkSidesTest, APadPulledWhileTheScreenIsUpGoesToTheMiddleAndFreesItsSeat)
+{
+    cPKUserControl* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    Press(3, FE_LEFT);
+    Press(3, FE_LOCK);
+    ASSERT_EQ(Side(3), eAWAY);
+    plug[3]->plugged = 0;
+    engine.QueueMessage(FEHashUpper("UpdateControllers"), nullptr, Active("choose_sides_menu.fng"),
+                        FEMsgTarget(FE_MsgPackage), 0xFFFFFFFFu);
+    Tick(1.0f / 60);
+    Tick(1.0f / 60);
+    EXPECT_EQ(Side(3), eNO_SIDES);
+    EXPECT_EQ(Script("PAD 4"), "HIDE");
+    EXPECT_EQ(Label(3), " ");
+    EXPECT_EQ(db->GetGameData()->slotsOccupiedByPad[eAWAY][0], 9u);
+    EXPECT_FALSE(db->GetGameData()->usersActive & (1 << 3));
+
+    plug[3]->plugged = 1;
+    screen->NotificationMessage(FEHashUpper("UpdateControllers"), nullptr, 0, nullptr);
+    EXPECT_EQ(Script("PAD 4"), "SHOW") << "back in, the icon returns in the middle";
+    EXPECT_EQ(Side(3), eNO_SIDES);
+}
+
+TEST_F(PkSidesTest, AcceptInAMatchGivesInputBackToThePausingPadAndTheSidesToThePads)
+{
+    manager.mContext = eFE_IN_GAME;
+    g_iPausedPadIndex = 1;
+    cPKUserControl* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(game.m_bJoyPadEnableInput[4]) << "every pad moves its icon in a match";
+    Press(4, FE_LEFT);
+    Press(1, FE_RIGHT);
+    Press(4, FE_ACCEPT);
+    Tick(1.0f / 60);
+    EXPECT_EQ(plug[4]->m_nWhichTeam, 1);
+    EXPECT_EQ(plug[1]->m_nWhichTeam, 0);
+    EXPECT_EQ(plug[0]->m_nWhichTeam, -1);
+    EXPECT_TRUE(game.m_bJoyPadEnableInput[1]);
+    EXPECT_FALSE(game.m_bJoyPadEnableInput[4]) << "input goes back to the pausing pad alone";
+    EXPECT_EQ(Active("choose_sides_menu.fng"), nullptr);
+    EXPECT_EQ(cPKPauseMenuNew::mPadSides[4], eAWAY) << "closing stores the sides for the pause menu";
+}
+
+TEST_F(PkSidesTest, AcceptBeforeAMatchKeepsTheSidesOnly)
+{
+    cPKUserControl* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    Press(2, FE_RIGHT);
+    plug[2]->m_nWhichTeam = -1;
+    Press(2, FE_ACCEPT);
+    Tick(1.0f / 60);
+    EXPECT_EQ(Side(2), eHOME);
+    EXPECT_EQ(plug[2]->m_nWhichTeam, -1) << "no teams to bind before a match";
+    EXPECT_EQ(g_iPausedPadIndex, PAUSED_BY_NOBODY);
+}
+
+}  // namespace
