@@ -8,12 +8,14 @@
 #include "Global/src/FEng/FEObject.h"
 #include "Global/src/FEng/FEScript.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/FEng.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
+#include "Global/src/taskman/TaskMan.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
@@ -255,6 +257,39 @@ TEST_F(PkSidesTest, AcceptBeforeAMatchKeepsTheSidesOnly)
     EXPECT_EQ(Side(2), eHOME);
     EXPECT_EQ(plug[2]->m_nWhichTeam, -1) << "no teams to bind before a match";
     EXPECT_EQ(g_iPausedPadIndex, PAUSED_BY_NOBODY);
+}
+
+TEST_F(PkSidesTest, ThePauseMenuOpensTheScreenFromItsEntryAndAfterAPulledController)
+{
+    tEventManager events;
+    tTaskManager tasks(nTS_USERPAUSE);
+    tasks.nCurrentState = tasks.nPendingState = nTS_USERPAUSE;
+    manager.mContext = eFE_IN_GAME;
+    ASSERT_NE(Open("pause_menu_frame.fng"), nullptr);
+    engine.QueueMessage(FEHashUpper("PAUSE MENU BEGIN"), nullptr, nullptr, nullptr, 0);
+    for (int i = 0; i < 3; ++i)
+        Tick(1.0f / 60);
+    FEPackage* menu = Active("pause_menu_options.fng");
+    ASSERT_NE(menu, nullptr);
+    // RESUME GAME, STATISTICS, OPTIONS, then CHOOSE SIDES.
+    for (int i = 0; i < 3; ++i)
+        Press(0, FE_DOWN);
+    ASSERT_NE(menu->pCurrentButton, nullptr);
+    EXPECT_STREQ(menu->pCurrentButton->GetName(), "choose_sides_button");
+    Press(0, FE_ACCEPT);
+    Tick(1.0f / 60);
+    EXPECT_NE(Active("choose_sides_menu.fng"), nullptr);
+    Press(0, FE_BACK);
+    Tick(1.0f / 60);
+    EXPECT_EQ(Active("choose_sides_menu.fng"), nullptr);
+    EXPECT_NE(Active("pause_menu_options.fng"), nullptr) << "back returns to the pause menu";
+
+    // A pulled controller's pause asks for the screen once the menu is up.
+    engine.QueueMessage(FEHashUpper("launch_choose_sides_menu"), nullptr, nullptr, nullptr, 0);
+    Tick(1.0f / 60);
+    Tick(1.0f / 60);
+    EXPECT_NE(Active("choose_sides_menu.fng"), nullptr);
+    pk->FreeAllPackages();
 }
 
 }  // namespace
