@@ -438,6 +438,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendStatsPackageFiles(files);
     AppendPausePackages(files);
     AppendSidesPackages(files);
+    AppendControllerPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
     return files;
@@ -488,6 +489,7 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendHudPackageTexts(keyAndText);
     AppendPausePackageTexts(keyAndText);
     AppendSidesPackageTexts(keyAndText);
+    AppendControllerPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
 }

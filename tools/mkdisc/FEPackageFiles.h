@@ -71,3 +71,6 @@ void ForwardSeasonMainMenuItems(FEPackageBuilder& b);
 // The choose-sides screen and its texts (FEPackagesSides.cpp).
 void AppendSidesPackages(std::vector<FEPackageFile>& files);
 void AppendSidesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The controller screen and its texts (FEPackagesControllers.cpp).
+void AppendControllerPackages(std::vector<FEPackageFile>& files);
+void AppendControllerPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

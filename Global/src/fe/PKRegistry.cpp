@@ -23,6 +23,7 @@
 #include "Global/src/fe/overlays/OLStory.h"
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
+#include "Global/src/fe/overlays/PKControllerConfig.h"
 #include "Global/src/fe/overlays/PKGamePlayerStats.h"
 #include "Global/src/fe/overlays/PKGameSummary.h"
 #include "Global/src/fe/overlays/PKGameTeamStats.h"
@@ -64,7 +65,7 @@ struct RegistryEntry {
 // Resident screens and overlays first, then the screens of the front-end
 // screen overlay, in the order the names are looked up.
 const RegistryEntry kRegistry[] = {
-    {"controller_options_menu.fng", "cPKControllerConfig", MakeDefault},
+    {"controller_options_menu.fng", "cPKControllerConfig", Make<cPKControllerConfig>},
     {"demo.fng", "cPKDemo", Make<cPKDemo>},
     {"edit_lines_menu.fng", "cPKEditLines", MakeDefault},
     {"game_options_menu.fng", "cPKGameOptions", MakeDefault},

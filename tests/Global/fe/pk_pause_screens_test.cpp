@@ -120,6 +120,7 @@ TEST_F(PkPauseScreensTest, PauseMenuOpensOnResumeWrapsToQuitAndTheConfirmationOp
     EXPECT_EQ(menu->pParentPackage, Active("pause_menu_frame.fng"));
     EXPECT_STREQ(Current(menu), "resume_game_button");
     // The entries whose screens are still to come cannot be chosen.
+    // CONTROLLERS waits for a pausing pad on a side.
     for (const char* button : {"game_options_button", "controllers_button", "team_options_button",
                                "edit_lines_button", "soundtrack_button", "replay_button"})
         EXPECT_TRUE(Unselectable(menu, button)) << button;
@@ -324,11 +325,12 @@ TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubWhoseEntriesWaitForTheirScr
     for (unsigned i = 0; i < hub->ButtonMap.Count; ++i) {
         FEObject* b = hub->ButtonMap.GetButton(i);
         ASSERT_NE(b, nullptr);
-        EXPECT_TRUE(Unselectable(hub, b->GetName())) << b->GetName();
+        const bool hasScreen = std::string(b->GetName()) == "controllers_button";
+        EXPECT_EQ(Unselectable(hub, b->GetName()), !hasScreen) << b->GetName();
         ++buttons;
     }
     EXPECT_GT(buttons, 0u);
-    EXPECT_STREQ(Current(hub), "<none>") << "nothing to choose yet";
+    EXPECT_STREQ(Current(hub), "controllers_button") << "the first entry with a screen";
     // The hub keeps the pads that pressed a button for the screens it opens.
     options->NotificationMessage(FEHashUpper("Button_Pressed"), nullptr, 0x24, nullptr);
     EXPECT_EQ(cPackage::mScratchData.padMask, 0x24u);
