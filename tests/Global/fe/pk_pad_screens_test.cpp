@@ -1,16 +1,21 @@
-// The choose-sides screen on the real path (the test disc's package, the
-// screen engine, the package manager): pads moved between the sides by
-// their own presses, full sides and wrong-way moves refused, the position
-// lock cycle, a pad pulled while the screen is up, a reopened screen, and
-// accept in a match handing input back to the pausing pad.
+// The screens of the pads on the real path (the test disc's packages, the
+// screen engine, the package manager). Choose sides: pads moved between the
+// sides by their own presses, full sides and wrong-way moves refused, the
+// position lock cycle, a pad pulled while the screen is up, a reopened
+// screen, accept in a match handing input back to the pausing pad. The
+// controller screen: layouts recognised and stepped, vibration, the rows a
+// match shows, and what closing stores.
+#include <cstring>
 #include <string>
 
 #include "Global/src/FEng/FEObject.h"
 #include "Global/src/FEng/FEScript.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBUsers.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/FEng.h"
+#include "Global/src/fe/overlays/PKControllerConfig.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/pad/GlobalPad.h"
@@ -34,7 +39,7 @@ public:
     int plugged = 1;
 };
 
-class PkSidesTest : public ScrTest {
+class PkPadScreensTest : public ScrTest {
 protected:
     void SetUp() override
     {
@@ -105,7 +110,7 @@ protected:
     PlugPad* plug[8] = {};
 };
 
-TEST_F(PkSidesTest, EachPadMovesItsOwnIconAndWrongWayMovesAreRefused)
+TEST_F(PkPadScreensTest, EachPadMovesItsOwnIconAndWrongWayMovesAreRefused)
 {
     plug[7]->plugged = 0;
     cPKUserControl* screen = OpenScreen();
@@ -140,7 +145,7 @@ TEST_F(PkSidesTest, EachPadMovesItsOwnIconAndWrongWayMovesAreRefused)
     EXPECT_EQ(db->GetGameData()->slotsOccupiedByPad[eAWAY][0], 0u);
 }
 
-TEST_F(PkSidesTest, ASixthPadCannotJoinAFullSideAndAReopenedScreenKeepsTheSeats)
+TEST_F(PkPadScreensTest, ASixthPadCannotJoinAFullSideAndAReopenedScreenKeepsTheSeats)
 {
     cPKUserControl* screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -174,7 +179,7 @@ TEST_F(PkSidesTest, ASixthPadCannotJoinAFullSideAndAReopenedScreenKeepsTheSeats)
     EXPECT_EQ(db->GetGameData()->slotsOccupiedByPad[eHOME][2], 6u);
 }
 
-TEST_F(PkSidesTest, TheLockButtonCyclesThePositionsSkippingThoseOfTheSameSide)
+TEST_F(PkPadScreensTest, TheLockButtonCyclesThePositionsSkippingThoseOfTheSameSide)
 {
     cPKUserControl* screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -202,7 +207,7 @@ TEST_F(PkSidesTest, TheLockButtonCyclesThePositionsSkippingThoseOfTheSameSide)
     EXPECT_EQ(screen->mCurrentLockPosition[0], -1);
 }
 
-TEST_F(PkSidesTest, APadPulledWhileTheScreenIsUpGoesToTheMiddleAndFreesItsSeat)
+TEST_F(PkPadScreensTest, APadPulledWhileTheScreenIsUpGoesToTheMiddleAndFreesItsSeat)
 {
     cPKUserControl* screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -226,7 +231,7 @@ TEST_F(PkSidesTest, APadPulledWhileTheScreenIsUpGoesToTheMiddleAndFreesItsSeat)
     EXPECT_EQ(Side(3), eNO_SIDES);
 }
 
-TEST_F(PkSidesTest, AcceptInAMatchGivesInputBackToThePausingPadAndTheSidesToThePads)
+TEST_F(PkPadScreensTest, AcceptInAMatchGivesInputBackToThePausingPadAndTheSidesToThePads)
 {
     manager.mContext = eFE_IN_GAME;
     g_iPausedPadIndex = 1;
@@ -246,7 +251,7 @@ TEST_F(PkSidesTest, AcceptInAMatchGivesInputBackToThePausingPadAndTheSidesToTheP
     EXPECT_EQ(cPKPauseMenuNew::mPadSides[4], eAWAY) << "closing stores the sides for the pause menu";
 }
 
-TEST_F(PkSidesTest, AcceptBeforeAMatchKeepsTheSidesOnly)
+TEST_F(PkPadScreensTest, AcceptBeforeAMatchKeepsTheSidesOnly)
 {
     cPKUserControl* screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -259,7 +264,7 @@ TEST_F(PkSidesTest, AcceptBeforeAMatchKeepsTheSidesOnly)
     EXPECT_EQ(g_iPausedPadIndex, PAUSED_BY_NOBODY);
 }
 
-TEST_F(PkSidesTest, ThePauseMenuOpensTheScreenFromItsEntryAndAfterAPulledController)
+TEST_F(PkPadScreensTest, ThePauseMenuOpensTheScreenFromItsEntryAndAfterAPulledController)
 {
     tEventManager events;
     tTaskManager tasks(nTS_USERPAUSE);
@@ -290,6 +295,120 @@ TEST_F(PkSidesTest, ThePauseMenuOpensTheScreenFromItsEntryAndAfterAPulledControl
     Tick(1.0f / 60);
     EXPECT_NE(Active("choose_sides_menu.fng"), nullptr);
     pk->FreeAllPackages();
+}
+
+TEST(ControllerLayouts, EachLayoutIsRecognisedAndAForeignMappingIsLayoutA)
+{
+    for (uint32_t c = eCTRL_CONFIG_A; c < eCTRL_NUM_CONFIGS; ++c)
+        EXPECT_EQ(cPKControllerConfig::MatchConfiguration(gConfigurations[c]), c);
+    tFEPad foreign = gConfigurations[eCTRL_CONFIG_C];
+    foreign.padMapping[1][7] = PAD_ON_FIRE;
+    EXPECT_EQ(cPKControllerConfig::MatchConfiguration(foreign), eCTRL_CONFIG_A);
+    // Vibration is no part of the layout.
+    tFEPad still = gConfigurations[eCTRL_CONFIG_F];
+    still.rumble = 0;
+    EXPECT_EQ(cPKControllerConfig::MatchConfiguration(still), eCTRL_CONFIG_F);
+}
+
+class PkControllerScreenTest : public PkPadScreensTest {
+protected:
+    cPKUserControl* OpenScreen() = delete;
+    cPKControllerConfig* OpenConfig()
+    {
+        if (Open("controller_options_menu.fng") == nullptr)
+            return nullptr;
+        Tick(1.0f / 60);
+        return dynamic_cast<cPKControllerConfig*>(pk->FindPackage("controller_options_menu.fng"));
+    }
+    static std::string Text(const char* object) { return TextOf("controller_options_menu.fng", object); }
+    static std::string RowScript(int pad)
+    {
+        FEObject* o = cPackage::FindObject("controller_options_menu.fng", ("CTRL " + std::to_string(pad + 1)).c_str());
+        if (o == nullptr || o->pCurrentScript == nullptr)
+            return "<none>";
+        for (const char* name : {"Init", "hide", "highlighted", "unhighlighted"})
+            if (o->pCurrentScript->ID == FEHashUpper(name))
+                return name;
+        return "<other>";
+    }
+    tFEPad& Settings(int pad) { return db->mGameSettings->padMappingArray[pad]; }
+};
+
+TEST_F(PkControllerScreenTest, TheFrontEndStepsPadsAndLayoutsAndClosingStoresEveryRow)
+{
+    for (int pad : {1, 3, 4, 5, 6, 7})
+        plug[pad]->plugged = 0;
+    Settings(0) = gConfigurations[eCTRL_CONFIG_C];
+    Settings(0).padMapping[0][6] = PAD_ON_FIRE;  // matches no layout
+    Settings(2) = gConfigurations[eCTRL_CONFIG_D];
+    Settings(5) = gConfigurations[eCTRL_CONFIG_B];
+    Settings(5).rumble = 0;
+    cPKControllerConfig* screen = OpenConfig();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->mCurrentUser, 0);
+    EXPECT_EQ(Text("TYPE"), "TYPE A");
+    EXPECT_EQ(Text("USER"), "USER1");
+    EXPECT_EQ(RowScript(0), "highlighted");
+    EXPECT_EQ(RowScript(2), "unhighlighted");
+    EXPECT_EQ(RowScript(1), "hide");
+
+    // Down skips the pads that are not plugged in.
+    Press(0, FE_DOWN);
+    EXPECT_EQ(screen->mCurrentUser, 2);
+    EXPECT_EQ(Text("TYPE"), "TYPE D");
+    EXPECT_EQ(Text("USER"), "USER3");
+    // Layout D swaps deke and guard puck; the labels show slots 0, 3, 1, 2, 5, 4.
+    EXPECT_EQ(Text("buttext_w1"), "PASS");
+    EXPECT_EQ(Text("buttext_w2"), "DEKE");
+    EXPECT_EQ(Text("buttext_w4"), "GUARD PUCK");
+    EXPECT_EQ(Text("buttext_wo5"), "TURBO");
+    Press(0, FE_RIGHT);
+    EXPECT_EQ(Text("TYPE"), "TYPE E");
+    Press(0, FE_RIGHT);
+    Press(0, FE_RIGHT);
+    EXPECT_EQ(Text("TYPE"), "TYPE A") << "past F comes A";
+    Press(0, FE_LEFT);
+    EXPECT_EQ(Text("TYPE"), "TYPE F");
+    Press(0, FE_LOCK);
+    EXPECT_EQ(Text("VIBRATION"), "Off");
+    Press(0, FE_DOWN);
+    EXPECT_EQ(screen->mCurrentUser, 0) << "round to the first plugged pad";
+
+    Press(0, FE_BACK);
+    Tick(1.0f / 60);
+    EXPECT_EQ(Active("controller_options_menu.fng"), nullptr);
+    EXPECT_EQ(std::memcmp(Settings(0).padMapping, gConfigurations[eCTRL_CONFIG_A].padMapping,
+                          sizeof Settings(0).padMapping),
+              0)
+        << "a mapping of no layout is stored as layout A";
+    EXPECT_EQ(std::memcmp(Settings(2).padMapping, gConfigurations[eCTRL_CONFIG_F].padMapping,
+                          sizeof Settings(2).padMapping),
+              0);
+    EXPECT_EQ(Settings(2).rumble, 0u);
+    EXPECT_EQ(std::memcmp(Settings(5).padMapping, gConfigurations[eCTRL_CONFIG_B].padMapping,
+                          sizeof Settings(5).padMapping),
+              0)
+        << "a pad not plugged in keeps its layout";
+    EXPECT_EQ(Settings(5).rumble, 0u);
+}
+
+TEST_F(PkControllerScreenTest, InAMatchOnlyThePausingPadIsShownAndEdited)
+{
+    manager.mContext = eFE_IN_GAME;
+    g_iPausedPadIndex = 3;
+    cPKControllerConfig* screen = OpenConfig();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->mCurrentUser, 3);
+    EXPECT_EQ(RowScript(3), "highlighted");
+    EXPECT_EQ(RowScript(0), "hide");
+    EXPECT_EQ(RowScript(4), "hide");
+    screen->NotificationMessage(FEHashUpper("NEXT USER"), nullptr, 1u << 3, nullptr);
+    EXPECT_EQ(screen->mCurrentUser, 3);
+    EXPECT_NE(screen->mSoundRejectedBits[0] & (1u << ePKS_DOWN), 0u);
+    Press(3, FE_RIGHT);
+    EXPECT_EQ(Text("TYPE"), "TYPE B");
+    pk->FreeAllPackages();
+    EXPECT_EQ(Settings(3).padMapping[0][0], static_cast<uint32_t>(PAD_SHOT)) << "layout B stored";
 }
 
 }  // namespace
