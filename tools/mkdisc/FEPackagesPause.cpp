@@ -184,9 +184,6 @@ Bytes PauseOptionsPackage()
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
     PopOn(b, "PAUSE MENU END");
     PopOn(b, "launch_replay");
-    // A pulled controller's pause opens the choose-sides screen over the menu.
-    b.PackageResponses().Response(FEHashUpper("launch_choose_sides_menu"),
-                                  {FEBuildResponse::Named(FE_RespPushChild, "choose_sides_menu.fng")});
     return b.Build();
 }
 

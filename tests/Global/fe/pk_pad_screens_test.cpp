@@ -264,7 +264,7 @@ TEST_F(PkPadScreensTest, AcceptBeforeAMatchKeepsTheSidesOnly)
     EXPECT_EQ(g_iPausedPadIndex, PAUSED_BY_NOBODY);
 }
 
-TEST_F(PkPadScreensTest, ThePauseMenuOpensTheScreenFromItsEntryAndAfterAPulledController)
+TEST_F(PkPadScreensTest, ThePauseMenuOpensTheScreenFromItsEntry)
 {
     tEventManager events;
     tTaskManager tasks(nTS_USERPAUSE);
@@ -288,12 +288,6 @@ TEST_F(PkPadScreensTest, ThePauseMenuOpensTheScreenFromItsEntryAndAfterAPulledCo
     Tick(1.0f / 60);
     EXPECT_EQ(Active("choose_sides_menu.fng"), nullptr);
     EXPECT_NE(Active("pause_menu_options.fng"), nullptr) << "back returns to the pause menu";
-
-    // A pulled controller's pause asks for the screen once the menu is up.
-    engine.QueueMessage(FEHashUpper("launch_choose_sides_menu"), nullptr, nullptr, nullptr, 0);
-    Tick(1.0f / 60);
-    Tick(1.0f / 60);
-    EXPECT_NE(Active("choose_sides_menu.fng"), nullptr);
     pk->FreeAllPackages();
 }
 
