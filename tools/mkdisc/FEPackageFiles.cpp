@@ -437,6 +437,8 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendStoryPackages(files);
     AppendStatsPackageFiles(files);
     AppendPausePackages(files);
+    AppendSidesPackages(files);
+    AppendControllerPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
     return files;
@@ -486,6 +488,8 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendStatsPackageTexts(keyAndText);
     AppendHudPackageTexts(keyAndText);
     AppendPausePackageTexts(keyAndText);
+    AppendSidesPackageTexts(keyAndText);
+    AppendControllerPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
 }

@@ -68,3 +68,9 @@ void AppendSeasonPackages(std::vector<FEPackageFile>& files);
 void AppendSeasonPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 void AppendSeasonMainMenuItems(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
 void ForwardSeasonMainMenuItems(FEPackageBuilder& b);
+// The choose-sides screen and its texts (FEPackagesSides.cpp).
+void AppendSidesPackages(std::vector<FEPackageFile>& files);
+void AppendSidesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The controller screen and its texts (FEPackagesControllers.cpp).
+void AppendControllerPackages(std::vector<FEPackageFile>& files);
+void AppendControllerPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

@@ -168,8 +168,10 @@ Bytes PauseOptionsPackage()
                  {FEBuildResponse::Named(FE_RespPushChild, "stats_central_menu.fng")}},
                 {"options_button", "SCR_OPTIONS", {FEBuildResponse::Named(FE_RespPushChild, "main_options.fng")}},
                 {"game_options_button", "SCR_GAME_OPTIONS", {}},
-                {"controllers_button", "SCR_CONTROLLERS", {}},
-                {"choose_sides_button", "SCR_CHOOSE_SIDES", {}},
+                {"controllers_button", "SCR_CONTROLLERS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "controller_options_menu.fng")}},
+                {"choose_sides_button", "SCR_CHOOSE_SIDES",
+                 {FEBuildResponse::Named(FE_RespPushChild, "choose_sides_menu.fng")}},
                 {"team_options_button", "SCR_TEAM_OPTIONS", {}},
                 {"edit_lines_button", "SCR_EDIT_LINES", {}},
                 {"soundtrack_button", "SCR_SOUNDTRACK", {}},
@@ -288,8 +290,8 @@ Bytes TieBreakerPackage()
     return b.Build();
 }
 
-// The options hub. Its screens are still to come: every entry is
-// unselectable, and back returns.
+// The options hub: CONTROLLERS opens the controller screen; the entries
+// whose screens are still to come are unselectable; back returns.
 Bytes OptionsHubPackage()
 {
     FEPackageBuilder b("main_options.fng", "main_options.fng", FE_PKG_WRAP_NAVIGATION);
@@ -298,10 +300,13 @@ Bytes OptionsHubPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "options_title", At(0, -150, 1, 1), large, "SCR_OPTIONS");
     Text(b, 2, "options_help", At(0, 160, 1, 1), small, "SCR_OPTIONS_HELP");
+    // The first entry that has a screen is the current one.
+    Starter(b, 5, {{FEMsg_ButtonSetActive, 11, 0}});
     Entries(b, medium, -90,
             {
                 {"game_options_button", "SCR_GAME_OPTIONS", {}},
-                {"controllers_button", "SCR_CONTROLLERS", {}},
+                {"controllers_button", "SCR_CONTROLLERS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "controller_options_menu.fng")}},
                 {"user_profiles_button", "SCR_USER_PROFILES", {}},
                 {"manage_team_button", "SCR_MANAGE_TEAMS", {}},
                 {"records_button", "SCR_RECORDS", {}},

@@ -3,10 +3,27 @@
 #include <cstring>
 
 #include "Global/src/db/DBLittleEndian.h"
+#include "Global/src/pad/GlobalPad.h"
 
 cDBUsers* cDBUsers::mDBUsersInstance = nullptr;
 
-const tFEPad& gConfigurations = gPadMappingArray;
+namespace {
+
+constexpr uint32_t P = PAD_PASS, SH = PAD_SHOT, DK = PAD_DEKE, GP = PAD_GUARDPUCK, DB = PAD_DUMP_ALONG_BOARDS,
+                   TB = PAD_TURBO, TA = PAD_TAUNT, CC = PAD_CALLCOACH, SP = PAD_SELECTPLAYER, SC = PAD_STICKCHECK,
+                   BC = PAD_BODYCHECK, BP = PAD_BLOCKPUCK;
+
+}  // namespace
+
+// Row 0 with the puck, row 1 without; layout A is the settings' default.
+const tFEPad gConfigurations[6] = {
+    {{{P, SH, DK, GP, DB, TB, TA, CC}, {SP, SC, DK, BC, BP, TB, TA, CC}}, 1},
+    {{{SH, P, DK, GP, DB, TB, TA, CC}, {SC, SP, DK, BC, BP, TB, TA, CC}}, 1},
+    {{{GP, SH, DK, P, DB, TB, TA, CC}, {BC, SC, DK, SP, BP, TB, TA, CC}}, 1},
+    {{{P, SH, GP, DK, DB, TB, TA, CC}, {SP, SC, BC, DK, BP, TB, TA, CC}}, 1},
+    {{{P, TB, DK, GP, DB, SH, TA, CC}, {SP, TB, DK, BC, BP, SC, TA, CC}}, 1},
+    {{{P, SH, DK, TB, DB, GP, TA, CC}, {SP, SC, DK, TB, BP, BC, TA, CC}}, 1},
+};
 
 void ReadFEUser(const uint8_t* in, tFEUser* out)
 {
@@ -102,7 +119,7 @@ int cDBUsers::CreateUser(const char* name)
     std::memset(&u, 0, sizeof u);
     // Names are cut to the field, which always keeps its terminator.
     std::strncpy(u.name, name, sizeof u.name - 1);
-    u.padMappingArray = gConfigurations;
+    u.padMappingArray = gConfigurations[0];
     ++mUserCount;
     return 1;
 }

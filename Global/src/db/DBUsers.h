@@ -66,8 +66,9 @@ constexpr int FE_USER_SIZE = 168;
 void ReadFEUser(const uint8_t* in, tFEUser* out);  // 168 bytes
 void WriteFEUser(const tFEUser& in, uint8_t* out);
 
-// The default pad layout a new profile starts with.
-extern const tFEPad& gConfigurations;
+// The six button layouts a user picks from, A to F; a new profile starts
+// with layout A.
+extern const tFEPad gConfigurations[6];
 
 class cDBUsers : public cDB {
 public:

@@ -23,6 +23,7 @@
 #include "Global/src/fe/overlays/OLStory.h"
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
+#include "Global/src/fe/overlays/PKControllerConfig.h"
 #include "Global/src/fe/overlays/PKGamePlayerStats.h"
 #include "Global/src/fe/overlays/PKGameSummary.h"
 #include "Global/src/fe/overlays/PKGameTeamStats.h"
@@ -35,6 +36,7 @@
 #include "Global/src/fe/overlays/PKScoringSummary.h"
 #include "Global/src/fe/overlays/PKStats.h"
 #include "Global/src/fe/overlays/PKTieBreaker.h"
+#include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/fe/overlays/PKUserStats.h"
 
 namespace {
@@ -63,7 +65,7 @@ struct RegistryEntry {
 // Resident screens and overlays first, then the screens of the front-end
 // screen overlay, in the order the names are looked up.
 const RegistryEntry kRegistry[] = {
-    {"controller_options_menu.fng", "cPKControllerConfig", MakeDefault},
+    {"controller_options_menu.fng", "cPKControllerConfig", Make<cPKControllerConfig>},
     {"demo.fng", "cPKDemo", Make<cPKDemo>},
     {"edit_lines_menu.fng", "cPKEditLines", MakeDefault},
     {"game_options_menu.fng", "cPKGameOptions", MakeDefault},
@@ -113,7 +115,7 @@ const RegistryEntry kRegistry[] = {
     {"unlockedItems.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
     {"tutorial.fng", "cPKTutorial", MakeDefault},
     {"tutorial_tips.fng", "cPKTutorialTips", MakeDefault},
-    {"choose_sides_menu.fng", "cPKUserControl", MakeDefault},
+    {"choose_sides_menu.fng", "cPKUserControl", Make<cPKUserControl>},
     {"main_menu.fng", "cPKMainMenu", Make<cPKMainMenu>},
     {"awards.fng", "cPKAwards", MakeDefault},
     {"background.fng", "cPKBG", Make<cPKBG>},

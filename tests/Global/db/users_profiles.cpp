@@ -60,7 +60,7 @@ TEST_F(UsersTest, NewProfileStartsFromTheDefaultPadLayout)
 {
     users.CreateUser("Pad");
     const tFEUser* u = users.GetUser(0);
-    EXPECT_EQ(std::memcmp(&u->padMappingArray, &gConfigurations, sizeof(tFEPad)), 0);
+    EXPECT_EQ(std::memcmp(&u->padMappingArray, &gConfigurations[0], sizeof(tFEPad)), 0);
     EXPECT_EQ(u->gamesPlayed, 0);
 }
 

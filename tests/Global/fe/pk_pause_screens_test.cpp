@@ -120,10 +120,12 @@ TEST_F(PkPauseScreensTest, PauseMenuOpensOnResumeWrapsToQuitAndTheConfirmationOp
     EXPECT_EQ(menu->pParentPackage, Active("pause_menu_frame.fng"));
     EXPECT_STREQ(Current(menu), "resume_game_button");
     // The entries whose screens are still to come cannot be chosen.
-    for (const char* button : {"game_options_button", "controllers_button", "choose_sides_button",
-                               "team_options_button", "edit_lines_button", "soundtrack_button", "replay_button"})
+    // CONTROLLERS waits for a pausing pad on a side.
+    for (const char* button : {"game_options_button", "controllers_button", "team_options_button",
+                               "edit_lines_button", "soundtrack_button", "replay_button"})
         EXPECT_TRUE(Unselectable(menu, button)) << button;
-    for (const char* button : {"resume_game_button", "stats_button", "options_button", "quit_game_button"})
+    for (const char* button :
+         {"resume_game_button", "stats_button", "options_button", "choose_sides_button", "quit_game_button"})
         EXPECT_FALSE(menu->FindObjectByName(button)->IsButtonDisabled()) << button;
 
     // Down goes to STATISTICS; up twice wraps round to QUIT GAME, the last.
@@ -227,8 +229,9 @@ TEST_F(PkPauseScreensTest, ReplayIsOfferedOnlyWithAReplayToShowAndOpensItForTheP
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Unselectable(menu, "replay_button"), !c.offered);
         if (c.offered) {
-            // Down skips what cannot be chosen: OPTIONS, then REPLAY.
-            for (int i = 0; i < 3; ++i) {
+            // Down skips what cannot be chosen: OPTIONS, CHOOSE SIDES, then
+            // REPLAY.
+            for (int i = 0; i < 4; ++i) {
                 Tick(0.5f);
                 Tap(0, FE_DOWN);
             }
@@ -322,11 +325,12 @@ TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubWhoseEntriesWaitForTheirScr
     for (unsigned i = 0; i < hub->ButtonMap.Count; ++i) {
         FEObject* b = hub->ButtonMap.GetButton(i);
         ASSERT_NE(b, nullptr);
-        EXPECT_TRUE(Unselectable(hub, b->GetName())) << b->GetName();
+        const bool hasScreen = std::string(b->GetName()) == "controllers_button";
+        EXPECT_EQ(Unselectable(hub, b->GetName()), !hasScreen) << b->GetName();
         ++buttons;
     }
     EXPECT_GT(buttons, 0u);
-    EXPECT_STREQ(Current(hub), "<none>") << "nothing to choose yet";
+    EXPECT_STREQ(Current(hub), "controllers_button") << "the first entry with a screen";
     // The hub keeps the pads that pressed a button for the screens it opens.
     options->NotificationMessage(FEHashUpper("Button_Pressed"), nullptr, 0x24, nullptr);
     EXPECT_EQ(cPackage::mScratchData.padMask, 0x24u);
