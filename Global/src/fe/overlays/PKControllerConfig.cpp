@@ -51,7 +51,7 @@ bool InMatch()
 }
 
 template <class T>
-T* Find(const char* package, const char* name, int type)
+T* Find(const char* package, const char* name, FEObjType type)
 {
     FEObject* o = cPackage::UnsafeFindObject(package, name);
     return o != nullptr && o->Type == type ? static_cast<T*>(o) : nullptr;
@@ -144,7 +144,8 @@ cPKControllerConfig::~cPKControllerConfig()
 
 tFEPad* cPKControllerConfig::MappingOf(int pad, const char** name) const
 {
-    std::snprintf(const_cast<char*>(mRowNames[pad]), sizeof mRowNames[pad], "USER%d", pad + 1);
+    // Pads 0 to 7: "USER8" and its terminator fit the name's field.
+    std::snprintf(mRowNames[pad], sizeof mRowNames[pad], "USER%u", static_cast<unsigned>(pad + 1) % 10u);
     *name = mRowNames[pad];
     if (mGameDB == nullptr)
         return nullptr;
@@ -222,7 +223,8 @@ void cPKControllerConfig::UpdateConfigDisplay()
         }
     statsui::SetText(mVibrationStatus, row.m_RumbleOn ? str_ON : str_OFF);
     char type[] = "TYPE A";
-    type[5] = static_cast<char>('A' + (row.m_Config < eCTRL_NUM_CONFIGS ? row.m_Config : 0));
+    const int config = static_cast<int>(row.m_Config);
+    type[5] = static_cast<char>('A' + (config < static_cast<int>(eCTRL_NUM_CONFIGS) ? config : 0));
     statsui::SetText(mCurrentConfigString, type);
     const char* name = nullptr;
     MappingOf(mCurrentUser, &name);

@@ -77,5 +77,5 @@ private:
     tFEPad* MappingOf(int pad, const char** name) const;
     void ShowAcceptButton(bool show);
     tEventManager* mEventOwner;
-    char mRowNames[NUM_PADS][8];
+    mutable char mRowNames[NUM_PADS][8];
 };
