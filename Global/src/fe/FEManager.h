@@ -161,6 +161,13 @@ private:
 // Null until the front end exists.
 extern cFEManager* pFEManager;
 
+// The front end is in one of the online areas (an online match or its menus).
+inline bool FEInOnlineArea()
+{
+    return pFEManager != nullptr &&
+           (pFEManager->mFEArea == eFE_ONLINE_EXHIBITION || pFEManager->mFEArea == eFE_ONLINE_TOURNAMENT);
+}
+
 // The pick-up-and-play kind (0, 1 or 2) the main menu chose.
 extern uint32_t gDebugPickupAndPlayMode;
 

@@ -119,12 +119,6 @@ eFE_AREAS Area()
     return pFEManager != nullptr ? pFEManager->mFEArea : eFE_NO_AREA;
 }
 
-bool OnlineArea()
-{
-    const eFE_AREAS area = Area();
-    return area == eFE_ONLINE_EXHIBITION || area == eFE_ONLINE_TOURNAMENT;
-}
-
 bool StateChangePending()
 {
     return pTaskManager != nullptr && pTaskManager->nCurrentState != pTaskManager->nPendingState;
@@ -264,7 +258,7 @@ cPKPauseMenuNew::cPKPauseMenuNew(const char* name)
 
     mpFrame = FindObject("PAUSE FRAME");
     SetScriptIfPresent(mpFrame, "HIDE");
-    if (OnlineArea()) {
+    if (FEInOnlineArea()) {
         FEObject* clock = FindObject("PAUSE TIMER");
         mpPauseClock = clock != nullptr && clock->Type == FE_String ? static_cast<FEString*>(clock) : nullptr;
         SetScriptIfPresent(mpPauseClock, "SHOW");
@@ -416,7 +410,7 @@ void cPKPauseMenuNew::ServicePaused(float deltaTime)
     SkipMissingIntermissionScreen();
     LeaveMissingScreenOnBack();
     CheckControllerStatusChange();
-    if (!OnlineArea())
+    if (!FEInOnlineArea())
         return;
     CheckOnlineErrorStatusChange();
     if (!cNetPadManager::m_bConnected) {
@@ -521,7 +515,7 @@ void cPKPauseMenuNew::ServiceInGame()
             continue;
         Post(ET_GAME_PAUSED);
         PauseFor(static_cast<uint32_t>(p));
-        const bool keepAllPads = OnlineArea() && (!cNetPadManager::m_bConnected || mbPauseTimedOut);
+        const bool keepAllPads = FEInOnlineArea() && (!cNetPadManager::m_bConnected || mbPauseTimedOut);
         if (!keepAllPads)
             LockPadsTo(static_cast<uint32_t>(p));
         return;
@@ -735,7 +729,7 @@ void cPKPauseMenuNew::HandleEvent(tEvent* event)
 void cPKPauseMenuNew::ShowPauseScreen(int newState, int oldState)
 {
     const bool school = Area() == eFE_TUTORIAL;
-    if (oldState == nTS_USERREPLAY && newState == nTS_USERPAUSE && OnlineArea()) {
+    if (oldState == nTS_USERREPLAY && newState == nTS_USERPAUSE && FEInOnlineArea()) {
         if (cNetPadManager::m_bConnected && mPauseTimer > 0.0f)
             LockPadsTo(mulActivePad);
         else
@@ -860,7 +854,7 @@ void cPKPauseMenuNew::NotificationMessage(unsigned Message, FEObject*, unsigned 
         if (Area() != eFE_PICKUP_AND_PLAY)
             EnableButton(mPauseMenuName, "team_options_button", onSide);
         EnableButton(mPauseMenuName, "controllers_button",
-                     onSide && !(OnlineArea() && cNetPadManager::m_bConnected && mbPauseTimedOut));
+                     onSide && !(FEInOnlineArea() && cNetPadManager::m_bConnected && mbPauseTimedOut));
     } else if (Message == FEHashUpper("QuickResume")) {
         FEObject* resume = UnsafeFindObject(mPauseMenuName, "resume_game_button");
         cPKManager* pk = cPKManager::mpPKManagerInstance;
@@ -896,7 +890,7 @@ void cPKPauseMenuNew::UpdateButtonsForPausingPad()
 {
     if (Area() == eFE_PICKUP_AND_PLAY)
         EnableButton(mPauseMenuName, "team_options_button", false);
-    if (OnlineArea() && cNetPadManager::m_bConnected && mbPauseTimedOut) {
+    if (FEInOnlineArea() && cNetPadManager::m_bConnected && mbPauseTimedOut) {
         if (mbSelectResumeGame) {
             mbSelectResumeGame = 0;
             Queue("<-evg_set_active_button_to_resume_game");
@@ -917,7 +911,7 @@ void cPKPauseMenuNew::ExitGameConfirmed(unsigned controllerMask)
             break;
         }
     }
-    if (OnlineArea() && cNetPadManager::m_bConnected) {
+    if (FEInOnlineArea() && cNetPadManager::m_bConnected) {
         cNetPadManager::Shutdown();
         if (pad < 4) {
             Queue("<-evg_exit_game");
@@ -939,7 +933,7 @@ void cPKPauseMenuNew::QuitMatch()
     cDBGame* db = cDBGame::mDBGameInstance;
     if (match != nullptr && match->eFaceoffReason == FR_GAME_OVER && db != nullptr)
         db->PostGameStatsUpdates();
-    if (OnlineArea() && cNetPadManager::m_bConnected)
+    if (FEInOnlineArea() && cNetPadManager::m_bConnected)
         cNetPadManager::Shutdown();
     DemoParams.mEndReason = DEMO_QUIT;
     if (pFEManager != nullptr)
@@ -981,7 +975,7 @@ void cPKPauseMenuNew::StartUserReplay(unsigned controllerMask)
     }
     RequestState(nTS_USERREPLAY);
     Queue("launch_replay");
-    if (OnlineArea())
+    if (FEInOnlineArea())
         EnableAllPads();
 }
 
@@ -1018,7 +1012,7 @@ void cPKPauseMenuNew::Resume()
     EnableAllPads();
     g_iPausedPadIndex = PAUSED_BY_NOBODY;
     Queue("PAUSE MENU END");
-    if (OnlineArea()) {
+    if (FEInOnlineArea()) {
         mPauseTimer = ONLINE_PAUSE_SECONDS;
         mbPauseTimedOut = 0;
         mbSelectResumeGame = 0;

@@ -16,12 +16,6 @@ int cPKReplay::mReplayHelpOpen = 0;
 
 namespace {
 
-bool OnlineArea()
-{
-    return pFEManager != nullptr &&
-           (pFEManager->mFEArea == eFE_ONLINE_EXHIBITION || pFEManager->mFEArea == eFE_ONLINE_TOURNAMENT);
-}
-
 bool ReplayPending()
 {
     return pTaskManager != nullptr && pTaskManager->nPendingState == nTS_USERREPLAY;
@@ -109,7 +103,7 @@ void cPKReplay::NotificationMessage(unsigned Message, FEObject*, unsigned Param1
 {
     const int pad = tReplayCameraController::nReplayPadIndex;
     const bool fromReplayPad = pad >= 0 && pad < 32 && (Param1 & (1u << pad)) != 0;
-    if (!fromReplayPad && !OnlineArea())
+    if (!fromReplayPad && !FEInOnlineArea())
         return;
     const int state = pTaskManager != nullptr ? pTaskManager->GetState() : nTS_FRONTEND;
     if (Message == FEHashUpper("Quit Replay")) {

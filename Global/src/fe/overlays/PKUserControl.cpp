@@ -434,7 +434,7 @@ void cPKUserControl::Accept(unsigned padMask)
         cPKManager* pk = cPKManager::mpPKManagerInstance;
         cPKPauseMenuNew* frame =
             pk != nullptr ? dynamic_cast<cPKPauseMenuNew*>(pk->FindPackage("pause_menu_frame.fng")) : nullptr;
-        const bool online = Area() == eFE_ONLINE_EXHIBITION || Area() == eFE_ONLINE_TOURNAMENT;
+        const bool online = FEInOnlineArea();
         const bool keepAll = online && cNetPadManager::m_bConnected && frame != nullptr && frame->mbPauseTimedOut;
         if (!keepAll)
             if (cFEng* fe = EngineInterface())
