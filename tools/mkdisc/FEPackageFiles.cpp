@@ -254,12 +254,12 @@ Bytes MainMenuPackage()
     uint32_t arrow = b.AddResource("arrow_32", 1, FE_RES_IMAGE);
     uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
     uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);
-    Text(b, 1, "menu_title", At(0, -120, 1, 1), large, "SCR_MAIN_MENU");
+    Text(b, 1, "menu_title", At(0, -150, 1, 1), large, "SCR_MAIN_MENU");
     FEBuildScript start = PoseScript("Init", At(0, 0, 1, 1), 120);
     start.events = {{FEHashUpper("MN_CREATE_DEFAULT"), TO_GAME, 0}};
     b.AddObject(FE_String, 2, "menu_starter", 0, medium).AddScript(start);
-    // Six entries 40 apart under the title, the first one up.
-    const Pose item = At(0, -40, 1, 1);
+    // The entries a row apart under the title, the first one up.
+    const Pose item = At(0, -100, 1, 1);
     MenuEntry(b, 11, 1, "SCR_ARCADE", medium, item);
     AppendMainMenuItems(b, medium, item);
     AppendSeasonMainMenuItems(b, medium, item);

@@ -193,6 +193,12 @@ FEBuildObject& MenuEntry(FEPackageBuilder& b, uint32_t guid, int n, const char* 
     return o;
 }
 
+Pose MainMenuRow(Pose first, int row)
+{
+    first.y += kMainMenuRowStep * float(row);
+    return first;
+}
+
 void PopOn(FEPackageBuilder& b, const char* message)
 {
     b.PackageResponses().Response(FEHashUpper(message), {Pop()});

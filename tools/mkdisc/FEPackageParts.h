@@ -52,6 +52,10 @@ Pose Backdrop();
 // accepted; its acceptance sends `accepted`.
 FEBuildObject& MenuEntry(FEPackageBuilder& b, uint32_t guid, int n, const char* key, uint32_t font, Pose item,
                          const std::vector<FEBuildEvent>& accepted = {});
+// The main menu's entries stand one row apart under the first; the screens
+// that add entries place them by row.
+constexpr float kMainMenuRowStep = 30;
+Pose MainMenuRow(Pose first, int row);
 
 // The pose made clear, or in another colour (its alpha kept).
 Pose Hidden(Pose p);

@@ -47,9 +47,7 @@ void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const Pose& fi
 {
     // The menu's last entry, after the season modes'; its acceptance names
     // it, whatever its place in the menu.
-    Pose item = first;
-    item.y += 200;
-    MenuEntry(b, 19, 20, "SCR_ONLINE", font, item, {{FEHashUpper("MM_ONLINE_ACCEPTED"), TO_GAME, 0}});
+    MenuEntry(b, 19, 20, "SCR_ONLINE", font, MainMenuRow(first, 5), {{FEHashUpper("MM_ONLINE_ACCEPTED"), TO_GAME, 0}});
 }
 
 void AppendOnlinePackages(std::vector<FEPackageFile>& files)

@@ -324,9 +324,7 @@ Bytes OptionsHubPackage()
 
 void AppendMainMenuItems(FEPackageBuilder& b, uint32_t font, const Pose& first)
 {
-    Pose item = first;
-    item.y += 40;
-    fepkg::MenuEntry(b, 12, 2, "SCR_OPTIONS", font, item);
+    fepkg::MenuEntry(b, 12, 2, "SCR_OPTIONS", font, fepkg::MainMenuRow(first, 1));
 }
 
 void ForwardMainMenuItems(FEPackageBuilder& b)

@@ -152,11 +152,8 @@ Bytes LoadSeasonPackage()
 void AppendSeasonMainMenuItems(FEPackageBuilder& b, uint32_t font, const Pose& first)
 {
     const char* keys[] = {"SCR_SEASON", "SCR_PLAYOFFS", "SCR_TOURNAMENT"};
-    for (int i = 0; i < 3; ++i) {
-        Pose item = first;
-        item.y += 40 * float(i + 2);
-        MenuEntry(b, 13 + uint32_t(i), i + 3, keys[i], font, item);
-    }
+    for (int i = 0; i < 3; ++i)
+        MenuEntry(b, 13 + uint32_t(i), i + 3, keys[i], font, MainMenuRow(first, i + 2));
 }
 
 void ForwardSeasonMainMenuItems(FEPackageBuilder& b)
