@@ -196,6 +196,10 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
         }
         return;
     }
+    // The slave's pulses lost on the way are sent again while it waits, or
+    // the master would wait for them for ever.
+    if (peer->m_outQueue.HasPending())
+        cReliableUDP::ResendMessages(peer, m_pMessage);
     if (TakeReceived(peer) == kPulseConfirm) {
         m_bFinalSyncWait = 0;
         m_bSynchronized = 1;
