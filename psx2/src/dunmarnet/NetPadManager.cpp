@@ -408,9 +408,8 @@ int cSyncManager::HandleError()
         return 1;
     }
     const unsigned int now = cTime::GetTime();
-    // 0 means no period, so a period starting at 0 starts at 1.
     if (m_uiLastErrorTime == 0)
-        m_uiLastErrorTime = now ? now : 1;
+        m_uiLastErrorTime = now;
     if (now - m_uiLastErrorTime <= m_uiMaxErrorTime)
         return 1;
     cHost* peer = cSession::GetPeerHost();
