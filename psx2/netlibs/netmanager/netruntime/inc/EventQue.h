@@ -134,5 +134,7 @@ private:
     static int SendHandshake(cHost* peer, unsigned char kind, unsigned int count);
     static int WaitAcknowledged(cHost* peer, bool resend);
     static int Collect(cHost* peer, unsigned char kind, unsigned int count, bool resend);
+    // A handshake turn that found nothing; 0 when the handler gave up.
+    static int HandshakeIdle(cHost* peer, unsigned int* since, bool resend);
     static bool TakeRemote(cHost* peer, bool readyAtOnce);
 };

@@ -49,8 +49,32 @@ public:
     unsigned int m_uiNodeCount = 0;
 };
 
+// The nodes a queue keeps: regular ones made at start, larger ones made
+// when a message needs them and kept for the next.
+class cMessagePool : public cRootObject {
+public:
+    bool HasFreeNode() const { return m_availableMessages.Count() > 0; }
+
+    unsigned char m_bInitialized = 0;
+    unsigned int m_uiMaxMessageSize = 4096;
+    unsigned int m_uiMaxMessages = 32;
+    unsigned int m_uiCurrentMessageID = 0;
+    cMessageList m_availableMessages;
+    cMessageList m_availableOverflowMessages;
+    unsigned int m_uiLastLargestMessagePayload = 0;
+    unsigned int m_uiLastLargestOverflowMessagePayload = 0;
+
+protected:
+    // m_uiMaxMessages regular nodes (fewer when memory runs out).
+    void MakeNodes();
+    void DeleteFreeNodes();
+    // A free node of at least `size` bytes; null without memory.
+    cMessageNode* TakeNode(unsigned int size);
+    void Recycle(cMessageNode* node);
+};
+
 // Messages sent and not yet acknowledged, in ascending id order.
-class cQueueOut : public cRootObject {
+class cQueueOut : public cMessagePool {
 public:
     ~cQueueOut() override { Cleanup(); }
     int Initialize();
@@ -67,24 +91,12 @@ public:
     // or -50 when none is due.
     int SerializeMessageForResend(unsigned int interval, cBuffer* out, unsigned int* id);
     bool HasPending() const { return m_pendingMessages.Count() > 0; }
-    bool HasFreeNode() const { return m_availableMessages.Count() > 0; }
 
-    unsigned char m_bInitialized = 0;
-    unsigned int m_uiMaxMessageSize = 4096;
-    unsigned int m_uiMaxMessages = 32;
-    unsigned int m_uiCurrentMessageID = 0;
-    cMessageList m_availableMessages;
-    cMessageList m_availableOverflowMessages;
     cMessageList m_pendingMessages;
-    unsigned int m_uiLastLargestMessagePayload = 0;
-    unsigned int m_uiLastLargestOverflowMessagePayload = 0;
-
-private:
-    void Recycle(cMessageNode* node);
 };
 
 // Messages received, put back in order.
-class cQueueIn : public cRootObject {
+class cQueueIn : public cMessagePool {
 public:
     ~cQueueIn() override { Cleanup(); }
     int Initialize();
@@ -99,21 +111,9 @@ public:
     bool UnorderedMessageIsQueued(unsigned int id) const;
     unsigned int GetHighestID() const;
 
-    unsigned char m_bInitialized = 0;
-    unsigned int m_uiMaxMessageSize = 4096;
-    unsigned int m_uiMaxMessages = 32;
-    unsigned int m_uiCurrentMessageID = 0;
     unsigned int m_uiCount = 0;
-    cMessageList m_availableMessages;
-    cMessageList m_availableOverflowMessages;
     cMessageList m_unorderedMessages;
     cMessageList m_orderedMessages;
-    unsigned int m_uiLastLargestMessagePayload = 0;
-    unsigned int m_uiLastLargestOverflowMessagePayload = 0;
-
-private:
-    cMessageNode* TakeNode(unsigned int size);
-    void Recycle(cMessageNode* node);
 };
 
 class cReliableUDP : public cRootObject {

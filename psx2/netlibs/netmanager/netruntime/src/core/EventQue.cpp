@@ -294,17 +294,25 @@ int cEventQue::WaitAcknowledged(cHost* peer, bool resend)
     unsigned int since = cTime::GetTime();
     while (peer->m_outQueue.HasPending()) {
         cProtocol::DoWork();
-        if (cTime::GetTime() - since > m_uiStateTransitionTimeout) {
-            SetError(NETRUNTIME_HANDSHAKE_TIMEOUT);
-            if (!HandleError())
-                return 0;
-            since = cTime::GetTime();
-            if (resend)
-                peer->ResendMessages(m_pMessage);
-        } else if (m_fcnIdle) {
-            m_fcnIdle();
-        }
+        if (!HandshakeIdle(peer, &since, resend))
+            return 0;
     }
+    return 1;
+}
+
+int cEventQue::HandshakeIdle(cHost* peer, unsigned int* since, bool resend)
+{
+    if (cTime::GetTime() - *since <= m_uiStateTransitionTimeout) {
+        if (m_fcnIdle)
+            m_fcnIdle();
+        return 1;
+    }
+    SetError(NETRUNTIME_HANDSHAKE_TIMEOUT);
+    if (!HandleError())
+        return 0;
+    *since = cTime::GetTime();
+    if (resend)
+        peer->ResendMessages(m_pMessage);
     return 1;
 }
 
@@ -324,16 +332,8 @@ int cEventQue::Collect(cHost* peer, unsigned char kind, unsigned int count, bool
             }
             continue;
         }
-        if (cTime::GetTime() - since > m_uiStateTransitionTimeout) {
-            SetError(NETRUNTIME_HANDSHAKE_TIMEOUT);
-            if (!HandleError())
-                return 0;
-            since = cTime::GetTime();
-            if (resend)
-                peer->ResendMessages(m_pMessage);
-        } else if (m_fcnIdle) {
-            m_fcnIdle();
-        }
+        if (!HandshakeIdle(peer, &since, resend))
+            return 0;
     }
     return 1;
 }

@@ -52,12 +52,10 @@ void cMessageList::DeleteAll()
         delete node;
 }
 
-// ---- output queue ----
+// ---- the nodes ----
 
-int cQueueOut::Initialize()
+void cMessagePool::MakeNodes()
 {
-    if (m_bInitialized)
-        Cleanup();
     unsigned int made = 0;
     for (; made < m_uiMaxMessages; ++made) {
         cMessageNode* node = new cMessageNode(m_uiMaxMessageSize);
@@ -69,20 +67,17 @@ int cQueueOut::Initialize()
     }
     m_uiMaxMessages = made;
     m_bInitialized = 1;
-    return 1;
 }
 
-int cQueueOut::Cleanup()
+void cMessagePool::DeleteFreeNodes()
 {
     m_availableMessages.DeleteAll();
     m_availableOverflowMessages.DeleteAll();
-    m_pendingMessages.DeleteAll();
     m_bInitialized = 0;
     m_uiCurrentMessageID = 0;
-    return 1;
 }
 
-cMessageNode* cQueueOut::GetRemoveAvailableMessage(unsigned int size)
+cMessageNode* cMessagePool::TakeNode(unsigned int size)
 {
     if (size <= m_uiMaxMessageSize)
         return m_availableMessages.RemoveHead();
@@ -102,13 +97,32 @@ cMessageNode* cQueueOut::GetRemoveAvailableMessage(unsigned int size)
     return node;
 }
 
-void cQueueOut::Recycle(cMessageNode* node)
+void cMessagePool::Recycle(cMessageNode* node)
 {
     if (node->Capacity() > m_uiMaxMessageSize)
         m_availableOverflowMessages.Append(node);
     else
         m_availableMessages.Append(node);
 }
+
+// ---- output queue ----
+
+int cQueueOut::Initialize()
+{
+    if (m_bInitialized)
+        Cleanup();
+    MakeNodes();
+    return 1;
+}
+
+int cQueueOut::Cleanup()
+{
+    m_pendingMessages.DeleteAll();
+    DeleteFreeNodes();
+    return 1;
+}
+
+cMessageNode* cQueueOut::GetRemoveAvailableMessage(unsigned int size) { return TakeNode(size); }
 
 int cQueueOut::AddMessage(cBuffer* data)
 {
@@ -188,58 +202,17 @@ int cQueueIn::Initialize()
 {
     if (m_bInitialized)
         Cleanup();
-    unsigned int made = 0;
-    for (; made < m_uiMaxMessages; ++made) {
-        cMessageNode* node = new cMessageNode(m_uiMaxMessageSize);
-        if (!node || node->GetLastError() != NETRUNTIME_OK) {
-            delete node;
-            break;
-        }
-        m_availableMessages.Append(node);
-    }
-    m_uiMaxMessages = made;
-    m_bInitialized = 1;
+    MakeNodes();
     return 1;
 }
 
 int cQueueIn::Cleanup()
 {
-    m_availableMessages.DeleteAll();
-    m_availableOverflowMessages.DeleteAll();
     m_unorderedMessages.DeleteAll();
     m_orderedMessages.DeleteAll();
-    m_bInitialized = 0;
-    m_uiCurrentMessageID = 0;
+    DeleteFreeNodes();
     m_uiCount = 0;
     return 1;
-}
-
-cMessageNode* cQueueIn::TakeNode(unsigned int size)
-{
-    if (size <= m_uiMaxMessageSize)
-        return m_availableMessages.RemoveHead();
-    for (cMessageNode* node = m_availableOverflowMessages.Head(); node; node = node->m_pNext) {
-        if (node->Capacity() >= size) {
-            m_availableOverflowMessages.Unlink(node);
-            return node;
-        }
-    }
-    cMessageNode* node = new cMessageNode(size);
-    if (node && node->GetLastError() != NETRUNTIME_OK) {
-        delete node;
-        return nullptr;
-    }
-    if (node && size > m_uiLastLargestOverflowMessagePayload)
-        m_uiLastLargestOverflowMessagePayload = size;
-    return node;
-}
-
-void cQueueIn::Recycle(cMessageNode* node)
-{
-    if (node->Capacity() > m_uiMaxMessageSize)
-        m_availableOverflowMessages.Append(node);
-    else
-        m_availableMessages.Append(node);
 }
 
 int cQueueIn::AddMessage(unsigned int id, cMessage* source, unsigned int length)
