@@ -6,7 +6,7 @@
 class cHost;
 class tEventHandlerNode;
 class tTask;
-struct tEvent;
+class tEvent;
 
 class cDunmarNetInterface {
 public:
