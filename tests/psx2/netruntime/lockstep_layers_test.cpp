@@ -222,6 +222,35 @@ TEST_F(LockstepLayers, TheBlockBuiltNeverReportsTheHighestMessageHeldOutOfOrder)
     EXPECT_EQ(host->m_ackBuffer[5], 0x50) << "2 and 4 held; 5 left to the base";
 }
 
+TEST_F(LockstepLayers, DatagramsBuiltCarryTheBlockFirstAndCountTheirBytes)
+{
+    cHost* host = Peer(cSession::kRoleSlave);
+    cBuffer data(8);
+    data.AppendData("abc", 3, 0);
+    EXPECT_EQ(host->SendMessage(&data), 0);
+    cMessage* sent = cProtocol::m_pMessage;
+    const unsigned char* bytes = sent->GetBuffer()->GetData();
+    ASSERT_GE(sent->GetContentSize(), 1u + 7u + 10u + 5u);
+    EXPECT_EQ(bytes[0], 'e');
+    EXPECT_EQ(bytes[1], NETRUNTIME_CHUNK_ACK) << "the block leads every datagram, the first one too";
+    EXPECT_EQ(bytes[1 + 7], NETRUNTIME_CHUNK_RELIABLE);
+    EXPECT_EQ(bytes[1 + 7 + 10], NETRUNTIME_CHUNK_CLOCK) << "the slave's time last";
+    const unsigned int total = host->m_uiBytesTransferedTotal;
+    EXPECT_EQ(total, sent->GetContentSize());
+    EXPECT_EQ(host->m_uiBytesTransfered, 3u);
+    EXPECT_EQ(host->SendMessage(&data), 1);
+    EXPECT_EQ(host->SendMessage(nullptr), 2) << "an acknowledgement alone takes no id";
+    // Nothing resets the counters.
+    EXPECT_GT(host->m_uiBytesTransferedTotal, 2 * total);
+    EXPECT_EQ(host->m_uiBytesTransfered, 6u);
+    // A queue with no node left for the copy sends nothing.
+    while (host->m_outQueue.HasFreeNode())
+        host->m_outQueue.AddMessage(&data);
+    const unsigned int before = host->m_uiBytesTransferedTotal;
+    EXPECT_EQ(host->SendMessage(&data), NETRUNTIME_QUEUE_FULL);
+    EXPECT_EQ(host->m_uiBytesTransferedTotal, before);
+}
+
 TEST_F(LockstepLayers, RoundTripRecordsAverageTheirLowestSamples)
 {
     cHost::m_fcnConfigurationMethod = [](cHost* host) { host->m_uiPingRecordLength = 8; };
