@@ -521,6 +521,91 @@ bool cDBGame::SetDefaultGameSettings(bool resetJukebox)
     return true;
 }
 
+namespace {
+
+// A preset leaves the period length alone during a match and without the
+// front end.
+bool PresetKeepsPeriodLength()
+{
+    return pFEManager == nullptr || (pFEManager->mContext & eFE_IN_GAME) != 0;
+}
+
+struct tPreset {
+    uint16_t camera, cameraZoom;
+    uint8_t speed, penalties, refereeType, ruleSet, offsides, icing, twoLinesPass, lineChanges, shotAiming,
+        fatigue, clockType;
+    int32_t onFireEffect, puckOutOfPlay;
+    float afterWhistleTime, passInterceptions, passAccuracy, puckCollisions, puckRetention, shotAccuracy,
+        g_fatigueBonusTime, g_fatigueBonusShots, g_fatigueBonusAttribute, g_fatigueBonusOneTimer, openShotBonus,
+        g_rebounds;
+};
+
+void ApplyPreset(tGameSettings* s, const tPreset& p)
+{
+    if (s == nullptr)
+        return;
+    s->camera = p.camera;
+    s->cameraZoom = p.cameraZoom;
+    s->autoReplay = 1;
+    s->showScoreOverlay = 1;
+    s->showTurboMeters = 1;
+    s->indicator = 1;
+    s->showShotSpeed = 1;
+    s->showHotSpot = 0;
+    s->speed = p.speed;
+    s->skillLevel = 0;
+    s->penalties = p.penalties;
+    s->refereeType = p.refereeType;
+    s->ruleSet = p.ruleSet;
+    s->offsides = p.offsides;
+    s->icing = p.icing;
+    s->twoLinesPass = p.twoLinesPass;
+    s->lineChangeHome = p.lineChanges;
+    s->lineChangeAway = p.lineChanges;
+    s->shotAimingHome = p.shotAiming;
+    s->shotAimingAway = p.shotAiming;
+    s->fatigue = p.fatigue;
+    s->fighting = 1;
+    s->clockType = p.clockType;
+    if (!PresetKeepsPeriodLength())
+        s->periodLength = 3;
+    tAdvancedSettings& a = s->advanced;
+    a.onFireEffect = p.onFireEffect;
+    a.puckOutOfPlay = p.puckOutOfPlay;
+    a.bulldozerPuck = 0;
+    a.afterWhistleTime = p.afterWhistleTime;
+    a.passInterceptions = p.passInterceptions;
+    a.turboSpeed = 1.0f;
+    a.passAccuracy = p.passAccuracy;
+    a.puckCollisions = p.puckCollisions;
+    a.puckRetention = p.puckRetention;
+    a.shotAccuracy = p.shotAccuracy;
+    a.hittingPower = 1.0f;
+    a.g_fatigue = 1.0f;
+    a.g_fatigueBonusTime = p.g_fatigueBonusTime;
+    a.g_fatigueBonusShots = p.g_fatigueBonusShots;
+    a.g_fatigueBonusAttribute = p.g_fatigueBonusAttribute;
+    a.g_fatigueBonusOneTimer = p.g_fatigueBonusOneTimer;
+    a.openShotBonus = p.openShotBonus;
+    a.g_rebounds = p.g_rebounds;
+}
+
+}  // namespace
+
+void cDBGame::SetSimulationSettings(tGameSettings* s)
+{
+    ApplyPreset(s, {2, 1, 3, 1, 2, 5, 1, 1, 1, 1, 0, 1, 1, 0, 1, 2.0f, 0.7f, 0.1f, 1.75f, 0.5f, 3.0f, 0.0f, 2.0f, 2.0f,
+                    3.0f, 1.2f, 1.0f});
+    if (s != nullptr)
+        s->advanced.fightingDifficulty = 3;
+}
+
+void cDBGame::SetArcadeSettings(tGameSettings* s)
+{
+    ApplyPreset(s, {2, 2, 16, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 4.0f, 0.0f, 1.0f, 1.0f, 1.0f, 5.0f, 1.0f, 1.5f, 0.0f,
+                    1.2f, 1.0f, 1.5f});
+}
+
 void cDBGame::InitSoundSettings()
 {
     if (pEventManager != nullptr) {
