@@ -766,6 +766,8 @@ void cPKGameOptions::Service(float deltaTime)
 {
     cPackage::Service(deltaTime);
     m_TimeSinceLastButton += deltaTime;
+    if (mbOpen)
+        SkipLockedCurrent();
 }
 
 bool cPKGameOptions::HasCameraOption()
@@ -841,7 +843,7 @@ void cPKGameOptions::SkipLockedCurrent()
     cPKManager* pk = cPKManager::mpPKManagerInstance;
     FEPackage* fe = pk != nullptr ? pk->FindFEPackage(GetName()) : nullptr;
     FEngine* engine = statsui::Engine();
-    if (fe == nullptr || engine == nullptr || fe->pCurrentButton == nullptr || !fe->pCurrentButton->IsButtonDisabled())
+    if (fe == nullptr || engine == nullptr || (fe->pCurrentButton != nullptr && !fe->pCurrentButton->IsButtonDisabled()))
         return;
     for (unsigned i = 0; i < fe->ButtonMap.Count; ++i) {
         FEObject* b = fe->ButtonMap.GetButton(i);
