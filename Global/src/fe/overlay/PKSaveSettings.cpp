@@ -26,6 +26,10 @@ constexpr int kWaitFrames = 600;
 // with nothing new is skipped.
 uint8_t gKnownImage[FE_GAME_FILE_SIZE];
 bool gKnown = false;
+// The card holds a settings file that could not be read. A save writes into
+// the file as it stands, so a longer one would keep its tail and never read
+// again: it goes before the next save.
+bool gDamagedOnCard = false;
 char gText[128] = {};
 
 cOBMemCardBase* Card()
@@ -85,12 +89,14 @@ void LoadSettingsAtBoot()
     cOBMemCardBase* card = Card();
     card->mOverlayDisplayed = MEMCARD_MSG_NONE;
     gText[0] = 0;
+    gDamagedOnCard = false;
     if (card->LoadKrexFile(eSETTINGS_FILE, nullptr)) {
         WaitFor(card);
         if (card->mOverlayDisplayed == MEMCARD_MSG_LOAD_DONE && card->ApplyLoadedImage()) {
             Remember();
             return;
         }
+        gDamagedOnCard = card->mbFileFoundOnLoad;
         if (card->mbFileFoundOnLoad)
             std::fprintf(stderr, "krexpro: %s on the memory card is damaged or not a settings file; the default "
                                  "settings stand, and the file stays until the settings are next saved\n",
@@ -110,6 +116,12 @@ unsigned SaveSettingsIfChanged()
     if (gKnown && std::memcmp(now, gKnownImage, sizeof now) == 0)
         return MEMCARD_MSG_NONE;
     cOBMemCardBase* card = Card();
+    if (gDamagedOnCard) {
+        card->mOverlayDisplayed = MEMCARD_MSG_NONE;
+        if (card->DeleteFile(eSETTINGS_FILE, nullptr))
+            WaitFor(card);
+        gDamagedOnCard = card->mOverlayDisplayed != MEMCARD_MSG_DELETE_DONE;
+    }
     card->mOverlayDisplayed = MEMCARD_MSG_NONE;
     if (card->SaveKrexFile(eSETTINGS_FILE, nullptr, nullptr))
         WaitFor(card);
@@ -129,6 +141,7 @@ unsigned SaveSettingsIfChanged()
 void ForgetSettingsOnCard()
 {
     gKnown = false;
+    gDamagedOnCard = false;
 }
 
 const char* SettingsCardText()
