@@ -584,10 +584,6 @@ public:
     void Restore(bool all);
     void SetLoginSettings(const char* userName, const char* password);
     bool SetDefaultGameSettings(bool resetJukebox);
-    // The presets of the game types "Pro" and "Krex" over a settings record;
-    // what they do not name stays.
-    static void SetSimulationSettings(tGameSettings* s);
-    static void SetArcadeSettings(tGameSettings* s);
     void InitSoundSettings();
     void InitJukeBox();
     void InitGameData();

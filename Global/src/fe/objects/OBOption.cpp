@@ -14,6 +14,17 @@ void ShowText(FEString* text, const char* label)
         text->SetString(label != nullptr ? label : "");
 }
 
+// Selectors and counters step round: past the last value to the first and
+// below the first to the last.
+int Wrapped(int value, int count)
+{
+    if (value >= count)
+        return 0;
+    if (value < 0)
+        return count > 0 ? count - 1 : 0;
+    return value;
+}
+
 }  // namespace
 
 cOBOptionStringSelector::cOBOptionStringSelector(int id, FEString* text, const char* const* labels)
@@ -38,19 +49,13 @@ cOBOptionStringSelector::~cOBOptionStringSelector()
 
 bool cOBOptionStringSelector::Inc()
 {
-    int next = m_CurString + 1;
-    if (next >= m_NumStrings)
-        next = 0;
-    SetCurrentValue(next);
+    SetCurrentValue(Wrapped(m_CurString + 1, m_NumStrings));
     return true;
 }
 
 bool cOBOptionStringSelector::Dec()
 {
-    int prev = m_CurString - 1;
-    if (prev < 0)
-        prev = m_NumStrings > 0 ? m_NumStrings - 1 : 0;
-    SetCurrentValue(prev);
+    SetCurrentValue(Wrapped(m_CurString - 1, m_NumStrings));
     return true;
 }
 
@@ -79,19 +84,13 @@ cOBCounter::cOBCounter(int id, FEString* text, int numValues, int minOffset, con
 
 bool cOBCounter::Inc()
 {
-    int next = m_CurString + 1;
-    if (next >= m_NumStrings)
-        next = 0;
-    SetCurrentValue(next);
+    SetCurrentValue(Wrapped(m_CurString + 1, m_NumStrings));
     return true;
 }
 
 bool cOBCounter::Dec()
 {
-    int prev = m_CurString - 1;
-    if (prev < 0)
-        prev = m_NumStrings > 0 ? m_NumStrings - 1 : 0;
-    SetCurrentValue(prev);
+    SetCurrentValue(Wrapped(m_CurString - 1, m_NumStrings));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/camera/BaseCameraController.h"
 #include "Global/src/camera/CameraManager.h"
+#include "Global/src/db/DBFEHelpers.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/FEStrings.h"
@@ -997,9 +998,9 @@ void cPKGameOptions::NotificationMessage(unsigned Message, FEObject* pObject, un
                 db->SetDefaultGameSettings(false);
                 s->gameType = static_cast<uint8_t>(selection);
                 if (selection == 1)
-                    cDBGame::SetArcadeSettings(s);
+                    SetArcadeSettings(s);
                 else
-                    cDBGame::SetSimulationSettings(s);
+                    SetSimulationSettings(s);
                 if (InArea(eFE_FRANCHISE)) {
                     s->lineChangeHome = 1;
                     s->lineChangeAway = 1;
