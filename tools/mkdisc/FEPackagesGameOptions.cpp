@@ -170,6 +170,8 @@ Bytes LinkMenuPackage(const char* file, const char* title, const std::vector<Lin
         o.AddScript(PoseScript("unselectable", Grey(At(0, y, 1, 1), kDim), 30));
         y += 26;
     }
+    // What the last settings save said.
+    Field(b, 4, "CARD MESSAGE", At(0, 150, 1, 1), small);
     Object(b, FE_Image, 90, "options_panel", Backdrop(), panel);
     b.PackageResponses().Response(FEHashUpper("Pad_Back"),
                                   {ToGame("GameOptionsClose"), ToGame("BackSoundFX"), Pop()});

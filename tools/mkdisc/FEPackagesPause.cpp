@@ -166,7 +166,8 @@ Bytes PauseOptionsPackage()
                 {"resume_game_button", "SCR_RESUME_GAME", {ToGame(MSG_RESUME)}},
                 {"stats_button", "SCR_STATISTICS",
                  {FEBuildResponse::Named(FE_RespPushChild, "stats_central_menu.fng")}},
-                {"options_button", "SCR_OPTIONS", {FEBuildResponse::Named(FE_RespPushChild, "main_options.fng")}},
+                {"options_button", "SCR_OPTIONS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "options_sub_menu.fng")}},
                 {"game_options_button", "SCR_GAME_OPTIONS",
                  {FEBuildResponse::Named(FE_RespPushChild, "game_options_menu.fng")}},
                 {"controllers_button", "SCR_CONTROLLERS",
@@ -180,6 +181,8 @@ Bytes PauseOptionsPackage()
                 {"quit_game_button", "SCR_QUIT_GAME",
                  {FEBuildResponse::Named(FE_RespPushChild, "overlay_end_game.fng")}},
             });
+    // What the last settings save said.
+    Field(b, 2, "CARD MESSAGE", At(0, 180, 1, 1), medium);
     // START or back on the menu resumes, as its first entry does.
     b.PackageResponses().Response(FEHashUpper("Pad_Start"), {ToGame("QuickResume")});
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});

@@ -68,10 +68,11 @@ void Remember()
     gKnown = CurrentImage(gKnownImage);
 }
 
-// The screens that show the outcome of a settings save, the first loaded.
+// The screens that show the outcome of a settings save, where loaded.
 void ShowOnScreen(const char* text)
 {
-    static const char* const kScreens[] = {"main_options.fng", "pause_menu_options.fng", "savesettings.fng"};
+    static const char* const kScreens[] = {"main_options.fng",     "options_sub_menu.fng", "advanceoptions.fng",
+                                           "pause_menu_options.fng", "savesettings.fng"};
     cPKManager* pk = cPKManager::mpPKManagerInstance;
     for (const char* screen : kScreens) {
         if (pk == nullptr || pk->FindFEPackage(screen) == nullptr)
