@@ -439,6 +439,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendPausePackages(files);
     AppendSidesPackages(files);
     AppendControllerPackages(files);
+    AppendGameOptionsPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
     return files;
@@ -490,6 +491,7 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendPausePackageTexts(keyAndText);
     AppendSidesPackageTexts(keyAndText);
     AppendControllerPackageTexts(keyAndText);
+    AppendGameOptionsPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
 }

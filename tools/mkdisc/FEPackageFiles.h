@@ -71,6 +71,11 @@ void ForwardSeasonMainMenuItems(FEPackageBuilder& b);
 // The choose-sides screen and its texts (FEPackagesSides.cpp).
 void AppendSidesPackages(std::vector<FEPackageFile>& files);
 void AppendSidesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The option menus, the memory-card screen and their texts
+// (FEPackagesGameOptions.cpp).
+void AppendGameOptionsPackages(std::vector<FEPackageFile>& files);
+void AppendGameOptionsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+
 // The controller screen and its texts (FEPackagesControllers.cpp).
 void AppendControllerPackages(std::vector<FEPackageFile>& files);
 void AppendControllerPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

@@ -166,8 +166,10 @@ Bytes PauseOptionsPackage()
                 {"resume_game_button", "SCR_RESUME_GAME", {ToGame(MSG_RESUME)}},
                 {"stats_button", "SCR_STATISTICS",
                  {FEBuildResponse::Named(FE_RespPushChild, "stats_central_menu.fng")}},
-                {"options_button", "SCR_OPTIONS", {FEBuildResponse::Named(FE_RespPushChild, "main_options.fng")}},
-                {"game_options_button", "SCR_GAME_OPTIONS", {}},
+                {"options_button", "SCR_OPTIONS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "options_sub_menu.fng")}},
+                {"game_options_button", "SCR_GAME_OPTIONS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "game_options_menu.fng")}},
                 {"controllers_button", "SCR_CONTROLLERS",
                  {FEBuildResponse::Named(FE_RespPushChild, "controller_options_menu.fng")}},
                 {"choose_sides_button", "SCR_CHOOSE_SIDES",
@@ -179,6 +181,8 @@ Bytes PauseOptionsPackage()
                 {"quit_game_button", "SCR_QUIT_GAME",
                  {FEBuildResponse::Named(FE_RespPushChild, "overlay_end_game.fng")}},
             });
+    // What the last settings save said.
+    Field(b, 2, "CARD MESSAGE", At(0, 180, 1, 1), medium);
     // START or back on the menu resumes, as its first entry does.
     b.PackageResponses().Response(FEHashUpper("Pad_Start"), {ToGame("QuickResume")});
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
@@ -300,20 +304,26 @@ Bytes OptionsHubPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "options_title", At(0, -150, 1, 1), large, "SCR_OPTIONS");
     Text(b, 2, "options_help", At(0, 160, 1, 1), small, "SCR_OPTIONS_HELP");
-    // The first entry that has a screen is the current one.
-    Starter(b, 5, {{FEMsg_ButtonSetActive, 11, 0}});
-    Entries(b, medium, -90,
+    Starter(b, 5, {{FEMsg_ButtonSetActive, 10, 0}});
+    auto push = [](const char* package) {
+        return std::vector<FEBuildResponse>{FEBuildResponse::Named(FE_RespPushChild, package)};
+    };
+    Entries(b, medium, -120,
             {
-                {"game_options_button", "SCR_GAME_OPTIONS", {}},
-                {"controllers_button", "SCR_CONTROLLERS",
-                 {FEBuildResponse::Named(FE_RespPushChild, "controller_options_menu.fng")}},
+                {"game_options_button", "SCR_GAME_OPTIONS", push("game_options_menu.fng")},
+                {"display_options_button", "SCR_DISPLAY_OPTIONS", push("display_options_menu.fng")},
+                {"sound_options_button", "SCR_SOUND_OPTIONS", push("sound_options_menu.fng")},
+                {"advanced_options_button", "SCR_ADVANCED_OPTIONS", push("advanceoptions.fng")},
+                {"controllers_button", "SCR_CONTROLLERS", push("controller_options_menu.fng")},
+                {"soundtrack_button", "SCR_SOUNDTRACK", {}},
                 {"user_profiles_button", "SCR_USER_PROFILES", {}},
                 {"manage_team_button", "SCR_MANAGE_TEAMS", {}},
                 {"records_button", "SCR_RECORDS", {}},
-                {"soundtrack_button", "SCR_SOUNDTRACK", {}},
-                {"save_load_button", "SCR_SAVE_LOAD", {}},
+                {"save_load_button", "SCR_MEMORY_CARD", push("savesettings.fng")},
                 {"credits_button", "SCR_CREDITS", {}},
             });
+    // What the last settings save said.
+    Field(b, 6, "CARD MESSAGE", At(0, 140, 1, 1), small);
     Object(b, FE_Image, 3, "options_panel", Backdrop(), panel);
     b.PackageResponses().Response(FEHashUpper("Pad_Back"),
                                   {ToGame("BackSoundFX"), Pop()});

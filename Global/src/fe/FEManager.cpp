@@ -18,6 +18,7 @@
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/Package.h"
 #include "Global/src/fe/objects/OBTTFont.h"
+#include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/fe/overlays/OLManager.h"
 #include "Global/src/fe/resources/FELoader.h"
@@ -383,6 +384,8 @@ void cFEManager::RunState(float deltaTime)
 
     case eFE_BOOTING: {
         LoadBarEnd();
+        // The player's settings from the card are in place before the title.
+        LoadSettingsAtBoot();
         EnterTaskState(nTS_FRONTEND);
         SetState(eFE_RUNNING);
         SetContext(eFE_BOOTING_MODE);

@@ -12,12 +12,14 @@
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
+#include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlay/PKSeasonHubs.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/OLBIO.h"
 #include "Global/src/fe/overlays/OLHockeyBag.h"
 #include "Global/src/fe/overlays/OLHomeStadium.h"
 #include "Global/src/fe/overlays/OLHud.h"
+#include "Global/src/fe/overlays/PKGameOptions.h"
 #include "Global/src/fe/overlays/OLPowerPlay.h"
 #include "Global/src/fe/overlays/OLScoreBoard.h"
 #include "Global/src/fe/overlays/OLStory.h"
@@ -68,19 +70,19 @@ const RegistryEntry kRegistry[] = {
     {"controller_options_menu.fng", "cPKControllerConfig", Make<cPKControllerConfig>},
     {"demo.fng", "cPKDemo", Make<cPKDemo>},
     {"edit_lines_menu.fng", "cPKEditLines", MakeDefault},
-    {"game_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"display_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"sound_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"ai_menu_options.fng", "cPKGameOptions", MakeDefault},
-    {"coaching_strategies_menu.fng", "cPKGameOptions", MakeDefault},
-    {"fighting_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"gameplay_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"goalie_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"player_attributes_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"visuals_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"cheats_menu.fng", "cPKGameOptions", MakeDefault},
-    {"options_sub_menu.fng", "cPKGameOptions", MakeDefault},
-    {"advanceoptions.fng", "cPKGameOptions", MakeDefault},
+    {"game_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"display_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"sound_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"ai_menu_options.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"coaching_strategies_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"fighting_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"gameplay_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"goalie_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"player_attributes_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"visuals_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"cheats_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"options_sub_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"advanceoptions.fng", "cPKGameOptions", Make<cPKGameOptions>},
     {"spn_game_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
     {"spn_playoff_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
     {"stats_menu.fng", "cPKGameTeamStats", Make<cPKGameTeamStats>},
@@ -164,7 +166,7 @@ const RegistryEntry kRegistry[] = {
     {"records.fng", "cPKRecords", MakeDefault},
     {"rosters.fng", "cPKRoster", MakeDefault},
     {"rostermanagement.fng", "cPKRosterManagement", MakeDefault},
-    {"savesettings.fng", "cPKSaveSettings", MakeDefault},
+    {"savesettings.fng", "cPKSaveSettings", Make<cPKSaveSettings>},
     {"season_central.fng", "cPKSeasonCentral", Make<cPKSeasonCentral>},
     {"seasonsetup.fng", "cPKSeasonSetup", Make<cPKSeasonSetup>},
     {"standings.fng", "cPKStandings", Make<cPKStandings>},

@@ -276,8 +276,8 @@ TEST_F(PkPadScreensTest, ThePauseMenuOpensTheScreenFromItsEntry)
         Tick(1.0f / 60);
     FEPackage* menu = Active("pause_menu_options.fng");
     ASSERT_NE(menu, nullptr);
-    // RESUME GAME, STATISTICS, OPTIONS, then CHOOSE SIDES.
-    for (int i = 0; i < 3; ++i)
+    // RESUME GAME, STATISTICS, OPTIONS, GAME OPTIONS, then CHOOSE SIDES.
+    for (int i = 0; i < 4; ++i)
         Press(0, FE_DOWN);
     ASSERT_NE(menu->pCurrentButton, nullptr);
     EXPECT_STREQ(menu->pCurrentButton->GetName(), "choose_sides_button");
