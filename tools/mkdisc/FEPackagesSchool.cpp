@@ -202,8 +202,13 @@ Bytes TipsPackage()
     for (int k = 0; k < kLessons; ++k) {
         const uint32_t group = 10 + uint32_t(k);
         FEBuildObject& g = b.AddObject(FE_Group, group, "grp_tip" + std::to_string(k + 1));
-        g.AddScript(PoseScript("Init", Hidden(At(0, 1000, 1, 1))));
-        g.AddScript(PoseScript("appear", At(0, 0, 1, 1), 30));
+        // Nearer than the panel, so that the tip is drawn over it.
+        Pose shown = At(0, 0, 1, 1);
+        shown.z = -0.5f;
+        Pose hidden = Hidden(shown);
+        hidden.y = 1000;
+        g.AddScript(PoseScript("Init", hidden));
+        g.AddScript(PoseScript("appear", shown, 30));
         Object(b, FE_String, 40 + uint32_t(k), "tip_text" + std::to_string(k + 1), At(0, -10, 1, 1), medium, group)
             .data.LookupType(1)
             .LookupId(Key("SCR_SCHOOL_TIP_", k))

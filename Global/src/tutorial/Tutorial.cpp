@@ -238,6 +238,16 @@ bool tTutorial::AllTutorialsComplete()
     return GetFirstUncompleteTutorial() == static_cast<unsigned>(-1);
 }
 
+bool tTutorial::IsFinalLesson(int lesson)
+{
+    if (lesson < 0 || lesson >= eTUTORIAL_NUM_TUTORIALS || mTutorialCompleted[lesson] != 0)
+        return false;
+    for (int k = 0; k < eTUTORIAL_NUM_TUTORIALS; ++k)
+        if (k != lesson && mTutorialCompleted[k] == 0)
+            return false;
+    return true;
+}
+
 void tTutorial::ClearCompleted()
 {
     for (uint8_t& done : mTutorialCompleted)
@@ -447,11 +457,7 @@ void tTutorial::InitTutorial()
     HockeySchool_SpeakIntro();
     HockeySchool_SpeakExplain();
 
-    bool othersDone = true;
-    for (int k = 0; k < eTUTORIAL_NUM_TUTORIALS; ++k)
-        if (k != eTutorialType && mTutorialCompleted[k] == 0)
-            othersDone = false;
-    bFinalTutorial = othersDone && mTutorialCompleted[eTutorialType] == 0 ? 1 : 0;
+    bFinalTutorial = IsFinalLesson(eTutorialType) ? 1 : 0;
 }
 
 void tTutorial::SetInitialPositions()

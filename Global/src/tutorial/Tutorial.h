@@ -97,6 +97,8 @@ public:
     // The lowest lesson not completed; -1 (as unsigned) when all are.
     static unsigned GetFirstUncompleteTutorial();
     static bool AllTutorialsComplete();
+    // The lesson is the only one not yet completed.
+    static bool IsFinalLesson(int lesson);
     // Forgets every completed lesson: the flags otherwise live for the
     // whole run of the program.
     static void ClearCompleted();
