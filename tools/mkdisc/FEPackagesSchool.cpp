@@ -115,8 +115,8 @@ Pose Panel(float x, float y, float w, float h)
     return p;
 }
 
-constexpr float kMenuTop = -176;
-constexpr float kMenuStep = 19;
+constexpr float kMenuTop = -164;
+constexpr float kMenuStep = 18;
 constexpr uint32_t kFirstButtonGuid = 100;
 
 // The lesson menu: the seventeen lessons in a column and EXIT under them,
@@ -128,7 +128,7 @@ Bytes LessonMenuPackage()
     TypeSizes(b, {FE_Image, FE_String});
     const auto [large, medium, small] = AddFonts(b);
     const uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
-    Text(b, 1, "school_title", At(0, -204, 1, 1), large, "SCR_HOCKEY_SCHOOL");
+    Text(b, 1, "school_title", At(0, -196, 1, 1), large, "SCR_HOCKEY_SCHOOL");
     Starter(b, 2, {{FEHashUpper("INIT CHECKMARKS"), TO_GAME, 0}, {FEHashUpper("CHOOSE BUTTON"), TO_GAME, 0}});
     for (int k = 0; k <= kLessons; ++k) {
         const float y = kMenuTop + kMenuStep * float(k);
@@ -182,8 +182,8 @@ Bytes InstructionsPackage()
     FEBuildObject& frame = Object(b, FE_Image, 4, "tutorial_panel", box, panel);
     Pose gone = box;
     gone.a = 0;
-    FEBuildScript fade = PoseScript("FADE", gone, 24);
-    fade.events = {{FEHashUpper("Overlay Cleared"), TO_GAME, 24}};
+    FEBuildScript fade = PoseScript("FADE", gone, 60);
+    fade.events = {{FEHashUpper("Overlay Cleared"), TO_GAME, 60}};
     frame.AddScript(fade);
     frame.AddResponse(FEHashUpper("Fade Overlay"), {SetScript("FADE")});
     b.AddTargetList(FEHashUpper("Fade Overlay"), {4});
