@@ -609,6 +609,14 @@ void tTutorial::SetPlayersToWaiting()
                     p->m_eCurrentDesire = D_WAITING;
 }
 
+void tTutorial::SucceedWithPlayersWaiting()
+{
+    if (ePlaySubState != PSS_GAME_PLAY)
+        return;
+    SetPlayersToWaiting();
+    TutorialSucceeded();
+}
+
 void tTutorial::TutorialFailed()
 {
     if (ePlaySubState != PSS_GAME_PLAY)
@@ -859,18 +867,14 @@ void tTutorial::LessonEvent(const tEvent& e)
         break;
     case eTUTORIAL_DEKE:
         if (type == ET_DEKE_SUCCEEDED || type == ET_DEKE_CAUSED_STUMBLE) {
-            if (ePlaySubState == PSS_GAME_PLAY)
-                SetPlayersToWaiting();
-            TutorialSucceeded();
+            SucceedWithPlayersWaiting();
         } else if (type == ET_PUCK_RELEASED) {
             TutorialFailed();
         }
         break;
     case eTUTORIAL_GUARDPUCK:
         if (type == ET_GUARD_PUCK_SUCCEEDED) {
-            if (ePlaySubState == PSS_GAME_PLAY)
-                SetPlayersToWaiting();
-            TutorialSucceeded();
+            SucceedWithPlayersWaiting();
         } else if (type == ET_PUCK_RELEASED) {
             TutorialFailed();
         }
@@ -883,16 +887,12 @@ void tTutorial::LessonEvent(const tEvent& e)
         break;
     case eTUTORIAL_BODYCHECK:
         if (type == ET_HIT_SUCCEEDED && user != nullptr && user->m_eCurrentAction != A_DEKE) {
-            if (ePlaySubState == PSS_GAME_PLAY)
-                SetPlayersToWaiting();
-            TutorialSucceeded();
+            SucceedWithPlayersWaiting();
         }
         break;
     case eTUTORIAL_STICKCHECK:
         if (type == ET_STICK_CHECK_SUCCEEDED) {
-            if (ePlaySubState == PSS_GAME_PLAY)
-                SetPlayersToWaiting();
-            TutorialSucceeded();
+            SucceedWithPlayersWaiting();
         } else if (type == ET_HIT_SUCCEEDED) {
             TutorialFailed();
         }

@@ -137,6 +137,8 @@ private:
     tPlayer* User() const;
     void InitPassingTutorial();
     void SetPlayersToWaiting();
+    // The lessons against a second skater stop everybody as they are passed.
+    void SucceedWithPlayersWaiting();
     void ScoldWrongButtons(std::initializer_list<int> accepted);
     void LessonEvent(const tEvent& event);
     void StopEveryone();

@@ -15,6 +15,7 @@
 
 #include "tests/common/Golden.h"
 #include "tests/common/ProgramRunner.h"
+#include "tests/system/spine/MenuWalk.h"
 
 namespace {
 
@@ -27,44 +28,9 @@ using programrun::RunResult;
 // here (ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE above it).
 constexpr int kDownsToHockeySchool = 6;
 
-struct Walk {
-    std::string script;
-    std::vector<std::pair<int, std::string>> shots;
-    int frames = 0;
-};
-
-// Steps 40 frames apart from the main menu on: a button pressed for five
-// frames, "hold:BUTTONS[ STICKS]:N" for N frames, "waitN", "shot:NAME".
-Walk MakeWalk(const std::vector<std::string>& steps)
-{
-    Walk w;
-    w.script = "0 0 -\n300 0 start\n305 0 -\n";
-    int frame = 400;
-    for (const std::string& s : steps) {
-        if (s.rfind("wait", 0) == 0) {
-            frame += std::stoi(s.substr(4));
-        } else if (s.rfind("shot:", 0) == 0) {
-            w.shots.emplace_back(frame, s.substr(5));
-        } else if (s.rfind("hold:", 0) == 0) {
-            const size_t colon = s.rfind(':');
-            w.script += std::to_string(frame) + " 0 " + s.substr(5, colon - 5) + "\n";
-            frame += std::stoi(s.substr(colon + 1));
-            w.script += std::to_string(frame) + " 0 -\n";
-            frame += 5;
-        } else {
-            w.script += std::to_string(frame) + " 0 " + s + "\n" + std::to_string(frame + 5) + " 0 -\n";
-            frame += 40;
-        }
-    }
-    w.frames = frame + 20;
-    return w;
-}
-
-std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using menuwalk::MakeWalk;
+using menuwalk::Then;
+using menuwalk::Walk;
 
 // Into the school, onto the skating lesson's instructions and into play.
 std::vector<std::string> ToSkating()
