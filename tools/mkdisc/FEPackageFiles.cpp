@@ -264,6 +264,7 @@ Bytes MainMenuPackage()
     AppendMainMenuItems(b, medium, item);
     AppendSeasonMainMenuItems(b, medium, item);
     AppendOnlineMainMenuItem(b, medium, item);
+    AppendSchoolMainMenuItem(b, medium, item);
     Pose sel = At(-90, item.y, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
@@ -442,6 +443,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendGameOptionsPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
+    AppendSchoolPackages(files);
     return files;
 }
 
@@ -494,4 +496,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendGameOptionsPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
+    AppendSchoolPackageTexts(keyAndText);
 }

@@ -79,3 +79,8 @@ void AppendGameOptionsPackageTexts(std::vector<std::pair<std::string, std::strin
 // The controller screen and its texts (FEPackagesControllers.cpp).
 void AppendControllerPackages(std::vector<FEPackageFile>& files);
 void AppendControllerPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The hockey school's screens and texts, and the main menu's HOCKEY SCHOOL
+// (FEPackagesSchool.cpp).
+void AppendSchoolPackages(std::vector<FEPackageFile>& files);
+void AppendSchoolPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+void AppendSchoolMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);

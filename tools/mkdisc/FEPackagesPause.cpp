@@ -97,8 +97,11 @@ Bytes PauseFramePackage()
     FEBuildObject& frame = b.AddObject(FE_Group, 1, "PAUSE FRAME");
     frame.AddScript(PoseScript("Init", hidden));
     frame.AddScript(PoseScript("HIDE", hidden, 30));
-    for (const char* appear : {"APPEAR", "APPEAR TUTORIAL"})
-        frame.AddScript(PoseScript(appear, shown, 30));
+    frame.AddScript(PoseScript("APPEAR", shown, 30));
+    // The hockey school's pause has its own, shorter menu.
+    FEBuildScript school = PoseScript("APPEAR TUTORIAL", shown, 30);
+    school.events = {{FEHashUpper("SHOW TUTORIAL MENU"), 0, 0}};
+    frame.AddScript(school);
     // The end of the match shows its own, shorter menu.
     FEBuildScript end = PoseScript("APPEAR END", shown, 30);
     end.events = {{FEHashUpper("SHOW END MENU"), 0, 0}};
@@ -130,6 +133,8 @@ Bytes PauseFramePackage()
                                   {FEBuildResponse::Named(FE_RespPushChild, "pause_menu_options.fng")});
     b.PackageResponses().Response(FEHashUpper("SHOW END MENU"),
                                   {FEBuildResponse::Named(FE_RespPushChild, "pause_menu_options_end.fng")});
+    b.PackageResponses().Response(FEHashUpper("SHOW TUTORIAL MENU"),
+                                  {FEBuildResponse::Named(FE_RespPushChild, "pause_menu_options_tutorial.fng")});
     b.PackageResponses().Response(FEHashUpper("<-evg_exit_game"), {ToGame(MSG_QUIT_MATCH)});
     return b.Build();
 }
@@ -204,6 +209,27 @@ Bytes PauseOptionsEndPackage()
                  {FEBuildResponse::Named(FE_RespPushChild, "stats_central_menu.fng")}},
                 {"quit_game_button", "SCR_QUIT_GAME", {ToGame(MSG_QUIT_MATCH)}},
             });
+    return b.Build();
+}
+
+// The hockey school's pause: back to the lesson, or out of the school.
+Bytes PauseOptionsTutorialPackage()
+{
+    FEPackageBuilder b("pause_menu_options_tutorial.fng", "pause_menu_options_tutorial.fng", FE_PKG_WRAP_NAVIGATION);
+    TypeSizes(b, {FE_Image, FE_String});
+    uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
+    Starter(b, 1, {{MSG_OPTIONS_MENU_SHOWN, TO_GAME, 0}, {FEHashUpper("ENABLE INPUTS"), TO_GAME, 0}});
+    Entries(b, medium, -60,
+            {
+                {"resume_game_button", "SCR_RESUME_GAME", {ToGame(MSG_RESUME)}},
+                {"controllers_button", "SCR_CONTROLLERS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "controller_options_menu.fng")}},
+                {"quit_game_button", "SCR_QUIT_GAME",
+                 {FEBuildResponse::Named(FE_RespPushChild, "overlay_end_game.fng")}},
+            });
+    b.PackageResponses().Response(FEHashUpper("Pad_Start"), {ToGame("QuickResume")});
+    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
+    PopOn(b, "PAUSE MENU END");
     return b.Build();
 }
 
@@ -386,6 +412,7 @@ void AppendPausePackages(std::vector<FEPackageFile>& files)
     files.push_back({"pause_menu_frame.fng", PauseFramePackage()});
     files.push_back({"pause_menu_options.fng", PauseOptionsPackage()});
     files.push_back({"pause_menu_options_end.fng", PauseOptionsEndPackage()});
+    files.push_back({"pause_menu_options_tutorial.fng", PauseOptionsTutorialPackage()});
     files.push_back({"overlay_end_game.fng", EndGameOverlayPackage()});
     files.push_back({"controller_overlay.fng", ControllerOverlayPackage()});
     files.push_back({"online_error_overlay.fng", OnlineErrorOverlayPackage()});

@@ -620,7 +620,8 @@ void cFEManager::RunState(float deltaTime)
         if (pk != nullptr)
             pk->OpenPackageFile();
         LoadPackage(pkBG);
-        if (mFEArea == eFE_PICKUP_AND_PLAY) {
+        // The hockey school has no result to show: back to the main menu.
+        if (mFEArea == eFE_PICKUP_AND_PLAY || mFEArea == eFE_TUTORIAL) {
             LoadPackage(pkMAINMENU);
             SetState(eFE_EXIT_POSTGAME);
         } else {

@@ -40,6 +40,7 @@
 #include "Global/src/fe/overlays/PKTieBreaker.h"
 #include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/fe/overlays/PKUserStats.h"
+#include "Global/src/fe/packages/PKHockeySchool.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ const RegistryEntry kRegistry[] = {
     {"spn_game_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
     {"spn_playoff_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
     {"stats_menu.fng", "cPKGameTeamStats", Make<cPKGameTeamStats>},
-    {"hockeyschool.fng", "cPKHockeySchool", MakeDefault},
+    {"hockeyschool.fng", "cPKHockeySchool", Make<cPKHockeySchool>},
     {"sound_track_menu.fng", "cPKJukeBox", MakeDefault},
     {"sound_track.fng", "cPKJukeBox", MakeDefault},
     {"main_options.fng", "cPKOptions", Make<cPKOptions>},
@@ -115,8 +116,8 @@ const RegistryEntry kRegistry[] = {
     {"teamoptions.fng", "cPKTeamOptions", MakeDefault},
     {"tiebreaker.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
     {"unlockedItems.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
-    {"tutorial.fng", "cPKTutorial", MakeDefault},
-    {"tutorial_tips.fng", "cPKTutorialTips", MakeDefault},
+    {"tutorial.fng", "cPKTutorial", Make<cPKTutorial>},
+    {"tutorial_tips.fng", "cPKTutorialTips", Make<cPKTutorialTips>},
     {"choose_sides_menu.fng", "cPKUserControl", Make<cPKUserControl>},
     {"main_menu.fng", "cPKMainMenu", Make<cPKMainMenu>},
     {"awards.fng", "cPKAwards", MakeDefault},
@@ -202,6 +203,7 @@ static_assert(sizeof kRegistry / sizeof kRegistry[0] == 127, "the registry knows
 // registry's own table stays as it is.
 const RegistryEntry kFrameworkScreens[] = {
     {"demo_exit.fng", "cPKDemoExit", Make<cPKDemoExit>},
+    {"tutorial_movie.fng", "cPKTutorialMovie", Make<cPKTutorialMovie>},
 };
 
 }  // namespace
