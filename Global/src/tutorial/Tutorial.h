@@ -40,4 +40,7 @@ public:
     int GameEventHandler(tEvent*) override { return 0; }
 
     int eTutorialType = 0;  // the current lesson
+
+    // Each lesson's movie, under the movie folder's "hschool".
+    static const char* const sTutorialMovieNames[eTUTORIAL_NUM_TUTORIALS];
 };
