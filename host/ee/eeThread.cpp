@@ -25,8 +25,10 @@ struct GameThread {
     bool deleted = false;
 };
 
-std::mutex gLock;
-std::condition_variable gTurn;
+// Never destroyed: at the program's exit a thread may still wait on them,
+// and destroying a condition variable with a waiter blocks.
+std::mutex& gLock = *new std::mutex;
+std::condition_variable& gTurn = *new std::condition_variable;
 // Records are never freed: a detached std::thread may still be on its way
 // out of the trampoline when the game deletes it.
 std::vector<GameThread*> gThreads;

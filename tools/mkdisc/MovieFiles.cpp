@@ -12,9 +12,9 @@ extern "C" {
 #include "Global/src/tutorial/Tutorial.h"
 
 const ScreenMovie kScreenMovies[3] = {
-    {"z_making_of.fng", "makingof.avi", "MAKING OF"},
-    {"z_dunmar sports.fng", "dunmar.avi", "DUNMAR SPORTS"},
-    {"z_halvorn.fng", "halvorn.avi", "HALVORN"},
+    {"z_making_of.fng", "makingof.avi", "SCR_MOVIE_MAKING_OF", "MAKING OF"},
+    {"z_dunmar sports.fng", "dunmar.avi", "SCR_MOVIE_DUNMAR", "DUNMAR SPORTS"},
+    {"z_halvorn.fng", "halvorn.avi", "SCR_MOVIE_HALVORN", "HALVORN"},
 };
 
 namespace {
@@ -224,7 +224,7 @@ Bytes MuxProgramStream(const Bytes& video, const Bytes& audio, int frames)
         // never so far ahead that its ring is full while pictures are due.
         const int64_t videoTime = static_cast<int64_t>(v) * kClock / videoRate;
         const int64_t audioTime = static_cast<int64_t>(a) * kClock / audioRate - kClock / 8;
-        const bool takeAudio = a < audio.size() && (v >= video.size() || audioTime < videoTime);
+        const bool takeAudio = !first && a < audio.size() && (v >= video.size() || audioTime < videoTime);
         const int64_t scr = std::min(videoTime, std::max<int64_t>(audioTime, 0));
         packHeader(out, scr);
         int room = kPackBytes - kPackHeaderBytes;

@@ -34,7 +34,8 @@ Bytes MakeMovie(const MovieSpec& spec);
 struct ScreenMovie {
     const char* package;    // the screen's package
     const char* request;    // the movie it asks for
-    const char* title;      // its entry's text
+    const char* key;        // its entry's text in the locale
+    const char* title;      // and that text
 };
 extern const ScreenMovie kScreenMovies[3];
 

@@ -38,6 +38,7 @@
 #include "Global/src/fe/overlays/PKTieBreaker.h"
 #include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/fe/overlays/PKUserStats.h"
+#include "Global/src/fe/overlay/PKMovies.h"
 
 namespace {
 
@@ -181,9 +182,9 @@ const RegistryEntry kRegistry[] = {
     {"tourney_summary.fng", "cPKTourneySummary", MakeDefault},
     {"tourney_tree.fng", "cPKTourneyTree", Make<cPKTourneyTree>},
     {"trade_players.fng", "cPKTrade", MakeDefault},
-    {"z_dunmar sports.fng", "cPKSilentMovie", MakeDefault},
-    {"z_making_of.fng", "cPKSilentMovie", MakeDefault},
-    {"z_halvorn.fng", "cPKSilentMovie", MakeDefault},
+    {"z_dunmar sports.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
+    {"z_making_of.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
+    {"z_halvorn.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"online_netconfig.fng", "cPKOnlineNetConfig", Make<cPKOnlineNetConfig>},
     {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
     {"online_central.fng", "cPKOnlineCentral", MakeDefault},
@@ -200,6 +201,7 @@ static_assert(sizeof kRegistry / sizeof kRegistry[0] == 127, "the registry knows
 // registry's own table stays as it is.
 const RegistryEntry kFrameworkScreens[] = {
     {"demo_exit.fng", "cPKDemoExit", Make<cPKDemoExit>},
+    {"movies.fng", "cPKMovies", Make<cPKMovies>},
 };
 
 }  // namespace
