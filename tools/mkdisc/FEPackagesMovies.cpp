@@ -57,7 +57,7 @@ Bytes SilentMoviePackage(const ScreenMovie& m)
     TypeSizes(b, {FE_Movie});
     const uint32_t movie = b.AddResource(m.request, 1, FE_RES_MOVIE);
     Object(b, FE_Movie, 1, "movie", Backdrop(), movie);
-    ForwardToGame(b, {"Pad_Accept", "Pad_Back", "Pad_Start"});
+    ForwardToGame(b, {"Movie Finished", "Pad_Accept", "Pad_Back", "Pad_Start"});
     return b.Build();
 }
 

@@ -39,12 +39,12 @@ void cPKSilentMovie::NotificationMessage(unsigned Message, FEObject* pObject, un
     FEPackage* own = screens::OwnPackage(*this);
     if (mbLeaving || !own)
         return;
-    // The end comes from the package's own movie; the buttons from its pads.
-    const bool ended = Message == FINISHED && pObject && pObject->Type == FE_Movie &&
-                       own->FindObjectByGUID(pObject->GUID) == pObject;
-    const bool skipped = (Message == ACCEPT || Message == BACK || Message == START) &&
-                         screens::FromOwnPackage(*this, pPackage);
-    if (!ended && !skipped)
+    // Only the package's own messages (its movie's end, its pads): the
+    // manager hands every screen every message.
+    const bool ownMovie = pObject && pObject->Type == FE_Movie && own->FindObjectByGUID(pObject->GUID) == pObject;
+    if (!screens::FromOwnPackage(*this, pPackage) && !ownMovie)
+        return;
+    if (Message != FINISHED && Message != ACCEPT && Message != BACK && Message != START)
         return;
     FEngine* engine = pFEManager ? pFEManager->mFEng : nullptr;
     if (!engine)
