@@ -32,7 +32,8 @@ std::condition_variable& gTurn = *new std::condition_variable;
 // Records are never freed: a detached std::thread may still be on its way
 // out of the trampoline when the game deletes it.
 std::vector<GameThread*> gThreads;
-int gCurrent = 0;  // the game thread holding the processor, 0 = the main thread
+int gCurrent = 0;
+bool gHeld = false;  // the game thread holding the processor, 0 = the main thread
 thread_local GameThread* tSelf = nullptr;
 
 GameThread* find(int id)
@@ -177,7 +178,7 @@ void eeRunThreads()
     if (tSelf)
         return;
     std::unique_lock<std::mutex> lock(gLock);
-    if (gThreads.empty())
+    if (gThreads.empty() || gHeld)
         return;
     // Waiting threads get one try per blank; ready ones run until nobody is
     // ready (a thread may wake another).
@@ -194,6 +195,12 @@ void eeRunThreads()
             }
         }
     }
+}
+
+void eeHoldThreads(bool hold)
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    gHeld = hold;
 }
 
 void eeThreadYield()

@@ -51,6 +51,9 @@ void eeRunThreads();
 // On a game thread: gives the processor back until the next eeRunThreads,
 // for a thread that waits on something the main thread must do first.
 void eeThreadYield();
+// Tests: while held, eeRunThreads runs nobody, as if the game's threads
+// could not keep up.
+void eeHoldThreads(bool hold);
 // True on a thread created with CreateThread.
 bool eeOnGameThread();
 // The state of a thread for tests: 0 unknown, 1 created, 2 ready, 3 running,

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 }
 
 #include "host/ee/eeThread.h"
@@ -145,12 +146,19 @@ void ipuConvertBT601(const uint8_t* y, int yStride, const uint8_t* cb, int cbStr
     }
 }
 
-int sceMpegInit() { return 0; }
+int sceMpegInit()
+{
+    // A damaged movie ends the movie; the decoder's own reports would only
+    // flood the error stream.
+    av_log_set_level(AV_LOG_QUIET);
+    return 0;
+}
 
 int sceMpegCreate(sceMpeg* mp, uint8_t*, int)
 {
     if (!mp)
         return -1;
+    sceMpegInit();
     *mp = sceMpeg{};
     Decoder* d = new Decoder;
     if (!openCodec(*d)) {

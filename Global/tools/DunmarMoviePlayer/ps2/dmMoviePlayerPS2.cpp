@@ -114,10 +114,14 @@ int mmlRead(void* buffer, int size, int count, void* file, int* bytesRead)
 {
     if (!gInitialised || !file || !buffer || size < 0 || count < 0)
         return 1;
-    const int got = bRead(static_cast<bFile*>(file), buffer, size * count);
+    bFile* f = static_cast<bFile*>(file);
+    // What the file still holds; a read never goes past its end.
+    const int wanted = size * count;
+    const int got = std::max(0, std::min(wanted, f->Size - f->Position));
+    bRead(f, buffer, got);
     if (bytesRead)
         *bytesRead = got;
-    return got == size * count ? 0 : 1;
+    return got == wanted ? 0 : 1;
 }
 
 _dmMovieFileFuncs sFuncs = {mmlFileSystemInit, mmlFileSystemEnd, mmlOpen, mmlClose, mmlSeek, mmlTell, mmlRead};
@@ -598,8 +602,8 @@ dmMoviePlayerPS2::dmMoviePlayerPS2(char* path, bool withAudio, bool loop, void*,
     }
     mFileReadBlock = allocBytes(mReadUnitSize);
     uint8_t header[64] = {};
-    const int got = bRead(mInfile, header, sizeof header);
-    if (got == static_cast<int>(sizeof header)) {
+    if (bFileSize(mInfile) >= static_cast<int>(sizeof header)) {
+        bRead(mInfile, header, sizeof header);
         mWidth = header[55] * 16 + header[56] / 16;
         mHeight = (header[56] % 16) * 256 + header[57];
     }
@@ -707,6 +711,8 @@ int dmMoviePlayerPS2::VideoCallback(sceMpeg*, sceMpegCbDataStr* str, void* data)
     if (!self || !packetInRing(ring, str))
         return 1;
     ViBuf* vi = self->mVideoDec->vibuf;
+    if (str->len > (vi->n - 2) * ViBuf::kBlockBytes)
+        return 1;
     uint8_t* a0;
     uint8_t* a1;
     int s0, s1;
@@ -732,7 +738,8 @@ int dmMoviePlayerPS2::PcmCallback(sceMpeg*, sceMpegCbDataStr* str, void* data)
     if (!self || !packetInRing(ring, str) || str->len <= 4)
         return 1;
     AudioDec* audio = self->mAudioDec;
-    if (audio->state == AudioDec::STOPPED)
+    // A packet larger than the whole ring never fits: a damaged length.
+    if (audio->state == AudioDec::STOPPED || str->len - 4 > audio->size)
         return 1;
     if (audio->FreeBytes() < str->len - 4) {
         self->mRefused = true;
