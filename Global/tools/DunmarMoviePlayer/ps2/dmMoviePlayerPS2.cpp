@@ -885,24 +885,22 @@ uint64_t xy(int x, int y) { return static_cast<uint64_t>(x) | static_cast<uint64
 
 } // namespace
 
-void dmMoviePlayerPS2::SetImageTag(int index)
+int dmMovieBuildImagePacket(uint8_t* packet, int packetBytes, const uint8_t* picture, int width, int height,
+                            int screenW, int screenH)
 {
-    const int width = mVideoDec->mpeg.width, height = mVideoDec->mpeg.height;
-    const int screenW = DadiDevice::resX, screenH = DadiDevice::resY;
     // Right after the two screen buffers, in 64-word units.
     const uint32_t tbp = static_cast<uint32_t>(((screenW + 63) / 64 * 64) * ((screenH + 31) / 32 * 32) * 2 / 64);
     const uint32_t tbw = static_cast<uint32_t>(std::max(screenW / 64, 1));
     const int zPage = screenH > 448 ? DEPTH_BUFFER_PAGE_PAL : DEPTH_BUFFER_PAGE_NTSC;
-    uint8_t* base = mVoBuf->tag[index].packet + kPacketOffset;
-    PacketWriter w{reinterpret_cast<uint64_t*>(base),
-                   reinterpret_cast<uint64_t*>(mVoBuf->tag[index].packet + VoBuf::kPacketBytes)};
-    const uint8_t* picture = mVoBuf->data[index];
+    PacketWriter w{reinterpret_cast<uint64_t*>(packet), reinterpret_cast<uint64_t*>(packet + packetBytes)};
     const int blocksWide = width / 16, blocks = blocksWide * (height / 16);
 
     w.put(dmaTag(DMA_TAG_CNT, 3, 0), 0);
     w.put(gsGifTagAD(2, false), GS_AD);
     w.put(gsBitbltbuf(0, 0, GS_PSMCT32, tbp, tbw, GS_PSMCT32), GS_BITBLTBUF);
     w.put(gsTrxreg(16, 16), GS_TRXREG);
+    // Whatever does not fit the packet (room is kept for the sprite) is
+    // not uploaded.
     for (int b = 0; b < blocks && w.room(6 + 12); ++b) {
         const uint32_t x = static_cast<uint32_t>(b % blocksWide * 16), y = static_cast<uint32_t>(b / blocksWide * 16);
         w.put(dmaTag(DMA_TAG_CNT, 4, 0), 0);
@@ -929,6 +927,14 @@ void dmMoviePlayerPS2::SetImageTag(int index)
     w.put(xy(width * 16 + 8, height * 16 + 8), GS_UV);
     w.put(xy(x1, y1), GS_XYZ2);
     w.put(gsZbuf(static_cast<uint32_t>(zPage), GS_PSMZ16S & 0xF, false), GS_ZBUF_1);
+    return static_cast<int>(reinterpret_cast<uint8_t*>(w.q) - packet);
+}
+
+void dmMoviePlayerPS2::SetImageTag(int index)
+{
+    dmMovieBuildImagePacket(mVoBuf->tag[index].packet + kPacketOffset, VoBuf::kPacketBytes - kPacketOffset,
+                            mVoBuf->data[index], mVideoDec->mpeg.width, mVideoDec->mpeg.height, DadiDevice::resX,
+                            DadiDevice::resY);
 }
 
 void dmMoviePlayerPS2::Render(bVector3*, bVector3*, bVector3*, bVector3*, bVector3*, bVector3*, bVector3*, bVector3*)

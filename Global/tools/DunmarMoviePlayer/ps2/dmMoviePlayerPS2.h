@@ -260,5 +260,11 @@ private:
     void SetImageTag(int index);
 };
 
+// Builds the GIF chain that uploads a picture (16 x 16 blocks of 1024 bytes)
+// into video memory after the two screen buffers and draws it over the whole
+// screen; returns its bytes. The chain refers to the picture in place.
+int dmMovieBuildImagePacket(uint8_t* packet, int packetBytes, const uint8_t* picture, int width, int height,
+                            int screenW, int screenH);
+
 // The player the callbacks reach; the most recently constructed.
 extern dmMoviePlayerPS2* g_moviePlayer;
