@@ -1,4 +1,5 @@
 #include "host/ee/ee.h"
+#include "host/ee/eeThread.h"
 
 #include "host/dma/Dma.h"
 #include "host/ee/eeKernel.h"
@@ -169,8 +170,11 @@ bool eeRealTimePacing() { return gPaced; }
 
 unsigned int eeWaitVBlank()
 {
-    if (eeIsMainThread())
+    if (eeIsMainThread()) {
         ++gWaitsInPass;
+        // The game's own threads use the time the main thread waits.
+        eeRunThreads();
+    }
     if (gConfig.headless) {
         ++gFieldCount;
         if (gPaced && eeIsMainThread()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/ee/ee.h"
+#include "host/ee/eeThread.h"
 #include "host/iop/sound/SoundModule.h"
 #include "host/video/Video.h"
 
@@ -151,6 +152,16 @@ int WaitSema(int id)
             }
             eeWaitVBlank();
             eeDeliverVBlanks();
+        }
+        return id;
+    }
+    if (eeOnGameThread()) {
+        // A game thread runs only while the main thread waits for the blank:
+        // the signal it waits for can come only after it gives way.
+        while (PollSema(id) < 0) {
+            if (!validSema(id))
+                return -1;
+            eeThreadYield();
         }
         return id;
     }

@@ -265,6 +265,7 @@ Bytes MainMenuPackage()
     AppendSeasonMainMenuItems(b, medium, item);
     AppendOnlineMainMenuItem(b, medium, item);
     AppendSchoolMainMenuItem(b, medium, item);
+    AppendMoviesMainMenuItem(b, medium, item);
     Pose sel = At(-90, item.y, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
@@ -444,6 +445,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
     AppendSchoolPackages(files);
+    AppendMoviesPackages(files);
     return files;
 }
 
@@ -497,4 +499,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
     AppendSchoolPackageTexts(keyAndText);
+    AppendMoviesPackageTexts(keyAndText);
 }

@@ -62,6 +62,11 @@ void ForwardMainMenuItems(FEPackageBuilder& b);
 void AppendOnlinePackages(std::vector<FEPackageFile>& files);
 void AppendOnlinePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
+// The movie screens' packages and texts, and the main menu's MOVIES entry
+// (FEPackagesMovies.cpp).
+void AppendMoviesPackages(std::vector<FEPackageFile>& files);
+void AppendMoviesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+void AppendMoviesMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
 // The season modes' screens, their texts, and the main menu's SEASON,
 // PLAYOFFS and TOURNAMENT after OPTIONS (FEPackagesSeason.cpp).
 void AppendSeasonPackages(std::vector<FEPackageFile>& files);

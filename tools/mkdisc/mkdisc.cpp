@@ -1,4 +1,5 @@
 #include "tools/mkdisc/mkdisc.h"
+#include "tools/mkdisc/MovieFiles.h"
 #include "tools/mkdisc/FEPackageFiles.h"
 
 #include "tools/mkdisc/League.h"
@@ -286,4 +287,5 @@ void AddTestDiscFiles(DiscBuilder& disc)
     AddFEImageFiles(disc);
     AddFE3DLogoFiles(disc);
     AddFELocaleFiles(disc);
+    AddMovieFiles(disc);
 }

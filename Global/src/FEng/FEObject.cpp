@@ -362,6 +362,14 @@ FEMovie::FEMovie() : CurTime(0)
 
 FEMovie::FEMovie(const FEMovie& src) : FEObject(src), CurTime(0) {}
 
+FEMovie* FEMovie::s_pInstance = nullptr;
+
+FEMovie::~FEMovie()
+{
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
+}
+
 FEObject* FEMovie::Clone()
 {
     return new FEMovie(*this);

@@ -158,8 +158,12 @@ class FEMovie : public FEObject {
 public:
     unsigned int CurTime;
 
+    // The one movie object of the engine: the last one a package reader made.
+    static FEMovie* s_pInstance;
+
     FEMovie();
     FEMovie(const FEMovie& src);
+    ~FEMovie() override;
     // A copy that is still a movie (so that code going by Type finds CurTime),
     // with its playing time back at 0.
     FEObject* Clone() override;

@@ -133,6 +133,7 @@ FEObject* NewObjectOfType(uint32_t type, FEGameInterface* iface)
     case FE_Movie: {
         FEMovie* movie = new FEMovie;
         movie->CurTime = 0;
+        FEMovie::s_pInstance = movie;
         return movie;
     }
     case FE_Model:

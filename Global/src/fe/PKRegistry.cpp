@@ -41,6 +41,7 @@
 #include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/fe/overlays/PKUserStats.h"
 #include "Global/src/fe/packages/PKHockeySchool.h"
+#include "Global/src/fe/overlay/PKMovies.h"
 
 namespace {
 
@@ -184,9 +185,9 @@ const RegistryEntry kRegistry[] = {
     {"tourney_summary.fng", "cPKTourneySummary", MakeDefault},
     {"tourney_tree.fng", "cPKTourneyTree", Make<cPKTourneyTree>},
     {"trade_players.fng", "cPKTrade", MakeDefault},
-    {"z_dunmar sports.fng", "cPKSilentMovie", MakeDefault},
-    {"z_making_of.fng", "cPKSilentMovie", MakeDefault},
-    {"z_halvorn.fng", "cPKSilentMovie", MakeDefault},
+    {"z_dunmar sports.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
+    {"z_making_of.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
+    {"z_halvorn.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"online_netconfig.fng", "cPKOnlineNetConfig", Make<cPKOnlineNetConfig>},
     {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
     {"online_central.fng", "cPKOnlineCentral", MakeDefault},
@@ -204,6 +205,7 @@ static_assert(sizeof kRegistry / sizeof kRegistry[0] == 127, "the registry knows
 const RegistryEntry kFrameworkScreens[] = {
     {"demo_exit.fng", "cPKDemoExit", Make<cPKDemoExit>},
     {"tutorial_movie.fng", "cPKTutorialMovie", Make<cPKTutorialMovie>},
+    {"movies.fng", "cPKMovies", Make<cPKMovies>},
 };
 
 }  // namespace

@@ -33,13 +33,6 @@
 uint8_t tTutorial::mTutorialCompleted[eTUTORIAL_NUM_TUTORIALS] = {};
 int gLastUnfinishedLessonPicked = eTUTORIAL_NONE;
 
-// The lesson movies' file stems, by lesson.
-const char* const tTutorial::sTutorialMovieNames[eTUTORIAL_NUM_TUTORIALS] = {
-    "hs_skate",   "hs_pass",     "hs_wrist",   "hs_slap",      "hs_deke",       "hs_guard",
-    "hs_select",  "hs_body",     "hs_stick",   "hs_onetimer",  "hs_fakeshot",   "hs_fakepass",
-    "hs_boards",  "hs_blockpass", "hs_blockshot", "hs_shortdump", "hs_longdump",
-};
-
 namespace {
 
 constexpr uint16_t UP_ICE = 16384;

@@ -54,6 +54,9 @@ void SndMixer::reset()
 {
     for (Voice& v : voices_)
         v = Voice();
+    blockRing_ = nullptr;
+    blockBytes_ = blockPosition_ = 0;
+    inputVolume_[0] = inputVolume_[1] = 0;
 }
 
 void SndMixer::loadFrame(Voice& v)
@@ -333,7 +336,52 @@ void SndMixer::mix(int16_t* out, int frames)
     while (frames > 0) {
         int n = std::min(frames, kChunk);
         mixChunk(out, n);
+        mixBlockInput(out, n);
         out += 2 * n;
         frames -= n;
+    }
+}
+
+void SndMixer::setBlockInput(const uint8_t* ring, uint32_t bytes, uint32_t position, bool loop)
+{
+    // Whole blocks only: a sample pair never straddles the ring's end.
+    bytes -= bytes % 1024;
+    if (!ring || bytes == 0) {
+        blockRing_ = nullptr;
+        blockBytes_ = 0;
+        return;
+    }
+    blockRing_ = ring;
+    blockBytes_ = bytes;
+    blockPosition_ = (position & ~3u) % bytes;
+    blockLoop_ = loop;
+}
+
+void SndMixer::setInputVolume(int left, int right)
+{
+    inputVolume_[0] = std::clamp(left, 0, 0x7FFF);
+    inputVolume_[1] = std::clamp(right, 0, 0x7FFF);
+}
+
+void SndMixer::mixBlockInput(int16_t* out, int frames)
+{
+    for (int i = 0; i < frames && blockRing_; ++i) {
+        // Four bytes of the ring a frame: the block's 256 frames are its two
+        // halves' samples side by side.
+        const uint32_t block = blockPosition_ / 1024, within = (blockPosition_ % 1024) / 2;
+        const uint8_t* left = blockRing_ + block * 1024 + within;
+        const uint8_t* right = left + 512;
+        const int samples[2] = {static_cast<int16_t>(left[0] | left[1] << 8),
+                                static_cast<int16_t>(right[0] | right[1] << 8)};
+        for (int c = 0; c < 2; ++c) {
+            const int v = out[2 * i + c] + samples[c] * inputVolume_[c] / 0x7FFF;
+            out[2 * i + c] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+        }
+        blockPosition_ += 4;
+        if (blockPosition_ >= blockBytes_) {
+            blockPosition_ = 0;
+            if (!blockLoop_)
+                blockRing_ = nullptr;
+        }
     }
 }

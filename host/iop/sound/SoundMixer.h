@@ -55,6 +55,17 @@ public:
     void setEffect(int voice, bool on) { voices_[voice].effect = on; }
     void reset();
 
+    // The block-transfer input: 16-bit 48 kHz stereo from a ring of 1024-byte
+    // blocks, each 512 bytes of left then 512 bytes of right samples, added to
+    // the voices at the input volume. `position` is the byte the transfer
+    // starts at; in loop mode it goes round the ring, otherwise it stops at
+    // its end. A null ring stops it.
+    void setBlockInput(const uint8_t* ring, uint32_t bytes, uint32_t position, bool loop);
+    // The byte of the ring the transfer plays next.
+    uint32_t blockPosition() const { return blockPosition_; }
+    bool blockInputActive() const { return blockRing_ != nullptr; }
+    void setInputVolume(int left, int right);
+
     // Adds nothing to, but writes, `frames` interleaved stereo frames.
     void mix(int16_t* out, int frames);
 
@@ -77,7 +88,14 @@ private:
                   int endCrossing, int frames);
     void mixChunk(int16_t* out, int frames);
 
+    void mixBlockInput(int16_t* out, int frames);
+
     const uint8_t* memory_;
+    const uint8_t* blockRing_ = nullptr;
+    uint32_t blockBytes_ = 0;
+    uint32_t blockPosition_ = 0;
+    bool blockLoop_ = false;
+    int inputVolume_[2] = {0, 0};
     Voice voices_[kVoices];
     std::unique_ptr<Ahead> ahead_;  // the frames decoded ahead of a piece, and its sums
 };

@@ -992,6 +992,40 @@ void sndModuleOnField()
     service(m);
 }
 
+bool sndStartBlockInput(uint32_t iopAddress, uint32_t bytes, uint32_t position, bool loop)
+{
+    const uint8_t* ring = iopMemoryAt(iopAddress, bytes);
+    if (!ring)
+        return false;
+    Module& m = module();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.mixer.setBlockInput(ring, bytes, position, loop);
+    return true;
+}
+
+uint32_t sndStopBlockInput()
+{
+    Module& m = module();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    const uint32_t at = m.mixer.blockInputActive() ? m.mixer.blockPosition() : 0;
+    m.mixer.setBlockInput(nullptr, 0, 0, false);
+    return at;
+}
+
+uint32_t sndBlockInputPosition()
+{
+    Module& m = module();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    return m.mixer.blockInputActive() ? m.mixer.blockPosition() : 0;
+}
+
+void sndSetBlockInputVolume(int left, int right)
+{
+    Module& m = module();
+    std::lock_guard<std::recursive_mutex> guard(m.lock);
+    m.mixer.setInputVolume(left, right);
+}
+
 void sndSetCdBits(uint32_t bits)
 {
     Module& m = module();

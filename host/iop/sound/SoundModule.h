@@ -42,6 +42,17 @@ void sndModuleOnField();
 // Stops the module and forgets everything it held (tests; iopReset too).
 void sndModuleReset();
 
+// The sound processor's block-transfer input (the movie player's sound):
+// plays `bytes` of I/O processor memory at `iopAddress` from `position`, in
+// a loop or once; false when the range is not I/O processor memory.
+bool sndStartBlockInput(uint32_t iopAddress, uint32_t bytes, uint32_t position, bool loop);
+// Stops it; returns the position it had reached.
+uint32_t sndStopBlockInput();
+// The byte of the ring it plays next (0 when stopped).
+uint32_t sndBlockInputPosition();
+// 0 .. 0x7FFF.
+void sndSetBlockInputVolume(int left, int right);
+
 // ---- Test hooks ----
 
 // Sets the CD bits the next replies carry (0 clears them).

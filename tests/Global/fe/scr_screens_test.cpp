@@ -10,6 +10,10 @@
 #include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
+#include "Global/src/fe/overlay/PKMovies.h"
+#include "Global/src/fe/PKManager.h"
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEObject.h"
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/PKDemo.h"
@@ -114,7 +118,7 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 6);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 7);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE, MOVIES
     EXPECT_EQ(manager.mFEArea, eFE_NO_AREA);
     Tap(1, FE_DOWN);
     Tap(1, FE_UP);
@@ -132,9 +136,11 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     EXPECT_EQ(Active("choose_teams.fng"), nullptr);
 }
 
-TEST_F(ScrMenuTest, UpFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
+TEST_F(ScrMenuTest, TwoUpFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
 {
     ASSERT_NE(Open("main_menu.fng"), nullptr);
+    // Up from ARCADE is the last entry, MOVIES; ONLINE is above it.
+    Tap(1, FE_UP);
     Tap(1, FE_UP);
     Tap(1, FE_ACCEPT);
     Tick(1.0f / 60);
@@ -220,4 +226,53 @@ TEST_F(ScrDemoExitTest, HalfAMinuteUntouchedEndsOnlyADemoDiscRun)
         EXPECT_EQ(Requested(), c.after60) << int(c.demoMode) << " " << c.touchAt;
         pk->FreeAllPackages();
     }
+}
+
+TEST_F(ScrMenuTest, UpFromArcadeIsMoviesWhoseScreensLeaveAtTheirEndOrAButton)
+{
+    ASSERT_NE(Open("main_menu.fng"), nullptr);
+    Tap(1, FE_UP);
+    Tap(1, FE_ACCEPT);
+    Tick(1.0f / 60);
+    FEPackage* list = Active("movies.fng");
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(RegisteredScreenClass("movies.fng"), "cPKMovies");
+    cPackage* screen = pk->FindPackage("movies.fng");
+    ASSERT_NE(screen->mpDefaultMenu, nullptr);
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 3);
+    // Each way out: the movie's end, accept, back, START.
+    const uint32_t buttons[] = {0, FE_ACCEPT, FE_BACK, FE_START};
+    for (uint32_t button : buttons) {
+        Tap(1, FE_ACCEPT);
+        Tick(1.0f / 60);
+        FEPackage* movie = Active("z_making_of.fng");
+        ASSERT_NE(movie, nullptr) << button;
+        EXPECT_NE(dynamic_cast<cPKSilentMovie*>(pk->FindPackage("z_making_of.fng")), nullptr);
+        FEObject* object = movie->FindObjectByGUID(1);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->Type, FE_Movie);
+        EXPECT_EQ(FEMovie::s_pInstance, object);
+        EXPECT_NE(object->Handle, 0u) << "the request became a movie";
+        if (button == 0) {
+            engine.QueueMessage(FEHashUpper("Movie Finished"), object, nullptr, nullptr, 0);
+            Tick(1.0f / 60);
+        } else {
+            Tap(1, button);
+        }
+        Tick(1.0f / 60);
+        EXPECT_EQ(Active("z_making_of.fng"), nullptr) << button;
+        EXPECT_EQ(pk->FindPackage("z_making_of.fng"), nullptr);
+        EXPECT_NE(Active("movies.fng"), nullptr) << "the list shows again";
+    }
+    // The second entry plays its own movie.
+    Tap(1, FE_DOWN);
+    Tap(1, FE_ACCEPT);
+    Tick(1.0f / 60);
+    EXPECT_NE(Active("z_dunmar sports.fng"), nullptr);
+    Tap(1, FE_BACK);
+    Tick(1.0f / 60);
+    Tap(1, FE_BACK);
+    Tick(1.0f / 60);
+    EXPECT_EQ(Active("movies.fng"), nullptr);
+    EXPECT_NE(Active("main_menu.fng"), nullptr);
 }

@@ -11,6 +11,7 @@ namespace {
 const char* const kChooseTeams = "choose_teams.fng";
 const char* const kOptions = "main_options.fng";
 const char* const kOnline = "online_netconfig.fng";
+const char* const kMovies = "movies.fng";
 }
 
 // The school goes straight to its rink: the pad that chose it plays the
@@ -53,6 +54,11 @@ void cPKMainMenu::NotificationMessage(unsigned Message, FEObject* pObject, unsig
     static const unsigned HOCKEY_SCHOOL = FEHashUpper("MM_HOCKEY_SCHOOL_ACCEPTED");
     if (Message == HOCKEY_SCHOOL && screens::FromOwnPackage(*this, pPackage)) {
         StartHockeySchool(Param1);
+        return;
+    }
+    static const unsigned MOVIES = FEHashUpper("MM_MOVIES_ACCEPTED");
+    if (Message == MOVIES && screens::FromOwnPackage(*this, pPackage)) {
+        screens::PushChild(*this, kMovies);
         return;
     }
     // SEASON, PLAYOFFS and TOURNAMENT come after them.
