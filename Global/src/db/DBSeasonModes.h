@@ -104,9 +104,10 @@ public:
     // leaving the users' games unless withUsers; the number simulated.
     unsigned SimulateGames(unsigned end, bool withUsers);
 
-    // At most one trade attempt among the computer clubs. Without the season
-    // modes' trade logic no trade is made.
-    virtual void ExecuteAITrades() {}
+    // At most one trade attempt among two computer clubs, on the date of the
+    // schedule's first unplayed game: one on a new day, then as many more
+    // that day as mMaxTradePerDay allows.
+    virtual void ExecuteAITrades();
 
     // The conference (0 or 1) of a slot's team.
     unsigned SlotConference(unsigned slot) const;
