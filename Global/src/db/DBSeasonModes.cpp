@@ -2363,18 +2363,3 @@ void cDBSimulator::PickGameStar()
             mSimulatedGame.starRoster = p->uid;
     }
 }
-
-// ---------------------------------------------------------------------------
-
-cDBDraft* cDBDraft::mDBDraftInstance = nullptr;
-
-cDBDraft::cDBDraft()
-{
-    mDBDraftInstance = this;
-}
-
-cDBDraft::~cDBDraft()
-{
-    if (mDBDraftInstance == this)
-        mDBDraftInstance = nullptr;
-}

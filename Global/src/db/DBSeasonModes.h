@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "Global/src/db/DBDraft.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBSaveImages.h"
 #include "Global/src/db/DBSeasonTypes.h"
@@ -359,19 +360,4 @@ private:
     int Score(eSIDES side) const;
     bool Plays(eSIDES side, int slot) const;
     int Visited(eSIDES side) const;
-};
-
-// The fantasy draft's pool of player-table indexes.
-class cDBDraft {
-public:
-    static constexpr unsigned MAX_PLAYERS = 1702;
-    static cDBDraft* mDBDraftInstance;
-
-    uint32_t mPlayerCount = 0;
-    uint16_t mPlayers[MAX_PLAYERS] = {};
-
-    cDBDraft();
-    virtual ~cDBDraft();
-    cDBDraft(const cDBDraft&) = delete;
-    cDBDraft& operator=(const cDBDraft&) = delete;
 };
