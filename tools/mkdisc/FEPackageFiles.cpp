@@ -264,6 +264,7 @@ Bytes MainMenuPackage()
     AppendMainMenuItems(b, medium, item);
     AppendSeasonMainMenuItems(b, medium, item);
     AppendOnlineMainMenuItem(b, medium, item);
+    AppendFranchiseMainMenuItem(b, medium, item);
     Pose sel = At(-90, item.y, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
@@ -441,6 +442,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendControllerPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
+    AppendFranchisePackages(files);
     return files;
 }
 
@@ -492,4 +494,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendControllerPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
+    AppendFranchisePackageTexts(keyAndText);
 }

@@ -10,6 +10,7 @@ namespace {
 const char* const kChooseTeams = "choose_teams.fng";
 const char* const kOptions = "main_options.fng";
 const char* const kOnline = "online_netconfig.fng";
+const char* const kFranchise = "choosefranchise.fng";
 }
 
 cPKMainMenu::cPKMainMenu(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
@@ -28,6 +29,12 @@ void cPKMainMenu::NotificationMessage(unsigned Message, FEObject* pObject, unsig
     static const unsigned ONLINE = FEHashUpper("MM_ONLINE_ACCEPTED");
     if (Message == ONLINE && screens::FromOwnPackage(*this, pPackage)) {
         screens::PushChild(*this, kOnline);
+        return;
+    }
+    // FRANCHISE names itself the same way.
+    static const unsigned FRANCHISE = FEHashUpper("MM_FRANCHISE_ACCEPTED");
+    if (Message == FRANCHISE && screens::FromOwnPackage(*this, pPackage)) {
+        screens::PushChild(*this, kFranchise);
         return;
     }
     // SEASON, PLAYOFFS and TOURNAMENT come after them.

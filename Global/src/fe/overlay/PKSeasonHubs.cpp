@@ -20,6 +20,8 @@ const char* const kLoad = "loadseason.fng";
 const char* const kStandings = "standings.fng";
 const char* const kPlayoffCentral = "playoffcentral.fng";
 const char* const kSaveName = "SEASON";
+const char* const kDraftSetup = "fantasydraft_team.fng";
+const char* const kTrade = "trade_players.fng";
 constexpr unsigned kSeasonLength = 82;
 
 void MenuSounds(cPackage& p)
@@ -80,6 +82,8 @@ void cPKSeasonSetup::NotificationMessage(unsigned Message, FEObject* pObject, un
         screens::PushChild(*this, kCentral);
     } else if (item == 2) {
         screens::PushChild(*this, kLoad);
+    } else if (item == 3) {
+        screens::PushChild(*this, kDraftSetup);
     } else if (seasonhub::IsPad(Message, "Pad_Back")) {
         seasonhub::LeaveHub(*this);
     }
@@ -97,16 +101,7 @@ cPKLoadSeason::cPKLoadSeason(const char* packageName)
 
 void cPKLoadSeason::Refresh(const char* status)
 {
-    for (unsigned i = 0; i < MAX_SAVES; ++i) {
-        char object[16], text[48];
-        bSNPrintf(object, sizeof object, "save_%u", i + 1);
-        if (i < mCount)
-            bSNPrintf(text, sizeof text, "%s%s", i == mCurrent ? "> " : "  ", mNames[i]);
-        else
-            text[0] = 0;
-        SetString(object, text);
-    }
-    SetString("status", status);
+    seasonhub::ShowSaveList(*this, mNames, mCount, mCurrent, MAX_SAVES, status);
 }
 
 void cPKLoadSeason::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
@@ -254,6 +249,9 @@ void cPKSeasonCentral::NotificationMessage(unsigned Message, FEObject* pObject, 
         }
         SetArea(eFE_PLAYOFF);
         screens::PushChild(*this, kPlayoffCentral);
+        break;
+    case 6:
+        screens::PushChild(*this, kTrade);
         break;
     default:
         break;

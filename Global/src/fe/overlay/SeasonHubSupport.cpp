@@ -5,6 +5,7 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBSeasonModes.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/FEng/FEPackage.h"
@@ -244,6 +245,21 @@ bool Finished(unsigned message)
 }
 }  // namespace
 
+void ShowSaveList(cPackage& screen, const char names[][32], unsigned count, unsigned current, unsigned max,
+                  const char* status)
+{
+    for (unsigned i = 0; i < max; ++i) {
+        char object[16], text[48];
+        bSNPrintf(object, sizeof object, "save_%u", i + 1);
+        if (i < count)
+            bSNPrintf(text, sizeof text, "%s%s", i == current ? "> " : "  ", names[i]);
+        else
+            text[0] = 0;
+        screen.SetString(object, text);
+    }
+    screen.SetString("status", status);
+}
+
 unsigned CardSave::List(eFILE_TYPE type, char names[][32], unsigned max)
 {
     cOBMemCardBase* card = Widget();
@@ -273,6 +289,13 @@ bool CardSave::Start(eFILE_TYPE type, const char* name)
         if (std::strcmp(names[i], name) == 0)
             old = name;
     card->mOverlayDisplayed = MEMCARD_MSG_NONE;
+    // The card fills every other image itself; the franchise image is the
+    // custom teams as they stand, taken now.
+    if (type == eFRANCHISE_FILE &&
+        (!pDBManager || !pDBManager->GetSaveImage(type, card->ImageBuffer(type), GetSaveImageSize(type), name, false))) {
+        bSNPrintf(mText, sizeof mText, "%s", CardMessage(MEMCARD_MSG_SAVE_FAILED));
+        return false;
+    }
     mRunning = card->SaveKrexFile(type, name, old);
     if (!mRunning) {
         bSNPrintf(mText, sizeof mText, "%s", CardMessage(card->mOverlayDisplayed));

@@ -59,6 +59,11 @@ private:
     char mText[64] = {};
 };
 
+// The card's saves, one a line ("save_1" on), the current one marked, and
+// the status line.
+void ShowSaveList(cPackage& screen, const char names[][32], unsigned count, unsigned current, unsigned max,
+                  const char* status);
+
 // The front-end area the game runs in (eFE_AREAS).
 void SetArea(int area);
 // Leaves a hub for the screen below it, or for the screen given when the
