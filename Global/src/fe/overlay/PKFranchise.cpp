@@ -10,6 +10,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
+#include "bWare/inc/bMath.h"
 #include "bWare/inc/bPrintf.h"
 
 namespace {
@@ -18,6 +19,7 @@ const char* const kCentral = "franchise_central.fng";
 const char* const kLoad = "loadfranchise.fng";
 const char* const kSaveName = "FRANCHISE";
 constexpr unsigned kLeagueTeams = 30;
+constexpr unsigned kTaskSeed = 0x5A7E;
 
 void MenuSounds(cPackage& p)
 {
@@ -118,7 +120,10 @@ cPKLoadFranchise::cPKLoadFranchise(const char* packageName)
     : cPackage(packageName, 0xFFFFFFFFu), mNames{}, mCount(0), mCurrent(0)
 {
     MenuSounds(*this);
-    mCount = seasonhub::CardSave::List(eFRANCHISE_FILE, mNames, MAX_SAVES);
+    // The card keeps one franchise file, of a fixed name: it is shown by
+    // the name it is saved under.
+    mCount = seasonhub::CardSave::List(eFRANCHISE_FILE, mNames, MAX_SAVES) ? 1 : 0;
+    bSNPrintf(mNames[0], sizeof mNames[0], "%s", kSaveName);
     Refresh(mCount ? "" : "NO FRANCHISE SAVES ON THE MEMORY CARD");
 }
 
@@ -165,7 +170,14 @@ bool cPKFranchiseCentral::PrepareNextGame()
     schedule->mData.mGameIndex = stories->NextGame(k);
     cDBGame* db = cDBGame::mDBGameInstance;
     if (db && db->mTaskTracker) {
+        // The game's forward is drawn from what the record holds, so that
+        // the task shown stays the same when the franchise is saved and
+        // loaded again; the rest of the random stream is left as it was.
+        const unsigned saved = bDefaultSeed;
+        bSetRandomSeed(kTaskSeed + stories->NextGame(k) * 31u + stories->Wins(k) * 7u + story->teamEquipmentLevel,
+                       &bDefaultSeed);
         db->mTaskTracker->Initialize(story, stories->GetCurrentDBTeamIndex());
+        bDefaultSeed = saved;
         if (FranchiseOver())
             db->mTaskTracker->mNumCurrentTasks = 0;
     }
