@@ -300,7 +300,7 @@ constexpr unsigned kDraftFieldCount = sizeof kDraftFields / sizeof kDraftFields[
 } // namespace
 
 cPKDraftPicks::cPKDraftPicks(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mCursor(0), mTop(0), mField(0), mAuto(false), mDone(false)
+    : cPackage(packageName, 0xFFFFFFFFu), mCursor(0), mTop(0), mField(0), mAuto(false), mDone(false), mStatus{}
 {
     MenuSounds(*this);
     if (cDBDraft* draft = cDBDraft::mDBDraftInstance)
@@ -343,7 +343,9 @@ void cPKDraftPicks::Refresh(const char* status)
               rosters ? rosters->GetPlayerCount(user, eGOALIE_TYPE) : 0,
               rosters ? rosters->GetPlayerCount(user, ePLAYER_TYPE) : 0);
     SetString("row_12", text);
-    SetString("status", status);
+    if (status != mStatus)
+        bSNPrintf(mStatus, sizeof mStatus, "%s", status);
+    SetString("status", mStatus);
 }
 
 void cPKDraftPicks::Finish()
@@ -376,7 +378,7 @@ void cPKDraftPicks::Service(float deltaTime)
         return;
     }
     if (picked)
-        Refresh(UsersTurn() ? "YOUR PICK" : "");
+        Refresh(UsersTurn() ? "YOUR PICK" : mStatus);
 }
 
 void cPKDraftPicks::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)

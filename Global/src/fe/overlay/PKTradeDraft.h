@@ -52,6 +52,7 @@ public:
     unsigned mField;   // the display order, an index into the screen's list of fields
     bool mAuto;
     bool mDone;
+    char mStatus[96];  // the last message, kept while the computer clubs pick
 
 private:
     void Refresh(const char* status);
