@@ -21,20 +21,15 @@
 #include "bWare/inc/bMath.h"
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
-#include "tests/bWare/FileTestSupport.h"
-#include "tests/common/DBManagerTeardown.h"
+#include "tests/Global/db/league_disc_fixture.h"
 
 namespace {
 
-class DraftLeagueTest : public filetest::FileSystemTest {
+class DraftLeagueTest : public dbtest::LeagueDiscTest {
 protected:
     void SetUp() override
     {
-        filetest::FileSystemTest::SetUp();
-        eeSetWarningsQuiet(getenv("SEASON_LOUD") == nullptr);
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        manager = new cDBManager;
+        dbtest::LeagueDiscTest::SetUp();
         for (unsigned team = 0; team < 30; ++team)
             leaguePlayers += static_cast<unsigned>(manager->mDBRosters->GetPlayerCount(team, eALL_TYPE));
         freeAgents = static_cast<unsigned>(manager->mDBRosters->mFreeAgentCount);
@@ -44,9 +39,7 @@ protected:
     void TearDown() override
     {
         delete draft;
-        DeleteDBManagerForTest(manager);
-        eeSetWarningsQuiet(false);
-        filetest::FileSystemTest::TearDown();
+        dbtest::LeagueDiscTest::TearDown();
     }
     tFEPlayer* Player(unsigned index) { return manager->mDBPlayers->GetPlayer(static_cast<int>(index)); }
     // Computer picks until the draft is over, with a hook before each.
@@ -64,7 +57,6 @@ protected:
     {
         Run([] {});
     }
-    cDBManager* manager = nullptr;
     cDBDraft* draft = nullptr;
     unsigned leaguePlayers = 0;
     unsigned freeAgents = 0;

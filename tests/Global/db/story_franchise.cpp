@@ -24,22 +24,17 @@
 #include "bWare/inc/bMath.h"
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
-#include "tests/bWare/FileTestSupport.h"
-#include "tests/common/DBManagerTeardown.h"
+#include "tests/Global/db/league_disc_fixture.h"
 
 namespace {
 
 constexpr unsigned kLeagueTeam = 5;
 
-class StoryFranchiseTest : public filetest::FileSystemTest {
+class StoryFranchiseTest : public dbtest::LeagueDiscTest {
 protected:
     void SetUp() override
     {
-        filetest::FileSystemTest::SetUp();
-        eeSetWarningsQuiet(getenv("SEASON_LOUD") == nullptr);
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        manager = new cDBManager;
+        dbtest::LeagueDiscTest::SetUp();
         bSetRandomSeed(77, &bDefaultSeed);
         stories = manager->mDBStory;
         schedule = manager->mDBSchedule;
@@ -55,9 +50,7 @@ protected:
     void TearDown() override
     {
         delete events;
-        DeleteDBManagerForTest(manager);
-        eeSetWarningsQuiet(false);
-        filetest::FileSystemTest::TearDown();
+        dbtest::LeagueDiscTest::TearDown();
     }
     tFEPlayer* At(unsigned slot)
     {
@@ -103,7 +96,6 @@ protected:
     }
     static void Deliver() { tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f); }
 
-    cDBManager* manager = nullptr;
     cDBStory* stories = nullptr;
     cDBSchedule* schedule = nullptr;
     cDBGame* game = nullptr;

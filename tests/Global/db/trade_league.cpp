@@ -17,36 +17,23 @@
 #include "bWare/inc/bMath.h"
 #include "host/ee/ee.h"
 #include "host/iop/iop.h"
-#include "tests/bWare/FileTestSupport.h"
-#include "tests/common/DBManagerTeardown.h"
+#include "tests/Global/db/league_disc_fixture.h"
 
 namespace {
 
 constexpr unsigned kTeamA = 4;
 constexpr unsigned kTeamB = 9;
 
-class TradeLeagueTest : public filetest::FileSystemTest {
+class TradeLeagueTest : public dbtest::LeagueDiscTest {
 protected:
     void SetUp() override
     {
-        filetest::FileSystemTest::SetUp();
-        eeSetWarningsQuiet(getenv("SEASON_LOUD") == nullptr);
-        iopSetHostDirectory(KREXPRO_TEST_DISC_DIR);
-        bFileInit();
-        manager = new cDBManager;
+        dbtest::LeagueDiscTest::SetUp();
         bSetRandomSeed(2004, &bDefaultSeed);
         g1PlayerDelta = 2;
         g2PlayerDelta = 4;
         g3PlayerDelta = 6;
         cAITrading::ResetExecutedTrades();
-    }
-    void TearDown() override
-    {
-        delete cDBDataTree::mDBDataTreeInstance;
-        delete cDBSeason::mDBSeasonInstance;
-        DeleteDBManagerForTest(manager);
-        eeSetWarningsQuiet(false);
-        filetest::FileSystemTest::TearDown();
     }
     tFERoster* Roster(unsigned team) { return manager->mDBRosters->GetRoster(team); }
     tFERosterStats* Stats(unsigned team) { return manager->mDBRosters->GetRosterStats(team); }
@@ -76,7 +63,6 @@ protected:
     {
         return std::memcmp(&a, &b, sizeof a) == 0;
     }
-    cDBManager* manager = nullptr;
 };
 
 TEST_F(TradeLeagueTest, TheDiscsRostersHoldTwoGoaliesAndRoomToTrade)

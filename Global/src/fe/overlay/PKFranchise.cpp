@@ -21,15 +21,6 @@ const char* const kSaveName = "FRANCHISE";
 constexpr unsigned kLeagueTeams = 30;
 constexpr unsigned kTaskSeed = 0x5A7E;
 
-void MenuSounds(cPackage& p)
-{
-    p.SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    p.SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    p.SetButtonSound(ePKS_LEFT, ET_SE_MENU_GEN_TOGGLE_LR);
-    p.SetButtonSound(ePKS_RIGHT, ET_SE_MENU_GEN_TOGGLE_LR);
-    p.SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
-}
-
 tFEStory* CurrentStory()
 {
     cDBStory* stories = cDBStory::mDBStoryInstance;
@@ -69,7 +60,7 @@ void OpenHub(cPackage& from, unsigned customTeam)
 
 cPKChooseFranchise::cPKChooseFranchise(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mLeagueTeam(0)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     Refresh("");
 }
 
@@ -85,9 +76,7 @@ void cPKChooseFranchise::NotificationMessage(unsigned Message, FEObject* pObject
 {
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
-    if (seasonhub::IsPad(Message, "Pad_Left") || seasonhub::IsPad(Message, "Pad_Right")) {
-        int step = seasonhub::IsPad(Message, "Pad_Left") ? -1 : 1;
-        mLeagueTeam = (mLeagueTeam + kLeagueTeams + static_cast<unsigned>(step)) % kLeagueTeams;
+    if (seasonhub::StepTeam(Message, &mLeagueTeam, kLeagueTeams)) {
         Refresh("");
         return;
     }
@@ -119,7 +108,7 @@ void cPKChooseFranchise::NotificationMessage(unsigned Message, FEObject* pObject
 cPKLoadFranchise::cPKLoadFranchise(const char* packageName)
     : cPackage(packageName, 0xFFFFFFFFu), mNames{}, mCount(0), mCurrent(0)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     // The card keeps one franchise file, of a fixed name: it is shown by
     // the name it is saved under.
     mCount = seasonhub::CardSave::List(eFRANCHISE_FILE, mNames, MAX_SAVES) ? 1 : 0;
@@ -186,7 +175,7 @@ bool cPKFranchiseCentral::PrepareNextGame()
 
 cPKFranchiseCentral::cPKFranchiseCentral(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     seasonhub::SetArea(eFE_FRANCHISE);
     // Back from a match the hub opens on its own: the next game's task is
     // set here, so that the one shown is the one played.

@@ -24,15 +24,6 @@ const char* const kDraftSetup = "fantasydraft_team.fng";
 const char* const kTrade = "trade_players.fng";
 constexpr unsigned kSeasonLength = 82;
 
-void MenuSounds(cPackage& p)
-{
-    p.SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    p.SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    p.SetButtonSound(ePKS_LEFT, ET_SE_MENU_GEN_TOGGLE_LR);
-    p.SetButtonSound(ePKS_RIGHT, ET_SE_MENU_GEN_TOGGLE_LR);
-    p.SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
-}
-
 void SetArea(eFE_AREAS area)
 {
     seasonhub::SetArea(area);
@@ -45,7 +36,7 @@ void SetArea(eFE_AREAS area)
 
 cPKSeasonSetup::cPKSeasonSetup(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mUserTeam(0)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     cDBGame* db = cDBGame::mDBGameInstance;
     mUserTeam = db && db->mGameTeams[eHOME] < cDBSeason::NUM_TEAMS ? db->mGameTeams[eHOME] : 0;
     Refresh();
@@ -62,9 +53,7 @@ void cPKSeasonSetup::NotificationMessage(unsigned Message, FEObject* pObject, un
 {
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
-    if (seasonhub::IsPad(Message, "Pad_Left") || seasonhub::IsPad(Message, "Pad_Right")) {
-        int step = seasonhub::IsPad(Message, "Pad_Left") ? -1 : 1;
-        mUserTeam = (mUserTeam + cDBSeason::NUM_TEAMS + static_cast<unsigned>(step)) % cDBSeason::NUM_TEAMS;
+    if (seasonhub::StepTeam(Message, &mUserTeam, cDBSeason::NUM_TEAMS)) {
         Refresh();
         return;
     }
@@ -94,7 +83,7 @@ void cPKSeasonSetup::NotificationMessage(unsigned Message, FEObject* pObject, un
 cPKLoadSeason::cPKLoadSeason(const char* packageName)
     : cPackage(packageName, 0xFFFFFFFFu), mNames{}, mCount(0), mCurrent(0)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     mCount = seasonhub::CardSave::List(eSEASON_FILE, mNames, MAX_SAVES);
     Refresh(mCount ? "" : "NO SEASON SAVES ON THE MEMORY CARD");
 }
@@ -138,7 +127,7 @@ void cPKLoadSeason::NotificationMessage(unsigned Message, FEObject*, unsigned, F
 
 cPKSeasonCentral::cPKSeasonCentral(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     SetArea(eFE_SEASON);
     Refresh("");
 }

@@ -24,15 +24,6 @@ constexpr unsigned kSeasonLength = 82;
 // Picks made each frame while the computer clubs are on the clock.
 constexpr unsigned kPicksPerFrame = 10;
 
-void MenuSounds(cPackage& p)
-{
-    p.SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    p.SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    p.SetButtonSound(ePKS_LEFT, ET_SE_MENU_GEN_TOGGLE_LR);
-    p.SetButtonSound(ePKS_RIGHT, ET_SE_MENU_GEN_TOGGLE_LR);
-    p.SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
-}
-
 // The season's first user team, or the first team when it has none.
 unsigned SeasonUserTeam()
 {
@@ -112,7 +103,7 @@ cPKTrade::cPKTrade(const char* packageName)
     : cPackage(packageName, 0xFFFFFFFFu), mRow(ROW_YOURS), mUserTeam(SeasonUserTeam()), mPartner(0), mYourSlot(0),
       mTheirSlot(0)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     const cDBSeason* season = cDBSeason::mDBSeasonInstance;
     if (season) {
         // The partner is the next club of the season after the user's.
@@ -240,7 +231,7 @@ void cPKTrade::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPack
 
 cPKDraftSetup::cPKDraftSetup(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mUserTeam(0)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     cDBGame* db = cDBGame::mDBGameInstance;
     mUserTeam = db && db->mGameTeams[eHOME] < cDBSeason::NUM_TEAMS ? db->mGameTeams[eHOME] : 0;
     Refresh("");
@@ -259,9 +250,7 @@ void cPKDraftSetup::NotificationMessage(unsigned Message, FEObject* pObject, uns
 {
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
-    if (seasonhub::IsPad(Message, "Pad_Left") || seasonhub::IsPad(Message, "Pad_Right")) {
-        int step = seasonhub::IsPad(Message, "Pad_Left") ? -1 : 1;
-        mUserTeam = (mUserTeam + cDBSeason::NUM_TEAMS + static_cast<unsigned>(step)) % cDBSeason::NUM_TEAMS;
+    if (seasonhub::StepTeam(Message, &mUserTeam, cDBSeason::NUM_TEAMS)) {
         Refresh("");
         return;
     }
@@ -302,7 +291,7 @@ constexpr unsigned kDraftFieldCount = sizeof kDraftFields / sizeof kDraftFields[
 cPKDraftPicks::cPKDraftPicks(const char* packageName)
     : cPackage(packageName, 0xFFFFFFFFu), mCursor(0), mTop(0), mField(0), mAuto(false), mDone(false), mStatus{}
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     if (cDBDraft* draft = cDBDraft::mDBDraftInstance)
         draft->ClearDraft();
     Refresh("");

@@ -14,9 +14,19 @@
 #include "Global/src/fe/OBMemCardBase.h"
 #include "Global/src/fe/Package.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 
 namespace seasonhub {
+
+void MenuSounds(cPackage& screen)
+{
+    screen.SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
+    screen.SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
+    screen.SetButtonSound(ePKS_LEFT, ET_SE_MENU_GEN_TOGGLE_LR);
+    screen.SetButtonSound(ePKS_RIGHT, ET_SE_MENU_GEN_TOGGLE_LR);
+    screen.SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+}
 
 int AcceptedItem(unsigned message)
 {
@@ -50,6 +60,14 @@ int AcceptedOwnItem(const cPackage& screen, unsigned message, const FEObject* it
 bool IsPad(unsigned message, const char* pad)
 {
     return message == FEHashUpper(pad);
+}
+
+bool StepTeam(unsigned message, unsigned* team, unsigned count)
+{
+    if (count == 0 || (!IsPad(message, "Pad_Left") && !IsPad(message, "Pad_Right")))
+        return false;
+    *team = (*team + (IsPad(message, "Pad_Left") ? count - 1 : 1)) % count;
+    return true;
 }
 
 const char* Abbr(unsigned team)

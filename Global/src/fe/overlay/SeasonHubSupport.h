@@ -14,6 +14,8 @@ class FEPackage;
 
 namespace seasonhub {
 
+// The hubs' button sounds: moving, changing a value, choosing.
+void MenuSounds(cPackage& screen);
 // The entry a menu accepted (1 for its first), 0 for any other message.
 int AcceptedItem(unsigned message);
 // The screen holds the pads, so an accepted entry is of its own menu:
@@ -22,6 +24,9 @@ bool FromOwnMenu(const cPackage& screen, const FEObject* item);
 // The entry of the screen's own menu that was accepted, 0 for none.
 int AcceptedOwnItem(const cPackage& screen, unsigned message, const FEObject* item);
 bool IsPad(unsigned message, const char* pad);
+// Left or right steps a team-table index through the first count teams,
+// round; false for any other message.
+bool StepTeam(unsigned message, unsigned* team, unsigned count);
 
 // The team's three letters, "---" for none.
 const char* Abbr(unsigned team);
