@@ -70,26 +70,27 @@ unsigned CurrentGame(const tFEStory& story)
 
 } // namespace
 
+namespace {
+
+// Games of a franchise schedule with that outcome: 1 won, 0 lost.
+unsigned CountOutcomes(const tScheduleDataFranchise& s, unsigned outcome)
+{
+    unsigned n = 0;
+    for (unsigned i = 0; i < GameCount(s); ++i)
+        n += s.mGamesDB[i].outcome == outcome ? 1u : 0u;
+    return n;
+}
+
+} // namespace
+
 unsigned cDBStory::Wins(unsigned index) const
 {
-    if (index >= MAX_STORIES)
-        return 0;
-    const tScheduleDataFranchise& s = mStory[index].schedule;
-    unsigned wins = 0;
-    for (unsigned i = 0; i < GameCount(s); ++i)
-        wins += s.mGamesDB[i].outcome == 1 ? 1u : 0u;
-    return wins;
+    return index < MAX_STORIES ? CountOutcomes(mStory[index].schedule, 1) : 0;
 }
 
 unsigned cDBStory::Losses(unsigned index) const
 {
-    if (index >= MAX_STORIES)
-        return 0;
-    const tScheduleDataFranchise& s = mStory[index].schedule;
-    unsigned losses = 0;
-    for (unsigned i = 0; i < GameCount(s); ++i)
-        losses += s.mGamesDB[i].outcome == 0 ? 1u : 0u;
-    return losses;
+    return index < MAX_STORIES ? CountOutcomes(mStory[index].schedule, 0) : 0;
 }
 
 void cDBStory::ProcessGameResults(tFEStory* story, unsigned index, tGameData* data)

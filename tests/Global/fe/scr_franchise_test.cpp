@@ -41,17 +41,6 @@ protected:
         DeleteDBManagerForTest(db);
         ScrTest::TearDown();
     }
-    // From the entry the cursor is on to another, and accepted.
-    void Move(int from, int to)
-    {
-        for (; from < to; ++from)
-            Tap(0, FE_DOWN);
-        for (; from > to; --from)
-            Tap(0, FE_UP);
-        Tap(0, FE_ACCEPT);
-        Tick(1.0f / 60);
-        Tick(1.0f / 60);
-    }
     cDBManager* db = nullptr;
 };
 

@@ -125,8 +125,7 @@ void cPKLoadFranchise::NotificationMessage(unsigned Message, FEObject*, unsigned
 {
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
-    if (mCount && (seasonhub::IsPad(Message, "Pad_Up") || seasonhub::IsPad(Message, "Pad_Down"))) {
-        mCurrent = (mCurrent + (seasonhub::IsPad(Message, "Pad_Up") ? mCount - 1 : 1)) % mCount;
+    if (seasonhub::StepLine(Message, &mCurrent, mCount)) {
         Refresh("");
     } else if (seasonhub::IsPad(Message, "Pad_Accept") && mCount) {
         if (!mCard.Load(eFRANCHISE_FILE, mNames[mCurrent])) {

@@ -97,8 +97,7 @@ void cPKLoadSeason::NotificationMessage(unsigned Message, FEObject*, unsigned, F
 {
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
-    if (mCount && (seasonhub::IsPad(Message, "Pad_Up") || seasonhub::IsPad(Message, "Pad_Down"))) {
-        mCurrent = (mCurrent + (seasonhub::IsPad(Message, "Pad_Up") ? mCount - 1 : 1)) % mCount;
+    if (seasonhub::StepLine(Message, &mCurrent, mCount)) {
         Refresh("");
     } else if (seasonhub::IsPad(Message, "Pad_Accept") && mCount) {
         // A loaded save replaces whatever runs.

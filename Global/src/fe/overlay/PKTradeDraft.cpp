@@ -213,8 +213,7 @@ void cPKTrade::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPack
 {
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
-    if (seasonhub::IsPad(Message, "Pad_Up") || seasonhub::IsPad(Message, "Pad_Down")) {
-        mRow = (mRow + (seasonhub::IsPad(Message, "Pad_Up") ? ROWS - 1 : 1)) % ROWS;
+    if (seasonhub::StepLine(Message, &mRow, ROWS)) {
         Refresh("");
     } else if (seasonhub::IsPad(Message, "Pad_Left") || seasonhub::IsPad(Message, "Pad_Right")) {
         Change(seasonhub::IsPad(Message, "Pad_Left") ? -1 : 1);
@@ -378,8 +377,7 @@ void cPKDraftPicks::NotificationMessage(unsigned Message, FEObject*, unsigned, F
     if (!draft)
         return;
     const unsigned rows = draft->mPlayerCount + 1;
-    if (seasonhub::IsPad(Message, "Pad_Up") || seasonhub::IsPad(Message, "Pad_Down")) {
-        mCursor = (mCursor + (seasonhub::IsPad(Message, "Pad_Up") ? rows - 1 : 1)) % rows;
+    if (seasonhub::StepLine(Message, &mCursor, rows)) {
         // The list scrolls to keep the highlighted player in view.
         if (mCursor != 0 && mCursor - 1 < mTop)
             mTop = mCursor - 1;

@@ -70,6 +70,14 @@ bool StepTeam(unsigned message, unsigned* team, unsigned count)
     return true;
 }
 
+bool StepLine(unsigned message, unsigned* current, unsigned count)
+{
+    if (count == 0 || (!IsPad(message, "Pad_Up") && !IsPad(message, "Pad_Down")))
+        return false;
+    *current = (*current + (IsPad(message, "Pad_Up") ? count - 1 : 1)) % count;
+    return true;
+}
+
 const char* Abbr(unsigned team)
 {
     cDBTeams* teams = cDBTeams::mDBTeamssInstance;

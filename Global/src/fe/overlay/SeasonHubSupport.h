@@ -27,6 +27,9 @@ bool IsPad(unsigned message, const char* pad);
 // Left or right steps a team-table index through the first count teams,
 // round; false for any other message.
 bool StepTeam(unsigned message, unsigned* team, unsigned count);
+// Up or down moves the current line of a list of count lines, round;
+// false for any other message or an empty list.
+bool StepLine(unsigned message, unsigned* current, unsigned count);
 
 // The team's three letters, "---" for none.
 const char* Abbr(unsigned team);
