@@ -57,6 +57,24 @@ protected:
     {
         Run([] {});
     }
+    // Everything a pick changes, as bytes.
+    std::vector<uint8_t> State() const
+    {
+        std::vector<uint8_t> v;
+        auto add = [&v](const void* p, size_t n) {
+            v.insert(v.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        };
+        add(&draft->mPlayerCount, sizeof draft->mPlayerCount);
+        add(&draft->mRoundIndex, sizeof draft->mRoundIndex);
+        add(&draft->mTeamIndex, sizeof draft->mTeamIndex);
+        add(&draft->mDirection, sizeof draft->mDirection);
+        add(draft->mPlayers, sizeof draft->mPlayers);
+        add(draft->mSortedPlayers, sizeof draft->mSortedPlayers);
+        add(draft->mRoundPicks, sizeof draft->mRoundPicks);
+        add(draft->mSkaterCount, sizeof draft->mSkaterCount);
+        add(draft->mGoalieCount, sizeof draft->mGoalieCount);
+        return v;
+    }
     cDBDraft* draft = nullptr;
     unsigned leaguePlayers = 0;
     unsigned freeAgents = 0;
@@ -169,14 +187,11 @@ TEST_F(DraftLeagueTest, ARefusedUserPickChangesNothing)
             continue;
         }
         // A third goalie does not fit.
-        std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(draft) + sizeof(void*),
-                                    reinterpret_cast<uint8_t*>(draft) + sizeof(cDBDraft));
+        const std::vector<uint8_t> before = State();
         tFERoster roster = *manager->mDBRosters->GetRoster(user);
         EXPECT_FALSE(draft->SetDraftedPlayer(firstGoalie()));
         EXPECT_FALSE(draft->SetDraftedPlayer(draft->mPlayerCount));
-        std::vector<uint8_t> after(reinterpret_cast<uint8_t*>(draft) + sizeof(void*),
-                                   reinterpret_cast<uint8_t*>(draft) + sizeof(cDBDraft));
-        EXPECT_TRUE(before == after);
+        EXPECT_TRUE(before == State());
         EXPECT_EQ(std::memcmp(&roster, manager->mDBRosters->GetRoster(user), sizeof roster), 0);
         // A skater does.
         unsigned skater = 0;
