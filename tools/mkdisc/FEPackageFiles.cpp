@@ -266,6 +266,7 @@ Bytes MainMenuPackage()
     AppendOnlineMainMenuItem(b, medium, item);
     AppendSchoolMainMenuItem(b, medium, item);
     AppendMoviesMainMenuItem(b, medium, item);
+    AppendFranchiseMainMenuItem(b, medium, item);
     Pose sel = At(-90, item.y, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
@@ -446,6 +447,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendOnlinePackages(files);
     AppendSchoolPackages(files);
     AppendMoviesPackages(files);
+    AppendFranchisePackages(files);
     return files;
 }
 
@@ -500,4 +502,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendOnlinePackageTexts(keyAndText);
     AppendSchoolPackageTexts(keyAndText);
     AppendMoviesPackageTexts(keyAndText);
+    AppendFranchisePackageTexts(keyAndText);
 }

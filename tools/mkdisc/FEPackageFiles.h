@@ -73,6 +73,11 @@ void AppendSeasonPackages(std::vector<FEPackageFile>& files);
 void AppendSeasonPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 void AppendSeasonMainMenuItems(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
 void ForwardSeasonMainMenuItems(FEPackageBuilder& b);
+// The franchise, draft and trade screens, their texts, and the main menu's
+// FRANCHISE (FEPackagesFranchise.cpp).
+void AppendFranchisePackages(std::vector<FEPackageFile>& files);
+void AppendFranchisePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+void AppendFranchiseMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
 // The choose-sides screen and its texts (FEPackagesSides.cpp).
 void AppendSidesPackages(std::vector<FEPackageFile>& files);
 void AppendSidesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

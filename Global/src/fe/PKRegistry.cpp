@@ -11,9 +11,11 @@
 #include "Global/src/fe/overlay/PKLicense.h"
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
+#include "Global/src/fe/overlay/PKFranchise.h"
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
 #include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlay/PKSeasonHubs.h"
+#include "Global/src/fe/overlay/PKTradeDraft.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/OLBIO.h"
 #include "Global/src/fe/overlays/OLHockeyBag.h"
@@ -130,7 +132,7 @@ const RegistryEntry kRegistry[] = {
     {"z_dunmar_legal.fng", "cPKLicense", MakeDefault},
     {"calendar.fng", "cPKCalendar", MakeDefault},
     {"captain.fng", "cPKCaptain", MakeDefault},
-    {"choosefranchise.fng", "cPKChooseFranchise", MakeDefault},
+    {"choosefranchise.fng", "cPKChooseFranchise", Make<cPKChooseFranchise>},
     {"chooseplayers.fng", "cPKChoosePlayers", MakeDefault},
     {"choosesides.fng", "cPKChooseSides", MakeDefault},
     {"choose_user_teams.fng", "cPKChooseUserTeam", MakeDefault},
@@ -141,11 +143,11 @@ const RegistryEntry kRegistry[] = {
     {"createplayer_01.fng", "cPKCreatePlayerLocker", MakeDefault},
     {"create_player.fng", "cPKCreatePlayerSeason", MakeDefault},
     {"createteam.fng", "cPKCreateTeam", MakeDefault},
-    {"fantasydraft_players.fng", "cPKDraftPicks", MakeDefault},
-    {"fantasydraft_team.fng", "cPKDraftSetup", MakeDefault},
+    {"fantasydraft_players.fng", "cPKDraftPicks", Make<cPKDraftPicks>},
+    {"fantasydraft_team.fng", "cPKDraftSetup", Make<cPKDraftSetup>},
     {"end_game_save_settings.fng", "cPKEndGameSaveSettings", Make<cPKEndGameSaveSettings>},
     {"rating_franchise.fng", "cPKFranchiseRating", MakeDefault},
-    {"franchise_central.fng", "cPKFranchiseCentral", MakeDefault},
+    {"franchise_central.fng", "cPKFranchiseCentral", Make<cPKFranchiseCentral>},
     {"franchise_options.fng", "cPKFranchiseOptions", MakeDefault},
     {"scratches_franchise.fng", "cPKFranchiseScratches", MakeDefault},
     {"franchisedifficulty.fng", "cPKFranchiseSetup", MakeDefault},
@@ -154,7 +156,7 @@ const RegistryEntry kRegistry[] = {
     {"jersey_numbers.fng", "cPKJerseyNumber", MakeDefault},
     {"lockerroom.fng", "cPKLockerRoom", MakeDefault},
     {"loadseason.fng", "cPKLoadSeason", Make<cPKLoadSeason>},
-    {"loadfranchise.fng", "cPKLoadFranchise", MakeDefault},
+    {"loadfranchise.fng", "cPKLoadFranchise", Make<cPKLoadFranchise>},
     {"begin_loading.fng", "cPKMatchup", Make<cPKMatchup>},
     {"dunmarcupcentral.fng", "cPKDunmarCupCentral", MakeDefault},
     {"franchise_chooseteamlogo.fng", "cPKNewFranchise", MakeDefault},
@@ -184,7 +186,7 @@ const RegistryEntry kRegistry[] = {
     {"tourneysetup.fng", "cPKTourneySetup", MakeDefault},
     {"tourney_summary.fng", "cPKTourneySummary", MakeDefault},
     {"tourney_tree.fng", "cPKTourneyTree", Make<cPKTourneyTree>},
-    {"trade_players.fng", "cPKTrade", MakeDefault},
+    {"trade_players.fng", "cPKTrade", Make<cPKTrade>},
     {"z_dunmar sports.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"z_making_of.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"z_halvorn.fng", "cPKSilentMovie", Make<cPKSilentMovie>},

@@ -310,7 +310,7 @@ TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubOnGameOptionsWithTheEntries
     ASSERT_NE(menu, nullptr);
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 7);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE, MOVIES
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 9);  // through ONLINE, FRANCHISE, HOCKEY SCHOOL, MOVIES
     Tap(0, FE_DOWN);
     Tap(0, FE_ACCEPT);
     Tick(1.0f / 60);

@@ -51,6 +51,17 @@ protected:
         Tick(seconds, {{pad, bits}});
         Tick(seconds);
     }
+    // From the menu entry the cursor is on to another, and accepted.
+    void Move(int from, int to)
+    {
+        for (; from < to; ++from)
+            Tap(0, pkgtest::FE_DOWN);
+        for (; from > to; --from)
+            Tap(0, pkgtest::FE_UP);
+        Tap(0, pkgtest::FE_ACCEPT);
+        Tick(1.0f / 60);
+        Tick(1.0f / 60);
+    }
     // Loads a package as the flow does and runs its first frame.
     FEPackage* Open(const char* name)
     {

@@ -12,6 +12,7 @@ const char* const kChooseTeams = "choose_teams.fng";
 const char* const kOptions = "main_options.fng";
 const char* const kOnline = "online_netconfig.fng";
 const char* const kMovies = "movies.fng";
+const char* const kFranchise = "choosefranchise.fng";
 }
 
 // The school goes straight to its rink: the pad that chose it plays the
