@@ -68,8 +68,12 @@ int32_t cTask::Fetch()
 
 void cTask::RunUntilPaused()
 {
-    while (!IsComplete && !Paused)
+    // A task that waited last frame tries its wait again first.
+    if (IsComplete)
+        return;
+    do
         Run();
+    while (!IsComplete && !Paused);
 }
 
 void cTask::Run()
