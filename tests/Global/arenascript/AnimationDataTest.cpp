@@ -1,0 +1,210 @@
+// The props' key-frame files read in place, damaged ones included, and the
+// replay's choice of time between two packets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Global/src/arenascript/AnimationData.h"
+#include "bWare/inc/bMemory.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutF(Bytes& b, float f)
+{
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    Put32(b, v);
+}
+Bytes Chunk(uint32_t id, const Bytes& data, int sizeDelta = 0)
+{
+    Bytes b;
+    Put32(b, id);
+    Put32(b, static_cast<uint32_t>(static_cast<int>(data.size()) + sizeDelta));
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes b;
+    for (const Bytes& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+Bytes Name(const std::string& s)
+{
+    Bytes b(s.begin(), s.end());
+    b.push_back(0);
+    return b;
+}
+Bytes Info(uint32_t firstPos, uint32_t numPos, uint32_t firstRot, uint32_t numRot, uint32_t firstScale,
+           uint32_t numScale)
+{
+    Bytes b;
+    for (uint32_t v : {0u, 0u, firstPos, numPos, firstRot, numRot, firstScale, numScale})
+        Put32(b, v);
+    return b;
+}
+Bytes Vectors(const std::vector<tExportedVector>& keys, int extraCount = 0)
+{
+    Bytes b;
+    Put32(b, static_cast<uint32_t>(keys.size() + extraCount));
+    for (const tExportedVector& k : keys)
+        for (float f : {k.time, k.x, k.y, k.z})
+            PutF(b, f);
+    return b;
+}
+Bytes Quats(const std::vector<tExportedQuat>& keys)
+{
+    Bytes b;
+    Put32(b, static_cast<uint32_t>(keys.size()));
+    for (const tExportedQuat& k : keys)
+        for (float f : {k.time, k.x, k.y, k.z, k.w})
+            PutF(b, f);
+    return b;
+}
+
+// Two tracks: "Door" swings a quarter turn about z and slides 1 m in a
+// second; "Torch" grows from 0.01 to 1 and never moves.
+Bytes AniFile(int scaleCountExtra = 0)
+{
+    const float h = std::sqrt(0.5f);
+    Bytes count;
+    Put32(count, 2);
+    const Bytes list = Cat({Chunk(anichunk::kName, Name("Door")), Chunk(anichunk::kInfo, Info(0, 2, 0, 2, 0, 1)),
+                            Chunk(anichunk::kName, Name("Torch")), Chunk(anichunk::kInfo, Info(2, 1, 2, 1, 1, 3))});
+    const Bytes desc = Cat({Chunk(anichunk::kObjectCount, count), Chunk(anichunk::kObjectList, list)});
+    const Bytes anim = Cat({
+        Chunk(anichunk::kDescription, desc),
+        Chunk(anichunk::kPositions, Vectors({{0, 2000, 0, 0}, {1, 3000, 0, 0}, {0, 5000, 5000, 0}})),
+        Chunk(anichunk::kRotations, Quats({{0, 0, 0, 0, 1}, {1, 0, 0, h, h}, {0, 0, 0, 0, 1}})),
+        Chunk(anichunk::kScales, Vectors({{0, 1, 1, 1}, {0, 0.01f, 1, 1}, {0.5f, 0.011f, 1, 1}, {1, 1, 1, 1}},
+                                         scaleCountExtra)),
+    });
+    return Cat({Chunk(0x12345678u, Bytes(12, 0xEE)), Chunk(anichunk::kAnimation, anim)});
+}
+
+void Load(cAnimationData& a, const Bytes& file)
+{
+    void* buffer = bMalloc(static_cast<int>(file.size()), 0);
+    std::memcpy(buffer, file.data(), file.size());
+    a.Adopt(buffer, static_cast<int>(file.size()));
+}
+
+TEST(AnimationData, IndexesTracksAndGivesKeysAtAndBetweenThem)
+{
+    cAnimationData a;
+    Load(a, AniFile());
+    EXPECT_EQ(a.m_NumberOfObjects, 2u);
+    EXPECT_EQ(a.FindTrack("door"), 0);
+    EXPECT_EQ(a.FindTrack("TORCH"), 1);
+    EXPECT_EQ(a.FindTrack("banner"), -1);
+
+    struct Case {
+        float t, x;
+    } cases[] = {{-1.0f, 2000}, {0.0f, 2000}, {0.25f, 2250}, {1.0f, 3000}, {7.0f, 3000}};
+    for (const Case& c : cases) {
+        tExportedVector v = {};
+        a.GetKeyVector3(&v, a.m_pPosKeys, c.t, 0, 2);
+        EXPECT_FLOAT_EQ(v.x, c.x) << c.t;
+    }
+}
+
+TEST(AnimationData, TheRestPoseIsTheIdentityAndTheTrackCarriesFromIt)
+{
+    cAnimationData a;
+    Load(a, AniFile());
+    bool hidden = true;
+    const bMatrix4x4 rest = a.GetMatrix(0, 0.0f, hidden);
+    EXPECT_FALSE(hidden);
+    const float id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR((&rest.m11)[i], id[i], 1e-6f) << i;
+
+    const bMatrix4x4 end = a.GetMatrix(0, 1.0f, hidden);
+    // A quarter turn about z; the rest position (2 m, 0, 0) lands at 3 m.
+    EXPECT_NEAR(end.m33, 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(end.m12), 1.0f, 1e-5f);
+    EXPECT_NEAR(end.m11, 0.0f, 1e-5f);
+    const float rx = 2.0f * end.m11 + end.m41, ry = 2.0f * end.m12 + end.m42;
+    EXPECT_NEAR(rx, 3.0f, 1e-4f);
+    EXPECT_NEAR(ry, 0.0f, 1e-4f);
+}
+
+TEST(AnimationData, ScaleDownToAHundredthHidesTheObject)
+{
+    cAnimationData a;
+    Load(a, AniFile());
+    struct Case {
+        float t;
+        bool hidden;
+    } cases[] = {{0.0f, true}, {0.5f, false}, {0.9f, false}};
+    for (const Case& c : cases) {
+        bool hidden = !c.hidden;
+        a.GetMatrix(1, c.t, hidden);
+        EXPECT_EQ(hidden, c.hidden) << c.t;
+    }
+}
+
+TEST(AnimationData, DamagedFilesLeaveOutWhatDoesNotFit)
+{
+    {
+        // The scale keys claim more than their chunk holds: only the keys
+        // really there count, and the torch's range still fits them.
+        cAnimationData a;
+        Load(a, AniFile(1000));
+        EXPECT_EQ(a.m_NumScaleKeys, 4u);
+        EXPECT_EQ(a.FindTrack("torch"), 1);
+    }
+    {
+        Bytes file = AniFile();
+        // The container's size runs past the file: nothing is indexed.
+        Bytes bad = Chunk(anichunk::kAnimation, Bytes(file.begin() + 28, file.end()), 64);
+        cAnimationData a;
+        Load(a, bad);
+        EXPECT_EQ(a.m_NumNames, 0);
+        EXPECT_EQ(a.FindTrack("door"), -1);
+        bool hidden = false;
+        const bMatrix4x4 m = a.GetMatrix(0, 0.5f, hidden);
+        EXPECT_EQ(m.m11, 1.0f);
+    }
+    for (size_t cut = 0; cut < AniFile().size(); cut += 7) {
+        Bytes file = AniFile();
+        file.resize(cut);
+        cAnimationData a;
+        Load(a, file);
+        for (int t = 0; t < 2; ++t) {
+            bool hidden = false;
+            a.GetMatrix(t, 0.5f, hidden);
+        }
+    }
+    cAnimationData empty;
+    empty.Adopt(nullptr, 0);
+    EXPECT_EQ(empty.FindTrack("door"), -1);
+}
+
+TEST(StadiumAnimReplay, TimesBetweenPacketsFollowTheLoop)
+{
+    // Looping 0..1 s: 0.9 s then 0.1 s wrapped forwards.
+    EXPECT_NEAR(StadiumAnimReplayTime(108, 12, 0, 30, 0, 30, true, 0.25f), 0.95f, 1e-4f);
+    EXPECT_NEAR(StadiumAnimReplayTime(108, 12, 0, 30, 0, 30, true, 0.75f), 0.05f, 1e-4f);
+    // Backwards: 0.1 s then 0.9 s.
+    EXPECT_NEAR(StadiumAnimReplayTime(12, 108, 0, 30, 0, 30, true, 0.25f), 0.05f, 1e-4f);
+    EXPECT_NEAR(StadiumAnimReplayTime(12, 108, 0, 30, 0, 30, true, 0.75f), 0.95f, 1e-4f);
+    // Plain play in between.
+    EXPECT_NEAR(StadiumAnimReplayTime(24, 48, 0, 30, 0, 30, true, 0.5f), 0.3f, 1e-4f);
+    // Not drawn in either packet.
+    EXPECT_EQ(StadiumAnimReplayTime(-1, 48, 0, 30, 0, 30, true, 0.5f), -1.0f);
+    EXPECT_EQ(StadiumAnimReplayTime(24, -1, 0, 30, 0, 30, true, 0.5f), -1.0f);
+}
+
+}  // namespace
