@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Global/src/arenascript/AnimationData.h"
 #include "Global/src/arenascript/ArenaWorld.h"
 #include "Global/src/arenascript/GenericParser.h"
 #include "Global/src/db/DBManager.h"
@@ -294,6 +295,39 @@ TEST_F(ScriptTasks, EventParametersSelectTheBlock)
     g_Resources.OnEvent(ET_GOAL, p);
     EXPECT_TRUE(Obj(0).Visible);
     EXPECT_EQ(LiveTasks(), 0);
+}
+
+TEST_F(ScriptTasks, ThePropsReplayAtTheirRecordedTimes)
+{
+    World(3, {{0, 30}});
+    for (int i = 0; i < 3; ++i)
+        Obj(i).GeometryID = 0;  // drawn (the table itself is not needed here)
+    Obj(0).AnimateInReplay = false;
+    Obj(0).Visible = true;
+    Obj(1).AnimateInReplay = false;  // hidden: recorded as not drawn
+    Obj(2).Visible = true;           // runs live in replays
+    Obj(0).CurrentTime = 0.5f;
+    Obj(2).CurrentTime = 0.25f;
+    tPacketBuffer a = {}, b = {};
+    a.uSize = cStaduimAnimReplayHandler::WritePacket(a.aData);
+    Obj(0).CurrentTime = 0.75f;
+    b.uSize = cStaduimAnimReplayHandler::WritePacket(b.aData);
+    EXPECT_EQ(a.uSize, 12u);
+
+    cStaduimAnimReplayHandler handler;
+    handler.EnterReplay();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Obj(i).ReplayTime, -1.0f) << i;
+    handler.HandlePacket(0, &a, &b, 0.5f);
+    EXPECT_NEAR(Obj(0).ReplayTime, 0.625f, 1e-4f);
+    EXPECT_EQ(Obj(1).ReplayTime, -1.0f);
+    EXPECT_EQ(Obj(2).ReplayTime, -1.0f) << "a live prop keeps its own time";
+    // A packet of another arena's layout is passed over.
+    tPacketBuffer small = a;
+    small.uSize = 8;
+    Obj(0).ReplayTime = 3.0f;
+    handler.HandlePacket(0, &small, &b, 0.5f);
+    EXPECT_EQ(Obj(0).ReplayTime, 3.0f);
 }
 
 }  // namespace
