@@ -122,13 +122,11 @@ tExportedQuat AboutZ(float time, float degrees)
     return {time, 0.0f, 0.0f, std::sin(half), std::cos(half)};
 }
 
-struct Track {
-    std::string name;
-    std::vector<tExportedVector> pos, scale;
-    std::vector<tExportedQuat> rot;
-};
+using Track = ArenaAniTrack;
 
-Bytes AniFile(const std::vector<Track>& tracks)
+}  // namespace
+
+Bytes ArenaAniFile(const std::vector<ArenaAniTrack>& tracks)
 {
     Bytes list, posKeys, rotKeys, scaleKeys;
     uint32_t np = 0, nr = 0, ns = 0;
@@ -169,6 +167,8 @@ Bytes AniFile(const std::vector<Track>& tracks)
                        Chunk(anichunk::kRotations, keys(nr, rotKeys)) + Chunk(anichunk::kScales, keys(ns, scaleKeys));
     return Chunk(anichunk::kAnimation, anim);
 }
+
+namespace {
 
 const tExportedVector kUnit = {0.0f, 1.0f, 1.0f, 1.0f};
 
@@ -279,7 +279,7 @@ Bytes ArenaPropAnimations(bool league, bool sign)
     }
     if (sign)
         tracks.push_back(SignTrack());
-    return AniFile(tracks);
+    return ArenaAniFile(tracks);
 }
 
 void AddArenaPropFiles(DiscBuilder& disc)

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "Global/src/arenascript/AnimationData.h"
 #include "tools/mkdisc/mkdisc.h"
 
 constexpr const char* kArenaScriptFolder = "stadii/ascripts/";
@@ -20,3 +22,12 @@ Bytes ArenaPropAnimations(bool league, bool sign);
 // Every script's ".sld" and ".ani", the league rinks' ".sfx" and the sound
 // regions the scripts name.
 void AddArenaPropFiles(DiscBuilder& disc);
+
+// One track of a key-frame file: its object's name and its keys.
+struct ArenaAniTrack {
+    std::string name;
+    std::vector<tExportedVector> pos, scale;
+    std::vector<tExportedQuat> rot;
+};
+// A key-frame file of one animation container holding the tracks.
+Bytes ArenaAniFile(const std::vector<ArenaAniTrack>& tracks);

@@ -39,6 +39,15 @@ bool ValidPosition(int32_t p)
     return p >= 0 && p < cTask::nCompiledScriptLength;
 }
 
+// The three floats the compiler pushes for a point, x first (z on top).
+bVector3 PopPoint(cParamsStack& st)
+{
+    const float z = st.PopFloat();
+    const float y = st.PopFloat();
+    const float x = st.PopFloat();
+    return bVector3(x, y, z);
+}
+
 bSample* SampleOf(int32_t s)
 {
     if (s < 0 || s >= g_Resources.SamplesNumber || g_Resources.pSamplePtrArr == nullptr)
@@ -248,11 +257,8 @@ void cTask::Run()
         break;
     }
     case op_command_play_sound_3d: {
-        const float pz = st.PopFloat();
-        const float py = st.PopFloat();
-        const float px = st.PopFloat();
+        bVector3 at = PopPoint(st);
         bSample* sample = SampleOf(st.Pop());
-        bVector3 at(px, py, pz);
         if (speaks && sample != nullptr && pSound != nullptr)
             pSound->Script_PlaySample(sample, &at, 0);
         break;
@@ -266,14 +272,11 @@ void cTask::Run()
         break;
     }
     case op_command_create_amb_looping: {
-        const float pz = st.PopFloat();
-        const float py = st.PopFloat();
-        const float px = st.PopFloat();
+        bVector3 at = PopPoint(st);
         float p[10];
         for (int i = 9; i >= 0; --i)
             p[i] = st.PopFloat();
         bSample* sample = SampleOf(st.Pop());
-        bVector3 at(px, py, pz);
         if (speaks && sample != nullptr)
             g_AmbienceSE.CreateLoopingObject(sample, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
                                              &at);
@@ -289,11 +292,8 @@ void cTask::Run()
         break;
     }
     case op_command_add_amb_one_shot: {
-        const float pz = st.PopFloat();
-        const float py = st.PopFloat();
-        const float px = st.PopFloat();
+        bVector3 at = PopPoint(st);
         bSample* sample = SampleOf(st.Pop());
-        bVector3 at(px, py, pz);
         if (speaks && sample != nullptr)
             g_AmbienceSE.AddOneShotSample(sample, &at);
         break;

@@ -53,6 +53,18 @@ void DataPath(char* out, int size, const char* name, const char* extension)
     bSNPrintf(out, size, "%s%s%s", sScriptDataFolderName, name, extension);
 }
 
+// Calls f(entry) for every dictionary entry of the kind whose position lies
+// in a table of count entries.
+template <class F>
+void ForEachEntry(const cCompilerDictionary& d, tResourceType type, int count, F f)
+{
+    for (int i = 0; i < d.Count(); ++i) {
+        const cCompilerDictionaryEntry& e = d.Entry(i);
+        if (e.EntryType == type && e.PositionInResourceArr >= 0 && e.PositionInResourceArr < count)
+            f(e);
+    }
+}
+
 void DeleteTask(tTask*& task)
 {
     if (task != nullptr && pTaskManager != nullptr)
@@ -271,11 +283,9 @@ bool cStadiumAnimationsManager::AllocateRuntimeResources()
             const int frames = d.ResourceNum[rtAnimation];
             g_Resources.AnimationFramesNumber = frames;
             g_Resources.pAnimFramesArr = new tAnimationRecord[frames > 0 ? frames : 1]();
-            for (int i = 0; i < d.Count(); ++i) {
-                const cCompilerDictionaryEntry& e = d.Entry(i);
-                if (e.EntryType == rtAnimation && e.PositionInResourceArr >= 0 && e.PositionInResourceArr < frames)
-                    g_Resources.pAnimFramesArr[e.PositionInResourceArr] = e.AnimationEntry;
-            }
+            ForEachEntry(d, rtAnimation, frames, [](const cCompilerDictionaryEntry& e) {
+                g_Resources.pAnimFramesArr[e.PositionInResourceArr] = e.AnimationEntry;
+            });
             ParserMsgBuf.Reset();
             LoadGeometry();
             parser->m_AllocationPhase = SP_LoadingGeometry;
@@ -308,14 +318,11 @@ bool cStadiumAnimationsManager::AllocateRuntimeResources()
             const int samples = d.ResourceNum[rtSampleSound];
             g_Resources.SamplesNumber = samples;
             g_Resources.pSamplePtrArr = new tSoundRecord[samples > 0 ? samples : 1];
-            for (int i = 0; i < d.Count(); ++i) {
-                const cCompilerDictionaryEntry& e = d.Entry(i);
-                if (e.EntryType == rtSampleSound && e.PositionInResourceArr >= 0 && e.PositionInResourceArr < samples &&
-                    pSound != nullptr) {
-                    TString<40> name = e.Name;
+            ForEachEntry(d, rtSampleSound, samples, [](const cCompilerDictionaryEntry& e) {
+                TString<40> name = e.Name;
+                if (pSound != nullptr)
                     g_Resources.pSamplePtrArr[e.PositionInResourceArr].pSample = pSound->Script_GetSampleRef(name.s);
-                }
-            }
+            });
             if (!parser->m_EffectsFileName.Empty() && bFileExists(parser->m_EffectsFileName.c_str())) {
                 g_Resources.EffectsHandle = gEffectsSystem.Effects_LoadRegion(parser->m_EffectsFileName.c_str());
                 parser->m_AllocationPhase = g_Resources.EffectsHandle >= 0 ? SP_LoadingEffects : SP_EffectsLoaded;
@@ -336,12 +343,10 @@ bool cStadiumAnimationsManager::AllocateRuntimeResources()
             const int effects = d.ResourceNum[rtSFX];
             g_Resources.EffectsNumber = effects;
             g_Resources.pEffectsIdArr = new tSFXRecord[effects > 0 ? effects : 1];
-            for (int i = 0; i < d.Count(); ++i) {
-                const cCompilerDictionaryEntry& e = d.Entry(i);
-                if (e.EntryType == rtSFX && e.PositionInResourceArr >= 0 && e.PositionInResourceArr < effects)
-                    g_Resources.pEffectsIdArr[e.PositionInResourceArr].EffectGroupId =
-                        PyrodaneGetStructsIndex("EffectGroup", e.Name.c_str());
-            }
+            ForEachEntry(d, rtSFX, effects, [](const cCompilerDictionaryEntry& e) {
+                g_Resources.pEffectsIdArr[e.PositionInResourceArr].EffectGroupId =
+                    PyrodaneGetStructsIndex("EffectGroup", e.Name.c_str());
+            });
             parser->m_AllocationPhase = SP_AllocationDone;
             break;
         }

@@ -9,88 +9,36 @@
 
 #include "Global/src/arenascript/AnimationData.h"
 #include "bWare/inc/bMemory.h"
+#include "tools/mkdisc/ArenaScriptFiles.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutF(Bytes& b, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    Put32(b, v);
-}
-Bytes Chunk(uint32_t id, const Bytes& data, int sizeDelta = 0)
-{
-    Bytes b;
-    Put32(b, id);
-    Put32(b, static_cast<uint32_t>(static_cast<int>(data.size()) + sizeDelta));
-    b.insert(b.end(), data.begin(), data.end());
-    return b;
-}
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes b;
-    for (const Bytes& p : parts)
-        b.insert(b.end(), p.begin(), p.end());
-    return b;
-}
-Bytes Name(const std::string& s)
-{
-    Bytes b(s.begin(), s.end());
-    b.push_back(0);
-    return b;
-}
-Bytes Info(uint32_t firstPos, uint32_t numPos, uint32_t firstRot, uint32_t numRot, uint32_t firstScale,
-           uint32_t numScale)
-{
-    Bytes b;
-    for (uint32_t v : {0u, 0u, firstPos, numPos, firstRot, numRot, firstScale, numScale})
-        Put32(b, v);
-    return b;
-}
-Bytes Vectors(const std::vector<tExportedVector>& keys, int extraCount = 0)
-{
-    Bytes b;
-    Put32(b, static_cast<uint32_t>(keys.size() + extraCount));
-    for (const tExportedVector& k : keys)
-        for (float f : {k.time, k.x, k.y, k.z})
-            PutF(b, f);
-    return b;
-}
-Bytes Quats(const std::vector<tExportedQuat>& keys)
-{
-    Bytes b;
-    Put32(b, static_cast<uint32_t>(keys.size()));
-    for (const tExportedQuat& k : keys)
-        for (float f : {k.time, k.x, k.y, k.z, k.w})
-            PutF(b, f);
-    return b;
-}
-
 // Two tracks: "Door" swings a quarter turn about z and slides 1 m in a
 // second; "Torch" grows from 0.01 to 1 and never moves.
-Bytes AniFile(int scaleCountExtra = 0)
+Bytes AniFile()
 {
     const float h = std::sqrt(0.5f);
-    Bytes count;
-    Put32(count, 2);
-    const Bytes list = Cat({Chunk(anichunk::kName, Name("Door")), Chunk(anichunk::kInfo, Info(0, 2, 0, 2, 0, 1)),
-                            Chunk(anichunk::kName, Name("Torch")), Chunk(anichunk::kInfo, Info(2, 1, 2, 1, 1, 3))});
-    const Bytes desc = Cat({Chunk(anichunk::kObjectCount, count), Chunk(anichunk::kObjectList, list)});
-    const Bytes anim = Cat({
-        Chunk(anichunk::kDescription, desc),
-        Chunk(anichunk::kPositions, Vectors({{0, 2000, 0, 0}, {1, 3000, 0, 0}, {0, 5000, 5000, 0}})),
-        Chunk(anichunk::kRotations, Quats({{0, 0, 0, 0, 1}, {1, 0, 0, h, h}, {0, 0, 0, 0, 1}})),
-        Chunk(anichunk::kScales, Vectors({{0, 1, 1, 1}, {0, 0.01f, 1, 1}, {0.5f, 0.011f, 1, 1}, {1, 1, 1, 1}},
-                                         scaleCountExtra)),
+    return ArenaAniFile({
+        {"Door", {{0, 2000, 0, 0}, {1, 3000, 0, 0}}, {{0, 1, 1, 1}}, {{0, 0, 0, 0, 1}, {1, 0, 0, h, h}}},
+        {"Torch", {{0, 5000, 5000, 0}}, {{0, 0.01f, 1, 1}, {0.5f, 0.011f, 1, 1}, {1, 1, 1, 1}}, {{0, 0, 0, 0, 1}}},
     });
-    return Cat({Chunk(0x12345678u, Bytes(12, 0xEE)), Chunk(anichunk::kAnimation, anim)});
+}
+
+// The offset of the first chunk of that id (its header) in the file.
+size_t ChunkAt(const Bytes& file, uint32_t id)
+{
+    for (size_t i = 0; i + 4 <= file.size(); i += 4) {
+        uint32_t v;
+        std::memcpy(&v, file.data() + i, 4);
+        if (v == id)
+            return i;
+    }
+    return file.size();
+}
+
+void Set32(Bytes& file, size_t at, uint32_t v)
+{
+    std::memcpy(file.data() + at, &v, 4);
 }
 
 void Load(cAnimationData& a, const Bytes& file)
@@ -160,15 +108,28 @@ TEST(AnimationData, DamagedFilesLeaveOutWhatDoesNotFit)
     {
         // The scale keys claim more than their chunk holds: only the keys
         // really there count, and the torch's range still fits them.
+        Bytes file = AniFile();
+        Set32(file, ChunkAt(file, anichunk::kScales) + 8, 1000);
         cAnimationData a;
-        Load(a, AniFile(1000));
+        Load(a, file);
         EXPECT_EQ(a.m_NumScaleKeys, 4u);
         EXPECT_EQ(a.FindTrack("torch"), 1);
     }
     {
+        // A track whose keys lie past the key arrays gets no track.
         Bytes file = AniFile();
+        const size_t info = ChunkAt(file, anichunk::kInfo);
+        Set32(file, info + 8 + 8, 1);  // the door's positions start at key 1 of 3: 2 keys fit
+        Set32(file, info + 8 + 12, 3);
+        cAnimationData a;
+        Load(a, file);
+        EXPECT_EQ(a.FindTrack("door"), -1);
+        EXPECT_EQ(a.FindTrack("torch"), 1);
+    }
+    {
         // The container's size runs past the file: nothing is indexed.
-        Bytes bad = Chunk(anichunk::kAnimation, Bytes(file.begin() + 28, file.end()), 64);
+        Bytes bad = AniFile();
+        Set32(bad, 4, static_cast<uint32_t>(bad.size()));
         cAnimationData a;
         Load(a, bad);
         EXPECT_EQ(a.m_NumNames, 0);

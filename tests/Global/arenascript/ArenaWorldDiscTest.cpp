@@ -19,20 +19,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class ArenaWorldDisc : public ascript::ScriptTest {
+class ArenaWorldDisc : public ascript::DiscScriptTest {
 protected:
-    void SetUp() override
-    {
-        ascript::ScriptTest::SetUp();
-        gScriptTextSource = nullptr;
-        StartOnDiscFolder(KREXPRO_TEST_DISC_DIR);
-    }
-    void TearDown() override
-    {
-        StadiumAnimationsManager_Delete();
-        bFileSystemResetForTests();
-        ascript::ScriptTest::TearDown();
-    }
 
     // The record of the object of that name, found through the geometry.
     static tObjectRecord* Prop(const char* name)
