@@ -53,11 +53,12 @@ SLDObjectDesc Prop(const std::string& name, std::vector<SLDClusterDesc> clusters
 }
 
 // The banner: a drum 8 m wide hanging over centre ice with its cloth below
-// it, low enough for the game cameras to keep it.
+// it. Raised, all of it is above 5 m, where the overhead game camera leaves
+// it out: it hangs over the introductions and line-ups, not over the play.
 SLDObjectDesc Banner()
 {
-    return Prop("banner", {Coloured(TubeCluster(0, {P(-4, 0, 6.2f), P(4, 0, 6.2f)}, 0.5f, 12), 200, 40, 40),
-                           Coloured(TubeCluster(0, {P(-3, 0, 5.8f), P(-3, 0, 4.6f), P(3, 0, 4.6f), P(3, 0, 5.8f)},
+    return Prop("banner", {Coloured(TubeCluster(0, {P(-4, 0, 8.2f), P(4, 0, 8.2f)}, 0.5f, 12), 200, 40, 40),
+                           Coloured(TubeCluster(0, {P(-3, 0, 7.8f), P(-3, 0, 5.6f), P(3, 0, 5.6f), P(3, 0, 7.8f)},
                                                 0.2f, 8),
                                     230, 230, 230)});
 }
@@ -172,10 +173,10 @@ namespace {
 
 const tExportedVector kUnit = {0.0f, 1.0f, 1.0f, 1.0f};
 
-// Lowered 2.6 m over two seconds (frames 0-60), raised again by frame 120.
+// Lowered 3.4 m over two seconds (frames 0-60), raised again by frame 120.
 Track BannerTrack()
 {
-    return {"banner", {{0, 0, 0, 0}, {2, 0, 0, -2600}, {4, 0, 0, 0}}, {kUnit}, {AboutZ(0, 0)}};
+    return {"banner", {{0, 0, 0, 0}, {2, 0, 0, -3400}, {4, 0, 0, 0}}, {kUnit}, {AboutZ(0, 0)}};
 }
 
 // Swings 100 degrees about its hinge in a second, holds, and closes by 3 s.

@@ -8,7 +8,9 @@
 #include "Global/src/arenascript/ArenaWorld.h"
 #include "Global/src/arenascript/ScriptParser.h"
 #include "Global/src/arenascript/StadiumAnimations.h"
+#include "Global/src/eventman/EventManager.h"
 #include "Global/src/eventman/EventTypes.h"
+#include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bStrings.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"
@@ -19,8 +21,25 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
+// In the match: the props' tasks run only while the game is live.
 class ArenaWorldDisc : public ascript::DiscScriptTest {
 protected:
+    void SetUp() override
+    {
+        events = new tEventManager;
+        tasks = new tTaskManager(nTS_INGAME);
+        ascript::DiscScriptTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ascript::DiscScriptTest::TearDown();
+        delete tasks;
+        pTaskManager = nullptr;
+        delete events;
+    }
+    tEventManager* events = nullptr;
+    tTaskManager* tasks = nullptr;
+
 
     // The record of the object of that name, found through the geometry.
     static tObjectRecord* Prop(const char* name)
@@ -80,9 +99,9 @@ TEST_F(ArenaWorldDisc, TheBannerDropsForTheIntroductionsAndRisesAtThePuckDrop)
     EXPECT_TRUE(banner->Visible);
     Event(ET_GAME_INTRO);
     Frames(30);
-    EXPECT_NEAR(banner->mat.m43, -1.3f, 0.05f);
+    EXPECT_NEAR(banner->mat.m43, -1.7f, 0.05f);
     Frames(40);
-    EXPECT_NEAR(banner->mat.m43, -2.6f, 1e-3f);
+    EXPECT_NEAR(banner->mat.m43, -3.4f, 1e-3f);
     EXPECT_EQ(banner->TaskID, -1) << "the task ends with its animation";
     Event(ET_PUCKDROPPED);
     Frames(70);
@@ -90,7 +109,7 @@ TEST_F(ArenaWorldDisc, TheBannerDropsForTheIntroductionsAndRisesAtThePuckDrop)
     // A line-up lowers it again.
     Event(ET_FACEOFFLINEUP);
     Frames(70);
-    EXPECT_NEAR(banner->mat.m43, -2.6f, 1e-3f);
+    EXPECT_NEAR(banner->mat.m43, -3.4f, 1e-3f);
 }
 
 TEST_F(ArenaWorldDisc, AGoalSwingsTheScoringEndsDoorAndLightsItsTorch)
