@@ -441,6 +441,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendControllerPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
+    AppendTeamOptionsPackages(files);
     return files;
 }
 
@@ -492,4 +493,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendControllerPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
+    AppendTeamOptionsPackageTexts(keyAndText);
 }

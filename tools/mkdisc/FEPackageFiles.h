@@ -74,3 +74,7 @@ void AppendSidesPackageTexts(std::vector<std::pair<std::string, std::string>>& k
 // The controller screen and its texts (FEPackagesControllers.cpp).
 void AppendControllerPackages(std::vector<FEPackageFile>& files);
 void AppendControllerPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The team options before and during a match and their texts
+// (FEPackagesTeamOptions.cpp).
+void AppendTeamOptionsPackages(std::vector<FEPackageFile>& files);
+void AppendTeamOptionsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

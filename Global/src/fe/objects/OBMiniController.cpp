@@ -8,6 +8,7 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBUsers.h"
+#include "Global/src/fe/overlay/PKChooseSides.h"
 
 const char gCharacterSet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
@@ -46,8 +47,6 @@ void Play(FEObject* obj, const char* script)
 }
 
 }  // namespace
-
-cPKChooseSides::~cPKChooseSides() = default;
 
 uint32_t* cOBMiniController::ChosenUser()
 {
