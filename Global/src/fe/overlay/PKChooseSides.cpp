@@ -142,7 +142,8 @@ void cPKChooseSides::RefreshStatus()
 {
     for (int pad = 0; pad < NUM_PANELS; ++pad) {
         cOBMiniController* p = mControllers[pad];
-        if (p == nullptr)
+        // Without the pad manager the pads that press are the ones there.
+        if (p == nullptr || pPadManager == nullptr)
             continue;
         const unsigned status = PadConnected(pad) ? 1 : 0;
         if (status == p->mStatus)
@@ -363,8 +364,13 @@ void cPKChooseSides::NotificationMessage(unsigned Message, FEObject*, unsigned P
     bool acceptSides = false;
     for (int pad = 0; pad < NUM_PANELS; ++pad) {
         cOBMiniController* p = mControllers[pad];
-        if ((Param1 & (1u << pad)) == 0 || p == nullptr || p->mStatus == 0)
+        if ((Param1 & (1u << pad)) == 0 || p == nullptr)
             continue;
+        // A pad that presses is there, whatever the last check said.
+        if (p->mStatus == 0) {
+            p->UpdateStatus(this, 1);
+            PlaceIcon(pad);
+        }
         const bool choosing = p->HasControl(this);
         if (Message == LEFT || Message == RIGHT) {
             if (choosing)
