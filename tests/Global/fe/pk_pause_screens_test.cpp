@@ -121,11 +121,10 @@ TEST_F(PkPauseScreensTest, PauseMenuOpensOnResumeWrapsToQuitAndTheConfirmationOp
     EXPECT_STREQ(Current(menu), "resume_game_button");
     // The entries whose screens are still to come cannot be chosen.
     // CONTROLLERS waits for a pausing pad on a side.
-    for (const char* button : {"game_options_button", "controllers_button", "team_options_button",
-                               "edit_lines_button", "soundtrack_button", "replay_button"})
+    for (const char* button : {"game_options_button", "controllers_button", "edit_lines_button", "replay_button"})
         EXPECT_TRUE(Unselectable(menu, button)) << button;
-    for (const char* button :
-         {"resume_game_button", "stats_button", "options_button", "choose_sides_button", "quit_game_button"})
+    for (const char* button : {"resume_game_button", "stats_button", "options_button", "choose_sides_button",
+                               "team_options_button", "soundtrack_button", "quit_game_button"})
         EXPECT_FALSE(menu->FindObjectByName(button)->IsButtonDisabled()) << button;
 
     // Down goes to STATISTICS; up twice wraps round to QUIT GAME, the last.
@@ -325,7 +324,8 @@ TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubWhoseEntriesWaitForTheirScr
     for (unsigned i = 0; i < hub->ButtonMap.Count; ++i) {
         FEObject* b = hub->ButtonMap.GetButton(i);
         ASSERT_NE(b, nullptr);
-        const bool hasScreen = std::string(b->GetName()) == "controllers_button";
+        const bool hasScreen =
+            std::string(b->GetName()) == "controllers_button" || std::string(b->GetName()) == "soundtrack_button";
         EXPECT_EQ(Unselectable(hub, b->GetName()), !hasScreen) << b->GetName();
         ++buttons;
     }
