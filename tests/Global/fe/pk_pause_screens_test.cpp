@@ -228,9 +228,9 @@ TEST_F(PkPauseScreensTest, ReplayIsOfferedOnlyWithAReplayToShowAndOpensItForTheP
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Unselectable(menu, "replay_button"), !c.offered);
         if (c.offered) {
-            // Down skips what cannot be chosen: OPTIONS, CHOOSE SIDES, then
-            // REPLAY.
-            for (int i = 0; i < 4; ++i) {
+            // Down skips what cannot be chosen: OPTIONS, CHOOSE SIDES, TEAM
+            // OPTIONS, SOUNDTRACK, then REPLAY.
+            for (int i = 0; i < 6; ++i) {
                 Tick(0.5f);
                 Tap(0, FE_DOWN);
             }
