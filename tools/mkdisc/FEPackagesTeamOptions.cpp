@@ -198,7 +198,7 @@ Bytes ChooseSidesPackage()
 
 // The soundtrack: the tune now playing, six rows of tunes with their ON or
 // OFF, arrows when the list scrolls. In the list, left and right switch the
-// current tune, square plays it, triangle cancels every change, back keeps
+// current tune, square plays it, circle cancels every change, back keeps
 // them. The panel shows the same without answering.
 Bytes SoundTrackPackage(const char* name, bool list)
 {
@@ -278,8 +278,8 @@ void AppendTeamOptionsPackageTexts(std::vector<std::pair<std::string, std::strin
     const std::pair<const char*, const char*> texts[] = {
         {"SCR_TEAM_OPTIONS_HELP", "Left/right: jersey   L1/R1: other team   X: go on"},
         {"SCR_TEAM_OPTIONS_GAME_HELP", "Up/down: option   Left/right: change   X: back"},
-        {"SCR_CHOOSESIDES_HELP", "Left/right: side   Triangle: name   X: go on"},
-        {"SCR_SOUNDTRACK_HELP", "Left/right: on/off   Square: play   Triangle: cancel   X: keep"},
+        {"SCR_CHOOSESIDES_HELP", "Left/right: side   Circle: name   X: go on"},
+        {"SCR_SOUNDTRACK_HELP", "Left/right: on/off   Square: play   Circle: cancel   X: keep"},
         {"SCR_COACHING_DISPLAY", "COACHING DISPLAY"},
         {"SCR_STRATEGY", "STRATEGY"},
         {"SCR_GOALIE", "GOALIE"},

@@ -1,5 +1,6 @@
 #include "Global/src/fe/overlay/PKChooseSides.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/sound/SFXManager.h"
+#include "psx2/src/platUtil/USBKeyboardManager.h"
 
 namespace {
 
@@ -106,9 +108,38 @@ cPKChooseSides::cPKChooseSides(const char* packageName) : cPackage(packageName, 
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     SetButtonSound(ePKS_BACK, ET_SE_MENU_BACK);
     SetButtonSound(ePKS_BUTTON1, ET_SE_MENU_GEN_SELECT);
+    // A USB keyboard types the new names; the online screens keep theirs.
+    if (kbManager.m_activeFEScreen == eFES_UNKNOWN) {
+        kbManager.EnterNameEntryScreen(TypeCharacter, this, this);
+        // The keyboards follow the pads: the front end has taken input
+        // since the boot without anything switching it on.
+        kbManager.m_bInputEnabled = mpFEng != nullptr && mpFEng->bProcessInputs ? 1 : 0;
+    }
 }
 
-cPKChooseSides::~cPKChooseSides() = default;
+cPKChooseSides::~cPKChooseSides()
+{
+    if (kbManager.m_activeFEScreen == eFES_NAME_ENTRY && kbManager.m_pNameEntryData == this)
+        kbManager.DisconnectFromFEKeyboard();
+}
+
+void cPKChooseSides::TypeCharacter(void* screen, char c)
+{
+    cPKChooseSides* self = static_cast<cPKChooseSides*>(screen);
+    // The lowest pad making a new name takes what is typed.
+    for (int pad = 0; self != nullptr && pad < NUM_PANELS; ++pad) {
+        cOBMiniController* p = self->mControllers[pad];
+        if (p == nullptr || p->mStatus == 0 || p->mMode != cOBMiniController::MODE_NEW_NAME)
+            continue;
+        if (c == '\n')
+            self->AcceptName(pad);
+        else if (c == '\b')
+            self->BackName(pad);
+        else if (p->mNameCreater.SelectCharacter(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))))
+            self->AcceptName(pad);
+        return;
+    }
+}
 
 int cPKChooseSides::SideOf(int pad) const
 {

@@ -1,9 +1,9 @@
 // The sides and names of a single match's players, between the team choice
 // and the team options: one panel a pad. Left and right move a pad between
-// the away side, the middle and the home side; triangle lets the pad pick
+// the away side, the middle and the home side; circle lets the pad pick
 // its user name among the stored ones, or make a new one of four characters
 // ("-NEW-": up and down change the character, accept takes it, back deletes
-// it). Accept goes on once no pad is busy with its name; the sides the team
+// it; a USB keyboard types it). Accept goes on once no pad is busy with its name; the sides the team
 // choice seated are the default, so a single accept keeps them.
 #pragma once
 
@@ -35,6 +35,9 @@ public:
     // Accept from a pad that is not choosing: the sides are kept and the
     // road goes on.
     void AcceptSides();
+    // A character typed on a USB keyboard: it goes into the name being made
+    // ('\n' takes the character shown, '\b' deletes).
+    static void TypeCharacter(void* screen, char c);
 
     // The panels by pad; each points into mPanels.
     // What the team choice leaves for the sides: the pad that accepted it,
