@@ -442,6 +442,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
     AppendTeamOptionsPackages(files);
+    AppendEditLinesPackages(files);
     return files;
 }
 
@@ -494,4 +495,5 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
     AppendTeamOptionsPackageTexts(keyAndText);
+    AppendEditLinesPackageTexts(keyAndText);
 }

@@ -78,3 +78,6 @@ void AppendControllerPackageTexts(std::vector<std::pair<std::string, std::string
 // (FEPackagesTeamOptions.cpp).
 void AppendTeamOptionsPackages(std::vector<FEPackageFile>& files);
 void AppendTeamOptionsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The line editor and its texts (FEPackagesEditLines.cpp).
+void AppendEditLinesPackages(std::vector<FEPackageFile>& files);
+void AppendEditLinesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

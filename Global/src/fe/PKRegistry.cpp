@@ -25,6 +25,7 @@
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
 #include "Global/src/fe/overlays/PKControllerConfig.h"
+#include "Global/src/fe/overlays/PKEditLines.h"
 #include "Global/src/fe/overlays/PKGamePlayerStats.h"
 #include "Global/src/fe/overlays/PKGameSummary.h"
 #include "Global/src/fe/overlays/PKGameTeamStats.h"
@@ -70,7 +71,7 @@ struct RegistryEntry {
 const RegistryEntry kRegistry[] = {
     {"controller_options_menu.fng", "cPKControllerConfig", Make<cPKControllerConfig>},
     {"demo.fng", "cPKDemo", Make<cPKDemo>},
-    {"edit_lines_menu.fng", "cPKEditLines", MakeDefault},
+    {"edit_lines_menu.fng", "cPKEditLines", Make<cPKEditLines>},
     {"game_options_menu.fng", "cPKGameOptions", MakeDefault},
     {"display_options_menu.fng", "cPKGameOptions", MakeDefault},
     {"sound_options_menu.fng", "cPKGameOptions", MakeDefault},

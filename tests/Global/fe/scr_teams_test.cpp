@@ -107,6 +107,8 @@ TEST_F(ScrTeamsTest, AcceptSeatsTheAcceptingPadOnThePickedSideAndShowsTheMatchup
         EXPECT_EQ(game->mPadSides[pad], expected) << pad;
     }
     // One accept keeps those sides, one more the jerseys.
+    // The team options back out when a pad on a side is pulled out.
+    PluggedPads plugged;
     Tap(5, FE_ACCEPT);
     // The team options read both teams' players as they open: a few frames.
     for (int frame = 0; frame < 60 && Active("teamoptions.fng") == nullptr; ++frame)
