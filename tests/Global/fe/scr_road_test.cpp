@@ -11,7 +11,11 @@
 #include "Global/src/db/DBUsers.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/PKChooseSides.h"
+#include "Global/src/fe/overlays/PKEditLines.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
+#include "Global/src/db/DBLineups.h"
+#include "Global/src/db/DBPlayers.h"
+#include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/overlays/PKTeamOptions.h"
 #include "Global/src/jerseys/HeritageJerseyMananger.h"
 #include "tests/common/DBManagerTeardown.h"
@@ -219,3 +223,108 @@ TEST_F(ScrRoadTest, InTheMatchTheGoalieGoesAtOnceAndCoachingAndStrategyWhenTheSc
 }
 
 }  // namespace
+
+// The line editor, opened from the options on the league's line-ups.
+class ScrEditLinesTest : public ScrRoadTest {
+protected:
+    void SetUp() override
+    {
+        ScrRoadTest::SetUp();
+        manager.mFEArea = eFE_OPTIONS;
+        cPackage::mScratchData.teamIndex = 3;
+        lineups = cDBLineups::mspInstance;
+        ASSERT_NE(lineups, nullptr);
+        ASSERT_NE(OpenSlowly("edit_lines_menu.fng"), nullptr);
+        screen = Screen<cPKEditLines>("edit_lines_menu.fng");
+        ASSERT_NE(screen, nullptr);
+    }
+    void TearDown() override
+    {
+        manager.mFEArea = eFE_NO_AREA;
+        ScrRoadTest::TearDown();
+    }
+    void Say(const char* message)
+    {
+        screen->NotificationMessage(FEHashUpper(message), nullptr, 1, pk->FindFEPackage("edit_lines_menu.fng"));
+    }
+    std::string Row(const char* kind, int row) { return TextOf("edit_lines_menu.fng", (kind + std::to_string(row)).c_str()); }
+
+    cDBLineups* lineups = nullptr;
+    cPKEditLines* screen = nullptr;
+};
+
+TEST_F(ScrEditLinesTest, AForwardLineShowsItsWingsEitherSideOfTheCentreAndTheGoalieLineListsGoaliesOnly)
+{
+    EXPECT_EQ(screen->m_uTeamIndex, 3u);
+    EXPECT_TRUE(screen->m_bEnabledTeamSelection);
+    tFELineup* lineup = lineups->GetLineup(3);
+    ASSERT_NE(lineup, nullptr);
+    EXPECT_EQ(Row("txtLinePos", 1), "LW");
+    EXPECT_EQ(Row("txtLinePos", 2), "C ");
+    EXPECT_EQ(Row("txtLinePos", 3), "RW");
+    // Row 2 is the centre, slot 0 of the line.
+    const tFEPlayer* centre = nullptr;
+    for (int slot = 0; slot < 23; ++slot) {
+        tFEPlayer* p = cPackage::GetPlayer(3, static_cast<unsigned>(slot));
+        if (p != nullptr && p->uid == lineup->forwards[0].skaters[0])
+            centre = p;
+    }
+    ASSERT_NE(centre, nullptr);
+    EXPECT_NE(Row("txtLineName", 2).find(centre->lastName), std::string::npos) << Row("txtLineName", 2);
+
+    Say("LineTypeDec");
+    EXPECT_EQ(screen->m_iCurrentLineType, cPKEditLines::GOALIE_LINE);
+    EXPECT_EQ(screen->m_iNumLineIndices, 1);
+    for (int e = 0; e < screen->m_iNumRosterIndices; ++e) {
+        const uint16_t index = screen->m_uRosterIndices[e];
+        if (index != cPKEditLines::EMPTY)
+            EXPECT_EQ(cDBPlayers::mDBPlayersInstance->GetPlayer(index)->position, eGOALIE) << e;
+    }
+}
+
+TEST_F(ScrEditLinesTest, AnEmptiedSlotBlocksLeavingUntilAutoFillFillsItWithTheBestSkaterLeft)
+{
+    tFELineup* lineup = lineups->GetLineup(3);
+    ASSERT_NE(lineup, nullptr);
+    const tFELineup before = *lineup;
+    // The roster list ends in an empty entry: choosing it empties the slot.
+    Say("RosterListActive");
+    int last = screen->m_iNumRosterIndices - 1;
+    while (last > 0 && screen->m_uRosterIndices[last] != cPKEditLines::EMPTY)
+        --last;
+    ASSERT_EQ(screen->m_uRosterIndices[last], cPKEditLines::EMPTY);
+    screen->SetRoster(last);
+    Say("RosterSelectAccept");
+    EXPECT_EQ(lineup->forwards[0].skaters[1], cPKEditLines::EMPTY) << "row 1 is the left wing, slot 1";
+    EXPECT_TRUE(screen->IsLinesIncomplete());
+
+    Say("Attempt_Quit");
+    Tick(1.0f / 60);
+    Tick(1.0f / 60);
+    EXPECT_NE(pk->FindPackage("edit_lines_menu.fng"), nullptr) << "incomplete lines do not leave";
+    EXPECT_NE(pk->FindFEPackage("overlay_1a.fng"), nullptr) << "the question is asked";
+    Say("ViewNextTeamMsg");
+    EXPECT_EQ(screen->m_uTeamIndex, 3u) << "nor change the team";
+
+    screen->NotificationMessage(FEHashUpper("OVERLAY_PAD_ACCEPT"), nullptr, 1, pk->FindFEPackage("overlay_1a.fng"));
+    EXPECT_FALSE(screen->IsLinesIncomplete());
+    EXPECT_NE(lineup->forwards[0].skaters[1], cPKEditLines::EMPTY);
+    // The slot takes the best forward off the lines, never one in another line.
+    int inLines = 0;
+    for (const tFEForwardLine& line : lineup->forwards)
+        for (uint16_t id : line.skaters)
+            inLines += id == lineup->forwards[0].skaters[1] ? 1 : 0;
+    EXPECT_EQ(inLines, 1);
+    EXPECT_EQ(lineup->goalie, before.goalie);
+    *lineup = before;
+}
+
+TEST_F(ScrEditLinesTest, TheTeamsWrapRoundTheThirtySix)
+{
+    screen->m_uTeamIndex = 35;
+    ASSERT_FALSE(screen->IsLinesIncomplete() && lineups->GetLineup(35) != nullptr);
+    Say("ViewNextTeamMsg");
+    EXPECT_EQ(screen->m_uTeamIndex, 0u);
+    Say("ViewPreviousTeamMsg");
+    EXPECT_EQ(screen->m_uTeamIndex, 35u);
+}
