@@ -19,13 +19,6 @@ namespace {
 
 using namespace fepkg;
 
-Pose Flat(float x, float y)
-{
-    Pose p = At(x, y, 1, 1);
-    p.z = 0;
-    return p;
-}
-
 // An object that brightens while highlighted and dims while disabled.
 void Highlighting(FEBuildObject& o, const Pose& at)
 {

@@ -161,28 +161,7 @@ Bytes ChooseSidesPackage()
     for (uint32_t pad = 0; pad < 8; ++pad) {
         const uint32_t group = 10 + 10 * pad;
         const std::string n = std::to_string(pad + 1);
-        const float y = -110 + 30.0f * pad;
-        auto slot = [y](float x) {
-            Pose p = At(x, y, 1, 1);
-            p.z = 0;
-            return p;
-        };
-        FEBuildObject& g = b.AddObject(FE_Group, group, "CONTROLLER GROUP " + n);
-        g.AddScript(PoseScript("Init", slot(0), 20));
-        g.AddScript(PoseScript("gohome", slot(kPanelX), 20));
-        g.AddScript(PoseScript("goaway", slot(-kPanelX), 20));
-        Pose shown = At(0, 0, 1, 1);
-        shown.z = 0;
-        Pose away = shown;
-        away.y = 1000;
-        FEBuildObject& icon = b.AddObject(FE_Group, group + 1, "PAD " + n, 0, 0xFFFF, group);
-        icon.AddScript(PoseScript("Init", shown, 10));
-        icon.AddScript(PoseScript("SHOW", shown, 10));
-        icon.AddScript(PoseScript("HIDE", away, 10));
-        Object(b, FE_String, group + 2, "PAD NUMBER " + n, At(-75, 0, 1, 1), small, group + 1)
-            .data.LookupType(0)
-            .Justification(1)
-            .Text(u"P" + std::u16string(1, static_cast<char16_t>(u'1' + pad)));
+        SidesPadEntry(b, group, group + 2, pad, -110 + 30.0f * pad, kPanelX, -75, small);
         Object(b, FE_String, group + 3, "USER NAME " + n, At(0, 0, 1, 1), small, group + 1)
             .data.LookupType(0)
             .Justification(1)

@@ -121,10 +121,10 @@ TEST_F(PkPauseScreensTest, PauseMenuOpensOnResumeWrapsToQuitAndTheConfirmationOp
     EXPECT_STREQ(Current(menu), "resume_game_button");
     // The entries whose screens are still to come cannot be chosen.
     // CONTROLLERS waits for a pausing pad on a side.
-    for (const char* button : {"game_options_button", "controllers_button", "edit_lines_button", "replay_button"})
+    for (const char* button : {"game_options_button", "controllers_button", "replay_button"})
         EXPECT_TRUE(Unselectable(menu, button)) << button;
     for (const char* button : {"resume_game_button", "stats_button", "options_button", "choose_sides_button",
-                               "team_options_button", "soundtrack_button", "quit_game_button"})
+                               "team_options_button", "edit_lines_button", "soundtrack_button", "quit_game_button"})
         EXPECT_FALSE(menu->FindObjectByName(button)->IsButtonDisabled()) << button;
 
     // Down goes to STATISTICS; up twice wraps round to QUIT GAME, the last.
@@ -229,8 +229,8 @@ TEST_F(PkPauseScreensTest, ReplayIsOfferedOnlyWithAReplayToShowAndOpensItForTheP
         EXPECT_EQ(Unselectable(menu, "replay_button"), !c.offered);
         if (c.offered) {
             // Down skips what cannot be chosen: OPTIONS, CHOOSE SIDES, TEAM
-            // OPTIONS, SOUNDTRACK, then REPLAY.
-            for (int i = 0; i < 6; ++i) {
+            // OPTIONS, EDIT LINES, SOUNDTRACK, then REPLAY.
+            for (int i = 0; i < 7; ++i) {
                 Tick(0.5f);
                 Tap(0, FE_DOWN);
             }
@@ -324,8 +324,9 @@ TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubWhoseEntriesWaitForTheirScr
     for (unsigned i = 0; i < hub->ButtonMap.Count; ++i) {
         FEObject* b = hub->ButtonMap.GetButton(i);
         ASSERT_NE(b, nullptr);
+        const std::string name = b->GetName();
         const bool hasScreen =
-            std::string(b->GetName()) == "controllers_button" || std::string(b->GetName()) == "soundtrack_button";
+            name == "controllers_button" || name == "soundtrack_button" || name == "manage_team_button";
         EXPECT_EQ(Unselectable(hub, b->GetName()), !hasScreen) << b->GetName();
         ++buttons;
     }

@@ -9,6 +9,7 @@
 #include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBUsers.h"
 #include "Global/src/fe/overlay/PKChooseSides.h"
+#include "Global/src/fe/overlay/ScreenSupport.h"
 
 const char gCharacterSet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
@@ -36,14 +37,6 @@ const char* StoredName(int index, char* out, size_t size)
     const tFEUser* u = users->GetUser(index);
     std::snprintf(out, size, "%.*s", static_cast<int>(sizeof u->name), u->name);
     return out;
-}
-
-void Play(FEObject* obj, const char* script)
-{
-    if (obj == nullptr)
-        return;
-    if (FEScript* s = obj->FindScript(FEHashUpper(script)))
-        obj->SetScript(s);
 }
 
 }  // namespace
@@ -105,7 +98,7 @@ void cOBMiniController::UpdateStatus(cPKChooseSides* screen, unsigned int status
     if (status == mStatus)
         return;
     mAccepted = 0;
-    Play(mReadyObject, "Hide");
+    screens::PlayScript(mReadyObject, "Hide");
     mStatus = static_cast<uint8_t>(status);
     if (status == 0) {
         mMode = MODE_NONE;
@@ -136,7 +129,7 @@ void cOBMiniController::UpdateSelectArrows(cPKChooseSides* screen)
                     show = StoredName(u, name, sizeof name) != nullptr && !p->DuplicateName(screen, name);
             }
         }
-        Play(p->mArrowsObject, show ? "Show" : "Hide");
+        screens::PlayScript(p->mArrowsObject, show ? "Show" : "Hide");
     }
 }
 

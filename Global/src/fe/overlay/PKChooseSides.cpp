@@ -42,14 +42,6 @@ cDBUsers* Users()
     return pDBManager != nullptr ? pDBManager->mDBUsers : nullptr;
 }
 
-void Play(FEObject* obj, const char* script)
-{
-    if (obj == nullptr)
-        return;
-    if (FEScript* s = obj->FindScript(FEHashUpper(script)))
-        obj->SetScript(s);
-}
-
 }  // namespace
 
 cPKChooseSides::tSuggestion cPKChooseSides::sSuggestion = {-1, eHOME, 0};
@@ -156,9 +148,9 @@ void cPKChooseSides::PlaceIcon(int pad)
     std::snprintf(name, sizeof name, "CONTROLLER GROUP %d", pad + 1);
     FEObject* group = FindObject(name);
     const bool shown = mControllers[pad] != nullptr && mControllers[pad]->mStatus != 0;
-    Play(mControllers[pad] != nullptr ? mControllers[pad]->mPadObject : nullptr, shown ? "SHOW" : "HIDE");
+    screens::PlayScript(mControllers[pad] != nullptr ? mControllers[pad]->mPadObject : nullptr, shown ? "SHOW" : "HIDE");
     const int side = SideOf(pad);
-    Play(group, side == eHOME ? "gohome" : side == eAWAY ? "goaway" : "Init");
+    screens::PlayScript(group, side == eHOME ? "gohome" : side == eAWAY ? "goaway" : "Init");
 }
 
 void cPKChooseSides::ShowUserName(int pad)
@@ -255,7 +247,7 @@ void cPKChooseSides::StartChoosingName(int pad)
         return;
     p->mMode = cOBMiniController::MODE_CHOOSING;
     p->mAccepted = 0;
-    Play(p->mReadyObject, "Hide");
+    screens::PlayScript(p->mReadyObject, "Hide");
     p->mNameChooser.Update();
     p->UpdateSelectArrows(this);
 }
@@ -301,16 +293,16 @@ void cPKChooseSides::AcceptName(int pad)
             p->mNameCreater.Activate();
         } else if (p->DuplicateName(this, cOBMiniController::StringSelectorCB(p, value))) {
             RejectButtonSound(ePKS_ACCEPT, static_cast<unsigned>(pad), 0);
-            Play(p->mDuplicateObject, "Show");
+            screens::PlayScript(p->mDuplicateObject, "Show");
             return;
         } else {
             ChooseUser(pad, static_cast<uint32_t>(value - 1));
             p->mMode = cOBMiniController::MODE_NONE;
             p->mAccepted = 1;
-            Play(p->mReadyObject, "Show");
+            screens::PlayScript(p->mReadyObject, "Show");
             p->mNameChooser.Update();
         }
-        Play(p->mDuplicateObject, "Hide");
+        screens::PlayScript(p->mDuplicateObject, "Hide");
         p->UpdateSelectArrows(this);
         return;
     }
@@ -335,7 +327,7 @@ void cPKChooseSides::AcceptName(int pad)
     p->mMode = cOBMiniController::MODE_NONE;
     p->mAccepted = 1;
     p->mNameChooser.SetValue(index + 1);
-    Play(p->mReadyObject, "Show");
+    screens::PlayScript(p->mReadyObject, "Show");
     p->UpdateSelectArrows(this);
 }
 
@@ -357,7 +349,7 @@ void cPKChooseSides::BackName(int pad)
         p->mMode = cOBMiniController::MODE_NONE;
         p->mNameChooser.SetValue(user == NO_USER ? 0 : static_cast<int>(user) + 1);
     }
-    Play(p->mDuplicateObject, "Hide");
+    screens::PlayScript(p->mDuplicateObject, "Hide");
     p->UpdateSelectArrows(this);
 }
 

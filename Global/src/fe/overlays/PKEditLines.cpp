@@ -42,30 +42,26 @@ eFE_AREAS Area()
     return pFEManager != nullptr ? pFEManager->mFEArea : eFE_NO_AREA;
 }
 
-FEString* AsString(FEObject* o)
-{
-    return o != nullptr && o->Type == FE_String ? static_cast<FEString*>(o) : nullptr;
-}
-
-void ShowText(FEString* s, const char* text)
-{
-    if (s != nullptr)
-        s->SetString(text);
-}
-
-void Play(FEObject* obj, const char* script)
-{
-    if (obj == nullptr)
-        return;
-    if (FEScript* s = obj->FindScript(FEHashUpper(script)))
-        obj->SetScript(s);
-}
-
 // The engine message from the screen's package to one of its objects.
 void Tell(FEngine* engine, FEPackage* package, FEObject* target, unsigned message)
 {
     if (engine != nullptr && package != nullptr && target != nullptr)
         engine->QueueMessage(message, nullptr, package, target, 0);
+}
+
+// True when the test holds for any of the line-up's nineteen places.
+template <class Test>
+bool AnySlot(const tFELineup& lineup, Test test)
+{
+    for (const tFEForwardLine& line : lineup.forwards)
+        for (uint16_t id : line.skaters)
+            if (test(id))
+                return true;
+    for (const tFEDefenseLine& pair : lineup.defense)
+        for (uint16_t id : pair.skaters)
+            if (test(id))
+                return true;
+    return test(lineup.goalie);
 }
 
 }  // namespace
@@ -75,9 +71,9 @@ void Tell(FEngine* engine, FEPackage* package, FEObject* target, unsigned messag
 
 void cLinePlayerDesc::SetEmpty(bool blank)
 {
-    ShowText(m_pPosition, blank ? "" : "--");
-    ShowText(m_pName, blank ? "" : "Empty slot");
-    ShowText(m_pRating, blank ? "" : "--");
+    screens::ShowText(m_pPosition, blank ? "" : "--");
+    screens::ShowText(m_pName, blank ? "" : "Empty slot");
+    screens::ShowText(m_pRating, blank ? "" : "--");
 }
 
 void cLinePlayerDesc::SetText(tFEPlayer* pPlayer)
@@ -102,12 +98,12 @@ void cLinePlayerDesc::SetText(tFEPlayer* pPlayer, unsigned char position, unsign
         label = hand ? "RW" : "LW";
     else if (position == eDEFENSE)
         label = hand ? "RD" : "LD";
-    ShowText(m_pPosition, label);
+    screens::ShowText(m_pPosition, label);
     char text[64];
     std::snprintf(text, sizeof text, "%d %s %s", pPlayer->jerseyNum, pPlayer->initial, pPlayer->lastName);
-    ShowText(m_pName, text);
+    screens::ShowText(m_pName, text);
     std::snprintf(text, sizeof text, "%d", GetAttribute(pPlayer, eFE_OVERALL));
-    ShowText(m_pRating, text);
+    screens::ShowText(m_pRating, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,7 +133,7 @@ cPKEditLines::cPKEditLines(const char* packageName)
     SetLineType(0);
     if (InMatch()) {
         SetString("goalies_header", str_GOALIE_IN_NET);
-        Play(FindObject("edit_lines_menu"), "in game position");
+        screens::PlayScript(FindObject("edit_lines_menu"), "in game position");
     }
 }
 
@@ -185,17 +181,7 @@ tFEPlayer* cPKEditLines::PlayerOfUid(uint16_t uid) const
 bool cPKEditLines::InLine(uint16_t uid) const
 {
     const tFELineup* lineup = Lineup();
-    if (lineup == nullptr || uid == EMPTY)
-        return false;
-    for (const tFEForwardLine& line : lineup->forwards)
-        for (uint16_t id : line.skaters)
-            if (id == uid)
-                return true;
-    for (const tFEDefenseLine& pair : lineup->defense)
-        for (uint16_t id : pair.skaters)
-            if (id == uid)
-                return true;
-    return lineup->goalie == uid;
+    return lineup != nullptr && uid != EMPTY && AnySlot(*lineup, [uid](uint16_t id) { return id == uid; });
 }
 
 bool cPKEditLines::IsPlayerDressed(unsigned short id) const
@@ -209,17 +195,7 @@ bool cPKEditLines::IsPlayerDressed(unsigned short id) const
 bool cPKEditLines::IsLinesIncomplete() const
 {
     const tFELineup* lineup = Lineup();
-    if (lineup == nullptr)
-        return false;
-    for (const tFEForwardLine& line : lineup->forwards)
-        for (uint16_t id : line.skaters)
-            if (id == EMPTY)
-                return true;
-    for (const tFEDefenseLine& pair : lineup->defense)
-        for (uint16_t id : pair.skaters)
-            if (id == EMPTY)
-                return true;
-    return lineup->goalie == EMPTY;
+    return lineup != nullptr && AnySlot(*lineup, [](uint16_t id) { return id == EMPTY; });
 }
 
 void cPKEditLines::Send(const char* message, FEObject* target)
@@ -242,7 +218,7 @@ void cPKEditLines::SendNumbered(const char* message, int digit)
 void cPKEditLines::ArrowsScript(const char* script)
 {
     if (m_bEnabledTeamSelection && !InMatch())
-        Play(FindObject("select_team_arrows"), script);
+        screens::PlayScript(FindObject("select_team_arrows"), script);
 }
 
 void cPKEditLines::CursorInLine()
@@ -282,17 +258,17 @@ void cPKEditLines::SetupScreen()
             std::snprintf(name, sizeof name, "%s%d", kinds[k][0], r + 1);
             d.m_pGroup = FindObject(name);
             std::snprintf(name, sizeof name, "%s%d", kinds[k][1], r + 1);
-            d.m_pPosition = AsString(FindObject(name));
+            d.m_pPosition = screens::AsString(FindObject(name));
             std::snprintf(name, sizeof name, "%s%d", kinds[k][2], r + 1);
-            d.m_pName = AsString(FindObject(name));
+            d.m_pName = screens::AsString(FindObject(name));
             std::snprintf(name, sizeof name, "%s%d", kinds[k][3], r + 1);
-            d.m_pRating = AsString(FindObject(name));
+            d.m_pRating = screens::AsString(FindObject(name));
         }
     }
     cDBGame* db = cDBGame::mDBGameInstance;
     m_bEnabledTeamSelection = 0;
     if (InMatch()) {
-        Play(FindObject("Team_Info"), "Disappear");
+        screens::PlayScript(FindObject("Team_Info"), "Disappear");
         const tGameData* data = db != nullptr ? db->GetGameData() : nullptr;
         const bool away = data != nullptr && g_iPausedPadIndex < 8 && data->padSides[g_iPausedPadIndex] == eAWAY;
         m_iInGameSelectedTeam = away ? 1 : 0;
@@ -317,7 +293,7 @@ void cPKEditLines::SetupScreen()
         }
     }
     if (!m_bEnabledTeamSelection)
-        Play(FindObject("select_team_arrows"), "Disappear");
+        screens::PlayScript(FindObject("select_team_arrows"), "Disappear");
 }
 
 int cPKEditLines::Slot(int row) const

@@ -36,25 +36,6 @@ bool InFrontEnd()
     return pFEManager == nullptr || (pFEManager->mContext & eFE_IN_GAME) == 0;
 }
 
-FEString* AsString(FEObject* o)
-{
-    return o != nullptr && o->Type == FE_String ? static_cast<FEString*>(o) : nullptr;
-}
-
-void SetText(FEString* s, const char* text)
-{
-    if (s != nullptr)
-        s->SetString(text);
-}
-
-void Play(FEObject* obj, const char* script)
-{
-    if (obj == nullptr)
-        return;
-    if (FEScript* s = obj->FindScript(FEHashUpper(script)))
-        obj->SetScript(s);
-}
-
 }  // namespace
 
 cPKJukeBox::cPKJukeBox(const char* packageName)
@@ -117,9 +98,9 @@ void cPKJukeBox::InitSongList()
     for (int row = 0; row < NUM_ROWS; ++row) {
         char name[32];
         std::snprintf(name, sizeof name, "txtSongName%d", row + 1);
-        mSongListFontString[row] = AsString(FindObject(name));
+        mSongListFontString[row] = screens::AsString(FindObject(name));
         std::snprintf(name, sizeof name, "txtFlagSong%d", row + 1);
-        mOnOffFontString[row] = AsString(FindObject(name));
+        mOnOffFontString[row] = screens::AsString(FindObject(name));
         std::snprintf(name, sizeof name, "grpSong%d", row + 1);
         m_SongListButton[row] = FindObject(name);
         std::snprintf(name, sizeof name, "grpPlaySong%d", row + 1);
@@ -138,18 +119,18 @@ void cPKJukeBox::InitSongList()
 
 void cPKJukeBox::Script(const char* object, const char* script)
 {
-    Play(FindObject(object), script);
+    screens::PlayScript(FindObject(object), script);
 }
 
 void cPKJukeBox::UpdateSongList()
 {
     cKrexMusicManager* music = Music();
     for (int row = 0; row < NUM_ROWS; ++row) {
-        SetText(mSongListFontString[row], "");
+        screens::ShowText(mSongListFontString[row], "");
         if (m_SongListButton[row] != nullptr)
             m_SongListButton[row]->Flags &= FE_OBJ_FLAG_BUTTON;
-        Play(m_SongListButton[row], "Init");
-        Play(m_ToggleButton[row], "Init");
+        screens::PlayScript(m_SongListButton[row], "Init");
+        screens::PlayScript(m_ToggleButton[row], "Init");
     }
     m_iSongDisplayedCount = 0;
     for (uint32_t i = m_iFirstSongDisplayedId;
@@ -158,14 +139,14 @@ void cPKJukeBox::UpdateSongList()
          ++i) {
         const sVisibleTuneInfo& e = mSongList[i];
         const char* name = music->FE_GetTuneName(e.m_iCatNum, e.m_iTuneNum);
-        SetText(mSongListFontString[m_iSongDisplayedCount], name != nullptr ? name : "");
-        SetText(mOnOffFontString[m_iSongDisplayedCount], music->FE_GetTuneOn(e.m_iCatNum, e.m_iTuneNum) ? "ON" : "OFF");
+        screens::ShowText(mSongListFontString[m_iSongDisplayedCount], name != nullptr ? name : "");
+        screens::ShowText(mOnOffFontString[m_iSongDisplayedCount], music->FE_GetTuneOn(e.m_iCatNum, e.m_iTuneNum) ? "ON" : "OFF");
         ++m_iSongDisplayedCount;
     }
     for (uint32_t row = m_iSongDisplayedCount; row < NUM_ROWS; ++row) {
         if (m_SongListButton[row] != nullptr)
             m_SongListButton[row]->Flags |= FE_OBJ_FLAG_BUTTON_DISABLED;
-        Play(m_SongListButton[row], "hide");
+        screens::PlayScript(m_SongListButton[row], "hide");
     }
     Script("ARROW_UP", m_iFirstSongDisplayedId == m_iCatStartSongId ? "HIDE" : "PULSE");
     const uint32_t tunes = music != nullptr ? music->FE_GetNumTunes(mCurrentTuneType) : 0;
@@ -253,13 +234,13 @@ void cPKJukeBox::ToggleSelected()
     const sVisibleTuneInfo e = mSongList[index];
     FEString* flag = mOnOffFontString[mCurrentSelectorPos];
     if (music->FE_GetTuneOn(e.m_iCatNum, e.m_iTuneNum)) {
-        SetText(flag, "OFF");
+        screens::ShowText(flag, "OFF");
         music->FE_SetTuneOff(e.m_iCatNum, e.m_iTuneNum);
         if (music->FE_IsTunePlaying(e.m_iCatNum, e.m_iTuneNum))
             PlayNextTune();
         return;
     }
-    SetText(flag, "ON");
+    screens::ShowText(flag, "ON");
     music->FE_SetTuneOn(e.m_iCatNum, e.m_iTuneNum);
     unsigned on = 0;
     for (unsigned t = 0; t < music->FE_GetNumTunes(0); ++t)
