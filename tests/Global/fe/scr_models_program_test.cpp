@@ -1,7 +1,7 @@
 // The team choice and the match-up as a player meets them in the program:
-// pad 0 presses START on the title, cross on ARCADE and cross on the team
-// choice. A player of the home team idles between the teams; on the
-// match-up both teams' logos turn.
+// pad 0 presses START on the title, cross on ARCADE, on the team choice, on
+// the sides and on the team options. A player of the home team idles
+// between the teams; on the match-up both teams' logos turn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
