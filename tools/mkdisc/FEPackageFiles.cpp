@@ -448,6 +448,8 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendSchoolPackages(files);
     AppendMoviesPackages(files);
     AppendFranchisePackages(files);
+    AppendTeamOptionsPackages(files);
+    AppendEditLinesPackages(files);
     return files;
 }
 
@@ -503,4 +505,6 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendSchoolPackageTexts(keyAndText);
     AppendMoviesPackageTexts(keyAndText);
     AppendFranchisePackageTexts(keyAndText);
+    AppendTeamOptionsPackageTexts(keyAndText);
+    AppendEditLinesPackageTexts(keyAndText);
 }

@@ -94,3 +94,10 @@ void AppendControllerPackageTexts(std::vector<std::pair<std::string, std::string
 void AppendSchoolPackages(std::vector<FEPackageFile>& files);
 void AppendSchoolPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 void AppendSchoolMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
+// The team options before and during a match and their texts
+// (FEPackagesTeamOptions.cpp).
+void AppendTeamOptionsPackages(std::vector<FEPackageFile>& files);
+void AppendTeamOptionsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The line editor and its texts (FEPackagesEditLines.cpp).
+void AppendEditLinesPackages(std::vector<FEPackageFile>& files);
+void AppendEditLinesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

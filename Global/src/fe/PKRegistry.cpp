@@ -5,6 +5,7 @@
 #include "Global/src/fe/PKDefault.h"
 #include "Global/src/fe/overlay/PKBG.h"
 #include "Global/src/fe/overlay/PKBracketHubs.h"
+#include "Global/src/fe/overlay/PKChooseSides.h"
 #include "Global/src/fe/overlay/PKChooseTeams.h"
 #include "Global/src/fe/overlay/PKDemoExit.h"
 #include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
@@ -28,10 +29,12 @@
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
 #include "Global/src/fe/overlays/PKControllerConfig.h"
+#include "Global/src/fe/overlays/PKEditLines.h"
 #include "Global/src/fe/overlays/PKGamePlayerStats.h"
 #include "Global/src/fe/overlays/PKGameSummary.h"
 #include "Global/src/fe/overlays/PKGameTeamStats.h"
 #include "Global/src/fe/overlays/PKGameUserStats.h"
+#include "Global/src/fe/overlays/PKJukeBox.h"
 #include "Global/src/fe/overlays/PKOptions.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKPenaltySummary.h"
@@ -39,6 +42,7 @@
 #include "Global/src/fe/overlays/PKPeriodTeamStats.h"
 #include "Global/src/fe/overlays/PKScoringSummary.h"
 #include "Global/src/fe/overlays/PKStats.h"
+#include "Global/src/fe/overlays/PKTeamOptions.h"
 #include "Global/src/fe/overlays/PKTieBreaker.h"
 #include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/fe/overlays/PKUserStats.h"
@@ -73,7 +77,7 @@ struct RegistryEntry {
 const RegistryEntry kRegistry[] = {
     {"controller_options_menu.fng", "cPKControllerConfig", Make<cPKControllerConfig>},
     {"demo.fng", "cPKDemo", Make<cPKDemo>},
-    {"edit_lines_menu.fng", "cPKEditLines", MakeDefault},
+    {"edit_lines_menu.fng", "cPKEditLines", Make<cPKEditLines>},
     {"game_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
     {"display_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
     {"sound_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
@@ -91,8 +95,8 @@ const RegistryEntry kRegistry[] = {
     {"spn_playoff_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
     {"stats_menu.fng", "cPKGameTeamStats", Make<cPKGameTeamStats>},
     {"hockeyschool.fng", "cPKHockeySchool", Make<cPKHockeySchool>},
-    {"sound_track_menu.fng", "cPKJukeBox", MakeDefault},
-    {"sound_track.fng", "cPKJukeBox", MakeDefault},
+    {"sound_track_menu.fng", "cPKJukeBox", Make<cPKJukeBox>},
+    {"sound_track.fng", "cPKJukeBox", Make<cPKJukeBox>},
     {"main_options.fng", "cPKOptions", Make<cPKOptions>},
     {"dunmarcup_options_main.fng", "cPKOptions", Make<cPKOptions>},
     {"velmontcup_options_main.fng", "cPKOptions", Make<cPKOptions>},
@@ -105,7 +109,7 @@ const RegistryEntry kRegistry[] = {
     {"scoreboard_overlay.fng", "cOLScoreBoard", Make<cOLScoreBoard>},
     {"powerplay_overlay.fng", "cOLPowerPlay", Make<cOLPowerPlay>},
     {"pause_menu_frame.fng", "cPKPauseMenuNew", Make<cPKPauseMenuNew>},
-    {"team_options_menu.fng", "cPKTeamOptionsGame", MakeDefault},
+    {"team_options_menu.fng", "cPKTeamOptionsGame", Make<cPKTeamOptionsGame>},
     {"stats_penalty_summary.fng", "cPKPenaltySummary", Make<cPKPenaltySummary>},
     {"period_team_summary.fng", "cPKPeriodTeamStats", Make<cPKPeriodTeamStats>},
     {"replay_overlay.fng", "cPKReplay", Make<cPKReplay>},
@@ -116,7 +120,7 @@ const RegistryEntry kRegistry[] = {
     {"stats_ingame.fng", "cPKGamePlayerStats", Make<cPKGamePlayerStats>},
     {"user_stats.fng", "cPKUserStats", Make<cPKUserStats>},
     {"user_stats_ingame.fng", "cPKGameUserStats", Make<cPKGameUserStats>},
-    {"teamoptions.fng", "cPKTeamOptions", MakeDefault},
+    {"teamoptions.fng", "cPKTeamOptions", Make<cPKTeamOptions>},
     {"tiebreaker.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
     {"unlockedItems.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
     {"tutorial.fng", "cPKTutorial", Make<cPKTutorial>},
@@ -134,7 +138,7 @@ const RegistryEntry kRegistry[] = {
     {"captain.fng", "cPKCaptain", MakeDefault},
     {"choosefranchise.fng", "cPKChooseFranchise", Make<cPKChooseFranchise>},
     {"chooseplayers.fng", "cPKChoosePlayers", MakeDefault},
-    {"choosesides.fng", "cPKChooseSides", MakeDefault},
+    {"choosesides.fng", "cPKChooseSides", Make<cPKChooseSides>},
     {"choose_user_teams.fng", "cPKChooseUserTeam", MakeDefault},
     {"choose_teams.fng", "cPKChooseTeams", Make<cPKChooseTeams>},
     {"stadiumselect.fng", "cPKChooseStadiums", MakeDefault},

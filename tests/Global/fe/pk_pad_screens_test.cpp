@@ -30,15 +30,6 @@ namespace {
 
 constexpr uint32_t FE_LOCK = 0x80;  // square: the lock button
 
-// A pad that is plugged in or out as the test says.
-class PlugPad : public tGlobalPad {
-public:
-    explicit PlugPad(int n) : tGlobalPad(n) {}
-    int IsConnected() override { return plugged; }
-    int IsValid() override { return plugged; }
-    int plugged = 1;
-};
-
 class PkPadScreensTest : public ScrTest {
 protected:
     void SetUp() override

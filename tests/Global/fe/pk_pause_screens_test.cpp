@@ -121,11 +121,11 @@ TEST_F(PkPauseScreensTest, PauseMenuOpensOnResumeWrapsToQuitAndTheConfirmationOp
     EXPECT_STREQ(Current(menu), "resume_game_button");
     // The entries whose screens are still to come cannot be chosen.
     // CONTROLLERS waits for a pausing pad on a side.
-    for (const char* button :
-         {"controllers_button", "team_options_button", "edit_lines_button", "soundtrack_button", "replay_button"})
+    for (const char* button : {"controllers_button", "replay_button"})
         EXPECT_TRUE(Unselectable(menu, button)) << button;
     for (const char* button : {"resume_game_button", "stats_button", "options_button", "game_options_button",
-                               "choose_sides_button", "quit_game_button"})
+                               "choose_sides_button", "team_options_button", "edit_lines_button",
+                               "soundtrack_button", "quit_game_button"})
         EXPECT_FALSE(menu->FindObjectByName(button)->IsButtonDisabled()) << button;
 
     // Down goes to STATISTICS; up twice wraps round to QUIT GAME, the last.
@@ -229,9 +229,9 @@ TEST_F(PkPauseScreensTest, ReplayIsOfferedOnlyWithAReplayToShowAndOpensItForTheP
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Unselectable(menu, "replay_button"), !c.offered);
         if (c.offered) {
-            // Down skips what cannot be chosen: OPTIONS, GAME OPTIONS,
-            // CHOOSE SIDES, then REPLAY.
-            for (int i = 0; i < 5; ++i) {
+            // Down skips what cannot be chosen: OPTIONS, GAME OPTIONS, CHOOSE
+            // SIDES, TEAM OPTIONS, EDIT LINES, SOUNDTRACK, then REPLAY.
+            for (int i = 0; i < 8; ++i) {
                 Tick(0.5f);
                 Tap(0, FE_DOWN);
             }
@@ -328,7 +328,8 @@ TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubOnGameOptionsWithTheEntries
         const std::string name = b->GetName();
         const bool hasScreen = name == "game_options_button" || name == "display_options_button" ||
                                name == "sound_options_button" || name == "advanced_options_button" ||
-                               name == "controllers_button" || name == "save_load_button";
+                               name == "controllers_button" || name == "save_load_button" ||
+                               name == "soundtrack_button" || name == "manage_team_button";
         EXPECT_EQ(Unselectable(hub, b->GetName()), !hasScreen) << b->GetName();
         ++buttons;
     }
