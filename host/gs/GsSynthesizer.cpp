@@ -1078,6 +1078,25 @@ std::vector<ColumnRun> columnRuns(const std::vector<int>& columns, uint32_t page
     return runs;
 }
 
+// Whether a 32-bit row keeps each block's eight pixels at offsets
+// 0, 1, 4, 5, 8, 9, 12, 13 from the first's, inside one 16-word column: then
+// they are read a pair at a time. Looked at in the row's own table, so that
+// a layout that does not hold it falls back to the pixel-by-pixel read.
+bool inColumnPairs(const GsRowAddress& row)
+{
+    static constexpr uint16_t kPairs[8] = {0, 1, 4, 5, 8, 9, 12, 13};
+    if (row.xMask < 7)
+        return false;
+    for (uint32_t x = 0; x <= row.xMask; x += 8) {
+        if ((row.offsets[x] & 15) > 2)
+            return false;
+        for (uint32_t k = 1; k < 8; ++k)
+            if (row.offsets[x + k] != row.offsets[x] + kPairs[k])
+                return false;
+    }
+    return true;
+}
+
 // A circuit's pixels along one picture row, each as 0x00BBGGRR plus its
 // alpha (0-255) in the top byte, and-ed with `keep`; columns outside the
 // circuit read `outside`. The TV reads every field: a window pays for this
@@ -1089,6 +1108,7 @@ void readCircuitRow(const Circuit& c, const GsRowAddress& row, const std::vector
     bool sixteen = c.psm == GS_PSMCT16 || c.psm == GS_PSMCT16S;
     if (c.psm == GS_PSMCT24)
         keep &= 0xFFFFFFu;
+    const bool columnPairs = !sixteen && inColumnPairs(row);
     for (const ColumnRun& run : runs) {
         uint32_t* o = out + run.px;
         if (run.x == kOutside) {
@@ -1106,7 +1126,25 @@ void readCircuitRow(const Circuit& c, const GsRowAddress& row, const std::vector
             }
         } else {
             const GsWord* words = gsMemoryWords();
-            for (int i = 0; i < run.length; ++i)
+            int i = 0;
+#if defined(__SSE2__)
+            // Eight pixels of a block's row lie in one 64-byte column, in
+            // pairs: four 8-byte loads from one line, where the plain loop
+            // below makes eight dependent look-ups.
+            if (columnPairs && (page & 15) == 0) {   // a group never straddles the wrap
+                const __m128i kept = _mm_set1_epi32(static_cast<int>(keep));
+                for (; i < run.length && ((run.x + i) & 7); ++i)
+                    o[i] = words[(page + offsets[i]) & row.mask] & keep;
+                for (; i + 8 <= run.length; i += 8) {
+                    const GsWord* g = words + ((page + offsets[i]) & row.mask);
+                    auto pair = [g](int at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(g + at)); };
+                    __m128i lo = _mm_unpacklo_epi64(pair(0), pair(4)), hi = _mm_unpacklo_epi64(pair(8), pair(12));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_and_si128(lo, kept));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 4), _mm_and_si128(hi, kept));
+                }
+            }
+#endif
+            for (; i < run.length; ++i)
                 o[i] = words[(page + offsets[i]) & row.mask] & keep;
         }
     }
@@ -1453,26 +1491,42 @@ bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
             alphaRow[px] = columns[0][px] >= 0 ? fixedAlpha : 0;
     }
 
+    // An upper circuit over every column with a fixed alpha of 255 shows
+    // its own pixels exactly (the mix rounds 255 t / 255 to t), so the lower
+    // one need not be read where it is.
+    const bool upperOpaque = alphaFixed && fixedAlpha == 255 && circuits[0].enabled &&
+                             std::none_of(columns[0].begin(), columns[0].end(), [](int x) { return x < 0; });
+
     rgba->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     std::vector<uint32_t> upper(static_cast<size_t>(width)), lower(static_cast<size_t>(width));
+    bool lowerIsBackground = false;
     for (int py = 0; py < height; ++py) {
         int ty = top + py * first->magv;
+        uint32_t* out = rgba->data() + static_cast<size_t>(py) * width;
         bool inRow[2] = {false, false};
+        GsRowAddress rows[2];
         for (int k = 0; k < 2; ++k) {
             const Circuit& c = circuits[k];
             int cy = ty - c.dy;
             inRow[k] = c.enabled && cy >= 0 && cy < c.dh && (k == 0 || useLower);
-            if (!inRow[k])
-                continue;
-            GsRowAddress row = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
-            if (k == 0)
-                readCircuitRow(c, row, runs[0], 0xFFFFFFFFu, 0, upper.data());
-            else
-                readCircuitRow(c, row, runs[1], 0xFFFFFFu, background, lower.data());
+            if (inRow[k])
+                rows[k] = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
         }
-        if (!inRow[1])
+        if (inRow[0] && upperOpaque) {
+            readCircuitRow(circuits[0], rows[0], runs[0], 0xFFFFFFFFu, 0, out);
+            for (int px = 0; px < width; ++px)
+                out[px] |= 0xFF000000u;
+            continue;
+        }
+        if (inRow[0])
+            readCircuitRow(circuits[0], rows[0], runs[0], 0xFFFFFFFFu, 0, upper.data());
+        if (inRow[1]) {
+            readCircuitRow(circuits[1], rows[1], runs[1], 0xFFFFFFu, background, lower.data());
+            lowerIsBackground = false;
+        } else if (!lowerIsBackground) {
             std::fill(lower.begin(), lower.end(), background);
-        uint32_t* out = rgba->data() + static_cast<size_t>(py) * width;
+            lowerIsBackground = true;
+        }
         if (!inRow[0]) {
             for (int px = 0; px < width; ++px)
                 out[px] = lower[px] | 0xFF000000u;
