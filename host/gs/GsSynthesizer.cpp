@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -227,9 +228,15 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
 
 // ---- transfers ----
 
+// The transfer that the functions below move on: the GS's own, or, on a
+// thread that stores a piece of data the drawing queue held back, the copy
+// of the transfer as it stood when the piece came.
+thread_local Transfer* tQueuedTransfer = nullptr;
+Transfer& activeTransfer() { return tQueuedTransfer ? *tQueuedTransfer : gs.transfer; }
+
 void transferSetRow()
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
     t.row = gsRowAddress(t.psm, t.bp, t.bw, (t.y0 + t.y) & 2047);
 }
 
@@ -238,7 +245,7 @@ void transferSetRow()
 // lands on.
 void transferAdvanceRows(uint32_t rows)
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
     t.x = 0;
     t.y += rows;
     if (t.y < t.h) {
@@ -254,7 +261,7 @@ void transferAdvanceRows(uint32_t rows)
 // Moves the transfer on by pixels, which never run past the end of the row.
 void transferAdvance(uint32_t pixels)
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
     t.x += pixels;
     if (t.x < t.w)
         return;
@@ -556,7 +563,7 @@ bool gTransferAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 const GsColumnLayout* transferColumns()
 {
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    const Transfer& t = gs.transfer;
+    const Transfer& t = activeTransfer();
     const GsColumnLayout* l = gsColumnLayout(t.psm, 0);
     if (!ssse3 || !l || t.x0 + t.w > 2048)
         return nullptr;
@@ -569,7 +576,7 @@ const GsColumnLayout* transferColumns()
 // either end row by row.
 void storeColumnRows(const GsColumnLayout& l, const uint8_t* data)
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
     const uint32_t y = (t.y0 + t.y) & 2047;
     const uint32_t head = -t.x0 & (l.width - 1);
     const uint32_t columns = (t.w - head) / l.width;
@@ -588,10 +595,11 @@ void storeColumnRows(const GsColumnLayout& l, const uint8_t* data)
 #endif
 
 // Stores up to pixels whole pixels of data a row-run at a time and returns
-// how many were stored: fewer when the transfer completes first.
-size_t transferStore(const uint8_t* data, size_t pixels)
+// how many were stored: fewer when the transfer completes first. Without
+// `store` only moves the transfer on, as storing them would.
+size_t transferStore(const uint8_t* data, size_t pixels, bool store)
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
 #if TRANSFER_COLUMNS
     const GsColumnLayout* columns = transferColumns();
 #endif
@@ -601,14 +609,16 @@ size_t transferStore(const uint8_t* data, size_t pixels)
         // Whole rows of columns while the data holds them.
         if (columns && t.x == 0 && ((t.y0 + t.y) & (columns->rows - 1)) == 0 && t.h - t.y >= columns->rows &&
             pixels - stored >= size_t{columns->rows} * t.w) {
-            storeColumnRows(*columns, data + stored * columns->bytesPerPixel);
+            if (store)
+                storeColumnRows(*columns, data + stored * columns->bytesPerPixel);
             stored += size_t{columns->rows} * t.w;
             transferAdvanceRows(columns->rows);
             continue;
         }
 #endif
         uint32_t run = static_cast<uint32_t>(std::min<size_t>(t.w - t.x, pixels - stored));
-        storeRun(t.psm, t.row, (t.x0 + t.x) & 2047, run, data, stored);
+        if (store)
+            storeRun(t.psm, t.row, (t.x0 + t.x) & 2047, run, data, stored);
         stored += run;
         transferAdvance(run);
     }
@@ -618,22 +628,18 @@ size_t transferStore(const uint8_t* data, size_t pixels)
 // Host-to-local data, packed as the format's pixels back to back (4-bit
 // pixels low nibble first); whatever follows the last pixel is dropped, and
 // so is a 16- or 32-bit fraction at the end of the data. A 24-bit pixel cut
-// by the end of the data is finished by the next.
-void transferWrite(const uint8_t* data, size_t bytes)
+// by the end of the data is finished by the next. Without `store` the
+// transfer only moves on.
+void transferPiece(const uint8_t* data, size_t bytes, bool store)
 {
-    Transfer& t = gs.transfer;
-    if (t.direction != TRX_HOST_TO_LOCAL)
-        return;
-    // Primitives kicked before, or while the transfer is open, that read or
-    // draw where it writes.
-    gsBandsFlushIfTouched(t.begin, t.end);
+    Transfer& t = activeTransfer();
     int bits = gsBitsPerPixel(t.psm);
     if (bits == 4) {
-        transferStore(data, bytes * 2);
+        transferStore(data, bytes * 2, store);
         return;
     }
     if (bits != 24) {
-        transferStore(data, bytes / static_cast<size_t>(bits / 8));
+        transferStore(data, bytes / static_cast<size_t>(bits / 8), store);
         return;
     }
     if (t.partialBytes != 0) {
@@ -645,13 +651,41 @@ void transferWrite(const uint8_t* data, size_t bytes)
         if (t.partialBytes < 3)
             return;
         t.partialBytes = 0;
-        transferStore(t.partial, 1);
+        transferStore(t.partial, 1, store);
     }
     size_t whole = bytes / 3;
-    if (transferStore(data, whole) < whole || t.direction != TRX_HOST_TO_LOCAL)
+    if (transferStore(data, whole, store) < whole || t.direction != TRX_HOST_TO_LOCAL)
         return;
     t.partialBytes = static_cast<int>(bytes - whole * 3);
     std::memcpy(t.partial, data + whole * 3, static_cast<size_t>(t.partialBytes));
+}
+
+// A piece the drawing queue held back, stored on whichever thread runs it
+// into the copy of the transfer it came with.
+void storeQueuedPiece(const void* state, const uint8_t* data, size_t bytes)
+{
+    Transfer t;
+    std::memcpy(static_cast<void*>(&t), state, sizeof t);
+    Transfer* outer = tQueuedTransfer;
+    tQueuedTransfer = &t;
+    transferPiece(data, bytes, true);
+    tQueuedTransfer = outer;
+}
+static_assert(std::is_trivially_copyable_v<Transfer> && sizeof(Transfer) <= GS_BANDS_QUEUED_STATE);
+
+void transferWrite(const uint8_t* data, size_t bytes)
+{
+    Transfer& t = gs.transfer;
+    if (t.direction != TRX_HOST_TO_LOCAL)
+        return;
+    // Primitives kicked before, or while the transfer is open, that read or
+    // draw where it writes: the piece waits behind them in the drawing
+    // queue, or they are drawn first.
+    if (gsBandsQueueWrite(t.begin, t.end, storeQueuedPiece, &t, sizeof t, data, bytes)) {
+        transferPiece(data, bytes, false);
+        return;
+    }
+    transferPiece(data, bytes, true);
 }
 
 // The bytes of local memory a rectangle of a buffer may reach: from the page
