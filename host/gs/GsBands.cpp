@@ -81,7 +81,7 @@ constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
 // ring. A piece of data larger than a quarter of the ring is written at
 // once, after a wait.
 constexpr uint64_t kSerialRecords = 512;
-constexpr uint64_t kSerialData = uint64_t{16} << 20;
+constexpr uint64_t kSerialData = uint64_t{4} << 20;
 // A serial command that runs a host write in place of drawing a primitive.
 constexpr int kQueuedWrite = -1;
 
