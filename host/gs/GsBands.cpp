@@ -1008,28 +1008,37 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
 
 // Returns once every command before `index` that reaches rows rowLo..rowHi
 // has been drawn.
+// Where each queue must stand for every command before `index` that
+// reaches rows rowLo..rowHi to have been drawn; a wait for every row takes
+// in the serial queue too, whose entries read their commands and register
+// copies. False when the marks cannot tell: a batch still on the kicking
+// thread is drawn by it, whole; commands past the last mark, or that waited
+// on the kicking thread when it was taken, are only known drawn once
+// everything is.
+bool markedUntil(const Pool& p, uint64_t index, int rowLo, int rowHi, uint64_t* until)
+{
+    uint64_t m = (index + kMarkEvery - 1) / kMarkEvery;
+    if (!p.shared || m > p.lastMark || m + kMarks <= p.lastMark || index > p.markBinned[m % kMarks])
+        return false;
+    // The stripes outside those rows need not have reached the mark.
+    const uint64_t* mark = p.marks[m % kMarks];
+    int lo = rowLo >> p.stripeShift, hi = rowHi >> p.stripeShift;
+    const bool everything = rowLo <= 0 && rowHi >= (kStripes << kFineStripeShift);
+    for (int s = p.usedLo; s <= p.usedHi; ++s)
+        until[s] = (s >= lo && s <= hi) || (s == kSerial && everything) ? mark[s] : 0;
+    return true;
+}
+
 void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause, int rowLo, int rowHi)
 {
     if (index <= p.drained)
         return;
-    uint64_t m = (index + kMarkEvery - 1) / kMarkEvery;
-    // A batch still on the kicking thread is drawn by it, whole; commands
-    // past the last mark, or that waited on the kicking thread when it was
-    // taken, are only known drawn once everything is.
-    if (!p.shared || m > p.lastMark || m + kMarks <= p.lastMark || index > p.markBinned[m % kMarks]) {
+    uint64_t until[kQueues];
+    if (!markedUntil(p, index, rowLo, rowHi, until)) {
         drain(p, cause);
         return;
     }
     publish(p);
-    // The stripes outside those rows need not have reached the mark.
-    uint64_t until[kQueues];
-    const uint64_t* mark = p.marks[m % kMarks];
-    int lo = rowLo >> p.stripeShift, hi = rowHi >> p.stripeShift;
-    // Waits for every row take in the serial queue: its entries read their
-    // commands and register copies too.
-    const bool everything = rowLo <= 0 && rowHi >= (kStripes << kFineStripeShift);
-    for (int s = p.usedLo; s <= p.usedHi; ++s)
-        until[s] = (s >= lo && s <= hi) || (s == kSerial && everything) ? mark[s] : 0;
     if (reached(p, until))
         return;
     ++(p.stats.*cause);
@@ -1274,17 +1283,8 @@ bool admitted(const Pool& p, uint64_t prim)
 // been drawn, as far as the marks tell without waiting.
 bool commandsDrawn(Pool& p, uint64_t index, int rowLo, int rowHi)
 {
-    if (index <= p.drained)
-        return true;
-    uint64_t m = (index + kMarkEvery - 1) / kMarkEvery;
-    if (!p.shared || m > p.lastMark || m + kMarks <= p.lastMark || index > p.markBinned[m % kMarks])
-        return false;
     uint64_t until[kQueues];
-    const uint64_t* mark = p.marks[m % kMarks];
-    int lo = rowLo >> p.stripeShift, hi = rowHi >> p.stripeShift;
-    for (int s = p.usedLo; s <= p.usedHi; ++s)
-        until[s] = s >= lo && s <= hi ? mark[s] : 0;
-    return reached(p, until);
+    return index <= p.drained || (markedUntil(p, index, rowLo, rowHi, until) && reached(p, until));
 }
 
 // Whether writing the bytes of r now would have to wait for queued work
