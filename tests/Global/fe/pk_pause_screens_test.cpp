@@ -310,7 +310,7 @@ TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubWhoseEntriesWaitForTheirScr
     ASSERT_NE(menu, nullptr);
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 6);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 7);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE, HOCKEY SCHOOL
     Tap(0, FE_DOWN);
     Tap(0, FE_ACCEPT);
     Tick(1.0f / 60);

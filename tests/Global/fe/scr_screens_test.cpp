@@ -18,6 +18,7 @@
 #include "host/ee/ee.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "Global/src/db/DBGame.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
@@ -114,7 +115,7 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 6);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 7);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE, HOCKEY SCHOOL
     EXPECT_EQ(manager.mFEArea, eFE_NO_AREA);
     Tap(1, FE_DOWN);
     Tap(1, FE_UP);
@@ -132,10 +133,13 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     EXPECT_EQ(Active("choose_teams.fng"), nullptr);
 }
 
-TEST_F(ScrMenuTest, UpFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
+TEST_F(ScrMenuTest, OnlineFiveDownFromArcadeNamesAMissingDatabase)
 {
     ASSERT_NE(Open("main_menu.fng"), nullptr);
-    Tap(1, FE_UP);
+    for (int k = 0; k < 5; ++k) {
+        Tap(1, FE_DOWN);
+        Tick(0.5f);
+    }
     Tap(1, FE_ACCEPT);
     Tick(1.0f / 60);
     ASSERT_NE(Active("online_netconfig.fng"), nullptr);
@@ -148,6 +152,29 @@ TEST_F(ScrMenuTest, UpFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
     EXPECT_EQ(Active("online_netconfig.fng"), nullptr);
     EXPECT_FALSE(cDunmarNetInterface::m_bRunning);
     EXPECT_FALSE(eeRealTimePacing());
+}
+
+// HOCKEY SCHOOL loads the school at once, the pad that chose it on the
+// home side and no other pad on a side.
+TEST_F(ScrMenuTest, HockeySchoolLoadsTheSchoolForThePadThatChoseIt)
+{
+    cDBGame* saved = cDBGame::mDBGameInstance;
+    cDBGame db;
+    cDBGame::mDBGameInstance = &db;
+    for (int& side : db.GetGameData()->padSides)
+        side = eHOME;
+    FEPackage* menu = Open("main_menu.fng");
+    ASSERT_NE(menu, nullptr);
+    // Up from ARCADE wraps round to the last entry.
+    Tap(2, FE_UP);
+    Tick(0.5f);
+    Tap(2, FE_ACCEPT);
+    Tick(1.0f / 60);
+    EXPECT_EQ(manager.mFEArea, eFE_TUTORIAL);
+    EXPECT_EQ(Requested(), eFE_EXIT_FRONT);
+    for (int pad = 0; pad < 8; ++pad)
+        EXPECT_EQ(db.GetGameData()->padSides[pad], pad == 2 ? eHOME : eNO_SIDES) << pad;
+    cDBGame::mDBGameInstance = saved;
 }
 
 class ScrMatchupTest : public ScrTest {};
