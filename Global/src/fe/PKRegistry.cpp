@@ -12,6 +12,7 @@
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
+#include "Global/src/fe/overlay/PKLinkMatch.h"
 #include "Global/src/fe/overlay/PKSeasonHubs.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/OLBIO.h"
@@ -185,6 +186,7 @@ const RegistryEntry kRegistry[] = {
     {"z_making_of.fng", "cPKSilentMovie", MakeDefault},
     {"z_halvorn.fng", "cPKSilentMovie", MakeDefault},
     {"online_netconfig.fng", "cPKOnlineNetConfig", Make<cPKOnlineNetConfig>},
+    {"link_match.fng", "cPKLinkMatch", Make<cPKLinkMatch>},
     {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
     {"online_central.fng", "cPKOnlineCentral", MakeDefault},
     {"online_lobby.fng", "cPKOnlineLobby", MakeDefault},
@@ -193,7 +195,7 @@ const RegistryEntry kRegistry[] = {
     {"online_leaders.fng", "cPKOnlineLeaders", MakeDefault},
     {"z_credits_2004.fng", "cPKKrexCredits", MakeDefault},
 };
-static_assert(sizeof kRegistry / sizeof kRegistry[0] == 127, "the registry knows 127 package names");
+static_assert(sizeof kRegistry / sizeof kRegistry[0] == 128, "the registry knows 128 package names");
 
 // Packages the framework opens itself that need a word from the game beyond
 // what the default screen gives them. Not among the names above: the

@@ -55,9 +55,9 @@ TEST(PkgNames, GetFileNameIsThePartAfterTheLastSeparator)
         EXPECT_STREQ(cPKManager::GetFileName(c.path), c.name) << c.path;
 }
 
-TEST(PkgNames, RegistryHolds127DistinctNamesAndMatchesAnyCase)
+TEST(PkgNames, RegistryHolds128DistinctNamesAndMatchesAnyCase)
 {
-    ASSERT_EQ(NumRegisteredPackageNames(), 127u);
+    ASSERT_EQ(NumRegisteredPackageNames(), 128u);
     std::set<std::string> names;
     for (unsigned i = 0; i < NumRegisteredPackageNames(); ++i) {
         std::string n = RegisteredPackageName(i);
