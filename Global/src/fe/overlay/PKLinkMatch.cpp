@@ -5,7 +5,6 @@
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
-#include "host/ee/ee.h"
 #include "host/net/OnlineSettings.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
@@ -23,7 +22,6 @@ cPKLinkMatch::cPKLinkMatch(const char* packageName) : cPackage(packageName, 0xFF
     SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
-    eeSetRealTimePacing(true);
     const std::string& peer = netHostOnlineSettings().linkPeer;
     SetString("link_peer", peer.empty() ? "none: online.cfg names no link_peer" : peer.c_str());
     Show();
