@@ -282,9 +282,10 @@ void cPKSaveSettings::Redraw()
     for (int row = 0; row < NUM_ROWS; ++row) {
         char name[16];
         bSNPrintf(name, sizeof name, "FILE %d", row + 1);
+        // The settings file has one name; the others are the player's.
         if (row < mNumEntries)
             bSNPrintf(line, sizeof line, "%s%s  %s", row == mCurrent ? "> " : "  ", KindLabel(mEntries[row].type),
-                      mEntries[row].name);
+                      mEntries[row].type == eSETTINGS_FILE ? "" : mEntries[row].name);
         else
             line[0] = 0;
         SetString(name, line);
@@ -318,7 +319,8 @@ void cPKSaveSettings::NotificationMessage(unsigned Message, FEObject*, unsigned,
         if (!mbDeleteAsked) {
             // A save is gone for good: the second press deletes it.
             mbDeleteAsked = true;
-            bSNPrintf(mStatus, sizeof mStatus, "SQUARE AGAIN DELETES %s %s", KindLabel(e.type), e.name);
+            bSNPrintf(mStatus, sizeof mStatus, "SQUARE AGAIN DELETES %s %s", KindLabel(e.type),
+                      e.type == eSETTINGS_FILE ? "" : e.name);
             Redraw();
             return;
         }
