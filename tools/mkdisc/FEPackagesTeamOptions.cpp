@@ -152,12 +152,14 @@ Bytes ChooseSidesPackage()
     const auto [large, medium, small] = AddFonts(b);
     uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "choosesides_title", At(0, -175, 1, 1), large, "SCR_CHOOSE_SIDES");
-    Text(b, 2, "choosesides_away", At(-kSideX - 40, -140, 1, 1), medium, "SCR_SIDE_AWAY");
-    Text(b, 3, "choosesides_home", At(kSideX + 40, -140, 1, 1), medium, "SCR_SIDE_HOME");
+    Text(b, 2, "choosesides_away", At(-kSideX - 20, -140, 1, 1), medium, "SCR_SIDE_AWAY");
+    Text(b, 3, "choosesides_home", At(kSideX + 20, -140, 1, 1), medium, "SCR_SIDE_HOME");
     Text(b, 4, "choosesides_help", At(0, 165, 1, 1), small, "SCR_CHOOSESIDES_HELP");
     // The highlight colour of a name being chosen, off the screen.
     Object(b, FE_Image, 5, "RANDOM UNUSEFUL NAME", Tinted(At(0, 1000, 1, 1), 255, 200, 0), panel);
-    constexpr float kPanelX = kSideX + 40;
+    // Far enough out for the sides to stand apart, near enough for a panel's
+    // marks right of its name to stay on the screen.
+    constexpr float kPanelX = kSideX + 20;
     for (uint32_t pad = 0; pad < 8; ++pad) {
         const uint32_t group = 10 + 10 * pad;
         const std::string n = std::to_string(pad + 1);
@@ -167,8 +169,8 @@ Bytes ChooseSidesPackage()
             .Justification(1)
             .Text(u"");
         PanelMark(b, group + 4, "ARROWS NAME " + n, 0, small, u"<        >", group + 1, false);
-        PanelMark(b, group + 5, "READY " + n, 75, small, u"OK", group + 1, false);
-        PanelMark(b, group + 6, "DUPLICATE " + n, 75, small, u"TAKEN", group + 1, false);
+        PanelMark(b, group + 5, "READY " + n, 60, small, u"OK", group + 1, false);
+        PanelMark(b, group + 6, "DUPLICATE " + n, 60, small, u"TAKEN", group + 1, false);
     }
     Object(b, FE_Image, 100, "choosesides_backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept", "Pad_Back", "Pad_Button1"});

@@ -275,11 +275,15 @@ TEST_F(ScrEditLinesTest, AForwardLineShowsItsWingsEitherSideOfTheCentreAndTheGoa
     Say("LineTypeDec");
     EXPECT_EQ(screen->m_iCurrentLineType, cPKEditLines::GOALIE_LINE);
     EXPECT_EQ(screen->m_iNumLineIndices, 1);
+    int goalies = 0;
     for (int e = 0; e < screen->m_iNumRosterIndices; ++e) {
         const uint16_t index = screen->m_uRosterIndices[e];
-        if (index != cPKEditLines::EMPTY)
-            EXPECT_EQ(cDBPlayers::mDBPlayersInstance->GetPlayer(index)->position, eGOALIE) << e;
+        if (index == cPKEditLines::EMPTY)
+            continue;
+        EXPECT_EQ(cDBPlayers::mDBPlayersInstance->GetPlayer(index)->position, eGOALIE) << e;
+        ++goalies;
     }
+    EXPECT_GT(goalies, 0) << "the goalie off the line-up is offered";
 }
 
 TEST_F(ScrEditLinesTest, AnEmptiedSlotBlocksLeavingUntilAutoFillFillsItWithTheBestSkaterLeft)

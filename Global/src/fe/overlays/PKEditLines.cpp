@@ -495,7 +495,7 @@ int cPKEditLines::GetBestRatedDefenseAvailable(bool searchPlayerType)
     return BestAvailable(true, searchPlayerType);
 }
 
-void cPKEditLines::DoAutoCompleteLogic()
+void cPKEditLines::BackToTheFirstRow()
 {
     m_iCurrentLinePlayer = 0;
     m_iCurrentRoster = 0;
@@ -503,6 +503,11 @@ void cPKEditLines::DoAutoCompleteLogic()
     SetRoster(0);
     Send("select_player_1");
     CursorInLine();
+}
+
+void cPKEditLines::DoAutoCompleteLogic()
+{
+    BackToTheFirstRow();
     tFELineup* lineup = Lineup();
     if (lineup == nullptr)
         return;
@@ -599,12 +604,7 @@ void cPKEditLines::NotificationMessage(unsigned Message, FEObject*, unsigned, FE
             return;
         mbAsked = 0;
         DoAutoCompleteLogic();
-        m_iCurrentLinePlayer = 0;
-        m_iCurrentRoster = 0;
-        SetLineType(0);
-        SetRoster(0);
-        Send("select_player_1");
-        CursorInLine();
+        BackToTheFirstRow();
         return;
     }
     if (Message == OVERLAY_ACTIVE) {

@@ -95,6 +95,9 @@ private:
     tFEPlayer* PlayerOfUid(uint16_t uid) const;
     int BestAvailable(bool defence, bool searchPlayerType);
     void ChangeTeam(int step);
+    // Line type 0, its first row and the list's first entry, the cursor in
+    // the line.
+    void BackToTheFirstRow();
     // The screen's message a pad press means where the cursor is; null for
     // none.
     const char* PadMeaning(unsigned message) const;
