@@ -26,6 +26,9 @@ bool Inside(const void* p, size_t bytes, const uint8_t* begin, size_t size)
     return b >= begin && b <= begin + size && bytes <= static_cast<size_t>(begin + size - b);
 }
 
+// Keeps the poses from being optimised away.
+volatile float gSum;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -63,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The buffer is the fuzzer's: hand it back before the data goes.
     a.pLoadedData = nullptr;
     std::free(image);
-    static volatile float gSum;
     gSum = sum;
     return 0;
 }

@@ -42,11 +42,18 @@ void ForEachChunk(const uint8_t* first, const uint8_t* end, F f)
         f(c);
 }
 
+// The records and keys are read in place as words: data that does not
+// start on a word is left out.
+bool OnAWord(const uint8_t* p)
+{
+    return reinterpret_cast<uintptr_t>(p) % alignof(uint32_t) == 0;
+}
+
 // A key array: its count (checked against the chunk) and its first key.
 template <class Key>
 void IndexKeys(const ChunkView& c, uint32_t* count, const Key** keys)
 {
-    if (c.size < 4)
+    if (c.size < 4 || !OnAWord(c.data))
         return;
     uint32_t n;
     std::memcpy(&n, c.data, 4);
@@ -127,7 +134,7 @@ void cAnimationData::InitPointers(const uint8_t* first, const uint8_t* end)
                             std::memchr(e.data, 0, static_cast<size_t>(e.size)) != nullptr)
                             m_ObjectNames[m_NumNames++] = reinterpret_cast<const char*>(e.data);
                         else if (e.id == anichunk::kInfo && m_NumAnimationInfos < kMaxEntries &&
-                                 e.size >= static_cast<int32_t>(sizeof(tObjectAnimInfo)))
+                                 e.size >= static_cast<int32_t>(sizeof(tObjectAnimInfo)) && OnAWord(e.data))
                             m_ObjectAnimInfos[m_NumAnimationInfos++] =
                                 reinterpret_cast<const tObjectAnimInfo*>(e.data);
                     });

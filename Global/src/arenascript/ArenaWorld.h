@@ -13,7 +13,7 @@
 class tEvent;
 class cAnimationData;
 struct geomSOLID;
-struct bSample;
+class bSample;
 
 // What a script thread knows of the event that started its chain.
 struct tEventParams {

@@ -2,7 +2,7 @@
 // code carries (positions, objects, animations, samples, effects) is checked
 // before use; a bad one makes its instruction do nothing, so a damaged
 // script can stall a prop but never reach outside its tables.
-#include <cstring>
+#include <bit>
 
 #include "Global/src/arenascript/ArenaWorld.h"
 #include "Global/src/db/DBManager.h"
@@ -19,20 +19,6 @@ bool IsNISRunning = false;
 namespace {
 
 constexpr float kFrame = 0.033333335f;
-
-float AsFloat(int32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-int32_t AsBits(float f)
-{
-    int32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
 
 bool ValidPosition(int32_t p)
 {
@@ -59,12 +45,12 @@ bSample* SampleOf(int32_t s)
 
 void cParamsStack::PushFloat(float f)
 {
-    Push(AsBits(f));
+    Push(std::bit_cast<int32_t>(f));
 }
 
 float cParamsStack::PopFloat()
 {
-    return AsFloat(Pop());
+    return std::bit_cast<float>(Pop());
 }
 
 int32_t cTask::Fetch()

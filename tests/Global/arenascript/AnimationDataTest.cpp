@@ -148,6 +148,27 @@ TEST(AnimationData, DamagedFilesLeaveOutWhatDoesNotFit)
             a.GetMatrix(t, 0.5f, hidden);
         }
     }
+    {
+        // A name of an odd length puts the records that follow off their
+        // words: they are left out rather than read unaligned.
+        Bytes file = AniFile();
+        const size_t name = ChunkAt(file, anichunk::kName);
+        uint32_t size;
+        std::memcpy(&size, file.data() + name + 4, 4);
+        file.insert(file.begin() + static_cast<long>(name + 8 + size), 0);
+        Set32(file, name + 4, size + 1);
+        for (uint32_t id : {anichunk::kObjectList, anichunk::kDescription, anichunk::kAnimation}) {
+            const size_t at = ChunkAt(file, id);
+            uint32_t s;
+            std::memcpy(&s, file.data() + at + 4, 4);
+            Set32(file, at + 4, s + 1);
+        }
+        cAnimationData a;
+        Load(a, file);
+        EXPECT_EQ(a.m_NumNames, 2);
+        EXPECT_EQ(a.m_NumAnimationInfos, 0);
+        EXPECT_EQ(a.FindTrack("door"), -1);
+    }
     cAnimationData empty;
     empty.Adopt(nullptr, 0);
     EXPECT_EQ(empty.FindTrack("door"), -1);

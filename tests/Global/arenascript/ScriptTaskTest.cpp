@@ -204,8 +204,9 @@ TEST_F(ScriptTasks, AnimationLoopsDirectionsAndEqualFrames)
         for (int f = 0; f < c.frames; ++f)
             o.Update(kFrame);
         EXPECT_EQ(o.AnimationIsRunning, c.running) << c.anim << " " << c.loops << " " << c.frames;
-        if (c.time >= 0.0f)
+        if (c.time >= 0.0f) {
             EXPECT_NEAR(o.CurrentTime, c.time, 1e-4f) << c.anim << " " << c.loops << " " << c.frames;
+        }
     }
     o.PlayAnimation(7, false);  // not in the table: nothing starts
     EXPECT_EQ(o.AnimNumber, 0);
