@@ -12,6 +12,7 @@
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/MusicManager.h"
 
@@ -307,6 +308,8 @@ void cPKJukeBox::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPa
             PlayNextTune();
         }
         SaveSettings();
+        // The tunes kept go to the card as the screen is left.
+        SaveSettingsIfChanged();
     } else if (Message == UP) {
         if (mCurrentSelectorPos == 0 && m_iFirstSongDisplayedId != 0 &&
             m_iFirstSongDisplayedId - 1 >= m_iCatStartSongId) {
