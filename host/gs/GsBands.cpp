@@ -28,6 +28,13 @@ namespace {
 // two different buffers' stripes apart.
 constexpr int kFineStripeShift = 5;
 constexpr int kStripes = 2048 >> kFineStripeShift;
+// One more queue after the stripes for work that touches memory in no
+// stripe's shape: a host transfer's data, or a primitive that reads what it
+// draws. Each of its entries waits behind a fence for everything queued
+// before it and holds everything queued after it behind another, so that
+// the kicking thread goes on in place of waiting for the drawing threads.
+constexpr int kSerial = kStripes;
+constexpr int kQueues = kStripes + 1;
 // Queue sizes: a match frame kicks about 50 000 primitives and changes
 // state about 1 500 times. Before a ring's slots are reused the kicking
 // thread waits for the primitives that read them, kicked most of a frame
@@ -61,14 +68,22 @@ constexpr int kSpins = 2000;
 constexpr uint64_t kPrefetchAhead = 16;
 // A match frame reads about a hundred textures between two waits.
 constexpr int kMaxBuffers = 8, kMaxTextures = 192;
-// Fences not yet known passed: a match frame makes one or two. When all are
-// in flight the next waits for the oldest.
-constexpr uint64_t kFences = 32;
+// Fences not yet known passed: a match frame makes one or two, and two for
+// each piece of work in the serial queue. When all are in flight the next
+// waits for the oldest.
+constexpr uint64_t kFences = 128;
 // A stripe's queue holds an entry for a fence only if it has commands after
 // it, and an entry not yet passed means every later fence of that stripe is
 // not passed either: at most kFences + 1 of them wait in one stripe.
 constexpr uint64_t kStripeFences = 2 * kFences;
 constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
+// The serial queue's host writes: a record each, their data copied into a
+// ring. A piece of data larger than a quarter of the ring is written at
+// once, after a wait.
+constexpr uint64_t kSerialRecords = 512;
+constexpr uint64_t kSerialData = uint64_t{4} << 20;
+// A serial command that runs a host write in place of drawing a primitive.
+constexpr int kQueuedWrite = -1;
 
 // Asks for a line in this core's cache, owned for writing, ahead of the
 // write. A hint only: processors without it take it as a no-op.
@@ -104,7 +119,7 @@ using Buffer = GsBandBuffer;
 // passed: where the stripes' queues stood, and the memory the batch writes
 // and reads, so that the host waits for it only when it touches that memory.
 struct FencedBatch {
-    uint64_t at[kStripes];
+    uint64_t at[kQueues];
     uint64_t written;   // commands before the fence
     int bufferCount, textureCount;
     Buffer buffers[kMaxBuffers];
@@ -227,7 +242,7 @@ struct alignas(64) Stripe {
 struct FenceSlot {
     std::atomic<uint64_t> sequence{0};
     std::atomic<int> lo{0}, hi{-1};
-    std::atomic<uint64_t> at[kStripes];
+    std::atomic<uint64_t> at[kQueues];
 };
 
 uint64_t nanosecondsNow()
@@ -281,8 +296,8 @@ struct Pool {
     uint32_t clutVersions[kCluts] = {};
     // kStripes rings of kCommands entries: a stripe never holds more than the
     // command ring, which drains whenever it comes round.
-    Ring<uint16_t> bins = newRing<uint16_t>(kStripes * kCommands);
-    std::unique_ptr<Stripe[]> stripes{new Stripe[kStripes]};
+    Ring<uint16_t> bins = newRing<uint16_t>(kQueues * kCommands);
+    std::unique_ptr<Stripe[]> stripes{new Stripe[kQueues]};
     std::vector<std::thread> workers;
 
     std::atomic<int> stripeLimit{0};      // stripes ever queued to: the ones to look at
@@ -305,24 +320,25 @@ struct Pool {
     bool shared = false;         // the batch has been handed to the drawing threads
     bool wakeUnsure = false;     // the last publication may have missed a sleeper
     uint64_t batchPixels = 0;    // the batch's primitives' bounding boxes, in pixels
-    uint64_t binWritten[kStripes] = {};
-    uint64_t binPublished[kStripes] = {};     // binWritten as the stripes were last told it
-    uint64_t stripeTimeSeen[kStripes] = {};   // each stripe's drawNanoseconds at the last drain
+    uint64_t binWritten[kQueues] = {};
+    uint64_t binPublished[kQueues] = {};     // binWritten as the stripes were last told it
+    uint64_t stripeTimeSeen[kQueues] = {};   // each stripe's drawNanoseconds at the last drain
     // binWritten as it was at command m * kMarkEvery, for the last kMarks m.
-    uint64_t marks[kMarks][kStripes] = {};
+    uint64_t marks[kMarks][kQueues] = {};
     uint64_t markBinned[kMarks] = {};   // commands before this one were in the stripes' queues
     uint64_t lastMark = 0;
     uint64_t snapshotStart[kSnapshots] = {};   // the first command kicked with each snapshot
     // Fences made so far, and of those the ones known passed; a stripe's
     // queue has an entry for fence stripeFence[s] and those before it.
     uint64_t fenceCount = 0, fencesPassed = 0;
-    uint64_t stripeFence[kStripes] = {};
+    uint64_t fenceWritten = 0;   // commands queued before the last fence
+    uint64_t stripeFence[kQueues] = {};
     FencedBatch fenced[kFences];
     // The kicking thread's own drawing state for stripes it draws while it waits.
     std::unique_ptr<GsRegs> kickerRegs{new GsRegs()};
     uint64_t kickerSnapshot = ~0ull;
-    int dirtyLo = kStripes, dirtyHi = -1;   // stripes queued to since the last publication
-    int usedLo = kStripes, usedHi = -1;     // and since the last drain
+    int dirtyLo = kQueues, dirtyHi = -1;   // stripes queued to since the last publication
+    int usedLo = kQueues, usedHi = -1;     // and since the last drain
     uint64_t snapshotCount = 0;  // snapshots taken so far
     uint64_t clutCount = 0;      // CLUT copies taken so far
     uint32_t copiedVersion = 0;  // the CLUT version of the last copy
@@ -340,6 +356,22 @@ struct Pool {
     // The admission of the current state.
     uint64_t admittedKey = ~0ull, admittedSnapshot = ~0ull, admittedEpoch = ~0ull;
     bool alone = false;
+    // The current state's footprint, when it is drawn alone: whether its
+    // memory is known well enough for it to wait in the serial queue.
+    Footprint aloneFootprint;
+    bool aloneQueueable = false;
+    // Host writes in the serial queue: record i for its entry i, their data
+    // back to back in serialData from byte serialRecords[i].dataBegin; the
+    // entries before serialRetired are known done.
+    struct SerialRecord {
+        GsBandsQueuedWrite run;
+        uint64_t dataBegin, dataEnd;
+        alignas(16) unsigned char state[GS_BANDS_QUEUED_STATE];
+    };
+    std::unique_ptr<SerialRecord[]> serialRecords{new SerialRecord[kSerialRecords]};
+    Ring<uint8_t> serialData = newRing<uint8_t>(kSerialData);
+    uint64_t serialBytes = 0;     // bytes ever put in serialData, with the gaps left at its end
+    uint64_t serialRetired = 0;
     int admittedTexture = -1;   // the batch texture the current state reads
     int stripeShift = kFineStripeShift;   // the batch's stripes
     // The current state's offset and scissor, in pixels.
@@ -360,6 +392,10 @@ void useClutOf(const Pool& p, uint64_t snapshot)
     uint32_t slot = p.snapshotClut[snapshot % kSnapshots];
     gsRasterDrawWithClut(&p.cluts[size_t{slot} * kClutHalves], p.clutVersions[slot]);
 }
+
+// Runs an entry of the serial queue: a host write, or a primitive drawn
+// whole with the registers of its kick.
+void runSerial(const Pool& p, const Command& c, const GsRegs& mine);
 
 // Draws a command's part in stripe s.
 void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
@@ -480,7 +516,10 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
                 mineSnapshot = c.snapshot;
                 useClutOf(p, c.snapshot);
             }
-            drawCommand(c, snapshot, mine, s);
+            if (s == kSerial) [[unlikely]]
+                runSerial(p, c, mine);
+            else
+                drawCommand(c, snapshot, mine, s);
         }
     }
     st.drawNanoseconds.store(st.drawNanoseconds.load(std::memory_order_relaxed) + nanosecondsNow() - start,
@@ -603,7 +642,10 @@ void bin(Pool& p)
     for (; p.binned != p.written; ++p.binned) {
         uint64_t slot = p.binned % kCommands;
         const Command& c = p.commands[slot];
-        binCommand(p, slot, c.rowLo >> c.stripeShift, c.rowHi >> c.stripeShift);
+        if (c.stripeShift < 0)
+            binCommand(p, slot, kSerial, kSerial);
+        else
+            binCommand(p, slot, c.rowLo >> c.stripeShift, c.rowHi >> c.stripeShift);
     }
 }
 
@@ -634,7 +676,7 @@ void publish(Pool& p, Wake wake = Wake::Surely)
         }
         p.usedLo = std::min(p.usedLo, p.dirtyLo);
         p.usedHi = std::max(p.usedHi, p.dirtyHi);
-        p.dirtyLo = kStripes;
+        p.dirtyLo = kQueues;
         p.dirtyHi = -1;
     }
     p.wakeUnsure = wake == Wake::Soon;
@@ -662,12 +704,12 @@ bool reached(Pool& p, const uint64_t* until)
 // has its own work to go back to. True when it drew.
 bool helpDraw(Pool& p, const uint64_t* until)
 {
-    uint64_t drew = 0;
+    uint64_t drew = 0, serial = 0;
     for (int s = p.usedLo; s <= p.usedHi; ++s)
         if (p.stripes[s].done.load(std::memory_order_relaxed) < until[s])
-            drew += drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot, until[s]);
+            (s == kSerial ? serial : drew) += drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot, until[s]);
     p.stats.helpedParts += drew;
-    return drew != 0;
+    return drew + serial != 0;
 }
 
 // Waits until every stripe's published queue is drawn up to `until`.
@@ -743,12 +785,13 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     p.shared = false;
     p.batchPixels = 0;
     p.drained = p.written;
-    p.usedLo = kStripes;
+    p.usedLo = kQueues;
     p.usedHi = -1;
     p.bufferCount = 0;
     p.textureCount = 0;
     ++p.epoch;
     p.fencesPassed = p.fenceCount;
+    p.serialRetired = p.binWritten[kSerial];
     std::fill(std::begin(p.stripeFence), std::end(p.stripeFence), p.fenceCount);
 }
 
@@ -793,6 +836,7 @@ void fence(Pool& p)
     FencedBatch& b = p.fenced[sequence % kFences];
     std::memcpy(b.at, p.binWritten, sizeof b.at);
     b.written = p.written;
+    p.fenceWritten = p.written;
     b.bufferCount = p.bufferCount;
     std::copy(p.buffers, p.buffers + p.bufferCount, b.buffers);
     b.textureCount = p.textureCount;
@@ -943,6 +987,8 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
         f = footprintOf(regs, prim, p.stripeShift);
     }
     p.alone = !bandableAlone(f);
+    p.aloneFootprint = f;
+    p.aloneQueueable = p.alone && f.bandable && f.buffers > 0;
     if (!p.alone && !joinBatch(p, f)) {
         // A batch the drawing threads have is fenced off: they wait for it,
         // and the kicking thread goes on.
@@ -962,25 +1008,37 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
 
 // Returns once every command before `index` that reaches rows rowLo..rowHi
 // has been drawn.
+// Where each queue must stand for every command before `index` that
+// reaches rows rowLo..rowHi to have been drawn; a wait for every row takes
+// in the serial queue too, whose entries read their commands and register
+// copies. False when the marks cannot tell: a batch still on the kicking
+// thread is drawn by it, whole; commands past the last mark, or that waited
+// on the kicking thread when it was taken, are only known drawn once
+// everything is.
+bool markedUntil(const Pool& p, uint64_t index, int rowLo, int rowHi, uint64_t* until)
+{
+    uint64_t m = (index + kMarkEvery - 1) / kMarkEvery;
+    if (!p.shared || m > p.lastMark || m + kMarks <= p.lastMark || index > p.markBinned[m % kMarks])
+        return false;
+    // The stripes outside those rows need not have reached the mark.
+    const uint64_t* mark = p.marks[m % kMarks];
+    int lo = rowLo >> p.stripeShift, hi = rowHi >> p.stripeShift;
+    const bool everything = rowLo <= 0 && rowHi >= (kStripes << kFineStripeShift);
+    for (int s = p.usedLo; s <= p.usedHi; ++s)
+        until[s] = (s >= lo && s <= hi) || (s == kSerial && everything) ? mark[s] : 0;
+    return true;
+}
+
 void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause, int rowLo, int rowHi)
 {
     if (index <= p.drained)
         return;
-    uint64_t m = (index + kMarkEvery - 1) / kMarkEvery;
-    // A batch still on the kicking thread is drawn by it, whole; commands
-    // past the last mark, or that waited on the kicking thread when it was
-    // taken, are only known drawn once everything is.
-    if (!p.shared || m > p.lastMark || m + kMarks <= p.lastMark || index > p.markBinned[m % kMarks]) {
+    uint64_t until[kQueues];
+    if (!markedUntil(p, index, rowLo, rowHi, until)) {
         drain(p, cause);
         return;
     }
     publish(p);
-    // The stripes outside those rows need not have reached the mark.
-    uint64_t until[kStripes];
-    const uint64_t* mark = p.marks[m % kMarks];
-    int lo = rowLo >> p.stripeShift, hi = rowHi >> p.stripeShift;
-    for (int s = p.usedLo; s <= p.usedHi; ++s)
-        until[s] = s >= lo && s <= hi ? mark[s] : 0;
     if (reached(p, until))
         return;
     ++(p.stats.*cause);
@@ -1148,8 +1206,9 @@ GsBandsStats gsBandsStats()
         return {};
     GsBandsStats stats = gPool->stats;
     stats.primitives = gPool->written;
-    for (uint64_t entries : gPool->binWritten)
-        stats.queuedParts += entries;
+    for (int s = 0; s < kStripes; ++s)
+        stats.queuedParts += gPool->binWritten[s];
+    stats.serial = gPool->binWritten[kSerial];
     return stats;
 }
 
@@ -1220,6 +1279,97 @@ bool admitted(const Pool& p, uint64_t prim)
     p.stats.aloneNanoseconds += nanosecondsNow() - start;
 }
 
+// Whether every command before `index` that reaches rows rowLo..rowHi has
+// been drawn, as far as the marks tell without waiting.
+bool commandsDrawn(Pool& p, uint64_t index, int rowLo, int rowHi)
+{
+    uint64_t until[kQueues];
+    return index <= p.drained || (markedUntil(p, index, rowLo, rowHi, until) && reached(p, until));
+}
+
+// Whether writing the bytes of r now would have to wait for queued work
+// that reads or writes them.
+bool writeWaits(Pool& p, const Range& r)
+{
+    if (batchWrites(p, r))
+        return true;
+    if (Readers readers = readersOf(p, r); readers.before && !commandsDrawn(p, readers.before, readers.rowLo, readers.rowHi))
+        return true;
+    uint64_t q = fenceTouching(p, r, true);
+    return q != 0 && !reached(p, p.fenced[q % kFences].at);
+}
+
+// Returns once serial entry `entry` has been done.
+void waitForSerial(Pool& p, uint64_t entry)
+{
+    if (entry < p.serialRetired)
+        return;
+    uint64_t until[kQueues] = {};
+    until[kSerial] = entry + 1;
+    publish(p);
+    if (!reached(p, until)) {
+        ++p.stats.rings;
+        waitUntil(p, until);
+    }
+    p.serialRetired = entry + 1;
+}
+
+// A buffer whose one stripe is the bytes of r: how a host write's memory
+// is kept with a fence's batch.
+Buffer rangeBuffer(const Range& r)
+{
+    Buffer b{};
+    b.base = r.begin;
+    b.rowBytes = std::max<uint64_t>(r.end - r.begin, 1);
+    return b;
+}
+
+// Queues c in the serial queue: behind a fence for what was queued before
+// it, unless nothing was since the last one, and ahead of another for
+// what comes after; `touched` is the memory it reads and writes, which the
+// host's reads and writes wait for while it is queued.
+void queueSerial(Pool& p, Command c, const Footprint& touched, const Range* written)
+{
+    if (p.written != p.fenceWritten || p.bufferCount != 0 || p.textureCount != 0) {
+        fence(p);
+        ++p.stats.serialFences;
+    }
+    if (p.written % kMarkEvery == 0 && p.written / kMarkEvery != p.lastMark)
+        markQueues(p);
+    uint64_t slot = p.written % kCommands;
+    c.snapshot = p.snapshotCount;
+    c.stripeShift = -1;
+    p.commands[slot] = c;
+    ++p.written;
+    binCommand(p, slot, kSerial, kSerial);
+    p.binned = p.written;
+    p.bufferCount = 0;
+    p.textureCount = 0;
+    for (int i = 0; i < touched.buffers; ++i)
+        p.buffers[p.bufferCount++] = touched.buffer[i];
+    if (written)
+        p.buffers[p.bufferCount++] = rangeBuffer(*written);
+    if (touched.textured) {
+        p.textureReaders[0] = {};
+        p.textures[p.textureCount++] = touched.texture;
+    }
+    fence(p);
+    ++p.stats.serialFences;
+}
+
+// A primitive that reads what it draws, with work queued before it: drawn
+// whole by a drawing thread once that work is done.
+[[gnu::noinline]] void queueAlone(Pool& p, uint64_t prim, int type, const GsVertex* vertices)
+{
+    Command c{};
+    const size_t count = type == GS_TRIANGLE ? 3 : type == GS_POINT ? 1 : 2;
+    std::memcpy(c.vertices, vertices, sizeof(GsVertex) * count);
+    c.prim = prim;
+    c.type = type;
+    queueSerial(p, c, p.aloneFootprint, nullptr);
+    ++p.stats.queuedAlone;
+}
+
 // The least and greatest of a primitive's vertex coordinates on one axis
 // (12.4 fixed point, before the offset).
 struct Extent {
@@ -1250,7 +1400,10 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
     if (p.stateChanged || p.written % kMarkEvery == 0 || !admitted(p, primAttributes))
         prepareKick(p, regs, primAttributes);
     if (p.alone) {
-        drawAlone(p, regs, primAttributes, primType, vertices);
+        if (p.shared && p.aloneQueueable)
+            queueAlone(p, primAttributes, primType, vertices);
+        else
+            drawAlone(p, regs, primAttributes, primType, vertices);
         return;
     }
 
@@ -1309,3 +1462,60 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
 void gsBandsSetSharedBatch(int primitives) { gSharedBatch = static_cast<uint64_t>(std::max(primitives, 1)); }
 
 void gsBandsSetFenceHook(GsBandsFenceHook hook) { gFenceHook.store(hook); }
+
+namespace {
+
+void runSerial(const Pool& p, const Command& c, const GsRegs& mine)
+{
+    if (c.type != kQueuedWrite) {
+        gsDrawPrimitive(mine, c.prim, c.type, c.vertices);
+        return;
+    }
+    const Pool::SerialRecord& r = p.serialRecords[c.prim % kSerialRecords];
+    r.run(r.state, &p.serialData[r.dataBegin % kSerialData], static_cast<size_t>(r.dataEnd - r.dataBegin));
+}
+
+} // namespace
+
+bool gsBandsQueueWrite(uint64_t begin, uint64_t end, GsBandsQueuedWrite run, const void* state, size_t stateBytes,
+                       const uint8_t* data, size_t bytes)
+{
+    if (!gPool || gPool->drained == gPool->written)
+        return false;
+    Pool& p = *gPool;
+    Range r{begin, end};
+    // A batch still on this thread is drawn here whole before the write, as
+    // it always was; a write too large for the ring waits too.
+    if (!p.shared || stateBytes > GS_BANDS_QUEUED_STATE || bytes > kSerialData / 4) {
+        gsBandsFlushIfTouched(begin, end);
+        return false;
+    }
+    if (!writeWaits(p, r))
+        return false;
+    // Room for the record and the data, which never wraps round the ring:
+    // serial entries are done in order, so waiting for the last one whose
+    // bytes the new data would overwrite is enough.
+    const uint64_t entry = p.binWritten[kSerial];
+    if (entry >= kSerialRecords)
+        waitForSerial(p, entry - kSerialRecords);
+    uint64_t at = p.serialBytes;
+    if (at % kSerialData + bytes > kSerialData)
+        at += kSerialData - at % kSerialData;
+    while (p.serialRetired < entry &&
+           p.serialRecords[p.serialRetired % kSerialRecords].dataBegin + kSerialData < at + bytes)
+        waitForSerial(p, p.serialRetired);
+    Pool::SerialRecord& record = p.serialRecords[entry % kSerialRecords];
+    record.run = run;
+    record.dataBegin = at;
+    record.dataEnd = at + bytes;
+    std::memcpy(record.state, state, stateBytes);
+    if (bytes)
+        std::memcpy(&p.serialData[at % kSerialData], data, bytes);
+    p.serialBytes = at + bytes;
+    Command c{};
+    c.type = kQueuedWrite;
+    c.prim = entry;
+    queueSerial(p, c, Footprint{}, &r);
+    ++p.stats.queuedWrites;
+    return true;
+}

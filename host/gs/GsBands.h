@@ -24,6 +24,15 @@
 // that stands in the way). A state that breaks a rule on its own (a texture
 // inside its own frame) is drawn whole on the kicking thread.
 //
+// What would otherwise make the kicking thread wait for the drawing
+// threads goes into one more queue after the stripes' once the batch is
+// theirs: a state that reads its own frame, drawn whole, and host data for
+// memory queued drawing reads or writes, stored from a copy. An entry there
+// waits behind a fence for everything queued before it, and everything
+// queued after it waits behind another for it, so the picture is still the
+// one a single thread draws; the host's own reads and writes of its memory
+// wait for its fence like any other.
+//
 // Every queued primitive keeps a copy of the CLUT buffer as it was at its
 // kick (taken with its copy of the registers, when the buffer changed since
 // the last one), so that loading the CLUT waits only for primitives that
@@ -38,6 +47,7 @@
 // primitives kicked a ring ago, not for everything queued.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/gs/GsState.h"
@@ -70,6 +80,20 @@ void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end);
 // write there.
 void gsBandsFlushIfTouched(uint64_t begin, uint64_t end);
 
+// A host write of bytes [begin, end) of local memory, run later: `state`
+// is a copy of the caller's (at most GS_BANDS_QUEUED_STATE bytes) and `data`
+// a copy of its data.
+constexpr size_t GS_BANDS_QUEUED_STATE = 192;
+using GsBandsQueuedWrite = void (*)(const void* state, const uint8_t* data, size_t bytes);
+// Before writing bytes [begin, end): when queued work that reads or writes
+// them has not been drawn yet, queues the write behind it (run(state, data,
+// bytes) on a drawing thread, everything queued later held behind it) and
+// returns true, so that the caller goes on without waiting. Otherwise
+// returns false, once the caller may write them itself (as after
+// gsBandsFlushIfTouched).
+bool gsBandsQueueWrite(uint64_t begin, uint64_t end, GsBandsQueuedWrite run, const void* state, size_t stateBytes,
+                       const uint8_t* data, size_t bytes);
+
 // A CLUT load reads bytes [begin, end) into the CLUT buffer. Queued
 // primitives keep a copy of the buffer as they were kicked with it, so the
 // load waits only for those that draw into that memory.
@@ -82,6 +106,10 @@ struct GsBandsStats {
     uint64_t memory = 0;      // gsBandsFlushIfDrawn/Touched and CLUT loads that met queued drawing
     uint64_t state = 0;       // a state whose buffers or texture could not join the batch
     uint64_t alone = 0;       // a state drawn whole on the kicking thread
+    // Work queued behind fences in place of a wait: host writes, primitives
+    // that read what they draw, and both together.
+    uint64_t queuedWrites = 0, queuedAlone = 0, serial = 0;
+    uint64_t serialFences = 0;   // of the fences, those made around that work
     uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
     uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew
     // A state that could not join a batch the drawing threads had, ended it

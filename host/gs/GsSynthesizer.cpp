@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -227,9 +228,15 @@ void addVertex(uint64_t xyz, bool withFog, bool kick)
 
 // ---- transfers ----
 
+// The transfer that the functions below move on: the GS's own, or, on a
+// thread that stores a piece of data the drawing queue held back, the copy
+// of the transfer as it stood when the piece came.
+thread_local Transfer* tQueuedTransfer = nullptr;
+Transfer& activeTransfer() { return tQueuedTransfer ? *tQueuedTransfer : gs.transfer; }
+
 void transferSetRow()
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
     t.row = gsRowAddress(t.psm, t.bp, t.bw, (t.y0 + t.y) & 2047);
 }
 
@@ -238,7 +245,7 @@ void transferSetRow()
 // lands on.
 void transferAdvanceRows(uint32_t rows)
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
     t.x = 0;
     t.y += rows;
     if (t.y < t.h) {
@@ -254,7 +261,7 @@ void transferAdvanceRows(uint32_t rows)
 // Moves the transfer on by pixels, which never run past the end of the row.
 void transferAdvance(uint32_t pixels)
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
     t.x += pixels;
     if (t.x < t.w)
         return;
@@ -556,7 +563,7 @@ bool gTransferAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 const GsColumnLayout* transferColumns()
 {
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    const Transfer& t = gs.transfer;
+    const Transfer& t = activeTransfer();
     const GsColumnLayout* l = gsColumnLayout(t.psm, 0);
     if (!ssse3 || !l || t.x0 + t.w > 2048)
         return nullptr;
@@ -569,7 +576,7 @@ const GsColumnLayout* transferColumns()
 // either end row by row.
 void storeColumnRows(const GsColumnLayout& l, const uint8_t* data)
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
     const uint32_t y = (t.y0 + t.y) & 2047;
     const uint32_t head = -t.x0 & (l.width - 1);
     const uint32_t columns = (t.w - head) / l.width;
@@ -588,10 +595,11 @@ void storeColumnRows(const GsColumnLayout& l, const uint8_t* data)
 #endif
 
 // Stores up to pixels whole pixels of data a row-run at a time and returns
-// how many were stored: fewer when the transfer completes first.
-size_t transferStore(const uint8_t* data, size_t pixels)
+// how many were stored: fewer when the transfer completes first. Without
+// `store` only moves the transfer on, as storing them would.
+size_t transferStore(const uint8_t* data, size_t pixels, bool store)
 {
-    Transfer& t = gs.transfer;
+    Transfer& t = activeTransfer();
 #if TRANSFER_COLUMNS
     const GsColumnLayout* columns = transferColumns();
 #endif
@@ -601,14 +609,16 @@ size_t transferStore(const uint8_t* data, size_t pixels)
         // Whole rows of columns while the data holds them.
         if (columns && t.x == 0 && ((t.y0 + t.y) & (columns->rows - 1)) == 0 && t.h - t.y >= columns->rows &&
             pixels - stored >= size_t{columns->rows} * t.w) {
-            storeColumnRows(*columns, data + stored * columns->bytesPerPixel);
+            if (store)
+                storeColumnRows(*columns, data + stored * columns->bytesPerPixel);
             stored += size_t{columns->rows} * t.w;
             transferAdvanceRows(columns->rows);
             continue;
         }
 #endif
         uint32_t run = static_cast<uint32_t>(std::min<size_t>(t.w - t.x, pixels - stored));
-        storeRun(t.psm, t.row, (t.x0 + t.x) & 2047, run, data, stored);
+        if (store)
+            storeRun(t.psm, t.row, (t.x0 + t.x) & 2047, run, data, stored);
         stored += run;
         transferAdvance(run);
     }
@@ -618,22 +628,18 @@ size_t transferStore(const uint8_t* data, size_t pixels)
 // Host-to-local data, packed as the format's pixels back to back (4-bit
 // pixels low nibble first); whatever follows the last pixel is dropped, and
 // so is a 16- or 32-bit fraction at the end of the data. A 24-bit pixel cut
-// by the end of the data is finished by the next.
-void transferWrite(const uint8_t* data, size_t bytes)
+// by the end of the data is finished by the next. Without `store` the
+// transfer only moves on.
+void transferPiece(const uint8_t* data, size_t bytes, bool store)
 {
-    Transfer& t = gs.transfer;
-    if (t.direction != TRX_HOST_TO_LOCAL)
-        return;
-    // Primitives kicked before, or while the transfer is open, that read or
-    // draw where it writes.
-    gsBandsFlushIfTouched(t.begin, t.end);
+    Transfer& t = activeTransfer();
     int bits = gsBitsPerPixel(t.psm);
     if (bits == 4) {
-        transferStore(data, bytes * 2);
+        transferStore(data, bytes * 2, store);
         return;
     }
     if (bits != 24) {
-        transferStore(data, bytes / static_cast<size_t>(bits / 8));
+        transferStore(data, bytes / static_cast<size_t>(bits / 8), store);
         return;
     }
     if (t.partialBytes != 0) {
@@ -645,13 +651,41 @@ void transferWrite(const uint8_t* data, size_t bytes)
         if (t.partialBytes < 3)
             return;
         t.partialBytes = 0;
-        transferStore(t.partial, 1);
+        transferStore(t.partial, 1, store);
     }
     size_t whole = bytes / 3;
-    if (transferStore(data, whole) < whole || t.direction != TRX_HOST_TO_LOCAL)
+    if (transferStore(data, whole, store) < whole || t.direction != TRX_HOST_TO_LOCAL)
         return;
     t.partialBytes = static_cast<int>(bytes - whole * 3);
     std::memcpy(t.partial, data + whole * 3, static_cast<size_t>(t.partialBytes));
+}
+
+// A piece the drawing queue held back, stored on whichever thread runs it
+// into the copy of the transfer it came with.
+void storeQueuedPiece(const void* state, const uint8_t* data, size_t bytes)
+{
+    Transfer t;
+    std::memcpy(static_cast<void*>(&t), state, sizeof t);
+    Transfer* outer = tQueuedTransfer;
+    tQueuedTransfer = &t;
+    transferPiece(data, bytes, true);
+    tQueuedTransfer = outer;
+}
+static_assert(std::is_trivially_copyable_v<Transfer> && sizeof(Transfer) <= GS_BANDS_QUEUED_STATE);
+
+void transferWrite(const uint8_t* data, size_t bytes)
+{
+    Transfer& t = gs.transfer;
+    if (t.direction != TRX_HOST_TO_LOCAL)
+        return;
+    // Primitives kicked before, or while the transfer is open, that read or
+    // draw where it writes: the piece waits behind them in the drawing
+    // queue, or they are drawn first.
+    if (gsBandsQueueWrite(t.begin, t.end, storeQueuedPiece, &t, sizeof t, data, bytes)) {
+        transferPiece(data, bytes, false);
+        return;
+    }
+    transferPiece(data, bytes, true);
 }
 
 // The bytes of local memory a rectangle of a buffer may reach: from the page
@@ -1078,6 +1112,25 @@ std::vector<ColumnRun> columnRuns(const std::vector<int>& columns, uint32_t page
     return runs;
 }
 
+// Whether a 32-bit row keeps each block's eight pixels at offsets
+// 0, 1, 4, 5, 8, 9, 12, 13 from the first's, inside one 16-word column: then
+// they are read a pair at a time. Looked at in the row's own table, so that
+// a layout that does not hold it falls back to the pixel-by-pixel read.
+bool inColumnPairs(const GsRowAddress& row)
+{
+    static constexpr uint16_t kPairs[8] = {0, 1, 4, 5, 8, 9, 12, 13};
+    if (row.xMask < 7)
+        return false;
+    for (uint32_t x = 0; x <= row.xMask; x += 8) {
+        if ((row.offsets[x] & 15) > 2)
+            return false;
+        for (uint32_t k = 1; k < 8; ++k)
+            if (row.offsets[x + k] != row.offsets[x] + kPairs[k])
+                return false;
+    }
+    return true;
+}
+
 // A circuit's pixels along one picture row, each as 0x00BBGGRR plus its
 // alpha (0-255) in the top byte, and-ed with `keep`; columns outside the
 // circuit read `outside`. The TV reads every field: a window pays for this
@@ -1089,6 +1142,7 @@ void readCircuitRow(const Circuit& c, const GsRowAddress& row, const std::vector
     bool sixteen = c.psm == GS_PSMCT16 || c.psm == GS_PSMCT16S;
     if (c.psm == GS_PSMCT24)
         keep &= 0xFFFFFFu;
+    const bool columnPairs = !sixteen && inColumnPairs(row);
     for (const ColumnRun& run : runs) {
         uint32_t* o = out + run.px;
         if (run.x == kOutside) {
@@ -1106,7 +1160,25 @@ void readCircuitRow(const Circuit& c, const GsRowAddress& row, const std::vector
             }
         } else {
             const GsWord* words = gsMemoryWords();
-            for (int i = 0; i < run.length; ++i)
+            int i = 0;
+#if defined(__SSE2__)
+            // Eight pixels of a block's row lie in one 64-byte column, in
+            // pairs: four 8-byte loads from one line, where the plain loop
+            // below makes eight dependent look-ups.
+            if (columnPairs && (page & 15) == 0) {   // a group never straddles the wrap
+                const __m128i kept = _mm_set1_epi32(static_cast<int>(keep));
+                for (; i < run.length && ((run.x + i) & 7); ++i)
+                    o[i] = words[(page + offsets[i]) & row.mask] & keep;
+                for (; i + 8 <= run.length; i += 8) {
+                    const GsWord* g = words + ((page + offsets[i]) & row.mask);
+                    auto pair = [g](int at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(g + at)); };
+                    __m128i lo = _mm_unpacklo_epi64(pair(0), pair(4)), hi = _mm_unpacklo_epi64(pair(8), pair(12));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_and_si128(lo, kept));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 4), _mm_and_si128(hi, kept));
+                }
+            }
+#endif
+            for (; i < run.length; ++i)
                 o[i] = words[(page + offsets[i]) & row.mask] & keep;
         }
     }
@@ -1453,26 +1525,42 @@ bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
             alphaRow[px] = columns[0][px] >= 0 ? fixedAlpha : 0;
     }
 
+    // An upper circuit over every column with a fixed alpha of 255 shows
+    // its own pixels exactly (the mix rounds 255 t / 255 to t), so the lower
+    // one need not be read where it is.
+    const bool upperOpaque = alphaFixed && fixedAlpha == 255 && circuits[0].enabled &&
+                             std::none_of(columns[0].begin(), columns[0].end(), [](int x) { return x < 0; });
+
     rgba->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     std::vector<uint32_t> upper(static_cast<size_t>(width)), lower(static_cast<size_t>(width));
+    bool lowerIsBackground = false;
     for (int py = 0; py < height; ++py) {
         int ty = top + py * first->magv;
+        uint32_t* out = rgba->data() + static_cast<size_t>(py) * width;
         bool inRow[2] = {false, false};
+        GsRowAddress rows[2];
         for (int k = 0; k < 2; ++k) {
             const Circuit& c = circuits[k];
             int cy = ty - c.dy;
             inRow[k] = c.enabled && cy >= 0 && cy < c.dh && (k == 0 || useLower);
-            if (!inRow[k])
-                continue;
-            GsRowAddress row = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
-            if (k == 0)
-                readCircuitRow(c, row, runs[0], 0xFFFFFFFFu, 0, upper.data());
-            else
-                readCircuitRow(c, row, runs[1], 0xFFFFFFu, background, lower.data());
+            if (inRow[k])
+                rows[k] = gsRowAddress(c.psm, c.bp, c.bw, (c.dby + cy / c.magv) & 2047);
         }
-        if (!inRow[1])
+        if (inRow[0] && upperOpaque) {
+            readCircuitRow(circuits[0], rows[0], runs[0], 0xFFFFFFFFu, 0, out);
+            for (int px = 0; px < width; ++px)
+                out[px] |= 0xFF000000u;
+            continue;
+        }
+        if (inRow[0])
+            readCircuitRow(circuits[0], rows[0], runs[0], 0xFFFFFFFFu, 0, upper.data());
+        if (inRow[1]) {
+            readCircuitRow(circuits[1], rows[1], runs[1], 0xFFFFFFu, background, lower.data());
+            lowerIsBackground = false;
+        } else if (!lowerIsBackground) {
             std::fill(lower.begin(), lower.end(), background);
-        uint32_t* out = rgba->data() + static_cast<size_t>(py) * width;
+            lowerIsBackground = true;
+        }
         if (!inRow[0]) {
             for (int px = 0; px < width; ++px)
                 out[px] = lower[px] | 0xFF000000u;

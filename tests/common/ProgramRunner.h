@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -23,8 +24,18 @@ struct RunResult {
 inline RunResult RunProgram(const std::string& arguments, const std::string& environment = "")
 {
     RunResult result;
+    // The program reads its settings from the card at start-up and writes
+    // them when a player changes them: a run that names no user folder gets
+    // blank cards of its own, never what an earlier run left.
+    std::string blankCards;
+    if (arguments.find("--user-dir") == std::string::npos) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "krexpro-cards-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            blankCards = pattern;
+    }
+    const std::string userDir = blankCards.empty() ? "" : "--user-dir '" + blankCards + "' ";
     const std::string command = environment + (environment.empty() ? "" : " ") + "'" + ProgramPath() + "' " +
-                                arguments + " 2>&1";
+                                userDir + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return result;
@@ -33,6 +44,10 @@ inline RunResult RunProgram(const std::string& arguments, const std::string& env
         result.output += buffer;
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!blankCards.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(blankCards, ec);
+    }
     return result;
 }
 

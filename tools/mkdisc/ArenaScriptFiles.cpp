@@ -14,7 +14,7 @@ namespace {
 
 const char* const kScriptSources[] = {
     "rink_1.txt", "rink_2.txt",   "rink_3.txt",   "rink_4.txt", "Rink_Gen.txt", "f_park.txt",
-    "f_pond.txt", "f_roller.txt", "common.txt", "crowd.txt",  "horns.txt",
+    "f_pond.txt", "f_roller.txt", "common.txt", "crowd.txt",  "horns.txt",   "league.txt",
 };
 
 bool ReadText(const std::string& path, std::string* text)
@@ -75,4 +75,5 @@ void AddArenaScriptFiles(DiscBuilder& disc)
         }
         disc.Add(std::string(kArenaScriptFolder) + l.file, ToBytes(list));
     }
+    AddArenaPropFiles(disc);
 }

@@ -558,6 +558,18 @@ Bytes GlobalEffectsFile()
     return w.Finish();
 }
 
+Bytes ArenaScriptEffectsFile()
+{
+    SfxWriter w;
+    w.Versions(std::vector<std::string>(std::begin(kVersionNames), std::end(kVersionNames)));
+    ArenaEffects(w);
+    using E = std::vector<std::pair<float, std::string>>;
+    w.Group("torch_fire", SIMULTANEOUS, E{{0.0f, "torch"}});
+    w.Group("glass_shake", SIMULTANEOUS, E{{0.0f, "glass_red"}, {0.0f, "glass_blue"}});
+    w.Group("Light_Flash", SEQUENTIAL, E{{0.0f, "flash_a"}, {0.1f, "flash_b"}});
+    return w.Finish();
+}
+
 void WriteEffectTextures(ChunkWriter& w)
 {
     WritePS2Texture(w, "fire", SampleTextureHeader(PSMCT32, 32, 32), Halve(FirePixels(), 64));

@@ -46,5 +46,8 @@ sfx_KeyFrame SfxKey(float duration, uint32_t colour, float velocity = 0.0f, floa
                     float rotation = 0.0f, float rotationVar = 0.0f, float scale = 0.0f, float scaleVar = 0.0f);
 
 Bytes GlobalEffectsFile();
+// An arena script's effects: the arena's effects and the groups the
+// scripts start ("torch_fire", "glass_shake", "Light_Flash").
+Bytes ArenaScriptEffectsFile();
 void WriteEffectTextures(ChunkWriter& w);
 void AddEffectsFiles(DiscBuilder& disc);

@@ -264,7 +264,9 @@ Bytes MainMenuPackage()
     AppendMainMenuItems(b, medium, item);
     AppendSeasonMainMenuItems(b, medium, item);
     AppendOnlineMainMenuItem(b, medium, item);
+    AppendSchoolMainMenuItem(b, medium, item);
     AppendMoviesMainMenuItem(b, medium, item);
+    AppendFranchiseMainMenuItem(b, medium, item);
     Pose sel = At(-90, item.y, 16, 16);
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
@@ -440,9 +442,14 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendPausePackages(files);
     AppendSidesPackages(files);
     AppendControllerPackages(files);
+    AppendGameOptionsPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
+    AppendSchoolPackages(files);
     AppendMoviesPackages(files);
+    AppendFranchisePackages(files);
+    AppendTeamOptionsPackages(files);
+    AppendEditLinesPackages(files);
     return files;
 }
 
@@ -492,7 +499,12 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendPausePackageTexts(keyAndText);
     AppendSidesPackageTexts(keyAndText);
     AppendControllerPackageTexts(keyAndText);
+    AppendGameOptionsPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
+    AppendSchoolPackageTexts(keyAndText);
     AppendMoviesPackageTexts(keyAndText);
+    AppendFranchisePackageTexts(keyAndText);
+    AppendTeamOptionsPackageTexts(keyAndText);
+    AppendEditLinesPackageTexts(keyAndText);
 }

@@ -73,9 +73,31 @@ void AppendSeasonPackages(std::vector<FEPackageFile>& files);
 void AppendSeasonPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 void AppendSeasonMainMenuItems(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
 void ForwardSeasonMainMenuItems(FEPackageBuilder& b);
+// The franchise, draft and trade screens, their texts, and the main menu's
+// FRANCHISE (FEPackagesFranchise.cpp).
+void AppendFranchisePackages(std::vector<FEPackageFile>& files);
+void AppendFranchisePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+void AppendFranchiseMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
 // The choose-sides screen and its texts (FEPackagesSides.cpp).
 void AppendSidesPackages(std::vector<FEPackageFile>& files);
 void AppendSidesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The option menus, the memory-card screen and their texts
+// (FEPackagesGameOptions.cpp).
+void AppendGameOptionsPackages(std::vector<FEPackageFile>& files);
+void AppendGameOptionsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+
 // The controller screen and its texts (FEPackagesControllers.cpp).
 void AppendControllerPackages(std::vector<FEPackageFile>& files);
 void AppendControllerPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The hockey school's screens and texts, and the main menu's HOCKEY SCHOOL
+// (FEPackagesSchool.cpp).
+void AppendSchoolPackages(std::vector<FEPackageFile>& files);
+void AppendSchoolPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+void AppendSchoolMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
+// The team options before and during a match and their texts
+// (FEPackagesTeamOptions.cpp).
+void AppendTeamOptionsPackages(std::vector<FEPackageFile>& files);
+void AppendTeamOptionsPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The line editor and its texts (FEPackagesEditLines.cpp).
+void AppendEditLinesPackages(std::vector<FEPackageFile>& files);
+void AppendEditLinesPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

@@ -48,6 +48,32 @@ FEBuildObject& Object(FEPackageBuilder& b, uint32_t type, uint32_t guid, const s
     return o;
 }
 
+Pose Flat(float x, float y)
+{
+    Pose p = At(x, y, 1, 1);
+    p.z = 0;
+    return p;
+}
+
+void SidesPadEntry(FEPackageBuilder& b, uint32_t group, uint32_t numberGuid, uint32_t pad, float y, float sideX,
+                   float numberX, uint32_t font)
+{
+    const std::string n = std::to_string(pad + 1);
+    FEBuildObject& g = b.AddObject(FE_Group, group, "CONTROLLER GROUP " + n);
+    g.AddScript(PoseScript("Init", Flat(0, y), 20));
+    g.AddScript(PoseScript("gohome", Flat(sideX, y), 20));
+    g.AddScript(PoseScript("goaway", Flat(-sideX, y), 20));
+    Pose away = Flat(0, 1000);
+    FEBuildObject& icon = b.AddObject(FE_Group, group + 1, "PAD " + n, 0, 0xFFFF, group);
+    icon.AddScript(PoseScript("Init", Flat(0, 0), 10));
+    icon.AddScript(PoseScript("SHOW", Flat(0, 0), 10));
+    icon.AddScript(PoseScript("HIDE", away, 10));
+    Object(b, FE_String, numberGuid, "PAD NUMBER " + n, At(numberX, 0, 1, 1), font, group + 1)
+        .data.LookupType(0)
+        .Justification(1)
+        .Text(u"P" + std::u16string(1, static_cast<char16_t>(u'1' + pad)));
+}
+
 Pose At(float x, float y, float w, float h)
 {
     Pose p;

@@ -57,6 +57,19 @@ FEBuildObject& MenuEntry(FEPackageBuilder& b, uint32_t guid, int n, const char* 
 constexpr float kMainMenuRowStep = 30;
 Pose MainMenuRow(Pose first, int row);
 
+// A group's pose: a group's depth adds to its children's, so groups stand
+// at depth 0.
+Pose Flat(float x, float y);
+
+// One pad's entry in a column of pads between two sides: the group
+// "CONTROLLER GROUP <pad + 1>" standing in the middle ("Init"), home
+// ("gohome", at sideX) or away ("goaway", at -sideX); in it the icon
+// "PAD <pad + 1>" (guid group + 1), off the screen while the pad is not
+// plugged in ("SHOW", "HIDE"), which holds the pad's number "PAD NUMBER"
+// at numberX.
+void SidesPadEntry(FEPackageBuilder& b, uint32_t group, uint32_t numberGuid, uint32_t pad, float y, float sideX,
+                   float numberX, uint32_t font);
+
 // The pose made clear, or in another colour (its alpha kept).
 Pose Hidden(Pose p);
 Pose Tinted(Pose p, int r, int g, int b);

@@ -17,14 +17,6 @@ namespace {
 
 using namespace fepkg;
 
-// A group's depth adds to its children's: groups stand at depth 0.
-Pose Flat(float x, float y)
-{
-    Pose p = At(x, y, 1, 1);
-    p.z = 0;
-    return p;
-}
-
 // A text of the locale, or one the screen fills in, inside a group.
 void Label(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font, const char* key,
            uint32_t parent)

@@ -97,8 +97,11 @@ Bytes PauseFramePackage()
     FEBuildObject& frame = b.AddObject(FE_Group, 1, "PAUSE FRAME");
     frame.AddScript(PoseScript("Init", hidden));
     frame.AddScript(PoseScript("HIDE", hidden, 30));
-    for (const char* appear : {"APPEAR", "APPEAR TUTORIAL"})
-        frame.AddScript(PoseScript(appear, shown, 30));
+    frame.AddScript(PoseScript("APPEAR", shown, 30));
+    // The hockey school's pause has its own, shorter menu.
+    FEBuildScript school = PoseScript("APPEAR TUTORIAL", shown, 30);
+    school.events = {{FEHashUpper("SHOW TUTORIAL MENU"), 0, 0}};
+    frame.AddScript(school);
     // The end of the match shows its own, shorter menu.
     FEBuildScript end = PoseScript("APPEAR END", shown, 30);
     end.events = {{FEHashUpper("SHOW END MENU"), 0, 0}};
@@ -130,6 +133,8 @@ Bytes PauseFramePackage()
                                   {FEBuildResponse::Named(FE_RespPushChild, "pause_menu_options.fng")});
     b.PackageResponses().Response(FEHashUpper("SHOW END MENU"),
                                   {FEBuildResponse::Named(FE_RespPushChild, "pause_menu_options_end.fng")});
+    b.PackageResponses().Response(FEHashUpper("SHOW TUTORIAL MENU"),
+                                  {FEBuildResponse::Named(FE_RespPushChild, "pause_menu_options_tutorial.fng")});
     b.PackageResponses().Response(FEHashUpper("<-evg_exit_game"), {ToGame(MSG_QUIT_MATCH)});
     return b.Build();
 }
@@ -166,19 +171,26 @@ Bytes PauseOptionsPackage()
                 {"resume_game_button", "SCR_RESUME_GAME", {ToGame(MSG_RESUME)}},
                 {"stats_button", "SCR_STATISTICS",
                  {FEBuildResponse::Named(FE_RespPushChild, "stats_central_menu.fng")}},
-                {"options_button", "SCR_OPTIONS", {FEBuildResponse::Named(FE_RespPushChild, "main_options.fng")}},
-                {"game_options_button", "SCR_GAME_OPTIONS", {}},
+                {"options_button", "SCR_OPTIONS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "options_sub_menu.fng")}},
+                {"game_options_button", "SCR_GAME_OPTIONS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "game_options_menu.fng")}},
                 {"controllers_button", "SCR_CONTROLLERS",
                  {FEBuildResponse::Named(FE_RespPushChild, "controller_options_menu.fng")}},
                 {"choose_sides_button", "SCR_CHOOSE_SIDES",
                  {FEBuildResponse::Named(FE_RespPushChild, "choose_sides_menu.fng")}},
-                {"team_options_button", "SCR_TEAM_OPTIONS", {}},
-                {"edit_lines_button", "SCR_EDIT_LINES", {}},
-                {"soundtrack_button", "SCR_SOUNDTRACK", {}},
+                {"team_options_button", "SCR_TEAM_OPTIONS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "team_options_menu.fng")}},
+                {"edit_lines_button", "SCR_EDIT_LINES",
+                 {FEBuildResponse::Named(FE_RespPushChild, "edit_lines_menu.fng")}},
+                {"soundtrack_button", "SCR_SOUNDTRACK",
+                 {FEBuildResponse::Named(FE_RespPushChild, "sound_track_menu.fng")}},
                 {"replay_button", "SCR_REPLAY", {ToGame(MSG_REPLAY)}},
                 {"quit_game_button", "SCR_QUIT_GAME",
                  {FEBuildResponse::Named(FE_RespPushChild, "overlay_end_game.fng")}},
             });
+    // What the last settings save said.
+    Field(b, 2, "CARD MESSAGE", At(0, 180, 1, 1), medium);
     // START or back on the menu resumes, as its first entry does.
     b.PackageResponses().Response(FEHashUpper("Pad_Start"), {ToGame("QuickResume")});
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
@@ -200,6 +212,27 @@ Bytes PauseOptionsEndPackage()
                  {FEBuildResponse::Named(FE_RespPushChild, "stats_central_menu.fng")}},
                 {"quit_game_button", "SCR_QUIT_GAME", {ToGame(MSG_QUIT_MATCH)}},
             });
+    return b.Build();
+}
+
+// The hockey school's pause: back to the lesson, or out of the school.
+Bytes PauseOptionsTutorialPackage()
+{
+    FEPackageBuilder b("pause_menu_options_tutorial.fng", "pause_menu_options_tutorial.fng", FE_PKG_WRAP_NAVIGATION);
+    TypeSizes(b, {FE_Image, FE_String});
+    uint32_t medium = b.AddResource("font_medium", 1, FE_RES_FONT);
+    Starter(b, 1, {{MSG_OPTIONS_MENU_SHOWN, TO_GAME, 0}, {FEHashUpper("ENABLE INPUTS"), TO_GAME, 0}});
+    Entries(b, medium, -60,
+            {
+                {"resume_game_button", "SCR_RESUME_GAME", {ToGame(MSG_RESUME)}},
+                {"controllers_button", "SCR_CONTROLLERS",
+                 {FEBuildResponse::Named(FE_RespPushChild, "controller_options_menu.fng")}},
+                {"quit_game_button", "SCR_QUIT_GAME",
+                 {FEBuildResponse::Named(FE_RespPushChild, "overlay_end_game.fng")}},
+            });
+    b.PackageResponses().Response(FEHashUpper("Pad_Start"), {ToGame("QuickResume")});
+    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
+    PopOn(b, "PAUSE MENU END");
     return b.Build();
 }
 
@@ -300,20 +333,26 @@ Bytes OptionsHubPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "options_title", At(0, -150, 1, 1), large, "SCR_OPTIONS");
     Text(b, 2, "options_help", At(0, 160, 1, 1), small, "SCR_OPTIONS_HELP");
-    // The first entry that has a screen is the current one.
-    Starter(b, 5, {{FEMsg_ButtonSetActive, 11, 0}});
-    Entries(b, medium, -90,
+    Starter(b, 5, {{FEMsg_ButtonSetActive, 10, 0}});
+    auto push = [](const char* package) {
+        return std::vector<FEBuildResponse>{FEBuildResponse::Named(FE_RespPushChild, package)};
+    };
+    Entries(b, medium, -120,
             {
-                {"game_options_button", "SCR_GAME_OPTIONS", {}},
-                {"controllers_button", "SCR_CONTROLLERS",
-                 {FEBuildResponse::Named(FE_RespPushChild, "controller_options_menu.fng")}},
+                {"game_options_button", "SCR_GAME_OPTIONS", push("game_options_menu.fng")},
+                {"display_options_button", "SCR_DISPLAY_OPTIONS", push("display_options_menu.fng")},
+                {"sound_options_button", "SCR_SOUND_OPTIONS", push("sound_options_menu.fng")},
+                {"advanced_options_button", "SCR_ADVANCED_OPTIONS", push("advanceoptions.fng")},
+                {"controllers_button", "SCR_CONTROLLERS", push("controller_options_menu.fng")},
+                {"soundtrack_button", "SCR_SOUNDTRACK", push("sound_track_menu.fng")},
                 {"user_profiles_button", "SCR_USER_PROFILES", {}},
-                {"manage_team_button", "SCR_MANAGE_TEAMS", {}},
+                {"manage_team_button", "SCR_MANAGE_TEAMS", push("edit_lines_menu.fng")},
                 {"records_button", "SCR_RECORDS", {}},
-                {"soundtrack_button", "SCR_SOUNDTRACK", {}},
-                {"save_load_button", "SCR_SAVE_LOAD", {}},
+                {"save_load_button", "SCR_MEMORY_CARD", push("savesettings.fng")},
                 {"credits_button", "SCR_CREDITS", {}},
             });
+    // What the last settings save said.
+    Field(b, 6, "CARD MESSAGE", At(0, 140, 1, 1), small);
     Object(b, FE_Image, 3, "options_panel", Backdrop(), panel);
     b.PackageResponses().Response(FEHashUpper("Pad_Back"),
                                   {ToGame("BackSoundFX"), Pop()});
@@ -376,6 +415,7 @@ void AppendPausePackages(std::vector<FEPackageFile>& files)
     files.push_back({"pause_menu_frame.fng", PauseFramePackage()});
     files.push_back({"pause_menu_options.fng", PauseOptionsPackage()});
     files.push_back({"pause_menu_options_end.fng", PauseOptionsEndPackage()});
+    files.push_back({"pause_menu_options_tutorial.fng", PauseOptionsTutorialPackage()});
     files.push_back({"overlay_end_game.fng", EndGameOverlayPackage()});
     files.push_back({"controller_overlay.fng", ControllerOverlayPackage()});
     files.push_back({"online_error_overlay.fng", OnlineErrorOverlayPackage()});

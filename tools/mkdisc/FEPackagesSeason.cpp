@@ -12,8 +12,9 @@
 #include "tools/mkdisc/FEPackageBuilder.h"
 #include "tools/mkdisc/FEPackageFiles.h"
 #include "tools/mkdisc/FEPackageParts.h"
+#include "tools/mkdisc/FEPackagesSeason.h"
 
-namespace {
+namespace seasonpkg {
 
 using namespace fepkg;
 
@@ -29,11 +30,6 @@ void Backdrop(FEPackageBuilder& b, uint32_t resource)
     uint32_t panel = b.AddResource("white_panel_16x16", resource, FE_RES_IMAGE);
     Object(b, FE_Image, 3, "backdrop", fepkg::Backdrop(), panel);
 }
-
-struct FieldAt {
-    const char* name;
-    float y;
-};
 
 // A hub: its title, a menu of entries opening on the first, lines the
 // screen fills in below it and a help line. The pads and the accepted
@@ -67,16 +63,26 @@ Bytes Hub(const char* name, const char* titleKey, const std::vector<const char*>
     return b.Build();
 }
 
+}  // namespace seasonpkg
+
+namespace {
+
+using namespace fepkg;
+using seasonpkg::FieldAt;
+using seasonpkg::Hub;
+using seasonpkg::Backdrop;
+
 Bytes SeasonSetupPackage()
 {
-    return Hub("seasonsetup.fng", "SCR_SEASON", {"SCR_NEW_SEASON", "SCR_LOAD_SEASON"},
+    return Hub("seasonsetup.fng", "SCR_SEASON", {"SCR_NEW_SEASON", "SCR_LOAD_SEASON", "SCR_FANTASY_DRAFT"},
                {{"user_team", 0}, {"status", 120}}, "SCR_SEASON_SETUP_HELP");
 }
 
 Bytes SeasonCentralPackage()
 {
     return Hub("season_central.fng", "SCR_SEASON_CENTRAL",
-               {"SCR_PLAY_GAME", "SCR_SIMULATE_SEASON", "SCR_STANDINGS", "SCR_SAVE_SEASON", "SCR_PLAYOFFS"},
+               {"SCR_PLAY_GAME", "SCR_SIMULATE_SEASON", "SCR_STANDINGS", "SCR_SAVE_SEASON", "SCR_PLAYOFFS",
+                "SCR_TRADE"},
                {{"team_line", 60}, {"games_line", 85}, {"status", 130}}, "SCR_HUB_HELP");
 }
 
@@ -129,14 +135,25 @@ Bytes TreePackage(const char* name)
 
 Bytes LoadSeasonPackage()
 {
+    return seasonpkg::SaveList("loadseason.fng", "SCR_LOAD_SEASON");
+}
+
+}  // namespace
+
+namespace seasonpkg {
+
+using namespace fepkg;
+
+Bytes SaveList(const char* name, const char* titleKey)
+{
     std::vector<std::pair<std::string, Pose>> rows;
     for (int i = 1; i <= 8; ++i)
         rows.push_back({"save_" + std::to_string(i), At(0, -110 + 26 * float(i - 1), 1, 1)});
     rows.push_back({"status", At(0, 120, 1, 1)});
-    FEPackageBuilder b("loadseason.fng", "loadseason.fng");
+    FEPackageBuilder b(name, name);
     TypeSizes(b, {FE_Image, FE_String});
     const auto [large, medium, small] = AddFonts(b);
-    Text(b, 1, "lines_title", At(0, -165, 1, 1), large, "SCR_LOAD_SEASON");
+    Text(b, 1, "lines_title", At(0, -165, 1, 1), large, titleKey);
     uint32_t guid = 10;
     for (const auto& [object, pose] : rows)
         Field(b, guid++, object, pose, medium);
@@ -147,7 +164,7 @@ Bytes LoadSeasonPackage()
     return b.Build();
 }
 
-}  // namespace
+}  // namespace seasonpkg
 
 void AppendSeasonMainMenuItems(FEPackageBuilder& b, uint32_t font, const Pose& first)
 {
@@ -196,6 +213,8 @@ void AppendSeasonPackageTexts(std::vector<std::pair<std::string, std::string>>& 
         {"SCR_STANDINGS_HELP", "z conference  y division  x playoffs   Back: return"},
         {"SCR_BACK_HELP", "Back: return"},
         {"SCR_LOAD_HELP", "Up/down: save   X: load   Back: return"},
+        {"SCR_FANTASY_DRAFT", "FANTASY DRAFT"},
+        {"SCR_TRADE", "TRADE"},
     };
     for (const auto& [key, text] : texts)
         keyAndText.emplace_back(key, text);

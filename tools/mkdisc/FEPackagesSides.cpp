@@ -38,32 +38,9 @@ Bytes ChooseSidesPackage()
         const uint32_t group = 10 + 5 * pad;
         const float y = -100 + 28.0f * pad;
         const std::string n = std::to_string(pad + 1);
-        // A child's depth adds to its group's: the group itself stands at
-        // depth 0, so that the icon is drawn at the texts' depth.
-        auto slot = [y](float x) {
-            Pose p = At(x, y, 1, 1);
-            p.z = 0;
-            return p;
-        };
-        FEBuildObject& g = b.AddObject(FE_Group, group, "CONTROLLER GROUP " + n);
-        g.AddScript(PoseScript("Init", slot(0), 20));
-        g.AddScript(PoseScript("gohome", slot(kSideX), 20));
-        g.AddScript(PoseScript("goaway", slot(-kSideX), 20));
-
         // The icon: the pad's number and its user's name, off the screen
         // while the pad is not plugged in.
-        Pose shown = At(0, 0, 1, 1);
-        shown.z = 0;
-        Pose away = shown;
-        away.y = 1000;
-        FEBuildObject& icon = b.AddObject(FE_Group, group + 1, "PAD " + n, 0, 0xFFFF, group);
-        icon.AddScript(PoseScript("Init", shown, 10));
-        icon.AddScript(PoseScript("SHOW", shown, 10));
-        icon.AddScript(PoseScript("HIDE", away, 10));
-        Object(b, FE_String, group + 4, "PAD NUMBER " + n, At(-50, 0, 1, 1), small, group + 1)
-            .data.LookupType(0)
-            .Justification(1)
-            .Text(u"P" + std::u16string(1, static_cast<char16_t>(u'1' + pad)));
+        SidesPadEntry(b, group, group + 4, pad, y, kSideX, -50, small);
         Object(b, FE_String, group + 2, "PAD NAME " + n, At(0, 0, 1, 1), small, group + 1)
             .data.LookupType(0)
             .Justification(1)

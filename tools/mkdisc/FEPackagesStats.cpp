@@ -271,11 +271,12 @@ Bytes MessageOverlayPackage()
     box.b = 30;
     FEBuildObject& frame = Object(b, FE_Image, 3, "message_box", box, panel);
     FEBuildScript start = PoseScript("Init", box, 60);
-    start.events = {{FEHashUpper("OVERLAY ENABLE INPUTS"), TO_GAME, 1}};
+    // The screen that asked sets the question once the box stands.
+    start.events = {{FEHashUpper("OVERLAY ENABLE INPUTS"), TO_GAME, 1}, {FEHashUpper("END GAME OVERLAY INIT"), TO_GAME, 1}};
     frame.scripts.clear();
     frame.AddScript(start);
     b.PackageResponses().Response(FEHashUpper("Pad_Accept"),
-                                  {ToGame("OVERLAY_PAD_ACCEPT"),
+                                  {ToGame("OVERLAY_PAD_ACCEPT"), ToGame("ACCEPT_SELECTED"),
                                    Pop()});
     b.PackageResponses().Response(FEHashUpper("Pad_Back"),
                                   {ToGame("OVERLAY_PAD_BACK"),

@@ -247,8 +247,13 @@ const PlayRow kPlays[] = {
     {PLAY_TRAP, PLAY_TYPE_THEIR_PUCK, 10, 4.0f, {K_NEED_NEUTRAL, K_PROTECTING_A_LEAD, K_ABORT_OUT_OF_NEUTRAL}},
     {PLAY_DEFEND_ZONE, PLAY_TYPE_THEIR_PUCK, 12, 5.0f, {K_NEED_OWN_END, K_ABORT_PAST_CENTRE}},
     {PLAY_BACKCHECK, PLAY_TYPE_THEIR_PUCK, 1, 3.0f, {}},
+    // The hockey school's: for no situation, lasting the whole lesson.
+    {PLAY_SCHOOL_FAKE_SHOT, kNoSituation, 1, 30.0f, {}},
+    {PLAY_SCHOOL_FAKE_SHOT_PASS, kNoSituation, 1, 30.0f, {}},
+    {PLAY_SCHOOL_DEKE, kNoSituation, 1, 30.0f, {}},
+    {PLAY_SCHOOL_GUARD_PUCK, kNoSituation, 1, 30.0f, {}},
 };
-static_assert(sizeof kPlays / sizeof kPlays[0] == NUM_PLAYBOOK_PLAYS, "one row a play");
+static_assert(sizeof kPlays / sizeof kPlays[0] == NUM_DISC_PLAYS, "one row a play");
 
 
 // A side a skater or two short forechecks less and sits back more.
@@ -391,7 +396,7 @@ Bytes MakePlaybook(int set)
     // The tag is never read; it names the book for whoever looks at the file.
     const char tag[PLAY_FILE_TAG_SIZE + 1] = {'P', 'L', 'A', 'Y', 'S', static_cast<char>('5' - set), 0, 0, 0};
     std::memcpy(header.aTag, tag, PLAY_FILE_TAG_SIZE);
-    header.nNumPlays = NUM_PLAYBOOK_PLAYS;
+    header.nNumPlays = NUM_DISC_PLAYS;
     header.nNumGlobalConstraints = static_cast<uint16_t>(globals.size());
     header.nNumConstraints = static_cast<uint16_t>(constraints.size());
     header.nNumConditions = static_cast<uint16_t>(conditions.size());

@@ -25,7 +25,13 @@ enum ePlaybookPlay {
     PLAY_TRAP = 12,          // their puck in the neutral zone
     PLAY_DEFEND_ZONE = 13,   // their puck in our end
     PLAY_BACKCHECK = 14,     // their puck, whatever else holds
-    NUM_PLAYBOOK_PLAYS = 15
+    NUM_PLAYBOOK_PLAYS = 15, // the match's plays
+    // The hockey school's lessons set these by id; no pick takes them.
+    PLAY_SCHOOL_FAKE_SHOT = 15,
+    PLAY_SCHOOL_FAKE_SHOT_PASS = 16,
+    PLAY_SCHOOL_DEKE = 17,
+    PLAY_SCHOOL_GUARD_PUCK = 18,
+    NUM_DISC_PLAYS = 19
 };
 
 // The skater roles the decision scripts ask about by constraint: constraint

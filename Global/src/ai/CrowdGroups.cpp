@@ -2,6 +2,7 @@
 
 cDefaultCrowdGroupController HomeFans(0);
 cDefaultCrowdGroupController AwayFans(1);
+bool FreezeCrowd = false;
 
 void cDefaultCrowdGroupController::Overboard(bVector3 position)
 {

@@ -18,7 +18,15 @@ public:
     float fLastGoalTime = 0.0f;
     bVector3 vLastOverboard;
     int nOverboards = 0;
+    // The arena script has set the fans' mood itself; the match leaves it.
+    bool DontUpdateExcitement = false;
+    // Waves asked for by the arena script, for the crowd to start.
+    int nWavesRequested = 0;
+    void StartWave() { ++nWavesRequested; }
 };
+
+// While set the crowd keeps its pose.
+extern bool FreezeCrowd;
 
 extern cDefaultCrowdGroupController HomeFans;
 extern cDefaultCrowdGroupController AwayFans;

@@ -5,6 +5,10 @@
 #include "Global/src/arenascript/CompilerDictionary.h"
 
 class cScriptParser;
+class tEvent;
+class tEventHandlerNode;
+class tTask;
+class bFile;
 
 // The script of each arena, by the front end's arena index; an empty name
 // means the arena has none.
@@ -24,16 +28,32 @@ public:
     // script was refused).
     bool AllocateRuntimeResources();
 
-    const tElement* CompiledScript() const { return m_pCompiledScript; }
-    int CompiledScriptLength() const { return m_nCompiledScriptLength; }
+    const tElement* CompiledScript() const;
+    int CompiledScriptLength() const;
     // The compiler while the script loads; null once loading is over.
     cScriptParser* parser = nullptr;
     void FreeParser();
 
+    static void Update(tTask* task, float time, float dt);
+    static void RenderBelowIce(tTask* task, float time, float dt);
+    static void RenderAboveIce(tTask* task, float time, float dt);
+
+    static tTask* pUpdateTask;
+    static tTask* pRenderTask1;
+    static tTask* pRenderTask2;
+    static tEventHandlerNode* pEventHandlerNode;
+
 private:
-    tElement* m_pCompiledScript = nullptr;
-    int m_nCompiledScriptLength = 0;
+    // The loading phases after the compile; false while one waits.
+    bool LoadGeometry();
+    bool LoadAnimationKeys();
+    void LayOutObjects();
+    void* m_pAnimFile = nullptr;
+    int m_nAnimFileSize = 0;
+    bFile* m_pAnimRead = nullptr;
 };
+
+int StadiumAnimationsEventHandler(tEvent* event);
 
 extern cStadiumAnimationsManager* pStadiumAnimationsManager;
 

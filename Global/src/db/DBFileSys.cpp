@@ -798,8 +798,11 @@ int cDBFileSys::GetFileListing(char*, int, int)
     if (mMCObject->mCurrentExecFunc != 0 && !WaitStep())
         return 0;
     char pattern[FILE_SYS_NAME_SIZE];
+    // The settings and the franchise each keep one file of a fixed name.
     if (mFileType == eSETTINGS_FILE)
         bSNPrintf(pattern, sizeof pattern, "/%s/%s", mTitleDirectory, "KREXPRO.db");
+    else if (mFileType == eFRANCHISE_FILE)
+        bSNPrintf(pattern, sizeof pattern, "/%s/%s", mTitleDirectory, "FRANCHISE.db");
     else
         bSNPrintf(pattern, sizeof pattern, "/%s/*.?%c", mTitleDirectory, TypeSuffix(mFileType));
     mMCObject->MCGetDir(mPort, mSlot, pattern);
@@ -826,7 +829,7 @@ int cDBFileSys::GetFileCount()
     int count = mListingCount;
     if (count <= 0)
         return 0;
-    if (mFileType == eSETTINGS_FILE)
+    if (mFileType == eSETTINGS_FILE || mFileType == eFRANCHISE_FILE)
         return count;
     return count > 2 ? count - 2 : 0;
 }
@@ -841,7 +844,7 @@ char* cDBFileSys::GetFileName(int i)
 
 int cDBFileSys::GetFileName(char* out, int i)
 {
-    int index = mFileType == eSETTINGS_FILE ? i : i + 2;
+    int index = mFileType == eSETTINGS_FILE || mFileType == eFRANCHISE_FILE ? i : i + 2;
     const char* name = GetFileName(index);
     int length = BoundedLength(name, MC_MAX_NAME);
     int cut = length > 0 ? length - 1 : 0;

@@ -133,6 +133,8 @@ cDBGame::~cDBGame()
         pGameData = nullptr;
     if (mDBGameInstance == this)
         mDBGameInstance = nullptr;
+    if (mTaskTracker)
+        mTaskTracker->~tStoryTaskTracker();
     bFree(mRecordBlock);
     cDBMemUsage::mMemUsage -= static_cast<int>(mMemUsage);
 }

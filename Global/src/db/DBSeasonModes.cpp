@@ -12,6 +12,7 @@
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBSort.h"
 #include "Global/src/db/DBTeams.h"
+#include "Global/src/db/DBTrade.h"
 #include "bWare/inc/bDebug.h"
 #include "bWare/inc/bMath.h"
 
@@ -576,6 +577,41 @@ bool cDBSeason::IsTradeDeadlineReached() const
             return true;
     }
     return false;
+}
+
+void cDBSeason::ExecuteAITrades()
+{
+    if (!mAITrading || !mTradeLogic || (mTradeDeadline && IsTradeDeadlineReached()))
+        return;
+    cAITrading::CreateLists();
+    cDBSchedule* schedule = mSchedule ? mSchedule : cDBSchedule::mDBScheduleInstance;
+    const tFEGame* today = schedule ? schedule->GetGame(schedule->GetLastUnplayedGameIndex()) : nullptr;
+    // The clubs settle in before the first trades of the season.
+    constexpr unsigned kOctober = 9;
+    constexpr unsigned kFirstTradingDay = 15;
+    if (!today || (today->month == kOctober && today->day < kFirstTradingDay))
+        return;
+    const unsigned month = today->month;
+    const unsigned day = today->day;
+    const bool tradingDay = month == mTradeMonth && day == mTradeDay;
+    if (tradingDay && mTradePerDay == 0)
+        return;
+
+    cAITrading trading;
+    trading.mCurrentTrade.mTeam1 = mTeams[bRandom(static_cast<int>(NUM_TEAMS), &bDefaultSeed)];
+    do {
+        trading.mCurrentTrade.mTeam2 = mTeams[bRandom(static_cast<int>(NUM_TEAMS), &bDefaultSeed)];
+    } while (trading.mCurrentTrade.mTeam2 == trading.mCurrentTrade.mTeam1);
+    trading.PickPlayers();
+    trading.ProcessTrades(month, day);
+
+    if (tradingDay) {
+        --mTradePerDay;
+    } else {
+        mTradePerDay = mMaxTradePerDay;
+        mTradeMonth = month;
+        mTradeDay = day;
+    }
 }
 
 bool cDBSeason::CreatePlayoff()
@@ -2326,19 +2362,4 @@ void cDBSimulator::PickGameStar()
         if (const tFEPlayer* p = players->GetPlayer(r->players[mRosterIndex[side][chosen]]))
             mSimulatedGame.starRoster = p->uid;
     }
-}
-
-// ---------------------------------------------------------------------------
-
-cDBDraft* cDBDraft::mDBDraftInstance = nullptr;
-
-cDBDraft::cDBDraft()
-{
-    mDBDraftInstance = this;
-}
-
-cDBDraft::~cDBDraft()
-{
-    if (mDBDraftInstance == this)
-        mDBDraftInstance = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "Global/src/db/DBDraft.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBSaveImages.h"
 #include "Global/src/db/DBSeasonTypes.h"
@@ -104,9 +105,10 @@ public:
     // leaving the users' games unless withUsers; the number simulated.
     unsigned SimulateGames(unsigned end, bool withUsers);
 
-    // At most one trade attempt among the computer clubs. Without the season
-    // modes' trade logic no trade is made.
-    virtual void ExecuteAITrades() {}
+    // At most one trade attempt among two computer clubs, on the date of the
+    // schedule's first unplayed game: one on a new day, then as many more
+    // that day as mMaxTradePerDay allows.
+    virtual void ExecuteAITrades();
 
     // The conference (0 or 1) of a slot's team.
     unsigned SlotConference(unsigned slot) const;
@@ -358,19 +360,4 @@ private:
     int Score(eSIDES side) const;
     bool Plays(eSIDES side, int slot) const;
     int Visited(eSIDES side) const;
-};
-
-// The fantasy draft's pool of player-table indexes.
-class cDBDraft {
-public:
-    static constexpr unsigned MAX_PLAYERS = 1702;
-    static cDBDraft* mDBDraftInstance;
-
-    uint32_t mPlayerCount = 0;
-    uint16_t mPlayers[MAX_PLAYERS] = {};
-
-    cDBDraft();
-    virtual ~cDBDraft();
-    cDBDraft(const cDBDraft&) = delete;
-    cDBDraft& operator=(const cDBDraft&) = delete;
 };

@@ -139,6 +139,20 @@ void ReadFEGameExported(const uint8_t* in, tFEGameExported* out);  // 22 bytes
 void WriteFEGameExported(const tFEGameExported& in, uint8_t* out);
 
 constexpr unsigned HERO_ITEM_COUNT = 20;
+constexpr unsigned STORY_LEVELS = 5;
+constexpr unsigned STORY_WINS_NEEDED = 10;
+
+// Wins needed for team equipment levels 1-5.
+extern const uint8_t kWinsNeededForTeamEquipment[STORY_LEVELS];
+// Equipment bonuses by level 0-5: passing, checking and aggression; shooting;
+// speed.
+extern const uint8_t kTeamEquipmentAttribBonus[STORY_LEVELS + 1];
+extern const uint8_t kTeamEquipmentAttribBonusShooting[STORY_LEVELS + 1];
+extern const uint8_t kTeamEquipmentAttribBonusSpeed[STORY_LEVELS + 1];
+// Per hero item, (attribute, amount) pairs ending with attribute 255;
+// attributes 0 speed, 1 passing, 2 checking, 3 aggression, 4 shooting.
+extern const uint8_t kHeroItemAttribs[HERO_ITEM_COUNT][13];
+extern const uint8_t kHeroItemIsGoalie[HERO_ITEM_COUNT];
 
 // One custom team's story franchise.
 struct tFEStory {
@@ -188,25 +202,43 @@ struct cStoryTask {
 class tEvent;
 class tEventHandlerNode;
 
-// The tasks of the current story game; rebuilt before each game, never
-// saved. The match store holds one.
-
+// The task of the current story game: chosen from the game's number,
+// scored from the match's events, and worded for the screens. Rebuilt
+// before each game, never saved. The match store holds one.
 struct tStoryTaskTracker {
+    static tStoryTaskTracker* mTaskTracker;
+    static constexpr uint32_t NO_PLAYER = 0xFFFFFFFFu;
+
+    tStoryTaskTracker();
+    ~tStoryTaskTracker();
+    tStoryTaskTracker(const tStoryTaskTracker&) = delete;
+    tStoryTaskTracker& operator=(const tStoryTaskTracker&) = delete;
+
+    // Keeps the record and the custom team's database index and sets the
+    // task of the schedule's current game (none outside games 0-14).
+    void Initialize(tFEStory* story, unsigned dbTeamIndex);
     // The tracker follows the match's events only while a franchise match
     // is on.
     void RegisterEventHandler();
     void UnregisterEventHandler();
     static int EventHandler(void* tracker, tEvent* event);
-    // The current task in words, written into text (size bytes, cut to
-    // fit); empty when there is no task. The flags choose what the story's
-    // own wording adds; the plain wording has nothing to add.
-    void GetTaskDescription(char* text, unsigned size, bool flag1, bool flag2, bool flag3, bool flag4) const;
+    void StoryEventHandler(const tEvent* event);
+    // The first task in words, written into text (size bytes, cut to fit);
+    // empty when there is no task.
+    void GetTaskDescription(char* text, unsigned size, bool fullName, bool showLine, bool withPlayer,
+                            bool shortForm) const;
 
     tFEStory* mStory = nullptr;
     uint32_t mDbTeamIndex = 0;
     cStoryTask mCurrentTasks[2];
     int32_t mNumCurrentTasks = 0;
     tEventHandlerNode* mEventHandler = nullptr;
+
+private:
+    // The user's side in the current match: 0 at home, 1 away.
+    int UserSide() const;
+    bool Matches(const cStoryTask& task, unsigned slot) const;
+    void Judge(cStoryTask& task);
 };
 
 // The season's calendar. The database makes it at start-up and keeps it for
@@ -296,7 +328,23 @@ public:
     // The record's last game has been played.
     bool IsStoryCompleted(unsigned index) const;
     void UpdateTeamTotalStats(unsigned index, const tFEGame* game);
-    // Applies a finished franchise game to its record (equipment level, hero
-    // items); the story franchise code gives the rules.
+    // Applies a finished franchise game to its record: the equipment level
+    // its wins reach, the hero items of the levels and of a completed task.
     virtual void ProcessGameResults(tFEStory* story, unsigned index, tGameData* data);
+    // One roster slot's equipment bonuses again, then the team's ratings.
+    void UpdatePlayerAttributes(unsigned char slot, unsigned index);
+    void UpdatePlayerAttributesA(unsigned char slot, unsigned index);
+    // Ten wins.
+    bool IsStorySuccess(unsigned index) const;
+    // False once three losses in a row (lost set, when given) or more
+    // losses than the franchise can afford.
+    bool IsStorySuccessAchievable(unsigned index, bool* lost) const;
+    unsigned Wins(unsigned index) const;
+    unsigned Losses(unsigned index) const;
+    // A new custom team with copies of a league team's players, line-up
+    // and ratings, and its franchise's 15 games: its custom index, -1 when
+    // the tables are full.
+    int NewFranchise(unsigned leagueTeam);
+    // The record's next game to play (its count once all are played).
+    unsigned NextGame(unsigned index) const;
 };

@@ -18,6 +18,7 @@
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/Package.h"
 #include "Global/src/fe/objects/OBTTFont.h"
+#include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlays/OLHud.h"
 #include "Global/src/fe/overlays/OLManager.h"
 #include "Global/src/fe/resources/FELoader.h"
@@ -383,6 +384,8 @@ void cFEManager::RunState(float deltaTime)
 
     case eFE_BOOTING: {
         LoadBarEnd();
+        // The player's settings from the card are in place before the title.
+        LoadSettingsAtBoot();
         EnterTaskState(nTS_FRONTEND);
         SetState(eFE_RUNNING);
         SetContext(eFE_BOOTING_MODE);
@@ -617,7 +620,8 @@ void cFEManager::RunState(float deltaTime)
         if (pk != nullptr)
             pk->OpenPackageFile();
         LoadPackage(pkBG);
-        if (mFEArea == eFE_PICKUP_AND_PLAY) {
+        // The hockey school has no result to show: back to the main menu.
+        if (mFEArea == eFE_PICKUP_AND_PLAY || mFEArea == eFE_TUTORIAL) {
             LoadPackage(pkMAINMENU);
             SetState(eFE_EXIT_POSTGAME);
         } else {

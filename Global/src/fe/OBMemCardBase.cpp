@@ -91,6 +91,12 @@ cOBMemCardBase::~cOBMemCardBase()
         mInstance = nullptr;
 }
 
+bool cOBMemCardBase::SettingsFromBackup()
+{
+    return !pFEManager || (pFEManager->mFEArea != eFE_ARCADE && pFEManager->mFEArea != eFE_FRANCHISE &&
+                           pFEManager->mFEArea != eFE_OPTIONS);
+}
+
 bool cOBMemCardBase::Booting()
 {
     return pFEManager && (pFEManager->mContext & eFE_BOOTING_MODE) != 0;
@@ -208,9 +214,7 @@ bool cOBMemCardBase::SaveKrexFile(eFILE_TYPE type, const char* name, const char*
     if (type != eFRANCHISE_FILE) {
         // The checksum word marks the buffer as not yet filled.
         std::memset(buffer, 0xFF, 4);
-        bool fromBackup = !pFEManager || (pFEManager->mFEArea != eFE_ARCADE && pFEManager->mFEArea != eFE_FRANCHISE &&
-                                          pFEManager->mFEArea != eFE_OPTIONS);
-        filled = pDBManager && pDBManager->GetSaveImage(type, buffer, size, name, fromBackup);
+        filled = pDBManager && pDBManager->GetSaveImage(type, buffer, size, name, SettingsFromBackup());
     }
     // Only a whole, checked image goes to the card: a half-filled buffer
     // would replace a good save with one that can never load.

@@ -132,6 +132,10 @@ public:
 
     void ShowOverlay(unsigned message);
 
+    // Whether a settings save takes the settings kept from before the mode
+    // was entered (every area but arcade, franchise and the options).
+    static bool SettingsFromBackup();
+
 private:
     bool HandOver(eFILE_SYS_STATES state);
     // Pad input off while an operation runs, back on when it ends or a

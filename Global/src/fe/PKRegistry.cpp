@@ -5,29 +5,36 @@
 #include "Global/src/fe/PKDefault.h"
 #include "Global/src/fe/overlay/PKBG.h"
 #include "Global/src/fe/overlay/PKBracketHubs.h"
+#include "Global/src/fe/overlay/PKChooseSides.h"
 #include "Global/src/fe/overlay/PKChooseTeams.h"
 #include "Global/src/fe/overlay/PKDemoExit.h"
 #include "Global/src/fe/overlay/PKEndGameSaveSettings.h"
 #include "Global/src/fe/overlay/PKLicense.h"
 #include "Global/src/fe/overlay/PKMainMenu.h"
 #include "Global/src/fe/overlay/PKMatchup.h"
+#include "Global/src/fe/overlay/PKFranchise.h"
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
+#include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlay/PKSeasonHubs.h"
+#include "Global/src/fe/overlay/PKTradeDraft.h"
 #include "Global/src/fe/overlay/PKTitle.h"
 #include "Global/src/fe/overlays/OLBIO.h"
 #include "Global/src/fe/overlays/OLHockeyBag.h"
 #include "Global/src/fe/overlays/OLHomeStadium.h"
 #include "Global/src/fe/overlays/OLHud.h"
+#include "Global/src/fe/overlays/PKGameOptions.h"
 #include "Global/src/fe/overlays/OLPowerPlay.h"
 #include "Global/src/fe/overlays/OLScoreBoard.h"
 #include "Global/src/fe/overlays/OLStory.h"
 #include "Global/src/fe/overlays/PKDemo.h"
 #include "Global/src/fe/overlays/PKAutoLaunchPackage.h"
 #include "Global/src/fe/overlays/PKControllerConfig.h"
+#include "Global/src/fe/overlays/PKEditLines.h"
 #include "Global/src/fe/overlays/PKGamePlayerStats.h"
 #include "Global/src/fe/overlays/PKGameSummary.h"
 #include "Global/src/fe/overlays/PKGameTeamStats.h"
 #include "Global/src/fe/overlays/PKGameUserStats.h"
+#include "Global/src/fe/overlays/PKJukeBox.h"
 #include "Global/src/fe/overlays/PKOptions.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKPenaltySummary.h"
@@ -35,9 +42,11 @@
 #include "Global/src/fe/overlays/PKPeriodTeamStats.h"
 #include "Global/src/fe/overlays/PKScoringSummary.h"
 #include "Global/src/fe/overlays/PKStats.h"
+#include "Global/src/fe/overlays/PKTeamOptions.h"
 #include "Global/src/fe/overlays/PKTieBreaker.h"
 #include "Global/src/fe/overlays/PKUserControl.h"
 #include "Global/src/fe/overlays/PKUserStats.h"
+#include "Global/src/fe/packages/PKHockeySchool.h"
 #include "Global/src/fe/overlay/PKMovies.h"
 
 namespace {
@@ -68,26 +77,26 @@ struct RegistryEntry {
 const RegistryEntry kRegistry[] = {
     {"controller_options_menu.fng", "cPKControllerConfig", Make<cPKControllerConfig>},
     {"demo.fng", "cPKDemo", Make<cPKDemo>},
-    {"edit_lines_menu.fng", "cPKEditLines", MakeDefault},
-    {"game_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"display_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"sound_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"ai_menu_options.fng", "cPKGameOptions", MakeDefault},
-    {"coaching_strategies_menu.fng", "cPKGameOptions", MakeDefault},
-    {"fighting_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"gameplay_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"goalie_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"player_attributes_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"visuals_options_menu.fng", "cPKGameOptions", MakeDefault},
-    {"cheats_menu.fng", "cPKGameOptions", MakeDefault},
-    {"options_sub_menu.fng", "cPKGameOptions", MakeDefault},
-    {"advanceoptions.fng", "cPKGameOptions", MakeDefault},
+    {"edit_lines_menu.fng", "cPKEditLines", Make<cPKEditLines>},
+    {"game_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"display_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"sound_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"ai_menu_options.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"coaching_strategies_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"fighting_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"gameplay_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"goalie_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"player_attributes_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"visuals_options_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"cheats_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"options_sub_menu.fng", "cPKGameOptions", Make<cPKGameOptions>},
+    {"advanceoptions.fng", "cPKGameOptions", Make<cPKGameOptions>},
     {"spn_game_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
     {"spn_playoff_summary.fng", "cPKGameSummary", Make<cPKGameSummary>},
     {"stats_menu.fng", "cPKGameTeamStats", Make<cPKGameTeamStats>},
-    {"hockeyschool.fng", "cPKHockeySchool", MakeDefault},
-    {"sound_track_menu.fng", "cPKJukeBox", MakeDefault},
-    {"sound_track.fng", "cPKJukeBox", MakeDefault},
+    {"hockeyschool.fng", "cPKHockeySchool", Make<cPKHockeySchool>},
+    {"sound_track_menu.fng", "cPKJukeBox", Make<cPKJukeBox>},
+    {"sound_track.fng", "cPKJukeBox", Make<cPKJukeBox>},
     {"main_options.fng", "cPKOptions", Make<cPKOptions>},
     {"dunmarcup_options_main.fng", "cPKOptions", Make<cPKOptions>},
     {"velmontcup_options_main.fng", "cPKOptions", Make<cPKOptions>},
@@ -100,7 +109,7 @@ const RegistryEntry kRegistry[] = {
     {"scoreboard_overlay.fng", "cOLScoreBoard", Make<cOLScoreBoard>},
     {"powerplay_overlay.fng", "cOLPowerPlay", Make<cOLPowerPlay>},
     {"pause_menu_frame.fng", "cPKPauseMenuNew", Make<cPKPauseMenuNew>},
-    {"team_options_menu.fng", "cPKTeamOptionsGame", MakeDefault},
+    {"team_options_menu.fng", "cPKTeamOptionsGame", Make<cPKTeamOptionsGame>},
     {"stats_penalty_summary.fng", "cPKPenaltySummary", Make<cPKPenaltySummary>},
     {"period_team_summary.fng", "cPKPeriodTeamStats", Make<cPKPeriodTeamStats>},
     {"replay_overlay.fng", "cPKReplay", Make<cPKReplay>},
@@ -111,11 +120,11 @@ const RegistryEntry kRegistry[] = {
     {"stats_ingame.fng", "cPKGamePlayerStats", Make<cPKGamePlayerStats>},
     {"user_stats.fng", "cPKUserStats", Make<cPKUserStats>},
     {"user_stats_ingame.fng", "cPKGameUserStats", Make<cPKGameUserStats>},
-    {"teamoptions.fng", "cPKTeamOptions", MakeDefault},
+    {"teamoptions.fng", "cPKTeamOptions", Make<cPKTeamOptions>},
     {"tiebreaker.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
     {"unlockedItems.fng", "cPKTieBreaker", Make<cPKTieBreaker>},
-    {"tutorial.fng", "cPKTutorial", MakeDefault},
-    {"tutorial_tips.fng", "cPKTutorialTips", MakeDefault},
+    {"tutorial.fng", "cPKTutorial", Make<cPKTutorial>},
+    {"tutorial_tips.fng", "cPKTutorialTips", Make<cPKTutorialTips>},
     {"choose_sides_menu.fng", "cPKUserControl", Make<cPKUserControl>},
     {"main_menu.fng", "cPKMainMenu", Make<cPKMainMenu>},
     {"awards.fng", "cPKAwards", MakeDefault},
@@ -127,9 +136,9 @@ const RegistryEntry kRegistry[] = {
     {"z_dunmar_legal.fng", "cPKLicense", MakeDefault},
     {"calendar.fng", "cPKCalendar", MakeDefault},
     {"captain.fng", "cPKCaptain", MakeDefault},
-    {"choosefranchise.fng", "cPKChooseFranchise", MakeDefault},
+    {"choosefranchise.fng", "cPKChooseFranchise", Make<cPKChooseFranchise>},
     {"chooseplayers.fng", "cPKChoosePlayers", MakeDefault},
-    {"choosesides.fng", "cPKChooseSides", MakeDefault},
+    {"choosesides.fng", "cPKChooseSides", Make<cPKChooseSides>},
     {"choose_user_teams.fng", "cPKChooseUserTeam", MakeDefault},
     {"choose_teams.fng", "cPKChooseTeams", Make<cPKChooseTeams>},
     {"stadiumselect.fng", "cPKChooseStadiums", MakeDefault},
@@ -138,11 +147,11 @@ const RegistryEntry kRegistry[] = {
     {"createplayer_01.fng", "cPKCreatePlayerLocker", MakeDefault},
     {"create_player.fng", "cPKCreatePlayerSeason", MakeDefault},
     {"createteam.fng", "cPKCreateTeam", MakeDefault},
-    {"fantasydraft_players.fng", "cPKDraftPicks", MakeDefault},
-    {"fantasydraft_team.fng", "cPKDraftSetup", MakeDefault},
+    {"fantasydraft_players.fng", "cPKDraftPicks", Make<cPKDraftPicks>},
+    {"fantasydraft_team.fng", "cPKDraftSetup", Make<cPKDraftSetup>},
     {"end_game_save_settings.fng", "cPKEndGameSaveSettings", Make<cPKEndGameSaveSettings>},
     {"rating_franchise.fng", "cPKFranchiseRating", MakeDefault},
-    {"franchise_central.fng", "cPKFranchiseCentral", MakeDefault},
+    {"franchise_central.fng", "cPKFranchiseCentral", Make<cPKFranchiseCentral>},
     {"franchise_options.fng", "cPKFranchiseOptions", MakeDefault},
     {"scratches_franchise.fng", "cPKFranchiseScratches", MakeDefault},
     {"franchisedifficulty.fng", "cPKFranchiseSetup", MakeDefault},
@@ -151,7 +160,7 @@ const RegistryEntry kRegistry[] = {
     {"jersey_numbers.fng", "cPKJerseyNumber", MakeDefault},
     {"lockerroom.fng", "cPKLockerRoom", MakeDefault},
     {"loadseason.fng", "cPKLoadSeason", Make<cPKLoadSeason>},
-    {"loadfranchise.fng", "cPKLoadFranchise", MakeDefault},
+    {"loadfranchise.fng", "cPKLoadFranchise", Make<cPKLoadFranchise>},
     {"begin_loading.fng", "cPKMatchup", Make<cPKMatchup>},
     {"dunmarcupcentral.fng", "cPKDunmarCupCentral", MakeDefault},
     {"franchise_chooseteamlogo.fng", "cPKNewFranchise", MakeDefault},
@@ -165,7 +174,7 @@ const RegistryEntry kRegistry[] = {
     {"records.fng", "cPKRecords", MakeDefault},
     {"rosters.fng", "cPKRoster", MakeDefault},
     {"rostermanagement.fng", "cPKRosterManagement", MakeDefault},
-    {"savesettings.fng", "cPKSaveSettings", MakeDefault},
+    {"savesettings.fng", "cPKSaveSettings", Make<cPKSaveSettings>},
     {"season_central.fng", "cPKSeasonCentral", Make<cPKSeasonCentral>},
     {"seasonsetup.fng", "cPKSeasonSetup", Make<cPKSeasonSetup>},
     {"standings.fng", "cPKStandings", Make<cPKStandings>},
@@ -181,7 +190,7 @@ const RegistryEntry kRegistry[] = {
     {"tourneysetup.fng", "cPKTourneySetup", MakeDefault},
     {"tourney_summary.fng", "cPKTourneySummary", MakeDefault},
     {"tourney_tree.fng", "cPKTourneyTree", Make<cPKTourneyTree>},
-    {"trade_players.fng", "cPKTrade", MakeDefault},
+    {"trade_players.fng", "cPKTrade", Make<cPKTrade>},
     {"z_dunmar sports.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"z_making_of.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"z_halvorn.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
@@ -201,6 +210,7 @@ static_assert(sizeof kRegistry / sizeof kRegistry[0] == 127, "the registry knows
 // registry's own table stays as it is.
 const RegistryEntry kFrameworkScreens[] = {
     {"demo_exit.fng", "cPKDemoExit", Make<cPKDemoExit>},
+    {"tutorial_movie.fng", "cPKTutorialMovie", Make<cPKTutorialMovie>},
     {"movies.fng", "cPKMovies", Make<cPKMovies>},
 };
 

@@ -11,6 +11,7 @@
 #include "Global/src/ai/player.h"
 #include "Global/src/arenascript/TriggerManager.h"
 #include "Global/src/effects/EffectSystem.h"
+#include "Global/src/effects/PyrodaneLoader.h"
 #include "Global/src/gRender/DrawableNet.h"
 #include "Global/src/inventory/Inventory.h"
 #include "Global/src/replay/ReplayHandlers.h"
@@ -185,9 +186,50 @@ const tLightingData gBuiltInLightingData = {
 const tLightingData* gpLightingDataSource = &gBuiltInLightingData;
 tLightingData gLightingData;
 
+namespace {
+
+// The loaded effects files' records of one kind, the first MAX_RECORDS of
+// them in table order; false when the files hold none.
+template <class Record>
+bool LoadedRecords(const char* type, int* count, char (*names)[tLightingData::NAME_SIZE], Record* records)
+{
+    const int n = PyrodaneGetNum(type);
+    if (n <= 0)
+        return false;
+    *count = 0;
+    for (int i = 0; i < n && *count < tLightingData::MAX_RECORDS; ++i) {
+        const void* record = PyrodaneGetStructs(type, i);
+        const char* name = PyrodaneGetName(type, i);
+        if (record == nullptr || name == nullptr)
+            continue;
+        std::memcpy(&records[*count], record, sizeof(Record));
+        std::snprintf(names[*count], tLightingData::NAME_SIZE, "%s", name);
+        ++*count;
+    }
+    return *count > 0;
+}
+
+}  // namespace
+
 void ReloadLightingData()
 {
     gLightingData = *gpLightingDataSource;
+    // A table of a caller's own holds as it is; otherwise the arena's lights
+    // are those of the loaded effects files, each kind falling back on the
+    // built-in sets when no file has any.
+    if (gpLightingDataSource != &gBuiltInLightingData)
+        return;
+    tLightingData loaded = gLightingData;
+    if (LoadedRecords("StadiumLights", &loaded.numStadiumLights, loaded.stadiumNames, loaded.stadiumLights)) {
+        gLightingData.numStadiumLights = loaded.numStadiumLights;
+        std::memcpy(gLightingData.stadiumNames, loaded.stadiumNames, sizeof loaded.stadiumNames);
+        std::memcpy(gLightingData.stadiumLights, loaded.stadiumLights, sizeof loaded.stadiumLights);
+    }
+    if (LoadedRecords("GameLights", &loaded.numGameLights, loaded.gameNames, loaded.gameLights)) {
+        gLightingData.numGameLights = loaded.numGameLights;
+        std::memcpy(gLightingData.gameNames, loaded.gameNames, sizeof loaded.gameNames);
+        std::memcpy(gLightingData.gameLights, loaded.gameLights, sizeof loaded.gameLights);
+    }
 }
 
 StadiumLights* FindStadiumLights(const char* name)

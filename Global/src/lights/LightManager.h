@@ -60,11 +60,11 @@ enum eLightThis : int {
     SFX_LIGHT_STADIUM = 3,
 };
 
-// The lighting records by name. The effects data files are not read yet, so
-// the records come from a source table (built in: a bright "default" and a
-// dim "pregame" set). The working copy is taken afresh from the source for
-// every arena: a record brightened in place must not carry its brightening
-// into the next match.
+// The lighting records by name: those of the loaded effects data files,
+// and where the files hold none of a kind, the built-in sets (a bright
+// "default" and a dim "pregame"). The working copy is taken afresh for every
+// arena: a record brightened in place must not carry its brightening into
+// the next match.
 struct tLightingData {
     static constexpr int MAX_RECORDS = 4;
     static constexpr int NAME_SIZE = 16;
@@ -76,8 +76,9 @@ struct tLightingData {
     GameLights gameLights[MAX_RECORDS];
 };
 extern const tLightingData gBuiltInLightingData;
-// The table the working copy is taken from; gBuiltInLightingData unless a
-// caller (a test) points it elsewhere.
+// The table the working copy is taken from; gBuiltInLightingData (with the
+// loaded files' records over it) unless a caller (a test) points it
+// elsewhere.
 extern const tLightingData* gpLightingDataSource;
 // The records looked up while lighting, rebuilt from the source by
 // ReloadLightingData.

@@ -49,6 +49,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 #include "psx2/src/platmain/Overlay.h"
 #include "psx2/src/platmain/PlatMain.h"
 #include "psx2/src/texture/tTextureManager.h"
@@ -279,7 +280,7 @@ void GlobalInitialLoad()
 
 const char* GameStateSummary()
 {
-    static char summary[256];
+    static char summary[352];
     const char* state = "none";
     if (pTaskManager != nullptr) {
         switch (pTaskManager->GetState()) {
@@ -319,8 +320,14 @@ const char* GameStateSummary()
         bSNPrintf(network, sizeof network, ", network %s %s", status && *status ? status : cNetRuntime::StateName(),
                   address ? address : "-");
     }
-    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s", state, front, screen, match,
-              network);
+    // After a link: how far the two consoles went together and how it ended.
+    char lockstep[96] = "";
+    if (cNetPadManager::m_bEverLinked)
+        bSNPrintf(lockstep, sizeof lockstep, ", lockstep %u frames, seed %08X, desyncs %u, end %s",
+                  cNetPadManager::m_uiFramesConsumed, static_cast<unsigned>(cNetPadManager::m_uiLastAgreedSeed),
+                  cNetPadManager::m_uiDesyncs, cNetPadManager::EndName());
+    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s%s", state, front, screen, match,
+              network, lockstep);
     return summary;
 }
 

@@ -9,6 +9,7 @@
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 #include "Global/src/replay/ARDirector.h"
+#include "Global/src/arenascript/AnimationData.h"
 #include "Global/src/replay/ReplayHandlers.h"
 #include "Global/src/effects/EffectDirector.h"
 #include "Global/src/effects/EffectManager.h"
@@ -125,6 +126,7 @@ tReplayInterface::tReplayInterface()
     LinkHandler(pEffectReplayHandler);
     pGlassBreakReplayHandler = bNEW(tGlassBreakReplayHandler)();
     LinkHandler(pGlassBreakReplayHandler);
+    AllocateStaduimAnimReplayHandler();
 
     pStartRecordingClock = bNEW(tClock)(0.0f, 0.0f, 1.0f, -1, MyStartRecording, false);
     pStopRecordingClock = bNEW(tClock)(0.0f, 0.0f, 1.0f, -1, MyStopRecording, false);
@@ -152,6 +154,7 @@ tReplayInterface::~tReplayInterface()
     DeleteHandler(pGamestateReplayHandler);
     DeleteHandler(pEffectReplayHandler);
     DeleteHandler(pGlassBreakReplayHandler);
+    DeleteStaduimAnimReplayHandler();
     nNumPacketHandlers = 0;
     if (pStartRecordingClock != nullptr)
         delete pStartRecordingClock;

@@ -3,7 +3,10 @@
 
 #include "psx2/netlibs/netmanager/netruntime/inc/NetConfig.h"
 
+class cHost;
+class tEventHandlerNode;
 class tTask;
+class tEvent;
 
 class cDunmarNetInterface {
 public:
@@ -44,9 +47,51 @@ public:
     static constexpr unsigned int MAX_NET_CONFIGS = 10;
     static cNetConfig m_netConfig[MAX_NET_CONFIGS];
     inline static unsigned int m_uiNumConfigResults = 0;
-    // The match has finished loading. Nothing waits for it until the online
-    // match exists.
-    static void EndGameLoading() {}
+    // The application's states; the link's road runs through
+    // GAME_STARTING, GAME_LOADING and GAME_RUNNING_NETWORKED.
+    enum eNetState {
+        APPLICATION_IDLE,
+        APPLICATION_NETRUNTIME_STARTUP_PENDING,
+        APPLICATION_NETRUNTIME_SHUTDOWN_PENDING,
+        APPLICATION_ENUMERATING_NET_CONFIGS,
+        APPLICATION_USER_CONNECTING,
+        APPLICATION_NEW_USER_CONNECTING,
+        APPLICATION_DISCONNECTING,
+        APPLICATION_DOWNLOADING_CONTENT,
+        APPLICATION_DOWNLOADING_DATA,
+        APPLICATION_LOBBY_PLAYER_CONNECTING,
+        APPLICATION_JOINING_ROOM,
+        APPLICATION_LEAVING_ROOM,
+        APPLICATION_CREATING_GAME,
+        APPLICATION_ENUMERATING_LOBBY_ROOMS,
+        APPLICATION_ENUMERATING_LOBBY_ROOMS_APPLICATION,
+        APPLICATION_ENUMERATING_PLAYERS,
+        APPLICATION_PLAYER_JOINREQ_SENT,
+        APPLICATION_PLAYER_JOINREQ_RECEIVED,
+        APPLICATION_WAITING_LOBBY_MATCH_START,
+        APPLICATION_GAME_STARTING,
+        APPLICATION_GAME_LOADING,
+        APPLICATION_GAME_RUNNING_NETWORKED,
+        APPLICATION_DISCONNECTED,
+    };
+    inline static eNetState m_eApplicationState = APPLICATION_DISCONNECTED;
+    // Result code of ET_FE_PS2ONLINE: the pad exchange has started.
+    static constexpr int ONLINE_MATCH_LINKED = 17;
+
+    // The peer host is connected: the network pads take over and the
+    // exchange starts on the next frames (code 17 when it runs).
+    static void StartMatch();
+    // The match begins loading: the exchange pauses.
+    static void BeginGameLoading();
+    // The match has loaded (its first play sub-state, with the link up):
+    // the exchange starts again, or the connection counts as lost.
+    static void EndGameLoading();
+    // The game-over whistle of a linked match ends the link.
+    static int EventHandler(tEvent* event);
+    inline static tEventHandlerNode* pEventHandlerNode = nullptr;
+    // Every new host's sizes: 8 ping samples of 16 ms, bundles of 3, 32
+    // nodes of 256 bytes in each queue.
+    static void ApplicationHostConfigurationMethod(cHost* host);
 
     // This console hosts the online match.
     inline static bool m_bIsHost = false;

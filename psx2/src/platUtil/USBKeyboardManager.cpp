@@ -55,8 +55,20 @@ void USBKeyboardManager::EnterFEScreen(eUSB_FrontEndScreen screen, cOBKeyboard* 
     m_pScreenState = screenState;
 }
 
+void USBKeyboardManager::EnterNameEntryScreen(void (*character)(void* data, char c), void* data, cPackage* package)
+{
+    m_activeFEScreen = eFES_NAME_ENTRY;
+    m_pActiveFEKB = nullptr;
+    m_pNameEntryCharacter = character;
+    m_pNameEntryData = data;
+    m_pPackage = package;
+    m_pScreenState = nullptr;
+}
+
 void USBKeyboardManager::DisconnectFromFEKeyboard()
 {
+    m_pNameEntryCharacter = nullptr;
+    m_pNameEntryData = nullptr;
     m_pActiveFEKB = nullptr;
     m_pPackage = nullptr;
     m_pScreenState = nullptr;
@@ -99,6 +111,13 @@ void USBKeyboardManager::UpdateKeyboards()
     }
     UpdateConnectionInfo();
     UpdateKeyboardInput();
+    if (m_activeFEScreen == eFES_NAME_ENTRY) {
+        if (m_bInputEnabled && m_pNameEntryCharacter)
+            HandleNameEntryInput();
+        else
+            EmptyConnectedBuffers();
+        return;
+    }
     if (!m_pActiveFEKB || !m_bInputEnabled)
         return;
     if (m_bHelpScreenVisible) {
@@ -172,7 +191,7 @@ void USBKeyboardManager::UpdateKeyboardInput()
         sceUsbKbData data = {};
         sceUsbKbRead(kb, &data);
         Wait();
-        if (!m_bInputEnabled || !m_pActiveFEKB)
+        if (!m_bInputEnabled || (!m_pActiveFEKB && !m_pNameEntryCharacter))
             continue;
         int count = data.len < SCE_USBKB_MAX_KEYCODES ? data.len : SCE_USBKB_MAX_KEYCODES;
         for (int i = 0; i < count; ++i) {
@@ -217,6 +236,15 @@ void USBKeyboardManager::GetAllKeyboardInput(char* buffer, int maximum, int* cou
         *count += n;
         keyboard.m_nBufferPos = 0;
     }
+}
+
+void USBKeyboardManager::HandleNameEntryInput()
+{
+    char input[USBKB_BUFFER_SIZE];
+    int count = 0;
+    GetAllKeyboardInput(input, USBKB_BUFFER_SIZE, &count);
+    for (int i = 0; i < count && m_pNameEntryCharacter; ++i)
+        m_pNameEntryCharacter(m_pNameEntryData, input[i]);
 }
 
 void USBKeyboardManager::HandleInputFromInputState_LOGIN()

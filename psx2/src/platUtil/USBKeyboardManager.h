@@ -16,6 +16,7 @@ enum eUSB_FrontEndScreen {
     eFES_UNKNOWN = 0,  // no keyboard screen
     eFES_LOBBY = 1,
     eFES_LOGIN = 2,
+    eFES_NAME_ENTRY = 3,  // a screen typing a user name, character by character
 };
 
 enum eUSBState {
@@ -73,6 +74,9 @@ public:
     // The screen's own state that the manager follows: the log-on screen's
     // entry state (0 to 7) or the lobby's chat state. Null reads as 0.
     const int* m_pScreenState = nullptr;
+    // The name-entry screen's entry for each typed character, and its data.
+    void (*m_pNameEntryCharacter)(void* data, char c) = nullptr;
+    void* m_pNameEntryData = nullptr;
 
     // Starts the keyboard library and forgets every screen.
     void Initialize();
@@ -80,6 +84,9 @@ public:
     // and the input switch stay as they are.
     void EnterFEScreen(eUSB_FrontEndScreen screen, cOBKeyboard* keyboardWidget, cPackage* package,
                        const int* screenState = nullptr);
+    // A screen typing a name takes the characters itself, one at a time
+    // (Enter as '\n', Backspace as '\b').
+    void EnterNameEntryScreen(void (*character)(void* data, char c), void* data, cPackage* package);
     // ... and this when they close.
     void DisconnectFromFEKeyboard();
     void SetInputState(eUSBState state) { m_inputState = state; }
@@ -102,6 +109,7 @@ private:
     void EmptyConnectedBuffers();
     void HandleInputFromInputState_LOGIN();
     void HandleLobbyScreenInput();
+    void HandleNameEntryInput();
     int ScreenState() const { return m_pScreenState ? *m_pScreenState : 0; }
     tUSBKBFrontEnd* FrontEnd() const;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Global/src/ai/PlayFile.h"
+#include "Global/src/tutorial/Tutorial.h"
 #include "tools/mkdisc/PlayFiles.h"
 
 namespace {
@@ -162,6 +163,20 @@ TEST_P(DiscPlaybook, HoldsThePlaysTheMatchSetsById)
             EXPECT_FALSE(IsCandidate(book.plays[id], situation)) << "play " << id;
     for (int id : {PLAY_SHOOTOUT_SHOOT, PLAY_SHOOTOUT_DEFEND, PLAY_FIGHT})
         EXPECT_EQ(book.plays[id].eType, 8) << "play " << id;
+}
+
+// Every lesson of the hockey school names plays the book holds; the
+// school's own are for no situation, so a match never picks them.
+TEST_P(DiscPlaybook, HoldsEveryLessonsPlaysAndNoPickTakesTheSchoolsOwn)
+{
+    for (const tTutorialData& lesson : TutorialInitializationList) {
+        EXPECT_LT(lesson.eHomePlay, static_cast<int>(book.plays.size())) << "lesson " << lesson.eTutorialType;
+        EXPECT_LT(lesson.eAwayPlay, static_cast<int>(book.plays.size())) << "lesson " << lesson.eTutorialType;
+    }
+    ASSERT_EQ(book.plays.size(), static_cast<size_t>(NUM_DISC_PLAYS));
+    for (int id = NUM_PLAYBOOK_PLAYS; id < NUM_DISC_PLAYS; ++id)
+        for (int situation : {1, 2, 4})
+            EXPECT_FALSE(IsCandidate(book.plays[id], situation)) << "play " << id;
 }
 
 // Every situation has candidates, among them plays with required, bonus

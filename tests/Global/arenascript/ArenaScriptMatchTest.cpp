@@ -55,7 +55,7 @@ TEST(ArenaScriptMatch, ADamagedScriptIsNamedAndTheMatchPlaysOn)
         {"zeroed", {Damage::Zero}, "ParserError in arena script STADII\\ASCRIPTS\\RINK_GEN.TXT line 1: "},
         // The last line loses its operand.
         {"cut", {Damage::Truncate, 17},
-         "ParserError in arena script STADII\\ASCRIPTS\\RINK_GEN.TXT line 13: the command lacks its operands"},
+         "ParserError in arena script STADII\\ASCRIPTS\\RINK_GEN.TXT line 36: the command lacks its operands"},
     };
     for (const auto& c : cases) {
         const DamagedDisc disc(std::string("ascript-") + c.name, kScript, c.change);

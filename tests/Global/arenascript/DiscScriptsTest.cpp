@@ -26,21 +26,7 @@ std::string DiscText(const std::string& name)
     return all.str();
 }
 
-class DiscScripts : public ascript::ScriptTest {
-protected:
-    void SetUp() override
-    {
-        ascript::ScriptTest::SetUp();
-        gScriptTextSource = nullptr;
-        StartOnDiscFolder(KREXPRO_TEST_DISC_DIR);
-    }
-    void TearDown() override
-    {
-        StadiumAnimationsManager_Delete();
-        bFileSystemResetForTests();
-        ascript::ScriptTest::TearDown();
-    }
-};
+class DiscScripts : public ascript::DiscScriptTest {};
 
 TEST_F(DiscScripts, EveryScriptCompilesCleanWaitingOnlyForItsReads)
 {

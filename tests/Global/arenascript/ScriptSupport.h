@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Global/src/arenascript/ScriptParser.h"
+#include "Global/src/arenascript/StadiumAnimations.h"
+#include "bWare/inc/bFile.h"
+#include "tests/common/TestDiscTree.h"
 
 namespace ascript {
 
@@ -73,6 +76,24 @@ protected:
     static const cCompilerDictionaryEntry* Entry(const cScriptParser& p, const char* name, tResourceType type)
     {
         return p.Dictionary().Find(name, type);
+    }
+};
+
+// Scripts read from the test disc's folder through the file layer, the
+// manager deleted after each test.
+class DiscScriptTest : public ScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        gScriptTextSource = nullptr;
+        StartOnDiscFolder(KREXPRO_TEST_DISC_DIR);
+    }
+    void TearDown() override
+    {
+        StadiumAnimationsManager_Delete();
+        bFileSystemResetForTests();
+        ScriptTest::TearDown();
     }
 };
 

@@ -355,6 +355,9 @@ TEST_F(FranchisePostGameTest, TheStoryTakesTheResultAndTheScheduleIsCopiedBack)
     schedule->mData.mGamesDB[4] = Unplayed(HOME_TEAM, AWAY_TEAM);
     Final(2, 5);
     tFEStory* story = stories->GetStory(AWAY_TEAM);
+    // At the top level with no task done the game earns nothing new: the
+    // last game's flags are cleared.
+    story->teamEquipmentLevel = 5;
     story->flags = 3;
     game->PostGameStatsUpdates();
 

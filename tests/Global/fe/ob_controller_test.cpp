@@ -10,6 +10,7 @@
 #include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBUsers.h"
 #include "Global/src/fe/objects/OBMiniController.h"
+#include "Global/src/fe/overlay/PKChooseSides.h"
 #include "host/iop/iop.h"
 #include "tests/bWare/FileTestSupport.h"
 #include "tests/common/DBManagerTeardown.h"

@@ -30,15 +30,6 @@ namespace {
 
 constexpr uint32_t FE_LOCK = 0x80;  // square: the lock button
 
-// A pad that is plugged in or out as the test says.
-class PlugPad : public tGlobalPad {
-public:
-    explicit PlugPad(int n) : tGlobalPad(n) {}
-    int IsConnected() override { return plugged; }
-    int IsValid() override { return plugged; }
-    int plugged = 1;
-};
-
 class PkPadScreensTest : public ScrTest {
 protected:
     void SetUp() override
@@ -276,8 +267,8 @@ TEST_F(PkPadScreensTest, ThePauseMenuOpensTheScreenFromItsEntry)
         Tick(1.0f / 60);
     FEPackage* menu = Active("pause_menu_options.fng");
     ASSERT_NE(menu, nullptr);
-    // RESUME GAME, STATISTICS, OPTIONS, then CHOOSE SIDES.
-    for (int i = 0; i < 3; ++i)
+    // RESUME GAME, STATISTICS, OPTIONS, GAME OPTIONS, then CHOOSE SIDES.
+    for (int i = 0; i < 4; ++i)
         Press(0, FE_DOWN);
     ASSERT_NE(menu->pCurrentButton, nullptr);
     EXPECT_STREQ(menu->pCurrentButton->GetName(), "choose_sides_button");

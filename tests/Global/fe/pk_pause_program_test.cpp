@@ -24,7 +24,7 @@ using programrun::RunResult;
 
 // The frame of the pad script (a field of the console's) at which START is
 // pressed in live play.
-constexpr int S = 1800;
+constexpr int S = 2000;
 
 class PauseShows : public ::testing::Test {
 protected:
@@ -165,12 +165,13 @@ TEST_F(PauseShows, WithoutLaunchArgumentsTheDemoDiscsIdleTimeOutEndsTheMatch)
 
 TEST_F(PauseShows, ReplayRewindsAndPlaysOnAndLeavingItResumesTheMatchAsAPauseWould)
 {
-    // Down skips the entries with nothing behind them: five reach REPLAY.
+    // Down skips the entries with nothing behind them: nine reach REPLAY.
     // The replay is up by R (counted from the pause); square rewinds, cross
     // plays on.
-    const int R = 210;
-    std::vector<Held> replay = {{100, "down", 5}, {120, "down", 5},  {140, "down", 5},       {160, "down", 5},
-                                {180, "down", 5}, {200, "cross", 5}, {R + 10, "square", 120}, {R + 150, "cross", 240}};
+    const int R = 290;
+    std::vector<Held> replay = {{100, "down", 5},  {120, "down", 5},  {140, "down", 5},   {160, "down", 5},
+                                {180, "down", 5},  {200, "down", 5},  {220, "down", 5},   {240, "down", 5},
+                                {260, "down", 5},  {280, "cross", 5}, {R + 10, "square", 120}, {R + 150, "cross", 240}};
     struct Shot {
         int at;
         const char* name;

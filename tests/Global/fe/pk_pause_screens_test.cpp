@@ -121,11 +121,11 @@ TEST_F(PkPauseScreensTest, PauseMenuOpensOnResumeWrapsToQuitAndTheConfirmationOp
     EXPECT_STREQ(Current(menu), "resume_game_button");
     // The entries whose screens are still to come cannot be chosen.
     // CONTROLLERS waits for a pausing pad on a side.
-    for (const char* button : {"game_options_button", "controllers_button", "team_options_button",
-                               "edit_lines_button", "soundtrack_button", "replay_button"})
+    for (const char* button : {"controllers_button", "replay_button"})
         EXPECT_TRUE(Unselectable(menu, button)) << button;
-    for (const char* button :
-         {"resume_game_button", "stats_button", "options_button", "choose_sides_button", "quit_game_button"})
+    for (const char* button : {"resume_game_button", "stats_button", "options_button", "game_options_button",
+                               "choose_sides_button", "team_options_button", "edit_lines_button",
+                               "soundtrack_button", "quit_game_button"})
         EXPECT_FALSE(menu->FindObjectByName(button)->IsButtonDisabled()) << button;
 
     // Down goes to STATISTICS; up twice wraps round to QUIT GAME, the last.
@@ -229,9 +229,9 @@ TEST_F(PkPauseScreensTest, ReplayIsOfferedOnlyWithAReplayToShowAndOpensItForTheP
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Unselectable(menu, "replay_button"), !c.offered);
         if (c.offered) {
-            // Down skips what cannot be chosen: OPTIONS, CHOOSE SIDES, then
-            // REPLAY.
-            for (int i = 0; i < 4; ++i) {
+            // Down skips what cannot be chosen: OPTIONS, GAME OPTIONS, CHOOSE
+            // SIDES, TEAM OPTIONS, EDIT LINES, SOUNDTRACK, then REPLAY.
+            for (int i = 0; i < 8; ++i) {
                 Tick(0.5f);
                 Tap(0, FE_DOWN);
             }
@@ -304,13 +304,13 @@ TEST_F(PkPauseScreensTest, TheReplayOverlayAnswersItsPadHidesTheDisplayAndLeaves
     pARDirector = nullptr;
 }
 
-TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubWhoseEntriesWaitForTheirScreens)
+TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubOnGameOptionsWithTheEntriesToComeLocked)
 {
     FEPackage* menu = Open("main_menu.fng");
     ASSERT_NE(menu, nullptr);
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 7);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE, MOVIES
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 9);  // through ONLINE, FRANCHISE, HOCKEY SCHOOL, MOVIES
     Tap(0, FE_DOWN);
     Tap(0, FE_ACCEPT);
     Tick(1.0f / 60);
@@ -325,12 +325,16 @@ TEST_F(PkPauseScreensTest, MainMenuOptionsOpensTheHubWhoseEntriesWaitForTheirScr
     for (unsigned i = 0; i < hub->ButtonMap.Count; ++i) {
         FEObject* b = hub->ButtonMap.GetButton(i);
         ASSERT_NE(b, nullptr);
-        const bool hasScreen = std::string(b->GetName()) == "controllers_button";
+        const std::string name = b->GetName();
+        const bool hasScreen = name == "game_options_button" || name == "display_options_button" ||
+                               name == "sound_options_button" || name == "advanced_options_button" ||
+                               name == "controllers_button" || name == "save_load_button" ||
+                               name == "soundtrack_button" || name == "manage_team_button";
         EXPECT_EQ(Unselectable(hub, b->GetName()), !hasScreen) << b->GetName();
         ++buttons;
     }
     EXPECT_GT(buttons, 0u);
-    EXPECT_STREQ(Current(hub), "controllers_button") << "the first entry with a screen";
+    EXPECT_STREQ(Current(hub), "game_options_button") << "GAME OPTIONS first";
     // The hub keeps the pads that pressed a button for the screens it opens.
     options->NotificationMessage(FEHashUpper("Button_Pressed"), nullptr, 0x24, nullptr);
     EXPECT_EQ(cPackage::mScratchData.padMask, 0x24u);

@@ -7,10 +7,43 @@
 #include <string>
 
 #include "Global/src/FEng/FEString.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
 #include "tests/Global/fe/pkg_Fixture.h"
 #include "tools/mkdisc/League.h"
 
 namespace scrtest {
+
+// A pad that is plugged in or out as the test says.
+class PlugPad : public tGlobalPad {
+public:
+    explicit PlugPad(int n) : tGlobalPad(n) {}
+    int IsConnected() override { return plugged; }
+    int IsValid() override { return plugged; }
+    int plugged = 1;
+};
+
+// Eight plugged pads in place of the program's for as long as it lives.
+class PluggedPads {
+public:
+    PluggedPads() : saved(pPadManager)
+    {
+        for (int n = 0; n < 8; ++n) {
+            delete pads.m_aPads[n];
+            pads.m_aPads[n] = plug[n] = new PlugPad(n);
+        }
+        pPadManager = &pads;
+    }
+    ~PluggedPads() { pPadManager = saved; }
+    PluggedPads(const PluggedPads&) = delete;
+    PluggedPads& operator=(const PluggedPads&) = delete;
+
+    tGlobalPadManager pads;
+    PlugPad* plug[8] = {};
+
+private:
+    tGlobalPadManager* saved;
+};
 
 enum : uint32_t {
     FE_START = 0x40,
@@ -50,6 +83,17 @@ protected:
     {
         Tick(seconds, {{pad, bits}});
         Tick(seconds);
+    }
+    // From the menu entry the cursor is on to another, and accepted.
+    void Move(int from, int to)
+    {
+        for (; from < to; ++from)
+            Tap(0, pkgtest::FE_DOWN);
+        for (; from > to; --from)
+            Tap(0, pkgtest::FE_UP);
+        Tap(0, pkgtest::FE_ACCEPT);
+        Tick(1.0f / 60);
+        Tick(1.0f / 60);
     }
     // Loads a package as the flow does and runs its first frame.
     FEPackage* Open(const char* name)

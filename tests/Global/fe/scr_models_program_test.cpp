@@ -1,7 +1,7 @@
 // The team choice and the match-up as a player meets them in the program:
-// pad 0 presses START on the title, cross on ARCADE and cross on the team
-// choice. A player of the home team idles between the teams; on the
-// match-up both teams' logos turn.
+// pad 0 presses START on the title, cross on ARCADE, on the team choice, on
+// the sides and on the team options. A player of the home team idles
+// between the teams; on the match-up both teams' logos turn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,9 +40,12 @@ TEST(ScreenModels, ThePlayerIdlesAndBothLogosTurn)
     const fs::path folder = fs::temp_directory_path() / ("scr_models_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path script = folder / "walk.txt";
-    std::ofstream(script) << "300 0 start\n305 0 -\n400 0 cross\n405 0 -\n500 0 cross\n505 0 -\n";
-    std::string arguments = "--headless --frames 620 --pads '" + script.string() + "'";
-    for (const char* shot : {"470:a.png", "490:b.png", "580:c.png", "610:d.png"})
+    // The team choice, then one accept each for the sides and the team
+    // options.
+    std::ofstream(script) << "300 0 start\n305 0 -\n400 0 cross\n405 0 -\n500 0 cross\n505 0 -\n"
+                             "600 0 cross\n605 0 -\n700 0 cross\n705 0 -\n";
+    std::string arguments = "--headless --frames 820 --pads '" + script.string() + "'";
+    for (const char* shot : {"470:a.png", "490:b.png", "780:c.png", "810:d.png"})
         arguments += std::string(" --screenshot ") + std::string(shot).substr(0, 4) + "'" + (folder / (shot + 4)).string() + "'";
     const programrun::RunResult run = programrun::RunProgram(arguments + " -- 0 0 0 0 0");
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -118,7 +118,7 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     cPackage* screen = pk->FindPackage("main_menu.fng");
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->mpDefaultMenu, nullptr);
-    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 7);  // ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE, MOVIES
+    EXPECT_EQ(screen->mpDefaultMenu->m_iNumItems, 9);  // through ONLINE, FRANCHISE, HOCKEY SCHOOL, MOVIES
     EXPECT_EQ(manager.mFEArea, eFE_NO_AREA);
     Tap(1, FE_DOWN);
     Tap(1, FE_UP);
@@ -136,12 +136,11 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     EXPECT_EQ(Active("choose_teams.fng"), nullptr);
 }
 
-TEST_F(ScrMenuTest, TwoUpFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
+TEST_F(ScrMenuTest, FiveDownFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
 {
     ASSERT_NE(Open("main_menu.fng"), nullptr);
-    // Up from ARCADE is the last entry, MOVIES; ONLINE is above it.
-    Tap(1, FE_UP);
-    Tap(1, FE_UP);
+    for (int row = 0; row < 5; ++row)
+        Tap(1, FE_DOWN);
     Tap(1, FE_ACCEPT);
     Tick(1.0f / 60);
     ASSERT_NE(Active("online_netconfig.fng"), nullptr);

@@ -46,18 +46,6 @@ protected:
         Tick(1.0f / 60);
         Tick(1.0f / 60);
     }
-    // From the entry the cursor is on to another.
-    void Move(int from, int to)
-    {
-        for (; from < to; ++from)
-            Tap(0, FE_DOWN);
-        for (; from > to; --from)
-            Tap(0, FE_UP);
-        Tap(0, FE_ACCEPT);
-        Tick(1.0f / 60);
-        Tick(1.0f / 60);
-    }
-
     cDBManager* db = nullptr;
 };
 

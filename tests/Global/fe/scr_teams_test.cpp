@@ -1,7 +1,8 @@
 // The team choice with the test disc's league: up and down pick the side,
 // left and right step that side's team round the league (the home team
-// brings its arena), accept seats the accepting pad on the picked side, any
-// other pad used on the screen on the other, and goes on to the match-up.
+// brings its arena), accept goes on to the sides, which start with the
+// accepting pad on the picked side and any other pad used on the screen on
+// the other, then to the team options and the match-up.
 #include <vector>
 
 #include "Global/src/FEng/FEString.h"
@@ -98,11 +99,24 @@ TEST_F(ScrTeamsTest, AcceptSeatsTheAcceptingPadOnThePickedSideAndShowsTheMatchup
     ASSERT_NE(Open("choose_teams.fng"), nullptr);
     Tap(5, FE_ACCEPT);
     Tick(1.0f / 60);
+    // The sides are the next screen's: it starts from the team choice.
+    ASSERT_NE(Active("choosesides.fng"), nullptr);
     for (int pad = 0; pad < 8; ++pad) {
         int expected = pad == 5 ? eHOME : eNO_SIDES;
         EXPECT_EQ(data->padSides[pad], expected) << pad;
         EXPECT_EQ(game->mPadSides[pad], expected) << pad;
     }
+    // One accept keeps those sides, one more the jerseys.
+    // The team options back out when a pad on a side is pulled out.
+    PluggedPads plugged;
+    Tap(5, FE_ACCEPT);
+    // The team options read both teams' players as they open: a few frames.
+    for (int frame = 0; frame < 60 && Active("teamoptions.fng") == nullptr; ++frame)
+        Tick(1.0f / 60);
+    ASSERT_NE(Active("teamoptions.fng"), nullptr);
+    Tap(5, FE_ACCEPT);
+    Tick(1.0f / 60);
+    Tick(1.0f / 60);
     ASSERT_NE(Active("begin_loading.fng"), nullptr);
     EXPECT_EQ(TextOf("begin_loading.fng", "home_name"), game->GetTeam(eHOME)->fullName);
     EXPECT_EQ(TextOf("begin_loading.fng", "away_name"), game->GetTeam(eAWAY)->fullName);

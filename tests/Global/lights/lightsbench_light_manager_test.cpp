@@ -14,6 +14,7 @@
 #include "Global/src/ai/Team.h"
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/ai/net.h"
+#include "Global/src/effects/PyrodaneLoader.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/gRender/DrawableNet.h"
 #include "Global/src/inventory/Inventory.h"
@@ -23,6 +24,7 @@
 #include "psx2/dadi/inc/DadiTexture.h"
 #include "tests/Global/lights/SquareTextures.h"
 #include "tools/mkdisc/ChunkWriter.h"
+#include "tools/mkdisc/EffectsFiles.h"
 #include "tools/mkdisc/TextureSamples.h"
 
 namespace {
@@ -551,3 +553,31 @@ TEST_F(LightManagerTest, ScaleToAndLocalizeNormal)
 }
 
 } // namespace
+
+// The arena's lights come from the loaded effects files: their records
+// replace the built-in sets of their kind, and a kind the files lack keeps
+// the built-in ones.
+TEST_F(LightManagerTest, TheLoadedEffectsFilesLightTheArena)
+{
+    SfxWriter w;
+    w.Versions(std::vector<std::string>(std::begin(sfxfile::kVersionNames), std::end(sfxfile::kVersionNames)));
+    StadiumLights arena = gBuiltInLightingData.stadiumLights[0];
+    arena.RinkAmbient = 0x20406080u;
+    w.Words("StadiumLights", "default", &arena, sizeof arena);
+    const Bytes file = w.Finish();
+    const int handle = PyrodaneLoader(file.data(), static_cast<int>(file.size()), "lights.sfx");
+    ASSERT_GE(handle, 0);
+    ReloadLightingData();
+    const StadiumLights* found = FindStadiumLights("default");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->RinkAmbient, 0x20406080u);
+    EXPECT_EQ(FindStadiumLights("pregame"), nullptr) << "the file's sets replace the built-in ones";
+    EXPECT_NE(FindGameLights("default"), nullptr) << "no GameLights in the file: the built-in set stands";
+
+    // A caller's own table is not overridden.
+    tLightingData own = gBuiltInLightingData;
+    gpLightingDataSource = &own;
+    ReloadLightingData();
+    EXPECT_NE(FindStadiumLights("pregame"), nullptr);
+    PyrodaneRemove(handle);
+}

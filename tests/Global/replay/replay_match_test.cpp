@@ -24,6 +24,7 @@
 #include "Global/src/gRender/DrawableProp.h"
 #include "Global/src/gRender/DrawablePuck.h"
 #include "Global/src/physics/Pmath.h"
+#include "Global/src/arenascript/AnimationData.h"
 #include "Global/src/replay/ReplayHandlers.h"
 #include "Global/src/replay/ReplayInterface.h"
 #include "Global/src/sound/SoundReplayHandler.h"
@@ -94,7 +95,7 @@ TEST_F(ReplayFront, MakesEveryHandlerAndCallsTheNewestFirst)
 {
     ASSERT_NE(pReplay, nullptr);
     const std::vector<tReplayPacketHandler*> expected = {
-        pGlassBreakReplayHandler, pEffectReplayHandler,
+        pStaduimAnimReplayHandler, pGlassBreakReplayHandler, pEffectReplayHandler,
         pGamestateReplayHandler, pSoundReplayHandler, pGlassReplayHandler, pPropReplayHandler,
         pNetReplayHandler,       pPuckReplayHandler,  pBipedReplayHandler,
     };
@@ -106,6 +107,8 @@ TEST_F(ReplayFront, MakesEveryHandlerAndCallsTheNewestFirst)
     // The glass and the game state are recorded types of their own.
     EXPECT_EQ(pNewReplayBuffer->GetHandler(pGlassReplayHandler->uReplayTypeUID), pGlassReplayHandler);
     EXPECT_EQ(pNewReplayBuffer->GetHandler(pGamestateReplayHandler->uReplayTypeUID), pGamestateReplayHandler);
+    // So are the arena's props.
+    EXPECT_EQ(pNewReplayBuffer->GetHandler(pStaduimAnimReplayHandler->uReplayTypeUID), pStaduimAnimReplayHandler);
 }
 
 TEST(ReplayInterpolation, EndsAreExactAndAnglesTakeTheShortWay)

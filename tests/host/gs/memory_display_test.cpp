@@ -212,3 +212,93 @@ TEST_F(GsDisplay, HashFollowsThePicture)
 }
 
 } // namespace
+
+namespace {
+
+// What the TV shows of one circuit's buffer pixel, as the read-out gives it:
+// 0x00BBGGRR with the pixel's alpha (0-255) in the top byte.
+uint32_t tvPixel(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y)
+{
+    uint32_t v = gsReadPixel(psm, bp, bw, x & 2047, y & 2047);
+    if (psm == GS_PSMCT16 || psm == GS_PSMCT16S)
+        return ((v & 0x1F) << 3) | (((v >> 5) & 0x1F) << 11) | (((v >> 10) & 0x1F) << 19) |
+               ((v & 0x8000) ? 0xFF000000u : 0);
+    return psm == GS_PSMCT24 ? v & 0xFFFFFFu : v;
+}
+
+uint32_t mixed(uint32_t top, uint32_t bottom, uint32_t alpha)
+{
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+        out |= ((t * alpha + b * (255 - alpha) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+// Every pixel of the read-out against the picture worked out a pixel at a
+// time: buffers starting mid-block (DBX not a multiple of 8), magnified,
+// an upper circuit that covers all of the lower one or leaves it columns,
+// and each way of merging the two.
+TEST_F(GsDisplay, ReadOutMatchesEveryPixel)
+{
+    struct Case {
+        const char* name;
+        int psm;
+        bool fixedAlpha;
+        uint32_t alp;
+        bool upperCoversAll;
+        uint32_t dbx;
+    };
+    const Case cases[] = {
+        {"32-bit, fixed 255, covering", GS_PSMCT32, true, 255, true, 3},
+        {"32-bit, fixed 255, covering, aligned", GS_PSMCT32, true, 255, true, 0},
+        {"32-bit, fixed 255, narrower", GS_PSMCT32, true, 255, false, 5},
+        {"32-bit, fixed 100", GS_PSMCT32, true, 100, true, 9},
+        {"32-bit, pixel alpha", GS_PSMCT32, false, 0, false, 1},
+        {"24-bit, fixed 255", GS_PSMCT24, true, 255, true, 7},
+        {"24-bit, pixel alpha", GS_PSMCT24, false, 0, true, 2},
+        {"16-bit, fixed 255", GS_PSMCT16, true, 255, true, 3},
+        {"16S-bit, pixel alpha", GS_PSMCT16S, false, 0, false, 6},
+    };
+    constexpr uint32_t kBw = 4, kWidth = 150, kHeight = 40, kMag = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gsReset();
+        // Every byte of both buffers' pages different.
+        uint32_t seed = 12345;
+        for (uint32_t y = 0; y < 128; ++y)
+            for (uint32_t x = 0; x < kBw * 64; ++x)
+                for (uint32_t bp : {0u, 32u * kBw * 4}) {
+                    seed = seed * 1664525u + 1013904223u;
+                    gsWritePixel(c.psm, bp, kBw, x, y, seed);
+                }
+        const uint32_t lowerBp = 32 * kBw * 4, dby = 11;
+        gsWritePrivileged(GS_PMODE, pmode(true, true, c.fixedAlpha, false, c.alp));
+        gsWritePrivileged(GS_BGCOLOR, 0x5A6B7C);
+        gsWritePrivileged(GS_DISPFB1, dispfb(0, kBw, c.psm, c.dbx, dby));
+        gsWritePrivileged(GS_DISPFB2, dispfb(lowerBp / 32, kBw, c.psm, c.dbx + 1, dby + 2));
+        const uint32_t upperDx = c.upperCoversAll ? 600 : 600 + 13 * kMag;
+        const uint32_t upperWidth = c.upperCoversAll ? kWidth : kWidth - 13 - 20;
+        gsWritePrivileged(GS_DISPLAY1, display(upperDx, 30, kMag - 1, 0, upperWidth * kMag - 1, kHeight - 1));
+        gsWritePrivileged(GS_DISPLAY2, display(600, 30, kMag - 1, 0, kWidth * kMag - 1, kHeight - 1));
+        std::vector<uint32_t> picture;
+        int w = 0, h = 0;
+        ASSERT_TRUE(gsReadDisplay(&picture, &w, &h));
+        ASSERT_EQ(w, static_cast<int>(kWidth));
+        ASSERT_EQ(h, static_cast<int>(kHeight));
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                uint32_t bottom = tvPixel(c.psm, lowerBp, kBw, c.dbx + 1 + x, dby + 2 + y) & 0xFFFFFFu;
+                uint32_t expected = bottom | 0xFF000000u;
+                uint32_t ux = x - (upperDx - 600) / kMag;
+                if (x >= (upperDx - 600) / kMag && ux < upperWidth) {
+                    uint32_t top = tvPixel(c.psm, 0, kBw, c.dbx + ux, dby + y);
+                    expected = mixed(top, bottom, c.fixedAlpha ? c.alp : top >> 24);
+                }
+                ASSERT_EQ(picture[y * kWidth + x], expected) << x << "," << y;
+            }
+    }
+}

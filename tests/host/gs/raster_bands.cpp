@@ -613,7 +613,7 @@ TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
 // Image transfers between queued primitives: into the texture they read,
 // into the frame they draw, or elsewhere; copies from the frame, or between
 // other pages; read-backs. Only a transfer whose memory queued primitives
-// touch waits for them.
+// touch waits for them, or (data from the host) is queued behind them.
 TEST_F(RasterBands, TransfersBetweenQueuedPrimitives)
 {
     enum Kind { TO_LOCAL, LOCAL_TO_LOCAL, TO_HOST };
@@ -672,14 +672,18 @@ TEST_F(RasterBands, TransfersBetweenQueuedPrimitives)
             }
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
-        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what).memory;
-        expectMemoryWaitsIf(c.waits, waits, c.what, "a transfer nothing queued touches waited");
+        GsBandsStats stats = expectEveryThreadCountSame(ops, memory, c.what);
+        expectMemoryWaitsIf(c.waits, stats.memory + stats.queuedWrites, c.what,
+                            "a transfer nothing queued touches waited or was queued");
+        if (c.kind != TO_LOCAL)
+            EXPECT_EQ(stats.queuedWrites, 0u) << c.what << ": only data from the host is queued";
     }
 }
 
 // A texture loaded where one was read long before, with other textured
 // primitives queued since: the load waits for the old texture's readers
-// alone, and the only drain is the last one's. Every thread count draws the
+// alone, or is queued behind them, and no drain but the last one's (none
+// when the queue is known drawn by then). Every thread count draws the
 // memory one thread does.
 TEST_F(RasterBands, TextureLoadedOverAnOldOneWaitsOnlyForItsReaders)
 {
@@ -704,7 +708,8 @@ TEST_F(RasterBands, TextureLoadedOverAnOldOneWaitsOnlyForItsReaders)
     }
     std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
     GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "texture loads");
-    EXPECT_EQ(waits.shared, 1u);
+    EXPECT_LE(waits.shared, 1u);
+    EXPECT_EQ(waits.asked, waits.shared);
 }
 
 // A texture loaded over one that tall primitives read, queued behind much
@@ -752,8 +757,12 @@ TEST_F(RasterBands, TextureLoadedOverTallReadersWaitsForEveryStripeTheyReach)
             d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
     }
     std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
-    // Past a mark the loads wait for the readers' stripes, never drain the queue.
-    EXPECT_EQ(expectEveryThreadCountSame(ops, memory, "texture loaded over tall readers").shared, 1u);
+    // Past a mark the loads wait for the readers' stripes (or are queued
+    // behind them), never drain the queue: the only drain is the last one's,
+    // if the queue is not known drawn by then.
+    GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "texture loaded over tall readers");
+    EXPECT_LE(waits.shared, 1u);
+    EXPECT_EQ(waits.asked, waits.shared);
 }
 
 // A state that draws into a page queued primitives read as a texture long
@@ -1042,7 +1051,8 @@ struct Passes {
 // then sample it), a buffer over a texture read earlier, the same pages
 // drawn with another layout whose stripes cross the first one's. Each ends
 // the batch with a fence rather than a wait; host transfers and CLUT loads
-// that touch a batch behind a fence wait for that fence alone, read-backs
+// that touch a batch behind a fence wait for that fence alone (data from the
+// host may be queued behind it instead, with fences of its own), read-backs
 // see its pixels. Far more fences in a row than are ever in flight. Every
 // thread count and batch size must leave what one thread does, run after
 // run; with every primitive handed over, no state waits and the memory
@@ -1122,9 +1132,10 @@ TEST_F(RasterBands, FencedBatchesDrawTheSameMemory)
         for (int run = 0; run < 3; ++run) {
             std::string what = std::string(c.what) + ", run " + std::to_string(run);
             GsBandsStats waits = expectEveryThreadCountSame(ops, memory, what);
-            EXPECT_EQ(waits.fences, c.fences) << what;
+            EXPECT_EQ(waits.fences - waits.serialFences, c.fences) << what;
             EXPECT_EQ(waits.state, 0u) << what;
-            expectMemoryWaitsIf(c.memoryWaits, waits.memory, what.c_str(), "nothing touched a queued batch's memory");
+            expectMemoryWaitsIf(c.memoryWaits, waits.memory + waits.queuedWrites, what.c_str(),
+                                "nothing touched a queued batch's memory");
         }
     }
 }
@@ -1209,4 +1220,34 @@ TEST_F(RasterBands, StripeLeftAtAFenceByTheKickingThreadIsDrawn)
     }
     finished.notify_all();
     watchdog.join();
+}
+
+// A primitive that reads the frame it draws into, kicked behind drawing the
+// threads have, waits in the queue rather than on the kicking thread; an
+// upload into that frame and drawing that samples it come after it, and a
+// read-back sees it all. Every thread count leaves the memory one thread
+// does, run after run.
+TEST_F(RasterBands, SelfReadingPrimitivesWaitInTheQueue)
+{
+    constexpr uint32_t kOther = 88;
+    Random rnd{20261231};
+    Ops ops;
+    Passes p{rnd, ops};
+    p.d.start();
+    for (int pass = 0; pass < 3; ++pass) {
+        p.draw(kFrame2, GS_PSMCT32, kTextures, 150);
+        p.draw(kFrame1, GS_PSMCT32, kFrame1, 20);
+        p.upload(kFrame1);
+        p.draw(kFrame2, GS_PSMCT32, kFrame1, 100);
+        p.draw(kFrame1, GS_PSMCT32, kOther, 60);
+        p.readBack(kFrame2);
+    }
+    std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    for (int run = 0; run < 3; ++run) {
+        std::string what = "self-reading primitives, run " + std::to_string(run);
+        GsBandsStats waits = expectEveryThreadCountSame(ops, memory, what);
+        EXPECT_EQ(waits.queuedAlone, 3u * 20u) << what;
+        EXPECT_EQ(waits.alone, 0u) << what;
+        EXPECT_GT(waits.serial, 0u) << what;
+    }
 }

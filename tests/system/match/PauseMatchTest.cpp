@@ -90,6 +90,37 @@ TEST_F(PauseMatch, StartPausesForThatPadAloneAndResumeGameGoesOn)
     EXPECT_NE(TopScreen(), "pause_menu_options.fng");
 }
 
+TEST_F(PauseMatch, GameOptionsFromThePauseKeepThePeriodLengthAndTheMatchResumes)
+{
+    EnterToLivePlay({tMatchPad{0, 0, -1}});
+    tGameSettings* settings = cDBGame::mDBGameInstance->GetGameSettings();
+    const uint8_t minutes = settings->periodLength;
+    const uint8_t skill = settings->skillLevel;
+    Play("0 0 start\n5 0 -\n");
+    Run(60);
+    ASSERT_EQ(TopScreen(), "pause_menu_options.fng") << cMatchDriver::WhereItStands();
+    const float clock = Clock();
+    // RESUME, STATISTICS, OPTIONS, GAME OPTIONS.
+    Play("0 0 down\n5 0 -\n30 0 down\n35 0 -\n60 0 down\n65 0 -\n90 0 cross\n95 0 -\n");
+    Run(150);
+    ASSERT_EQ(TopScreen(), "game_options_menu.fng");
+    // The period length is locked in a match: the menu opens below it, and
+    // right steps the row that is current instead.
+    Play("0 0 right\n5 0 -\n");
+    Run(30);
+    EXPECT_EQ(settings->periodLength, minutes);
+    EXPECT_EQ(settings->skillLevel, (skill + 1) % 4);
+    Play("0 0 triangle\n5 0 -\n");
+    Run(30);
+    EXPECT_EQ(TopScreen(), "pause_menu_options.fng");
+    EXPECT_EQ(Clock(), clock);
+    Play("0 0 start\n5 0 -\n");
+    Run(150);
+    EXPECT_EQ(TaskState(), nTS_INGAME);
+    EXPECT_NE(Clock(), clock) << "the clock runs again";
+    EXPECT_EQ(settings->skillLevel, (skill + 1) % 4) << "back kept the change";
+}
+
 TEST_F(PauseMatch, APulledSidePadPausesAndTheControllerOverlayWaitsForIt)
 {
     EnterToLivePlay({tMatchPad{0, 0, -1}, tMatchPad{1, 1, -1}});

@@ -2,6 +2,8 @@
 // leave nothing of the first behind, and the second builds everything anew.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Global/src/ai/FightManager.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/animation/Animator.h"
@@ -89,8 +91,11 @@ protected:
         EXPECT_EQ(pEffectManager->uNumLargeSystems, 2u);
         EXPECT_EQ(pEffectManager->uNumMediumSystems, 0u);
         EXPECT_EQ(pEffectManager->uNumSmallSystems, 0u);
-        EXPECT_EQ(gEffectsSystem.NumLoadedRegions(), 1);
+        // The game's effects and the arena script's own.
+        EXPECT_EQ(gEffectsSystem.NumLoadedRegions(), 2);
         EXPECT_STREQ(gEffectsSystem.effectsFileList[0].fileName, "Stadii\\Global.sfx");
+        EXPECT_NE(std::strstr(gEffectsSystem.effectsFileList[1].fileName, "ascripts\\"), nullptr)
+            << gEffectsSystem.effectsFileList[1].fileName;
         EXPECT_EQ(pHighlightManager->mnNumHighlights, 8);
         EXPECT_EQ(pEventMatcher->mnNumMatchers, 22);
         EXPECT_TRUE(RenderGameIsSetUp());

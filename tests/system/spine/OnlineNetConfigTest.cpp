@@ -24,9 +24,11 @@ protected:
         folder = fs::temp_directory_path() / ("krexpro_online_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        // Start at the title, up to ONLINE, accept it, connect.
-        std::ofstream(folder / "net.txt") << "300 0 start\n305 0 -\n400 0 up\n405 0 -\n450 0 cross\n455 0 -\n"
-                                             "550 0 cross\n555 0 -\n";
+        // Start at the title, down to ONLINE (the sixth entry), accept it,
+        // connect.
+        std::ofstream(folder / "net.txt") << "300 0 start\n305 0 -\n400 0 down\n405 0 -\n440 0 down\n445 0 -\n"
+                                             "480 0 down\n485 0 -\n520 0 down\n525 0 -\n560 0 down\n565 0 -\n"
+                                             "600 0 cross\n605 0 -\n700 0 cross\n705 0 -\n";
     }
     void TearDown() override
     {
@@ -48,7 +50,7 @@ protected:
     RunResult Run(const std::string& user, const std::string& picture)
     {
         return RunProgram("--headless --user-dir '" + user + "' --pads '" + (folder / "net.txt").string() +
-                          "' --frames 640 --screenshot 620:'" + (folder / picture).string() + "' -- 0 0 0 0 0");
+                          "' --frames 790 --screenshot 770:'" + (folder / picture).string() + "' -- 0 0 0 0 0");
     }
     std::string Bytes(const std::string& picture)
     {

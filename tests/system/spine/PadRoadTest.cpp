@@ -157,6 +157,10 @@ TEST(PadRoad, APadPicksTheAwaySidePlaysTheMatchAndComesBackToTheMainMenu)
     ASSERT_TRUE(Loaded("choose_teams.fng"));
     Press(PADHOST_DOWN);   // the away side
     Press(PADHOST_CROSS);  // these teams
+    ASSERT_TRUE(Loaded("choosesides.fng"));
+    Press(PADHOST_CROSS);  // the sides the team choice gave
+    ASSERT_TRUE(Loaded("teamoptions.fng"));
+    Press(PADHOST_CROSS);  // the jerseys
     ASSERT_TRUE(Loaded("begin_loading.fng"));
     tGameData* data = cDBGame::mDBGameInstance->GetGameData();
     for (int pad = 0; pad < 8; ++pad)

@@ -29,12 +29,13 @@ TEST(PostGameRoad, SelectEndsTheMatchIntoTheCardAndAcceptBringsBackACleanMainMen
     fs::create_directories(folder);
     const fs::path script = folder / "road.txt";
     {
-        // START on the title, ARCADE, the teams and the match-up accepted,
-        // then select in the match and cross on the card.
+        // START on the title, ARCADE, the teams, the sides, the team options
+        // and the match-up accepted, then select in the match and cross on
+        // the card.
         std::ofstream out(script);
         out << "0 0 -\n600 0 start\n605 0 -\n800 0 cross\n805 0 -\n1000 0 cross\n1005 0 -\n1200 0 cross\n"
-               "1205 0 -\n1400 0 cross\n1405 0 -\n1600 0 cross\n1605 0 -\n1800 0 select\n1805 0 -\n"
-               "2100 0 cross\n2105 0 -\n";
+               "1205 0 -\n1400 0 cross\n1405 0 -\n1600 0 cross\n1605 0 -\n2200 0 select\n2205 0 -\n"
+               "2500 0 cross\n2505 0 -\n";
     }
     struct Shot {
         int blank;
@@ -42,8 +43,8 @@ TEST(PostGameRoad, SelectEndsTheMatchIntoTheCardAndAcceptBringsBackACleanMainMen
     };
     // The card's prompt blinks; it shows at this blank. The main menu after
     // the match is the boot's picture.
-    const Shot shots[] = {{2000, "walk_postgame_card.png"}, {2390, "walk_main_menu.png"}};
-    std::string arguments = "--headless --frames 2400 --pads '" + script.string() + "'";
+    const Shot shots[] = {{2400, "walk_postgame_card.png"}, {2790, "walk_main_menu.png"}};
+    std::string arguments = "--headless --frames 2800 --pads '" + script.string() + "'";
     for (const Shot& s : shots)
         arguments += " --screenshot " + std::to_string(s.blank) + ":'" + (folder / s.golden).string() + "'";
     // The launch arguments are the demo disc's defaults: select may end its

@@ -268,7 +268,7 @@ TEST(ProgramRun, ScreenshotThatCannotBeWrittenFailsTheRun)
 }
 
 // A player's road from power-on to a match: START on the title, ARCADE, the
-// teams and the match-up accepted, and the loading chain to the puck drop.
+// teams, the sides, the team options and the match-up accepted, and the loading chain to the puck drop.
 // Each screen on the way is compared with its picture. The run then ends as
 // any other, with exit code 0: the archives the match opened are closed
 // before the program's own objects go.
@@ -280,15 +280,16 @@ TEST(ProgramRun, PadsWalkFromTheTitleIntoAMatchAndTheRunEndsCleanly)
     const fs::path script = folder / "walk.txt";
     {
         std::ofstream out(script);
-        out << "0 0 -\n300 0 start\n305 0 -\n400 0 cross\n405 0 -\n500 0 cross\n505 0 -\n600 0 cross\n605 0 -\n";
+        out << "0 0 -\n300 0 start\n305 0 -\n400 0 cross\n405 0 -\n500 0 cross\n505 0 -\n600 0 cross\n605 0 -\n"
+               "700 0 cross\n705 0 -\n800 0 cross\n805 0 -\n";
     }
     // Vertical blanks, as the pad script counts them.
     struct Shot { int blank; const char* golden; };
     const Shot shots[] = {
         {100, "walk_legal.png"}, {210, "walk_title.png"}, {390, "walk_main_menu.png"},
-        {490, "walk_teams.png"}, {590, "walk_matchup.png"},
+        {490, "walk_teams.png"}, {590, "walk_sides.png"}, {690, "walk_teamoptions.png"}, {790, "walk_matchup.png"},
     };
-    std::string arguments = "--headless --frames 700 --pads '" + script.string() + "'";
+    std::string arguments = "--headless --frames 900 --pads '" + script.string() + "'";
     for (const Shot& s : shots)
         arguments += " --screenshot " + std::to_string(s.blank) + ":'" + (folder / s.golden).string() + "'";
     RunResult run = RunProgram(arguments + " -- 0 0 0 0 0");

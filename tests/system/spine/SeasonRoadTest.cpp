@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/common/ProgramRunner.h"
+#include "tests/system/spine/MenuWalk.h"
 
 namespace {
 
@@ -21,43 +22,12 @@ using programrun::ProgramPath;
 using programrun::RunProgram;
 using programrun::RunResult;
 
-// A walk through the menus: each step a button pressed and let go on pad
-// 0 forty frames after the one before, "wait<n>" for n frames more and
-// "shot:<name>" for a picture at that frame.
-struct Walk {
-    std::string script;
-    std::vector<std::pair<int, std::string>> shots;
-    int frames = 0;
-};
-
-Walk MakeWalk(const std::vector<std::string>& steps)
-{
-    Walk w;
-    // The title is left with START; the main menu is up 90 frames later.
-    w.script = "0 0 -\n300 0 start\n305 0 -\n";
-    int frame = 400;
-    for (const std::string& s : steps) {
-        if (s.rfind("wait", 0) == 0) {
-            frame += std::stoi(s.substr(4));
-        } else if (s.rfind("shot:", 0) == 0) {
-            w.shots.push_back({frame, s.substr(5)});
-        } else {
-            w.script += std::to_string(frame) + " 0 " + s + "\n" + std::to_string(frame + 5) + " 0 -\n";
-            frame += 40;
-        }
-    }
-    w.frames = frame + 20;
-    return w;
-}
+using menuwalk::MakeWalk;
+using menuwalk::Then;
+using menuwalk::Walk;
 
 // SEASON is the main menu's third entry, NEW SEASON the set-up's first.
 const std::vector<std::string> kToNewSeason = {"down", "down", "cross", "wait60", "cross", "wait60"};
-
-std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 RunResult Play(const fs::path& folder, const std::string& name, const Walk& w, const fs::path& userDir)
 {

@@ -1,4 +1,5 @@
-; The plays the match sets for a shootout attempt and a fight.
+; The plays the match sets for a shootout attempt and a fight, and the
+; hockey school's own.
 
 ; ---- Shootout ------------------------------------------------------------
 ; The shooter skates in on the goalie and shoots from the slot; everybody
@@ -32,4 +33,20 @@ fight:
 fight_cover:
     leaf
     weighted BLOCK 60, DODGE 40
+    end
+
+; ---- Hockey school ----------------------------------------------------------
+; The lessons' own plays, which no pick chooses. In the fake-shot lessons
+; the user's team-mate waits for the pass; in the deke and guard-puck
+; lessons the defender comes at the carrier.
+school_fake_shot:
+school_fake_shot_pass:
+    leaf
+    ideas WAIT
+    end
+
+school_deke:
+school_guard_puck:
+    leaf
+    ideas CHECK
     end

@@ -27,7 +27,7 @@ top:
     ifnot position G, goalie            ; the goalie stays home
     ifnot position X, extra_attacker
     ifnot position NONE, unplaced
-    switchplay faceoff, created, shootout_shooter, shootout_defender, fight, loose, loose_own_end, breakout, rush, cycle, point_shot, forecheck, trap, defend_zone, backcheck
+    switchplay faceoff, created, shootout_shooter, shootout_defender, fight, loose, loose_own_end, breakout, rush, cycle, point_shot, forecheck, trap, defend_zone, backcheck, school_fake_shot, school_fake_shot_pass, school_deke, school_guard_puck
 
 ; A skater without a role for a moment holds on.
 unplaced:

@@ -402,6 +402,18 @@ void cOBUserName::MoveCursor(int delta)
     Redraw();
 }
 
+bool cOBUserName::SelectCharacter(char c)
+{
+    for (long i = 0; i < mlNumCharacterSet; ++i) {
+        if (mpcCharacterSet[i] == c) {
+            mlCharacterIndex = i;
+            Redraw();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool cOBUserName::AcceptCharacter()
 {
     if (mlCurrentIndex + 1 >= mlNumCharacters)

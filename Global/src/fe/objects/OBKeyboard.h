@@ -111,6 +111,9 @@ public:
                     const char* stringObject);
     void Activate();
     void MoveCursor(int delta);
+    // Puts the cursor on that character of the set (a keyboard typed it);
+    // false, and nothing changes, for a character not in the set.
+    bool SelectCharacter(char c);
     // True when the last slot was accepted (the name is complete).
     bool AcceptCharacter();
     // True in slot 0: nothing to delete.

@@ -8,6 +8,8 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBUsers.h"
+#include "Global/src/fe/overlay/PKChooseSides.h"
+#include "Global/src/fe/overlay/ScreenSupport.h"
 
 const char gCharacterSet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
@@ -37,17 +39,7 @@ const char* StoredName(int index, char* out, size_t size)
     return out;
 }
 
-void Play(FEObject* obj, const char* script)
-{
-    if (obj == nullptr)
-        return;
-    if (FEScript* s = obj->FindScript(FEHashUpper(script)))
-        obj->SetScript(s);
-}
-
 }  // namespace
-
-cPKChooseSides::~cPKChooseSides() = default;
 
 uint32_t* cOBMiniController::ChosenUser()
 {
@@ -106,7 +98,7 @@ void cOBMiniController::UpdateStatus(cPKChooseSides* screen, unsigned int status
     if (status == mStatus)
         return;
     mAccepted = 0;
-    Play(mReadyObject, "Hide");
+    screens::PlayScript(mReadyObject, "Hide");
     mStatus = static_cast<uint8_t>(status);
     if (status == 0) {
         mMode = MODE_NONE;
@@ -137,7 +129,7 @@ void cOBMiniController::UpdateSelectArrows(cPKChooseSides* screen)
                     show = StoredName(u, name, sizeof name) != nullptr && !p->DuplicateName(screen, name);
             }
         }
-        Play(p->mArrowsObject, show ? "Show" : "Hide");
+        screens::PlayScript(p->mArrowsObject, show ? "Show" : "Hide");
     }
 }
 

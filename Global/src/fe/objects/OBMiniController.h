@@ -11,18 +11,8 @@
 #include "Global/src/fe/objects/OBKeyboard.h"
 #include "Global/src/fe/objects/OBStringArray.h"
 
-class cOBMiniController;
-
-// The choose-sides screen as its panels see it: one panel a pad.
-class cPKChooseSides : public cPackage {
-public:
-    static constexpr int NUM_PANELS = 8;
-
-    explicit cPKChooseSides(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu) {}
-    ~cPKChooseSides() override;
-
-    cOBMiniController* mControllers[NUM_PANELS] = {};
-};
+// The choose-sides screen that holds one panel a pad.
+class cPKChooseSides;
 
 // The characters of new user names.
 extern const char gCharacterSet[];

@@ -7,18 +7,18 @@
 #include "Global/src/gRender/DrawableBiped.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBTeams.h"
+#include "Global/src/fe/overlay/PKChooseSides.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 
 namespace {
 
-const char* const kMatchup = "begin_loading.fng";
+const char* const kChooseSides = "choosesides.fng";
 const char* const kNameObject[2] = {"home_name", "away_name"};
 const char* const kLogoObject[2] = {"home_logo", "away_logo"};
 const char* const kSideObject = "picked_side";
 const char* const kSideText[2] = {"HOME", "AWAY"};
 const char* const kPlayerObject = "home_player";
-constexpr int kPads = 8;
 
 // The league's own teams: the ones a single match is played between.
 unsigned LeagueTeams()
@@ -93,25 +93,6 @@ void cPKChooseTeams::Refresh()
         mpPlayer->SetRosterEntry(eHOME, 0, nullptr);
 }
 
-void cPKChooseTeams::SeatPads(int acceptingPad)
-{
-    cDBGame* db = cDBGame::mDBGameInstance;
-    tGameData* data = db != nullptr ? db->GetGameData() : nullptr;
-    if (acceptingPad < 0 || data == nullptr)
-        return;
-    // A fresh choice: the sides of an earlier match do not carry over.
-    const int other = mSide == eHOME ? eAWAY : eHOME;
-    for (int pad = 0; pad < kPads; ++pad) {
-        int side = eNO_SIDES;
-        if (pad == acceptingPad)
-            side = mSide;
-        else if (mPadsSeen & (1u << pad))
-            side = other;
-        data->padSides[pad] = side;
-        db->mPadSides[pad] = static_cast<uint8_t>(side);
-    }
-}
-
 void cPKChooseTeams::NotificationMessage(unsigned Message, FEObject*, unsigned Param1, FEPackage* pPackage)
 {
     static const unsigned UP = FEHashUpper("Pad_Up");
@@ -129,8 +110,10 @@ void cPKChooseTeams::NotificationMessage(unsigned Message, FEObject*, unsigned P
     } else if (Message == LEFT || Message == RIGHT) {
         StepTeam(Message == LEFT ? -1 : 1);
     } else if (Message == ACCEPT) {
-        SeatPads(screens::FirstPad(Param1));
-        screens::PushChild(*this, kMatchup);
+        // The sides are chosen on the next screen; this one only says who
+        // chose the teams and for which side.
+        cPKChooseSides::Suggest(screens::FirstPad(Param1), mSide, mPadsSeen);
+        screens::PushChild(*this, kChooseSides);
         return;
     } else {
         return;

@@ -1,7 +1,7 @@
 // The team choice of a single match: up and down pick the side, left and
-// right that side's team (the home team brings its arena); accept seats the
-// accepting pad on the picked side, every other pad that was used on the
-// screen on the other side, and goes on to the match-up.
+// right that side's team (the home team brings its arena); accept goes on to
+// the choice of sides, which starts with the accepting pad on the picked
+// side and every other pad used here on the other.
 #pragma once
 
 #include "Global/src/fe/Package.h"
@@ -31,9 +31,6 @@ public:
 
 private:
     void StepTeam(int step);
-    // The match's pad sides from the accept: a pad not used here plays no
-    // side.
-    void SeatPads(int acceptingPad);
     // Names and logos of both sides, and which side is picked.
     void Refresh();
 };

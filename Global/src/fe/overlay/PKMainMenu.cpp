@@ -1,6 +1,7 @@
 #include "Global/src/fe/overlay/PKMainMenu.h"
 
 #include "Global/src/FEng/FEHash.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/fe/overlay/SeasonHubSupport.h"
@@ -11,6 +12,26 @@ const char* const kChooseTeams = "choose_teams.fng";
 const char* const kOptions = "main_options.fng";
 const char* const kOnline = "online_netconfig.fng";
 const char* const kMovies = "movies.fng";
+const char* const kFranchise = "choosefranchise.fng";
+}
+
+// The school goes straight to its rink: the pad that chose it plays the
+// home side, which is the one every lesson is played with.
+void cPKMainMenu::StartHockeySchool(unsigned padMask)
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    tGameData* data = db != nullptr ? db->GetGameData() : nullptr;
+    const int pad = screens::FirstPad(padMask) < 0 ? 0 : screens::FirstPad(padMask);
+    for (int p = 0; p < 8 && db != nullptr; ++p) {
+        const int side = p == pad ? eHOME : eNO_SIDES;
+        if (data != nullptr)
+            data->padSides[p] = side;
+        db->mPadSides[p] = static_cast<uint8_t>(side);
+    }
+    if (pFEManager == nullptr)
+        return;
+    pFEManager->mFEArea = eFE_TUTORIAL;
+    pFEManager->SetState(eFE_EXIT_FRONT);
 }
 
 cPKMainMenu::cPKMainMenu(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
@@ -20,7 +41,7 @@ cPKMainMenu::cPKMainMenu(const char* packageName) : cPackage(packageName, 0xFFFF
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
 }
 
-void cPKMainMenu::NotificationMessage(unsigned Message, FEObject* pObject, unsigned, FEPackage* pPackage)
+void cPKMainMenu::NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage)
 {
     // The menu's items: ARCADE, then OPTIONS.
     static const unsigned ARCADE = FEHashUpper("MM_ITEM_ACCEPTED_1");
@@ -29,6 +50,11 @@ void cPKMainMenu::NotificationMessage(unsigned Message, FEObject* pObject, unsig
     static const unsigned ONLINE = FEHashUpper("MM_ONLINE_ACCEPTED");
     if (Message == ONLINE && screens::FromOwnPackage(*this, pPackage)) {
         screens::PushChild(*this, kOnline);
+        return;
+    }
+    static const unsigned HOCKEY_SCHOOL = FEHashUpper("MM_HOCKEY_SCHOOL_ACCEPTED");
+    if (Message == HOCKEY_SCHOOL && screens::FromOwnPackage(*this, pPackage)) {
+        StartHockeySchool(Param1);
         return;
     }
     static const unsigned MOVIES = FEHashUpper("MM_MOVIES_ACCEPTED");

@@ -9,4 +9,8 @@ public:
     explicit cPKMainMenu(const char* packageName);
 
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
+
+private:
+    // HOCKEY SCHOOL: the lessons load at once, for the pad that chose it.
+    void StartHockeySchool(unsigned padMask);
 };

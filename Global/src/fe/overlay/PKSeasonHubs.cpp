@@ -20,16 +20,9 @@ const char* const kLoad = "loadseason.fng";
 const char* const kStandings = "standings.fng";
 const char* const kPlayoffCentral = "playoffcentral.fng";
 const char* const kSaveName = "SEASON";
+const char* const kDraftSetup = "fantasydraft_team.fng";
+const char* const kTrade = "trade_players.fng";
 constexpr unsigned kSeasonLength = 82;
-
-void MenuSounds(cPackage& p)
-{
-    p.SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
-    p.SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
-    p.SetButtonSound(ePKS_LEFT, ET_SE_MENU_GEN_TOGGLE_LR);
-    p.SetButtonSound(ePKS_RIGHT, ET_SE_MENU_GEN_TOGGLE_LR);
-    p.SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
-}
 
 void SetArea(eFE_AREAS area)
 {
@@ -43,7 +36,7 @@ void SetArea(eFE_AREAS area)
 
 cPKSeasonSetup::cPKSeasonSetup(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mUserTeam(0)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     cDBGame* db = cDBGame::mDBGameInstance;
     mUserTeam = db && db->mGameTeams[eHOME] < cDBSeason::NUM_TEAMS ? db->mGameTeams[eHOME] : 0;
     Refresh();
@@ -60,9 +53,7 @@ void cPKSeasonSetup::NotificationMessage(unsigned Message, FEObject* pObject, un
 {
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
-    if (seasonhub::IsPad(Message, "Pad_Left") || seasonhub::IsPad(Message, "Pad_Right")) {
-        int step = seasonhub::IsPad(Message, "Pad_Left") ? -1 : 1;
-        mUserTeam = (mUserTeam + cDBSeason::NUM_TEAMS + static_cast<unsigned>(step)) % cDBSeason::NUM_TEAMS;
+    if (seasonhub::StepTeam(Message, &mUserTeam, cDBSeason::NUM_TEAMS)) {
         Refresh();
         return;
     }
@@ -80,6 +71,8 @@ void cPKSeasonSetup::NotificationMessage(unsigned Message, FEObject* pObject, un
         screens::PushChild(*this, kCentral);
     } else if (item == 2) {
         screens::PushChild(*this, kLoad);
+    } else if (item == 3) {
+        screens::PushChild(*this, kDraftSetup);
     } else if (seasonhub::IsPad(Message, "Pad_Back")) {
         seasonhub::LeaveHub(*this);
     }
@@ -90,31 +83,21 @@ void cPKSeasonSetup::NotificationMessage(unsigned Message, FEObject* pObject, un
 cPKLoadSeason::cPKLoadSeason(const char* packageName)
     : cPackage(packageName, 0xFFFFFFFFu), mNames{}, mCount(0), mCurrent(0)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     mCount = seasonhub::CardSave::List(eSEASON_FILE, mNames, MAX_SAVES);
     Refresh(mCount ? "" : "NO SEASON SAVES ON THE MEMORY CARD");
 }
 
 void cPKLoadSeason::Refresh(const char* status)
 {
-    for (unsigned i = 0; i < MAX_SAVES; ++i) {
-        char object[16], text[48];
-        bSNPrintf(object, sizeof object, "save_%u", i + 1);
-        if (i < mCount)
-            bSNPrintf(text, sizeof text, "%s%s", i == mCurrent ? "> " : "  ", mNames[i]);
-        else
-            text[0] = 0;
-        SetString(object, text);
-    }
-    SetString("status", status);
+    seasonhub::ShowSaveList(*this, mNames, mCount, mCurrent, MAX_SAVES, status);
 }
 
 void cPKLoadSeason::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
 {
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
-    if (mCount && (seasonhub::IsPad(Message, "Pad_Up") || seasonhub::IsPad(Message, "Pad_Down"))) {
-        mCurrent = (mCurrent + (seasonhub::IsPad(Message, "Pad_Up") ? mCount - 1 : 1)) % mCount;
+    if (seasonhub::StepLine(Message, &mCurrent, mCount)) {
         Refresh("");
     } else if (seasonhub::IsPad(Message, "Pad_Accept") && mCount) {
         // A loaded save replaces whatever runs.
@@ -143,7 +126,7 @@ void cPKLoadSeason::NotificationMessage(unsigned Message, FEObject*, unsigned, F
 
 cPKSeasonCentral::cPKSeasonCentral(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 {
-    MenuSounds(*this);
+    seasonhub::MenuSounds(*this);
     SetArea(eFE_SEASON);
     Refresh("");
 }
@@ -254,6 +237,9 @@ void cPKSeasonCentral::NotificationMessage(unsigned Message, FEObject* pObject, 
         }
         SetArea(eFE_PLAYOFF);
         screens::PushChild(*this, kPlayoffCentral);
+        break;
+    case 6:
+        screens::PushChild(*this, kTrade);
         break;
     default:
         break;

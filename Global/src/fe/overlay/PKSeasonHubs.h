@@ -6,7 +6,8 @@
 #include "Global/src/fe/Package.h"
 #include "Global/src/fe/overlay/SeasonHubSupport.h"
 
-// NEW SEASON (left and right pick the user's team) or LOAD SEASON.
+// NEW SEASON (left and right pick the user's team), LOAD SEASON or FANTASY
+// DRAFT.
 class cPKSeasonSetup : public cPackage {
 public:
     explicit cPKSeasonSetup(const char* packageName);
@@ -35,7 +36,7 @@ private:
     void Refresh(const char* status);
 };
 
-// PLAY GAME, SIMULATE SEASON, STANDINGS, SAVE SEASON, PLAYOFFS.
+// PLAY GAME, SIMULATE SEASON, STANDINGS, SAVE SEASON, PLAYOFFS, TRADE.
 class cPKSeasonCentral : public cPackage {
 public:
     explicit cPKSeasonCentral(const char* packageName);

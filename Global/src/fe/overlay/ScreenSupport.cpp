@@ -1,7 +1,10 @@
 #include "Global/src/fe/overlay/ScreenSupport.h"
 
 #include "Global/src/FEng/FEHash.h"
+#include "Global/src/FEng/FEObject.h"
 #include "Global/src/FEng/FEPackage.h"
+#include "Global/src/FEng/FEScript.h"
+#include "Global/src/FEng/FEString.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEInputs.h"
 #include "Global/src/fe/FEManager.h"
@@ -45,6 +48,26 @@ bool AnyInput()
         if (cFEInputs::mButtons[pad] != 0)
             return true;
     return false;
+}
+
+bool PlayScript(FEObject* obj, const char* script)
+{
+    FEScript* s = obj != nullptr ? obj->FindScript(FEHashUpper(script)) : nullptr;
+    if (s == nullptr)
+        return false;
+    obj->SetScript(s);
+    return true;
+}
+
+FEString* AsString(FEObject* obj)
+{
+    return obj != nullptr && obj->Type == FE_String ? static_cast<FEString*>(obj) : nullptr;
+}
+
+void ShowText(FEString* text, const char* s)
+{
+    if (text != nullptr)
+        text->SetString(s);
 }
 
 }  // namespace screens

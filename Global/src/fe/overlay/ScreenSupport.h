@@ -3,7 +3,9 @@
 // message came from.
 #pragma once
 
+class FEObject;
 class FEPackage;
+class FEString;
 class cPackage;
 
 namespace screens {
@@ -20,5 +22,12 @@ bool PushChild(const cPackage& screen, const char* name);
 int FirstPad(unsigned padMask);
 // Any front-end button held on any pad this frame.
 bool AnyInput();
+// Starts the object's script of that name from its beginning; false (and
+// nothing happens) when the object is missing or has no such script.
+bool PlayScript(FEObject* obj, const char* script);
+// The object as a text object; null for a missing object or another kind.
+FEString* AsString(FEObject* obj);
+// Shows the text on a text object, when there is one.
+void ShowText(FEString* text, const char* s);
 
 }  // namespace screens

@@ -5,6 +5,7 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBSeasonModes.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/FEng/FEPackage.h"
@@ -13,9 +14,19 @@
 #include "Global/src/fe/OBMemCardBase.h"
 #include "Global/src/fe/Package.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 
 namespace seasonhub {
+
+void MenuSounds(cPackage& screen)
+{
+    screen.SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
+    screen.SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
+    screen.SetButtonSound(ePKS_LEFT, ET_SE_MENU_GEN_TOGGLE_LR);
+    screen.SetButtonSound(ePKS_RIGHT, ET_SE_MENU_GEN_TOGGLE_LR);
+    screen.SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+}
 
 int AcceptedItem(unsigned message)
 {
@@ -49,6 +60,22 @@ int AcceptedOwnItem(const cPackage& screen, unsigned message, const FEObject* it
 bool IsPad(unsigned message, const char* pad)
 {
     return message == FEHashUpper(pad);
+}
+
+bool StepTeam(unsigned message, unsigned* team, unsigned count)
+{
+    if (count == 0 || (!IsPad(message, "Pad_Left") && !IsPad(message, "Pad_Right")))
+        return false;
+    *team = (*team + (IsPad(message, "Pad_Left") ? count - 1 : 1)) % count;
+    return true;
+}
+
+bool StepLine(unsigned message, unsigned* current, unsigned count)
+{
+    if (count == 0 || (!IsPad(message, "Pad_Up") && !IsPad(message, "Pad_Down")))
+        return false;
+    *current = (*current + (IsPad(message, "Pad_Up") ? count - 1 : 1)) % count;
+    return true;
 }
 
 const char* Abbr(unsigned team)
@@ -244,6 +271,21 @@ bool Finished(unsigned message)
 }
 }  // namespace
 
+void ShowSaveList(cPackage& screen, const char names[][32], unsigned count, unsigned current, unsigned max,
+                  const char* status)
+{
+    for (unsigned i = 0; i < max; ++i) {
+        char object[16], text[48];
+        bSNPrintf(object, sizeof object, "save_%u", i + 1);
+        if (i < count)
+            bSNPrintf(text, sizeof text, "%s%s", i == current ? "> " : "  ", names[i]);
+        else
+            text[0] = 0;
+        screen.SetString(object, text);
+    }
+    screen.SetString("status", status);
+}
+
 unsigned CardSave::List(eFILE_TYPE type, char names[][32], unsigned max)
 {
     cOBMemCardBase* card = Widget();
@@ -273,6 +315,13 @@ bool CardSave::Start(eFILE_TYPE type, const char* name)
         if (std::strcmp(names[i], name) == 0)
             old = name;
     card->mOverlayDisplayed = MEMCARD_MSG_NONE;
+    // The card fills every other image itself; the franchise image is the
+    // custom teams as they stand, taken now.
+    if (type == eFRANCHISE_FILE &&
+        (!pDBManager || !pDBManager->GetSaveImage(type, card->ImageBuffer(type), GetSaveImageSize(type), name, false))) {
+        bSNPrintf(mText, sizeof mText, "%s", CardMessage(MEMCARD_MSG_SAVE_FAILED));
+        return false;
+    }
     mRunning = card->SaveKrexFile(type, name, old);
     if (!mRunning) {
         bSNPrintf(mText, sizeof mText, "%s", CardMessage(card->mOverlayDisplayed));

@@ -14,6 +14,8 @@ class FEPackage;
 
 namespace seasonhub {
 
+// The hubs' button sounds: moving, changing a value, choosing.
+void MenuSounds(cPackage& screen);
 // The entry a menu accepted (1 for its first), 0 for any other message.
 int AcceptedItem(unsigned message);
 // The screen holds the pads, so an accepted entry is of its own menu:
@@ -22,6 +24,12 @@ bool FromOwnMenu(const cPackage& screen, const FEObject* item);
 // The entry of the screen's own menu that was accepted, 0 for none.
 int AcceptedOwnItem(const cPackage& screen, unsigned message, const FEObject* item);
 bool IsPad(unsigned message, const char* pad);
+// Left or right steps a team-table index through the first count teams,
+// round; false for any other message.
+bool StepTeam(unsigned message, unsigned* team, unsigned count);
+// Up or down moves the current line of a list of count lines, round;
+// false for any other message or an empty list.
+bool StepLine(unsigned message, unsigned* current, unsigned count);
 
 // The team's three letters, "---" for none.
 const char* Abbr(unsigned team);
@@ -58,6 +66,11 @@ private:
     bool mRunning = false;
     char mText[64] = {};
 };
+
+// The card's saves, one a line ("save_1" on), the current one marked, and
+// the status line.
+void ShowSaveList(cPackage& screen, const char names[][32], unsigned count, unsigned current, unsigned max,
+                  const char* status);
 
 // The front-end area the game runs in (eFE_AREAS).
 void SetArea(int area);

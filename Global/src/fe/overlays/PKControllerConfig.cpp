@@ -14,6 +14,7 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/FEStrings.h"
 #include "Global/src/fe/PKManager.h"
+#include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/fe/overlays/PKStatsSupport.h"
@@ -138,6 +139,8 @@ cPKControllerConfig::~cPKControllerConfig()
     }
     if (mGameDB != nullptr)
         mGameDB->ConfigureGamePads();
+    // A layout kept in the settings (rather than a profile) goes to the card.
+    SaveSettingsIfChanged();
     if (mEventHandler != nullptr && pEventManager != nullptr && pEventManager == mEventOwner)
         pEventManager->RemoveEventHandler(mEventHandler);
 }

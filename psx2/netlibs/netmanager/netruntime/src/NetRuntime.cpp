@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "psx2/netlibs/netmanager/netruntime/inc/EventQue.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 
 unsigned int cNetRuntime::m_uiState = cNetRuntime::kStateNone;
@@ -24,8 +26,7 @@ void copyStatus()
 
 }  // namespace
 
-// The session, lobby, user and statistics layers join the frame as they
-// are built; until then the runtime carries the platform and the protocol.
+// The lobby, user and statistics layers join the frame as they are built.
 int cNetRuntime::Initialize()
 {
     if (m_uiState != kStateNone)
@@ -34,6 +35,7 @@ int cNetRuntime::Initialize()
     m_szStatusString[0] = '\0';
     cPlatform::Initialize();
     cProtocol::Initialize();
+    cReliableUDP::Initialize();
     cSession::Initialize();
     m_uiState = kStateIdle;
     return 1;
@@ -67,6 +69,8 @@ int cNetRuntime::DoWork()
     ++m_uiTickCount;
     cPlatform::DoWork();
     cProtocol::DoWork();
+    cSession::DoWork();
+    cEventQue::DoWork();
     if (m_uiState == kStateStarting) {
         copyStatus();
         if (cPlatform::m_uiState == cPlatform::kStateStarted) {
@@ -89,6 +93,10 @@ int cNetRuntime::DoWork()
 
 void cNetRuntime::Destroy()
 {
+    cEventQue::Shutdown();
+    cEventQue::Cleanup();
+    cSession::Destroy();
+    cReliableUDP::Destroy();
     cProtocol::Destroy();
     cPlatform::Destroy();
     m_uiState = kStateNone;

@@ -1,0 +1,119 @@
+// Received reliable datagrams: arbitrary chunks from the session's peer
+// through the dispatcher, the host's acknowledgement and message reading
+// and the clock's chunk. The input queue keeps its order and its counts,
+// no acknowledgement removes a message that was not pending, and the
+// stream hands out only whole messages.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/PlatformTime.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* what)
+{
+    std::fprintf(stderr, "reliable_datagram: %s\n", what);
+    std::abort();
+}
+
+void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
+void Free(void* block) { std::free(block); }
+
+void CheckQueue(const cQueueIn& queue)
+{
+    unsigned int held = queue.m_orderedMessages.Count() + queue.m_unorderedMessages.Count();
+    if (held != queue.m_uiCount)
+        Broken("the input queue's count is not what it holds");
+    unsigned int last = 0;
+    bool first = true;
+    for (cMessageNode* node = queue.m_unorderedMessages.Head(); node; node = node->m_pNext) {
+        if (node->m_id < queue.m_uiCurrentMessageID)
+            Broken("a message held out of order lies below the next expected id");
+        if (!first && node->m_id <= last)
+            Broken("messages held out of order are not ascending");
+        last = node->m_id;
+        first = false;
+    }
+    if (held + queue.m_availableMessages.Count() > queue.m_uiMaxMessages)
+        Broken("regular nodes were made or lost");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    cMemoryManager::s_fcnMalloc = Malloc;
+    cMemoryManager::s_fcnFree = Free;
+    static cTime time;
+    cHost::m_fcnConfigurationMethod = [](cHost* host) {
+        host->m_uiPingRecordLength = 8;
+        host->m_uiMaxInputQueueMessageSize = 256;
+        host->m_uiMaxOutputQueueMessageSize = 256;
+    };
+    if (!cProtocol::m_pInstance) {
+        cProtocol::Initialize();
+        cReliableUDP::Initialize();
+        cSession::Initialize();
+    }
+    // The first byte chooses the role; the rest is the datagram after its cookie.
+    if (size < 1)
+        return 0;
+    cSession::ClearHostTable();
+    cSession::m_role = 0;
+    cHostURL peer;
+    peer.SetURL("netruntime://127.0.0.2:3658");
+    if (data[0] & 1) {
+        cSession::m_role = 0;
+        cSession::CreateSession("LobbySession", "");
+        cSession::AddHost(peer);
+    } else {
+        cSession::JoinSession(&peer);
+    }
+    cHost* host = cSession::GetPeerHost();
+    if (!host)
+        Broken("no peer host");
+    cReliableUDP::DisableImmediateAckReply();
+    // Some messages pending, as after a few frames of sending.
+    cBuffer payload(16);
+    payload.AppendData("pad", 3, 0);
+    for (int i = 0; i < (data[0] >> 1) % 8; ++i)
+        host->m_outQueue.AddMessage(&payload);
+    const unsigned int pendingBefore = host->m_outQueue.m_pendingMessages.Count();
+    const unsigned int lowestBefore = host->m_outQueue.GetLowestID();
+
+    cBuffer buffer(cTransport::kReceiveBufferSize);
+    unsigned int length = size - 1 > cTransport::kReceiveBufferSize - 1 ? cTransport::kReceiveBufferSize - 1
+                                                                        : static_cast<unsigned int>(size - 1);
+    const unsigned char cookie = NETRUNTIME_RELIABLE_COOKIE;
+    buffer.AppendData(&cookie, 1, 0);
+    buffer.AppendData(data + 1, length, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        cMessage message(&buffer);
+        message.m_currentOffset = 1;
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(cProtocol::m_pTransport, &message, &peer);
+        CheckQueue(host->m_inQueue);
+    }
+    if (host->m_outQueue.m_pendingMessages.Count() > pendingBefore)
+        Broken("an acknowledgement added a pending message");
+    if (host->m_outQueue.GetLowestID() < lowestBefore)
+        Broken("the lowest pending id went back");
+    cBuffer out(cTransport::kReceiveBufferSize);
+    while (unsigned int got = cReliableUDP::GetReliableData(host, &out)) {
+        if (got > 256 && got > out.GetBufferSize())
+            Broken("a message larger than the datagram");
+        out.Clear();
+    }
+    host->DeriveAckData();
+    if (host->m_ackLength < 6 || host->m_ackLength > cHost::kMaxAckBuffer)
+        Broken("an acknowledgement block out of its size");
+    cSession::ClearHostTable();
+    cSession::m_role = 0;
+    return 0;
+}

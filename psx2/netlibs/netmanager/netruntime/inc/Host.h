@@ -1,0 +1,87 @@
+// One remote console of the session: the reliable stream to it (datagrams
+// built and sent, resends, the peer's acknowledgements), its round-trip
+// records, and the connection's negotiation through the online service.
+#pragma once
+
+#include "psx2/netlibs/netmanager/netruntime/inc/HostURL.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
+
+class cHost : public cRootObject {
+public:
+    enum _eState {
+        kStateUnknown = 0,
+        kStateJoiningSession = 1,
+        kStateCreatingSession = 2,
+        kStateParticipating = 3,
+        kStateLeaving = 4,
+        kStateLeavingOnFault = 5,
+    };
+    enum _ePing { kPingLink = 0, kPingTrans = 1 };
+    static constexpr unsigned int kMaxPingRecord = 64;
+    static constexpr unsigned int kMaxAckBuffer = 49;
+
+    cHost();
+    ~cHost() override;
+    cHost(const cHost&) = delete;
+    cHost& operator=(const cHost&) = delete;
+
+    int Initialize();
+    int Cleanup();
+    // One datagram, with one new reliable message when `data` is given: the
+    // new message's id, or -46 (nothing sent) when the output queue has no
+    // node left to keep it for resending.
+    int SendMessage(cBuffer* data, unsigned int unused = 0);
+    int ResendMessages(cMessage* scratch);
+    int ProcessIncomingACKs(cMessage* message);
+    int ProcessIncomingReliable(cMessage* message);
+    void DeriveAckData();
+    unsigned int AddACKMessage(cMessage* message);
+    int AckMessage(unsigned int id, unsigned int ackTime);
+    float GetAveragePing(float percent, _ePing record) const;
+    int InitiateDirectConnection(bool unused);
+    int DoWork();
+    bool IsConnected() const { return m_state == kStateParticipating; }
+    // Without a negotiation asked for, 1 at once; the negotiation itself
+    // belongs to the online service's client.
+    int HostConnectionNegotiation(unsigned int attempts);
+
+    // Runs in the constructor after the defaults: the application's sizes.
+    static void (*m_fcnConfigurationMethod)(cHost*);
+
+    _eState m_state = kStateUnknown;
+    cHostURL m_url;
+    unsigned char m_bDirectConnectionInProgress = 0;
+    unsigned char m_bNatNegotiation = 0;
+    unsigned char m_bNegotiationVerified = 0;
+    unsigned char m_bProcessingMessages = 0;
+    unsigned char m_bHeartBeatTimeout = 0;
+    unsigned int m_uiLastHeartBeat = 0;
+    int m_negotiationResult = 0;
+    unsigned int m_uiPingRecordLength = kMaxPingRecord;
+    unsigned int m_uiLargestMessagesBundledNum = 0;
+    unsigned int m_uiLargestMessagesBundledTime = 0;
+    unsigned int m_uiLastMessageBundleSize = 0;
+    unsigned int m_uiMessageBundleRecordsBufferSize = 0;
+    unsigned int* m_pMessageBundleRecordsBuffer = nullptr;
+    unsigned int m_uiPingLinkDefault = 150;
+    unsigned int m_uiPingTransDefault = 200;
+    unsigned int m_uiMaxMessageBundleSize = 5;
+    unsigned int m_uiMaxInputQueueMessageSize = 4096;
+    unsigned int m_uiMaxInputQueueMessages = 32;
+    cQueueIn m_inQueue;
+    unsigned int m_uiMaxOutputQueueMessageSize = 4096;
+    unsigned int m_uiMaxOutputQueueMessages = 32;
+    cQueueOut m_outQueue;
+    unsigned int m_pingLink[kMaxPingRecord] = {};
+    unsigned int m_pingTrans[kMaxPingRecord] = {};
+    unsigned int m_lastClockTime = 0;
+    unsigned char m_bClockTimeSet = 0;
+    unsigned char m_ackBuffer[kMaxAckBuffer] = {};
+    unsigned short m_ackLength = 0;
+    unsigned int m_uiBytesTransfered = 0;
+    unsigned int m_uiBytesTransferedTotal = 0;
+    cBuffer* m_pMessageBufferMemory = nullptr;
+    cMessage* m_pHeartBeatMessage = nullptr;
+    int m_connectionCookie = 0;
+};

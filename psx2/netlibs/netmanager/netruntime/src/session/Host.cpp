@@ -1,0 +1,290 @@
+#include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "psx2/netlibs/netmanager/netruntime/inc/NetRuntimeResults.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/PlatformTime.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
+
+void (*cHost::m_fcnConfigurationMethod)(cHost*) = nullptr;
+
+namespace {
+
+constexpr unsigned char kReliableCookie = NETRUNTIME_RELIABLE_COOKIE;
+
+void put32(unsigned char* at, unsigned int value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+}  // namespace
+
+cHost::cHost()
+{
+    m_uiMessageBundleRecordsBufferSize = 4 * m_uiMaxMessageBundleSize;
+    if (m_fcnConfigurationMethod)
+        m_fcnConfigurationMethod(this);
+    m_uiPingRecordLength = std::min(m_uiPingRecordLength, kMaxPingRecord);
+    m_uiMessageBundleRecordsBufferSize = 4 * m_uiMaxMessageBundleSize;
+    if (m_uiMaxMessageBundleSize > 0)
+        m_pMessageBundleRecordsBuffer =
+            static_cast<unsigned int*>(cMemoryManager::Allocate(m_uiMessageBundleRecordsBufferSize));
+    m_pMessageBufferMemory = new cBuffer(NETRUNTIME_MAX_DATAGRAM);
+    for (unsigned int i = 0; i < m_uiPingRecordLength; ++i) {
+        m_pingLink[i] = m_uiPingLinkDefault;
+        m_pingTrans[i] = m_uiPingTransDefault;
+    }
+}
+
+cHost::~cHost()
+{
+    delete m_pHeartBeatMessage;
+    delete m_pMessageBufferMemory;
+    cMemoryManager::Release(m_pMessageBundleRecordsBuffer);
+    Cleanup();
+}
+
+int cHost::Initialize()
+{
+    m_outQueue.m_uiMaxMessageSize = m_uiMaxOutputQueueMessageSize;
+    m_outQueue.m_uiMaxMessages = m_uiMaxOutputQueueMessages;
+    m_outQueue.Initialize();
+    m_inQueue.m_uiMaxMessageSize = m_uiMaxInputQueueMessageSize;
+    m_inQueue.m_uiMaxMessages = m_uiMaxInputQueueMessages;
+    m_inQueue.Initialize();
+    m_bProcessingMessages = 1;
+    // Every datagram begins with a readable block, the first one too.
+    DeriveAckData();
+    if (m_state == kStateUnknown) {
+        if (cSession::m_role == cSession::kRoleMaster)
+            m_state = kStateCreatingSession;
+        else if (cSession::m_role == cSession::kRoleSlave)
+            m_state = kStateJoiningSession;
+    }
+    return 1;
+}
+
+int cHost::Cleanup()
+{
+    m_outQueue.Cleanup();
+    m_inQueue.Cleanup();
+    return 1;
+}
+
+void cHost::DeriveAckData()
+{
+    const unsigned int base = m_inQueue.m_uiCurrentMessageID;
+    unsigned int highest = m_inQueue.GetHighestID();
+    unsigned int limit = std::min(base + 256u, highest);
+    if (limit < base)
+        limit = base;
+    // The block's bitmap holds at most 8 x 44 ids.
+    unsigned int count = std::min(limit - base, (kMaxAckBuffer - 5u) * 8u);
+    if (count > 255)
+        count = 255;
+    std::memset(m_ackBuffer, 0, sizeof m_ackBuffer);
+    put32(m_ackBuffer, base);
+    m_ackBuffer[4] = static_cast<unsigned char>(count);
+    for (unsigned int i = 0; i < count; ++i)
+        if (m_inQueue.UnorderedMessageIsQueued(base + i))
+            m_ackBuffer[5 + i / 8] |= static_cast<unsigned char>(0x80u >> (i % 8));
+    unsigned int bitmap = (count + 7) / 8;
+    m_ackLength = static_cast<unsigned short>(5 + std::max(1u, bitmap));
+}
+
+unsigned int cHost::AddACKMessage(cMessage* message)
+{
+    if (!message || m_ackLength == 0)
+        return 0;
+    message->AddData(m_ackBuffer, m_ackLength, 1);
+    return m_ackLength;
+}
+
+int cHost::SendMessage(cBuffer* data, unsigned int)
+{
+    m_uiLastMessageBundleSize = 0;
+    if (data && !m_outQueue.HasFreeNode())
+        return NETRUNTIME_QUEUE_FULL;
+    cMessage* datagram = cProtocol::CreateMessage();
+    if (!datagram)
+        return 0;
+    const unsigned char cookie = kReliableCookie;
+    const unsigned char ackType = NETRUNTIME_CHUNK_ACK;
+    datagram->AddData(&cookie, 1, 1);
+    datagram->AddData(&ackType, 1, 1);
+    AddACKMessage(datagram);
+    const unsigned int id = m_outQueue.m_uiCurrentMessageID;
+    if (data) {
+        const unsigned char type = NETRUNTIME_CHUNK_RELIABLE;
+        const unsigned short length = static_cast<unsigned short>(data->GetContentSize());
+        datagram->AddData(&type, 1, 1);
+        datagram->AddData(&id, 1);
+        datagram->AddData(&length, 1);
+        datagram->AddData(data->GetData(), length, 1);
+        m_uiLastMessageBundleSize = 1;
+    }
+    cSessionClock::AddClockData(datagram, this);
+    if (data)
+        m_uiBytesTransfered += data->GetContentSize();
+    m_uiBytesTransferedTotal += datagram->GetContentSize();
+    if (cProtocol::m_pTransport)
+        cProtocol::m_pTransport->Send(&m_url, datagram->GetBuffer());
+    if (data)
+        m_outQueue.AddMessage(data);
+    return static_cast<int>(id);
+}
+
+int cHost::ResendMessages(cMessage* scratch)
+{
+    if (!scratch)
+        return 0;
+    m_uiLastMessageBundleSize = 0;
+    scratch->Clear();
+    const unsigned char cookie = kReliableCookie;
+    const unsigned char ackType = NETRUNTIME_CHUNK_ACK;
+    scratch->AddData(&cookie, 1, 1);
+    scratch->AddData(&ackType, 1, 1);
+    AddACKMessage(scratch);
+    if (m_uiMaxMessageBundleSize != 0 && m_pMessageBufferMemory) {
+        const unsigned int interval = static_cast<unsigned int>(GetAveragePing(100.0f, kPingLink));
+        while (m_uiLastMessageBundleSize < m_uiMaxMessageBundleSize) {
+            m_pMessageBufferMemory->Clear();
+            unsigned int id = 0;
+            if (m_outQueue.SerializeMessageForResend(interval, m_pMessageBufferMemory, &id) != 1)
+                break;
+            const unsigned char type = NETRUNTIME_CHUNK_RELIABLE;
+            const unsigned short length = static_cast<unsigned short>(m_pMessageBufferMemory->GetContentSize());
+            // A bundle that would pass the datagram's size waits for the next turn.
+            if (scratch->AddData(&type, 1, 1) != 1 || scratch->AddData(&id, 1) != 1 ||
+                scratch->AddData(&length, 1) != 1 ||
+                scratch->AddData(m_pMessageBufferMemory->GetData(), length, 1) != 1)
+                break;
+            if (m_pMessageBundleRecordsBuffer)
+                m_pMessageBundleRecordsBuffer[m_uiLastMessageBundleSize] = id;
+            ++m_uiLastMessageBundleSize;
+        }
+    }
+    if (m_uiLastMessageBundleSize == 0)
+        return 1;
+    if (m_uiLastMessageBundleSize >= m_uiLargestMessagesBundledNum) {
+        m_uiLargestMessagesBundledNum = m_uiLastMessageBundleSize;
+        m_uiLargestMessagesBundledTime = cTime::GetTime();
+    }
+    cSessionClock::AddClockData(scratch, this);
+    m_uiBytesTransferedTotal += scratch->GetContentSize();
+    if (cProtocol::m_pTransport)
+        cProtocol::m_pTransport->Send(&m_url, scratch->GetBuffer());
+    return 1;
+}
+
+int cHost::ProcessIncomingACKs(cMessage* message)
+{
+    if (!message)
+        return 0;
+    const unsigned int ackTime = message->m_ioTime;
+    unsigned int base = 0;
+    unsigned char count = 0;
+    if (!message->ExtractData(&base, 1) || !message->ExtractData(&count, 1, 1))
+        return 0;
+    unsigned char bitmap[32] = {};
+    const unsigned int bitmapBytes = std::max(1u, (count + 7u) / 8u);
+    // The whole block is checked against the datagram's end before any of it counts.
+    if (!message->ExtractData(bitmap, bitmapBytes, 1))
+        return 0;
+    const unsigned int lowest = m_outQueue.GetLowestID();
+    if (lowest < base) {
+        if (lowest + m_uiMaxOutputQueueMessages < base)
+            return 0;
+        for (unsigned int id = lowest; id < base; ++id)
+            AckMessage(id, ackTime);
+    }
+    for (unsigned int i = 0; i < count; ++i)
+        if (bitmap[i / 8] & (0x80u >> (i % 8)))
+            AckMessage(base + i, ackTime);
+    return 1;
+}
+
+int cHost::ProcessIncomingReliable(cMessage* message)
+{
+    if (!message)
+        return 0;
+    unsigned int id = 0;
+    unsigned short length = 0;
+    if (!message->ExtractData(&id, 1) || !message->ExtractData(&length, 1))
+        return 0;
+    // A chunk running past the datagram's end is neither queued nor
+    // acknowledged: the sender resends it.
+    if (length > message->GetRemaining())
+        return 0;
+    int result = m_inQueue.AddMessage(id, message, length);
+    if (result != 1)
+        message->ExtractData(nullptr, length, 1);
+    DeriveAckData();
+    return 1;
+}
+
+int cHost::AckMessage(unsigned int id, unsigned int ackTime)
+{
+    cMessageNode* node = m_outQueue.GetMessage(id);
+    if (!node)
+        return 0;
+    const unsigned int sample = ackTime - node->m_ioTime;
+    const unsigned int length = m_uiPingRecordLength;
+    if (length > 0) {
+        if (node->m_timesSent == 1) {
+            std::memmove(m_pingLink, m_pingLink + 1, (length - 1) * sizeof(unsigned int));
+            m_pingLink[length - 1] = sample;
+        }
+        std::memmove(m_pingTrans, m_pingTrans + 1, (length - 1) * sizeof(unsigned int));
+        m_pingTrans[length - 1] = sample;
+    }
+    m_outQueue.RemoveMessage(id);
+    return 1;
+}
+
+float cHost::GetAveragePing(float percent, _ePing record) const
+{
+    if (percent <= 0.0f || percent > 100.0f)
+        percent = 100.0f;
+    const unsigned int length = m_uiPingRecordLength;
+    if (length == 0)
+        return 0.0f;
+    unsigned int samples[kMaxPingRecord];
+    std::memcpy(samples, record == kPingTrans ? m_pingTrans : m_pingLink, length * sizeof(unsigned int));
+    std::sort(samples, samples + length);
+    unsigned int n = static_cast<unsigned int>(std::ceil(static_cast<double>(length) * percent / 100.0));
+    n = std::min(std::max(n, 1u), length);
+    double sum = 0.0;
+    for (unsigned int i = 0; i < n; ++i)
+        sum += samples[i];
+    return static_cast<float>(sum / n);
+}
+
+int cHost::InitiateDirectConnection(bool)
+{
+    if (m_bDirectConnectionInProgress || (m_state != kStateJoiningSession && m_state != kStateCreatingSession))
+        return 0;
+    m_bDirectConnectionInProgress = 1;
+    return 1;
+}
+
+int cHost::DoWork()
+{
+    if (m_bDirectConnectionInProgress && cSession::m_state == cSession::kStateRunning) {
+        m_state = kStateParticipating;
+        m_bDirectConnectionInProgress = 0;
+    }
+    return 1;
+}
+
+int cHost::HostConnectionNegotiation(unsigned int)
+{
+    if (!m_bNatNegotiation)
+        return 1;
+    m_negotiationResult = NETRUNTIME_NEGOTIATION_FAILED;
+    return NETRUNTIME_NEGOTIATION_FAILED;
+}

@@ -1,0 +1,223 @@
+// Two consoles in lock-step, each in a process of its own, directly and
+// through a relay that loses, duplicates, cuts short, reorders and delays:
+// every frame both consume the same pads, seed and frame time; a checksum
+// off by one is caught on its frame by both; a console that vanishes is
+// reported lost, and the pads come back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "tests/psx2/dunmarnet/LinkConsole.h"
+#include "tools/udprelay/UdpRelay.h"
+
+namespace {
+
+using namespace linktest;
+
+std::string logPath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("krexpro_link_" + std::to_string(::getpid()) + "_" + name + ".log"))
+        .string();
+}
+
+bool samePad(const tNetworkInput& a, const tNetworkInput& b)
+{
+    return a.nButtons == b.nButtons && a.nAnalog1X == b.nAnalog1X && a.nAnalog1Y == b.nAnalog1Y &&
+           a.nAnalog2X == b.nAnalog2X && a.nAnalog2Y == b.nAnalog2Y;
+}
+
+// Both logs frame by frame: the same seed, the smaller frame time, and the
+// pads each console's script gave its pads on that frame's push.
+void ExpectLockstep(const ConsoleLog& master, const ConsoleLog& slave, unsigned int frames)
+{
+    ASSERT_EQ(master.frames.size(), frames);
+    ASSERT_EQ(slave.frames.size(), frames);
+    int reported = 0;
+    for (unsigned int i = 0; i < frames && reported < 5; ++i) {
+        const LoggedFrame& m = master.frames[i];
+        const LoggedFrame& s = slave.frames[i];
+        bool same = m.seed == s.seed && m.frameTime == s.frameTime;
+        for (int g = 0; g < 8; ++g) {
+            same = same && samePad(m.pads[g], s.pads[g]);
+            const tNetworkInput expected = Encoded(Script(g < 4 ? 1 : 2, i, g % 4));
+            EXPECT_TRUE(samePad(m.pads[g], expected)) << "frame " << i + 1 << " pad " << g;
+        }
+        EXPECT_FLOAT_EQ(m.frameTime, 0.0166f);
+        if (!same) {
+            ++reported;
+            ADD_FAILURE() << "the consoles differ on frame " << i + 1;
+        }
+    }
+    // The seed runs on: twice the common checksum, so always even.
+    EXPECT_NE(master.frames.back().seed, master.frames.front().seed);
+    EXPECT_EQ(master.frames.back().seed % 2, 0u);
+}
+
+struct Link {
+    ConsoleSettings master, slave;
+};
+
+Link MakeLink(const std::string& net, const char* name, unsigned int frames)
+{
+    Link link;
+    link.master.address = net + ".1";
+    link.master.peer = net + ".2";
+    link.master.role = 1;
+    link.master.log = logPath((std::string(name) + "_master").c_str());
+    link.slave = link.master;
+    link.slave.address = net + ".2";
+    link.slave.peer = net + ".1";
+    link.slave.role = 2;
+    link.slave.log = logPath((std::string(name) + "_slave").c_str());
+    link.master.frames = link.slave.frames = frames;
+    return link;
+}
+
+void RunPair(const Link& link, ConsoleLog* master, ConsoleLog* slave, int* masterExit, int* slaveExit,
+             unsigned int waitMs = 60000)
+{
+    int m = Spawn(link.master);
+    int s = Spawn(link.slave);
+    ASSERT_GT(m, 0);
+    ASSERT_GT(s, 0);
+    *slaveExit = Reap(s, waitMs);
+    *masterExit = Reap(m, waitMs);
+    ASSERT_TRUE(ReadLog(link.master.log, master));
+    ASSERT_TRUE(ReadLog(link.slave.log, slave));
+    if (!getenv("LINK_KEEP")) {
+        std::filesystem::remove(link.master.log);
+        std::filesystem::remove(link.slave.log);
+    }
+}
+
+TEST(LockstepLink, DirectConsolesConsumeTheSameFramesThroughout)
+{
+    Link link = MakeLink("127.0.11", "direct", 3000);
+    ConsoleLog master, slave;
+    int mExit = -1, sExit = -1;
+    RunPair(link, &master, &slave, &mExit, &sExit);
+    EXPECT_EQ(mExit, 0);
+    EXPECT_EQ(sExit, 0);
+    ExpectLockstep(master, slave, 3000);
+    EXPECT_EQ(master.end, "game-over");
+    EXPECT_EQ(slave.end, "game-over");
+    EXPECT_EQ(master.desyncs + slave.desyncs, 0u);
+}
+
+// The relay in a thread of the test's own process, between the two faces.
+struct Relay {
+    Relay(const std::string& net, double loss, double duplicate, double truncate, double reorder, unsigned int jitter)
+    {
+        settings.faceA = net + ".3";
+        settings.faceB = net + ".4";
+        settings.consoleA = net + ".1";
+        settings.consoleB = net + ".2";
+        settings.loss = loss;
+        settings.duplicate = duplicate;
+        settings.truncate = truncate;
+        settings.reorder = reorder;
+        settings.jitterMs = jitter;
+        settings.seed = 87;
+        thread = std::thread([this] { ok = udprelay::Run(settings, stop, &counts, &error); });
+    }
+    ~Relay() { Stop(); }
+    void Stop()
+    {
+        stop.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+    udprelay::Settings settings;
+    std::atomic<bool> stop{false};
+    udprelay::Counts counts;
+    std::string error;
+    bool ok = true;
+    std::thread thread;
+};
+
+void RunRelayed(const char* net, const char* name, unsigned int frames, unsigned int jitterMs, unsigned int pauseUs)
+{
+    Link link = MakeLink(net, name, frames);
+    // Console A sends to face A, console B to face B.
+    link.master.peer = std::string(net) + ".3";
+    link.slave.peer = std::string(net) + ".4";
+    link.master.framePauseUs = link.slave.framePauseUs = pauseUs;
+    link.master.deadlineMs = link.slave.deadlineMs = 120000;
+    if (getenv("LINK_DEADLINE"))
+        link.master.deadlineMs = link.slave.deadlineMs = static_cast<unsigned>(atoi(getenv("LINK_DEADLINE")));
+    ConsoleLog master, slave;
+    int mExit = -1, sExit = -1;
+    Relay relay(net, 0.20, 0.10, 0.02, 0.05, jitterMs);
+    RunPair(link, &master, &slave, &mExit, &sExit, 150000);
+    relay.Stop();
+    EXPECT_TRUE(relay.ok) << relay.error;
+    EXPECT_GT(relay.counts.lost, 0u);
+    EXPECT_GT(relay.counts.duplicated, 0u);
+    EXPECT_GT(relay.counts.truncated, 0u);
+    EXPECT_EQ(mExit, 0);
+    EXPECT_EQ(sExit, 0);
+    ExpectLockstep(master, slave, frames);
+    EXPECT_EQ(master.end, "game-over");
+    EXPECT_EQ(slave.end, "game-over");
+    EXPECT_EQ(master.desyncs + slave.desyncs, 0u);
+}
+
+TEST(LockstepLink, ThroughALossyRelayBothStayIdenticalEveryFrame)
+{
+    RunRelayed("127.0.12", "relayed", 300, 3, 1000);
+}
+
+// A fifth of the datagrams lost, a tenth twice, up to 100 ms late.
+TEST(LockstepLinkSlow, ThroughALossyRelayWithLongDelaysBothStayIdenticalEveryFrame)
+{
+    RunRelayed("127.0.15", "delayed", 2000, 100, 0);
+}
+
+TEST(LockstepLink, AChecksumOffByOneIsADesyncOnItsFrameForBoth)
+{
+    Link link = MakeLink("127.0.14", "desync", 400);
+    const int nudged = 250;
+    link.slave.nudgeAtPush = nudged;
+    ConsoleLog master, slave;
+    int mExit = -1, sExit = -1;
+    RunPair(link, &master, &slave, &mExit, &sExit);
+    EXPECT_EQ(mExit, 0);
+    EXPECT_EQ(sExit, 0);
+    // Frames before the nudged one were consumed alike, that one by neither.
+    ASSERT_EQ(master.frames.size(), static_cast<size_t>(nudged));
+    ASSERT_EQ(slave.frames.size(), static_cast<size_t>(nudged));
+    EXPECT_EQ(master.frames.back().seed, slave.frames.back().seed);
+    EXPECT_EQ(master.events, (std::vector<std::string>{"desync"}));
+    EXPECT_EQ(slave.events, (std::vector<std::string>{"desync"}));
+    EXPECT_EQ(master.end, "desync");
+    EXPECT_EQ(slave.end, "desync");
+    EXPECT_EQ(master.desyncs, 1u);
+}
+
+TEST(LockstepLink, AConsoleThatVanishesIsReportedLostAfterTheErrorsLastTheirTime)
+{
+    Link link = MakeLink("127.0.13", "lost", 100000);
+    link.slave.dieAfterFrames = 300;
+    link.master.maxErrorMs = 1500;
+    link.master.framePauseUs = link.slave.framePauseUs = 500;
+    ConsoleLog master, slave;
+    int mExit = -1, sExit = -1;
+    const auto start = std::chrono::steady_clock::now();
+    RunPair(link, &master, &slave, &mExit, &sExit, 30000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(mExit, 0);
+    EXPECT_EQ(master.events, (std::vector<std::string>{"lost"}));
+    EXPECT_EQ(master.end, "connection-lost");
+    EXPECT_EQ(master.desyncs, 0u);
+    EXPECT_GE(master.frames.size(), 300u);
+    EXPECT_LT(took, std::chrono::seconds(20));
+}
+
+}  // namespace

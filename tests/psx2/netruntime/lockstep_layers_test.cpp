@@ -1,0 +1,570 @@
+// The lock-step layers one at a time, in one process: the reliable stream's
+// queues and datagrams, hosts' acknowledgements and round-trip records, the
+// session's codes, the clock's samples and the event queue's slots.
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/psx2/netruntime/NetRuntimeFixture.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/EventQue.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/NetRuntimeResults.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/PlatformTime.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
+
+namespace {
+
+// A message holding the given bytes, its cursor at the start.
+struct Bytes {
+    explicit Bytes(const std::vector<unsigned char>& bytes, unsigned int capacity = 4096) : message(capacity)
+    {
+        message.AddData(bytes.data(), static_cast<unsigned int>(bytes.size()), 1);
+        message.SetToBegining();
+    }
+    cMessage message;
+};
+
+std::vector<unsigned char> le32(unsigned int v)
+{
+    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 24)};
+}
+
+void append(std::vector<unsigned char>& to, const std::vector<unsigned char>& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+// A reliable chunk: type, id, length, data.
+std::vector<unsigned char> reliable(unsigned int id, const std::string& data)
+{
+    std::vector<unsigned char> chunk{NETRUNTIME_CHUNK_RELIABLE};
+    append(chunk, le32(id));
+    chunk.push_back(static_cast<unsigned char>(data.size()));
+    chunk.push_back(static_cast<unsigned char>(data.size() >> 8));
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    return chunk;
+}
+
+std::vector<unsigned int> takeOrdered(cQueueIn& queue)
+{
+    std::vector<unsigned int> ids;
+    while (cMessageNode* node = queue.GetMessage())
+        ids.push_back(node->m_id);
+    return ids;
+}
+
+class LockstepLayers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        nettest::InstallHeapHooks();
+        cHost::m_fcnConfigurationMethod = nullptr;
+        cProtocol::Initialize();
+        cReliableUDP::Initialize();
+        cSession::Initialize();
+    }
+    void TearDown() override
+    {
+        cEventQue::Shutdown();
+        cEventQue::Cleanup();
+        cEventQue::RegisterErrorHandler(nullptr);
+        cSession::Destroy();
+        cReliableUDP::Destroy();
+        cProtocol::Destroy();
+    }
+    // A session of the given role with the peer at 10.0.0.2.
+    cHost* Peer(int role)
+    {
+        cHostURL url;
+        url.SetURL("netruntime://10.0.0.2:3658");
+        if (role == cSession::kRoleMaster) {
+            EXPECT_EQ(cSession::CreateSession("LobbySession", ""), 1);
+            EXPECT_EQ(cSession::AddHost(url), 1);
+        } else {
+            EXPECT_EQ(cSession::JoinSession(&url), 1);
+        }
+        return cSession::GetPeerHost();
+    }
+    cTime time;
+};
+
+TEST_F(LockstepLayers, InputQueueOrdersMessagesAndKeepsOneCopyOfEach)
+{
+    cQueueIn queue;
+    queue.m_uiMaxMessages = 8;
+    queue.m_uiMaxMessageSize = 64;
+    queue.Initialize();
+    auto add = [&](unsigned int id) {
+        Bytes data({1, 2, 3});
+        return queue.AddMessage(id, &data.message, 3);
+    };
+    EXPECT_EQ(add(0), 1);
+    EXPECT_EQ(add(2), 1);
+    EXPECT_EQ(add(2), 1) << "a duplicate held out of order is taken and dropped";
+    EXPECT_EQ(add(3), 1);
+    EXPECT_EQ(takeOrdered(queue), (std::vector<unsigned int>{0}));
+    EXPECT_TRUE(queue.UnorderedMessageIsQueued(2));
+    EXPECT_EQ(queue.GetHighestID(), 3u) << "the id after the second-highest held out of order";
+    EXPECT_EQ(add(1), 1);
+    EXPECT_EQ(takeOrdered(queue), (std::vector<unsigned int>{1, 2, 3}));
+    EXPECT_EQ(queue.m_uiCurrentMessageID, 4u);
+    EXPECT_EQ(queue.m_uiCount, 0u);
+    EXPECT_EQ(add(0), NETRUNTIME_OLD_MESSAGE);
+}
+
+TEST_F(LockstepLayers, InputQueueRefusesWhenNoRegularNodeIsFree)
+{
+    cQueueIn queue;
+    queue.m_uiMaxMessages = 2;
+    queue.m_uiMaxMessageSize = 16;
+    queue.Initialize();
+    Bytes a({1}), b({2}), c({3});
+    EXPECT_EQ(queue.AddMessage(5, &a.message, 1), 1);
+    EXPECT_EQ(queue.AddMessage(6, &b.message, 1), 1);
+    EXPECT_EQ(queue.AddMessage(7, &c.message, 1), NETRUNTIME_QUEUE_FULL);
+}
+
+TEST_F(LockstepLayers, OutputQueueResendsOldestFirstAndNotAgainBeforeTheInterval)
+{
+    cQueueOut queue;
+    queue.m_uiMaxMessages = 4;
+    queue.m_uiMaxMessageSize = 32;
+    queue.Initialize();
+    cBuffer data(8);
+    data.AppendData("abcd", 4, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(queue.AddMessage(&data), 1);
+    // All three sent more than the interval ago, the first last.
+    usleep(60 * 1000);
+    queue.m_pendingMessages.Head()->m_lastTime = 5;
+    unsigned int id = 99;
+    cBuffer out(64);
+    EXPECT_EQ(queue.SerializeMessageForResend(50, &out, &id), 1);
+    EXPECT_EQ(id, 0u) << "lowest id first, whatever the stamps";
+    EXPECT_EQ(out.GetContentSize(), 4u);
+    EXPECT_EQ(queue.SerializeMessageForResend(50, nullptr, &id), 1);
+    EXPECT_EQ(id, 1u) << "message 0 was just sent again and is not due";
+    EXPECT_EQ(queue.GetMessage(0)->m_timesSent, 2);
+    EXPECT_EQ(queue.SerializeMessageForResend(50, nullptr, &id), 1);
+    EXPECT_EQ(queue.SerializeMessageForResend(50, nullptr, &id), NETRUNTIME_NOTHING_DUE);
+
+    // Full: refused whatever the size.
+    ASSERT_EQ(queue.AddMessage(&data), 1);
+    EXPECT_EQ(queue.AddMessage(&data), NETRUNTIME_QUEUE_FULL);
+    EXPECT_EQ(queue.GetLowestID(), 0u);
+    queue.RemoveMessage(0);
+    EXPECT_EQ(queue.GetLowestID(), 1u);
+    EXPECT_EQ(queue.GetPreviousMessage(3)->m_id, 2u);
+    EXPECT_EQ(queue.GetPreviousMessage(1)->m_id, 1u) << "the first pending message is its own previous";
+    EXPECT_EQ(queue.GetPreviousMessage(9), nullptr);
+}
+
+TEST_F(LockstepLayers, AcknowledgementBlocksAcknowledgeTheirRangeOrNothing)
+{
+    cHost* host = Peer(cSession::kRoleMaster);
+    ASSERT_NE(host, nullptr);
+    cBuffer data(8);
+    data.AppendData("x", 1, 0);
+    for (int i = 0; i <= 12; ++i)
+        host->m_outQueue.AddMessage(&data);
+    for (unsigned int id = 0; id < 7; ++id)
+        host->m_outQueue.RemoveMessage(id);
+    struct Case {
+        const char* what;
+        unsigned int base;
+        std::vector<unsigned char> countAndBitmap;
+        int result;
+        std::vector<unsigned int> left;
+    } cases[] = {
+        {"base 10, count 0: 7 to 9", 10, {0, 0}, 1, {10, 11, 12}},
+        {"bitmap bit 1 of base 10: 11 as well", 10, {2, 0x40}, 1, {10, 12}},
+        {"base past the queue's size: nothing", 7 + 32 + 1, {0, 0}, 0, {7, 8, 9, 10, 11, 12}},
+        {"bitmap cut off: nothing", 10, {9, 0xFF}, 0, {7, 8, 9, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        // Fresh pending messages 7 to 12 each time.
+        host->m_outQueue.Cleanup();
+        host->m_outQueue.Initialize();
+        for (int i = 0; i <= 12; ++i)
+            host->m_outQueue.AddMessage(&data);
+        for (unsigned int id = 0; id < 7; ++id)
+            host->m_outQueue.RemoveMessage(id);
+        std::vector<unsigned char> block = le32(c.base);
+        append(block, c.countAndBitmap);
+        Bytes message(block);
+        EXPECT_EQ(host->ProcessIncomingACKs(&message.message), c.result) << c.what;
+        std::vector<unsigned int> left;
+        for (cMessageNode* node = host->m_outQueue.m_pendingMessages.Head(); node; node = node->m_pNext)
+            left.push_back(node->m_id);
+        EXPECT_EQ(left, c.left) << c.what;
+    }
+}
+
+TEST_F(LockstepLayers, TheBlockBuiltNeverReportsTheHighestMessageHeldOutOfOrder)
+{
+    cHost* host = Peer(cSession::kRoleSlave);
+    ASSERT_NE(host, nullptr);
+    host->DeriveAckData();
+    EXPECT_EQ(host->m_ackLength, 6) << "base, count 0 and one bitmap byte";
+    for (unsigned int id : {0u, 2u, 4u, 5u}) {
+        Bytes data({9});
+        host->m_inQueue.AddMessage(id, &data.message, 1);
+    }
+    host->DeriveAckData();
+    unsigned int base = 0;
+    std::memcpy(&base, host->m_ackBuffer, 4);
+    EXPECT_EQ(base, 1u);
+    EXPECT_EQ(host->m_ackBuffer[4], 4) << "ids 1 to 4: up to the second-highest held";
+    EXPECT_EQ(host->m_ackBuffer[5], 0x50) << "2 and 4 held; 5 left to the base";
+}
+
+TEST_F(LockstepLayers, DatagramsBuiltCarryTheBlockFirstAndCountTheirBytes)
+{
+    cHost* host = Peer(cSession::kRoleSlave);
+    cBuffer data(8);
+    data.AppendData("abc", 3, 0);
+    EXPECT_EQ(host->SendMessage(&data), 0);
+    cMessage* sent = cProtocol::m_pMessage;
+    const unsigned char* bytes = sent->GetBuffer()->GetData();
+    ASSERT_GE(sent->GetContentSize(), 1u + 7u + 10u + 5u);
+    EXPECT_EQ(bytes[0], 'e');
+    EXPECT_EQ(bytes[1], NETRUNTIME_CHUNK_ACK) << "the block leads every datagram, the first one too";
+    EXPECT_EQ(bytes[1 + 7], NETRUNTIME_CHUNK_RELIABLE);
+    EXPECT_EQ(bytes[1 + 7 + 10], NETRUNTIME_CHUNK_CLOCK) << "the slave's time last";
+    const unsigned int total = host->m_uiBytesTransferedTotal;
+    EXPECT_EQ(total, sent->GetContentSize());
+    EXPECT_EQ(host->m_uiBytesTransfered, 3u);
+    EXPECT_EQ(host->SendMessage(&data), 1);
+    EXPECT_EQ(host->SendMessage(nullptr), 2) << "an acknowledgement alone takes no id";
+    // Nothing resets the counters.
+    EXPECT_GT(host->m_uiBytesTransferedTotal, 2 * total);
+    EXPECT_EQ(host->m_uiBytesTransfered, 6u);
+    // A queue with no node left for the copy sends nothing.
+    while (host->m_outQueue.HasFreeNode())
+        host->m_outQueue.AddMessage(&data);
+    const unsigned int before = host->m_uiBytesTransferedTotal;
+    EXPECT_EQ(host->SendMessage(&data), NETRUNTIME_QUEUE_FULL);
+    EXPECT_EQ(host->m_uiBytesTransferedTotal, before);
+}
+
+TEST_F(LockstepLayers, RoundTripRecordsAverageTheirLowestSamples)
+{
+    cHost::m_fcnConfigurationMethod = [](cHost* host) { host->m_uiPingRecordLength = 8; };
+    cHost host;
+    host.Initialize();
+    const unsigned int samples[8] = {10, 10, 10, 90, 10, 10, 10, 10};
+    std::memcpy(host.m_pingLink, samples, sizeof samples);
+    EXPECT_FLOAT_EQ(host.GetAveragePing(100.0f, cHost::kPingLink), 20.0f);
+    EXPECT_FLOAT_EQ(host.GetAveragePing(30.0f, cHost::kPingLink), 10.0f);
+    EXPECT_FLOAT_EQ(host.GetAveragePing(0.0f, cHost::kPingLink), 20.0f) << "0 % means all";
+    EXPECT_FLOAT_EQ(host.GetAveragePing(150.0f, cHost::kPingLink), 20.0f);
+
+    // A message sent twice adds a transaction sample and no link sample.
+    cBuffer data(4);
+    data.AppendData("a", 1, 0);
+    host.m_outQueue.AddMessage(&data);
+    host.m_outQueue.AddMessage(&data);
+    host.m_outQueue.GetMessage(0)->m_timesSent = 2;
+    const unsigned int sent0 = host.m_outQueue.GetMessage(0)->m_ioTime;
+    EXPECT_EQ(host.AckMessage(0, sent0 + 40), 1);
+    EXPECT_EQ(host.m_pingLink[7], 10u);
+    EXPECT_EQ(host.m_pingTrans[7], 40u);
+    EXPECT_EQ(host.AckMessage(1, host.m_outQueue.GetMessage(1)->m_ioTime + 25), 1);
+    EXPECT_EQ(host.m_pingLink[7], 25u);
+    EXPECT_EQ(host.m_pingLink[6], 10u) << "the oldest sample dropped, the others moved down";
+    EXPECT_EQ(host.m_pingTrans[6], 40u);
+    EXPECT_EQ(host.AckMessage(1, 0), 0) << "no longer pending";
+    cHost::m_fcnConfigurationMethod = nullptr;
+}
+
+TEST_F(LockstepLayers, DatagramsAreReadChunkByChunkAndCutShortWhereTheyLie)
+{
+    cHost* host = Peer(cSession::kRoleSlave);
+    ASSERT_NE(host, nullptr);
+    cReliableUDP::DisableImmediateAckReply();
+    cHostURL from;
+    from.SetURL("netruntime://10.0.0.2:3658");
+    auto deliver = [&](const std::vector<unsigned char>& chunks, cHostURL* sender) {
+        std::vector<unsigned char> datagram{'e'};
+        append(datagram, chunks);
+        Bytes message(datagram);
+        message.message.m_currentOffset = 1;
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message.message, sender);
+    };
+    auto ack = [](unsigned int base) {
+        std::vector<unsigned char> chunk{NETRUNTIME_CHUNK_ACK};
+        append(chunk, le32(base));
+        chunk.push_back(0);
+        chunk.push_back(0);
+        return chunk;
+    };
+    deliver({}, &from);
+    EXPECT_EQ(host->m_inQueue.m_uiCount, 0u) << "the cookie alone";
+
+    std::vector<unsigned char> chunks = ack(0);
+    append(chunks, reliable(0, "first"));
+    deliver(chunks, &from);
+    // Message 0 again, then 1: the old one is skipped and the next one read.
+    chunks = ack(0);
+    append(chunks, reliable(0, "first"));
+    append(chunks, reliable(1, "second"));
+    deliver(chunks, &from);
+    EXPECT_EQ(host->m_inQueue.m_uiCurrentMessageID, 2u);
+
+    cHostURL stranger;
+    stranger.SetURL("netruntime://10.0.0.9:3658");
+    chunks = ack(0);
+    append(chunks, reliable(2, "stranger"));
+    deliver(chunks, &stranger);
+    EXPECT_EQ(host->m_inQueue.m_uiCurrentMessageID, 2u) << "no host of the session";
+
+    // A length running past the end: neither queued nor acknowledged.
+    chunks = ack(0);
+    std::vector<unsigned char> cut = reliable(2, "truncated");
+    cut.resize(cut.size() - 3);
+    append(chunks, cut);
+    deliver(chunks, &from);
+    EXPECT_EQ(host->m_inQueue.m_uiCurrentMessageID, 2u);
+    EXPECT_EQ(host->m_inQueue.m_uiCount, 2u);
+
+    // An unknown chunk type ends the datagram: what follows is not read.
+    chunks = ack(0);
+    chunks.push_back(7);
+    append(chunks, reliable(2, "after"));
+    deliver(chunks, &from);
+    EXPECT_EQ(host->m_inQueue.m_uiCurrentMessageID, 2u);
+
+    cBuffer out(64);
+    ASSERT_EQ(cReliableUDP::GetReliableData(host, &out), 5u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.GetData()), 5), "first");
+    out.Clear();
+    ASSERT_EQ(cReliableUDP::GetReliableData(host, &out), 6u);
+    EXPECT_EQ(cReliableUDP::GetReliableData(host, &out), 0u);
+    EXPECT_EQ(cReliableUDP::GetReliableData(nullptr, &out), 0u);
+}
+
+TEST_F(LockstepLayers, SessionCodesAndTermination)
+{
+    EXPECT_EQ(cSession::CreateSession("LobbySession", ""), 1);
+    EXPECT_EQ(cSession::CreateSession("LobbySession", ""), 0);
+    EXPECT_EQ(cSession::m_lastError, NETRUNTIME_ALREADY_CREATED);
+    cHostURL a, b, c;
+    a.SetURL("netruntime://10.0.0.2:3658");
+    b.SetURL("netruntime://10.0.0.3:3658");
+    c.SetURL("netruntime://10.0.0.4:3658");
+    EXPECT_EQ(cSession::JoinSession(&a), 0);
+    EXPECT_EQ(cSession::m_lastError, NETRUNTIME_ALREADY_JOINED);
+    EXPECT_EQ(cSession::AddHost(a), 1);
+    EXPECT_EQ(cSession::AddHost(a), NETRUNTIME_HOST_EXISTS);
+    EXPECT_EQ(cSession::AddHost(b), 1);
+    EXPECT_EQ(cSession::AddHost(c), NETRUNTIME_HOST_TABLE_FULL);
+    EXPECT_EQ(cSession::m_hostCount, 2u);
+    EXPECT_EQ(cSession::GetHost(&c), nullptr);
+    EXPECT_EQ(cSession::GetPeerHost()->m_state, cHost::kStateCreatingSession);
+
+    // Before the clock is synchronised the state stays 0 and hosts unconnected.
+    for (int i = 0; i < 3; ++i)
+        cSession::DoWork();
+    EXPECT_EQ(cSession::m_state, 0u);
+    EXPECT_TRUE(cSession::GetPeerHost()->m_bDirectConnectionInProgress);
+    EXPECT_FALSE(cSession::GetPeerHost()->IsConnected());
+    cSessionClock::m_pInstance->m_bSynchronized = 1;
+    cSession::DoWork();
+    EXPECT_EQ(cSession::m_state, 1u);
+    EXPECT_TRUE(cSession::GetPeerHost()->IsConnected()) << "on the same tick";
+
+    cSessionCtrlInterface::Instance()->TerminateSession();
+    EXPECT_EQ(cSession::m_role, 0);
+    EXPECT_EQ(cSession::m_hostCount, 0u);
+    EXPECT_EQ(cSession::GetPeerHost(), nullptr);
+    EXPECT_EQ(cSessionClock::m_pInstance, nullptr);
+    EXPECT_EQ(cSessionClock::m_uiTickCount, 0u);
+    EXPECT_EQ(cSession::JoinSession(&a), 1) << "a fresh session after termination";
+    EXPECT_FALSE(cSessionClock::IsSynchronized());
+}
+
+TEST_F(LockstepLayers, DescriptionTextsUpTo255Characters)
+{
+    cSessionDescription description;
+    const std::string fits(255, 'k');
+    EXPECT_EQ(description.SetSessionName(fits.c_str()), 1);
+    EXPECT_EQ(std::string(description.m_sessionName), fits);
+    EXPECT_EQ(description.SetSessionName(std::string(256, 'x').c_str()), -1);
+    EXPECT_EQ(std::string(description.m_sessionName), fits) << "unchanged";
+    EXPECT_EQ(description.SetSessionName(nullptr), 1);
+    EXPECT_STREQ(description.m_sessionName, "");
+}
+
+TEST_F(LockstepLayers, ClockSamplesOfTheSlave)
+{
+    Peer(cSession::kRoleSlave);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    ASSERT_NE(clock, nullptr);
+    clock->Synchronize(5000, 100, 100 + 10001, 16.0f);
+    EXPECT_FALSE(clock->m_bInitialized) << "a round trip above 10,000 ms is ignored";
+    clock->Synchronize(5000, 100, 100 + 10000, 16.0f);
+    ASSERT_TRUE(clock->m_bInitialized);
+    EXPECT_EQ(clock->m_lastUpdate.m_clock, 10000u);
+    EXPECT_EQ(clock->m_lastUpdate.m_actual, 10100u);
+
+    // Later samples compare with local time: within 5 ms nothing changes.
+    const unsigned int now = cTime::GetTime();
+    const cTimePair before = clock->m_lastUpdate;
+    clock->Synchronize(now - 5, 0, 0, 16.0f);
+    EXPECT_EQ(clock->m_lastUpdate.m_clock, before.m_clock);
+    // Far from local time: the sample is taken with half the ping, and the
+    // rate between the first sample and this one.
+    clock->Synchronize(now + 15000, 20090, 20100, 16.0f);
+    EXPECT_EQ(clock->m_lastUpdate.m_clock, now + 15000 + 8);
+    EXPECT_EQ(clock->m_lastUpdate.m_actual, 20100u);
+    EXPECT_FLOAT_EQ(clock->m_fRatio, static_cast<float>(now + 15008 - 10000) / 10000.0f);
+}
+
+TEST_F(LockstepLayers, TheMasterSendsNoClockChunkBeforeTheSlavesFirstTime)
+{
+    cHost* host = Peer(cSession::kRoleMaster);
+    cMessage datagram(64);
+    cSessionClock::AddClockData(&datagram, host);
+    EXPECT_EQ(datagram.GetContentSize(), 0u);
+    Bytes chunk(le32(1234));
+    EXPECT_EQ(cSessionClock::ProcessIncomingClockData(&chunk.message, host), 1);
+    cSessionClock::AddClockData(&datagram, host);
+    ASSERT_EQ(datagram.GetContentSize(), 9u);
+    unsigned int echoed = 0;
+    std::memcpy(&echoed, datagram.GetBuffer()->GetData() + 1, 4);
+    EXPECT_EQ(echoed, 1234u);
+    Bytes cut({1, 2});
+    EXPECT_EQ(cSessionClock::ProcessIncomingClockData(&cut.message, host), 0);
+}
+
+TEST_F(LockstepLayers, TheMastersPulsesAndItsInitialisation)
+{
+    cHost* host = Peer(cSession::kRoleMaster);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    // With nothing in service the datagrams go nowhere; acknowledge each.
+    int pulses = 0, tick = 0;
+    for (; tick < 40 && clock->m_bSyncInProgress; ++tick) {
+        const unsigned int before = host->m_outQueue.m_uiCurrentMessageID;
+        clock->SendPulseIfRequired(host);
+        if (host->m_outQueue.m_uiCurrentMessageID != before)
+            ++pulses;
+        while (host->m_outQueue.HasPending())
+            host->m_outQueue.RemoveMessage(host->m_outQueue.GetLowestID());
+    }
+    EXPECT_EQ(pulses, 16) << "15 pulses and the initialisation";
+    EXPECT_EQ(tick, 31) << "a pulse every second tick, the initialisation on the tick after the last";
+    EXPECT_TRUE(clock->m_bFinalSyncWait);
+}
+
+// The handler of the event queue's tests: counts its calls and gives up
+// after `patience` of them.
+struct CountingHandler : cEventQueErrorHandler {
+    int HandleError() override
+    {
+        codes.push_back(cEventQue::m_lastError);
+        return cEventQue::m_lastError == 1 || static_cast<int>(codes.size()) < patience;
+    }
+    std::vector<int> codes;
+    int patience = 1000;
+};
+
+TEST_F(LockstepLayers, RemoteEventsCountDownFromTheirOriginatorsTick)
+{
+    cEvent event(128);
+    cBuffer record(64);
+    struct Case {
+        unsigned int sent, received;
+        int countdown;
+    } cases[] = {{100, 103, 4}, {100, 100, 7}, {100, 120, 0}, {130, 100, 7}};
+    for (const Case& c : cases) {
+        record.Clear();
+        std::vector<unsigned char> bytes = le32(c.sent);
+        append(bytes, le32(0));
+        append(bytes, le32(0));
+        bytes.push_back(42);
+        record.AppendData(bytes.data(), static_cast<unsigned int>(bytes.size()), 0);
+        ASSERT_EQ(event.SerializeEventDataFrom(c.received, 7, 7, &record, kEventRemoteEnd), 1);
+        EXPECT_EQ(event.m_readyCountdown, c.countdown) << c.sent << " received at " << c.received;
+    }
+    cMessage out(16);
+    event.CopyEventDataTo(&out);
+    ASSERT_EQ(out.GetContentSize(), 1u);
+    EXPECT_EQ(out.GetBuffer()->GetData()[0], 42);
+
+    cBuffer large(256);
+    std::vector<unsigned char> big(125, 1);
+    large.AppendData(big.data(), 125, 0);
+    EXPECT_EQ(event.SerializeEventDataFrom(0, 7, 7, &large, kEventRemoteEnd), NETRUNTIME_EVENT_TOO_LARGE);
+    cBuffer payload(256);
+    payload.AppendData(big.data(), 113, 0);
+    EXPECT_EQ(event.SerializeEventDataFrom(0, 7, 7, &payload, kEventLocalEnd), NETRUNTIME_EVENT_TOO_LARGE)
+        << "113 payload bytes and the header pass 124";
+    payload.Clear();
+    payload.AppendData(big.data(), 112, 0);
+    EXPECT_EQ(event.SerializeEventDataFrom(0, 7, 7, &payload, kEventLocalEnd), 1);
+    cBuffer header(16);
+    header.AppendData(big.data(), 11, 0);
+    EXPECT_NE(event.SerializeEventDataFrom(0, 7, 7, &header, kEventRemoteEnd), 1) << "shorter than its header";
+    cBuffer empty(4);
+    EXPECT_EQ(event.SerializeEventDataFrom(0, 7, 7, &empty, kEventLocalEnd), NETRUNTIME_NULL_ARGUMENT);
+}
+
+// The running queue without a peer answering: pushes are sent at once, pops
+// wait for the delay, and a ring that is never freed overflows.
+TEST_F(LockstepLayers, TheRunningQueuesDelayAndOverflow)
+{
+    cHost* host = Peer(cSession::kRoleMaster);
+    CountingHandler handler;
+    handler.patience = 1;
+    cEventQue::m_uiMaxEventSize = 128;
+    cEventQue::SetEventDelay(7);
+    cEventQue::RegisterErrorHandler(&handler);
+    ASSERT_EQ(cEventQue::Initialize(), 1);
+    ASSERT_EQ(cEventQue::Startup(), 1);
+    cEventQue::m_state = cEventQue::kStateRunning;
+    cMessage event(64), out(64);
+    event.AddData(reinterpret_cast<const unsigned char*>("pad"), 3, 1);
+    int pushed = 0;
+    for (unsigned int tick = 1; tick <= 20 && cEventQue::m_state == cEventQue::kStateRunning; ++tick) {
+        cEventQue::DoWork();
+        if (cEventQue::PushMessage(host, &event) == 1)
+            ++pushed;
+        if (tick < 7) {
+            EXPECT_EQ(cEventQue::PopMessage(host, &out), 0) << "tick " << tick;
+        }
+    }
+    EXPECT_EQ(host->m_outQueue.m_uiCurrentMessageID, 14u) << "each push sent at once";
+    EXPECT_EQ(pushed, 14);
+    EXPECT_EQ(cEventQue::m_state, cEventQue::kStateOverflow) << "the 15th push finds its slot in use";
+    ASSERT_FALSE(handler.codes.empty());
+    EXPECT_EQ(handler.codes.back(), NETRUNTIME_EVENT_RING_FULL);
+    EXPECT_EQ(cEventQue::PushMessage(host, &event), 0);
+    EXPECT_EQ(cEventQue::PopMessage(host, &out), 0);
+}
+
+TEST_F(LockstepLayers, AHandshakeNobodyAnswersAsksTheHandlerEverySecondUntilItGivesUp)
+{
+    cHost* host = Peer(cSession::kRoleSlave);
+    (void)host;
+    CountingHandler handler;
+    handler.patience = 2;
+    cEventQue::m_uiMaxEventSize = 128;
+    cEventQue::SetEventDelay(7);
+    cEventQue::RegisterErrorHandler(&handler);
+    cEventQue::Initialize();
+    cEventQue::Startup();
+    cSessionClock::m_pInstance->m_bSynchronized = 1;
+    const unsigned int start = cTime::GetTime();
+    cEventQue::DoWork();
+    const unsigned int waited = cTime::GetTime() - start;
+    EXPECT_EQ(handler.codes, (std::vector<int>{NETRUNTIME_HANDSHAKE_TIMEOUT, NETRUNTIME_HANDSHAKE_TIMEOUT}));
+    EXPECT_GE(waited, 2000u);
+    EXPECT_LT(waited, 4000u);
+    EXPECT_EQ(cEventQue::m_state, cEventQue::kStateStopped);
+}
+
+}  // namespace
