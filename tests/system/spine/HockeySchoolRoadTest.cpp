@@ -25,8 +25,8 @@ using programrun::RunProgram;
 using programrun::RunResult;
 
 // HOCKEY SCHOOL stands this many entries under ARCADE on the menu as it is
-// here (ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE, FRANCHISE above it).
-constexpr int kDownsToHockeySchool = 7;
+// here (ARCADE, OPTIONS, SEASON, PLAYOFFS, TOURNAMENT, ONLINE above it).
+constexpr int kDownsToHockeySchool = 6;
 
 using menuwalk::MakeWalk;
 using menuwalk::Then;
