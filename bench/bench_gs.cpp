@@ -263,15 +263,19 @@ BENCHMARK(BM_ShadowCopy)->ArgNames({"target", "general"})->ArgsProduct({{32, 16}
 // The display's read-out, as a window pays for it every field: a 512 x 448
 // true-colour frame through circuit 1 into the picture, its memory out of
 // this core's caches as the drawing threads leave it (`cold`).
-void BM_ReadDisplay(benchmark::State& state)
+// `bothCircuits`: the game's own setting, both circuits showing the frame
+// at a fixed alpha of 255.
+void readDisplay(benchmark::State& state, bool bothCircuits)
 {
     gsReset();
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x)
             gsWritePixel(GS_PSMCT32, 0, kWidth / 64, x, y, x * 3 | y << 8 | (x ^ y) << 16 | 0x80u << 24);
-    gsWritePrivileged(GS_PMODE, gsPmode(true, false, true, false, false, 0xFF));
-    gsWritePrivileged(GS_DISPFB1, gsDispfb(0, kWidth / 64, GS_PSMCT32));
-    gsWritePrivileged(GS_DISPLAY1, gsDisplay(636, 25, 3, 0, kWidth * 4 - 1, kHeight - 1));
+    gsWritePrivileged(GS_PMODE, gsPmode(true, bothCircuits, true, false, false, 0xFF));
+    for (int k = 0; k < (bothCircuits ? 2 : 1); ++k) {
+        gsWritePrivileged(k ? GS_DISPFB2 : GS_DISPFB1, gsDispfb(0, kWidth / 64, GS_PSMCT32));
+        gsWritePrivileged(k ? GS_DISPLAY2 : GS_DISPLAY1, gsDisplay(636, 25, 3, 0, kWidth * 4 - 1, kHeight - 1));
+    }
     const bool cold = state.range(0) != 0;
     std::vector<uint64_t> elsewhere(cold ? (16u << 20) / 8 : 0);
     std::vector<uint32_t> picture;
@@ -294,6 +298,9 @@ void BM_ReadDisplay(benchmark::State& state)
     state.counters["pixels"] = static_cast<double>(w) * h;
     gsReset();
 }
+void BM_ReadDisplay(benchmark::State& state) { readDisplay(state, false); }
+void BM_ReadDisplayBothCircuits(benchmark::State& state) { readDisplay(state, true); }
 BENCHMARK(BM_ReadDisplay)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadDisplayBothCircuits)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "host/net/OnlineSettings.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -60,6 +62,13 @@ void apply(const std::string& path, int line, const std::string& key, const std:
             return complain(path, line, "not a host name");
         gSettings.web = host;
         gSettings.webPort = port;
+        return;
+    }
+    if (key == "link_peer") {
+        in_addr address;
+        if (value.size() > 15 || inet_pton(AF_INET, value.c_str(), &address) != 1)
+            return complain(path, line, "not a dotted address");
+        gSettings.linkPeer = value;
         return;
     }
     if (key == "secret_key") {

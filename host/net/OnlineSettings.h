@@ -15,6 +15,8 @@ struct netOnlineSettings {
     std::string web;        // statistics web host
     unsigned short webPort = 80;
     std::string secretKey = "Qw7mZp";
+    // The other console of a match linked by hand (a dotted address).
+    std::string linkPeer;
 };
 
 // Read on the first call (a missing file gives the defaults: no hosts, the

@@ -318,8 +318,8 @@ Bytes MemoryCardPackage()
     const uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "card_title", At(0, -170, 1, 1), large, "SCR_MEMORY_CARD");
     Text(b, 2, "card_help", At(0, 170, 1, 1), small, "SCR_MEMORY_CARD_HELP");
-    Field(b, 3, "CARD NAME", At(-120, -130, 1, 1), medium);
-    Field(b, 4, "CARD FREE", At(120, -130, 1, 1), medium);
+    Field(b, 3, "CARD NAME", At(-110, -130, 1, 1), small);
+    Field(b, 4, "CARD FREE", At(110, -130, 1, 1), small);
     for (uint32_t row = 0; row < 8; ++row)
         Field(b, 10 + row, "FILE " + std::to_string(row + 1), At(0, -90 + 24.0f * row, 1, 1), small);
     Field(b, 20, "CARD MESSAGE", At(0, 120, 1, 1), small);
@@ -445,7 +445,7 @@ void AppendGameOptionsPackageTexts(std::vector<std::pair<std::string, std::strin
         {"SCR_OPT_CROWD", "CROWD"},
         {"SCR_OPT_ON_FIRE", "ON FIRE EFFECT"},
         {"SCR_MEMORY_CARD", "MEMORY CARD"},
-        {"SCR_MEMORY_CARD_HELP", "Up/down: choose  Square: delete  Cross: save settings  Back: return"},
+        {"SCR_MEMORY_CARD_HELP", "Square: delete  Cross: save settings  Back: return"},
     };
     for (const auto& t : texts)
         keyAndText.emplace_back(t.first, t.second);

@@ -1,5 +1,5 @@
-// The online screens' packages: the network configuration screen, and the
-// main menu's ONLINE entry that leads to it.
+// The online screens' packages: the network configuration screen, the
+// link screen it leads to once connected, and the main menu's ONLINE entry.
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +41,28 @@ Bytes NetConfigPackage()
     return b.Build();
 }
 
+// Made by hand until the lobby exists: this console invites the peer named
+// in online.cfg, or accepts its invitation; the screen says how far it got.
+Bytes LinkMatchPackage()
+{
+    FEPackageBuilder b("link_match.fng", "link_match.fng");
+    TypeSizes(b, {FE_Image, FE_String});
+    const auto [large, medium, small] = AddFonts(b);
+    uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
+    Text(b, 1, "link_title", At(0, -150, 1, 1), large, "SCR_LINK_MATCH");
+    Field(b, 10, "link_line1", At(0, -60, 1, 1), medium);
+    Field(b, 11, "link_line2", At(0, -30, 1, 1), medium);
+    Text(b, 20, "link_peer_label", At(-120, 40, 1, 1), small, "SCR_LINK_PEER");
+    Field(b, 21, "link_peer", At(60, 40, 1, 1), small);
+    Field(b, 22, "link_status", At(0, 80, 1, 1), small);
+    Text(b, 25, "link_help", At(0, 160, 1, 1), small, "SCR_LINK_HELP");
+    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept"});
+    // Back ends whatever link was begun, and returns.
+    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("Pad_Back"), Pop()});
+    return b.Build();
+}
+
 }  // namespace
 
 void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const Pose& first)
@@ -53,6 +75,7 @@ void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const Pose& fi
 void AppendOnlinePackages(std::vector<FEPackageFile>& files)
 {
     files.push_back({"online_netconfig.fng", NetConfigPackage()});
+    files.push_back({"link_match.fng", LinkMatchPackage()});
 }
 
 void AppendOnlinePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText)
@@ -62,4 +85,7 @@ void AppendOnlinePackageTexts(std::vector<std::pair<std::string, std::string>>& 
     keyAndText.emplace_back("SCR_NETCONFIG_STATE", "STATE");
     keyAndText.emplace_back("SCR_NETCONFIG_ADDRESS", "ADDRESS");
     keyAndText.emplace_back("SCR_NETCONFIG_HELP", "Up/down: choose   X: connect   Back: disconnect");
+    keyAndText.emplace_back("SCR_LINK_MATCH", "LINK MATCH");
+    keyAndText.emplace_back("SCR_LINK_PEER", "PEER");
+    keyAndText.emplace_back("SCR_LINK_HELP", "Up/down: choose   X: invite or accept   Back: cancel");
 }

@@ -150,7 +150,7 @@ Bytes LessonMenuPackage()
         check.AddScript(PoseScript("SHOW", Tinted(mark, 96, 255, 96), 30));
         check.AddScript(PoseScript("HIDE", Hidden(mark), 30));
     }
-    Text(b, 3, "school_help", At(0, 196, 1, 1), small, "SCR_SCHOOL_HELP");
+    Text(b, 3, "school_help", At(0, 178, 1, 1), small, "SCR_SCHOOL_HELP");
     Object(b, FE_Image, 4, "school_panel", Panel(0, -4, 300, 420), panel);
     // The way out asks first; the box's text is the screen's.
     b.PackageResponses().Response(FEHashUpper("Show Message Overlay"),

@@ -12,6 +12,7 @@
 #include "bWare/inc/bFile.h"
 #include "bWare/inc/bMath.h"
 #include "bWare/inc/bPrintf.h"
+#include "host/ee/ee.h"
 
 unsigned int gDraftPickRandomRange = 15;
 unsigned int gPrintDrafts = 0;
@@ -389,7 +390,7 @@ void cDBDraft::SetDraftPick()
     } else {
         // Nothing in the pool fits the club: it passes this round.
         ++mPasses;
-        bReportDataError("fantasy draft", "a club found no player it could take and passed");
+        eeWarn("fantasy draft: a club found no player it could take and passed");
     }
     mDraftPick = NO_PICK;
     Advance();

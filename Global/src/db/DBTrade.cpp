@@ -1,6 +1,7 @@
 #include "Global/src/db/DBTrade.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Global/src/db/DBLineups.h"
 #include "Global/src/db/DBPlayers.h"

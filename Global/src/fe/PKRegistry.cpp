@@ -15,6 +15,7 @@
 #include "Global/src/fe/overlay/PKFranchise.h"
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
 #include "Global/src/fe/overlay/PKSaveSettings.h"
+#include "Global/src/fe/overlay/PKLinkMatch.h"
 #include "Global/src/fe/overlay/PKSeasonHubs.h"
 #include "Global/src/fe/overlay/PKTradeDraft.h"
 #include "Global/src/fe/overlay/PKTitle.h"
@@ -195,6 +196,7 @@ const RegistryEntry kRegistry[] = {
     {"z_making_of.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"z_halvorn.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"online_netconfig.fng", "cPKOnlineNetConfig", Make<cPKOnlineNetConfig>},
+    {"link_match.fng", "cPKLinkMatch", Make<cPKLinkMatch>},
     {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
     {"online_central.fng", "cPKOnlineCentral", MakeDefault},
     {"online_lobby.fng", "cPKOnlineLobby", MakeDefault},
@@ -203,7 +205,7 @@ const RegistryEntry kRegistry[] = {
     {"online_leaders.fng", "cPKOnlineLeaders", MakeDefault},
     {"z_credits_2004.fng", "cPKKrexCredits", MakeDefault},
 };
-static_assert(sizeof kRegistry / sizeof kRegistry[0] == 127, "the registry knows 127 package names");
+static_assert(sizeof kRegistry / sizeof kRegistry[0] == 128, "the registry knows 128 package names");
 
 // Packages the framework opens itself that need a word from the game beyond
 // what the default screen gives them. Not among the names above: the

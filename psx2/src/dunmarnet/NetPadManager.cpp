@@ -205,6 +205,14 @@ void cNetPadManager::Update()
 {
     if (!m_bSendingEvents)
         return;
+    // A ring that overflowed stops the queue for good: its error lasts
+    // until the handler calls the connection lost, instead of a match
+    // frozen in place.
+    if (cEventQue::m_state == cEventQue::kStateOverflow) {
+        if (cSyncManager::m_pInstance)
+            cSyncManager::m_pInstance->HandleError();
+        return;
+    }
     SendDataFromLocalPad();
     // The record may have ended the link (a ring overflow reported lost).
     if (m_bSendingEvents)

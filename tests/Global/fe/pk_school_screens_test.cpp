@@ -139,9 +139,11 @@ TEST_F(SchoolScreens, ChoosingALessonStartsItAndLeavesTheMenu)
     Tick(1.0f / 60);
     const std::vector<Posted> p = Deliver();
     ASSERT_EQ(Count(p, ET_TUTORIAL_SELECT), 1);
-    for (const Posted& e : p)
-        if (e.type == ET_TUTORIAL_SELECT)
+    for (const Posted& e : p) {
+        if (e.type == ET_TUTORIAL_SELECT) {
             EXPECT_EQ(e.subType, eTUTORIAL_WRISTSHOT);
+        }
+    }
     EXPECT_EQ(gLastUnfinishedLessonPicked, eTUTORIAL_WRISTSHOT);
     EXPECT_EQ(tasks->nPendingState, nTS_INGAME);
     EXPECT_EQ(Active("hockeyschool.fng"), nullptr);

@@ -55,9 +55,9 @@ TEST(PkgNames, GetFileNameIsThePartAfterTheLastSeparator)
         EXPECT_STREQ(cPKManager::GetFileName(c.path), c.name) << c.path;
 }
 
-TEST(PkgNames, RegistryHolds127DistinctNamesAndMatchesAnyCase)
+TEST(PkgNames, RegistryHolds128DistinctNamesAndMatchesAnyCase)
 {
-    ASSERT_EQ(NumRegisteredPackageNames(), 127u);
+    ASSERT_EQ(NumRegisteredPackageNames(), 128u);
     std::set<std::string> names;
     for (unsigned i = 0; i < NumRegisteredPackageNames(); ++i) {
         std::string n = RegisteredPackageName(i);
@@ -65,8 +65,9 @@ TEST(PkgNames, RegistryHolds127DistinctNamesAndMatchesAnyCase)
             ch = FELowerCase(ch);
         names.insert(n);
     }
-    EXPECT_EQ(names.size(), 127u);
+    EXPECT_EQ(names.size(), 128u);
     EXPECT_STREQ(RegisteredScreenClass("UNLOCKEDITEMS.FNG"), "cPKTieBreaker");
+    EXPECT_STREQ(RegisteredScreenClass("LINK_MATCH.FNG"), "cPKLinkMatch");
     EXPECT_STREQ(RegisteredScreenClass("pause_menu_frame.fng"), "cPKPauseMenuNew");
     EXPECT_STREQ(RegisteredScreenClass("game star_franchise.fng"), "cPKFranchiseStars");
     EXPECT_STREQ(RegisteredScreenClass("z_credits_2004.fng"), "cPKKrexCredits");

@@ -22,6 +22,7 @@
 #include "host/ee/ee.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "Global/src/db/DBGame.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
@@ -56,7 +57,7 @@ TEST(ScrRegistry, OurScreensAreBuiltByTheirPackageNames)
         EXPECT_STREQ(RegisteredScreenClass(c.name), c.className);
         delete screen;
     }
-    EXPECT_EQ(NumRegisteredPackageNames(), 127u) << "the registry's own table is unchanged";
+    EXPECT_EQ(NumRegisteredPackageNames(), 128u) << "the registry's own table is unchanged";
     for (unsigned i = 0; i < NumRegisteredPackageNames(); ++i)
         EXPECT_STRNE(RegisteredPackageName(i), "demo_exit.fng");
 }
@@ -136,11 +137,13 @@ TEST_F(ScrMenuTest, ArcadeChoosesTheAreaAndPushesTheTeamChoice)
     EXPECT_EQ(Active("choose_teams.fng"), nullptr);
 }
 
-TEST_F(ScrMenuTest, FiveDownFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
+TEST_F(ScrMenuTest, OnlineFiveDownFromArcadeNamesAMissingDatabase)
 {
     ASSERT_NE(Open("main_menu.fng"), nullptr);
-    for (int row = 0; row < 5; ++row)
+    for (int k = 0; k < 5; ++k) {
         Tap(1, FE_DOWN);
+        Tick(0.5f);
+    }
     Tap(1, FE_ACCEPT);
     Tick(1.0f / 60);
     ASSERT_NE(Active("online_netconfig.fng"), nullptr);
@@ -153,6 +156,29 @@ TEST_F(ScrMenuTest, FiveDownFromArcadeIsOnlineWhoseScreenNamesAMissingDatabase)
     EXPECT_EQ(Active("online_netconfig.fng"), nullptr);
     EXPECT_FALSE(cDunmarNetInterface::m_bRunning);
     EXPECT_FALSE(eeRealTimePacing());
+}
+
+// HOCKEY SCHOOL loads the school at once, the pad that chose it on the
+// home side and no other pad on a side.
+TEST_F(ScrMenuTest, HockeySchoolLoadsTheSchoolForThePadThatChoseIt)
+{
+    cDBGame* saved = cDBGame::mDBGameInstance;
+    cDBGame db;
+    cDBGame::mDBGameInstance = &db;
+    for (int& side : db.GetGameData()->padSides)
+        side = eHOME;
+    FEPackage* menu = Open("main_menu.fng");
+    ASSERT_NE(menu, nullptr);
+    // Up from ARCADE wraps round to the last entry.
+    Tap(2, FE_UP);
+    Tick(0.5f);
+    Tap(2, FE_ACCEPT);
+    Tick(1.0f / 60);
+    EXPECT_EQ(manager.mFEArea, eFE_TUTORIAL);
+    EXPECT_EQ(Requested(), eFE_EXIT_FRONT);
+    for (int pad = 0; pad < 8; ++pad)
+        EXPECT_EQ(db.GetGameData()->padSides[pad], pad == 2 ? eHOME : eNO_SIDES) << pad;
+    cDBGame::mDBGameInstance = saved;
 }
 
 class ScrMatchupTest : public ScrTest {};

@@ -675,8 +675,9 @@ TEST_F(RasterBands, TransfersBetweenQueuedPrimitives)
         GsBandsStats stats = expectEveryThreadCountSame(ops, memory, c.what);
         expectMemoryWaitsIf(c.waits, stats.memory + stats.queuedWrites, c.what,
                             "a transfer nothing queued touches waited or was queued");
-        if (c.kind != TO_LOCAL)
+        if (c.kind != TO_LOCAL) {
             EXPECT_EQ(stats.queuedWrites, 0u) << c.what << ": only data from the host is queued";
+        }
     }
 }
 

@@ -274,6 +274,24 @@ TEST_F(LonelyExchange, ASilentHandshakeGivesUpWhenTheErrorsOutlastTheirTime)
     EXPECT_STREQ(cNetPadManager::EndName(), "connection-lost");
 }
 
+TEST_F(LonelyExchange, AnOverflowedRingEndsTheLinkOnceItsErrorOutlastsItsTime)
+{
+    cNetPadManager::Startup();
+    cSyncManager::m_uiMaxErrorTime = 50;
+    cEventQue::SetEventDelay(7);
+    cEventQue::Initialize();
+    cEventQue::Startup();
+    cEventQue::m_state = cEventQue::kStateOverflow;
+    cEventQue::m_lastError = -53;
+    cNetPadManager::m_bSendingEvents = true;
+    for (int frame = 0; frame < 200 && cNetPadManager::m_bConnected; ++frame) {
+        cNetPadManager::Update();
+        usleep(1000);
+    }
+    EXPECT_FALSE(cNetPadManager::m_bConnected);
+    EXPECT_STREQ(cNetPadManager::EndName(), "connection-lost");
+}
+
 TEST_F(LonelyExchange, TheErrorHandlerToleratesErrorsForItsTimeOnly)
 {
     cNetPadManager::Startup();

@@ -170,7 +170,7 @@ TEST_F(CommandLine, TheFormsItTakesRun)
 // The start-up clears what saves that were cut short left in the cards'
 // folder, in a card's and in a card's folders, names what stands in the
 // place of a card's folder or of the installation's key, and leaves every
-// byte of the user's where it was. A user folder without cards stays empty.
+// byte of the user's where it was. A user folder without cards gets no file.
 TEST_F(CommandLine, TheStartUpTidiesTheUserFolderAndNamesWhatIsOutOfPlace)
 {
     Write("user/memcards/.write-00aa", "cut short");
@@ -201,7 +201,11 @@ TEST_F(CommandLine, TheStartUpTidiesTheUserFolderAndNamesWhatIsOutOfPlace)
     fs::create_directories(Path("user"));
     run = Run("");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(fs::is_empty(Path("user"))) << "a run that never reached the cards made nothing";
+    // The start reads the settings from the first card, which stands in its
+    // folder from then on, blank: nothing is written.
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(Path("user")))
+        EXPECT_TRUE(e.is_directory()) << "a run that only read the cards wrote " << e.path();
+    EXPECT_TRUE(!fs::exists(Path("user/memcards")) || fs::is_empty(Path("user/memcards/port0-slot0")));
 }
 
 // Too small a heap is the memory running out, not a damaged disc (the

@@ -345,8 +345,12 @@ TEST(ProgramRun, APadPushingInAMatchFromTheMenusChangesTheMatchTheSameWayEveryTi
     const RunResult again = againRun.get();
     for (const RunResult* r : {&idle, &pushed, &again}) {
         EXPECT_EQ(r->exitCode, 0) << r->output;
-        EXPECT_NE(r->output.find("task state INGAME, front-end state running, period 1"), std::string::npos)
-            << r->output;
+        // Still in the first period's play, or in the replay of a goal just
+        // scored in it.
+        const bool inPlay = r->output.find("task state INGAME, front-end state running, period 1") != std::string::npos;
+        const bool inReplay =
+            r->output.find("task state AUTOREPLAY, front-end state running, period 1") != std::string::npos;
+        EXPECT_TRUE(inPlay || inReplay) << r->output;
     }
     ASSERT_FALSE(ChecksumOf(pushed.output).empty()) << pushed.output;
     EXPECT_NE(ChecksumOf(pushed.output), ChecksumOf(idle.output)) << "the pad changed nothing: " << pushed.output;

@@ -9,6 +9,8 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 cPKMatchup::cPKMatchup(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mbRequested(false)
 {
@@ -40,6 +42,9 @@ void cPKMatchup::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPa
     if (Message != ACCEPT || mbRequested || !screens::FromOwnPackage(*this, pPackage) || !pFEManager)
         return;
     mbRequested = true;
+    // A linked match pauses the pad exchange while it loads.
+    if (cNetPadManager::m_bConnected)
+        cDunmarNetInterface::BeginGameLoading();
     // The match loads behind this screen: its button hint no longer holds.
     SetString("matchup_help", "");
     pFEManager->SetState(eFE_EXIT_FRONT);

@@ -10,6 +10,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntimeResults.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const char* const kAddressObject = "netcfg_address";
 const char* const kProblemObject = "netcfg_problem";
 // The database as the card holds it, for the player.
 const char* const kCardFile = "NETCONF/net.cfg";
+const char* const kLinkMatch = "link_match.fng";
 
 }  // namespace
 
@@ -54,7 +56,9 @@ cPKOnlineNetConfig::cPKOnlineNetConfig(const char* packageName)
 
 cPKOnlineNetConfig::~cPKOnlineNetConfig()
 {
-    Leave();
+    // A linked match leaves the front end with the network up.
+    if (!cNetPadManager::m_bConnected)
+        Leave();
     eeSetRealTimePacing(false);
 }
 
@@ -68,6 +72,12 @@ void cPKOnlineNetConfig::Leave()
 
 void cPKOnlineNetConfig::ShowList()
 {
+    // Connected, the screen's one entry is the link to the other console.
+    if (cNetRuntime::m_uiState == cNetRuntime::kStateRunning) {
+        for (int line = 0; line < VISIBLE_LINES; ++line)
+            SetString(kLineObject[line], line == 0 ? "> LINK MATCH" : "");
+        return;
+    }
     const unsigned int count = cDunmarNetInterface::m_uiNumConfigResults;
     // The picked line stays in view.
     unsigned int first = mSelected >= VISIBLE_LINES ? mSelected - VISIBLE_LINES + 1 : 0;
@@ -103,6 +113,11 @@ void cPKOnlineNetConfig::Service(float deltaTime)
 {
     cPackage::Service(deltaTime);
     ShowState();
+    const bool running = cNetRuntime::m_uiState == cNetRuntime::kStateRunning;
+    if (running != mbListedLink) {
+        mbListedLink = running;
+        ShowList();
+    }
 }
 
 void cPKOnlineNetConfig::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
@@ -126,6 +141,8 @@ void cPKOnlineNetConfig::NotificationMessage(unsigned Message, FEObject*, unsign
         if (cDunmarNetInterface::ConnectToISP() != 1)
             SetString(kProblemObject, "the network cannot start with this configuration");
         ShowState();
+    } else if (Message == ACCEPT && cNetRuntime::m_uiState == cNetRuntime::kStateRunning) {
+        screens::PushChild(*this, kLinkMatch);
     } else if (Message == BACK) {
         Leave();
     }

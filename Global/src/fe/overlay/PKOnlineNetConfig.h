@@ -26,6 +26,8 @@ public:
     unsigned int mSelected;
     // A start-up was asked for on this screen.
     bool mbStarted;
+    // The list shows LINK MATCH, the connected screen's entry.
+    bool mbListedLink = false;
 
 private:
     void ShowList();

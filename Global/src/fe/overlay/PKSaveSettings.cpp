@@ -6,12 +6,14 @@
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEObject.h"
 #include "Global/src/FEng/FEString.h"
+#include "Global/src/db/DBFileSys.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/fe/OBMemCardBase.h"
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/overlay/SeasonHubSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
+#include "psx2/src/platDB/MC.h"
 #include "psx2/src/platFE/OBMemCardPS2.h"
 
 namespace {
@@ -85,28 +87,47 @@ void ShowOnScreen(const char* text)
 
 }  // namespace
 
+// Read straight from the card layer: the widget's file system spends a
+// vertical blank on every step, and the start-up has no frames to spare.
+// Only the write, which the player waits for, goes through the widget.
 void LoadSettingsAtBoot()
 {
-    cOBMemCardBase* card = Card();
-    card->mOverlayDisplayed = MEMCARD_MSG_NONE;
     gText[0] = 0;
-    gDamagedOnCard = false;
-    if (card->LoadKrexFile(eSETTINGS_FILE, nullptr)) {
-        WaitFor(card);
-        if (card->mOverlayDisplayed == MEMCARD_MSG_LOAD_DONE && card->ApplyLoadedImage()) {
-            Remember();
-            return;
-        }
-        gDamagedOnCard = card->mbFileFoundOnLoad;
-        if (card->mbFileFoundOnLoad)
-            std::fprintf(stderr, "krexpro: %s on the memory card is damaged or not a settings file; the default "
-                                 "settings stand, and the file stays until the settings are next saved\n",
-                         kSettingsFile);
-    }
-    // No card, no file or a file refused: the defaults are what the card
-    // does not hold yet.
     gKnown = false;
-    card->mOverlayDisplayed = MEMCARD_MSG_NONE;
+    gDamagedOnCard = false;
+    if (pDBManager == nullptr)
+        return;
+    static uint8_t image[FE_GAME_FILE_SIZE + 1];
+    cDBFileSys* files = new cDBFileSys;
+    cMC* card = files->mMCObject;
+    card->MCSync(0);  // the card check the file system starts with
+    char path[FILE_SYS_NAME_SIZE];
+    bool found = false;
+    int read = -1;
+    if (files->BuildSavePath(path, sizeof path, eSETTINGS_FILE, kSettingsFile)) {
+        card->MCOpen(0, 0, path, SCE_MC_RDONLY);
+        if (card->MCSync(0) == eMC_OK) {
+            found = true;
+            // One byte more than the image, so that a longer file shows.
+            card->MCRead(0, 0, path, image, static_cast<int>(sizeof image));
+            if (card->MCSync(0) == eMC_OK)
+                read = card->mLastReadBytes;
+            card->MCSync(0);  // the close that follows the read
+        }
+    }
+    delete files;
+    if (!found)
+        return;  // no card, or no settings on it: the defaults, silently
+    if (read == static_cast<int>(FE_GAME_FILE_SIZE) &&
+        pDBManager->SetSaveImage(eSETTINGS_FILE, image, FE_GAME_FILE_SIZE)) {
+        Remember();
+        return;
+    }
+    gDamagedOnCard = true;
+    std::fprintf(stderr,
+                 "krexpro: %s on the memory card is damaged or not a settings file; the default settings stand, "
+                 "and the file stays until the settings are next saved\n",
+                 kSettingsFile);
 }
 
 unsigned SaveSettingsIfChanged()
@@ -261,9 +282,10 @@ void cPKSaveSettings::Redraw()
     for (int row = 0; row < NUM_ROWS; ++row) {
         char name[16];
         bSNPrintf(name, sizeof name, "FILE %d", row + 1);
+        // The settings file has one name; the others are the player's.
         if (row < mNumEntries)
             bSNPrintf(line, sizeof line, "%s%s  %s", row == mCurrent ? "> " : "  ", KindLabel(mEntries[row].type),
-                      mEntries[row].name);
+                      mEntries[row].type == eSETTINGS_FILE ? "" : mEntries[row].name);
         else
             line[0] = 0;
         SetString(name, line);
@@ -297,7 +319,8 @@ void cPKSaveSettings::NotificationMessage(unsigned Message, FEObject*, unsigned,
         if (!mbDeleteAsked) {
             // A save is gone for good: the second press deletes it.
             mbDeleteAsked = true;
-            bSNPrintf(mStatus, sizeof mStatus, "SQUARE AGAIN DELETES %s %s", KindLabel(e.type), e.name);
+            bSNPrintf(mStatus, sizeof mStatus, "SQUARE AGAIN DELETES %s %s", KindLabel(e.type),
+                      e.type == eSETTINGS_FILE ? "" : e.name);
             Redraw();
             return;
         }

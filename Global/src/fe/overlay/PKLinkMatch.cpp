@@ -1,0 +1,130 @@
+#include "Global/src/fe/overlay/PKLinkMatch.h"
+
+#include "Global/src/FEng/FEHash.h"
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/sound/SFXManager.h"
+#include "bWare/inc/bPrintf.h"
+#include "host/net/OnlineSettings.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
+
+namespace {
+const char* const kChooseTeams = "choose_teams.fng";
+const char* const kLines[2] = {"link_line1", "link_line2"};
+const char* const kEntries[2] = {"INVITE", "ACCEPT"};
+}  // namespace
+
+cPKLinkMatch::cPKLinkMatch(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mSelected(0), mStep(kChoosing)
+{
+    SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
+    SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
+    SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+    const std::string& peer = netHostOnlineSettings().linkPeer;
+    SetString("link_peer", peer.empty() ? "none: online.cfg names no link_peer" : peer.c_str());
+    Show();
+}
+
+cPKLinkMatch::~cPKLinkMatch()
+{
+    // The linked match's team choice runs above this screen; anything
+    // short of that is ended here.
+    if (mStep == kWaiting)
+        Cancel();
+}
+
+void cPKLinkMatch::Show()
+{
+    for (int i = 0; i < 2; ++i) {
+        char text[32];
+        bSNPrintf(text, sizeof text, "%s%s", i == mSelected ? "> " : "  ", kEntries[i]);
+        SetString(kLines[i], text);
+    }
+    const char* status = "";
+    switch (mStep) {
+    case kChoosing: status = ""; break;
+    case kWaiting: status = "waiting for the other console"; break;
+    case kStarting: status = "starting the match"; break;
+    case kLinked: status = "LINKED"; break;
+    case kFailed: status = "the link could not be made"; break;
+    }
+    SetString("link_status", status);
+}
+
+void cPKLinkMatch::Begin()
+{
+    const std::string& peerAddress = netHostOnlineSettings().linkPeer;
+    if (peerAddress.empty() || !cSession::m_pInstance) {
+        mStep = kFailed;
+        Show();
+        return;
+    }
+    cHostURL peer;
+    cTransport::GetURLFromAddress(peerAddress.c_str(), cDunmarNetInterface::WELL_KNOWN_PORT, &peer);
+    bool ok;
+    if (mSelected == 0)
+        ok = cSession::CreateSession("LobbySession", "") == 1 && cSession::AddHost(peer) == 1;
+    else
+        ok = cSession::JoinSession(&peer) == 1;
+    mStep = ok ? kWaiting : kFailed;
+    Show();
+}
+
+void cPKLinkMatch::Cancel()
+{
+    if (cNetPadManager::m_bConnected)
+        cNetPadManager::Shutdown();
+    else if (cSessionCtrlInterface* control = cSessionCtrlInterface::m_pInstance)
+        control->TerminateSession();
+    mStep = kChoosing;
+}
+
+void cPKLinkMatch::Service(float deltaTime)
+{
+    cPackage::Service(deltaTime);
+    if (mStep == kWaiting) {
+        cHost* peer = cSession::GetPeerHost();
+        if (peer && peer->IsConnected()) {
+            cDunmarNetInterface::StartMatch();
+            mStep = kStarting;
+            Show();
+        }
+    } else if (mStep == kStarting) {
+        if (cDunmarNetInterface::m_eApplicationState == cDunmarNetInterface::APPLICATION_GAME_RUNNING_NETWORKED) {
+            mStep = kLinked;
+            Show();
+            if (pFEManager)
+                pFEManager->mFEArea = eFE_ARCADE;
+            screens::PushChild(*this, kChooseTeams);
+        } else if (!cNetPadManager::m_bConnected) {
+            mStep = kFailed;
+            Show();
+        }
+    }
+}
+
+void cPKLinkMatch::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
+{
+    static const unsigned UP = FEHashUpper("Pad_Up");
+    static const unsigned DOWN = FEHashUpper("Pad_Down");
+    static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
+    static const unsigned BACK = FEHashUpper("Pad_Back");
+    if (!screens::FromOwnPackage(*this, pPackage))
+        return;
+    if (Message == BACK) {
+        Cancel();
+        return;
+    }
+    // While it waits, presses change nothing.
+    if (mStep != kChoosing && mStep != kFailed)
+        return;
+    if (Message == UP || Message == DOWN) {
+        mSelected = 1 - mSelected;
+        mStep = kChoosing;
+        Show();
+    } else if (Message == ACCEPT) {
+        Begin();
+    }
+}
