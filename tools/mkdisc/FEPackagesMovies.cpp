@@ -23,13 +23,9 @@ Bytes MoviesPackage()
 {
     FEPackageBuilder b("movies.fng", "movies.fng");
     TypeSizes(b, {FE_Image, FE_String});
-    const uint32_t arrow = b.AddResource("arrow_32", 1, FE_RES_IMAGE);
-    const uint32_t large = b.AddResource("font_large", 2, FE_RES_FONT);
-    const uint32_t medium = b.AddResource("font_medium", 3, FE_RES_FONT);
-    const uint32_t small = b.AddResource("font_small", 4, FE_RES_FONT);
+    const auto [large, medium, small] = AddFonts(b);
+    const uint32_t arrow = b.AddResource("arrow_32", 4, FE_RES_IMAGE);
     const uint32_t panel = b.AddResource("white_panel_16x16", 5, FE_RES_IMAGE);
-    // Over the main menu, which stays below.
-    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
     Text(b, 1, "movies_title", At(0, -150, 1, 1), large, "SCR_MOVIES");
     FEBuildScript start = PoseScript("Init", At(0, 0, 1, 1), 120);
     start.events = {{FEHashUpper("MN_CREATE_DEFAULT"), TO_GAME, 0}};
@@ -44,6 +40,9 @@ Bytes MoviesPackage()
     sel.uv = true;
     Object(b, FE_Image, 20, "gr_menuSelector", sel, arrow);
     Text(b, 21, "movies_help", At(0, 160, 1, 1), small, "SCR_MOVIES_HELP");
+    // Over the main menu, which stays below; the package's last object is
+    // drawn first.
+    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
     ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept"});
     PopOn(b, "Pad_Back");
     return b.Build();

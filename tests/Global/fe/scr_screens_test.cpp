@@ -169,7 +169,9 @@ TEST_F(ScrMenuTest, HockeySchoolLoadsTheSchoolForThePadThatChoseIt)
         side = eHOME;
     FEPackage* menu = Open("main_menu.fng");
     ASSERT_NE(menu, nullptr);
-    // Up from ARCADE wraps round to the last entry.
+    // Up from ARCADE wraps round to the last entry, MOVIES; HOCKEY SCHOOL
+    // stands above it.
+    Tap(2, FE_UP);
     Tap(2, FE_UP);
     Tick(0.5f);
     Tap(2, FE_ACCEPT);

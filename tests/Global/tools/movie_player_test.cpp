@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "Global/src/ai/Game.h"
+#include "Global/src/fe/objects/FEMovie.h"
+#include "Global/src/tutorial/Tutorial.h"
 #include "MoviePlayerFixture.h"
 #include "host/ee/eeThread.h"
 #include "host/iop/sound/SoundModule.h"
@@ -180,6 +183,43 @@ TEST_F(MoviePlayerTest, ADamagedStreamNeverCrashesAndTheMovieEnds)
         LeaveTestDiscTree();
     }
     EXPECT_EQ(iopHeapFreeBytes(), 0x40000) << "every player gave its I/O processor memory back";
+}
+
+}  // namespace
+
+namespace {
+
+// The school's lesson movie through the front-end movie object, with the
+// running game a hockey school standing at lesson 3: the third lesson's
+// file plays, to its end.
+TEST_F(MoviePlayerTest, TheSchoolsMoviePlaysTheRunningLessonsFileToItsEnd)
+{
+    const std::string lesson = std::string("moviepal/hschool/") + tTutorial::sTutorialMovieNames[2] + ".pss";
+    MakeDisc({{lesson, MakeMovie(Spec(12))}});
+    tGame* saved = pTheGame;
+    std::unique_ptr<tTutorial> school(new tTutorial);
+    school->eTutorialType = 3;
+    pTheGame = school.get();
+    {
+        cFEMovie movie;
+        ASSERT_TRUE(movie.Init("hschool1.avi"));
+        ASSERT_NE(movie.m_pDmMoviePlayer, nullptr);
+        EXPECT_NE(movie.m_pDmMoviePlayer->mInfile, nullptr) << "the lesson's own file";
+        EXPECT_TRUE(movie.m_pDmMoviePlayer->mIsWithAudio);
+        EXPECT_FALSE(movie.m_pDmMoviePlayer->mbLoop);
+        int frames = 0;
+        bVector3 corners[4] = {};
+        while (movie.Update(1.0f / 60) && frames < 200) {
+            movie.Render(corners);
+            bServiceFileSystem();
+            eeWaitVBlank();
+            eeDeliverVBlanks();
+            ++frames;
+        }
+        EXPECT_LT(frames, 200);
+        EXPECT_GE(movie.m_pDmMoviePlayer->mFramesRendered, 10);
+    }
+    pTheGame = saved;
 }
 
 }  // namespace

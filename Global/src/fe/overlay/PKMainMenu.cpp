@@ -52,6 +52,12 @@ void cPKMainMenu::NotificationMessage(unsigned Message, FEObject* pObject, unsig
         screens::PushChild(*this, kOnline);
         return;
     }
+    // FRANCHISE names itself the same way.
+    static const unsigned FRANCHISE = FEHashUpper("MM_FRANCHISE_ACCEPTED");
+    if (Message == FRANCHISE && screens::FromOwnPackage(*this, pPackage)) {
+        screens::PushChild(*this, kFranchise);
+        return;
+    }
     static const unsigned HOCKEY_SCHOOL = FEHashUpper("MM_HOCKEY_SCHOOL_ACCEPTED");
     if (Message == HOCKEY_SCHOOL && screens::FromOwnPackage(*this, pPackage)) {
         StartHockeySchool(Param1);
