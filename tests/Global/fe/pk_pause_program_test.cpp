@@ -37,8 +37,9 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     // Pad 0's presses, each held five frames: START on the title, cross
-    // through the menus (right on the team choice) into the match, START at
-    // S, then the presses given, by frame.
+    // through the menus (teams, choose sides, where right keeps pad 0 on
+    // HOME, team options, the match-up) into the match, START at S, then
+    // the presses given, by frame.
     std::string Script(const std::vector<std::pair<int, const char*>>& after, bool pause = true)
     {
         std::vector<std::pair<int, const char*>> presses = {{300, "start"}, {400, "cross"}, {500, "cross"},
@@ -165,7 +166,7 @@ TEST_F(PauseShows, WithoutLaunchArgumentsTheDemoDiscsIdleTimeOutEndsTheMatch)
 
 TEST_F(PauseShows, ReplayRewindsAndPlaysOnAndLeavingItResumesTheMatchAsAPauseWould)
 {
-    // Down skips the entries with nothing behind them: nine reach REPLAY.
+    // Nine downs, one entry each, reach REPLAY.
     // The replay is up by R (counted from the pause); square rewinds, cross
     // plays on.
     const int R = 290;

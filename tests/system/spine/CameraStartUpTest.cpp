@@ -67,6 +67,13 @@ TEST(CameraStartUp, APauseInAMatchLoopsThePauseCameraUntilPlayResumes)
         pFEManager->mFEArea = c.area;
         EnterMatchFromMenus();
         RunFrames(2);
+        if (c.area == eFE_TUTORIAL) {
+            // The school opens its lesson paused, on the coach's words:
+            // play resumes before the pause under test.
+            ASSERT_EQ(pTaskManager->GetState(), nTS_USERPAUSE);
+            pTaskManager->NewState(nTS_INGAME, 0xFFFF, 0);
+            RunFrames(2);
+        }
         ASSERT_EQ(pTaskManager->GetState(), nTS_INGAME);
         const int depth = tCameraManager::StackDepth();
 
