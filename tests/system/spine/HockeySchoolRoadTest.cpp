@@ -44,15 +44,18 @@ std::vector<std::string> ToSkating()
 const char* const kUpWithTurbo = "hold:r1 128 0 128 128:150";
 const char* const kUpWithoutTurbo = "hold:- 128 0 128 128:900";
 
+// Each passed lesson plays its movie before the tip comes up.
+const char* const kLessonMovie = "wait150";
+
 // After the skating lesson's tip: the passing lesson, three passes round
 // the arrow; its tip; the wrist shot, paused once and resumed; its tip;
 // then out of the school from the lesson menu (up from SLAP SHOT wraps
 // round to EXIT).
 const std::vector<std::string> kRestOfTheSchool = {
-    "wait150", "shot:school_tip.png", "cross", "wait60", "cross", "wait60", "cross", "wait120",
+    "wait150", kLessonMovie, "shot:school_tip.png", "cross", "wait60", "cross", "wait60", "cross", "wait120",
     "hold:cross 0 0 128 128:6", "wait100", "hold:cross 255 128 128 128:6", "wait160", "hold:cross 0 255 128 128:6",
-    "wait300", "cross", "wait60", "cross", "wait60", "cross", "wait60", "start", "wait30", "shot:school_pause.png", "cross",
-    "wait60", "hold:square:4", "wait150", "cross", "wait60",
+    "wait300", kLessonMovie, "cross", "wait60", "cross", "wait60", "cross", "wait60", "start", "wait30",
+    "shot:school_pause.png", "cross", "wait60", "hold:square:4", "wait150", kLessonMovie, "cross", "wait60",
     "shot:school_three_passed.png", "up", "up", "up", "up", "cross", "wait20", "shot:school_leave.png", "cross",
     "wait600"};
 
