@@ -143,4 +143,36 @@ TEST_F(HockeySchoolRoad, TheSkatingLessonIsPassedWithTurboAndFailedWithout)
     }
 }
 
+// A passed lesson plays its movie in the movie-player state; once the movie
+// has ended the pause comes back with the lesson's tip, shown once: one
+// cross on it leads to the lesson menu.
+TEST_F(HockeySchoolRoad, APassedLessonPlaysItsMovieThenItsTipOnceThenTheLessonMenu)
+{
+    // The lesson is passed within a few frames of turbo and stands 1.5 s;
+    // its movie runs for about 70 frames after that.
+    const char* const shortTurbo = "hold:r1 128 0 128 128:100";
+    const struct {
+        const char* name;
+        std::vector<std::string> then;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"movie", {shortTurbo}, {"task state MOVIEPLAYER", "play NORMAL/TUTORIAL_END"}},
+        {"tip", {kUpWithTurbo, "wait60"}, {"task state USERPAUSE", "screen tutorial_tips.fng"}},
+        {"menu", {kUpWithTurbo, "wait150", "cross", "wait60"}, {"task state USERPAUSE", "screen hockeyschool.fng"}},
+    };
+    std::vector<Walk> walks;
+    for (const auto& c : cases)
+        walks.push_back(MakeWalk(Then(ToSkating(), c.then)));
+    std::vector<std::future<RunResult>> runs;
+    for (size_t k = 0; k < walks.size(); ++k)
+        runs.push_back(std::async(std::launch::async, [&, k] { return Play(cases[k].name, walks[k], false); }));
+    for (size_t k = 0; k < walks.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const RunResult run = runs[k].get();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (const std::string& text : cases[k].expected)
+            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    }
+}
+
 }  // namespace
