@@ -486,6 +486,9 @@ void tTutorial::SetInitialPositions()
             if (p == nullptr)
                 continue;
             const tTutorialPlayerData& e = entries[k];
+            // A lesson begins with everyone's kit back on.
+            for (ePropType prop : {ebp_Helmet, ebp_LeftGlove, ebp_RightGlove, ebp_Stick})
+                p->AttachProp(prop);
             p->m_pControllerContext = nullptr;
             if (e.uFlags & TPD_PRESENT) {
                 p->m_ePosition = static_cast<tPosition>(k);

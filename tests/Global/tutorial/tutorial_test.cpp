@@ -3,6 +3,10 @@
 // that follows a pass, against real players, puck and clocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "Global/src/fe/objects/FEMovie.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -500,6 +504,27 @@ TEST_F(School, TheLessonJustPassedIsOneBehindTheIndex)
         EXPECT_EQ(school.eTutorialType, eTUTORIAL_SKATING);
         EXPECT_EQ(tTutorial::LessonJustPassed(school.eTutorialType), eTUTORIAL_BIGDUMPPUCK);
     });
+}
+
+// The lesson movie after a pass is the passed lesson's own, the last one
+// included (the index has already wrapped round to the first).
+TEST_F(School, TheMovieAfterAPassIsThePassedLessonsOwn)
+{
+    for (int passed : {int(eTUTORIAL_SKATING), int(eTUTORIAL_PASSING), int(eTUTORIAL_BIGDUMPPUCK)}) {
+        SCOPED_TRACE(passed);
+        InLesson(passed, [&](tTutorial& school) {
+            school.TutorialSucceeded();
+            tGame* const before = pTheGame;
+            pTheGame = &school;
+            char path[256];
+            bool sound = false, loop = false;
+            cFEMovie::MoviePath("hschool1.avi", path, sizeof path, &sound, &loop);
+            pTheGame = before;
+            EXPECT_NE(std::strstr(path, tTutorial::sTutorialMovieNames[passed]), nullptr) << path;
+            EXPECT_TRUE(sound);
+            EXPECT_FALSE(loop);
+        });
+    }
 }
 
 // Picking and moving on set the lesson up; a lesson outside the seventeen
