@@ -644,6 +644,7 @@ void tTutorial::ScoldWrongButtons(std::initializer_list<int> accepted)
             return;
     if (pad->IsPressed(PAD_TURBO, 1) || pad->IsPressed(PAD_START, 1))
         return;
+    ++m_nWrongButtonScolds;
     HockeySchool_SpeakWrongButton();
 }
 

@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "Global/src/ai/control.h"
 #include "Global/src/fe/objects/FEMovie.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
 
 #include <functional>
 #include <string>
@@ -504,6 +507,61 @@ TEST_F(School, TheLessonJustPassedIsOneBehindTheIndex)
         EXPECT_EQ(school.eTutorialType, eTUTORIAL_SKATING);
         EXPECT_EQ(tTutorial::LessonJustPassed(school.eTutorialType), eTUTORIAL_BIGDUMPPUCK);
     });
+}
+
+// A pad whose buttons are the ones the test holds, by action.
+class ButtonPad : public tGlobalPad {
+public:
+    ButtonPad() : tGlobalPad(0) {}
+    int IsValid() override { return 1; }
+    int IsConnected() override { return 1; }
+    int AnyButtonPressed(int) override { return held.empty() ? 0 : 1; }
+    int IsPressed(int action, int) override
+    {
+        for (int a : held)
+            if (a == action)
+                return 1;
+        return 0;
+    }
+    std::vector<int> held;
+};
+
+// A wrong button only earns a scolding: an accepted one, turbo, START or
+// nothing at all earn none, and the lesson goes on either way.
+TEST_F(School, AWrongButtonIsScoldedAndNothingElseHappens)
+{
+    const struct {
+        const char* what;
+        std::vector<int> held;
+        int scolds;
+    } cases[] = {
+        {"nothing held", {}, 0},
+        {"the shot", {PAD_SHOT}, 0},
+        {"the deke shot", {PAD_DEKE_SHOT}, 0},
+        {"a pass", {PAD_PASS}, 1},
+        {"a body check", {PAD_BODYCHECK}, 1},
+        {"a pass with turbo", {PAD_PASS, PAD_TURBO}, 0},
+        {"a pass with START", {PAD_PASS, PAD_START}, 0},
+        {"a pass with the shot", {PAD_PASS, PAD_SHOT}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tGlobalPadManager pads;
+        delete pads.m_aPads[0];
+        ButtonPad* pad = new ButtonPad;
+        pads.m_aPads[0] = pad;
+        pad->held = c.held;
+        tController controller(0);
+        InLesson(eTUTORIAL_WRISTSHOT, [&](tTutorial& school) {
+            tController* const before = teams[0].m_aControllers[0];
+            teams[0].m_aControllers[0] = &controller;
+            school.PSS_GamePlay();
+            teams[0].m_aControllers[0] = before;
+            EXPECT_EQ(school.m_nWrongButtonScolds, c.scolds);
+            EXPECT_EQ(tGame::ePlaySubState, PSS_GAME_PLAY) << "the lesson goes on";
+            EXPECT_EQ(school.eTutorialType, eTUTORIAL_WRISTSHOT);
+        });
+    }
 }
 
 // The lesson movie after a pass is the passed lesson's own, the last one
