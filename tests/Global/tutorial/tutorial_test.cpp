@@ -7,6 +7,7 @@
 
 #include "Global/src/ai/control.h"
 #include "Global/src/fe/objects/FEMovie.h"
+#include "Global/src/gRender/DrawableProp.h"
 #include "Global/src/pad/GlobalPad.h"
 #include "Global/src/pad/GlobalPadManager.h"
 
@@ -562,6 +563,33 @@ TEST_F(School, AWrongButtonIsScoldedAndNothingElseHappens)
             EXPECT_EQ(school.eTutorialType, eTUTORIAL_WRISTSHOT);
         });
     }
+}
+
+// Setting a lesson up puts every player's helmet, gloves and stick back on,
+// present on the ice or not; a water bottle is no kit of his.
+TEST_F(School, SettingALessonUpPutsEveryonesKitBackOn)
+{
+    InLesson(eTUTORIAL_WRISTSHOT, [&](tTutorial& school) {
+        const ePropType kit[] = {ebp_Helmet, ebp_LeftGlove, ebp_RightGlove, ebp_Stick};
+        tDrawableProp bottle;
+        std::vector<tPlayer*> players;
+        for (int side = 0; side < 2; ++side)
+            for (tPlayer* p : teams[side].m_aNowPlaying)
+                if (p != nullptr) {
+                    for (ePropType t : kit)
+                        p->pProps[t] = new tDrawableProp();
+                    p->pProps[ebp_WaterBottle] = &bottle;
+                    players.push_back(p);
+                }
+        ASSERT_FALSE(players.empty());
+        school.SetInitialPositions();
+        for (tPlayer* p : players) {
+            for (ePropType t : kit)
+                EXPECT_EQ(p->pProps[t], nullptr) << "prop " << t << " of player " << p->nRosterNumber;
+            EXPECT_EQ(p->pProps[ebp_WaterBottle], &bottle);
+            p->pProps[ebp_WaterBottle] = nullptr;
+        }
+    });
 }
 
 // The lesson movie after a pass is the passed lesson's own, the last one
