@@ -250,7 +250,7 @@ Bytes LessonMoviePackage()
     Pose black = Backdrop();
     black.r = black.g = black.b = 0;
     Object(b, FE_Image, 1, "movie_backdrop", black, panel);
-    ForwardToGame(b, {"Movie Finished", "Pad_Accept", "Pad_Start"});
+    ForwardToGame(b, {"Movie Finished"});
     return b.Build();
 }
 

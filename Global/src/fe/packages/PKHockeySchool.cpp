@@ -306,13 +306,12 @@ void cPKTutorialMovie::Service(float)
 
 void cPKTutorialMovie::NotificationMessage(unsigned Message, FEObject* pObject, unsigned, FEPackage* pPackage)
 {
+    // The movie plays to its end: START belongs to the pause frame below.
     static const unsigned FINISHED = FEHashUpper("Movie Finished");
-    static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
-    static const unsigned START = FEHashUpper("Pad_Start");
-    if (Message != FINISHED && Message != ACCEPT && Message != START)
+    if (Message != FINISHED)
         return;
     // The manager hands every screen every message: only this package's
-    // own pads and its own movie's end count.
+    // own movie's end counts.
     const bool ownMovie = pObject != nullptr && pObject == OwnMovie();
     if (ownMovie || screens::FromOwnPackage(*this, pPackage))
         GiveWay();

@@ -62,7 +62,7 @@ public:
 };
 
 // The lesson movie between a passed lesson and its tip. Once the movie has
-// finished or is skipped (or when there is none to play) it gives way to the
+// finished (or when there is none to play) it gives way to the
 // tip, shown once: by the pause menu when the movie held the movie-player
 // state, else by this screen.
 class cPKTutorialMovie : public cPackage {
