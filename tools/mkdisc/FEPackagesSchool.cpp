@@ -241,11 +241,16 @@ Bytes LessonCompletePackage()
 Bytes LessonMoviePackage()
 {
     FEPackageBuilder b("tutorial_movie.fng", "tutorial_movie.fng");
-    TypeSizes(b, {FE_Image});
+    TypeSizes(b, {FE_Image, FE_Movie});
     const uint32_t panel = b.AddResource("white_panel_16x16", 1, FE_RES_IMAGE);
+    // The movie object picks the running lesson's file from this request.
+    const uint32_t movie = b.AddResource("hschool1.avi", 2, FE_RES_MOVIE);
+    Object(b, FE_Movie, 2, "movie", Backdrop(), movie);
+    // Last, so drawn first: black behind the picture.
     Pose black = Backdrop();
     black.r = black.g = black.b = 0;
     Object(b, FE_Image, 1, "movie_backdrop", black, panel);
+    ForwardToGame(b, {"Movie Finished"});
     return b.Build();
 }
 

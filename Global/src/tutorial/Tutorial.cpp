@@ -486,6 +486,9 @@ void tTutorial::SetInitialPositions()
             if (p == nullptr)
                 continue;
             const tTutorialPlayerData& e = entries[k];
+            // A lesson begins with everyone's kit back on.
+            for (ePropType prop : {ebp_Helmet, ebp_LeftGlove, ebp_RightGlove, ebp_Stick})
+                p->AttachProp(prop);
             p->m_pControllerContext = nullptr;
             if (e.uFlags & TPD_PRESENT) {
                 p->m_ePosition = static_cast<tPosition>(k);
@@ -641,6 +644,7 @@ void tTutorial::ScoldWrongButtons(std::initializer_list<int> accepted)
             return;
     if (pad->IsPressed(PAD_TURBO, 1) || pad->IsPressed(PAD_START, 1))
         return;
+    ++m_nWrongButtonScolds;
     HockeySchool_SpeakWrongButton();
 }
 

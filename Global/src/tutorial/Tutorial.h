@@ -128,6 +128,8 @@ public:
     int m_CheckPointsPassed = 0;
     int m_PreviousZone = 0;
     int m_nFakeShotPassCompleted = 0;
+    // How often a wrong button was scolded: the voice may be silent.
+    int m_nWrongButtonScolds = 0;
 
     static uint8_t mTutorialCompleted[eTUTORIAL_NUM_TUTORIALS];
     static const char* const sTutorialMovieNames[eTUTORIAL_NUM_TUTORIALS];

@@ -274,4 +274,48 @@ TEST_F(SchoolInstructions, TheTipsShowTheLessonJustPassed)
     }
 }
 
+// The lesson movie: over a paused lesson it holds the movie-player state
+// while it plays and gives it back when it leaves, and then the pause menu
+// shows the tip; where it holds no state (in the front end) the screen shows
+// the tip itself. Either way the movie's end makes one tip at most, and a
+// second end changes nothing.
+TEST_F(SchoolInstructions, TheLessonMovieHoldsTheMoviePlayerStateAndLeavesTheTipToThePause)
+{
+    const struct {
+        const char* what;
+        int state;
+        int playing;
+        int tips;
+    } cases[] = {
+        {"over the paused lesson", nTS_USERPAUSE, nTS_MOVIEPLAYER, 0},
+        {"in the front end", nTS_FRONTEND, nTS_FRONTEND, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        school->eTutorialType = eTUTORIAL_PASSING;
+        tasks->nCurrentState = tasks->nPendingState = c.state;
+        ASSERT_NE(Open("tutorial_movie.fng"), nullptr);
+        Tick(1.0f / 60);
+        Deliver();
+        EXPECT_EQ(tasks->nPendingState, c.playing);
+        EXPECT_NE(Active("tutorial_movie.fng"), nullptr) << "the movie waits for its end";
+        FEObject* movie = cPackage::FindObject("tutorial_movie.fng", "movie");
+        ASSERT_NE(movie, nullptr);
+        ASSERT_EQ(movie->Type, FE_Movie);
+        EXPECT_NE(movie->Handle, 0u);
+        for (int end = 0; end < 2; ++end)
+            engine.QueueMessage(FEHashUpper("Movie Finished"), movie, nullptr, nullptr, 0);
+        for (int i = 0; i < 3; ++i)
+            Tick(1.0f / 60);
+        EXPECT_EQ(Active("tutorial_movie.fng"), nullptr);
+        EXPECT_EQ(tasks->nPendingState, c.state) << "the state is given back";
+        EXPECT_EQ(Count(Deliver(), ET_TUTORIAL_TIP), c.tips);
+        EXPECT_EQ(Active("tutorial_tips.fng") != nullptr, c.tips == 1);
+        if (FEPackage* tips = Active("tutorial_tips.fng"))
+            engine.QueuePackagePop(tips);
+        Tick(1.0f / 60);
+        Deliver();
+    }
+}
+
 }  // namespace

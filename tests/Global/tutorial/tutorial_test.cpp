@@ -3,6 +3,14 @@
 // that follows a pass, against real players, puck and clocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "Global/src/ai/control.h"
+#include "Global/src/fe/objects/FEMovie.h"
+#include "Global/src/gRender/DrawableProp.h"
+#include "Global/src/pad/GlobalPad.h"
+#include "Global/src/pad/GlobalPadManager.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -500,6 +508,109 @@ TEST_F(School, TheLessonJustPassedIsOneBehindTheIndex)
         EXPECT_EQ(school.eTutorialType, eTUTORIAL_SKATING);
         EXPECT_EQ(tTutorial::LessonJustPassed(school.eTutorialType), eTUTORIAL_BIGDUMPPUCK);
     });
+}
+
+// A pad whose buttons are the ones the test holds, by action.
+class ButtonPad : public tGlobalPad {
+public:
+    ButtonPad() : tGlobalPad(0) {}
+    int IsValid() override { return 1; }
+    int IsConnected() override { return 1; }
+    int AnyButtonPressed(int) override { return held.empty() ? 0 : 1; }
+    int IsPressed(int action, int) override
+    {
+        for (int a : held)
+            if (a == action)
+                return 1;
+        return 0;
+    }
+    std::vector<int> held;
+};
+
+// A wrong button only earns a scolding: an accepted one, turbo, START or
+// nothing at all earn none, and the lesson goes on either way.
+TEST_F(School, AWrongButtonIsScoldedAndNothingElseHappens)
+{
+    const struct {
+        const char* what;
+        std::vector<int> held;
+        int scolds;
+    } cases[] = {
+        {"nothing held", {}, 0},
+        {"the shot", {PAD_SHOT}, 0},
+        {"the deke shot", {PAD_DEKE_SHOT}, 0},
+        {"a pass", {PAD_PASS}, 1},
+        {"a body check", {PAD_BODYCHECK}, 1},
+        {"a pass with turbo", {PAD_PASS, PAD_TURBO}, 0},
+        {"a pass with START", {PAD_PASS, PAD_START}, 0},
+        {"a pass with the shot", {PAD_PASS, PAD_SHOT}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tGlobalPadManager pads;
+        delete pads.m_aPads[0];
+        ButtonPad* pad = new ButtonPad;
+        pads.m_aPads[0] = pad;
+        pad->held = c.held;
+        tController controller(0);
+        InLesson(eTUTORIAL_WRISTSHOT, [&](tTutorial& school) {
+            tController* const before = teams[0].m_aControllers[0];
+            teams[0].m_aControllers[0] = &controller;
+            school.PSS_GamePlay();
+            teams[0].m_aControllers[0] = before;
+            EXPECT_EQ(school.m_nWrongButtonScolds, c.scolds);
+            EXPECT_EQ(tGame::ePlaySubState, PSS_GAME_PLAY) << "the lesson goes on";
+            EXPECT_EQ(school.eTutorialType, eTUTORIAL_WRISTSHOT);
+        });
+    }
+}
+
+// Setting a lesson up puts every player's helmet, gloves and stick back on,
+// present on the ice or not; a water bottle is no kit of his.
+TEST_F(School, SettingALessonUpPutsEveryonesKitBackOn)
+{
+    InLesson(eTUTORIAL_WRISTSHOT, [&](tTutorial& school) {
+        const ePropType kit[] = {ebp_Helmet, ebp_LeftGlove, ebp_RightGlove, ebp_Stick};
+        tDrawableProp bottle;
+        std::vector<tPlayer*> players;
+        for (int side = 0; side < 2; ++side)
+            for (tPlayer* p : teams[side].m_aNowPlaying)
+                if (p != nullptr) {
+                    for (ePropType t : kit)
+                        p->pProps[t] = new tDrawableProp();
+                    p->pProps[ebp_WaterBottle] = &bottle;
+                    players.push_back(p);
+                }
+        ASSERT_FALSE(players.empty());
+        school.SetInitialPositions();
+        for (tPlayer* p : players) {
+            for (ePropType t : kit)
+                EXPECT_EQ(p->pProps[t], nullptr) << "prop " << t << " of player " << p->nRosterNumber;
+            EXPECT_EQ(p->pProps[ebp_WaterBottle], &bottle);
+            p->pProps[ebp_WaterBottle] = nullptr;
+        }
+    });
+}
+
+// The lesson movie after a pass is the passed lesson's own, the last one
+// included (the index has already wrapped round to the first).
+TEST_F(School, TheMovieAfterAPassIsThePassedLessonsOwn)
+{
+    for (int passed : {int(eTUTORIAL_SKATING), int(eTUTORIAL_PASSING), int(eTUTORIAL_BIGDUMPPUCK)}) {
+        SCOPED_TRACE(passed);
+        InLesson(passed, [&](tTutorial& school) {
+            school.TutorialSucceeded();
+            tGame* const before = pTheGame;
+            pTheGame = &school;
+            char path[256];
+            bool sound = false, loop = false;
+            cFEMovie::MoviePath("hschool1.avi", path, sizeof path, &sound, &loop);
+            pTheGame = before;
+            EXPECT_NE(std::strstr(path, tTutorial::sTutorialMovieNames[passed]), nullptr) << path;
+            EXPECT_TRUE(sound);
+            EXPECT_FALSE(loop);
+        });
+    }
 }
 
 // Picking and moving on set the lesson up; a lesson outside the seventeen

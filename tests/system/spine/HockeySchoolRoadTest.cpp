@@ -44,15 +44,18 @@ std::vector<std::string> ToSkating()
 const char* const kUpWithTurbo = "hold:r1 128 0 128 128:150";
 const char* const kUpWithoutTurbo = "hold:- 128 0 128 128:900";
 
+// Each passed lesson plays its movie before the tip comes up.
+const char* const kLessonMovie = "wait150";
+
 // After the skating lesson's tip: the passing lesson, three passes round
 // the arrow; its tip; the wrist shot, paused once and resumed; its tip;
 // then out of the school from the lesson menu (up from SLAP SHOT wraps
 // round to EXIT).
 const std::vector<std::string> kRestOfTheSchool = {
-    "wait150", "shot:school_tip.png", "cross", "wait60", "cross", "wait60", "cross", "wait120",
+    "wait150", kLessonMovie, "shot:school_tip.png", "cross", "wait60", "cross", "wait60", "cross", "wait120",
     "hold:cross 0 0 128 128:6", "wait100", "hold:cross 255 128 128 128:6", "wait160", "hold:cross 0 255 128 128:6",
-    "wait300", "cross", "wait60", "cross", "wait60", "cross", "wait60", "start", "wait30", "shot:school_pause.png", "cross",
-    "wait60", "hold:square:4", "wait150", "cross", "wait60",
+    "wait300", kLessonMovie, "cross", "wait60", "cross", "wait60", "cross", "wait60", "start", "wait30",
+    "shot:school_pause.png", "cross", "wait60", "hold:square:4", "wait150", kLessonMovie, "cross", "wait60",
     "shot:school_three_passed.png", "up", "up", "up", "up", "cross", "wait20", "shot:school_leave.png", "cross",
     "wait600"};
 
@@ -137,6 +140,38 @@ TEST_F(HockeySchoolRoad, TheSkatingLessonIsPassedWithTurboAndFailedWithout)
             ended = ended || one.output.find(end) != std::string::npos;
         EXPECT_TRUE(ended) << one.output;
         EXPECT_EQ(Checksum(one), Checksum(two)) << one.output << two.output;
+    }
+}
+
+// A passed lesson plays its movie in the movie-player state; once the movie
+// has ended the pause comes back with the lesson's tip, shown once: one
+// cross on it leads to the lesson menu.
+TEST_F(HockeySchoolRoad, APassedLessonPlaysItsMovieThenItsTipOnceThenTheLessonMenu)
+{
+    // The lesson is passed within a few frames of turbo and stands 1.5 s;
+    // its movie runs for about 70 frames after that.
+    const char* const shortTurbo = "hold:r1 128 0 128 128:100";
+    const struct {
+        const char* name;
+        std::vector<std::string> then;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"movie", {shortTurbo}, {"task state MOVIEPLAYER", "play NORMAL/TUTORIAL_END"}},
+        {"tip", {kUpWithTurbo, "wait60"}, {"task state USERPAUSE", "screen tutorial_tips.fng"}},
+        {"menu", {kUpWithTurbo, "wait150", "cross", "wait60"}, {"task state USERPAUSE", "screen hockeyschool.fng"}},
+    };
+    std::vector<Walk> walks;
+    for (const auto& c : cases)
+        walks.push_back(MakeWalk(Then(ToSkating(), c.then)));
+    std::vector<std::future<RunResult>> runs;
+    for (size_t k = 0; k < walks.size(); ++k)
+        runs.push_back(std::async(std::launch::async, [&, k] { return Play(cases[k].name, walks[k], false); }));
+    for (size_t k = 0; k < walks.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const RunResult run = runs[k].get();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (const std::string& text : cases[k].expected)
+            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
     }
 }
 

@@ -278,15 +278,42 @@ cPKTutorialTips::~cPKTutorialTips()
 
 cPKTutorialMovie::cPKTutorialMovie(const char* name) : cPackage(name, 0xFFFFFFFFu) {}
 
-void cPKTutorialMovie::Service(float)
+FEMovie* cPKTutorialMovie::OwnMovie() const
 {
-    // No lesson movie plays yet: the tip follows at once.
-    GiveWay();
+    FEPackage* own = screens::OwnPackage(*this);
+    if (own == nullptr)
+        return nullptr;
+    for (FEObject* obj = own->GetFirstObject(); obj != nullptr; obj = obj->GetNext())
+        if (obj->Type == FE_Movie)
+            return dynamic_cast<FEMovie*>(obj);
+    return nullptr;
 }
 
-void cPKTutorialMovie::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
+void cPKTutorialMovie::Service(float)
 {
-    if (Message == FEHashUpper("Movie Finished") && screens::FromOwnPackage(*this, pPackage))
+    if (mbLooked)
+        return;
+    mbLooked = true;
+    const FEMovie* movie = OwnMovie();
+    // Over a paused lesson the movie holds the movie-player state; leaving
+    // it brings the pause menu back, and that is what shows the tip.
+    mbPauseShowsTip = movie != nullptr && movie->Handle != 0 && pTaskManager != nullptr &&
+                      pTaskManager->nPendingState == nTS_MOVIEPLAYER;
+    // Nothing to play: the tip follows at once.
+    if (movie == nullptr || movie->Handle == 0)
+        GiveWay();
+}
+
+void cPKTutorialMovie::NotificationMessage(unsigned Message, FEObject* pObject, unsigned, FEPackage* pPackage)
+{
+    // The movie plays to its end: START belongs to the pause frame below.
+    static const unsigned FINISHED = FEHashUpper("Movie Finished");
+    if (Message != FINISHED)
+        return;
+    // The manager hands every screen every message: only this package's
+    // own movie's end counts.
+    const bool ownMovie = pObject != nullptr && pObject == OwnMovie();
+    if (ownMovie || screens::FromOwnPackage(*this, pPackage))
         GiveWay();
 }
 
@@ -301,5 +328,6 @@ void cPKTutorialMovie::GiveWay()
     mbGaveWay = true;
     FEPackage* parent = own->pParentPackage;
     engine->QueuePackagePop(own);
-    engine->QueuePackagePush(kTips, parent, 0xFFFFFFFFu);
+    if (!mbPauseShowsTip)
+        engine->QueuePackagePush(kTips, parent, 0xFFFFFFFFu);
 }

@@ -9,6 +9,7 @@
 #include "Global/src/tutorial/Tutorial.h"
 
 class cFEInputs;
+class FEMovie;
 class FEObject;
 class FEString;
 
@@ -61,7 +62,9 @@ public:
 };
 
 // The lesson movie between a passed lesson and its tip. Once the movie has
-// finished (or when there is none to play) it gives way to the tip.
+// finished (or when there is none to play) it gives way to the
+// tip, shown once: by the pause menu when the movie held the movie-player
+// state, else by this screen.
 class cPKTutorialMovie : public cPackage {
 public:
     explicit cPKTutorialMovie(const char* name);
@@ -70,7 +73,10 @@ public:
 
 private:
     void GiveWay();
+    FEMovie* OwnMovie() const;
     bool mbGaveWay = false;
+    bool mbLooked = false;
+    bool mbPauseShowsTip = false;
 };
 
 // The lesson titles; the lesson menu's buttons by lesson, the way out last;
