@@ -106,7 +106,14 @@ TEST_F(ScrFranchiseTest, ASeasonStartsWithAFantasyDraftAndTradesFromItsHub)
     Tap(0, FE_ACCEPT);
     Tick(1.0f / 60);
     EXPECT_NE(db->mDBRosters->GetRosterIndex(user, db->mDBPlayers->GetPlayer(best)->uid), DB_EMPTY_UID);
-    EXPECT_EQ(TextOf("fantasydraft_players.fng", "status").rfind("YOU PICKED ", 0), 0u);
+    // At the turn of a round the same club picks twice running: then it is
+    // his pick again at once.
+    if (season->IsUserTeam(draft->TeamOnTheClock())) {
+        EXPECT_EQ(TextOf("fantasydraft_players.fng", "status"), "YOUR PICK");
+    } else {
+        EXPECT_EQ(TextOf("fantasydraft_players.fng", "status").rfind("YOU PICKED ", 0), 0u)
+            << TextOf("fantasydraft_players.fng", "status");
+    }
 
     // AUTO DRAFT for the rest, then the season's hub.
     Tap(0, FE_UP);
