@@ -396,6 +396,7 @@ int cEventQue::ResetLocalEvent(cEvent* event)
 
 int cEventQue::ProcessRemoteEvents()
 {
+    // Released slots are freed, pending ones come a tick nearer to ready.
     for (unsigned int i = 0; i < m_uiQueDepth; ++i) {
         cEvent* event = m_pRemoteEventQue[i];
         if (event->m_byState == cEvent::kReleased) {
@@ -479,16 +480,7 @@ int cEventQue::HandleRunningState(unsigned int tick)
     }
     if (!m_bStateTransitionSynchronized)
         return 1;
-    for (unsigned int i = 0; i < m_uiQueDepth; ++i) {
-        cEvent* event = m_pRemoteEventQue[i];
-        if (event->m_byState == cEvent::kReleased) {
-            event->Reset();
-            m_uiRemotePopIndex = (m_uiRemotePopIndex + 1) % m_uiQueDepth;
-        } else if (event->m_byState == cEvent::kPending) {
-            if (--event->m_readyCountdown < 1)
-                event->m_byState = cEvent::kReady;
-        }
-    }
+    ProcessRemoteEvents();
     TakeRemote(peer, false);
     return m_state == kStateRunning ? 1 : 0;
 }
