@@ -2,7 +2,10 @@
 // disc's league: the sides with a name panel a pad, the team options with
 // the jerseys, and the pause menu's team options.
 #include <cstring>
+#include <memory>
+#include <string>
 
+#include "Global/src/FEng/FEWideString.h"
 #include "Global/src/FEng/FEString.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/animation/animlist.h"
@@ -15,6 +18,7 @@
 #include "Global/src/fe/overlays/PKPauseMenuNew.h"
 #include "Global/src/db/DBLineups.h"
 #include "Global/src/db/DBPlayers.h"
+#include "Global/src/db/DBSeasonModes.h"
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/overlays/PKTeamOptions.h"
 #include "Global/src/jerseys/HeritageJerseyMananger.h"
@@ -331,4 +335,135 @@ TEST_F(ScrEditLinesTest, TheTeamsWrapRoundTheThirtySix)
     EXPECT_EQ(screen->m_uTeamIndex, 0u);
     Say("ViewPreviousTeamMsg");
     EXPECT_EQ(screen->m_uTeamIndex, 35u);
+}
+
+// Which club a hub hands the line editor: the season's own 30, the playoff
+// bracket's teams, and the season league when the playoffs have no bracket
+// of their kind.
+TEST_F(ScrEditLinesTest, AHubEditsItsClubOnlyWhenItRunsThatClub)
+{
+    auto season = std::make_unique<cDBSeason>();  // slot n holds team n: teams 0 to 29
+    // A bracket: its first team is the season's team 3, its 16th a team the
+    // season does not hold.
+    auto Bracket = [](unsigned count) {
+        auto tree = std::make_unique<cDBPlayoff>(7, count);
+        for (unsigned i = 0; i < cDBDataTree::MAX_TEAMS; ++i)
+            tree->mTeams[i] = 0;
+        for (unsigned i = 0; i < count; ++i)
+            tree->mTeams[i] = 3 + 2 * i;  // 3, 5, ..., 33 for sixteen
+        return tree;
+    };
+    const struct {
+        const char* name;
+        eFE_AREAS area;
+        bool withSeason;
+        int bracket;  // 0 none, else the playoff bracket's size; -1 a tournament
+        unsigned team;
+        bool plays;
+    } cases[] = {
+        {"season's team", eFE_SEASON, true, 0, 3, true},
+        {"season's last slot", eFE_SEASON, true, 0, 29, true},
+        {"team outside the season", eFE_SEASON, true, 0, 33, false},
+        {"season area, no season", eFE_SEASON, false, 0, 3, false},
+        {"the bracket's first", eFE_PLAYOFF, true, 16, 3, true},
+        {"the bracket's 16th, not a season team", eFE_PLAYOFF, true, 16, 33, true},
+        {"a season team outside the bracket", eFE_PLAYOFF, true, 16, 4, false},
+        {"an unset place of a bracket of 8", eFE_PLAYOFF, true, 8, 0, false},
+        {"a bracket of 8, its 8th", eFE_PLAYOFF, true, 8, 17, true},
+        {"no bracket: the season league", eFE_PLAYOFF, true, 0, 4, true},
+        {"no bracket, a team outside the season", eFE_PLAYOFF, true, 0, 33, false},
+        {"a tournament bracket: the season league", eFE_PLAYOFF, true, -1, 4, true},
+        {"no bracket and no season", eFE_PLAYOFF, false, 0, 3, false},
+        {"the options run no club", eFE_OPTIONS, true, 16, 3, false},
+        {"the franchise is not asked", eFE_FRANCHISE, true, 16, 3, false},
+    };
+    for (const auto& c : cases) {
+        if (!c.withSeason)
+            season.reset();
+        else if (!season)
+            season = std::make_unique<cDBSeason>();
+        std::unique_ptr<cDBDataTree> tree;
+        if (c.bracket > 0)
+            tree = Bracket(static_cast<unsigned>(c.bracket));
+        else if (c.bracket < 0)
+            tree = std::make_unique<cDBTourney>(3, 16);
+        EXPECT_EQ(cPKEditLines::PlaysInHub(c.area, c.team), c.plays) << c.name;
+        tree.reset();
+    }
+    // The screen: a season hub's club that plays no season game is not
+    // handed over.
+    season = std::make_unique<cDBSeason>();
+    manager.mFEArea = eFE_SEASON;
+    cPackage::mScratchData.teamIndex = 33;
+    {
+        cPKEditLines outside("edit_lines_menu.fng");
+        EXPECT_NE(outside.m_uTeamIndex, 33u);
+        EXPECT_FALSE(outside.m_bEnabledTeamSelection);
+    }
+    cPackage::mScratchData.teamIndex = 12;
+    {
+        cPKEditLines inside("edit_lines_menu.fng");
+        EXPECT_EQ(inside.m_uTeamIndex, 12u);
+        EXPECT_EQ(TextOf("edit_lines_menu.fng", "Team_City"), cPackage::GetTeam(12)->city);
+    }
+    manager.mFEArea = eFE_OPTIONS;
+}
+
+// Closing the editor in a franchise match writes the task on the heads-up
+// display again: the task's player may have changed lines.
+TEST_F(ScrEditLinesTest, ClosingInAFranchiseRewritesTheHudTaskWithThePlayersNewLine)
+{
+    ASSERT_NE(Open("hud_team_display.fng"), nullptr);
+    FEObject* hudText = cPackage::FindObject("hud_team_display.fng", "TASK HUD TEXT");
+    ASSERT_NE(hudText, nullptr);
+    ASSERT_EQ(hudText->Type, FE_String);
+    static_cast<FEString*>(hudText)->SetString("stale");
+
+    tStoryTaskTracker* tracker = game->mTaskTracker;
+    ASSERT_NE(tracker, nullptr);
+    tFELineup* lineup = lineups->GetLineup(3);
+    const tFELineup before = *lineup;
+    // The task names the first line's centre.
+    int slot = -1;
+    for (int s = 0; s < 23; ++s) {
+        tFEPlayer* p = cPackage::GetPlayer(3, static_cast<unsigned>(s));
+        if (p != nullptr && p->uid == lineup->forwards[0].skaters[0])
+            slot = s;
+    }
+    ASSERT_GE(slot, 0);
+    tracker->mDbTeamIndex = 3;
+    tracker->mNumCurrentTasks = 1;
+    tracker->mCurrentTasks[0] = cStoryTask{};
+    tracker->mCurrentTasks[0].mType = eSTT_GET_N_GOALS;
+    tracker->mCurrentTasks[0].mGoal = 2;
+    tracker->mCurrentTasks[0].mRosterIndex1 = static_cast<unsigned>(slot);
+    char onTheFirstLine[256];
+    tracker->GetTaskDescription(onTheFirstLine, sizeof onTheFirstLine, false, true, true, true);
+    // He moves to the second line's centre.
+    std::swap(lineup->forwards[0].skaters[0], lineup->forwards[1].skaters[0]);
+    char expected[256];
+    tracker->GetTaskDescription(expected, sizeof expected, false, true, true, true);
+    FEWideString converted;
+    ASSERT_TRUE(converted.ConvertToSpecial(expected));
+    ASSERT_NE(std::string(expected).find('\\'), std::string::npos) << "the short form carries colour markup";
+    ASSERT_STRNE(expected, onTheFirstLine) << "the description names the line";
+
+    // Away from the franchise the display is left alone.
+    delete new cPKEditLines("edit_lines_menu.fng");
+    EXPECT_EQ(TextOf("hud_team_display.fng", "TASK HUD TEXT"), "stale");
+
+    manager.mFEArea = eFE_FRANCHISE;
+    delete new cPKEditLines("edit_lines_menu.fng");
+    const short* shown = static_cast<FEString*>(hudText)->GetString();
+    const short* want = converted.GetString();
+    ASSERT_NE(shown, nullptr);
+    std::u16string a, b;
+    for (; *shown; ++shown)
+        a += static_cast<char16_t>(*shown);
+    for (; want && *want; ++want)
+        b += static_cast<char16_t>(*want);
+    EXPECT_EQ(a, b) << "the description with its markup converted";
+    EXPECT_EQ(TextOf("hud_team_display.fng", "TASK HUD TEXT").find('\\'), std::string::npos);
+    *lineup = before;
+    tracker->mNumCurrentTasks = 0;
 }

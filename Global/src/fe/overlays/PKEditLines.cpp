@@ -15,6 +15,7 @@
 #include "Global/src/db/DBLineups.h"
 #include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
+#include "Global/src/db/DBSeasonModes.h"
 #include "Global/src/db/DBSort.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/fe/FEManager.h"
@@ -139,19 +140,59 @@ cPKEditLines::cPKEditLines(const char* packageName)
 
 cPKEditLines::~cPKEditLines()
 {
+    if (InMatch())
+        PutLineupGoalieInNet();
+    if (Area() == eFE_FRANCHISE)
+        ShowTaskOnHud();
+}
+
+void cPKEditLines::PutLineupGoalieInNet()
+{
+    // With no goalie in the line-up the one in net stays.
     const tFELineup* lineup = Lineup();
-    if (!InMatch() || lineup == nullptr)
-        return;
-    // The line-up's goalie takes the net; with no goalie in it the one in
-    // net stays.
     tTeam* team = m_iInGameSelectedTeam == 1 ? pAway : pHome;
     const tFERoster* roster = GetRoster(m_uTeamIndex);
-    if (team == nullptr || roster == nullptr || lineup->goalie == EMPTY)
+    if (lineup == nullptr || team == nullptr || roster == nullptr || lineup->goalie == EMPTY)
         return;
     for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
         const tFEPlayer* p = PlayerOfIndex(roster->players[slot]);
         if (p != nullptr && p->uid == lineup->goalie)
             team->m_nCurrentGoalieRosterIndex = slot;
+    }
+}
+
+void cPKEditLines::ShowTaskOnHud()
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    cPKManager* manager = cPKManager::mpPKManagerInstance;
+    if (db == nullptr || db->mTaskTracker == nullptr || manager == nullptr)
+        return;
+    // Only the display's own text: never a namesake in another screen.
+    FEPackage* hud = manager->FindFEPackage("hud_team_display.fng");
+    FEString* text = hud != nullptr ? screens::AsString(hud->FindObjectByName("TASK HUD TEXT")) : nullptr;
+    if (text == nullptr)
+        return;
+    char task[256] = "";
+    db->mTaskTracker->GetTaskDescription(task, sizeof task, false, true, true, true);
+    text->GetWideStringToModify().ConvertToSpecial(task);
+}
+
+bool cPKEditLines::PlaysInHub(eFE_AREAS area, unsigned team)
+{
+    const cDBSeason* season = cDBSeason::mDBSeasonInstance;
+    const cDBDataTree* tree = cDBDataTree::mDBDataTreeInstance;
+    switch (area) {
+    case eFE_PLAYOFF:
+        if (tree != nullptr && cDBDataTree::mType == eTourney_PLAYOFF) {
+            // A bracket of fewer teams leaves its last places unset.
+            const int place = tree->GetBracketIndex(team);
+            return place >= 0 && static_cast<unsigned>(place) < tree->mTeamCount;
+        }
+        return season != nullptr && season->IsTeamInSeason(team);
+    case eFE_SEASON:
+        return season != nullptr && season->IsTeamInSeason(team);
+    default:
+        return false;
     }
 }
 
@@ -278,8 +319,12 @@ void cPKEditLines::SetupScreen()
         switch (Area()) {
         case eFE_SEASON:
         case eFE_PLAYOFF:
+            // The hubs hand their club over in the scratch record; a club
+            // the hub does not run is not theirs to edit.
+            if (PlaysInHub(Area(), mScratchData.teamIndex))
+                m_uTeamIndex = mScratchData.teamIndex;
+            break;
         case eFE_FRANCHISE:
-            // The hubs hand their club over in the scratch record.
             if (mScratchData.teamIndex < NUM_TEAMS)
                 m_uTeamIndex = mScratchData.teamIndex;
             break;

@@ -16,6 +16,7 @@ class FEString;
 class FEngine;
 struct tFELineup;
 struct tFEPlayer;
+enum eFE_AREAS : int;
 
 class cLinePlayerDesc {
 public:
@@ -57,6 +58,11 @@ public:
     int GetBestRatedDefenseAvailable(bool searchPlayerType);
     void DoAutoCompleteLogic();
     tFELineup* Lineup() const;
+
+    // Whether a hub's club is one of the teams it runs: the season's 30 in
+    // the season, the playoff bracket's 16 in the playoffs (the season
+    // league when no playoff bracket runs). False in every other area.
+    static bool PlaysInHub(eFE_AREAS area, unsigned team);
 
     FEObject* m_pLineTypes[NUM_LINE_TYPES];
     cLinePlayerDesc m_LinePlayers[NUM_ROWS];
@@ -103,5 +109,10 @@ private:
     const char* PadMeaning(unsigned message) const;
     // Shows the incomplete-lines question on the message box.
     void Ask();
+    // In a match the line-up's goalie takes the net.
+    void PutLineupGoalieInNet();
+    // A franchise task may name a player whose line just changed: the
+    // heads-up display's task text is written again.
+    void ShowTaskOnHud();
     uint8_t mbAsked;
 };
