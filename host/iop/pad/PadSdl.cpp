@@ -178,11 +178,16 @@ bool padSdlStart()
     return true;
 }
 
-void padSdlPoll()
+void padSdlPoll(const PadHostInput* scripted)
 {
-    PadHostInput pad0;
-    if (gControllerSystem && gControllers[0])
-        pad0 = readController(gControllers[0]);
+    PadHostInput pad0 = scripted ? *scripted : PadHostInput();
+    if (gControllerSystem && gControllers[0]) {
+        const PadHostInput held = readController(gControllers[0]);
+        if (scripted)
+            pad0.buttons = static_cast<uint16_t>(pad0.buttons | held.buttons);
+        else
+            pad0 = held;
+    }
     // Letters typed into a text field belong to the USB keyboard, not to
     // pad 0.
     const Uint8* keys = usbkbHostTextEntryActive() ? nullptr : SDL_GetKeyboardState(nullptr);

@@ -47,6 +47,9 @@ bool gMtapPresent[2] = {};
 
 std::vector<PadScriptLine> gScript;
 size_t gScriptNext = 0;
+// What the script last set on pad 0, once it has set anything there.
+PadHostInput gScriptPad0;
+bool gScriptDrivesPad0 = false;
 unsigned int gScriptBase = 0;
 unsigned int gLastSync = 0;
 bool gSynced = false;
@@ -158,6 +161,7 @@ void padHostReset()
     std::memset(gMtapPresent, 0, sizeof gMtapPresent);
     gScript.clear();
     gScriptNext = 0;
+    gScriptDrivesPad0 = false;
     gSynced = false;
 }
 
@@ -205,6 +209,10 @@ void padHostApplyScriptLine(const PadScriptLine& line)
         break;
     case PadScriptLine::INPUT:
         padHostSetInput(line.pad, line.input);
+        if (line.pad == 0) {
+            gScriptPad0 = line.input;
+            gScriptDrivesPad0 = true;
+        }
         break;
     }
 }
@@ -247,6 +255,7 @@ bool padHostLoadScriptText(const std::string& text, const char* name, std::strin
     }
     gScript = std::move(lines);
     gScriptNext = 0;
+    gScriptDrivesPad0 = false;
     gScriptBase = eeGetVBlankCount();
     gSynced = false;
     return true;
@@ -278,7 +287,7 @@ void padHostSync()
     while (gScriptNext < gScript.size() && gScript[gScriptNext].frame <= now)
         padHostApplyScriptLine(gScript[gScriptNext++]);
     if (gWindowInput)
-        padSdlPoll();
+        padSdlPoll(gScriptDrivesPad0 ? &gScriptPad0 : nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -58,4 +58,23 @@ TEST(WindowRun, EndsAtItsFrameCountWithTheSummaryAndTheLastScreenshot)
     fs::remove_all(folder, ec);
 }
 
+// A pad script plays pad 0 in a window too: the window's keyboard, with no
+// key down, adds nothing to what the script holds.
+TEST(WindowRun, APadScriptPlaysPadZeroInAWindow)
+{
+    fs::path folder = fs::temp_directory_path() / ("krexpro-window-pads-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path script = folder / "start.txt";
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("300 0 start\n305 0 -\n", f);
+    std::fclose(f);
+    programrun::RunResult run = RunInWindow("--user-dir '" + folder.string() + "' --frames 420 --pads '" +
+                                            script.string() + "' -- 0 0 0 0 0");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("screen main_menu.fng"), std::string::npos) << run.output;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 } // namespace
