@@ -40,9 +40,9 @@ struct Stream {
     }
 };
 
-MovieSpec Spec()
+MovieRecipe Recipe()
 {
-    MovieSpec s;
+    MovieRecipe s;
     s.frames = 30;
     s.hue = 3;
     return s;
@@ -50,7 +50,7 @@ MovieSpec Spec()
 
 void BM_DecodeAndConvertAPicture(benchmark::State& state)
 {
-    Stream stream(EncodeMovieVideo(Spec()));
+    Stream stream(EncodeMovieVideo(Recipe()));
     std::vector<uint8_t> picture(896 * 1024);
     for (auto _ : state) {
         stream.Next(picture.data());
@@ -62,7 +62,7 @@ BENCHMARK(BM_DecodeAndConvertAPicture)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeConvertAndUploadAPicture(benchmark::State& state)
 {
-    Stream stream(EncodeMovieVideo(Spec()));
+    Stream stream(EncodeMovieVideo(Recipe()));
     // From pool 0, which the DMA reads.
     uint8_t* picture = static_cast<uint8_t*>(bMalloc(896 * 1024, 48));
     uint8_t* packet = static_cast<uint8_t*>(bMalloc(VoBuf::kPacketBytes, 48));

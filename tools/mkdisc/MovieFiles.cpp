@@ -29,7 +29,7 @@ constexpr int64_t kClock = 90000;
 
 // One picture: a colour field of the movie's hue, a bar sweeping across and a
 // block that counts the pictures, so that every picture differs.
-void drawPicture(const MovieSpec& s, int index, AVFrame* f)
+void drawPicture(const MovieRecipe& s, int index, AVFrame* f)
 {
     const int barX = (index * 8) % s.width;
     const int baseY = 60 + static_cast<int>(s.hue % 7) * 20;
@@ -126,7 +126,7 @@ void packet(Bytes& out, int streamId, const uint8_t* payload, int bytes, int64_t
 
 } // namespace
 
-Bytes EncodeMovieVideo(const MovieSpec& spec)
+Bytes EncodeMovieVideo(const MovieRecipe& recipe)
 {
     Bytes out;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
@@ -135,12 +135,12 @@ Bytes EncodeMovieVideo(const MovieSpec& spec)
     AVCodecContext* c = avcodec_alloc_context3(codec);
     AVFrame* f = av_frame_alloc();
     AVPacket* p = av_packet_alloc();
-    c->width = spec.width;
-    c->height = spec.height;
+    c->width = recipe.width;
+    c->height = recipe.height;
     c->time_base = AVRational{1, 30};
     c->framerate = AVRational{30, 1};
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->bit_rate = spec.bitRate;
+    c->bit_rate = recipe.bitRate;
     c->gop_size = 15;
     c->max_b_frames = 0;
     c->thread_count = 1;
@@ -148,13 +148,13 @@ Bytes EncodeMovieVideo(const MovieSpec& spec)
     c->flags |= AV_CODEC_FLAG_BITEXACT;
     if (avcodec_open2(c, codec, nullptr) == 0) {
         f->format = c->pix_fmt;
-        f->width = spec.width;
-        f->height = spec.height;
+        f->width = recipe.width;
+        f->height = recipe.height;
         if (av_frame_get_buffer(f, 0) == 0) {
-            for (int i = 0; i < spec.frames; ++i) {
+            for (int i = 0; i < recipe.frames; ++i) {
                 if (av_frame_make_writable(f) < 0)
                     break;
-                drawPicture(spec, i, f);
+                drawPicture(recipe, i, f);
                 f->pts = i;
                 if (avcodec_send_frame(c, f) == 0)
                     drain(c, p, out);
@@ -171,12 +171,12 @@ Bytes EncodeMovieVideo(const MovieSpec& spec)
     return out;
 }
 
-Bytes MovieTone(const MovieSpec& spec)
+Bytes MovieTone(const MovieRecipe& recipe)
 {
     Bytes out;
-    if (spec.toneHz <= 0)
+    if (recipe.toneHz <= 0)
         return out;
-    const int samples = spec.frames * kAudioRate / 30;
+    const int samples = recipe.frames * kAudioRate / 30;
     const int blocks = (samples + 255) / 256;
     // The stream header: collected by the player, not interpreted.
     const uint8_t headerId[4] = {'S', 'S', 'h', 'd'}, bodyId[4] = {'S', 'S', 'b', 'd'};
@@ -196,7 +196,7 @@ Bytes MovieTone(const MovieSpec& spec)
         for (int i = 0; i < 256; ++i) {
             const int n = b * 256 + i;
             // An integer phase, so that the tone is the same on every machine.
-            const int phase = static_cast<int>((static_cast<int64_t>(n) * spec.toneHz * 1024 / kAudioRate) % 1024);
+            const int phase = static_cast<int>((static_cast<int64_t>(n) * recipe.toneHz * 1024 / kAudioRate) % 1024);
             const int tri = phase < 512 ? phase - 256 : 767 - phase;
             const int16_t v = static_cast<int16_t>(n < samples ? tri * 24 : 0);
             block[i] = v;
@@ -249,16 +249,16 @@ Bytes MuxProgramStream(const Bytes& video, const Bytes& audio, int frames)
     return out;
 }
 
-Bytes MakeMovie(const MovieSpec& spec) { return MuxProgramStream(EncodeMovieVideo(spec), MovieTone(spec), spec.frames); }
+Bytes MakeMovie(const MovieRecipe& recipe) { return MuxProgramStream(EncodeMovieVideo(recipe), MovieTone(recipe), recipe.frames); }
 
 void AddMovieFiles(DiscBuilder& disc)
 {
-    MovieSpec background;
+    MovieRecipe background;
     background.frames = 60;
     background.hue = 1;
     disc.Add("moviepal/bg.pss", MakeMovie(background));
     for (int i = 0; i < 3; ++i) {
-        MovieSpec screen;
+        MovieRecipe screen;
         screen.hue = 2 + static_cast<unsigned int>(i);
         screen.toneHz = 330 + 110 * i;
         std::string name = kScreenMovies[i].request;
@@ -267,7 +267,7 @@ void AddMovieFiles(DiscBuilder& disc)
     }
     // Short and silent: the school shows each lesson's skill.
     for (int i = 0; i < eTUTORIAL_NUM_TUTORIALS; ++i) {
-        MovieSpec lesson;
+        MovieRecipe lesson;
         lesson.frames = 60;
         lesson.hue = 5 + static_cast<unsigned int>(i);
         disc.Add(std::string("moviepal/hschool/") + tTutorial::sTutorialMovieNames[i] + ".pss", MakeMovie(lesson));

@@ -8,7 +8,7 @@
 
 #include "tools/mkdisc/mkdisc.h"
 
-struct MovieSpec {
+struct MovieRecipe {
     int width = 512;
     int height = 448;
     int frames = 120;       // at 30 pictures a second
@@ -19,16 +19,16 @@ struct MovieSpec {
 
 // The video elementary stream of a movie, ending with the sequence end code;
 // empty when no encoder can be had.
-Bytes EncodeMovieVideo(const MovieSpec& spec);
+Bytes EncodeMovieVideo(const MovieRecipe& recipe);
 // The sound stream's bytes: the 40-byte stream header, then 16-bit 48 kHz
 // stereo in 1024-byte blocks (512 bytes left, 512 right).
-Bytes MovieTone(const MovieSpec& spec);
+Bytes MovieTone(const MovieRecipe& recipe);
 // A program stream of 2048-byte packs: pack header, on the first pack a
 // system header, and one packet of video (stream 0xE0) or sound (private
 // stream 1, sub-header A0 00 00 00), the sound kept a little ahead of the
 // pictures; ends with the program end code.
 Bytes MuxProgramStream(const Bytes& video, const Bytes& audio, int frames);
-Bytes MakeMovie(const MovieSpec& spec);
+Bytes MakeMovie(const MovieRecipe& recipe);
 
 // The movies of the three movie screens, in the order of the MOVIES list.
 struct ScreenMovie {

@@ -77,9 +77,9 @@ protected:
         return player.IsDone() ? limit : -1;
     }
 
-    static MovieSpec Spec(int frames, int toneHz = 0)
+    static MovieRecipe Recipe(int frames, int toneHz = 0)
     {
-        MovieSpec s;
+        MovieRecipe s;
         s.frames = frames;
         s.toneHz = toneHz;
         s.hue = 4;

@@ -29,7 +29,7 @@ TEST_F(MoviePlayerTest, AMovieThatCannotBeOpenedIsDoneAtOnce)
 
 TEST_F(MoviePlayerTest, AMoviePlaysOnePictureEveryTwoBlanksToItsEndWithItsTone)
 {
-    MakeDisc({{"moviepal/tone.pss", MakeMovie(Spec(40, 1000))}});
+    MakeDisc({{"moviepal/tone.pss", MakeMovie(Recipe(40, 1000))}});
     sndModuleStart();
     sndSetCapture(true);
     std::unique_ptr<dmMoviePlayerPS2> player(Open("moviepal\\tone.pss", true, false));
@@ -69,7 +69,7 @@ TEST_F(MoviePlayerTest, AMoviePlaysOnePictureEveryTwoBlanksToItsEndWithItsTone)
 
 TEST_F(MoviePlayerTest, ALoopingMovieStartsAgainSeamlesslyAndASkipEndsIt)
 {
-    MakeDisc({{"moviepal/bg.pss", MakeMovie(Spec(20))}});
+    MakeDisc({{"moviepal/bg.pss", MakeMovie(Recipe(20))}});
     std::unique_ptr<dmMoviePlayerPS2> player(Open("moviepal\\bg.pss", false, true));
     for (int frame = 0; frame < 100; ++frame)
         Frame(*player);
@@ -88,7 +88,7 @@ TEST_F(MoviePlayerTest, ALoopingMovieStartsAgainSeamlesslyAndASkipEndsIt)
 
 TEST_F(MoviePlayerTest, ASlowDecoderKeepsThePictureThenPicturesAreDroppedToCatchUp)
 {
-    MakeDisc({{"moviepal/slow.pss", MakeMovie(Spec(90))}});
+    MakeDisc({{"moviepal/slow.pss", MakeMovie(Recipe(90))}});
     std::unique_ptr<dmMoviePlayerPS2> player(Open("moviepal\\slow.pss", false, false));
     while (!player->isStarted)
         Frame(*player);
@@ -135,7 +135,7 @@ Bytes WithFalseSize(const Bytes& movie)
 
 TEST_F(MoviePlayerTest, AHeaderSizeAboveAThousandPlaysAtTheScreenResolution)
 {
-    MakeDisc({{"moviepal/big.pss", WithFalseSize(MakeMovie(Spec(20)))}});
+    MakeDisc({{"moviepal/big.pss", WithFalseSize(MakeMovie(Recipe(20)))}});
     // The console's screen in NTSC.
     const int savedX = DadiDevice::resX, savedY = DadiDevice::resY;
     DadiDevice::resX = 512;
@@ -151,9 +151,9 @@ TEST_F(MoviePlayerTest, AHeaderSizeAboveAThousandPlaysAtTheScreenResolution)
 
 TEST_F(MoviePlayerTest, PicturesOfAnotherSizeThanTheHeaderEndTheMovie)
 {
-    Bytes video = EncodeMovieVideo(Spec(10));
+    Bytes video = EncodeMovieVideo(Recipe(10));
     video.resize(video.size() - 4);
-    MovieSpec narrow = Spec(30);
+    MovieRecipe narrow = Recipe(30);
     narrow.width = 256;
     const Bytes rest = EncodeMovieVideo(narrow);
     video.insert(video.end(), rest.begin(), rest.end());
@@ -166,7 +166,7 @@ TEST_F(MoviePlayerTest, PicturesOfAnotherSizeThanTheHeaderEndTheMovie)
 
 TEST_F(MoviePlayerTest, ADamagedStreamNeverCrashesAndTheMovieEnds)
 {
-    const Bytes clean = MakeMovie(Spec(30, 500));
+    const Bytes clean = MakeMovie(Recipe(30, 500));
     uint32_t seed = 99;
     for (int round = 0; round < 6; ++round) {
         Bytes damaged = clean;
@@ -195,7 +195,7 @@ namespace {
 TEST_F(MoviePlayerTest, TheSchoolsMoviePlaysTheRunningLessonsFileToItsEnd)
 {
     const std::string lesson = std::string("moviepal/hschool/") + tTutorial::sTutorialMovieNames[2] + ".pss";
-    MakeDisc({{lesson, MakeMovie(Spec(12))}});
+    MakeDisc({{lesson, MakeMovie(Recipe(12))}});
     tGame* saved = pTheGame;
     std::unique_ptr<tTutorial> school(new tTutorial);
     school->eTutorialType = 3;

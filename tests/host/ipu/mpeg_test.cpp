@@ -174,9 +174,9 @@ struct Decoder {
     }
 };
 
-MovieSpec Short(int frames)
+MovieRecipe Short(int frames)
 {
-    MovieSpec s;
+    MovieRecipe s;
     s.frames = frames;
     s.hue = 3;
     return s;
@@ -204,7 +204,7 @@ TEST(MpegDecode, APictureLargerThanTheBufferOrOfAnotherSizeFails)
         Decoder d(EncodeMovieVideo(Short(3)));
         EXPECT_EQ(d.Decode(895), 0) << "896 blocks do not go into 895";
     }
-    MovieSpec small = Short(3);
+    MovieRecipe small = Short(3);
     small.width = 256;
     Bytes video = EncodeMovieVideo(Short(3));
     video.resize(video.size() - 4);  // without its end code

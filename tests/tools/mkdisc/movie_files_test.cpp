@@ -15,9 +15,9 @@
 
 namespace {
 
-MovieSpec Spec(int frames, int tone)
+MovieRecipe Recipe(int frames, int tone)
 {
-    MovieSpec s;
+    MovieRecipe s;
     s.frames = frames;
     s.toneHz = tone;
     s.hue = 2;
@@ -58,8 +58,8 @@ Streams Demultiplex(const Bytes& movie)
 
 TEST(MovieFiles, TheSequenceHeaderIsAtByte51AndThePacksCarryBothStreamsWhole)
 {
-    const MovieSpec spec = Spec(10, 440);
-    const Bytes movie = MakeMovie(spec);
+    const MovieRecipe recipe = Recipe(10, 440);
+    const Bytes movie = MakeMovie(recipe);
     ASSERT_GT(movie.size(), 2048u);
     const Bytes header = {0x00, 0x00, 0x01, 0xB3};
     EXPECT_EQ(Bytes(movie.begin() + 51, movie.begin() + 55), header);
@@ -72,9 +72,9 @@ TEST(MovieFiles, TheSequenceHeaderIsAtByte51AndThePacksCarryBothStreamsWhole)
                   Bytes({0x00, 0x00, 0x01, 0xBA}))
             << at;
     const Streams s = Demultiplex(movie);
-    EXPECT_EQ(s.video, EncodeMovieVideo(spec));
+    EXPECT_EQ(s.video, EncodeMovieVideo(recipe));
     // The sound packets: a 4-byte sub-header each, then the stream.
-    const Bytes tone = MovieTone(spec);
+    const Bytes tone = MovieTone(recipe);
     EXPECT_EQ(tone.size(), 40u + (10 * 1600 + 255) / 256 * 1024);
     EXPECT_EQ(Bytes(tone.begin(), tone.begin() + 4), Bytes({'S', 'S', 'h', 'd'}));
     Bytes sound;
@@ -88,8 +88,8 @@ TEST(MovieFiles, TheSequenceHeaderIsAtByte51AndThePacksCarryBothStreamsWhole)
 
 TEST(MovieFiles, EveryEncodeWritesTheSameBytes)
 {
-    EXPECT_EQ(MakeMovie(Spec(8, 0)), MakeMovie(Spec(8, 0)));
-    EXPECT_NE(MakeMovie(Spec(8, 0)), MakeMovie(Spec(9, 0)));
+    EXPECT_EQ(MakeMovie(Recipe(8, 0)), MakeMovie(Recipe(8, 0)));
+    EXPECT_NE(MakeMovie(Recipe(8, 0)), MakeMovie(Recipe(9, 0)));
 }
 
 TEST(MovieFiles, TheDiscHoldsTheBackgroundTheScreensAndEveryLessonsMovie)
