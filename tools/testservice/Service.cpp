@@ -1,0 +1,70 @@
+#include "tools/testservice/Service.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace testservice {
+
+bool Options::HasMode(const std::string& mode) const
+{
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+bool RunService(const Options& options, const std::atomic<bool>& stop, const std::function<void()>& ready,
+                std::string* error)
+{
+    std::vector<std::unique_ptr<Server>> servers = MakeServers();
+    for (std::unique_ptr<Server>& server : servers) {
+        std::string why;
+        if (!server->Start(options, &why)) {
+            *error = std::string(server->Name()) + ": " + why;
+            return false;  // the started ones have only bound sockets; their destructors close them
+        }
+    }
+    if (ready) {
+        ready();
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(servers.size());
+    for (std::unique_ptr<Server>& server : servers) {
+        Server* s = server.get();
+        threads.emplace_back([s, &stop] { s->Run(stop); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return true;
+}
+
+bool ParseArguments(int argc, char** argv, Options* options, std::string* error)
+{
+    int i = 1;
+    if (i < argc && argv[i][0] != '-') {
+        options->dir = argv[i++];
+    }
+    for (; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc) {
+            *error = name + " needs a value";
+            return false;
+        }
+        const std::string value = argv[i + 1];
+        if (name == "--dir") {
+            options->dir = value;
+        } else if (name == "--address") {
+            options->address = value;
+        } else if (name == "--mode") {
+            options->modes.push_back(value);
+        } else {
+            *error = "unknown argument " + name;
+            return false;
+        }
+    }
+    if (options->dir.empty()) {
+        *error = "no service folder given";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace testservice
