@@ -408,6 +408,10 @@ void ciCallCallbacks(ciConnection* chat, int ID)
         freeData(&data);
         if (ID != 0 || chat->disconnectRequested)
             return;
+        // The reports held back for the channel just entered go next, in
+        // the order they were queued.
+        if (data.type == CALLBACK_ENTER_CHANNEL)
+            index = 0;
     }
 }
 

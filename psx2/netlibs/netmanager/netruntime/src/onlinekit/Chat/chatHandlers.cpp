@@ -60,7 +60,8 @@ bool copyKeys(char**& out, int num, const char** keys, bool skipBroadcast, int& 
     if (!out)
         return false;
     for (int i = 0; i < num; ++i) {
-        if (!keys[i] || (skipBroadcast && std::strcmp(keys[i], "b_*") == 0))
+        // Only the names the line carries get values back.
+        if (!keys[i] || !*keys[i] || (skipBroadcast && std::strcmp(keys[i], "b_*") == 0))
             continue;
         if (!(out[kept] = goastrdup(keys[i]))) {
             freeTexts(out, kept);
@@ -805,9 +806,11 @@ void h352(ciConnection* chat, ciServerMessage* m)
 void h302(ciConnection* chat, ciServerMessage* m)
 {
     // Only the connection sequence asks; a stray answer must not register twice.
-    if (m->numParams != 1 || !chat->connecting || chat->connected)
+    // The service sends the text alone; a server that puts a target before
+    // it is read the same way.
+    if (m->numParams < 1 || m->numParams > 2 || !chat->connecting || chat->connected)
         return;
-    const char* at = std::strrchr(P(m)[0], '@');
+    const char* at = std::strrchr(P(m)[m->numParams - 1], '@');
     if (at && chat->fillInUserCallback) {
         char user[128] = "";
         const uint32_t address = sceEENetInetAddr(at + 1);
