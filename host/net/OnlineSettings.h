@@ -17,6 +17,11 @@ struct netOnlineSettings {
     std::string secretKey = "Qw7mZp";
     // The other console of a match linked by hand (a dotted address).
     std::string linkPeer;
+    // The chat room: ciphered with the title's key unless chat_secure = 0;
+    // the nick and channel it joins.
+    bool chatSecure = true;
+    std::string chatNick = "player";
+    std::string chatChannel = "#lobby";
 };
 
 // Read on the first call (a missing file gives the defaults: no hosts, the
