@@ -94,7 +94,8 @@ struct tLobbyCallbacks {
     static void Parted(CHAT, const char*, const char* user, int why, const char* reason, const char*, void* param)
     {
         char text[cPKOnlineLobby::LINE_LENGTH];
-        bSNPrintf(text, sizeof text, "%s %s (%s)", user, why == CHAT_KICKED ? "was kicked" : "left", reason ? reason : "");
+        const char* how = why == CHAT_KICKED ? "was kicked" : why == CHAT_QUIT ? "quit" : why == CHAT_KILLED ? "was killed" : "left";
+        bSNPrintf(text, sizeof text, "%s %s (%s)", user, how, reason ? reason : "");
         Screen(param)->AddLine(text);
     }
     static void Kicked(CHAT, const char* channel, const char* user, const char* reason, void* param)
