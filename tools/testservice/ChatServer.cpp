@@ -189,6 +189,11 @@ void ChatServer::State::Drop(ChatClient& c, const std::string& reason)
         RemoveMember(*channel, c);
     }
     if (c.fd >= 0) {
+        // Unread input would make the close a reset that can swallow our
+        // last lines (an ERROR) before the peer reads them.
+        char sink[4096];
+        for (int i = 0; i < 256 && ::recv(c.fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+        }
         ::shutdown(c.fd, SHUT_RDWR);
         ::close(c.fd);
         c.fd = -1;
