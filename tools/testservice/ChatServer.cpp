@@ -414,7 +414,8 @@ void ChatServer::Run(const std::atomic<bool>& stop)
         for (std::unique_ptr<ChatClient>& c : s.clients) {
             short events = POLLIN;
             if (!c->out.empty()) {
-                events |= POLLOUT;
+                // Split output is paced by the wake-ups, not by the socket.
+                events |= s.split ? 0 : POLLOUT;
                 pending = true;
             }
             polls.push_back({c->fd, events, 0});
