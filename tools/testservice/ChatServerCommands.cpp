@@ -525,7 +525,11 @@ void Commands::names(ChatChannel& channel)
 void Commands::join(const std::string& name, const std::string& password)
 {
     if (!validChannel(name)) {
-        numeric("403", name + " :No such channel");
+        if (name.empty() || name[0] != '#') {
+            numeric("403", name + " :No such channel");
+        } else {
+            numeric("476", name + " :Bad Channel Mask");
+        }
         return;
     }
     ChatChannel* channel = s.FindChannel(name);

@@ -87,6 +87,21 @@ inline std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
+// Word `i` of a line, or an empty text: a missing reply fails the test's
+// comparison rather than reading past the words.
+inline std::string Word(const std::string& line, std::size_t i)
+{
+    const std::vector<std::string> words = Words(line);
+    return i < words.size() ? words[i] : std::string("<none>");
+}
+
+// The last word of a line, or "<none>".
+inline std::string Last(const std::string& line)
+{
+    const std::vector<std::string> words = Words(line);
+    return words.empty() ? std::string("<none>") : words.back();
+}
+
 class Client {
 public:
     ~Client()

@@ -19,6 +19,8 @@ namespace {
 
 using chattest::Client;
 using chattest::Served;
+using chattest::Last;
+using chattest::Word;
 using chattest::Words;
 
 bool anyLineIs(const std::vector<std::string>& lines, const std::string& wanted)
@@ -41,7 +43,7 @@ TEST(ChatServerModes, SplitSendsEveryByteApart)
     c.Send("USER u 127.0.0.1 chat :split");
     const std::string welcome = c.Await("001", 5000);
     ASSERT_FALSE(welcome.empty());
-    EXPECT_EQ(Words(welcome)[1], "icefan");
+    EXPECT_EQ(Word(welcome, 1), "icefan");
     // Each byte leaves in a send of its own a millisecond apart; only a busy
     // machine lets the reader see two at once.
     EXPECT_GE(c.reads * 4, c.bytes);
@@ -63,7 +65,7 @@ TEST(ChatServerModes, OversizedLinesFollowTheWelcomeAndServiceGoesOn)
     }
     EXPECT_EQ(lengths, (std::vector<std::size_t>{10000, 20000}));
     c.Send("PING :after");
-    EXPECT_EQ(Words(c.Await("PONG")).back(), "after");
+    EXPECT_EQ(Last(c.Await("PONG")), "after");
 }
 
 TEST(ChatServerModes, EmptyChallengeKeysNothing)
@@ -90,7 +92,7 @@ TEST(ChatServerModes, UnknownNumericsAndOddLinesSurroundTheReplies)
     ASSERT_TRUE(c.Connect("127.0.8.43"));
     const std::string welcome = c.Register("icefan");
     ASSERT_FALSE(welcome.empty());
-    EXPECT_EQ(Words(welcome)[1], "icefan");
+    EXPECT_EQ(Word(welcome, 1), "icefan");
     for (const std::string& odd : {std::string(":chat.krexpro 999 icefan :an unknown numeric"),
                                    std::string(":chat.krexpro"), std::string(":"), std::string(":chat.krexpro 1")}) {
         EXPECT_TRUE(anyLineIs(c.seen, odd)) << odd;
@@ -109,17 +111,17 @@ TEST(ChatServerModes, RepliesComeForCookiesNeverAskedFor)
     ASSERT_TRUE(c.Connect("127.0.8.44"));
     ASSERT_FALSE(c.Register("icefan").empty());
     c.Send("JOIN #lobby");
-    EXPECT_EQ(Words(c.Await("353"))[3], "#nowhere");
-    EXPECT_EQ(Words(c.Await("353"))[3], "#lobby");
+    EXPECT_EQ(Word(c.Await("353"), 3), "#nowhere");
+    EXPECT_EQ(Word(c.Await("353"), 3), "#lobby");
 
     c.Send("GETKEY icefan 007 0 :\\rank");
-    EXPECT_EQ(Words(c.Await("700"))[3], "507");
-    EXPECT_EQ(Words(c.Await("701"))[3], "zzz");
-    EXPECT_EQ(Words(c.Await("700"))[3], "007");
+    EXPECT_EQ(Word(c.Await("700"), 3), "507");
+    EXPECT_EQ(Word(c.Await("701"), 3), "zzz");
+    EXPECT_EQ(Word(c.Await("700"), 3), "007");
     c.Send("GETCHANKEY #lobby 999 0 :\\b_*");
-    EXPECT_EQ(Words(c.Await("704"))[3], "499");
-    EXPECT_EQ(Words(c.Await("704"))[2], "#nowhere");
-    EXPECT_EQ(Words(c.Await("704"))[3], "999");
+    EXPECT_EQ(Word(c.Await("704"), 3), "499");
+    EXPECT_EQ(Word(c.Await("704"), 2), "#nowhere");
+    EXPECT_EQ(Word(c.Await("704"), 3), "999");
 }
 
 TEST(ChatServerModes, SilentTakesConnectionsAndNeverAnswers)

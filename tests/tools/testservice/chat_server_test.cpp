@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace {
 
 using chattest::Client;
 using chattest::Served;
+using chattest::Last;
+using chattest::Word;
 using chattest::Words;
 
 bool anyLineHas(const std::vector<std::string>& lines, const std::string& part)
@@ -75,7 +78,7 @@ TEST(ChatServerRegistration, WelcomesAndRefusesTakenAndBadNicks)
     EXPECT_EQ(Words(first.Await("451")).size(), 3u);
     const std::string welcome = first.Register("icefan");
     ASSERT_EQ(Words(welcome).size(), 3u) << welcome;
-    EXPECT_EQ(Words(welcome)[1], "icefan");
+    EXPECT_EQ(Word(welcome, 1), "icefan");
 
     const std::string nick63(63, 'n');
     const struct {
@@ -100,7 +103,7 @@ TEST(ChatServerRegistration, WelcomesAndRefusesTakenAndBadNicks)
     longNick.Send("NICK " + nick63);
     longNick.Send("NICK " + nick63 + "x");  // refused, the first one stays
     longNick.Send("USER u 127.0.0.1 chat :long");
-    EXPECT_EQ(Words(longNick.Await("001"))[1], nick63);
+    EXPECT_EQ(Word(longNick.Await("001"), 1), nick63);
 
     // A client without a user name of its own sends one field less.
     Client plain;
@@ -133,7 +136,7 @@ TEST(ChatServerCipher, CryptCiphersBothWaysFromTheNextByte)
     EXPECT_EQ(words[1], "*");
     EXPECT_NE(words[2], words[3]);
     c.Send("USRIP");
-    EXPECT_EQ(Words(c.Await("302"))[1], "=+@" + c.OwnAddress());
+    EXPECT_EQ(Word(c.Await("302"), 1), "=+@" + c.OwnAddress());
     EXPECT_FALSE(c.Register("icefan").empty());
     c.Send("JOIN #lobby");
     EXPECT_FALSE(c.Await("366").empty());
@@ -252,7 +255,7 @@ TEST_F(ChatServerRoom, JoiningGivesNamesWithTheFounderAsOperator)
     EXPECT_EQ(end[2], "#lobby");
 
     third.Send("NAMES #lobby");
-    EXPECT_EQ(Words(third.Await("353"))[4], "@icefan puck goalie");
+    EXPECT_EQ(Word(third.Await("353"), 4), "@icefan puck goalie");
     third.Send("WHO #lobby");
     const std::vector<std::string> who = Words(third.Await("352"));
     ASSERT_EQ(who.size(), 9u);  // the numeric and the eight parameters a client reads
@@ -261,23 +264,28 @@ TEST_F(ChatServerRoom, JoiningGivesNamesWithTheFounderAsOperator)
     EXPECT_EQ(who[7], "H@");
 
     third.Send("JOIN bad");
-    EXPECT_EQ(Words(third.Await("403"))[2], "bad");
+    EXPECT_EQ(Word(third.Await("403"), 2), "bad");
+    third.Send("JOIN #" + std::string(256, 'x'));
+    EXPECT_EQ(Word(third.Await("476"), 2).size(), 257u);
+    third.Send("JOIN #" + std::string(255, 'y'));
+    EXPECT_EQ(Word(third.Await("366"), 2).size(), 256u);
+    third.Send("PART #" + std::string(255, 'y'));
     for (int i = 0; i < 19; ++i) {
         third.Send("JOIN #room" + std::to_string(i));
     }
     third.Send("JOIN #onetoomany");
-    EXPECT_EQ(Words(third.Await("405"))[2], "#onetoomany");
+    EXPECT_EQ(Word(third.Await("405"), 2), "#onetoomany");
 }
 
 TEST_F(ChatServerRoom, TopicsAndModesWithTheirEchoes)
 {
     op.Send("TOPIC #lobby :Friday night hockey");
-    EXPECT_EQ(Words(guest.Await("TOPIC")).back(), "Friday night hockey");
-    EXPECT_EQ(Words(op.Await("TOPIC")).back(), "Friday night hockey");
+    EXPECT_EQ(Last(guest.Await("TOPIC")), "Friday night hockey");
+    EXPECT_EQ(Last(op.Await("TOPIC")), "Friday night hockey");
     guest.Send("TOPIC #lobby :mine now");
-    EXPECT_EQ(Words(guest.Await("482"))[2], "#lobby");
+    EXPECT_EQ(Word(guest.Await("482"), 2), "#lobby");
     guest.Send("TOPIC #lobby");
-    EXPECT_EQ(Words(guest.Await("332")).back(), "Friday night hockey");
+    EXPECT_EQ(Last(guest.Await("332")), "Friday night hockey");
 
     op.Send("MODE #lobby");
     std::vector<std::string> mode = Words(op.Await("324"));
@@ -299,9 +307,9 @@ TEST_F(ChatServerRoom, TopicsAndModesWithTheirEchoes)
     op.Send("MODE #lobby +v puck");
     EXPECT_NE(guest.Await("MODE").find("+v puck"), std::string::npos);
     op.Send("MODE #lobby +q");
-    EXPECT_EQ(Words(op.Await("472"))[2], "q");
+    EXPECT_EQ(Word(op.Await("472"), 2), "q");
     op.Send("MODE #lobby +o nobody");
-    EXPECT_EQ(Words(op.Await("441"))[2], "nobody");
+    EXPECT_EQ(Word(op.Await("441"), 2), "nobody");
 }
 
 TEST_F(ChatServerRoom, PasswordsInvitationsBansAndLimitsGuardTheDoor)
@@ -312,9 +320,9 @@ TEST_F(ChatServerRoom, PasswordsInvitationsBansAndLimitsGuardTheDoor)
     ASSERT_TRUE(late.Connect(kAddress));
     ASSERT_FALSE(late.Register("late").empty());
     late.Send("JOIN #lobby wrong");
-    EXPECT_EQ(Words(late.Await("475"))[2], "#lobby");
+    EXPECT_EQ(Word(late.Await("475"), 2), "#lobby");
     late.Send("MODE #lobby");
-    EXPECT_EQ(Words(late.Await("324")).back(), "*");  // the password only for those inside
+    EXPECT_EQ(Last(late.Await("324")), "*");  // the password only for those inside
     late.Send("JOIN #lobby sesame");
     EXPECT_FALSE(late.Await("366").empty());
     late.Send("PART #lobby :later");
@@ -325,7 +333,7 @@ TEST_F(ChatServerRoom, PasswordsInvitationsBansAndLimitsGuardTheDoor)
     late.Send("JOIN #lobby");
     EXPECT_FALSE(late.Await("473").empty());
     op.Send("INVITE late #lobby");
-    EXPECT_EQ(Words(op.Await("341"))[2], "late");
+    EXPECT_EQ(Word(op.Await("341"), 2), "late");
     const std::vector<std::string> invite = Words(late.Await("INVITE"));
     ASSERT_EQ(invite.size(), 3u);
     EXPECT_EQ(invite[2], "#lobby");
@@ -372,7 +380,7 @@ TEST_F(ChatServerRoom, MessagesReachEveryoneButTheSender)
     EXPECT_FALSE(anyLineHas(op.seen, "PRIVMSG #lobby"));
 
     guest.Send("PRIVMSG nobody :anyone?");
-    EXPECT_EQ(Words(guest.Await("401"))[2], "nobody");
+    EXPECT_EQ(Word(guest.Await("401"), 2), "nobody");
     guest.Send("PRIVMSG #lobby");
     EXPECT_FALSE(guest.Await("412").empty());
     Client outsider;
@@ -390,7 +398,7 @@ TEST_F(ChatServerRoom, NickChangesKicksAndQuitsAreHeard)
 {
     guest.Send("NICK winger");
     EXPECT_NE(op.Await("NICK").find(":puck!u@"), std::string::npos);
-    EXPECT_EQ(Words(guest.Await("NICK"))[1], "winger");
+    EXPECT_EQ(Word(guest.Await("NICK"), 1), "winger");
     guest.Send("NICK icefan");
     EXPECT_FALSE(guest.Await("433").empty());
 
@@ -436,7 +444,7 @@ TEST_F(ChatServerRoom, ListShowsChannelsByFilterAndHidesSecretOnes)
     guest.Send("LIST");
     std::vector<std::string> all;
     for (std::string line = guest.Await("322"); !line.empty(); line = guest.Await("322", 300)) {
-        all.push_back(Words(line)[2]);
+        all.push_back(Word(line, 2));
     }
     EXPECT_EQ(all, (std::vector<std::string>{"#lobby", "#lobby2"}));
 }
@@ -450,20 +458,22 @@ TEST_F(ChatServerRoom, KeysAreStoredQueriedAndBroadcast)
     EXPECT_EQ(got[2], "icefan");
     EXPECT_EQ(got[3], "001");
     EXPECT_EQ(got[4], "\\7\\\\ca\\u");
-    EXPECT_EQ(Words(op.Await("701"))[3], "001");
+    EXPECT_EQ(Word(op.Await("701"), 3), "001");
 
     guest.Send("GETKEY #lobby 002 0 :\\rank");
     got = Words(guest.Await("700"));
+    ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[2], "icefan");
     EXPECT_EQ(got[4], "\\7");
     got = Words(guest.Await("700"));
+    ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[2], "puck");
     EXPECT_EQ(got[4], "\\");
-    EXPECT_EQ(Words(guest.Await("701"))[2], "#lobby");
+    EXPECT_EQ(Word(guest.Await("701"), 2), "#lobby");
     guest.Send("GETKEY #nowhere 003 0 :\\rank");
-    EXPECT_EQ(Words(guest.Await("403"))[2], "#nowhere");
+    EXPECT_EQ(Word(guest.Await("403"), 2), "#nowhere");
     guest.Send("GETKEY ghost 004 0 :\\rank");
-    EXPECT_EQ(Words(guest.Await("701"))[2], "ghost");  // ends at once, no values
+    EXPECT_EQ(Word(guest.Await("701"), 2), "ghost");  // ends at once, no values
 
     guest.Send("SETCKEY #lobby puck :\\b_ready\\1\\team\\red");
     for (Client* listener : {&op, &guest}) {
@@ -483,10 +493,11 @@ TEST_F(ChatServerRoom, KeysAreStoredQueriedAndBroadcast)
     EXPECT_EQ(got[3], "icefan");
     EXPECT_EQ(got[5], "\\");
     got = Words(op.Await("702"));
+    ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[3], "puck");
     EXPECT_EQ(got[4], "005");
     EXPECT_EQ(got[5], "\\red\\b_ready\\1");
-    EXPECT_EQ(Words(op.Await("703"))[3], "005");
+    EXPECT_EQ(Word(op.Await("703"), 3), "005");
 
     guest.Send("SETCHANKEY #lobby :\\b_map\\rink");
     EXPECT_FALSE(guest.Await("482").empty());
@@ -503,7 +514,7 @@ TEST_F(ChatServerRoom, KeysAreStoredQueriedAndBroadcast)
     EXPECT_EQ(got[3], "006");
     EXPECT_EQ(got[4], "\\nhl\\pros\\b_map\\rink");
     guest.Send("GETCHANKEY #lobby 007 0 :\\b_*");
-    EXPECT_EQ(Words(guest.Await("704"))[4], "\\b_map\\rink");
+    EXPECT_EQ(Word(guest.Await("704"), 4), "\\b_map\\rink");
 }
 
 TEST(ChatServerLink, PingsAreAnsweredAndSilentClientsPingedThenDropped)
@@ -554,14 +565,77 @@ TEST(ChatServerLink, BadClientsAreBoundedAndOthersServedOn)
     EXPECT_EQ(quit[1], "Connection closed");
 
     watcher.Send("FROBNICATE now");
-    EXPECT_EQ(Words(watcher.Await("421"))[2], "FROBNICATE");
+    EXPECT_EQ(Word(watcher.Await("421"), 2), "FROBNICATE");
     watcher.Send("PRIVMSG watcher :still served");
-    EXPECT_EQ(Words(watcher.Await("PRIVMSG")).back(), "still served");
+    EXPECT_EQ(Last(watcher.Await("PRIVMSG")), "still served");
 
     const auto before = std::chrono::steady_clock::now();
     served.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_TRUE(watcher.Closed());
+}
+
+}  // namespace
+
+namespace {
+
+// Lines made of the server's own words and random bytes, from three clients
+// (one of them ciphered), must leave it serving everyone.
+TEST(ChatServerLink, ServesOnAfterRandomLines)
+{
+    Served served("127.0.8.9");
+    ASSERT_TRUE(served.started) << served.error;
+    Client clients[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(clients[i].Connect("127.0.8.9"));
+        if (i == 0) {
+            ASSERT_EQ(Words(clients[i].StartCipher()).size(), 4u);
+        }
+        ASSERT_FALSE(clients[i].Register("p" + std::to_string(i)).empty());
+        clients[i].Send("JOIN #a");
+    }
+    static const char* const kWords[] = {"PRIVMSG", "NOTICE", "UTM", "ATM", "JOIN", "PART", "TOPIC", "MODE",
+                                         "NAMES", "LIST", "KICK", "INVITE", "WHO", "GETKEY", "SETKEY", "GETCKEY",
+                                         "SETCKEY", "GETCHANKEY", "SETCHANKEY", "SETGROUP", "NICK", "USER",
+                                         "CRYPT", "USRIP", "PING", "PONG", "#a", "#b", "p0", "p1", "p2", "*",
+                                         "+o", "-o", "+kl", "-l+k", "+b", "b_*", "\\b_x\\1", "\\k\\v", ":", "::",
+                                         "0", "999", "BCAST", "des", "1"};
+    std::mt19937 random(88);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int n = 0; n < 1500; ++n) {
+        std::string line;
+        const int parts = 1 + pick(6);
+        for (int p = 0; p < parts; ++p) {
+            if (p > 0) {
+                line += pick(8) == 0 ? "  " : " ";
+            }
+            if (pick(5) == 0) {
+                for (int b = pick(12); b > 0; --b) {
+                    const char byte = static_cast<char>(pick(256));
+                    line += byte == '\r' || byte == '\n' ? 'x' : byte;
+                }
+            } else {
+                line += kWords[pick(static_cast<int>(sizeof kWords / sizeof kWords[0]))];
+            }
+        }
+        if (line.rfind("NICK", 0) == 0 || line.rfind("QUIT", 0) == 0) {
+            continue;  // the clients keep their names and links to be asked at the end
+        }
+        clients[pick(3)].Send(line);
+    }
+    for (Client& c : clients) {
+        c.Send("PING :still there");
+        std::string pong;
+        do {
+            pong = c.Await("PONG", 5000);
+        } while (!pong.empty() && Last(pong) != "still there");
+        EXPECT_FALSE(pong.empty()) << "closed " << c.closed << ", last " << (c.seen.empty() ? "" : c.seen.back());
+    }
+    Client fresh;
+    ASSERT_TRUE(fresh.Connect("127.0.8.9"));
+    ASSERT_FALSE(fresh.Register("fresh").empty());
+    fresh.Send("JOIN #fresh");
+    EXPECT_EQ(Last(fresh.Await("353")), "@fresh");
 }
 
 }  // namespace
