@@ -796,12 +796,14 @@ void Commands::List(const Message& m)
     const std::vector<std::string> masks =
         m.params.empty() ? std::vector<std::string>() : splitAt(m.params[0], ',');
     numeric("321", "Channel :Users  Name");
-    for (auto& [folded, channel] : s.channels) {
+    for (auto& entry : s.channels) {
+        ChatChannel& channel = entry.second;
         if (!visible(channel)) {
             continue;
         }
-        const bool wanted = masks.empty() || std::any_of(masks.begin(), masks.end(), [&](const std::string& mask) {
-                                return globMatch(mask, channel.name);
+        const std::string& name = channel.name;
+        const bool wanted = masks.empty() || std::any_of(masks.begin(), masks.end(), [&name](const std::string& mask) {
+                                return globMatch(mask, name);
                             });
         if (wanted) {
             numeric("322", channel.name + " " + std::to_string(channel.members.size()) + " :" + channel.topic);
