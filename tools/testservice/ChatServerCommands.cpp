@@ -294,6 +294,28 @@ private:
         return channel;
     }
 
+    // The channel when the client runs it; otherwise replies 403, 442 or 482.
+    ChatChannel* operated(const std::string& name)
+    {
+        ChatChannel* channel = joined(name);
+        if (channel != nullptr && !isOperator(*channel)) {
+            numeric("482", channel->name + " :You're not channel operator");
+            return nullptr;
+        }
+        return channel;
+    }
+    // Tells every member of the channel of broadcast keys stored.
+    void broadcastKeys(ChatChannel& channel, const char* number, const std::string& owner, const std::string& pairs)
+    {
+        if (pairs.empty()) {
+            return;
+        }
+        for (ChatMember& listener : channel.members) {
+            s.Send(*listener.client, std::string(":") + kServerName + " " + number + " " + listener.client->nick + " " +
+                                         channel.name + owner + " BCAST :" + pairs);
+        }
+    }
+
     void tryRegister();
     void names(ChatChannel& channel);
     void join(const std::string& name, const std::string& password);
@@ -668,12 +690,7 @@ void Commands::Mode(const Message& m)
             return;
         }
     }
-    if (channel->Find(&c) == nullptr) {
-        numeric("442", channel->name + " :You're not on that channel");
-        return;
-    }
-    if (!isOperator(*channel)) {
-        numeric("482", channel->name + " :You're not channel operator");
+    if (operated(channel->name) == nullptr) {
         return;
     }
     bool enable = true;
@@ -868,12 +885,8 @@ void Commands::Talk(const Message& m)
 
 void Commands::Kick(const Message& m)
 {
-    ChatChannel* channel = joined(m.params[0]);
+    ChatChannel* channel = operated(m.params[0]);
     if (channel == nullptr) {
-        return;
-    }
-    if (!isOperator(*channel)) {
-        numeric("482", channel->name + " :You're not channel operator");
         return;
     }
     ChatClient* who = s.FindNick(m.params[1]);
@@ -1009,14 +1022,7 @@ void Commands::SetCKey(const Message& m)
         numeric("482", channel->name + " :You're not channel operator");
         return;
     }
-    const std::string broadcast = storeKeys(&member->keys, m.params[2]);
-    if (broadcast.empty()) {
-        return;
-    }
-    for (ChatMember& listener : channel->members) {
-        s.Send(*listener.client, std::string(":") + kServerName + " 702 " + listener.client->nick + " " +
-                                     channel->name + " " + who->nick + " BCAST :" + broadcast);
-    }
+    broadcastKeys(*channel, "702", " " + who->nick, storeKeys(&member->keys, m.params[2]));
 }
 
 void Commands::GetChanKey(const Message& m)
@@ -1038,35 +1044,16 @@ void Commands::GetChanKey(const Message& m)
 
 void Commands::SetChanKey(const Message& m)
 {
-    ChatChannel* channel = joined(m.params[0]);
-    if (channel == nullptr) {
-        return;
-    }
-    if (!isOperator(*channel)) {
-        numeric("482", channel->name + " :You're not channel operator");
-        return;
-    }
-    const std::string broadcast = storeKeys(&channel->keys, m.params[1]);
-    if (broadcast.empty()) {
-        return;
-    }
-    for (ChatMember& listener : channel->members) {
-        s.Send(*listener.client, std::string(":") + kServerName + " 704 " + listener.client->nick + " " +
-                                     channel->name + " BCAST :" + broadcast);
+    if (ChatChannel* channel = operated(m.params[0])) {
+        broadcastKeys(*channel, "704", "", storeKeys(&channel->keys, m.params[1]));
     }
 }
 
 void Commands::SetGroup(const Message& m)
 {
-    ChatChannel* channel = joined(m.params[0]);
-    if (channel == nullptr) {
-        return;
+    if (ChatChannel* channel = operated(m.params[0])) {
+        channel->group = m.params[1].substr(0, kChatMaxKeyValue);
     }
-    if (!isOperator(*channel)) {
-        numeric("482", channel->name + " :You're not channel operator");
-        return;
-    }
-    channel->group = m.params[1].substr(0, kChatMaxKeyValue);
 }
 
 }  // namespace

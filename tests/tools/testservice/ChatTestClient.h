@@ -87,6 +87,17 @@ inline std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
+// Whether any of the lines holds `part`.
+inline bool AnyLineHas(const std::vector<std::string>& lines, const std::string& part)
+{
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Word `i` of a line, or an empty text: a missing reply fails the test's
 // comparison rather than reading past the words.
 inline std::string Word(const std::string& line, std::size_t i)

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <string>
@@ -22,16 +23,6 @@ using chattest::Served;
 using chattest::Last;
 using chattest::Word;
 using chattest::Words;
-
-bool anyLineIs(const std::vector<std::string>& lines, const std::string& wanted)
-{
-    for (const std::string& line : lines) {
-        if (line == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
 
 TEST(ChatServerModes, SplitSendsEveryByteApart)
 {
@@ -95,7 +86,7 @@ TEST(ChatServerModes, UnknownNumericsAndOddLinesSurroundTheReplies)
     EXPECT_EQ(Word(welcome, 1), "icefan");
     for (const std::string& odd : {std::string(":chat.krexpro 999 icefan :an unknown numeric"),
                                    std::string(":chat.krexpro"), std::string(":"), std::string(":chat.krexpro 1")}) {
-        EXPECT_TRUE(anyLineIs(c.seen, odd)) << odd;
+        EXPECT_NE(std::find(c.seen.begin(), c.seen.end(), odd), c.seen.end()) << odd;
     }
     c.seen.clear();
     c.Send("JOIN #lobby");

@@ -22,14 +22,15 @@ using chattest::Last;
 using chattest::Word;
 using chattest::Words;
 
-bool anyLineHas(const std::vector<std::string>& lines, const std::string& part)
+// Whether a client ciphering with `key` hears the server's answer to USRIP.
+bool heardThroughCipher(const std::string& address, const std::string& key)
 {
-    for (const std::string& line : lines) {
-        if (line.find(part) != std::string::npos) {
-            return true;
-        }
+    Client c;
+    if (!c.Connect(address) || Words(c.StartCipher(key)).size() != 4) {
+        return false;
     }
-    return false;
+    c.Send("USRIP");
+    return !c.Await("302", 500).empty();
 }
 
 TEST(ChatServerCipher, MixingCyclesOverTheKey)
@@ -164,26 +165,19 @@ TEST(ChatServerCipher, TheKeyIsASettingOfTheService)
     {
         Served fromFile("127.0.8.5", {}, 90000, dir);
         ASSERT_TRUE(fromFile.started) << fromFile.error;
-        Client right;
-        ASSERT_TRUE(right.Connect("127.0.8.5"));
-        right.StartCipher("Zx81");
-        right.Send("USRIP");
-        EXPECT_FALSE(right.Await("302").empty());
-
-        Client wrong;
-        ASSERT_TRUE(wrong.Connect("127.0.8.5"));
-        wrong.StartCipher("Qw7mZp");
-        wrong.Send("USRIP");
-        EXPECT_TRUE(wrong.Await("302", 300).empty());
+        EXPECT_TRUE(heardThroughCipher("127.0.8.5", "Zx81"));
+        EXPECT_FALSE(heardThroughCipher("127.0.8.5", "Qw7mZp"));
     }
     {
         Served fromArgument("127.0.8.5", {}, 90000, dir, "Other1");  // the argument wins over the file
         ASSERT_TRUE(fromArgument.started) << fromArgument.error;
-        Client c;
-        ASSERT_TRUE(c.Connect("127.0.8.5"));
-        c.StartCipher("Other1");
-        c.Send("USRIP");
-        EXPECT_FALSE(c.Await("302").empty());
+        EXPECT_TRUE(heardThroughCipher("127.0.8.5", "Other1"));
+        EXPECT_FALSE(heardThroughCipher("127.0.8.5", "Zx81"));
+    }
+    {
+        Served byDefault("127.0.8.5");
+        ASSERT_TRUE(byDefault.started) << byDefault.error;
+        EXPECT_TRUE(heardThroughCipher("127.0.8.5", "Qw7mZp"));
     }
     std::remove((std::string(dir) + "/secret_key").c_str());
     ::rmdir(dir);
@@ -377,7 +371,7 @@ TEST_F(ChatServerRoom, MessagesReachEveryoneButTheSender)
     for (const std::string& line : op.Drain()) {
         op.seen.push_back(line);
     }
-    EXPECT_FALSE(anyLineHas(op.seen, "PRIVMSG #lobby"));
+    EXPECT_FALSE(chattest::AnyLineHas(op.seen, "PRIVMSG #lobby"));
 
     guest.Send("PRIVMSG nobody :anyone?");
     EXPECT_EQ(Word(guest.Await("401"), 2), "nobody");
@@ -440,7 +434,7 @@ TEST_F(ChatServerRoom, ListShowsChannelsByFilterAndHidesSecretOnes)
     EXPECT_EQ(rows[0][3], "2");
     EXPECT_EQ(rows[0][4], "main room");
     EXPECT_EQ(rows[1][2], "#lobby2");
-    EXPECT_TRUE(anyLineHas(guest.seen, " 323 puck :"));
+    EXPECT_TRUE(chattest::AnyLineHas(guest.seen, " 323 puck :"));
     guest.Send("LIST");
     std::vector<std::string> all;
     for (std::string line = guest.Await("322"); !line.empty(); line = guest.Await("322", 300)) {
