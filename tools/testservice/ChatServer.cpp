@@ -235,6 +235,7 @@ bool ChatServer::Start(const Options& options, std::string* error)
     s.unknownNumerics = options.HasMode("chat-unknown-numerics");
     s.unknownCookies = options.HasMode("chat-unknown-cookies");
     s.silent = options.HasMode("chat-silent");
+    s.unfinished = options.HasMode("chat-unfinished");
 
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -267,6 +267,13 @@ private:
     ChatClient& c;
 
     void numeric(const char* number, const std::string& rest) { s.Numeric(c, number, rest); }
+    // The reply that ends a request; the unfinished mode never sends it.
+    void closingNumeric(const char* number, const std::string& rest)
+    {
+        if (!s.unfinished) {
+            numeric(number, rest);
+        }
+    }
     void toChannel(ChatChannel& channel, const std::string& line, const ChatClient* except)
     {
         for (ChatMember& member : channel.members) {
@@ -275,7 +282,10 @@ private:
             }
         }
     }
-    bool visible(ChatChannel& channel) { return channel.Find(&c) != nullptr || (!channel.secret && !channel.isPrivate); }
+    bool visible(ChatChannel& channel)
+    {
+        return channel.Find(&c) != nullptr || (!channel.secret && !channel.isPrivate);
+    }
     bool isOperator(ChatChannel& channel)
     {
         const ChatMember* me = channel.Find(&c);
@@ -361,7 +371,8 @@ void ChatServer::State::Noise(ChatClient& c)
     }
     const std::string me = c.nick.empty() ? "*" : c.nick;
     const std::string server = std::string(":") + kServerName;
-    for (const std::string& line : {server + " 999 " + me + " :an unknown numeric", server + " 042 " + me + " a b c :d e",
+    for (const std::string& line : {server + " 999 " + me + " :an unknown numeric",
+                                    server + " 042 " + me + " a b c :d e",
                                     server + " 7000 " + me, server + " 000", server + " 1", server,
                                     std::string(":"), server + " NOSUCHCOMMAND :x", std::string("   ")}) {
         Send(c, line);
@@ -602,7 +613,7 @@ void Commands::join(const std::string& name, const std::string& password)
         numeric("366", "#nowhere :End of NAMES list");
     }
     names(*channel);
-    numeric("366", channel->name + " :End of NAMES list");
+    closingNumeric("366", channel->name + " :End of NAMES list");
 }
 
 void Commands::Join(const Message& m)
@@ -796,7 +807,7 @@ void Commands::Names(const Message& m)
                 names(channel);
             }
         }
-        numeric("366", "* :End of NAMES list");
+        closingNumeric("366", "* :End of NAMES list");
         return;
     }
     for (const std::string& name : splitAt(m.params[0], ',')) {
@@ -804,7 +815,7 @@ void Commands::Names(const Message& m)
         if (channel != nullptr && visible(*channel)) {
             names(*channel);
         }
-        numeric("366", (channel != nullptr ? channel->name : name) + " :End of NAMES list");
+        closingNumeric("366", (channel != nullptr ? channel->name : name) + " :End of NAMES list");
     }
 }
 
@@ -826,7 +837,7 @@ void Commands::List(const Message& m)
             numeric("322", channel.name + " " + std::to_string(channel.members.size()) + " :" + channel.topic);
         }
     }
-    numeric("323", ":End of LIST");
+    closingNumeric("323", ":End of LIST");
 }
 
 void Commands::Talk(const Message& m)
@@ -979,7 +990,7 @@ void Commands::GetKey(const Message& m)
         numeric("700", who->nick + " " + cookie + " :" + keyValues(names, who->keys, userFacts(*who)));
     }
     // Always closed, so a request for nobody ends at once rather than by time-out.
-    numeric("701", target + " " + cookie + " :End of GETKEY");
+    closingNumeric("701", target + " " + cookie + " :End of GETKEY");
 }
 
 void Commands::SetKey(const Message& m) { storeKeys(&c.keys, m.params[0]); }
@@ -1003,7 +1014,7 @@ void Commands::GetCKey(const Message& m)
             }
         }
     }
-    numeric("703", (channel != nullptr ? channel->name : name) + " " + cookie + " :End of GETCKEY");
+    closingNumeric("703", (channel != nullptr ? channel->name : name) + " " + cookie + " :End of GETCKEY");
 }
 
 void Commands::SetCKey(const Message& m)
@@ -1036,10 +1047,11 @@ void Commands::GetChanKey(const Message& m)
     }
     ChatChannel* channel = s.FindChannel(name);
     if (channel == nullptr) {
-        numeric("704", name + " " + cookie + " :" + keyValues(names, {}, {}));
+        closingNumeric("704", name + " " + cookie + " :" + keyValues(names, {}, {}));
         return;
     }
-    numeric("704", channel->name + " " + cookie + " :" + keyValues(names, channel->keys, {{"group", channel->group}}));
+    const std::string values = keyValues(names, channel->keys, {{"group", channel->group}});
+    closingNumeric("704", channel->name + " " + cookie + " :" + values);
 }
 
 void Commands::SetChanKey(const Message& m)

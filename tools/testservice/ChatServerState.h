@@ -99,6 +99,7 @@ struct ChatServer::State {
     bool unknownNumerics = false;
     bool unknownCookies = false;
     bool silent = false;
+    bool unfinished = false;
 
     // The link.
     void Send(ChatClient& c, const std::string& line);

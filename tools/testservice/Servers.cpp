@@ -26,6 +26,7 @@ const ModeInfo kModes[] = {
     {"chat-unknown-numerics", "chat: unknown numerics and odd lines around the replies"},
     {"chat-unknown-cookies", "chat: key and names replies for requests never made"},
     {"chat-silent", "chat: connections taken, nothing ever answered"},
+    {"chat-unfinished", "chat: requests answered without their last line (JOIN, NAMES, LIST, keys)"},
     {nullptr, nullptr},
 };
 

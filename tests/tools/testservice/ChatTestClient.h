@@ -50,6 +50,12 @@ struct Stream {
     }
 };
 
+// Milliseconds from now until `until`.
+inline long long Left(std::chrono::steady_clock::time_point until)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+}
+
 inline std::string Mix(std::string text, const std::string& key)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -172,8 +178,8 @@ public:
                     return true;
                 }
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !fill(static_cast<int>(left.count()))) {
+            const long long left = Left(until);
+            if (left <= 0 || !fill(static_cast<int>(left))) {
                 return false;
             }
         }
@@ -186,8 +192,8 @@ public:
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         std::string line;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !Line(&line, static_cast<int>(left.count()))) {
+            const long long left = Left(until);
+            if (left <= 0 || !Line(&line, static_cast<int>(left))) {
                 return std::string();
             }
             seen.push_back(line);
@@ -214,11 +220,11 @@ public:
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!closed) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+            const long long left = Left(until);
+            if (left <= 0) {
                 return false;
             }
-            fill(static_cast<int>(left.count()));
+            fill(static_cast<int>(left));
         }
         return true;
     }

@@ -131,6 +131,30 @@ TEST(ChatServerModes, SilentTakesConnectionsAndNeverAnswers)
     EXPECT_TRUE(c.Closed());
 }
 
+TEST(ChatServerModes, UnfinishedRepliesNeverEndARequest)
+{
+    Served served("127.0.8.46", {"chat-unfinished"});
+    ASSERT_TRUE(served.started) << served.error;
+    Client c;
+    ASSERT_TRUE(c.Connect("127.0.8.46"));
+    ASSERT_FALSE(c.Register("icefan").empty());
+    c.Send("JOIN #lobby");
+    EXPECT_EQ(Last(c.Await("353")), "@icefan");
+    c.Send("LIST");
+    EXPECT_EQ(Word(c.Await("322"), 2), "#lobby");
+    c.Send("NAMES #lobby");
+    c.Send("GETKEY #lobby 001 0 :\\rank");
+    EXPECT_EQ(Word(c.Await("700"), 3), "001");
+    c.Send("GETCKEY #lobby * 002 0 :\\rank");
+    EXPECT_EQ(Word(c.Await("702"), 4), "002");
+    c.Send("GETCHANKEY #lobby 003 0 :\\rank");
+    c.Send("PING :end");
+    EXPECT_FALSE(c.Await("PONG").empty());
+    for (const char* ending : {" 366 ", " 323 ", " 701 ", " 703 ", " 704 "}) {
+        EXPECT_FALSE(chattest::AnyLineHas(c.seen, ending)) << ending;
+    }
+}
+
 // The service program with its chat server, started and stopped by the test.
 class ServiceProgram {
 public:
@@ -252,7 +276,7 @@ TEST(ChatServerProgram, UsageNamesTheChatModes)
     ServiceProgram program({});
     program.Await("never printed", 2000);
     for (const char* mode : {"chat-split", "chat-oversized", "chat-empty-challenge", "chat-unknown-numerics",
-                             "chat-unknown-cookies", "chat-silent", "--key K"}) {
+                             "chat-unknown-cookies", "chat-silent", "chat-unfinished", "--key K"}) {
         EXPECT_NE(program.printed.find(mode), std::string::npos) << mode;
     }
 }
