@@ -326,7 +326,9 @@ void takeLines(ChatServer::State& s, ChatClient& c)
 void readClient(ChatServer::State& s, ChatClient& c)
 {
     char buffer[4096];
-    for (;;) {
+    // A few reads a wake, so that one flooding client cannot hold the others
+    // (or the stop check) off.
+    for (int reads = 0; reads < 16; ++reads) {
         const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             if (c.quitReason.empty()) {

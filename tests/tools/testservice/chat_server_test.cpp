@@ -633,3 +633,38 @@ TEST(ChatServerLink, ServesOnAfterRandomLines)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChatServerLink, AFloodingClientThatNeverReadsIsDroppedWhileOthersAreServed)
+{
+    Served served("127.0.8.10");
+    ASSERT_TRUE(served.started) << served.error;
+    Client watcher;
+    Client flooder;
+    ASSERT_TRUE(watcher.Connect("127.0.8.10"));
+    ASSERT_FALSE(watcher.Register("watcher").empty());
+    ASSERT_TRUE(flooder.Connect("127.0.8.10"));
+    ASSERT_FALSE(flooder.Register("flooder").empty());
+
+    // Messages to itself, never read: what the server owes it only grows.
+    std::atomic<bool> refused{false};
+    std::thread flood([&] {
+        const std::string line = "PRIVMSG flooder :" + std::string(4000, 'f') + "\r\n";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (std::chrono::steady_clock::now() < until) {
+            if (::send(flooder.fd, line.data(), line.size(), MSG_NOSIGNAL) <= 0) {
+                refused.store(true);
+                return;
+            }
+        }
+    });
+    watcher.Send("PING :during the flood");
+    EXPECT_EQ(Last(watcher.Await("PONG")), "during the flood");
+    flood.join();
+    EXPECT_TRUE(refused.load());
+    watcher.Send("PING :after the flood");
+    EXPECT_EQ(Last(watcher.Await("PONG")), "after the flood");
+}
+
+}  // namespace
