@@ -105,7 +105,10 @@ protected:
             chatDisconnect(chat);
         chatClock = current_timeHook();
     }
+public:
     static uint64_t (*current_timeHook())();
+
+protected:
 
     // A connection that has had its welcome unless `welcomed` is false.
     void Open(bool welcomed = true, const char* nick = "me", const char* secretKey = nullptr)

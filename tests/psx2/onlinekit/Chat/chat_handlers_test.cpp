@@ -617,3 +617,18 @@ TEST_F(ChatLines, DisconnectWhileConnectingReportsAnEmptyReason)
     chat = nullptr;
     EXPECT_EQ(recorder.events, Lines{"disconnected "});
 }
+
+TEST_F(ChatLines, TheKeyLinesLineFeedArrivingAloneStaysInClear)
+{
+    Open(false, "me", "Qw7mZp");
+    Feed(":s 705 * abcdef Qxyz\r");
+    ASSERT_EQ(chat->chatSocket.secure, CHATTrue);
+    char c2[] = "Qxyz";
+    gs_xcode_buf(c2, 4, "Qw7mZp");
+    _gs_crypt_key serverOut;
+    gs_prepare_key(reinterpret_cast<unsigned char*>(c2), 4, &serverOut);
+    std::string reply = ":s 001 me :Welcome\r\n";
+    gs_crypt(reinterpret_cast<unsigned char*>(reply.data()), static_cast<int>(reply.size()), &serverOut);
+    Feed("\n" + reply);
+    EXPECT_EQ(recorder.events, Lines{"connect 1"});
+}

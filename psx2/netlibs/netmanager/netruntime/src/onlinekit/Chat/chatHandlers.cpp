@@ -1137,6 +1137,10 @@ void h705(ciConnection* chat, ciServerMessage* m)
         gs_prepare_key(reinterpret_cast<unsigned char*>(mixed1), length1, &chat->chatSocket.outKey);
         gs_prepare_key(reinterpret_cast<unsigned char*>(mixed2), length2, &chat->chatSocket.inKey);
         chat->chatSocket.secure = CHATTrue;
+        // What is left of the line is its end; a lone CR means its LF is
+        // still on the way, in clear.
+        const ciBuffer& input = chat->chatSocket.inputQueue;
+        chat->chatSocket.clearLineFeedDue = input.length == 1 && input.buffer[0] == '\r' ? CHATTrue : CHATFalse;
         ciSocketSend(&chat->chatSocket, "USRIP");
     } else {
         ciConnectDone(chat, CHATFalse);

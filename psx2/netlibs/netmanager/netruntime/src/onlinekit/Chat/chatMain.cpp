@@ -284,7 +284,14 @@ CHAT chatConnectSecure(const char* serverAddress, int port, const char* nick, co
         ciSendNickAndUser(chat);
     if (!blocking)
         return chat;
+    // A server that never answers must not hold the caller for ever: a
+    // blocking connection gives up as a request does.
+    const uint64_t giveUp = chatClock() + FILTER_TIMEOUT;
     while (chat->connecting && !chat->disconnectRequested) {
+        if (chatClock() > giveUp) {
+            ciConnectDone(chat, CHATFalse);
+            break;
+        }
         thinkSocket(chat);
         ciFilterThink(chat);
         ciCallCallbacks(chat, 0);

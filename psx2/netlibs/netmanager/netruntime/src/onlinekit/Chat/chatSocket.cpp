@@ -68,6 +68,22 @@ char* copyOf(const char* text, size_t length)
 
 bool isBlank(char c) { return c == ' '; }
 
+// Received bytes in place: deciphered once the link is secure, except the
+// key line's own LF when it comes apart from its CR.
+void decipherReceived(ciSocket* sock, char* data, int length)
+{
+    if (!sock->secure || length <= 0)
+        return;
+    if (sock->clearLineFeedDue) {
+        sock->clearLineFeedDue = CHATFalse;
+        if (data[0] == '\n') {
+            ++data;
+            --length;
+        }
+    }
+    gs_crypt(reinterpret_cast<unsigned char*>(data), length, &sock->inKey);
+}
+
 void thinkSend(ciSocket* sock)
 {
     while (sock->outputQueue.length > 0) {
@@ -95,8 +111,7 @@ void thinkRecv(ciSocket* sock)
             sock->connectState = ciDisconnected;
             return;
         }
-        if (sock->secure)
-            gs_crypt(reinterpret_cast<unsigned char*>(space), received, &sock->inKey);
+        decipherReceived(sock, space, received);
         sock->inputQueue.length += received;
         sock->inputQueue.buffer[sock->inputQueue.length] = '\0';
     }
@@ -226,8 +241,7 @@ CHATBool ciSocketReceived(ciSocket* sock, const char* data, int length)
         return CHATFalse;
     char* space = sock->inputQueue.buffer + sock->inputQueue.length;
     std::memcpy(space, data, static_cast<size_t>(length));
-    if (sock->secure)
-        gs_crypt(reinterpret_cast<unsigned char*>(space), length, &sock->inKey);
+    decipherReceived(sock, space, length);
     sock->inputQueue.length += length;
     sock->inputQueue.buffer[sock->inputQueue.length] = '\0';
     return CHATTrue;

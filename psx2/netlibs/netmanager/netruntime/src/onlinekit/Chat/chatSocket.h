@@ -37,6 +37,9 @@ struct ciSocket {
     _gs_crypt_key inKey;
     _gs_crypt_key outKey;
     ciServerMessage lastMessage;
+    // The line that keyed the link ended in a CR whose LF had not come yet:
+    // that LF was sent before the cipher started and arrives in clear.
+    CHATBool clearLineFeedDue;
 };
 
 constexpr int CI_QUEUE_STEP = 8192;
