@@ -1,5 +1,8 @@
 #include "ChatFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/nonport/nonport.h"
 
 uint64_t (*ChatLines::current_timeHook())() { return current_time; }
@@ -129,6 +132,20 @@ std::string ModeText(const CHATChannelMode& mode)
     if (mode.Limit)
         text += "l" + I(mode.Limit);
     return text.empty() ? "-" : text;
+}
+
+bool Pump(const std::vector<std::unique_ptr<Client>>& clients, const std::function<bool()>& until, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& client : clients)
+            if (client->chat)
+                chatThink(client->chat);
+        if (until())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return until();
 }
 
 }  // namespace chattest

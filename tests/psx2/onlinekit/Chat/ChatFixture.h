@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,37 @@ void ChannelKeysCallback(CHAT, CHATBool success, const char* channel, const char
 chatGlobalCallbacks GlobalCallbacks(Recorder* recorder);
 chatChannelCallbacks ChannelCallbacks(Recorder* recorder);
 std::string ModeText(const CHATChannelMode& mode);
+
+// A connection over a real link with every callback recorded.
+struct Client {
+    Recorder rec;
+    chatGlobalCallbacks global{};
+    chatChannelCallbacks channel{};
+    CHAT chat = nullptr;
+    // The address the fill-in-user callback was given.
+    unsigned int ip = 0;
+    Client() : global(GlobalCallbacks(&rec)), channel(ChannelCallbacks(&rec)) {}
+    ~Client()
+    {
+        if (chat)
+            chatDisconnect(chat);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    ciConnection* c() const { return static_cast<ciConnection*>(chat); }
+    bool Has(const std::string& event) const { return rec.Has(event); }
+    bool HasPrefix(const std::string& prefix) const
+    {
+        for (const std::string& e : rec.events)
+            if (e.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+};
+
+// Thinks every client until the condition holds; false after the time.
+bool Pump(const std::vector<std::unique_ptr<Client>>& clients, const std::function<bool()>& until,
+          int milliseconds = 5000);
 
 }  // namespace chattest
 

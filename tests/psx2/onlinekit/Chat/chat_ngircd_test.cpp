@@ -15,31 +15,7 @@
 
 namespace {
 
-struct Client {
-    chattest::Recorder rec;
-    chatGlobalCallbacks global{};
-    chatChannelCallbacks channel{};
-    CHAT chat = nullptr;
-    Client()
-    {
-        global = chattest::GlobalCallbacks(&rec);
-        channel = chattest::ChannelCallbacks(&rec);
-    }
-    ~Client()
-    {
-        if (chat)
-            chatDisconnect(chat);
-    }
-    ciConnection* c() const { return static_cast<ciConnection*>(chat); }
-    bool Has(const std::string& event) const { return rec.Has(event); }
-    bool HasPrefix(const std::string& prefix) const
-    {
-        for (const std::string& e : rec.events)
-            if (e.rfind(prefix, 0) == 0)
-                return true;
-        return false;
-    }
-};
+using chattest::Client;
 
 // A nick in use or invalid: try again with a digit appended.
 void RetryWithDigit(CHAT chat, int type, const char* nick, void* param)
@@ -79,19 +55,9 @@ protected:
                                   chattest::ConnectCallback, &client.rec, blocking ? CHATTrue : CHATFalse);
         return client;
     }
-    // Thinks every client until the condition holds; false after 5 s.
     bool Pump(const std::function<bool()>& until, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            for (auto& client : clients)
-                if (client->chat)
-                    chatThink(client->chat);
-            if (until())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return until();
+        return chattest::Pump(clients, until, milliseconds);
     }
     void Enter(Client& client, const char* channel, const char* password = nullptr, bool blocking = false)
     {

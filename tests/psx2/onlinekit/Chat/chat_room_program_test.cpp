@@ -45,6 +45,7 @@ protected:
     {
         if (watcher.chat)
             chatDisconnect(watcher.chat);
+        watcher.chat = nullptr;
         netHostReset();
         std::error_code ec;
         fs::remove_all(folder, ec);
@@ -58,8 +59,6 @@ protected:
     // The watcher sits in #lobby as icefan while the program runs.
     void Watch(const std::string& server, bool secure)
     {
-        watcher.global = chattest::GlobalCallbacks(&watcher.rec);
-        watcher.channel = chattest::ChannelCallbacks(&watcher.rec);
         watcher.chat = chatConnectSecure(server.c_str(), 6667, "icefan", "watcher", secure ? "krex2004ps2" : nullptr,
                                          secure ? "Qw7mZp" : nullptr, &watcher.global, nullptr, nullptr, nullptr,
                                          nullptr, CHATTrue);
@@ -99,12 +98,7 @@ protected:
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), onlineCfg);
     }
 
-    struct Watcher {
-        chattest::Recorder rec;
-        chatGlobalCallbacks global{};
-        chatChannelCallbacks channel{};
-        CHAT chat = nullptr;
-    } watcher;
+    chattest::Client watcher;
     fs::path folder;
 };
 

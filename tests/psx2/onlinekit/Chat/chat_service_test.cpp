@@ -48,32 +48,7 @@ struct Service {
     std::string error;
 };
 
-struct Client {
-    chattest::Recorder rec;
-    chatGlobalCallbacks global{};
-    chatChannelCallbacks channel{};
-    CHAT chat = nullptr;
-    unsigned int ip = 0;
-    Client()
-    {
-        global = chattest::GlobalCallbacks(&rec);
-        channel = chattest::ChannelCallbacks(&rec);
-    }
-    ~Client()
-    {
-        if (chat)
-            chatDisconnect(chat);
-    }
-    ciConnection* c() const { return static_cast<ciConnection*>(chat); }
-    bool Has(const std::string& e) const { return rec.Has(e); }
-    bool HasPrefix(const std::string& prefix) const
-    {
-        for (const std::string& e : rec.events)
-            if (e.rfind(prefix, 0) == 0)
-                return true;
-        return false;
-    }
-};
+using chattest::Client;
 
 void FillInUser(CHAT, unsigned int ip, char user[128], void* param)
 {
@@ -131,16 +106,7 @@ protected:
     }
     bool Pump(const std::function<bool()>& until, int milliseconds = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            for (auto& client : clients)
-                if (client->chat)
-                    chatThink(client->chat);
-            if (until())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return until();
+        return chattest::Pump(clients, until, milliseconds);
     }
     void Enter(Client& client, const char* channel, bool blocking = false)
     {
