@@ -387,7 +387,7 @@ void pingerThink()
 void pingerPing(unsigned int IP, unsigned short port, pingerReplyCallback reply, void* replyParam,
                 PINGERBool blocking, unsigned int timeout)
 {
-    if (!g_pinger.initialised || g_pinger.settingData || g_pinger.socket < 0)
+    if (!g_pinger.initialised || g_pinger.settingData)
         return;
     const uint16_t id = takeID();
     if (!sendPing(IP, port, 1, id, 0, nullptr))
