@@ -300,9 +300,11 @@ void takeLines(ChatServer::State& s, ChatClient& c)
         }
         const std::string line = c.in.substr(pos, end - pos);
         pos = end + 1;
-        const bool endedByCr = c.in[end] == '\r';
-        if (endedByCr && pos < c.in.size() && c.in[pos] == '\n') {
+        // A CR whose LF has not come yet: that LF may still be on its way.
+        bool lfOwed = c.in[end] == '\r';
+        if (lfOwed && pos < c.in.size() && c.in[pos] == '\n') {
             ++pos;
+            lfOwed = false;
         }
         if (line.size() > kChatMaxLine) {
             s.Close(c, "Line too long");
@@ -314,7 +316,7 @@ void takeLines(ChatServer::State& s, ChatClient& c)
         if (c.justSecured) {
             c.justSecured = false;
             applyCipher(c.inKey, &c.in, pos);
-            c.dropClearLf = endedByCr && pos == c.in.size();
+            c.dropClearLf = lfOwed && pos == c.in.size();
         }
     }
     c.in.erase(0, pos);
