@@ -125,7 +125,7 @@ void ChatServer::State::RemoveMember(ChatChannel& channel, ChatClient& c)
     }
 }
 
-void ChatServer::State::Send(ChatClient& c, const std::string& line)
+void ChatServer::State::Send(ChatClient& c, const std::string& line, const char* ending)
 {
     if (c.dead || silent || c.awaitingCipher) {
         return;
@@ -135,7 +135,7 @@ void ChatServer::State::Send(ChatClient& c, const std::string& line)
     if (!oversized && framed.size() > kChatMaxLine) {
         framed.resize(kChatMaxLine);  // the oversized mode's lines go whole on purpose
     }
-    framed += "\r\n";
+    framed += ending;
     const std::size_t from = c.out.size();
     c.out += framed;
     if (c.secure) {
@@ -148,15 +148,10 @@ void ChatServer::State::Send(ChatClient& c, const std::string& line)
     }
 }
 
-void ChatServer::State::SendCipherStart(ChatClient& c, const std::string& line)
+void ChatServer::State::Numeric(ChatClient& c, const char* number, const std::string& rest, const char* ending)
 {
-    Send(c, line);
-    c.awaitingCipher = true;
-}
-
-void ChatServer::State::Numeric(ChatClient& c, const char* number, const std::string& rest)
-{
-    Send(c, std::string(":") + kServerName + " " + number + " " + (c.nick.empty() ? "*" : c.nick) + " " + rest);
+    Send(c, std::string(":") + kServerName + " " + number + " " + (c.nick.empty() ? "*" : c.nick) + " " + rest,
+         ending);
 }
 
 void ChatServer::State::Close(ChatClient& c, const std::string& reason)

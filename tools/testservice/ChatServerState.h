@@ -102,9 +102,8 @@ struct ChatServer::State {
     bool unfinished = false;
 
     // The link.
-    void Send(ChatClient& c, const std::string& line);
-    void SendCipherStart(ChatClient& c, const std::string& line);
-    void Numeric(ChatClient& c, const char* number, const std::string& rest);
+    void Send(ChatClient& c, const std::string& line, const char* ending = "\r\n");
+    void Numeric(ChatClient& c, const char* number, const std::string& rest, const char* ending = "\r\n");
     void Close(ChatClient& c, const std::string& reason);
     void Drop(ChatClient& c, const std::string& reason);
 
