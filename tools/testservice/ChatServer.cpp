@@ -339,28 +339,53 @@ void readClient(ChatServer::State& s, ChatClient& c)
         }
         c.lastHeard = ChatClock::now();
         c.pinged = false;
-        if (s.silent || c.closing) {
-            continue;
-        }
-        std::size_t skip = 0;
-        if (c.dropClearLf) {
-            c.dropClearLf = false;
-            skip = buffer[0] == '\n' ? 1 : 0;  // the end of the line that started the cipher, sent in clear
-        }
-        const std::size_t from = c.in.size();
-        c.in.append(buffer + skip, static_cast<std::size_t>(n) - skip);
-        if (c.secure) {
-            applyCipher(c.inKey, &c.in, from);
-        }
-        if (c.awaitingCipher && c.in.size() > from) {
-            c.awaitingCipher = false;
-        }
-        takeLines(s, c);
+        s.Received(c, buffer, static_cast<std::size_t>(n));
         if (c.dead || c.closing) {
             return;
         }
     }
 }
+
+}  // namespace
+
+void ChatServer::State::Received(ChatClient& c, const char* bytes, std::size_t length)
+{
+    if (silent || c.closing || c.dead || length == 0) {
+        return;
+    }
+    std::size_t skip = 0;
+    if (c.dropClearLf) {
+        c.dropClearLf = false;
+        skip = bytes[0] == '\n' ? 1 : 0;  // the end of the line that started the cipher, sent in clear
+    }
+    const std::size_t from = c.in.size();
+    c.in.append(bytes + skip, length - skip);
+    if (c.secure) {
+        applyCipher(c.inKey, &c.in, from);
+    }
+    if (c.awaitingCipher && c.in.size() > from) {
+        c.awaitingCipher = false;
+    }
+    takeLines(*this, c);
+}
+
+void ChatServer::State::Sweep()
+{
+    // Dropping one client can tell others; sweep until nothing changes.
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (clients[i]->dead) {
+                Drop(*clients[i], clients[i]->quitReason);
+                clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+namespace {
 
 void writeClient(ChatServer::State& s, ChatClient& c)
 {
@@ -441,18 +466,7 @@ void ChatServer::Run(const std::atomic<bool>& stop)
                 writeClient(s, *c);
             }
         }
-        // Dropping one client can tell others; sweep until nothing changes.
-        for (bool again = true; again;) {
-            again = false;
-            for (std::size_t i = 0; i < s.clients.size(); ++i) {
-                if (s.clients[i]->dead) {
-                    s.Drop(*s.clients[i], s.clients[i]->quitReason);
-                    s.clients.erase(s.clients.begin() + static_cast<std::ptrdiff_t>(i));
-                    again = true;
-                    break;
-                }
-            }
-        }
+        s.Sweep();
     }
     for (std::unique_ptr<ChatClient>& c : s.clients) {
         if (!c->out.empty() && !s.split) {

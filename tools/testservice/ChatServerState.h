@@ -107,6 +107,12 @@ struct ChatServer::State {
     void Close(ChatClient& c, const std::string& reason);
     void Drop(ChatClient& c, const std::string& reason);
 
+    // Bytes a client sent, as they came off its socket: deciphered when the
+    // link is secure, then every complete line handled.
+    void Received(ChatClient& c, const char* bytes, std::size_t length);
+    // Drops the clients marked dead, telling their channels.
+    void Sweep();
+
     // The commands (ChatServerCommands.cpp).
     void HandleLine(ChatClient& c, const std::string& line);
     void Noise(ChatClient& c);
