@@ -36,7 +36,13 @@
 // Every queued primitive keeps a copy of the CLUT buffer as it was at its
 // kick (taken with its copy of the registers, when the buffer changed since
 // the last one), so that loading the CLUT waits only for primitives that
-// draw into the memory it is loaded from.
+// draw into the memory it is loaded from, and host data on its way there.
+// Once the batch is the drawing threads', such a load does not wait at all:
+// it goes into the serial queue, behind what writes its memory, and is made
+// there into the copy the primitives kicked after it draw with; a stripe
+// stops at the first of them until it is made, as at a fence, and nothing
+// else waits for it. Until the live buffer has caught up, later loads go
+// the same way, each into its copy in queue order.
 //
 // Everything outside drawing that reads or writes local memory first waits
 // for the queued primitives that write it (or, for a write, read it): for

@@ -1025,22 +1025,16 @@ struct Passes {
     }
     void upload(uint32_t page)
     {
-        uint32_t w = 32, h = 24;
-        d.reg(GS_TRXREG, w | uint64_t(h) << 32);
-        d.reg(GS_BITBLTBUF, (page * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24) << 32);
-        d.reg(GS_TRXPOS, uint64_t(rnd.range(0, 96)) << 32 | uint64_t(rnd.range(0, 200)) << 48);
-        d.reg(GS_TRXDIR, 0);
-        for (size_t k = 0; k < size_t(w) * h / 2; ++k)
-            d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
+        uploadRectangle(page, 32, 24, uint64_t(rnd.range(0, 96)) << 32 | uint64_t(rnd.range(0, 200)) << 48);
     }
     // The 8 x 8 pixels at the start of `page`: its first block, where the
     // CLUT drawWithClutAt(page * 32) loads starts.
-    void uploadFirstBlock(uint32_t page)
+    void uploadFirstBlock(uint32_t page) { uploadRectangle(page, 8, 8, 0); }
+    void uploadRectangle(uint32_t page, uint32_t w, uint32_t h, uint64_t trxpos)
     {
-        uint32_t w = 8, h = 8;
         d.reg(GS_TRXREG, w | uint64_t(h) << 32);
         d.reg(GS_BITBLTBUF, (page * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24) << 32);
-        d.reg(GS_TRXPOS, 0);
+        d.reg(GS_TRXPOS, trxpos);
         d.reg(GS_TRXDIR, 0);
         for (size_t k = 0; k < size_t(w) * h / 2; ++k)
             d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
