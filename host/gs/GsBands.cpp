@@ -1665,10 +1665,11 @@ bool gsBandsQueueClutLoad(uint64_t begin, uint64_t end, GsBandsClutLoad run, con
             takeClutBack(p);
     }
     const Range r{begin, end};
+    const bool waits = p.shared && readWaits(p, r);
     // With no load in the queue the live buffer is up to date: a load that
     // need not wait is made into it at once, and one with a batch still on
     // this thread waits as it always did.
-    if (!p.clutPending && (!p.shared || stateBytes > GS_BANDS_QUEUED_STATE || !readWaits(p, r))) {
+    if (!p.clutPending && (!p.shared || stateBytes > GS_BANDS_QUEUED_STATE || !waits)) {
         gsBandsFlushIfDrawn(begin, end);
         return false;
     }
@@ -1718,7 +1719,16 @@ bool gsBandsQueueClutLoad(uint64_t begin, uint64_t end, GsBandsClutLoad run, con
     c.snapshot = p.snapshotCount;
     c.stripeShift = -1;
     ++p.written;
-    binCommand(p, slot, kSerial, kSerial);
+    if (waits) {
+        binCommand(p, slot, kSerial, kSerial);
+    } else {
+        // Behind the load before it only, not behind the fences since: it
+        // reads nothing queued work still writes.
+        p.bins[static_cast<size_t>(kSerial) * kCommands + p.binWritten[kSerial]++ % kCommands] =
+            static_cast<uint16_t>(slot);
+        p.dirtyLo = std::min(p.dirtyLo, kSerial);
+        p.dirtyHi = kSerial;
+    }
     p.binned = p.written;
     int k = batchTexture(p, r);
     if (k < 0) {
