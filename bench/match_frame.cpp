@@ -236,9 +236,10 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["w:shared"] = static_cast<double>(after.shared - waitsBefore.shared) / n;
         state.counters["w:fences"] = static_cast<double>(after.fences - waitsBefore.fences) / n;
         state.counters["w:wakes"] = static_cast<double>(after.wakes - waitsBefore.wakes) / n;
-        // Host writes and self-reading primitives queued behind fences in
-        // place of a wait.
+        // Host writes, self-reading primitives and CLUT loads queued behind
+        // fences in place of a wait.
         state.counters["q:writes"] = static_cast<double>(after.queuedWrites - waitsBefore.queuedWrites) / n;
+        state.counters["q:cluts"] = static_cast<double>(after.queuedCluts - waitsBefore.queuedCluts) / n;
         state.counters["q:alone"] = static_cast<double>(after.queuedAlone - waitsBefore.queuedAlone) / n;
         state.counters["w:waited_us"] = static_cast<double>(after.waitNanoseconds - waitsBefore.waitNanoseconds) / n / 1000.0;
         state.counters["primitives"] = static_cast<double>(after.primitives - waitsBefore.primitives) / n;

@@ -82,8 +82,9 @@ constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
 // once, after a wait.
 constexpr uint64_t kSerialRecords = 512;
 constexpr uint64_t kSerialData = uint64_t{4} << 20;
-// A serial command that runs a host write in place of drawing a primitive.
-constexpr int kQueuedWrite = -1;
+// Serial commands that run a host write, or load the CLUT into a copy of
+// the buffer, in place of drawing a primitive.
+constexpr int kQueuedWrite = -1, kQueuedClut = -2;
 
 // Asks for a line in this core's cache, owned for writing, ahead of the
 // write. A hint only: processors without it take it as a no-op.
@@ -124,6 +125,9 @@ struct FencedBatch {
     int bufferCount, textureCount;
     Buffer buffers[kMaxBuffers];
     Range textures[kMaxTextures];
+    // For a texture only queued CLUT loads read: the last one's serial
+    // entry, plus one, which a write there need wait for alone (else 0).
+    uint64_t textureSerial[kMaxTextures];
 };
 
 // What primitives drawn with one state touch.
@@ -294,6 +298,11 @@ struct Pool {
     uint32_t snapshotClut[kSnapshots] = {};   // the CLUT slot each snapshot draws with
     std::unique_ptr<uint16_t[]> cluts{new uint16_t[kCluts * kClutHalves]};
     uint32_t clutVersions[kCluts] = {};
+    // A copy a queued CLUT load makes is ready once serial entry
+    // clutNeed - 1 is done (0: made by the kicking thread); clutDone is
+    // the last such entry done, plus one, written as it is done.
+    uint64_t clutNeed[kCluts] = {};
+    std::unique_ptr<std::atomic<uint64_t>[]> clutDone{new std::atomic<uint64_t>[kCluts]()};
     // kStripes rings of kCommands entries: a stripe never holds more than the
     // command ring, which drains whenever it comes round.
     Ring<uint16_t> bins = newRing<uint16_t>(kQueues * kCommands);
@@ -342,6 +351,15 @@ struct Pool {
     uint64_t snapshotCount = 0;  // snapshots taken so far
     uint64_t clutCount = 0;      // CLUT copies taken so far
     uint32_t copiedVersion = 0;  // the CLUT version of the last copy
+    // Whether a register copy draws with the latest CLUT copy: one that none
+    // does may take a queued load in place.
+    bool clutSlotUsed = true;
+    // A CLUT load queued and not yet known done: the live buffer lags behind
+    // its copy, which every load after it goes into too, until it is taken
+    // back.
+    bool clutPending = false;
+    uint64_t clutPendingEntry = 0;
+    uint32_t clutPendingSlot = 0, clutPendingVersion = 0;
     GsBandsStats stats;
     bool stateChanged = true;
     uint64_t epoch = 0;          // drains and fences so far
@@ -352,6 +370,9 @@ struct Pool {
     // Which of the batch's commands may read texture k: a write into it
     // waits for them alone.
     Readers textureReaders[kMaxTextures] = {};
+    // And which serial entry, plus one, is the last queued CLUT load that
+    // reads it (0: none).
+    uint64_t textureSerial[kMaxTextures] = {};
     int textureCount = 0;
     // The admission of the current state.
     uint64_t admittedKey = ~0ull, admittedSnapshot = ~0ull, admittedEpoch = ~0ull;
@@ -365,6 +386,8 @@ struct Pool {
     // entries before serialRetired are known done.
     struct SerialRecord {
         GsBandsQueuedWrite run;
+        GsBandsClutLoad clutLoad;   // a CLUT load's, into copy clutTo made from clutFrom
+        uint32_t clutFrom, clutTo;
         uint64_t dataBegin, dataEnd;
         alignas(16) unsigned char state[GS_BANDS_QUEUED_STATE];
     };
@@ -444,6 +467,24 @@ bool fencePassed(Pool& p, uint64_t sequence, int s)
 
 bool wakeIfAsleep(Pool& p, int w);
 
+// Whether the CLUT copy a register copy draws with is ready; for a thread
+// about to leave the stripe for later, flagged the way fencePassed does, so
+// that the serial entry that makes it wakes the drawing threads.
+bool clutReady(const Pool& p, uint64_t snapshot)
+{
+    const uint32_t slot = p.snapshotClut[snapshot % kSnapshots];
+    const uint64_t need = p.clutNeed[slot];
+    return need == 0 || p.clutDone[slot].load() >= need;
+}
+
+bool clutPassed(Pool& p, uint64_t snapshot)
+{
+    if (clutReady(p, snapshot))
+        return true;
+    p.fenceWaiting.store(true);
+    return clutReady(p, snapshot);
+}
+
 // Wakes the first drawing thread found asleep, which wakes the others: each
 // wake costs the waker microseconds in the kernel. True when one was.
 bool wakeOne(Pool& p)
@@ -508,19 +549,31 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
             }
             end = std::min(end, at);
         }
+        bool held = false;
         for (; next < end; ++next) {
             const Command& c = p.commands[bin[next % kCommands]];
             const GsRegs& snapshot = p.snapshots[c.snapshot % kSnapshots];
             if (c.snapshot != mineSnapshot) {
+                // Its CLUT copy still being loaded in the serial queue: what
+                // is left waits for it, as at a fence.
+                if (!clutPassed(p, c.snapshot)) [[unlikely]] {
+                    held = true;
+                    break;
+                }
                 mine = snapshot;
                 mineSnapshot = c.snapshot;
                 useClutOf(p, c.snapshot);
             }
-            if (s == kSerial) [[unlikely]]
+            if (s == kSerial) [[unlikely]] {
                 runSerial(p, c, mine);
-            else
+                if (c.type == kQueuedClut)
+                    wakeFenceWaiters(p);
+            } else {
                 drawCommand(c, snapshot, mine, s);
+            }
         }
+        if (held)
+            break;
     }
     st.drawNanoseconds.store(st.drawNanoseconds.load(std::memory_order_relaxed) + nanosecondsNow() - start,
                              std::memory_order_relaxed);
@@ -747,6 +800,17 @@ void waitUntil(Pool& p, const uint64_t* until)
     p.stats.waitNanoseconds += nanosecondsNow() - start;
 }
 
+// Once a queued CLUT load is done: the live buffer takes its copy, unless
+// the buffer has been reset since.
+void takeClutBack(Pool& p)
+{
+    if (!p.clutPending)
+        return;
+    if (gsClutVersion() == p.clutPendingVersion)
+        gsClutTake(&p.cluts[size_t{p.clutPendingSlot} * kClutHalves]);
+    p.clutPending = false;
+}
+
 // Waits for everything queued. A batch not yet handed over is drawn here, in
 // kick order and whole, as one thread draws it: waking the drawing threads
 // and waiting for them costs more than they would save on it.
@@ -764,7 +828,10 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
                 current = c.snapshot;
                 useClutOf(p, current);
             }
-            gsDrawPrimitive(p.snapshots[c.snapshot % kSnapshots], c.prim, c.type, c.vertices);
+            if (c.stripeShift < 0) [[unlikely]]
+                runSerial(p, c, p.snapshots[c.snapshot % kSnapshots]);
+            else
+                gsDrawPrimitive(p.snapshots[c.snapshot % kSnapshots], c.prim, c.type, c.vertices);
         }
         gsRasterDrawWithClut(nullptr, 0);
         p.binned = p.written;
@@ -793,6 +860,33 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     p.fencesPassed = p.fenceCount;
     p.serialRetired = p.binWritten[kSerial];
     std::fill(std::begin(p.stripeFence), std::end(p.stripeFence), p.fenceCount);
+    takeClutBack(p);
+}
+
+// Returns once serial entry `entry` has been done.
+void waitForSerial(Pool& p, uint64_t entry, uint64_t GsBandsStats::*cause = &GsBandsStats::rings)
+{
+    if (entry < p.serialRetired)
+        return;
+    uint64_t until[kQueues] = {};
+    until[kSerial] = entry + 1;
+    publish(p);
+    if (!reached(p, until)) {
+        ++(p.stats.*cause);
+        waitUntil(p, until);
+    }
+    p.serialRetired = entry + 1;
+}
+
+// Whether serial entry `entry` is known done, without waiting.
+bool serialDone(Pool& p, uint64_t entry)
+{
+    if (entry < p.serialRetired)
+        return true;
+    if (p.stripes[kSerial].done.load(std::memory_order_acquire) <= entry)
+        return false;
+    p.serialRetired = entry + 1;
+    return true;
 }
 
 // Notes that every command before fence `sequence` has been drawn.
@@ -839,8 +933,15 @@ void fence(Pool& p)
     p.fenceWritten = p.written;
     b.bufferCount = p.bufferCount;
     std::copy(p.buffers, p.buffers + p.bufferCount, b.buffers);
-    b.textureCount = p.textureCount;
-    std::copy(p.textures, p.textures + p.textureCount, b.textures);
+    // Memory only CLUT loads read, once they are done, is free again.
+    b.textureCount = 0;
+    for (int k = 0; k < p.textureCount; ++k) {
+        const bool clutOnly = p.textureReaders[k].before == 0 && p.textureSerial[k] != 0;
+        if (clutOnly && serialDone(p, p.textureSerial[k] - 1))
+            continue;
+        b.textureSerial[b.textureCount] = clutOnly ? p.textureSerial[k] : 0;
+        b.textures[b.textureCount++] = p.textures[k];
+    }
     FenceSlot& slot = p.fenceSlots[sequence % kFences];
     // Released, so that a drawing thread that reads 0 also sees what made
     // the slot's last fence passed, and one that reads any of the new values
@@ -865,6 +966,13 @@ int batchTexture(const Pool& p, const Range& texture)
         if (p.textures[k].begin == texture.begin && p.textures[k].end == texture.end)
             return k;
     return -1;
+}
+
+// Whether the batch's texture k is memory that only queued CLUT loads
+// read, all of them done: drawing there disturbs nothing queued.
+bool clutReadDone(Pool& p, int k)
+{
+    return p.textureReaders[k].before == 0 && p.textureSerial[k] != 0 && serialDone(p, p.textureSerial[k] - 1);
 }
 
 // Adds a state's buffers and texture to the batch if they cannot disturb
@@ -895,7 +1003,7 @@ bool joinBatch(Pool& p, const Footprint& f)
             known = known || b.sameLayout(p.buffers[k]);
         }
         for (int k = 0; k < p.textureCount; ++k)
-            if (b.extent().overlaps(p.textures[k]))
+            if (b.extent().overlaps(p.textures[k]) && !clutReadDone(p, k))
                 return false;
         added += known ? 0 : 1;
     }
@@ -923,6 +1031,7 @@ bool joinBatch(Pool& p, const Footprint& f)
     }
     if (f.textured && batchTexture(p, f.texture) < 0) {
         p.textureReaders[p.textureCount] = {};
+        p.textureSerial[p.textureCount] = 0;
         p.textures[p.textureCount++] = f.texture;
     }
     return true;
@@ -939,6 +1048,17 @@ Readers readersOf(const Pool& p, const Range& r)
         }
     }
     return all;
+}
+
+// The last serial entry, plus one, of the batch's CLUT loads that read the
+// bytes of r (0: none).
+uint64_t serialReaderOf(const Pool& p, const Range& r)
+{
+    uint64_t last = 0;
+    for (int k = 0; k < p.textureCount; ++k)
+        if (p.textureSerial[k] > last && r.overlaps(p.textures[k]))
+            last = p.textureSerial[k];
+    return last;
 }
 
 void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*cause, int rowLo = 0,
@@ -960,6 +1080,7 @@ bool waitForReadersOfBuffers(Pool& p, const Footprint& f)
     for (int k = 0; k < p.textureCount; ++k) {
         if (p.textureReaders[k].before > before) {
             p.textures[kept] = p.textures[k];
+            p.textureSerial[kept] = p.textureSerial[k];
             p.textureReaders[kept++] = p.textureReaders[k];
         }
     }
@@ -1133,7 +1254,7 @@ uint64_t fenceTouching(Pool& p, const Range& r, bool reads)
             if (r.overlaps(b.buffers[k].extent()))
                 return q;
         for (int k = 0; k < b.textureCount && reads; ++k)
-            if (r.overlaps(b.textures[k]))
+            if (r.overlaps(b.textures[k]) && !(b.textureSerial[k] && serialDone(p, b.textureSerial[k] - 1)))
                 return q;
     }
     return 0;
@@ -1161,21 +1282,15 @@ void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
         drain(*gPool, &GsBandsStats::memory);
         return;
     }
+    // A CLUT queued to be loaded from there.
+    if (uint64_t serial = serialReaderOf(*gPool, r))
+        waitForSerial(*gPool, serial - 1, &GsBandsStats::memory);
     // A new texture loaded where an old one was read: only the primitives
     // that read it need to be drawn, which are often far back in the queue.
     if (Readers readers = readersOf(*gPool, r); readers.before)
         waitForCommandsBefore(*gPool, readers.before, &GsBandsStats::memory, readers.rowLo, readers.rowHi);
     if (uint64_t q = fenceTouching(*gPool, r, true))
         waitForFence(*gPool, q, &GsBandsStats::memory);
-}
-
-void gsBandsClutLoading(uint64_t begin, uint64_t end)
-{
-    if (!gPool)
-        return;
-    gsBandsFlushIfDrawn(begin, end);
-    // The next primitive takes a copy of the buffer as the load leaves it.
-    gPool->stateChanged = true;
 }
 
 bool gsBandsCrossStripes(const GsBandBuffer& a, const GsBandBuffer& b)
@@ -1233,9 +1348,11 @@ void takeSnapshot(Pool& p, const GsRegs& regs)
         uint64_t slot = p.clutCount % kCluts;
         std::memcpy(&p.cluts[slot * kClutHalves], gsClutBuffer(), sizeof(uint16_t) * kClutHalves);
         p.clutVersions[slot] = version;
+        p.clutNeed[slot] = 0;
         p.copiedVersion = version;
     }
     p.snapshotClut[p.snapshotCount % kSnapshots] = static_cast<uint32_t>(p.clutCount % kCluts);
+    p.clutSlotUsed = true;
     p.stateChanged = false;
     // The next copy goes where the drawing threads read one a ring ago: its
     // lines are taken back now, while the kicks in between go on, not when
@@ -1293,25 +1410,12 @@ bool writeWaits(Pool& p, const Range& r)
 {
     if (batchWrites(p, r))
         return true;
+    if (uint64_t serial = serialReaderOf(p, r); serial && !serialDone(p, serial - 1))
+        return true;
     if (Readers readers = readersOf(p, r); readers.before && !commandsDrawn(p, readers.before, readers.rowLo, readers.rowHi))
         return true;
     uint64_t q = fenceTouching(p, r, true);
     return q != 0 && !reached(p, p.fenced[q % kFences].at);
-}
-
-// Returns once serial entry `entry` has been done.
-void waitForSerial(Pool& p, uint64_t entry)
-{
-    if (entry < p.serialRetired)
-        return;
-    uint64_t until[kQueues] = {};
-    until[kSerial] = entry + 1;
-    publish(p);
-    if (!reached(p, until)) {
-        ++p.stats.rings;
-        waitUntil(p, until);
-    }
-    p.serialRetired = entry + 1;
 }
 
 // A buffer whose one stripe is the bytes of r: how a host write's memory
@@ -1351,6 +1455,7 @@ void queueSerial(Pool& p, Command c, const Footprint& touched, const Range* writ
         p.buffers[p.bufferCount++] = rangeBuffer(*written);
     if (touched.textured) {
         p.textureReaders[0] = {};
+        p.textureSerial[0] = 0;
         p.textures[p.textureCount++] = touched.texture;
     }
     fence(p);
@@ -1467,11 +1572,19 @@ namespace {
 
 void runSerial(const Pool& p, const Command& c, const GsRegs& mine)
 {
-    if (c.type != kQueuedWrite) {
+    if (c.type != kQueuedWrite && c.type != kQueuedClut) {
         gsDrawPrimitive(mine, c.prim, c.type, c.vertices);
         return;
     }
     const Pool::SerialRecord& r = p.serialRecords[c.prim % kSerialRecords];
+    if (c.type == kQueuedClut) {
+        uint16_t* to = &p.cluts[size_t{r.clutTo} * kClutHalves];
+        if (r.clutFrom != r.clutTo)
+            std::memcpy(to, &p.cluts[size_t{r.clutFrom} * kClutHalves], sizeof(uint16_t) * kClutHalves);
+        r.clutLoad(r.state, to);
+        p.clutDone[r.clutTo].store(c.prim + 1);
+        return;
+    }
     r.run(r.state, &p.serialData[r.dataBegin % kSerialData], static_cast<size_t>(r.dataEnd - r.dataBegin));
 }
 
@@ -1506,6 +1619,7 @@ bool gsBandsQueueWrite(uint64_t begin, uint64_t end, GsBandsQueuedWrite run, con
         waitForSerial(p, p.serialRetired);
     Pool::SerialRecord& record = p.serialRecords[entry % kSerialRecords];
     record.run = run;
+    record.clutLoad = nullptr;
     record.dataBegin = at;
     record.dataEnd = at + bytes;
     std::memcpy(record.state, state, stateBytes);
@@ -1517,5 +1631,117 @@ bool gsBandsQueueWrite(uint64_t begin, uint64_t end, GsBandsQueuedWrite run, con
     c.prim = entry;
     queueSerial(p, c, Footprint{}, &r);
     ++p.stats.queuedWrites;
+    return true;
+}
+
+namespace {
+
+// Whether reading the bytes of r now would have to wait for queued work
+// that writes them.
+bool readWaits(Pool& p, const Range& r)
+{
+    if (p.drained == p.written)
+        return false;
+    if (batchWrites(p, r))
+        return true;
+    uint64_t q = fenceTouching(p, r, false);
+    return q != 0 && !reached(p, p.fenced[q % kFences].at);
+}
+
+} // namespace
+
+bool gsBandsQueueClutLoad(uint64_t begin, uint64_t end, GsBandsClutLoad run, const void* state, size_t stateBytes,
+                          uint32_t version)
+{
+    if (!gPool)
+        return false;
+    Pool& p = *gPool;
+    // The next primitive draws with the buffer as the load leaves it.
+    p.stateChanged = true;
+    if (p.clutPending) {
+        if (stateBytes > GS_BANDS_QUEUED_STATE)
+            waitForSerial(p, p.clutPendingEntry);
+        if (serialDone(p, p.clutPendingEntry))
+            takeClutBack(p);
+    }
+    const Range r{begin, end};
+    const bool waits = p.shared && readWaits(p, r);
+    // With no load in the queue the live buffer is up to date: a load that
+    // need not wait is made into it at once, and one with a batch still on
+    // this thread waits as it always did.
+    if (!p.clutPending && (!p.shared || stateBytes > GS_BANDS_QUEUED_STATE || !waits)) {
+        gsBandsFlushIfDrawn(begin, end);
+        return false;
+    }
+    // The batch's own drawing into that memory, or a batch too full to
+    // hold the load's memory, is fenced off first; drawing the batch
+    // handed over before is behind a fence already, which the serial queue
+    // waits for.
+    if (batchWrites(p, r) || (batchTexture(p, r) < 0 && p.textureCount == kMaxTextures)) {
+        fence(p);
+        ++p.stats.serialFences;
+    }
+    const uint64_t entry = p.binWritten[kSerial];
+    if (entry >= kSerialRecords)
+        waitForSerial(p, entry - kSerialRecords);
+    // The copy the load goes into: the latest one, when no register copy
+    // draws with it yet, else a new one. It starts as the buffer before the
+    // load: the live one, or the copy of the load queued before it (made
+    // there on the drawing side, in queue order).
+    const bool chained = p.clutPending;
+    const uint32_t from = chained ? p.clutPendingSlot : 0;
+    if (p.clutSlotUsed) {
+        ++p.clutCount;
+        p.clutSlotUsed = false;
+    }
+    const uint32_t to = static_cast<uint32_t>(p.clutCount % kCluts);
+    if (!chained)
+        std::memcpy(&p.cluts[size_t{to} * kClutHalves], gsClutBuffer(), sizeof(uint16_t) * kClutHalves);
+    p.clutVersions[to] = version;
+    p.clutNeed[to] = entry + 1;
+    p.copiedVersion = version;
+    Pool::SerialRecord& record = p.serialRecords[entry % kSerialRecords];
+    record.run = nullptr;
+    record.clutLoad = run;
+    record.clutFrom = chained ? from : to;
+    record.clutTo = to;
+    record.dataBegin = record.dataEnd = p.serialBytes;
+    std::memcpy(record.state, state, stateBytes);
+    // No fence after it: only the primitives that draw with its copy wait
+    // for it, and drawing into its memory joins no batch it is in.
+    if (p.written % kMarkEvery == 0 && p.written / kMarkEvery != p.lastMark)
+        markQueues(p);
+    const uint64_t slot = p.written % kCommands;
+    Command& c = p.commands[slot];
+    c = Command{};
+    c.type = kQueuedClut;
+    c.prim = entry;
+    c.snapshot = p.snapshotCount;
+    c.stripeShift = -1;
+    ++p.written;
+    if (waits) {
+        binCommand(p, slot, kSerial, kSerial);
+    } else {
+        // Behind the load before it only, not behind the fences since: it
+        // reads nothing queued work still writes.
+        p.bins[static_cast<size_t>(kSerial) * kCommands + p.binWritten[kSerial]++ % kCommands] =
+            static_cast<uint16_t>(slot);
+        p.dirtyLo = std::min(p.dirtyLo, kSerial);
+        p.dirtyHi = kSerial;
+    }
+    p.binned = p.written;
+    int k = batchTexture(p, r);
+    if (k < 0) {
+        k = p.textureCount++;
+        p.textures[k] = r;
+        p.textureReaders[k] = {};
+    }
+    p.textureSerial[k] = entry + 1;
+    publish(p, Wake::Soon);
+    p.clutPending = true;
+    p.clutPendingEntry = entry;
+    p.clutPendingSlot = to;
+    p.clutPendingVersion = version;
+    ++p.stats.queuedCluts;
     return true;
 }

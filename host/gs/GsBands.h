@@ -36,7 +36,13 @@
 // Every queued primitive keeps a copy of the CLUT buffer as it was at its
 // kick (taken with its copy of the registers, when the buffer changed since
 // the last one), so that loading the CLUT waits only for primitives that
-// draw into the memory it is loaded from.
+// draw into the memory it is loaded from, and host data on its way there.
+// Once the batch is the drawing threads', such a load does not wait at all:
+// it goes into the serial queue, behind what writes its memory, and is made
+// there into the copy the primitives kicked after it draw with; a stripe
+// stops at the first of them until it is made, as at a fence, and nothing
+// else waits for it. Until the live buffer has caught up, later loads go
+// the same way, each into its copy in queue order.
 //
 // Everything outside drawing that reads or writes local memory first waits
 // for the queued primitives that write it (or, for a write, read it): for
@@ -94,10 +100,18 @@ using GsBandsQueuedWrite = void (*)(const void* state, const uint8_t* data, size
 bool gsBandsQueueWrite(uint64_t begin, uint64_t end, GsBandsQueuedWrite run, const void* state, size_t stateBytes,
                        const uint8_t* data, size_t bytes);
 
-// A CLUT load reads bytes [begin, end) into the CLUT buffer. Queued
+// A CLUT load that reads bytes [begin, end) into the CLUT buffer. Queued
 // primitives keep a copy of the buffer as they were kicked with it, so the
-// load waits only for those that draw into that memory.
-void gsBandsClutLoading(uint64_t begin, uint64_t end);
+// load waits only for those that draw into that memory, and host data on
+// its way there. When such work has not been drawn yet, the load is queued
+// behind it instead (run(state, clut) on a drawing thread, into the copy
+// the primitives kicked from now on draw with, whose version is `version`;
+// the live buffer takes that copy once the queue has reached it) and this
+// returns true; the caller then counts the buffer as changed to `version`.
+// Otherwise returns false, once the caller may load it itself.
+using GsBandsClutLoad = void (*)(const void* state, uint16_t* clut);
+bool gsBandsQueueClutLoad(uint64_t begin, uint64_t end, GsBandsClutLoad run, const void* state, size_t stateBytes,
+                          uint32_t version);
 
 // Why the queue was waited for, for measuring: counts since the threads were
 // last set.
@@ -109,6 +123,7 @@ struct GsBandsStats {
     // Work queued behind fences in place of a wait: host writes, primitives
     // that read what they draw, and both together.
     uint64_t queuedWrites = 0, queuedAlone = 0, serial = 0;
+    uint64_t queuedCluts = 0;   // CLUT loads from memory queued work writes, queued behind it
     uint64_t serialFences = 0;   // of the fences, those made around that work
     uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
     uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew

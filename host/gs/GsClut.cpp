@@ -83,7 +83,7 @@ const ClutOffsets& csm1Offsets(int cpsm, uint32_t entries)
 // 16 x 16 pixels, which sit in four blocks in a row): eight entries at a
 // time from four 8-byte loads, their low halves to [e, e + 8) and their
 // high halves to [e + 256, e + 264). Returns whether any half changed.
-bool loadClutPairs32(uint32_t base, const ClutOffsets& o, uint32_t entries, uint32_t first)
+bool loadClutPairs32(uint16_t* clut, uint32_t base, const ClutOffsets& o, uint32_t entries, uint32_t first)
 {
     const uint8_t* memory = gsLocalMemory();
     auto pair = [&](uint32_t i) {
@@ -98,8 +98,8 @@ bool loadClutPairs32(uint32_t base, const ClutOffsets& o, uint32_t entries, uint
                                             _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
         const __m128i high = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
         // A multiple of 16 plus a multiple of 8: the eight entries never wrap.
-        __m128i* toLow = reinterpret_cast<__m128i*>(&gClut[(first + i) & 255]);
-        __m128i* toHigh = reinterpret_cast<__m128i*>(&gClut[((first + i) & 255) + 256]);
+        __m128i* toLow = reinterpret_cast<__m128i*>(&clut[(first + i) & 255]);
+        __m128i* toHigh = reinterpret_cast<__m128i*>(&clut[((first + i) & 255) + 256]);
         changed = _mm_or_si128(changed, _mm_xor_si128(_mm_loadu_si128(toLow), low));
         changed = _mm_or_si128(changed, _mm_xor_si128(_mm_loadu_si128(toHigh), high));
         _mm_storeu_si128(toLow, low);
@@ -109,8 +109,27 @@ bool loadClutPairs32(uint32_t base, const ClutOffsets& o, uint32_t entries, uint
 }
 #endif
 
-void loadClut(const GsRegs& regs, uint64_t tex0)
+// A CLUT load as TEX0 asks for it, with TEXCLUT as it stood: all it needs,
+// so that it can be made later, on another thread, into a copy of the
+// buffer.
+struct ClutLoad {
+    uint64_t tex0, texclut;
+};
+
+// Where a load's entries come from: the unit (word or half) of each, and the
+// least and greatest of them. A 32-bit CSM1 load whose entries come in pairs
+// keeps its offsets table instead of the units.
+struct ClutPlan {
+    uint32_t at[256];
+    uint32_t entries, first, unit, lo, hi;
+    bool clut32;
+    uint32_t pairsBase;
+    const ClutOffsets* pairs;   // the paired load, or null
+};
+
+void planClut(const ClutLoad& load, ClutPlan& plan)
 {
+    const uint64_t tex0 = load.tex0;
     int psm = static_cast<int>(gsField(tex0, GS_TEX0_PSM));
     uint32_t cbp = gsField(tex0, GS_TEX0_CBP);
     int cpsm = static_cast<int>(gsField(tex0, GS_TEX0_CPSM));
@@ -121,24 +140,28 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
         cpsm = GS_PSMCT16;
 
     uint32_t entries = isFourBit(psm) ? 16 : 256;
-    uint64_t texclut = regs.r[GS_TEXCLUT];
-    Surface surf = makeSurface(cpsm, cbp, csm2 ? gsField(texclut, GS_TEXCLUT_CBW) : 1);
-    uint32_t unit = clut32 ? 4 : 2;
+    Surface surf = makeSurface(cpsm, cbp, csm2 ? gsField(load.texclut, GS_TEXCLUT_CBW) : 1);
+    plan.entries = entries;
+    plan.first = csa * 16;
+    plan.clut32 = clut32;
+    plan.unit = clut32 ? 4 : 2;
+    plan.pairs = nullptr;
 #if defined(__SSE2__)
     if (!csm2 && clut32) {
         const ClutOffsets& o = csm1Offsets(cpsm, entries);
         if (o.pairs && surf.base + o.hi <= surf.mask) {
-            gsBandsClutLoading(uint64_t{surf.base + o.lo} * unit, uint64_t{surf.base + o.hi} * unit + unit);
-            // Equal contents keep their version: what was decoded from them still holds.
-            if (loadClutPairs32(surf.base, o, entries, csa * 16))
-                ++gClutVersion;
+            plan.pairs = &o;
+            plan.pairsBase = surf.base;
+            plan.lo = surf.base + o.lo;
+            plan.hi = surf.base + o.hi;
             return;
         }
     }
 #endif
-    uint32_t at[256], lo = ~0u, hi = 0;
+    uint32_t* at = plan.at;
+    uint32_t lo = ~0u, hi = 0;
     if (csm2) {
-        uint32_t cou = gsField(texclut, GS_TEXCLUT_COU) * 16, cov = gsField(texclut, GS_TEXCLUT_COV);
+        uint32_t cou = gsField(load.texclut, GS_TEXCLUT_COU) * 16, cov = gsField(load.texclut, GS_TEXCLUT_COV);
         for (uint32_t i = 0; i < entries; ++i) {
             uint32_t x, y;
             clutPixel(i, entries, true, cou, cov, &x, &y);
@@ -158,22 +181,58 @@ void loadClut(const GsRegs& regs, uint64_t tex0)
             hi = *std::max_element(at, at + entries);
         }
     }
-    // Queued primitives keep the buffer as it was (their copy of it); only
-    // one that draws where the entries come from must be drawn first.
-    gsBandsClutLoading(uint64_t{lo} * unit, uint64_t{hi} * unit + unit);
-    if (clut32) {
-        const uint32_t first = csa * 16;
-        for (uint32_t i = 0; i < entries; ++i) {
-            uint32_t c = gsLoadWord(at[i]);
-            uint32_t e = (first + i) & 255;
-            gClut[e] = static_cast<uint16_t>(c);
-            gClut[e + 256] = static_cast<uint16_t>(c >> 16);
+    plan.lo = lo;
+    plan.hi = hi;
+}
+
+// Makes the load into `clut` (512 halves); false when it is known to have
+// left them as they were.
+bool applyClut(const ClutPlan& plan, uint16_t* clut)
+{
+#if defined(__SSE2__)
+    if (plan.pairs)
+        return loadClutPairs32(clut, plan.pairsBase, *plan.pairs, plan.entries, plan.first);
+#endif
+    if (plan.clut32) {
+        for (uint32_t i = 0; i < plan.entries; ++i) {
+            uint32_t c = gsLoadWord(plan.at[i]);
+            uint32_t e = (plan.first + i) & 255;
+            clut[e] = static_cast<uint16_t>(c);
+            clut[e + 256] = static_cast<uint16_t>(c >> 16);
         }
     } else {
-        for (uint32_t i = 0; i < entries; ++i)
-            gClut[(csa * 16 + i) & 511] = static_cast<uint16_t>(gsLoadHalf(at[i]));
+        for (uint32_t i = 0; i < plan.entries; ++i)
+            clut[(plan.first + i) & 511] = static_cast<uint16_t>(gsLoadHalf(plan.at[i]));
     }
-    ++gClutVersion;
+    return true;
+}
+
+// A load made on a drawing thread, into the copy of the buffer the
+// primitives kicked after it draw with.
+void loadQueuedClut(const void* state, uint16_t* clut)
+{
+    ClutPlan plan;
+    planClut(*static_cast<const ClutLoad*>(state), plan);
+    applyClut(plan, clut);
+}
+
+void loadClut(const GsRegs& regs, uint64_t tex0)
+{
+    const ClutLoad load{tex0, regs.r[GS_TEXCLUT]};
+    ClutPlan plan;
+    planClut(load, plan);
+    // Queued primitives keep the buffer as it was (their copy of it); only
+    // those that draw where the entries come from, or host data on its way
+    // there, must be done first, and the load then waits in the queue
+    // behind them rather than holding this thread up.
+    const uint64_t begin = uint64_t{plan.lo} * plan.unit, end = uint64_t{plan.hi} * plan.unit + plan.unit;
+    if (gsBandsQueueClutLoad(begin, end, loadQueuedClut, &load, sizeof load, gClutVersion + 1)) {
+        ++gClutVersion;
+        return;
+    }
+    // Equal contents keep their version: what was decoded from them still holds.
+    if (applyClut(plan, gClut))
+        ++gClutVersion;
 }
 
 } // namespace
@@ -251,6 +310,7 @@ void gsTex0Written(const GsRegs& regs, int context, uint64_t tex0)
 }
 
 const uint16_t* gsClutBuffer() { return gClut; }
+void gsClutTake(const uint16_t* halves) { std::memcpy(gClut, halves, sizeof gClut); }
 uint32_t gsClutVersion() { return gClutVersion; }
 
 void gsRasterDrawWithClut(const uint16_t* clut, uint32_t version)

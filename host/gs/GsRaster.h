@@ -102,6 +102,9 @@ const uint16_t* gsClutBuffer();
 // them (and whenever decoded state must be thrown away), so equal versions
 // mean equal contents.
 uint32_t gsClutVersion();
+// Sets the buffer's contents (512 halves) without changing its version: a
+// load made into a copy of it on a drawing thread, taken back once done.
+void gsClutTake(const uint16_t* halves);
 
 // Makes the calling thread decode palettes from `clut` (512 halves, a copy
 // of the buffer when its version was `version`) instead of the live buffer;

@@ -565,8 +565,9 @@ void expectMemoryWaitsIf(bool meets, uint64_t waits, const char* what, const cha
 // CLUT loads between queued primitives that draw with the CLUT before them:
 // each primitive must draw with the CLUT of its kick, whatever the drawing
 // threads have reached. A load from memory no queued primitive draws into
-// does not wait for them; one from the frame they draw waits, and then sees
-// their pixels.
+// is made at once; one from the frame they draw waits in the queue behind
+// them, sees their pixels there, and so does every load after it, back to
+// back or with primitives between, until the live buffer has caught up.
 TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
 {
     struct Case {
@@ -575,6 +576,7 @@ TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
         int cpsm;
         bool csm2;
         bool fromFrame; // loaded from the frame being drawn, or from the CLUT page
+        int fewestTriangles = 2;   // between two loads: 0 puts loads back to back
     };
     const Case cases[] = {
         {"8-bit, 32-bit CLUT, CSM1", GS_PSMT8, GS_PSMCT32, false, false},
@@ -586,6 +588,9 @@ TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
         {"8-bit, 32-bit CLUT from the frame", GS_PSMT8, GS_PSMCT32, false, true},
         {"4-bit, 16-bit CLUT from the frame", GS_PSMT4, GS_PSMCT16, false, true},
         {"8-bit, 16-bit CLUT from the frame, CSM2", GS_PSMT8, GS_PSMCT16, true, true},
+        {"4-bit, 32-bit CLUT from the frame, loads back to back", GS_PSMT4, GS_PSMCT32, false, true, 0},
+        {"8-bit, 16-bit CLUT, CSM2, loads back to back", GS_PSMT8, GS_PSMCT16, true, false, 0},
+        {"4-bit, 16-bit CLUT from the frame, CSM2, loads back to back", GS_PSMT4, GS_PSMCT16, true, true, 0},
     };
     Random rnd{20261218};
     for (const Case& c : cases) {
@@ -602,11 +607,13 @@ TEST_F(RasterBands, ClutLoadsBetweenQueuedPrimitives)
             int cld = 1 + load % 5;
             int csa = c.psm == GS_PSMT4 ? rnd.range(0, 31) : rnd.range(0, 1) * 16;
             d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, c.psm, 7, 7, true, 0, cbp, c.cpsm, c.csm2, csa, cld));
-            d.triangles(rnd.range(2, 12));
+            // Back to back: a load more often than not follows the last at once.
+            d.triangles(c.fewestTriangles == 0 && rnd.chance(60) ? 0 : rnd.range(std::max(c.fewestTriangles, 1), 12));
         }
         std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
-        uint64_t waits = expectEveryThreadCountSame(ops, memory, c.what).memory;
-        expectMemoryWaitsIf(c.fromFrame, waits, c.what, "loads from memory nothing queued draws waited");
+        GsBandsStats stats = expectEveryThreadCountSame(ops, memory, c.what);
+        expectMemoryWaitsIf(c.fromFrame, stats.queuedCluts, c.what, "loads from memory nothing queued draws were queued");
+        EXPECT_EQ(stats.memory, 0u) << c.what << ": a load waited in place of being queued";
     }
 }
 
@@ -1018,10 +1025,16 @@ struct Passes {
     }
     void upload(uint32_t page)
     {
-        uint32_t w = 32, h = 24;
+        uploadRectangle(page, 32, 24, uint64_t(rnd.range(0, 96)) << 32 | uint64_t(rnd.range(0, 200)) << 48);
+    }
+    // The 8 x 8 pixels at the start of `page`: its first block, where the
+    // CLUT drawWithClutAt(page * 32) loads starts.
+    void uploadFirstBlock(uint32_t page) { uploadRectangle(page, 8, 8, 0); }
+    void uploadRectangle(uint32_t page, uint32_t w, uint32_t h, uint64_t trxpos)
+    {
         d.reg(GS_TRXREG, w | uint64_t(h) << 32);
         d.reg(GS_BITBLTBUF, (page * 32 | uint64_t(kWidth) << 16 | uint64_t(GS_PSMCT32) << 24) << 32);
-        d.reg(GS_TRXPOS, uint64_t(rnd.range(0, 96)) << 32 | uint64_t(rnd.range(0, 200)) << 48);
+        d.reg(GS_TRXPOS, trxpos);
         d.reg(GS_TRXDIR, 0);
         for (size_t k = 0; k < size_t(w) * h / 2; ++k)
             d.reg(GS_HWREG, uint64_t(rnd.next()) | uint64_t(rnd.next()) << 32);
@@ -1038,9 +1051,12 @@ struct Passes {
     // An 8-bit texture at kTextures with its CLUT loaded from `page`.
     void drawWithClutFrom(uint32_t page, int triangles)
     {
+        drawWithClutAt(page * 32 + uint32_t(rnd.range(0, 3)) * 4, triangles);
+    }
+    void drawWithClutAt(uint32_t cbp, int triangles)
+    {
         d.reg(GS_FRAME_1, frameReg(kFrame1, kWidth, GS_PSMCT32));
-        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 7, true, 0, page * 32 + uint32_t(rnd.range(0, 3)) * 4,
-                                 GS_PSMCT32, 0, 0, 1));
+        d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 7, true, 0, cbp, GS_PSMCT32, 0, 0, 1));
         d.triangles(triangles);
     }
 };
@@ -1135,7 +1151,7 @@ TEST_F(RasterBands, FencedBatchesDrawTheSameMemory)
             GsBandsStats waits = expectEveryThreadCountSame(ops, memory, what);
             EXPECT_EQ(waits.fences - waits.serialFences, c.fences) << what;
             EXPECT_EQ(waits.state, 0u) << what;
-            expectMemoryWaitsIf(c.memoryWaits, waits.memory + waits.queuedWrites, what.c_str(),
+            expectMemoryWaitsIf(c.memoryWaits, waits.memory + waits.queuedWrites + waits.queuedCluts, what.c_str(),
                                 "nothing touched a queued batch's memory");
         }
     }
@@ -1251,4 +1267,46 @@ TEST_F(RasterBands, SelfReadingPrimitivesWaitInTheQueue)
         EXPECT_EQ(waits.alone, 0u) << what;
         EXPECT_GT(waits.serial, 0u) << what;
     }
+}
+
+namespace {
+
+// Drawing threads held up a little whenever they meet a fence, as on a busy
+// machine: queued work stays undrawn while the kicking thread goes on.
+void slowDrawingThreads(bool kicking)
+{
+    if (!kicking)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+} // namespace
+
+// A palette uploaded where queued primitives read their texture (so the
+// upload waits in the queue), then loaded into the CLUT and drawn with,
+// pass after pass, as a frame brings in its players' kits: the load waits
+// in the queue behind the upload, not on the kicking thread, and every
+// thread count draws what one thread does with the palette the upload left.
+TEST_F(RasterBands, ClutLoadedFromQueuedUploadWaitsInTheQueue)
+{
+    Random rnd{20261220};
+    Ops ops;
+    Passes p{rnd, ops};
+    p.d.start();
+    for (int pass = 0; pass < 4; ++pass) {
+        // Read as a texture, so that the upload over it is queued behind them.
+        p.draw(kFrame1, GS_PSMCT32, kCluts, 300);
+        p.uploadFirstBlock(kCluts);
+        p.drawWithClutAt(kCluts * 32, 60);
+        p.draw(kFrame2, GS_PSMCT32, kTextures, 40);
+    }
+    std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    gsBandsSetFenceHook(slowDrawingThreads);
+    for (int run = 0; run < 2; ++run) {
+        std::string what = "CLUTs from queued uploads, run " + std::to_string(run);
+        GsBandsStats waits = expectEveryThreadCountSame(ops, memory, what);
+        EXPECT_GT(waits.queuedWrites, 0u) << what;
+        EXPECT_GT(waits.queuedCluts, 0u) << what;
+        EXPECT_EQ(waits.memory, 0u) << what;
+    }
+    gsBandsSetFenceHook(nullptr);
 }
