@@ -16,7 +16,11 @@
 
 #include "host/net/NetHost.h"
 #include "host/net/eenet.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/NetRuntimeResults.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/nonport/nonport.h"
@@ -675,6 +679,62 @@ TEST_F(NatNeg, UnknownServersRefuseTheStartAndAreLookedUpAgainNextTime)
     NNSetServerNames(kServer1, kServer2);
     EXPECT_EQ(Begin(), ne_noerror);
     EXPECT_EQ(NNServerAddress(0), sceEENetInetAddr(kServer1));
+}
+
+}  // namespace
+
+namespace {
+
+// The peer host's negotiated connection, where it cannot be made.
+TEST(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCookie)
+{
+    cMemoryManager::s_fcnMalloc = Malloc;
+    cMemoryManager::s_fcnRealloc = Realloc;
+    cMemoryManager::s_fcnFree = Free;
+    cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
+    cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
+    cMemoryManager::s_fcnOnlineKitFree = Free;
+    netHostReset();
+    netHostStartInterfaceForTests(kConsole);
+    cProtocol::Initialize();
+    cProtocol::m_pTransport->SetWellKnownPort(0);
+    cProtocol::Startup();
+    auto handlers = [] {
+        int n = 0;
+        for (cProtocolMessageHandlerInfo* slot : cProtocol::m_pHandlerTable)
+            n += slot != nullptr;
+        return n;
+    };
+    const int before = handlers();
+    {
+        cHost host;
+        EXPECT_EQ(host.HostConnectionNegotiation(0), 1);
+        EXPECT_EQ(handlers(), before);
+        EXPECT_EQ(NNNegotiatorCount(), 0);
+
+        // No server can be found: every try fails at its start, none waits.
+        NNSetServerNames("", "");
+        int waits = 0;
+        static int* waitCount = nullptr;
+        waitCount = &waits;
+        cHost::m_fcnNegotiationWait = [] { ++*waitCount; };
+        cLobby::m_connectionCookie = 3;
+        host.m_bNatNegotiation = 1;
+        EXPECT_EQ(host.HostConnectionNegotiation(2), NETRUNTIME_NEGOTIATION_FAILED);
+        EXPECT_EQ(host.m_negotiationResult, NETRUNTIME_NEGOTIATION_FAILED);
+        EXPECT_EQ(host.m_bNegotiationVerified, 0);
+        // Three tries: 3, 12, 48.
+        EXPECT_EQ(host.m_connectionCookie, 48);
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(handlers(), before);
+        EXPECT_EQ(NNNegotiatorCount(), 0);
+        cHost::m_fcnNegotiationWait = nullptr;
+    }
+    NNSetServerNames(nullptr, nullptr);
+    cLobby::m_connectionCookie = 0;
+    cProtocol::Shutdown();
+    cProtocol::Destroy();
+    netHostReset();
 }
 
 }  // namespace
