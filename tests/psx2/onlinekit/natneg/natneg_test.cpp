@@ -24,12 +24,10 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/nonport/nonport.h"
+#include "tests/psx2/netruntime/NetRuntimeFixture.h"
 
 namespace {
 
-void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
-void* Realloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-void Free(void* block) { std::free(block); }
 
 uint64_t gNow = 1000;
 uint64_t FakeClock() { return gNow; }
@@ -39,6 +37,17 @@ const char kPartner[] = "127.0.2.2";
 const char kStranger[] = "127.0.2.3";
 const char kServer1[] = "127.0.2.9";
 const char kServer2[] = "127.0.2.10";
+
+// The heap for the runtime and the kit alike, and the console's interface up.
+void StartConsole()
+{
+    nettest::InstallHeapHooks();
+    cMemoryManager::s_fcnOnlineKitMalloc = nettest::Malloc;
+    cMemoryManager::s_fcnOnlineKitRealloc = nettest::Realloc;
+    cMemoryManager::s_fcnOnlineKitFree = nettest::Free;
+    netHostReset();
+    netHostStartInterfaceForTests(kConsole);
+}
 
 struct Datagram {
     std::vector<unsigned char> bytes;
@@ -156,14 +165,7 @@ class NatNeg : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cMemoryManager::s_fcnMalloc = Malloc;
-        cMemoryManager::s_fcnRealloc = Realloc;
-        cMemoryManager::s_fcnFree = Free;
-        cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
-        cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
-        cMemoryManager::s_fcnOnlineKitFree = Free;
-        netHostReset();
-        netHostStartInterfaceForTests(kConsole);
+        StartConsole();
         cPlatform::m_localAddr = netHostInterfaceAddress();
         NNSetServerNames(kServer1, kServer2);
         NNCurrentTime = FakeClock;
@@ -688,14 +690,7 @@ namespace {
 // The peer host's negotiated connection, where it cannot be made.
 TEST(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCookie)
 {
-    cMemoryManager::s_fcnMalloc = Malloc;
-    cMemoryManager::s_fcnRealloc = Realloc;
-    cMemoryManager::s_fcnFree = Free;
-    cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
-    cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
-    cMemoryManager::s_fcnOnlineKitFree = Free;
-    netHostReset();
-    netHostStartInterfaceForTests(kConsole);
+    StartConsole();
     cProtocol::Initialize();
     cProtocol::m_pTransport->SetWellKnownPort(0);
     cProtocol::Startup();
