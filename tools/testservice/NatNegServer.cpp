@@ -177,6 +177,10 @@ private:
         if ((init.portType == 2) != (server == 1))
             return;
         Registration& r = m_registrations[init.cookie];
+        // A console that took its connect and registers again negotiates
+        // afresh under the same cookie.
+        if (r.paired && r.sides[init.side].connectAcked)
+            r = Registration{};
         if (r.started == Clock::time_point{})
             r.started = Clock::now();
         Side& side = r.sides[init.side];

@@ -48,6 +48,10 @@ public:
     // or `attempts` + 1 tries failed (-85).
     int HostConnectionNegotiation(unsigned int attempts);
 
+    // The protocol handler of negotiation datagrams on the game socket: the
+    // whole datagram, magic and all, to the negotiation.
+    static void HostProcessMessage(cTransport* transport, cMessage* message, cHostURL* from);
+
     // Runs in the constructor after the defaults: the application's sizes.
     static void (*m_fcnConfigurationMethod)(cHost*);
     // The negotiation's wait between turns: the next vertical blank.

@@ -42,16 +42,15 @@ void HostNegotiateCompletedCallback(NegotiateResult result, int, sceEENetSockadd
     host->m_negotiationResult = 1;
 }
 
-// Negotiation datagrams on the game socket, from their first byte.
-void HostProcessMessage(cTransport* transport, cMessage* message, cHostURL*)
+}  // namespace
+
+void cHost::HostProcessMessage(cTransport* transport, cMessage* message, cHostURL*)
 {
     if (!transport || !message || !message->GetBuffer())
         return;
     NNProcessData(reinterpret_cast<char*>(message->GetBuffer()->GetData()),
                   static_cast<int>(message->GetContentSize()), transport->m_pFromSockAddr);
 }
-
-}  // namespace
 
 cHost::cHost()
 {
