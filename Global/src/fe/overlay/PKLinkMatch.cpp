@@ -21,11 +21,18 @@ const char* const kChooseTeams = "choose_teams.fng";
 const char* const kLines[2] = {"link_line1", "link_line2"};
 const char* const kEntries[2] = {"INVITE", "ACCEPT"};
 
-// Negotiation datagrams reaching the game socket while the screen asks.
+// Negotiation datagrams reaching the game socket while the screen asks. A
+// handler of the screen's own: handlers are removed by their function, and
+// the peer host registers cHost's for its renegotiation.
+void linkProcessMessage(cTransport* transport, cMessage* message, cHostURL* from)
+{
+    cHost::HostProcessMessage(transport, message, from);
+}
+
 cProtocolMessageHandlerInfo negotiationHandler()
 {
     cProtocolMessageHandlerInfo info;
-    info.fcnMessageHandler = cHost::HostProcessMessage;
+    info.fcnMessageHandler = linkProcessMessage;
     std::memcpy(info.byMagicCookieData, NNMagicData, NATNEG_MAGIC_LEN);
     info.byMagicCookieDataLen = NATNEG_MAGIC_LEN;
     return info;

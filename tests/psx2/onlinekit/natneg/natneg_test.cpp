@@ -707,6 +707,12 @@ TEST(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCook
         EXPECT_EQ(handlers(), before);
         EXPECT_EQ(NNNegotiatorCount(), 0);
 
+        // The lobby's negotiation still lingers under the match's cookie:
+        // the renegotiation ends it, or it would take the new one's datagrams.
+        NNSetServerNames(kServer1, kServer2);
+        ASSERT_EQ(NNBeginNegotiationWithSocket(-1, 3, 0, nullptr, nullptr, nullptr), ne_noerror);
+        const int openWithLobbys = netHostOpenSockets();
+
         // No server can be found: every try fails at its start, none waits.
         NNSetServerNames("", "");
         int waits = 0;
@@ -723,6 +729,7 @@ TEST(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCook
         EXPECT_EQ(waits, 0);
         EXPECT_EQ(handlers(), before);
         EXPECT_EQ(NNNegotiatorCount(), 0);
+        EXPECT_EQ(netHostOpenSockets(), openWithLobbys - 1);
         cHost::m_fcnNegotiationWait = nullptr;
     }
     NNSetServerNames(nullptr, nullptr);

@@ -321,6 +321,10 @@ int cHost::HostConnectionNegotiation(unsigned int attempts)
     if (!m_bNatNegotiation)
         return 1;
     m_bNegotiationVerified = 0;
+    // A negotiation still lingering under the match's cookie (the lobby's,
+    // a moment ago) would take every datagram of the new one, the first
+    // with a cookie getting them, and acknowledge its connect for it.
+    NNFreeNegotiateList();
     // A second negotiation keeps one handler, not two.
     cProtocol::RemoveProtocolMessageHandler(&m_protocolMessageHandler);
     cProtocol::RegisterProtocolMessageHandler(&m_protocolMessageHandler);
