@@ -32,6 +32,16 @@ bool hostName(const std::string& value)
     return true;
 }
 
+// Printable characters without blanks: a setting that goes into a command
+// line must not carry another.
+bool printableWord(const std::string& value)
+{
+    for (char c : value)
+        if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 127)
+            return false;
+    return true;
+}
+
 void apply(const std::string& path, int line, const std::string& key, const std::string& value)
 {
     std::string* hosts[] = {&gSettings.chat,    &gSettings.presence, &gSettings.search, &gSettings.stats,
@@ -77,6 +87,25 @@ void apply(const std::string& path, int line, const std::string& key, const std:
         if (value.empty() || *end || n < 1 || n > 0x7FFFFFFF)
             return complain(path, line, "not a cookie from 1 to 2147483647");
         gSettings.linkCookie = static_cast<int>(n);
+        return;
+    }
+    if (key == "chat_secure") {
+        if (value != "0" && value != "1")
+            return complain(path, line, "not 0 or 1");
+        gSettings.chatSecure = value == "1";
+        return;
+    }
+    if (key == "chat_nick") {
+        if (value.empty() || value.size() > 63 || !printableWord(value))
+            return complain(path, line, "not a nick of 1 to 63 characters without blanks");
+        gSettings.chatNick = value;
+        return;
+    }
+    if (key == "chat_channel") {
+        if (value.size() < 2 || value.size() > 256 || (value[0] != '#' && value[0] != '&') || !printableWord(value) ||
+            value.find(',') != std::string::npos)
+            return complain(path, line, "not a channel name (# or & and up to 255 more characters)");
+        gSettings.chatChannel = value;
         return;
     }
     if (key == "secret_key") {

@@ -20,6 +20,11 @@ struct netOnlineSettings {
     // When not 0 the link's peer is found through the NAT negotiation
     // servers under this cookie, the one both consoles name.
     int linkCookie = 0;
+    // The chat room: ciphered with the title's key unless chat_secure = 0;
+    // the nick and channel it joins.
+    bool chatSecure = true;
+    std::string chatNick = "player";
+    std::string chatChannel = "#lobby";
 };
 
 // Read on the first call (a missing file gives the defaults: no hosts, the

@@ -445,6 +445,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendGameOptionsPackages(files);
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
+    AppendLobbyPackages(files);
     AppendSchoolPackages(files);
     AppendMoviesPackages(files);
     AppendFranchisePackages(files);
@@ -502,6 +503,7 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendGameOptionsPackageTexts(keyAndText);
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
+    AppendLobbyPackageTexts(keyAndText);
     AppendSchoolPackageTexts(keyAndText);
     AppendMoviesPackageTexts(keyAndText);
     AppendFranchisePackageTexts(keyAndText);

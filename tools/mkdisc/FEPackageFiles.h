@@ -62,6 +62,9 @@ void ForwardMainMenuItems(FEPackageBuilder& b);
 void AppendOnlinePackages(std::vector<FEPackageFile>& files);
 void AppendOnlinePackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::Pose& first);
+// The chat room's package and texts (FEPackagesLobby.cpp).
+void AppendLobbyPackages(std::vector<FEPackageFile>& files);
+void AppendLobbyPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 // The movie screens' packages and texts, and the main menu's MOVIES entry
 // (FEPackagesMovies.cpp).
 void AppendMoviesPackages(std::vector<FEPackageFile>& files);

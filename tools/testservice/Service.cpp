@@ -1,6 +1,7 @@
 #include "tools/testservice/Service.h"
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 namespace testservice {
@@ -8,6 +9,24 @@ namespace testservice {
 bool Options::HasMode(const std::string& mode) const
 {
     return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+std::string SecretKey(const Options& options)
+{
+    if (!options.key.empty()) {
+        return options.key;
+    }
+    std::ifstream file(options.dir + "/secret_key");
+    std::string line;
+    if (file && std::getline(file, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            return line;
+        }
+    }
+    return "Qw7mZp";
 }
 
 bool RunService(const Options& options, const std::atomic<bool>& stop, const std::function<void()>& ready,
@@ -53,6 +72,8 @@ bool ParseArguments(int argc, char** argv, Options* options, std::string* error)
             options->dir = value;
         } else if (name == "--address") {
             options->address = value;
+        } else if (name == "--key") {
+            options->key = value;
         } else if (name == "--mode") {
             options->modes.push_back(value);
         } else {

@@ -20,6 +20,8 @@ struct Options {
     std::string address = "127.0.0.9";
     // Misbehaviours asked for with "--mode NAME" (a server says which it knows).
     std::vector<std::string> modes;
+    // The title's secret key when "--key K" gave one (see SecretKey).
+    std::string key;
 
     bool HasMode(const std::string& mode) const;
 };
@@ -34,6 +36,19 @@ public:
     virtual bool Start(const Options& options, std::string* error) = 0;
     virtual void Run(const std::atomic<bool>& stop) = 0;
 };
+
+// The title's secret key the servers share: "--key K", else the first line of
+// the file "secret_key" in the service's folder, else the title's own default.
+// Never logged or written anywhere.
+std::string SecretKey(const Options& options);
+
+// A misbehaviour a server knows, for the tool's usage; the list ends with a
+// null name.
+struct ModeInfo {
+    const char* name;
+    const char* meaning;
+};
+extern const ModeInfo kModes[];
 
 // Every server the service runs, in the order they start.
 std::vector<std::unique_ptr<Server>> MakeServers();
@@ -55,7 +70,7 @@ extern const Command kCommands[];
 bool RunService(const Options& options, const std::atomic<bool>& stop, const std::function<void()>& ready,
                 std::string* error);
 
-// Reads "--dir D", "--address A" and "--mode M" pairs, or a lone folder as the
+// Reads "--dir D", "--address A", "--key K" and "--mode M" pairs, or a lone folder as the
 // first argument; false with a message for anything else.
 bool ParseArguments(int argc, char** argv, Options* options, std::string* error);
 

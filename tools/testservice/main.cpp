@@ -1,5 +1,5 @@
 // testservice: the online service for consoles on this machine.
-//   testservice DIR [--address A] [--mode M]...   serve until interrupted
+//   testservice DIR [--address A] [--key K] [--mode M]...   serve until interrupted
 //   testservice --COMMAND ARG...                  see the usage lines
 // Prints "ready" once every server listens.
 #include <csignal>
@@ -14,9 +14,13 @@ void onSignal(int) { gStop.store(true); }
 
 void usage()
 {
-    std::fprintf(stderr, "usage: testservice DIR [--address A] [--mode M]...\n");
+    std::fprintf(stderr, "usage: testservice DIR [--address A] [--key K] [--mode M]...\n");
     for (const testservice::Command* c = testservice::kCommands; c->name != nullptr; ++c) {
         std::fprintf(stderr, "       testservice --%s %s\n", c->name, c->usage);
+    }
+    std::fprintf(stderr, "modes:\n");
+    for (const testservice::ModeInfo* m = testservice::kModes; m->name != nullptr; ++m) {
+        std::fprintf(stderr, "  %-24s %s\n", m->name, m->meaning);
     }
 }
 }  // namespace

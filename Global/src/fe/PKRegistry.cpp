@@ -16,6 +16,7 @@
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
 #include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlay/PKLinkMatch.h"
+#include "Global/src/fe/overlay/PKOnlineLobby.h"
 #include "Global/src/fe/overlay/PKSeasonHubs.h"
 #include "Global/src/fe/overlay/PKTradeDraft.h"
 #include "Global/src/fe/overlay/PKTitle.h"
@@ -199,7 +200,7 @@ const RegistryEntry kRegistry[] = {
     {"link_match.fng", "cPKLinkMatch", Make<cPKLinkMatch>},
     {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
     {"online_central.fng", "cPKOnlineCentral", MakeDefault},
-    {"online_lobby.fng", "cPKOnlineLobby", MakeDefault},
+    {"online_lobby.fng", "cPKOnlineLobby", Make<cPKOnlineLobby>},
     {"spn_online_create_game.fng", "cPKOnlineGameOptions", MakeDefault},
     {"news.fng", "cPKOnlineNews", MakeDefault},
     {"online_leaders.fng", "cPKOnlineLeaders", MakeDefault},

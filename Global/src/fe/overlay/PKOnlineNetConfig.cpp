@@ -22,6 +22,9 @@ const char* const kProblemObject = "netcfg_problem";
 // The database as the card holds it, for the player.
 const char* const kCardFile = "NETCONF/net.cfg";
 const char* const kLinkMatch = "link_match.fng";
+const char* const kChatRoom = "online_lobby.fng";
+const char* const kConnectedEntry[cPKOnlineNetConfig::CONNECTED_ENTRIES] = {"LINK MATCH", "CHAT ROOM"};
+const char* const kConnectedScreen[cPKOnlineNetConfig::CONNECTED_ENTRIES] = {kLinkMatch, kChatRoom};
 
 }  // namespace
 
@@ -72,10 +75,15 @@ void cPKOnlineNetConfig::Leave()
 
 void cPKOnlineNetConfig::ShowList()
 {
-    // Connected, the screen's one entry is the link to the other console.
+    // Connected, the screen's entries are the link to the other console and
+    // the chat room.
     if (cNetRuntime::m_uiState == cNetRuntime::kStateRunning) {
-        for (int line = 0; line < VISIBLE_LINES; ++line)
-            SetString(kLineObject[line], line == 0 ? "> LINK MATCH" : "");
+        for (unsigned int line = 0; line < VISIBLE_LINES; ++line) {
+            char text[32] = "";
+            if (line < CONNECTED_ENTRIES)
+                bSNPrintf(text, sizeof text, "%s%s", line == mConnectedEntry ? "> " : "  ", kConnectedEntry[line]);
+            SetString(kLineObject[line], text);
+        }
         return;
     }
     const unsigned int count = cDunmarNetInterface::m_uiNumConfigResults;
@@ -141,8 +149,11 @@ void cPKOnlineNetConfig::NotificationMessage(unsigned Message, FEObject*, unsign
         if (cDunmarNetInterface::ConnectToISP() != 1)
             SetString(kProblemObject, "the network cannot start with this configuration");
         ShowState();
+    } else if ((Message == UP || Message == DOWN) && cNetRuntime::m_uiState == cNetRuntime::kStateRunning) {
+        mConnectedEntry = (mConnectedEntry + (Message == UP ? CONNECTED_ENTRIES - 1 : 1)) % CONNECTED_ENTRIES;
+        ShowList();
     } else if (Message == ACCEPT && cNetRuntime::m_uiState == cNetRuntime::kStateRunning) {
-        screens::PushChild(*this, kLinkMatch);
+        screens::PushChild(*this, kConnectedScreen[mConnectedEntry]);
     } else if (Message == BACK) {
         Leave();
     }

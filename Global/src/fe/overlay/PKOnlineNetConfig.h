@@ -26,8 +26,11 @@ public:
     unsigned int mSelected;
     // A start-up was asked for on this screen.
     bool mbStarted;
-    // The list shows LINK MATCH, the connected screen's entry.
+    // The list shows the connected screen's entries: LINK MATCH, CHAT ROOM.
     bool mbListedLink = false;
+    // The connected entry picked (0 LINK MATCH, 1 CHAT ROOM).
+    unsigned int mConnectedEntry = 0;
+    static constexpr unsigned int CONNECTED_ENTRIES = 2;
 
 private:
     void ShowList();

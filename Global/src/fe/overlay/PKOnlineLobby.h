@@ -1,0 +1,49 @@
+// The chat room, reached as CHAT ROOM from the connected network
+// configuration screen: it connects to online.cfg's chat host (port 6667)
+// as chat_nick, ciphered with the title's key unless chat_secure = 0, joins
+// chat_channel and shows its lines and names. A line typed on a USB
+// keyboard goes out as one channel message, whatever it holds. Back leaves.
+#pragma once
+
+#include "Global/src/fe/Package.h"
+
+class cPKOnlineLobby : public cPackage {
+public:
+    static constexpr int VISIBLE_LINES = 8;
+    static constexpr int LINE_LENGTH = 160;
+    static constexpr int ENTRY_LENGTH = 200;
+    static constexpr int CHAT_PORT = 6667;
+    // Nick retries: the nick with 1, 2 ... 9 appended.
+    static constexpr int MAX_NICK_RETRIES = 9;
+
+    enum eStep { kConnecting, kJoining, kJoined, kFailed, kDisconnected };
+
+    explicit cPKOnlineLobby(const char* packageName);
+    ~cPKOnlineLobby() override;
+
+    void Service(float deltaTime) override;
+    void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
+
+    // One typed character ('\n' sends the line, '\b' takes one back).
+    static void TypeCharacter(void* screen, char c);
+    // Adds a line at the bottom of the room's view.
+    void AddLine(const char* text);
+
+    eStep mStep = kConnecting;
+    void* mChat = nullptr;
+    int mNickRetries = 0;
+    char mLines[VISIBLE_LINES][LINE_LENGTH] = {};
+    char mEntry[ENTRY_LENGTH + 1] = {};
+    char mStatus[LINE_LENGTH] = {};
+    bool mbWasPaced = false;
+
+private:
+    void Connect();
+    void ShowLines();
+    void ShowEntry();
+    void ShowNames();
+    void SetStatus(eStep step, const char* text);
+    void Close();
+
+    friend struct tLobbyCallbacks;
+};
