@@ -177,13 +177,21 @@ private:
         if ((init.portType == 2) != (server == 1))
             return;
         Registration& r = m_registrations[init.cookie];
-        // A console that took its connect and registers again negotiates
-        // afresh under the same cookie.
-        if (r.paired && r.sides[init.side].connectAcked)
-            r = Registration{};
         if (r.started == Clock::time_point{})
             r.started = Clock::now();
         Side& side = r.sides[init.side];
+        // A console past its connect that registers again negotiates afresh
+        // under the same cookie. The other side keeps what it registered (a
+        // lost acknowledgement may have kept it from being forgotten) and is
+        // connected again once the pair is whole.
+        if (r.paired && (side.connectAcked || side.connectsSent >= kConnectTries)) {
+            side = Side{};
+            r.paired = false;
+            r.started = Clock::now();
+            Side& other = r.sides[1 - init.side];
+            other.connectAcked = false;
+            other.connectsSent = 0;
+        }
         side.seen[init.portType] = true;
         side.from[init.portType] = from;
         side.gamePort = init.gamePort;

@@ -208,6 +208,33 @@ TEST_F(NatNegServerTest, RegistrationsAreAcknowledgedAndAPairIsToldWhereTheOther
     EXPECT_FALSE(b.negotiation.Within(700).empty());
 }
 
+TEST_F(NatNegServerTest, ARegistrationAgainAfterTheConnectIsANewNegotiationWhateverThePartnerAcknowledged)
+{
+    Serve();
+    Console a("127.0.2.17"), b("127.0.2.18");
+    auto connects = [](const Udp& socket, int ms) {
+        int n = 0;
+        for (const auto& d : socket.Within(ms))
+            n += d.size() == 20 && d[7] == 5;
+        return n;
+    };
+    a.Register(server1, server2, 900, 0);
+    b.Register(server1, server2, 900, 1);
+    EXPECT_GE(connects(a.negotiation, 300), 1);
+    EXPECT_GE(connects(b.negotiation, 300), 1);
+    // a acknowledges its connect; b's acknowledgement is lost, and b's
+    // negotiation socket is gone by the time both negotiate again.
+    a.negotiation.Send(At(server1, testservice::kNatNegPort), Init(900, 0, 0, false, 6));
+    a.game.Within(50);
+    // b is first to negotiate again, a after it.
+    Console a2("127.0.2.17"), b2("127.0.2.18");
+    b2.Register(server1, server2, 900, 1);
+    b2.game.Within(50);
+    a2.Register(server1, server2, 900, 0);
+    EXPECT_GE(connects(a2.negotiation, 400), 1);
+    EXPECT_GE(connects(b2.negotiation, 400), 1);
+}
+
 TEST_F(NatNegServerTest, ARelaysFacesAreAnnouncedAndModesMisbehave)
 {
     std::ofstream(dir / "natneg.cfg") << "# the relay between the consoles\nface 127.0.2.13 127.0.2.15\n";
