@@ -81,6 +81,14 @@ void apply(const std::string& path, int line, const std::string& key, const std:
         gSettings.linkPeer = value;
         return;
     }
+    if (key == "link_cookie") {
+        char* end = nullptr;
+        long n = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end || n < 1 || n > 0x7FFFFFFF)
+            return complain(path, line, "not a cookie from 1 to 2147483647");
+        gSettings.linkCookie = static_cast<int>(n);
+        return;
+    }
     if (key == "chat_secure") {
         if (value != "0" && value != "1")
             return complain(path, line, "not 0 or 1");

@@ -17,6 +17,9 @@ struct netOnlineSettings {
     std::string secretKey = "Qw7mZp";
     // The other console of a match linked by hand (a dotted address).
     std::string linkPeer;
+    // When not 0 the link's peer is found through the NAT negotiation
+    // servers under this cookie, the one both consoles name.
+    int linkCookie = 0;
     // The chat room: ciphered with the title's key unless chat_secure = 0;
     // the nick and channel it joins.
     bool chatSecure = true;

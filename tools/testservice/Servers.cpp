@@ -1,5 +1,7 @@
 // The servers of the service, one line each, and the tool's other commands.
 #include "tools/testservice/ChatServer.h"
+#include "tools/testservice/ConsoleFolder.h"
+#include "tools/testservice/NatNegServer.h"
 #include "tools/testservice/Service.h"
 
 namespace testservice {
@@ -7,11 +9,13 @@ namespace testservice {
 std::vector<std::unique_ptr<Server>> MakeServers()
 {
     std::vector<std::unique_ptr<Server>> servers;
+    servers.push_back(MakeNatNegServer());
     servers.push_back(std::make_unique<ChatServer>());
     return servers;
 }
 
 const Command kCommands[] = {
+    {"console", 2, "USERDIR ADDRESS    ready USERDIR for a console at ADDRESS against the service", ConsoleCommand},
     {nullptr, 0, nullptr, nullptr},
 };
 
@@ -27,6 +31,8 @@ const ModeInfo kModes[] = {
     {"chat-unknown-cookies", "chat: key and names replies for requests never made"},
     {"chat-silent", "chat: connections taken, nothing ever answered"},
     {"chat-unfinished", "chat: requests answered without their last line (JOIN, NAMES, LIST, keys)"},
+    {"natneg-silent", "natneg: registrations never acknowledged, nobody connected"},
+    {"natneg-refuse", "natneg: every pair told its registration timed out"},
     {nullptr, nullptr},
 };
 

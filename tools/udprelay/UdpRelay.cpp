@@ -98,6 +98,8 @@ bool ParseArguments(int argc, char** argv, Settings* s, std::string* error)
             ok = parseDouble(value, &s->reorder);
         else if (name == "--jitter-ms")
             ok = parseUnsigned(value, 10000, &number) && ((s->jitterMs = static_cast<unsigned int>(number)), true);
+        else if (name == "--translator")
+            ok = parseUnsigned(value, 1, &number) && ((s->translator = number == 1), true);
         else if (name == "--seed")
             ok = parseUnsigned(value, 0xFFFFFFFFul, &number) && ((s->seed = static_cast<uint32_t>(number)), true);
         else {
@@ -132,6 +134,8 @@ bool Run(const Settings& s, const std::atomic<bool>& stop, Counts* counts, std::
     sockaddr_in consoles[2];
     address(s.consoleA, s.port, &consoles[0]);
     address(s.consoleB, s.port, &consoles[1]);
+    // A translator knows a console's port only once the console has sent.
+    bool mapped[2] = {!s.translator, !s.translator};
     std::mt19937 random(s.seed);
     std::uniform_real_distribution<double> share(0.0, 1.0);
     using Clock = std::chrono::steady_clock;
@@ -149,7 +153,14 @@ bool Run(const Settings& s, const std::atomic<bool>& stop, Counts* counts, std::
             ssize_t got = recvfrom(faces[face], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
             if (got < 0)
                 continue;
+            // Only the console behind this face is let through.
+            if (s.translator && from.sin_addr.s_addr != consoles[face].sin_addr.s_addr)
+                continue;
             ++local.received;
+            if (s.translator) {
+                consoles[face].sin_port = from.sin_port;
+                mapped[face] = true;
+            }
             if (share(random) < s.loss) {
                 ++local.lost;
                 continue;
@@ -172,10 +183,14 @@ bool Run(const Settings& s, const std::atomic<bool>& stop, Counts* counts, std::
         const Clock::time_point now = Clock::now();
         while (!waiting.empty() && waiting.begin()->first <= now) {
             const Pending& p = waiting.begin()->second;
-            // A datagram from console A came in by face A and leaves by face B.
-            sendto(faces[p.fromFace], p.bytes.data(), p.bytes.size(), 0,
-                   reinterpret_cast<const sockaddr*>(&consoles[p.fromFace]), sizeof consoles[0]);
-            ++local.forwarded;
+            if (!mapped[p.fromFace]) {
+                ++local.unmapped;
+            } else {
+                // A datagram from console A came in by face A and leaves by face B.
+                sendto(faces[p.fromFace], p.bytes.data(), p.bytes.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&consoles[p.fromFace]), sizeof consoles[0]);
+                ++local.forwarded;
+            }
             waiting.erase(waiting.begin());
         }
     }

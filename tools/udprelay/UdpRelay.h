@@ -20,6 +20,10 @@ struct Settings {
     // Every datagram waits a random time up to this, milliseconds.
     unsigned int jitterMs = 0;
     uint32_t seed = 1;
+    // As a translating router does: each console is sent to at the port it
+    // last sent from (its datagrams may come from any port), and nothing
+    // reaches a console before it has sent something itself.
+    bool translator = false;
 };
 
 // Reads "--name value" pairs; false with a message for a bad one.
@@ -27,6 +31,8 @@ bool ParseArguments(int argc, char** argv, Settings* settings, std::string* erro
 
 struct Counts {
     uint64_t received = 0, forwarded = 0, lost = 0, duplicated = 0, truncated = 0;
+    // Translator: dropped for want of the console's port.
+    uint64_t unmapped = 0;
 };
 
 // Runs until `stop` is set; false when a face could not be bound.

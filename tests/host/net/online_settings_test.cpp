@@ -77,6 +77,20 @@ TEST_F(OnlineSettingsTest, AnEmptyKeyKeepsTheDefaultAndSaysSoWithoutTheKey)
     EXPECT_EQ(netHostOnlineSettings().secretKey, "Qw7mZp");
 }
 
+TEST_F(OnlineSettingsTest, TheLinksCookieIsAPositiveNumberOrNothing)
+{
+    const struct {
+        const char* value;
+        int cookie;
+    } cases[] = {{"1", 1}, {"2147483647", 2147483647}, {"0", 0}, {"-5", 0}, {"2147483648", 0}, {"12ab", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Write(std::string("link_cookie = ") + c.value + "\n");
+        eeSetWarningsQuiet(true);
+        EXPECT_EQ(netHostOnlineSettings().linkCookie, c.cookie);
+    }
+}
+
 TEST_F(OnlineSettingsTest, TheChatRoomsSettingsAndTheirDefaults)
 {
     {

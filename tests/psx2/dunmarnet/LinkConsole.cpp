@@ -18,6 +18,7 @@
 #include "host/net/NetHost.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/EventQue.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/PlatformTime.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
@@ -25,6 +26,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 
@@ -170,6 +172,20 @@ void RunConsole(const ConsoleSettings& settings)
         cSession::JoinSession(&peer);
     }
     cNetPadManager::m_fcnRecordHook = adjustRecord;
+    if (settings.natnegCookie != 0) {
+        // As the lobby leaves it: the peer host is reached through the
+        // service, under the match's cookie.
+        NNSetServerNames(settings.natneg1.c_str(), settings.natneg2.c_str());
+        cLobby::m_connectionCookie = settings.natnegCookie;
+        cHost::m_fcnNegotiationWait = [] { usleep(1000); };
+        cHost* host = cSession::GetPeerHost();
+        if (!host)
+            _exit(13);
+        host->m_bNatNegotiation = 1;
+        if (host->HostConnectionNegotiation(10) != 1)
+            _exit(14);
+        std::fprintf(log, "negotiated %s\n", host->m_url.GetURL());
+    }
 
     const auto start = std::chrono::steady_clock::now();
     auto elapsedMs = [&]() {
@@ -278,6 +294,8 @@ bool ReadLog(const std::string& path, ConsoleLog* out)
             std::string event;
             words >> event;
             out->events.push_back(event);
+        } else if (kind == "negotiated") {
+            words >> out->negotiated;
         } else if (kind == "end") {
             std::string word;
             words >> out->end >> word >> out->desyncs;

@@ -22,6 +22,10 @@ struct ConsoleSettings {
     unsigned int maxErrorMs = 10000;
     unsigned int framePauseUs = 0;
     unsigned int deadlineMs = 60000;
+    // The peer's address is negotiated through the service's two servers
+    // under this cookie (0: the peer is where `peer` says).
+    int natnegCookie = 0;
+    std::string natneg1, natneg2;
 };
 
 // The input a console's pad k has on its push n (console-pad buttons).
@@ -49,6 +53,7 @@ struct ConsoleLog {
     std::vector<std::string> events;  // "desync", "lost"
     std::string end;                  // cNetPadManager's end name
     unsigned int desyncs = 0;
+    std::string negotiated;  // the peer's URL the negotiation gave
 };
 bool ReadLog(const std::string& path, ConsoleLog* log);
 

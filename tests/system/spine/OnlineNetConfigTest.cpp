@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/common/ProgramRunner.h"
+#include "tools/testservice/ConsoleFolder.h"
 
 namespace {
 
@@ -39,12 +40,8 @@ protected:
     std::string User(const std::string& name, const char* address)
     {
         fs::path user = folder / name;
-        fs::create_directories(user / "memcards" / "port0-slot0");
-        if (address) {
-            fs::create_directories(user / "memcards" / "port0-slot0" / "NETCONF");
-            std::ofstream(user / "memcards" / "port0-slot0" / "NETCONF" / "net.cfg")
-                << "[Home LAN]\nconnection = Home\nkind = ethernet\naddress = " << address << "\ndefault = yes\n";
-        }
+        std::string error;
+        EXPECT_TRUE(testservice::WriteNetworkCard(user.string(), address ? address : "", &error)) << error;
         return user.string();
     }
     RunResult Run(const std::string& user, const std::string& picture)

@@ -1,13 +1,18 @@
 #include "Global/src/fe/overlay/PKLinkMatch.h"
 
+#include <cstring>
+
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 #include "host/net/OnlineSettings.h"
+#include "host/net/eenet.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 
@@ -15,6 +20,36 @@ namespace {
 const char* const kChooseTeams = "choose_teams.fng";
 const char* const kLines[2] = {"link_line1", "link_line2"};
 const char* const kEntries[2] = {"INVITE", "ACCEPT"};
+
+// Negotiation datagrams reaching the game socket while the screen asks. A
+// handler of the screen's own: handlers are removed by their function, and
+// the peer host registers cHost's for its renegotiation.
+void linkProcessMessage(cTransport* transport, cMessage* message, cHostURL* from)
+{
+    cHost::HostProcessMessage(transport, message, from);
+}
+
+cProtocolMessageHandlerInfo negotiationHandler()
+{
+    cProtocolMessageHandlerInfo info;
+    info.fcnMessageHandler = linkProcessMessage;
+    std::memcpy(info.byMagicCookieData, NNMagicData, NATNEG_MAGIC_LEN);
+    info.byMagicCookieDataLen = NATNEG_MAGIC_LEN;
+    return info;
+}
+
+void negotiationCompleted(NegotiateResult result, int, sceEENetSockaddrIn* remote, void* userdata)
+{
+    cPKLinkMatch* screen = static_cast<cPKLinkMatch*>(userdata);
+    if (result != nr_success || !remote) {
+        screen->mNegotiation = -1;
+        return;
+    }
+    bSNPrintf(screen->mNegotiatedAddress, sizeof screen->mNegotiatedAddress, "%s",
+              sceEENetInetNtoa(remote->sin_addr));
+    screen->mNegotiatedPort = sceEENetNtohs(remote->sin_port);
+    screen->mNegotiation = 1;
+}
 }  // namespace
 
 cPKLinkMatch::cPKLinkMatch(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mSelected(0), mStep(kChoosing)
@@ -23,7 +58,10 @@ cPKLinkMatch::cPKLinkMatch(const char* packageName) : cPackage(packageName, 0xFF
     SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     const std::string& peer = netHostOnlineSettings().linkPeer;
-    SetString("link_peer", peer.empty() ? "none: online.cfg names no link_peer" : peer.c_str());
+    if (netHostOnlineSettings().linkCookie != 0)
+        SetString("link_peer", "found through the service");
+    else
+        SetString("link_peer", peer.empty() ? "none: online.cfg names no link_peer" : peer.c_str());
     Show();
 }
 
@@ -31,8 +69,9 @@ cPKLinkMatch::~cPKLinkMatch()
 {
     // The linked match's team choice runs above this screen; anything
     // short of that is ended here.
-    if (mStep == kWaiting)
+    if (mStep == kWaiting || mStep == kNegotiating)
         Cancel();
+    RemoveNegotiationHandler();
 }
 
 void cPKLinkMatch::Show()
@@ -49,31 +88,83 @@ void cPKLinkMatch::Show()
     case kStarting: status = "starting the match"; break;
     case kLinked: status = "LINKED"; break;
     case kFailed: status = "the link could not be made"; break;
+    case kNegotiating: status = "asking the service where the other console is"; break;
     }
     SetString("link_status", status);
 }
 
 void cPKLinkMatch::Begin()
 {
-    const std::string& peerAddress = netHostOnlineSettings().linkPeer;
-    if (peerAddress.empty() || !cSession::m_pInstance) {
+    const netOnlineSettings& settings = netHostOnlineSettings();
+    if (settings.linkCookie != 0) {
+        // As the lobby does: the inviter is side 0, the accepting console
+        // side 1, both on the game socket.
+        cProtocolMessageHandlerInfo handler = negotiationHandler();
+        mNegotiation = 0;
+        if (!mNegotiationHandler && cProtocol::m_pTransport)
+            mNegotiationHandler = cProtocol::RegisterProtocolMessageHandler(&handler) == 1;
+        bool started = cSession::m_pInstance && mNegotiationHandler;
+        if (started) {
+            cLobby::m_connectionCookie = settings.linkCookie;
+            started = NNBeginNegotiationWithSocket(cProtocol::m_pTransport->GetSocket(), settings.linkCookie,
+                                                   mSelected == 0 ? 0 : 1, nullptr, negotiationCompleted,
+                                                   this) == ne_noerror;
+        }
+        if (!started)
+            RemoveNegotiationHandler();
+        mStep = started ? kNegotiating : kFailed;
+        Show();
+        return;
+    }
+    if (settings.linkPeer.empty()) {
+        mStep = kFailed;
+        Show();
+        return;
+    }
+    OpenSession(settings.linkPeer.c_str(), cDunmarNetInterface::WELL_KNOWN_PORT, false);
+}
+
+void cPKLinkMatch::OpenSession(const char* peerAddress, unsigned short port, bool negotiated)
+{
+    if (!cSession::m_pInstance) {
         mStep = kFailed;
         Show();
         return;
     }
     cHostURL peer;
-    cTransport::GetURLFromAddress(peerAddress.c_str(), cDunmarNetInterface::WELL_KNOWN_PORT, &peer);
+    cTransport::GetURLFromAddress(peerAddress, port, &peer);
     bool ok;
     if (mSelected == 0)
         ok = cSession::CreateSession("LobbySession", "") == 1 && cSession::AddHost(peer) == 1;
     else
         ok = cSession::JoinSession(&peer) == 1;
+    // The connection is negotiated again once the match has loaded.
+    if (ok && negotiated && cSession::GetPeerHost())
+        cSession::GetPeerHost()->m_bNatNegotiation = 1;
     mStep = ok ? kWaiting : kFailed;
     Show();
 }
 
+void cPKLinkMatch::EndNegotiation()
+{
+    NNFreeNegotiateList();
+    RemoveNegotiationHandler();
+}
+
+void cPKLinkMatch::RemoveNegotiationHandler()
+{
+    if (!mNegotiationHandler)
+        return;
+    cProtocolMessageHandlerInfo handler = negotiationHandler();
+    cProtocol::RemoveProtocolMessageHandler(&handler);
+    mNegotiationHandler = false;
+}
+
 void cPKLinkMatch::Cancel()
 {
+    if (mStep == kNegotiating)
+        NNFreeNegotiateList();
+    RemoveNegotiationHandler();
     if (cNetPadManager::m_bConnected)
         cNetPadManager::Shutdown();
     else if (cSessionCtrlInterface* control = cSessionCtrlInterface::m_pInstance)
@@ -84,7 +175,18 @@ void cPKLinkMatch::Cancel()
 void cPKLinkMatch::Service(float deltaTime)
 {
     cPackage::Service(deltaTime);
-    if (mStep == kWaiting) {
+    if (mStep == kNegotiating) {
+        NNThink();
+        if (mNegotiation == 1) {
+            // The negotiation lingers to answer the peer's pings; the
+            // session's host thinks for it from here on.
+            OpenSession(mNegotiatedAddress, mNegotiatedPort, true);
+        } else if (mNegotiation == -1) {
+            EndNegotiation();
+            mStep = kFailed;
+            Show();
+        }
+    } else if (mStep == kWaiting) {
         cHost* peer = cSession::GetPeerHost();
         if (peer && peer->IsConnected()) {
             cDunmarNetInterface::StartMatch();

@@ -3,15 +3,17 @@
 // and invites the peer named by online.cfg's link_peer; ACCEPT joins the
 // peer's session as its slave (the match's host). Once the peer console is
 // connected the match starts, and when the pad exchange runs the team
-// choice follows on network pads. Presses are ignored while it waits; back
-// cancels.
+// choice follows on network pads. With online.cfg's link_cookie the peer's
+// address is first asked of the service's NAT negotiation servers, as the
+// lobby does, and the connection is negotiated again when the match has
+// loaded. Presses are ignored while it waits; back cancels.
 #pragma once
 
 #include "Global/src/fe/Package.h"
 
 class cPKLinkMatch : public cPackage {
 public:
-    enum eStep { kChoosing, kWaiting, kStarting, kLinked, kFailed };
+    enum eStep { kChoosing, kWaiting, kStarting, kLinked, kFailed, kNegotiating };
 
     explicit cPKLinkMatch(const char* packageName);
     ~cPKLinkMatch() override;
@@ -22,9 +24,17 @@ public:
     // 0 INVITE, 1 ACCEPT.
     int mSelected;
     eStep mStep;
+    // The negotiation's end: 0 under way, 1 the peer found, -1 failed.
+    int mNegotiation = 0;
+    char mNegotiatedAddress[16] = {};
+    unsigned short mNegotiatedPort = 0;
+    bool mNegotiationHandler = false;
 
 private:
     void Begin();
+    void OpenSession(const char* peerAddress, unsigned short port, bool negotiated);
+    void EndNegotiation();
+    void RemoveNegotiationHandler();
     void Cancel();
     void Show();
 };

@@ -42,12 +42,20 @@ public:
     int InitiateDirectConnection(bool unused);
     int DoWork();
     bool IsConnected() const { return m_state == kStateParticipating; }
-    // Without a negotiation asked for, 1 at once; the negotiation itself
-    // belongs to the online service's client.
+    // Without a negotiation asked for, 1 at once. Otherwise blocks, pumping
+    // the transport and the negotiation, until the peer is reached through
+    // the online service (1, the host's URL is then the negotiated address)
+    // or `attempts` + 1 tries failed (-85).
     int HostConnectionNegotiation(unsigned int attempts);
+
+    // The protocol handler of negotiation datagrams on the game socket: the
+    // whole datagram, magic and all, to the negotiation.
+    static void HostProcessMessage(cTransport* transport, cMessage* message, cHostURL* from);
 
     // Runs in the constructor after the defaults: the application's sizes.
     static void (*m_fcnConfigurationMethod)(cHost*);
+    // The negotiation's wait between turns: the next vertical blank.
+    static void (*m_fcnNegotiationWait)();
 
     _eState m_state = kStateUnknown;
     cHostURL m_url;
@@ -84,4 +92,5 @@ public:
     cBuffer* m_pMessageBufferMemory = nullptr;
     cMessage* m_pHeartBeatMessage = nullptr;
     int m_connectionCookie = 0;
+    cProtocolMessageHandlerInfo m_protocolMessageHandler;
 };

@@ -4,12 +4,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/net/eenet.h"
+#include "psx2/dadi/inc/DadiDevice.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntimeResults.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/PlatformTime.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 
 void (*cHost::m_fcnConfigurationMethod)(cHost*) = nullptr;
+void (*cHost::m_fcnNegotiationWait)() = MyVSync;
 
 namespace {
 
@@ -21,10 +26,37 @@ void put32(unsigned char* at, unsigned int value)
         at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// The negotiation's progress means nothing to the host; only its end does.
+void HostNegotiateProgressCallback(NegotiateState, void*) {}
+
+void HostNegotiateCompletedCallback(NegotiateResult result, int, sceEENetSockaddrIn* remote, void* userdata)
+{
+    cHost* host = static_cast<cHost*>(userdata);
+    if (!host)
+        return;
+    if (result != nr_success || !remote) {
+        host->m_negotiationResult = NETRUNTIME_NEGOTIATION_FAILED;
+        return;
+    }
+    cTransport::GetURLFromAddress(sceEENetInetNtoa(remote->sin_addr), sceEENetNtohs(remote->sin_port), &host->m_url);
+    host->m_negotiationResult = 1;
+}
+
 }  // namespace
+
+void cHost::HostProcessMessage(cTransport* transport, cMessage* message, cHostURL*)
+{
+    if (!transport || !message || !message->GetBuffer())
+        return;
+    NNProcessData(reinterpret_cast<char*>(message->GetBuffer()->GetData()),
+                  static_cast<int>(message->GetContentSize()), transport->m_pFromSockAddr);
+}
 
 cHost::cHost()
 {
+    m_protocolMessageHandler.fcnMessageHandler = HostProcessMessage;
+    std::memcpy(m_protocolMessageHandler.byMagicCookieData, NNMagicData, NATNEG_MAGIC_LEN);
+    m_protocolMessageHandler.byMagicCookieDataLen = NATNEG_MAGIC_LEN;
     m_uiMessageBundleRecordsBufferSize = 4 * m_uiMaxMessageBundleSize;
     if (m_fcnConfigurationMethod)
         m_fcnConfigurationMethod(this);
@@ -45,7 +77,9 @@ cHost::~cHost()
     delete m_pHeartBeatMessage;
     delete m_pMessageBufferMemory;
     cMemoryManager::Release(m_pMessageBundleRecordsBuffer);
+    NNFreeNegotiateList();
     Cleanup();
+    cProtocol::RemoveProtocolMessageHandler(&m_protocolMessageHandler);
 }
 
 int cHost::Initialize()
@@ -274,6 +308,7 @@ int cHost::InitiateDirectConnection(bool)
 
 int cHost::DoWork()
 {
+    NNThink();
     if (m_bDirectConnectionInProgress && cSession::m_state == cSession::kStateRunning) {
         m_state = kStateParticipating;
         m_bDirectConnectionInProgress = 0;
@@ -281,10 +316,44 @@ int cHost::DoWork()
     return 1;
 }
 
-int cHost::HostConnectionNegotiation(unsigned int)
+int cHost::HostConnectionNegotiation(unsigned int attempts)
 {
     if (!m_bNatNegotiation)
         return 1;
-    m_negotiationResult = NETRUNTIME_NEGOTIATION_FAILED;
+    m_bNegotiationVerified = 0;
+    // A negotiation still lingering under the match's cookie (the lobby's,
+    // a moment ago) would take every datagram of the new one, the first
+    // with a cookie getting them, and acknowledge its connect for it.
+    NNFreeNegotiateList();
+    // A second negotiation keeps one handler, not two.
+    cProtocol::RemoveProtocolMessageHandler(&m_protocolMessageHandler);
+    cProtocol::RegisterProtocolMessageHandler(&m_protocolMessageHandler);
+    m_connectionCookie = 0;
+    const int clientIndex = cSession::m_role == cSession::kRoleMaster ? 0 : 1;
+    for (unsigned int attempt = 0; attempt <= attempts; ++attempt) {
+        // Each try under a cookie of its own, so a late datagram of the
+        // previous one cannot count.
+        m_connectionCookie = attempt == 0 ? cLobby::m_connectionCookie
+                                          : static_cast<int>(static_cast<unsigned int>(m_connectionCookie) * 4u);
+        m_negotiationResult = 2;
+        const int socket = cProtocol::m_pTransport ? cProtocol::m_pTransport->GetSocket() : -1;
+        // A start that fails (no server address, no socket) ends the try at
+        // once: nothing would ever answer it.
+        if (NNBeginNegotiationWithSocket(socket, m_connectionCookie, clientIndex, HostNegotiateProgressCallback,
+                                         HostNegotiateCompletedCallback, this) != ne_noerror)
+            m_negotiationResult = NETRUNTIME_NEGOTIATION_FAILED;
+        while (m_negotiationResult == 2) {
+            cProtocol::DoWork();
+            NNThink();
+            if (m_negotiationResult == 1) {
+                m_bNegotiationVerified = 1;
+                return 1;
+            }
+            if (m_negotiationResult == 2 && m_fcnNegotiationWait)
+                m_fcnNegotiationWait();
+        }
+        NNFreeNegotiateList();
+    }
+    cProtocol::RemoveProtocolMessageHandler(&m_protocolMessageHandler);
     return NETRUNTIME_NEGOTIATION_FAILED;
 }

@@ -1,0 +1,128 @@
+// Two consoles that cannot name each other: a relay translating their
+// addresses stands between them, and the service's negotiation servers tell
+// each where the other is (the relay's face it sends to). Once negotiated,
+// both consume the same frames for thousands of frames.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/psx2/dunmarnet/LinkConsole.h"
+#include "tools/testservice/NatNegServer.h"
+#include "tools/testservice/Service.h"
+#include "tools/udprelay/UdpRelay.h"
+
+namespace {
+
+using namespace linktest;
+namespace fs = std::filesystem;
+
+const char kNet[] = "127.0.2.";
+
+std::string At(int host) { return kNet + std::to_string(host); }
+
+bool samePad(const tNetworkInput& a, const tNetworkInput& b)
+{
+    return a.nButtons == b.nButtons && a.nAnalog1X == b.nAnalog1X && a.nAnalog1Y == b.nAnalog1Y &&
+           a.nAnalog2X == b.nAnalog2X && a.nAnalog2Y == b.nAnalog2Y;
+}
+
+TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
+{
+    const fs::path dir = fs::temp_directory_path() / ("krexpro_natneglink_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Each console is told of the face it sends to.
+    std::ofstream(dir / "natneg.cfg") << "face " << At(101) << " " << At(103) << "\nface " << At(102) << " "
+                                      << At(104) << "\n";
+    testservice::Options options;
+    options.dir = dir.string();
+    options.address = At(109);
+    std::atomic<bool> stopService{false}, ready{false}, served{true};
+    std::thread service([&] {
+        std::string error;
+        served = testservice::RunService(options, stopService, [&] { ready.store(true); }, &error);
+        ready.store(true);
+    });
+    while (!ready.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(served.load());
+
+    udprelay::Settings relay;
+    relay.faceA = At(103);
+    relay.faceB = At(104);
+    relay.consoleA = At(101);
+    relay.consoleB = At(102);
+    relay.translator = true;
+    relay.loss = 0.05;
+    relay.duplicate = 0.05;
+    relay.jitterMs = 2;
+    relay.seed = 108;
+    std::atomic<bool> stopRelay{false};
+    udprelay::Counts counts;
+    std::string relayError;
+    bool relayOk = true;
+    std::thread relayThread([&] { relayOk = udprelay::Run(relay, stopRelay, &counts, &relayError); });
+
+    const unsigned int frames = 3000;
+    ConsoleSettings master;
+    master.address = At(101);
+    // Nobody is there: the negotiation names the peer.
+    master.peer = At(199);
+    master.role = 1;
+    master.frames = frames;
+    master.natnegCookie = 0x2C0FFEE;
+    master.natneg1 = At(109);
+    master.natneg2 = testservice::NextAddress(At(109));
+    master.log = (dir / "master.log").string();
+    ConsoleSettings slave = master;
+    slave.address = At(102);
+    slave.role = 2;
+    slave.log = (dir / "slave.log").string();
+
+    const int m = Spawn(master);
+    const int s = Spawn(slave);
+    ASSERT_GT(m, 0);
+    ASSERT_GT(s, 0);
+    const int slaveExit = Reap(s, 90000);
+    const int masterExit = Reap(m, 90000);
+    stopRelay.store(true);
+    relayThread.join();
+    stopService.store(true);
+    service.join();
+
+    ConsoleLog a, b;
+    ASSERT_TRUE(ReadLog(master.log, &a));
+    ASSERT_TRUE(ReadLog(slave.log, &b));
+    fs::remove_all(dir);
+    EXPECT_EQ(masterExit, 0);
+    EXPECT_EQ(slaveExit, 0);
+    EXPECT_TRUE(relayOk) << relayError;
+    // Each reached the other by its own face of the relay, game port and all.
+    EXPECT_EQ(a.negotiated, "netruntime://" + At(103) + ":3658");
+    EXPECT_EQ(b.negotiated, "netruntime://" + At(104) + ":3658");
+    ASSERT_EQ(a.frames.size(), frames);
+    ASSERT_EQ(b.frames.size(), frames);
+    int differing = 0;
+    for (unsigned int i = 0; i < frames; ++i) {
+        bool same = a.frames[i].seed == b.frames[i].seed && a.frames[i].frameTime == b.frames[i].frameTime;
+        for (int g = 0; g < 8; ++g) {
+            same = same && samePad(a.frames[i].pads[g], b.frames[i].pads[g]);
+            if (!samePad(a.frames[i].pads[g], Encoded(Script(g < 4 ? 1 : 2, i, g % 4))) && differing < 5)
+                ADD_FAILURE() << "frame " << i + 1 << " pad " << g << " is not what its console's script gave";
+        }
+        if (!same && ++differing <= 5)
+            ADD_FAILURE() << "the consoles differ on frame " << i + 1;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(a.end, "game-over");
+    EXPECT_EQ(b.end, "game-over");
+    EXPECT_EQ(a.desyncs + b.desyncs, 0u);
+    EXPECT_GT(counts.forwarded, frames);
+}
+
+}  // namespace
