@@ -18,8 +18,9 @@ GPResult outOfMemory(GPConnection* connection)
     return GP_MEMORY_ERROR;
 }
 
-// Cuts every complete message out of the socket buffer and hands it on.
-GPResult handleMessages(GPConnection* connection)
+}  // namespace
+
+GPResult gpiHandleServerMessages(GPConnection* connection)
 {
     GPIClient* client = gpiClient(connection);
     while (client->socketBuffer.buffer) {
@@ -65,8 +66,6 @@ GPResult handleMessages(GPConnection* connection)
     }
     return GP_NO_ERROR;
 }
-
-}  // namespace
 
 int64_t (*gpiClockSeconds)() = realClockSeconds;
 
@@ -176,7 +175,7 @@ GPResult gpiProcessConnectionManager(GPConnection* connection)
         }
         if (result != GP_NO_ERROR)
             return result;
-        result = handleMessages(connection);
+        result = gpiHandleServerMessages(connection);
         if (result != GP_NO_ERROR)
             return result;
         // A server that sends a megabyte without ending a message is not

@@ -255,6 +255,8 @@ void gpiDestroy(GPConnection* connection);
 GPResult gpiReset(GPConnection* connection);
 GPResult gpiProcess(GPConnection* connection, int blockingOperationID);
 GPResult gpiProcessConnectionManager(GPConnection* connection);
+// Cuts every complete message out of the socket buffer and hands it on.
+GPResult gpiHandleServerMessages(GPConnection* connection);
 GPResult gpiSetStatus(GPConnection* connection, GPEnum status, const char* statusString, const char* locationString);
 // Overwrites a secret so that it does not linger in freed memory.
 void gpiWipe(void* data, size_t length);
@@ -377,6 +379,9 @@ GPResult gpiStartProfileSearch(GPConnection* connection, GPIOperation_s* operati
 GPResult gpiProcessSearches(GPConnection* connection);
 GPResult gpiProcessSearch(GPConnection* connection, GPIOperation_s* operation);
 void gpiFreeSearch(GPISearchRequest* search);
+// Reads a search reply's matches (freed with gpiFree) and whether more wait.
+GPResult gpiParseSearchReply(GPConnection* connection, const char* input, GPSearchMatch** matches, int* count,
+                             GPEnum* more);
 
 // ---- gpiConnect ----
 GPResult gpiConnect(GPConnection* connection, const char nick[], const char email[], const char password[],

@@ -183,6 +183,77 @@ GPResult gpiProfileSearch(GPConnection* connection, const char nick[], const cha
     return GP_NO_ERROR;
 }
 
+GPResult gpiParseSearchReply(GPConnection* connection, const char* input, GPSearchMatch** matchesOut, int* countOut,
+                             GPEnum* moreOut)
+{
+    *matchesOut = nullptr;
+    *countOut = 0;
+    *moreOut = GP_DONE;
+    GPSearchMatch* matches = nullptr;
+    int count = 0, capacity = 0;
+    GPEnum more = GP_DONE;
+    GPResult result;
+    int index = 0;
+    char key[512], value[512];
+    bool done = false;
+    GPSearchMatch* current = nullptr;
+    while (input[index]) {
+        result = gpiReadKeyAndValue(connection, input, &index, key, value);
+        if (result != GP_NO_ERROR) {
+            gpiFree(matches);
+            return result;
+        }
+        if (std::strcmp(key, "bsr") == 0) {
+            if (count == capacity) {
+                int grown = capacity + 16;
+                GPSearchMatch* list =
+                    static_cast<GPSearchMatch*>(gpiRealloc(matches, sizeof(GPSearchMatch) * static_cast<size_t>(grown)));
+                if (!list) {
+                    gpiFree(matches);
+                    gpiSetError(connection, GP_GENERAL, "Out of memory.");
+                    return GP_MEMORY_ERROR;
+                }
+                matches = list;
+                capacity = grown;
+            }
+            current = &matches[count++];
+            std::memset(current, 0, sizeof *current);
+            current->profile = std::atoi(value);
+        } else if (std::strcmp(key, "bsrdone") == 0) {
+            done = true;
+            if (input[index]) {
+                result = gpiReadKeyAndValue(connection, input, &index, key, value);
+                if (result != GP_NO_ERROR) {
+                    gpiFree(matches);
+                    return result;
+                }
+                if (std::strcmp(key, "more") == 0 && std::strcmp(value, "0") != 0)
+                    more = GP_MORE;
+            }
+            break;
+        } else if (!current) {
+            gpiFree(matches);
+            return searchParseError(connection);
+        } else if (std::strcmp(key, "nick") == 0) {
+            strzcpy(current->nick, value, sizeof current->nick);
+        } else if (std::strcmp(key, "firstname") == 0) {
+            strzcpy(current->firstname, value, sizeof current->firstname);
+        } else if (std::strcmp(key, "lastname") == 0) {
+            strzcpy(current->lastname, value, sizeof current->lastname);
+        } else if (std::strcmp(key, "email") == 0) {
+            strzcpy(current->email, value, sizeof current->email);
+        }
+    }
+    if (!done) {
+        gpiFree(matches);
+        return searchParseError(connection);
+    }
+    *matchesOut = matches;
+    *countOut = count;
+    *moreOut = more;
+    return GP_NO_ERROR;
+}
+
 static GPResult processSearchOnce(GPConnection* connection, GPIOperation_s* operation, bool* handled)
 {
     GPISearchRequest* search = static_cast<GPISearchRequest*>(operation->data);
@@ -245,63 +316,11 @@ static GPResult processSearchOnce(GPConnection* connection, GPIOperation_s* oper
     }
 
     GPSearchMatch* matches = nullptr;
-    int count = 0, capacity = 0;
+    int count = 0;
     GPEnum more = GP_DONE;
-    int index = 0;
-    char key[512], value[512];
-    bool done = false;
-    GPSearchMatch* current = nullptr;
-    while (input[index]) {
-        result = gpiReadKeyAndValue(connection, input, &index, key, value);
-        if (result != GP_NO_ERROR) {
-            gpiFree(matches);
-            return result;
-        }
-        if (std::strcmp(key, "bsr") == 0) {
-            if (count == capacity) {
-                int grown = capacity + 16;
-                GPSearchMatch* list =
-                    static_cast<GPSearchMatch*>(gpiRealloc(matches, sizeof(GPSearchMatch) * static_cast<size_t>(grown)));
-                if (!list) {
-                    gpiFree(matches);
-                    gpiSetError(connection, GP_GENERAL, "Out of memory.");
-                    return GP_MEMORY_ERROR;
-                }
-                matches = list;
-                capacity = grown;
-            }
-            current = &matches[count++];
-            std::memset(current, 0, sizeof *current);
-            current->profile = std::atoi(value);
-        } else if (std::strcmp(key, "bsrdone") == 0) {
-            done = true;
-            if (input[index]) {
-                result = gpiReadKeyAndValue(connection, input, &index, key, value);
-                if (result != GP_NO_ERROR) {
-                    gpiFree(matches);
-                    return result;
-                }
-                if (std::strcmp(key, "more") == 0 && std::strcmp(value, "0") != 0)
-                    more = GP_MORE;
-            }
-            break;
-        } else if (!current) {
-            gpiFree(matches);
-            return searchParseError(connection);
-        } else if (std::strcmp(key, "nick") == 0) {
-            strzcpy(current->nick, value, sizeof current->nick);
-        } else if (std::strcmp(key, "firstname") == 0) {
-            strzcpy(current->firstname, value, sizeof current->firstname);
-        } else if (std::strcmp(key, "lastname") == 0) {
-            strzcpy(current->lastname, value, sizeof current->lastname);
-        } else if (std::strcmp(key, "email") == 0) {
-            strzcpy(current->email, value, sizeof current->email);
-        }
-    }
-    if (!done) {
-        gpiFree(matches);
-        return searchParseError(connection);
-    }
+    result = gpiParseSearchReply(connection, input, &matches, &count, &more);
+    if (result != GP_NO_ERROR)
+        return result;
     if (operation->callback.callback) {
         GPSearchResultArg arg{GP_NO_ERROR, count, more, matches};
         operation->callback.callback(connection, &arg, operation->callback.param);

@@ -106,8 +106,11 @@ bool DoSend(const char* text, int length)
     return sent;
 }
 
-// Keys only where a pair begins; two result buffers used in turn.
-const char* value_for_key(const char* text, const char* key)
+}  // namespace
+
+// value_for_key: keys only where a pair begins; two result buffers used in
+// turn.
+const char* StatsValueForKey(const char* text, const char* key)
 {
     static char results[2][256];
     static int which = 0;
@@ -136,6 +139,8 @@ const char* value_for_key(const char* text, const char* key)
     }
     return nullptr;
 }
+
+namespace {
 
 int closeWith(int result)
 {
@@ -275,7 +280,7 @@ int InitStatsConnection(int gameport)
         return closeWith(GE_DATAERROR);
     StatsScramble(challenge, length, g_linkKey.c_str());
     challenge[length] = '\0';
-    const char* value = value_for_key(challenge, "challenge");
+    const char* value = StatsValueForKey(challenge, "challenge");
     if (!value)
         return closeWith(GE_DATAERROR);
     char response[33];
@@ -290,7 +295,7 @@ int InitStatsConnection(int gameport)
         return closeWith(GE_NOCONNECT);
     StatsScramble(reply, length, g_linkKey.c_str());
     reply[length] = '\0';
-    value = value_for_key(reply, "sesskey");
+    value = StatsValueForKey(reply, "sesskey");
     if (!value)
         return closeWith(GE_DATAERROR);
     g_connid = std::atoi(value);

@@ -61,5 +61,9 @@ void StatsScramble(char* data, int length, const char* key);
 uint32_t StatsChallengeChecksum(const char* challenge, uint32_t multiplier);
 void StatsChallengeResponse(const char* challenge, uint32_t multiplier, const char* secretKey, char out[33]);
 
+// The value of a key in a server's (unscrambled) message, at most 255
+// characters; two buffers are used in turn. Null when the key is missing.
+const char* StatsValueForKey(const char* text, const char* key);
+
 // Tests: the link's time-out for each wait, in milliseconds (5000).
 extern int g_statsWaitMilliseconds;
