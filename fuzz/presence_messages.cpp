@@ -10,32 +10,19 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
+#include "fuzz/common/OnlineKitFuzzSupport.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/gp/gpi.h"
 
 namespace {
 
-void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
-void* Realloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-void Free(void* block) { std::free(block); }
 void Ignore(GPConnection*, void*, void*) {}
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "presence_messages: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void Broken(const char* what) { onlinekitfuzz::Broken("presence_messages", what); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
-    cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
-    cMemoryManager::s_fcnOnlineKitFree = Free;
-    cMemoryManager::s_fcnMalloc = Malloc;
-    cMemoryManager::s_fcnRealloc = Realloc;
-    cMemoryManager::s_fcnFree = Free;
+    onlinekitfuzz::InstallHooks();
     if (size < 1)
         return 0;
     GPConnection connection = nullptr;

@@ -7,21 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
+#include "fuzz/common/OnlineKitFuzzSupport.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/gp/gpi.h"
 
 namespace {
 
-void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
-void* Realloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-void Free(void* block) { std::free(block); }
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "presence_replies: %s\n", what);
-    std::abort();
-}
-
+[[noreturn]] void Broken(const char* what) { onlinekitfuzz::Broken("presence_replies", what); }
 void Bounded(const char* text, size_t room, const char* what)
 {
     if (std::strlen(text) >= room)
@@ -32,12 +23,7 @@ void Bounded(const char* text, size_t room, const char* what)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
-    cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
-    cMemoryManager::s_fcnOnlineKitFree = Free;
-    cMemoryManager::s_fcnMalloc = Malloc;
-    cMemoryManager::s_fcnRealloc = Realloc;
-    cMemoryManager::s_fcnFree = Free;
+    onlinekitfuzz::InstallHooks();
     GPConnection connection = nullptr;
     if (gpInitialize(&connection, 765) != GP_NO_ERROR)
         return 0;

@@ -23,22 +23,18 @@
 
 #include "host/net/NetHost.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
+#include "tests/psx2/netruntime/NetRuntimeFixture.h"
 #include "tools/testservice/Service.h"
 
 namespace servicetest {
 
-inline void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
-inline void* Realloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-inline void Free(void* block) { std::free(block); }
-
+// The runtime's hooks from the host's heap, and the online kit's too.
 inline void InstallHeapHooks()
 {
-    cMemoryManager::s_fcnMalloc = Malloc;
-    cMemoryManager::s_fcnRealloc = Realloc;
-    cMemoryManager::s_fcnFree = Free;
-    cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
-    cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
-    cMemoryManager::s_fcnOnlineKitFree = Free;
+    nettest::InstallHeapHooks();
+    cMemoryManager::s_fcnOnlineKitMalloc = nettest::Malloc;
+    cMemoryManager::s_fcnOnlineKitRealloc = nettest::Realloc;
+    cMemoryManager::s_fcnOnlineKitFree = nettest::Free;
 }
 
 // Polls `done` until it holds or `seconds` pass, calling `step` between.

@@ -5,9 +5,27 @@
 #include <vector>
 
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/gp/gpi.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/md5/md5.h"
 #include "tests/psx2/onlinekit/ServiceFixture.h"
 
 namespace presencetest {
+
+inline std::string digestOf(const std::string& text)
+{
+    char out[33];
+    MD5DigestText(text.c_str(), out);
+    return out;
+}
+
+// The value of a key in a message the client sent.
+inline std::string valueOf(const std::string& message, const std::string& key)
+{
+    size_t at = message.find("\\" + key + "\\");
+    if (at == std::string::npos)
+        return "";
+    size_t start = at + key.size() + 2;
+    return message.substr(start, message.find('\\', start) - start);
+}
 
 struct Heard {
     std::vector<GPErrorArg> errors;

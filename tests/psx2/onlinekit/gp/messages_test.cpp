@@ -15,22 +15,6 @@ namespace {
 constexpr const char* kHand = "127.0.7.3";
 constexpr int kProfile = 5000;
 
-std::string digestOf(const std::string& text)
-{
-    char out[33];
-    MD5DigestText(text.c_str(), out);
-    return out;
-}
-
-std::string valueOf(const std::string& message, const std::string& key)
-{
-    size_t at = message.find("\\" + key + "\\");
-    if (at == std::string::npos)
-        return "";
-    size_t start = at + key.size() + 2;
-    return message.substr(start, message.find('\\', start) - start);
-}
-
 class PresenceMessages : public ::testing::Test {
 protected:
     void SetUp() override

@@ -27,22 +27,6 @@ constexpr int kOther = 6000;
 int64_t g_now = 1000000;
 int64_t fakeClock() { return g_now; }
 
-std::string digestOf(const std::string& text)
-{
-    char out[33];
-    MD5DigestText(text.c_str(), out);
-    return out;
-}
-
-std::string valueOf(const std::string& message, const std::string& key)
-{
-    size_t at = message.find("\\" + key + "\\");
-    if (at == std::string::npos)
-        return "";
-    size_t start = at + key.size() + 2;
-    return message.substr(start, message.find('\\', start) - start);
-}
-
 std::string frame(int type, const std::string& text, const std::string& extra = "")
 {
     return "\\m\\" + std::to_string(type) + extra + "\\len\\" + std::to_string(text.size()) + "\\msg\\\n" + text +

@@ -106,13 +106,9 @@ GPResult gpiInitialize(GPConnection* connection, int productID)
     return GP_NO_ERROR;
 }
 
-GPResult gpiReset(GPConnection* connection)
+void gpiFreeLinkState(GPConnection* connection)
 {
     GPIClient* client = gpiClient(connection);
-    client->nick[0] = '\0';
-    client->email[0] = '\0';
-    client->cmSocket = -1;
-    client->connectState = GPI_NOT_CONNECTED;
     gpiFreeBuffer(&client->socketBuffer);
     if (client->inputBuffer) {
         gpiWipe(client->inputBuffer, static_cast<size_t>(client->inputBufferSize));
@@ -121,10 +117,25 @@ GPResult gpiReset(GPConnection* connection)
     client->inputBuffer = nullptr;
     client->inputBufferSize = 0;
     gpiFreeBuffer(&client->outputBuffer);
-    client->peerSocket = -1;
-    client->nextOperationID = 2;
     while (client->operationList)
         gpiRemoveOperation(connection, client->operationList);
+    while (client->peerList) {
+        GPIPeer_s* peer = client->peerList;
+        client->peerList = peer->pnext;
+        gpiDestroyPeer(connection, peer);
+    }
+}
+
+GPResult gpiReset(GPConnection* connection)
+{
+    GPIClient* client = gpiClient(connection);
+    client->nick[0] = '\0';
+    client->email[0] = '\0';
+    client->cmSocket = -1;
+    client->connectState = GPI_NOT_CONNECTED;
+    gpiFreeLinkState(connection);
+    client->peerSocket = -1;
+    client->nextOperationID = 2;
     client->profileList.numBuddies = 0;
     gpiProfileMap(connection, gpiProfilesResetCleanup, nullptr);
     client->userid = 0;
@@ -132,11 +143,6 @@ GPResult gpiReset(GPConnection* connection)
     client->sessKey = 0;
     client->numSearches = 0;
     client->fatalError = GPIFalse;
-    while (client->peerList) {
-        GPIPeer_s* peer = client->peerList;
-        client->peerList = peer->pnext;
-        gpiDestroyPeer(connection, peer);
-    }
     client->retryConnect = GPIFalse;
     client->lastStatus = static_cast<GPEnum>(-1);
     client->lastStatusString[0] = '\0';

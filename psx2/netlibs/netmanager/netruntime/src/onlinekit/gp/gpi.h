@@ -258,6 +258,9 @@ GPResult gpiProcessConnectionManager(GPConnection* connection);
 // Cuts every complete message out of the socket buffer and hands it on.
 GPResult gpiHandleServerMessages(GPConnection* connection);
 GPResult gpiSetStatus(GPConnection* connection, GPEnum status, const char* statusString, const char* locationString);
+// Frees what a connection to the server held: its buffers, the pending
+// operations and the peer links (destroyed without resending).
+void gpiFreeLinkState(GPConnection* connection);
 // Overwrites a secret so that it does not linger in freed memory.
 void gpiWipe(void* data, size_t length);
 

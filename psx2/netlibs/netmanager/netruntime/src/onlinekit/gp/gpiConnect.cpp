@@ -412,21 +412,7 @@ void gpiDisconnect(GPConnection* connection, GPIBool tellServer)
         closeSocket(client->cmSocket);
         closeSocket(client->peerSocket);
     }
-    gpiFreeBuffer(&client->socketBuffer);
-    if (client->inputBuffer) {
-        gpiWipe(client->inputBuffer, static_cast<size_t>(client->inputBufferSize));
-        gpiFree(client->inputBuffer);
-    }
-    client->inputBuffer = nullptr;
-    client->inputBufferSize = 0;
-    gpiFreeBuffer(&client->outputBuffer);
-    while (client->operationList)
-        gpiRemoveOperation(connection, client->operationList);
-    while (client->peerList) {
-        GPIPeer_s* peer = client->peerList;
-        client->peerList = peer->pnext;
-        gpiDestroyPeer(connection, peer);
-    }
+    gpiFreeLinkState(connection);
     bool removed = true;
     while (removed) {
         removed = false;

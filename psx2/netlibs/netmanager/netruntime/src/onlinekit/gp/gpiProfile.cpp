@@ -19,14 +19,22 @@ void freeBuddyStatus(GPIProfile* profile)
     profile->buddyStatus = nullptr;
 }
 
-void freeProfileParts(GPIProfile* profile)
+// What a session gave the entry: the buddy's status, the signatures and the
+// count of requests.
+void freeSessionParts(GPIProfile* profile)
 {
     freeBuddyStatus(profile);
-    gpiFreeInfoCache(profile);
     gpiFree(profile->authSig);
     profile->authSig = nullptr;
     gpiFree(profile->peerSig);
     profile->peerSig = nullptr;
+    profile->requestCount = 0;
+}
+
+void freeProfileParts(GPIProfile* profile)
+{
+    freeSessionParts(profile);
+    gpiFreeInfoCache(profile);
 }
 
 }  // namespace
@@ -210,12 +218,7 @@ GPIBool gpiSetInfoCache(GPConnection* connection, GPIProfile* profile, const GPI
 
 GPIBool gpiProfilesDisconnectCleanup(GPConnection* connection, GPIProfile* profile, void* data)
 {
-    freeBuddyStatus(profile);
-    gpiFree(profile->authSig);
-    profile->authSig = nullptr;
-    gpiFree(profile->peerSig);
-    profile->peerSig = nullptr;
-    profile->requestCount = 0;
+    freeSessionParts(profile);
     if (gpiCanFreeProfile(profile)) {
         gpiRemoveProfile(connection, profile);
         if (data)
@@ -229,12 +232,7 @@ GPIBool gpiProfilesResetCleanup(GPConnection*, GPIProfile* profile, void*)
 {
     // The disconnect has freed these already; whatever is left goes now
     // rather than leak.
-    freeBuddyStatus(profile);
-    gpiFree(profile->authSig);
-    profile->authSig = nullptr;
-    gpiFree(profile->peerSig);
-    profile->peerSig = nullptr;
-    profile->requestCount = 0;
+    freeSessionParts(profile);
     return GPITrue;
 }
 

@@ -415,40 +415,43 @@ char* ServerOpString(statsgame_t game, const char* name, BucketFunc func, char* 
     return opString(resolve(game), name, func, value);
 }
 
-int TeamOpInt(statsgame_t game, const char* name, BucketFunc func, int value, int tnum)
+namespace {
+
+// A team's or a player's key: the operation on the key of that scope, or the
+// value unchanged when the number names no slot.
+template <typename T, typename Op>
+T scoped(statsgame_t game, const char* name, bool (*key)(statsgame_t, const char*, int, char*, size_t), int number,
+         BucketFunc func, T value, Op op)
 {
     game = resolve(game);
-    char key[300];
-    return teamKey(game, name, tnum, key, sizeof key) ? opInt(game, key, func, value) : value;
+    char text[300];
+    return key(game, name, number, text, sizeof text) ? op(game, text, func, value) : value;
+}
+
+}  // namespace
+
+int TeamOpInt(statsgame_t game, const char* name, BucketFunc func, int value, int tnum)
+{
+    return scoped(game, name, teamKey, tnum, func, value, opInt);
 }
 double TeamOpFloat(statsgame_t game, const char* name, BucketFunc func, double value, int tnum)
 {
-    game = resolve(game);
-    char key[300];
-    return teamKey(game, name, tnum, key, sizeof key) ? opFloat(game, key, func, value) : value;
+    return scoped(game, name, teamKey, tnum, func, value, opFloat);
 }
 char* TeamOpString(statsgame_t game, const char* name, BucketFunc func, char* value, int tnum)
 {
-    game = resolve(game);
-    char key[300];
-    return teamKey(game, name, tnum, key, sizeof key) ? opString(game, key, func, value) : value;
+    return scoped(game, name, teamKey, tnum, func, value, opString);
 }
 
 int PlayerOpInt(statsgame_t game, const char* name, BucketFunc func, int value, int pnum)
 {
-    game = resolve(game);
-    char key[300];
-    return playerKey(game, name, pnum, key, sizeof key) ? opInt(game, key, func, value) : value;
+    return scoped(game, name, playerKey, pnum, func, value, opInt);
 }
 double PlayerOpFloat(statsgame_t game, const char* name, BucketFunc func, double value, int pnum)
 {
-    game = resolve(game);
-    char key[300];
-    return playerKey(game, name, pnum, key, sizeof key) ? opFloat(game, key, func, value) : value;
+    return scoped(game, name, playerKey, pnum, func, value, opFloat);
 }
 char* PlayerOpString(statsgame_t game, const char* name, BucketFunc func, char* value, int pnum)
 {
-    game = resolve(game);
-    char key[300];
-    return playerKey(game, name, pnum, key, sizeof key) ? opString(game, key, func, value) : value;
+    return scoped(game, name, playerKey, pnum, func, value, opString);
 }
