@@ -26,6 +26,7 @@ void* bopfuncs[9] = {reinterpret_cast<void*>(ServerOpInt),   reinterpret_cast<vo
 namespace {
 
 constexpr int kStatsPort = 29920;
+constexpr int kMaxPlayerNumber = 1024;
 const char kFinal[] = "\\final\\";
 constexpr int kFinalLength = 7;
 
@@ -343,7 +344,9 @@ statsgame_t NewGame(int usebuckets)
 void NewPlayer(statsgame_t game, int pnum, const char* name)
 {
     game = resolve(game);
-    if (!game || pnum < 0)
+    // A game has a handful of players; a number far beyond would only fill
+    // memory with empty slots.
+    if (!game || pnum < 0 || pnum >= kMaxPlayerNumber)
         return;
     while (game->numplayers < pnum)
         if (!appendInt(game->playernums, game->numplayers, game->maxplayers, 32, -1))
