@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (gpInitialize(&connection, 765) != GP_NO_ERROR)
         return 0;
     char* text = static_cast<char*>(std::malloc(size + 1));
-    std::memcpy(text, data, size);
+    if (size)
+        std::memcpy(text, data, size);
     text[size] = '\0';
 
     GPIProfileInfo info;

@@ -21,7 +21,7 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     onlinekitfuzz::InstallHooks();
-    if (size > 4096)
+    if (size == 0 || size > 4096)
         return 0;
     char text[4097];
     std::memcpy(text, data, size);

@@ -233,6 +233,9 @@ TEST_F(PresenceMessages, AServerThatClosesEndsTheSession)
     ASSERT_FALSE(client->heard.errors.empty());
     EXPECT_EQ(client->heard.errors.back().errorCode, GP_CONNECTION_CLOSED);
     EXPECT_EQ(client->heard.errorTexts.back(), "The server has closed the connection.");
+    // The closed link's socket and buffers go with the client.
+    client.reset();
+    EXPECT_EQ(netHostOpenSockets(), 0);
 }
 
 TEST_F(PresenceMessages, LoginRepliesThatAreMalformedOrUnprovenFail)

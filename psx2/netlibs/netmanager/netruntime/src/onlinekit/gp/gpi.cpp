@@ -2,6 +2,7 @@
 // drives everything, the traffic with the connection manager and the status.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "host/net/OnlineSettings.h"
 #include "host/net/eenet.h"
@@ -106,6 +107,18 @@ GPResult gpiInitialize(GPConnection* connection, int productID)
     return GP_NO_ERROR;
 }
 
+void gpiCloseSockets(GPConnection* connection)
+{
+    GPIClient* client = gpiClient(connection);
+    for (int* sock : {&client->cmSocket, &client->peerSocket}) {
+        if (*sock >= 0) {
+            sceEENetShutdown(*sock, SCE_EENET_SHUT_RDWR);
+            sceEENetClose(*sock);
+        }
+        *sock = -1;
+    }
+}
+
 void gpiFreeLinkState(GPConnection* connection)
 {
     GPIClient* client = gpiClient(connection);
@@ -131,7 +144,8 @@ GPResult gpiReset(GPConnection* connection)
     GPIClient* client = gpiClient(connection);
     client->nick[0] = '\0';
     client->email[0] = '\0';
-    client->cmSocket = -1;
+    // A server that closed the link left its socket behind.
+    gpiCloseSockets(connection);
     client->connectState = GPI_NOT_CONNECTED;
     gpiFreeLinkState(connection);
     client->peerSocket = -1;
@@ -154,6 +168,9 @@ void gpiDestroy(GPConnection* connection)
 {
     GPIClient* client = gpiClient(connection);
     gpiDisconnect(connection, GPITrue);
+    // A link the server closed is disconnected without having been freed.
+    gpiCloseSockets(connection);
+    gpiFreeLinkState(connection);
     if (client->infoCaching)
         gpiSaveDiskProfiles(connection);
     gpiFreeCallbackQueue(connection);

@@ -261,6 +261,8 @@ GPResult gpiSetStatus(GPConnection* connection, GPEnum status, const char* statu
 // Frees what a connection to the server held: its buffers, the pending
 // operations and the peer links (destroyed without resending).
 void gpiFreeLinkState(GPConnection* connection);
+// Shuts down and closes the server link's socket and the listening socket.
+void gpiCloseSockets(GPConnection* connection);
 // Overwrites a secret so that it does not linger in freed memory.
 void gpiWipe(void* data, size_t length);
 

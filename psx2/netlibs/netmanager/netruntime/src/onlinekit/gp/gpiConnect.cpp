@@ -54,15 +54,6 @@ bool makeUserChallenge(char out[33])
     return true;
 }
 
-void closeSocket(int& sock)
-{
-    if (sock >= 0) {
-        sceEENetShutdown(sock, SCE_EENET_SHUT_RDWR);
-        sceEENetClose(sock);
-    }
-    sock = -1;
-}
-
 GPResult queueNewUser(GPConnection* connection)
 {
     GPIClient* client = gpiClient(connection);
@@ -402,15 +393,13 @@ void gpiDisconnect(GPConnection* connection, GPIBool tellServer)
             GPIBool closed = GPIFalse;
             gpiSendFromBuffer(connection, client->cmSocket, &client->outputBuffer, &closed, GPITrue, "CM");
         }
-        closeSocket(client->cmSocket);
-        closeSocket(client->peerSocket);
+        gpiCloseSockets(connection);
         client->connectState = GPI_DISCONNECTED;
         client->userid = 0;
         client->profileid = 0;
     } else {
         // A login start that failed before it connected leaves sockets open.
-        closeSocket(client->cmSocket);
-        closeSocket(client->peerSocket);
+        gpiCloseSockets(connection);
     }
     gpiFreeLinkState(connection);
     bool removed = true;
