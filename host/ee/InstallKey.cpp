@@ -1,7 +1,6 @@
 #include "host/ee/InstallKey.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/ee/HostRandom.h"
 #include "host/ee/ee.h"
 
 namespace {
@@ -21,20 +21,7 @@ uint8_t gKey[EE_INSTALL_KEY_SIZE];
 
 const char* const KEY_FILE_NAME = "install.key";
 
-bool fillRandom(uint8_t* out, size_t n)
-{
-    size_t done = 0;
-    while (done < n) {
-        ssize_t got = getrandom(out + done, n - done, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
+bool fillRandom(uint8_t* out, size_t n) { return eeRandomBytes(out, n); }
 
 bool writeAll(int fd, const uint8_t* data, size_t n)
 {

@@ -115,6 +115,26 @@ void apply(const std::string& path, int line, const std::string& key, const std:
         gSettings.secretKey = value;
         return;
     }
+    if (key == "login_filler") {
+        if (value.size() != 48)
+            return complain(path, line, "a filler that is not 48 characters");
+        gSettings.loginFiller = value;
+        return;
+    }
+    if (key == "stats_link_key") {
+        if (value.empty() || value.size() > 15)
+            return complain(path, line, "a link key that is empty or longer than 15 characters");
+        gSettings.statsLinkKey = value;
+        return;
+    }
+    if (key == "stats_multiplier") {
+        char* end = nullptr;
+        unsigned long long n = std::strtoull(value.c_str(), &end, 0);
+        if (value.empty() || *end || n > 0xFFFFFFFFull)
+            return complain(path, line, "not a 32-bit number");
+        gSettings.statsMultiplier = static_cast<uint32_t>(n);
+        return;
+    }
     complain(path, line, "an unknown setting");
 }
 

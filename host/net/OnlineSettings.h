@@ -3,7 +3,10 @@
 // writes it, and never shows or logs the key.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "host/net/OnlineServiceDefaults.h"
 
 struct netOnlineSettings {
     std::string chat;       // chat service host
@@ -14,7 +17,12 @@ struct netOnlineSettings {
     std::string natneg2;
     std::string web;        // statistics web host
     unsigned short webPort = 80;
-    std::string secretKey = "Qw7mZp";
+    std::string secretKey = onlinedefaults::kSecretKey;
+    // What the presence login's proofs and the statistics link share with
+    // the service (see OnlineServiceDefaults.h).
+    std::string loginFiller = onlinedefaults::kLoginFiller;
+    std::string statsLinkKey = onlinedefaults::kStatsLinkKey;
+    uint32_t statsMultiplier = onlinedefaults::kStatsMultiplier;
     // The other console of a match linked by hand (a dotted address).
     std::string linkPeer;
     // When not 0 the link's peer is found through the NAT negotiation

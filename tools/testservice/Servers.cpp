@@ -1,8 +1,12 @@
 // The servers of the service, one line each, and the tool's other commands.
+#include "tools/testservice/Accounts.h"
 #include "tools/testservice/ChatServer.h"
 #include "tools/testservice/ConsoleFolder.h"
 #include "tools/testservice/NatNegServer.h"
+#include "tools/testservice/PresenceServer.h"
+#include "tools/testservice/SearchServer.h"
 #include "tools/testservice/Service.h"
+#include "tools/testservice/StatsServer.h"
 
 namespace testservice {
 
@@ -11,11 +15,15 @@ std::vector<std::unique_ptr<Server>> MakeServers()
     std::vector<std::unique_ptr<Server>> servers;
     servers.push_back(MakeNatNegServer());
     servers.push_back(std::make_unique<ChatServer>());
+    servers.push_back(MakePresenceServer());
+    servers.push_back(MakeSearchServer());
+    servers.push_back(MakeStatsServer());
     return servers;
 }
 
 const Command kCommands[] = {
     {"console", 2, "USERDIR ADDRESS    ready USERDIR for a console at ADDRESS against the service", ConsoleCommand},
+    {"account", 3, "DIR NAME PASSWORD   add an account", AccountCommand},
     {nullptr, 0, nullptr, nullptr},
 };
 
@@ -33,6 +41,11 @@ const ModeInfo kModes[] = {
     {"chat-unfinished", "chat: requests answered without their last line (JOIN, NAMES, LIST, keys)"},
     {"natneg-silent", "natneg: registrations never acknowledged, nobody connected"},
     {"natneg-refuse", "natneg: every pair told its registration timed out"},
+    {"presence-deleted-profile", "presence: a login that names a profile id is told the profile was deleted"},
+    {"presence-wrong-proof", "presence: the service's proof of the password is wrong"},
+    {"presence-forced-disconnect", "presence: every login is ended by the service at once"},
+    {"stats-silent", "statistics: connections taken, no challenge ever sent"},
+    {"stats-no-sesskey", "statistics: a link answered without its session key"},
     {nullptr, nullptr},
 };
 

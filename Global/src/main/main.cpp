@@ -48,6 +48,7 @@
 #include "host/ee/ee.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 #include "psx2/src/platmain/Overlay.h"
@@ -280,7 +281,7 @@ void GlobalInitialLoad()
 
 const char* GameStateSummary()
 {
-    static char summary[352];
+    static char summary[448];
     const char* state = "none";
     if (pTaskManager != nullptr) {
         switch (pTaskManager->GetState()) {
@@ -326,8 +327,17 @@ const char* GameStateSummary()
         bSNPrintf(lockstep, sizeof lockstep, ", lockstep %u frames, seed %08X, desyncs %u, end %s",
                   cNetPadManager::m_uiFramesConsumed, static_cast<unsigned>(cNetPadManager::m_uiLastAgreedSeed),
                   cNetPadManager::m_uiDesyncs, cNetPadManager::EndName());
-    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s%s", state, front, screen, match,
-              network, lockstep);
+    // The online user: who is logged in, or the code of the failed login.
+    char user[80] = "";
+    if (const cUser* local = cUser::GetLocalUser()) {
+        if (local->GetState() == kUserConnected)
+            bSNPrintf(user, sizeof user, ", user %s profile %u", local->m_profile.GetName(),
+                      local->m_profile.m_profileID);
+        else if (local->GetState() == kUserConnectFailure || local->GetState() == kNewUserConnectFailure)
+            bSNPrintf(user, sizeof user, ", login %d", local->m_lastError);
+    }
+    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s%s%s", state, front, screen, match,
+              network, lockstep, user);
     return summary;
 }
 

@@ -119,4 +119,27 @@ TEST_F(OnlineSettingsTest, TheChatRoomsSettingsAndTheirDefaults)
         EXPECT_NE(warnings.find(line), std::string::npos) << line << warnings;
 }
 
+// The values the presence and statistics clients share with the service:
+// their defaults are the service's, and a value of the wrong shape is
+// refused and keeps the default.
+TEST_F(OnlineSettingsTest, TheServiceValuesHaveTheServicesDefaultsAndTheirShapes)
+{
+    const netOnlineSettings& d = netHostOnlineSettings();
+    EXPECT_EQ(d.loginFiller, onlinedefaults::kLoginFiller);
+    EXPECT_EQ(d.loginFiller.size(), 48u);
+    EXPECT_EQ(d.statsLinkKey, onlinedefaults::kStatsLinkKey);
+    EXPECT_EQ(d.statsMultiplier, onlinedefaults::kStatsMultiplier);
+    Write("login_filler = " + std::string(48, 'f') + "\nstats_link_key = Short\nstats_multiplier = 0x10\n");
+    const netOnlineSettings& s = netHostOnlineSettings();
+    EXPECT_EQ(s.loginFiller, std::string(48, 'f'));
+    EXPECT_EQ(s.statsLinkKey, "Short");
+    EXPECT_EQ(s.statsMultiplier, 16u);
+    Write("login_filler = short\nstats_link_key = 0123456789abcdef\nstats_multiplier = 4294967296\n");
+    eeSetWarningsQuiet(true);
+    const netOnlineSettings& bad = netHostOnlineSettings();
+    EXPECT_EQ(bad.loginFiller, onlinedefaults::kLoginFiller);
+    EXPECT_EQ(bad.statsLinkKey, onlinedefaults::kStatsLinkKey);
+    EXPECT_EQ(bad.statsMultiplier, onlinedefaults::kStatsMultiplier);
+}
+
 }  // namespace

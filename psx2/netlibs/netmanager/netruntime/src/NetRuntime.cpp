@@ -7,6 +7,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 
 unsigned int cNetRuntime::m_uiState = cNetRuntime::kStateNone;
 int cNetRuntime::m_lastError = 1;
@@ -71,6 +72,7 @@ int cNetRuntime::DoWork()
     cProtocol::DoWork();
     cSession::DoWork();
     cEventQue::DoWork();
+    cUser::DoWork();
     if (m_uiState == kStateStarting) {
         copyStatus();
         if (cPlatform::m_uiState == cPlatform::kStateStarted) {
@@ -93,6 +95,7 @@ int cNetRuntime::DoWork()
 
 void cNetRuntime::Destroy()
 {
+    cUser::Disconnect();
     cEventQue::Shutdown();
     cEventQue::Cleanup();
     cSession::Destroy();
