@@ -216,8 +216,13 @@ tCrowdManager* MakeCrowdManagerFromBlock(const tCrowdSeatBlock& seats)
 
 bool tCrowdManager::InitGlobalInfo(const tCrowdSeatBlock& seats)
 {
+    // The table lies between the header and the first person record.
+    uint32_t size = seats.payloadSize;
+    const uint8_t* people = reinterpret_cast<const uint8_t*>(seats.firstPerson);
+    if (people > seats.payload + kModelTableOffset && people <= seats.payload + seats.payloadSize)
+        size = static_cast<uint32_t>(people - seats.payload);
     tCrowdGlobalFileInfo* info = new tCrowdGlobalFileInfo();
-    if (!ReadCrowdGlobalInfo(seats.payload, seats.payloadSize, info)) {
+    if (!ReadCrowdGlobalInfo(seats.payload, size, info)) {
         delete info;
         return false;
     }
