@@ -152,19 +152,21 @@ Bytes TextureFile(const std::string& name, const Bytes& pixels)
     return w.Finish();
 }
 
-// The model table of a crowd file: one valid entry naming the spectator
-// model and five of the generic textures, seven empty ones.
-Bytes ModelTable(uint32_t people)
+// The model table of a crowd file: two animation sets, the seated crowd
+// of the lower ring and that of the upper ring, each naming its spectator
+// model and five of the generic textures, and six empty entries.
+Bytes ModelTable(uint32_t lower, uint32_t upper)
 {
     Bytes table;
     for (int entry = 0; entry < 8; ++entry) {
-        const bool valid = entry == 0;
+        const bool valid = entry < 2;
+        const uint32_t people = entry == 0 ? lower : upper;
         PutU32(table, valid ? 1u : 0u);
         for (int t = 0; t < 5; ++t) {
-            const std::string name = valid ? "fan" + std::to_string(t + 1) : "";
+            const std::string name = valid ? "fan" + std::to_string(5 * entry + t + 1) : "";
             PutBytes(table, name.c_str(), name.size() + 1);
         }
-        const std::string model = valid ? "crowd" : "";
+        const std::string model = valid ? (entry == 0 ? "crowd" : "crowd_up") : "";
         PutBytes(table, model.c_str(), model.size() + 1);
         PutAlign(table, 4);
         PutU32(table, valid ? people : 0u);
@@ -172,6 +174,19 @@ Bytes ModelTable(uint32_t people)
         PutU32(table, valid ? people : 0u);
     }
     return table;
+}
+
+// The aisles the file offers: a path down each end's stairs (key count,
+// time, first key); nothing walks them.
+Bytes CrowdPaths()
+{
+    Bytes paths;
+    for (uint32_t p = 0; p < 2; ++p) {
+        PutU32(paths, 2u);
+        PutU32(paths, 0u);
+        PutU32(paths, 0u);
+    }
+    return paths;
 }
 
 } // namespace
@@ -223,10 +238,14 @@ Bytes CrowdPlacementFile(const std::string& arena)
         return {};
     CrowdDesc crowd;
     crowd.numHelpers = 1;
-    crowd.numPaths = 0;
-    crowd.modelTable = ModelTable(static_cast<uint32_t>(seats.size()));
-    for (const StandsSeat& s : seats)
+    crowd.numPaths = 2;
+    crowd.paths = CrowdPaths();
+    uint32_t upper = 0;
+    for (const StandsSeat& s : seats) {
         crowd.people.push_back({s.x * 1000.0f, s.y * 1000.0f, s.z * 1000.0f, s.facing, 1, -1});
+        upper += s.z * 1000.0f > CROWD_UPPER_RING_MM;
+    }
+    crowd.modelTable = ModelTable(static_cast<uint32_t>(seats.size()) - upper, upper);
     ChunkWriter w;
     WriteCrowdSeats(w, crowd);
     return w.Finish();

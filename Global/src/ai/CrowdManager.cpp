@@ -2,9 +2,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "Global/src/ai/CrowdGroups.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/eventman/EventManager.h"
+#include "Global/src/replay/ReplayInterface.h"
+#include "Global/src/taskman/TaskMan.h"
 #include "Global/src/db/DBManager.h"
 #include "Global/src/db/DBTeams.h"
 #include "Global/src/inventory/Inventory.h"
@@ -14,12 +18,24 @@
 #include "bWare/inc/bStrings.h"
 #include "psx2/src/stadium/CrowdSeat.h"
 
+// Name, stands at the end, stands at the start, leans over the boards.
+#define CROWD_ROW(name, atEnd, atStart, over) {name, nullptr, 0, 0, atEnd, atStart, over, ca_NoSuchAnim, 1, 1}
 cAnimInfo AnimInfo[NUM_CROWD_ANIMS] = {
-    {"_boo1", 0},   {"_boo2", 0},   {"_chr1", 0},   {"_chr2", 0},   {"_idle1", 0},  {"_idle2", 0},  {"_ovb1", 0},
-    {"_scls1", 0},  {"_sitstd", 0}, {"_stdsit", 0}, {"u_boo1", 0},  {"u_boo2", 0},  {"u_chr1", 0},  {"u_chr2", 0},
-    {"u_chr3", 0},  {"u_chr4", 0},  {"u_idle1", 0}, {"u_idle2", 0}, {"u_ovb1", 0},  {"u_ovb2", 0},  {"u_scls1", 0},
-    {"u_sign", 0},  {"u_talk1", 0}, {"u_talk2", 0}, {"u_towel", 0},
+    CROWD_ROW("_boo1", false, false, false),   CROWD_ROW("_boo2", false, false, false),
+    CROWD_ROW("_chr1", false, false, false),   CROWD_ROW("_chr2", false, false, false),
+    CROWD_ROW("_idle1", false, false, false),  CROWD_ROW("_idle2", false, false, false),
+    CROWD_ROW("_ovb1", false, false, true),    CROWD_ROW("_scls1", false, false, false),
+    CROWD_ROW("_sitstd", true, false, false),  CROWD_ROW("_stdsit", false, true, false),
+    CROWD_ROW("u_boo1", true, true, false),    CROWD_ROW("u_boo2", true, true, false),
+    CROWD_ROW("u_chr1", true, true, false),    CROWD_ROW("u_chr2", true, true, false),
+    CROWD_ROW("u_chr3", true, true, false),    CROWD_ROW("u_chr4", true, true, false),
+    CROWD_ROW("u_idle1", true, true, false),   CROWD_ROW("u_idle2", true, true, false),
+    CROWD_ROW("u_ovb1", true, true, true),     CROWD_ROW("u_ovb2", false, true, true),
+    CROWD_ROW("u_scls1", true, true, false),   CROWD_ROW("u_sign", false, false, false),
+    CROWD_ROW("u_talk1", true, true, false),   CROWD_ROW("u_talk2", true, true, false),
+    CROWD_ROW("u_towel", true, true, false),
 };
+#undef CROWD_ROW
 
 cCrowdPerson* g_pCrowdPersons = nullptr;
 int g_NumberOfCrowdPersons = 0;
@@ -38,40 +54,13 @@ constexpr const char* kCrowdGroup = "crowdtemp";
 constexpr unsigned kCrowdLoadFlags = 16;
 constexpr int kSectorAngle = 8192;
 constexpr float kUpperRingHeight = 3.0f;
-constexpr int WAVE_ANGLE_DISPERSION = 910;
-constexpr float ANIMATION_MULTIPLIER = 1.0f;
+constexpr uint32_t kModelTableOffset = 20;
 // Teams from this id on have no fan jersey of their own.
 constexpr uint32_t kFirstTeamWithoutFans = 31;
-
-int16_t IdleLength() { return AnimInfo[CA_IDLE1].NumFrames; }
 
 } // namespace
 
 const char* ReturnAnimName(unsigned index) { return index < NUM_CROWD_ANIMS ? AnimInfo[index].pName : ""; }
-
-// ---- People ------------------------------------------------------------------
-
-void cCrowdPerson::ResetAnimation()
-{
-    cCrowdInfoCashed& clock = pCrowdInfoCashed[IndexInCash];
-    clock.AnimLen = AnimInfo[Anim].NumFrames;
-    // Each spectator keeps its own phase, so a stand that comes into view
-    // does not move as one.
-    clock.AnimTime = clock.AnimLen > 0 ? static_cast<int16_t>(RandomValue % clock.AnimLen) : 0;
-}
-
-void cCrowdPerson::ChangeAnimation(float, bool)
-{
-    cCrowdInfoCashed& clock = pCrowdInfoCashed[IndexInCash];
-    Anim = CA_IDLE1;
-    const int16_t length = IdleLength();
-    // The idle loops: what ran past the end carries into the next cycle.
-    const int over = clock.AnimTime - clock.AnimLen;
-    clock.AnimLen = length;
-    clock.AnimTime = length > 0 && over >= 0 ? static_cast<int16_t>(over % length) : 0;
-}
-
-float cCrowdPerson::GetExcitement() const { return iTeam == 0 ? HomeFans.fExcitement : AwayFans.fExcitement; }
 
 int CrowdQuadrantOf(float x, float y, float z)
 {
@@ -90,28 +79,29 @@ unsigned short CrowdSeatAngle(float degrees)
         degrees += 360.0f;
     else if (degrees > 360.0f)
         degrees -= 360.0f;
+    // The divisor is not the radian's 57.29578: the seats of the arenas'
+    // files were laid out with this one, so it stays.
     return static_cast<unsigned short>(static_cast<int>(10430.4f * degrees / 57.11385f));
 }
 
 void AllocateCrowdMemory(int count)
 {
     RemoveCrowdMemory();
+    if (count < 0)
+        count = 0;
     g_NumberOfCrowdPersons = count;
+    // A new crowd starts its clock afresh.
+    tDelta = 0.0f;
+    tDeltaFixed = 0;
     g_pCrowdPersons = new cCrowdPerson[count > 0 ? count : 1]();
     pCrowdInfoCashed = new cCrowdInfoCashed[count > 0 ? count : 1]();
     g_CashedInfoCnt = 0;
-}
-
-void RemoveCrowdMemory()
-{
-    delete[] g_pCrowdPersons;
-    delete[] pCrowdInfoCashed;
-    delete[] pPersonMatrix;
-    g_pCrowdPersons = nullptr;
-    pCrowdInfoCashed = nullptr;
-    pPersonMatrix = nullptr;
-    g_CashedInfoCnt = 0;
-    g_NumberOfCrowdPersons = 0;
+    if (pCrowdReplayHandler == nullptr) {
+        pCrowdReplayHandler = new cCrowdReplayHandler();
+        tReplayInterface::LinkHandler(pCrowdReplayHandler);
+    }
+    if (pEventManager != nullptr && pCrowdEventHandler == nullptr)
+        pCrowdEventHandler = pEventManager->AddEventHandler(CrowdEventHandler, 0, ED_CROWD, 1);
 }
 
 void InitAnglePos()
@@ -123,40 +113,33 @@ void InitAnglePos()
     }
 }
 
-void InitCrowdAI()
-{
-    for (int i = 0; i < g_NumberOfCrowdPersons; ++i) {
-        cCrowdPerson& p = g_pCrowdPersons[i];
-        p.RandomValue = static_cast<uint16_t>(bRandom(10000, &bDefaultSeed));
-        p.IndexInCash = static_cast<uint16_t>(g_CashedInfoCnt++);
-        p.Anim = CA_IDLE1;
-        p.AnimIndex = CA_IDLE1;
-        p.ResetAnimation();
-    }
-}
-
-int UpdateCrowdExcitement(float dt)
-{
-    if (dt > 0.1f || dt < 0.0f)
-        dt = 0.033f;
-    return static_cast<int16_t>(16.0f * ANIMATION_MULTIPLIER * 30.0f * dt);
-}
-
-void UpdateCrowdAI(float dt)
-{
-    const int advance = UpdateCrowdExcitement(dt);
-    for (int i = 0; i < g_NumberOfCrowdPersons; ++i) {
-        cCrowdPerson& p = g_pCrowdPersons[i];
-        cCrowdInfoCashed& clock = pCrowdInfoCashed[p.IndexInCash];
-        clock.AnimTime = static_cast<int16_t>(clock.AnimTime + advance);
-        if (clock.AnimTime >= clock.AnimLen)
-            p.ChangeAnimation(p.GetExcitement(), true);
-    }
-}
-
-// ---- The manager -------------------------------------------------------------
+// ---- The placement file ------------------------------------------------------
 
 namespace {
+
+// A NUL-terminated string at *at inside the chunk, copied into field; false
+// when it does not end inside the chunk or would not fit.
+bool ReadName(const uint8_t* chunk, uint32_t size, uint32_t* at, char* field, size_t fieldSize)
+{
+    const void* nul = *at < size ? std::memchr(chunk + *at, 0, size - *at) : nullptr;
+    if (nul == nullptr)
+        return false;
+    const size_t length = static_cast<const uint8_t*>(nul) - (chunk + *at);
+    if (length >= fieldSize)
+        return false;
+    std::memcpy(field, chunk + *at, length + 1);
+    *at += static_cast<uint32_t>(length + 1);
+    return true;
+}
+
+bool ReadWord(const uint8_t* chunk, uint32_t size, uint32_t* at, int32_t* word)
+{
+    if (*at > size || size - *at < 4)
+        return false;
+    std::memcpy(word, chunk + *at, 4);
+    *at += 4;
+    return true;
+}
 
 // The arena plays without its crowd when the placement file cannot be had;
 // the same arena is loaded again for every match, but one line says it.
@@ -169,10 +152,40 @@ void ReportMissingCrowd(const char* crowdFile, const char* what)
     bReportDataError(crowdFile, what);
 }
 
-}  // namespace
+} // namespace
+
+bool ReadCrowdGlobalInfo(const uint8_t* chunk, uint32_t size, tCrowdGlobalFileInfo* info)
+{
+    *info = {};
+    uint32_t at = kModelTableOffset;
+    for (tCrowdGlobalFileEntry& e : info->entry) {
+        if (!ReadWord(chunk, size, &at, &e.valid))
+            return false;
+        for (char* name : e.texName)
+            if (!ReadName(chunk, size, &at, name, sizeof e.texName[0]))
+                return false;
+        if (!ReadName(chunk, size, &at, e.modelName, sizeof e.modelName))
+            return false;
+        at = (at + 3u) & ~3u;
+        if (!ReadWord(chunk, size, &at, &e.numInstances) || !ReadWord(chunk, size, &at, &e.peoplePerInstance) ||
+            !ReadWord(chunk, size, &at, &e.totalPeople))
+            return false;
+    }
+    return true;
+}
+
+// ---- The manager -------------------------------------------------------------
+
+void tCrowdManager::crowdManagerTask(tTask*, float, float) {}
 
 tCrowdManager::tCrowdManager(const char* crowdFile)
 {
+    nNumCacheEntries = CROWD_CACHE_ENTRIES;
+    if (pTaskManager != nullptr) {
+        pTask = pTaskManager->CreateTask(crowdManagerTask, " crowdManager ", 19, nTS_INGAME);
+        if (pTask != nullptr)
+            pTask->lTaskParameter[0] = reinterpret_cast<uintptr_t>(this);
+    }
     const bool read = theInventory.LoadFile(crowdFile, kCrowdGroup, kCrowdLoadFlags) != 0;
     Inventory* group = theInventory.FindInventory(kCrowdGroup);
     bPNode* node = group != nullptr ? group->crowd.GetHead() : nullptr;
@@ -183,17 +196,70 @@ tCrowdManager::tCrowdManager(const char* crowdFile)
         ReportMissingCrowd(crowdFile, "the file is missing or cannot be read; the arena is played without its crowd");
     else if (seats == nullptr && bFileSize(crowdFile) == 0)
         ReportMissingCrowd(crowdFile, "the file is empty; the arena is played without its crowd");
-    // The model table is the renderer's; of it only its presence counts a
-    // set here (the renderer has one model for every seat).
-    nNumAnimSets = seats != nullptr ? 1 : 0;
-    if (nNumAnimSets > 0) {
-        nNumQuadrants = CROWD_NUM_QUADRANTS;
-        nTotalNumCrowdPeople = static_cast<int>(seats->numPeople);
-        nNumPaths = static_cast<int>(seats->numPaths);
-        crowdQuadrant = new tCrowdQuadrant[CROWD_NUM_QUADRANTS]();
-        InitCrowdPeople(*seats);
+    if (seats != nullptr) {
+        if (seats->numHelpers == 1 && !InitGlobalInfo(*seats))
+            ReportMissingCrowd(crowdFile, "the crowd's model table runs past its chunk; the table is left out");
+        Build(*seats);
     }
     theInventory.FlushInventory(kCrowdGroup);
+}
+
+tCrowdManager* MakeCrowdManagerFromBlock(const tCrowdSeatBlock& seats)
+{
+    tCrowdManager* m = new tCrowdManager();
+    m->nNumCacheEntries = CROWD_CACHE_ENTRIES;
+    if (seats.numHelpers == 1)
+        m->InitGlobalInfo(seats);
+    m->Build(seats);
+    return m;
+}
+
+bool tCrowdManager::InitGlobalInfo(const tCrowdSeatBlock& seats)
+{
+    // The table lies between the header and the first person record.
+    uint32_t size = seats.payloadSize;
+    const uint8_t* people = reinterpret_cast<const uint8_t*>(seats.firstPerson);
+    if (people > seats.payload + kModelTableOffset && people <= seats.payload + seats.payloadSize)
+        size = static_cast<uint32_t>(people - seats.payload);
+    tCrowdGlobalFileInfo* info = new tCrowdGlobalFileInfo();
+    if (!ReadCrowdGlobalInfo(seats.payload, size, info)) {
+        delete info;
+        return false;
+    }
+    globalInfo = info;
+    return true;
+}
+
+void tCrowdManager::Build(const tCrowdSeatBlock& seats)
+{
+    // Each valid model entry is a set for the renderer to fill; a file
+    // that names none still seats its people with one.
+    nNumAnimSets = 0;
+    if (globalInfo != nullptr)
+        for (const tCrowdGlobalFileEntry& e : globalInfo->entry)
+            nNumAnimSets += e.valid != 0 && nNumAnimSets < CROWD_MODEL_ENTRIES;
+    if (nNumAnimSets == 0)
+        nNumAnimSets = 1;
+    nNumQuadrants = CROWD_NUM_QUADRANTS;
+    nTotalNumCrowdPeople = static_cast<int>(seats.numPeople);
+    // The records the chunk really holds; keys are the file's own business.
+    const uint32_t fit = seats.pathBytes / sizeof(tCrowdPathFile);
+    nNumPaths = static_cast<int>(seats.numPaths <= fit ? seats.numPaths : 0);
+    if (nNumPaths > 0) {
+        paths = new tCrowdPath[nNumPaths]();
+        for (int i = 0; i < nNumPaths; ++i) {
+            tCrowdPathFile record;
+            std::memcpy(&record, seats.firstPath + i * sizeof record, sizeof record);
+            paths[i].nNumKeyFrames = record.numKeys;
+            paths[i].nCurrentTime = record.time;
+            paths[i].pKeyFrames = nullptr;
+        }
+    }
+    crowdQuadrant = new tCrowdQuadrant[CROWD_NUM_QUADRANTS]();
+    InitCrowdPeople(seats);
+    // The placement data is not kept.
+    delete globalInfo;
+    globalInfo = nullptr;
 }
 
 tCrowdManager::~tCrowdManager()
@@ -201,6 +267,13 @@ tCrowdManager::~tCrowdManager()
     for (int q = 0; q < nNumQuadrants; ++q)
         delete[] crowdQuadrant[q].crowdPerson;
     delete[] crowdQuadrant;
+    for (int i = 0; i < nNumPaths; ++i)
+        delete[] paths[i].pKeyFrames;
+    delete[] paths;
+    delete globalInfo;
+    if (pTask != nullptr && pTaskManager != nullptr)
+        pTaskManager->DeleteTask(pTask);
+    pTask = nullptr;
 }
 
 void tCrowdManager::InitCrowdPeople(const tCrowdSeatBlock& seats)
@@ -212,33 +285,26 @@ void tCrowdManager::InitCrowdPeople(const tCrowdSeatBlock& seats)
         const tCrowdPersonFile& seat = seats.firstPerson[i];
         ++crowdQuadrant[CrowdQuadrantOf(seat.x, seat.y, seat.z)].nNumCrowdPeople;
     }
-    // The people are laid out quadrant by quadrant, so that the crowd's
-    // members (made in quadrant order) and g_pCrowdPersons share indices.
-    int start = 0;
     for (int q = 0; q < CROWD_NUM_QUADRANTS; ++q) {
         tCrowdQuadrant& quadrant = crowdQuadrant[q];
         quadrant.crowdPerson = new cCrowdPerson*[quadrant.nNumCrowdPeople > 0 ? quadrant.nNumCrowdPeople : 1]();
         quadrant.height = q >= 8 ? kUpperRingHeight : 0.0f;
         quadrant.start = static_cast<uint16_t>((q % 8) * kSectorAngle);
         quadrant.end = static_cast<uint16_t>((q % 8) * kSectorAngle + kSectorAngle);
-        for (int k = 0; k < quadrant.nNumCrowdPeople; ++k)
-            quadrant.crowdPerson[k] = &g_pCrowdPersons[start + k];
-        start += quadrant.nNumCrowdPeople;
         quadrant.nNumCrowdPeople = 0;
     }
+    // The people stand in the order of the records: a person's number is
+    // its record's, and so is its seat matrix.
     for (int i = 0; i < count; ++i) {
         const tCrowdPersonFile& seat = seats.firstPerson[i];
         const unsigned short a = CrowdSeatAngle(seat.rotAngle);
         const float c = bCos(a), s = bSin(a);
+        pPersonMatrix[i] = {c, s, 0.0f, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                            seat.x / 1000.0f, seat.y / 1000.0f, seat.z / 1000.0f, 1.0f};
+        cCrowdPerson* person = &g_pCrowdPersons[i];
+        person->Index = static_cast<uint16_t>(i);
         tCrowdQuadrant& quadrant = crowdQuadrant[CrowdQuadrantOf(seat.x, seat.y, seat.z)];
-        cCrowdPerson* person = quadrant.crowdPerson[quadrant.nNumCrowdPeople++];
-        // Each seat matrix sits at its person's own index: the renderer walks
-        // the people in order every frame, and so walks the matrices in
-        // memory order rather than hopping between sectors.
-        const int slot = static_cast<int>(person - g_pCrowdPersons);
-        pPersonMatrix[slot] = {c, s, 0.0f, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
-                               seat.x / 1000.0f, seat.y / 1000.0f, seat.z / 1000.0f, 1.0f};
-        person->Index = static_cast<uint16_t>(slot);
+        quadrant.crowdPerson[quadrant.nNumCrowdPeople++] = person;
     }
 }
 

@@ -233,11 +233,11 @@ void cRunTimeResourcesManager::OnEvent(int type, const tEventParams& params)
         HomeFans.StartWave();
         break;
     case ET_ANIMATIC_STARTED:
-        FreezeCrowd = false;
+        cDefaultCrowdGroupController::FreezeCrowd = false;
         IsNISRunning = true;
         break;
     case ET_ANIMATIC_ENDED:
-        FreezeCrowd = false;
+        cDefaultCrowdGroupController::FreezeCrowd = false;
         EndCinematicTasks();
         HomeFans.DontUpdateExcitement = false;
         AwayFans.DontUpdateExcitement = false;

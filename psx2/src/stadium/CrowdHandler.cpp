@@ -80,6 +80,17 @@ int Quadwords(uint64_t bytes) { return static_cast<int>((bytes + 15) / 16); }
 
 bool Live(int state) { return (state & (nTS_USERPAUSE | nTS_USERREPLAY | nTS_AUTOREPLAY)) == 0; }
 
+// The spectator a member draws: the one whose seat matrix it points at (the
+// people stand in the order of the placement records, the members in the
+// order of the stands' sectors).
+cCrowdPerson* PersonOf(const CrowdMember& member)
+{
+    if (g_pCrowdPersons == nullptr || pPersonMatrix == nullptr || member.m_Matrix == nullptr)
+        return nullptr;
+    const ptrdiff_t k = member.m_Matrix - pPersonMatrix;
+    return k >= 0 && k < g_NumberOfCrowdPersons ? &g_pCrowdPersons[k] : nullptr;
+}
+
 } // namespace
 
 // ---- Members -----------------------------------------------------------------
@@ -161,8 +172,11 @@ void CrowdHandler::LoadModels()
     m_MemberBufferSize = m_MaxLOD->m_NumVerticesInVertList + 5;
     m_TripleBufferBase = m_MemberBufferStart + 2 * m_MemberBufferSize;
     m_TripleBufferOffset = (CROWD_VU_QUADWORDS - m_TripleBufferBase) / 3;
-    for (int a = 0; a < NUM_CROWD_ANIMS; ++a)
+    for (int a = 0; a < NUM_CROWD_ANIMS; ++a) {
         AnimInfo[a].NumFrames = static_cast<int16_t>(16 * m_MediumLOD->m_NumFrames[a]);
+        AnimInfo[a].AnimIndex = static_cast<int16_t>(a);
+        AnimInfo[a].pAnim = m_MediumLOD->m_Animations[a];
+    }
 }
 
 void CrowdHandler::LoadTextures()
@@ -298,8 +312,9 @@ void CrowdHandler::CheckForVisibility(TwoCubes* tcp)
             member.m_Link = -1;
             continue;
         }
-        if (member.m_Link == -1 && !m_AllVisible && g_pCrowdPersons != nullptr)
-            g_pCrowdPersons[i].ResetAnimation();
+        if (member.m_Link == -1 && !m_AllVisible)
+            if (cCrowdPerson* person = PersonOf(member))
+                person->ResetAnimation();
         member.m_Link = static_cast<int16_t>(m_FirstVisibleMember);
         m_FirstVisibleMember = i;
     }
@@ -314,8 +329,8 @@ void CrowdHandler::SetAllVisible()
     for (int i = 0; i < m_NumCrowdMembers; ++i) {
         CrowdMember& member = m_CrowdMembers[i];
         if (member.m_Link == -1) {
-            if (g_pCrowdPersons != nullptr)
-                g_pCrowdPersons[i].ResetAnimation();
+            if (cCrowdPerson* person = PersonOf(member))
+                person->ResetAnimation();
         } else {
             member.m_Link = -1;
         }
@@ -373,12 +388,12 @@ void CrowdHandler::CrowdDraw(float dTime)
     if (!m_AllVisible && state != nTS_USERPAUSE) {
         const int advance = live ? UpdateCrowdExcitement(dTime) : 0;
         for (int i = m_FirstVisibleMember; i >= 0; i = m_CrowdMembers[i].m_Link) {
-            if (live && (i & 1) == m_CrowdUpdateParity && g_pCrowdPersons != nullptr) {
-                cCrowdPerson& person = g_pCrowdPersons[i];
-                cCrowdInfoCashed& clock = pCrowdInfoCashed[person.IndexInCash];
+            cCrowdPerson* person = live && (i & 1) == m_CrowdUpdateParity ? PersonOf(m_CrowdMembers[i]) : nullptr;
+            if (person != nullptr) {
+                cCrowdInfoCashed& clock = pCrowdInfoCashed[person->IndexInCash];
                 clock.AnimTime = static_cast<int16_t>(clock.AnimTime + advance);
                 if (clock.AnimTime >= clock.AnimLen)
-                    person.ChangeAnimation(person.GetExcitement(), true);
+                    person->ChangeAnimation(person->GetExcitement(), true);
             }
             if (InView(i))
                 DrawCrowdMember(nullptr, i, distAdjust);
@@ -405,8 +420,8 @@ void CrowdHandler::DrawCrowdMember(bVector3* viewPos, int memberNum, float distA
     const bVector3 position(member->m_Matrix->m41, member->m_Matrix->m42, member->m_Matrix->m43);
     if (++m_NumPresented > CROWD_MAX_PRESENTED)
         return;
-    const cCrowdPerson* person = g_pCrowdPersons != nullptr ? &g_pCrowdPersons[memberNum] : nullptr;
-    const int anim = person != nullptr ? static_cast<int>(person->Anim) : static_cast<int>(CA_IDLE1);
+    const cCrowdPerson* person = PersonOf(*member);
+    const int anim = person != nullptr ? static_cast<int>(person->Anim) : static_cast<int>(ca_Idle1);
     int frame = person != nullptr ? pCrowdInfoCashed[person->IndexInCash].AnimTime >> 4 : 0;
     CrowdModel* model = m_MediumLOD;
     // Near spectators at full detail, unless the high model's file of this

@@ -217,9 +217,9 @@ void BothOverboard(const bVector3& location)
 void CrowdSeesGoal(const tEvent& goal)
 {
     for (cDefaultCrowdGroupController* fans : {&HomeFans, &AwayFans}) {
-        fans->fExcitementBeforeGoal = fans->fExcitement;
-        fans->fLastGoalTime = gfRealTime;
-        Excite(*fans, fans->nTeam == goal.Team ? 12.0f : -12.0f);
+        fans->fExcitementBeforeGoalScored = fans->fExcitement;
+        fans->TimeGoalScored = fans->TimeFixed;
+        Excite(*fans, fans->MyTeam == goal.Team ? 12.0f : -12.0f);
     }
 }
 

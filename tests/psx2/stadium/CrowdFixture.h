@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Global/src/ai/CrowdGroups.h"
 #include "Global/src/ai/CrowdManager.h"
 #include "Global/src/ai/Team.h"
 #include "Global/src/db/DBManager.h"
@@ -77,6 +78,12 @@ protected:
         DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_VIEW, camera.W2C);
         DadiMatrixSystem::RebuildCTM(0);
         DadiMatrixSystem::RebuildCCM(0);
+    }
+
+    // The spectator member i draws: the person of its seat matrix.
+    static cCrowdPerson& PersonOfMember(int i)
+    {
+        return g_pCrowdPersons[crowdHandler.m_CrowdMembers[i].m_Matrix - pPersonMatrix];
     }
 
     // One frame of the crowd into the list being written.

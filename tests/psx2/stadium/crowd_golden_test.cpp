@@ -3,6 +3,7 @@
 // rows at high detail with their arms, and online every row at medium.
 #include <gtest/gtest.h>
 
+#include "Global/src/ai/CrowdGroups.h"
 #include "host/dma/Dma.h"
 #include "psx2/src/render/DMAC.h"
 #include "psx2/src/render/VUpacket.h"
@@ -65,6 +66,48 @@ TEST_F(CrowdPicture, SeatedCrowdAtMediumDetail)
     EXPECT_EQ(crowdHandler.m_NumDrawnHigh, 0);
     EXPECT_GT(Covered(p), p.w * p.h / 5);
     ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "crowd_seated_medium.png");
+}
+
+// After a home goal: the home fans on their feet cheering, the visitors
+// booing.
+TEST_F(CrowdPicture, TheCrowdOnItsFeetForAGoal)
+{
+    crowdHandler.InitCrowd(kCrowdFile);
+    crowdHandler.SetAllVisible();
+    HomeFans.fExcitement = 20.0f;
+    AwayFans.fExcitement = -20.0f;
+    HomeFans.UpdateCrowdMembersImmediately();
+    AwayFans.UpdateCrowdMembersImmediately();
+    int standing = 0;
+    for (int i = 0; i < g_NumberOfCrowdPersons; ++i)
+        standing += g_pCrowdPersons[i].EndsStanding();
+    EXPECT_EQ(standing, g_NumberOfCrowdPersons);
+    const GoldenPicture p = Picture();
+    EXPECT_GT(Covered(p), p.w * p.h / 5);
+    ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "crowd_goal.png");
+    HomeFans.fExcitement = AwayFans.fExcitement = 0.0f;
+}
+
+// The wave's far front passing the stands ahead: the seats it has reached
+// hold up their signs, the others sit.
+TEST_F(CrowdPicture, TheWavePassesTheStands)
+{
+    crowdHandler.InitCrowd(kCrowdFile);
+    crowdHandler.SetAllVisible();
+    HomeFans.StartWave();
+    // Half a lap and a little: the opposite front comes round to angle 0.
+    const int frames = (32768 - WAVE_START_ANGLE + 4000) * WAVE_LAP / 65536 / 8;
+    for (int f = 0; f < frames; ++f)
+        UpdateCrowdAI(1.0f / 60.0f);
+    ASSERT_NE(HomeFans.WaveTime, 0);
+    int signs = 0;
+    for (int i = 0; i < g_NumberOfCrowdPersons; ++i)
+        signs += g_pCrowdPersons[i].Anim == ca_ShowSign;
+    EXPECT_GT(signs, 0);
+    const GoldenPicture p = Picture();
+    EXPECT_GT(Covered(p), p.w * p.h / 5);
+    ExpectMatchesGolden(p, KREXPRO_TEST_DATA_DIR, "crowd_wave.png");
+    HomeFans.WaveTime = 0;
 }
 
 } // namespace

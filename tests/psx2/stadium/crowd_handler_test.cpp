@@ -42,7 +42,7 @@ TEST_F(CrowdOnDisc, SetUpFillsEverySeatWithBothLevels)
     // The culling cylinder: 0.02 m per unit of the largest position.
     EXPECT_FLOAT_EQ(crowdHandler.m_MaxMemberHeight, 0.02f * crowdHandler.m_HighLOD->m_MaxHeight);
     // Every spectator sits on its seat, a little larger or smaller, and
-    // plays the idle.
+    // plays one of the calm crowd's seated animations.
     const StandsSeat first = StandsSeats("rink", kCrowdSeatSpacing, kCrowdRowStep)[0];
     bool found = false;
     for (int i = 0; i < crowdHandler.m_NumCrowdMembers; ++i) {
@@ -52,7 +52,8 @@ TEST_F(CrowdOnDisc, SetUpFillsEverySeatWithBothLevels)
         ASSERT_LT(m->m33, 1.05f + 1e-5f);
         EXPECT_NEAR(scale, 1.0f, 0.06f);
         found = found || (std::fabs(m->m41 - first.x) < 1e-3f && std::fabs(m->m42 - first.y) < 1e-3f);
-        EXPECT_EQ(g_pCrowdPersons[i].Anim, CA_IDLE1);
+        const int anim = PersonOfMember(i).Anim;
+        EXPECT_TRUE(anim == ca_Idle1 || anim == ca_Idle2 || anim == ca_Cheer1) << anim;
         EXPECT_LT(crowdHandler.m_CrowdMembers[i].m_TextureNumber, CROWD_NUM_TEXTURES);
     }
     EXPECT_TRUE(found);
@@ -116,10 +117,14 @@ TEST_F(CrowdOnDisc, AMissingHighAnimationOrTextureIsNeverDrawnFromStaleData)
     const int drawn = crowdHandler.m_NumDrawn;
     ASSERT_GT(crowdHandler.m_NumDrawnHigh, 0);
     uint8_t** animations = crowdHandler.m_HighLOD->m_Animations;
-    uint8_t* idle = animations[CA_IDLE1];
-    animations[CA_IDLE1] = nullptr;
+    uint8_t* kept[NUM_CROWD_ANIMS];
+    for (int a = 0; a < NUM_CROWD_ANIMS; ++a) {
+        kept[a] = animations[a];
+        animations[a] = nullptr;
+    }
     DrawFrame();
-    animations[CA_IDLE1] = idle;
+    for (int a = 0; a < NUM_CROWD_ANIMS; ++a)
+        animations[a] = kept[a];
     EXPECT_EQ(crowdHandler.m_NumDrawnHigh, 0);
     EXPECT_EQ(crowdHandler.m_NumDrawn, drawn);
 
@@ -200,7 +205,7 @@ protected:
         for (int i = 0; i < g_NumberOfCrowdPersons; ++i)
             pCrowdInfoCashed[i].AnimTime = -100;
     }
-    static bool Restarted(int i) { return pCrowdInfoCashed[g_pCrowdPersons[i].IndexInCash].AnimTime != -100; }
+    static bool Restarted(int i) { return PersonOfMember(i).Clock().AnimTime != -100; }
 };
 
 TEST_F(CrowdVisibility, HeightAndTheRemovalBoxDecide)
@@ -257,11 +262,10 @@ TEST_F(CrowdVisibility, AnimationsRestartOnlyForNewlyListedMembers)
     EXPECT_EQ(List(), (std::vector<int>{1, 0}));
 }
 
-// Every seat of the file is taken by one spectator, the member and the person
-// of one index share it, and the seats lie in the order the members are
-// walked (one person's seat after another's in memory), which is what keeps
-// the frame's walk over the stands from hopping between sectors.
-TEST_F(CrowdOnDisc, EachSeatIsTakenOnceInTheOrderTheStandsAreWalked)
+// Every seat of the file is taken by one spectator: person k is record k
+// and sits on its seat, and each member draws the person of the seat matrix
+// it points at, the members in the order of the stands' sectors.
+TEST_F(CrowdOnDisc, EachSeatIsTakenOnceInTheOrderOfTheRecords)
 {
     crowdHandler.InitCrowd(kCrowdFile);
     const std::vector<StandsSeat> seats = StandsSeats("rink", kCrowdSeatSpacing, kCrowdRowStep);
@@ -270,10 +274,17 @@ TEST_F(CrowdOnDisc, EachSeatIsTakenOnceInTheOrderTheStandsAreWalked)
     std::vector<Place> fromFile, taken;
     for (const StandsSeat& seat : seats)
         fromFile.push_back({seat.x, seat.y, seat.z});
+    int lastQuadrant = 0;
     for (int i = 0; i < crowdHandler.m_NumCrowdMembers; ++i) {
-        const bMatrix4x4* m = crowdHandler.m_CrowdMembers[i].m_Matrix;
-        ASSERT_EQ(m, &pPersonMatrix[g_pCrowdPersons[i].Index]) << i;
         ASSERT_EQ(g_pCrowdPersons[i].Index, i) << i;
+        EXPECT_NEAR(pPersonMatrix[i].m41, seats[i].x, 1e-3f) << i;
+        EXPECT_NEAR(pPersonMatrix[i].m42, seats[i].y, 1e-3f) << i;
+        const bMatrix4x4* m = crowdHandler.m_CrowdMembers[i].m_Matrix;
+        ASSERT_EQ(m, &pPersonMatrix[PersonOfMember(i).Index]) << i;
+        const StandsSeat& seat = seats[PersonOfMember(i).Index];
+        const int quadrant = CrowdQuadrantOf(seat.x * 1000.0f, seat.y * 1000.0f, seat.z * 1000.0f);
+        EXPECT_GE(quadrant, lastQuadrant) << i;
+        lastQuadrant = quadrant;
         taken.push_back({m->m41, m->m42, m->m43});
     }
     std::sort(fromFile.begin(), fromFile.end());
@@ -380,14 +391,14 @@ TEST_F(CrowdVisibility, ListedMembersAdvanceOnAlternateFrames)
     Place({{20.0f, -1.0f, 1.0f}, {20.0f, 0.0f, 1.0f}, {20.0f, 1.0f, 1.0f}, {20.0f, 2.0f, 1.0f}});
     crowdHandler.CheckForVisibility(&none);
     for (int i = 0; i < 4; ++i)
-        pCrowdInfoCashed[g_pCrowdPersons[i].IndexInCash].AnimTime = 0;
+        PersonOfMember(i).Clock().AnimTime = 0;
     const float dt = 1.0f / 30.0f;
     const int advance = UpdateCrowdExcitement(dt);
     ASSERT_EQ(advance, 16);
     auto times = [] {
         std::vector<int> t;
         for (int i = 0; i < 4; ++i)
-            t.push_back(pCrowdInfoCashed[g_pCrowdPersons[i].IndexInCash].AnimTime);
+            t.push_back(PersonOfMember(i).Clock().AnimTime);
         return t;
     };
     DrawFrame(dt);
@@ -404,8 +415,10 @@ TEST_F(CrowdVisibility, ListedMembersAdvanceOnAlternateFrames)
         EXPECT_NE(one[i] == advance, one[i ^ 1] == advance) << "other parity, other frame";
     }
     EXPECT_EQ(movedFirst, 2);
-    // All visible: every member moves every frame.
+    // All visible: the fan groups step their people, half of each group a
+    // frame, so over two frames every member moves once more.
     crowdHandler.SetAllVisible();
+    DrawFrame(dt);
     DrawFrame(dt);
     for (int t : times())
         EXPECT_EQ(t, 2 * advance);
@@ -423,7 +436,7 @@ TEST_F(CrowdOnDisc, FansWearTheirTeamsJerseysInProportion)
     int visitors = 0, visitorJerseys = 0, homeJerseys = 0;
     for (int i = 0; i < n; ++i) {
         const int texture = crowdHandler.m_CrowdMembers[i].m_TextureNumber;
-        if (g_pCrowdPersons[i].iTeam == 1) {
+        if (PersonOfMember(i).iTeam == 1) {
             ++visitors;
             visitorJerseys += texture == 10;
             EXPECT_NE(texture, 9);

@@ -174,10 +174,30 @@ TEST(StadSetupEvents, TheFansAreExcitedByThePlayUpToTheirCeiling)
         {"broken glass", ET_BREAK_GLASS, 0, 0, 0, 2.0f, 2.0f, 2.0f, 2.0f, 1},
         {"an event the arena ignores", ET_NEW_STATE, 0, 0, 0, 2.0f, 2.0f, 2.0f, 2.0f, 0},
     };
+    // One fan of each side half a metre from the boards point of the events
+    // and one of each far from it.
+    AllocateCrowdMemory(4);
+    pPersonMatrix = new bMatrix4x4[4]();
+    const bVector3 seats[4] = {{12.5f, -3.0f, 1.0f}, {12.0f, -3.5f, 1.0f}, {-20.0f, 9.0f, 1.0f}, {-21.0f, 9.0f, 1.0f}};
+    for (int i = 0; i < 4; ++i) {
+        g_pCrowdPersons[i].Index = static_cast<uint16_t>(i);
+        g_pCrowdPersons[i].iTeam = static_cast<uint16_t>(i & 1);
+        pPersonMatrix[i].m41 = seats[i].x;
+        pPersonMatrix[i].m42 = seats[i].y;
+        pPersonMatrix[i].m43 = seats[i].z;
+    }
+    InitCrowdAI();
+    auto leaning = [](int i) {
+        const int a = g_pCrowdPersons[i].Anim;
+        return a == ca_UpOverBoard1 || a == ca_UpOverBoard2 || a == ca_StandUp;
+    };
     for (const Case& c : cases) {
         HomeFans.fExcitement = c.home;
         AwayFans.fExcitement = c.away;
-        const int homeOverboards = HomeFans.nOverboards, awayOverboards = AwayFans.nOverboards;
+        HomeFans.TimeFixed = 1234;
+        AwayFans.TimeFixed = 4321;
+        for (int i = 0; i < 4; ++i)
+            g_pCrowdPersons[i].StartAnimation(ca_Idle1);
         tEvent event{};
         event.m_type = c.type;
         event.Team = c.team;
@@ -187,17 +207,21 @@ TEST(StadSetupEvents, TheFansAreExcitedByThePlayUpToTheirCeiling)
         EXPECT_EQ(RunStadiumEvents(&event), 0);
         EXPECT_FLOAT_EQ(HomeFans.fExcitement, c.homeAfter) << c.name;
         EXPECT_FLOAT_EQ(AwayFans.fExcitement, c.awayAfter) << c.name;
-        EXPECT_EQ(HomeFans.nOverboards - homeOverboards, c.overboards) << c.name;
-        EXPECT_EQ(AwayFans.nOverboards - awayOverboards, c.overboards) << c.name;
-        if (c.overboards) {
-            EXPECT_EQ(HomeFans.vLastOverboard.x, 12.0f) << c.name;
-        }
+        // Both sides' fans near the boards point react; far ones do not.
+        EXPECT_EQ(leaning(0), c.overboards != 0) << c.name;
+        EXPECT_EQ(leaning(1), c.overboards != 0) << c.name;
+        EXPECT_FALSE(leaning(2)) << c.name;
+        EXPECT_FALSE(leaning(3)) << c.name;
         if (c.type == ET_GOAL) {
-            EXPECT_FLOAT_EQ(HomeFans.fExcitementBeforeGoal, c.home) << c.name;
-            EXPECT_FLOAT_EQ(AwayFans.fExcitementBeforeGoal, c.away) << c.name;
+            EXPECT_FLOAT_EQ(HomeFans.fExcitementBeforeGoalScored, c.home) << c.name;
+            EXPECT_FLOAT_EQ(AwayFans.fExcitementBeforeGoalScored, c.away) << c.name;
+            EXPECT_EQ(HomeFans.TimeGoalScored, 1234u) << c.name;
+            EXPECT_EQ(AwayFans.TimeGoalScored, 4321u) << c.name;
         }
     }
+    RemoveCrowdMemory();
     HomeFans.fExcitement = AwayFans.fExcitement = 0.0f;
+    HomeFans.TimeFixed = AwayFans.TimeFixed = 0;
 }
 
 TEST(StadSetupEvents, TheLetterBoxFadesOffGentlyOrStopsAtOnce)
