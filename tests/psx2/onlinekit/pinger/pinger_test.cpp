@@ -17,7 +17,6 @@ namespace {
 
 constexpr unsigned short kPort = 13139;
 constexpr unsigned short kOtherPort = 13140;
-const char* const kAddress = "127.0.11.1";
 
 struct Heard {
     unsigned int ip;
@@ -52,10 +51,16 @@ protected:
     {
         nettest::InstallHeapHooks();
         netHostReset();
-        netHostStartInterfaceForTests(kAddress);
-        address = sceEENetInetAddr(kAddress);
         g_replies.clear();
         g_pinged.clear();
+    }
+    // Each test its own console address, so that tests run side by side
+    // in programs of their own never share the pinger's port.
+    void Start(int console)
+    {
+        const std::string dotted = "127.0.11." + std::to_string(console);
+        netHostStartInterfaceForTests(dotted.c_str());
+        address = sceEENetInetAddr(dotted.c_str());
     }
     void TearDown() override
     {
@@ -143,6 +148,7 @@ TEST(PingerDatagram, ThirtyTwoBigEndianBytes)
 
 TEST_F(Pinger, PingingItselfRunsAllThreeTripsAndBothEndsLearnTheTime)
 {
+    Start(1);
     ASSERT_EQ(pingerInit(nullptr, kPort, onPinged, nullptr, setData, nullptr), PINGERTrue);
     EXPECT_EQ(pingerInit(nullptr, kPort, onPinged, nullptr, setData, nullptr), PINGERFalse) << "one pinger";
     pingerPing(address, kPort, onReply, &g_replies, PINGERFalse, 5000);
@@ -164,7 +170,8 @@ TEST_F(Pinger, PingingItselfRunsAllThreeTripsAndBothEndsLearnTheTime)
 
 TEST_F(Pinger, ABlockingPingReturnsWithItsReplyDelivered)
 {
-    ASSERT_EQ(pingerInit("127.0.11.1", kPort, onPinged, nullptr, nullptr, nullptr), PINGERTrue);
+    Start(2);
+    ASSERT_EQ(pingerInit("127.0.11.2", kPort, onPinged, nullptr, nullptr, nullptr), PINGERTrue);
     pingerPing(address, kPort, onReply, &g_replies, PINGERTrue, 2000);
     ASSERT_EQ(g_replies.size(), 1u);
     EXPECT_GE(g_replies[0].ping, 0);
@@ -173,6 +180,7 @@ TEST_F(Pinger, ABlockingPingReturnsWithItsReplyDelivered)
 
 TEST_F(Pinger, AnUnansweredPingTimesOutOnceAtTheFirstThinkPastItsDeadline)
 {
+    Start(3);
     OpenOther();
     ASSERT_EQ(pingerInit(nullptr, kPort, nullptr, nullptr, nullptr, nullptr), PINGERTrue);
     pingerPing(address, kOtherPort, onReply, &g_replies, PINGERFalse, 50);
@@ -194,6 +202,7 @@ TEST_F(Pinger, AnUnansweredPingTimesOutOnceAtTheFirstThinkPastItsDeadline)
 
 TEST_F(Pinger, WithoutAPingedCallbackTheAnswerCarriesNoIdAndNoThirdTripFollows)
 {
+    Start(4);
     OpenOther();
     ASSERT_EQ(pingerInit(nullptr, kPort, nullptr, nullptr, setData, nullptr), PINGERTrue);
     OtherSends(1, 77, 0);
@@ -219,6 +228,7 @@ TEST_F(Pinger, WithoutAPingedCallbackTheAnswerCarriesNoIdAndNoThirdTripFollows)
 
 TEST_F(Pinger, TheAnswererMeasuresOnTheThirdTrip)
 {
+    Start(5);
     OpenOther();
     ASSERT_EQ(pingerInit(nullptr, kPort, onPinged, nullptr, nullptr, nullptr), PINGERTrue);
     OtherSends(1, 9, 0);
@@ -240,6 +250,7 @@ TEST_F(Pinger, TheAnswererMeasuresOnTheThirdTrip)
 
 TEST_F(Pinger, LongDatagramsAreReadFromTheirStartShortOnesIgnored)
 {
+    Start(6);
     OpenOther();
     ASSERT_EQ(pingerInit(nullptr, kPort, nullptr, nullptr, nullptr, nullptr), PINGERTrue);
     unsigned char out[40] = {};
@@ -262,6 +273,7 @@ TEST_F(Pinger, LongDatagramsAreReadFromTheirStartShortOnesIgnored)
 
 TEST_F(Pinger, TwoPingsAtOnceKeepTheirOwnIdsAndReplies)
 {
+    Start(7);
     ASSERT_EQ(pingerInit(nullptr, kPort, onPinged, nullptr, nullptr, nullptr), PINGERTrue);
     pingerPing(address, kPort, onReply, &g_replies, PINGERFalse, 2000);
     pingerPing(address, kPort, onReply, &g_replies, PINGERFalse, 2000);
@@ -274,6 +286,7 @@ TEST_F(Pinger, TwoPingsAtOnceKeepTheirOwnIdsAndReplies)
 
 TEST_F(Pinger, IdsWrapPastTheLastToOneNeverZero)
 {
+    Start(8);
     OpenOther();
     ASSERT_EQ(pingerInit(nullptr, kPort, nullptr, nullptr, nullptr, nullptr), PINGERTrue);
     piUDPPing got{};
@@ -303,6 +316,7 @@ TEST_F(Pinger, IdsWrapPastTheLastToOneNeverZero)
 
 TEST_F(Pinger, PortZeroOpensNoSocketAndPingsGoNowhere)
 {
+    Start(9);
     ASSERT_EQ(pingerInit(nullptr, 0, nullptr, nullptr, nullptr, nullptr), PINGERTrue);
     pingerPing(address, kPort, onReply, &g_replies, PINGERFalse, 1);
     ThinkFor(20);

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/Chat/chatCallbacks.h"
@@ -22,7 +21,7 @@ bool nameFits(const char* name, int maximum) { return name && std::strlen(name) 
 int hashRecord(const void* element, int numBuckets) { return ciNameHash(static_cast<const char*>(element), numBuckets); }
 int compareRecord(const void* a, const void* b)
 {
-    return strcasecmp(static_cast<const char*>(a), static_cast<const char*>(b));
+    return _stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
 void freeChannel(void* element)
@@ -35,7 +34,7 @@ void freeChannel(void* element)
 void freeName(void* element) { NetRuntimeOnlineKitFree(*static_cast<char**>(element)); }
 int compareName(const void* key, const void* element)
 {
-    return strcasecmp(static_cast<const char*>(key), *static_cast<char* const*>(element));
+    return _stricmp(static_cast<const char*>(key), *static_cast<char* const*>(element));
 }
 
 ciChatChannel* find(ciConnection* chat, const char* channel)

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "host/net/eenet.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
@@ -31,7 +30,7 @@ F restore(tCallback function)
     return reinterpret_cast<F>(function);
 }
 
-bool same(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+bool same(const char* a, const char* b) { return a && b && _stricmp(a, b) == 0; }
 bool namesFit(const char* a, const char* b) { return (!a && !b) || same(a, b); }
 
 void* zeroed(size_t size)
@@ -1259,7 +1258,7 @@ void ciHandleMessage(ciConnection* chat, ciServerMessage* message)
     if (!message->command)
         return;
     for (int i = 0; i < numServerMessageTypes; ++i) {
-        if (strcasecmp(message->command, serverMessageTypes[i].command) == 0) {
+        if (_stricmp(message->command, serverMessageTypes[i].command) == 0) {
             serverMessageTypes[i].handler(chat, message);
             return;
         }

@@ -24,13 +24,7 @@ unsigned BucketHash(const char* name)
     return hash % kBuckets;
 }
 
-bool BucketCompare(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
+bool BucketCompare(const char* a, const char* b) { return _stricmp(a, b) == 0; }
 
 void BucketFree(bucket_s* bucket)
 {

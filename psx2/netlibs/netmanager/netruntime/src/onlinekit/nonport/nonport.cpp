@@ -114,6 +114,16 @@ char* _strlwr(char* text)
     return text;
 }
 
+int _stricmp(const char* a, const char* b)
+{
+    auto lower = [](char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    for (;; ++a, ++b) {
+        const unsigned char ca = lower(*a), cb = lower(*b);
+        if (ca != cb || ca == 0)
+            return ca < cb ? -1 : ca > cb ? 1 : 0;
+    }
+}
+
 int SetSockBlocking(int socket, int isBlocking)
 {
     int value = isBlocking ? 0 : 1;

@@ -16,6 +16,8 @@ void SocketShutDown();
 // A copy from the kit's allocation hook; null for null or when that fails.
 char* goastrdup(const char* source);
 char* _strlwr(char* text);
+// Compares two texts as strcmp does, with the letters A to Z taken as a to z.
+int _stricmp(const char* a, const char* b);
 int SetSockBlocking(int socket, int isBlocking);
 int SetReceiveBufferSize(int socket, int size);
 int SetSendBufferSize(int socket, int size);
