@@ -162,7 +162,11 @@ void Pose(cStateChecksum& h, const tDrawableBiped& d)
     h.U16(d.aAITheta);
     h.F32(d.rScaleFactor);
     h.U8(d.bVisible);
-    h.U32(d.uDrawAttributes);
+    // The low byte marks the pads driving him by their numbers on this
+    // console, which two linked consoles number each its own way: the
+    // fingerprint keeps only that some pad does.
+    const uint32_t padBits = d.uDrawAttributes & 0xFFu;
+    h.U32((d.uDrawAttributes & ~0xFFu) | (padBits != 0 ? 1u : 0u));
     const int buffer = d.nJointBufferIndexT1;
     if (buffer != 0 && buffer != 1)
         return;

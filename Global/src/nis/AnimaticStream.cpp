@@ -197,6 +197,20 @@ void AnimaticStream::Load(const Animatic* record, int kind, eAnimaticCleanupMode
     filePos += ANIMATIC_FIRST_READ_SIZE;
     bReadAsync(streamFile, at, staticData, ANIMATIC_FIRST_READ_SIZE, ANIMATIC_FIRST_READ_SIZE,
                ANIMATIC_QUEUE_PRIORITY, LoadFirstBufferCallback, Param());
+    SettleReadWhenLinked();
+}
+
+void AnimaticStream::SettleReadWhenLinked()
+{
+    // The cast holds at a block's end until the next block is there, and
+    // an animatic played before its first read plays empty: on a linked
+    // console either would depend on how quickly this disc answers, and the
+    // two consoles' poses (and the faceoff after) would part. The reads are
+    // small; waiting for them keeps both on the same frame.
+    if (!cNetPadManager::m_bConnected)
+        return;
+    while (streamFile != nullptr && !bIsAsyncDone(streamFile)) {
+    }
 }
 
 namespace {
@@ -237,6 +251,7 @@ bool AnimaticStream::ReadNextBlock(int buffer)
     filePos += ANIMATIC_DYNAMIC_SIZE;
     bReadAsync(streamFile, at, streamBuffer[buffer].dataBuffer, ANIMATIC_DYNAMIC_SIZE, ANIMATIC_DYNAMIC_SIZE,
                ANIMATIC_QUEUE_PRIORITY, LoadDynamicCallback, Param());
+    SettleReadWhenLinked();
     return true;
 }
 

@@ -118,6 +118,8 @@ private:
     // The next dynamic block into dynamic buffer `buffer`, when a whole one
     // remains before the item's end; false when none does.
     bool ReadNextBlock(int buffer);
+    // Linked, the read just issued is finished before the frame goes on.
+    void SettleReadWhenLinked();
     void HandBlock(char* block, int bytes);
     // Casts the roles (steps of starting play); true when a player came
     // off the bench for it.

@@ -177,7 +177,7 @@ tTask* tTaskManager::CreateTask(tTaskFunction func, const char* name, int priori
     else
         InactiveList->AddHead(task);
 
-    task->fLastExecutedTime = GetSystemTime();
+    task->fLastExecutedTime = cNetPadManager::m_bSendingEvents ? m_fLockStepTime : GetSystemTime();
     return task;
 }
 
@@ -196,6 +196,8 @@ void tTaskManager::RunAllTasks()
     m_SystemTimer.Update();
     for (tTaskTimer& timer : m_aTaskTimers)
         timer.Update();
+    if (cNetPadManager::m_bSendingEvents)
+        m_fLockStepTime += g_fDeterministicFrameTime;
 
     unsigned int passStart = bProfile ? GetTicker() : 0;
 
@@ -365,6 +367,7 @@ void tTaskManager::ResetSystemTime()
     m_SystemTimer.Reset();
 
     float now = GetSystemTime();
+    m_fLockStepTime = now;
     for (bList* list : {ActiveList, InactiveList})
         for (bNode* node = list->GetHead(); node != list->EndOfList(); node = node->GetNext())
             AsTask(node)->fLastExecutedTime = now;

@@ -110,6 +110,10 @@ public:
     bList* InactiveList;
     bList* ToBeDeletedList;
     tTaskTimer m_SystemTimer;
+    // The time both consoles of a lock-step link agree on: the frame times
+    // consumed since the exchange reset the clocks. A task made while the
+    // exchange runs starts from it, not from this console's own clock.
+    float m_fLockStepTime = 0.0f;
     tTaskTimer m_aTaskTimers[NUM_TASK_STATES];  // index = state bit number
     uint8_t bProfile;
     int nCurrentState;

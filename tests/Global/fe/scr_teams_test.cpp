@@ -14,6 +14,8 @@
 #include "tests/common/DBManagerTeardown.h"
 #include "tests/Global/fe/scr_Fixture.h"
 #include "tools/mkdisc/League.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 using namespace pkgtest;
 using namespace scrtest;
@@ -157,6 +159,37 @@ TEST_F(ScrTeamsTest, TheAcceptingPadPlaysThePickedSideAndAnotherPadUsedOnTheScre
         }
         pk->FreeAllPackages();
     }
+}
+
+TEST_F(ScrTeamsTest, LinkedTwoPadsAcceptingOnOneFrameSeatTheMastersManOnBothConsoles)
+{
+    // This console's pads are 0-3, the other's 4-7: the master's man is
+    // pad 0 on the master and pad 4 on the slave.
+    const bool savedConnected = cNetPadManager::m_bConnected;
+    const int savedRole = cSession::m_role;
+    const struct {
+        const char* what;
+        bool connected;
+        int role;
+        int sides[8];
+    } cases[] = {
+        {"the master", true, cSession::kRoleMaster, {0, 3, 3, 3, 1, 3, 3, 3}},
+        {"the slave", true, cSession::kRoleSlave, {1, 3, 3, 3, 0, 3, 3, 3}},
+        {"no link: the lowest pad", false, cSession::kRoleSlave, {0, 3, 3, 3, 1, 3, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        cNetPadManager::m_bConnected = c.connected;
+        cSession::m_role = c.role;
+        ASSERT_NE(Open("choose_teams.fng"), nullptr) << c.what;
+        Tick(1.0f / 60, {{0, FE_ACCEPT}, {4, FE_ACCEPT}});
+        Tick(1.0f / 60);
+        const tGameData* data = game->GetGameData();
+        for (int pad = 0; pad < 8; ++pad)
+            EXPECT_EQ(data->padSides[pad], c.sides[pad]) << c.what << ", pad " << pad;
+        pk->FreeAllPackages();
+    }
+    cNetPadManager::m_bConnected = savedConnected;
+    cSession::m_role = savedRole;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Global/src/ai/aipuck.h"
 #include "Global/src/animation/Animation.h"
 #include "Global/src/animation/Animator.h"
+#include "Global/src/animation/DadiAnimSkeletonQ.h"
 #include "Global/src/camera/CameraManager.h"
 #include "Global/src/camera/GameplayCameraController.h"
 #include "Global/src/camera/MaxCameraController.h"
@@ -163,6 +164,58 @@ TEST_F(AnimaticStreamTest, ItsPeopleHoldAtABlockEndUntilTheNextBlockArrives)
     DrainAll();
     ASSERT_TRUE(RunUntil([&] { return s.streamBuffer[1].referenceCount == 3; }, 2 * 60));
     EXPECT_EQ(s.streamBuffer[0].referenceCount, 0);
+}
+
+// The cast's animation, frame by frame, through the long animatic played on
+// a console whose disc is serviced only every `discEvery` frames.
+struct CastFrame {
+    std::vector<float> t, streamCounter, x, y;
+    bool operator==(const CastFrame& o) const
+    {
+        return t == o.t && streamCounter == o.streamCounter && x == o.x && y == o.y;
+    }
+};
+
+TEST_F(AnimaticStreamTest, LinkedTheCastPlaysAlikeHoweverQuicklyTheDiscAnswers)
+{
+    auto playThrough = [&](int discEvery) {
+        Build(4);
+        tGame::ePlaySubState = PSS_NIS;
+        AnimaticLoader::Shutdown();
+        AnimaticLoader::Initialize();
+        AnimaticLoader::LoadAnimatic(ANIMATIC_REGULAR_INTRO, ACM_DEFAULT);
+        AnimaticStream& s = Stream(0);
+        EXPECT_EQ(s.currentState, ASS_READY_TO_PLAY) << "linked, the first read is in at once";
+        DrainAll();
+        AnimaticLoader::PlayLoadedAnimatic();
+        const std::vector<tPerson*> cast = CastOf(s);
+        EXPECT_FALSE(cast.empty());
+        std::vector<CastFrame> frames;
+        for (int i = 0; i < 10 * 60 && s.currentState != ASS_WAIT_NET_FINISHED; ++i) {
+            if ((i + 1) % discEvery == 0)
+                DrainAll();
+            Frame();
+            CastFrame f;
+            for (tPerson* p : cast) {
+                const tAnimation* a = p->pAnimations[0];
+                f.t.push_back(a != nullptr ? a->fTvalue : -1.0f);
+                f.streamCounter.push_back(a != nullptr && a->pAASQActive != nullptr ? a->pAASQActive->StreamCounter
+                                                                                     : -1.0f);
+                f.x.push_back(p->Current().a.v4Position.x);
+                f.y.push_back(p->Current().a.v4Position.y);
+            }
+            frames.push_back(f);
+        }
+        EXPECT_EQ(s.currentState, ASS_WAIT_NET_FINISHED) << "it played to its end";
+        return frames;
+    };
+    cNetPadManager::m_bConnected = true;
+    const std::vector<CastFrame> quick = playThrough(1);
+    // A disc that answers a second and a half late, as a loaded console's may.
+    const std::vector<CastFrame> slow = playThrough(90);
+    ASSERT_EQ(quick.size(), slow.size()) << "the animatic took as long";
+    for (size_t i = 0; i < quick.size(); ++i)
+        ASSERT_TRUE(quick[i] == slow[i]) << "the cast parted on frame " << i;
 }
 
 TEST_F(AnimaticStreamTest, StaleCompletionsChangeNothing)

@@ -171,6 +171,44 @@ TEST_F(FrameTimeTest, LockStepPlayHandsEveryTaskTheFixedFrameTime)
     }
 }
 
+// Two linked consoles whose own clocks run apart (one frame of this
+// console's lasts one field, the other's three) hand a task made during the
+// exchange the same run times.
+TEST_F(FrameTimeTest, ATaskMadeDuringLockStepPlayStartsFromTheAgreedTime)
+{
+    auto console = [&](int fieldsPerFrame) {
+        Start(nTS_INGAME);
+        Make(1, 1, -1);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        tasks->ResetSystemTime();
+        cNetPadManager::m_bSendingEvents = true;
+        g_fDeterministicFrameTime = 0.02f;
+        auto frame = [&] {
+            for (int field = 1; field < fieldsPerFrame; ++field)
+                eeWaitVBlank();
+            Frame();
+        };
+        for (int i = 0; i < 10; ++i)
+            frame();
+        Make(2, 2, -1);
+        runs.clear();
+        for (int i = 0; i < 3; ++i)
+            frame();
+        cNetPadManager::m_bSendingEvents = false;
+        std::vector<float> times;
+        for (const TaskRun& run : runs)
+            if (run.id == 2)
+                times.push_back(run.time);
+        return times;
+    };
+    const std::vector<float> quick = console(1);
+    const std::vector<float> slow = console(3);
+    ASSERT_EQ(quick.size(), 3u);
+    EXPECT_EQ(quick, slow);
+    EXPECT_NEAR(quick[0], 11 * 0.02f, 1e-5) << "ten frames before it was made and its first";
+}
+
 TEST_F(FrameTimeTest, StateElapsedTimeIsTheLastFrameOfThatStateOnly)
 {
     Start(nTS_INGAME);

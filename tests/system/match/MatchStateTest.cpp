@@ -269,6 +269,28 @@ TEST_F(MatchState, ChecksumCoversTheMatchAndNothingElse)
 
 // Called penalties and injuries wait in the match's queues for the next
 // whistle and faceoff: each record counts, in its order.
+// Two linked consoles number each its own pads first, so the pad bits of a
+// man's draw attributes name one human by different numbers: the checksum
+// tells only whether some pad drives him.
+TEST_F(MatchState, ChecksumTellsThatAPadDrivesAManNotWhichNumberItHasHere)
+{
+    tPlayer* p = FirstHomeSkater();
+    const uint32_t saved = p->uDrawAttributes;
+    auto withPads = [&](uint32_t pads) {
+        p->uDrawAttributes = (saved & ~0xFFu) | pads;
+        return MatchStateChecksum();
+    };
+    const uint64_t none = withPads(0);
+    const uint64_t padZero = withPads(0x01);
+    EXPECT_NE(padZero, none) << "a driven man is not an undriven one";
+    EXPECT_EQ(withPads(0x10), padZero) << "pad 4 here is pad 0 on the other console";
+    EXPECT_EQ(withPads(0x22), padZero);
+    p->uDrawAttributes = saved ^ 0x8000u;
+    const uint64_t carrierMarkChanged = MatchStateChecksum();
+    EXPECT_NE(carrierMarkChanged, withPads(saved & 0xFFu)) << "the other bits still count";
+    p->uDrawAttributes = saved;
+}
+
 TEST_F(MatchState, ChecksumCoversThePenaltyAndInjuryQueues)
 {
     const uint64_t empty = MatchStateChecksum();

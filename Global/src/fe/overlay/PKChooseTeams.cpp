@@ -10,6 +10,8 @@
 #include "Global/src/fe/overlay/PKChooseSides.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 namespace {
 
@@ -25,6 +27,19 @@ unsigned LeagueTeams()
 {
     cDBTeams* teams = cDBTeams::mDBTeamssInstance;
     return teams ? teams->mDefaultTeamCount : 0;
+}
+
+// Linked, this console's pads are 0-3 and the other console's 4-7, so
+// the lowest pad of two accepting on one frame is a different man on each
+// console: the master's pad goes first on both.
+int AcceptingPad(unsigned padMask)
+{
+    if (cNetPadManager::m_bConnected && cSession::m_role == cSession::kRoleSlave) {
+        const int master = screens::FirstPad(padMask & 0xF0u);
+        if (master >= 0)
+            return master;
+    }
+    return screens::FirstPad(padMask);
 }
 
 }  // namespace
@@ -112,7 +127,7 @@ void cPKChooseTeams::NotificationMessage(unsigned Message, FEObject*, unsigned P
     } else if (Message == ACCEPT) {
         // The sides are chosen on the next screen; this one only says who
         // chose the teams and for which side.
-        cPKChooseSides::Suggest(screens::FirstPad(Param1), mSide, mPadsSeen);
+        cPKChooseSides::Suggest(AcceptingPad(Param1), mSide, mPadsSeen);
         screens::PushChild(*this, kChooseSides);
         return;
     } else {

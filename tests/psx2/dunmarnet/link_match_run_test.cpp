@@ -1,0 +1,182 @@
+// Two whole programs linked from the main menu, playing the match in
+// lock-step as two players would: one that watched the title's attract
+// match before it went online (so its ticker, its default seed and what a
+// match leaves behind all differ from the other's), and a link through a bad
+// network (lossy, duplicating, delaying up to 100 ms). Each console compares the other's checksum on every frame, so a
+// run of thousands of linked frames without a desync is a run identical on
+// every frame. Addresses in 127.0.1.0/24.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/common/ProgramRunner.h"
+#include "tools/udprelay/UdpRelay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programrun::ProgramPath;
+using programrun::RunProgram;
+using programrun::RunResult;
+
+// What a run's summary says of its link.
+struct LinkEnd {
+    bool found = false;
+    unsigned frames = 0;
+    std::string seed;
+    unsigned desyncs = 0;
+    std::string end;
+};
+
+LinkEnd LinkOf(const std::string& output)
+{
+    LinkEnd link;
+    static const std::regex line("lockstep ([0-9]+) frames, seed ([0-9A-F]+), desyncs ([0-9]+), end ([a-z-]+)");
+    std::smatch m;
+    if (!std::regex_search(output, m, line))
+        return link;
+    link.found = true;
+    link.frames = static_cast<unsigned>(std::stoul(m[1]));
+    link.seed = m[2];
+    link.desyncs = static_cast<unsigned>(std::stoul(m[3]));
+    link.end = m[4];
+    return link;
+}
+
+class LinkMatchRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("krexpro_linkrun_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    // A console's folder: its card's network configuration with its own
+    // address, online.cfg naming where it reaches the other console.
+    std::string User(const std::string& name, const std::string& address, const std::string& peer)
+    {
+        const fs::path user = folder / name;
+        fs::create_directories(user / "memcards" / "port0-slot0" / "NETCONF");
+        std::ofstream(user / "memcards" / "port0-slot0" / "NETCONF" / "net.cfg")
+            << "[Home LAN]\nconnection = Loopback\nkind = ethernet\naddress = " << address << "\ndefault = yes\n";
+        std::ofstream(user / "online.cfg") << "link_peer = " << peer << "\n";
+        return user.string();
+    }
+
+    // The title's start, down to ONLINE, accepted, connected, LINK MATCH;
+    // then INVITE (or down to ACCEPT), and cross every 100 frames through
+    // the team choice and the match-up: all `offset` frames later.
+    std::string Pads(const std::string& name, bool invite, unsigned offset)
+    {
+        std::ostringstream s;
+        auto press = [&](unsigned frame, const char* button) {
+            s << frame + offset << " 0 " << button << "\n" << frame + offset + 5 << " 0 -\n";
+        };
+        press(300, "start");
+        for (unsigned i = 0; i < 5; ++i)
+            press(380 + 10 * i, "down");
+        press(450, "cross");
+        press(550, "cross");
+        press(900, "cross");
+        if (invite) {
+            press(1000, "cross");
+        } else {
+            press(1000, "down");
+            press(1050, "cross");
+        }
+        for (unsigned frame = 1100; frame <= 2000; frame += 100)
+            press(frame, "cross");
+        const fs::path path = folder / (name + ".txt");
+        std::ofstream(path) << s.str();
+        return path.string();
+    }
+
+    static RunResult Run(const std::string& user, const std::string& pads, unsigned frames)
+    {
+        return RunProgram("--headless --user-dir '" + user + "' --pads '" + pads + "' --frames " +
+                          std::to_string(frames) + " -- 0 0 0 0 0");
+    }
+
+    // Both consoles linked for thousands of frames, and neither saw the other
+    // differ on any of them.
+    static void ExpectIdenticalPlay(const RunResult& a, const RunResult& b)
+    {
+        ASSERT_EQ(a.exitCode, 0) << a.output;
+        ASSERT_EQ(b.exitCode, 0) << b.output;
+        const LinkEnd la = LinkOf(a.output);
+        const LinkEnd lb = LinkOf(b.output);
+        ASSERT_TRUE(la.found) << a.output;
+        ASSERT_TRUE(lb.found) << b.output;
+        EXPECT_EQ(la.desyncs, 0u) << a.output;
+        EXPECT_EQ(lb.desyncs, 0u) << b.output;
+        EXPECT_NE(la.end, "desync");
+        EXPECT_NE(lb.end, "desync");
+        EXPECT_GE(la.frames, 3000u) << a.output;
+        EXPECT_GE(lb.frames, 3000u) << b.output;
+        EXPECT_NE(a.output.find("play NORMAL/"), std::string::npos) << "a match was played: " << a.output;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(LinkMatchRun, AfterTheAttractMatchOnOneConsoleBothPlayAlike)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    const std::string a = User("a", "127.0.1.1", "127.0.1.2");
+    const std::string b = User("b", "127.0.1.2", "127.0.1.1");
+    // The second console waits on its title through the attract match (back
+    // on the title by frame 11000) before it goes online; the first waits
+    // for it on the link screen, its frames following the clock there.
+    const unsigned detour = 11000;
+    auto second = std::async(std::launch::async, [&] { return Run(b, Pads("b", false, detour), detour + 6500); });
+    const RunResult first = Run(a, Pads("a", true, 0), 25000);
+    const RunResult other = second.get();
+    ExpectIdenticalPlay(first, other);
+}
+
+TEST_F(LinkMatchRun, ThroughALossyRelayWithLongDelaysBothPlayAlike)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    udprelay::Settings settings;
+    settings.consoleA = "127.0.1.5";
+    settings.consoleB = "127.0.1.6";
+    settings.faceA = "127.0.1.7";
+    settings.faceB = "127.0.1.8";
+    // Lossier links can lose the connection in the handshake that restarts
+    // the exchange once the match has loaded (the slave waits for
+    // acknowledgements the stalled master does not send).
+    settings.loss = 0.05;
+    settings.duplicate = 0.10;
+    settings.jitterMs = 100;
+    settings.seed = 87;
+    std::atomic<bool> stop{false};
+    udprelay::Counts counts;
+    std::string error;
+    bool relayed = true;
+    std::thread relay([&] { relayed = udprelay::Run(settings, stop, &counts, &error); });
+    const std::string a = User("a", settings.consoleA, settings.faceA);
+    const std::string b = User("b", settings.consoleB, settings.faceB);
+    // The second console also starts a little later: another ticker.
+    auto second = std::async(std::launch::async, [&] { return Run(b, Pads("b", false, 250), 6500); });
+    const RunResult first = Run(a, Pads("a", true, 0), 6500);
+    const RunResult other = second.get();
+    stop.store(true);
+    relay.join();
+    ASSERT_TRUE(relayed) << error;
+    EXPECT_GT(counts.lost, 0u) << "the relay lost nothing";
+    EXPECT_GT(counts.duplicated, 0u);
+    ExpectIdenticalPlay(first, other);
+}
+
+}  // namespace
