@@ -9,6 +9,7 @@
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/effects/PyrodaneLoader.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/jumbotron/JumboTron.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bFile.h"
@@ -363,6 +364,8 @@ void cStadiumAnimationsManager::Update(tTask*, float, float dt)
     if (!g_Resources.Allocated || ParserError)
         return;
     g_Resources.Update(dt);
+    if (g_pJumboTron != nullptr)
+        g_pJumboTron->UpdateGeometry(dt);
     if (pStaduimAnimReplayHandler != nullptr && pTaskManager != nullptr && pTaskManager->GetState() == nTS_INGAME)
         pStaduimAnimReplayHandler->StoreReplayPacket(dt);
 }
@@ -404,11 +407,16 @@ int StadiumAnimationsManager_Loaded(const char* fileName)
     if (StadiumAnimationCulling::UpdateCullingVolume())
         g_Resources.UpdateRenderStyles();
     MakeClearedEvent(ET_ARENASCRIPT_LOADED);
+    if (g_pJumboTron != nullptr)
+        g_pJumboTron->StoreGeometry();
     return 1;
 }
 
 void StadiumAnimationsManager_Delete()
 {
+    // The board's pieces lie in the script's geometry: they go first.
+    if (g_pJumboTron != nullptr)
+        g_pJumboTron->FreeGeometry();
     delete pStadiumAnimationsManager;
     pStadiumAnimationsManager = nullptr;
     g_Resources.Deallocate();
