@@ -20,11 +20,7 @@ namespace {
     std::abort();
 }
 
-bool Inside(const void* p, size_t bytes, const uint8_t* begin, size_t size)
-{
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    return b >= begin && b <= begin + size && bytes <= static_cast<size_t>(begin + size - b);
-}
+using filefuzz::Inside;
 
 } // namespace
 

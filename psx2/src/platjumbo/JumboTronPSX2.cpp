@@ -1,6 +1,7 @@
 #include "psx2/src/platjumbo/JumboTronPSX2.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "bWare/inc/bMemory.h"
 #include "bWare/inc/bVector.h"
@@ -11,19 +12,8 @@ namespace {
 
 constexpr uint32_t kLowBits = 0xFFu;
 
-uint32_t Bits(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-float Float(uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-}
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+float Float(uint32_t b) { return std::bit_cast<float>(b); }
 
 // The vertex count of the first cluster, 0 for a model without one.
 int FirstClusterVerts(const geomSOLID* g)

@@ -581,6 +581,19 @@ TEST_F(JumboTron, TheLeagueRinksBoardShowsItsDigitsOnAllEightCopies)
         EXPECT_EQ(Heard(ET_JUMBOTRON_ANIM_LOADED), 1);
         EXPECT_EQ(board->NameOf(board->m_screenGeometry[5]->arTEX[0]), "generic_01_01");
         EXPECT_EQ(board->m_screenGeometry[5]->psxTEX[0], 0u) << "the texture is set up anew";
+        // The pieces are the script's props, shown from its first event on
+        // and drawn live in replays too (the board keeps its own time).
+        g_Resources.Update(kFrame);
+        int shown = 0;
+        for (int i = 0; i < g_Resources.ObjectsNumber; ++i) {
+            const tObjectRecord& o = g_Resources.ObjectsArr[i];
+            if (o.GeometryID < 0 || std::strncmp(g_Resources.GeometryPtrArr[o.GeometryID]->meshName, "anim_", 5) != 0)
+                continue;
+            EXPECT_TRUE(o.Visible) << g_Resources.GeometryPtrArr[o.GeometryID]->meshName;
+            EXPECT_TRUE(o.AnimateInReplay) << g_Resources.GeometryPtrArr[o.GeometryID]->meshName;
+            ++shown;
+        }
+        EXPECT_EQ(shown, tJumboTron::kCopies * tJumboTron::kPlates + tJumboTron::kScreens + 4);
         // No match is on: every digit shows 0.
         for (int copy = 0; copy < tJumboTron::kCopies; ++copy)
             for (int plate = 0; plate < tJumboTron::kPlates; ++plate)

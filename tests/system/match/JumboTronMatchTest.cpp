@@ -8,37 +8,24 @@
 
 #include "Global/src/ai/Game.h"
 #include "Global/src/arenascript/ArenaWorld.h"
-#include "Global/src/camera/BaseCameraController.h"
-#include "Global/src/camera/CameraManager.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/jumbotron/JumboTron.h"
 #include "Global/src/taskman/TaskMan.h"
-#include "psx2/dadi/inc/DadiCamera.h"
-#include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"
 #include "psx2/src/texture/tTextureManager.h"
 #include "tests/common/Golden.h"
 #include "tests/common/ProgramOfItsOwn.h"
 #include "tests/system/match/MatchFixture.h"
+#include "tests/system/match/SideBoardsCamera.h"
 
 namespace {
 
 // Off the board's x+ face, a little below it, looking up at it.
 void FilmTheBoard()
 {
-    bVector3 eye(12.0f, 1.0f, 11.0f);
-    bVector3 at(0.0f, 0.0f, 11.8f);
-    bVector3 up(0.0f, 0.0f, 1.0f);
-    bMatrix4x4 frame;
-    bFillHeadingMatrix(frame, eye, at, up);
-    tBaseCameraController* now = tCameraManager::GetCameraController();
-    if (now == nullptr || now->GetType() != eCT_EMERGENCY)
-        tCameraManager::SelectController(eCT_EMERGENCY, 0, -1);
-    auto* hold = static_cast<tEmergencyCameraController*>(tCameraManager::GetCameraController());
-    hold->MatrixCamera()->SetCameraMatrix(&frame);
-    hold->arCamera->SetFOV(0x4800, 0x4800);
+    FilmFrom(bVector3(12.0f, 1.0f, 11.0f), bVector3(0.0f, 0.0f, 11.8f));
 }
 
 DadiTexture* Shown(const geomSOLID* piece)
