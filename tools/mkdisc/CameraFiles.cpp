@@ -60,16 +60,15 @@ CameraDesc SchoolPauseCamera()
     return camera;
 }
 
-// The match intro: from the video board over centre ice down to centre
-// ice, then a cut to the end boards behind the net at +y.
+// The match intro: down towards centre ice, then a cut to the end boards
+// behind the net at +y.
 CameraDesc IntroCamera()
 {
     CameraDesc camera{TICKS_PER_FRAME, "introcam01", {}};
     const float centre[3] = {0.0f, 0.0f, 0.0f};
-    const float board[3] = {0.0f, 0.0f, 9.5f};
     const float high[3] = {0.0f, -20.0f, 18.0f};
     const float lower[3] = {0.0f, -14.0f, 10.0f};
-    AddMove(camera.keys, 45, high, lower, board, centre);
+    AddMove(camera.keys, 45, high, lower, centre, centre);
     const float behindNet[3] = {3.0f, 32.0f, 4.0f};
     const float besideNet[3] = {-3.0f, 32.0f, 4.0f};
     const float net[3] = {0.0f, 26.0f, 1.0f};
