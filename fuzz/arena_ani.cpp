@@ -20,14 +20,10 @@ namespace {
     std::abort();
 }
 
-bool Inside(const void* p, size_t bytes, const uint8_t* begin, size_t size)
-{
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    return b >= begin && b <= begin + size && bytes <= static_cast<size_t>(begin + size - b);
-}
-
 // Keeps the poses from being optimised away.
 volatile float gSum;
+
+using filefuzz::Inside;
 
 } // namespace
 

@@ -34,4 +34,11 @@ inline uint8_t* CopyInput(const uint8_t* data, size_t size)
     return block;
 }
 
+// Whether `bytes` bytes at `p` lie inside the `size` bytes at `begin`.
+inline bool Inside(const void* p, size_t bytes, const uint8_t* begin, size_t size)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return b >= begin && b <= begin + size && bytes <= static_cast<size_t>(begin + size - b);
+}
+
 } // namespace filefuzz

@@ -14,6 +14,7 @@
 #include "Global/src/arenascript/AnimationData.h"
 #include "tools/mkdisc/ArenaScriptFiles.h"
 #include "tools/mkdisc/EffectsFiles.h"
+#include "tools/mkdisc/JumbotronFiles.h"
 #include "tools/mkdisc/ModelFiles.h"
 #include "tools/mkdisc/SoundFiles.h"
 #include "tools/mkdisc/mkdisc.h"
@@ -262,6 +263,7 @@ Bytes ArenaPropGeometry(bool league, bool sign)
         block.objects.push_back(Door("door_s", kSouthEnd));
         block.objects.push_back(Torch("torch_n", kNorthEnd));
         block.objects.push_back(Torch("torch_s", kSouthEnd));
+        AddJumbotronBoard(block);
     }
     if (sign)
         block.objects.push_back(Sign());
@@ -293,4 +295,5 @@ void AddArenaPropFiles(DiscBuilder& disc)
     }
     for (const char* region : {"rink_1", "rink_2"})
         AddScriptSoundRegion(disc, region);
+    AddJumbotronFiles(disc);
 }

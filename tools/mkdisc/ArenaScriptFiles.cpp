@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/mkdisc/JumbotronFiles.h"
 #include "tools/mkdisc/mkdisc.h"
 
 namespace {
@@ -55,7 +56,7 @@ void AddArenaScriptFiles(DiscBuilder& disc)
             disc.Refuse(std::string("arena script ") + name + " cannot be read");
             continue;
         }
-        disc.Add(std::string(kArenaScriptFolder) + name, ToBytes(text));
+        disc.Add(std::string(kArenaScriptFolder) + name, ToBytes(WithJumbotronPieces(text)));
     }
     const struct {
         const char* header;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "tools/mkdisc/ChunkWriter.h"
+#include "tools/mkdisc/JumbotronFiles.h"
 #include "tools/mkdisc/ModelFiles.h"
 #include "tools/mkdisc/StadiumFiles.h"
 #include "tools/mkdisc/TextureSamples.h"
@@ -284,6 +285,7 @@ Bytes StadiumTextureFile(const std::string& name)
     }
     // Shown by the arena scripts, named by no material.
     TrueColour(w, "videoboard", 32, 32, [](int x, int y) { return Rgb(0x20 + 4 * x, 0x20 + 4 * y, 0x80); });
+    WriteJumbotronTextures(w);
     WriteNetTextures(w);
     return w.Finish();
 }

@@ -3,6 +3,8 @@
 // culling and teardown.
 #include "Global/src/arenascript/ArenaWorld.h"
 
+#include <cstring>
+
 #include "Global/src/ai/CrowdGroups.h"
 #include "Global/src/ai/Game.h"
 #include "Global/src/arenascript/AnimationData.h"
@@ -17,6 +19,7 @@
 #include "host/gs/libgraph.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/dadi/inc/DadiRigidModel.h"
+#include "psx2/src/render/VUdb.h"
 #include "psx2/src/texture/tTextureManager.h"
 
 cRunTimeResourcesManager g_Resources;
@@ -27,6 +30,8 @@ constexpr float kFrame = 0.033333335f;
 // Alpha test on, pass at alpha 118 or more, failures update the frame
 // buffer only; depth test greater-or-equal.
 constexpr uint64_t kPropPixelTest = 0x5176D;
+// The ambient multiplier of a prop: its vertex colours and texture as made.
+constexpr float kPropAmbient = 1.0f;
 // How deep scripts may send events to themselves: a script whose event
 // sends itself would otherwise never return.
 constexpr int kMaxSentDepth = 8;
@@ -149,9 +154,17 @@ void tObjectRecord::Render()
     }
     if (pTextureManager != nullptr)
         pTextureManager->SendGSad(GS_TEST_1, kPropPixelTest, true);
+    // Props carry their light in their vertex colours: whatever was drawn
+    // last (a person, the crowd, the arena) left a multiplier of its own,
+    // which would darken or blow out a prop by what happened to precede it.
+    // The multiplier goes back for whoever draws next.
+    float saved[4];
+    std::memcpy(saved, ambMUL, sizeof saved);
+    ambMUL[0] = ambMUL[1] = ambMUL[2] = kPropAmbient;
     DadiMatrixSystem::SetTransform(ARESTRANSFORMSTATE_WORLD, mat);
     bMatrix4x4 m = DadiMatrixSystem::arL2W;
     RenderSOLIDScriptinplace(solid, reinterpret_cast<float(*)[4]>(&m), nullptr, LM_AMBIENT, 0);
+    std::memcpy(ambMUL, saved, sizeof saved);
     ++g_Resources.ObjectsDrawn;
 }
 

@@ -6,9 +6,11 @@
 #include "Global/src/arenascript/AnimationData.h"
 #include "Global/src/arenascript/ArenaWorld.h"
 #include "Global/src/arenascript/ScriptParser.h"
+#include "Global/src/debug/TextBox.h"
 #include "Global/src/effects/EffectSystem.h"
 #include "Global/src/effects/PyrodaneLoader.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/jumbotron/JumboTron.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/taskman/TaskMan.h"
 #include "bWare/inc/bFile.h"
@@ -363,17 +365,56 @@ void cStadiumAnimationsManager::Update(tTask*, float, float dt)
     if (!g_Resources.Allocated || ParserError)
         return;
     g_Resources.Update(dt);
+    if (g_pJumboTron != nullptr)
+        g_pJumboTron->UpdateGeometry(dt);
     if (pStaduimAnimReplayHandler != nullptr && pTaskManager != nullptr && pTaskManager->GetState() == nTS_INGAME)
         pStaduimAnimReplayHandler->StoreReplayPacket(dt);
 }
 
+namespace {
+
+// A refused script's last lines, once, in the debug text boxes (a program
+// without them shows nothing; the error stream has named the script).
+void ShowParserErrorOnce()
+{
+    cParserMsgBuf& b = ParserMsgBuf;
+    if (!ParserError || b.TextBoxesAllocated || pTextBoxFactory == nullptr)
+        return;
+    b.TextBoxesAllocated = 1;
+    for (int i = 0; i < cParserMsgBuf::kLines; ++i) {
+        cTextBoxBase* box = pTextBoxFactory->GetTextBox(50, 400, 100 + 20 * i, 120 + 20 * i);
+        b.textBox[i] = box;
+        if (box != nullptr)
+            box->Print("%s", b.Lines[(i + b.CurrPos) % cParserMsgBuf::kLines]);
+    }
+}
+
+void DeleteParserErrorBoxes()
+{
+    cParserMsgBuf& b = ParserMsgBuf;
+    if (!b.TextBoxesAllocated)
+        return;
+    for (void*& box : b.textBox) {
+        if (box != nullptr && pTextBoxFactory != nullptr)
+            pTextBoxFactory->DeleteTextBox(static_cast<cTextBoxBase*>(box));
+        box = nullptr;
+    }
+    b.TextBoxesAllocated = 0;
+}
+
+}  // namespace
+
 void cStadiumAnimationsManager::RenderBelowIce(tTask*, float, float dt)
 {
+    ShowParserErrorOnce();
     if (g_Resources.Allocated && !ParserError)
         g_Resources.RenderGeneric(dt, false);
 }
 
-void cStadiumAnimationsManager::RenderAboveIce(tTask*, float, float) {}
+void cStadiumAnimationsManager::RenderAboveIce(tTask*, float, float)
+{
+    ShowParserErrorOnce();
+}
 
 int StadiumAnimationsEventHandler(tEvent* event)
 {
@@ -404,13 +445,19 @@ int StadiumAnimationsManager_Loaded(const char* fileName)
     if (StadiumAnimationCulling::UpdateCullingVolume())
         g_Resources.UpdateRenderStyles();
     MakeClearedEvent(ET_ARENASCRIPT_LOADED);
+    if (g_pJumboTron != nullptr)
+        g_pJumboTron->StoreGeometry();
     return 1;
 }
 
 void StadiumAnimationsManager_Delete()
 {
+    // The board's pieces lie in the script's geometry: they go first.
+    if (g_pJumboTron != nullptr)
+        g_pJumboTron->FreeGeometry();
     delete pStadiumAnimationsManager;
     pStadiumAnimationsManager = nullptr;
     g_Resources.Deallocate();
+    DeleteParserErrorBoxes();
     ParserError = false;
 }

@@ -57,13 +57,20 @@ TEST(ArenaScriptMatch, ADamagedScriptIsNamedAndTheMatchPlaysOn)
         {"cut", {Damage::Truncate, 17},
          "ParserError in arena script STADII\\ASCRIPTS\\RINK_GEN.TXT line 36: the command lacks its operands"},
     };
+    // Without its script the arena has no video board either, and the
+    // cinematics no longer wait for its clips: the match is another one,
+    // but every broken script leaves the same one.
+    std::string without;
     for (const auto& c : cases) {
         const DamagedDisc disc(std::string("ascript-") + c.name, kScript, c.change);
         const RunResult run = RunOn(disc.Folder());
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
         EXPECT_EQ(Occurrences(run.output, "ParserError"), 1) << c.name << "\n" << run.output;
         EXPECT_EQ(Occurrences(run.output, c.named), 1) << c.name << "\n" << run.output;
-        EXPECT_EQ(Checksum(run.output), Checksum(whole.output)) << c.name << "\n" << run.output;
+        ASSERT_EQ(Checksum(run.output).size(), 16u) << c.name << "\n" << run.output;
+        if (without.empty())
+            without = Checksum(run.output);
+        EXPECT_EQ(Checksum(run.output), without) << c.name << "\n" << run.output;
     }
 }
 

@@ -6,7 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include "Global/src/arenascript/GenericParser.h"
 #include "Global/src/arenascript/StadiumAnimations.h"
+#include "Global/src/debug/TextBox.h"
 #include "Global/src/eventman/EventTypes.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bStrings.h"
@@ -224,8 +226,19 @@ TEST_F(DiscScripts, ARefusedScriptLeavesTheMatchWithoutAnimations)
     EXPECT_NE(err.find("    12345"), std::string::npos) << err;
     EXPECT_EQ(pStadiumAnimationsManager->CompiledScript(), nullptr);
     EXPECT_EQ(StadiumAnimationsManager_Loaded("bad.txt"), 1);
+    // The render tasks put the last lines read in the debug text boxes
+    // once; the match's end takes them away.
+    cTextBoxFactory boxes;
+    cTextBoxFactory* const saved = pTextBoxFactory;
+    pTextBoxFactory = &boxes;
+    cStadiumAnimationsManager::RenderAboveIce(nullptr, 0.0f, 0.0f);
+    EXPECT_EQ(ParserMsgBuf.TextBoxesAllocated, 1);
+    cStadiumAnimationsManager::RenderBelowIce(nullptr, 0.0f, 0.0f);
+    EXPECT_EQ(ParserMsgBuf.TextBoxesAllocated, 1);
     StadiumAnimationsManager_Delete();
     EXPECT_FALSE(ParserError);
+    EXPECT_EQ(ParserMsgBuf.TextBoxesAllocated, 0);
+    pTextBoxFactory = saved;
 }
 
 }  // namespace

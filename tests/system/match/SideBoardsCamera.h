@@ -15,12 +15,11 @@
 inline constexpr float kSideCameraEye[3] = {-18.0f, -1.0f, 10.0f};
 inline constexpr float kSideCameraAt[3] = {0.0f, 8.0f, 0.0f};
 
-// Puts the holding camera there; the match may push other controllers on
-// its stack (a goal, a stoppage), so it is put back before every frame.
-inline void FilmFromTheSideBoards()
+// Puts the holding camera at `eye`, looking at `at`; the match may push
+// other controllers on its stack (a goal, a stoppage), so it is put back
+// before every frame.
+inline void FilmFrom(bVector3 eye, bVector3 at)
 {
-    bVector3 eye(kSideCameraEye[0], kSideCameraEye[1], kSideCameraEye[2]);
-    bVector3 at(kSideCameraAt[0], kSideCameraAt[1], kSideCameraAt[2]);
     bVector3 up(0.0f, 0.0f, 1.0f);
     bMatrix4x4 frame;
     bFillHeadingMatrix(frame, eye, at, up);
@@ -30,4 +29,10 @@ inline void FilmFromTheSideBoards()
     auto* hold = static_cast<tEmergencyCameraController*>(tCameraManager::GetCameraController());
     hold->MatrixCamera()->SetCameraMatrix(&frame);
     hold->arCamera->SetFOV(0x4800, 0x4800);
+}
+
+inline void FilmFromTheSideBoards()
+{
+    FilmFrom(bVector3(kSideCameraEye[0], kSideCameraEye[1], kSideCameraEye[2]),
+             bVector3(kSideCameraAt[0], kSideCameraAt[1], kSideCameraAt[2]));
 }

@@ -80,8 +80,19 @@ protected:
             }
         ASSERT_NE(intro, nullptr);
         EXPECT_LE(intro->frame - asked[0].frame, 60);
-        EXPECT_EQ(driver.EventsOf(ET_JUMBOTRON_ANIM_LOADED).size(), driver.EventsOf(ET_JUMBOTRON_LOAD_ANIM).size());
-        EXPECT_FALSE(driver.EventsOf(ET_JUMBOTRON_LOAD_ANIM).empty());
+        // Each request had its answer before the next was made (the board
+        // also announces the intro clip it loads for itself).
+        const std::vector<tSeenEvent> requests = driver.EventsOf(ET_JUMBOTRON_LOAD_ANIM);
+        const std::vector<tSeenEvent> answers = driver.EventsOf(ET_JUMBOTRON_ANIM_LOADED);
+        EXPECT_FALSE(requests.empty());
+        EXPECT_GE(answers.size(), requests.size());
+        for (size_t i = 0; i < requests.size(); ++i) {
+            const long next = i + 1 < requests.size() ? requests[i + 1].frame : 1L << 30;
+            bool answered = false;
+            for (const tSeenEvent& a : answers)
+                answered |= a.frame >= requests[i].frame && a.frame <= next;
+            EXPECT_TRUE(answered) << "the request of frame " << requests[i].frame;
+        }
     }
 
     // Every faceoff found both sides lined up by its cinematic: each
