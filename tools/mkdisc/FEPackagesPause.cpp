@@ -196,6 +196,10 @@ Bytes PauseOptionsPackage()
     b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("QuickResume")});
     PopOn(b, "PAUSE MENU END");
     PopOn(b, "launch_replay");
+    // A pulled pad brought the pause on: once this menu is up, straight on
+    // to the sides.
+    b.PackageResponses().Response(FEHashUpper("launch_choose_sides_menu"),
+                                  {FEBuildResponse::Named(FE_RespPushChild, "choose_sides_menu.fng")});
     return b.Build();
 }
 

@@ -125,7 +125,7 @@ void ChatServer::State::RemoveMember(ChatChannel& channel, ChatClient& c)
     }
 }
 
-void ChatServer::State::Send(ChatClient& c, const std::string& line)
+void ChatServer::State::Send(ChatClient& c, const std::string& line, const char* ending)
 {
     if (c.dead || silent || c.awaitingCipher) {
         return;
@@ -135,7 +135,7 @@ void ChatServer::State::Send(ChatClient& c, const std::string& line)
     if (!oversized && framed.size() > kChatMaxLine) {
         framed.resize(kChatMaxLine);  // the oversized mode's lines go whole on purpose
     }
-    framed += "\r\n";
+    framed += ending;
     const std::size_t from = c.out.size();
     c.out += framed;
     if (c.secure) {
@@ -148,15 +148,10 @@ void ChatServer::State::Send(ChatClient& c, const std::string& line)
     }
 }
 
-void ChatServer::State::SendCipherStart(ChatClient& c, const std::string& line)
+void ChatServer::State::Numeric(ChatClient& c, const char* number, const std::string& rest, const char* ending)
 {
-    Send(c, line);
-    c.awaitingCipher = true;
-}
-
-void ChatServer::State::Numeric(ChatClient& c, const char* number, const std::string& rest)
-{
-    Send(c, std::string(":") + kServerName + " " + number + " " + (c.nick.empty() ? "*" : c.nick) + " " + rest);
+    Send(c, std::string(":") + kServerName + " " + number + " " + (c.nick.empty() ? "*" : c.nick) + " " + rest,
+         ending);
 }
 
 void ChatServer::State::Close(ChatClient& c, const std::string& reason)
@@ -300,9 +295,11 @@ void takeLines(ChatServer::State& s, ChatClient& c)
         }
         const std::string line = c.in.substr(pos, end - pos);
         pos = end + 1;
-        const bool endedByCr = c.in[end] == '\r';
-        if (endedByCr && pos < c.in.size() && c.in[pos] == '\n') {
+        // A CR whose LF has not come yet: that LF may still be on its way.
+        bool lfOwed = c.in[end] == '\r';
+        if (lfOwed && pos < c.in.size() && c.in[pos] == '\n') {
             ++pos;
+            lfOwed = false;
         }
         if (line.size() > kChatMaxLine) {
             s.Close(c, "Line too long");
@@ -314,7 +311,7 @@ void takeLines(ChatServer::State& s, ChatClient& c)
         if (c.justSecured) {
             c.justSecured = false;
             applyCipher(c.inKey, &c.in, pos);
-            c.dropClearLf = endedByCr && pos == c.in.size();
+            c.dropClearLf = lfOwed && pos == c.in.size();
         }
     }
     c.in.erase(0, pos);
@@ -342,28 +339,53 @@ void readClient(ChatServer::State& s, ChatClient& c)
         }
         c.lastHeard = ChatClock::now();
         c.pinged = false;
-        if (s.silent || c.closing) {
-            continue;
-        }
-        std::size_t skip = 0;
-        if (c.dropClearLf) {
-            c.dropClearLf = false;
-            skip = buffer[0] == '\n' ? 1 : 0;  // the end of the line that started the cipher, sent in clear
-        }
-        const std::size_t from = c.in.size();
-        c.in.append(buffer + skip, static_cast<std::size_t>(n) - skip);
-        if (c.secure) {
-            applyCipher(c.inKey, &c.in, from);
-        }
-        if (c.awaitingCipher && c.in.size() > from) {
-            c.awaitingCipher = false;
-        }
-        takeLines(s, c);
+        s.Received(c, buffer, static_cast<std::size_t>(n));
         if (c.dead || c.closing) {
             return;
         }
     }
 }
+
+}  // namespace
+
+void ChatServer::State::Received(ChatClient& c, const char* bytes, std::size_t length)
+{
+    if (silent || c.closing || c.dead || length == 0) {
+        return;
+    }
+    std::size_t skip = 0;
+    if (c.dropClearLf) {
+        c.dropClearLf = false;
+        skip = bytes[0] == '\n' ? 1 : 0;  // the end of the line that started the cipher, sent in clear
+    }
+    const std::size_t from = c.in.size();
+    c.in.append(bytes + skip, length - skip);
+    if (c.secure) {
+        applyCipher(c.inKey, &c.in, from);
+    }
+    if (c.awaitingCipher && c.in.size() > from) {
+        c.awaitingCipher = false;
+    }
+    takeLines(*this, c);
+}
+
+void ChatServer::State::Sweep()
+{
+    // Dropping one client can tell others; sweep until nothing changes.
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (clients[i]->dead) {
+                Drop(*clients[i], clients[i]->quitReason);
+                clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+namespace {
 
 void writeClient(ChatServer::State& s, ChatClient& c)
 {
@@ -444,18 +466,7 @@ void ChatServer::Run(const std::atomic<bool>& stop)
                 writeClient(s, *c);
             }
         }
-        // Dropping one client can tell others; sweep until nothing changes.
-        for (bool again = true; again;) {
-            again = false;
-            for (std::size_t i = 0; i < s.clients.size(); ++i) {
-                if (s.clients[i]->dead) {
-                    s.Drop(*s.clients[i], s.clients[i]->quitReason);
-                    s.clients.erase(s.clients.begin() + static_cast<std::ptrdiff_t>(i));
-                    again = true;
-                    break;
-                }
-            }
-        }
+        s.Sweep();
     }
     for (std::unique_ptr<ChatClient>& c : s.clients) {
         if (!c->out.empty() && !s.split) {

@@ -505,7 +505,10 @@ void Commands::Crypt(const Message& m)
         return;
     }
     const std::string second = challenge();
-    numeric("705", first + " " + second);
+    // A lone LF ends this line: a client keys its side as soon as the line
+    // ends, and a clear LF arriving after that (split apart from its CR)
+    // would be deciphered and throw its stream out of step.
+    s.Numeric(c, "705", first + " " + second, "\n");
     // The client sends with the first and hears with the second.
     std::string mixedFirst = first;
     std::string mixedSecond = second;

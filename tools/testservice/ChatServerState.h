@@ -102,11 +102,16 @@ struct ChatServer::State {
     bool unfinished = false;
 
     // The link.
-    void Send(ChatClient& c, const std::string& line);
-    void SendCipherStart(ChatClient& c, const std::string& line);
-    void Numeric(ChatClient& c, const char* number, const std::string& rest);
+    void Send(ChatClient& c, const std::string& line, const char* ending = "\r\n");
+    void Numeric(ChatClient& c, const char* number, const std::string& rest, const char* ending = "\r\n");
     void Close(ChatClient& c, const std::string& reason);
     void Drop(ChatClient& c, const std::string& reason);
+
+    // Bytes a client sent, as they came off its socket: deciphered when the
+    // link is secure, then every complete line handled.
+    void Received(ChatClient& c, const char* bytes, std::size_t length);
+    // Drops the clients marked dead, telling their channels.
+    void Sweep();
 
     // The commands (ChatServerCommands.cpp).
     void HandleLine(ChatClient& c, const std::string& line);

@@ -708,7 +708,7 @@ void FEngine::ProcessResponses(FEMessageResponse* response, FEObject* obj, FEPac
         case FE_RespPushChild:
             if (!pkg)
                 break;
-            QueueCommand(*this, FE_CmdPush, r.GetParamName(), pkg, pkg->Controllers);
+            QueueCommand(*this, FE_CmdPush | FE_CmdChild, r.GetParamName(), pkg, pkg->Controllers);
             pkg->Controllers = 0;
             break;
         case FE_RespPushPerPad:
@@ -802,6 +802,11 @@ void FEngine::ProcessPackageCommands()
             }
         }
         if (c->iCommand & FE_CmdPush) {
+            // The parent gave its pads away when the push was asked for; a
+            // child popped since then (an overlay closed as this menu opens)
+            // gave its own back to the parent, and they belong on top too.
+            if ((c->iCommand & FE_CmdChild) && p && PackList.Contains(p))
+                c->uControlMask |= p->Controllers;
             FEPackage* n = PushPackage(c->GetName(), static_cast<unsigned char>((prio + 1) & 255), c->uControlMask,
                                        c->pPackage);
             if (n && prio >= 0) {

@@ -41,6 +41,9 @@ enum {
     FE_CmdPop = 1,
     FE_CmdPush = 2,
     FE_CmdUnwind = 4,
+    // A child pushed by a package: it also takes the pads that come back to
+    // its parent (from a child popped just before it) by the time it arrives.
+    FE_CmdChild = 8,
 };
 
 // Messages the engine itself sends or recognises.

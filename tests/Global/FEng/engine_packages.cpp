@@ -99,6 +99,30 @@ TEST(EnginePackages, PopHandsThePadsOfTheWholeBranchBack)
     EXPECT_EQ(root->Controllers, 0x3u);
 }
 
+TEST(EnginePackages, AChildPushedAsAnotherPopsTakesThePadsTheOtherGaveBack)
+{
+    EngineTest t;
+    FEPackage* root = t.Push(Launcher("root", FE_RespPushChild, "menu"), 0x3);
+    FEPackage* overlay = MakePackage("overlay");
+    t.Offer(overlay);
+    t.engine.QueuePackagePush("overlay", root, 0x3);
+    t.Frame();
+    ASSERT_EQ(Active(t, "overlay"), overlay);
+    ASSERT_EQ(root->Controllers, 0u);
+    t.Offer(MakePackage("menu"));
+    // The overlay closes and, before that is done, the root opens a menu
+    // with the pads it has at that moment: none.
+    t.engine.QueuePackagePop(overlay);
+    t.engine.QueueMessage(H("go"), nullptr, root, root->GetFirstObject(), 0x1);
+    t.engine.ProcessMessageQueue();
+    t.Frame();
+    EXPECT_EQ(Active(t, "overlay"), nullptr);
+    FEPackage* menu = Active(t, "menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Controllers, 0x3u) << "the pads go to the menu on top";
+    EXPECT_EQ(root->Controllers, 0u) << "and not to the root under it, which would hear the menu's presses";
+}
+
 TEST(EnginePackages, SwitchReplacesAtTheSamePriorityUnderTheSameParent)
 {
     EngineTest t;

@@ -1,6 +1,7 @@
 // The pause menu over a match the driver plays with its screens running:
-// START pauses for its pad alone, a pulled side pad forces the pause and the
-// controller overlay, and with one-minute periods every intermission brings
+// START pauses for its pad alone, a pulled side pad forces the pause, the
+// controller overlay and then choose sides, choose sides from the menu moves
+// a pad off its team, and with one-minute periods every intermission brings
 // the period summary (the tie after the third, with the tie-breaker left to
 // the players, the tie-breaker) before play goes on.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "Global/src/FEng/FEPackage.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/ai/Game.h"
+#include "Global/src/ai/Team.h"
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
@@ -133,12 +135,46 @@ TEST_F(PauseMatch, APulledSidePadPausesAndTheControllerOverlayWaitsForIt)
     Play("0 0 cross\n5 0 -\n");
     Run(40);
     EXPECT_EQ(TopScreen(), "controller_overlay.fng");
-    // Back in, and accepted: the pause menu again, still paused.
+    // Back in, and accepted: straight on to the sides, still paused.
     Play("0 1 plug\n60 0 cross\n65 0 -\n");
     Run(120);
+    EXPECT_EQ(TopScreen(), "choose_sides_menu.fng");
+    EXPECT_EQ(TaskState(), nTS_USERPAUSE);
+    // The sides accepted: the pause menu again, still paused.
+    Play("0 1 cross\n5 1 -\n");
+    Run(60);
     EXPECT_EQ(TopScreen(), "pause_menu_options.fng");
     EXPECT_EQ(TaskState(), nTS_USERPAUSE);
     Play("0 1 cross\n5 1 -\n");
+    Run(30);
+    EXPECT_EQ(TaskState(), nTS_INGAME);
+}
+
+TEST_F(PauseMatch, ChooseSidesFromThePauseTakesAPadAwayFromItsTeam)
+{
+    EnterToLivePlay({tMatchPad{0, 0, -1}, tMatchPad{1, 1, -1}});
+    ASSERT_EQ(pHome->m_nNumberControllers, 1);
+    ASSERT_EQ(pAway->m_nNumberControllers, 1);
+    Play("0 0 start\n5 0 -\n");
+    Run(60);
+    ASSERT_EQ(TopScreen(), "pause_menu_options.fng") << cMatchDriver::WhereItStands();
+    // RESUME, STATISTICS, OPTIONS, GAME OPTIONS, CONTROLLERS, CHOOSE SIDES.
+    std::string downs;
+    for (int i = 0; i < 5; ++i)
+        downs += std::to_string(i * 30) + " 0 down\n" + std::to_string(i * 30 + 5) + " 0 -\n";
+    Play(downs + "150 0 cross\n155 0 -\n");
+    Run(200);
+    ASSERT_EQ(TopScreen(), "choose_sides_menu.fng");
+    // Every pad moves its own icon: the away pad (on the left) steps to the
+    // middle, and the pausing pad accepts.
+    Play("0 1 right\n5 1 -\n40 0 cross\n45 0 -\n");
+    Run(100);
+    EXPECT_EQ(TopScreen(), "pause_menu_options.fng");
+    EXPECT_EQ(TaskState(), nTS_USERPAUSE);
+    EXPECT_EQ(pHome->m_nNumberControllers, 1);
+    EXPECT_EQ(pAway->m_nNumberControllers, 0) << "the away pad left its team";
+    // CHOOSE SIDES is still the current entry; START resumes.
+    Play("0 0 start\n5 0 -\n");
     Run(30);
     EXPECT_EQ(TaskState(), nTS_INGAME);
 }

@@ -256,6 +256,15 @@ public:
         return reply;
     }
 
+    // The byte of the key stream the next byte sent is combined with.
+    char NextKeyByte() const
+    {
+        Stream copy = out;
+        std::string probe(1, '\0');
+        copy.Apply(&probe);
+        return probe[0];
+    }
+
     int fd = -1;
     bool secure = false;
     bool closed = false;

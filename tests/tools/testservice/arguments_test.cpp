@@ -30,6 +30,17 @@ TEST(TestServiceArguments, FolderAddressAndModes)
     EXPECT_FALSE(options.HasMode("sil"));
 }
 
+TEST(TestServiceArguments, TakesTheTitlesKey)
+{
+    testservice::Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"svc", "--key", "Rink42"}, &options, &error)) << error;
+    EXPECT_EQ(options.key, "Rink42");
+    EXPECT_EQ(testservice::SecretKey(options), "Rink42");
+    EXPECT_FALSE(parse({"svc", "--key"}, &options, &error));
+    EXPECT_EQ(error, "--key needs a value");
+}
+
 TEST(TestServiceArguments, RefusesWhatItDoesNotKnow)
 {
     const struct {

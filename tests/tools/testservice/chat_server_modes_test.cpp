@@ -41,6 +41,17 @@ TEST(ChatServerModes, SplitSendsEveryByteApart)
     EXPECT_GT(c.bytes, welcome.size());
 }
 
+TEST(ChatServerModes, SplitBytesStillCarryTheCipheredLink)
+{
+    Served served("127.0.8.47", {"chat-split"});
+    ASSERT_TRUE(served.started) << served.error;
+    Client c;
+    ASSERT_TRUE(c.Connect("127.0.8.47"));
+    ASSERT_EQ(Words(c.StartCipher()).size(), 4u);
+    c.Send("USRIP");
+    EXPECT_EQ(Word(c.Await("302", 5000), 1), "=+@" + c.OwnAddress());
+}
+
 TEST(ChatServerModes, OversizedLinesFollowTheWelcomeAndServiceGoesOn)
 {
     Served served("127.0.8.41", {"chat-oversized"});

@@ -157,6 +157,20 @@ TEST(ChatServerCipher, TheCryptLineMayEndWithACarriageReturnWhoseLineFeedComesLa
     EXPECT_FALSE(c.Await("302").empty());
 }
 
+TEST(ChatServerCipher, AFirstCipheredByteThatLooksLikeALineFeedIsKept)
+{
+    Served served("127.0.8.11");
+    ASSERT_TRUE(served.started) << served.error;
+    Client c;
+    ASSERT_TRUE(c.Connect("127.0.8.11"));
+    ASSERT_EQ(Words(c.StartCipher()).size(), 4u);
+    // A one-byte line whose ciphered form is a line feed, right after the
+    // CRYPT line's own (whole) CR LF.
+    c.Send(std::string(1, static_cast<char>('\n' ^ c.NextKeyByte())));
+    c.Send("USRIP");
+    EXPECT_FALSE(c.Await("302").empty());
+}
+
 TEST(ChatServerCipher, TheKeyIsASettingOfTheService)
 {
     char dir[] = "/tmp/chatsrv_keyXXXXXX";
