@@ -258,8 +258,9 @@ TEST(PeerUTM, Parsing)
         {"SEVENCH rest", true, "SEVENCH", 4},
         {"EIGHTCHR rest", false, "", 0},
         {"ALONE", true, "ALONE", 0},
-        {"CMD " + std::string(511, 'p'), true, "CMD", 511},
-        {"CMD " + std::string(512, 'p'), false, "", 0},
+        // As long as the longest player UTM, and no longer.
+        {"C " + std::string(3089, 'p'), true, "C", 3089},
+        {"C " + std::string(3092, 'p'), false, "", 0},
         {"", true, "", 0},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,7 @@
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peerMangle.h"
 
 char piUTMCommand[8];
-char piUTMParameters[512];
+char piUTMParameters[PI_PLAYER_UTM_LIMIT - 5];
 
 namespace {
 

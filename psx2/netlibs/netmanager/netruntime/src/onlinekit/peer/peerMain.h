@@ -325,8 +325,10 @@ int piGetXping(piConnection* peer, const char* nick1, const char* nick2);
 void piPingPlayers(piConnection* peer, int budget);
 
 // ---- chat events ----
+// The parameters hold what the longest player UTM can carry, so every UTM
+// another console may send can be read.
 extern char piUTMCommand[8];
-extern char piUTMParameters[512];
+extern char piUTMParameters[PI_PLAYER_UTM_LIMIT - 5];
 PEERBool piParseUTM(const char* message);
 void piSetChannelCallbacks(piConnection* peer, chatChannelCallbacks* callbacks);
 void piSetGlobalCallbacks(piConnection* peer, chatGlobalCallbacks* callbacks);
