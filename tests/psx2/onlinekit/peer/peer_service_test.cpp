@@ -308,4 +308,20 @@ TEST_F(PeerService, PingsGiveAnAverage)
     EXPECT_EQ(ping, 0);
 }
 
+TEST_F(PeerService, AWrongRoomPasswordIsReportedAsSuch)
+{
+    BothInTheRoom();
+    chatSetChannelPassword(peerGetChat(a->peer), kRoom, CHATTrue, "secret");
+    peerLeaveRoom(b->peer, TitleRoom, nullptr);
+    ASSERT_TRUE(Pump([&] { return a->rec.HasPrefix("playerLeft 0 bravo"); }));
+    b->rec.events.clear();
+    peerJoinTitleRoom(b->peer, "wrong", peertest::JoinDone, &b->rec, PEERFalse);
+    ASSERT_TRUE(Pump([&] { return b->rec.HasPrefix("join"); }));
+    EXPECT_EQ(b->rec.events.back(), "join 0 4 0");
+    EXPECT_FALSE(b->peer->enteringRoom[TitleRoom]);
+    // A blocking join with the right one returns with its result delivered.
+    peerJoinTitleRoom(b->peer, "secret", peertest::JoinDone, &b->rec, PEERTrue);
+    EXPECT_EQ(b->rec.events.back(), "join 1 0 0");
+}
+
 }  // namespace

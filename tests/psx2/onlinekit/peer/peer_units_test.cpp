@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PeerFixture.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/Chat/chatMain.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/nonport/nonport.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peerMangle.h"
 
@@ -450,6 +451,36 @@ TEST_F(PeerUnits, ConnectWithoutATitleOrTwiceFailsThroughItsCallback)
     peerJoinTitleRoom(peer, nullptr, peertest::JoinDone, &rec, PEERFalse);
     peerThink(peer);
     EXPECT_EQ(rec.events.back(), "join 0 6 0");
+}
+
+TEST_F(PeerUnits, AKeepAliveGoesAfterFiveMinutesWhateverElseWasSent)
+{
+    // Connected as the connect operation leaves it, on a connection without
+    // a link whose sent lines are read back.
+    chatGlobalCallbacks global{};
+    piSetGlobalCallbacks(peer, &global);
+    ciConnection* chat = ciNewConnection("Me", "name", "server", 6667, &global, nullptr);
+    ASSERT_NE(chat, nullptr);
+    chat->chatSocket.connectState = ciConnected;
+    chat->connected = CHATTrue;
+    peer->chat = chat;
+    peer->connected = PEERTrue;
+    peer->lastChatPing = peertest::g_now;
+    auto sent = [&] {
+        ciBuffer& queue = chat->chatSocket.outputQueue;
+        std::string bytes(queue.buffer, static_cast<size_t>(queue.length));
+        queue.length = 0;
+        return bytes;
+    };
+    peertest::g_now += 300000;
+    peerMessagePlayer(peer, "bob", "traffic", NormalMessage);
+    peerThink(peer);
+    EXPECT_EQ(sent(), "PRIVMSG bob :traffic\r\n");
+    peertest::g_now += 1;
+    peerThink(peer);
+    EXPECT_EQ(sent(), "PING\r\n");
+    peerThink(peer);
+    EXPECT_EQ(sent(), "");
 }
 
 }  // namespace
