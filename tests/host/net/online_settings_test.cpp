@@ -77,4 +77,32 @@ TEST_F(OnlineSettingsTest, AnEmptyKeyKeepsTheDefaultAndSaysSoWithoutTheKey)
     EXPECT_EQ(netHostOnlineSettings().secretKey, "Qw7mZp");
 }
 
+TEST_F(OnlineSettingsTest, TheChatRoomsSettingsAndTheirDefaults)
+{
+    {
+        const netOnlineSettings& s = netHostOnlineSettings();
+        EXPECT_TRUE(s.chatSecure);
+        EXPECT_EQ(s.chatNick, "player");
+        EXPECT_EQ(s.chatChannel, "#lobby");
+    }
+    Write("chat_secure = 0\nchat_nick = icefan\nchat_channel = &rink\n");
+    {
+        const netOnlineSettings& s = netHostOnlineSettings();
+        EXPECT_FALSE(s.chatSecure);
+        EXPECT_EQ(s.chatNick, "icefan");
+        EXPECT_EQ(s.chatChannel, "&rink");
+    }
+    // What would carry a second word or command is refused; the defaults stay.
+    Write("chat_secure = yes\nchat_nick = ice fan\nchat_channel = lobby\nchat_channel = #a,#b\n"
+          "chat_nick = " + std::string(64, 'n') + "\nchat_channel = #" + std::string(256, 'c') + "\n");
+    testing::internal::CaptureStderr();
+    const netOnlineSettings& s = netHostOnlineSettings();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s.chatSecure);
+    EXPECT_EQ(s.chatNick, "player");
+    EXPECT_EQ(s.chatChannel, "#lobby");
+    for (const char* line : {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6"})
+        EXPECT_NE(warnings.find(line), std::string::npos) << line << warnings;
+}
+
 }  // namespace

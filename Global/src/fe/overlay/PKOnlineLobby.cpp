@@ -7,6 +7,7 @@
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
+#include "host/ee/ee.h"
 #include "host/net/OnlineSettings.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/Chat/chat.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
@@ -151,6 +152,10 @@ struct tLobbyCallbacks {
 cPKOnlineLobby::cPKOnlineLobby(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 {
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+    // The server's answers take real seconds: a headless run follows the
+    // clock while the room is up, as the screen below it may already.
+    mbWasPaced = eeRealTimePacing();
+    eeSetRealTimePacing(true);
     kbManager.EnterNameEntryScreen(TypeCharacter, this, this);
     kbManager.m_bInputEnabled = mpFEng != nullptr && mpFEng->bProcessInputs ? 1 : 0;
     ShowLines();
@@ -164,6 +169,7 @@ cPKOnlineLobby::~cPKOnlineLobby()
     if (kbManager.m_activeFEScreen == eFES_NAME_ENTRY && kbManager.m_pNameEntryData == this)
         kbManager.DisconnectFromFEKeyboard();
     Close();
+    eeSetRealTimePacing(mbWasPaced);
 }
 
 void cPKOnlineLobby::Connect()

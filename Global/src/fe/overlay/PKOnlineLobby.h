@@ -35,6 +35,7 @@ public:
     char mLines[VISIBLE_LINES][LINE_LENGTH] = {};
     char mEntry[ENTRY_LENGTH + 1] = {};
     char mStatus[LINE_LENGTH] = {};
+    bool mbWasPaced = false;
 
 private:
     void Connect();
