@@ -18,6 +18,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/PKOnlineLobby.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/SprayManager.h"
 #include "Global/src/inventory/Inventory.h"
@@ -280,7 +281,7 @@ void GlobalInitialLoad()
 
 const char* GameStateSummary()
 {
-    static char summary[352];
+    static char summary[1536];
     const char* state = "none";
     if (pTaskManager != nullptr) {
         switch (pTaskManager->GetState()) {
@@ -326,8 +327,8 @@ const char* GameStateSummary()
         bSNPrintf(lockstep, sizeof lockstep, ", lockstep %u frames, seed %08X, desyncs %u, end %s",
                   cNetPadManager::m_uiFramesConsumed, static_cast<unsigned>(cNetPadManager::m_uiLastAgreedSeed),
                   cNetPadManager::m_uiDesyncs, cNetPadManager::EndName());
-    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s%s", state, front, screen, match,
-              network, lockstep);
+    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s%s%s", state, front, screen, match,
+              network, lockstep, cPKOnlineLobby::RoomSummary());
     return summary;
 }
 

@@ -324,4 +324,18 @@ TEST_F(PeerService, AWrongRoomPasswordIsReportedAsSuch)
     EXPECT_EQ(b->rec.events.back(), "join 1 0 0");
 }
 
+TEST_F(PeerService, TwoJoiningAtOnceEachHearOfTheOther)
+{
+    a = Connect("alpha", 0);
+    b = Connect("bravo", 0);
+    ASSERT_TRUE(Pump([&] { return a->rec.Has("connect 1") && b->rec.Has("connect 1"); }));
+    peerJoinTitleRoom(a->peer, nullptr, peertest::JoinDone, &a->rec, PEERFalse);
+    peerJoinTitleRoom(b->peer, nullptr, peertest::JoinDone, &b->rec, PEERFalse);
+    auto heard = [](const Recorder& rec, const std::string& nick) {
+        return rec.Has("playerJoined 0 " + nick) || rec.HasPrefix("playerInfo 0 " + nick + " ");
+    };
+    EXPECT_TRUE(Pump([&] { return heard(a->rec, "bravo") && heard(b->rec, "alpha"); }))
+        << ::testing::PrintToString(a->rec.events) << "\n" << ::testing::PrintToString(b->rec.events);
+}
+
 }  // namespace
