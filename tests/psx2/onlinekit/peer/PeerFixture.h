@@ -10,22 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peer.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peerMain.h"
+#include "tests/psx2/onlinekit/Chat/ChatFixture.h"
 
 namespace peertest {
 
-inline void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
-inline void* Realloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-inline void Free(void* block) { std::free(block); }
-
-inline void InstallHooks()
-{
-    cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
-    cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
-    cMemoryManager::s_fcnOnlineKitFree = Free;
-}
+// The online kit's allocation hooks, as the chat client's tests set them.
+using chattest::InstallHooks;
 
 inline uint64_t g_now = 10000000;
 inline uint64_t Clock() { return g_now; }
