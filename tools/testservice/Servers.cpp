@@ -1,5 +1,6 @@
 // The servers of the service, one line each, and the tool's other commands.
 #include "tools/testservice/ChatServer.h"
+#include "tools/testservice/PingerServer.h"
 #include "tools/testservice/Service.h"
 
 namespace testservice {
@@ -8,6 +9,7 @@ std::vector<std::unique_ptr<Server>> MakeServers()
 {
     std::vector<std::unique_ptr<Server>> servers;
     servers.push_back(std::make_unique<ChatServer>());
+    servers.push_back(std::make_unique<PingerServer>());
     return servers;
 }
 
