@@ -446,6 +446,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendSeasonPackages(files);
     AppendOnlinePackages(files);
     AppendLobbyPackages(files);
+    AppendLogonPackages(files);
     AppendSchoolPackages(files);
     AppendMoviesPackages(files);
     AppendFranchisePackages(files);
@@ -504,6 +505,7 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendSeasonPackageTexts(keyAndText);
     AppendOnlinePackageTexts(keyAndText);
     AppendLobbyPackageTexts(keyAndText);
+    AppendLogonPackageTexts(keyAndText);
     AppendSchoolPackageTexts(keyAndText);
     AppendMoviesPackageTexts(keyAndText);
     AppendFranchisePackageTexts(keyAndText);

@@ -65,6 +65,9 @@ void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::P
 // The chat room's package and texts (FEPackagesLobby.cpp).
 void AppendLobbyPackages(std::vector<FEPackageFile>& files);
 void AppendLobbyPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The LOG ON screen's package and texts (FEPackagesLogon.cpp).
+void AppendLogonPackages(std::vector<FEPackageFile>& files);
+void AppendLogonPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 // The movie screens' packages and texts, and the main menu's MOVIES entry
 // (FEPackagesMovies.cpp).
 void AppendMoviesPackages(std::vector<FEPackageFile>& files);

@@ -1013,7 +1013,7 @@ void Commands::GetCKey(const Message& m)
         for (const ChatMember& member : channel->members) {
             if (nick == "*" || ChatFold(nick) == ChatFold(member.client->nick)) {
                 numeric("702", channel->name + " " + member.client->nick + " " + cookie + " :" +
-                                   keyValues(names, member.keys, {}));
+                                   keyValues(names, member.keys, userFacts(*member.client)));
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "tools/testservice/ChatServer.h"
 #include "tools/testservice/ConsoleFolder.h"
 #include "tools/testservice/NatNegServer.h"
+#include "tools/testservice/PingerServer.h"
 #include "tools/testservice/PresenceServer.h"
 #include "tools/testservice/SearchServer.h"
 #include "tools/testservice/Service.h"
@@ -18,6 +19,7 @@ std::vector<std::unique_ptr<Server>> MakeServers()
     servers.push_back(MakePresenceServer());
     servers.push_back(MakeSearchServer());
     servers.push_back(MakeStatsServer());
+    servers.push_back(std::make_unique<PingerServer>());
     return servers;
 }
 

@@ -17,6 +17,7 @@
 #include "Global/src/fe/overlay/PKSaveSettings.h"
 #include "Global/src/fe/overlay/PKLinkMatch.h"
 #include "Global/src/fe/overlay/PKOnlineLobby.h"
+#include "Global/src/fe/overlay/PKOnlineLogon.h"
 #include "Global/src/fe/overlay/PKSeasonHubs.h"
 #include "Global/src/fe/overlay/PKTradeDraft.h"
 #include "Global/src/fe/overlay/PKTitle.h"
@@ -198,7 +199,7 @@ const RegistryEntry kRegistry[] = {
     {"z_halvorn.fng", "cPKSilentMovie", Make<cPKSilentMovie>},
     {"online_netconfig.fng", "cPKOnlineNetConfig", Make<cPKOnlineNetConfig>},
     {"link_match.fng", "cPKLinkMatch", Make<cPKLinkMatch>},
-    {"online_logon.fng", "cPKOnlineLogon", MakeDefault},
+    {"online_logon.fng", "cPKOnlineLogon", Make<cPKOnlineLogon>},
     {"online_central.fng", "cPKOnlineCentral", MakeDefault},
     {"online_lobby.fng", "cPKOnlineLobby", Make<cPKOnlineLobby>},
     {"spn_online_create_game.fng", "cPKOnlineGameOptions", MakeDefault},

@@ -18,6 +18,7 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/PKOnlineLobby.h"
 #include "Global/src/gRender/RenderGame.h"
 #include "Global/src/gRender/SprayManager.h"
 #include "Global/src/inventory/Inventory.h"
@@ -281,7 +282,7 @@ void GlobalInitialLoad()
 
 const char* GameStateSummary()
 {
-    static char summary[448];
+    static char summary[1536];
     const char* state = "none";
     if (pTaskManager != nullptr) {
         switch (pTaskManager->GetState()) {
@@ -336,8 +337,8 @@ const char* GameStateSummary()
         else if (local->GetState() == kUserConnectFailure || local->GetState() == kNewUserConnectFailure)
             bSNPrintf(user, sizeof user, ", login %d", local->m_lastError);
     }
-    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s%s%s", state, front, screen, match,
-              network, lockstep, user);
+    bSNPrintf(summary, sizeof summary, "task state %s, front-end state %s%s, %s%s%s%s%s", state, front, screen, match,
+              network, lockstep, user, cPKOnlineLobby::RoomSummary());
     return summary;
 }
 

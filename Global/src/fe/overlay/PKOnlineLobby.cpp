@@ -4,12 +4,14 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEngine.h"
+#include "Global/src/fe/overlay/PKOnlineLogon.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 #include "host/ee/ee.h"
 #include "host/net/OnlineSettings.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/Chat/chat.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peer.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
 
 namespace {
@@ -161,7 +163,10 @@ cPKOnlineLobby::cPKOnlineLobby(const char* packageName) : cPackage(packageName, 
     ShowLines();
     ShowEntry();
     SetString("lobby_names", "");
-    Connect();
+    if (cPKOnlineLogon::TakeName(mName, sizeof mName))
+        LogOn();
+    else
+        Connect();
 }
 
 cPKOnlineLobby::~cPKOnlineLobby()
@@ -196,6 +201,13 @@ void cPKOnlineLobby::Connect()
 
 void cPKOnlineLobby::Close()
 {
+    if (mPeer) {
+        peerShutdown(mPeer);
+        mPeer = nullptr;
+        mNumPlayers = 0;
+        if (s_peerLobby == this)
+            s_peerLobby = nullptr;
+    }
     if (mChat) {
         chatDisconnect(mChat);
         mChat = nullptr;
@@ -238,6 +250,10 @@ void cPKOnlineLobby::ShowEntry()
 
 void cPKOnlineLobby::ShowNames()
 {
+    if (mPeer) {
+        ShowPlayers();
+        return;
+    }
     if (mChat && mStep == kJoined)
         chatEnumUsers(mChat, netHostOnlineSettings().chatChannel.c_str(), tLobbyCallbacks::Names, this, CHATFalse);
 }
@@ -250,7 +266,9 @@ void cPKOnlineLobby::TypeCharacter(void* screen, char c)
     const size_t length = std::strlen(self->mEntry);
     if (c == '\n') {
         // The whole line is one message's text, never a command of its own.
-        if (length > 0 && self->mChat && self->mStep == kJoined)
+        if (length > 0 && self->mPeer && self->mStep == kJoined)
+            peerMessageRoom(self->mPeer, TitleRoom, self->mEntry, NormalMessage);
+        else if (length > 0 && self->mChat && self->mStep == kJoined)
             chatSendChannelMessage(self->mChat, netHostOnlineSettings().chatChannel.c_str(), self->mEntry, CHAT_MESSAGE);
         self->mEntry[0] = '\0';
     } else if (c == '\b') {
@@ -266,6 +284,10 @@ void cPKOnlineLobby::TypeCharacter(void* screen, char c)
 void cPKOnlineLobby::Service(float deltaTime)
 {
     cPackage::Service(deltaTime);
+    if (mPeer) {
+        PeerService();
+        return;
+    }
     if (!mChat)
         return;
     chatThink(mChat);

@@ -3,6 +3,9 @@
 // as chat_nick, ciphered with the title's key unless chat_secure = 0, joins
 // chat_channel and shows its lines and names. A line typed on a USB
 // keyboard goes out as one channel message, whatever it holds. Back leaves.
+// Reached from LOG ON with a name, it is the game's lobby instead: the peer
+// layer logs on with that name, enters the title's room and shows its
+// players with their pings.
 #pragma once
 
 #include "Global/src/fe/Package.h"
@@ -29,8 +32,23 @@ public:
     // Adds a line at the bottom of the room's view.
     void AddLine(const char* text);
 
+    // The lobby's players shown at once, own first.
+    static constexpr int MAX_PLAYERS = 16;
+    static constexpr int NAME_LENGTH = 64;
+
+    // While a lobby is up and in its room: ", room NAME NICK..., pinged K";
+    // else empty.
+    static const char* RoomSummary();
+    // The lobby logged on at the moment, or null.
+    static cPKOnlineLobby* s_peerLobby;
+
     eStep mStep = kConnecting;
     void* mChat = nullptr;
+    // The peer lobby's object, when logged on.
+    struct piConnection* mPeer = nullptr;
+    char mName[NAME_LENGTH] = {};
+    char mPlayers[MAX_PLAYERS][NAME_LENGTH] = {};
+    int mNumPlayers = 0;
     int mNickRetries = 0;
     char mLines[VISIBLE_LINES][LINE_LENGTH] = {};
     char mEntry[ENTRY_LENGTH + 1] = {};
@@ -44,6 +62,12 @@ private:
     void ShowNames();
     void SetStatus(eStep step, const char* text);
     void Close();
+    void LogOn();
+    void PeerService();
+    void AddPlayer(const char* nick);
+    void RemovePlayer(const char* nick);
+    void ShowPlayers();
 
     friend struct tLobbyCallbacks;
+    friend struct tPeerLobbyCallbacks;
 };

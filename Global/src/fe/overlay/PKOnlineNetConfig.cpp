@@ -23,8 +23,9 @@ const char* const kProblemObject = "netcfg_problem";
 const char* const kCardFile = "NETCONF/net.cfg";
 const char* const kLinkMatch = "link_match.fng";
 const char* const kChatRoom = "online_lobby.fng";
-const char* const kConnectedEntry[cPKOnlineNetConfig::CONNECTED_ENTRIES] = {"LINK MATCH", "CHAT ROOM"};
-const char* const kConnectedScreen[cPKOnlineNetConfig::CONNECTED_ENTRIES] = {kLinkMatch, kChatRoom};
+const char* const kLogOn = "online_logon.fng";
+const char* const kConnectedEntry[cPKOnlineNetConfig::CONNECTED_ENTRIES] = {"LINK MATCH", "LOG ON", "CHAT ROOM"};
+const char* const kConnectedScreen[cPKOnlineNetConfig::CONNECTED_ENTRIES] = {kLinkMatch, kLogOn, kChatRoom};
 
 }  // namespace
 

@@ -26,11 +26,11 @@ public:
     unsigned int mSelected;
     // A start-up was asked for on this screen.
     bool mbStarted;
-    // The list shows the connected screen's entries: LINK MATCH, CHAT ROOM.
+    // The list shows the connected screen's entries: LINK MATCH, LOG ON, CHAT ROOM.
     bool mbListedLink = false;
-    // The connected entry picked (0 LINK MATCH, 1 CHAT ROOM).
+    // The connected entry picked (0 LINK MATCH, 1 LOG ON, 2 CHAT ROOM).
     unsigned int mConnectedEntry = 0;
-    static constexpr unsigned int CONNECTED_ENTRIES = 2;
+    static constexpr unsigned int CONNECTED_ENTRIES = 3;
 
 private:
     void ShowList();

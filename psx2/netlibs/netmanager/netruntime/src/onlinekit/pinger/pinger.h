@@ -24,9 +24,10 @@ PINGERBool pingerInit(const char* localAddress, unsigned short localPort, pinger
 void pingerShutdown();
 void pingerThink();
 // Timeout in ms, 0 for none (then a blocking ping without an answer never
-// ends: blocking callers give one).
-void pingerPing(unsigned int IP, unsigned short port, pingerReplyCallback reply, void* replyParam,
-                PINGERBool blocking, unsigned int timeout);
+// ends: blocking callers give one). PINGERFalse when the first datagram did
+// not go out: then no reply ever comes.
+PINGERBool pingerPing(unsigned int IP, unsigned short port, pingerReplyCallback reply, void* replyParam,
+                      PINGERBool blocking, unsigned int timeout);
 
 // The decoded header of a ping datagram.
 struct piUDPPing {

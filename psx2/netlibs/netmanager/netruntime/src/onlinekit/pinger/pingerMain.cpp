@@ -384,17 +384,17 @@ void pingerThink()
     deliverReplies();
 }
 
-void pingerPing(unsigned int IP, unsigned short port, pingerReplyCallback reply, void* replyParam,
-                PINGERBool blocking, unsigned int timeout)
+PINGERBool pingerPing(unsigned int IP, unsigned short port, pingerReplyCallback reply, void* replyParam,
+                      PINGERBool blocking, unsigned int timeout)
 {
     if (!g_pinger.initialised || g_pinger.settingData)
-        return;
+        return PINGERFalse;
     const uint16_t id = takeID();
     if (!sendPing(IP, port, 1, id, 0, nullptr))
-        return;
+        return PINGERFalse;
     piActivePing* a = kitNew<piActivePing>();
     if (a == nullptr)
-        return;
+        return PINGERFalse;
     const uint64_t now = current_time();
     a->originator = true;
     a->ID = id;
@@ -407,7 +407,7 @@ void pingerPing(unsigned int IP, unsigned short port, pingerReplyCallback reply,
     a->replyParam = replyParam;
     addActive(a);
     if (blocking != PINGERTrue)
-        return;
+        return PINGERTrue;
     while (g_pinger.initialised && findActive(id) != nullptr) {
         if (!g_pinger.settingData) {
             receivePass();
@@ -418,4 +418,5 @@ void pingerPing(unsigned int IP, unsigned short port, pingerReplyCallback reply,
     }
     if (g_pinger.initialised)
         deliverReplies();
+    return PINGERTrue;
 }
