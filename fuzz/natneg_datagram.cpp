@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/common/OnlineKitFuzzSupport.h"
 #include "host/net/NetHost.h"
 #include "host/net/eenet.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
@@ -18,15 +19,8 @@
 
 namespace {
 
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "natneg_datagram: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void Broken(const char* what) { onlinekitfuzz::Broken("natneg_datagram", what); }
 
-void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
-void* Realloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-void Free(void* block) { std::free(block); }
 
 uint64_t gNow = 0;
 uint64_t Clock() { return gNow; }
@@ -57,12 +51,7 @@ sceEENetSockaddrIn Address(const char* dotted, uint16_t port)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    cMemoryManager::s_fcnMalloc = Malloc;
-    cMemoryManager::s_fcnRealloc = Realloc;
-    cMemoryManager::s_fcnFree = Free;
-    cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
-    cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
-    cMemoryManager::s_fcnOnlineKitFree = Free;
+    onlinekitfuzz::InstallHooks();
     static bool once = false;
     if (!once) {
         netHostReset();

@@ -8,21 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/common/OnlineKitFuzzSupport.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/Chat/chatMain.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peerMain.h"
 
 namespace {
 
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "peer_chat_lines: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void Broken(const char* what) { onlinekitfuzz::Broken("peer_chat_lines", what); }
 
-void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
-void* Realloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-void Free(void* block) { std::free(block); }
 
 uint64_t g_now = 1000000;
 uint64_t Clock() { return g_now; }
@@ -123,9 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
-    cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
-    cMemoryManager::s_fcnOnlineKitFree = Free;
+    onlinekitfuzz::InstallHooks();
     chatClock = Clock;
     peerClock = Clock;
     const unsigned chunk = 1 + data[0] % 64;

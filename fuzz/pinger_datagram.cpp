@@ -7,19 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/common/OnlineKitFuzzSupport.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/pinger/pinger.h"
 
 namespace {
 
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "pinger_datagram: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void Broken(const char* what) { onlinekitfuzz::Broken("pinger_datagram", what); }
 
-void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
-void Free(void* block) { std::free(block); }
 
 int g_pinged = 0;
 
@@ -36,8 +31,7 @@ void onReply(unsigned int, unsigned short, int, const char*, int, void*) { Broke
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    cMemoryManager::s_fcnMalloc = Malloc;
-    cMemoryManager::s_fcnFree = Free;
+    onlinekitfuzz::InstallHooks();
     // Port 0: no socket, so the pinger answers nothing and sends nothing;
     // its pings are never recorded.
     if (pingerInit(nullptr, 0, onPinged, nullptr, nullptr, nullptr) != PINGERTrue)

@@ -993,14 +993,17 @@ const struct {
     eOPCODE wait;
     unsigned bit;
     tEventType answer;
+    // The frame the wait ends in: the music answers in the script's own
+    // frame's delivery, the board once its loader has the clip in.
+    int doneFrame;
 } kAnsweredRequests[] = {
-    {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, WAIT_INTRO_MUSIC, ET_INTRO_MUSIC_BEGUN},
-    {"generic board animation", {OP_LOAD_JT_ANIM, 0, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
-     ET_JUMBOTRON_ANIM_LOADED},
-    {"goal board animation", {OP_LOAD_JT_ANIM, 1, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
-     ET_JUMBOTRON_ANIM_LOADED},
+    {"intro music", {OP_START_INTRO_MUSIC, 0, 0}, OP_WAIT_SOUND_SYNC, WAIT_INTRO_MUSIC, ET_INTRO_MUSIC_BEGUN, 2},
     {"end-of-game board animation", {OP_LOAD_JT_ANIM, 3, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
-     ET_JUMBOTRON_ANIM_LOADED},
+     ET_JUMBOTRON_ANIM_LOADED, 3},
+    {"generic board animation", {OP_LOAD_JT_ANIM, 0, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+     ET_JUMBOTRON_ANIM_LOADED, 3},
+    {"goal board animation", {OP_LOAD_JT_ANIM, 1, 0}, OP_WAIT_JT_ANIM, WAIT_JUMBOTRON_LOADING,
+     ET_JUMBOTRON_ANIM_LOADED, 3},
 };
 
 TEST_F(NisWaits, TheMusicAndTheVideoBoardAnswerTheirRequestsOnTheBus)
@@ -1009,14 +1012,12 @@ TEST_F(NisWaits, TheMusicAndTheVideoBoardAnswerTheirRequestsOnTheBus)
         SCOPED_TRACE(c.what);
         const Instruction code[] = {c.request, {c.wait, 0, 0}, {OP_END, 0, 0}};
         Run(code);
-        // Asked in the script's frame, answered in that frame's delivery:
-        // the wait holds one frame.
-        EXPECT_EQ(doneFrame, 2);
+        EXPECT_EQ(doneFrame, c.doneFrame);
         EXPECT_EQ(Heard(c.answer), 1);
         EXPECT_EQ(scripter->waitable, 0u);
         EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
     }
-    // A loaded animation runs when the arena says so.
+    // A loaded goal animation (the last asked) runs when the arena says so.
     EXPECT_FALSE(board->m_bRunDynamicAnim);
     pEventManager->MakeEvent(ET_ANIM_JUMBOTRON_BEGIN);
     Frame();
