@@ -153,6 +153,12 @@ struct Drawer {
         const FastSpanFunction wide = fastSpan, narrow = shortSpan ? shortSpan : fastSpan;
         const int narrowMost = shortSpan ? 4 : 0;
         const DrawState& state = *d;
+        for (int i = 0; i < count; ++i) {
+            const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
+            if (x0 < x1 && (i == 0 || ((y + i) & 1) == 0))
+                prefetchSpanEnds(state, static_cast<uint32_t>(y + i), static_cast<uint32_t>(x0),
+                                 static_cast<uint32_t>(x1 - 1));
+        }
         FastSpan s;
         for (int i = 0; i < count; ++i, ++y) {
             const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
