@@ -153,6 +153,9 @@ struct Drawer {
         const FastSpanFunction wide = fastSpan, narrow = shortSpan ? shortSpan : fastSpan;
         const int narrowMost = shortSpan ? 4 : 0;
         const DrawState& state = *d;
+        // The AVX2 triangle walk asks before its planes are made.
+        if constexpr (!AVX2)
+            prefetchRows(y, ranges, count, left);
         FastSpan s;
         for (int i = 0; i < count; ++i, ++y) {
             const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
@@ -168,6 +171,18 @@ struct Drawer {
             } else {
                 wide(state, s, planes, steps, lanes);
             }
+        }
+    }
+
+    // Asks for the frame and depth lines of `count` rows from y (ranges as
+    // runRows() takes them) ahead of their spans, so that their misses
+    // overlap one another and whatever is done before the spans are drawn.
+    __attribute__((always_inline)) void prefetchRows(int y, const int32_t (*ranges)[2], int count, int left) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
+            if (x0 < x1 && (i == 0 || ((y + i) & 1) == 0))
+                prefetchSpanEnds(*d, static_cast<uint32_t>(y + i), static_cast<uint32_t>(x0), static_cast<uint32_t>(x1 - 1));
         }
     }
 #endif

@@ -708,6 +708,41 @@ __attribute__((always_inline)) inline uint32_t shortFrameAddress(const DrawState
     return (d.fbp * 64 + (uy >> 5) * d.fbw * 2048 + (ux >> 6) * 2048 + gsPageTables.ct32[uy & 31][ux & 63]) & GS_WORD_MASK;
 }
 
+// Asks for the cache lines of a span's first and last pixels in the frame
+// and, where the state uses it, the depth buffer. A batch of rows asks for
+// all of its lines before its first span is drawn, so that their misses
+// overlap instead of stalling each span at its first pixel; rows 2k and
+// 2k + 1 share their lines in every layout, so one of a pair asks.
+__attribute__((always_inline)) inline void prefetchSpanEnds(const DrawState& d, uint32_t uy, uint32_t x0, uint32_t xl)
+{
+    // A span within one group of eight has one line of each.
+    const bool both = ((x0 ^ xl) & ~7u) != 0;
+    if (d.fbBits == 16) {
+        const GsHalf* halves = gsMemoryHalves();
+        __builtin_prefetch(halves + shortFrameAddress<true>(d, uy, x0), 1);
+        if (both)
+            __builtin_prefetch(halves + shortFrameAddress<true>(d, uy, xl), 1);
+    } else {
+        const GsWord* words = gsMemoryWords();
+        __builtin_prefetch(words + shortFrameAddress<false>(d, uy, x0), 1);
+        if (both)
+            __builtin_prefetch(words + shortFrameAddress<false>(d, uy, xl), 1);
+    }
+    if (!d.zRead && !d.zWrite)
+        return;
+    if (d.zBits == 16) {
+        const FastRow<4096, GS_HALF_MASK> zr = depthRow16(d, uy);
+        __builtin_prefetch(gsMemoryHalves() + zr.at(x0), 1);
+        if (both)
+            __builtin_prefetch(gsMemoryHalves() + zr.at(xl), 1);
+    } else {
+        const FastRow<2048, GS_WORD_MASK> zr{gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
+        __builtin_prefetch(gsMemoryWords() + zr.at(x0), 1);
+        if (both)
+            __builtin_prefetch(gsMemoryWords() + zr.at(xl), 1);
+    }
+}
+
 // The texels of a span inside one aligned group of four pixels.
 __attribute__((always_inline)) inline __m128i shortTexels(const LaneStart& v, const SpanSteps& st, int x0, int x1)
 {

@@ -652,6 +652,8 @@ AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, c
     // players' slivers) ends here without them.
     if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
         return;
+    dr.prefetchRows(static_cast<int>(t.yFirst), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - t.yFirst)),
+                    leftLane);
     dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
 
     int64_t queuedFrom = t.yFirst;
@@ -660,6 +662,8 @@ AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, c
         dr.runRows<true>(static_cast<int>(queuedFrom), ranges, queued, leftLane);
         queuedFrom += queued;
         queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
+        dr.prefetchRows(static_cast<int>(queuedFrom), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - queuedFrom)),
+                        leftLane);
     }
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
 }
