@@ -408,6 +408,10 @@ void cPKManager::FreeAllPackages()
         if (!unloaded)
             mFEPackageList->Remove(pkg);
     }
+    // What was said to all the screens went with them: a match left before
+    // its screens heard their last words must not hand them to the next.
+    if (engine)
+        engine->DropPackageBroadcasts();
 }
 
 void cPKManager::AddPackageToFeng(const char* name, bool activate)

@@ -150,6 +150,33 @@ TEST_F(PauseMatch, APulledSidePadPausesAndTheControllerOverlayWaitsForIt)
     EXPECT_EQ(TaskState(), nTS_INGAME);
 }
 
+// A match left with its pause screens still to hear their last words (a
+// side pad pulled while the screens were not running): the next match's
+// pause menu hears none of them, and its pausing pad resumes it.
+TEST_F(PauseMatch, TheNextMatchsPauseMenuHearsNothingSaidToTheLastOnes)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    setup.pads = {tMatchPad{0, 0, -1}};
+    driver.Enter(setup);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no live play: stuck at " << cMatchDriver::WhereItStands();
+    Play("0 0 unplug\n");
+    Run(30);
+    ASSERT_EQ(TaskState(), nTS_USERPAUSE) << "the pulled pad paused the first match";
+    driver.Leave();
+
+    EnterToLivePlay({tMatchPad{0, 0, -1}, tMatchPad{1, 1, -1}});
+    Play("0 1 start\n5 1 -\n");
+    Run(60);
+    ASSERT_EQ(TaskState(), nTS_USERPAUSE) << cMatchDriver::WhereItStands();
+    EXPECT_EQ(TopScreen(), "pause_menu_options.fng");
+    Play("0 1 cross\n5 1 -\n");
+    Run(30);
+    EXPECT_EQ(TaskState(), nTS_INGAME);
+    EXPECT_EQ(g_iPausedPadIndex, PAUSED_BY_NOBODY);
+}
+
 TEST_F(PauseMatch, ChooseSidesFromThePauseTakesAPadAwayFromItsTeam)
 {
     EnterToLivePlay({tMatchPad{0, 0, -1}, tMatchPad{1, 1, -1}});
