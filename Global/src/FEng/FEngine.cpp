@@ -561,11 +561,13 @@ void FEngine::QueueMessage(unsigned int msgId, FEObject* from, FEPackage* fromPa
     MsgQ.AddTail(node);
 }
 
-void FEngine::DropPackageBroadcasts()
+void FEngine::DropQueuedForPackages()
 {
     DropMessages(*this, [](const FEMessageNode& m) {
         return m.pMsgTarget == FEMsgTarget(FE_MsgBroadcast) || m.pMsgTarget == FEMsgTarget(FE_MsgAllPackages);
     });
+    while (FENode* c = PackageCommands.RemHead())
+        delete c;
 }
 
 void FEngine::SendMessageToGame(unsigned int msgId, FEObject* from, FEPackage* fromPackage, unsigned int controlMask)

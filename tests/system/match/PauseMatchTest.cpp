@@ -177,6 +177,27 @@ TEST_F(PauseMatch, TheNextMatchsPauseMenuHearsNothingSaidToTheLastOnes)
     EXPECT_EQ(g_iPausedPadIndex, PAUSED_BY_NOBODY);
 }
 
+// A match left after its intermission asked for the score card while its
+// screens were not running: the next match starts without that card.
+TEST_F(PauseMatch, TheNextMatchStartsWithoutTheCardsTheLastOneAskedFor)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    driver.Enter(setup);
+    ASSERT_TRUE(driver.RunUntil([] { return pGameData->period == 2 && tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no second period: stuck at " << cMatchDriver::WhereItStands();
+    driver.Leave();
+
+    EnterToLivePlay({tMatchPad{0, 0, -1}});
+    std::string screens;
+    bool card = false;
+    for (const FEPackage* p = pFEManager->mFEng->PackList.GetFirstPackage(); p != nullptr; p = p->GetNext()) {
+        screens += std::string(p->GetName()) + " ";
+        card = card || std::string(p->GetName()) == "scoreboard_overlay.fng";
+    }
+    EXPECT_FALSE(card) << "the last match's score card is up: " << screens;
+}
+
 TEST_F(PauseMatch, ChooseSidesFromThePauseTakesAPadAwayFromItsTeam)
 {
     EnterToLivePlay({tMatchPad{0, 0, -1}, tMatchPad{1, 1, -1}});
