@@ -200,15 +200,14 @@ void DropCommandsOf(FEngine& e, FEPackage* pkg)
     }
 }
 
-void DropMessagesOf(FEngine& e, FEPackage* pkg)
+template <typename Drop>
+void DropMessages(FEngine& e, Drop drop)
 {
     FEMinNode* prev = nullptr;
     for (FEMinNode* n = e.MsgQ.GetHead(); n;) {
         FEMinNode* next = n->GetNext();
         FEMessageNode* m = static_cast<FEMessageNode*>(n);
-        const bool ours = m->pFromPackage == pkg || PackageHolds(pkg, m->pMsgFrom) ||
-                          (IsObjectTarget(m->pMsgTarget) && PackageHolds(pkg, m->pMsgTarget));
-        if (ours) {
+        if (drop(*m)) {
             if (prev)
                 prev->next = next;
             else
@@ -220,6 +219,14 @@ void DropMessagesOf(FEngine& e, FEPackage* pkg)
         }
         n = next;
     }
+}
+
+void DropMessagesOf(FEngine& e, FEPackage* pkg)
+{
+    DropMessages(e, [pkg](const FEMessageNode& m) {
+        return m.pFromPackage == pkg || PackageHolds(pkg, m.pMsgFrom) ||
+               (IsObjectTarget(m.pMsgTarget) && PackageHolds(pkg, m.pMsgTarget));
+    });
 }
 
 // No package keeps a parent that is about to be freed.
@@ -552,6 +559,15 @@ void FEngine::QueueMessage(unsigned int msgId, FEObject* from, FEPackage* fromPa
     node->MsgID = msgId;
     node->ControlMask = controlMask;
     MsgQ.AddTail(node);
+}
+
+void FEngine::DropQueuedForPackages()
+{
+    DropMessages(*this, [](const FEMessageNode& m) {
+        return m.pMsgTarget == FEMsgTarget(FE_MsgBroadcast) || m.pMsgTarget == FEMsgTarget(FE_MsgAllPackages);
+    });
+    while (FENode* c = PackageCommands.RemHead())
+        delete c;
 }
 
 void FEngine::SendMessageToGame(unsigned int msgId, FEObject* from, FEPackage* fromPackage, unsigned int controlMask)

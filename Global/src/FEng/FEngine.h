@@ -214,6 +214,11 @@ public:
 
     void QueueMessage(unsigned int msgId, FEObject* from, FEPackage* fromPackage, FEObject* target,
                       unsigned int controlMask);
+    // Drops the queued messages meant for every package there is and the
+    // queued pushes and pops: called once all of them are gone, so that the
+    // next screens never hear what was said to the last ones, nor find the
+    // last ones' overlays pushed over them.
+    void DropQueuedForPackages();
     void SendMessageToGame(unsigned int msgId, FEObject* from, FEPackage* fromPackage, unsigned int controlMask);
 
     void ProcessMessageQueue();

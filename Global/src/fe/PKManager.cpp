@@ -408,6 +408,27 @@ void cPKManager::FreeAllPackages()
         if (!unloaded)
             mFEPackageList->Remove(pkg);
     }
+    if (!engine)
+        return;
+    // A copy the engine pushed beside a registered package of the same name
+    // is not on our list, yet it draws with the fonts and images freed with
+    // the screens: it goes too, from the screen list and the idle list.
+    while (FEPackage* left = engine->PackList.GetFirstPackage()) {
+        left->bUseIdleList = 0;
+        if (!engine->UnloadPackage(left))
+            break;
+    }
+    while (FEPackage* left = static_cast<FEPackage*>(engine->IdleList.GetHead())) {
+        engine->RemoveFromIdleList(left);
+        engine->PackList.AddPackage(left);
+        left->bUseIdleList = 0;
+        if (!engine->UnloadPackage(left))
+            break;
+    }
+    // What was said to all the screens went with them: a match left before
+    // its screens heard their last words, or pushed their overlays, must
+    // not hand them to the next.
+    engine->DropQueuedForPackages();
 }
 
 void cPKManager::AddPackageToFeng(const char* name, bool activate)

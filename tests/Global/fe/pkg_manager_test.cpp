@@ -2,6 +2,7 @@
 // archive, the engine, the game interface and the screen registry.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Global/src/fe/PKDefault.h"
 #include "bWare/inc/bDiscDirectory.h"
@@ -226,6 +227,42 @@ TEST_F(PkgTest, FreeAllPackagesFreesIdlePackagesToo)
     EXPECT_EQ(engine.IdleList.GetNumElements(), 0u);
     EXPECT_TRUE(pk->mFEPackageList->IsEmpty());
     EXPECT_TRUE(pk->mPackageList->IsEmpty());
+}
+
+// What was said to every screen goes with the screens: the next ones never
+// hear it. What was said to the game or the sound is not theirs.
+TEST_F(PkgTest, FreeAllPackagesDropsTheMessagesToAllOfThem)
+{
+    pk->LoadPackage("pkg_menu.fng");
+    engine.QueueMessage(0x1234u, nullptr, nullptr, FEMsgTarget(FE_MsgBroadcast), 0);
+    engine.QueueMessage(0x2345u, nullptr, nullptr, FEMsgTarget(FE_MsgGame), 0);
+    engine.QueueMessage(0x3456u, nullptr, nullptr, FEMsgTarget(FE_MsgAllPackages), 0);
+    engine.QueueMessage(0x4567u, nullptr, nullptr, FEMsgTarget(FE_MsgSound), 0);
+    // An overlay's push asked for while the screens were not running.
+    engine.QueuePackagePush("pkg_parent.fng", nullptr, 0);
+    pk->FreeAllPackages();
+    std::vector<unsigned> left;
+    for (FEMinNode* n = engine.MsgQ.GetHead(); n != nullptr; n = n->GetNext())
+        left.push_back(static_cast<FEMessageNode*>(n)->MsgID);
+    EXPECT_EQ(left, (std::vector<unsigned>{0x2345u, 0x4567u}));
+    Frame();
+    EXPECT_EQ(engine.PackList.GetNumPackages(), 0u) << "the overlay came up over the next screens";
+}
+
+// A package the engine pushed again while its registered copy was up is a
+// second copy: freeing the screens frees it too, or it would draw with the
+// fonts and images freed with them.
+TEST_F(PkgTest, FreeAllPackagesFreesASecondCopyTheEnginePushed)
+{
+    pk->LoadPackage("pkg_menu.fng");
+    ASSERT_NE(Active("pkg_menu.fng"), nullptr);
+    FEPackage* copy = engine.PushPackage("pkg_menu.fng", 0, 0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, pk->FindFEPackage("pkg_menu.fng")) << "the registered one is the first";
+    pk->FreeAllPackages();
+    EXPECT_EQ(engine.PackList.GetNumPackages(), 0u);
+    EXPECT_EQ(engine.IdleList.GetNumElements(), 0u);
+    EXPECT_TRUE(pk->mFEPackageList->IsEmpty());
 }
 
 TEST_F(PkgTest, FreePackageUnloadsActiveAndIdlePackagesForGood)

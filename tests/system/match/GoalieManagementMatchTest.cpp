@@ -37,6 +37,27 @@ protected:
             [&] { return driver.EventsOf(ET_GOAL).size() == goals && tGame::ePlaySubState == PSS_GAME_PLAY; },
             3000);
     }
+    size_t GoalWhistles() const
+    {
+        size_t n = 0;
+        for (const tSeenEvent& e : driver.EventsOf(ET_WHISTLE_BLOWN))
+            n += e.subType == FR_GOAL;
+        return n;
+    }
+    // The goalie may stop a shot: what the match has drawn from its random
+    // stream, before and in this match, decides where he stands. Shoot
+    // again from the next live play until the goal's whistle has gone for
+    // the `goals`-th time.
+    void ShootUntilGoal(int side, size_t goals)
+    {
+        for (int attempt = 0; attempt < 5 && GoalWhistles() < goals; ++attempt) {
+            if (!tGame::PlayOn())
+                ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, 3000)) << Stuck();
+            ASSERT_TRUE(driver.ShootIntoNet(side));
+            driver.RunUntil([&] { return GoalWhistles() == goals; }, 600);
+        }
+        ASSERT_EQ(GoalWhistles(), goals) << Stuck();
+    }
     static int SkatersOnIce(const tTeam& side)
     {
         int n = 0;
@@ -56,8 +77,10 @@ TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndT
     driver.SetGoalieLogic(true);
 
     // One down with more than the pull time to play: the goalie stays.
-    ASSERT_TRUE(RunToThirdWith(std::min(55.0f, gfTimeToPullGoalie + 5.0f))) << Stuck();
-    ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
+    // Shots the goalie stops take some of the margin.
+    ASSERT_TRUE(RunToThirdWith(std::min(55.0f, gfTimeToPullGoalie + 15.0f))) << Stuck();
+    ASSERT_NO_FATAL_FAILURE(ShootUntilGoal(eAWAY, 1));
+    EXPECT_GT(TimeLeft(), gfTimeToPullGoalie);
     ASSERT_TRUE(RunToLivePlayAfterGoal(1)) << Stuck();
     EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_IN_NET);
     ASSERT_NE(pHome->GetGoalie(), nullptr);
@@ -70,21 +93,9 @@ TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndT
         3000))
         << Stuck();
     const float pullTime = gfTimeToPullGoalie;
-    auto goalWhistles = [&] {
-        size_t n = 0;
-        for (const tSeenEvent& e : driver.EventsOf(ET_WHISTLE_BLOWN))
-            n += e.subType == FR_GOAL;
-        return n;
-    };
-    // The goalie may stop a shot (the replays draw from the match's random
-    // stream, so the play after them is the match's own): shoot again from
-    // the next live play until one goes in.
-    for (int attempt = 0; attempt < 5 && goalWhistles() < 2; ++attempt) {
-        ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, 3000)) << Stuck();
-        ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
-        driver.RunUntil([&] { return goalWhistles() == 2; }, 600);
-    }
-    ASSERT_EQ(goalWhistles(), 2u) << Stuck();
+    // The replays draw from the match's random stream too, so the play
+    // after them is the match's own.
+    ASSERT_NO_FATAL_FAILURE(ShootUntilGoal(eAWAY, 2));
     EXPECT_LT(TimeLeft(), 2.0f * pullTime);
     EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_EXTRA_ATTACKER);
     EXPECT_EQ(pAway->m_eIsGoaliePulled, GPR_IN_NET);
@@ -103,7 +114,7 @@ TEST_F(GoalieManagementMatch, TwoDownLateTheHomeSideFacesOffWithASixthSkaterAndT
     // Into the empty net: three down is too many, and the goalie is back in
     // net for the faceoff after it.
     ASSERT_TRUE(driver.ShootIntoNet(eAWAY));
-    ASSERT_TRUE(driver.RunUntil([&] { return goalWhistles() == 3; }, 600)) << Stuck();
+    ASSERT_TRUE(driver.RunUntil([&] { return GoalWhistles() == 3; }, 600)) << Stuck();
     EXPECT_EQ(pHome->m_eIsGoaliePulled, GPR_IN_NET);
     ASSERT_TRUE(RunToLivePlayAfterGoal(3)) << Stuck();
     ASSERT_NE(pHome->GetGoalie(), nullptr);

@@ -150,6 +150,54 @@ TEST_F(PauseMatch, APulledSidePadPausesAndTheControllerOverlayWaitsForIt)
     EXPECT_EQ(TaskState(), nTS_INGAME);
 }
 
+// A match left with its pause screens still to hear their last words (a
+// side pad pulled while the screens were not running): the next match's
+// pause menu hears none of them, and its pausing pad resumes it.
+TEST_F(PauseMatch, TheNextMatchsPauseMenuHearsNothingSaidToTheLastOnes)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    setup.pads = {tMatchPad{0, 0, -1}};
+    driver.Enter(setup);
+    ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no live play: stuck at " << cMatchDriver::WhereItStands();
+    Play("0 0 unplug\n");
+    Run(30);
+    ASSERT_EQ(TaskState(), nTS_USERPAUSE) << "the pulled pad paused the first match";
+    driver.Leave();
+
+    EnterToLivePlay({tMatchPad{0, 0, -1}, tMatchPad{1, 1, -1}});
+    Play("0 1 start\n5 1 -\n");
+    Run(60);
+    ASSERT_EQ(TaskState(), nTS_USERPAUSE) << cMatchDriver::WhereItStands();
+    EXPECT_EQ(TopScreen(), "pause_menu_options.fng");
+    Play("0 1 cross\n5 1 -\n");
+    Run(30);
+    EXPECT_EQ(TaskState(), nTS_INGAME);
+    EXPECT_EQ(g_iPausedPadIndex, PAUSED_BY_NOBODY);
+}
+
+// A match left after its intermission asked for the score card while its
+// screens were not running: the next match starts without that card.
+TEST_F(PauseMatch, TheNextMatchStartsWithoutTheCardsTheLastOneAskedFor)
+{
+    tMatchSetup setup;
+    setup.area = eFE_ARCADE;
+    driver.Enter(setup);
+    ASSERT_TRUE(driver.RunUntil([] { return pGameData->period == 2 && tGame::PlayOn(); }, cMatchDriver::MAX_MATCH_FRAMES))
+        << "no second period: stuck at " << cMatchDriver::WhereItStands();
+    driver.Leave();
+
+    EnterToLivePlay({tMatchPad{0, 0, -1}});
+    std::string screens;
+    bool card = false;
+    for (const FEPackage* p = pFEManager->mFEng->PackList.GetFirstPackage(); p != nullptr; p = p->GetNext()) {
+        screens += std::string(p->GetName()) + " ";
+        card = card || std::string(p->GetName()) == "scoreboard_overlay.fng";
+    }
+    EXPECT_FALSE(card) << "the last match's score card is up: " << screens;
+}
+
 TEST_F(PauseMatch, ChooseSidesFromThePauseTakesAPadAwayFromItsTeam)
 {
     EnterToLivePlay({tMatchPad{0, 0, -1}, tMatchPad{1, 1, -1}});
