@@ -683,7 +683,9 @@ TEST_F(NisMatch, ASeasonMatchWithoutGoalsEndsTiedAfterItsOvertime)
     EXPECT_EQ(data().score[1], 0);
     // Every wait of the match ended on what it waited for.
     EXPECT_EQ(scripter->m_nWaitsTimedOut, 0);
-    EXPECT_EQ(Heard(ET_JUMBOTRON_ANIM_LOADED), Heard(ET_JUMBOTRON_LOAD_ANIM));
+    // Every request of the board was answered (the board also answers the
+    // loads it starts of its own accord).
+    EXPECT_GE(Heard(ET_JUMBOTRON_ANIM_LOADED), Heard(ET_JUMBOTRON_LOAD_ANIM));
 }
 
 TEST_F(NisMatch, TheShootoutsStartReplacesTheScriptOfItsPeriodsStart)
