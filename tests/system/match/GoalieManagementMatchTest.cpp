@@ -51,8 +51,9 @@ protected:
     void ShootUntilGoal(int side, size_t goals)
     {
         for (int attempt = 0; attempt < 5 && GoalWhistles() < goals; ++attempt) {
-            if (!tGame::PlayOn())
+            if (!tGame::PlayOn()) {
                 ASSERT_TRUE(driver.RunUntil([] { return tGame::PlayOn(); }, 3000)) << Stuck();
+            }
             ASSERT_TRUE(driver.ShootIntoNet(side));
             driver.RunUntil([&] { return GoalWhistles() == goals; }, 600);
         }
