@@ -40,8 +40,7 @@ protected:
         savedView = DadiDevice::pView;
         DadiDevice::pView = view;
         bSetRandomSeed(1234, &bDefaultSeed);
-        // The crowd is drawn only while both sides exist; of them only
-        // their presence is read.
+        // The crowd is drawn only while both sides exist.
         savedHome = pHome;
         savedAway = pAway;
         pHome = reinterpret_cast<tTeam*>(&teamStandIn);
@@ -100,6 +99,8 @@ protected:
     Dadi2PointCamera camera;
     tTeam* savedHome = nullptr;
     tTeam* savedAway = nullptr;
-    alignas(16) char teamStandIn[16] = {};
+    // Zeros the size of a side: the crowd also reads which way the home
+    // side attacks (here neither way).
+    alignas(alignof(tTeam)) unsigned char teamStandIn[sizeof(tTeam)] = {};
     int savedFullgeom = 0;
 };
