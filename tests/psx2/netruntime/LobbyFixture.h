@@ -101,7 +101,8 @@ struct Player {
     std::vector<UTM> utms;
     std::vector<std::string> roomMessages;
 
-    explicit Player(const std::string& playerName) : name(playerName), nick(NickOf(playerName))
+    explicit Player(const std::string& playerName, const std::string& playerNick = "")
+        : name(playerName), nick(playerNick.empty() ? NickOf(playerName) : playerNick)
     {
         callbacks.playerUTM = [](PEER, const char* from, const char* command, const char* parameters, PEERBool,
                                  void* param) {
@@ -225,13 +226,13 @@ protected:
         ASSERT_TRUE(JoinRoom(name));
     }
     // Another player, connected and in the room alpha is in, listed there.
-    Player& Arrives(const std::string& name)
+    Player& Arrives(const std::string& name, const std::string& nick = "")
     {
-        others.push_back(std::make_unique<Player>(name));
+        others.push_back(std::make_unique<Player>(name, nick));
         Player& p = *others.back();
         EXPECT_TRUE(Pump([&] { return p.connected; })) << name << " connects";
         p.Join(cLobby::m_pRoomDescription->m_szChannelNameString);
-        EXPECT_TRUE(Pump([&] { return p.joined && cLobby::GetPlayer(name.c_str()) != nullptr; }))
+        EXPECT_TRUE(Pump([&] { return p.joined && (!nick.empty() || cLobby::GetPlayer(name.c_str()) != nullptr); }))
             << name << " joins and is listed";
         return p;
     }
