@@ -1,8 +1,11 @@
 // The lobby rooms of the service: channels that always exist, whose topic
 // names the room and its player limit ("\topic\NAME\limit\N"), the way the
 // game's lobby lists rooms. The folder's file "rooms" gives them, one a line:
-// "CHANNEL TOPIC [PASSWORD]"; without the file the service keeps three.
+// "CHANNEL TOPIC [PASSWORD]"; without the file the service keeps three. A
+// server run without a folder of its own (as most of its tests run it) has
+// none.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +38,10 @@ std::string topicValue(const std::string& topic, const std::string& key)
 bool ChatServer::State::LoadRooms(std::string* error)
 {
     std::vector<std::string> lines;
+    std::error_code ec;
+    if (options.dir.empty() || !std::filesystem::is_directory(options.dir, ec)) {
+        return true;
+    }
     std::ifstream in(options.dir + "/rooms");
     if (in) {
         for (std::string line; std::getline(in, line);) {
