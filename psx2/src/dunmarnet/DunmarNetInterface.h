@@ -3,7 +3,10 @@
 
 #include "psx2/netlibs/netmanager/netruntime/inc/NetConfig.h"
 
+class cAppUser;
 class cHost;
+class cNetStats;
+class cUser;
 class tEventHandlerNode;
 class tTask;
 class tEvent;
@@ -95,8 +98,38 @@ public:
 
     // This console hosts the online match.
     inline static bool m_bIsHost = false;
-    // Reports that the local user left the match. Until the online service
-    // is reached, the report is only counted.
+
+    // The players: the local user once logged in, its record, and the
+    // current room's list (MAX_PLAYERS_IN_ROOM records sorted by name, built
+    // from the users lent to the lobby).
+    static constexpr unsigned int MAX_PLAYERS_IN_ROOM = 300;
+    static constexpr unsigned int MAX_LOBBY_ROOMS = 15;
+    static constexpr unsigned int ROOM_NAME_SIZE = 128;
+    static cUser* m_pUser;
+    static cAppUser m_LocalUser;
+    static cAppUser* m_PlayersInRoom;
+    static unsigned int m_nNumPlayersInRoom;
+    static cUser* m_pUsersInRoom;
+    static unsigned int m_uNumRooms;
+    static char m_szRoomNames[MAX_LOBBY_ROOMS][ROOM_NAME_SIZE];
+    // Index in m_szRoomNames of the room joined or being joined, -1 none.
+    static int m_nCurrentRoomId;
+    // The tournament lobby (1) or the exhibition lobby (0).
+    static unsigned char m_bIsInTourney;
+    // The text of the last download, owned here (a bMalloc block).
+    static char* m_szDownloadedData;
+    // Rebuilds m_PlayersInRoom from the lobby's users; false while the
+    // local player is not connected to the lobby.
+    static unsigned char HandlePlayerEnumeration();
+
+    // Match reports: the local side (home 0, away 1; -1 before a match).
+    static int m_nLocalHomeAway;
+    static cNetStats* m_pStats;
+    // The match is set up with the local player on that side.
+    static void SendGameStart(int nhomeaway);
+    // The game-over whistle: the result, recorded and reported.
+    static void SendGameStats();
+    // The local user left the match (counted in m_nGameExitsSent).
     static void SendGameExit();
     inline static unsigned m_nGameExitsSent = 0;
 };
