@@ -3,7 +3,11 @@
 
 #include "psx2/netlibs/netmanager/netruntime/inc/NetConfig.h"
 
+enum eNetDataType : int;
+
 class cHost;
+class cHttpRequest;
+class tClock;
 class tEventHandlerNode;
 class tTask;
 class tEvent;
@@ -99,4 +103,14 @@ public:
     // is reached, the report is only counted.
     static void SendGameExit();
     inline static unsigned m_nGameExitsSent = 0;
+
+    // Web downloads (Http.cpp): the one request and the resource it
+    // fetches. BeginDownloadData starts a download of a resource for the
+    // local profile (15-s wait, APPLICATION_DOWNLOADING_DATA); a rank
+    // refresh with the network link down is answered 27 at once.
+    static cHttpRequest m_HttpRequest;
+    static eNetDataType m_eNetDataType;
+    static void BeginDownloadData(eNetDataType edtype);
+    // The one clock that times every waiting state.
+    inline static tClock* m_pStateTransitionClock = nullptr;
 };
