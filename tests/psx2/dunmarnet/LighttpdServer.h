@@ -6,10 +6,12 @@
 #include <map>
 #include <string>
 
+#include "tests/common/ForegroundServer.h"
+
 class LighttpdServer {
 public:
     // Where the packaged server lives; empty when it is not installed.
-    static std::string Program();
+    static std::string Program() { return ForegroundServer::FindProgram({"/usr/sbin/lighttpd", "/usr/bin/lighttpd"}); }
 
     LighttpdServer() = default;
     ~LighttpdServer() { Stop(); }
@@ -22,6 +24,6 @@ public:
     void Stop();
 
 private:
-    int m_pid = -1;
+    ForegroundServer m_server;
     std::string m_folder;
 };
