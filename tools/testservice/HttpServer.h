@@ -38,9 +38,11 @@ struct WebPlayer {
     // The latest result the server counted was this player's.
     bool lastCounted = false;
 };
-// The room filter of both lobbies and the tier every player's page names.
+// The room filter of both lobbies, and the tier every player's page names:
+// one of the chat server's rooms, as the tournament lobby lists a room's
+// players of its tier only.
 constexpr char kRoomFilter[] = "#krex!*";
-constexpr char kTierName[] = "Rookie";
+constexpr char kTierName[] = "Beginners";
 
 // The players of the result reports ("gamestart" 0) in the statistics
 // server's lines, by profile id.

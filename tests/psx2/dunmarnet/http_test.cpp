@@ -193,7 +193,7 @@ TEST_F(WebDownloads, ThePlayersPagesAreTheirFilesAndEmptyWithoutThem)
            "\\name_1\\bravo\\gamestart\\0\\goals_0\\4\\goals_1\\2\n";
     const Download counted = Get(URL(eNetData_Stats, 78));
     EXPECT_EQ(counted.error, eHTTP_ERROR_NONE);
-    EXPECT_EQ(counted.body.rfind("alpha,0,0,#krex!*,0,#krex!*,0,Rookie,0,0,1,0,0,1,4,2,", 0), 0u) << counted.body;
+    EXPECT_EQ(counted.body.rfind("alpha,0,0,#krex!*,0,#krex!*,0,Beginners,0,0,1,0,0,1,4,2,", 0), 0u) << counted.body;
     EXPECT_EQ(Get(URL(eNetData_Rank, 79)).body, "0,2");
     EXPECT_EQ(Get(URL(eNetData_AllTimeLeaders)).body, "1. alpha 1-0-0\n2. bravo 0-1-0\n");
     // Leaders of tournaments nobody played: an empty page, which is no failure.
