@@ -3,10 +3,14 @@
 
 #include "psx2/netlibs/netmanager/netruntime/inc/NetConfig.h"
 
+enum eNetDataType : int;
+
 class cAppUser;
 class cHost;
+class cHttpRequest;
 class cNetStats;
 class cUser;
+class tClock;
 class tEventHandlerNode;
 class tTask;
 class tEvent;
@@ -132,4 +136,14 @@ public:
     // The local user left the match (counted in m_nGameExitsSent).
     static void SendGameExit();
     inline static unsigned m_nGameExitsSent = 0;
+
+    // Web downloads (Http.cpp): the one request and the resource it
+    // fetches. BeginDownloadData starts a download of a resource for the
+    // local profile (15-s wait, APPLICATION_DOWNLOADING_DATA); a rank
+    // refresh with the network link down is answered 27 at once.
+    static cHttpRequest m_HttpRequest;
+    static eNetDataType m_eNetDataType;
+    static void BeginDownloadData(eNetDataType edtype);
+    // The one clock that times every waiting state.
+    inline static tClock* m_pStateTransitionClock = nullptr;
 };
