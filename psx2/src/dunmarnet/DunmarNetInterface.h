@@ -8,6 +8,8 @@
 
 #include "psx2/netlibs/netmanager/netruntime/inc/NetConfig.h"
 
+enum eNetDataType : int;
+
 class cAppUser;
 class cHost;
 class cHttpRequest;
@@ -131,8 +133,6 @@ public:
     // The work of the current state, once a frame after the runtime.
     static void UpdateApplicationState();
     inline static tTask* m_pUpdateTask = nullptr;
-    // The one clock that times every waiting state.
-    inline static tClock* m_pStateTransitionClock = nullptr;
     inline static tEventHandlerNode* pEventHandlerNode = nullptr;
     // The main thread's priority before Startup, and while online.
     inline static int m_oldThreadPriority = 0;
@@ -219,8 +219,6 @@ public:
     inline static char m_szLocalPlayerName[NAME_SIZE] = {};
     inline static char m_szJoinTargetName[NAME_SIZE] = {};
     inline static cNetChat* m_pChat = nullptr;
-    // The one web request.
-    static cHttpRequest m_HttpRequest;
 
     // Splits a room name into its base and its trailing number: Rookies12
     // gives Rookies and 12, 7 gives 7 and 0. base holds baseSize bytes.
@@ -264,4 +262,14 @@ public:
     // The local user left the match (counted in m_nGameExitsSent).
     static void SendGameExit();
     inline static unsigned m_nGameExitsSent = 0;
+
+    // Web downloads (Http.cpp): the one request and the resource it
+    // fetches. BeginDownloadData starts a download of a resource for the
+    // local profile (15-s wait, APPLICATION_DOWNLOADING_DATA); a rank
+    // refresh with the network link down is answered 27 at once.
+    static cHttpRequest m_HttpRequest;
+    static eNetDataType m_eNetDataType;
+    static void BeginDownloadData(eNetDataType edtype);
+    // The one clock that times every waiting state.
+    inline static tClock* m_pStateTransitionClock = nullptr;
 };
