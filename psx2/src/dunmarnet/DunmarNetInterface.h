@@ -184,6 +184,9 @@ public:
     // The login's download of the local player's page.
     static void StartPlayerPageDownload();
 
+    // Frees m_szDownloadedData (the screens do before the next download).
+    static void FreeDownloadedData();
+
     // ---- The match ----
 
     // The lobby reports the match started: the network pads take over and
