@@ -20,6 +20,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/ghttp/ghttp.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/Http.h"
@@ -247,7 +248,9 @@ void cDunmarNetInterface::Shutdown()
     delete m_pStateTransitionClock;
     m_pStateTransitionClock = nullptr;
     m_eApplicationState = APPLICATION_DISCONNECTED;
+    // A download left running ends with online play, its body with it.
     m_HttpRequest.Kill();
+    ghiCleanupConnections();
     cLobby::Cleanup();
 }
 
