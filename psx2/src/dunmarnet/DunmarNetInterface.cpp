@@ -152,6 +152,21 @@ void KeepDownloadedBody()
     iface::m_szDownloadedData = copy;
 }
 
+enum class eDownload { Waiting, Failed, Done };
+
+// Lets the web request work: failed when it ended with an error or the
+// wait ran out first.
+eDownload ServiceDownload()
+{
+    cHttpRequest& request = iface::m_HttpRequest;
+    request.Service();
+    if (WaitOver())
+        return eDownload::Failed;
+    if (request.meState != eHTTP_DONE)
+        return eDownload::Waiting;
+    return request.meError == eHTTP_ERROR_NONE ? eDownload::Done : eDownload::Failed;
+}
+
 void ClearCounters(cAppUserStats& stats)
 {
     stats.m_nNumWins = stats.m_nNumLosses = stats.m_nNumTies = stats.m_nNumStarts = 0;
@@ -306,19 +321,15 @@ void cDunmarNetInterface::UpdateApplicationState()
         break;
     }
 
-    case APPLICATION_DOWNLOADING_CONTENT:
-        m_HttpRequest.Service();
-        if (WaitOver()) {
+    case APPLICATION_DOWNLOADING_CONTENT: {
+        const eDownload download = ServiceDownload();
+        if (download == eDownload::Failed) {
             Finish(ONLINE_LOGIN_FAILED);
             m_HttpRequest.Kill();
-        } else if (m_HttpRequest.meState == eHTTP_DONE) {
-            if (m_HttpRequest.meError != eHTTP_ERROR_NONE) {
-                Finish(ONLINE_LOGIN_FAILED);
-                m_HttpRequest.Kill();
-                break;
-            }
+        } else if (download == eDownload::Done) {
             // The page is read from a copy of its own, gone once parsed; an
-            // empty response reads as an empty page.
+            // empty response reads as an empty page. What a screen holds
+            // stays.
             char* kept = m_szDownloadedData;
             m_szDownloadedData = nullptr;
             KeepDownloadedBody();
@@ -334,6 +345,7 @@ void cDunmarNetInterface::UpdateApplicationState()
             Enter(APPLICATION_LOBBY_PLAYER_CONNECTING, LOBBY_WAIT);
         }
         break;
+    }
 
     case APPLICATION_LOBBY_PLAYER_CONNECTING:
         if (cLobby::m_state == kLobbyPlayerConnected) {
@@ -359,26 +371,23 @@ void cDunmarNetInterface::UpdateApplicationState()
         m_pUser = nullptr;
         break;
 
-    case APPLICATION_DOWNLOADING_DATA:
-        m_HttpRequest.Service();
-        if (WaitOver()) {
+    case APPLICATION_DOWNLOADING_DATA: {
+        const eDownload download = ServiceDownload();
+        if (download == eDownload::Failed) {
             Finish(ONLINE_DOWNLOAD_FAILED);
             m_HttpRequest.Kill();
-        } else if (m_HttpRequest.meState == eHTTP_DONE) {
-            if (m_HttpRequest.meError != eHTTP_ERROR_NONE) {
-                Finish(ONLINE_DOWNLOAD_FAILED);
-            } else {
-                Finish(ONLINE_DOWNLOAD_DONE);
-                const bool gotText = m_HttpRequest.mnBufferLength > 0;
-                KeepDownloadedBody();
-                // An empty rank body leaves the ranks alone (the text held
-                // from before is not a rank page).
-                if (m_eNetDataType == eNetData_Rank && gotText)
-                    m_LocalUser.ParseRankPage();
-            }
+        } else if (download == eDownload::Done) {
+            Finish(ONLINE_DOWNLOAD_DONE);
+            const bool gotText = m_HttpRequest.mnBufferLength > 0;
+            KeepDownloadedBody();
+            // An empty rank body leaves the ranks alone: the text held from
+            // before is no rank page.
+            if (m_eNetDataType == eNetData_Rank && gotText)
+                m_LocalUser.ParseRankPage();
             m_HttpRequest.Kill();
         }
         break;
+    }
 
     case APPLICATION_JOINING_ROOM:
         if (cLobby::m_state == kLobbyRoomJoinPending) {
