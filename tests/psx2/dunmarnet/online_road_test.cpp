@@ -355,8 +355,18 @@ TEST_F(OnlineRoad, AJoinRequestBetweenTwoConsolesLinksTheirMatch)
     EXPECT_STREQ(report.joiner, "alpha");
     EXPECT_EQ(report.linked, iface::ONLINE_MATCH_LINKED);
     EXPECT_EQ(report.isHost, 1) << "the console that created the game hosts";
-    if (cNetPadManager::m_bConnected)
-        cNetPadManager::Shutdown();
+
+    // Back from the match: the lobby again, by a login with the name and
+    // password of the last one.
+    iface::AbortMatch();
+    EXPECT_FALSE(cNetPadManager::m_bConnected);
+    EXPECT_EQ(iface::m_eApplicationState, iface::APPLICATION_USER_CONNECTING);
+    ASSERT_NE(iface::m_pUsersInRoom, nullptr);
+    EXPECT_EQ(Await(), iface::ONLINE_LOGGED_IN);
+    EXPECT_STREQ(iface::m_szLocalPlayerName, "alpha");
+    EXPECT_EQ(cLobby::m_state, kLobbyPlayerConnected);
+    iface::EnumerateLobbyRooms(false);
+    EXPECT_EQ(Await(), iface::ONLINE_ROOMS_ENUMERATED);
 }
 
 }  // namespace
