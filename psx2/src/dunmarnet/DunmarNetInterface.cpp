@@ -217,9 +217,8 @@ void cDunmarNetInterface::Startup()
     cEventQue::m_uiMaxEventSize = 128;
     m_bIsHost = false;
     MakeLists();
-    // The host's main thread has no priorities to change: the value is
-    // kept so that leaving online play restores what it found.
-    m_oldThreadPriority = ONLINE_THREAD_PRIORITY;
+    // The host runs the game's threads one at a time beside a main thread
+    // that always comes first: there is no priority to raise or restore.
     if (!m_pStats)
         m_pStats = new cNetStats();
     if (!m_pChat)
