@@ -308,6 +308,26 @@ TEST_F(LobbyInvites, InvitationsTheLobbyCannotTakeAreRefusedWithTheirReasons)
     EXPECT_EQ(out->parameters, busy);
 }
 
+TEST_F(LobbyInvites, AnInviterWhoLeavesTheRoomTakesHisInvitationAlong)
+{
+    Player& bravo = Arrives("bravo");
+    bravo.Send("1", "\\public_ip\\1\\host_url\\netruntime://127.0.40.11:9300");
+    ASSERT_TRUE(Pump([] { return gAsked == 1; }));
+    peerLeaveRoom(bravo.peer, TitleRoom, nullptr);
+    ASSERT_TRUE(Pump([] { return cLobby::GetPlayer("bravo") == nullptr; }));
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteCanceled);
+    EXPECT_EQ(cLobby::GetPendingPlayerMatchInvite()->m_pPlayer, nullptr);
+    // The next player in bravo's slot is not answered in his place.
+    Player& charlie = Arrives("charlie");
+    EXPECT_EQ(Answer(1), 0);
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteCanceled) << "nothing was accepted";
+    EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
+    for (int i = 0; i < 100; ++i)
+        lobbytest::Frame();
+    peerThink(charlie.peer);
+    EXPECT_EQ(charlie.Last("2"), nullptr);
+}
+
 TEST(LobbyHostURL, OnlyAConsolesAddressIsALocation)
 {
     const std::pair<const char*, bool> cases[] = {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/psx2/netruntime/LobbyFixture.h"
@@ -31,6 +32,9 @@ struct Report {
 };
 
 Script gScript = Script::Accept;
+std::vector<std::string> gHeard;
+
+void Heard(const char* name, const char* text) { gHeard.push_back(std::string(name) + ": " + text); }
 
 void AcceptEveryInvitation(const tLobbyPlayerMatchInvite*)
 {
@@ -52,8 +56,8 @@ bool RunFrames(const std::function<bool()>& done, double seconds)
     return true;
 }
 
-// One console in the room, the other player listed there. 0 on success,
-// else the step that failed.
+// One console in the room, the other player listed there with his "b_"
+// attribute, his greeting heard. 0 on success, else the step that failed.
 int EnterRoom(const char* address, unsigned short port, const char* name, const char* other, cUser* local,
               cLobbyRoomDescription* rooms, cUser* players)
 {
@@ -83,6 +87,13 @@ int EnterRoom(const char* address, unsigned short port, const char* name, const 
             },
             10))
         return 6;
+    // Each greets the room and hears the other.
+    cLobby::SetUplinkRoomMessageMethod(Heard);
+    const std::string greeting = std::string("hello from ") + name;
+    cLobby::SendRoomMessage(greeting.c_str());
+    const std::string expected = std::string(other) + ": hello from " + other;
+    if (!RunFrames([&] { return std::find(gHeard.begin(), gHeard.end(), expected) != gHeard.end(); }, 10))
+        return 8;
     return 0;
 }
 
