@@ -187,8 +187,17 @@ TEST_F(WebDownloads, ThePlayersPagesAreTheirFilesAndEmptyWithoutThem)
     const Download page = Get(URL(eNetData_Stats, 77));
     EXPECT_EQ(page.error, eHTTP_ERROR_NONE);
     EXPECT_EQ(page.body, "1,2,3");
-    // Another player has no page yet: an empty one, which is no failure.
-    const Download empty = Get(URL(eNetData_Rank, 78));
+    // Without a file the pages are what the statistics server counted.
+    std::ofstream(service.dir / "stats")
+        << "\\sesskey\\7001\\done\\1\\istourney\\0\\pid_0\\78\\name_0\\alpha\\pid_1\\79"
+           "\\name_1\\bravo\\gamestart\\0\\goals_0\\4\\goals_1\\2\n";
+    const Download counted = Get(URL(eNetData_Stats, 78));
+    EXPECT_EQ(counted.error, eHTTP_ERROR_NONE);
+    EXPECT_EQ(counted.body.rfind("alpha,0,0,#krex!*,0,#krex!*,0,Beginners,0,0,1,0,0,1,4,2,", 0), 0u) << counted.body;
+    EXPECT_EQ(Get(URL(eNetData_Rank, 79)).body, "0,2");
+    EXPECT_EQ(Get(URL(eNetData_AllTimeLeaders)).body, "1. alpha 1-0-0\n2. bravo 0-1-0\n");
+    // Leaders of tournaments nobody played: an empty page, which is no failure.
+    const Download empty = Get(URL(eNetData_TourneyLeaders));
     EXPECT_EQ(empty.error, eHTTP_ERROR_NONE);
     EXPECT_TRUE(empty.hadBody);
     EXPECT_EQ(empty.body, "");
