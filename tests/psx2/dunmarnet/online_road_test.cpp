@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "Global/src/ai/Game.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "host/ee/ee.h"
 #include "host/net/NetHost.h"
@@ -253,8 +255,18 @@ struct HostReport {
     int joinRequest = -1;
     int linked = -1;
     int isHost = -1;
+    int stillLinked = -1;  // after the game-over whistle
     char joiner[32] = {};
 };
+
+// The game-over whistle as the match blows it.
+void GameOverWhistle()
+{
+    tEvent whistle{};
+    whistle.m_type = ET_WHISTLE_BLOWN;
+    whistle.SubType = FR_GAME_OVER;
+    iface::EventHandler(&whistle);
+}
 
 // Bravo: creates a game, takes the request that comes, links the match.
 [[noreturn]] void Host(int go, int out)
@@ -276,6 +288,15 @@ struct HostReport {
             iface::AcceptJoinRequest();
             report.linked = Await(nullptr, 30);
             report.isHost = iface::m_bIsHost;
+            // The host, at home, reports the start and, at the whistle,
+            // its 3-1 win.
+            static tGameData game{};
+            game.score[0] = 3;
+            game.score[1] = 1;
+            pGameData = &game;
+            iface::SendGameStart(0);
+            GameOverWhistle();
+            report.stillLinked = cNetPadManager::m_bConnected;
         }
     }
     if (write(out, &report, sizeof report) != static_cast<ssize_t>(sizeof report))
@@ -356,10 +377,26 @@ TEST_F(OnlineRoad, AJoinRequestBetweenTwoConsolesLinksTheirMatch)
     EXPECT_EQ(report.linked, iface::ONLINE_MATCH_LINKED);
     EXPECT_EQ(report.isHost, 1) << "the console that created the game hosts";
 
+    EXPECT_EQ(report.stillLinked, 0) << "the whistle ends the link";
+    std::string stats;
+    servicetest::PumpUntil([&] { return (stats = service.Log("stats")).find("gamestart\\0") != std::string::npos; },
+                           [] {});
+    const size_t start = stats.find("\\gamestart\\1");
+    const size_t result = stats.find("\\gamestart\\0");
+    ASSERT_NE(start, std::string::npos) << stats;
+    ASSERT_NE(result, std::string::npos) << stats;
+    EXPECT_LT(start, result);
+    for (const char* expected : {"\\name_0\\bravo", "\\name_1\\alpha", "\\goals_0\\3", "\\goals_1\\1"})
+        EXPECT_NE(stats.find(expected), std::string::npos) << expected << " in " << stats;
+
+    // This console hears the whistle too: it records the match and ends its
+    // side of the link.
+    GameOverWhistle();
+    EXPECT_FALSE(cNetPadManager::m_bConnected);
+
     // Back from the match: the lobby again, by a login with the name and
     // password of the last one.
     iface::AbortMatch();
-    EXPECT_FALSE(cNetPadManager::m_bConnected);
     EXPECT_EQ(iface::m_eApplicationState, iface::APPLICATION_USER_CONNECTING);
     ASSERT_NE(iface::m_pUsersInRoom, nullptr);
     EXPECT_EQ(Await(), iface::ONLINE_LOGGED_IN);
