@@ -562,8 +562,9 @@ TEST_F(OnlineStates, AJoinRequestSentIsAcceptedDeclinedOrEnded)
         Step();
         EXPECT_EQ(Codes(), c.codes) << c.status;
         EXPECT_EQ(iface::m_eApplicationState, c.next) << c.status;
-        if (c.next == iface::APPLICATION_WAITING_LOBBY_MATCH_START)
+        if (c.next == iface::APPLICATION_WAITING_LOBBY_MATCH_START) {
             EXPECT_FLOAT_EQ(Limit(), 60.0f);
+        }
         cLobby::m_state = kLobbyRoomWaitingPlayerMatch;
     }
     iface::CancelJoinRequest();
@@ -643,8 +644,9 @@ TEST_F(OnlineStates, AJoinRequestReceivedEndsAcceptedDeclinedWithdrawnOrEnded)
         Step();
         EXPECT_EQ(Codes(), c.codes) << c.status;
         EXPECT_EQ(iface::m_eApplicationState, c.next) << c.status;
-        if (c.next == iface::APPLICATION_WAITING_LOBBY_MATCH_START)
+        if (c.next == iface::APPLICATION_WAITING_LOBBY_MATCH_START) {
             EXPECT_FLOAT_EQ(Limit(), 60.0f);
+        }
         if (c.next == iface::APPLICATION_CREATING_GAME) {
             EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch) << "free for the next request";
             EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchNull);
