@@ -119,6 +119,15 @@ void LendLists()
     cLobby::SetPlayerListMemory(iface::MAX_PLAYERS_IN_ROOM, iface::m_pUsersInRoom);
 }
 
+// The user layer is about to delete its local user: nothing here may point
+// at it.
+void ForgetUser()
+{
+    iface::m_pUser = nullptr;
+    iface::m_LocalUser.m_pUser = nullptr;
+    iface::m_LocalUser.m_bIsConnected = 0;
+}
+
 // The local player's record follows the logged-in user.
 void BindLocalUser()
 {
@@ -564,6 +573,7 @@ int cDunmarNetInterface::DisconnectFromISP()
 
 void cDunmarNetInterface::ConnectUser(const char* szUserName, const char* szPassword)
 {
+    ForgetUser();
     cUser::BeginUserConnect(szUserName, szPassword, nullptr);
     CopyText(m_szLocalPlayerName, sizeof m_szLocalPlayerName, szUserName);
     Enter(APPLICATION_USER_CONNECTING, LOBBY_WAIT);
@@ -571,6 +581,7 @@ void cDunmarNetInterface::ConnectUser(const char* szUserName, const char* szPass
 
 void cDunmarNetInterface::ConnectNewUser(const char* szUserName, const char* szPassword)
 {
+    ForgetUser();
     cUser::BeginNewUserConnect(szUserName, szPassword, nullptr);
     CopyText(m_szLocalPlayerName, sizeof m_szLocalPlayerName, szUserName);
     Enter(APPLICATION_NEW_USER_CONNECTING, LOBBY_WAIT);
@@ -580,6 +591,7 @@ void cDunmarNetInterface::DisconnectUser()
 {
     if (m_pUser) {
         cLobby::LocalPlayerDisconnect();
+        ForgetUser();
         cUser::Disconnect();
         Enter(APPLICATION_DISCONNECTING);
     }
@@ -712,6 +724,7 @@ void cDunmarNetInterface::AbortMatch()
     LendLists();
     cLobby::ClearPlayerList();
     cLobby::ClearRoomList();
+    ForgetUser();
     if (cUser* player = cLobby::m_pLocalPlayer) {
         // The password is handed on, never shown or logged.
         cUser::BeginUserConnect(player->m_profile.m_name, player->m_passwordString, nullptr);
@@ -742,10 +755,9 @@ void cDunmarNetInterface::StartMatch()
     cLobby::ResetPlayerMatchInviteStatus();
     cLobby::Shutdown();
     cLobby::Cleanup();
+    // AbortMatch logs in afresh.
+    ForgetUser();
     cUser::Disconnect();
-    // The logged-in user went with the login; AbortMatch logs in afresh.
-    m_pUser = nullptr;
-    m_LocalUser.m_pUser = nullptr;
     FreeLists();
     Enter(APPLICATION_GAME_STARTING);
 }

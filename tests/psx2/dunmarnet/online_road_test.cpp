@@ -160,7 +160,11 @@ TEST_F(OnlineRoad, FromTheNetworkToARoomAndBack)
     EXPECT_EQ(Await(), iface::ONLINE_LOGIN_FAILED);
     EXPECT_NE(iface::m_nLastUserError, 1);
 
+    EXPECT_NE(iface::m_pUser, nullptr) << "the refused user stays readable";
+    // The next attempt replaces the refused user: nothing points at it.
     iface::ConnectUser("alpha", "Secret42");
+    EXPECT_EQ(iface::m_pUser, nullptr);
+    EXPECT_EQ(iface::m_LocalUser.m_pUser, nullptr);
     ASSERT_EQ(Await(), iface::ONLINE_LOGGED_IN) << service.Log("web.log");
     EXPECT_STREQ(iface::m_szLocalPlayerName, "alpha");
     ASSERT_NE(iface::m_pUser, nullptr);
