@@ -746,14 +746,27 @@ void Complete(const char* body)
     request.meError = eHTTP_ERROR_NONE;
 }
 
-TEST_F(OnlineStates, DownloadedTextIsKeptAndARankPageParsed)
+// A download of that type, waited for, that completes with the body; the
+// codes posted.
+std::vector<int> Downloaded(eNetDataType type, const char* body)
 {
     iface::m_eApplicationState = iface::APPLICATION_DOWNLOADING_DATA;
-    iface::m_eNetDataType = eNetData_News;
-    RestartClock(Clock(), 15.0f);
-    Complete("Season opens");
-    Step();
-    EXPECT_EQ(Codes(), std::vector<int>{27});
+    iface::m_eNetDataType = type;
+    RestartClock(iface::m_pStateTransitionClock, 15.0f);
+    Complete(body);
+    iface::UpdateApplicationState();
+    std::vector<int> codes;
+    bTList<tEvent>& list = tEventManager::PostedEventList;
+    for (tEvent* e = list.GetHead(); e != list.EndOfList(); e = e->GetNext())
+        if (e->m_type == ET_FE_PS2ONLINE)
+            codes.insert(codes.begin(), e->SubType);
+    pEventManager->FlushEventQueue();
+    return codes;
+}
+
+TEST_F(OnlineStates, DownloadedTextIsKeptAndARankPageParsed)
+{
+    EXPECT_EQ(Downloaded(eNetData_News, "Season opens"), std::vector<int>{27});
     ASSERT_NE(iface::m_szDownloadedData, nullptr);
     EXPECT_STREQ(iface::m_szDownloadedData, "Season opens");
     EXPECT_EQ(iface::m_HttpRequest.mpBuffer, nullptr) << "the request let go of its body";
@@ -762,12 +775,7 @@ TEST_F(OnlineStates, DownloadedTextIsKeptAndARankPageParsed)
     iface::m_LocalUser.m_tTourneyStats.m_nRank = 5;
     iface::m_LocalUser.m_tAllTimeStats.m_nRank = 6;
     for (eNetDataType type : {eNetData_News, eNetData_Rank}) {
-        iface::m_eApplicationState = iface::APPLICATION_DOWNLOADING_DATA;
-        iface::m_eNetDataType = type;
-        RestartClock(Clock(), 15.0f);
-        Complete("");
-        Step();
-        EXPECT_EQ(Codes(), std::vector<int>{27});
+        EXPECT_EQ(Downloaded(type, ""), std::vector<int>{27});
         ASSERT_NE(iface::m_szDownloadedData, nullptr);
         EXPECT_STREQ(iface::m_szDownloadedData, "Season opens");
         EXPECT_EQ(iface::m_LocalUser.m_tTourneyStats.m_nRank, 5);
@@ -775,12 +783,7 @@ TEST_F(OnlineStates, DownloadedTextIsKeptAndARankPageParsed)
     }
 
     // A rank page sets both ranks and is released at once.
-    iface::m_eApplicationState = iface::APPLICATION_DOWNLOADING_DATA;
-    iface::m_eNetDataType = eNetData_Rank;
-    RestartClock(Clock(), 15.0f);
-    Complete("14,203");
-    Step();
-    EXPECT_EQ(Codes(), std::vector<int>{27});
+    EXPECT_EQ(Downloaded(eNetData_Rank, "14,203"), std::vector<int>{27});
     EXPECT_EQ(iface::m_LocalUser.m_tTourneyStats.m_nRank, 14);
     EXPECT_EQ(iface::m_LocalUser.m_tAllTimeStats.m_nRank, 203);
     EXPECT_EQ(iface::m_szDownloadedData, nullptr);
