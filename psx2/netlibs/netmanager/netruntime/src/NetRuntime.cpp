@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "psx2/netlibs/netmanager/netruntime/inc/EventQue.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
@@ -38,6 +39,7 @@ int cNetRuntime::Initialize()
     cProtocol::Initialize();
     cReliableUDP::Initialize();
     cSession::Initialize();
+    cLobby::Initialize();
     m_uiState = kStateIdle;
     return 1;
 }
@@ -59,6 +61,7 @@ int cNetRuntime::BeginShutdown()
     if (m_uiState != kStateStarting && m_uiState != kStateRunning)
         return 1;
     m_lastError = 1;
+    cLobby::Shutdown();
     cProtocol::Shutdown();
     if (cPlatform::BeginShutdown() != 0)
         m_uiState = kStateShuttingDown;
@@ -73,10 +76,12 @@ int cNetRuntime::DoWork()
     cSession::DoWork();
     cEventQue::DoWork();
     cUser::DoWork();
+    cLobby::DoWork();
     if (m_uiState == kStateStarting) {
         copyStatus();
         if (cPlatform::m_uiState == cPlatform::kStateStarted) {
             cProtocol::Startup();
+            cLobby::Startup();
             m_lastError = 1;
             m_uiState = kStateRunning;
         } else if (cPlatform::m_uiState == cPlatform::kStateInitialized) {
@@ -95,6 +100,7 @@ int cNetRuntime::DoWork()
 
 void cNetRuntime::Destroy()
 {
+    cLobby::Destroy();
     cUser::Disconnect();
     cEventQue::Shutdown();
     cEventQue::Cleanup();
