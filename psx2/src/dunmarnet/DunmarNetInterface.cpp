@@ -188,8 +188,3 @@ void cDunmarNetInterface::SelectNetConfig(unsigned int index)
 int cDunmarNetInterface::ConnectToISP() { return cNetRuntime::BeginStartup(); }
 
 int cDunmarNetInterface::DisconnectFromISP() { return cNetRuntime::BeginShutdown(); }
-
-void cDunmarNetInterface::SendGameExit()
-{
-    ++m_nGameExitsSent;
-}

@@ -248,7 +248,7 @@ public:
     static int m_nCurrentRoomId;
     // The tournament lobby (1) or the exhibition lobby (0).
     static unsigned char m_bIsInTourney;
-    // The text of the last download, owned here.
+    // The text of the last download, owned here (a bMalloc block).
     static char* m_szDownloadedData;
     // Rebuilds m_PlayersInRoom from the lobby's users; false while the
     // local player is not connected to the lobby.

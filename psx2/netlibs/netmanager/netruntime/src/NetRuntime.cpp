@@ -8,6 +8,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/StatsBackend.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 
 unsigned int cNetRuntime::m_uiState = cNetRuntime::kStateNone;
@@ -40,6 +41,7 @@ int cNetRuntime::Initialize()
     cReliableUDP::Initialize();
     cSession::Initialize();
     cLobby::Initialize();
+    cStatsBackend::Initialize();
     m_uiState = kStateIdle;
     return 1;
 }
@@ -77,6 +79,7 @@ int cNetRuntime::DoWork()
     cEventQue::DoWork();
     cUser::DoWork();
     cLobby::DoWork();
+    cStatsBackend::DoWork();
     if (m_uiState == kStateStarting) {
         copyStatus();
         if (cPlatform::m_uiState == cPlatform::kStateStarted) {
@@ -102,6 +105,7 @@ void cNetRuntime::Destroy()
 {
     cLobby::Destroy();
     cUser::Disconnect();
+    cStatsBackend::Destroy();
     cEventQue::Shutdown();
     cEventQue::Cleanup();
     cSession::Destroy();
