@@ -8,6 +8,8 @@
 
 #include "psx2/netlibs/netmanager/netruntime/inc/NetConfig.h"
 
+enum eNetDataType : int;
+
 class cAppUser;
 class cHost;
 class cHttpRequest;
@@ -264,4 +266,11 @@ public:
     // The local user left the match (counted in m_nGameExitsSent).
     static void SendGameExit();
     inline static unsigned m_nGameExitsSent = 0;
+
+    // Web downloads (Http.cpp): the one request and the resource it
+    // fetches. BeginDownloadData starts a download of a resource for the
+    // local profile (15-s wait, APPLICATION_DOWNLOADING_DATA); a rank
+    // refresh with the network link down is answered 27 at once.
+    static eNetDataType m_eNetDataType;
+    static void BeginDownloadData(eNetDataType edtype);
 };

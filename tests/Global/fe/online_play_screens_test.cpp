@@ -20,6 +20,7 @@
 #include "bWare/inc/bMemory.h"
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/Http.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
@@ -47,7 +48,7 @@ TEST(OnlinePlayRegistry, TheHubsScreensAreBuiltByTheirPackageNames)
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(typeid(*screen), c.type) << c.name;
         delete screen;
-        Net::FreeDownloadedData();
+        ReleaseDownloadedPage();
         Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
     }
 }
@@ -112,7 +113,7 @@ protected:
         engine.PackList.Packages.DeleteAll();
         engine.IdleList.DeleteAll();
         cPKManager::Initialize();
-        Net::FreeDownloadedData();
+        ReleaseDownloadedPage();
         Net::m_LocalUser.Clear();
         Net::m_Joiner.Clear();
         Net::m_bIsInTourney = 0;
@@ -138,7 +139,7 @@ protected:
     // A downloaded page as the interface keeps it.
     static void Downloaded(const char* text)
     {
-        Net::FreeDownloadedData();
+        ReleaseDownloadedPage();
         const size_t size = std::strlen(text) + 1;
         Net::m_szDownloadedData = static_cast<char*>(bMalloc(static_cast<int>(size), 0));
         std::memcpy(Net::m_szDownloadedData, text, size);

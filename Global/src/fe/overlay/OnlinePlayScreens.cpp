@@ -6,6 +6,8 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
+#include "bWare/inc/bMemory.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
 
 cPKOnlinePlayScreen::cPKOnlinePlayScreen(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 {
@@ -35,6 +37,14 @@ void cPKOnlinePlayScreen::Leave()
     FEPackage* own = screens::OwnPackage(*this);
     if (engine && own)
         engine->QueuePackagePop(own);
+}
+
+void ReleaseDownloadedPage()
+{
+    char*& text = cDunmarNetInterface::m_szDownloadedData;
+    if (text)
+        bFree(text);
+    text = nullptr;
 }
 
 void cOnlinePage::Wrap(const char* text, int width)

@@ -6,6 +6,7 @@
 #include "bWare/inc/bPrintf.h"
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/Http.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ cPKOnlineLeaders::cPKOnlineLeaders(const char* packageName)
 cPKOnlineLeaders::~cPKOnlineLeaders()
 {
     if (mStep == kIdle)
-        cDunmarNetInterface::FreeDownloadedData();
+        ReleaseDownloadedPage();
 }
 
 void cPKOnlineLeaders::FetchRank()
 {
     // The rank page is read into the player's record and released by the
     // interface itself.
-    cDunmarNetInterface::FreeDownloadedData();
+    ReleaseDownloadedPage();
     mStep = kFetchingRank;
     mStatus = "fetching your rank";
     Show();
@@ -50,7 +51,7 @@ void cPKOnlineLeaders::FetchRank()
 
 void cPKOnlineLeaders::FetchBoard()
 {
-    cDunmarNetInterface::FreeDownloadedData();
+    ReleaseDownloadedPage();
     mStep = kFetchingBoard;
     mStatus = "fetching the leaders";
     Show();

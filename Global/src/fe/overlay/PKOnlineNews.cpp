@@ -5,6 +5,7 @@
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/Http.h"
 
 cPKOnlineNews::cPKOnlineNews(const char* packageName) : cPKOnlinePlayScreen(packageName)
 {
@@ -18,13 +19,13 @@ cPKOnlineNews::~cPKOnlineNews()
 {
     // The page was read into the screen's own lines.
     if (!mbAwaiting)
-        cDunmarNetInterface::FreeDownloadedData();
+        ReleaseDownloadedPage();
 }
 
 void cPKOnlineNews::Fetch()
 {
     // The last page, whatever it was, is not this one.
-    cDunmarNetInterface::FreeDownloadedData();
+    ReleaseDownloadedPage();
     mbAwaiting = true;
     mStatus = "fetching the news";
     Show();
