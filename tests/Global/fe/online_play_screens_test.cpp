@@ -136,6 +136,12 @@ protected:
         Tick(1.0f / 60);
         Tick(1.0f / 60);
     }
+    // What is posted so far, delivered.
+    void Deliver()
+    {
+        tEventManager::SendAllPostedEvents(nullptr, 0, 0);
+        Tick(1.0f / 60);
+    }
     // A downloaded page as the interface keeps it.
     static void Downloaded(const char* text)
     {
@@ -282,11 +288,13 @@ TEST_F(OnlinePlayScreens, LeadersRefreshTheRankThenShowTheBoardOfTheLobbyChosen)
     Net::m_bIsInTourney = 1;
     Net::m_LocalUser.m_tAllTimeStats.m_nRank = 203;
     ASSERT_NE(Open("online_leaders.fng"), nullptr);
-    EXPECT_EQ(Net::m_eNetDataType, eNetData_Rank);
     EXPECT_EQ(TextOf("online_leaders.fng", "leaders_rank"), "YOUR RANK   ALL-TIME 203   TOURNAMENT -");
-    // The interface parsed the rank page into the record.
+    EXPECT_EQ(TextOf("online_leaders.fng", "leaders_status"), "fetching your rank");
+    // The rank page went into the record (here by hand); without the network
+    // link the interface answers the refresh at once.
     Net::m_LocalUser.m_tTourneyStats.m_nRank = 14;
-    Result(Net::ONLINE_DOWNLOAD_DONE);
+    Deliver();
+    EXPECT_EQ(Net::m_eApplicationState, Net::APPLICATION_DOWNLOADING_DATA);
     EXPECT_EQ(Net::m_eNetDataType, eNetData_TourneyLeaders);
     EXPECT_EQ(TextOf("online_leaders.fng", "leaders_rank"), "YOUR RANK   ALL-TIME 203   TOURNAMENT 14");
     EXPECT_EQ(TextOf("online_leaders.fng", "leaders_board"), "< TOURNAMENT LEADERS >");
@@ -308,6 +316,8 @@ TEST_F(OnlinePlayScreens, LeadersRefreshTheRankThenShowTheBoardOfTheLobbyChosen)
 TEST_F(OnlinePlayScreens, LeadersWithoutARankStillFetchTheBoard)
 {
     ASSERT_NE(Open("online_leaders.fng"), nullptr);
+    // The rank download failed (the interface's own answer is dropped).
+    pEventManager->FlushEventQueue();
     Result(Net::ONLINE_DOWNLOAD_FAILED);
     EXPECT_EQ(Net::m_eNetDataType, eNetData_AllTimeLeaders);
     EXPECT_NE(TextOf("online_leaders.fng", "leaders_status").find("rank could not be fetched"), std::string::npos);
