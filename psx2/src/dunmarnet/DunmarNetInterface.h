@@ -133,8 +133,6 @@ public:
     // The work of the current state, once a frame after the runtime.
     static void UpdateApplicationState();
     inline static tTask* m_pUpdateTask = nullptr;
-    // The one clock that times every waiting state.
-    inline static tClock* m_pStateTransitionClock = nullptr;
     inline static tEventHandlerNode* pEventHandlerNode = nullptr;
     // The main thread's priority before Startup, and while online.
     inline static int m_oldThreadPriority = 0;
@@ -186,6 +184,9 @@ public:
     // The login's download of the local player's page.
     static void StartPlayerPageDownload();
 
+    // Frees m_szDownloadedData (the screens do before the next download).
+    static void FreeDownloadedData();
+
     // ---- The match ----
 
     // The lobby reports the match started: the network pads take over and
@@ -221,8 +222,6 @@ public:
     inline static char m_szLocalPlayerName[NAME_SIZE] = {};
     inline static char m_szJoinTargetName[NAME_SIZE] = {};
     inline static cNetChat* m_pChat = nullptr;
-    // The one web request.
-    static cHttpRequest m_HttpRequest;
 
     // Splits a room name into its base and its trailing number: Rookies12
     // gives Rookies and 12, 7 gives 7 and 0. base holds baseSize bytes.

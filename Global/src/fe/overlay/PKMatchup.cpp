@@ -12,6 +12,21 @@
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 
+namespace {
+
+// The side of this console's first pad that plays: linked, this
+// console's pads are 0-3 and the other console's 4-7.
+int LocalSide()
+{
+    const tGameData* data = cDBGame::mDBGameInstance ? cDBGame::mDBGameInstance->GetGameData() : nullptr;
+    for (int pad = 0; data && pad < 4; ++pad)
+        if (data->padSides[pad] == eHOME || data->padSides[pad] == eAWAY)
+            return data->padSides[pad];
+    return eHOME;
+}
+
+}  // namespace
+
 cPKMatchup::cPKMatchup(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu), mbRequested(false)
 {
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
@@ -42,9 +57,12 @@ void cPKMatchup::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPa
     if (Message != ACCEPT || mbRequested || !screens::FromOwnPackage(*this, pPackage) || !pFEManager)
         return;
     mbRequested = true;
-    // A linked match pauses the pad exchange while it loads.
-    if (cNetPadManager::m_bConnected)
+    // A linked match is reported with this console's side, and the pad
+    // exchange pauses while it loads.
+    if (cNetPadManager::m_bConnected) {
+        cDunmarNetInterface::SendGameStart(LocalSide());
         cDunmarNetInterface::BeginGameLoading();
+    }
     // The match loads behind this screen: its button hint no longer holds.
     SetString("matchup_help", "");
     pFEManager->SetState(eFE_EXIT_FRONT);
