@@ -270,6 +270,9 @@ public:
     // fetches. BeginDownloadData starts a download of a resource for the
     // local profile (15-s wait, APPLICATION_DOWNLOADING_DATA); a rank
     // refresh with the network link down is answered 27 at once.
+    static cHttpRequest m_HttpRequest;
     static eNetDataType m_eNetDataType;
     static void BeginDownloadData(eNetDataType edtype);
+    // The one clock that times every waiting state.
+    inline static tClock* m_pStateTransitionClock = nullptr;
 };

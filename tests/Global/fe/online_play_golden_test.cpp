@@ -19,7 +19,7 @@ protected:
     {
         if (pk)
             pk->FreeAllPackages();
-        ReleaseDownloadedPage();
+        cDunmarNetInterface::FreeDownloadedData();
         cDunmarNetInterface::m_LocalUser.Clear();
         cDunmarNetInterface::m_eApplicationState = cDunmarNetInterface::APPLICATION_DISCONNECTED;
         FrontEndOnDisc::TearDown();

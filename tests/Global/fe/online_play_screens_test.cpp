@@ -48,7 +48,7 @@ TEST(OnlinePlayRegistry, TheHubsScreensAreBuiltByTheirPackageNames)
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(typeid(*screen), c.type) << c.name;
         delete screen;
-        ReleaseDownloadedPage();
+        cDunmarNetInterface::FreeDownloadedData();
         Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
     }
 }
@@ -113,7 +113,7 @@ protected:
         engine.PackList.Packages.DeleteAll();
         engine.IdleList.DeleteAll();
         cPKManager::Initialize();
-        ReleaseDownloadedPage();
+        cDunmarNetInterface::FreeDownloadedData();
         Net::m_LocalUser.Clear();
         Net::m_Joiner.Clear();
         Net::m_bIsInTourney = 0;
@@ -145,7 +145,7 @@ protected:
     // A downloaded page as the interface keeps it.
     static void Downloaded(const char* text)
     {
-        ReleaseDownloadedPage();
+        cDunmarNetInterface::FreeDownloadedData();
         const size_t size = std::strlen(text) + 1;
         Net::m_szDownloadedData = static_cast<char*>(bMalloc(static_cast<int>(size), 0));
         std::memcpy(Net::m_szDownloadedData, text, size);

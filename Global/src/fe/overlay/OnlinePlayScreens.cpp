@@ -6,8 +6,6 @@
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
-#include "bWare/inc/bMemory.h"
-#include "psx2/src/dunmarnet/DunmarNetInterface.h"
 
 cPKOnlinePlayScreen::cPKOnlinePlayScreen(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 {
@@ -39,14 +37,6 @@ void cPKOnlinePlayScreen::Leave()
         engine->QueuePackagePop(own);
 }
 
-void ReleaseDownloadedPage()
-{
-    char*& text = cDunmarNetInterface::m_szDownloadedData;
-    if (text)
-        bFree(text);
-    text = nullptr;
-}
-
 void cOnlinePage::Wrap(const char* text, int width)
 {
     mnLines = 0;
@@ -56,6 +46,8 @@ void cOnlinePage::Wrap(const char* text, int width)
         return;
     char line[MAX_WIDTH + 1];
     int length = 0;
+    // A line opened by a wrap does not begin with the spaces it broke at.
+    bool wrapped = false;
     auto store = [&](int upTo) {
         if (mnLines < MAX_LINES) {
             std::memcpy(mLines[mnLines], line, static_cast<size_t>(upTo));
@@ -70,6 +62,7 @@ void cOnlinePage::Wrap(const char* text, int width)
             if (*c == '\n' || length > 0)
                 store(length);
             length = 0;
+            wrapped = false;
             if (*c == '\0')
                 break;
             continue;
@@ -77,11 +70,22 @@ void cOnlinePage::Wrap(const char* text, int width)
         const unsigned char u = static_cast<unsigned char>(*c);
         if (u < 0x20 && *c != '\t')
             continue;
+        const bool space = *c == ' ' || *c == '\t';
+        if (space && length == 0 && wrapped)
+            continue;
+        if (length == width && space) {
+            // The line is full at a word's end.
+            store(length);
+            length = 0;
+            wrapped = true;
+            continue;
+        }
         if (length == width) {
             // Break at the last space; a word longer than the line is cut.
             int cut = length;
             while (cut > 0 && line[cut - 1] != ' ')
                 --cut;
+            wrapped = true;
             if (cut == 0) {
                 store(length);
                 length = 0;
@@ -89,13 +93,11 @@ void cOnlinePage::Wrap(const char* text, int width)
                 int kept = cut;
                 while (kept > 0 && line[kept - 1] == ' ')
                     --kept;
-                store(kept);
+                if (kept > 0)
+                    store(kept);
                 length -= cut;
                 std::memmove(line, line + cut, static_cast<size_t>(length));
             }
-            // A space that falls at a break opens no line.
-            if (*c == ' ' && length == 0)
-                continue;
         }
         line[length++] = *c == '\t' ? ' ' : *c;
     }

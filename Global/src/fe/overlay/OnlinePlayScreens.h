@@ -29,10 +29,6 @@ private:
     tEventManager* mEventOwner = nullptr;
 };
 
-// Releases the online interface's last downloaded text, which a screen
-// has read: the next download is then the only text kept.
-void ReleaseDownloadedPage();
-
 // A page cut into lines of at most `width` characters: at its line breaks,
 // else at the last space that fits, else in the middle of a word. Carriage
 // returns and other control characters are dropped; lines past the last

@@ -35,14 +35,14 @@ cPKOnlineLeaders::cPKOnlineLeaders(const char* packageName)
 cPKOnlineLeaders::~cPKOnlineLeaders()
 {
     if (mStep == kIdle)
-        ReleaseDownloadedPage();
+        cDunmarNetInterface::FreeDownloadedData();
 }
 
 void cPKOnlineLeaders::FetchRank()
 {
     // The rank page is read into the player's record and released by the
     // interface itself.
-    ReleaseDownloadedPage();
+    cDunmarNetInterface::FreeDownloadedData();
     mStep = kFetchingRank;
     mStatus = "fetching your rank";
     Show();
@@ -51,7 +51,7 @@ void cPKOnlineLeaders::FetchRank()
 
 void cPKOnlineLeaders::FetchBoard()
 {
-    ReleaseDownloadedPage();
+    cDunmarNetInterface::FreeDownloadedData();
     mStep = kFetchingBoard;
     mStatus = "fetching the leaders";
     Show();

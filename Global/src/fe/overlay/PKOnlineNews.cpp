@@ -19,13 +19,13 @@ cPKOnlineNews::~cPKOnlineNews()
 {
     // The page was read into the screen's own lines.
     if (!mbAwaiting)
-        ReleaseDownloadedPage();
+        cDunmarNetInterface::FreeDownloadedData();
 }
 
 void cPKOnlineNews::Fetch()
 {
     // The last page, whatever it was, is not this one.
-    ReleaseDownloadedPage();
+    cDunmarNetInterface::FreeDownloadedData();
     mbAwaiting = true;
     mStatus = "fetching the news";
     Show();
