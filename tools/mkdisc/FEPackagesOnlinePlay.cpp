@@ -2,6 +2,7 @@
 // entries, the match a player offers, the news and the leader boards. The
 // screens fill every line; back and the pad's other words go to the screen,
 // which decides when its package leaves.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,69 +27,73 @@ void Lines(FEPackageBuilder& b, uint32_t firstGuid, const std::string& prefix, i
               At(x, y + step * static_cast<float>(line), 1, 1), font);
 }
 
+// What every screen here has: its title and help from the locale, the
+// status line the screen fills (objects PREFIX_title, PREFIX_status and
+// PREFIX_help), the backdrop, and every pad word sent on to
+// the screen; `body` adds the screen's own lines.
+struct tScreenParts {
+    const char* name;
+    const char* titleKey;
+    float titleY;
+    const char* prefix;
+    float statusY;
+    const char* helpKey;
+    float helpY;
+};
+
+Bytes OnlinePlayPackage(const tScreenParts& parts, const std::function<void(FEPackageBuilder&, const Fonts&)>& body)
+{
+    FEPackageBuilder b(parts.name, parts.name);
+    TypeSizes(b, {FE_Image, FE_String});
+    const Fonts fonts = AddFonts(b);
+    uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
+    const std::string prefix = parts.prefix;
+    Text(b, 1, prefix + "_title", At(0, parts.titleY, 1, 1), fonts.large, parts.titleKey);
+    body(b, fonts);
+    Field(b, 20, prefix + "_status", At(0, parts.statusY, 1, 1), fonts.small);
+    Text(b, 25, prefix + "_help", At(0, parts.helpY, 1, 1), fonts.small, parts.helpKey);
+    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept", "Pad_Back"});
+    return b.Build();
+}
+
 Bytes CentralPackage()
 {
-    FEPackageBuilder b("online_central.fng", "online_central.fng");
-    TypeSizes(b, {FE_Image, FE_String});
-    const auto [large, medium, small] = AddFonts(b);
-    uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
-    Text(b, 1, "central_title", At(0, -170, 1, 1), large, "SCR_ONLINE_CENTRAL");
-    Field(b, 2, "central_user", At(0, -130, 1, 1), small);
-    Lines(b, 10, "central_line", 5, 0, -70, 32, medium);
-    Field(b, 20, "central_status", At(0, 110, 1, 1), small);
-    Text(b, 25, "central_help", At(0, 165, 1, 1), small, "SCR_ONLINE_CENTRAL_HELP");
-    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
-    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "Pad_Back"});
-    return b.Build();
+    return OnlinePlayPackage({"online_central.fng", "SCR_ONLINE_CENTRAL", -170, "central", 110,
+                              "SCR_ONLINE_CENTRAL_HELP", 165},
+                             [](FEPackageBuilder& b, const Fonts& f) {
+                                 Field(b, 2, "central_user", At(0, -130, 1, 1), f.small);
+                                 Lines(b, 10, "central_line", 5, 0, -70, 32, f.medium);
+                             });
 }
 
 Bytes CreateGamePackage()
 {
-    FEPackageBuilder b("spn_online_create_game.fng", "spn_online_create_game.fng");
-    TypeSizes(b, {FE_Image, FE_String});
-    const auto [large, medium, small] = AddFonts(b);
-    uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
-    Text(b, 1, "cg_title", At(0, -180, 1, 1), large, "SCR_ONLINE_CREATE_GAME");
-    Lines(b, 10, "cg_line", 10, -70, -135, 26, medium);
-    Lines(b, 40, "cg_value", 10, 140, -135, 26, medium);
-    Field(b, 20, "cg_status", At(0, 135, 1, 1), small);
-    Text(b, 25, "cg_help", At(0, 170, 1, 1), small, "SCR_ONLINE_CREATE_GAME_HELP");
-    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
-    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept", "Pad_Back"});
-    return b.Build();
+    return OnlinePlayPackage({"spn_online_create_game.fng", "SCR_ONLINE_CREATE_GAME", -180, "cg", 135,
+                              "SCR_ONLINE_CREATE_GAME_HELP", 170},
+                             [](FEPackageBuilder& b, const Fonts& f) {
+                                 Lines(b, 40, "cg_line", 10, -70, -135, 26, f.medium);
+                                 Lines(b, 60, "cg_value", 10, 140, -135, 26, f.medium);
+                             });
 }
 
 Bytes NewsPackage()
 {
-    FEPackageBuilder b("news.fng", "news.fng");
-    TypeSizes(b, {FE_Image, FE_String});
-    const auto [large, medium, small] = AddFonts(b);
-    (void)medium;
-    uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
-    Text(b, 1, "news_title", At(0, -170, 1, 1), large, "SCR_ONLINE_NEWS");
-    Lines(b, 10, "news_line", 10, 0, -120, 24, small);
-    Field(b, 20, "news_status", At(0, 130, 1, 1), small);
-    Text(b, 25, "news_help", At(0, 165, 1, 1), small, "SCR_ONLINE_NEWS_HELP");
-    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
-    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Accept", "Pad_Back"});
-    return b.Build();
+    return OnlinePlayPackage({"news.fng", "SCR_ONLINE_NEWS", -170, "news", 130, "SCR_ONLINE_NEWS_HELP", 165},
+                             [](FEPackageBuilder& b, const Fonts& f) {
+                                 Lines(b, 40, "news_line", 10, 0, -120, 24, f.small);
+                             });
 }
 
 Bytes LeadersPackage()
 {
-    FEPackageBuilder b("online_leaders.fng", "online_leaders.fng");
-    TypeSizes(b, {FE_Image, FE_String});
-    const auto [large, medium, small] = AddFonts(b);
-    uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
-    Text(b, 1, "leaders_title", At(0, -175, 1, 1), large, "SCR_ONLINE_LEADERS");
-    Field(b, 2, "leaders_board", At(0, -140, 1, 1), medium);
-    Field(b, 3, "leaders_rank", At(0, -112, 1, 1), small);
-    Lines(b, 10, "leaders_line", 10, 0, -80, 22, small);
-    Field(b, 20, "leaders_status", At(0, 140, 1, 1), small);
-    Text(b, 25, "leaders_help", At(0, 170, 1, 1), small, "SCR_ONLINE_LEADERS_HELP");
-    Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
-    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept", "Pad_Back"});
-    return b.Build();
+    return OnlinePlayPackage({"online_leaders.fng", "SCR_ONLINE_LEADERS", -175, "leaders", 140,
+                              "SCR_ONLINE_LEADERS_HELP", 170},
+                             [](FEPackageBuilder& b, const Fonts& f) {
+                                 Field(b, 2, "leaders_board", At(0, -140, 1, 1), f.medium);
+                                 Field(b, 3, "leaders_rank", At(0, -112, 1, 1), f.small);
+                                 Lines(b, 40, "leaders_line", 10, 0, -80, 22, f.small);
+                             });
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
+#include "bWare/inc/bPrintf.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/Http.h"
 
 cPKOnlinePlayScreen::cPKOnlinePlayScreen(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 {
@@ -29,12 +33,75 @@ int cPKOnlinePlayScreen::EventHandler(void* object, tEvent* event)
     return 0;
 }
 
+cPKOnlinePlayScreen::ePadWord cPKOnlinePlayScreen::PadWord(unsigned Message, FEPackage* from) const
+{
+    static const unsigned kWords[] = {FEHashUpper("Pad_Up"),    FEHashUpper("Pad_Down"),   FEHashUpper("Pad_Left"),
+                                      FEHashUpper("Pad_Right"), FEHashUpper("Pad_Accept"), FEHashUpper("Pad_Back")};
+    if (!screens::FromOwnPackage(*this, from))
+        return kNoWord;
+    for (unsigned i = 0; i < sizeof kWords / sizeof kWords[0]; ++i)
+        if (Message == kWords[i])
+            return static_cast<ePadWord>(kUpWord + static_cast<int>(i));
+    return kNoWord;
+}
+
 void cPKOnlinePlayScreen::Leave()
 {
     FEngine* engine = pFEManager ? pFEManager->mFEng : nullptr;
     FEPackage* own = screens::OwnPackage(*this);
     if (engine && own)
         engine->QueuePackagePop(own);
+}
+
+cPKOnlinePageScreen::cPKOnlinePageScreen(const char* packageName, const char* linePrefix)
+    : cPKOnlinePlayScreen(packageName), mLinePrefix(linePrefix)
+{
+}
+
+cPKOnlinePageScreen::~cPKOnlinePageScreen()
+{
+    if (!mbAwaiting)
+        cDunmarNetInterface::FreeDownloadedData();
+}
+
+void cPKOnlinePageScreen::Fetch(eNetDataType type)
+{
+    cDunmarNetInterface::FreeDownloadedData();
+    mbAwaiting = true;
+    cDunmarNetInterface::BeginDownloadData(type);
+}
+
+bool cPKOnlinePageScreen::TakePage(int code)
+{
+    mbAwaiting = false;
+    mFirstLine = 0;
+    const bool done = code == cDunmarNetInterface::ONLINE_DOWNLOAD_DONE;
+    mPage.Wrap(done ? cDunmarNetInterface::m_szDownloadedData : nullptr, LINE_WIDTH);
+    return done;
+}
+
+bool cPKOnlinePageScreen::Scroll(ePadWord word)
+{
+    if (word == kUpWord) {
+        if (mFirstLine > 0)
+            --mFirstLine;
+    } else if (word == kDownWord) {
+        if (mFirstLine + VISIBLE_LINES < mPage.NumLines())
+            ++mFirstLine;
+    } else {
+        return false;
+    }
+    ShowLines();
+    return true;
+}
+
+void cPKOnlinePageScreen::ShowLines()
+{
+    for (int i = 0; i < VISIBLE_LINES; ++i) {
+        char name[40];
+        bSNPrintf(name, sizeof name, "%s%d", mLinePrefix, i + 1);
+        SetString(name, mPage.Line(mFirstLine + i));
+    }
 }
 
 void cOnlinePage::Wrap(const char* text, int width)

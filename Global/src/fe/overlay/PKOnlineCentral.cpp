@@ -1,6 +1,5 @@
 #include "Global/src/fe/overlay/PKOnlineCentral.h"
 
-#include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
@@ -130,18 +129,15 @@ void cPKOnlineCentral::OnlineResult(int code, int)
 
 void cPKOnlineCentral::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
 {
-    static const unsigned UP = FEHashUpper("Pad_Up");
-    static const unsigned DOWN = FEHashUpper("Pad_Down");
-    static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
-    static const unsigned BACK = FEHashUpper("Pad_Back");
-    if (!screens::FromOwnPackage(*this, pPackage) || mStep != kChoosing)
+    const ePadWord word = PadWord(Message, pPackage);
+    if (mStep != kChoosing)
         return;
-    if (Message == UP || Message == DOWN) {
-        mSelected = (mSelected + (Message == UP ? kNumEntries - 1 : 1)) % kNumEntries;
+    if (word == kUpWord || word == kDownWord) {
+        mSelected = (mSelected + (word == kUpWord ? kNumEntries - 1 : 1)) % kNumEntries;
         Show();
-    } else if (Message == ACCEPT) {
+    } else if (word == kAcceptWord) {
         Take(mSelected);
-    } else if (Message == BACK) {
+    } else if (word == kBackWord) {
         LogOff();
         Show();
     }

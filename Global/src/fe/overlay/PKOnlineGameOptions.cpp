@@ -1,6 +1,5 @@
 #include "Global/src/fe/overlay/PKOnlineGameOptions.h"
 
-#include "Global/src/FEng/FEHash.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
@@ -217,26 +216,21 @@ void cPKOnlineGameOptions::OnlineResult(int code, int)
 
 void cPKOnlineGameOptions::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
 {
-    static const unsigned UP = FEHashUpper("Pad_Up");
-    static const unsigned DOWN = FEHashUpper("Pad_Down");
-    static const unsigned LEFT = FEHashUpper("Pad_Left");
-    static const unsigned RIGHT = FEHashUpper("Pad_Right");
-    static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
-    static const unsigned BACK = FEHashUpper("Pad_Back");
-    if (!screens::FromOwnPackage(*this, pPackage))
+    const ePadWord word = PadWord(Message, pPackage);
+    if (word == kNoWord)
         return;
     switch (mStep) {
     case kEditing:
-        if (Message == UP || Message == DOWN) {
-            mRow = (mRow + (Message == UP ? kNumRows - 1 : 1)) % kNumRows;
-        } else if ((Message == LEFT || Message == RIGHT) && mRow != kCreate) {
+        if (word == kUpWord || word == kDownWord) {
+            mRow = (mRow + (word == kUpWord ? kNumRows - 1 : 1)) % kNumRows;
+        } else if ((word == kLeftWord || word == kRightWord) && mRow != kCreate) {
             // Values wrap round at their ends.
             const int span = kRows[mRow].max - kRows[mRow].min + 1;
-            const int step = Message == LEFT ? span - 1 : 1;
+            const int step = word == kLeftWord ? span - 1 : 1;
             SetValue(mSettings, mRow, kRows[mRow].min + (Value(mSettings, mRow) - kRows[mRow].min + step) % span);
-        } else if (Message == ACCEPT && mRow == kCreate) {
+        } else if (word == kAcceptWord && mRow == kCreate) {
             Create();
-        } else if (Message == BACK) {
+        } else if (word == kBackWord) {
             Leave();
             return;
         } else {
@@ -244,7 +238,7 @@ void cPKOnlineGameOptions::NotificationMessage(unsigned Message, FEObject*, unsi
         }
         break;
     case kWaitingForPlayer:
-        if (Message != BACK)
+        if (word != kBackWord)
             return;
         // Refused only while a request waits for its answer, which then
         // comes next.
@@ -254,11 +248,11 @@ void cPKOnlineGameOptions::NotificationMessage(unsigned Message, FEObject*, unsi
         SetStatus("your game was withdrawn");
         break;
     case kRequestReceived:
-        if (Message == ACCEPT) {
+        if (word == kAcceptWord) {
             cDunmarNetInterface::AcceptJoinRequest();
             mStep = kStarting;
             SetStatus("starting the match");
-        } else if (Message == BACK) {
+        } else if (word == kBackWord) {
             cDunmarNetInterface::RejectJoinRequest();
             mStep = kWaitingForPlayer;
             SetStatus("request declined: waiting for a player to ask to join");

@@ -1,7 +1,5 @@
 #include "Global/src/fe/overlay/PKOnlineLeaders.h"
 
-#include "Global/src/FEng/FEHash.h"
-#include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 #include "psx2/src/dunmarnet/AppUser.h"
@@ -22,7 +20,7 @@ void RankText(char* out, unsigned size, int rank)
 }  // namespace
 
 cPKOnlineLeaders::cPKOnlineLeaders(const char* packageName)
-    : cPKOnlinePlayScreen(packageName), mbTourneyBoard(cDunmarNetInterface::m_bIsInTourney != 0)
+    : cPKOnlinePageScreen(packageName, "leaders_line"), mbTourneyBoard(cDunmarNetInterface::m_bIsInTourney != 0)
 {
     SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
@@ -32,30 +30,22 @@ cPKOnlineLeaders::cPKOnlineLeaders(const char* packageName)
     FetchRank();
 }
 
-cPKOnlineLeaders::~cPKOnlineLeaders()
-{
-    if (mStep == kIdle)
-        cDunmarNetInterface::FreeDownloadedData();
-}
-
 void cPKOnlineLeaders::FetchRank()
 {
-    // The rank page is read into the player's record and released by the
-    // interface itself.
-    cDunmarNetInterface::FreeDownloadedData();
+    // The interface reads the rank page into the player's record and lets
+    // the text go itself.
     mStep = kFetchingRank;
     mStatus = "fetching your rank";
     Show();
-    cDunmarNetInterface::BeginDownloadData(eNetData_Rank);
+    Fetch(eNetData_Rank);
 }
 
 void cPKOnlineLeaders::FetchBoard()
 {
-    cDunmarNetInterface::FreeDownloadedData();
     mStep = kFetchingBoard;
     mStatus = "fetching the leaders";
     Show();
-    cDunmarNetInterface::BeginDownloadData(mbTourneyBoard ? eNetData_TourneyLeaders : eNetData_AllTimeLeaders);
+    Fetch(mbTourneyBoard ? eNetData_TourneyLeaders : eNetData_AllTimeLeaders);
 }
 
 void cPKOnlineLeaders::Show()
@@ -69,17 +59,14 @@ void cPKOnlineLeaders::Show()
     char ranks[64];
     bSNPrintf(ranks, sizeof ranks, "YOUR RANK   ALL-TIME %s   TOURNAMENT %s", allTime, tourney);
     SetString("leaders_rank", ranks);
-    for (int i = 0; i < VISIBLE_LINES; ++i) {
-        char name[20];
-        bSNPrintf(name, sizeof name, "leaders_line%d", i + 1);
-        SetString(name, mPage.Line(mFirstLine + i));
-    }
+    ShowLines();
     SetString("leaders_status", mStatus);
 }
 
 void cPKOnlineLeaders::OnlineResult(int code, int)
 {
-    if (mStep == kIdle || (code != cDunmarNetInterface::ONLINE_DOWNLOAD_DONE && code != cDunmarNetInterface::ONLINE_DOWNLOAD_FAILED))
+    if (mStep == kIdle ||
+        (code != cDunmarNetInterface::ONLINE_DOWNLOAD_DONE && code != cDunmarNetInterface::ONLINE_DOWNLOAD_FAILED))
         return;
     if (mStep == kFetchingRank) {
         // Without a rank the board is still worth showing.
@@ -90,39 +77,24 @@ void cPKOnlineLeaders::OnlineResult(int code, int)
         return;
     }
     mStep = kIdle;
-    mFirstLine = 0;
-    if (code == cDunmarNetInterface::ONLINE_DOWNLOAD_FAILED) {
-        mPage.Wrap(nullptr, LINE_WIDTH);
+    if (!TakePage(code))
         mStatus = "the leaders could not be fetched: accept tries again";
-    } else {
-        mPage.Wrap(cDunmarNetInterface::m_szDownloadedData, LINE_WIDTH);
+    else
         mStatus = mPage.NumLines() == 0 ? "no leaders yet" : "";
-    }
     Show();
 }
 
 void cPKOnlineLeaders::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
 {
-    static const unsigned UP = FEHashUpper("Pad_Up");
-    static const unsigned DOWN = FEHashUpper("Pad_Down");
-    static const unsigned LEFT = FEHashUpper("Pad_Left");
-    static const unsigned RIGHT = FEHashUpper("Pad_Right");
-    static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
-    static const unsigned BACK = FEHashUpper("Pad_Back");
-    if (!screens::FromOwnPackage(*this, pPackage) || mStep != kIdle)
+    const ePadWord word = PadWord(Message, pPackage);
+    if (mStep != kIdle || Scroll(word))
         return;
-    if (Message == UP && mFirstLine > 0) {
-        --mFirstLine;
-        Show();
-    } else if (Message == DOWN && mFirstLine + VISIBLE_LINES < mPage.NumLines()) {
-        ++mFirstLine;
-        Show();
-    } else if (Message == LEFT || Message == RIGHT) {
+    if (word == kLeftWord || word == kRightWord) {
         mbTourneyBoard = !mbTourneyBoard;
         FetchBoard();
-    } else if (Message == ACCEPT) {
+    } else if (word == kAcceptWord) {
         FetchRank();
-    } else if (Message == BACK) {
+    } else if (word == kBackWord) {
         Leave();
     }
 }

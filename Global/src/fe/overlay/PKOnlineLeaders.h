@@ -8,24 +8,18 @@
 
 #include "Global/src/fe/overlay/OnlinePlayScreens.h"
 
-class cPKOnlineLeaders : public cPKOnlinePlayScreen {
+class cPKOnlineLeaders : public cPKOnlinePageScreen {
 public:
-    static constexpr int VISIBLE_LINES = 10;
-    static constexpr int LINE_WIDTH = 44;
-
     enum eStep { kIdle, kFetchingRank, kFetchingBoard };
 
     explicit cPKOnlineLeaders(const char* packageName);
-    ~cPKOnlineLeaders() override;
 
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
     void OnlineResult(int code, int count) override;
 
     eStep mStep = kIdle;
     bool mbTourneyBoard = false;
-    int mFirstLine = 0;
     const char* mStatus = "";
-    cOnlinePage mPage;
 
 private:
     void FetchRank();

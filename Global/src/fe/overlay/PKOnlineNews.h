@@ -6,23 +6,16 @@
 
 #include "Global/src/fe/overlay/OnlinePlayScreens.h"
 
-class cPKOnlineNews : public cPKOnlinePlayScreen {
+class cPKOnlineNews : public cPKOnlinePageScreen {
 public:
-    static constexpr int VISIBLE_LINES = 10;
-    static constexpr int LINE_WIDTH = 44;
-
     explicit cPKOnlineNews(const char* packageName);
-    ~cPKOnlineNews() override;
 
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
     void OnlineResult(int code, int count) override;
 
-    bool mbAwaiting = false;
-    int mFirstLine = 0;
     const char* mStatus = "";
-    cOnlinePage mPage;
 
 private:
-    void Fetch();
+    void FetchNews();
     void Show();
 };
