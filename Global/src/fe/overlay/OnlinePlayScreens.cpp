@@ -71,13 +71,20 @@ void cPKOnlinePageScreen::Fetch(eNetDataType type)
     cDunmarNetInterface::BeginDownloadData(type);
 }
 
-bool cPKOnlinePageScreen::TakePage(int code)
+bool cPKOnlinePageScreen::IsDownloadResult(int code)
+{
+    return code == cDunmarNetInterface::ONLINE_DOWNLOAD_DONE || code == cDunmarNetInterface::ONLINE_DOWNLOAD_FAILED;
+}
+
+const char* cPKOnlinePageScreen::TakePage(int code, const char* failed, const char* empty)
 {
     mbAwaiting = false;
     mFirstLine = 0;
     const bool done = code == cDunmarNetInterface::ONLINE_DOWNLOAD_DONE;
     mPage.Wrap(done ? cDunmarNetInterface::m_szDownloadedData : nullptr, LINE_WIDTH);
-    return done;
+    if (!done)
+        return failed;
+    return mPage.NumLines() == 0 ? empty : "";
 }
 
 bool cPKOnlinePageScreen::Scroll(ePadWord word)

@@ -74,9 +74,12 @@ public:
 protected:
     // Starts the download of a page; the last text, whatever it was, goes.
     void Fetch(eNetDataType type);
-    // A download's result: true for a page (in mPage from the top, possibly
-    // empty), false for a failure (mPage empty). Either way the wait ends.
-    bool TakePage(int code);
+    // A download's answer: 26 or 27.
+    static bool IsDownloadResult(int code);
+    // A download's result taken: the page into mPage from the top (empty
+    // for a failure) and the wait over. The status to show: `failed`,
+    // `empty` for a page without text, else none.
+    const char* TakePage(int code, const char* failed, const char* empty);
     // Up and down scroll; true when the word was one of them.
     bool Scroll(ePadWord word);
     void ShowLines();

@@ -65,8 +65,7 @@ void cPKOnlineLeaders::Show()
 
 void cPKOnlineLeaders::OnlineResult(int code, int)
 {
-    if (mStep == kIdle ||
-        (code != cDunmarNetInterface::ONLINE_DOWNLOAD_DONE && code != cDunmarNetInterface::ONLINE_DOWNLOAD_FAILED))
+    if (mStep == kIdle || !IsDownloadResult(code))
         return;
     if (mStep == kFetchingRank) {
         // Without a rank the board is still worth showing.
@@ -77,10 +76,7 @@ void cPKOnlineLeaders::OnlineResult(int code, int)
         return;
     }
     mStep = kIdle;
-    if (!TakePage(code))
-        mStatus = "the leaders could not be fetched: accept tries again";
-    else
-        mStatus = mPage.NumLines() == 0 ? "no leaders yet" : "";
+    mStatus = TakePage(code, "the leaders could not be fetched: accept tries again", "no leaders yet");
     Show();
 }
 

@@ -27,13 +27,9 @@ void cPKOnlineNews::Show()
 
 void cPKOnlineNews::OnlineResult(int code, int)
 {
-    if (!Awaiting() ||
-        (code != cDunmarNetInterface::ONLINE_DOWNLOAD_DONE && code != cDunmarNetInterface::ONLINE_DOWNLOAD_FAILED))
+    if (!Awaiting() || !IsDownloadResult(code))
         return;
-    if (!TakePage(code))
-        mStatus = "the news could not be fetched: accept tries again";
-    else
-        mStatus = mPage.NumLines() == 0 ? "there is no news today" : "";
+    mStatus = TakePage(code, "the news could not be fetched: accept tries again", "there is no news today");
     Show();
 }
 
