@@ -51,6 +51,9 @@ TEST(OnlinePlayRegistry, TheHubsScreensAreBuiltByTheirPackageNames)
         cDunmarNetInterface::FreeDownloadedData();
         Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
     }
+    // The rank refresh without the network link is answered at once.
+    if (pEventManager)
+        pEventManager->FlushEventQueue();
 }
 
 TEST(OnlinePage, LinesBreakAtLineEndsAndSpacesAndCutLongWords)
