@@ -333,6 +333,31 @@ TEST_F(OnlinePlayScreens, LeadersWithoutARankStillFetchTheBoard)
     EXPECT_EQ(Active("online_leaders.fng"), nullptr);
 }
 
+// The interface's own state machine answers: without the network link a
+// page cannot start, which its next step reports; a rank refresh is
+// answered at once.
+TEST_F(OnlinePlayScreens, WithoutTheNetworkLinkThePagesSayTheyCouldNotBeFetched)
+{
+    ASSERT_NE(Open("news.fng"), nullptr);
+    Net::UpdateApplicationState();
+    Deliver();
+    EXPECT_EQ(Net::m_eApplicationState, Net::APPLICATION_IDLE);
+    EXPECT_NE(TextOf("news.fng", "news_status").find("could not be fetched"), std::string::npos);
+    Press(FE_BACK);
+    Tick(1.0f / 60);
+    ASSERT_EQ(Active("news.fng"), nullptr);
+
+    Net::m_LocalUser.m_tAllTimeStats.m_nRank = 7;
+    ASSERT_NE(Open("online_leaders.fng"), nullptr);
+    Deliver();
+    EXPECT_EQ(Net::m_eNetDataType, eNetData_AllTimeLeaders);
+    Net::UpdateApplicationState();
+    Deliver();
+    EXPECT_NE(TextOf("online_leaders.fng", "leaders_status").find("leaders could not be fetched"), std::string::npos);
+    EXPECT_EQ(TextOf("online_leaders.fng", "leaders_rank"), "YOUR RANK   ALL-TIME 7   TOURNAMENT -")
+        << "the ranks stay as they were";
+}
+
 TEST(OnlineGameOffer, SettingsOutOfRangeTakeTheMatchSettingsAndTheOfferBecomesTheMatchs)
 {
     tGameSettings match{};
@@ -448,6 +473,15 @@ TEST_F(OnlinePlayScreens, BackWithdrawsAnOpenGameAndALostLinkEndsIt)
     EXPECT_NE(TextOf("spn_online_create_game.fng", "cg_status").find("lost"), std::string::npos);
     Press(FE_DOWN);
     EXPECT_EQ(TextOf("spn_online_create_game.fng", "cg_line2").rfind("> ", 0), 0u);
+    // The link lost while a request waits for its answer.
+    Press(FE_UP);
+    Press(FE_ACCEPT);
+    Result(Net::ONLINE_JOINREQ_RECEIVED);
+    Result(Net::ONLINE_JOINREQ_ENDED);
+    EXPECT_NE(TextOf("spn_online_create_game.fng", "cg_status").find("lost"), std::string::npos);
+    Press(FE_ACCEPT);
+    EXPECT_EQ(TextOf("spn_online_create_game.fng", "cg_status").find("starting"), std::string::npos)
+        << "no request is left to accept";
 }
 
 }  // namespace

@@ -194,6 +194,8 @@ void cPKOnlineGameOptions::OnlineResult(int code, int)
         SetStatus("the match did not start: create the game again");
         break;
     case cDunmarNetInterface::ONLINE_CREATED_GAME_ENDED:
+    case cDunmarNetInterface::ONLINE_JOINREQ_ENDED:
+        // A request waiting for its answer ends the same way.
         mStep = kEditing;
         SetStatus("the game was closed: the network or the lobby was lost");
         break;
