@@ -120,7 +120,7 @@ void ChatServer::State::RemoveMember(ChatChannel& channel, ChatClient& c)
                           channel.members.end());
     const std::string folded = ChatFold(channel.name);
     c.channels.erase(folded);
-    if (channel.members.empty()) {
+    if (channel.members.empty() && !channel.permanent) {
         channels.erase(folded);  // `channel` is gone after this
     }
 }
@@ -231,6 +231,9 @@ bool ChatServer::Start(const Options& options, std::string* error)
     s.unknownCookies = options.HasMode("chat-unknown-cookies");
     s.silent = options.HasMode("chat-silent");
     s.unfinished = options.HasMode("chat-unfinished");
+    if (!s.LoadRooms(error)) {
+        return false;
+    }
 
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -81,6 +81,8 @@ struct ChatChannel {
     std::vector<std::string> bans;
     std::set<std::string> invited;  // folded nicks
     ChatKeys keys;
+    // One of the service's lobby rooms: kept when its last member leaves.
+    bool permanent = false;
 
     ChatMember* Find(const ChatClient* client);
 };
@@ -116,6 +118,10 @@ struct ChatServer::State {
     // The commands (ChatServerCommands.cpp).
     void HandleLine(ChatClient& c, const std::string& line);
     void Noise(ChatClient& c);
+
+    // The service's lobby rooms (ChatRooms.cpp): the folder's "rooms", else
+    // the default three. False with a message for a malformed line.
+    bool LoadRooms(std::string* error);
 
     ChatClient* FindNick(const std::string& nick);
     ChatChannel* FindChannel(const std::string& name);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/testservice/HttpServer.h"
 #include "tools/testservice/NatNegServer.h"
 #include "tools/testservice/Service.h"
 
@@ -66,7 +67,7 @@ bool ReadyConsoleFolder(const std::string& user, const std::string& address, con
         return false;
     const std::vector<std::pair<std::string, std::string>> hosts = {
         {"chat", service},  {"presence", service}, {"search", service}, {"stats", service},
-        {"natneg1", service}, {"natneg2", second},   {"web", service},
+        {"natneg1", service}, {"natneg2", second},   {"web", service + ":" + std::to_string(kWebPort)},
     };
     const fs::path file = fs::path(user) / "online.cfg";
     std::string kept;

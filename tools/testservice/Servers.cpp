@@ -2,6 +2,7 @@
 #include "tools/testservice/Accounts.h"
 #include "tools/testservice/ChatServer.h"
 #include "tools/testservice/ConsoleFolder.h"
+#include "tools/testservice/HttpServer.h"
 #include "tools/testservice/NatNegServer.h"
 #include "tools/testservice/PingerServer.h"
 #include "tools/testservice/PresenceServer.h"
@@ -20,6 +21,7 @@ std::vector<std::unique_ptr<Server>> MakeServers()
     servers.push_back(MakeSearchServer());
     servers.push_back(MakeStatsServer());
     servers.push_back(std::make_unique<PingerServer>());
+    servers.push_back(MakeHttpServer());
     return servers;
 }
 
@@ -48,6 +50,11 @@ const ModeInfo kModes[] = {
     {"presence-forced-disconnect", "presence: every login is ended by the service at once"},
     {"stats-silent", "statistics: connections taken, no challenge ever sent"},
     {"stats-no-sesskey", "statistics: a link answered without its session key"},
+    {"web-silent", "web: requests taken, never answered"},
+    {"web-early-close", "web: a page's head promises more than is sent before the close"},
+    {"web-oversized", "web: every page a chunked body of 1 MiB"},
+    {"web-error", "web: every request answered 500"},
+    {"web-chunked", "web: every page sent in chunks of 7 bytes"},
     {nullptr, nullptr},
 };
 

@@ -20,6 +20,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/ghttp/ghttp.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/Http.h"
@@ -151,6 +152,21 @@ void KeepDownloadedBody()
     iface::m_szDownloadedData = copy;
 }
 
+enum class eDownload { Waiting, Failed, Done };
+
+// Lets the web request work: failed when it ended with an error or the
+// wait ran out first.
+eDownload ServiceDownload()
+{
+    cHttpRequest& request = iface::m_HttpRequest;
+    request.Service();
+    if (WaitOver())
+        return eDownload::Failed;
+    if (request.meState != eHTTP_DONE)
+        return eDownload::Waiting;
+    return request.meError == eHTTP_ERROR_NONE ? eDownload::Done : eDownload::Failed;
+}
+
 void ClearCounters(cAppUserStats& stats)
 {
     stats.m_nNumWins = stats.m_nNumLosses = stats.m_nNumTies = stats.m_nNumStarts = 0;
@@ -201,9 +217,8 @@ void cDunmarNetInterface::Startup()
     cEventQue::m_uiMaxEventSize = 128;
     m_bIsHost = false;
     MakeLists();
-    // The host's main thread has no priorities to change: the value is
-    // kept so that leaving online play restores what it found.
-    m_oldThreadPriority = ONLINE_THREAD_PRIORITY;
+    // The host runs the game's threads one at a time beside a main thread
+    // that always comes first: there is no priority to raise or restore.
     if (!m_pStats)
         m_pStats = new cNetStats();
     if (!m_pChat)
@@ -247,7 +262,9 @@ void cDunmarNetInterface::Shutdown()
     delete m_pStateTransitionClock;
     m_pStateTransitionClock = nullptr;
     m_eApplicationState = APPLICATION_DISCONNECTED;
+    // A download left running ends with online play, its body with it.
     m_HttpRequest.Kill();
+    ghiCleanupConnections();
     cLobby::Cleanup();
 }
 
@@ -303,19 +320,15 @@ void cDunmarNetInterface::UpdateApplicationState()
         break;
     }
 
-    case APPLICATION_DOWNLOADING_CONTENT:
-        m_HttpRequest.Service();
-        if (WaitOver()) {
+    case APPLICATION_DOWNLOADING_CONTENT: {
+        const eDownload download = ServiceDownload();
+        if (download == eDownload::Failed) {
             Finish(ONLINE_LOGIN_FAILED);
             m_HttpRequest.Kill();
-        } else if (m_HttpRequest.meState == eHTTP_DONE) {
-            if (m_HttpRequest.meError != eHTTP_ERROR_NONE) {
-                Finish(ONLINE_LOGIN_FAILED);
-                m_HttpRequest.Kill();
-                break;
-            }
+        } else if (download == eDownload::Done) {
             // The page is read from a copy of its own, gone once parsed; an
-            // empty response reads as an empty page.
+            // empty response reads as an empty page. What a screen holds
+            // stays.
             char* kept = m_szDownloadedData;
             m_szDownloadedData = nullptr;
             KeepDownloadedBody();
@@ -331,6 +344,7 @@ void cDunmarNetInterface::UpdateApplicationState()
             Enter(APPLICATION_LOBBY_PLAYER_CONNECTING, LOBBY_WAIT);
         }
         break;
+    }
 
     case APPLICATION_LOBBY_PLAYER_CONNECTING:
         if (cLobby::m_state == kLobbyPlayerConnected) {
@@ -356,26 +370,23 @@ void cDunmarNetInterface::UpdateApplicationState()
         m_pUser = nullptr;
         break;
 
-    case APPLICATION_DOWNLOADING_DATA:
-        m_HttpRequest.Service();
-        if (WaitOver()) {
+    case APPLICATION_DOWNLOADING_DATA: {
+        const eDownload download = ServiceDownload();
+        if (download == eDownload::Failed) {
             Finish(ONLINE_DOWNLOAD_FAILED);
             m_HttpRequest.Kill();
-        } else if (m_HttpRequest.meState == eHTTP_DONE) {
-            if (m_HttpRequest.meError != eHTTP_ERROR_NONE) {
-                Finish(ONLINE_DOWNLOAD_FAILED);
-            } else {
-                Finish(ONLINE_DOWNLOAD_DONE);
-                const bool gotText = m_HttpRequest.mnBufferLength > 0;
-                KeepDownloadedBody();
-                // An empty rank body leaves the ranks alone (the text held
-                // from before is not a rank page).
-                if (m_eNetDataType == eNetData_Rank && gotText)
-                    m_LocalUser.ParseRankPage();
-            }
+        } else if (download == eDownload::Done) {
+            Finish(ONLINE_DOWNLOAD_DONE);
+            const bool gotText = m_HttpRequest.mnBufferLength > 0;
+            KeepDownloadedBody();
+            // An empty rank body leaves the ranks alone: the text held from
+            // before is no rank page.
+            if (m_eNetDataType == eNetData_Rank && gotText)
+                m_LocalUser.ParseRankPage();
             m_HttpRequest.Kill();
         }
         break;
+    }
 
     case APPLICATION_JOINING_ROOM:
         if (cLobby::m_state == kLobbyRoomJoinPending) {

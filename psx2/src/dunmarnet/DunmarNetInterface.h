@@ -134,9 +134,9 @@ public:
     static void UpdateApplicationState();
     inline static tTask* m_pUpdateTask = nullptr;
     inline static tEventHandlerNode* pEventHandlerNode = nullptr;
-    // The main thread's priority before Startup, and while online.
+    // The main thread's priority before Startup (the host's threads have
+    // none: it stays 0).
     inline static int m_oldThreadPriority = 0;
-    static constexpr int ONLINE_THREAD_PRIORITY = 54;
 
     // ---- Network configuration and connection ----
 

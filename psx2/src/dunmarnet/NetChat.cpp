@@ -34,11 +34,16 @@ int cNetChat::Init(int numstrings, int stringlen, rPlatFont* font)
     mLines = lines;
     mbIsDirty = 0;
     mbIsAlive = 1;
+    holdNoLines();
+    return 0;
+}
+
+void cNetChat::holdNoLines()
+{
     mnNumStrings = 0;
     mnFirstString = 0;
     mnCurReadString = 0;
     mnNumRead = 0;
-    return 0;
 }
 
 float cNetChat::measure(const short* text) const
@@ -173,8 +178,5 @@ void cNetChat::Purge()
     bFree(mLines);
     mLines = nullptr;
     mbIsAlive = 0;
-    mnNumStrings = 0;
-    mnFirstString = 0;
-    mnCurReadString = 0;
-    mnNumRead = 0;
+    holdNoLines();
 }

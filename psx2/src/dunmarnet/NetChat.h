@@ -55,6 +55,7 @@ public:
     rPlatFont* mpFont = nullptr;
 
 private:
+    void holdNoLines();
     float measure(const short* text) const;
     void storeLine(const char* text);
 };

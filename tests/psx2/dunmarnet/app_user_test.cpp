@@ -63,6 +63,15 @@ protected:
     }
 };
 
+// A set's counters: wins, losses, ties, starts, goals for, goals against,
+// rank, last-10 wins, last-10 losses, the tenth-last result, streak.
+std::vector<int> Counters(const cAppUserStats& s)
+{
+    return {s.m_nNumWins,      s.m_nNumLosses,     s.m_nNumTies,       s.m_nNumStarts,
+            s.m_nNumGoalsFor,  s.m_nNumGoalsAgainst, s.m_nRank,        s.m_nLast10_Wins,
+            s.m_nLast10_Losses, s.m_nLast10_10,    s.m_nStreak};
+}
+
 // A page of the 43 fields, each field i given as the text of the table.
 std::string Page(const std::vector<std::string>& fields)
 {
@@ -220,31 +229,11 @@ TEST_F(AppUserTest, ThePlayerPageFillsEveryField)
     EXPECT_FALSE(s.mbTwoLines);
     EXPECT_EQ(s.mnRuleSet, 2);
 
-    // Downloaded, then the locally known win (4-2) of the all-time set.
-    const cAppUserStats& a = user.m_tAllTimeStats;
-    EXPECT_EQ(a.m_nNumWins, 31);
-    EXPECT_EQ(a.m_nNumLosses, 20);
-    EXPECT_EQ(a.m_nNumTies, 4);
-    EXPECT_EQ(a.m_nNumStarts, 60);
-    EXPECT_EQ(a.m_nNumGoalsFor, 154);
-    EXPECT_EQ(a.m_nNumGoalsAgainst, 142);
-    EXPECT_EQ(a.m_nRank, 203);
-    EXPECT_EQ(a.m_nLast10_10, -1);
-    EXPECT_EQ(a.m_nStreak, 1);
-    EXPECT_EQ(a.m_nLast10_Wins, 7);
-    EXPECT_EQ(a.m_nLast10_Losses, 3) << "the lost tenth-last match left the window";
-    // And the tournament set's loss (1-3).
-    const cAppUserStats& t = user.m_tTourneyStats;
-    EXPECT_EQ(t.m_nRank, 14);
-    EXPECT_EQ(t.m_nNumWins, 7);
-    EXPECT_EQ(t.m_nNumLosses, 7);
-    EXPECT_EQ(t.m_nNumTies, 1);
-    EXPECT_EQ(t.m_nNumStarts, 15);
-    EXPECT_EQ(t.m_nNumGoalsFor, 34);
-    EXPECT_EQ(t.m_nNumGoalsAgainst, 34);
-    EXPECT_EQ(t.m_nStreak, -1);
-    EXPECT_EQ(t.m_nLast10_Wins, 4);
-    EXPECT_EQ(t.m_nLast10_Losses, 6);
+    // Downloaded, then the locally known win (4-2) of the all-time set: the
+    // lost tenth-last match left the window.
+    EXPECT_EQ(Counters(user.m_tAllTimeStats), (std::vector<int>{31, 20, 4, 60, 154, 142, 203, 7, 3, -1, 1}));
+    // And the tournament set's loss (1-3), its won tenth-last match gone.
+    EXPECT_EQ(Counters(user.m_tTourneyStats), (std::vector<int>{7, 7, 1, 15, 34, 34, 14, 4, 6, 1, -1}));
     EXPECT_EQ(user.m_tAllTimeStats.m_tLastGameStats.m_nWinLoss, 1) << "the last game is kept for the next page";
 
     cDunmarNetInterface::m_bIsInTourney = 1;
@@ -370,20 +359,13 @@ TEST_F(AppUserTest, KeysRoundTripThroughPublicAttributes)
     EXPECT_EQ(read.m_nVersionId, 1002);
     EXPECT_STREQ(read.m_szTierName, "Gold");
     EXPECT_TRUE(read.m_bHasGame);
-    for (auto [mine, theirs] : {std::pair{&record.m_tAllTimeStats, &read.m_tAllTimeStats},
-                                std::pair{&record.m_tTourneyStats, &read.m_tTourneyStats}}) {
-        EXPECT_EQ(theirs->m_nNumWins, mine->m_nNumWins);
-        EXPECT_EQ(theirs->m_nNumLosses, mine->m_nNumLosses);
-        EXPECT_EQ(theirs->m_nNumStarts, mine->m_nNumStarts);
-        EXPECT_EQ(theirs->m_nNumGoalsFor, mine->m_nNumGoalsFor);
-        EXPECT_EQ(theirs->m_nNumGoalsAgainst, mine->m_nNumGoalsAgainst);
-        EXPECT_EQ(theirs->m_nRank, mine->m_nRank);
-        EXPECT_EQ(theirs->m_nLast10_Wins, mine->m_nLast10_Wins);
-        EXPECT_EQ(theirs->m_nLast10_Losses, mine->m_nLast10_Losses);
-        EXPECT_EQ(theirs->m_nStreak, mine->m_nStreak);
-        EXPECT_EQ(theirs->m_nNumTies, 0) << "no key carries the ties";
-        EXPECT_EQ(theirs->m_nLast10_10, 0);
-        EXPECT_EQ(theirs->m_tLastGameStats.m_nWinLoss, 0);
+    for (auto [mine, theirs] : {std::pair{record.m_tAllTimeStats, read.m_tAllTimeStats},
+                                std::pair{record.m_tTourneyStats, read.m_tTourneyStats}}) {
+        // No key carries the ties, the tenth-last result or the last game.
+        mine.m_nNumTies = 0;
+        mine.m_nLast10_10 = 0;
+        EXPECT_EQ(Counters(theirs), Counters(mine));
+        EXPECT_EQ(theirs.m_tLastGameStats.m_nWinLoss, 0);
     }
     EXPECT_EQ(read.m_tGameSettings.mnPeriodLength, 5);
     EXPECT_EQ(read.m_tGameSettings.mnSkillLevel, 3);

@@ -28,23 +28,6 @@ constexpr const char* kService = "127.0.41.10";
 
 using tPairs = std::map<std::string, std::string>;
 
-tPairs pairsOf(const std::string& line)
-{
-    tPairs pairs;
-    size_t i = 0;
-    while (i < line.size() && line[i] == '\\') {
-        size_t keyEnd = line.find('\\', i + 1);
-        if (keyEnd == std::string::npos)
-            break;
-        size_t valueEnd = line.find('\\', keyEnd + 1);
-        if (valueEnd == std::string::npos)
-            valueEnd = line.size();
-        pairs[line.substr(i + 1, keyEnd - i - 1)] = line.substr(keyEnd + 1, valueEnd - keyEnd - 1);
-        i = valueEnd;
-    }
-    return pairs;
-}
-
 class MatchReports : public ::testing::Test {
 protected:
     void SetUp() override
@@ -100,7 +83,7 @@ protected:
                 std::string text = service.Log("stats");
                 size_t at = 0;
                 for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-                    reports.push_back(pairsOf(text.substr(at, end - at)));
+                    reports.push_back(servicetest::StatsPairs(text.substr(at, end - at)));
                 return reports.size() >= count;
             },
             [] {});

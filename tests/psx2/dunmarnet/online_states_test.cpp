@@ -15,12 +15,14 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/Http.h"
 #include "psx2/src/dunmarnet/NetChat.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
+#include "psx2/src/dunmarnet/NetStats.h"
 #include "psx2/src/dunmarnet/netmem.h"
 #include "psx2/src/platmain/Overlay.h"
 
@@ -560,8 +562,9 @@ TEST_F(OnlineStates, AJoinRequestSentIsAcceptedDeclinedOrEnded)
         Step();
         EXPECT_EQ(Codes(), c.codes) << c.status;
         EXPECT_EQ(iface::m_eApplicationState, c.next) << c.status;
-        if (c.next == iface::APPLICATION_WAITING_LOBBY_MATCH_START)
+        if (c.next == iface::APPLICATION_WAITING_LOBBY_MATCH_START) {
             EXPECT_FLOAT_EQ(Limit(), 60.0f);
+        }
         cLobby::m_state = kLobbyRoomWaitingPlayerMatch;
     }
     iface::CancelJoinRequest();
@@ -641,8 +644,9 @@ TEST_F(OnlineStates, AJoinRequestReceivedEndsAcceptedDeclinedWithdrawnOrEnded)
         Step();
         EXPECT_EQ(Codes(), c.codes) << c.status;
         EXPECT_EQ(iface::m_eApplicationState, c.next) << c.status;
-        if (c.next == iface::APPLICATION_WAITING_LOBBY_MATCH_START)
+        if (c.next == iface::APPLICATION_WAITING_LOBBY_MATCH_START) {
             EXPECT_FLOAT_EQ(Limit(), 60.0f);
+        }
         if (c.next == iface::APPLICATION_CREATING_GAME) {
             EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch) << "free for the next request";
             EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchNull);
@@ -726,6 +730,99 @@ TEST_F(OnlineStates, ADownloadEndsDoneFailedOrLate)
         EXPECT_EQ(Codes(), c.codes);
         EXPECT_EQ(iface::m_HttpRequest.meState, eHTTP_NOT_STARTED) << "killed";
     }
+}
+
+// A download that completed with this body (the client's memory, as the
+// request frees it).
+void Complete(const char* body)
+{
+    cHttpRequest& request = iface::m_HttpRequest;
+    request.Create("http://127.0.43.1/page");
+    const int length = static_cast<int>(std::strlen(body));
+    request.mpBuffer = static_cast<char*>(OnlinekitMallocMethod(static_cast<unsigned int>(length + 1)));
+    std::memcpy(request.mpBuffer, body, static_cast<size_t>(length) + 1);
+    request.mnBufferLength = length;
+    request.meState = eHTTP_DONE;
+    request.meError = eHTTP_ERROR_NONE;
+}
+
+TEST_F(OnlineStates, DownloadedTextIsKeptAndARankPageParsed)
+{
+    iface::m_eApplicationState = iface::APPLICATION_DOWNLOADING_DATA;
+    iface::m_eNetDataType = eNetData_News;
+    RestartClock(Clock(), 15.0f);
+    Complete("Season opens");
+    Step();
+    EXPECT_EQ(Codes(), std::vector<int>{27});
+    ASSERT_NE(iface::m_szDownloadedData, nullptr);
+    EXPECT_STREQ(iface::m_szDownloadedData, "Season opens");
+    EXPECT_EQ(iface::m_HttpRequest.mpBuffer, nullptr) << "the request let go of its body";
+
+    // An empty body keeps the text held, and is no rank page.
+    iface::m_LocalUser.m_tTourneyStats.m_nRank = 5;
+    iface::m_LocalUser.m_tAllTimeStats.m_nRank = 6;
+    for (eNetDataType type : {eNetData_News, eNetData_Rank}) {
+        iface::m_eApplicationState = iface::APPLICATION_DOWNLOADING_DATA;
+        iface::m_eNetDataType = type;
+        RestartClock(Clock(), 15.0f);
+        Complete("");
+        Step();
+        EXPECT_EQ(Codes(), std::vector<int>{27});
+        ASSERT_NE(iface::m_szDownloadedData, nullptr);
+        EXPECT_STREQ(iface::m_szDownloadedData, "Season opens");
+        EXPECT_EQ(iface::m_LocalUser.m_tTourneyStats.m_nRank, 5);
+        EXPECT_EQ(iface::m_LocalUser.m_tAllTimeStats.m_nRank, 6);
+    }
+
+    // A rank page sets both ranks and is released at once.
+    iface::m_eApplicationState = iface::APPLICATION_DOWNLOADING_DATA;
+    iface::m_eNetDataType = eNetData_Rank;
+    RestartClock(Clock(), 15.0f);
+    Complete("14,203");
+    Step();
+    EXPECT_EQ(Codes(), std::vector<int>{27});
+    EXPECT_EQ(iface::m_LocalUser.m_tTourneyStats.m_nRank, 14);
+    EXPECT_EQ(iface::m_LocalUser.m_tAllTimeStats.m_nRank, 203);
+    EXPECT_EQ(iface::m_szDownloadedData, nullptr);
+
+    // A rank refresh with the link down is answered at once.
+    stack.link = 0;
+    iface::m_eApplicationState = iface::APPLICATION_IDLE;
+    iface::BeginDownloadData(eNetData_Rank);
+    EXPECT_EQ(Codes(), std::vector<int>{27});
+    EXPECT_EQ(iface::m_eApplicationState, iface::APPLICATION_IDLE);
+    EXPECT_EQ(iface::m_LocalUser.m_tAllTimeStats.m_nRank, 203);
+
+    iface::FreeDownloadedData();
+    EXPECT_EQ(iface::m_szDownloadedData, nullptr);
+}
+
+TEST_F(OnlineStates, TheMatchStartsWhenTheLobbySaysSoAndTheLobbyMakesWay)
+{
+    LogIn("alpha", 7);
+    cLobby::m_pRemotePlayer->m_profile.SetName("bravo");
+    cLobby::m_pRemotePlayer->m_profile.m_profileID = 9;
+    const int savedRole = cSession::m_role;
+    cSession::m_role = cSession::kRoleSlave;
+    iface::m_eApplicationState = iface::APPLICATION_WAITING_LOBBY_MATCH_START;
+    RestartClock(Clock(), 60.0f);
+    cLobby::m_state = kLobbyMatchStarted;
+    Step();
+    EXPECT_EQ(iface::m_eApplicationState, iface::APPLICATION_GAME_STARTING);
+    EXPECT_TRUE(iface::m_bIsHost) << "the console that accepted hosts";
+    EXPECT_TRUE(cNetPadManager::m_bConnected);
+    EXPECT_TRUE(iface::m_pStats->mbIsPrepared);
+    EXPECT_STREQ(iface::m_pStats->mStats.mtTeamStats[eNetStats_Local].mszName, "alpha");
+    EXPECT_EQ(iface::m_pStats->mStats.mtTeamStats[eNetStats_Remote].muProfileId, 9u);
+    EXPECT_EQ(cLobby::m_state, kLobbyOutOfService);
+    EXPECT_EQ(cUser::m_pLocalUser, nullptr) << "the login is closed for the match";
+    EXPECT_EQ(iface::m_pUser, nullptr);
+    EXPECT_EQ(iface::m_pUsersInRoom, nullptr);
+    EXPECT_EQ(iface::m_pLobbyRoomDescription, nullptr);
+    EXPECT_EQ(cLobby::m_pPlayerList, nullptr);
+    EXPECT_TRUE(Codes().empty());
+    cNetPadManager::Shutdown();
+    cSession::m_role = savedRole;
 }
 
 TEST_F(OnlineStates, TheGameOverWhistleWithoutTheLinkDoesNothing)

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,24 @@ inline bool PumpUntil(const std::function<bool()>& done, const std::function<voi
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// One line of the statistics server's output: its "\key\value" pairs.
+inline std::map<std::string, std::string> StatsPairs(const std::string& line)
+{
+    std::map<std::string, std::string> pairs;
+    size_t i = 0;
+    while (i < line.size() && line[i] == '\\') {
+        size_t keyEnd = line.find('\\', i + 1);
+        if (keyEnd == std::string::npos)
+            break;
+        size_t valueEnd = line.find('\\', keyEnd + 1);
+        if (valueEnd == std::string::npos)
+            valueEnd = line.size();
+        pairs[line.substr(i + 1, keyEnd - i - 1)] = line.substr(keyEnd + 1, valueEnd - keyEnd - 1);
+        i = valueEnd;
+    }
+    return pairs;
 }
 
 inline std::string ReadFile(const std::filesystem::path& path)

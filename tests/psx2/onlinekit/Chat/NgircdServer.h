@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/common/ForegroundServer.h"
+
 class NgircdServer {
 public:
     // Where the packaged server lives; empty when it is not installed.
@@ -20,6 +22,6 @@ public:
     void Stop();
 
 private:
-    int m_pid = -1;
+    ForegroundServer m_server;
     std::string m_folder;
 };

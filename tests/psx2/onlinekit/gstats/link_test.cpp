@@ -14,23 +14,6 @@ namespace {
 
 constexpr const char* kService = "127.0.7.10";
 
-std::map<std::string, std::string> pairsOf(const std::string& line)
-{
-    std::map<std::string, std::string> pairs;
-    size_t i = 0;
-    while (i < line.size() && line[i] == '\\') {
-        size_t keyEnd = line.find('\\', i + 1);
-        if (keyEnd == std::string::npos)
-            break;
-        size_t valueEnd = line.find('\\', keyEnd + 1);
-        if (valueEnd == std::string::npos)
-            valueEnd = line.size();
-        pairs[line.substr(i + 1, keyEnd - i - 1)] = line.substr(keyEnd + 1, valueEnd - keyEnd - 1);
-        i = valueEnd;
-    }
-    return pairs;
-}
-
 class StatsLink : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,7 +79,7 @@ TEST_F(StatsLink, ATwoPlayerGameArrivesExactly)
         {"score_1", "1"},
         {"rate_1", "0.500000"},
     };
-    EXPECT_EQ(pairsOf(lines), expected) << lines;
+    EXPECT_EQ(servicetest::StatsPairs(lines), expected) << lines;
     EXPECT_NE(service.Log("stats.log").find("newgame " + std::to_string(sesskey)), std::string::npos);
 }
 

@@ -42,24 +42,29 @@ void cLobbyRoomDescription::Clear()
     m_pUserContext = nullptr;
 }
 
+namespace {
+
+// 0 for null, -1 (left as it was) for a text that does not fit, 1.
+int setText(char* field, size_t size, const char* text)
+{
+    if (!text)
+        return 0;
+    if (std::strlen(text) >= size)
+        return -1;
+    std::strcpy(field, text);
+    return 1;
+}
+
+}  // namespace
+
 int cLobbyRoomDescription::SetName(const char* szNameString)
 {
-    if (!szNameString)
-        return 0;
-    if (std::strlen(szNameString) >= kTextSize)
-        return -1;
-    std::strcpy(m_szNameString, szNameString);
-    return 1;
+    return setText(m_szNameString, sizeof m_szNameString, szNameString);
 }
 
 int cLobbyRoomDescription::SetChannel(const char* szChannelString)
 {
-    if (!szChannelString)
-        return 0;
-    if (std::strlen(szChannelString) >= kChannelSize)
-        return -1;
-    std::strcpy(m_szChannelNameString, szChannelString);
-    return 1;
+    return setText(m_szChannelNameString, sizeof m_szChannelNameString, szChannelString);
 }
 
 // ---------------------------------------------------------------------------

@@ -195,14 +195,16 @@ int cLobby::SetPlayerMatchInviteResult(tLobbyPlayerMatchInviteResult* pResult)
         return 1;
     }
 
+    // Accepting nobody's invitation would leave the match waiting for a
+    // console that was never told.
+    if (!player)
+        return 0;
     SetPlayerMatchInviteStatus(kLobbyMatchPlayerInviteAccepted);
     m_connectionCookie = makeCookie(m_pLocalPlayer ? m_pLocalPlayer->m_profile.GetName() : "");
     char url[cSessionDescription::kTextSize];
     lobby::CopyWithoutBackslash(url, sizeof url, localHostURL());
     std::snprintf(parameters, sizeof parameters, "\\answer_code\\%d\\cookie\\%d\\public_ip\\%d\\host_url\\%s",
                   pResult->m_inviteAnswerCode, m_connectionCookie, localPublicIP(), url);
-    if (!player)
-        return 0;
     if (!m_pRemotePlayer)
         m_pRemotePlayer = new cUser();
     lobby::CopyUser(*m_pRemotePlayer, *player);

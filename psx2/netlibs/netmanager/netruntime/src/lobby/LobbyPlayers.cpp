@@ -6,10 +6,28 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/netlibs/netmanager/netruntime/src/lobby/LobbyPrivate.h"
 
+namespace {
+
+// The invitation from a player whose entry goes is over: an answer would
+// otherwise go to whoever takes the slot next.
+void forgetInvitationFrom(const cUser* player)
+{
+    tLobbyPlayerMatchInvite& invite = cLobby::m_matchInvite;
+    if (invite.m_pPlayer != player)
+        return;
+    invite.m_pPlayer = nullptr;
+    if (invite.m_currState == kLobbyMatchPlayerInviteResponsePending)
+        cLobby::SetPlayerMatchInviteStatus(kLobbyMatchPlayerInviteCanceled);
+}
+
+}  // namespace
+
 void cLobby::ClearPlayerList()
 {
-    for (unsigned int i = 0; m_pPlayerList && i < m_uiPlayerListLength; ++i)
+    for (unsigned int i = 0; m_pPlayerList && i < m_uiPlayerListLength; ++i) {
+        forgetInvitationFrom(&m_pPlayerList[i]);
         m_pPlayerList[i].Clear();
+    }
     m_uiNumPlayers = 0;
 }
 
@@ -48,6 +66,7 @@ void cLobby::RemovePlayer(const char* szNameString)
     cUser* player = GetPlayer(szNameString);
     if (!player)
         return;
+    forgetInvitationFrom(player);
     player->Clear();
     --m_uiNumPlayers;
 }

@@ -199,8 +199,11 @@ void RoomNameChangedCallback(PEER peer, RoomType roomType, void* param)
     const char* name = peerGetRoomName(peer, roomType);
     if (!name)
         return;
-    // A name too long for the record leaves the one it had.
-    cLobby::m_pRoomDescription->SetName(name);
+    // The peer lobby names a room by its channel's topic, which names the
+    // room as the listing read it; a name too long for the record leaves
+    // the one it had.
+    const char* topicName = KeyValue(name, "topic");
+    cLobby::m_pRoomDescription->SetName(topicName ? topicName : name);
 }
 
 void ChatChannelEnumEachCallback(CHAT, CHATBool, int, const char*, const char*, int, void*) {}

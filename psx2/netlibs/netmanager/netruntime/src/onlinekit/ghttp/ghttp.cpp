@@ -405,19 +405,6 @@ void finish(ghiConnection& c, GHTTPResult result)
         NetRuntimeOnlineKitFree(body);
 }
 
-bool socketReady(int sock, bool forWriting)
-{
-    if (sock < 0 || sock >= SCE_EENET_FD_SETSIZE)
-        return false;
-    sceEENetFdSet set;
-    sceEENetFdZero(&set);
-    sceEENetFdAdd(sock, &set);
-    sceEENetTimeval wait = {0, 0};
-    const int ready = forWriting ? sceEENetSelect(SCE_EENET_FD_SETSIZE, nullptr, &set, nullptr, &wait)
-                                 : sceEENetSelect(SCE_EENET_FD_SETSIZE, &set, nullptr, nullptr, &wait);
-    return ready > 0;
-}
-
 void connectTo(ghiConnection& c)
 {
     uint32_t address = sceEENetInetAddr(c.host);
@@ -450,7 +437,7 @@ void connectTo(ghiConnection& c)
 void send(ghiConnection& c)
 {
     while (c.requestSent < c.requestLength) {
-        if (!socketReady(c.sock, true))
+        if (!CanSendOnSocket(c.sock))
             return;
         const int sent = sceEENetSend(c.sock, c.request + c.requestSent, c.requestLength - c.requestSent, 0);
         if (sent < 0) {
@@ -468,7 +455,7 @@ void receive(ghiConnection& c)
 {
     char chunk[kReceiveChunk];
     for (int n = 0; n < kReceivesPerThink; ++n) {
-        if (!socketReady(c.sock, false))
+        if (!CanReceiveOnSocket(c.sock))
             return;
         const int got = sceEENetRecv(c.sock, chunk, sizeof chunk, 0);
         if (got < 0 && *__sceEENetThreadErrno() == SCE_EENET_EAGAIN)
@@ -492,7 +479,7 @@ void think(ghiConnection& c)
         return finish(c, GHTTPTimedOut);
     if (c.stage == ghiConnection::kLookup)
         connectTo(c);
-    if (c.stage == ghiConnection::kConnecting && socketReady(c.sock, true))
+    if (c.stage == ghiConnection::kConnecting && CanSendOnSocket(c.sock))
         c.stage = ghiConnection::kSending;
     if (c.stage == ghiConnection::kSending)
         send(c);

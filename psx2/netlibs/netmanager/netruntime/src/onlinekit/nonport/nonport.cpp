@@ -154,15 +154,24 @@ int GetSendBufferSize(int socket)
     return sceEENetGetsockopt(socket, SCE_EENET_SOL_SOCKET, SCE_EENET_SO_SNDBUF, &size, &length) < 0 ? -1 : size;
 }
 
-bool CanReceiveOnSocket(int socket)
+namespace {
+
+bool socketReady(int socket, bool forWriting)
 {
-    sceEENetFdSet read;
-    sceEENetFdZero(&read);
-    sceEENetFdAdd(socket, &read);
+    sceEENetFdSet set;
+    sceEENetFdZero(&set);
+    sceEENetFdAdd(socket, &set);
     sceEENetTimeval wait{0, 0};
-    int ready = sceEENetSelect(SCE_EENET_FD_SETSIZE, &read, nullptr, nullptr, &wait);
+    int ready = sceEENetSelect(SCE_EENET_FD_SETSIZE, forWriting ? nullptr : &set, forWriting ? &set : nullptr,
+                               nullptr, &wait);
     return ready != -1 && ready != 0;
 }
+
+}  // namespace
+
+bool CanReceiveOnSocket(int socket) { return socketReady(socket, false); }
+
+bool CanSendOnSocket(int socket) { return socketReady(socket, true); }
 
 const char* GOAGetUniqueID_Internal()
 {

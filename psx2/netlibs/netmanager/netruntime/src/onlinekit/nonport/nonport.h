@@ -25,6 +25,9 @@ int GetReceiveBufferSize(int socket);
 int GetSendBufferSize(int socket);
 // True when data waits on the socket; never waits itself.
 bool CanReceiveOnSocket(int socket);
+// True when the socket takes data (a connection under way has completed or
+// failed); never waits itself.
+bool CanSendOnSocket(int socket);
 
 // The console's unique id text: a hook the network stack replaces with its own.
 extern const char* (*GOAGetUniqueID)();
