@@ -40,8 +40,9 @@ public:
     static void SetValue(cNetGameSettings& settings, int row, int value);
     static int MinValue(int row);
     static int MaxValue(int row);
-    // The settings of an offer brought into range: what is out of range
-    // takes the match settings' value, or the lowest.
+    // An offer brought into range: one without a period length (a page that
+    // held none) takes the match settings first; then every value out of
+    // range becomes its lowest.
     static void Settle(cNetGameSettings& settings, const tGameSettings* current);
     // The offered settings become the match's: both consoles play the
     // host's offer.
