@@ -447,6 +447,7 @@ std::vector<FEPackageFile> FEPackageFiles()
     AppendOnlinePackages(files);
     AppendLobbyPackages(files);
     AppendLogonPackages(files);
+    AppendOnlinePlayPackages(files);
     AppendSchoolPackages(files);
     AppendMoviesPackages(files);
     AppendFranchisePackages(files);
@@ -506,6 +507,7 @@ void AppendFEPackageTexts(std::vector<std::pair<std::string, std::string>>& keyA
     AppendOnlinePackageTexts(keyAndText);
     AppendLobbyPackageTexts(keyAndText);
     AppendLogonPackageTexts(keyAndText);
+    AppendOnlinePlayPackageTexts(keyAndText);
     AppendSchoolPackageTexts(keyAndText);
     AppendMoviesPackageTexts(keyAndText);
     AppendFranchisePackageTexts(keyAndText);

@@ -65,6 +65,10 @@ void AppendOnlineMainMenuItem(FEPackageBuilder& b, uint32_t font, const fepkg::P
 // The chat room's package and texts (FEPackagesLobby.cpp).
 void AppendLobbyPackages(std::vector<FEPackageFile>& files);
 void AppendLobbyPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
+// The online hub's packages and texts: hub, create game, news, leaders
+// (FEPackagesOnlinePlay.cpp).
+void AppendOnlinePlayPackages(std::vector<FEPackageFile>& files);
+void AppendOnlinePlayPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);
 // The LOG ON screen's package and texts (FEPackagesLogon.cpp).
 void AppendLogonPackages(std::vector<FEPackageFile>& files);
 void AppendLogonPackageTexts(std::vector<std::pair<std::string, std::string>>& keyAndText);

@@ -18,6 +18,10 @@
 #include "Global/src/fe/overlay/PKLinkMatch.h"
 #include "Global/src/fe/overlay/PKOnlineLobby.h"
 #include "Global/src/fe/overlay/PKOnlineLogon.h"
+#include "Global/src/fe/overlay/PKOnlineCentral.h"
+#include "Global/src/fe/overlay/PKOnlineGameOptions.h"
+#include "Global/src/fe/overlay/PKOnlineLeaders.h"
+#include "Global/src/fe/overlay/PKOnlineNews.h"
 #include "Global/src/fe/overlay/PKSeasonHubs.h"
 #include "Global/src/fe/overlay/PKTradeDraft.h"
 #include "Global/src/fe/overlay/PKTitle.h"
@@ -200,11 +204,11 @@ const RegistryEntry kRegistry[] = {
     {"online_netconfig.fng", "cPKOnlineNetConfig", Make<cPKOnlineNetConfig>},
     {"link_match.fng", "cPKLinkMatch", Make<cPKLinkMatch>},
     {"online_logon.fng", "cPKOnlineLogon", Make<cPKOnlineLogon>},
-    {"online_central.fng", "cPKOnlineCentral", MakeDefault},
+    {"online_central.fng", "cPKOnlineCentral", Make<cPKOnlineCentral>},
     {"online_lobby.fng", "cPKOnlineLobby", Make<cPKOnlineLobby>},
-    {"spn_online_create_game.fng", "cPKOnlineGameOptions", MakeDefault},
-    {"news.fng", "cPKOnlineNews", MakeDefault},
-    {"online_leaders.fng", "cPKOnlineLeaders", MakeDefault},
+    {"spn_online_create_game.fng", "cPKOnlineGameOptions", Make<cPKOnlineGameOptions>},
+    {"news.fng", "cPKOnlineNews", Make<cPKOnlineNews>},
+    {"online_leaders.fng", "cPKOnlineLeaders", Make<cPKOnlineLeaders>},
     {"z_credits_2004.fng", "cPKKrexCredits", MakeDefault},
 };
 static_assert(sizeof kRegistry / sizeof kRegistry[0] == 128, "the registry knows 128 package names");
