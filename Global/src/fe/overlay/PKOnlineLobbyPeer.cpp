@@ -158,8 +158,10 @@ void cPKOnlineLobby::LogOn()
     char text[LINE_LENGTH];
     bSNPrintf(text, sizeof text, "logging on as %s", mName);
     SetStatus(kConnecting, text);
-    // The profile id comes with the presence service's login.
-    peerConnect(mPeer, mName, 0, tPeerLobbyCallbacks::NickError, tPeerLobbyCallbacks::Connected, this, PEERFalse);
+    // The user name the peer layer makes carries the profile, so the room's
+    // players learn it.
+    peerConnect(mPeer, mName, mProfileID, tPeerLobbyCallbacks::NickError, tPeerLobbyCallbacks::Connected, this,
+                PEERFalse);
 }
 
 void cPKOnlineLobby::PeerService()
