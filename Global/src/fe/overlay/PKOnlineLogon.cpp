@@ -135,8 +135,6 @@ void cPKOnlineLogon::LogIn(bool newAccount)
     // No e-mail: the user record makes the title's own from the name.
     const int started = newAccount ? cUser::BeginNewUserConnect(mName, mPassword, nullptr)
                                    : cUser::BeginUserConnect(mName, mPassword, nullptr);
-    // The user record holds the password from here on, as long as it lives.
-    ForgetPassword();
     if (started != 1) {
         bSNPrintf(mProblem, sizeof mProblem, "the log-in could not start");
         Show();
@@ -165,6 +163,9 @@ void cPKOnlineLogon::Finish()
     }
     mbAwaiting = false;
     if (state == kUserConnected) {
+        // The user record keeps the password as long as it lives; the
+        // screen has no more use for it.
+        ForgetPassword();
         bSNPrintf(g_acceptedName, sizeof g_acceptedName, "%s", mName);
         g_acceptedProfileID = static_cast<int>(user->m_profile.m_profileID);
         mProblem[0] = '\0';
@@ -175,6 +176,12 @@ void cPKOnlineLogon::Finish()
     // A failure the service named carries its code; one it did not (the
     // link itself failed) is a network error.
     const int code = user != nullptr && user->m_lastError != 1 ? user->m_lastError : -77;
+    // A wrong password is typed again; any other stays for another try (or
+    // square, for an account not made yet).
+    if (code == -66) {
+        ForgetPassword();
+        mField = kPasswordField;
+    }
     bSNPrintf(mProblem, sizeof mProblem, "log-in failed (%d): %s", code, ProblemOf(code));
     Show();
 }
