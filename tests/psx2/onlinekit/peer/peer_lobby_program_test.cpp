@@ -2,8 +2,9 @@
 // ON, an account's name and password typed; the program logs in to the
 // presence service, then on through the peer layer under the account's
 // profile, meets a player already in the title's room, pings him and talks
-// to the room. A wrong password stays on LOG ON; square makes an account.
-// Addresses 127.0.6.10 to 127.0.6.19 and 127.0.45.10 to 127.0.45.19.
+// to the room. A wrong password stays on LOG ON; square makes an account;
+// two consoles that end a moment apart each report the other.
+// Addresses 127.0.6.10 to 127.0.6.19 and 127.0.45.10 to 127.0.45.29.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,12 +62,9 @@ public:
         : folder(fs::temp_directory_path() / ("krexpro_peerlobby_" + tag + std::to_string(::getpid())))
     {
         fs::remove_all(folder);
-        fs::create_directories(folder / "U" / "memcards" / "port0-slot0" / "NETCONF");
         fs::create_directories(folder / "S");
-        std::ofstream(folder / "U" / "memcards" / "port0-slot0" / "NETCONF" / "net.cfg")
-            << "[Room LAN]\nconnection = Room\nkind = ethernet\naddress = " << console << "\ndefault = yes\n";
-        std::ofstream(folder / "U" / "online.cfg") << "chat = " << service << "\npresence = " << service << "\n";
         options.address = service;
+        AddConsole("U", console);
         options.dir = (folder / "S").string();
         servers.push_back(std::make_unique<testservice::ChatServer>());
         servers.push_back(testservice::MakePresenceServer());
@@ -82,6 +80,15 @@ public:
     LobbyProgram(const LobbyProgram&) = delete;
     LobbyProgram& operator=(const LobbyProgram&) = delete;
 
+    // A console's user folder: its network configuration and the service.
+    void AddConsole(const std::string& user, const std::string& console)
+    {
+        fs::create_directories(folder / user / "memcards" / "port0-slot0" / "NETCONF");
+        std::ofstream(folder / user / "memcards" / "port0-slot0" / "NETCONF" / "net.cfg")
+            << "[Room LAN]\nconnection = Room\nkind = ethernet\naddress = " << console << "\ndefault = yes\n";
+        std::ofstream(folder / user / "online.cfg")
+            << "chat = " << options.address << "\npresence = " << options.address << "\n";
+    }
     bool Start(std::string* error)
     {
         for (auto& server : servers) {
@@ -104,17 +111,24 @@ public:
     programrun::RunResult Run(const std::string& pads, const std::string& keys, int frames,
                               const std::function<void()>& whileRunning = nullptr)
     {
-        std::ofstream(folder / "p.txt") << pads;
-        std::ofstream(folder / "k.txt") << keys;
-        auto run = std::async(std::launch::async, [&] {
-            return programrun::RunProgram("--headless --user-dir '" + (folder / "U").string() + "' --pads '" +
-                                          (folder / "p.txt").string() + "' --keys '" + (folder / "k.txt").string() +
-                                          "' --frames " + std::to_string(frames) + " -- 0 0 0 0 0");
-        });
+        auto run = Start("U", pads, keys, frames);
         while (run.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             if (whileRunning)
                 whileRunning();
         return run.get();
+    }
+    // The same, for the console of that user folder, running on.
+    std::future<programrun::RunResult> Start(const std::string& user, const std::string& pads,
+                                             const std::string& keys, int frames)
+    {
+        const fs::path padFile = folder / (user + "-p.txt");
+        const fs::path keyFile = folder / (user + "-k.txt");
+        std::ofstream(padFile) << pads;
+        std::ofstream(keyFile) << keys;
+        const std::string arguments = "--headless --user-dir '" + (folder / user).string() + "' --pads '" +
+                                      padFile.string() + "' --keys '" + keyFile.string() + "' --frames " +
+                                      std::to_string(frames) + " -- 0 0 0 0 0";
+        return std::async(std::launch::async, [arguments] { return programrun::RunProgram(arguments); });
     }
 
     fs::path folder;
@@ -213,6 +227,32 @@ TEST(PeerLobbyProgram, AWrongPasswordStaysOnLogOnAndSquareMakesAnAccount)
     EXPECT_NE(made.output.find(", room #GSP!krex2004ps2 charlie, pinged 0"), std::string::npos) << made.output;
     EXPECT_EQ(made.output.find("Second-1"), std::string::npos);
     EXPECT_FALSE(FolderHolds(program.folder / "U", "Second-1"));
+    netHostReset();
+}
+
+TEST(PeerLobbyProgram, TwoConsolesEndingAMomentApartEachReportTheOther)
+{
+    peertest::InstallHooks();
+    netHostReset();
+    LobbyProgram program("127.0.45.20", "127.0.45.21", "two");
+    program.AddConsole("U2", "127.0.45.22");
+    std::string error;
+    ASSERT_TRUE(program.Start(&error)) << error;
+    ASSERT_GT(program.AddAccount("alpha", kPassword), 0);
+    ASSERT_GT(program.AddAccount("bravo", "Br-77"), 0);
+    const std::string enter = "953 0 key enter\n";
+    auto alpha = program.Start("U", kToLogOn,
+                               std::string("950 0 type alpha\n951 0 key tab\n952 0 type ") + kPassword + "\n" + enter,
+                               1500);
+    // Bravo starts later and so ends later: alpha's run is over by then.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    auto bravo = program.Start("U2", kToLogOn, "950 0 type bravo\n951 0 key tab\n952 0 type Br-77\n" + enter, 1500);
+    const programrun::RunResult a = alpha.get();
+    const programrun::RunResult b = bravo.get();
+    EXPECT_EQ(a.exitCode, 0) << a.output;
+    EXPECT_EQ(b.exitCode, 0) << b.output;
+    EXPECT_NE(a.output.find(", room #GSP!krex2004ps2 alpha bravo, pinged 1"), std::string::npos) << a.output;
+    EXPECT_NE(b.output.find(", room #GSP!krex2004ps2 bravo alpha, pinged 1"), std::string::npos) << b.output;
     netHostReset();
 }
 
