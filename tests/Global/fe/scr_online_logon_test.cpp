@@ -1,14 +1,18 @@
 // LOG ON from its package: the account's name and password typed into two
 // fields (Tab between them, the password as stars), what an empty field
 // says, presses waiting while a log-in is under way, and a log-in the
-// service never answers given up with its code.
+// service never answers given up with its code; and the keyboard handing
+// Tab only to a name-entry screen that asks for it.
 #include <cstdlib>
 #include <string>
 
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/overlay/PKOnlineLogon.h"
+#include "host/ee/ee.h"
+#include "host/usbkb/UsbKbHost.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
+#include "psx2/src/platUtil/USBKeyboardManager.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
@@ -144,6 +148,43 @@ TEST_F(ScrLogonTest, WhileALogInIsAwaitedPressesWaitAndAnUnansweredOneIsGivenUp)
     Tap(0, FE_BACK);
     Tick(1.0f / 60);
     EXPECT_EQ(Active("online_logon.fng"), nullptr);
+}
+
+TEST(ScrLogonKeyboard, TabReachesOnlyANameEntryScreenThatAsksForIt)
+{
+    usbkbHostReset();
+    kbManager = USBKeyboardManager();
+    kbManager.SetFrontEnd(nullptr);
+    kbManager.Initialize();
+    usbkbHostPlug(0);
+    std::string typed;
+    auto record = [](void* data, char c) { static_cast<std::string*>(data)->push_back(c); };
+    auto typeWithTab = [&] {
+        eeWaitVBlank();
+        USBKeyboardManager::Update(nullptr, 0.0f, 1.0f / 60.0f);
+        usbkbHostType(0, "a");
+        usbkbHostPress(0, 9, usbkbHostUsageOf(9));
+        usbkbHostType(0, "b");
+        eeWaitVBlank();
+        USBKeyboardManager::Update(nullptr, 0.0f, 1.0f / 60.0f);
+    };
+    kbManager.EnterNameEntryScreen(record, &typed, nullptr);
+    kbManager.m_bInputEnabled = 1;
+    typeWithTab();
+    EXPECT_EQ(typed, "ab") << "a name-entry screen of one field hears no Tab";
+    typed.clear();
+    kbManager.m_bNameEntryTabs = 1;
+    typeWithTab();
+    EXPECT_EQ(typed, "a\tb");
+    // The next screen to take the keyboard starts without it.
+    typed.clear();
+    kbManager.EnterNameEntryScreen(record, &typed, nullptr);
+    typeWithTab();
+    EXPECT_EQ(typed, "ab");
+    kbManager.DisconnectFromFEKeyboard();
+    EXPECT_EQ(kbManager.m_bNameEntryTabs, 0);
+    kbManager = USBKeyboardManager();
+    usbkbHostReset();
 }
 
 TEST(ScrLogonProblems, EveryCodeHasAPlainLine)
