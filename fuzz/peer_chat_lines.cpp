@@ -1,6 +1,7 @@
 // The peer layer fed arbitrary lines from its chat server while in the
 // title room: whatever the server says, every callback gets whole texts,
-// the player table stays consistent and shutting down frees everything.
+// the player table stays consistent, the watched keys' kept values belong
+// to players still there, and shutting down frees everything.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +90,12 @@ void Key(PEER, RoomType, const char* nick, const char* key, const char* value, v
     (void)Length(key);
     (void)Length(value);
 }
+void GlobalKey(PEER, const char* nick, const char* key, const char* value, void*)
+{
+    Needed(nick, "a global key without its nick");
+    Needed(key, "a global key without its name");
+    Needed(value, "a global key without its value");
+}
 void Disconnected(PEER peer, const char* reason, void*)
 {
     Needed(reason, "a disconnection without its reason");
@@ -109,6 +116,25 @@ bool CountOne(piConnection*, piPlayer* player, void* data)
         Broken("a player in no room kept in the table");
     ++static_cast<tCount*>(data)->players;
     return true;
+}
+
+// Every kept value is a present player's: a room's of one in that room, a
+// global one's of one in some room.
+void CheckKeptValues(piConnection* peer)
+{
+    for (int r = 0; r < NumRooms; ++r) {
+        for (int i = 0; i < ArrayLength(peer->roomWatchCache[r]); ++i) {
+            const auto* entry = static_cast<piCachedKey*>(ArrayNth(peer->roomWatchCache[r], i));
+            const piPlayer* player = piGetPlayer(peer, entry->nick);
+            if (player == nullptr || !player->inRoom[r])
+                Broken("a room key kept for a player not in the room");
+        }
+    }
+    for (int i = 0; i < ArrayLength(peer->globalWatchCache); ++i) {
+        const auto* entry = static_cast<piCachedKey*>(ArrayNth(peer->globalWatchCache, i));
+        if (piGetPlayer(peer, entry->nick) == nullptr)
+            Broken("a global key kept for a player gone");
+    }
 }
 
 }  // namespace
@@ -138,11 +164,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     callbacks.playerInfo = Info;
     callbacks.playerFlagsChanged = Flags;
     callbacks.roomKeyChanged = Key;
+    callbacks.globalKeyChanged = GlobalKey;
     PEER peer = peerInitialize(&callbacks);
     if (peer == nullptr)
         return 0;
     PEERBool xpings[NumRooms] = {PEERTrue, PEERFalse, PEERFalse};
     peerSetTitle(peer, "krex2004ps2", "key", "krex2004ps2", "key", 0, 0, PEERFalse, nullptr, xpings);
+    const char* roomKeys[] = {"team", "b_flags"};
+    const char* globalKeys[] = {"rank", "username"};
+    peerSetRoomWatchKeys(peer, TitleRoom, 2, roomKeys, PEERFalse);
+    peerSetGlobalWatchKeys(peer, TitleRoom, 2, globalKeys, PEERFalse);
 
     // Connected as the connect operation would leave it, without a link.
     chatGlobalCallbacks global{};
@@ -183,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         piForEachPlayer(peer, CountOne, &count);
         if (peer->players != nullptr && count.players != peer->players->count)
             Broken("the table's count differs from its players");
+        CheckKeptValues(peer);
         // What it sends goes nowhere.
         if (peer->chat != nullptr)
             static_cast<ciConnection*>(peer->chat)->chatSocket.outputQueue.length = 0;

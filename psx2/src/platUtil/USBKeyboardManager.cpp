@@ -61,6 +61,7 @@ void USBKeyboardManager::EnterNameEntryScreen(void (*character)(void* data, char
     m_pActiveFEKB = nullptr;
     m_pNameEntryCharacter = character;
     m_pNameEntryData = data;
+    m_bNameEntryTabs = 0;
     m_pPackage = package;
     m_pScreenState = nullptr;
 }
@@ -69,6 +70,7 @@ void USBKeyboardManager::DisconnectFromFEKeyboard()
 {
     m_pNameEntryCharacter = nullptr;
     m_pNameEntryData = nullptr;
+    m_bNameEntryTabs = 0;
     m_pActiveFEKB = nullptr;
     m_pPackage = nullptr;
     m_pScreenState = nullptr;
@@ -203,7 +205,8 @@ void USBKeyboardManager::UpdateKeyboardInput()
                     continue;
                 c = kEscape;
             } else {
-                if (code == 0 || code == 9 || code == 0x60)
+                const bool tabHeard = code == 9 && m_pNameEntryCharacter && m_bNameEntryTabs;
+                if (code == 0 || (code == 9 && !tabHeard) || code == 0x60)
                     continue;
                 c = static_cast<char>(code & 0xFF);
             }

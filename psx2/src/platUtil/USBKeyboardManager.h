@@ -77,6 +77,9 @@ public:
     // The name-entry screen's entry for each typed character, and its data.
     void (*m_pNameEntryCharacter)(void* data, char c) = nullptr;
     void* m_pNameEntryData = nullptr;
+    // A name-entry screen with more than one field hears Tab (9) too; every
+    // other screen never does.
+    unsigned char m_bNameEntryTabs = 0;
 
     // Starts the keyboard library and forgets every screen.
     void Initialize();

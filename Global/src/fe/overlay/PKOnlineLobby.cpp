@@ -163,7 +163,7 @@ cPKOnlineLobby::cPKOnlineLobby(const char* packageName) : cPackage(packageName, 
     ShowLines();
     ShowEntry();
     SetString("lobby_names", "");
-    if (cPKOnlineLogon::TakeName(mName, sizeof mName))
+    if (cPKOnlineLogon::TakeLogin(mName, sizeof mName, &mProfileID))
         LogOn();
     else
         Connect();

@@ -3,9 +3,9 @@
 // as chat_nick, ciphered with the title's key unless chat_secure = 0, joins
 // chat_channel and shows its lines and names. A line typed on a USB
 // keyboard goes out as one channel message, whatever it holds. Back leaves.
-// Reached from LOG ON with a name, it is the game's lobby instead: the peer
-// layer logs on with that name, enters the title's room and shows its
-// players with their pings.
+// Reached from LOG ON with an account, it is the game's lobby instead: the
+// peer layer logs on with the account's name and profile, enters the
+// title's room and shows its players with their pings.
 #pragma once
 
 #include "Global/src/fe/Package.h"
@@ -47,6 +47,8 @@ public:
     // The peer lobby's object, when logged on.
     struct piConnection* mPeer = nullptr;
     char mName[NAME_LENGTH] = {};
+    // The presence service's profile of the account logged in.
+    int mProfileID = 0;
     char mPlayers[MAX_PLAYERS][NAME_LENGTH] = {};
     int mNumPlayers = 0;
     int mNickRetries = 0;

@@ -1,11 +1,16 @@
 // The lobby logged on through the peer layer: the title's room, its players
 // with their pings, room messages typed and shown.
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "Global/src/fe/overlay/PKOnlineLobby.h"
 #include "bWare/inc/bPrintf.h"
+#include "host/ee/ee.h"
 #include "host/net/OnlineSettings.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peer.h"
+#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peerMain.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peerMangle.h"
 
 namespace {
@@ -14,6 +19,29 @@ namespace {
 const char* const kTitle = "krex2004ps2";
 
 cPKOnlineLobby* Lobby(void* param) { return static_cast<cPKOnlineLobby*>(param); }
+
+// A run told how many frames to last ends with its summary, and a console
+// that left the room at once would be missing from the summary of another
+// that ends a moment later: it stays a few seconds more, answering pings.
+constexpr std::chrono::seconds kStayAfterTheRun{5};
+
+void StayInTheRoomAfterTheRun()
+{
+    const eeConfig& config = eeGetConfig();
+    if (!config.headless || config.frameLimit < 0)
+        return;
+    cPKOnlineLobby* lobby = cPKOnlineLobby::s_peerLobby;
+    if (!lobby || !lobby->mPeer || lobby->mStep != cPKOnlineLobby::kJoined)
+        return;
+    // The screens are done with: nothing is reported to them any more, the
+    // peer layer only answers.
+    std::memset(&lobby->mPeer->callbacks, 0, sizeof lobby->mPeer->callbacks);
+    const auto end = std::chrono::steady_clock::now() + kStayAfterTheRun;
+    while (std::chrono::steady_clock::now() < end && peerIsConnected(lobby->mPeer)) {
+        peerThink(lobby->mPeer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 bool SameNick(const char* a, const char* b)
 {
@@ -73,6 +101,10 @@ struct tPeerLobbyCallbacks {
         self->SetStatus(cPKOnlineLobby::kJoined, text);
         if (own)
             self->AddPlayer(own);
+        // Once a run's summary is out (the program's last word).
+        static bool s_stayRegistered = false;
+        if (!s_stayRegistered)
+            s_stayRegistered = std::atexit(StayInTheRoomAfterTheRun) == 0;
     }
     static void Disconnected(PEER, const char* reason, void* param)
     {
@@ -158,8 +190,10 @@ void cPKOnlineLobby::LogOn()
     char text[LINE_LENGTH];
     bSNPrintf(text, sizeof text, "logging on as %s", mName);
     SetStatus(kConnecting, text);
-    // The profile id comes with the presence service's login.
-    peerConnect(mPeer, mName, 0, tPeerLobbyCallbacks::NickError, tPeerLobbyCallbacks::Connected, this, PEERFalse);
+    // The user name the peer layer makes carries the profile, so the room's
+    // players learn it.
+    peerConnect(mPeer, mName, mProfileID, tPeerLobbyCallbacks::NickError, tPeerLobbyCallbacks::Connected, this,
+                PEERFalse);
 }
 
 void cPKOnlineLobby::PeerService()

@@ -5,24 +5,42 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEngine.h"
+#include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
 
 namespace {
 
 const char* const kLobby = "online_lobby.fng";
 char g_acceptedName[cPKOnlineLogon::NAME_LENGTH + 1];
+int g_acceptedProfileID = 0;
 
 // A chat nick's first character is a letter; the rest letters, digits and
-// a few marks.
+// a few marks. The account's name is the lobby's nick too.
 bool NickCharacter(char c, bool first)
 {
     const unsigned char u = static_cast<unsigned char>(c);
     if (std::isalpha(u))
         return true;
     return !first && (std::isdigit(u) || std::strchr("-_[]{}^`|", c) != nullptr);
+}
+
+// Any printable character but the blank and the backslash, which the
+// service's messages use to part their fields.
+bool PasswordCharacter(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u > ' ' && u < 127 && c != '\\';
+}
+
+void Wipe(char* text, size_t size)
+{
+    volatile char* p = text;
+    for (size_t i = 0; i < size; ++i)
+        p[i] = 0;
 }
 
 }  // namespace
@@ -38,69 +56,189 @@ cPKOnlineLogon::~cPKOnlineLogon()
 {
     if (kbManager.m_activeFEScreen == eFES_NAME_ENTRY && kbManager.m_pNameEntryData == this)
         kbManager.DisconnectFromFEKeyboard();
+    ForgetPassword();
+    // Leaving LOG ON logs off, a log-in still under way included.
+    cUser::Disconnect();
 }
 
 void cPKOnlineLogon::ListenToKeyboard()
 {
     kbManager.EnterNameEntryScreen(TypeCharacter, this, this);
+    kbManager.m_bNameEntryTabs = 1;
     kbManager.m_bInputEnabled = mpFEng != nullptr && mpFEng->bProcessInputs ? 1 : 0;
 }
 
-bool cPKOnlineLogon::TakeName(char* out, int size)
+bool cPKOnlineLogon::TakeLogin(char* name, int size, int* profileID)
 {
     if (g_acceptedName[0] == '\0')
         return false;
-    bSNPrintf(out, static_cast<unsigned>(size), "%s", g_acceptedName);
+    bSNPrintf(name, static_cast<unsigned>(size), "%s", g_acceptedName);
+    if (profileID)
+        *profileID = g_acceptedProfileID;
     g_acceptedName[0] = '\0';
+    g_acceptedProfileID = 0;
     return true;
+}
+
+const char* cPKOnlineLogon::ProblemOf(int code)
+{
+    switch (code) {
+    case -62: return "the service refused the log-in";
+    case -63: return "the service did not answer in time";
+    case -64: return "there is no account of that name";
+    case -65: return "the account's e-mail address is not accepted";
+    case -66: return "the password is wrong";
+    case -67: return "the service could not be reached";
+    case -68: return "the account could not be made";
+    case -69: return "that name is taken or not accepted";
+    case -70: return "the password is not accepted for a new account";
+    case -71: return "the profile could not be made";
+    case -72: return "the service reported an error";
+    case -77: return "the service could not be reached";
+    case -82: return "the service ended the connection";
+    default: return "the log-in failed";
+    }
 }
 
 void cPKOnlineLogon::Show()
 {
-    char text[NAME_LENGTH + 4];
-    bSNPrintf(text, sizeof text, "> %s", mName);
+    char text[NAME_LENGTH + 16];
+    bSNPrintf(text, sizeof text, "%sName: %s", mField == kNameField ? "> " : "  ", mName);
     SetString("logon_name", text);
+    // Never the password itself: a star a character.
+    char stars[PASSWORD_LENGTH + 1];
+    const size_t length = std::strlen(mPassword);
+    std::memset(stars, '*', length);
+    stars[length] = '\0';
+    char hidden[PASSWORD_LENGTH + 20];
+    bSNPrintf(hidden, sizeof hidden, "%sPassword: %s", mField == kPasswordField ? "> " : "  ", stars);
+    SetString("logon_password", hidden);
     SetString("logon_problem", mProblem);
 }
 
-void cPKOnlineLogon::Accept()
+void cPKOnlineLogon::ForgetPassword() { Wipe(mPassword, sizeof mPassword); }
+
+void cPKOnlineLogon::LogIn(bool newAccount)
 {
     if (mName[0] == '\0') {
-        mProblem = "type a name first";
+        bSNPrintf(mProblem, sizeof mProblem, "type a name first");
+        mField = kNameField;
         Show();
         return;
     }
-    bSNPrintf(g_acceptedName, sizeof g_acceptedName, "%s", mName);
-    mProblem = "";
+    if (mPassword[0] == '\0') {
+        bSNPrintf(mProblem, sizeof mProblem, "type the password first");
+        mField = kPasswordField;
+        Show();
+        return;
+    }
+    // No e-mail: the user record makes the title's own from the name.
+    const int started = newAccount ? cUser::BeginNewUserConnect(mName, mPassword, nullptr)
+                                   : cUser::BeginUserConnect(mName, mPassword, nullptr);
+    if (started != 1) {
+        bSNPrintf(mProblem, sizeof mProblem, "the log-in could not start");
+        Show();
+        return;
+    }
+    mbAwaiting = true;
+    mWaited = 0.0f;
+    bSNPrintf(mProblem, sizeof mProblem, newAccount ? "making the account %s ..." : "logging in as %s ...", mName);
     Show();
-    screens::PushChild(*this, kLobby);
+}
+
+// The answer of the log-in asked for.
+void cPKOnlineLogon::Finish()
+{
+    const cUser* user = cUser::GetLocalUser();
+    const eUserState state = user != nullptr ? user->GetState() : kUserNull;
+    if (state == kUserConnectPending || state == kNewUserConnectPending) {
+        if (mWaited < LOGIN_WAIT_SECONDS)
+            return;
+        // Given up, so that the screen never waits for ever.
+        cUser::Disconnect();
+        mbAwaiting = false;
+        bSNPrintf(mProblem, sizeof mProblem, "log-in failed (%d): %s", NO_ANSWER_CODE, ProblemOf(NO_ANSWER_CODE));
+        Show();
+        return;
+    }
+    mbAwaiting = false;
+    if (state == kUserConnected) {
+        // The user record keeps the password as long as it lives; the
+        // screen has no more use for it.
+        ForgetPassword();
+        bSNPrintf(g_acceptedName, sizeof g_acceptedName, "%s", mName);
+        g_acceptedProfileID = static_cast<int>(user->m_profile.m_profileID);
+        mProblem[0] = '\0';
+        Show();
+        screens::PushChild(*this, kLobby);
+        return;
+    }
+    // A failure the service named carries its code; one it did not (the
+    // link itself failed) is a network error.
+    const int code = user != nullptr && user->m_lastError != 1 ? user->m_lastError : -77;
+    // A wrong password is typed again; any other stays for another try (or
+    // square, for an account not made yet).
+    if (code == -66) {
+        ForgetPassword();
+        mField = kPasswordField;
+    }
+    bSNPrintf(mProblem, sizeof mProblem, "log-in failed (%d): %s", code, ProblemOf(code));
+    Show();
 }
 
 void cPKOnlineLogon::TypeCharacter(void* screen, char c)
 {
     cPKOnlineLogon* self = static_cast<cPKOnlineLogon*>(screen);
-    if (!self)
+    if (!self || self->mbAwaiting)
         return;
-    const size_t length = std::strlen(self->mName);
     if (c == '\n') {
-        self->Accept();
+        self->LogIn(false);
         return;
     }
+    if (c == '\t') {
+        self->mField = self->mField == kNameField ? kPasswordField : kNameField;
+        self->Show();
+        return;
+    }
+    const bool name = self->mField == kNameField;
+    char* text = name ? self->mName : self->mPassword;
+    const size_t limit = name ? NAME_LENGTH : PASSWORD_LENGTH;
+    const size_t length = std::strlen(text);
     if (c == '\b') {
         if (length > 0)
-            self->mName[length - 1] = '\0';
-    } else if (NickCharacter(c, length == 0) && length < NAME_LENGTH) {
-        self->mName[length] = c;
-        self->mName[length + 1] = '\0';
+            text[length - 1] = '\0';
+    } else if ((name ? NickCharacter(c, length == 0) : PasswordCharacter(c)) && length < limit) {
+        text[length] = c;
+        text[length + 1] = '\0';
     }
-    self->mProblem = "";
+    self->mProblem[0] = '\0';
     self->Show();
 }
 
 void cPKOnlineLogon::Service(float deltaTime)
 {
     cPackage::Service(deltaTime);
-    // Back from the lobby, whose keyboard it was: typing the name again.
+    if (mbAwaiting) {
+        mWaited += deltaTime;
+        Finish();
+    }
+    // Back from the lobby, whose keyboard it was: typing again.
     if (kbManager.m_pNameEntryData == nullptr)
         ListenToKeyboard();
+}
+
+void cPKOnlineLogon::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
+{
+    static const unsigned BACK = FEHashUpper("Pad_Back");
+    static const unsigned SQUARE = FEHashUpper("Pad_Button0");
+    if (!screens::FromOwnPackage(*this, pPackage) || mbAwaiting)
+        return;
+    if (Message == SQUARE) {
+        LogIn(true);
+    } else if (Message == BACK) {
+        FEPackage* own = screens::OwnPackage(*this);
+        FEngine* engine = pFEManager != nullptr ? pFEManager->mFEng : nullptr;
+        if (own != nullptr && engine != nullptr)
+            engine->QueuePackagePop(own);
+    }
 }

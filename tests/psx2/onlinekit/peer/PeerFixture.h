@@ -114,6 +114,10 @@ inline void CrossPing(PEER p, const char* a, const char* b, int ping, void* para
 {
     Recorder::Of(param).Add(p, "crossPing " + S(a) + " " + S(b) + " " + N(ping));
 }
+inline void GlobalKeyChanged(PEER p, const char* nick, const char* key, const char* value, void* param)
+{
+    Recorder::Of(param).Add(p, "globalKeyChanged " + S(nick) + " " + S(key) + " " + S(value));
+}
 inline void RoomKeyChanged(PEER p, RoomType r, const char* nick, const char* key, const char* value, void* param)
 {
     Recorder::Of(param).Add(p, "roomKeyChanged " + N(r) + " " + S(nick) + " " + S(key) + " " + S(value));
@@ -136,6 +140,7 @@ inline PEERCallbacks Callbacks(Recorder* recorder)
     c.playerFlagsChanged = PlayerFlagsChanged;
     c.ping = Ping;
     c.crossPing = CrossPing;
+    c.globalKeyChanged = GlobalKeyChanged;
     c.roomKeyChanged = RoomKeyChanged;
     c.param = recorder;
     return c;

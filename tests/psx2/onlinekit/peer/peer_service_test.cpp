@@ -221,6 +221,55 @@ TEST_F(PeerService, KeysMessagesAndUTMs)
     EXPECT_FALSE(b->rec.HasPrefix("playerUTM alpha  "));
 }
 
+TEST_F(PeerService, WatchedKeysAreAskedForOnEnteringOnJoiningAndWhenWatched)
+{
+    a = Connect("alpha", 0);
+    b = Connect("bravo", 0);
+    ASSERT_TRUE(Pump([&] { return a->rec.Has("connect 1") && b->rec.Has("connect 1"); }));
+    // Bravo's own global key, before anyone watches it.
+    chatSendRaw(peerGetChat(b->peer), "SETKEY :\\rank\\7");
+    const char* global[] = {"rank"};
+    peerSetGlobalWatchKeys(a->peer, TitleRoom, 1, global, PEERFalse);
+    Join(*b);
+    // Entering, alpha asks the room for its watched global keys.
+    Join(*a);
+    ASSERT_TRUE(Pump([&] { return a->rec.Has("globalKeyChanged bravo rank 7"); })) << "the room's listing";
+    const char* value = nullptr;
+    ASSERT_TRUE(peerGetGlobalWatchKey(a->peer, "BRAVO", "rank", &value));
+    EXPECT_STREQ(value, "7");
+
+    // A room key nobody watched yet is asked for the moment it is.
+    const char* keys[] = {"team"};
+    const char* values[] = {"red"};
+    peerSetRoomKeys(b->peer, TitleRoom, "bravo", 1, keys, values);
+    // The key is stored once the server has read bravo's line: his next
+    // line reaching alpha says so.
+    peerMessageRoom(b->peer, TitleRoom, "set", NormalMessage);
+    ASSERT_TRUE(Pump([&] { return a->rec.Has("roomMessage 0 bravo 0 set"); }));
+    peerSetRoomWatchKeys(a->peer, TitleRoom, 1, keys, PEERTrue);
+    ASSERT_TRUE(Pump([&] { return a->rec.Has("roomKeyChanged 0 bravo team red"); }));
+    ASSERT_TRUE(peerGetRoomWatchKey(a->peer, TitleRoom, "bravo", "team", &value));
+    EXPECT_STREQ(value, "red");
+
+    // Bravo leaves and comes back: his values went with him, and his
+    // joining asks for the watched keys again.
+    a->rec.events.clear();
+    peerLeaveRoom(b->peer, TitleRoom, "brb");
+    ASSERT_TRUE(Pump([&] { return a->rec.Has("playerLeft 0 bravo brb"); }));
+    EXPECT_FALSE(peerGetRoomWatchKey(a->peer, TitleRoom, "bravo", "team", nullptr));
+    EXPECT_FALSE(peerGetGlobalWatchKey(a->peer, "bravo", "rank", nullptr));
+    chatSendRaw(peerGetChat(b->peer), "SETKEY :\\rank\\8");
+    Join(*b);
+    ASSERT_TRUE(Pump([&] { return a->rec.Has("globalKeyChanged bravo rank 8"); })) << "a joining player's keys";
+    ASSERT_TRUE(peerGetGlobalWatchKey(a->peer, "bravo", "rank", &value));
+    EXPECT_STREQ(value, "8");
+    ASSERT_TRUE(Pump([&] { return a->rec.Has("roomKeyChanged 0 bravo team "); }))
+        << "asked for again; a room key goes with the room";
+    EXPECT_FALSE(a->rec.Has("roomKeyChanged 0 bravo team red"));
+    ASSERT_TRUE(peerGetRoomWatchKey(a->peer, TitleRoom, "bravo", "team", &value));
+    EXPECT_STREQ(value, "");
+}
+
 TEST_F(PeerService, KickPartNickChangeAndDisconnect)
 {
     BothInTheRoom();

@@ -246,6 +246,141 @@ TEST_F(PeerUnits, KeyRules)
     EXPECT_EQ(rec.events[0], "playerFlagsChanged 0 bob 0 8");
 }
 
+std::string WatchedRoomKey(PEER peer, RoomType room, const char* nick, const char* key)
+{
+    const char* value = nullptr;
+    return peerGetRoomWatchKey(peer, room, nick, key, &value) ? std::string(value) : std::string("(none)");
+}
+
+std::string WatchedGlobalKey(PEER peer, const char* nick, const char* key)
+{
+    const char* value = nullptr;
+    return peerGetGlobalWatchKey(peer, nick, key, &value) ? std::string(value) : std::string("(none)");
+}
+
+TEST_F(PeerUnits, WatchedRoomKeysAreReportedAndKeptPerRoomUntilThePlayerLeaves)
+{
+    Enter(TitleRoom);
+    Enter(GroupRoom, "#group");
+    Join("bob", 0);
+    Join("bob", 0, GroupRoom);
+    const char* watched[] = {"Team", "b_flags", "", nullptr};
+    peerSetRoomWatchKeys(peer, TitleRoom, 4, watched, PEERFalse);
+    EXPECT_EQ(ArrayLength(peer->roomWatchKeys[TitleRoom]), 2) << "empty and null names are no keys";
+    rec.events.clear();
+    piRoomKeyChanged(peer, TitleRoom, "bob", "team", "red");
+    piRoomKeyChanged(peer, TitleRoom, "bob", "B_FLAGS", "r");
+    piRoomKeyChanged(peer, GroupRoom, "bob", "team", "blue");
+    piRoomKeyChanged(peer, TitleRoom, "(END)", "team", nullptr);
+    Deliver();
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"roomKeyChanged 0 bob team red", "playerFlagsChanged 0 bob 0 2",
+                                                    "roomKeyChanged 0 bob B_FLAGS r",
+                                                    "roomKeyChanged 0 (END) team (null)"}))
+        << "watched in the title room only; a watched name matches in any letter case";
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "BOB", "TEAM"), "red");
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "bob", "b_flags"), "r");
+    EXPECT_EQ(WatchedRoomKey(peer, GroupRoom, "bob", "team"), "(none)");
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "(END)", "team"), "(none)") << "the end of a listing is no player";
+
+    // A later value replaces the kept one; a missing value is kept empty.
+    piRoomKeyChanged(peer, TitleRoom, "bob", "team", nullptr);
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "bob", "team"), "");
+    piRoomKeyChanged(peer, TitleRoom, "bob", "team", "green");
+    EXPECT_EQ(ArrayLength(peer->roomWatchCache[TitleRoom]), 2);
+
+    // Leaving another room keeps the value; leaving this one drops it.
+    piPlayerLeftRoom(peer, "bob", GroupRoom);
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "bob", "team"), "green");
+    piPlayerLeftRoom(peer, "bob", TitleRoom);
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "bob", "team"), "(none)");
+    EXPECT_EQ(ArrayLength(peer->roomWatchCache[TitleRoom]), 0);
+}
+
+TEST_F(PeerUnits, WatchListsGrowOrAreReplacedAndWhatIsNoLongerWatchedIsDropped)
+{
+    Enter();
+    Join("bob", 0);
+    const char* first[] = {"team", "rank"};
+    peerSetRoomWatchKeys(peer, TitleRoom, 2, first, PEERFalse);
+    const char* more[] = {"RANK", "level"};
+    peerSetRoomWatchKeys(peer, TitleRoom, 2, more, PEERTrue);
+    EXPECT_EQ(ArrayLength(peer->roomWatchKeys[TitleRoom]), 3) << "a name already watched is not added twice";
+    piRoomKeyChanged(peer, TitleRoom, "bob", "team", "red");
+    piRoomKeyChanged(peer, TitleRoom, "bob", "level", "3");
+    const char* only[] = {"level"};
+    peerSetRoomWatchKeys(peer, TitleRoom, 1, only, PEERFalse);
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "bob", "team"), "(none)");
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "bob", "level"), "3");
+    Deliver();
+    rec.events.clear();
+    piRoomKeyChanged(peer, TitleRoom, "bob", "team", "blue");
+    Deliver();
+    EXPECT_TRUE(rec.events.empty()) << "no longer watched, no longer reported";
+    // Without a connection nothing is asked for, and a bad room is refused.
+    peerSetRoomWatchKeys(peer, NumRooms, 1, only, PEERFalse);
+    peerSetGlobalWatchKeys(peer, static_cast<RoomType>(-1), 1, only, PEERFalse);
+    peerSetRoomWatchKeys(peer, TitleRoom, -1, only, PEERTrue);
+    EXPECT_EQ(ArrayLength(peer->roomWatchKeys[TitleRoom]), 1);
+}
+
+TEST_F(PeerUnits, WatchedGlobalKeysFollowTheRoomsAPlayerIsIn)
+{
+    Enter(TitleRoom);
+    Enter(GroupRoom, "#group");
+    Join("bob", 0);
+    Join("ann", 0, GroupRoom);
+    const char* watched[] = {"Rank"};
+    peerSetGlobalWatchKeys(peer, TitleRoom, 1, watched, PEERFalse);
+    rec.events.clear();
+    piGlobalKeyChanged(peer, "bob", "rank", "5");
+    piGlobalKeyChanged(peer, "ann", "rank", "9");
+    piGlobalKeyChanged(peer, "nobody", "rank", "1");
+    piGlobalKeyChanged(peer, "bob", "level", "2");
+    piGlobalKeyChanged(peer, nullptr, "rank", "2");
+    Deliver();
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"globalKeyChanged bob rank 5"}))
+        << "ann is only in a room that does not watch it; nobody is in no room";
+    EXPECT_EQ(WatchedGlobalKey(peer, "BOB", "RANK"), "5");
+    EXPECT_EQ(WatchedGlobalKey(peer, "ann", "rank"), "(none)");
+
+    // A nick change moves the value; the old nick keeps nothing.
+    piPlayerChangedNick(peer, "bob", "Robert");
+    EXPECT_EQ(WatchedGlobalKey(peer, "robert", "rank"), "5");
+    EXPECT_EQ(WatchedGlobalKey(peer, "bob", "rank"), "(none)");
+    // Still watched while in one room that watches it.
+    Join("robert", 0, GroupRoom);
+    piPlayerLeftRoom(peer, "robert", GroupRoom);
+    EXPECT_EQ(WatchedGlobalKey(peer, "robert", "rank"), "5");
+    piPlayerLeftRoom(peer, "robert", TitleRoom);
+    EXPECT_EQ(WatchedGlobalKey(peer, "robert", "rank"), "(none)");
+}
+
+TEST_F(PeerUnits, ANickChangeMovesRoomValuesAndAValueAfterLeavingIsNotKept)
+{
+    Enter();
+    Join("bob", 0);
+    Join("ann", 0);
+    const char* watched[] = {"team", "rank"};
+    peerSetRoomWatchKeys(peer, TitleRoom, 2, watched, PEERFalse);
+    piRoomKeyChanged(peer, TitleRoom, "ann", "team", "blue");
+    piRoomKeyChanged(peer, TitleRoom, "bob", "team", "red");
+    piRoomKeyChanged(peer, TitleRoom, "bob", "rank", "4");
+    piPlayerChangedNick(peer, "bob", "rob");
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "rob", "team"), "red");
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "rob", "rank"), "4");
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "bob", "team"), "(none)");
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "ann", "team"), "blue");
+    piPlayerLeftRoom(peer, "ann", TitleRoom);
+    Deliver();
+    rec.events.clear();
+    piRoomKeyChanged(peer, TitleRoom, "ann", "team", "late");
+    Deliver();
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"roomKeyChanged 0 ann team late"}))
+        << "still reported: the caller decides what a late key means";
+    EXPECT_EQ(WatchedRoomKey(peer, TitleRoom, "ann", "team"), "(none)");
+    EXPECT_EQ(ArrayLength(peer->roomWatchCache[TitleRoom]), 2);
+}
+
 TEST(PeerUTM, Parsing)
 {
     struct Case {

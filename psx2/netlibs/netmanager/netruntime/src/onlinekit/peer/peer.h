@@ -154,6 +154,18 @@ void peerSetRoomKeys(PEER peer, RoomType roomType, const char* nick, int num, co
 void peerGetRoomKeys(PEER peer, RoomType roomType, const char* nick, int num, const char** keys,
                      peerGetRoomKeysCallback callback, void* param, PEERBool blocking);
 
+// Keys watched in a room type: reported as they change (global keys
+// through globalKeyChanged, room keys through roomKeyChanged) and their
+// last values kept for every player of the room. The names replace the
+// room type's list, or with `addKeys` join it; a joined room is asked for
+// the newly watched keys at once.
+void peerSetGlobalWatchKeys(PEER peer, RoomType roomType, int num, const char** keys, PEERBool addKeys);
+void peerSetRoomWatchKeys(PEER peer, RoomType roomType, int num, const char** keys, PEERBool addKeys);
+// The kept value of a watched key; false when none is kept. The text lives
+// until the key changes or the player leaves.
+PEERBool peerGetGlobalWatchKey(PEER peer, const char* nick, const char* key, const char** value);
+PEERBool peerGetRoomWatchKey(PEER peer, RoomType roomType, const char* nick, const char* key, const char** value);
+
 // The chat server a connect opens; by default the host "online.cfg" names,
 // else the service's own.
 void peerSetChatServer(PEER peer, const char* address);

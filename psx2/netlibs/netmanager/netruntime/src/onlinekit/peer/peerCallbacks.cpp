@@ -488,6 +488,15 @@ void piAddCrossPingCallback(piConnection* peer, const char* nick1, const char* n
     addEvent(peer, fn(peer->callbacks.crossPing), PI_CROSS_PING_CALLBACK, p);
 }
 
+void piAddGlobalKeyChangedCallback(piConnection* peer, const char* nick, const char* key, const char* value)
+{
+    piCallbackParams p{};
+    p.texts[0] = nick;
+    p.texts[1] = key;
+    p.texts[2] = value;
+    addEvent(peer, fn(peer->callbacks.globalKeyChanged), PI_GLOBAL_KEY_CHANGED_CALLBACK, p);
+}
+
 void piAddRoomKeyChangedCallback(piConnection* peer, RoomType roomType, const char* nick, const char* key,
                                  const char* value)
 {

@@ -56,13 +56,21 @@ struct piXpingTable {
 };
 
 struct piConnection;
-// A room's key listing under way: the chat client hands it back with each
-// result.
+// A key request under way: the chat client hands it back with each result.
+// A room-wide listing of room keys keeps copies of the names it asked for,
+// to end the listing with them; every other request asks for none.
 struct piKeyListing {
     piConnection* peer;
     RoomType roomType;
     int num;
-    const char* keys[2];
+    char** keys;
+};
+
+// One watched key's value, for one player.
+struct piCachedKey {
+    char* nick;
+    char* key;
+    char* value;
 };
 
 struct piConnection {
@@ -111,7 +119,16 @@ struct piConnection {
     // stops it).
     PEERBool ownsPinger;
     char chatServer[PI_HOST_LEN];
+    // A room's listing of room keys, and what every other key request of
+    // the room hands back.
     piKeyListing keyListings[NumRooms];
+    piKeyListing keyRequests[NumRooms];
+    // Per room type, the names of the watched global and room keys (texts,
+    // letter case ignored), and the values they had last.
+    DArray globalWatchKeys[NumRooms];
+    DArray roomWatchKeys[NumRooms];
+    DArray globalWatchCache;
+    DArray roomWatchCache[NumRooms];
 };
 
 // The clock the peer layer times pings and keep-alives by (the kit's
@@ -212,6 +229,7 @@ void piAddPlayerInfoCallback(piConnection* peer, RoomType roomType, const char* 
 void piAddDisconnectedCallback(piConnection* peer, const char* reason);
 void piAddPingCallback(piConnection* peer, const char* nick, int ping);
 void piAddCrossPingCallback(piConnection* peer, const char* nick1, const char* nick2, int crossPing);
+void piAddGlobalKeyChangedCallback(piConnection* peer, const char* nick, const char* key, const char* value);
 void piAddRoomKeyChangedCallback(piConnection* peer, RoomType roomType, const char* nick, const char* key,
                                  const char* value);
 void piAddGetRoomKeysCallback(piConnection* peer, PEERBool success, RoomType roomType, const char* nick, int num,
@@ -258,6 +276,9 @@ void piKeyCacheRefreshPlayer(piConnection* peer, RoomType roomType, const char* 
 // Handles one key of a player (or of the channel, for a null nick) and
 // reports it when it is the caller's.
 void piRoomKeyChanged(piConnection* peer, RoomType roomType, const char* nick, const char* key, const char* value);
+// Handles one global key of a player: reported, and its value kept, when
+// one of the rooms he is in watches it.
+void piGlobalKeyChanged(piConnection* peer, const char* nick, const char* key, const char* value);
 void piKeyCacheCleanse(piConnection* peer);
 void piKeyCachePlayerChangedNick(piConnection* peer, const char* oldNick, const char* newNick);
 
