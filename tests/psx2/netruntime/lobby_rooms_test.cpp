@@ -191,6 +191,8 @@ TEST_F(LobbyRooms, TheConnectionFollowsThePeerLobby)
 
 TEST(LobbyLifecycle, OperationsBeforeTheLobbyExistsAreRefused)
 {
+    // cUser takes its texts through the runtime's memory hooks.
+    servicetest::InstallHeapHooks();
     EXPECT_EQ(cLobby::Startup(), kLobbyErrorNotInitialized);
     cUser user;
     EXPECT_EQ(cLobby::BeginLocalPlayerConnect(&user), kLobbyErrorNotInitialized);
