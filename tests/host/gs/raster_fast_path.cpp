@@ -527,6 +527,14 @@ GsTexelSampler randomSampler(Random& rnd, int format, bool linear, bool persp, i
 
 const char* const kFormatNames[GS_TEXEL_FORMATS] = {"CT32", "T8", "T4", "CT16", "CT16S", "CT24", "T8H", "T4HL", "T4HH"};
 
+// Whether this machine has both texel fetches to compare (said when not).
+bool bothFetchesHere()
+{
+    if (!gsTexelHasAvx2())
+        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    return gsTexelHasAvx2();
+}
+
 // Fetches a run through both fetches into avx2 and sse (room for a block
 // each) and compares every pixel.
 ::testing::AssertionResult fetchesAgree(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* avx2,
@@ -560,10 +568,8 @@ void texturesAndPalette(Random& rnd, uint32_t (&palette)[256])
 // The AVX2 fetch loads only the texels of the last few pixels of a run.
 TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261219};
     uint32_t palette[256];
     texturesAndPalette(rnd, palette);
@@ -614,10 +620,8 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
 // texel columns of either parity, for every format and wrap pair.
 TEST(RasterFastPath, TexelFetchOfSpriteSpansAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261220};
     uint32_t palette[256];
     texturesAndPalette(rnd, palette);
@@ -676,10 +680,8 @@ void randomMemoryAndPalette(Random& rnd, uint32_t (&palette)[256])
 // memory's end, whose block rows past it wrap to its start.
 TEST(RasterFastPath, TexelFetchOfSixteenBitSpritesAtTheTexturesEdgesAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261221};
     uint32_t palette[256];
     randomMemoryAndPalette(rnd, palette);
@@ -728,10 +730,8 @@ TEST(RasterFastPath, TexelFetchOfSixteenBitSpritesAtTheTexturesEdgesAgreesBetwee
 // with Q of either sign or zero.
 TEST(RasterFastPath, TexelFetchOfAnyTextureAndCoordinateAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261218};
     uint32_t palette[256];
     randomMemoryAndPalette(rnd, palette);
@@ -778,11 +778,9 @@ TEST(RasterFastPath, TexelFetchOfAnyTextureAndCoordinateAgreesBetweenFetches)
 // must fetch as the SSE2 fetch does as well.
 TEST(RasterFastPath, TexelFetchWithOneQOfAPowerOfTwoAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
-    Random rnd{20261221};
+    Random rnd{20261222};
     uint32_t palette[256];
     randomMemoryAndPalette(rnd, palette);
     const float qs[] = {1.0f,           0.5f,           2.0f,           0.25f,         -1.0f,         -4.0f,
@@ -819,10 +817,8 @@ TEST(RasterFastPath, TexelFetchWithOneQOfAPowerOfTwoAgreesBetweenFetches)
 // which repeat to its left and top.
 TEST(RasterFastPath, TexelFetchOfTheMemorysLastPageAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261217};
     uint32_t palette[256];
     randomMemoryAndPalette(rnd, palette);
