@@ -132,7 +132,8 @@ BENCHMARK(BM_TexturedTriangles)
 // gsTexelFetch alone on runs of `count` pixels from 1024 prepared runs over
 // a 256 x 256 texture, one texel a pixel along the run, in a perspective
 // that divides by Q from 0.5 to 1. Arguments: texture kind, bilinear, S/T/Q
-// (otherwise UV), pixels a run (0: each run 1 to 15 pixels at random, as a
+// (otherwise UV; 2: S/T/Q with a Q of 1 on every run, as a front end's
+// pictures have), pixels a run (0: each run 1 to 15 pixels at random, as a
 // match's spans are, so that the fetch cannot foresee where a run ends), 1
 // to force the SSE2 fetch, and the wrap mode
 // of both axes (0 repeat, 1 clamp, 2 region clamp: the fetch that reads the
@@ -175,7 +176,7 @@ void BM_TexelFetch(benchmark::State& state)
         return static_cast<uint32_t>(seed >> 33);
     };
     for (GsTexelCoords& c : runs) {
-        const float q = 0.5f + static_cast<float>(next() % 1000) / 2000.0f;
+        const float q = state.range(2) == 2 ? 1.0f : 0.5f + static_cast<float>(next() % 1000) / 2000.0f;
         c.u = static_cast<int32_t>(next() % (256 * 16)) << 16;
         c.v = static_cast<int32_t>(next() % (256 * 16)) << 16;
         c.du = 16 << 16;
@@ -218,6 +219,7 @@ BENCHMARK(BM_TexelFetch)
     ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {1}, {4, 12}, {0}, {1, 2}, {0}, {0}})
     ->ArgsProduct({{TEX_CT16}, {1}, {0}, {4, 32}, {0}, {1}, {0}, {0}})
     ->ArgsProduct({{TEX_CT16}, {1}, {0}, {32}, {0}, {1}, {8, 32}, {0}})
-    ->Args({TEX_CT16, 1, 0, 32, 0, 1, 8, 1});
+    ->Args({TEX_CT16, 1, 0, 32, 0, 1, 8, 1})
+    ->ArgsProduct({{TEX_T8}, {1}, {1, 2}, {32}, {0, 1}, {1}, {0}, {0}});
 
 } // namespace

@@ -699,18 +699,40 @@ AVX2_INLINE __m256i texels8(const GsTexelSampler& s, const Columns8& u, const Ro
 // than four.
 AVX2_INLINE Wanted8 groupWanted(int count, int j) { return {4, std::min(4, count - j - 4)}; }
 
+// The reciprocal of a run's Q where Q has no step and is a power of two
+// whose reciprocal is a normal float, else zero. S / Q and S * (1 / Q) are
+// then the same float for every S (both are the exact quotient rounded
+// once), so the run multiplies where it would divide. A front end's
+// pictures all have a Q of 1; a match's perspective runs hardly ever.
+inline float exactReciprocalOfQ(const GsTexelCoords& c)
+{
+    if (c.dq != 0.0f)
+        return 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &c.q, 4);
+    const uint32_t exponent = (bits >> 23) & 0xFF;
+    if ((bits & 0x7FFFFF) != 0 || exponent == 0 || exponent >= 254)
+        return 0.0f;
+    return 1.0f / c.q;
+}
+
 // Texel coordinates (1/16 texels) of eight pixels, stepping to the next
 // eight: with S/T/Q from their index, with UV from the stepped u and v.
-template <bool PERSP>
+// ONE_Q: a perspective run whose Q is one power of two (see
+// exactReciprocalOfQ), divided by multiplying.
+template <bool PERSP, bool ONE_Q = false>
 struct Coords8 {
     __m256i uu, vv, uStep, vStep;
     __m256 index;
+    __m256 reciprocal;
 
     AVX2_INLINE explicit Coords8(const GsTexelCoords& c)
     {
         const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         if constexpr (PERSP) {
             index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(iota));
+            if constexpr (ONE_Q)
+                reciprocal = _mm256_set1_ps(exactReciprocalOfQ(c));
         } else {
             uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
             vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
@@ -723,11 +745,19 @@ struct Coords8 {
     AVX2_INLINE void next(const GsTexelSampler& s, const GsTexelCoords& c, __m256i* tu, __m256i* tv)
     {
         if constexpr (PERSP) {
-            __m256 q = _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), index));
             __m256 ss = _mm256_add_ps(_mm256_set1_ps(c.s), _mm256_mul_ps(_mm256_set1_ps(c.ds), index));
             __m256 tt = _mm256_add_ps(_mm256_set1_ps(c.t), _mm256_mul_ps(_mm256_set1_ps(c.dt), index));
-            *tu = texel16x8(_mm256_mul_ps(_mm256_div_ps(ss, q), _mm256_load_ps(s.lanes.scaleU)));
-            *tv = texel16x8(_mm256_mul_ps(_mm256_div_ps(tt, q), _mm256_load_ps(s.lanes.scaleV)));
+            if constexpr (ONE_Q) {
+                // Q + 0 * index is Q in every lane.
+                ss = _mm256_mul_ps(ss, reciprocal);
+                tt = _mm256_mul_ps(tt, reciprocal);
+            } else {
+                const __m256 q = _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), index));
+                ss = _mm256_div_ps(ss, q);
+                tt = _mm256_div_ps(tt, q);
+            }
+            *tu = texel16x8(_mm256_mul_ps(ss, _mm256_load_ps(s.lanes.scaleU)));
+            *tv = texel16x8(_mm256_mul_ps(tt, _mm256_load_ps(s.lanes.scaleV)));
             index = _mm256_add_ps(index, _mm256_set1_ps(8.0f));
         } else {
             *tu = _mm256_srai_epi32(uu, 16);
@@ -1011,10 +1041,10 @@ AVX2_INLINE bool pairTexels8(const GsTexelSampler& s, int32_t first, int j, cons
 // are left; returns the first pixel not done. Only the stepped coordinates
 // (and what SHARES keeps) live across the loop; every constant is read
 // where it is used, from the sampler and the coordinates.
-template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM, int SHARES>
+template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM, int SHARES, bool ONE_Q = false>
 AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
-    Coords8<PERSP> at(c);
+    Coords8<PERSP, ONE_Q> at(c);
     Rows8 rows{};
     ColumnWeights8 wu{};
     RowWeights8 wv{};
@@ -1084,7 +1114,10 @@ AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int c
     int j = 0;
     if (count > 4) {
         if constexpr (PERSP) {
-            j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
+            if (exactReciprocalOfQ(c) != 0.0f)
+                j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE, true>(s, c, count, out);
+            else
+                j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
         } else {
             switch (sharesOf<FORMAT, LINEAR, WRAPS>(s, c, count)) {
             case SHARES_NONE: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out); break;

@@ -527,6 +527,14 @@ GsTexelSampler randomSampler(Random& rnd, int format, bool linear, bool persp, i
 
 const char* const kFormatNames[GS_TEXEL_FORMATS] = {"CT32", "T8", "T4", "CT16", "CT16S", "CT24", "T8H", "T4HL", "T4HH"};
 
+// Whether this machine has both texel fetches to compare (said when not).
+bool bothFetchesHere()
+{
+    if (!gsTexelHasAvx2())
+        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    return gsTexelHasAvx2();
+}
+
 // Fetches a run through both fetches into avx2 and sse (room for a block
 // each) and compares every pixel.
 ::testing::AssertionResult fetchesAgree(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* avx2,
@@ -560,10 +568,8 @@ void texturesAndPalette(Random& rnd, uint32_t (&palette)[256])
 // The AVX2 fetch loads only the texels of the last few pixels of a run.
 TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261219};
     uint32_t palette[256];
     texturesAndPalette(rnd, palette);
@@ -614,10 +620,8 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
 // texel columns of either parity, for every format and wrap pair.
 TEST(RasterFastPath, TexelFetchOfSpriteSpansAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261220};
     uint32_t palette[256];
     texturesAndPalette(rnd, palette);
@@ -676,10 +680,8 @@ void randomMemoryAndPalette(Random& rnd, uint32_t (&palette)[256])
 // memory's end, whose block rows past it wrap to its start.
 TEST(RasterFastPath, TexelFetchOfSixteenBitSpritesAtTheTexturesEdgesAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261221};
     uint32_t palette[256];
     randomMemoryAndPalette(rnd, palette);
@@ -728,10 +730,8 @@ TEST(RasterFastPath, TexelFetchOfSixteenBitSpritesAtTheTexturesEdgesAgreesBetwee
 // with Q of either sign or zero.
 TEST(RasterFastPath, TexelFetchOfAnyTextureAndCoordinateAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261218};
     uint32_t palette[256];
     randomMemoryAndPalette(rnd, palette);
@@ -770,16 +770,55 @@ TEST(RasterFastPath, TexelFetchOfAnyTextureAndCoordinateAgreesBetweenFetches)
                         }
 }
 
+// Perspective runs whose Q does not step: a Q that is a power of two (a
+// front end's pictures have 1) is divided by multiplying with its
+// reciprocal in the AVX2 fetch, which must give the SSE2 fetch's quotients
+// for every S and T, and Qs next to those (one bit off, the largest and
+// smallest powers, negative, zero of either sign, a step of minus zero)
+// must fetch as the SSE2 fetch does as well.
+TEST(RasterFastPath, TexelFetchWithOneQOfAPowerOfTwoAgreesBetweenFetches)
+{
+    if (!bothFetchesHere())
+        return;
+    Random rnd{20261222};
+    uint32_t palette[256];
+    randomMemoryAndPalette(rnd, palette);
+    const float qs[] = {1.0f,           0.5f,           2.0f,           0.25f,         -1.0f,         -4.0f,
+                        0x1p126f,       0x1p-126f,      0x1p127f,       0x1p-127f,     0x1p-149f,     0.0f,
+                        -0.0f,          0x1.000002p0f,  0x1.fffffep-1f, 3.0f,          0x1.8p-3f,     65536.0f};
+    const float scales[] = {1.0f, 64.0f, 4096.0f, 1e30f};
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
+        for (int filter = 0; filter < 2; ++filter)
+            for (int wrap = 0; wrap < 4; ++wrap)
+                for (float q : qs) {
+                    const int tw = rnd.range(0, 10), th = rnd.range(0, 10);
+                    const uint32_t block = static_cast<uint32_t>(rnd.range(0, GS_LOCAL_MEMORY_BYTES / GS_BLOCK_BYTES - 1));
+                    const GsTexelSampler s = randomSampler(rnd, format, filter == 1, true, wrap, rnd.range(0, 3), block,
+                                                           static_cast<uint32_t>(rnd.range(1, 32)), tw, th, 1024, palette);
+                    const float scale = scales[rnd.range(0, 3)];
+                    GsTexelCoords c{};
+                    c.q = q;
+                    c.dq = rnd.chance(50) ? 0.0f : -0.0f;
+                    c.s = rnd.real(-scale, scale);
+                    c.t = rnd.real(-scale, scale);
+                    c.ds = rnd.chance(20) ? 0.0f : rnd.real(-scale, scale) / 16.0f;
+                    c.dt = rnd.real(-scale, scale) / 16.0f;
+                    c.index = static_cast<float>(rnd.range(-8, 64));
+                    const int count = rnd.range(1, GS_TEXEL_BLOCK);
+                    alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                    ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse)) << "q " << q << ", s " << c.s << " + " << c.ds
+                                                                     << ", t " << c.t << " + " << c.dt;
+                }
+}
+
 // Every texel of the memory's last page through a texture of one page at
 // its start, nearest and bilinear: the fetch reads the memory's last unit,
 // and a bilinear one the texels past the page's right and bottom edges,
 // which repeat to its left and top.
 TEST(RasterFastPath, TexelFetchOfTheMemorysLastPageAgreesBetweenFetches)
 {
-    if (!gsTexelHasAvx2()) {
-        std::printf("no AVX2 here: one texel fetch only, nothing to compare\n");
+    if (!bothFetchesHere())
         return;
-    }
     Random rnd{20261217};
     uint32_t palette[256];
     randomMemoryAndPalette(rnd, palette);
