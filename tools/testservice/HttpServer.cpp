@@ -1,4 +1,5 @@
 #include "tools/testservice/HttpServer.h"
+#include "tools/testservice/StatsServer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,24 +28,6 @@ bool nameCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
            c == '-';
-}
-
-// The "\key\value" pairs of one line of the statistics server's output.
-std::map<std::string, std::string> pairsOf(const std::string& line)
-{
-    std::map<std::string, std::string> pairs;
-    size_t at = 0;
-    while (at < line.size() && line[at] == '\\') {
-        const size_t keyEnd = line.find('\\', at + 1);
-        if (keyEnd == std::string::npos)
-            break;
-        size_t valueEnd = line.find('\\', keyEnd + 1);
-        if (valueEnd == std::string::npos)
-            valueEnd = line.size();
-        pairs[line.substr(at + 1, keyEnd - at - 1)] = line.substr(keyEnd + 1, valueEnd - keyEnd - 1);
-        at = valueEnd;
-    }
-    return pairs;
 }
 
 long numberOf(const std::map<std::string, std::string>& pairs, const std::string& key)
@@ -78,7 +61,7 @@ std::map<int, WebPlayer> WebPlayers(const std::string& statsText)
     std::map<int, WebPlayer> players;
     std::istringstream in(statsText);
     for (std::string line; std::getline(in, line);) {
-        const auto pairs = pairsOf(line);
+        const auto pairs = StatsLinePairs(line);
         auto start = pairs.find("gamestart");
         if (start == pairs.end() || start->second != "0")
             continue;

@@ -116,4 +116,22 @@ std::string StatsServerExpectedResponse(const std::string& challenge, uint32_t m
 
 std::unique_ptr<Server> MakeStatsServer() { return std::make_unique<StatsServer>(); }
 
+// The "\key\value" pairs of one line the server wrote.
+std::map<std::string, std::string> StatsLinePairs(const std::string& line)
+{
+    std::map<std::string, std::string> pairs;
+    size_t at = 0;
+    while (at < line.size() && line[at] == '\\') {
+        const size_t keyEnd = line.find('\\', at + 1);
+        if (keyEnd == std::string::npos)
+            break;
+        size_t valueEnd = line.find('\\', keyEnd + 1);
+        if (valueEnd == std::string::npos)
+            valueEnd = line.size();
+        pairs[line.substr(at + 1, keyEnd - at - 1)] = line.substr(keyEnd + 1, valueEnd - keyEnd - 1);
+        at = valueEnd;
+    }
+    return pairs;
+}
+
 }  // namespace testservice

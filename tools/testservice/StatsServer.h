@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,5 +20,8 @@ std::unique_ptr<Server> MakeStatsServer();
 void StatsServerScramble(std::string& data, const std::string& key);
 std::string StatsServerExpectedResponse(const std::string& challenge, uint32_t multiplier,
                                         const std::string& secretKey);
+
+// The "\key\value" pairs of one line the server wrote.
+std::map<std::string, std::string> StatsLinePairs(const std::string& line);
 
 }  // namespace testservice

@@ -26,6 +26,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "tests/psx2/netruntime/NetRuntimeFixture.h"
 #include "tools/testservice/Service.h"
+#include "tools/testservice/StatsServer.h"
 
 namespace servicetest {
 
@@ -54,19 +55,7 @@ inline bool PumpUntil(const std::function<bool()>& done, const std::function<voi
 // One line of the statistics server's output: its "\key\value" pairs.
 inline std::map<std::string, std::string> StatsPairs(const std::string& line)
 {
-    std::map<std::string, std::string> pairs;
-    size_t i = 0;
-    while (i < line.size() && line[i] == '\\') {
-        size_t keyEnd = line.find('\\', i + 1);
-        if (keyEnd == std::string::npos)
-            break;
-        size_t valueEnd = line.find('\\', keyEnd + 1);
-        if (valueEnd == std::string::npos)
-            valueEnd = line.size();
-        pairs[line.substr(i + 1, keyEnd - i - 1)] = line.substr(keyEnd + 1, valueEnd - keyEnd - 1);
-        i = valueEnd;
-    }
-    return pairs;
+    return testservice::StatsLinePairs(line);
 }
 
 inline std::string ReadFile(const std::filesystem::path& path)
