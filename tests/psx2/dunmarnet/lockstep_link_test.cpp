@@ -11,6 +11,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "tests/psx2/dunmarnet/LinkConsole.h"
@@ -113,18 +117,21 @@ TEST(LockstepLink, DirectConsolesConsumeTheSameFramesThroughout)
 
 // The relay in a thread of the test's own process, between the two faces.
 struct Relay {
-    Relay(const std::string& net, double loss, double duplicate, double truncate, double reorder, unsigned int jitter)
+    // The consoles at hosts `first` and `first` + 1 of `net`, the faces at the next two.
+    Relay(const std::string& net, double loss, double duplicate, double truncate, double reorder, unsigned int jitter,
+          uint32_t seed = 87, int first = 1)
     {
-        settings.faceA = net + ".3";
-        settings.faceB = net + ".4";
-        settings.consoleA = net + ".1";
-        settings.consoleB = net + ".2";
+        auto host = [&](int n) { return net + "." + std::to_string(first + n); };
+        settings.faceA = host(2);
+        settings.faceB = host(3);
+        settings.consoleA = host(0);
+        settings.consoleB = host(1);
         settings.loss = loss;
         settings.duplicate = duplicate;
         settings.truncate = truncate;
         settings.reorder = reorder;
         settings.jitterMs = jitter;
-        settings.seed = 87;
+        settings.seed = seed;
         thread = std::thread([this] { ok = udprelay::Run(settings, stop, &counts, &error); });
     }
     ~Relay() { Stop(); }
@@ -178,6 +185,61 @@ TEST(LockstepLink, ThroughALossyRelayBothStayIdenticalEveryFrame)
 TEST(LockstepLinkSlow, ThroughALossyRelayWithLongDelaysBothStayIdenticalEveryFrame)
 {
     RunRelayed("127.0.15", "delayed", 2000, 100, 0);
+}
+
+// The handshake that starts the exchange, under loss drawn from one seed
+// after another: whichever of its messages and acknowledgements are lost,
+// both consoles start and consume every frame. The pairs run side by side.
+TEST(LockstepLink, TheHandshakeGetsThroughWhateverALossyLinkLoses)
+{
+    const uint32_t seeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const unsigned int frames = 40;
+    struct Pair {
+        Link link;
+        std::unique_ptr<Relay> relay;
+        int master = -1, slave = -1;
+        int masterExit = -1, slaveExit = -1;
+    };
+    std::vector<Pair> pairs(std::size(seeds));
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        Pair& pair = pairs[i];
+        const int first = 10 + static_cast<int>(i) * 4;
+        const std::string name = "handshake" + std::to_string(seeds[i]);
+        pair.link = MakeLink("127.0.46", name.c_str(), frames);
+        pair.link.master.address = "127.0.46." + std::to_string(first);
+        pair.link.slave.address = "127.0.46." + std::to_string(first + 1);
+        pair.link.master.peer = "127.0.46." + std::to_string(first + 2);
+        pair.link.slave.peer = "127.0.46." + std::to_string(first + 3);
+        pair.link.master.framePauseUs = pair.link.slave.framePauseUs = 1000;
+        pair.relay = std::make_unique<Relay>("127.0.46", 0.25, 0.10, 0.0, 0.0, 0, seeds[i], first);
+        pair.master = Spawn(pair.link.master);
+        pair.slave = Spawn(pair.link.slave);
+        ASSERT_GT(pair.master, 0);
+        ASSERT_GT(pair.slave, 0);
+    }
+    for (Pair& pair : pairs) {
+        pair.slaveExit = Reap(pair.slave, 60000);
+        pair.masterExit = Reap(pair.master, 60000);
+        pair.relay->Stop();
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        Pair& pair = pairs[i];
+        SCOPED_TRACE("relay seed " + std::to_string(seeds[i]));
+        EXPECT_TRUE(pair.relay->ok) << pair.relay->error;
+        EXPECT_GT(pair.relay->counts.lost, 0u);
+        EXPECT_EQ(pair.masterExit, 0);
+        EXPECT_EQ(pair.slaveExit, 0);
+        ConsoleLog master, slave;
+        ASSERT_TRUE(ReadLog(pair.link.master.log, &master));
+        ASSERT_TRUE(ReadLog(pair.link.slave.log, &slave));
+        EXPECT_EQ(master.end, "game-over");
+        EXPECT_EQ(slave.end, "game-over");
+        ExpectLockstep(master, slave, frames);
+        if (!getenv("LINK_KEEP")) {
+            std::filesystem::remove(pair.link.master.log);
+            std::filesystem::remove(pair.link.slave.log);
+        }
+    }
 }
 
 TEST(LockstepLink, AChecksumOffByOneIsADesyncOnItsFrameForBoth)
