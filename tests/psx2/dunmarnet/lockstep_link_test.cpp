@@ -190,7 +190,7 @@ TEST(LockstepLinkSlow, ThroughALossyRelayWithLongDelaysBothStayIdenticalEveryFra
 // The handshake that starts the exchange, under loss drawn from one seed
 // after another: whichever of its messages and acknowledgements are lost,
 // both consoles start and consume every frame. The pairs run side by side.
-TEST(LockstepLink, TheHandshakeGetsThroughWhateverALossyLinkLoses)
+TEST(LockstepLinkSlow, TheHandshakeGetsThroughWhateverALossyLinkLoses)
 {
     const uint32_t seeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
     const unsigned int frames = 40;
