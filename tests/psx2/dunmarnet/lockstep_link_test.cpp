@@ -242,6 +242,65 @@ TEST(LockstepLinkSlow, TheHandshakeGetsThroughWhateverALossyLinkLoses)
     }
 }
 
+// Both consoles stop exchanging on one frame to load the match; the one
+// that gets there first then loads (does nothing) for longer than the other
+// tolerates errors. Whatever the link lost of its last records, the other
+// console still gets them and consumes every frame up to the stop.
+TEST(LockstepLinkSlow, AConsoleThatStopsToLoadLeavesTheOtherNoFrameShort)
+{
+    const uint32_t seeds[] = {11, 12, 13, 14, 15, 16, 17, 18};
+    const unsigned int stopAt = 60;
+    struct Pair {
+        Link link;
+        std::unique_ptr<Relay> relay;
+        int master = -1, slave = -1;
+        int masterExit = -1, slaveExit = -1;
+    };
+    std::vector<Pair> pairs(std::size(seeds));
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        Pair& pair = pairs[i];
+        const int first = 110 + static_cast<int>(i) * 4;
+        const std::string name = "loading" + std::to_string(seeds[i]);
+        pair.link = MakeLink("127.0.46", name.c_str(), 100000);
+        pair.link.master.address = "127.0.46." + std::to_string(first);
+        pair.link.slave.address = "127.0.46." + std::to_string(first + 1);
+        pair.link.master.peer = "127.0.46." + std::to_string(first + 2);
+        pair.link.slave.peer = "127.0.46." + std::to_string(first + 3);
+        for (ConsoleSettings* console : {&pair.link.master, &pair.link.slave}) {
+            console->framePauseUs = 1000;
+            console->stopAtFrame = static_cast<int>(stopAt);
+            console->stopIdleMs = 2500;
+            console->maxErrorMs = 1500;
+        }
+        pair.relay = std::make_unique<Relay>("127.0.46", 0.25, 0.0, 0.0, 0.0, 0, seeds[i], first);
+        pair.master = Spawn(pair.link.master);
+        pair.slave = Spawn(pair.link.slave);
+        ASSERT_GT(pair.master, 0);
+        ASSERT_GT(pair.slave, 0);
+    }
+    for (Pair& pair : pairs) {
+        pair.slaveExit = Reap(pair.slave, 60000);
+        pair.masterExit = Reap(pair.master, 60000);
+        pair.relay->Stop();
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        Pair& pair = pairs[i];
+        SCOPED_TRACE("relay seed " + std::to_string(seeds[i]));
+        EXPECT_EQ(pair.masterExit, 0);
+        EXPECT_EQ(pair.slaveExit, 0);
+        ConsoleLog master, slave;
+        ASSERT_TRUE(ReadLog(pair.link.master.log, &master));
+        ASSERT_TRUE(ReadLog(pair.link.slave.log, &slave));
+        EXPECT_EQ(master.events, std::vector<std::string>{});
+        EXPECT_EQ(slave.events, std::vector<std::string>{});
+        ExpectLockstep(master, slave, stopAt);
+        if (!getenv("LINK_KEEP")) {
+            std::filesystem::remove(pair.link.master.log);
+            std::filesystem::remove(pair.link.slave.log);
+        }
+    }
+}
+
 TEST(LockstepLink, AChecksumOffByOneIsADesyncOnItsFrameForBoth)
 {
     Link link = MakeLink("127.0.14", "desync", 400);
