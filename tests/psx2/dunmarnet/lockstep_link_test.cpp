@@ -11,7 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,58 +187,72 @@ TEST(LockstepLinkSlow, ThroughALossyRelayWithLongDelaysBothStayIdenticalEveryFra
     RunRelayed("127.0.15", "delayed", 2000, 100, 0);
 }
 
-// The handshake that starts the exchange, under loss drawn from one seed
-// after another: whichever of its messages and acknowledgements are lost,
-// both consoles start and consume every frame. The pairs run side by side.
-TEST(LockstepLinkSlow, TheHandshakeGetsThroughWhateverALossyLinkLoses)
+// Pairs of consoles side by side, each pair through a relay of its own that
+// loses datagrams as its seed draws them; the consoles of pair i at hosts
+// `first` + 4i and the next, the relay's faces at the two after.
+struct RelayedPair {
+    uint32_t seed = 0;
+    Link link;
+    std::unique_ptr<Relay> relay;
+    int masterExit = -1, slaveExit = -1;
+    ConsoleLog master, slave;
+};
+
+std::vector<RelayedPair> RunSideBySide(const std::vector<uint32_t>& seeds, int first, const char* name,
+                                       unsigned int frames, double loss, double duplicate,
+                                       const std::function<void(ConsoleSettings&)>& configure)
 {
-    const uint32_t seeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
-    const unsigned int frames = 40;
-    struct Pair {
-        Link link;
-        std::unique_ptr<Relay> relay;
-        int master = -1, slave = -1;
-        int masterExit = -1, slaveExit = -1;
-    };
-    std::vector<Pair> pairs(std::size(seeds));
+    std::vector<RelayedPair> pairs(seeds.size());
+    std::vector<int> pids;
     for (size_t i = 0; i < pairs.size(); ++i) {
-        Pair& pair = pairs[i];
-        const int first = 10 + static_cast<int>(i) * 4;
-        const std::string name = "handshake" + std::to_string(seeds[i]);
-        pair.link = MakeLink("127.0.46", name.c_str(), frames);
-        pair.link.master.address = "127.0.46." + std::to_string(first);
-        pair.link.slave.address = "127.0.46." + std::to_string(first + 1);
-        pair.link.master.peer = "127.0.46." + std::to_string(first + 2);
-        pair.link.slave.peer = "127.0.46." + std::to_string(first + 3);
-        pair.link.master.framePauseUs = pair.link.slave.framePauseUs = 1000;
-        pair.relay = std::make_unique<Relay>("127.0.46", 0.25, 0.10, 0.0, 0.0, 0, seeds[i], first);
-        pair.master = Spawn(pair.link.master);
-        pair.slave = Spawn(pair.link.slave);
-        ASSERT_GT(pair.master, 0);
-        ASSERT_GT(pair.slave, 0);
+        RelayedPair& pair = pairs[i];
+        pair.seed = seeds[i];
+        const int host = first + static_cast<int>(i) * 4;
+        const std::string pairName = name + std::to_string(seeds[i]);
+        pair.link = MakeLink("127.0.46", pairName.c_str(), frames);
+        pair.link.master.address = "127.0.46." + std::to_string(host);
+        pair.link.slave.address = "127.0.46." + std::to_string(host + 1);
+        pair.link.master.peer = "127.0.46." + std::to_string(host + 2);
+        pair.link.slave.peer = "127.0.46." + std::to_string(host + 3);
+        configure(pair.link.master);
+        configure(pair.link.slave);
+        pair.relay = std::make_unique<Relay>("127.0.46", loss, duplicate, 0.0, 0.0, 0, seeds[i], host);
+        pids.push_back(Spawn(pair.link.master));
+        pids.push_back(Spawn(pair.link.slave));
     }
-    for (Pair& pair : pairs) {
-        pair.slaveExit = Reap(pair.slave, 60000);
-        pair.masterExit = Reap(pair.master, 60000);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        RelayedPair& pair = pairs[i];
+        pair.slaveExit = pids[2 * i + 1] > 0 ? Reap(pids[2 * i + 1], 60000) : -1;
+        pair.masterExit = pids[2 * i] > 0 ? Reap(pids[2 * i], 60000) : -1;
         pair.relay->Stop();
-    }
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        Pair& pair = pairs[i];
-        SCOPED_TRACE("relay seed " + std::to_string(seeds[i]));
-        EXPECT_TRUE(pair.relay->ok) << pair.relay->error;
-        EXPECT_GT(pair.relay->counts.lost, 0u);
-        EXPECT_EQ(pair.masterExit, 0);
-        EXPECT_EQ(pair.slaveExit, 0);
-        ConsoleLog master, slave;
-        ASSERT_TRUE(ReadLog(pair.link.master.log, &master));
-        ASSERT_TRUE(ReadLog(pair.link.slave.log, &slave));
-        EXPECT_EQ(master.end, "game-over");
-        EXPECT_EQ(slave.end, "game-over");
-        ExpectLockstep(master, slave, frames);
+        ReadLog(pair.link.master.log, &pair.master);
+        ReadLog(pair.link.slave.log, &pair.slave);
         if (!getenv("LINK_KEEP")) {
             std::filesystem::remove(pair.link.master.log);
             std::filesystem::remove(pair.link.slave.log);
         }
+    }
+    return pairs;
+}
+
+// The handshake that starts the exchange, under loss drawn from one seed
+// after another: whichever of its messages and acknowledgements are lost,
+// both consoles start and consume every frame.
+TEST(LockstepLinkSlow, TheHandshakeGetsThroughWhateverALossyLinkLoses)
+{
+    const unsigned int frames = 40;
+    const std::vector<RelayedPair> pairs =
+        RunSideBySide({1, 2, 3, 4, 5, 6, 7, 8}, 10, "handshake", frames, 0.25, 0.10,
+                      [](ConsoleSettings& console) { console.framePauseUs = 1000; });
+    for (const RelayedPair& pair : pairs) {
+        SCOPED_TRACE("relay seed " + std::to_string(pair.seed));
+        EXPECT_TRUE(pair.relay->ok) << pair.relay->error;
+        EXPECT_GT(pair.relay->counts.lost, 0u);
+        EXPECT_EQ(pair.masterExit, 0);
+        EXPECT_EQ(pair.slaveExit, 0);
+        EXPECT_EQ(pair.master.end, "game-over");
+        EXPECT_EQ(pair.slave.end, "game-over");
+        ExpectLockstep(pair.master, pair.slave, frames);
     }
 }
 
@@ -248,56 +262,22 @@ TEST(LockstepLinkSlow, TheHandshakeGetsThroughWhateverALossyLinkLoses)
 // console still gets them and consumes every frame up to the stop.
 TEST(LockstepLinkSlow, AConsoleThatStopsToLoadLeavesTheOtherNoFrameShort)
 {
-    const uint32_t seeds[] = {11, 12, 13, 14, 15, 16, 17, 18};
     const unsigned int stopAt = 60;
-    struct Pair {
-        Link link;
-        std::unique_ptr<Relay> relay;
-        int master = -1, slave = -1;
-        int masterExit = -1, slaveExit = -1;
-    };
-    std::vector<Pair> pairs(std::size(seeds));
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        Pair& pair = pairs[i];
-        const int first = 110 + static_cast<int>(i) * 4;
-        const std::string name = "loading" + std::to_string(seeds[i]);
-        pair.link = MakeLink("127.0.46", name.c_str(), 100000);
-        pair.link.master.address = "127.0.46." + std::to_string(first);
-        pair.link.slave.address = "127.0.46." + std::to_string(first + 1);
-        pair.link.master.peer = "127.0.46." + std::to_string(first + 2);
-        pair.link.slave.peer = "127.0.46." + std::to_string(first + 3);
-        for (ConsoleSettings* console : {&pair.link.master, &pair.link.slave}) {
-            console->framePauseUs = 1000;
-            console->stopAtFrame = static_cast<int>(stopAt);
-            console->stopIdleMs = 2500;
-            console->maxErrorMs = 1500;
-        }
-        pair.relay = std::make_unique<Relay>("127.0.46", 0.25, 0.0, 0.0, 0.0, 0, seeds[i], first);
-        pair.master = Spawn(pair.link.master);
-        pair.slave = Spawn(pair.link.slave);
-        ASSERT_GT(pair.master, 0);
-        ASSERT_GT(pair.slave, 0);
-    }
-    for (Pair& pair : pairs) {
-        pair.slaveExit = Reap(pair.slave, 60000);
-        pair.masterExit = Reap(pair.master, 60000);
-        pair.relay->Stop();
-    }
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        Pair& pair = pairs[i];
-        SCOPED_TRACE("relay seed " + std::to_string(seeds[i]));
+    const std::vector<RelayedPair> pairs =
+        RunSideBySide({11, 12, 13, 14, 15, 16, 17, 18}, 110, "loading", 100000, 0.25, 0.0,
+                      [](ConsoleSettings& console) {
+                          console.framePauseUs = 1000;
+                          console.stopAtFrame = static_cast<int>(stopAt);
+                          console.stopIdleMs = 2500;
+                          console.maxErrorMs = 1500;
+                      });
+    for (const RelayedPair& pair : pairs) {
+        SCOPED_TRACE("relay seed " + std::to_string(pair.seed));
         EXPECT_EQ(pair.masterExit, 0);
         EXPECT_EQ(pair.slaveExit, 0);
-        ConsoleLog master, slave;
-        ASSERT_TRUE(ReadLog(pair.link.master.log, &master));
-        ASSERT_TRUE(ReadLog(pair.link.slave.log, &slave));
-        EXPECT_EQ(master.events, std::vector<std::string>{});
-        EXPECT_EQ(slave.events, std::vector<std::string>{});
-        ExpectLockstep(master, slave, stopAt);
-        if (!getenv("LINK_KEEP")) {
-            std::filesystem::remove(pair.link.master.log);
-            std::filesystem::remove(pair.link.slave.log);
-        }
+        EXPECT_EQ(pair.master.events, std::vector<std::string>{});
+        EXPECT_EQ(pair.slave.events, std::vector<std::string>{});
+        ExpectLockstep(pair.master, pair.slave, stopAt);
     }
 }
 
