@@ -689,12 +689,29 @@ TEST_F(NatNeg, UnknownServersRefuseTheStartAndAreLookedUpAgainNextTime)
 namespace {
 
 // The peer host's negotiated connection, where it cannot be made.
-TEST(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCookie)
+// A console whose transport is up, on a port of its own; the negotiation's
+// settings are undone afterwards.
+class HostNegotiation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartConsole();
+        cProtocol::Initialize();
+        cProtocol::m_pTransport->SetWellKnownPort(0);
+        cProtocol::Startup();
+    }
+    void TearDown() override
+    {
+        NNSetServerNames(nullptr, nullptr);
+        cLobby::m_connectionCookie = 0;
+        cProtocol::Shutdown();
+        cProtocol::Destroy();
+        netHostReset();
+    }
+};
+
+TEST_F(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCookie)
 {
-    StartConsole();
-    cProtocol::Initialize();
-    cProtocol::m_pTransport->SetWellKnownPort(0);
-    cProtocol::Startup();
     auto handlers = [] {
         int n = 0;
         for (cProtocolMessageHandlerInfo* slot : cProtocol::m_pHandlerTable)
@@ -733,21 +750,12 @@ TEST(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCook
         EXPECT_EQ(netHostOpenSockets(), openWithLobbys - 1);
         cHost::m_fcnNegotiationWait = nullptr;
     }
-    NNSetServerNames(nullptr, nullptr);
-    cLobby::m_connectionCookie = 0;
-    cProtocol::Shutdown();
-    cProtocol::Destroy();
-    netHostReset();
 }
 
 // A negotiation blocks the program between its turns: its fields follow
 // real time however the program was paced, as they are again afterwards.
-TEST(HostNegotiation, WhileANegotiationBlocksTheFieldsFollowRealTime)
+TEST_F(HostNegotiation, WhileANegotiationBlocksTheFieldsFollowRealTime)
 {
-    StartConsole();
-    cProtocol::Initialize();
-    cProtocol::m_pTransport->SetWellKnownPort(0);
-    cProtocol::Startup();
     {
         cHost host;
         // Servers nobody answers at: the try waits until the test ends it.
@@ -772,11 +780,6 @@ TEST(HostNegotiation, WhileANegotiationBlocksTheFieldsFollowRealTime)
         eeSetRealTimePacing(false);
         cHost::m_fcnNegotiationWait = nullptr;
     }
-    NNSetServerNames(nullptr, nullptr);
-    cLobby::m_connectionCookie = 0;
-    cProtocol::Shutdown();
-    cProtocol::Destroy();
-    netHostReset();
 }
 
 }  // namespace
