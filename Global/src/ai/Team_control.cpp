@@ -276,7 +276,12 @@ void tTeam::AssignFreeControllersShootout()
     int chosen = -1;
     int freePads[SHOOTOUT_PADS];
     int numFree = 0;
-    for (int pad = 0; pad < SHOOTOUT_PADS; ++pad) {
+    // In the game's numbering (on a link the master's pads first), so that
+    // both linked consoles give the turn to the same man.
+    for (int n = 0; n < SHOOTOUT_PADS; ++n) {
+        const int pad = tGlobalPadManager::RemapPadIndex(n);
+        if (pad < 0 || pad >= tGlobalPadManager::NUM_PADS)
+            continue;
         if (data->padSides[pad] != m_nTeamType)
             continue;
         if (data->padLocked[pad] == 1) {

@@ -15,6 +15,8 @@
 #include "Global/src/clock/Clock.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/db/DBPlayers.h"
+#include "Global/src/pad/GlobalPadManager.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 #include "bWare/inc/bPrintf.h"
 
 void cStateChecksum::U8(uint8_t v)
@@ -85,6 +87,29 @@ int32_t PersonId(const tDrawableBiped* person)
 int32_t SideId(const tTeam* side)
 {
     return side != nullptr ? side->m_nTeamType : -1;
+}
+
+// Pads and users are hashed in the game's numbering: two linked consoles
+// each number their own pads first, so one man is pad 0 on one console and
+// pad 4 on the other. Offline the numbering is the console's own.
+int ConsolePad(int gamePad)
+{
+    return tGlobalPadManager::RemapPadIndex(gamePad);
+}
+
+// A value naming a pad or user (0-7), anything else as it stands.
+int32_t GameUser(int32_t user)
+{
+    return user >= 0 && user < tGlobalPadManager::NUM_PADS ? ConsolePad(user) : user;
+}
+
+uint32_t GamePadMask(uint32_t mask)
+{
+    uint32_t out = mask & ~0xFFu;
+    for (int g = 0; g < tGlobalPadManager::NUM_PADS; ++g)
+        if (mask & (1u << ConsolePad(g)))
+            out |= 1u << g;
+    return out;
 }
 
 // Positions and directions without the w (or pad) word, which not every
@@ -360,7 +385,7 @@ void Side(cStateChecksum& h, const tTeam* side)
     // Goal credits: the last toucher and the two assists.
     for (int i = 0; i < 3; ++i) {
         h.I32(side->m_aGoalCredits.rosternum[i]);
-        h.I32(side->m_aGoalCredits.userid[i]);
+        h.I32(GameUser(side->m_aGoalCredits.userid[i]));
     }
     h.Clock(side->m_pCreditClock);
 
@@ -434,8 +459,8 @@ void Match(cStateChecksum& h, const tGame* game)
     // The step's frame time; not the real time it was handed, nor the
     // position table's cycle count, which run on from the program's start.
     h.F32(gfElapsedTime);
-    h.I32(g_nFaceoffHomeUserID);
-    h.I32(g_nFaceoffAwayUserID);
+    h.I32(GameUser(g_nFaceoffHomeUserID));
+    h.I32(GameUser(g_nFaceoffAwayUserID));
     h.F32(game->fRunningOutOfTime);
     h.I32(game->m_eFaceoffZone);
     h.U32(game->nDifficultyLevel);
@@ -454,7 +479,7 @@ void Match(cStateChecksum& h, const tGame* game)
             h.I32(p.eReason);
             h.I32(p.nTeam);
             h.I32(p.nRosterNumber);
-            h.I32(p.nUser);
+            h.I32(GameUser(p.nUser));
             Vector(h, p.vLocation.x, p.vLocation.y, p.vLocation.z);
         });
         Queued(h, normal->m_aInjuryQueue, [&h](const tInjury& injury) {
@@ -496,7 +521,8 @@ void GameData(cStateChecksum& h, const tGameData& d)
         h.F32(d.fighterHealth[side]);
         h.F32(d.fighterEnergy[side]);
     }
-    for (int pad = 0; pad < 8; ++pad) {
+    for (int g = 0; g < 8; ++g) {
+        const int pad = ConsolePad(g);
         h.I32(d.padSides[pad]);
         h.I32(d.initialPadSides[pad]);
         h.I32(d.padLockedSlot[pad]);
@@ -505,12 +531,12 @@ void GameData(cStateChecksum& h, const tGameData& d)
         h.F32(d.turbo[pad]);
         h.U8(d.onFire[pad]);
     }
-    h.I32(d.usersActive);
+    h.I32(static_cast<int32_t>(GamePadMask(static_cast<uint32_t>(d.usersActive))));
     h.I32(d.winningFactor);
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 6; ++k) {
-            h.I32(d.slotsOccupiedByUser[side][k]);
-            h.U32(d.slotsOccupiedByPad[side][k]);
+            h.I32(GameUser(d.slotsOccupiedByUser[side][k]));
+            h.U32(static_cast<uint32_t>(GameUser(static_cast<int32_t>(d.slotsOccupiedByPad[side][k]))));
         }
     h.U32(d.gameWinnings);
     h.U32(d.cupWinnings);
@@ -523,8 +549,13 @@ void GameData(cStateChecksum& h, const tGameData& d)
 
 void UserStats(cStateChecksum& h, const tUserGameStats& u)
 {
-    h.U32(u.userIndex);
-    h.Bytes(u.name, sizeof u.name);
+    // Which profile of this console's card a user is, and its name, are
+    // the console's own: a linked console knows the other's users only by
+    // their pads.
+    if (!cNetPadManager::m_bConnected) {
+        h.U32(u.userIndex);
+        h.Bytes(u.name, sizeof u.name);
+    }
     const uint16_t counts[] = {u.goals,          u.assists,           u.winningStreak,
                                u.losingStreak,   u.oneTimerGoals,     u.oneTimersAttempted,
                                u.passesAttempted, u.passesSucceeded,  u.shots,
@@ -656,7 +687,7 @@ void Database(cStateChecksum& h, const cDBGame* db)
         GameData(h, *db->mGameData);
     if (db->mUsersGameStats != nullptr)
         for (int user = 0; user < cDBGame::NUM_USERS; ++user)
-            UserStats(h, db->mUsersGameStats[user]);
+            UserStats(h, db->mUsersGameStats[GameUser(user)]);
     for (int side = 0; side < 2; ++side) {
         for (int slot = 0; slot < cDBGame::NUM_ROSTER_SLOTS; ++slot) {
             const bool goalie = db->mPlayers[side] != nullptr && db->mPlayers[side][slot].uid != cDBGame::EMPTY_UID &&

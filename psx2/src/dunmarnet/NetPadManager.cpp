@@ -16,6 +16,8 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Message.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/PlatformTime.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/pad/PlatPad.h"
@@ -188,10 +190,41 @@ int cNetPadManager::StartSendingEvents()
     return 0;
 }
 
+namespace {
+
+// How long a console that stops exchanging goes on resending its last
+// records before it gives them up.
+constexpr unsigned int kFlushMilliseconds = 3000;
+
+// The records this console sent last may still be on their way (or lost):
+// the other console consumes the same frames only once it has them. A
+// console that stops exchanging (to load the match, or at its end) and
+// then stops resending would leave the other stalled on those frames until
+// it calls the link lost. So they are resent until acknowledged, for a
+// while. The queue has been shut down, so what arrives meanwhile is
+// acknowledged at once.
+void FlushSentRecords()
+{
+    cHost* peer = cSession::GetPeerHost();
+    if (!peer || !peer->m_outQueue.HasPending())
+        return;
+    cMessage scratch(NETRUNTIME_MAX_DATAGRAM);
+    const unsigned int start = cTime::GetTime();
+    while (peer->m_outQueue.HasPending() && cTime::GetTime() - start < kFlushMilliseconds) {
+        cProtocol::DoWork();
+        cReliableUDP::ResendMessages(peer, &scratch);
+        if (cEventQue::m_fcnIdle)
+            cEventQue::m_fcnIdle();
+    }
+}
+
+}  // namespace
+
 int cNetPadManager::StopSendingEvents()
 {
     if (cEventQue::m_state != cEventQue::kStateNone) {
         cEventQue::Shutdown();
+        FlushSentRecords();
         cEventQue::Cleanup();
     }
     if (pTaskManager)
@@ -318,6 +351,10 @@ void cNetPadManager::Shutdown()
         return;
     if (cEventQue::m_state != cEventQue::kStateNone) {
         cEventQue::Shutdown();
+        // At a finished match the other console may still wait for this
+        // one's last records; a link lost or out of step has nothing to wait for.
+        if (m_eNextEnd == kEndGameOver)
+            FlushSentRecords();
         cEventQue::Cleanup();
     }
     m_nEventsReadyCountdown = 0;

@@ -4,6 +4,7 @@
 // multiplier, and which pad takes a shootout's shooter.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Global/src/ai/Game.h"
@@ -400,6 +401,37 @@ TEST_F(ShootoutPadsTest, APadLockedToTheShootersPositionTakesHimAtEveryLevel)
     teams[0].AssignControlToPlayer(0, 0);
     teams[0].AssignFreeControllersShootout();
     EXPECT_EQ(ShooterPad(0), -1);
+}
+
+// One home side of two men, the master's pad 1 and the slave's pad 0, as
+// each linked console numbers them (its own pads first): both consoles give
+// each level's shot to the same man.
+TEST_F(ShootoutPadsTest, LinkedConsolesGiveEachLevelsShotToTheSameMan)
+{
+    struct Console {
+        int role, mastersPad, slavesPad;
+    } consoles[] = {{cSession::kRoleMaster, 1, 4}, {cSession::kRoleSlave, 5, 0}};
+    std::vector<std::string> turns[2];
+    for (int c = 0; c < 2; ++c) {
+        const Console& console = consoles[c];
+        cNetPadManager::m_bConnected = true;
+        cSession::m_role = console.role;
+        for (int pad = 0; pad < 8; ++pad)
+            GivePad(pad, -1);
+        GivePad(console.mastersPad, 0);
+        GivePad(console.slavesPad, 0);
+        teams[0].ClaimControllers();
+        for (int level = 0; level < 4; ++level) {
+            match->m_nShootoutLevel = level;
+            teams[0].AssignFreeControllersShootout();
+            const int pad = ShooterPad(0);
+            turns[c].push_back(pad == console.mastersPad  ? "master's"
+                               : pad == console.slavesPad ? "slave's"
+                                                          : "pad " + std::to_string(pad));
+        }
+    }
+    EXPECT_EQ(turns[0], (std::vector<std::string>{"master's", "slave's", "master's", "slave's"}));
+    EXPECT_EQ(turns[1], turns[0]);
 }
 
 }  // namespace

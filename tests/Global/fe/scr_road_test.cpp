@@ -24,6 +24,8 @@
 #include "Global/src/jerseys/HeritageJerseyMananger.h"
 #include "tests/common/DBManagerTeardown.h"
 #include "tests/Global/fe/scr_Fixture.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 using namespace pkgtest;
 using namespace scrtest;
@@ -106,6 +108,42 @@ TEST_F(ScrRoadTest, TheTeamChoiceLeavesTheSidesToChooseSidesWhichASixthPadAndWro
     EXPECT_EQ(home, 5);
     EXPECT_EQ(sides->SideOf(5), eNO_SIDES) << "the sixth pad stays in the middle";
     EXPECT_EQ(game->mPadSides[0], eHOME) << "each move is written into the match at once";
+}
+
+// Home has one place left and a man of each linked console moves there on
+// one frame. Each console numbers its own pads first (the master's man is
+// pad 0 on the master, pad 4 on the slave): the same man gets the place on both.
+TEST_F(ScrRoadTest, LinkedTwoPadsMovingToTheLastPlaceOfASideGiveItToTheSameManOnBothConsoles)
+{
+    const bool savedConnected = cNetPadManager::m_bConnected;
+    const int savedRole = cSession::m_role;
+    const struct {
+        const char* what;
+        int role, mastersMan, slavesMan;
+    } cases[] = {
+        {"the master", cSession::kRoleMaster, 0, 4},
+        {"the slave", cSession::kRoleSlave, 4, 0},
+    };
+    for (const auto& c : cases) {
+        cNetPadManager::m_bConnected = true;
+        cSession::m_role = c.role;
+        // Four at home: two men of each console.
+        tGameData* data = game->GetGameData();
+        for (int pad = 0; pad < 8; ++pad)
+            data->padSides[pad] = (pad == 1 || pad == 2 || pad == 5 || pad == 6) ? eHOME : eNO_SIDES;
+        ASSERT_NE(Open("choosesides.fng"), nullptr) << c.what;
+        auto* sides = Screen<cPKChooseSides>("choosesides.fng");
+        ASSERT_NE(sides, nullptr);
+        for (int pad = 0; pad < 8; ++pad)
+            sides->mControllers[pad]->UpdateStatus(sides, 1);
+        Tick(1.0f / 60, {{0, FE_RIGHT}, {4, FE_RIGHT}});
+        Tick(1.0f / 60);
+        EXPECT_EQ(sides->SideOf(c.mastersMan), eHOME) << c.what;
+        EXPECT_EQ(sides->SideOf(c.slavesMan), eNO_SIDES) << c.what;
+        pk->FreeAllPackages();
+    }
+    cNetPadManager::m_bConnected = savedConnected;
+    cSession::m_role = savedRole;
 }
 
 TEST_F(ScrRoadTest, APadTakesAStoredNameOrMakesANewOneThatJoinsTheStoredNames)

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -201,11 +202,14 @@ void RunConsole(const ConsoleSettings& settings)
         cEventQue::DoWork();
         if (!linked && cSession::m_state == cSession::kStateRunning) {
             cNetPadManager::Startup();
-            cSyncManager::m_uiMaxErrorTime = settings.maxErrorMs;
+            // The handshake under loss waits out whole seconds: the
+            // tolerance the test asks for is for the frames after it.
+            cSyncManager::m_uiMaxErrorTime = std::max(settings.maxErrorMs, cSyncManager::kDefaultMaxErrorTime);
             if (cNetPadManager::StartSendingEvents() != 1) {
                 status = 12;
                 break;
             }
+            cSyncManager::m_uiMaxErrorTime = settings.maxErrorMs;
             linked = true;
         }
         for (int k = 0; k < 4; ++k)
@@ -223,6 +227,11 @@ void RunConsole(const ConsoleSettings& settings)
             }
             std::fprintf(log, "frame %u %08x %.4f%s\n", logged, static_cast<unsigned>(g_unGameRandomSeed),
                          static_cast<double>(g_fDeterministicFrameTime), line.c_str());
+        }
+        if (settings.stopAtFrame >= 0 && logged >= static_cast<unsigned int>(settings.stopAtFrame)) {
+            cNetPadManager::StopSendingEvents();
+            usleep(settings.stopIdleMs * 1000);
+            break;
         }
         if (settings.dieAfterFrames >= 0 && logged >= static_cast<unsigned int>(settings.dieAfterFrames)) {
             std::fflush(log);

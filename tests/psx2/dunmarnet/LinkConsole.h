@@ -22,6 +22,11 @@ struct ConsoleSettings {
     unsigned int maxErrorMs = 10000;
     unsigned int framePauseUs = 0;
     unsigned int deadlineMs = 60000;
+    // Stops exchanging once it consumed this many frames, as a console does
+    // to load the match, then does nothing for `stopIdleMs` (a load, or a
+    // negotiation that blocks) and ends.
+    int stopAtFrame = -1;
+    unsigned int stopIdleMs = 0;
     // The peer's address is negotiated through the service's two servers
     // under this cookie (0: the peer is where `peer` says).
     int natnegCookie = 0;

@@ -153,10 +153,9 @@ TEST_F(LinkMatchRun, ThroughALossyRelayWithLongDelaysBothPlayAlike)
     settings.consoleB = "127.0.1.6";
     settings.faceA = "127.0.1.7";
     settings.faceB = "127.0.1.8";
-    // Lossier links can lose the connection in the handshake that restarts
-    // the exchange once the match has loaded (the slave waits for
-    // acknowledgements the stalled master does not send).
-    settings.loss = 0.05;
+    // A fifth of the datagrams lost, the handshake that restarts the
+    // exchange once the match has loaded included.
+    settings.loss = 0.20;
     settings.duplicate = 0.10;
     settings.jitterMs = 100;
     settings.seed = 87;

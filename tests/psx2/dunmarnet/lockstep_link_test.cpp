@@ -11,6 +11,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "tests/psx2/dunmarnet/LinkConsole.h"
@@ -113,18 +117,21 @@ TEST(LockstepLink, DirectConsolesConsumeTheSameFramesThroughout)
 
 // The relay in a thread of the test's own process, between the two faces.
 struct Relay {
-    Relay(const std::string& net, double loss, double duplicate, double truncate, double reorder, unsigned int jitter)
+    // The consoles at hosts `first` and `first` + 1 of `net`, the faces at the next two.
+    Relay(const std::string& net, double loss, double duplicate, double truncate, double reorder, unsigned int jitter,
+          uint32_t seed = 87, int first = 1)
     {
-        settings.faceA = net + ".3";
-        settings.faceB = net + ".4";
-        settings.consoleA = net + ".1";
-        settings.consoleB = net + ".2";
+        auto host = [&](int n) { return net + "." + std::to_string(first + n); };
+        settings.faceA = host(2);
+        settings.faceB = host(3);
+        settings.consoleA = host(0);
+        settings.consoleB = host(1);
         settings.loss = loss;
         settings.duplicate = duplicate;
         settings.truncate = truncate;
         settings.reorder = reorder;
         settings.jitterMs = jitter;
-        settings.seed = 87;
+        settings.seed = seed;
         thread = std::thread([this] { ok = udprelay::Run(settings, stop, &counts, &error); });
     }
     ~Relay() { Stop(); }
@@ -178,6 +185,100 @@ TEST(LockstepLink, ThroughALossyRelayBothStayIdenticalEveryFrame)
 TEST(LockstepLinkSlow, ThroughALossyRelayWithLongDelaysBothStayIdenticalEveryFrame)
 {
     RunRelayed("127.0.15", "delayed", 2000, 100, 0);
+}
+
+// Pairs of consoles side by side, each pair through a relay of its own that
+// loses datagrams as its seed draws them; the consoles of pair i at hosts
+// `first` + 4i and the next, the relay's faces at the two after.
+struct RelayedPair {
+    uint32_t seed = 0;
+    Link link;
+    std::unique_ptr<Relay> relay;
+    int masterExit = -1, slaveExit = -1;
+    ConsoleLog master, slave;
+};
+
+std::vector<RelayedPair> RunSideBySide(const std::vector<uint32_t>& seeds, int first, const char* name,
+                                       unsigned int frames, double loss, double duplicate,
+                                       const std::function<void(ConsoleSettings&)>& configure)
+{
+    std::vector<RelayedPair> pairs(seeds.size());
+    std::vector<int> pids;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        RelayedPair& pair = pairs[i];
+        pair.seed = seeds[i];
+        const int host = first + static_cast<int>(i) * 4;
+        const std::string pairName = name + std::to_string(seeds[i]);
+        pair.link = MakeLink("127.0.46", pairName.c_str(), frames);
+        pair.link.master.address = "127.0.46." + std::to_string(host);
+        pair.link.slave.address = "127.0.46." + std::to_string(host + 1);
+        pair.link.master.peer = "127.0.46." + std::to_string(host + 2);
+        pair.link.slave.peer = "127.0.46." + std::to_string(host + 3);
+        configure(pair.link.master);
+        configure(pair.link.slave);
+        pair.relay = std::make_unique<Relay>("127.0.46", loss, duplicate, 0.0, 0.0, 0, seeds[i], host);
+        pids.push_back(Spawn(pair.link.master));
+        pids.push_back(Spawn(pair.link.slave));
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        RelayedPair& pair = pairs[i];
+        pair.slaveExit = pids[2 * i + 1] > 0 ? Reap(pids[2 * i + 1], 60000) : -1;
+        pair.masterExit = pids[2 * i] > 0 ? Reap(pids[2 * i], 60000) : -1;
+        pair.relay->Stop();
+        ReadLog(pair.link.master.log, &pair.master);
+        ReadLog(pair.link.slave.log, &pair.slave);
+        if (!getenv("LINK_KEEP")) {
+            std::filesystem::remove(pair.link.master.log);
+            std::filesystem::remove(pair.link.slave.log);
+        }
+    }
+    return pairs;
+}
+
+// The handshake that starts the exchange, under loss drawn from one seed
+// after another: whichever of its messages and acknowledgements are lost,
+// both consoles start and consume every frame.
+TEST(LockstepLinkSlow, TheHandshakeGetsThroughWhateverALossyLinkLoses)
+{
+    const unsigned int frames = 40;
+    const std::vector<RelayedPair> pairs =
+        RunSideBySide({1, 2, 3, 4, 5, 6, 7, 8}, 10, "handshake", frames, 0.25, 0.10,
+                      [](ConsoleSettings& console) { console.framePauseUs = 1000; });
+    for (const RelayedPair& pair : pairs) {
+        SCOPED_TRACE("relay seed " + std::to_string(pair.seed));
+        EXPECT_TRUE(pair.relay->ok) << pair.relay->error;
+        EXPECT_GT(pair.relay->counts.lost, 0u);
+        EXPECT_EQ(pair.masterExit, 0);
+        EXPECT_EQ(pair.slaveExit, 0);
+        EXPECT_EQ(pair.master.end, "game-over");
+        EXPECT_EQ(pair.slave.end, "game-over");
+        ExpectLockstep(pair.master, pair.slave, frames);
+    }
+}
+
+// Both consoles stop exchanging on one frame to load the match; the one
+// that gets there first then loads (does nothing) for longer than the other
+// tolerates errors. Whatever the link lost of its last records, the other
+// console still gets them and consumes every frame up to the stop.
+TEST(LockstepLinkSlow, AConsoleThatStopsToLoadLeavesTheOtherNoFrameShort)
+{
+    const unsigned int stopAt = 60;
+    const std::vector<RelayedPair> pairs =
+        RunSideBySide({11, 12, 13, 14, 15, 16, 17, 18}, 110, "loading", 100000, 0.25, 0.0,
+                      [](ConsoleSettings& console) {
+                          console.framePauseUs = 1000;
+                          console.stopAtFrame = static_cast<int>(stopAt);
+                          console.stopIdleMs = 2500;
+                          console.maxErrorMs = 1500;
+                      });
+    for (const RelayedPair& pair : pairs) {
+        SCOPED_TRACE("relay seed " + std::to_string(pair.seed));
+        EXPECT_EQ(pair.masterExit, 0);
+        EXPECT_EQ(pair.slaveExit, 0);
+        EXPECT_EQ(pair.master.events, std::vector<std::string>{});
+        EXPECT_EQ(pair.slave.events, std::vector<std::string>{});
+        ExpectLockstep(pair.master, pair.slave, stopAt);
+    }
 }
 
 TEST(LockstepLink, AChecksumOffByOneIsADesyncOnItsFrameForBoth)

@@ -460,6 +460,29 @@ TEST_F(LockstepLayers, TheMastersPulsesAndItsInitialisation)
     EXPECT_TRUE(clock->m_bFinalSyncWait);
 }
 
+// The initialisation is lost on the way: while the master waits for the
+// slave's pulses it sends the initialisation again, or the two would wait
+// for each other for ever.
+TEST_F(LockstepLayers, TheMasterResendsALostInitialisationWhileItWaitsForThePulses)
+{
+    cHost* host = Peer(cSession::kRoleMaster);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    for (int tick = 0; tick < 40 && clock->m_bSyncInProgress; ++tick) {
+        clock->SendPulseIfRequired(host);
+        if (clock->m_bSyncInProgress)
+            while (host->m_outQueue.HasPending())
+                host->m_outQueue.RemoveMessage(host->m_outQueue.GetLowestID());
+    }
+    ASSERT_TRUE(clock->m_bFinalSyncWait);
+    ASSERT_TRUE(host->m_outQueue.HasPending()) << "the initialisation, not acknowledged";
+    const unsigned int sent = host->m_uiBytesTransferedTotal;
+    // Past the resend interval: the round trip assumed before any is measured.
+    usleep((host->m_uiPingLinkDefault + 30) * 1000);
+    clock->SendPulseIfRequired(host);
+    EXPECT_GT(host->m_uiBytesTransferedTotal, sent) << "resent";
+    EXPECT_EQ(clock->m_uiNumSyncPulse, 15u) << "still waiting for the slave's pulses";
+}
+
 // The handler of the event queue's tests: counts its calls and gives up
 // after `patience` of them.
 struct CountingHandler : cEventQueErrorHandler {
@@ -568,3 +591,101 @@ TEST_F(LockstepLayers, AHandshakeNobodyAnswersAsksTheHandlerEverySecondUntilItGi
 }
 
 }  // namespace
+
+namespace {
+
+// The slave the master's handshake meets, played from the queue's idle
+// turns: it acknowledges the init requests, then sends its confirmations one
+// a turn, as a peer at 10.0.0.2 would.
+struct ScriptedSlave {
+    static ScriptedSlave* current;
+    cHost* master = nullptr;
+    unsigned int confirmsSent = 0;
+    static void Deliver(const std::vector<unsigned char>& chunks)
+    {
+        cHostURL from;
+        from.SetURL("netruntime://10.0.0.2:3658");
+        std::vector<unsigned char> datagram{'e'};
+        append(datagram, chunks);
+        Bytes message(datagram);
+        message.message.m_currentOffset = 1;
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message.message, &from);
+    }
+    // An acknowledgement of everything the master sent so far, then `more`.
+    void Send(const std::vector<unsigned char>& more)
+    {
+        std::vector<unsigned char> chunks{NETRUNTIME_CHUNK_ACK};
+        append(chunks, le32(master->m_outQueue.m_uiCurrentMessageID));
+        chunks.push_back(0);
+        chunks.push_back(0);
+        append(chunks, more);
+        Deliver(chunks);
+    }
+    static std::string Confirmation() { return std::string(1, '\x99') + "initconf"; }
+    static void Idle()
+    {
+        ScriptedSlave* slave = current;
+        if (slave->master->m_outQueue.HasPending())
+            slave->Send({});
+        else if (slave->master->m_outQueue.m_uiCurrentMessageID >= 15 && slave->confirmsSent < 15)
+            slave->Send(reliable(slave->confirmsSent++, Confirmation()));
+    }
+};
+ScriptedSlave* ScriptedSlave::current = nullptr;
+
+}  // namespace
+
+// The master leaves the handshake on the slave's last confirmation. If its
+// acknowledgement of that one is lost, the slave resends it until it hears
+// one; the master, waiting for the slave's first event with nothing of its
+// own left to resend, must still answer, until that first event shows the
+// slave has left the handshake.
+TEST_F(LockstepLayers, AfterTheHandshakeTheMasterAnswersResentConfirmationsUntilTheSlavesFirstEvent)
+{
+    ScriptedSlave slave;
+    slave.master = Peer(cSession::kRoleMaster);
+    ASSERT_NE(slave.master, nullptr);
+    ScriptedSlave::current = &slave;
+    CountingHandler handler;
+    cEventQue::m_uiMaxEventSize = 128;
+    cEventQue::SetEventDelay(7);
+    cEventQue::RegisterErrorHandler(&handler);
+    ASSERT_EQ(cEventQue::Initialize(), 1);
+    ASSERT_EQ(cEventQue::Startup(), 1);
+    cSessionClock::m_pInstance->m_bSynchronized = 1;
+    void (*idle)() = cEventQue::m_fcnIdle;
+    cEventQue::m_fcnIdle = ScriptedSlave::Idle;
+    cEventQue::DoWork();
+    cEventQue::m_fcnIdle = idle;
+    ASSERT_EQ(cEventQue::m_state, cEventQue::kStateRunning);
+    EXPECT_EQ(slave.confirmsSent, 15u);
+    EXPECT_TRUE(handler.codes.empty()) << "nothing was lost on the way";
+    cMessage pad(16);
+    pad.AddData(reinterpret_cast<const unsigned char*>("pad"), 3, 1);
+    cEventQue::DoWork();
+    ASSERT_EQ(cEventQue::PushMessage(slave.master, &pad), 1);
+
+    struct Step {
+        const char* what;
+        std::vector<unsigned char> chunk;
+        bool answered;
+    };
+    std::vector<unsigned char> firstEvent = le32(0);
+    append(firstEvent, le32(0));
+    append(firstEvent, le32(0));
+    firstEvent.push_back(42);
+    const std::string record(firstEvent.begin(), firstEvent.end());
+    const Step steps[] = {
+        {"the last confirmation again", reliable(14, ScriptedSlave::Confirmation()), true},
+        {"and again", reliable(14, ScriptedSlave::Confirmation()), true},
+        {"the slave's first event", reliable(15, record), true},
+        {"that event again: the slave has left the handshake", reliable(15, record), false},
+    };
+    for (const Step& step : steps) {
+        const unsigned int before = slave.master->m_uiBytesTransferedTotal;
+        slave.Send(step.chunk);
+        EXPECT_EQ(slave.master->m_uiBytesTransferedTotal > before, step.answered) << step.what;
+        cEventQue::DoWork();
+    }
+    EXPECT_FALSE(cReliableUDP::ImmediateAckReply());
+}

@@ -21,6 +21,8 @@
 #include "Global/src/debug/MatchState.h"
 #include "Global/src/main/main.h"
 #include "tests/system/match/MatchDriver.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 namespace {
 
@@ -289,6 +291,79 @@ TEST_F(MatchState, ChecksumTellsThatAPadDrivesAManNotWhichNumberItHasHere)
     const uint64_t carrierMarkChanged = MatchStateChecksum();
     EXPECT_NE(carrierMarkChanged, withPads(saved & 0xFFu)) << "the other bits still count";
     p->uDrawAttributes = saved;
+}
+
+// The same linked match as each console holds it: the master's man is pad 0
+// on the master and pad 4 on the slave, the slave's man the other way round.
+// Sides, users taking part, who takes the faceoff, goal credits and the
+// users' statistics are the same match on both, so one checksum.
+TEST_F(MatchState, TwoLinkedConsolesNumberingTheirPadsEachItsOwnWayHashAlike)
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    ASSERT_NE(db, nullptr);
+    ASSERT_NE(db->mGameData, nullptr);
+    ASSERT_NE(db->mUsersGameStats, nullptr);
+    tGameData& data = *db->mGameData;
+    const tGameData savedData = data;
+    tUserGameStats savedStats[cDBGame::NUM_USERS];
+    std::memcpy(savedStats, db->mUsersGameStats, sizeof savedStats);
+    const int savedFaceoff[2] = {g_nFaceoffHomeUserID, g_nFaceoffAwayUserID};
+    int savedCredits[2][3];
+    for (int i = 0; i < 3; ++i) {
+        savedCredits[0][i] = pHome->m_aGoalCredits.userid[i];
+        savedCredits[1][i] = pAway->m_aGoalCredits.userid[i];
+    }
+    const bool savedConnected = cNetPadManager::m_bConnected;
+    const int savedRole = cSession::m_role;
+
+    // `master` is the master's man's pad here, `slave` the slave's man's.
+    auto holdAs = [&](int role, int master, int slave) {
+        cNetPadManager::m_bConnected = true;
+        cSession::m_role = role;
+        for (int pad = 0; pad < 8; ++pad) {
+            data.padSides[pad] = data.initialPadSides[pad] = eNO_SIDES;
+            data.padLockedSlot[pad] = data.padLocked[pad] = data.playerLocked[pad] = 0;
+            data.turbo[pad] = 1.0f;
+            data.onFire[pad] = 0;
+            db->mUsersGameStats[pad] = tUserGameStats{};
+        }
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < 6; ++k) {
+                data.slotsOccupiedByUser[side][k] = eUSER_NONE;
+                data.slotsOccupiedByPad[side][k] = 0xFFFFFFFFu;
+            }
+        g_nFaceoffAwayUserID = 8;
+        for (tTeam* side : {pHome, pAway})
+            for (int& user : side->m_aGoalCredits.userid)
+                user = 8;
+        data.padSides[master] = eHOME;
+        data.padSides[slave] = eAWAY;
+        data.usersActive = (1 << master) | (1 << slave);
+        data.slotsOccupiedByPad[0][0] = static_cast<uint32_t>(master);
+        data.slotsOccupiedByUser[1][0] = static_cast<eUSER_INDEXES>(slave);
+        db->mUsersGameStats[master].goals = 2;
+        db->mUsersGameStats[slave].goals = 1;
+        // Each console's own profile: not the match.
+        db->mUsersGameStats[master].userIndex = role == cSession::kRoleMaster ? 0 : 255;
+        g_nFaceoffHomeUserID = master;
+        pHome->m_aGoalCredits.userid[0] = master;
+        return MatchStateChecksum();
+    };
+    const uint64_t onMaster = holdAs(cSession::kRoleMaster, 0, 4);
+    const uint64_t onSlave = holdAs(cSession::kRoleSlave, 4, 0);
+    EXPECT_EQ(onSlave, onMaster);
+    EXPECT_NE(holdAs(cSession::kRoleMaster, 4, 0), onMaster) << "the sides swapped are another match";
+
+    data = savedData;
+    std::memcpy(db->mUsersGameStats, savedStats, sizeof savedStats);
+    g_nFaceoffHomeUserID = savedFaceoff[0];
+    g_nFaceoffAwayUserID = savedFaceoff[1];
+    for (int i = 0; i < 3; ++i) {
+        pHome->m_aGoalCredits.userid[i] = savedCredits[0][i];
+        pAway->m_aGoalCredits.userid[i] = savedCredits[1][i];
+    }
+    cNetPadManager::m_bConnected = savedConnected;
+    cSession::m_role = savedRole;
 }
 
 TEST_F(MatchState, ChecksumCoversThePenaltyAndInjuryQueues)

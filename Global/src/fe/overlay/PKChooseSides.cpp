@@ -385,7 +385,11 @@ void cPKChooseSides::NotificationMessage(unsigned Message, FEObject*, unsigned P
     if (!screens::FromOwnPackage(*this, pPackage))
         return;
     bool acceptSides = false;
-    for (int pad = 0; pad < NUM_PANELS; ++pad) {
+    // Pads in the game's numbering (on a link the master's first): of two
+    // pads moving to a side with one place left, the same one gets it on
+    // both linked consoles.
+    for (int n = 0; n < NUM_PANELS; ++n) {
+        const int pad = tGlobalPadManager::RemapPadIndex(n);
         cOBMiniController* p = mControllers[pad];
         if ((Param1 & (1u << pad)) == 0 || p == nullptr)
             continue;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ee/ee.h"
 #include "host/net/NetHost.h"
 #include "host/net/eenet.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
@@ -688,12 +689,29 @@ TEST_F(NatNeg, UnknownServersRefuseTheStartAndAreLookedUpAgainNextTime)
 namespace {
 
 // The peer host's negotiated connection, where it cannot be made.
-TEST(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCookie)
+// A console whose transport is up, on a port of its own; the negotiation's
+// settings are undone afterwards.
+class HostNegotiation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartConsole();
+        cProtocol::Initialize();
+        cProtocol::m_pTransport->SetWellKnownPort(0);
+        cProtocol::Startup();
+    }
+    void TearDown() override
+    {
+        NNSetServerNames(nullptr, nullptr);
+        cLobby::m_connectionCookie = 0;
+        cProtocol::Shutdown();
+        cProtocol::Destroy();
+        netHostReset();
+    }
+};
+
+TEST_F(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCookie)
 {
-    StartConsole();
-    cProtocol::Initialize();
-    cProtocol::m_pTransport->SetWellKnownPort(0);
-    cProtocol::Startup();
     auto handlers = [] {
         int n = 0;
         for (cProtocolMessageHandlerInfo* slot : cProtocol::m_pHandlerTable)
@@ -732,11 +750,36 @@ TEST(HostNegotiation, WithoutTheFlagNothingHappensAndFailedTriesEachTakeANewCook
         EXPECT_EQ(netHostOpenSockets(), openWithLobbys - 1);
         cHost::m_fcnNegotiationWait = nullptr;
     }
-    NNSetServerNames(nullptr, nullptr);
-    cLobby::m_connectionCookie = 0;
-    cProtocol::Shutdown();
-    cProtocol::Destroy();
-    netHostReset();
+}
+
+// A negotiation blocks the program between its turns: its fields follow
+// real time however the program was paced, as they are again afterwards.
+TEST_F(HostNegotiation, WhileANegotiationBlocksTheFieldsFollowRealTime)
+{
+    {
+        cHost host;
+        // Servers nobody answers at: the try waits until the test ends it.
+        NNSetServerNames("127.0.46.201", "127.0.46.202");
+        static cHost* waiting = nullptr;
+        static std::vector<bool> pacedWhileWaiting;
+        waiting = &host;
+        pacedWhileWaiting.clear();
+        cHost::m_fcnNegotiationWait = [] {
+            pacedWhileWaiting.push_back(eeRealTimePacing());
+            waiting->m_negotiationResult = NETRUNTIME_NEGOTIATION_FAILED;
+        };
+        cLobby::m_connectionCookie = 5;
+        host.m_bNatNegotiation = 1;
+        for (bool pacedBefore : {false, true}) {
+            eeSetRealTimePacing(pacedBefore);
+            pacedWhileWaiting.clear();
+            EXPECT_EQ(host.HostConnectionNegotiation(0), NETRUNTIME_NEGOTIATION_FAILED);
+            EXPECT_EQ(pacedWhileWaiting, std::vector<bool>{true}) << "paced before: " << pacedBefore;
+            EXPECT_EQ(eeRealTimePacing(), pacedBefore);
+        }
+        eeSetRealTimePacing(false);
+        cHost::m_fcnNegotiationWait = nullptr;
+    }
 }
 
 }  // namespace

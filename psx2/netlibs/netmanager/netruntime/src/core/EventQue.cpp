@@ -371,7 +371,12 @@ int cEventQue::HandleSyncInProgressState()
     } else {
         return 0;
     }
-    cReliableUDP::DisableImmediateAckReply();
+    // Immediate acknowledgements stay on until the peer's first event is in
+    // (TakeRemote): the master leaves the handshake on the slave's last
+    // confirmation, and if the acknowledgement of that one is lost the slave
+    // resends it while the master, stalled with nothing of its own to
+    // resend, would never send an acknowledgement again. The peer's first
+    // event shows it has left the handshake.
     m_uiTickCount = 0;
     m_uiGracefulTransitionCountdown = 1;
     m_state = kStateRunning;
@@ -432,6 +437,8 @@ bool cEventQue::TakeRemote(cHost* peer, bool readyAtOnce)
     }
     slot->m_byState = readyAtOnce && slot->m_readyCountdown <= 0 ? cEvent::kReady : cEvent::kPending;
     m_uiRemotePushIndex = (m_uiRemotePushIndex + 1) % m_uiQueDepth;
+    if (cReliableUDP::ImmediateAckReply())
+        cReliableUDP::DisableImmediateAckReply();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/ee/ee.h"
 #include "host/net/eenet.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
@@ -330,6 +331,14 @@ int cHost::HostConnectionNegotiation(unsigned int attempts)
     cProtocol::RegisterProtocolMessageHandler(&m_protocolMessageHandler);
     m_connectionCookie = 0;
     const int clientIndex = cSession::m_role == cSession::kRoleMaster ? 0 : 1;
+    // The negotiation waits for datagrams and timers in real milliseconds,
+    // field by field: those fields follow real time, wherever the program
+    // blocks here (loading the match as well as an online screen).
+    struct RealTimeFields {
+        RealTimeFields() : paced(eeRealTimePacing()) { eeSetRealTimePacing(true); }
+        ~RealTimeFields() { eeSetRealTimePacing(paced); }
+        bool paced;
+    } realTime;
     for (unsigned int attempt = 0; attempt <= attempts; ++attempt) {
         // Each try under a cookie of its own, so a late datagram of the
         // previous one cannot count.

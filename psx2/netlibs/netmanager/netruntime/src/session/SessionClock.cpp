@@ -183,6 +183,10 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
         return;
     if (master) {
         if (m_uiNumSyncPulse > 0) {
+            // The initialisation lost on the way is sent again while the
+            // slave's pulses are awaited: the slave waits for it for ever.
+            if (peer->m_outQueue.HasPending())
+                cReliableUDP::ResendMessages(peer, m_pMessage);
             if (TakeReceived(peer) == kPulse) {
                 --m_uiNumSyncPulse;
                 if (m_uiNumSyncPulse == 0)
