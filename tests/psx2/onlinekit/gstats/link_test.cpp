@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "host/net/OnlineServiceDefaults.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/gstats/gstats.h"
@@ -139,6 +140,27 @@ TEST_F(StatsLink, GamesAndPlayersKeepTheirNumbers)
     CloseStatsConnection();
     // Without the link the snapshot cannot go.
     EXPECT_EQ(NewGame(1), nullptr);
+}
+
+// Links opened one after another, as a match's reports open them, within
+// a millisecond on a fast network: no key names two games.
+TEST_F(StatsLink, LinksOpenedBackToBackNeverRepeatAKey)
+{
+    servicetest::Service service(kService);
+    std::set<int> keys;
+    int games = 0;
+    for (int link = 0; link < 6; ++link) {
+        ASSERT_EQ(InitStatsConnection(0), GE_NOERROR);
+        for (int i = 0; i < 3; ++i) {
+            statsgame_t game = NewGame(0);
+            ASSERT_NE(game, nullptr);
+            keys.insert(game->sesskey);
+            ++games;
+            FreeGame(game);
+        }
+        CloseStatsConnection();
+    }
+    EXPECT_EQ(keys.size(), static_cast<size_t>(games));
 }
 
 // The service played by hand: the challenge arrives in pieces, and every
