@@ -8,6 +8,7 @@
 #include "host/net/OnlineServiceDefaults.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/gstats/gstats.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/nonport/nonport.h"
+#include "tests/common/JoinedThread.h"
 #include "tests/psx2/onlinekit/ServiceFixture.h"
 #include "tools/testservice/StatsServer.h"
 
@@ -176,7 +177,7 @@ TEST_F(StatsLink, RepliesAreReadWholeAndMessagesEndWithAPlainFinal)
         return text + "\\final\\";
     };
     std::atomic<int> result{-1};
-    std::thread console([&] { result = InitStatsConnection(0); });
+    testthread::JoinedThread console([&] { result = InitStatsConnection(0); });
     ASSERT_TRUE(server.Accept([] {}));
     std::string challenge = scrambled("\\challenge\\ABCDEFGHIJ");
     server.Send(challenge.substr(0, 9));
@@ -196,7 +197,7 @@ TEST_F(StatsLink, RepliesAreReadWholeAndMessagesEndWithAPlainFinal)
     server.Send(reply.substr(0, 4));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server.Send(reply.substr(4));
-    console.join();
+    console.Join();
     EXPECT_EQ(result.load(), GE_NOERROR);
 
     statsgame_t game = NewGame(0);
