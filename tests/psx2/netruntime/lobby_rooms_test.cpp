@@ -191,6 +191,8 @@ TEST_F(LobbyRooms, TheConnectionFollowsThePeerLobby)
 
 TEST(LobbyLifecycle, OperationsBeforeTheLobbyExistsAreRefused)
 {
+    // Run in a process of its own, it is the first to need the runtime's heap.
+    servicetest::InstallHeapHooks();
     EXPECT_EQ(cLobby::Startup(), kLobbyErrorNotInitialized);
     cUser user;
     EXPECT_EQ(cLobby::BeginLocalPlayerConnect(&user), kLobbyErrorNotInitialized);
