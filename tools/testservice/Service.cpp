@@ -1,7 +1,9 @@
 #include "tools/testservice/Service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 namespace testservice {
@@ -43,16 +45,31 @@ bool RunService(const Options& options, const std::atomic<bool>& stop, const std
     if (ready) {
         ready();
     }
+    // The servers follow a flag of the service's own, so that a server
+    // whose thread cannot be made stops the others too (a thread left
+    // running at the return would end the program).
+    std::atomic<bool> halt{false};
     std::vector<std::thread> threads;
     threads.reserve(servers.size());
+    bool started = true;
     for (std::unique_ptr<Server>& server : servers) {
         Server* s = server.get();
-        threads.emplace_back([s, &stop] { s->Run(stop); });
+        try {
+            threads.emplace_back([s, &halt] { s->Run(halt); });
+        } catch (const std::system_error& e) {
+            *error = std::string(s->Name()) + ": no thread to serve on: " + e.what();
+            started = false;
+            break;
+        }
     }
+    while (started && !stop.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    halt.store(true);
     for (std::thread& thread : threads) {
         thread.join();
     }
-    return true;
+    return started;
 }
 
 bool ParseArguments(int argc, char** argv, Options* options, std::string* error)

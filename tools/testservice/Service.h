@@ -66,7 +66,8 @@ extern const Command kCommands[];
 
 // Starts every server; once all listen calls `ready` (the tool prints
 // "ready"), then serves until `stop` is set and joins them. False with a
-// message when a server could not start (those started are stopped).
+// message when a server could not start or get a thread to serve on (those
+// started are stopped).
 bool RunService(const Options& options, const std::atomic<bool>& stop, const std::function<void()>& ready,
                 std::string* error);
 

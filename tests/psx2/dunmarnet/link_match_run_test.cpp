@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/common/JoinedThread.h"
 #include "tests/common/ProgramRunner.h"
 #include "tools/udprelay/UdpRelay.h"
 
@@ -163,15 +164,14 @@ TEST_F(LinkMatchRun, ThroughALossyRelayWithLongDelaysBothPlayAlike)
     udprelay::Counts counts;
     std::string error;
     bool relayed = true;
-    std::thread relay([&] { relayed = udprelay::Run(settings, stop, &counts, &error); });
+    testthread::JoinedThread relay([&] { relayed = udprelay::Run(settings, stop, &counts, &error); }, &stop);
     const std::string a = User("a", settings.consoleA, settings.faceA);
     const std::string b = User("b", settings.consoleB, settings.faceB);
     // The second console also starts a little later: another ticker.
     auto second = std::async(std::launch::async, [&] { return Run(b, Pads("b", false, 250), 6500); });
     const RunResult first = Run(a, Pads("a", true, 0), 6500);
     const RunResult other = second.get();
-    stop.store(true);
-    relay.join();
+    relay.Join();
     ASSERT_TRUE(relayed) << error;
     EXPECT_GT(counts.lost, 0u) << "the relay lost nothing";
     EXPECT_GT(counts.duplicated, 0u);

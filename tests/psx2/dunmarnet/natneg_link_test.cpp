@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/common/JoinedThread.h"
 #include "tests/psx2/dunmarnet/LinkConsole.h"
 #include "tools/testservice/NatNegServer.h"
 #include "tools/testservice/Service.h"
@@ -43,14 +44,16 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     options.dir = dir.string();
     options.address = At(109);
     std::atomic<bool> stopService{false}, ready{false}, served{true};
-    std::thread service([&] {
-        std::string error;
-        served = testservice::RunService(options, stopService, [&] { ready.store(true); }, &error);
-        ready.store(true);
-    });
+    std::string serviceError;
+    testthread::JoinedThread service(
+        [&] {
+            served = testservice::RunService(options, stopService, [&] { ready.store(true); }, &serviceError);
+            ready.store(true);
+        },
+        &stopService);
     while (!ready.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(served.load());
+    ASSERT_TRUE(served.load()) << serviceError;
 
     udprelay::Settings relay;
     relay.faceA = At(103);
@@ -66,7 +69,8 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     udprelay::Counts counts;
     std::string relayError;
     bool relayOk = true;
-    std::thread relayThread([&] { relayOk = udprelay::Run(relay, stopRelay, &counts, &relayError); });
+    testthread::JoinedThread relayThread([&] { relayOk = udprelay::Run(relay, stopRelay, &counts, &relayError); },
+                                         &stopRelay);
 
     const unsigned int frames = 3000;
     ConsoleSettings master;
@@ -90,10 +94,8 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     ASSERT_GT(s, 0);
     const int slaveExit = Reap(s, 90000);
     const int masterExit = Reap(m, 90000);
-    stopRelay.store(true);
-    relayThread.join();
-    stopService.store(true);
-    service.join();
+    relayThread.Join();
+    service.Join();
 
     ConsoleLog a, b;
     ASSERT_TRUE(ReadLog(master.log, &a));

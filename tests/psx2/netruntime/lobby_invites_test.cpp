@@ -151,8 +151,11 @@ TEST_F(LobbyInvites, DeclinesAndCancellations)
     EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
     // An answer with nothing pending changes nothing.
     bravo.Send("2", "\\answer_code\\1\\cookie\\9\\public_ip\\" + PublicIP());
-    for (int i = 0; i < 100; ++i)
-        lobbytest::Frame();
+    // Bravo's invitation after it is refused, whatever alpha's state, and
+    // the refusal comes back only once the stray answer has been read: a
+    // count of frames would let it arrive later, into the next invitation.
+    bravo.Send("1", "\\public_ip\\1\\host_url\\nowhere");
+    ASSERT_NE(Got(bravo, "2"), nullptr);
     EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteDeclined);
     EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
 

@@ -191,7 +191,7 @@ TEST_F(LobbyRooms, TheConnectionFollowsThePeerLobby)
 
 TEST(LobbyLifecycle, OperationsBeforeTheLobbyExistsAreRefused)
 {
-    // cUser takes its texts through the runtime's memory hooks.
+    // Run in a process of its own, it is the first to need the runtime's heap.
     servicetest::InstallHeapHooks();
     EXPECT_EQ(cLobby::Startup(), kLobbyErrorNotInitialized);
     cUser user;

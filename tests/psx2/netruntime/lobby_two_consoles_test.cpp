@@ -63,6 +63,9 @@ int EnterRoom(const char* address, unsigned short port, const char* name, const 
 {
     if (!BringConsole(address, port))
         return 2;
+    // Heard from the start: the other may greet as soon as it sees this
+    // console in the room, before this one has seen it there.
+    cLobby::SetUplinkRoomMessageMethod(Heard);
     cLobby::SetRoomListMemory(kRooms, rooms);
     cLobby::SetPlayerListMemory(kPlayers, players);
     local->m_profile.SetName(name);
@@ -88,7 +91,6 @@ int EnterRoom(const char* address, unsigned short port, const char* name, const 
             10))
         return 6;
     // Each greets the room and hears the other.
-    cLobby::SetUplinkRoomMessageMethod(Heard);
     const std::string greeting = std::string("hello from ") + name;
     cLobby::SendRoomMessage(greeting.c_str());
     const std::string expected = std::string(other) + ": hello from " + other;

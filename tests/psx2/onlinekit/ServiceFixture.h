@@ -82,10 +82,10 @@ public:
     }
     void Start()
     {
-        std::atomic<bool> ready{false};
-        thread = std::thread([this, &ready] {
+        // The flag outlives a start that takes longer than the wait below.
+        thread = std::thread([this] {
             std::string error;
-            if (!testservice::RunService(options, stop, [&ready] { ready.store(true); }, &error)) {
+            if (!testservice::RunService(options, stop, [this] { ready.store(true); }, &error)) {
                 failure = error;
                 ready.store(true);
             }
@@ -108,6 +108,7 @@ public:
     std::filesystem::path dir;
     testservice::Options options;
     std::atomic<bool> stop{false};
+    std::atomic<bool> ready{false};
     std::thread thread;
     std::string failure;
 };

@@ -15,6 +15,7 @@
 #include "ChatFixture.h"
 #include "NgircdServer.h"
 #include "host/net/NetHost.h"
+#include "tests/common/JoinedThread.h"
 #include "tests/common/ProgramRunner.h"
 #include "tools/testservice/ChatServer.h"
 
@@ -124,14 +125,13 @@ TEST_F(ChatRoomProgram, CipheredOnTheService)
     std::string error;
     ASSERT_TRUE(server.Start(options, &error)) << error;
     std::atomic<bool> stop{false};
-    std::thread serving([&] { server.Run(stop); });
+    testthread::JoinedThread serving([&] { server.Run(stop); }, &stop);
     const std::string onlineCfg = "chat = 127.0.9.64\nchat_nick = icefan\nsecret_key = Qw7mZp\n";
     Card("127.0.9.65", onlineCfg);
     netHostStartInterfaceForTests("127.0.9.66");
     Watch("127.0.9.64", true);
     ExpectTheRoomWasUsed(Play(), onlineCfg);
-    stop.store(true);
-    serving.join();
+    serving.Join();
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "host/net/OnlineServiceDefaults.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/gstats/gstats.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/nonport/nonport.h"
+#include "tests/common/JoinedThread.h"
 #include "tests/psx2/onlinekit/ServiceFixture.h"
 #include "tools/testservice/StatsServer.h"
 
@@ -141,6 +143,27 @@ TEST_F(StatsLink, GamesAndPlayersKeepTheirNumbers)
     EXPECT_EQ(NewGame(1), nullptr);
 }
 
+// Links opened one after another, as a match's reports open them, within
+// a millisecond on a fast network: no key names two games.
+TEST_F(StatsLink, LinksOpenedBackToBackNeverRepeatAKey)
+{
+    servicetest::Service service(kService);
+    std::set<int> keys;
+    int games = 0;
+    for (int link = 0; link < 6; ++link) {
+        ASSERT_EQ(InitStatsConnection(0), GE_NOERROR);
+        for (int i = 0; i < 3; ++i) {
+            statsgame_t game = NewGame(0);
+            ASSERT_NE(game, nullptr);
+            keys.insert(game->sesskey);
+            ++games;
+            FreeGame(game);
+        }
+        CloseStatsConnection();
+    }
+    EXPECT_EQ(keys.size(), static_cast<size_t>(games));
+}
+
 // The service played by hand: the challenge arrives in pieces, and every
 // message on the wire is scrambled with a plain "\final\" after it.
 TEST_F(StatsLink, RepliesAreReadWholeAndMessagesEndWithAPlainFinal)
@@ -154,7 +177,7 @@ TEST_F(StatsLink, RepliesAreReadWholeAndMessagesEndWithAPlainFinal)
         return text + "\\final\\";
     };
     std::atomic<int> result{-1};
-    std::thread console([&] { result = InitStatsConnection(0); });
+    testthread::JoinedThread console([&] { result = InitStatsConnection(0); });
     ASSERT_TRUE(server.Accept([] {}));
     std::string challenge = scrambled("\\challenge\\ABCDEFGHIJ");
     server.Send(challenge.substr(0, 9));
@@ -174,7 +197,7 @@ TEST_F(StatsLink, RepliesAreReadWholeAndMessagesEndWithAPlainFinal)
     server.Send(reply.substr(0, 4));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server.Send(reply.substr(4));
-    console.join();
+    console.Join();
     EXPECT_EQ(result.load(), GE_NOERROR);
 
     statsgame_t game = NewGame(0);

@@ -11,6 +11,7 @@
 #include "host/net/eenet.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/nonport/nonport.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/pinger/pinger.h"
+#include "tests/common/JoinedThread.h"
 #include "tests/psx2/netruntime/NetRuntimeFixture.h"
 #include "tools/testservice/PingerServer.h"
 
@@ -63,7 +64,7 @@ TEST(PingerService, AConsolePingsThePeerAndHearsBack)
     std::string error;
     ASSERT_TRUE(server.Start(options, &error)) << error;
     std::atomic<bool> stop{false};
-    std::thread serving([&] { server.Run(stop); });
+    testthread::JoinedThread serving([&] { server.Run(stop); }, &stop);
     netHostStartInterfaceForTests("127.0.6.21");
     ASSERT_TRUE(pingerInit(nullptr, 13139, onPinged, nullptr, nullptr, nullptr));
     g_replies = 0;
@@ -78,8 +79,7 @@ TEST(PingerService, AConsolePingsThePeerAndHearsBack)
     EXPECT_EQ(server.Answered(), 1);
     EXPECT_EQ(g_pinged, 0) << "the peer measures nothing, so no third trip";
     pingerShutdown();
-    stop.store(true);
-    serving.join();
+    serving.Join();
     netHostReset();
 }
 

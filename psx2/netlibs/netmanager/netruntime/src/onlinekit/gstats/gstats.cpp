@@ -38,6 +38,7 @@ const char kSnapshotTemplate[] = "\\updgame\\\\sesskey\\%d\\done\\%d\\gamedata\\
 int g_socket = -1;
 int g_connid = 0;
 int g_sesskey = 0;
+bool g_sesskeyGiven = false;
 std::string g_linkKey;
 
 // Waits until the socket can be read (or written); false after the time-out.
@@ -247,7 +248,12 @@ bool IsStatsConnected() { return g_socket >= 0; }
 int InitStatsConnection(int gameport)
 {
     SocketStartUp();
-    g_sesskey = static_cast<int>(current_time());
+    // The keys count on from the time the link opens, but never give a key
+    // twice: a server on the local network answers a whole report within a
+    // millisecond, and the next link may open in that same millisecond.
+    int now = static_cast<int>(static_cast<uint32_t>(current_time()));
+    if (!g_sesskeyGiven || static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(g_sesskey)) > 0)
+        g_sesskey = now;
     if (g_socket >= 0)
         CloseStatsConnection();
     const netOnlineSettings& settings = netHostOnlineSettings();
@@ -322,6 +328,7 @@ statsgame_t NewGame(int usebuckets)
     std::memset(game, 0, sizeof *game);
     game->connid = g_connid;
     game->sesskey = g_sesskey++;
+    g_sesskeyGiven = true;
     game->usebuckets = usebuckets;
     if (g_socket >= 0) {
         char message[128];
