@@ -116,6 +116,12 @@ protected:
         Press(FE_ACCEPT);
         pEventManager->FlushEventQueue();
         Result(Net::ONLINE_ROOM_JOINED);
+        if (Net::m_eApplicationState != Net::APPLICATION_ENUMERATING_PLAYERS)
+            return nullptr;
+        // The interface answers as it does: idle again a frame before the
+        // screen hears the result.
+        Net::m_eApplicationState = Net::APPLICATION_IDLE;
+        Tick(1.0f / 60);
         List({{"charlie", false}, {"bravo", true}});
         Result(Net::ONLINE_PLAYERS_LISTED);
         return lobby;

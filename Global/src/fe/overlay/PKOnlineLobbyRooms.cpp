@@ -157,6 +157,7 @@ void cPKOnlineLobby::TakeChoice()
         Net::SendPlayerJoinRequest(mHost);
     } else if (mSelected == mNumOffers) {
         mStatus[0] = '\0';
+        mbListing = false;
         screens::PushChild(*this, kCreateGame);
     } else {
         bSNPrintf(mStatus, sizeof mStatus, "%s offers no game", mOthers[mSelected - mNumOffers - 1]);
@@ -296,8 +297,11 @@ void cPKOnlineLobby::OnlineResult(int code, int)
 
 void cPKOnlineLobby::ShowChat()
 {
-    // A listing the interface dropped for another operation is over.
-    if (mbListing && Net::m_eApplicationState != Net::APPLICATION_ENUMERATING_PLAYERS)
+    // A listing the interface dropped for another operation (the offer's
+    // screen on top publishing a game) is over; one answered leaves the
+    // interface idle with its result still to come.
+    if (mbListing && Net::m_eApplicationState != Net::APPLICATION_ENUMERATING_PLAYERS &&
+        Net::m_eApplicationState != Net::APPLICATION_IDLE)
         mbListing = false;
     cNetChat* chat = Net::m_pChat;
     if (!chat || !chat->mbIsAlive || !chat->mbIsDirty)
