@@ -17,6 +17,7 @@
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetChat.h"
+#include "tests/Global/fe/online_results.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
@@ -86,10 +87,7 @@ protected:
     }
     void Result(int code)
     {
-        tEvent* event = pEventManager->MakeEvent(ET_FE_PS2ONLINE);
-        ASSERT_NE(event, nullptr);
-        event->SubType = code;
-        tEventManager::SendAllPostedEvents(nullptr, 0, 0);
+        ASSERT_TRUE(onlinetest::Deliver(code));
         Tick(1.0f / 60);
         Tick(1.0f / 60);
     }

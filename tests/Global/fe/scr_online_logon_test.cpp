@@ -15,6 +15,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "tests/Global/fe/online_results.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
@@ -77,10 +78,7 @@ protected:
     // engine to act on what the screen queued.
     void Result(int code)
     {
-        tEvent* event = pEventManager->MakeEvent(ET_FE_PS2ONLINE);
-        ASSERT_NE(event, nullptr);
-        event->SubType = code;
-        tEventManager::SendAllPostedEvents(nullptr, 0, 0);
+        ASSERT_TRUE(onlinetest::Deliver(code));
         Tick(1.0f / 60);
         Tick(1.0f / 60);
     }
