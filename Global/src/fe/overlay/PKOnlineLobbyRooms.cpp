@@ -1,7 +1,10 @@
 // The lobby over the online interface: the lobby's rooms, a room's players
 // and their offers, the room's chat, and the join request that leads to a
 // match.
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
@@ -9,6 +12,8 @@
 #include "Global/src/fe/overlay/PKOnlineLobby.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "bWare/inc/bPrintf.h"
+#include "host/ee/ee.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetChat.h"
 
@@ -35,6 +40,30 @@ bool SameName(const char* a, const char* b)
 }
 
 int MinInt(int a, int b) { return a < b ? a : b; }
+
+bool InARoom(cPKOnlineLobby::eStep step)
+{
+    return step == cPKOnlineLobby::kInRoom || step == cPKOnlineLobby::kRequesting || step == cPKOnlineLobby::kAccepted;
+}
+
+// A run told how many frames to last ends with its summary, and a console
+// that left the room at once would be missing from the summary of another
+// that ends a moment later: it stays a few seconds more, the network
+// runtime answering for it.
+constexpr std::chrono::seconds kStayAfterTheRun{5};
+
+void StayInTheRoomAfterTheRun()
+{
+    const eeConfig& config = eeGetConfig();
+    const cPKOnlineLobby* lobby = cPKOnlineLobby::s_roomLobby;
+    if (!config.headless || config.frameLimit < 0 || !lobby || !InARoom(lobby->mStep))
+        return;
+    const auto end = std::chrono::steady_clock::now() + kStayAfterTheRun;
+    while (std::chrono::steady_clock::now() < end) {
+        cNetRuntime::DoWork();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 }  // namespace
 
@@ -78,7 +107,7 @@ void cPKOnlineLobby::ShowChoices()
         if (mStep == kRooms) {
             if (i < NumChoices())
                 bSNPrintf(text, sizeof text, "%s%s", mark, Net::GetLobbyRoomName(i));
-        } else if (mStep == kInRoom || mStep == kRequesting || mStep == kAccepted) {
+        } else if (InARoom(mStep)) {
             if (mStep != kInRoom)
                 mark = "  ";
             if (i < mNumOffers)
@@ -90,7 +119,7 @@ void cPKOnlineLobby::ShowChoices()
         }
         SetString(kChoiceObject[i], text);
     }
-    if (mStep == kInRoom || mStep == kRequesting || mStep == kAccepted) {
+    if (InARoom(mStep)) {
         char title[NAME_LENGTH + 8];
         bSNPrintf(title, sizeof title, "LOBBY  %s", mRoom);
         SetString("lobby_title", title);
@@ -246,6 +275,11 @@ void cPKOnlineLobby::OnlineResult(int code, int)
                 mbListing = true;
                 mSinceRefresh = 0.0f;
                 Net::EnumeratePlayers();
+                static bool stayRegistered = false;
+                if (!stayRegistered && eeGetConfig().headless && eeGetConfig().frameLimit >= 0) {
+                    stayRegistered = true;
+                    std::atexit(StayInTheRoomAfterTheRun);
+                }
             } else if (code == Net::ONLINE_ROOM_NOT_JOINED || code == Net::ONLINE_ROOM_FULL) {
                 mStep = kRooms;
                 bSNPrintf(text, sizeof text, code == Net::ONLINE_ROOM_FULL ? "%s is full" : "could not enter %s",
@@ -328,7 +362,7 @@ const char* cPKOnlineLobby::RoomSummary()
     static char summary[LINE_LENGTH + 2 * MAX_CHOICES * NAME_LENGTH];
     summary[0] = '\0';
     const cPKOnlineLobby* lobby = s_roomLobby;
-    if (!lobby || !(lobby->mStep == kInRoom || lobby->mStep == kRequesting || lobby->mStep == kAccepted))
+    if (!lobby || !InARoom(lobby->mStep))
         return summary;
     const char* self = Net::m_LocalUser.GetName();
     bSNPrintf(summary, sizeof summary, ", room %s %s", lobby->mRoom, self && *self ? self : Net::m_szLocalPlayerName);
