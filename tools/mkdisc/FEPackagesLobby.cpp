@@ -1,5 +1,7 @@
-// The chat room's package: the room's last lines, who is in it, the line
-// being typed and how far the connection got; the screen fills them.
+// The lobby's and the chat room's package: the choices (the lobby's rooms,
+// a room's players and CREATE GAME), the room's last lines, who is in it,
+// the line being typed and how far the connection got; the screen fills
+// them.
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +28,18 @@ Bytes LobbyPackage()
     for (int line = 0; line < 8; ++line)
         Field(b, 10 + static_cast<uint32_t>(line), "lobby_line" + std::to_string(line + 1),
               At(0, -100 + 24 * static_cast<float>(line), 1, 1), small);
+    // The lobby's choices, in a column of their own at the left.
+    for (int line = 0; line < 8; ++line)
+        Field(b, 40 + static_cast<uint32_t>(line), "lobby_choice" + std::to_string(line + 1),
+              At(-200, -100 + 24 * static_cast<float>(line), 1, 1), small);
     Field(b, 20, "lobby_entry", At(0, 100, 1, 1), medium);
     Text(b, 21, "lobby_names_label", At(-150, 130, 1, 1), small, "SCR_CHAT_NAMES");
     Field(b, 22, "lobby_names", At(30, 130, 1, 1), small);
     Text(b, 25, "lobby_help", At(0, 165, 1, 1), small, "SCR_CHAT_HELP");
     Object(b, FE_Image, 30, "backdrop", Backdrop(), panel);
-    // Back leaves the room and returns.
-    b.PackageResponses().Response(FEHashUpper("Pad_Back"), {ToGame("Pad_Back"), Pop()});
+    // The screen leaves on its own: back may first leave a room or
+    // withdraw a request.
+    ForwardToGame(b, {"Pad_Up", "Pad_Down", "Pad_Left", "Pad_Right", "Pad_Accept", "Pad_Back"});
     return b.Build();
 }
 

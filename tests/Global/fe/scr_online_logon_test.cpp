@@ -1,11 +1,12 @@
 // LOG ON from its package: the account's name and password typed into two
 // fields (Tab between them, the password as stars), what an empty field
-// says, presses waiting while a log-in is under way, and a log-in the
-// service never answers given up with its code; and the keyboard handing
+// says, presses waiting while the online interface logs in, and its
+// answers (the hub, or the failure's code and line); and the keyboard handing
 // Tab only to a name-entry screen that asks for it.
 #include <cstdlib>
 #include <string>
 
+#include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/overlay/PKOnlineLogon.h"
 #include "host/ee/ee.h"
@@ -13,12 +14,16 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "tests/Global/fe/online_results.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
 using namespace pkgtest;
 using namespace scrtest;
 
 namespace {
+
+using Net = cDunmarNetInterface;
 
 void* KitMalloc(unsigned int size) { return std::malloc(size ? size : 1); }
 void* KitRealloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
@@ -40,10 +45,22 @@ protected:
         cMemoryManager::s_fcnMalloc = cMemoryManager::s_fcnOnlineKitMalloc = KitMalloc;
         cMemoryManager::s_fcnRealloc = cMemoryManager::s_fcnOnlineKitRealloc = KitRealloc;
         cMemoryManager::s_fcnFree = cMemoryManager::s_fcnOnlineKitFree = KitFree;
+        savedEvents = pEventManager;
+        events = new tEventManager;
+        Net::m_eApplicationState = Net::APPLICATION_IDLE;
+        Net::m_nLastUserError = 1;
     }
     void TearDown() override
     {
         cUser::Disconnect();
+        cPKManager::Shutdown();
+        engine.PackList.Packages.DeleteAll();
+        engine.IdleList.DeleteAll();
+        cPKManager::Initialize();
+        Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
+        Net::m_nLastUserError = 1;
+        delete events;
+        pEventManager = savedEvents;
         ScrTest::TearDown();
         cMemoryManager::s_fcnMalloc = saved[0];
         cMemoryManager::s_fcnOnlineKitMalloc = saved[1];
@@ -55,6 +72,16 @@ protected:
     cMemoryManager::tMalloc saved[2] = {};
     cMemoryManager::tRealloc savedRealloc[2] = {};
     cMemoryManager::tFree savedFree[2] = {};
+    tEventManager* events = nullptr;
+    tEventManager* savedEvents = nullptr;
+    // What the online interface would post, delivered, and frames for the
+    // engine to act on what the screen queued.
+    void Result(int code)
+    {
+        ASSERT_TRUE(onlinetest::Deliver(code));
+        Tick(1.0f / 60);
+        Tick(1.0f / 60);
+    }
     cPKOnlineLogon* OpenLogon()
     {
         if (Open("online_logon.fng") == nullptr)
@@ -117,17 +144,20 @@ TEST_F(ScrLogonTest, AnEmptyFieldIsNamedAndNothingStarts)
     EXPECT_EQ(Problem(), "");
 }
 
-TEST_F(ScrLogonTest, WhileALogInIsAwaitedPressesWaitAndAnUnansweredOneIsGivenUp)
+TEST_F(ScrLogonTest, WhileALogInIsAwaitedPressesWaitAndTheInterfacesAnswerEndsIt)
 {
     cPKOnlineLogon* screen = OpenLogon();
     ASSERT_NE(screen, nullptr);
     Type(screen, "alpha\tPw-9x!\n");
     ASSERT_TRUE(screen->mbAwaiting);
+    EXPECT_EQ(Net::m_eApplicationState, Net::APPLICATION_USER_CONNECTING) << "the interface logs in";
+    EXPECT_STREQ(Net::m_szLocalPlayerName, "alpha");
     ASSERT_NE(cUser::GetLocalUser(), nullptr);
     EXPECT_EQ(Problem(), "logging in as alpha ...");
     EXPECT_EQ(Problem().find("Pw-9x!"), std::string::npos);
     // Nothing runs the user record here, so no answer comes: typing, Tab,
-    // square and back all wait.
+    // square and back all wait, and a result that answers nothing asked is
+    // not taken.
     Type(screen, "\bzz\t\n");
     EXPECT_EQ(std::string(screen->mName), "alpha");
     EXPECT_EQ(screen->mField, cPKOnlineLogon::kPasswordField);
@@ -135,19 +165,37 @@ TEST_F(ScrLogonTest, WhileALogInIsAwaitedPressesWaitAndAnUnansweredOneIsGivenUp)
     Tap(0, FE_BACK);
     Tick(1.0f / 60);
     EXPECT_NE(Active("online_logon.fng"), nullptr) << "back waits for the answer";
-    for (int second = 0; second < 29; ++second)
-        Tick(1.0f);
+    Result(Net::ONLINE_PLAYERS_LISTED);
     EXPECT_TRUE(screen->mbAwaiting);
-    Tick(1.0f);
-    Tick(1.0f);
+    // The interface's own limit ran out with the log-in still pending: given
+    // up, and named as no answer.
+    Result(Net::ONLINE_LOGIN_FAILED);
     EXPECT_FALSE(screen->mbAwaiting);
     EXPECT_EQ(Problem(), "log-in failed (-63): the service did not answer in time");
     EXPECT_EQ(cUser::GetLocalUser(), nullptr) << "the attempt is dropped";
     EXPECT_EQ(std::string(screen->mPassword), "Pw-9x!") << "kept for another try";
-    // Then back leaves, and leaving forgets the password.
-    Tap(0, FE_BACK);
+    // The service named the failure: a wrong password is typed again.
+    Type(screen, "\n");
+    ASSERT_TRUE(screen->mbAwaiting);
+    Net::m_nLastUserError = -66;
+    Result(Net::ONLINE_LOGIN_FAILED);
+    EXPECT_EQ(Problem(), "log-in failed (-66): the password is wrong");
+    EXPECT_EQ(std::string(screen->mPassword), "");
+    EXPECT_EQ(screen->mField, cPKOnlineLogon::kPasswordField);
+    // Square makes the account first, then logs in.
+    Type(screen, "Pw-9x!");
+    Tap(0, FE_OPTIONAL1);
     Tick(1.0f / 60);
-    EXPECT_EQ(Active("online_logon.fng"), nullptr);
+    ASSERT_TRUE(screen->mbAwaiting);
+    EXPECT_EQ(Net::m_eApplicationState, Net::APPLICATION_NEW_USER_CONNECTING);
+    EXPECT_EQ(Net::m_nLastUserError, 1) << "an attempt starts with no error of its own";
+    EXPECT_EQ(Problem(), "making the account alpha ...");
+    // Logged in: the hub follows, and the screen forgets the password.
+    Result(Net::ONLINE_LOGGED_IN);
+    EXPECT_FALSE(screen->mbAwaiting);
+    EXPECT_EQ(std::string(screen->mPassword), "");
+    EXPECT_NE(Active("online_central.fng"), nullptr);
+    EXPECT_EQ(Problem(), "");
 }
 
 TEST(ScrLogonKeyboard, TabReachesOnlyANameEntryScreenThatAsksForIt)

@@ -4,14 +4,14 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEngine.h"
-#include "Global/src/fe/overlay/PKOnlineLogon.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/NetChat.h"
 #include "host/ee/ee.h"
 #include "host/net/OnlineSettings.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/Chat/chat.h"
-#include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peer.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
 
 namespace {
@@ -151,7 +151,7 @@ struct tLobbyCallbacks {
     }
 };
 
-cPKOnlineLobby::cPKOnlineLobby(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
+cPKOnlineLobby::cPKOnlineLobby(const char* packageName) : cPKOnlinePlayScreen(packageName)
 {
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     // The server's answers take real seconds: a headless run follows the
@@ -163,9 +163,8 @@ cPKOnlineLobby::cPKOnlineLobby(const char* packageName) : cPackage(packageName, 
     ShowLines();
     ShowEntry();
     SetString("lobby_names", "");
-    if (cPKOnlineLogon::TakeLogin(mName, sizeof mName, &mProfileID))
-        LogOn();
-    else
+    StartOnline();
+    if (!mbOnline)
         Connect();
 }
 
@@ -174,6 +173,8 @@ cPKOnlineLobby::~cPKOnlineLobby()
     if (kbManager.m_activeFEScreen == eFES_NAME_ENTRY && kbManager.m_pNameEntryData == this)
         kbManager.DisconnectFromFEKeyboard();
     Close();
+    if (s_roomLobby == this)
+        s_roomLobby = nullptr;
     eeSetRealTimePacing(mbWasPaced);
 }
 
@@ -201,13 +202,6 @@ void cPKOnlineLobby::Connect()
 
 void cPKOnlineLobby::Close()
 {
-    if (mPeer) {
-        peerShutdown(mPeer);
-        mPeer = nullptr;
-        mNumPlayers = 0;
-        if (s_peerLobby == this)
-            s_peerLobby = nullptr;
-    }
     if (mChat) {
         chatDisconnect(mChat);
         mChat = nullptr;
@@ -250,10 +244,6 @@ void cPKOnlineLobby::ShowEntry()
 
 void cPKOnlineLobby::ShowNames()
 {
-    if (mPeer) {
-        ShowPlayers();
-        return;
-    }
     if (mChat && mStep == kJoined)
         chatEnumUsers(mChat, netHostOnlineSettings().chatChannel.c_str(), tLobbyCallbacks::Names, this, CHATFalse);
 }
@@ -266,8 +256,9 @@ void cPKOnlineLobby::TypeCharacter(void* screen, char c)
     const size_t length = std::strlen(self->mEntry);
     if (c == '\n') {
         // The whole line is one message's text, never a command of its own.
-        if (length > 0 && self->mPeer && self->mStep == kJoined)
-            peerMessageRoom(self->mPeer, TitleRoom, self->mEntry, NormalMessage);
+        if (length > 0 && self->mbOnline && cDunmarNetInterface::m_pChat &&
+            (self->mStep == kInRoom || self->mStep == kRequesting))
+            cDunmarNetInterface::m_pChat->SendChatString(self->mEntry);
         else if (length > 0 && self->mChat && self->mStep == kJoined)
             chatSendChannelMessage(self->mChat, netHostOnlineSettings().chatChannel.c_str(), self->mEntry, CHAT_MESSAGE);
         self->mEntry[0] = '\0';
@@ -283,9 +274,20 @@ void cPKOnlineLobby::TypeCharacter(void* screen, char c)
 
 void cPKOnlineLobby::Service(float deltaTime)
 {
-    cPackage::Service(deltaTime);
-    if (mPeer) {
-        PeerService();
+    cPKOnlinePlayScreen::Service(deltaTime);
+    if (mbOnline) {
+        // The room's players are asked for again every few seconds, while
+        // the lobby is the screen on top and nothing else is awaited.
+        if (mStep == kInRoom && !mbListing && screens::OnTop(*this) &&
+            cDunmarNetInterface::m_eApplicationState == cDunmarNetInterface::APPLICATION_IDLE) {
+            mSinceRefresh += deltaTime;
+            if (mSinceRefresh >= PLAYER_REFRESH_SECONDS) {
+                mSinceRefresh = 0.0f;
+                mbListing = true;
+                cDunmarNetInterface::EnumeratePlayers();
+            }
+        }
+        ShowChat();
         return;
     }
     if (!mChat)
@@ -298,9 +300,23 @@ void cPKOnlineLobby::Service(float deltaTime)
 
 void cPKOnlineLobby::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
 {
-    static const unsigned BACK = FEHashUpper("Pad_Back");
-    if (!screens::FromOwnPackage(*this, pPackage))
+    const ePadWord word = PadWord(Message, pPackage);
+    if (mbOnline) {
+        if (word == kUpWord || word == kDownWord) {
+            const int count = NumChoices();
+            if (count > 0 && (mStep == kRooms || mStep == kInRoom)) {
+                mSelected = (mSelected + (word == kUpWord ? count - 1 : 1)) % count;
+                ShowChoices();
+            }
+        } else if (word == kAcceptWord) {
+            TakeChoice();
+        } else if (word == kBackWord) {
+            Back();
+        }
         return;
-    if (Message == BACK)
+    }
+    if (word == kBackWord) {
         Close();
+        Leave();
+    }
 }

@@ -1,16 +1,22 @@
-// The chat room, reached as CHAT ROOM from the connected network
-// configuration screen: it connects to online.cfg's chat host (port 6667)
-// as chat_nick, ciphered with the title's key unless chat_secure = 0, joins
-// chat_channel and shows its lines and names. A line typed on a USB
-// keyboard goes out as one channel message, whatever it holds. Back leaves.
-// Reached from LOG ON with an account, it is the game's lobby instead: the
-// peer layer logs on with the account's name and profile, enters the
-// title's room and shows its players with their pings.
+// The lobby, in one of two ways.
+// Reached from the online hub with a player logged in (and after an online
+// match), it is the game's lobby over the online interface: first the
+// lobby's rooms, then, in the room chosen, its players (those offering a
+// game first, CREATE GAME after them), refreshed every few seconds, and the
+// room's chat. Accept on a player offering a game asks to join it; once the
+// host lets the request in and the match link runs, the team choice
+// follows. Back leaves the room, then the lobby.
+// Reached as CHAT ROOM from the connected network configuration screen, it
+// connects to online.cfg's chat host (port 6667) as chat_nick, ciphered
+// with the title's key unless chat_secure = 0, joins chat_channel and shows
+// its lines and names. A line typed on a USB keyboard goes out as one
+// message, whatever it holds. Back leaves.
 #pragma once
 
-#include "Global/src/fe/Package.h"
+#include "Global/src/fe/overlay/OnlinePlayScreens.h"
+#include "psx2/src/dunmarnet/AppUser.h"
 
-class cPKOnlineLobby : public cPackage {
+class cPKOnlineLobby : public cPKOnlinePlayScreen {
 public:
     static constexpr int VISIBLE_LINES = 8;
     static constexpr int LINE_LENGTH = 160;
@@ -18,44 +24,79 @@ public:
     static constexpr int CHAT_PORT = 6667;
     // Nick retries: the nick with 1, 2 ... 9 appended.
     static constexpr int MAX_NICK_RETRIES = 9;
+    // The room's players are asked for again this often.
+    static constexpr float PLAYER_REFRESH_SECONDS = 3.0f;
+    // Room chat kept, and the characters of one kept line.
+    static constexpr int CHAT_LINES = 32;
+    static constexpr int CHAT_LINE_LENGTH = 48;
 
-    enum eStep { kConnecting, kJoining, kJoined, kFailed, kDisconnected };
+    // The chat room's steps, and the lobby's.
+    enum eStep {
+        kConnecting,
+        kJoining,
+        kJoined,
+        kFailed,
+        kDisconnected,
+        // The lobby over the online interface.
+        kLoggingIn,      // back from a match: logging in again
+        kFindingRooms,   // the rooms asked for, then fetched
+        kListingRooms,
+        kRooms,          // choosing a room
+        kEnteringRoom,
+        kInRoom,         // choosing a player or CREATE GAME
+        kRequesting,     // a join request waits for its answer
+        kAccepted,       // let in: the match is being linked
+        kLinked,
+        kLeavingRoom,
+    };
 
     explicit cPKOnlineLobby(const char* packageName);
     ~cPKOnlineLobby() override;
 
     void Service(float deltaTime) override;
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
+    void OnlineResult(int code, int count) override;
 
     // One typed character ('\n' sends the line, '\b' takes one back).
     static void TypeCharacter(void* screen, char c);
     // Adds a line at the bottom of the room's view.
     void AddLine(const char* text);
 
-    // The lobby's players shown at once, own first.
-    static constexpr int MAX_PLAYERS = 16;
+    // The choices shown at once.
+    static constexpr int MAX_CHOICES = 8;
     static constexpr int NAME_LENGTH = 64;
 
-    // While a lobby is up and in its room: ", room NAME NICK..., pinged K";
-    // else empty.
+    // While the lobby is in a room: ", room NAME NICK..." (the local player
+    // first); else empty.
     static const char* RoomSummary();
-    // The lobby logged on at the moment, or null.
-    static cPKOnlineLobby* s_peerLobby;
+    // The lobby over the online interface up at the moment, or null.
+    static cPKOnlineLobby* s_roomLobby;
+
+    bool Online() const { return mbOnline; }
 
     eStep mStep = kConnecting;
     void* mChat = nullptr;
-    // The peer lobby's object, when logged on.
-    struct piConnection* mPeer = nullptr;
-    char mName[NAME_LENGTH] = {};
-    // The presence service's profile of the account logged in.
-    int mProfileID = 0;
-    char mPlayers[MAX_PLAYERS][NAME_LENGTH] = {};
-    int mNumPlayers = 0;
-    int mNickRetries = 0;
     char mLines[VISIBLE_LINES][LINE_LENGTH] = {};
     char mEntry[ENTRY_LENGTH + 1] = {};
     char mStatus[LINE_LENGTH] = {};
     bool mbWasPaced = false;
+    int mNickRetries = 0;
+
+    // The lobby over the interface: the highlighted choice, the players
+    // offering a game (in the list's order), those who do not, and the
+    // room's name.
+    bool mbOnline = false;
+    int mSelected = 0;
+    int mNumOffers = 0;
+    char mOffers[MAX_CHOICES][NAME_LENGTH] = {};
+    int mNumOthers = 0;
+    char mOthers[MAX_CHOICES][NAME_LENGTH] = {};
+    char mRoom[NAME_LENGTH] = {};
+    float mSinceRefresh = 0.0f;
+    bool mbListing = false;
+    // The host asked, and the offer he published, applied once linked.
+    char mHost[NAME_LENGTH] = {};
+    cNetGameSettings mHostOffer;
 
 private:
     void Connect();
@@ -64,12 +105,15 @@ private:
     void ShowNames();
     void SetStatus(eStep step, const char* text);
     void Close();
-    void LogOn();
-    void PeerService();
-    void AddPlayer(const char* nick);
-    void RemovePlayer(const char* nick);
-    void ShowPlayers();
+
+    // The lobby over the interface.
+    void StartOnline();
+    void ShowChoices();
+    void TakeChoice();
+    void ReadPlayers();
+    void ShowChat();
+    void Back();
+    int NumChoices() const;
 
     friend struct tLobbyCallbacks;
-    friend struct tPeerLobbyCallbacks;
 };

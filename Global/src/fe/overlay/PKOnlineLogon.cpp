@@ -10,13 +10,12 @@
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/platUtil/USBKeyboardManager.h"
 
 namespace {
 
-const char* const kLobby = "online_lobby.fng";
-char g_acceptedName[cPKOnlineLogon::NAME_LENGTH + 1];
-int g_acceptedProfileID = 0;
+const char* const kCentral = "online_central.fng";
 
 // A chat nick's first character is a letter; the rest letters, digits and
 // a few marks. The account's name is the lobby's nick too.
@@ -45,7 +44,7 @@ void Wipe(char* text, size_t size)
 
 }  // namespace
 
-cPKOnlineLogon::cPKOnlineLogon(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
+cPKOnlineLogon::cPKOnlineLogon(const char* packageName) : cPKOnlinePlayScreen(packageName)
 {
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     ListenToKeyboard();
@@ -58,7 +57,10 @@ cPKOnlineLogon::~cPKOnlineLogon()
         kbManager.DisconnectFromFEKeyboard();
     ForgetPassword();
     // Leaving LOG ON logs off, a log-in still under way included.
-    cUser::Disconnect();
+    if (cDunmarNetInterface::m_pUser)
+        cDunmarNetInterface::DisconnectUser();
+    else if (mbAwaiting)
+        cUser::Disconnect();
 }
 
 void cPKOnlineLogon::ListenToKeyboard()
@@ -66,18 +68,6 @@ void cPKOnlineLogon::ListenToKeyboard()
     kbManager.EnterNameEntryScreen(TypeCharacter, this, this);
     kbManager.m_bNameEntryTabs = 1;
     kbManager.m_bInputEnabled = mpFEng != nullptr && mpFEng->bProcessInputs ? 1 : 0;
-}
-
-bool cPKOnlineLogon::TakeLogin(char* name, int size, int* profileID)
-{
-    if (g_acceptedName[0] == '\0')
-        return false;
-    bSNPrintf(name, static_cast<unsigned>(size), "%s", g_acceptedName);
-    if (profileID)
-        *profileID = g_acceptedProfileID;
-    g_acceptedName[0] = '\0';
-    g_acceptedProfileID = 0;
-    return true;
 }
 
 const char* cPKOnlineLogon::ProblemOf(int code)
@@ -132,50 +122,49 @@ void cPKOnlineLogon::LogIn(bool newAccount)
         Show();
         return;
     }
-    // No e-mail: the user record makes the title's own from the name.
-    const int started = newAccount ? cUser::BeginNewUserConnect(mName, mPassword, nullptr)
-                                   : cUser::BeginUserConnect(mName, mPassword, nullptr);
-    if (started != 1) {
-        bSNPrintf(mProblem, sizeof mProblem, "the log-in could not start");
-        Show();
-        return;
-    }
+    // No e-mail: the user record makes the title's own from the name. The
+    // interface answers 7 or 8 (within its own limit); the error it names
+    // is this attempt's.
+    cDunmarNetInterface::m_nLastUserError = 1;
+    if (newAccount)
+        cDunmarNetInterface::ConnectNewUser(mName, mPassword);
+    else
+        cDunmarNetInterface::ConnectUser(mName, mPassword);
     mbAwaiting = true;
-    mWaited = 0.0f;
     bSNPrintf(mProblem, sizeof mProblem, newAccount ? "making the account %s ..." : "logging in as %s ...", mName);
     Show();
 }
 
-// The answer of the log-in asked for.
-void cPKOnlineLogon::Finish()
+void cPKOnlineLogon::OnlineResult(int code, int)
 {
-    const cUser* user = cUser::GetLocalUser();
-    const eUserState state = user != nullptr ? user->GetState() : kUserNull;
-    if (state == kUserConnectPending || state == kNewUserConnectPending) {
-        if (mWaited < LOGIN_WAIT_SECONDS)
-            return;
-        // Given up, so that the screen never waits for ever.
-        cUser::Disconnect();
-        mbAwaiting = false;
-        bSNPrintf(mProblem, sizeof mProblem, "log-in failed (%d): %s", NO_ANSWER_CODE, ProblemOf(NO_ANSWER_CODE));
-        Show();
+    if (!mbAwaiting)
         return;
-    }
-    mbAwaiting = false;
-    if (state == kUserConnected) {
-        // The user record keeps the password as long as it lives; the
-        // screen has no more use for it.
+    if (code == cDunmarNetInterface::ONLINE_LOGGED_IN) {
+        mbAwaiting = false;
+        // The user record keeps the password for the log-in after a match;
+        // the screen has no more use for it.
         ForgetPassword();
-        bSNPrintf(g_acceptedName, sizeof g_acceptedName, "%s", mName);
-        g_acceptedProfileID = static_cast<int>(user->m_profile.m_profileID);
         mProblem[0] = '\0';
         Show();
-        screens::PushChild(*this, kLobby);
-        return;
+        screens::PushChild(*this, kCentral);
+    } else if (code == cDunmarNetInterface::ONLINE_LOGIN_FAILED) {
+        mbAwaiting = false;
+        Failed();
     }
-    // A failure the service named carries its code; one it did not (the
-    // link itself failed) is a network error.
-    const int code = user != nullptr && user->m_lastError != 1 ? user->m_lastError : -77;
+}
+
+// A log-in that ended without the hub: what the service said, or why not.
+void cPKOnlineLogon::Failed()
+{
+    int code = cDunmarNetInterface::m_nLastUserError;
+    if (code == 1) {
+        // Nobody named the failure: a log-in still pending ran out of time,
+        // any other failed on the link itself. The attempt is dropped.
+        const eUserState state = cUser::GetLocalUserState();
+        code = state == kUserConnectPending || state == kNewUserConnectPending ? NO_ANSWER_CODE : NETWORK_ERROR_CODE;
+        if (state == kUserConnectPending || state == kNewUserConnectPending)
+            cUser::Disconnect();
+    }
     // A wrong password is typed again; any other stays for another try (or
     // square, for an account not made yet).
     if (code == -66) {
@@ -217,12 +206,8 @@ void cPKOnlineLogon::TypeCharacter(void* screen, char c)
 
 void cPKOnlineLogon::Service(float deltaTime)
 {
-    cPackage::Service(deltaTime);
-    if (mbAwaiting) {
-        mWaited += deltaTime;
-        Finish();
-    }
-    // Back from the lobby, whose keyboard it was: typing again.
+    cPKOnlinePlayScreen::Service(deltaTime);
+    // Back from the hub, whose keyboard it was: typing again.
     if (kbManager.m_pNameEntryData == nullptr)
         ListenToKeyboard();
 }
@@ -233,12 +218,8 @@ void cPKOnlineLogon::NotificationMessage(unsigned Message, FEObject*, unsigned, 
     static const unsigned SQUARE = FEHashUpper("Pad_Button0");
     if (!screens::FromOwnPackage(*this, pPackage) || mbAwaiting)
         return;
-    if (Message == SQUARE) {
+    if (Message == SQUARE)
         LogIn(true);
-    } else if (Message == BACK) {
-        FEPackage* own = screens::OwnPackage(*this);
-        FEngine* engine = pFEManager != nullptr ? pFEManager->mFEng : nullptr;
-        if (own != nullptr && engine != nullptr)
-            engine->QueuePackagePop(own);
-    }
+    else if (Message == BACK)
+        Leave();
 }

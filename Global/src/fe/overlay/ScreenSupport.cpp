@@ -34,6 +34,13 @@ bool PushChild(const cPackage& screen, const char* name)
     return true;
 }
 
+bool OnTop(const cPackage& screen)
+{
+    FEngine* engine = pFEManager ? pFEManager->mFEng : nullptr;
+    FEPackage* own = OwnPackage(screen);
+    return engine && own && static_cast<const FENode*>(engine->PackList.Packages.GetTail()) == own;
+}
+
 int FirstPad(unsigned padMask)
 {
     for (int pad = 0; pad < cFEInputs::NUM_PADS; ++pad)

@@ -18,6 +18,8 @@ bool FromOwnPackage(const cPackage& screen, FEPackage* from);
 // Pushes the named package as a child of the screen's own, for all pads;
 // false when the screen's package is not there to push from.
 bool PushChild(const cPackage& screen, const char* name);
+// The screen's package is the one on top (the last of the engine's list).
+bool OnTop(const cPackage& screen);
 // The lowest pad in a pad mask, -1 for none.
 int FirstPad(unsigned padMask);
 // Any front-end button held on any pad this frame.

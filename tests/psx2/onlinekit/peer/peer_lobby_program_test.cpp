@@ -1,9 +1,9 @@
 // The lobby as a player reaches it: ONLINE, the card's configuration, LOG
-// ON, an account's name and password typed; the program logs in to the
-// presence service, then on through the peer layer under the account's
-// profile, meets a player already in the title's room, pings him and talks
-// to the room. A wrong password stays on LOG ON; square makes an account;
-// two consoles that end a moment apart each report the other.
+// ON, an account's name and password typed; the program logs in through the
+// online interface (the presence service, the player page, the lobby's
+// chat under the account's profile), opens the lobby from the hub and
+// enters the first room. A wrong password stays on LOG ON; square makes an
+// account; two consoles that end a moment apart each report the other.
 // Addresses 127.0.6.10 to 127.0.6.19 and 127.0.45.10 to 127.0.45.29.
 #include <gtest/gtest.h>
 
@@ -24,19 +24,20 @@
 #include "host/net/NetHost.h"
 #include "tests/common/ProgramRunner.h"
 #include "tools/testservice/Accounts.h"
-#include "tools/testservice/ChatServer.h"
-#include "tools/testservice/PresenceServer.h"
+#include "tools/testservice/ConsoleFolder.h"
+#include "tools/testservice/Service.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using peertest::Recorder;
 
 // The title, down to ONLINE, accept, connect; down to LOG ON.
 const char kToLogOn[] = "300 0 start\n305 0 -\n400 0 down\n405 0 -\n440 0 down\n445 0 -\n"
                         "480 0 down\n485 0 -\n520 0 down\n525 0 -\n560 0 down\n565 0 -\n"
                         "600 0 cross\n605 0 -\n700 0 cross\n705 0 -\n800 0 down\n805 0 -\n"
                         "850 0 cross\n855 0 -\n";
+// Logged in (keys at 950): the hub's LOBBY, then the first room.
+const char kToTheRoom[] = "1200 0 cross\n1205 0 -\n1400 0 cross\n1405 0 -\n";
 const char kPassword[] = "Pw-9x!";
 
 std::string ReadAll(const fs::path& file)
@@ -54,8 +55,8 @@ bool FolderHolds(const fs::path& folder, const std::string& text)
     return false;
 }
 
-// The service's chat and presence servers on one address, in this process,
-// and a console's user folder that names them.
+// The whole service on one address (its second negotiation server on the
+// next), in this process, and a console's user folder that names it.
 class LobbyProgram {
 public:
     LobbyProgram(const std::string& service, const std::string& console, const std::string& tag)
@@ -64,16 +65,14 @@ public:
         fs::remove_all(folder);
         fs::create_directories(folder / "S");
         options.address = service;
-        AddConsole("U", console);
         options.dir = (folder / "S").string();
-        servers.push_back(std::make_unique<testservice::ChatServer>());
-        servers.push_back(testservice::MakePresenceServer());
+        AddConsole("U", console);
     }
     ~LobbyProgram()
     {
         stop.store(true);
-        for (std::thread& t : threads)
-            t.join();
+        if (thread.joinable())
+            thread.join();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -83,20 +82,21 @@ public:
     // A console's user folder: its network configuration and the service.
     void AddConsole(const std::string& user, const std::string& console)
     {
-        fs::create_directories(folder / user / "memcards" / "port0-slot0" / "NETCONF");
-        std::ofstream(folder / user / "memcards" / "port0-slot0" / "NETCONF" / "net.cfg")
-            << "[Room LAN]\nconnection = Room\nkind = ethernet\naddress = " << console << "\ndefault = yes\n";
-        std::ofstream(folder / user / "online.cfg")
-            << "chat = " << options.address << "\npresence = " << options.address << "\n";
+        std::string error;
+        EXPECT_TRUE(testservice::ReadyConsoleFolder((folder / user).string(), console, options.address, &error))
+            << error;
     }
     bool Start(std::string* error)
     {
-        for (auto& server : servers) {
-            if (!server->Start(options, error))
-                return false;
-            threads.emplace_back([this, s = server.get()] { s->Run(stop); });
-        }
-        return true;
+        std::promise<bool> up;
+        auto ready = up.get_future();
+        thread = std::thread([this, error, &up] {
+            bool told = false;
+            const bool ran = testservice::RunService(options, stop, [&] { told = true; up.set_value(true); }, error);
+            if (!told)
+                up.set_value(ran);
+        });
+        return ready.wait_for(std::chrono::seconds(10)) == std::future_status::ready && ready.get();
     }
     int AddAccount(const std::string& nick, const std::string& password)
     {
@@ -133,63 +133,34 @@ public:
 
     fs::path folder;
     testservice::Options options;
-    std::vector<std::unique_ptr<testservice::Server>> servers;
-    std::vector<std::thread> threads;
+    std::thread thread;
     std::atomic<bool> stop{false};
 };
 
-TEST(PeerLobbyProgram, LoggedInThePlayersMeetAndPingEachOther)
+TEST(PeerLobbyProgram, LoggedInThePlayerReachesTheLobbysFirstRoom)
 {
-    peertest::InstallHooks();
     netHostReset();
-    LobbyProgram program("127.0.6.10", "127.0.6.11", "meet");
+    LobbyProgram program("127.0.6.10", "127.0.6.12", "meet");
     std::string error;
     ASSERT_TRUE(program.Start(&error)) << error;
     const int profile = program.AddAccount("alpha", kPassword);
     ASSERT_GT(profile, 0);
-    netHostStartInterfaceForTests("127.0.6.12");
-
-    // Bravo waits in the room for the program.
-    Recorder rec;
-    PEERCallbacks callbacks = peertest::Callbacks(&rec);
-    PEER bravo = peerInitialize(&callbacks);
-    ASSERT_NE(bravo, nullptr);
-    peerSetChatServer(bravo, "127.0.6.10");
-    PEERBool pings[NumRooms] = {PEERTrue, PEERFalse, PEERFalse};
-    peerSetTitle(bravo, "krex2004ps2", "Qw7mZp", "krex2004ps2", "Qw7mZp", 0, 0, PEERFalse, pings, nullptr);
-    peerConnect(bravo, "bravo", 0, nullptr, peertest::ConnectDone, &rec, PEERTrue);
-    ASSERT_TRUE(rec.Has("connect 1"));
-    peerJoinTitleRoom(bravo, nullptr, peertest::JoinDone, &rec, PEERTrue);
-    ASSERT_TRUE(rec.Has("join 1 0 0"));
 
     // A name with a slip mended, Tab, the password with one too; then a
     // line for the room.
     const std::string keys = std::string("950 0 type alphx\n951 0 key backspace\n952 0 type a\n953 0 key tab\n") +
                              "954 0 type " + kPassword + "z\n955 0 key backspace\n956 0 key enter\n" +
-                             "1300 0 type hello lobby\n1301 0 key enter\n";
-    int alphaProfile = -1;
-    const programrun::RunResult result = program.Run(kToLogOn, keys, 1500, [&] {
-        peerThink(bravo);
-        int id = 0;
-        if (peerGetPlayerInfoNoWait(bravo, "alpha", nullptr, &id))
-            alphaProfile = id;
-    });
+                             "1550 0 type hello lobby\n1551 0 key enter\n";
+    const programrun::RunResult result = program.Run(std::string(kToLogOn) + kToTheRoom, keys, 1700);
 
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("screen online_lobby.fng"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("user alpha profile " + std::to_string(profile) + ","), std::string::npos)
         << result.output;
-    EXPECT_NE(result.output.find(", room #GSP!krex2004ps2 alpha bravo, pinged 1"), std::string::npos)
-        << result.output;
-    EXPECT_EQ(alphaProfile, profile) << "the room learns the account's profile from the user name";
-    EXPECT_TRUE(rec.Has("playerJoined 0 alpha"));
-    EXPECT_TRUE(rec.Has("roomMessage 0 alpha 0 hello lobby"));
-    EXPECT_TRUE(rec.Has("ping alpha")) << "the program's pinger answers";
+    EXPECT_NE(result.output.find(", room Beginners alpha"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("Qw7mZp"), std::string::npos);
     EXPECT_EQ(result.output.find(kPassword), std::string::npos);
     EXPECT_FALSE(FolderHolds(program.folder / "U", kPassword)) << "no password at rest";
-
-    peerShutdown(bravo);
     netHostReset();
 }
 
@@ -211,9 +182,10 @@ TEST(PeerLobbyProgram, AWrongPasswordStaysOnLogOnAndSquareMakesAnAccount)
     EXPECT_EQ(wrong.output.find(", room "), std::string::npos);
 
     // A name of no account, Return: named as such; then square makes it.
-    const std::string pads = std::string(kToLogOn) + "1100 0 square\n1105 0 -\n";
+    const std::string pads = std::string(kToLogOn) + "1100 0 square\n1105 0 -\n1400 0 cross\n1405 0 -\n" +
+                             "1600 0 cross\n1605 0 -\n";
     const programrun::RunResult made =
-        program.Run(pads, "950 0 type charlie\n951 0 key tab\n952 0 type Second-1\n953 0 key enter\n", 1600);
+        program.Run(pads, "950 0 type charlie\n951 0 key tab\n952 0 type Second-1\n953 0 key enter\n", 1900);
     EXPECT_EQ(made.exitCode, 0) << made.output;
     EXPECT_NE(made.output.find("cUser::Error -64 "), std::string::npos) << made.output;
     EXPECT_NE(made.output.find("screen online_lobby.fng"), std::string::npos) << made.output;
@@ -224,7 +196,7 @@ TEST(PeerLobbyProgram, AWrongPasswordStaysOnLogOnAndSquareMakesAnAccount)
     ASSERT_GT(charlie, 0) << "the service made the account";
     EXPECT_NE(made.output.find("user charlie profile " + std::to_string(charlie) + ","), std::string::npos)
         << made.output;
-    EXPECT_NE(made.output.find(", room #GSP!krex2004ps2 charlie, pinged 0"), std::string::npos) << made.output;
+    EXPECT_NE(made.output.find(", room Beginners charlie"), std::string::npos) << made.output;
     EXPECT_EQ(made.output.find("Second-1"), std::string::npos);
     EXPECT_FALSE(FolderHolds(program.folder / "U", "Second-1"));
     netHostReset();
@@ -241,18 +213,19 @@ TEST(PeerLobbyProgram, TwoConsolesEndingAMomentApartEachReportTheOther)
     ASSERT_GT(program.AddAccount("alpha", kPassword), 0);
     ASSERT_GT(program.AddAccount("bravo", "Br-77"), 0);
     const std::string enter = "953 0 key enter\n";
-    auto alpha = program.Start("U", kToLogOn,
+    const std::string pads = std::string(kToLogOn) + kToTheRoom;
+    auto alpha = program.Start("U", pads,
                                std::string("950 0 type alpha\n951 0 key tab\n952 0 type ") + kPassword + "\n" + enter,
-                               1500);
+                               1700);
     // Bravo starts later and so ends later: alpha's run is over by then.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    auto bravo = program.Start("U2", kToLogOn, "950 0 type bravo\n951 0 key tab\n952 0 type Br-77\n" + enter, 1500);
+    auto bravo = program.Start("U2", pads, "950 0 type bravo\n951 0 key tab\n952 0 type Br-77\n" + enter, 1700);
     const programrun::RunResult a = alpha.get();
     const programrun::RunResult b = bravo.get();
     EXPECT_EQ(a.exitCode, 0) << a.output;
     EXPECT_EQ(b.exitCode, 0) << b.output;
-    EXPECT_NE(a.output.find(", room #GSP!krex2004ps2 alpha bravo, pinged 1"), std::string::npos) << a.output;
-    EXPECT_NE(b.output.find(", room #GSP!krex2004ps2 bravo alpha, pinged 1"), std::string::npos) << b.output;
+    EXPECT_NE(a.output.find(", room Beginners alpha bravo"), std::string::npos) << a.output;
+    EXPECT_NE(b.output.find(", room Beginners bravo alpha"), std::string::npos) << b.output;
     netHostReset();
 }
 
