@@ -27,17 +27,11 @@ namespace {
 
 using Net = cDunmarNetInterface;
 
-class OnlineLobbyScreen : public ScrTest {
+class OnlineLobbyScreen : public onlinetest::OnlineScreenTest {
 protected:
     void SetUp() override
     {
-        ScrTest::SetUp();
-        savedEvents = pEventManager;
-        events = new tEventManager;
-        savedDatabase = cDBGame::mDBGameInstance;
-        cDBGame::mDBGameInstance = &db;
-        Net::m_eApplicationState = Net::APPLICATION_IDLE;
-        Net::m_LocalUser.Clear();
+        OnlineScreenTest::SetUp();
         local.m_profile.SetName("alpha");
         Net::m_pUser = &local;
         Net::m_LocalUser.m_pUser = &local;
@@ -47,24 +41,14 @@ protected:
             std::strcpy(Net::m_szRoomNames[i], rooms[i]);
         Net::m_pChat = &chat;
     }
-    void TearDown() override
+    void ReleaseLent() override
     {
-        cPKManager::Shutdown();
-        engine.PackList.Packages.DeleteAll();
-        engine.IdleList.DeleteAll();
-        cPKManager::Initialize();
         chat.Purge();
         Net::m_pChat = nullptr;
         Net::m_pUser = nullptr;
-        Net::m_LocalUser.Clear();
         Net::m_PlayersInRoom = nullptr;
         Net::m_nNumPlayersInRoom = 0;
         Net::m_uNumRooms = 0;
-        Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
-        delete events;
-        pEventManager = savedEvents;
-        cDBGame::mDBGameInstance = savedDatabase;
-        ScrTest::TearDown();
     }
 
     // The room's list as the interface builds it: the local player among
@@ -125,10 +109,6 @@ protected:
         return lobby;
     }
 
-    tEventManager* events = nullptr;
-    tEventManager* savedEvents = nullptr;
-    cDBGame db;
-    cDBGame* savedDatabase = nullptr;
     cUser local;
     cUser users[8];
     cAppUser players_[8];

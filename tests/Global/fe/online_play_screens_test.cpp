@@ -20,6 +20,7 @@
 #include "bWare/inc/bMemory.h"
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "tests/Global/fe/online_results.h"
 #include "psx2/src/dunmarnet/Http.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
@@ -97,45 +98,25 @@ TEST(OnlinePage, APageLongerThanTheScreenKeepsItsFirstLines)
     EXPECT_EQ(page.NumLines(), 0);
 }
 
-class OnlinePlayScreens : public ScrTest {
+class OnlinePlayScreens : public onlinetest::OnlineScreenTest {
 protected:
     void SetUp() override
     {
-        ScrTest::SetUp();
-        savedEvents = pEventManager;
-        events = new tEventManager;
-        savedDatabase = cDBGame::mDBGameInstance;
-        cDBGame::mDBGameInstance = &db;
-        Net::m_eApplicationState = Net::APPLICATION_IDLE;
+        OnlineScreenTest::SetUp();
         Net::m_bIsInTourney = 0;
-        Net::m_LocalUser.Clear();
     }
-    void TearDown() override
+    void ReleaseLent() override
     {
-        cPKManager::Shutdown();
-        engine.PackList.Packages.DeleteAll();
-        engine.IdleList.DeleteAll();
-        cPKManager::Initialize();
         cDunmarNetInterface::FreeDownloadedData();
-        Net::m_LocalUser.Clear();
         Net::m_Joiner.Clear();
         Net::m_bIsInTourney = 0;
-        Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
-        delete events;
-        pEventManager = savedEvents;
-        cDBGame::mDBGameInstance = savedDatabase;
-        ScrTest::TearDown();
     }
 
     // What the online interface would post, delivered, and a frame for the
     // engine to act on what the screens queued.
     void Result(int code, int count = 0)
     {
-        tEvent* event = pEventManager->MakeEvent(ET_FE_PS2ONLINE);
-        ASSERT_NE(event, nullptr);
-        event->SubType = code;
-        event->SubType2 = count;
-        tEventManager::SendAllPostedEvents(nullptr, 0, 0);
+        ASSERT_TRUE(onlinetest::Deliver(code, count));
         Tick(1.0f / 60);
         Tick(1.0f / 60);
     }
@@ -159,10 +140,6 @@ protected:
         Tick(1.0f / 60);
     }
 
-    tEventManager* events = nullptr;
-    tEventManager* savedEvents = nullptr;
-    cDBGame db;
-    cDBGame* savedDatabase = nullptr;
 };
 
 TEST_F(OnlinePlayScreens, LobbyListsTheRoomsThenOpensTheLobbyIgnoringPressesMeanwhile)

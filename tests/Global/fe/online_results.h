@@ -2,7 +2,12 @@
 // posts them (ET_FE_PS2ONLINE, the code in SubType) and delivered at once.
 #pragma once
 
+#include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
+#include "Global/src/fe/PKManager.h"
+#include "psx2/src/dunmarnet/AppUser.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "tests/Global/fe/scr_Fixture.h"
 
 namespace onlinetest {
 
@@ -17,5 +22,42 @@ inline bool Deliver(int code, int count = 0)
     tEventManager::SendAllPostedEvents(nullptr, 0, 0);
     return true;
 }
+
+// The online screens' fixture: events and a game database of the test's
+// own, the interface idle with an empty local record; the screens go first
+// at the end, then what the test lent the interface (ReleaseLent).
+class OnlineScreenTest : public scrtest::ScrTest {
+protected:
+    void SetUp() override
+    {
+        ScrTest::SetUp();
+        savedEvents = pEventManager;
+        events = new tEventManager;
+        savedDatabase = cDBGame::mDBGameInstance;
+        cDBGame::mDBGameInstance = &db;
+        cDunmarNetInterface::m_eApplicationState = cDunmarNetInterface::APPLICATION_IDLE;
+        cDunmarNetInterface::m_LocalUser.Clear();
+    }
+    void TearDown() override
+    {
+        cPKManager::Shutdown();
+        engine.PackList.Packages.DeleteAll();
+        engine.IdleList.DeleteAll();
+        cPKManager::Initialize();
+        ReleaseLent();
+        cDunmarNetInterface::m_LocalUser.Clear();
+        cDunmarNetInterface::m_eApplicationState = cDunmarNetInterface::APPLICATION_DISCONNECTED;
+        delete events;
+        pEventManager = savedEvents;
+        cDBGame::mDBGameInstance = savedDatabase;
+        ScrTest::TearDown();
+    }
+    virtual void ReleaseLent() {}
+
+    tEventManager* events = nullptr;
+    tEventManager* savedEvents = nullptr;
+    cDBGame db;
+    cDBGame* savedDatabase = nullptr;
+};
 
 }  // namespace onlinetest
