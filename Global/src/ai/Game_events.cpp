@@ -25,6 +25,7 @@
 #include "Global/src/physics/PhysicsEvent.h"
 #include "Global/src/sound/Sound.h"
 #include "Global/src/zones/PositionTable.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 
 namespace {
 
@@ -555,7 +556,10 @@ int tNormalGame::GameEventHandler(tEvent* event)
         return 0;
     switch (event->m_type) {
     case ET_READY_TO_ROCK:
-        if (pPadManager != nullptr)
+        // A linked match is played out on both consoles: a demo disc's time
+        // limits, counted on each console by itself, would end it on one
+        // of them alone and leave the other out of step.
+        if (pPadManager != nullptr && !cNetPadManager::m_bConnected)
             pPadManager->EnableDemoExit();
         break;
     case ET_TIMEOUT:

@@ -440,6 +440,31 @@ void cDBGame::ApplyRefereePreset(unsigned refereeType, bool withCheckFromBehind)
     g_fCleanCheckTime = 1.0f;
 }
 
+void SetDefaultMatchRules(tGameSettings* s)
+{
+    s->gameType = 0;
+    s->energy = 0;
+    s->mercyRule = 0;
+    s->mercyGoals = 0;
+    s->tieBreaker = 0;
+    s->waysToWin = 0;
+    s->homeCoaching = 0;
+    s->awayCoaching = 0;
+    s->faceoffs = 0;
+    s->shotAimingHome = 1;
+    s->shotAimingAway = 1;
+    s->lineChangeHome = 1;
+    s->lineChangeAway = 1;
+    s->fatigue = 1;
+    s->clockType = 0;
+    s->refereeType = 0;
+    s->goalieControl[0] = 1;
+    s->goalieControl[1] = 1;
+    s->advanced = gDefaultAdvancedSettings;
+    s->advanced.fightingDifficulty = 2;
+    s->cheatMask = 0;
+}
+
 bool cDBGame::SetDefaultGameSettings(bool resetJukebox)
 {
     tGameSettings* s = mGameSettings;
@@ -448,8 +473,7 @@ bool cDBGame::SetDefaultGameSettings(bool resetJukebox)
     bMemCpy(s->userName, kept.userName, sizeof(kept.userName));
     bMemCpy(s->password, kept.password, sizeof(kept.password));
 
-    s->advanced = gDefaultAdvancedSettings;
-    s->advanced.fightingDifficulty = 2;
+    SetDefaultMatchRules(s);
 
     s->camera = 2;
     s->cameraZoom = 4;
@@ -471,7 +495,6 @@ bool cDBGame::SetDefaultGameSettings(bool resetJukebox)
     s->speed = 10;
     s->penalties = 0;
     s->fighting = 1;
-    s->tieBreaker = 0;
     s->ruleSet = 4;
     s->offsides = 0;
     s->icing = 1;
@@ -480,25 +503,10 @@ bool cDBGame::SetDefaultGameSettings(bool resetJukebox)
     g_nIcing = s->icing == 1 ? 1 : 0;
     g_nTwoLinePass = s->twoLinesPass == 1 ? 1 : 0;
 
-    s->lineChangeHome = 1;
-    s->lineChangeAway = 1;
-    s->fatigue = 1;
-    s->shotAimingHome = 1;
-    s->shotAimingAway = 1;
-    s->clockType = 0;
-    s->refereeType = 0;
-
     if (resetJukebox)
         s->jukebox.songStatus |= 0xF;
     else
         s->jukebox.songStatus = kept.jukebox.songStatus;
-
-    s->faceoffs = 0;
-    s->homeCoaching = 0;
-    s->awayCoaching = 0;
-    s->gameType = 0;
-    s->goalieControl[0] = 1;
-    s->goalieControl[1] = 1;
 
     ApplyRefereePreset(0, false);
 
@@ -516,8 +524,6 @@ bool cDBGame::SetDefaultGameSettings(bool resetJukebox)
         s->padMappingArray[pad] = gPadMappingArray;
         s->padMappingArray[pad].rumble = PadForceFeedbackOn(pad) ? 1 : 0;
     }
-
-    s->cheatMask = 0;
     return true;
 }
 

@@ -187,6 +187,12 @@ static_assert(offsetof(tGameSettings, cheatMask) == 992, "settings layout");
 void ReadGameSettings(const uint8_t* in, tGameSettings* out);
 void WriteGameSettings(const tGameSettings& in, uint8_t* out);
 
+// The rules, tuning and cheats a match is played by beyond those an online
+// offer names, at the game's defaults. Two linked consoles apply it with the
+// offer, so what each player set up on his own console cannot make the two
+// play different matches.
+void SetDefaultMatchRules(tGameSettings* s);
+
 // Brings a settings record read from a save back into the ranges the game
 // indexes with: song count, pad actions, volumes and the tuning block's
 // bounds. Each repair is reported against the file; returns false when

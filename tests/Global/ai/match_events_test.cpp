@@ -19,6 +19,7 @@
 #include "Global/src/phobject/PhysicsPuck.h"
 #include "Global/src/phobject/PuckCollision.h"
 #include "Global/src/sound/Sound.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 #include "tests/Global/ai/SceneFixture.h"
 
 namespace {
@@ -669,6 +670,18 @@ TEST_F(MatchEventsTest, TheDemoMayBeLeftOnceTheMatchIsReady)
     Make(ET_READY_TO_ROCK);
     Deliver();
     EXPECT_EQ(pads.manager.m_bCanExitDemo, 1);
+}
+
+TEST_F(MatchEventsTest, ALinkedMatchIsNeverCutShortByTheDemoLimits)
+{
+    // Each console counts the demo's limits by itself: one leaving the
+    // match alone would put the two out of step.
+    Pads pads({});
+    cNetPadManager::m_bConnected = true;
+    Make(ET_READY_TO_ROCK);
+    Deliver();
+    cNetPadManager::m_bConnected = false;
+    EXPECT_EQ(pads.manager.m_bCanExitDemo, 0);
 }
 
 TEST_F(MatchEventsTest, TheComputerCatchesUpByTheHumanLeadUpToTenAndTheMaximum)

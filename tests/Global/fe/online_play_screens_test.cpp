@@ -370,6 +370,76 @@ TEST(OnlineGameOffer, SettingsOutOfRangeTakeTheMatchSettingsAndTheOfferBecomesTh
     cPKOnlineGameOptions::ApplyToMatch(offer, nullptr);
 }
 
+namespace {
+
+// A console's settings record filled from a byte pattern of its own: every
+// option, rule and tuning value set differently from the other console's.
+tGameSettings ConsoleSettings(uint8_t seed)
+{
+    uint8_t bytes[sizeof(tGameSettings)];
+    for (size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7u);
+    tGameSettings s{};
+    ReadGameSettings(bytes, &s);
+    return s;
+}
+
+// The record as stored, less what only shows, sounds or names: the camera,
+// the on-screen aids, volumes, songs, pad layouts and the account.
+std::string MatchShapingBytes(tGameSettings s)
+{
+    s.tradeLogic = s.dummy = 0;
+    s.camera = s.cameraZoom = 0;
+    s.showScoreOverlay = s.showTurboMeters = s.autoReplay = s.showShotMeter = s.showHotSpot = s.showShotSpeed = 0;
+    s.puckShadow = s.shotTarget = s.puckStreak = s.indicator = 0;
+    s.speakerSetting = s.sfxVolume = s.musicVolume = s.musicSetting = s.crowdVolume = 0;
+    s.announcerVolume = s.broadcastVolume = s.broadcastSetting = 0;
+    s.padding[0] = s.padding[1] = 0;
+    s.jukebox = tJukeboxSaveSettings{};
+    for (tFEPad& pad : s.padMappingArray)
+        pad = tFEPad{};
+    std::memset(s.userName, 0, sizeof s.userName);
+    std::memset(s.password, 0, sizeof s.password);
+    uint8_t out[sizeof(tGameSettings)];
+    WriteGameSettings(s, out);
+    return std::string(reinterpret_cast<const char*>(out), sizeof out);
+}
+
+}  // namespace
+
+TEST(OnlineGameOffer, HostAndJoinerPlayByTheSameRulesWhateverEachKeepsAtHome)
+{
+    tGameSettings host = ConsoleSettings(0x11);
+    tGameSettings joiner = ConsoleSettings(0x5C);
+    ASSERT_NE(MatchShapingBytes(host), MatchShapingBytes(joiner));
+    // The host applies its own offer; the joiner the offer as it arrives
+    // through the host's published attribute.
+    cNetGameSettings offer;
+    offer.ParseSettingsString("1,12,1,0,1,1,3,0,2");
+    char published[96];
+    offer.MakeSettingsString(published, sizeof published);
+    cNetGameSettings received;
+    received.ParseSettingsString(published);
+    cPKOnlineGameOptions::ApplyToMatch(offer, &host);
+    cPKOnlineGameOptions::ApplyToMatch(received, &joiner);
+    const std::string hostBytes = MatchShapingBytes(host), joinerBytes = MatchShapingBytes(joiner);
+    for (size_t at = 0; at < hostBytes.size(); ++at)
+        EXPECT_EQ(hostBytes[at], joinerBytes[at]) << "the settings record differs at byte " << at;
+    EXPECT_EQ(joiner.periodLength, 1);
+    EXPECT_EQ(joiner.speed, 12);
+    EXPECT_EQ(joiner.ruleSet, 3);
+    EXPECT_EQ(joiner.fighting, 0);
+    EXPECT_EQ(joiner.skillLevel, 2);
+    // What the offer does not name comes to the defaults, not to one
+    // player's choice.
+    tGameSettings defaults = ConsoleSettings(0x33);
+    SetDefaultMatchRules(&defaults);
+    EXPECT_EQ(host.refereeType, defaults.refereeType);
+    EXPECT_EQ(host.lineChangeAway, defaults.lineChangeAway);
+    EXPECT_EQ(host.cheatMask, 0u);
+    EXPECT_EQ(std::memcmp(&host.advanced, &defaults.advanced, sizeof host.advanced), 0);
+}
+
 TEST_F(OnlinePlayScreens, CreateGameOffersTheSettingsShownAndLetsTheRequesterIn)
 {
     db.GetGameSettings()->periodLength = 5;

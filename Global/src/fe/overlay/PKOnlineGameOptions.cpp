@@ -129,6 +129,9 @@ void cPKOnlineGameOptions::ApplyToMatch(const cNetGameSettings& s, tGameSettings
     match->ruleSet = static_cast<uint8_t>(settled.mnRuleSet);
     match->fighting = settled.mbFighting;
     match->skillLevel = static_cast<uint8_t>(settled.mnSkillLevel);
+    // The offer does not name the rest of what shapes a match: both
+    // consoles take the defaults, never what each player keeps at home.
+    SetDefaultMatchRules(match);
 }
 
 void cPKOnlineGameOptions::SetStatus(const char* text) { bSNPrintf(mStatus, sizeof mStatus, "%s", text); }

@@ -44,8 +44,9 @@ public:
     // held none) takes the match settings first; then every value out of
     // range becomes its lowest.
     static void Settle(cNetGameSettings& settings, const tGameSettings* current);
-    // The offered settings become the match's: both consoles play the
-    // host's offer.
+    // The offered settings become the match's, and every other rule or
+    // tuning value that shapes it takes its default: both consoles play the
+    // host's offer and nothing of their own.
     static void ApplyToMatch(const cNetGameSettings& settings, tGameSettings* match);
 
     int mRow = kCreate;
