@@ -293,7 +293,8 @@ cPKDraftPicks::cPKDraftPicks(const char* packageName)
     seasonhub::MenuSounds(*this);
     if (cDBDraft* draft = cDBDraft::mDBDraftInstance)
         draft->ClearDraft();
-    Refresh("");
+    // The draft may open with the user's club on the clock.
+    Refresh(UsersTurn() ? "YOUR PICK" : "");
 }
 
 bool cPKDraftPicks::UsersTurn() const
@@ -413,7 +414,9 @@ void cPKDraftPicks::NotificationMessage(unsigned Message, FEObject*, unsigned, F
         bSNPrintf(text, sizeof text, "YOU PICKED %s", player);
         if (mCursor > draft->mPlayerCount)
             mCursor = draft->mPlayerCount;
-        Refresh(text);
+        // At the turn of a round his club picks again at once: say so
+        // rather than leave him looking at his last pick.
+        Refresh(UsersTurn() ? "YOUR PICK" : text);
     } else if (seasonhub::IsPad(Message, "Pad_Back")) {
         // Leaving the draft ends the season it was for: the league comes
         // back as it was.
