@@ -126,6 +126,9 @@ TEST_F(OnlineLobbyScreen, TheRoomsAreListedAndAFailedEntryIsNamed)
     EXPECT_EQ(Choice(2), "  Open3");
     EXPECT_EQ(Choice(3), "  Open12");
     EXPECT_EQ(Choice(4), "");
+    // The room's head count and its label wait for a room.
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_names_label"), "");
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_names"), "");
     // Up from the first wraps to the last.
     Press(FE_UP);
     EXPECT_EQ(Choice(3), "> Open12");
@@ -160,7 +163,11 @@ TEST_F(OnlineLobbyScreen, InARoomOffersComeFirstThenCreateGameAndThePlayersAreAs
     EXPECT_EQ(Choice(2), "  CREATE GAME");
     EXPECT_EQ(Choice(3), "  charlie");
     EXPECT_EQ(Choice(4), "") << "the local player is no choice";
-    EXPECT_EQ(cPKOnlineLobby::RoomSummary(), std::string(", room Open3 alpha bravo charlie"));
+    const std::string label = TextOf("online_lobby.fng", "lobby_names_label");
+    EXPECT_FALSE(label.empty() || label == "<none>") << "in a room its players are labelled";
+    // No ping has come back from anyone: no peer lobby measures here.
+    EXPECT_EQ(cPKOnlineLobby::RoomSummary(), std::string(", room Open3 alpha bravo charlie, pinged 0"));
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_names"), "bravo -  charlie -");
     // The list is asked for again after a few seconds, not before.
     Net::m_eApplicationState = Net::APPLICATION_IDLE;
     Tick(cPKOnlineLobby::PLAYER_REFRESH_SECONDS - 0.5f);
@@ -249,6 +256,7 @@ TEST_F(OnlineLobbyScreen, RoomChatIsShownNewestLastAndBackLeavesTheRoomThenTheLo
     Result(Net::ONLINE_ROOM_LEFT);
     EXPECT_EQ(lobby->mStep, cPKOnlineLobby::kRooms);
     EXPECT_EQ(Choice(1), "> Beginners") << "the rooms again";
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_names_label"), "");
     EXPECT_EQ(cPKOnlineLobby::RoomSummary(), std::string());
     Press(FE_BACK);
     Tick(1.0f / 60);
