@@ -32,16 +32,17 @@ Bytes LobbyPackage()
     Text(b, 1, "lobby_title", At(0, -170, 1, 1), large, "SCR_CHAT_ROOM");
     Field(b, 2, "lobby_status", At(0, -135, 1, 1), small);
     // The room's lines, from the left edge of the window at the right: the
-    // large font drawn at 0.4, the scale the chat measures its lines at (a
-    // line may run on past 270 over spaces and its last character).
+    // large font drawn at 0.4, the scale the chat measures its lines at,
+    // so that a line of 270 (which may run on over spaces and its last
+    // character) ends inside the screen.
     for (int line = 0; line < 8; ++line)
         LeftField(b, 10 + static_cast<uint32_t>(line), "lobby_line" + std::to_string(line + 1),
-                  At(-95, -100 + 24 * static_cast<float>(line), 0.4f, 0.4f), large);
+                  At(-75, -100 + 24 * static_cast<float>(line), 0.4f, 0.4f), large);
     // The lobby's choices, in the column left of the room's lines, from its
     // left edge so that the highlighted one's marker stays in sight.
     for (int line = 0; line < 8; ++line)
         LeftField(b, 40 + static_cast<uint32_t>(line), "lobby_choice" + std::to_string(line + 1),
-                  At(-228, -100 + 24 * static_cast<float>(line), 0.4f, 0.4f), large);
+                  At(-220, -100 + 24 * static_cast<float>(line), 0.4f, 0.4f), large);
     Field(b, 20, "lobby_entry", At(0, 100, 1, 1), medium);
     Text(b, 21, "lobby_names_label", At(-150, 130, 1, 1), small, "SCR_CHAT_NAMES");
     Field(b, 22, "lobby_names", At(30, 130, 1, 1), small);
