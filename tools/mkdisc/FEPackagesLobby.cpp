@@ -17,6 +17,12 @@ namespace {
 
 using namespace fepkg;
 
+// A text the screen fills in, running on from its left edge.
+void LeftField(FEPackageBuilder& b, uint32_t guid, const std::string& name, const Pose& p, uint32_t font)
+{
+    Object(b, FE_String, guid, name, p, font).data.LookupType(0).Justification(0).Text(u"");
+}
+
 Bytes LobbyPackage()
 {
     FEPackageBuilder b("online_lobby.fng", "online_lobby.fng");
@@ -25,13 +31,18 @@ Bytes LobbyPackage()
     uint32_t panel = b.AddResource("white_panel_16x16", 4, FE_RES_IMAGE);
     Text(b, 1, "lobby_title", At(0, -170, 1, 1), large, "SCR_CHAT_ROOM");
     Field(b, 2, "lobby_status", At(0, -135, 1, 1), small);
+    // The room's lines, from the left edge of the window at the right: the
+    // large font drawn at 0.4, the scale the chat measures its lines at,
+    // so that a line of 270 (which may run on over spaces and its last
+    // character) ends inside the screen.
     for (int line = 0; line < 8; ++line)
-        Field(b, 10 + static_cast<uint32_t>(line), "lobby_line" + std::to_string(line + 1),
-              At(0, -100 + 24 * static_cast<float>(line), 1, 1), small);
-    // The lobby's choices, in a column of their own at the left.
+        LeftField(b, 10 + static_cast<uint32_t>(line), "lobby_line" + std::to_string(line + 1),
+                  At(-75, -100 + 24 * static_cast<float>(line), 0.4f, 0.4f), large);
+    // The lobby's choices, in the column left of the room's lines, from its
+    // left edge so that the highlighted one's marker stays in sight.
     for (int line = 0; line < 8; ++line)
-        Field(b, 40 + static_cast<uint32_t>(line), "lobby_choice" + std::to_string(line + 1),
-              At(-200, -100 + 24 * static_cast<float>(line), 1, 1), small);
+        LeftField(b, 40 + static_cast<uint32_t>(line), "lobby_choice" + std::to_string(line + 1),
+                  At(-220, -100 + 24 * static_cast<float>(line), 0.4f, 0.4f), large);
     Field(b, 20, "lobby_entry", At(0, 100, 1, 1), medium);
     Text(b, 21, "lobby_names_label", At(-150, 130, 1, 1), small, "SCR_CHAT_NAMES");
     Field(b, 22, "lobby_names", At(30, 130, 1, 1), small);

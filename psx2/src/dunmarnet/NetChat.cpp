@@ -121,8 +121,10 @@ void cNetChat::ReceiveChatString(const char* szname, const char* szstring)
             continue;
         }
         put(c);
-        const short alone[2] = {wide[length - 1], 0};
-        width += measure(alone);
+        // The line is measured as it will be drawn: a character measured
+        // alone has only its ink, so spaces and a proportional font's side
+        // bearings would let a line run on well past the limit.
+        width = measure(wide);
         const char next = szstring[i + 1];
         // A line that holds nothing but this character takes it whatever
         // its width: breaking there would never use it up.

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
@@ -17,6 +18,10 @@
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetChat.h"
+#include "psx2/src/platFE/platResources/PlatFont.h"
+#include "bWare/inc/bMemory.h"
+#include "Global/src/fe/resources/Font.h"
+#include "Global/src/FEng/FEObject.h"
 #include "tests/Global/fe/online_results.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
@@ -116,6 +121,28 @@ protected:
     cNetChat chat;
 };
 
+// A font of two widths: 'W' 100 wide, every other printable character 10
+// (40.0 and 4.0 once scaled by the chat).
+class TwoWidthFont {
+public:
+    TwoWidthFont()
+    {
+        const int count = 127 - ' ';
+        const int bytes = static_cast<int>(sizeof(tTTFontHeader) + count * sizeof(tTTGlyph));
+        auto* header = static_cast<tTTFontHeader*>(bMalloc(bytes, __FILE__, __LINE__, 0));
+        std::memset(header, 0, static_cast<size_t>(bytes));
+        header->mNumGlyphs = count;
+        header->mGlyph = reinterpret_cast<tTTGlyph*>(header + 1);
+        for (int i = 0; i < count; ++i) {
+            tTTGlyph& g = header->mGlyph[i];
+            g.mID = static_cast<short>(' ' + i);
+            g.mWidth = g.mAdvance = g.mID == 'W' ? 100.0f : 10.0f;
+        }
+        font.SetFontHeader(header);
+    }
+    rPlatFont font;
+};
+
 TEST_F(OnlineLobbyScreen, TheRoomsAreListedAndAFailedEntryIsNamed)
 {
     cPKOnlineLobby* lobby = OpenLobby();
@@ -126,6 +153,9 @@ TEST_F(OnlineLobbyScreen, TheRoomsAreListedAndAFailedEntryIsNamed)
     EXPECT_EQ(Choice(2), "  Open3");
     EXPECT_EQ(Choice(3), "  Open12");
     EXPECT_EQ(Choice(4), "");
+    // The room's head count and its label wait for a room.
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_names_label"), "");
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_names"), "");
     // Up from the first wraps to the last.
     Press(FE_UP);
     EXPECT_EQ(Choice(3), "> Open12");
@@ -160,7 +190,11 @@ TEST_F(OnlineLobbyScreen, InARoomOffersComeFirstThenCreateGameAndThePlayersAreAs
     EXPECT_EQ(Choice(2), "  CREATE GAME");
     EXPECT_EQ(Choice(3), "  charlie");
     EXPECT_EQ(Choice(4), "") << "the local player is no choice";
-    EXPECT_EQ(cPKOnlineLobby::RoomSummary(), std::string(", room Open3 alpha bravo charlie"));
+    const std::string label = TextOf("online_lobby.fng", "lobby_names_label");
+    EXPECT_FALSE(label.empty() || label == "<none>") << "in a room its players are labelled";
+    // No ping has come back from anyone: no peer lobby measures here.
+    EXPECT_EQ(cPKOnlineLobby::RoomSummary(), std::string(", room Open3 alpha bravo charlie, pinged 0"));
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_names"), "bravo -  charlie -");
     // The list is asked for again after a few seconds, not before.
     Net::m_eApplicationState = Net::APPLICATION_IDLE;
     Tick(cPKOnlineLobby::PLAYER_REFRESH_SECONDS - 0.5f);
@@ -249,10 +283,48 @@ TEST_F(OnlineLobbyScreen, RoomChatIsShownNewestLastAndBackLeavesTheRoomThenTheLo
     Result(Net::ONLINE_ROOM_LEFT);
     EXPECT_EQ(lobby->mStep, cPKOnlineLobby::kRooms);
     EXPECT_EQ(Choice(1), "> Beginners") << "the rooms again";
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_names_label"), "");
     EXPECT_EQ(cPKOnlineLobby::RoomSummary(), std::string());
     Press(FE_BACK);
     Tick(1.0f / 60);
     EXPECT_EQ(Active("online_lobby.fng"), nullptr);
+}
+
+// The room's chat is broken where the room lines' font reaches 270 once
+// scaled, so wide characters give shorter lines than narrow ones.
+TEST_F(OnlineLobbyScreen, TheRoomsChatBreaksItsLinesByTheWidthOfTheRoomLinesFont)
+{
+    TwoWidthFont wide;
+    cPKOnlineLobby* lobby = OpenLobby();
+    ASSERT_NE(lobby, nullptr);
+    FEObject* line = cPackage::FindObject("online_lobby.fng", "lobby_line1");
+    ASSERT_NE(line, nullptr);
+    const uintptr_t saved = line->Handle;
+    line->Handle = reinterpret_cast<uintptr_t>(static_cast<rFont*>(&wide.font));
+    Press(FE_DOWN);
+    Press(FE_ACCEPT);
+    pEventManager->FlushEventQueue();
+    Result(Net::ONLINE_ROOM_JOINED);
+    ASSERT_TRUE(chat.mbIsAlive);
+    EXPECT_EQ(chat.mpFont, &wide.font);
+    // "bo: " is 16.0; 6 'W's more make 256.0, the 7th reaches 296.0 and,
+    // another 'W' following, gives way to '-'.
+    chat.ReceiveChatString("bo", std::string(10, 'W').c_str());
+    // 64 narrow ones reach 272.0 at the 64th, which is the last: no break.
+    chat.ReceiveChatString("bo", std::string(64, 'i').c_str());
+    // 70: the 64th gives way and opens the next line.
+    chat.ReceiveChatString("bo", std::string(70, 'i').c_str());
+    std::vector<std::string> lines;
+    for (cNetChatLine* l = chat.GetFirstChatLine(); l; l = chat.GetNextChatLine(l))
+        lines.emplace_back(l->mszString);
+    const std::vector<std::string> expected = {"bo: " + std::string(6, 'W') + "-", std::string(4, 'W'),
+                                               "bo: " + std::string(64, 'i'),
+                                               "bo: " + std::string(63, 'i') + "-", std::string(7, 'i')};
+    EXPECT_EQ(lines, expected);
+    Tick(1.0f / 60);
+    EXPECT_EQ(TextOf("online_lobby.fng", "lobby_line5"), std::string(7, 'i'));
+    chat.Purge();
+    line->Handle = saved;
 }
 
 }  // namespace

@@ -121,6 +121,32 @@ TEST(NetChatWrapping, LinesThatFillTheirStorageAreCutWhereTheyAreFull)
     chat.Purge();
 }
 
+TEST(NetChatWrapping, ALineIsMeasuredAsItIsDrawnNotCharacterByCharacter)
+{
+    // Every character moves the pen 25 (10.0 scaled), but a space has no
+    // ink: measured alone it would be 0 wide, and a line of words would
+    // run on far past the limit. "ab: " and 11 "x " pairs make 26
+    // characters, 260.0; the 27th reaches 270.0.
+    TestFont font(25.0f);
+    for (tTTGlyph* g = font.font.GetGlyph(' '); g; g = nullptr)
+        g->mWidth = 0.0f;
+    cNetChat chat;
+    ASSERT_EQ(chat.Init(8, 120, &font.font), 0);
+    std::string words;
+    for (int i = 0; i < 20; ++i)
+        words += "x ";
+    chat.ReceiveChatString("ab", (words + "yz").c_str());
+    std::string first = "ab: ";
+    for (int i = 0; i < 11; ++i)
+        first += "x ";
+    const std::vector<std::string> lines = Lines(chat);
+    ASSERT_GE(lines.size(), 2u);
+    // The break falls on the 12th 'x' (a space follows it, so the line
+    // runs on over that space), not after all 20 pairs.
+    EXPECT_EQ(lines[0], first + "x ");
+    chat.Purge();
+}
+
 TEST(NetChatWrapping, ACharacterWiderThanALineStillMovesOn)
 {
     // 'W' alone is 400.0: a line that holds nothing else takes it.

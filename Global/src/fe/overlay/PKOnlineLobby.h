@@ -16,6 +16,8 @@
 #include "Global/src/fe/overlay/OnlinePlayScreens.h"
 #include "psx2/src/dunmarnet/AppUser.h"
 
+class rPlatFont;
+
 class cPKOnlineLobby : public cPKOnlinePlayScreen {
 public:
     static constexpr int VISIBLE_LINES = 8;
@@ -26,9 +28,10 @@ public:
     static constexpr int MAX_NICK_RETRIES = 9;
     // The room's players are asked for again this often.
     static constexpr float PLAYER_REFRESH_SECONDS = 3.0f;
-    // Room chat kept, and the characters of one kept line.
+    // Room chat kept, and the characters of one kept line: the font's
+    // widths break a line first, unless it is all narrow characters.
     static constexpr int CHAT_LINES = 32;
-    static constexpr int CHAT_LINE_LENGTH = 48;
+    static constexpr int CHAT_LINE_LENGTH = 120;
 
     // The chat room's steps, and the lobby's.
     enum eStep {
@@ -66,8 +69,8 @@ public:
     static constexpr int MAX_CHOICES = 8;
     static constexpr int NAME_LENGTH = 64;
 
-    // While the lobby is in a room: ", room NAME NICK..." (the local player
-    // first); else empty.
+    // While the lobby is in a room: ", room NAME NICK..., pinged K" (the
+    // local player first; K players with an average ping); else empty.
     static const char* RoomSummary();
     // The lobby over the online interface up at the moment, or null.
     static cPKOnlineLobby* s_roomLobby;
@@ -112,6 +115,9 @@ private:
     void TakeChoice();
     void ReadPlayers();
     void ShowChat();
+    void ShowNamesLabel(bool shown);
+    void ShowRoomNames();
+    rPlatFont* ChatFont();
     void Back();
     int NumChoices() const;
 

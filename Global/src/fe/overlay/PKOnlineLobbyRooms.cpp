@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "Global/src/FEng/FEObject.h"
+#include "Global/src/FEng/FEString.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/PKOnlineGameOptions.h"
@@ -13,9 +15,11 @@
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "bWare/inc/bPrintf.h"
 #include "host/ee/ee.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetChat.h"
+#include "psx2/src/platFE/platResources/PlatFont.h"
 
 namespace {
 
@@ -40,6 +44,12 @@ bool SameName(const char* a, const char* b)
 }
 
 int MinInt(int a, int b) { return a < b ? a : b; }
+
+bool Pinged(const char* name)
+{
+    int ping = 0;
+    return cLobby::GetPlayerPing(name, &ping);
+}
 
 bool InARoom(cPKOnlineLobby::eStep step)
 {
@@ -126,6 +136,19 @@ void cPKOnlineLobby::ShowChoices()
     } else {
         SetString("lobby_title", "LOBBY");
     }
+    ShowNamesLabel(InARoom(mStep));
+}
+
+// The label of the room's head count stands only beside a room's count.
+void cPKOnlineLobby::ShowNamesLabel(bool shown)
+{
+    FEString* label = screens::AsString(FindObject("lobby_names_label"));
+    if (!label)
+        return;
+    if (shown)
+        label->RefreshLookupString();
+    else
+        label->SetString("");
 }
 
 // The room's players as the interface last listed them: those offering a
@@ -150,9 +173,32 @@ void cPKOnlineLobby::ReadPlayers()
     const int count = NumChoices();
     if (mSelected >= count)
         mSelected = count > 0 ? count - 1 : 0;
-    char names[LINE_LENGTH];
-    bSNPrintf(names, sizeof names, "%d in the room", mNumOffers + mNumOthers + 1);
-    SetString("lobby_names", names);
+    ShowRoomNames();
+}
+
+// Who else is in the room, each with his average ping once one came back
+// ("bravo 16 ms  charlie -"); the line is cut with "..." where it is full.
+void cPKOnlineLobby::ShowRoomNames()
+{
+    char names[LINE_LENGTH] = "";
+    size_t length = 0;
+    const int count = mNumOffers + mNumOthers;
+    for (int i = 0; i < count; ++i) {
+        const char* name = i < mNumOffers ? mOffers[i] : mOthers[i - mNumOffers];
+        char entry[NAME_LENGTH + 16];
+        int ping = 0;
+        if (cLobby::GetPlayerPing(name, &ping))
+            bSNPrintf(entry, sizeof entry, "%s %d ms", name, ping);
+        else
+            bSNPrintf(entry, sizeof entry, "%s -", name);
+        if (length + std::strlen(entry) + 2 >= sizeof names - 4) {
+            bSNPrintf(names + length, sizeof names - length, " ...");
+            break;
+        }
+        bSNPrintf(names + length, sizeof names - length, "%s%s", length ? "  " : "", entry);
+        length = std::strlen(names);
+    }
+    SetString("lobby_names", count == 0 ? "no one else" : names);
 }
 
 void cPKOnlineLobby::TakeChoice()
@@ -271,7 +317,7 @@ void cPKOnlineLobby::OnlineResult(int code, int)
                 mNumOffers = mNumOthers = 0;
                 status = "";
                 if (Net::m_pChat && !Net::m_pChat->mbIsAlive)
-                    Net::m_pChat->Init(CHAT_LINES, CHAT_LINE_LENGTH, nullptr);
+                    Net::m_pChat->Init(CHAT_LINES, CHAT_LINE_LENGTH, ChatFont());
                 mbListing = true;
                 mSinceRefresh = 0.0f;
                 Net::EnumeratePlayers();
@@ -357,6 +403,17 @@ void cPKOnlineLobby::ShowChat()
     ShowLines();
 }
 
+// The font the room's chat lines are drawn in: the chat breaks its lines
+// by its widths. Null when the package is not there to ask.
+rPlatFont* cPKOnlineLobby::ChatFont()
+{
+    FEObject* line = FindObject("lobby_line1");
+    if (!line || line->Type != FE_String || line->Handle == 0)
+        return nullptr;
+    // Every font the front end loads is the console's own kind.
+    return static_cast<rPlatFont*>(reinterpret_cast<rFont*>(line->Handle));
+}
+
 const char* cPKOnlineLobby::RoomSummary()
 {
     static char summary[LINE_LENGTH + 2 * MAX_CHOICES * NAME_LENGTH];
@@ -371,9 +428,14 @@ const char* cPKOnlineLobby::RoomSummary()
         bSNPrintf(summary + length, sizeof summary - length, " %s", lobby->mOffers[i]);
         length = std::strlen(summary);
     }
+    int pinged = 0;
     for (int i = 0; i < lobby->mNumOthers; ++i) {
         bSNPrintf(summary + length, sizeof summary - length, " %s", lobby->mOthers[i]);
         length = std::strlen(summary);
+        pinged += Pinged(lobby->mOthers[i]) ? 1 : 0;
     }
+    for (int i = 0; i < lobby->mNumOffers; ++i)
+        pinged += Pinged(lobby->mOffers[i]) ? 1 : 0;
+    bSNPrintf(summary + length, sizeof summary - length, ", pinged %d", pinged);
     return summary;
 }

@@ -196,7 +196,7 @@ TEST(PeerLobbyProgram, AWrongPasswordStaysOnLogOnAndSquareMakesAnAccount)
     ASSERT_GT(charlie, 0) << "the service made the account";
     EXPECT_NE(made.output.find("user charlie profile " + std::to_string(charlie) + ","), std::string::npos)
         << made.output;
-    EXPECT_NE(made.output.find(", room Beginners charlie"), std::string::npos) << made.output;
+    EXPECT_NE(made.output.find(", room Beginners charlie, pinged 0"), std::string::npos) << made.output;
     EXPECT_EQ(made.output.find("Second-1"), std::string::npos);
     EXPECT_FALSE(FolderHolds(program.folder / "U", "Second-1"));
     netHostReset();
@@ -224,8 +224,10 @@ TEST(PeerLobbyProgram, TwoConsolesEndingAMomentApartEachReportTheOther)
     const programrun::RunResult b = bravo.get();
     EXPECT_EQ(a.exitCode, 0) << a.output;
     EXPECT_EQ(b.exitCode, 0) << b.output;
-    EXPECT_NE(a.output.find(", room Beginners alpha bravo"), std::string::npos) << a.output;
-    EXPECT_NE(b.output.find(", room Beginners bravo alpha"), std::string::npos) << b.output;
+    // Each pinged the other over the peer layer's pingers and has his
+    // average.
+    EXPECT_NE(a.output.find(", room Beginners alpha bravo, pinged 1"), std::string::npos) << a.output;
+    EXPECT_NE(b.output.find(", room Beginners bravo alpha, pinged 1"), std::string::npos) << b.output;
     netHostReset();
 }
 

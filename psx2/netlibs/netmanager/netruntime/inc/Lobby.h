@@ -155,6 +155,9 @@ public:
     static cUser* AddPlayer(const char* szNameString);
     static void RemovePlayer(const char* szNameString);
     static int RegisterPlayerPublicAttributes(cUser* pPlayer, bool bSendAttributesOnly);
+    // The peer lobby's average ping to the listed player of that name, in
+    // ms; false when the player is not listed or no ping has come back yet.
+    static bool GetPlayerPing(const char* szNameString, int* pPing);
 
     // Messages and status.
     static void SendRoomMessage(const char* szMessageString);

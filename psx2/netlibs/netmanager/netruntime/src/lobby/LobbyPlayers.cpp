@@ -98,6 +98,21 @@ int cLobby::RegisterPlayerPublicAttributes(cUser* pPlayer, bool bSendAttributesO
     return 1;
 }
 
+bool cLobby::GetPlayerPing(const char* szNameString, int* pPing)
+{
+    const cUser* player = GetPlayer(szNameString);
+    PEER peer = lobby::Peer();
+    if (!player || !peer || !pPing)
+        return false;
+    char nick[64];
+    lobby::NickOf(*player, nick, sizeof nick);
+    int ping = 0;
+    if (!peerGetPlayerPing(peer, nick, &ping))
+        return false;
+    *pPing = ping;
+    return true;
+}
+
 namespace lobby {
 
 namespace {
