@@ -26,12 +26,6 @@ const char kNet[] = "127.0.2.";
 
 std::string At(int host) { return kNet + std::to_string(host); }
 
-bool samePad(const tNetworkInput& a, const tNetworkInput& b)
-{
-    return a.nButtons == b.nButtons && a.nAnalog1X == b.nAnalog1X && a.nAnalog1Y == b.nAnalog1Y &&
-           a.nAnalog2X == b.nAnalog2X && a.nAnalog2Y == b.nAnalog2Y;
-}
-
 TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
 {
     const fs::path dir = fs::temp_directory_path() / ("krexpro_natneglink_" + std::to_string(::getpid()));
@@ -109,18 +103,7 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     EXPECT_EQ(b.negotiated, "netruntime://" + At(104) + ":3658");
     ASSERT_EQ(a.frames.size(), frames);
     ASSERT_EQ(b.frames.size(), frames);
-    int differing = 0;
-    for (unsigned int i = 0; i < frames; ++i) {
-        bool same = a.frames[i].seed == b.frames[i].seed && a.frames[i].frameTime == b.frames[i].frameTime;
-        for (int g = 0; g < 8; ++g) {
-            same = same && samePad(a.frames[i].pads[g], b.frames[i].pads[g]);
-            if (!samePad(a.frames[i].pads[g], Encoded(Script(g < 4 ? 1 : 2, i, g % 4))) && differing < 5)
-                ADD_FAILURE() << "frame " << i + 1 << " pad " << g << " is not what its console's script gave";
-        }
-        if (!same && ++differing <= 5)
-            ADD_FAILURE() << "the consoles differ on frame " << i + 1;
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingFrames(a, b, 5), "");
     EXPECT_EQ(a.end, "game-over");
     EXPECT_EQ(b.end, "game-over");
     EXPECT_EQ(a.desyncs + b.desyncs, 0u);
