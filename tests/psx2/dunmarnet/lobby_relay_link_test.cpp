@@ -10,15 +10,13 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 
-#include "tests/common/JoinedThread.h"
+#include "tests/common/RelayThread.h"
 #include "tests/psx2/dunmarnet/LinkConsole.h"
 #include "tests/psx2/netruntime/LobbyFixture.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
-#include "tools/udprelay/UdpRelay.h"
 
 namespace {
 
@@ -82,23 +80,13 @@ TEST(LobbyRelayLink, TwoAddressesNegotiateThroughALossyRelayAndPlayAlikeEveryFra
                                               << kFaceBravo << "\n";
     service.Start();
 
-    udprelay::Settings relay;
-    relay.faceA = kFaceAlpha;
-    relay.faceB = kFaceBravo;
-    relay.consoleA = kAlpha;
-    relay.consoleB = kBravo;
-    relay.translator = true;
-    relay.loss = 0.20;
-    relay.duplicate = 0.10;
-    relay.reorder = 0.05;
-    relay.jitterMs = 20;
-    relay.seed = 91;
-    std::atomic<bool> stopRelay{false};
-    udprelay::Counts counts;
-    std::string relayError;
-    bool relayOk = true;
-    testthread::JoinedThread relayThread([&] { relayOk = udprelay::Run(relay, stopRelay, &counts, &relayError); },
-                                         &stopRelay);
+    udprelay::Settings settings = relaytest::Translating(kAlpha, kFaceAlpha, kBravo, kFaceBravo);
+    settings.loss = 0.20;
+    settings.duplicate = 0.10;
+    settings.reorder = 0.05;
+    settings.jitterMs = 20;
+    settings.seed = 91;
+    relaytest::RelayThread relay(settings);
 
     const unsigned int frames = 3000;
     ConsoleSettings alpha;
@@ -120,14 +108,14 @@ TEST(LobbyRelayLink, TwoAddressesNegotiateThroughALossyRelayAndPlayAlikeEveryFra
     ASSERT_GT(b, 0);
     const int bravoExit = Reap(b, 180000);
     const int alphaExit = Reap(a, 180000);
-    relayThread.Join();
+    relay.Join();
 
     ConsoleLog la, lb;
     ASSERT_TRUE(ReadLog(alpha.log, &la));
     ASSERT_TRUE(ReadLog(bravo.log, &lb));
     EXPECT_EQ(alphaExit, 0);
     EXPECT_EQ(bravoExit, 0);
-    EXPECT_TRUE(relayOk) << relayError;
+    EXPECT_TRUE(relay.Ran()) << relay.Error();
     // The lobby's negotiation gave each the relay's face it sends to, game
     // port and all, and the session runs there.
     EXPECT_EQ(la.negotiated, std::string("netruntime://") + kFaceAlpha + ":3658");
@@ -138,8 +126,8 @@ TEST(LobbyRelayLink, TwoAddressesNegotiateThroughALossyRelayAndPlayAlikeEveryFra
     EXPECT_EQ(la.end, "game-over");
     EXPECT_EQ(lb.end, "game-over");
     EXPECT_EQ(la.desyncs + lb.desyncs, 0u);
-    EXPECT_GT(counts.lost, 0u) << "the relay lost nothing";
-    EXPECT_GT(counts.duplicated, 0u);
+    EXPECT_GT(relay.Counts().lost, 0u) << "the relay lost nothing";
+    EXPECT_GT(relay.Counts().duplicated, 0u);
 }
 
 }  // namespace

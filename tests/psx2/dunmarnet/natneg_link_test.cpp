@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "tests/common/JoinedThread.h"
+#include "tests/common/RelayThread.h"
 #include "tests/psx2/dunmarnet/LinkConsole.h"
 #include "tools/testservice/NatNegServer.h"
 #include "tools/testservice/Service.h"
-#include "tools/udprelay/UdpRelay.h"
 
 namespace {
 
@@ -49,22 +49,12 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(served.load()) << serviceError;
 
-    udprelay::Settings relay;
-    relay.faceA = At(103);
-    relay.faceB = At(104);
-    relay.consoleA = At(101);
-    relay.consoleB = At(102);
-    relay.translator = true;
-    relay.loss = 0.05;
-    relay.duplicate = 0.05;
-    relay.jitterMs = 2;
-    relay.seed = 108;
-    std::atomic<bool> stopRelay{false};
-    udprelay::Counts counts;
-    std::string relayError;
-    bool relayOk = true;
-    testthread::JoinedThread relayThread([&] { relayOk = udprelay::Run(relay, stopRelay, &counts, &relayError); },
-                                         &stopRelay);
+    udprelay::Settings settings = relaytest::Translating(At(101), At(103), At(102), At(104));
+    settings.loss = 0.05;
+    settings.duplicate = 0.05;
+    settings.jitterMs = 2;
+    settings.seed = 108;
+    relaytest::RelayThread relay(settings);
 
     const unsigned int frames = 3000;
     ConsoleSettings master;
@@ -88,7 +78,7 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     ASSERT_GT(s, 0);
     const int slaveExit = Reap(s, 90000);
     const int masterExit = Reap(m, 90000);
-    relayThread.Join();
+    relay.Join();
     service.Join();
 
     ConsoleLog a, b;
@@ -97,7 +87,7 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     fs::remove_all(dir);
     EXPECT_EQ(masterExit, 0);
     EXPECT_EQ(slaveExit, 0);
-    EXPECT_TRUE(relayOk) << relayError;
+    EXPECT_TRUE(relay.Ran()) << relay.Error();
     // Each reached the other by its own face of the relay, game port and all.
     EXPECT_EQ(a.negotiated, "netruntime://" + At(103) + ":3658");
     EXPECT_EQ(b.negotiated, "netruntime://" + At(104) + ":3658");
@@ -107,7 +97,7 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     EXPECT_EQ(a.end, "game-over");
     EXPECT_EQ(b.end, "game-over");
     EXPECT_EQ(a.desyncs + b.desyncs, 0u);
-    EXPECT_GT(counts.forwarded, frames);
+    EXPECT_GT(relay.Counts().forwarded, frames);
 }
 
 }  // namespace

@@ -9,33 +9,28 @@
 // 127.0.51.59.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/common/JoinedThread.h"
 #include "host/video/Png.h"
+#include "tests/common/ForegroundServer.h"
 #include "tests/common/ProgramRunner.h"
+#include "tests/common/RelayThread.h"
+#include "tests/psx2/onlinekit/ServiceFixture.h"
 #include "tools/testservice/Accounts.h"
 #include "tools/testservice/ConsoleFolder.h"
-#include "tools/testservice/Service.h"
-#include "tools/udprelay/UdpRelay.h"
-
-extern char** environ;
 
 namespace {
 
@@ -93,18 +88,7 @@ public:
         m_log = log;
         std::vector<std::string> words = {programrun::ProgramPath()};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned = posix_spawn(&m_pid, words[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            m_pid = -1;
+        m_pid = SpawnWithLog(words, log.string());
         return m_pid > 0;
     }
     // Its exit status once it ended by itself within `seconds`; -1 when it
@@ -189,40 +173,18 @@ class OnlineRoadFaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("krexpro_roadfaults_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder / "S");
-        options.dir = (folder / "S").string();
-        options.address = kService;
+        servicetest::InstallHeapHooks();
+        service = std::make_unique<servicetest::Service>(kService, std::vector<std::string>{}, false);
+        folder = service->dir;
         // Each console is told of the relay's face it sends to.
-        std::ofstream(folder / "S" / "natneg.cfg")
+        std::ofstream(folder / "natneg.cfg")
             << "face " << kHost << " " << kHostFace << "\nface " << kJoiner << " " << kJoinerFace << "\n";
-    }
-    void TearDown() override
-    {
-        stopService.store(true);
-        if (service.joinable())
-            service.join();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    bool StartService(std::string* error)
-    {
-        std::promise<bool> up;
-        auto ready = up.get_future();
-        service = std::thread([this, error, &up] {
-            bool told = false;
-            const bool ran = testservice::RunService(options, stopService, [&] { told = true; up.set_value(true); }, error);
-            if (!told)
-                up.set_value(ran);
-        });
-        return ready.wait_for(std::chrono::seconds(10)) == std::future_status::ready && ready.get();
     }
     bool Account(const std::string& name, const std::string& password)
     {
         testservice::Account made;
         std::string error;
-        return testservice::AddAccount(options.dir, name, name + "@krex2004ps2.com", password, &made, &error);
+        return testservice::AddAccount(folder.string(), name, name + "@krex2004ps2.com", password, &made, &error);
     }
     // The console's folder, its pads and keys; the arguments that run it.
     std::vector<std::string> Ready(const std::string& name, const char* address, const Pads& pads,
@@ -234,43 +196,31 @@ protected:
         std::ofstream(user / "pads.txt") << pads.Text();
         std::ofstream(user / "keys.txt") << "950 0 type " << name << "\n951 0 key tab\n952 0 type " << password
                                          << "\n953 0 key enter\n";
-        std::vector<std::string> arguments = {"--headless",          "--user-dir", user.string(), "--pads",
-                                              (user / "pads.txt").string(), "--keys",     (user / "keys.txt").string(),
-                                              "--frames",            std::to_string(frames)};
+        std::vector<std::string> arguments = {"--headless", "--user-dir", user.string(),
+                                              "--pads",     (user / "pads.txt").string(),
+                                              "--keys",     (user / "keys.txt").string(),
+                                              "--frames",   std::to_string(frames)};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
 
-    fs::path folder;
-    testservice::Options options;
-    std::atomic<bool> stopService{false};
-    std::thread service;
+    std::unique_ptr<servicetest::Service> service;
+    fs::path folder;  // the service's, and the consoles' folders in it
 };
 
 TEST_F(OnlineRoadFaults, AConsoleKilledInTheMatchShowsTheOtherTheLostConnectionAndItsPlayerGoesBackOnline)
 {
     ASSERT_TRUE(fs::exists(programrun::ProgramPath())) << "build the target krexpro first";
-    std::string error;
-    ASSERT_TRUE(StartService(&error)) << error;
     ASSERT_TRUE(Account("alpha", "Pw-9x!"));
     ASSERT_TRUE(Account("bravo", "Br-77"));
+    service->Start();
 
-    udprelay::Settings relay;
-    relay.faceA = kHostFace;
-    relay.faceB = kJoinerFace;
-    relay.consoleA = kHost;
-    relay.consoleB = kJoiner;
-    relay.translator = true;
-    relay.loss = 0.10;
-    relay.duplicate = 0.05;
-    relay.jitterMs = 10;
-    relay.seed = 91;
-    std::atomic<bool> stopRelay{false};
-    udprelay::Counts counts;
-    bool relayed = true;
-    std::string relayError;
-    testthread::JoinedThread relayThread([&] { relayed = udprelay::Run(relay, stopRelay, &counts, &relayError); },
-                                         &stopRelay);
+    udprelay::Settings settings = relaytest::Translating(kHost, kHostFace, kJoiner, kJoinerFace);
+    settings.loss = 0.10;
+    settings.duplicate = 0.05;
+    settings.jitterMs = 10;
+    settings.seed = 91;
+    relaytest::RelayThread relay(settings);
 
     // Alpha offers a game with one-minute periods and accepts what follows
     // (the join request, the team choice, the match-up) once a second.
@@ -305,8 +255,8 @@ TEST_F(OnlineRoadFaults, AConsoleKilledInTheMatchShowsTheOtherTheLostConnectionA
     joiner.Kill();
     const int hostExit = host.Wait(600);
     const std::string out = host.Output();
-    relayThread.Join();
-    ASSERT_TRUE(relayed) << relayError;
+    relay.Join();
+    ASSERT_TRUE(relay.Ran()) << relay.Error();
 
     EXPECT_EQ(hostExit, 0) << out;
     // The line on the error stream names the console that went.
@@ -318,7 +268,7 @@ TEST_F(OnlineRoadFaults, AConsoleKilledInTheMatchShowsTheOtherTheLostConnectionA
     EXPECT_GT(std::stoul(m[1].str()), 1000u) << "the match was well under way";
     EXPECT_EQ(m[3].str(), "0");
     EXPECT_EQ(m[4].str(), "connection-lost");
-    EXPECT_GT(counts.lost, 0u) << "the relay lost nothing";
+    EXPECT_GT(relay.Counts().lost, 0u) << "the relay lost nothing";
     // Its player was told why over the stopped match, and is back on the
     // online screens, logged in.
     std::string why;
