@@ -40,11 +40,10 @@ std::string ForegroundServer::FindProgram(std::initializer_list<const char*> pat
     return "";
 }
 
-bool ForegroundServer::Start(const std::vector<std::string>& command, const std::string& log,
-                             const std::string& address, int port)
+int SpawnWithLog(const std::vector<std::string>& command, const std::string& log)
 {
     if (command.empty())
-        return false;
+        return -1;
     std::vector<std::string> words = command;
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -57,7 +56,16 @@ bool ForegroundServer::Start(const std::vector<std::string>& command, const std:
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, words[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return spawned == 0 ? pid : -1;
+}
+
+bool ForegroundServer::Start(const std::vector<std::string>& command, const std::string& log,
+                             const std::string& address, int port)
+{
+    if (command.empty())
+        return false;
+    const int pid = SpawnWithLog(command, log);
+    if (pid < 0)
         return false;
     m_pid = pid;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Starts the command (its first word the program) with its output and
+// errors in `log`; its process id, or -1 when it could not start.
+int SpawnWithLog(const std::vector<std::string>& command, const std::string& log);
+
 class ForegroundServer {
 public:
     // The first of the paths that is an executable; empty when none is.

@@ -553,6 +553,28 @@ TEST_F(PkPauseOnlineTest, AnOnlineErrorPutsUpItsOverlayWithItsTextUntilAccepted)
     }
 }
 
+TEST_F(PkPauseOnlineTest, APauseTheErrorBroughtOnShowsItsMenuOnceTheErrorIsAccepted)
+{
+    // The error covered the frame before it pushed its menu: accepting the
+    // error leaves the player the menu (RESUME GAME, QUIT GAME), not a bare
+    // frame.
+    cPKPauseMenuNew* pause = OpenOnlineFrame();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_EQ(Active("pause_menu_options.fng"), nullptr);
+    events->MakeEvent(ET_ONLINE_CONNECTION_LOST);
+    tEventManager::SendAllPostedEvents(nullptr, 0.0f, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        Tick(1.0f / 60);
+    ASSERT_NE(Active("online_error_overlay.fng"), nullptr);
+    Tap(5, FE_ACCEPT);
+    for (int i = 0; i < 3; ++i)
+        Tick(1.0f / 60);
+    EXPECT_EQ(Active("online_error_overlay.fng"), nullptr);
+    FEPackage* menu = Active("pause_menu_options.fng");
+    ASSERT_NE(menu, nullptr) << "the player is left a bare frame";
+    EXPECT_EQ(menu->pParentPackage, Active("pause_menu_frame.fng"));
+}
+
 TEST_F(PkPauseOnlineTest, LeavingAnOnlineMatchEndsThePadLinkAndAnOnlinePadReportsItsExit)
 {
     struct Case {

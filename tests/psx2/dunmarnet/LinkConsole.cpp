@@ -155,37 +155,47 @@ void RunConsole(const ConsoleSettings& settings)
         pPadManager->m_aPads[k] = pads[k] = new ScriptPad(k);
     }
 
-    cHost::m_fcnConfigurationMethod = cDunmarNetInterface::ApplicationHostConfigurationMethod;
     cEventQue::m_uiMaxEventSize = 128;
-    cProtocol::Initialize();
-    cReliableUDP::Initialize();
-    cSession::Initialize();
-    cProtocol::m_pTransport->SetWellKnownPort(3658);
-    cProtocol::Startup();
-    if (cProtocol::m_pTransport->GetState() != cTransport::kStateInService)
-        _exit(11);
-    cHostURL peer;
-    cTransport::GetURLFromAddress(settings.peer.c_str(), 3658, &peer);
-    if (settings.role == 1) {
-        cSession::CreateSession("LobbySession", "");
-        cSession::AddHost(peer);
-    } else {
-        cSession::JoinSession(&peer);
-    }
     cNetPadManager::m_fcnRecordHook = adjustRecord;
-    if (settings.natnegCookie != 0) {
-        // As the lobby leaves it: the peer host is reached through the
-        // service, under the match's cookie.
-        NNSetServerNames(settings.natneg1.c_str(), settings.natneg2.c_str());
-        cLobby::m_connectionCookie = settings.natnegCookie;
-        cHost::m_fcnNegotiationWait = [] { usleep(1000); };
-        cHost* host = cSession::GetPeerHost();
-        if (!host)
-            _exit(13);
-        host->m_bNatNegotiation = 1;
-        if (host->HostConnectionNegotiation(10) != 1)
-            _exit(14);
-        std::fprintf(log, "negotiated %s\n", host->m_url.GetURL());
+    if (settings.meet) {
+        std::string line;
+        const int met = settings.meet(&line);
+        if (!line.empty())
+            std::fprintf(log, "%s\n", line.c_str());
+        std::fflush(log);
+        if (met != 0)
+            _exit(met);
+    } else {
+        cHost::m_fcnConfigurationMethod = cDunmarNetInterface::ApplicationHostConfigurationMethod;
+        cProtocol::Initialize();
+        cReliableUDP::Initialize();
+        cSession::Initialize();
+        cProtocol::m_pTransport->SetWellKnownPort(3658);
+        cProtocol::Startup();
+        if (cProtocol::m_pTransport->GetState() != cTransport::kStateInService)
+            _exit(11);
+        cHostURL peer;
+        cTransport::GetURLFromAddress(settings.peer.c_str(), 3658, &peer);
+        if (settings.role == 1) {
+            cSession::CreateSession("LobbySession", "");
+            cSession::AddHost(peer);
+        } else {
+            cSession::JoinSession(&peer);
+        }
+        if (settings.natnegCookie != 0) {
+            // As the lobby leaves it: the peer host is reached through the
+            // service, under the match's cookie.
+            NNSetServerNames(settings.natneg1.c_str(), settings.natneg2.c_str());
+            cLobby::m_connectionCookie = settings.natnegCookie;
+            cHost::m_fcnNegotiationWait = [] { usleep(1000); };
+            cHost* host = cSession::GetPeerHost();
+            if (!host)
+                _exit(13);
+            host->m_bNatNegotiation = 1;
+            if (host->HostConnectionNegotiation(10) != 1)
+                _exit(14);
+            std::fprintf(log, "negotiated %s\n", host->m_url.GetURL());
+        }
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -311,6 +321,32 @@ bool ReadLog(const std::string& path, ConsoleLog* out)
         }
     }
     return true;
+}
+
+std::string DifferingFrames(const ConsoleLog& a, const ConsoleLog& b, int limit)
+{
+    auto samePad = [](const tNetworkInput& x, const tNetworkInput& y) {
+        return x.nButtons == y.nButtons && x.nAnalog1X == y.nAnalog1X && x.nAnalog1Y == y.nAnalog1Y &&
+               x.nAnalog2X == y.nAnalog2X && x.nAnalog2Y == y.nAnalog2Y;
+    };
+    std::string found;
+    int differing = 0;
+    const size_t frames = std::min(a.frames.size(), b.frames.size());
+    for (size_t i = 0; i < frames && differing < limit; ++i) {
+        const LoggedFrame& fa = a.frames[i];
+        const LoggedFrame& fb = b.frames[i];
+        bool same = fa.seed == fb.seed && fa.frameTime == fb.frameTime;
+        bool scripted = true;
+        for (int g = 0; g < 8; ++g) {
+            same = same && samePad(fa.pads[g], fb.pads[g]);
+            scripted = scripted && samePad(fa.pads[g], Encoded(Script(g < 4 ? 1 : 2, static_cast<unsigned>(i), g % 4)));
+        }
+        if (!same || !scripted) {
+            ++differing;
+            found += "frame " + std::to_string(i + 1) + (same ? " is not what the scripts gave; " : " differs; ");
+        }
+    }
+    return found;
 }
 
 int Spawn(const ConsoleSettings& settings)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ConsoleSettings {
     // under this cookie (0: the peer is where `peer` says).
     int natnegCookie = 0;
     std::string natneg1, natneg2;
+    // When set, the console meets its peer its own way (through a lobby
+    // room, say) once its pads and events are up: it brings the network up
+    // itself and returns 0 when the session's peer host is connected, else
+    // the status the console exits with. A line it returns is logged.
+    std::function<int(std::string* line)> meet;
 };
 
 // The input a console's pad k has on its push n (console-pad buttons).
@@ -61,6 +67,11 @@ struct ConsoleLog {
     std::string negotiated;  // the peer's URL the negotiation gave
 };
 bool ReadLog(const std::string& path, ConsoleLog* log);
+
+// The frames (up to `limit` of them) where the master's log `a` and the
+// slave's log `b` differ, or where a pad is not what its console's script
+// gave; empty when every frame both consumed is alike and as scripted.
+std::string DifferingFrames(const ConsoleLog& a, const ConsoleLog& b, int limit);
 
 // Forks a console; -1 when the fork failed.
 int Spawn(const ConsoleSettings& settings);

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "tests/common/JoinedThread.h"
+#include "tests/common/RelayThread.h"
 #include "tests/psx2/dunmarnet/LinkConsole.h"
 #include "tools/testservice/NatNegServer.h"
 #include "tools/testservice/Service.h"
-#include "tools/udprelay/UdpRelay.h"
 
 namespace {
 
@@ -25,12 +25,6 @@ namespace fs = std::filesystem;
 const char kNet[] = "127.0.2.";
 
 std::string At(int host) { return kNet + std::to_string(host); }
-
-bool samePad(const tNetworkInput& a, const tNetworkInput& b)
-{
-    return a.nButtons == b.nButtons && a.nAnalog1X == b.nAnalog1X && a.nAnalog1Y == b.nAnalog1Y &&
-           a.nAnalog2X == b.nAnalog2X && a.nAnalog2Y == b.nAnalog2Y;
-}
 
 TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
 {
@@ -55,22 +49,12 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(served.load()) << serviceError;
 
-    udprelay::Settings relay;
-    relay.faceA = At(103);
-    relay.faceB = At(104);
-    relay.consoleA = At(101);
-    relay.consoleB = At(102);
-    relay.translator = true;
-    relay.loss = 0.05;
-    relay.duplicate = 0.05;
-    relay.jitterMs = 2;
-    relay.seed = 108;
-    std::atomic<bool> stopRelay{false};
-    udprelay::Counts counts;
-    std::string relayError;
-    bool relayOk = true;
-    testthread::JoinedThread relayThread([&] { relayOk = udprelay::Run(relay, stopRelay, &counts, &relayError); },
-                                         &stopRelay);
+    udprelay::Settings settings = relaytest::Translating(At(101), At(103), At(102), At(104));
+    settings.loss = 0.05;
+    settings.duplicate = 0.05;
+    settings.jitterMs = 2;
+    settings.seed = 108;
+    relaytest::RelayThread relay(settings);
 
     const unsigned int frames = 3000;
     ConsoleSettings master;
@@ -94,7 +78,7 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     ASSERT_GT(s, 0);
     const int slaveExit = Reap(s, 90000);
     const int masterExit = Reap(m, 90000);
-    relayThread.Join();
+    relay.Join();
     service.Join();
 
     ConsoleLog a, b;
@@ -103,28 +87,17 @@ TEST(NatNegLink, NegotiatedThroughATranslatingRelayBothStayIdenticalEveryFrame)
     fs::remove_all(dir);
     EXPECT_EQ(masterExit, 0);
     EXPECT_EQ(slaveExit, 0);
-    EXPECT_TRUE(relayOk) << relayError;
+    EXPECT_TRUE(relay.Ran()) << relay.Error();
     // Each reached the other by its own face of the relay, game port and all.
     EXPECT_EQ(a.negotiated, "netruntime://" + At(103) + ":3658");
     EXPECT_EQ(b.negotiated, "netruntime://" + At(104) + ":3658");
     ASSERT_EQ(a.frames.size(), frames);
     ASSERT_EQ(b.frames.size(), frames);
-    int differing = 0;
-    for (unsigned int i = 0; i < frames; ++i) {
-        bool same = a.frames[i].seed == b.frames[i].seed && a.frames[i].frameTime == b.frames[i].frameTime;
-        for (int g = 0; g < 8; ++g) {
-            same = same && samePad(a.frames[i].pads[g], b.frames[i].pads[g]);
-            if (!samePad(a.frames[i].pads[g], Encoded(Script(g < 4 ? 1 : 2, i, g % 4))) && differing < 5)
-                ADD_FAILURE() << "frame " << i + 1 << " pad " << g << " is not what its console's script gave";
-        }
-        if (!same && ++differing <= 5)
-            ADD_FAILURE() << "the consoles differ on frame " << i + 1;
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingFrames(a, b, 5), "");
     EXPECT_EQ(a.end, "game-over");
     EXPECT_EQ(b.end, "game-over");
     EXPECT_EQ(a.desyncs + b.desyncs, 0u);
-    EXPECT_GT(counts.forwarded, frames);
+    EXPECT_GT(relay.Counts().forwarded, frames);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -29,6 +32,7 @@
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/peer/peer.h"
 #include "tests/psx2/onlinekit/ServiceFixture.h"
+#include "tools/testservice/NatNegServer.h"
 
 namespace lobbytest {
 
@@ -41,8 +45,9 @@ constexpr unsigned int kPlayers = 300;
 inline std::string NickOf(const std::string& name) { return "\\n\\" + name + "\\r\\0"; }
 
 // Brings this process's console up: interface, protocol, transport on
-// `port`, session, and the lobby started against the service.
-inline bool BringConsole(const char* address, unsigned short port)
+// `port`, session, and the lobby started against the service at `service`
+// (its second negotiation server at the next address).
+inline bool BringConsole(const char* address, unsigned short port, const char* service = kServiceAddress)
 {
     netHostReset();
     netHostStartInterfaceForTests(address);
@@ -57,11 +62,12 @@ inline bool BringConsole(const char* address, unsigned short port)
         return false;
     cSession::m_pDescription->SetApplicationTitle(kTitle);
     cSession::m_pDescription->SetApplicationSecretKey(onlinedefaults::kSecretKey);
-    NNSetServerNames(kServiceAddress, kNatNeg2Address);
+    const std::string second = testservice::NextAddress(service);
+    NNSetServerNames(service, second.c_str());
     cLobby::Initialize();
     if (cLobby::Startup() != 1)
         return false;
-    peerSetChatServer(static_cast<PEER>(cLobby::m_pPeer), kServiceAddress);
+    peerSetChatServer(static_cast<PEER>(cLobby::m_pPeer), service);
     return true;
 }
 
@@ -83,6 +89,76 @@ inline void Frame()
     cProtocol::DoWork();
     cSession::DoWork();
     cLobby::DoWork();
+}
+
+// Frames of this console until `done` or the time is up.
+inline bool RunFrames(const std::function<bool()>& done, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        Frame();
+        usleep(1000);
+    }
+    return true;
+}
+
+// The room lines this console heard, "name: text".
+inline std::vector<std::string>& HeardLines()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+// One console of its own process in the room "Open3", the other player
+// listed there with his "b_" attribute, his greeting heard. 0 on success,
+// else the step that failed.
+inline int EnterRoom(const char* address, unsigned short port, const char* name, const char* other, cUser* local,
+                     cLobbyRoomDescription* rooms, cUser* players, const char* service = kServiceAddress)
+{
+    if (!BringConsole(address, port, service))
+        return 2;
+    // Heard from the start: the other may greet as soon as it sees this
+    // console in the room, before this one has seen it there.
+    cLobby::SetUplinkRoomMessageMethod(
+        [](const char* who, const char* text) { HeardLines().push_back(std::string(who) + ": " + text); });
+    cLobby::SetRoomListMemory(kRooms, rooms);
+    cLobby::SetPlayerListMemory(kPlayers, players);
+    local->m_profile.SetName(name);
+    local->SetPublicAttribute("b_hasgame", "1");
+    if (cLobby::BeginLocalPlayerConnect(local) != 1 ||
+        !RunFrames([] { return cLobby::m_state != kLobbyPlayerConnectionInProgress; }, 5) ||
+        cLobby::m_state != kLobbyPlayerConnected)
+        return 3;
+    if (cLobby::BeginRoomEnumerate("#krex!*") != 1 || !RunFrames([] { return cLobby::GetRoomEnumerateResultsStatus(); }, 5))
+        return 4;
+    cLobbyRoomDescription* room = cLobby::GetRoom("Open3");
+    if (!room || cLobby::BeginRoomJoin(room) != 1 ||
+        !RunFrames([] { return cLobby::m_state != kLobbyRoomJoinPending; }, 5) ||
+        cLobby::m_state != kLobbyRoomWaitingPlayerMatch)
+        return 5;
+    // The other player's "b_" attribute has arrived with him.
+    if (!RunFrames(
+            [other] {
+                char value[cUser::kAttributeSize] = {};
+                const cUser* p = cLobby::GetPlayer(other);
+                return p && p->GetPublicAttribute("b_hasgame", value) && std::string(value) == "1";
+            },
+            10))
+        return 6;
+    // Each greets the room and hears the other.
+    const std::string greeting = std::string("hello from ") + name;
+    cLobby::SendRoomMessage(greeting.c_str());
+    const std::string expected = std::string(other) + ": hello from " + other;
+    if (!RunFrames(
+            [&] {
+                const std::vector<std::string>& heard = HeardLines();
+                return std::find(heard.begin(), heard.end(), expected) != heard.end();
+            },
+            10))
+        return 8;
+    return 0;
 }
 
 // The other player: a bare peer object whose every UTM and room message

@@ -16,8 +16,6 @@ namespace {
 
 using namespace lobbytest;
 
-constexpr char kRoom[] = "Open3";
-
 enum class Script { Accept, Cross };
 
 // What bravo reports when it is done.
@@ -32,71 +30,11 @@ struct Report {
 };
 
 Script gScript = Script::Accept;
-std::vector<std::string> gHeard;
-
-void Heard(const char* name, const char* text) { gHeard.push_back(std::string(name) + ": " + text); }
-
 void AcceptEveryInvitation(const tLobbyPlayerMatchInvite*)
 {
     tLobbyPlayerMatchInviteResult result{};
     result.m_inviteAnswerCode = 1;
     cLobby::SetPlayerMatchInviteResult(&result);
-}
-
-// Frames until `done` or the time is up.
-bool RunFrames(const std::function<bool()>& done, double seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        Frame();
-        usleep(1000);
-    }
-    return true;
-}
-
-// One console in the room, the other player listed there with his "b_"
-// attribute, his greeting heard. 0 on success, else the step that failed.
-int EnterRoom(const char* address, unsigned short port, const char* name, const char* other, cUser* local,
-              cLobbyRoomDescription* rooms, cUser* players)
-{
-    if (!BringConsole(address, port))
-        return 2;
-    // Heard from the start: the other may greet as soon as it sees this
-    // console in the room, before this one has seen it there.
-    cLobby::SetUplinkRoomMessageMethod(Heard);
-    cLobby::SetRoomListMemory(kRooms, rooms);
-    cLobby::SetPlayerListMemory(kPlayers, players);
-    local->m_profile.SetName(name);
-    local->SetPublicAttribute("b_hasgame", "1");
-    if (cLobby::BeginLocalPlayerConnect(local) != 1 ||
-        !RunFrames([] { return cLobby::m_state != kLobbyPlayerConnectionInProgress; }, 5) ||
-        cLobby::m_state != kLobbyPlayerConnected)
-        return 3;
-    if (cLobby::BeginRoomEnumerate("#krex!*") != 1 || !RunFrames([] { return cLobby::GetRoomEnumerateResultsStatus(); }, 5))
-        return 4;
-    cLobbyRoomDescription* room = cLobby::GetRoom(kRoom);
-    if (!room || cLobby::BeginRoomJoin(room) != 1 ||
-        !RunFrames([] { return cLobby::m_state != kLobbyRoomJoinPending; }, 5) ||
-        cLobby::m_state != kLobbyRoomWaitingPlayerMatch)
-        return 5;
-    // The other player's "b_" attribute has arrived with him.
-    if (!RunFrames(
-            [other] {
-                char value[cUser::kAttributeSize] = {};
-                const cUser* p = cLobby::GetPlayer(other);
-                return p && p->GetPublicAttribute("b_hasgame", value) && std::string(value) == "1";
-            },
-            10))
-        return 6;
-    // Each greets the room and hears the other.
-    const std::string greeting = std::string("hello from ") + name;
-    cLobby::SendRoomMessage(greeting.c_str());
-    const std::string expected = std::string(other) + ": hello from " + other;
-    if (!RunFrames([&] { return std::find(gHeard.begin(), gHeard.end(), expected) != gHeard.end(); }, 10))
-        return 8;
-    return 0;
 }
 
 [[noreturn]] void Bravo(int go, int out, const char* address, unsigned short port)

@@ -869,8 +869,19 @@ void cPKPauseMenuNew::NotificationMessage(unsigned Message, FEObject*, unsigned 
                 mOnlineError == eDESYNC ? str_ERROR_DESYNC_INGAME : str_ERROR_CONNECTION_LOST_INGAME);
         EnableAllPads();
     } else if (Message == FEHashUpper("Online_Error_Overlay_Pad_Accept")) {
+        // An error that brought the pause on covers the frame before the
+        // frame has pushed its menu, and the paused frame never hears the
+        // menu's cue: without this the player would face a bare frame.
+        FEngine* engine = Engine();
+        FEPackage* top = TopPackage();
+        FEPackage* frame = top != nullptr ? top->pParentPackage : nullptr;
+        const bool bare = engine != nullptr && frame != nullptr && frame->GetName() != nullptr &&
+                          FEStricmp(frame->GetName(), GetName()) == 0 && TaskState() == nTS_USERPAUSE &&
+                          engine->PackList.FindPackage(mPauseMenuName) == nullptr;
         CloseTopOverlay();
         mbIgnoreControllerChanges = 0;
+        if (bare)
+            engine->QueuePackagePush(mPauseMenuName, frame, 0xFFFFFFFFu);
     } else if (Message == MSG_CONTROLLER_OVERLAY_ACCEPTED) {
         ControllerOverlayAccepted();
     } else if (Message == MSG_CONTROLLER_OVERLAY_REFRESH) {
