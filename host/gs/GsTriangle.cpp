@@ -522,7 +522,7 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
     trianglePlanes(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, t.area, gouraud);
     dr.setSteps();
 #if defined(__SSE2__)
-    constexpr int kBatch = 16;
+    constexpr int kBatch = Drawer::kMostRows;
     int32_t ranges[kBatch][2];   // a row's pixels: the long edge's, then the short edge's
     // The rows' pixel ranges are worked out a batch at a time before their
     // spans are drawn: the edges' vector state then lives across no span
@@ -642,7 +642,7 @@ AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, c
     rows.start(top, mid, bottom, t.yFirst, t.yMid, dens, inverses);
     const __m256d lo = _mm256_set1_pd(d.scx0), hi = _mm256_set1_pd(d.scx1 + 1.0);
     const int leftLane = t.midOnLeft ? 1 : 0;
-    constexpr int kBatch = 16;
+    constexpr int kBatch = Drawer::kMostRows;
     int32_t ranges[kBatch][2];
     int64_t py = t.yFirst;
     int queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
