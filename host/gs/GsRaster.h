@@ -76,6 +76,12 @@ void gsRasterUseGeneralPath(bool on);
 // pixel for pixel, which tests check.
 void gsRasterUseReferenceSetup(bool on);
 
+// Lets the triangle set-up work out the rows of the smallest triangles (a
+// few rows and columns) from their edge functions, as it does by default
+// where the machine has AVX2, or makes it walk their edges as it walks every
+// other triangle's (the same pixels, which tests check).
+void gsRasterUseTinyTriangles(bool on);
+
 // Makes the span starts, the triangle planes, the steps and the common
 // states' fast loops take the SSE2 code even where the machine runs the
 // AVX2 one (tests draw through both).
