@@ -98,6 +98,7 @@ struct GsRasterStats {
     uint64_t plainSpans = 0;   // spans drawn by the loops compiled for one state (the common ones, the copies)
     uint64_t wideSpans = 0;    // of those, the common states' spans drawn by their AVX2 loops
     uint64_t wideCopySpans = 0;   // and the copies' spans drawn by theirs
+    uint64_t tinyTriangles = 0;   // triangles whose rows came from their edge functions (gsRasterUseTinyTriangles)
 };
 GsRasterStats gsRasterStats();
 

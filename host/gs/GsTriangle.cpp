@@ -714,6 +714,7 @@ AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, c
     __m256d lo = _mm256_setzero_pd(), hi = lo;
     if (gTinyTriangles && isTiny(t)) {
         // Every row in one go: no batch follows.
+        ++gStats.tinyTriangles;
         if (tinyRanges(t, leftLane, ranges) == 0)
             return;
         py = t.yEnd;
