@@ -172,6 +172,17 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
     return drawn;
 }
 
+// Local memory after a reset, with random frame, depth and texture pages.
+std::vector<uint8_t> pagesOfRandomWords(Random& random)
+{
+    gsReset();
+    GsWord* words = gsMemoryWords();
+    for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 64u})
+        for (uint32_t i = 0; i < 2048; ++i)
+            words[page * 2048 + i] = random.next();
+    return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+}
+
 } // namespace
 
 TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
@@ -180,12 +191,7 @@ TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
     uint64_t fastBefore = gsRasterStats().fastPrimitives, generalBefore = gsRasterStats().generalPrimitives;
     int drawn = 0;
     for (int sceneIndex = 0; sceneIndex < 80; ++sceneIndex) {
-        gsReset();
-        GsWord* words = gsMemoryWords();
-        for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 64u})
-            for (uint32_t i = 0; i < 2048; ++i)
-                words[page * 2048 + i] = triangles.random.next();
-        std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
         Writes scene = triangles.scene();
         std::vector<uint8_t> reference = draw(scene, memory, true, true);
         drawn += reference != memory;
@@ -221,12 +227,7 @@ TEST(RasterSetup, TinyTrianglesCountedFromTheirEdgesDrawWhatTheWalkDraws)
     const uint64_t tinyBefore = gsRasterStats().tinyTriangles;
     int drawn = 0;
     for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
-        gsReset();
-        GsWord* words = gsMemoryWords();
-        for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 64u})
-            for (uint32_t i = 0; i < 2048; ++i)
-                words[page * 2048 + i] = triangles.random.next();
-        std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
         Writes scene = triangles.scene();
         std::vector<uint8_t> reference = draw(scene, memory, true, true);
         drawn += reference != memory;
