@@ -104,10 +104,13 @@ struct Drawer {
         runRows<false>(y, range, 1, 0);
     }
 
-    // The spans of `count` rows from y inside the scissor's rows, each
-    // already clipped to its columns: row i from ranges[i][left] to
-    // ranges[i][left ^ 1] (exclusive; none where that is not above). What
-    // every span looks up is held across the batch. AVX2: called from AVX2
+    // The most rows runRows() takes at once.
+    static constexpr int kMostRows = 16;
+
+    // The spans of `count` (at most kMostRows) rows from y inside the
+    // scissor's rows, each already clipped to its columns: row i from
+    // ranges[i][left] to ranges[i][left ^ 1] (exclusive; none where that is
+    // not above). What every span looks up is held across the batch. AVX2: called from AVX2
     // code, which then starts the fast loops' spans in line.
     template <bool AVX2>
     __attribute__((always_inline)) void runRows(int y, const int32_t (*ranges)[2], int count, int left)
@@ -156,16 +159,24 @@ struct Drawer {
         // The AVX2 triangle walk asks before its planes are made.
         if constexpr (!AVX2)
             prefetchRows(y, ranges, count, left);
-        FastSpan s;
-        for (int i = 0; i < count; ++i, ++y) {
+        // Every span's start before the first is drawn: the starts then
+        // share the planes in registers and overlap one another, where one
+        // made between two spans would wait for the last span's return.
+        FastSpan spans[kMostRows];
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
             const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
-            if (x0 >= x1 || rowHidden(hidden, y))
+            if (x0 >= x1 || rowHidden(hidden, y + i))
                 continue;
-            s.v = FastStart<AVX2>::template at<NEEDS>(planes, x0, y, needs);
-            s.y = y;
+            FastSpan& s = spans[n++];
+            s.v = FastStart<AVX2>::template at<NEEDS>(planes, x0, y + i, needs);
+            s.y = y + i;
             s.x0 = x0;
             s.x1 = x1;
-            if (x1 - (x0 & ~3) <= narrowMost) {
+        }
+        for (int i = 0; i < n; ++i) {
+            const FastSpan& s = spans[i];
+            if (s.x1 - (s.x0 & ~3) <= narrowMost) {
                 ++gStats.shortSpans;
                 narrow(state, s, planes, steps, lanes);
             } else {

@@ -385,6 +385,16 @@ void gsRasterUseGeneralPath(bool on)
 
 void gsRasterUseReferenceSetup(bool on) { gReferenceSetup = on; }
 
+void gsRasterUseTinyTriangles(bool on)
+{
+#if defined(__SSE2__)
+    gsBandsFlush();
+    gTinyTriangles = on;
+#else
+    (void)on;
+#endif
+}
+
 void gsRasterStateWritten(const GsRegs& live)
 {
     if (gLiveRegs.load(std::memory_order_relaxed) != &live)

@@ -76,6 +76,12 @@ void gsRasterUseGeneralPath(bool on);
 // pixel for pixel, which tests check.
 void gsRasterUseReferenceSetup(bool on);
 
+// Lets the triangle set-up work out the rows of the smallest triangles (a
+// few rows and columns) from their edge functions, as it does by default
+// where the machine has AVX2, or makes it walk their edges as it walks every
+// other triangle's (the same pixels, which tests check).
+void gsRasterUseTinyTriangles(bool on);
+
 // Makes the span starts, the triangle planes, the steps and the common
 // states' fast loops take the SSE2 code even where the machine runs the
 // AVX2 one (tests draw through both).
@@ -92,6 +98,7 @@ struct GsRasterStats {
     uint64_t plainSpans = 0;   // spans drawn by the loops compiled for one state (the common ones, the copies)
     uint64_t wideSpans = 0;    // of those, the common states' spans drawn by their AVX2 loops
     uint64_t wideCopySpans = 0;   // and the copies' spans drawn by theirs
+    uint64_t tinyTriangles = 0;   // triangles whose rows came from their edge functions (gsRasterUseTinyTriangles)
 };
 GsRasterStats gsRasterStats();
 

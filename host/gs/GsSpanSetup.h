@@ -323,6 +323,9 @@ extern const bool gEvaluateHasAvx2;
 extern bool gStartLanesAvx2;
 extern bool gPlanesAvx2;
 extern bool gSpansAvx2;
+// Whether the AVX2 triangle set-up works the rows of the smallest triangles
+// out from their edge functions (gsRasterUseTinyTriangles).
+extern bool gTinyTriangles;
 
 // The span start of the fast loops: the same bits either way.
 __attribute__((always_inline)) inline LaneStart startLanes(const Planes& p, int px, int py, unsigned needs)

@@ -452,6 +452,8 @@ struct TriangleRows {
     int64_t dx1, dy1, dx2, dy2, area;   // corners 1 and 2 less corner 0; twice the signed area
     Point top, mid, bottom;
     int64_t yFirst, yMid, yEnd;   // rows above yMid sample above the middle corner: the upper edge
+    int64_t xMin, xMax;           // the corners' leftmost and rightmost x
+    int64_t xFirst, xLast;        // the pixel columns between them inside the scissor's
     bool midOnLeft;
 };
 
@@ -496,8 +498,11 @@ __attribute__((always_inline)) inline bool triangleRows(const DrawState& d, cons
     // so at or right of the leftmost corner and left of the rightmost (a
     // sample there lies on right edges only).
     const int64_t xMin = std::min({p0.x, p1.x, p2.x}), xMax = std::max({p0.x, p1.x, p2.x});
-    if (std::max<int64_t>(ceil16(xMin), d.scx0) > std::min<int64_t>((xMax - 1) >> 4, d.scx1))
+    t.xFirst = std::max<int64_t>(ceil16(xMin), d.scx0);
+    t.xLast = std::min<int64_t>((xMax - 1) >> 4, d.scx1);
+    if (t.xFirst > t.xLast)
         return false;
+    t.xMin = xMin, t.xMax = xMax;
     t.v[0] = v0, t.v[1] = v1, t.v[2] = v2;
     t.top = top, t.mid = mid, t.bottom = bottom;
     t.midOnLeft = (t.area < 0) != flipped;
@@ -522,7 +527,7 @@ __attribute__((always_inline)) inline void triangleWith(Drawer& dr, const GsVert
     trianglePlanes(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, t.area, gouraud);
     dr.setSteps();
 #if defined(__SSE2__)
-    constexpr int kBatch = 16;
+    constexpr int kBatch = Drawer::kMostRows;
     int32_t ranges[kBatch][2];   // a row's pixels: the long edge's, then the short edge's
     // The rows' pixel ranges are worked out a batch at a time before their
     // spans are drawn: the edges' vector state then lives across no span
@@ -618,6 +623,76 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline int queueRowBatch
 
 } // namespace
 
+// The triangles whose rows tinyRanges() works out: every row in one vector,
+// every column a step, and the corners close enough that the edge functions
+// below stay far inside 32 bits (about 2^18 at most).
+constexpr int kTinyRows = 8, kTinyColumns = 8;
+constexpr int64_t kTinyExtent = 16 * 16;   // of the corners, across and down, 12.4
+
+inline bool isTiny(const TriangleRows& t)
+{
+    return t.yEnd - t.yFirst <= kTinyRows && t.xLast - t.xFirst < kTinyColumns && t.xMax - t.xMin <= kTinyExtent &&
+           t.bottom.y - t.top.y <= kTinyExtent;
+}
+
+// F (below) of an edge from a down to b at column 16x of rows 16y - yTop.
+AVX2_FN __attribute__((always_inline)) inline void tinyEdge(const Point& a, const Point& b, int64_t yTop, int64_t x16,
+                                                            __m256i rowY, __m256i* f, __m256i* step)
+{
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    *f = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>((x16 - a.x) * dy)),
+                          _mm256_mullo_epi32(_mm256_sub_epi32(rowY, _mm256_set1_epi32(static_cast<int>(a.y - yTop))),
+                                             _mm256_set1_epi32(static_cast<int>(dx))));
+    *step = _mm256_set1_epi32(static_cast<int>(16 * dy));
+}
+
+// The rows' ranges of a tiny triangle, as the edge walk gives them, without
+// a division: an edge from a down to b passes right of pixel column x on
+// sample row y exactly where
+//   F(x, y) = (16x - a.x) * (b.y - a.y) - (16y - a.y) * (b.x - a.x) < 0,
+// that is where x lies left of the walk's pixel of the edge, so that the
+// columns of the box [xFirst, xLast] where F < 0, counted from xFirst, come
+// to the walk's pixel clamped to the box. Every pixel the triangle draws lies
+// in the box (its corners' x bound each edge's on the rows it spans), so a
+// row with pixels gets the walk's range, clamped to the scissor's columns as
+// the walk clamps it, and a row without stays without. Eight rows from
+// yFirst in the lanes (those past yEnd go unread), the long edge's pixel in
+// ranges[i][0] and the short edge's in ranges[i][1], as the walk has them;
+// returns the rows with a pixel as bits.
+AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline unsigned tinyRanges(const TriangleRows& t, int leftLane,
+                                                                                   int32_t (*ranges)[2])
+{
+    const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // 16y - top.y of each lane's row; rows above yMid take the upper edge.
+    const __m256i rowY = _mm256_add_epi32(_mm256_slli_epi32(lane, 4), _mm256_set1_epi32(static_cast<int>(16 * t.yFirst - top.y)));
+    const __m256i upper = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(t.yMid - t.yFirst)), lane);
+    const int64_t x16 = 16 * t.xFirst;
+    __m256i fLong, stepLong, fUpper, stepUpper, fLower, stepLower;
+    tinyEdge(top, bottom, top.y, x16, rowY, &fLong, &stepLong);
+    tinyEdge(top, mid, top.y, x16, rowY, &fUpper, &stepUpper);
+    tinyEdge(mid, bottom, top.y, x16, rowY, &fLower, &stepLower);
+    __m256i fShort = _mm256_blendv_epi8(fLower, fUpper, upper);
+    const __m256i stepShort = _mm256_blendv_epi8(stepLower, stepUpper, upper);
+    // Less the columns where F < 0 (the compare gives -1 there).
+    __m256i longAt = _mm256_set1_epi32(static_cast<int>(t.xFirst)), shortAt = longAt;
+    const __m256i zero = _mm256_setzero_si256();
+    for (int64_t x = t.xFirst; x <= t.xLast; ++x) {
+        longAt = _mm256_sub_epi32(longAt, _mm256_cmpgt_epi32(zero, fLong));
+        shortAt = _mm256_sub_epi32(shortAt, _mm256_cmpgt_epi32(zero, fShort));
+        fLong = _mm256_add_epi32(fLong, stepLong);
+        fShort = _mm256_add_epi32(fShort, stepShort);
+    }
+    // Rows 0 1 4 5 and 2 3 6 7 in pairs of {long, short}.
+    const __m256i lo = _mm256_unpacklo_epi32(longAt, shortAt), hi = _mm256_unpackhi_epi32(longAt, shortAt);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ranges[0]), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ranges[4]), _mm256_permute2x128_si256(lo, hi, 0x31));
+    const __m256i drawn = leftLane ? _mm256_cmpgt_epi32(longAt, shortAt) : _mm256_cmpgt_epi32(shortAt, longAt);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(drawn))) & ((1u << (t.yEnd - t.yFirst)) - 1);
+}
+
+bool gTinyTriangles = true;
+
 // Without the straight-line vectoriser: it packs the corners' x and y into
 // vectors only to take them out again for the integer arithmetic, some ten
 // instructions a triangle more than the scalar code. The planes are made four
@@ -628,33 +703,49 @@ AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, c
     TriangleRows t;
     if (!triangleRows(d, v0, v1, v2, t))
         return;
-    const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
-    // One division for the planes and the three edges.
-    const __m256d dens = _mm256_setr_pd(static_cast<double>(t.area), static_cast<double>(16 * (bottom.y - top.y)),
-                                        static_cast<double>(16 * (mid.y - top.y)),
-                                        static_cast<double>(16 * (bottom.y - mid.y)));
-    const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
-
-    // The rows' ranges a batch at a time, as the SSE2 walk queues them; two
-    // rows a store, so the last store may go one row past the triangle's,
-    // which is not drawn.
-    EdgeRows rows;
-    rows.start(top, mid, bottom, t.yFirst, t.yMid, dens, inverses);
-    const __m256d lo = _mm256_set1_pd(d.scx0), hi = _mm256_set1_pd(d.scx1 + 1.0);
     const int leftLane = t.midOnLeft ? 1 : 0;
-    constexpr int kBatch = 16;
-    int32_t ranges[kBatch][2];
+    constexpr int kBatch = Drawer::kMostRows;
+    static_assert(kTinyRows <= kBatch, "a tiny triangle's rows are more than a batch");
+    alignas(32) int32_t ranges[kBatch][2];
     int64_t py = t.yFirst;
-    int queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
-    // The first batch comes before the planes: a triangle that covers no
-    // pixel's sample point though it reaches a sample row and column (about
-    // one in four of a match's that come this far, the crowd's and the far
-    // players' slivers) ends here without them.
-    if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
-        return;
+    int queued;
+    double inverseArea;
+    EdgeRows rows;
+    __m256d lo = _mm256_setzero_pd(), hi = lo;
+    if (gTinyTriangles && isTiny(t)) {
+        // Every row in one go: no batch follows.
+        ++gStats.tinyTriangles;
+        if (tinyRanges(t, leftLane, ranges) == 0)
+            return;
+        py = t.yEnd;
+        queued = static_cast<int>(t.yEnd - t.yFirst);
+        rows = EdgeRows{};   // never walked
+        inverseArea = 1.0 / static_cast<double>(t.area);
+    } else {
+        const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
+        // One division for the planes and the three edges.
+        const __m256d dens = _mm256_setr_pd(static_cast<double>(t.area), static_cast<double>(16 * (bottom.y - top.y)),
+                                            static_cast<double>(16 * (mid.y - top.y)),
+                                            static_cast<double>(16 * (bottom.y - mid.y)));
+        const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
+        inverseArea = _mm256_cvtsd_f64(inverses);
+
+        // The rows' ranges a batch at a time, as the SSE2 walk queues them;
+        // two rows a store, so the last store may go one row past the
+        // triangle's, which is not drawn.
+        rows.start(top, mid, bottom, t.yFirst, t.yMid, dens, inverses);
+        lo = _mm256_set1_pd(d.scx0), hi = _mm256_set1_pd(d.scx1 + 1.0);
+        queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
+        // The first batch comes before the planes: a triangle that covers
+        // no pixel's sample point though it reaches a sample row and column
+        // (about one in four of a match's that come this far, the crowd's
+        // and the far players' slivers) ends here without them.
+        if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
+            return;
+    }
     dr.prefetchRows(static_cast<int>(t.yFirst), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - t.yFirst)),
                     leftLane);
-    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, inverseArea, gouraud));
 
     int64_t queuedFrom = t.yFirst;
     while (py < t.yEnd) {

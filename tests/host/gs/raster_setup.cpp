@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/gs/GsRaster.h"
+#include "host/gs/GsTexel.h"
 #include "tests/host/gs/gif_builder.h"
 #include "tests/host/gs/raster_random.h"
 #include "tests/host/gs/raster_scene.h"
@@ -26,6 +27,7 @@ constexpr int kOffset = 2048 * 16;
 
 struct Triangles {
     Random random;
+    bool small = false;   // only triangles of a few pixels, about the tiny set-up's limits
 
     int range(int lo, int hi) { return random.range(lo, hi); }
     bool chance(int percent) { return random.chance(percent); }
@@ -77,6 +79,34 @@ struct Triangles {
         }
     }
 
+    // Three positions within a box of up to 18 pixels a side: a few rows and
+    // columns each side of the tiny set-up's limits (8 rows, 8 columns, 16
+    // pixels between corners), at any sixteenth or on whole or half pixels,
+    // around the middle of the frame where the scissor below cuts them.
+    void smallShape(int out[3][2])
+    {
+        const int size = chance(70) ? range(1, 16 * 9) : range(16 * 9, 16 * 18);
+        const int cx = range(16 * 16, 16 * 32), cy = range(16 * 16, 16 * 32);
+        const int grid = chance(70) ? 1 : chance(50) ? 8 : 16;
+        for (int k = 0; k < 3; ++k) {
+            out[k][0] = (cx + range(0, size)) / grid * grid;
+            out[k][1] = (cy + range(0, size)) / grid * grid;
+        }
+        if (chance(15))
+            out[1][1] = out[range(0, 1) * 2][1];   // two corners on one row
+    }
+
+    uint64_t scissor()
+    {
+        if (small && chance(40)) {
+            // Columns and rows through the triangles' box.
+            const int x0 = range(14, 34), y0 = range(14, 34);
+            return scissorReg(x0, range(x0, 50), y0, range(y0, 50));
+        }
+        return chance(70) ? scissorReg(0, kSize - 1, 0, kSize - 1)
+                          : scissorReg(range(0, 20), range(30, 63), range(0, 20), range(30, 63));
+    }
+
     Writes scene()
     {
         Writes w;
@@ -87,8 +117,7 @@ struct Triangles {
         reg(GS_FRAME_1, frameReg(kFramePage, 1, frames[range(0, 3)]));
         reg(GS_ZBUF_1, zbufReg(kDepthPage, depths[range(0, 3)], chance(25)));
         reg(GS_XYOFFSET_1, uint64_t(kOffset) | uint64_t(kOffset) << 32);
-        reg(GS_SCISSOR_1, chance(70) ? scissorReg(0, kSize - 1, 0, kSize - 1)
-                                     : scissorReg(range(0, 20), range(30, 63), range(0, 20), range(30, 63)));
+        reg(GS_SCISSOR_1, scissor());
         reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, chance(80), range(1, 3)));
         reg(GS_SCANMSK, chance(15) ? range(2, 3) : 0);   // every other row hidden
         reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
@@ -108,7 +137,10 @@ struct Triangles {
             int count = type == GS_TRIANGLE ? 3 : type == GS_POINT ? 1 : 2;
             reg(GS_PRIM, uint64_t(type) | attr);
             int pos[3][2];
-            shape(pos);
+            if (small && type == GS_TRIANGLE)
+                smallShape(pos);
+            else
+                shape(pos);
             for (int k = 0; k < count; ++k) {
                 const int* p = pos[k];
                 float q = chance(10) ? real(0.001f, 0.05f) : real(0.25f, 4.0f);
@@ -140,6 +172,17 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
     return drawn;
 }
 
+// Local memory after a reset, with random frame, depth and texture pages.
+std::vector<uint8_t> pagesOfRandomWords(Random& random)
+{
+    gsReset();
+    GsWord* words = gsMemoryWords();
+    for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 64u})
+        for (uint32_t i = 0; i < 2048; ++i)
+            words[page * 2048 + i] = random.next();
+    return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+}
+
 } // namespace
 
 TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
@@ -148,12 +191,7 @@ TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
     uint64_t fastBefore = gsRasterStats().fastPrimitives, generalBefore = gsRasterStats().generalPrimitives;
     int drawn = 0;
     for (int sceneIndex = 0; sceneIndex < 80; ++sceneIndex) {
-        gsReset();
-        GsWord* words = gsMemoryWords();
-        for (uint32_t page : {kFramePage, kDepthPage, kDepthPage + 1, 64u})
-            for (uint32_t i = 0; i < 2048; ++i)
-                words[page * 2048 + i] = triangles.random.next();
-        std::vector<uint8_t> memory(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
         Writes scene = triangles.scene();
         std::vector<uint8_t> reference = draw(scene, memory, true, true);
         drawn += reference != memory;
@@ -176,6 +214,39 @@ TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
     // Both pixel loops must have drawn a good share of the triangles.
     EXPECT_GT(gsRasterStats().fastPrimitives - fastBefore, 500u);
     EXPECT_GT(gsRasterStats().generalPrimitives - generalBefore, 2000u);
+}
+
+TEST(RasterSetup, TinyTrianglesCountedFromTheirEdgesDrawWhatTheWalkDraws)
+{
+    // Triangles of a few pixels, each side of the limits of the set-up that
+    // counts their rows' pixels from the edge functions: every way of drawing
+    // them, that set-up's and the edge walk's, must leave memory as the
+    // reference leaves it.
+    Triangles triangles{Random{20261220}};
+    triangles.small = true;
+    const uint64_t tinyBefore = gsRasterStats().tinyTriangles;
+    int drawn = 0;
+    for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
+        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
+        Writes scene = triangles.scene();
+        std::vector<uint8_t> reference = draw(scene, memory, true, true);
+        drawn += reference != memory;
+        for (bool tiny : {true, false})
+            for (bool general : {false, true}) {
+                gsRasterUseTinyTriangles(tiny);
+                std::vector<uint8_t> quick = draw(scene, memory, false, general);
+                gsRasterUseTinyTriangles(true);
+                size_t at = firstDifference(quick, reference);
+                ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (tiny ? " (counted rows" : " (walked rows")
+                                            << (general ? ", general loop)" : ", fast loop)") << ": byte " << at
+                                            << " differs (word " << at / 4 << ")";
+            }
+    }
+    EXPECT_GT(drawn, 50);
+    if (gsTexelHasAvx2())
+        EXPECT_GT(gsRasterStats().tinyTriangles - tinyBefore, 1500u);   // of some 2,100 drawn the counting way
+    else
+        EXPECT_EQ(gsRasterStats().tinyTriangles, tinyBefore);   // the SSE2 set-up walks every triangle
 }
 
 namespace {
@@ -527,19 +598,23 @@ void expectCoverage(const char* name, Corner a, Corner b, Corner c)
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             inside += want[y * kSize + x] = sampleInside(a, b, c, x, y);
-    for (int way = 0; way < 8; ++way) {
-        const bool reference = way & 1, general = way & 2, sse = way & 4;
+    for (int way = 0; way < 16; ++way) {
+        const bool reference = way & 1, general = way & 2, sse = way & 4, walked = way & 8;
+        if (walked && (reference || sse))
+            continue;   // those walk every triangle's edges anyway
         gsRasterUseReferenceSetup(reference);
         gsRasterUseGeneralPath(general);
         gsRasterForceSse(sse);
+        gsRasterUseTinyTriangles(!walked);
         const std::vector<bool> drawn = drawnPixels(a, b, c);
+        gsRasterUseTinyTriangles(true);
         gsRasterForceSse(false);
         gsRasterUseGeneralPath(false);
         gsRasterUseReferenceSetup(false);
         for (int i = 0; i < kSize * kSize; ++i)
             if (drawn[i] != want[i]) {
                 ADD_FAILURE() << name << (reference ? ", reference" : ", quick") << (general ? ", general" : ", fast")
-                              << (sse ? ", SSE2" : "") << ": pixel (" << i % kSize << ", " << i / kSize << ") "
+                              << (sse ? ", SSE2" : "") << (walked ? ", edges walked" : "") << ": pixel (" << i % kSize << ", " << i / kSize << ") "
                               << (want[i] ? "left out" : "drawn") << " (" << inside << " samples inside)";
                 break;
             }
