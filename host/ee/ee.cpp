@@ -152,18 +152,27 @@ unsigned int eeGetCycleCount()
 }
 
 namespace {
+unsigned int gPaceHolds = 0;
 bool gPaced = false;
 unsigned int gPaceField = 0;
 std::chrono::steady_clock::time_point gPaceStart;
 }
 
-void eeSetRealTimePacing(bool paced)
+void eeHoldRealTimePacing()
 {
-    if (paced && !gPaced) {
+    if (gPaceHolds++ == 0) {
         gPaceField = gFieldCount;
         gPaceStart = std::chrono::steady_clock::now();
     }
-    gPaced = paced;
+    gPaced = true;
+}
+
+void eeReleaseRealTimePacing()
+{
+    // A release without its hold is ignored rather than taking another's.
+    if (gPaceHolds > 0)
+        --gPaceHolds;
+    gPaced = gPaceHolds > 0;
 }
 
 bool eeRealTimePacing() { return gPaced; }

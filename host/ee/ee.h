@@ -31,11 +31,16 @@ unsigned int eeGetCycleCount();
 double eeFieldRate();
 unsigned int eeWaitVBlank();
 unsigned int eeGetVBlankCount();
-// Headless only: while set, each field's wait also lasts until the wall
-// clock reaches that field's time (counted from when pacing began), so that
-// waits on another console or a server last real seconds. The game still
-// sees one field a frame. A window follows the clock anyway.
-void eeSetRealTimePacing(bool paced);
+// Headless only: while anything holds pacing, each field's wait also lasts
+// until the wall clock reaches that field's time (counted from when pacing
+// began), so that waits on another console or a server last real seconds.
+// The game still sees one field a frame. A window follows the clock anyway.
+// Each online screen holds pacing while it is up and each blocking network
+// wait while it lasts; holds nest and may end in any order (the front end
+// drops its screens in an order of its own when a match loads), and pacing
+// ends with the last one.
+void eeHoldRealTimePacing();
+void eeReleaseRealTimePacing();
 bool eeRealTimePacing();
 // Seconds of the host's wall clock since eeInit; for reports only, never for
 // anything the game computes.

@@ -51,6 +51,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 #include "psx2/src/platmain/Overlay.h"
 #include "psx2/src/platmain/PlatMain.h"
@@ -329,9 +330,18 @@ const char* GameStateSummary()
                   cNetPadManager::m_uiFramesConsumed, static_cast<unsigned>(cNetPadManager::m_uiLastAgreedSeed),
                   cNetPadManager::m_uiDesyncs, cNetPadManager::EndName());
     // The online user: who is logged in, or the code of the failed login.
-    char user[80] = "";
+    char user[160] = "";
     if (const cUser* local = cUser::GetLocalUser()) {
-        if (local->GetState() == kUserConnected)
+        // Logged in through the online interface, the record it keeps: the
+        // player page's counters with this console's last match folded in.
+        const cAppUser& record = cDunmarNetInterface::m_LocalUser;
+        const bool recorded = record.m_uProfileId != 0 && record.m_uProfileId == local->m_profile.m_profileID;
+        if (local->GetState() == kUserConnected && recorded)
+            bSNPrintf(user, sizeof user, ", user %s profile %u, record %d-%d-%d, goals %d-%d",
+                      local->m_profile.GetName(), local->m_profile.m_profileID, record.GetNumWins(),
+                      record.GetNumLosses(), record.CurrentStats().m_nNumTies, record.GetNumGoalsFor(),
+                      record.GetNumGoalsAgainst());
+        else if (local->GetState() == kUserConnected)
             bSNPrintf(user, sizeof user, ", user %s profile %u", local->m_profile.GetName(),
                       local->m_profile.m_profileID);
         else if (local->GetState() == kUserConnectFailure || local->GetState() == kNewUserConnectFailure)

@@ -149,4 +149,40 @@ TEST_F(VBlankClock, FramesAreTheFieldsTheMainLoopRanIn)
     }
 }
 
+// Headless fields follow the clock only while something holds pacing. The
+// front end drops the online screens in an order of its own when a match
+// loads (the screen below going first), and a blocking wait may start and
+// end inside a screen's life: however the holds end, the fields are virtual
+// again once the last one has.
+TEST_F(VBlankClock, HeadlessFieldsFollowTheClockWhileAnythingHoldsPacing)
+{
+    Start(true, false, -1);
+    auto fieldsTake = [](int fields) {
+        auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < fields; ++i)
+            eeWaitVBlank();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    EXPECT_FALSE(eeRealTimePacing());
+    eeHoldRealTimePacing();  // the network's screen
+    eeHoldRealTimePacing();  // the room above it
+    EXPECT_TRUE(eeRealTimePacing());
+    EXPECT_GE(fieldsTake(6), 5 * FieldSeconds());
+    eeReleaseRealTimePacing();  // the screen below goes first
+    EXPECT_TRUE(eeRealTimePacing()) << "the room is still up";
+    eeHoldRealTimePacing();  // a negotiation while the match loads
+    eeReleaseRealTimePacing();
+    EXPECT_TRUE(eeRealTimePacing());
+    eeReleaseRealTimePacing();
+    EXPECT_FALSE(eeRealTimePacing());
+    // A thousand virtual fields last far less than their 16 real seconds.
+    EXPECT_LT(fieldsTake(1000), 2.0);
+    // A stray release takes no later hold with it.
+    eeReleaseRealTimePacing();
+    eeHoldRealTimePacing();
+    EXPECT_TRUE(eeRealTimePacing());
+    eeReleaseRealTimePacing();
+    EXPECT_FALSE(eeRealTimePacing());
+}
+
 } // namespace

@@ -2,8 +2,9 @@
 // opens the lobby from the hub and enters the first room; one offers a game
 // with one-minute periods, the other asks to join it and is let in; the
 // match is played in lock-step to its end, the host reports it to the
-// statistics server, and both come back to the lobby logged in afresh. The
-// service runs in this process. Addresses in 127.0.47.20 .. 127.0.47.29.
+// statistics server, and both come back to the lobby logged in afresh, the
+// match in their records. The service runs in this process. Addresses in
+// 127.0.50.20 .. 127.0.50.29.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/common/ProgramRunner.h"
 #include "tools/testservice/Accounts.h"
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 using programrun::RunProgram;
 using programrun::RunResult;
 
-const char kService[] = "127.0.47.20";
+const char kService[] = "127.0.50.20";
 
 // The title, down to ONLINE, the first configuration, down to LOG ON; the
 // name and password are typed at frame 950. Then the hub's LOBBY, the
@@ -58,11 +60,12 @@ struct LinkEnd {
     unsigned frames = 0;
     std::string seed;
     unsigned desyncs = 0;
+    std::string end;
 };
 
 LinkEnd LinkOf(const std::string& output)
 {
-    static const std::regex line("lockstep ([0-9]+) frames, seed ([0-9A-F]+), desyncs ([0-9]+)");
+    static const std::regex line("lockstep ([0-9]+) frames, seed ([0-9A-F]+), desyncs ([0-9]+), end ([a-z-]+)");
     LinkEnd link;
     std::smatch m;
     if (std::regex_search(output, m, line)) {
@@ -70,15 +73,48 @@ LinkEnd LinkOf(const std::string& output)
         link.frames = static_cast<unsigned>(std::stoul(m[1].str()));
         link.seed = m[2].str();
         link.desyncs = static_cast<unsigned>(std::stoul(m[3].str()));
+        link.end = m[4].str();
     }
     return link;
 }
 
-std::string ScoreOf(const std::string& output)
+// The logged-in player's record: wins, losses, ties, goals for and against.
+struct Record {
+    bool found = false;
+    int wins = 0, losses = 0, ties = 0, goalsFor = 0, goalsAgainst = 0;
+};
+
+Record RecordOf(const std::string& output)
 {
-    static const std::regex score("score ([0-9]+-[0-9]+)");
+    static const std::regex line("record ([0-9]+)-([0-9]+)-([0-9]+), goals ([0-9]+)-([0-9]+)");
     std::smatch m;
-    return std::regex_search(output, m, score) ? m[1].str() : std::string();
+    if (!std::regex_search(output, m, line))
+        return {};
+    return {true, std::stoi(m[1].str()), std::stoi(m[2].str()), std::stoi(m[3].str()), std::stoi(m[4].str()),
+            std::stoi(m[5].str())};
+}
+
+// A report's value for `key`, from its "\key\value" pairs; empty if absent.
+std::string ReportValue(const std::string& report, const std::string& key)
+{
+    const std::string tag = "\\" + key + "\\";
+    const size_t at = report.find(tag);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t from = at + tag.size();
+    return report.substr(from, report.find('\\', from) - from);
+}
+
+// The statistics server's reports, one a line, of the given kind
+// ("gamestart" 1 a start, 0 a result).
+std::vector<std::string> ReportsOf(const std::string& reports, const std::string& gamestart)
+{
+    std::vector<std::string> found;
+    std::istringstream in(reports);
+    for (std::string line; std::getline(in, line);)
+        if (ReportValue(line, "gamestart") == gamestart)
+            found.push_back(line);
+    return found;
 }
 
 std::string ReadAll(const fs::path& file)
@@ -132,16 +168,16 @@ protected:
         EXPECT_TRUE(testservice::ReadyConsoleFolder(user.string(), address, kService, &error)) << error;
         return user.string();
     }
-    std::future<RunResult> Play(const std::string& user, const std::string& pads, const std::string& keys)
+    std::future<RunResult> Play(const std::string& user, const std::string& pads, const std::string& keys, int frames)
     {
         const fs::path padFile = fs::path(user) / "pads.txt";
         const fs::path keyFile = fs::path(user) / "keys.txt";
         std::ofstream(padFile) << pads;
         std::ofstream(keyFile) << keys;
         const std::string arguments = "--headless --user-dir '" + user + "' --pads '" + padFile.string() + "' --keys '" +
-                                      keyFile.string() + "' --frames 40000";
+                                      keyFile.string() + "' --frames " + std::to_string(frames);
         // Every run ends: a console that waits for ever is stopped.
-        return std::async(std::launch::async, [arguments] { return RunProgram(arguments, "timeout 1200"); });
+        return std::async(std::launch::async, [arguments] { return RunProgram(arguments, "timeout 600"); });
     }
 
     fs::path folder;
@@ -150,12 +186,31 @@ protected:
     std::thread service;
 };
 
-// Disabled until its scenario is mended: the accepts it keeps pressing to
-// frame 36000 take both consoles, back in the lobby, into a second match
-// (with the player page's period length), which the host's frame limit cuts
-// short, so neither ends in the lobby. Run it by hand with
-// --gtest_also_run_disabled_tests (about 11 minutes).
-TEST_F(OnlineRoadProgram, DISABLED_TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndComeBack)
+// The match itself runs in virtual time, its length in frames varying with
+// the play (about 13,500 to 16,500 lock-step frames); the online screens
+// follow the clock, so every frame past the return to the lobby costs a real
+// 1/60 s. Each console accepts once a second to the end: the team choice,
+// the intermissions and the game-over card. Back in the lobby, the two return
+// together, so neither finds an offer and each opens CREATE GAME, where the
+// accepts are harmless; two backs a few seconds before the end withdraw the
+// offer and leave the screen, and both end in the lobby's room. The joiner starts 10 s later and ends
+// as many frames earlier, so that both end at about the same moment.
+constexpr int kJoinerDelaySeconds = 10;
+constexpr int kHostFrames = 22000;
+constexpr int kJoinerFrames = kHostFrames - kJoinerDelaySeconds * 60;
+constexpr int kBackBeforeTheEnd = 300;
+
+std::string AcceptsThenBack(int from, int frames)
+{
+    const int back = frames - kBackBeforeTheEnd;
+    std::ostringstream out;
+    out << AcceptEverySecond(from, back - 60);
+    for (int press : {back, back + 60})
+        out << press << " 0 triangle\n" << press + 5 << " 0 -\n";
+    return out.str();
+}
+
+TEST_F(OnlineRoadProgram, TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndComeBack)
 {
     std::string error;
     ASSERT_TRUE(StartService(&error)) << error;
@@ -163,45 +218,78 @@ TEST_F(OnlineRoadProgram, DISABLED_TwoConsolesMeetInTheLobbyPlayTheMatchInLockSt
     const int bravo = Account("bravo", "Br-77");
     ASSERT_GT(alpha, 0);
     ASSERT_GT(bravo, 0);
-    const std::string first = Console("U1", "127.0.47.22");
-    const std::string second = Console("U2", "127.0.47.23");
+    const std::string first = Console("U1", "127.0.50.22");
+    const std::string second = Console("U2", "127.0.50.23");
 
     // Alpha: CREATE GAME (the room's first entry while nobody offers one),
     // the period length down from the player page's 5 to 1, CREATE GAME
-    // again to publish; then accept once a second (the request, the team
-    // choice, the match, what follows it).
+    // again to publish; then accept once a second.
     const std::string hostPads = ToTheRoom() + "1600 0 cross\n1605 0 -\n1700 0 down\n1705 0 -\n" +
                                  "1715 0 left\n1720 0 -\n1730 0 left\n1735 0 -\n1745 0 left\n1750 0 -\n" +
                                  "1760 0 left\n1765 0 -\n1775 0 up\n1780 0 -\n1800 0 cross\n1805 0 -\n" +
-                                 AcceptEverySecond(1860, 36000);
-    // Bravo comes 20 s later; alpha's offer is then the room's first entry.
-    const std::string joinerPads = ToTheRoom() + AcceptEverySecond(1700, 36000);
-    auto host = Play(first, hostPads, Keys("alpha", "Pw-9x!"));
-    std::this_thread::sleep_for(std::chrono::seconds(20));
-    auto joiner = Play(second, joinerPads, Keys("bravo", "Br-77"));
+                                 AcceptsThenBack(1860, kHostFrames);
+    // Bravo comes later; alpha's offer is then the room's first entry.
+    const std::string joinerPads = ToTheRoom() + AcceptsThenBack(1700, kJoinerFrames);
+    auto host = Play(first, hostPads, Keys("alpha", "Pw-9x!"), kHostFrames);
+    std::this_thread::sleep_for(std::chrono::seconds(kJoinerDelaySeconds));
+    auto joiner = Play(second, joinerPads, Keys("bravo", "Br-77"), kJoinerFrames);
     const RunResult a = host.get();
     const RunResult b = joiner.get();
 
     ASSERT_EQ(a.exitCode, 0) << a.output;
     ASSERT_EQ(b.exitCode, 0) << b.output;
+    // One match, played in step to its whistle.
     const LinkEnd la = LinkOf(a.output);
     const LinkEnd lb = LinkOf(b.output);
     ASSERT_TRUE(la.found) << a.output;
     ASSERT_TRUE(lb.found) << b.output;
-    EXPECT_GT(la.frames, 0u);
+    EXPECT_GT(la.frames, 3000u);
     EXPECT_EQ(la.frames, lb.frames);
     EXPECT_EQ(la.seed, lb.seed);
     EXPECT_EQ(la.desyncs, 0u);
     EXPECT_EQ(lb.desyncs, 0u);
-    EXPECT_EQ(ScoreOf(a.output), ScoreOf(b.output));
+    EXPECT_EQ(la.end, "game-over");
+    EXPECT_EQ(lb.end, "game-over");
+    // Both back in the lobby, logged in again.
     EXPECT_NE(a.output.find("screen online_lobby.fng"), std::string::npos) << a.output;
     EXPECT_NE(b.output.find("screen online_lobby.fng"), std::string::npos) << b.output;
-    // The host's reports reached the statistics server, naming both.
+    EXPECT_NE(a.output.find("user alpha profile " + std::to_string(alpha)), std::string::npos) << a.output;
+    EXPECT_NE(b.output.find("user bravo profile " + std::to_string(bravo)), std::string::npos) << b.output;
+
+    // The host reported the start and the result, naming both.
     const std::string reports = ReadAll(folder / "S" / "stats");
-    EXPECT_NE(reports.find("\\gamestart\\1"), std::string::npos) << reports;
-    EXPECT_NE(reports.find("\\pid_0\\" + std::to_string(alpha)), std::string::npos) << reports;
-    EXPECT_NE(reports.find("\\pid_1\\" + std::to_string(bravo)), std::string::npos) << reports;
-    EXPECT_NE(reports.find("\\plength\\1"), std::string::npos) << reports;
+    const std::vector<std::string> starts = ReportsOf(reports, "1");
+    const std::vector<std::string> results = ReportsOf(reports, "0");
+    ASSERT_EQ(starts.size(), 1u) << reports;
+    ASSERT_EQ(results.size(), 1u) << reports;
+    for (const std::string& report : {starts[0], results[0]}) {
+        EXPECT_EQ(ReportValue(report, "pid_0"), std::to_string(alpha)) << report;
+        EXPECT_EQ(ReportValue(report, "pid_1"), std::to_string(bravo)) << report;
+        EXPECT_EQ(ReportValue(report, "plength"), "1") << report;
+    }
+    const std::string alphaGoalsText = ReportValue(results[0], "goals_0");
+    const std::string bravoGoalsText = ReportValue(results[0], "goals_1");
+    ASSERT_FALSE(alphaGoalsText.empty()) << results[0];
+    ASSERT_FALSE(bravoGoalsText.empty()) << results[0];
+    const int alphaGoals = std::stoi(alphaGoalsText);
+    const int bravoGoals = std::stoi(bravoGoalsText);
+
+    // Each console's record, read again at the new login, holds the match
+    // (and only it) with the reported score: both saw the same match end.
+    const Record ra = RecordOf(a.output);
+    const Record rb = RecordOf(b.output);
+    ASSERT_TRUE(ra.found) << a.output;
+    ASSERT_TRUE(rb.found) << b.output;
+    EXPECT_EQ(ra.goalsFor, alphaGoals);
+    EXPECT_EQ(ra.goalsAgainst, bravoGoals);
+    EXPECT_EQ(rb.goalsFor, bravoGoals);
+    EXPECT_EQ(rb.goalsAgainst, alphaGoals);
+    EXPECT_EQ(ra.wins, alphaGoals > bravoGoals ? 1 : 0);
+    EXPECT_EQ(ra.losses, alphaGoals < bravoGoals ? 1 : 0);
+    EXPECT_EQ(ra.ties, alphaGoals == bravoGoals ? 1 : 0);
+    EXPECT_EQ(rb.wins, ra.losses);
+    EXPECT_EQ(rb.losses, ra.wins);
+    EXPECT_EQ(rb.ties, ra.ties);
 }
 
 }  // namespace

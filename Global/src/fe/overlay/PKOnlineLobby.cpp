@@ -155,9 +155,8 @@ cPKOnlineLobby::cPKOnlineLobby(const char* packageName) : cPKOnlinePlayScreen(pa
 {
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     // The server's answers take real seconds: a headless run follows the
-    // clock while the room is up, as the screen below it may already.
-    mbWasPaced = eeRealTimePacing();
-    eeSetRealTimePacing(true);
+    // clock while the room is up.
+    eeHoldRealTimePacing();
     kbManager.EnterNameEntryScreen(TypeCharacter, this, this);
     kbManager.m_bInputEnabled = mpFEng != nullptr && mpFEng->bProcessInputs ? 1 : 0;
     ShowLines();
@@ -175,7 +174,7 @@ cPKOnlineLobby::~cPKOnlineLobby()
     Close();
     if (s_roomLobby == this)
         s_roomLobby = nullptr;
-    eeSetRealTimePacing(mbWasPaced);
+    eeReleaseRealTimePacing();
 }
 
 void cPKOnlineLobby::Connect()

@@ -82,7 +82,6 @@ public:
     char mLines[VISIBLE_LINES][LINE_LENGTH] = {};
     char mEntry[ENTRY_LENGTH + 1] = {};
     char mStatus[LINE_LENGTH] = {};
-    bool mbWasPaced = false;
     int mNickRetries = 0;
 
     // The lobby over the interface: the highlighted choice, the players

@@ -37,7 +37,7 @@ cPKOnlineNetConfig::cPKOnlineNetConfig(const char* packageName)
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
     // Waits on the network are real seconds: a headless run follows the
     // clock while this screen is up.
-    eeSetRealTimePacing(true);
+    eeHoldRealTimePacing();
     mEnumerateResult = cDunmarNetInterface::EnumerateNetConfigs(CARD_SLOT);
     char problem[160] = "";
     if (mEnumerateResult == NETRUNTIME_NO_NETCONFIG || mEnumerateResult == NETRUNTIME_NETCONFIG_DAMAGED) {
@@ -63,7 +63,7 @@ cPKOnlineNetConfig::~cPKOnlineNetConfig()
     // A linked match leaves the front end with the network up.
     if (!cNetPadManager::m_bConnected)
         Leave();
-    eeSetRealTimePacing(false);
+    eeReleaseRealTimePacing();
 }
 
 void cPKOnlineNetConfig::Leave()

@@ -771,13 +771,16 @@ TEST_F(HostNegotiation, WhileANegotiationBlocksTheFieldsFollowRealTime)
         cLobby::m_connectionCookie = 5;
         host.m_bNatNegotiation = 1;
         for (bool pacedBefore : {false, true}) {
-            eeSetRealTimePacing(pacedBefore);
+            if (pacedBefore)
+                eeHoldRealTimePacing();
             pacedWhileWaiting.clear();
             EXPECT_EQ(host.HostConnectionNegotiation(0), NETRUNTIME_NEGOTIATION_FAILED);
             EXPECT_EQ(pacedWhileWaiting, std::vector<bool>{true}) << "paced before: " << pacedBefore;
             EXPECT_EQ(eeRealTimePacing(), pacedBefore);
+            if (pacedBefore)
+                eeReleaseRealTimePacing();
         }
-        eeSetRealTimePacing(false);
+        EXPECT_FALSE(eeRealTimePacing());
         cHost::m_fcnNegotiationWait = nullptr;
     }
 }

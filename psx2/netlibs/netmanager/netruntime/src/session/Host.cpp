@@ -335,9 +335,8 @@ int cHost::HostConnectionNegotiation(unsigned int attempts)
     // field by field: those fields follow real time, wherever the program
     // blocks here (loading the match as well as an online screen).
     struct RealTimeFields {
-        RealTimeFields() : paced(eeRealTimePacing()) { eeSetRealTimePacing(true); }
-        ~RealTimeFields() { eeSetRealTimePacing(paced); }
-        bool paced;
+        RealTimeFields() { eeHoldRealTimePacing(); }
+        ~RealTimeFields() { eeReleaseRealTimePacing(); }
     } realTime;
     for (unsigned int attempt = 0; attempt <= attempts; ++attempt) {
         // Each try under a cookie of its own, so a late datagram of the
