@@ -19,7 +19,7 @@ extern "C" {
 
 namespace {
 
-// The decoder's library, with the hundred libraries it brings (encoders,
+// The decoder's library, with the seventy libraries it brings (encoders,
 // image and font libraries), is loaded the first time a movie opens, not
 // when the program starts: a session that plays no movie, a match above all,
 // keeps their pages out of its memory. Once loaded it stays.
