@@ -209,7 +209,7 @@ void presenterMain()
     Presenter& p = gPresenter;
     std::unique_lock<std::mutex> lock(p.mutex);
     for (;;) {
-        p.wake.wait(lock, [&p] { return p.pending || p.quit; });
+        p.wake.wait(lock, [] { return gPresenter.pending || gPresenter.quit; });
         if (p.quit)
             break;
         gDrawing.swap(p.handed);
@@ -295,7 +295,7 @@ void waitForPresenter()
 {
     Presenter& p = gPresenter;
     std::unique_lock<std::mutex> lock(p.mutex);
-    p.done.wait_for(lock, std::chrono::seconds(5), [&p] { return !p.pending && !p.busy; });
+    p.done.wait_for(lock, std::chrono::seconds(5), [] { return !gPresenter.pending && !gPresenter.busy; });
 }
 
 std::vector<VideoEventListener> gListeners;
