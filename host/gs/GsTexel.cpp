@@ -766,7 +766,30 @@ struct Coords8 {
             vv = _mm256_add_epi32(vv, vStep);
         }
     }
+
+    // A perspective run on one texel row (see oneRowOf): the v that next
+    // gives every pixel, by its operations on the first eight, before the
+    // first next.
+    AVX2_INLINE __m256i row(const GsTexelSampler& s, const GsTexelCoords& c) const
+    {
+        __m256 tt = _mm256_add_ps(_mm256_set1_ps(c.t), _mm256_mul_ps(_mm256_set1_ps(c.dt), index));
+        if constexpr (ONE_Q)
+            tt = _mm256_mul_ps(tt, reciprocal);
+        else
+            tt = _mm256_div_ps(tt, _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), index)));
+        return texel16x8(_mm256_mul_ps(tt, _mm256_load_ps(s.lanes.scaleV)));
+    }
 };
+
+// Whether every pixel of a perspective run has one v: T and Q have no step,
+// so T + dT * i and Q + dQ * i are T and Q plus a zero for every index i.
+// The zeros' signs follow i's, which may differ across the run; that can
+// change the sign of a zero T, which no texel coordinate keeps, but also
+// that of a zero Q, which would turn T / Q from one infinity to the other:
+// so Q is not zero. A picture drawn square to the screen with S/T/Q (every
+// front-end picture) is so; the run then reads its rows once, as a sprite's
+// UV run does.
+inline bool oneRowOf(const GsTexelCoords& c) { return c.dt == 0.0f && c.dq == 0.0f && c.q != 0.0f; }
 
 // A run's last one to four pixels (most runs have no more) with u and v
 // side by side: lanes 0-3 carry the four pixels' u, lanes 4-7 their v. One
@@ -919,6 +942,32 @@ AVX2_INLINE int narrowRun(const GsTexelSampler& s, NarrowColumns8 n, const Rows8
     return j;
 }
 
+// Eight pixels of a bilinear perspective run on one row (see oneRowOf)
+// whose left corners lie within the seven texel columns from the first
+// pixel's, as a picture drawn near its size has them: each row's eight
+// columns from that one on are read once, wrapped each by itself, and every
+// pixel takes its two texels from them by lane, as narrowTexels8 does. These
+// are texels8's texels, read from the columns themselves. False, with
+// nothing done, where the corners lie further apart or out of order.
+template <int FORMAT, int WRAPS, bool AEM>
+AVX2_INLINE bool perspectiveNarrowTexels8(const GsTexelSampler& s, __m256i tu, const Rows8& v, const RowWeights8& wv,
+                                          __m256i* texels)
+{
+    const __m256i iu = _mm256_srai_epi32(corner8(s, tu), 4);
+    const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iu));
+    const __m256i left = _mm256_sub_epi32(iu, first);
+    // 0 to 6 in every lane (a negative one is a large unsigned number).
+    const __m256i six = _mm256_set1_epi32(6);
+    if (!_mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(left, six), left), _mm256_set1_epi32(-1)))
+        return false;
+    const NarrowColumns8 n{_mm256_add_epi32(first, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), _mm256_setzero_si256(),
+                           left, _mm256_add_epi32(left, load8(s.lanes.one))};
+    const ColumnWeights8 wu = columnWeights(s, tu);
+    *texels = v.upperOnly ? narrowTexels8<FORMAT, WRAPS, AEM, true>(s, n, v, wu, wv)
+                          : narrowTexels8<FORMAT, WRAPS, AEM, false>(s, n, v, wu, wv);
+    return true;
+}
+
 // A 16-bit sprite's run reduced to half its width (SHARES_PAIRS): a step
 // of two texels, so that eight pixels' corners are sixteen neighbouring
 // texel columns of the run's rows, pixel k's left one the group's first
@@ -1049,8 +1098,13 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
     ColumnWeights8 wu{};
     RowWeights8 wv{};
     if constexpr (SHARES != SHARES_NONE) {
-        rows = rows8<FORMAT, LINEAR, WRAPS>(s, _mm256_set1_epi32(c.v >> 16));
-        rows.upperOnly = LINEAR && (((c.v >> 16) - 8) & 15) == 0;
+        __m256i tv;
+        if constexpr (PERSP)
+            tv = at.row(s, c);
+        else
+            tv = _mm256_set1_epi32(c.v >> 16);
+        rows = rows8<FORMAT, LINEAR, WRAPS>(s, tv);
+        rows.upperOnly = LINEAR && ((_mm256_cvtsi256_si32(tv) - 8) & 15) == 0;
         wv = rowWeightsOf(s, rows.fv);
     }
     if constexpr (SHARES >= SHARES_WEIGHTS)
@@ -1075,6 +1129,13 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
     }
     for (__m256i tu, tv; count - j > 4; j += 8) {
         at.next(s, c, &tu, &tv);
+        if constexpr (PERSP && LINEAR && SHARES == SHARES_ROWS) {
+            __m256i texels;
+            if (perspectiveNarrowTexels8<FORMAT, WRAPS, AEM>(s, tu, rows, wv, &texels)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
+                continue;
+            }
+        }
         if constexpr (SHARES == SHARES_NONE)
             rows = rows8<FORMAT, LINEAR, WRAPS>(s, tv);
         const Columns8 columns = columns8<FORMAT, LINEAR, WRAPS>(s, tu);
@@ -1114,10 +1175,13 @@ AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int c
     int j = 0;
     if (count > 4) {
         if constexpr (PERSP) {
-            if (exactReciprocalOfQ(c) != 0.0f)
-                j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE, true>(s, c, count, out);
+            const bool oneQ = exactReciprocalOfQ(c) != 0.0f;
+            if (oneRowOf(c))
+                j = oneQ ? groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS, true>(s, c, count, out)
+                         : groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out);
             else
-                j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
+                j = oneQ ? groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE, true>(s, c, count, out)
+                         : groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
         } else {
             switch (sharesOf<FORMAT, LINEAR, WRAPS>(s, c, count)) {
             case SHARES_NONE: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out); break;

@@ -4,15 +4,103 @@
 #include <cstring>
 #include <deque>
 
+#include <dlfcn.h>
+
+#include <cstdio>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
 }
 
 #include "host/ee/eeThread.h"
 
 namespace {
+
+// The decoder's library, with the seventy libraries it brings (encoders,
+// image and font libraries), is loaded the first time a movie opens, not
+// when the program starts: a session that plays no movie, a match above all,
+// keeps their pages out of its memory. Once loaded it stays.
+struct AvLibrary {
+    decltype(&avcodec_find_decoder) findDecoder = nullptr;
+    decltype(&avcodec_alloc_context3) allocContext = nullptr;
+    decltype(&avcodec_open2) open = nullptr;
+    decltype(&avcodec_free_context) freeContext = nullptr;
+    decltype(&avcodec_send_packet) sendPacket = nullptr;
+    decltype(&avcodec_receive_frame) receiveFrame = nullptr;
+    decltype(&avcodec_flush_buffers) flushBuffers = nullptr;
+    decltype(&av_parser_init) parserInit = nullptr;
+    decltype(&av_parser_parse2) parserParse = nullptr;
+    decltype(&av_parser_close) parserClose = nullptr;
+    decltype(&av_packet_alloc) packetAlloc = nullptr;
+    decltype(&av_packet_free) packetFree = nullptr;
+    decltype(&av_frame_alloc) frameAlloc = nullptr;
+    decltype(&av_frame_clone) frameClone = nullptr;
+    decltype(&av_frame_unref) frameUnref = nullptr;
+    decltype(&av_frame_free) frameFree = nullptr;
+    decltype(&av_log_set_level) logSetLevel = nullptr;
+    bool loaded = false;
+};
+
+// The library of the major version the program was built against: its
+// structures are the ones the headers describe.
+constexpr const char* kAvCodecLibrary = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
+
+template <typename F>
+bool bind(void* library, const char* name, F* to)
+{
+    *to = reinterpret_cast<F>(dlsym(library, name));
+    return *to != nullptr;
+}
+
+AvLibrary loadAvLibrary()
+{
+    AvLibrary av;
+    void* library = dlopen(kAvCodecLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "krexpro: movies cannot play: %s\n", why ? why : kAvCodecLibrary);
+        return av;
+    }
+    // The frame and log functions are libavutil's, which the decoder's
+    // library depends on; dlsym looks there too.
+    const bool all = bind(library, "avcodec_find_decoder", &av.findDecoder) &&
+                     bind(library, "avcodec_alloc_context3", &av.allocContext) &&
+                     bind(library, "avcodec_open2", &av.open) &&
+                     bind(library, "avcodec_free_context", &av.freeContext) &&
+                     bind(library, "avcodec_send_packet", &av.sendPacket) &&
+                     bind(library, "avcodec_receive_frame", &av.receiveFrame) &&
+                     bind(library, "avcodec_flush_buffers", &av.flushBuffers) &&
+                     bind(library, "av_parser_init", &av.parserInit) &&
+                     bind(library, "av_parser_parse2", &av.parserParse) &&
+                     bind(library, "av_parser_close", &av.parserClose) &&
+                     bind(library, "av_packet_alloc", &av.packetAlloc) &&
+                     bind(library, "av_packet_free", &av.packetFree) &&
+                     bind(library, "av_frame_alloc", &av.frameAlloc) &&
+                     bind(library, "av_frame_clone", &av.frameClone) &&
+                     bind(library, "av_frame_unref", &av.frameUnref) &&
+                     bind(library, "av_frame_free", &av.frameFree) &&
+                     bind(library, "av_log_set_level", &av.logSetLevel);
+    if (!all) {
+        std::fprintf(stderr, "krexpro: movies cannot play: %s lacks a function the player needs\n",
+                     kAvCodecLibrary);
+        dlclose(library);
+        return AvLibrary{};
+    }
+    // A damaged movie ends the movie; the decoder's own reports would only
+    // flood the error stream.
+    av.logSetLevel(AV_LOG_QUIET);
+    av.loaded = true;
+    return av;
+}
+
+const AvLibrary& av()
+{
+    static const AvLibrary library = loadAvLibrary();
+    return library;
+}
 
 struct Decoder {
     AVCodecContext* context = nullptr;
@@ -45,52 +133,56 @@ Decoder* decoderOf(sceMpeg* mp) { return mp ? static_cast<Decoder*>(mp->sys) : n
 
 bool openCodec(Decoder& d)
 {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
+    if (!av().loaded)
+        return false;
+    const AVCodec* codec = av().findDecoder(AV_CODEC_ID_MPEG2VIDEO);
     if (!codec)
         return false;
-    d.context = avcodec_alloc_context3(codec);
-    d.parser = av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
+    d.context = av().allocContext(codec);
+    d.parser = av().parserInit(AV_CODEC_ID_MPEG2VIDEO);
+    d.packet = av().packetAlloc();
+    d.frame = av().frameAlloc();
     if (!d.context || !d.parser || !d.packet || !d.frame)
         return false;
     // The same pictures from every build and machine.
     d.context->flags |= AV_CODEC_FLAG_BITEXACT;
     d.context->thread_count = 1;
-    return avcodec_open2(d.context, codec, nullptr) == 0;
+    return av().open(d.context, codec, nullptr) == 0;
 }
 
 void dropPictures(Decoder& d)
 {
     for (AVFrame* f : d.pictures)
-        av_frame_free(&f);
+        av().frameFree(&f);
     d.pictures.clear();
 }
 
 void closeCodec(Decoder& d)
 {
+    if (!av().loaded)
+        return;
     dropPictures(d);
-    av_frame_free(&d.frame);
-    av_packet_free(&d.packet);
+    av().frameFree(&d.frame);
+    av().packetFree(&d.packet);
     if (d.parser)
-        av_parser_close(d.parser);
+        av().parserClose(d.parser);
     d.parser = nullptr;
-    avcodec_free_context(&d.context);
+    av().freeContext(&d.context);
 }
 
 // Takes every picture the decoder has finished.
 void collect(Decoder& d)
 {
-    while (avcodec_receive_frame(d.context, d.frame) == 0) {
-        d.pictures.push_back(av_frame_clone(d.frame));
-        av_frame_unref(d.frame);
+    while (av().receiveFrame(d.context, d.frame) == 0) {
+        d.pictures.push_back(av().frameClone(d.frame));
+        av().frameUnref(d.frame);
     }
 }
 
 // A damaged packet is the decoder's to conceal or drop; the stream goes on.
 void send(Decoder& d, AVPacket* packet)
 {
-    while (avcodec_send_packet(d.context, packet) == AVERROR(EAGAIN))
+    while (av().sendPacket(d.context, packet) == AVERROR(EAGAIN))
         collect(d);
     collect(d);
 }
@@ -102,7 +194,7 @@ void parse(Decoder& d, const uint8_t* data, int size)
     for (;;) {
         uint8_t* out = nullptr;
         int outSize = 0;
-        const int used = av_parser_parse2(d.parser, d.context, &out, &outSize, data, size, AV_NOPTS_VALUE,
+        const int used = av().parserParse(d.parser, d.context, &out, &outSize, data, size, AV_NOPTS_VALUE,
                                           AV_NOPTS_VALUE, 0);
         if (used < 0)
             return;
@@ -148,9 +240,9 @@ void ipuConvertBT601(const uint8_t* y, int yStride, const uint8_t* cb, int cbStr
 
 int sceMpegInit()
 {
-    // A damaged movie ends the movie; the decoder's own reports would only
-    // flood the error stream.
-    av_log_set_level(AV_LOG_QUIET);
+    // Loads the decoder's library before the player's threads start, so the
+    // first picture does not wait for it.
+    av();
     return 0;
 }
 
@@ -384,7 +476,7 @@ bool take(sceMpeg* mp, Decoder& d, uint8_t* out, int macroblocks)
     if (fits)
         ipuConvertBT601(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2], w, h,
                         out);
-    av_frame_free(&f);
+    av().frameFree(&f);
     if (!fits) {
         sceMpegCbData e;
         report(mp, d, sceMpegCbError, e);
@@ -452,9 +544,9 @@ int sceMpegReset(sceMpeg* mp)
     if (!d)
         return -1;
     dropPictures(*d);
-    avcodec_flush_buffers(d->context);
-    av_parser_close(d->parser);
-    d->parser = av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
+    av().flushBuffers(d->context);
+    av().parserClose(d->parser);
+    d->parser = av().parserInit(AV_CODEC_ID_MPEG2VIDEO);
     d->lastFour = 0xFFFFFFFFu;
     d->endSeen = d->drained = d->ended = d->aborted = false;
     mp->frameCount = 0;

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "host/dma/DmaInternal.h"
@@ -21,21 +25,63 @@ namespace {
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // The presenting thread's alone while it runs.
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
+};
+
+Window gWindow;
+
+// The window is drawn on a thread of its own. Scaling and presenting a
+// picture takes milliseconds (many with a software GL), which the game's
+// thread would otherwise spend at every blank it shows a new picture; it
+// only reads the picture out and hands it over. A picture the presenter has
+// not taken yet when the next one comes is replaced by it: the window skips
+// it, as a slow monitor would, and the game never waits for the window.
+struct Presenter {
+    std::thread thread;
+    std::mutex mutex;                // guards the members below
+    std::condition_variable wake;    // a picture handed over, or the end
+    std::condition_variable done;    // the presenter has nothing left to draw
+    std::vector<uint32_t> handed;
+    int handedWidth = 0;
+    int handedHeight = 0;
+    bool pending = false;
+    bool busy = false;
+    bool quit = false;
     // The window must be drawn again even if the picture has not changed:
     // it was uncovered, resized or just opened.
     bool stale = true;
     long presents = 0;
+    // SDL's renderer is not safe from two threads at once, and the window's
+    // events reach it (a resize) on the thread that takes them: whichever
+    // thread uses it holds this.
+    std::mutex renderer;
+    // Blanks in a row whose events waited because the presenter was drawing.
+    int eventsPutOff = 0;
+
+    // A run that ends without closing the window still ends the thread.
+    ~Presenter()
+    {
+        if (!thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
 };
 
-Window gWindow;
+Presenter gPresenter;
 std::vector<VideoScreenshot> gScreenshots;
 // Per screenshot: 0 not yet due, 1 written, -1 its write failed.
 std::vector<int> gScreenshotState;
-// The picture read at this blank, and the one the window shows.
-std::vector<uint32_t> gPicture, gShown;
+// The picture read at this blank (the main thread's), and the one being
+// drawn and the one the window shows (the presenter's).
+std::vector<uint32_t> gPicture, gDrawing, gShown;
 
 // What the TV shows now: the display readout, or black at the game's size
 // when no read circuit is on.
@@ -51,8 +97,12 @@ void readPicture(std::vector<uint32_t>* rgba, int* w, int* h)
     rgba->assign(static_cast<size_t>(*w) * static_cast<size_t>(*h), 0xFF000000u);
 }
 
+void startPresenter();
+void stopPresenter();
+
 void closeWindow()
 {
+    stopPresenter();
     if (gWindow.texture)
         SDL_DestroyTexture(gWindow.texture);
     if (gWindow.renderer)
@@ -62,6 +112,7 @@ void closeWindow()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     gWindow = Window{};
+    gDrawing.clear();
     gShown.clear();
 }
 
@@ -103,6 +154,10 @@ void openWindow()
         return;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The renderer's calls only queue their work until the present, so that
+    // a resize's viewport, which SDL sets on the thread taking the events,
+    // reaches the drawing thread's context and no other.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     gWindow.window = SDL_CreateWindow("krexpro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (gWindow.window)
@@ -112,18 +167,19 @@ void openWindow()
         std::snprintf(message, sizeof message, "cannot open a window (%s); running without one", SDL_GetError());
         eeWarn(message);
         closeWindow();
+        return;
     }
+    startPresenter();
 }
 
 // A still screen is not drawn again: the window keeps what it shows, and
 // scaling and presenting the picture costs as much as reading it out.
-void present()
+// The presenter's thread; false when nothing was drawn.
+bool draw(const std::vector<uint32_t>& picture, int w, int h, bool stale)
 {
-    int w = 0, h = 0;
-    readPicture(&gPicture, &w, &h);
-    if (!gWindow.stale && gWindow.texture && gWindow.textureWidth == w && gWindow.textureHeight == h &&
-        gPicture == gShown)
-        return;
+    if (!stale && gWindow.texture && gWindow.textureWidth == w && gWindow.textureHeight == h && picture == gShown)
+        return false;
+    std::lock_guard<std::mutex> lock(gPresenter.renderer);
     if (!gWindow.texture || gWindow.textureWidth != w || gWindow.textureHeight != h) {
         if (gWindow.texture)
             SDL_DestroyTexture(gWindow.texture);
@@ -133,10 +189,10 @@ void present()
         gWindow.textureWidth = w;
         gWindow.textureHeight = h;
         if (!gWindow.texture)
-            return;
+            return false;
         SDL_SetTextureBlendMode(gWindow.texture, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateTexture(gWindow.texture, nullptr, gPicture.data(), w * 4);
+    SDL_UpdateTexture(gWindow.texture, nullptr, picture.data(), w * 4);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(gWindow.renderer, &outputWidth, &outputHeight);
     SDL_Rect target;
@@ -145,17 +201,122 @@ void present()
     SDL_RenderClear(gWindow.renderer);
     SDL_RenderCopy(gWindow.renderer, gWindow.texture, nullptr, &target);
     SDL_RenderPresent(gWindow.renderer);
-    gPicture.swap(gShown);
-    gWindow.stale = false;
-    ++gWindow.presents;
+    return true;
+}
+
+void presenterMain()
+{
+    Presenter& p = gPresenter;
+    std::unique_lock<std::mutex> lock(p.mutex);
+    for (;;) {
+        p.wake.wait(lock, [] { return gPresenter.pending || gPresenter.quit; });
+        if (p.quit)
+            break;
+        gDrawing.swap(p.handed);
+        const int w = p.handedWidth, h = p.handedHeight;
+        const bool stale = p.stale;
+        p.stale = false;
+        p.pending = false;
+        p.busy = true;
+        lock.unlock();
+        const bool drawn = draw(gDrawing, w, h, stale);
+        if (drawn)
+            gDrawing.swap(gShown);
+        lock.lock();
+        if (drawn)
+            ++p.presents;
+        else if (!gWindow.texture)
+            p.stale = true;   // nothing could be shown: the next picture is drawn whatever it is
+        p.busy = false;
+        if (!p.pending)
+            p.done.notify_all();
+    }
+    // The renderer's context belongs to this thread: it is released here so
+    // that the window can be closed from the main thread.
+    lock.unlock();
+    std::lock_guard<std::mutex> renderer(p.renderer);
+    if (gWindow.texture)
+        SDL_DestroyTexture(gWindow.texture);
+    gWindow.texture = nullptr;
+    if (gWindow.renderer)
+        SDL_DestroyRenderer(gWindow.renderer);
+    gWindow.renderer = nullptr;
+}
+
+void startPresenter()
+{
+    // A GL renderer's context is current on the thread that made it (this
+    // one); it can be current on only one thread at a time.
+    if (SDL_GetWindowFlags(gWindow.window) & SDL_WINDOW_OPENGL)
+        SDL_GL_MakeCurrent(gWindow.window, nullptr);
+    Presenter& p = gPresenter;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.pending = p.busy = p.quit = false;
+        p.stale = true;
+        p.presents = 0;
+        p.eventsPutOff = 0;
+    }
+    p.thread = std::thread(presenterMain);
+}
+
+void stopPresenter()
+{
+    Presenter& p = gPresenter;
+    if (!p.thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.quit = true;
+    }
+    p.wake.notify_all();
+    p.thread.join();
+}
+
+// The main thread at a blank: the picture read out now goes to the
+// presenter, replacing one it has not taken yet.
+void present()
+{
+    int w = 0, h = 0;
+    readPicture(&gPicture, &w, &h);
+    Presenter& p = gPresenter;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        gPicture.swap(p.handed);
+        p.handedWidth = w;
+        p.handedHeight = h;
+        p.pending = true;
+    }
+    p.wake.notify_one();
+}
+
+// Waits, a bounded time, until the presenter has drawn what it was handed.
+void waitForPresenter()
+{
+    Presenter& p = gPresenter;
+    std::unique_lock<std::mutex> lock(p.mutex);
+    p.done.wait_for(lock, std::chrono::seconds(5), [] { return !gPresenter.pending && !gPresenter.busy; });
 }
 
 std::vector<VideoEventListener> gListeners;
 
 // The window owns SDL's event queue: it takes every event once per blank,
 // acts on closing, and shows each event to the listeners (input code).
+// Taking events runs SDL's own handlers, the renderer's among them; while
+// the presenter draws they wait for the next blank, but never two in a row.
 void handleWindowEvents()
 {
+    Presenter& p = gPresenter;
+    std::unique_lock<std::mutex> renderer(p.renderer, std::try_to_lock);
+    if (!renderer.owns_lock()) {
+        if (p.eventsPutOff < 1) {
+            ++p.eventsPutOff;
+            return;
+        }
+        renderer.lock();
+    }
+    p.eventsPutOff = 0;
+    bool stale = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT ||
@@ -163,9 +324,13 @@ void handleWindowEvents()
             eeRequestExit();
         if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
             event.type == SDL_RENDER_DEVICE_RESET)
-            gWindow.stale = true;
+            stale = true;
         for (VideoEventListener listener : gListeners)
             listener(&event);
+    }
+    if (stale) {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.stale = true;
     }
 }
 
@@ -284,7 +449,14 @@ void videoShutdown()
 
 bool videoWindowOpen() { return gWindow.window != nullptr; }
 
-long videoWindowPresents() { return gWindow.presents; }
+long videoWindowPresents()
+{
+    if (!gWindow.window)
+        return 0;
+    waitForPresenter();
+    std::lock_guard<std::mutex> lock(gPresenter.mutex);
+    return gPresenter.presents;
+}
 
 void videoLetterbox(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h)
 {

@@ -811,6 +811,61 @@ TEST(RasterFastPath, TexelFetchWithOneQOfAPowerOfTwoAgreesBetweenFetches)
                 }
 }
 
+// Perspective runs whose T and Q have no step (a picture square to the
+// screen) read their texel rows once for the run, and, bilinear, each
+// group of eight pixels within seven texel columns reads its columns once; the runs beside them, a
+// step of the least float in T or Q, or a Q of zero, to which the zeros
+// added may give either sign as the index crosses zero, read them for every
+// eight pixels. Both agree with the other fetch: on texel centres, where
+// the lower row weighs nothing and is not read, just off them, at zero T
+// of either sign, and with Qs of a power of two and not.
+TEST(RasterFastPath, TexelFetchOfAPerspectiveRunOnOneRowAgreesBetweenFetches)
+{
+    if (!bothFetchesHere())
+        return;
+    Random rnd{20261220};
+    uint32_t palette[256];
+    randomMemoryAndPalette(rnd, palette);
+    const float qs[] = {1.0f, 2.0f, 0.5f, -1.0f, 3.0f, 0x1.000002p0f, 0.0f, -0.0f, 0x1p127f};
+    const float steps[] = {0.0f, -0.0f, 0x1p-149f, -0x1p-149f};
+    const float indices[] = {0.0f, -0.0f, 7.0f, 40.0f, -1.0f, -9.0f};
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
+        for (int filter = 0; filter < 2; ++filter)
+            for (int wrap = 0; wrap < 4; ++wrap)
+                for (float q : qs)
+                    for (int place = 0; place < 4; ++place) {
+                        const int tw = rnd.range(0, 10), th = rnd.range(0, 10);
+                        const uint32_t block =
+                            static_cast<uint32_t>(rnd.range(0, GS_LOCAL_MEMORY_BYTES / GS_BLOCK_BYTES - 1));
+                        const GsTexelSampler s = randomSampler(rnd, format, filter == 1, true, wrap, rnd.range(0, 3),
+                                                               block, static_cast<uint32_t>(rnd.range(1, 32)), tw, th,
+                                                               1024, palette);
+                        // T on a texel centre of a row, a sixteenth of a
+                        // texel past one, at zero, or anywhere.
+                        const float row = static_cast<float>(rnd.range(-4, (1 << th) + 4));
+                        const float texel = 1.0f / static_cast<float>(1 << th);
+                        const float ts[] = {(row + 0.5f) * texel, (row + 0.5625f) * texel, place == 2 ? -0.0f : 0.0f,
+                                            rnd.real(-4.0f, 4.0f)};
+                        GsTexelCoords c{};
+                        c.q = q;
+                        c.t = ts[place] * (q == 0.0f ? 1.0f : q);
+                        c.s = rnd.real(-2.0f, 2.0f);
+                        // Steps in S of a texel or less a pixel (the pixels'
+                        // corners within eight columns), backwards, or more.
+                        const float column = 1.0f / static_cast<float>(1 << tw);
+                        const float ds[] = {0.0f, column, 0.75f * column, -column, 0.9f * column,
+                                            rnd.real(-0.1f, 0.1f)};
+                        c.ds = ds[rnd.range(0, 5)];
+                        c.dt = steps[rnd.range(0, 3)];
+                        c.dq = steps[rnd.range(0, 3)];
+                        c.index = indices[rnd.range(0, 5)];
+                        const int count = rnd.range(1, GS_TEXEL_BLOCK);
+                        alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                        ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse))
+                            << "q " << q << " + " << c.dq << ", t " << c.t << " + " << c.dt << ", index " << c.index;
+                    }
+}
+
 // Every texel of the memory's last page through a texture of one page at
 // its start, nearest and bilinear: the fetch reads the memory's last unit,
 // and a bilinear one the texels past the page's right and bottom edges,

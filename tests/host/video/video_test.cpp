@@ -426,4 +426,37 @@ TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
     eeInit(config);
 }
 
+// The window is drawn beside the game: blanks that come faster than the
+// window draws hand over their pictures without waiting, a picture not yet
+// taken is replaced by the next, and the last one handed is the one the
+// window ends up showing (a blank with it again draws nothing).
+TEST(VideoWindow, BlanksNeverWaitForTheWindowAndItShowsTheLastPicture)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    showPicture(5);
+    videoInit(false, {});
+    if (!videoWindowOpen())
+        GTEST_SKIP() << "SDL could not open even a display-less window here";
+    long presents = videoWindowPresents();
+    const int blanks = 40;
+    for (int i = 0; i < blanks; ++i) {
+        showPicture(100 + static_cast<uint32_t>(i));
+        videoOnVBlank();
+    }
+    const long drawn = videoWindowPresents() - presents;
+    EXPECT_GE(drawn, 1);
+    EXPECT_LE(drawn, blanks);
+    presents = videoWindowPresents();
+    showPicture(100 + blanks - 1);
+    videoOnVBlank();
+    EXPECT_EQ(videoWindowPresents() - presents, 0) << "the last picture is already on show";
+    showPicture(7);
+    videoOnVBlank();
+    EXPECT_EQ(videoWindowPresents() - presents, 1);
+    videoShutdown();
+    EXPECT_FALSE(videoWindowOpen());
+    eeConfig config = eeGetConfig();
+    eeInit(config);
+}
+
 } // namespace
