@@ -803,6 +803,24 @@ bool helpDraw(Pool& p, const uint64_t* until)
     return drew + serial != 0;
 }
 
+// While the kicking thread waits for stripes the drawing threads hold, it
+// draws a few entries of another stripe's queue, one the drawing threads
+// would draw next: when they cannot keep up, it is one more of them, and it
+// looks at its own wait again soon. True when it drew.
+constexpr uint64_t kHelpAhead = 16;
+bool helpAhead(Pool& p)
+{
+    const int last = std::min(p.usedHi, kStripes - 1);
+    for (int s = p.usedLo; s <= last; ++s) {
+        const uint64_t done = p.stripes[s].done.load(std::memory_order_relaxed);
+        if (uint64_t drew = drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot, done + kHelpAhead)) {
+            p.stats.helpedParts += drew;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Waits until every stripe's published queue is drawn up to `until`.
 void waitUntil(Pool& p, const uint64_t* until)
 {
@@ -816,6 +834,8 @@ void waitUntil(Pool& p, const uint64_t* until)
         uint64_t helpStart = nanosecondsNow();
         bool helped = false;
         while (helpDraw(p, until))
+            helped = true;
+        while (!reached(p, until) && helpAhead(p))
             helped = true;
         if (helped) {
             gsRasterDrawWithClut(nullptr, 0);
