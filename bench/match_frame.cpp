@@ -235,8 +235,6 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["w:rings"] = static_cast<double>(after.rings - waitsBefore.rings) / n;
         state.counters["w:shared"] = static_cast<double>(after.shared - waitsBefore.shared) / n;
         state.counters["w:fences"] = static_cast<double>(after.fences - waitsBefore.fences) / n;
-        // Of those, the ones that hold drawing for a host write it reads.
-        state.counters["w:write_fences"] = static_cast<double>(after.writeFences - waitsBefore.writeFences) / n;
         state.counters["w:wakes"] = static_cast<double>(after.wakes - waitsBefore.wakes) / n;
         // Host writes, self-reading primitives and CLUT loads queued behind
         // fences in place of a wait.

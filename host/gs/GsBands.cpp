@@ -37,12 +37,10 @@ constexpr int kSerial = kStripes;
 constexpr int kQueues = kStripes + 1;
 // Queue sizes: a match frame kicks about 50 000 primitives and changes
 // state about 1 500 times. Before a ring's slots are reused the kicking
-// thread waits for the primitives that read them, kicked a frame or more
-// ago and nearly always drawn by then: not for the whole queue. With
-// fewer register copies the kicking thread could not run far enough ahead
-// to bridge the drawing threads' waits at fences.
+// thread waits for the primitives that read them, kicked most of a frame
+// ago and nearly always drawn by then: not for the whole queue.
 constexpr uint64_t kCommands = 65536;
-constexpr uint64_t kSnapshots = 4096;
+constexpr uint64_t kSnapshots = 2048;
 // Where every stripe's queue stood at each multiple of this many commands:
 // how "every command before this one is drawn" is told without a drain.
 constexpr uint64_t kMarkEvery = 512;
@@ -70,12 +68,10 @@ constexpr int kSpins = 2000;
 constexpr uint64_t kPrefetchAhead = 16;
 // A match frame reads about a hundred textures between two waits.
 constexpr int kMaxBuffers = 8, kMaxTextures = 192;
-// Fences not yet known passed: a match frame makes one or two for the
-// drawing of its states, and one or two for each host write (about 120) and
-// piece of work in the serial queue. When all are in flight the next waits
-// for everything queued before the oldest, so there are enough for the
-// kicking thread to run a frame or two ahead of the drawing threads.
-constexpr uint64_t kFences = 512;
+// Fences not yet known passed: a match frame makes one or two, and two for
+// each piece of work in the serial queue. When all are in flight the next
+// waits for the oldest.
+constexpr uint64_t kFences = 128;
 // A stripe's queue holds an entry for a fence only if it has commands after
 // it, and an entry not yet passed means every later fence of that stripe is
 // not passed either: at most kFences + 1 of them wait in one stripe.
@@ -84,11 +80,8 @@ constexpr uint64_t kTme = 1 << 4, kCtxt = 1 << 9;
 // The serial queue's host writes: a record each, their data copied into a
 // ring. A piece of data larger than a quarter of the ring is written at
 // once, after a wait.
-constexpr uint64_t kSerialRecords = 1024;
+constexpr uint64_t kSerialRecords = 512;
 constexpr uint64_t kSerialData = uint64_t{4} << 20;
-// Host writes queued and not yet known done, for the host's own reads and
-// writes of their memory and for the drawing queued after them.
-constexpr uint64_t kHostWrites = 256;
 // Serial commands that run a host write, or load the CLUT into a copy of
 // the buffer, in place of drawing a primitive.
 constexpr int kQueuedWrite = -1, kQueuedClut = -2;
@@ -348,28 +341,8 @@ struct Pool {
     // Fences made so far, and of those the ones known passed; a stripe's
     // queue has an entry for fence stripeFence[s] and those before it.
     uint64_t fenceCount = 0, fencesPassed = 0;
-    uint64_t fenceWritten = 0;   // commands queued before the last fence that ended a batch
+    uint64_t fenceWritten = 0;   // commands queued before the last fence
     uint64_t stripeFence[kQueues] = {};
-    // The latest fence the stripes' commands wait for: one made for the
-    // serial queue alone (what a host write waits for) is not among them.
-    uint64_t stripeFenceTarget = 0;
-    // What the latest fence holds each queue's later entries for: where
-    // every queue must stand, entries needed[lo..hi]. Each fence holds
-    // everything the fences before it do, since a queue is given only the
-    // latest one.
-    uint64_t needed[kQueues] = {};
-    int neededLo = kQueues, neededHi = -1;
-    // Host writes in the serial queue not yet known done, oldest first:
-    // hostWrites[i % kHostWrites] for i in hostWritesDone..hostWritesQueued.
-    // A write that queued drawing after it may read or overwrite is not
-    // `ordered` until a fence holds that drawing for it.
-    struct HostWrite {
-        Range range;
-        uint64_t entry;   // its serial entry
-    };
-    HostWrite hostWrites[kHostWrites];
-    // Writes before hostWritesOrdered are ordered; those after it are not.
-    uint64_t hostWritesDone = 0, hostWritesOrdered = 0, hostWritesQueued = 0;
     FencedBatch fenced[kFences];
     // The kicking thread's own drawing state for stripes it draws while it waits.
     std::unique_ptr<GsRegs> kickerRegs{new GsRegs()};
@@ -434,8 +407,6 @@ struct Pool {
 using Clip = Pool::Clip;
 
 std::unique_ptr<Pool> gPool;
-
-
 uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
 std::atomic<GsBandsFenceHook> gFenceHook{nullptr};
 
@@ -696,28 +667,26 @@ void workerMain(Pool* pool, int worker)
 
 // The latest fence goes in stripe s's queue ahead of its first command
 // after it: the earlier ones are implied by it. Past fences need no entry.
-[[gnu::noinline]] void queueFence(Pool& p, int s, uint64_t sequence)
+[[gnu::noinline]] void queueFence(Pool& p, int s)
 {
-    p.stripeFence[s] = sequence;
-    if (sequence <= p.fencesPassed)
+    p.stripeFence[s] = p.fenceCount;
+    if (p.fencesPassed == p.fenceCount)
         return;
     Stripe& st = p.stripes[s];
     uint64_t i = st.fencesWritten.load(std::memory_order_relaxed);
     st.fenceAt[i % kStripeFences].store(p.binWritten[s], std::memory_order_relaxed);
-    st.fenceSequence[i % kStripeFences].store(sequence, std::memory_order_relaxed);
+    st.fenceSequence[i % kStripeFences].store(p.fenceCount, std::memory_order_relaxed);
     st.fencesWritten.store(i + 1, std::memory_order_release);
 }
 
 // Puts a command in the queues of stripes first to last. Most of a frame's
-// primitives are a few pixels high and reach one stripe. The serial queue
-// waits at every fence, the stripes only at those made for them.
+// primitives are a few pixels high and reach one stripe.
 inline void binCommand(Pool& p, uint64_t slot, int first, int last)
 {
     uint16_t* bins = p.bins.get();
-    const uint64_t target = first == kSerial ? p.fenceCount : p.stripeFenceTarget;
     for (int s = first; s <= last; ++s) {
-        if (p.stripeFence[s] != target) [[unlikely]]
-            queueFence(p, s, target);
+        if (p.stripeFence[s] != p.fenceCount) [[unlikely]]
+            queueFence(p, s);
         bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
     }
     p.dirtyLo = std::min(p.dirtyLo, first);
@@ -803,24 +772,6 @@ bool helpDraw(Pool& p, const uint64_t* until)
     return drew + serial != 0;
 }
 
-// While the kicking thread waits for stripes the drawing threads hold, it
-// draws a few entries of another stripe's queue, one the drawing threads
-// would draw next: when they cannot keep up, it is one more of them, and it
-// looks at its own wait again soon. True when it drew.
-constexpr uint64_t kHelpAhead = 16;
-bool helpAhead(Pool& p)
-{
-    const int last = std::min(p.usedHi, kStripes - 1);
-    for (int s = p.usedLo; s <= last; ++s) {
-        const uint64_t done = p.stripes[s].done.load(std::memory_order_relaxed);
-        if (uint64_t drew = drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot, done + kHelpAhead)) {
-            p.stats.helpedParts += drew;
-            return true;
-        }
-    }
-    return false;
-}
-
 // Waits until every stripe's published queue is drawn up to `until`.
 void waitUntil(Pool& p, const uint64_t* until)
 {
@@ -834,8 +785,6 @@ void waitUntil(Pool& p, const uint64_t* until)
         uint64_t helpStart = nanosecondsNow();
         bool helped = false;
         while (helpDraw(p, until))
-            helped = true;
-        while (!reached(p, until) && helpAhead(p))
             helped = true;
         if (helped) {
             gsRasterDrawWithClut(nullptr, 0);
@@ -918,11 +867,6 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     p.fencesPassed = p.fenceCount;
     p.serialRetired = p.binWritten[kSerial];
     std::fill(std::begin(p.stripeFence), std::end(p.stripeFence), p.fenceCount);
-    p.stripeFenceTarget = p.fenceCount;
-    std::fill(std::begin(p.needed), std::end(p.needed), 0);
-    p.neededLo = kQueues;
-    p.neededHi = -1;
-    p.hostWritesDone = p.hostWritesOrdered = p.hostWritesQueued;
     takeClutBack(p);
 }
 
@@ -980,9 +924,10 @@ void waitForFence(Pool& p, uint64_t sequence, uint64_t GsBandsStats::*cause)
     passFence(p, sequence);
 }
 
-// A new fence in the kicking thread's books: passed once everything queued
-// before it is drawn, whatever the drawing threads wait for at it.
-uint64_t openFence(Pool& p)
+// Ends a batch handed to the drawing threads without waiting for it: what
+// is queued from now on is drawn in each stripe only once every stripe has
+// drawn the batch. The next batch starts empty, so any state may join it.
+void fence(Pool& p)
 {
     retirePassed(p);
     if (p.fenceCount - p.fencesPassed == kFences)
@@ -992,44 +937,6 @@ uint64_t openFence(Pool& p)
     FencedBatch& b = p.fenced[sequence % kFences];
     std::memcpy(b.at, p.binWritten, sizeof b.at);
     b.written = p.written;
-    b.bufferCount = 0;
-    b.textureCount = 0;
-    ++p.stats.fences;
-    return sequence;
-}
-
-// Queue q's entries before `at` are drawn before what waits at the next fence.
-void need(Pool& p, int q, uint64_t at)
-{
-    if (at <= p.needed[q])
-        return;
-    p.needed[q] = at;
-    p.neededLo = std::min(p.neededLo, q);
-    p.neededHi = std::max(p.neededHi, q);
-}
-
-// Tells the drawing threads what fence `sequence` waits for: p.needed.
-void publishFence(Pool& p, uint64_t sequence)
-{
-    FenceSlot& slot = p.fenceSlots[sequence % kFences];
-    // Released, so that a drawing thread that reads 0 also sees what made
-    // the slot's last fence passed, and one that reads any of the new values
-    // then reads 0 or the new number.
-    slot.sequence.store(0, std::memory_order_release);
-    slot.lo.store(p.neededLo, std::memory_order_release);
-    slot.hi.store(p.neededHi, std::memory_order_release);
-    for (int s = p.neededLo; s <= p.neededHi; ++s)
-        slot.at[s].store(p.needed[s], std::memory_order_release);
-    slot.sequence.store(sequence, std::memory_order_release);
-}
-
-// Ends a batch handed to the drawing threads without waiting for it: what
-// is queued from now on is drawn in each stripe only once every stripe has
-// drawn the batch. The next batch starts empty, so any state may join it.
-void fence(Pool& p)
-{
-    uint64_t sequence = openFence(p);
-    FencedBatch& b = p.fenced[sequence % kFences];
     p.fenceWritten = p.written;
     b.bufferCount = p.bufferCount;
     std::copy(p.buffers, p.buffers + p.bufferCount, b.buffers);
@@ -1042,13 +949,17 @@ void fence(Pool& p)
         b.textureSerial[b.textureCount] = clutOnly ? p.textureSerial[k] : 0;
         b.textures[b.textureCount++] = p.textures[k];
     }
+    FenceSlot& slot = p.fenceSlots[sequence % kFences];
+    // Released, so that a drawing thread that reads 0 also sees what made
+    // the slot's last fence passed, and one that reads any of the new values
+    // then reads 0 or the new number.
+    slot.sequence.store(0, std::memory_order_release);
+    slot.lo.store(p.usedLo, std::memory_order_release);
+    slot.hi.store(p.usedHi, std::memory_order_release);
     for (int s = p.usedLo; s <= p.usedHi; ++s)
-        need(p, s, p.binWritten[s]);
-    publishFence(p, sequence);
-    p.stripeFenceTarget = sequence;
-    // The serial queue is among the queues waited for: every host write
-    // queued so far is drawn before anything after the fence.
-    p.hostWritesOrdered = p.hostWritesQueued;
+        slot.at[s].store(p.binWritten[s], std::memory_order_release);
+    slot.sequence.store(sequence, std::memory_order_release);
+    ++p.stats.fences;
     p.batchPixels = 0;
     p.bufferCount = 0;
     p.textureCount = 0;
@@ -1184,64 +1095,6 @@ bool waitForReadersOfBuffers(Pool& p, const Footprint& f)
     return true;
 }
 
-// Forgets the host writes the serial queue has done, oldest first.
-void retireHostWrites(Pool& p)
-{
-    while (p.hostWritesDone != p.hostWritesQueued &&
-           serialDone(p, p.hostWrites[p.hostWritesDone % kHostWrites].entry))
-        ++p.hostWritesDone;
-    p.hostWritesOrdered = std::max(p.hostWritesOrdered, p.hostWritesDone);
-}
-
-// The serial entry, plus one, of the latest host write not yet done that
-// writes bytes of r (0: none).
-uint64_t hostWriteTouching(Pool& p, const Range& r)
-{
-    retireHostWrites(p);
-    for (uint64_t i = p.hostWritesQueued; i != p.hostWritesDone; --i) {
-        const Pool::HostWrite& w = p.hostWrites[(i - 1) % kHostWrites];
-        if (w.range.overlaps(r))
-            return w.entry + 1;
-    }
-    return 0;
-}
-
-bool footprintTouches(const Footprint& f, const Range& r)
-{
-    for (int i = 0; i < f.buffers; ++i)
-        if (f.buffer[i].extent().overlaps(r))
-            return true;
-    return f.textured && f.texture.overlaps(r);
-}
-
-// A state that reads or draws into memory a queued host write writes: what
-// is kicked from now on waits behind a fence for the serial queue to have
-// done the write, and for nothing else. A texture loaded and then drawn
-// with holds up the drawing only until it is in memory, not until every
-// stripe has drawn everything before it.
-void orderAfterHostWrites(Pool& p, const Footprint& f)
-{
-    retireHostWrites(p);
-    uint64_t last = 0, ordered = p.hostWritesOrdered;
-    for (uint64_t i = p.hostWritesOrdered; i != p.hostWritesQueued; ++i) {
-        const Pool::HostWrite& w = p.hostWrites[i % kHostWrites];
-        if (footprintTouches(f, w.range)) {
-            last = w.entry + 1;
-            ordered = i + 1;
-        }
-    }
-    if (last == 0)
-        return;
-    const uint64_t sequence = openFence(p);
-    need(p, kSerial, last);
-    publishFence(p, sequence);
-    p.stripeFenceTarget = sequence;
-    // The serial queue does its entries in order: the writes before that
-    // one are done by then too.
-    p.hostWritesOrdered = ordered;
-    ++p.stats.writeFences;
-}
-
 // Decides, once per state and drain, whether its primitives can be queued.
 void admit(Pool& p, const GsRegs& regs, uint64_t prim)
 {
@@ -1275,10 +1128,6 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
             joinBatch(p, f);
         }
     }
-    // After the batch's own fence, which orders every write before it; a
-    // state drawn alone waits for everything, or in the serial queue.
-    if (!p.alone && p.shared && p.hostWritesOrdered != p.hostWritesQueued)
-        orderAfterHostWrites(p, f);
     p.admittedTexture = f.textured && !p.alone ? batchTexture(p, f.texture) : -1;
     p.admittedKey = prim & (kTme | kCtxt);
     p.admittedSnapshot = p.snapshotCount;
@@ -1328,12 +1177,8 @@ void waitForCommandsBefore(Pool& p, uint64_t index, uint64_t GsBandsStats::*caus
 // for the next ones, and marks where the stripes' queues stand.
 void markQueues(Pool& p)
 {
-    // Half a ring at most ahead of the drawing threads: a slot rewritten
-    // soon after a drawing thread read it is taken back from that thread's
-    // cache, a stall on every kick, where one read half a ring ago has long
-    // left it.
-    if (p.written >= kCommands / 2)
-        waitForCommandsBefore(p, p.written - kCommands / 2 + kMarkEvery, &GsBandsStats::rings);
+    if (p.written >= kCommands)
+        waitForCommandsBefore(p, p.written - kCommands + kMarkEvery, &GsBandsStats::rings);
     // A batch the kicking thread keeps stays out of the stripes' queues: it
     // draws it whole.
     if (p.shared)
@@ -1429,13 +1274,9 @@ void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
     Range r{begin, end};
     if (!gPool || gPool->drained == gPool->written)
         return;
-    if (batchWrites(*gPool, r)) {
+    if (batchWrites(*gPool, r))
         drain(*gPool, &GsBandsStats::memory);
-        return;
-    }
-    if (uint64_t write = hostWriteTouching(*gPool, r))
-        waitForSerial(*gPool, write - 1, &GsBandsStats::memory);
-    if (uint64_t q = fenceTouching(*gPool, r, false))
+    else if (uint64_t q = fenceTouching(*gPool, r, false))
         waitForFence(*gPool, q, &GsBandsStats::memory);
 }
 
@@ -1448,8 +1289,6 @@ void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
         drain(*gPool, &GsBandsStats::memory);
         return;
     }
-    if (uint64_t write = hostWriteTouching(*gPool, r))
-        waitForSerial(*gPool, write - 1, &GsBandsStats::memory);
     // A CLUT queued to be loaded from there.
     if (uint64_t serial = serialReaderOf(*gPool, r))
         waitForSerial(*gPool, serial - 1, &GsBandsStats::memory);
@@ -1581,7 +1420,7 @@ bool commandsDrawn(Pool& p, uint64_t index, int rowLo, int rowHi)
 // that reads or writes them.
 bool writeWaits(Pool& p, const Range& r)
 {
-    if (batchWrites(p, r) || hostWriteTouching(p, r))
+    if (batchWrites(p, r))
         return true;
     if (uint64_t serial = serialReaderOf(p, r); serial && !serialDone(p, serial - 1))
         return true;
@@ -1591,11 +1430,21 @@ bool writeWaits(Pool& p, const Range& r)
     return q != 0 && !reached(p, p.fenced[q % kFences].at);
 }
 
+// A buffer whose one stripe is the bytes of r: how a host write's memory
+// is kept with a fence's batch.
+Buffer rangeBuffer(const Range& r)
+{
+    Buffer b{};
+    b.base = r.begin;
+    b.rowBytes = std::max<uint64_t>(r.end - r.begin, 1);
+    return b;
+}
+
 // Queues c in the serial queue: behind a fence for what was queued before
 // it, unless nothing was since the last one, and ahead of another for
 // what comes after; `touched` is the memory it reads and writes, which the
 // host's reads and writes wait for while it is queued.
-void queueSerial(Pool& p, Command c, const Footprint& touched)
+void queueSerial(Pool& p, Command c, const Footprint& touched, const Range* written)
 {
     if (p.written != p.fenceWritten || p.bufferCount != 0 || p.textureCount != 0) {
         fence(p);
@@ -1614,6 +1463,8 @@ void queueSerial(Pool& p, Command c, const Footprint& touched)
     p.textureCount = 0;
     for (int i = 0; i < touched.buffers; ++i)
         p.buffers[p.bufferCount++] = touched.buffer[i];
+    if (written)
+        p.buffers[p.bufferCount++] = rangeBuffer(*written);
     if (touched.textured) {
         p.textureReaders[0] = {};
         p.textureSerial[0] = 0;
@@ -1621,67 +1472,6 @@ void queueSerial(Pool& p, Command c, const Footprint& touched)
     }
     fence(p);
     ++p.stats.serialFences;
-}
-
-// The queues whose queued drawing reads or writes the bytes of r, and where
-// each must stand for all of it to be drawn: the batch's buffers' stripes
-// that reach r and the rows of the primitives that read a texture there,
-// and everything before the latest fence whose batch touches r.
-void drawingTouching(Pool& p, const Range& r, uint64_t* until)
-{
-    for (int k = 0; k < p.bufferCount; ++k) {
-        const Buffer& b = p.buffers[k];
-        if (!b.extent().overlaps(r))
-            continue;
-        for (int s = b.stripeLo; s <= b.stripeHi; ++s)
-            if (b.stripe(s).overlaps(r))
-                until[s] = p.binWritten[s];
-    }
-    for (int k = 0; k < p.textureCount; ++k) {
-        const Readers& readers = p.textureReaders[k];
-        if (readers.before == 0 || !p.textures[k].overlaps(r))
-            continue;
-        for (int s = readers.rowLo >> p.stripeShift; s <= readers.rowHi >> p.stripeShift; ++s)
-            until[s] = p.binWritten[s];
-    }
-    if (uint64_t q = fenceTouching(p, r, true))
-        for (int s = p.usedLo; s <= p.usedHi; ++s)
-            until[s] = std::max(until[s], p.fenced[q % kFences].at[s]);
-}
-
-// A host write of the bytes of r into the serial queue, behind a fence
-// for the serial queue alone: it waits for the queued drawing that reads
-// or writes those bytes, in whichever stripes that is, and the stripes go
-// on drawing the rest. Drawing kicked later that reads or writes them
-// waits for the write (orderAfterHostWrites); everything queued before the
-// write in the serial queue is done before it, in order.
-void queueHostWrite(Pool& p, Command c, const Range& r)
-{
-    uint64_t until[kQueues] = {};
-    drawingTouching(p, r, until);
-    bool waits = false;
-    for (int s = 0; s < kSerial && !waits; ++s)
-        waits = until[s] > p.stripes[s].done.load(std::memory_order_relaxed);
-    if (waits) {
-        const uint64_t sequence = openFence(p);
-        for (int s = 0; s < kSerial; ++s)
-            if (until[s])
-                need(p, s, until[s]);
-        publishFence(p, sequence);
-        queueFence(p, kSerial, sequence);
-        ++p.stats.serialFences;
-    }
-    const uint64_t slot = p.written % kCommands;
-    c.snapshot = p.snapshotCount;
-    c.stripeShift = -1;
-    p.commands[slot] = c;
-    ++p.written;
-    binCommand(p, slot, kSerial, kSerial);
-    p.binned = p.written;
-    p.hostWrites[p.hostWritesQueued++ % kHostWrites] = {r, c.prim};
-    // Every state is looked at again, for the memory the write changes.
-    ++p.epoch;
-    publish(p, Wake::Soon);
 }
 
 // A primitive that reads what it draws, with work queued before it: drawn
@@ -1693,7 +1483,7 @@ void queueHostWrite(Pool& p, Command c, const Range& r)
     std::memcpy(c.vertices, vertices, sizeof(GsVertex) * count);
     c.prim = prim;
     c.type = type;
-    queueSerial(p, c, p.aloneFootprint);
+    queueSerial(p, c, p.aloneFootprint, nullptr);
     ++p.stats.queuedAlone;
 }
 
@@ -1827,18 +1617,6 @@ bool gsBandsQueueWrite(uint64_t begin, uint64_t end, GsBandsQueuedWrite run, con
     }
     if (!writeWaits(p, r))
         return false;
-    // Making room in the command ring may wait for everything, which takes
-    // the batch back: then nothing is left to wait for.
-    if (p.written % kMarkEvery == 0 && p.written / kMarkEvery != p.lastMark)
-        markQueues(p);
-    if (!p.shared) {
-        gsBandsFlushIfTouched(begin, end);
-        return false;
-    }
-    if (p.hostWritesQueued - p.hostWritesDone == kHostWrites) {
-        waitForSerial(p, p.hostWrites[p.hostWritesDone % kHostWrites].entry);
-        retireHostWrites(p);
-    }
     // Room for the record and the data, which never wraps round the ring:
     // serial entries are done in order, so waiting for the last one whose
     // bytes the new data would overwrite is enough.
@@ -1863,7 +1641,7 @@ bool gsBandsQueueWrite(uint64_t begin, uint64_t end, GsBandsQueuedWrite run, con
     Command c{};
     c.type = kQueuedWrite;
     c.prim = entry;
-    queueHostWrite(p, c, r);
+    queueSerial(p, c, Footprint{}, &r);
     ++p.stats.queuedWrites;
     return true;
 }
@@ -1876,7 +1654,7 @@ bool readWaits(Pool& p, const Range& r)
 {
     if (p.drained == p.written)
         return false;
-    if (batchWrites(p, r) || hostWriteTouching(p, r))
+    if (batchWrites(p, r))
         return true;
     uint64_t q = fenceTouching(p, r, false);
     return q != 0 && !reached(p, p.fenced[q % kFences].at);

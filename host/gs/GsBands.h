@@ -27,16 +27,11 @@
 // What would otherwise make the kicking thread wait for the drawing
 // threads goes into one more queue after the stripes' once the batch is
 // theirs: a state that reads its own frame, drawn whole, and host data for
-// memory queued drawing reads or writes, stored from a copy. A state drawn
-// whole waits there behind a fence for everything queued before it, and
-// everything queued after it waits behind another for it. Host data waits
-// only for the queued drawing that reads or writes its memory, in the
-// stripes that drawing reaches, behind a fence for the serial queue alone;
-// the stripes draw on, and what is kicked later waits for the data behind
-// a fence only once a state reads or draws into that memory. Either way the
-// picture is still the one a single thread draws; the host's own reads and
-// writes of that memory wait for the data, and for the drawing, like any
-// other.
+// memory queued drawing reads or writes, stored from a copy. An entry there
+// waits behind a fence for everything queued before it, and everything
+// queued after it waits behind another for it, so the picture is still the
+// one a single thread draws; the host's own reads and writes of its memory
+// wait for its fence like any other.
 //
 // Every queued primitive keeps a copy of the CLUT buffer as it was at its
 // kick (taken with its copy of the registers, when the buffer changed since
@@ -130,9 +125,6 @@ struct GsBandsStats {
     uint64_t queuedWrites = 0, queuedAlone = 0, serial = 0;
     uint64_t queuedCluts = 0;   // CLUT loads from memory queued work writes, queued behind it
     uint64_t serialFences = 0;   // of the fences, those made around that work
-    // Of the fences, those that hold the drawing kicked after a host write
-    // until the write is done, because it reads or overwrites that memory.
-    uint64_t writeFences = 0;
     uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
     uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew
     // A state that could not join a batch the drawing threads had, ended it
