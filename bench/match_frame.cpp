@@ -253,6 +253,7 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["d:help_us"] = us(&GsBandsStats::helpNanoseconds);
         state.counters["d:stripes_us"] = us(&GsBandsStats::drawNanoseconds);
         state.counters["d:busiest_us"] = us(&GsBandsStats::busiestStripeNanoseconds);
+        state.counters["d:idle_us"] = us(&GsBandsStats::idleNanoseconds);
         state.counters["d:parts"] = static_cast<double>(after.queuedParts - waitsBefore.queuedParts) / n;
         state.counters["d:helped_parts"] = static_cast<double>(after.helpedParts - waitsBefore.helpedParts) / n;
     }
@@ -279,7 +280,7 @@ void BM_MatchFrameNoRaster(benchmark::State& state) { MatchFrame(state, false); 
 BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_MatchFrameNoRaster)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 void BM_MatchFrameThreads(benchmark::State& state) { MatchFrame(state, true, true, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_MatchFrameThreads)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_MatchFrameThreads)->Arg(2)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 // For instruction counts: nothing drawn from the start, fewer frames.
 void BM_MatchFrameNoRasterAtAll(benchmark::State& state) { MatchFrame(state, false, false); }
 BENCHMARK(BM_MatchFrameNoRasterAtAll)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -319,6 +319,7 @@ struct Pool {
     // waiting at a fence: what it drew may have been what the fence waited for.
     std::atomic<uint64_t> fenceGeneration{0};
     std::atomic<bool> fenceWaiting{false};
+    std::atomic<uint64_t> idleNanoseconds{0};   // for measuring, by every drawing thread
     std::unique_ptr<FenceSlot[]> fenceSlots{new FenceSlot[kFences]};
     std::mutex mutex;
     std::condition_variable wakeKicker;
@@ -628,6 +629,12 @@ void workerMain(Pool* pool, int worker)
         auto news = [&](std::memory_order order) {
             return pool->generation.load(order) != seen || pool->fenceGeneration.load(order) != seenFences;
         };
+        // For measuring: from here to the next look, nothing to draw.
+        struct IdleClock {
+            Pool& pool;
+            uint64_t start;
+            ~IdleClock() { pool.idleNanoseconds.fetch_add(nanosecondsNow() - start, std::memory_order_relaxed); }
+        } idle{*pool, nanosecondsNow()};
         for (int i = 0; i < kSpins && !news(std::memory_order_relaxed) && !pool->stop.load(std::memory_order_relaxed);
              ++i)
             spinPause();
@@ -1320,6 +1327,11 @@ GsBandsStats gsBandsStats()
     if (!gPool)
         return {};
     GsBandsStats stats = gPool->stats;
+    // Drawing since the last drain, which a frame that never waits for
+    // everything would otherwise not count.
+    for (int s = 0; s < kQueues; ++s)
+        stats.drawNanoseconds += gPool->stripes[s].drawNanoseconds.load(std::memory_order_relaxed) - gPool->stripeTimeSeen[s];
+    stats.idleNanoseconds = gPool->idleNanoseconds.load(std::memory_order_relaxed);
     stats.primitives = gPool->written;
     for (int s = 0; s < kStripes; ++s)
         stats.queuedParts += gPool->binWritten[s];

@@ -145,6 +145,9 @@ struct GsBandsStats {
     // Over the batches handed over, the sum of each one's longest stripe:
     // the least time their drawing takes with any number of threads.
     uint64_t busiestStripeNanoseconds = 0;
+    // The drawing threads' time with nothing they could draw, spinning or
+    // asleep, every thread together.
+    uint64_t idleNanoseconds = 0;
 };
 GsBandsStats gsBandsStats();
 

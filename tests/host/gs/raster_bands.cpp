@@ -511,6 +511,20 @@ struct QueuedDrawing {
         reg(GS_TEXA, texaReg(0x20, true, 0xA0));
     }
 
+    // One sprite over pixels x0..x1 - 1, y0..y1 - 1, textured from its
+    // texture's top-left corner.
+    void sprite(int x0, int y0, int x1, int y1)
+    {
+        reg(GS_PRIM, uint64_t(GS_SPRITE) | TME | FST);
+        for (int corner = 0; corner < 2; ++corner) {
+            reg(GS_RGBAQ, uint64_t(rnd.next()) | floatBits(1.0f) << 32);
+            reg(GS_UV, uint64_t(corner * (x1 - x0) * 16) | uint64_t(corner * (y1 - y0) * 16) << 16);
+            uint64_t fx = uint64_t((1024 + (corner ? x1 : x0)) << 4) & 0xFFFF;
+            uint64_t fy = uint64_t((1024 + (corner ? y1 : y0)) << 4) & 0xFFFF;
+            reg(GS_XYZ2, fx | fy << 16 | uint64_t(rnd.next() >> 8) << 32);
+        }
+    }
+
     // Triangles textured through UV, some of them over the top rows, where
     // the CLUTs and transfers below reach into the frame.
     void triangles(int count)
@@ -1061,6 +1075,25 @@ struct Passes {
     }
 };
 
+// Runs each case's passes, over memory of its own, `runs` times at every
+// thread count, and hands check the 4-thread run's waits.
+template <typename Case, size_t N, typename Check>
+void expectPassesSame(const Case (&cases)[N], uint32_t seed, int runs, Check check)
+{
+    Random rnd{seed};
+    for (const Case& c : cases) {
+        Ops ops;
+        Passes passes{rnd, ops};
+        passes.d.start();
+        c.build(passes);
+        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+        for (int run = 0; run < runs; ++run) {
+            std::string what = std::string(c.what) + ", run " + std::to_string(run);
+            check(c, expectEveryThreadCountSame(ops, memory, what), what);
+        }
+    }
+}
+
 } // namespace
 
 // States that cannot join the batch before them, once it is with the
@@ -1139,22 +1172,12 @@ TEST_F(RasterBands, FencedBatchesDrawTheSameMemory)
          },
          99, false},
     };
-    Random rnd{20261225};
-    for (const Case& c : cases) {
-        Ops ops;
-        Passes passes{rnd, ops};
-        passes.d.start();
-        c.build(passes);
-        std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
-        for (int run = 0; run < 3; ++run) {
-            std::string what = std::string(c.what) + ", run " + std::to_string(run);
-            GsBandsStats waits = expectEveryThreadCountSame(ops, memory, what);
-            EXPECT_EQ(waits.fences - waits.serialFences, c.fences) << what;
-            EXPECT_EQ(waits.state, 0u) << what;
-            expectMemoryWaitsIf(c.memoryWaits, waits.memory + waits.queuedWrites + waits.queuedCluts, what.c_str(),
-                                "nothing touched a queued batch's memory");
-        }
-    }
+    expectPassesSame(cases, 20261225, 3, [](const Case& c, const GsBandsStats& waits, const std::string& what) {
+        EXPECT_EQ(waits.fences - waits.serialFences, c.fences) << what;
+        EXPECT_EQ(waits.state, 0u) << what;
+        expectMemoryWaitsIf(c.memoryWaits, waits.memory + waits.queuedWrites + waits.queuedCluts, what.c_str(),
+                            "nothing touched a queued batch's memory");
+    });
 }
 
 namespace {
@@ -1280,6 +1303,92 @@ void slowDrawingThreads(bool kicking)
 }
 
 } // namespace
+
+namespace {
+
+// Where an upload of 24 rows starts: rows y..y + 23 of a 128 x 256 frame,
+// one or two of its stripes.
+uint64_t uploadAt(Random& rnd) { return uint64_t(rnd.range(0, 96)) << 32 | uint64_t(rnd.range(0, 200)) << 48; }
+
+} // namespace
+
+// Host writes into memory that queued drawing reads or writes in some of
+// the stripes only, with drawing after them that reads or draws into that
+// memory in others: an upload into a few rows of a frame that every stripe
+// draws, a texture uploaded and then read by primitives in stripes that never
+// read it before, an upload into memory that is then drawn into, uploads one
+// over another with drawing between, and read-backs of what was just
+// uploaded. With the drawing threads held up at fences (so that a stripe let
+// on too early would draw before the write, or a write made too early would
+// land under drawing not yet done), every thread count leaves what one
+// thread does, run after run; the writes wait in the queue, and no state
+// waits.
+TEST_F(RasterBands, HostWritesBetweenDrawingInSomeStripes)
+{
+    constexpr uint32_t kOther = 88;
+    struct Case {
+        const char* what;
+        void (*build)(Passes& p);
+    };
+    const Case cases[] = {
+        {"an upload into a few rows of the frame every stripe draws, then drawing elsewhere",
+         [](Passes& p) {
+             p.draw(kFrame1, GS_PSMCT32, kTextures, 300);
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.uploadRectangle(kFrame1, 32, 24, uploadAt(p.rnd));
+                 p.draw(kFrame2, GS_PSMCT32, kTextures, 150);
+             }
+             p.readBack(kFrame1);
+         }},
+        {"an upload into a few rows of the frame, then drawing over every row of it",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.draw(kFrame1, GS_PSMCT32, kTextures, 200);
+                 p.uploadRectangle(kFrame1, 32, 24, uploadAt(p.rnd));
+                 p.draw(kFrame1, GS_PSMCT32, kOther, 150);
+             }
+             p.readBack(kFrame1);
+         }},
+        {"a texture uploaded, then read in stripes that did not read it before",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 // Read by a few primitives near the top only.
+                 p.d.reg(GS_FRAME_1, frameReg(kFrame2, kWidth, GS_PSMCT32));
+                 p.d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMCT32, 7, 8, true, 0));
+                 p.d.sprite(0, 0, 128, 16);
+                 p.draw(kFrame1, GS_PSMCT32, kOther, 200);
+                 p.upload(kTextures);
+                 p.draw(kFrame1, GS_PSMCT32, kTextures, 150);
+             }
+         }},
+        {"uploads one over another, drawn with between",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.draw(kFrame1, GS_PSMCT32, kTextures, 150);
+                 p.upload(kTextures);
+                 p.draw(kFrame2, GS_PSMCT32, kTextures, 60);
+                 p.upload(kTextures);
+                 p.upload(kTextures);
+                 p.draw(kFrame1, GS_PSMCT32, kTextures, 60);
+             }
+         }},
+        {"uploads read back at once",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.draw(kFrame2, GS_PSMCT32, kTextures, 150);
+                 p.upload(kFrame2);
+                 p.readBack(kFrame2);
+                 p.draw(kFrame1, GS_PSMCT32, kOther, 100);
+             }
+         }},
+    };
+    gsBandsSetFenceHook(slowDrawingThreads);
+    expectPassesSame(cases, 20261226, 2, [](const Case&, const GsBandsStats& waits, const std::string& what) {
+        EXPECT_GT(waits.queuedWrites, 0u) << what;
+        EXPECT_EQ(waits.state, 0u) << what;
+    });
+    gsBandsSetFenceHook(nullptr);
+}
 
 // A palette uploaded where queued primitives read their texture (so the
 // upload waits in the queue), then loaded into the CLUT and drawn with,
