@@ -112,6 +112,15 @@ protected:
         }
     }
 
+    // A press of pad 0's front-end buttons and its release, a frame each.
+    void Press(uint32_t bits)
+    {
+        cFEInputs::mButtons[0] = bits;
+        RunFrames(1);
+        cFEInputs::mButtons[0] = 0;
+        RunFrames(1);
+    }
+
     // Services the file system until no picture or font is being read.
     static void WaitForBackgroundReads()
     {

@@ -33,13 +33,6 @@ protected:
         Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
         FrontEndOnDisc::TearDown();
     }
-    void Press(uint32_t bits)
-    {
-        cFEInputs::mButtons[0] = bits;
-        RunFrames(1);
-        cFEInputs::mButtons[0] = 0;
-        RunFrames(1);
-    }
     // Logged in, three rooms listed, the lobby opened on them.
     cPKOnlineLobby* OpenLobby()
     {

@@ -24,13 +24,6 @@ protected:
         cDunmarNetInterface::m_eApplicationState = cDunmarNetInterface::APPLICATION_DISCONNECTED;
         FrontEndOnDisc::TearDown();
     }
-    void Press(uint32_t bits)
-    {
-        cFEInputs::mButtons[0] = bits;
-        RunFrames(1);
-        cFEInputs::mButtons[0] = 0;
-        RunFrames(1);
-    }
 };
 
 TEST_F(OnlinePlayPictures, TheMatchOffered)

@@ -51,13 +51,6 @@ protected:
         DeleteDBManagerForTest(db);
         FrontEndOnDisc::TearDown();
     }
-    void Press(uint32_t bits)
-    {
-        cFEInputs::mButtons[0] = bits;
-        RunFrames(1);
-        cFEInputs::mButtons[0] = 0;
-        RunFrames(1);
-    }
 
     cDBManager* db = nullptr;
     cDBSeason* season = nullptr;
