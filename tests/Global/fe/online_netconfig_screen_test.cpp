@@ -62,17 +62,6 @@ protected:
         std::strncpy(config.m_szCombinationName, name, sizeof config.m_szCombinationName - 1);
         config.m_bDefault = isDefault ? 1 : 0;
     }
-    void Result(int code)
-    {
-        ASSERT_TRUE(onlinetest::Deliver(code));
-        Tick(1.0f / 60);
-        Tick(1.0f / 60);
-    }
-    void Press(uint32_t bits)
-    {
-        Tap(0, bits);
-        Tick(1.0f / 60);
-    }
     static std::string Line(int n) { return TextOf(kScreen, ("netcfg_line" + std::to_string(n)).c_str()); }
     static std::string Status() { return TextOf(kScreen, "netcfg_status"); }
 
