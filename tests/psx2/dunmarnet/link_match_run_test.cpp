@@ -77,8 +77,9 @@ protected:
 
     // The title's start, down to ONLINE, accepted, connected, LINK MATCH;
     // then INVITE (or down to ACCEPT), and cross every 100 frames through
-    // the team choice and the match-up: all `offset` frames later.
-    std::string Pads(const std::string& name, bool invite, unsigned offset)
+    // the team choice and the match-up (up to `lastPress`): all `offset`
+    // frames later.
+    std::string Pads(const std::string& name, bool invite, unsigned offset, unsigned lastPress = 2000)
     {
         std::ostringstream s;
         auto press = [&](unsigned frame, const char* button) {
@@ -96,7 +97,7 @@ protected:
             press(1000, "down");
             press(1050, "cross");
         }
-        for (unsigned frame = 1100; frame <= 2000; frame += 100)
+        for (unsigned frame = 1100; frame <= lastPress; frame += 100)
             press(frame, "cross");
         const fs::path path = folder / (name + ".txt");
         std::ofstream(path) << s.str();
@@ -176,6 +177,23 @@ TEST_F(LinkMatchRun, ThroughALossyRelayWithLongDelaysBothPlayAlike)
     EXPECT_GT(counts.lost, 0u) << "the relay lost nothing";
     EXPECT_GT(counts.duplicated, 0u);
     ExpectIdenticalPlay(first, other);
+}
+
+TEST_F(LinkMatchRun, TwoConsolesThatBothInviteWaitAndNeitherPlays)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    const std::string a = User("a", "127.0.53.1", "127.0.53.2");
+    const std::string b = User("b", "127.0.53.2", "127.0.53.1");
+    // Both take INVITE: each connects to the other as the session's master,
+    // and no console joined either session.
+    auto second = std::async(std::launch::async, [&] { return Run(b, Pads("b", true, 0), 2400); });
+    const RunResult first = Run(a, Pads("a", true, 0), 2400);
+    const RunResult other = second.get();
+    for (const RunResult* run : {&first, &other}) {
+        ASSERT_EQ(run->exitCode, 0) << run->output;
+        EXPECT_NE(run->output.find("screen link_match.fng"), std::string::npos) << run->output;
+        EXPECT_FALSE(LinkOf(run->output).found) << "no match was linked: " << run->output;
+    }
 }
 
 }  // namespace
