@@ -12,7 +12,6 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
-#include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
@@ -37,17 +36,6 @@ cProtocolMessageHandlerInfo negotiationHandler()
     std::memcpy(info.byMagicCookieData, NNMagicData, NATNEG_MAGIC_LEN);
     info.byMagicCookieDataLen = NATNEG_MAGIC_LEN;
     return info;
-}
-
-// The connected peer plays the other side of the link: an inviting
-// console (the session's master) hears the clock of a console that joined
-// it, and a joining one has set its clock by the inviting console's. Two
-// consoles that both invite, or both accept, connect all the same, but
-// neither ever sees this: they wait (back cancels) instead of playing a
-// match that no one hosts.
-bool PeerTookTheOtherRole(bool inviting, const cHost& peer)
-{
-    return inviting ? peer.m_bClockTimeSet != 0 : cSessionClock::IsSynchronized();
 }
 
 void negotiationCompleted(NegotiateResult result, int, sceEENetSockaddrIn* remote, void* userdata)
@@ -203,7 +191,7 @@ void cPKLinkMatch::Service(float deltaTime)
         }
     } else if (mStep == kWaiting) {
         cHost* peer = cSession::GetPeerHost();
-        if (peer && peer->IsConnected() && PeerTookTheOtherRole(mSelected == 0, *peer)) {
+        if (peer && peer->IsConnected()) {
             cDunmarNetInterface::StartMatch();
             mStep = kStarting;
             Show();
