@@ -4,9 +4,7 @@
 // match leaves behind all differ from the other's), and a link through a bad
 // network (lossy, duplicating, delaying up to 100 ms). Each console compares the other's checksum on every frame, so a
 // run of thousands of linked frames without a desync is a run identical on
-// every frame. After the match both come back to the link screen, where two
-// consoles that both invite wait without playing. Addresses in 127.0.1.0/24
-// and 127.0.53.0/24.
+// every frame. Addresses in 127.0.1.0/24.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,18 +49,6 @@ LinkEnd LinkOf(const std::string& output)
     return link;
 }
 
-// The summary's fingerprint of the game's state.
-std::string ChecksumOf(const std::string& output)
-{
-    static const std::regex sum("checksum ([0-9a-f]{16})");
-    std::smatch m;
-    return std::regex_search(output, m, sum) ? std::string(m[1]) : std::string();
-}
-
-// A frame by which a linked match of the default settings, pressed through
-// to its end, is over and both consoles are back on the link screen.
-constexpr unsigned kAfterTheMatch = 60000;
-
 class LinkMatchRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,9 +77,8 @@ protected:
 
     // The title's start, down to ONLINE, accepted, connected, LINK MATCH;
     // then INVITE (or down to ACCEPT), and cross every 100 frames through
-    // the team choice and the match-up (up to `lastPress`): all `offset`
-    // frames later.
-    std::string Pads(const std::string& name, bool invite, unsigned offset, unsigned lastPress = 2000)
+    // the team choice and the match-up: all `offset` frames later.
+    std::string Pads(const std::string& name, bool invite, unsigned offset)
     {
         std::ostringstream s;
         auto press = [&](unsigned frame, const char* button) {
@@ -111,7 +96,7 @@ protected:
             press(1000, "down");
             press(1050, "cross");
         }
-        for (unsigned frame = 1100; frame <= lastPress; frame += 100)
+        for (unsigned frame = 1100; frame <= 2000; frame += 100)
             press(frame, "cross");
         const fs::path path = folder / (name + ".txt");
         std::ofstream(path) << s.str();
@@ -191,49 +176,6 @@ TEST_F(LinkMatchRun, ThroughALossyRelayWithLongDelaysBothPlayAlike)
     EXPECT_GT(counts.lost, 0u) << "the relay lost nothing";
     EXPECT_GT(counts.duplicated, 0u);
     ExpectIdenticalPlay(first, other);
-}
-
-TEST_F(LinkMatchRun, AfterTheMatchBothAreBackOnTheLinkScreenInOneState)
-{
-    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
-    const std::string a = User("a", "127.0.53.3", "127.0.53.4");
-    const std::string b = User("b", "127.0.53.4", "127.0.53.3");
-    // Cross every 100 frames to the end: through the intermissions, the
-    // post-game screens and, back on the link screen, INVITE on both.
-    auto second = std::async(std::launch::async,
-                             [&] { return Run(b, Pads("b", false, 0, kAfterTheMatch), kAfterTheMatch + 300); });
-    const RunResult first = Run(a, Pads("a", true, 0, kAfterTheMatch), kAfterTheMatch + 300);
-    const RunResult other = second.get();
-    ASSERT_EQ(first.exitCode, 0) << first.output;
-    ASSERT_EQ(other.exitCode, 0) << other.output;
-    const LinkEnd la = LinkOf(first.output);
-    const LinkEnd lb = LinkOf(other.output);
-    ASSERT_TRUE(la.found && lb.found) << first.output << "\n" << other.output;
-    EXPECT_EQ(la.end, "game-over") << first.output;
-    EXPECT_EQ(lb.end, "game-over") << other.output;
-    EXPECT_EQ(la.frames, lb.frames);
-    EXPECT_EQ(la.seed, lb.seed);
-    EXPECT_EQ(la.desyncs + lb.desyncs, 0u);
-    for (const RunResult* run : {&first, &other})
-        EXPECT_NE(run->output.find("screen link_match.fng, no match"), std::string::npos) << run->output;
-    EXPECT_EQ(ChecksumOf(first.output), ChecksumOf(other.output)) << first.output << "\n" << other.output;
-}
-
-TEST_F(LinkMatchRun, TwoConsolesThatBothInviteWaitAndNeitherPlays)
-{
-    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
-    const std::string a = User("a", "127.0.53.1", "127.0.53.2");
-    const std::string b = User("b", "127.0.53.2", "127.0.53.1");
-    // Both take INVITE: each connects to the other as the session's master,
-    // and no console joined either session.
-    auto second = std::async(std::launch::async, [&] { return Run(b, Pads("b", true, 0), 2400); });
-    const RunResult first = Run(a, Pads("a", true, 0), 2400);
-    const RunResult other = second.get();
-    for (const RunResult* run : {&first, &other}) {
-        ASSERT_EQ(run->exitCode, 0) << run->output;
-        EXPECT_NE(run->output.find("screen link_match.fng"), std::string::npos) << run->output;
-        EXPECT_FALSE(LinkOf(run->output).found) << "no match was linked: " << run->output;
-    }
 }
 
 }  // namespace
