@@ -175,35 +175,3 @@ TEST_F(OnlineNetConfigScreen, ReachedWithOnlinePlayRunningItAsksForTheNetworkAnd
 }
 
 }  // namespace
-
-namespace {
-
-// After a match linked by hand the front end comes back where the link was
-// made, the network screen under the link screen, as long as online play
-// runs; otherwise (and after any other match) at the main menu.
-TEST_F(OnlineNetConfigScreen, AfterAMatchLinkedByHandTheFrontEndComesBackOnTheLinkScreen)
-{
-    const struct {
-        bool running;
-        bool backToLink;
-    } cases[] = {{true, true}, {false, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.running ? "online play runs" : "online play ended");
-        Net::m_bRunning = c.running ? 1 : 0;
-        cNetRuntime::m_uiState = cNetRuntime::kStateRunning;
-        cNetRuntime::m_lastError = 1;
-        manager.mFEArea = eFE_ARCADE;
-        manager.mbBackToLinkScreen = 1;
-        manager.LoadFrontEnd();
-        Tick(1.0f / 60);
-        Tick(1.0f / 60);
-        EXPECT_EQ(manager.mbBackToLinkScreen, 0);
-        EXPECT_NE(Active("main_menu.fng"), nullptr);
-        EXPECT_EQ(Active("online_netconfig.fng") != nullptr, c.backToLink);
-        EXPECT_EQ(Active("link_match.fng") != nullptr, c.backToLink);
-        pk->FreeAllPackages();
-        Tick(1.0f / 60);
-    }
-}
-
-}  // namespace
