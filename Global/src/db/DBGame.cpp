@@ -364,7 +364,10 @@ const tAdvancedSettings gSettingGradient = {
 
 void cDBGame::GetSettings(tGameSettings* out) const
 {
-    *out = *mGameSettings;
+    *out = mbSettingsLent ? mOwnSettings : *mGameSettings;
+    // The account is the one last logged in with, whatever the match.
+    bMemCpy(out->userName, mGameSettings->userName, sizeof(out->userName));
+    bMemCpy(out->password, mGameSettings->password, sizeof(out->password));
 }
 
 void cDBGame::PutSettings(const tGameSettings* in)
@@ -381,10 +384,31 @@ void cDBGame::Backup()
 
 void cDBGame::Restore(bool all)
 {
+    RestoreSettings(*mBackupGameSettings, all);
+}
+
+void cDBGame::LendSettingsToMatch()
+{
+    if (mbSettingsLent)
+        return;
+    mOwnSettings = *mGameSettings;
+    mbSettingsLent = true;
+}
+
+void cDBGame::TakeBackOwnSettings()
+{
+    if (!mbSettingsLent)
+        return;
+    mbSettingsLent = false;
+    RestoreSettings(mOwnSettings, false);
+}
+
+void cDBGame::RestoreSettings(const tGameSettings& from, bool all)
+{
     // The online account and, unless everything is asked for, the sound
     // mix stay as the player last set them.
     tGameSettings kept = *mGameSettings;
-    *mGameSettings = *mBackupGameSettings;
+    *mGameSettings = from;
     bMemCpy(mGameSettings->userName, kept.userName, sizeof(kept.userName));
     bMemCpy(mGameSettings->password, kept.password, sizeof(kept.password));
     if (!all) {

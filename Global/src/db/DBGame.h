@@ -573,6 +573,9 @@ public:
     // Registers the handler above while the store is made.
     cDBStatsRegistration mStatsRegistration{&mStatsEventHandler};
     uint32_t mMemUsage = 0;
+    // The player's own settings while an online match has them lent.
+    tGameSettings mOwnSettings = {};
+    bool mbSettingsLent = false;
 
     cDBGame();
     ~cDBGame();
@@ -588,6 +591,16 @@ public:
     void PutSettings(const tGameSettings* in);
     void Backup();
     void Restore(bool all);
+    // An online match is played with the settings its host offered: the
+    // player's own are kept aside from the moment the offer is taken and
+    // come back once the match is over or left. The memory card only ever
+    // gets the player's own (GetSettings).
+    void LendSettingsToMatch();
+    void TakeBackOwnSettings();
+    bool SettingsLent() const { return mbSettingsLent; }
+    // The settings from a copy, the online account kept and, unless `all`,
+    // the sound mix.
+    void RestoreSettings(const tGameSettings& from, bool all);
     void SetLoginSettings(const char* userName, const char* password);
     bool SetDefaultGameSettings(bool resetJukebox);
     void InitSoundSettings();

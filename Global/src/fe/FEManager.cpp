@@ -42,6 +42,8 @@
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/dadi/inc/DadiMatrixSystem.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 #include "psx2/src/pad/PlatPad.h"
 #include "psx2/src/texture/tTextureManager.h"
 
@@ -65,6 +67,8 @@ const char* pkTOURNEYCENTRAL = "tourneycentral.fng";
 const char* pkDUNMARCUPCENTRAL = "dunmarcupcentral.fng";
 const char* pkFRANCHISECENTRAL = "franchise_central.fng";
 const char* pkONLINE_LOBBY = "online_lobby.fng";
+const char* pkONLINE_NETCONFIG = "online_netconfig.fng";
+const char* pkLINK_MATCH = "link_match.fng";
 const char* pkDEMO = "demo.fng";
 const char* pkREPLAY = "replay_overlay.fng";
 const char* olBIO = "goal_penalty_overlay.fng";
@@ -136,6 +140,15 @@ void LoadPackages(std::initializer_list<const char*> names)
     for (const char* name : names)
         pk->LoadPackage(name);
     pk->ClosePackageFile();
+}
+
+// An online match's settings last as long as its link: a link ended in
+// the menus (left before the match, or lost) gives the player's own back.
+void TakeBackSettingsOfALeftLink(const cFEManager* fe, cDBGame* db)
+{
+    if (db != nullptr && db->SettingsLent() && !cNetPadManager::m_bConnected && fe->mContext == eFE_FRONT_END &&
+        fe->mGameContext == eFE_NO_GAME)
+        db->TakeBackOwnSettings();
 }
 
 void LoadPackage(const char* name)
@@ -731,6 +744,7 @@ void cFEManager::RunState(float deltaTime)
         DadiDevice::m_RefreshBuffer = 1;
         SetRefreshScreen(true);
         DadiDevice::ResetFrameDelay(false);
+        TakeBackSettingsOfALeftLink(this, db);
         cFEInputs::Service(deltaTime);
         if (pk != nullptr)
             pk->Service(deltaTime);
@@ -777,6 +791,10 @@ void cFEManager::LoadFrontEnd()
 
     mArenaWeather = 0;
     mArenaIndex = 0;
+    // Whatever settings an online match was played with, the player's own
+    // are back for the menus.
+    if (db != nullptr)
+        db->TakeBackOwnSettings();
 
     EnterTaskState(nTS_FRONTEND);
     PostFrontEndEvent(this);
@@ -818,8 +836,15 @@ void cFEManager::LoadFrontEnd()
             res->PreloadIcons();
         LoadPackage(pkMAINMENU);
         StartLogoModels();
+        // Both consoles of a match linked by hand meet again where they
+        // made the link, as long as online play still runs.
+        if (mbBackToLinkScreen && cDunmarNetInterface::m_bRunning) {
+            LoadPackage(pkONLINE_NETCONFIG);
+            LoadPackage(pkLINK_MATCH);
+        }
         break;
     }
+    mbBackToLinkScreen = 0;
 
     if (res != nullptr)
         res->PreloadMemCards();

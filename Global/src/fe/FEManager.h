@@ -130,6 +130,10 @@ public:
     eFE_GAME_CONTEXT mGameContext = eFE_NO_GAME;
     eFE_AREAS mFEArea = eFE_NO_AREA;
     uint8_t mInstantAction = 0;
+    // The match was linked by hand on the link screen: once it is over the
+    // front end comes back to that screen, online play still running,
+    // instead of the main menu.
+    uint8_t mbBackToLinkScreen = 0;
     uint8_t mDelay = 0;
     float mElapsedSeconds = -1.0f;
     tEventHandlerNode* mGameContextEventHandler = nullptr;

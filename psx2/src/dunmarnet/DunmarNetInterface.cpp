@@ -569,6 +569,20 @@ int cDunmarNetInterface::DisconnectFromISP()
     return result;
 }
 
+const char* cDunmarNetInterface::NetworkStatusText()
+{
+    if (!cNetRuntime::m_bStartupRequested)
+        return "";
+    const char* live = cPlatform::GetStatusString();
+    return live && *live ? live : cNetRuntime::m_szStatusString;
+}
+
+const char* cDunmarNetInterface::LocalAddressText()
+{
+    const char* local = cNetRuntime::m_bStartupRequested ? cPlatform::GetLocalAddressString() : nullptr;
+    return local ? local : "";
+}
+
 // ---- Login and lobby ----
 
 void cDunmarNetInterface::ConnectUser(const char* szUserName, const char* szPassword)

@@ -150,6 +150,10 @@ public:
     static int ConnectToISP();
     // 1 when the runtime's shut-down began (code 6 follows).
     static int DisconnectFromISP();
+    // For the screens: the network's state text as it comes up (empty
+    // before a start-up), and this console's address (empty before one).
+    static const char* NetworkStatusText();
+    static const char* LocalAddressText();
     static constexpr unsigned int MAX_NET_CONFIGS = 10;
     static cNetConfig m_netConfig[MAX_NET_CONFIGS];
     inline static unsigned int m_uiNumConfigResults = 0;

@@ -137,6 +137,27 @@ TEST_F(SaveSettingsTest, SettingsRecordAloneRoundTrips)
     EXPECT_FALSE(manager->SetGameSettingsData(&f->settings, false));
 }
 
+// While an online match plays with the host's offered settings, a save
+// (from the pause menu, say) writes the player's own; the account logged in
+// with meanwhile is the one saved.
+TEST_F(SaveSettingsTest, SettingsLentToAnOnlineMatchNeverReachTheCard)
+{
+    ChangeEverything();
+    game->LendSettingsToMatch();
+    game->GetGameSettings()->periodLength = 1;
+    game->GetGameSettings()->mercyRule = 1;
+    game->SetLoginSettings("goalie", "0ther-Pass");
+    const std::vector<uint8_t> image = Save(true);
+    game->TakeBackOwnSettings();
+    game->GetGameSettings()->periodLength = 9;
+    game->SetLoginSettings("", "");
+    ASSERT_TRUE(manager->SetSaveImage(eSETTINGS_FILE, const_cast<uint8_t*>(image.data()), FE_GAME_FILE_SIZE));
+    EXPECT_EQ(game->GetGameSettings()->periodLength, 7);
+    EXPECT_EQ(game->GetGameSettings()->mercyRule, 0);
+    EXPECT_STREQ(game->GetGameSettings()->userName, "goalie");
+    EXPECT_STREQ(game->GetGameSettings()->password, "0ther-Pass");
+}
+
 // Any damaged byte after the checksum word is refused, whichever part of the
 // image it falls in, and the database stays as it was.
 TEST_F(SaveSettingsTest, AnyFlippedBitIsRefusedAndChangesNothing)

@@ -8,6 +8,7 @@
 
 #include "Global/src/FEng/FEngine.h"
 #include "Global/src/ai/Game.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/FEng.h"
@@ -15,6 +16,7 @@
 #include "host/ee/ee.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/src/demo/PSX2DemoParameters.h"
+#include "psx2/src/dunmarnet/NetPadManager.h"
 #include "psx2/src/pad/PlatPad.h"
 
 namespace {
@@ -633,4 +635,60 @@ TEST_F(Flow, ShutdownGoesIdleAndHandsBackToTheLauncher)
     EXPECT_TRUE(eeMainLoopShouldExit());
     Step();
     EXPECT_EQ(fe.mState, eFE_IDLE);
+}
+
+// An online match is played with the host's offered settings; the player's
+// own come back when the front end is loaded after it, or in the menus
+// once the link has ended without a match, never during the post-game.
+TEST_F(Flow, TheSettingsLentToAnOnlineMatchComeBackAfterItOrWhenItsLinkEndsInTheMenus)
+{
+    cDBGame db;
+    cDBGame* savedDB = cDBGame::mDBGameInstance;
+    cDBGame::mDBGameInstance = &db;
+    const bool savedConnected = cNetPadManager::m_bConnected;
+    auto lend = [&] {
+        db.GetGameSettings()->periodLength = 5;
+        db.LendSettingsToMatch();
+        db.GetGameSettings()->periodLength = 1;
+    };
+
+    // After the match: the front end's load.
+    lend();
+    cNetPadManager::m_bConnected = false;
+    fe.mFEArea = eFE_ONLINE_EXHIBITION;
+    fe.SetState(eFE_WAIT_LOAD_FRONT);
+    cFEManager::mbFinishedLoading = 1;
+    Step();
+    EXPECT_FALSE(db.SettingsLent());
+    EXPECT_EQ(db.GetGameSettings()->periodLength, 5);
+
+    HeldButtonGame game;
+    FEngine engine;
+    RunEngine(engine, game);
+    const struct {
+        const char* what;
+        bool connected;
+        eFE_CONTEXT context;
+        eFE_GAME_CONTEXT gameContext;
+        bool backAtOnce;
+    } cases[] = {
+        {"the link still runs (the team choice)", true, eFE_FRONT_END, eFE_NO_GAME, false},
+        {"the link ended in the menus", false, eFE_FRONT_END, eFE_NO_GAME, true},
+        {"the post-game screens of the match", false, eFE_FRONT_END, eFE_POST_GAME, false},
+        {"the match itself", false, eFE_IN_GAME, eFE_IN_PERIOD, false},
+    };
+    for (const auto& c : cases) {
+        lend();
+        cNetPadManager::m_bConnected = c.connected;
+        fe.mContext = c.context;
+        fe.mGameContext = c.gameContext;
+        fe.SetState(eFE_RUNNING);
+        Step();
+        EXPECT_EQ(db.SettingsLent(), !c.backAtOnce) << c.what;
+        EXPECT_EQ(db.GetGameSettings()->periodLength, c.backAtOnce ? 5 : 1) << c.what;
+        db.TakeBackOwnSettings();
+    }
+    fe.mFEng = nullptr;
+    cNetPadManager::m_bConnected = savedConnected;
+    cDBGame::mDBGameInstance = savedDB;
 }

@@ -53,6 +53,20 @@ protected:
         ScrTest::TearDown();
     }
     virtual void ReleaseLent() {}
+    // A result as the interface posts it, delivered, and the frames for the
+    // screens to act on it.
+    void Result(int code, int count = 0)
+    {
+        ASSERT_TRUE(Deliver(code, count));
+        Tick(1.0f / 60);
+        Tick(1.0f / 60);
+    }
+    // A press of pad 0, and a frame after it.
+    void Press(uint32_t bits)
+    {
+        Tap(0, bits);
+        Tick(1.0f / 60);
+    }
 
     tEventManager* events = nullptr;
     tEventManager* savedEvents = nullptr;

@@ -474,9 +474,11 @@ TEST_F(PkPauseScreensTest, PadSidesReadNobodysPauseAsNoSideAndTheNetPadsLeaveThe
 // Online, with the pad link up.
 class PkPauseOnlineTest : public PkPauseScreensTest {
 protected:
-    cPKPauseMenuNew* OpenOnlineFrame()
+    // The pause frame of a linked match, by default one started from the
+    // lobby (a match linked by hand is played in the arcade area).
+    cPKPauseMenuNew* OpenOnlineFrame(eFE_AREAS area = eFE_ONLINE_EXHIBITION)
     {
-        manager.mFEArea = eFE_ONLINE_EXHIBITION;
+        manager.mFEArea = area;
         cNetPadManager::m_bConnected = true;
         Paused();
         if (Open("pause_menu_frame.fng") == nullptr)
@@ -527,9 +529,14 @@ TEST_F(PkPauseOnlineTest, AnOnlineErrorPutsUpItsOverlayWithItsTextUntilAccepted)
     struct Case {
         tEventType event;
         const char* words;
-    } cases[] = {{ET_ONLINE_DESYNC, "same game"}, {ET_ONLINE_CONNECTION_LOST, "connection"}};
+        eFE_AREAS area;
+    } cases[] = {{ET_ONLINE_DESYNC, "same game", eFE_ONLINE_EXHIBITION},
+                 {ET_ONLINE_CONNECTION_LOST, "connection", eFE_ONLINE_EXHIBITION},
+                 {ET_ONLINE_DESYNC, "same game", eFE_ARCADE},
+                 {ET_ONLINE_CONNECTION_LOST, "connection", eFE_ARCADE}};
     for (const Case& c : cases) {
-        cPKPauseMenuNew* pause = OpenOnlineFrame();
+        SCOPED_TRACE(c.area);
+        cPKPauseMenuNew* pause = OpenOnlineFrame(c.area);
         ASSERT_NE(pause, nullptr);
         game.DisableAllOtherJoyPads(0);
         events->MakeEvent(c.event);

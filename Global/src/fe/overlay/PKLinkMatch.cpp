@@ -72,6 +72,9 @@ cPKLinkMatch::~cPKLinkMatch()
     if (mStep == kWaiting || mStep == kNegotiating)
         Cancel();
     RemoveNegotiationHandler();
+    // Left without a match, nothing is to come back here.
+    if (!cNetPadManager::m_bConnected && pFEManager)
+        pFEManager->mbBackToLinkScreen = 0;
 }
 
 void cPKLinkMatch::Show()
@@ -197,8 +200,10 @@ void cPKLinkMatch::Service(float deltaTime)
         if (cDunmarNetInterface::m_eApplicationState == cDunmarNetInterface::APPLICATION_GAME_RUNNING_NETWORKED) {
             mStep = kLinked;
             Show();
-            if (pFEManager)
+            if (pFEManager) {
                 pFEManager->mFEArea = eFE_ARCADE;
+                pFEManager->mbBackToLinkScreen = 1;
+            }
             screens::PushChild(*this, kChooseTeams);
         } else if (!cNetPadManager::m_bConnected) {
             mStep = kFailed;

@@ -118,6 +118,10 @@ void cPKOnlineGameOptions::ApplyToMatch(const cNetGameSettings& s, tGameSettings
 {
     if (!match)
         return;
+    // The player's own settings are kept aside for the match's end.
+    cDBGame* db = cDBGame::mDBGameInstance;
+    if (db && match == db->GetGameSettings())
+        db->LendSettingsToMatch();
     cNetGameSettings settled = s;
     Settle(settled, match);
     match->periodLength = static_cast<uint8_t>(settled.mnPeriodLength);

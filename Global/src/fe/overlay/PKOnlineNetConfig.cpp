@@ -1,18 +1,18 @@
 #include "Global/src/fe/overlay/PKOnlineNetConfig.h"
 
-#include "Global/src/FEng/FEHash.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
 #include "host/ee/ee.h"
 #include "host/net/netcnf.h"
-#include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntimeResults.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Platform.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
 
 namespace {
+
+using Net = cDunmarNetInterface;
 
 const char* const kLineObject[cPKOnlineNetConfig::VISIBLE_LINES] = {"netcfg_line1", "netcfg_line2", "netcfg_line3",
                                                                      "netcfg_line4", "netcfg_line5"};
@@ -30,7 +30,7 @@ const char* const kConnectedScreen[cPKOnlineNetConfig::CONNECTED_ENTRIES] = {kLi
 }  // namespace
 
 cPKOnlineNetConfig::cPKOnlineNetConfig(const char* packageName)
-    : cPackage(packageName, 0xFFFFFFFFu), mEnumerateResult(0), mSelected(0), mbStarted(false)
+    : cPKOnlinePlayScreen(packageName), mEnumerateResult(0), mSelected(0), mbStarted(false)
 {
     SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
@@ -38,7 +38,7 @@ cPKOnlineNetConfig::cPKOnlineNetConfig(const char* packageName)
     // Waits on the network are real seconds: a headless run follows the
     // clock while this screen is up.
     eeHoldRealTimePacing();
-    mEnumerateResult = cDunmarNetInterface::EnumerateNetConfigs(CARD_SLOT);
+    mEnumerateResult = Net::EnumerateNetConfigs(CARD_SLOT);
     char problem[160] = "";
     if (mEnumerateResult == NETRUNTIME_NO_NETCONFIG || mEnumerateResult == NETRUNTIME_NETCONFIG_DAMAGED) {
         const bool damaged = mEnumerateResult == NETRUNTIME_NETCONFIG_DAMAGED;
@@ -50,10 +50,17 @@ cPKOnlineNetConfig::cPKOnlineNetConfig(const char* packageName)
         eeWarn(message);
     } else if (mEnumerateResult != 1) {
         bSNPrintf(problem, sizeof problem, "the network configurations cannot be read");
-    } else if (cDunmarNetInterface::m_uiNumConfigResults == 0) {
+    } else if (Net::m_uiNumConfigResults == 0) {
         bSNPrintf(problem, sizeof problem, "no usable network configuration: mc%u:%s", CARD_SLOT, kCardFile);
     }
     SetString(kProblemObject, problem);
+    // Back from a linked match online play still runs: the interface is
+    // asked for the network it keeps, and answers at once.
+    if (Net::m_bRunning) {
+        mbStarted = true;
+        mStep = kStarting;
+        Net::ConnectToISP();
+    }
     ShowList();
     ShowState();
 }
@@ -62,23 +69,23 @@ cPKOnlineNetConfig::~cPKOnlineNetConfig()
 {
     // A linked match leaves the front end with the network up.
     if (!cNetPadManager::m_bConnected)
-        Leave();
+        EndOnlinePlay();
     eeReleaseRealTimePacing();
 }
 
-void cPKOnlineNetConfig::Leave()
+void cPKOnlineNetConfig::EndOnlinePlay()
 {
-    if (!cDunmarNetInterface::m_bRunning)
+    if (!Net::m_bRunning)
         return;
-    cDunmarNetInterface::DisconnectFromISP();
-    cDunmarNetInterface::Shutdown();
+    Net::DisconnectFromISP();
+    Net::Shutdown();
 }
 
 void cPKOnlineNetConfig::ShowList()
 {
-    // Connected, the screen's entries are the link to the other console and
-    // the chat room.
-    if (cNetRuntime::m_uiState == cNetRuntime::kStateRunning) {
+    // Connected, the screen's entries are the link to the other console,
+    // the log-on and the chat room.
+    if (mStep == kConnected) {
         for (unsigned int line = 0; line < VISIBLE_LINES; ++line) {
             char text[32] = "";
             if (line < CONNECTED_ENTRIES)
@@ -87,14 +94,14 @@ void cPKOnlineNetConfig::ShowList()
         }
         return;
     }
-    const unsigned int count = cDunmarNetInterface::m_uiNumConfigResults;
+    const unsigned int count = Net::m_uiNumConfigResults;
     // The picked line stays in view.
     unsigned int first = mSelected >= VISIBLE_LINES ? mSelected - VISIBLE_LINES + 1 : 0;
     for (int line = 0; line < VISIBLE_LINES; ++line) {
         unsigned int index = first + static_cast<unsigned int>(line);
         char text[96] = "";
         if (index < count) {
-            const cNetConfig& config = cDunmarNetInterface::m_netConfig[index];
+            const cNetConfig& config = Net::m_netConfig[index];
             bSNPrintf(text, sizeof text, "%s%s%s", index == mSelected ? "> " : "  ", config.m_szCombinationName,
                       config.m_bDefault ? " (default)" : "");
         }
@@ -106,13 +113,13 @@ void cPKOnlineNetConfig::ShowState()
 {
     const char* status = "";
     const char* address = "";
-    if (mbStarted) {
-        const char* live = cPlatform::GetStatusString();
-        status = live && *live ? live : cNetRuntime::m_szStatusString;
-        if (cNetRuntime::m_uiState == cNetRuntime::kStateIdle)
-            status = cNetRuntime::m_lastError == 1 ? "DISCONNECTED" : "the network did not start";
-        const char* local = cPlatform::GetLocalAddressString();
-        address = local ? local : "";
+    if (mbFailed) {
+        status = "the network did not start";
+    } else if (mbDown) {
+        status = "DISCONNECTED";
+    } else if (mbStarted) {
+        status = Net::NetworkStatusText();
+        address = Net::LocalAddressText();
     }
     SetString(kStatusObject, status);
     SetString(kAddressObject, address);
@@ -121,41 +128,89 @@ void cPKOnlineNetConfig::ShowState()
 void cPKOnlineNetConfig::Service(float deltaTime)
 {
     cPackage::Service(deltaTime);
+    // The start-up's state text changes as the network comes up.
     ShowState();
-    const bool running = cNetRuntime::m_uiState == cNetRuntime::kStateRunning;
-    if (running != mbListedLink) {
-        mbListedLink = running;
-        ShowList();
+}
+
+void cPKOnlineNetConfig::OnlineResult(int code, int)
+{
+    switch (code) {
+    case Net::ONLINE_NETCONFIGS_ENUMERATED:
+        if (mStep == kChoosing) {
+            if (mSelected >= Net::m_uiNumConfigResults)
+                mSelected = 0;
+            ShowList();
+        }
+        return;
+    case Net::ONLINE_STARTUP_NOT_BEGUN:
+        if (mStep != kStarting)
+            return;
+        mStep = kChoosing;
+        SetString(kProblemObject, "the network cannot start with this configuration");
+        break;
+    case Net::ONLINE_NETWORK_UP:
+        if (mStep == kConnected)
+            return;
+        mStep = kConnected;
+        mbStarted = true;
+        mbFailed = mbDown = false;
+        break;
+    case Net::ONLINE_STARTUP_FAILED:
+        if (mStep != kStarting)
+            return;
+        mStep = kChoosing;
+        mbFailed = true;
+        break;
+    case Net::ONLINE_NETWORK_DOWN:
+        // After a failed start-up the network goes down as well: the
+        // failure stays on the screen.
+        if (mStep == kConnected)
+            mStep = kChoosing;
+        if (!mbFailed)
+            mbDown = true;
+        break;
+    default:
+        return;
     }
+    ShowList();
+    ShowState();
 }
 
 void cPKOnlineNetConfig::NotificationMessage(unsigned Message, FEObject*, unsigned, FEPackage* pPackage)
 {
-    static const unsigned UP = FEHashUpper("Pad_Up");
-    static const unsigned DOWN = FEHashUpper("Pad_Down");
-    static const unsigned ACCEPT = FEHashUpper("Pad_Accept");
-    static const unsigned BACK = FEHashUpper("Pad_Back");
-    if (!screens::FromOwnPackage(*this, pPackage))
+    const ePadWord word = PadWord(Message, pPackage);
+    if (word == kBackWord) {
+        EndOnlinePlay();
         return;
-    const unsigned int count = cDunmarNetInterface::m_uiNumConfigResults;
-    if ((Message == UP || Message == DOWN) && count > 0 && cNetRuntime::m_uiState == cNetRuntime::kStateIdle) {
-        mSelected = (mSelected + (Message == UP ? count - 1 : 1)) % count;
-        ShowList();
-    } else if (Message == ACCEPT && count > 0 && cNetRuntime::m_uiState == cNetRuntime::kStateIdle) {
-        // Online play begins with the first connection.
-        if (!cDunmarNetInterface::m_bRunning)
-            cDunmarNetInterface::Startup();
-        cDunmarNetInterface::SelectNetConfig(mSelected);
-        mbStarted = true;
-        if (cDunmarNetInterface::ConnectToISP() != 1)
-            SetString(kProblemObject, "the network cannot start with this configuration");
-        ShowState();
-    } else if ((Message == UP || Message == DOWN) && cNetRuntime::m_uiState == cNetRuntime::kStateRunning) {
-        mConnectedEntry = (mConnectedEntry + (Message == UP ? CONNECTED_ENTRIES - 1 : 1)) % CONNECTED_ENTRIES;
-        ShowList();
-    } else if (Message == ACCEPT && cNetRuntime::m_uiState == cNetRuntime::kStateRunning) {
-        screens::PushChild(*this, kConnectedScreen[mConnectedEntry]);
-    } else if (Message == BACK) {
-        Leave();
     }
+    const bool move = word == kUpWord || word == kDownWord;
+    if (mStep == kChoosing) {
+        const unsigned int count = Net::m_uiNumConfigResults;
+        if (count == 0)
+            return;
+        if (move) {
+            mSelected = (mSelected + (word == kUpWord ? count - 1 : 1)) % count;
+            ShowList();
+        } else if (word == kAcceptWord) {
+            // Online play begins with the first connection.
+            if (!Net::m_bRunning)
+                Net::Startup();
+            Net::SelectNetConfig(mSelected);
+            mbStarted = true;
+            mbFailed = mbDown = false;
+            SetString(kProblemObject, "");
+            mStep = kStarting;
+            // A start-up that cannot begin is answered at once (code 1).
+            Net::ConnectToISP();
+            ShowState();
+        }
+    } else if (mStep == kConnected) {
+        if (move) {
+            mConnectedEntry = (mConnectedEntry + (word == kUpWord ? CONNECTED_ENTRIES - 1 : 1)) % CONNECTED_ENTRIES;
+            ShowList();
+        } else if (word == kAcceptWord) {
+            screens::PushChild(*this, kConnectedScreen[mConnectedEntry]);
+        }
+    }
+    // Starting, presses wait for the interface's answer.
 }

@@ -410,9 +410,11 @@ void cPKPauseMenuNew::ServicePaused(float deltaTime)
     SkipMissingIntermissionScreen();
     LeaveMissingScreenOnBack();
     CheckControllerStatusChange();
+    // A match linked by hand is played outside the online areas: its lost
+    // connection or desync is shown all the same.
+    CheckOnlineErrorStatusChange();
     if (!FEInOnlineArea())
         return;
-    CheckOnlineErrorStatusChange();
     if (!cNetPadManager::m_bConnected) {
         SetScriptIfPresent(mpPauseClock, "HIDE");
         return;
