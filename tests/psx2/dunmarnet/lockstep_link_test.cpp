@@ -124,33 +124,38 @@ TEST(LockstepLink, DirectConsolesConsumeTheSameFramesThroughout)
 // Both consoles stop exchanging on one frame to load the match and start
 // again once it has loaded, one a while after the other, their pads
 // changing all along. The records each had sent beyond the stop are never
-// consumed; the first records after the start must still unpack to what
-// their console sent, not to something built on those lost ones. The stop
-// falls where the last record sent before it and the first after the start
-// carry the same pads (the scripts change them every third push), as pads
-// held still through a load do.
+// consumed, and some arrive while the next handshake runs. Stopping after
+// frame 81, the last record sent before the stop and the first after the
+// start carry the same pads (the scripts change them every third push), as
+// pads held still through a load do: the first records after the start
+// must still unpack to what their console sent. Stopping after frame 148,
+// the late records include the one sent on tick 153, which begins with the
+// handshake confirmation's kind byte: it must not pass for one.
 TEST(LockstepLink, AfterStoppingToLoadAndStartingAgainBothConsumeWhatWasSent)
 {
-    const unsigned int stopAt = 81;
-    const unsigned int frames = 200;
-    Link link = MakeLink("127.0.16", "restart", frames);
-    link.master.stopIdleMs = 300;
-    link.slave.stopIdleMs = 50;
-    for (ConsoleSettings* console : {&link.master, &link.slave}) {
-        console->stopAtFrame = static_cast<int>(stopAt);
-        console->restartAfterStop = true;
+    const unsigned int frames = 220;
+    for (unsigned int stopAt : {81u, 148u}) {
+        SCOPED_TRACE("stopped after frame " + std::to_string(stopAt));
+        Link link = MakeLink("127.0.16", ("restart" + std::to_string(stopAt)).c_str(), frames);
+        link.master.stopIdleMs = 300;
+        link.slave.stopIdleMs = 50;
+        for (ConsoleSettings* console : {&link.master, &link.slave}) {
+            console->stopAtFrame = static_cast<int>(stopAt);
+            console->restartAfterStop = true;
+        }
+        ConsoleLog master, slave;
+        int mExit = -1, sExit = -1;
+        RunPair(link, &master, &slave, &mExit, &sExit);
+        EXPECT_EQ(mExit, 0);
+        EXPECT_EQ(sExit, 0);
+        EXPECT_EQ(master.events, std::vector<std::string>{});
+        EXPECT_EQ(slave.events, std::vector<std::string>{});
+        EXPECT_EQ(master.desyncs + slave.desyncs, 0u);
+        EXPECT_EQ(master.end, "game-over");
+        EXPECT_EQ(slave.end, "game-over");
+        ExpectLockstep(master, slave, frames, stopAt,
+                       cNetPadManager::APPLICATION_ONLINE_NETRUNTIME_EVENT_QUE_MAX_EVENT_DELAY);
     }
-    ConsoleLog master, slave;
-    int mExit = -1, sExit = -1;
-    RunPair(link, &master, &slave, &mExit, &sExit);
-    EXPECT_EQ(mExit, 0);
-    EXPECT_EQ(sExit, 0);
-    EXPECT_EQ(master.events, std::vector<std::string>{});
-    EXPECT_EQ(slave.events, std::vector<std::string>{});
-    EXPECT_EQ(master.desyncs + slave.desyncs, 0u);
-    EXPECT_EQ(master.end, "game-over");
-    EXPECT_EQ(slave.end, "game-over");
-    ExpectLockstep(master, slave, frames, stopAt, cNetPadManager::APPLICATION_ONLINE_NETRUNTIME_EVENT_QUE_MAX_EVENT_DELAY);
 }
 
 // The relay in a thread of the test's own process, between the two faces.
