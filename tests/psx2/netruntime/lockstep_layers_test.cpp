@@ -644,6 +644,24 @@ struct ScriptedSlave {
 };
 ScriptedSlave* ScriptedSlave::current = nullptr;
 
+// The master's whole handshake against the scripted slave, from a started
+// queue to a running one.
+void RunMasterHandshake(ScriptedSlave& slave, CountingHandler* handler)
+{
+    ScriptedSlave::current = &slave;
+    cEventQue::m_uiMaxEventSize = 128;
+    cEventQue::SetEventDelay(7);
+    cEventQue::RegisterErrorHandler(handler);
+    ASSERT_EQ(cEventQue::Initialize(), 1);
+    ASSERT_EQ(cEventQue::Startup(), 1);
+    cSessionClock::m_pInstance->m_bSynchronized = 1;
+    void (*idle)() = cEventQue::m_fcnIdle;
+    cEventQue::m_fcnIdle = ScriptedSlave::Idle;
+    cEventQue::DoWork();
+    cEventQue::m_fcnIdle = idle;
+    ASSERT_EQ(cEventQue::m_state, cEventQue::kStateRunning);
+}
+
 }  // namespace
 
 // The master leaves the handshake on the slave's last confirmation. If its
@@ -656,19 +674,8 @@ TEST_F(LockstepLayers, AfterTheHandshakeTheMasterAnswersResentConfirmationsUntil
     ScriptedSlave slave;
     slave.master = Peer(cSession::kRoleMaster);
     ASSERT_NE(slave.master, nullptr);
-    ScriptedSlave::current = &slave;
     CountingHandler handler;
-    cEventQue::m_uiMaxEventSize = 128;
-    cEventQue::SetEventDelay(7);
-    cEventQue::RegisterErrorHandler(&handler);
-    ASSERT_EQ(cEventQue::Initialize(), 1);
-    ASSERT_EQ(cEventQue::Startup(), 1);
-    cSessionClock::m_pInstance->m_bSynchronized = 1;
-    void (*idle)() = cEventQue::m_fcnIdle;
-    cEventQue::m_fcnIdle = ScriptedSlave::Idle;
-    cEventQue::DoWork();
-    cEventQue::m_fcnIdle = idle;
-    ASSERT_EQ(cEventQue::m_state, cEventQue::kStateRunning);
+    ASSERT_NO_FATAL_FAILURE(RunMasterHandshake(slave, &handler));
     EXPECT_EQ(slave.confirmsSent, 15u);
     EXPECT_TRUE(handler.codes.empty()) << "nothing was lost on the way";
     cMessage pad(16);
@@ -717,19 +724,8 @@ TEST_F(LockstepLayers, ALateRecordOfTheStoppedExchangeIsNoConfirmation)
     late.push_back(7);
     ASSERT_EQ(late[0], cEventQue::kInitConfirm);
     slave.lateRecord.assign(late.begin(), late.end());
-    ScriptedSlave::current = &slave;
     CountingHandler handler;
-    cEventQue::m_uiMaxEventSize = 128;
-    cEventQue::SetEventDelay(7);
-    cEventQue::RegisterErrorHandler(&handler);
-    ASSERT_EQ(cEventQue::Initialize(), 1);
-    ASSERT_EQ(cEventQue::Startup(), 1);
-    cSessionClock::m_pInstance->m_bSynchronized = 1;
-    void (*idle)() = cEventQue::m_fcnIdle;
-    cEventQue::m_fcnIdle = ScriptedSlave::Idle;
-    cEventQue::DoWork();
-    cEventQue::m_fcnIdle = idle;
-    ASSERT_EQ(cEventQue::m_state, cEventQue::kStateRunning);
+    ASSERT_NO_FATAL_FAILURE(RunMasterHandshake(slave, &handler));
     EXPECT_TRUE(slave.lateRecordSent);
     EXPECT_EQ(slave.confirmsSent, 15u) << "the master left before the slave's last confirmation";
 
